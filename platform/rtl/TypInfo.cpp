@@ -1,0 +1,509 @@
+#include "TypInfo.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <strings.h>
+#include <typeindex>
+
+namespace vcl {
+
+namespace {
+bool SameName(const String& A, const String& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }
+
+// Type records live as long as the process; the pool keeps them reachable.
+TTypeInfo* NewInfo(TTypeKind Kind, const String& Name) {
+  static auto* Pool = new std::vector<std::unique_ptr<TTypeInfo>>;
+  static std::mutex PoolLock;
+  std::lock_guard<std::mutex> G(PoolLock);
+  auto* T = Pool->emplace_back(std::make_unique<TTypeInfo>()).get();
+  T->Kind = Kind;
+  T->Name = Name;
+  return T;
+}
+}  // namespace
+
+void PropertyNotFound(const String& Name) { throw EPropertyError("Property " + Name + " does not exist"); }
+
+bool TPropInfo::IsReadable() const {
+  return GetOrd || GetFloat || GetStr || GetObj || GetMethod || GetVariant || GetIntf;
+}
+
+bool TPropInfo::IsWritable() const {
+  return SetOrd || SetFloat || SetStr || SetObj || SetMethod || SetVariant || SetIntf;
+}
+
+// ---------------------------------------------------------------------------
+// Type records
+// ---------------------------------------------------------------------------
+PTypeInfo NewClassTypeInfo(TClass C) {
+  TTypeInfo* T = NewInfo(tkClass, C->Name);
+  T->ClassType = C;
+  return T;
+}
+
+PTypeInfo NewEnumTypeInfo(const String& Name, const std::vector<String>& Names, Int64 MinValue) {
+  TTypeInfo* T = NewInfo(tkEnumeration, Name);
+  T->EnumNames = Names;
+  T->MinValue = MinValue;
+  T->MaxValue = MinValue + Int64(Names.size()) - 1;
+  T->OrdType = Names.size() <= 256 ? otUByte : otUWord;
+  return T;
+}
+
+PTypeInfo NewSetTypeInfo(const String& Name, PTypeInfo CompType) {
+  TTypeInfo* T = NewInfo(tkSet, Name);
+  T->CompType = CompType;
+  T->OrdType = otULong;
+  return T;
+}
+
+PTypeInfo NewOrdTypeInfo(TTypeKind Kind, const String& Name, TOrdType Ord, Int64 Min, Int64 Max) {
+  TTypeInfo* T = NewInfo(Kind, Name);
+  T->OrdType = Ord;
+  T->MinValue = Min;
+  T->MaxValue = Max;
+  return T;
+}
+
+PTypeInfo NewMethodTypeInfo(const String& Name, const std::type_info& Signature) {
+  TTypeInfo* T = NewInfo(tkMethod, Name);
+  T->Signature = &Signature;
+  return T;
+}
+
+PTypeInfo NewInterfaceTypeInfo(const String& Name, const TGUID& Guid) {
+  TTypeInfo* T = NewInfo(tkInterface, Name);
+  T->Guid = Guid;
+  return T;
+}
+
+std::vector<String> SplitEnumNames(const char* CommaList) {
+  std::vector<String> R;
+  String Cur;
+  for (const char* P = CommaList;; ++P) {
+    if (*P == ',' || *P == 0) {
+      size_t B = Cur.find_first_not_of(" \t\n"), E = Cur.find_last_not_of(" \t\n");
+      if (B != String::npos) R.push_back(Cur.substr(B, E - B + 1));
+      Cur.clear();
+      if (!*P) break;
+    } else {
+      Cur += *P;
+    }
+  }
+  return R;
+}
+
+#define VCL_ORD_INFO(CType, Name, Kind, Ord, Min, Max)                              \
+  PTypeInfo GetTypeInfo(const CType*) {                                             \
+    static PTypeInfo Info = NewOrdTypeInfo(Kind, Name, Ord, Min, Max);              \
+    return Info;                                                                    \
+  }
+VCL_ORD_INFO(Integer, "Integer", tkInteger, otSLong, INT32_MIN, INT32_MAX)
+VCL_ORD_INFO(Cardinal, "Cardinal", tkInteger, otULong, 0, UINT32_MAX)
+VCL_ORD_INFO(SmallInt, "SmallInt", tkInteger, otSWord, INT16_MIN, INT16_MAX)
+VCL_ORD_INFO(Word, "Word", tkInteger, otUWord, 0, UINT16_MAX)
+VCL_ORD_INFO(ShortInt, "ShortInt", tkInteger, otSByte, INT8_MIN, INT8_MAX)
+VCL_ORD_INFO(Byte, "Byte", tkInteger, otUByte, 0, UINT8_MAX)
+VCL_ORD_INFO(Int64, "Int64", tkInt64, otSLong, INT64_MIN, INT64_MAX)
+VCL_ORD_INFO(UInt64, "UInt64", tkInt64, otULong, 0, INT64_MAX)
+VCL_ORD_INFO(Char, "Char", tkChar, otUByte, 0, 255)
+VCL_ORD_INFO(WideChar, "WideChar", tkWChar, otUWord, 0, 65535)
+
+PTypeInfo GetTypeInfo(const Boolean*) {
+  static PTypeInfo Info = NewEnumTypeInfo("Boolean", {"False", "True"});
+  return Info;
+}
+
+#define VCL_FLOAT_INFO(CType, Name, FT)                 \
+  PTypeInfo GetTypeInfo(const CType*) {                 \
+    static PTypeInfo Info = [] {                        \
+      TTypeInfo* T = NewInfo(tkFloat, Name);            \
+      T->FloatType = FT;                                \
+      return T;                                         \
+    }();                                                \
+    return Info;                                        \
+  }
+VCL_FLOAT_INFO(Single, "Single", ftSingle)
+VCL_FLOAT_INFO(Double, "Double", ftDouble)
+VCL_FLOAT_INFO(Extended, "Extended", ftExtended)
+VCL_FLOAT_INFO(Currency, "Currency", ftCurr)
+
+PTypeInfo TypeInfoDateTime() {
+  static PTypeInfo Info = [] { TTypeInfo* T = NewInfo(tkFloat, "TDateTime"); return T; }();
+  return Info;
+}
+PTypeInfo TypeInfoDate() {
+  static PTypeInfo Info = [] { TTypeInfo* T = NewInfo(tkFloat, "TDate"); return T; }();
+  return Info;
+}
+PTypeInfo TypeInfoTime() {
+  static PTypeInfo Info = [] { TTypeInfo* T = NewInfo(tkFloat, "TTime"); return T; }();
+  return Info;
+}
+
+PTypeInfo GetTypeInfo(const String*) {
+  static PTypeInfo Info = NewInfo(tkLString, "String");
+  return Info;
+}
+PTypeInfo GetTypeInfo(const WideString*) {
+  static PTypeInfo Info = NewInfo(tkWString, "WideString");
+  return Info;
+}
+PTypeInfo GetTypeInfo(const Variant*) {
+  static PTypeInfo Info = NewInfo(tkVariant, "Variant");
+  return Info;
+}
+
+namespace {
+struct EventTypes {
+  std::mutex Lock;
+  std::map<std::type_index, PTypeInfo> BySignature;
+};
+EventTypes& Events() {
+  static EventTypes* E = new EventTypes;
+  return *E;
+}
+}  // namespace
+
+void RegisterEventType(const String& Name, const std::type_info& Signature) {
+  auto& E = Events();
+  std::lock_guard<std::mutex> G(E.Lock);
+  E.BySignature[std::type_index(Signature)] = NewMethodTypeInfo(Name, Signature);
+}
+
+PTypeInfo EventTypeInfo(const std::type_info& Signature) {
+  auto& E = Events();
+  std::lock_guard<std::mutex> G(E.Lock);
+  if (E.BySignature.empty())
+    E.BySignature[std::type_index(TNotifyEvent::Signature())] =
+        NewMethodTypeInfo("TNotifyEvent", TNotifyEvent::Signature());
+  auto It = E.BySignature.find(std::type_index(Signature));
+  if (It != E.BySignature.end()) return It->second;
+  PTypeInfo T = NewMethodTypeInfo("TMethod", Signature);
+  E.BySignature[std::type_index(Signature)] = T;
+  return T;
+}
+
+// ---------------------------------------------------------------------------
+// Published tables
+// ---------------------------------------------------------------------------
+TClassRec* MutableClassRec(TClass C) { return const_cast<TClassRec*>(C); }
+
+TPropInfo* AddPublishedProp(TClass C, std::unique_ptr<TPropInfo> Info) {
+  TClassRec* R = MutableClassRec(C);
+  Info->Owner = C;
+  for (auto& P : R->Props)
+    if (SameName(P->Name, Info->Name)) {
+      Info->NameIndex = P->NameIndex;
+      P = std::move(Info);
+      return P.get();
+    }
+  Info->NameIndex = Integer(R->Props.size());
+  R->Props.push_back(std::move(Info));
+  return R->Props.back().get();
+}
+
+bool RemovePublishedProp(TClass C, const String& Name) {
+  TClassRec* R = MutableClassRec(C);
+  auto It = std::find_if(R->Props.begin(), R->Props.end(),
+                         [&](auto& P) { return SameName(P->Name, Name); });
+  if (It == R->Props.end()) return false;
+  R->Props.erase(It);
+  return true;
+}
+
+void ClearPublishedProps(TClass C) { MutableClassRec(C)->Props.clear(); }
+
+// ---------------------------------------------------------------------------
+// Lookup
+// ---------------------------------------------------------------------------
+PPropInfo GetPropInfo(TClass AClass, const String& PropName, TTypeKinds AKinds) {
+  if (!AClass) return nullptr;
+  PPropInfo P = AClass->FindProp(PropName);
+  if (P && !AKinds.Contains(P->Kind())) return nullptr;
+  return P;
+}
+
+PPropInfo GetPropInfo(const TObject* Instance, const String& PropName, TTypeKinds AKinds) {
+  return Instance ? GetPropInfo(Instance->ClassType(), PropName, AKinds) : nullptr;
+}
+
+std::vector<PPropInfo> GetPropInfos(TClass AClass) { return AClass ? AClass->AllProps() : std::vector<PPropInfo>{}; }
+
+std::vector<PPropInfo> GetPropList(TClass AClass, TTypeKinds AKinds, bool SortList) {
+  std::vector<PPropInfo> R;
+  for (PPropInfo P : GetPropInfos(AClass))
+    if (AKinds.Contains(P->Kind())) R.push_back(P);
+  if (SortList)
+    std::stable_sort(R.begin(), R.end(), [](PPropInfo A, PPropInfo B) {
+      return strcasecmp(A->Name.c_str(), B->Name.c_str()) < 0;
+    });
+  return R;
+}
+
+bool IsPublishedProp(const TObject* Instance, const String& PropName) {
+  return GetPropInfo(Instance, PropName) != nullptr;
+}
+bool IsPublishedProp(TClass AClass, const String& PropName) { return GetPropInfo(AClass, PropName) != nullptr; }
+
+static PPropInfo FindPropOrRaise(const TObject* Instance, const String& PropName) {
+  PPropInfo P = GetPropInfo(Instance, PropName);
+  if (!P) PropertyNotFound(PropName);
+  return P;
+}
+
+bool PropIsType(const TObject* Instance, const String& PropName, TTypeKind Kind) {
+  return FindPropOrRaise(Instance, PropName)->Kind() == Kind;
+}
+
+TTypeKind PropType(const TObject* Instance, const String& PropName) {
+  return FindPropOrRaise(Instance, PropName)->Kind();
+}
+
+bool IsStoredProp(const TObject* Instance, PPropInfo Prop) {
+  if (Prop->StoredFn) return Prop->StoredFn(Instance);
+  return Prop->StoredConst;
+}
+
+// ---------------------------------------------------------------------------
+// Access
+// ---------------------------------------------------------------------------
+namespace {
+[[noreturn]] void ReadOnly(PPropInfo P) { throw EPropReadOnly("Property " + P->Name + " is read-only"); }
+[[noreturn]] void WriteOnly(PPropInfo P) { throw EPropWriteOnly("Property " + P->Name + " is write-only"); }
+[[noreturn]] void WrongKind(PPropInfo P) {
+  throw EPropertyConvertError("Invalid property type: " + (P->PropType ? P->PropType->Name : String("?")));
+}
+}  // namespace
+
+Int64 GetOrdProp(const TObject* Instance, PPropInfo Prop) {
+  if (!Prop->GetOrd) {
+    if (Prop->GetObj) return Int64(reinterpret_cast<intptr_t>(Prop->GetObj(Instance)));
+    if (!Prop->IsReadable()) WriteOnly(Prop);
+    WrongKind(Prop);
+  }
+  return Prop->GetOrd(Instance);
+}
+
+void SetOrdProp(TObject* Instance, PPropInfo Prop, Int64 Value) {
+  if (!Prop->SetOrd) {
+    if (Prop->GetOrd) ReadOnly(Prop);
+    WrongKind(Prop);
+  }
+  PTypeInfo T = Prop->PropType;
+  if (T && T->Kind == tkEnumeration && (Value < T->MinValue || Value > T->MaxValue))
+    throw ERangeError("Range check error");
+  Prop->SetOrd(Instance, Value);
+}
+
+Int64 GetOrdProp(const TObject* Instance, const String& PropName) {
+  return GetOrdProp(Instance, FindPropOrRaise(Instance, PropName));
+}
+void SetOrdProp(TObject* Instance, const String& PropName, Int64 Value) {
+  SetOrdProp(Instance, FindPropOrRaise(Instance, PropName), Value);
+}
+Int64 GetInt64Prop(const TObject* Instance, PPropInfo Prop) { return GetOrdProp(Instance, Prop); }
+void SetInt64Prop(TObject* Instance, PPropInfo Prop, Int64 Value) { SetOrdProp(Instance, Prop, Value); }
+
+String GetEnumProp(const TObject* Instance, PPropInfo Prop) {
+  return GetEnumName(Prop->PropType, Integer(GetOrdProp(Instance, Prop)));
+}
+
+void SetEnumProp(TObject* Instance, PPropInfo Prop, const String& Value) {
+  Integer V = GetEnumValue(Prop->PropType, Value);
+  if (V < 0) throw EPropertyConvertError("Invalid property element: " + Value);
+  SetOrdProp(Instance, Prop, V);
+}
+
+String GetEnumProp(const TObject* Instance, const String& PropName) {
+  return GetEnumProp(Instance, FindPropOrRaise(Instance, PropName));
+}
+void SetEnumProp(TObject* Instance, const String& PropName, const String& Value) {
+  SetEnumProp(Instance, FindPropOrRaise(Instance, PropName), Value);
+}
+
+String GetSetProp(const TObject* Instance, PPropInfo Prop, bool Brackets) {
+  return SetToString(Prop->PropType, GetOrdProp(Instance, Prop), Brackets);
+}
+void SetSetProp(TObject* Instance, PPropInfo Prop, const String& Value) {
+  SetOrdProp(Instance, Prop, StringToSet(Prop->PropType, Value));
+}
+String GetSetProp(const TObject* Instance, const String& PropName, bool Brackets) {
+  return GetSetProp(Instance, FindPropOrRaise(Instance, PropName), Brackets);
+}
+void SetSetProp(TObject* Instance, const String& PropName, const String& Value) {
+  SetSetProp(Instance, FindPropOrRaise(Instance, PropName), Value);
+}
+
+String GetStrProp(const TObject* Instance, PPropInfo Prop) {
+  if (!Prop->GetStr) {
+    if (!Prop->IsReadable()) WriteOnly(Prop);
+    WrongKind(Prop);
+  }
+  return Prop->GetStr(Instance);
+}
+void SetStrProp(TObject* Instance, PPropInfo Prop, const String& Value) {
+  if (!Prop->SetStr) {
+    if (Prop->GetStr) ReadOnly(Prop);
+    WrongKind(Prop);
+  }
+  Prop->SetStr(Instance, Value);
+}
+String GetStrProp(const TObject* Instance, const String& PropName) {
+  return GetStrProp(Instance, FindPropOrRaise(Instance, PropName));
+}
+void SetStrProp(TObject* Instance, const String& PropName, const String& Value) {
+  SetStrProp(Instance, FindPropOrRaise(Instance, PropName), Value);
+}
+
+Extended GetFloatProp(const TObject* Instance, PPropInfo Prop) {
+  if (!Prop->GetFloat) {
+    if (!Prop->IsReadable()) WriteOnly(Prop);
+    WrongKind(Prop);
+  }
+  return Prop->GetFloat(Instance);
+}
+void SetFloatProp(TObject* Instance, PPropInfo Prop, Extended Value) {
+  if (!Prop->SetFloat) {
+    if (Prop->GetFloat) ReadOnly(Prop);
+    WrongKind(Prop);
+  }
+  Prop->SetFloat(Instance, Value);
+}
+Extended GetFloatProp(const TObject* Instance, const String& PropName) {
+  return GetFloatProp(Instance, FindPropOrRaise(Instance, PropName));
+}
+void SetFloatProp(TObject* Instance, const String& PropName, Extended Value) {
+  SetFloatProp(Instance, FindPropOrRaise(Instance, PropName), Value);
+}
+
+TObject* GetObjectProp(const TObject* Instance, PPropInfo Prop, TClass MinClass) {
+  if (!Prop->GetObj) {
+    if (!Prop->IsReadable()) WriteOnly(Prop);
+    WrongKind(Prop);
+  }
+  TObject* O = Prop->GetObj(Instance);
+  if (O && MinClass && !O->InheritsFrom(MinClass)) return nullptr;
+  return O;
+}
+void SetObjectProp(TObject* Instance, PPropInfo Prop, TObject* Value) {
+  if (!Prop->SetObj) {
+    if (Prop->GetObj) ReadOnly(Prop);
+    WrongKind(Prop);
+  }
+  Prop->SetObj(Instance, Value);
+}
+TObject* GetObjectProp(const TObject* Instance, const String& PropName, TClass MinClass) {
+  return GetObjectProp(Instance, FindPropOrRaise(Instance, PropName), MinClass);
+}
+void SetObjectProp(TObject* Instance, const String& PropName, TObject* Value) {
+  SetObjectProp(Instance, FindPropOrRaise(Instance, PropName), Value);
+}
+
+TMethod GetMethodProp(const TObject* Instance, PPropInfo Prop) {
+  if (!Prop->GetMethod) {
+    if (!Prop->IsReadable()) WriteOnly(Prop);
+    WrongKind(Prop);
+  }
+  return Prop->GetMethod(Instance);
+}
+void SetMethodProp(TObject* Instance, PPropInfo Prop, const TMethod& Value) {
+  if (!Prop->SetMethod) {
+    if (Prop->GetMethod) ReadOnly(Prop);
+    WrongKind(Prop);
+  }
+  Prop->SetMethod(Instance, Value);
+}
+TMethod GetMethodProp(const TObject* Instance, const String& PropName) {
+  return GetMethodProp(Instance, FindPropOrRaise(Instance, PropName));
+}
+void SetMethodProp(TObject* Instance, const String& PropName, const TMethod& Value) {
+  SetMethodProp(Instance, FindPropOrRaise(Instance, PropName), Value);
+}
+
+IInterface* GetInterfaceProp(const TObject* Instance, PPropInfo Prop) {
+  if (!Prop->GetIntf) WrongKind(Prop);
+  return Prop->GetIntf(Instance);
+}
+void SetInterfaceProp(TObject* Instance, PPropInfo Prop, IInterface* Value) {
+  if (!Prop->SetIntf) {
+    if (Prop->GetIntf) ReadOnly(Prop);
+    WrongKind(Prop);
+  }
+  Prop->SetIntf(Instance, Value);
+}
+
+bool IsDefaultPropValue(const TObject* Instance, PPropInfo Prop) {
+  switch (Prop->Kind()) {
+    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: case tkInt64:
+      return Prop->Default != NoDefault && GetOrdProp(Instance, Prop) == Prop->Default;
+    case tkFloat:
+      return GetFloatProp(Instance, Prop) == 0;
+    case tkString: case tkLString: case tkWString: case tkUString:
+      return GetStrProp(Instance, Prop).empty();
+    case tkMethod:
+      return !GetMethodProp(Instance, Prop).Assigned();
+    case tkClass:
+      return GetObjectProp(Instance, Prop) == nullptr;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Enumeration and set names
+// ---------------------------------------------------------------------------
+String GetEnumName(PTypeInfo TypeInfo, Integer Value) {
+  if (!TypeInfo) return String();
+  if (TypeInfo->Kind == tkEnumeration) {
+    Int64 I = Int64(Value) - TypeInfo->MinValue;
+    if (I >= 0 && I < Int64(TypeInfo->EnumNames.size())) return TypeInfo->EnumNames[size_t(I)];
+    return String();
+  }
+  return std::to_string(Value);
+}
+
+Integer GetEnumValue(PTypeInfo TypeInfo, const String& Name) {
+  if (!TypeInfo) return -1;
+  if (TypeInfo->Kind == tkEnumeration) {
+    for (size_t I = 0; I < TypeInfo->EnumNames.size(); ++I)
+      if (SameName(TypeInfo->EnumNames[I], Name)) return Integer(TypeInfo->MinValue + Int64(I));
+    return -1;
+  }
+  if (TypeInfo->Kind == tkInteger || TypeInfo->Kind == tkInt64) {
+    char* End = nullptr;
+    long long V = std::strtoll(Name.c_str(), &End, 10);
+    if (!Name.empty() && End && *End == 0) return Integer(V);
+  }
+  return -1;
+}
+
+String SetToString(PTypeInfo SetType, Int64 Value, bool Brackets) {
+  String R;
+  PTypeInfo Comp = SetType ? SetType->CompType : nullptr;
+  for (int I = 0; I < 64; ++I)
+    if (uint64_t(Value) & (uint64_t(1) << I)) {
+      if (!R.empty()) R += ',';
+      R += Comp ? GetEnumName(Comp, I) : std::to_string(I);
+    }
+  return Brackets ? "[" + R + "]" : R;
+}
+
+Int64 StringToSet(PTypeInfo SetType, const String& Value) {
+  PTypeInfo Comp = SetType ? SetType->CompType : nullptr;
+  uint64_t R = 0;
+  String S = Value;
+  size_t B = S.find_first_not_of(" ");
+  if (B != String::npos && S[B] == '[') S[B] = ' ';
+  size_t E = S.find_last_not_of(" ");
+  if (E != String::npos && S[E] == ']') S[E] = ' ';
+  for (const String& N : SplitEnumNames(S.c_str())) {
+    Integer V = Comp ? GetEnumValue(Comp, N) : -1;
+    if (V < 0 || V > 63) throw EPropertyConvertError("Invalid property element: " + N);
+    R |= uint64_t(1) << V;
+  }
+  return Int64(R);
+}
+
+}  // namespace vcl
