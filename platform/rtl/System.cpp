@@ -237,7 +237,7 @@ void RaiseLastOSError() { RaiseLastOSError(LastError ? LastError : errno); }
 void RaiseLastOSError(Integer Code) {
   if (Code == 0) throw EOSError("A call to an OS function failed");
   EOSError E("System Error.  Code: " + std::to_string(Code) + ".\n" + std::strerror(Code));
-  E.SetHelpContext(0);
+  E.ErrorCode = Cardinal(Code);
   throw E;
 }
 

@@ -417,7 +417,16 @@ VCL_DECLARE_EXCEPTION(EPropReadOnly, Exception)
 VCL_DECLARE_EXCEPTION(EPropWriteOnly, Exception)
 VCL_DECLARE_EXCEPTION(EPackageError, Exception)
 VCL_DECLARE_EXCEPTION(ESafecallException, Exception)
-VCL_DECLARE_EXCEPTION(EOSError, Exception)
+// An OS call failed; ErrorCode is the errno-style code of the failure.
+class EOSError : public Exception {
+  VCL_DECLARE_CLASS(EOSError, Exception)
+ public:
+  using Exception::Exception;
+  EOSError() = default;
+  Cardinal ErrorCode = 0;
+  ::vcl::Exception* Clone() const override { return new EOSError(*this); }
+  [[noreturn]] void Raise() const override { throw *this; }
+};
 VCL_DECLARE_EXCEPTION(EListError, Exception)
 VCL_DECLARE_EXCEPTION(EStringListError, Exception)
 VCL_DECLARE_EXCEPTION(EStreamError, Exception)
@@ -445,9 +454,6 @@ VCL_DECLARE_EXCEPTION(ERegistryException, Exception)
 VCL_DECLARE_EXCEPTION(ENotImplemented, Exception)
 // The library's own base exception.
 VCL_DECLARE_EXCEPTION(EQuillException, Exception)
-
-// EOSError carries the error code of the failed call.
-// (ErrorCode is kept beside the message by RaiseLastOSError.)
 
 // Raises the silent exception.
 [[noreturn]] void Abort();
