@@ -66,6 +66,8 @@ TComponent::TComponent(TComponent* AOwner) {
 
 TComponent::~TComponent() {
   Destroying();
+  // References still waiting for another root must not outlive us.
+  if (FComponentState.Contains(csFixups)) RemoveFixups(this);
   RemoveFreeNotifications();
   DestroyComponents();
   if (FOwner) FOwner->RemoveComponent(this);
@@ -168,11 +170,9 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // iterate over a snapshot: handlers may add or remove components
-  std::vector<TComponent*> Snapshot = FComponents;
-  for (auto It = Snapshot.rbegin(); It != Snapshot.rend(); ++It)
-    if (std::find(FComponents.begin(), FComponents.end(), *It) != FComponents.end())
-      (*It)->Notification(AComponent, Operation);
+  // handlers may remove components while we go: re-check the index each step
+  for (size_t I = FComponents.size(); I-- > 0;)
+    if (I < FComponents.size()) FComponents[I]->Notification(AComponent, Operation);
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {
@@ -256,6 +256,22 @@ HRESULT TComponent::QueryInterface(const TGUID& IID, void** Obj) {
 TMethod TComponent::FindMethodByName(const String& AName) {
   const TMethodEntry* E = ClassType()->FindMethod(AName);
   return E ? E->Bind(this) : TMethod();
+}
+
+// Designers keep the position of a component without a parent in
+// DesignInfo; form files carry it as Left and Top.
+void TComponent::DefineProperties(TFiler* Filer) {
+  Integer Info = 0;
+  if (auto* A = dynamic_cast<TComponent*>(Filer->Ancestor())) Info = A->FDesignInfo;
+  auto Lo = [](Integer V) { return Integer(int16_t(uint16_t(uint32_t(V)))); };
+  auto Hi = [](Integer V) { return Integer(int16_t(uint16_t(uint32_t(V) >> 16))); };
+  auto Pack = [](Integer L, Integer T) { return Integer((uint32_t(uint16_t(T)) << 16) | uint16_t(L)); };
+  Filer->DefineProperty(
+      "Left", [this, Hi, Pack](TReader* R) { FDesignInfo = Pack(R->ReadInteger(), Hi(FDesignInfo)); },
+      [this, Lo](TWriter* W) { W->WriteInteger(Lo(FDesignInfo)); }, Lo(FDesignInfo) != Lo(Info));
+  Filer->DefineProperty(
+      "Top", [this, Lo, Pack](TReader* R) { FDesignInfo = Pack(Lo(FDesignInfo), R->ReadInteger()); },
+      [this, Hi](TWriter* W) { W->WriteInteger(Hi(FDesignInfo)); }, Hi(FDesignInfo) != Hi(Info));
 }
 
 void TComponent::ReadState(TReader* Reader) { Reader->ReadData(this); }

@@ -140,6 +140,8 @@ class TComponent : public TPersistent, public IInterface {
   virtual void ValidateInsert(TComponent* AComponent) {}
   virtual void ValidateContainer(TComponent* AComponent);
   virtual void SetChildOrder(TComponent* Child, Integer Order) {}
+  // Streams DesignInfo as "Left" (low word) and "Top" (high word).
+  void DefineProperties(TFiler* Filer) override;
   void ChangeName(const String& NewName) { FName = NewName; }
   TComponentStyle FComponentStyle{csInheritable};
 

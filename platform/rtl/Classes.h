@@ -3,13 +3,7 @@
 #pragma once
 
 #include "Classes.Component.h"
-#if __has_include("Classes.Lists.h")
 #include "Classes.Lists.h"
-#endif
-#if __has_include("Classes.Streams.h")
 #include "Classes.Streams.h"
-#endif
 #include "Classes.Streaming.h"
-#if __has_include("Classes.Threads.h")
 #include "Classes.Threads.h"
-#endif

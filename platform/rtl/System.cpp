@@ -76,6 +76,16 @@ TClassRec* NewClassRec(const char* Name, TClass Parent, const std::type_info& Cp
   return R;
 }
 
+void RunClassBody(TClassRec* Rec, std::atomic<bool>& Done, void (*Body)(TClassRec*)) {
+  static std::recursive_mutex Lock;
+  std::lock_guard<std::recursive_mutex> G(Lock);
+  if (Done.load(std::memory_order_relaxed) || Rec->BodyRunning) return;
+  Rec->BodyRunning = true;
+  Body(Rec);
+  Rec->BodyRunning = false;
+  Done.store(true, std::memory_order_release);
+}
+
 bool TClassRec::InheritsFrom(TClass AClass) const {
   for (TClass C = this; C; C = C->Parent)
     if (C == AClass) return true;

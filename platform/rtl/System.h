@@ -4,6 +4,7 @@
 // streams, no containers beyond the standard library's.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -200,6 +201,7 @@ struct TClassRec {
   PTypeInfo TypeInfo = nullptr;  // tkClass type information of the class
   const std::type_info* CppType = nullptr;
   String UnitName;
+  bool BodyRunning = false;
 
   bool InheritsFrom(TClass AClass) const;
   TObject* Create(TObject* Arg = nullptr) const;  // raises when abstract
@@ -561,16 +563,22 @@ TObject* DefaultFactory(TObject* Arg) {
 // Defines a class record in a source file. Extra registration (properties,
 // methods, interfaces) goes into the optional body, which receives the record
 // as `Rec` and runs once.
-#define VCL_CLASS_EX(ClassName_, Parent_, Factory_, Body_)                            \
-  ::vcl::TClass ClassName_::StaticClass() {                                           \
-    static ::vcl::TClass Rec_ = [] {                                                  \
-      ::vcl::TClassRec* Rec = ::vcl::NewClassRec(#ClassName_, Parent_::StaticClass(), \
-                                                 typeid(ClassName_), Factory_);       \
-      (void)Rec;                                                                      \
-      Body_;                                                                          \
-      return Rec;                                                                     \
-    }();                                                                              \
-    return Rec_;                                                                      \
+// Runs a class record's registration body once. A body may ask for its own
+// class record again (a property typed as a pointer to the class itself): the
+// nested call gets the record while it is being filled.
+void RunClassBody(TClassRec* Rec, std::atomic<bool>& Done, void (*Body)(TClassRec*));
+
+#define VCL_CLASS_EX(ClassName_, Parent_, Factory_, Body_)                                  \
+  ::vcl::TClass ClassName_::StaticClass() {                                                 \
+    static ::vcl::TClassRec* Rec_ = ::vcl::NewClassRec(#ClassName_, Parent_::StaticClass(), \
+                                                       typeid(ClassName_), Factory_);      \
+    static std::atomic<bool> Done_{false};                                                  \
+    if (!Done_.load(std::memory_order_acquire))                                             \
+      ::vcl::RunClassBody(Rec_, Done_, [](::vcl::TClassRec* Rec) {                          \
+        (void)Rec;                                                                          \
+        Body_;                                                                              \
+      });                                                                                   \
+    return Rec_;                                                                            \
   }
 
 #define VCL_CLASS(ClassName_, Parent_) \

@@ -23,6 +23,7 @@ class TSample : public TObject {
   Set<TShade> FShades;
   double FRatio = 0;
   TNotifyEvent FOnClick;
+  TSample* FBuddy = nullptr;
   int Writes = 0, Clicks = 0;
 };
 
@@ -34,6 +35,7 @@ VCL_CLASS_EX(TSample, TObject, &DefaultFactory<TSample>, {
       .Prop("Shades", &TSample::FShades)
       .Prop("Ratio", &TSample::FRatio)
       .Prop("OnClick", &TSample::FOnClick)
+      .Prop("Buddy", &TSample::FBuddy)  // typed as the class being registered
       .Method<&TSample::Clicked>("Clicked");
 })
 }  // namespace
@@ -55,6 +57,10 @@ TEST(TypInfo, PropertiesByNameAndKind) {
   EXPECT_EQ(GetSetProp(&S, "Shades", true), "[shLight,shDark]");
   SetFloatProp(&S, "Ratio", 1.5);
   EXPECT_DOUBLE_EQ(S.FRatio, 1.5);
+  TSample Other;
+  SetObjectProp(&S, "Buddy", &Other);
+  EXPECT_EQ(S.FBuddy, &Other);
+  EXPECT_EQ(GetPropInfo(&S, "Buddy")->PropType->ClassType, TSample::StaticClass());
   EXPECT_THROW(SetOrdProp(&S, "Nope", 1), EPropertyError);
   EXPECT_THROW(SetEnumProp(&S, "Shade", "shNone"), EPropertyConvertError);
   EXPECT_THROW(SetStrProp(&S, "Width", "x"), EPropertyConvertError);
@@ -63,13 +69,14 @@ TEST(TypInfo, PropertiesByNameAndKind) {
 TEST(TypInfo, DefaultsAndOrder) {
   TSample S;
   auto Props = GetPropInfos(TSample::StaticClass());
-  ASSERT_EQ(Props.size(), 6u);
+  ASSERT_EQ(Props.size(), 7u);
   EXPECT_EQ(Props[0]->Name, "Width");
   EXPECT_TRUE(IsDefaultPropValue(&S, Props[0]));
   S.SetWidth(3);
   EXPECT_FALSE(IsDefaultPropValue(&S, Props[0]));
   auto Sorted = GetPropList(TSample::StaticClass(), tkProperties, true);
-  EXPECT_EQ(Sorted[0]->Name, "Caption");
+  EXPECT_EQ(Sorted[0]->Name, "Buddy");
+  EXPECT_EQ(Sorted[1]->Name, "Caption");
 }
 
 TEST(TypInfo, PublishedMethodsBindToEvents) {
