@@ -1,0 +1,290 @@
+// TCanvas: the framework's drawing surface over a device context, and the
+// control canvas whose context the control framework provides.
+#include "Graphics.internal.h"
+
+namespace vcl {
+
+VCL_CLASS(TCanvas, TPersistent)
+VCL_CLASS(TControlCanvas, TCanvas)
+
+TCanvas::TCanvas() : FFont(new TFont), FPen(new TPen), FBrush(new TBrush) {}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::FreeHandle() {
+  FDC = nullptr;
+  FOwnedDC.reset();
+}
+
+void TCanvas::SetOwnedDC(std::unique_ptr<TDeviceContext> DC) {
+  FOwnedDC = std::move(DC);
+  FDC = FOwnedDC.get();
+}
+
+void TCanvas::SetHandle(HDC Value) {
+  if (FDC && FDC->Handle() == Value) return;
+  TDeviceContext* DC = Value ? TDeviceContext::FromHandle(Value) : nullptr;
+  if (Value && !DC) throw EInvalidOperation("Invalid device context handle");
+  FreeHandle();
+  FDC = DC;
+}
+
+TDeviceContext& TCanvas::Required(bool NeedPen, bool NeedBrush, bool NeedFont) {
+  if (!FDC) CreateHandle();
+  if (!FDC) throw EInvalidOperation("Canvas does not allow drawing");
+  if (NeedPen) {
+    FDC->SelectPen(FPen->Data());
+    FDC->SetROP2(PenModeToROP2(FPen->GetMode()));
+  }
+  if (NeedBrush) {
+    FDC->SelectBrush(FBrush->Data());
+    if (FBrush->GetStyle() == bsSolid) {
+      FDC->SetBkColor(FBrush->GetColor());
+      FDC->SetBkMode(OPAQUE);
+    } else {
+      FDC->SetBkColor(ColorToRGB(FBrush->GetColor()) ^ 0xFFFFFF);
+      FDC->SetBkMode(TRANSPARENT);
+    }
+  }
+  if (NeedFont) {
+    FDC->SelectFont(FFont->Data());
+    FDC->SetTextColor(FFont->GetColor());
+  }
+  return *FDC;
+}
+
+HDC TCanvas::GetHandle() { return Required(true, true, true).Handle(); }
+
+TDeviceContext* TCanvas::DC() { return &Required(true, true, true); }
+
+TCanvasState TCanvas::State() const {
+  if (!FDC) return TCanvasState();
+  return TCanvasState{csHandleValid, csFontValid, csPenValid, csBrushValid};
+}
+
+void TCanvas::Changing() {
+  if (OnChanging) OnChanging(this);
+}
+
+void TCanvas::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+TPoint TCanvas::GetPenPos() { return Required(false, false, false).CurrentPos(); }
+
+void TCanvas::SetPenPos(const TPoint& P) { MoveTo(P.X, P.Y); }
+
+TRect TCanvas::GetClipRect() { return Required(false, false, false).ClipBox(); }
+
+void TCanvas::MoveTo(Integer X, Integer Y) { Required(false, false, false).MoveTo(X, Y); }
+
+void TCanvas::LineTo(Integer X, Integer Y) {
+  Changing();
+  Required(true, true, false).LineTo(X, Y);
+  Changed();
+}
+
+void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  Changing();
+  Required(true, true, false).Rectangle(TRect(X1, Y1, X2, Y2));
+  Changed();
+}
+
+void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3) {
+  Changing();
+  Required(true, true, false).RoundRect(TRect(X1, Y1, X2, Y2), X3, Y3);
+  Changed();
+}
+
+void TCanvas::Ellipse(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  Changing();
+  Required(true, true, false).Ellipse(TRect(X1, Y1, X2, Y2));
+  Changed();
+}
+
+void TCanvas::Arc(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+  Changing();
+  Required(true, true, false).Arc(TRect(X1, Y1, X2, Y2), TPoint(X3, Y3), TPoint(X4, Y4));
+  Changed();
+}
+
+void TCanvas::Chord(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+  Changing();
+  Required(true, true, false).Chord(TRect(X1, Y1, X2, Y2), TPoint(X3, Y3), TPoint(X4, Y4));
+  Changed();
+}
+
+void TCanvas::Pie(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+  Changing();
+  Required(true, true, false).Pie(TRect(X1, Y1, X2, Y2), TPoint(X3, Y3), TPoint(X4, Y4));
+  Changed();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& Points) {
+  Changing();
+  Required(true, true, false).Polygon(Points.data(), Points.size());
+  Changed();
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& Points) {
+  Changing();
+  Required(true, true, false).Polyline(Points.data(), Points.size());
+  Changed();
+}
+
+void TCanvas::PolyBezier(const std::vector<TPoint>& Points) {
+  Changing();
+  Required(true, true, false).PolyBezier(Points.data(), Points.size());
+  Changed();
+}
+
+void TCanvas::FillRect(const TRect& R) {
+  Changing();
+  TDeviceContext& DC = Required(false, true, false);
+  DC.FillRect(R, DC.Brush());
+  Changed();
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+  Changing();
+  TDeviceContext& DC = Required(false, true, false);
+  DC.FrameRect(R, DC.Brush());
+  Changed();
+}
+
+void TCanvas::DrawFocusRect(const TRect& R) {
+  Changing();
+  Required(false, true, false).DrawFocusRect(R);
+  Changed();
+}
+
+void TCanvas::FloodFill(Integer X, Integer Y, TColor Color, TFillStyle FillStyle) {
+  Changing();
+  Required(false, true, false).FloodFill(X, Y, Color, FillStyle);
+  Changed();
+}
+
+void TCanvas::TextOut(Integer X, Integer Y, const String& Text) {
+  Changing();
+  TDeviceContext& DC = Required(false, true, true);
+  DC.TextOut(X, Y, Text);
+  DC.MoveTo(X + DC.TextExtent(Text).cx, Y);
+  Changed();
+}
+
+void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, const String& Text) {
+  Changing();
+  TDeviceContext& DC = Required(false, true, true);
+  Cardinal Options = ETO_CLIPPED;
+  if (FBrush->GetStyle() != bsClear) Options |= ETO_OPAQUE;
+  DC.ExtTextOut(X, Y, Options, &R, Text);
+  Changed();
+}
+
+void TCanvas::TextRect(TRect& R, String& Text, const TTextFormat& Format) {
+  bool Drawing = !Format.Contains(tfCalcRect);
+  if (Drawing) Changing();
+  Required(false, true, true).DrawText(Text, R, TextFormatToDT(Format));
+  if (Drawing) Changed();
+}
+
+TSize TCanvas::TextExtent(const String& Text) { return Required(false, false, true).TextExtent(Text); }
+Integer TCanvas::TextWidth(const String& Text) { return TextExtent(Text).cx; }
+Integer TCanvas::TextHeight(const String& Text) { return TextExtent(Text).cy; }
+TTextMetric TCanvas::GetTextMetrics() { return Required(false, false, true).GetTextMetrics(); }
+
+void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic) { Draw(X, Y, Graphic, 255); }
+
+void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic, Byte Opacity) {
+  if (!Graphic || Graphic->Empty()) return;
+  Changing();
+  Graphic->Draw(Required(true, true, false), Bounds(X, Y, Graphic->Width(), Graphic->Height()), Opacity);
+  Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
+  if (!Graphic || Graphic->Empty()) return;
+  Changing();
+  Graphic->Draw(Required(true, true, false), R, 255);
+  Changed();
+}
+
+void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
+  Changing();
+  TDeviceContext& DC = Required(false, true, false);
+  TDeviceContext* Src = Canvas ? &Canvas->Required(false, false, false) : nullptr;
+  DC.StretchBlt(Dest, Src, Source, Cardinal(FCopyMode));
+  Changed();
+}
+
+void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color) {
+  if (!Bitmap || Bitmap->Empty()) return;
+  Changing();
+  TDeviceContext& DC = Required(false, true, false);
+  DC.FillRect(Dest, DC.Brush());
+  DC.DrawPixmap(Dest, Bitmap->Pixels(), Source, TBlitKind::Transparent, Cardinal(ColorToRGB(Color)));
+  Changed();
+}
+
+TColor TCanvas::GetPixel(Integer X, Integer Y) { return Required(false, false, false).GetPixel(X, Y); }
+
+void TCanvas::SetPixel(Integer X, Integer Y, TColor Color) {
+  Changing();
+  Required(false, false, false).SetPixel(X, Y, Color);
+  Changed();
+}
+
+void TCanvas::IntersectClipRect(const TRect& R) { Required(false, false, false).IntersectClipRect(R); }
+void TCanvas::ExcludeClipRect(const TRect& R) { Required(false, false, false).ExcludeClipRect(R); }
+void TCanvas::SelectClipRegion(const TClipRegion* R) { Required(false, false, false).SelectClipRegion(R); }
+Integer TCanvas::SaveState() { return Required(false, false, false).Save(); }
+void TCanvas::RestoreState(Integer Level) { Required(false, false, false).Restore(Level); }
+TPoint TCanvas::GetBrushOrigin() { return Required(false, false, false).BrushOrigin(); }
+void TCanvas::SetBrushOrigin(const TPoint& P) { Required(false, false, false).SetBrushOrigin(P); }
+TPoint TCanvas::GetWindowOrg() { return Required(false, false, false).WindowOrg(); }
+void TCanvas::SetWindowOrg(const TPoint& P) { Required(false, false, false).SetWindowOrg(P); }
+
+void TCanvas::Lock() {
+  FLock.lock();
+  ++FLockCount;
+}
+
+bool TCanvas::TryLock() {
+  if (!FLock.try_lock()) return false;
+  ++FLockCount;
+  return true;
+}
+
+void TCanvas::Unlock() {
+  --FLockCount;
+  FLock.unlock();
+}
+
+// ---------------------------------------------------------------------------
+// TControlCanvas
+// ---------------------------------------------------------------------------
+TControlCanvas::~TControlCanvas() { ReleaseControlDC(); }
+
+void TControlCanvas::SetControl(TObject* AControl) {
+  if (AControl == FControl) return;
+  ReleaseControlDC();
+  FControl = AControl;
+}
+
+void TControlCanvas::CreateHandle() {
+  if (!FControl || !GetControlDCHook) return;
+  HDC DC = GetControlDCHook(FControl);
+  if (!DC) return;
+  SetHandle(DC);
+  FControlDC = DC;
+}
+
+void TControlCanvas::ReleaseControlDC() {
+  if (!FControlDC) return;
+  HDC DC = FControlDC;
+  FControlDC = nullptr;
+  SetHandle(nullptr);
+  if (ReleaseControlDCHook) ReleaseControlDCHook(FControl, DC);
+}
+
+}  // namespace vcl

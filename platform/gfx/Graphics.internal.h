@@ -1,0 +1,115 @@
+// Shared internals of the graphics engine (not part of the public surface).
+#pragma once
+
+#include "Graphics.h"
+
+namespace vcl {
+
+// Pixels are 0xAARRGGBB words (B, G, R, A bytes in memory).
+inline uint32_t ColorToPixel(TColor C) {
+  TColor R = ColorToRGB(C);
+  return 0xFF000000u | (uint32_t(GetRValue(R)) << 16) | (uint32_t(GetGValue(R)) << 8) | GetBValue(R);
+}
+inline TColor PixelToColor(uint32_t P) {
+  return TColor(RGB(Byte(P >> 16), Byte(P >> 8), Byte(P)));
+}
+
+// Mix of a pen or brush (P) with the destination (D) by an R2_ code.
+inline uint32_t Rop2(Integer Code, uint32_t P, uint32_t D) {
+  switch (Code) {
+    case R2_COPYPEN: return P | 0xFF000000u;
+    case R2_XORPEN: return (P ^ D) | 0xFF000000u;
+    case R2_NOP: return D;
+    default: break;
+  }
+  unsigned C = unsigned(Code - 1);
+  uint32_t R = 0;
+  if (C & 1) R |= ~P & ~D;
+  if (C & 2) R |= ~P & D;
+  if (C & 4) R |= P & ~D;
+  if (C & 8) R |= P & D;
+  return R | 0xFF000000u;
+}
+
+// A ternary raster operation: bits 16..23 of Rop index (P, S, D).
+inline uint32_t Rop3(Cardinal Rop, uint32_t P, uint32_t S, uint32_t D) {
+  switch (Rop) {
+    case SRCCOPY: return S;
+    case SRCAND: return (S & D) | 0xFF000000u;
+    case SRCPAINT: return (S | D) | 0xFF000000u;
+    case SRCINVERT: return (S ^ D) | 0xFF000000u;
+    default: break;
+  }
+  unsigned Code = (Rop >> 16) & 0xFF;
+  uint32_t R = 0;
+  for (unsigned I = 0; I < 8; ++I)
+    if ((Code >> I) & 1) R |= ((I & 4) ? P : ~P) & ((I & 2) ? S : ~S) & ((I & 1) ? D : ~D);
+  return R | 0xFF000000u;
+}
+
+// What fills a shape or span.
+struct TPaintSpec {
+  uint32_t Color = 0xFF000000u;
+  std::shared_ptr<const TBrushPattern> Pattern;
+  Integer Hatch = -1;  // TBrushStyle of a hatched brush
+  uint32_t Bk = 0xFFFFFFFFu;
+  bool BkOpaque = false;
+  TPoint Origin;  // pattern origin in bitmap pixels
+  Integer Rop2 = R2_COPYPEN;
+  bool Checker = false;  // inverts every other pixel (focus frames)
+  // The colour at a pixel; false where a hatch leaves the pixel alone.
+  bool At(Integer X, Integer Y, uint32_t& C) const;
+};
+
+// A drawing call kept by a metafile context (device coordinates).
+struct TMetafileOp {
+  TMetafileOp() = default;
+  explicit TMetafileOp(uint16_t C) : Code(C) {}
+  uint16_t Code = 0;
+  std::vector<Integer> Ints;
+  String Text;
+  TBrushData Brush;
+  Integer PixWidth = 0, PixHeight = 0;
+  std::shared_ptr<const std::vector<uint32_t>> Pixels;
+  std::shared_ptr<const TDeviceContext::TState> State;
+};
+
+enum TMetafileOpCode : uint16_t {
+  moState = 1, moPolyline, moPolygon, moPolyBezier, moRectangle, moRoundRect, moEllipse, moArc,
+  moChord, moPie, moFillRect, moFrameRect, moInvertRect, moDrawFocusRect, moPatBlt, moSetPixel,
+  moExtTextOut, moDrawPixmap, moFloodFill
+};
+
+struct TMetafileRecord {
+  std::vector<TMetafileOp> Ops;
+  TRect Extent;  // union of what the drawing calls touch
+  std::shared_ptr<const TDeviceContext::TState> LastState;
+};
+
+struct TRaster {
+  struct TTarget {
+    uint32_t* Bits = nullptr;
+    Integer Width = 0, Height = 0;
+    uint32_t& At(Integer X, Integer Y) const { return Bits[size_t(Y) * size_t(Width) + size_t(X)]; }
+  };
+  // The selected bitmap's pixels for writing (Bits null without one).
+  static TTarget Target(TDeviceContext& DC);
+  static const TClipRegion& Clip(const TDeviceContext& DC) { return DC.EffectiveClip(); }
+  static TPaintSpec BrushPaint(const TDeviceContext& DC, const TBrushData& B, Integer Rop2);
+  static TPaintSpec SolidPaint(TColor C, Integer Rop2);
+  // Paints a region (bitmap pixels), clipped.
+  static void PaintRegion(TDeviceContext& DC, const TClipRegion& Region, const TPaintSpec& P);
+  // Blends Color through an 8-bit coverage mask placed at X,Y (bitmap pixels).
+  static void PaintMask(TDeviceContext& DC, Integer X, Integer Y, Integer W, Integer H,
+                        const uint8_t* Mask, Integer MaskStride, uint32_t Color);
+  static void Record(TDeviceContext& DC, TMetafileOp&& Op) { DC.Record(std::move(Op)); }
+  static Integer& StylePos(TDeviceContext& DC) { return DC.FStylePos; }
+};
+
+// Text engine (Graphics.text.cpp).
+namespace text {
+// Normalises invalid UTF-8 to U+FFFD so every string can be measured.
+String SanitiseUTF8(const String& S);
+}  // namespace text
+
+}  // namespace vcl

@@ -1,0 +1,1071 @@
+// The device context: attributes, coordinate spaces, clipping, the state
+// stack, and the rasterisation of lines, shapes, fills and blits.
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "Graphics.internal.h"
+
+namespace vcl {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Handle table
+// ---------------------------------------------------------------------------
+std::mutex HandleLock;
+std::map<uintptr_t, TDeviceContext*>& HandleTable() {
+  static std::map<uintptr_t, TDeviceContext*> Table;
+  return Table;
+}
+uintptr_t NextHandle = 0x10000;
+
+// Dash patterns of one-pixel styled pens, in pixels: on, off, on, off...
+const std::vector<Integer>& DashPattern(TPenStyle S) {
+  static const std::vector<Integer> Dash{18, 6}, Dot{3, 3}, DashDot{9, 6, 3, 6},
+      DashDotDot{9, 3, 3, 3, 3, 3}, None;
+  switch (S) {
+    case psDash: return Dash;
+    case psDot: return Dot;
+    case psDashDot: return DashDot;
+    case psDashDotDot: return DashDotDot;
+    default: return None;
+  }
+}
+
+TRect Normalised(const TRect& R) {
+  return TRect(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+               std::max(R.Top, R.Bottom));
+}
+
+TRect Inflated(TRect R, Integer D) {
+  InflateRect(R, D, D);
+  return R;
+}
+
+TClipRegion Shifted(const TClipRegion& R, Integer DX, Integer DY) {
+  TClipRegion C = R;
+  C.Offset(DX, DY);
+  return C;
+}
+
+// The pixels of S with a 4-neighbour outside S.
+TClipRegion Border(const TClipRegion& S) {
+  TClipRegion Inner = S * Shifted(S, 1, 0) * Shifted(S, -1, 0) * Shifted(S, 0, 1) * Shifted(S, 0, -1);
+  return S - Inner;
+}
+
+// Pixels of Bounds whose centres satisfy Pred.
+template <class F>
+TClipRegion RegionWhere(const TRect& Bounds, F&& Pred) {
+  std::vector<TClipRegion::Band> Bands;
+  for (Integer Y = Bounds.Top; Y < Bounds.Bottom; ++Y) {
+    TClipRegion::Band B{Y, Y + 1, {}};
+    Integer Start = 0;
+    bool In = false;
+    for (Integer X = Bounds.Left; X <= Bounds.Right; ++X) {
+      bool P = X < Bounds.Right && Pred(X + 0.5, Y + 0.5);
+      if (P && !In) Start = X;
+      if (!P && In) B.Spans.emplace_back(Start, X);
+      In = P;
+    }
+    if (!B.Spans.empty()) Bands.push_back(std::move(B));
+  }
+  return TClipRegion::FromBands(std::move(Bands));
+}
+
+// A thick polyline as a region: a quadrilateral per segment and a disc at
+// each vertex (round joins and caps), centred on the pixel centres.
+TClipRegion ThickPolyline(const std::vector<TPoint>& P, Integer Width, bool Closed, const TRect* Limit) {
+  std::vector<TRect> Discs;
+  TClipRegion R;
+  double H = Width / 2.0;
+  size_t N = P.size(), Segs = Closed ? N : N - 1;
+  for (size_t I = 0; I < N; ++I) {
+    Integer Lo = P[I].X - (Width - 1) / 2, To = P[I].Y - (Width - 1) / 2;
+    R = R + TClipRegion::Ellipse(TRect(Lo, To, Lo + Width, To + Width), Limit);
+  }
+  for (size_t I = 0; I < Segs && N > 1; ++I) {
+    double X0 = P[I].X + 0.5, Y0 = P[I].Y + 0.5;
+    double X1 = P[(I + 1) % N].X + 0.5, Y1 = P[(I + 1) % N].Y + 0.5;
+    double DX = X1 - X0, DY = Y1 - Y0, L = std::hypot(DX, DY);
+    if (L == 0) continue;
+    double NX = -DY / L * H, NY = DX / L * H;
+    R = R + TClipRegion::PolygonF({{X0 + NX, Y0 + NY}, {X1 + NX, Y1 + NY}, {X1 - NX, Y1 - NY}, {X0 - NX, Y0 - NY}},
+                                  WINDING, Limit);
+  }
+  return R;
+}
+
+// Points of a cubic Bezier chain, flattened and rounded to pixels.
+std::vector<TPoint> FlattenBezier(const TPoint* P, size_t Count) {
+  std::vector<TPoint> Out;
+  if (Count == 0) return Out;
+  Out.push_back(P[0]);
+  for (size_t I = 0; I + 3 < Count; I += 3) {
+    const TPoint &A = P[I], &B = P[I + 1], &C = P[I + 2], &D = P[I + 3];
+    double Len = std::hypot(B.X - A.X, B.Y - A.Y) + std::hypot(C.X - B.X, C.Y - B.Y) +
+                 std::hypot(D.X - C.X, D.Y - C.Y);
+    int Steps = std::clamp(int(Len / 2), 4, 1000);
+    for (int S = 1; S <= Steps; ++S) {
+      double T = double(S) / Steps, U = 1 - T;
+      double X = U * U * U * A.X + 3 * U * U * T * B.X + 3 * U * T * T * C.X + T * T * T * D.X;
+      double Y = U * U * U * A.Y + 3 * U * U * T * B.Y + 3 * U * T * T * C.Y + T * T * T * D.Y;
+      TPoint Q(Integer(std::lround(X)), Integer(std::lround(Y)));
+      if (Q != Out.back()) Out.push_back(Q);
+    }
+  }
+  return Out;
+}
+
+// Points around an ellipse inscribed in R (pixel centres), for styled pens.
+std::vector<TPoint> EllipseTrace(const TRect& R) {
+  double CX = (R.Left + R.Right - 1) / 2.0, CY = (R.Top + R.Bottom - 1) / 2.0;
+  double RX = (R.Width() - 1) / 2.0, RY = (R.Height() - 1) / 2.0;
+  int N = std::clamp(int((RX + RY) * 4), 8, 20000);
+  std::vector<TPoint> Out;
+  for (int I = 0; I < N; ++I) {
+    double A = 2 * M_PI * I / N;
+    TPoint Q(Integer(std::lround(CX + RX * std::cos(A))), Integer(std::lround(CY - RY * std::sin(A))));
+    if (Out.empty() || Q != Out.back()) Out.push_back(Q);
+  }
+  return Out;
+}
+
+// Angles of arcs: counter-clockwise with y pointing up.
+double AngleOf(double CX, double CY, double X, double Y) { return std::atan2(CY - Y, X - CX); }
+double Sweep(double From, double To) {
+  double D = std::fmod(To - From + 4 * M_PI, 2 * M_PI);
+  return D <= 1e-12 ? 2 * M_PI : D;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Paint specifications
+// ---------------------------------------------------------------------------
+bool TPaintSpec::At(Integer X, Integer Y, uint32_t& C) const {
+  if (Pattern && Pattern->Width > 0 && Pattern->Height > 0) {
+    Integer PX = ((X - Origin.X) % Pattern->Width + Pattern->Width) % Pattern->Width;
+    Integer PY = ((Y - Origin.Y) % Pattern->Height + Pattern->Height) % Pattern->Height;
+    C = Pattern->Pixels[size_t(PY) * Pattern->Width + PX] | 0xFF000000u;
+    return true;
+  }
+  if (Hatch >= 0) {
+    Integer HX = (X - Origin.X) & 7, HY = (Y - Origin.Y) & 7;
+    bool Line = false;
+    switch (Hatch) {
+      case bsHorizontal: Line = HY == 0; break;
+      case bsVertical: Line = HX == 0; break;
+      case bsFDiagonal: Line = HX == HY; break;
+      case bsBDiagonal: Line = HX + HY == 7; break;
+      case bsCross: Line = HX == 0 || HY == 0; break;
+      case bsDiagCross: Line = HX == HY || HX + HY == 7; break;
+      default: break;
+    }
+    if (Line) {
+      C = Color;
+      return true;
+    }
+    C = Bk;
+    return BkOpaque;
+  }
+  if (Checker) {
+    C = ((X - Origin.X + Y - Origin.Y) & 1) ? 0xFF000000u : 0xFFFFFFFFu;
+    return true;
+  }
+  C = Color;
+  return true;
+}
+
+TPaintSpec TRaster::SolidPaint(TColor C, Integer Rop2) {
+  TPaintSpec P;
+  P.Color = ColorToPixel(C);
+  P.Rop2 = Rop2;
+  return P;
+}
+
+TPaintSpec TRaster::BrushPaint(const TDeviceContext& DC, const TBrushData& B, Integer Rop2) {
+  TPaintSpec P = SolidPaint(B.Color, Rop2);
+  P.Pattern = B.Pattern;
+  if (!B.Pattern && B.Style >= bsHorizontal) {
+    P.Hatch = B.Style;
+    P.Bk = ColorToPixel(DC.BkColor());
+    P.BkOpaque = DC.BkMode() == OPAQUE;
+  }
+  TPoint O = DC.BrushOrigin() + DC.DeviceOrigin();
+  P.Origin = O;
+  return P;
+}
+
+TRaster::TTarget TRaster::Target(TDeviceContext& DC) {
+  TTarget T;
+  if (TBitmap* B = DC.SelectedBitmap(); B && !B->Empty()) {
+    T.Bits = B->BeginWrite();
+    T.Width = B->Width();
+    T.Height = B->Height();
+  }
+  return T;
+}
+
+void TRaster::PaintRegion(TDeviceContext& DC, const TClipRegion& Region, const TPaintSpec& P) {
+  if (Region.IsEmpty()) return;
+  TTarget T = Target(DC);
+  if (!T.Bits) return;
+  TClipRegion R = Region * DC.EffectiveClip();
+  bool Plain = !P.Pattern && P.Hatch < 0 && !P.Checker;
+  R.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+    for (Integer Y = Y1; Y < Y2; ++Y) {
+      uint32_t* Row = &T.At(0, Y);
+      if (Plain && P.Rop2 == R2_COPYPEN) {
+        std::fill(Row + X1, Row + X2, P.Color | 0xFF000000u);
+        continue;
+      }
+      for (Integer X = X1; X < X2; ++X) {
+        uint32_t C;
+        if (P.At(X, Y, C)) Row[X] = P.Checker ? (Row[X] ^ (C & 0xFFFFFF)) | 0xFF000000u : Rop2(P.Rop2, C, Row[X]);
+      }
+    }
+  });
+}
+
+void TRaster::PaintMask(TDeviceContext& DC, Integer X0, Integer Y0, Integer W, Integer H,
+                        const uint8_t* Mask, Integer MaskStride, uint32_t Color) {
+  TTarget T = Target(DC);
+  if (!T.Bits) return;
+  TClipRegion R = TClipRegion(Bounds(X0, Y0, W, H)) * DC.EffectiveClip();
+  uint32_t CR = (Color >> 16) & 0xFF, CG = (Color >> 8) & 0xFF, CB = Color & 0xFF;
+  R.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+    for (Integer Y = Y1; Y < Y2; ++Y) {
+      const uint8_t* M = Mask + size_t(Y - Y0) * MaskStride;
+      for (Integer X = X1; X < X2; ++X) {
+        uint32_t A = M[X - X0];
+        if (!A) continue;
+        uint32_t& D = T.At(X, Y);
+        if (A == 255) {
+          D = Color | 0xFF000000u;
+          continue;
+        }
+        uint32_t DR = (D >> 16) & 0xFF, DG = (D >> 8) & 0xFF, DB = D & 0xFF;
+        DR = (CR * A + DR * (255 - A) + 127) / 255;
+        DG = (CG * A + DG * (255 - A) + 127) / 255;
+        DB = (CB * A + DB * (255 - A) + 127) / 255;
+        D = 0xFF000000u | (DR << 16) | (DG << 8) | DB;
+      }
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Lines and shapes
+// ---------------------------------------------------------------------------
+namespace {
+
+struct TLinePlotter {
+  TDeviceContext& DC;
+  TRaster::TTarget T;
+  const TClipRegion& Clip;
+  uint32_t Color, Bk;
+  bool BkOpaque;
+  Integer Rop;
+  const std::vector<Integer>& Dash;
+  Integer& StylePos;
+
+  void Plot(Integer X, Integer Y) {
+    uint32_t C = Color;
+    if (!Dash.empty()) {
+      Integer Total = 0;
+      for (Integer D : Dash) Total += D;
+      Integer Pos = StylePos++ % Total;
+      size_t I = 0;
+      while (Pos >= Dash[I]) Pos -= Dash[I++];
+      if (I % 2) {
+        if (!BkOpaque) return;
+        C = Bk;
+      }
+    }
+    if (!T.Bits || !Clip.Contains(X, Y)) return;
+    uint32_t& D = T.At(X, Y);
+    D = Rop2(Rop, C, D);
+  }
+
+  // From A towards B, B itself excluded.
+  void Line(TPoint A, TPoint B) {
+    Integer DX = std::abs(B.X - A.X), DY = std::abs(B.Y - A.Y);
+    Integer SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
+    Integer X = A.X, Y = A.Y;
+    if (DX >= DY) {
+      Integer Err = DX / 2;
+      for (Integer I = 0; I < DX; ++I) {
+        Plot(X, Y);
+        X += SX;
+        Err -= DY;
+        if (Err < 0) {
+          Y += SY;
+          Err += DX;
+        }
+      }
+    } else {
+      Integer Err = DY / 2;
+      for (Integer I = 0; I < DY; ++I) {
+        Plot(X, Y);
+        Y += SY;
+        Err -= DX;
+        if (Err < 0) {
+          X += SX;
+          Err += DY;
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+struct TShapeDrawer {
+  TDeviceContext& DC;
+
+  bool Thin() const { return DC.Pen().Width <= 1; }
+  // Where shape building stops: a little beyond the clip, so clipped-away
+  // parts of huge shapes cost nothing.
+  TRect Limit() const {
+    TRect B = TRaster::Clip(DC).Bounds();
+    return Inflated(B, DC.Pen().Width + 2);
+  }
+  bool NoPen() const { return DC.Pen().Style == psClear; }
+
+  TLinePlotter Plotter() {
+    const TPenData& P = DC.Pen();
+    static const std::vector<Integer> Solid;
+    const std::vector<Integer>& Dash = P.Width <= 1 ? DashPattern(P.Style) : Solid;
+    return TLinePlotter{DC, TRaster::Target(DC), TRaster::Clip(DC), ColorToPixel(P.Color),
+                        ColorToPixel(DC.BkColor()), DC.BkMode() == OPAQUE, DC.ROP2(), Dash, StylePos()};
+  }
+  Integer& StylePos();
+
+  void PaintPen(const TClipRegion& R) {
+    TRaster::PaintRegion(DC, R, TRaster::SolidPaint(DC.Pen().Color, DC.ROP2()));
+  }
+  void PaintBrush(const TClipRegion& R) {
+    if (DC.Brush().Style == bsClear && !DC.Brush().Pattern) return;
+    TRaster::PaintRegion(DC, R, TRaster::BrushPaint(DC, DC.Brush(), DC.ROP2()));
+  }
+
+  // A polyline in bitmap pixels with the pen.
+  void Polyline(const std::vector<TPoint>& P, bool Closed) {
+    if (NoPen() || P.empty()) return;
+    if (!Thin()) {
+      TRect L = Limit();
+      PaintPen(ThickPolyline(P, DC.Pen().Width, Closed, &L));
+      return;
+    }
+    TLinePlotter L = Plotter();
+    for (size_t I = 0; I + 1 < P.size(); ++I) L.Line(P[I], P[I + 1]);
+    if (Closed && P.size() > 1) L.Line(P.back(), P.front());
+  }
+
+  // A closed shape given by its region maker over a pixel rectangle. Trace
+  // gives the outline for styled pens (null: drawn solid).
+  template <class Make>
+  void Closed(const TRect& PR, Make&& MakeShape, std::vector<TPoint> (*Trace)(const TRect&)) {
+    TRect L = Limit();
+    auto MakeRegion = [&](const TRect& Q) { return MakeShape(Q, &L); };
+    if (NoPen()) {
+      PaintBrush(MakeRegion(TRect(PR.Left, PR.Top, PR.Right - 1, PR.Bottom - 1)));
+      return;
+    }
+    Integer W = DC.Pen().Width;
+    if (W <= 1) {
+      TClipRegion Shape = MakeRegion(PR);
+      TClipRegion Edge = Border(Shape);
+      PaintBrush(Shape - Edge);
+      if (Trace && !DashPattern(DC.Pen().Style).empty())
+        Polyline(Trace(PR), true);
+      else
+        PaintPen(Edge);
+      return;
+    }
+    TRect Outer = DC.Pen().Style == psInsideFrame ? PR : Inflated(PR, (W - 1) / 2);
+    TClipRegion O = MakeRegion(Outer), I = MakeRegion(Inflated(Outer, -W));
+    PaintBrush(I);
+    PaintPen(O - I);
+  }
+};
+
+Integer& TShapeDrawer::StylePos() { return TRaster::StylePos(DC); }
+
+// ---------------------------------------------------------------------------
+// TDeviceContext
+// ---------------------------------------------------------------------------
+TDeviceContext::TDeviceContext() {
+  std::lock_guard<std::mutex> G(HandleLock);
+  FHandle = reinterpret_cast<HDC>(NextHandle);
+  NextHandle += 4;
+  HandleTable()[reinterpret_cast<uintptr_t>(FHandle)] = this;
+}
+
+TDeviceContext::~TDeviceContext() {
+  SelectBitmap(nullptr);
+  std::lock_guard<std::mutex> G(HandleLock);
+  HandleTable().erase(reinterpret_cast<uintptr_t>(FHandle));
+}
+
+TDeviceContext* TDeviceContext::FromHandle(HDC DC) {
+  std::lock_guard<std::mutex> G(HandleLock);
+  auto It = HandleTable().find(reinterpret_cast<uintptr_t>(DC));
+  return It == HandleTable().end() ? nullptr : It->second;
+}
+
+void TDeviceContext::SelectBitmap(TBitmap* Bitmap) {
+  if (Bitmap == FBitmap) return;
+  if (FBitmap) std::erase(FBitmap->FContexts, this);
+  FBitmap = Bitmap;
+  if (FBitmap) FBitmap->FContexts.push_back(this);
+  InvalidateClip();
+}
+
+void TDeviceContext::SetDeviceOrigin(const TPoint& P) {
+  FDeviceOrigin = P;
+  InvalidateClip();
+}
+
+void TDeviceContext::SetSystemClip(const TClipRegion* Region) {
+  FHasSystemClip = Region != nullptr;
+  FSystemClip = Region ? *Region : TClipRegion();
+  InvalidateClip();
+}
+
+Integer TDeviceContext::SetROP2(Integer Mode) {
+  Integer Old = FState.Rop2;
+  if (Mode >= R2_BLACK && Mode <= R2_WHITE) FState.Rop2 = Mode;
+  return Old;
+}
+Integer TDeviceContext::SetBkMode(Integer Mode) {
+  Integer Old = FState.BkMode;
+  if (Mode == TRANSPARENT || Mode == OPAQUE) FState.BkMode = Mode;
+  return Old;
+}
+TColor TDeviceContext::SetBkColor(TColor C) { return std::exchange(FState.BkColor, C); }
+TColor TDeviceContext::SetTextColor(TColor C) { return std::exchange(FState.TextColor, C); }
+Cardinal TDeviceContext::SetTextAlign(Cardinal A) { return std::exchange(FState.TextAlign, A); }
+TPoint TDeviceContext::SetBrushOrigin(const TPoint& P) { return std::exchange(FState.BrushOrigin, P); }
+Integer TDeviceContext::SetPolyFillMode(Integer Mode) {
+  Integer Old = FState.PolyFillMode;
+  if (Mode == ALTERNATE || Mode == WINDING) FState.PolyFillMode = Mode;
+  return Old;
+}
+TPoint TDeviceContext::SetWindowOrg(const TPoint& P) { return std::exchange(FState.WindowOrg, P); }
+TPoint TDeviceContext::SetViewportOrg(const TPoint& P) { return std::exchange(FState.ViewportOrg, P); }
+
+TPoint TDeviceContext::LogicalToDevice(const TPoint& P) const {
+  return P - FState.WindowOrg + FState.ViewportOrg;
+}
+TPoint TDeviceContext::DeviceToLogical(const TPoint& P) const {
+  return P + FState.WindowOrg - FState.ViewportOrg;
+}
+TRect TDeviceContext::LogicalToDevice(const TRect& R) const {
+  return TRect(LogicalToDevice(R.TopLeft()), LogicalToDevice(R.BottomRight()));
+}
+TPoint TDeviceContext::ToPixels(const TPoint& P) const {
+  // Kept well inside the integer range so extents never overflow.
+  constexpr Int64 Lim = Int64(1) << 28;
+  Int64 X = Int64(P.X) - FState.WindowOrg.X + FState.ViewportOrg.X + FDeviceOrigin.X;
+  Int64 Y = Int64(P.Y) - FState.WindowOrg.Y + FState.ViewportOrg.Y + FDeviceOrigin.Y;
+  return TPoint(Integer(std::clamp(X, -Lim, Lim)), Integer(std::clamp(Y, -Lim, Lim)));
+}
+TRect TDeviceContext::ToPixels(const TRect& R) const {
+  return TRect(ToPixels(R.TopLeft()), ToPixels(R.BottomRight()));
+}
+
+const TClipRegion& TDeviceContext::EffectiveClip() const {
+  if (FClipValid) return FClipCache;
+  TRect Bounds;
+  if (FBitmap)
+    Bounds = TRect(0, 0, FBitmap->Width(), FBitmap->Height());
+  else if (FRecorder)
+    Bounds = TRect(-(1 << 28), -(1 << 28), 1 << 28, 1 << 28);
+  TClipRegion R(Bounds);
+  if (FHasSystemClip) R = R * FSystemClip;
+  if (FState.HasClip) R = R * Shifted(FState.Clip, FDeviceOrigin.X, FDeviceOrigin.Y);
+  FClipCache = std::move(R);
+  FClipValid = true;
+  return FClipCache;
+}
+
+TClipRegion TDeviceContext::ClipRegionOrBounds() const {
+  if (FState.HasClip) return FState.Clip;
+  return Shifted(EffectiveClip(), -FDeviceOrigin.X, -FDeviceOrigin.Y);
+}
+
+bool TDeviceContext::GetClipRegion(TClipRegion& Region) const {
+  if (!FState.HasClip) return false;
+  Region = FState.Clip;
+  return true;
+}
+
+void TDeviceContext::SelectClipRegion(const TClipRegion* DeviceRegion) {
+  FState.HasClip = DeviceRegion != nullptr;
+  FState.Clip = DeviceRegion ? *DeviceRegion : TClipRegion();
+  InvalidateClip();
+}
+
+Integer TDeviceContext::IntersectClipRegion(const TClipRegion& DeviceRegion) {
+  TClipRegion R = FState.HasClip ? FState.Clip * DeviceRegion : DeviceRegion;
+  SelectClipRegion(&R);
+  return EffectiveClip().Kind();
+}
+
+Integer TDeviceContext::IntersectClipRect(const TRect& LogicalRect) {
+  return IntersectClipRegion(TClipRegion(Normalised(LogicalToDevice(LogicalRect))));
+}
+
+Integer TDeviceContext::ExcludeClipRect(const TRect& LogicalRect) {
+  TClipRegion R = ClipRegionOrBounds() - TClipRegion(Normalised(LogicalToDevice(LogicalRect)));
+  SelectClipRegion(&R);
+  return EffectiveClip().Kind();
+}
+
+Integer TDeviceContext::OffsetClipRegion(Integer DX, Integer DY) {
+  if (FState.HasClip) {
+    FState.Clip.Offset(DX, DY);
+    InvalidateClip();
+  }
+  return EffectiveClip().Kind();
+}
+
+TRect TDeviceContext::ClipBox() const {
+  TRect B = EffectiveClip().Bounds();
+  OffsetRect(B, -FDeviceOrigin.X, -FDeviceOrigin.Y);
+  return TRect(DeviceToLogical(B.TopLeft()), DeviceToLogical(B.BottomRight()));
+}
+
+bool TDeviceContext::PtVisible(const TPoint& P) const {
+  TPoint Q = ToPixels(P);
+  return EffectiveClip().Contains(Q);
+}
+
+Integer TDeviceContext::Save() {
+  FSaved.push_back(FState);
+  return Integer(FSaved.size());
+}
+
+bool TDeviceContext::Restore(Integer Level) {
+  Integer N = Integer(FSaved.size());
+  if (Level < 0) Level = N + 1 + Level;
+  if (Level < 1 || Level > N) return false;
+  FState = FSaved[size_t(Level - 1)];
+  FSaved.resize(size_t(Level - 1));
+  InvalidateClip();
+  return true;
+}
+
+void TDeviceContext::MoveTo(Integer X, Integer Y) {
+  FState.CurrentPos = TPoint(X, Y);
+  FStylePos = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Recording
+// ---------------------------------------------------------------------------
+void TDeviceContext::Record(TMetafileOp&& Op) {
+  TMetafileRecord& M = *FRecorder;
+  if (!M.LastState || M.LastState->Pen != FState.Pen || !(M.LastState->Brush == FState.Brush) ||
+      M.LastState->Font != FState.Font || M.LastState->Rop2 != FState.Rop2 ||
+      M.LastState->BkMode != FState.BkMode || M.LastState->BkColor != FState.BkColor ||
+      M.LastState->TextColor != FState.TextColor || M.LastState->TextAlign != FState.TextAlign ||
+      M.LastState->BrushOrigin != FState.BrushOrigin || M.LastState->PolyFillMode != FState.PolyFillMode ||
+      M.LastState->HasClip != FState.HasClip || M.LastState->Clip != FState.Clip) {
+    auto S = std::make_shared<TState>(FState);
+    S->WindowOrg = S->ViewportOrg = S->CurrentPos = TPoint();
+    M.LastState = S;
+    TMetafileOp StateOp;
+    StateOp.Code = moState;
+    StateOp.State = S;
+    M.Ops.push_back(std::move(StateOp));
+  }
+  M.Ops.push_back(std::move(Op));
+}
+
+namespace {
+// Device-coordinate values of points and rectangles for a record.
+void PushPoint(std::vector<Integer>& V, const TPoint& P) { V.insert(V.end(), {P.X, P.Y}); }
+void PushRect(std::vector<Integer>& V, const TRect& R) { V.insert(V.end(), {R.Left, R.Top, R.Right, R.Bottom}); }
+void Extend(TMetafileRecord& M, TRect R, Integer Pad) {
+  R = Normalised(R);
+  InflateRect(R, Pad, Pad);
+  UnionRect(M.Extent, M.Extent, R);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+void TDeviceContext::LineTo(Integer X, Integer Y) {
+  TPoint From = FState.CurrentPos, To(X, Y);
+  FState.CurrentPos = To;
+  if (FRecorder) {
+    TMetafileOp Op{moPolyline};
+    Op.Ints = {2};
+    PushPoint(Op.Ints, LogicalToDevice(From));
+    PushPoint(Op.Ints, LogicalToDevice(To));
+    Extend(*FRecorder, TRect(LogicalToDevice(From), LogicalToDevice(To)), FState.Pen.Width);
+    Record(std::move(Op));
+    return;
+  }
+  TShapeDrawer S{*this};
+  if (S.NoPen()) return;
+  if (!S.Thin()) {
+    TRect L = S.Limit();
+    S.PaintPen(ThickPolyline({ToPixels(From), ToPixels(To)}, FState.Pen.Width, false, &L));
+    return;
+  }
+  TLinePlotter L = S.Plotter();
+  L.Line(ToPixels(From), ToPixels(To));
+}
+
+namespace {
+void RecordPoints(TDeviceContext& DC, uint16_t Code, const TPoint* P, size_t N) {
+  TMetafileOp Op{Code};
+  Op.Ints.push_back(Integer(N));
+  TRect B;
+  for (size_t I = 0; I < N; ++I) {
+    TPoint D = DC.LogicalToDevice(P[I]);
+    PushPoint(Op.Ints, D);
+    UnionRect(B, B, TRect(D.X, D.Y, D.X + 1, D.Y + 1));
+  }
+  Extend(*DC.Recorder(), B, DC.Pen().Width);
+  TRaster::Record(DC, std::move(Op));
+}
+}  // namespace
+
+void TDeviceContext::Polyline(const TPoint* Points, size_t Count) {
+  if (Count < 2) return;
+  if (FRecorder) return RecordPoints(*this, moPolyline, Points, Count);
+  std::vector<TPoint> P(Count);
+  for (size_t I = 0; I < Count; ++I) P[I] = ToPixels(Points[I]);
+  FStylePos = 0;
+  TShapeDrawer{*this}.Polyline(P, false);
+}
+
+void TDeviceContext::Polygon(const TPoint* Points, size_t Count) {
+  if (Count < 2) return;
+  if (FRecorder) return RecordPoints(*this, moPolygon, Points, Count);
+  std::vector<TPoint> P(Count);
+  for (size_t I = 0; I < Count; ++I) P[I] = ToPixels(Points[I]);
+  TShapeDrawer S{*this};
+  TRect L = S.Limit();
+  S.PaintBrush(TClipRegion::Polygon(P.data(), P.size(), FState.PolyFillMode, &L));
+  FStylePos = 0;
+  S.Polyline(P, true);
+}
+
+void TDeviceContext::PolyBezier(const TPoint* Points, size_t Count) {
+  if (Count < 4) return;
+  if (FRecorder) return RecordPoints(*this, moPolyBezier, Points, Count);
+  std::vector<TPoint> P(Count);
+  for (size_t I = 0; I < Count; ++I) P[I] = ToPixels(Points[I]);
+  FStylePos = 0;
+  TShapeDrawer{*this}.Polyline(FlattenBezier(P.data(), P.size()), false);
+}
+
+namespace {
+std::vector<TPoint> RectTrace(const TRect& R) {
+  return {{R.Left, R.Top}, {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left, R.Bottom - 1}};
+}
+bool RecordShape(TDeviceContext& DC, uint16_t Code, const TRect& R, std::initializer_list<Integer> Extra) {
+  if (!DC.Recorder()) return false;
+  TMetafileOp Op{Code};
+  PushRect(Op.Ints, DC.LogicalToDevice(R));
+  Op.Ints.insert(Op.Ints.end(), Extra);
+  Extend(*DC.Recorder(), DC.LogicalToDevice(R), DC.Pen().Width);
+  TRaster::Record(DC, std::move(Op));
+  return true;
+}
+}  // namespace
+
+void TDeviceContext::Rectangle(const TRect& R) {
+  if (RecordShape(*this, moRectangle, R, {})) return;
+  FStylePos = 0;
+  TShapeDrawer{*this}.Closed(
+      Normalised(ToPixels(R)), [](const TRect& Q, const TRect*) { return TClipRegion(Q); }, RectTrace);
+}
+
+void TDeviceContext::RoundRect(const TRect& R, Integer CW, Integer CH) {
+  if (RecordShape(*this, moRoundRect, R, {CW, CH})) return;
+  FStylePos = 0;
+  TShapeDrawer{*this}.Closed(
+      Normalised(ToPixels(R)), [&](const TRect& Q, const TRect* L) { return TClipRegion::RoundRect(Q, CW, CH, L); },
+      nullptr);
+}
+
+void TDeviceContext::Ellipse(const TRect& R) {
+  if (RecordShape(*this, moEllipse, R, {})) return;
+  FStylePos = 0;
+  TShapeDrawer{*this}.Closed(
+      Normalised(ToPixels(R)), [](const TRect& Q, const TRect* L) { return TClipRegion::Ellipse(Q, L); },
+      EllipseTrace);
+}
+
+namespace {
+enum TArcKind { akArc, akChord, akPie };
+
+void DrawArc(TDeviceContext& DC, TArcKind Kind, const TRect& PR, TPoint S, TPoint E) {
+  TShapeDrawer D{DC};
+  if (PR.IsEmpty()) return;
+  double CX = (PR.Left + PR.Right) / 2.0, CY = (PR.Top + PR.Bottom) / 2.0;
+  double RX = PR.Width() / 2.0, RY = PR.Height() / 2.0;
+  double A0 = AngleOf(CX, CY, S.X, S.Y), A1 = AngleOf(CX, CY, E.X, E.Y);
+  double Span = Sweep(A0, A1);
+  auto InSweep = [&](double X, double Y) {
+    if (std::abs(X - CX) < 1e-9 && std::abs(Y - CY) < 1e-9) return true;
+    return std::fmod(AngleOf(CX, CY, X, Y) - A0 + 4 * M_PI, 2 * M_PI) <= Span + 1e-9;
+  };
+  auto Radius = [&](double A) {
+    double C = std::cos(A), Sn = std::sin(A);
+    return 1 / std::sqrt(C * C / (RX * RX) + Sn * Sn / (RY * RY));
+  };
+  // Where a radial meets the ellipse, as a pixel just inside it.
+  auto OnEllipse = [&](double A) {
+    double T = Radius(A) - 0.5;
+    return TPoint(Integer(std::floor(CX + T * std::cos(A) + 1e-9)), Integer(std::floor(CY - T * std::sin(A) + 1e-9)));
+  };
+  TPoint P0 = OnEllipse(A0), P1 = OnEllipse(A0 + Span);
+  TPoint Centre(Integer(std::floor(CX)), Integer(std::floor(CY)));
+  double MA = A0 + Span / 2;
+  double MX = CX + Radius(MA) * std::cos(MA), MY = CY - Radius(MA) * std::sin(MA);
+  // Side of the chord P0-P1 that holds the arc's middle.
+  auto ChordSide = [&](double X, double Y) {
+    double X0 = P0.X + 0.5, Y0 = P0.Y + 0.5, X1 = P1.X + 0.5, Y1 = P1.Y + 0.5;
+    double Ref = (X1 - X0) * (MY - Y0) - (Y1 - Y0) * (MX - X0);
+    double V = (X1 - X0) * (Y - Y0) - (Y1 - Y0) * (X - X0);
+    return Ref >= 0 ? V >= -1e-9 : V <= 1e-9;
+  };
+  TRect Lim = D.Limit(), Area;
+  IntersectRect(Area, Inflated(PR, DC.Pen().Width), Lim);
+  TClipRegion Part = Kind == akChord ? RegionWhere(Area, ChordSide) : RegionWhere(Area, InSweep);
+  TClipRegion Whole = TClipRegion::Ellipse(PR, &Lim);
+  Integer W = DC.Pen().Width;
+  TClipRegion Edge, Inside;
+  if (W <= 1) {
+    Edge = Border(Whole);
+    Inside = Whole - Edge;
+  } else {
+    TRect Outer = DC.Pen().Style == psInsideFrame ? PR : Inflated(PR, (W - 1) / 2);
+    TClipRegion O = TClipRegion::Ellipse(Outer, &Lim);
+    Inside = TClipRegion::Ellipse(Inflated(Outer, -W), &Lim);
+    Edge = O - Inside;
+  }
+  if (Kind != akArc) D.PaintBrush(Inside * Part);
+  if (D.NoPen()) return;
+  TClipRegion ArcPart = Edge * RegionWhere(Area, InSweep);
+  if (Kind == akArc) {
+    D.PaintPen(ArcPart);
+    return;
+  }
+  std::vector<TPoint> Lines = Kind == akPie ? std::vector<TPoint>{P1, Centre, P0} : std::vector<TPoint>{P1, P0};
+  TClipRegion LineRgn;
+  if (W <= 1) {
+    for (size_t I = 0; I + 1 < Lines.size(); ++I) {
+      // Collect the line's pixels so the arc and lines are painted once.
+      TPoint A = Lines[I], B = Lines[I + 1];
+      Integer DX = std::abs(B.X - A.X), DY = std::abs(B.Y - A.Y), SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
+      Integer X = A.X, Y = A.Y, Err = DX - DY;
+      std::vector<TRect> Px;
+      for (;;) {
+        if (Lim.Contains(TPoint(X, Y))) Px.emplace_back(X, Y, X + 1, Y + 1);
+        if (X == B.X && Y == B.Y) break;
+        Integer E2 = 2 * Err;
+        if (E2 > -DY) {
+          Err -= DY;
+          X += SX;
+        }
+        if (E2 < DX) {
+          Err += DX;
+          Y += SY;
+        }
+      }
+      LineRgn = LineRgn + TClipRegion::FromRects(Px);
+    }
+  } else {
+    LineRgn = ThickPolyline(Lines, W, false, &Lim);
+  }
+  D.PaintPen(ArcPart + LineRgn);
+}
+}  // namespace
+
+void TDeviceContext::Arc(const TRect& R, const TPoint& Start, const TPoint& End) {
+  if (RecordShape(*this, moArc, R, {LogicalToDevice(Start).X, LogicalToDevice(Start).Y, LogicalToDevice(End).X, LogicalToDevice(End).Y})) return;
+  DrawArc(*this, akArc, Normalised(ToPixels(R)), ToPixels(Start), ToPixels(End));
+}
+
+void TDeviceContext::Chord(const TRect& R, const TPoint& Start, const TPoint& End) {
+  if (RecordShape(*this, moChord, R, {LogicalToDevice(Start).X, LogicalToDevice(Start).Y, LogicalToDevice(End).X, LogicalToDevice(End).Y})) return;
+  DrawArc(*this, akChord, Normalised(ToPixels(R)), ToPixels(Start), ToPixels(End));
+}
+
+void TDeviceContext::Pie(const TRect& R, const TPoint& Start, const TPoint& End) {
+  if (RecordShape(*this, moPie, R, {LogicalToDevice(Start).X, LogicalToDevice(Start).Y, LogicalToDevice(End).X, LogicalToDevice(End).Y})) return;
+  DrawArc(*this, akPie, Normalised(ToPixels(R)), ToPixels(Start), ToPixels(End));
+}
+
+namespace {
+bool RecordBrushRect(TDeviceContext& DC, uint16_t Code, const TRect& R, const TBrushData& B) {
+  if (!DC.Recorder()) return false;
+  TMetafileOp Op{Code};
+  PushRect(Op.Ints, DC.LogicalToDevice(R));
+  Op.Brush = B;
+  Extend(*DC.Recorder(), DC.LogicalToDevice(R), 0);
+  TRaster::Record(DC, std::move(Op));
+  return true;
+}
+}  // namespace
+
+void TDeviceContext::FillRect(const TRect& R, const TBrushData& B) {
+  if (RecordBrushRect(*this, moFillRect, R, B)) return;
+  if (B.Style == bsClear && !B.Pattern) return;
+  TRaster::PaintRegion(*this, TClipRegion(Normalised(ToPixels(R))), TRaster::BrushPaint(*this, B, R2_COPYPEN));
+}
+
+void TDeviceContext::FrameRect(const TRect& R, const TBrushData& B) {
+  if (RecordBrushRect(*this, moFrameRect, R, B)) return;
+  if (B.Style == bsClear && !B.Pattern) return;
+  TRect P = Normalised(ToPixels(R));
+  TClipRegion Frame = TClipRegion(P) - TClipRegion(Inflated(P, -1));
+  TRaster::PaintRegion(*this, Frame, TRaster::BrushPaint(*this, B, R2_COPYPEN));
+}
+
+void TDeviceContext::FillRegion(const TClipRegion& LogicalRegion, const TBrushData& B) {
+  TClipRegion R = LogicalRegion;
+  TPoint O = ToPixels(TPoint());
+  if (FRecorder) {
+    TPoint D = LogicalToDevice(TPoint());
+    R.Offset(D.X, D.Y);
+    for (const TRect& Q : R.Rects()) {
+      TMetafileOp Op{moFillRect};
+      PushRect(Op.Ints, Q);
+      Op.Brush = B;
+      Extend(*FRecorder, Q, 0);
+      Record(std::move(Op));
+    }
+    return;
+  }
+  if (B.Style == bsClear && !B.Pattern) return;
+  R.Offset(O.X, O.Y);
+  TRaster::PaintRegion(*this, R, TRaster::BrushPaint(*this, B, R2_COPYPEN));
+}
+
+void TDeviceContext::InvertRect(const TRect& R) {
+  if (RecordShape(*this, moInvertRect, R, {})) return;
+  TRaster::PaintRegion(*this, TClipRegion(Normalised(ToPixels(R))), TRaster::SolidPaint(clBlack, R2_NOT));
+}
+
+void TDeviceContext::DrawFocusRect(const TRect& R) {
+  if (RecordShape(*this, moDrawFocusRect, R, {})) return;
+  TRect P = Normalised(ToPixels(R));
+  TPaintSpec Spec;
+  Spec.Checker = true;
+  Spec.Origin = FDeviceOrigin;
+  TRaster::PaintRegion(*this, TClipRegion(P) - TClipRegion(Inflated(P, -1)), Spec);
+}
+
+void TDeviceContext::PatBlt(const TRect& R, Cardinal Rop) {
+  if (RecordShape(*this, moPatBlt, R, {Integer(Rop)})) return;
+  TRaster::TTarget T = TRaster::Target(*this);
+  if (!T.Bits) return;
+  TPaintSpec P = TRaster::BrushPaint(*this, FState.Brush, R2_COPYPEN);
+  P.BkOpaque = true;
+  TClipRegion Area = TClipRegion(Normalised(ToPixels(R))) * EffectiveClip();
+  Area.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+    for (Integer Y = Y1; Y < Y2; ++Y)
+      for (Integer X = X1; X < X2; ++X) {
+        uint32_t C = 0;
+        P.At(X, Y, C);
+        T.At(X, Y) = Rop3(Rop, C, 0, T.At(X, Y));
+      }
+  });
+}
+
+TColor TDeviceContext::GetPixel(Integer X, Integer Y) const {
+  if (!FBitmap) return CLR_INVALID;
+  TPoint P = ToPixels(TPoint(X, Y));
+  if (!EffectiveClip().Contains(P)) return CLR_INVALID;
+  TPixmap Px = FBitmap->Pixels();
+  return PixelToColor(Px.At(P.X, P.Y));
+}
+
+TColor TDeviceContext::SetPixel(Integer X, Integer Y, TColor Color) {
+  if (FRecorder) {
+    TMetafileOp Op{moSetPixel};
+    PushPoint(Op.Ints, LogicalToDevice(TPoint(X, Y)));
+    Op.Ints.push_back(Color);
+    Extend(*FRecorder, TRect(LogicalToDevice(TPoint(X, Y)), LogicalToDevice(TPoint(X + 1, Y + 1))), 0);
+    Record(std::move(Op));
+    return ColorToRGB(Color);
+  }
+  TPoint P = ToPixels(TPoint(X, Y));
+  if (!FBitmap || !EffectiveClip().Contains(P)) return CLR_INVALID;
+  TRaster::Target(*this).At(P.X, P.Y) = ColorToPixel(Color);
+  return ColorToRGB(Color);
+}
+
+bool TDeviceContext::FloodFill(Integer X, Integer Y, TColor Color, TFillStyle Style) {
+  if (FRecorder) {
+    TMetafileOp Op{moFloodFill};
+    PushPoint(Op.Ints, LogicalToDevice(TPoint(X, Y)));
+    Op.Ints.insert(Op.Ints.end(), {Color, Integer(Style)});
+    Record(std::move(Op));
+    return true;
+  }
+  TPoint P = ToPixels(TPoint(X, Y));
+  const TClipRegion& Clip = EffectiveClip();
+  if (!FBitmap || !Clip.Contains(P)) return false;
+  TPixmap Px = FBitmap->Pixels();
+  uint32_t Key = ColorToPixel(Color) & 0xFFFFFF;
+  auto Fillable = [&](Integer FX, Integer FY) {
+    bool Same = (Px.At(FX, FY) & 0xFFFFFF) == Key;
+    return Style == fsSurface ? Same : !Same;
+  };
+  if (!Fillable(P.X, P.Y)) return false;
+  TRect B = Clip.Bounds();
+  std::vector<uint8_t> Seen(size_t(B.Width()) * B.Height());
+  auto Mark = [&](Integer FX, Integer FY) -> uint8_t& { return Seen[size_t(FY - B.Top) * B.Width() + (FX - B.Left)]; };
+  std::vector<TPoint> Stack{P};
+  std::vector<TRect> Runs;
+  while (!Stack.empty()) {
+    TPoint S = Stack.back();
+    Stack.pop_back();
+    if (Mark(S.X, S.Y) || !Clip.Contains(S) || !Fillable(S.X, S.Y)) continue;
+    Integer L = S.X, R = S.X;
+    while (L - 1 >= B.Left && !Mark(L - 1, S.Y) && Clip.Contains(L - 1, S.Y) && Fillable(L - 1, S.Y)) --L;
+    while (R + 1 < B.Right && !Mark(R + 1, S.Y) && Clip.Contains(R + 1, S.Y) && Fillable(R + 1, S.Y)) ++R;
+    for (Integer I = L; I <= R; ++I) {
+      Mark(I, S.Y) = 1;
+      for (Integer NY : {S.Y - 1, S.Y + 1})
+        if (NY >= B.Top && NY < B.Bottom && !Mark(I, NY)) Stack.emplace_back(I, NY);
+    }
+    Runs.emplace_back(L, S.Y, R + 1, S.Y + 1);
+  }
+  TRaster::PaintRegion(*this, TClipRegion::FromRects(Runs), TRaster::BrushPaint(*this, FState.Brush, R2_COPYPEN));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Blits
+// ---------------------------------------------------------------------------
+bool TDeviceContext::BitBlt(Integer X, Integer Y, Integer W, Integer H, TDeviceContext* Src, Integer SX,
+                            Integer SY, Cardinal Rop) {
+  return StretchBlt(Bounds(X, Y, W, H), Src, Bounds(SX, SY, W, H), Rop);
+}
+
+bool TDeviceContext::StretchBlt(const TRect& Dest, TDeviceContext* Src, const TRect& SrcRect, Cardinal Rop) {
+  // Operations without a source need no source context.
+  bool UsesSource = (((Rop >> 2) ^ Rop) & 0x330000) != 0;
+  if (!UsesSource) {
+    PatBlt(Dest, Rop);
+    return true;
+  }
+  if (!Src || !Src->FBitmap || Src->FBitmap->Empty()) return false;
+  TRect SP = Src->ToPixels(SrcRect);
+  TPixmap Px = Src->FBitmap->Pixels();
+  // Copy the source part first when it may overlap the destination.
+  std::vector<uint32_t> Copy;
+  TRect N = Normalised(SP), Inside;
+  IntersectRect(Inside, N, TRect(0, 0, Px.Width, Px.Height));
+  Copy.assign(size_t(N.Width()) * N.Height(), 0xFF000000u);
+  for (Integer Y = Inside.Top; Y < Inside.Bottom; ++Y)
+    for (Integer X = Inside.Left; X < Inside.Right; ++X)
+      Copy[size_t(Y - N.Top) * N.Width() + (X - N.Left)] = Px.At(X, Y);
+  TPixmap Part{Copy.data(), N.Width(), N.Height(), N.Width()};
+  TRect Local(0, 0, N.Width(), N.Height());
+  if (SP.Right < SP.Left) std::swap(Local.Left, Local.Right);
+  if (SP.Bottom < SP.Top) std::swap(Local.Top, Local.Bottom);
+  DrawPixmap(Dest, Part, Local, TBlitKind::Rop, Rop);
+  return true;
+}
+
+void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRect& SrcRect, TBlitKind Kind,
+                                Cardinal RopOrKey, Byte Opacity) {
+  if (Dest.Width() == 0 || Dest.Height() == 0 || SrcRect.Width() == 0 || SrcRect.Height() == 0) return;
+  if (FRecorder) {
+    TRect N = Normalised(SrcRect), In;
+    IntersectRect(In, N, TRect(0, 0, Src.Width, Src.Height));
+    auto Pixels = std::make_shared<std::vector<uint32_t>>(size_t(N.Width()) * N.Height(), 0xFF000000u);
+    for (Integer Y = In.Top; Y < In.Bottom; ++Y)
+      for (Integer X = In.Left; X < In.Right; ++X)
+        (*Pixels)[size_t(Y - N.Top) * N.Width() + (X - N.Left)] = Src.At(X, Y);
+    TRect D = LogicalToDevice(Dest);
+    if (SrcRect.Right < SrcRect.Left) std::swap(D.Left, D.Right);
+    if (SrcRect.Bottom < SrcRect.Top) std::swap(D.Top, D.Bottom);
+    TMetafileOp Op{moDrawPixmap};
+    PushRect(Op.Ints, D);
+    Op.Ints.insert(Op.Ints.end(), {Integer(Kind), Integer(RopOrKey), Integer(Opacity)});
+    Op.PixWidth = N.Width();
+    Op.PixHeight = N.Height();
+    Op.Pixels = std::move(Pixels);
+    Extend(*FRecorder, D, 0);
+    Record(std::move(Op));
+    return;
+  }
+  TRaster::TTarget T = TRaster::Target(*this);
+  if (!T.Bits) return;
+  TRect D = ToPixels(Dest);
+  bool FlipX = (D.Right < D.Left) != (SrcRect.Right < SrcRect.Left);
+  bool FlipY = (D.Bottom < D.Top) != (SrcRect.Bottom < SrcRect.Top);
+  D = Normalised(D);
+  TRect S = Normalised(SrcRect);
+  TPaintSpec Pat = TRaster::BrushPaint(*this, FState.Brush, R2_COPYPEN);
+  Pat.BkOpaque = true;
+  uint32_t Key = ColorToPixel(TColor(RopOrKey)) & 0xFFFFFF;
+  Integer DW = D.Width(), DH = D.Height(), SW = S.Width(), SH = S.Height();
+  TClipRegion Area = TClipRegion(D) * EffectiveClip();
+  Area.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+    for (Integer Y = Y1; Y < Y2; ++Y) {
+      Integer RY = Integer((int64_t(Y - D.Top) * SH) / DH);
+      if (FlipY) RY = SH - 1 - RY;
+      Integer SYp = S.Top + RY;
+      bool RowIn = SYp >= 0 && SYp < Src.Height;
+      for (Integer X = X1; X < X2; ++X) {
+        Integer RX = Integer((int64_t(X - D.Left) * SW) / DW);
+        if (FlipX) RX = SW - 1 - RX;
+        Integer SXp = S.Left + RX;
+        uint32_t SPx = RowIn && SXp >= 0 && SXp < Src.Width ? Src.At(SXp, SYp) : 0xFF000000u;
+        uint32_t& DPx = T.At(X, Y);
+        switch (Kind) {
+          case TBlitKind::Rop: {
+            if (RopOrKey == SRCCOPY) {
+              DPx = SPx;
+              break;
+            }
+            uint32_t P = 0;
+            Pat.At(X, Y, P);
+            DPx = Rop3(RopOrKey, P, SPx, DPx);
+            break;
+          }
+          case TBlitKind::Transparent:
+            if ((SPx & 0xFFFFFF) != Key) DPx = SPx | 0xFF000000u;
+            break;
+          case TBlitKind::AlphaStraight:
+          case TBlitKind::AlphaPremultiplied: {
+            uint32_t A = ((SPx >> 24) * Opacity + 127) / 255;
+            if (A == 0) break;
+            uint32_t Out = 0;
+            for (int Sh = 0; Sh < 32; Sh += 8) {
+              uint32_t SC = (SPx >> Sh) & 0xFF, DCh = (DPx >> Sh) & 0xFF;
+              if (Sh == 24)
+                SC = A;
+              else if (Kind == TBlitKind::AlphaStraight)
+                SC = (SC * A + 127) / 255;
+              else
+                SC = (SC * Opacity + 127) / 255;
+              Out |= std::min<uint32_t>(255, SC + (DCh * (255 - A) + 127) / 255) << Sh;
+            }
+            DPx = Out;
+            break;
+          }
+        }
+      }
+    }
+  });
+}
+
+}  // namespace vcl

@@ -1,0 +1,656 @@
+// Text: font resolution through fontconfig, FreeType metrics in the OS's
+// terms, glyph rendering through Cairo, and the DrawText layout engine.
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <map>
+
+#include "Graphics.internal.h"
+#include "SysUtils.h"
+
+namespace vcl {
+
+// ---------------------------------------------------------------------------
+// Font resolution
+// ---------------------------------------------------------------------------
+namespace {
+
+struct TFamilyAlias {
+  const char* Name;
+  const char* Family;
+};
+
+// The framework's customary faces, mapped to metric-compatible families.
+constexpr TFamilyAlias Aliases[] = {
+    {"Tahoma", "Liberation Sans"},       {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"}, {"MS Shell Dlg", "Liberation Sans"},
+    {"MS Shell Dlg 2", "Liberation Sans"}, {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},    {"Segoe UI", "Liberation Sans"},
+    {"Verdana", "DejaVu Sans"},          {"System", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+    {"MS Serif", "Liberation Serif"},    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},      {"Lucida Console", "Liberation Mono"},
+    {"Consolas", "Liberation Mono"},     {"Fixedsys", "Liberation Mono"},
+    {"Terminal", "Liberation Mono"},
+};
+
+String FcFamilyOf(FcPattern* P) {
+  FcChar8* F = nullptr;
+  if (FcPatternGetString(P, FC_FAMILY, 0, &F) == FcResultMatch && F) return reinterpret_cast<const char*>(F);
+  return String();
+}
+
+FcPattern* MatchPattern(const String& Family, bool Bold, bool Italic) {
+  FcPattern* Pat = FcPatternCreate();
+  FcPatternAddString(Pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+  FcPatternAddInteger(Pat, FC_WEIGHT, Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(Pat, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, Pat, FcMatchPattern);
+  FcDefaultSubstitute(Pat);
+  FcResult R;
+  FcPattern* M = FcFontMatch(nullptr, Pat, &R);
+  FcPatternDestroy(Pat);
+  return M;
+}
+
+// What a face tells about its design, in font units.
+struct TFaceInfo {
+  cairo_font_face_t* Face = nullptr;
+  double Units = 2048;
+  double WinAscent = 0, WinDescent = 0, HheaAscent = 0, HheaDescent = 0, LineGap = 0;
+  double AvgWidth = 0, MaxAdvance = 0, UnderlinePos = 0, UnderlineSize = 0, StrikePos = 0,
+         StrikeSize = 0;
+  bool FixedPitch = false;
+  Integer Family = 0x20;
+};
+
+struct TScaledFont {
+  cairo_scaled_font_t* Font = nullptr;
+  const TFaceInfo* Info = nullptr;
+  TTextMetric Metric;
+  Integer UnderlineY = 1, UnderlineH = 1, StrikeY = 0, StrikeH = 1;
+};
+
+std::mutex FontLock;
+
+std::map<String, String>& ResolvedNames() {
+  static auto* M = new std::map<String, String>();
+  return *M;
+}
+
+std::map<std::tuple<String, bool, bool>, TFaceInfo>& Faces() {
+  static auto* M = new std::map<std::tuple<String, bool, bool>, TFaceInfo>();
+  return *M;
+}
+
+std::map<std::tuple<const TFaceInfo*, Integer, bool, bool>, TScaledFont>& ScaledFonts() {
+  static auto* M = new std::map<std::tuple<const TFaceInfo*, Integer, bool, bool>, TScaledFont>();
+  return *M;
+}
+
+String ResolveLocked(const String& Name) {
+  String Key = LowerCase(Name);
+  auto It = ResolvedNames().find(Key);
+  if (It != ResolvedNames().end()) return It->second;
+  String Family;
+  for (const auto& A : Aliases)
+    if (SameText(Name, A.Name)) Family = A.Family;
+  if (Family.empty()) {
+    FcPattern* M = MatchPattern(Name, false, false);
+    if (M) {
+      Family = FcFamilyOf(M);
+      FcPatternDestroy(M);
+    }
+  }
+  if (Family.empty()) Family = "DejaVu Sans";
+  ResolvedNames()[Key] = Family;
+  return Family;
+}
+
+const TFaceInfo& FaceLocked(const String& Family, bool Bold, bool Italic) {
+  auto Key = std::make_tuple(Family, Bold, Italic);
+  auto It = Faces().find(Key);
+  if (It != Faces().end()) return It->second;
+  TFaceInfo I;
+  FcPattern* M = MatchPattern(Family, Bold, Italic);
+  I.Face = cairo_ft_font_face_create_for_pattern(M);
+  FcChar8* File = nullptr;
+  Integer Index = 0;
+  FcPatternGetString(M, FC_FILE, 0, &File);
+  FcPatternGetInteger(M, FC_INDEX, 0, &Index);
+  FT_Library Lib;
+  FT_Face F;
+  if (File && FT_Init_FreeType(&Lib) == 0) {
+    if (FT_New_Face(Lib, reinterpret_cast<const char*>(File), Index, &F) == 0) {
+      I.Units = F->units_per_EM ? F->units_per_EM : 2048;
+      I.HheaAscent = F->ascender;
+      I.HheaDescent = -F->descender;
+      I.LineGap = F->height - (F->ascender - F->descender);
+      I.MaxAdvance = F->max_advance_width;
+      I.UnderlinePos = -F->underline_position;
+      I.UnderlineSize = F->underline_thickness;
+      I.FixedPitch = FT_IS_FIXED_WIDTH(F);
+      I.WinAscent = I.HheaAscent;
+      I.WinDescent = I.HheaDescent;
+      I.StrikePos = I.HheaAscent * 0.3;
+      I.StrikeSize = I.UnderlineSize;
+      if (auto* OS2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(F, FT_SFNT_OS2)); OS2 && OS2->version != 0xFFFF) {
+        if (OS2->usWinAscent + OS2->usWinDescent > 0) {
+          I.WinAscent = OS2->usWinAscent;
+          I.WinDescent = OS2->usWinDescent;
+        }
+        I.AvgWidth = OS2->xAvgCharWidth;
+        I.StrikePos = OS2->yStrikeoutPosition;
+        I.StrikeSize = OS2->yStrikeoutSize;
+        Byte FamilyClass = Byte(OS2->sFamilyClass >> 8);
+        I.Family = FamilyClass >= 1 && FamilyClass <= 7 ? 0x10 : 0x20;
+      }
+      if (auto* HH = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(F, FT_SFNT_HHEA)))
+        I.LineGap = HH->Line_Gap;
+      if (I.FixedPitch) I.Family = 0x30;
+      FT_Done_Face(F);
+    }
+    FT_Done_FreeType(Lib);
+  }
+  FcPatternDestroy(M);
+  if (I.AvgWidth <= 0) I.AvgWidth = I.MaxAdvance / 2;
+  return Faces().emplace(Key, I).first->second;
+}
+
+Integer CeilPx(double V) { return Integer(std::ceil(V - 1e-6)); }
+
+const TScaledFont& ScaledLocked(const TFontData& D) {
+  String Family = ResolveLocked(D.Name);
+  bool Bold = D.Style.Contains(fsBold), Italic = D.Style.Contains(fsItalic);
+  const TFaceInfo& I = FaceLocked(Family, Bold, Italic);
+  double Cell = I.WinAscent + I.WinDescent;
+  Integer Ppem = D.Height < 0 ? -D.Height : D.Height > 0 ? Integer(std::lround(D.Height * I.Units / Cell)) : 12;
+  Ppem = std::clamp(Ppem, 1, 2000);
+  // A cell height is an upper bound, as the OS treats it.
+  while (D.Height > 0 && Ppem > 1 &&
+         CeilPx(I.WinAscent * Ppem / I.Units) + CeilPx(I.WinDescent * Ppem / I.Units) > D.Height)
+    --Ppem;
+  bool Under = D.Style.Contains(fsUnderline), Strike = D.Style.Contains(fsStrikeOut);
+  auto Key = std::make_tuple(&I, Ppem, Under, Strike);
+  auto It = ScaledFonts().find(Key);
+  if (It != ScaledFonts().end()) return It->second;
+
+  TScaledFont S;
+  S.Info = &I;
+  cairo_matrix_t FM, CTM;
+  cairo_matrix_init_scale(&FM, Ppem, Ppem);
+  cairo_matrix_init_identity(&CTM);
+  cairo_font_options_t* O = cairo_font_options_create();
+  cairo_font_options_set_antialias(O, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(O, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(O, CAIRO_HINT_METRICS_ON);
+  S.Font = cairo_scaled_font_create(I.Face, &FM, &CTM, O);
+  cairo_font_options_destroy(O);
+
+  double K = Ppem / I.Units;
+  TTextMetric& M = S.Metric;
+  M.tmAscent = CeilPx(I.WinAscent * K);
+  M.tmDescent = CeilPx(I.WinDescent * K);
+  M.tmHeight = M.tmAscent + M.tmDescent;
+  M.tmInternalLeading = std::max(0, M.tmHeight - Ppem);
+  double Gap = I.LineGap - ((I.WinAscent + I.WinDescent) - (I.HheaAscent + I.HheaDescent));
+  M.tmExternalLeading = std::max(0, Integer(std::lround(Gap * K)));
+  M.tmAveCharWidth = std::max(1, Integer(std::lround(I.AvgWidth * K)));
+  M.tmMaxCharWidth = std::max(1, Integer(std::lround(I.MaxAdvance * K)));
+  M.tmWeight = Bold ? 700 : 400;
+  M.tmItalic = Italic;
+  M.tmUnderlined = Under;
+  M.tmStruckOut = Strike;
+  M.tmPitchAndFamily = Byte((I.FixedPitch ? 0 : 1) | 2 | 4 | I.Family);
+  M.tmCharSet = D.Charset == DEFAULT_CHARSET ? ANSI_CHARSET : D.Charset;
+  S.UnderlineY = std::max(1, Integer(std::lround(I.UnderlinePos * K)));
+  S.UnderlineH = std::max(1, Integer(std::lround(I.UnderlineSize * K)));
+  S.StrikeY = Integer(std::lround(I.StrikePos * K));
+  S.StrikeH = std::max(1, Integer(std::lround(I.StrikeSize * K)));
+  return ScaledFonts().emplace(Key, S).first->second;
+}
+
+// Glyphs of a line laid out from x = 0 on the baseline y = 0.
+struct TGlyphRun {
+  cairo_glyph_t* Glyphs = nullptr;
+  int Count = 0;
+  double Advance = 0;
+  cairo_text_extents_t Ink{};
+  TGlyphRun() = default;
+  TGlyphRun(const TGlyphRun&) = delete;
+  ~TGlyphRun() {
+    if (Glyphs) cairo_glyph_free(Glyphs);
+  }
+};
+
+void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
+  if (Text.empty()) return;
+  String Clean = text::SanitiseUTF8(Text);
+  if (cairo_scaled_font_text_to_glyphs(F.Font, 0, 0, Clean.data(), int(Clean.size()), &Run.Glyphs, &Run.Count,
+                                       nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+    Run.Glyphs = nullptr;
+    Run.Count = 0;
+    return;
+  }
+  cairo_scaled_font_glyph_extents(F.Font, Run.Glyphs, Run.Count, &Run.Ink);
+  Run.Advance = Run.Ink.x_advance;
+}
+
+Integer WidthOf(const TScaledFont& F, const String& Text) {
+  TGlyphRun Run;
+  Shape(F, Text, Run);
+  return Integer(std::lround(Run.Advance));
+}
+
+}  // namespace
+
+String text::SanitiseUTF8(const String& S) {
+  String Out;
+  Out.reserve(S.size());
+  size_t I = 0, N = S.size();
+  while (I < N) {
+    unsigned char C = S[I];
+    size_t Len = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 0;
+    bool Ok = Len > 0 && I + Len <= N;
+    for (size_t K = 1; Ok && K < Len; ++K) Ok = (static_cast<unsigned char>(S[I + K]) >> 6) == 2;
+    if (Ok && Len > 1) {
+      uint32_t CP = C & (0x7F >> Len);
+      for (size_t K = 1; K < Len; ++K) CP = (CP << 6) | (S[I + K] & 0x3F);
+      static constexpr uint32_t Min[] = {0, 0, 0x80, 0x800, 0x10000};
+      Ok = CP >= Min[Len] && CP <= 0x10FFFF && (CP < 0xD800 || CP > 0xDFFF);
+    }
+    if (Ok && C != 0) {
+      Out.append(S, I, Len);
+      I += Len;
+    } else {
+      Out += "\xEF\xBF\xBD";
+      I += 1;
+    }
+  }
+  return Out;
+}
+
+String ResolveFontFamily(const String& Name) {
+  std::lock_guard<std::mutex> G(FontLock);
+  return ResolveLocked(Name);
+}
+
+std::vector<String> InstalledFontFamilies() {
+  std::vector<String> R;
+  FcPattern* Pat = FcPatternCreate();
+  FcObjectSet* OS = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* FS = FcFontList(nullptr, Pat, OS);
+  for (int I = 0; FS && I < FS->nfont; ++I) {
+    String F = FcFamilyOf(FS->fonts[I]);
+    if (!F.empty()) R.push_back(F);
+  }
+  if (FS) FcFontSetDestroy(FS);
+  FcObjectSetDestroy(OS);
+  FcPatternDestroy(Pat);
+  std::sort(R.begin(), R.end());
+  R.erase(std::unique(R.begin(), R.end()), R.end());
+  return R;
+}
+
+// ---------------------------------------------------------------------------
+// Device context text calls
+// ---------------------------------------------------------------------------
+namespace {
+
+const TScaledFont& FontOf(const TDeviceContext& DC) {
+  std::lock_guard<std::mutex> G(FontLock);
+  return ScaledLocked(DC.Font());
+}
+
+// Draws one run of text with its top-left at X,Y (bitmap pixels).
+void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, const String& Text) {
+  TRaster::TTarget T = TRaster::Target(DC);
+  if (!T.Bits || Text.empty()) return;
+  TGlyphRun Run;
+  Shape(F, Text, Run);
+  const TTextMetric& M = F.Metric;
+  Integer Adv = Integer(std::lround(Run.Advance));
+  Integer Left = std::min(0, Integer(std::floor(Run.Ink.x_bearing))) - 1;
+  Integer Right = std::max(Adv, Integer(std::ceil(Run.Ink.x_bearing + Run.Ink.width))) + 1;
+  Integer Top = std::min(0, M.tmAscent + Integer(std::floor(Run.Ink.y_bearing)));
+  Integer Bottom = std::max(M.tmHeight, M.tmAscent + Integer(std::ceil(Run.Ink.y_bearing + Run.Ink.height)));
+  TRect Full(X + Left, Y + Top, X + Right, Y + Bottom), Box;
+  const TClipRegion& Clip = TRaster::Clip(DC);
+  // Only the visible part of the text is rendered.
+  if (!IntersectRect(Box, Full, Clip.Bounds()) || !Clip.Intersects(Box)) return;
+  uint32_t Color = ColorToPixel(DC.TextColor());
+  if (Run.Count > 0) {
+    cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Box.Width(), Box.Height());
+    cairo_t* Cr = cairo_create(Mask);
+    cairo_set_scaled_font(Cr, F.Font);
+    cairo_translate(Cr, X - Box.Left, Y + M.tmAscent - Box.Top);
+    cairo_show_glyphs(Cr, Run.Glyphs, Run.Count);
+    cairo_destroy(Cr);
+    cairo_surface_flush(Mask);
+    if (cairo_surface_status(Mask) == CAIRO_STATUS_SUCCESS)
+      TRaster::PaintMask(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), cairo_image_surface_get_data(Mask),
+                         cairo_image_surface_get_stride(Mask), Color);
+    cairo_surface_destroy(Mask);
+  }
+  TPaintSpec Line = TRaster::SolidPaint(DC.TextColor(), R2_COPYPEN);
+  if (DC.Font().Style.Contains(fsUnderline)) {
+    Integer UY = Y + M.tmAscent + F.UnderlineY;
+    TRaster::PaintRegion(DC, TClipRegion(TRect(X, UY, X + Adv, UY + F.UnderlineH)), Line);
+  }
+  if (DC.Font().Style.Contains(fsStrikeOut)) {
+    Integer SY = Y + M.tmAscent - F.StrikeY;
+    TRaster::PaintRegion(DC, TClipRegion(TRect(X, SY, X + Adv, SY + F.StrikeH)), Line);
+  }
+}
+
+}  // namespace
+
+TTextMetric TDeviceContext::GetTextMetrics() const { return FontOf(*this).Metric; }
+
+TSize TDeviceContext::TextExtent(const String& Text) const {
+  const TScaledFont& F = FontOf(*this);
+  return TSize(WidthOf(F, Text), F.Metric.tmHeight);
+}
+
+void TDeviceContext::TextOut(Integer X, Integer Y, const String& Text) { ExtTextOut(X, Y, 0, nullptr, Text); }
+
+void TDeviceContext::ExtTextOut(Integer X, Integer Y, Cardinal Options, const TRect* R, const String& Text) {
+  const TScaledFont& F = FontOf(*this);
+  Integer W = WidthOf(F, Text);
+  if (FState.TextAlign & TA_UPDATECP) {
+    X = FState.CurrentPos.X;
+    Y = FState.CurrentPos.Y;
+  }
+  TPoint Ref(X, Y);
+  Cardinal A = FState.TextAlign;
+  if ((A & TA_CENTER) == TA_CENTER)
+    X -= W / 2;
+  else if (A & TA_RIGHT)
+    X -= W;
+  if ((A & TA_BASELINE) == TA_BASELINE)
+    Y -= F.Metric.tmAscent;
+  else if (A & TA_BOTTOM)
+    Y -= F.Metric.tmHeight;
+  if (A & TA_UPDATECP) FState.CurrentPos.X = (A & TA_RIGHT) && (A & TA_CENTER) != TA_CENTER ? Ref.X - W : Ref.X + W;
+  if (FRecorder) {
+    TMetafileOp Op{moExtTextOut};
+    TPoint D = LogicalToDevice(TPoint(X, Y));
+    TRect DR = R ? LogicalToDevice(*R) : TRect();
+    Op.Ints = {D.X, D.Y, R ? Integer(Options & (ETO_OPAQUE | ETO_CLIPPED)) : 0, DR.Left, DR.Top, DR.Right, DR.Bottom};
+    Op.Text = Text;
+    TRect Ext(D.X, D.Y, D.X + W, D.Y + F.Metric.tmHeight);
+    if (R && (Options & ETO_OPAQUE)) UnionRect(Ext, Ext, DR);
+    UnionRect(FRecorder->Extent, FRecorder->Extent, Ext);
+    // The recorded position is already aligned.
+    Cardinal Saved = FState.TextAlign;
+    FState.TextAlign = TA_LEFT | TA_TOP;
+    Record(std::move(Op));
+    FState.TextAlign = Saved;
+    return;
+  }
+  bool Clipped = R && (Options & ETO_CLIPPED);
+  if (Clipped) {
+    Save();
+    IntersectClipRect(*R);
+  }
+  if (R && (Options & ETO_OPAQUE))
+    TRaster::PaintRegion(*this, TClipRegion(ToPixels(*R)), TRaster::SolidPaint(FState.BkColor, R2_COPYPEN));
+  else if (FState.BkMode == OPAQUE && W > 0)
+    TRaster::PaintRegion(*this, TClipRegion(ToPixels(Bounds(X, Y, W, F.Metric.tmHeight))),
+                         TRaster::SolidPaint(FState.BkColor, R2_COPYPEN));
+  TPoint P = ToPixels(TPoint(X, Y));
+  RenderRun(*this, F, P.X, P.Y, Text);
+  if (Clipped) Restore(-1);
+}
+
+// ---------------------------------------------------------------------------
+// DrawText
+// ---------------------------------------------------------------------------
+namespace {
+
+size_t PrevCharStart(const String& S, size_t I) {
+  while (I > 0) {
+    --I;
+    if ((static_cast<unsigned char>(S[I]) & 0xC0) != 0x80) break;
+  }
+  return I;
+}
+
+struct TLayoutLine {
+  String Text;
+  std::vector<size_t> Underlines;  // byte offsets of accelerator characters
+};
+
+struct TLayout {
+  const TScaledFont& F;
+  Cardinal Format;
+  Integer TabWidth;
+
+  // Width with tabs expanded when asked for.
+  Integer Width(const String& S) const {
+    if (!(Format & DT_EXPANDTABS) || S.find('\t') == String::npos) return WidthOf(F, S);
+    Integer X = 0;
+    size_t Start = 0;
+    for (;;) {
+      size_t Tab = S.find('\t', Start);
+      X += WidthOf(F, S.substr(Start, Tab == String::npos ? String::npos : Tab - Start));
+      if (Tab == String::npos) return X;
+      X = (X / TabWidth + 1) * TabWidth;
+      Start = Tab + 1;
+    }
+  }
+
+  // Removes accelerator marks: "&&" is "&", "&x" underlines x.
+  TLayoutLine StripPrefix(const String& S) const {
+    TLayoutLine L;
+    if (Format & DT_NOPREFIX) {
+      L.Text = S;
+      return L;
+    }
+    for (size_t I = 0; I < S.size(); ++I) {
+      if (S[I] != '&') {
+        L.Text += S[I];
+        continue;
+      }
+      if (I + 1 >= S.size()) break;
+      if (S[I + 1] == '&') {
+        L.Text += '&';
+        ++I;
+        continue;
+      }
+      L.Underlines.push_back(L.Text.size());
+    }
+    return L;
+  }
+
+  std::vector<TLayoutLine> Split(const TLayoutLine& All) const {
+    std::vector<TLayoutLine> Lines;
+    TLayoutLine Cur;
+    size_t U = 0;
+    for (size_t I = 0; I <= All.Text.size(); ++I) {
+      while (U < All.Underlines.size() && All.Underlines[U] == I) {
+        Cur.Underlines.push_back(Cur.Text.size());
+        ++U;
+      }
+      if (I == All.Text.size()) break;
+      char C = All.Text[I];
+      if (C == '\r' || C == '\n') {
+        if (!(Format & DT_SINGLELINE)) {
+          Lines.push_back(std::move(Cur));
+          Cur = TLayoutLine();
+        }
+        if (C == '\r' && I + 1 < All.Text.size() && All.Text[I + 1] == '\n') ++I;
+        continue;
+      }
+      Cur.Text += C;
+    }
+    Lines.push_back(std::move(Cur));
+    return Lines;
+  }
+
+  // Breaks a line at spaces so each part fits MaxWidth (long words overflow).
+  void Wrap(const TLayoutLine& L, Integer MaxWidth, std::vector<TLayoutLine>& Out) const {
+    size_t Start = 0, N = L.Text.size();
+    while (Start < N || Start == 0) {
+      size_t End = Start, LastFit = String::npos;
+      while (End < N) {
+        size_t WordEnd = End;
+        while (WordEnd < N && L.Text[WordEnd] == ' ') ++WordEnd;
+        while (WordEnd < N && L.Text[WordEnd] != ' ') ++WordEnd;
+        if (Width(L.Text.substr(Start, WordEnd - Start)) > MaxWidth && LastFit != String::npos) break;
+        LastFit = WordEnd;
+        End = WordEnd;
+      }
+      TLayoutLine Part;
+      Part.Text = L.Text.substr(Start, End - Start);
+      while (!Part.Text.empty() && Part.Text.back() == ' ') Part.Text.pop_back();
+      for (size_t U : L.Underlines)
+        if (U >= Start && U < Start + Part.Text.size()) Part.Underlines.push_back(U - Start);
+      Out.push_back(std::move(Part));
+      Start = End;
+      while (Start < N && L.Text[Start] == ' ') ++Start;
+      if (Start >= N) break;
+    }
+  }
+
+  // Shortens a line to MaxWidth with "..." as the format asks; true if changed.
+  bool Ellipsis(TLayoutLine& L, Integer MaxWidth) const {
+    if (Width(L.Text) <= MaxWidth) return false;
+    const String Dots = "...";
+    String Result;
+    if (Format & DT_PATH_ELLIPSIS) {
+      size_t Sep = L.Text.find_last_of("\\/");
+      String Tail = Sep == String::npos ? L.Text : L.Text.substr(Sep);
+      String Head = Sep == String::npos ? String() : L.Text.substr(0, Sep);
+      Result = Dots + Tail;
+      for (size_t Len = Head.size(); Len > 0; Len = PrevCharStart(Head, Len))
+        if (Width(Head.substr(0, Len) + Dots + Tail) <= MaxWidth) {
+          Result = Head.substr(0, Len) + Dots + Tail;
+          break;
+        }
+      L.Text = Result;
+      L.Underlines.clear();
+      if (Width(Result) <= MaxWidth || !(Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))) return true;
+    }
+    // End (or word) ellipsis: the longest prefix that fits with the dots.
+    size_t Len = L.Text.size();
+    for (; Len > 0; Len = PrevCharStart(L.Text, Len)) {
+      if ((Format & DT_WORD_ELLIPSIS) && Len < L.Text.size() && L.Text[Len] != ' ') continue;
+      if (Width(L.Text.substr(0, Len) + Dots) <= MaxWidth) break;
+    }
+    String Kept = L.Text.substr(0, Len);
+    while ((Format & DT_WORD_ELLIPSIS) && !Kept.empty() && Kept.back() == ' ') Kept.pop_back();
+    L.Text = Kept + Dots;
+    std::erase_if(L.Underlines, [&](size_t U) { return U >= Kept.size(); });
+    return true;
+  }
+};
+
+}  // namespace
+
+Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
+  const TScaledFont& F = FontOf(*this);
+  Integer TabChars = 8;
+  if (Format & DT_TABSTOP) {
+    TabChars = Integer((Format >> 8) & 0xFF);
+    if (TabChars == 0) TabChars = 8;
+    Format &= ~Cardinal(0xFF00);
+  }
+  TLayout Lay{F, Format, std::max(1, TabChars * F.Metric.tmAveCharWidth)};
+  Integer LineH = F.Metric.tmHeight + ((Format & DT_EXTERNALLEADING) ? F.Metric.tmExternalLeading : 0);
+  if (Text.empty()) {
+    if (Format & DT_CALCRECT) {
+      R.Right = R.Left;
+      R.Bottom = R.Top;
+    }
+    return 0;
+  }
+  std::vector<TLayoutLine> Lines;
+  bool Single = Format & DT_SINGLELINE;
+  for (TLayoutLine& L : Lay.Split(Lay.StripPrefix(Text))) {
+    if ((Format & DT_WORDBREAK) && !Single)
+      Lay.Wrap(L, std::max(0, R.Width()), Lines);
+    else
+      Lines.push_back(std::move(L));
+  }
+  bool Calc = Format & DT_CALCRECT;
+  bool Shortened = false;
+  if (!Calc && (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)))
+    for (auto& L : Lines) Shortened |= Lay.Ellipsis(L, std::max(0, R.Width()));
+  if (Shortened && (Format & DT_MODIFYSTRING)) {
+    String Joined;
+    for (size_t I = 0; I < Lines.size(); ++I) Joined += (I ? "\n" : "") + Lines[I].Text;
+    Text = Joined;
+  }
+  Integer Total = LineH * Integer(Lines.size());
+  if (Calc) {
+    Integer MaxW = 0;
+    for (const auto& L : Lines) MaxW = std::max(MaxW, Lay.Width(L.Text));
+    R.Right = R.Left + MaxW;
+    R.Bottom = R.Top + Total;
+    return Total;
+  }
+  Integer Top = R.Top;
+  if (Single && (Format & DT_VCENTER))
+    Top = R.Top + (R.Height() - LineH) / 2;
+  else if (Single && (Format & DT_BOTTOM))
+    Top = R.Bottom - LineH;
+  bool Clip = !(Format & DT_NOCLIP);
+  if (Clip) {
+    Save();
+    IntersectClipRect(R);
+  }
+  Cardinal SavedAlign = SetTextAlign(TA_LEFT | TA_TOP);
+  TBrushData Under;
+  Under.Color = FState.TextColor;
+  for (size_t I = 0; I < Lines.size(); ++I) {
+    const TLayoutLine& L = Lines[I];
+    Integer W = Lay.Width(L.Text);
+    Integer X = (Format & DT_CENTER) ? R.Left + (R.Width() - W) / 2 : (Format & DT_RIGHT) ? R.Right - W : R.Left;
+    Integer Y = Top + LineH * Integer(I);
+    if (!(Format & DT_PREFIXONLY)) {
+      if ((Format & DT_EXPANDTABS) && L.Text.find('\t') != String::npos) {
+        size_t Start = 0;
+        Integer TX = 0;
+        for (;;) {
+          size_t Tab = L.Text.find('\t', Start);
+          String Part = L.Text.substr(Start, Tab == String::npos ? String::npos : Tab - Start);
+          ExtTextOut(X + TX, Y, 0, nullptr, Part);
+          TX += WidthOf(F, Part);
+          if (Tab == String::npos) break;
+          TX = (TX / Lay.TabWidth + 1) * Lay.TabWidth;
+          Start = Tab + 1;
+        }
+      } else {
+        ExtTextOut(X, Y, 0, nullptr, L.Text);
+      }
+    }
+    if (Format & DT_HIDEPREFIX) continue;
+    for (size_t U : L.Underlines) {
+      if (U >= L.Text.size()) continue;
+      size_t Next = U + 1;
+      while (Next < L.Text.size() && (static_cast<unsigned char>(L.Text[Next]) & 0xC0) == 0x80) ++Next;
+      Integer UX1 = X + Lay.Width(L.Text.substr(0, U)), UX2 = X + Lay.Width(L.Text.substr(0, Next));
+      Integer UY = Y + F.Metric.tmAscent + F.UnderlineY;
+      FillRect(TRect(UX1, UY, UX2, UY + F.UnderlineH), Under);
+    }
+  }
+  SetTextAlign(SavedAlign);
+  if (Clip) Restore(-1);
+  if (Single && (Format & (DT_VCENTER | DT_BOTTOM))) return Top - R.Top + LineH;
+  return Total;
+}
+
+}  // namespace vcl
+
+#ifdef __SANITIZE_ADDRESS__
+// fontconfig's configuration parser drops a block it allocates while loading
+// the system configuration; the leak checker should not report it against
+// every program that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -1,0 +1,5 @@
+# System libraries behind the graphics layer: Cairo image surfaces, FreeType
+# fonts found through fontconfig, and libpng for image files.
+pkg_check_modules(GFX REQUIRED IMPORTED_TARGET cairo freetype2 fontconfig libpng)
+target_link_libraries(vcl PUBLIC PkgConfig::GFX)
+target_include_directories(vcl PUBLIC ${CMAKE_CURRENT_LIST_DIR})
