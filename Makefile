@@ -34,8 +34,9 @@ bench: deps
 	@for b in $(BENCHBUILD)/bench-*; do echo "== $$b"; $$b || exit 1; done
 
 demo: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target demo
+	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo
 	$(BUILD)/demo
+	$(BUILD)/formdemo $(CURDIR)/$(BUILD)/formdemo.png
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD)

@@ -166,18 +166,25 @@ EventTypes& Events() {
 }
 }  // namespace
 
+namespace {
+// The framework's own notify event keeps its name whatever registers first.
+void SeedEventTypes(EventTypes& E) {
+  auto Key = std::type_index(TNotifyEvent::Signature());
+  if (!E.BySignature.count(Key)) E.BySignature[Key] = NewMethodTypeInfo("TNotifyEvent", TNotifyEvent::Signature());
+}
+}  // namespace
+
 void RegisterEventType(const String& Name, const std::type_info& Signature) {
   auto& E = Events();
   std::lock_guard<std::mutex> G(E.Lock);
+  SeedEventTypes(E);
   E.BySignature[std::type_index(Signature)] = NewMethodTypeInfo(Name, Signature);
 }
 
 PTypeInfo EventTypeInfo(const std::type_info& Signature) {
   auto& E = Events();
   std::lock_guard<std::mutex> G(E.Lock);
-  if (E.BySignature.empty())
-    E.BySignature[std::type_index(TNotifyEvent::Signature())] =
-        NewMethodTypeInfo("TNotifyEvent", TNotifyEvent::Signature());
+  SeedEventTypes(E);
   auto It = E.BySignature.find(std::type_index(Signature));
   if (It != E.BySignature.end()) return It->second;
   PTypeInfo T = NewMethodTypeInfo("TMethod", Signature);

@@ -1,0 +1,573 @@
+// Invalidation, WM_PAINT, device contexts of windows, the non-client frame
+// and scroll bars.
+//
+// Every top-level window draws into its own back buffer. A window's device
+// context is a context on its root window's back buffer, with the origin
+// moved to the window and the drawable area limited to what is visible of
+// it: inside every ancestor's client area, outside its visible children and
+// outside siblings above it.
+#include <algorithm>
+
+#include "win/Windows.internal.h"
+
+namespace vcl {
+namespace win {
+
+namespace {
+
+struct TWindowDC {
+  HWND Wnd = 0;
+  std::unique_ptr<TDeviceContext> DC;
+};
+
+std::mutex& DCLock() {
+  static auto* M = new std::mutex;
+  return *M;
+}
+std::unordered_map<HDC, TWindowDC>& DCs() {
+  static auto* M = new std::unordered_map<HDC, TWindowDC>;
+  return *M;
+}
+
+TRect RectInRoot(const TWindow& W, bool Client) {
+  TPoint O = OffsetInRoot(W);
+  if (Client) {
+    TRect C = W.ClientRectInWindow();
+    return Bounds(O.X + C.Left, O.Y + C.Top, C.Width(), C.Height());
+  }
+  return Bounds(O.X, O.Y, W.Rect.Width(), W.Rect.Height());
+}
+
+// What of the window (client area or whole window) is visible, in root
+// back-buffer pixels.
+TClipRegion VisibleRegion(const TWindow& W, bool Client) {
+  TClipRegion R(RectInRoot(W, Client));
+  // Ancestors clip to their client areas; siblings above us hide us.
+  const TWindow* Cur = &W;
+  PWindow Hold;
+  while (Cur->IsChild()) {
+    PWindow P = Find(Cur->Parent);
+    if (!P) break;
+    R = R * TClipRegion(RectInRoot(*P, true));
+    for (HWND S : P->Children) {
+      if (S == Cur->Handle) break;
+      PWindow SW = Find(S);
+      if (SW && SW->Visible()) R = R - TClipRegion(RectInRoot(*SW, false));
+    }
+    Hold = P;
+    Cur = P.get();
+  }
+  for (HWND C : W.Children) {
+    PWindow CW = Find(C);
+    if (CW && CW->Visible()) R = R - TClipRegion(RectInRoot(*CW, false));
+  }
+  return R;
+}
+
+HDC MakeDC(HWND Wnd, bool Client, const TClipRegion* ClientUpdate) {
+  auto DC = std::make_unique<TDeviceContext>();
+  PWindow W = Find(Wnd);
+  if (W) {
+    PWindow Root = Find(RootOf(Wnd));
+    if (Root && Root->BackBuffer && !Root->BackBuffer->Empty()) {
+      DC->SelectBitmap(Root->BackBuffer.get());
+      TRect Area = RectInRoot(*W, Client);
+      DC->SetDeviceOrigin(Area.TopLeft());
+      TClipRegion Vis = VisibleRegion(*W, Client);
+      if (ClientUpdate) {
+        TClipRegion U = *ClientUpdate;
+        TRect C = RectInRoot(*W, true);
+        U.Offset(C.Left, C.Top);
+        Vis = Vis * U;
+      }
+      DC->SetSystemClip(&Vis);
+    }
+  }
+  HDC H = DC->Handle();
+  std::lock_guard<std::mutex> G(DCLock());
+  DCs()[H] = TWindowDC{Wnd, std::move(DC)};
+  return H;
+}
+
+bool Intersects(const TRect& A, const TRect& B) {
+  TRect R;
+  return IntersectRect(R, A, B);
+}
+
+Integer ClampPos(const TScrollInfo& S, Integer Pos) {
+  Integer MaxPos = S.nMax - std::max<Integer>(Integer(S.nPage) - 1, 0);
+  return std::max(S.nMin, std::min(Pos, std::max(S.nMin, MaxPos)));
+}
+
+bool BarWanted(const TScrollInfo& S) {
+  if (S.nMax <= S.nMin) return false;
+  return S.nPage == 0 || Integer(S.nPage) <= S.nMax - S.nMin;
+}
+
+void Fill(TDeviceContext& DC, const TRect& R, TColor C) {
+  TBrushData B;
+  B.Color = ColorToRGB(C);
+  DC.FillRect(R, B);
+}
+
+// A two-colour frame: top-left lines in TL, bottom-right lines in BR.
+void Frame(TDeviceContext& DC, const TRect& R, TColor TL, TColor BR) {
+  Fill(DC, TRect(R.Left, R.Top, R.Right - 1, R.Top + 1), TL);
+  Fill(DC, TRect(R.Left, R.Top, R.Left + 1, R.Bottom - 1), TL);
+  Fill(DC, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), BR);
+  Fill(DC, TRect(R.Right - 1, R.Top, R.Right, R.Bottom), BR);
+}
+
+void RaisedEdge(TDeviceContext& DC, TRect R) {
+  Frame(DC, R, cl3DLight, cl3DDkShadow);
+  InflateRect(R, -1, -1);
+  Frame(DC, R, clBtnHighlight, clBtnShadow);
+}
+
+void Button(TDeviceContext& DC, const TRect& R) {
+  Fill(DC, R, clBtnFace);
+  RaisedEdge(DC, R);
+}
+
+// A filled triangle pointing in direction D (0 up, 1 down, 2 left, 3 right).
+void Arrow(TDeviceContext& DC, const TRect& R, Integer D, TColor C) {
+  TPoint M = CenterPoint(R);
+  for (Integer I = 0; I < 4; ++I) {
+    switch (D) {
+      case 0: Fill(DC, TRect(M.X - I, M.Y - 2 + I, M.X + I + 1, M.Y - 1 + I), C); break;
+      case 1: Fill(DC, TRect(M.X - 3 + I, M.Y - 1 + I, M.X + 4 - I, M.Y + I), C); break;
+      case 2: Fill(DC, TRect(M.X - 2 + I, M.Y - I, M.X - 1 + I, M.Y + I + 1), C); break;
+      default: Fill(DC, TRect(M.X - 1 + I, M.Y - 3 + I, M.X + I, M.Y + 4 - I), C); break;
+    }
+  }
+}
+
+void DrawScrollBar(TDeviceContext& DC, const TRect& R, const TScrollInfo& S, bool Vert, bool Disabled) {
+  Fill(DC, R, cl3DLight);
+  Integer Btn = Vert ? std::min(R.Width(), R.Height() / 2) : std::min(R.Height(), R.Width() / 2);
+  TRect A = Vert ? TRect(R.Left, R.Top, R.Right, R.Top + Btn) : TRect(R.Left, R.Top, R.Left + Btn, R.Bottom);
+  TRect B = Vert ? TRect(R.Left, R.Bottom - Btn, R.Right, R.Bottom) : TRect(R.Right - Btn, R.Top, R.Right, R.Bottom);
+  Button(DC, A);
+  Button(DC, B);
+  TColor ArrowColor = Disabled ? clGrayText : clBtnText;
+  Arrow(DC, A, Vert ? 0 : 2, ArrowColor);
+  Arrow(DC, B, Vert ? 1 : 3, ArrowColor);
+  Integer Track = (Vert ? R.Height() : R.Width()) - 2 * Btn;
+  Integer Range = S.nMax - S.nMin + 1;
+  if (Disabled || Track < 8 || Range <= 0) return;
+  Integer Thumb = S.nPage ? std::max(8, Integer(Int64(Track) * S.nPage / Range)) : Btn;
+  Thumb = std::min(Thumb, Track);
+  Integer Span = Range - std::max<Integer>(Integer(S.nPage), 1);
+  Integer Off = Span > 0 ? Integer(Int64(Track - Thumb) * (S.nPos - S.nMin) / Span) : 0;
+  TRect T = Vert ? TRect(R.Left, R.Top + Btn + Off, R.Right, R.Top + Btn + Off + Thumb)
+                 : TRect(R.Left + Btn + Off, R.Top, R.Left + Btn + Off + Thumb, R.Bottom);
+  Button(DC, T);
+}
+
+}  // namespace
+
+void CreateBackBuffer(TWindow& W) {
+  Integer Wd = W.Rect.Width(), Ht = W.Rect.Height();
+  if (Wd <= 0 || Ht <= 0) {
+    W.BackBuffer.reset();
+    return;
+  }
+  if (W.BackBuffer && W.BackBuffer->Width() == Wd && W.BackBuffer->Height() == Ht) return;
+  if (!W.BackBuffer) W.BackBuffer = std::make_shared<TBitmap>();
+  W.BackBuffer->SetSize(Wd, Ht);
+}
+
+bool HasUpdate(const TWindow& W) { return !W.Update.IsEmpty() || W.FramePending; }
+
+void InvalidateInternal(TWindow& W, const TRect* ClientRect, bool Erase) {
+  TRect All(0, 0, W.ClientWidth(), W.ClientHeight());
+  TRect R = All;
+  if (ClientRect && !IntersectRect(R, *ClientRect, All)) return;
+  if (R.IsEmpty()) return;
+  W.Update = W.Update + TClipRegion(R);
+  if (Erase) W.Erase = true;
+  WakeQueue(W.ThreadId);
+}
+
+void InvalidateExposed(HWND Parent, const TRect& RectInParentClient) {
+  RedrawWindow(Parent, &RectInParentClient, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+HWND FindWindowToPaint(DWORD ThreadId, HWND Filter) {
+  if (Filter) {
+    PWindow W = Find(Filter);
+    return W && W->ThreadId == ThreadId && IsWindowVisible(Filter) && HasUpdate(*W) ? Filter : 0;
+  }
+  std::function<HWND(HWND)> Walk = [&](HWND H) -> HWND {
+    PWindow W = Find(H);
+    if (!W || !W->Visible()) return 0;
+    if (HasUpdate(*W)) return H;
+    for (HWND C : std::vector<HWND>(W->Children))
+      if (HWND R = Walk(C)) return R;
+    return 0;
+  };
+  for (HWND T : GetTopLevelWindows()) {
+    PWindow W = Find(T);
+    if (!W || W->ThreadId != ThreadId) continue;
+    if (HWND R = Walk(T)) return R;
+  }
+  return 0;
+}
+
+void ReleaseWindowDCs(HWND Wnd) {
+  std::lock_guard<std::mutex> G(DCLock());
+  for (auto It = DCs().begin(); It != DCs().end();) {
+    if (It->second.Wnd == Wnd)
+      It = DCs().erase(It);
+    else
+      ++It;
+  }
+}
+
+void DrawNonClient(HWND Wnd, HDC Handle) {
+  PWindow W = Find(Wnd);
+  TDeviceContext* DCP = TDeviceContext::FromHandle(Handle);
+  if (!W || !DCP) return;
+  TDeviceContext& DC = *DCP;
+  TRect R(0, 0, W->Rect.Width(), W->Rect.Height());
+  const DWORD S = W->Style, X = W->ExStyle;
+  if (S & WS_THICKFRAME || S & WS_DLGFRAME || X & WS_EX_DLGMODALFRAME) {
+    RaisedEdge(DC, R);
+    Integer F = (S & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : GetSystemMetrics(SM_CXDLGFRAME);
+    TRect Inner = R;
+    InflateRect(Inner, -2, -2);
+    for (Integer I = 2; I < F; ++I) {
+      Frame(DC, Inner, clBtnFace, clBtnFace);
+      InflateRect(Inner, -1, -1);
+    }
+    InflateRect(R, -F, -F);
+  } else if (S & WS_BORDER) {
+    Frame(DC, R, clWindowFrame, clWindowFrame);
+    InflateRect(R, -1, -1);
+  }
+  if ((S & WS_CAPTION) == WS_CAPTION) {
+    Integer CH = GetSystemMetrics((X & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    TRect Cap(R.Left, R.Top, R.Right, R.Top + CH - 1);
+    const bool Active = RootOf(Wnd) == GetActiveWindow();
+    Fill(DC, Cap, Active ? clActiveCaption : clInactiveCaption);
+    Fill(DC, TRect(R.Left, Cap.Bottom, R.Right, Cap.Bottom + 1), clBtnFace);
+    TRect TextR = Cap;
+    TextR.Left += 4;
+    if (S & WS_SYSMENU) {
+      Integer BH = Cap.Height() - 4, BW = BH + 2;
+      TRect Close(Cap.Right - 2 - BW, Cap.Top + 2, Cap.Right - 2, Cap.Top + 2 + BH);
+      Button(DC, Close);
+      TPoint M = CenterPoint(Close);
+      for (Integer I = -3; I <= 3; ++I) {
+        Fill(DC, TRect(M.X + I - 1, M.Y + I, M.X + I + 1, M.Y + I + 1), clBtnText);
+        Fill(DC, TRect(M.X - I - 1, M.Y + I, M.X - I + 1, M.Y + I + 1), clBtnText);
+      }
+      TextR.Right = Close.Left - 2;
+    }
+    TFontData F;
+    F.Name = "Tahoma";
+    F.Height = -11;
+    F.Style = TFontStyles{fsBold};
+    DC.Save();
+    DC.SelectFont(F);
+    DC.SetBkMode(TRANSPARENT);
+    DC.SetTextColor(ColorToRGB(Active ? clCaptionText : clInactiveCaptionText));
+    String Text = W->Text;
+    DC.DrawText(Text, TextR, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    DC.Restore(-1);
+    R.Top += CH;
+  }
+  if (X & WS_EX_CLIENTEDGE) {
+    Frame(DC, R, clBtnShadow, clBtnHighlight);
+    InflateRect(R, -1, -1);
+    Frame(DC, R, cl3DDkShadow, cl3DLight);
+    InflateRect(R, -1, -1);
+  }
+  if (X & WS_EX_STATICEDGE) {
+    Frame(DC, R, clBtnShadow, clBtnHighlight);
+    InflateRect(R, -1, -1);
+  }
+  const Integer VW = GetSystemMetrics(SM_CXVSCROLL), HH = GetSystemMetrics(SM_CYHSCROLL);
+  const bool V = S & WS_VSCROLL, H = S & WS_HSCROLL;
+  const bool Left = X & WS_EX_LEFTSCROLLBAR;
+  if (V) {
+    TRect B = Left ? TRect(R.Left, R.Top, R.Left + VW, R.Bottom - (H ? HH : 0))
+                   : TRect(R.Right - VW, R.Top, R.Right, R.Bottom - (H ? HH : 0));
+    DrawScrollBar(DC, B, W->Scroll[SB_VERT], true, W->ScrollDisabled[SB_VERT]);
+  }
+  if (H) {
+    TRect B(R.Left + (V && Left ? VW : 0), R.Bottom - HH, R.Right - (V && !Left ? VW : 0), R.Bottom);
+    DrawScrollBar(DC, B, W->Scroll[SB_HORZ], false, W->ScrollDisabled[SB_HORZ]);
+  }
+  if (V && H) {
+    TRect Corner = Left ? TRect(R.Left, R.Bottom - HH, R.Left + VW, R.Bottom)
+                        : TRect(R.Right - VW, R.Bottom - HH, R.Right, R.Bottom);
+    Fill(DC, Corner, clBtnFace);
+  }
+}
+
+}  // namespace win
+
+using namespace win;
+
+// ---------------------------------------------------------------------------
+// Invalidation and painting
+// ---------------------------------------------------------------------------
+bool InvalidateRect(HWND Wnd, const TRect* Rect, bool Erase) {
+  if (!Wnd) {
+    for (HWND T : GetTopLevelWindows()) RedrawWindow(T, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return true;
+  }
+  PWindow W = Find(Wnd);
+  if (!W) return false;
+  InvalidateInternal(*W, Rect, Erase);
+  return true;
+}
+
+bool ValidateRect(HWND Wnd, const TRect* Rect) {
+  PWindow W = Find(Wnd);
+  if (!W) return false;
+  if (!Rect) {
+    W->Update = TClipRegion();
+    W->Erase = false;
+  } else {
+    W->Update = W->Update - TClipRegion(*Rect);
+    if (W->Update.IsEmpty()) W->Erase = false;
+  }
+  return true;
+}
+
+bool GetUpdateRect(HWND Wnd, TRect* Rect, bool) {
+  PWindow W = Find(Wnd);
+  if (!W) return false;
+  if (Rect) *Rect = W->Update.IsEmpty() ? TRect() : W->Update.Bounds();
+  return !W->Update.IsEmpty();
+}
+
+bool UpdateWindow(HWND Wnd) {
+  PWindow W = FindLocal(Wnd);
+  if (!W) return false;
+  if (IsWindowVisible(Wnd) && HasUpdate(*W)) {
+    TMsg M;
+    M.hwnd = Wnd;
+    M.message = WM_PAINT;
+    DispatchMessage(M);
+  }
+  if (!IsWindow(Wnd)) return true;
+  std::vector<HWND> Kids = W->Children;
+  for (auto It = Kids.rbegin(); It != Kids.rend(); ++It) UpdateWindow(*It);
+  return true;
+}
+
+bool RedrawWindow(HWND Wnd, const TRect* Update, HRGN, UINT Flags) {
+  if (!Wnd) {
+    for (HWND T : GetTopLevelWindows()) RedrawWindow(T, nullptr, nullptr, Flags);
+    return true;
+  }
+  PWindow W = Find(Wnd);
+  if (!W) return false;
+  if (Flags & RDW_INVALIDATE) {
+    InvalidateInternal(*W, Update, Flags & RDW_ERASE);
+    if (Flags & RDW_FRAME) {
+      W->FramePending = true;
+      WakeQueue(W->ThreadId);
+    }
+  }
+  if (Flags & RDW_VALIDATE) {
+    ValidateRect(Wnd, Update);
+    if (Flags & RDW_NOFRAME) W->FramePending = false;
+  }
+  if ((Flags & RDW_ALLCHILDREN) && (Flags & (RDW_INVALIDATE | RDW_VALIDATE))) {
+    for (HWND C : std::vector<HWND>(W->Children)) {
+      PWindow CW = Find(C);
+      if (!CW || !CW->Visible()) continue;
+      if (!Update) {
+        RedrawWindow(C, nullptr, nullptr, (Flags | RDW_FRAME) & ~(RDW_UPDATENOW | RDW_ERASENOW));
+        continue;
+      }
+      if (!Intersects(*Update, CW->Rect)) continue;
+      TRect R = *Update;
+      OffsetRect(R, -CW->Rect.Left - CW->Insets.Left, -CW->Rect.Top - CW->Insets.Top);
+      RedrawWindow(C, &R, nullptr, (Flags | RDW_FRAME) & ~(RDW_UPDATENOW | RDW_ERASENOW));
+    }
+  }
+  if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(Wnd);
+  return true;
+}
+
+HDC BeginPaint(HWND Wnd, TPaintStruct& Paint) {
+  Paint = TPaintStruct();
+  PWindow W = FindLocal(Wnd);
+  if (!W) return nullptr;
+  if (W->FramePending) {
+    W->FramePending = false;
+    SendMessage(Wnd, WM_NCPAINT, 1);
+  }
+  TClipRegion Region = W->Update * TClipRegion(TRect(0, 0, W->ClientWidth(), W->ClientHeight()));
+  const bool Erase = W->Erase;
+  W->Update = TClipRegion();
+  W->Erase = false;
+  HDC DC = MakeDC(Wnd, true, &Region);
+  Paint.hdc = DC;
+  Paint.rcPaint = Region.Bounds();
+  if (Erase) Paint.fErase = SendMessage(Wnd, WM_ERASEBKGND, WPARAM(DC)) == 0;
+  return DC;
+}
+
+bool EndPaint(HWND Wnd, const TPaintStruct& Paint) {
+  ReleaseDC(Wnd, Paint.hdc);
+  return true;
+}
+
+HDC GetDC(HWND Wnd) {
+  if (Wnd && !Find(Wnd)) return nullptr;
+  return MakeDC(Wnd, true, nullptr);
+}
+
+HDC GetWindowDC(HWND Wnd) {
+  if (Wnd && !Find(Wnd)) return nullptr;
+  return MakeDC(Wnd, false, nullptr);
+}
+
+Integer ReleaseDC(HWND, HDC DC) {
+  std::unique_ptr<TDeviceContext> Gone;
+  {
+    std::lock_guard<std::mutex> G(DCLock());
+    auto It = DCs().find(DC);
+    if (It == DCs().end()) return 0;
+    Gone = std::move(It->second.DC);
+    DCs().erase(It);
+  }
+  return 1;
+}
+
+void DrawWindowFrame(HWND Wnd, HDC DC) { DrawNonClient(Wnd, DC); }
+
+bool CaptureWindow(HWND Wnd, HDC DC) {
+  PWindow W = Find(Wnd);
+  PWindow Root = Find(RootOf(Wnd));
+  TDeviceContext* D = TDeviceContext::FromHandle(DC);
+  if (!W || !Root || !Root->BackBuffer || !D) return false;
+  TRect Area = RectInRoot(*W, false);
+  TRect Src;
+  if (!IntersectRect(Src, Area, TRect(0, 0, Root->BackBuffer->Width(), Root->BackBuffer->Height()))) return true;
+  TRect Dest = Src;
+  OffsetRect(Dest, -Area.Left, -Area.Top);
+  D->DrawPixmap(Dest, Root->BackBuffer->Pixels(), Src, TBlitKind::Rop, SRCCOPY);
+  return true;
+}
+
+bool LockWindowUpdate(HWND Wnd) {
+  PWindow W = Find(Wnd);
+  if (!W) return false;
+  W->Redraw = false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+// ---------------------------------------------------------------------------
+namespace {
+
+void ShowBar(TWindow& W, Integer Bar, bool Show) {
+  DWORD Flag = Bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+  if (((W.Style & Flag) != 0) == Show) return;
+  if (Show)
+    W.Style |= Flag;
+  else
+    W.Style &= ~Flag;
+  SetWindowPos(W.Handle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+}  // namespace
+
+Integer SetScrollInfo(HWND Wnd, Integer Bar, const TScrollInfo& Info, bool Redraw) {
+  PWindow W = FindLocal(Wnd);
+  if (!W || (Bar != SB_HORZ && Bar != SB_VERT)) return 0;
+  TScrollInfo& S = W->Scroll[Bar];
+  if (Info.fMask & SIF_RANGE) {
+    S.nMin = Info.nMin;
+    S.nMax = std::max(Info.nMin, Info.nMax);
+  }
+  if (Info.fMask & SIF_PAGE) S.nPage = std::min<UINT>(Info.nPage, UINT(S.nMax - S.nMin + 1));
+  if (Info.fMask & SIF_POS) S.nPos = Info.nPos;
+  S.nPos = ClampPos(S, S.nPos);
+  if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
+    bool Wanted = BarWanted(S);
+    if (Info.fMask & SIF_DISABLENOSCROLL) {
+      W->ScrollDisabled[Bar] = !Wanted;
+      ShowBar(*W, Bar, true);
+    } else {
+      W->ScrollDisabled[Bar] = false;
+      ShowBar(*W, Bar, Wanted);
+    }
+  }
+  if (Redraw) RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+  return S.nPos;
+}
+
+bool GetScrollInfo(HWND Wnd, Integer Bar, TScrollInfo& Info) {
+  PWindow W = Find(Wnd);
+  if (!W || (Bar != SB_HORZ && Bar != SB_VERT)) return false;
+  const TScrollInfo& S = W->Scroll[Bar];
+  if (Info.fMask & SIF_RANGE) {
+    Info.nMin = S.nMin;
+    Info.nMax = S.nMax;
+  }
+  if (Info.fMask & SIF_PAGE) Info.nPage = S.nPage;
+  if (Info.fMask & SIF_POS) Info.nPos = S.nPos;
+  if (Info.fMask & SIF_TRACKPOS) Info.nTrackPos = S.nTrackPos;
+  return true;
+}
+
+Integer SetScrollPos(HWND Wnd, Integer Bar, Integer Pos, bool Redraw) {
+  PWindow W = Find(Wnd);
+  if (!W || (Bar != SB_HORZ && Bar != SB_VERT)) return 0;
+  Integer Old = W->Scroll[Bar].nPos;
+  TScrollInfo I;
+  I.fMask = SIF_POS;
+  I.nPos = Pos;
+  SetScrollInfo(Wnd, Bar, I, Redraw);
+  return Old;
+}
+
+Integer GetScrollPos(HWND Wnd, Integer Bar) {
+  PWindow W = Find(Wnd);
+  return W && (Bar == SB_HORZ || Bar == SB_VERT) ? W->Scroll[Bar].nPos : 0;
+}
+
+bool SetScrollRange(HWND Wnd, Integer Bar, Integer MinPos, Integer MaxPos, bool Redraw) {
+  TScrollInfo I;
+  I.fMask = SIF_RANGE;
+  I.nMin = MinPos;
+  I.nMax = MaxPos;
+  return FindLocal(Wnd) && (SetScrollInfo(Wnd, Bar, I, Redraw), true);
+}
+
+bool GetScrollRange(HWND Wnd, Integer Bar, Integer& MinPos, Integer& MaxPos) {
+  PWindow W = Find(Wnd);
+  if (!W || (Bar != SB_HORZ && Bar != SB_VERT)) return false;
+  MinPos = W->Scroll[Bar].nMin;
+  MaxPos = W->Scroll[Bar].nMax;
+  return true;
+}
+
+bool ShowScrollBar(HWND Wnd, Integer Bar, bool Show) {
+  PWindow W = FindLocal(Wnd);
+  if (!W) return false;
+  if (Bar == SB_HORZ || Bar == SB_BOTH) ShowBar(*W, SB_HORZ, Show);
+  if (Bar == SB_VERT || Bar == SB_BOTH) ShowBar(*W, SB_VERT, Show);
+  return true;
+}
+
+bool EnableScrollBar(HWND Wnd, UINT Bar, UINT Arrows) {
+  PWindow W = FindLocal(Wnd);
+  if (!W) return false;
+  bool Disabled = Arrows == ESB_DISABLE_BOTH;
+  if (Bar == UINT(SB_HORZ) || Bar == UINT(SB_BOTH)) W->ScrollDisabled[SB_HORZ] = Disabled;
+  if (Bar == UINT(SB_VERT) || Bar == UINT(SB_BOTH)) W->ScrollDisabled[SB_VERT] = Disabled;
+  RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+  return true;
+}
+
+}  // namespace vcl

@@ -1,0 +1,144 @@
+// Shared state of the window system's source files.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "gfx/Graphics.h"
+#include "win/Windows.h"
+
+namespace vcl {
+namespace win {
+
+struct TWindow {
+  HWND Handle = 0;
+  DWORD ThreadId = 0;
+  TWndClass Class;
+  WNDPROC Proc = nullptr;
+  HWND Parent = 0;  // child windows
+  HWND Owner = 0;   // top-level windows
+  std::vector<HWND> Children;  // z-order, topmost first
+  DWORD Style = 0, ExStyle = 0;
+  LONG_PTR Id = 0, UserData = 0;
+  String Text;
+  TRect Rect;          // parent client coordinates (screen for top-level windows)
+  TRect Insets;        // non-client widths: left, top, right, bottom
+  // Painting
+  TClipRegion Update;  // update region, client coordinates
+  bool Erase = false;
+  bool FramePending = false;
+  bool Redraw = true;
+  std::shared_ptr<TBitmap> BackBuffer;  // top-level windows
+  // Scroll bars: SB_HORZ, SB_VERT
+  TScrollInfo Scroll[2];
+  bool ScrollDisabled[2] = {false, false};
+  std::map<String, NativeUInt> Props;
+  bool Destroying = false;
+  bool Tracking = false;  // TrackMouseEvent(TME_LEAVE)
+
+  bool IsChild() const { return (Style & WS_CHILD) != 0; }
+  bool Visible() const { return (Style & WS_VISIBLE) != 0; }
+  TRect ClientRectInWindow() const {
+    return TRect(Insets.Left, Insets.Top, std::max(Insets.Left, Rect.Width() - Insets.Right),
+                 std::max(Insets.Top, Rect.Height() - Insets.Bottom));
+  }
+  Integer ClientWidth() const { return ClientRectInWindow().Width(); }
+  Integer ClientHeight() const { return ClientRectInWindow().Height(); }
+};
+
+using PWindow = std::shared_ptr<TWindow>;
+
+// The table. Lookups take the lock; the returned record stays alive while
+// held. Fields are only changed by the window's own thread.
+PWindow Find(HWND Wnd);
+// As Find, but only windows of the calling thread.
+PWindow FindLocal(HWND Wnd);
+std::vector<HWND>& TopLevels();  // z-order, topmost first; owning thread only
+std::recursive_mutex& TableLock();
+
+// Geometry helpers.
+TPoint WindowOrigin(const TWindow& W);  // screen position of the window's top-left
+TPoint ClientOrigin(const TWindow& W);  // screen position of the client top-left
+HWND RootOf(HWND Wnd);
+// Position of a window's top-left in its root window's back buffer.
+TPoint OffsetInRoot(const TWindow& W);
+void RecalcInsets(TWindow& W);
+
+// Per-thread message queue.
+struct TQueuedMsg {
+  TMsg Msg;
+  bool Input = false;
+  // Keyboard input goes to whichever window has the focus when it is
+  // retrieved; mouse input to the capture window, if one took the mouse.
+  bool Keyboard = false;
+  std::shared_ptr<std::vector<Byte>> KeyState;  // input messages: key state to adopt
+};
+
+struct TSentMsg {
+  HWND Wnd;
+  UINT Msg;
+  WPARAM WParam;
+  LPARAM LParam;
+  LRESULT Result = 0;
+  bool Done = false;
+  DWORD SenderThread = 0;
+};
+
+struct TTimer {
+  HWND Wnd = 0;
+  UINT_PTR Id = 0;
+  UINT Elapse = 0;
+  TTimerProc Proc = nullptr;
+  UInt64 Due = 0;
+};
+
+struct TQueue {
+  DWORD ThreadId = 0;
+  std::mutex Lock;
+  std::condition_variable Wake;
+  std::deque<TQueuedMsg> Posted;
+  std::deque<std::shared_ptr<TSentMsg>> Sent;
+  std::vector<TTimer> Timers;
+  bool QuitPosted = false;
+  Integer QuitCode = 0;
+  UInt64 WakeCount = 0;
+  // Thread-local view of input state as of the last retrieved input message.
+  Byte KeyState[256] = {};
+  TMsg Current;
+};
+
+TQueue& CurrentQueue();
+std::shared_ptr<TQueue> QueueOf(DWORD ThreadId);
+void RemoveWindowTimers(HWND Wnd);
+
+// Input state shared by the simulation and GetAsyncKeyState.
+Byte* AsyncKeyState();
+TPoint& CursorPos();
+void SetCursorPosInternal(const TPoint& P);
+
+// Painting internals.
+void InvalidateInternal(TWindow& W, const TRect* ClientRect, bool Erase);
+void InvalidateExposed(HWND Parent, const TRect& RectInParentClient);
+void DrawNonClient(HWND Wnd, HDC DC);
+bool HasUpdate(const TWindow& W);
+HWND FindWindowToPaint(DWORD ThreadId, HWND Filter);
+void ReleaseWindowDCs(HWND Wnd);
+void CreateBackBuffer(TWindow& W);
+
+// Focus / capture / activation bookkeeping.
+void ForgetWindow(HWND Wnd);
+// True while Wnd is being activated by SetFocus on one of its children: the
+// default WM_ACTIVATE handling then leaves the focus alone.
+bool ActivatingForFocus(HWND Wnd);
+// Posts an input message carrying the current key state.
+void PostInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// Posts keyboard input (WM_KEYDOWN / WM_KEYUP) for the calling thread.
+void PostKeyboardInput(UINT Msg, WPARAM WParam, LPARAM LParam);
+
+}  // namespace win
+}  // namespace vcl
