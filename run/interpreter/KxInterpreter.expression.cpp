@@ -1,0 +1,917 @@
+// The expression evaluator: token stream, operator precedence over a value
+// stack, designators (names, calls, indexes, members) and argument lists.
+#include <algorithm>
+#include <cstring>
+
+#include "KxInterpreter.h"
+#include "SysUtils.h"
+#include "Units.h"
+
+namespace kx {
+
+VCL_CLASS_EX(TKxInterpreterExpression, TComponent, nullptr, (void)0)
+
+void KxInterpreterFreeGlobalAdapter();
+
+namespace {
+void InitUnit() {}
+void FinalUnit() {
+  KxInterpreterFreeGlobalAdapter();
+  KxInterpreterFreeVariantTypes();
+}
+}  // namespace
+
+VCL_UNIT(KxInterpreter, "", InitUnit, FinalUnit)
+
+namespace {
+
+bool IsOperand(TTokenKind T) {
+  return (T >= ttIdentifier && T <= ttString) || T == ttFalse || T == ttTrue;
+}
+
+bool IsBinaryOperator(TTokenKind T) { return T >= ttMul && T <= ttXor; }
+
+bool IsIntegerType(Word T) {
+  switch (T) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Lines before Pos, counting CR LF, LF and CR as one break each.
+Integer LineOf(const String& Source, Integer Pos) {
+  if (Pos < 0) Pos = 0;
+  size_t End = std::min(size_t(Pos), Source.size());
+  Integer Line = 0;
+  for (size_t I = 0; I < End; ++I) {
+    if (Source[I] == '\n') ++Line;
+    else if (Source[I] == '\r' && (I + 1 >= Source.size() || Source[I + 1] != '\n')) ++Line;
+  }
+  return Line;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Creation
+// ===========================================================================
+TKxInterpreterExpression::TKxInterpreterExpression(TComponent* AOwner)
+    : TComponent(AOwner),
+      FArgs(new TKxInterpreterArgs),
+      FCurrArgs(FArgs),
+      FAdapter(nullptr),
+      FSharedAdapter(GlobalKxInterpreterAdapter()),
+      FLastError(new EKxInterpreterError(-1, -1)) {
+  FAdapter = CreateAdapter();
+}
+
+TKxInterpreterExpression::~TKxInterpreterExpression() {
+  KxInterpreterVarFree(FValue);
+  for (auto& V : FValueStack) VarClear(V);
+  VarClear(FToken);
+  delete FAdapter;
+  delete FArgs;
+  for (auto* A : FArgsPool) delete A;
+  delete FLastError;
+}
+
+TKxInterpreterAdapter* TKxInterpreterExpression::CreateAdapter() {
+  return new TKxInterpreterAdapter(this);
+}
+
+void TKxInterpreterExpression::SetAdapter(TKxInterpreterAdapter* Adapter) { FAdapter = Adapter; }
+
+void TKxInterpreterExpression::SetDisableExternalFunctions(bool Value) {
+  FDisableExternalFunctions = Value;
+  if (FAdapter) FAdapter->SetDisableExternalFunctions(Value);
+}
+
+void TKxInterpreterExpression::Init() {
+  KxInterpreterVarFree(FValue);
+  for (TStackPtr I = 0; I <= FValueTop; ++I) VarClear(FValueStack[size_t(I)]);
+  FValueTop = -1;
+  FParser.Init();
+  FCachePos = 0;
+  FBacked = false;
+  FCurrArgs = FArgs;
+  FAllowAssignment = true;
+  if (FAdapter) FAdapter->ClearNonSource();
+  FLastError->Clear();
+  FLastError->ErrCode = -1;
+}
+
+void TKxInterpreterExpression::Run() {
+  Init();
+  NextToken();
+  Expression1(FValue);
+}
+
+void TKxInterpreterExpression::SetSource(const String& Value) {
+  FParser.SetSource(Value);
+  FScan = nullptr;
+  FParsed = false;
+  SourceChanged();
+}
+
+void TKxInterpreterExpression::SwitchSource(const String& Source) {
+  if (&Source != &FParser.GetSource() && Source != FParser.GetSource()) {
+    FParser.SetSource(Source);
+    FScan = nullptr;
+  } else {
+    FParser.Init();
+  }
+  FParsed = false;
+}
+
+Integer TKxInterpreterExpression::GetCurPos() const {
+  return FParsed ? Integer(FCachePos) : FParser.GetPos();
+}
+
+void TKxInterpreterExpression::SetCurPos(Integer Value) {
+  if (FParsed) FCachePos = std::min(size_t(Value < 0 ? 0 : Value), FTokenCache.size());
+  else FParser.SetPos(Value);
+  FBacked = false;
+}
+
+TKxInterpreterArgs* TKxInterpreterExpression::AcquireArgs() {
+  if (FArgsPool.empty()) return new TKxInterpreterArgs;
+  TKxInterpreterArgs* A = FArgsPool.back();
+  FArgsPool.pop_back();
+  A->Clear();
+  A->ResultUsed = A->ResultForced = false;
+  A->Identifier.clear();
+  return A;
+}
+
+void TKxInterpreterExpression::ReleaseArgs(TKxInterpreterArgs* Args) {
+  for (Integer I = 0; I < KxMaxArgs; ++I)
+    if (Args->Values[size_t(I)].Data().VType != varEmpty) VarClear(Args->Values[size_t(I)]);
+  Args->OpenArrayItems.clear();
+  Args->OpenArrayValues.clear();
+  if (FArgsPool.size() < 64) FArgsPool.push_back(Args);
+  else delete Args;
+}
+
+// ===========================================================================
+// Token stream
+// ===========================================================================
+void TKxInterpreterExpression::NextToken() {
+  if (FBacked) {
+    FBacked = false;
+    return;
+  }
+  FPrevTTyp = FTTyp;
+  if (FParsed) ReadToken();
+  else ParseToken();
+}
+
+void TKxInterpreterExpression::Back() {
+  if (FBacked) KxInterpreterError(2, PosBeg());
+  FBacked = true;
+}
+
+void TKxInterpreterExpression::SafeBack() {
+  if (!FBacked) FBacked = true;
+}
+
+void TKxInterpreterExpression::SelectScanCache() {
+  const String& Source = FParser.GetSource();
+  for (size_t I = 0; I < FScanCaches.size(); ++I) {
+    if (FScanCaches[I]->Source != Source) continue;
+    // Most recently used last.
+    std::rotate(FScanCaches.begin() + std::ptrdiff_t(I), FScanCaches.begin() + std::ptrdiff_t(I) + 1,
+                FScanCaches.end());
+    FScan = FScanCaches.back().get();
+    return;
+  }
+  if (FScanCaches.size() >= 16) FScanCaches.erase(FScanCaches.begin());
+  auto C = std::make_unique<TScanCache>();
+  C->Source = Source;
+  C->Index.assign(Source.size() + 1, 0);
+  FScan = C.get();
+  FScanCaches.push_back(std::move(C));
+}
+
+void TKxInterpreterExpression::ParseToken() {
+  Integer Pos = FParser.GetPos();
+  if (FScan) {
+    if (int32_t Slot = FScan->Index[size_t(Pos)]) {
+      const TScanEntry& E = FScan->Entries[size_t(Slot - 1)];
+      FTTyp = E.Kind;
+      FTokenStr = E.Text;
+      FTokenStart = E.Start;
+      if (E.HasValue) FToken = E.Value;
+      FParser.SetPos(E.Next);
+      return;
+    }
+  }
+  ScanToken(Pos);
+}
+
+// Reads a token the cache does not know yet. Identifiers keep only their
+// text: their value is the text itself.
+void TKxInterpreterExpression::ScanToken(Integer Pos) {
+  if (!FScan) SelectScanCache();
+  FTTyp = FParser.Scan(FTokenStr, FTokenStart);
+  bool HasValue = true;
+  switch (FTTyp) {
+    case ttInteger: {
+      Int64 N = 0;
+      if (TryStrToInt64(FTokenStr, N) && N >= INT32_MIN && N <= INT32_MAX) FToken = Integer(N);
+      else if (TryStrToInt64(FTokenStr, N)) FToken = N;
+      else FToken = Integer(0);
+      break;
+    }
+    case ttFloat: {
+      TFormatSettings Settings = TFormatSettings::Invariant();
+      Settings.DecimalSeparator = '.';
+      Extended X = 0;
+      if (!TryStrToFloat(FTokenStr, X, Settings)) KxInterpreterError(2, FTokenStart);
+      FToken = Double(X);
+      break;
+    }
+    case ttString:
+      FToken = FTokenStr.substr(1, FTokenStr.size() - 2);
+      break;
+    case ttFalse:
+      FToken = false;
+      break;
+    case ttTrue:
+      FToken = true;
+      break;
+    default:
+      HasValue = false;
+      break;
+  }
+  FScan->Entries.push_back(TScanEntry{FParser.GetPos(), FTokenStart, FTTyp, HasValue, FTokenStr,
+                                      HasValue ? FToken : Variant()});
+  FScan->Index[size_t(Pos)] = int32_t(FScan->Entries.size());
+}
+
+Variant TKxInterpreterExpression::Token() const {
+  if (FTTyp == ttIdentifier || FTTyp == ttArray) return Variant(FTokenStr);
+  return FToken;
+}
+
+TTokenKind TKxInterpreterExpression::PeekToken() {
+  if (FBacked) return FTTyp;
+  Integer Pos = FParser.GetPos();
+  TTokenKind SavedTyp = FTTyp;
+  Integer SavedStart = FTokenStart;
+  String SavedStr = std::move(FTokenStr);
+  Variant SavedToken = std::move(FToken);
+  ParseToken();
+  TTokenKind Next = FTTyp;
+  FParser.SetPos(Pos);
+  FTTyp = SavedTyp;
+  FTokenStart = SavedStart;
+  FTokenStr = std::move(SavedStr);
+  FToken = std::move(SavedToken);
+  return Next;
+}
+
+// Token cache entries: kind (16 bits), then the payload of the kind.
+void TKxInterpreterExpression::WriteToken() {
+  auto Put = [this](const void* P, size_t N) {
+    auto* B = static_cast<const unsigned char*>(P);
+    FTokenCache.insert(FTokenCache.end(), B, B + N);
+  };
+  int16_t Kind = int16_t(FTTyp);
+  Put(&Kind, 2);
+  switch (FTTyp) {
+    case ttIdentifier:
+    case ttString:
+    case ttUnknown: {
+      String Text = FTTyp == ttString ? FToken.AsString() : FTokenStr;
+      int32_t L = int32_t(Text.size());
+      Put(&L, 4);
+      Put(Text.data(), Text.size());
+      break;
+    }
+    case ttInteger: {
+      int32_t N = FToken.AsInteger();
+      Put(&N, 4);
+      break;
+    }
+    case ttFloat: {
+      unsigned char Buf[16] = {};
+      long double X = FToken.AsDouble();
+      std::memcpy(Buf, &X, sizeof(X) < 10 ? sizeof(X) : 10);
+      Put(Buf, 10);
+      break;
+    }
+    case ttFalse:
+    case ttTrue: {
+      int32_t B = FTTyp == ttTrue;
+      Put(&B, 4);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TKxInterpreterExpression::ReadToken() {
+  auto Get = [this](void* P, size_t N) {
+    if (FCachePos + N > FTokenCache.size()) KxInterpreterError(2, Integer(FCachePos));
+    std::memcpy(P, FTokenCache.data() + FCachePos, N);
+    FCachePos += N;
+  };
+  if (FCachePos >= FTokenCache.size()) {
+    FTTyp = ttEmpty;
+    FTokenStr.clear();
+    return;
+  }
+  int16_t Kind;
+  Get(&Kind, 2);
+  FTTyp = Kind;
+  FTokenStr = TypToken(FTTyp);
+  switch (FTTyp) {
+    case ttIdentifier:
+    case ttString:
+    case ttUnknown: {
+      int32_t L;
+      Get(&L, 4);
+      if (L < 0) KxInterpreterError(2, Integer(FCachePos));
+      String Text(size_t(L), '\0');
+      Get(Text.data(), size_t(L));
+      if (FTTyp == ttUnknown) FTokenStr = Text;
+      else FToken = Text;
+      break;
+    }
+    case ttInteger: {
+      int32_t N;
+      Get(&N, 4);
+      FToken = Integer(N);
+      break;
+    }
+    case ttFloat: {
+      unsigned char Buf[16] = {};
+      Get(Buf, 10);
+      long double X = 0;
+      std::memcpy(&X, Buf, sizeof(X) < 10 ? sizeof(X) : 10);
+      FToken = Double(X);
+      break;
+    }
+    case ttFalse:
+    case ttTrue: {
+      int32_t B;
+      Get(&B, 4);
+      FToken = B != 0;
+      break;
+    }
+    default:
+      break;
+  }
+  FTokenStart = Integer(FCachePos) - Integer(FTokenStr.size());
+}
+
+void TKxInterpreterExpression::Parse() {
+  FTokenCache.clear();
+  FParsed = false;
+  FParser.Init();
+  FBacked = false;
+  do {
+    ParseToken();
+    WriteToken();
+  } while (FTTyp != ttEmpty);
+  FParsed = true;
+  FCachePos = 0;
+}
+
+String TKxInterpreterExpression::GetTokenStr() const {
+  if (FParsed && FTTyp != ttUnknown) return TypToken(FTTyp);
+  return FTokenStr;
+}
+
+Integer TKxInterpreterExpression::PosBeg() const {
+  if (FParsed) return GetCurPos() - Integer(GetTokenStr().size());
+  return FTokenStart;
+}
+
+Integer TKxInterpreterExpression::PosEnd() const { return GetCurPos(); }
+
+void TKxInterpreterExpression::ErrorExpected(const String& Expected) {
+  String Found = GetTokenStr();
+  KxInterpreterErrorN2(103, PosBeg(), Expected,
+                       Found.empty() && FTTyp == ttEmpty ? RsEInterpreter304 : "'" + Found + "'");
+}
+
+void TKxInterpreterExpression::ErrorNotImplemented(const String& Message) {
+  KxInterpreterErrorN(2, PosBeg(), Message + RsENotImplemented);
+}
+
+// ===========================================================================
+// Value stack
+// ===========================================================================
+void TKxInterpreterExpression::PushValue(const Variant& Value) {
+  if (FValueTop >= KxStackSize - 1) KxInterpreterError(8, PosBeg());
+  KxInterpreterVarCopy(FValueStack[size_t(++FValueTop)], Value);
+}
+
+void TKxInterpreterExpression::PopValue(Variant& Value) {
+  if (FValueTop < 0) KxInterpreterError(2, PosBeg());
+  Value = std::move(FValueStack[size_t(FValueTop--)]);
+}
+
+// ===========================================================================
+// Evaluation
+// ===========================================================================
+void TKxInterpreterExpression::Expression1(Variant& Result) {
+  TStackPtr Saved = FValueTop;
+  auto Restore = [&] {
+    while (FValueTop > Saved) VarClear(FValueStack[size_t(FValueTop--)]);
+    FValueTop = Saved;
+  };
+  try {
+    Variant R;
+    Evaluate(-1, R);
+    Restore();
+    Result = std::move(R);
+  } catch (EVariantError&) {
+    Restore();
+    KxInterpreterError(53, PosBeg());
+  } catch (...) {
+    Restore();
+    throw;
+  }
+}
+
+void TKxInterpreterExpression::Expression2(Word ExpType, Variant& Result) {
+  Integer Pos = PosBeg();
+  bool SavedAllow = FAllowAssignment;
+  FAllowAssignment = false;
+  try {
+    Expression1(Result);
+  } catch (...) {
+    FAllowAssignment = SavedAllow;
+    throw;
+  }
+  FAllowAssignment = SavedAllow;
+  Word T = Result.Data().VType;
+  if (T == ExpType) return;
+  if (ExpType == varInteger) {
+    // Any integer that fits serves where an integer is required.
+    if (IsIntegerType(T)) {
+      Int64 N = Result.AsInt64();
+      if (N >= INT32_MIN && N <= INT32_MAX) {
+        Result = Integer(N);
+        return;
+      }
+    }
+    KxInterpreterError(108, Pos);
+  }
+  if (ExpType == varBoolean) KxInterpreterError(105, Pos);
+  KxInterpreterError(1, Pos);
+}
+
+namespace {
+
+bool IsReferenceWord(Word T) {
+  return T == varObject() || T == varClass() || T == varSet() || T == varPointer();
+}
+
+Variant Compare(TTokenKind Op, const Variant& L, const Variant& R) {
+  Word LT = L.Data().VType, RT = R.Data().VType;
+  if (Op == ttEqu || Op == ttNotEqu) {
+    bool Raw = IsReferenceWord(LT) || (Op == ttNotEqu && LT == varUnknown);
+    // An unset object variable compares as nil with a reference value.
+    bool EmptyLeft = (LT == varEmpty) &&
+                     (RT == varObject() || RT == varClass() || RT == varPointer());
+    if (Raw || EmptyLeft) {
+      uint64_t A = EmptyLeft ? 0 : uint64_t(L.Data().VInt64);
+      uint64_t B = (RT == varEmpty || RT == varNull) ? 0 : uint64_t(R.Data().VInt64);
+      if (LT == varSet()) {
+        A &= 0xFFFFFFFFu;
+        B &= 0xFFFFFFFFu;
+      }
+      return Variant(Op == ttEqu ? A == B : A != B);
+    }
+    return Variant(Op == ttEqu ? L == R : L != R);
+  }
+  switch (Op) {
+    case ttGreater: return Variant(L > R);
+    case ttLess: return Variant(L < R);
+    case ttEquGreater: return Variant(L >= R);
+    default: return Variant(L <= R);
+  }
+}
+
+Variant Apply(TTokenKind Op, const Variant& L, const Variant& R) {
+  if (L.Data().VType == varSet() && (Op == ttPlus || Op == ttMinus)) {
+    Integer A = L.Data().VInteger, B = R.Data().VInteger;
+    return S2V(Op == ttPlus ? (A | B) : (A & ~B));
+  }
+  switch (Op) {
+    case ttMul: return L * R;
+    case ttDiv: return L / R;
+    case ttIntDiv: return IntDiv(L, R);
+    case ttMod: return L % R;
+    case ttAnd: return L & R;
+    case ttOr: return L | R;
+    case ttXor: return L ^ R;
+    case ttShl: return L << R;
+    case ttShr: return L >> R;
+    case ttPlus: return L + R;
+    case ttMinus: return L - R;
+    default: return Compare(Op, L, R);
+  }
+}
+
+}  // namespace
+
+void TKxInterpreterExpression::NestingTooDeep() { KxInterpreterError(8, PosBeg()); }
+
+void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
+  TNesting Guard(*this);
+  VarClear(Result);
+  if (OpTyp != -1) NextToken();
+  bool StartsWithIdentifier = FTTyp == ttIdentifier;
+  for (;;) {
+    TTokenKind T = FTTyp;
+    if (IsOperand(T)) {
+      if (T == ttIdentifier) {
+        FCurrArgs->Clear();
+        InternalGetValue(nullptr, 0, Result);
+      } else {
+        Result = FToken;
+      }
+      NextToken();
+      if (IsOperand(FTTyp)) KxInterpreterError(110, PosEnd());
+      if (Prior(FTTyp) < Prior(OpTyp)) return;
+    } else if (T == ttNot) {
+      Variant R;
+      Evaluate(ttNot, R);
+      Result = !R;
+    } else if ((T == ttPlus || T == ttMinus) && !IsOperand(FPrevTTyp) && FPrevTTyp != ttRB &&
+               FPrevTTyp != ttRS) {
+      Variant R;
+      Evaluate(ttNot, R);
+      if (T == ttMinus) Result = -R;
+      else Result = std::move(R);
+    } else if (IsBinaryOperator(T)) {
+      if (Prior(OpTyp) >= Prior(T)) return;
+      Variant Left, Right;
+      PopValue(Left);
+      Evaluate(T, Right);
+      Result = Apply(T, Left, Right);
+    } else if (T == ttLB) {
+      Evaluate(ttLB, Result);
+      if (FTTyp != ttRB) ErrorExpected("')'");
+      NextToken();
+    } else if (T == ttLS) {
+      NextToken();
+      SetExpression1(Result);
+      if (FTTyp != ttRS) ErrorExpected("']'");
+      NextToken();
+    } else {
+      if (Result.Data().VType != varEmpty || StartsWithIdentifier) return;
+      ErrorExpected(RsEInterpreter301);
+    }
+    PushValue(Result);
+  }
+}
+
+void TKxInterpreterExpression::SetExpression1(Variant& Result) {
+  Integer Mask = 0;
+  while (FTTyp == ttInteger || FTTyp == ttIdentifier) {
+    if (FTTyp == ttInteger) {
+      Mask |= FToken.AsInteger();
+    } else {
+      Integer Pos = PosBeg();
+      Variant V;
+      FCurrArgs->Clear();
+      InternalGetValue(nullptr, 0, V);
+      if (V.Data().VType != varInteger) KxInterpreterError(108, Pos);
+      Mask |= Integer(1u << (unsigned(V.Data().VInteger) & 31));
+    }
+    NextToken();
+    if (FTTyp == ttCol) {
+      NextToken();
+      continue;
+    }
+    if (FTTyp == ttRS) break;
+    ErrorExpected("']'");
+  }
+  Result = S2V(Mask);
+}
+
+void TKxInterpreterExpression::ReadArgs() {
+  TKxInterpreterArgs* Caller = FCurrArgs;
+  TTokenKind Closing = FTTyp == ttLB ? ttRB : ttRS;
+  TKxInterpreterArgs* Temp = AcquireArgs();
+  Temp->Indexed = Caller->Indexed;
+  FCurrArgs = Temp;
+  Integer Count = 0;
+  try {
+    NextToken();
+    if (FTTyp == Closing) {
+      NextToken();
+    } else {
+      for (;;) {
+        if (Count >= KxMaxArgs) KxInterpreterError(181, PosBeg());
+        // Only an argument that is a lone name can receive a var parameter's value.
+        String Name;
+        if (FTTyp == ttIdentifier && !FParsed) {
+          TTokenKind Next = PeekToken();
+          if (Next == ttCol || Next == Closing) Name = FTokenStr;
+        }
+        Temp->Clear();
+        Variant V;
+        if (FTTyp == ttLS) {
+          std::vector<Variant> Items;
+          NextToken();
+          if (FTTyp != ttRS) {
+            for (;;) {
+              Variant E;
+              Expression1(E);
+              Items.push_back(std::move(E));
+              if (FTTyp == ttCol) {
+                NextToken();
+                continue;
+              }
+              if (FTTyp == ttRS) break;
+              ErrorExpected("']'");
+            }
+          }
+          NextToken();
+          V = VarArrayOf(std::span<const Variant>(Items.data(), Items.size()));
+        } else {
+          Expression1(V);
+        }
+        Caller->Names[size_t(Count)] = Name;
+        KxInterpreterVarCopy(Caller->Values[size_t(Count)], V);
+        ++Count;
+        if (FTTyp == ttCol) {
+          NextToken();
+          continue;
+        }
+        if (FTTyp == Closing) {
+          NextToken();
+          break;
+        }
+        ErrorExpected(Closing == ttRB ? "')'" : "']'");
+      }
+    }
+  } catch (...) {
+    FCurrArgs = Caller;
+    ReleaseArgs(Temp);
+    throw;
+  }
+  FCurrArgs = Caller;
+  ReleaseArgs(Temp);
+  Caller->Count = Count;
+}
+
+void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant& Result) {
+  String Identifier = FTokenStr;
+  Integer IdentPos = PosBeg();
+  NextToken();
+  TKxInterpreterArgs* Args = FCurrArgs;
+  Args->Indexed = FTTyp == ttLS;
+  if (FTTyp == ttLB || FTTyp == ttLS) ReadArgs();
+  else Args->Count = 0;
+  Args->Obj = Obj;
+  Args->ObjTyp = ObjTyp;
+
+  if (FTTyp == ttColon && FAllowAssignment) {
+    if ((ObjTyp == varDispatch || ObjTyp == varUnknown) && Obj)
+      Args->TargetValue = Variant(static_cast<IInterface*>(Obj));
+    Back();
+    FToken = Identifier;
+    return;
+  }
+
+  Args->ResultUsed = (FTTyp >= ttNot && FTTyp <= ttEquLess) || FTTyp == ttRB ||
+                     FTTyp == ttCol || FTTyp == ttPoint || Args->ResultForced;
+  Args->IndexHandled = false;
+
+  KxInterpreterVarFree(Result);
+  if (!GetValue(Identifier, Result, *Args)) KxInterpreterErrorN(104, IdentPos, Identifier);
+
+  if (Result.Data().VType == varRecord() && Result.Data().VPointer &&
+      !static_cast<TKxInterpreterRecHolder*>(Result.Data().VPointer)->RecordDesc) {
+    if (!GetAdapter()->SetRecord(Result) && !FSharedAdapter->SetRecord(Result))
+      KxInterpreterErrorN(31, IdentPos, RsEUnknownRecordType);
+  }
+
+  if (Args->HasVarArgs) {
+    Integer Count = Args->Count;
+    Args->Obj = nullptr;
+    Args->ObjTyp = 0;
+    VarClear(Args->TargetValue);
+    Args->Count = 0;
+    for (Integer I = 0; I < Count; ++I)
+      if (!Args->Names[size_t(I)].empty() && (Args->Types[size_t(I)] & varByRef)) {
+        Variant V = Args->Values[size_t(I)];
+        SetValue(Args->Names[size_t(I)], V, *Args);
+      }
+    Args->HasVarArgs = false;
+  }
+
+  if (Args->Indexed && !Args->IndexHandled) {
+    Variant Element;
+    if (!GetElement(Result, Element, *Args)) KxInterpreterError(176, IdentPos);
+    Result = std::move(Element);
+  }
+
+  bool PlainName = !Obj && Args->Count == 0 && !Args->Indexed;
+  Args->Obj = nullptr;
+  Args->ObjTyp = 0;
+  VarClear(Args->TargetValue);
+  Args->Count = 0;
+
+  if (FTTyp == ttPoint) {
+    NextToken();
+    if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+    Word T = Result.Data().VType;
+    if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+          T == varUnknown))
+      KxInterpreterError(109, PosBeg());
+    // The value the member belongs to stays alive while the member is read.
+    Variant Owner = std::move(Result);
+    auto* Target = T == varObject() ? static_cast<TObject*>(Owner.Data().VPointer) : nullptr;
+    FFreedObject = nullptr;
+    InternalGetValue(Owner.Data().VPointer, T, Result);
+    // A variable whose object the script just freed forgets it.
+    if (Target && FFreedObject == Target && PlainName) {
+      if (TKxInterpreterVar* V = FindScriptVar(Identifier))
+        if (V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Target)
+          V->Value = Null();
+    }
+    NextToken();
+  }
+  Back();
+}
+
+// ===========================================================================
+// Names
+// ===========================================================================
+TKxInterpreterVar* TKxInterpreterExpression::FindScriptVar(const String& Identifier) {
+  return GetAdapter()->SrcVars()->FindVar(String(), Identifier);
+}
+
+bool TKxInterpreterExpression::GetValue(const String& Identifier, Variant& Value,
+                                        TKxInterpreterArgs& Args) {
+  try {
+    if (GetAdapter()->GetValue(this, Identifier, Value, Args)) return true;
+    if (FSharedAdapter != FAdapter && FSharedAdapter->GetValue(this, Identifier, Value, Args))
+      return true;
+  } catch (Exception& E) {
+    UpdateExceptionPos(E, String());
+    throw;
+  }
+  if (FOnGetValue) {
+    bool Done = false;
+    FOnGetValue(this, Identifier, Value, Args, Done);
+    return Done;
+  }
+  return false;
+}
+
+bool TKxInterpreterExpression::SetValue(const String& Identifier, const Variant& Value,
+                                        TKxInterpreterArgs& Args) {
+  try {
+    if (GetAdapter()->SetValue(this, Identifier, Value, Args)) return true;
+    if (FSharedAdapter != FAdapter && FSharedAdapter->SetValue(this, Identifier, Value, Args))
+      return true;
+  } catch (EKxInterpreterError& E) {
+    if (!E.FPosAdded) E.ErrPos = PosBeg();
+    throw;
+  }
+  if (FOnSetValue) {
+    bool Done = false;
+    FOnSetValue(this, Identifier, Value, Args, Done);
+    return Done;
+  }
+  return false;
+}
+
+bool TKxInterpreterExpression::GetElement(const Variant& Variable, Variant& Value,
+                                          TKxInterpreterArgs& Args) {
+  Integer Count = Args.Count;
+  if (Count == 0) {
+    Value = Variable;
+    return true;
+  }
+  Word T = Variable.Data().VType;
+  if (KxIsStrType(T)) {
+    if (Count > 1) KxInterpreterError(172, PosBeg());
+    String S = Variable.AsString();
+    Integer I = Args.Values[0].AsInteger();
+    if (I < 1 || I > Integer(S.size())) throw ERangeError(RsERangeCheckError);
+    Value = String(1, S[size_t(I - 1)]);
+    return true;
+  }
+  if (T == varArray()) {
+    TKxInterpreterArrayRec* A = KxInterpreterArrayOf(Variable);
+    if (Count > A->DimCount) KxInterpreterError(172, PosBeg());
+    if (Count < A->DimCount) KxInterpreterError(173, PosBeg());
+    std::array<Integer, KxMaxArrayDims> Indexes{};
+    for (Integer I = 0; I < Count; ++I) Indexes[size_t(I)] = Args.Values[size_t(I)].AsInteger();
+    Value = KxInterpreterArrayGet(A, Indexes.data(), Count);
+    return true;
+  }
+  if (T == varObject() || T == varClass()) {
+    if (GetAdapter()->GetElement(this, Variable, Value, Args)) return true;
+    return FSharedAdapter != FAdapter && FSharedAdapter->GetElement(this, Variable, Value, Args);
+  }
+  if (!VarIsArray(Variable)) KxInterpreterError(176, PosBeg());
+  Integer Dims = VarArrayDimCount(Variable);
+  if (Count > Dims) KxInterpreterError(172, PosBeg());
+  if (Count < Dims) KxInterpreterError(173, PosBeg());
+  std::vector<Integer> Indexes(static_cast<size_t>(Count));
+  for (Integer I = 0; I < Count; ++I) {
+    Integer Index = Args.Values[size_t(I)].AsInteger();
+    if (Index < VarArrayLowBound(Variable, I + 1) || Index > VarArrayHighBound(Variable, I + 1))
+      KxInterpreterError(171, PosBeg());
+    Indexes[size_t(I)] = Index;
+  }
+  Value = Variable.GetElement(std::span<const Integer>(Indexes.data(), Indexes.size()));
+  return true;
+}
+
+bool TKxInterpreterExpression::SetElement(Variant& Variable, const Variant& Value,
+                                          TKxInterpreterArgs& Args) {
+  Integer Count = Args.Count;
+  Word T = Variable.Data().VType;
+  if (KxIsStrType(T)) {
+    if (Count != 1) KxInterpreterError(Count > 1 ? 172 : 173, PosBeg());
+    String S = Variable.AsString();
+    Integer I = Args.Values[0].AsInteger();
+    if (I < 1 || I > Integer(S.size())) throw ERangeError(RsERangeCheckError);
+    String Text = VarToStr(Value);
+    S[size_t(I - 1)] = Text.empty() ? '\0' : Text[0];
+    Variable = S;
+    return true;
+  }
+  if (T == varArray()) {
+    TKxInterpreterArrayRec* A = KxInterpreterArrayOf(Variable);
+    if (Count > A->DimCount) KxInterpreterError(172, PosBeg());
+    if (Count < A->DimCount) KxInterpreterError(173, PosBeg());
+    std::array<Integer, KxMaxArrayDims> Indexes{};
+    for (Integer I = 0; I < Count; ++I) Indexes[size_t(I)] = Args.Values[size_t(I)].AsInteger();
+    KxInterpreterArraySet(A, Indexes.data(), Count, Value);
+    return true;
+  }
+  if (T == varObject() || T == varClass()) {
+    if (GetAdapter()->SetElement(this, Variable, Value, Args)) return true;
+    return FSharedAdapter != FAdapter && FSharedAdapter->SetElement(this, Variable, Value, Args);
+  }
+  if (!VarIsArray(Variable)) return false;
+  Integer Dims = VarArrayDimCount(Variable);
+  if (Count > Dims) KxInterpreterError(172, PosBeg());
+  if (Count < Dims) KxInterpreterError(173, PosBeg());
+  std::vector<Integer> Indexes(static_cast<size_t>(Count));
+  for (Integer I = 0; I < Count; ++I) {
+    Integer Index = Args.Values[size_t(I)].AsInteger();
+    if (Index < VarArrayLowBound(Variable, I + 1) || Index > VarArrayHighBound(Variable, I + 1))
+      KxInterpreterError(171, PosBeg());
+    Indexes[size_t(I)] = Index;
+  }
+  Variable.PutElement(std::span<const Integer>(Indexes.data(), Indexes.size()), Value);
+  return true;
+}
+
+Variant TKxInterpreterExpression::CallFunction(const String&, TKxInterpreterArgs*,
+                                               std::initializer_list<Variant>) {
+  return Variant();
+}
+
+Variant TKxInterpreterExpression::CallFunctionEx(TObject*, const String&, const String&,
+                                                 TKxInterpreterArgs*,
+                                                 std::initializer_list<Variant>) {
+  return Variant();
+}
+
+// ===========================================================================
+// Error positions
+// ===========================================================================
+void TKxInterpreterExpression::ApplyPosition(EKxInterpreterError& E, const String& UnitName) {
+  if (E.FPosAdded) return;
+  if (E.ErrPos == -1) E.ErrPos = PosBeg();
+  if (E.ErrUnitName.empty()) E.ErrUnitName = UnitName;
+  if (E.ErrUnitName.empty()) return;
+  E.ErrLine = LineOf(GetSource(), E.ErrPos) + 1;
+  E.SetMessage(Format(RsEInterpreter5, {E.ErrUnitName, E.ErrLine, E.ErrMessage}));
+  E.FPosAdded = true;
+}
+
+void TKxInterpreterExpression::UpdateExceptionPos(const Exception& E, const String& UnitName) {
+  if (auto* IE = dynamic_cast<const EKxInterpreterError*>(&E)) {
+    if (IE == FLastError) return;
+    ApplyPosition(const_cast<EKxInterpreterError&>(*IE), UnitName);
+    FLastError->Assign(*IE);
+    return;
+  }
+  if (FLastError->FPosAdded) return;
+  FLastError->ErrCode = 6;
+  FLastError->SetMessage(E.Message());
+  FLastError->ErrMessage = E.Message();
+  ApplyPosition(*FLastError, UnitName);
+}
+
+}  // namespace kx

@@ -1,0 +1,1177 @@
+// The script interpreter: values, errors, the adapter registry through which
+// scripts reach the host, the expression evaluator, the statement interpreter,
+// script units and the program component.
+//
+// Scripts are read token by token straight from their source; there is no
+// compilation pass. Loops re-read their bodies by moving the scan position
+// back, function calls jump to the recorded body position.
+#pragma once
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "KxInterpreterConst.h"
+#include "KxInterpreterParser.h"
+#include "TypInfo.h"
+#include "Variants.h"
+
+namespace kx {
+using namespace vcl;
+
+class TKxInterpreterExpression;
+class TKxInterpreterFunction;
+class TKxInterpreterUnit;
+class TKxInterpreterAdapter;
+class TKxInterpreterArgs;
+class TKxInterpreterRecord;
+class TKxInterpreterRecHolder;
+class TKxInterpreterVarList;
+class TKxInterpreterFunctionDesc;
+class TKxInterpreterEvent;
+struct TKxInterpreterArrayRec;
+struct TKxInterpreterRecField;
+
+// Most arguments, parameters and open-array items one call can carry.
+constexpr int KxMaxArgs = 33;
+// Most dimensions of an interpreter array.
+constexpr int KxMaxArrayDims = 10;
+// Depth of the value stack and of the saved-parser-state stack.
+constexpr int KxStackSize = 200;
+// How deeply statements, expressions and calls may nest together.
+constexpr int KxMaxNesting = 2000;
+
+// ===========================================================================
+// Errors
+// ===========================================================================
+class EKxInterpreterError : public Exception {
+  VCL_DECLARE_CLASS(EKxInterpreterError, Exception)
+ public:
+  EKxInterpreterError(Integer AErrCode, Integer AErrPos, const String& AErrName = String(),
+                      const String& AErrName2 = String());
+  EKxInterpreterError(const EKxInterpreterError&) = default;
+
+  // Copies E's message and, for an interpreter error, its code, position and names.
+  void Assign(const Exception& E);
+  void Clear();
+
+  bool FPosAdded = false;
+  Integer ErrCode = 0;
+  Integer ErrPos = -1;
+  String ErrName;
+  String ErrName2;
+  String ErrUnitName;
+  Integer ErrLine = -1;
+  String ErrMessage;
+
+  Exception* Clone() const override { return new EKxInterpreterError(*this); }
+  [[noreturn]] void Raise() const override { throw *this; }
+};
+
+[[noreturn]] void KxInterpreterError(Integer ErrCode, Integer ErrPos);
+[[noreturn]] void KxInterpreterErrorN(Integer ErrCode, Integer ErrPos, const String& Name);
+[[noreturn]] void KxInterpreterErrorN2(Integer ErrCode, Integer ErrPos, const String& Name1,
+                                       const String& Name2);
+// Error 2 naming Message followed by the not-implemented text.
+[[noreturn]] void NotImplemented(const String& Message);
+
+// ===========================================================================
+// Values
+// ===========================================================================
+
+// The interpreter's own variant type codes, assigned by the platform's
+// registry of custom variant types on first use.
+Word varRecord();
+Word varObject();
+Word varClass();
+Word varPointer();
+Word varSet();
+Word varArray();
+
+// Custom variant type whose payload is one pointer-sized word.
+class TKxSimpleVariantType : public TCustomVariantType {
+  VCL_DECLARE_CLASS(TKxSimpleVariantType, TCustomVariantType)
+ public:
+  // The payload word goes over unchanged; nothing else is converted.
+  void CastTo(TVarData& Dest, const TVarData& Source, TVarType AVarType) override;
+  void Clear(TVarData& V) override;
+  void Copy(TVarData& Dest, const TVarData& Source, bool Indirect) override;
+};
+class TKxObjectVariantType : public TKxSimpleVariantType {
+  VCL_DECLARE_CLASS(TKxObjectVariantType, TKxSimpleVariantType)
+};
+class TKxClassVariantType : public TKxSimpleVariantType {
+  VCL_DECLARE_CLASS(TKxClassVariantType, TKxSimpleVariantType)
+};
+class TKxPointerVariantType : public TKxSimpleVariantType {
+  VCL_DECLARE_CLASS(TKxPointerVariantType, TKxSimpleVariantType)
+};
+class TKxSetVariantType : public TKxSimpleVariantType {
+  VCL_DECLARE_CLASS(TKxSetVariantType, TKxSimpleVariantType)
+};
+// Records and arrays are shared by every copy of a value and freed with the
+// last one, so a record or array a script drops is never leaked and one the
+// host still holds never dangles.
+class TKxRecordVariantType : public TKxSimpleVariantType {
+  VCL_DECLARE_CLASS(TKxRecordVariantType, TKxSimpleVariantType)
+ public:
+  void Clear(TVarData& V) override;
+  void Copy(TVarData& Dest, const TVarData& Source, bool Indirect) override;
+};
+class TKxArrayVariantType : public TKxSimpleVariantType {
+  VCL_DECLARE_CLASS(TKxArrayVariantType, TKxSimpleVariantType)
+ public:
+  void Clear(TVarData& V) override;
+  void Copy(TVarData& Dest, const TVarData& Source, bool Indirect) override;
+};
+
+// Wrapping and unwrapping. The V2 forms return the payload without checking
+// the type code.
+Variant O2V(TObject* O);
+TObject* V2O(const Variant& V);
+Variant C2V(TClass C);
+TClass V2C(const Variant& V);
+Variant P2V(const void* P);
+void* V2P(const Variant& V);
+// A record value owning the instance Data (allocated with KxInterpreterAllocRecord
+// unless its record type has procedures of its own).
+Variant R2V(const String& TypeName, void* Data);
+// The instance of a record value; error 109 for anything else.
+void* V2R(const Variant& V);
+// The instance of a record holder; error 109 for anything else.
+void* P2R(const void* P);
+Variant S2V(Integer I);
+Integer V2S(const Variant& V);
+// A one-dimensional interpreter array or platform Variant array as an open
+// array: ItemValues keeps the values the items point at.
+void V2OA(const Variant& V, std::vector<TVarRec>& Items, std::vector<Variant>& ItemValues,
+          Integer& Count);
+
+// Instance memory of records the interpreter allocates and frees itself.
+void* KxInterpreterAllocRecord(size_t Size);
+void KxInterpreterFreeRecord(void* Data);
+
+// Case-insensitive, locale-aware name comparison of equal-length texts.
+bool Cmp(const String& S1, const String& S2);
+// The lookup key of a name: what Cmp compares.
+String KxFoldName(const String& S);
+Word TypeName2VarTyp(const String& TypeName);
+// Frees every object of a list and empties it.
+template <class T>
+void ClearList(std::vector<T*>& List) {
+  for (T* O : List) delete O;
+  List.clear();
+}
+// Size in bytes of an array element or record field of a type code.
+Integer KxInterpreterTypeSize(Word Typ);
+// Whether a type code is one of the string codes.
+inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
+
+// Copies sharing arrays and records.
+void KxInterpreterVarCopy(Variant& Dest, const Variant& Source);
+// Releases the array or record of V and empties it.
+void KxInterpreterVarFree(Variant& V);
+// The script's assignment: records are copied field by field, arrays refused.
+void KxInterpreterVarAssignment(Variant& Dest, const Variant& Source);
+// Conversion for typed variables and elements.
+Variant KxInterpreterVarAsType(const Variant& V, Integer VarType);
+
+// ---------------------------------------------------------------------------
+// Data types of declared variables
+// ---------------------------------------------------------------------------
+class IKxInterpreterDataType {
+ public:
+  static const TGUID IID;  // {8C5E4071-65AB-11D7-B235-00A0D2043DC7}
+  virtual ~IKxInterpreterDataType() = default;
+  // The initial value of a freshly declared variable of this type.
+  virtual void Init(Variant& V) = 0;
+  virtual Word GetTyp() = 0;
+};
+using IKxInterpreterDataTypePtr = std::shared_ptr<IKxInterpreterDataType>;
+
+class TKxInterpreterSimpleDataType : public IKxInterpreterDataType {
+ public:
+  explicit TKxInterpreterSimpleDataType(Word AVarType) : FVarType(AVarType) {}
+  void Init(Variant& V) override;
+  Word GetTyp() override { return FVarType; }
+  Word FVarType;
+};
+
+class TKxInterpreterRecordDataType : public IKxInterpreterDataType {
+ public:
+  explicit TKxInterpreterRecordDataType(TKxInterpreterRecord* ARecordDesc);
+  ~TKxInterpreterRecordDataType() override;
+  void Init(Variant& V) override;
+  Word GetTyp() override { return 0; }
+  TKxInterpreterRecord* FRecordDesc;
+};
+
+class TKxInterpreterArrayDataType : public IKxInterpreterDataType {
+ public:
+  void Init(Variant& V) override;
+  Word GetTyp() override { return varArray(); }
+  std::array<Integer, KxMaxArrayDims> FLowBounds{};
+  std::array<Integer, KxMaxArrayDims> FHighBounds{};
+  Word FElemType = 0;
+  Integer FDimCount = 0;
+  IKxInterpreterDataTypePtr FElemDataType;
+};
+
+// ---------------------------------------------------------------------------
+// Arrays
+// ---------------------------------------------------------------------------
+struct TKxInterpreterArrayRec {
+  Integer DimCount = 0;
+  std::array<Integer, KxMaxArrayDims> LowBounds{};
+  std::array<Integer, KxMaxArrayDims> HighBounds{};
+  Word ElemType = 0;
+  IKxInterpreterDataTypePtr ElemDataType;
+  Integer ElemSize = 0;
+  Integer ElemCount = 0;
+  // Element storage: Variants, strings or raw scalars by element type.
+  std::vector<Variant> Vars;
+  std::vector<String> Strs;
+  std::vector<unsigned char> Raw;
+  Integer RefCount = 1;
+};
+
+// A new array value; errors 174 and 175 for bad dimensions.
+Variant KxInterpreterArrayCreate(Integer DimCount, const Integer* LowBounds,
+                                 const Integer* HighBounds, Word ElemType,
+                                 const IKxInterpreterDataTypePtr& ElemDataType);
+TKxInterpreterArrayRec* KxInterpreterArrayOf(const Variant& V);
+Variant KxInterpreterArrayGet(TKxInterpreterArrayRec* A, const Integer* Indexes, Integer Count);
+void KxInterpreterArraySet(TKxInterpreterArrayRec* A, const Integer* Indexes, Integer Count,
+                           const Variant& Value);
+void KxInterpreterArraySetLength(const Variant& V, Integer Length);
+Integer KxInterpreterArrayLength(const Variant& V);
+Integer KxInterpreterArrayLow(const Variant& V);
+Integer KxInterpreterArrayHigh(const Variant& V);
+void KxInterpreterArrayElementDelete(const Variant& V, Integer Index);
+void KxInterpreterArrayElementInsert(const Variant& V, Integer Index, const Variant& Value);
+
+// Member access on record instances, by the field's type code.
+Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data);
+void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const Variant& Value);
+// Frees the interpreter's variant types (at the end of the unit).
+void KxInterpreterFreeVariantTypes();
+
+// ===========================================================================
+// Adapter registry and argument block
+// ===========================================================================
+using TKxInterpreterGetProc = void (*)(Variant& Value, TKxInterpreterArgs& Args);
+using TKxInterpreterSetProc = void (*)(const Variant& Value, TKxInterpreterArgs& Args);
+using TKxRecCreateProc = void (*)(void*& Value);
+using TKxRecFreeProc = void (*)(void* Value);
+using TKxRecCopyProc = void (*)(void*& Dest, const void* Source);
+// A host method that scripts call directly: the instance, the arguments as
+// machine words (integers, Booleans, objects, pointers, character pointers
+// of strings) and their count; the result is a machine word too.
+using TKxDirectProc = intptr_t (*)(TObject* Instance, const intptr_t* Args, Integer Count);
+
+// Catch-all handlers and the interpreter's name events share one signature.
+using TKxInterpreterGetHandler =
+    TEvent<void(TObject* Sender, const String& Identifier, Variant& Value,
+                TKxInterpreterArgs& Args, bool& Done)>;
+using TKxInterpreterSetHandler =
+    TEvent<void(TObject* Sender, const String& Identifier, const Variant& Value,
+                TKxInterpreterArgs& Args, bool& Done)>;
+using TKxInterpreterGetValue = TKxInterpreterGetHandler;
+using TKxInterpreterSetValue = TKxInterpreterSetHandler;
+
+enum TCallConventionKind { ccFastCall, ccStdCall, ccCDecl, ccDynamic, ccVirtual, ccClass };
+using TCallConvention = Set<TCallConventionKind>;
+
+using TKxParamTypes = std::array<Word, KxMaxArgs>;
+
+class TKxInterpreterArgs {
+ public:
+  TKxInterpreterArgs() = default;
+  TKxInterpreterArgs(const TKxInterpreterArgs&) = delete;
+  TKxInterpreterArgs& operator=(const TKxInterpreterArgs&) = delete;
+
+  // Resets the call description; names, types and values stay as they are.
+  void Clear();
+  // Fills the open-array buffers from Values[Index].
+  void OpenArray(Integer Index);
+  // Drops argument Index; the names stay where they are.
+  void Delete(Integer Index);
+
+  std::array<String, KxMaxArgs> Names;
+  bool HasVarArgs = false;
+  std::vector<Variant> OpenArrayValues;
+  String Identifier;
+  Integer Count = 0;
+  TKxParamTypes Types{};
+  std::array<Variant, KxMaxArgs> Values;
+  bool ResultUsed = false;
+  bool ResultForced = false;
+  void* Obj = nullptr;
+  Word ObjTyp = 0;
+  Variant TargetValue;
+  bool Indexed = false;
+  bool IndexHandled = false;
+  std::vector<TVarRec> OpenArrayItems;
+  Integer OpenArrayCount = 0;
+};
+
+// Base of every registry entry.
+class TKxInterpreterIdentifier : public TObject {
+  VCL_DECLARE_CLASS(TKxInterpreterIdentifier, TObject)
+ public:
+  String UnitName;
+  String Identifier;
+  void* Data = nullptr;
+  // Lookup key of Identifier, kept by the sorted lists.
+  String Key;
+};
+
+class TKxInterpreterIdentifierList {
+ public:
+  explicit TKxInterpreterIdentifierList(bool ADuplicates = false) : FDuplicates(ADuplicates) {}
+  virtual ~TKxInterpreterIdentifierList() { Clear(); }
+  TKxInterpreterIdentifierList(const TKxInterpreterIdentifierList&) = delete;
+  TKxInterpreterIdentifierList& operator=(const TKxInterpreterIdentifierList&) = delete;
+
+  Integer Count() const { return Integer(FItems.size()); }
+  TKxInterpreterIdentifier* operator[](Integer I) const { return FItems[size_t(I)]; }
+  void Add(TKxInterpreterIdentifier* Item);
+  void Clear() { ClearList(FItems); }
+  // Binary search of a sorted list; with duplicates the first equal entry.
+  bool Find(const String& Identifier, Integer& Index) const;
+  // As Find, given the lookup key (KxFoldName) of the identifier.
+  bool FindKey(const String& Key, Integer& Index) const;
+  virtual void Sort();
+  // The last entry with that identifier (any unit when UnitName is empty).
+  TKxInterpreterIdentifier* IndexOf(const String& UnitName, const String& Identifier) const;
+  std::vector<TKxInterpreterIdentifier*>& Items() { return FItems; }
+  const std::vector<TKxInterpreterIdentifier*>& Items() const { return FItems; }
+
+  bool FDuplicates;
+
+ protected:
+  std::vector<TKxInterpreterIdentifier*> FItems;
+};
+
+// Sorted so that, among equal identifiers, a class's entry comes before its
+// ancestors' entries.
+class TKxInterpreterMethodList : public TKxInterpreterIdentifierList {
+ public:
+  using TKxInterpreterIdentifierList::TKxInterpreterIdentifierList;
+  void Sort() override;
+};
+
+class TKxInterpreterMethod : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterMethod, TKxInterpreterIdentifier)
+ public:
+  TClass FClassType = nullptr;
+  Integer ParamCount = 0;
+  TKxParamTypes ParamTypes{};
+  Word ResTyp = 0;
+  TKxInterpreterGetProc Func = nullptr;
+  TKxInterpreterSetProc SetFunc = nullptr;
+};
+
+class TKxInterpreterDMethod : public TKxInterpreterMethod {
+  VCL_DECLARE_CLASS(TKxInterpreterDMethod, TKxInterpreterMethod)
+ public:
+  Word DResTyp = 0;
+  TCallConvention CallConvention;
+  TKxDirectProc DFunc = nullptr;
+};
+
+class TKxInterpreterIntfMethod : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterIntfMethod, TKxInterpreterIdentifier)
+ public:
+  TGUID IID;
+  Integer ParamCount = 0;
+  TKxParamTypes ParamTypes{};
+  Word ResTyp = 0;
+  TKxInterpreterGetProc Func = nullptr;
+};
+
+class TKxInterpreterClass : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterClass, TKxInterpreterIdentifier)
+ public:
+  TKxInterpreterClass();
+  ~TKxInterpreterClass() override;
+  TKxInterpreterVarList* FFields;
+  TClass FClassType = nullptr;
+};
+
+class TKxInterpreterConst : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterConst, TKxInterpreterIdentifier)
+ public:
+  Variant Value;
+};
+
+struct TKxInterpreterRecField {
+  String Identifier;
+  Integer Offset = 0;
+  Word Typ = 0;  // 0: a Variant field
+  IKxInterpreterDataTypePtr DataType;
+};
+extern const TKxInterpreterRecField RFDNull;
+TKxInterpreterRecField RFD(const String& Identifier, Integer Offset, Word Typ);
+
+// A record type. Shared by its adapter, the record values and the data types
+// that refer to it, and freed with the last of them.
+class TKxInterpreterRecord : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterRecord, TKxInterpreterIdentifier)
+ public:
+  // The variable-declaration callback: appends a Variant field.
+  void AddField(const String& UnitName, const String& Identifier, const String& Typ, Word VTyp,
+                const Variant& Value, const IKxInterpreterDataTypePtr& DataType);
+  // A new instance of this record type as a record value.
+  void NewRecord(Variant& Value);
+  Integer FieldCount() const { return Integer(Fields.size()); }
+  const TKxInterpreterRecField* FindField(const String& Name) const;
+
+  void AddRef() { ++FRefCount; }
+  void Release() {
+    if (--FRefCount == 0) delete this;
+  }
+
+  Integer InstanceSize = 0;
+  std::vector<TKxInterpreterRecField> Fields;
+  TKxRecCreateProc CreateProc = nullptr;
+  TKxRecFreeProc FreeProc = nullptr;
+  TKxRecCopyProc CopyProc = nullptr;
+
+ private:
+  std::atomic<Integer> FRefCount{1};
+};
+
+// One record instance. Owns its memory; shared by the copies of its value.
+class TKxInterpreterRecHolder : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterRecHolder, TKxInterpreterIdentifier)
+ public:
+  TKxInterpreterRecHolder(const String& ATypeName, void* AData);
+  ~TKxInterpreterRecHolder() override;
+  void SetRecordDesc(TKxInterpreterRecord* Desc);
+  TKxInterpreterRecord* GetRecordDesc() const { return RecordDesc; }
+
+  void AddRef() { ++FRefCount; }
+  void Release() {
+    if (--FRefCount == 0) delete this;
+  }
+
+  String TypeName;
+  TKxInterpreterRecord* RecordDesc = nullptr;
+  void* Data = nullptr;
+
+ private:
+  Integer FRefCount = 1;
+};
+
+class TKxInterpreterRecMethod : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterRecMethod, TKxInterpreterIdentifier)
+ public:
+  TKxInterpreterRecord* RecordDesc = nullptr;
+  Integer ParamCount = 0;
+  TKxParamTypes ParamTypes{};
+  Word ResTyp = 0;
+  TKxInterpreterGetProc Func = nullptr;
+  TKxInterpreterSetProc SetFunc = nullptr;
+};
+
+class TKxInterpreterSrcUnit : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterSrcUnit, TKxInterpreterIdentifier)
+ public:
+  std::vector<String> UsesList() const { return FUsesList; }
+  String Source;
+  std::vector<String> FUsesList;
+};
+
+class TKxInterpreterFunctionDesc {
+ public:
+  String GetParamType(Integer Index) const;
+  String GetParamTypeNames(Integer Index) const;
+  String GetParamName(Integer Index) const;
+  // The declaration as a line of source.
+  String GetDefine() const;
+
+  String UnitName;
+  String Identifier;
+  String ClassIdentifier;
+  Integer ParamCount = 0;
+  TKxParamTypes ParamTypes{};
+  std::array<String, KxMaxArgs> ParamTypeNames;
+  std::array<String, KxMaxArgs> ParamNames;
+  Word ResTyp = 0;
+  String ResTypName;
+  IKxInterpreterDataTypePtr ResDataType;
+  Integer BodyStart = 0;
+  Integer BodyEnd = 0;
+};
+
+class TKxInterpreterSrcFunction : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterSrcFunction, TKxInterpreterIdentifier)
+ public:
+  TKxInterpreterSrcFunction() : FunctionDesc(new TKxInterpreterFunctionDesc) {}
+  ~TKxInterpreterSrcFunction() override { delete FunctionDesc; }
+  TKxInterpreterFunctionDesc* FunctionDesc;
+};
+
+class TKxInterpreterExtFunction : public TKxInterpreterSrcFunction {
+  VCL_DECLARE_CLASS(TKxInterpreterExtFunction, TKxInterpreterSrcFunction)
+ public:
+  // Calls the library function with the arguments of Args.
+  Variant CallDll(TKxInterpreterArgs& Args);
+  void* DllInstance = nullptr;
+  String DllName;
+  String FunctionName;
+  Integer FunctionIndex = -1;
+};
+
+// Creates the event object that serves one event property.
+using TKxInterpreterEventClass = TKxInterpreterEvent* (*)(TKxInterpreterExpression* AOwner,
+                                                          TObject* AInstance,
+                                                          const String& AUnitName,
+                                                          const String& AFunctionName,
+                                                          const String& APropName);
+// Builds the bound method of an event object for one event type.
+using TKxInterpreterEventCode = TMethod (*)(TKxInterpreterEvent* Event);
+
+class TKxInterpreterEventDesc : public TKxInterpreterIdentifier {
+  VCL_DECLARE_CLASS(TKxInterpreterEventDesc, TKxInterpreterIdentifier)
+ public:
+  TKxInterpreterEventClass EventClass = nullptr;
+  TKxInterpreterEventCode Code = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Variables
+// ---------------------------------------------------------------------------
+class TKxInterpreterVar {
+ public:
+  String UnitName;
+  String Identifier;
+  String Typ;
+  Word VTyp = 0;
+  Variant Value;
+};
+
+class TKxInterpreterVarList {
+ public:
+  TKxInterpreterVarList() = default;
+  ~TKxInterpreterVarList() { Clear(); }
+  TKxInterpreterVarList(const TKxInterpreterVarList&) = delete;
+  TKxInterpreterVarList& operator=(const TKxInterpreterVarList&) = delete;
+
+  // Error 111 when the unit already has a variable of that name.
+  void AddVar(const String& UnitName, const String& Identifier, const String& Typ, Word VTyp,
+              const Variant& Value, const IKxInterpreterDataTypePtr& DataType);
+  TKxInterpreterVar* FindVar(const String& UnitName, const String& Identifier) const;
+  void DeleteVar(const String& UnitName, const String& Identifier);
+  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args) const;
+  bool SetValue(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
+  void Clear();
+  void Assign(const TKxInterpreterVarList& Source);
+  // A variable that may shadow one of the same name, and its removal.
+  TKxInterpreterVar* PushVar(const String& UnitName, const String& Identifier, Word VTyp,
+                             const Variant& Value);
+  void RemoveVar(TKxInterpreterVar* Var);
+  Integer Count() const { return Integer(FItems.size()); }
+  TKxInterpreterVar* operator[](Integer I) const { return FItems[size_t(I)]; }
+
+ private:
+  // Newest first.
+  std::vector<TKxInterpreterVar*> FItems;
+};
+
+// The declaration callback of var, const and record field sections.
+using TKxInterpreterAddVarFunc =
+    std::function<void(const String& UnitName, const String& Identifier, const String& Typ,
+                       Word VTyp, const Variant& Value, const IKxInterpreterDataTypePtr& DataType)>;
+
+// ---------------------------------------------------------------------------
+// The adapter
+// ---------------------------------------------------------------------------
+class TKxInterpreterAdapter : public TObject {
+  VCL_DECLARE_CLASS(TKxInterpreterAdapter, TObject)
+ public:
+  explicit TKxInterpreterAdapter(TKxInterpreterExpression* AOwner);
+  ~TKxInterpreterAdapter() override;
+
+  virtual void CheckAction(TKxInterpreterExpression* Expression, TKxInterpreterArgs& Args,
+                           void* Data) {}
+  virtual bool GetValue(TKxInterpreterExpression* Expression, const String& Identifier,
+                        Variant& Value, TKxInterpreterArgs& Args);
+  virtual bool SetValue(TKxInterpreterExpression* Expression, const String& Identifier,
+                        const Variant& Value, TKxInterpreterArgs& Args);
+  virtual bool GetElement(TKxInterpreterExpression* Expression, const Variant& Instance,
+                          Variant& Value, TKxInterpreterArgs& Args);
+  virtual bool SetElement(TKxInterpreterExpression* Expression, Variant& Instance,
+                          const Variant& Value, TKxInterpreterArgs& Args);
+  virtual bool NewRecord(const String& RecordType, Variant& Value);
+  virtual TKxInterpreterFunctionDesc* FindFunDesc(const String& UnitName, const String& Identifier,
+                                                  const String& ClassIdentifier);
+  virtual void CurUnitChanged(const String& NewUnitName, String& Source);
+  virtual bool UnitExists(const String& Identifier);
+  virtual bool IsEvent(TObject* Obj, const String& Identifier);
+  virtual TMethod NewEvent(const String& UnitName, const String& FunctionName,
+                           const String& EventType, TKxInterpreterExpression* Owner,
+                           TObject* Instance, const String& PropName);
+  virtual void AddSrcClass(TKxInterpreterClass* Entry);
+  virtual TKxInterpreterClass* GetSrcClass(const String& Identifier);
+  virtual bool SetRecord(Variant& Value);
+
+  virtual void ClearSource();
+  virtual void ClearNonSource();
+  virtual void Sort();
+  virtual void Clear();
+  virtual void Assign(TKxInterpreterAdapter* Source);
+
+  void AddSrcUnit(const String& Identifier, const String& Source, const String& UsesList);
+  virtual void AddSrcUnitEx(const String& Identifier, const String& Source, const String& UsesList,
+                            void* Data);
+  void AddExtUnit(const String& Identifier);
+  virtual void AddExtUnitEx(const String& Identifier, void* Data);
+  void AddClass(const String& UnitName, TClass ClassType, const String& Identifier);
+  virtual void AddClassEx(const String& UnitName, TClass ClassType, const String& Identifier,
+                          void* Data);
+  void AddGet(TClass ClassType, const String& Identifier, TKxInterpreterGetProc GetFunc,
+              Integer ParamCount, std::initializer_list<Word> ParamTypes, Word ResTyp);
+  virtual void AddGetEx(TClass ClassType, const String& Identifier, TKxInterpreterGetProc GetFunc,
+                        Integer ParamCount, const Word* ParamTypes, Integer TypeCount,
+                        Word ResTyp, void* Data);
+  void AddSet(TClass ClassType, const String& Identifier, TKxInterpreterSetProc SetFunc,
+              Integer ParamCount, std::initializer_list<Word> ParamTypes);
+  virtual void AddSetEx(TClass ClassType, const String& Identifier, TKxInterpreterSetProc SetFunc,
+                        Integer ParamCount, const Word* ParamTypes, Integer TypeCount, void* Data);
+  void AddIGet(TClass ClassType, const String& Identifier, TKxInterpreterGetProc GetFunc,
+               Integer ParamCount, std::initializer_list<Word> ParamTypes, Word ResTyp);
+  virtual void AddIGetEx(TClass ClassType, const String& Identifier, TKxInterpreterGetProc GetFunc,
+                         Integer ParamCount, const Word* ParamTypes, Integer TypeCount,
+                         Word ResTyp, void* Data);
+  void AddISet(TClass ClassType, const String& Identifier, TKxInterpreterSetProc SetFunc,
+               Integer ParamCount, std::initializer_list<Word> ParamTypes);
+  virtual void AddISetEx(TClass ClassType, const String& Identifier, TKxInterpreterSetProc SetFunc,
+                         Integer ParamCount, const Word* ParamTypes, Integer TypeCount,
+                         void* Data);
+  void AddIDGet(TClass ClassType, TKxInterpreterGetProc GetFunc, Integer ParamCount,
+                std::initializer_list<Word> ParamTypes, Word ResTyp);
+  virtual void AddIDGetEx(TClass ClassType, TKxInterpreterGetProc GetFunc, Integer ParamCount,
+                          const Word* ParamTypes, Integer TypeCount, Word ResTyp, void* Data);
+  void AddIDSet(TClass ClassType, TKxInterpreterSetProc SetFunc, Integer ParamCount,
+                std::initializer_list<Word> ParamTypes);
+  virtual void AddIDSetEx(TClass ClassType, TKxInterpreterSetProc SetFunc, Integer ParamCount,
+                          const Word* ParamTypes, Integer TypeCount, void* Data);
+  void AddIntfGet(const TGUID& IID, const String& Identifier, TKxInterpreterGetProc GetFunc,
+                  Integer ParamCount, std::initializer_list<Word> ParamTypes, Word ResTyp);
+  void AddIntfGetEx(const TGUID& IID, const String& Identifier, TKxInterpreterGetProc GetFunc,
+                    Integer ParamCount, const Word* ParamTypes, Integer TypeCount, Word ResTyp,
+                    void* Data);
+  void AddFunction(const String& UnitName, const String& Identifier, TKxInterpreterGetProc GetFunc,
+                   Integer ParamCount, std::initializer_list<Word> ParamTypes, Word ResTyp);
+  virtual void AddFunctionEx(const String& UnitName, const String& Identifier,
+                             TKxInterpreterGetProc GetFunc, Integer ParamCount,
+                             const Word* ParamTypes, Integer TypeCount, Word ResTyp, void* Data);
+  void AddDGet(TClass ClassType, const String& Identifier, TKxDirectProc GetFunc,
+               Integer ParamCount, std::initializer_list<Word> ParamTypes, Word ResTyp,
+               TCallConvention CallConvention);
+  virtual void AddDGetEx(TClass ClassType, const String& Identifier, TKxDirectProc GetFunc,
+                         Integer ParamCount, const Word* ParamTypes, Integer TypeCount,
+                         Word ResTyp, TCallConvention CallConvention, void* Data);
+  void AddRec(const String& UnitName, const String& Identifier, Integer RecordSize,
+              std::initializer_list<TKxInterpreterRecField> Fields, TKxRecCreateProc CreateFunc,
+              TKxRecFreeProc DestroyFunc, TKxRecCopyProc CopyFunc);
+  virtual void AddRecEx(const String& UnitName, const String& Identifier, Integer RecordSize,
+                        const TKxInterpreterRecField* Fields, Integer FieldCount,
+                        TKxRecCreateProc CreateFunc, TKxRecFreeProc DestroyFunc,
+                        TKxRecCopyProc CopyFunc, void* Data);
+  void AddRecGet(const String& UnitName, const String& RecordType, const String& Identifier,
+                 TKxInterpreterGetProc GetFunc, Integer ParamCount,
+                 std::initializer_list<Word> ParamTypes, Word ResTyp);
+  virtual void AddRecGetEx(const String& UnitName, const String& RecordType,
+                           const String& Identifier, TKxInterpreterGetProc GetFunc,
+                           Integer ParamCount, const Word* ParamTypes, Integer TypeCount,
+                           Word ResTyp, void* Data);
+  void AddRecSet(const String& UnitName, const String& RecordType, const String& Identifier,
+                 TKxInterpreterSetProc SetFunc, Integer ParamCount,
+                 std::initializer_list<Word> ParamTypes);
+  virtual void AddRecSetEx(const String& UnitName, const String& RecordType,
+                           const String& Identifier, TKxInterpreterSetProc SetFunc,
+                           Integer ParamCount, const Word* ParamTypes, Integer TypeCount,
+                           void* Data);
+  void AddConst(const String& UnitName, const String& Identifier, const Variant& Value);
+  virtual void AddConstEx(const String& UnitName, const String& Identifier, const Variant& Value,
+                          void* Data);
+  void AddExtFun(const String& UnitName, const String& Identifier, void* DllInstance,
+                 const String& DllName, const String& FunctionName, Integer FunctionIndex,
+                 Integer ParamCount, std::initializer_list<Word> ParamTypes, Word ResTyp);
+  virtual void AddExtFunEx(const String& UnitName, const String& Identifier, void* DllInstance,
+                           const String& DllName, const String& FunctionName,
+                           Integer FunctionIndex, Integer ParamCount, const Word* ParamTypes,
+                           Integer TypeCount, Word ResTyp, void* Data);
+  void AddSrcFun(const String& UnitName, const String& Identifier, const String& ClassIdentifier,
+                 Integer BodyStart, Integer BodyEnd, Integer ParamCount, const Word* ParamTypes,
+                 const String* ParamTypeNames, const String* ParamNames, Word ResTyp,
+                 const String& ResTypName, const IKxInterpreterDataTypePtr& ResDataType,
+                 void* Data);
+  virtual void AddSrcFunEx(const String& UnitName, const String& Identifier,
+                           const String& ClassIdentifier, Integer BodyStart, Integer BodyEnd,
+                           Integer ParamCount, const Word* ParamTypes,
+                           const String* ParamTypeNames, const String* ParamNames, Word ResTyp,
+                           const String& ResTypName, const IKxInterpreterDataTypePtr& ResDataType,
+                           void* Data);
+  void AddHandler(const String& UnitName, const String& Identifier,
+                  TKxInterpreterEventClass EventClass, TKxInterpreterEventCode Code);
+  virtual void AddHandlerEx(const String& UnitName, const String& Identifier,
+                            TKxInterpreterEventClass EventClass, TKxInterpreterEventCode Code,
+                            void* Data);
+  void AddEvent(const String& UnitName, TClass ClassType, const String& Identifier);
+  virtual void AddEventEx(const String& UnitName, TClass ClassType, const String& Identifier,
+                          void* Data);
+  virtual void AddSrcVar(const String& UnitName, const String& Identifier, const String& Typ,
+                         Word VTyp, const Variant& Value, const IKxInterpreterDataTypePtr& DataType);
+  virtual void AddOnGet(const TKxInterpreterGetHandler& Handler);
+  virtual void AddOnSet(const TKxInterpreterSetHandler& Handler);
+
+  TKxInterpreterRecord* GetRec(const String& Identifier) const;
+  // Appends a record type declared in script source (the adapter takes it).
+  void AddRecord(TKxInterpreterRecord* Rec);
+  // Errors 181 and 182; copies the registered types into Args.
+  void CheckArgs(TKxInterpreterArgs& Args, Integer ParamCount, const TKxParamTypes& ParamTypes);
+
+  bool DispatchCall(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args, bool Get);
+  bool GetValueRTTI(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
+  bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
+
+  bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }
+  void SetDisableExternalFunctions(bool Value) { FDisableExternalFunctions = Value; }
+  TKxInterpreterVarList* SrcVars() { return FSrcVars; }
+  TKxInterpreterIdentifierList* SrcClasses() { return FSrcClasses; }
+  TKxInterpreterIdentifierList* SrcUnits() { return FSrcUnits; }
+  TKxInterpreterIdentifierList* Records() { return FRecords; }
+
+ protected:
+  TKxInterpreterExpression* FOwner;
+  TKxInterpreterIdentifierList* FSrcUnits;
+  TKxInterpreterIdentifierList* FExtUnits;
+  TKxInterpreterMethodList* FGetters;
+  TKxInterpreterMethodList* FSetters;
+  TKxInterpreterMethodList* FIndexedGetters;
+  TKxInterpreterMethodList* FIndexedSetters;
+  TKxInterpreterIdentifierList* FDefaultGetters;
+  TKxInterpreterIdentifierList* FDefaultSetters;
+  TKxInterpreterIdentifierList* FIntfGetters;
+  TKxInterpreterIdentifierList* FDirectGetters;
+  TKxInterpreterIdentifierList* FClasses;
+  TKxInterpreterIdentifierList* FConsts;
+  TKxInterpreterIdentifierList* FFunctions;
+  TKxInterpreterIdentifierList* FRecords;
+  TKxInterpreterIdentifierList* FRecGetters;
+  TKxInterpreterIdentifierList* FRecSetters;
+  std::vector<TKxInterpreterGetHandler> FOnGetHandlers;
+  std::vector<TKxInterpreterSetHandler> FOnSetHandlers;
+  TKxInterpreterIdentifierList* FSrcFunctions;
+  TKxInterpreterIdentifierList* FExtFunctions;
+  TKxInterpreterIdentifierList* FEventHandlers;
+  TKxInterpreterIdentifierList* FEvents;
+  TKxInterpreterVarList* FSrcVars;
+  TKxInterpreterIdentifierList* FSrcClasses;
+  bool FDisableExternalFunctions = false;
+  bool FSorted = false;
+
+ private:
+  bool MemberRead(TKxInterpreterExpression* Expression, const String& Identifier, Variant& Value,
+                  TKxInterpreterArgs& Args);
+  bool IndexedRead(TKxInterpreterExpression* Expression, const String& Identifier,
+                   Variant& Value, TKxInterpreterArgs& Args);
+  bool DirectCall(TKxInterpreterExpression* Expression, const String& Identifier, Variant& Value,
+                  TKxInterpreterArgs& Args);
+  bool IntfRead(TKxInterpreterExpression* Expression, const String& Identifier, Variant& Value,
+                TKxInterpreterArgs& Args);
+  bool RecordRead(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
+  bool RecordWrite(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
+  bool PlainNameRead(TKxInterpreterExpression* Expression, const String& Identifier,
+                     Variant& Value, TKxInterpreterArgs& Args);
+  void EnsureSorted() {
+    if (!FSorted) Sort();
+  }
+};
+
+// The adapter of the whole process, created on first use.
+TKxInterpreterAdapter* GlobalKxInterpreterAdapter();
+
+// ---------------------------------------------------------------------------
+// Events: script functions serving host events
+// ---------------------------------------------------------------------------
+class TKxInterpreterEvent : public TObject {
+  VCL_DECLARE_CLASS(TKxInterpreterEvent, TObject)
+ public:
+  TKxInterpreterEvent(TKxInterpreterExpression* AOwner, TObject* AInstance,
+                      const String& AUnitName, const String& AFunctionName,
+                      const String& APropName);
+  ~TKxInterpreterEvent() override;
+
+  TKxInterpreterArgs& GetArgs();
+  // Runs the bound script function with Params as its arguments.
+  Variant CallFunction(TKxInterpreterArgs* Args, std::initializer_list<Variant> Params);
+
+  TKxInterpreterExpression* FOwner;
+  TObject* FInstance;
+  String FUnitName;
+  String FFunctionName;
+  String FPropName;
+  TKxInterpreterArgs* FArgs = nullptr;
+};
+
+// The event class of an event adapter T.
+template <class T>
+TKxInterpreterEvent* KxEventClass(TKxInterpreterExpression* AOwner, TObject* AInstance,
+                                  const String& AUnitName, const String& AFunctionName,
+                                  const String& APropName) {
+  return new T(AOwner, AInstance, AUnitName, AFunctionName, APropName);
+}
+
+// ===========================================================================
+// Expression evaluator
+// ===========================================================================
+using TStackPtr = Integer;  // -1..199
+
+class TKxInterpreterExpression : public TComponent {
+  VCL_DECLARE_CLASS(TKxInterpreterExpression, TComponent)
+ public:
+  explicit TKxInterpreterExpression(TComponent* AOwner);
+  ~TKxInterpreterExpression() override;
+
+  virtual Variant CallFunction(const String& FunctionName, TKxInterpreterArgs* Args,
+                               std::initializer_list<Variant> Params);
+  virtual Variant CallFunctionEx(TObject* Instance, const String& UnitName,
+                                 const String& FunctionName, TKxInterpreterArgs* Args,
+                                 std::initializer_list<Variant> Params);
+  virtual bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
+  virtual bool SetValue(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
+  virtual bool GetElement(const Variant& Variable, Variant& Value, TKxInterpreterArgs& Args);
+  virtual bool SetElement(Variant& Variable, const Variant& Value, TKxInterpreterArgs& Args);
+
+  virtual void Init();
+  virtual void Run();
+
+  const String& GetSource() const { return FParser.GetSource(); }
+  void SetSource(const String& Value);
+  TKxInterpreterAdapter* GetAdapter() const { return FAdapter; }
+  // Replaces the private adapter; the caller keeps the previous one.
+  void SetAdapter(TKxInterpreterAdapter* Adapter);
+  TKxInterpreterAdapter* GetSharedAdapter() const { return FSharedAdapter; }
+  Integer GetCurPos() const;
+  void SetCurPos(Integer Value);
+  // The result of the last run, call or assignment.
+  const Variant& Value() const { return FValue; }
+  EKxInterpreterError* LastError() const { return FLastError; }
+  bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }
+  void SetDisableExternalFunctions(bool Value);
+
+  const TKxInterpreterGetValue& GetOnGetValue() const { return FOnGetValue; }
+  void SetOnGetValue(const TKxInterpreterGetValue& Value) { FOnGetValue = Value; }
+  const TKxInterpreterSetValue& GetOnSetValue() const { return FOnSetValue; }
+  void SetOnSetValue(const TKxInterpreterSetValue& Value) { FOnSetValue = Value; }
+
+  // Token stream
+  void NextToken();
+  void Back();
+  void SafeBack();
+  void Parse();
+  String GetTokenStr() const;
+  Integer PosBeg() const;
+  Integer PosEnd() const;
+  [[noreturn]] void ErrorExpected(const String& Expected);
+  [[noreturn]] void ErrorNotImplemented(const String& Message);
+
+  // Evaluation
+  void Expression1(Variant& Result);
+  void Expression2(Word ExpType, Variant& Result);
+  void SetExpression1(Variant& Result);
+  void ReadArgs();
+  void InternalGetValue(void* Obj, Word ObjTyp, Variant& Result);
+
+  // Adds the unit and line to E (or, for a host exception, to the last error).
+  void UpdateExceptionPos(const Exception& E, const String& UnitName);
+
+  TTokenKind TTyp() const { return FTTyp; }
+  // The value of the current token (an identifier's is its text).
+  Variant Token() const;
+  // Told by the adapters when a script frees an object.
+  void NoteFreed(TObject* O) { FFreedObject = O; }
+
+ protected:
+  virtual TKxInterpreterAdapter* CreateAdapter();
+  virtual void SourceChanged() {}
+  // Loads another text as the source without marking the program changed.
+  void SwitchSource(const String& Source);
+  void ParseToken();
+  void ScanToken(Integer Pos);
+  // The kind of the token after the current one, leaving the stream as it is.
+  TTokenKind PeekToken();
+  void WriteToken();
+  void ReadToken();
+  void PushValue(const Variant& Value);
+  void PopValue(Variant& Value);
+  void Evaluate(TTokenKind OpTyp, Variant& Result);
+  TKxInterpreterArgs* AcquireArgs();
+  void ReleaseArgs(TKxInterpreterArgs* Args);
+  void ApplyPosition(EKxInterpreterError& E, const String& UnitName);
+  // The script variable of that name, or null.
+  virtual TKxInterpreterVar* FindScriptVar(const String& Identifier);
+
+  TKxInterpreterParser FParser;
+  Variant FValue;
+  std::array<Variant, KxStackSize> FValueStack;
+  TStackPtr FValueTop = -1;
+  Variant FToken;
+  bool FBacked = false;
+  TTokenKind FTTyp = ttEmpty;
+  String FTokenStr;
+  Integer FTokenStart = 0;
+  TTokenKind FPrevTTyp = ttEmpty;
+  bool FAllowAssignment = true;
+  TKxInterpreterArgs* FArgs;
+  TKxInterpreterArgs* FCurrArgs;
+  std::vector<unsigned char> FTokenCache;
+  size_t FCachePos = 0;
+  bool FParsed = false;
+  TKxInterpreterAdapter* FAdapter;
+  TKxInterpreterAdapter* FSharedAdapter;
+  bool FCompiled = false;
+  TKxInterpreterGetValue FOnGetValue;
+  TKxInterpreterSetValue FOnSetValue;
+  EKxInterpreterError* FLastError;
+  bool FDisableExternalFunctions = false;
+  TObject* FFreedObject = nullptr;
+
+  // Bounds how deeply statements and expressions may nest, so that no source
+  // can exhaust the native stack.
+  struct TNesting {
+    TKxInterpreterExpression& Owner;
+    explicit TNesting(TKxInterpreterExpression& O) : Owner(O) {
+      if (++Owner.FNesting > KxMaxNesting) {
+        --Owner.FNesting;
+        Owner.NestingTooDeep();
+      }
+    }
+    ~TNesting() { --Owner.FNesting; }
+  };
+  [[noreturn]] void NestingTooDeep();
+  Integer FNesting = 0;
+
+ private:
+  // Tokens already read from a source, by the scan position they start from:
+  // loops and calls read the same text again and again.
+  struct TScanEntry {
+    Integer Next;
+    Integer Start;
+    TTokenKind Kind;
+    bool HasValue;
+    String Text;
+    Variant Value;
+  };
+  struct TScanCache {
+    String Source;
+    std::vector<int32_t> Index;
+    std::vector<TScanEntry> Entries;
+  };
+  void SelectScanCache();
+
+  std::vector<TKxInterpreterArgs*> FArgsPool;
+  std::vector<std::unique_ptr<TScanCache>> FScanCaches;
+  TScanCache* FScan = nullptr;
+};
+
+// ===========================================================================
+// Statement interpreter
+// ===========================================================================
+struct TParserState {
+  Integer CurPos = 0;
+  Variant Token;
+  TTokenKind TTyp = ttEmpty;
+  TTokenKind PrevTTyp = ttEmpty;
+  bool Backed = false;
+  bool AllowAssignment = true;
+  Integer TokenStart = 0;
+  String TokenStr;
+};
+
+class TKxInterpreterFunction : public TKxInterpreterExpression {
+  VCL_DECLARE_CLASS(TKxInterpreterFunction, TKxInterpreterExpression)
+ public:
+  explicit TKxInterpreterFunction(TComponent* AOwner);
+  ~TKxInterpreterFunction() override;
+
+  void Init() override;
+  void Run() override;
+  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args) override;
+  bool SetValue(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args) override;
+  virtual void DoOnStatement() {}
+
+  void PushState();
+  void PopState();
+  void RemoveState();
+  void InFunction(TKxInterpreterFunctionDesc* FunDesc);
+  TKxInterpreterVarList* GetLocalVars() const;
+  Integer GetFunStackCount() const { return Integer(FFunStack.size()); }
+  TKxInterpreterVarList* GetDebugPointerToGlobalVars() const { return FAdapter->SrcVars(); }
+  TMethod NewEvent(const String& UnitName, const String& FunctionName, const String& EventType,
+                   TObject* Instance, const String& PropName);
+  TKxInterpreterEvent* FindEvent(const String& UnitName, TObject* Instance, const String& PropName);
+
+  const String& CurUnitName() const { return FCurUnitName; }
+  TObject* CurInstance() const { return FCurInstance; }
+
+  // One call frame: the caller's frame and the locals, parameters and Result.
+  struct TFrame {
+    TFrame* Prev = nullptr;
+    TKxInterpreterVarList Vars;
+  };
+  const std::vector<TFrame*>& GetDebugPointerToFunStack() const { return FFunStack; }
+
+ protected:
+
+  void InterpretStatement();
+  void InterpretBegin();
+  void InterpretIf();
+  void InterpretWhile();
+  void InterpretRepeat();
+  void InterpretFor();
+  void InterpretCase();
+  void InterpretTry();
+  void InterpretRaise();
+  void InterpretIdentifier();
+  void InternalSetValue(const String& Identifier);
+  void InterpretVar(const TKxInterpreterAddVarFunc& AddVarFunc);
+  void InterpretConst(const TKxInterpreterAddVarFunc& AddVarFunc);
+  IKxInterpreterDataTypePtr ParseDataType();
+
+  void SkipStatement();
+  void SkipToEnd();
+  void SkipToUntil();
+  void SkipIdentifier();
+  void FindToken(TTokenKind TTyp);
+
+  // Moves the scan to Pos as if the token of kind TTyp had just been read.
+  void JumpTo(Integer Pos, TTokenKind TTyp);
+  TKxInterpreterVar* FindScriptVar(const String& Identifier) override;
+  bool AnyFlag() const { return FBreak || FContinue || FExit; }
+  static bool StatementStarts(TTokenKind T);
+  bool TryBindEvent(const String& Identifier);
+  void SkipTryTo(Integer TryPos);
+  // Runs statements up to the matching end and reads past it.
+  void RunStatementList();
+  void RunHandler(const Exception& E, const std::exception_ptr& Current, bool AsList);
+  void SkipLabels();
+
+  struct TTokenMark {
+    Integer Pos;
+    TTokenKind TTyp, PrevTTyp;
+    Integer TokenStart;
+    String TokenStr;
+    Variant Token;
+  };
+  TTokenMark Mark() const;
+  void Restore(const TTokenMark& M);
+
+  Integer FTargetPos = 0;
+
+  String FCurUnitName;
+  TObject* FCurInstance = nullptr;
+  bool FBreak = false;
+  bool FContinue = false;
+  bool FExit = false;
+  std::vector<TFrame*> FFunStack;
+  TFrame* FFrame = nullptr;
+  std::array<TParserState, KxStackSize> FStateStack;
+  TStackPtr FStateTop = -1;
+  std::vector<TKxInterpreterEvent*> FEventList;
+  // Exceptions whose handlers are running, innermost last.
+  std::vector<std::pair<TObject*, std::exception_ptr>> FHandled;
+};
+
+// ===========================================================================
+// Script units and the program component
+// ===========================================================================
+enum TUnitSection { usUnknown, usInterface, usImplementation, usInitialization, usFinalization };
+
+using TKxInterpreterGetUnitSource =
+    TEvent<void(const String& UnitName, String& Source, bool& Done)>;
+
+class TKxInterpreterUnit : public TKxInterpreterFunction {
+  VCL_DECLARE_CLASS(TKxInterpreterUnit, TKxInterpreterFunction)
+ public:
+  explicit TKxInterpreterUnit(TComponent* AOwner);
+
+  void Init() override;
+  void Run() override;
+  void Compile();
+  Variant CallFunction(const String& FunctionName, TKxInterpreterArgs* Args,
+                       std::initializer_list<Variant> Params) override;
+  Variant CallFunctionEx(TObject* Instance, const String& UnitName, const String& FunctionName,
+                         TKxInterpreterArgs* Args, std::initializer_list<Variant> Params) override;
+  bool FunctionExists(const String& UnitName, const String& FunctionName);
+  void DeclareExternalFunction(const String& Declaration);
+  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args) override;
+  virtual bool GetUnitSource(const String& UnitName, String& Source);
+
+  const TKxInterpreterGetUnitSource& GetOnGetUnitSource() const { return FOnGetUnitSource; }
+  void SetOnGetUnitSource(const TKxInterpreterGetUnitSource& Value) { FOnGetUnitSource = Value; }
+  bool Compiled() const { return FCompiled; }
+
+ protected:
+  void SourceChanged() override;
+  void ReadUnit(const String& UnitName);
+  void InterpretUses(String& UsesList);
+  void InterpretUnit();
+  void InterpretType();
+  void InterpretClass(const String& ClassName);
+  void InterpretRecord(const String& RecordName);
+  void ReadFunctionHeader(TKxInterpreterFunctionDesc* FunDesc);
+  void InterpretFunction();
+  void ExecFunction(TKxInterpreterFunctionDesc* FunDesc);
+  // One declaration of a unit or program section; false for a token that
+  // starts none.
+  bool InterpretDeclaration(String& UsesList);
+  void RunMain();
+
+  TUnitSection FUnitSection = usUnknown;
+  TKxInterpreterGetUnitSource FOnGetUnitSource;
+};
+
+class TKxInterpreterProgram;
+
+// The lines of a program's source: every change becomes the program's source.
+class TKxInterpreterProgramStrings : public TStringList {
+  VCL_DECLARE_CLASS(TKxInterpreterProgramStrings, TStringList)
+ public:
+  explicit TKxInterpreterProgramStrings(TKxInterpreterProgram* AProgram = nullptr)
+      : FProgram(AProgram) {}
+
+ protected:
+  void Changed() override;
+
+ private:
+  TKxInterpreterProgram* FProgram;
+};
+
+class TKxInterpreterProgram : public TKxInterpreterUnit {
+  VCL_DECLARE_CLASS(TKxInterpreterProgram, TKxInterpreterUnit)
+ public:
+  explicit TKxInterpreterProgram(TComponent* AOwner);
+  ~TKxInterpreterProgram() override;
+
+  void Run() override;
+  void DoOnStatement() override;
+  TStrings* GetPas() const;
+  void SetPas(TStrings* Value);
+
+  const TNotifyEvent& GetOnStatement() const { return FOnStatement; }
+  void SetOnStatement(const TNotifyEvent& Value) { FOnStatement = Value; }
+
+ private:
+  TKxInterpreterProgramStrings* FPas;
+  TNotifyEvent FOnStatement;
+};
+
+}  // namespace kx

@@ -1,0 +1,536 @@
+// How an adapter answers a name: members of objects, classes, records and
+// interfaces, plain names, published properties and direct method calls.
+#include "KxInterpreter.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+namespace {
+
+// An object value matches entries of its class and of the classes it
+// descends from; a class value matches its own class only.
+bool ClassMatches(const TKxInterpreterArgs& Args, TClass EntryClass) {
+  if (!EntryClass || !Args.Obj) return false;
+  if (Args.ObjTyp == varObject()) return static_cast<TObject*>(Args.Obj)->InheritsFrom(EntryClass);
+  if (Args.ObjTyp == varClass()) return static_cast<TClass>(Args.Obj) == EntryClass;
+  return false;
+}
+
+bool IsObjectOrClass(const TKxInterpreterArgs& Args) {
+  return Args.Obj && (Args.ObjTyp == varObject() || Args.ObjTyp == varClass());
+}
+
+// Restores the argument count after a step that suspends it.
+struct TCountSuspend {
+  TKxInterpreterArgs& Args;
+  Integer Saved;
+  explicit TCountSuspend(TKxInterpreterArgs& A) : Args(A), Saved(A.Count) { A.Count = 0; }
+  ~TCountSuspend() { Args.Count = Saved; }
+};
+
+bool IsOleCreation(const String& Identifier) {
+  return Cmp(Identifier, "CreateOleObject") || Cmp(Identifier, "GetActiveOleObject") ||
+         Cmp(Identifier, "GetOleObject");
+}
+
+bool IsPlainWord(Word T) {
+  switch (T) {
+    case varEmpty: case varNull: case varSmallint: case varInteger: case varBoolean:
+    case varShortInt: case varByte: case varWord: case varLongWord: case varInt64:
+      return true;
+    default:
+      return T == varObject() || T == varClass() || T == varPointer() || T == varSet();
+  }
+}
+
+// A type cast by type name: ordinal and reference values are reinterpreted,
+// everything else is converted.
+Variant CastByTypeName(const Variant& Source, Word Target) {
+  Word T = Source.Data().VType;
+  bool TargetPlain = IsPlainWord(Target) && Target != varEmpty && Target != varNull;
+  if (!IsPlainWord(T) || !TargetPlain) return KxInterpreterVarAsType(Source, Target);
+  Variant R;
+  R.Data().VInt64 = (T == varEmpty || T == varNull) ? 0 : Source.Data().VInt64;
+  if (Target == varBoolean) R.Data().VInt64 = R.Data().VInt64 != 0;
+  R.Data().VType = Target;
+  return R;
+}
+
+// A class cast: the value becomes an object value unless it already is a
+// class value. Only values that can stand for an object are accepted.
+Variant CastToObject(const Variant& Source) {
+  Word T = Source.Data().VType;
+  if (T == varClass() || T == varObject()) return Source;
+  return O2V(V2O(Source));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GetValue
+// ---------------------------------------------------------------------------
+bool TKxInterpreterAdapter::GetValue(TKxInterpreterExpression* Expression,
+                                     const String& Identifier, Variant& Value,
+                                     TKxInterpreterArgs& Args) {
+  EnsureSorted();
+  if (Args.Indexed) {
+    if (Args.ObjTyp == varRecord() && Args.Obj) {
+      if (RecordRead(Identifier, Value, Args)) {
+        Args.IndexHandled = false;
+        return true;
+      }
+    } else if (IsObjectOrClass(Args)) {
+      if (IndexedRead(Expression, Identifier, Value, Args)) return true;
+      TCountSuspend Suspend(Args);
+      if (MemberRead(Expression, Identifier, Value, Args)) return true;
+      if (DirectCall(Expression, Identifier, Value, Args)) return true;
+    } else if (Args.ObjTyp == varDispatch && Args.Obj) {
+      DispatchCall(Identifier, Value, Args, true);
+      Args.IndexHandled = true;
+      return true;
+    }
+  } else if (Args.Obj) {
+    if (Args.ObjTyp == varObject() || Args.ObjTyp == varClass()) {
+      if (MemberRead(Expression, Identifier, Value, Args)) return true;
+      if (DirectCall(Expression, Identifier, Value, Args)) return true;
+    } else if (Args.ObjTyp == varUnknown) {
+      if (IntfRead(Expression, Identifier, Value, Args)) return true;
+    } else if (Args.ObjTyp == varRecord()) {
+      if (RecordRead(Identifier, Value, Args)) return true;
+    } else if (Args.ObjTyp == varDispatch) {
+      return DispatchCall(Identifier, Value, Args, true);
+    }
+  } else if (PlainNameRead(Expression, Identifier, Value, Args)) {
+    return true;
+  }
+
+  if (FSrcVars->GetValue(Identifier, Value, Args)) return true;
+
+  // A unit cannot be called: a name with arguments is a routine of that name.
+  if ((!Args.Obj || (Args.ObjTyp != varObject() && Args.ObjTyp != varClass())) && Args.Count == 0) {
+    if (auto* U = FSrcUnits->IndexOf(String(), Identifier)) {
+      CheckArgs(Args, 0, TKxParamTypes{});
+      Value = O2V(U);
+      return true;
+    }
+  }
+
+  for (auto& H : FOnGetHandlers) {
+    bool Done = false;
+    H(this, Identifier, Value, Args, Done);
+    if (Done) return true;
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::MemberRead(TKxInterpreterExpression* Expression,
+                                       const String& Identifier, Variant& Value,
+                                       TKxInterpreterArgs& Args) {
+  if (Args.ObjTyp == varObject() && GetValueRTTI(Identifier, Value, Args)) return true;
+  Integer Index;
+  if (FGetters->Find(Identifier, Index)) {
+    String Key = (*FGetters)[Index]->Key;
+    for (; Index < FGetters->Count() && (*FGetters)[Index]->Key == Key; ++Index) {
+      auto* M = static_cast<TKxInterpreterMethod*>((*FGetters)[Index]);
+      if (!M->Func || !ClassMatches(Args, M->FClassType)) continue;
+      Args.Identifier = Identifier;
+      CheckAction(Expression, Args, M->Data);
+      CheckArgs(Args, M->ParamCount, M->ParamTypes);
+      M->Func(Value, Args);
+      return true;
+    }
+  }
+  if (Args.ObjTyp == varObject() && Cmp(Identifier, "Free")) {
+    auto* O = static_cast<TObject*>(Args.Obj);
+    // Registry entries (a script unit named as a value) belong to their adapter.
+    if (dynamic_cast<TKxInterpreterIdentifier*>(O)) return false;
+    if (Expression) Expression->NoteFreed(O);
+    delete O;
+    Args.Obj = nullptr;
+    Value = Null();
+    return true;
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::IndexedRead(TKxInterpreterExpression* Expression,
+                                        const String& Identifier, Variant& Value,
+                                        TKxInterpreterArgs& Args) {
+  Integer Index;
+  if (!FIndexedGetters->Find(Identifier, Index)) return false;
+  String Key = (*FIndexedGetters)[Index]->Key;
+  for (; Index < FIndexedGetters->Count() && (*FIndexedGetters)[Index]->Key == Key; ++Index) {
+    auto* M = static_cast<TKxInterpreterMethod*>((*FIndexedGetters)[Index]);
+    if (!M->Func || !ClassMatches(Args, M->FClassType)) continue;
+    Args.Identifier = Identifier;
+    CheckAction(Expression, Args, M->Data);
+    CheckArgs(Args, M->ParamCount, M->ParamTypes);
+    M->Func(Value, Args);
+    Args.IndexHandled = true;
+    return true;
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::IntfRead(TKxInterpreterExpression* Expression,
+                                     const String& Identifier, Variant& Value,
+                                     TKxInterpreterArgs& Args) {
+  Integer Index;
+  if (!FIntfGetters->Find(Identifier, Index)) return false;
+  String Key = (*FIntfGetters)[Index]->Key;
+  auto* Intf = static_cast<IInterface*>(Args.Obj);
+  for (; Index < FIntfGetters->Count() && (*FIntfGetters)[Index]->Key == Key; ++Index) {
+    auto* M = static_cast<TKxInterpreterIntfMethod*>((*FIntfGetters)[Index]);
+    if (!M->Func || !Supports(Intf, M->IID)) continue;
+    Args.Identifier = Identifier;
+    CheckAction(Expression, Args, M->Data);
+    CheckArgs(Args, M->ParamCount, M->ParamTypes);
+    M->Func(Value, Args);
+    return true;
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::DirectCall(TKxInterpreterExpression* Expression,
+                                       const String& Identifier, Variant& Value,
+                                       TKxInterpreterArgs& Args) {
+  if (Args.ObjTyp != varObject() || !Args.Obj) return false;
+  for (auto* E : FDirectGetters->Items()) {
+    auto* M = static_cast<TKxInterpreterDMethod*>(E);
+    if (!M->DFunc || !ClassMatches(Args, M->FClassType) || !Cmp(M->Identifier, Identifier))
+      continue;
+    Args.Identifier = Identifier;
+    CheckAction(Expression, Args, M->Data);
+    CheckArgs(Args, M->ParamCount, M->ParamTypes);
+    if (!M->CallConvention.Contains(ccFastCall)) KxInterpreterErrorN(190, -1, Identifier);
+    Word R = M->DResTyp;
+    if (!(R == varEmpty || R == varSmallint || R == varInteger || R == varBoolean ||
+          R == varObject() || R == varPointer()))
+      KxInterpreterErrorN(189, -1, Identifier);
+    std::array<intptr_t, KxMaxArgs> Words{};
+    std::array<String, 2> Texts;
+    for (Integer I = 0; I < Args.Count && I < KxMaxArgs; ++I) {
+      Word T = Args.Types[size_t(I)];
+      const Variant& V = Args.Values[size_t(I)];
+      if (T == varInteger || T == varSmallint) {
+        Words[size_t(I)] = V.AsInteger();
+      } else if (T == varBoolean) {
+        Words[size_t(I)] = V.AsBoolean() ? 1 : 0;
+      } else if (T == varObject()) {
+        Words[size_t(I)] = reinterpret_cast<intptr_t>(V2O(V));
+      } else if (T == varPointer()) {
+        Words[size_t(I)] = reinterpret_cast<intptr_t>(V2P(V));
+      } else if (T == varString && I < 2) {
+        Texts[size_t(I)] = V.AsString();
+        Words[size_t(I)] = reinterpret_cast<intptr_t>(Texts[size_t(I)].c_str());
+      } else {
+        KxInterpreterErrorN(188, -1, Identifier);
+      }
+    }
+    intptr_t Result = M->DFunc(static_cast<TObject*>(Args.Obj), Words.data(), Args.Count);
+    if (R == varInteger) Value = Integer(Result);
+    else if (R == varSmallint) Value = Integer(Result & 0xFFFF);
+    else if (R == varBoolean) Value = (Result & 0xFF) != 0;
+    else if (R == varObject()) Value = O2V(reinterpret_cast<TObject*>(Result));
+    else if (R == varPointer()) Value = P2V(reinterpret_cast<void*>(Result));
+    else Value = Null();
+    return true;
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::RecordRead(const String& Identifier, Variant& Value,
+                                       TKxInterpreterArgs& Args) {
+  auto* H = dynamic_cast<TKxInterpreterRecHolder*>(static_cast<TObject*>(Args.Obj));
+  if (!H || !H->RecordDesc) return false;
+  if (const TKxInterpreterRecField* F = H->RecordDesc->FindField(Identifier)) {
+    Value = KxInterpreterReadField(*F, H->Data);
+    return true;
+  }
+  for (auto* E : FRecGetters->Items()) {
+    auto* M = static_cast<TKxInterpreterRecMethod*>(E);
+    if (M->Func && M->RecordDesc == H->RecordDesc && Cmp(M->Identifier, Identifier)) {
+      CheckArgs(Args, M->ParamCount, M->ParamTypes);
+      M->Func(Value, Args);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::RecordWrite(const String& Identifier, const Variant& Value,
+                                        TKxInterpreterArgs& Args) {
+  auto* H = dynamic_cast<TKxInterpreterRecHolder*>(static_cast<TObject*>(Args.Obj));
+  if (!H || !H->RecordDesc) return false;
+  if (const TKxInterpreterRecField* F = H->RecordDesc->FindField(Identifier)) {
+    KxInterpreterWriteField(*F, H->Data, Value);
+    return true;
+  }
+  for (auto* E : FRecSetters->Items()) {
+    auto* M = static_cast<TKxInterpreterRecMethod*>(E);
+    if (M->SetFunc && M->RecordDesc == H->RecordDesc && Cmp(M->Identifier, Identifier)) {
+      CheckArgs(Args, M->ParamCount, M->ParamTypes);
+      M->SetFunc(Value, Args);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
+                                          const String& Identifier, Variant& Value,
+                                          TKxInterpreterArgs& Args) {
+  Integer Index;
+  const String Key = KxFoldName(Identifier);
+  if (FClasses->FindKey(Key, Index)) {
+    auto* C = static_cast<TKxInterpreterClass*>((*FClasses)[Index]);
+    if (Args.Count == 0) {
+      Value = C2V(C->FClassType);
+      return true;
+    }
+    if (Args.Count > 1) KxInterpreterError(181, -1);
+    CheckAction(Expression, Args, C->Data);
+    Value = CastToObject(Args.Values[0]);
+    return true;
+  }
+  if (Cmp(Identifier, "nil")) {
+    Value = P2V(nullptr);
+    return true;
+  }
+  if (Cmp(Identifier, "Null")) {
+    Value = Null();
+    return true;
+  }
+  if (FConsts->FindKey(Key, Index)) {
+    auto* C = static_cast<TKxInterpreterConst*>((*FConsts)[Index]);
+    CheckAction(Expression, Args, C->Data);
+    Value = C->Value;
+    return true;
+  }
+  if (FFunctions->FindKey(Key, Index)) {
+    auto* M = static_cast<TKxInterpreterMethod*>((*FFunctions)[Index]);
+    Args.Identifier = Identifier;
+    CheckAction(Expression, Args, M->Data);
+    CheckArgs(Args, M->ParamCount, M->ParamTypes);
+    if (M->Func) M->Func(Value, Args);
+    return true;
+  }
+  if (!FDisableExternalFunctions) {
+    for (auto* E : FExtFunctions->Items()) {
+      if (!Cmp(E->Identifier, Identifier)) continue;
+      auto* F = static_cast<TKxInterpreterExtFunction*>(E);
+      Args.Identifier = Identifier;
+      CheckAction(Expression, Args, F->Data);
+      CheckArgs(Args, F->FunctionDesc->ParamCount, F->FunctionDesc->ParamTypes);
+      Value = F->CallDll(Args);
+      return true;
+    }
+  }
+  if (IsOleCreation(Identifier)) {
+    TKxParamTypes Types{};
+    Types[0] = varString;
+    CheckArgs(Args, 1, Types);
+    KxInterpreterErrorN2(201, -1, Identifier, RsEOleNotAvailable);
+  }
+  if (Args.Count >= 1) {
+    if (Word T = TypeName2VarTyp(Identifier)) {
+      Value = CastByTypeName(Args.Values[0], T);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// SetValue
+// ---------------------------------------------------------------------------
+bool TKxInterpreterAdapter::SetValue(TKxInterpreterExpression* Expression,
+                                     const String& Identifier, const Variant& Value,
+                                     TKxInterpreterArgs& Args) {
+  EnsureSorted();
+  if (Args.Indexed) {
+    if (IsObjectOrClass(Args)) {
+      Integer Index;
+      if (FIndexedSetters->Find(Identifier, Index)) {
+        String Key = (*FIndexedSetters)[Index]->Key;
+        for (; Index < FIndexedSetters->Count() && (*FIndexedSetters)[Index]->Key == Key; ++Index) {
+          auto* M = static_cast<TKxInterpreterMethod*>((*FIndexedSetters)[Index]);
+          if (!M->SetFunc || !ClassMatches(Args, M->FClassType)) continue;
+          Args.Identifier = Identifier;
+          CheckAction(Expression, Args, M->Data);
+          CheckArgs(Args, M->ParamCount, M->ParamTypes);
+          M->SetFunc(Value, Args);
+          Args.IndexHandled = true;
+          return true;
+        }
+      }
+    }
+  } else if (Args.Obj) {
+    if (Args.ObjTyp == varObject() || Args.ObjTyp == varClass()) {
+      if (Args.ObjTyp == varObject() && SetValueRTTI(Identifier, Value, Args)) return true;
+      Integer Index;
+      if (FSetters->Find(Identifier, Index)) {
+        String Key = (*FSetters)[Index]->Key;
+        for (; Index < FSetters->Count() && (*FSetters)[Index]->Key == Key; ++Index) {
+          auto* M = static_cast<TKxInterpreterMethod*>((*FSetters)[Index]);
+          if (!M->SetFunc || !ClassMatches(Args, M->FClassType)) continue;
+          Args.Identifier = Identifier;
+          CheckAction(Expression, Args, M->Data);
+          CheckArgs(Args, M->ParamCount, M->ParamTypes);
+          M->SetFunc(Value, Args);
+          return true;
+        }
+      }
+    } else if (Args.ObjTyp == varRecord()) {
+      if (RecordWrite(Identifier, Value, Args)) return true;
+    } else if (Args.ObjTyp == varDispatch) {
+      Variant Copy = Value;
+      return DispatchCall(Identifier, Copy, Args, false);
+    }
+  }
+  if (FSrcVars->SetValue(Identifier, Value, Args)) return true;
+  for (auto& H : FOnSetHandlers) {
+    bool Done = false;
+    H(this, Identifier, Value, Args, Done);
+    if (Done) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Default indexed properties
+// ---------------------------------------------------------------------------
+bool TKxInterpreterAdapter::GetElement(TKxInterpreterExpression* Expression,
+                                       const Variant& Instance, Variant& Value,
+                                       TKxInterpreterArgs& Args) {
+  if (Instance.Data().VType != varObject() || !Instance.Data().VPointer) return false;
+  auto* O = static_cast<TObject*>(Instance.Data().VPointer);
+  for (auto* E : FDefaultGetters->Items()) {
+    auto* M = static_cast<TKxInterpreterMethod*>(E);
+    if (!M->Func || !M->FClassType || !O->InheritsFrom(M->FClassType)) continue;
+    Args.Obj = O;
+    Args.ObjTyp = varObject();
+    CheckAction(Expression, Args, M->Data);
+    CheckArgs(Args, M->ParamCount, M->ParamTypes);
+    M->Func(Value, Args);
+    return true;
+  }
+  return false;
+}
+
+bool TKxInterpreterAdapter::SetElement(TKxInterpreterExpression* Expression, Variant& Instance,
+                                       const Variant& Value, TKxInterpreterArgs& Args) {
+  if (Instance.Data().VType != varObject() || !Instance.Data().VPointer) return false;
+  auto* O = static_cast<TObject*>(Instance.Data().VPointer);
+  for (auto* E : FDefaultSetters->Items()) {
+    auto* M = static_cast<TKxInterpreterMethod*>(E);
+    if (!M->SetFunc || !M->FClassType || !O->InheritsFrom(M->FClassType)) continue;
+    Args.Obj = O;
+    Args.ObjTyp = varObject();
+    CheckAction(Expression, Args, M->Data);
+    CheckArgs(Args, M->ParamCount, M->ParamTypes);
+    M->SetFunc(Value, Args);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Published properties
+// ---------------------------------------------------------------------------
+bool TKxInterpreterAdapter::GetValueRTTI(const String& Identifier, Variant& Value,
+                                         TKxInterpreterArgs& Args) {
+  if (Args.ObjTyp != varObject() || !Args.Obj) return false;
+  auto* O = static_cast<TObject*>(Args.Obj);
+  PPropInfo P = GetPropInfo(O, Identifier);
+  if (!P || !P->IsReadable()) return false;
+  switch (P->Kind()) {
+    case tkInteger:
+    case tkEnumeration:
+      if (IsBooleanType(P->PropType)) Value = GetOrdProp(O, P) != 0;
+      else Value = Integer(GetOrdProp(O, P));
+      return true;
+    case tkChar:
+    case tkWChar:
+      Value = String(1, char(GetOrdProp(O, P)));
+      return true;
+    case tkFloat:
+      Value = Double(GetFloatProp(O, P));
+      return true;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+      Value = GetStrProp(O, P);
+      return true;
+    case tkSet:
+      Value = S2V(Integer(GetOrdProp(O, P)));
+      return true;
+    case tkClass:
+      Value = O2V(GetObjectProp(O, P));
+      return true;
+    case tkInterface:
+      Value = Variant(GetInterfaceProp(O, P));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TKxInterpreterAdapter::SetValueRTTI(const String& Identifier, const Variant& Value,
+                                         TKxInterpreterArgs& Args) {
+  if (Args.ObjTyp != varObject() || !Args.Obj) return false;
+  auto* O = static_cast<TObject*>(Args.Obj);
+  PPropInfo P = GetPropInfo(O, Identifier);
+  if (!P) return false;
+  switch (P->Kind()) {
+    case tkInteger:
+    case tkEnumeration: {
+      Word T = Value.Data().VType;
+      Int64 N = T == varBoolean ? (Value.AsBoolean() ? 1 : 0)
+                : (T == varEmpty) ? 0
+                                  : Value.AsInteger();
+      SetOrdProp(O, P, N);
+      return true;
+    }
+    case tkChar:
+    case tkWChar: {
+      String S = VarToStr(Value);
+      SetOrdProp(O, P, S.empty() ? 0 : Byte(S[0]));
+      return true;
+    }
+    case tkFloat:
+      SetFloatProp(O, P, Value.AsDouble());
+      return true;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+      SetStrProp(O, P, Value.AsString());
+      return true;
+    case tkSet:
+      SetOrdProp(O, P, Int64(uint32_t(V2S(Value))));
+      return true;
+    case tkClass:
+      SetObjectProp(O, P, V2O(Value));
+      return true;
+    case tkInterface: {
+      Word T = Value.Data().VType;
+      SetInterfaceProp(O, P, (T == varUnknown || T == varDispatch) ? Value.Data().VUnknown : nullptr);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Automation
+// ---------------------------------------------------------------------------
+bool TKxInterpreterAdapter::DispatchCall(const String& Identifier, Variant& Value,
+                                         TKxInterpreterArgs& Args, bool Get) {
+  // There is no automation server on this platform to bind members by name.
+  KxInterpreterErrorN2(201, -1, Identifier, RsEOleNotAvailable);
+}
+
+}  // namespace kx

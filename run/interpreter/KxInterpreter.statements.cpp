@@ -1,0 +1,1089 @@
+// The statement interpreter: statements run straight from the source, call
+// frames with their locals, declarations and exception handling.
+#include "KxInterpreter.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+VCL_CLASS_EX(TKxInterpreterFunction, TKxInterpreterExpression, nullptr, (void)0)
+
+namespace {
+
+bool EndsStatement(TTokenKind T) {
+  return T == ttSemicolon || T == ttEnd || T == ttElse || T == ttUntil || T == ttFinally ||
+         T == ttExcept;
+}
+
+bool InExpressionVocabulary(TTokenKind T) {
+  return (T >= ttIdentifier && T <= ttString) || T == ttFalse || T == ttTrue ||
+         (T >= ttNot && T <= ttXor) || T == ttLB || T == ttRB || T == ttCol || T == ttPoint ||
+         T == ttLS || T == ttRS;
+}
+
+// Restores a flag to its saved value combined with what was set meanwhile.
+struct TFlagsGuard {
+  bool &Break, &Continue, &Exit;
+  bool SavedBreak, SavedContinue, SavedExit;
+  TFlagsGuard(bool& B, bool& C, bool& E)
+      : Break(B), Continue(C), Exit(E), SavedBreak(B), SavedContinue(C), SavedExit(E) {
+    B = C = E = false;
+  }
+  ~TFlagsGuard() {
+    Break = Break || SavedBreak;
+    Continue = Continue || SavedContinue;
+    Exit = Exit || SavedExit;
+  }
+};
+
+}  // namespace
+
+TKxInterpreterFunction::TKxInterpreterFunction(TComponent* AOwner)
+    : TKxInterpreterExpression(AOwner) {}
+
+TKxInterpreterFunction::~TKxInterpreterFunction() {
+  for (TFrame* F : FFunStack) delete F;
+  ClearList(FEventList);
+}
+
+void TKxInterpreterFunction::Init() {
+  TKxInterpreterExpression::Init();
+  FBreak = FContinue = FExit = false;
+  for (TFrame* F : FFunStack) delete F;
+  FFunStack.clear();
+  FFrame = nullptr;
+  for (TStackPtr I = 0; I <= FStateTop; ++I) VarClear(FStateStack[size_t(I)].Token);
+  FStateTop = -1;
+  FHandled.clear();
+  FCurUnitName.clear();
+  FCurInstance = nullptr;
+}
+
+void TKxInterpreterFunction::Run() {
+  Init();
+  NextToken();
+  InFunction(nullptr);
+}
+
+// ===========================================================================
+// Parser states
+// ===========================================================================
+void TKxInterpreterFunction::PushState() {
+  if (FStateTop >= KxStackSize - 1) KxInterpreterError(2, PosBeg());
+  TParserState& S = FStateStack[size_t(++FStateTop)];
+  S.CurPos = GetCurPos();
+  S.Token = FToken;
+  S.TTyp = FTTyp;
+  S.PrevTTyp = FPrevTTyp;
+  S.Backed = FBacked;
+  S.AllowAssignment = FAllowAssignment;
+  S.TokenStart = FTokenStart;
+  S.TokenStr = FTokenStr;
+}
+
+void TKxInterpreterFunction::PopState() {
+  if (FStateTop < 0) KxInterpreterError(2, PosBeg());
+  TParserState& S = FStateStack[size_t(FStateTop--)];
+  SetCurPos(S.CurPos);
+  FToken = std::move(S.Token);
+  FTTyp = S.TTyp;
+  FPrevTTyp = S.PrevTTyp;
+  FBacked = S.Backed;
+  FAllowAssignment = S.AllowAssignment;
+  FTokenStart = S.TokenStart;
+  FTokenStr = std::move(S.TokenStr);
+}
+
+void TKxInterpreterFunction::RemoveState() {
+  if (FStateTop < 0) KxInterpreterError(2, PosBeg());
+  VarClear(FStateStack[size_t(FStateTop--)].Token);
+}
+
+TKxInterpreterFunction::TTokenMark TKxInterpreterFunction::Mark() const {
+  return TTokenMark{GetCurPos(), FTTyp, FPrevTTyp, FTokenStart, FTokenStr, FToken};
+}
+
+void TKxInterpreterFunction::Restore(const TTokenMark& M) {
+  SetCurPos(M.Pos);
+  FTTyp = M.TTyp;
+  FPrevTTyp = M.PrevTTyp;
+  FTokenStart = M.TokenStart;
+  FTokenStr = M.TokenStr;
+  FToken = M.Token;
+}
+
+void TKxInterpreterFunction::JumpTo(Integer Pos, TTokenKind TTyp) {
+  SetCurPos(Pos);
+  FTTyp = TTyp;
+}
+
+// ===========================================================================
+// Names: locals first
+// ===========================================================================
+TKxInterpreterVar* TKxInterpreterFunction::FindScriptVar(const String& Identifier) {
+  if (FFrame)
+    if (TKxInterpreterVar* V = FFrame->Vars.FindVar(String(), Identifier)) return V;
+  return TKxInterpreterExpression::FindScriptVar(Identifier);
+}
+
+TKxInterpreterVarList* TKxInterpreterFunction::GetLocalVars() const {
+  return FFrame ? &FFrame->Vars : nullptr;
+}
+
+bool TKxInterpreterFunction::GetValue(const String& Identifier, Variant& Value,
+                                      TKxInterpreterArgs& Args) {
+  if (FFrame && !Args.Obj && FFrame->Vars.GetValue(Identifier, Value, Args)) return true;
+  return TKxInterpreterExpression::GetValue(Identifier, Value, Args);
+}
+
+bool TKxInterpreterFunction::SetValue(const String& Identifier, const Variant& Value,
+                                      TKxInterpreterArgs& Args) {
+  if (FFrame) {
+    try {
+      if (FFrame->Vars.SetValue(Identifier, Value, Args)) return true;
+    } catch (Exception& E) {
+      UpdateExceptionPos(E, FCurUnitName);
+      throw;
+    }
+  }
+  return TKxInterpreterExpression::SetValue(Identifier, Value, Args);
+}
+
+// ===========================================================================
+// Statements
+// ===========================================================================
+bool TKxInterpreterFunction::StatementStarts(TTokenKind T) {
+  switch (T) {
+    case ttIdentifier: case ttBegin: case ttIf: case ttWhile: case ttRepeat: case ttFor:
+    case ttBreak: case ttContinue: case ttTry: case ttRaise: case ttExit: case ttCase:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TKxInterpreterFunction::InterpretStatement() {
+  TNesting Guard(*this);
+  DoOnStatement();
+  switch (FTTyp) {
+    case ttIdentifier:
+      InterpretIdentifier();
+      if (!EndsStatement(FTTyp)) ErrorExpected("';'");
+      break;
+    case ttSemicolon:
+    case ttEnd:
+    case ttElse:
+      break;
+    case ttBegin: InterpretBegin(); break;
+    case ttIf: InterpretIf(); break;
+    case ttWhile: InterpretWhile(); break;
+    case ttRepeat: InterpretRepeat(); break;
+    case ttFor: InterpretFor(); break;
+    case ttCase: InterpretCase(); break;
+    case ttTry: InterpretTry(); break;
+    case ttRaise: InterpretRaise(); break;
+    case ttBreak: FBreak = true; break;
+    case ttContinue: FContinue = true; break;
+    case ttExit: FExit = true; break;
+    default: ErrorExpected("';'");
+  }
+}
+
+void TKxInterpreterFunction::InterpretBegin() {
+  NextToken();
+  for (;;) {
+    if (AnyFlag()) return;
+    if (StatementStarts(FTTyp)) {
+      InterpretStatement();
+    } else if (FTTyp == ttSemicolon) {
+      DoOnStatement();
+      NextToken();
+    } else if (FTTyp == ttEnd) {
+      NextToken();
+      return;
+    } else if (FTTyp == ttElse || FTTyp == ttDo) {
+      ErrorExpected(RsEInterpreter309);
+    } else {
+      ErrorExpected("'end'");
+    }
+  }
+}
+
+void TKxInterpreterFunction::RunStatementList() {
+  for (;;) {
+    if (AnyFlag()) return;
+    if (StatementStarts(FTTyp)) {
+      InterpretStatement();
+    } else if (FTTyp == ttSemicolon) {
+      DoOnStatement();
+      NextToken();
+    } else if (FTTyp == ttEnd) {
+      NextToken();
+      return;
+    } else if (FTTyp == ttElse || FTTyp == ttDo) {
+      ErrorExpected(RsEInterpreter309);
+    } else {
+      ErrorExpected("'end'");
+    }
+  }
+}
+
+void TKxInterpreterFunction::InterpretIdentifier() {
+  String Identifier = FTokenStr;
+  FTargetPos = PosBeg();
+  FCurrArgs->Clear();
+  TTokenMark AtName = Mark();
+  NextToken();
+  if (FTTyp != ttColon) {
+    Restore(AtName);
+    FCurrArgs->ResultForced = false;
+    InternalGetValue(nullptr, 0, FValue);
+    if (FBacked && FTTyp == ttColon) Identifier = FToken.AsString();
+    NextToken();
+  }
+  if (FTTyp == ttColon) {
+    NextToken();
+    if (FTTyp != ttEqu) ErrorExpected("'='");
+    NextToken();
+    InternalSetValue(Identifier);
+  }
+}
+
+bool TKxInterpreterFunction::TryBindEvent(const String& Identifier) {
+  TKxInterpreterArgs& Target = *FCurrArgs;
+  if (Target.ObjTyp != varObject() || !Target.Obj || Target.Indexed || FTTyp != ttIdentifier)
+    return false;
+  String Name = FTokenStr;
+  TTokenKind After = PeekToken();
+  if (!EndsStatement(After) && After != ttEmpty) return false;
+  bool IsNil = Cmp(Name, "nil");
+  if (!IsNil && !GetAdapter()->FindFunDesc(FCurUnitName, Name, String())) return false;
+  auto* Instance = static_cast<TObject*>(Target.Obj);
+  PPropInfo Prop = GetPropInfo(Instance, Identifier, TTypeKinds{tkMethod});
+  if (Prop) {
+    if (IsNil) {
+      TMethod Old = GetMethodProp(Instance, Prop);
+      auto It = std::find(FEventList.begin(), FEventList.end(),
+                          static_cast<TKxInterpreterEvent*>(Old.Data));
+      SetMethodProp(Instance, Prop, TMethod());
+      if (Old.Data && It != FEventList.end()) {
+        delete *It;
+        FEventList.erase(It);
+      }
+    } else {
+      TKxInterpreterEvent* Old = FindEvent(FCurUnitName, Instance, Prop->Name);
+      TMethod M = NewEvent(FCurUnitName, Name, Prop->PropType ? Prop->PropType->Name : String(),
+                           Instance, Prop->Name);
+      try {
+        SetMethodProp(Instance, Prop, M);
+      } catch (...) {
+        delete static_cast<TKxInterpreterEvent*>(M.Data);
+        throw;
+      }
+      FEventList.push_back(static_cast<TKxInterpreterEvent*>(M.Data));
+      if (Old) {
+        FEventList.erase(std::find(FEventList.begin(), FEventList.end(), Old));
+        delete Old;
+      }
+    }
+    NextToken();
+    return true;
+  }
+  if (IsNil) return false;
+  if (GetAdapter()->IsEvent(Instance, Identifier) || FSharedAdapter->IsEvent(Instance, Identifier)) {
+    if (!SetValue(Identifier, Variant(Name), Target)) KxInterpreterErrorN(104, FTargetPos, Identifier);
+    NextToken();
+    return true;
+  }
+  return false;
+}
+
+void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
+  TKxInterpreterArgs* Target = FCurrArgs;
+  if (TryBindEvent(Identifier)) return;
+
+  TKxInterpreterArgs* Rhs = AcquireArgs();
+  Rhs->ResultForced = true;
+  FCurrArgs = Rhs;
+  try {
+    Expression1(FValue);
+  } catch (...) {
+    FCurrArgs = Target;
+    ReleaseArgs(Rhs);
+    throw;
+  }
+  FCurrArgs = Target;
+  ReleaseArgs(Rhs);
+
+  if (Target->Indexed) {
+    TKxInterpreterArgs* Whole = AcquireArgs();
+    Whole->Obj = Target->Obj;
+    Whole->ObjTyp = Target->ObjTyp;
+    try {
+      Variant Current;
+      if (GetValue(Identifier, Current, *Whole)) {
+        if (!SetElement(Current, FValue, *Target)) KxInterpreterError(176, FTargetPos);
+        Word T = Current.Data().VType;
+        if (KxIsStrType(T) || VarIsArray(Current)) {
+          Whole->Obj = Target->Obj;
+          Whole->ObjTyp = Target->ObjTyp;
+          Whole->Count = 0;
+          if (!SetValue(Identifier, Current, *Whole)) KxInterpreterErrorN(104, FTargetPos, Identifier);
+        }
+      } else if (!SetValue(Identifier, FValue, *Target)) {
+        KxInterpreterErrorN(104, FTargetPos, Identifier);
+      }
+    } catch (...) {
+      ReleaseArgs(Whole);
+      throw;
+    }
+    ReleaseArgs(Whole);
+    return;
+  }
+  if (!SetValue(Identifier, FValue, *Target)) KxInterpreterErrorN(104, FTargetPos, Identifier);
+}
+
+void TKxInterpreterFunction::InterpretIf() {
+  NextToken();
+  Variant Cond;
+  Expression2(varBoolean, Cond);
+  if (FTTyp != ttThen) ErrorExpected("'then'");
+  NextToken();
+  if (Cond.Data().VBoolean) {
+    InterpretStatement();
+    if (AnyFlag()) return;
+    if (FTTyp == ttElse) {
+      NextToken();
+      SkipStatement();
+    }
+  } else {
+    SkipStatement();
+    if (FTTyp == ttElse) {
+      NextToken();
+      InterpretStatement();
+    }
+  }
+}
+
+void TKxInterpreterFunction::InterpretWhile() {
+  PushState();
+  const Integer Top = FStateTop;
+  try {
+    for (;;) {
+      const TParserState& S = FStateStack[size_t(Top)];
+      JumpTo(S.CurPos, ttWhile);
+      NextToken();
+      Variant Cond;
+      Expression2(varBoolean, Cond);
+      if (FTTyp != ttDo) ErrorExpected("'do'");
+      if (!Cond.Data().VBoolean) break;
+      FBreak = FContinue = false;
+      NextToken();
+      InterpretStatement();
+      if (FBreak || FExit) break;
+    }
+  } catch (...) {
+    if (FStateTop >= Top) {
+      while (FStateTop > Top) RemoveState();
+      RemoveState();
+    }
+    throw;
+  }
+  PopState();
+  SkipStatement();
+  FBreak = FContinue = false;
+}
+
+void TKxInterpreterFunction::InterpretRepeat() {
+  const Integer BodyPos = GetCurPos();
+  for (;;) {
+    JumpTo(BodyPos, ttRepeat);
+    NextToken();
+    for (;;) {
+      if (FTTyp == ttUntil) {
+        NextToken();
+        Variant Cond;
+        Expression2(varBoolean, Cond);
+        if (Cond.Data().VBoolean) {
+          FBreak = FContinue = false;
+          return;
+        }
+        break;
+      }
+      if (StatementStarts(FTTyp)) {
+        FBreak = FContinue = false;
+        InterpretStatement();
+        if (FBreak || FExit) {
+          JumpTo(BodyPos, ttRepeat);
+          SkipToUntil();
+          SkipIdentifier();
+          FBreak = FContinue = false;
+          return;
+        }
+        if (FContinue) {
+          // Continue goes straight to the loop's condition.
+          FContinue = false;
+          while (FTTyp != ttUntil) {
+            if (FTTyp == ttEmpty) ErrorExpected("'until'");
+            if (FTTyp == ttSemicolon) NextToken();
+            else if (StatementStarts(FTTyp)) SkipStatement();
+            else ErrorExpected("'until'");
+          }
+        }
+      } else if (FTTyp == ttSemicolon) {
+        DoOnStatement();
+        NextToken();
+      } else if (FTTyp == ttElse || FTTyp == ttDo) {
+        ErrorExpected(RsEInterpreter309);
+      } else {
+        ErrorExpected("'until'");
+      }
+    }
+  }
+}
+
+void TKxInterpreterFunction::InterpretFor() {
+  NextToken();
+  if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+  String VarName = FTokenStr;
+  Integer VarPos = PosBeg();
+  NextToken();
+  if (FTTyp != ttColon) ErrorExpected("':'");
+  NextToken();
+  if (FTTyp != ttEqu) ErrorExpected("'='");
+  NextToken();
+  Variant Start, Stop;
+  Expression2(varInteger, Start);
+  bool Down;
+  if (FTTyp == ttTo) Down = false;
+  else if (FTTyp == ttDownTo) Down = true;
+  else ErrorExpected("'to" + RsEXOrX + "downto'");
+  NextToken();
+  Expression2(varInteger, Stop);
+  if (FTTyp != ttDo) ErrorExpected("'do'");
+  const Integer BodyPos = GetCurPos();
+  Int64 From = Start.AsInteger(), To = Stop.AsInteger();
+  TKxInterpreterArgs* Args = AcquireArgs();
+  try {
+    for (Int64 I = From; Down ? I >= To : I <= To; Down ? --I : ++I) {
+      Args->Clear();
+      if (!SetValue(VarName, Variant(Integer(I)), *Args)) KxInterpreterErrorN(104, VarPos, VarName);
+      FBreak = FContinue = false;
+      JumpTo(BodyPos, ttDo);
+      NextToken();
+      InterpretStatement();
+      if (FBreak || FExit) break;
+    }
+  } catch (...) {
+    ReleaseArgs(Args);
+    throw;
+  }
+  ReleaseArgs(Args);
+  JumpTo(BodyPos, ttDo);
+  NextToken();
+  SkipStatement();
+  FBreak = FContinue = false;
+}
+
+void TKxInterpreterFunction::SkipLabels() {
+  Integer Depth = 0;
+  while (!(Depth == 0 && FTTyp == ttColon)) {
+    if (FTTyp == ttEmpty) ErrorExpected("':'");
+    if (FTTyp == ttLB) ++Depth;
+    else if (FTTyp == ttRB) --Depth;
+    NextToken();
+  }
+}
+
+void TKxInterpreterFunction::InterpretCase() {
+  NextToken();
+  Variant Sel;
+  Expression2(varInteger, Sel);
+  Integer Selector = Sel.Data().VInteger;
+  if (FTTyp != ttOf) ErrorExpected("'of'");
+  NextToken();
+  bool Matched = false;
+  for (;;) {
+    if (FTTyp == ttEnd) {
+      NextToken();
+      return;
+    }
+    if (FTTyp == ttElse) {
+      NextToken();
+      if (Matched) {
+        while (FTTyp != ttEnd) {
+          if (FTTyp == ttEmpty) ErrorExpected("'end'");
+          if (FTTyp == ttSemicolon) NextToken();
+          else SkipStatement();
+        }
+        NextToken();
+      } else {
+        RunStatementList();
+      }
+      return;
+    }
+    if (FTTyp != ttIdentifier && FTTyp != ttInteger && FTTyp != ttMinus) ErrorExpected("'end'");
+    bool Hit = false;
+    if (Matched) {
+      SkipLabels();
+    } else {
+      for (;;) {
+        Variant Low, High;
+        Expression2(varInteger, Low);
+        High = Low;
+        if (FTTyp == ttDoublePoint) {
+          NextToken();
+          Expression2(varInteger, High);
+        }
+        if (Selector >= Low.Data().VInteger && Selector <= High.Data().VInteger) Hit = true;
+        if (FTTyp == ttCol) {
+          NextToken();
+          continue;
+        }
+        if (FTTyp != ttColon) ErrorExpected("':'");
+        break;
+      }
+    }
+    NextToken();
+    if (Hit) {
+      Matched = true;
+      InterpretStatement();
+      if (AnyFlag()) return;
+    } else {
+      SkipStatement();
+    }
+    if (FTTyp == ttSemicolon) NextToken();
+  }
+}
+
+// ===========================================================================
+// Exceptions
+// ===========================================================================
+void TKxInterpreterFunction::SkipTryTo(Integer TryPos) {
+  JumpTo(TryPos, ttTry);
+  NextToken();
+  while (FTTyp != ttFinally && FTTyp != ttExcept) {
+    if (FTTyp == ttEmpty) ErrorExpected("'end'");
+    if (FTTyp == ttSemicolon) NextToken();
+    else if (StatementStarts(FTTyp)) SkipStatement();
+    else ErrorExpected("'finally'");
+  }
+}
+
+void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
+                                        bool AsList) {
+  FHandled.emplace_back(const_cast<Exception*>(&E), Current);
+  struct TPop {
+    std::vector<std::pair<TObject*, std::exception_ptr>>& L;
+    ~TPop() { L.pop_back(); }
+  } Pop{FHandled};
+  TFlagsGuard Flags(FBreak, FContinue, FExit);
+  try {
+    if (AsList) RunStatementList();
+    else InterpretStatement();
+  } catch (EKxInterpreterError& Reraise) {
+    if (Reraise.ErrCode == 4) std::rethrow_exception(Current);
+    throw;
+  }
+}
+
+void TKxInterpreterFunction::InterpretTry() {
+  const Integer TryPos = GetCurPos();
+  NextToken();
+  std::exception_ptr Failure;
+  try {
+    for (;;) {
+      if (AnyFlag()) {
+        SkipTryTo(TryPos);
+        break;
+      }
+      if (FTTyp == ttFinally || FTTyp == ttExcept) break;
+      if (StatementStarts(FTTyp)) {
+        InterpretStatement();
+      } else if (FTTyp == ttSemicolon) {
+        DoOnStatement();
+        NextToken();
+      } else {
+        ErrorExpected("'finally'");
+      }
+    }
+  } catch (Exception&) {
+    Failure = std::current_exception();
+  }
+
+  if (!Failure) {
+    if (FTTyp == ttFinally) {
+      NextToken();
+      TFlagsGuard Flags(FBreak, FContinue, FExit);
+      RunStatementList();
+    } else {
+      SkipToEnd();
+    }
+    return;
+  }
+
+  SkipTryTo(TryPos);
+  try {
+    std::rethrow_exception(Failure);
+  } catch (Exception& E) {
+    if (FTTyp == ttFinally) {
+      NextToken();
+      {
+        TFlagsGuard Flags(FBreak, FContinue, FExit);
+        RunStatementList();
+      }
+      throw;
+    }
+    NextToken();
+    if (FTTyp != ttOn) {
+      RunHandler(E, Failure, true);
+      return;
+    }
+    bool Handled = false;
+    while (FTTyp == ttOn) {
+      NextToken();
+      if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+      String VarName, ClassName = FTokenStr;
+      Integer ClassPos = PosBeg();
+      NextToken();
+      if (FTTyp == ttColon) {
+        VarName = ClassName;
+        NextToken();
+        if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+        ClassName = FTokenStr;
+        ClassPos = PosBeg();
+        NextToken();
+      }
+      if (FTTyp != ttDo) ErrorExpected("'do'");
+      NextToken();
+      if (Handled) {
+        SkipStatement();
+      } else {
+        Variant C;
+        TKxInterpreterArgs* Args = AcquireArgs();
+        bool Found;
+        try {
+          Found = GetValue(ClassName, C, *Args);
+        } catch (...) {
+          ReleaseArgs(Args);
+          throw;
+        }
+        ReleaseArgs(Args);
+        if (!Found) KxInterpreterErrorN(104, ClassPos, ClassName);
+        if (C.Data().VType != varClass()) KxInterpreterError(106, ClassPos);
+        auto Class = static_cast<TClass>(C.Data().VPointer);
+        if (Class && E.InheritsFrom(Class)) {
+          Handled = true;
+          std::unique_ptr<TFrame> Temp;
+          if (!FFrame && !VarName.empty()) {
+            Temp = std::make_unique<TFrame>();
+            FFrame = Temp.get();
+          }
+          TKxInterpreterVar* Var =
+              VarName.empty() ? nullptr
+                              : FFrame->Vars.PushVar(FCurUnitName, VarName, varObject(),
+                                                     O2V(const_cast<Exception*>(&E)));
+          TFrame* Frame = FFrame;
+          try {
+            RunHandler(E, Failure, false);
+          } catch (...) {
+            if (Var) Frame->Vars.RemoveVar(Var);
+            if (Temp) FFrame = nullptr;
+            throw;
+          }
+          if (Var) Frame->Vars.RemoveVar(Var);
+          if (Temp) FFrame = nullptr;
+          if (AnyFlag()) return;
+        } else {
+          SkipStatement();
+        }
+      }
+      if (FTTyp == ttSemicolon) NextToken();
+    }
+    if (FTTyp == ttElse) {
+      NextToken();
+      if (!Handled) {
+        Handled = true;
+        RunHandler(E, Failure, true);
+        return;
+      }
+    }
+    while (FTTyp != ttEnd) {
+      if (FTTyp == ttEmpty) ErrorExpected("'end'");
+      if (FTTyp == ttSemicolon) NextToken();
+      else SkipStatement();
+    }
+    NextToken();
+    if (!Handled) throw;
+  }
+}
+
+void TKxInterpreterFunction::InterpretRaise() {
+  Integer Pos = PosBeg();
+  NextToken();
+  switch (FTTyp) {
+    case ttSemicolon: case ttBegin: case ttEnd: case ttElse: case ttFinally: case ttExcept:
+    case ttEmpty:
+      KxInterpreterError(4, Pos);
+    default:
+      break;
+  }
+  if (FTTyp != ttIdentifier) KxInterpreterError(106, PosBeg());
+  Integer ObjPos = PosBeg();
+  Variant V;
+  FCurrArgs->Clear();
+  InternalGetValue(nullptr, 0, V);
+  NextToken();
+  if (V.Data().VType != varObject() || !V.Data().VPointer) KxInterpreterError(106, ObjPos);
+  auto* O = static_cast<TObject*>(V.Data().VPointer);
+  for (auto It = FHandled.rbegin(); It != FHandled.rend(); ++It)
+    if (It->first == O) std::rethrow_exception(It->second);
+  auto* E = dynamic_cast<Exception*>(O);
+  if (!E) KxInterpreterError(106, ObjPos);
+  // Raising hands the object over: it lives on as the exception in flight.
+  std::unique_ptr<Exception> Owned(E);
+  VarClear(V);
+  Owned->Raise();
+}
+
+// ===========================================================================
+// Skipping
+// ===========================================================================
+void TKxInterpreterFunction::SkipIdentifier() {
+  Integer Depth = 0;
+  for (;;) {
+    TTokenKind T = FTTyp;
+    if (T == ttLB || T == ttLS) {
+      ++Depth;
+    } else if (T == ttRB || T == ttRS) {
+      if (Depth == 0) return;
+      --Depth;
+    } else if (!InExpressionVocabulary(T)) {
+      if (Depth == 0) return;
+      ErrorExpected(RsEInterpreter301);
+    }
+    NextToken();
+  }
+}
+
+void TKxInterpreterFunction::SkipToEnd() {
+  Integer Depth = 1;
+  for (;;) {
+    NextToken();
+    switch (FTTyp) {
+      case ttBegin: case ttTry: case ttCase: ++Depth; break;
+      case ttEnd:
+        if (--Depth == 0) {
+          NextToken();
+          return;
+        }
+        break;
+      case ttEmpty: ErrorExpected("'end'");
+      default: break;
+    }
+  }
+}
+
+void TKxInterpreterFunction::SkipToUntil() {
+  Integer Depth = 1;
+  for (;;) {
+    NextToken();
+    switch (FTTyp) {
+      case ttRepeat: ++Depth; break;
+      case ttUntil:
+        if (--Depth == 0) {
+          NextToken();
+          return;
+        }
+        break;
+      case ttEmpty: ErrorExpected("'end'");
+      default: break;
+    }
+  }
+}
+
+void TKxInterpreterFunction::FindToken(TTokenKind TTyp) {
+  while (FTTyp != TTyp) {
+    if (FTTyp == ttEmpty) ErrorExpected("'end'");
+    NextToken();
+  }
+}
+
+void TKxInterpreterFunction::SkipStatement() {
+  TNesting Guard(*this);
+  switch (FTTyp) {
+    case ttBegin:
+    case ttTry:
+    case ttCase:
+      SkipToEnd();
+      return;
+    case ttIf:
+      NextToken();
+      SkipIdentifier();
+      if (FTTyp != ttThen) ErrorExpected("'then'");
+      NextToken();
+      SkipStatement();
+      if (FTTyp == ttElse) {
+        NextToken();
+        SkipStatement();
+      }
+      return;
+    case ttWhile:
+      NextToken();
+      SkipIdentifier();
+      if (FTTyp != ttDo) ErrorExpected("'do'");
+      NextToken();
+      SkipStatement();
+      return;
+    case ttFor:
+      FindToken(ttDo);
+      NextToken();
+      SkipStatement();
+      return;
+    case ttRepeat:
+      SkipToUntil();
+      SkipIdentifier();
+      return;
+    case ttRaise:
+      NextToken();
+      if (FTTyp == ttIdentifier) SkipIdentifier();
+      return;
+    case ttIdentifier:
+      SkipIdentifier();
+      if (FTTyp == ttColon) {
+        NextToken();
+        if (FTTyp != ttEqu) ErrorExpected("'='");
+        NextToken();
+        SkipIdentifier();
+      }
+      return;
+    case ttBreak:
+    case ttContinue:
+    case ttExit:
+      NextToken();
+      return;
+    case ttSemicolon:
+    case ttEnd:
+    case ttElse:
+    case ttUntil:
+    case ttFinally:
+    case ttExcept:
+      return;
+    case ttProcedure:
+    case ttFunction:
+    case ttEmpty:
+      ErrorExpected("'end'");
+    default:
+      ErrorExpected("';'");
+  }
+}
+
+// ===========================================================================
+// Call frames
+// ===========================================================================
+void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
+  TKxInterpreterArgs* Caller = FCurrArgs;
+  for (Integer I = 0; I < Caller->Count; ++I) {
+    Word T = Caller->Values[size_t(I)].Data().VType;
+    if (T == varArray() || T == varRecord()) NotImplemented(RsEInterpreter402);
+  }
+  auto* Frame = new TFrame;
+  Frame->Prev = FFrame;
+  FFunStack.push_back(Frame);
+  FFrame = Frame;
+  KxInterpreterVarFree(FValue);
+  bool HasVarArgs = false;
+  TKxInterpreterArgs* Own = nullptr;
+  auto Leave = [&] {
+    if (Own) ReleaseArgs(Own);
+    FCurrArgs = Caller;
+    FFunStack.pop_back();
+    FFrame = Frame->Prev;
+    delete Frame;
+    FExit = false;
+  };
+  try {
+    if (FunDesc) {
+      Caller->Types = FunDesc->ParamTypes;
+      Integer N = std::min(Caller->Count, FunDesc->ParamCount);
+      for (Integer I = 0; I < N; ++I) {
+        Word T = FunDesc->ParamTypes[size_t(I)];
+        if (T & varByRef) HasVarArgs = true;
+        Frame->Vars.AddVar(FCurUnitName, FunDesc->ParamNames[size_t(I)],
+                           FunDesc->ParamTypeNames[size_t(I)], T, Caller->Values[size_t(I)],
+                           nullptr);
+      }
+      if (FunDesc->ResTyp) {
+        Variant R;
+        if (FunDesc->ResDataType) FunDesc->ResDataType->Init(R);
+        else R = Null();
+        Frame->Vars.AddVar(FCurUnitName, "Result", FunDesc->ResTypName, FunDesc->ResTyp, R,
+                           FunDesc->ResDataType);
+      }
+    } else {
+      Frame->Vars.AddVar(FCurUnitName, "Result", "Variant", varVariant, Null(), nullptr);
+    }
+    if (HasVarArgs) Caller->HasVarArgs = true;
+    Own = AcquireArgs();
+    FCurrArgs = Own;
+
+    FExit = false;
+    TKxInterpreterAddVarFunc AddLocal = [Frame](const String& UnitName, const String& Identifier,
+                                                const String& Typ, Word VTyp, const Variant& Value,
+                                                const IKxInterpreterDataTypePtr& DataType) {
+      Frame->Vars.AddVar(UnitName, Identifier, Typ, VTyp, Value, DataType);
+    };
+    while (FTTyp == ttVar || FTTyp == ttConst) {
+      if (FTTyp == ttVar) InterpretVar(AddLocal);
+      else InterpretConst(AddLocal);
+    }
+    if (FTTyp != ttBegin) ErrorExpected("'begin'");
+    InterpretBegin();
+    if (FunDesc && !FExit && FTTyp != ttSemicolon) ErrorExpected("';'");
+
+    if (FunDesc && HasVarArgs) {
+      Integer N = std::min(Caller->Count, FunDesc->ParamCount);
+      for (Integer I = 0; I < N; ++I)
+        if (FunDesc->ParamTypes[size_t(I)] & varByRef)
+          if (TKxInterpreterVar* V = Frame->Vars.FindVar(String(), FunDesc->ParamNames[size_t(I)]))
+            Caller->Values[size_t(I)] = V->Value;
+    }
+    if (!FunDesc || FunDesc->ResTyp) {
+      if (TKxInterpreterVar* V = Frame->Vars.FindVar(String(), "Result")) FValue = V->Value;
+    }
+  } catch (Exception& E) {
+    UpdateExceptionPos(E, FunDesc ? FunDesc->UnitName : FCurUnitName);
+    Leave();
+    throw;
+  } catch (...) {
+    Leave();
+    throw;
+  }
+  Leave();
+}
+
+// ===========================================================================
+// Declarations
+// ===========================================================================
+void TKxInterpreterFunction::InterpretVar(const TKxInterpreterAddVarFunc& AddVarFunc) {
+  NextToken();
+  while (FTTyp == ttIdentifier) {
+    std::vector<String> Names{FTokenStr};
+    NextToken();
+    while (FTTyp == ttCol) {
+      NextToken();
+      if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+      Names.push_back(FTokenStr);
+      NextToken();
+    }
+    if (FTTyp != ttColon) ErrorExpected("':'");
+    NextToken();
+    Integer TypeStart = PosBeg();
+    IKxInterpreterDataTypePtr DataType = ParseDataType();
+    String TypeText = Trim(GetSource().substr(size_t(TypeStart), size_t(std::max(0, PosBeg() - TypeStart))));
+    if (FTTyp != ttSemicolon) ErrorExpected("';'");
+    NextToken();
+    for (const String& Name : Names) {
+      Variant V;
+      DataType->Init(V);
+      AddVarFunc(FCurUnitName, Name, TypeText, DataType->GetTyp(), V, DataType);
+    }
+  }
+}
+
+void TKxInterpreterFunction::InterpretConst(const TKxInterpreterAddVarFunc& AddVarFunc) {
+  NextToken();
+  while (FTTyp == ttIdentifier) {
+    String Name = FTokenStr;
+    NextToken();
+    if (FTTyp != ttEqu) ErrorExpected("=");
+    NextToken();
+    Variant V;
+    Expression1(V);
+    if (FTTyp != ttSemicolon) ErrorExpected("';'");
+    NextToken();
+    AddVarFunc(FCurUnitName, Name, String(), 0, V, nullptr);
+  }
+}
+
+IKxInterpreterDataTypePtr TKxInterpreterFunction::ParseDataType() {
+  if (FTTyp == ttIdentifier) {
+    String Name = FTokenStr;
+    NextToken();
+    TKxInterpreterRecord* R = GetAdapter()->GetRec(Name);
+    if (!R) R = FSharedAdapter->GetRec(Name);
+    if (R) return std::make_shared<TKxInterpreterRecordDataType>(R);
+    return std::make_shared<TKxInterpreterSimpleDataType>(TypeName2VarTyp(Name));
+  }
+  if (FTTyp != ttArray) ErrorExpected(RsEInterpreter302);
+  auto A = std::make_shared<TKxInterpreterArrayDataType>();
+  NextToken();
+  if (FTTyp == ttOf) {
+    A->FDimCount = 1;
+    A->FLowBounds[0] = 0;
+    A->FHighBounds[0] = -1;
+  } else if (FTTyp == ttLS) {
+    auto Bound = [this]() {
+      bool Negative = false;
+      if (FTTyp == ttMinus) {
+        Negative = true;
+        NextToken();
+      }
+      Integer N = StrToInt(FTokenStr);
+      NextToken();
+      return Negative ? -N : N;
+    };
+    for (;;) {
+      NextToken();
+      Integer Low = Bound();
+      if (FTTyp != ttDoublePoint) ErrorExpected("'..'");
+      NextToken();
+      Integer High = Bound();
+      if (High < Low) KxInterpreterError(175, PosBeg());
+      if (A->FDimCount >= KxMaxArrayDims) KxInterpreterError(174, PosBeg());
+      A->FLowBounds[size_t(A->FDimCount)] = Low;
+      A->FHighBounds[size_t(A->FDimCount)] = High;
+      ++A->FDimCount;
+      if (FTTyp == ttCol) continue;
+      if (FTTyp != ttRS) ErrorExpected("']'");
+      break;
+    }
+    NextToken();
+    if (FTTyp != ttOf) ErrorExpected("'of'");
+  } else {
+    ErrorExpected("'[" + RsEXOrX + "of'");
+  }
+  NextToken();
+  A->FElemDataType = ParseDataType();
+  Word T = A->FElemDataType->GetTyp();
+  A->FElemType = T == varArray() ? 0 : T;
+  return A;
+}
+
+// ===========================================================================
+// Events
+// ===========================================================================
+TMethod TKxInterpreterFunction::NewEvent(const String& UnitName, const String& FunctionName,
+                                         const String& EventType, TObject* Instance,
+                                         const String& PropName) {
+  TMethod M = GetAdapter()->NewEvent(UnitName, FunctionName, EventType, this, Instance, PropName);
+  if (!M.Data) M = FSharedAdapter->NewEvent(UnitName, FunctionName, EventType, this, Instance, PropName);
+  if (!M.Data) KxInterpreterErrorN(57, PosBeg(), EventType);
+  return M;
+}
+
+TKxInterpreterEvent* TKxInterpreterFunction::FindEvent(const String& UnitName, TObject* Instance,
+                                                       const String& PropName) {
+  if (Instance) {
+    if (PPropInfo P = GetPropInfo(Instance, PropName, TTypeKinds{tkMethod})) {
+      void* Data = GetMethodProp(Instance, P).Data;
+      for (TKxInterpreterEvent* E : FEventList)
+        if (E == Data) return E;
+    }
+  }
+  for (TKxInterpreterEvent* E : FEventList)
+    if (E->FInstance == Instance && Cmp(E->FUnitName, UnitName) && Cmp(E->FPropName, PropName))
+      return E;
+  return nullptr;
+}
+
+}  // namespace kx

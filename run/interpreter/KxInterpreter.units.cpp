@@ -1,0 +1,603 @@
+// Script units, the host's calls into script functions and the program
+// component.
+#include "KxInterpreter.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+VCL_CLASS(TKxInterpreterUnit, TKxInterpreterFunction)
+VCL_CLASS(TKxInterpreterProgramStrings, TStringList)
+
+namespace {
+const bool EventTypesRegistered = [] {
+  // Looked up first so that the framework's own event type keeps its name.
+  EventTypeInfo(TNotifyEvent::Signature());
+  RegisterEventType("TKxInterpreterGetValue", TKxInterpreterGetValue::Signature());
+  RegisterEventType("TKxInterpreterSetValue", TKxInterpreterSetValue::Signature());
+  RegisterEventType("TKxInterpreterGetUnitSource", TKxInterpreterGetUnitSource::Signature());
+  return true;
+}();
+}  // namespace
+
+VCL_CLASS_EX(TKxInterpreterProgram, TKxInterpreterUnit, &DefaultFactory<TKxInterpreterProgram>, {
+  (void)EventTypesRegistered;
+  Published<TKxInterpreterProgram>(Rec)
+      .Prop("Pas", &TKxInterpreterProgram::GetPas, &TKxInterpreterProgram::SetPas)
+      .Prop("OnGetValue", &TKxInterpreterProgram::GetOnGetValue, &TKxInterpreterProgram::SetOnGetValue)
+      .Prop("OnSetValue", &TKxInterpreterProgram::GetOnSetValue, &TKxInterpreterProgram::SetOnSetValue)
+      .Prop("OnGetUnitSource", &TKxInterpreterProgram::GetOnGetUnitSource,
+            &TKxInterpreterProgram::SetOnGetUnitSource)
+      .Prop("OnStatement", &TKxInterpreterProgram::GetOnStatement,
+            &TKxInterpreterProgram::SetOnStatement);
+})
+
+// ===========================================================================
+// TKxInterpreterUnit
+// ===========================================================================
+TKxInterpreterUnit::TKxInterpreterUnit(TComponent* AOwner) : TKxInterpreterFunction(AOwner) {}
+
+void TKxInterpreterUnit::Init() {
+  TKxInterpreterFunction::Init();
+  GetAdapter()->ClearSource();
+  FUnitSection = usUnknown;
+}
+
+void TKxInterpreterUnit::SourceChanged() {
+  // Declarations read from the old text no longer describe the source.
+  FCompiled = false;
+}
+
+void TKxInterpreterUnit::RunMain() {
+  TKxInterpreterFunctionDesc* Main = GetAdapter()->FindFunDesc(FCurUnitName, "main", String());
+  if (!Main) KxInterpreterError(55, -1);
+  JumpTo(Main->BodyStart, ttSemicolon);
+  NextToken();
+  InFunction(Main);
+}
+
+void TKxInterpreterUnit::Run() {
+  Init();
+  NextToken();
+  switch (FTTyp) {
+    case ttBegin:
+    case ttVar:
+      InFunction(nullptr);
+      break;
+    case ttProcedure:
+    case ttFunction:
+      InterpretFunction();
+      break;
+    case ttUnit:
+      try {
+        InterpretUnit();
+        FCompiled = true;
+        RunMain();
+      } catch (Exception& E) {
+        UpdateExceptionPos(E, FCurUnitName);
+        throw;
+      }
+      break;
+    default:
+      Expression1(FValue);
+      break;
+  }
+  FCompiled = true;
+}
+
+void TKxInterpreterUnit::Compile() {
+  Init();
+  NextToken();
+  if (FTTyp != ttUnit) ErrorExpected("'unit'");
+  try {
+    InterpretUnit();
+  } catch (Exception& E) {
+    UpdateExceptionPos(E, FCurUnitName);
+    throw;
+  }
+  FCompiled = true;
+}
+
+bool TKxInterpreterUnit::GetUnitSource(const String& UnitName, String& Source) {
+  if (!FOnGetUnitSource) return false;
+  bool Done = false;
+  FOnGetUnitSource(UnitName, Source, Done);
+  return Done;
+}
+
+bool TKxInterpreterUnit::InterpretDeclaration(String& UsesList) {
+  switch (FTTyp) {
+    case ttProcedure:
+    case ttFunction:
+      InterpretFunction();
+      if (FTTyp != ttSemicolon) ErrorExpected("';'");
+      NextToken();
+      return true;
+    case ttVar:
+      InterpretVar([this](const String& UnitName, const String& Identifier, const String& Typ,
+                          Word VTyp, const Variant& Value, const IKxInterpreterDataTypePtr& DataType) {
+        GetAdapter()->AddSrcVar(UnitName, Identifier, Typ, VTyp, Value, DataType);
+      });
+      return true;
+    case ttConst:
+      InterpretConst([this](const String& UnitName, const String& Identifier, const String& Typ,
+                            Word VTyp, const Variant& Value, const IKxInterpreterDataTypePtr& DataType) {
+        GetAdapter()->AddSrcVar(UnitName, Identifier, Typ, VTyp, Value, DataType);
+      });
+      return true;
+    case ttUses:
+      InterpretUses(UsesList);
+      return true;
+    case ttType:
+      InterpretType();
+      return true;
+    case ttInterface:
+      FUnitSection = usInterface;
+      NextToken();
+      return true;
+    case ttImplementation:
+      FUnitSection = usImplementation;
+      NextToken();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TKxInterpreterUnit::InterpretUnit() {
+  NextToken();
+  if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+  FCurUnitName = FTokenStr;
+  NextToken();
+  if (FTTyp != ttSemicolon) ErrorExpected("';'");
+  NextToken();
+  String UsesList;
+  for (;;) {
+    if (InterpretDeclaration(UsesList)) continue;
+    if (FTTyp == ttEmpty) ErrorExpected("'end'");
+    if (FTTyp != ttEnd) ErrorExpected(RsEInterpreter303);
+    NextToken();
+    if (FTTyp != ttPoint) ErrorExpected("'.'");
+    GetAdapter()->AddSrcUnit(FCurUnitName, GetSource(), UsesList);
+    return;
+  }
+}
+
+void TKxInterpreterUnit::InterpretUses(String& UsesList) {
+  for (;;) {
+    NextToken();
+    String Name;
+    if (FTTyp == ttIdentifier) Name = FTokenStr;
+    else if (FTTyp == ttString) Name = FToken.AsString();
+    else ErrorExpected(RsEInterpreter302);
+    UsesList += (UsesList.empty() ? "" : ",") + Name;
+    ReadUnit(Name);
+    NextToken();
+    if (FTTyp == ttIn) {
+      NextToken();
+      NextToken();
+    }
+    if (FTTyp == ttCol) continue;
+    if (FTTyp != ttSemicolon) ErrorExpected("','");
+    NextToken();
+    return;
+  }
+}
+
+void TKxInterpreterUnit::ReadUnit(const String& UnitName) {
+  if (GetAdapter()->UnitExists(UnitName)) return;
+  GetAdapter()->AddSrcUnit(UnitName, String(), String());
+  String SavedUnit = FCurUnitName;
+  String SavedSource = GetSource();
+  TUnitSection SavedSection = FUnitSection;
+  TTokenMark Saved = Mark();
+  auto RestoreAll = [&] {
+    FCurUnitName = SavedUnit;
+    SwitchSource(SavedSource);
+    FUnitSection = SavedSection;
+    Restore(Saved);
+  };
+  String Source;
+  if (!GetUnitSource(UnitName, Source)) KxInterpreterErrorN(56, PosBeg(), UnitName);
+  try {
+    FCurUnitName = UnitName;
+    FUnitSection = usUnknown;
+    SwitchSource(Source);
+    NextToken();
+    if (FTTyp != ttUnit) ErrorExpected("'unit'");
+    InterpretUnit();
+  } catch (Exception& E) {
+    UpdateExceptionPos(E, UnitName);
+    RestoreAll();
+    throw;
+  }
+  RestoreAll();
+}
+
+void TKxInterpreterUnit::InterpretType() {
+  NextToken();
+  if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+  String Name = FTokenStr;
+  NextToken();
+  if (FTTyp != ttEqu) ErrorExpected("'='");
+  NextToken();
+  if (FTTyp == ttClass) InterpretClass(Name);
+  else if (FTTyp == ttRecord) InterpretRecord(Name);
+  else ErrorExpected(RsEInterpreter305);
+}
+
+void TKxInterpreterUnit::InterpretClass(const String& ClassName) {
+  NextToken();
+  if (FTTyp != ttLB) ErrorExpected("'('");
+  NextToken();
+  if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+  NextToken();
+  if (FTTyp != ttRB) ErrorExpected("')'");
+  auto Entry = std::make_unique<TKxInterpreterClass>();
+  Entry->UnitName = FCurUnitName;
+  Entry->Identifier = ClassName;
+  TKxInterpreterVarList* Fields = Entry->FFields;
+  TKxInterpreterAddVarFunc AddField = [Fields](const String& UnitName, const String& Identifier,
+                                               const String& Typ, Word VTyp, const Variant& Value,
+                                               const IKxInterpreterDataTypePtr& DataType) {
+    Fields->AddVar(UnitName, Identifier, Typ, VTyp, Value, DataType);
+  };
+  InterpretVar(AddField);
+  for (;;) {
+    switch (FTTyp) {
+      case ttPublic:
+      case ttPrivate:
+      case ttProtected:
+      case ttPublished:
+        InterpretVar(AddField);
+        continue;
+      case ttProcedure:
+      case ttFunction: {
+        TKxInterpreterFunctionDesc Header;
+        ReadFunctionHeader(&Header);
+        NextToken();
+        continue;
+      }
+      case ttEnd:
+        NextToken();
+        if (FTTyp != ttSemicolon) ErrorExpected("';'");
+        NextToken();
+        GetAdapter()->AddSrcClass(Entry.release());
+        return;
+      default:
+        ErrorExpected(RsEInterpreter303);
+    }
+  }
+}
+
+void TKxInterpreterUnit::InterpretRecord(const String& RecordName) {
+  auto* Rec = new TKxInterpreterRecord;
+  Rec->Identifier = RecordName;
+  try {
+    InterpretVar([Rec](const String& UnitName, const String& Identifier, const String& Typ, Word VTyp,
+                       const Variant& Value, const IKxInterpreterDataTypePtr& DataType) {
+      Rec->AddField(UnitName, Identifier, Typ, VTyp, Value, DataType);
+    });
+    if (FTTyp != ttEnd) ErrorExpected("'end'");
+    NextToken();
+    if (FTTyp != ttSemicolon) ErrorExpected("';'");
+    NextToken();
+  } catch (...) {
+    Rec->Release();
+    throw;
+  }
+  GetAdapter()->AddRecord(Rec);
+}
+
+void TKxInterpreterUnit::ReadFunctionHeader(TKxInterpreterFunctionDesc* FunDesc) {
+  bool IsFunction = FTTyp == ttFunction;
+  NextToken();
+  if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+  FunDesc->UnitName = FCurUnitName;
+  FunDesc->Identifier = FTokenStr;
+  NextToken();
+  if (FTTyp == ttPoint) {
+    NextToken();
+    if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+    FunDesc->ClassIdentifier = FunDesc->Identifier;
+    FunDesc->Identifier = FTokenStr;
+    NextToken();
+  }
+  FunDesc->ParamCount = 0;
+  if (FTTyp == ttLB) {
+    NextToken();
+    while (FTTyp != ttRB) {
+      Word Bits = 0;
+      if (FTTyp == ttVar) {
+        Bits = varByRef;
+        NextToken();
+      } else if (FTTyp == ttConst) {
+        Bits = 0x8000;
+        NextToken();
+      }
+      std::vector<String> Names;
+      for (;;) {
+        if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+        Names.push_back(FTokenStr);
+        NextToken();
+        if (FTTyp != ttCol) break;
+        NextToken();
+      }
+      if (FTTyp != ttColon) ErrorExpected("':'");
+      NextToken();
+      if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+      String TypeName = FTokenStr;
+      NextToken();
+      for (const String& Name : Names) {
+        if (FunDesc->ParamCount >= KxMaxArgs) KxInterpreterError(181, PosBeg());
+        size_t I = size_t(FunDesc->ParamCount++);
+        FunDesc->ParamNames[I] = Name;
+        FunDesc->ParamTypeNames[I] = TypeName;
+        FunDesc->ParamTypes[I] = Word(TypeName2VarTyp(TypeName) | Bits);
+      }
+      if (FTTyp == ttSemicolon) {
+        NextToken();
+        continue;
+      }
+      if (FTTyp != ttRB) ErrorExpected("')'");
+    }
+    NextToken();
+  }
+  if (IsFunction) {
+    if (FTTyp != ttColon) ErrorExpected("':'");
+    NextToken();
+    if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+    FunDesc->ResTypName = FTokenStr;
+    FunDesc->ResDataType = ParseDataType();
+    Word T = FunDesc->ResDataType->GetTyp();
+    FunDesc->ResTyp = T ? T : varVariant;
+  } else {
+    FunDesc->ResTyp = 0;
+  }
+  if (FTTyp != ttSemicolon) ErrorExpected("';'");
+}
+
+void TKxInterpreterUnit::InterpretFunction() {
+  TKxInterpreterFunctionDesc D;
+  ReadFunctionHeader(&D);
+  TTokenMark AtSemicolon = Mark();
+  D.BodyStart = GetCurPos();
+  NextToken();
+  if (FTTyp == ttExternal) {
+    NextToken();
+    String DllName;
+    if (FTTyp == ttString) {
+      DllName = FToken.AsString();
+    } else if (FTTyp == ttIdentifier) {
+      Variant V;
+      TKxInterpreterArgs* Args = AcquireArgs();
+      bool Found;
+      try {
+        Found = GetValue(FTokenStr, V, *Args);
+      } catch (...) {
+        ReleaseArgs(Args);
+        throw;
+      }
+      ReleaseArgs(Args);
+      if (!Found) KxInterpreterErrorN(104, PosBeg(), FTokenStr);
+      DllName = VarToStr(V);
+    } else {
+      ErrorExpected(RsEInterpreter308);
+    }
+    NextToken();
+    String FunctionName;
+    Integer Index = -1;
+    if (FTTyp == ttIdentifier && Cmp(FTokenStr, "name")) {
+      NextToken();
+      if (FTTyp != ttString) ErrorExpected(RsEInterpreter308);
+      FunctionName = FToken.AsString();
+    } else if (FTTyp == ttIdentifier && Cmp(FTokenStr, "index")) {
+      NextToken();
+      if (FTTyp != ttInteger) ErrorExpected(RsEInterpreter306);
+      Index = FToken.AsInteger();
+    } else {
+      ErrorExpected("'name" + RsEXOrX + "index'");
+    }
+    NextToken();
+    GetAdapter()->AddExtFunEx(FCurUnitName, D.Identifier, nullptr, DllName, FunctionName, Index,
+                              D.ParamCount, D.ParamTypes.data(), KxMaxArgs, D.ResTyp, nullptr);
+    return;
+  }
+  if (FUnitSection == usInterface) {
+    Restore(AtSemicolon);
+    return;
+  }
+  FindToken(ttBegin);
+  SkipToEnd();
+  GetAdapter()->AddSrcFun(FCurUnitName, D.Identifier, D.ClassIdentifier, D.BodyStart, PosBeg(),
+                          D.ParamCount, D.ParamTypes.data(), D.ParamTypeNames.data(),
+                          D.ParamNames.data(), D.ResTyp, D.ResTypName, D.ResDataType, nullptr);
+}
+
+void TKxInterpreterUnit::ExecFunction(TKxInterpreterFunctionDesc* FunDesc) {
+  PushState();
+  const TStackPtr Top = FStateTop;
+  FAllowAssignment = true;
+  String SavedUnit = FCurUnitName;
+  String SavedSource;
+  bool Switched = !FunDesc->UnitName.empty() && !Cmp(FunDesc->UnitName, FCurUnitName);
+  auto RestoreAll = [&] {
+    if (Switched) {
+      FCurUnitName = SavedUnit;
+      SwitchSource(SavedSource);
+    }
+    while (FStateTop > Top) RemoveState();
+    PopState();
+  };
+  try {
+    if (Switched) {
+      SavedSource = GetSource();
+      String Source;
+      GetAdapter()->CurUnitChanged(FunDesc->UnitName, Source);
+      FCurUnitName = FunDesc->UnitName;
+      SwitchSource(Source);
+    }
+    JumpTo(FunDesc->BodyStart, ttSemicolon);
+    NextToken();
+    InFunction(FunDesc);
+  } catch (Exception& E) {
+    UpdateExceptionPos(E, FunDesc->UnitName);
+    RestoreAll();
+    throw;
+  } catch (...) {
+    RestoreAll();
+    throw;
+  }
+  RestoreAll();
+}
+
+bool TKxInterpreterUnit::GetValue(const String& Identifier, Variant& Value,
+                                  TKxInterpreterArgs& Args) {
+  if (TKxInterpreterFunction::GetValue(Identifier, Value, Args)) return true;
+  TKxInterpreterFunctionDesc* D = nullptr;
+  if (!Args.Obj) {
+    D = GetAdapter()->FindFunDesc(FCurUnitName, Identifier, String());
+  } else if (Args.ObjTyp == varObject()) {
+    auto* U = dynamic_cast<TKxInterpreterSrcUnit*>(static_cast<TObject*>(Args.Obj));
+    if (U) {
+      D = GetAdapter()->FindFunDesc(U->Identifier, Identifier, String());
+      if (D && !Cmp(D->UnitName, U->Identifier)) D = nullptr;
+    }
+  }
+  if (!D) return false;
+  GetAdapter()->CheckArgs(Args, D->ParamCount, D->ParamTypes);
+  TKxInterpreterArgs* Saved = FCurrArgs;
+  FCurrArgs = &Args;
+  try {
+    ExecFunction(D);
+  } catch (...) {
+    FCurrArgs = Saved;
+    throw;
+  }
+  FCurrArgs = Saved;
+  Value = FValue;
+  return true;
+}
+
+Variant TKxInterpreterUnit::CallFunction(const String& FunctionName, TKxInterpreterArgs* Args,
+                                         std::initializer_list<Variant> Params) {
+  return CallFunctionEx(nullptr, String(), FunctionName, Args, Params);
+}
+
+Variant TKxInterpreterUnit::CallFunctionEx(TObject* Instance, const String& UnitName,
+                                           const String& FunctionName, TKxInterpreterArgs* Args,
+                                           std::initializer_list<Variant> Params) {
+  // A call made while the script runs (from a host event) must not reset it.
+  bool Running = !FFunStack.empty() || FStateTop >= 0;
+  if (!FCompiled && !Running) Compile();
+  TObject* SavedInstance = FCurInstance;
+  TKxInterpreterArgs* SavedArgs = FCurrArgs;
+  TKxInterpreterArgs* Own = nullptr;
+  auto RestoreAll = [&] {
+    FCurInstance = SavedInstance;
+    FCurrArgs = SavedArgs;
+    if (Own) ReleaseArgs(Own);
+  };
+  try {
+    FCurInstance = Instance;
+    TKxInterpreterFunctionDesc* D = GetAdapter()->FindFunDesc(UnitName, FunctionName, String());
+    if (!D) KxInterpreterErrorN(104, -1, FunctionName);
+    if (!Args) {
+      Own = AcquireArgs();
+      for (const Variant& P : Params) {
+        if (Own->Count >= KxMaxArgs) KxInterpreterError(181, -1);
+        Own->Values[size_t(Own->Count++)] = P;
+      }
+      Args = Own;
+    }
+    FBreak = FContinue = false;
+    FLastError->Clear();
+    FCurrArgs = Args;
+    ExecFunction(D);
+  } catch (...) {
+    RestoreAll();
+    throw;
+  }
+  RestoreAll();
+  return FValue;
+}
+
+bool TKxInterpreterUnit::FunctionExists(const String& UnitName, const String& FunctionName) {
+  return GetAdapter()->FindFunDesc(UnitName, FunctionName, String()) != nullptr;
+}
+
+void TKxInterpreterUnit::DeclareExternalFunction(const String& Declaration) {
+  String SavedSource = GetSource();
+  TTokenMark Saved = Mark();
+  auto RestoreAll = [&] {
+    SwitchSource(SavedSource);
+    Restore(Saved);
+  };
+  try {
+    SwitchSource(Declaration);
+    NextToken();
+    if (FTTyp != ttProcedure && FTTyp != ttFunction)
+      ErrorExpected("'function" + RsEXOrX + "procedure'");
+    InterpretFunction();
+  } catch (...) {
+    RestoreAll();
+    throw;
+  }
+  RestoreAll();
+}
+
+// ===========================================================================
+// TKxInterpreterProgram
+// ===========================================================================
+void TKxInterpreterProgramStrings::Changed() {
+  TStringList::Changed();
+  if (FProgram) FProgram->SetSource(GetTextStr());
+}
+
+TKxInterpreterProgram::TKxInterpreterProgram(TComponent* AOwner)
+    : TKxInterpreterUnit(AOwner), FPas(new TKxInterpreterProgramStrings(this)) {}
+
+TKxInterpreterProgram::~TKxInterpreterProgram() { delete FPas; }
+
+TStrings* TKxInterpreterProgram::GetPas() const { return FPas; }
+
+void TKxInterpreterProgram::SetPas(TStrings* Value) { FPas->Assign(Value); }
+
+void TKxInterpreterProgram::DoOnStatement() {
+  if (FOnStatement) FOnStatement(this);
+}
+
+void TKxInterpreterProgram::Run() {
+  const String& Source = GetSource();
+  if (Source.size() < 8 || !Cmp(Source.substr(0, 8), "program ")) {
+    TKxInterpreterUnit::Run();
+    return;
+  }
+  Init();
+  NextToken();
+  try {
+    NextToken();
+    if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
+    FCurUnitName = FTokenStr;
+    NextToken();
+    if (FTTyp != ttSemicolon) ErrorExpected("';'");
+    NextToken();
+    String UsesList;
+    while (FTTyp != ttBegin && FTTyp != ttEnd) {
+      if (!InterpretDeclaration(UsesList)) ErrorExpected("'end'");
+    }
+    FCompiled = true;
+    GetAdapter()->AddSrcUnit(FCurUnitName, GetSource(), UsesList);
+    if (FTTyp == ttBegin) InterpretBegin();
+    else NextToken();
+    if (AnyFlag()) {
+      FBreak = FContinue = FExit = false;
+      return;
+    }
+    if (FTTyp != ttPoint) ErrorExpected("'.'");
+  } catch (Exception& E) {
+    UpdateExceptionPos(E, FCurUnitName);
+    throw;
+  }
+}
+
+}  // namespace kx

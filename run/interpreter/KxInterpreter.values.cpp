@@ -1,0 +1,836 @@
+// Script values: the interpreter's variant types, records, arrays, data types
+// of declared variables and the value rules of assignment and conversion.
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "KxInterpreter.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+// ===========================================================================
+// Custom variant types
+// ===========================================================================
+VCL_CLASS_EX(TKxSimpleVariantType, TCustomVariantType, nullptr, (void)0)
+VCL_CLASS_EX(TKxObjectVariantType, TKxSimpleVariantType, nullptr, (void)0)
+VCL_CLASS_EX(TKxClassVariantType, TKxSimpleVariantType, nullptr, (void)0)
+VCL_CLASS_EX(TKxPointerVariantType, TKxSimpleVariantType, nullptr, (void)0)
+VCL_CLASS_EX(TKxSetVariantType, TKxSimpleVariantType, nullptr, (void)0)
+VCL_CLASS_EX(TKxRecordVariantType, TKxSimpleVariantType, nullptr, (void)0)
+VCL_CLASS_EX(TKxArrayVariantType, TKxSimpleVariantType, nullptr, (void)0)
+
+namespace {
+
+struct TKxVariantTypes {
+  TKxRecordVariantType* Record = nullptr;
+  TKxObjectVariantType* Object = nullptr;
+  TKxClassVariantType* Class = nullptr;
+  TKxPointerVariantType* Pointer = nullptr;
+  TKxSetVariantType* Set = nullptr;
+  TKxArrayVariantType* Array = nullptr;
+};
+
+TKxVariantTypes GTypes;
+std::mutex GTypesLock;
+// The codes, read on every value operation; set once the types exist.
+std::atomic<Word> GVarRecord{0}, GVarObject{0}, GVarClass{0}, GVarPointer{0}, GVarSet{0},
+    GVarArray{0};
+
+void CreateVariantTypes() {
+  std::lock_guard<std::mutex> Lock(GTypesLock);
+  if (GVarArray.load()) return;
+  GTypes.Record = new TKxRecordVariantType;
+  GTypes.Object = new TKxObjectVariantType;
+  GTypes.Class = new TKxClassVariantType;
+  GTypes.Pointer = new TKxPointerVariantType;
+  GTypes.Set = new TKxSetVariantType;
+  GTypes.Array = new TKxArrayVariantType;
+  GVarRecord = GTypes.Record->VarType();
+  GVarObject = GTypes.Object->VarType();
+  GVarClass = GTypes.Class->VarType();
+  GVarPointer = GTypes.Pointer->VarType();
+  GVarSet = GTypes.Set->VarType();
+  GVarArray = GTypes.Array->VarType();
+}
+
+inline Word Code(std::atomic<Word>& C) {
+  Word W = C.load(std::memory_order_acquire);
+  if (W) return W;
+  CreateVariantTypes();
+  return C.load();
+}
+
+}  // namespace
+
+// Frees the variant types; values of these types must be gone by then.
+void KxInterpreterFreeVariantTypes() {
+  std::lock_guard<std::mutex> Lock(GTypesLock);
+  GVarRecord = GVarObject = GVarClass = GVarPointer = GVarSet = GVarArray = 0;
+  delete GTypes.Record;
+  delete GTypes.Object;
+  delete GTypes.Class;
+  delete GTypes.Pointer;
+  delete GTypes.Set;
+  delete GTypes.Array;
+  GTypes = TKxVariantTypes();
+}
+
+Word varRecord() { return Code(GVarRecord); }
+Word varObject() { return Code(GVarObject); }
+Word varClass() { return Code(GVarClass); }
+Word varPointer() { return Code(GVarPointer); }
+Word varSet() { return Code(GVarSet); }
+Word varArray() { return Code(GVarArray); }
+
+void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarType AVarType) {
+  // The word goes over as it stands; a text or a reference-counted target
+  // would take the word for something it owns, so those are refused.
+  switch (AVarType) {
+    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency:
+    case varDate: case varBoolean: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64:
+      break;
+    default:
+      if (!(AVarType >= CFirstUserType && AVarType <= CMaxVarType)) RaiseCastError();
+      break;
+  }
+  VarDataClear(Dest);
+  Dest.VInt64 = Source.VInt64;
+  Dest.VType = AVarType;
+}
+
+void TKxSimpleVariantType::Clear(TVarData& V) { SimplisticClear(V); }
+
+void TKxSimpleVariantType::Copy(TVarData& Dest, const TVarData& Source, bool Indirect) {
+  SimplisticCopy(Dest, Source, Indirect);
+}
+
+void TKxRecordVariantType::Clear(TVarData& V) {
+  if (auto* H = static_cast<TKxInterpreterRecHolder*>(V.VPointer)) H->Release();
+  SimplisticClear(V);
+}
+
+void TKxRecordVariantType::Copy(TVarData& Dest, const TVarData& Source, bool Indirect) {
+  SimplisticCopy(Dest, Source, Indirect);
+  if (auto* H = static_cast<TKxInterpreterRecHolder*>(Dest.VPointer)) H->AddRef();
+}
+
+namespace {
+void ReleaseArrayRec(TKxInterpreterArrayRec* A) {
+  if (A && --A->RefCount == 0) delete A;
+}
+}  // namespace
+
+void TKxArrayVariantType::Clear(TVarData& V) {
+  ReleaseArrayRec(static_cast<TKxInterpreterArrayRec*>(V.VPointer));
+  SimplisticClear(V);
+}
+
+void TKxArrayVariantType::Copy(TVarData& Dest, const TVarData& Source, bool Indirect) {
+  SimplisticCopy(Dest, Source, Indirect);
+  if (auto* A = static_cast<TKxInterpreterArrayRec*>(Dest.VPointer)) ++A->RefCount;
+}
+
+// ===========================================================================
+// Wrapping and unwrapping
+// ===========================================================================
+namespace {
+Variant WordValue(Word Typ, const void* P) {
+  Variant V;
+  V.Data().VPointer = const_cast<void*>(P);
+  V.Data().VType = Typ;
+  return V;
+}
+
+bool IsZeroOrdinal(const TVarData& D) {
+  switch (D.VType) {
+    case varEmpty: case varNull: return true;
+    case varSmallint: return D.VSmallInt == 0;
+    case varInteger: return D.VInteger == 0;
+    case varShortInt: return D.VShortInt == 0;
+    case varByte: return D.VByte == 0;
+    case varWord: return D.VWord == 0;
+    case varLongWord: return D.VLongWord == 0;
+    case varInt64: return D.VInt64 == 0;
+    default: return false;
+  }
+}
+
+// The word of a reference value; nil for empty values and integer zero.
+// Anything else would be a number taken for an address.
+void* RefWord(const Variant& V, std::initializer_list<Word> Accepted) {
+  const TVarData& D = V.Data();
+  for (Word T : Accepted)
+    if (D.VType == T) return D.VPointer;
+  if (IsZeroOrdinal(D)) return nullptr;
+  throw EInvalidCast("Invalid class typecast");
+}
+}  // namespace
+
+Variant O2V(TObject* O) { return WordValue(varObject(), O); }
+TObject* V2O(const Variant& V) {
+  return static_cast<TObject*>(RefWord(V, {varObject(), varPointer()}));
+}
+Variant C2V(TClass C) { return WordValue(varClass(), C); }
+TClass V2C(const Variant& V) {
+  return static_cast<TClass>(RefWord(V, {varClass(), varPointer()}));
+}
+Variant P2V(const void* P) { return WordValue(varPointer(), P); }
+void* V2P(const Variant& V) { return RefWord(V, {varPointer(), varObject(), varClass()}); }
+
+Variant R2V(const String& TypeName, void* Data) {
+  auto* H = new TKxInterpreterRecHolder(TypeName, Data);
+  return WordValue(varRecord(), H);  // the value takes the holder's reference
+}
+
+void* V2R(const Variant& V) {
+  if (V.Data().VType == varRecord() && V.Data().VPointer)
+    return static_cast<TKxInterpreterRecHolder*>(V.Data().VPointer)->Data;
+  KxInterpreterError(109, -1);
+}
+
+void* P2R(const void* P) {
+  auto* H = dynamic_cast<const TKxInterpreterRecHolder*>(static_cast<const TObject*>(P));
+  if (!H) KxInterpreterError(109, -1);
+  return H->Data;
+}
+
+Variant S2V(Integer I) {
+  Variant V;
+  V.Data().VInteger = I;
+  V.Data().VType = varSet();
+  return V;
+}
+
+Integer V2S(const Variant& V) {
+  if (VarIsArray(V) && VarArrayDimCount(V) == 1) {
+    Integer Mask = 0;
+    for (Integer I = VarArrayLowBound(V, 1), H = VarArrayHighBound(V, 1); I <= H; ++I)
+      Mask |= Integer(1u << (unsigned(V.GetElement({I}).AsInteger()) & 31));
+    return Mask;
+  }
+  return V.Data().VInteger;
+}
+
+void V2OA(const Variant& V, std::vector<TVarRec>& Items, std::vector<Variant>& ItemValues,
+          Integer& Count) {
+  Integer Low = 0, N = 0;
+  TKxInterpreterArrayRec* A = nullptr;
+  if (V.Data().VType == varArray()) {
+    A = KxInterpreterArrayOf(V);
+    if (A->DimCount != 1) throw EQuillException(RsESorryForOneDimensionalArraysOnly);
+    Low = A->LowBounds[0];
+    N = A->ElemCount;
+  } else if (VarIsArray(V) && VarArrayDimCount(V) == 1) {
+    Low = VarArrayLowBound(V, 1);
+    N = VarArrayHighBound(V, 1) - Low + 1;
+  } else {
+    throw EQuillException(RsESorryForOneDimensionalArraysOnly);
+  }
+  if (N < 0) N = 0;
+  ItemValues.assign(size_t(N), Variant());
+  Items.assign(size_t(N), TVarRec());
+  for (Integer I = 0; I < N; ++I) {
+    Integer Index = Low + I;
+    Variant E = A ? KxInterpreterArrayGet(A, &Index, 1) : V.GetElement({Index});
+    switch (E.Data().VType) {
+      case varSmallint:
+      case varInteger:
+        Items[size_t(I)] = TVarRec(E.AsInteger());
+        break;
+      case varDouble:
+      case varCurrency:
+        ItemValues[size_t(I)] = E.AsCurrency();
+        Items[size_t(I)] = TVarRec(ItemValues[size_t(I)].Data().VCurrency);
+        break;
+      case varBoolean:
+        Items[size_t(I)] = TVarRec(E.AsBoolean());
+        break;
+      default:
+        ItemValues[size_t(I)] = E;
+        Items[size_t(I)] = TVarRec(ItemValues[size_t(I)]);
+        break;
+    }
+  }
+  Count = N;
+}
+
+void* KxInterpreterAllocRecord(size_t Size) {
+  void* P = std::calloc(1, Size ? Size : 1);
+  if (!P) throw EOutOfMemory("Out of memory");
+  return P;
+}
+
+void KxInterpreterFreeRecord(void* Data) { std::free(Data); }
+
+// ===========================================================================
+// Names and type names
+// ===========================================================================
+namespace {
+inline bool IsAscii(const String& S) {
+  for (unsigned char C : S)
+    if (C >= 0x80) return false;
+  return true;
+}
+inline char Lower(char C) { return (C >= 'A' && C <= 'Z') ? char(C + 32) : C; }
+}  // namespace
+
+bool Cmp(const String& S1, const String& S2) {
+  size_t N = S1.size();
+  if (N != S2.size()) return false;
+  const char* A = S1.data();
+  const char* B = S2.data();
+  for (size_t I = 0; I < N; ++I) {
+    char X = A[I], Y = B[I];
+    if (X == Y) continue;
+    if ((Byte(X) | Byte(Y)) >= 0x80) return AnsiSameText(S1, S2);
+    if (Lower(X) != Lower(Y)) return false;
+  }
+  return true;
+}
+
+String KxFoldName(const String& S) {
+  if (!IsAscii(S)) return AnsiLowerCase(S);
+  String R(S);
+  for (char& C : R) C = Lower(C);
+  return R;
+}
+
+Word TypeName2VarTyp(const String& TypeName) {
+  if (TypeName.empty()) return 0;
+  struct TEntry {
+    const char* Name;
+    Word Code;  // 0xFFFF: the object code
+  };
+  static const TEntry Table[] = {
+      {"ansistring", varString}, {"char", varString},      {"pchar", varString},
+      {"string", varString},     {"shortstring", varString}, {"boolean", varBoolean},
+      {"bool", varBoolean},      {"longbool", varBoolean}, {"wordbool", varBoolean},
+      {"byte", varByte},         {"dword", varInteger},    {"integer", varInteger},
+      {"longint", varInteger},   {"double", varDouble},    {"smallint", varSmallint},
+      {"word", varSmallint},     {"tobject", 0xFFFF},      {"tdatetime", varDate},
+  };
+  char First = Lower(TypeName[0]);
+  for (const TEntry& E : Table) {
+    if (E.Name[0] != First || std::strlen(E.Name) != TypeName.size()) continue;
+    if (Cmp(TypeName, E.Name)) return E.Code == 0xFFFF ? varObject() : E.Code;
+  }
+  return 0;
+}
+
+Integer KxInterpreterTypeSize(Word Typ) {
+  switch (Typ) {
+    case varEmpty: case varVariant: return Integer(sizeof(Variant));
+    case varOleStr: return Integer(sizeof(WideString));
+    case varDispatch: case varUnknown: return Integer(sizeof(void*));
+    case varSmallint: return 2;
+    case varInteger: case varSingle: case varBoolean: return 4;
+    case varDouble: case varDate: case varCurrency: return 8;
+    case varByte: return 1;
+    case varString: return Integer(sizeof(String));
+    default:
+      if (Typ == varObject() || Typ == varClass() || Typ == varPointer()) return Integer(sizeof(void*));
+      return 0;
+  }
+}
+
+// ===========================================================================
+// Value rules
+// ===========================================================================
+void KxInterpreterVarCopy(Variant& Dest, const Variant& Source) { Dest = Source; }
+
+void KxInterpreterVarFree(Variant& V) { VarClear(V); }
+
+namespace {
+
+String WideToUtf8(const WideString& W) {
+  String R;
+  for (size_t I = 0; I < W.size(); ++I) {
+    uint32_t C = W[I];
+    if (C >= 0xD800 && C < 0xDC00 && I + 1 < W.size() && W[I + 1] >= 0xDC00 && W[I + 1] < 0xE000)
+      C = 0x10000 + ((C - 0xD800) << 10) + (W[++I] - 0xDC00);
+    if (C < 0x80) {
+      R.push_back(char(C));
+    } else if (C < 0x800) {
+      R.push_back(char(0xC0 | (C >> 6)));
+      R.push_back(char(0x80 | (C & 0x3F)));
+    } else if (C < 0x10000) {
+      R.push_back(char(0xE0 | (C >> 12)));
+      R.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+      R.push_back(char(0x80 | (C & 0x3F)));
+    } else {
+      R.push_back(char(0xF0 | (C >> 18)));
+      R.push_back(char(0x80 | ((C >> 12) & 0x3F)));
+      R.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+      R.push_back(char(0x80 | (C & 0x3F)));
+    }
+  }
+  return R;
+}
+
+TKxInterpreterRecHolder* HolderOf(const Variant& V) {
+  return static_cast<TKxInterpreterRecHolder*>(V.Data().VPointer);
+}
+
+// Copies one field of a record instance into another by its type.
+void CopyField(const TKxInterpreterRecField& F, char* Dest, const char* Source) {
+  Word T = F.Typ;
+  if (T == 0) {
+    KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(Dest + F.Offset),
+                               *reinterpret_cast<const Variant*>(Source + F.Offset));
+  } else if (T == varVariant) {
+    *reinterpret_cast<Variant*>(Dest + F.Offset) = *reinterpret_cast<const Variant*>(Source + F.Offset);
+  } else if (T == varString) {
+    *reinterpret_cast<String*>(Dest + F.Offset) = *reinterpret_cast<const String*>(Source + F.Offset);
+  } else if (T == varOleStr) {
+    *reinterpret_cast<WideString*>(Dest + F.Offset) =
+        *reinterpret_cast<const WideString*>(Source + F.Offset);
+  } else if (Integer Size = KxInterpreterTypeSize(T)) {
+    std::memcpy(Dest + F.Offset, Source + F.Offset, size_t(Size));
+  }
+}
+
+void CopyRecord(TKxInterpreterRecord* Desc, void* Dest, const void* Source) {
+  for (const TKxInterpreterRecField& F : Desc->Fields)
+    CopyField(F, static_cast<char*>(Dest), static_cast<const char*>(Source));
+}
+
+}  // namespace
+
+void KxInterpreterVarAssignment(Variant& Dest, const Variant& Source) {
+  Word T = Source.Data().VType;
+  if (T == varArray()) NotImplemented(RsArrayToArrayAssignment);
+  if (T != varRecord()) {
+    Dest = Source;
+    return;
+  }
+  TKxInterpreterRecHolder* S = HolderOf(Source);
+  if (!S) {
+    Dest = Source;
+    return;
+  }
+  TKxInterpreterRecord* Desc = S->RecordDesc;
+  if (!Desc) KxInterpreterErrorN(31, -1, RsEUnknownRecordType);
+  if (Dest.Data().VType == varRecord() && HolderOf(Dest)) {
+    TKxInterpreterRecHolder* D = HolderOf(Dest);
+    if (D == S) return;
+    bool Same = D->RecordDesc ? D->RecordDesc == Desc : Cmp(D->TypeName, S->TypeName);
+    if (!Same) KxInterpreterErrorN(1, -1, RsERecordTypeMismatch);
+    CopyRecord(Desc, D->Data, S->Data);
+    return;
+  }
+  // An untyped target gets a record of its own, a copy of the source.
+  Variant Copy;
+  Desc->NewRecord(Copy);
+  CopyRecord(Desc, HolderOf(Copy)->Data, S->Data);
+  Dest = std::move(Copy);
+}
+
+Variant KxInterpreterVarAsType(const Variant& V, Integer VarType) {
+  Word T = V.Data().VType;
+  if (T == varEmpty || T == varNull) {
+    switch (VarType) {
+      case varSmallint: return Variant(SmallInt(0));
+      case varInteger: return Variant(Integer(0));
+      case varByte: return Variant(Byte(0));
+      case varSingle: return Variant(Single(0));
+      case varDouble: return Variant(Double(0));
+      case varCurrency: return Variant(Currency(0));
+      case varDate: return VarFromDateTime(0);
+      case varOleStr: case varString: case varUString: return Variant(String());
+      case varBoolean: return Variant(false);
+      case varVariant: return Null();
+      case varEmpty: return V;
+      default: return VarAsType(V, TVarType(VarType));
+    }
+  }
+  if (T == varArray()) {
+    if (VarType == 0 || VarType == varVariant || VarType == varArray()) return V;
+    KxInterpreterError(1, -1);
+  }
+  if (VarType == 0) return V;
+  return VarAsType(V, TVarType(VarType));
+}
+
+// ===========================================================================
+// Data types
+// ===========================================================================
+const TGUID IKxInterpreterDataType::IID = TGUID::FromString("{8C5E4071-65AB-11D7-B235-00A0D2043DC7}");
+
+void TKxInterpreterSimpleDataType::Init(Variant& V) {
+  VarClear(V);
+  if (FVarType != 0 && FVarType != varObject()) V = KxInterpreterVarAsType(Variant(), FVarType);
+}
+
+TKxInterpreterRecordDataType::TKxInterpreterRecordDataType(TKxInterpreterRecord* ARecordDesc)
+    : FRecordDesc(ARecordDesc) {
+  if (FRecordDesc) FRecordDesc->AddRef();
+}
+
+TKxInterpreterRecordDataType::~TKxInterpreterRecordDataType() {
+  if (FRecordDesc) FRecordDesc->Release();
+}
+
+void TKxInterpreterRecordDataType::Init(Variant& V) { FRecordDesc->NewRecord(V); }
+
+void TKxInterpreterArrayDataType::Init(Variant& V) {
+  V = KxInterpreterArrayCreate(FDimCount, FLowBounds.data(), FHighBounds.data(), FElemType,
+                               FElemDataType);
+}
+
+// ===========================================================================
+// Records
+// ===========================================================================
+const TKxInterpreterRecField RFDNull;
+
+TKxInterpreterRecField RFD(const String& Identifier, Integer Offset, Word Typ) {
+  TKxInterpreterRecField F;
+  F.Identifier = Identifier;
+  F.Offset = Offset;
+  F.Typ = Typ;
+  return F;
+}
+
+VCL_CLASS_EX(TKxInterpreterRecord, TKxInterpreterIdentifier, nullptr, (void)0)
+VCL_CLASS_EX(TKxInterpreterRecHolder, TKxInterpreterIdentifier, nullptr, (void)0)
+
+void TKxInterpreterRecord::AddField(const String&, const String& AIdentifier, const String&, Word,
+                                    const Variant&, const IKxInterpreterDataTypePtr& DataType) {
+  TKxInterpreterRecField F;
+  F.Identifier = AIdentifier;
+  F.Typ = 0;
+  F.Offset = InstanceSize;
+  F.DataType = DataType;
+  Fields.push_back(F);
+  InstanceSize += Integer(sizeof(Variant));
+}
+
+const TKxInterpreterRecField* TKxInterpreterRecord::FindField(const String& Name) const {
+  for (const TKxInterpreterRecField& F : Fields)
+    if (Cmp(F.Identifier, Name)) return &F;
+  return nullptr;
+}
+
+void TKxInterpreterRecord::NewRecord(Variant& Value) {
+  void* Data = nullptr;
+  if (CreateProc) {
+    CreateProc(Data);
+  } else {
+    Data = KxInterpreterAllocRecord(size_t(InstanceSize));
+    char* P = static_cast<char*>(Data);
+    for (const TKxInterpreterRecField& F : Fields) {
+      if (F.Offset < 0 || F.Offset + KxInterpreterTypeSize(F.Typ) > InstanceSize) continue;
+      switch (F.Typ) {
+        case varString: new (P + F.Offset) String(); break;
+        case varOleStr: new (P + F.Offset) WideString(); break;
+        case varVariant: new (P + F.Offset) Variant(); break;
+        case 0: {
+          auto* V = new (P + F.Offset) Variant(Null());
+          if (F.DataType) F.DataType->Init(*V);
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  auto* H = new TKxInterpreterRecHolder(Identifier, Data);
+  H->SetRecordDesc(this);
+  VarClear(Value);
+  Value.Data().VPointer = H;
+  Value.Data().VType = varRecord();
+}
+
+TKxInterpreterRecHolder::TKxInterpreterRecHolder(const String& ATypeName, void* AData)
+    : TypeName(ATypeName), Data(AData) {
+  assert(!TypeName.empty() && "a record value needs its type name");
+  Identifier = ATypeName;
+}
+
+void TKxInterpreterRecHolder::SetRecordDesc(TKxInterpreterRecord* Desc) {
+  if (Desc == RecordDesc) return;
+  if (Desc) Desc->AddRef();
+  if (RecordDesc) RecordDesc->Release();
+  RecordDesc = Desc;
+}
+
+TKxInterpreterRecHolder::~TKxInterpreterRecHolder() {
+  if (!Data) {
+    SetRecordDesc(nullptr);
+    return;
+  }
+  if (!RecordDesc) {
+    // Never resolved against a record type: nothing is known of its fields.
+    KxInterpreterFreeRecord(Data);
+    return;
+  }
+  if (RecordDesc->FreeProc) {
+    RecordDesc->FreeProc(Data);
+  } else {
+    char* P = static_cast<char*>(Data);
+    for (const TKxInterpreterRecField& F : RecordDesc->Fields) {
+      if (F.Offset < 0 || F.Offset + KxInterpreterTypeSize(F.Typ) > RecordDesc->InstanceSize)
+        continue;
+      switch (F.Typ) {
+        case varString: reinterpret_cast<String*>(P + F.Offset)->~String(); break;
+        case varOleStr: reinterpret_cast<WideString*>(P + F.Offset)->~WideString(); break;
+        case varVariant:
+        case 0: reinterpret_cast<Variant*>(P + F.Offset)->~Variant(); break;
+        default: break;
+      }
+    }
+    KxInterpreterFreeRecord(Data);
+  }
+  SetRecordDesc(nullptr);
+}
+
+// Reads and writes one field of a record instance (member access).
+Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data) {
+  const char* P = static_cast<const char*>(Data) + F.Offset;
+  switch (F.Typ) {
+    case 0:
+    case varVariant: return *reinterpret_cast<const Variant*>(P);
+    case varSmallint: return Variant(*reinterpret_cast<const SmallInt*>(P));
+    case varInteger: return Variant(*reinterpret_cast<const Integer*>(P));
+    case varSingle: return Variant(*reinterpret_cast<const Single*>(P));
+    case varDouble: return Variant(*reinterpret_cast<const Double*>(P));
+    case varCurrency: return Variant(*reinterpret_cast<const Currency*>(P));
+    case varDate: return VarFromDateTime(*reinterpret_cast<const Double*>(P));
+    case varOleStr: return Variant(WideToUtf8(*reinterpret_cast<const WideString*>(P)));
+    case varBoolean: return Variant(*reinterpret_cast<const Integer*>(P) != 0);
+    case varByte: return Variant(*reinterpret_cast<const Byte*>(P));
+    case varString: return Variant(*reinterpret_cast<const String*>(P));
+    default:
+      if (F.Typ == varObject()) return O2V(*reinterpret_cast<TObject* const*>(P));
+      if (F.Typ == varClass()) return C2V(*reinterpret_cast<const TClass*>(P));
+      if (F.Typ == varPointer()) return P2V(*reinterpret_cast<void* const*>(P));
+      return Variant();
+  }
+}
+
+void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const Variant& Value) {
+  char* P = static_cast<char*>(Data) + F.Offset;
+  switch (F.Typ) {
+    case 0: KxInterpreterVarAssignment(*reinterpret_cast<Variant*>(P), Value); break;
+    case varVariant: *reinterpret_cast<Variant*>(P) = Value; break;
+    case varSmallint: *reinterpret_cast<SmallInt*>(P) = SmallInt(Value.AsInteger()); break;
+    case varInteger: *reinterpret_cast<Integer*>(P) = Value.AsInteger(); break;
+    case varSingle: *reinterpret_cast<Single*>(P) = Single(Value.AsDouble()); break;
+    case varDouble: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
+    case varCurrency: *reinterpret_cast<Currency*>(P) = Value.AsCurrency(); break;
+    case varDate: *reinterpret_cast<Double*>(P) = Value.AsDateTime(); break;
+    case varOleStr: *reinterpret_cast<WideString*>(P) = VarToWideStr(Value); break;
+    case varBoolean: *reinterpret_cast<Integer*>(P) = Value.AsBoolean() ? 1 : 0; break;
+    case varByte: *reinterpret_cast<Byte*>(P) = Byte(Value.AsInteger()); break;
+    case varString: *reinterpret_cast<String*>(P) = Value.AsString(); break;
+    default:
+      if (F.Typ == varObject()) *reinterpret_cast<TObject**>(P) = V2O(Value);
+      else if (F.Typ == varClass()) *reinterpret_cast<TClass*>(P) = V2C(Value);
+      else if (F.Typ == varPointer()) *reinterpret_cast<void**>(P) = V2P(Value);
+      break;
+  }
+}
+
+// ===========================================================================
+// Arrays
+// ===========================================================================
+namespace {
+
+enum class TStorage { Vars, Strs, Raw };
+
+TStorage StorageOf(Word ElemType) {
+  switch (ElemType) {
+    case varSmallint: case varInteger: case varDouble: case varDate: case varByte:
+      return TStorage::Raw;
+    case varString:
+      return TStorage::Strs;
+    default:
+      return ElemType == varObject() ? TStorage::Raw : TStorage::Vars;
+  }
+}
+
+// Arrays larger than this are refused rather than attempted.
+constexpr Int64 MaxArrayBytes = Int64(1) << 31;
+
+void InitElements(TKxInterpreterArrayRec* A, Integer From) {
+  if (A->ElemType != 0 || !A->ElemDataType) {
+    if (A->ElemType != 0 && A->ElemType != varVariant && StorageOf(A->ElemType) == TStorage::Vars)
+      for (size_t I = size_t(From); I < A->Vars.size(); ++I)
+        A->Vars[I] = KxInterpreterVarAsType(Variant(), A->ElemType);
+    return;
+  }
+  for (size_t I = size_t(From); I < A->Vars.size(); ++I) A->ElemDataType->Init(A->Vars[I]);
+}
+
+void Resize(TKxInterpreterArrayRec* A, Integer Count) {
+  switch (StorageOf(A->ElemType)) {
+    case TStorage::Vars: A->Vars.resize(size_t(Count)); break;
+    case TStorage::Strs: A->Strs.resize(size_t(Count)); break;
+    case TStorage::Raw: A->Raw.resize(size_t(Count) * size_t(A->ElemSize)); break;
+  }
+  A->ElemCount = Count;
+}
+
+Integer ElementOffset(TKxInterpreterArrayRec* A, const Integer* Indexes, Integer Count) {
+  Integer Offset = 0, Extent = 1;
+  for (Integer K = 0; K < Count; ++K) {
+    if (Indexes[K] < A->LowBounds[size_t(K)] || Indexes[K] > A->HighBounds[size_t(K)])
+      KxInterpreterError(171, -1);
+    Offset += (Indexes[K] - A->LowBounds[size_t(K)]) * Extent;
+    Extent *= A->HighBounds[size_t(K)] - A->LowBounds[size_t(K)] + 1;
+  }
+  return Offset;
+}
+
+TKxInterpreterArrayRec* OneDim(const Variant& V, const String& Message) {
+  TKxInterpreterArrayRec* A = KxInterpreterArrayOf(V);
+  if (A->DimCount != 1) throw EQuillException(Message);
+  return A;
+}
+
+}  // namespace
+
+Variant KxInterpreterArrayCreate(Integer DimCount, const Integer* LowBounds,
+                                 const Integer* HighBounds, Word ElemType,
+                                 const IKxInterpreterDataTypePtr& ElemDataType) {
+  if (DimCount < 1 || DimCount > KxMaxArrayDims) KxInterpreterError(174, -1);
+  Int64 Count = 1;
+  for (Integer K = 0; K < DimCount; ++K) {
+    if (HighBounds[K] < LowBounds[K] && DimCount > 1 && LowBounds[K] != 0 && HighBounds[K] != -1)
+      KxInterpreterError(175, -1);
+    Int64 Extent = Int64(HighBounds[K]) - LowBounds[K] + 1;
+    Count *= Extent > 0 ? Extent : 0;
+    if (Count > MaxArrayBytes) break;
+  }
+  auto A = std::make_unique<TKxInterpreterArrayRec>();
+  A->DimCount = DimCount;
+  for (Integer K = 0; K < DimCount; ++K) {
+    A->LowBounds[size_t(K)] = LowBounds[K];
+    A->HighBounds[size_t(K)] = HighBounds[K];
+  }
+  A->ElemType = ElemType;
+  A->ElemDataType = ElemDataType;
+  TStorage S = StorageOf(ElemType);
+  A->ElemSize = S == TStorage::Raw ? KxInterpreterTypeSize(ElemType) : S == TStorage::Vars
+                                                                          ? Integer(sizeof(Variant))
+                                                                          : 0;
+  if (Count * (A->ElemSize ? A->ElemSize : Integer(sizeof(String))) > MaxArrayBytes)
+    throw EOutOfMemory("Array too large");
+  Resize(A.get(), Integer(Count));
+  InitElements(A.get(), 0);
+  Variant V;
+  V.Data().VPointer = A.release();
+  V.Data().VType = varArray();
+  return V;
+}
+
+TKxInterpreterArrayRec* KxInterpreterArrayOf(const Variant& V) {
+  if (V.Data().VType != varArray() || !V.Data().VPointer) KxInterpreterError(176, -1);
+  return static_cast<TKxInterpreterArrayRec*>(V.Data().VPointer);
+}
+
+Variant KxInterpreterArrayGet(TKxInterpreterArrayRec* A, const Integer* Indexes, Integer Count) {
+  size_t I = size_t(ElementOffset(A, Indexes, Count));
+  switch (StorageOf(A->ElemType)) {
+    case TStorage::Vars: return A->Vars[I];
+    case TStorage::Strs: return Variant(A->Strs[I]);
+    case TStorage::Raw: break;
+  }
+  const unsigned char* P = A->Raw.data() + I * size_t(A->ElemSize);
+  switch (A->ElemType) {
+    case varSmallint: return Variant(*reinterpret_cast<const SmallInt*>(P));
+    case varInteger: return Variant(*reinterpret_cast<const Integer*>(P));
+    case varDouble: return Variant(*reinterpret_cast<const Double*>(P));
+    case varDate: return VarFromDateTime(*reinterpret_cast<const Double*>(P));
+    case varByte: return Variant(*P);
+    default: return O2V(*reinterpret_cast<TObject* const*>(P));
+  }
+}
+
+void KxInterpreterArraySet(TKxInterpreterArrayRec* A, const Integer* Indexes, Integer Count,
+                           const Variant& Value) {
+  size_t I = size_t(ElementOffset(A, Indexes, Count));
+  switch (StorageOf(A->ElemType)) {
+    case TStorage::Vars:
+      if (A->ElemType == 0 || A->ElemType == varVariant)
+        KxInterpreterVarAssignment(A->Vars[I], Value);
+      else
+        A->Vars[I] = KxInterpreterVarAsType(Value, A->ElemType);
+      return;
+    case TStorage::Strs:
+      A->Strs[I] = Value.AsString();
+      return;
+    case TStorage::Raw:
+      break;
+  }
+  unsigned char* P = A->Raw.data() + I * size_t(A->ElemSize);
+  switch (A->ElemType) {
+    case varSmallint: *reinterpret_cast<SmallInt*>(P) = SmallInt(Value.AsInteger()); break;
+    case varInteger: *reinterpret_cast<Integer*>(P) = Value.AsInteger(); break;
+    case varDouble: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
+    case varDate: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
+    case varByte: *P = Byte(Value.AsInteger()); break;
+    default: *reinterpret_cast<TObject**>(P) = V2O(Value); break;
+  }
+}
+
+void KxInterpreterArraySetLength(const Variant& V, Integer Length) {
+  TKxInterpreterArrayRec* A = OneDim(V, RsESorryDynamicArraysSupportIsMadeForO);
+  if (Length < 0) Length = 0;
+  if (Int64(Length) * (A->ElemSize ? A->ElemSize : Integer(sizeof(String))) > MaxArrayBytes)
+    throw EOutOfMemory("Array too large");
+  Integer N = A->ElemCount;
+  Resize(A, Length);
+  if (Length > N) InitElements(A, N);
+  A->HighBounds[0] = A->LowBounds[0] + Length - 1;
+}
+
+Integer KxInterpreterArrayLength(const Variant& V) {
+  return OneDim(V, RsESorryForOneDimensionalArraysOnly)->ElemCount;
+}
+
+Integer KxInterpreterArrayLow(const Variant& V) {
+  return OneDim(V, RsESorryForOneDimensionalArraysOnly)->LowBounds[0];
+}
+
+Integer KxInterpreterArrayHigh(const Variant& V) {
+  return OneDim(V, RsESorryForOneDimensionalArraysOnly)->HighBounds[0];
+}
+
+void KxInterpreterArrayElementDelete(const Variant& V, Integer Index) {
+  TKxInterpreterArrayRec* A = OneDim(V, RsESorryForOneDimensionalArraysOnly);
+  size_t I = size_t(ElementOffset(A, &Index, 1));
+  switch (StorageOf(A->ElemType)) {
+    case TStorage::Vars: A->Vars.erase(A->Vars.begin() + std::ptrdiff_t(I)); break;
+    case TStorage::Strs: A->Strs.erase(A->Strs.begin() + std::ptrdiff_t(I)); break;
+    case TStorage::Raw: {
+      auto B = A->Raw.begin() + std::ptrdiff_t(I * size_t(A->ElemSize));
+      A->Raw.erase(B, B + A->ElemSize);
+      break;
+    }
+  }
+  --A->ElemCount;
+  --A->HighBounds[0];
+}
+
+void KxInterpreterArrayElementInsert(const Variant& V, Integer Index, const Variant& Value) {
+  TKxInterpreterArrayRec* A = OneDim(V, RsESorryForOneDimensionalArraysOnly);
+  size_t I = size_t(ElementOffset(A, &Index, 1));
+  switch (StorageOf(A->ElemType)) {
+    case TStorage::Vars:
+      A->Vars.insert(A->Vars.begin() + std::ptrdiff_t(I), Variant());
+      if (A->ElemType == 0 && A->ElemDataType) A->ElemDataType->Init(A->Vars[I]);
+      break;
+    case TStorage::Strs: A->Strs.insert(A->Strs.begin() + std::ptrdiff_t(I), String()); break;
+    case TStorage::Raw:
+      A->Raw.insert(A->Raw.begin() + std::ptrdiff_t(I * size_t(A->ElemSize)), size_t(A->ElemSize), 0);
+      break;
+  }
+  ++A->ElemCount;
+  ++A->HighBounds[0];
+  KxInterpreterArraySet(A, &Index, 1, Value);
+}
+
+}  // namespace kx

@@ -1,0 +1,28 @@
+// Script bindings of the run-time library's utility unit: exception classes,
+// string, conversion and formatting routines, files and folders, file search,
+// dates and times, null-terminated strings and the file-mode constants.
+#pragma once
+
+#include "KxInterpreter.h"
+#include "SysUtils.h"
+
+namespace kx {
+namespace KxInterpreter_SysUtils {
+
+// The script's search record: plain fields the scripts read by name, the
+// native search kept aside under the number in FindHandle.
+struct TKxScriptSearchRec {
+  Integer Time = 0;
+  Integer Size = 0;  // low 32 bits
+  Integer Attr = 0;
+  Integer ExcludeAttr = 0;
+  Integer FindHandle = 0;
+  String Name;
+};
+
+Variant SearchRec2Var(const TSearchRec& SearchRec);
+void Var2SearchRec(const Variant& Value, TSearchRec& SearchRec);
+
+void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
+}  // namespace KxInterpreter_SysUtils
+}  // namespace kx

@@ -1,0 +1,26 @@
+#include "KxInterpreter_all.h"
+
+#include "KxInterpreter_Classes.h"
+#include "KxInterpreter_SysUtils.h"
+#include "KxInterpreter_System.h"
+#include "KxInterpreter_Windows.h"
+#include "Units.h"
+
+namespace kx {
+
+void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
+  KxInterpreter_System::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_SysUtils::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Classes::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Windows::RegisterKxInterpreterAdapter(Adapter);
+}
+
+namespace {
+void InitUnit() { RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter()); }
+// Nothing is unregistered: the global adapter goes with the interpreter's unit.
+void FinalUnit() {}
+}  // namespace
+
+VCL_UNIT(KxInterpreter_all, "KxInterpreter", InitUnit, FinalUnit)
+
+}  // namespace kx

@@ -1,0 +1,11 @@
+// Start-up of the script bindings: the framework units' adapters entered into
+// the global adapter once, when the package starts.
+#pragma once
+
+#include "KxInterpreter.h"
+
+namespace kx {
+// Registers the System, SysUtils, Classes and Windows adapters, in that order.
+// The Types, Contnrs and interpreter-error adapters are left to the host.
+void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter);
+}  // namespace kx

@@ -1,0 +1,72 @@
+// Shared pieces of the interpreter tests: running sources and catching the
+// interpreter's errors.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "KxInterpreter.h"
+
+namespace kxtest {
+using namespace kx;
+
+// Runs a source (expression, block, unit or program) and gives its result.
+inline Variant Eval(const String& Source) {
+  TKxInterpreterProgram P(nullptr);
+  P.SetSource(Source);
+  P.Run();
+  return P.Value();
+}
+
+// Runs Source and gives the interpreter error it raises (code -1 for none).
+struct TErrorResult {
+  Integer Code = -1;
+  Integer Pos = -1;
+  Integer Line = -1;
+  String UnitName;
+  String Name, Name2;
+  String Message;
+};
+
+inline TErrorResult ErrorOf(TKxInterpreterProgram& P) {
+  TErrorResult R;
+  try {
+    P.Run();
+  } catch (EKxInterpreterError& E) {
+    R.Code = E.ErrCode;
+    R.Pos = E.ErrPos;
+    R.Line = E.ErrLine;
+    R.UnitName = E.ErrUnitName;
+    R.Name = E.ErrName;
+    R.Name2 = E.ErrName2;
+    R.Message = E.Message();
+  }
+  return R;
+}
+
+inline TErrorResult ErrorOf(const String& Source) {
+  TKxInterpreterProgram P(nullptr);
+  P.SetSource(Source);
+  return ErrorOf(P);
+}
+
+// A program whose used units come from a map of sources.
+class TUnitsProgram : public TKxInterpreterProgram {
+ public:
+  TUnitsProgram(std::initializer_list<std::pair<const String, String>> Units)
+      : TKxInterpreterProgram(nullptr), FUnits(Units) {}
+  bool GetUnitSource(const String& UnitName, String& Source) override {
+    ++Requests[UnitName];
+    auto It = FUnits.find(UnitName);
+    if (It == FUnits.end()) return false;
+    Source = It->second;
+    return true;
+  }
+  std::map<String, int> Requests;
+
+ private:
+  std::map<String, String> FUnits;
+};
+
+}  // namespace kxtest
