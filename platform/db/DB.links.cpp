@@ -1,0 +1,503 @@
+// Data sources and data links.
+#include <algorithm>
+
+#include "DB.internal.h"
+
+namespace vcl {
+
+bool (*DataLinkFocusControlHook)(TComponent* Control) = nullptr;
+
+// ---------------------------------------------------------------------------
+// TDataSource
+// ---------------------------------------------------------------------------
+VCL_CLASS_EX(TDataSource, TComponent, &DefaultFactory<TDataSource>, {
+  RegisterEventType("TDataChangeEvent", TDataChangeEvent::Signature());
+  Published<TDataSource>(Rec)
+      .Prop("AutoEdit", &TDataSource::GetAutoEdit, &TDataSource::SetAutoEdit)
+      .Default(1)
+      .Prop("DataSet", &TDataSource::GetDataSet, &TDataSource::SetDataSet)
+      .Prop("Enabled", &TDataSource::GetEnabled, &TDataSource::SetEnabled)
+      .Default(1)
+      .Prop("OnStateChange", &TDataSource::OnStateChange)
+      .Prop("OnDataChange", &TDataSource::OnDataChange)
+      .Prop("OnUpdateData", &TDataSource::OnUpdateData);
+})
+
+TDataSource::TDataSource(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSource::~TDataSource() {
+  Destroying();
+  OnStateChange = nullptr;
+  if (FDataSet) FDataSet->RemoveDataSource(this);
+  while (!FDataLinks.empty()) RemoveDataLink(FDataLinks.back());
+}
+
+void TDataSource::Edit() {
+  if (FAutoEdit && FState == dsBrowse) FDataSet->Edit();
+}
+
+bool TDataSource::IsLinkedTo(TDataSet* DataSet) const {
+  for (int Guard = 0; DataSet && Guard < 10000; ++Guard) {
+    TDataSource* Source = DataSet->GetDataSource();
+    if (!Source) break;
+    if (Source == this) return true;
+    DataSet = Source->DataSet();
+  }
+  return false;
+}
+
+void TDataSource::SetDataSet(TDataSet* ADataSet) {
+  if (ADataSet == FDataSet) return;
+  if (IsLinkedTo(ADataSet)) DatabaseError(SCircularDataLink, this);
+  if (FDataSet) FDataSet->RemoveDataSource(this);
+  if (ADataSet) ADataSet->AddDataSource(this);
+}
+
+void TDataSource::SetEnabled(bool Value) {
+  FEnabled = Value;
+  UpdateState();
+}
+
+void TDataSource::UpdateState() { SetState(FEnabled && FDataSet ? FDataSet->State() : dsInactive); }
+
+void TDataSource::SetState(TDataSetState Value) {
+  if (FState == Value) return;
+  TDataSetState Prior = FState;
+  FState = Value;
+  NotifyDataLinks(deUpdateState, 0);
+  if (ComponentState().Contains(csDestroying)) return;
+  if (OnStateChange) OnStateChange(this);
+  if (Prior == dsInactive && OnDataChange) OnDataChange(this, nullptr);
+}
+
+void TDataSource::NotifyDataLinks(TDataEvent Event, NativeInt Info) {
+  for (bool Visual : {false, true}) {
+    for (Integer I = Integer(FDataLinks.size()) - 1; I >= 0; --I) {
+      if (I >= Integer(FDataLinks.size())) continue;
+      TDataLink* L = FDataLinks[size_t(I)];
+      if (L->FVisualControl == Visual) L->DataEvent(Event, Info);
+    }
+  }
+}
+
+void TDataSource::DataEvent(TDataEvent Event, NativeInt Info) {
+  if (Event == deUpdateState) {
+    UpdateState();
+    return;
+  }
+  if (!FEnabled) return;
+  NotifyDataLinks(Event, Info);
+  switch (Event) {
+    case deFieldChange:
+      if (OnDataChange) OnDataChange(this, reinterpret_cast<TField*>(Info));
+      break;
+    case deRecordChange:
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange:
+      if (OnDataChange) OnDataChange(this, nullptr);
+      break;
+    case deUpdateRecord:
+      if (OnUpdateData) OnUpdateData(this);
+      break;
+    default:
+      break;
+  }
+}
+
+void TDataSource::AddDataLink(TDataLink* DataLink) {
+  FDataLinks.push_back(DataLink);
+  DataLink->FDataSource = this;
+  if (FDataSet) FDataSet->UpdateBufferCount();
+  DataLink->UpdateState();
+}
+
+void TDataSource::RemoveDataLink(TDataLink* DataLink) {
+  DataLink->FDataSource = nullptr;
+  FDataLinks.erase(std::remove(FDataLinks.begin(), FDataLinks.end(), DataLink), FDataLinks.end());
+  DataLink->UpdateState();
+  if (FDataSet && !ComponentState().Contains(csDestroying)) FDataSet->UpdateBufferCount();
+}
+
+void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+}
+
+// ---------------------------------------------------------------------------
+// TDataLink
+// ---------------------------------------------------------------------------
+VCL_CLASS(TDataLink, TPersistent)
+
+TDataLink::TDataLink() = default;
+
+TDataLink::~TDataLink() {
+  FActive = false;
+  FEditing = false;
+  FDataSourceFixed = false;
+  SetDataSource(nullptr);
+}
+
+TDataSet* TDataLink::GetDataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+
+void TDataLink::SetDataSource(TDataSource* ADataSource) {
+  if (FDataSource == ADataSource) return;
+  if (FDataSourceFixed) DatabaseError(SDataSourceChange);
+  if (FDataSource) FDataSource->RemoveDataLink(this);
+  if (ADataSource) ADataSource->AddDataLink(this);
+}
+
+void TDataLink::SetReadOnly(bool Value) {
+  if (FReadOnly == Value) return;
+  FReadOnly = Value;
+  UpdateState();
+}
+
+void TDataLink::SetBufferCount(Integer Value) {
+  if (Value < 1) Value = 1;
+  if (FBufferCount == Value) return;
+  FBufferCount = Value;
+  if (!FActive) return;
+  UpdateRange();
+  GetDataSet()->UpdateBufferCount();
+  UpdateRange();
+}
+
+void TDataLink::UpdateState() {
+  SetActive(FDataSource && FDataSource->State() != dsInactive);
+  SetEditing(FDataSource && dsEditModes.Contains(FDataSource->State()) && !FReadOnly);
+}
+
+void TDataLink::SetActive(bool Value) {
+  if (FActive == Value) return;
+  FActive = Value;
+  if (Value) UpdateRange();
+  else FFirstRecord = 0;
+  ActiveChanged();
+}
+
+void TDataLink::SetEditing(bool Value) {
+  if (FEditing == Value) return;
+  FEditing = Value;
+  EditingChanged();
+}
+
+void TDataLink::UpdateRange() {
+  TDataSet* DS = GetDataSet();
+  if (!DS) return;
+  Integer Min = DS->FActiveRecord - FBufferCount + 1;
+  if (Min < 0) Min = 0;
+  Integer Max = DS->FBufferCount - FBufferCount;
+  if (Max < 0) Max = 0;
+  if (Max > DS->FActiveRecord) Max = DS->FActiveRecord;
+  if (FFirstRecord < Min) FFirstRecord = Min;
+  if (FFirstRecord > Max) FFirstRecord = Max;
+}
+
+Integer TDataLink::GetActiveRecord() const {
+  TDataSet* DS = GetDataSet();
+  if (!DS || FDataSource->State() == dsSetKey) return 0;
+  return DS->FActiveRecord - FFirstRecord;
+}
+
+void TDataLink::SetActiveRecord(Integer Value) {
+  TDataSet* DS = GetDataSet();
+  if (!DS || FDataSource->State() == dsSetKey || DS->FBuffers.empty()) return;
+  Integer Index = Value + FFirstRecord;
+  // a buffer outside the list would be no record at all
+  Integer Last = Integer(DS->FBuffers.size()) - 1;
+  DS->FActiveRecord = Index < 0 ? 0 : Index > Last ? Last : Index;
+}
+
+Integer TDataLink::GetRecordCount() const {
+  TDataSet* DS = GetDataSet();
+  if (!DS) return 0;
+  if (FDataSource->State() == dsSetKey) return 1;
+  Integer Result = DS->FRecordCount - FFirstRecord;
+  if (Result > FBufferCount) Result = FBufferCount;
+  return Result < 0 ? 0 : Result;
+}
+
+bool TDataLink::GetBOF() const { return GetDataSet()->Bof(); }
+bool TDataLink::GetEOF() const { return GetDataSet()->Eof(); }
+Integer TDataLink::MoveBy(Integer Distance) { return GetDataSet()->MoveBy(Distance); }
+
+bool TDataLink::Edit() {
+  if (!FReadOnly && FDataSource) FDataSource->Edit();
+  return FEditing;
+}
+
+void TDataLink::UpdateRecord() {
+  FUpdating = true;
+  try {
+    UpdateData();
+  } catch (...) {
+    FUpdating = false;
+    throw;
+  }
+  FUpdating = false;
+}
+
+void TDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
+  if (Event == deUpdateState) {
+    UpdateState();
+    return;
+  }
+  if (Event == deDisabledStateChange) {
+    if (Info) UpdateState();
+    else SetActive(false);
+    return;
+  }
+  if (!FActive) return;
+  switch (Event) {
+    case deFieldChange:
+    case deRecordChange:
+      if (!FUpdating) RecordChanged(reinterpret_cast<TField*>(Info));
+      break;
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange: {
+      Integer Count = 0;
+      if (FDataSource->State() != dsSetKey) {
+        Integer Active = GetDataSet()->FActiveRecord;
+        Integer First = FFirstRecord + (Event == deDataSetScroll ? Integer(Info) : 0);
+        Integer Last = First + FBufferCount - 1;
+        if (Active > Last) Count = Active - Last;
+        else if (Active < First) Count = Active - First;
+        FFirstRecord = First + Count;
+        if (FFirstRecord < 0) FFirstRecord = 0;
+      }
+      if (Event == deDataSetChange) DataSetChanged();
+      else if (Event == deDataSetScroll) DataSetScrolled(Count);
+      else LayoutChanged();
+      break;
+    }
+    case deUpdateRecord:
+      UpdateRecord();
+      break;
+    case deCheckBrowseMode:
+      CheckBrowseMode();
+      break;
+    case deFocusControl:
+      FocusControl(reinterpret_cast<TFieldRef>(Info));
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TFieldDataLink
+// ---------------------------------------------------------------------------
+VCL_CLASS(TFieldDataLink, TDataLink)
+
+TFieldDataLink::TFieldDataLink() { SetVisualControl(true); }
+
+bool TFieldDataLink::GetCanModify() const { return !ReadOnly() && FField && FField->CanModify(); }
+
+bool TFieldDataLink::Edit() {
+  if (GetCanModify()) TDataLink::Edit();
+  return FEditing;
+}
+
+void TFieldDataLink::SetEditingState(bool Value) {
+  if (FEditing == Value) return;
+  FEditing = Value;
+  FModified = false;
+  if (OnEditingChange) OnEditingChange(this);
+}
+
+void TFieldDataLink::SetFieldName(const String& Value) {
+  if (FFieldName == Value) return;
+  FFieldName = Value;
+  UpdateField();
+}
+
+void TFieldDataLink::SetField(TField* Value) {
+  if (FField == Value) return;
+  FField = Value;
+  EditingChanged();
+  RecordChanged(nullptr);
+}
+
+void TFieldDataLink::UpdateField() {
+  if (Active() && !FFieldName.empty()) {
+    FField = nullptr;
+    TDataSet* DS = GetDataSet();
+    SetField(FControl ? GetFieldProperty(DS, FControl, FFieldName) : DS->FieldByName(FFieldName));
+  } else {
+    SetField(nullptr);
+  }
+}
+
+void TFieldDataLink::ActiveChanged() {
+  UpdateField();
+  if (OnActiveChange) OnActiveChange(this);
+}
+
+void TFieldDataLink::EditingChanged() { SetEditingState(TDataLink::GetEditing() && GetCanModify()); }
+
+void TFieldDataLink::FocusControl(TFieldRef Field) {
+  if (!Field || !*Field || *Field != FField || !FControl || !DataLinkFocusControlHook) return;
+  if (DataLinkFocusControlHook(FControl)) *Field = nullptr;
+}
+
+void TFieldDataLink::LayoutChanged() { UpdateField(); }
+
+void TFieldDataLink::RecordChanged(TField* Field) {
+  if (Field && Field != FField) return;
+  if (OnDataChange) OnDataChange(this);
+  FModified = false;
+}
+
+void TFieldDataLink::UpdateData() {
+  if (!FModified) return;
+  if (FField && OnUpdateData) OnUpdateData(this);
+  FModified = false;
+}
+
+// ---------------------------------------------------------------------------
+// Detail and master links
+// ---------------------------------------------------------------------------
+VCL_CLASS(TDetailDataLink, TDataLink)
+
+VCL_CLASS_EX(TMasterDataLink, TDetailDataLink, nullptr, (void)0)
+
+TMasterDataLink::TMasterDataLink(TDataSet* ADataSet) : FDataSet(ADataSet) {}
+
+void TMasterDataLink::SetFieldNames(const String& Value) {
+  if (FFieldNames == Value) return;
+  FFieldNames = Value;
+  ActiveChanged();
+}
+
+void TMasterDataLink::ActiveChanged() {
+  FFields.clear();
+  if (Active()) {
+    try {
+      GetDataSet()->GetFieldList(FFields, FFieldNames);
+    } catch (...) {
+      FFields.clear();
+      throw;
+    }
+  }
+  if (!FDataSet->Active() || FDataSet->ComponentState().Contains(csDestroying)) return;
+  if (Active() && !FFields.empty()) {
+    if (OnMasterChange) OnMasterChange(this);
+  } else if (OnMasterDisable) {
+    OnMasterDisable(this);
+  }
+}
+
+void TMasterDataLink::CheckBrowseMode() {
+  if (FDataSet->Active()) FDataSet->CheckBrowseMode();
+}
+
+void TMasterDataLink::RecordChanged(TField* Field) {
+  if (DataSource()->State() == dsSetKey || !FDataSet->Active() || FFields.empty()) return;
+  if (Field && std::find(FFields.begin(), FFields.end(), Field) == FFields.end()) return;
+  if (OnMasterChange) OnMasterChange(this);
+}
+
+// ---------------------------------------------------------------------------
+// TGridDataLink
+// ---------------------------------------------------------------------------
+VCL_CLASS_EX(TGridDataLink, TDataLink, nullptr, (void)0)
+
+TGridDataLink::TGridDataLink(TGridDataLinkClient* AGrid) : FGrid(AGrid) { SetVisualControl(true); }
+
+TGridDataLink::~TGridDataLink() { ClearMapping(); }
+
+bool TGridDataLink::AddMapping(const String& FieldName) {
+  if (FFieldMap.size() >= 256) DatabaseError(STooManyColumns);
+  TDataSet* DS = GetDataSet();
+  TField* F = FSparseMap ? DS->FindField(FieldName) : DS->FieldByName(FieldName);
+  FFieldMap.push_back(F ? DS->Fields()->IndexOf(F) : -1);
+  return true;
+}
+
+Integer TGridDataLink::GetMappedIndex(Integer FieldIndex) const {
+  for (size_t I = 0; I < FFieldMap.size(); ++I)
+    if (FFieldMap[I] == FieldIndex) return Integer(I);
+  return -1;
+}
+
+TField* TGridDataLink::Fields(Integer I) const {
+  TDataSet* DS = GetDataSet();
+  if (!DS || I < 0 || I >= Integer(FFieldMap.size())) return nullptr;
+  Integer Index = FFieldMap[size_t(I)];
+  if (Index < 0 || Index >= DS->FieldCount()) return nullptr;
+  return DS->Fields()->GetField(Index);
+}
+
+void TGridDataLink::Reset() {
+  if (FModified) RecordChanged(nullptr);
+  else if (TDataSet* DS = GetDataSet()) DS->Cancel();
+}
+
+void TGridDataLink::ActiveChanged() {
+  FGrid->LinkActive(Active());
+  FModified = false;
+}
+
+void TGridDataLink::DataSetChanged() {
+  FGrid->DataChanged();
+  FModified = false;
+}
+
+void TGridDataLink::DataSetScrolled(Integer Distance) { FGrid->Scroll(Distance); }
+
+void TGridDataLink::FocusControl(TFieldRef Field) {
+  if (Field && *Field && FGrid->FocusField(*Field)) *Field = nullptr;
+}
+
+void TGridDataLink::EditingChanged() { FGrid->EditingChanged(); }
+
+void TGridDataLink::LayoutChanged() {
+  bool Saved = FModified;
+  FGrid->LayoutChanged();
+  FModified = Saved;
+  TDataLink::LayoutChanged();
+}
+
+void TGridDataLink::RecordChanged(TField* Field) {
+  FGrid->RecordChanged(Field);
+  FModified = false;
+}
+
+void TGridDataLink::UpdateData() {
+  if (FInUpdateData) return;
+  FInUpdateData = true;
+  try {
+    if (FModified) FGrid->UpdateData();
+    FModified = false;
+  } catch (...) {
+    FInUpdateData = false;
+    throw;
+  }
+  FInUpdateData = false;
+}
+
+TField* GetFieldProperty(TDataSet* DataSet, TComponent* Control, const String& FieldName) {
+  TField* F = DataSet->FindField(FieldName);
+  if (!F) DatabaseErrorFmt(SFieldNotFound, {FieldName}, Control);
+  return F;
+}
+
+// Field classes and the data source are created by name when forms load.
+namespace {
+struct TRegisterDataClasses {
+  TRegisterDataClasses() {
+    RegisterClasses({TDataSource::StaticClass(), TStringField::StaticClass(), TWideStringField::StaticClass(),
+                     TGuidField::StaticClass(), TSmallintField::StaticClass(), TIntegerField::StaticClass(),
+                     TWordField::StaticClass(), TAutoIncField::StaticClass(), TLargeintField::StaticClass(),
+                     TFloatField::StaticClass(), TCurrencyField::StaticClass(), TBCDField::StaticClass(),
+                     TFMTBCDField::StaticClass(), TBooleanField::StaticClass(), TDateTimeField::StaticClass(),
+                     TDateField::StaticClass(), TTimeField::StaticClass(), TSQLTimeStampField::StaticClass(),
+                     TBytesField::StaticClass(), TVarBytesField::StaticClass(), TBlobField::StaticClass(),
+                     TMemoField::StaticClass(), TWideMemoField::StaticClass(), TGraphicField::StaticClass(),
+                     TVariantField::StaticClass(), TADTField::StaticClass()});
+  }
+} RegisterDataClasses;
+}  // namespace
+
+}  // namespace vcl
