@@ -575,10 +575,11 @@ class TKxInterpreterVarList {
                              const Variant& Value);
   void RemoveVar(TKxInterpreterVar* Var);
   Integer Count() const { return Integer(FItems.size()); }
-  TKxInterpreterVar* operator[](Integer I) const { return FItems[size_t(I)]; }
+  // Newest first, as lookups see them.
+  TKxInterpreterVar* operator[](Integer I) const { return FItems[FItems.size() - 1 - size_t(I)]; }
 
  private:
-  // Newest first.
+  // In declaration order; lookups search from the newest.
   std::vector<TKxInterpreterVar*> FItems;
 };
 

@@ -438,3 +438,64 @@ TEST_F(Adapter, NamesReachTheHostLast) {
   P.Run();
   EXPECT_EQ(Asked, (std::vector<String>{"HostValue", "Sink=3"}));
 }
+
+namespace adaptertest {
+
+void Join(Variant& V, TKxInterpreterArgs& A) {
+  A.OpenArray(0);
+  String R;
+  for (Integer I = 0; I < A.OpenArrayCount; ++I) {
+    const TVarRec& Item = A.OpenArrayItems[size_t(I)];
+    switch (Item.VType) {
+      case TVarRec::vtInteger: R += "i" + std::to_string(Item.VInteger); break;
+      case TVarRec::vtBoolean: R += Item.VBoolean ? "T" : "F"; break;
+      case TVarRec::vtCurrency: R += "c" + std::to_string(Item.VCurrency); break;
+      case TVarRec::vtVariant: R += "v" + VarToStr(*Item.VVariant); break;
+      default: R += "?"; break;
+    }
+  }
+  V = R;
+}
+
+void Secret(Variant& V, TKxInterpreterArgs&) { V = 1; }
+
+// A host adapter that keeps its own bindings across runs and refuses one.
+class TGuardedAdapter : public TKxInterpreterAdapter {
+ public:
+  using TKxInterpreterAdapter::TKxInterpreterAdapter;
+  void ClearNonSource() override {
+    TKxInterpreterAdapter::ClearNonSource();
+    AddFunctionEx("Host", "Secret", Secret, 0, nullptr, 0, 0, this);
+    AddFunctionEx("Host", "Open", Secret, 0, nullptr, 0, 0, nullptr);
+  }
+  void CheckAction(TKxInterpreterExpression*, TKxInterpreterArgs& Args, void* Data) override {
+    if (Data == this) throw EAbort("refused: " + Args.Identifier);
+  }
+};
+
+}  // namespace adaptertest
+
+TEST_F(Adapter, OpenArrayArguments) {
+  static bool Once =
+      (GlobalKxInterpreterAdapter()->AddFunction("Test", "Join", Join, 1, {0}, 0), true);
+  (void)Once;
+  EXPECT_EQ(Eval("Join([1, 'a', true, 2.5])").AsString(), "i1vaTc25000");
+  EXPECT_EQ(Eval("Join([])").AsString(), "");
+}
+
+TEST_F(Adapter, CheckActionCanRefuse) {
+  TKxInterpreterProgram P(nullptr);
+  // The previous adapter stays the caller's to free.
+  std::unique_ptr<TKxInterpreterAdapter> Old(P.GetAdapter());
+  P.SetAdapter(new TGuardedAdapter(&P));
+  P.SetSource("Open + 1");
+  P.Run();
+  EXPECT_EQ(P.Value().AsInteger(), 2);
+  P.SetSource("Secret");
+  try {
+    P.Run();
+    ADD_FAILURE();
+  } catch (EAbort& E) {
+    EXPECT_EQ(E.Message(), "refused: Secret");
+  }
+}

@@ -87,7 +87,9 @@ TEST(Errors, FaultyScripts) {
   for (auto& C : Cases) {
     TErrorResult R = ErrorOf(C.Source);
     EXPECT_EQ(R.Code, C.Code) << C.Source;
-    if (*C.Name) EXPECT_EQ(R.Name, C.Name) << C.Source;
+    if (*C.Name) {
+      EXPECT_EQ(R.Name, C.Name) << C.Source;
+    }
   }
   TErrorResult Ole = ErrorOf("begin Result := CreateOleObject('Word.Application') end");
   EXPECT_EQ(Ole.Name2, RsEOleNotAvailable);

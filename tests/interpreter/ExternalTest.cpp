@@ -69,7 +69,9 @@ TEST(External, Failures) {
   for (auto& C : Cases) {
     TErrorResult R = ErrorOf(UnitWith(C.Decl, C.Expr));
     EXPECT_EQ(R.Code, C.Code) << C.Decl;
-    if (!C.Name.empty()) EXPECT_EQ(R.Name, C.Name) << C.Decl;
+    if (!C.Name.empty()) {
+      EXPECT_EQ(R.Name, C.Name) << C.Decl;
+    }
   }
 }
 

@@ -1,0 +1,507 @@
+// The CSV dataset's keys, sorting, searching, row filters and copying.
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "KxCsvData.h"
+#include "KxData.internal.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+namespace {
+
+// A column's text inside the row, without surrounding blanks and tabs.
+std::string_view CellView(PCsvRow Row, Integer Column) {
+  if (!Row || Column < 0 || Column >= Row->ColumnCount) return {};
+  const Word M = Row->Marker(Column);
+  if (M == KxCsvEndMarker) return {};
+  size_t Start = M & ~KxCsvDirtyBit;
+  const Word Next = Row->Marker(Column + 1);
+  size_t End = Next == KxCsvEndMarker ? Row->Text.size() : size_t(Next & ~KxCsvDirtyBit) - 1;
+  End = std::min(End, Row->Text.size());
+  if (Start > End) return {};
+  while (Start < End && (Row->Text[Start] == ' ' || Row->Text[Start] == '\t')) ++Start;
+  while (End > Start && (Row->Text[End - 1] == ' ' || Row->Text[End - 1] == '\t')) --End;
+  return std::string_view(Row->Text).substr(Start, End - Start);
+}
+
+std::string_view Unquoted(std::string_view S) {
+  if (S.size() >= 2 && S.front() == '"' && S.back() == '"') return S.substr(1, S.size() - 2);
+  return S;
+}
+
+Double NumericKey(std::string_view S) {
+  Double V;
+  return detail::TryStrToFloatUS(Unquoted(S), V) ? V : -99999.9;
+}
+
+unsigned char UpperAscii(unsigned char C) { return C >= 'a' && C <= 'z' ? C - 32 : C; }
+
+Integer CompareBytes(std::string_view A, std::string_view B, bool IgnoreCase) {
+  const size_t N = std::min(A.size(), B.size());
+  for (size_t I = 0; I < N; ++I) {
+    unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[I]);
+    if (IgnoreCase) {
+      X = UpperAscii(X);
+      Y = UpperAscii(Y);
+    }
+    if (X != Y) return X < Y ? -1 : 1;
+  }
+  return A.size() < B.size() ? -1 : (A.size() > B.size() ? 1 : 0);
+}
+
+// Splits Text at Separator without quote handling.
+std::vector<String> SplitPlain(const String& Text, Char Separator) {
+  std::vector<String> Items(1);
+  for (Char C : Text) {
+    if (C == Separator) Items.emplace_back();
+    else Items.back() += C;
+  }
+  return Items;
+}
+
+bool NoValue(const Variant& V) { return VarIsEmpty(V) || VarIsNull(V); }
+
+bool SameVariant(const Variant& A, const Variant& B) {
+  if (NoValue(A) || NoValue(B)) return NoValue(A) && NoValue(B);
+  try {
+    return A == B;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// The wildcard walk of one pattern without '&' and '|'.
+bool WildcardPart(std::string_view Text, std::string_view Pattern) {
+  if (Pattern.empty()) return true;
+  if (Text.empty()) return Pattern == "%";
+  const size_t First = Pattern.find_first_of("%?");
+  if (First == std::string_view::npos) return Text == Pattern;
+  if (First == Pattern.size() - 1 && Pattern[0] != '?')
+    return Text.size() >= First && Text.substr(0, First) == Pattern.substr(0, First);
+  size_t I = 0, J = 0;
+  while (I < Text.size() && J < Pattern.size()) {
+    const Char P = Pattern[J];
+    if (P == '?') {
+      ++I;
+      ++J;
+    } else if (P == '%') {
+      if (J == Pattern.size() - 1) return true;
+      const std::string_view Rest = Pattern.substr(J + 1);
+      for (size_t K = Text.find(Rest[0], I); K != std::string_view::npos; K = Text.find(Rest[0], K + 1))
+        if (WildcardPart(Text.substr(K), Rest)) return true;
+      return false;
+    } else {
+      if (P != Text[I]) return false;
+      ++I;
+      ++J;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Comparison
+// ===========================================================================
+Integer TKxCustomCsvDataSet::InternalFieldCompare(PCsvColumn Column, PCsvRow Left, PCsvRow Right) const {
+  const std::string_view A = CellView(Left, Column->PhysicalIndex);
+  const std::string_view B = CellView(Right, Column->PhysicalIndex);
+  if (Column->Flag == kcsvNumeric) {
+    // Numbers closer than 0.02 count as equal.
+    const Double D = NumericKey(A) - NumericKey(B);
+    return D < -0.02 ? -1 : (D > 0.02 ? 1 : 0);
+  }
+  return CompareBytes(A, B, FCaseInsensitive);
+}
+
+Integer TKxCustomCsvDataSet::InternalCompare(const TArrayOfPCsvColumn& SortColumns, const std::vector<bool>& Ascending,
+                                             PCsvRow Left, PCsvRow Right) const {
+  for (size_t I = 0; I < SortColumns.size(); ++I) {
+    Integer C = InternalFieldCompare(SortColumns[I], Left, Right);
+    if (I < Ascending.size() && !Ascending[I]) C = -C;
+    if (C != 0) return C;
+  }
+  return 0;
+}
+
+bool TKxCustomCsvDataSet::FindByCsvKey(const String& Key) {
+  TKxCsvRow Probe;
+  StringToCsvRow(FEmptyRowStr, FSeparator, &Probe, false, false);
+  CsvRowPadColumns(&Probe, FCsvColumns.Count(), FSeparator);
+  const std::vector<String> Values = SplitPlain(Key, FSeparator);
+  for (size_t I = 0; I < FCsvKeyFields.size() && I < Values.size(); ++I)
+    SetCsvRowItem(&Probe, FCsvKeyFields[I]->PhysicalIndex, Values[I]);
+  for (Integer I = 0; I < FData.Count(); ++I) {
+    if (InternalCompare(FCsvKeyFields, FAscending, &Probe, static_cast<PCsvRow>(FData.Get(I))) != 0) continue;
+    if (GetActive()) {
+      CheckBrowseMode();
+      FRecordPos = I;
+      Resync({});
+    } else {
+      FRecordPos = I;
+    }
+    return true;
+  }
+  return false;
+}
+
+// ===========================================================================
+// Sorting
+// ===========================================================================
+void TKxCustomCsvDataSet::Sort(const String& SortFields, bool Ascending) {
+  if (StrStrip(SortFields).empty()) CsvError(RsESortFailedCommaSeparated);
+  const std::vector<String> Names = SplitPlain(SortFields, FSeparator);
+  if (Integer(Names.size()) > FCsvColumns.Count())
+    CsvError(Format(RsESortFailedTooManyFieldNames, {FCsvColumns.Count()}));
+  TArrayOfPCsvColumn Columns;
+  std::vector<bool> Directions;
+  for (const String& Item : Names) {
+    String Name = StrStrip(Item);
+    if (Name.empty()) CsvError(RsESortFailedFieldNames);
+    bool Up = Ascending;
+    if (Name[0] == '!') {
+      Up = !Ascending;
+      Name = StrStrip(Name.substr(1));
+    }
+    PCsvColumn Column = FCsvColumns.FindByName(Name);
+    if (!Column) CsvError(Format(RsESortFailedInvalidFieldNameInList, {Name}));
+    Columns.push_back(Column);
+    Directions.push_back(Up);
+  }
+  if (GetActive()) CheckBrowseMode();
+  // The keys are read out of the rows once; the rows do not change while
+  // they are ordered, so the views into their texts stay valid.
+  struct TKey {
+    Double Number;
+    std::string_view Text;
+  };
+  const size_t Rows = size_t(FData.Count()), Cols = Columns.size();
+  std::vector<TKey> Keys(Rows * Cols);
+  for (size_t R = 0; R < Rows; ++R) {
+    PCsvRow Row = static_cast<PCsvRow>(FData.Get(Integer(R)));
+    for (size_t C = 0; C < Cols; ++C) {
+      TKey& K = Keys[R * Cols + C];
+      K.Text = CellView(Row, Columns[C]->PhysicalIndex);
+      K.Number = Columns[C]->Flag == kcsvNumeric ? NumericKey(K.Text) : 0;
+    }
+  }
+  std::vector<Integer> Order(Rows);
+  for (size_t R = 0; R < Rows; ++R) Order[R] = Integer(R);
+  std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+    for (size_t C = 0; C < Cols; ++C) {
+      const TKey& X = Keys[size_t(A) * Cols + C];
+      const TKey& Y = Keys[size_t(B) * Cols + C];
+      Integer R;
+      if (Columns[C]->Flag == kcsvNumeric) {
+        const Double D = X.Number - Y.Number;
+        R = D < -0.02 ? -1 : (D > 0.02 ? 1 : 0);
+      } else {
+        R = CompareBytes(X.Text, Y.Text, FCaseInsensitive);
+      }
+      if (!Directions[C]) R = -R;
+      if (R != 0) return R < 0;
+    }
+    return false;
+  });
+  std::vector<void*> Sorted(Rows);
+  for (size_t R = 0; R < Rows; ++R) Sorted[R] = FData.Get(Order[R]);
+  std::copy(Sorted.begin(), Sorted.end(), FData.List());
+  FCsvFileChanged = true;
+  if (GetActive()) First();
+}
+
+// ===========================================================================
+// Locate and the auto-increment value
+// ===========================================================================
+Variant TKxCustomCsvDataSet::CellAsVariant(TField* Field, PCsvColumn Column, PCsvRow Row) const {
+  if (!Column || Column->PhysicalIndex < 0) return Unassigned();
+  const String Text = CellText(Column, Row);
+  if (Text.empty()) return Unassigned();
+  try {
+    switch (Field->DataType()) {
+      case ftString: return Variant(Text);
+      case ftInteger: {
+        Integer V;
+        return TryStrToInt(Text, V) ? Variant(V) : Unassigned();
+      }
+      case ftBoolean: {
+        Integer V = 0;
+        return Variant((TryStrToInt(Text, V) && V != 0) || SameText(Text, "true"));
+      }
+      case ftFloat: {
+        Double V;
+        return detail::TryStrToFloatUS(Text, V) ? Variant(V) : Unassigned();
+      }
+      case ftDate:
+      case ftTime:
+      case ftDateTime: {
+        Byte Native[sizeof(Double)] = {};
+        if (!CellToNative(Field, Column, Text, Native)) return Unassigned();
+        return VarFromDateTime(detail::NativeValueToDateTime(Field->DataType(), Native));
+      }
+      default: return Unassigned();
+    }
+  } catch (const Exception&) {
+    return Unassigned();
+  }
+}
+
+bool TKxCustomCsvDataSet::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
+  if (!GetActive()) return false;
+  CheckBrowseMode();
+  const Char Sep = KeyFields.find(',') != String::npos ? ',' : ';';
+  const std::vector<String> Names = SplitPlain(KeyFields, Sep);
+  if (Names.size() > 21) return false;
+  const bool IsArray = VarIsArray(KeyValues);
+  const Integer Low = IsArray ? VarArrayLowBound(KeyValues, 1) : 0;
+  const size_t ValueCount = IsArray ? size_t(VarArrayHighBound(KeyValues, 1) - Low + 1) : 1;
+  if (ValueCount != Names.size()) return false;
+  std::vector<TField*> Fields;
+  std::vector<PCsvColumn> Columns;
+  std::vector<Variant> Keys;
+  for (size_t I = 0; I < Names.size(); ++I) {
+    TField* F = FieldByName(StrStrip(Names[I]));
+    Fields.push_back(F);
+    Columns.push_back(FCsvColumns.FindByFieldNo(F->FieldNo()));
+    Keys.push_back(IsArray ? KeyValues.GetElement({Low + Integer(I)}) : KeyValues);
+  }
+  for (Integer R = 0; R < FData.Count(); ++R) {
+    // A row hidden by a filter cannot become the current record.
+    if (IsRowFiltered(R)) continue;
+    PCsvRow Row = static_cast<PCsvRow>(FData.Get(R));
+    bool Match = true;
+    for (size_t K = 0; K < Fields.size() && Match; ++K) {
+      const Variant Cell = CellAsVariant(Fields[K], Columns[K], Row);
+      if (SameVariant(Cell, Keys[K])) continue;
+      Match = false;
+      if (Options.Empty() || !VarIsStr(Cell) || NoValue(Keys[K])) continue;
+      String A = VarToStr(Cell), B = VarToStr(Keys[K]);
+      if (Options.Contains(loCaseInsensitive)) {
+        A = AnsiUpperCase(A);
+        B = AnsiUpperCase(B);
+      }
+      Match = Options.Contains(loPartialKey) ? A.compare(0, B.size(), B) == 0 : A == B;
+    }
+    if (Match) {
+      SetRecNo(R);
+      return true;
+    }
+  }
+  return false;
+}
+
+Integer TKxCustomCsvDataSet::GetAutoincrement(const String& FieldName) {
+  TField* Field = FindField(FieldName);
+  if (!Field || Field->DataType() != ftInteger) return -1;
+  PCsvColumn Column = FCsvColumns.FindByFieldNo(Field->FieldNo());
+  if (!Column || Column->PhysicalIndex < 0) return -1;
+  Int64 Max = -1;
+  bool Any = false;
+  for (Integer R = 0; R < FData.Count(); ++R) {
+    if (IsRowFiltered(R)) continue;
+    const String Text = CellText(Column, static_cast<PCsvRow>(FData.Get(R)));
+    if (Text.empty()) continue;
+    Integer V;
+    if (!TryStrToInt(Text, V)) return -1;
+    if (!Any || V > Max) Max = V;
+    Any = true;
+  }
+  if (!Any || Max < 0) return 0;
+  return Integer(Max + 1);
+}
+
+// ===========================================================================
+// Filters
+// ===========================================================================
+bool KxCsvNumCondition(Double Value, TKxCsvFilterNumCompare Compare, Double Number) {
+  switch (Compare) {
+    case kfIntEqual: return std::trunc(Value) == std::trunc(Number);
+    case kfIntNotEqual: return std::trunc(Value) != std::trunc(Number);
+    case kfLessThan: return Value < Number;
+    case kfGreaterThan: return Value > Number;
+  }
+  return false;
+}
+
+bool KxCsvWildcardMatch(const String& Text, const String& Pattern) {
+  if (Pattern.empty()) return true;
+  String P = Pattern;
+  for (size_t At = P.find("%%"); At != String::npos; At = P.find("%%")) P.erase(At, 1);
+  if (P.find('&') != String::npos) {
+    const std::vector<String> Parts = SplitPlain(P, '&');
+    if (Parts.size() > 21) return false;
+    for (const String& Part : Parts)
+      if (!KxCsvWildcardMatch(Text, Part)) return false;
+    return true;
+  }
+  if (P.find('|') != String::npos) {
+    for (const String& Part : SplitPlain(P, '|'))
+      if (KxCsvWildcardMatch(Text, Part)) return true;
+    return false;
+  }
+  return WildcardPart(Text, P);
+}
+
+void TKxCustomCsvDataSet::ApplyRowFilter(const std::function<bool(Integer Index, PCsvRow Row)>& Keep) {
+  if (GetActive()) {
+    CheckBrowseMode();
+    if (!FIsFiltered) FFilterBookmark = GetRecNo();
+  }
+  for (Integer I = 0; I < FData.Count(); ++I) {
+    PCsvRow Row = static_cast<PCsvRow>(FData.Get(I));
+    if (FIsFiltered && Row->Filtered) continue;
+    Row->Filtered = !Keep(I, Row);
+  }
+  FIsFiltered = true;
+  if (GetActive()) First();
+}
+
+void TKxCustomCsvDataSet::CustomFilter(const TKxCustomCsvDataSetFilterFunction& FilterCallback) {
+  Assert(FilterCallback.Assigned(), RsECsvNoFilterFunction);
+  ApplyRowFilter([&](Integer Index, PCsvRow) { return FilterCallback(Index); });
+}
+
+void TKxCustomCsvDataSet::SetFilterOnNull(const String& FieldName, bool NullFlag) {
+  PCsvColumn Column = FCsvColumns.FindByName(FieldName);
+  if (!Column) return;
+  ApplyRowFilter([&](Integer, PCsvRow Row) {
+    const bool Empty = GetCsvRowItem(Row, Column->PhysicalIndex).empty();
+    return NullFlag ? Empty : !Empty;
+  });
+}
+
+void TKxCustomCsvDataSet::SetFilterNum(const String& FieldName, TKxCsvFilterNumCompare FilterType, Double Number) {
+  PCsvColumn Column = FCsvColumns.FindByName(FieldName);
+  if (!Column) return;
+  ApplyRowFilter([&](Integer, PCsvRow Row) {
+    Double Value;
+    if (!detail::TryStrToFloatUS(CellText(Column, Row), Value)) return false;
+    return KxCsvNumCondition(Value, FilterType, Number);
+  });
+}
+
+void TKxCustomCsvDataSet::SetFilter(const String& FieldName, const String& Pattern) {
+  PCsvColumn Column = FCsvColumns.FindByName(FieldName);
+  if (!Column) return;
+  const String UpperPattern = AnsiUpperCase(Pattern);
+  ApplyRowFilter([&](Integer, PCsvRow Row) {
+    const String Cell = CellText(Column, Row);
+    if (Pattern.empty()) return Cell.empty();
+    return KxCsvWildcardMatch(AnsiUpperCase(Cell), UpperPattern);
+  });
+}
+
+void TKxCustomCsvDataSet::_ClearFilter() {
+  for (void* P : FData) static_cast<PCsvRow>(P)->Filtered = false;
+  FIsFiltered = false;
+}
+
+void TKxCustomCsvDataSet::ClearFilter() {
+  if (GetActive()) CheckBrowseMode();
+  _ClearFilter();
+  const Integer Mark = FFilterBookmark;
+  FFilterBookmark = -1;
+  if (!GetActive()) return;
+  if (Mark >= 0 && Mark < FData.Count()) SetRecNo(Mark);
+  else First();
+}
+
+// ===========================================================================
+// Copying and restructuring
+// ===========================================================================
+void TKxCustomCsvDataSet::CloneRow(TKxCustomCsvDataSet* DataSet) {
+  if (!GetActive()) return;
+  const Integer Own = GetRecNo();
+  if (!DataSet || Own < 0 || Own >= FData.Count() || DataSet->FCsvFieldDef != FCsvFieldDef)
+    CsvError(Format(RsEProblemReadingRow, {Own, String()}));
+  CheckBrowseMode();
+  PCsvRow Source = DataSet->FData.GetRowPtr(DataSet->GetRecNo());
+  PCsvRow Target = FData.GetRowPtr(Own);
+  *Target = *Source;
+  Target->Dirty = true;
+  Target->Filtered = false;
+  FCsvFileChanged = true;
+  Resync({});
+}
+
+Integer TKxCustomCsvDataSet::CopyFromDataset(TDataSet* DataSet) {
+  if (!GetActive() && !FLoadsFromFile) Open();
+  std::vector<std::pair<TField*, TField*>> Pairs;
+  for (TField* F : *DataSet->Fields()) {
+    if (TField* Own = FindField(F->FieldName())) Pairs.emplace_back(F, Own);
+  }
+  if (Pairs.empty()) CsvError(Format(RsENoFieldNamesMatch, {DataSet->GetName()}));
+  DataSet->First();
+  Integer Count = 0;
+  while (!DataSet->Eof()) {
+    Append();
+    try {
+      for (auto& [Source, Own] : Pairs) {
+        if (Own->DataType() == ftString) Own->SetAsString(Source->IsNull() ? String() : Source->AsString());
+        else Own->SetValue(Source->Value());
+      }
+      Post();
+    } catch (...) {
+      Cancel();
+      throw;
+    }
+    ++Count;
+    DataSet->Next();
+  }
+  return Count;
+}
+
+void TKxCustomCsvDataSet::DeleteCsvColumn(const String& ColumnName) {
+  Assert(!FTableName.empty(), RsETableNameNotSet);
+  ResolveFileName();
+  const String Path = FOpenFileName;
+  FOpenFileName.clear();
+  Assert(FileExists(Path), RsECsvFileNotFound);
+  Assert(!GetActive(), RsECsvMustBeClosed);
+  Assert(FCsvFieldDef.empty(), RsECsvFieldDefMustBeEmpty);
+
+  TStringList Lines;
+  Lines.LoadFromFile(Path);
+  if (Lines.Count() == 0) CsvError(RsECsvNeedsTwoColumns);
+  TKxCsvRow Header;
+  StringToCsvRow(Lines.Get(0), FSeparator, &Header, true, FEnquoteBackslash);
+  if (Header.ColumnCount < 2) CsvError(RsECsvNeedsTwoColumns);
+  Integer Target = -1;
+  for (Integer I = 0; I < Header.ColumnCount && Target < 0; ++I) {
+    String Name = StrStrip(GetCsvRowItem(&Header, I));
+    if (size_t Colon = Name.find(':'); Colon != String::npos) Name.erase(Colon);
+    Name = String(Unquoted(StrStrip(Name)));
+    if (SameText(StrStrip(Name), ColumnName)) Target = I;
+  }
+  if (Target < 0) CsvError(Format(RsEFieldNotFound, {ColumnName}));
+
+  // Every line is checked before the file is touched.
+  for (Integer L = 0; L < Lines.Count(); ++L) {
+    const String Line = Lines.Get(L);
+    if (Line.empty() || (L > 0 && Line.compare(0, 2, ">>") == 0)) continue;
+    if (Line.size() > size_t(KxCsvMaxLineLength)) CsvError(Format(RsECsvStringTooLong, {Line.substr(0, 40)}));
+    TKxCsvRow Row;
+    StringToCsvRow(Line, FSeparator, &Row, true, FEnquoteBackslash);
+    if (Target >= Row.ColumnCount) continue;
+    const size_t Start = Row.Marker(Target) & ~KxCsvDirtyBit;
+    const Word Next = Row.Marker(Target + 1);
+    String NewLine;
+    if (Next != KxCsvEndMarker) NewLine = Line.substr(0, Start) + Line.substr(Next & ~KxCsvDirtyBit);
+    else NewLine = Line.substr(0, Start > 0 ? Start - 1 : 0);
+    Lines.Put(L, NewLine);
+  }
+  if (FAutoBackupCount > 0) KxCsvBackupPreviousFiles(Path, std::max(FAutoBackupCount, 10));
+  WriteLines(Path, &Lines);
+
+  FieldDefs()->Clear();
+  FCsvColumns.Clear();
+  FColumnDefItems.clear();
+  FHeaderRow.clear();
+  FData.Clear();
+  DestroyFields();
+}
+
+}  // namespace kx

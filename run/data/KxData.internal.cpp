@@ -1,0 +1,125 @@
+#include "KxData.internal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace kx::detail {
+
+const TFormatSettings& FileFormatSettings() {
+  static const TFormatSettings Settings = [] {
+    TFormatSettings S = TFormatSettings::Invariant();
+    S.DecimalSeparator = '.';
+    S.ThousandSeparator = ',';
+    S.DateSeparator = '-';
+    S.TimeSeparator = ':';
+    return S;
+  }();
+  return Settings;
+}
+
+bool TryStrToFloatUS(std::string_view S, Double& Value) {
+  while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+  while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
+  if (S.empty()) return false;
+  const char* B = S.data();
+  const char* E = B + S.size();
+  if (*B == '+' && S.size() > 1 && B[1] != '-') ++B;
+  auto [Ptr, Ec] = std::from_chars(B, E, Value);
+  if (Ec == std::errc() && Ptr == E) return true;
+  // Forms from_chars does not read ("1.", ".5" are fine; "INF" and friends are not).
+  Extended X;
+  if (!TryStrToFloat(String(S), X, FileFormatSettings())) return false;
+  Value = Double(X);
+  return true;
+}
+
+Double StrToFloatUS(const String& S) {
+  Double V;
+  if (!TryStrToFloatUS(S, V)) throw EConvertError("'" + S + "' is not a valid floating point value");
+  return V;
+}
+
+Double StrToFloatUSDef(const String& S, Double Default) {
+  Double V;
+  return TryStrToFloatUS(S, V) ? V : Default;
+}
+
+String FloatToStrUS(Double Value) { return FloatToStr(Value, FileFormatSettings()); }
+
+void DateTimeToNativeValue(TFieldType DataType, TDateTime Value, void* Buffer) {
+  const TTimeStamp TS = DateTimeToTimeStamp(Value);
+  switch (DataType) {
+    case ftDate: std::memcpy(Buffer, &TS.Date, sizeof(Integer)); break;
+    case ftTime: std::memcpy(Buffer, &TS.Time, sizeof(Integer)); break;
+    default: {
+      const Double MSecs = Double(TS.Date) * MSecsPerDay + TS.Time;
+      std::memcpy(Buffer, &MSecs, sizeof(Double));
+      break;
+    }
+  }
+}
+
+TDateTime NativeValueToDateTime(TFieldType DataType, const void* Buffer) {
+  TTimeStamp TS;
+  switch (DataType) {
+    case ftDate:
+      std::memcpy(&TS.Date, Buffer, sizeof(Integer));
+      TS.Time = 0;
+      break;
+    case ftTime:
+      TS.Date = DateDelta;
+      std::memcpy(&TS.Time, Buffer, sizeof(Integer));
+      break;
+    default: {
+      Double MSecs;
+      std::memcpy(&MSecs, Buffer, sizeof(Double));
+      TS.Date = Integer(std::floor(MSecs / MSecsPerDay));
+      TS.Time = Integer(MSecs - Double(TS.Date) * MSecsPerDay);
+      break;
+    }
+  }
+  if (TS.Date == 0 && TS.Time == 0) return 0;
+  return TimeStampToDateTime(TS);
+}
+
+size_t Utf8CutLength(const String& S, size_t Len) {
+  if (Len >= S.size()) return S.size();
+  while (Len > 0 && (static_cast<unsigned char>(S[Len]) & 0xC0) == 0x80) --Len;
+  return Len;
+}
+
+void CalcVariantClear(Byte* Slot) {
+  if (!Slot[0]) return;
+  Variant* P;
+  std::memcpy(&P, Slot + 1, sizeof P);
+  delete P;
+  Slot[0] = 0;
+  std::memset(Slot + 1, 0, sizeof P);
+}
+
+void CalcVariantStore(Byte* Slot, const Variant* Value) {
+  CalcVariantClear(Slot);
+  if (!Value) return;
+  Variant* P = new Variant(*Value);
+  std::memcpy(Slot + 1, &P, sizeof P);
+  Slot[0] = 1;
+}
+
+bool CalcVariantLoad(const Byte* Slot, Variant* Value) {
+  if (!Slot[0]) return false;
+  if (Value) {
+    Variant* P;
+    std::memcpy(&P, Slot + 1, sizeof P);
+    *Value = *P;
+  }
+  return true;
+}
+
+void ClearCalcVariants(TDataSet* DataSet, Byte* CalcArea) {
+  for (TField* F : *DataSet->Fields())
+    if ((F->FieldKind() == fkCalculated || F->FieldKind() == fkLookup) && F->DataType() == ftVariant)
+      CalcVariantClear(CalcArea + F->Offset());
+}
+
+}  // namespace kx::detail

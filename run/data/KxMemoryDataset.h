@@ -1,0 +1,330 @@
+// A dataset whose records live in memory. It works on its own (field
+// definitions or persistent fields set up by the application) or against a
+// source dataset: it can take the source's structure, load its records,
+// track the records inserted, changed and deleted since, and write those
+// changes back (ApplyChanges). It sorts on any list of fields, locates and
+// looks up records, filters through OnFilterRecord and copies records to or
+// from any other dataset.
+//
+// Records keep their inline values in one data block: per field a flag byte
+// (0 = null) and the value in the field's native buffer form. Blob values
+// and variant values are kept beside the block. Each record has an ID, its
+// bookmark, which rises by one per record added.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Classes.h"
+#include "db/DB.h"
+#include "KxDataConst.h"
+
+namespace kx {
+using namespace vcl;
+
+enum TApplyMode { amNone, amAppend, amMerge };
+VCL_DECLARE_ENUM(TApplyMode)
+enum TRecordStatus { rsOriginal, rsUpdated, rsInserted, rsDeleted };
+VCL_DECLARE_ENUM(TRecordStatus)
+enum TLoadMode { lmCopy, lmAppend };
+VCL_DECLARE_ENUM(TLoadMode)
+enum TSaveLoadState { slsNone, slsLoading, slsSaving };
+VCL_DECLARE_ENUM(TSaveLoadState)
+
+class TKxMemoryData;
+class TKxMemoryRecord;
+
+// Before the record is applied: whether its key was found in the source;
+// after: whether the change was applied.
+using TApplyRecordEvent = TEvent<void(TDataSet* DataSet, TRecordStatus RecStatus, bool FoundApply)>;
+using TCompareRecords = std::function<Integer(TKxMemoryRecord* Item1, TKxMemoryRecord* Item2)>;
+using TWordArray = std::vector<Word>;
+using TMemBlobArray = std::vector<String>;
+
+// The name of the hidden status field of change tracking.
+inline const String KxMemStatusName = "C67F70Z90";
+
+// ===========================================================================
+// One stored record
+// ===========================================================================
+class TKxMemoryRecord : public TPersistent {
+  VCL_DECLARE_CLASS(TKxMemoryRecord, TPersistent)
+ public:
+  // Appends the record to MemoryData with the next ID.
+  explicit TKxMemoryRecord(TKxMemoryData* MemoryData);
+  TKxMemoryRecord(TKxMemoryData* MemoryData, bool UpdateParent);
+  ~TKxMemoryRecord() override;
+
+  // Moves the record to another position of its dataset's list.
+  virtual void SetIndex(Integer Value);
+  // Position in the dataset's list; -1 outside any.
+  Integer GetIndex() const;
+  Integer Index() const { return GetIndex(); }
+  TKxMemoryData* GetMemoryData() const { return FMemoryData; }
+  Integer ID() const { return FID; }
+  Byte* Data() { return FData.data(); }
+  const Byte* Data() const { return FData.data(); }
+  TMemBlobArray& Blobs() { return FBlobs; }
+  std::vector<Variant>& Variants() { return FVariants; }
+
+ protected:
+  // Leaves the current dataset (if any) and joins Value; with UpdateParent
+  // the record is appended and takes the next ID.
+  virtual void SetMemoryData(TKxMemoryData* Value, bool UpdateParent);
+
+ private:
+  friend class TKxMemoryData;
+  TKxMemoryData* FMemoryData = nullptr;
+  Integer FID = 0;
+  // Position last known; checked before use.
+  mutable Integer FIndexHint = -1;
+  std::vector<Byte> FData;
+  TMemBlobArray FBlobs;
+  std::vector<Variant> FVariants;
+};
+
+// ===========================================================================
+// The dataset
+// ===========================================================================
+class TKxMemoryData : public TDataSet {
+  VCL_DECLARE_CLASS(TKxMemoryData, TDataSet)
+ public:
+  explicit TKxMemoryData(TComponent* AOwner);
+  ~TKxMemoryData() override;
+
+  using TDataSet::GetFieldData;
+  using TDataSet::SetFieldData;
+
+  // --- Table operations ---
+  void EmptyTable();
+  // Sorts on the ';'-separated fields (KeyFieldNames when empty).
+  void SortOnFields(const String& FieldNames = String(), bool CaseInsensitive = true, bool Descending = false);
+  // Copies up to RecordCount records (all from the first when 0 or less;
+  // otherwise from the current one); lmCopy takes the source's structure first.
+  Integer LoadFromDataSet(TDataSet* Source, Integer RecordCount, TLoadMode Mode, bool DisableAllControls = true);
+  Integer SaveToDataSet(TDataSet* Dest, Integer RecordCount, bool DisableAllControls = true);
+  void CopyStructure(TDataSet* Source, bool UseAutoIncAsInteger = false);
+
+  // --- Change tracking against the source ---
+  // Writes the pending changes into the source; true only when every change
+  // was applied. Changes that could not be applied stay pending.
+  bool ApplyChanges();
+  void CancelChanges();
+  void ClearChanges();
+  Variant GetValues(const String& FieldNames = String());
+  bool IsDeleted(Integer& Index);
+  Integer FindDeleted(const Variant& KeyValues);
+  bool IsInserted();
+  bool IsUpdated();
+  bool IsOriginal();
+  bool IsLoading() const { return FSaveLoadState == slsLoading; }
+  bool IsSaving() const { return FSaveLoadState == slsSaving; }
+  Integer RowsOriginal() const { return FRowsOriginal; }
+  Integer RowsChanged() const { return FRowsChanged; }
+  Integer RowsAffected() const { return FRowsAffected; }
+  Integer DeletedCount() const { return Integer(FDeletedValues.size()); }
+
+  // --- Searching ---
+  bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) override;
+  Variant Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) override;
+
+  // --- Dataset protocol (public parts) ---
+  bool GetFieldData(TField* Field, void* Buffer) override;
+  bool BookmarkValid(const TBookmark& Bookmark) override;
+  Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
+  TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
+  bool GetCurrentRecord(TRecordBuffer Buffer) override;
+  bool IsSequenced() override { return !Filtered(); }
+  void SetFiltered(bool Value) override;
+  void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
+
+  // --- Properties ---
+  Integer GetCapacity() const { return FRecords.Capacity(); }
+  void SetCapacity(Integer Value) { FRecords.SetCapacity(Value); }
+  TDataSet* GetDataSet() const { return FSrcDataSet; }
+  void SetDataSet(TDataSet* Value);
+  bool GetDataSetClosed() const { return FDataSetClosed; }
+  void SetDataSetClosed(bool Value);
+  const String& GetKeyFieldNames() const { return FKeyFieldNames; }
+  void SetKeyFieldNames(const String& Value) { FKeyFieldNames = Value; }
+  bool GetLoadStructure() const { return FLoadStructure; }
+  void SetLoadStructure(bool Value);
+  bool GetLoadRecords() const { return FLoadRecords; }
+  void SetLoadRecords(bool Value);
+  TApplyMode GetApplyMode() const { return FApplyMode; }
+  void SetApplyMode(TApplyMode Value);
+  bool GetExactApply() const { return FExactApply; }
+  void SetExactApply(bool Value);
+  bool GetAutoIncAsInteger() const { return FAutoIncAsInteger; }
+  void SetAutoIncAsInteger(bool Value) { FAutoIncAsInteger = Value; }
+  const TDataSetNotifyEvent& GetBeforeApply() const { return FBeforeApply; }
+  void SetBeforeApply(const TDataSetNotifyEvent& Value) { FBeforeApply = Value; }
+  const TDataSetNotifyEvent& GetAfterApply() const { return FAfterApply; }
+  void SetAfterApply(const TDataSetNotifyEvent& Value) { FAfterApply = Value; }
+  const TApplyRecordEvent& GetBeforeApplyRecord() const { return FBeforeApplyRecord; }
+  void SetBeforeApplyRecord(const TApplyRecordEvent& Value) { FBeforeApplyRecord = Value; }
+  const TApplyRecordEvent& GetAfterApplyRecord() const { return FAfterApplyRecord; }
+  void SetAfterApplyRecord(const TApplyRecordEvent& Value) { FAfterApplyRecord = Value; }
+
+ protected:
+  // --- New virtual operations ---
+  virtual Integer CompareFields(const void* Data1, const void* Data2, TFieldType FieldType, bool CaseInsensitive);
+  virtual bool GetActiveRecBuf(TRecordBuffer& RecBuf);
+  virtual void SetMemoryRecordData(TRecordBuffer Buffer, Integer Index);
+  virtual void SetAutoIncFields(TRecordBuffer Buffer);
+  virtual Integer CompareRecords(TKxMemoryRecord* Item1, TKxMemoryRecord* Item2);
+
+  // --- Framework overrides ---
+  void ClearCalcFields(TRecordBuffer Buffer) override;
+  void CloseBlob(TField* Field) override;
+  void DoAfterOpen() override;
+  bool GetIsIndexField(TField* Field) override;
+  Integer GetRecordCount() override { return FRecords.Count(); }
+  Integer GetRecNo() override;
+  void SetRecNo(Integer Value) override;
+  void InitRecord(TRecordBuffer Buffer) override;
+  void OpenCursor(bool InfoQuery = false) override;
+  TRecordBuffer AllocRecordBuffer() override;
+  void FreeRecordBuffer(TRecordBuffer& Buffer) override;
+  void GetBookmarkData(TRecordBuffer Buffer, void* Data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer Buffer) override;
+  Word GetRecordSize() override { return Word(std::min(FRecordSize, 0xFFFF)); }
+  void InternalAddRecord(void* Buffer, bool Append) override;
+  void InternalDelete() override;
+  void InternalFirst() override { FRecordPos = -1; }
+  void InternalGotoBookmark(const void* Bookmark) override;
+  void InternalInitRecord(TRecordBuffer Buffer) override;
+  void InternalLast() override { FRecordPos = FRecords.Count(); }
+  void InternalPost() override;
+  void InternalSetToRecord(TRecordBuffer Buffer) override;
+  void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
+  void SetBookmarkData(TRecordBuffer Buffer, const void* Data) override;
+  void SetFieldData(TField* Field, const void* Buffer) override;
+  TGetResult GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) override;
+  void InternalClose() override;
+  void InternalHandleException() override;
+  void InternalInitFieldDefs() override {}
+  void InternalOpen() override;
+  bool IsCursorOpen() override { return FActive; }
+  void InitFieldDefsFromFields() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // --- Record list ---
+  TKxMemoryRecord* AddRecord();
+  TKxMemoryRecord* InsertRecord(Integer Index);
+  TKxMemoryRecord* GetMemoryRecord(Integer Index) const;
+  TKxMemoryRecord* FindRecordID(Integer ID) const;
+  void ClearRecords();
+
+  // --- Buffers and fields ---
+  // The flag byte of an inline field's slot in Buffer (a record buffer or a
+  // record's data block); null for blob and variant fields and for fields
+  // without a definition.
+  Byte* FindFieldData(Byte* Buffer, TField* Field) const;
+  String* BlobOf(TRecordBuffer Buffer, TField* Field) const;
+  Variant* VariantOf(TRecordBuffer Buffer, TField* Field) const;
+  void RecordToBuffer(TKxMemoryRecord* Rec, TRecordBuffer Buffer);
+  void AssignMemoryRecord(TKxMemoryRecord* Rec, TRecordBuffer Buffer);
+  String GetBlobData(TField* Field, TRecordBuffer Buffer) const;
+  void SetBlobData(TField* Field, TRecordBuffer Buffer, const String& Value);
+  Integer CopyFromDataSet();
+  void CreateIndexList(const String& FieldNames);
+  void FreeIndexList();
+  void AddStatusField();
+  void HideStatusField();
+  void CheckStructure(bool UseAutoIncAsInteger);
+  void FixReadOnlyFields(bool MakeReadOnly);
+  void InitBufferPointers(bool GetProps);
+  void CalcRecordSize();
+  void Sort();
+  virtual void DoBeforeApply();
+  virtual void DoAfterApply();
+  virtual void DoBeforeApplyRecord(TDataSet* ADataSet, TRecordStatus RS, bool Found);
+  virtual void DoAfterApplyRecord(TDataSet* ADataSet, TRecordStatus RS, bool Apply);
+
+ private:
+  friend class TKxMemoryRecord;
+  friend class TKxMemBlobStream;
+
+  bool RecordFilter();
+  bool RecordMatchesLookup(const std::vector<TField*>& Fields, const Variant& KeyValues);
+  Integer ApplyTheChanges();
+  bool WriteToSource(TDataSet* Source, bool Insert);
+  Integer StatusOf(TRecordBuffer Buffer);
+  void SetStatusInData(Byte* Data, Integer Status);
+  void ReindexRecords() const;
+  void RemoveFromList(TKxMemoryRecord* Rec);
+  Integer IndexOfRecord(const TKxMemoryRecord* Rec) const;
+  void SetDefaultedProp(bool& Field, bool Value, bool DesignDefault);
+
+  TList FRecords;
+  std::unordered_map<Integer, TKxMemoryRecord*> FRecordsByID;
+  Integer FRecordPos = -1;
+  Integer FRecordSize = 0;      // data block
+  Integer FBookmarkOfs = 0;     // ID and flag in a record buffer
+  Integer FBlobOfs = 0;         // blob strings in a record buffer
+  Integer FVariantOfs = 0;      // variant values in a record buffer
+  Integer FRecBufSize = 0;
+  Integer FBlobCount = 0;
+  Integer FVariantCount = 0;
+  TWordArray FOffsets;                        // by flattened definition position
+  std::vector<Integer> FVariantIndex;         // by flattened definition position
+  std::unordered_map<Integer, Integer> FFieldNoToPos;
+  Integer FLastID = -2147483647 - 1;
+  Integer FAutoInc = 1;
+  bool FActive = false;
+  std::vector<TField*> FIndexList;
+  // Data-block offset and type of each sort field (-1: no slot).
+  std::vector<std::pair<Integer, TFieldType>> FIndexSlots;
+  bool FCaseInsensitiveSort = false;
+  bool FDescendingSort = false;
+  TSaveLoadState FSaveLoadState = slsNone;
+  TField* FDstAutoIncField = nullptr;
+  TField* FSrcAutoIncField = nullptr;
+  Integer FRowsOriginal = 0;
+  Integer FRowsChanged = 0;
+  Integer FRowsAffected = 0;
+  std::vector<Variant> FDeletedValues;
+  String FStatusName = KxMemStatusName;
+
+  TDataSet* FSrcDataSet = nullptr;
+  bool FDataSetClosed = true;
+  String FKeyFieldNames;
+  bool FLoadStructure = false;
+  bool FLoadRecords = false;
+  TApplyMode FApplyMode = amNone;
+  bool FExactApply = false;
+  bool FAutoIncAsInteger = false;
+  TDataSetNotifyEvent FBeforeApply, FAfterApply;
+  TApplyRecordEvent FBeforeApplyRecord, FAfterApplyRecord;
+};
+
+// ===========================================================================
+// Blob stream
+// ===========================================================================
+class TKxMemBlobStream : public TStream {
+  VCL_DECLARE_CLASS(TKxMemBlobStream, TStream)
+ public:
+  TKxMemBlobStream(TBlobField* Field, TBlobStreamMode Mode);
+  ~TKxMemBlobStream() override;
+  Integer Read(void* Buffer, Integer Count) override;
+  Integer Write(const void* Buffer, Integer Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  void Truncate();
+  Integer GetBlobSize();
+
+ private:
+  String CurrentValue();
+
+  TBlobField* FField;
+  TKxMemoryData* FDataSet;
+  TRecordBuffer FBuffer = nullptr;
+  TBlobStreamMode FMode;
+  bool FOpened = false;
+  bool FModified = false;
+  bool FCached = false;
+  Int64 FPosition = 0;
+};
+
+}  // namespace kx

@@ -1,0 +1,423 @@
+// The memory dataset: field types, navigation, bookmarks and record IDs,
+// blobs, filters, sorting, Locate and Lookup, loading and saving, and change
+// tracking with ApplyChanges.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "DataTestSupport.h"
+#include "KxMemoryDataset.h"
+#include "SysUtils.h"
+
+using namespace kx;
+
+namespace {
+
+// A dataset with an integer ID and a string Name, open and filled.
+std::unique_ptr<TKxMemoryData> MakeTable(const std::vector<std::pair<Integer, String>>& Rows,
+                                         TComponent* Owner = nullptr) {
+  auto T = std::make_unique<TKxMemoryData>(Owner);
+  T->FieldDefs()->Add("ID", ftInteger);
+  T->FieldDefs()->Add("Name", ftString, 20);
+  T->Open();
+  for (auto& [Id, Name] : Rows) T->AppendRecord({Id, Name});
+  return T;
+}
+
+std::vector<String> Names(TDataSet* D, const String& Field = "Name") {
+  std::vector<String> V;
+  for (D->First(); !D->Eof(); D->Next()) V.push_back(D->FieldByName(Field)->AsString());
+  return V;
+}
+
+Integer BookmarkId(TDataSet* D) {
+  TBookmark B = D->GetBookmark();
+  Integer Id = 0;
+  std::memcpy(&Id, B.data(), sizeof Id);
+  return Id;
+}
+
+}  // namespace
+
+TEST(MemoryData, EveryFieldTypeKeepsItsValue) {
+  TKxMemoryData M(nullptr);
+  struct Col {
+    const char* Name;
+    TFieldType Type;
+    Integer Size;
+    Variant Value;
+  };
+  const std::vector<Col> Cols = {
+      {"S", ftString, 10, "text"},
+      {"Sm", ftSmallint, 0, Variant(short(-5))},
+      {"I", ftInteger, 0, 123456},
+      {"W", ftWord, 0, Variant((unsigned short)(65535))},
+      {"B", ftBoolean, 0, true},
+      {"F", ftFloat, 0, 2.5},
+      {"C", ftCurrency, 0, 3.25},
+      {"D", ftDate, 0, VarFromDateTime(EncodeDate(2020, 2, 29))},
+      {"T", ftTime, 0, VarFromDateTime(EncodeTime(1, 2, 3, 0))},
+      {"DT", ftDateTime, 0, VarFromDateTime(EncodeDate(2020, 2, 29) + EncodeTime(1, 2, 3, 0))},
+      {"L", ftLargeint, 0, Variant(static_cast<long long>(1) << 40)},
+      {"V", ftVariant, 0, "in a variant"},
+      {"M", ftMemo, 0, String(5000, 'm')},
+  };
+  for (const Col& C : Cols) M.FieldDefs()->Add(C.Name, C.Type, C.Size);
+  M.FieldDefs()->Add("WS", ftWideString, 128);
+  M.FieldDefs()->Add("A", ftAutoInc);
+  M.FieldDefs()->Add("G", ftGuid, 38);
+  M.FieldDefs()->Add("Bcd", ftBCD, 2);
+  M.Open();
+  M.Append();
+  for (const Col& C : Cols) M.FieldByName(C.Name)->SetValue(C.Value);
+  const WideString Wide(128, u'\u00e9');
+  M.FieldByName("WS")->SetAsWideString(Wide);
+  M.FieldByName("G")->SetAsString("{A1B2C3D4-0000-0000-0000-000000000001}");
+  M.FieldByName("Bcd")->SetAsCurrency(Currency(12.34));
+  M.Post();
+  M.Append();
+  M.FieldByName("S")->SetAsString("");
+  M.Post();
+  M.First();
+  for (const Col& C : Cols) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_FALSE(M.FieldByName(C.Name)->IsNull());
+    EXPECT_TRUE(M.FieldByName(C.Name)->Value() == C.Value) << VarToStr(M.FieldByName(C.Name)->Value());
+  }
+  EXPECT_EQ(M.FieldByName("WS")->AsWideString(), Wide);  // 128 characters are a value
+  EXPECT_EQ(M.FieldByName("A")->AsInteger(), 1);
+  EXPECT_EQ(M.FieldByName("G")->AsString(), "{A1B2C3D4-0000-0000-0000-000000000001}");
+  EXPECT_EQ(M.FieldByName("Bcd")->AsCurrency(), Currency(12.34));
+  M.Next();
+  EXPECT_TRUE(M.FieldByName("S")->IsNull());  // an empty string is null
+  EXPECT_TRUE(M.FieldByName("V")->IsNull());
+  EXPECT_TRUE(M.FieldByName("M")->IsNull());
+  EXPECT_EQ(M.FieldByName("A")->AsInteger(), 2);
+}
+
+TEST(MemoryData, UnsupportedPersistentFieldsAreRefused) {
+  TKxMemoryData M(nullptr);
+  auto* F = new TSQLTimeStampField(&M);
+  F->SetFieldName("TS");
+  F->SetDataSet(&M);
+  EXPECT_THROW(M.Open(), EDatabaseError);
+  EXPECT_FALSE(M.Active());
+}
+
+TEST(MemoryData, NavigationRecNoAndRecordIds) {
+  auto T = MakeTable({{1, "a"}, {2, "b"}, {3, "c"}});
+  T->First();
+  EXPECT_EQ(T->RecNo(), 1);
+  EXPECT_EQ(BookmarkId(T.get()), -2147483647);  // the first record's ID
+  T->SetRecNoValue(3);
+  EXPECT_EQ(T->FieldByName("Name")->AsString(), "c");
+  T->SetRecNoValue(0);
+  T->SetRecNoValue(4);
+  EXPECT_EQ(T->RecNo(), 3);
+  EXPECT_EQ(T->RecordCount(), 3);
+  T->Prior();
+  const TBookmark B = T->GetBookmark();
+  T->Delete();
+  EXPECT_FALSE(T->BookmarkValid(B));  // the record is gone
+  EXPECT_EQ(T->FieldByName("Name")->AsString(), "c");
+  while (!T->IsEmpty()) T->Delete();
+  T->AppendRecord({9, "z"});
+  EXPECT_EQ(BookmarkId(T.get()), -2147483647);  // IDs start again
+  T->EmptyTable();
+  EXPECT_TRUE(T->IsEmpty());
+  T->AppendRecord({10, "y"});
+  EXPECT_EQ(BookmarkId(T.get()), -2147483647);
+}
+
+TEST(MemoryData, InsertEditCancelAndBookmarks) {
+  auto T = MakeTable({{1, "a"}, {3, "c"}});
+  T->Last();
+  T->Insert();
+  T->FieldByName("ID")->SetAsInteger(2);
+  T->FieldByName("Name")->SetAsString("b");
+  T->Post();
+  EXPECT_EQ(T->RecNo(), 2);
+  EXPECT_EQ(Names(T.get()), (std::vector<String>{"a", "b", "c"}));
+  T->First();
+  const TBookmark First = T->GetBookmark();
+  T->Edit();
+  T->FieldByName("Name")->SetAsString("changed");
+  T->Cancel();
+  EXPECT_EQ(T->FieldByName("Name")->AsString(), "a");
+  T->Last();
+  T->GotoBookmark(First);
+  EXPECT_EQ(T->FieldByName("ID")->AsInteger(), 1);
+  TBookmark Last;
+  T->Last();
+  Last = T->GetBookmark();
+  EXPECT_EQ(T->CompareBookmarks(First, Last), -1);
+  EXPECT_EQ(T->CompareBookmarks(TBookmark(), TBookmark()), 0);
+  EXPECT_EQ(T->CompareBookmarks(TBookmark(), Last), -1);
+  EXPECT_THROW(T->FieldByName("ID")->SetAsInteger(5), EDatabaseError);  // not editing
+}
+
+TEST(MemoryData, BlobStreams) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("ID", ftInteger);
+  M.FieldDefs()->Add("Data", ftBlob);
+  M.Open();
+  M.Append();
+  M.FieldByName("ID")->SetAsInteger(1);
+  {
+    std::unique_ptr<TStream> S(M.CreateBlobStream(M.FieldByName("Data"), bmWrite));
+    S->WriteBuffer("hello", 5);
+    S->Seek(-2, soEnd);
+    S->WriteBuffer("LOX", 3);
+  }
+  M.Post();
+  EXPECT_EQ(M.FieldByName("Data")->AsString(), "helLOX");
+  M.Edit();
+  M.FieldByName("Data")->SetAsString("other");
+  M.Cancel();
+  EXPECT_EQ(M.FieldByName("Data")->AsString(), "helLOX");
+  std::unique_ptr<TStream> R(M.CreateBlobStream(M.FieldByName("Data"), bmRead));
+  char Buf[3] = {};
+  EXPECT_EQ(R->Read(Buf, 3), 3);
+  EXPECT_EQ(String(Buf, 3), "hel");
+  EXPECT_EQ(R->Write("x", 1), 0);  // a read stream writes nothing
+  EXPECT_EQ(R->Seek(0, soEnd), 6);
+  EXPECT_THROW(M.CreateBlobStream(M.FieldByName("Data"), bmWrite), EDatabaseError);  // not editing
+}
+
+TEST(MemoryData, FilterRecordHidesRecordsButLookupSeesThem) {
+  auto T = MakeTable({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}});
+  T->SetOnFilterRecord([](TDataSet* D, bool& Accept) { Accept = D->FieldByName("ID")->AsInteger() % 2 == 0; });
+  T->SetFiltered(true);
+  EXPECT_EQ(Names(T.get()), (std::vector<String>{"b", "d"}));
+  EXPECT_EQ(T->RecordCount(), 4);
+  EXPECT_FALSE(T->IsSequenced());
+  EXPECT_EQ(VarToStr(T->Lookup("ID", 3, "Name")), "c");
+  EXPECT_TRUE(VarIsNull(T->Lookup("ID", 9, "Name")));
+  T->SetFiltered(false);
+  EXPECT_EQ(Names(T.get()).size(), 4u);
+}
+
+TEST(MemoryData, SortingIsStableAndTotal) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("K", ftString, 10);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.FieldDefs()->Add("Flag", ftBoolean);
+  M.FieldDefs()->Add("G", ftGuid, 38);
+  M.FieldDefs()->Add("Data", ftBlob);
+  M.Open();
+  M.AppendRecord({"b", 1, true, "{B0000000-0000-0000-0000-000000000000}"});
+  M.AppendRecord({"a", 2, false, "{a0000000-0000-0000-0000-000000000000}"});
+  M.AppendRecord({"B", 3, true, "{C0000000-0000-0000-0000-000000000000}"});
+  M.Append();
+  M.FieldByName("Tag")->SetAsInteger(4);  // K and Flag null
+  M.Post();
+  M.SortOnFields("K", true, false);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"4", "2", "1", "3"}));  // null first; b and B keep their order
+  EXPECT_TRUE(M.FieldByName("K")->IsIndexField());
+  M.SortOnFields("K", true, true);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"3", "1", "2", "4"}));
+  M.SortOnFields("K", false, false);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"4", "2", "1", "3"}));  // lower case first
+  M.SortOnFields("Flag;Tag");
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"4", "2", "1", "3"}));
+  M.SortOnFields("G");
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"4", "2", "1", "3"}));  // GUIDs ignore case
+  M.SetKeyFieldNames("");
+  M.SortOnFields("Tag", true, true);
+  M.SortOnFields("");  // no names and no key: the order stays
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"4", "3", "2", "1"}));
+  EXPECT_THROW(M.SortOnFields("Data"), EDatabaseError);
+  EXPECT_FALSE(M.FieldByName("K")->IsIndexField());
+  EXPECT_THROW(M.SortOnFields("Nope"), EDatabaseError);
+}
+
+TEST(MemoryData, LocateLookupAndGetValues) {
+  auto T = MakeTable({{1, "Alpha"}, {2, "beta"}, {3, "Gamma"}});
+  EXPECT_TRUE(T->Locate("Name", "BET", {loCaseInsensitive, loPartialKey}));
+  EXPECT_EQ(T->FieldByName("ID")->AsInteger(), 2);
+  EXPECT_FALSE(T->Locate("Name", "BETA", {}));
+  EXPECT_EQ(T->FieldByName("ID")->AsInteger(), 2);  // back where it was
+  EXPECT_TRUE(T->Locate("ID;Name", VarArrayOf({3, "Gamma"}), {}));
+  EXPECT_EQ(T->RecNo(), 3);
+  EXPECT_THROW(T->Locate("Nope", 1, {}), EDatabaseError);
+  EXPECT_EQ(VarToStr(T->Lookup("Name", "Alpha", "ID")), "1");
+  EXPECT_EQ(T->RecNo(), 3);  // lookup does not move
+  const Variant V = T->GetValues("ID;Name");
+  EXPECT_EQ(VarArrayHighBound(V, 1), 1);
+  EXPECT_EQ(VarToStr(V.GetElement({1})), "Gamma");
+  EXPECT_TRUE(VarIsNull(T->GetValues()));
+  T->SetKeyFieldNames("ID");
+  EXPECT_EQ(VarArrayHighBound(T->GetValues(), 1), 0);
+}
+
+TEST(MemoryData, LoadSaveAndCopyStructure) {
+  TKxMemoryData Src(nullptr);
+  Src.FieldDefs()->Add("ID", ftAutoInc);
+  Src.FieldDefs()->Add("Name", ftString, 20);
+  Src.Open();
+  for (const char* N : {"x", "y", "z"}) Src.AppendRecord({nullptr, N});
+  Src.First();
+  Src.Next();
+
+  TKxMemoryData Copy(nullptr);
+  EXPECT_EQ(Copy.LoadFromDataSet(&Src, 0, lmCopy), 3);
+  EXPECT_EQ(Copy.FieldByName("ID")->DataType(), ftAutoInc);
+  EXPECT_EQ(Names(&Copy), (std::vector<String>{"x", "y", "z"}));
+  EXPECT_EQ(Src.FieldByName("Name")->AsString(), "y");  // the source is back where it was
+  EXPECT_EQ(Copy.LoadFromDataSet(&Copy, 0, lmAppend), 0);
+
+  // Appending some records from the current one; read-only fields are
+  // writable meanwhile and their Tag tells which were read-only.
+  Copy.FieldByName("Name")->SetReadOnly(true);
+  Src.Last();
+  EXPECT_EQ(Copy.LoadFromDataSet(&Src, 1, lmAppend), 1);
+  EXPECT_EQ(Copy.RecordCount(), 4);
+  EXPECT_EQ(Copy.FieldByName("Name")->Tag(), 1);
+  EXPECT_EQ(Copy.FieldByName("ID")->Tag(), 0);
+  EXPECT_TRUE(Copy.FieldByName("Name")->ReadOnly());
+  Copy.Last();
+  EXPECT_EQ(Copy.FieldByName("ID")->AsInteger(), 4);
+
+  TKxMemoryData Dest(nullptr);
+  Dest.CopyStructure(&Src, true);
+  EXPECT_EQ(Dest.FieldByName("ID")->DataType(), ftInteger);
+  Dest.Open();
+  EXPECT_EQ(Src.RecordCount(), 3);
+  EXPECT_EQ(Copy.SaveToDataSet(&Dest, 0), 4);
+  EXPECT_EQ(Names(&Dest), (std::vector<String>{"x", "y", "z", "z"}));
+  EXPECT_EQ(Copy.SaveToDataSet(&Copy, 0), 0);
+}
+
+namespace {
+
+// A source table, and a tracking copy of it loaded when it opens.
+struct TTracked {
+  std::unique_ptr<TKxMemoryData> Source = MakeTable({{1, "a"}, {2, "b"}, {3, "c"}});
+  TKxMemoryData Mem{nullptr};
+  explicit TTracked(TApplyMode Mode, const String& Keys = "ID") {
+    Mem.SetDataSet(Source.get());
+    Mem.SetLoadStructure(true);
+    Mem.SetLoadRecords(true);
+    Mem.SetDataSetClosed(false);
+    Mem.SetApplyMode(Mode);
+    Mem.SetKeyFieldNames(Keys);
+    Mem.Open();
+  }
+};
+
+}  // namespace
+
+TEST(MemoryData, AppendModeKeepsWhatCameFromTheSource) {
+  TTracked T(amAppend);
+  EXPECT_EQ(T.Mem.RecordCount(), 3);
+  EXPECT_EQ(T.Mem.FieldByName("ID")->AsInteger(), 3);  // the last record in append mode
+  EXPECT_FALSE(T.Mem.FieldByName(KxMemStatusName)->Visible());
+  T.Mem.First();
+  T.Mem.Edit();
+  T.Mem.FieldByName("Name")->SetAsString("edited");
+  T.Mem.Post();
+  EXPECT_EQ(T.Mem.FieldByName("Name")->AsString(), "a");
+  T.Mem.Delete();
+  EXPECT_EQ(T.Mem.RecordCount(), 3);
+  T.Mem.AppendRecord({4, "d"});
+  EXPECT_TRUE(T.Mem.IsInserted());
+  EXPECT_EQ(T.Mem.RowsChanged(), 1);
+  T.Mem.AppendRecord({5, "e"});
+  T.Mem.Delete();
+  EXPECT_EQ(T.Mem.RowsChanged(), 1);
+  EXPECT_TRUE(T.Mem.ApplyChanges());
+  EXPECT_EQ(Names(T.Source.get()), (std::vector<String>{"a", "b", "c", "d"}));
+  EXPECT_EQ(T.Mem.RowsChanged(), 0);
+  EXPECT_EQ(T.Mem.RecordCount(), 4);  // reloaded from the source
+}
+
+TEST(MemoryData, MergeModeTracksUpdatesInsertsAndDeletes) {
+  TTracked T(amMerge);
+  T.Mem.First();
+  Integer Index = -1;
+  T.Mem.Delete();  // ID 1
+  EXPECT_EQ(T.Mem.DeletedCount(), 1);
+  EXPECT_EQ(T.Mem.RowsChanged(), 1);
+  T.Mem.AppendRecord({1, "again"});  // the deleted key comes back as an update
+  EXPECT_TRUE(T.Mem.IsUpdated());
+  EXPECT_FALSE(T.Mem.IsDeleted(Index));
+  EXPECT_EQ(Index, -1);
+  EXPECT_EQ(T.Mem.RowsChanged(), 1);
+  T.Mem.Locate("ID", 2, {});
+  T.Mem.Edit();
+  T.Mem.FieldByName("Name")->SetAsString("B");
+  T.Mem.Post();
+  EXPECT_TRUE(T.Mem.IsUpdated());
+  T.Mem.Locate("ID", 3, {});
+  T.Mem.Delete();
+  T.Mem.AppendRecord({7, "new"});
+  EXPECT_EQ(T.Mem.RowsChanged(), 4);
+  std::vector<std::pair<TRecordStatus, bool>> After;
+  T.Mem.SetAfterApplyRecord(
+      TApplyRecordEvent([&](TDataSet*, TRecordStatus S, bool Applied) { After.emplace_back(S, Applied); }));
+  EXPECT_TRUE(T.Mem.ApplyChanges());
+  EXPECT_EQ(After.size(), 4u);
+  std::vector<String> Source = Names(T.Source.get());
+  std::sort(Source.begin(), Source.end());
+  EXPECT_EQ(Source, (std::vector<String>{"B", "again", "new"}));
+  EXPECT_EQ(T.Mem.RowsChanged(), 0);
+  EXPECT_EQ(T.Mem.DeletedCount(), 0);
+  EXPECT_TRUE(T.Mem.ApplyChanges());  // nothing pending
+}
+
+TEST(MemoryData, TwoKeyFieldsMustBothMatchADeletedKey) {
+  TTracked T(amMerge, "ID;Name");
+  T.Mem.First();
+  T.Mem.Delete();  // (1, a)
+  T.Mem.AppendRecord({1, "other"});
+  EXPECT_TRUE(T.Mem.IsInserted());
+  EXPECT_EQ(T.Mem.RowsChanged(), 2);
+}
+
+TEST(MemoryData, AFailedApplyIsReportedAndStaysPending) {
+  TTracked T(amMerge);
+  T.Source->BeforePost = [](TDataSet* D) {
+    if (D->FieldByName("Name")->AsString() == "bad") DatabaseError("refused");
+  };
+  T.Mem.AppendRecord({10, "good"});
+  T.Mem.AppendRecord({11, "bad"});
+  EXPECT_FALSE(T.Mem.ApplyChanges());
+  EXPECT_EQ(T.Mem.RowsChanged(), 1);  // only the refused record is left
+  EXPECT_TRUE(T.Source->Locate("ID", 10, {}));
+  EXPECT_FALSE(T.Source->Locate("ID", 11, {}));
+  EXPECT_EQ(T.Source->State(), dsBrowse);
+  // Once the source accepts it, the rest goes through, once.
+  T.Source->BeforePost = nullptr;
+  EXPECT_TRUE(T.Mem.ApplyChanges());
+  EXPECT_EQ(T.Source->RecordCount(), 5);
+
+  TTracked Exact(amMerge);
+  Exact.Mem.SetExactApply(true);
+  Exact.Source->BeforePost = [](TDataSet*) { DatabaseError("refused"); };
+  Exact.Mem.AppendRecord({12, "x"});
+  bool AfterApply = false;
+  Exact.Mem.SetAfterApply(TDataSetNotifyEvent([&](TDataSet*) { AfterApply = true; }));
+  EXPECT_THROW(Exact.Mem.ApplyChanges(), EDatabaseError);
+  EXPECT_FALSE(AfterApply);
+  EXPECT_EQ(Exact.Mem.RowsChanged(), 1);
+  EXPECT_FALSE(Exact.Mem.IsSaving());
+}
+
+TEST(MemoryData, ApplyNeedsAKeyASourceAndTwoDataFields) {
+  TKxMemoryData Src(nullptr);
+  Src.FieldDefs()->Add("ID", ftInteger);
+  Src.Open();
+  Src.AppendRecord({1});
+  TKxMemoryData Mem(nullptr);
+  Mem.SetDataSet(&Src);
+  Mem.SetLoadStructure(true);
+  Mem.SetLoadRecords(true);
+  Mem.SetApplyMode(amMerge);
+  Mem.SetKeyFieldNames("ID");
+  Mem.Open();
+  EXPECT_EQ(Mem.RecordCount(), 0);  // a single data field is not loaded
+  Mem.AppendRecord({2});
+  EXPECT_FALSE(Mem.ApplyChanges());
+  Mem.CancelChanges();
+  EXPECT_TRUE(Mem.IsEmpty());
+}
