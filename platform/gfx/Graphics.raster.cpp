@@ -142,7 +142,7 @@ double Sweep(double From, double To) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Paint specifications
+// What to paint with
 // ---------------------------------------------------------------------------
 bool TPaintSpec::At(Integer X, Integer Y, uint32_t& C) const {
   if (Pattern && Pattern->Width > 0 && Pattern->Height > 0) {
