@@ -2,6 +2,8 @@
 BUILD      ?= build
 BENCHBUILD ?= build-bench
 JOBS       ?= $(shell nproc)
+# Sanitizer builds: keep the leak checker's suppression summary out of the output.
+export LSAN_OPTIONS ?= print_suppressions=0
 
 # Debian packages the build needs; installed only when missing.
 PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
