@@ -3,6 +3,9 @@
 // SysUtils.dates.cpp, files in SysUtils.files.cpp.
 #include "SysUtils.h"
 
+#include <chrono>
+#include <mutex>
+
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/random.h>
@@ -821,15 +824,55 @@ void Sleep(Cardinal Milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
 }
 
-// The plain monotonic clock. The OS slice links a stronger definition with a
-// clock that tests can freeze and advance.
-__attribute__((weak)) UInt64 GetTickCount64() {
-  timespec T;
-  clock_gettime(CLOCK_MONOTONIC, &T);
-  return UInt64(T.tv_sec) * 1000 + UInt64(T.tv_nsec / 1000000);
+// The platform's monotonic clock, which tests can freeze and advance.
+namespace {
+std::mutex& ClockLock() {
+  static auto* M = new std::mutex;
+  return *M;
+}
+const auto ClockBase = std::chrono::steady_clock::now();
+bool ClockFrozen = false;
+UInt64 FrozenAt = 0;
+Int64 ClockOffset = 0;
+
+UInt64 RealElapsed() {
+  return UInt64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ClockBase)
+                    .count());
+}
+}  // namespace
+
+void (*TickCountAdvancedHook)() = nullptr;
+
+UInt64 GetTickCount64() {
+  std::lock_guard<std::mutex> G(ClockLock());
+  UInt64 Base = ClockFrozen ? FrozenAt : RealElapsed();
+  return UInt64(Int64(Base) + ClockOffset);
 }
 
-__attribute__((weak)) Cardinal GetTickCount() { return Cardinal(GetTickCount64()); }
+Cardinal GetTickCount() { return Cardinal(GetTickCount64()); }
+
+bool TickCountFrozen() {
+  std::lock_guard<std::mutex> G(ClockLock());
+  return ClockFrozen;
+}
+
+void FreezeTickCount(bool Frozen) {
+  std::lock_guard<std::mutex> G(ClockLock());
+  if (Frozen == ClockFrozen) return;
+  if (Frozen)
+    FrozenAt = RealElapsed();
+  else
+    ClockOffset += Int64(FrozenAt) - Int64(RealElapsed());  // continue from the frozen value
+  ClockFrozen = Frozen;
+}
+
+void AdvanceTickCount(Cardinal Milliseconds) {
+  {
+    std::lock_guard<std::mutex> G(ClockLock());
+    ClockOffset += Milliseconds;
+  }
+  if (TickCountAdvancedHook) TickCountAdvancedHook();
+}
 
 Integer RandSeed = 0;
 

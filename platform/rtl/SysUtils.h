@@ -590,6 +590,12 @@ void Sleep(Cardinal Milliseconds);
 // where tests may freeze and advance it.
 Cardinal GetTickCount();
 UInt64 GetTickCount64();
+// Tests stop the clock and move it by hand; the message queue hooks the
+// advance to wake waiting loops.
+void FreezeTickCount(bool Frozen);
+void AdvanceTickCount(Cardinal Milliseconds);
+bool TickCountFrozen();
+extern void (*TickCountAdvancedHook)();
 // The framework's linear congruential generator: RandSeed = RandSeed * 0x08088405 + 1.
 // Deterministic for a given RandSeed; Randomize seeds it from the clock.
 extern Integer RandSeed;

@@ -71,19 +71,6 @@ void HandleSent(TQueue& Q) {
   }
 }
 
-std::mutex& ClockLock() {
-  static auto* M = new std::mutex;
-  return *M;
-}
-const auto ClockBase = std::chrono::steady_clock::now();
-bool ClockFrozen = false;
-UInt64 FrozenAt = 0;
-Int64 ClockOffset = 0;
-
-UInt64 RealElapsed() {
-  return UInt64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ClockBase).count());
-}
-
 UINT_PTR NextThreadTimerId = 0x7FFF0000;
 
 }  // namespace
@@ -368,7 +355,7 @@ bool WaitMessage(Integer Timeout) {
     L.lock();
     if (Paint) return true;
     auto Slice = std::chrono::milliseconds(50);
-    if (NextDue != UINT64_MAX && !ClockFrozen) Slice = std::min(Slice, std::chrono::milliseconds(NextDue - Now));
+    if (NextDue != UINT64_MAX && !TickCountFrozen()) Slice = std::min(Slice, std::chrono::milliseconds(NextDue - Now));
     if (Timeout >= 0) {
       auto Left = std::chrono::milliseconds(Timeout) - (std::chrono::steady_clock::now() - Start);
       if (Left <= std::chrono::milliseconds(0)) return false;
@@ -497,33 +484,10 @@ bool KillTimer(HWND Wnd, UINT_PTR IDEvent) {
 }
 
 // ---------------------------------------------------------------------------
-// Clock
+// Clock: advancing it wakes every queue so due timers fire.
 // ---------------------------------------------------------------------------
-UInt64 GetTickCount64() {
-  std::lock_guard<std::mutex> G(ClockLock());
-  UInt64 Base = ClockFrozen ? FrozenAt : RealElapsed();
-  return UInt64(Int64(Base) + ClockOffset);
-}
-
-DWORD GetTickCount() { return DWORD(GetTickCount64()); }
-
-void FreezeTickCount(bool Frozen) {
-  std::lock_guard<std::mutex> G(ClockLock());
-  if (Frozen == ClockFrozen) return;
-  if (Frozen) {
-    FrozenAt = RealElapsed();
-  } else {
-    // Continue from the frozen value.
-    ClockOffset += Int64(FrozenAt) - Int64(RealElapsed());
-  }
-  ClockFrozen = Frozen;
-}
-
-void AdvanceTickCount(DWORD Milliseconds) {
-  {
-    std::lock_guard<std::mutex> G(ClockLock());
-    ClockOffset += Milliseconds;
-  }
+namespace {
+void WakeAllQueues() {
   std::lock_guard<std::mutex> G(Registry().Lock);
   for (auto& [Id, Q] : Registry().Queues) {
     std::lock_guard<std::mutex> QG(Q->Lock);
@@ -531,5 +495,7 @@ void AdvanceTickCount(DWORD Milliseconds) {
     Q->Wake.notify_all();
   }
 }
+const bool ClockHookInstalled = (TickCountAdvancedHook = &WakeAllQueues, true);
+}  // namespace
 
 }  // namespace vcl

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "SysUtils.h"
 #include "win/Messages.h"
 #include "win/WinTypes.h"
 
@@ -600,10 +601,6 @@ bool MessageBeep(UINT Type);
 Integer BeepCount();
 
 // Milliseconds since the platform started. Tests may freeze it and move it on.
-DWORD GetTickCount();
-UInt64 GetTickCount64();
-void FreezeTickCount(bool Frozen);
-void AdvanceTickCount(DWORD Milliseconds);
 
 // ---------------------------------------------------------------------------
 // Clipboard: an in-process store of byte blocks by format.
