@@ -5,7 +5,6 @@ namespace vcl {
 
 VCL_CLASS(EDatabaseError, Exception)
 
-VCL_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 VCL_ENUM(TFieldType, ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency,
          ftBCD, ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
          ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,

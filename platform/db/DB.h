@@ -98,8 +98,6 @@ VCL_DECLARE_EXCEPTION(EDatabaseError, Exception)
 // Enumerations
 // ---------------------------------------------------------------------------
 // Text alignment of fields and of the controls that show them.
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-VCL_DECLARE_ENUM(TAlignment)
 
 enum TFieldType {
   ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,

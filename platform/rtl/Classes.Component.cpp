@@ -10,6 +10,7 @@
 namespace vcl {
 
 VCL_ENUM(TOperation, opInsert, opRemove)
+VCL_ENUM(TAlignment, taLeftJustify, taRightJustify, taCenter)
 VCL_ENUM(TComponentStateItem, csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor,
          csUpdating, csFixups, csFreeNotification, csInline, csDesignInstance)
 VCL_ENUM(TComponentStyleItem, csInheritable, csCheckPropAvail, csSubComponent, csTransient)

@@ -45,6 +45,10 @@ using TPersistentClass = TClass;
 enum TOperation { opInsert, opRemove };
 VCL_DECLARE_ENUM(TOperation)
 
+// Horizontal alignment of text in fields, labels and panels.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+VCL_DECLARE_ENUM(TAlignment)
+
 enum TComponentStateItem {
   csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating,
   csFixups, csFreeNotification, csInline, csDesignInstance

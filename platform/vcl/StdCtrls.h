@@ -13,7 +13,6 @@
 
 #include <vector>
 
-#include "db/DB.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -33,7 +32,6 @@ constexpr Integer CBN_DROPDOWN = 7;
 constexpr Integer CBN_CLOSEUP = 8;
 constexpr Integer CBN_SELENDOK = 9;
 
-// TAlignment (taLeftJustify, taRightJustify, taCenter) comes with the data layer's header.
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 VCL_DECLARE_ENUM(TTextLayout)
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
