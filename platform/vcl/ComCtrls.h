@@ -1,0 +1,9 @@
+// The common controls: tree and list views, tab and page controls, status
+// and progress bars, the date-time picker and the hot-key edit.
+#pragma once
+
+#include "vcl/ComCtrls.TreeView.h"
+#include "vcl/ComCtrls.ListView.h"
+#include "vcl/ComCtrls.Pages.h"
+#include "vcl/ComCtrls.Bars.h"
+#include "vcl/ComCtrls.DateTime.h"
