@@ -1055,6 +1055,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
 
   // Moves the scan to Pos as if the token of kind TTyp had just been read.
   void JumpTo(Integer Pos, TTokenKind TTyp);
+  // The instance a script function runs for when a script binds it to an
+  // event property of Target.
+  virtual TObject* EventInstance(TObject* Target) { return Target; }
   TKxInterpreterVar* FindScriptVar(const String& Identifier) override;
   bool AnyFlag() const { return FBreak || FContinue || FExit; }
   static bool StatementStarts(TTokenKind T);
@@ -1135,6 +1138,11 @@ class TKxInterpreterUnit : public TKxInterpreterFunction {
   // starts none.
   bool InterpretDeclaration(String& UsesList);
   void RunMain();
+  // The script unit and script class whose methods serve members asked of
+  // Instance; false for an object that no script class stands behind.
+  virtual bool GetScriptClass(TObject* Instance, String& UnitName, String& ClassName) {
+    return false;
+  }
 
   TUnitSection FUnitSection = usUnknown;
   TKxInterpreterGetUnitSource FOnGetUnitSource;

@@ -272,7 +272,7 @@ bool TKxInterpreterFunction::TryBindEvent(const String& Identifier) {
     } else {
       TKxInterpreterEvent* Old = FindEvent(FCurUnitName, Instance, Prop->Name);
       TMethod M = NewEvent(FCurUnitName, Name, Prop->PropType ? Prop->PropType->Name : String(),
-                           Instance, Prop->Name);
+                           EventInstance(Instance), Prop->Name);
       try {
         SetMethodProp(Instance, Prop, M);
       } catch (...) {

@@ -184,7 +184,9 @@ void TKxInterpreterUnit::InterpretUses(String& UsesList) {
 }
 
 void TKxInterpreterUnit::ReadUnit(const String& UnitName) {
+  // Units the host registers (AddExtUnit) are usually on the global adapter.
   if (GetAdapter()->UnitExists(UnitName)) return;
+  if (FSharedAdapter != FAdapter && FSharedAdapter->UnitExists(UnitName)) return;
   GetAdapter()->AddSrcUnit(UnitName, String(), String());
   String SavedUnit = FCurUnitName;
   String SavedSource = GetSource();
@@ -454,26 +456,37 @@ bool TKxInterpreterUnit::GetValue(const String& Identifier, Variant& Value,
                                   TKxInterpreterArgs& Args) {
   if (TKxInterpreterFunction::GetValue(Identifier, Value, Args)) return true;
   TKxInterpreterFunctionDesc* D = nullptr;
+  TObject* Instance = nullptr;
   if (!Args.Obj) {
     D = GetAdapter()->FindFunDesc(FCurUnitName, Identifier, String());
   } else if (Args.ObjTyp == varObject()) {
-    auto* U = dynamic_cast<TKxInterpreterSrcUnit*>(static_cast<TObject*>(Args.Obj));
-    if (U) {
+    auto* O = static_cast<TObject*>(Args.Obj);
+    String UnitName, ClassName;
+    if (auto* U = dynamic_cast<TKxInterpreterSrcUnit*>(O)) {
       D = GetAdapter()->FindFunDesc(U->Identifier, Identifier, String());
       if (D && !Cmp(D->UnitName, U->Identifier)) D = nullptr;
+    } else if (GetScriptClass(O, UnitName, ClassName)) {
+      // A method of the script class behind the object runs for that object.
+      D = GetAdapter()->FindFunDesc(UnitName, Identifier, ClassName);
+      if (D && !Cmp(D->ClassIdentifier, ClassName)) D = nullptr;
+      Instance = O;
     }
   }
   if (!D) return false;
   GetAdapter()->CheckArgs(Args, D->ParamCount, D->ParamTypes);
   TKxInterpreterArgs* Saved = FCurrArgs;
+  TObject* SavedInstance = FCurInstance;
   FCurrArgs = &Args;
+  if (Instance) FCurInstance = Instance;
   try {
     ExecFunction(D);
   } catch (...) {
     FCurrArgs = Saved;
+    FCurInstance = SavedInstance;
     throw;
   }
   FCurrArgs = Saved;
+  FCurInstance = SavedInstance;
   Value = FValue;
   return true;
 }

@@ -68,6 +68,8 @@ const String RsERangeCheckError = "Range check error";
 const String RsEOleNotAvailable = "OLE automation is not available on this platform";
 const String RsEArgumentCount = "More than 33 arguments or open-array elements";
 const String RsERecordTypeMismatch = "Record of another type";
+const String RsENoReportProc = "No report preview procedure is registered";
+const String RsENoReportProc2 = "No report preview procedure taking an interpreter is registered";
 
 const TKxInterpreterErrorsDescr KxInterpreterErrors[KxInterpreterErrorCount] = {
     {0, &RsEInterpreter0},     {1, &RsEInterpreter1},     {2, &RsEInterpreter2},

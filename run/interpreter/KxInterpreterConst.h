@@ -34,6 +34,9 @@ extern const String RsERangeCheckError;
 extern const String RsEOleNotAvailable;
 extern const String RsEArgumentCount;
 extern const String RsERecordTypeMismatch;
+// The script-form unit's report preview without a previewer registered.
+extern const String RsENoReportProc;
+extern const String RsENoReportProc2;
 
 struct TKxInterpreterErrorsDescr {
   Integer ErrCode;

@@ -1,6 +1,6 @@
 #include "KxInterpreter_Windows.h"
 
-#include "vcl/Forms.h"
+#include "vcl/Dialogs.h"
 #include "KxInterpreterPointRect.internal.h"
 #include "win/Windows.h"
 
@@ -13,13 +13,12 @@ TRect Var2Rect(const Variant& Value) { return pointrect::VarRect(Value); }
 
 namespace {
 
-// Scripts' message boxes go to the application's message box, which the host
-// (or a headless test) answers through its hook; there is no system library
-// to call here.
+// Scripts' message boxes go to the platform's message box, which a person
+// answers or, in a headless run, the dialog hook (a queued answer or a
+// handler); there is no system library to call here.
 void ScriptMessageBox(Variant& V, TKxInterpreterArgs& A) {
   using namespace wrap;
-  if (!Application) throw EInvalidOperation("MessageBox needs the application object");
-  V = Application->MessageBox(S(A, 1), S(A, 2), UINT(I(A, 3)));
+  V = vcl::MessageBox(HWND(I(A, 0)), S(A, 1), S(A, 2), UINT(I(A, 3)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
 #include "KxInterpreter_Windows.h"
+#include "KxInterpreterFm.h"
 #include "Units.h"
 
 namespace kx {
@@ -13,6 +14,8 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_SysUtils::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Classes::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Windows::RegisterKxInterpreterAdapter(Adapter);
+  // The adapters of the visual units come here; the script-form unit is last.
+  KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Contnrs.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "Helpers.h"
 #include "KxInterpreter_Classes.h"
@@ -278,16 +279,19 @@ TEST(AdapterWindows, PointsRectsAndMessageBox) {
   EXPECT_EQ(KxInterpreter_Windows::Var2Rect(KxInterpreter_Windows::Rect2Var(TRect(1, 2, 3, 4))).Bottom, 4);
   EXPECT_THROW(KxInterpreter_Windows::Var2Point(Variant(1)), EKxInterpreterError);
 
-  ASSERT_NE(Application, nullptr);
-  UINT Flags = 0;
-  Application->SetMessageBoxHook([&Flags](const String&, const String&, UINT F) {
-    Flags = F;
-    return IDNO;
-  });
+  // Headless, the dialog hook answers the script's message box.
+  ClearShownDialogs();
+  QueueMessageAnswer(mrNo);
   TAdaptProgram P(StandardAdapter());
   EXPECT_EQ(P.Eval("MessageBox(0, 'Sure?', 'Q', MB_YESNO + MB_ICONQUESTION)").AsInteger(), IDNO);
-  EXPECT_EQ(Flags, UINT(0x24));
-  Application->SetMessageBoxHook(nullptr);
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  EXPECT_EQ(ShownDialogs()[0].Text, "Sure?");
+  EXPECT_EQ(ShownDialogs()[0].Title, "Q");
+  EXPECT_EQ(ShownDialogs()[0].DlgType, mtConfirmation);
+  EXPECT_EQ(ShownDialogs()[0].Buttons, mbYesNo);
+  // With no answer the run fails clearly instead of waiting.
+  EXPECT_THROW(P.Eval("MessageBox(0, 'Again?', 'Q', MB_OKCANCEL)"), EDialogError);
+  ClearShownDialogs();
 }
 
 TEST(AdapterOptional, ContnrsTypesAndInterpreterErrors) {
@@ -333,7 +337,8 @@ TEST(AdapterOptional, ContnrsTypesAndInterpreterErrors) {
             "182:");
 }
 
-// The package's start-up registers System, SysUtils, Classes and Windows, in that order.
+// The package's start-up registers System, SysUtils, Classes and Windows, in that order,
+// and the script-form routines last.
 class TRecordingAdapter : public TKxInterpreterAdapter {
  public:
   TRecordingAdapter() : TKxInterpreterAdapter(nullptr) {}
@@ -361,7 +366,8 @@ class TRecordingAdapter : public TKxInterpreterAdapter {
 TEST(AdapterStartUp, RegistersTheFrameworkUnitsInOrder) {
   TRecordingAdapter A;
   RegisterKxInterpreterAdapters(&A);
-  EXPECT_EQ(A.Units, (std::vector<String>{"System", "SysUtils", "Classes", "Windows"}));
+  EXPECT_EQ(A.Units,
+            (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "KxInterpreterFm"}));
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+object ClosingForm: TClosingForm
+  OnClose = FormClose
+end
