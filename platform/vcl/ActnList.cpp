@@ -1,7 +1,9 @@
 #include "vcl/ActnList.h"
 
 #include <algorithm>
-#include <map>
+
+#include "TypInfo.h"
+#include "vcl/Forms.h"
 
 
 namespace vcl {
@@ -15,10 +17,12 @@ std::vector<TCustomActionList*>& LiveLists() {
   return L;
 }
 
-// The links of controls that follow an action, by control.
-std::map<const TComponent*, std::unique_ptr<TControlActionLink>>& ControlLinks() {
-  static std::map<const TComponent*, std::unique_ptr<TControlActionLink>> M;
-  return M;
+// Properties that only some controls have (a check box's Checked, a tool
+// button's ImageIndex) are reached through their published properties.
+PPropInfo ClientProp(TControl* C, const char* Name, TTypeKind Kind) {
+  if (!C) return nullptr;
+  PPropInfo P = GetPropInfo(C, Name);
+  return P && P->PropType && P->PropType->Kind == Kind && P->SetOrd ? P : nullptr;
 }
 
 }  // namespace
@@ -92,20 +96,36 @@ bool TControlActionLink::IsVisibleLinked() {
 bool TControlActionLink::IsOnExecuteLinked() {
   return FAction && FClient && FClient->OnClick == FAction->GetOnExecute();
 }
+bool TControlActionLink::IsCheckedLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(FAction);
+  PPropInfo P = ClientProp(FClient, "Checked", tkEnumeration);
+  return A && P && (GetOrdProp(FClient, P) != 0) == A->GetChecked();
+}
+bool TControlActionLink::IsImageIndexLinked() {
+  auto* A = dynamic_cast<TCustomAction*>(FAction);
+  PPropInfo P = ClientProp(FClient, "ImageIndex", tkInteger);
+  return A && P && GetOrdProp(FClient, P) == A->GetImageIndex();
+}
 void TControlActionLink::SetCaption(const String& V) {
-  if (IsCaptionLinked() || FClient) FClient->SetText(V);
+  if (IsCaptionLinked()) FClient->SetText(V);
 }
 void TControlActionLink::SetEnabled(bool V) {
-  if (FClient) FClient->SetEnabled(V);
+  if (IsEnabledLinked()) FClient->SetEnabled(V);
 }
 void TControlActionLink::SetHint(const String& V) {
-  if (FClient) FClient->SetHint(V);
+  if (IsHintLinked()) FClient->SetHint(V);
 }
 void TControlActionLink::SetHelpContext(Integer V) {
-  if (FClient) FClient->SetHelpContext(V);
+  if (IsHelpContextLinked()) FClient->SetHelpContext(V);
 }
 void TControlActionLink::SetVisible(bool V) {
-  if (FClient) FClient->SetVisible(V);
+  if (IsVisibleLinked()) FClient->SetVisible(V);
+}
+void TControlActionLink::SetChecked(bool V) {
+  if (IsCheckedLinked()) SetOrdProp(FClient, ClientProp(FClient, "Checked", tkEnumeration), V ? 1 : 0);
+}
+void TControlActionLink::SetImageIndex(Integer V) {
+  if (IsImageIndexLinked()) SetOrdProp(FClient, ClientProp(FClient, "ImageIndex", tkInteger), V);
 }
 
 // ---------------------------------------------------------------------------
@@ -167,9 +187,6 @@ void TBasicAction::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == FActionComponent) FActionComponent = nullptr;
-  auto& M = ControlLinks();
-  auto It = M.find(AComponent);
-  if (It != M.end() && It->second->Action() == this) M.erase(It);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,16 +231,22 @@ void TContainedAction::SetIndex(Integer V) {
   FActionList->Change();
 }
 
+// Asks in turn: the action list, the application (OnActionExecute), the
+// action's own handler, then the active form and its controls as targets.
 bool TContainedAction::Execute() {
   if (FActionList && FActionList->GetState() != asNormal) return false;
   if (FActionList && FActionList->ExecuteAction(this)) return true;
-  return TBasicAction::Execute();
+  if (Application && Application->ExecuteAction(this)) return true;
+  if (TBasicAction::Execute()) return true;
+  return Application && SendMessage(Application->Handle(), CM_ACTIONEXECUTE, 0, LPARAM(this)) == 1;
 }
 
 bool TContainedAction::Update() {
   if (FActionList && FActionList->GetState() != asNormal) return false;
   if (FActionList && FActionList->UpdateAction(this)) return true;
-  return TBasicAction::Update();
+  if (Application && Application->UpdateAction(this)) return true;
+  if (TBasicAction::Update()) return true;
+  return Application && SendMessage(Application->Handle(), CM_ACTIONUPDATE, 0, LPARAM(this)) == 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -489,27 +512,30 @@ bool ActionListsShortCut(TComponent* Root, TWMKey& Message) {
 // ---------------------------------------------------------------------------
 void ControlActionChange(TControl* Control, bool CheckDefaults) {
   TBasicAction* Action = Control->GetAction();
-  auto& M = ControlLinks();
   if (!Action) {
-    M.erase(Control);
+    Control->FActionLink.reset();
     return;
   }
-  auto& L = M[Control];
-  if (!L) L = std::make_unique<TControlActionLink>(Control);
-  L->SetAction(Action);
+  if (!Control->FActionLink) Control->FActionLink.reset(Control->CreateActionLink());
+  Control->FActionLink->SetAction(Action);
   auto* A = dynamic_cast<TCustomAction*>(Action);
   if (!A) return;
-  if (!CheckDefaults || Control->GetText().empty()) Control->SetText(A->GetCaption());
+  String Text = Control->GetText();
+  if (!CheckDefaults || Text.empty() || Text == Control->GetName()) Control->SetText(A->GetCaption());
   if (!CheckDefaults || Control->GetEnabledProp()) Control->SetEnabled(A->GetEnabled());
   if (!CheckDefaults || Control->GetHint().empty()) Control->SetHint(A->GetHint());
   if (!CheckDefaults || Control->GetHelpContext() == 0) Control->SetHelpContext(A->GetHelpContext());
   if (!CheckDefaults || Control->GetVisible()) Control->SetVisible(A->GetVisible());
+  if (PPropInfo P = ClientProp(Control, "Checked", tkEnumeration); P && (!CheckDefaults || GetOrdProp(Control, P) == 0))
+    SetOrdProp(Control, P, A->GetChecked() ? 1 : 0);
+  if (PPropInfo P = ClientProp(Control, "ImageIndex", tkInteger); P && (!CheckDefaults || GetOrdProp(Control, P) == -1))
+    SetOrdProp(Control, P, A->GetImageIndex());
 }
 
 bool UpdateControlAction(TControl* Control) {
-  TBasicAction* A = Control->GetAction();
-  if (!A || Control->ComponentState().Contains(csDesigning)) return false;
-  return A->Update();
+  TControlActionLink* L = Control->ActionLink();
+  if (!L || Control->ComponentState().Contains(csDesigning)) return false;
+  return L->Update();
 }
 
 bool ExecuteControlAction(TControl* Control) {
@@ -517,10 +543,8 @@ bool ExecuteControlAction(TControl* Control) {
   if (!A || Control->ComponentState().Contains(csDesigning)) return false;
   // A handler of its own that differs from the action's goes first.
   if (Control->OnClick && Control->OnClick != A->GetOnExecute()) return false;
-  auto& M = ControlLinks();
-  auto It = M.find(Control);
-  if (It == M.end() || It->second->Action() != A) ControlActionChange(Control, true);
-  ControlLinks()[Control]->Execute(Control);
+  if (!Control->FActionLink || Control->FActionLink->Action() != A) ControlActionChange(Control, true);
+  Control->FActionLink->Execute(Control);
   return true;
 }
 

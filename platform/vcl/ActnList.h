@@ -72,23 +72,29 @@ class TActionLink : public TBasicActionLink {
   virtual void SetVisible(bool Value) {}
 };
 
-// Links a control to an action. The control keeps its own Action pointer
-// (TControl::GetAction); controls that follow an action own one of these.
+// Links a control to an action; the control owns it (TControl::ActionLink).
+// A change of the action reaches the control only where the control still
+// shows the action's value. Checked and ImageIndex reach controls that
+// publish such a property.
 class TControlActionLink : public TActionLink {
   VCL_DECLARE_CLASS(TControlActionLink, TActionLink)
  public:
   explicit TControlActionLink(TObject* AClient) : TActionLink(AClient) { AssignClient(AClient); }
   TControl* Client() const { return FClient; }
   bool IsCaptionLinked() override;
+  bool IsCheckedLinked() override;
   bool IsEnabledLinked() override;
   bool IsHintLinked() override;
   bool IsHelpContextLinked() override;
+  bool IsImageIndexLinked() override;
   bool IsVisibleLinked() override;
   bool IsOnExecuteLinked() override;
   void SetCaption(const String& Value) override;
+  void SetChecked(bool Value) override;
   void SetEnabled(bool Value) override;
   void SetHint(const String& Value) override;
   void SetHelpContext(Integer Value) override;
+  void SetImageIndex(Integer Value) override;
   void SetVisible(bool Value) override;
 
  protected:

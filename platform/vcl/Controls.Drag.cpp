@@ -24,12 +24,67 @@ struct TDragProgress {
   HWND Capture = 0;
 } GDrag;
 
+TDragDockObject* DockObject() { return dynamic_cast<TDragDockObject*>(GDrag.Object); }
+
 LRESULT SendDrag(TControl* Target, TDragMessage Msg, const TPoint& Pos) {
   TDragRec Rec;
   Rec.Pos = Pos;
   Rec.Source = GDrag.Object;
   Rec.Target = Target;
+  Rec.Docking = dynamic_cast<TDragDockObject*>(GDrag.Object) != nullptr;
   return Target->Perform(CM_DRAG, WPARAM(Msg), LPARAM(&Rec));
+}
+
+// A dock drag over P: the site it would dock into (asked with CM_DRAG, which
+// places the dock rectangle), or a floating rectangle.
+void DockDragMove(TDragDockObject* D, const TPoint& P) {
+  TControl* Client = GDrag.Control;
+  auto* Site = detail::FindDockSite(Client, P);
+  if (Site != GDrag.Target) {
+    if (GDrag.Target) SendDrag(GDrag.Target, dmDragLeave, P);
+    GDrag.Target = Site;
+    GDrag.Accepted = false;
+  }
+  const bool Entering = Site && D->DragTarget != Site;
+  D->DragTarget = Site;
+  if (Site) {
+    // Only a dock manager makes something of the side the mouse is near;
+    // without one the control lands where it was dropped.
+    D->DropOnControl = detail::DockClientAt(Site, P);
+    if (!(Site->UseDockManager() && Site->DockManager()))
+      D->DropAlign = alNone;
+    else if (D->DropOnControl)
+      D->DropAlign = D->DropOnControl->GetDockEdge(D->DropOnControl->ScreenToClient(P));
+    else
+      D->DropAlign = Site->GetDockEdge(Site->ScreenToClient(P));
+    D->Floating = false;
+    GDrag.Accepted = SendDrag(Site, Entering ? dmDragEnter : dmDragMove, P) != 0;
+  }
+  if (!Site || !GDrag.Accepted) {
+    D->Floating = true;
+    D->DropOnControl = nullptr;
+    D->DropAlign = alNone;
+    D->AdjustDockRect(Bounds(0, 0, Client->GetUndockWidth(), Client->GetUndockHeight()));
+  }
+  D->EraseDragDockImage();
+  D->DrawDragDockImage();
+}
+
+// Drops a dock drag: into the accepting site, or floating. False when the
+// control's current site would not let it go.
+bool DockDrop(TDragDockObject* D, const TPoint& P) {
+  TControl* Client = D->Control();
+  TWinControl* Host = Client->HostDockSite();
+  if (GDrag.Target && GDrag.Accepted) {
+    auto* Site = static_cast<TWinControl*>(GDrag.Target);
+    if (Host && !Host->DoUnDock(Site, Client)) return false;
+    SendDrag(Site, dmDragDrop, P);
+    return true;
+  }
+  const bool InOwnHost = Host && Client->Floating();
+  if (Host && !InOwnHost && !Host->DoUnDock(nullptr, Client)) return false;
+  Client->Perform(CM_FLOAT, 0, LPARAM(D));
+  return true;
 }
 
 void Finish(bool Drop, const TPoint& Pos);
@@ -49,7 +104,11 @@ LRESULT DragWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       return 0;
     }
     case WM_KEYDOWN:
-      if (WParam == WPARAM(VK_ESCAPE)) Finish(false, GDrag.Start);
+    case CN_KEYDOWN:
+      if (WParam == WPARAM(VK_ESCAPE)) {
+        Finish(false, GDrag.Start);
+        return 1;
+      }
       return 0;
     case WM_CAPTURECHANGED:
       if (GDrag.Control && HWND(LParam) != Wnd) Finish(false, GDrag.Start);
@@ -80,6 +139,30 @@ void Finish(bool Drop, const TPoint& Pos) {
   }
   TObject* TargetObj = nullptr;
   TPoint Local;
+  if (auto* Dock = dynamic_cast<TDragDockObject*>(D.Object)) {
+    Dock->EraseDragDockImage();
+    GDrag.Object = D.Object;
+    GDrag.Target = D.Target;
+    GDrag.Accepted = D.Accepted;
+    bool Docked = false;
+    try {
+      if (D.Active && !Drop && D.Target) SendDrag(D.Target, dmDragLeave, Pos);
+      Docked = D.Active && Drop && DockDrop(Dock, Pos);
+    } catch (...) {
+      GDrag = TDragProgress();
+      D.Control->DoEndDockFor(nullptr, 0, 0);
+      if (D.OwnsObject) delete D.Object;
+      throw;
+    }
+    GDrag = TDragProgress();
+    TObject* Where = Docked && D.Target && D.Accepted ? D.Target : nullptr;
+    if (Where) Local = static_cast<TControl*>(Where)->ScreenToClient(Pos);
+    Dock->Dropped = Docked;
+    Dock->Finished(Where, Local.X, Local.Y, Docked);
+    D.Control->DoEndDockFor(Where, Local.X, Local.Y);
+    if (D.OwnsObject) delete D.Object;
+    return;
+  }
   if (D.Active && D.Target) {
     GDrag.Object = D.Object;
     if (Drop && D.Accepted) {
@@ -101,6 +184,25 @@ void Finish(bool Drop, const TPoint& Pos) {
 
 namespace detail {
 
+bool GHasDragStart = false;
+TPoint GDragStart;
+
+void DragControlDestroyed(TControl* Control) {
+  if (GDrag.Target == Control) {
+    GDrag.Target = nullptr;
+    GDrag.Accepted = false;
+    if (GDrag.Object && GDrag.Object->DragTarget == Control) GDrag.Object->DragTarget = nullptr;
+  }
+  if (GDrag.Control != Control) return;
+  TDragProgress D = GDrag;
+  GDrag = TDragProgress();
+  if (D.Capture) {
+    if (GetCapture() == D.Capture) ReleaseCapture();
+    DestroyWindow(D.Capture);
+  }
+  if (D.OwnsObject) delete D.Object;
+}
+
 bool DragActive() { return GDrag.Control != nullptr; }
 
 void DragMouseMove(const TPoint& P) {
@@ -110,6 +212,7 @@ void DragMouseMove(const TPoint& P) {
     GDrag.Active = true;
   }
   GDrag.Object->DragPos = P;
+  if (auto* D = DockObject()) return DockDragMove(D, P);
   TControl* T = FindDragTarget(P, false);
   if (T != GDrag.Target) {
     if (GDrag.Target) SendDrag(GDrag.Target, dmDragLeave, P);
@@ -133,12 +236,29 @@ void DragMouseUp(const TPoint& P) {
 void TControl::BeginDrag(bool Immediate, Integer Threshold) {
   if (ComponentState().Contains(csDesigning) || GDrag.Control) return;
   TDragObject* Obj = nullptr;
-  DoStartDrag(Obj);
+  const bool Docking = FDragKind == dkDock;
+  if (Docking)
+    DoStartDock(Obj);
+  else
+    DoStartDrag(Obj);
   GDrag.Control = this;
   GDrag.OwnsObject = Obj == nullptr;
-  GDrag.Object = Obj ? Obj : new TDragControlObject(this);
+  if (!Obj) Obj = Docking ? static_cast<TDragObject*>(new TDragDockObject(this)) : new TDragControlObject(this);
+  GDrag.Object = Obj;
   GDrag.Threshold = Threshold < 0 ? (Mouse ? Mouse->DragThreshold : 5) : Threshold;
-  GetCursorPos(GDrag.Start);
+  if (detail::GHasDragStart)
+    GDrag.Start = detail::GDragStart;
+  else
+    GetCursorPos(GDrag.Start);
+  detail::GHasDragStart = false;
+  if (auto* D = dynamic_cast<TDragDockObject*>(Obj)) {
+    // Remember where the control was gripped for the floating rectangle.
+    TRect R = D->DockRect;
+    if (R.IsEmpty()) R = Bounds(GDrag.Start.X, GDrag.Start.Y, 1, 1);
+    D->MouseDeltaX = R.Width() > 0 ? double(GDrag.Start.X - R.Left) / R.Width() : 0;
+    D->MouseDeltaY = R.Height() > 0 ? double(GDrag.Start.Y - R.Top) / R.Height() : 0;
+    D->DragPos = GDrag.Start;
+  }
   GDrag.Capture = DragWindow();
   SetCapture(GDrag.Capture);
   if (Immediate) {
@@ -178,6 +298,25 @@ void TControl::DragDrop(TObject* Source, Integer X, Integer Y) {
 void TControl::CMDrag(TCMDrag& M) {
   auto* Rec = static_cast<TDragRec*>(M.DragRec);
   if (!Rec || Rec->Target != this) return;
+  if (Rec->Docking) {
+    auto* Site = dynamic_cast<TWinControl*>(this);
+    auto* D = dynamic_cast<TDragDockObject*>(Rec->Source);
+    if (!Site || !D) return;
+    TPoint P = ScreenToClient(Rec->Pos);
+    switch (TDragMessage(M.DragMessage)) {
+      case dmDragEnter:
+      case dmDragLeave:
+      case dmDragMove: {
+        bool Accept = true;
+        Site->DockOver(D, P.X, P.Y, TDragState(M.DragMessage), Accept);
+        M.Result = Accept ? 1 : 0;
+        break;
+      }
+      case dmDragDrop: Site->DockDrop(D, P.X, P.Y); break;
+      default: break;
+    }
+    return;
+  }
   TObject* Source = Rec->Source ? Rec->Source->Source() : nullptr;
   TPoint P = ScreenToClient(Rec->Pos);
   switch (TDragMessage(M.DragMessage)) {

@@ -76,15 +76,44 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& M) {
   M.Result = 1;
 }
 
-void TWinControl::WMPrintClient(TWMPrintClient& M) {
-  if (!M.DC) return;
-  ControlState.Include(csPaintCopy);
+namespace {
+
+TPrintClientHandler GPrintClientHandler = nullptr;
+
+// Paints the client area (and the graphic children) into the DC of the
+// message, as a WM_PAINT with that DC.
+void DefaultPrintClient(TWinControl* Control, TMessage& M) {
+  M.Result = 0;
+  if (!M.WParam) return;
+  const bool WasCopy = Control->ControlState.Contains(csPaintCopy);
+  Control->ControlState.Include(csPaintCopy);
+  struct TGuard {
+    TWinControl* C;
+    bool Keep;
+    ~TGuard() {
+      if (!Keep) C->ControlState.Exclude(csPaintCopy);
+    }
+  } Guard{Control, WasCopy};
   TMessage P;
   P.Msg = WM_PAINT;
-  P.WParam = WPARAM(M.DC);
-  WindowProc(P);
-  ControlState.Exclude(csPaintCopy);
-  M.Result = 0;
+  P.WParam = M.WParam;
+  Control->WindowProc(P);
+}
+
+}  // namespace
+
+TPrintClientHandler SetPrintClientHandler(TPrintClientHandler Handler) {
+  TPrintClientHandler Old = GPrintClientHandler;
+  GPrintClientHandler = Handler;
+  return Old;
+}
+
+void TWinControl::WMPrintClient(TWMPrintClient& M) {
+  TMessage& Raw = reinterpret_cast<TMessage&>(M);
+  if (TPrintClientHandler H = GPrintClientHandler)
+    H(this, Raw, &DefaultPrintClient);
+  else
+    DefaultPrintClient(this, Raw);
 }
 
 void TWinControl::WMPaint(TWMPaint& M) {
@@ -133,6 +162,7 @@ void TWinControl::PaintHandler(TWMPaint& M) {
       D->Restore(Level);
     }
     PaintControls(DC, nullptr);
+    if (FDockSite && FUseDockManager && FDockManager) FDockManager->PaintSite(DC);
   }
   if (!M.DC) EndPaint(FHandle, PS);
 }
@@ -386,6 +416,7 @@ std::unique_ptr<TBitmap> RenderControl(TControl* Control) {
     return Bmp;
   }
   DrawWindowFrame(H, DC);
+  if (auto* F = dynamic_cast<TCustomForm*>(W)) F->PaintMenuBar(DC);
   TRect WR;
   GetWindowRect(H, WR);
   TPoint CO;

@@ -159,7 +159,15 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
 
 TWinControl::~TWinControl() {
   Destroying();
+  if (FHostDockSite) FHostDockSite->DockClientGone(this);
+  detail::ForgetDockSite(this);
+  for (TControl* C : FDockClients) C->FHostDockSite = nullptr;
+  FDockClients.clear();
+  SetDockManager(nullptr);
   if (FParent) RemoveFocus(true);
+  // Leave the parent while this is still a windowed control: past this
+  // destructor the parent could no longer tell which of its lists holds it.
+  if (FParent) FParent->RemoveControl(this);
   if (FHandle) DestroyWindowHandle();
   while (ControlCount() > 0) {
     TControl* C = Controls(ControlCount() - 1);
@@ -231,6 +239,7 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
+  if (AControl->FHostDockSite == this && !AControl->ControlState.Contains(csDocking)) DockClientGone(AControl);
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     W->RemoveFocus(true);
@@ -633,7 +642,35 @@ void TWinControl::CMParentCtl3DChanged(TMessage&) {
   FParentCtl3D = true;
 }
 
-void TWinControl::CMCursorChanged(TMessage&) {}
+void TWinControl::CMCursorChanged(TMessage&) {
+  // The cursor changes at once when the mouse is over the control.
+  if (!FHandle || ComponentState().Contains(csDesigning)) return;
+  TPoint P;
+  GetCursorPos(P);
+  if (WindowFromPoint(P) == FHandle) Perform(WM_SETCURSOR, WPARAM(FHandle), MakeLParam(Word(HTCLIENT), Word(WM_MOUSEMOVE)));
+}
+
+void TWinControl::WMSetCursor(TWMSetCursor& M) {
+  if (!ComponentState().Contains(csDesigning)) {
+    if (Screen && Screen->GetCursor() != crDefault) {
+      ::vcl::SetCursor(Screen->GetCursors(Screen->GetCursor()));
+      M.Result = 1;
+      return;
+    }
+    if (M.CursorWnd == FHandle && M.HitTest == HTCLIENT) {
+      TPoint P;
+      GetCursorPos(P);
+      TControl* C = ControlAtPos(ScreenToClient(P), false);
+      TCursor Cur = C ? C->GetCursor() : crDefault;
+      if (Cur == crDefault) Cur = FCursor;
+      if (Cur == crDefault) Cur = crArrow;
+      if (Screen) ::vcl::SetCursor(Screen->GetCursors(Cur));
+      M.Result = 1;
+      return;
+    }
+  }
+  DefaultHandler(reinterpret_cast<TMessage&>(M));
+}
 
 void TWinControl::SetParentBackground(bool V) {
   if (GetParentBackground() == V) return;
@@ -679,8 +716,14 @@ void TWinControl::SetBevelWidth(TBevelWidth V) {
 }
 
 void TWinControl::SetParent(TWinControl* AParent) {
+  if (AParent == FParent) return;
   if (!FParent && FParentWindow && AParent) SetParentWindow(0);
+  // A top-level window (a form being docked) becomes a child window: its
+  // window is made again with the child's styles.
+  if (!FParent && AParent && FHandle) DestroyHandle();
   TControl::SetParent(AParent);
+  // A form leaving its parent shows as a window of its own again.
+  if (!AParent) UpdateControlState();
 }
 
 void TWinControl::Loaded() {
@@ -790,6 +833,7 @@ void TWinControl::AlignControl(TControl* AControl) {
     return;
   }
   DisableAlign();
+  if (FDockSite && FUseDockManager && FDockManager) FDockManager->ResetBounds(false);
   TRect R = GetClientRect();
   AlignControls(AControl, R);
   ControlState.Exclude(csAlignmentNeeded);
@@ -1251,6 +1295,12 @@ void TWinControl::CNKeyDown(TWMKey& M) {
 void TWinControl::CNSysKeyDown(TWMKey& M) {
   M.Result = 1;
   if (IsMenuKey(M)) return;
+  // F10 opens the form's menu bar.
+  if (M.CharCode == VK_F10 && !ComponentState().Contains(csDesigning) && GetKeyState(VK_SHIFT) >= 0 &&
+      GetKeyState(VK_CONTROL) >= 0) {
+    TCustomForm* F = GetParentForm(this);
+    if (F && F->Perform(WM_SYSCOMMAND, SC_KEYMENU, 0) != 0) return;
+  }
   M.Result = 0;
 }
 
@@ -1267,7 +1317,10 @@ void TWinControl::CNChar(TWMKey& M) {
 void TWinControl::CNSysChar(TWMKey& M) {
   if (ComponentState().Contains(csDesigning) || M.CharCode == VK_SPACE) return;
   TCustomForm* F = GetParentForm(this);
-  if (F) M.Result = F->Perform(CM_DIALOGCHAR, M.CharCode, M.KeyData);
+  if (!F) return;
+  M.Result = F->Perform(CM_DIALOGCHAR, M.CharCode, M.KeyData);
+  // Alt + a letter no control took: the menu bar's accelerators.
+  if (M.Result == 0) M.Result = F->Perform(WM_SYSCOMMAND, SC_KEYMENU, LPARAM(M.CharCode));
 }
 
 void TWinControl::CMChildKey(TMessage& M) {

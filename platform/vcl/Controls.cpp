@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "SysUtils.h"
+#include "vcl/ActnList.h"
 #include "vcl/Controls.internal.h"
 #include "vcl/Forms.h"
 
@@ -309,6 +310,11 @@ struct TEventTypeNames {
     RegisterEventType("TEndDragEvent", TEndDragEvent::Signature());
     RegisterEventType("TCanResizeEvent", TCanResizeEvent::Signature());
     RegisterEventType("TContextPopupEvent", TContextPopupEvent::Signature());
+    RegisterEventType("TStartDockEvent", TStartDockEvent::Signature());
+    RegisterEventType("TDockOverEvent", TDockOverEvent::Signature());
+    RegisterEventType("TDockDropEvent", TDockDropEvent::Signature());
+    RegisterEventType("TGetSiteInfoEvent", TGetSiteInfoEvent::Signature());
+    RegisterEventType("TUnDockEvent", TUnDockEvent::Signature());
   }
 } EventTypeNames;
 }  // namespace
@@ -374,7 +380,10 @@ TControl::~TControl() {
   Destroying();
   if (ControlHooks().ControlDestroyed) ControlHooks().ControlDestroyed(this);
   if (detail::GCaptureControl == this) detail::GCaptureControl = nullptr;
+  detail::DragControlDestroyed(this);
+  if (FHostDockSite) FHostDockSite->DockClientGone(this);
   if (FParent) FParent->RemoveControl(this);
+  FActionLink.reset();
   FFont->OnChange = nullptr;
 }
 
@@ -407,8 +416,14 @@ void TControl::WndProc(TMessage& M) {
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
-        if (FDragMode == dmAutomatic && FDragKind == dkDrag && !ComponentState().Contains(csDesigning)) {
-          BeginDrag(Mouse ? Mouse->DragImmediate : true);
+        if (FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning)) {
+          // Dock drags always wait for the mouse to move past the threshold.
+          if (FParent || Is<TWinControl>(this)) {
+            detail::GDragStart = ClientToScreen(LParamToPoint(M.LParam));
+            detail::GHasDragStart = true;
+          }
+          BeginDrag(FDragKind == dkDrag && (Mouse ? Mouse->DragImmediate : true));
+          detail::GHasDragStart = false;
           return;
         }
         ControlState.Include(csLButtonDown);
@@ -417,7 +432,14 @@ void TControl::WndProc(TMessage& M) {
       default: break;
     }
   }
+  // A docked control tells its site when its caption or visibility changes.
+  // (Other messages may free the control: it is not looked at after them.)
+  const bool Notify = M.Msg == CM_VISIBLECHANGED || M.Msg == WM_SETTEXT || M.Msg == CM_INVALIDATEDOCKHOST;
   Dispatch(M);
+  if (Notify && FHostDockSite) {
+    TMessage Inner = M;
+    FHostDockSite->Perform(CM_DOCKNOTIFICATION, WPARAM(this), LPARAM(&Inner));
+  }
 }
 
 void TControl::Dispatch(TMessage& M) {
@@ -449,6 +471,7 @@ void TControl::Dispatch(TMessage& M) {
     case CM_MOUSEWHEEL: return CMMouseWheel(MsgAs<TCMMouseWheel>(M));
     case CM_HINTSHOW: return CMHintShow(M);
     case CM_DRAG: return CMDrag(MsgAs<TCMDrag>(M));
+    case CM_FLOAT: return CMFloat(M);
     default: DefaultHandler(M);
   }
 }
@@ -628,7 +651,7 @@ void TControl::Resize() {
 
 void TControl::Loaded() {
   TComponent::Loaded();
-  if (FAction) ActionChange(reinterpret_cast<TObject*>(FAction), true);
+  if (FAction) ActionChange(FAction, true);
   UpdateAnchorRules();
 }
 
@@ -761,20 +784,45 @@ void TControl::SetPopupMenu(TPopupMenu* V) {
 }
 
 void TControl::SetAction(TBasicAction* V) {
-  auto* C = reinterpret_cast<TComponent*>(V);
-  if (FAction) reinterpret_cast<TComponent*>(FAction)->RemoveFreeNotification(this);
+  if (V == FAction) return;
+  if (FAction) FAction->RemoveFreeNotification(this);
   FAction = V;
-  if (C) {
-    C->FreeNotification(this);
-    ActionChange(reinterpret_cast<TObject*>(C), ComponentState().Contains(csLoading));
+  if (!V) {
+    FActionLink.reset();
+    return;
   }
+  if (!FActionLink) FActionLink.reset(CreateActionLink());
+  FActionLink->SetAction(V);
+  V->FreeNotification(this);
+  ActionChange(V, ComponentState().Contains(csLoading));
+}
+
+TControlActionLink* TControl::CreateActionLink() { return new TControlActionLink(this); }
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) { ControlActionChange(this, CheckDefaults); }
+
+void TControl::InitiateAction() { UpdateControlAction(this); }
+
+bool TControl::ExecuteAction(TBasicAction* Action) {
+  if (!Action || !Action->HandlesTarget(this)) return false;
+  Action->ExecuteTarget(this);
+  return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+  if (!Action || !Action->HandlesTarget(this)) return false;
+  Action->UpdateTarget(this);
+  return true;
 }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   if (AComponent == reinterpret_cast<TComponent*>(FPopupMenu)) FPopupMenu = nullptr;
-  if (AComponent == reinterpret_cast<TComponent*>(FAction)) FAction = nullptr;
+  if (AComponent == FAction) {
+    FAction = nullptr;
+    FActionLink.reset();
+  }
 }
 
 void TControl::SetBiDiMode(TBiDiMode V) {
@@ -870,6 +918,7 @@ void TControl::SetMouseCapture(bool V) {
 }
 
 void TControl::Click() {
+  if (ExecuteControlAction(this)) return;
   if (OnClick) OnClick(this);
 }
 

@@ -40,6 +40,8 @@ class TPopupMenu;
 class TDragObject;
 class TDragDockObject;
 class TSizeConstraints;
+class TControlActionLink;
+class TStream;
 
 // ---------------------------------------------------------------------------
 // Enumerations and small types
@@ -141,6 +143,13 @@ using TAlignInsertBeforeEvent = TEvent<bool(TWinControl* Sender, TControl* C1, T
 using TAlignPositionEvent = TEvent<void(TWinControl* Sender, TControl* Control, Integer& NewLeft, Integer& NewTop,
                                         Integer& NewWidth, Integer& NewHeight, TRect& AlignRect)>;
 using TWndMethod = TEvent<void(TMessage& Message)>;
+using TStartDockEvent = TEvent<void(TObject* Sender, TDragDockObject*& DragObject)>;
+using TDockOverEvent = TEvent<void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y, TDragState State,
+                                   bool& Accept)>;
+using TDockDropEvent = TEvent<void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y)>;
+using TGetSiteInfoEvent = TEvent<void(TObject* Sender, TControl* DockClient, TRect& InfluenceRect, TPoint MousePos,
+                                      bool& CanDock)>;
+using TUnDockEvent = TEvent<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
 
 // ---------------------------------------------------------------------------
 // Message maps
@@ -209,6 +218,16 @@ struct TControlHooks {
 };
 TControlHooks& ControlHooks();
 
+// WM_PRINTCLIENT: every windowed control's handling of it goes through one
+// process-wide handler, which a library may replace to repair how controls
+// print themselves. The handler gets the control, the message and the
+// default handling (Inherited), which paints the client area into the DC in
+// WParam; it may call Inherited or not. Returns the previous handler; null
+// restores the default (which simply calls Inherited).
+using TPrintClientHandler = void (*)(TWinControl* Control, TMessage& Message,
+                                     void (*Inherited)(TWinControl*, TMessage&));
+TPrintClientHandler SetPrintClientHandler(TPrintClientHandler Handler);
+
 // ---------------------------------------------------------------------------
 // TSizeConstraints
 // ---------------------------------------------------------------------------
@@ -264,6 +283,7 @@ class TBaseDragControlObject : public TDragObject {
  public:
   explicit TBaseDragControlObject(TControl* AControl) : FControl(AControl) {}
   TControl* Control() const { return FControl; }
+  void SetControl(TControl* Value) { FControl = Value; }
   TObject* Source() override;
 
  protected:
@@ -275,6 +295,68 @@ class TDragControlObject : public TBaseDragControlObject {
  public:
   using TBaseDragControlObject::TBaseDragControlObject;
   TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+};
+
+// The drag object of a dock drag: where the control would land (DockRect,
+// screen coordinates), on which side (DropAlign) of which docked control
+// (DropOnControl), or that it would float.
+class TDragDockObject : public TBaseDragControlObject {
+  VCL_DECLARE_CLASS(TDragDockObject, TBaseDragControlObject)
+ public:
+  explicit TDragDockObject(TControl* AControl);
+  ~TDragDockObject() override;
+  TCursor GetDragCursor(bool Accepted, Integer X, Integer Y) override;
+  // Dock sites see the drag object itself.
+  TObject* Source() override { return this; }
+  // Moves DockRect so that it keeps the control's grip point under DragPos.
+  virtual void AdjustDockRect(const TRect& ARect);
+  // Shows / hides the dock rectangle feedback (a frame of FrameWidth pixels).
+  virtual void DrawDragDockImage();
+  virtual void EraseDragDockImage();
+  TBrush* Brush() const { return FBrush.get(); }
+  void SetBrush(TBrush* Value);
+  TRect DockRect;
+  TAlign DropAlign = alNone;
+  TControl* DropOnControl = nullptr;
+  bool Floating = false;
+  Integer FrameWidth = 4;
+  // Whether the last feedback frame is still to be erased.
+  bool EraseDockRect = false;
+  // Where the control was gripped, as fractions of its width and height:
+  // a floating dock rectangle keeps that point under the mouse.
+  double MouseDeltaX = 0, MouseDeltaY = 0;
+  // Screen rectangle the feedback frame shows now (empty when hidden).
+  TRect ShownDockRect() const { return FShownRect; }
+
+ private:
+  std::unique_ptr<TBrush> FBrush;
+  TRect FShownRect;
+};
+
+// What a dock site uses to lay out its dock clients. The platform calls it:
+// InsertControl when a control docks, RemoveControl when one leaves (or goes
+// away), ResetBounds when the site is realigned or resized, PaintSite after
+// the site painted, PositionDockRect while a control is dragged over the
+// site, SetReplacingControl around a control that takes another's place,
+// and BeginUpdate/EndUpdate around batches. Sites hold their manager as a
+// counted reference.
+class IDockManager : public IInterface {
+ public:
+  static const TGUID IID;
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+  virtual void GetControlBounds(TControl* Control, TRect& CtlBounds) = 0;
+  virtual void InsertControl(TControl* Control, TAlign InsertAt, TControl* DropCtl) = 0;
+  virtual void LoadFromStream(TStream* Stream) = 0;
+  virtual void PaintSite(HDC DC) = 0;
+  virtual void PositionDockRect(TControl* Client, TControl* DropCtl, TAlign DropAlign, TRect& DockRect) = 0;
+  virtual void RemoveControl(TControl* Control) = 0;
+  virtual void ResetBounds(bool Force) = 0;
+  virtual void SaveToStream(TStream* Stream) = 0;
+  virtual void SetReplacingControl(TControl* Control) = 0;
+
+ protected:
+  ~IDockManager() = default;
 };
 
 // Record of CM_DRAG's LParam.
@@ -440,8 +522,56 @@ class TControl : public TComponent {
   virtual void DragDrop(TObject* Source, Integer X, Integer Y);
   // Ends a drag of this control (called by the drag machinery).
   void DoEndDragFor(TObject* Target, Integer X, Integer Y);
+  // Ends a dock drag of this control (called by the drag machinery).
+  void DoEndDockFor(TObject* Target, Integer X, Integer Y) { DoEndDock(Target, X, Y); }
   // Idle-time hook of the actions layer: refreshes the linked action.
-  virtual void InitiateAction() {}
+  virtual void InitiateAction();
+  // The link to Action (null without an action).
+  TControlActionLink* ActionLink() const { return FActionLink.get(); }
+  // Runs Action for a target: true when the action handles this control.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
+
+  // Docking
+  // Docks the control into NewDockSite (null floats it), on the ControlSide
+  // of DropControl (a dock client of the site) or, without one, of the site.
+  // False when the current site refused to let it go.
+  bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+  // Floats the control at a screen rectangle: a form moves there itself,
+  // other controls get a floating dock site of FloatingDockSiteClass.
+  bool ManualFloat(const TRect& ScreenPos);
+  // Moves the control into NewDockSite at ARect (the site's client
+  // coordinates; screen coordinates when NewDockSite is null, which floats
+  // it), keeping the dock client lists in step.
+  void Dock(TWinControl* NewDockSite, const TRect& ARect);
+  // The nearest side of the control to a client point.
+  virtual TAlign GetDockEdge(const TPoint& MousePos);
+  TWinControl* HostDockSite() const { return FHostDockSite; }
+  TWinControl* GetHostDockSite() const { return FHostDockSite; }
+  void SetHostDockSite(TWinControl* Value);
+  // Not docked anywhere: a form on its own, or a control alone in a
+  // floating dock site.
+  bool Floating() const;
+  bool GetFloating() const { return Floating(); }
+  // The class of the form a floating control is put on; a form floats as
+  // itself.
+  TClass GetFloatingDockSiteClass() const;
+  void SetFloatingDockSiteClass(TClass Value) { FFloatingDockSiteClass = Value; }
+  TDockOrientation DockOrientation = doNoOrient;
+  Integer GetLRDockWidth() const { return FLRDockWidth > 0 ? FLRDockWidth : GetUndockWidth(); }
+  void SetLRDockWidth(Integer V) { FLRDockWidth = V; }
+  Integer GetTBDockHeight() const { return FTBDockHeight > 0 ? FTBDockHeight : GetUndockHeight(); }
+  void SetTBDockHeight(Integer V) { FTBDockHeight = V; }
+  Integer GetUndockWidth() const { return FUndockWidth > 0 ? FUndockWidth : FWidth; }
+  void SetUndockWidth(Integer V) { FUndockWidth = V; }
+  Integer GetUndockHeight() const { return FUndockHeight > 0 ? FUndockHeight : FHeight; }
+  void SetUndockHeight(Integer V) { FUndockHeight = V; }
+  Integer LRDockWidth() const { return GetLRDockWidth(); }
+  Integer TBDockHeight() const { return GetTBDockHeight(); }
+  Integer UndockWidth() const { return GetUndockWidth(); }
+  Integer UndockHeight() const { return GetUndockHeight(); }
+  TStartDockEvent OnStartDock;
+  TEndDragEvent OnEndDock;
 
   // Events
   TNotifyEvent OnClick;
@@ -493,7 +623,20 @@ class TControl : public TComponent {
   virtual void RequestAlign();
   virtual void ChangeScale(Integer M, Integer D);
   virtual void FontChanged(TObject* Sender);
-  virtual void ActionChange(TObject* Sender, bool CheckDefaults) {}
+  // Copies the action's state into the control (where the control still
+  // has its default, with CheckDefaults).
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+  // The link the control makes when it gets an action.
+  virtual TControlActionLink* CreateActionLink();
+  // Docking steps, in the order a dock drag uses them.
+  virtual void DoStartDock(TDragObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
+  // The control moves to NewDockSite; ARect may be adjusted.
+  virtual void DoDock(TWinControl* NewDockSite, TRect& ARect);
+  // A floating site for the control at a screen rectangle (owned by the
+  // caller until the control is docked in it), or null.
+  virtual TWinControl* CreateFloatingDockSite(const TRect& Bounds);
+  void CMFloat(TMessage& M);
   virtual TPopupMenu* GetPopupMenuForContext() { return FPopupMenu; }
   // Invalidates the control's rectangle on its parent.
   void InvalidateControl(bool IsVisible, bool IsOpaque);
@@ -557,8 +700,14 @@ class TControl : public TComponent {
   TDragKind FDragKind = dkDrag;
   TCursor FDragCursor = crDrag;
   TBasicAction* FAction = nullptr;
+  std::unique_ptr<TControlActionLink> FActionLink;
+  TWinControl* FHostDockSite = nullptr;
+  TClass FFloatingDockSiteClass = nullptr;
+  Integer FLRDockWidth = 0, FTBDockHeight = 0, FUndockWidth = 0, FUndockHeight = 0;
 
   friend class TWinControl;
+  friend void ControlActionChange(TControl*, bool);
+  friend bool ExecuteControlAction(TControl*);
   friend class TSizeConstraints;
   friend class TCustomForm;
   friend void SetCaptureControl(TControl*);
@@ -681,6 +830,44 @@ class TWinControl : public TControl {
   void PaintTo(TCanvas* Canvas, Integer X, Integer Y);
   void PaintToDC(HDC DC, Integer X, Integer Y) override { PaintTo(DC, X, Y); }
 
+  // Docking
+  // A dock site accepts controls dragged (or ManualDock'ed) onto it.
+  bool GetDockSite() const { return FDockSite; }
+  void SetDockSite(bool V);
+  bool DockSite() const { return FDockSite; }
+  // A dock site that uses a dock manager lets it lay out its clients.
+  bool GetUseDockManager() const { return FUseDockManager; }
+  void SetUseDockManager(bool V);
+  bool UseDockManager() const { return FUseDockManager; }
+  IDockManager* DockManager() const { return FDockManager; }
+  IDockManager* GetDockManager() const { return FDockManager; }
+  // Installs a manager (a counted reference; null removes it).
+  void SetDockManager(IDockManager* Value);
+  Integer DockClientCount() const { return Integer(FDockClients.size()); }
+  TControl* DockClients(Integer Index) const;
+  Integer VisibleDockClientCount() const;
+  // Drops a dragged control here: sends CM_DOCKCLIENT and, when the answer
+  // is not negative, fires OnDockDrop.
+  virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
+  // A control is dragged over the site: places the dock rectangle
+  // (PositionDockRect), then asks DoDockOver.
+  virtual void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  // Whether Client may leave for NewTarget (null: floating); true when it
+  // left (OnUnDock allowed it and CM_UNDOCKCLIENT answered 0).
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+  // Where a client may be docked: InfluenceRect (screen) is the area in
+  // which the site takes the drag.
+  virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock);
+  // Finds a docked control by name when a dock layout is loaded; the
+  // default finds nothing.
+  virtual void ReloadDockedControl(const String& AControlName, TControl*& AControl);
+  // Every dock site with a window, for the dock-drag machinery.
+  static std::vector<TWinControl*> DockSites();
+  TDockDropEvent OnDockDrop;
+  TDockOverEvent OnDockOver;
+  TGetSiteInfoEvent OnGetSiteInfo;
+  TUnDockEvent OnUnDock;
+
   TKeyEvent OnKeyDown;
   TKeyPressEvent OnKeyPress;
   TKeyEvent OnKeyUp;
@@ -736,9 +923,29 @@ class TWinControl : public TControl {
     VCL_MESSAGE_HANDLER(CM_RECREATEWND, CMRecreateWnd, TMessage)
     VCL_MESSAGE_HANDLER(CM_INVALIDATE, CMInvalidate, TMessage)
     VCL_MESSAGE_HANDLER(CM_CURSORCHANGED, CMCursorChanged, TMessage)
+    VCL_MESSAGE_HANDLER(CM_DOCKCLIENT, CMDockClient, TCMDockClient)
+    VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
+    VCL_MESSAGE_HANDLER(CM_DOCKNOTIFICATION, CMDockNotification, TCMDockNotification)
+    VCL_MESSAGE_HANDLER(WM_SETCURSOR, WMSetCursor, TWMSetCursor)
   VCL_END_MESSAGE_MAP(TControl)
 
  protected:
+  // The manager a site gets when it becomes a dock site that uses one;
+  // the default makes none.
+  virtual IDockManager* CreateDockManager();
+  // Client joins / leaves the site: the default parents the client here at
+  // ARect (client coordinates) / does nothing.
+  virtual void DoAddDockClient(TControl* Client, const TRect& ARect);
+  virtual void DoRemoveDockClient(TControl* Client);
+  virtual void DoDockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  // Places Source->DockRect for a drop here.
+  virtual void PositionDockRect(TDragDockObject* DragDockObject);
+  void CMDockClient(TCMDockClient& M);
+  void CMUnDockClient(TCMUnDockClient& M);
+  void CMDockNotification(TCMDockNotification& M);
+  // The mouse cursor: the screen's when set, else that of the control under
+  // the mouse (a graphic child, or this one).
+  void WMSetCursor(TWMSetCursor& M);
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& Params);
@@ -837,6 +1044,12 @@ class TWinControl : public TControl {
   std::unique_ptr<TBrush> FBrush;
   String FSavedText;
   TTabOrder FLoadedTabOrder = -1;
+  bool FDockSite = false;
+  bool FUseDockManager = false;
+  IDockManager* FDockManager = nullptr;
+  std::vector<TControl*> FDockClients;
+  // A dock client leaves without a dock operation (it is removed or freed).
+  void DockClientGone(TControl* Client);
 
   friend class TControl;
   friend class TCustomForm;

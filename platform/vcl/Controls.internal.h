@@ -18,6 +18,19 @@ extern thread_local TWinControl* GCreatingControl;
 bool DragActive();
 void DragMouseMove(const TPoint& Screen);
 void DragMouseUp(const TPoint& Screen);
+// Where the button went down for the drag BeginDrag is about to start
+// (set by the automatic drag on a mouse press; used once).
+extern bool GHasDragStart;
+extern TPoint GDragStart;
+// A control goes away: a drag of it ends without a drop; a target of one
+// is forgotten.
+void DragControlDestroyed(TControl* Control);
+// Docking: a site leaves the list of dock sites; the dock site a client
+// dragged to a screen point would go to (null: none); the visible dock
+// client of a site under a screen point.
+void ForgetDockSite(TWinControl* Site);
+TWinControl* FindDockSite(TControl* Client, const TPoint& P);
+TControl* DockClientAt(TWinControl* Site, const TPoint& P);
 
 }  // namespace detail
 }  // namespace vcl

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "SysUtils.h"
+#include "vcl/ActnList.h"
 #include "vcl/Controls.internal.h"
+#include "vcl/Menus.h"
 
 namespace vcl {
 
@@ -44,9 +46,9 @@ bool SendFocusMessage(HWND Wnd, UINT Msg) {
 // ---------------------------------------------------------------------------
 // TCustomForm
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomForm, TWinControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomForm, TScrollingWinControl, nullptr, (void)0)
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   ControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FLeft = 0;
   FTop = 0;
@@ -74,6 +76,8 @@ TCustomForm::~TCustomForm() {
   if (Application && Application->FMouseControl && ContainsControl(Application->FMouseControl))
     Application->FMouseControl = nullptr;
   if (Screen) Screen->RemoveForm(this);
+  if (FMenu && FMenu->GetWindowHandle() == FHandle) FMenu->SetWindowHandle(0);
+  FMenuDropDown.reset();
   if (FHandle) DestroyHandle();
   FCanvas.reset();
 }
@@ -81,7 +85,7 @@ TCustomForm::~TCustomForm() {
 void TCustomForm::AfterConstruction() {
   TWinControl::AfterConstruction();
   if (!FCreatedNew && ClassType() != TForm::StaticClass() && ClassType() != TCustomForm::StaticClass() &&
-      !ComponentState().Contains(csDesigning)) {
+      ClassType() != TCustomDockForm::StaticClass() && !ComponentState().Contains(csDesigning)) {
     FFormState.Include(fsCreating);
     try {
       InitInheritedComponent(this, TForm::StaticClass());
@@ -209,6 +213,10 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove) {
     if (AComponent == FActiveControl) FActiveControl = nullptr;
     if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+    if (AComponent == FMenu) {
+      FMenu = nullptr;
+      if (!ComponentState().Contains(csDestroying)) Perform(CM_MENUCHANGED);
+    }
   }
   if (Designer) Designer->Notification(AComponent, Operation);
 }
@@ -240,7 +248,7 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
     FFormState.Include(fsVisible);
   else
     FFormState.Exclude(fsVisible);
-  TWinControl::Dispatch(M);
+  inherited::Dispatch(M);
 }
 
 void TCustomForm::PlaceOnShow() {
@@ -410,7 +418,12 @@ void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
   if (Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
 }
 
-void TCustomForm::CMFocusChanged(TMessage&) {}
+void TCustomForm::CMFocusChanged(TMessage& M) {
+  // Scrolling containers bring the newly focused control into view.
+  auto* C = reinterpret_cast<TWinControl*>(M.LParam);
+  for (TWinControl* P = C ? C->Parent() : nullptr; P; P = P->Parent())
+    if (auto* S = dynamic_cast<TScrollingWinControl*>(P)) S->AutoScrollInView(C);
+}
 
 void TCustomForm::CMDialogKey(TMessage& M) {
   auto& K = MsgAs<TWMKey>(M);
@@ -432,17 +445,23 @@ void TCustomForm::CMDialogKey(TMessage& M) {
       default: break;
     }
   }
-  TWinControl::Dispatch(M);
+  inherited::Dispatch(M);
 }
 
+// OnShortCut, then the main menu, then the form's action lists, then the
+// application.
 bool TCustomForm::IsShortCut(TWMKey& Message) {
   bool Handled = false;
   if (OnShortCut) OnShortCut(Message, Handled);
+  if (!Handled && FMenu) Handled = FMenu->IsShortCut(Message);
+  if (!Handled) Handled = ActionListsShortCut(this, Message);
   if (!Handled && Application) Handled = Application->IsShortCut(Message);
   return Handled;
 }
 
 void TCustomForm::UpdateActions() {
+  if (ComponentState().Contains(csDesigning)) return;
+  InitiateAction();
   std::function<void(TWinControl*)> Walk = [&](TWinControl* W) {
     for (Integer I = 0; I < W->ControlCount(); ++I) {
       TControl* C = W->Controls(I);
@@ -450,7 +469,10 @@ void TCustomForm::UpdateActions() {
       if (auto* CW = dynamic_cast<TWinControl*>(C)) Walk(CW);
     }
   };
-  if (!ComponentState().Contains(csDesigning)) Walk(this);
+  Walk(this);
+  // The items on the menu bar; drop-downs refresh theirs when they open.
+  if (FMenu)
+    for (TMenuItem* I : FMenu->VisibleTopItems()) I->InitiateAction();
 }
 
 void TCustomForm::SendCancelMode(TControl* Sender) {
@@ -512,14 +534,18 @@ void TCustomForm::WMClose(TMessage&) { Close(); }
 
 void TCustomForm::WMSysCommand(TWMSysCommand& M) {
   switch (M.CmdType & 0xFFF0) {
+    case SC_KEYMENU:
+      M.Result = MenuKey(Word(reinterpret_cast<TMessage&>(M).LParam)) ? 1 : 0;
+      if (M.Result) return;
+      break;
     case SC_MAXIMIZE: SetWindowState(wsMaximized); return;
     case SC_MINIMIZE: SetWindowState(wsMinimized); return;
     case SC_RESTORE: SetWindowState(wsNormal); return;
-    default: TWinControl::Dispatch(reinterpret_cast<TMessage&>(M));
+    default: inherited::Dispatch(reinterpret_cast<TMessage&>(M));
   }
 }
 
-void TCustomForm::CMTextChanged(TMessage& M) { TWinControl::Dispatch(M); }
+void TCustomForm::CMTextChanged(TMessage& M) { inherited::Dispatch(M); }
 
 Integer TCustomForm::ShowModal() {
   if (FVisible || !GetEnabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
@@ -586,6 +612,18 @@ Integer TCustomForm::ShowModal() {
 VCL_CLASS_EX(TForm, TCustomForm, &DefaultFactory<TForm>, {
   Published<TForm>(Rec)
       .Prop("ActiveControl", &TForm::GetActiveControl, &TForm::SetActiveControl)
+      .Prop("AutoScroll", &TForm::GetAutoScroll, &TForm::SetAutoScroll).Default(true)
+      .Prop("DockSite", &TForm::GetDockSite, &TForm::SetDockSite).Default(false)
+      .Prop("HorzScrollBar", &TForm::HorzScrollBar, &TForm::SetHorzScrollBar)
+      .Prop("Menu", &TForm::GetMenu, &TForm::SetMenu)
+      .Prop("UseDockManager", &TForm::GetUseDockManager, &TForm::SetUseDockManager).Default(false)
+      .Prop("VertScrollBar", &TForm::VertScrollBar, &TForm::SetVertScrollBar)
+      .Prop("OnDockDrop", &TForm::OnDockDrop)
+      .Prop("OnDockOver", &TForm::OnDockOver)
+      .Prop("OnEndDock", &TForm::OnEndDock)
+      .Prop("OnGetSiteInfo", &TForm::OnGetSiteInfo)
+      .Prop("OnStartDock", &TForm::OnStartDock)
+      .Prop("OnUnDock", &TForm::OnUnDock)
       .Prop("BorderIcons", &TForm::GetBorderIcons, &TForm::SetBorderIcons).Type(TBorderIconsTypeInfo())
           .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize})
       .Prop("BorderStyle", &TForm::GetBorderStyle, &TForm::SetBorderStyle).Default(bsSizeable)
@@ -751,6 +789,14 @@ LRESULT TApplication::WndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) 
     M.LParam = LParam;
     for (auto& [Id, Hook] : std::vector<std::pair<const void*, TWindowHook>>(Application->FWindowHooks))
       if (Hook(M)) return M.Result;
+    if (Msg == CM_ACTIONEXECUTE || Msg == CM_ACTIONUPDATE) {
+      // Actions nobody else handled go to the active form as targets.
+      TCustomForm* F = Screen ? Screen->ActiveCustomForm() : nullptr;
+      if (F && F->Perform(Msg, WParam, LParam) == 1) return 1;
+      TForm* Main = Application->MainForm();
+      if (Main && static_cast<TCustomForm*>(Main) != F && Main->Perform(Msg, WParam, LParam) == 1) return 1;
+      return 0;
+    }
     if (Msg == WM_TIMER) {
       if (WParam == HintShowTimer) {
         Application->StopHintTimer();
@@ -817,7 +863,9 @@ bool TApplication::IsKeyMsg(TMsg& Msg) {
     while (Wnd && !FindControl(Wnd)) Wnd = GetParent(Wnd);
     if (!Wnd) Wnd = Msg.hwnd;
   } else if (!FindControl(Wnd)) {
-    return false;
+    // A capture window of the framework's own (a drag in progress) sees the
+    // keys first; unhandled ones go on as usual.
+    return SendMessage(Wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
   }
   return SendMessage(Wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
 }
@@ -825,6 +873,18 @@ bool TApplication::IsKeyMsg(TMsg& Msg) {
 bool TApplication::IsHintMsg(TMsg& Msg) {
   if (FHintWindow && FHintActive && FHintWindow->IsHintMsg(Msg)) CancelHint();
   return false;
+}
+
+bool TApplication::ExecuteAction(TBasicAction* Action) {
+  bool Handled = false;
+  if (OnActionExecute) OnActionExecute(Action, Handled);
+  return Handled;
+}
+
+bool TApplication::UpdateAction(TBasicAction* Action) {
+  bool Handled = false;
+  if (OnActionUpdate) OnActionUpdate(Action, Handled);
+  return Handled;
 }
 
 bool TApplication::IsShortCut(TWMKey& Message) {

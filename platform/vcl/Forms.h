@@ -24,6 +24,10 @@ class TCustomForm;
 class TForm;
 class TScreen;
 class TApplication;
+class TMainMenu;
+class TMenuItem;
+class TPopupMenu;
+class TScrollingWinControl;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 VCL_DECLARE_ENUM(TFormBorderStyle)
@@ -55,6 +59,130 @@ using TExceptionEvent = TEvent<void(TObject* Sender, Exception* E)>;
 using TShowHintEvent = TEvent<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 using TWindowHook = std::function<bool(TMessage& Message)>;
 
+using TActionEvent = TEvent<void(TBasicAction* Action, bool& Handled)>;
+
+// ---------------------------------------------------------------------------
+// Scrolling
+// ---------------------------------------------------------------------------
+enum TScrollBarKind { sbHorizontal, sbVertical };
+VCL_DECLARE_ENUM(TScrollBarKind)
+using TScrollBarInc = Integer;
+
+// One scroll bar of a scrolling control. Range is the extent of what the
+// control shows (its children), in pixels; the bar appears when Range is
+// larger than the client area (and Visible). Position is how far the view
+// is scrolled: changing it moves the children.
+class TControlScrollBar : public TPersistent {
+  VCL_DECLARE_CLASS(TControlScrollBar, TPersistent)
+ public:
+  TControlScrollBar(TScrollingWinControl* AControl, TScrollBarKind AKind);
+  void Assign(TPersistent* Source) override;
+  TScrollBarKind Kind() const { return FKind; }
+  // Whether the bar shows now.
+  bool IsScrollBarVisible() const;
+  // Position while the bar shows, 0 otherwise.
+  Integer ScrollPos() const { return IsScrollBarVisible() ? FPosition : 0; }
+  TScrollBarInc GetIncrement() const { return FIncrement; }
+  void SetIncrement(TScrollBarInc V);
+  Integer GetMargin() const { return FMargin; }
+  void SetMargin(Integer V);
+  // Clamped to 0 .. Range - client size.
+  Integer GetPosition() const { return FPosition; }
+  void SetPosition(Integer V);
+  Integer GetRange() const { return FRange; }
+  // Setting Range by hand switches the control's AutoScroll off.
+  void SetRange(Integer V);
+  bool GetTracking() const { return FTracking; }
+  void SetTracking(bool V) { FTracking = V; }
+  bool GetVisible() const { return FVisible; }
+  void SetVisible(bool V);
+  Integer Position() const { return FPosition; }
+  Integer Range() const { return FRange; }
+  // The largest Position for the current range and client size.
+  Integer MaxPosition() const;
+
+ protected:
+  TPersistent* GetOwner() const override;
+
+ private:
+  friend class TScrollingWinControl;
+  // The client size along the bar.
+  Integer ControlSize() const;
+  // Range without switching AutoScroll off.
+  void DoSetRange(Integer V);
+  void ScrollMessage(Integer Code, Integer Pos);
+  TScrollingWinControl* FControl;
+  TScrollBarKind FKind;
+  TScrollBarInc FIncrement = 8;
+  Integer FMargin = 0;
+  Integer FPosition = 0;
+  Integer FRange = 0;
+  bool FTracking = false;
+  bool FVisible = true;
+};
+
+// A windowed control whose children may extend past its client area: the
+// scroll bars move them into view. With AutoScroll the ranges follow the
+// children.
+class TScrollingWinControl : public TWinControl {
+  VCL_DECLARE_CLASS(TScrollingWinControl, TWinControl)
+ public:
+  explicit TScrollingWinControl(TComponent* AOwner);
+  ~TScrollingWinControl() override;
+  bool GetAutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool V);
+  bool AutoScroll() const { return FAutoScroll; }
+  TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+  TControlScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+  void SetHorzScrollBar(TControlScrollBar* V) { FHorzScrollBar->Assign(V); }
+  void SetVertScrollBar(TControlScrollBar* V) { FVertScrollBar->Assign(V); }
+  // Scrolls so that the control (a child at any depth) is wholly in view.
+  void ScrollInView(TControl* AControl);
+  // Shows, hides and sets the scroll bars from the ranges and positions.
+  void UpdateScrollBars();
+  void DisableAutoRange();
+  void EnableAutoRange();
+  // ScrollInView when AutoScroll is on (the focus moved to AControl).
+  void AutoScrollInView(TControl* AControl);
+
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_HSCROLL, WMHScroll, TMessage)
+    VCL_MESSAGE_HANDLER(WM_VSCROLL, WMVScroll, TMessage)
+  VCL_END_MESSAGE_MAP(TWinControl)
+
+ protected:
+  void CreateWnd() override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void AdjustClientRect(TRect& Rect) override;
+  // Recomputes the ranges from the children (AutoScroll).
+  virtual void CalcAutoRange();
+  void WMHScroll(TMessage& M);
+  void WMVScroll(TMessage& M);
+
+ private:
+  friend class TControlScrollBar;
+  std::unique_ptr<TControlScrollBar> FHorzScrollBar, FVertScrollBar;
+  bool FAutoScroll = true;
+  Integer FAutoRangeCount = 0;
+  bool FUpdatingScrollBars = false;
+  bool FCalculatingRange = false;
+};
+
+class TScrollBox : public TScrollingWinControl {
+  VCL_DECLARE_CLASS(TScrollBox, TScrollingWinControl)
+ public:
+  explicit TScrollBox(TComponent* AOwner);
+  // bsSingle (the default) or bsNone.
+  TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle V);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  TFormBorderStyle FBorderStyle = bsSingle;
+};
+
 // What the form designer installs on a form it edits.
 class IDesignerHook {
  public:
@@ -81,8 +209,8 @@ class IDesignerHook {
 // ---------------------------------------------------------------------------
 // TCustomForm
 // ---------------------------------------------------------------------------
-class TCustomForm : public TWinControl {
-  VCL_DECLARE_CLASS(TCustomForm, TWinControl)
+class TCustomForm : public TScrollingWinControl {
+  VCL_DECLARE_CLASS(TCustomForm, TScrollingWinControl)
  public:
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
@@ -141,6 +269,19 @@ class TCustomForm : public TWinControl {
   void SetDesigner(IDesignerHook* V) { Designer = V; }
   TCanvas* Canvas() const { return FCanvas.get(); }
   TIcon* Icon() const { return FIcon.get(); }
+  // The main menu, shown as a bar above the client area of a top-level form.
+  TMainMenu* GetMenu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
+  TMainMenu* Menu() const { return FMenu; }
+  // Height of the menu bar (0 without one).
+  Integer MenuBarHeight() const;
+  // Screen rectangle of a top-level item on the menu bar (empty when not shown).
+  TRect MenuBarItemRect(TMenuItem* Item);
+  // Opens the drop-down of a top-level menu item (or clicks an item without
+  // sub-items). Headless, the popup menu hook answers it.
+  void DropDownMenuItem(TMenuItem* Item);
+  // Paints the menu bar into DC with the window's top-left at the origin.
+  void PaintMenuBar(HDC DC);
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -165,7 +306,14 @@ class TCustomForm : public TWinControl {
     VCL_MESSAGE_HANDLER(CM_RELEASE, CMRelease, TMessage)
     VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, CMTextChanged, TMessage)
     VCL_MESSAGE_HANDLER(CM_FOCUSCHANGED, CMFocusChanged, TMessage)
-  VCL_END_MESSAGE_MAP(TWinControl)
+    VCL_MESSAGE_HANDLER(CM_MENUCHANGED, CMMenuChanged, TMessage)
+    VCL_MESSAGE_HANDLER(CM_ACTIONEXECUTE, CMActionExecute, TMessage)
+    VCL_MESSAGE_HANDLER(CM_ACTIONUPDATE, CMActionUpdate, TMessage)
+    VCL_MESSAGE_HANDLER(WM_NCCALCSIZE, WMNCCalcSize, TMessage)
+    VCL_MESSAGE_HANDLER(WM_NCHITTEST, WMNCHitTest, TMessage)
+    VCL_MESSAGE_HANDLER(WM_NCPAINT, WMNCPaint, TMessage)
+    VCL_MESSAGE_HANDLER(WM_NCLBUTTONDOWN, WMNCLButtonDown, TMessage)
+  VCL_END_MESSAGE_MAP(TScrollingWinControl)
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -197,6 +345,19 @@ class TCustomForm : public TWinControl {
   void CMRelease(TMessage& M);
   void CMTextChanged(TMessage& M);
   void CMFocusChanged(TMessage& M);
+  void CMMenuChanged(TMessage& M);
+  void CMActionExecute(TMessage& M);
+  void CMActionUpdate(TMessage& M);
+  void WMNCCalcSize(TMessage& M);
+  void WMNCHitTest(TMessage& M);
+  void WMNCPaint(TMessage& M);
+  void WMNCLButtonDown(TMessage& M);
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  // Top-level items on the bar with their rectangles in window coordinates.
+  std::vector<std::pair<TMenuItem*, TRect>> MenuBarLayout();
+  // The menu-bar accelerator (Alt+letter; 0: F10) opens its drop-down.
+  bool MenuKey(Word Key);
 
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
@@ -213,9 +374,13 @@ class TCustomForm : public TWinControl {
   bool FPlaced = false;
   std::unique_ptr<TCanvas> FCanvas;
   std::unique_ptr<TIcon> FIcon;
+  TMainMenu* FMenu = nullptr;
+  std::unique_ptr<TPopupMenu> FMenuDropDown;
+  TMenuItem* FMenuBarHot = nullptr;
 
   friend class TScreen;
   friend class TApplication;
+  friend class TWinControl;
 };
 
 class TForm : public TCustomForm {
@@ -224,6 +389,25 @@ class TForm : public TCustomForm {
   using TCustomForm::TCustomForm;
 };
 using TFormClass = TClass;
+
+// The form a floating control is put on: a tool window that is a dock site,
+// shows its one client over its whole client area, follows the client's
+// caption and goes away when its last client leaves.
+class TCustomDockForm : public TCustomForm {
+  VCL_DECLARE_CLASS(TCustomDockForm, TCustomForm)
+ public:
+  explicit TCustomDockForm(TComponent* AOwner);
+
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_DOCKNOTIFICATION, CMDockNotification, TCMDockNotification)
+  VCL_END_MESSAGE_MAP(TCustomForm)
+
+ protected:
+  void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+  void DoRemoveDockClient(TControl* Client) override;
+  void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos, bool& CanDock) override;
+  void CMDockNotification(TCMDockNotification& M);
+};
 
 // A form of class T: resource loaded (when it has one) and OnCreate fired.
 template <class T>
@@ -280,8 +464,12 @@ class TScreen : public TComponent {
   TCustomForm* CustomForms(Integer Index) const;
   TCursor GetCursor() const { return FCursor; }
   void SetCursor(TCursor V);
+  // The cursor image of an id: the standard crXXX ids have stock images;
+  // ids registered with SetCursors (custom ones, usually from 1 up) give
+  // theirs; an unknown id gives the arrow. Registering 0 for an id forgets it.
   HCURSOR GetCursors(Integer Index) const;
   void SetCursors(Integer Index, HCURSOR Handle);
+  HCURSOR Cursors(Integer Index) const { return GetCursors(Index); }
   Integer Width() const { return GetSystemMetrics(SM_CXSCREEN); }
   Integer Height() const { return GetSystemMetrics(SM_CYSCREEN); }
   Integer DesktopWidth() const { return Width(); }
@@ -375,6 +563,11 @@ class TApplication : public TComponent {
   void ModalStarted();
   void ModalFinished();
   bool IsShortCut(TWMKey& Message);
+  // OnActionExecute / OnActionUpdate: true when the handler handled it.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
+  TActionEvent OnActionExecute;
+  TActionEvent OnActionUpdate;
 
   // Hooks of the main window (the hidden application window).
   void HookMainWindow(const TWindowHook& Hook, const void* Id);

@@ -252,7 +252,10 @@ void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TMenuItem::MenuChanged() {
   if (OnChange) OnChange(this);
-  if (FParent) FParent->MenuChanged();
+  if (FParent)
+    FParent->MenuChanged();
+  else if (FMenu && FMenu->FWindowHandle && IsWindow(FMenu->FWindowHandle))
+    SendMessage(FMenu->FWindowHandle, CM_MENUCHANGED, 0, LPARAM(FMenu));
 }
 
 void TMenuItem::SetCaption(const String& V) {
@@ -767,10 +770,20 @@ void TPopupMenu::HandleKey(Word Key) {
       else CloseMenu();
       return;
     case VK_LEFT:
-      if (FLevels.size() > 1) CloseLevelsFrom(FLevels.size() - 1);
+      if (FLevels.size() > 1) {
+        CloseLevelsFrom(FLevels.size() - 1);
+      } else if (FBarMode) {
+        FBarStep = -1;
+        CloseMenu();
+      }
       return;
     case VK_RIGHT:
-      if (TMenuItem* I = HighlightedItem(); I && I->Count() > 0 && I->GetEnabled()) OpenSub(I);
+      if (TMenuItem* I = HighlightedItem(); I && I->Count() > 0 && I->GetEnabled()) {
+        OpenSub(I);
+      } else if (FBarMode) {
+        FBarStep = 1;
+        CloseMenu();
+      }
       return;
     case VK_RETURN:
     case VK_SPACE:
@@ -828,11 +841,24 @@ bool TPopupMenu::HandleMouse(UINT Msg, const TPoint& Screen) {
 }
 
 void TPopupMenu::Popup(Integer X, Integer Y) {
+  FBarMode = false;
+  FPopupPoint = TPoint(X, Y);
+  RunMenu(FItems);
+}
+
+void TPopupMenu::PopupItems(TMenuItem* Root, Integer X, Integer Y) {
+  if (!Root) throw EMenuError("No menu item to show");
+  FBarMode = true;
+  FPopupPoint = TPoint(X, Y);
+  RunMenu(Root);
+}
+
+void TPopupMenu::RunMenu(TMenuItem* Root) {
   if (FOpen) throw EMenuError("The popup menu is already open");
   if (!MenuHook())
     throw EMenuError("Popup menu \"" + GetName() +
                      "\" shown with no one to answer it: install an answer with SetPopupMenuHook");
-  FPopupPoint = TPoint(X, Y);
+  FBarStep = 0;
   DoPopup(this);
   std::function<void(TMenuItem*)> Refresh = [&](TMenuItem* P) {
     for (Integer I = 0; I < P->Count(); ++I) {
@@ -840,7 +866,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
       Refresh(P->Items(I));
     }
   };
-  Refresh(FItems);
+  Refresh(Root);
   if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE);
   FChosen = nullptr;
   FOpen = true;
@@ -852,7 +878,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
       ReleaseCapture();
     }
   } Guard{this};
-  OpenLevel(FItems, FPopupPoint);
+  OpenLevel(Root, FPopupPoint);
   SetCapture(FLevels.front()->Handle());
   TPopupMenuHook Hook = MenuHook();
   Hook(this);

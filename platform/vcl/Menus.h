@@ -166,12 +166,18 @@ class TMenu : public TComponent {
   void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   // The top-level items as the menu shows them (merged menus included).
   virtual std::vector<TMenuItem*> VisibleTopItems() const;
+  // The window that shows the menu (a form's, for a main menu): it gets
+  // CM_MENUCHANGED when the menu's items change.
+  HWND GetWindowHandle() const { return FWindowHandle; }
+  void SetWindowHandle(HWND Value) { FWindowHandle = Value; }
 
  protected:
+  friend class TMenuItem;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetChildOrder(TComponent* Child, Integer Order) override;
   TMenuItem* FItems;
   TCustomImageList* FImages = nullptr;
+  HWND FWindowHandle = 0;
 };
 
 class TMainMenu : public TMenu {
@@ -205,6 +211,11 @@ class TPopupMenu : public TMenu {
   // Shows the menu with its alignment point at the screen point X, Y and
   // runs the menu loop (see the top of this file).
   virtual void Popup(Integer X, Integer Y);
+  // Shows the sub-items of Root (an item of any menu) as this menu, the way
+  // a menu bar drops one of its items down. Left on the first level and
+  // Right on an item without sub-items close it with BarStep -1 / +1.
+  void PopupItems(TMenuItem* Root, Integer X, Integer Y);
+  Integer BarStep() const { return FBarStep; }
   // While open: closes the menu without choosing.
   void CloseMenu();
   // While open: chooses an item (its Click runs when the menu has closed).
@@ -234,7 +245,10 @@ class TPopupMenu : public TMenu {
   void CloseLevelsFrom(size_t Level);
   void HandleKey(Word Key);
   bool HandleMouse(UINT Msg, const TPoint& Screen);
+  void RunMenu(TMenuItem* Root);
   TComponent* FPopupComponent = nullptr;
+  bool FBarMode = false;
+  Integer FBarStep = 0;
   TPoint FPopupPoint;
   TPopupAlignment FAlignment = paLeft;
   bool FAutoPopup = true;

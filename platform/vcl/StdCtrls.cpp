@@ -2368,6 +2368,7 @@ void TPaintBox::Paint() {
 VCL_CLASS_EX(TImage, TGraphicControl, &DefaultFactory<TImage>, {
   Published<TImage>(Rec)
       .Prop("Center", &TImage::GetCenter, &TImage::SetCenter).Default(false)
+      .Prop("IncrementalDisplay", &TImage::GetIncrementalDisplay, &TImage::SetIncrementalDisplay).Default(false)
       .Prop("Picture", &TImage::GetPicture, &TImage::SetPicture)
       .Prop("Proportional", &TImage::GetProportional, &TImage::SetProportional).Default(false)
       .Prop("Stretch", &TImage::GetStretch, &TImage::SetStretch).Default(false)
@@ -2446,6 +2447,394 @@ void TImage::Paint() {
     Canvas()->Rectangle(0, 0, FWidth, FHeight);
   }
   if (TGraphic* G = FPicture->GetGraphic()) Canvas()->StretchDraw(DestRect(), G);
+}
+
+// ---------------------------------------------------------------------------
+// TCustomStaticText
+// ---------------------------------------------------------------------------
+VCL_ENUM(TStaticBorderStyle, sbsNone, sbsSingle, sbsSunken)
+VCL_CLASS_EX(TCustomStaticText, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TStaticText, TCustomStaticText, &DefaultFactory<TStaticText>, {
+  Published<TStaticText>(Rec)
+      .Prop("Alignment", &TStaticText::GetAlignment, &TStaticText::SetAlignment).Default(taLeftJustify)
+      .Prop("AutoSize", &TStaticText::GetAutoSize, &TStaticText::SetAutoSize).Default(true)
+      .Prop("BorderStyle", &TStaticText::GetBorderStyle, &TStaticText::SetBorderStyle).Default(sbsNone)
+      .Prop("FocusControl", &TStaticText::GetFocusControl, &TStaticText::SetFocusControl)
+      .Prop("ShowAccelChar", &TStaticText::GetShowAccelChar, &TStaticText::SetShowAccelChar).Default(true)
+      .Prop("TabStop", &TStaticText::GetTabStop, &TStaticText::SetTabStop).Default(false)
+      .Prop("Transparent", &TStaticText::GetTransparent, &TStaticText::SetTransparent).Default(false);
+})
+
+TCustomStaticText::TCustomStaticText(TComponent* AOwner) : TCustomControl(AOwner) {
+  ControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csReplicatable, csDoubleClicks};
+  FWidth = 65;
+  FHeight = 17;
+  FAutoSize = true;
+  FColor = clBtnFace;
+}
+
+void TCustomStaticText::SetAlignment(TAlignment V) {
+  if (FAlignment == V) return;
+  FAlignment = V;
+  Invalidate();
+}
+
+void TCustomStaticText::SetBorderStyle(TStaticBorderStyle V) {
+  if (FBorderStyle == V) return;
+  FBorderStyle = V;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomStaticText::SetShowAccelChar(bool V) {
+  if (FShowAccelChar == V) return;
+  FShowAccelChar = V;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomStaticText::SetTransparent(bool V) {
+  if (FTransparent == V) return;
+  FTransparent = V;
+  if (V) ControlStyle.Exclude(csOpaque);
+  else ControlStyle.Include(csOpaque);
+  Invalidate();
+}
+
+void TCustomStaticText::SetFocusControl(TWinControl* V) {
+  if (FFocusControl == V) return;
+  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
+  FFocusControl = V;
+  if (V) V->FreeNotification(this);
+}
+
+void TCustomStaticText::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
+}
+
+void TCustomStaticText::SetAutoSize(bool V) {
+  TCustomControl::SetAutoSize(V);
+  AdjustBounds();
+}
+
+void TCustomStaticText::Loaded() {
+  TCustomControl::Loaded();
+  AdjustBounds();
+}
+
+void TCustomStaticText::AdjustBounds() {
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading) || !FAutoSize) return;
+  String T = GetText();
+  if (T.empty() || (FShowAccelChar && T == "&")) T += " ";
+  TBitmap B(1, 1);
+  B.Canvas()->SetFont(GetFont());
+  TRect R(0, 0, 32000, 0);
+  B.Canvas()->DC()->DrawText(T, R, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | (FShowAccelChar ? 0 : DT_NOPREFIX));
+  Integer W = R.Width() + 2 * BorderSize(), H = R.Height() + 2 * BorderSize();
+  Integer X = FLeft;
+  if (FAlignment == taRightJustify) X += FWidth - W;
+  else if (FAlignment == taCenter) X += (FWidth - W) / 2;
+  SetBounds(X, FTop, W, H);
+}
+
+void TCustomStaticText::Paint() {
+  TCanvas* C = Canvas();
+  TRect R = GetClientRect();
+  if (!FTransparent) {
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(GetColor());
+    C->FillRect(R);
+  }
+  if (FBorderStyle == sbsSingle) {
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clWindowFrame);
+    C->FrameRect(R);
+    InflateRect(R, -1, -1);
+  } else if (FBorderStyle == sbsSunken) {
+    Frame3D(C, R, clBtnShadow, clBtnHighlight, 1);
+  }
+  String T = GetText();
+  Cardinal Flags = DT_EXPANDTABS | DT_SINGLELINE | (FShowAccelChar ? 0 : DT_NOPREFIX);
+  Flags |= FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT;
+  C->SetFont(GetFont());
+  C->Brush()->SetStyle(bsClear);
+  if (!GetEnabled()) {
+    TRect S = R;
+    OffsetRect(S, 1, 1);
+    String T2 = T;
+    C->Font()->SetColor(clBtnHighlight);
+    C->DC()->DrawText(T2, S, DrawTextBiDiModeFlags(Flags));
+    C->Font()->SetColor(clGrayText);
+  }
+  C->DC()->DrawText(T, R, DrawTextBiDiModeFlags(Flags));
+}
+
+void TCustomStaticText::CMTextChanged(TMessage&) {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomStaticText::CMFontChanged(TMessage& M) {
+  inherited::Dispatch(M);
+  AdjustBounds();
+}
+
+void TCustomStaticText::CMDialogChar(TMessage& M) {
+  if (FFocusControl && GetEnabled() && FShowAccelChar && IsAccel(Word(M.WParam), GetText()) &&
+      FFocusControl->CanFocus()) {
+    FFocusControl->SetFocus();
+    M.Result = 1;
+    return;
+  }
+  inherited::Dispatch(M);
+}
+
+// ---------------------------------------------------------------------------
+// TScrollBar
+// ---------------------------------------------------------------------------
+VCL_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll)
+VCL_CLASS_EX(TScrollBar, TCustomControl, &DefaultFactory<TScrollBar>, {
+  Published<TScrollBar>(Rec)
+      .Prop("Kind", &TScrollBar::GetKind, &TScrollBar::SetKind).Default(sbHorizontal)
+      .Prop("LargeChange", &TScrollBar::GetLargeChange, &TScrollBar::SetLargeChange).Default(1)
+      .Prop("Max", &TScrollBar::GetMax, &TScrollBar::SetMax).Default(100)
+      .Prop("Min", &TScrollBar::GetMin, &TScrollBar::SetMin).Default(0)
+      .Prop("PageSize", &TScrollBar::GetPageSize, &TScrollBar::SetPageSize).Default(0)
+      .Prop("Position", &TScrollBar::GetPosition, &TScrollBar::SetPosition).Default(0)
+      .Prop("SmallChange", &TScrollBar::GetSmallChange, &TScrollBar::SetSmallChange).Default(1)
+      .Prop("TabStop", &TScrollBar::GetTabStop, &TScrollBar::SetTabStop).Default(true)
+      .Prop("OnChange", &TScrollBar::OnChange)
+      .Prop("OnScroll", &TScrollBar::OnScroll);
+})
+
+TScrollBar::TScrollBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  ControlStyle = TControlStyle{csFramed, csDoubleClicks, csOpaque, csCaptureMouse};
+  SetBounds(0, 0, 121, 17);
+  FTabStop = true;
+  FColor = clScrollBar;
+  FParentColor = false;
+}
+
+void TScrollBar::SetKind(TScrollBarKind V) {
+  if (FKind == V) return;
+  FKind = V;
+  if (!ComponentState().Contains(csLoading)) SetBounds(FLeft, FTop, FHeight, FWidth);
+  Invalidate();
+}
+
+Integer TScrollBar::MaxPosition() const { return FPageSize > 0 ? std::max(FMin, FMax - FPageSize + 1) : FMax; }
+
+void TScrollBar::SetParams(Integer APosition, Integer AMin, Integer AMax) {
+  if (AMax < AMin || AMax < FPageSize) throw EInvalidOperation("Scrollbar property out of range");
+  FMin = AMin;
+  FMax = AMax;
+  APosition = std::clamp(APosition, FMin, MaxPosition());
+  Invalidate();
+  if (FPosition != APosition) {
+    FPosition = APosition;
+    Change();
+  }
+}
+
+void TScrollBar::SetPageSize(Integer V) {
+  if (V < 0 || V > FMax - FMin + 1) throw EInvalidOperation("Scrollbar property out of range");
+  if (FPageSize == V) return;
+  FPageSize = V;
+  SetParams(FPosition, FMin, FMax);
+}
+
+void TScrollBar::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TScrollBar::Scroll(TScrollCode ScrollCode, Integer& ScrollPos) {
+  if (OnScroll) OnScroll(this, ScrollCode, ScrollPos);
+}
+
+void TScrollBar::DoScroll(TScrollCode Code, Integer TrackPos) {
+  FTrackPos = TrackPos;
+  UINT Msg = FKind == sbHorizontal ? WM_HSCROLL : WM_VSCROLL;
+  WPARAM W = WPARAM(Word(Code)) | (WPARAM(Word(SmallInt(TrackPos))) << 16);
+  TWinControl* P = Parent();
+  if (P && P->HandleAllocated() && HandleAllocated())
+    SendMessage(P->Handle(), Msg, W, LPARAM(Handle()));
+  else
+    Perform(CN_BASE + Msg, W, 0);
+}
+
+void TScrollBar::CNScroll(TWMScroll& M) {
+  Integer NewPos = FPosition;
+  switch (TScrollCode(M.ScrollCode)) {
+    case scLineUp: NewPos -= FSmallChange; break;
+    case scLineDown: NewPos += FSmallChange; break;
+    case scPageUp: NewPos -= FLargeChange; break;
+    case scPageDown: NewPos += FLargeChange; break;
+    case scPosition: case scTrack: NewPos = FTrackPos; break;
+    case scTop: NewPos = FMin; break;
+    case scBottom: NewPos = FMax; break;
+    default: break;
+  }
+  NewPos = std::clamp(NewPos, FMin, MaxPosition());
+  Integer ScrollPos = NewPos;
+  Scroll(TScrollCode(M.ScrollCode), ScrollPos);
+  SetPosition(ScrollPos);
+}
+
+Integer TScrollBar::ArrowSize() {
+  TRect R = GetClientRect();
+  Integer Across = FKind == sbHorizontal ? R.Height() : R.Width();
+  Integer Along = FKind == sbHorizontal ? R.Width() : R.Height();
+  return std::min(Across, Along / 2);
+}
+
+TRect TScrollBar::ArrowRect(bool Second) {
+  TRect R = GetClientRect();
+  Integer A = ArrowSize();
+  if (FKind == sbHorizontal) return Second ? TRect(R.Right - A, 0, R.Right, R.Bottom) : TRect(0, 0, A, R.Bottom);
+  return Second ? TRect(0, R.Bottom - A, R.Right, R.Bottom) : TRect(0, 0, R.Right, A);
+}
+
+Integer TScrollBar::TrackLength() {
+  TRect R = GetClientRect();
+  return std::max(0, (FKind == sbHorizontal ? R.Width() : R.Height()) - 2 * ArrowSize());
+}
+
+TRect TScrollBar::ThumbRect() {
+  Integer Track = TrackLength();
+  Integer Range = FMax - FMin + 1;
+  Integer Thumb = FPageSize > 0 ? Integer(Int64(Track) * FPageSize / std::max(1, Range)) : ArrowSize();
+  Thumb = std::clamp(Thumb, std::min(8, Track), Track);
+  Integer Span = MaxPosition() - FMin;
+  Integer Off = Span > 0 ? Integer(Int64(Track - Thumb) * (FPosition - FMin) / Span) : 0;
+  Integer S = ArrowSize() + Off;
+  TRect R = GetClientRect();
+  if (FKind == sbHorizontal) return TRect(S, 0, S + Thumb, R.Bottom);
+  return TRect(0, S, R.Right, S + Thumb);
+}
+
+Integer TScrollBar::PosFromThumb(Integer Offset) {
+  Integer Track = TrackLength();
+  TRect T = ThumbRect();
+  Integer Thumb = FKind == sbHorizontal ? T.Width() : T.Height();
+  Integer Free = Track - Thumb;
+  Integer Span = MaxPosition() - FMin;
+  if (Free <= 0 || Span <= 0) return FMin;
+  Offset = std::clamp(Offset - ArrowSize(), 0, Free);
+  return FMin + Integer((Int64(Offset) * Span + Free / 2) / Free);
+}
+
+void TScrollBar::Paint() {
+  TCanvas* C = Canvas();
+  TRect R = GetClientRect();
+  // The track: the classic dither of face and highlight.
+  TBitmap Pattern(8, 8);
+  for (Integer J = 0; J < 8; ++J)
+    for (Integer I = 0; I < 8; ++I) Pattern.Canvas()->SetPixel(I, J, (I + J) % 2 ? clBtnHighlight : clBtnFace);
+  C->Brush()->SetBitmap(&Pattern);
+  C->FillRect(R);
+  C->Brush()->SetBitmap(nullptr);
+  auto Button = [&](TRect B, bool Pressed) {
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clBtnFace);
+    C->FillRect(B);
+    if (Pressed) {
+      C->Brush()->SetColor(clBtnShadow);
+      C->FrameRect(B);
+    } else {
+      Frame3D(C, B, cl3DLight, cl3DDkShadow, 1);
+      Frame3D(C, B, clBtnHighlight, clBtnShadow, 1);
+    }
+  };
+  TColor Mark = GetEnabled() && MaxPosition() > FMin ? clBtnText : clGrayText;
+  for (Integer K = 0; K < 2; ++K) {
+    TRect A = ArrowRect(K == 1);
+    Button(A, FHit == K + 1);
+    Integer CX = (A.Left + A.Right) / 2, CY = (A.Top + A.Bottom) / 2, S = std::max(2, std::min(A.Width(), A.Height()) / 4);
+    if (FHit == K + 1) {
+      ++CX;
+      ++CY;
+    }
+    std::vector<TPoint> Tri;
+    if (FKind == sbHorizontal)
+      Tri = K == 0 ? std::vector<TPoint>{TPoint(CX - S / 2, CY), TPoint(CX + S / 2, CY - S), TPoint(CX + S / 2, CY + S)}
+                   : std::vector<TPoint>{TPoint(CX + S / 2, CY), TPoint(CX - S / 2, CY - S), TPoint(CX - S / 2, CY + S)};
+    else
+      Tri = K == 0 ? std::vector<TPoint>{TPoint(CX, CY - S / 2), TPoint(CX - S, CY + S / 2), TPoint(CX + S, CY + S / 2)}
+                   : std::vector<TPoint>{TPoint(CX, CY + S / 2), TPoint(CX - S, CY - S / 2), TPoint(CX + S, CY - S / 2)};
+    C->Pen()->SetColor(Mark);
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(Mark);
+    C->Polygon(Tri);
+  }
+  if (GetEnabled() && MaxPosition() > FMin) Button(ThumbRect(), false);
+  if (Focused()) {
+    TRect F = ThumbRect();
+    InflateRect(F, -2, -2);
+    C->Brush()->SetColor(clBtnFace);
+    C->DrawFocusRect(F);
+  }
+}
+
+void TScrollBar::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  TScrollCode Code;
+  bool Horz = FKind == sbHorizontal;
+  switch (Key) {
+    case VK_LEFT: if (!Horz) return; Code = scLineUp; break;
+    case VK_UP: if (Horz) return; Code = scLineUp; break;
+    case VK_RIGHT: if (!Horz) return; Code = scLineDown; break;
+    case VK_DOWN: if (Horz) return; Code = scLineDown; break;
+    case VK_PRIOR: Code = scPageUp; break;
+    case VK_NEXT: Code = scPageDown; break;
+    case VK_HOME: Code = scTop; break;
+    case VK_END: Code = scBottom; break;
+    default: return;
+  }
+  DoScroll(Code);
+  DoScroll(scEndScroll);
+  Key = 0;
+}
+
+void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !GetEnabled()) return;
+  if (CanFocus() && !Focused()) SetFocus();
+  TPoint P(X, Y);
+  Integer Along = FKind == sbHorizontal ? X : Y;
+  TRect T = ThumbRect();
+  if (PtInRect(ArrowRect(false), P)) FHit = 1;
+  else if (PtInRect(ArrowRect(true), P)) FHit = 2;
+  else if (PtInRect(T, P)) {
+    FHit = 5;
+    FThumbGrab = Along - (FKind == sbHorizontal ? T.Left : T.Top);
+    FTrackPos = FPosition;
+    Invalidate();
+    return;
+  } else {
+    FHit = Along < (FKind == sbHorizontal ? T.Left : T.Top) ? 3 : 4;
+  }
+  Invalidate();
+  static const TScrollCode Codes[] = {scLineUp, scLineUp, scLineDown, scPageUp, scPageDown};
+  DoScroll(Codes[FHit]);
+}
+
+void TScrollBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (FHit != 5) return;
+  Integer Along = FKind == sbHorizontal ? X : Y;
+  Integer Pos = PosFromThumb(Along - FThumbGrab);
+  if (Pos != FPosition) DoScroll(scTrack, Pos);
+}
+
+void TScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeft || FHit == 0) return;
+  bool Thumb = FHit == 5;
+  FHit = 0;
+  Invalidate();
+  if (Thumb) DoScroll(scPosition, FPosition);
+  DoScroll(scEndScroll);
 }
 
 }  // namespace vcl

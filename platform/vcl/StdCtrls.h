@@ -804,6 +804,9 @@ class TImage : public TGraphicControl {
   void SetProportional(bool V);
   bool GetTransparent() const { return FTransparent; }
   void SetTransparent(bool V);
+  // Kept for the framework's callers: pictures here are drawn whole.
+  bool GetIncrementalDisplay() const { return FIncrementalDisplay; }
+  void SetIncrementalDisplay(bool V) { FIncrementalDisplay = V; }
   // The rectangle the picture is drawn into.
   TRect DestRect();
 
@@ -813,6 +816,136 @@ class TImage : public TGraphicControl {
   void PictureChanged(TObject* Sender);
   std::unique_ptr<TPicture> FPicture;
   bool FStretch = false, FCenter = false, FProportional = false, FTransparent = false;
+  bool FIncrementalDisplay = false;
+};
+
+// ---------------------------------------------------------------------------
+// Static text
+// ---------------------------------------------------------------------------
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
+VCL_DECLARE_ENUM(TStaticBorderStyle)
+
+// A label with a window of its own: text on the control's colour, with an
+// optional border, sized to its text with AutoSize. Typing its accelerator
+// focuses FocusControl.
+class TCustomStaticText : public TCustomControl {
+  VCL_DECLARE_CLASS(TCustomStaticText, TCustomControl)
+ public:
+  explicit TCustomStaticText(TComponent* AOwner);
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment V);
+  TStaticBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TStaticBorderStyle V);
+  TWinControl* GetFocusControl() const { return FFocusControl; }
+  void SetFocusControl(TWinControl* V);
+  bool GetShowAccelChar() const { return FShowAccelChar; }
+  void SetShowAccelChar(bool V);
+  bool GetTransparent() const { return FTransparent; }
+  void SetTransparent(bool V);
+  void SetAutoSize(bool V) override;
+
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, CMTextChanged, TMessage)
+    VCL_MESSAGE_HANDLER(CM_FONTCHANGED, CMFontChanged, TMessage)
+    VCL_MESSAGE_HANDLER(CM_DIALOGCHAR, CMDialogChar, TMessage)
+  VCL_END_MESSAGE_MAP(TCustomControl)
+
+ protected:
+  void Paint() override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Sizes the control to its text (and border) when AutoSize is on.
+  virtual void AdjustBounds();
+  Integer BorderSize() const { return FBorderStyle == sbsNone ? 0 : 1; }
+  void CMTextChanged(TMessage& M);
+  void CMFontChanged(TMessage& M);
+  void CMDialogChar(TMessage& M);
+  TAlignment FAlignment = taLeftJustify;
+  TStaticBorderStyle FBorderStyle = sbsNone;
+  TWinControl* FFocusControl = nullptr;
+  bool FShowAccelChar = true;
+  bool FTransparent = false;
+};
+
+class TStaticText : public TCustomStaticText {
+  VCL_DECLARE_CLASS(TStaticText, TCustomStaticText)
+ public:
+  using TCustomStaticText::TCustomStaticText;
+};
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+// ---------------------------------------------------------------------------
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+VCL_DECLARE_ENUM(TScrollCode)
+using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
+
+// A stand-alone scroll bar: arrows, track and thumb. Clicking the arrows
+// scrolls by SmallChange, the track by LargeChange, dragging the thumb
+// tracks; arrow keys, Page Up/Down, Home and End work while focused. Each
+// step fires OnScroll (which may change the new position), then OnChange
+// when Position changed; a scroll ends with scEndScroll.
+class TScrollBar : public TCustomControl {
+  VCL_DECLARE_CLASS(TScrollBar, TCustomControl)
+ public:
+  explicit TScrollBar(TComponent* AOwner);
+  TScrollBarKind GetKind() const { return FKind; }
+  void SetKind(TScrollBarKind V);
+  Integer GetMin() const { return FMin; }
+  void SetMin(Integer V) { SetParams(FPosition, V, FMax); }
+  Integer GetMax() const { return FMax; }
+  void SetMax(Integer V) { SetParams(FPosition, FMin, V); }
+  Integer GetPosition() const { return FPosition; }
+  void SetPosition(Integer V) { SetParams(V, FMin, FMax); }
+  Integer Position() const { return FPosition; }
+  Integer GetPageSize() const { return FPageSize; }
+  // 0 .. Max - Min + 1; EInvalidOperation otherwise.
+  void SetPageSize(Integer V);
+  Integer GetSmallChange() const { return FSmallChange; }
+  void SetSmallChange(Integer V) { FSmallChange = V; }
+  Integer GetLargeChange() const { return FLargeChange; }
+  void SetLargeChange(Integer V) { FLargeChange = V; }
+  // Max below Min (or below PageSize) raises EInvalidOperation and keeps
+  // the values; the position is brought into the range.
+  void SetParams(Integer APosition, Integer AMin, Integer AMax);
+  // The largest position the thumb can reach (Max less a page).
+  Integer MaxPosition() const;
+  // Parts of the bar, in client coordinates.
+  TRect ArrowRect(bool Second);
+  TRect ThumbRect();
+  TNotifyEvent OnChange;
+  TScrollEvent OnScroll;
+
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_GETDLGCODE, WMGetDlgCode, TMessage)
+    VCL_MESSAGE_HANDLER(CN_HSCROLL, CNScroll, TWMScroll)
+    VCL_MESSAGE_HANDLER(CN_VSCROLL, CNScroll, TWMScroll)
+  VCL_END_MESSAGE_MAP(TCustomControl)
+
+ protected:
+  void Paint() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  virtual void Change();
+  virtual void Scroll(TScrollCode ScrollCode, Integer& ScrollPos);
+  // Runs one scroll step as the OS's notification would.
+  void DoScroll(TScrollCode Code, Integer TrackPos = 0);
+  // Position a thumb at this offset along the track stands for.
+  Integer PosFromThumb(Integer Offset);
+  Integer TrackLength();
+  Integer ArrowSize();
+  void WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS; }
+  void CNScroll(TWMScroll& M);
+  TScrollBarKind FKind = sbHorizontal;
+  Integer FMin = 0, FMax = 100, FPosition = 0, FPageSize = 0;
+  Integer FSmallChange = 1, FLargeChange = 1;
+  // Mouse tracking: which part was pressed (0 none, 1/2 arrows, 3/4 track
+  // before/after the thumb, 5 thumb).
+  Integer FHit = 0;
+  Integer FThumbGrab = 0;
+  Integer FTrackPos = 0;
 };
 
 }  // namespace vcl

@@ -445,4 +445,50 @@ TEST_F(ControlsTest, PublishedPropertiesStreamWithDefaults) {
   EXPECT_NE(GetPropInfo(E, "TabOrder"), nullptr);
 }
 
+// A replacement print-client handler that counts and may skip the default.
+Integer GPrintCalls = 0;
+bool GPrintDefault = true;
+void CountingPrintClient(TWinControl* C, TMessage& M, void (*Inherited)(TWinControl*, TMessage&)) {
+  ++GPrintCalls;
+  if (GPrintDefault) Inherited(C, M);
+}
+
+TEST_F(ControlsTest, PrintClientPaintsIntoTheGivenDCThroughAReplaceableHandler) {
+  auto* P = Make<TTestPanel>("P", Form, 20, 20, 100, 60);
+  P->SetColor(clRed);
+  auto* Box = Make<TTestBox>("Box", P, 10, 10, 30, 20);
+  Box->SetColor(clBlue);
+  Form->Show();
+  Pump();
+  TBitmap Bmp(100, 60);
+  Bmp.Canvas()->Brush()->SetColor(clWhite);
+  Bmp.Canvas()->FillRect(TRect(0, 0, 100, 60));
+  HDC DC = Bmp.Canvas()->GetHandle();
+  // The default paints the client area and the graphic children into the DC.
+  SendMessage(P->Handle(), WM_PRINTCLIENT, WPARAM(DC), PRF_CLIENT);
+  EXPECT_EQ(Bmp.Canvas()->GetPixel(80, 50), ColorToRGB(clRed));
+  EXPECT_EQ(Bmp.Canvas()->GetPixel(15, 15), ColorToRGB(clBlue));
+  EXPECT_FALSE(P->ControlState.Contains(csPaintCopy));
+
+  EXPECT_EQ(SetPrintClientHandler(&CountingPrintClient), nullptr);
+  GPrintDefault = false;
+  Bmp.Canvas()->FillRect(TRect(0, 0, 100, 60));
+  SendMessage(P->Handle(), WM_PRINTCLIENT, WPARAM(DC), PRF_CLIENT);
+  EXPECT_EQ(GPrintCalls, 1);
+  EXPECT_EQ(Bmp.Canvas()->GetPixel(80, 50), ColorToRGB(clWhite));  // the handler skipped the painting
+  // WM_PRINT of the form prints every windowed control through the handler.
+  GPrintDefault = true;
+  TBitmap Whole(Form->Width(), Form->Height());
+  SendMessage(Form->Handle(), WM_PRINT, WPARAM(Whole.Canvas()->GetHandle()),
+              PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+  EXPECT_EQ(GPrintCalls, 3);
+  TPoint At = P->ClientToScreen(TPoint(80, 50));
+  TRect WR;
+  GetWindowRect(Form->Handle(), WR);
+  EXPECT_EQ(Whole.Canvas()->GetPixel(At.X - WR.Left, At.Y - WR.Top), ColorToRGB(clRed));
+  EXPECT_EQ(SetPrintClientHandler(nullptr), &CountingPrintClient);
+  SendMessage(P->Handle(), WM_PRINTCLIENT, WPARAM(DC), PRF_CLIENT);
+  EXPECT_EQ(GPrintCalls, 3);
+}
+
 }  // namespace

@@ -359,4 +359,38 @@ TEST_F(FormsTest, DraggingAControlAsksTargetsAndDropsOnAnAcceptingOne) {
   delete F;
 }
 
+TEST_F(FormsTest, TheCursorFollowsTheControlUnderTheMouseAndTheScreen) {
+  auto* F = CreateNewForm<TForm>(nullptr);
+  F->SetBounds(100, 100, 400, 300);
+  auto* Panel = new TTestPanel(F);
+  Panel->SetParent(F);
+  Panel->SetBounds(10, 10, 150, 100);
+  Panel->SetCursor(crHandPoint);
+  auto* Box = new TTestBox(F);
+  Box->SetParent(Panel);
+  Box->SetBounds(10, 10, 40, 20);
+  const Integer crPen = 100;  // a cursor of the application's own
+  Screen->SetCursors(crPen, HCURSOR(0x4321));
+  Box->SetCursor(crPen);
+  F->Show();
+  Pump();
+  SimulateMouseMove(At(Box, 5, 5));
+  EXPECT_EQ(GetCursor(), HCURSOR(0x4321));
+  SimulateMouseMove(At(Panel, 100, 50));
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crHandPoint));
+  SimulateMouseMove(F->ClientToScreen(TPoint(300, 200)));
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crArrow));
+  // A cursor change shows at once under the mouse.
+  F->SetCursor(crCross);
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crCross));
+  // The screen's cursor wins everywhere while it is set.
+  Screen->SetCursor(crHourGlass);
+  SimulateMouseMove(At(Box, 5, 5));
+  EXPECT_EQ(GetCursor(), Screen->Cursors(crHourGlass));
+  Screen->SetCursor(crDefault);
+  Screen->SetCursors(crPen, 0);
+  EXPECT_EQ(Screen->Cursors(crPen), Screen->Cursors(crArrow));
+  delete F;
+}
+
 }  // namespace

@@ -449,4 +449,84 @@ TEST_F(StdCtrlsTest, FormWithTheControlsRendersToPNG) {
   EXPECT_EQ(Px(P, 0, 0), ColorToRGB(clBtnHighlight));
 }
 
+TEST_F(StdCtrlsTest, StaticTextSizesToItsTextAndFocusesItsControl) {
+  auto* E = Add<TEdit>(10, 150);
+  auto* T = Add<TStaticText>(10, 10);
+  T->SetCaption("&Amount");
+  Integer W = T->Width(), H = T->Height();
+  EXPECT_GT(W, 20);
+  T->SetBorderStyle(sbsSunken);
+  EXPECT_EQ(T->Width(), W + 2);
+  EXPECT_EQ(T->Height(), H + 2);
+  T->SetCaption("&Amount in euros");
+  EXPECT_GT(T->Width(), W + 2);
+  // Right-aligned text keeps its right edge when it grows.
+  T->SetAlignment(taRightJustify);
+  Integer Right = T->Left() + T->Width();
+  T->SetCaption("&Amount in euros and cents");
+  EXPECT_EQ(T->Left() + T->Width(), Right);
+  T->SetFocusControl(E);
+  F->Show();
+  Pump();
+  SimulateKeyPress('A', false, false, true);
+  Pump();
+  EXPECT_TRUE(E->Focused());
+  auto Img = RenderControl(T);
+  EXPECT_EQ(ColorToRGB(Img->Canvas()->GetPixel(0, 0)), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ColorToRGB(Img->Canvas()->GetPixel(T->Width() - 1, T->Height() - 1)), ColorToRGB(clBtnHighlight));
+  E->SetParent(nullptr);
+  delete E;
+  EXPECT_EQ(T->GetFocusControl(), nullptr);
+  T->SetAutoSize(false);
+  T->SetCaption("x");
+  EXPECT_EQ(T->Left() + T->Width(), Right);
+}
+
+TEST_F(StdCtrlsTest, ScrollBarScrollsByArrowsTrackThumbAndKeys) {
+  auto* SB = Add<TScrollBar>(10, 10);
+  SB->SetBounds(10, 10, 200, 17);
+  SB->SetParams(0, 0, 20);
+  SB->SetLargeChange(5);
+  std::vector<TScrollCode> Codes;
+  Integer Changes = 0;
+  SB->OnScroll = TScrollEvent([&](TObject*, TScrollCode C, Integer& Pos) {
+    Codes.push_back(C);
+    if (Pos > 15) Pos = 15;
+  });
+  SB->OnChange = TNotifyEvent([&](TObject*) { ++Changes; });
+  F->Show();
+  Pump();
+  TRect A2 = SB->ArrowRect(true);
+  SimulateClick(At(SB, A2.Left + 3, 8));
+  Pump();
+  EXPECT_EQ(SB->Position(), 1);
+  EXPECT_EQ(Codes, (std::vector<TScrollCode>{scLineDown, scEndScroll}));
+  SimulateClick(At(SB, 150, 8));
+  Pump();
+  EXPECT_EQ(SB->Position(), 6);
+  // Dragging the thumb to the far end: OnScroll holds it at 15.
+  TRect T = SB->ThumbRect();
+  TPoint From = At(SB, T.Left + 2, 8);
+  SimulateMouseDown(From);
+  SimulateMouseMove(At(SB, 199, 8));
+  SimulateMouseUp(At(SB, 199, 8));
+  Pump();
+  EXPECT_EQ(SB->Position(), 15);
+  EXPECT_EQ(Codes.back(), scEndScroll);
+  EXPECT_NE(std::find(Codes.begin(), Codes.end(), scTrack), Codes.end());
+  SB->SetFocus();
+  SimulateKeyPress(VK_HOME);
+  Pump();
+  EXPECT_EQ(SB->Position(), 0);
+  EXPECT_EQ(Changes, 4);
+  // Bad ranges are refused and change nothing.
+  EXPECT_THROW(SB->SetParams(0, 10, 5), EInvalidOperation);
+  EXPECT_THROW(SB->SetPageSize(50), EInvalidOperation);
+  EXPECT_EQ(SB->GetMax(), 20);
+  SB->SetPageSize(6);
+  SB->SetPosition(100);
+  EXPECT_EQ(SB->Position(), 15);
+  EXPECT_EQ(SB->MaxPosition(), 15);
+}
+
 }  // namespace

@@ -1,0 +1,206 @@
+// Controls demo: a form with the standard and common controls on three
+// pages, plus the library's drawn buttons, a gradient and the focus border.
+// Each page is driven a little with simulated input and rendered to a PNG
+// file (controlsdemo-<page>.png, in the folder given as the argument).
+#include <cstdio>
+
+#include "KxButton.h"
+#include "KxExStdCtrls.h"
+#include "KxQuillUtils.h"
+#include "KxThemes.h"
+#include "KxZEBUtils.h"
+#include "vcl/Buttons.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Mask.h"
+
+using namespace vcl;
+using namespace kx;
+
+namespace {
+
+// A drawn button: the classic face with its caption.
+class TDemoGraphicButton : public TKxCustomGraphicButton {
+ public:
+  explicit TDemoGraphicButton(TComponent* AOwner) : TKxCustomGraphicButton(AOwner) {}
+
+ protected:
+  void PaintButton(TCanvas* ACanvas) override {
+    TKxCustomGraphicButton::PaintButton(ACanvas);
+    bool IsDown = GetDown() || GetStates().Contains(gbPushed);
+    TRect R = DrawThemedButtonFace(this, ACanvas, GetClientRect(), 2, bsNew, false, IsDown, false,
+                                   GetStates().Contains(gbHot));
+    ACanvas->Brush()->SetStyle(bsClear);
+    if (IsDown) OffsetRect(R, 1, 1);
+    String Text = Caption();
+    ACanvas->TextRect(R, Text, TTextFormat{tfSingleLine, tfCenter, tfVerticalCenter});
+  }
+};
+
+template <class C>
+C* Make(TWinControl* Parent, Integer L, Integer T, Integer W, Integer H) {
+  auto* Ctl = new C(Parent->Owner() ? Parent->Owner() : Parent);
+  Ctl->SetParent(Parent);
+  Ctl->SetBounds(L, T, W, H);
+  return Ctl;
+}
+
+TTabSheet* Sheet(TPageControl* Pages, const String& Caption) {
+  auto* S = new TTabSheet(Pages->Owner());
+  S->SetPageControl(Pages);
+  S->SetCaption(Caption);
+  return S;
+}
+
+// Paints two gradients into a paint box: 32 bands left to right, 16 top down.
+class TGradientPainter : public TObject {
+ public:
+  void Paint(TObject* Sender) {
+    auto* Box = static_cast<TPaintBox*>(Sender);
+    TRect R = Box->GetClientRect();
+    TRect Top = R, Bottom = R;
+    Top.Bottom = R.Top + RectHeight(R) / 2;
+    Bottom.Top = Top.Bottom;
+    GradientFillRect(Box->Canvas(), Top, clNavy, clSkyBlue, fdLeftRight, 32);
+    GradientFillRect(Box->Canvas(), Bottom, clMaroon, clYellow, fdTopDown, 16);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
+
+  auto* Form = CreateNewForm<TForm>(nullptr);
+  Form->SetCaption("Controls");
+  Form->SetBounds(40, 40, 600, 400);
+
+  auto* Status = new TStatusBar(Form);
+  Status->SetParent(Form);
+  Status->Panels()->Add()->SetText("Ready");
+  Status->Panels()->GetItem(0)->SetWidth(160);
+  Status->Panels()->Add()->SetText("3 pages");
+
+  auto* Pages = new TPageControl(Form);
+  Pages->SetParent(Form);
+  Pages->SetAlign(alClient);
+
+  // Standard controls.
+  auto* Std = Sheet(Pages, "&Standard");
+  auto* NameLabel = Make<TLabel>(Std, 12, 14, 60, 16);
+  NameLabel->SetCaption("&Name:");
+  auto* Name = Make<TEdit>(Std, 80, 10, 180, 22);
+  NameLabel->SetFocusControl(Name);
+  Make<TLabel>(Std, 12, 44, 60, 16)->SetCaption("Phone:");
+  auto* Phone = Make<TMaskEdit>(Std, 80, 40, 180, 22);
+  Phone->SetEditMask("(999) 000-0000;1;_");
+  Make<TLabel>(Std, 12, 74, 60, 16)->SetCaption("Born:");
+  auto* Born = Make<TDateTimePicker>(Std, 80, 70, 180, 22);
+  Born->SetDate(EncodeDate(1815, 12, 10));
+  Make<TLabel>(Std, 12, 104, 60, 16)->SetCaption("Hot key:");
+  auto* Hot = Make<THotKey>(Std, 80, 100, 180, 22);
+  auto* City = Make<TComboBox>(Std, 80, 130, 180, 22);
+  City->Items()->Add("London");
+  City->Items()->Add("Paris");
+  City->SetItemIndex(0);
+  auto* Active = Make<TCheckBox>(Std, 290, 10, 120, 20);
+  Active->SetCaption("Active");
+  Active->SetChecked(true);
+  auto* Male = Make<TRadioButton>(Std, 290, 36, 120, 20);
+  Male->SetCaption("Member");
+  Make<TRadioButton>(Std, 290, 60, 120, 20)->SetCaption("Guest");
+  Male->SetChecked(true);
+  auto* Note = Make<TStaticText>(Std, 290, 90, 260, 20);
+  Note->SetCaption("Fields marked with & are required");
+  Note->SetBorderStyle(sbsSunken);
+  const char* Tools[] = {"B", "I", "U"};
+  for (Integer I = 0; I < 3; ++I) {
+    auto* SB = Make<TSpeedButton>(Std, 290 + I * 26, 120, 24, 24);
+    SB->SetCaption(Tools[I]);
+    SB->SetGroupIndex(1);
+    if (I == 0) SB->SetDown(true);
+  }
+  auto* Progress = Make<TProgressBar>(Std, 12, 170, 250, 18);
+  Progress->SetPosition(65);
+  auto* Ok = Make<TBitBtn>(Std, 290, 170, 90, 28);
+  Ok->SetKind(bkOK);
+  auto* Cancel = Make<TBitBtn>(Std, 390, 170, 90, 28);
+  Cancel->SetKind(bkCancel);
+  auto* Topics = Make<TCheckListBox>(Std, 12, 200, 250, 90);
+  for (const char* T : {"Analytical engine", "Bernoulli numbers", "Notes"}) Topics->Items()->Add(T);
+  Topics->SetChecked(0, true);
+  Topics->SetChecked(2, true);
+  (void)Hot;
+
+  // Lists: a tree, a splitter and a report view.
+  auto* Lists = Sheet(Pages, "&Lists");
+  auto* Tree = Make<TTreeView>(Lists, 0, 0, 180, 100);
+  Tree->SetAlign(alLeft);
+  TTreeNode* Root = Tree->Items()->Add(nullptr, "Customers");
+  for (const char* C : {"Europe", "America", "Asia"}) {
+    TTreeNode* N = Tree->Items()->AddChild(Root, C);
+    Tree->Items()->AddChild(N, String(C) + " office");
+  }
+  Root->Expand(false);
+  Root->getFirstChild()->Expand(false);
+  auto* Split = Make<TSplitter>(Lists, 180, 0, 4, 100);
+  Split->SetAlign(alLeft);
+  auto* Report = Make<TListView>(Lists, 184, 0, 200, 100);
+  Report->SetAlign(alClient);
+  Report->SetViewStyle(vsReport);
+  Report->Columns()->Add()->SetCaption("Name");
+  Report->Columns()->GetItem(0)->SetWidth(140);
+  Report->Columns()->Add()->SetCaption("City");
+  Report->Columns()->GetItem(1)->SetWidth(120);
+  const char* Rows[][2] = {{"Ada Lovelace", "London"}, {"Charles Babbage", "London"}, {"Emilie du Chatelet", "Paris"}};
+  for (auto& Row : Rows) {
+    TListItem* It = Report->Items()->Add();
+    It->SetCaption(Row[0]);
+    It->SubItems()->Add(Row[1]);
+  }
+  Report->SetItemIndex(1);
+
+  // The library's drawn buttons, a gradient and the focus border.
+  auto* Lib = Sheet(Pages, "Li&brary");
+  auto* Gradient = Make<TPaintBox>(Lib, 12, 12, 260, 120);
+  TGradientPainter Painter;
+  Gradient->OnPaint = TNotifyEvent::Bind<&TGradientPainter::Paint>(&Painter);
+  const char* Views[] = {"Day", "Week", "Month"};
+  for (Integer I = 0; I < 3; ++I) {
+    auto* B = Make<TDemoGraphicButton>(Lib, 290 + I * 84, 12, 80, 26);
+    B->SetCaption(Views[I]);
+    B->SetGroupIndex(7);
+    if (I == 1) B->SetDown(true);
+  }
+  auto* Plain = Make<TKxExCustomEdit>(Lib, 290, 60, 240, 22);
+  Plain->SetText("Border drawn by the library");
+  Plain->DotNetHighlighting = true;
+  auto* Focused = Make<TKxExCustomEdit>(Lib, 290, 92, 240, 22);
+  Focused->SetText("Focused: highlighted border");
+  Focused->DotNetHighlighting = true;
+
+  Form->Show();
+  Application->ProcessMessages();
+
+  // Type a name and a phone number on the first page.
+  Name->SetFocus();
+  SimulateText("Ada Lovelace");
+  Phone->SetFocus();
+  SimulateText("2025550123");
+  Application->ProcessMessages();
+  Status->Panels()->GetItem(0)->SetText("Editing " + Name->GetText());
+
+  const char* Files[] = {"standard", "lists", "library"};
+  for (Integer I = 0; I < 3; ++I) {
+    Pages->SetActivePageIndex(I);
+    if (I == 2) Focused->SetFocus();
+    Application->ProcessMessages();
+    String File = Folder + "controlsdemo-" + Files[I] + ".png";
+    SaveControlToPNG(Form, File);
+    std::printf("Rendered page \"%s\" to %s\n", Pages->ActivePage()->Caption().c_str(), File.c_str());
+  }
+  delete Form;
+  return 0;
+}

@@ -1,0 +1,36 @@
+// A quiet world for the tests of the library's control and form layer: a
+// frozen clock, no input state, and no hooks left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "vcl/Forms.h"
+
+namespace extest {
+
+using namespace vcl;
+
+inline void Pump() { Application->ProcessMessages(); }
+
+// Screen point of a control's client point.
+inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+
+class ExFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreezeTickCount(true);
+    ResetInputState();
+    Pump();
+  }
+  void TearDown() override {
+    Pump();
+    Application->SetModalHook(nullptr);
+    Application->OnShowHint = nullptr;
+    Application->CancelHint();
+    Application->ResetTerminated();
+    ResetInputState();
+    FreezeTickCount(false);
+  }
+};
+
+}  // namespace extest
