@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   Make<TRadioButton>(Std, 290, 60, 120, 20)->SetCaption("Guest");
   Male->SetChecked(true);
   auto* Note = Make<TStaticText>(Std, 290, 90, 260, 20);
-  Note->SetCaption("Fields marked with & are required");
+  Note->SetCaption("Fields marked with * are required");
   Note->SetBorderStyle(sbsSunken);
   const char* Tools[] = {"B", "I", "U"};
   for (Integer I = 0; I < 3; ++I) {
@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
   // Type a name and a phone number on the first page.
   Name->SetFocus();
   SimulateText("Ada Lovelace");
+  Application->ProcessMessages();
   Phone->SetFocus();
   SimulateText("2025550123");
   Application->ProcessMessages();

@@ -386,6 +386,8 @@ bool TCustomAction::HandleShortCut(TShortCut Value) const {
 // ---------------------------------------------------------------------------
 // TCustomActionList
 // ---------------------------------------------------------------------------
+VCL_CLASS(THintAction, TCustomAction)
+
 VCL_CLASS_EX(TCustomActionList, TComponent, nullptr, (void)0)
 VCL_CLASS_EX(TActionList, TCustomActionList, &DefaultFactory<TActionList>, {
   Published<TActionList>(Rec)

@@ -233,6 +233,15 @@ class TCustomAction : public TContainedAction {
   }
 };
 
+// Carries a new application hint to whoever shows hints (a status bar with
+// AutoHint): the application executes one whenever its hint changes and no
+// OnHint handler takes it.
+class THintAction : public TCustomAction {
+  VCL_DECLARE_CLASS(THintAction, TCustomAction)
+ public:
+  explicit THintAction(TComponent* AOwner) : TCustomAction(AOwner) {}
+};
+
 class TAction : public TCustomAction {
   VCL_DECLARE_CLASS(TAction, TCustomAction)
  public:

@@ -152,13 +152,6 @@ void TStatusPanels::Update(TCollectionItem* Item) {
 }
 
 // ---------------------------------------------------------------------------
-// THintAction
-// ---------------------------------------------------------------------------
-VCL_CLASS(THintAction, TCustomAction)
-
-THintAction::THintAction(TComponent* AOwner) : TCustomAction(AOwner) {}
-
-// ---------------------------------------------------------------------------
 // TStatusBar
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TStatusBar, TCustomControl, &DefaultFactory<TStatusBar>, {

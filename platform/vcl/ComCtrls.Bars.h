@@ -145,13 +145,6 @@ class TStatusPanels : public TCollection {
   TStatusBar* FStatusBar;
 };
 
-// What the application's hint becomes on a status bar with AutoHint.
-class THintAction : public TCustomAction {
-  VCL_DECLARE_CLASS(THintAction, TCustomAction)
- public:
-  explicit THintAction(TComponent* AOwner);
-};
-
 class TStatusBar : public TCustomControl {
   VCL_DECLARE_CLASS(TStatusBar, TCustomControl)
  public:

@@ -285,6 +285,13 @@ TCustomControl::~TCustomControl() {
   FCanvas.reset();
 }
 
+void TCustomControl::DestroyWnd() {
+  // A context taken outside painting (say, to measure text) belongs to the
+  // window: it must be given back while the window still exists.
+  if (auto* C = dynamic_cast<TControlCanvas*>(FCanvas.get())) C->FreeHandle();
+  TWinControl::DestroyWnd();
+}
+
 void TCustomControl::PaintWindow(HDC DC) {
   FCanvas->Lock();
   FCanvas->SetHandle(DC);

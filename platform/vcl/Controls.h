@@ -1108,6 +1108,8 @@ class TCustomControl : public TWinControl {
  protected:
   virtual void Paint() {}
   void PaintWindow(HDC DC) override;
+  // Gives back the canvas's device context before the window goes.
+  void DestroyWnd() override;
   void WMPaint(TWMPaint& M);
   std::unique_ptr<TCanvas> FCanvas;
 };

@@ -80,6 +80,8 @@ void TCustomForm::CreateWnd() {
 
 void TCustomForm::DestroyWnd() {
   if (FMenu && FMenu->GetWindowHandle() == FHandle) FMenu->SetWindowHandle(0);
+  // A context the canvas took outside painting goes back with the window.
+  if (auto* C = dynamic_cast<TControlCanvas*>(FCanvas.get())) C->FreeHandle();
   TScrollingWinControl::DestroyWnd();
 }
 

@@ -1040,7 +1040,15 @@ void TApplication::SetShowHint(bool V) {
 void TApplication::SetHint(const String& V) {
   if (FHint == V) return;
   FHint = V;
-  if (OnHint) OnHint(this);
+  if (OnHint) {
+    OnHint(this);
+    return;
+  }
+  // Nobody handles the hint directly: offer it as an action to the active
+  // form's controls (a status bar with AutoHint shows it).
+  std::unique_ptr<THintAction> A(new THintAction(this));
+  A->SetHint(V);
+  A->Execute();
 }
 
 void TApplication::StartHintTimer(Integer Pause, Integer Kind) {

@@ -1467,6 +1467,18 @@ void TCustomListBox::CreateParams(TCreateParams& P) {
   P.Style |= WS_VSCROLL;
 }
 
+// The scroll bar shows only while the items do not fit: decide again once
+// the window exists and whenever its height changes.
+void TCustomListBox::CreateWnd() {
+  TCustomControl::CreateWnd();
+  UpdateScrollBar();
+}
+
+void TCustomListBox::Resize() {
+  TCustomControl::Resize();
+  UpdateScrollBar();
+}
+
 void TCustomListBox::ItemsChanged() {
   Integer N = FItems->Count();
   FSelection.resize(size_t(N), false);

@@ -417,6 +417,16 @@ TEST_F(ComCtrlsTest, StatusPanelsPaintBevelsTextAndOwnerDrawnParts) {
   S->SetSimplePanel(false);
   EXPECT_TRUE(S->ExecuteAction(&H));
   EXPECT_EQ(P0->GetText(), "Saves the file");
+  // The application's hint reaches the bar of the active form by itself,
+  // unless an OnHint handler takes it.
+  F->Show();
+  Application->SetHint("Opens a file");
+  EXPECT_EQ(P0->GetText(), "Opens a file");
+  Application->OnHint = TNotifyEvent([](TObject*) {});
+  Application->SetHint("Closes the file");
+  EXPECT_EQ(P0->GetText(), "Opens a file");
+  Application->OnHint = TNotifyEvent();
+  Application->SetHint("");
   S->SetAutoHint(false);
   EXPECT_FALSE(S->ExecuteAction(&H));
 }

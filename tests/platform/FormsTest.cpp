@@ -394,3 +394,19 @@ TEST_F(FormsTest, TheCursorFollowsTheControlUnderTheMouseAndTheScreen) {
 }
 
 }  // namespace
+
+// A canvas that measured text outside painting holds a context of its
+// window; freeing the form or control (which destroys the window first)
+// must give it back, not touch it afterwards. The sanitizer checks this.
+TEST_F(FormsTest, CanvasContextTakenOutsidePaintingIsGivenBackWithTheWindow) {
+  auto* F = CreateNewForm<TForm>(nullptr);
+  F->Show();
+  auto* P = new TPanel(F);
+  P->SetParent(F);
+  EXPECT_GT(F->Canvas()->TextHeight("Xy"), 0);
+  EXPECT_GT(P->Canvas()->TextHeight("Xy"), 0);
+  delete P;
+  F->RecreateWnd();
+  EXPECT_GT(F->Canvas()->TextHeight("Xy"), 0);
+  delete F;
+}

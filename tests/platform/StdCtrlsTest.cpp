@@ -169,6 +169,21 @@ TEST_F(StdCtrlsTest, CheckBoxesAndRadioButtons) {
   EXPECT_FALSE(R1->Checked());
 }
 
+TEST_F(StdCtrlsTest, ListBoxScrollBarOnlyWhileItemsDoNotFit) {
+  // Items added before the window exists: the bar must not stay on.
+  auto* L = Add<TListBox>(10, 10);
+  L->SetBounds(10, 10, 120, 90);
+  L->Items()->AddStrings({"alpha", "beta", "gamma"});
+  F->Show();
+  Pump();
+  auto HasBar = [&] { return (GetWindowLong(L->Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+  EXPECT_FALSE(HasBar());
+  L->SetHeight(40);
+  EXPECT_TRUE(HasBar());
+  L->SetHeight(120);
+  EXPECT_FALSE(HasBar());
+}
+
 TEST_F(StdCtrlsTest, ListBoxSelectionByKeysAndMouse) {
   auto* L = Add<TListBox>(10, 10);
   L->Items()->AddStrings({"alpha", "beta", "gamma", "delta"});
