@@ -89,7 +89,7 @@ struct TObjGuard {
 
 }  // namespace
 
-VCL_CLASS_EX(TKxInterpreterForm, TForm, &NewInterpreterForm, (void)0)
+VCL_CLASS_EX(TKxInterpreterForm, TKxForm, &NewInterpreterForm, (void)0)
 VCL_CLASS_EX(TKxInterpreterReader, TReader, nullptr, (void)0)
 VCL_CLASS_EX(TKxInterpreterFm, TKxInterpreterProgram, &DefaultFactory<TKxInterpreterFm>, {
   (void)EventTypesRegistered;
@@ -112,7 +112,7 @@ TKxRunReportPreview2Proc KxInterpreterRunReportPreview2Proc = nullptr;
 // TKxInterpreterForm
 // ===========================================================================
 TKxInterpreterForm::TKxInterpreterForm(TComponent* AOwner, Integer /*Dummy*/)
-    : TForm(AOwner), FScriptFields(std::make_unique<TKxInterpreterVarList>()) {
+    : TKxForm(AOwner), FScriptFields(std::make_unique<TKxInterpreterVarList>()) {
   MarkCreatedNew();
 }
 
@@ -188,7 +188,7 @@ void TKxInterpreterForm::InterpreterDestroyed(TKxInterpreterFm* Interpreter) {
 void TKxInterpreterForm::ReadState(TReader* Reader) {
   FPendingEvents.clear();
   try {
-    TForm::ReadState(Reader);
+    TKxForm::ReadState(Reader);
     FixupMethods();
   } catch (...) {
     FPendingEvents.clear();

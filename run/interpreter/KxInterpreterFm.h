@@ -17,6 +17,7 @@
 
 #include "Classes.h"
 #include "KxInterpreter.h"
+#include "KxExForms.h"
 #include "vcl/Forms.h"
 
 namespace kx {
@@ -26,8 +27,8 @@ class TKxInterpreterFm;
 // ---------------------------------------------------------------------------
 // The form of a script unit
 // ---------------------------------------------------------------------------
-class TKxInterpreterForm : public TForm {
-  VCL_DECLARE_CLASS(TKxInterpreterForm, TForm)
+class TKxInterpreterForm : public TKxForm {
+  VCL_DECLARE_CLASS(TKxInterpreterForm, TKxForm)
  public:
   // The framework's CreateNew: a form without a resource of its own. Use
   // CreateNew to get one that has run its construction completely.
