@@ -5,6 +5,7 @@
 
 #include "SysUtils.h"
 #include "gfx/ImgList.h"
+#include "vcl/ComCtrls.internal.h"
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
@@ -40,42 +41,17 @@ TItemChange ChangeOf(UINT Changed) {
 // ---------------------------------------------------------------------------
 // The in-place caption editor
 // ---------------------------------------------------------------------------
-class TListEditor : public TCustomEdit {
+class TListEditor : public TInPlaceEdit {
  public:
-  explicit TListEditor(TCustomListView* View) : TCustomEdit(nullptr), FView(View) {
-    SetBorderStyle(bsSingle);
-    FTabStop = false;
-  }
-  void WndProc(TMessage& M) override {
-    if (M.Msg == WM_GETDLGCODE) {
-      TCustomEdit::WndProc(M);
-      M.Result |= DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
-      return;
-    }
-    TCustomEdit::WndProc(M);
-    if (M.Msg == WM_KILLFOCUS && FView->FEditor.get() == this && FView->FEditIndex >= 0) FView->NativeEndEdit(false);
-  }
-
- protected:
-  void KeyDown(Word& Key, TShiftState Shift) override {
-    if (Key == VK_RETURN || Key == VK_ESCAPE) {
-      bool Cancel = Key == VK_ESCAPE;
-      Key = 0;
-      FView->NativeEndEdit(Cancel);
-      return;
-    }
-    TCustomEdit::KeyDown(Key, Shift);
-  }
-  void KeyPress(Char& Key) override {
-    if (Key == '\r' || Key == 27) {
-      Key = 0;
-      return;
-    }
-    TCustomEdit::KeyPress(Key);
-  }
-
- private:
-  TCustomListView* FView;
+  explicit TListEditor(TCustomListView* View)
+      : TInPlaceEdit(
+            [this, View](bool Cancel, bool FocusLost) {
+              if (!FocusLost)
+                View->NativeEndEdit(Cancel);
+              else if (View->FEditor.get() == this && View->FEditIndex >= 0)
+                View->NativeEndEdit(false);
+            },
+            false) {}
 };
 
 // ---------------------------------------------------------------------------

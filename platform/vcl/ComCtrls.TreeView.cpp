@@ -6,6 +6,7 @@
 
 #include "SysUtils.h"
 #include "gfx/ImgList.h"
+#include "vcl/ComCtrls.internal.h"
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
@@ -60,43 +61,17 @@ String LowerUtf8(const String& S) { return AnsiLowerCase(S); }
 // ---------------------------------------------------------------------------
 // The in-place label editor
 // ---------------------------------------------------------------------------
-class TTreeEditor : public TCustomEdit {
+class TTreeEditor : public TInPlaceEdit {
  public:
-  explicit TTreeEditor(TCustomTreeView* Tree) : TCustomEdit(nullptr), FTree(Tree) {
-    SetBorderStyle(bsSingle);
-    SetAutoSelect(true);
-    FTabStop = false;
-  }
-  void WndProc(TMessage& M) override {
-    if (M.Msg == WM_GETDLGCODE) {
-      TCustomEdit::WndProc(M);
-      M.Result |= DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
-      return;
-    }
-    TCustomEdit::WndProc(M);
-    if (M.Msg == WM_KILLFOCUS && FTree->FEditor.get() == this && FTree->FEditNode) FTree->NativeEndEdit(false);
-  }
-
- protected:
-  void KeyDown(Word& Key, TShiftState Shift) override {
-    if (Key == VK_RETURN || Key == VK_ESCAPE) {
-      bool Cancel = Key == VK_ESCAPE;
-      Key = 0;
-      FTree->NativeEndEdit(Cancel);
-      return;
-    }
-    TCustomEdit::KeyDown(Key, Shift);
-  }
-  void KeyPress(Char& Key) override {
-    if (Key == '\r' || Key == 27) {
-      Key = 0;
-      return;
-    }
-    TCustomEdit::KeyPress(Key);
-  }
-
- private:
-  TCustomTreeView* FTree;
+  explicit TTreeEditor(TCustomTreeView* Tree)
+      : TInPlaceEdit(
+            [this, Tree](bool Cancel, bool FocusLost) {
+              if (!FocusLost)
+                Tree->NativeEndEdit(Cancel);
+              else if (Tree->FEditor.get() == this && Tree->FEditNode)
+                Tree->NativeEndEdit(false);
+            },
+            true) {}
 };
 
 // ---------------------------------------------------------------------------
