@@ -15,6 +15,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Mask.h"
+#include "vcl/Menus.h"
 
 using namespace vcl;
 using namespace kx;
@@ -76,6 +77,12 @@ int main(int argc, char** argv) {
   auto* Form = CreateNewForm<TForm>(nullptr);
   Form->SetCaption("Controls");
   Form->SetBounds(40, 40, 600, 400);
+
+  Form->SetMenu(NewMenu(Form, "", {
+      NewSubMenu("&File", 0, "", {NewItem("&Open...", ShortCut('O', TShiftState{ssCtrl}), false, true, TNotifyEvent(), 0, ""),
+                                  NewLine(), NewItem("E&xit", 0, false, true, TNotifyEvent(), 0, "")}),
+      NewSubMenu("&View", 0, "", {NewItem("&Lists", 0, false, true, TNotifyEvent(), 0, "")}),
+      NewItem("&Help", 0, false, true, TNotifyEvent(), 0, "")}));
 
   auto* Status = new TStatusBar(Form);
   Status->SetParent(Form);
