@@ -233,7 +233,9 @@ class TKxSimpleXML : public TKxComponent {
 
 // Text with '&', '<', '>', '"' and '\'' written as entities and control
 // characters (carriage return included) as character references: safe in
-// element text and in attribute values.
+// element text and in attribute values. The document escapes what it writes
+// on its own: names, texts and attribute values given to it are plain text
+// and must not be encoded first (they would come back encoded).
 String XMLEncode(const String& S);
 // Turns entities and character references back; raises EKxSimpleXMLError
 // for an unknown entity or a reference to a character XML cannot hold.
