@@ -1,5 +1,7 @@
 #include "KxThemes.h"
 
+#include <algorithm>
+
 #include "Units.h"
 
 namespace kx {
@@ -64,6 +66,133 @@ void TThemeServices::DrawParentBackground(HWND Wnd, HDC DC, const void* Details,
   TWinControl* Control = FindControl(Wnd);
   if (!Control) return;
   PerformEraseBackground(Control, DC, TPoint(Control->Left(), Control->Top()), Bounds, true);
+}
+
+namespace {
+
+constexpr Integer WP_CLOSEBUTTON = 18;
+constexpr Integer WP_SMALLCLOSEBUTTON = 19;
+constexpr Integer SBP_ARROWBTN = 1;
+constexpr Integer StateNormal = 1;
+constexpr Integer StatePushed = 3;
+
+enum class TArrow { Up, Down, Left, Right };
+
+TBrushData SolidBrush(TColor Color) {
+  TBrushData B;
+  B.Color = ColorToRGB(Color);
+  return B;
+}
+
+void FillBox(TDeviceContext* D, Integer L, Integer T, Integer R, Integer B, TColor Color) {
+  if (R > L && B > T) D->FillRect(TRect(L, T, R, B), SolidBrush(Color));
+}
+
+// A classic two-pixel bevel: raised for a normal button, sunken when pushed.
+void DrawBevel(TDeviceContext* D, const TRect& R, bool Pushed) {
+  const TColor OuterLight = Pushed ? cl3DDkShadow : clBtnHighlight;
+  const TColor OuterDark = Pushed ? clBtnHighlight : cl3DDkShadow;
+  const TColor InnerDark = Pushed ? clBtnHighlight : clBtnShadow;
+  const TColor InnerLight = Pushed ? clBtnShadow : clBtnFace;
+  FillBox(D, R.Left, R.Top, R.Right, R.Bottom, clBtnFace);
+  FillBox(D, R.Left, R.Top, R.Right - 1, R.Top + 1, OuterLight);
+  FillBox(D, R.Left, R.Top, R.Left + 1, R.Bottom - 1, OuterLight);
+  FillBox(D, R.Left, R.Bottom - 1, R.Right, R.Bottom, OuterDark);
+  FillBox(D, R.Right - 1, R.Top, R.Right, R.Bottom, OuterDark);
+  FillBox(D, R.Left + 1, R.Top + 1, R.Right - 2, R.Top + 2, InnerLight);
+  FillBox(D, R.Left + 1, R.Top + 1, R.Left + 2, R.Bottom - 2, InnerLight);
+  FillBox(D, R.Left + 1, R.Bottom - 2, R.Right - 1, R.Bottom - 1, InnerDark);
+  FillBox(D, R.Right - 2, R.Top + 1, R.Right - 1, R.Bottom - 1, InnerDark);
+}
+
+// The square the glyph fits in: centred in R, inside the bevel, shifted one
+// pixel right and down when the button is pushed.
+TRect GlyphBox(const TRect& R, bool Pushed) {
+  const Integer Side = std::min(R.Width(), R.Height());
+  const Integer Margin = std::max<Integer>(3, Side / 4);
+  const Integer Size = std::max<Integer>(0, Side - 2 * Margin);
+  const Integer Shift = Pushed ? 1 : 0;
+  return Bounds(R.Left + (R.Width() - Size) / 2 + Shift, R.Top + (R.Height() - Size) / 2 + Shift, Size, Size);
+}
+
+void DrawCross(TDeviceContext* D, const TRect& G) {
+  if (G.Width() < 2) return;
+  TPenData Pen;
+  Pen.Color = ColorToRGB(clBtnText);
+  D->SelectPen(Pen);
+  // Two strokes per diagonal give the cross its weight at small sizes.
+  for (Integer Dx = 0; Dx < 2; ++Dx) {
+    D->MoveTo(G.Left + Dx, G.Top);
+    D->LineTo(G.Right + Dx, G.Bottom);
+    D->MoveTo(G.Right - 1 + Dx, G.Top);
+    D->LineTo(G.Left - 1 + Dx, G.Bottom);
+  }
+}
+
+void DrawArrow(TDeviceContext* D, const TRect& G, TArrow Arrow) {
+  if (G.Width() < 2) return;
+  const Integer Half = G.Width() / 2;
+  const Integer Cx = G.Left + Half, Cy = G.Top + Half;
+  const Integer Depth = std::max<Integer>(1, Half / 2);
+  TPoint P[3];
+  switch (Arrow) {
+    case TArrow::Up:
+      P[0] = TPoint(Cx - Half, Cy + Depth), P[1] = TPoint(Cx + Half, Cy + Depth), P[2] = TPoint(Cx, Cy - Depth);
+      break;
+    case TArrow::Down:
+      P[0] = TPoint(Cx - Half, Cy - Depth), P[1] = TPoint(Cx + Half, Cy - Depth), P[2] = TPoint(Cx, Cy + Depth);
+      break;
+    case TArrow::Left:
+      P[0] = TPoint(Cx + Depth, Cy - Half), P[1] = TPoint(Cx + Depth, Cy + Half), P[2] = TPoint(Cx - Depth, Cy);
+      break;
+    case TArrow::Right:
+      P[0] = TPoint(Cx - Depth, Cy - Half), P[1] = TPoint(Cx - Depth, Cy + Half), P[2] = TPoint(Cx + Depth, Cy);
+      break;
+  }
+  TPenData Pen;
+  Pen.Color = ColorToRGB(clBtnText);
+  D->SelectPen(Pen);
+  D->SelectBrush(SolidBrush(clBtnText));
+  D->Polygon(P, 3);
+}
+
+}  // namespace
+
+TThemedElementDetails TThemeServices::GetElementDetails(TThemedWindow Detail) const {
+  switch (Detail) {
+    case twCloseButtonNormal: return {teWindow, WP_CLOSEBUTTON, StateNormal};
+    case twCloseButtonPushed: return {teWindow, WP_CLOSEBUTTON, StatePushed};
+    case twSmallCloseButtonNormal: return {teWindow, WP_SMALLCLOSEBUTTON, StateNormal};
+    case twSmallCloseButtonPushed: return {teWindow, WP_SMALLCLOSEBUTTON, StatePushed};
+    default: return {teWindow, 0, 0};
+  }
+}
+
+TThemedElementDetails TThemeServices::GetElementDetails(TThemedScrollBar Detail) const {
+  if (Detail == tsScrollBarDontCare) return {teScrollBar, 0, 0};
+  // Normal and pushed alternate from tsArrowBtnUpNormal; each direction
+  // takes four states in the system's numbering.
+  const Integer Index = Integer(Detail) - Integer(tsArrowBtnUpNormal);
+  return {teScrollBar, SBP_ARROWBTN, 1 + (Index / 2) * 4 + (Index % 2) * 2};
+}
+
+void TThemeServices::DrawElement(HDC DC, const TThemedElementDetails& Details, const TRect& R,
+                                 const TRect* Clip) const {
+  TDeviceContext* D = TDeviceContext::FromHandle(DC);
+  if (!D || Details.Part == 0 || R.IsEmpty()) return;
+  TSavedDC Saved(D);
+  if (Clip) D->IntersectClipRect(*Clip);
+  if (Details.Element == teWindow) {
+    const bool Pushed = Details.State == StatePushed;
+    DrawBevel(D, R, Pushed);
+    DrawCross(D, GlyphBox(R, Pushed));
+    return;
+  }
+  const Integer Step = std::max<Integer>(0, Details.State - 1);
+  const bool Pushed = (Step % 4) >= 2;
+  const auto Arrow = TArrow(std::min<Integer>(3, Step / 4));
+  DrawBevel(D, R, Pushed);
+  DrawArrow(D, GlyphBox(R, Pushed), Arrow);
 }
 
 TThemeServices* ThemeServices() {

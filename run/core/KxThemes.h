@@ -13,6 +13,29 @@
 namespace kx {
 using namespace vcl;
 
+// Themed elements the library draws itself: the window's close buttons and
+// the scroll bar's arrow buttons, each normal or pushed.
+enum TThemedElement { teWindow, teScrollBar };
+enum TThemedWindow {
+  twWindowDontCare, twCloseButtonNormal, twCloseButtonPushed, twSmallCloseButtonNormal, twSmallCloseButtonPushed
+};
+enum TThemedScrollBar {
+  tsScrollBarDontCare, tsArrowBtnUpNormal, tsArrowBtnUpPushed, tsArrowBtnDownNormal, tsArrowBtnDownPushed,
+  tsArrowBtnLeftNormal, tsArrowBtnLeftPushed, tsArrowBtnRightNormal, tsArrowBtnRightPushed
+};
+
+// Which element to draw: its class, its part and its state. Part and State
+// follow the numbering of the system's theme parts (close button 18, small
+// close button 19, arrow button 1; normal 1 and pushed 3 for the window
+// buttons, 1 + 4 * direction (+2 pushed) for the arrows: up, down, left,
+// right). Part 0 is "don't care" and draws nothing.
+struct TThemedElementDetails {
+  TThemedElement Element = teWindow;
+  Integer Part = 0;
+  Integer State = 0;
+  bool operator==(const TThemedElementDetails&) const = default;
+};
+
 class TThemeServices : public TObject {
   VCL_DECLARE_CLASS(TThemeServices, TObject)
  public:
@@ -27,6 +50,14 @@ class TThemeServices : public TObject {
   // accepted for the framework's shape: every window counts as transparent.
   void DrawParentBackground(HWND Wnd, HDC DC, const void* Details, bool OnlyIfTransparent,
                             const TRect* Bounds = nullptr);
+
+  TThemedElementDetails GetElementDetails(TThemedWindow Detail) const;
+  TThemedElementDetails GetElementDetails(TThemedScrollBar Detail) const;
+  // Draws the element into R of DC (logical coordinates), limited to Clip
+  // when given: a button face, raised or (pushed) sunken, with its glyph in
+  // the button text colour. The context comes back in the state it was given.
+  void DrawElement(HDC DC, const TThemedElementDetails& Details, const TRect& R,
+                   const TRect* Clip = nullptr) const;
 
  private:
   bool FThemesEnabled = false;
