@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     Application->ProcessMessages();
     String File = Folder + "controlsdemo-" + Files[I] + ".png";
     SaveControlToPNG(Form, File);
-    std::printf("Rendered page \"%s\" to %s\n", Pages->ActivePage()->Caption().c_str(), File.c_str());
+    std::printf("Rendered page \"%s\" to %s\n", StripHotkey(Pages->ActivePage()->Caption()).c_str(), File.c_str());
   }
   delete Form;
   return 0;
