@@ -5,8 +5,20 @@
 // the form's Name) the placement keeps the values Left, Top, Width, Height
 // (the form's bounds in its normal state), WindowState and, when Version is
 // not 0, FormVersion. A stored version other than Version keeps the stored
-// placement from being applied (the form's layout changed meanwhile).
+// placement from being applied (the form's layout changed meanwhile). With
+// fpActiveControl it also keeps ActiveControl, the name of the form's active
+// control.
+//
+// Owned by a form, an active placement does its work by itself (never while
+// designing): it restores the placement and fires the links' load events when
+// the form is first shown, and saves it (firing the links' save events) when
+// the form closes - is hidden after being shown, minimized by its close or
+// destroyed while shown. It watches the form by subclassing its WindowProc: the
+// form's own handling and events are left to the application, and the
+// previous WindowProc comes back when the placement is freed.
 #pragma once
+
+#include <memory>
 
 #include "KxAppStorage.h"
 
@@ -18,7 +30,7 @@ namespace kx {
 
 class TKxIniLink;
 
-enum TKxPlacementOption { fpState, fpSize, fpLocation };
+enum TKxPlacementOption { fpState, fpSize, fpLocation, fpActiveControl };
 VCL_DECLARE_ENUM(TKxPlacementOption)
 using TKxPlacementOptions = Set<TKxPlacementOption>;
 
@@ -61,6 +73,16 @@ class TKxFormPlacement : public TKxComponent {
 
  private:
   friend class TKxIniLink;
+  // The subclassing of the form's WindowProc; shared with the installed
+  // window procedure, which outlives the placement when it cannot be taken out
+  // of the form's chain.
+  struct THookState;
+  void HookForm();
+  void UnhookForm();
+  bool CanWorkAutomatically() const;
+  bool StoredVersionMatches();
+  bool StoredLocation(Integer& Left, Integer& Top);
+  void RestoreActiveControl();
   bool CanUseStorage() const { return FActive && FAppStorage; }
   void AddLink(TKxIniLink* Link);
   void RemoveLink(TKxIniLink* Link);
@@ -71,6 +93,10 @@ class TKxFormPlacement : public TKxComponent {
   TKxPlacementOptions FOptions{fpState, fpSize, fpLocation};
   Integer FVersion = 0;
   std::vector<TKxIniLink*> FLinks;
+  TCustomForm* FForm = nullptr;  // the hooked form
+  std::shared_ptr<THookState> FHook;
+  bool FShownOnce = false;    // the placement was restored on the form's first show
+  bool FSavePending = false;  // shown since the last automatic save
 };
 
 // Lets an object save and restore its settings whenever a form placement
