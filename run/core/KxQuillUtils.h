@@ -2,6 +2,7 @@
 // library's drag cursors.
 #pragma once
 
+#include "KxFoundationUtils.h"  // GetDefaultSection
 #include "gfx/Graphics.h"
 #include "vcl/Controls.h"
 

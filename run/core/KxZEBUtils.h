@@ -1,6 +1,7 @@
 // Rectangle sizes and text drawing on a canvas.
 #pragma once
 
+#include "KxFoundationUtils.h"  // StrToFloatUS, FindInPath, LoadTextFile
 #include "gfx/Graphics.h"
 
 namespace kx {
