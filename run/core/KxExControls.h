@@ -213,6 +213,56 @@ class TKxExGraphicControlT : public Base, public IKxExControlMarker {
 
   void WndProc(TMessage& Msg) override {
     if (DispatchIsDesignMsg(this, Msg)) return;
+    RouteCommon(Msg);
+  }
+
+ protected:
+  using Base::FontChanged;
+
+  virtual void TextChanged() { BaseWndProc(CM_TEXTCHANGED); }
+  virtual bool WantKey(Integer Key, TShiftState Shift, const WideString& KeyText) {
+    (void)KeyText;
+    return detail::ToBool(BaseWndProc(CM_DIALOGCHAR, WPARAM(Word(Key)), LPARAM(ShiftStateToKeyData(Shift))));
+  }
+  virtual bool HitTest(Integer X, Integer Y) {
+    return detail::ToBool(BaseWndProc(CM_HITTEST, 0, LPARAM(SmallPointToLong({SmallInt(X), SmallInt(Y)}))));
+  }
+
+  virtual void FocusChanged(TWinControl* AControl) { BaseWndProc(CM_FOCUSCHANGED, 0, AControl); }
+  virtual void VisibleChanged() { BaseWndProc(CM_VISIBLECHANGED); }
+  virtual void EnabledChanged() { BaseWndProc(CM_ENABLEDCHANGED); }
+  virtual void ColorChanged() { BaseWndProc(CM_COLORCHANGED); }
+  virtual void FontChanged() { BaseWndProc(CM_FONTCHANGED); }
+  virtual void ParentFontChanged() { BaseWndProc(CM_PARENTFONTCHANGED); }
+  virtual void ParentColorChanged() {
+    BaseWndProc(CM_PARENTCOLORCHANGED);
+    if (OnParentColorChange) OnParentColorChange(this);
+  }
+  virtual void ParentShowHintChanged() { BaseWndProc(CM_PARENTSHOWHINTCHANGED); }
+  virtual bool HintShow(THintInfo& HintInfo) {
+    kx::GetHintColor(HintInfo, this, HintColor);
+    return detail::ToBool(BaseWndProcEx(CM_HINTSHOW, 0, HintInfo));
+  }
+  virtual void MouseEnter(TControl* AControl) {
+    FMouseInside = true;
+    if (this->OnMouseEnter) this->OnMouseEnter(this);
+    detail::TMutedEvent Mute(this->OnMouseEnter);
+    BaseWndProc(CM_MOUSEENTER, 0, AControl);
+  }
+  virtual void MouseLeave(TControl* AControl) {
+    FMouseInside = false;
+    {
+      detail::TMutedEvent Mute(this->OnMouseLeave);
+      BaseWndProc(CM_MOUSELEAVE, 0, AControl);
+    }
+    if (this->OnMouseLeave) this->OnMouseLeave(this);
+  }
+
+  bool FMouseInside = false;
+
+  // Turns the messages both variants share into the overridable operations;
+  // everything else goes to the framework class.
+  void RouteCommon(TMessage& Msg) {
     switch (Msg.Msg) {
       case CM_DIALOGCHAR:
         Msg.Result = WantKey(Word(Msg.WParam), KeyDataToShiftState(Integer(Msg.LParam)),
@@ -240,96 +290,21 @@ class TKxExGraphicControlT : public Base, public IKxExControlMarker {
       default: Base::WndProc(Msg); break;
     }
   }
-
- protected:
-  using Base::FontChanged;
-
-  virtual void TextChanged() { BaseWndProc(CM_TEXTCHANGED); }
-  virtual bool WantKey(Integer Key, TShiftState Shift, const WideString& KeyText) {
-    (void)KeyText;
-    return detail::ToBool(BaseWndProc(CM_DIALOGCHAR, WPARAM(Word(Key)), LPARAM(ShiftStateToKeyData(Shift))));
-  }
-  virtual bool HitTest(Integer X, Integer Y) {
-    return detail::ToBool(BaseWndProc(CM_HITTEST, 0, LPARAM(SmallPointToLong({SmallInt(X), SmallInt(Y)}))));
-  }
-
-  virtual void FocusChanged(TWinControl* AControl) { BaseWndProc(CM_FOCUSCHANGED, 0, AControl); }
-  virtual void VisibleChanged() { BaseWndProc(CM_VISIBLECHANGED); }
-  virtual void EnabledChanged() { BaseWndProc(CM_ENABLEDCHANGED); }
-  virtual void ColorChanged() { BaseWndProc(CM_COLORCHANGED); }
-  virtual void FontChanged() { BaseWndProc(CM_FONTCHANGED); }
-  virtual void ParentFontChanged() { BaseWndProc(CM_PARENTFONTCHANGED); }
-  virtual void ParentColorChanged() {
-    BaseWndProc(CM_PARENTCOLORCHANGED);
-    if (OnParentColorChange) OnParentColorChange(this);
-  }
-  virtual void ParentShowHintChanged() { BaseWndProc(CM_PARENTSHOWHINTCHANGED); }
-  virtual bool HintShow(THintInfo& HintInfo) {
-    kx::GetHintColor(HintInfo, this, HintColor);
-    return detail::ToBool(BaseWndProcEx(CM_HINTSHOW, 0, HintInfo));
-  }
-  virtual void MouseEnter(TControl* AControl) {
-    FMouseInside = true;
-    if (this->OnMouseEnter) this->OnMouseEnter(this);
-    detail::TMutedEvent Mute(this->OnMouseEnter);
-    BaseWndProc(CM_MOUSEENTER, 0, AControl);
-  }
-  virtual void MouseLeave(TControl* AControl) {
-    FMouseInside = false;
-    {
-      detail::TMutedEvent Mute(this->OnMouseLeave);
-      BaseWndProc(CM_MOUSELEAVE, 0, AControl);
-    }
-    if (this->OnMouseLeave) this->OnMouseLeave(this);
-  }
-
-  bool FMouseInside = false;
 };
 
 // ---------------------------------------------------------------------------
 // The windowed variant
 // ---------------------------------------------------------------------------
 template <class Base>
-class TKxExWinControlT : public Base, public IKxExControlMarker {
+class TKxExWinControlT : public TKxExGraphicControlT<Base> {
   static_assert(std::is_base_of_v<TWinControl, Base>, "the windowed variant applies to windowed controls");
+  using Layer = TKxExGraphicControlT<Base>;
 
  public:
-  explicit TKxExWinControlT(TComponent* AOwner) : Base(AOwner) { HintColor = clDefault; }
+  explicit TKxExWinControlT(TComponent* AOwner) : Layer(AOwner) {}
 
-  HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return Base::QueryInterface(IID, Obj); }
-  Integer AddRef() override { return Base::AddRef(); }
-  Integer Release() override { return Base::Release(); }
-  bool GetInterface(const TGUID& IID, void** Obj) override {
-    if (IID == IKxExControlMarker::IID) {
-      *Obj = static_cast<IKxExControlMarker*>(this);
-      return true;
-    }
-    return Base::GetInterface(IID, Obj);
-  }
-
-  TQuillAboutInfo GetAboutQuill() const { return qaiAbout; }
-  void SetAboutQuill(TQuillAboutInfo) {}
-  TColor HintColor = clDefault;
-  bool MouseInside() const { return FMouseInside; }
-  TNotifyEvent OnParentColorChange;
   // Draws the two-line focus border (published).
   bool DotNetHighlighting = false;
-
-  LRESULT BaseWndProc(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) {
-    TMessage M = CreateWMMessage(Msg, WParam, LParam);
-    Base::WndProc(M);
-    return M.Result;
-  }
-  template <class C, class = std::enable_if_t<std::is_base_of_v<TControl, C>>>
-  LRESULT BaseWndProc(UINT Msg, WPARAM WParam, C* LParam) {
-    return BaseWndProc(Msg, WParam, LPARAM(static_cast<TControl*>(LParam)));
-  }
-  template <class T>
-  LRESULT BaseWndProcEx(UINT Msg, WPARAM WParam, T& LParam) {
-    auto M = std::make_unique<TStructPtrMessage>(Msg, WParam, static_cast<void*>(&LParam));
-    Base::WndProc(M->Msg);
-    return M->Msg.Result;
-  }
 
   void WndProc(TMessage& Msg) override {
     if (DispatchIsDesignMsg(this, Msg)) return;
@@ -337,20 +312,12 @@ class TKxExWinControlT : public Base, public IKxExControlMarker {
     // own messages look at the control again afterwards.
     const bool Border = detail::IsDotNetBorderMsg(Msg.Msg);
     Route(Msg);
-    if (Border && DotNetHighlighting) HandleDotNetHighlighting(this, Msg, FMouseInside, this->GetColor());
+    if (Border && DotNetHighlighting) HandleDotNetHighlighting(this, Msg, this->FMouseInside, this->GetColor());
   }
 
  protected:
-  using Base::FontChanged;
+  using Layer::BaseWndProc;
 
-  virtual void TextChanged() { BaseWndProc(CM_TEXTCHANGED); }
-  virtual bool WantKey(Integer Key, TShiftState Shift, const WideString& KeyText) {
-    (void)KeyText;
-    return detail::ToBool(BaseWndProc(CM_DIALOGCHAR, WPARAM(Word(Key)), LPARAM(ShiftStateToKeyData(Shift))));
-  }
-  virtual bool HitTest(Integer X, Integer Y) {
-    return detail::ToBool(BaseWndProc(CM_HITTEST, 0, LPARAM(SmallPointToLong({SmallInt(X), SmallInt(Y)}))));
-  }
   virtual void BoundsChanged() {}
   virtual void GetDlgCode(TDlgCodes& Code) { (void)Code; }
   virtual void FocusSet(HWND PreviousWindow) { BaseWndProc(WM_SETFOCUS, WPARAM(PreviousWindow)); }
@@ -360,35 +327,6 @@ class TKxExWinControlT : public Base, public IKxExControlMarker {
     return detail::ToBool(BaseWndProc(WM_ERASEBKGND, WPARAM(DC), Param));
   }
 
-  virtual void FocusChanged(TWinControl* AControl) { BaseWndProc(CM_FOCUSCHANGED, 0, AControl); }
-  virtual void VisibleChanged() { BaseWndProc(CM_VISIBLECHANGED); }
-  virtual void EnabledChanged() { BaseWndProc(CM_ENABLEDCHANGED); }
-  virtual void ColorChanged() { BaseWndProc(CM_COLORCHANGED); }
-  virtual void FontChanged() { BaseWndProc(CM_FONTCHANGED); }
-  virtual void ParentFontChanged() { BaseWndProc(CM_PARENTFONTCHANGED); }
-  virtual void ParentColorChanged() {
-    BaseWndProc(CM_PARENTCOLORCHANGED);
-    if (OnParentColorChange) OnParentColorChange(this);
-  }
-  virtual void ParentShowHintChanged() { BaseWndProc(CM_PARENTSHOWHINTCHANGED); }
-  virtual bool HintShow(THintInfo& HintInfo) {
-    kx::GetHintColor(HintInfo, this, HintColor);
-    return detail::ToBool(BaseWndProcEx(CM_HINTSHOW, 0, HintInfo));
-  }
-  virtual void MouseEnter(TControl* AControl) {
-    FMouseInside = true;
-    if (this->OnMouseEnter) this->OnMouseEnter(this);
-    detail::TMutedEvent Mute(this->OnMouseEnter);
-    BaseWndProc(CM_MOUSEENTER, 0, AControl);
-  }
-  virtual void MouseLeave(TControl* AControl) {
-    FMouseInside = false;
-    {
-      detail::TMutedEvent Mute(this->OnMouseLeave);
-      BaseWndProc(CM_MOUSELEAVE, 0, AControl);
-    }
-    if (this->OnMouseLeave) this->OnMouseLeave(this);
-  }
   virtual void CursorChanged() { BaseWndProc(CM_CURSORCHANGED); }
   virtual void ShowingChanged() { BaseWndProc(CM_SHOWINGCHANGED); }
   virtual void ShowHintChanged() { BaseWndProc(CM_SHOWHINTCHANGED); }
@@ -398,8 +336,6 @@ class TKxExWinControlT : public Base, public IKxExControlMarker {
   virtual void ControlsListChanged(TControl* Control, bool Inserting) {
     BaseWndProc(Inserting ? CM_CONTROLCHANGE : CM_CONTROLLISTCHANGE, WPARAM(Control), LPARAM(Inserting));
   }
-
-  bool FMouseInside = false;
 
  private:
   void Route(TMessage& Msg) {
@@ -429,36 +365,14 @@ class TKxExWinControlT : public Base, public IKxExControlMarker {
         Base::WndProc(Msg);
         break;
       }
-      case CM_DIALOGCHAR:
-        Msg.Result = WantKey(Word(Msg.WParam), KeyDataToShiftState(Integer(Msg.LParam)),
-                             detail::KeyTextOf(Msg.WParam));
-        break;
-      case CM_FOCUSCHANGED: FocusChanged(reinterpret_cast<TWinControl*>(Msg.LParam)); break;
-      case CM_PARENTFONTCHANGED: ParentFontChanged(); break;
-      case CM_PARENTCOLORCHANGED: ParentColorChanged(); break;
-      case CM_HITTEST: Msg.Result = HitTest(SmallInt(Msg.LParamLo()), SmallInt(Msg.LParamHi())); break;
-      case CM_VISIBLECHANGED: VisibleChanged(); break;
-      case CM_ENABLEDCHANGED: EnabledChanged(); break;
-      case CM_COLORCHANGED: ColorChanged(); break;
-      case CM_FONTCHANGED: FontChanged(); break;
       case CM_CURSORCHANGED: CursorChanged(); break;
-      case CM_TEXTCHANGED: TextChanged(); break;
-      case CM_MOUSEENTER: MouseEnter(reinterpret_cast<TControl*>(Msg.LParam)); break;
-      case CM_MOUSELEAVE: MouseLeave(reinterpret_cast<TControl*>(Msg.LParam)); break;
       case CM_SHOWINGCHANGED: ShowingChanged(); break;
       case CM_SHOWHINTCHANGED: ShowHintChanged(); break;
-      case CM_PARENTSHOWHINTCHANGED: ParentShowHintChanged(); break;
       case CM_CONTROLLISTCHANGE:
         if (Msg.LParam != 0)
           ControlsListChanging(reinterpret_cast<TControl*>(Msg.WParam), true);
         else
           ControlsListChanged(reinterpret_cast<TControl*>(Msg.WParam), false);
-        break;
-      case CM_HINTSHOW:
-        if (Msg.LParam)
-          Msg.Result = HintShow(*reinterpret_cast<THintInfo*>(Msg.LParam));
-        else
-          Base::WndProc(Msg);
         break;
       case CM_CONTROLCHANGE:
         if (Msg.LParam == 0)
@@ -466,8 +380,7 @@ class TKxExWinControlT : public Base, public IKxExControlMarker {
         else
           ControlsListChanged(reinterpret_cast<TControl*>(Msg.WParam), true);
         break;
-      case CM_KXNOSUBCLASSQUERY: Msg.Result = IsNoSubclassControl(this); break;
-      default: Base::WndProc(Msg); break;
+      default: this->RouteCommon(Msg); break;
     }
   }
 };
