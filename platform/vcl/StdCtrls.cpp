@@ -193,7 +193,6 @@ void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
   TGraphicControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
 }
-void TCustomLabel::ActionChange(TObject* Sender, bool CheckDefaults) { ControlActionChange(this, CheckDefaults); }
 void TCustomLabel::CMTextChanged(TMessage&) {
   Invalidate();
   AdjustBounds();
@@ -851,12 +850,6 @@ TButtonControl::TButtonControl(TComponent* AOwner) : TCustomControl(AOwner) {
   FTabStop = true;
 }
 
-void TButtonControl::Click() {
-  if (!ExecuteControlAction(this)) TCustomControl::Click();
-}
-
-void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults) { ControlActionChange(this, CheckDefaults); }
-void TButtonControl::InitiateAction() { UpdateControlAction(this); }
 
 void TButtonControl::NotifyParent(Integer Code) { SendCommand(this, Code); }
 

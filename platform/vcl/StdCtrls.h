@@ -97,7 +97,6 @@ class TCustomLabel : public TGraphicControl {
  protected:
   void Paint() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  void ActionChange(TObject* Sender, bool CheckDefaults) override;
   void Loaded() override;
   virtual void AdjustBounds();
   // Draws (or with DT_CALCRECT measures) the caption.
@@ -291,12 +290,9 @@ class TButtonControl : public TCustomControl {
   VCL_DECLARE_CLASS(TButtonControl, TCustomControl)
  public:
   explicit TButtonControl(TComponent* AOwner);
-  void Click() override;
 
  protected:
   friend class TCustomRadioGroup;
-  void ActionChange(TObject* Sender, bool CheckDefaults) override;
-  void InitiateAction() override;
   // Pressed-state tracking shared by push buttons and check boxes.
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
