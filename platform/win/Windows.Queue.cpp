@@ -184,6 +184,19 @@ using namespace win;
 // Sending
 // ---------------------------------------------------------------------------
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Wnd == HWND_BROADCAST) {
+    // Receivers may create or destroy windows: the list is taken first.
+    const DWORD Me = GetCurrentThreadId();
+    for (HWND H : GetTopLevelWindows()) {
+      PWindow T = Find(H);
+      if (!T) continue;
+      if (T->ThreadId == Me)
+        T->Proc(H, Msg, WParam, LParam);
+      else
+        PostMessage(H, Msg, WParam, LParam);
+    }
+    return 0;
+  }
   PWindow W = Find(Wnd);
   if (!W) return 0;
   const DWORD Me = GetCurrentThreadId();
@@ -224,6 +237,10 @@ LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
 // ---------------------------------------------------------------------------
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (!Wnd) return PostThreadMessage(GetCurrentThreadId(), Msg, WParam, LParam);
+  if (Wnd == HWND_BROADCAST) {
+    for (HWND H : GetTopLevelWindows()) PostMessage(H, Msg, WParam, LParam);
+    return true;
+  }
   PWindow W = Find(Wnd);
   if (!W) return false;
   auto Q = QueueOf(W->ThreadId);

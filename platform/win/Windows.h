@@ -464,10 +464,14 @@ NativeUInt RemoveProp(HWND Wnd, const String& Name);
 // ---------------------------------------------------------------------------
 // Messages and the queue
 // ---------------------------------------------------------------------------
+// HWND_BROADCAST reaches every top-level window: those of the calling thread
+// at once, those of other threads through their queues (a broadcast never
+// waits on another thread); the result is then 0.
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// False for a window that does not exist. A zero handle posts a thread message.
+// False for a window that does not exist. A zero handle posts a thread message;
+// HWND_BROADCAST posts to every top-level window.
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 bool PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam);
 void PostQuitMessage(Integer ExitCode);

@@ -156,19 +156,7 @@ void DeallocateHWndEx(HWND Wnd) {
   DestroyWindow(Wnd);
 }
 
-void KxBroadcastMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
-  // Receivers may create or destroy windows: take the list first.
-  std::vector<HWND> Targets;
-  for (HWND H = GetTopWindow(0); H; H = GetWindow(H, GW_HWNDNEXT)) Targets.push_back(H);
-  const auto Self = GetCurrentThreadId();
-  for (HWND H : Targets) {
-    if (!IsWindow(H)) continue;
-    if (GetWindowThreadProcessId(H) == Self)
-      SendMessage(H, Msg, WParam, LParam);
-    else
-      PostMessage(H, Msg, WParam, LParam);
-  }
-}
+void KxBroadcastMessage(UINT Msg, WPARAM WParam, LPARAM LParam) { SendMessage(HWND_BROADCAST, Msg, WParam, LParam); }
 
 namespace {
 Integer WaitCount = 0;

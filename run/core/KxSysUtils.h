@@ -30,9 +30,9 @@ WNDPROC KxMakeObjectInstance(const TWndMethod& Method);
 void KxFreeObjectInstance(WNDPROC Instance);
 
 // Sends Msg to every top-level window, as the system does when its settings
-// or colours change. Windows of the calling thread get it at once; those of
-// other threads get it posted. Windows destroyed by an earlier receiver are
-// skipped.
+// or colours change: SendMessage(HWND_BROADCAST, ...). Windows of the calling
+// thread get it at once; those of other threads get it posted. Windows
+// destroyed by an earlier receiver are skipped.
 void KxBroadcastMessage(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
 
 // The hourglass while work runs: StartWait shows it, StopWait puts back
