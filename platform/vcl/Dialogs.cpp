@@ -189,6 +189,8 @@ TDialogAnswer RunDialog(const TDialogRequest& Request) {
     bool Known = false;
     for (TMsgDlgBtn B : AllButtons)
       if (Request.Buttons.Contains(B) && MsgDlgButtonResult(B) == Front.ModalResult) Known = true;
+    for (TModalResult R : Request.ButtonResults)
+      if (R == Front.ModalResult) Known = true;
     if (!Known)
       throw EDialogError("The queued answer " + std::to_string(Front.ModalResult) + " is not a button of the " +
                          Describe(Request));

@@ -56,6 +56,13 @@ struct TDialogRequest {
   TMsgDlgType DlgType = mtCustom;
   TMsgDlgButtons Buttons;         // message dialogs
   TMsgDlgBtn DefaultButton = mbOK;
+  // Message dialogs with buttons of their own: the captions and the results
+  // they give, in order (Buttons is then empty), and which of them is the
+  // default and the cancel button (-1: none).
+  std::vector<String> ButtonCaptions;
+  std::vector<TModalResult> ButtonResults;
+  Integer DefaultIndex = -1;
+  Integer CancelIndex = -1;
   String Filter;                  // file dialogs
   String InitialDir;
   TObject* Dialog = nullptr;      // the common dialog object, when there is one

@@ -292,4 +292,39 @@ String GetComputerName() {
   return String(Buf);
 }
 
+namespace {
+
+// Calls Found(word) for each word until it returns false.
+template <class F>
+void ForEachWord(const String& S, const TSysCharSet& Delims, F Found) {
+  size_t I = 0;
+  while (I < S.size()) {
+    while (I < S.size() && CharInSet(S[I], Delims)) ++I;
+    if (I >= S.size()) return;
+    size_t J = I;
+    while (J < S.size() && !CharInSet(S[J], Delims)) ++J;
+    if (!Found(S.substr(I, J - I))) return;
+    I = J;
+  }
+}
+
+}  // namespace
+
+Integer WordCount(const String& S, const TSysCharSet& WordDelims) {
+  Integer N = 0;
+  ForEachWord(S, WordDelims, [&](const String&) { return ++N, true; });
+  return N;
+}
+
+String ExtractWord(Integer N, const String& S, const TSysCharSet& WordDelims) {
+  String Result;
+  Integer I = 0;
+  ForEachWord(S, WordDelims, [&](const String& W) {
+    if (++I < N) return true;
+    Result = W;
+    return false;
+  });
+  return N >= 1 ? Result : String();
+}
+
 }  // namespace kx

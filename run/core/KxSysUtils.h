@@ -81,6 +81,12 @@ void OSCheck(bool RetVal);
 // Starts below 1 count as 1.
 Integer StrFind(const String& SubStr, const String& S, Integer Start = 1);
 
+// Words of S separated by any run of the delimiter characters (empty words
+// are skipped): how many there are, and word N counted from 1 ("" when there
+// are fewer words; delimiters are bytes, so use ASCII delimiters with UTF-8).
+Integer WordCount(const String& S, const TSysCharSet& WordDelims);
+String ExtractWord(Integer N, const String& S, const TSysCharSet& WordDelims);
+
 // Keyed scrambling of stored text. This hides text from a casual look at a
 // file; it is not encryption and must not be used to protect secrets.
 // XorString combines each byte of Source with the key's bytes in turn (an

@@ -437,3 +437,14 @@ TEST(FoundationTexts, ArgumentsLandInTheirTexts) {
 }
 
 }  // namespace
+
+TEST(ExtractWord, CountsFromOneAndSkipsEmptyWords) {
+  const TSysCharSet Delims{' ', ','};
+  const String S = " 3, 120 ,,1 ";
+  EXPECT_EQ(WordCount(S, Delims), 3);
+  const std::vector<std::pair<Integer, String>> Cases = {{1, "3"}, {2, "120"}, {3, "1"}, {4, ""}, {0, ""}, {-1, ""}};
+  for (auto& [N, Word] : Cases) EXPECT_EQ(ExtractWord(N, S, Delims), Word) << N;
+  EXPECT_EQ(WordCount("", Delims), 0);
+  EXPECT_EQ(ExtractWord(1, ",,,", Delims), "");
+  EXPECT_EQ(ExtractWord(2, "caf\xc3\xa9 cr\xc3\xa8me", Delims), "cr\xc3\xa8me") << "UTF-8 words stay whole";
+}
