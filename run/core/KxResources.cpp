@@ -73,4 +73,6 @@ const String RsWeekOf = "Week of %s";
 const String RsThisIsTheMajorScale = "This is the major scale";
 const String RsThisIsTheMinorScale = "This is the minor scale";
 
+const String RsENotSupported = "This operation is not supported by %s";
+
 }  // namespace kx

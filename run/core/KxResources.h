@@ -79,4 +79,7 @@ extern const String RsWeekOf;
 extern const String RsThisIsTheMajorScale;
 extern const String RsThisIsTheMinorScale;
 
+// Storages
+extern const String RsENotSupported;
+
 }  // namespace kx

@@ -1,0 +1,260 @@
+#include "KxAppDBStorage.h"
+
+#include "KxResources.h"
+
+namespace kx {
+
+VCL_CLASS(EKxAppDBStorageError, Exception)
+
+VCL_CLASS_EX(TKxCustomAppDBStorage, TKxCustomAppStorage, nullptr, (void)0)
+
+VCL_CLASS_EX(TKxAppDBStorage, TKxCustomAppDBStorage, &DefaultFactory<TKxAppDBStorage>, {
+  using S = TKxAppDBStorage;
+  Published<S>(Rec)
+      .Prop("ReadOnly", &S::GetReadOnly, &S::SetReadOnly)
+      .Default(false)
+      .Prop("DataSource", &S::GetDataSource, &S::SetDataSource)
+      .Prop("FlushOnDestroy", &S::GetFlushOnDestroy, &S::SetFlushOnDestroy)
+      .Default(true)
+      .Prop("SectionField", &S::GetSectionField, &S::SetSectionField)
+      .Prop("KeyField", &S::GetKeyField, &S::SetKeyField)
+      .Prop("ValueField", &S::GetValueField, &S::SetValueField)
+      .Prop("OnRead", &S::OnRead)
+      .Prop("OnWrite", &S::OnWrite);
+})
+
+TKxCustomAppDBStorage::TKxCustomAppDBStorage(TComponent* AOwner)
+    : TKxCustomAppStorage(AOwner),
+      FSectionLink(new TFieldDataLink),
+      FKeyLink(new TFieldDataLink),
+      FValueLink(new TFieldDataLink) {}
+
+TKxCustomAppDBStorage::~TKxCustomAppDBStorage() {
+  SetDataSource(nullptr);
+  delete FSectionLink;
+  delete FKeyLink;
+  delete FValueLink;
+}
+
+void TKxCustomAppDBStorage::SetDataSource(TDataSource* Value) {
+  if (ComponentState().Contains(csLoading) && FSectionLink->DataSourceFixed()) return;
+  if (TDataSource* Old = FSectionLink->DataSource(); Old && Old != Value) Old->RemoveFreeNotification(this);
+  FSectionLink->SetDataSource(Value);
+  FKeyLink->SetDataSource(Value);
+  FValueLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TKxCustomAppDBStorage::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxCustomAppStorage::Notification(AComponent, Operation);
+  if (Operation == opRemove && !ComponentState().Contains(csDestroying) && FSectionLink &&
+      AComponent == FSectionLink->DataSource())
+    SetDataSource(nullptr);
+}
+
+bool TKxCustomAppDBStorage::FieldsAssigned() const {
+  return FSectionLink->Field() && FKeyLink->Field() && FValueLink->Field();
+}
+
+TDataSet* TKxCustomAppDBStorage::DataSet() const {
+  TDataSource* S = FSectionLink->DataSource();
+  return S ? S->DataSet() : nullptr;
+}
+
+bool TKxCustomAppDBStorage::Usable() const {
+  TDataSet* D = DataSet();
+  return FieldsAssigned() && D && D->Active();
+}
+
+void TKxCustomAppDBStorage::NotSupported() const {
+  throw EKxAppDBStorageError(Format(RsENotSupported, {String(ClassName())}));
+}
+
+// ---------------------------------------------------------------------------
+// Locating and position keeping
+// ---------------------------------------------------------------------------
+void TKxCustomAppDBStorage::StoreDataset() {
+  RestoreDataset();
+  if (!Usable()) return;
+  FBookmark = DataSet()->GetBookmark();
+  FPositionStored = true;
+  DataSet()->DisableControls();
+}
+
+void TKxCustomAppDBStorage::RestoreDataset() {
+  if (!FPositionStored) return;
+  TBookmark Mark = std::move(FBookmark);
+  FBookmark.clear();
+  FPositionStored = false;
+  TDataSet* D = DataSet();
+  if (!FieldsAssigned() || !D) return;
+  // Controls come back also when the record has gone meanwhile.
+  struct TEnable {
+    TDataSet* D;
+    ~TEnable() { D->EnableControls(); }
+  } Enable{D};
+  if (D->Active() && !Mark.empty() && D->BookmarkValid(Mark)) D->GotoBookmark(Mark);
+}
+
+bool TKxCustomAppDBStorage::SectionExists(const String& Section, bool RestorePosition) {
+  if (!Usable()) return false;
+  if (RestorePosition) StoreDataset();
+  bool Found = false;
+  try {
+    Found = DataSet()->Locate(GetSectionField(), Section, TLocateOptions{loCaseInsensitive});
+  } catch (...) {
+    if (RestorePosition) RestoreDataset();
+    throw;
+  }
+  if (RestorePosition) RestoreDataset();
+  return Found;
+}
+
+bool TKxCustomAppDBStorage::ValueExists(const String& Section, const String& Key, bool RestorePosition) {
+  if (!Usable()) return false;
+  if (RestorePosition) StoreDataset();
+  bool Found = false;
+  try {
+    Found = DataSet()->Locate(GetSectionField() + ";" + GetKeyField(), VarArrayOf({Section, Key}),
+                              TLocateOptions{loCaseInsensitive});
+  } catch (...) {
+    if (RestorePosition) RestoreDataset();
+    throw;
+  }
+  if (RestorePosition) RestoreDataset();
+  return Found;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+// ---------------------------------------------------------------------------
+String TKxCustomAppDBStorage::ReadValue(const String& Section, const String& Key) {
+  String Result;
+  if (ValueExists(Section, Key, false)) Result = FValueLink->Field()->AsString();
+  if (OnRead) OnRead(this, Section, Key, Result);
+  return Result;
+}
+
+void TKxCustomAppDBStorage::WriteValue(const String& Section, const String& Key, const String& Value) {
+  if (Usable()) {
+    TDataSet* D = DataSet();
+    if (ValueExists(Section, Key, false)) {
+      if (FValueLink->Field()->AsString() == Value) return;
+      D->Edit();
+    } else {
+      D->Append();
+    }
+    try {
+      FSectionLink->Field()->SetAsString(Section);
+      FKeyLink->Field()->SetAsString(Key);
+      FValueLink->Field()->SetAsString(Value);
+      D->Post();
+    } catch (...) {
+      // A failed write leaves no half-made record behind.
+      if (D->State() == dsEdit || D->State() == dsInsert) D->Cancel();
+      throw;
+    }
+  }
+  if (OnWrite) OnWrite(this, Section, Key, Value);
+}
+
+void TKxCustomAppDBStorage::RemoveValue(const String& Section, const String& Key) {
+  if (ValueExists(Section, Key, false)) FValueLink->Field()->Clear();
+}
+
+String TKxCustomAppDBStorage::DoReadString(const String& Path, const String& Default) {
+  String Section, Key;
+  SplitKeyPath(Path, Section, Key);
+  String Value = ReadValue(Section, Key);
+  return Value.empty() ? Default : Value;
+}
+
+void TKxCustomAppDBStorage::DoWriteString(const String& Path, const String& Value) {
+  String Section, Key;
+  SplitKeyPath(Path, Section, Key);
+  WriteValue(Section, Key, Value);
+}
+
+Integer TKxCustomAppDBStorage::DoReadInteger(const String& Path, Integer Default) {
+  return StrToIntDef(DoReadString(Path, String()), Default);
+}
+
+void TKxCustomAppDBStorage::DoWriteInteger(const String& Path, Integer Value) {
+  DoWriteString(Path, IntToStr(Value));
+}
+
+Extended TKxCustomAppDBStorage::DoReadFloat(const String& Path, Extended Default) {
+  String Text = DoReadString(Path, String());
+  if (Text.empty()) return Default;
+  try {
+    return TextToFloat(Path, Text);
+  } catch (EConvertError&) {
+    return Default;
+  }
+}
+
+void TKxCustomAppDBStorage::DoWriteFloat(const String& Path, Extended Value) {
+  // Kept as text that reads back to the same number, whatever the locale.
+  DoWriteString(Path, FloatToText(Value));
+}
+
+Integer TKxCustomAppDBStorage::DoReadBinary(const String&, void*, Integer) { NotSupported(); }
+void TKxCustomAppDBStorage::DoWriteBinary(const String&, const void*, Integer) { NotSupported(); }
+void TKxCustomAppDBStorage::EnumFolders(const String&, TStrings*) { NotSupported(); }
+void TKxCustomAppDBStorage::EnumValues(const String&, TStrings*) { NotSupported(); }
+
+bool TKxCustomAppDBStorage::ValueStoredInt(const String& Path) {
+  String Section, Key;
+  SplitKeyPath(Path, Section, Key);
+  return ValueExists(Section, Key, true);
+}
+
+namespace {
+String WithoutLeadingDelimiter(const String& Path) {
+  return !Path.empty() && Path[0] == KxAppStoragePathDelimiter ? Path.substr(1) : Path;
+}
+}  // namespace
+
+bool TKxCustomAppDBStorage::IsFolderInt(const String& Path) {
+  return SectionExists(WithoutLeadingDelimiter(Path), true);
+}
+
+bool TKxCustomAppDBStorage::PathExistsInt(const String& Path) {
+  return SectionExists(WithoutLeadingDelimiter(Path), true);
+}
+
+void TKxCustomAppDBStorage::DeleteValueInt(const String& Path) {
+  if (!Usable()) return;
+  String Section, Key;
+  SplitKeyPath(Path, Section, Key);
+  StoreDataset();
+  try {
+    while (ValueExists(Section, Key, false)) DataSet()->Delete();
+  } catch (...) {
+    RestoreDataset();
+    throw;
+  }
+  RestoreDataset();
+}
+
+void TKxCustomAppDBStorage::DeleteSubTreeInt(const String& AbsPath) {
+  if (!Usable()) return;
+  // Sections are kept without the leading delimiter of absolute paths.
+  const String Path = WithoutLeadingDelimiter(AbsPath);
+  StoreDataset();
+  try {
+    // Only records of exactly this section: a section that merely begins
+    // with the path is another folder.
+    while (SectionExists(Path, false) && SameText(FSectionLink->Field()->AsString(), Path)) DataSet()->Delete();
+  } catch (...) {
+    RestoreDataset();
+    throw;
+  }
+  RestoreDataset();
+}
+
+bool TKxCustomAppDBStorage::GetPhysicalReadOnly() const {
+  return FieldsAssigned() && DataSet() && !DataSet()->CanModify();
+}
+
+}  // namespace kx
