@@ -2,6 +2,19 @@
 
 namespace kx {
 
+const String RsChangePassword = "Change password";
+const String RsChangeButtonCaption = "&Change";
+const String RsButtonCancelCaption = "Cancel";
+const String RsOldPasswordLabel = "&Old password:";
+const String RsNewPasswordLabel = "&New password:";
+const String RsConfirmPasswordLabel = "&Retype the new password:";
+const String RsOldPasswordsMismatch = "The old password is not correct.";
+const String RsPasswordsMismatch = "The new password and its confirmation differ.";
+const String RsPasswordLengthToShort = "The new password must have at least %d characters.";
+const String RsPasswordNotAllowedCharacters = "The new password must not contain these characters: %s";
+const String RsPasswordChanged = "The password has been changed.";
+const String RsPasswordNotChanged = "The password has not been changed.";
+
 const String RsEInvalidHexLiteral = "Invalid hexadecimal literal";
 const String RsETokenTooLong = "Token longer than %d characters: %s";
 

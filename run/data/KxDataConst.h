@@ -8,6 +8,20 @@
 namespace kx {
 using namespace vcl;
 
+// Database dialogs
+extern const String RsChangePassword;
+extern const String RsChangeButtonCaption;
+extern const String RsButtonCancelCaption;
+extern const String RsOldPasswordLabel;
+extern const String RsNewPasswordLabel;
+extern const String RsConfirmPasswordLabel;
+extern const String RsOldPasswordsMismatch;
+extern const String RsPasswordsMismatch;
+extern const String RsPasswordLengthToShort;         // minimum length
+extern const String RsPasswordNotAllowedCharacters;  // the characters refused
+extern const String RsPasswordChanged;
+extern const String RsPasswordNotChanged;
+
 // CSV text routines
 extern const String RsEInvalidHexLiteral;
 extern const String RsETokenTooLong;
