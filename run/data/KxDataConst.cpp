@@ -14,6 +14,11 @@ const String RsPasswordLengthToShort = "The new password must have at least %d c
 const String RsPasswordNotAllowedCharacters = "The new password must not contain these characters: %s";
 const String RsPasswordChanged = "The password has been changed.";
 const String RsPasswordNotChanged = "The password has not been changed.";
+const String RsDataTypes =
+    ";String;SmallInt;Integer;Word;Boolean;Float;Currency;BCD;Date;Time;DateTime;Bytes;VarBytes;;Blob;Memo;"
+    "Graphic;;;;;;FixedChar;WideString;LargeInt;;;;;;;;;;;TimeStamp;FMTBcd";
+const String RsParamEditor = "%s%s%s parameters";
+const String RsEInvalidParamFieldType = "You must select a data type for the parameter";
 
 const String RsEInvalidHexLiteral = "Invalid hexadecimal literal";
 const String RsETokenTooLong = "Token longer than %d characters: %s";

@@ -21,6 +21,9 @@ extern const String RsPasswordLengthToShort;         // minimum length
 extern const String RsPasswordNotAllowedCharacters;  // the characters refused
 extern const String RsPasswordChanged;
 extern const String RsPasswordNotChanged;
+extern const String RsDataTypes;               // 38 type names, ';'-separated, empty when not offered
+extern const String RsParamEditor;             // owner name, ".", dataset name
+extern const String RsEInvalidParamFieldType;
 
 // CSV text routines
 extern const String RsEInvalidHexLiteral;
