@@ -20,6 +20,24 @@ const String RsDataTypes =
 const String RsParamEditor = "%s%s%s parameters";
 const String RsEInvalidParamFieldType = "You must select a data type for the parameter";
 
+const String RsODSOpenQuery = "Opening query...";
+const String RsODSOpenQueryFetchRecords = "Opening query: fetching rows...";
+const String RsODSOpenQueryCancel = "Opening query: cancelling...";
+const String RsODSFetchRecords = "Fetching rows...";
+const String RsODSFetchRecordsCancel = "Fetching rows: cancelling...";
+const String RsODSGotoLastFetchRecords = "Going to the last row: fetching rows...";
+const String RsODSRefreshQuery = "Refreshing query...";
+const String RsODSRefreshQueryFetchRecords = "Refreshing query: fetching rows...";
+const String RsODSRefreshQueryCancel = "Refreshing query: cancelling...";
+const String RsODSRowsFetchedContinue = "%d rows have been fetched. Fetch more?";
+const String RsODSContinueYes = "&Continue";
+const String RsODSContinuePause = "&Pause";
+const String RsODSContinueNo = "&Stop";
+const String RsODSContinueAll = "&All";
+const String RsODSContinueClose = "C&lose";
+const String RsODSOpenFetch = "Open/fetch:";
+const String RsODSCurrentRecord = "Rows:";
+
 const String RsEInvalidHexLiteral = "Invalid hexadecimal literal";
 const String RsETokenTooLong = "Token longer than %d characters: %s";
 

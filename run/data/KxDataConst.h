@@ -25,6 +25,25 @@ extern const String RsDataTypes;               // 38 type names, ';'-separated, 
 extern const String RsParamEditor;             // owner name, ".", dataset name
 extern const String RsEInvalidParamFieldType;
 
+// Threaded datasets
+extern const String RsODSOpenQuery;
+extern const String RsODSOpenQueryFetchRecords;
+extern const String RsODSOpenQueryCancel;
+extern const String RsODSFetchRecords;
+extern const String RsODSFetchRecordsCancel;
+extern const String RsODSGotoLastFetchRecords;
+extern const String RsODSRefreshQuery;
+extern const String RsODSRefreshQueryFetchRecords;
+extern const String RsODSRefreshQueryCancel;
+extern const String RsODSRowsFetchedContinue;  // row count
+extern const String RsODSContinueYes;
+extern const String RsODSContinuePause;
+extern const String RsODSContinueNo;
+extern const String RsODSContinueAll;
+extern const String RsODSContinueClose;
+extern const String RsODSOpenFetch;
+extern const String RsODSCurrentRecord;
+
 // CSV text routines
 extern const String RsEInvalidHexLiteral;
 extern const String RsETokenTooLong;
