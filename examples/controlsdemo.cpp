@@ -1,8 +1,11 @@
 // Controls demo: a form with the standard and common controls on three
 // pages, plus the library's drawn buttons, a gradient and the focus border.
 // Each page is driven a little with simulated input and rendered to a PNG
-// file (controlsdemo-<page>.png, in the folder given as the argument).
+// file (controlsdemo-<page>.png, in the folder given as the argument); with
+// --display the form opens on the X display instead, until it is closed.
 #include <cstdio>
+
+#include "DemoDisplay.h"
 
 #include "KxButton.h"
 #include "KxExStdCtrls.h"
@@ -72,7 +75,10 @@ class TGradientPainter : public TObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
+  bool Failed;
+  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
+  if (Failed) return 1;
+  String Folder = argc > 1 && !OnDisplay ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
 
   auto* Form = CreateNewForm<TForm>(nullptr);
   Form->SetCaption("Controls");
@@ -200,6 +206,11 @@ int main(int argc, char** argv) {
   Application->ProcessMessages();
   Status->Panels()->GetItem(0)->SetText("Editing " + Name->GetText());
 
+  if (OnDisplay) {
+    demo::RunUntilClosed(Form);
+    delete Form;
+    return 0;
+  }
   const char* Files[] = {"standard", "lists", "library"};
   for (Integer I = 0; I < 3; ++I) {
     Pages->SetActivePageIndex(I);

@@ -1,7 +1,9 @@
 // Form demo: builds a form of aligned panels and a few small controls in
-// code, drives it with simulated input, and renders it to a PNG file.
+// code, drives it with simulated input, and renders it to a PNG file; with
+// --display it opens the form on the X display instead, until it is closed.
 #include <cstdio>
 
+#include "DemoDisplay.h"
 #include "vcl/Forms.h"
 
 using namespace vcl;
@@ -74,6 +76,9 @@ TDemoPanel* Panel(TWinControl* Parent, TAlign Align, Integer Size, TColor Color,
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool Failed;
+  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
+  if (Failed) return 1;
   auto* Form = CreateNewForm<TForm>(nullptr);
   Form->SetCaption("Customer details");
   Form->SetBounds(40, 40, 480, 320);
@@ -110,6 +115,11 @@ int main(int argc, char** argv) {
   Status->SetCaption("Editing: " + Edits[0]->GetText() + ", " + Edits[1]->GetText());
   Application->ProcessMessages();
 
+  if (OnDisplay) {
+    demo::RunUntilClosed(Form);
+    delete Form;
+    return 0;
+  }
   String File = argc > 1 ? String(argv[1]) : String("formdemo.png");
   SaveControlToPNG(Form, File);
   std::printf("Rendered the form \"%s\" (%dx%d) to %s\n", Form->GetText().c_str(), Form->Width(), Form->Height(),

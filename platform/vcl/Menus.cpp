@@ -855,7 +855,7 @@ void TPopupMenu::PopupItems(TMenuItem* Root, Integer X, Integer Y) {
 
 void TPopupMenu::RunMenu(TMenuItem* Root) {
   if (FOpen) throw EMenuError("The popup menu is already open");
-  if (!MenuHook())
+  if (!MenuHook() && !DisplayActive())
     throw EMenuError("Popup menu \"" + GetName() +
                      "\" shown with no one to answer it: install an answer with SetPopupMenuHook");
   FBarStep = 0;
@@ -880,13 +880,20 @@ void TPopupMenu::RunMenu(TMenuItem* Root) {
   } Guard{this};
   OpenLevel(Root, FPopupPoint);
   SetCapture(FLevels.front()->Handle());
-  TPopupMenuHook Hook = MenuHook();
-  Hook(this);
+  if (TPopupMenuHook Hook = MenuHook()) Hook(this);
   // The menu loop: keyboard and mouse input go to the menu; the rest is
-  // handled as usual. Input that was queued for the menu is used up, then a
-  // menu nobody closed is cancelled.
+  // handled as usual. Headless, input that was queued for the menu is used
+  // up, then a menu nobody closed is cancelled; on a display the menu waits
+  // for the user.
+  const bool Interactive = DisplayActive();
   TMsg Msg;
-  while (FOpen && GetQueueLength() > 0 && PeekMessage(Msg, 0, 0, 0, PM_REMOVE)) {
+  while (FOpen) {
+    if (!Interactive && GetQueueLength() == 0) break;
+    if (!PeekMessage(Msg, 0, 0, 0, PM_REMOVE)) {
+      if (!Interactive) break;
+      WaitMessage();
+      continue;
+    }
     if (Msg.message == WM_QUIT) {
       PostQuitMessage(Integer(Msg.wParam));
       break;

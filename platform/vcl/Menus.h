@@ -6,8 +6,9 @@
 // letters) and the mouse (a click on an item chooses it, a click elsewhere
 // cancels).
 //
-// Headless use: there is no one to look at the menu, so something must
-// answer it. SetPopupMenuHook installs that answer: the hook runs once the
+// On a display (StartDisplay) the menu waits for the user, and a hook is
+// optional. Headless use: there is no one to look at the menu, so something
+// must answer it. SetPopupMenuHook installs that answer: the hook runs once the
 // menu's window is showing and either simulates input (SimulateKeyPress,
 // SimulateClick on PopupWindowRect) or calls Choose / CloseMenu. When the
 // hook has returned and the queued input is used up, a menu still open is

@@ -101,6 +101,28 @@ void SetKey(Integer VK, bool Down) {
 }  // namespace
 
 Byte* AsyncKeyState() { return GAsyncKeys; }
+
+void SyncAsyncKey(Integer VirtKey, bool Down, bool Toggled) {
+  Byte& S = GAsyncKeys[VirtKey & 0xFF];
+  if (bool(S & 0x80) != Down) SetKey(VirtKey, Down);
+  S = Byte((S & 0x80) | (Toggled ? 0x01 : 0x00));
+}
+
+void MouseLeftDisplay() { PostLeaves(0); }
+
+void DisplayKey(Integer VirtKey, bool Down, const String& Text) {
+  const bool Prev = GAsyncKeys[VirtKey & 0xFF] & 0x80;
+  SetKey(VirtKey, Down);
+  const bool Alt = GAsyncKeys[VK_MENU] & 0x80;
+  LPARAM L = 1 | (LPARAM(VirtKey & 0xFF) << 16) | (Alt ? AltMask : 0);
+  if (Down) {
+    if (Prev) L |= LPARAM(1) << 30;
+    PostKeyboardInput(WM_KEYDOWN, WPARAM(VirtKey), L, true, Text);
+  } else {
+    L |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    PostKeyboardInput(WM_KEYUP, WPARAM(VirtKey), L, true);
+  }
+}
 TPoint& CursorPos() { return GCursor; }
 void SetCursorPosInternal(const TPoint& P) { GCursor = P; }
 
@@ -179,6 +201,7 @@ bool TrackMouseEvent(TTrackMouseEvent& Event) {
 HCURSOR SetCursor(HCURSOR Cursor) {
   HCURSOR Old = GCursorHandle;
   GCursorHandle = Cursor;
+  if (TDisplayHooks* D = Display(); D && Old != Cursor) D->CursorChanged(Cursor);
   return Old;
 }
 

@@ -17,6 +17,8 @@ namespace {
 
 struct TWindowDC {
   HWND Wnd = 0;
+  HWND Root = 0;
+  TRect Area;  // what it may draw on, in the root's back buffer
   std::unique_ptr<TDeviceContext> DC;
 };
 
@@ -66,6 +68,8 @@ TClipRegion VisibleRegion(const TWindow& W, bool Client) {
 
 HDC MakeDC(HWND Wnd, bool Client, const TClipRegion* ClientUpdate) {
   auto DC = std::make_unique<TDeviceContext>();
+  HWND RootWnd = 0;
+  TRect Damage;
   PWindow W = Find(Wnd);
   if (W) {
     PWindow Root = Find(RootOf(Wnd));
@@ -81,11 +85,13 @@ HDC MakeDC(HWND Wnd, bool Client, const TClipRegion* ClientUpdate) {
         Vis = Vis * U;
       }
       DC->SetSystemClip(&Vis);
+      RootWnd = Root->Handle;
+      Damage = Vis.Bounds();
     }
   }
   HDC H = DC->Handle();
   std::lock_guard<std::mutex> G(DCLock());
-  DCs()[H] = TWindowDC{Wnd, std::move(DC)};
+  DCs()[H] = TWindowDC{Wnd, RootWnd, Damage, std::move(DC)};
   return H;
 }
 
@@ -431,13 +437,19 @@ HDC GetWindowDC(HWND Wnd) {
 
 Integer ReleaseDC(HWND, HDC DC) {
   std::unique_ptr<TDeviceContext> Gone;
+  HWND Root = 0;
+  TRect Area;
   {
     std::lock_guard<std::mutex> G(DCLock());
     auto It = DCs().find(DC);
     if (It == DCs().end()) return 0;
     Gone = std::move(It->second.DC);
+    Root = It->second.Root;
+    Area = It->second.Area;
     DCs().erase(It);
   }
+  // What a window DC could have drawn is shown on the display.
+  if (TDisplayHooks* D = Display(); D && Root && !Area.IsEmpty()) D->Damaged(Root, Area);
   return 1;
 }
 

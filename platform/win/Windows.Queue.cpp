@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/eventfd.h>
+
 #include "Classes.Threads.h"
 #include "win/Windows.internal.h"
 
@@ -65,8 +67,7 @@ void HandleSent(TQueue& Q) {
     // The sender waits on its own queue's condition.
     if (Sender) {
       std::lock_guard<std::mutex> G(Sender->Lock);
-      ++Sender->WakeCount;
-      Sender->Wake.notify_all();
+      Signal(*Sender);
     }
   }
 }
@@ -74,6 +75,12 @@ void HandleSent(TQueue& Q) {
 UINT_PTR NextThreadTimerId = 0x7FFF0000;
 
 }  // namespace
+
+void Signal(TQueue& Q) {
+  ++Q.WakeCount;
+  Q.Wake.notify_all();
+  if (Q.WakeFd >= 0) eventfd_write(Q.WakeFd, 1);
+}
 
 TQueue& CurrentQueue() {
   thread_local TQueueHolder Holder;
@@ -120,13 +127,14 @@ void PostInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   E.KeyState = std::make_shared<std::vector<Byte>>(AsyncKeyState(), AsyncKeyState() + 256);
   std::lock_guard<std::mutex> G(Q->Lock);
   Q->Posted.push_back(std::move(E));
-  ++Q->WakeCount;
-  Q->Wake.notify_all();
+  Signal(*Q);
 }
 
-void PostKeyboardInput(UINT Msg, WPARAM WParam, LPARAM LParam) {
+void PostKeyboardInput(UINT Msg, WPARAM WParam, LPARAM LParam, bool FromDisplay, const String& Text) {
   TQueue& Q = CurrentQueue();
   TQueuedMsg E;
+  E.FromDisplay = FromDisplay;
+  E.Text = Text;
   E.Msg.message = Msg;
   E.Msg.wParam = WParam;
   E.Msg.lParam = LParam;
@@ -137,8 +145,7 @@ void PostKeyboardInput(UINT Msg, WPARAM WParam, LPARAM LParam) {
   E.KeyState = std::make_shared<std::vector<Byte>>(AsyncKeyState(), AsyncKeyState() + 256);
   std::lock_guard<std::mutex> G(Q.Lock);
   Q.Posted.push_back(std::move(E));
-  ++Q.WakeCount;
-  Q.Wake.notify_all();
+  Signal(Q);
 }
 
 namespace {
@@ -212,8 +219,7 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   {
     std::lock_guard<std::mutex> G(Target->Lock);
     Target->Sent.push_back(S);
-    ++Target->WakeCount;
-    Target->Wake.notify_all();
+    Signal(*Target);
   }
   TQueue& Own = CurrentQueue();
   for (;;) {
@@ -254,8 +260,7 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   E.Msg.pt = CursorPos();
   std::lock_guard<std::mutex> G(Q->Lock);
   Q->Posted.push_back(std::move(E));
-  ++Q->WakeCount;
-  Q->Wake.notify_all();
+  Signal(*Q);
   return true;
 }
 
@@ -270,8 +275,7 @@ bool PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam) {
   E.Msg.pt = CursorPos();
   std::lock_guard<std::mutex> G(Q->Lock);
   Q->Posted.push_back(std::move(E));
-  ++Q->WakeCount;
-  Q->Wake.notify_all();
+  Signal(*Q);
   return true;
 }
 
@@ -280,12 +284,12 @@ void PostQuitMessage(Integer ExitCode) {
   std::lock_guard<std::mutex> G(Q.Lock);
   Q.QuitPosted = true;
   Q.QuitCode = ExitCode;
-  ++Q.WakeCount;
-  Q.Wake.notify_all();
+  Signal(Q);
 }
 
 bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
   TQueue& Q = CurrentQueue();
+  if (TDisplayHooks* D = Display()) D->Pump();
   HandleSent(Q);
   const bool Remove = (RemoveMsg & PM_REMOVE) != 0;
   {
@@ -303,6 +307,8 @@ bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT Remov
       if (Remove) {
         if (It->Input && It->KeyState) std::copy(It->KeyState->begin(), It->KeyState->end(), Q.KeyState);
         Q.Current = Msg;
+        Q.CurrentFromDisplay = It->FromDisplay;
+        Q.CurrentText = std::move(It->Text);
         Q.Posted.erase(It);
       }
       return true;
@@ -357,10 +363,17 @@ bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT Remov
 
 bool WaitMessage(Integer Timeout) {
   TQueue& Q = CurrentQueue();
+  TDisplayHooks* D = Display();
   const auto Start = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> L(Q.Lock);
   const UInt64 Seen = Q.WakeCount;
   for (;;) {
+    if (D) {
+      // What the display sent becomes posted input; what was painted is shown.
+      L.unlock();
+      D->Pump();
+      L.lock();
+    }
     if (!Q.Posted.empty() || !Q.Sent.empty() || Q.QuitPosted || Q.WakeCount != Seen) return true;
     // Due timers and pending paints count as messages.
     UInt64 Now = GetTickCount64();
@@ -378,6 +391,12 @@ bool WaitMessage(Integer Timeout) {
       if (Left <= std::chrono::milliseconds(0)) return false;
       Slice = std::min(Slice, std::chrono::duration_cast<std::chrono::milliseconds>(Left) + std::chrono::milliseconds(1));
     }
+    if (D) {
+      L.unlock();
+      D->Wait(Integer(Slice.count()));
+      L.lock();
+      continue;
+    }
     Q.Wake.wait_for(L, Slice);
   }
 }
@@ -394,13 +413,28 @@ void WakeQueue(DWORD ThreadId) {
   auto Q = QueueOf(ThreadId);
   if (!Q) return;
   std::lock_guard<std::mutex> G(Q->Lock);
-  ++Q->WakeCount;
-  Q->Wake.notify_all();
+  Signal(*Q);
 }
 
 bool TranslateMessage(const TMsg& Msg) {
   if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN) return false;
   TQueue& Q = CurrentQueue();
+  const TMsg& Cur = Q.Current;
+  if (Q.CurrentFromDisplay && Cur.hwnd == Msg.hwnd && Cur.message == Msg.message && Cur.wParam == Msg.wParam &&
+      Cur.lParam == Msg.lParam && Cur.time == Msg.time) {
+    // The input method's text, one WM_CHAR per UTF-8 code unit, ahead of
+    // anything posted earlier.
+    const String& T = Q.CurrentText;
+    std::lock_guard<std::mutex> G(Q.Lock);
+    for (auto It = T.rbegin(); It != T.rend(); ++It) {
+      TQueuedMsg E;
+      E.Msg = Msg;
+      E.Msg.message = Msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+      E.Msg.wParam = WPARAM(Byte(*It));
+      Q.Posted.push_front(std::move(E));
+    }
+    return !T.empty();
+  }
   const bool Shift = Q.KeyState[VK_SHIFT] & 0x80;
   const bool Ctrl = Q.KeyState[VK_CONTROL] & 0x80;
   const bool Caps = Q.KeyState[VK_CAPITAL] & 0x01;
@@ -483,8 +517,7 @@ UINT_PTR SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse, TTimerProc TimerFunc)
     *It = T;
   else
     Q.Timers.push_back(T);
-  ++Q.WakeCount;
-  Q.Wake.notify_all();
+  Signal(Q);
   return Wnd ? (IDEvent ? IDEvent : 1) : IDEvent;
 }
 
@@ -508,8 +541,7 @@ void WakeAllQueues() {
   std::lock_guard<std::mutex> G(Registry().Lock);
   for (auto& [Id, Q] : Registry().Queues) {
     std::lock_guard<std::mutex> QG(Q->Lock);
-    ++Q->WakeCount;
-    Q->Wake.notify_all();
+    Signal(*Q);
   }
 }
 const bool ClockHookInstalled = (TickCountAdvancedHook = &WakeAllQueues, true);

@@ -170,6 +170,7 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_SETTEXT:
       W->Text = LParam ? reinterpret_cast<const char*>(LParam) : "";
+      if (TDisplayHooks* D = Display(); D && !W->IsChild()) D->WindowChanged(*W);
       if ((W->Style & WS_CAPTION) == WS_CAPTION) RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
       return 1;
     case WM_GETTEXT: {
@@ -256,7 +257,11 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 // System metrics
 // ---------------------------------------------------------------------------
 Integer GetSystemMetrics(Integer Index) {
-  constexpr Integer ScreenW = 1280, ScreenH = 1024;
+  Integer ScreenW = 1280, ScreenH = 1024;
+  if (TDisplayHooks* D = AnyDisplay()) {
+    ScreenW = D->ScreenBounds.Width();
+    ScreenH = D->ScreenBounds.Height();
+  }
   switch (Index) {
     case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXVIRTUALSCREEN: return ScreenW;
     case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: return ScreenH;
@@ -288,6 +293,7 @@ Integer GetSystemMetrics(Integer Index) {
 }
 
 TRect GetWorkArea() {
+  if (TDisplayHooks* D = AnyDisplay()) return D->WorkBounds;
   return TRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 30);
 }
 
@@ -310,6 +316,7 @@ namespace {
 struct TClipboardStore {
   std::mutex Lock;
   bool Open = false;
+  bool Changed = false;  // since it was opened
   HWND OpenBy = 0;
   HWND Owner = 0;
   std::vector<std::pair<UINT, std::string>> Items;  // in the order they were set
@@ -332,23 +339,40 @@ bool OpenClipboard(HWND NewOwner) {
 }
 
 bool CloseClipboard() {
-  std::lock_guard<std::mutex> G(Clip().Lock);
-  if (!Clip().Open) return false;
-  Clip().Open = false;
+  bool Changed;
+  {
+    std::lock_guard<std::mutex> G(Clip().Lock);
+    if (!Clip().Open) return false;
+    Clip().Open = false;
+    Changed = Clip().Changed;
+    Clip().Changed = false;
+  }
+  // Other applications see what was stored once the clipboard is closed.
+  if (TDisplayHooks* D = Display(); D && Changed) D->ClipboardChanged();
   return true;
 }
+
+namespace win {
+void ClipboardLost() {
+  std::lock_guard<std::mutex> G(Clip().Lock);
+  Clip().Items.clear();
+  Clip().Owner = 0;
+}
+}  // namespace win
 
 bool EmptyClipboard() {
   std::lock_guard<std::mutex> G(Clip().Lock);
   if (!Clip().Open) return false;
   Clip().Items.clear();
   Clip().Owner = Clip().OpenBy;
+  Clip().Changed = true;
   return true;
 }
 
 bool SetClipboardData(UINT Format, const std::string& Data) {
   std::lock_guard<std::mutex> G(Clip().Lock);
   if (!Clip().Open || Format == 0) return false;
+  Clip().Changed = true;
   for (auto& I : Clip().Items)
     if (I.first == Format) {
       I.second = Data;
@@ -359,6 +383,8 @@ bool SetClipboardData(UINT Format, const std::string& Data) {
 }
 
 bool GetClipboardData(UINT Format, std::string& Data) {
+  if (Format == CF_TEXT || Format == CF_OEMTEXT)
+    if (TDisplayHooks* D = Display(); D && D->ReadClipboardText(Data)) return true;
   std::lock_guard<std::mutex> G(Clip().Lock);
   for (auto& I : Clip().Items)
     if (I.first == Format) {

@@ -291,6 +291,7 @@ void SendNcDestroyAndRemove(HWND Wnd) {
   std::vector<HWND> Kids = W->Children;
   for (HWND K : Kids) SendNcDestroyAndRemove(K);
   SendMessage(Wnd, WM_NCDESTROY);
+  if (TDisplayHooks* D = Display()) D->WindowGone(Wnd);
   RemoveWindowTimers(Wnd);
   ReleaseWindowDCs(Wnd);
   ForgetWindow(Wnd);
@@ -358,6 +359,7 @@ HWND SetParent(HWND Child, HWND NewParent) {
   if (NewParent && !P) return 0;
   bool WasVisible = W->Visible();
   if (WasVisible) ShowWindow(Child, SW_HIDE);
+  if (TDisplayHooks* D = Display(); D && P) D->WindowGone(Child);
   {
     std::lock_guard<std::recursive_mutex> G(TableLock());
     RemoveFromSiblings(*W);
@@ -713,6 +715,8 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer CX, 
     if (NowVisible && Changed) RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     if (WasVisible && (Moved || Sized || !NowVisible) && W->IsChild()) InvalidateExposed(W->Parent, OldRect);
   }
+  if (!W->IsChild())
+    if (TDisplayHooks* D = Display()) D->WindowChanged(*W);
   SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&WP));
   return true;
 }
@@ -825,6 +829,7 @@ void Activate(HWND Wnd, bool SetFocusToIt) {
     PWindow W = Find(Wnd);
     if (W) PlaceInSiblings(*W, HWND_TOP);
   }
+  if (TDisplayHooks* D = Display()) D->Activated(Wnd);
   HWND SavedFlag = GActivatingForFocus;
   GActivatingForFocus = SetFocusToIt ? 0 : Wnd;
   SendMessage(Wnd, WM_NCACTIVATE, 1, LPARAM(Old));
@@ -913,6 +918,7 @@ HWND SetCapture(HWND Wnd) {
   HWND Old = GCapture;
   if (Wnd && !FindLocal(Wnd)) return Old;
   GCapture = Wnd;
+  if (TDisplayHooks* D = Display(); D && Old != Wnd) D->CaptureChanged(Wnd);
   if (Old && Old != Wnd) SendMessage(Old, WM_CAPTURECHANGED, 0, LPARAM(Wnd));
   return Old;
 }
@@ -920,6 +926,7 @@ HWND SetCapture(HWND Wnd) {
 bool ReleaseCapture() {
   HWND Old = GCapture;
   GCapture = 0;
+  if (TDisplayHooks* D = Display(); D && Old) D->CaptureChanged(0);
   if (Old) SendMessage(Old, WM_CAPTURECHANGED, 0, 0);
   return true;
 }

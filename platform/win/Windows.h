@@ -4,8 +4,9 @@
 // system metrics, a clock that tests can drive, an in-process clipboard and
 // input simulation.
 //
-// Everything is headless. Top-level windows own a back buffer that painting
+// Headless by default. Top-level windows own a back buffer that painting
 // draws into; "the screen" is a fixed-size virtual desktop of those windows.
+// StartDisplay shows them on an X display instead (see below).
 //
 // Threads: each window belongs to the thread that created it and its messages
 // are handled there. PostMessage and PostThreadMessage may be called from any
@@ -623,6 +624,23 @@ UINT EnumClipboardFormats(UINT Format);
 UINT RegisterClipboardFormat(const String& Name);
 String GetClipboardFormatName(UINT Format);
 HWND GetClipboardOwner();
+
+// ---------------------------------------------------------------------------
+// Display: where top-level windows appear
+// ---------------------------------------------------------------------------
+// Headless, the default, keeps every window in memory. X11 shows each visible
+// top-level window as a window on the X display named by DisplayName (or by
+// DISPLAY) and feeds the queue with its input; Auto takes X11 when a display
+// opens and stays headless otherwise. Call it on the thread that runs the
+// message loop, before or after creating windows. A forced X11 that cannot
+// open a display raises EOSError. Returns whether a display is in use.
+enum class TDisplayMode { Headless, Auto, X11 };
+bool StartDisplay(TDisplayMode Mode, const String& DisplayName = String());
+// Back to headless: the X windows close, the windows stay.
+void StopDisplay();
+bool DisplayActive();
+// The X window that shows a top-level window, or 0.
+unsigned long DisplayWindowOf(HWND Wnd);
 
 // ---------------------------------------------------------------------------
 // Input simulation for tests. Each call updates the input state and posts the

@@ -77,6 +77,10 @@ struct TQueuedMsg {
   // retrieved; mouse input to the capture window, if one took the mouse.
   bool Keyboard = false;
   std::shared_ptr<std::vector<Byte>> KeyState;  // input messages: key state to adopt
+  // Key-downs read from a display carry the text its input method made of
+  // them; TranslateMessage turns that text, not the key, into WM_CHAR.
+  bool FromDisplay = false;
+  String Text;
 };
 
 struct TSentMsg {
@@ -110,7 +114,14 @@ struct TQueue {
   // Thread-local view of input state as of the last retrieved input message.
   Byte KeyState[256] = {};
   TMsg Current;
+  bool CurrentFromDisplay = false;
+  String CurrentText;
+  // An eventfd a display backend waits on beside its connection, or -1.
+  int WakeFd = -1;
 };
+
+// Wakes whoever waits on the queue; the caller holds Q.Lock.
+void Signal(TQueue& Q);
 
 TQueue& CurrentQueue();
 std::shared_ptr<TQueue> QueueOf(DWORD ThreadId);
@@ -138,7 +149,46 @@ bool ActivatingForFocus(HWND Wnd);
 // Posts an input message carrying the current key state.
 void PostInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // Posts keyboard input (WM_KEYDOWN / WM_KEYUP) for the calling thread.
-void PostKeyboardInput(UINT Msg, WPARAM WParam, LPARAM LParam);
+void PostKeyboardInput(UINT Msg, WPARAM WParam, LPARAM LParam, bool FromDisplay = false,
+                       const String& Text = String());
+
+// Input read from a display: a key going down or up with the text the input
+// method made of it, the modifier state the display reports, and the pointer
+// leaving every window of ours.
+void DisplayKey(Integer VirtKey, bool Down, const String& Text);
+void SyncAsyncKey(Integer VirtKey, bool Down, bool Toggled);
+void MouseLeftDisplay();
+// Another application took the clipboard: what we stored is gone.
+void ClipboardLost();
+
+// A display that shows the top-level windows (an X server), or none: the
+// window table and the queue call these hooks on the display's own thread.
+struct TDisplayHooks {
+  virtual ~TDisplayHooks() = default;
+  DWORD ThreadId = 0;
+  TRect ScreenBounds, WorkBounds;
+  // A top-level window was shown, hidden, moved, sized or renamed.
+  virtual void WindowChanged(TWindow& W) = 0;
+  virtual void WindowGone(HWND Wnd) = 0;
+  // Pixels of a root window's back buffer changed (back-buffer coordinates).
+  virtual void Damaged(HWND Root, const TRect& R) = 0;
+  virtual void Activated(HWND Wnd) = 0;
+  virtual void CaptureChanged(HWND Wnd) = 0;
+  virtual void CursorChanged(HCURSOR Cursor) = 0;
+  // Reads what the display has sent into the queue and shows what was painted.
+  virtual void Pump() = 0;
+  // Blocks until the display sends something, the queue is signalled or Ms pass.
+  virtual void Wait(Integer Ms) = 0;
+  virtual void ClipboardChanged() = 0;
+  // Text another application offers on the clipboard; false when there is none
+  // or the clipboard is ours.
+  virtual bool ReadClipboardText(std::string& Text) = 0;
+};
+// The display, on its own thread only; null when headless or on other threads.
+TDisplayHooks* Display();
+// The display from any thread (for its cached metrics), or null.
+TDisplayHooks* AnyDisplay();
+void SetDisplay(TDisplayHooks* Hooks);
 
 }  // namespace win
 }  // namespace vcl

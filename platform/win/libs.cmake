@@ -1,0 +1,3 @@
+# The X11 display backend: Xlib (with its XKB and input-method parts).
+pkg_check_modules(X11LIB REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(vcl PRIVATE PkgConfig::X11LIB)
