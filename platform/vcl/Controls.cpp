@@ -141,6 +141,7 @@ String KeyToText(Word Key) {
     if (K.Key == Key) return K.Name;
   if ((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z')) return String(1, Char(Key));
   if (Key >= VK_F1 && Key <= VK_F24) return "F" + IntToStr(Key - VK_F1 + 1);
+  if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD0 + 9) return "Num " + IntToStr(Key - VK_NUMPAD0);
   Char C = VirtualKeyToChar(Key, false);
   return C > ' ' ? String(1, C) : String();
 }

@@ -20,6 +20,35 @@ const String RsDataTypes =
 const String RsParamEditor = "%s%s%s parameters";
 const String RsEInvalidParamFieldType = "You must select a data type for the parameter";
 
+const String RsLogonToDatabase = "Logon to database";
+const String RsBtnConnect = "&Connect";
+const String RsBtnAdditional = "&Additional";
+const String RsPageDefaultList = "&List";
+const String RsPageByUser = "By &user";
+const String RsPageByDatabase = "By &database";
+const String RsPageByGroup = "By &group";
+const String RsCheckBoxGroupByDatabase = "Group by database";
+const String RsCheckBoxGroupByUser = "Group by user";
+const String RsCheckboxSavePasswords = "&Save passwords";
+const String RsBtnHintAddDefinitionToList = "Add the connection to the list";
+const String RsBtnHintSelectDefinitionFromList = "Take the connection from the list";
+const String RsBtnHintDeleteDefinitionFromList = "Remove the connection from the list";
+const String RsUsername = "&Username";
+const String RsPassword = "&Password";
+const String RsDatabase = "&Database";
+const String RsShortcut = "&Shortcut";
+const String RsConnectAs = "Connect &as";
+const String RsGroupNameUndefined = "(no group)";
+const String RsConnectionListItemName = "Connection";
+const String RSExportConnectionList = "&Export connection list...";
+const String RSImportConnectionList = "&Import connection list...";
+const String RsConnectionListExportImportFilter = "XML files (*.xml)|*.xml|INI files (*.ini)|*.ini|All files (*)|*";
+const String RsNoConnectionEntriesFound = "No connection entries were found in the file.";
+const String RsConnectionListImportAppendOverwriteExistingEntries =
+    "The connection list already has entries. Append the imported entries, or overwrite the list?";
+const String RsConnectionListImportAppend = "&Append";
+const String RsConnectionListImportOverwrite = "&Overwrite";
+
 const String RsODSOpenQuery = "Opening query...";
 const String RsODSOpenQueryFetchRecords = "Opening query: fetching rows...";
 const String RsODSOpenQueryCancel = "Opening query: cancelling...";

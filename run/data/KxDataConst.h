@@ -25,6 +25,35 @@ extern const String RsDataTypes;               // 38 type names, ';'-separated, 
 extern const String RsParamEditor;             // owner name, ".", dataset name
 extern const String RsEInvalidParamFieldType;
 
+// Logon dialog
+extern const String RsLogonToDatabase;
+extern const String RsBtnConnect;
+extern const String RsBtnAdditional;
+extern const String RsPageDefaultList;
+extern const String RsPageByUser;
+extern const String RsPageByDatabase;
+extern const String RsPageByGroup;
+extern const String RsCheckBoxGroupByDatabase;
+extern const String RsCheckBoxGroupByUser;
+extern const String RsCheckboxSavePasswords;
+extern const String RsBtnHintAddDefinitionToList;
+extern const String RsBtnHintSelectDefinitionFromList;
+extern const String RsBtnHintDeleteDefinitionFromList;
+extern const String RsUsername;
+extern const String RsPassword;
+extern const String RsDatabase;
+extern const String RsShortcut;
+extern const String RsConnectAs;
+extern const String RsGroupNameUndefined;
+extern const String RsConnectionListItemName;
+extern const String RSExportConnectionList;
+extern const String RSImportConnectionList;
+extern const String RsConnectionListExportImportFilter;
+extern const String RsNoConnectionEntriesFound;
+extern const String RsConnectionListImportAppendOverwriteExistingEntries;
+extern const String RsConnectionListImportAppend;
+extern const String RsConnectionListImportOverwrite;
+
 // Threaded datasets
 extern const String RsODSOpenQuery;
 extern const String RsODSOpenQueryFetchRecords;
