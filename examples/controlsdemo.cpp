@@ -1,5 +1,6 @@
-// Controls demo: a form with the standard and common controls on three
-// pages, plus the library's drawn buttons, a gradient and the focus border.
+// Controls demo: a form with the standard and common controls on four
+// pages, plus the library's drawn buttons, a gradient and the focus border,
+// and a string grid and a data grid over a memory dataset.
 // Each page is driven a little with simulated input and rendered to a PNG
 // file (controlsdemo-<page>.png, in the folder given as the argument); with
 // --display the form opens on the X display instead, until it is closed.
@@ -8,15 +9,18 @@
 #include "DemoDisplay.h"
 
 #include "KxButton.h"
+#include "KxMemoryDataset.h"
 #include "KxExStdCtrls.h"
 #include "KxQuillUtils.h"
 #include "KxThemes.h"
 #include "KxZEBUtils.h"
+#include "db/DBGrids.h"
 #include "vcl/Buttons.h"
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Grids.h"
 #include "vcl/Mask.h"
 #include "vcl/Menus.h"
 
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
   Status->SetParent(Form);
   Status->Panels()->Add()->SetText("Ready");
   Status->Panels()->GetItem(0)->SetWidth(160);
-  Status->Panels()->Add()->SetText("3 pages");
+  Status->Panels()->Add()->SetText("4 pages");
 
   auto* Pages = new TPageControl(Form);
   Pages->SetParent(Form);
@@ -194,6 +198,41 @@ int main(int argc, char** argv) {
   Focused->SetText("Focused: highlighted border");
   Focused->DotNetHighlighting = true;
 
+  // Grids: a string grid of cells and a data grid over a memory dataset.
+  auto* Grids = Sheet(Pages, "&Grids");
+  auto* Cells = Make<TStringGrid>(Grids, 0, 0, 200, 112);
+  Cells->SetAlign(alTop);
+  Cells->SetColCount(5);
+  Cells->SetRowCount(5);
+  Cells->SetDefaultRowHeight(20);
+  Cells->SetOptions(Cells->Options() + TGridOptions{goEditing, goColSizing});
+  const char* Heads[] = {"", "Q1", "Q2", "Q3", "Q4"};
+  for (Integer C = 0; C < 5; ++C) Cells->SetCells(C, 0, Heads[C]);
+  for (Integer R = 1; R < 5; ++R) {
+    Cells->SetCells(0, R, "Region " + IntToStr(R));
+    for (Integer C = 1; C < 5; ++C) Cells->SetCells(C, R, IntToStr(R * 100 + C * 17));
+  }
+  auto Data = std::make_unique<TKxMemoryData>(nullptr);
+  Data->FieldDefs()->Add("ID", ftInteger);
+  Data->FieldDefs()->Add("Name", ftString, 24);
+  Data->FieldDefs()->Add("City", ftString, 16);
+  Data->FieldDefs()->Add("Balance", ftFloat);
+  Data->Open();
+  const char* People[][2] = {{"Ada Lovelace", "London"},      {"Charles Babbage", "London"},
+                             {"Emilie du Chatelet", "Paris"}, {"Alan Turing", "Manchester"},
+                             {"Grace Hopper", "New York"},    {"Edsger Dijkstra", "Austin"}};
+  Integer Id = 1;
+  for (auto& P : People) Data->AppendRecord({Id, P[0], P[1], Id * 1234.5}), ++Id;
+  Data->First();
+  TDataSource Source(nullptr);
+  Source.SetDataSet(Data.get());
+  auto* Table = Make<TDBGrid>(Grids, 0, 112, 200, 100);
+  Table->SetAlign(alClient);
+  Table->SetDataSource(&Source);
+  Table->Columns()->RebuildColumns();
+  Table->Columns()->Items(1)->SetWidth(150);
+  Table->Columns()->Items(2)->PickList()->SetCommaText("London,Paris,Manchester");
+
   Form->Show();
   Application->ProcessMessages();
 
@@ -211,10 +250,22 @@ int main(int argc, char** argv) {
     delete Form;
     return 0;
   }
-  const char* Files[] = {"standard", "lists", "library"};
-  for (Integer I = 0; I < 3; ++I) {
+  const char* Files[] = {"standard", "lists", "library", "grids"};
+  for (Integer I = 0; I < 4; ++I) {
     Pages->SetActivePageIndex(I);
     if (I == 2) Focused->SetFocus();
+    if (I == 3) {
+      // Edit a cell of the string grid, then pick a record of the data grid.
+      Cells->SetFocus();
+      Cells->SetCol(2);
+      Cells->SetRow(2);
+      SimulateText("999");
+      SimulateKeyPress(VK_RETURN);
+      Application->ProcessMessages();
+      Table->SetFocus();
+      Data->MoveBy(2);
+      Application->ProcessMessages();
+    }
     Application->ProcessMessages();
     String File = Folder + "controlsdemo-" + Files[I] + ".png";
     SaveControlToPNG(Form, File);
