@@ -71,6 +71,8 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
 size_t DecodeBmpFile(const uint8_t* Data, size_t Size, TImageData& Out);
 std::vector<uint8_t> EncodeBmp(const TImageData& Img);
 bool IsPng(const uint8_t* Data, size_t Size);
+// A Windows metafile: placeable or plain WMF, or EMF.
+bool IsWindowsMetafile(const std::vector<uint8_t>& Data);
 size_t DecodePng(const uint8_t* Data, size_t Size, TImageData& Out);
 std::vector<uint8_t> EncodePng(const TImageData& Img);
 

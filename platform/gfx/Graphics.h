@@ -834,6 +834,13 @@ class TGraphic : public TPersistent {
   virtual void LoadFromFile(const String& FileName);
   virtual void SaveToFile(const String& FileName);
   virtual void LoadFromResourceName(HINST Instance, const String& ResName);
+  // Clipboard data are byte blocks on the platform's clipboard. The base
+  // class uses CF_PICTURE (the class name, a zero byte, then the graphic's
+  // stream); bitmaps use CF_BITMAP and metafiles CF_ENHMETAFILE or
+  // CF_METAFILEPICT (their own stream formats). An unknown format or
+  // damaged data raise EInvalidGraphic and leave the graphic as it was.
+  virtual void LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData);
+  virtual void SaveToClipboardFormat(Cardinal& AFormat, std::string& AData);
 
   TNotifyEvent OnChange;
 
@@ -1096,6 +1103,9 @@ class TMetafileCanvas : public TCanvas {
   std::unique_ptr<TMetafileRecord> FRecord;
 };
 
+// The registered clipboard format of any graphic (see TGraphic).
+extern const Cardinal CF_PICTURE;
+
 // TPicture: holds one graphic of any registered class.
 class TPicture : public TPersistent {
   VCL_DECLARE_CLASS(TPicture, TPersistent)
@@ -1118,6 +1128,20 @@ class TPicture : public TPersistent {
   // The class is chosen by extension; unknown extensions raise EInvalidGraphic.
   void LoadFromFile(const String& FileName);
   void SaveToFile(const String& FileName);
+  // The class is chosen by the content (BMP, PNG, ICO, JPEG, GIF, the
+  // platform's metafiles); anything else raises EInvalidGraphic and keeps
+  // the picture as it was.
+  void LoadFromStream(TStream* Stream);
+  void SaveToStream(TStream* Stream);
+  // The graphic class of a stream's content (from its position), or null.
+  static TGraphicClass GraphicClassOfContent(const std::string& Head);
+
+  // Clipboard formats: CF_BITMAP, CF_METAFILEPICT, CF_ENHMETAFILE and
+  // CF_PICTURE are built in; more can be registered per graphic class.
+  static bool SupportsClipboardFormat(Cardinal AFormat);
+  static void RegisterClipboardFormat(Cardinal AFormat, TGraphicClass AGraphicClass);
+  void LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData);
+  void SaveToClipboardFormat(Cardinal& AFormat, std::string& AData);
 
   static void RegisterFileFormat(const String& Extension, const String& Description, TGraphicClass GraphicClass);
   static void UnregisterGraphicClass(TGraphicClass GraphicClass);

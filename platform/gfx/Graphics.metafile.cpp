@@ -378,11 +378,21 @@ void TMetafile::SaveToStream(TStream* Stream) {
   Stream->WriteBuffer(W.B.data(), Int64(W.B.size()));
 }
 
+bool gfx::IsWindowsMetafile(const std::vector<uint8_t>& D) {
+  auto At = [&](size_t P, std::initializer_list<uint8_t> Bytes) {
+    return D.size() >= P + Bytes.size() && std::equal(Bytes.begin(), Bytes.end(), D.begin() + std::ptrdiff_t(P));
+  };
+  return At(0, {0xD7, 0xCD, 0xC6, 0x9A}) || At(0, {0x01, 0x00, 0x09, 0x00}) || At(0, {0x02, 0x00, 0x09, 0x00}) ||
+         (At(0, {0x01, 0x00, 0x00, 0x00}) && At(40, {' ', 'E', 'M', 'F'}));
+}
+
 void TMetafile::LoadFromStream(TStream* Stream) {
   Int64 Start;
   std::vector<uint8_t> B = ReadRest(Stream, Start);
   TIn R{B.data(), B.size()};
   R.Need(4);
+  if (IsWindowsMetafile(B))
+    Invalid("Windows metafiles (WMF/EMF) are not supported here; only the platform's own metafiles (.vmf) can be read");
   if (std::memcmp(B.data(), Magic, 4) != 0) Invalid("Metafile is not valid");
   R.Pos = 4;
   uint16_t Ver = R.U16(), Flags = R.U16();

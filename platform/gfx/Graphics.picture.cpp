@@ -1,7 +1,10 @@
 // TGraphic and TPicture: the abstract image, and the container that loads
 // any registered image class by file extension.
-#include "Graphics.h"
+#include "GIFImg.h"
+#include "Graphics.bitmap.h"
+#include "Jpeg.h"
 #include "SysUtils.h"
+#include "win/Windows.h"
 
 namespace vcl {
 
@@ -9,6 +12,8 @@ VCL_CLASS(EInvalidGraphic, Exception)
 VCL_CLASS(EInvalidGraphicOperation, Exception)
 VCL_CLASS(TGraphic, TPersistent)
 VCL_CLASS(TPicture, TPersistent)
+
+const Cardinal CF_PICTURE = RegisterClipboardFormat("Picture");
 
 // ---------------------------------------------------------------------------
 // TGraphic
@@ -56,22 +61,64 @@ void TGraphic::LoadFromResourceName(HINST Instance, const String& ResName) {
 // ---------------------------------------------------------------------------
 namespace {
 
+std::mutex RegistryLock;
+
 struct TFileFormat {
   String Extension;  // lower case, no dot
   String Description;
   TGraphicClass Class;
 };
 
-std::mutex RegistryLock;
-
 std::vector<TFileFormat>& Formats() {
   static std::vector<TFileFormat> F = {
       {"bmp", "Bitmaps", TBitmap::StaticClass()},
       {"png", "Portable Network Graphics", TBitmap::StaticClass()},
       {"ico", "Icons", TIcon::StaticClass()},
+      {"jpg", "JPEG Image File", TJPEGImage::StaticClass()},
+      {"jpeg", "JPEG Image File", TJPEGImage::StaticClass()},
+      {"gif", "GIF Image", TGIFImage::StaticClass()},
       {"vmf", "Metafiles", TMetafile::StaticClass()},
+      // Windows metafiles load as TMetafile, which explains that it cannot
+      // read them, rather than as an unknown extension.
+      {"wmf", "Windows Metafiles", TMetafile::StaticClass()},
+      {"emf", "Enhanced Metafiles", TMetafile::StaticClass()},
   };
   return F;
+}
+
+struct TClipFormat {
+  Cardinal Format;
+  TGraphicClass Class;
+};
+
+std::vector<TClipFormat>& ClipFormats() {
+  static std::vector<TClipFormat> F;
+  return F;
+}
+
+// The class a clipboard block names: only registered picture classes, so
+// data from another program cannot make us build arbitrary objects.
+TGraphicClass PictureClassNamed(const String& Name) {
+  std::lock_guard<std::mutex> G(RegistryLock);
+  for (const auto& F : Formats())
+    if (SameText(F.Class->Name, Name)) return F.Class;
+  for (const auto& F : ClipFormats())
+    if (SameText(F.Class->Name, Name)) return F.Class;
+  return nullptr;
+}
+
+TGraphicClass RegisteredClipClass(Cardinal Format) {
+  std::lock_guard<std::mutex> G(RegistryLock);
+  for (const auto& F : ClipFormats())
+    if (F.Format == Format) return F.Class;
+  return nullptr;
+}
+
+Cardinal RegisteredClipFormat(TGraphicClass C) {
+  std::lock_guard<std::mutex> G(RegistryLock);
+  for (const auto& F : ClipFormats())
+    if (F.Class == C) return F.Format;
+  return 0;
 }
 
 String NormalExt(const String& E) { return LowerCase(!E.empty() && E[0] == '.' ? E.substr(1) : E); }
@@ -79,6 +126,65 @@ String NormalExt(const String& E) { return LowerCase(!E.empty() && E[0] == '.' ?
 bool Matches(const TFileFormat& F, TGraphicClass C) { return !C || F.Class->InheritsFrom(C); }
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<TGraphic> NewGraphic(TGraphicClass C) {
+  std::unique_ptr<TObject> O(C->Create());
+  auto* G = dynamic_cast<TGraphic*>(O.get());
+  if (!G) throw EInvalidGraphic("Cannot create a graphic of class " + C->Name);
+  O.release();
+  return std::unique_ptr<TGraphic>(G);
+}
+
+// Loads Data with a graphic of class C into Target, directly when Target is
+// of that class; Target is untouched when the data are damaged.
+void LoadAs(TGraphic* Target, TGraphicClass C, const std::string& Data) {
+  TStringStream S(Data);
+  if (Target->ClassType() == C) {
+    Target->LoadFromStream(&S);
+    return;
+  }
+  std::unique_ptr<TGraphic> G = NewGraphic(C);
+  G->LoadFromStream(&S);
+  Target->Assign(G.get());
+}
+
+}  // namespace
+
+void TGraphic::LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData) {
+  if (AFormat == CF_BITMAP) return LoadAs(this, TBitmap::StaticClass(), AData);
+  if (AFormat == CF_ENHMETAFILE || AFormat == CF_METAFILEPICT) return LoadAs(this, TMetafile::StaticClass(), AData);
+  if (AFormat != CF_PICTURE) {
+    TGraphicClass C = RegisteredClipClass(AFormat);
+    if (!C) throw EInvalidGraphic(Format("Clipboard format %d does not hold a picture", {Integer(AFormat)}));
+    return LoadAs(this, C, AData);
+  }
+  size_t Z = AData.find('\0');
+  if (Z == std::string::npos) throw EInvalidGraphic("Clipboard picture data are not valid");
+  TGraphicClass C = PictureClassNamed(AData.substr(0, Z));
+  if (!C) throw EInvalidGraphic("Clipboard picture is of an unknown class (" + AData.substr(0, Z) + ")");
+  LoadAs(this, C, AData.substr(Z + 1));
+}
+
+void TGraphic::SaveToClipboardFormat(Cardinal& AFormat, std::string& AData) {
+  if (GetEmpty()) throw EInvalidGraphicOperation("An empty " + ClassName() + " cannot be put on the clipboard");
+  TStringStream S;
+  SaveToStream(&S);
+  if (InheritsFrom(TBitmap::StaticClass())) {
+    AFormat = CF_BITMAP;
+    AData = S.DataString();
+  } else if (auto* M = dynamic_cast<TMetafile*>(this)) {
+    AFormat = M->Enhanced ? CF_ENHMETAFILE : CF_METAFILEPICT;
+    AData = S.DataString();
+  } else if (Cardinal F = RegisteredClipFormat(ClassType())) {
+    AFormat = F;
+    AData = S.DataString();
+  } else {
+    AFormat = CF_PICTURE;
+    AData = ClassName() + '\0' + S.DataString();
+  }
+}
 
 void TPicture::RegisterFileFormat(const String& Extension, const String& Description, TGraphicClass GraphicClass) {
   if (!GraphicClass || !GraphicClass->InheritsFrom(TGraphic::StaticClass()))
@@ -92,6 +198,7 @@ void TPicture::RegisterFileFormat(const String& Extension, const String& Descrip
 void TPicture::UnregisterGraphicClass(TGraphicClass GraphicClass) {
   std::lock_guard<std::mutex> G(RegistryLock);
   std::erase_if(Formats(), [&](const TFileFormat& F) { return F.Class == GraphicClass; });
+  std::erase_if(ClipFormats(), [&](const TClipFormat& F) { return F.Class == GraphicClass; });
 }
 
 TGraphicClass TPicture::GraphicClassOf(const String& Extension) {
@@ -190,6 +297,71 @@ void TPicture::LoadFromFile(const String& FileName) {
 
 void TPicture::SaveToFile(const String& FileName) {
   if (FGraphic) FGraphic->SaveToFile(FileName);
+}
+
+TGraphicClass TPicture::GraphicClassOfContent(const std::string& Head) {
+  auto Is = [&](size_t Pos, const char* Bytes, size_t N) { return Head.size() >= Pos + N && Head.compare(Pos, N, Bytes, N) == 0; };
+  std::vector<uint8_t> B(Head.begin(), Head.end());
+  if (Is(0, "BM", 2) || gfx::IsPng(B.data(), B.size())) return TBitmap::StaticClass();
+  if (Is(0, "\0\0\1\0", 4) || Is(0, "\0\0\2\0", 4)) return TIcon::StaticClass();
+  if (Is(0, "\xFF\xD8\xFF", 3)) return TJPEGImage::StaticClass();
+  if (Is(0, "GIF87a", 6) || Is(0, "GIF89a", 6)) return TGIFImage::StaticClass();
+  if (Is(0, "KXMF", 4) || gfx::IsWindowsMetafile(B)) return TMetafile::StaticClass();
+  return nullptr;
+}
+
+void TPicture::LoadFromStream(TStream* Stream) {
+  if (!Stream) throw EInvalidGraphic("No stream to read the picture from");
+  Int64 Start = Stream->Position();
+  std::string Head(size_t(std::clamp<Int64>(Stream->Size() - Start, 0, 64)), '\0');
+  if (!Head.empty()) Stream->ReadBuffer(Head.data(), Int64(Head.size()));
+  Stream->SetPosition(Start);
+  TGraphicClass C = GraphicClassOfContent(Head);
+  if (!C) throw EInvalidGraphic(Head.empty() ? "Picture data are empty" : "Picture data are of an unknown format");
+  std::unique_ptr<TGraphic> G = NewGraphic(C);
+  G->LoadFromStream(Stream);
+  SetGraphicObject(G.release());
+}
+
+void TPicture::SaveToStream(TStream* Stream) {
+  if (FGraphic) FGraphic->SaveToStream(Stream);
+}
+
+bool TPicture::SupportsClipboardFormat(Cardinal AFormat) {
+  if (AFormat == CF_BITMAP || AFormat == CF_METAFILEPICT || AFormat == CF_ENHMETAFILE || AFormat == CF_PICTURE)
+    return true;
+  return RegisteredClipClass(AFormat) != nullptr;
+}
+
+void TPicture::RegisterClipboardFormat(Cardinal AFormat, TGraphicClass AGraphicClass) {
+  if (!AGraphicClass || !AGraphicClass->InheritsFrom(TGraphic::StaticClass()))
+    throw EInvalidGraphic("Only graphic classes can be registered for pictures");
+  std::lock_guard<std::mutex> G(RegistryLock);
+  std::erase_if(ClipFormats(), [&](const TClipFormat& F) { return F.Format == AFormat; });
+  ClipFormats().push_back({AFormat, AGraphicClass});
+}
+
+void TPicture::LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData) {
+  TGraphicClass C = nullptr;
+  if (AFormat == CF_BITMAP) C = TBitmap::StaticClass();
+  else if (AFormat == CF_METAFILEPICT || AFormat == CF_ENHMETAFILE) C = TMetafile::StaticClass();
+  else if (AFormat == CF_PICTURE) {
+    size_t Z = AData.find('\0');
+    if (Z == std::string::npos) throw EInvalidGraphic("Clipboard picture data are not valid");
+    C = PictureClassNamed(AData.substr(0, Z));
+  } else {
+    C = RegisteredClipClass(AFormat);
+  }
+  if (!C || !C->InheritsFrom(TGraphic::StaticClass()))
+    throw EInvalidGraphic(Format("Clipboard format %d does not hold a picture", {Integer(AFormat)}));
+  std::unique_ptr<TGraphic> G = NewGraphic(C);
+  G->LoadFromClipboardFormat(AFormat, AData);
+  SetGraphicObject(G.release());
+}
+
+void TPicture::SaveToClipboardFormat(Cardinal& AFormat, std::string& AData) {
+  if (!FGraphic) throw EInvalidGraphicOperation("An empty picture cannot be put on the clipboard");
+  FGraphic->SaveToClipboardFormat(AFormat, AData);
 }
 
 void TPicture::Assign(TPersistent* Source) {

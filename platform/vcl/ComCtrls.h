@@ -1,5 +1,5 @@
 // The common controls: tree and list views, tab and page controls, status
-// and progress bars, the date-time picker and the hot-key edit.
+// and progress bars, the date-time picker, the hot-key edit and the rich edit.
 #pragma once
 
 #include "vcl/ComCtrls.TreeView.h"
@@ -7,3 +7,4 @@
 #include "vcl/ComCtrls.Pages.h"
 #include "vcl/ComCtrls.Bars.h"
 #include "vcl/ComCtrls.DateTime.h"
+#include "vcl/ComCtrls.RichEdit.h"
