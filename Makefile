@@ -36,10 +36,11 @@ bench: deps
 	@for b in $(BENCHBUILD)/bench-*; do echo "== $$b"; $$b || exit 1; done
 
 demo: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo
+	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo
 	$(BUILD)/demo
 	$(BUILD)/formdemo $(CURDIR)/$(BUILD)/formdemo.png
 	$(BUILD)/controlsdemo $(CURDIR)/$(BUILD)
+	$(BUILD)/dbctrlsdemo $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD)

@@ -1799,35 +1799,39 @@ void TCustomListBox::WMFocus(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TCustomComboBox
 // ---------------------------------------------------------------------------
-// The drop-down list: a top-level window under the combo box.
-class TComboListWindow : public TCustomControl {
- public:
-  explicit TComboListWindow(TCustomComboBox* Combo) : TCustomControl(nullptr), FCombo(Combo) {
-    FColor = clWindow;
-    FParentColor = false;
-    FVisible = false;
-    ControlStyle.Include(csCaptureMouse);
+TPopupListWindow::TPopupListWindow() : TCustomControl(nullptr) {
+  FColor = clWindow;
+  FParentColor = false;
+  FVisible = false;
+  ControlStyle.Include(csCaptureMouse);
+}
+
+void TPopupListWindow::WndProc(TMessage& M) {
+  // Clicking the list must not take the activation (and the focus) from the form.
+  if (M.Msg == WM_MOUSEACTIVATE) {
+    M.Result = MA_NOACTIVATE;
+    return;
   }
+  TCustomControl::WndProc(M);
+}
+
+void TPopupListWindow::CreateParams(TCreateParams& P) {
+  TCustomControl::CreateParams(P);
+  P.Style = WS_POPUP | WS_BORDER;
+  P.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  P.WndParent = 0;
+}
+
+// The drop-down list: a top-level window under the combo box.
+class TComboListWindow : public TPopupListWindow {
+ public:
+  explicit TComboListWindow(TCustomComboBox* Combo) : FCombo(Combo) {}
   Integer Highlight = -1;
   Integer Top = 0;
   Integer Rows() const { return std::max(1, std::min(FCombo->FDropDownCount, FCombo->FItems->Count())); }
   Integer IndexAt(Integer Y) const { return Top + Y / FCombo->FItemHeight; }
-  void WndProc(TMessage& M) override {
-    // Clicking the list must not take the activation (and the focus) from the form.
-    if (M.Msg == WM_MOUSEACTIVATE) {
-      M.Result = MA_NOACTIVATE;
-      return;
-    }
-    TCustomControl::WndProc(M);
-  }
 
  protected:
-  void CreateParams(TCreateParams& P) override {
-    TCustomControl::CreateParams(P);
-    P.Style = WS_POPUP | WS_BORDER;
-    P.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
-    P.WndParent = 0;
-  }
   void Paint() override {
     TCanvas* C = Canvas();
     C->Brush()->SetColor(clWindow);
@@ -2226,12 +2230,34 @@ void TCustomRadioGroup::SetColumns(Integer V) {
   ArrangeButtons();
 }
 
+void TCustomRadioGroup::RestoreCheck(TRadioButton* Clicked) {
+  FUpdating = true;
+  struct TDone {
+    bool& F;
+    ~TDone() { F = false; }
+  } Done{FUpdating};
+  if (FItemIndex >= 0) FButtons[size_t(FItemIndex)]->SetChecked(true);
+  else Clicked->SetChecked(false);
+}
+
 void TCustomRadioGroup::ButtonClick(TObject* Sender) {
   if (FUpdating) return;
   auto It = std::find(FButtons.begin(), FButtons.end(), Sender);
   if (It == FButtons.end()) return;
   Integer I = Integer(It - FButtons.begin());
   if (I == FItemIndex || !(*It)->GetChecked()) return;
+  // A group that may not change now (a read-only record) puts the check back.
+  bool Allowed = false;
+  try {
+    Allowed = CanModify();
+  } catch (...) {
+    RestoreCheck(*It);
+    throw;
+  }
+  if (!Allowed) {
+    RestoreCheck(*It);
+    return;
+  }
   FItemIndex = I;
   Click();
 }

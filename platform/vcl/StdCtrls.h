@@ -615,6 +615,17 @@ class TListBox : public TCustomListBox {
 // ---------------------------------------------------------------------------
 // Combo boxes
 // ---------------------------------------------------------------------------
+// The list a control drops down: a top-most popup window, hidden until
+// shown, that never takes the activation (or the focus) from the form.
+class TPopupListWindow : public TCustomControl {
+ public:
+  TPopupListWindow();
+  void WndProc(TMessage& M) override;
+
+ protected:
+  void CreateParams(TCreateParams& P) override;
+};
+
 class TComboListWindow;
 
 class TCustomComboBox : public TCustomEdit {
@@ -723,6 +734,8 @@ class TCustomRadioGroup : public TCustomGroupBox {
   void UpdateButtons();
   void ArrangeButtons();
   void ButtonClick(TObject* Sender);
+  // Checks the button of ItemIndex again (none: unchecks Clicked).
+  void RestoreCheck(TRadioButton* Clicked);
   std::unique_ptr<TControlItems> FItems;
   std::vector<TRadioButton*> FButtons;
   Integer FItemIndex = -1;

@@ -234,7 +234,8 @@ TEST_F(FieldLinkTest, MissingFieldIsReportedInTheControlsName) {
 TEST_F(FieldLinkTest, FocusGoesToTheControlOfTheField) {
   std::vector<TComponent*> Focused;
   struct TRestoreHook {
-    ~TRestoreHook() { DataLinkFocusControlHook = nullptr; }
+    bool (*Saved)(TComponent*) = DataLinkFocusControlHook;
+    ~TRestoreHook() { DataLinkFocusControlHook = Saved; }
   } Restore;
   static std::vector<TComponent*>* Seen;
   Seen = &Focused;
