@@ -1,6 +1,7 @@
-// Controls demo: a form with the standard and common controls on four
-// pages, plus the library's drawn buttons, a gradient and the focus border,
-// and a string grid and a data grid over a memory dataset.
+// Controls demo: a form with the standard and common controls on five
+// pages: the library's drawn buttons, a gradient and the focus border; a
+// string grid and a data grid over a memory dataset; and the library's own
+// edits, labels and panel.
 // Each page is driven a little with simulated input and rendered to a PNG
 // file (controlsdemo-<page>.png, in the folder given as the argument); with
 // --display the form opens on the X display instead, until it is closed.
@@ -8,9 +9,19 @@
 
 #include "DemoDisplay.h"
 
+#include "DateUtils.h"
+#include "KxBaseEdits.h"
 #include "KxButton.h"
+#include "KxDatePickerEdit.h"
+#include "KxDateTimePicker.h"
 #include "KxMemoryDataset.h"
 #include "KxExStdCtrls.h"
+#include "KxHTControls.h"
+#include "KxLabel.h"
+#include "KxPanel.h"
+#include "KxProgressBar.h"
+#include "KxSpin.h"
+#include "KxToolEdit.h"
 #include "KxQuillUtils.h"
 #include "KxThemes.h"
 #include "KxZEBUtils.h"
@@ -233,6 +244,43 @@ int main(int argc, char** argv) {
   Table->Columns()->Items(1)->SetWidth(150);
   Table->Columns()->Items(2)->PickList()->SetCommaText("London,Paris,Manchester");
 
+  // The library's edits with their popups, labels and an arranging panel.
+  auto* Edits = Sheet(Pages, "&Edits");
+  auto* Heading = Make<TKxHTLabel>(Edits, 12, 10, 300, 18);
+  Heading->SetCaption("<b>Invoice</b> <font color=\"#808080\">(draft)</font>");
+  Make<TKxLabel>(Edits, 12, 40, 60, 16)->SetCaption("Date:");
+  auto* InvDate = Make<TKxDateEdit>(Edits, 90, 36, 140, 22);
+  InvDate->SetDate(EncodeDate(1843, 9, 1));
+  Make<TKxLabel>(Edits, 12, 70, 60, 16)->SetCaption("Amount:");
+  auto* Amount = Make<TKxCalcEdit>(Edits, 90, 66, 140, 22);
+  Amount->SetDisplayFormat(",0.00");
+  Make<TKxLabel>(Edits, 12, 100, 60, 16)->SetCaption("Copies:");
+  auto* Copies = Make<TKxSpinEdit>(Edits, 90, 96, 70, 22);
+  Copies->SetMinValue(1);
+  Copies->SetMaxValue(99);
+  Copies->SetValue(1);
+  Make<TKxLabel>(Edits, 250, 40, 60, 16)->SetCaption("Due:");
+  auto* Due = Make<TKxDatePickerEdit>(Edits, 320, 36, 160, 22);
+  Due->SetShowCheckbox(true);
+  Due->SetDate(EncodeDate(1843, 10, 1));
+  Make<TKxLabel>(Edits, 250, 70, 60, 16)->SetCaption("Paid:");
+  auto* Paid = Make<TKxDateTimePicker>(Edits, 320, 66, 160, 22);
+  Paid->SetDate(Paid->GetNullDate());
+  auto* Done = Make<TKxProgressBar>(Edits, 12, 130, 468, 14);
+  Done->SetSmooth(true);
+  Done->SetPosition(60);
+  auto* Tags = Make<TKxPanel>(Edits, 12, 156, 468, 40);
+  Tags->SetBevelOuter(bvLowered);
+  for (const char* T : {"Notes", "Engine", "Numbers", "Loom", "Poetry"}) {
+    auto* L = new TKxLabel(Form);
+    L->SetParent(Tags);
+    L->SetCaption(T);
+  }
+  Tags->GetArrangeSettings()->SetBorderLeft(6);
+  Tags->GetArrangeSettings()->SetBorderTop(6);
+  Tags->GetArrangeSettings()->SetDistanceHorizontal(14);
+  Tags->GetArrangeSettings()->SetAutoArrange(true);
+
   Form->Show();
   Application->ProcessMessages();
 
@@ -245,13 +293,32 @@ int main(int argc, char** argv) {
   Application->ProcessMessages();
   Status->Panels()->GetItem(0)->SetText("Editing " + Name->GetText());
 
+  // On the edits page: a sum in the calculator, a day picked in the
+  // calendar, two copies more.
+  Pages->SetActivePageIndex(4);
+  Application->ProcessMessages();
+  Amount->SetFocus();
+  SimulateKeyPress(VK_DOWN, false, false, true);
+  SimulateText("1200+34.5");
+  SimulateKeyPress(VK_RETURN);
+  Application->ProcessMessages();
+  InvDate->SetFocus();
+  SimulateKeyPress(VK_DOWN, false, false, true);
+  SimulateKeyPress(VK_RIGHT);
+  SimulateKeyPress(VK_RETURN);
+  Application->ProcessMessages();
+  Copies->SetFocus();
+  SimulateKeyPress(VK_UP);
+  SimulateKeyPress(VK_UP);
+  Application->ProcessMessages();
+
   if (OnDisplay) {
     demo::RunUntilClosed(Form);
     delete Form;
     return 0;
   }
-  const char* Files[] = {"standard", "lists", "library", "grids"};
-  for (Integer I = 0; I < 4; ++I) {
+  const char* Files[] = {"standard", "lists", "library", "grids", "edits"};
+  for (Integer I = 0; I < 5; ++I) {
     Pages->SetActivePageIndex(I);
     if (I == 2) Focused->SetFocus();
     if (I == 3) {
@@ -266,10 +333,30 @@ int main(int argc, char** argv) {
       Data->MoveBy(2);
       Application->ProcessMessages();
     }
+    if (I == 4) Copies->SetFocus();
     Application->ProcessMessages();
     String File = Folder + "controlsdemo-" + Files[I] + ".png";
     SaveControlToPNG(Form, File);
     std::printf("Rendered page \"%s\" to %s\n", StripHotkey(Pages->ActivePage()->Caption()).c_str(), File.c_str());
+  }
+
+  // The edits' popups are windows of their own: the calendar and the
+  // calculator, open, each to a file of its own.
+  struct {
+    TKxCustomComboEdit* Edit;
+    const char* Keys;
+    const char* Name;
+  } Popups[] = {{InvDate, "", "calendar"}, {Amount, "12*3", "calculator"}};
+  for (auto& P : Popups) {
+    P.Edit->SetFocus();
+    SimulateKeyPress(VK_DOWN, false, false, true);
+    SimulateText(P.Keys);
+    Application->ProcessMessages();
+    String File = Folder + "controlsdemo-" + P.Name + ".png";
+    SaveControlToPNG(P.Edit->Popup(), File);
+    std::printf("Rendered the %s popup to %s\n", P.Name, File.c_str());
+    SimulateKeyPress(VK_ESCAPE);
+    Application->ProcessMessages();
   }
   delete Form;
   return 0;

@@ -415,7 +415,9 @@ std::unique_ptr<TBitmap> RenderControl(TControl* Control) {
     Control->PaintToDC(DC, 0, 0);
     return Bmp;
   }
-  if (!W->Parent() && !W->GetParentWindow() && !Is<TCustomForm>(W) && !Is<THintWindow>(W))
+  // Top-level windows render on their own: forms, hints, and popups that show.
+  const bool Popup = W->HandleAllocated() && (GetWindowLong(W->Handle(), GWL_STYLE) & WS_POPUP);
+  if (!W->Parent() && !W->GetParentWindow() && !Is<TCustomForm>(W) && !Is<THintWindow>(W) && !Popup)
     throw EInvalidOperation(Format("Control '%s' has no parent window", {W->GetName()}));
   HWND H = W->Handle();
   if (GetWindowLong(H, GWL_STYLE) & WS_CHILD) {

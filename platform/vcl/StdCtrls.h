@@ -101,7 +101,7 @@ class TCustomLabel : public TGraphicControl {
   virtual void AdjustBounds();
   // Draws (or with DT_CALCRECT measures) the caption.
   virtual void DoDrawText(TRect& Rect, Cardinal Flags);
-  String GetLabelText();
+  virtual String GetLabelText();
   void CMTextChanged(TMessage& M);
   void CMFontChanged(TMessage& M);
   void CMDialogChar(TMessage& M);
@@ -203,7 +203,7 @@ class TCustomEdit : public TCustomControl {
   String DisplayText();
   // Caret offset of a client point.
   virtual Integer PosFromPoint(Integer X, Integer Y);
-  TRect TextArea();
+  virtual TRect TextArea();
   void NotifyParent(Integer Code);
   void CNCommand(TWMCommand& M);
   void CMTextChanged(TMessage& M);

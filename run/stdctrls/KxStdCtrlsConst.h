@@ -1,0 +1,11 @@
+// Messages of the standard controls.
+#pragma once
+
+#include "SysUtils.h"
+
+namespace kx {
+using namespace vcl;
+
+extern const String RsEInvalidDate;       // "'%s' is not a valid date"
+extern const String RsEOutOfRange;        // "Value must be between %s and %s"
+}  // namespace kx

@@ -1,0 +1,65 @@
+// A quiet world for the standard-controls tests: a frozen clock, no input
+// state, a form to hold the controls, and helpers to click and read pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "vcl/Forms.h"
+
+namespace stdtest {
+
+using namespace vcl;
+
+inline void Pump() { Application->ProcessMessages(); }
+
+// Screen point of a control's client point.
+inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+
+// Brightness 0..255 of a colour.
+inline Integer Luma(TColor C) {
+  Cardinal V = Cardinal(ColorToRGB(C));
+  return Integer((V & 0xFF) * 30 + ((V >> 8) & 0xFF) * 59 + ((V >> 16) & 0xFF) * 11) / 100;
+}
+
+class StdFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreezeTickCount(true);
+    ResetInputState();
+    Pump();
+    F = CreateNewForm<TForm>(nullptr);
+    F->SetBounds(100, 100, 460, 340);
+    F->SetColor(clBtnFace);
+  }
+  void TearDown() override {
+    delete F;
+    Pump();
+    Application->SetModalHook(nullptr);
+    Application->OnException = nullptr;
+    Application->ResetTerminated();
+    ResetInputState();
+    FreezeTickCount(false);
+  }
+  template <class T>
+  T* Add(Integer X, Integer Y, Integer W = 0, Integer H = 0) {
+    auto* C = new T(F);
+    C->SetParent(F);
+    C->SetBounds(X, Y, W ? W : C->Width(), H ? H : C->Height());
+    return C;
+  }
+  // Where a control's client origin lies in RenderControl(F)'s picture,
+  // which starts at the form's outer top-left corner.
+  TPoint InImage(TControl* C) {
+    TPoint P = C->ClientToScreen(TPoint(0, 0));
+    return TPoint(P.X - F->Left(), P.Y - F->Top());
+  }
+  // Shows the form and gives Control the focus.
+  void Focus(TWinControl* Control) {
+    if (!F->GetVisible()) F->Show();
+    Control->SetFocus();
+    Pump();
+  }
+  TForm* F = nullptr;
+};
+
+}  // namespace stdtest
