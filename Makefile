@@ -10,10 +10,14 @@ PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchma
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
            libpng-dev libjpeg-dev libgif-dev fonts-dejavu-core fonts-liberation2 libx11-dev libxtst-dev xvfb
 
-.PHONY: deps test bench demo clean
+# Packages only the benchmarks need (the comparison runs Python 3's csv and sqlite3 modules).
+BENCH_PACKAGES = python3
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+.PHONY: deps bench-deps test bench demo clean
+
+# Installs the Debian packages of the list given that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -21,6 +25,10 @@ deps:
 	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_TESTS=ON
@@ -30,7 +38,10 @@ test: deps $(BUILD)/build.ninja
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench-deps:
+	$(call install_missing,$(BENCH_PACKAGES))
+
+bench: deps bench-deps
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench-*; do echo "== $$b"; $$b || exit 1; done

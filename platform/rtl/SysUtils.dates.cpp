@@ -47,6 +47,12 @@ bool IsLeapYear(Word Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 
 
 TTimeStamp DateTimeToTimeStamp(TDateTime DateTime) {
   TTimeStamp TS;
+  if (DateTime == std::floor(DateTime) && std::fabs(DateTime) < 1e7) {
+    // A whole day: no time part to round.
+    TS.Time = 0;
+    TS.Date = Integer(DateDelta + Int64(DateTime));
+    return TS;
+  }
   long double Ms = std::nearbyint(std::fabs((long double)DateTime) * MSecsPerDay);
   if (!(Ms < 1e15L)) Ms = 0;  // NaN or absurd: treat as the epoch
   Int64 M = Int64(Ms);

@@ -35,7 +35,12 @@ void FloatToDecimal(TFloatRec& R, Extended Value) {
   if (Value == 0) return;
   char Buf[64];
   // 18 significant digits: "d.ddddddddddddddddde+XX"
-  auto Res = std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific, 17);
+  // A value that a double holds exactly (nearly every value met) takes the
+  // double conversion, which is several times faster than the long double one.
+  const double AsDouble = double(std::fabs(Value));
+  auto Res = Extended(AsDouble) == std::fabs(Value)
+                 ? std::to_chars(Buf, Buf + sizeof Buf, AsDouble, std::chars_format::scientific, 17)
+                 : std::to_chars(Buf, Buf + sizeof Buf, std::fabs(Value), std::chars_format::scientific, 17);
   *Res.ptr = '\0';
   Integer N = 0;
   const char* P = Buf;

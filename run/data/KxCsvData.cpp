@@ -87,12 +87,12 @@ String BareName(const String& Item) {
   return S;
 }
 
-// The name part of a header item ("Name:type" or "Name").
+// The name part of a header item ("Name:type", "Name;type" or "Name"), cut
+// the way the definition parser cuts it.
 String HeaderItemName(const String& Item) {
-  String S = StrStrip(Item);
-  size_t Colon = S.find(':');
-  if (Colon != String::npos) S.erase(Colon);
-  return BareName(S);
+  const String S = StrStrip(Item);
+  const size_t Mark = detail::CsvTypeMark(S);
+  return BareName(Mark == String::npos ? S : S.substr(0, Mark));
 }
 
 String SeparatorDisplay(Char C) {
@@ -145,6 +145,7 @@ void TKxCustomCsvDataSet::SetCsvFieldDef(const String& Value) {
   FHeaderRow.clear();
   FieldDefs()->Clear();
   FCsvColumns.Clear();
+  FColumnByFieldNo.clear();
   FData.Clear();
 }
 
@@ -169,15 +170,76 @@ void TKxCustomCsvDataSet::ResolveFileName() {
     FOpenFileName = ExpandFileName(FTableName);
 }
 
+namespace {
+
+// The whole file as text, read in one piece; a UTF-16 file is converted.
+std::unique_ptr<String> ReadFileText(const String& FileName) {
+  auto Text = std::make_unique<String>();
+  {
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    const Int64 Size = Stream.Size();
+    if (Size > 0) {
+      Text->resize(size_t(Size));
+      size_t Done = 0;
+      while (Done < Text->size()) {
+        const Integer N = Stream.Read(Text->data() + Done, Integer(std::min<size_t>(Text->size() - Done, 1 << 30)));
+        if (N <= 0) break;
+        Done += size_t(N);
+      }
+      Text->resize(Done);
+    }
+  }
+  const auto Starts = [&](const char* Bom, size_t N) { return Text->size() >= N && Text->compare(0, N, Bom) == 0; };
+  if (Starts("\xEF\xBB\xBF", 3)) {
+    Text->erase(0, 3);
+  } else if (Starts("\xFF\xFE", 2) || Starts("\xFE\xFF", 2)) {
+    TStringList Lines;
+    Lines.LoadFromFile(FileName);
+    Text->clear();
+    for (Integer I = 0; I < Lines.Count(); ++I) {
+      *Text += Lines.Get(I);
+      *Text += '\n';
+    }
+  }
+  return Text;
+}
+
+// Calls Each(index, line) for the lines of Text; a line ends at CR, LF or
+// CR LF, as in a string list.
+template <typename TEach>
+void ForEachLine(std::string_view Text, TEach&& Each) {
+  const char* P = Text.data();
+  const char* const End = P + Text.size();
+  Integer Index = 0;
+  while (P < End) {
+    const char* Lf = static_cast<const char*>(std::memchr(P, '\n', size_t(End - P)));
+    const char* Stop = Lf ? Lf : End;
+    if (const void* Cr = std::memchr(P, '\r', size_t(Stop - P))) Stop = static_cast<const char*>(Cr);
+    if (!Each(Index++, std::string_view(P, size_t(Stop - P)))) return;
+    P = Stop;
+    if (P < End && *P == '\r') ++P;
+    if (P < End && *P == '\n') ++P;
+  }
+}
+
+String FirstLine(std::string_view Text) {
+  String Line;
+  ForEachLine(Text, [&](Integer, std::string_view L) {
+    Line.assign(L);
+    return false;
+  });
+  return Line;
+}
+
+}  // namespace
+
 bool TKxCustomCsvDataSet::InternalLoadFileStrings() {
-  if (FCsvFileAsStrings && FCsvFileAsStrings->Count() > 0) return true;
+  if (FCsvFileText && !FCsvFileText->empty()) return true;
   if (!FLoadsFromFile) return false;
   if (FOpenFileName.empty()) ResolveFileName();
   // Existence is checked on the resolved path, the one that is later written.
   if (!FileExists(FOpenFileName)) return false;
-  auto Lines = std::make_unique<TStringList>();
-  Lines->LoadFromFile(FOpenFileName);
-  FCsvFileAsStrings = std::move(Lines);
+  FCsvFileText = ReadFileText(FOpenFileName);
   return true;
 }
 
@@ -198,29 +260,21 @@ void TKxCustomCsvDataSet::InternalOpen() {
     FRecordPos = -1;
     SetBookmarkSize(sizeof(Integer));
     if (InternalLoadFileStrings()) {
-      TStringList* Lines = FCsvFileAsStrings.get();
-      if (FHasHeaderRow && Lines->Count() > 0) {
-        FHeaderRow = FExtendedHeaderInfo ? HeaderNames(Lines->Get(0)) : Lines->Get(0);
+      if (FHasHeaderRow && !FCsvFileText->empty()) {
+        const String Header = FirstLine(*FCsvFileText);
+        FHeaderRow = FExtendedHeaderInfo ? HeaderNames(Header) : Header;
         ProcessCsvHeaderRow();
-        if (FAppendedFieldCount > 0) {
-          const String Pad(size_t(FAppendedFieldCount), FSeparator);
-          for (Integer I = 1; I < Lines->Count(); ++I) {
-            String Line = Lines->Get(I);
-            if (Line.empty() || Line.compare(0, 2, ">>") == 0) continue;
-            Lines->Put(I, Line + Pad);
-          }
-        }
       }
-      AssignFromStrings(Lines);
+      AssignFromFileText();
     }
   } catch (...) {
     FInOpen = false;
-    FCsvFileAsStrings.reset();
+    FCsvFileText.reset();
     FData.Clear();
     throw;
   }
   FInOpen = false;
-  FCsvFileAsStrings.reset();
+  FCsvFileText.reset();
   FCursorOpen = true;
 }
 
@@ -248,8 +302,7 @@ void TKxCustomCsvDataSet::AddFieldDefsFromDefinition(const String& Definition) {
   FColumnDefItems.clear();
   for (Integer I = 0; I < Items.ColumnCount; ++I) {
     const String Item = StrStrip(GetCsvRowItem(&Items, I));
-    size_t Mark = Item.find(':');
-    if (Mark == String::npos) Mark = Item.find(';');
+    const size_t Mark = detail::CsvTypeMark(Item);
     const String Name = BareName(Mark == String::npos ? Item : Item.substr(0, Mark));
     const String TypePart = Mark == String::npos ? String() : StrStrip(Item.substr(Mark + 1));
     if (Name.empty()) CsvError(RsEUnexpectedError);
@@ -285,20 +338,22 @@ void TKxCustomCsvDataSet::AddFieldDefsFromDefinition(const String& Definition) {
 void TKxCustomCsvDataSet::InternalInitFieldDefs() {
   FieldDefs()->Clear();
   FCsvColumns.Clear();
+  FColumnByFieldNo.clear();
   FColumnDefItems.clear();
   String Definition = FCsvFieldDef;
-  const bool Loaded = !FCsvFileAsStrings;
-  if (Definition.empty() && FHasHeaderRow && InternalLoadFileStrings() && FCsvFileAsStrings->Count() > 0) {
-    Definition = FCsvFileAsStrings->Get(0);
+  const bool Loaded = !FCsvFileText;
+  if (Definition.empty() && FHasHeaderRow && InternalLoadFileStrings() && !FCsvFileText->empty()) {
+    Definition = FirstLine(*FCsvFileText);
     if (FExtendedHeaderInfo) FCsvFieldDef = Definition;
   }
-  // Outside an open the lines read for the definition are not kept.
-  if (!FInOpen && Loaded) FCsvFileAsStrings.reset();
+  // Outside an open the text read for the definition is not kept.
+  if (!FInOpen && Loaded) FCsvFileText.reset();
   if (!FInOpen && !FCursorOpen) FOpenFileName.clear();
   // Rows added before opening (OpenWith) bring their header along.
   if (Definition.empty()) Definition = FHeaderRow;
   if (StrStrip(Definition).empty()) CsvError(RsEFieldDefinitionError);
   AddFieldDefsFromDefinition(Definition);
+  IndexColumns();
   if (!FHasHeaderRow && FHeaderRow.empty()) FHeaderRow = GetColumnsAsString();
   if (!FHeaderRow.empty()) ProcessCsvHeaderRow();
   ParseKeyDef();
@@ -371,10 +426,39 @@ void TKxCustomCsvDataSet::ParseKeyDef() {
 void TKxCustomCsvDataSet::ProcessCsvDataRow(const String& DataRow, Integer Index) {
   if (DataRow.empty()) return;
   if (DataRow.size() > size_t(KxCsvMaxLineLength)) CsvError(Format(RsECsvStringTooLong, {DataRow.substr(0, 40)}));
-  auto Row = std::make_unique<TKxCsvRow>();
-  StringToCsvRow(DataRow, FSeparator, Row.get(), true, FEnquoteBackslash);
-  Row->LoadIndex = Index;
-  FData.AddRow(Row.release());
+  FData.EnquoteBackslash = FEnquoteBackslash;
+  FData.AddPackedRow(DataRow, FSeparator, Index);
+}
+
+void TKxCustomCsvDataSet::AssignFromFileText() {
+  // The rows point into the file's text, which the row list keeps; only
+  // lines that get the header's missing columns appended are copied.
+  String* Text = FCsvFileText.get();
+  FData.KeepBuffer(std::move(FCsvFileText));
+  FData.EnquoteBackslash = FEnquoteBackslash;
+  const std::string_view All(*Text);
+  FData.ReserveRows(Integer(std::count(All.begin(), All.end(), '\n')) + 1);
+  const Integer Start = FHasHeaderRow ? 1 : 0;
+  const Integer Base = FData.Count();
+  const bool Pad = FHasHeaderRow && FAppendedFieldCount > 0;
+  String Padded;
+  ForEachLine(All, [&](Integer I, std::string_view Line) {
+    if (I < Start) return true;
+    if (Line.size() >= 2 && Line[0] == '>' && Line[1] == '>') {
+      if (FOnSpecialData) FOnSpecialData(this, I, String(Line));
+      return true;
+    }
+    if (Line.empty()) return true;
+    if (Pad) {
+      Padded.assign(Line);
+      Padded.append(size_t(FAppendedFieldCount), FSeparator);
+      Line = Padded;
+    }
+    if (Line.size() > size_t(KxCsvMaxLineLength)) CsvError(Format(RsECsvStringTooLong, {String(Line.substr(0, 40))}));
+    FData.AddPackedRow(Line, FSeparator, Base + I - Start, !Pad);
+    return true;
+  });
+  if (GetActive()) First();
 }
 
 void TKxCustomCsvDataSet::AssignFromStrings(TStrings* Strings) {
@@ -423,7 +507,7 @@ void TKxCustomCsvDataSet::AssignToStrings(TStrings* Strings) {
   TStringsUpdate Update(Strings);
   Strings->Clear();
   if (FHasHeaderRow) Strings->Add(HeaderLineForWrite());
-  for (void* P : FData) Strings->Add(static_cast<PCsvRow>(P)->Text);
+  for (Integer I = 0; I < FData.Count(); ++I) Strings->Add(String(FData.RowText(I)));
 }
 
 void TKxCustomCsvDataSet::WriteLines(const String& AFileName, TStrings* Lines) {
@@ -495,7 +579,7 @@ void TKxCustomCsvDataSet::ExportCsvFile(const String& AFileName) {
 void TKxCustomCsvDataSet::ExportRows(const String& AFileName, Integer FromRow, Integer ToRow) {
   TStringList Lines;
   Lines.Add(FHeaderRow.empty() ? HeaderLineForWrite() : FHeaderRow);
-  for (Integer I = FromRow; I <= ToRow; ++I) Lines.Add(FData.GetRowPtr(I)->Text);
+  for (Integer I = FromRow; I <= ToRow; ++I) Lines.Add(FData.GetRowStr(I));
   WriteLines(AFileName, &Lines);
 }
 
@@ -630,7 +714,7 @@ void TKxCustomCsvDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Va
 }
 
 bool TKxCustomCsvDataSet::IsRowFiltered(Integer Index) const {
-  return FIsFiltered && static_cast<PCsvRow>(FData.Get(Index))->Filtered;
+  return FIsFiltered && FData.RowFiltered(Index);
 }
 
 TGetResult TKxCustomCsvDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
@@ -682,7 +766,7 @@ TGetResult TKxCustomCsvDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode
   if (Result == grOK) {
     try {
       PCsvRow Row = RowOf(Buffer);
-      *Row = *FData.GetRowPtr(FRecordPos);
+      FData.ReadRow(FRecordPos, Row);
       Row->BookmarkFlag = bfCurrent;
       Row->Bookmark = FRecordPos;
       ClearCalcFields(Buffer);
@@ -761,8 +845,28 @@ TRecordBuffer TKxCustomCsvDataSet::GetActiveRecordBuffer() {
 // ===========================================================================
 // Field access
 // ===========================================================================
+void TKxCustomCsvDataSet::IndexColumns() {
+  FColumnByFieldNo.clear();
+  for (Integer I = 0; I < FCsvColumns.Count(); ++I) {
+    PCsvColumn C = FCsvColumns.Column(I);
+    if (!C || !C->FieldDef) continue;
+    const Integer No = C->FieldDef->FieldNo();
+    if (No < 0 || No > 100000) continue;
+    if (size_t(No) >= FColumnByFieldNo.size()) FColumnByFieldNo.resize(size_t(No) + 1, nullptr);
+    if (!FColumnByFieldNo[size_t(No)]) FColumnByFieldNo[size_t(No)] = C;
+  }
+}
+
+PCsvColumn TKxCustomCsvDataSet::ColumnByFieldNo(Integer FieldNo) const {
+  if (FieldNo >= 0 && size_t(FieldNo) < FColumnByFieldNo.size()) {
+    // Rebuilt whenever the columns are.
+    if (PCsvColumn C = FColumnByFieldNo[size_t(FieldNo)]) return C;
+  }
+  return FCsvColumns.FindByFieldNo(FieldNo);
+}
+
 PCsvColumn TKxCustomCsvDataSet::ColumnOfField(TField* Field) {
-  PCsvColumn Column = FCsvColumns.FindByFieldNo(Field->FieldNo());
+  PCsvColumn Column = ColumnByFieldNo(Field->FieldNo());
   if (!Column) CsvError(Format(RsEUnableToLocateCSVFileInfo, {Field->GetName()}));
   if (Column->PhysicalIndex < 0 && FPendingCsvHeaderParse) {
     FPendingCsvHeaderParse = false;
@@ -810,6 +914,12 @@ void TKxCustomCsvDataSet::ClearCalcFields(TRecordBuffer Buffer) {
 
 String TKxCustomCsvDataSet::CellText(PCsvColumn Column, PCsvRow Row) const {
   String Text = GetCsvRowItem(Row, Column->PhysicalIndex);
+  if (IsQuoted(Text)) Text = _Dequote(Text);
+  return Text;
+}
+
+String TKxCustomCsvDataSet::CellText(std::string_view Raw) const {
+  String Text(Raw);
   if (IsQuoted(Text)) Text = _Dequote(Text);
   return Text;
 }
@@ -921,7 +1031,19 @@ String TKxCustomCsvDataSet::NativeToCell(TField* Field, PCsvColumn Column, const
           break;
         }
       }
-      return NeedsQuotes ? _Enquote(Value) : Value;
+      if (!NeedsQuotes) return Value;
+      if (!FEnquoteBackslash && Value.find_first_of("\r\n") != String::npos) {
+        // Without backslash mode the file cannot hold a line break. The value
+        // stays in the buffer as it is, so that it reads back unchanged, and
+        // posting refuses it.
+        String Out = "\"";
+        for (Char C : Value) {
+          Out += C;
+          if (C == '"') Out += C;
+        }
+        return Out + '"';
+      }
+      return _Enquote(Value);
     }
     case ftInteger: {
       Integer V;
@@ -966,7 +1088,7 @@ void TKxCustomCsvDataSet::SetFieldData(TField* Field, const void* Buffer) {
     SetCalcFieldData(Field, Buffer);
     return;
   }
-  PCsvColumn Column = FCsvColumns.FindByFieldNo(Field->FieldNo());
+  PCsvColumn Column = ColumnByFieldNo(Field->FieldNo());
   if (!Column) CsvError(Format(RsEUnableToLocateCSVFileInfo, {Field->GetName()}));
   if (Column->PhysicalIndex < 0 && FPendingCsvHeaderParse) {
     FPendingCsvHeaderParse = false;
@@ -1010,7 +1132,9 @@ String TKxCustomCsvDataSet::_Enquote(const String& Text) {
         }
         break;
       default:
-        if (static_cast<unsigned char>(C) >= 32) Out += C;
+        // Other control characters cannot break the line; dropping them would
+        // lose them, so they are written as they are.
+        Out += C;
         break;
     }
   }
@@ -1059,8 +1183,20 @@ void TKxCustomCsvDataSet::InternalInitRecord(TRecordBuffer Buffer) {
   ClearCalcFields(Buffer);
 }
 
+void TKxCustomCsvDataSet::CheckRowWritable(PCsvRow Row) const {
+  if (Row->Text.find_first_of("\r\n") == String::npos) return;
+  String Name;
+  for (Integer I = 0; I < FCsvColumns.Count() && Name.empty(); ++I) {
+    PCsvColumn C = FCsvColumns.Column(I);
+    if (C->PhysicalIndex >= 0 && GetCsvRowItem(Row, C->PhysicalIndex).find_first_of("\r\n") != String::npos)
+      Name = C->FieldDef->Name();
+  }
+  CsvError(Format(RsECsvLineBreakNeedsBackslash, {Name}));
+}
+
 void TKxCustomCsvDataSet::InternalAddRecord(void* Buffer, bool Append) {
   if (FInsertBlocked) CsvError(RsEInsertBlocked);
+  CheckRowWritable(RowOf(static_cast<TRecordBuffer>(Buffer)));
   const Integer Count = FData.Count();
   if (FRecordPos == -1) FRecordPos = 0;
   if (FRecordPos == -2 || FRecordPos > Count) FRecordPos = Count;
@@ -1082,7 +1218,7 @@ void TKxCustomCsvDataSet::CheckUniqueKey(PCsvRow Row, Integer Position, bool Edi
   if (FCsvKeyCount == 0) return;
   for (Integer I = 0; I < FData.Count(); ++I) {
     if (Editing && I == Position) continue;
-    if (InternalCompare(FCsvKeyFields, FAscending, Row, static_cast<PCsvRow>(FData.Get(I))) == 0)
+    if (CompareWithStored(FCsvKeyFields, FAscending, Row, I) == 0)
       throw EKxCsvKeyError(Format(RsECsvErrFormat, {FTableName, RsEKeyNotUnique}));
   }
 }
@@ -1094,6 +1230,7 @@ void TKxCustomCsvDataSet::InternalPost() {
   if (FRecordPos == -2 || FRecordPos > Count) FRecordPos = Count;
   if (FPostBlocked) CsvError(RsEPostingHasBeenBlocked);
   PCsvRow Row = RowOf(ActiveBuffer());
+  CheckRowWritable(Row);
   if (FCsvUniqueKeys) CheckUniqueKey(Row, FRecordPos, GetState() == dsEdit);
   if (GetState() == dsEdit) {
     PCsvRow Stored = FData.GetRowPtr(FRecordPos);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Classes.h"
@@ -106,6 +107,12 @@ VCL_DECLARE_EXCEPTION(EKxCsvKeyError, EDatabaseError)
 // ERangeError (RsEInternalLimit) at the 120th separator or the 2048th
 // character; Row is then unchanged.
 void StringToCsvRow(const String& Text, Char Separator, PCsvRow Row, bool QuoteAware, bool BackslashEscape);
+// The walk of StringToCsvRow without a row: the number of columns of Text;
+// with Markers (room for KxCsvMaxColumns + 1 entries) the offset at which
+// each column begins. Raises as StringToCsvRow does.
+Integer CsvScanRow(std::string_view Text, Char Separator, bool QuoteAware, bool BackslashEscape, Word* Markers);
+// A column's text (as GetCsvRowItem gives it) found by walking Text.
+std::string_view CsvScanCell(std::string_view Text, Char Separator, bool BackslashEscape, Integer Column);
 String CsvRowToString(PCsvRow Row);
 // The text of a column, without surrounding blanks and tabs (quotes are
 // kept). '' past the row's columns; RsErrorRowItem for a column outside
@@ -167,6 +174,14 @@ class TKxCsvColumns : public TList {
   PCsvColumn Column(Integer Index) const { return static_cast<PCsvColumn>(Get(Index)); }
 };
 
+// The rows of a table. Rows read from a file stay packed: their text lies in
+// buffers the list keeps (the file's own text when it can be used as it is)
+// and each row costs a few bytes beside it. GetRowPtr gives a row record,
+// which it makes the first time a packed row is asked for; from then on the
+// list holds that record. The list's items are therefore null for rows that
+// were never asked for: reach rows through GetRowPtr and the row accessors
+// below, not through the items, and change the list only through its row
+// operations (AddRow, InsertRow, DeleteRow, Clear and the rest below).
 class TKxCsvRows : public TList {
   VCL_DECLARE_CLASS(TKxCsvRows, TList)
  public:
@@ -195,11 +210,48 @@ class TKxCsvRows : public TList {
   void* GetUserData(Integer Index) const;
   void SetUserData(Integer Index, void* Value);
 
+  // --- Row access without making row records (indexes are not checked) ---
+  // Checks Text as a row (quote-aware, backslash escapes per
+  // EnquoteBackslash; the limits of StringToCsvRow) and appends it packed.
+  // With Keep the text lies in a buffer given to KeepBuffer and is not copied.
+  void AddPackedRow(std::string_view Text, Char Separator, Integer LoadIndex, bool Keep = false);
+  // Keeps Buffer alive for as long as the rows that point into it.
+  void KeepBuffer(std::unique_ptr<String> Buffer);
+  void ReserveRows(Integer Count);
+  std::string_view RowText(Integer Index) const;
+  // The column's text, without surrounding blanks and tabs (quotes kept);
+  // empty past the row's columns.
+  std::string_view Cell(Integer Index, Integer Column) const;
+  bool RowFiltered(Integer Index) const;
+  void SetRowFiltered(Integer Index, bool Value);
+  Integer RowLoadIndex(Integer Index) const;
+  // Copies the row into Dest (a record buffer's row).
+  void ReadRow(Integer Index, PCsvRow Dest) const;
+  // Puts the rows in the order of the old indexes given.
+  void Reorder(const std::vector<Integer>& Order);
+
   bool EnquoteBackslash = false;
 
  private:
+  struct TPacked {
+    const char* Text = nullptr;
+    Word Length = 0;
+    Byte ColumnCount = 0;
+    Byte Flags = 0;  // PackedDirty | PackedFiltered | PackedBackslash
+    Integer LoadIndex = 0;
+  };
+  static constexpr Byte PackedDirty = 1, PackedFiltered = 2, PackedBackslash = 4;
+  PCsvRow Made(Integer Index) const { return static_cast<PCsvRow>(Get(Index)); }
+  const char* StoreText(std::string_view Text);
+
   std::vector<Integer> FUserTags;
   std::vector<void*> FUserData;
+  // One entry per row; the entry of a row the list holds a record for is unused.
+  std::vector<TPacked> FPacked;
+  std::vector<std::unique_ptr<String>> FBuffers;
+  std::vector<std::unique_ptr<char[]>> FChunks;
+  size_t FChunkUsed = 0, FChunkSize = 0;
+  Char FSeparator = ',';
 };
 
 // ===========================================================================
@@ -410,11 +462,22 @@ class TKxCustomCsvDataSet : public TDataSet {
   void SetCalcFieldData(TField* Field, const void* Buffer);
   // A column's text with the quotes of a quoted value removed.
   String CellText(PCsvColumn Column, PCsvRow Row) const;
+  // A stored row's cell with the quotes of a quoted value removed.
+  String CellText(std::string_view Raw) const;
   bool CellToNative(TField* Field, PCsvColumn Column, const String& Text, void* Buffer) const;
   String NativeToCell(TField* Field, PCsvColumn Column, const void* Buffer);
-  Variant CellAsVariant(TField* Field, PCsvColumn Column, PCsvRow Row) const;
+  Variant CellAsVariant(TField* Field, PCsvColumn Column, Integer RowIndex) const;
+  // Key comparison of a row with the stored row at RowIndex.
+  Integer CompareWithStored(const TArrayOfPCsvColumn& Columns, const std::vector<bool>& Ascending, PCsvRow Row,
+                            Integer RowIndex) const;
+  // The column of a field, by field number, in constant time.
+  PCsvColumn ColumnByFieldNo(Integer FieldNo) const;
+  void IndexColumns();
+  void AssignFromFileText();
   void CheckUniqueKey(PCsvRow Row, Integer Position, bool Editing);
-  void ApplyRowFilter(const std::function<bool(Integer Index, PCsvRow Row)>& Keep);
+  // Refuses a row whose text holds a line break: the file would split it.
+  void CheckRowWritable(PCsvRow Row) const;
+  void ApplyRowFilter(const std::function<bool(Integer Index)>& Keep);
   void WriteLines(const String& AFileName, TStrings* Lines);
 
   String FTableName;
@@ -439,7 +502,8 @@ class TKxCustomCsvDataSet : public TDataSet {
   Integer FTimeZoneCorrection = 0;
   bool FEnquoteBackslash = false;
 
-  std::unique_ptr<TStringList> FCsvFileAsStrings;  // the file's lines while opening
+  std::unique_ptr<String> FCsvFileText;  // the file's text while opening
+  std::vector<PCsvColumn> FColumnByFieldNo;
   TArrayOfPCsvColumn FCsvKeyFields;
   Integer FCsvKeyCount = 0;
   std::vector<bool> FAscending;

@@ -1,10 +1,12 @@
 // Rows, columns, date and time texts and the backup ring of the CSV format.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
 
 #include "KxCsvData.h"
+#include "KxData.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -19,59 +21,116 @@ VCL_CLASS_EX(TKxCsvRows, TList, nullptr, (void)0)
 // ===========================================================================
 // Row routines
 // ===========================================================================
-void StringToCsvRow(const String& Text, Char Separator, PCsvRow Row, bool QuoteAware, bool BackslashEscape) {
-  std::vector<Word> Markers{0};
+Integer CsvScanRow(std::string_view Text, Char Separator, bool QuoteAware, bool BackslashEscape, Word* Markers) {
+  // Text at or beyond the limit fails at the 2048th character whatever it holds.
+  if (Text.size() >= size_t(KxCsvMaxRowText)) throw ERangeError(Format(RsEInternalLimit, {KxCsvMaxColumns}));
   Integer Counter = 0;
-  bool InQuote = false;
-  bool Escape = false;
+  if (Markers) Markers[0] = 0;
+  const char* P = Text.data();
   const size_t Len = Text.size();
-  for (size_t I = 0; I < Len; ++I) {
-    const Char C = Text[I];
-    bool Skip = false;
-    if (QuoteAware && InQuote) {
-      if (Escape) {
-        Escape = false;
-        Skip = true;
-      } else if (BackslashEscape && C == '\\') {
-        Escape = true;
-        Skip = true;
-      } else if (C == '"' && I + 1 < Len && Text[I + 1] == '"') {
-        Escape = true;
-        Skip = true;
-      }
+  if (!QuoteAware || !std::memchr(P, '"', Len)) {
+    // Without quotes only the separators matter.
+    for (const char* At = static_cast<const char*>(std::memchr(P, Separator, Len)); At;
+         At = static_cast<const char*>(std::memchr(At + 1, Separator, size_t(P + Len - At - 1)))) {
+      if (++Counter >= KxCsvMaxColumns) throw ERangeError(Format(RsEInternalLimit, {KxCsvMaxColumns}));
+      if (Markers) Markers[Counter] = Word(At - P + 1);
     }
-    if (!Skip) {
-      if (QuoteAware && C == '"') {
-        InQuote = !InQuote;
-      } else if (C == Separator && !InQuote) {
-        ++Counter;
-        Markers.push_back(Word(I + 1));
-      }
-    }
-    if (Counter >= KxCsvMaxColumns || I + 1 >= size_t(KxCsvMaxRowText))
-      throw ERangeError(Format(RsEInternalLimit, {KxCsvMaxColumns}));
+    return Counter + 1;
   }
-  Markers.push_back(KxCsvEndMarker);
-  Row->Markers = std::move(Markers);
+  bool InQuote = false;
+  for (size_t I = 0; I < Len; ++I) {
+    const Char C = P[I];
+    if (InQuote) {
+      // Inside quotes a backslash (in backslash mode) or a doubled quote
+      // escapes the next character; neither toggles nor splits.
+      if (BackslashEscape && C == '\\') {
+        ++I;
+        continue;
+      }
+      if (C == '"') {
+        if (I + 1 < Len && P[I + 1] == '"') {
+          ++I;
+          continue;
+        }
+        InQuote = false;
+      }
+      continue;
+    }
+    if (C == '"') {
+      InQuote = true;
+    } else if (C == Separator) {
+      if (++Counter >= KxCsvMaxColumns) throw ERangeError(Format(RsEInternalLimit, {KxCsvMaxColumns}));
+      if (Markers) Markers[Counter] = Word(I + 1);
+    }
+  }
+  return Counter + 1;
+}
+
+std::string_view CsvScanCell(std::string_view Text, Char Separator, bool BackslashEscape, Integer Column) {
+  if (Column < 0) return {};
+  const char* P = Text.data();
+  const size_t Len = Text.size();
+  size_t Start = 0;
+  Integer Current = 0;
+  bool InQuote = false;
+  size_t I = 0;
+  for (; I < Len; ++I) {
+    const Char C = P[I];
+    if (InQuote) {
+      if (BackslashEscape && C == '\\') {
+        ++I;
+      } else if (C == '"') {
+        if (I + 1 < Len && P[I + 1] == '"') ++I;
+        else InQuote = false;
+      }
+      continue;
+    }
+    if (C == '"') {
+      InQuote = true;
+    } else if (C == Separator) {
+      if (Current == Column) break;
+      ++Current;
+      Start = I + 1;
+    }
+  }
+  if (Current != Column) return {};
+  size_t End = std::min(I, Len);
+  while (Start < End && (P[Start] == ' ' || P[Start] == '\t')) ++Start;
+  while (End > Start && (P[End - 1] == ' ' || P[End - 1] == '\t')) --End;
+  return Text.substr(Start, End - Start);
+}
+
+void StringToCsvRow(const String& Text, Char Separator, PCsvRow Row, bool QuoteAware, bool BackslashEscape) {
+  Word Markers[KxCsvMaxColumns + 1];
+  const Integer Count = CsvScanRow(Text, Separator, QuoteAware, BackslashEscape, Markers);
+  Row->Markers.assign(Markers, Markers + Count);
+  Row->Markers.push_back(KxCsvEndMarker);
   Row->Text = Text;
-  Row->ColumnCount = Counter + 1;
+  Row->ColumnCount = Count;
 }
 
 String CsvRowToString(PCsvRow Row) { return Row ? Row->Text : String(); }
 
-String GetCsvRowItem(PCsvRow Row, Integer Column) {
-  if (!Row || Column < 0 || Column > KxCsvMaxColumns) return RsErrorRowItem;
-  if (Column >= Row->ColumnCount) return String();
+namespace detail {
+std::string_view CsvRowCell(const TKxCsvRow* Row, Integer Column) {
+  if (!Row || Column < 0 || Column >= Row->ColumnCount) return {};
   const Word M = Row->Marker(Column);
-  if (M == KxCsvEndMarker) return String();
+  if (M == KxCsvEndMarker) return {};
+  const std::string_view Text(Row->Text);
   size_t Start = M & ~KxCsvDirtyBit;
   const Word Next = Row->Marker(Column + 1);
-  size_t End = Next == KxCsvEndMarker ? Row->Text.size() : size_t(Next & ~KxCsvDirtyBit) - 1;
-  End = std::min(End, Row->Text.size());
-  if (Start > End) return String();
-  while (Start < End && (Row->Text[Start] == ' ' || Row->Text[Start] == '\t')) ++Start;
-  while (End > Start && (Row->Text[End - 1] == ' ' || Row->Text[End - 1] == '\t')) --End;
-  return Row->Text.substr(Start, End - Start);
+  size_t End = Next == KxCsvEndMarker ? Text.size() : size_t(Next & ~KxCsvDirtyBit) - 1;
+  End = std::min(End, Text.size());
+  if (Start > End) return {};
+  while (Start < End && (Text[Start] == ' ' || Text[Start] == '\t')) ++Start;
+  while (End > Start && (Text[End - 1] == ' ' || Text[End - 1] == '\t')) --End;
+  return Text.substr(Start, End - Start);
+}
+}  // namespace detail
+
+String GetCsvRowItem(PCsvRow Row, Integer Column) {
+  if (!Row || Column < 0 || Column > KxCsvMaxColumns) return RsErrorRowItem;
+  return String(detail::CsvRowCell(Row, Column));
 }
 
 void SetCsvRowItem(PCsvRow Row, Integer Column, const String& Value) {
@@ -341,35 +400,152 @@ void TKxCsvColumns::Clear() {
 // ===========================================================================
 TKxCsvRows::~TKxCsvRows() { Clear(); }
 
-void TKxCsvRows::AddRow(PCsvRow Item) { Add(Item); }
+void TKxCsvRows::AddRow(PCsvRow Item) {
+  Add(Item);
+  FPacked.emplace_back();
+}
 
-void TKxCsvRows::InsertRow(Integer Index, PCsvRow Item) { Insert(Index, Item); }
+void TKxCsvRows::InsertRow(Integer Index, PCsvRow Item) {
+  Insert(Index, Item);
+  FPacked.insert(FPacked.begin() + Index, TPacked());
+}
 
 void TKxCsvRows::AddRowStr(const String& Text, Char Separator) {
   auto Row = std::make_unique<TKxCsvRow>();
   StringToCsvRow(Text, Separator, Row.get(), true, EnquoteBackslash);
-  Add(Row.release());
+  AddRow(Row.release());
+}
+
+const char* TKxCsvRows::StoreText(std::string_view Text) {
+  if (Text.empty()) return "";
+  if (FChunks.empty() || FChunkUsed + Text.size() > FChunkSize) {
+    FChunkSize = std::max<size_t>(256 * 1024, Text.size());
+    FChunks.push_back(std::make_unique<char[]>(FChunkSize));
+    FChunkUsed = 0;
+  }
+  char* Dest = FChunks.back().get() + FChunkUsed;
+  std::memcpy(Dest, Text.data(), Text.size());
+  FChunkUsed += Text.size();
+  return Dest;
+}
+
+void TKxCsvRows::AddPackedRow(std::string_view Text, Char Separator, Integer LoadIndex, bool Keep) {
+  TPacked P;
+  P.ColumnCount = Byte(CsvScanRow(Text, Separator, true, EnquoteBackslash, nullptr));
+  P.Text = Keep ? Text.data() : StoreText(Text);
+  P.Length = Word(Text.size());
+  P.Flags = EnquoteBackslash ? PackedBackslash : 0;
+  P.LoadIndex = LoadIndex;
+  FSeparator = Separator;
+  FPacked.push_back(P);
+  Add(nullptr);
+}
+
+void TKxCsvRows::KeepBuffer(std::unique_ptr<String> Buffer) { FBuffers.push_back(std::move(Buffer)); }
+
+void TKxCsvRows::ReserveRows(Integer Count) {
+  if (Count <= 0) return;
+  FPacked.reserve(FPacked.size() + size_t(Count));
+  if (Capacity() < this->Count() + Count) SetCapacity(this->Count() + Count);
+}
+
+std::string_view TKxCsvRows::RowText(Integer Index) const {
+  if (PCsvRow R = Made(Index)) return R->Text;
+  const TPacked& P = FPacked[size_t(Index)];
+  return std::string_view(P.Text, P.Length);
+}
+
+std::string_view TKxCsvRows::Cell(Integer Index, Integer Column) const {
+  if (PCsvRow R = Made(Index)) return detail::CsvRowCell(R, Column);
+  const TPacked& P = FPacked[size_t(Index)];
+  if (Column >= P.ColumnCount) return {};
+  return CsvScanCell(std::string_view(P.Text, P.Length), FSeparator, P.Flags & PackedBackslash, Column);
+}
+
+bool TKxCsvRows::RowFiltered(Integer Index) const {
+  if (PCsvRow R = Made(Index)) return R->Filtered;
+  return FPacked[size_t(Index)].Flags & PackedFiltered;
+}
+
+void TKxCsvRows::SetRowFiltered(Integer Index, bool Value) {
+  if (PCsvRow R = Made(Index)) {
+    R->Filtered = Value;
+    return;
+  }
+  Byte& F = FPacked[size_t(Index)].Flags;
+  F = Value ? Byte(F | PackedFiltered) : Byte(F & ~PackedFiltered);
+}
+
+Integer TKxCsvRows::RowLoadIndex(Integer Index) const {
+  if (PCsvRow R = Made(Index)) return R->LoadIndex;
+  return FPacked[size_t(Index)].LoadIndex;
+}
+
+void TKxCsvRows::ReadRow(Integer Index, PCsvRow Dest) const {
+  if (PCsvRow R = Made(Index)) {
+    *Dest = *R;
+    return;
+  }
+  const TPacked& P = FPacked[size_t(Index)];
+  const std::string_view Text(P.Text, P.Length);
+  Word Markers[KxCsvMaxColumns + 1];
+  const Integer Count = CsvScanRow(Text, FSeparator, true, P.Flags & PackedBackslash, Markers);
+  Dest->Markers.assign(Markers, Markers + Count);
+  Dest->Markers.push_back(KxCsvEndMarker);
+  Dest->Text.assign(Text);
+  Dest->ColumnCount = Count;
+  Dest->Dirty = P.Flags & PackedDirty;
+  Dest->LoadIndex = P.LoadIndex;
+  Dest->Filtered = P.Flags & PackedFiltered;
+  Dest->InEvent = false;
+  Dest->BookmarkFlag = bfCurrent;
+  Dest->Bookmark = 0;
+}
+
+void TKxCsvRows::Reorder(const std::vector<Integer>& Order) {
+  std::vector<void*> Items(Order.size());
+  std::vector<TPacked> Packed(Order.size());
+  for (size_t I = 0; I < Order.size(); ++I) {
+    Items[I] = Get(Order[I]);
+    Packed[I] = FPacked[size_t(Order[I])];
+  }
+  std::copy(Items.begin(), Items.end(), List());
+  FPacked = std::move(Packed);
 }
 
 PCsvRow TKxCsvRows::GetRowPtr(Integer Index) const {
   if (Index < 0 || Index >= Count()) throw EKxCsvDataSetError(Format(RsECsvNoRecord, {Index}));
-  return static_cast<PCsvRow>(Get(Index));
+  if (PCsvRow R = Made(Index)) return R;
+  // The first request for a packed row makes its record, which the list
+  // holds from then on.
+  auto Row = std::make_unique<TKxCsvRow>();
+  ReadRow(Index, Row.get());
+  auto* Self = const_cast<TKxCsvRows*>(this);
+  Self->Put(Index, Row.get());
+  return Row.release();
 }
 
-String TKxCsvRows::GetRowStr(Integer Index) const { return GetRowPtr(Index)->Text; }
+String TKxCsvRows::GetRowStr(Integer Index) const {
+  if (Index < 0 || Index >= Count()) throw EKxCsvDataSetError(Format(RsECsvNoRecord, {Index}));
+  return String(RowText(Index));
+}
 
 void TKxCsvRows::SetRowStr(Integer Index, const String& Text, Char Separator) {
   StringToCsvRow(Text, Separator, GetRowPtr(Index), true, EnquoteBackslash);
 }
 
 void TKxCsvRows::DeleteRow(Integer Index) {
-  PCsvRow Row = GetRowPtr(Index);
+  if (Index < 0 || Index >= Count()) throw EKxCsvDataSetError(Format(RsECsvNoRecord, {Index}));
+  PCsvRow Row = Made(Index);
   Delete(Index);
+  FPacked.erase(FPacked.begin() + Index);
   delete Row;
 }
 
 String TKxCsvRows::GetARowItem(Integer RowIndex, Integer Column) const {
-  return GetCsvRowItem(GetRowPtr(RowIndex), Column);
+  if (RowIndex < 0 || RowIndex >= Count()) throw EKxCsvDataSetError(Format(RsECsvNoRecord, {RowIndex}));
+  if (Column < 0 || Column > KxCsvMaxColumns) return RsErrorRowItem;
+  return String(Cell(RowIndex, Column));
 }
 
 void TKxCsvRows::SetARowItem(Integer RowIndex, Integer Column, const String& Value) {
@@ -379,6 +555,11 @@ void TKxCsvRows::SetARowItem(Integer RowIndex, Integer Column, const String& Val
 void TKxCsvRows::Clear() {
   for (void* P : *this) delete static_cast<PCsvRow>(P);
   TList::Clear();
+  FPacked.clear();
+  FPacked.shrink_to_fit();
+  FBuffers.clear();
+  FChunks.clear();
+  FChunkUsed = FChunkSize = 0;
 }
 
 Integer TKxCsvRows::GetUserTag(Integer Index) const {

@@ -11,20 +11,7 @@ namespace kx {
 
 namespace {
 
-// A column's text inside the row, without surrounding blanks and tabs.
-std::string_view CellView(PCsvRow Row, Integer Column) {
-  if (!Row || Column < 0 || Column >= Row->ColumnCount) return {};
-  const Word M = Row->Marker(Column);
-  if (M == KxCsvEndMarker) return {};
-  size_t Start = M & ~KxCsvDirtyBit;
-  const Word Next = Row->Marker(Column + 1);
-  size_t End = Next == KxCsvEndMarker ? Row->Text.size() : size_t(Next & ~KxCsvDirtyBit) - 1;
-  End = std::min(End, Row->Text.size());
-  if (Start > End) return {};
-  while (Start < End && (Row->Text[Start] == ' ' || Row->Text[Start] == '\t')) ++Start;
-  while (End > Start && (Row->Text[End - 1] == ' ' || Row->Text[End - 1] == '\t')) --End;
-  return std::string_view(Row->Text).substr(Start, End - Start);
-}
+std::string_view CellView(PCsvRow Row, Integer Column) { return detail::CsvRowCell(Row, Column); }
 
 std::string_view Unquoted(std::string_view S) {
   if (S.size() >= 2 && S.front() == '"' && S.back() == '"') return S.substr(1, S.size() - 2);
@@ -72,33 +59,33 @@ bool SameVariant(const Variant& A, const Variant& B) {
   }
 }
 
-// The wildcard walk of one pattern without '&' and '|'.
+// One pattern without '&' and '|': '%' matches any run of characters (none
+// included), '?' exactly one, anything else itself; text and pattern must
+// both be used up. The walk remembers only the latest '%': when a later
+// literal fails, that '%' takes one more character and the walk resumes
+// behind it. An earlier '%' never needs to be retried, because whatever it
+// could absorb the latest one can absorb too, so the cost stays within
+// text length times pattern length.
 bool WildcardPart(std::string_view Text, std::string_view Pattern) {
   if (Pattern.empty()) return true;
-  if (Text.empty()) return Pattern == "%";
-  const size_t First = Pattern.find_first_of("%?");
-  if (First == std::string_view::npos) return Text == Pattern;
-  if (First == Pattern.size() - 1 && Pattern[0] != '?')
-    return Text.size() >= First && Text.substr(0, First) == Pattern.substr(0, First);
   size_t I = 0, J = 0;
-  while (I < Text.size() && J < Pattern.size()) {
-    const Char P = Pattern[J];
-    if (P == '?') {
+  size_t StarJ = std::string_view::npos, StarI = 0;
+  while (I < Text.size()) {
+    if (J < Pattern.size() && Pattern[J] == '%') {
+      StarJ = J++;
+      StarI = I;
+    } else if (J < Pattern.size() && (Pattern[J] == '?' || Pattern[J] == Text[I])) {
       ++I;
       ++J;
-    } else if (P == '%') {
-      if (J == Pattern.size() - 1) return true;
-      const std::string_view Rest = Pattern.substr(J + 1);
-      for (size_t K = Text.find(Rest[0], I); K != std::string_view::npos; K = Text.find(Rest[0], K + 1))
-        if (WildcardPart(Text.substr(K), Rest)) return true;
-      return false;
+    } else if (StarJ != std::string_view::npos) {
+      J = StarJ + 1;
+      I = ++StarI;
     } else {
-      if (P != Text[I]) return false;
-      ++I;
-      ++J;
+      return false;
     }
   }
-  return true;
+  while (J < Pattern.size() && Pattern[J] == '%') ++J;
+  return J == Pattern.size();
 }
 
 }  // namespace
@@ -106,15 +93,31 @@ bool WildcardPart(std::string_view Text, std::string_view Pattern) {
 // ===========================================================================
 // Comparison
 // ===========================================================================
-Integer TKxCustomCsvDataSet::InternalFieldCompare(PCsvColumn Column, PCsvRow Left, PCsvRow Right) const {
-  const std::string_view A = CellView(Left, Column->PhysicalIndex);
-  const std::string_view B = CellView(Right, Column->PhysicalIndex);
+namespace {
+Integer CompareCells(PCsvColumn Column, std::string_view A, std::string_view B, bool IgnoreCase) {
   if (Column->Flag == kcsvNumeric) {
     // Numbers closer than 0.02 count as equal.
     const Double D = NumericKey(A) - NumericKey(B);
     return D < -0.02 ? -1 : (D > 0.02 ? 1 : 0);
   }
-  return CompareBytes(A, B, FCaseInsensitive);
+  return CompareBytes(A, B, IgnoreCase);
+}
+}  // namespace
+
+Integer TKxCustomCsvDataSet::InternalFieldCompare(PCsvColumn Column, PCsvRow Left, PCsvRow Right) const {
+  return CompareCells(Column, CellView(Left, Column->PhysicalIndex), CellView(Right, Column->PhysicalIndex),
+                      FCaseInsensitive);
+}
+
+Integer TKxCustomCsvDataSet::CompareWithStored(const TArrayOfPCsvColumn& Columns, const std::vector<bool>& Ascending,
+                                               PCsvRow Row, Integer RowIndex) const {
+  for (size_t I = 0; I < Columns.size(); ++I) {
+    const Integer P = Columns[I]->PhysicalIndex;
+    Integer C = CompareCells(Columns[I], CellView(Row, P), FData.Cell(RowIndex, P), FCaseInsensitive);
+    if (I < Ascending.size() && !Ascending[I]) C = -C;
+    if (C != 0) return C;
+  }
+  return 0;
 }
 
 Integer TKxCustomCsvDataSet::InternalCompare(const TArrayOfPCsvColumn& SortColumns, const std::vector<bool>& Ascending,
@@ -128,6 +131,8 @@ Integer TKxCustomCsvDataSet::InternalCompare(const TArrayOfPCsvColumn& SortColum
 }
 
 bool TKxCustomCsvDataSet::FindByCsvKey(const String& Key) {
+  // Without key columns no row has a key, just as posting finds no duplicate.
+  if (FCsvKeyFields.empty()) return false;
   TKxCsvRow Probe;
   StringToCsvRow(FEmptyRowStr, FSeparator, &Probe, false, false);
   CsvRowPadColumns(&Probe, FCsvColumns.Count(), FSeparator);
@@ -135,7 +140,7 @@ bool TKxCustomCsvDataSet::FindByCsvKey(const String& Key) {
   for (size_t I = 0; I < FCsvKeyFields.size() && I < Values.size(); ++I)
     SetCsvRowItem(&Probe, FCsvKeyFields[I]->PhysicalIndex, Values[I]);
   for (Integer I = 0; I < FData.Count(); ++I) {
-    if (InternalCompare(FCsvKeyFields, FAscending, &Probe, static_cast<PCsvRow>(FData.Get(I))) != 0) continue;
+    if (CompareWithStored(FCsvKeyFields, FAscending, &Probe, I) != 0) continue;
     if (GetActive()) {
       CheckBrowseMode();
       FRecordPos = I;
@@ -181,10 +186,9 @@ void TKxCustomCsvDataSet::Sort(const String& SortFields, bool Ascending) {
   const size_t Rows = size_t(FData.Count()), Cols = Columns.size();
   std::vector<TKey> Keys(Rows * Cols);
   for (size_t R = 0; R < Rows; ++R) {
-    PCsvRow Row = static_cast<PCsvRow>(FData.Get(Integer(R)));
     for (size_t C = 0; C < Cols; ++C) {
       TKey& K = Keys[R * Cols + C];
-      K.Text = CellView(Row, Columns[C]->PhysicalIndex);
+      K.Text = FData.Cell(Integer(R), Columns[C]->PhysicalIndex);
       K.Number = Columns[C]->Flag == kcsvNumeric ? NumericKey(K.Text) : 0;
     }
   }
@@ -206,9 +210,7 @@ void TKxCustomCsvDataSet::Sort(const String& SortFields, bool Ascending) {
     }
     return false;
   });
-  std::vector<void*> Sorted(Rows);
-  for (size_t R = 0; R < Rows; ++R) Sorted[R] = FData.Get(Order[R]);
-  std::copy(Sorted.begin(), Sorted.end(), FData.List());
+  FData.Reorder(Order);
   FCsvFileChanged = true;
   if (GetActive()) First();
 }
@@ -216,9 +218,9 @@ void TKxCustomCsvDataSet::Sort(const String& SortFields, bool Ascending) {
 // ===========================================================================
 // Locate and the auto-increment value
 // ===========================================================================
-Variant TKxCustomCsvDataSet::CellAsVariant(TField* Field, PCsvColumn Column, PCsvRow Row) const {
+Variant TKxCustomCsvDataSet::CellAsVariant(TField* Field, PCsvColumn Column, Integer RowIndex) const {
   if (!Column || Column->PhysicalIndex < 0) return Unassigned();
-  const String Text = CellText(Column, Row);
+  const String Text = CellText(FData.Cell(RowIndex, Column->PhysicalIndex));
   if (Text.empty()) return Unassigned();
   try {
     switch (Field->DataType()) {
@@ -265,16 +267,15 @@ bool TKxCustomCsvDataSet::Locate(const String& KeyFields, const Variant& KeyValu
   for (size_t I = 0; I < Names.size(); ++I) {
     TField* F = FieldByName(StrStrip(Names[I]));
     Fields.push_back(F);
-    Columns.push_back(FCsvColumns.FindByFieldNo(F->FieldNo()));
+    Columns.push_back(ColumnByFieldNo(F->FieldNo()));
     Keys.push_back(IsArray ? KeyValues.GetElement({Low + Integer(I)}) : KeyValues);
   }
   for (Integer R = 0; R < FData.Count(); ++R) {
     // A row hidden by a filter cannot become the current record.
     if (IsRowFiltered(R)) continue;
-    PCsvRow Row = static_cast<PCsvRow>(FData.Get(R));
     bool Match = true;
     for (size_t K = 0; K < Fields.size() && Match; ++K) {
-      const Variant Cell = CellAsVariant(Fields[K], Columns[K], Row);
+      const Variant Cell = CellAsVariant(Fields[K], Columns[K], R);
       if (SameVariant(Cell, Keys[K])) continue;
       Match = false;
       if (Options.Empty() || !VarIsStr(Cell) || NoValue(Keys[K])) continue;
@@ -296,13 +297,13 @@ bool TKxCustomCsvDataSet::Locate(const String& KeyFields, const Variant& KeyValu
 Integer TKxCustomCsvDataSet::GetAutoincrement(const String& FieldName) {
   TField* Field = FindField(FieldName);
   if (!Field || Field->DataType() != ftInteger) return -1;
-  PCsvColumn Column = FCsvColumns.FindByFieldNo(Field->FieldNo());
+  PCsvColumn Column = ColumnByFieldNo(Field->FieldNo());
   if (!Column || Column->PhysicalIndex < 0) return -1;
   Int64 Max = -1;
   bool Any = false;
   for (Integer R = 0; R < FData.Count(); ++R) {
     if (IsRowFiltered(R)) continue;
-    const String Text = CellText(Column, static_cast<PCsvRow>(FData.Get(R)));
+    const String Text = CellText(FData.Cell(R, Column->PhysicalIndex));
     if (Text.empty()) continue;
     Integer V;
     if (!TryStrToInt(Text, V)) return -1;
@@ -345,15 +346,14 @@ bool KxCsvWildcardMatch(const String& Text, const String& Pattern) {
   return WildcardPart(Text, P);
 }
 
-void TKxCustomCsvDataSet::ApplyRowFilter(const std::function<bool(Integer Index, PCsvRow Row)>& Keep) {
+void TKxCustomCsvDataSet::ApplyRowFilter(const std::function<bool(Integer Index)>& Keep) {
   if (GetActive()) {
     CheckBrowseMode();
     if (!FIsFiltered) FFilterBookmark = GetRecNo();
   }
   for (Integer I = 0; I < FData.Count(); ++I) {
-    PCsvRow Row = static_cast<PCsvRow>(FData.Get(I));
-    if (FIsFiltered && Row->Filtered) continue;
-    Row->Filtered = !Keep(I, Row);
+    if (FIsFiltered && FData.RowFiltered(I)) continue;
+    FData.SetRowFiltered(I, !Keep(I));
   }
   FIsFiltered = true;
   if (GetActive()) First();
@@ -361,14 +361,14 @@ void TKxCustomCsvDataSet::ApplyRowFilter(const std::function<bool(Integer Index,
 
 void TKxCustomCsvDataSet::CustomFilter(const TKxCustomCsvDataSetFilterFunction& FilterCallback) {
   Assert(FilterCallback.Assigned(), RsECsvNoFilterFunction);
-  ApplyRowFilter([&](Integer Index, PCsvRow) { return FilterCallback(Index); });
+  ApplyRowFilter([&](Integer Index) { return FilterCallback(Index); });
 }
 
 void TKxCustomCsvDataSet::SetFilterOnNull(const String& FieldName, bool NullFlag) {
   PCsvColumn Column = FCsvColumns.FindByName(FieldName);
   if (!Column) return;
-  ApplyRowFilter([&](Integer, PCsvRow Row) {
-    const bool Empty = GetCsvRowItem(Row, Column->PhysicalIndex).empty();
+  ApplyRowFilter([&](Integer Row) {
+    const bool Empty = FData.Cell(Row, Column->PhysicalIndex).empty();
     return NullFlag ? Empty : !Empty;
   });
 }
@@ -376,9 +376,9 @@ void TKxCustomCsvDataSet::SetFilterOnNull(const String& FieldName, bool NullFlag
 void TKxCustomCsvDataSet::SetFilterNum(const String& FieldName, TKxCsvFilterNumCompare FilterType, Double Number) {
   PCsvColumn Column = FCsvColumns.FindByName(FieldName);
   if (!Column) return;
-  ApplyRowFilter([&](Integer, PCsvRow Row) {
+  ApplyRowFilter([&](Integer Row) {
     Double Value;
-    if (!detail::TryStrToFloatUS(CellText(Column, Row), Value)) return false;
+    if (!detail::TryStrToFloatUS(CellText(FData.Cell(Row, Column->PhysicalIndex)), Value)) return false;
     return KxCsvNumCondition(Value, FilterType, Number);
   });
 }
@@ -387,15 +387,15 @@ void TKxCustomCsvDataSet::SetFilter(const String& FieldName, const String& Patte
   PCsvColumn Column = FCsvColumns.FindByName(FieldName);
   if (!Column) return;
   const String UpperPattern = AnsiUpperCase(Pattern);
-  ApplyRowFilter([&](Integer, PCsvRow Row) {
-    const String Cell = CellText(Column, Row);
+  ApplyRowFilter([&](Integer Row) {
+    const String Cell = CellText(FData.Cell(Row, Column->PhysicalIndex));
     if (Pattern.empty()) return Cell.empty();
     return KxCsvWildcardMatch(AnsiUpperCase(Cell), UpperPattern);
   });
 }
 
 void TKxCustomCsvDataSet::_ClearFilter() {
-  for (void* P : FData) static_cast<PCsvRow>(P)->Filtered = false;
+  for (Integer I = 0; I < FData.Count(); ++I) FData.SetRowFiltered(I, false);
   FIsFiltered = false;
 }
 
@@ -472,7 +472,7 @@ void TKxCustomCsvDataSet::DeleteCsvColumn(const String& ColumnName) {
   Integer Target = -1;
   for (Integer I = 0; I < Header.ColumnCount && Target < 0; ++I) {
     String Name = StrStrip(GetCsvRowItem(&Header, I));
-    if (size_t Colon = Name.find(':'); Colon != String::npos) Name.erase(Colon);
+    if (const size_t Mark = detail::CsvTypeMark(Name); Mark != String::npos) Name.erase(Mark);
     Name = String(Unquoted(StrStrip(Name)));
     if (SameText(StrStrip(Name), ColumnName)) Target = I;
   }
@@ -498,6 +498,7 @@ void TKxCustomCsvDataSet::DeleteCsvColumn(const String& ColumnName) {
 
   FieldDefs()->Clear();
   FCsvColumns.Clear();
+  FColumnByFieldNo.clear();
   FColumnDefItems.clear();
   FHeaderRow.clear();
   FData.Clear();

@@ -45,9 +45,68 @@ Double StrToFloatUSDef(const String& S, Double Default) {
   return TryStrToFloatUS(S, V) ? V : Default;
 }
 
-String FloatToStrUS(Double Value) { return FloatToStr(Value, FileFormatSettings()); }
+size_t CsvTypeMark(std::string_view Item) {
+  const size_t Colon = Item.find(':');
+  return Colon != std::string_view::npos ? Colon : Item.find(';');
+}
+
+String FloatToStrUS(Double Value) {
+  if (!std::isfinite(Value)) return FloatToStr(Value, FileFormatSettings());
+  if (Value == 0) return "0";
+  // The shortest digits that read back as the same number, laid out as the
+  // general format lays out 15 digits: plain unless the point lies more than
+  // 15 places right or 4 places left of the first digit.
+  char Buf[64];
+  const auto Res = std::to_chars(Buf, Buf + sizeof Buf, Value, std::chars_format::scientific);
+  const char* P = Buf;
+  const char* const End = Res.ptr;
+  String Out;
+  if (*P == '-') {
+    Out += '-';
+    ++P;
+  }
+  char Digits[32];
+  Integer Count = 0;
+  for (; P < End && *P != 'e'; ++P)
+    if (*P != '.') Digits[Count++] = *P;
+  while (Count > 1 && Digits[Count - 1] == '0') --Count;
+  Integer Exp10 = 0;
+  std::from_chars(P + 1 + (P[1] == '+' ? 1 : 0), End, Exp10);
+  const Integer Exponent = Exp10 + 1;  // digits before the point
+  if (Exponent > 15 || Exponent < -3) {
+    Out += Digits[0];
+    if (Count > 1) {
+      Out += '.';
+      Out.append(Digits + 1, size_t(Count - 1));
+    }
+    Out += 'E';
+    Out += std::to_string(Exponent - 1);
+    return Out;
+  }
+  if (Exponent <= 0) {
+    Out += "0.";
+    Out.append(size_t(-Exponent), '0');
+    Out.append(Digits, size_t(Count));
+    return Out;
+  }
+  if (Count <= Exponent) {
+    Out.append(Digits, size_t(Count));
+    Out.append(size_t(Exponent - Count), '0');
+    return Out;
+  }
+  Out.append(Digits, size_t(Exponent));
+  Out += '.';
+  Out.append(Digits + Exponent, size_t(Count - Exponent));
+  return Out;
+}
 
 void DateTimeToNativeValue(TFieldType DataType, TDateTime Value, void* Buffer) {
+  if (DataType == ftDate && Value >= 0 && Value < 2958466 && Value == std::floor(Value)) {
+    // A whole day (what date cells read as) needs no rounding of a time part.
+    const Integer Day = Integer(Value) + DateDelta;
+    std::memcpy(Buffer, &Day, sizeof Day);
+    return;
+  }
   const TTimeStamp TS = DateTimeToTimeStamp(Value);
   switch (DataType) {
     case ftDate: std::memcpy(Buffer, &TS.Date, sizeof(Integer)); break;

@@ -6,8 +6,16 @@
 #include "db/DB.h"
 #include "SysUtils.h"
 
+namespace kx {
+struct TKxCsvRow;
+}
+
 namespace kx::detail {
 using namespace vcl;
+
+// A column's text inside a row record, without surrounding blanks and tabs
+// (quotes kept); empty past the row's columns.
+std::string_view CsvRowCell(const TKxCsvRow* Row, Integer Column);
 
 // Number texts of the file formats: '.' decimals whatever the locale.
 const TFormatSettings& FileFormatSettings();
@@ -17,6 +25,10 @@ Double StrToFloatUSDef(const String& S, Double Default);
 bool TryStrToFloatUS(std::string_view S, Double& Value);
 // General format, 15 significant digits, '.' decimals.
 String FloatToStrUS(Double Value);
+
+// Where the type part of a field-definition or header item begins: its
+// first ':', or its first ';' when it has no ':'; npos for a bare name.
+size_t CsvTypeMark(std::string_view Item);
 
 // Native record-buffer forms of date and time fields.
 void DateTimeToNativeValue(TFieldType DataType, TDateTime Value, void* Buffer);

@@ -114,6 +114,8 @@ const String RsECsvFieldDefMustBeEmpty = "The field definition must be empty";
 const String RsECsvNeedsTwoColumns = "The table must have at least two columns";
 const String RsECsvNoFilterFunction = "No filter function given";
 const String RsECsvWriteError = "Cannot write the file \"%s\": %s";
+const String RsECsvLineBreakNeedsBackslash =
+    "The value of field \"%s\" holds a line break, which the file keeps only with EnquoteBackslash on";
 
 const String RsEMemNoRecords = "No data found";
 const String RsEInsertError = "Error inserting a record into the source dataset";

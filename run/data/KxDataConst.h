@@ -123,6 +123,7 @@ extern const String RsECsvFieldDefMustBeEmpty;
 extern const String RsECsvNeedsTwoColumns;
 extern const String RsECsvNoFilterFunction;
 extern const String RsECsvWriteError;
+extern const String RsECsvLineBreakNeedsBackslash;
 
 // Memory dataset
 extern const String RsEMemNoRecords;

@@ -3,6 +3,7 @@
 // applying the tracked changes to the source dataset.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "KxDBUtils.h"
 #include "KxMemoryDataset.h"
@@ -30,6 +31,59 @@ Integer Compare3(T A, T B) {
 }
 
 Integer Sign(Integer V) { return V < 0 ? -1 : (V > 0 ? 1 : 0); }
+
+bool IsAscii(const char* S) {
+  for (; *S; ++S)
+    if (static_cast<unsigned char>(*S) >= 0x80) return false;
+  return true;
+}
+
+unsigned char LowerAscii(unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
+
+// The collation of AnsiCompareStr / AnsiCompareText for ASCII texts, without
+// building strings: letters compare without case first; with case, a lower
+// case letter then comes before the upper case one at the first place they
+// differ in case.
+Integer CompareAsciiCollated(const char* A, const char* B, bool CaseInsensitive) {
+  size_t I = 0;
+  for (;; ++I) {
+    const unsigned char X = LowerAscii(A[I]), Y = LowerAscii(B[I]);
+    if (X != Y) return X < Y ? -1 : 1;
+    if (!X) break;
+  }
+  if (CaseInsensitive) return 0;
+  for (I = 0; A[I]; ++I) {
+    const bool UA = A[I] >= 'A' && A[I] <= 'Z', UB = B[I] >= 'A' && B[I] <= 'Z';
+    if (UA != UB) return UA ? 1 : -1;
+  }
+  return 0;
+}
+
+// Types whose data-block values compare natively exactly as CompareFields
+// compares them (strings only while they are ASCII).
+bool IsNativeSortType(TFieldType T) {
+  switch (T) {
+    case ftString: case ftFixedChar: case ftSmallint: case ftInteger: case ftDate: case ftTime: case ftAutoInc:
+    case ftLargeint: case ftWord: case ftBoolean: case ftFloat: case ftCurrency: case ftDateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Integer CompareNative(const Byte* A, const Byte* B, TFieldType T, bool CaseInsensitive) {
+  switch (T) {
+    case ftString:
+    case ftFixedChar:
+      return CompareAsciiCollated(reinterpret_cast<const char*>(A), reinterpret_cast<const char*>(B), CaseInsensitive);
+    case ftSmallint: return Compare3(Load<SmallInt>(A), Load<SmallInt>(B));
+    case ftInteger: case ftDate: case ftTime: case ftAutoInc: return Compare3(Load<Integer>(A), Load<Integer>(B));
+    case ftLargeint: return Compare3(Load<Int64>(A), Load<Int64>(B));
+    case ftWord: return Compare3(Load<Word>(A), Load<Word>(B));
+    case ftBoolean: return Compare3(Load<SmallInt>(A) != 0, Load<SmallInt>(B) != 0);
+    default: return Compare3(Load<Double>(A), Load<Double>(B));
+  }
+}
 
 String WideToUtf8(const void* P) {
   const Word Bytes = Load<Word>(P);
@@ -125,11 +179,13 @@ void TKxMemoryData::Sort() {
     auto It = FFieldNoToPos.find(F->FieldNo());
     FIndexSlots.emplace_back(It == FFieldNoToPos.end() ? -1 : Integer(FOffsets[size_t(It->second)]), F->DataType());
   }
-  void** Items = FRecords.List();
-  // The comparison ends on the record IDs, so the order is total.
-  std::sort(Items, Items + FRecords.Count(), [this](void* A, void* B) {
-    return CompareRecords(static_cast<TKxMemoryRecord*>(A), static_cast<TKxMemoryRecord*>(B)) < 0;
-  });
+  if (!SortNative()) {
+    void** Items = FRecords.List();
+    // The comparison ends on the record IDs, so the order is total.
+    std::sort(Items, Items + FRecords.Count(), [this](void* A, void* B) {
+      return CompareRecords(static_cast<TKxMemoryRecord*>(A), static_cast<TKxMemoryRecord*>(B)) < 0;
+    });
+  }
   CursorPosChanged();
   if (BookmarkValid(Mark)) {
     GotoBookmark(Mark);
@@ -137,6 +193,93 @@ void TKxMemoryData::Sort() {
     FRecordPos = -1;
     First();
   }
+}
+
+bool TKxMemoryData::SortNative() {
+  // A descendant may compare in its own way: it gets the general sort.
+  if (typeid(*this) != typeid(TKxMemoryData)) return false;
+  const Integer N = FRecords.Count();
+  for (const auto& [Offset, Type] : FIndexSlots) {
+    if (Offset < 0) continue;
+    if (!IsNativeSortType(Type)) return false;
+    if (Type != ftString && Type != ftFixedChar) continue;
+    for (Integer I = 0; I < N; ++I) {
+      const Byte* Slot = GetMemoryRecord(I)->Data() + Offset;
+      if (Slot[0] && !IsAscii(reinterpret_cast<const char*>(Slot + 1))) return false;
+    }
+  }
+  // Each key carries its first field in a form that compares as two
+  // unsigned numbers, so that most comparisons need not reach the record:
+  // 0 for null; else a text's first 15 characters without case, behind a
+  // marker byte, or a number mapped so that its order is kept.
+  const TFieldType FirstType = FIndexSlots.empty() ? ftUnknown : FIndexSlots[0].second;
+  const Integer FirstOffset = FIndexSlots.empty() ? -1 : FIndexSlots[0].first;
+  const bool TextPrefix = FirstOffset >= 0 && (FirstType == ftString || FirstType == ftFixedChar);
+  const bool UsePrefix = FirstOffset >= 0 && IsNativeSortType(FirstType);
+  struct TKey {
+    UInt64 Prefix, Prefix2;
+    TKxMemoryRecord* Rec;
+  };
+  std::vector<TKey> Keys(static_cast<size_t>(N));
+  for (Integer I = 0; I < N; ++I) {
+    TKxMemoryRecord* Rec = GetMemoryRecord(I);
+    UInt64 Prefix = 0, Prefix2 = 0;
+    if (UsePrefix && !TextPrefix) {
+      const Byte* Slot = Rec->FData + FirstOffset;
+      if (Slot[0]) {
+        Prefix = 1;
+        const Byte* V = Slot + 1;
+        constexpr UInt64 SignBit = UInt64(1) << 63;
+        switch (FirstType) {
+          case ftSmallint: Prefix2 = UInt64(Int64(Load<SmallInt>(V))) ^ SignBit; break;
+          case ftWord: Prefix2 = Load<Word>(V); break;
+          case ftBoolean: Prefix2 = Load<SmallInt>(V) != 0; break;
+          case ftLargeint: Prefix2 = UInt64(Load<Int64>(V)) ^ SignBit; break;
+          case ftFloat: case ftCurrency: case ftDateTime: {
+            Double D = Load<Double>(V);
+            if (D != D) return false;  // NaN has no place in an order
+            if (D == 0) D = 0;         // -0 and 0 are equal
+            UInt64 Bits;
+            std::memcpy(&Bits, &D, sizeof Bits);
+            Prefix2 = Bits & SignBit ? ~Bits : Bits | SignBit;
+            break;
+          }
+          default: Prefix2 = UInt64(Int64(Load<Integer>(V))) ^ SignBit; break;
+        }
+      }
+    } else if (UsePrefix) {
+      const Byte* Slot = Rec->FData + FirstOffset;
+      if (Slot[0]) {
+        Prefix = UInt64(1) << 56;
+        const char* Text = reinterpret_cast<const char*>(Slot + 1);
+        int K = 0;
+        for (; K < 7 && Text[K]; ++K)
+          Prefix |= UInt64(LowerAscii(static_cast<unsigned char>(Text[K]))) << (8 * (6 - K));
+        if (K == 7)
+          for (int J = 0; J < 8 && Text[K + J]; ++J)
+            Prefix2 |= UInt64(LowerAscii(static_cast<unsigned char>(Text[K + J]))) << (8 * (7 - J));
+      }
+    }
+    Keys[size_t(I)] = {Prefix, Prefix2, Rec};
+  }
+  const bool Descending = FDescendingSort, IgnoreCase = FCaseInsensitiveSort;
+  std::sort(Keys.begin(), Keys.end(), [&](const TKey& X, const TKey& Y) {
+    if (X.Prefix != Y.Prefix) return Descending ? X.Prefix > Y.Prefix : X.Prefix < Y.Prefix;
+    if (X.Prefix2 != Y.Prefix2) return Descending ? X.Prefix2 > Y.Prefix2 : X.Prefix2 < Y.Prefix2;
+    for (const auto& [Offset, Type] : FIndexSlots) {
+      if (Offset < 0) continue;
+      const Byte* A = X.Rec->FData + Offset;
+      const Byte* B = Y.Rec->FData + Offset;
+      Integer R;
+      if (A[0] && B[0]) R = CompareNative(A + 1, B + 1, Type, IgnoreCase);
+      else R = A[0] ? 1 : (B[0] ? -1 : 0);
+      if (R != 0) return Descending ? R > 0 : R < 0;
+    }
+    return Descending ? X.Rec->FID > Y.Rec->FID : X.Rec->FID < Y.Rec->FID;
+  });
+  void** Items = FRecords.List();
+  for (Integer I = 0; I < N; ++I) Items[I] = Keys[size_t(I)].Rec;
+  return true;
 }
 
 Integer TKxMemoryData::CompareRecords(TKxMemoryRecord* Item1, TKxMemoryRecord* Item2) {
@@ -202,9 +345,124 @@ Integer TKxMemoryData::CompareFields(const void* Data1, const void* Data2, TFiel
 // ===========================================================================
 // Locate and lookup
 // ===========================================================================
+bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
+                                 bool& Found) {
+  Found = false;
+  // A filter decides which records may be found: the general way asks it.
+  if (typeid(*this) != typeid(TKxMemoryData) || (Filtered() && GetOnFilterRecord())) return false;
+  CheckBrowseMode();
+  std::vector<TField*> Fields;
+  GetFieldList(Fields, KeyFields);
+  if (Fields.empty()) return false;
+  // The key of each field in native form.
+  struct TKeyPart {
+    Integer Offset;
+    TFieldType Type;
+    Integer Size;
+    bool Null;
+    String Text;
+    Int64 Number;
+  };
+  std::vector<TKeyPart> Parts;
+  const bool OneElementArray = Fields.size() == 1 && VarIsArray(KeyValues) &&
+                               VarArrayHighBound(KeyValues, 1) == VarArrayLowBound(KeyValues, 1);
+  for (size_t I = 0; I < Fields.size(); ++I) {
+    TField* F = Fields[I];
+    if (F->FieldKind() != fkData) return false;
+    Variant Key;
+    if (Fields.size() == 1) Key = OneElementArray ? KeyValues.GetElement({VarArrayLowBound(KeyValues, 1)}) : KeyValues;
+    else Key = KeyValues.GetElement({VarArrayLowBound(KeyValues, 1) + Integer(I)});
+    auto It = FFieldNoToPos.find(F->FieldNo());
+    if (It == FFieldNoToPos.end() || F->IsBlob()) return false;
+    TKeyPart P{Integer(FOffsets[size_t(It->second)]), F->DataType(), F->Size(), VarIsNull(Key) || VarIsEmpty(Key),
+               String(), 0};
+    switch (P.Type) {
+      case ftString:
+        if (!P.Null) {
+          P.Text = VarToStr(Key);
+          if (Options.Contains(loCaseInsensitive) && !IsAscii(P.Text.c_str())) return false;
+        } else if (!VarIsNull(Key)) {
+          // Unassigned compares as an empty text for strings.
+          P.Null = false;
+        }
+        break;
+      case ftInteger:
+      case ftSmallint:
+      case ftWord:
+      case ftAutoInc:
+        if (!P.Null) {
+          if (!VarIsOrdinal(Key) || VarType(Key) == varBoolean) return false;
+          P.Number = Key.AsInt64();
+        }
+        break;
+      default:
+        return false;
+    }
+    Parts.push_back(std::move(P));
+  }
+  const bool Partial = Options.Contains(loPartialKey), IgnoreCase = Options.Contains(loCaseInsensitive);
+  auto Matches = [&](const Byte* Data) {
+    for (const TKeyPart& P : Parts) {
+      const Byte* Slot = Data + P.Offset;
+      if (P.Type == ftString) {
+        if (P.Null) {
+          if (Slot[0]) return false;
+          continue;
+        }
+        const char* Value = Slot[0] ? reinterpret_cast<const char*>(Slot + 1) : "";
+        size_t Len = strnlen(Value, size_t(std::max(P.Size, 0)));
+        if (Partial) Len = std::min(Len, P.Text.size());
+        if (Len != P.Text.size()) return false;
+        if (!IgnoreCase) {
+          if (std::memcmp(Value, P.Text.data(), Len) != 0) return false;
+          continue;
+        }
+        if (!IsAscii(String(Value, Len).c_str())) {
+          if (AnsiCompareText(String(Value, Len), P.Text) != 0) return false;
+          continue;
+        }
+        for (size_t K = 0; K < Len; ++K)
+          if (LowerAscii(static_cast<unsigned char>(Value[K])) != LowerAscii(static_cast<unsigned char>(P.Text[K])))
+            return false;
+        continue;
+      }
+      if (!Slot[0] || P.Null) {
+        if (Slot[0] || !P.Null) return false;
+        continue;
+      }
+      Int64 V;
+      switch (P.Type) {
+        case ftSmallint: V = Load<SmallInt>(Slot + 1); break;
+        case ftWord: V = Load<Word>(Slot + 1); break;
+        default: V = Load<Integer>(Slot + 1); break;
+      }
+      if (V != P.Number) return false;
+    }
+    return true;
+  };
+  if (IsEmpty()) return true;
+  // The current record first, as the general way does; then from the top.
+  UpdateCursorPos();
+  const Integer Count = FRecords.Count();
+  Integer Hit = -1;
+  if (FRecordPos >= 0 && FRecordPos < Count && Matches(GetMemoryRecord(FRecordPos)->Data())) {
+    Hit = FRecordPos;
+  } else {
+    for (Integer I = 0; I < Count && Hit < 0; ++I)
+      if (Matches(GetMemoryRecord(I)->Data())) Hit = I;
+  }
+  if (Hit < 0) return true;
+  FRecordPos = Hit;
+  Resync({});
+  Found = true;
+  return true;
+}
+
 bool TKxMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
   DoBeforeScroll();
-  const bool Found = DataSetLocateThrough(this, KeyFields, KeyValues, Options);
+  bool Found = false;
+  if (!LocateNative(KeyFields, KeyValues, Options, Found))
+    Found = DataSetLocateThrough(this, KeyFields, KeyValues, Options);
   if (Found) {
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();

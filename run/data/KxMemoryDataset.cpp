@@ -122,13 +122,63 @@ void TKxMemoryRecord::SetIndex(Integer Value) {
   FMemoryData->FRecords.Move(Current, Value);
 }
 
+// The data blocks of a table's records: carved one after another out of
+// large chunks, so that a table's records lie side by side in memory, and
+// reused after deletes. The chunks go when the last record has gone.
+struct TKxMemoryData::TRecordStore {
+  static constexpr size_t ChunkBytes = 1 << 20;
+  std::vector<std::unique_ptr<Byte[]>> Chunks;
+  size_t Used = 0, Capacity = 0;
+  size_t FreeSize = 0;
+  std::vector<Byte*> Free;
+  size_t Live = 0;
+
+  static size_t Rounded(size_t Size) { return std::max<size_t>((Size + 7) & ~size_t(7), 8); }
+
+  Byte* Alloc(size_t Size) {
+    Size = Rounded(Size);
+    ++Live;
+    if (Size == FreeSize && !Free.empty()) {
+      Byte* P = Free.back();
+      Free.pop_back();
+      std::memset(P, 0, Size);
+      return P;
+    }
+    if (Chunks.empty() || Used + Size > Capacity) {
+      Capacity = std::max(ChunkBytes, Size);
+      Chunks.push_back(std::make_unique<Byte[]>(Capacity));  // zero-filled
+      Used = 0;
+    }
+    Byte* P = Chunks.back().get() + Used;
+    Used += Size;
+    return P;
+  }
+
+  void Release(Byte* P, size_t Size) {
+    if (!P) return;
+    Size = Rounded(Size);
+    if (--Live == 0) {
+      Chunks.clear();
+      Free.clear();
+      Used = Capacity = 0;
+      FreeSize = 0;
+      return;
+    }
+    // Blocks of one size are reused; a block of another size (the table's
+    // structure changed) waits for the chunks to go.
+    if (Free.empty()) FreeSize = Size;
+    if (Size == FreeSize) Free.push_back(P);
+  }
+};
+
 void TKxMemoryRecord::SetMemoryData(TKxMemoryData* Value, bool UpdateParent) {
   if (FMemoryData == Value) return;
   if (FMemoryData) {
     FMemoryData->RemoveFromList(this);
-    FBlobs.clear();
-    FVariants.clear();
-    FData.clear();
+    FExtras.reset();
+    if (FMemoryData->FStore) FMemoryData->FStore->Release(FData, size_t(FDataSize));
+    FData = nullptr;
+    FDataSize = 0;
     FMemoryData = nullptr;
   }
   if (!Value) return;
@@ -137,11 +187,15 @@ void TKxMemoryRecord::SetMemoryData(TKxMemoryData* Value, bool UpdateParent) {
     FIndexHint = Value->FRecords.Add(this);
     ++Value->FLastID;
     FID = Value->FLastID;
-    Value->FRecordsByID[FID] = this;
+    Value->SetRecordByID(FID, this);
   }
-  FBlobs.assign(size_t(Value->FBlobCount), String());
-  FVariants.assign(size_t(Value->FVariantCount), Variant());
-  FData.assign(size_t(Value->FRecordSize), 0);
+  if (Value->FBlobCount > 0 || Value->FVariantCount > 0) {
+    Extras().Blobs.assign(size_t(Value->FBlobCount), String());
+    Extras().Variants.assign(size_t(Value->FVariantCount), Variant());
+  }
+  if (!Value->FStore) Value->FStore = std::make_unique<TKxMemoryData::TRecordStore>();
+  FDataSize = Value->FRecordSize;
+  FData = Value->FStore->Alloc(size_t(FDataSize));
 }
 
 // ===========================================================================
@@ -203,9 +257,34 @@ TKxMemoryRecord* TKxMemoryData::GetMemoryRecord(Integer Index) const {
   return static_cast<TKxMemoryRecord*>(FRecords.Get(Index));
 }
 
+namespace {
+constexpr size_t IDBlockBits = 12;
+constexpr size_t IDBlockSize = size_t(1) << IDBlockBits;
+// The place of an ID in the ID blocks: IDs count from just above NoID.
+size_t IDSlot(Integer ID) { return size_t(Int64(ID) - (Int64(NoID) + 1)); }
+}  // namespace
+
+void TKxMemoryData::SetRecordByID(Integer ID, TKxMemoryRecord* Rec) {
+  if (ID == NoID) return;
+  const size_t Slot = IDSlot(ID);
+  const size_t Block = Slot >> IDBlockBits;
+  if (Block >= FRecordsByID.size()) {
+    if (!Rec) return;
+    FRecordsByID.resize(Block + 1);
+  }
+  if (!FRecordsByID[Block]) {
+    if (!Rec) return;
+    FRecordsByID[Block] = std::make_unique<TKxMemoryRecord*[]>(IDBlockSize);  // nulls
+  }
+  FRecordsByID[Block][Slot & (IDBlockSize - 1)] = Rec;
+}
+
 TKxMemoryRecord* TKxMemoryData::FindRecordID(Integer ID) const {
-  auto It = FRecordsByID.find(ID);
-  return It == FRecordsByID.end() ? nullptr : It->second;
+  if (ID == NoID) return nullptr;
+  const size_t Slot = IDSlot(ID);
+  const size_t Block = Slot >> IDBlockBits;
+  if (Block >= FRecordsByID.size() || !FRecordsByID[Block]) return nullptr;
+  return FRecordsByID[Block][Slot & (IDBlockSize - 1)];
 }
 
 void TKxMemoryData::ReindexRecords() const {
@@ -223,7 +302,7 @@ Integer TKxMemoryData::IndexOfRecord(const TKxMemoryRecord* Rec) const {
 void TKxMemoryData::RemoveFromList(TKxMemoryRecord* Rec) {
   const Integer Index = IndexOfRecord(Rec);
   if (Index >= 0) FRecords.Delete(Index);
-  FRecordsByID.erase(Rec->FID);
+  if (FindRecordID(Rec->FID) == Rec) SetRecordByID(Rec->FID, nullptr);
   Rec->FIndexHint = -1;
 }
 
@@ -235,6 +314,7 @@ void TKxMemoryData::ClearRecords() {
   }
   FRecordsByID.clear();
   FLastID = NoID;
+  FStore.reset();
   FRecordPos = -1;
 }
 
@@ -441,21 +521,31 @@ void TKxMemoryData::RecordToBuffer(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
   std::memcpy(Buffer, Rec->Data(), size_t(FRecordSize));
   std::memcpy(Buffer + FBookmarkOfs, &Rec->FID, sizeof(Integer));
   Buffer[FBookmarkOfs + 4] = Byte(bfCurrent);
-  for (Integer I = 0; I < FBlobCount && size_t(I) < Rec->FBlobs.size(); ++I)
-    *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String)) = Rec->FBlobs[size_t(I)];
-  for (Integer I = 0; I < FVariantCount && size_t(I) < Rec->FVariants.size(); ++I)
-    *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant)) = Rec->FVariants[size_t(I)];
+  if (FBlobCount > 0 || FVariantCount > 0) {
+    const TMemBlobArray& Blobs = Rec->Blobs();
+    const std::vector<Variant>& Variants = Rec->Variants();
+    for (Integer I = 0; I < FBlobCount && size_t(I) < Blobs.size(); ++I)
+      *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String)) = Blobs[size_t(I)];
+    for (Integer I = 0; I < FVariantCount && size_t(I) < Variants.size(); ++I)
+      *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant)) = Variants[size_t(I)];
+  }
   GetCalcFields(Buffer);
 }
 
 void TKxMemoryData::AssignMemoryRecord(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
-  std::memcpy(Rec->Data(), Buffer, size_t(FRecordSize));
-  Rec->FBlobs.resize(size_t(FBlobCount));
+  std::memcpy(Rec->Data(), Buffer, size_t(std::min(FRecordSize, Rec->FDataSize)));
+  if (FBlobCount == 0 && FVariantCount == 0) {
+    Rec->FExtras.reset();
+    return;
+  }
+  TMemBlobArray& Blobs = Rec->Blobs();
+  Blobs.resize(size_t(FBlobCount));
   for (Integer I = 0; I < FBlobCount; ++I)
-    Rec->FBlobs[size_t(I)] = *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String));
-  Rec->FVariants.resize(size_t(FVariantCount));
+    Blobs[size_t(I)] = *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String));
+  std::vector<Variant>& Variants = Rec->Variants();
+  Variants.resize(size_t(FVariantCount));
   for (Integer I = 0; I < FVariantCount; ++I)
-    Rec->FVariants[size_t(I)] = *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant));
+    Variants[size_t(I)] = *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant));
 }
 
 void TKxMemoryData::SetMemoryRecordData(TRecordBuffer Buffer, Integer Index) {
@@ -725,7 +815,8 @@ void TKxMemoryData::CloseBlob(TField* Field) {
   if (!S) return;
   if (GetState() == dsEdit && FRecordPos >= 0 && FRecordPos < FRecords.Count()) {
     TKxMemoryRecord* Rec = GetMemoryRecord(FRecordPos);
-    *S = size_t(Field->Offset()) < Rec->FBlobs.size() ? Rec->FBlobs[size_t(Field->Offset())] : String();
+    const TMemBlobArray& Blobs = Rec->Blobs();
+    *S = size_t(Field->Offset()) < Blobs.size() ? Blobs[size_t(Field->Offset())] : String();
   } else {
     S->clear();
   }
@@ -863,7 +954,10 @@ void TKxMemoryData::InternalDelete() {
     if (Filtered() && GetOnFilterRecord())
       while (FRecordPos >= 0 && !RecordFilter()) --FRecordPos;
   }
-  if (FRecords.Count() == 0) FLastID = NoID;
+  if (FRecords.Count() == 0) {
+    FLastID = NoID;
+    FRecordsByID.clear();
+  }
 }
 
 void TKxMemoryData::EmptyTable() {

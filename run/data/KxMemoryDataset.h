@@ -63,10 +63,11 @@ class TKxMemoryRecord : public TPersistent {
   Integer Index() const { return GetIndex(); }
   TKxMemoryData* GetMemoryData() const { return FMemoryData; }
   Integer ID() const { return FID; }
-  Byte* Data() { return FData.data(); }
-  const Byte* Data() const { return FData.data(); }
-  TMemBlobArray& Blobs() { return FBlobs; }
-  std::vector<Variant>& Variants() { return FVariants; }
+  // The data block; null while the record belongs to no dataset.
+  Byte* Data() { return FData; }
+  const Byte* Data() const { return FData; }
+  TMemBlobArray& Blobs() { return Extras().Blobs; }
+  std::vector<Variant>& Variants() { return Extras().Variants; }
 
  protected:
   // Leaves the current dataset (if any) and joins Value; with UpdateParent
@@ -75,13 +76,24 @@ class TKxMemoryRecord : public TPersistent {
 
  private:
   friend class TKxMemoryData;
+  // Blob and variant values: kept only by records of tables that have such fields.
+  struct TExtras {
+    TMemBlobArray Blobs;
+    std::vector<Variant> Variants;
+  };
+  TExtras& Extras() {
+    if (!FExtras) FExtras = std::make_unique<TExtras>();
+    return *FExtras;
+  }
+
   TKxMemoryData* FMemoryData = nullptr;
   Integer FID = 0;
   // Position last known; checked before use.
   mutable Integer FIndexHint = -1;
-  std::vector<Byte> FData;
-  TMemBlobArray FBlobs;
-  std::vector<Variant> FVariants;
+  // The data block lies in the dataset's record store, FDataSize bytes long.
+  Byte* FData = nullptr;
+  Integer FDataSize = 0;
+  std::unique_ptr<TExtras> FExtras;
 };
 
 // ===========================================================================
@@ -259,7 +271,16 @@ class TKxMemoryData : public TDataSet {
   void SetDefaultedProp(bool& Field, bool Value, bool DesignDefault);
 
   TList FRecords;
-  std::unordered_map<Integer, TKxMemoryRecord*> FRecordsByID;
+  // Records by ID, in blocks of a fixed size: IDs rise by one per record.
+  std::vector<std::unique_ptr<TKxMemoryRecord*[]>> FRecordsByID;
+  // Where the records' data blocks live (contiguous runs, reused after deletes).
+  struct TRecordStore;
+  std::unique_ptr<TRecordStore> FStore;
+  void SetRecordByID(Integer ID, TKxMemoryRecord* Rec);
+  // Sorting and locating on the data blocks themselves, for the table types
+  // that need no conversion; false when the general way must be taken.
+  bool SortNative();
+  bool LocateNative(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options, bool& Found);
   Integer FRecordPos = -1;
   Integer FRecordSize = 0;      // data block
   Integer FBookmarkOfs = 0;     // ID and flag in a record buffer

@@ -133,6 +133,7 @@ TEST_F(CsvDataSetTest, WritesWhatItReadsWhateverTheLocale) {
   Ds->SetTimeZoneCorrection(3600);
   const TDateTime Stamp = EncodeDate(2021, 12, 31) + EncodeTime(23, 59, 58, 0);
   const std::vector<String> Names = {"plain", "a,b", "say \"hi\"", " padded ", "two\nlines", "tab\tin", ""};
+  Ds->SetEnquoteBackslash(true);  // line breaks can be written only in backslash mode
   Integer Id = 0;
   for (const String& Name : Names) {
     Ds->Append();
@@ -147,7 +148,6 @@ TEST_F(CsvDataSetTest, WritesWhatItReadsWhateverTheLocale) {
     Ds->FieldByName("Zone")->SetAsDateTime(Stamp);
     Ds->Post();
   }
-  Ds->SetEnquoteBackslash(true);  // line breaks come back only in backslash mode
   Ds->Close();
   const String Written = ReadFile(Dir.File("rt.csv"));
   EXPECT_NE(Written.find("1235.5"), String::npos) << Written;
@@ -183,17 +183,39 @@ TEST_F(CsvDataSetTest, WritesWhatItReadsWhateverTheLocale) {
 
 TEST_F(CsvDataSetTest, EnquotingControlCharactersAndBackslashes) {
   OpenText("ctl.csv", "", "Name");
+  const String Control = String("a\x01") + "b\"";
   Ds->Append();
-  Ds->FieldByName("Name")->SetAsString(String("a\x01") + "b\"");
+  Ds->FieldByName("Name")->SetAsString(Control);
   Ds->Post();
-  EXPECT_EQ(Cell("Name"), "ab\"");  // other control characters than tab are dropped
+  EXPECT_EQ(Cell("Name"), Control);  // kept inside the quotes
   EXPECT_FALSE(Ds->GetEnquoteBackslash());
+
+  // Without backslash mode a line break cannot be written: posting refuses
+  // it, in insert and in edit state, and nothing stored changes.
+  Ds->Append();
+  Ds->FieldByName("Name")->SetAsString("c:\\x\ny");
+  EXPECT_EQ(Cell("Name"), "c:\\x\ny");
+  EXPECT_THROW(Ds->Post(), EKxCsvDataSetError);
+  Ds->Cancel();
+  EXPECT_EQ(Ds->RecordCount(), 1);
+  Ds->First();
+  Ds->Edit();
+  Ds->FieldByName("Name")->SetAsString("x\ry");
+  EXPECT_THROW(Ds->Post(), EKxCsvDataSetError);
+  Ds->Cancel();
+  EXPECT_EQ(Cell("Name"), Control);
+  EXPECT_FALSE(Ds->GetEnquoteBackslash());
+
+  Ds->SetEnquoteBackslash(true);
   Ds->Append();
   Ds->FieldByName("Name")->SetAsString("c:\\x\ny");
   Ds->Post();
-  // A backslash in a value with a line break is doubled, and backslash mode stays on.
+  // A backslash in backslash mode is doubled, the line break escaped.
   EXPECT_EQ(Ds->CurrentRowAsString(), "\"c:\\\\x\\ny\"");
-  EXPECT_TRUE(Ds->GetEnquoteBackslash());
+  EXPECT_EQ(Cell("Name"), "c:\\x\ny");
+  Reopen();
+  EXPECT_EQ(Cell("Name"), Control);
+  Ds->Next();
   EXPECT_EQ(Cell("Name"), "c:\\x\ny");
 }
 
@@ -621,4 +643,186 @@ TEST_F(CsvDataSetTest, CopyCloneAndDeleteColumn) {
   Ds->Open();
   EXPECT_EQ(Ds->FieldCount(), 2);
   EXPECT_THROW(Ds->DeleteCsvColumn("Gone"), EAssertionFailed);  // open
+}
+
+TEST_F(CsvDataSetTest, HeaderItemsWithSemicolonTypeMarks) {
+  // The header carries the definition with ';' marks; read as a definition
+  // and checked as a header, the names are cut the same way.
+  for (const bool Extended : {true, false}) {
+    SCOPED_TRACE(Extended);
+    Ds->Close();
+    Ds->SetCsvFieldDef(String());
+    Ds->SetExtendedHeaderInfo(Extended);
+    OpenText("semi-marks.csv", "id;%,name,qty;%\n1,x,5\n");
+    EXPECT_EQ(Ds->FieldByName("qty")->DataType(), ftInteger);
+    EXPECT_EQ(Ds->FieldByName("qty")->AsInteger(), 5);
+    EXPECT_EQ(Cell("name"), "x");
+    Ds->SetSavesChanges(false);
+  }
+}
+
+TEST(CsvWildcard, TextAndPatternMustBothBeUsedUp) {
+  struct Case {
+    const char* Text;
+    const char* Pattern;
+    bool Match;
+  };
+  const Case Cases[] = {
+      {"A", "A%B", false},   {"AB", "AB?C", false},  {"AB", "AB%", true},    {"ABC", "AB?", true},
+      {"ABCD", "AB?", false}, {"AB", "AB?", false},  {"AXBXC", "%X%C", true}, {"AXBXCX", "%X%C", false},
+      {"AAB", "%A%B", true}, {"B", "%A%B", false},   {"ABAB", "%AB", true},  {"A", "?", true},
+      {"", "?", false},      {"AB", "A%%B", true},   {"AB", "A%?%B", false}, {"AXB", "A%?%B", true},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(KxCsvWildcardMatch(C.Text, C.Pattern), C.Match) << C.Text << " ~ " << C.Pattern;
+  // Many '%' over a long text that almost matches: answered without
+  // retrying every way of splitting the text.
+  EXPECT_FALSE(KxCsvWildcardMatch(String(2000, 'A'), "%A%A%A%A%B"));
+  EXPECT_TRUE(KxCsvWildcardMatch(String(2000, 'A') + "B", "%A%A%A%A%B"));
+}
+
+TEST_F(CsvDataSetTest, UniqueKeysWithoutAKeyDefinition) {
+  // No key columns means no row has a key: nothing is found and nothing is
+  // a duplicate.
+  OpenText("nokey.csv", "K,V\na,1\nb,2\n", "K,V:%");
+  Ds->SetCsvUniqueKeys(true);
+  EXPECT_FALSE(Ds->FindByCsvKey("a"));
+  Ds->First();
+  Ds->Insert();
+  Ds->FieldByName("K")->SetAsString("a");
+  Ds->FieldByName("V")->SetAsInteger(1);
+  Ds->Post();
+  Ds->Last();
+  Ds->Edit();
+  Ds->FieldByName("K")->SetAsString("a");
+  Ds->Post();
+  EXPECT_EQ(Ds->RecordCount(), 3);
+  Ds->SetSavesChanges(false);
+}
+
+TEST_F(CsvDataSetTest, StoredRowsKeepEveryCellThroughEdits) {
+  const String Long(2000, 'L');
+  const String Content = "A,B:%,C\r\n"
+                         "\"x,y\",1,\"say \"\"hi\"\"\"\r\n"
+                         ",,\r\n"
+                         "short\r\n"
+                         ">>not a row\r\n"
+                         "\r\n"
+                         "p,2,q,extra\r\n" +
+                         Long + ",3,z\r\n";
+  OpenText("cells.csv", Content, "A:$2000,B:%,C");
+  ASSERT_EQ(Ds->RecordCount(), 5);
+  struct Expect {
+    const char* A;
+    bool BNull;
+    Integer B;
+    const char* C;
+  };
+  const Expect Rows[] = {{"x,y", false, 1, "say \"hi\""}, {"", true, 0, ""}, {"short", true, 0, ""},
+                         {"p", false, 2, "q"}, {nullptr, false, 3, "z"}};
+  auto CheckAll = [&] {
+    Ds->First();
+    for (const Expect& E : Rows) {
+      SCOPED_TRACE(Ds->RecNo());
+      EXPECT_EQ(Cell("A"), E.A ? String(E.A) : Long);
+      EXPECT_EQ(Ds->FieldByName("B")->IsNull(), E.BNull);
+      if (!E.BNull) {
+        EXPECT_EQ(Ds->FieldByName("B")->AsInteger(), E.B);
+      }
+      EXPECT_EQ(Cell("C"), E.C);
+      Ds->Next();
+    }
+    EXPECT_TRUE(Ds->Eof());
+  };
+  CheckAll();
+  EXPECT_EQ(Ds->GetAsString(0, 2), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(Ds->GetRowAsString(3), "p,2,q,extra");
+
+  // Lengthen one cell and shorten another: the cells after them move.
+  Ds->First();
+  Ds->Edit();
+  Ds->FieldByName("A")->SetAsString("a much longer first cell");
+  Ds->FieldByName("C")->SetAsString("c");
+  Ds->Post();
+  Ds->SetRecNoValue(2);
+  Ds->Edit();
+  Ds->FieldByName("C")->SetAsString("now, quoted");  // the short row gets its columns
+  Ds->Post();
+  Ds->SetRecNoValue(4);
+  Ds->Edit();
+  Ds->FieldByName("A")->SetAsString("s");
+  Ds->Post();
+  Ds->Close();
+  const String Written = ReadFile(Dir.File("cells.csv"));
+  EXPECT_EQ(Written, "A,B,C\r\n"
+                     "a much longer first cell,1,c\r\n"
+                     ",,\r\n"
+                     "short,,\"now, quoted\"\r\n"
+                     "p,2,q,extra\r\n"
+                     "s,3,z\r\n");
+  Ds->Open();
+  EXPECT_EQ(Cell("A"), "a much longer first cell");
+  Ds->SetRecNoValue(2);
+  EXPECT_EQ(Cell("C"), "now, quoted");
+  Ds->SetSavesChanges(false);
+}
+
+TEST_F(CsvDataSetTest, LoadedRowsSortFilterAndFindLikeMadeOnes) {
+  OpenText("mixed.csv", "K,N:&\nb,2\n\"a,1\",10\nc,\nA,1.5\n", "K,N:&");
+  Ds->Append();  // a row made by the dataset beside the loaded ones
+  Ds->FieldByName("K")->SetAsString("aa");
+  Ds->FieldByName("N")->SetAsFloat(0.5);
+  Ds->Post();
+  Ds->Sort("N", true);
+  std::vector<String> Order;
+  for (Ds->First(); !Ds->Eof(); Ds->Next()) Order.push_back(Cell("K"));
+  EXPECT_EQ(Order, (std::vector<String>{"c", "aa", "A", "b", "a,1"}));
+  Ds->SetFilter("K", "A%");
+  Order.clear();
+  for (Ds->First(); !Ds->Eof(); Ds->Next()) Order.push_back(Cell("K"));
+  EXPECT_EQ(Order, (std::vector<String>{"aa", "A", "a,1"}));
+  Ds->ClearFilter();
+  EXPECT_TRUE(Ds->Locate("K", Variant(String("a,1")), {}));
+  EXPECT_DOUBLE_EQ(Ds->FieldByName("N")->AsFloat(), 10);
+  EXPECT_EQ(Ds->GetAutoincrement("N"), -1);  // not an integer field
+  Ds->SetSavesChanges(false);
+}
+
+TEST_F(CsvDataSetTest, FloatsAreWrittenSoThatTheyReadBackExactly) {
+  OpenText("floats.csv", "", "F:&");
+  const Double Values[] = {0.1 + 0.2, 1e20, 1e-5, 123456789012345678.0, -2.5, 1.0 / 3, 5e-324, 0.0};
+  for (Double V : Values) {
+    Ds->Append();
+    Ds->FieldByName("F")->SetAsFloat(V);
+    Ds->Post();
+  }
+  Ds->Close();
+  const String Written = ReadFile(Dir.File("floats.csv"));
+  // '.' decimals and the general layout; longer digits only where needed.
+  EXPECT_EQ(Written, "F\r\n0.30000000000000004\r\n1E20\r\n1E-5\r\n1.2345678901234568E17\r\n-2.5\r\n"
+                     "0.3333333333333333\r\n5E-324\r\n0\r\n");
+  Ds->Open();
+  for (Double V : Values) {
+    EXPECT_EQ(Ds->FieldByName("F")->AsFloat(), V);
+    Ds->Next();
+  }
+}
+
+TEST_F(CsvDataSetTest, ReadsEveryLineEndAndByteOrderMark) {
+  // CR, LF and CR LF end lines, a UTF-8 mark is skipped, and a UTF-16 file
+  // is read as text.
+  OpenText("ends.csv", "\xEF\xBB\xBF" "A,B:%\rx,1\r\ny,2\n\nz,3");
+  std::vector<String> Seen;
+  for (Ds->First(); !Ds->Eof(); Ds->Next()) Seen.push_back(Cell("A") + Cell("B"));
+  EXPECT_EQ(Seen, (std::vector<String>{"x1", "y2", "z3"}));
+  Ds->Close();
+  Ds->SetSavesChanges(false);
+  String Utf16 = "\xFF\xFE";
+  for (char C : String("A,B:%\r\nq,7\r\n")) {
+    Utf16 += C;
+    Utf16 += '\0';
+  }
+  OpenText("wide.csv", Utf16);
+  EXPECT_EQ(Ds->RecordCount(), 1);
+  EXPECT_EQ(Cell("A"), "q");
+  EXPECT_EQ(Ds->FieldByName("B")->AsInteger(), 7);
 }

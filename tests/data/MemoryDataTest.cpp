@@ -421,3 +421,160 @@ TEST(MemoryData, ApplyNeedsAKeyASourceAndTwoDataFields) {
   Mem.CancelChanges();
   EXPECT_TRUE(Mem.IsEmpty());
 }
+
+TEST(MemoryData, SortingFollowsTheCollationWithNullsAndEqualKeys) {
+  // Mixed case, digits, empty and null texts, duplicates and one non-ASCII
+  // text: the order is the platform's collation, nulls first, equal keys in
+  // the order they were added (Tag rises with it).
+  const std::vector<const char*> Keys = {"beta", "Alpha", "alpha", nullptr, "", "B", "b", "beta",  "a1",
+                                         "A1",   "ab",    "aB",    nullptr, "Ab", "a",  "beta", "\xC3\xA9t\xC3\xA9"};
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("Name", ftString, 20);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.Open();
+  auto Add = [&](size_t I) {
+    M.Append();
+    if (Keys[I]) M.FieldByName("Name")->SetAsString(Keys[I]);
+    M.FieldByName("Tag")->SetAsInteger(Integer(I));
+    M.Post();
+  };
+  // First only ASCII texts, then with the last one, which is not.
+  for (size_t I = 0; I + 1 < Keys.size(); ++I) Add(I);
+  for (int Round = 0; Round < 2; ++Round) {
+    if (Round == 1) Add(Keys.size() - 1);
+    for (const bool IgnoreCase : {false, true}) {
+      for (const bool Descending : {false, true}) {
+        SCOPED_TRACE(String(IgnoreCase ? "ignore case" : "case") + (Descending ? ", descending" : ""));
+        M.SortOnFields("Name", IgnoreCase, Descending);
+        bool PrevNull = false;
+        String Prev;
+        Integer PrevTag = -1;
+        bool First = true;
+        for (M.First(); !M.Eof(); M.Next()) {
+          const Integer Tag = M.FieldByName("Tag")->AsInteger();
+          const bool Null = Keys[size_t(Tag)] == nullptr;  // an empty text also reads as null
+          const String Name = M.FieldByName("Name")->AsString();
+          if (!First) {
+            Integer R;
+            if (PrevNull || Null) R = PrevNull == Null ? 0 : (PrevNull ? -1 : 1);
+            else R = IgnoreCase ? AnsiCompareText(Prev, Name) : AnsiCompareStr(Prev, Name);
+            if (Descending) R = -R;
+            EXPECT_LE(R, 0) << Prev << " before " << Name;
+            if (R == 0) {
+              EXPECT_EQ(PrevTag < Tag, !Descending) << Name;
+            }
+          }
+          First = false;
+          PrevNull = Null;
+          Prev = Name;
+          PrevTag = Tag;
+        }
+      }
+    }
+  }
+}
+
+TEST(MemoryData, BookmarksAndBlobsSurviveASort) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("Name", ftString, 10);
+  M.FieldDefs()->Add("Data", ftBlob);
+  M.Open();
+  for (const char* N : {"c", "a", "d", "b"}) M.AppendRecord({N, String("blob ") + N});
+  M.First();
+  M.Next();  // "a"
+  const TBookmark MarkA = M.GetBookmark();
+  M.Last();  // "b": stays current through the sort
+  M.SortOnFields("Name", false, false);
+  EXPECT_EQ(M.FieldByName("Name")->AsString(), "b");
+  EXPECT_EQ(M.RecNo(), 2);
+  M.GotoBookmark(MarkA);
+  EXPECT_EQ(M.FieldByName("Name")->AsString(), "a");
+  EXPECT_EQ(M.RecNo(), 1);
+  // A blob edited after the sort lands in its own record only.
+  M.Next();  // "b"
+  M.Edit();
+  M.FieldByName("Data")->SetAsString("changed");
+  M.Post();
+  std::vector<String> Blobs;
+  for (M.First(); !M.Eof(); M.Next()) Blobs.push_back(M.FieldByName("Data")->AsString());
+  EXPECT_EQ(Blobs, (std::vector<String>{"blob a", "changed", "blob c", "blob d"}));
+  M.SortOnFields("Name", false, true);
+  EXPECT_EQ(Names(&M, "Data"), (std::vector<String>{"blob d", "blob c", "changed", "blob a"}));
+}
+
+TEST(MemoryData, DeletedRecordsLeaveNothingBehind) {
+  // Space of deleted records is reused: a new record starts empty.
+  auto T = MakeTable({{1, "one"}, {2, "two"}, {3, "three"}});
+  T->First();
+  T->Delete();
+  T->Delete();
+  T->Append();
+  T->Post();
+  EXPECT_TRUE(T->FieldByName("ID")->IsNull());
+  EXPECT_TRUE(T->FieldByName("Name")->IsNull());
+  EXPECT_EQ(Names(T.get()), (std::vector<String>{"three", ""}));
+  T->EmptyTable();
+  T->AppendRecord({7, "seven"});
+  EXPECT_EQ(Names(T.get()), (std::vector<String>{"seven"}));
+}
+
+TEST(MemoryData, LocateMatchesKeysOfEveryKind) {
+  auto T = MakeTable({{1, "Alpha"}, {2, "beta"}, {3, ""}, {4, "BETA"}});
+  T->Append();
+  T->FieldByName("ID")->SetAsInteger(5);  // Name null
+  T->Post();
+  struct Case {
+    const char* Fields;
+    Variant Key;
+    TLocateOptions Options;
+    Integer Id;  // 0: not found
+  };
+  const Case Cases[] = {
+      {"Name", "beta", {}, 2},
+      {"Name", "BETA", {}, 4},
+      {"Name", "Beta", {loCaseInsensitive}, 2},
+      {"Name", "AL", {loPartialKey, loCaseInsensitive}, 1},
+      {"Name", "Al", {loPartialKey}, 1},
+      {"Name", "al", {loPartialKey}, 0},
+      {"Name", Null(), {}, 5},
+      {"Name", "", {}, 3},  // an empty text finds the first empty or null one
+      {"ID", 4, {}, 4},
+      {"ID", 4.0, {}, 4},
+      {"ID", "4", {}, 4},
+      {"ID", Null(), {}, 0},
+      {"ID;Name", VarArrayOf({4, "beta"}), {loCaseInsensitive}, 4},
+      {"ID;Name", VarArrayOf({4, "beta"}), {}, 0},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(String(C.Fields) + " " + (VarIsArray(C.Key) ? String("array") : VarToStr(C.Key)));
+    T->First();
+    EXPECT_EQ(T->Locate(C.Fields, C.Key, C.Options), C.Id != 0);
+    if (C.Id) EXPECT_EQ(T->FieldByName("ID")->AsInteger(), C.Id);
+    else EXPECT_EQ(T->FieldByName("ID")->AsInteger(), 1);  // stays where it was
+  }
+  // A filtered table finds only the records the filter lets through.
+  T->SetOnFilterRecord([](TDataSet* D, bool& Accept) { Accept = D->FieldByName("ID")->AsInteger() != 2; });
+  T->SetFiltered(true);
+  T->First();
+  EXPECT_TRUE(T->Locate("Name", "BETA", {loCaseInsensitive}));
+  EXPECT_EQ(T->FieldByName("ID")->AsInteger(), 4);
+}
+
+TEST(MemoryData, SortingNumbersKeepsSignsNullsAndTies) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("F", ftFloat);
+  M.FieldDefs()->Add("I", ftInteger);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.Open();
+  // Tag: the order added. -0 and 0 are equal, so they keep that order.
+  const std::vector<std::pair<Variant, Variant>> Rows = {
+      {2.5, 3},   {-1.5, -7}, {Null(), 0}, {0.0, Null()}, {-0.0, 2147483647},
+      {1e300, -2147483647 - 1}, {-1e-300, 3}, {2.5, -7}, {Null(), Null()}};
+  for (size_t I = 0; I < Rows.size(); ++I) M.AppendRecord({Rows[I].first, Rows[I].second, Integer(I)});
+  M.SortOnFields("F", false, false);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"2", "8", "1", "6", "3", "4", "0", "7", "5"}));
+  M.SortOnFields("F", false, true);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"5", "7", "0", "4", "3", "6", "1", "8", "2"}));
+  M.SortOnFields("I;F", false, false);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"8", "3", "5", "1", "7", "2", "6", "0", "4"}));
+}

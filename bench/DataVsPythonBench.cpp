@@ -1,0 +1,300 @@
+// The CSV dataset and the memory dataset against Python 3 on the same work,
+// in one run: a 1,000,000-row CSV file is read by the dataset and by the
+// `csv` module; 1,000,000 records are appended, sorted and searched in the
+// memory dataset and in an in-memory SQLite table (`sqlite3` module). Every
+// measurement runs in a process of its own, so that each peak memory figure
+// belongs to that work alone. Prints the times, the ratios and the peaks.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "KxCsvData.h"
+#include "KxMemoryDataset.h"
+#include "SysUtils.h"
+
+using namespace kx;
+
+namespace {
+
+constexpr Integer CsvRows = 1000000;
+constexpr Integer MemRecords = 1000000;
+
+struct TFigure {
+  double Seconds = -1;
+  long PeakKB = -1;
+};
+
+double Clock() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long PeakKB() {
+  std::ifstream F("/proc/self/status");
+  std::string Line;
+  while (std::getline(F, Line))
+    if (Line.rfind("VmHWM:", 0) == 0) return std::atol(Line.c_str() + 6);
+  return -1;
+}
+
+// Runs Work in a child process; Work returns the seconds it measured. The
+// child's peak memory is read when the work is done.
+TFigure InChild(const std::function<double()>& Work) {
+  int Fd[2];
+  if (pipe(Fd) != 0) return {};
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    close(Fd[0]);
+    TFigure F;
+    try {
+      F.Seconds = Work();
+    } catch (const std::exception& E) {
+      std::fprintf(stderr, "failed: %s\n", E.what());
+    }
+    F.PeakKB = PeakKB();
+    (void)!write(Fd[1], &F, sizeof F);
+    _exit(0);
+  }
+  close(Fd[1]);
+  TFigure F;
+  if (read(Fd[0], &F, sizeof F) != sizeof F) F = {};
+  close(Fd[0]);
+  int Status = 0;
+  waitpid(Pid, &Status, 0);
+  return F;
+}
+
+// Runs a Python script that prints "<seconds> <peak KB>".
+TFigure Python(const std::string& Script) {
+  const std::string File = (std::filesystem::temp_directory_path() / "kx-vs-python.py").string();
+  {
+    std::ofstream Out(File);
+    Out << "import sys, time, resource\n"
+        << Script << "\n"
+        << "print(f'{elapsed} {resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}')\n";
+  }
+  TFigure F;
+  if (FILE* P = popen(("python3 " + File).c_str(), "r")) {
+    if (std::fscanf(P, "%lf %ld", &F.Seconds, &F.PeakKB) != 2) F = {};
+    pclose(P);
+  }
+  std::filesystem::remove(File);
+  return F;
+}
+
+const char* Names[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel"};
+
+// Integers, names, floats and dates.
+void WriteBigCsv(const std::string& File, Integer Rows) {
+  std::ofstream Out(File, std::ios::binary);
+  Out << "ID:%,Name,Price:&,Day:/,Qty:%,City\r\n";
+  char Line[256];
+  for (Integer I = 0; I < Rows; ++I) {
+    const unsigned H = unsigned(I) * 2654435761u;
+    const int N = std::snprintf(Line, sizeof Line, "%d,%s %u,%u.%02u,20%02u-%02u-%02u,%u,%s\r\n", I,
+                                Names[H % 8], H % 100000, H % 10000, (H >> 8) % 100, 10 + (H >> 4) % 15,
+                                1 + (H >> 9) % 12, 1 + (H >> 13) % 28, (H >> 3) % 1000, Names[(H >> 5) % 8]);
+    Out.write(Line, N);
+  }
+}
+
+// A file of Columns integer columns.
+void WriteWideCsv(const std::string& File, Integer Columns, Integer Rows) {
+  std::ofstream Out(File, std::ios::binary);
+  for (Integer C = 0; C < Columns; ++C) Out << (C ? "," : "") << "C" << C << ":%";
+  Out << "\r\n";
+  for (Integer R = 0; R < Rows; ++R) {
+    for (Integer C = 0; C < Columns; ++C) Out << (C ? "," : "") << (R * 7 + C) % 100000;
+    Out << "\r\n";
+  }
+}
+
+std::unique_ptr<TKxCsvDataSet> OpenCsv(const std::string& File) {
+  auto Ds = std::make_unique<TKxCsvDataSet>(nullptr);
+  Ds->SetFileName(File);
+  Ds->SetSavesChanges(false);
+  Ds->Open();
+  return Ds;
+}
+
+// Seconds to read every field of every row AsString.
+double ReadAllFields(TKxCsvDataSet* Ds, size_t& Sink) {
+  const double T0 = Clock();
+  TDisableControls Disable(Ds);
+  const Integer N = Ds->Fields()->Count();
+  std::vector<TField*> Fields;
+  for (Integer I = 0; I < N; ++I) Fields.push_back(Ds->Fields()->FieldByNumber(I + 1));
+  for (Ds->First(); !Ds->Eof(); Ds->Next())
+    for (TField* F : Fields) Sink += F->AsString().size();
+  return Clock() - T0;
+}
+
+void Ratio(const char* What, const TFigure& Lib, const TFigure& Py, double Goal) {
+  const double R = Py.Seconds > 0 ? Lib.Seconds / Py.Seconds : -1;
+  std::printf("%-44s %8.3f s  python %8.3f s  ratio %5.2f (goal <= %.2f) %s\n", What, Lib.Seconds, Py.Seconds, R,
+              Goal, R >= 0 && R <= Goal ? "ok" : "MISSED");
+}
+
+void CsvComparison() {
+  const std::string File = (std::filesystem::temp_directory_path() / "kx-vs-python.csv").string();
+  WriteBigCsv(File, CsvRows);
+  const double FileMB = double(std::filesystem::file_size(File)) / (1024 * 1024);
+  std::printf("CSV file: %d rows, 6 columns, %.1f MB\n", CsvRows, FileMB);
+
+  const TFigure Py = Python(
+      "import csv\n"
+      "t = time.perf_counter()\n"
+      "n = 0\n"
+      "with open('" + File + "', newline='') as f:\n"
+      "    for row in csv.reader(f):\n"
+      "        for v in row: n += len(v)\n"
+      "elapsed = time.perf_counter() - t\n");
+  const TFigure Open = InChild([&] {
+    const double T0 = Clock();
+    auto Ds = OpenCsv(File);
+    return Clock() - T0;
+  });
+  size_t Sink = 0;
+  const TFigure OpenRead = InChild([&] {
+    const double T0 = Clock();
+    auto Ds = OpenCsv(File);
+    ReadAllFields(Ds.get(), Sink);
+    return Clock() - T0;
+  });
+  Ratio("CSV open", Open, Py, 0.5);
+  Ratio("CSV open and read every field AsString", OpenRead, Py, 1.0);
+  const double MemRatio = double(Open.PeakKB) / 1024 / FileMB;
+  std::printf("%-44s %8.1f MB  (%.2fx the file; goal <= 3) %s   python csv peak %.1f MB\n",
+              "CSV peak memory with the file open", double(Open.PeakKB) / 1024, MemRatio,
+              MemRatio <= 3 ? "ok" : "MISSED", double(Py.PeakKB) / 1024);
+  std::filesystem::remove(File);
+
+  // The cost of one field read at 6 and at 120 columns.
+  double PerField[2] = {0, 0};
+  const Integer Widths[2] = {6, 120};
+  for (int W = 0; W < 2; ++W) {
+    const std::string Wide = (std::filesystem::temp_directory_path() / "kx-vs-python-wide.csv").string();
+    WriteWideCsv(Wide, Widths[W], 20000);
+    auto Ds = OpenCsv(Wide);
+    size_t S = 0;
+    const double Secs = ReadAllFields(Ds.get(), S);
+    PerField[W] = Secs / (20000.0 * Widths[W]);
+    std::filesystem::remove(Wide);
+  }
+  const double WidthRatio = PerField[1] / PerField[0];
+  std::printf("%-44s %6.1f ns at 6 columns, %6.1f ns at 120 (ratio %.2f; goal <= 1.5) %s\n",
+              "CSV cost of reading one field", PerField[0] * 1e9, PerField[1] * 1e9, WidthRatio,
+              WidthRatio <= 1.5 ? "ok" : "MISSED");
+}
+
+std::unique_ptr<TKxMemoryData> NewMemTable() {
+  auto T = std::make_unique<TKxMemoryData>(nullptr);
+  T->FieldDefs()->Add("ID", ftInteger);
+  T->FieldDefs()->Add("Name", ftString, 30);
+  T->FieldDefs()->Add("Amount", ftFloat);
+  T->Open();
+  return T;
+}
+
+String MemName(Integer I) {
+  const unsigned H = unsigned(I) * 2654435761u;
+  return String(Names[H % 8]) + " " + std::to_string(H % 1000003u);
+}
+
+double FillMem(TKxMemoryData* T) {
+  const double T0 = Clock();
+  TDisableControls Disable(T);
+  TField* Id = T->FieldByName("ID");
+  TField* Name = T->FieldByName("Name");
+  TField* Amount = T->FieldByName("Amount");
+  for (Integer I = 0; I < MemRecords; ++I) {
+    T->Append();
+    Id->SetAsInteger(I);
+    Name->SetAsString(MemName(I));
+    Amount->SetAsFloat(I * 0.25);
+    T->Post();
+  }
+  return Clock() - T0;
+}
+
+void MemoryComparison() {
+  std::printf("Memory dataset: %d records (Integer, String(30), Float)\n", MemRecords);
+  const std::string Setup =
+      "import sqlite3\n"
+      "names = ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo', 'Foxtrot', 'Golf', 'Hotel']\n"
+      "def name(i):\n"
+      "    h = (i * 2654435761) % 4294967296\n"
+      "    return names[h % 8] + ' ' + str(h % 1000003)\n"
+      "db = sqlite3.connect(':memory:')\n"
+      "db.execute('CREATE TABLE t (id INTEGER, name VARCHAR(30), amount REAL)')\n"
+      "rows = ((i, name(i), i * 0.25) for i in range(" + std::to_string(MemRecords) + "))\n";
+  const TFigure PyAppend = Python(Setup +
+                                  "t = time.perf_counter()\n"
+                                  "db.executemany('INSERT INTO t VALUES (?, ?, ?)', rows)\n"
+                                  "db.commit()\n"
+                                  "elapsed = time.perf_counter() - t\n");
+  const TFigure PyIndex = Python(Setup +
+                                 "db.executemany('INSERT INTO t VALUES (?, ?, ?)', rows)\n"
+                                 "db.commit()\n"
+                                 "t = time.perf_counter()\n"
+                                 "db.execute('CREATE INDEX ix ON t (name)')\n"
+                                 "elapsed = time.perf_counter() - t\n");
+  const TFigure PyScan = Python(Setup +
+                                "db.executemany('INSERT INTO t VALUES (?, ?, ?)', rows)\n"
+                                "db.commit()\n"
+                                "t = time.perf_counter()\n"
+                                "db.execute('SELECT * FROM t WHERE name = ?', ('Nobody',)).fetchall()\n"
+                                "elapsed = time.perf_counter() - t\n");
+
+  const TFigure Append = InChild([] {
+    auto T = NewMemTable();
+    return FillMem(T.get());
+  });
+  const TFigure Sort = InChild([] {
+    auto T = NewMemTable();
+    FillMem(T.get());
+    const double T0 = Clock();
+    T->SortOnFields("Name", false, false);
+    return Clock() - T0;
+  });
+  const TFigure Locate = InChild([] {
+    auto T = NewMemTable();
+    FillMem(T.get());
+    const double T0 = Clock();
+    T->Locate("Name", Variant(String("Nobody")), {});
+    return Clock() - T0;
+  });
+  Ratio("Memory dataset append", Append, PyAppend, 1.0);
+  Ratio("Memory dataset sort vs CREATE INDEX", Sort, PyIndex, 1.5);
+  Ratio("Memory dataset Locate vs full-scan SELECT", Locate, PyScan, 2.0);
+  const double MemRatio = PyIndex.PeakKB > 0 ? double(Sort.PeakKB) / double(PyIndex.PeakKB) : -1;
+  std::printf("%-44s %8.1f MB  python+sqlite with index %8.1f MB  ratio %.2f (goal <= 1) %s\n",
+              "Memory dataset peak memory", double(Sort.PeakKB) / 1024, double(PyIndex.PeakKB) / 1024, MemRatio,
+              MemRatio >= 0 && MemRatio <= 1 ? "ok" : "MISSED");
+}
+
+}  // namespace
+
+// Without an argument both comparisons run; "csv" or "memory" runs one, and
+// "sort" only times the memory dataset's sort (for profiling).
+int main(int argc, char** argv) {
+  const std::string Only = argc > 1 ? argv[1] : "";
+  if (Only.empty() || Only == "csv") CsvComparison();
+  if (Only.empty() || Only == "memory") MemoryComparison();
+  if (Only == "sort") {  // the library's sort alone, for profiling
+    auto T = NewMemTable();
+    FillMem(T.get());
+    const double T0 = Clock();
+    T->SortOnFields("Name", false, false);
+    std::printf("sort %.3f s\n", Clock() - T0);
+  }
+  return 0;
+}
