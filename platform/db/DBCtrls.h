@@ -719,6 +719,4 @@ class TDBLookupComboBox : public TDBLookupControl {
 
 }  // namespace vcl
 
-#if __has_include("DBCtrls.RichEdit.h")
 #include "DBCtrls.RichEdit.h"
-#endif
