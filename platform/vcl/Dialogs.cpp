@@ -282,6 +282,18 @@ bool InputQuery(const String& ACaption, const String& APrompt, String& Value) {
   return true;
 }
 
+bool SelectDirectory(String& Directory, Integer HelpCtx) {
+  TDialogRequest R;
+  R.Kind = TDialogKind::Directory;
+  R.Title = "Select Directory";
+  R.Text = Directory;
+  R.InitialDir = Directory;
+  TDialogAnswer A = RunDialog(R);
+  if (!A.Accepted) return false;
+  Directory = A.Text;
+  return true;
+}
+
 String InputBox(const String& ACaption, const String& APrompt, const String& ADefault) {
   String V = ADefault;
   InputQuery(ACaption, APrompt, V);

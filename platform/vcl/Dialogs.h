@@ -133,6 +133,11 @@ bool InputQuery(const String& ACaption, const String& APrompt, String& Value);
 TForm* CreateMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                            TMsgDlgBtn DefaultButton = mbOK);
 
+// Chooses a folder, starting at Directory; True (and Directory set) when one
+// was chosen. Answered through the dialog hook (TDialogKind::Directory) like
+// every dialog here.
+bool SelectDirectory(String& Directory, Integer HelpCtx = 0);
+
 // ---------------------------------------------------------------------------
 // Common dialogs
 // ---------------------------------------------------------------------------

@@ -150,7 +150,10 @@ class TKxDynControlCommonT : public Base, public IKxDynControlCommon {
   void ControlSetOnExit(const TNotifyEvent& Value) override {
     if constexpr (std::is_base_of_v<TWinControl, Base>) this->OnExit = Value;
   }
-  void ControlSetOnClick(const TNotifyEvent& Value) override { this->OnClick = Value; }
+  // Controls whose click event carries more than the sender ignore it.
+  void ControlSetOnClick(const TNotifyEvent& Value) override {
+    if constexpr (std::is_assignable_v<decltype((this->OnClick)), const TNotifyEvent&>) this->OnClick = Value;
+  }
   void ControlSetHint(const String& Value) override { this->SetHint(Value); }
   void ControlSetAnchors(TAnchors Value) override { this->SetAnchors(Value); }
   KX_DYNCONTROL_IINTERFACE

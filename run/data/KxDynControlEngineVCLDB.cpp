@@ -1,0 +1,225 @@
+#include "KxDynControlEngineVCLDB.h"
+
+#include <memory>
+
+#include "Units.h"
+#include "db/DBCtrls.RichEdit.h"
+#include "vcl/ExtDlgs.h"
+
+namespace kx {
+
+#define KX_DB_WRAPPER(Class_, Base_, ...) \
+  VCL_CLASS_EX(Class_, Base_, &DefaultFactory<Class_>, Published<Class_>(Rec) __VA_ARGS__)
+
+#define KX_I(I_) .Implements<I_>()
+KX_DB_WRAPPER(TKxDynControlVCLDBEdit, TDBEdit, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlEditSettings) KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData))
+KX_DB_WRAPPER(TKxDynControlVCLDBCompositeEdit, TPanel, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData))
+KX_DB_WRAPPER(TKxDynControlVCLDBButtonEdit, TKxDynControlVCLDBCompositeEdit, KX_I(IKxDynControlPushButton)
+                  KX_I(IKxDynControlEditButton) KX_I(IKxDynControlEditSettings))
+KX_DB_WRAPPER(TKxDynControlVCLDBFileNameEdit, TKxDynControlVCLDBCompositeEdit,
+              KX_I(IKxDynControlFileDialogSettings))
+KX_DB_WRAPPER(TKxDynControlVCLDBDirectoryEdit, TKxDynControlVCLDBCompositeEdit,
+              KX_I(IKxDynControlFolderDialogSettings))
+KX_DB_WRAPPER(TKxDynControlVCLDBCheckBox, TDBCheckBox, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlDBCheckbox) KX_I(IKxDynControlData))
+KX_DB_WRAPPER(TKxDynControlVCLDBMemo, TDBMemo, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlMemoSettings) KX_I(IKxDynControlItems)
+                      KX_I(IKxDynControlData))
+KX_DB_WRAPPER(TKxDynControlVCLDBRadioGroup, TDBRadioGroup, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlColumnCount) KX_I(IKxDynControlItems) KX_I(IKxDynControlData))
+KX_DB_WRAPPER(TKxDynControlVCLDBListBox, TDBListBox, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlDoubleClick) KX_I(IKxDynControlItems) KX_I(IKxDynControlData))
+KX_DB_WRAPPER(TKxDynControlVCLDBComboBox, TDBComboBox, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlFreeEntry) KX_I(IKxDynControlItems) KX_I(IKxDynControlData))
+KX_DB_WRAPPER(TKxDynControlVCLDBImage, TDBImage, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
+                  KX_I(IKxDynControlPicture))
+KX_DB_WRAPPER(TKxDynControlVCLDBText, TDBText, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase))
+KX_DB_WRAPPER(TKxDynControlVCLDBGrid, TDBGrid, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase))
+KX_DB_WRAPPER(TKxDynControlVCLDBNavigator, TDBNavigator, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase))
+#undef KX_I
+#undef KX_DB_WRAPPER
+
+void KxDynSelectItem(TStrings* Items, const Variant& Value, const std::function<void(Integer)>& Select) {
+  if (VarIsOrdinal(Value) && !VarIsType(Value, varBoolean))
+    Select(Value.AsInteger());
+  else
+    Select(Items->IndexOf(VarToStr(Value)));
+}
+
+void TKxDynControlVCLDBComboBox::ControlSetValue(const Variant& Value) {
+  if (GetStyle() == csDropDownList)
+    SetItemIndex(Items()->IndexOf(VarToStr(Value)));
+  else
+    SetText(VarToStr(Value));
+}
+
+// ---------------------------------------------------------------------------
+// Composite edits
+// ---------------------------------------------------------------------------
+TKxDynControlVCLDBCompositeEdit::TKxDynControlVCLDBCompositeEdit(TComponent* AOwner)
+    : TKxDynControlCommonT<TPanel>(AOwner) {
+  FEdit = new TDBEdit(AOwner);
+  FEdit->SetParent(this);
+  FEdit->SetAlign(alClient);
+  FEdit->FreeNotification(this);
+  FButton = new TBitBtn(AOwner);
+  FButton->SetParent(this);
+  FButton->SetAlign(alRight);
+  FButton->SetCaption("...");
+  FButton->FreeNotification(this);
+  SetHeight(FEdit->GetHeight());
+  FButton->SetWidth(GetHeight());
+  SetBevelInner(bvNone);
+  SetBevelOuter(bvNone);
+}
+
+TKxDynControlVCLDBCompositeEdit::~TKxDynControlVCLDBCompositeEdit() {
+  // The children belong to the panel's owner but go with the panel, first.
+  TDBEdit* E = FEdit;
+  TBitBtn* B = FButton;
+  FEdit = nullptr;
+  FButton = nullptr;
+  delete E;
+  delete B;
+}
+
+void TKxDynControlVCLDBCompositeEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxDynControlCommonT<TPanel>::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FEdit) FEdit = nullptr;
+  if (AComponent == FButton) FButton = nullptr;
+}
+
+void TKxDynControlVCLDBCompositeEdit::ControlSetReadOnly(bool Value) {
+  FEdit->SetReadOnly(Value);
+  if (ReadOnlyDisablesButton()) FButton->SetEnabled(!Value);
+}
+
+void TKxDynControlVCLDBCompositeEdit::FocusEdit() {
+  if (FEdit && FEdit->CanFocus()) FEdit->SetFocus();
+}
+
+void TKxDynControlVCLDBCompositeEdit::TakeChosenValue(const String& Value) {
+  // Focus first and put the record in edit mode, so that the choice is
+  // what the field receives when the edit is left (a data edit shows its
+  // field again when it gets the focus).
+  FocusEdit();
+  auto* Link = reinterpret_cast<TFieldDataLink*>(FEdit->Perform(CM_GETDATALINK, 0, 0));
+  if (Link && Link->Field()) Link->Edit();
+  ControlSetValue(Value);
+}
+
+TKxDynControlVCLDBFileNameEdit::TKxDynControlVCLDBFileNameEdit(TComponent* AOwner)
+    : TKxDynControlVCLDBCompositeEdit(AOwner) {
+  Button()->OnClick = TNotifyEvent([this](TObject* S) { DefaultOnButtonClick(S); });
+}
+
+void TKxDynControlVCLDBFileNameEdit::DefaultOnButtonClick(TObject*) {
+  struct TFocus {
+    TKxDynControlVCLDBFileNameEdit* E;
+    ~TFocus() { E->FocusEdit(); }
+  } Focus{this};
+  std::unique_ptr<TOpenDialog> D;
+  switch (Integer(FKind)) {
+    case 0: D = std::make_unique<TOpenDialog>(this); break;
+    case 1: D = std::make_unique<TOpenPictureDialog>(this); break;
+    case 2: D = std::make_unique<TSaveDialog>(this); break;
+    case 3: D = std::make_unique<TSavePictureDialog>(this); break;
+    default: return;
+  }
+  D->SetOptions(FOptions);
+  D->SetTitle(FTitle);
+  D->SetFilter(FFilter);
+  D->SetFilterIndex(FFilterIndex);
+  D->SetInitialDir(FInitialDir);
+  D->SetDefaultExt(FDefaultExt);
+  D->SetFileName(VarToStr(ControlGetValue()));
+  if (D->Execute()) TakeChosenValue(D->FileName());
+}
+
+TKxDynControlVCLDBDirectoryEdit::TKxDynControlVCLDBDirectoryEdit(TComponent* AOwner)
+    : TKxDynControlVCLDBCompositeEdit(AOwner) {
+  Button()->OnClick = TNotifyEvent([this](TObject* S) { DefaultOnButtonClick(S); });
+}
+
+void TKxDynControlVCLDBDirectoryEdit::DefaultOnButtonClick(TObject*) {
+  struct TFocus {
+    TKxDynControlVCLDBDirectoryEdit* E;
+    ~TFocus() { E->FocusEdit(); }
+  } Focus{this};
+  // The file system's root stands where a missing folder was named.
+  String D = VarToStr(ControlGetValue());
+  if (D.empty()) D = FInitialDir.empty() ? String(1, PathDelim) : FInitialDir;
+  if (!DirectoryExists(D)) D = String(1, PathDelim);
+  if (!SelectDirectory(D, GetHelpContext())) return;
+  if (FOptions.Contains(sdPerformCreate) && !DirectoryExists(D)) ForceDirectories(D);
+  TakeChosenValue(D);
+}
+
+// ---------------------------------------------------------------------------
+// The engine and its unit
+// ---------------------------------------------------------------------------
+VCL_CLASS_EX(TKxDynControlEngineVCLDB, TKxDynControlEngineDB, &DefaultFactory<TKxDynControlEngineVCLDB>, (void)0)
+
+void TKxDynControlEngineVCLDB::RegisterControls() {
+  RegisterControlType(kxctDBText, TKxDynControlVCLDBText::StaticClass());
+  RegisterControlType(kxctDBEdit, TKxDynControlVCLDBEdit::StaticClass());
+  RegisterControlType(kxctDBImage, TKxDynControlVCLDBImage::StaticClass());
+  RegisterControlType(kxctDBCheckBox, TKxDynControlVCLDBCheckBox::StaticClass());
+  RegisterControlType(kxctDBComboBox, TKxDynControlVCLDBComboBox::StaticClass());
+  RegisterControlType(kxctDBListBox, TKxDynControlVCLDBListBox::StaticClass());
+  RegisterControlType(kxctDBRadioGroup, TKxDynControlVCLDBRadioGroup::StaticClass());
+  RegisterControlType(kxctDBDateTimeEdit, TKxDynControlVCLDBEdit::StaticClass());
+  RegisterControlType(kxctDBTimeEdit, TKxDynControlVCLDBEdit::StaticClass());
+  RegisterControlType(kxctDBDateEdit, TKxDynControlVCLDBEdit::StaticClass());
+  RegisterControlType(kxctDBDirectoryEdit, TKxDynControlVCLDBDirectoryEdit::StaticClass());
+  RegisterControlType(kxctDBFileNameEdit, TKxDynControlVCLDBFileNameEdit::StaticClass());
+  RegisterControlType(kxctDBMemo, TKxDynControlVCLDBMemo::StaticClass());
+  RegisterControlType(kxctDBButtonEdit, TKxDynControlVCLDBButtonEdit::StaticClass());
+  RegisterControlType(kxctDBGrid, TKxDynControlVCLDBGrid::StaticClass());
+  RegisterControlType(kxctDBNavigator, TKxDynControlVCLDBNavigator::StaticClass());
+}
+
+TDataSource* TKxDynControlEngineVCLDB::GetDataSourceFromDataComponent(TComponent* C) {
+  if (!C) return nullptr;
+  if (auto* G = dynamic_cast<TCustomDBGrid*>(C)) return G->GetDataSource();
+  if (auto* E = dynamic_cast<TDBEdit*>(C)) return E->GetDataSource();
+  if (auto* N = dynamic_cast<TDBNavigator*>(C)) return N->GetDataSource();
+  if (auto* L = dynamic_cast<TDBListBox*>(C)) return L->GetDataSource();
+  if (auto* K = dynamic_cast<TDBLookupControl*>(C)) return K->GetDataSource();
+  if (auto* I = dynamic_cast<TDBImage*>(C)) return I->GetDataSource();
+  if (auto* M = dynamic_cast<TDBMemo*>(C)) return M->GetDataSource();
+  if (auto* R = dynamic_cast<TDBRadioGroup*>(C)) return R->GetDataSource();
+  if (auto* RE = dynamic_cast<TDBRichEdit*>(C)) return RE->GetDataSource();
+  if (auto* T = dynamic_cast<TDBText*>(C)) return T->GetDataSource();
+  if (auto* B = dynamic_cast<TDBCheckBox*>(C)) return B->GetDataSource();
+  if (dynamic_cast<TDBComboBox*>(C)) return nullptr;
+  return TKxDynControlEngineDB::GetDataSourceFromDataComponent(C);
+}
+
+namespace {
+TKxDynControlEngineVCLDB*& UnitEngine() {
+  static TKxDynControlEngineVCLDB* E = nullptr;
+  return E;
+}
+}  // namespace
+
+TKxDynControlEngineVCLDB* DynControlEngineVCLDB() { return UnitEngine(); }
+
+namespace {
+void InitUnit() {
+  UnitEngine() = new TKxDynControlEngineVCLDB;
+  SetDefaultDynControlEngineDB(UnitEngine());
+}
+void FinalUnit() {
+  ClearDefaultDynControlEngineDB(UnitEngine());
+  delete UnitEngine();
+  UnitEngine() = nullptr;
+}
+}  // namespace
+
+VCL_UNIT(KxDynControlEngineVCLDB, "KxDynControlEngine", InitUnit, FinalUnit)
+
+}  // namespace kx
