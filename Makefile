@@ -9,8 +9,10 @@ export LSAN_OPTIONS ?= print_suppressions=0
 PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
            libpng-dev fonts-dejavu-core fonts-liberation2
+# Only the benchmarks need these (the script benchmark runs its Lua peer).
+BENCH_PACKAGES = lua5.4
 
-.PHONY: deps test bench demo clean
+.PHONY: deps bench-deps test bench demo clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -30,7 +32,10 @@ test: deps $(BUILD)/build.ninja
 	cd $(BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+bench-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
+
+bench: deps bench-deps
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKX_BUILD_TESTS=OFF -DKX_BUILD_BENCH=ON
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench-*; do echo "== $$b"; $$b || exit 1; done
