@@ -10,8 +10,8 @@ PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchma
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
            libpng-dev libjpeg-dev libgif-dev fonts-dejavu-core fonts-liberation2 libx11-dev libxtst-dev xvfb
 
-# Packages only the benchmarks need (the comparison runs Python 3's csv and sqlite3 modules).
-BENCH_PACKAGES = python3
+# Packages only the benchmarks need (their peers: Python 3's csv and sqlite3 modules, Lua).
+BENCH_PACKAGES = python3 lua5.4
 
 .PHONY: deps bench-deps test bench demo clean
 

@@ -90,6 +90,9 @@ class TComponent : public TPersistent, public IInterface {
   NativeInt Tag() const { return FTag; }
   Integer DesignInfo() const { return FDesignInfo; }
   void SetDesignInfo(Integer V) { FDesignInfo = V; }
+  // The automation wrapper a host attached; the component only keeps it.
+  void* VCLComObject() const { return FVCLComObject; }
+  void SetVCLComObject(void* V) { FVCLComObject = V; }
 
   // Notifications: a component told of another's removal drops its references.
   void FreeNotification(TComponent* AComponent);
@@ -162,6 +165,7 @@ class TComponent : public TPersistent, public IInterface {
   String FName;
   NativeInt FTag = 0;
   Integer FDesignInfo = 0;
+  void* FVCLComObject = nullptr;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
   TComponentState FComponentState;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 #include "SysConst.h"
 #include "SysUtils.internal.h"
@@ -937,6 +938,39 @@ bool CreateGUID(TGUID& GUID) {
   GUID.D3 = uint16_t(B[6] << 8 | B[7]);
   std::memcpy(GUID.D4, B + 8, 8);
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// String resources
+// ---------------------------------------------------------------------------
+namespace {
+struct TResourceStrings {
+  std::mutex Lock;
+  std::unordered_map<Integer, String> Texts;
+};
+TResourceStrings& ResourceStrings() {
+  static auto* R = new TResourceStrings;  // outlives every unit's finalisation
+  return *R;
+}
+}  // namespace
+
+void RegisterResourceString(Integer Ident, const String& Text) {
+  TResourceStrings& R = ResourceStrings();
+  std::lock_guard<std::mutex> G(R.Lock);
+  R.Texts[Ident] = Text;
+}
+
+void UnregisterResourceString(Integer Ident) {
+  TResourceStrings& R = ResourceStrings();
+  std::lock_guard<std::mutex> G(R.Lock);
+  R.Texts.erase(Ident);
+}
+
+String LoadStr(Integer Ident) {
+  TResourceStrings& R = ResourceStrings();
+  std::lock_guard<std::mutex> G(R.Lock);
+  auto It = R.Texts.find(Ident);
+  return It == R.Texts.end() ? String() : It->second;
 }
 
 }  // namespace vcl

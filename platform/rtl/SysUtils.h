@@ -614,4 +614,11 @@ String GUIDToString(const TGUID& GUID);
 TGUID StringToGUID(const String& S);
 bool CreateGUID(TGUID& GUID);
 
+// String resources by identifier. Units register their resource strings at
+// start-up; LoadStr gives the text registered under an identifier, and the
+// empty string for one nobody registered, as the framework's does.
+void RegisterResourceString(Integer Ident, const String& Text);
+void UnregisterResourceString(Integer Ident);
+String LoadStr(Integer Ident);
+
 }  // namespace vcl

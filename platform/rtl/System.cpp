@@ -65,9 +65,10 @@ String TGUID::ToString() const {
 // Class records
 // ---------------------------------------------------------------------------
 TClassRec* NewClassRec(const char* Name, TClass Parent, const std::type_info& Cpp,
-                       TObject* (*Factory)(TObject*)) {
+                       TObject* (*Factory)(TObject*), Integer InstanceSize) {
   // Records live for the life of the process, like the framework's VMTs.
   auto* R = new TClassRec;
+  R->InstanceSize = InstanceSize;
   R->Name = Name;
   R->Parent = Parent;
   R->Factory = Factory;
@@ -145,7 +146,8 @@ const TMethodEntry* TClassRec::FindMethodByCode(const void* Code) const {
 }
 
 TClass TObject::StaticClass() {
-  static TClass Rec = NewClassRec("TObject", nullptr, typeid(TObject), &DefaultFactory<TObject>);
+  static TClass Rec = NewClassRec("TObject", nullptr, typeid(TObject), &DefaultFactory<TObject>,
+                                  Integer(sizeof(TObject)));
   return Rec;
 }
 

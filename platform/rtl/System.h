@@ -202,6 +202,9 @@ struct TClassRec {
   const std::type_info* CppType = nullptr;
   String UnitName;
   bool BodyRunning = false;
+  // Bytes an instance of the class occupies (0 when the class was recorded
+  // without its size).
+  Integer InstanceSize = 0;
 
   bool InheritsFrom(TClass AClass) const;
   TObject* Create(TObject* Arg = nullptr) const;  // raises when abstract
@@ -247,7 +250,7 @@ class TObject {
 // Registration of a class record. Each class declares its record with
 // VCL_DECLARE_CLASS and defines it in its source file with VCL_CLASS(...).
 TClassRec* NewClassRec(const char* Name, TClass Parent, const std::type_info& Cpp,
-                       TObject* (*Factory)(TObject*));
+                       TObject* (*Factory)(TObject*), Integer InstanceSize = 0);
 
 template <class T>
 TObject* DefaultFactory(TObject* Arg);
@@ -571,7 +574,8 @@ void RunClassBody(TClassRec* Rec, std::atomic<bool>& Done, void (*Body)(TClassRe
 #define VCL_CLASS_EX(ClassName_, Parent_, Factory_, Body_)                                  \
   ::vcl::TClass ClassName_::StaticClass() {                                                 \
     static ::vcl::TClassRec* Rec_ = ::vcl::NewClassRec(#ClassName_, Parent_::StaticClass(), \
-                                                       typeid(ClassName_), Factory_);      \
+                                                       typeid(ClassName_), Factory_,       \
+                                                       ::vcl::Integer(sizeof(ClassName_)));\
     static std::atomic<bool> Done_{false};                                                  \
     if (!Done_.load(std::memory_order_acquire))                                             \
       ::vcl::RunClassBody(Rec_, Done_, [](::vcl::TClassRec* Rec) {                          \

@@ -207,6 +207,11 @@ bool TKxInterpreterVarList::SetValue(const String& Identifier, const Variant& Va
   TKxInterpreterVar* V = FindVar(String(), Identifier);
   if (!V) return false;
   Word Base = V->VTyp & varTypeMask;
+  // A var argument comes back holding the very array the variable shares
+  // (a routine resized or filled it in place): there is nothing to copy.
+  if (Value.Data().VType == varArray() && V->Value.Data().VType == varArray() &&
+      KxInterpreterArrayOf(Value) == KxInterpreterArrayOf(V->Value))
+    return true;
   if (Base == 0 || Base == varVariant || Base == Value.Data().VType)
     KxInterpreterVarAssignment(V->Value, Value);
   else

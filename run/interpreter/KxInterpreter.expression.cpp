@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "KxInterpreter.h"
+#include "KxInterpreterEval.internal.h"
 #include "SysUtils.h"
 #include "Units.h"
 
@@ -23,13 +24,13 @@ void FinalUnit() {
 
 VCL_UNIT(KxInterpreter, "", InitUnit, FinalUnit)
 
-namespace {
-
-bool IsOperand(TTokenKind T) {
+bool KxIsOperandToken(TTokenKind T) {
   return (T >= ttIdentifier && T <= ttString) || T == ttFalse || T == ttTrue;
 }
 
-bool IsBinaryOperator(TTokenKind T) { return T >= ttMul && T <= ttXor; }
+bool KxIsBinaryOperator(TTokenKind T) { return T >= ttMul && T <= ttXor; }
+
+namespace {
 
 bool IsIntegerType(Word T) {
   switch (T) {
@@ -187,8 +188,9 @@ void TKxInterpreterExpression::SelectScanCache() {
     FScan = FScanCaches.back().get();
     return;
   }
-  if (FScanCaches.size() >= 16) FScanCaches.erase(FScanCaches.begin());
-  auto C = std::make_unique<TScanCache>();
+  // A kept evaluation still walks the tokens of the caches it started in.
+  if (FScanCaches.size() >= 16 && FFastDepth == 0) FScanCaches.erase(FScanCaches.begin());
+  auto C = std::make_shared<TScanCache>();
   C->Source = Source;
   C->Index.assign(Source.size() + 1, 0);
   FScan = C.get();
@@ -271,6 +273,16 @@ TTokenKind TKxInterpreterExpression::PeekToken() {
   FTokenStr = std::move(SavedStr);
   FToken = std::move(SavedToken);
   return Next;
+}
+
+bool TKxInterpreterExpression::PeekKnownToken(TTokenKind& Kind) const {
+  if (FBacked || FParsed || !FScan) return false;
+  Integer Pos = FParser.GetPos();
+  if (Pos < 0 || size_t(Pos) >= FScan->Index.size()) return false;
+  int32_t Slot = FScan->Index[size_t(Pos)];
+  if (!Slot) return false;
+  Kind = FScan->Entries[size_t(Slot - 1)].Kind;
+  return true;
 }
 
 // Token cache entries: kind (16 bits), then the payload of the kind.
@@ -428,7 +440,7 @@ void TKxInterpreterExpression::Expression1(Variant& Result) {
   };
   try {
     Variant R;
-    Evaluate(-1, R);
+    if (!FastExpression(R)) Evaluate(-1, R);
     Restore();
     Result = std::move(R);
   } catch (EVariantError&) {
@@ -500,7 +512,36 @@ Variant Compare(TTokenKind Op, const Variant& L, const Variant& R) {
   }
 }
 
-Variant Apply(TTokenKind Op, const Variant& L, const Variant& R) {
+}  // namespace
+
+Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R) {
+  // Two Integers: the platform's results (an Integer when it fits, else an
+  // Int64; comparisons give Booleans) without its general dispatch.
+  if (L.Data().VType == varInteger && R.Data().VType == varInteger) {
+    const Int64 A = L.Data().VInteger, B = R.Data().VInteger;
+    auto Int = [](Int64 V) {
+      return V >= INT32_MIN && V <= INT32_MAX ? Variant(Integer(V)) : Variant(V);
+    };
+    switch (Op) {
+      case ttPlus: return Int(A + B);
+      case ttMinus: return Int(A - B);
+      case ttMul: return Int(A * B);
+      case ttIntDiv: if (B != 0) return Int(A / B); break;
+      case ttMod: if (B != 0) return Int(A % B); break;
+      case ttEqu: return Variant(A == B);
+      case ttNotEqu: return Variant(A != B);
+      case ttLess: return Variant(A < B);
+      case ttGreater: return Variant(A > B);
+      case ttEquLess: return Variant(A <= B);
+      case ttEquGreater: return Variant(A >= B);
+      default: break;
+    }
+  }
+  if (L.Data().VType == varBoolean && R.Data().VType == varBoolean &&
+      (Op == ttAnd || Op == ttOr || Op == ttXor)) {
+    const bool A = L.Data().VBoolean, B = R.Data().VBoolean;
+    return Variant(Op == ttAnd ? A && B : Op == ttOr ? A || B : A != B);
+  }
   if (L.Data().VType == varSet() && (Op == ttPlus || Op == ttMinus)) {
     Integer A = L.Data().VInteger, B = R.Data().VInteger;
     return S2V(Op == ttPlus ? (A | B) : (A & ~B));
@@ -521,7 +562,6 @@ Variant Apply(TTokenKind Op, const Variant& L, const Variant& R) {
   }
 }
 
-}  // namespace
 
 void TKxInterpreterExpression::NestingTooDeep() { KxInterpreterError(8, PosBeg()); }
 
@@ -532,7 +572,7 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
   bool StartsWithIdentifier = FTTyp == ttIdentifier;
   for (;;) {
     TTokenKind T = FTTyp;
-    if (IsOperand(T)) {
+    if (KxIsOperandToken(T)) {
       if (T == ttIdentifier) {
         FCurrArgs->Clear();
         InternalGetValue(nullptr, 0, Result);
@@ -540,24 +580,24 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
         Result = FToken;
       }
       NextToken();
-      if (IsOperand(FTTyp)) KxInterpreterError(110, PosEnd());
+      if (KxIsOperandToken(FTTyp)) KxInterpreterError(110, PosEnd());
       if (Prior(FTTyp) < Prior(OpTyp)) return;
     } else if (T == ttNot) {
       Variant R;
       Evaluate(ttNot, R);
       Result = !R;
-    } else if ((T == ttPlus || T == ttMinus) && !IsOperand(FPrevTTyp) && FPrevTTyp != ttRB &&
+    } else if ((T == ttPlus || T == ttMinus) && !KxIsOperandToken(FPrevTTyp) && FPrevTTyp != ttRB &&
                FPrevTTyp != ttRS) {
       Variant R;
       Evaluate(ttNot, R);
       if (T == ttMinus) Result = -R;
       else Result = std::move(R);
-    } else if (IsBinaryOperator(T)) {
+    } else if (KxIsBinaryOperator(T)) {
       if (Prior(OpTyp) >= Prior(T)) return;
       Variant Left, Right;
       PopValue(Left);
       Evaluate(T, Right);
-      Result = Apply(T, Left, Right);
+      Result = KxApplyOperator(T, Left, Right);
     } else if (T == ttLB) {
       Evaluate(ttLB, Result);
       if (FTTyp != ttRB) ErrorExpected("')'");
@@ -691,26 +731,7 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
 
   KxInterpreterVarFree(Result);
   if (!GetValue(Identifier, Result, *Args)) KxInterpreterErrorN(104, IdentPos, Identifier);
-
-  if (Result.Data().VType == varRecord() && Result.Data().VPointer &&
-      !static_cast<TKxInterpreterRecHolder*>(Result.Data().VPointer)->RecordDesc) {
-    if (!GetAdapter()->SetRecord(Result) && !FSharedAdapter->SetRecord(Result))
-      KxInterpreterErrorN(31, IdentPos, RsEUnknownRecordType);
-  }
-
-  if (Args->HasVarArgs) {
-    Integer Count = Args->Count;
-    Args->Obj = nullptr;
-    Args->ObjTyp = 0;
-    VarClear(Args->TargetValue);
-    Args->Count = 0;
-    for (Integer I = 0; I < Count; ++I)
-      if (!Args->Names[size_t(I)].empty() && (Args->Types[size_t(I)] & varByRef)) {
-        Variant V = Args->Values[size_t(I)];
-        SetValue(Args->Names[size_t(I)], V, *Args);
-      }
-    Args->HasVarArgs = false;
-  }
+  if (ReadNeedsCompletion(Result, *Args)) CompleteRead(IdentPos, Result, *Args);
 
   if (Args->Indexed && !Args->IndexHandled) {
     Variant Element;
@@ -719,10 +740,7 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
   }
 
   bool PlainName = !Obj && Args->Count == 0 && !Args->Indexed;
-  Args->Obj = nullptr;
-  Args->ObjTyp = 0;
-  VarClear(Args->TargetValue);
-  Args->Count = 0;
+  ClearCallTarget(*Args);
 
   if (FTTyp == ttPoint) {
     NextToken();
@@ -745,6 +763,41 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
     NextToken();
   }
   Back();
+}
+
+bool TKxInterpreterExpression::ReadNeedsCompletion(const Variant& Result,
+                                                   const TKxInterpreterArgs& Args) {
+  return Args.HasVarArgs ||
+         (Result.Data().VType == varRecord() && Result.Data().VPointer &&
+          !static_cast<TKxInterpreterRecHolder*>(Result.Data().VPointer)->RecordDesc);
+}
+
+// What follows reading a designator's value: a record value gets its record
+// type, and var arguments go back to the names they came from.
+void TKxInterpreterExpression::CompleteRead(Integer IdentPos, Variant& Result,
+                                            TKxInterpreterArgs& Args) {
+  if (Result.Data().VType == varRecord() && Result.Data().VPointer &&
+      !static_cast<TKxInterpreterRecHolder*>(Result.Data().VPointer)->RecordDesc) {
+    if (!GetAdapter()->SetRecord(Result) && !FSharedAdapter->SetRecord(Result))
+      KxInterpreterErrorN(31, IdentPos, RsEUnknownRecordType);
+  }
+  if (Args.HasVarArgs) {
+    Integer Count = Args.Count;
+    ClearCallTarget(Args);
+    for (Integer I = 0; I < Count; ++I)
+      if (!Args.Names[size_t(I)].empty() && (Args.Types[size_t(I)] & varByRef)) {
+        Variant V = Args.Values[size_t(I)];
+        SetValue(Args.Names[size_t(I)], V, Args);
+      }
+    Args.HasVarArgs = false;
+  }
+}
+
+void TKxInterpreterExpression::ClearCallTarget(TKxInterpreterArgs& Args) {
+  Args.Obj = nullptr;
+  Args.ObjTyp = 0;
+  VarClear(Args.TargetValue);
+  Args.Count = 0;
 }
 
 // ===========================================================================

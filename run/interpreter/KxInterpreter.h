@@ -2,9 +2,11 @@
 // scripts reach the host, the expression evaluator, the statement interpreter,
 // script units and the program component.
 //
-// Scripts are read token by token straight from their source; there is no
-// compilation pass. Loops re-read their bodies by moving the scan position
-// back, function calls jump to the recorded body position.
+// Scripts are read token by token straight from their source. Loops re-read
+// their bodies by moving the scan position back, function calls jump to the
+// recorded body position. Tokens are kept per source once scanned, and an
+// expression's tokens are kept once it has been evaluated, so later passes
+// walk them without reading the source (KxInterpreter.fast.cpp).
 #pragma once
 
 #include <array>
@@ -909,6 +911,9 @@ class TKxInterpreterExpression : public TComponent {
   void ScanToken(Integer Pos);
   // The kind of the token after the current one, leaving the stream as it is.
   TTokenKind PeekToken();
+  // As PeekToken when the scan cache already knows that token; false when
+  // it would have to be read.
+  bool PeekKnownToken(TTokenKind& Kind) const;
   void WriteToken();
   void ReadToken();
   void PushValue(const Variant& Value);
@@ -919,6 +924,10 @@ class TKxInterpreterExpression : public TComponent {
   void ApplyPosition(EKxInterpreterError& E, const String& UnitName);
   // The script variable of that name, or null.
   virtual TKxInterpreterVar* FindScriptVar(const String& Identifier);
+  // The variable a plain name reads when the interpreter's own lookup order
+  // puts it before everything else (a local of the running frame); null
+  // when the name must go the whole way through GetValue.
+  virtual TKxInterpreterVar* FastLocal(const String& Identifier) { return nullptr; }
 
   TKxInterpreterParser FParser;
   Variant FValue;
@@ -971,16 +980,57 @@ class TKxInterpreterExpression : public TComponent {
     String Text;
     Variant Value;
   };
+  // An expression as the tokens it was read from, kept once it has been
+  // evaluated: later evaluations walk this array instead of the source. See
+  // KxInterpreter.fast.cpp.
+  struct TFastToken {
+    TTokenKind Kind = ttEmpty;
+    Integer Start = 0;
+    // Identifiers: the index of the token after the designator, and whether
+    // the name stands alone (no arguments, index or member).
+    Integer After = 0;
+    bool Plain = false;
+    // A name with one index and nothing after it (a[i]): the index's first
+    // token is the next but one, the ']' is at After - 1.
+    bool Indexed = false;
+    bool Operand = false;
+    TPriorLevel Priority = 0;
+    String Name;
+    Variant Value;
+  };
+  struct TFastExpr {
+    std::vector<TFastToken> Toks;  // the last one is the token that ended it
+    Integer LastLiteral = -1;
+  };
   struct TScanCache {
     String Source;
     std::vector<int32_t> Index;
     std::vector<TScanEntry> Entries;
+    // By the start of the expression's first token: 0 not yet seen, -1 not
+    // kept, else the index + 1 in Exprs.
+    std::vector<int32_t> ExprIndex;
+    std::vector<std::unique_ptr<TFastExpr>> Exprs;
   };
+  struct TFastRun;
   void SelectScanCache();
+  bool FastExpression(Variant& Result);
+  void KeepExpression(TScanCache* Cache, Integer Start, Integer Next,
+                      TTokenKind Kind, const String& Text, const Variant& Value);
+  void FastEvaluate(TFastRun& R, TTokenKind OpTyp, Variant& Result);
+  void FastName(TFastRun& R, Variant& Result);
+  bool FastElement(TFastRun& R, Variant& Result);
+  void FastRead(TFastRun& R, const TFastToken& Tk, Variant& Result);
+  static bool ReadNeedsCompletion(const Variant& Result, const TKxInterpreterArgs& Args);
+  void CompleteRead(Integer IdentPos, Variant& Result, TKxInterpreterArgs& Args);
+  static void ClearCallTarget(TKxInterpreterArgs& Args);
+  void FastNext(TFastRun& R);
+  void FastSync(TFastRun& R);
 
   std::vector<TKxInterpreterArgs*> FArgsPool;
-  std::vector<std::unique_ptr<TScanCache>> FScanCaches;
+  std::vector<std::shared_ptr<TScanCache>> FScanCaches;
   TScanCache* FScan = nullptr;
+  // Kept evaluations running: their caches stay while it is not zero.
+  Integer FFastDepth = 0;
 };
 
 // ===========================================================================
@@ -1059,6 +1109,7 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // event property of Target.
   virtual TObject* EventInstance(TObject* Target) { return Target; }
   TKxInterpreterVar* FindScriptVar(const String& Identifier) override;
+  TKxInterpreterVar* FastLocal(const String& Identifier) override;
   bool AnyFlag() const { return FBreak || FContinue || FExit; }
   static bool StatementStarts(TTokenKind T);
   bool TryBindEvent(const String& Identifier);
@@ -1092,6 +1143,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   std::vector<TKxInterpreterEvent*> FEventList;
   // Exceptions whose handlers are running, innermost last.
   std::vector<std::pair<TObject*, std::exception_ptr>> FHandled;
+  // Whether this class looks names up in the library's own order (locals
+  // first); -1 until asked.
+  signed char FLocalsFirst = -1;
 };
 
 // ===========================================================================

@@ -125,6 +125,18 @@ TKxInterpreterVar* TKxInterpreterFunction::FindScriptVar(const String& Identifie
   return TKxInterpreterExpression::FindScriptVar(Identifier);
 }
 
+TKxInterpreterVar* TKxInterpreterFunction::FastLocal(const String& Identifier) {
+  if (!FFrame) return nullptr;
+  // Only the library's own classes are known to ask the frame first; a
+  // descendant may answer names in GetValue before the locals.
+  if (FLocalsFirst < 0) {
+    const std::type_info& T = typeid(*this);
+    FLocalsFirst = T == typeid(TKxInterpreterFunction) || T == typeid(TKxInterpreterUnit) ||
+                   T == typeid(TKxInterpreterProgram);
+  }
+  return FLocalsFirst ? FFrame->Vars.FindVar(String(), Identifier) : nullptr;
+}
+
 TKxInterpreterVarList* TKxInterpreterFunction::GetLocalVars() const {
   return FFrame ? &FFrame->Vars : nullptr;
 }
@@ -231,10 +243,18 @@ void TKxInterpreterFunction::InterpretIdentifier() {
   String Identifier = FTokenStr;
   FTargetPos = PosBeg();
   FCurrArgs->Clear();
-  TTokenMark AtName = Mark();
-  NextToken();
+  // Only a name directly followed by ':' needs the stream moved before the
+  // designator is read; when the scan cache knows the next token, looking
+  // at it moves nothing.
+  TTokenKind Next;
+  if (PeekKnownToken(Next)) {
+    if (Next == ttColon) NextToken();
+  } else {
+    TTokenMark AtName = Mark();
+    NextToken();
+    if (FTTyp != ttColon) Restore(AtName);
+  }
   if (FTTyp != ttColon) {
-    Restore(AtName);
     FCurrArgs->ResultForced = false;
     InternalGetValue(nullptr, 0, FValue);
     if (FBacked && FTTyp == ttColon) Identifier = FToken.AsString();
@@ -420,8 +440,12 @@ void TKxInterpreterFunction::InterpretRepeat() {
           return;
         }
         if (FContinue) {
-          // Continue goes straight to the loop's condition.
+          // Continue goes straight to the loop's condition. It may have been
+          // met deep inside nested blocks, so the scan restarts at the body
+          // and passes over its statements to the loop's own until.
           FContinue = false;
+          JumpTo(BodyPos, ttRepeat);
+          NextToken();
           while (FTTyp != ttUntil) {
             if (FTTyp == ttEmpty) ErrorExpected("'until'");
             if (FTTyp == ttSemicolon) NextToken();

@@ -1,5 +1,7 @@
 #include "KxInterpreterConst.h"
 
+#include "SysUtils.h"
+
 namespace kx {
 
 const String RsEInterpreter0 = "Ok";
@@ -98,5 +100,15 @@ const String& KxInterpreterErrorText(Integer ErrCode) {
     if (E.ErrCode == ErrCode) return *E.Description;
   return Empty;
 }
+
+namespace {
+// Registered when the program starts, so the texts are there before any
+// script or host asks for them by identifier.
+const bool ResourcesRegistered = [] {
+  for (const auto& E : KxInterpreterErrors)
+    RegisterResourceString(KxInterpreterResBase + E.ErrCode, *E.Description);
+  return true;
+}();
+}  // namespace
 
 }  // namespace kx

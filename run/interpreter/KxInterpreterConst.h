@@ -47,6 +47,10 @@ constexpr int KxInterpreterErrorCount = 53;
 // In ascending code order.
 extern const TKxInterpreterErrorsDescr KxInterpreterErrors[KxInterpreterErrorCount];
 
+// The error texts are also string resources: LoadStr(KxInterpreterResBase +
+// code) gives the description of an error code.
+constexpr Integer KxInterpreterResBase = 52000;
+
 // The description of an error code; empty for a code the table lacks.
 const String& KxInterpreterErrorText(Integer ErrCode);
 

@@ -152,7 +152,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_G(TCollection, "EndUpdate", 0, Self<TCollection>(A)->EndUpdate());
   KX_G(TCollection, "FindItemID", 1, V = O2V(Self<TCollection>(A)->FindItemID(I(A, 0))), varInteger);
   KX_G(TCollection, "Count", 0, V = Self<TCollection>(A)->Count());
-  KX_G(TCollection, "ItemClass", 0, V = C2V(Self<TCollection>(A)->ItemClass()));
+  KX_G(TCollection, "ItemClass", 0, V = O2V(reinterpret_cast<TObject*>(const_cast<TClassRec*>(Self<TCollection>(A)->ItemClass()))));
   KX_IG(TCollection, "Items", V = O2V(Self<TCollection>(A)->GetItem(I(A, 0))), varInteger);
   KX_IS(TCollection, "Items", Self<TCollection>(A)->SetItem(I(A, 0), Obj<TCollectionItem>(V)), varInteger);
   KX_DG(TCollection, V = O2V(Self<TCollection>(A)->GetItem(I(A, 0))), varInteger);
@@ -299,7 +299,8 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_G(TComponent, "InsertComponent", 1, Self<TComponent>(A)->InsertComponent(Obj<TComponent>(A, 0)), 0);
   KX_G(TComponent, "RemoveComponent", 1, Self<TComponent>(A)->RemoveComponent(Obj<TComponent>(A, 0)), 0);
   KX_G(TComponent, "SafeCallException", 2, { (void)Self<TComponent>(A); V = Integer(E_UNEXPECTED); }, 0, 0);
-  KX_G(TComponent, "ComObject", 0, NotImplemented("TComponent.ComObject"));
+  // No automation wrapper is ever attached here, so the interface is nil.
+  KX_G(TComponent, "ComObject", 0, { (void)Self<TComponent>(A); V = Variant(static_cast<IInterface*>(nullptr)); });
   KX_IG(TComponent, "Components", V = O2V(Self<TComponent>(A)->Components(I(A, 0))), varInteger);
   KX_G(TComponent, "ComponentCount", 0, V = Self<TComponent>(A)->ComponentCount());
   KX_G(TComponent, "ComponentIndex", 0, V = Self<TComponent>(A)->GetComponentIndex());
@@ -309,8 +310,8 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_G(TComponent, "DesignInfo", 0, V = Self<TComponent>(A)->DesignInfo());
   KX_S(TComponent, "DesignInfo", Self<TComponent>(A)->SetDesignInfo(V.AsInteger()));
   KX_G(TComponent, "Owner", 0, V = O2V(Self<TComponent>(A)->Owner()));
-  KX_G(TComponent, "VCLComObject", 0, { (void)Self<TComponent>(A); V = P2V(nullptr); });
-  KX_S(TComponent, "VCLComObject", NotImplemented("TComponent.VCLComObject"));
+  KX_G(TComponent, "VCLComObject", 0, V = P2V(Self<TComponent>(A)->VCLComObject()));
+  KX_S(TComponent, "VCLComObject", Self<TComponent>(A)->SetVCLComObject(V2P(V)));
   KX_G(TComponent, "Name", 0, V = Self<TComponent>(A)->Name());
   KX_S(TComponent, "Name", Self<TComponent>(A)->SetName(V.AsString()));
   KX_G(TComponent, "Tag", 0, V = Integer(Self<TComponent>(A)->Tag()));

@@ -166,8 +166,7 @@ Integer SetHandleFileDate(Integer Handle, Integer FileDate) {
 void ExcCreate(Variant& V, TKxInterpreterArgs& A) { V = O2V(new Exception(S(A, 0))); }
 void ExcCreateFmt(Variant&, TKxInterpreterArgs&) { NotImplemented("Exception.CreateFmt"); }
 void ExcCreateRes(Variant& V, TKxInterpreterArgs& A) {
-  (void)I(A, 0);
-  V = O2V(new Exception(String()));
+  V = O2V(new Exception(vcl::LoadStr(I(A, 0))));
 }
 void ExcCreateResFmt(Variant&, TKxInterpreterArgs&) { NotImplemented("Exception.CreateResFmt"); }
 void ExcCreateHelp(Variant& V, TKxInterpreterArgs& A) {
@@ -177,8 +176,7 @@ void ExcCreateFmtHelp(Variant&, TKxInterpreterArgs&) {
   NotImplemented("Exception.CreateFmtHelp");
 }
 void ExcCreateResHelp(Variant& V, TKxInterpreterArgs& A) {
-  (void)I(A, 0);
-  V = O2V(new Exception(String(), I(A, 1)));
+  V = O2V(new Exception(vcl::LoadStr(I(A, 0)), I(A, 1)));
 }
 void ExcCreateResFmtHelp(Variant&, TKxInterpreterArgs&) {
   NotImplemented("Exception.CreateResFmtHelp");
@@ -320,7 +318,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_FN("IntToHex", 2, V = IntToHex(I(A, 0), I(A, 1)), varInteger, varInteger);
   KX_FN("StrToInt", 1, V = StrToInt(S(A, 0)), varString);
   KX_FN("StrToIntDef", 2, V = StrToIntDef(S(A, 0), I(A, 1)), varString, varInteger);
-  KX_FN("LoadStr", 1, { (void)I(A, 0); V = String(); }, varInteger);
+  KX_FN("LoadStr", 1, V = vcl::LoadStr(I(A, 0)), varInteger);
 
   // Files.
   KX_FN("FileOpen", 2, V = Integer(FileOpen(S(A, 0), I(A, 1))), varString, varInteger);

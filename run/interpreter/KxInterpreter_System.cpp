@@ -60,7 +60,9 @@ void ObjClassParent(Variant& V, TKxInterpreterArgs& A) { V = C2V(Self<TObject>(A
 void ObjClassInfo(Variant& V, TKxInterpreterArgs& A) {
   V = P2V(Self<TObject>(A)->ClassType()->TypeInfo);
 }
-void ObjInstanceSize(Variant&, TKxInterpreterArgs&) { NotImplemented("TObject.InstanceSize"); }
+void ObjInstanceSize(Variant& V, TKxInterpreterArgs& A) {
+  V = Self<TObject>(A)->ClassType()->InstanceSize;
+}
 void ObjInheritsFrom(Variant& V, TKxInterpreterArgs& A) {
   V = Self<TObject>(A)->InheritsFrom(V2C(A.Values[0]));
 }

@@ -228,6 +228,52 @@ TEST(AdapterClasses, Errors) {
                EInvalidCast);
 }
 
+TEST(AdapterMembers, GiveRealValues) {
+  const String Res1 = IntToStr(KxInterpreterResBase + 1);
+  const String Res104 = IntToStr(KxInterpreterResBase + 104);
+  const std::vector<std::pair<String, Variant>> Cases = {
+      {"var L: TList; begin L := TList.Create; Result := L.InstanceSize > 0; L.Free; end", true},
+      {"LoadStr(" + Res104 + ")", RsEInterpreter104},
+      {"LoadStr(-12345)", ""},
+      {"var E: Exception; begin E := Exception.CreateRes(" + Res1 +
+           "); Result := E.Message; E.Free; end",
+       RsEInterpreter1},
+      {"var E: Exception; begin E := Exception.CreateResHelp(" + Res1 +
+           ", 7); Result := E.Message + IntToStr(E.HelpContext); E.Free; end",
+       RsEInterpreter1 + "7"},
+      {"var C: TComponent; begin C := TComponent.Create(nil); "
+       "Result := VarType(C.ComObject) = varUnknown; C.Free; end",
+       true},
+      {"var C, D: TComponent; begin C := TComponent.Create(nil); D := TComponent.Create(nil); "
+       "C.VCLComObject := D.VCLComObject; Result := C.VCLComObject = D.VCLComObject; "
+       "C.Free; D.Free; end",
+       true},
+  };
+  TAdaptProgram P(StandardAdapter());
+  for (const auto& [Source, Expected] : Cases)
+    EXPECT_EQ(VarToStr(P.Eval(Source)), VarToStr(Expected)) << Source;
+  TList L;
+  TComponent C(nullptr);
+  TCollection Items(TCollectionItem::StaticClass());
+  P.SetOnGetValue(TKxInterpreterGetValue(
+      [&](TObject*, const String& Name, Variant& Value, TKxInterpreterArgs& Args, bool& Done) {
+        if (Args.Obj) return;
+        if (Cmp(Name, "L")) Value = O2V(&L), Done = true;
+        if (Cmp(Name, "C")) Value = O2V(&C), Done = true;
+        if (Cmp(Name, "Items")) Value = O2V(&Items), Done = true;
+      }));
+  EXPECT_EQ(P.Eval("L.InstanceSize").AsInteger(), Integer(sizeof(TList)));
+  EXPECT_EQ(P.Eval("C.InstanceSize").AsInteger(), Integer(sizeof(TComponent)));
+  int Marker = 0;
+  C.SetVCLComObject(&Marker);
+  EXPECT_EQ(V2P(P.Eval("C.VCLComObject")), &Marker);
+  P.Eval("begin C.VCLComObject := nil; end");
+  EXPECT_EQ(C.VCLComObject(), nullptr);
+  Variant IC = P.Eval("Items.ItemClass");
+  EXPECT_EQ(VarType(IC), kx::varObject());
+  EXPECT_EQ(IC.Data().VPointer, static_cast<const void*>(TCollectionItem::StaticClass()));
+}
+
 class THelpful : public TComponent {
  public:
   using TComponent::TComponent;

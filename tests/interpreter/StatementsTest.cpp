@@ -81,6 +81,20 @@ TEST_F(Statements, Loops) {
           until i >= 10;
           Result := n;
         end)", 25},
+      {"continue inside nested blocks of repeat goes to the condition", R"(
+        var i, n: Integer;
+        begin
+          i := 0; n := 0;
+          repeat
+            i := i + 1;
+            begin
+              if i mod 2 = 0 then begin n := n + 100; continue; end;
+              try if i = 5 then continue; finally n := n + 1000; end;
+            end;
+            n := n + i;
+          until i >= 6;
+          Result := n;
+        end)", 3 * 1000 + 300 + 1 + 3},
       {"break in repeat", R"(
         var n: Integer;
         begin n := 0; repeat n := n + 1; if n = 3 then break; until false; Result := n; end)", 3},
@@ -155,6 +169,18 @@ TEST_F(Statements, Arrays) {
       {"dynamic arrays grow", R"(
         var a: array of Integer;
         begin SetLength(a, 3); a[2] := 7; Result := Length(a) * 10 + a[2]; end)", 37},
+      {"SetLength through the shipped routine reaches locals and unit variables", R"(
+        unit A;
+        var g: array of Integer;
+        function main: Integer;
+        var a: array of String;
+        begin
+          SetLength(a, 2); a[1] := 'x';
+          SetLength(g, 4); g[3] := 5;
+          SetLength(g, 5);
+          Result := Length(a) * 100 + Length(g) * 10 + g[3];
+        end;
+        end.)", 255},
       {"Boolean elements are kept", R"(
         var a: array [1..2] of Boolean; begin a[2] := true; Result := a[2] and not a[1]; end)", true},
   });
