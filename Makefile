@@ -8,7 +8,7 @@ export LSAN_OPTIONS ?= print_suppressions=0
 # Debian packages the build needs; installed only when missing.
 PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
-           libpng-dev libjpeg-dev libgif-dev fonts-dejavu-core fonts-liberation2 libx11-dev libxtst-dev xvfb
+           libpng-dev libjpeg-dev libgif-dev libxlsxwriter-dev libminizip-dev python3 fonts-dejavu-core fonts-liberation2 libx11-dev libxtst-dev xvfb
 
 # Packages only the benchmarks need (the comparison runs Python 3's csv and sqlite3 modules).
 BENCH_PACKAGES = python3
