@@ -8,7 +8,8 @@ export LSAN_OPTIONS ?= print_suppressions=0
 # Debian packages the build needs; installed only when missing.
 PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
-           libpng-dev libjpeg-dev libgif-dev fonts-dejavu-core fonts-liberation2 libx11-dev libxtst-dev xvfb
+           libpng-dev libjpeg-dev libgif-dev libxlsxwriter-dev libminizip-dev python3 fonts-dejavu-core \
+           fonts-liberation2 libx11-dev libxtst-dev xvfb
 
 # Packages only the benchmarks need (their peers: Python 3's csv and sqlite3 modules, Lua).
 BENCH_PACKAGES = python3 lua5.4
@@ -47,11 +48,12 @@ bench: deps bench-deps
 	@for b in $(BENCHBUILD)/bench-*; do echo "== $$b"; $$b || exit 1; done
 
 demo: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo
+	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo
 	$(BUILD)/demo
 	$(BUILD)/formdemo $(CURDIR)/$(BUILD)/formdemo.png
 	$(BUILD)/controlsdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/dbctrlsdemo $(CURDIR)/$(BUILD)
+	$(BUILD)/gridexportdemo $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD)
