@@ -1,6 +1,10 @@
 # Entry points: `make demo` runs the demo, `make test` runs every test.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
+FUZZBUILD  ?= build-fuzz
+# `make fuzz`: seconds per target, and which targets (default: all of tests/fuzz).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(basename $(notdir $(wildcard tests/fuzz/*.cpp)))
 JOBS       ?= $(shell nproc)
 # Sanitizer builds: keep the leak checker's suppression summary out of the output.
 export LSAN_OPTIONS ?= print_suppressions=0
@@ -9,8 +13,10 @@ export LSAN_OPTIONS ?= print_suppressions=0
 PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
            libpng-dev fonts-dejavu-core fonts-liberation2
+# Only `make fuzz` needs these (clang with libFuzzer and its sanitizer run-times).
+FUZZ_PACKAGES = clang libclang-rt-dev
 
-.PHONY: deps test bench demo clean
+.PHONY: deps fuzz-deps test bench fuzz demo clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -21,6 +27,9 @@ deps:
 	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+
+fuzz-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_TESTS=ON
@@ -35,6 +44,21 @@ bench: deps
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench-*; do echo "== $$b"; $$b || exit 1; done
 
+# Each fuzz target runs FUZZ_SECONDS on a working corpus seeded from
+# tests/fuzz/corpus/<target>; crashing inputs land in $(FUZZBUILD)/findings/<target>/.
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" -DKX_BUILD_TESTS=OFF -DKX_BUILD_FUZZ=ON
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz-all
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz-$$t ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(FUZZBUILD)/corpus/$$t $(FUZZBUILD)/findings/$$t; \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 KX_REGISTRY_MEMORY=0 \
+	  $(FUZZBUILD)/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/findings/$$t/ \
+	    $(FUZZBUILD)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
+
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo
 	$(BUILD)/demo
@@ -42,4 +66,4 @@ demo: deps $(BUILD)/build.ninja
 	$(BUILD)/controlsdemo $(CURDIR)/$(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)
