@@ -1,6 +1,10 @@
 # Entry points: `make demo` runs the demo, `make test` runs every test.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
+FUZZBUILD  ?= build-fuzz
+# `make fuzz`: seconds per target, and which targets (default: all of tests/fuzz).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(basename $(notdir $(wildcard tests/fuzz/*.cpp)))
 JOBS       ?= $(shell nproc)
 # Sanitizer builds: keep the leak checker's suppression summary out of the output.
 export LSAN_OPTIONS ?= print_suppressions=0
@@ -13,8 +17,10 @@ PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchma
 
 # Packages only the benchmarks need (their peers: Python 3's csv and sqlite3 modules, Lua).
 BENCH_PACKAGES = python3 lua5.4
+# Only `make fuzz` needs these (clang with libFuzzer and its sanitizer run-times).
+FUZZ_PACKAGES = clang libclang-rt-dev
 
-.PHONY: deps bench-deps test bench demo clean
+.PHONY: deps bench-deps fuzz-deps test bench fuzz demo clean
 
 # Installs the Debian packages of the list given that are missing.
 define install_missing
@@ -30,6 +36,9 @@ endef
 
 deps:
 	$(call install_missing,$(PACKAGES))
+
+fuzz-deps: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
 
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_TESTS=ON
@@ -47,6 +56,21 @@ bench: deps bench-deps
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench-*; do echo "== $$b"; $$b || exit 1; done
 
+# Each fuzz target runs FUZZ_SECONDS on a working corpus seeded from
+# tests/fuzz/corpus/<target>; crashing inputs land in $(FUZZBUILD)/findings/<target>/.
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_CXX_FLAGS="-O1 -g" -DCMAKE_C_FLAGS="-O1 -g" -DKX_BUILD_TESTS=OFF -DKX_BUILD_FUZZ=ON
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz-all
+	@for t in $(FUZZ_TARGETS); do \
+	  echo "== fuzz-$$t ($(FUZZ_SECONDS) s)"; \
+	  mkdir -p $(FUZZBUILD)/corpus/$$t $(FUZZBUILD)/findings/$$t; \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 KX_REGISTRY_MEMORY=0 \
+	  $(FUZZBUILD)/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/findings/$$t/ \
+	    $(FUZZBUILD)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
+
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo
 	$(BUILD)/demo
@@ -56,4 +80,4 @@ demo: deps $(BUILD)/build.ninja
 	$(BUILD)/gridexportdemo $(CURDIR)/$(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)

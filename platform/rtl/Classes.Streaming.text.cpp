@@ -1,6 +1,11 @@
+#include <locale.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Classes.Streaming.h"
 #include "Classes.Streaming.internal.h"
@@ -218,7 +223,13 @@ Char TParser::NextToken() {
       String Num(First, Last);
       if (Num[0] == '-') Num.erase(0, 1);
       auto R = std::from_chars(Num.data(), Num.data() + Num.size(), FTokenFloat);
-      if (R.ec == std::errc::result_out_of_range) Error("Invalid floating point value " + FTokenText);
+      if (R.ec == std::errc::result_out_of_range) {
+        // Below the normal range the value still exists (subnormal, as the
+        // writer puts such values); only a value beyond the largest fails.
+        static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        FTokenFloat = strtold_l(Num.c_str(), nullptr, CLocale);
+        if (std::isinf(FTokenFloat)) Error("Invalid floating point value " + FTokenText);
+      }
       if (C == '-') FTokenFloat = -FTokenFloat;
       unsigned char S = At(FPos) | 0x20;
       if ((S == 's' || S == 'c' || S == 'd' || S == 't' || S == 'f') && !IsIdentChar(At(FPos + 1))) {
@@ -377,6 +388,56 @@ String ExtendedText(long double V) {
   return FloatText(V);
 }
 
+// A float literal read straight into the type it is stored as: reading it as
+// Extended first and rounding again can land on a neighbouring value. False
+// when the value lies beyond the type's range.
+template <class F>
+bool ParseFloatAs(const String& Text, F& Out) {
+  auto R = std::from_chars(Text.data(), Text.data() + Text.size(), Out);
+  if (R.ec == std::errc::result_out_of_range) {
+    // Below the normal range the value still exists (subnormal).
+    static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    Out = std::is_same_v<F, float> ? F(strtof_l(Text.c_str(), nullptr, CLocale))
+                                   : F(strtod_l(Text.c_str(), nullptr, CLocale));
+  } else if (R.ec != std::errc()) {
+    return false;
+  }
+  return std::isfinite(Out);
+}
+
+// The scaled value of a plain decimal currency literal ("-12.3456"), worked
+// out in integers: a long double cannot hold every 19-digit scaled value.
+// False for other spellings (exponents) and for values out of range.
+bool ScaledCurrency(const String& T, Int64& Out) {
+  size_t I = 0;
+  bool Neg = I < T.size() && T[I] == '-';
+  if (Neg) ++I;
+  unsigned __int128 V = 0;
+  int FracDigits = -1;  // -1 before the point
+  bool RoundUp = false;
+  for (; I < T.size(); ++I) {
+    char C = T[I];
+    if (C == '.' && FracDigits < 0) {
+      FracDigits = 0;
+      continue;
+    }
+    if (C < '0' || C > '9') return false;
+    if (FracDigits >= 4) {
+      if (FracDigits++ == 4) RoundUp = C >= '5';
+      continue;
+    }
+    V = V * 10 + unsigned(C - '0');
+    if (FracDigits >= 0) ++FracDigits;
+    if (V > (unsigned __int128)(1) << 70) return false;
+  }
+  for (int K = std::max(FracDigits, 0); K < 4; ++K) V *= 10;
+  if (RoundUp) ++V;
+  const unsigned __int128 Limit = (unsigned __int128)(uint64_t(1) << 63) - (Neg ? 0 : 1);
+  if (V > Limit) return false;
+  Out = Neg ? Int64(uint64_t(0) - uint64_t(V)) : Int64(uint64_t(V));
+  return true;
+}
+
 String CurrencyText(Int64 Scaled) {
   bool Neg = Scaled < 0;
   uint64_t A = Neg ? uint64_t(0) - uint64_t(Scaled) : uint64_t(Scaled);
@@ -416,13 +477,46 @@ class TBinaryToText {
     return uint32_t(B[0]) | (uint32_t(B[1]) << 8) | (uint32_t(B[2]) << 16) | (uint32_t(B[3]) << 24);
   }
 
+  // The text form carries names as (dotted) identifiers; a stream holding any
+  // other name would give text that reads back as something else, or not at
+  // all, so it is refused here instead.
+  static bool IsTextName(const String& S) {
+    if (S.empty() || !IsValidUtf8(S)) return false;
+    bool Start = true;
+    for (unsigned char C : S) {
+      if (C == '.' && !Start) {
+        Start = true;
+        continue;
+      }
+      if (Start ? !IsIdentStart(C) : !IsIdentChar(C)) return false;
+      Start = false;
+    }
+    return !Start;
+  }
+  static const String& TextName(const String& S, const char* What) {
+    if (!IsTextName(S)) throw EReadError(String("Invalid stream format: ") + What + " is no identifier");
+    // A name recoded to UTF-8 may outgrow the 255 bytes the text reader takes.
+    if (S.size() > 255) throw EReadError(String("Invalid stream format: ") + What + " is too long");
+    return S;
+  }
+  // Property names that the text reader would take for the end of the list.
+  static const String& PropertyName(const String& S) {
+    for (const char* Word : {"object", "inherited", "inline", "end"})
+      if (SameName(S, Word)) throw EReadError("Invalid stream format: a property is named \"" + S + "\"");
+    return TextName(S, "a property name");
+  }
+
   void ConvertObject(int Indent) {
     TGuard G(FDepth);
     TFilerFlags Flags;
     Integer Pos = 0;
     FReader.ReadPrefix(Flags, Pos);
-    String ClassName = FReader.ReadStr();
+    String ClassName = TextName(FReader.ReadStr(), "a class name");
+    // The binary form written back could not tell so long a name from a prefix.
+    if (ClassName.size() >= 0xF0) throw EReadError("Invalid stream format: the class name is too long");
     String Name = FReader.ReadStr();
+    if (!Name.empty()) TextName(Name, "a component name");
+    if (Flags.Contains(ffChildPos) && Pos < 0) throw EReadError("Invalid stream format: negative child position");
     FOut += Spaces(Indent);
     FOut += Flags.Contains(ffInherited) ? "inherited " : Flags.Contains(ffInline) ? "inline " : "object ";
     if (!Name.empty()) FOut += Name + ": ";
@@ -437,7 +531,7 @@ class TBinaryToText {
   }
 
   void ConvertProperty(int Indent) {
-    FOut += Spaces(Indent) + FReader.ReadStr() + " =";
+    FOut += Spaces(Indent) + PropertyName(FReader.ReadStr()) + " =";
     ConvertValue(Indent, true);
     FOut += "\n";
   }
@@ -463,12 +557,21 @@ class TBinaryToText {
       case vaInt8: case vaInt16: case vaInt32: case vaInt64:
         FOut += Sep + std::to_string(FReader.ReadInt64());
         break;
-      case vaExtended: case vaDouble:
+      case vaExtended:
         FOut += Sep + ExtendedText(FReader.ReadFloat());
         break;
-      case vaSingle:
-        FOut += Sep + FloatText(FReader.ReadSingle()) + "s";
+      case vaDouble: {
+        // The suffix keeps the value a double when the text is read back
+        // (INF and NAN take none: they read back as extended values).
+        double D = double(FReader.ReadFloat());
+        FOut += Sep + FloatText(D) + (std::isfinite(D) ? "f" : "");
         break;
+      }
+      case vaSingle: {
+        Single V = FReader.ReadSingle();
+        FOut += Sep + FloatText(V) + (std::isfinite(V) ? "s" : "");
+        break;
+      }
       case vaCurrency:
         FOut += Sep + CurrencyText(FReader.ReadCurrency().Value) + "c";
         break;
@@ -478,9 +581,14 @@ class TBinaryToText {
       case vaString: case vaLString: case vaWString: case vaUTF8String:
         WriteString(FReader.ReadString(), Indent, AfterEquals);
         break;
-      case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull:
-        FOut += Sep + FReader.ReadIdent();
+      case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull: {
+        String Ident = FReader.ReadIdent();
+        // INF and NAN read back as numbers.
+        if (SameName(Ident, "INF") || SameName(Ident, "NAN") || !IsTextName(Ident) || Ident.size() > 255)
+          throw EReadError("Invalid stream format: the identifier value \"" + Ident + "\" cannot be written as text");
+        FOut += Sep + Ident;
         break;
+      }
       case vaBinary: {
         FReader.ReadValue();
         uint32_t Len = ReadUInt32();
@@ -510,7 +618,11 @@ class TBinaryToText {
           String Name = FReader.ReadStr();
           if (Name.empty()) break;
           if (!First) FOut += ", ";
-          FOut += Name;
+          // The reader takes a set element for a plain identifier or a number.
+          bool Number = Name.find_first_not_of("0123456789") == String::npos;
+          if (!Number && Name.find('.') != String::npos)
+            throw EReadError("Invalid stream format: a set element is no identifier");
+          FOut += Number ? Name : TextName(Name, "a set element");
           First = false;
         }
         FOut += "]";
@@ -619,7 +731,9 @@ class TTextToBinary {
       FParser.NextToken();
       Flags.Include(ffChildPos);
     }
-    if (ClassName.size() > 255 || ObjectName.size() > 255) FParser.Error("Name too long");
+    // A class name's length byte comes first after the optional prefix, whose
+    // marker is any byte from $F0 up: a longer class name would read as one.
+    if (ClassName.size() >= 0xF0 || ObjectName.size() > 255) FParser.Error("Name too long");
     FWriter.WritePrefix(Flags, Position);
     FWriter.WriteStr(ClassName);
     FWriter.WriteStr(ObjectName);
@@ -651,15 +765,34 @@ class TTextToBinary {
       case toInteger:
         FWriter.WriteInteger(FParser.TokenInt());
         break;
-      case toFloat:
-        switch (FParser.FloatType()) {
-          case 's': FWriter.WriteSingle(Single(FParser.TokenFloat())); break;
-          case 'c': FWriter.WriteCurrency(Currency::FromScaled(llroundl(FParser.TokenFloat() * 10000))); break;
-          case 'd': FWriter.WriteDate(TDateTime(FParser.TokenFloat())); break;
-          case 't': case 'f': FWriter.WriteDouble(Double(FParser.TokenFloat())); break;
-          default: FWriter.WriteFloat(FParser.TokenFloat()); break;
+      case toFloat: {
+        const long double V = FParser.TokenFloat();
+        const char T = FParser.FloatType();
+        // A literal beyond the range of its type would turn into infinity.
+        float AsSingle = 0;
+        double AsDouble = 0;
+        if ((T == 's' && !ParseFloatAs(FParser.TokenString(), AsSingle)) ||
+            ((T == 'd' || T == 't' || T == 'f') && !ParseFloatAs(FParser.TokenString(), AsDouble)))
+          FParser.Error("Invalid floating point value " + FParser.TokenString());
+        switch (T) {
+          case 's': FWriter.WriteSingle(AsSingle); break;
+          case 'c': {
+            Int64 Scaled;
+            if (!ScaledCurrency(FParser.TokenString(), Scaled)) {
+              long double R = roundl(V * 10000);
+              if (!(R >= -9223372036854775808.0L && R < 9223372036854775808.0L))
+                FParser.Error("Invalid currency value " + FParser.TokenString());
+              Scaled = Int64(R);
+            }
+            FWriter.WriteCurrency(Currency::FromScaled(Scaled));
+            break;
+          }
+          case 'd': FWriter.WriteDate(TDateTime(AsDouble)); break;
+          case 't': case 'f': FWriter.WriteDouble(AsDouble); break;
+          default: FWriter.WriteFloat(V); break;
         }
         break;
+      }
       case '[':
         FParser.NextToken();
         FWriter.WriteValue(vaSet);
@@ -678,7 +811,9 @@ class TTextToBinary {
       case '(':
         FParser.NextToken();
         FWriter.WriteListBegin();
+        ++FListDepth;
         while (FParser.Token() != ')') ConvertValue();
+        --FListDepth;
         FWriter.WriteListEnd();
         break;
       case '{': {
@@ -687,7 +822,10 @@ class TTextToBinary {
         FWriter.WriteBinary([&](TStream* S) { S->CopyFrom(&Data, 0); });
         break;
       }
-      case '<':
+      case '<': {
+        // Item properties are values of their own, not list elements.
+        const int OuterListDepth = FListDepth;
+        FListDepth = 0;
         FParser.NextToken();
         FWriter.WriteValue(vaCollection);
         while (FParser.Token() != '>') {
@@ -707,13 +845,18 @@ class TTextToBinary {
           FParser.NextToken();
         }
         FWriter.WriteListEnd();
+        FListDepth = OuterListDepth;
         break;
+      }
       case toSymbol: {
         String Ident = FParser.TokenComponentIdent();
         if (SameName(Ident, "INF") || SameName(Ident, "NAN")) {
           FWriter.WriteFloat(SameName(Ident, "INF") ? HUGE_VALL : std::nanl(""));
         } else {
           if (Ident.size() > 255) FParser.Error("Name too long");
+          // Null is written as the byte that ends a list, so a list cannot
+          // hold it: the rest of the stream would be misread.
+          if (FListDepth > 0 && SameName(Ident, "Null")) FParser.Error("Null cannot stand in a list");
           FWriter.WriteIdent(Ident);
         }
         break;
@@ -734,6 +877,7 @@ class TTextToBinary {
   TParser FParser;
   TWriter FWriter;
   int FDepth = 0;
+  int FListDepth = 0;
 };
 
 }  // namespace

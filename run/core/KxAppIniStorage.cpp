@@ -72,20 +72,51 @@ String DecodeName(const String& N) {
   return R;
 }
 
-// A folder path ("A\B", no leading '\') as a section name.
-String EncodeSection(const String& Folder) {
+// A name of the file as the storage lists it: escapes decoded, except that a
+// path delimiter (escaped or, in a key, as it stands) is listed escaped, as
+// a character it would split the name and no path could reach the entry;
+// so are the dots of a name "." or "..", which paths take as steps.
+String ListName(const String& N) {
+  String D = DecodeName(N);
+  if (D == "." || D == "..") return D.size() == 1 ? "%2E" : "%2E%2E";
+  String R;
+  for (unsigned char C : D) {
+    if (C == Byte(KxAppStoragePathDelimiter))
+      AppendHex(R, C, '%');
+    else
+      R += char(C);
+  }
+  return R;
+}
+
+// A name of the file in the spelling the storage writes.
+String CanonicalName(const String& N, TNameKind Kind) { return EncodeName(ListName(N), Kind); }
+
+// The non-empty parts of a path, each given to Fn, joined again.
+template <class F>
+String MapParts(const String& Path, F Fn) {
   String R;
   size_t I = 0;
-  while (I < Folder.size()) {
-    size_t J = Folder.find(KxAppStoragePathDelimiter, I);
-    if (J == String::npos) J = Folder.size();
+  while (I < Path.size()) {
+    size_t J = Path.find(KxAppStoragePathDelimiter, I);
+    if (J == String::npos) J = Path.size();
     if (J > I) {
       if (!R.empty()) R += KxAppStoragePathDelimiter;
-      R += EncodeName(Folder.substr(I, J - I), TNameKind::Section);
+      R += Fn(Path.substr(I, J - I));
     }
     I = J + 1;
   }
   return R;
+}
+
+// A section of the file in the spelling the storage writes for its folder.
+String CanonicalSection(const String& Section) {
+  return MapParts(Section, [](const String& P) { return CanonicalName(P, TNameKind::Section); });
+}
+
+// A folder path ("A\B", no leading '\') as a section name.
+String EncodeSection(const String& Folder) {
+  return MapParts(Folder, [](const String& P) { return EncodeName(P, TNameKind::Section); });
 }
 
 bool NeedsQuotes(const String& V) {
@@ -169,7 +200,28 @@ bool TKxCustomAppIniStorage::Locate(const String& Path, String& Section, String&
   if (Folder.empty()) Folder = FDefaultSection;
   Section = EncodeSection(Folder);
   Key = EncodeName(Name, TNameKind::Entry);
-  return !Section.empty() && !Key.empty();
+  if (Section.empty() || Key.empty()) return false;
+  Section = ActualSection(Section);
+  Key = ActualKey(Section, Key);
+  return true;
+}
+
+String TKxCustomAppIniStorage::ActualSection(const String& Section) const {
+  std::vector<String> All = Sections();
+  for (const String& S : All)
+    if (AnsiSameText(S, Section)) return S;
+  for (const String& S : All)
+    if (AnsiSameText(CanonicalSection(S), Section)) return S;
+  return Section;
+}
+
+String TKxCustomAppIniStorage::ActualKey(const String& Section, const String& Key) const {
+  if (FIniFile->ValueExists(Section, Key)) return Key;
+  TStringList Keys;
+  FIniFile->ReadSection(Section, &Keys);
+  for (const String& K : Keys)
+    if (AnsiSameText(CanonicalName(K, TNameKind::Entry), Key)) return K;
+  return Key;
 }
 
 String TKxCustomAppIniStorage::FolderSection(const String& Path) const {
@@ -185,8 +237,10 @@ std::vector<String> TKxCustomAppIniStorage::Sections() const {
 bool TKxCustomAppIniStorage::PathExistsInt(const String& Path) {
   String Sec = FolderSection(Path);
   if (Sec.empty()) return true;
-  for (const String& S : Sections())
-    if (AnsiSameText(S, Sec) || StartsWithText(S, Sec + KxAppStoragePathDelimiter)) return true;
+  for (const String& S : Sections()) {
+    String C = CanonicalSection(S);
+    if (AnsiSameText(C, Sec) || StartsWithText(C, Sec + KxAppStoragePathDelimiter)) return true;
+  }
   return false;
 }
 
@@ -209,11 +263,13 @@ void TKxCustomAppIniStorage::DeleteValueInt(const String& Path) {
 
 void TKxCustomAppIniStorage::DeleteSubTreeInt(const String& Path) {
   String Sec = FolderSection(Path);
-  for (const String& S : Sections())
-    if (Sec.empty() || AnsiSameText(S, Sec) || StartsWithText(S, Sec + KxAppStoragePathDelimiter)) {
+  for (const String& S : Sections()) {
+    String C = CanonicalSection(S);
+    if (Sec.empty() || AnsiSameText(C, Sec) || StartsWithText(C, Sec + KxAppStoragePathDelimiter)) {
       FIniFile->EraseSection(S);
       SetModified();
     }
+  }
 }
 
 String TKxCustomAppIniStorage::DoReadString(const String& Path, const String& Default) {
@@ -235,8 +291,9 @@ void TKxCustomAppIniStorage::EnumFolders(const String& Path, TStrings* Strings) 
   String Sec = FolderSection(Path);
   String Prefix = Sec.empty() ? Sec : Sec + KxAppStoragePathDelimiter;
   for (const String& S : Sections()) {
-    if (!StartsWithText(S, Prefix)) continue;
-    String Rest = S.substr(Prefix.size());
+    String C = CanonicalSection(S);
+    if (!StartsWithText(C, Prefix)) continue;
+    String Rest = C.substr(Prefix.size());
     String Part = DecodeName(Rest.substr(0, Rest.find(KxAppStoragePathDelimiter)));
     if (!Part.empty() && Strings->IndexOf(Part) < 0) Strings->Add(Part);
   }
@@ -249,8 +306,10 @@ void TKxCustomAppIniStorage::EnumValues(const String& Path, TStrings* Strings) {
   if (Sec.empty()) Sec = EncodeSection(FDefaultSection);
   if (Sec.empty()) return;
   TStringList Keys;
-  FIniFile->ReadSection(Sec, &Keys);
-  for (const String& K : Keys) Strings->Add(DecodeName(K));
+  FIniFile->ReadSection(ActualSection(Sec), &Keys);
+  // A key without a name (a line "=value") cannot be reached by a path.
+  for (const String& K : Keys)
+    if (!K.empty()) Strings->Add(ListName(K));
 }
 
 void TKxCustomAppIniStorage::ClearContent() { FIniFile->Clear(); }

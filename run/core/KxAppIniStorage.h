@@ -81,6 +81,10 @@ class TKxCustomAppIniStorage : public TKxCustomAppMemoryFileStorage {
   // The encoded section of an absolute folder path (empty for the root).
   String FolderSection(const String& Path) const;
   std::vector<String> Sections() const;
+  // The section or key of the file that the storage's own spelling names: a
+  // file written elsewhere may escape its names differently.
+  String ActualSection(const String& Section) const;
+  String ActualKey(const String& Section, const String& Key) const;
 
   std::unique_ptr<TMemIniFile> FIniFile;
   String FDefaultSection;

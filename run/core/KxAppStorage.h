@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "Classes.h"
-#include "KxTypes.h"
+#include "KxComponentBase.h"
 
 namespace kx {
 

@@ -124,18 +124,21 @@ String EncodeName(const String& Name, const String& BlankReplacement) {
   return R;
 }
 
+// The name as paths spell it. An escaped path delimiter stays escaped: as a
+// character it would split the name, and no path could reach the element;
+// so does a name that decodes to "." or "..", which paths take as steps.
 String DecodeName(const String& Name) {
   String R;
   for (size_t I = 0; I < Name.size(); ++I) {
     unsigned Code;
-    if (EscapeAt(Name, I, Code)) {
+    if (EscapeAt(Name, I, Code) && Code != unsigned(Byte(KxAppStoragePathDelimiter))) {
       AppendUtf8(R, Code);
       I += 6;
     } else {
       R += Name[I];
     }
   }
-  return R;
+  return R == "." || R == ".." ? Name : R;
 }
 
 bool IsValidName(const String& Name) {
@@ -197,6 +200,10 @@ class TReader {
 
   std::unique_ptr<TKxAppXMLNode> Parse() {
     if (S.compare(0, 3, "\xEF\xBB\xBF") == 0) P = 3;
+    if (size_t Nul = S.find('\0'); Nul != String::npos) {
+      P = Nul;
+      Fail("the file holds a NUL character");
+    }
     SkipMisc(true);
     if (P >= S.size() || S[P] != '<') Fail("no root element");
     auto Root = std::make_unique<TKxAppXMLNode>();
@@ -404,13 +411,22 @@ TKxAppXMLNode* TKxCustomAppXMLStorage::FindNode(const String& Path, bool Create)
   while (N && I < Abs.size()) {
     size_t J = Abs.find(KxAppStoragePathDelimiter, I);
     if (J == String::npos) J = Abs.size();
-    String Name = EncodeName(Abs.substr(I, J - I), Blank);
-    TKxAppXMLNode* C = N->Find(Name);
-    if (!C && Create) C = N->Add(Name);
+    String Part = Abs.substr(I, J - I);
+    TKxAppXMLNode* C = FindChild(N, Part);
+    if (!C && Create) C = N->Add(EncodeName(Part, Blank));
     N = C;
     I = J + 1;
   }
   return N;
+}
+
+TKxAppXMLNode* TKxCustomAppXMLStorage::FindChild(TKxAppXMLNode* Node, const String& Part) {
+  if (TKxAppXMLNode* C = Node->Find(EncodeName(Part, GetStorageOptions()->GetWhiteSpaceReplacement()))) return C;
+  // A file written elsewhere may escape characters this writer keeps (or
+  // the other way round): the element whose name reads as the part serves.
+  for (auto& Child : Node->Children)
+    if (AnsiSameText(DecodeName(Child->Name), Part)) return Child.get();
+  return nullptr;
 }
 
 void TKxCustomAppXMLStorage::Prune(TKxAppXMLNode* Node) {
@@ -456,6 +472,10 @@ String TKxCustomAppXMLStorage::DoReadString(const String& Path, const String& De
 }
 
 void TKxCustomAppXMLStorage::DoWriteString(const String& Path, const String& Value) {
+  // No XML document can hold a NUL, not even as a reference: refusing it here
+  // keeps one such value from making the whole file unreadable after a flush.
+  if (Value.find('\0') != String::npos)
+    throw EKxAppStorageError("The value of '" + Path + "' holds a NUL character, which an XML file cannot hold");
   TKxAppXMLNode* N = FindNode(Path, true);
   if (N == FRoot.get()) throw EKxAppStorageError("A value needs a name");
   N->Text = Value;
@@ -466,17 +486,23 @@ void TKxCustomAppXMLStorage::DoWriteString(const String& Path, const String& Val
 void TKxCustomAppXMLStorage::EnumFolders(const String& Path, TStrings* Strings) {
   TStringsUpdate U(Strings);
   Strings->Clear();
+  // Of elements that share a name (a hand-edited file may hold such), only the
+  // one that paths reach is listed; the others stay in the file untouched.
   if (TKxAppXMLNode* N = FindNode(Path, false))
-    for (auto& C : N->Children)
-      if (!C->Children.empty()) Strings->Add(DecodeName(C->Name));
+    for (auto& C : N->Children) {
+      String Name = DecodeName(C->Name);
+      if (!C->Children.empty() && FindChild(N, Name) == C.get()) Strings->Add(Name);
+    }
 }
 
 void TKxCustomAppXMLStorage::EnumValues(const String& Path, TStrings* Strings) {
   TStringsUpdate U(Strings);
   Strings->Clear();
   if (TKxAppXMLNode* N = FindNode(Path, false))
-    for (auto& C : N->Children)
-      if (C->HasValue) Strings->Add(DecodeName(C->Name));
+    for (auto& C : N->Children) {
+      String Name = DecodeName(C->Name);
+      if (C->HasValue && FindChild(N, Name) == C.get()) Strings->Add(Name);
+    }
 }
 
 void TKxCustomAppXMLStorage::ClearContent() {

@@ -91,6 +91,8 @@ class TKxCustomAppXMLStorage : public TKxCustomAppMemoryFileStorage {
  private:
   // The node of an absolute path; with Create, made as needed.
   TKxAppXMLNode* FindNode(const String& Path, bool Create);
+  // The child of Node that the path part Part names (nullptr for none).
+  TKxAppXMLNode* FindChild(TKxAppXMLNode* Node, const String& Part);
   // Removes empty nodes from Node up to (not including) the root.
   void Prune(TKxAppXMLNode* Node);
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "KxExControls.h"
+#include "KxComponent.h"
 #include "KxQuillUtils.h"
 #include "vcl/Menus.h"
 

@@ -218,7 +218,4 @@ VCL_CLASS_EX(TKxExCustomControl, TCustomControl, &DefaultFactory<TKxExCustomCont
 VCL_CLASS_EX(TKxExWinControl, TWinControl, &DefaultFactory<TKxExWinControl>,
              { PublishExWinControl<TKxExWinControl>(Rec); })
 
-VCL_CLASS_EX(TKxGraphicControl, TKxExGraphicControl, &DefaultFactory<TKxGraphicControl>, (void)0)
-VCL_CLASS_EX(TKxCustomControl, TKxExCustomControl, &DefaultFactory<TKxCustomControl>, (void)0)
-
 }  // namespace kx

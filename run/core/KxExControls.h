@@ -434,17 +434,8 @@ class TKxExWinControl : public TKxExWinControlT<TWinControl> {
   using TKxExWinControlT<TWinControl>::TKxExWinControlT;
 };
 
-// The named bases of the library's drawn and windowed controls.
-class TKxGraphicControl : public TKxExGraphicControl {
-  VCL_DECLARE_CLASS(TKxGraphicControl, TKxExGraphicControl)
- public:
-  using TKxExGraphicControl::TKxExGraphicControl;
-};
-
-class TKxCustomControl : public TKxExCustomControl {
-  VCL_DECLARE_CLASS(TKxCustomControl, TKxExCustomControl)
- public:
-  using TKxExCustomControl::TKxExCustomControl;
-};
-
 }  // namespace kx
+
+// The named control bases, which code has long found here: unit KxComponent,
+// reached through the form layer so that it always sees TKxExForm complete.
+#include "KxExForms.h"

@@ -1,6 +1,5 @@
-// Forms of the library: the message-dispatch layer on the framework form
-// (with keyboard cues), the library's form base whose windows are owned by
-// the active form, and the layer on the framework scroll box.
+// The message-dispatch layer on the framework form (with keyboard cues) and
+// on the framework scroll box.
 #pragma once
 
 #include "KxExControls.h"
@@ -29,19 +28,6 @@ class TKxExForm : public TKxExWinControlT<TForm> {
   void CMDialogKey(TWMKey& Msg);
 };
 
-// The library's form base: its window is a pop-up owned by the form that is
-// active when the window is created, so a dialog stays above the form that
-// opened it.
-class TKxForm : public TKxExForm {
-  VCL_DECLARE_CLASS(TKxForm, TKxExForm)
- public:
-  explicit TKxForm(TComponent* AOwner);
-  TKxForm(TComponent* AOwner, Integer Dummy);
-
- protected:
-  void CreateParams(TCreateParams& Params) override;
-};
-
 // The framework scroll box under the message-dispatch layer.
 class TKxExScrollBox : public TKxExWinControlT<TScrollBox> {
   VCL_DECLARE_CLASS(TKxExScrollBox, TKxExWinControlT<TScrollBox>)
@@ -50,3 +36,6 @@ class TKxExScrollBox : public TKxExWinControlT<TScrollBox> {
 };
 
 }  // namespace kx
+
+// The library's form base, which code has long found here.
+#include "KxComponent.h"

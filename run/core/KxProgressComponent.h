@@ -12,7 +12,7 @@
 
 #include <exception>
 
-#include "KxExForms.h"
+#include "KxComponent.h"
 
 namespace vcl {
 class TProgressBar;

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "Classes.h"
-#include "KxTypes.h"
+#include "KxComponentBase.h"
 
 namespace kx {
 

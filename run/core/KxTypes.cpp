@@ -6,10 +6,4 @@ namespace kx {
 
 VCL_ENUM(TQuillAboutInfo, qaiAbout)
 
-VCL_CLASS_EX(TKxComponent, TComponent, &DefaultFactory<TKxComponent>, {
-  Published<TKxComponent>(Rec)
-      .Prop("AboutQuill", &TKxComponent::GetAboutQuill, &TKxComponent::SetAboutQuill)
-      .Stored(false);
-})
-
 }  // namespace kx

@@ -1,6 +1,6 @@
 // Shared types of the foundation: the design-time "about" property that
-// every library component publishes, the non-visual component base, and the
-// library's own component messages.
+// every library component publishes and the library's own component
+// messages.
 #pragma once
 
 #include "Classes.h"
@@ -19,14 +19,7 @@ constexpr UINT CM_KXNOSUBCLASSQUERY = CM_BASE + 2000;  // $B7D0
 enum TQuillAboutInfo { qaiAbout };
 VCL_DECLARE_ENUM(TQuillAboutInfo)
 
-// The library's base of non-visual components: a component that adds only
-// the published AboutQuill property.
-class TKxComponent : public TComponent {
-  VCL_DECLARE_CLASS(TKxComponent, TComponent)
- public:
-  explicit TKxComponent(TComponent* AOwner) : TComponent(AOwner) {}
-  TQuillAboutInfo GetAboutQuill() const { return qaiAbout; }
-  void SetAboutQuill(TQuillAboutInfo) {}
-};
-
 }  // namespace kx
+
+// The non-visual component base, which code has long found here.
+#include "KxComponentBase.h"

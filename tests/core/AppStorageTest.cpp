@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "KxAppIniStorage.h"
@@ -619,6 +620,43 @@ TEST_F(AppStorageFiles, IniLayoutIsOneSectionPerFolder) {
             "[Forms\\Main]\nLeft=10\nCaption=\" Editor \"\nKey%3D1=\"a\\nb\"\n\n[Version]\nCount=2\n");
 }
 
+// Keys and sections another writer spelt differently are reached by the names
+// the storage lists for them; a path delimiter inside a name is listed escaped.
+TEST_F(AppStorageFiles, IniValuesListedFromForeignNamesCanBeReadWrittenAndDeleted) {
+  TKxAppIniFileStorage S(nullptr);
+  S.SetAsString("[%46orms]\n%41b=1\nx\\y=2\n[Forms\\%47rid]\nn%5Cm=3\n");
+  auto Names = std::make_unique<TStringList>();
+  S.EnumFolders("", Names.get());
+  ASSERT_EQ(Names->Count(), 1);
+  EXPECT_EQ(Names->Strings(0), "Forms");
+  S.EnumValues("Forms", Names.get());
+  ASSERT_EQ(Names->Count(), 2);
+  EXPECT_EQ(Names->Strings(0), "Ab");
+  EXPECT_EQ(Names->Strings(1), "x%5Cy");
+  EXPECT_EQ(S.ReadString("Forms\\Ab", "missing"), "1");
+  EXPECT_EQ(S.ReadString("Forms\\x%5Cy", "missing"), "2");
+  EXPECT_TRUE(S.PathExists("Forms\\Grid"));
+  EXPECT_EQ(S.ReadString("Forms\\Grid\\n%5Cm", "missing"), "3");
+  // Writing keeps the entry where it stands instead of adding a second one.
+  S.WriteString("Forms\\Ab", "one");
+  S.DeleteValue("Forms\\x%5Cy");
+  S.DeleteSubTree("Forms\\Grid");
+  EXPECT_EQ(S.GetAsString(), "[%46orms]\n%41b=one\n");
+
+  // Names that paths take as steps are listed with their dots escaped; a key
+  // without a name is not listed at all.
+  S.SetAsString("[S]\n.=1\n..=2\n=3\n[S\\..]\nk=4\n");
+  S.EnumValues("S", Names.get());
+  ASSERT_EQ(Names->Count(), 2);
+  EXPECT_EQ(Names->Strings(0), "%2E");
+  EXPECT_EQ(Names->Strings(1), "%2E%2E");
+  EXPECT_EQ(S.ReadString("S\\%2E", "missing"), "1");
+  EXPECT_EQ(S.ReadString("S\\%2E%2E", "missing"), "2");
+  S.EnumFolders("S", Names.get());
+  ASSERT_EQ(Names->Count(), 1);
+  EXPECT_EQ(S.ReadString("S\\" + Names->Strings(0) + "\\k", "missing"), "4");
+}
+
 TEST_F(AppStorageFiles, IniRootValueWithoutDefaultSectionIsRefused) {
   TKxAppIniFileStorage S(nullptr);
   EXPECT_THROW(S.WriteString("Loose", "x"), EKxAppStorageError);
@@ -661,6 +699,51 @@ TEST_F(AppStorageFiles, XmlReadsHandWrittenDocuments) {
   EXPECT_EQ(S.GetRootNodeName(), "Settings");
 }
 
+// Names another writer escaped differently are still reached by the names the
+// storage lists for them, and an escaped path delimiter stays escaped.
+TEST_F(AppStorageFiles, XmlValuesListedFromForeignNamesCanBeReadAndWritten) {
+  TKxAppXMLFileStorage S(nullptr);
+  S.SetAsString("<C><_x0041_b>1</_x0041_b><a_x005C_b>2</a_x005C_b><F_x0020_1><v>3</v></F_x0020_1></C>");
+  auto Names = std::make_unique<TStringList>();
+  S.EnumValues("", Names.get());
+  ASSERT_EQ(Names->Count(), 2);
+  EXPECT_EQ(Names->Strings(0), "Ab");
+  EXPECT_EQ(Names->Strings(1), "a_x005C_b");
+  EXPECT_EQ(S.ReadString("Ab", "missing"), "1");
+  EXPECT_EQ(S.ReadString("a_x005C_b", "missing"), "2");
+  EXPECT_EQ(S.ReadString("F 1\\v", "missing"), "3");
+  S.WriteString("Ab", "one");
+  S.WriteString("a_x005C_b", "two");
+  EXPECT_EQ(S.GetAsString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<C>\n  <_x0041_b>one</_x0041_b>\n  <a_x005C_b>two</a_x005C_b>\n"
+                             "  <F_x0020_1>\n    <v>3</v>\n  </F_x0020_1>\n</C>\n");
+  // A name the storage writes itself reads back the same way.
+  S.WriteString("x_x005C_y", "3");
+  TKxAppXMLFileStorage R(nullptr);
+  R.SetAsString(S.GetAsString());
+  EXPECT_EQ(R.ReadString("x_x005C_y", "missing"), "3");
+  // A name that would read as a step of the path keeps its escape too.
+  R.SetAsString("<C><_x002E_>1</_x002E_></C>");
+  R.EnumValues("", Names.get());
+  ASSERT_EQ(Names->Count(), 1);
+  EXPECT_EQ(Names->Strings(0), "_x002E_");
+  EXPECT_EQ(R.ReadString("_x002E_", "missing"), "1");
+
+  // Of siblings sharing a name only the one paths reach is listed; the others
+  // are kept as they are.
+  const String Twins = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<C>\n  <A>\n    <B>1</B>\n  </A>\n"
+                       "  <A>v</A>\n  <V>1</V>\n  <V>2</V>\n</C>\n";
+  R.SetAsString(Twins);
+  R.EnumValues("", Names.get());
+  ASSERT_EQ(Names->Count(), 1);
+  EXPECT_EQ(Names->Strings(0), "V");
+  EXPECT_EQ(R.ReadString("V"), "1");
+  R.EnumFolders("", Names.get());
+  ASSERT_EQ(Names->Count(), 1);
+  EXPECT_EQ(Names->Strings(0), "A");
+  EXPECT_EQ(R.GetAsString(), Twins);
+}
+
 TEST_F(AppStorageFiles, DamagedXmlRaisesAndKeepsWhatWasLoaded) {
   TKxAppXMLFileStorage S(nullptr);
   S.WriteString("Keep", "me");
@@ -673,6 +756,33 @@ TEST_F(AppStorageFiles, DamagedXmlRaisesAndKeepsWhatWasLoaded) {
   String Deep;
   for (int I = 0; I < 1000; ++I) Deep += "<a>";
   EXPECT_THROW(S.SetAsString(Deep), EKxAppStorageError);
+}
+
+// Every file the storage writes must load again: a value XML cannot hold is
+// refused when written, and control characters read back as they were.
+TEST_F(AppStorageFiles, XmlFileWithAwkwardTextsLoadsAgainAfterFlush) {
+  String Name = Dir + "awkward.xml";
+  const String Controls = String("a\x01b\x1F\r\n\tc") + "]]>&<";
+  {
+    TKxAppXMLFileStorage S(nullptr);
+    S.SetLocation(flCustom);
+    S.SetFileName(Name);
+    S.WriteString("Keep", "me");
+    S.WriteString("Controls", Controls);
+    EXPECT_THROW(S.WriteString("Nul", String("a\0b", 3)), EKxAppStorageError);
+    EXPECT_THROW(S.WriteString("Keep", String("\0", 1)), EKxAppStorageError);
+    EXPECT_FALSE(S.ValueStored("Nul"));
+    EXPECT_EQ(S.ReadString("Keep"), "me");
+    S.Flush();
+  }
+  TKxAppXMLFileStorage R(nullptr);
+  R.SetLocation(flCustom);
+  R.SetFileName(Name);
+  EXPECT_EQ(R.ReadString("Keep"), "me");
+  EXPECT_EQ(R.ReadString("Controls"), Controls);
+  // A raw NUL in a file is refused like the reference.
+  EXPECT_THROW(R.SetAsString(String("<a>x\0</a>", 9)), EKxAppStorageError);
+  EXPECT_EQ(R.ReadString("Keep"), "me");
 }
 
 TEST_F(AppStorageFiles, FlushWritesTheFileAndReloadReadsIt) {

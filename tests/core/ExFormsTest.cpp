@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ExTestSupport.h"
+#include "KxComponent.h"
 #include "KxExForms.h"
 #include "KxExStdCtrls.h"
 

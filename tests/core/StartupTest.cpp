@@ -5,6 +5,9 @@
 #include "Classes.h"
 #include "DynLibs.h"
 #include "KxStartup.h"
+#include "ZebRTTI.h"
+#include "ZebStrings.h"
+#include "ZebSysInfo.h"
 #include "SysUtils.h"
 #include "Units.h"
 
@@ -88,11 +91,13 @@ TEST(StartupSysInfo, VersionClassesFollowTheTable) {
   const Case Cases[] = {
       {Nine(0, ""), wvWin95},           {Nine(0, " B "), wvWin95OSR2},    {Nine(3, "C"), wvWin95OSR2},
       {Nine(10, ""), wvWin98},          {Nine(10, "A"), wvWin98SE},       {Nine(90, ""), wvWinME},
-      {Nine(10, "A", 0x4005A), wvWinME}, {Nt(3, 1), wvWinNT31},           {Nt(3, 5), wvWinNT35},
+      {Nine(10, "A", 0x4005A), wvWinME}, {Nt(3, 10), wvWinNT31},          {Nt(3, 50), wvWinNT35},
       {Nt(3, 51), wvWinNT351},          {Nt(4, 0), wvWinNT4},             {Nt(5, 0), wvWin2000},
       {Nt(5, 1), wvWinXP},              {Nt(5, 2), wvWin2003},            {X64, wvWinXP64},
       {R2, wvWin2003R2},                {Vista, wvWinVista},              {Failed, wvWinServer2008},
       {Nt(6, 1), wvUnknown},            {TKxOSVersionFacts(), wvUnknown},
+      // The minor numbers as NT 3.1 and 3.5 report them are 10 and 50, never 1 and 5.
+      {Nt(3, 1), wvUnknown},            {Nt(3, 5), wvUnknown},
   };
   for (const Case& K : Cases) EXPECT_EQ(ClassifyWindowsVersion(K.Facts), K.Expected) << int(K.Expected);
 

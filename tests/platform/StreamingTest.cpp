@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <random>
 
 #include "Classes.h"
@@ -641,6 +642,9 @@ TEST_F(StreamingTest, MalformedTextRaisesParserErrorsWithTheLine) {
       {"object F: TStForm\n  Big = 99999999999999999999\nend\n", "Invalid integer value 99999999999999999999 on line 2"},
       {"object F: TStForm\n  Options = [a b]\nend\n", "',' expected on line 2"},
       {"object F: TStForm\n  L = (1\nend\n", "Invalid property value on line 4"},
+      {"object F: TStForm\n  L = (1\n    Null)\nend\n", "Null cannot stand in a list on line 3"},
+      {"object F: TStForm\n  S = 1.0E39s\nend\n", "Invalid floating point value 1.0E39 on line 2"},
+      {"object F: TStForm\n  D = -1.0E309f\nend\n", "Invalid floating point value -1.0E309 on line 2"},
   };
   for (auto& C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -648,6 +652,91 @@ TEST_F(StreamingTest, MalformedTextRaisesParserErrorsWithTheLine) {
   }
   String Deep = "object F: TStForm\n  L = " + String(100000, '(') + "\nend\n";
   EXPECT_THROW(TextToBinary(Deep), EParserError);
+}
+
+// A binary stream converts to text only when the text reads back as the same
+// stream: names the text form cannot carry are refused, not written.
+TEST_F(StreamingTest, BinaryWithNamesTextCannotCarryIsRefused) {
+  auto Short = [](const String& S) { return String(1, char(S.size())) + S; };
+  // TPF0, class, name, one property with an identifier value, end of lists.
+  auto Stream = [&](const String& Class, const String& Name, const String& Prop, const String& Ident) {
+    return "TPF0" + Short(Class) + Short(Name) + Short(Prop) + "\x07" + Short(Ident) + String(2, '\0');
+  };
+  EXPECT_EQ(BinaryToText(Stream("TStForm", "F", "Align", "alTop")), "object F: TStForm\n  Align = alTop\nend\n");
+  // A set whose element is a dotted name.
+  const String DottedSet = "TPF0" + Short("TStForm") + Short("F") + Short("Anchors") + "\x0b" + Short("akLeft") +
+                           Short("a.b") + String(3, '\0');
+  const String Bad[] = {
+      Stream("TSt?Form", "F", "Align", "alTop"),          Stream("TStForm", "F 1", "Align", "alTop"),
+      Stream("TStForm", String("F\0", 2), "A", "x"),    Stream("TStForm", "F", "End", "alTop"),
+      Stream("TStForm", "F", "Object", "alTop"),          Stream("TStForm", "F", "", "alTop"),
+      Stream("TStForm", "F", "Align", "'x'"),             Stream("TStForm", "F", "Align", "INF"),
+      Stream("TStForm", "F", "Align.", "x"),              Stream("", "F", "Align", "alTop"),
+      // Latin-1 bytes that grow past 255 once recoded to UTF-8.
+      Stream("TStForm", String(200, '\xC9'), "Align", "x"), Stream("TStForm", "F", "Align", String(200, '\xC9')),
+      DottedSet,
+  };
+  for (const String& B : Bad) {
+    SCOPED_TRACE(B);
+    EXPECT_THROW(BinaryToText(B), EReadError);
+  }
+}
+
+// A class name's length byte must not look like the prefix marker ($F0 up).
+TEST_F(StreamingTest, ClassNamesThatWouldReadAsThePrefixAreRefused) {
+  const String Longest = "object F: T" + String(238, 'x') + "\nend\n";
+  EXPECT_EQ(BinaryToText(TextToBinary(Longest)), Longest);
+  ExpectThrowMsg<EParserError>([] { TextToBinary("object F: T" + String(239, 'x') + "\nend\n"); },
+                               "Name too long on line 2");
+  // Behind a prefix such a name can be read, but not written as text.
+  const String Prefixed = "TPF0\xF1" + String(1, char(0xF0)) + "T" + String(239, 'x') + "\x01F" + String(2, '\0');
+  ExpectThrowMsg<EReadError>([&] { BinaryToText(Prefixed); }, "Invalid stream format: the class name is too long");
+}
+
+// Currency literals convert exactly, even with all nineteen digits in use,
+// doubles stay doubles and Null keeps its place.
+TEST_F(StreamingTest, CurrencyAndDoubleTextConvertExactly) {
+  for (const char* V : {"723683277090220.0336c", "-922337203685477.5808c", "922337203685477.5807c", "0.0001c"}) {
+    const String Text = String("object F: TStForm\n  Cost = ") + V + "\nend\n";
+    EXPECT_EQ(BinaryToText(TextToBinary(Text)), Text);
+  }
+  // A double keeps its type through the text.
+  // Null stands in a collection item, even one inside a list.
+  const String Nulls = "object F: TStForm\n  L = (\n    <\n      item\n        V = Null\n      end>)\nend\n";
+  EXPECT_EQ(BinaryToText(TextToBinary(Nulls)), Nulls);
+  // A double (and a single) is read as one: going through Extended first
+  // could round twice and land on the neighbouring value.
+  for (const char* V : {"2.5f", "7.291121925609403E-304f", "5.0E-324f", "1.0E-45s", "3.4028235E38s"}) {
+    const String Text = String("object F: TStForm\n  Ratio = ") + V + "\nend\n";
+    EXPECT_EQ(BinaryToText(TextToBinary(Text)), Text);
+  }
+  // Digits past the fourth round; a value out of range is an error.
+  EXPECT_EQ(BinaryToText(TextToBinary("object F: TStForm\n  Cost = 1.00005c\nend\n")),
+            "object F: TStForm\n  Cost = 1.0001c\nend\n");
+  ExpectThrowMsg<EParserError>([] { TextToBinary("object F: TStForm\n  Cost = 922337203685477.5808c\nend\n"); },
+                               "Invalid currency value 922337203685477.5808 on line 2");
+}
+
+// Values below the normal range of Extended still read back from the text.
+TEST_F(StreamingTest, SubnormalExtendedSurvivesTheTextForm) {
+  const long double Tiny = std::numeric_limits<long double>::denorm_min() * 1000;
+  TMemoryStream M;
+  {
+    TWriter W(&M, 256);
+    W.WriteSignature();
+    W.WritePrefix(TFilerFlags(), 0);
+    W.WriteStr("TStForm");
+    W.WriteStr("F");
+    W.WriteStr("Ratio");
+    W.WriteFloat(Tiny);
+    W.WriteListEnd();
+    W.WriteListEnd();
+  }
+  String Binary(static_cast<const char*>(M.Memory()), size_t(M.Size()));
+  String Text = BinaryToText(Binary);
+  EXPECT_EQ(TextToBinary(Text), Binary);
+  ExpectThrowMsg<EParserError>([] { TextToBinary("object F: TStForm\n  R = 1.0E99999\nend\n"); },
+                               "Invalid floating point value 1.0E99999 on line 2");
 }
 
 TEST_F(StreamingTest, MalformedBinaryRaisesReadErrors) {
