@@ -72,12 +72,13 @@ fuzz: fuzz-deps
 	done
 
 demo: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo
+	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo
 	$(BUILD)/demo
 	$(BUILD)/formdemo $(CURDIR)/$(BUILD)/formdemo.png
 	$(BUILD)/controlsdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/dbctrlsdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/gridexportdemo $(CURDIR)/$(BUILD)
+	$(BUILD)/kxdbeditsdemo $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)
