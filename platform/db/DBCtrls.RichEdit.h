@@ -3,39 +3,104 @@
 
 #include <memory>
 
+#include "FlagGuard.h"
 #include "db/DB.h"
 #include "vcl/ComCtrls.RichEdit.h"
 
 namespace vcl {
 
+// The field link of a data-aware rich edit, over any rich edit class (the
+// framework's, or a library's own rich edit).
+//
 // A blob (memo) field is read and written as RTF, or as plain text when
 // PlainText; any other field shows its text (PlainText is set for it).
 // With AutoDisplay off a blob shows "(label)" until it is double-clicked or
 // Enter is pressed. Typing and formatting put the dataset in edit mode;
 // leaving the control writes the content to the field; Escape throws the
 // change away.
-class TDBRichEdit : public TCustomRichEdit {
-  VCL_DECLARE_CLASS(TDBRichEdit, TCustomRichEdit)
- public:
-  explicit TDBRichEdit(TComponent* AOwner);
-  ~TDBRichEdit() override;
+template <class Base>
+class TDBRichEditT : public Base {
+  static_assert(std::is_base_of_v<TCustomRichEdit, Base>, "a data-aware rich edit needs a rich edit");
 
+ public:
+  explicit TDBRichEditT(TComponent* AOwner) : Base(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    this->TCustomEdit::SetReadOnly(true);
+    FDataLink->SetControl(this);
+    FDataLink->OnDataChange = TNotifyEvent([this](TObject* S) { DataChange(S); });
+    FDataLink->OnEditingChange = TNotifyEvent([this](TObject* S) { EditingChange(S); });
+    FDataLink->OnUpdateData = TNotifyEvent([this](TObject* S) { UpdateData(S); });
+  }
+  ~TDBRichEditT() override {
+    FDataLink->SetControl(nullptr);
+    FDataLink.reset();
+  }
+
+  // Puts the link in edit mode; false when the field cannot be changed.
+  virtual bool EditCanModify() {
+    TFlagGuard G(FStateChanging);
+    if (FDataLink->Editing() || !Field()) return FDataLink->Editing();
+    if (!Field()->IsBlob()) return FDataLink->Edit();
+    // Entering edit mode re-reads the record; DataChange compares with this.
+    FDataSave = Field()->GetAsString();
+    struct TClear {
+      String& S;
+      ~TClear() { S.clear(); }
+    } Clear{FDataSave};
+    return FDataLink->Edit();
+  }
   // Loads the field's content when it is not shown yet.
-  void LoadMemo();
+  virtual void LoadMemo() {
+    if (FMemoLoaded || !IsBlobField()) return;
+    try {
+      TFlagGuard G(FLoading);
+      TMemoryStream S;
+      static_cast<TBlobField*>(Field())->SaveToStream(&S);
+      S.SetPosition(0);
+      this->Lines()->LoadFromStream(&S);
+      FMemoLoaded = true;
+    } catch (EOutOfResources& E) {
+      // The message is shown, never taken for the content: the control
+      // stays unloaded, so it is neither editable nor written back.
+      ShowPlaceholder("(" + E.Message() + ")");
+    }
+    EditingChange(this);
+  }
+  // Writes the content to the field while editing.
+  void UpdateMemo() {
+    if (FDataLink->Editing() && FMemoLoaded) UpdateData(this);
+  }
+  bool MemoLoaded() const { return FMemoLoaded; }
   bool GetAutoDisplay() const { return FAutoDisplay; }
-  void SetAutoDisplay(bool V);
+  void SetAutoDisplay(bool V) {
+    if (V == FAutoDisplay) return;
+    FAutoDisplay = V;
+    if (V) LoadMemo();
+  }
   bool GetBeepOnError() const { return FBeepOnError; }
   void SetBeepOnError(bool V) { FBeepOnError = V; }
   String GetDataField() const { return FDataLink->FieldName(); }
   void SetDataField(const String& V) { FDataLink->SetFieldName(V); }
   TDataSource* GetDataSource() const { return FDataLink->DataSource(); }
-  void SetDataSource(TDataSource* V);
+  void SetDataSource(TDataSource* V) {
+    FDataLink->SetDataSource(V);
+    if (V) V->FreeNotification(this);
+  }
   TField* Field() const { return FDataLink->Field(); }
   // The link's read-only flag (the window is read-only whenever the link
   // is not editing).
   bool GetReadOnly() const { return FDataLink->ReadOnly(); }
   void SetReadOnly(bool V) { FDataLink->SetReadOnly(V); }
-  void SetPlainText(bool V) override;
+  void SetPlainText(bool V) override {
+    if (V == this->GetPlainText()) return;
+    Base::SetPlainText(V);
+    if (FMemoLoaded) FDataLink->Reset();
+  }
+  bool ExecuteAction(TBasicAction* Action) override {
+    return Base::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+  }
+  bool UpdateAction(TBasicAction* Action) override {
+    return Base::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+  }
 
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(CM_GETDATALINK, CMGetDataLink, TMessage)
@@ -44,38 +109,175 @@ class TDBRichEdit : public TCustomRichEdit {
     VCL_MESSAGE_HANDLER(EM_SETPARAFORMAT, EMSetFormat, TMessage)
     VCL_MESSAGE_HANDLER(WM_PASTE, WMModify, TMessage)
     VCL_MESSAGE_HANDLER(WM_CUT, WMModify, TMessage)
-  VCL_END_MESSAGE_MAP(TCustomRichEdit)
+  VCL_END_MESSAGE_MAP(Base)
 
  protected:
-  // Puts the link in edit mode; false when the field cannot be changed.
-  virtual bool EditCanModify();
-  void Change() override;
-  void KeyDown(Word& Key, TShiftState Shift) override;
-  void KeyPress(Char& Key) override;
-  void DoEnter() override;
-  void DoExit() override;
-  void Loaded() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  void CMGetDataLink(TMessage& M);
-  void WMLButtonDblClk(TMessage& M);
-  void EMSetFormat(TMessage& M);
-  void WMModify(TMessage& M);
+  void Change() override {
+    if (FMemoLoaded) FDataLink->Modified();
+    FMemoLoaded = true;
+    Base::Change();
+  }
+  // The edit acts on a key within its own handling, so edit mode is asked
+  // for before it; a key that would change a field that cannot change is
+  // dropped.
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    if (!FMemoLoaded) {
+      Key = 0;
+      return;
+    }
+    bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
+    bool Modifies = Key == VK_BACK || Key == VK_DELETE || Key == VK_CLEAR || (Key == VK_INSERT && ShiftKey) ||
+                    (Ctrl && (Key == 'V' || Key == 'X' || Key == 'B' || Key == 'I' || Key == 'U'));
+    if (Modifies && !EditCanModify()) {
+      Key = 0;
+      return;
+    }
+    Base::KeyDown(Key, Shift);
+  }
+  void KeyPress(Char& Key) override {
+    Byte K = Byte(Key);
+    if (!FMemoLoaded) {
+      if (K == VK_RETURN) {
+        LoadMemo();
+        if (FMemoLoaded) Key = 0;
+      }
+      if (Key) Base::KeyPress(Key);
+      return;
+    }
+    if (K == VK_ESCAPE) {
+      FDataLink->Reset();
+      Key = 0;
+      return;
+    }
+    TField* F = Field();
+    if (K >= 32 && F && !F->IsValidChar(Key)) {
+      if (FBeepOnError) MessageBeep(0);
+      Key = 0;
+      return;
+    }
+    bool Modifies = K >= 32 || K == VK_BACK || K == VK_TAB || K == '\n' || K == VK_RETURN || K == 0x16 || K == 0x18;
+    if (Modifies && !EditCanModify()) {
+      Key = 0;
+      return;
+    }
+    Base::KeyPress(Key);
+  }
+  void DoEnter() override {
+    SetFocused(true);
+    Base::DoEnter();
+  }
+  void DoExit() override {
+    if (FDataLink->IsModified()) {
+      try {
+        FDataLink->UpdateRecord();
+      } catch (...) {
+        if (this->CanFocus()) this->SetFocus();
+        throw;
+      }
+    }
+    SetFocused(false);
+    Base::DoExit();
+  }
+  void Loaded() override {
+    Base::Loaded();
+    if (this->ComponentState().Contains(csDesigning)) DataChange(this);
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    Base::Notification(AComponent, Operation);
+    if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+  }
+  void CMGetDataLink(TMessage& M) { M.Result = LRESULT(FDataLink.get()); }
+  void WMLButtonDblClk(TMessage& M) {
+    if (FMemoLoaded) Base::Dispatch(M);
+    else LoadMemo();
+  }
+  void EMSetFormat(TMessage& M) {
+    // Formatting alone modifies the record; a field that cannot change
+    // keeps the control's formatting unchanged too.
+    if (FMemoLoaded && !FLoading) {
+      if (!EditCanModify()) {
+        M.Result = 0;
+        return;
+      }
+      Change();
+    }
+    Base::Dispatch(M);
+  }
+  void WMModify(TMessage& M) {
+    if (!EditCanModify()) return;
+    Base::Dispatch(M);
+  }
 
  private:
-  void DataChange(TObject* Sender);
-  void EditingChange(TObject* Sender);
-  void UpdateData(TObject* Sender);
-  void SetFocused(bool V);
-  bool IsBlobField() const;
+  bool IsBlobField() const { return Field() && Field()->IsBlob(); }
+  // Shows Text without it counting as the field's content.
+  void ShowPlaceholder(const String& Text) {
+    {
+      TFlagGuard G(FLoading);
+      this->SetText(Text);
+    }
+    FMemoLoaded = false;
+  }
+  void DataChange(TObject*) {
+    TField* F = Field();
+    if (F && F->IsBlob()) {
+      if (FAutoDisplay || (FDataLink->Editing() && FMemoLoaded)) {
+        // What the user is typing stays when entering edit mode re-read a
+        // blob that did not change.
+        if (FStateChanging && !FDataSave.empty() && FDataSave == F->GetAsString()) return;
+        FMemoLoaded = false;
+        LoadMemo();
+      } else {
+        ShowPlaceholder("(" + F->DisplayLabel() + ")");
+      }
+    } else if (F) {
+      if (!FDataLink->CanModify()) {
+        Base::SetPlainText(true);
+        this->SetText(F->DisplayText());
+        FMemoLoaded = true;
+      } else if (!FStateChanging) {
+        Base::SetPlainText(true);
+        this->SetText(FFocused ? F->Text() : F->DisplayText());
+        FMemoLoaded = true;
+      }
+    } else {
+      ShowPlaceholder(this->ComponentState().Contains(csDesigning) ? this->GetName() : String());
+    }
+    if (this->HandleAllocated()) this->Invalidate();
+  }
+  void EditingChange(TObject*) { this->TCustomEdit::SetReadOnly(!(FDataLink->Editing() && FMemoLoaded)); }
+  void UpdateData(TObject*) {
+    TField* F = Field();
+    if (!F || !FDataLink->CanModify() || GetReadOnly()) return;
+    if (F->IsBlob()) {
+      TMemoryStream S;
+      this->Lines()->SaveToStream(&S);
+      S.SetPosition(0);
+      static_cast<TBlobField*>(F)->LoadFromStream(&S);
+    } else {
+      F->SetAsString(this->GetText());
+    }
+  }
+  void SetFocused(bool V) {
+    if (FFocused == V) return;
+    FFocused = V;
+    if (!IsBlobField()) FDataLink->Reset();
+  }
 
   std::unique_ptr<TFieldDataLink> FDataLink;
-  bool FAutoDisplay = true;
-  bool FBeepOnError = true;
-  bool FFocused = false;
-  bool FMemoLoaded = false;
   bool FLoading = false;
   bool FStateChanging = false;
+  bool FMemoLoaded = false;
+  bool FAutoDisplay = true;
+  bool FFocused = false;
   String FDataSave;  // the blob while entering edit mode (see DataChange)
+  bool FBeepOnError = true;
+};
+
+class TDBRichEdit : public TDBRichEditT<TCustomRichEdit> {
+  VCL_DECLARE_CLASS(TDBRichEdit, TCustomRichEdit)
+ public:
+  using TDBRichEditT<TCustomRichEdit>::TDBRichEditT;
 };
 
 }  // namespace vcl

@@ -21,18 +21,7 @@ using namespace stdtest;
 
 namespace {
 
-class FormRenderTest : public StdFixture {
- protected:
-  // Whether any pixel of the control's client rectangle R (its own
-  // coordinates) in Img is darker than Limit.
-  bool DarkIn(TBitmap* Img, TControl* C, TRect R, Integer Limit = 90) {
-    TPoint O = InImage(C);
-    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
-      for (Integer X = R.Left; X < R.Right; ++X)
-        if (Luma(Img->Canvas()->GetPixel(O.X + X, O.Y + Y)) < Limit) return true;
-    return false;
-  }
-};
+class FormRenderTest : public StdFixture {};
 
 TEST_F(FormRenderTest, FormOfStandardControlsRendersToPNG) {
   auto* Title = Add<TKxLabel>(10, 8);

@@ -53,6 +53,15 @@ class StdFixture : public ::testing::Test {
     TPoint P = C->ClientToScreen(TPoint(0, 0));
     return TPoint(P.X - F->Left(), P.Y - F->Top());
   }
+  // Whether any pixel of the control's client rectangle R (its own
+  // coordinates) in Img, a rendering of the form, is darker than Limit.
+  bool DarkIn(TBitmap* Img, TControl* C, TRect R, Integer Limit = 90) {
+    TPoint O = InImage(C);
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X)
+        if (Luma(Img->Canvas()->GetPixel(O.X + X, O.Y + Y)) < Limit) return true;
+    return false;
+  }
   // Shows the form and gives Control the focus.
   void Focus(TWinControl* Control) {
     if (!F->GetVisible()) F->Show();
