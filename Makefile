@@ -72,13 +72,16 @@ fuzz: fuzz-deps
 	done
 
 demo: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo
+	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo fieldctrlsdemo \
+	  lookupdemo
 	$(BUILD)/demo
 	$(BUILD)/formdemo $(CURDIR)/$(BUILD)/formdemo.png
 	$(BUILD)/controlsdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/dbctrlsdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/gridexportdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/kxdbeditsdemo $(CURDIR)/$(BUILD)
+	$(BUILD)/fieldctrlsdemo $(CURDIR)/$(BUILD)
+	$(BUILD)/lookupdemo $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)

@@ -1,0 +1,690 @@
+#include "KxDBTreeView.h"
+
+#include "KxDBLookupConst.h"
+#include "SysUtils.h"
+#include "Variants.h"
+#include "vcl/Dialogs.h"
+
+namespace kx {
+
+VCL_CLASS(EKxDBTreeViewError, ETreeViewError)
+
+bool SameNodeValue(const Variant& A, const Variant& B) {
+  bool NA = VarIsNull(A) || VarIsEmpty(A), NB = VarIsNull(B) || VarIsEmpty(B);
+  if (NA || NB) return NA == NB;
+  try {
+    return A == B;
+  } catch (Exception&) {
+    return false;
+  }
+}
+
+namespace {
+const TFieldTypes KeyFieldTypes{ftString, ftSmallint, ftInteger, ftWord, ftBCD, ftAutoInc, ftWideString, ftFMTBcd};
+const TFieldTypes IconFieldTypes{ftSmallint, ftInteger, ftWord, ftBCD, ftAutoInc, ftFMTBcd};
+const TFieldTypes ItemFieldTypes{ftString, ftSmallint, ftInteger, ftWord, ftBCD, ftAutoInc, ftWideString, ftFMTBcd,
+                                 ftBoolean, ftFloat, ftCurrency, ftDate, ftTime, ftDateTime, ftMemo};
+
+// Holds the view's update lock for a scope.
+class TTreeLock {
+ public:
+  explicit TTreeLock(TKxCustomDBTreeView* View) : FView(View) { FView->UpdateLock(); }
+  ~TTreeLock() { FView->UpdateUnLock(false); }
+  TTreeLock(const TTreeLock&) = delete;
+  TTreeLock& operator=(const TTreeLock&) = delete;
+
+ private:
+  TKxCustomDBTreeView* FView;
+};
+
+// Disables the dataset's controls and returns to the record it was on.
+class TKeepPosition {
+ public:
+  explicit TKeepPosition(TDataSet* DS) : FDataSet(DS) {
+    FDataSet->DisableControls();
+    FBookmark = FDataSet->GetBookmark();
+  }
+  ~TKeepPosition() {
+    try {
+      if (!FBookmark.empty() && FDataSet->BookmarkValid(FBookmark)) FDataSet->GotoBookmark(FBookmark);
+    } catch (Exception&) {
+    }
+    FDataSet->EnableControls();
+  }
+  TKeepPosition(const TKeepPosition&) = delete;
+  TKeepPosition& operator=(const TKeepPosition&) = delete;
+
+ private:
+  TDataSet* FDataSet;
+  TBookmark FBookmark;
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Node and link
+// ---------------------------------------------------------------------------
+VCL_CLASS_EX(TKxDBTreeNode, TTreeNode, nullptr, (void)0)
+VCL_CLASS_EX(TKxDBTreeViewDataLink, TDataLink, nullptr, (void)0)
+
+void TKxDBTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
+  if (!Destination) return;
+  if (Destination == Parent() && Destination->GetLastChild() == this && Mode == naAddChild) return;
+  auto* View = static_cast<TKxCustomDBTreeView*>(GetTreeView());
+  View->MoveTo(this, static_cast<TKxDBTreeNode*>(Destination), Mode);
+  bool Persistent = View->FPersistentNode;
+  View->FPersistentNode = true;
+  if (Destination->HasChildren() && Destination->Count() == 0 && (Mode == naAddChild || Mode == naAddChildFirst)) {
+    // The record shows up when the destination loads its children.
+    View->FPersistentNode = Persistent;
+    Delete();
+    return;
+  }
+  TTreeNode::MoveTo(Destination, Mode);
+  View->FPersistentNode = Persistent;
+}
+
+void TKxDBTreeViewDataLink::ActiveChanged() {
+  if (FTreeView) FTreeView->LinkActive(Active());
+}
+void TKxDBTreeViewDataLink::RecordChanged(TField* Field) {
+  if (FTreeView) FTreeView->InternalRecordChanged(Field);
+}
+void TKxDBTreeViewDataLink::DataSetChanged() {
+  if (FTreeView) FTreeView->InternalDataChanged();
+}
+void TKxDBTreeViewDataLink::DataSetScrolled(Integer) {
+  if (FTreeView) FTreeView->InternalDataScrolled();
+}
+
+// ---------------------------------------------------------------------------
+// TKxCustomDBTreeView
+// ---------------------------------------------------------------------------
+VCL_CLASS_EX(TKxCustomDBTreeView, TKxExCustomTreeView, nullptr, (void)0)
+VCL_CLASS_EX(TKxDBTreeView, TKxCustomDBTreeView, &DefaultFactory<TKxDBTreeView>, {
+  Published<TKxDBTreeView>(Rec)
+      .Prop("DataSource", &TKxDBTreeView::GetDataSource, &TKxDBTreeView::SetDataSource)
+      .Prop("MasterField", &TKxDBTreeView::GetMasterField, &TKxDBTreeView::SetMasterField)
+      .Prop("DetailField", &TKxDBTreeView::GetDetailField, &TKxDBTreeView::SetDetailField)
+      .Prop("ItemField", &TKxDBTreeView::GetItemField, &TKxDBTreeView::SetItemField)
+      .Prop("IconField", &TKxDBTreeView::GetIconField, &TKxDBTreeView::SetIconField)
+      .Prop("StartMasterValue", &TKxDBTreeView::GetStartMasterValue, &TKxDBTreeView::SetStartMasterValue)
+      .Prop("UseFilter", &TKxDBTreeView::GetUseFilter, &TKxDBTreeView::SetUseFilter)
+      .Default(false)
+      .Prop("PersistentNode", &TKxDBTreeView::GetPersistentNode, &TKxDBTreeView::SetPersistentNode)
+      .Default(false)
+      .Prop("SelectedIndex", &TKxDBTreeView::GetSelectedIndex, &TKxDBTreeView::SetSelectedIndex)
+      .Default(1)
+      .Prop("Mirror", &TKxDBTreeView::GetMirror, &TKxDBTreeView::SetMirror)
+      .Default(false);
+})
+
+TKxCustomDBTreeView::TKxCustomDBTreeView(TComponent* AOwner) : TKxExCustomTreeView(AOwner) {
+  FDataLink = std::make_unique<TKxDBTreeViewDataLink>();
+  FDataLink->FTreeView = this;
+  FDataLink->SetVisualControl(true);
+  FStartMasterValue = Null();
+  FDragTimer = new TTimer(this);
+  FDragTimer->SetEnabled(false);
+  FDragTimer->SetInterval(200);
+  FDragTimer->SetOnTimer(TNotifyEvent::Bind<&TKxCustomDBTreeView::DragTimer>(this));
+}
+
+TKxCustomDBTreeView::~TKxCustomDBTreeView() {
+  FDataLink->FTreeView = nullptr;
+  FDataLink->SetDataSource(nullptr);
+}
+
+TTreeNode* TKxCustomDBTreeView::CreateNode() { return new TKxDBTreeNode(GetItems()); }
+
+bool TKxCustomDBTreeView::ValidDataSet() {
+  return FDataLink && FDataLink->Active() && FDataLink->DataSet() && FDataLink->DataSet()->Active();
+}
+
+void TKxCustomDBTreeView::CheckDataSet() {
+  if (!ValidDataSet()) throw EKxDBTreeViewError(RsEDataSetNotActive);
+}
+
+void TKxCustomDBTreeView::Warning(const String& Msg) {
+  MessageDlg("TKxCustomDBTreeView.Warning()\n" + GetName() + ": " + Msg, mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+
+bool TKxCustomDBTreeView::ValidField(const String& Name, const TFieldTypes& Allowed) {
+  if (Loading() || Name.empty() || !ValidDataSet()) return true;
+  TField* F = FDataLink->DataSet()->FindField(Name);
+  return F && Allowed.Contains(F->DataType());
+}
+
+bool TKxCustomDBTreeView::ReadOnlyNow() { return FDataLink->ReadOnly() || GetReadOnly(); }
+
+void TKxCustomDBTreeView::SetDataSource(TDataSource* Value) {
+  if (Value == FDataLink->DataSource()) return;
+  GetItems()->Clear();
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TKxCustomDBTreeView::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxExCustomTreeView::Notification(AComponent, Operation);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);
+}
+
+void TKxCustomDBTreeView::SetMasterField(const String& V) {
+  if (!ValidField(V, KeyFieldTypes)) return Warning(RsMasterFieldError);
+  FMasterField = V;
+  RefreshChild(nullptr);
+}
+
+void TKxCustomDBTreeView::SetDetailField(const String& V) {
+  if (!ValidField(V, KeyFieldTypes)) return Warning(RsDetailFieldError);
+  FDetailField = V;
+  RefreshChild(nullptr);
+}
+
+void TKxCustomDBTreeView::SetItemField(const String& V) {
+  if (!ValidField(V, ItemFieldTypes)) return Warning(RsItemFieldError);
+  FItemField = V;
+  RefreshChild(nullptr);
+}
+
+void TKxCustomDBTreeView::SetIconField(const String& V) {
+  if (!ValidField(V, IconFieldTypes)) return Warning(RsIconFieldError);
+  FIconField = V;
+  RefreshChild(nullptr);
+}
+
+String TKxCustomDBTreeView::GetStartMasterValue() const {
+  return VarIsNull(FStartMasterValue) ? String() : VarToStr(FStartMasterValue);
+}
+
+void TKxCustomDBTreeView::SetStartMasterValue(const String& V) {
+  FStartMasterValue = V.empty() ? Null() : Variant(V);
+  RefreshChild(nullptr);
+}
+
+void TKxCustomDBTreeView::UpdateUnLock(bool AUpdate) {
+  if (FUpdateLock > 0) --FUpdateLock;
+  if (FUpdateLock != 0) return;
+  if (AUpdate) UpdateTree();
+  else if (ValidDataSet()) FRecordCount = FDataLink->DataSet()->RecordCount();
+}
+
+void TKxCustomDBTreeView::LinkActive(bool Value) {
+  if (!Value) {
+    if (IsEditing() && GetSelected()) GetSelected()->EndEdit(true);
+    if (!UpdateLocked()) GetItems()->Clear();
+    return;
+  }
+  TDataSet* DS = FDataLink->DataSet();
+  if (FMasterField.empty()) return Warning(RsMasterFieldEmpty);
+  if (FDetailField.empty()) return Warning(RsDetailFieldEmpty);
+  if (FItemField.empty()) return Warning(RsItemFieldEmpty);
+  if (!DS->FindField(FMasterField)) return Warning(RsMasterFieldError);
+  if (!DS->FindField(FDetailField)) return Warning(RsDetailFieldError);
+  TField* Item = DS->FindField(FItemField);
+  const TFieldTypes Binary{ftBytes, ftVarBytes, ftBlob, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary};
+  if (!Item || Binary.Contains(Item->DataType())) return Warning(RsItemFieldError);
+  if (!FIconField.empty()) {
+    TField* Icon = DS->FindField(FIconField);
+    if (!Icon || !TFieldTypes{ftSmallint, ftInteger, ftWord}.Contains(Icon->DataType()))
+      return Warning(RsIconFieldError);
+  }
+  if (DS->Active()) {
+    RefreshChild(nullptr);
+    FRecordCount = DS->RecordCount();
+  } else if (!UpdateLocked()) {
+    GetItems()->Clear();
+  }
+}
+
+void TKxCustomDBTreeView::SetNodeImages(TKxDBTreeNode* Node) {
+  if (FIconField.empty()) return;
+  TField* Icon = FDataLink->DataSet()->FindField(FIconField);
+  if (!Icon) return;
+  Integer Index = Icon->IsNull() ? 0 : Icon->AsInteger();
+  Node->SetImageIndex(Index);
+  Node->SetSelectedIndex(Index + FSelectedIndex);
+}
+
+TKxDBTreeNode* TKxCustomDBTreeView::NodeFromRecord(TTreeNode* Parent) {
+  TDataSet* DS = FDataLink->DataSet();
+  auto* Node = static_cast<TKxDBTreeNode*>(GetItems()->AddChild(Parent, DS->FieldByName(FItemField)->GetEditText()));
+  Node->MasterValue = DS->FieldByName(FMasterField)->Value();
+  SetNodeImages(Node);
+  return Node;
+}
+
+bool TKxCustomDBTreeView::HasChildRecords(const Variant& Value) {
+  if (VarIsNull(Value)) return false;
+  try {
+    return !VarIsNull(FDataLink->DataSet()->Lookup(FDetailField, Value, FDetailField));
+  } catch (Exception&) {
+    return false;
+  }
+}
+
+void TKxCustomDBTreeView::RefreshChild(TKxDBTreeNode* ANode) {
+  if (!ValidDataSet() || UpdateLocked() || FMasterField.empty() || FDetailField.empty() || FItemField.empty())
+    return;
+  TDataSet* DS = FDataLink->DataSet();
+  if (!DS->FindField(FMasterField) || !DS->FindField(FDetailField) || !DS->FindField(FItemField)) return;
+  TTreeLock Lock(this);
+  TKeepPosition Keep(DS);
+  const Variant ParentValue = ANode ? ANode->MasterValue : FStartMasterValue;
+  if (ANode) ANode->DeleteChildren();
+  else GetItems()->Clear();
+  TField* Detail = DS->FieldByName(FDetailField);
+  TTreeNode* FirstNew = nullptr;
+  {
+    const String OldFilter = DS->Filter();
+    const bool OldFiltered = DS->Filtered();
+    struct TRestoreFilter {
+      TDataSet* DS;
+      String Filter;
+      bool Filtered;
+      ~TRestoreFilter() {
+        try {
+          DS->SetFiltered(false);
+          DS->SetFilter(Filter);
+          DS->SetFiltered(Filtered);
+        } catch (Exception&) {
+        }
+      }
+    } Restore{DS, OldFilter, OldFiltered};
+    if (FUseFilter) {
+      // The value is quoted with its own quotes doubled, so a value cannot
+      // change what the filter says.
+      String ValueText = VarIsNull(ParentValue) ? String("Null") : QuotedStr(VarToStr(ParentValue));
+      String Cond = FDetailField + " = " + ValueText;
+      DS->SetFilter(OldFiltered && !OldFilter.empty() ? "(" + OldFilter + ") and (" + Cond + ")" : "(" + Cond + ")");
+      DS->SetFiltered(true);
+    }
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+      bool Belongs = FUseFilter || SameNodeValue(Detail->Value(), ParentValue) ||
+                     (VarIsNull(ParentValue) && !ANode && Detail->AsString().empty());
+      if (!Belongs) continue;
+      TTreeNode* N = NodeFromRecord(ANode);
+      if (!FirstNew) FirstNew = N;
+    }
+  }
+  for (TTreeNode* N = FirstNew; N; N = N->GetNext())
+    N->SetHasChildren(HasChildRecords(static_cast<TKxDBTreeNode*>(N)->MasterValue));
+  if (ANode) FRecordCount = DS->RecordCount();
+}
+
+void TKxCustomDBTreeView::UpdateTree() {
+  CheckDataSet();
+  if (UpdateLocked() || FUpdating) return;
+  TDataSet* DS = FDataLink->DataSet();
+  FUpdating = true;
+  struct TDone {
+    TKxCustomDBTreeView* V;
+    ~TDone() {
+      V->FUpdating = false;
+      V->GetItems()->EndUpdate();
+    }
+  } Done{this};
+  GetItems()->BeginUpdate();
+  {
+    TKeepPosition Keep(DS);
+    bool Deleted = true;
+    while (Deleted) {
+      Deleted = false;
+      for (TTreeNode* N = GetItems()->GetFirstNode(); N; N = N->GetNext()) {
+        auto* D = static_cast<TKxDBTreeNode*>(N);
+        if (!DS->Locate(FMasterField, D->MasterValue, TLocateOptions())) {
+          N->Delete();
+          Deleted = true;
+          break;
+        }
+        N->SetHasChildren(HasChildRecords(D->MasterValue));
+      }
+    }
+    TField* Master = DS->FieldByName(FMasterField);
+    TField* Detail = DS->FieldByName(FDetailField);
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+      if (FindNode(Master->Value())) continue;
+      TTreeNode* Parent = nullptr;
+      if (!SameNodeValue(Detail->Value(), FStartMasterValue)) {
+        Parent = FindNode(Detail->Value());
+        if (!Parent || (Parent->HasChildren() && Parent->Count() == 0)) continue;
+      }
+      TTreeNode* N = NodeFromRecord(Parent);
+      N->SetHasChildren(HasChildRecords(Master->Value()));
+      if (Parent) Parent->SetHasChildren(true);
+    }
+  }
+  FRecordCount = DS->RecordCount();
+}
+
+TKxDBTreeNode* TKxCustomDBTreeView::FindNode(const Variant& Value) {
+  for (TTreeNode* N = GetItems()->GetFirstNode(); N; N = N->GetNext())
+    if (SameNodeValue(static_cast<TKxDBTreeNode*>(N)->MasterValue, Value)) return static_cast<TKxDBTreeNode*>(N);
+  return nullptr;
+}
+
+bool TKxCustomDBTreeView::FindParentValue(const Variant& MasterValue, Variant& DetailValue) {
+  if (DetailValueFunc) {
+    bool R = DetailValueFunc(MasterValue, DetailValue);
+    if (R && SameNodeValue(DetailValue, FStartMasterValue)) throw EKxDBTreeViewError(RsEErrorValueForDetailValue);
+    return R;
+  }
+  Variant V = FDataLink->DataSet()->Lookup(FMasterField, MasterValue, FMasterField + ";" + FDetailField);
+  if (!VarIsArray(V)) return false;
+  Variant Parent = VarArrayGet(V, {1});
+  if (VarIsNull(Parent)) return false;
+  if (SameNodeValue(Parent, FStartMasterValue)) throw EKxDBTreeViewError(RsEInternalError);
+  DetailValue = Parent;
+  return true;
+}
+
+TKxDBTreeNode* TKxCustomDBTreeView::SelectNode(const Variant& Value) {
+  TKxDBTreeNode* Node = FindNode(Value);
+  if (!Node) {
+    std::vector<Variant> Pending;
+    Variant Current = Value;
+    for (;;) {
+      Variant ParentValue;
+      if (!FindParentValue(Current, ParentValue)) return nullptr;
+      TKxDBTreeNode* P = FindNode(ParentValue);
+      if (P) {
+        P->Expand(false);
+        break;
+      }
+      Pending.push_back(ParentValue);
+      Current = ParentValue;
+    }
+    for (auto It = Pending.rbegin(); It != Pending.rend(); ++It)
+      if (TKxDBTreeNode* P = FindNode(*It)) P->Expand(false);
+    Node = FindNode(Value);
+  }
+  if (Node) SetSelected(Node);
+  return Node;
+}
+
+TKxDBTreeNode* TKxCustomDBTreeView::AddChildNode(TTreeNode* Node, bool Select) {
+  CheckDataSet();
+  TDataSet* DS = FDataLink->DataSet();
+  auto* Parent = static_cast<TKxDBTreeNode*>(Node);
+  Variant ParentValue = Parent ? Parent->MasterValue : FStartMasterValue;
+  if (Parent && Parent->Count() == 0) RefreshChild(Parent);
+  TTreeLock Lock(this);
+  FInserting = true;
+  FRecordCount = DS->RecordCount() + 1;
+  DS->Append();
+  DS->FieldByName(FDetailField)->SetValue(ParentValue);
+  TField* Item = DS->FieldByName(FItemField);
+  String Text = Item->IsNull() ? String() : Item->GetEditText();
+  auto* NewNode = static_cast<TKxDBTreeNode*>(GetItems()->AddChild(Parent, Text));
+  NewNode->MasterValue = DS->FieldByName(FMasterField)->Value();
+  SetNodeImages(NewNode);
+  if (Parent) Parent->Expand(false);
+  if (Select) SetSelected(NewNode);
+  return NewNode;
+}
+
+TTreeNode* TKxCustomDBTreeView::FindNextNode(TTreeNode* Node) {
+  if (!Node) return nullptr;
+  if (TTreeNode* P = Node->Parent()) {
+    if (P->Count() < 2) return P;
+    return Node->GetNextSibling() ? Node->GetNextSibling() : Node->GetPrevSibling();
+  }
+  TTreeNode* First = GetItems()->GetFirstNode();
+  if (!First || !First->GetNextSibling()) return nullptr;
+  return Node->GetNextSibling() ? Node->GetNextSibling() : Node->GetPrevSibling();
+}
+
+void TKxCustomDBTreeView::DeleteNode() {
+  CheckDataSet();
+  TTreeNode* Sel = GetSelected();
+  if (!Sel) return;
+  TTreeNode* Next = FindNextNode(Sel);
+  {
+    TTreeLock Lock(this);
+    FDeleting = true;
+    struct TClear {
+      bool& F;
+      ~TClear() { F = false; }
+    } Clear{FDeleting};
+    if (!Next) {
+      Next = GetItems()->GetFirstNode();
+      if (Next == Sel) Next = nullptr;
+    }
+    FDataLink->DataSet()->Delete();
+    Sel->Delete();
+    SetSelected(Next);
+  }
+  if (Next) {
+    TTreeLock Lock(this);
+    Change2(Next);
+  }
+}
+
+void TKxCustomDBTreeView::MoveTo(TKxDBTreeNode* Source, TKxDBTreeNode* Destination, TNodeAttachMode Mode) {
+  CheckDataSet();
+  if (UpdateLocked()) return;
+  TTreeLock Lock(this);
+  TDataSet* DS = FDataLink->DataSet();
+  if (!DS->Locate(FMasterField, Source->MasterValue, TLocateOptions()) || !FDataLink->Edit()) return;
+  Variant NewParent;
+  if (Mode == naAddChild) {
+    NewParent = Destination->MasterValue;
+  } else if (Mode == naAdd) {
+    auto* P = static_cast<TKxDBTreeNode*>(Destination->Parent());
+    NewParent = P ? P->MasterValue : FStartMasterValue;
+  } else {
+    throw EKxDBTreeViewError(RsEMoveToModeError);
+  }
+  DS->FieldByName(FDetailField)->SetValue(NewParent);
+}
+
+// --- Following the dataset ---
+void TKxCustomDBTreeView::InternalDataChanged() {
+  if (!HandleAllocated() || UpdateLocked() || FScrolling || !ValidDataSet()) return;
+  TDataSet* DS = FDataLink->DataSet();
+  if (DS->State() == dsBrowse) {
+    Integer Count = DS->RecordCount();
+    if (Count == -1 || Count != FRecordCount) UpdateTree();
+    FRecordCount = Count;
+  } else if (DS->State() == dsInsert) {
+    FRecordCount = -1;
+  }
+  TField* Master = DS->FindField(FMasterField);
+  // Showing the record is not a choice of the user: it must not move the
+  // dataset back.
+  FScrolling = true;
+  struct TClear {
+    bool& F;
+    ~TClear() { F = false; }
+  } Clear{FScrolling};
+  SetSelected(Master ? FindNode(Master->Value()) : nullptr);
+}
+
+void TKxCustomDBTreeView::InternalDataScrolled() {
+  if (!HandleAllocated() || UpdateLocked() || !ValidDataSet()) return;
+  TField* Master = FDataLink->DataSet()->FindField(FMasterField);
+  FScrolling = true;
+  struct TClear {
+    bool& F;
+    ~TClear() { F = false; }
+  } Clear{FScrolling};
+  if (Master) SetSelected(FindNode(Master->Value()));
+}
+
+void TKxCustomDBTreeView::InternalRecordChanged(TField* Field) {
+  (void)Field;
+  auto* Node = DBSelected();
+  if (!HandleAllocated() || !ValidDataSet() || !Node || UpdateLocked()) return;
+  TDataSet* DS = FDataLink->DataSet();
+  if (DS->State() != dsEdit) return;
+  TTreeLock Lock(this);
+  Node->SetText(DS->FieldByName(FItemField)->GetEditText());
+  SetNodeImages(Node);
+  Variant NewParent = DS->FieldByName(FDetailField)->Value();
+  auto* ParentNode = static_cast<TKxDBTreeNode*>(Node->Parent());
+  Variant OldParent = ParentNode ? ParentNode->MasterValue : FStartMasterValue;
+  if (!SameNodeValue(NewParent, OldParent)) {
+    if (TKxDBTreeNode* Dest = FindNode(NewParent)) {
+      Node->MoveTo(Dest, naAddChild);
+    } else if (SameNodeValue(NewParent, FStartMasterValue)) {
+      // A record that became a root record goes to the end of the root level.
+      TTreeNode* Last = GetItems()->GetFirstNode();
+      while (Last && Last->GetNextSibling()) Last = Last->GetNextSibling();
+      if (Last && Last != Node) Node->TTreeNode::MoveTo(Last, naAdd);
+    } else {
+      Node->Delete();
+      return;
+    }
+    Node = DBSelected();
+    if (!Node) return;
+  }
+  Variant Master = DS->FieldByName(FMasterField)->Value();
+  if (!SameNodeValue(Master, Node->MasterValue)) {
+    Node->MasterValue = Master;
+    SetNodeImages(Node);
+  }
+}
+
+// --- Following the selection ---
+void TKxCustomDBTreeView::Change(TTreeNode* Node) {
+  if (ValidDataSet() && Node && !FScrolling && !UpdateLocked()) {
+    TDataSet* DS = FDataLink->DataSet();
+    TDataSetState State = DS->State();
+    if (State == dsBrowse || State == dsEdit || State == dsInsert) {
+      {
+        TTreeLock Lock(this);
+        Change2(Node);
+      }
+      if (State == dsEdit) DS->Edit();
+      else if (State == dsInsert) DS->Insert();
+    }
+  }
+  TKxExCustomTreeView::Change(Node);
+}
+
+void TKxCustomDBTreeView::Change2(TTreeNode* Node) {
+  auto* D = static_cast<TKxDBTreeNode*>(Node);
+  TDataSet* DS = FDataLink->DataSet();
+  if (!VarIsNull(D->MasterValue)) DS->Locate(FMasterField, D->MasterValue, TLocateOptions());
+  else D->MasterValue = DS->FieldByName(FMasterField)->Value();
+}
+
+bool TKxCustomDBTreeView::CanExpand(TTreeNode* Node) {
+  bool R = TKxExCustomTreeView::CanExpand(Node);
+  if (R && Node->Count() == 0) RefreshChild(static_cast<TKxDBTreeNode*>(Node));
+  return R;
+}
+
+void TKxCustomDBTreeView::Collapse(TTreeNode* Node) {
+  TKxExCustomTreeView::Collapse(Node);
+  if (FPersistentNode || Node->Count() == 0) return;
+  Node->DeleteChildren();
+  Node->SetHasChildren(true);
+}
+
+// --- Editing ---
+bool TKxCustomDBTreeView::CanEdit(TTreeNode* Node) {
+  bool R = TKxExCustomTreeView::CanEdit(Node);
+  if (FDataLink->DataSource() && ReadOnlyNow()) R = false;
+  return R;
+}
+
+void TKxCustomDBTreeView::Edit(const TTVItem& Item) {
+  CheckDataSet();
+  TKxExCustomTreeView::Edit(Item);
+  TTreeNode* Sel = GetSelected();
+  struct TClear {
+    bool& F;
+    ~TClear() { F = false; }
+  } Clear{FInserting};
+  if (!Sel) return;
+  TTreeLock Lock(this);
+  TDataSet* DS = FDataLink->DataSet();
+  auto DropInserted = [&] {
+    if (!FInserting) return;
+    Sel->Delete();
+    SetSelected(FNodeBeforeInsert);
+  };
+  if (Item.pszText) {
+    try {
+      if (FDataLink->Edit()) DS->FieldByName(FItemField)->SetEditText(Item.pszText);
+      DS->Post();
+      Change2(Sel);
+    } catch (...) {
+      DS->Cancel();
+      DropInserted();
+      throw;
+    }
+  } else {
+    DS->Cancel();
+    DropInserted();
+  }
+}
+
+void TKxCustomDBTreeView::KeyDown(Word& Key, TShiftState Shift) {
+  TKxExCustomTreeView::KeyDown(Key, Shift);
+  if (!ValidDataSet() || ReadOnlyNow()) return;
+  TTreeNode* Sel = GetSelected();
+  switch (Key) {
+    case VK_INSERT: {
+      if (IsEditing()) return;
+      FNodeBeforeInsert = Sel;
+      TTreeNode* Parent = !Sel ? nullptr : Shift.Contains(ssAlt) ? Sel : Sel->Parent();
+      TTreeNode* N = AddChildNode(Parent, true);
+      N->EditText();
+      Key = 0;
+      break;
+    }
+    case VK_DELETE:
+      if (Shift.Contains(ssCtrl) && Sel) {
+        const String& Fmt = Sel->HasChildren() ? RsDeleteNode2 : RsDeleteNode;
+        if (MessageDlg(Format(Fmt, {Sel->GetText()}), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
+          DeleteNode();
+        Key = 0;
+      }
+      break;
+    case VK_F2:
+      if (Sel) {
+        Sel->EditText();
+        Key = 0;
+      }
+      break;
+    default: break;
+  }
+}
+
+// --- Dragging nodes onto nodes ---
+void TKxCustomDBTreeView::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  TKxExCustomTreeView::DragOver(Source, X, Y, State, Accept);
+  FDragY = Y;
+  if (Y < 15 || Y > ClientHeight() - 15) FDragTimer->SetEnabled(true);
+  if (Accept) return;
+  TTreeNode* Sel = GetSelected();
+  TTreeNode* Target = GetNodeAt(X, Y);
+  if (!ValidDataSet() || ReadOnlyNow() || Source != this || !Sel || !Target || Target == Sel ||
+      Target->HasAsParent(Sel))
+    return;
+  THitTests Hit = GetHitTestInfoAt(X, Y);
+  const THitTests On{htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel};
+  Accept = !(Hit * On).Empty() || Hit.Contains(htNowhere);
+}
+
+void TKxCustomDBTreeView::DragDrop(TObject* Source, Integer X, Integer Y) {
+  FDragTimer->SetEnabled(false);
+  TKxExCustomTreeView::DragDrop(Source, X, Y);
+  TTreeNode* Sel = GetSelected();
+  TTreeNode* Target = GetNodeAt(X, Y);
+  if (!ValidDataSet() || GetDragMode() != dmAutomatic || !Sel || !Target) return;
+  THitTests Hit = GetHitTestInfoAt(X, Y);
+  const THitTests On{htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel};
+  if ((Hit * On).Empty()) return;
+  bool AsChild = Hit.Contains(htOnItem) || Hit.Contains(htOnIcon) || Hit.Contains(htOnLabel);
+  Sel->MoveTo(Target, AsChild ? naAddChild : naAdd);
+}
+
+void TKxCustomDBTreeView::DragTimer(TObject*) {
+  if (FDragY <= 14) SendMessage(Handle(), WM_VSCROLL, SB_LINEUP, 0);
+  else if (FDragY > ClientHeight() - 15) SendMessage(Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+  else FDragTimer->SetEnabled(false);
+}
+
+}  // namespace kx

@@ -1,0 +1,233 @@
+// The data tree view over a self-referencing table: lazy levels, following
+// the dataset both ways, editing, inserting, deleting and dragging nodes.
+#include "KxDBTreeView.h"
+#include "KxDBLookupConst.h"
+#include "LookupTestSupport.h"
+
+using namespace lookuptest;
+
+namespace {
+
+class DBTreeViewTest : public LookupFixture {
+ protected:
+  TKxDBTreeView* Tree(const String& Start = String()) {
+    auto* T = Add<TKxDBTreeView>(10, 10, 200, 250);
+    T->SetMasterField("ID");
+    T->SetDetailField("Parent");
+    T->SetItemField("Name");
+    T->SetStartMasterValue(Start);
+    T->SetDataSource(CatSrc);
+    T->HandleNeeded();
+    return T;
+  }
+  static std::vector<String> Level(TTreeNode* First) {
+    std::vector<String> R;
+    for (TTreeNode* N = First; N; N = N->GetNextSibling()) R.push_back(N->GetText());
+    return R;
+  }
+  static TKxDBTreeNode* Node(TKxDBTreeView* T, Integer Id) { return T->FindNode(Variant(Id)); }
+  String CatName() { return Cats->FieldByName("Name")->AsString(); }
+  Integer CatId() { return Cats->FieldByName("ID")->AsInteger(); }
+};
+
+TEST_F(DBTreeViewTest, RootsAreTheRecordsOfTheStartValueAndLevelsLoadLazily) {
+  // A negative parent is an ordinary value, not a root marker.
+  Cats->AppendRecord({10, -1, "Orphan"});
+  TKxDBTreeView* T = Tree();
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Fruit", "Dates", "Eggs", "Grapes", "Honey"}));
+  TKxDBTreeNode* Fruit = Node(T, 1);
+  EXPECT_TRUE(Fruit->HasChildren());
+  EXPECT_EQ(Fruit->Count(), 0);
+  EXPECT_FALSE(Node(T, 6)->HasChildren());
+  Fruit->Expand(false);
+  EXPECT_EQ(Level(Fruit->GetFirstChild()), (std::vector<String>{"Apples", "Smoked fish"}));
+  // Collapsing drops the loaded level; it loads again on the next expansion.
+  Fruit->Collapse(false);
+  EXPECT_EQ(Fruit->Count(), 0);
+  EXPECT_TRUE(Fruit->HasChildren());
+  Fruit->Expand(false);
+  EXPECT_EQ(Fruit->Count(), 2);
+  T->SetPersistentNode(true);
+  Fruit->Collapse(false);
+  EXPECT_EQ(Fruit->Count(), 2);
+  // Another start value makes its children the root level.
+  T->SetStartMasterValue("1");
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Apples", "Smoked fish"}));
+}
+
+TEST_F(DBTreeViewTest, TreeAndDatasetFollowEachOther) {
+  TKxDBTreeView* T = Tree();
+  Cats->Locate("ID", 4, TLocateOptions());
+  ASSERT_NE(T->Selected(), nullptr);
+  EXPECT_EQ(T->Selected()->GetText(), "Dates");
+  // Selecting a nested record expands its ancestors one level after another.
+  EXPECT_EQ(T->SelectNode(Variant(5))->GetText(), "Smelt");
+  EXPECT_TRUE(Node(T, 3)->Expanded());
+  EXPECT_EQ(CatName(), "Smelt");
+  // A click on a node moves the dataset.
+  F->Show();
+  TRect R = Node(T, 8)->DisplayRect(true);
+  Click(T, R.Left + 3, R.Top + 3);
+  EXPECT_EQ(CatId(), 8);
+}
+
+TEST_F(DBTreeViewTest, EditingARecordUpdatesAndMovesItsNode) {
+  TKxDBTreeView* T = Tree();
+  Node(T, 4)->Expand(false);
+  T->SelectNode(Variant(2));
+  Cats->Edit();
+  Cats->FieldByName("Name")->SetAsString("Green apples");
+  EXPECT_EQ(Node(T, 2)->GetText(), "Green apples");
+  // A new parent that is loaded takes the node as its last child.
+  Cats->FieldByName("Parent")->SetAsInteger(4);
+  EXPECT_EQ(Node(T, 2)->Parent(), Node(T, 4));
+  // A record that becomes a root record moves to the root level.
+  Cats->FieldByName("Parent")->Clear();
+  EXPECT_EQ(Node(T, 2)->Parent(), nullptr);
+  Cats->Post();
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()).back(), "Green apples");
+}
+
+TEST_F(DBTreeViewTest, LabelEditsWriteTheItemField) {
+  TKxDBTreeView* T = Tree();
+  Focus(T);
+  T->SelectNode(Variant(6));
+  Press(VK_F2);
+  ASSERT_TRUE(T->IsEditing());
+  T->GetEditControl()->SetText("Duck eggs");
+  Press(VK_RETURN);
+  EXPECT_FALSE(T->IsEditing());
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  ASSERT_TRUE(Cats->Locate("ID", 6, TLocateOptions()));
+  EXPECT_EQ(CatName(), "Duck eggs");
+}
+
+TEST_F(DBTreeViewTest, InsertAddsARecordAndEscapeTakesItBack) {
+  Cats->FieldByName("ID")->SetRequired(false);
+  TKxDBTreeView* T = Tree();
+  Focus(T);
+  T->SelectNode(Variant(1));
+  Integer Count = Cats->RecordCount();
+  // Alt+Insert adds a child of the selected node.
+  Press(VK_INSERT, false, false, true);
+  ASSERT_TRUE(T->IsEditing());
+  EXPECT_EQ(Cats->State(), dsInsert);
+  EXPECT_EQ(Cats->FieldByName("Parent")->AsInteger(), 1);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  EXPECT_EQ(Cats->RecordCount(), Count);
+  EXPECT_EQ(T->Selected(), Node(T, 1));
+  EXPECT_EQ(Node(T, 1)->Count(), 2);
+  // Insert adds a sibling; its label becomes the new record's name.
+  T->SelectNode(Variant(2));
+  Press(VK_INSERT);
+  Cats->FieldByName("ID")->SetAsInteger(30);
+  T->GetEditControl()->SetText("Pears");
+  Press(VK_RETURN);
+  EXPECT_EQ(Cats->RecordCount(), Count + 1);
+  ASSERT_TRUE(Cats->Locate("Name", "Pears", TLocateOptions()));
+  EXPECT_EQ(Cats->FieldByName("Parent")->AsInteger(), 1);
+  EXPECT_EQ(Node(T, 1)->Count(), 3);
+}
+
+TEST_F(DBTreeViewTest, CtrlDeleteAsksThenDeletesAndSelectsANeighbour) {
+  TKxDBTreeView* T = Tree();
+  Focus(T);
+  T->SelectNode(Variant(3));  // Smoked fish, the last child of Fruit, has a child
+  QueueMessageAnswer(mrNo);
+  Press(VK_DELETE, false, true);
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  EXPECT_NE(ShownDialogs()[0].Text.find("Smoked fish"), String::npos);
+  EXPECT_NE(ShownDialogs()[0].Text.find("children"), String::npos);
+  EXPECT_TRUE(Cats->Locate("ID", 3, TLocateOptions()));
+  QueueMessageAnswer(mrYes);
+  Press(VK_DELETE, false, true);
+  EXPECT_FALSE(Cats->Locate("ID", 3, TLocateOptions()));
+  EXPECT_EQ(Node(T, 3), nullptr);
+  EXPECT_EQ(T->Selected(), Node(T, 2));  // the previous sibling of a last child
+  // An only child hands the selection to its parent.
+  QueueMessageAnswer(mrYes);
+  Press(VK_DELETE, false, true);
+  EXPECT_EQ(T->Selected(), Node(T, 1));
+  EXPECT_EQ(CatId(), 1);
+}
+
+TEST_F(DBTreeViewTest, DraggingANodeReparentsItsRecord) {
+  TKxDBTreeView* T = Tree();
+  F->Show();
+  T->SetDragMode(dmAutomatic);
+  T->SelectNode(Variant(6));  // Eggs
+  TRect Target = Node(T, 8)->DisplayRect(true);
+  bool Accept = false;
+  T->DragOver(T, Target.Left + 3, Target.Top + 3, dsDragMove, Accept);
+  EXPECT_TRUE(Accept);
+  // Onto the label: the last child of the target.
+  T->DragDrop(T, Target.Left + 3, Target.Top + 3);
+  EXPECT_EQ(Cats->FieldByName("Parent")->AsInteger(), 8);
+  Cats->Post();
+  ASSERT_NE(Node(T, 8), nullptr);
+  Node(T, 8)->Expand(false);
+  EXPECT_EQ(Node(T, 6)->Parent(), Node(T, 8));
+  // Onto the indent area of a nested node: a sibling of it.
+  Node(T, 1)->Expand(false);
+  T->SelectNode(Variant(6));
+  TRect Apples = Node(T, 2)->DisplayRect(false);
+  T->DragDrop(T, Apples.Left + 2, Apples.Top + 3);
+  EXPECT_EQ(Cats->FieldByName("Parent")->AsInteger(), 1);
+  Cats->Post();
+  EXPECT_EQ(Node(T, 6)->Parent(), Node(T, 1));
+  // A node cannot be dropped on its own descendant.
+  T->SelectNode(Variant(1));
+  TRect Child = Node(T, 2)->DisplayRect(true);
+  Accept = false;
+  T->DragOver(T, Child.Left + 3, Child.Top + 3, dsDragMove, Accept);
+  EXPECT_FALSE(Accept);
+}
+
+TEST_F(DBTreeViewTest, FilteredLevelsQuoteTheirValue) {
+  // Filter texts are handed to the dataset; the memory table filters through
+  // its event, so the event reads the condition it was given.
+  auto* Texts = new TKxMemoryData(F);
+  Texts->FieldDefs()->Add("Code", ftString, 10);
+  Texts->FieldDefs()->Add("Up", ftString, 10);
+  Texts->FieldDefs()->Add("Name", ftString, 20);
+  Texts->Open();
+  Texts->AppendRecord({"o'b", nullptr, "Root"});
+  Texts->AppendRecord({"c1", "o'b", "Child"});
+  auto* Src = new TDataSource(F);
+  Src->SetDataSet(Texts);
+  std::vector<String> Seen;
+  Texts->SetOnFilterRecord(TFilterRecordEvent([&](TDataSet* DS, bool& Accept) {
+    String Filter = DS->Filter();
+    if (Seen.empty() || Seen.back() != Filter) Seen.push_back(Filter);
+    String Up = DS->FieldByName("Up")->IsNull() ? String("Null") : QuotedStr(DS->FieldByName("Up")->AsString());
+    Accept = Filter == "(Up = " + Up + ")";
+  }));
+  auto* T = Add<TKxDBTreeView>(10, 10, 200, 200);
+  T->SetMasterField("Code");
+  T->SetDetailField("Up");
+  T->SetItemField("Name");
+  T->SetUseFilter(true);
+  T->SetDataSource(Src);
+  T->HandleNeeded();
+  ASSERT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Root"}));
+  T->Items()->GetFirstNode()->Expand(false);
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()->GetFirstChild()), (std::vector<String>{"Child"}));
+  EXPECT_NE(std::find(Seen.begin(), Seen.end(), "(Up = 'o''b')"), Seen.end());
+  EXPECT_FALSE(Texts->Filtered());  // put back afterwards
+}
+
+TEST_F(DBTreeViewTest, WrongFieldsWarnAndOperationsNeedAnOpenDataset) {
+  TKxDBTreeView* T = Tree();
+  QueueMessageAnswer(mrOk);
+  T->SetItemField("Nope");
+  EXPECT_EQ(T->GetItemField(), "Name");
+  ASSERT_EQ(ShownDialogs().size(), 1u);
+  EXPECT_NE(ShownDialogs()[0].Text.find(RsItemFieldError), String::npos);
+  Cats->Close();
+  EXPECT_EQ(T->Items()->Count(), 0);
+  EXPECT_THROW(T->AddChildNode(nullptr, true), EKxDBTreeViewError);
+  EXPECT_THROW(T->UpdateTree(), EKxDBTreeViewError);
+}
+
+}  // namespace
