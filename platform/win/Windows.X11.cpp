@@ -806,6 +806,10 @@ void TX11Display::ServeSelection(XSelectionRequestEvent& R) {
   XFlush(FDpy);
 }
 
+// How long another client may take to answer one step of a clipboard
+// transfer; generous, since a loaded machine can stall a peer for seconds.
+constexpr Integer ClipboardWaitMs = 10000;
+
 bool TX11Display::WaitForEvent(::Window W, int Type, XEvent& E, Integer Ms) {
   const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
   for (;;) {
@@ -831,7 +835,7 @@ Atom TX11Display::ReadIncrementally(std::string& Text) {
   for (;;) {
     XEvent E;
     do {
-      if (!WaitForEvent(FClipWin, PropertyNotify, E, 2000))
+      if (!WaitForEvent(FClipWin, PropertyNotify, E, ClipboardWaitMs))
         throw EOSError("The application that owns the clipboard stopped sending its text");
     } while (E.xproperty.atom != FAtoms[aKX_TRANSFER] || E.xproperty.state != PropertyNewValue);
     Atom PieceType = 0;
@@ -871,7 +875,7 @@ bool TX11Display::ReadClipboardText(std::string& Text) {
     XConvertSelection(FDpy, FAtoms[aCLIPBOARD], Target, FAtoms[aKX_TRANSFER], FClipWin, CurrentTime);
     XFlush(FDpy);
     XEvent E;
-    if (!WaitForEvent(FClipWin, SelectionNotify, E, 2000))
+    if (!WaitForEvent(FClipWin, SelectionNotify, E, ClipboardWaitMs))
       throw EOSError("The application that owns the clipboard did not answer within 2 seconds");
     if (!E.xselection.property) continue;  // not offered in this form
     Atom Type = 0;
