@@ -223,37 +223,12 @@ bool TKxDynControlEngineDB::CreateControlsFromDataSourceOnControl(TDataSource* A
     Own = std::make_unique<TKxCreateDBFieldsOnControlOptions>();
     AOptions = Own.get();
   }
-  TCanvas* Measure = nullptr;
-  if (auto* Custom = dynamic_cast<TCustomControl*>(AControl)) Measure = Custom->Canvas();
-  TBitmap Scratch(1, 1);
-  if (!Measure) {
-    // A parent without a canvas of its own: measure in its font.
-    Scratch.Canvas()->Font()->Assign(AControl->Font());
-    Measure = Scratch.Canvas();
-  }
-  const Integer XWidth = Measure->TextWidth("X");
+  const Integer XWidth = FieldTextXWidth(AControl);
   for (Integer I = 0; I < D->FieldCount(); ++I) {
     TField* F = D->Fields()->Fields(I);
     if (!F->GetVisible() && !AOptions->ShowInvisibleFields) continue;
     TControl* C = CreateDBFieldControl(F, AControl, AControl, String(), ADataSource);
-    Integer W = C->GetWidth();
-    if (AOptions->FieldDefaultWidth > 0) {
-      W = AOptions->FieldDefaultWidth;
-    } else {
-      if (AOptions->UseFieldSizeForWidth) {
-        if (F->GetSize() > 0)
-          W = F->GetSize() * XWidth;
-        else if (SameText(GetFieldControlType(F), kxctDBMemo) && AOptions->FieldMaxWidth > 0)
-          W = AOptions->FieldMaxWidth;
-      } else if (F->GetDisplayWidth() > 0) {
-        W = XWidth * F->GetDisplayWidth();
-      }
-      if (AOptions->FieldMaxWidth > 0 && AOptions->FieldMaxWidth < W)
-        W = AOptions->FieldMaxWidth;
-      else if (AOptions->FieldMinWidth > 0 && AOptions->FieldMinWidth > W)
-        W = AOptions->FieldMinWidth;
-    }
-    C->SetWidth(W);
+    C->SetWidth(FieldControlWidth(this, F, C->GetWidth(), XWidth, AOptions));
     if (AOptions->UseParentColorForReadOnly && (!D->CanModify() || F->GetReadOnly()) &&
         GetPropInfo(C, "ParentColor"))
       SetOrdProp(C, "ParentColor", 1);
@@ -261,10 +236,41 @@ bool TKxDynControlEngineDB::CreateControlsFromDataSourceOnControl(TDataSource* A
     TWinControl* Panel = GetDynControlEngine()->CreateLabelledPanel(
         AControl, AControl, String(), "&" + F->GetDisplayLabel(), FocusControl, AOptions->LabelOnTop,
         AOptions->LabelDefaultWidth);
-    const Integer Step = AOptions->GetFieldWidthStep();
-    if (Step > 0 && Panel->GetWidth() % Step != 0) Panel->SetWidth((Panel->GetWidth() / Step + 1) * Step);
+    ApplyFieldWidthStep(Panel, AOptions);
   }
   return true;
+}
+
+Integer FieldTextXWidth(TWinControl* Parent) {
+  if (auto* Custom = dynamic_cast<TCustomControl*>(Parent)) return Custom->Canvas()->TextWidth("X");
+  // A parent without a canvas of its own: measure in its font.
+  TBitmap Scratch(1, 1);
+  Scratch.Canvas()->Font()->Assign(Parent->Font());
+  return Scratch.Canvas()->TextWidth("X");
+}
+
+Integer FieldControlWidth(TKxDynControlEngineDB* Engine, TField* Field, Integer Current, Integer XWidth,
+                          TKxCreateDBFieldsOnControlOptions* Options) {
+  if (Options->FieldDefaultWidth > 0) return Options->FieldDefaultWidth;
+  Integer W = Current;
+  if (Options->UseFieldSizeForWidth) {
+    if (Field->GetSize() > 0)
+      W = Field->GetSize() * XWidth;
+    else if (SameText(Engine->GetFieldControlType(Field), kxctDBMemo) && Options->FieldMaxWidth > 0)
+      W = Options->FieldMaxWidth;
+  } else if (Field->GetDisplayWidth() > 0) {
+    W = XWidth * Field->GetDisplayWidth();
+  }
+  if (Options->FieldMaxWidth > 0 && Options->FieldMaxWidth < W)
+    W = Options->FieldMaxWidth;
+  else if (Options->FieldMinWidth > 0 && Options->FieldMinWidth > W)
+    W = Options->FieldMinWidth;
+  return W;
+}
+
+void ApplyFieldWidthStep(TWinControl* Panel, TKxCreateDBFieldsOnControlOptions* Options) {
+  const Integer Step = Options->GetFieldWidthStep();
+  if (Step > 0 && Panel->GetWidth() % Step != 0) Panel->SetWidth((Panel->GetWidth() / Step + 1) * Step);
 }
 
 // ---------------------------------------------------------------------------

@@ -131,6 +131,15 @@ class TKxDynControlEngineDB : public TKxCustomDynControlEngine {
   TKxDynControlEngine* FDynControlEngine = nullptr;
 };
 
+// Sizing shared by the builders of labelled field controls.
+// The width of "X" in Parent's font, measured on its canvas when it has one.
+Integer FieldTextXWidth(TWinControl* Parent);
+// The width a field's control gets under Options; Current when no rule sets one.
+Integer FieldControlWidth(TKxDynControlEngineDB* Engine, TField* Field, Integer Current, Integer XWidth,
+                          TKxCreateDBFieldsOnControlOptions* Options);
+// Widens Panel to the next multiple of the options' field width step.
+void ApplyFieldWidthStep(TWinControl* Panel, TKxCreateDBFieldsOnControlOptions* Options);
+
 // The application's data-control engine: the one whose unit started last
 // (nil before any). A nil engine leaves the default as it is.
 void SetDefaultDynControlEngineDB(TKxDynControlEngineDB* Engine);

@@ -1,6 +1,7 @@
 #include "KxDynControlEngineDBTools.h"
 
 #include "KxDialogs.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
@@ -9,6 +10,17 @@ namespace kx {
 const String RsSRWPostButtonCaption = "&Post";
 const String RsSRWCancelButtonCaption = "&Cancel";
 const String RsSRWCloseButtonCaption = "C&lose";
+
+namespace {
+TKxDataSourceEditDialogActionHook& ActionHook() {
+  static TKxDataSourceEditDialogActionHook H;
+  return H;
+}
+}  // namespace
+
+void SetDataSourceEditDialogActionHook(const TKxDataSourceEditDialogActionHook& Hook) { ActionHook() = Hook; }
+
+void ClearDataSourceEditDialogActionHook() { ActionHook() = TKxDataSourceEditDialogActionHook(); }
 
 VCL_CLASS_EX(TKxDynControlDataSourceEditDialog, TObject, nullptr, (void)0)
 
@@ -19,14 +31,18 @@ TKxDynControlDataSourceEditDialog::TKxDynControlDataSourceEditDialog()
       FArrangeConstraints(std::make_unique<TSizeConstraints>(nullptr)),
       FArrangeSettings(std::make_unique<TKxArrangeSettings>()),
       FFieldCreateOptions(std::make_unique<TKxCreateDBFieldsOnControlOptions>()) {
-  FArrangeConstraints->SetMaxHeight(480);
-  FArrangeConstraints->SetMaxWidth(640);
-  FArrangeSettings->SetAutoSize(asBoth);
-  FArrangeSettings->SetDistanceHorizontal(3);
-  FArrangeSettings->SetDistanceVertical(3);
-  FArrangeSettings->SetBorderLeft(3);
-  FArrangeSettings->SetBorderTop(3);
-  FArrangeSettings->SetWrapControls(true);
+  SetRecordDialogLayoutDefaults(FArrangeConstraints.get(), FArrangeSettings.get());
+}
+
+void SetRecordDialogLayoutDefaults(TSizeConstraints* Constraints, TKxArrangeSettings* Settings) {
+  Constraints->SetMaxHeight(480);
+  Constraints->SetMaxWidth(640);
+  Settings->SetAutoSize(asBoth);
+  Settings->SetDistanceHorizontal(3);
+  Settings->SetDistanceVertical(3);
+  Settings->SetBorderLeft(3);
+  Settings->SetBorderTop(3);
+  Settings->SetWrapControls(true);
 }
 
 TKxDynControlDataSourceEditDialog::~TKxDynControlDataSourceEditDialog() {
@@ -63,6 +79,8 @@ Integer TKxDynControlDataSourceEditDialog::ShowDialog() {
       D->FArrangePanel = nullptr;
       D->FNavigatorPanel = nullptr;
       D->FButtonPanel = nullptr;
+      D->FPostAction = nullptr;
+      D->FCancelAction = nullptr;
     }
   } Forget{this};
   TCustomForm* F = Form.get();
@@ -84,16 +102,19 @@ Integer TKxDynControlDataSourceEditDialog::ShowDialog() {
     TBitmap* Glyph;
     TNotifyEvent Click;
     bool IsClose;
+    bool IsPost;
   };
   const TSpec Buttons[] = {
-      {CloseButtonCaption, CloseButtonGlyph, TNotifyEvent([this](TObject* S) { CloseClick(S); }), true},
-      {CancelButtonCaption, CancelButtonGlyph, TNotifyEvent([this](TObject* S) { CancelClick(S); }), false},
-      {PostButtonCaption, PostButtonGlyph, TNotifyEvent([this](TObject* S) { PostClick(S); }), false},
+      {CloseButtonCaption, CloseButtonGlyph, TNotifyEvent([this](TObject* S) { CloseClick(S); }), true, false},
+      {CancelButtonCaption, CancelButtonGlyph, TNotifyEvent([this](TObject* S) { CancelClick(S); }), false, false},
+      {PostButtonCaption, PostButtonGlyph, TNotifyEvent([this](TObject* S) { PostClick(S); }), false, true},
   };
   for (const TSpec& B : Buttons) {
     if (B.Caption.empty() && !B.Glyph) continue;
     TButton* Btn = E->CreateButtonControl(F, FButtonPanel, String(), B.Caption, String(), B.Click, true, false);
+    if (!B.IsClose && !B.IsPost) FCancelAction = OfferButtonAction(Btn, edbkCancel);
     FButtonPanel->SetHeight(Btn->GetHeight() + 6);
+    if (B.IsPost) FPostAction = OfferButtonAction(Btn, edbkPost);
     Btn->SetTop(3);
     Btn->SetAnchors(TAnchors{akTop, akRight});
     Integer TextWidth = F->Canvas()->TextWidth(StripHotkey(B.Caption));
@@ -150,6 +171,10 @@ Integer TKxDynControlDataSourceEditDialog::ShowDialog() {
   else
     D->CreateControlsFromDataComponentOnControl(FDataComponent, FArrangePanel, FFieldCreateOptions.get());
 
+  const TKxDataSourceEditDialogActionHook& Hook = ActionHook();
+  for (TBasicAction* A : {FCancelAction, FPostAction})
+    if (A && Hook.SetDataComponent) Hook.SetDataComponent(A, FDataComponent);
+
   FArrangePanel->GetArrangeSettings()->SetAutoArrange(true);
   FArrangePanel->EnableArrange();
   FArrangePanel->ArrangeControls();
@@ -159,6 +184,18 @@ Integer TKxDynControlDataSourceEditDialog::ShowDialog() {
   ArrangePanelChangedHeight(FArrangePanel, FArrangePanel->GetHeight());
   FieldArea->SetTabOrder(0);
   return F->ShowModal();
+}
+
+TBasicAction* TKxDynControlDataSourceEditDialog::OfferButtonAction(TButton* Button, TKxEditDialogButtonKind Kind) {
+  const TKxDataSourceEditDialogActionHook& Hook = ActionHook();
+  IKxDynControlActionLink* Link = nullptr;
+  if (!Hook.CreateAction || !Supports(Button, IKxDynControlActionLink::IID, reinterpret_cast<void**>(&Link)))
+    return nullptr;
+  TBasicAction* A = Hook.CreateAction(Kind, FForm);
+  if (!A) return nullptr;
+  if (auto* C = dynamic_cast<TCustomAction*>(A)) C->SetCaption(Button->Caption());
+  Link->ControlSetAction(A);
+  return A;
 }
 
 void TKxDynControlDataSourceEditDialog::PostClick(TObject*) {

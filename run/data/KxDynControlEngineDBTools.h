@@ -4,6 +4,7 @@
 // cancel or close.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "KxDynControlEngineDB.h"
@@ -11,6 +12,7 @@
 
 namespace vcl {
 class TScrollBox;
+class TBasicAction;
 }
 
 namespace kx {
@@ -18,6 +20,19 @@ namespace kx {
 extern const String RsSRWPostButtonCaption;
 extern const String RsSRWCancelButtonCaption;
 extern const String RsSRWCloseButtonCaption;
+
+// The dialog's post and cancel buttons can carry actions that follow the
+// dataset's state. A package that supplies such actions installs the hook at
+// its start and clears it at its shutdown; without it the buttons have none.
+enum TKxEditDialogButtonKind { edbkCancel, edbkPost };
+struct TKxDataSourceEditDialogActionHook {
+  // A new action for a button of that kind, owned by Owner (null: none).
+  std::function<TBasicAction*(TKxEditDialogButtonKind Kind, TComponent* Owner)> CreateAction;
+  // Binds an action that CreateAction made to the dialog's data component.
+  std::function<void(TBasicAction* Action, TComponent* DataComponent)> SetDataComponent;
+};
+void SetDataSourceEditDialogActionHook(const TKxDataSourceEditDialogActionHook& Hook);
+void ClearDataSourceEditDialogActionHook();
 
 using TKxCreateDataControlsEvent = TEvent<void(TKxDynControlEngineDB* ADynControlEngineDB,
                                                TWinControl* AParentControl,
@@ -62,6 +77,9 @@ class TKxDynControlDataSourceEditDialog : public TObject {
   // The form while the dialog shows (tests and descendants).
   TCustomForm* Form() const { return FForm; }
   TKxPanel* ArrangePanel() const { return FArrangePanel; }
+  // The actions the post and cancel buttons carry while the dialog shows.
+  TBasicAction* PostAction() const { return FPostAction; }
+  TBasicAction* CancelAction() const { return FCancelAction; }
 
  private:
   void PostClick(TObject* Sender);
@@ -70,6 +88,7 @@ class TKxDynControlDataSourceEditDialog : public TObject {
   void ArrangePanelChangedWidth(TObject* Sender, Integer Width);
   void ArrangePanelChangedHeight(TObject* Sender, Integer Height);
   TDataSet* DataSet() const;
+  TBasicAction* OfferButtonAction(TButton* Button, TKxEditDialogButtonKind Kind);
 
   TComponent* FDataComponent = nullptr;
   TDataSource* FDataSource = nullptr;
@@ -82,7 +101,13 @@ class TKxDynControlDataSourceEditDialog : public TObject {
   TKxPanel* FArrangePanel = nullptr;
   TWinControl* FNavigatorPanel = nullptr;
   TWinControl* FButtonPanel = nullptr;
+  TBasicAction* FPostAction = nullptr;
+  TBasicAction* FCancelAction = nullptr;
 };
+
+// The record window's layout defaults: at most 640 by 480, controls wrapped
+// 3 pixels apart inside a 3-pixel border, the panel sizing to them.
+void SetRecordDialogLayoutDefaults(TSizeConstraints* Constraints, TKxArrangeSettings* Settings);
 
 // One call: a dialog with these settings (nil objects keep the defaults).
 Integer ShowDataSourceEditDialog(TComponent* DataComponent, const String& DialogCaption,
