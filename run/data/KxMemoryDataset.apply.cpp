@@ -2,6 +2,7 @@
 // locating and looking up, loading from and saving to other datasets, and
 // applying the tracked changes to the source dataset.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 
@@ -210,75 +211,86 @@ bool TKxMemoryData::SortNative() {
   }
   // Each key carries its first field in a form that compares as two
   // unsigned numbers, so that most comparisons need not reach the record:
-  // 0 for null; else a text's first 15 characters without case, behind a
-  // marker byte, or a number mapped so that its order is kept.
+  // 0 for null; else a marker bit before a text's first 13 characters
+  // without case (7 bits each: the texts are ASCII here), or before a
+  // number mapped so that its order is kept. The record is named by its
+  // position in the list, which stays as it is until the keys are sorted:
+  // a key is 16 bytes, a large part of the peak memory of a sort.
   const TFieldType FirstType = FIndexSlots.empty() ? ftUnknown : FIndexSlots[0].second;
   const Integer FirstOffset = FIndexSlots.empty() ? -1 : FIndexSlots[0].first;
   const bool TextPrefix = FirstOffset >= 0 && (FirstType == ftString || FirstType == ftFixedChar);
   const bool UsePrefix = FirstOffset >= 0 && IsNativeSortType(FirstType);
   struct TKey {
-    UInt64 Prefix, Prefix2;
-    TKxMemoryRecord* Rec;
+    UInt64 Prefix;
+    std::uint32_t Prefix2;
+    std::uint32_t Index;
   };
+  static_assert(sizeof(TKey) == 16);
+  constexpr UInt64 Marker = UInt64(1) << 63;
+  void** Items = FRecords.List();
   std::vector<TKey> Keys(static_cast<size_t>(N));
   for (Integer I = 0; I < N; ++I) {
-    TKxMemoryRecord* Rec = GetMemoryRecord(I);
-    UInt64 Prefix = 0, Prefix2 = 0;
+    const TKxMemoryRecord* Rec = static_cast<TKxMemoryRecord*>(Items[I]);
+    UInt64 Prefix = 0;
+    std::uint32_t Prefix2 = 0;
     if (UsePrefix && !TextPrefix) {
       const Byte* Slot = Rec->FData + FirstOffset;
       if (Slot[0]) {
-        Prefix = 1;
         const Byte* V = Slot + 1;
-        constexpr UInt64 SignBit = UInt64(1) << 63;
+        UInt64 Mapped;
         switch (FirstType) {
-          case ftSmallint: Prefix2 = UInt64(Int64(Load<SmallInt>(V))) ^ SignBit; break;
-          case ftWord: Prefix2 = Load<Word>(V); break;
-          case ftBoolean: Prefix2 = Load<SmallInt>(V) != 0; break;
-          case ftLargeint: Prefix2 = UInt64(Load<Int64>(V)) ^ SignBit; break;
+          case ftSmallint: Mapped = UInt64(Int64(Load<SmallInt>(V))) ^ Marker; break;
+          case ftWord: Mapped = Load<Word>(V); break;
+          case ftBoolean: Mapped = Load<SmallInt>(V) != 0; break;
+          case ftLargeint: Mapped = UInt64(Load<Int64>(V)) ^ Marker; break;
           case ftFloat: case ftCurrency: case ftDateTime: {
             Double D = Load<Double>(V);
             if (D != D) return false;  // NaN has no place in an order
             if (D == 0) D = 0;         // -0 and 0 are equal
             UInt64 Bits;
             std::memcpy(&Bits, &D, sizeof Bits);
-            Prefix2 = Bits & SignBit ? ~Bits : Bits | SignBit;
+            Mapped = Bits & Marker ? ~Bits : Bits | Marker;
             break;
           }
-          default: Prefix2 = UInt64(Int64(Load<Integer>(V))) ^ SignBit; break;
+          default: Mapped = UInt64(Int64(Load<Integer>(V))) ^ Marker; break;
         }
+        Prefix = Marker | (Mapped >> 1);
+        Prefix2 = std::uint32_t(Mapped & 1);
       }
     } else if (UsePrefix) {
       const Byte* Slot = Rec->FData + FirstOffset;
       if (Slot[0]) {
-        Prefix = UInt64(1) << 56;
-        const char* Text = reinterpret_cast<const char*>(Slot + 1);
+        Prefix = Marker;
+        const unsigned char* Text = Slot + 1;
         int K = 0;
-        for (; K < 7 && Text[K]; ++K)
-          Prefix |= UInt64(LowerAscii(static_cast<unsigned char>(Text[K]))) << (8 * (6 - K));
-        if (K == 7)
-          for (int J = 0; J < 8 && Text[K + J]; ++J)
-            Prefix2 |= UInt64(LowerAscii(static_cast<unsigned char>(Text[K + J]))) << (8 * (7 - J));
+        for (; K < 9 && Text[K]; ++K) Prefix |= UInt64(LowerAscii(Text[K])) << (7 * (8 - K));
+        if (K == 9)
+          for (int J = 0; J < 4 && Text[K + J]; ++J) Prefix2 |= std::uint32_t(LowerAscii(Text[K + J])) << (7 * (3 - J) + 4);
       }
     }
-    Keys[size_t(I)] = {Prefix, Prefix2, Rec};
+    Keys[size_t(I)] = {Prefix, Prefix2, std::uint32_t(I)};
   }
   const bool Descending = FDescendingSort, IgnoreCase = FCaseInsensitiveSort;
   std::sort(Keys.begin(), Keys.end(), [&](const TKey& X, const TKey& Y) {
     if (X.Prefix != Y.Prefix) return Descending ? X.Prefix > Y.Prefix : X.Prefix < Y.Prefix;
     if (X.Prefix2 != Y.Prefix2) return Descending ? X.Prefix2 > Y.Prefix2 : X.Prefix2 < Y.Prefix2;
+    const TKxMemoryRecord* RX = static_cast<TKxMemoryRecord*>(Items[X.Index]);
+    const TKxMemoryRecord* RY = static_cast<TKxMemoryRecord*>(Items[Y.Index]);
     for (const auto& [Offset, Type] : FIndexSlots) {
       if (Offset < 0) continue;
-      const Byte* A = X.Rec->FData + Offset;
-      const Byte* B = Y.Rec->FData + Offset;
+      const Byte* A = RX->FData + Offset;
+      const Byte* B = RY->FData + Offset;
       Integer R;
       if (A[0] && B[0]) R = CompareNative(A + 1, B + 1, Type, IgnoreCase);
       else R = A[0] ? 1 : (B[0] ? -1 : 0);
       if (R != 0) return Descending ? R > 0 : R < 0;
     }
-    return Descending ? X.Rec->FID > Y.Rec->FID : X.Rec->FID < Y.Rec->FID;
+    return Descending ? RX->FID > RY->FID : RX->FID < RY->FID;
   });
-  void** Items = FRecords.List();
-  for (Integer I = 0; I < N; ++I) Items[I] = Keys[size_t(I)].Rec;
+  // The new order is gathered in the keys themselves (a record's address
+  // in place of its prefix), as a second list would raise the peak again.
+  for (TKey& K : Keys) K.Prefix = reinterpret_cast<UInt64>(Items[K.Index]);
+  for (Integer I = 0; I < N; ++I) Items[I] = reinterpret_cast<void*>(Keys[size_t(I)].Prefix);
   return true;
 }
 

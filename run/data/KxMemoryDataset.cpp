@@ -125,49 +125,62 @@ void TKxMemoryRecord::SetIndex(Integer Value) {
 // The data blocks of a table's records: carved one after another out of
 // large chunks, so that a table's records lie side by side in memory, and
 // reused after deletes. The chunks go when the last record has gone.
+// All blocks normally have one size (the table's record size), so a record
+// need not carry its own: the rare block of another size (a record that
+// joined while the table's structure differed) is remembered here.
 struct TKxMemoryData::TRecordStore {
   static constexpr size_t ChunkBytes = 1 << 20;
   std::vector<std::unique_ptr<Byte[]>> Chunks;
   size_t Used = 0, Capacity = 0;
-  size_t FreeSize = 0;
+  size_t BlockSize = 0;  // as asked for; 0 until the first block
   std::vector<Byte*> Free;
+  std::unordered_map<const Byte*, size_t> OddSizes;
   size_t Live = 0;
 
   static size_t Rounded(size_t Size) { return std::max<size_t>((Size + 7) & ~size_t(7), 8); }
 
+  size_t SizeOf(const Byte* P) const {
+    if (!OddSizes.empty())
+      if (auto It = OddSizes.find(P); It != OddSizes.end()) return It->second;
+    return BlockSize;
+  }
+
   Byte* Alloc(size_t Size) {
-    Size = Rounded(Size);
+    if (Live == 0 && OddSizes.empty()) {
+      if (Size != BlockSize) Free.clear();
+      BlockSize = Size;
+    }
     ++Live;
-    if (Size == FreeSize && !Free.empty()) {
+    if (Size == BlockSize && !Free.empty()) {
       Byte* P = Free.back();
       Free.pop_back();
-      std::memset(P, 0, Size);
+      std::memset(P, 0, Rounded(Size));
       return P;
     }
-    if (Chunks.empty() || Used + Size > Capacity) {
-      Capacity = std::max(ChunkBytes, Size);
+    const size_t Room = Rounded(Size);
+    if (Chunks.empty() || Used + Room > Capacity) {
+      Capacity = std::max(ChunkBytes, Room);
       Chunks.push_back(std::make_unique<Byte[]>(Capacity));  // zero-filled
       Used = 0;
     }
     Byte* P = Chunks.back().get() + Used;
-    Used += Size;
+    Used += Room;
+    if (Size != BlockSize) OddSizes.emplace(P, Size);
     return P;
   }
 
-  void Release(Byte* P, size_t Size) {
+  void Release(Byte* P) {
     if (!P) return;
-    Size = Rounded(Size);
     if (--Live == 0) {
       Chunks.clear();
       Free.clear();
+      OddSizes.clear();
       Used = Capacity = 0;
-      FreeSize = 0;
       return;
     }
-    // Blocks of one size are reused; a block of another size (the table's
-    // structure changed) waits for the chunks to go.
-    if (Free.empty()) FreeSize = Size;
-    if (Size == FreeSize) Free.push_back(P);
+    // A block of another size waits for the chunks to go.
+    if (!OddSizes.empty() && OddSizes.erase(P) > 0) return;
+    Free.push_back(P);
   }
 };
 
@@ -176,9 +189,8 @@ void TKxMemoryRecord::SetMemoryData(TKxMemoryData* Value, bool UpdateParent) {
   if (FMemoryData) {
     FMemoryData->RemoveFromList(this);
     FExtras.reset();
-    if (FMemoryData->FStore) FMemoryData->FStore->Release(FData, size_t(FDataSize));
+    if (FMemoryData->FStore) FMemoryData->FStore->Release(FData);
     FData = nullptr;
-    FDataSize = 0;
     FMemoryData = nullptr;
   }
   if (!Value) return;
@@ -194,8 +206,7 @@ void TKxMemoryRecord::SetMemoryData(TKxMemoryData* Value, bool UpdateParent) {
     Extras().Variants.assign(size_t(Value->FVariantCount), Variant());
   }
   if (!Value->FStore) Value->FStore = std::make_unique<TKxMemoryData::TRecordStore>();
-  FDataSize = Value->FRecordSize;
-  FData = Value->FStore->Alloc(size_t(FDataSize));
+  FData = Value->FStore->Alloc(size_t(Value->FRecordSize));
 }
 
 // ===========================================================================
@@ -518,7 +529,9 @@ Variant* TKxMemoryData::VariantOf(TRecordBuffer Buffer, TField* Field) const {
 }
 
 void TKxMemoryData::RecordToBuffer(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
-  std::memcpy(Buffer, Rec->Data(), size_t(FRecordSize));
+  const size_t Have = std::min(size_t(FRecordSize), FStore->SizeOf(Rec->Data()));
+  std::memcpy(Buffer, Rec->Data(), Have);
+  if (Have < size_t(FRecordSize)) std::memset(Buffer + Have, 0, size_t(FRecordSize) - Have);
   std::memcpy(Buffer + FBookmarkOfs, &Rec->FID, sizeof(Integer));
   Buffer[FBookmarkOfs + 4] = Byte(bfCurrent);
   if (FBlobCount > 0 || FVariantCount > 0) {
@@ -533,7 +546,7 @@ void TKxMemoryData::RecordToBuffer(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
 }
 
 void TKxMemoryData::AssignMemoryRecord(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
-  std::memcpy(Rec->Data(), Buffer, size_t(std::min(FRecordSize, Rec->FDataSize)));
+  std::memcpy(Rec->Data(), Buffer, std::min(size_t(FRecordSize), FStore->SizeOf(Rec->Data())));
   if (FBlobCount == 0 && FVariantCount == 0) {
     Rec->FExtras.reset();
     return;

@@ -90,9 +90,8 @@ class TKxMemoryRecord : public TPersistent {
   Integer FID = 0;
   // Position last known; checked before use.
   mutable Integer FIndexHint = -1;
-  // The data block lies in the dataset's record store, FDataSize bytes long.
+  // The data block lies in the dataset's record store, which knows its size.
   Byte* FData = nullptr;
-  Integer FDataSize = 0;
   std::unique_ptr<TExtras> FExtras;
 };
 

@@ -578,3 +578,171 @@ TEST(MemoryData, SortingNumbersKeepsSignsNullsAndTies) {
   M.SortOnFields("I;F", false, false);
   EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"8", "3", "5", "1", "7", "2", "6", "0", "4"}));
 }
+
+// What the record store keeps for a text field: texts of every length up to
+// the field size and past it, empty and null texts, and edits that make a
+// text longer or shorter, read back after the records around it changed.
+TEST(MemoryData, TextsOfEveryLengthSurviveEditsAndNeighbours) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.FieldDefs()->Add("Name", ftString, 10);
+  M.FieldDefs()->Add("Amount", ftFloat);
+  M.Open();
+  struct Case {
+    const char* Stored;  // nullptr: null
+    const char* Read;    // what comes back; "" also for null
+  };
+  const std::vector<Case> Cases = {
+      {"", ""},
+      {nullptr, ""},
+      {"a", "a"},
+      {"exactly10!", "exactly10!"},
+      {"eleven char", "eleven cha"},
+      {"far longer than the field can hold", "far longer"},
+  };
+  for (size_t I = 0; I < Cases.size(); ++I) {
+    M.Append();
+    M.FieldByName("Tag")->SetAsInteger(Integer(I));
+    if (Cases[I].Stored) M.FieldByName("Name")->SetAsString(Cases[I].Stored);
+    M.FieldByName("Amount")->SetAsFloat(I + 0.5);
+    M.Post();
+  }
+  auto Check = [&](const std::vector<String>& Expected) {
+    EXPECT_EQ(Names(&M), Expected);
+    Integer I = 0;
+    for (M.First(); !M.Eof(); M.Next(), ++I) EXPECT_EQ(M.FieldByName("Amount")->AsFloat(), I + 0.5);
+  };
+  Check({"", "", "a", "exactly10!", "eleven cha", "far longer"});
+  M.First();
+  EXPECT_TRUE(M.FieldByName("Name")->IsNull());  // an empty text reads as null
+  M.Next();
+  EXPECT_TRUE(M.FieldByName("Name")->IsNull());
+  // Lengthen a short one, shorten a full one, empty one and null another.
+  const std::vector<std::pair<Integer, Variant>> Edits = {
+      {2, "now ten ch"}, {3, "s"}, {4, ""}, {5, Null()}, {1, "was null"}};
+  for (const auto& [Tag, Value] : Edits) {
+    ASSERT_TRUE(M.Locate("Tag", Tag, {}));
+    M.Edit();
+    M.FieldByName("Name")->SetValue(Value);
+    M.Post();
+  }
+  Check({"", "was null", "now ten ch", "s", "", ""});
+  // A shortened text leaves nothing of the longer one behind.
+  ASSERT_TRUE(M.Locate("Tag", 3, {}));
+  M.Edit();
+  M.FieldByName("Name")->SetAsString("exactly10!");
+  M.Post();
+  M.Edit();
+  M.FieldByName("Name")->SetAsString("ab");
+  M.Post();
+  EXPECT_EQ(M.FieldByName("Name")->AsString(), "ab");
+  EXPECT_TRUE(M.Locate("Name", "ab", {}));
+  EXPECT_FALSE(M.Locate("Name", "exactly10!", {}));
+  M.First();
+  EXPECT_TRUE(M.Locate("Name", "a", {loPartialKey}));
+  EXPECT_EQ(M.FieldByName("Tag")->AsInteger(), 3);
+  // Cancelled edits keep the stored text.
+  M.Edit();
+  M.FieldByName("Name")->SetAsString("discarded");
+  M.Cancel();
+  EXPECT_EQ(M.FieldByName("Name")->AsString(), "ab");
+}
+
+// Many records deleted here and there, then new ones: the new records start
+// empty, the others keep their values and bookmarks, a deleted record's
+// bookmark stays invalid even when its space is used again.
+TEST(MemoryData, DeletedSpaceIsReusedWithoutMixingRecords) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("ID", ftInteger);
+  M.FieldDefs()->Add("Name", ftString, 30);
+  M.FieldDefs()->Add("Data", ftBlob);
+  M.Open();
+  constexpr Integer Count = 3000;  // several chunks of the record store
+  // Texts of 6 to 30 characters (the field size).
+  auto NameOf = [](Integer I) { return "name " + IntToStr(I) + String(size_t(I % 22), 'x'); };
+  std::vector<TBookmark> Marks;
+  for (Integer I = 0; I < Count; ++I) {
+    M.AppendRecord({I, NameOf(I), "blob " + IntToStr(I)});
+    Marks.push_back(M.GetBookmark());
+  }
+  // Delete every third record.
+  M.First();
+  while (!M.Eof()) {
+    if (M.FieldByName("ID")->AsInteger() % 3 == 0) M.Delete();
+    else M.Next();
+  }
+  EXPECT_EQ(M.RecordCount(), Count - (Count + 2) / 3);
+  for (Integer I = 0; I < Count; I += 3) EXPECT_FALSE(M.BookmarkValid(Marks[size_t(I)])) << I;
+  // New records take the freed space: empty until given values.
+  for (Integer I = 0; I < Count / 3; ++I) {
+    M.Append();
+    EXPECT_TRUE(M.FieldByName("Name")->IsNull());
+    EXPECT_TRUE(M.FieldByName("Data")->IsNull());
+    M.FieldByName("ID")->SetAsInteger(Count + I);
+    M.Post();
+  }
+  for (Integer I = 0; I < Count; I += 3) EXPECT_FALSE(M.BookmarkValid(Marks[size_t(I)])) << I;
+  for (Integer I = 1; I < Count; I += (I % 3 == 1 ? 1 : 2)) {
+    ASSERT_TRUE(M.BookmarkValid(Marks[size_t(I)])) << I;
+    M.GotoBookmark(Marks[size_t(I)]);
+    ASSERT_EQ(M.FieldByName("ID")->AsInteger(), I);
+    EXPECT_EQ(M.FieldByName("Name")->AsString(), NameOf(I));
+    EXPECT_EQ(M.FieldByName("Data")->AsString(), "blob " + IntToStr(I));
+  }
+  for (M.First(); M.FieldByName("ID")->AsInteger() < Count; M.Next()) {
+  }
+  for (Integer I = 0; !M.Eof(); M.Next(), ++I) {
+    EXPECT_EQ(M.FieldByName("ID")->AsInteger(), Count + I);
+    EXPECT_TRUE(M.FieldByName("Name")->IsNull());
+  }
+}
+
+// Sort keys carry only the start of a text or a part of a number: texts
+// that share long beginnings and numbers next to each other must still
+// come out in order, with every bookmark and blob on its own record.
+TEST(MemoryData, SortingLongCommonBeginningsAndNeighbouringNumbers) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("Name", ftString, 30);
+  M.FieldDefs()->Add("Big", ftLargeint);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.FieldDefs()->Add("Data", ftBlob);
+  M.Open();
+  const std::vector<String> Bases = {"abcdefghi", "abcdefgh", "Abcdefghijklm", "abcdefghijklmn", "abcdefghijklmo",
+                                     "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0122",
+                                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "abcdefghijkl", "abcdefghijk~", "abcdefghiJ",
+                                     "abcdefghij", "abcdefghijklm"};
+  const std::vector<Int64> Numbers = {2, 3, -2, -3, 0, -1, 1, Int64(1) << 62, (Int64(1) << 62) + 1,
+                                      INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1};
+  std::vector<TBookmark> Marks;
+  for (size_t I = 0; I < Bases.size(); ++I) {
+    M.AppendRecord({Bases[I], Variant(static_cast<long long>(Numbers[I])), Integer(I), "blob " + Bases[I]});
+    Marks.push_back(M.GetBookmark());
+  }
+  for (const bool IgnoreCase : {false, true}) {
+    for (const bool Descending : {false, true}) {
+      SCOPED_TRACE(String(IgnoreCase ? "ignore case" : "case") + (Descending ? ", descending" : ""));
+      M.SortOnFields("Name", IgnoreCase, Descending);
+      std::vector<String> Expected = Bases;
+      // Equal keys keep the order they were added in, reversed when descending.
+      std::stable_sort(Expected.begin(), Expected.end(), [&](const String& A, const String& B) {
+        return (IgnoreCase ? AnsiCompareText(A, B) : AnsiCompareStr(A, B)) < 0;
+      });
+      if (Descending) std::reverse(Expected.begin(), Expected.end());
+      EXPECT_EQ(Names(&M), Expected);
+      for (size_t I = 0; I < Bases.size(); ++I) {
+        M.GotoBookmark(Marks[I]);
+        EXPECT_EQ(M.FieldByName("Tag")->AsInteger(), Integer(I));
+        EXPECT_EQ(M.FieldByName("Data")->AsString(), "blob " + Bases[I]);
+      }
+    }
+  }
+  for (const bool Descending : {false, true}) {
+    M.SortOnFields("Big", false, Descending);
+    std::vector<Int64> Expected = Numbers;
+    std::sort(Expected.begin(), Expected.end());
+    if (Descending) std::reverse(Expected.begin(), Expected.end());
+    std::vector<Int64> Got;
+    for (M.First(); !M.Eof(); M.Next()) Got.push_back(M.FieldByName("Big")->AsLargeInt());
+    EXPECT_EQ(Got, Expected);
+  }
+}
