@@ -313,9 +313,9 @@ TEST_F(DBImageTest, DestinationRectangleAndAutoSize) {
 // ---------------------------------------------------------------------------
 // A form of the controls, rendered
 // ---------------------------------------------------------------------------
-class DBFormRenderTest : public FieldFixture {};
+class FieldControlsRenderTest : public FieldFixture {};
 
-TEST_F(DBFormRenderTest, FormOfDataAwareControlsRendersTheRecord) {
+TEST_F(FieldControlsRenderTest, FormOfDataAwareControlsRendersTheRecord) {
   auto Pic = Solid(40, 30, clRed);
 
   Table->Edit();
