@@ -1,0 +1,417 @@
+// The data grid's editing: check-box cells, the in-place editor with
+// pick-list completion and the lookup search, and per-field controls.
+#include <algorithm>
+
+#include "KxDBGrid.h"
+#include "KxDBGridConst.h"
+#include "StrUtils.h"
+#include "TypInfo.h"
+#include "vcl/Forms.h"
+
+namespace kx {
+
+namespace {
+// The keys that take part in the lookup search and pick-list completion.
+bool IsSearchKey(Char Key) {
+  const unsigned char K = static_cast<unsigned char>(Key);
+  if (K == 8 || K == ' ' || (K >= '+' && K <= '.') || (K >= '0' && K <= '9')) return true;
+  if ((K >= 'A' && K <= 'Z') || (K >= 'a' && K <= 'z')) return true;
+  switch (K) {
+    case 224: case 226: case 228: case 231: case 232: case 233: case 234: case 235:
+    case 238: case 239: case 244: case 246: case 249: case 251: return true;
+    default: return false;
+  }
+}
+
+bool NotEditableType(TFieldType T) {
+  switch (T) {
+    case ftUnknown: case ftBytes: case ftVarBytes: case ftBlob: case ftMemo: case ftWideMemo: case ftGraphic:
+    case ftFmtMemo: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary: case ftCursor: case ftADT:
+    case ftReference: case ftDataSet: case ftOraBlob: case ftOraClob: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+// The grid's in-place editor: reports changes to the grid and lets it
+// complete or search before a typed key reaches the text.
+class TKxDBGridInplaceEdit : public TInplaceEditList {
+ public:
+  TKxDBGridInplaceEdit(TKxDBGrid* Grid) : TInplaceEditList(Grid), FKxGrid(Grid) {}
+
+ protected:
+  void KeyPress(Char& Key) override {
+    if (FKxGrid->LookupSearch(Key) || FKxGrid->PickListComplete(Key)) {
+      Key = 0;
+      return;
+    }
+    TInplaceEditList::KeyPress(Key);
+  }
+  void Change() override {
+    TInplaceEditList::Change();
+    FKxGrid->EditChanged(FKxGrid);
+  }
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override {
+    TDataSet* DS = FKxGrid->LinkedDataSet();
+    if (DS && DS->State() != dsBrowse) DS->Cancel();
+    return TInplaceEditList::DoMouseWheel(Shift, WheelDelta, MousePos);
+  }
+
+ private:
+  TKxDBGrid* FKxGrid;
+};
+
+TInplaceEdit* TKxDBGrid::CreateEditor() {
+  auto* E = new TKxDBGridInplaceEdit(this);
+  E->OnGetPickListItems = [this](Integer, Integer, TStrings* Items) {
+    TColumn* C = SelectedColumn();
+    Items->Assign(C ? C->PickList() : nullptr);
+  };
+  E->OnEditButtonClick = [this](TObject*) { EditButtonClick(); };
+  return E;
+}
+
+void TKxDBGrid::EditChanged(TObject* Sender) {
+  if (OnEditChange) OnEditChange(this);
+}
+
+bool TKxDBGrid::CellReadOnly() const {
+  TDataSet* DS = LinkedDataSet();
+  TColumn* C = SelectedColumn();
+  TField* F = C ? C->Field() : nullptr;
+  return GetReadOnly() || !DS || !DS->CanModify() || DataLink()->ReadOnly() || !C || C->GetReadOnly() || !F ||
+         F->ReadOnly();
+}
+
+TWinControl* TKxDBGrid::FindEditControl(TKxDBGridControl* Item) const {
+  if (!Item || Item->ControlName.empty() || !GetOwner()) return nullptr;
+  return dynamic_cast<TWinControl*>(GetOwner()->FindComponent(Item->ControlName));
+}
+
+bool TKxDBGrid::CanEditShow() {
+  FBooleanFieldToEdit = nullptr;
+  TColumn* C = SelectedColumn();
+  TField* F = C ? C->Field() : nullptr;
+  if (!F || !DataLink()->Active()) return false;
+  bool Allow = true;
+  if (OnShowEditor && !(FInplaceEdit && FInplaceEdit->Visible())) OnShowEditor(this, F, Allow);
+  if (!Allow) {
+    HideCurrentControl();
+    return false;
+  }
+  if (TKxDBGridControl* Item = FControls->ControlByField(F->FieldName())) {
+    TWinControl* Ctl = FindEditControl(Item);
+    if (!Ctl) {
+      // A missing control would be asked for again on every cell entry.
+      Item->FieldName = String();
+      throw EQuillDbGridException(Format(RsEKxDBGridControlPropertyNotAssigned, {F->FieldName()}));
+    }
+    const bool RO = CellReadOnly();
+    if (IsPublishedProp(Ctl, "ReadOnly")) {
+      SetOrdProp(Ctl, "ReadOnly", RO ? 1 : 0);
+    } else if (RO) {
+      HideCurrentControl();
+      return false;
+    }
+    FCurrentItem = Item;
+    PlaceControl(Ctl, Col(), Row());
+    return false;
+  }
+  HideCurrentControl();
+  if (EditWithBoolBox(F)) {
+    if (!CellReadOnly()) FBooleanFieldToEdit = F;
+    return false;
+  }
+  if (NotEditableType(F->GetDataType())) return false;
+  return TKxExDBGrid::CanEditShow();
+}
+
+// ---------------------------------------------------------------------------
+// Check boxes
+// ---------------------------------------------------------------------------
+void TKxDBGrid::ChangeBoolean(Integer Mode) {
+  TField* F = FBooleanFieldToEdit;
+  TDataSet* DS = LinkedDataSet();
+  if (!F || !DS) return;
+  DataLink()->Edit();
+  if (!DataLink()->Editing()) return;
+  const TFieldType T = F->GetDataType();
+  const bool IsString = T == ftString || T == ftWideString;
+  const bool IsBool = T == ftBoolean;
+  bool NewValue;
+  if (Mode == 1) NewValue = true;
+  else if (Mode == 2) NewValue = false;
+  else if (F->IsNull()) NewValue = false;
+  else if (IsString) NewValue = !SameText(F->AsString(), FStringForTrue);
+  else if (IsBool) NewValue = !F->AsBoolean();
+  else NewValue = false;
+  if (Mode == 0 && !F->IsNull() && !IsString && !IsBool) {
+    F->SetAsLargeInt(1 - std::abs(F->AsLargeInt()));
+  } else if (IsString) {
+    F->SetAsString(NewValue ? FStringForTrue : FStringForFalse);
+  } else if (IsBool) {
+    F->SetAsBoolean(NewValue);
+  } else {
+    F->SetAsInteger(NewValue ? 1 : 0);
+  }
+  InvalidateCell(Col(), Row());
+  FBooleanFieldToEdit = nullptr;
+}
+
+void TKxDBGrid::CellClick(TColumn* Column) {
+  FTitleClickCol = -1;
+  if (FBooleanFieldToEdit && Column && Column->Field() == FBooleanFieldToEdit) {
+    // The strings of a check-box string field come from the event.
+    EditWithBoolBox(FBooleanFieldToEdit);
+    ChangeBoolean(0);
+  }
+  TKxExDBGrid::CellClick(Column);
+}
+
+void TKxDBGrid::KeyPress(Char& Key) {
+  TDataSet* DS = LinkedDataSet();
+  TField* F = SelectedField();
+  if (DS && F && EditWithBoolBox(F) && Key != '\r' && Key != '\x1b' && Key != '\t') {
+    if (OnKeyPress) OnKeyPress(this, Key);
+    CanEditShow();
+    if (Key == 0 || FBooleanFieldToEdit != F) {
+      Key = 0;
+      return;
+    }
+    switch (Key) {
+      case ' ': ChangeBoolean(0); break;
+      case '+': case '1': ChangeBoolean(1); break;
+      case '-': case '0': case '\b': ChangeBoolean(2); break;
+      default: break;
+    }
+    Key = 0;
+    return;
+  }
+  if (Key == '\r' && PostOnEnterKey && DS && !GetReadOnly() && dsEditModes.Contains(DS->State())) {
+    TKxExDBGrid::KeyPress(Key);
+    if (dsEditModes.Contains(DS->State())) {
+      DataLink()->UpdateRecord();
+      DS->CheckBrowseMode();
+    }
+    Key = 0;
+    return;
+  }
+  if (F && F->GetDataType() == ftFloat && (Key == ',' || Key == '.')) Key = FormatSettings.DecimalSeparator;
+  TKxExDBGrid::KeyPress(Key);
+  if (!EditorMode()) Key = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Typing in the editor
+// ---------------------------------------------------------------------------
+bool TKxDBGrid::LookupSearch(Char& Key) {
+  TField* F = SelectedField();
+  TDataSet* DS = LinkedDataSet();
+  if (!F || !DS || F->FieldKind() != fkLookup || !FInplaceEdit || !IsSearchKey(Key) || CellReadOnly())
+    return false;
+  TDataSet* LDS = F->GetLookupDataSet();
+  if (!LDS || !LDS->Active()) return false;
+  const String Text = UpperCase(FInplaceEdit->GetText());
+  if (!StartsStr(UpperCase(FWord), Text)) FWord = String();
+  String Word = FWord;
+  if (Key == '\b') Word = Word.size() <= 1 ? String() : Word.substr(0, Word.size() - 1);
+  else Word += Key;
+  LDS->DisableControls();
+  try {
+    if (!Word.empty() &&
+        LDS->Locate(F->GetLookupResultField(), Variant(Word), TLocateOptions{loCaseInsensitive, loPartialKey})) {
+      DataLink()->Edit();
+      TField* KeyField = DS->FindField(F->GetKeyFields());
+      if (KeyField && KeyField->GetCanModify())
+        KeyField->SetValue(LDS->FieldValues(F->GetLookupKeyFields()));
+      FWord = Word;
+      const String Shown = LDS->FieldByName(F->GetLookupResultField())->AsString();
+      FInplaceEdit->SetText(Shown);
+      FInplaceEdit->SetSelStart(Integer(FWord.size()));
+      FInplaceEdit->SetSelLength(Integer(Shown.size() - FWord.size()));
+    } else if (Word.empty()) {
+      FWord = String();
+    }
+  } catch (const Exception&) {
+    // A failing search leaves the cell as it was.
+  }
+  LDS->EnableControls();
+  return true;
+}
+
+bool TKxDBGrid::PickListComplete(Char& Key) {
+  TColumn* C = SelectedColumn();
+  TField* F = C ? C->Field() : nullptr;
+  if (!F || F->FieldKind() != fkData || !FInplaceEdit || C->PickList()->Count() == 0 || !IsSearchKey(Key) ||
+      Key == '\b' || CellReadOnly())
+    return false;
+  String Text = FInplaceEdit->GetText();
+  const Integer SS = std::clamp(FInplaceEdit->GetSelStart(), 0, Integer(Text.size()));
+  const String Typed = Text.substr(0, size_t(SS)) + String(1, Key);
+  TStrings* Items = C->PickList();
+  for (Integer I = 0; I < Items->Count(); ++I) {
+    const String Item = Items->Strings(I);
+    if (!StartsText(Typed, Item)) continue;
+    if (!CanEditModify()) return false;
+    FInplaceEdit->SetText(Item);
+    F->SetAsString(Item);
+    FInplaceEdit->SetSelStart(Integer(Typed.size()));
+    FInplaceEdit->SetSelLength(Integer(Item.size() - Typed.size()));
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Per-field controls
+// ---------------------------------------------------------------------------
+void TKxDBGrid::PlaceControl(TWinControl* Control, Integer ACol, Integer ARow) {
+  TDataSet* DS = LinkedDataSet();
+  if (!Control || GetReadOnly() || !Control->GetEnabled() || !DS || !DS->CanModify()) {
+    HideCurrentControl();
+    return;
+  }
+  if (Control != FCurrentControl) {
+    HideCurrentControl();
+    FCurrentControl = Control;
+    FOldControlProc = Control->WindowProc;
+    Control->WindowProc = [this](TMessage& M) { ControlWndProc(M); };
+    Control->FreeNotification(this);
+    TField* F = FCurrentItem ? DS->FindField(FCurrentItem->FieldName) : nullptr;
+    FControlOldValue = F ? F->GetValue() : Null();
+  }
+  TKxDBGridControl* Item = FCurrentItem;
+  if (Item && Item->DesignWidth == 0 && Item->DesignHeight == 0) {
+    Item->DesignWidth = Control->GetWidth();
+    Item->DesignHeight = Control->GetHeight();
+  }
+  if (GetParent() && Control->GetParent() != GetParent()) Control->SetParent(GetParent());
+  TRect Cell = CellRect(ACol, ARow);
+  TRect B;
+  if (Cell.Width() > 0 && Cell.Height() > 0) {
+    Integer W = Cell.Width(), H = Cell.Height();
+    const Integer DW = Item ? Item->DesignWidth : Control->GetWidth();
+    const Integer DH = Item ? Item->DesignHeight : Control->GetHeight();
+    const TKxDBGridControlSize Fit = Item ? Item->FitCell : fcCellSize;
+    if (Fit == fcBiggest) {
+      W = std::max(W, DW);
+      H = std::max(H, DH);
+    } else if (Fit == fcDesignSize) {
+      W = Control->GetWidth();
+      H = Control->GetHeight();
+    }
+    Integer X = Cell.Left, Y = Cell.Top;
+    if (X + W > GetClientWidth()) X = GetClientWidth() - W;
+    if (Y + H > GetClientHeight()) Y = GetClientHeight() - H;
+    X = std::max(0, X);
+    Y = std::max(0, Y);
+    TPoint P(X, Y);
+    if (GetParent()) P = GetParent()->ScreenToClient(ClientToScreen(P));
+    B = TRect(P.X, P.Y, P.X + W, P.Y + H);
+  }
+  Control->SetBounds(B.Left, B.Top, B.Width(), B.Height());
+  Control->BringToFront();
+  Control->Show();
+  TCustomForm* Form = GetParentForm(this);
+  if (GetVisible() && Control->GetVisible() && GetParent() && GetParent()->GetVisible() && Form &&
+      Form->GetVisible() && Control->CanFocus()) {
+    const TDBGridOptions Saved = GetOptions();
+    TKxExDBGrid::SetOptions(TKxExDBGrid::GetOptions() - TDBGridOptions{dgCancelOnExit});
+    try {
+      Control->SetFocus();
+    } catch (...) {
+      TKxExDBGrid::SetOptions(TKxExDBGrid::GetOptions() + (Saved * TDBGridOptions{dgCancelOnExit}));
+      throw;
+    }
+    TKxExDBGrid::SetOptions(TKxExDBGrid::GetOptions() + (Saved * TDBGridOptions{dgCancelOnExit}));
+  }
+}
+
+void TKxDBGrid::RestoreControlProc() {
+  if (FCurrentControl && FOldControlProc) FCurrentControl->WindowProc = FOldControlProc;
+  FOldControlProc = nullptr;
+}
+
+void TKxDBGrid::HideCurrentControl() {
+  TWinControl* C = FCurrentControl;
+  if (!C) return;
+  RestoreControlProc();
+  FCurrentControl = nullptr;
+  FCurrentItem = nullptr;
+  if (C->ComponentState().Contains(csDestroying)) return;
+  C->RemoveFreeNotification(this);
+  if (C->HandleAllocated()) SendMessage(C->GetHandle(), WM_KILLFOCUS, 0, 0);
+  C->Hide();
+}
+
+void TKxDBGrid::CloseControl() {
+  TWinControl* C = FCurrentControl;
+  if (!C) return;
+  if (!GetVisible() || !C->HandleAllocated() || !C->Focused()) {
+    HideCurrentControl();
+    return;
+  }
+  if (CanFocus()) SetFocus();
+  if (C->Focused()) Abort();
+  HideCurrentControl();
+}
+
+void TKxDBGrid::ControlWndProc(TMessage& Msg) {
+  TWinControl* C = FCurrentControl;
+  TWndMethod Old = FOldControlProc;
+  if (!C || !Old) return;
+  TKxDBGridControl* Item = FCurrentItem;
+  TDataSet* DS = LinkedDataSet();
+  switch (Msg.Msg) {
+    case WM_KEYDOWN: {
+      const Word Key = Word(Msg.WParam);
+      const TShiftState Shift = KeyboardStateToShiftState();
+      if ((Key == VK_UP || Key == VK_DOWN) && Item && Item->LeaveOnUpDownKey && !Shift.Contains(ssShift) &&
+          !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+        CloseControl();
+        if (DS) DS->CheckBrowseMode();
+        PostMessage(GetHandle(), WM_KEYDOWN, Msg.WParam, Msg.LParam);
+        return;
+      }
+      break;
+    }
+    case WM_CHAR: {
+      const Char Key = Char(Msg.WParam);
+      if (Key == '\r' && (PostOnEnterKey || (Item && Item->LeaveOnEnterKey))) {
+        CloseControl();
+        if (PostOnEnterKey && DS) DS->CheckBrowseMode();
+        return;
+      }
+      if (Key == '\t') {
+        CloseControl();
+        PostMessage(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
+        return;
+      }
+      if (Key == '\x1b') {
+        TField* F = Item ? (DS ? DS->FindField(Item->FieldName) : nullptr) : nullptr;
+        Old(Msg);
+        CloseControl();
+        // The value the field had when the control was placed.
+        const Variant Before = FControlOldValue;
+        if (F && DS && !VarSameValue(Before, F->GetValue())) {
+          if (!dsEditModes.Contains(DS->State())) DS->Edit();
+          F->SetValue(Before);
+        }
+        return;
+      }
+      break;
+    }
+    case WM_GETDLGCODE:
+      Old(Msg);
+      if (Item && Item->LeaveOnUpDownKey) Msg.Result |= DLGC_WANTARROWS | DLGC_WANTTAB;
+      return;
+    case CM_EXIT:
+      Old(Msg);
+      if (FCurrentControl == C) HideCurrentControl();
+      return;
+    default: break;
+  }
+  Old(Msg);
+}
+
+}  // namespace kx
