@@ -73,7 +73,7 @@ fuzz: fuzz-deps
 
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo fieldctrlsdemo \
-	  lookupdemo
+	  lookupdemo dbgriddemo
 	$(BUILD)/demo
 	$(BUILD)/formdemo $(CURDIR)/$(BUILD)/formdemo.png
 	$(BUILD)/controlsdemo $(CURDIR)/$(BUILD)
@@ -82,6 +82,7 @@ demo: deps $(BUILD)/build.ninja
 	$(BUILD)/kxdbeditsdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/fieldctrlsdemo $(CURDIR)/$(BUILD)
 	$(BUILD)/lookupdemo $(CURDIR)/$(BUILD)
+	$(BUILD)/dbgriddemo $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)
