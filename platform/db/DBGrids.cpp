@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "FlagGuard.h"
+
 #include "vcl/Dialogs.h"
 
 namespace vcl {
@@ -642,8 +644,17 @@ void TCustomDBGrid::CreateWnd() {
 }
 
 void TCustomDBGrid::Resize() {
-  TCustomGrid::Resize();
-  UpdateRowCount();
+  // Showing or hiding a scroll bar while the rows are counted resizes the
+  // client again: settle that here, a bounded number of times, instead of
+  // recursing.
+  if (FInResize) return;
+  TFlagGuard Guard(FInResize);
+  for (Integer Pass = 0; Pass < 3; ++Pass) {
+    const TRect Before = ClientRect();
+    TCustomGrid::Resize();
+    UpdateRowCount();
+    if (ClientRect() == Before) break;
+  }
   Invalidate();
 }
 

@@ -399,6 +399,7 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   TBookmarkList FBookmarks{this};
   TDBGridOptions FDBOptions;
   bool FReadOnly = false;
+  bool FInResize = false;
   Integer FIndicatorOffset = 1, FTitleOffset = 1;
   Integer FLayoutLock = 0;
   bool FInLayout = false;

@@ -457,3 +457,26 @@ TEST_F(DBGridsTest, PaintsTitlesIndicatorAndHighlight) {
 }
 
 }  // namespace
+
+namespace {
+
+// Switching a shown grid to datasets of other shapes: the scroll bars come
+// and go as rows fit or not, which resizes the grid while it resizes.
+TEST_F(DBGridsTest, SwitchingDatasetsWhileShownSettlesTheScrollBars) {
+  Fill(40);
+  ShowFocused();
+  for (Integer Rows : {1, 3, 40, 0, 7}) {
+    TTestDataSet One;
+    One.FieldDefs()->Add("Only", ftString, 10);
+    One.Open();
+    for (Integer I = 0; I < Rows; ++I) One.AppendRecord({"r" + IntToStr(I)});
+    Source->SetDataSet(&One);
+    Pump();
+    EXPECT_EQ(G->Columns()->Count(), 1);
+    Source->SetDataSet(DS.get());
+    Pump();
+  }
+  EXPECT_EQ(G->Columns()->Count(), 3);
+}
+
+}  // namespace
