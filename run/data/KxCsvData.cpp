@@ -172,6 +172,14 @@ void TKxCustomCsvDataSet::ResolveFileName() {
 
 namespace {
 
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+// Whether reading a file that begins with Text takes its start for a byte
+// order mark (UTF-8, or UTF-16 in either order).
+bool LooksLikeByteOrderMark(std::string_view Text) {
+  return Text.substr(0, 3) == Utf8Bom || Text.substr(0, 2) == "\xFF\xFE" || Text.substr(0, 2) == "\xFE\xFF";
+}
+
 // The whole file as text, read in one piece; a UTF-16 file is converted.
 std::unique_ptr<String> ReadFileText(const String& FileName) {
   auto Text = std::make_unique<String>();
@@ -189,10 +197,9 @@ std::unique_ptr<String> ReadFileText(const String& FileName) {
       Text->resize(Done);
     }
   }
-  const auto Starts = [&](const char* Bom, size_t N) { return Text->size() >= N && Text->compare(0, N, Bom) == 0; };
-  if (Starts("\xEF\xBB\xBF", 3)) {
+  if (Text->compare(0, 3, Utf8Bom) == 0) {
     Text->erase(0, 3);
-  } else if (Starts("\xFF\xFE", 2) || Starts("\xFE\xFF", 2)) {
+  } else if (LooksLikeByteOrderMark(*Text)) {
     TStringList Lines;
     Lines.LoadFromFile(FileName);
     Text->clear();
@@ -341,6 +348,9 @@ void TKxCustomCsvDataSet::InternalInitFieldDefs() {
   FColumnByFieldNo.clear();
   FColumnDefItems.clear();
   String Definition = FCsvFieldDef;
+  // Without a definition of its own the table is defined by its header,
+  // whose type suffixes must then be written back with it.
+  FHeaderDefinesFields = Definition.empty();
   const bool Loaded = !FCsvFileText;
   if (Definition.empty() && FHasHeaderRow && InternalLoadFileStrings() && !FCsvFileText->empty()) {
     Definition = FirstLine(*FCsvFileText);
@@ -380,10 +390,17 @@ void TKxCustomCsvDataSet::ProcessCsvHeaderRow() {
   TKxCsvRow Header;
   StringToCsvRow(FHeaderRow, FSeparator, &Header, false, false);
   for (Integer I = 0; I < Header.ColumnCount; ++I) {
-    const String Name = HeaderItemName(GetCsvRowItem(&Header, I));
-    if (Name.empty()) CsvError(RsEErrorProcessingFirstLine);
-    PCsvColumn Column = FCsvColumns.FindByName(Name);
-    if (!Column) CsvError(Format(RsEFieldInFileButNotInDefinition, {Name}));
+    const String Item = GetCsvRowItem(&Header, I);
+    // A name may hold ';' (from a definition item "a;b:type"), and a header
+    // of bare names gives it whole: cutting it at the ';' would miss it.
+    const String Whole = BareName(Item);
+    PCsvColumn Column = Whole.empty() ? nullptr : FCsvColumns.FindByName(Whole);
+    if (!Column) {
+      const String Name = HeaderItemName(Item);
+      if (Name.empty()) CsvError(RsEErrorProcessingFirstLine);
+      Column = FCsvColumns.FindByName(Name);
+      if (!Column) CsvError(Format(RsEFieldInFileButNotInDefinition, {Name}));
+    }
     Column->PhysicalIndex = I;
   }
   Integer Next = Header.ColumnCount;
@@ -484,16 +501,17 @@ String TKxCustomCsvDataSet::HeaderLineForWrite() const {
     const Integer P = FCsvColumns.Column(I)->PhysicalIndex;
     if (P >= 0 && P != I) DefinitionOrder = false;
   }
-  if (DefinitionOrder) {
-    if (FExtendedHeaderInfo && !FCsvFieldDef.empty()) return FCsvFieldDef;
-    return const_cast<TKxCustomCsvDataSet*>(this)->GetColumnsAsString();
-  }
+  if (DefinitionOrder && FExtendedHeaderInfo && !FCsvFieldDef.empty()) return FCsvFieldDef;
+  // A header that defines the fields is read as a definition: bare names
+  // would turn every typed column into a string column.
+  const bool Typed = FExtendedHeaderInfo || FHeaderDefinesFields;
+  if (DefinitionOrder && !Typed) return const_cast<TKxCustomCsvDataSet*>(this)->GetColumnsAsString();
   std::vector<String> Items(size_t(FCsvColumns.Count()));
   for (Integer I = 0; I < FCsvColumns.Count(); ++I) {
     PCsvColumn C = FCsvColumns.Column(I);
     const Integer P = C->PhysicalIndex >= 0 && C->PhysicalIndex < FCsvColumns.Count() ? C->PhysicalIndex : I;
-    Items[size_t(P)] = FExtendedHeaderInfo && size_t(I) < FColumnDefItems.size() ? FColumnDefItems[size_t(I)]
-                                                                                 : C->FieldDef->Name();
+    Items[size_t(P)] = Typed && size_t(I) < FColumnDefItems.size() ? FColumnDefItems[size_t(I)]
+                                                                    : C->FieldDef->Name();
   }
   String Result;
   for (size_t I = 0; I < Items.size(); ++I) {
@@ -525,6 +543,10 @@ void TKxCustomCsvDataSet::WriteLines(const String& AFileName, TStrings* Lines) {
     }
   }
   String Text;
+  // Reading takes leading bytes that look like a byte order mark for one:
+  // text that begins with such bytes of its own (U+FEFF, or the bytes FF FE
+  // or FE FF) gets a UTF-8 mark written before it, so that it reads back.
+  if (Lines->Count() > 0 && LooksLikeByteOrderMark(Lines->Get(0))) Text = Utf8Bom;
   for (Integer I = 0; I < Lines->Count(); ++I) {
     Text += Lines->Get(I);
     Text += "\r\n";
@@ -578,7 +600,8 @@ void TKxCustomCsvDataSet::ExportCsvFile(const String& AFileName) {
 
 void TKxCustomCsvDataSet::ExportRows(const String& AFileName, Integer FromRow, Integer ToRow) {
   TStringList Lines;
-  Lines.Add(FHeaderRow.empty() ? HeaderLineForWrite() : FHeaderRow);
+  // The same header as a whole export, so that the rows read back alike.
+  Lines.Add(HeaderLineForWrite());
   for (Integer I = FromRow; I <= ToRow; ++I) Lines.Add(FData.GetRowStr(I));
   WriteLines(AFileName, &Lines);
 }
@@ -616,7 +639,7 @@ String TKxCustomCsvDataSet::GetCsvHeader() {
   std::ifstream In(FOpenFileName, std::ios::binary);
   String Line;
   std::getline(In, Line);
-  if (Line.compare(0, 3, "\xEF\xBB\xBF") == 0) Line.erase(0, 3);
+  if (Line.compare(0, 3, Utf8Bom) == 0) Line.erase(0, 3);
   if (!Line.empty() && Line.back() == '\r') Line.pop_back();
   if (!GetActive()) FOpenFileName.clear();
   return StrStrip(Line);

@@ -518,6 +518,8 @@ class TKxCustomCsvDataSet : public TDataSet {
   bool FInOpen = false;
   // The definition item of each column ("Name:type"), for the header line.
   std::vector<String> FColumnDefItems;
+  // The fields came from the header line, not from CsvFieldDef.
+  bool FHeaderDefinesFields = false;
   bool FInsertBlocked = false;
   bool FPostBlocked = false;
   bool FCreatePaths = true;

@@ -826,3 +826,125 @@ TEST_F(CsvDataSetTest, ReadsEveryLineEndAndByteOrderMark) {
   EXPECT_EQ(Cell("A"), "q");
   EXPECT_EQ(Ds->FieldByName("B")->AsInteger(), 7);
 }
+
+namespace {
+
+// A dataset on a file, read from its header alone (no definition of its own).
+std::unique_ptr<TKxCsvDataSet> OpenByHeader(const String& File, bool Extended, bool HasHeader = true,
+                                            const String& FieldDef = String()) {
+  auto D = std::make_unique<TKxCsvDataSet>(nullptr);
+  D->SetFileName(File);
+  D->SetSavesChanges(false);
+  D->SetExtendedHeaderInfo(Extended);
+  D->SetHasHeaderRow(HasHeader);
+  if (!FieldDef.empty()) D->SetCsvFieldDef(FieldDef);
+  D->Open();
+  return D;
+}
+
+}  // namespace
+
+TEST_F(CsvDataSetTest, AHeaderThatDefinesTheFieldsIsWrittenWithItsTypes) {
+  // Read back the same way, every written copy must give the same fields: a
+  // header of bare names would turn each typed column into a string column.
+  enum TRoute { Export, ExportRows, CloseAfterEdit };
+  const String Content = "ID:%,Name:$20,Stamp:@\n1,x,2004-05-06 07:08:09\nx,y,\n";
+  for (const bool Extended : {false, true}) {
+    for (const TRoute Route : {Export, ExportRows, CloseAfterEdit}) {
+      SCOPED_TRACE(testing::Message() << "extended " << Extended << ", route " << Route);
+      const String In = Dir.File("typed.csv"), Out = Dir.File("typed-out.csv");
+      WriteFile(In, Content);
+      {
+        auto D = OpenByHeader(In, Extended);
+        EXPECT_EQ(D->FieldByName("ID")->DataType(), ftInteger);
+        if (Route == Export) D->ExportCsvFile(Out);
+        if (Route == ExportRows) D->ExportRows(Out, 0, 1);
+        if (Route == CloseAfterEdit) {
+          D->SetSavesChanges(true);
+          D->Edit();
+          D->FieldByName("Name")->SetAsString("z");
+          D->Post();
+          D->Close();
+        }
+      }
+      const String Written = ReadFile(Route == CloseAfterEdit ? In : Out);
+      EXPECT_EQ(Written.substr(0, Written.find('\n') + 1), "ID:%,Name:$20,Stamp:@\r\n");
+      auto Again = OpenByHeader(Route == CloseAfterEdit ? In : Out, Extended);
+      EXPECT_EQ(Again->FieldByName("ID")->DataType(), ftInteger);
+      EXPECT_EQ(Again->FieldByName("Name")->Size(), 20);
+      EXPECT_EQ(Again->FieldByName("Stamp")->DataType(), ftDateTime);
+      EXPECT_EQ(Again->FieldByName("ID")->AsInteger(), 1);
+      EXPECT_NEAR(Again->FieldByName("Stamp")->AsDateTime(), EncodeDate(2004, 5, 6) + EncodeTime(7, 8, 9, 0), 1e-8);
+      Again->Next();
+      EXPECT_TRUE(Again->FieldByName("ID")->IsNull());  // "x" is no integer, as in the original
+    }
+  }
+}
+
+TEST_F(CsvDataSetTest, TextStartingLikeAByteOrderMarkIsNoMark) {
+  // Reading skips one leading mark; a name or value that itself begins with
+  // U+FEFF, or with the bytes of a UTF-16 mark, must come back from a
+  // written copy unchanged.
+  const String Feff = "\xEF\xBB\xBF";
+  String Utf16 = "\xFF\xFE\xFF\xFE";  // a mark, then U+FEFF starting the first name
+  for (char C : String("Id:%,B\r\n1,x\r\n")) {
+    Utf16 += C;
+    Utf16 += '\0';
+  }
+  struct Case {
+    const char* What;
+    String Content;
+    bool Extended, HasHeader;
+    String FieldDef, First;  // the first field's name, or the first cell without a header
+  };
+  const Case Cases[] = {
+      {"UTF-8, extended header", Feff + Feff + "Id:%,B\n1,x\n", true, true, String(), Feff + "Id"},
+      {"UTF-8, plain header", Feff + Feff + "Id:%,B\n1,x\n", false, true, String(), Feff + "Id"},
+      {"UTF-16", Utf16, true, true, String(), Feff + "Id"},
+      {"no header", Feff + Feff + "v,w\n", false, false, "A,B", Feff + "v"},
+      {"UTF-8, name starting FF FE", Feff + "\xFF\xFE" + "Id:%,B\n1,x\n", true, true, String(), "\xFF\xFE" "Id"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    WriteFile(Dir.File("feff.csv"), C.Content);
+    auto D = OpenByHeader(Dir.File("feff.csv"), C.Extended, C.HasHeader, C.FieldDef);
+    const String First = C.HasHeader ? D->Fields()->Fields(0)->FieldName() : D->Fields()->Fields(0)->AsString();
+    EXPECT_EQ(First, C.First);
+    D->ExportCsvFile(Dir.File("feff-out.csv"));
+    EXPECT_EQ(ReadFile(Dir.File("feff-out.csv")).substr(0, 3 + First.size()), Feff + First);
+    auto Again = OpenByHeader(Dir.File("feff-out.csv"), C.Extended, C.HasHeader, C.FieldDef);
+    EXPECT_EQ(C.HasHeader ? Again->Fields()->Fields(0)->FieldName() : Again->Fields()->Fields(0)->AsString(), First);
+    EXPECT_EQ(Again->Fields()->Fields(1)->AsString(), D->Fields()->Fields(1)->AsString());
+    if (C.HasHeader) {
+      EXPECT_EQ(Again->FieldByName(C.First)->AsInteger(), 1);
+    }
+  }
+}
+
+TEST_F(CsvDataSetTest, NamesHoldingATypeMarkOrANulReadBack) {
+  // "Na;me:@" names the field "Na;me". Where the header gives it bare (a
+  // plain header, or the names of an extended one), it must not be cut at
+  // the ';' as a definition item would be.
+  struct Mode {
+    bool Extended;
+    bool OwnDefinition;
+  };
+  const String Names[] = {"Na;me", String("A\0;B", 4)};
+  for (const Mode M : {Mode{false, false}, Mode{true, false}, Mode{false, true}}) {
+    for (const String& Name : Names) {
+      SCOPED_TRACE(testing::Message() << Name << ", extended " << M.Extended << ", own definition "
+                                      << M.OwnDefinition);
+      const String Header = "Id:%," + Name + ":@";
+      WriteFile(Dir.File("marks.csv"), Header + "\n1,2004-05-06\n");
+      const String Def = M.OwnDefinition ? Header : String();
+      auto D = OpenByHeader(Dir.File("marks.csv"), M.Extended, true, Def);
+      ASSERT_EQ(D->Fields()->Fields(1)->FieldName(), Name);
+      D->ExportCsvFile(Dir.File("marks-out.csv"));
+      auto Again = OpenByHeader(Dir.File("marks-out.csv"), M.Extended, true, Def);
+      EXPECT_EQ(Again->Fields()->Fields(1)->FieldName(), Name);
+      EXPECT_EQ(Again->FieldByName(Name)->DataType(), ftDateTime);
+      EXPECT_NEAR(Again->FieldByName(Name)->AsDateTime(), EncodeDate(2004, 5, 6), 1e-8);
+      EXPECT_EQ(Again->FieldByName("Id")->AsInteger(), 1);
+    }
+  }
+}
