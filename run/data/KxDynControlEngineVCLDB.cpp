@@ -12,16 +12,14 @@ namespace kx {
   VCL_CLASS_EX(Class_, Base_, &DefaultFactory<Class_>, Published<Class_>(Rec) __VA_ARGS__)
 
 #define KX_I(I_) .Implements<I_>()
+#define KX_COMPOSITE \
+  KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase) KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData)
 KX_DB_WRAPPER(TKxDynControlVCLDBEdit, TDBEdit, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
                   KX_I(IKxDynControlEditSettings) KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData))
-KX_DB_WRAPPER(TKxDynControlVCLDBCompositeEdit, TPanel, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
-                  KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData))
-KX_DB_WRAPPER(TKxDynControlVCLDBButtonEdit, TKxDynControlVCLDBCompositeEdit, KX_I(IKxDynControlPushButton)
+KX_DB_WRAPPER(TKxDynControlVCLDBButtonEdit, TPanel, KX_COMPOSITE KX_I(IKxDynControlPushButton)
                   KX_I(IKxDynControlEditButton) KX_I(IKxDynControlEditSettings))
-KX_DB_WRAPPER(TKxDynControlVCLDBFileNameEdit, TKxDynControlVCLDBCompositeEdit,
-              KX_I(IKxDynControlFileDialogSettings))
-KX_DB_WRAPPER(TKxDynControlVCLDBDirectoryEdit, TKxDynControlVCLDBCompositeEdit,
-              KX_I(IKxDynControlFolderDialogSettings))
+KX_DB_WRAPPER(TKxDynControlVCLDBFileNameEdit, TPanel, KX_COMPOSITE KX_I(IKxDynControlFileDialogSettings))
+KX_DB_WRAPPER(TKxDynControlVCLDBDirectoryEdit, TPanel, KX_COMPOSITE KX_I(IKxDynControlFolderDialogSettings))
 KX_DB_WRAPPER(TKxDynControlVCLDBCheckBox, TDBCheckBox, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
                   KX_I(IKxDynControlDBCheckbox) KX_I(IKxDynControlData))
 KX_DB_WRAPPER(TKxDynControlVCLDBMemo, TDBMemo, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
@@ -38,6 +36,7 @@ KX_DB_WRAPPER(TKxDynControlVCLDBImage, TDBImage, KX_I(IKxDynControlCommon) KX_I(
 KX_DB_WRAPPER(TKxDynControlVCLDBText, TDBText, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase))
 KX_DB_WRAPPER(TKxDynControlVCLDBGrid, TDBGrid, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase))
 KX_DB_WRAPPER(TKxDynControlVCLDBNavigator, TDBNavigator, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase))
+#undef KX_COMPOSITE
 #undef KX_I
 #undef KX_DB_WRAPPER
 
@@ -56,106 +55,40 @@ void TKxDynControlVCLDBComboBox::ControlSetValue(const Variant& Value) {
 }
 
 // ---------------------------------------------------------------------------
-// Composite edits
+// The choosers of the composite edits
 // ---------------------------------------------------------------------------
-TKxDynControlVCLDBCompositeEdit::TKxDynControlVCLDBCompositeEdit(TComponent* AOwner)
-    : TKxDynControlCommonT<TPanel>(AOwner) {
-  FEdit = new TDBEdit(AOwner);
-  FEdit->SetParent(this);
-  FEdit->SetAlign(alClient);
-  FEdit->FreeNotification(this);
-  FButton = new TBitBtn(AOwner);
-  FButton->SetParent(this);
-  FButton->SetAlign(alRight);
-  FButton->SetCaption("...");
-  FButton->FreeNotification(this);
-  SetHeight(FEdit->GetHeight());
-  FButton->SetWidth(GetHeight());
-  SetBevelInner(bvNone);
-  SetBevelOuter(bvNone);
-}
-
-TKxDynControlVCLDBCompositeEdit::~TKxDynControlVCLDBCompositeEdit() {
-  // The children belong to the panel's owner but go with the panel, first.
-  TDBEdit* E = FEdit;
-  TBitBtn* B = FButton;
-  FEdit = nullptr;
-  FButton = nullptr;
-  delete E;
-  delete B;
-}
-
-void TKxDynControlVCLDBCompositeEdit::Notification(TComponent* AComponent, TOperation Operation) {
-  TKxDynControlCommonT<TPanel>::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == FEdit) FEdit = nullptr;
-  if (AComponent == FButton) FButton = nullptr;
-}
-
-void TKxDynControlVCLDBCompositeEdit::ControlSetReadOnly(bool Value) {
-  FEdit->SetReadOnly(Value);
-  if (ReadOnlyDisablesButton()) FButton->SetEnabled(!Value);
-}
-
-void TKxDynControlVCLDBCompositeEdit::FocusEdit() {
-  if (FEdit && FEdit->CanFocus()) FEdit->SetFocus();
-}
-
-void TKxDynControlVCLDBCompositeEdit::TakeChosenValue(const String& Value) {
-  // Focus first and put the record in edit mode, so that the choice is
-  // what the field receives when the edit is left (a data edit shows its
-  // field again when it gets the focus).
-  FocusEdit();
-  auto* Link = reinterpret_cast<TFieldDataLink*>(FEdit->Perform(CM_GETDATALINK, 0, 0));
-  if (Link && Link->Field()) Link->Edit();
-  ControlSetValue(Value);
-}
-
-TKxDynControlVCLDBFileNameEdit::TKxDynControlVCLDBFileNameEdit(TComponent* AOwner)
-    : TKxDynControlVCLDBCompositeEdit(AOwner) {
-  Button()->OnClick = TNotifyEvent([this](TObject* S) { DefaultOnButtonClick(S); });
-}
-
-void TKxDynControlVCLDBFileNameEdit::DefaultOnButtonClick(TObject*) {
-  struct TFocus {
-    TKxDynControlVCLDBFileNameEdit* E;
-    ~TFocus() { E->FocusEdit(); }
-  } Focus{this};
+bool KxDynChooseFile(TComponent* Owner, TKxDynControlFileNameDialogKind Kind, TOpenOptions Options,
+                     const String& Title, const String& Filter, Integer FilterIndex, const String& InitialDir,
+                     const String& DefaultExt, String& FileName) {
   std::unique_ptr<TOpenDialog> D;
-  switch (Integer(FKind)) {
-    case 0: D = std::make_unique<TOpenDialog>(this); break;
-    case 1: D = std::make_unique<TOpenPictureDialog>(this); break;
-    case 2: D = std::make_unique<TSaveDialog>(this); break;
-    case 3: D = std::make_unique<TSavePictureDialog>(this); break;
-    default: return;
+  switch (Integer(Kind)) {
+    case 0: D = std::make_unique<TOpenDialog>(Owner); break;
+    case 1: D = std::make_unique<TOpenPictureDialog>(Owner); break;
+    case 2: D = std::make_unique<TSaveDialog>(Owner); break;
+    case 3: D = std::make_unique<TSavePictureDialog>(Owner); break;
+    default: return false;
   }
-  D->SetOptions(FOptions);
-  D->SetTitle(FTitle);
-  D->SetFilter(FFilter);
-  D->SetFilterIndex(FFilterIndex);
-  D->SetInitialDir(FInitialDir);
-  D->SetDefaultExt(FDefaultExt);
-  D->SetFileName(VarToStr(ControlGetValue()));
-  if (D->Execute()) TakeChosenValue(D->FileName());
+  D->SetOptions(Options);
+  D->SetTitle(Title);
+  D->SetFilter(Filter);
+  D->SetFilterIndex(FilterIndex);
+  D->SetInitialDir(InitialDir);
+  D->SetDefaultExt(DefaultExt);
+  D->SetFileName(FileName);
+  if (!D->Execute()) return false;
+  FileName = D->FileName();
+  return true;
 }
 
-TKxDynControlVCLDBDirectoryEdit::TKxDynControlVCLDBDirectoryEdit(TComponent* AOwner)
-    : TKxDynControlVCLDBCompositeEdit(AOwner) {
-  Button()->OnClick = TNotifyEvent([this](TObject* S) { DefaultOnButtonClick(S); });
-}
-
-void TKxDynControlVCLDBDirectoryEdit::DefaultOnButtonClick(TObject*) {
-  struct TFocus {
-    TKxDynControlVCLDBDirectoryEdit* E;
-    ~TFocus() { E->FocusEdit(); }
-  } Focus{this};
+bool KxDynChooseDirectory(const String& InitialDir, TSelectDirOpts Options, Integer HelpContext, String& Dir) {
   // The file system's root stands where a missing folder was named.
-  String D = VarToStr(ControlGetValue());
-  if (D.empty()) D = FInitialDir.empty() ? String(1, PathDelim) : FInitialDir;
+  String D = Dir;
+  if (D.empty()) D = InitialDir.empty() ? String(1, PathDelim) : InitialDir;
   if (!DirectoryExists(D)) D = String(1, PathDelim);
-  if (!SelectDirectory(D, GetHelpContext())) return;
-  if (FOptions.Contains(sdPerformCreate) && !DirectoryExists(D)) ForceDirectories(D);
-  TakeChosenValue(D);
+  if (!SelectDirectory(D, HelpContext)) return false;
+  if (Options.Contains(sdPerformCreate) && !DirectoryExists(D)) ForceDirectories(D);
+  Dir = D;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

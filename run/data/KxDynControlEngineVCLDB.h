@@ -49,19 +49,41 @@ class TKxDynControlVCLDBEdit : public TKxDynControlDBT<TDBEdit>,
   Variant ControlGetValue() override { return Variant(GetText()); }
 };
 
-// A panel holding a data edit (client-aligned) and a button on the right.
-class TKxDynControlVCLDBCompositeEdit : public TKxDynControlCommonT<TPanel>,
-                                        public IKxDynControlDatabase,
-                                        public IKxDynControlReadOnlyFlag,
-                                        public IKxDynControlData {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBCompositeEdit, TPanel)
-  KX_DYNCONTROL_IINTERFACE
+// A panel holding a data edit (client-aligned) and a button on the right;
+// EditT is the data edit class (the platform's or the library's).
+template <class EditT>
+class TKxDynControlDBCompositeEditT : public TKxDynControlCommonT<TPanel>,
+                                      public IKxDynControlDatabase,
+                                      public IKxDynControlReadOnlyFlag,
+                                      public IKxDynControlData {
  public:
-  explicit TKxDynControlVCLDBCompositeEdit(TComponent* AOwner);
-  ~TKxDynControlVCLDBCompositeEdit() override;
-  TDBEdit* Edit() const { return FEdit; }
+  explicit TKxDynControlDBCompositeEditT(TComponent* AOwner) : TKxDynControlCommonT<TPanel>(AOwner) {
+    FEdit = new EditT(AOwner);
+    FEdit->SetParent(this);
+    FEdit->SetAlign(alClient);
+    FEdit->FreeNotification(this);
+    FButton = new TBitBtn(AOwner);
+    FButton->SetParent(this);
+    FButton->SetAlign(alRight);
+    FButton->SetCaption("...");
+    FButton->FreeNotification(this);
+    this->SetHeight(FEdit->GetHeight());
+    FButton->SetWidth(this->GetHeight());
+    this->SetBevelInner(bvNone);
+    this->SetBevelOuter(bvNone);
+  }
+  ~TKxDynControlDBCompositeEditT() override {
+    // The children belong to the panel's owner but go with the panel, first.
+    EditT* E = FEdit;
+    TBitBtn* B = FButton;
+    FEdit = nullptr;
+    FButton = nullptr;
+    delete E;
+    delete B;
+  }
+  EditT* Edit() const { return FEdit; }
   TBitBtn* Button() const { return FButton; }
-  void ControlSetDefaultProperties() override { SetCaption(" "); }
+  void ControlSetDefaultProperties() override { this->SetCaption(" "); }
   void ControlSetCaption(const String&) override {}
   void ControlSetOnEnter(const TNotifyEvent& Value) override { FEdit->OnEnter = Value; }
   void ControlSetOnExit(const TNotifyEvent& Value) override { FEdit->OnExit = Value; }
@@ -70,53 +92,80 @@ class TKxDynControlVCLDBCompositeEdit : public TKxDynControlCommonT<TPanel>,
   TDataSource* ControlGetDataSource() override { return FEdit->GetDataSource(); }
   void ControlSetDataField(const String& Value) override { FEdit->SetDataField(Value); }
   String ControlGetDataField() override { return FEdit->GetDataField(); }
-  void ControlSetReadOnly(bool Value) override;
+  void ControlSetReadOnly(bool Value) override {
+    FEdit->SetReadOnly(Value);
+    if (ReadOnlyDisablesButton()) FButton->SetEnabled(!Value);
+  }
   void ControlSetOnChange(const TNotifyEvent& Value) override { FEdit->OnChange = Value; }
   void ControlSetValue(const Variant& Value) override { FEdit->SetText(VarToStr(Value)); }
   Variant ControlGetValue() override { return Variant(FEdit->GetText()); }
   // What a click on the button does (the file and folder edits' choosers).
   virtual void DefaultOnButtonClick(TObject* Sender) {}
+  KX_DYNCONTROL_IINTERFACE
 
  protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TKxDynControlCommonT<TPanel>::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FEdit) FEdit = nullptr;
+    if (AComponent == FButton) FButton = nullptr;
+  }
   // Whether read-only also disables the button.
   virtual bool ReadOnlyDisablesButton() const { return false; }
-  void FocusEdit();
-  void TakeChosenValue(const String& Value);
+  void FocusEdit() {
+    if (FEdit && FEdit->CanFocus()) FEdit->SetFocus();
+  }
+  // Focus first and put the record in edit mode, so that the choice is what
+  // the field receives when the edit is left (a data edit shows its field
+  // again when it gets the focus).
+  void TakeChosenValue(const String& Value) {
+    FocusEdit();
+    auto* Link = reinterpret_cast<TFieldDataLink*>(FEdit->Perform(CM_GETDATALINK, 0, 0));
+    if (Link && Link->Field()) Link->Edit();
+    ControlSetValue(Value);
+  }
 
  private:
-  TDBEdit* FEdit = nullptr;
+  EditT* FEdit = nullptr;
   TBitBtn* FButton = nullptr;
 };
 
-class TKxDynControlVCLDBButtonEdit : public TKxDynControlVCLDBCompositeEdit,
-                                     public IKxDynControlPushButton,
-                                     public IKxDynControlEditButton,
-                                     public IKxDynControlEditSettings {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBButtonEdit, TKxDynControlVCLDBCompositeEdit)
-  KX_DYNCONTROL_IINTERFACE
+template <class EditT>
+class TKxDynControlDBButtonEditT : public TKxDynControlDBCompositeEditT<EditT>,
+                                   public IKxDynControlPushButton,
+                                   public IKxDynControlEditButton,
+                                   public IKxDynControlEditSettings {
  public:
-  using TKxDynControlVCLDBCompositeEdit::TKxDynControlVCLDBCompositeEdit;
-  void ControlSetOnEnter(const TNotifyEvent& Value) override { OnEnter = Value; }
-  void ControlSetOnExit(const TNotifyEvent& Value) override { OnExit = Value; }
-  void ControlSetOnClick(const TNotifyEvent& Value) override { Edit()->OnClick = Value; }
-  void ControlSetDefault(bool Value) override { Button()->SetDefault(Value); }
-  void ControlSetCancel(bool Value) override { Button()->SetCancel(Value); }
-  void ControlSetGlyph(TBitmap* Value) override { Button()->SetGlyph(Value); }
-  void ControlSetNumGlyphs(Integer Value) override { Button()->SetNumGlyphs(Value); }
-  void ControlSetLayout(TButtonLayout Value) override { Button()->SetLayout(Value); }
-  void ControlSetOnButtonClick(const TNotifyEvent& Value) override { Button()->OnClick = Value; }
-  void ControlSetButtonCaption(const String& Value) override { Button()->SetCaption(Value); }
-  void ControlSetPasswordChar(Char Value) override { Edit()->SetPasswordChar(Value); }
+  using TKxDynControlDBCompositeEditT<EditT>::TKxDynControlDBCompositeEditT;
+  void ControlSetOnEnter(const TNotifyEvent& Value) override { this->OnEnter = Value; }
+  void ControlSetOnExit(const TNotifyEvent& Value) override { this->OnExit = Value; }
+  void ControlSetOnClick(const TNotifyEvent& Value) override { this->Edit()->OnClick = Value; }
+  void ControlSetDefault(bool Value) override { this->Button()->SetDefault(Value); }
+  void ControlSetCancel(bool Value) override { this->Button()->SetCancel(Value); }
+  void ControlSetGlyph(TBitmap* Value) override { this->Button()->SetGlyph(Value); }
+  void ControlSetNumGlyphs(Integer Value) override { this->Button()->SetNumGlyphs(Value); }
+  void ControlSetLayout(TButtonLayout Value) override { this->Button()->SetLayout(Value); }
+  void ControlSetOnButtonClick(const TNotifyEvent& Value) override { this->Button()->OnClick = Value; }
+  void ControlSetButtonCaption(const String& Value) override { this->Button()->SetCaption(Value); }
+  void ControlSetPasswordChar(Char Value) override { this->Edit()->SetPasswordChar(Value); }
   void ControlSetEditMask(const String&) override {}
+  KX_DYNCONTROL_IINTERFACE
 };
 
-class TKxDynControlVCLDBFileNameEdit : public TKxDynControlVCLDBCompositeEdit,
-                                       public IKxDynControlFileDialogSettings {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBFileNameEdit, TKxDynControlVCLDBCompositeEdit)
-  KX_DYNCONTROL_IINTERFACE
+// The file chooser of the file-name edits.
+bool KxDynChooseFile(TComponent* Owner, TKxDynControlFileNameDialogKind Kind, TOpenOptions Options,
+                     const String& Title, const String& Filter, Integer FilterIndex, const String& InitialDir,
+                     const String& DefaultExt, String& FileName);
+// The folder chooser of the directory edits: a missing folder starts at the root.
+bool KxDynChooseDirectory(const String& InitialDir, TSelectDirOpts Options, Integer HelpContext, String& Dir);
+
+template <class EditT>
+class TKxDynControlDBFileNameEditT : public TKxDynControlDBCompositeEditT<EditT>,
+                                     public IKxDynControlFileDialogSettings {
  public:
-  explicit TKxDynControlVCLDBFileNameEdit(TComponent* AOwner);
+  explicit TKxDynControlDBFileNameEditT(TComponent* AOwner) : TKxDynControlDBCompositeEditT<EditT>(AOwner) {
+    this->Button()->OnClick = TNotifyEvent([this](TObject* S) { DefaultOnButtonClick(S); });
+  }
   void ControlSetInitialDir(const String& Value) override { FInitialDir = Value; }
   void ControlSetDefaultExt(const String& Value) override { FDefaultExt = Value; }
   void ControlSetDialogTitle(const String& Value) override { FTitle = Value; }
@@ -124,7 +173,21 @@ class TKxDynControlVCLDBFileNameEdit : public TKxDynControlVCLDBCompositeEdit,
   void ControlSetFilter(const String& Value) override { FFilter = Value; }
   void ControlSetFilterIndex(Integer Value) override { FFilterIndex = Value; }
   void ControlSetDialogKind(TKxDynControlFileNameDialogKind Value) override { FKind = Value; }
-  void DefaultOnButtonClick(TObject* Sender) override;
+  void DefaultOnButtonClick(TObject*) override {
+    String Name = VarToStr(this->ControlGetValue());
+    bool Chosen = false;
+    try {
+      Chosen = KxDynChooseFile(this, FKind, FOptions, FTitle, FFilter, FFilterIndex, FInitialDir, FDefaultExt, Name);
+    } catch (...) {
+      this->FocusEdit();
+      throw;
+    }
+    if (Chosen)
+      this->TakeChosenValue(Name);
+    else
+      this->FocusEdit();
+  }
+  KX_DYNCONTROL_IINTERFACE
 
  protected:
   bool ReadOnlyDisablesButton() const override { return true; }
@@ -136,17 +199,32 @@ class TKxDynControlVCLDBFileNameEdit : public TKxDynControlVCLDBCompositeEdit,
   TKxDynControlFileNameDialogKind FKind = TKxDynControlFileNameDialogKind(0);
 };
 
-class TKxDynControlVCLDBDirectoryEdit : public TKxDynControlVCLDBCompositeEdit,
-                                        public IKxDynControlFolderDialogSettings {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBDirectoryEdit, TKxDynControlVCLDBCompositeEdit)
-  KX_DYNCONTROL_IINTERFACE
+template <class EditT>
+class TKxDynControlDBDirectoryEditT : public TKxDynControlDBCompositeEditT<EditT>,
+                                      public IKxDynControlFolderDialogSettings {
  public:
-  explicit TKxDynControlVCLDBDirectoryEdit(TComponent* AOwner);
+  explicit TKxDynControlDBDirectoryEditT(TComponent* AOwner) : TKxDynControlDBCompositeEditT<EditT>(AOwner) {
+    this->Button()->OnClick = TNotifyEvent([this](TObject* S) { DefaultOnButtonClick(S); });
+  }
   void ControlSetInitialDir(const String& Value) override { FInitialDir = Value; }
   // Kept; the directory selection shows no title.
   void ControlSetDialogTitle(const String& Value) override { FTitle = Value; }
   void ControlSetDialogOptions(TSelectDirOpts Value) override { FOptions = Value; }
-  void DefaultOnButtonClick(TObject* Sender) override;
+  void DefaultOnButtonClick(TObject*) override {
+    String D = VarToStr(this->ControlGetValue());
+    bool Chosen = false;
+    try {
+      Chosen = KxDynChooseDirectory(FInitialDir, FOptions, this->GetHelpContext(), D);
+    } catch (...) {
+      this->FocusEdit();
+      throw;
+    }
+    if (Chosen)
+      this->TakeChosenValue(D);
+    else
+      this->FocusEdit();
+  }
+  KX_DYNCONTROL_IINTERFACE
 
  protected:
   bool ReadOnlyDisablesButton() const override { return true; }
@@ -154,6 +232,24 @@ class TKxDynControlVCLDBDirectoryEdit : public TKxDynControlVCLDBCompositeEdit,
  private:
   String FInitialDir, FTitle;
   TSelectDirOpts FOptions;
+};
+
+class TKxDynControlVCLDBButtonEdit : public TKxDynControlDBButtonEditT<TDBEdit> {
+  VCL_DECLARE_CLASS(TKxDynControlVCLDBButtonEdit, TPanel)
+ public:
+  using TKxDynControlDBButtonEditT<TDBEdit>::TKxDynControlDBButtonEditT;
+};
+
+class TKxDynControlVCLDBFileNameEdit : public TKxDynControlDBFileNameEditT<TDBEdit> {
+  VCL_DECLARE_CLASS(TKxDynControlVCLDBFileNameEdit, TPanel)
+ public:
+  using TKxDynControlDBFileNameEditT<TDBEdit>::TKxDynControlDBFileNameEditT;
+};
+
+class TKxDynControlVCLDBDirectoryEdit : public TKxDynControlDBDirectoryEditT<TDBEdit> {
+  VCL_DECLARE_CLASS(TKxDynControlVCLDBDirectoryEdit, TPanel)
+ public:
+  using TKxDynControlDBDirectoryEditT<TDBEdit>::TKxDynControlDBDirectoryEditT;
 };
 
 class TKxDynControlVCLDBCheckBox : public TKxDynControlDBT<TDBCheckBox>,
