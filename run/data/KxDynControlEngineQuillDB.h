@@ -14,23 +14,7 @@
 
 namespace kx {
 
-class TKxDynControlQuillDBEdit : public TKxDynControlDBT<TKxDBMaskEdit>,
-                                 public IKxDynControlEditSettings,
-                                 public IKxDynControlReadOnlyFlag,
-                                 public IKxDynControlData {
-  VCL_DECLARE_CLASS(TKxDynControlQuillDBEdit, TKxDBMaskEdit)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TKxDBMaskEdit>::TKxDynControlDBT;
-  void ControlSetCaption(const String&) override {}
-  void ControlSetOnClick(const TNotifyEvent&) override {}
-  void ControlSetPasswordChar(Char Value) override { SetPasswordChar(Value); }
-  void ControlSetEditMask(const String&) override {}
-  void ControlSetReadOnly(bool Value) override { SetReadOnly(Value); }
-  void ControlSetOnChange(const TNotifyEvent& Value) override { OnChange = Value; }
-  void ControlSetValue(const Variant& Value) override { SetText(VarToStr(Value)); }
-  Variant ControlGetValue() override { return Variant(GetText()); }
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlQuillDBEdit, TKxDynControlDBEditT, TKxDBMaskEdit)
 
 class TKxDynControlQuillDBButtonEdit : public TKxDynControlDBButtonEditT<TKxDBMaskEdit> {
   VCL_DECLARE_CLASS(TKxDynControlQuillDBButtonEdit, TPanel)
@@ -91,56 +75,11 @@ class TKxDynControlQuillDBTimeEdit : public TKxDynControlQuillDBPickerT<dtkTime>
   void ControlSetFormat(const String& Value) override { SetFormat(Value); }
 };
 
-class TKxDynControlQuillDBComboBox : public TKxDynControlDBT<TKxDBComboBox>,
-                                     public IKxDynControlFreeEntry,
-                                     public IKxDynControlItems,
-                                     public IKxDynControlData {
-  VCL_DECLARE_CLASS(TKxDynControlQuillDBComboBox, TKxDBComboBox)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TKxDBComboBox>::TKxDynControlDBT;
-  void ControlSetCaption(const String&) override {}
-  void ControlSetNewEntriesAllowed(bool Value) override { SetStyle(Value ? csDropDown : csDropDownList); }
-  void ControlSetSorted(bool Value) override { SetSorted(Value); }
-  void ControlSetItems(TStrings* Value) override { Items()->Assign(Value); }
-  TStrings* ControlGetItems() override { return Items(); }
-  void ControlSetOnChange(const TNotifyEvent&) override {}
-  void ControlSetValue(const Variant& Value) override {
-    if (GetStyle() == csDropDownList)
-      SetItemIndex(Items()->IndexOf(VarToStr(Value)));
-    else
-      SetText(VarToStr(Value));
-  }
-  Variant ControlGetValue() override { return Variant(GetText()); }
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlQuillDBComboBox, TKxDynControlDBComboBoxT, TKxDBComboBox)
 
-class TKxDynControlQuillDBImage : public TKxDynControlDBT<TKxDBImage>, public IKxDynControlPicture {
-  VCL_DECLARE_CLASS(TKxDynControlQuillDBImage, TKxDBImage)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TKxDBImage>::TKxDynControlDBT;
-  void ControlSetTabOrder(Integer) override {}
-  void ControlSetOnEnter(const TNotifyEvent&) override {}
-  void ControlSetOnExit(const TNotifyEvent&) override {}
-  void ControlSetAutoSize(bool Value) override { SetAutoSize(Value); }
-  void ControlSetIncrementalDisplay(bool) override {}
-  void ControlSetCenter(bool Value) override { SetCenter(Value); }
-  void ControlSetProportional(bool) override {}
-  void ControlSetStretch(bool Value) override { SetStretch(Value); }
-  void ControlSetTransparent(bool) override {}
-  void ControlSetPicture(TPicture* Value) override { Picture()->Assign(Value); }
-  void ControlSetGraphic(TGraphic* Value) override { Picture()->Assign(Value); }
-  TPicture* ControlGetPicture() override { return Picture(); }
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlQuillDBImage, TKxDynControlDBImageT, TKxDBImage)
 
-class TKxDynControlQuillDBGrid : public TKxDynControlDBT<TKxDBGrid> {
-  VCL_DECLARE_CLASS(TKxDynControlQuillDBGrid, TKxDBGrid)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TKxDBGrid>::TKxDynControlDBT;
-  void ControlSetCaption(const String&) override {}
-  void ControlSetOnClick(const TNotifyEvent&) override {}
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlQuillDBGrid, TKxDynControlDBPlainT, TKxDBGrid)
 
 // Where the library has no data control of its own the platform's serves,
 // under this engine's class names.

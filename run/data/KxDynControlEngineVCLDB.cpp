@@ -47,13 +47,6 @@ void KxDynSelectItem(TStrings* Items, const Variant& Value, const std::function<
     Select(Items->IndexOf(VarToStr(Value)));
 }
 
-void TKxDynControlVCLDBComboBox::ControlSetValue(const Variant& Value) {
-  if (GetStyle() == csDropDownList)
-    SetItemIndex(Items()->IndexOf(VarToStr(Value)));
-  else
-    SetText(VarToStr(Value));
-}
-
 // ---------------------------------------------------------------------------
 // The choosers of the composite edits
 // ---------------------------------------------------------------------------

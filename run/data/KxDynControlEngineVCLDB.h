@@ -31,23 +31,87 @@ class TKxDynControlDBT : public TKxDynControlCommonT<Base>, public IKxDynControl
   KX_DYNCONTROL_IINTERFACE
 };
 
-class TKxDynControlVCLDBEdit : public TKxDynControlDBT<TDBEdit>,
-                               public IKxDynControlEditSettings,
-                               public IKxDynControlReadOnlyFlag,
-                               public IKxDynControlData {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBEdit, TDBEdit)
-  KX_DYNCONTROL_IINTERFACE
+// The wrappers whose members are the same over the platform's and the
+// library's data controls: the plain edit, the combo box, the image, and
+// controls without caption or click (text, grid, navigator).
+template <class EditT>
+class TKxDynControlDBEditT : public TKxDynControlDBT<EditT>,
+                             public IKxDynControlEditSettings,
+                             public IKxDynControlReadOnlyFlag,
+                             public IKxDynControlData {
  public:
-  using TKxDynControlDBT<TDBEdit>::TKxDynControlDBT;
+  using TKxDynControlDBT<EditT>::TKxDynControlDBT;
   void ControlSetCaption(const String&) override {}
   void ControlSetOnClick(const TNotifyEvent&) override {}
-  void ControlSetPasswordChar(Char Value) override { SetPasswordChar(Value); }
+  void ControlSetPasswordChar(Char Value) override { this->SetPasswordChar(Value); }
   void ControlSetEditMask(const String&) override {}
-  void ControlSetReadOnly(bool Value) override { SetReadOnly(Value); }
-  void ControlSetOnChange(const TNotifyEvent& Value) override { OnChange = Value; }
-  void ControlSetValue(const Variant& Value) override { SetText(VarToStr(Value)); }
-  Variant ControlGetValue() override { return Variant(GetText()); }
+  void ControlSetReadOnly(bool Value) override { this->SetReadOnly(Value); }
+  void ControlSetOnChange(const TNotifyEvent& Value) override { this->OnChange = Value; }
+  void ControlSetValue(const Variant& Value) override { this->SetText(VarToStr(Value)); }
+  Variant ControlGetValue() override { return Variant(this->GetText()); }
+  KX_DYNCONTROL_IINTERFACE
 };
+
+// In drop-down-list style the value chooses the item of that text; in the
+// other styles it is the text.
+template <class ComboT>
+class TKxDynControlDBComboBoxT : public TKxDynControlDBT<ComboT>,
+                                 public IKxDynControlFreeEntry,
+                                 public IKxDynControlItems,
+                                 public IKxDynControlData {
+ public:
+  using TKxDynControlDBT<ComboT>::TKxDynControlDBT;
+  void ControlSetCaption(const String&) override {}
+  void ControlSetNewEntriesAllowed(bool Value) override { this->SetStyle(Value ? csDropDown : csDropDownList); }
+  void ControlSetSorted(bool Value) override { this->SetSorted(Value); }
+  void ControlSetItems(TStrings* Value) override { this->Items()->Assign(Value); }
+  TStrings* ControlGetItems() override { return this->Items(); }
+  void ControlSetOnChange(const TNotifyEvent&) override {}
+  void ControlSetValue(const Variant& Value) override {
+    if (this->GetStyle() == csDropDownList)
+      this->SetItemIndex(this->Items()->IndexOf(VarToStr(Value)));
+    else
+      this->SetText(VarToStr(Value));
+  }
+  Variant ControlGetValue() override { return Variant(this->GetText()); }
+  KX_DYNCONTROL_IINTERFACE
+};
+
+template <class ImageT>
+class TKxDynControlDBImageT : public TKxDynControlDBT<ImageT>, public IKxDynControlPicture {
+ public:
+  using TKxDynControlDBT<ImageT>::TKxDynControlDBT;
+  void ControlSetTabOrder(Integer) override {}
+  void ControlSetOnEnter(const TNotifyEvent&) override {}
+  void ControlSetOnExit(const TNotifyEvent&) override {}
+  void ControlSetAutoSize(bool Value) override { this->SetAutoSize(Value); }
+  void ControlSetIncrementalDisplay(bool) override {}
+  void ControlSetCenter(bool Value) override { this->SetCenter(Value); }
+  void ControlSetProportional(bool) override {}
+  void ControlSetStretch(bool Value) override { this->SetStretch(Value); }
+  void ControlSetTransparent(bool) override {}
+  void ControlSetPicture(TPicture* Value) override { this->Picture()->Assign(Value); }
+  void ControlSetGraphic(TGraphic* Value) override { this->Picture()->Assign(Value); }
+  TPicture* ControlGetPicture() override { return this->Picture(); }
+  KX_DYNCONTROL_IINTERFACE
+};
+
+template <class Base>
+class TKxDynControlDBPlainT : public TKxDynControlDBT<Base> {
+ public:
+  using TKxDynControlDBT<Base>::TKxDynControlDBT;
+  void ControlSetCaption(const String&) override {}
+  void ControlSetOnClick(const TNotifyEvent&) override {}
+};
+
+#define KX_DYNCONTROL_WRAPPER(Class_, Template_, Base_) \
+  class Class_ : public Template_<Base_> {             \
+    VCL_DECLARE_CLASS(Class_, Base_)                   \
+   public:                                             \
+    using Template_<Base_>::Template_;                 \
+  };
+
+KX_DYNCONTROL_WRAPPER(TKxDynControlVCLDBEdit, TKxDynControlDBEditT, TDBEdit)
 
 // A panel holding a data edit (client-aligned) and a button on the right;
 // EditT is the data edit class (the platform's or the library's).
@@ -331,69 +395,15 @@ class TKxDynControlVCLDBListBox : public TKxDynControlDBT<TDBListBox>,
   Variant ControlGetValue() override { return Variant(GetItemIndex()); }
 };
 
-class TKxDynControlVCLDBComboBox : public TKxDynControlDBT<TDBComboBox>,
-                                   public IKxDynControlFreeEntry,
-                                   public IKxDynControlItems,
-                                   public IKxDynControlData {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBComboBox, TDBComboBox)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TDBComboBox>::TKxDynControlDBT;
-  void ControlSetCaption(const String&) override {}
-  void ControlSetNewEntriesAllowed(bool Value) override { SetStyle(Value ? csDropDown : csDropDownList); }
-  void ControlSetSorted(bool Value) override { SetSorted(Value); }
-  void ControlSetItems(TStrings* Value) override { Items()->Assign(Value); }
-  TStrings* ControlGetItems() override { return Items(); }
-  void ControlSetOnChange(const TNotifyEvent&) override {}
-  void ControlSetValue(const Variant& Value) override;
-  Variant ControlGetValue() override { return Variant(GetText()); }
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlVCLDBComboBox, TKxDynControlDBComboBoxT, TDBComboBox)
 
-class TKxDynControlVCLDBImage : public TKxDynControlDBT<TDBImage>, public IKxDynControlPicture {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBImage, TDBImage)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TDBImage>::TKxDynControlDBT;
-  void ControlSetTabOrder(Integer) override {}
-  void ControlSetOnEnter(const TNotifyEvent&) override {}
-  void ControlSetOnExit(const TNotifyEvent&) override {}
-  void ControlSetAutoSize(bool Value) override { SetAutoSize(Value); }
-  void ControlSetIncrementalDisplay(bool) override {}
-  void ControlSetCenter(bool Value) override { SetCenter(Value); }
-  void ControlSetProportional(bool) override {}
-  void ControlSetStretch(bool Value) override { SetStretch(Value); }
-  void ControlSetTransparent(bool) override {}
-  void ControlSetPicture(TPicture* Value) override { Picture()->Assign(Value); }
-  void ControlSetGraphic(TGraphic* Value) override { Picture()->Assign(Value); }
-  TPicture* ControlGetPicture() override { return Picture(); }
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlVCLDBImage, TKxDynControlDBImageT, TDBImage)
 
-class TKxDynControlVCLDBText : public TKxDynControlDBT<TDBText> {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBText, TDBText)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TDBText>::TKxDynControlDBT;
-  void ControlSetCaption(const String&) override {}
-  void ControlSetOnClick(const TNotifyEvent&) override {}
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlVCLDBText, TKxDynControlDBPlainT, TDBText)
 
-class TKxDynControlVCLDBGrid : public TKxDynControlDBT<TDBGrid> {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBGrid, TDBGrid)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TDBGrid>::TKxDynControlDBT;
-  void ControlSetCaption(const String&) override {}
-  void ControlSetOnClick(const TNotifyEvent&) override {}
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlVCLDBGrid, TKxDynControlDBPlainT, TDBGrid)
 
-class TKxDynControlVCLDBNavigator : public TKxDynControlDBT<TDBNavigator> {
-  VCL_DECLARE_CLASS(TKxDynControlVCLDBNavigator, TDBNavigator)
-  KX_DYNCONTROL_IINTERFACE
- public:
-  using TKxDynControlDBT<TDBNavigator>::TKxDynControlDBT;
-  void ControlSetCaption(const String&) override {}
-  void ControlSetOnClick(const TNotifyEvent&) override {}
-};
+KX_DYNCONTROL_WRAPPER(TKxDynControlVCLDBNavigator, TKxDynControlDBPlainT, TDBNavigator)
 
 class TKxDynControlEngineVCLDB : public TKxDynControlEngineDB {
   VCL_DECLARE_CLASS(TKxDynControlEngineVCLDB, TKxDynControlEngineDB)
