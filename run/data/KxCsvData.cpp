@@ -401,6 +401,9 @@ void TKxCustomCsvDataSet::ProcessCsvHeaderRow() {
       Column = FCsvColumns.FindByName(Name);
       if (!Column) CsvError(Format(RsEFieldInFileButNotInDefinition, {Name}));
     }
+    // A second cell for one column would be left without a field and lost
+    // (or shifted) when the table is written back.
+    if (Column->PhysicalIndex >= 0) CsvError(Format(RsEColumnTwiceInHeader, {Column->FieldDef->Name()}));
     Column->PhysicalIndex = I;
   }
   Integer Next = Header.ColumnCount;

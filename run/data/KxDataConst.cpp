@@ -88,6 +88,7 @@ const String RsEInternalErrorParsingCsvKeyDef = "The key definition contains an 
 const String RsEContainsField = "The key definition names \"%s\", which is no column";
 const String RsEErrorProcessingFirstLine = "Empty column name in the header line";
 const String RsEFieldInFileButNotInDefinition = "Column \"%s\" is in the file but not in the field definition";
+const String RsEColumnTwiceInHeader = "Column \"%s\" is named more than once in the header line";
 const String RsEFieldNotFound = "Column \"%s\" not found";
 const String RsEUnableToLocateCSVFileInfo = "No column information for field \"%s\"";
 const String RsEPhysicalLocationOfCSVField = "The position of column \"%s\" in the file is unknown";

@@ -97,6 +97,7 @@ extern const String RsEInternalErrorParsingCsvKeyDef;
 extern const String RsEContainsField;
 extern const String RsEErrorProcessingFirstLine;
 extern const String RsEFieldInFileButNotInDefinition;
+extern const String RsEColumnTwiceInHeader;
 extern const String RsEFieldNotFound;
 extern const String RsEUnableToLocateCSVFileInfo;
 extern const String RsEPhysicalLocationOfCSVField;

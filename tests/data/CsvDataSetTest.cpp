@@ -251,6 +251,24 @@ TEST_F(CsvDataSetTest, HeaderOrderMissingAndUnknownColumns) {
   }
   EXPECT_FALSE(Narrow.Active());
 
+  // A header naming one column twice would leave a cell without a field,
+  // lost or shifted on writing: the open is refused and the file kept.
+  const String Twice = "A;B;A\r\n1;2;3\r\n";
+  WriteFile(Dir.File("twice.csv"), Twice);
+  TKxCsvDataSet Repeated(nullptr);
+  Repeated.SetSeparator(';');
+  Repeated.SetFileName(Dir.File("twice.csv"));
+  Repeated.SetCsvFieldDef("A;B");
+  try {
+    Repeated.Open();
+    FAIL();
+  } catch (const EKxCsvDataSetError& E) {
+    EXPECT_NE(E.Message().find("\"A\" is named more than once"), String::npos) << E.Message();
+  }
+  EXPECT_FALSE(Repeated.Active());
+  Repeated.Close();
+  EXPECT_EQ(ReadFile(Dir.File("twice.csv")), Twice);
+
   // Without header validation the columns map by definition order.
   TKxCsvDataSet ByOrder(nullptr);
   ByOrder.SetSeparator(';');
