@@ -6,6 +6,11 @@
 // dialog hook (Dialogs.h): headless runs queue the result of the button to
 // press with QueueMessageAnswer. An answer that is not one of the dialog's
 // buttons raises EDialogError, so a dialog never waits for nobody.
+//
+// DynControlEngine names the engine the caller builds its own dialogs with.
+// The message box itself is always the platform's dialog, whichever engine
+// is given: its buttons, default, cancel and answers are the same, only the
+// look of the controls does not follow the engine.
 #pragma once
 
 #include <vector>
