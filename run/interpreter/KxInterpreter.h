@@ -179,6 +179,8 @@ void KxInterpreterVarFree(Variant& V);
 void KxInterpreterVarAssignment(Variant& Dest, const Variant& Source);
 // Conversion for typed variables and elements.
 Variant KxInterpreterVarAsType(const Variant& V, Integer VarType);
+// What a parameter of the declared type ParamType holds on entry for Argument.
+Variant KxInterpreterParamValue(Word ParamType, const Variant& Argument);
 
 // ---------------------------------------------------------------------------
 // Data types of declared variables

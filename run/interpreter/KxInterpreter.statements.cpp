@@ -933,8 +933,8 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
         Word T = FunDesc->ParamTypes[size_t(I)];
         if (T & varByRef) HasVarArgs = true;
         Frame->Vars.AddVar(FCurUnitName, FunDesc->ParamNames[size_t(I)],
-                           FunDesc->ParamTypeNames[size_t(I)], T, Caller->Values[size_t(I)],
-                           nullptr);
+                           FunDesc->ParamTypeNames[size_t(I)], T,
+                           KxInterpreterParamValue(T, Caller->Values[size_t(I)]), nullptr);
       }
       if (FunDesc->ResTyp) {
         Variant R;

@@ -455,6 +455,29 @@ Variant KxInterpreterVarAsType(const Variant& V, Integer VarType) {
   return VarAsType(V, TVarType(VarType));
 }
 
+bool KxInterpreterIsSimpleType(Integer VarType) {
+  switch (VarType) {
+    case varSmallint: case varInteger: case varByte: case varSingle: case varDouble:
+    case varCurrency: case varDate: case varOleStr: case varString: case varUString:
+    case varBoolean:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Variant KxInterpreterParamValue(Word ParamType, const Variant& Argument) {
+  // A value parameter is a typed local like any other: it holds its declared
+  // type from the start, as an assignment to it would make it. Var and const
+  // parameters and untyped or structured ones take the argument as it is.
+  if ((ParamType & varByRef) || SmallInt(ParamType) < 0) return Argument;
+  const Word T = Argument.Data().VType;
+  if (!KxInterpreterIsSimpleType(ParamType) || T == ParamType ||
+      !(KxInterpreterIsSimpleType(T) || T == varEmpty || T == varNull))
+    return Argument;
+  return KxInterpreterVarAsType(Argument, ParamType);
+}
+
 // ===========================================================================
 // Data types
 // ===========================================================================

@@ -1361,15 +1361,26 @@ TEST(InterpreterSemantics, NestedConstructsAndValues) {
   });
 }
 
-// Left out of the pinned cases: a value parameter declared string that is
-// given a number keeps the number, so s + s adds (today "s:24"); a typed
-// variable given the same value converts it.
-TEST(InterpreterSemantics, DISABLED_ValueParametersTakeTheirDeclaredType) {
+// A value parameter holds its declared type from the start, as a typed
+// variable given the same value would; var parameters keep the caller's value.
+TEST(InterpreterSemantics, ValueParametersTakeTheirDeclaredType) {
   RunCases({
-      {"value parameter converts its argument", R"(
+      {"number to a string parameter", R"(
         unit U;
         function F(s: string): string; begin Result := s + s; end;
         function main: string; begin Result := F(12); end; end.)", "s:1212"},
+      {"text to an integer parameter", R"(
+        unit U;
+        function F(i: Integer): Integer; begin Result := i + i; end;
+        function main: Integer; begin Result := F('21'); end; end.)", "i:42"},
+      {"real to an integer parameter rounds like an assignment", R"(
+        unit U; var v: Integer;
+        function F(i: Integer): Integer; begin Result := i; end;
+        function main: Integer; begin v := 2.6; Result := F(2.6) * 10 + v; end; end.)", "i:33"},
+      {"untyped and var parameters take the value as it is", R"(
+        unit U;
+        function F(a: Variant; var b: Integer): string; begin Result := a + a; b := b + 1; end;
+        function main: string; var n: Integer; begin n := 1; Result := F('x', n) + IntToStr(n); end; end.)", "s:xx2"},
   });
 }
 
