@@ -3,7 +3,9 @@
 // `csv` module; 1,000,000 records are appended, sorted and searched in the
 // memory dataset and in an in-memory SQLite table (`sqlite3` module). Every
 // measurement runs in a process of its own, so that each peak memory figure
-// belongs to that work alone. Prints the times, the ratios and the peaks.
+// belongs to that work alone; the memory dataset's run in a new run of this
+// program, whose peak counts its libraries as python's counts the
+// interpreter. Prints the times, the ratios and the peaks.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,6 +227,30 @@ double FillMem(TKxMemoryData* T) {
   return Clock() - T0;
 }
 
+// Work of the memory comparison, run in a process of its own (see Fresh).
+double MemoryWork(const std::string& What) {
+  if (What == "idle") return 0;
+  auto T = NewMemTable();
+  const double Append = FillMem(T.get());
+  if (What == "append") return Append;
+  const double T0 = Clock();
+  if (What == "sort-peak") T->SortOnFields("Name", false, false);
+  else if (What == "locate") T->Locate("Name", Variant(String("Nobody")), {});
+  return Clock() - T0;
+}
+
+// Runs MemoryWork in a new run of this program, so that its peak memory
+// counts the libraries it loads as the python figure counts the
+// interpreter: a forked child would leave out the pages its parent loaded.
+TFigure Fresh(const std::string& What) {
+  TFigure F;
+  if (FILE* P = popen(("/proc/" + std::to_string(getpid()) + "/exe --memory-work " + What).c_str(), "r")) {
+    if (std::fscanf(P, "%lf %ld", &F.Seconds, &F.PeakKB) != 2) F = {};
+    pclose(P);
+  }
+  return F;
+}
+
 void MemoryComparison() {
   std::printf("Memory dataset: %d records (Integer, String(30), Float)\n", MemRecords);
   const std::string Setup =
@@ -254,24 +280,9 @@ void MemoryComparison() {
                                 "db.execute('SELECT * FROM t WHERE name = ?', ('Nobody',)).fetchall()\n"
                                 "elapsed = time.perf_counter() - t\n");
 
-  const TFigure Append = InChild([] {
-    auto T = NewMemTable();
-    return FillMem(T.get());
-  });
-  const TFigure Sort = InChild([] {
-    auto T = NewMemTable();
-    FillMem(T.get());
-    const double T0 = Clock();
-    T->SortOnFields("Name", false, false);
-    return Clock() - T0;
-  });
-  const TFigure Locate = InChild([] {
-    auto T = NewMemTable();
-    FillMem(T.get());
-    const double T0 = Clock();
-    T->Locate("Name", Variant(String("Nobody")), {});
-    return Clock() - T0;
-  });
+  const TFigure Append = Fresh("append");
+  const TFigure Sort = Fresh("sort-peak");
+  const TFigure Locate = Fresh("locate");
   Ratio("Memory dataset append", Append, PyAppend, 1.0);
   Ratio("Memory dataset sort vs CREATE INDEX", Sort, PyIndex, 1.5);
   Ratio("Memory dataset Locate vs full-scan SELECT", Locate, PyScan, 2.0);
@@ -279,6 +290,12 @@ void MemoryComparison() {
   std::printf("%-44s %8.1f MB  python+sqlite with index %8.1f MB  ratio %.2f (goal <= 1) %s\n",
               "Memory dataset peak memory", double(Sort.PeakKB) / 1024, double(PyIndex.PeakKB) / 1024, MemRatio,
               MemRatio >= 0 && MemRatio <= 1 ? "ok" : "MISSED");
+  // What each process holds before its work: the libraries it loaded (ours)
+  // or the interpreter with the sqlite3 module (python).
+  const TFigure Idle = Fresh("idle");
+  const TFigure PyIdle = Python("import sqlite3\nelapsed = 0\n");
+  std::printf("%-44s %8.1f MB  python+sqlite idle      %8.1f MB\n", "Memory dataset process before the work",
+              double(Idle.PeakKB) / 1024, double(PyIdle.PeakKB) / 1024);
 }
 
 }  // namespace
@@ -287,6 +304,11 @@ void MemoryComparison() {
 // "sort" only times the memory dataset's sort (for profiling).
 int main(int argc, char** argv) {
   const std::string Only = argc > 1 ? argv[1] : "";
+  if (Only == "--memory-work" && argc > 2) {
+    const double Seconds = MemoryWork(argv[2]);
+    std::printf("%f %ld\n", Seconds, PeakKB());
+    return 0;
+  }
   if (Only.empty() || Only == "csv") CsvComparison();
   if (Only.empty() || Only == "memory") MemoryComparison();
   if (Only == "sort") {  // the library's sort alone, for profiling

@@ -8,6 +8,7 @@
 
 #include "KxDBUtils.h"
 #include "KxMemoryDataset.h"
+#include "KxMemoryDataset.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -45,22 +46,22 @@ unsigned char LowerAscii(unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32
 // building strings: letters compare without case first; with case, a lower
 // case letter then comes before the upper case one at the first place they
 // differ in case.
-Integer CompareAsciiCollated(const char* A, const char* B, bool CaseInsensitive) {
-  size_t I = 0;
-  for (;; ++I) {
+Integer CompareAsciiCollated(const char* A, size_t LenA, const char* B, size_t LenB, bool CaseInsensitive) {
+  const size_t N = std::min(LenA, LenB);
+  for (size_t I = 0; I < N; ++I) {
     const unsigned char X = LowerAscii(A[I]), Y = LowerAscii(B[I]);
     if (X != Y) return X < Y ? -1 : 1;
-    if (!X) break;
   }
+  if (LenA != LenB) return LenA < LenB ? -1 : 1;
   if (CaseInsensitive) return 0;
-  for (I = 0; A[I]; ++I) {
+  for (size_t I = 0; I < N; ++I) {
     const bool UA = A[I] >= 'A' && A[I] <= 'Z', UB = B[I] >= 'A' && B[I] <= 'Z';
     if (UA != UB) return UA ? 1 : -1;
   }
   return 0;
 }
 
-// Types whose data-block values compare natively exactly as CompareFields
+// Types whose stored values compare natively exactly as CompareFields
 // compares them (strings only while they are ASCII).
 bool IsNativeSortType(TFieldType T) {
   switch (T) {
@@ -72,17 +73,27 @@ bool IsNativeSortType(TFieldType T) {
   }
 }
 
-Integer CompareNative(const Byte* A, const Byte* B, TFieldType T, bool CaseInsensitive) {
+// A floating-point value as an unsigned number in the same order; -0 is
+// 0, and NaN (which has no place among numbers) comes after all of them,
+// so that a sort meets a total order whatever the values.
+UInt64 OrderedBits(Double D) {
+  if (D != D) return ~UInt64(0);
+  if (D == 0) D = 0;
+  UInt64 Bits;
+  std::memcpy(&Bits, &D, sizeof Bits);
+  constexpr UInt64 Sign = UInt64(1) << 63;
+  return Bits & Sign ? ~Bits : Bits | Sign;
+}
+
+// Compares two values of a fixed-size type (after their flag bytes).
+Integer CompareNativeValues(const Byte* A, const Byte* B, TFieldType T) {
   switch (T) {
-    case ftString:
-    case ftFixedChar:
-      return CompareAsciiCollated(reinterpret_cast<const char*>(A), reinterpret_cast<const char*>(B), CaseInsensitive);
     case ftSmallint: return Compare3(Load<SmallInt>(A), Load<SmallInt>(B));
     case ftInteger: case ftDate: case ftTime: case ftAutoInc: return Compare3(Load<Integer>(A), Load<Integer>(B));
     case ftLargeint: return Compare3(Load<Int64>(A), Load<Int64>(B));
     case ftWord: return Compare3(Load<Word>(A), Load<Word>(B));
     case ftBoolean: return Compare3(Load<SmallInt>(A) != 0, Load<SmallInt>(B) != 0);
-    default: return Compare3(Load<Double>(A), Load<Double>(B));
+    default: return Compare3(OrderedBits(Load<Double>(A)), OrderedBits(Load<Double>(B)));
   }
 }
 
@@ -171,21 +182,38 @@ void TKxMemoryData::SortOnFields(const String& FieldNames, bool CaseInsensitive,
 }
 
 void TKxMemoryData::Sort() {
-  if (!GetActive() || FRecords.Count() == 0) return;
+  if (!GetActive() || RecordsStored() == 0) return;
   CheckBrowseMode();
   const TBookmark Mark = GetBookmark();
-  // Where each sort field sits in a data block, looked up once.
+  // Where each sort field sits in a record buffer, looked up once.
   FIndexSlots.clear();
   for (TField* F : FIndexList) {
     auto It = FFieldNoToPos.find(F->FieldNo());
     FIndexSlots.emplace_back(It == FFieldNoToPos.end() ? -1 : Integer(FOffsets[size_t(It->second)]), F->DataType());
   }
+  // Positions are rebuilt when next asked for, after the sort's own peak.
+  FStore->DropPositions();
   if (!SortNative()) {
-    void** Items = FRecords.List();
-    // The comparison ends on the record IDs, so the order is total.
-    std::sort(Items, Items + FRecords.Count(), [this](void* A, void* B) {
-      return CompareRecords(static_cast<TKxMemoryRecord*>(A), static_cast<TKxMemoryRecord*>(B)) < 0;
+    // The general way: CompareRecords on two handles that are pointed at
+    // the records compared. The comparison ends on the record IDs, so the
+    // order is total.
+    TKxMemoryRecord A(this, TKxMemoryRecord::NoSlot, 0), B(this, TKxMemoryRecord::NoSlot, 0);
+    struct TUnhook {
+      TKxMemoryRecord &A, &B;
+      ~TUnhook() {
+        A.FMemoryData = B.FMemoryData = nullptr;
+        A.FSlot = B.FSlot = TKxMemoryRecord::NoSlot;
+      }
+    } Unhook{A, B};
+    std::uint32_t* Order = FStore->Order;
+    std::sort(Order, Order + FStore->Count, [&](std::uint32_t X, std::uint32_t Y) {
+      A.FSlot = X;
+      A.FID = IDOfSlot(X);
+      B.FSlot = Y;
+      B.FID = IDOfSlot(Y);
+      return CompareRecords(&A, &B) < 0;
     });
+    FStore->DropPositions();
   }
   CursorPosChanged();
   if (BookmarkValid(Mark)) {
@@ -196,101 +224,233 @@ void TKxMemoryData::Sort() {
   }
 }
 
+namespace {
+
+// A stored value of a sort field against another: null first, then the
+// values (texts ASCII here).
+Integer ComparePacked(const Byte* A, const Byte* B, TFieldType T, bool IgnoreCase) {
+  if (T == ftString || T == ftFixedChar) {
+    bool HasA, HasB;
+    const char *CA, *CB;
+    size_t LA, LB;
+    PackedText(A, HasA, CA, LA);
+    PackedText(B, HasB, CB, LB);
+    if (HasA && HasB) return CompareAsciiCollated(CA, LA, CB, LB, IgnoreCase);
+    return HasA ? 1 : (HasB ? -1 : 0);
+  }
+  if (A[0] && B[0]) return CompareNativeValues(A + 1, B + 1, T);
+  return A[0] ? 1 : (B[0] ? -1 : 0);
+}
+
+}  // namespace
+
 bool TKxMemoryData::SortNative() {
   // A descendant may compare in its own way: it gets the general sort.
   if (typeid(*this) != typeid(TKxMemoryData)) return false;
-  const Integer N = FRecords.Count();
-  for (const auto& [Offset, Type] : FIndexSlots) {
-    if (Offset < 0) continue;
-    if (!IsNativeSortType(Type)) return false;
-    if (Type != ftString && Type != ftFixedChar) continue;
-    for (Integer I = 0; I < N; ++I) {
-      const Byte* Slot = GetMemoryRecord(I)->Data() + Offset;
-      if (Slot[0] && !IsAscii(reinterpret_cast<const char*>(Slot + 1))) return false;
-    }
-  }
-  // Each key carries its first field in a form that compares as two
-  // unsigned numbers, so that most comparisons need not reach the record:
-  // 0 for null; else a marker bit before a text's first 13 characters
-  // without case (7 bits each: the texts are ASCII here), or before a
-  // number mapped so that its order is kept. The record is named by its
-  // position in the list, which stays as it is until the keys are sorted:
-  // a key is 16 bytes, a large part of the peak memory of a sort.
-  const TFieldType FirstType = FIndexSlots.empty() ? ftUnknown : FIndexSlots[0].second;
-  const Integer FirstOffset = FIndexSlots.empty() ? -1 : FIndexSlots[0].first;
-  const bool TextPrefix = FirstOffset >= 0 && (FirstType == ftString || FirstType == ftFixedChar);
-  const bool UsePrefix = FirstOffset >= 0 && IsNativeSortType(FirstType);
-  struct TKey {
-    UInt64 Prefix;
-    std::uint32_t Prefix2;
-    std::uint32_t Index;
+  TRecordStore& S = *FStore;
+  const size_t N = S.Count;
+  if (N < 2) return true;
+  struct TPart {
+    std::uint32_t Pos;
+    TFieldType Type;
   };
-  static_assert(sizeof(TKey) == 16);
+  // Records are visited in the order they lie in memory (by slot) rather
+  // than in the list's order, which after a sort jumps about; every listed
+  // record has a slot and every slot in use is listed.
+  size_t Live = 0;
+  for (const auto& Block : S.Ids) Live += Block.Live;
+  const bool BySlot = Live == N;
+  auto ForEachSlot = [&](auto&& Visit) {
+    if (!BySlot) {
+      for (size_t I = 0; I < N; ++I)
+        if (!Visit(S.Order[I])) return false;
+      return true;
+    }
+    for (size_t B = 0; B < S.Ids.size(); ++B) {
+      const std::uint32_t* Handles = S.Ids[B].Handles.get();
+      if (!Handles) continue;
+      for (size_t K = 0; K < TRecordStore::IdBlockSize; ++K)
+        if (Handles[K] && !Visit(std::uint32_t((B << TRecordStore::IdBits) | K))) return false;
+    }
+    return true;
+  };
+  std::vector<TPart> Parts;
+  // The characters that start the texts of the first sort field.
+  constexpr size_t MaxPrefixChars = 32;
+  bool Seen[128] = {};
+  for (TField* F : FIndexList) {
+    auto It = FFieldNoToPos.find(F->FieldNo());
+    if (It == FFieldNoToPos.end()) continue;
+    const TFieldType Type = F->DataType();
+    if (!IsNativeSortType(Type)) return false;
+    const std::uint32_t Pos = std::uint32_t(It->second);
+    Parts.push_back({Pos, Type});
+    if (Type != ftString && Type != ftFixedChar) continue;
+    const bool First = Parts.size() == 1;
+    UInt64 SeenLow = 0, SeenHigh = 0;  // characters 0-63, 64-127
+    const bool Ascii = ForEachSlot([&](std::uint32_t Slot) {
+      bool Has;
+      const char* Chars;
+      size_t Len;
+      TRecordStore::TextOf(S.FieldAt(S.Record(Slot), Pos), Has, Chars, Len);
+      if (!Has) return true;
+      unsigned Any = 0;
+      const size_t Marked = First ? std::min(Len, MaxPrefixChars) : 0;
+      for (size_t K = 0; K < Marked; ++K) {
+        const unsigned char C = LowerAscii(static_cast<unsigned char>(Chars[K])) & 0x7F;
+        Any |= static_cast<unsigned char>(Chars[K]);
+        const UInt64 Bit = UInt64(1) << (C & 63), High = UInt64(0) - UInt64(C >> 6);
+        SeenHigh |= Bit & High;
+        SeenLow |= Bit & ~High;
+      }
+      for (size_t K = Marked; K < Len; ++K) Any |= static_cast<unsigned char>(Chars[K]);
+      return (Any & 0x80) == 0;
+    });
+    if (!Ascii) return false;
+    for (unsigned C = 0; C < 128; ++C) Seen[C] = Seen[C] || (((C < 64 ? SeenLow : SeenHigh) >> (C & 63)) & 1);
+  }
+  // Each key is 12 bytes: a prefix that carries the first sort field in a
+  // form that compares as an unsigned number, so that most comparisons
+  // need not reach the record, and the record's slot in as many low bits
+  // as the highest slot needs (the bits above it lengthen the prefix). The
+  // prefix is 0 for null; else a marker bit before the start of a text or
+  // before a number mapped so that its order is kept (64-bit numbers lose
+  // their lowest bit there). A text's characters are taken without case
+  // and numbered by their rank among the characters the texts use there (0
+  // past the end), in as few bits as those ranks need: 15 characters of
+  // texts that use at most 31 in a table of a million records. The keys
+  // are built in the list's own memory, grown in place, and the sorted
+  // slots are gathered back into it: the sort needs no second list.
+  const bool UsePrefix = !Parts.empty();
+  const TFieldType FirstType = UsePrefix ? Parts[0].Type : ftUnknown;
+  const bool TextPrefix = FirstType == ftString || FirstType == ftFixedChar;
+  Byte Rank[128] = {};
+  unsigned RankBits = 1;
+  if (TextPrefix) {
+    unsigned Ranks = 0;
+    for (unsigned C = 0; C < 128; ++C)
+      if (Seen[C]) Rank[C] = Byte(++Ranks);
+    while ((1u << RankBits) <= Ranks) ++RankBits;
+  }
+  unsigned SlotBits = 1;
+  for (std::uint32_t Top = SlotOfID(FLastID); SlotBits < 32 && (Top >> SlotBits) != 0;) ++SlotBits;
+  const unsigned TailBits = 32 - SlotBits;      // prefix bits beside the slot
+  const unsigned PrefixBits = 64 + TailBits;
+  const std::uint32_t SlotMask = SlotBits == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << SlotBits) - 1;
+  const size_t PrefixChars = std::min<size_t>((PrefixBits - 1) / RankBits, MaxPrefixChars);
+  struct TKey {
+    std::uint32_t High, Mid;  // the prefix's first 64 bits
+    std::uint32_t Low;        // the rest of the prefix, then the slot
+    UInt64 Head() const { return UInt64(High) << 32 | Mid; }
+  };
+  static_assert(sizeof(TKey) == 12 && sizeof(TKey) % sizeof(std::uint32_t) == 0);
+  __extension__ using UInt128 = unsigned __int128;
   constexpr UInt64 Marker = UInt64(1) << 63;
-  void** Items = FRecords.List();
-  std::vector<TKey> Keys(static_cast<size_t>(N));
-  for (Integer I = 0; I < N; ++I) {
-    const TKxMemoryRecord* Rec = static_cast<TKxMemoryRecord*>(Items[I]);
-    UInt64 Prefix = 0;
-    std::uint32_t Prefix2 = 0;
-    if (UsePrefix && !TextPrefix) {
-      const Byte* Slot = Rec->FData + FirstOffset;
-      if (Slot[0]) {
-        const Byte* V = Slot + 1;
+  constexpr size_t Widen = sizeof(TKey) / sizeof(std::uint32_t);
+  const size_t OldCapacity = S.Capacity;
+  if (S.Capacity < N * Widen) {
+    void* Grown = std::realloc(S.Order, N * sizeof(TKey));
+    if (!Grown) throw std::bad_alloc();
+    S.Order = static_cast<std::uint32_t*>(Grown);
+    S.Capacity = N * Widen;
+  }
+  Byte* Raw = reinterpret_cast<Byte*>(S.Order);
+  auto MakeKey = [&](std::uint32_t Slot) {
+    UInt128 Prefix = 0;  // PrefixBits wide
+    if (UsePrefix) {
+      const Byte* Field = S.FieldAt(S.Record(Slot), Parts[0].Pos);
+      if (TextPrefix) {
+        bool Has;
+        const char* Chars;
+        size_t Len;
+        TRecordStore::TextOf(Field, Has, Chars, Len);
+        if (Has) {
+          // The ranks gather in two words, joined once.
+          const size_t Take = std::min(Len, PrefixChars);
+          const size_t InFirst = std::min<size_t>(Take, 64 / RankBits);
+          UInt64 A = 0, B = 0;
+          for (size_t K = 0; K < InFirst; ++K) A = (A << RankBits) | Rank[LowerAscii(Chars[K])];
+          for (size_t K = InFirst; K < Take; ++K) B = (B << RankBits) | Rank[LowerAscii(Chars[K])];
+          const UInt128 Ranks = (UInt128(A) << (RankBits * (Take - InFirst))) | B;
+          Prefix = (UInt128(1) << (PrefixBits - 1)) | (Ranks << (PrefixBits - 1 - RankBits * Take));
+        }
+      } else if (Field[0]) {
+        const Byte* V = Field + 1;
         UInt64 Mapped;
         switch (FirstType) {
-          case ftSmallint: Mapped = UInt64(Int64(Load<SmallInt>(V))) ^ Marker; break;
+          case ftSmallint: Mapped = UInt64(Int64(Load<SmallInt>(V)) + 32768); break;
           case ftWord: Mapped = Load<Word>(V); break;
           case ftBoolean: Mapped = Load<SmallInt>(V) != 0; break;
-          case ftLargeint: Mapped = UInt64(Load<Int64>(V)) ^ Marker; break;
-          case ftFloat: case ftCurrency: case ftDateTime: {
-            Double D = Load<Double>(V);
-            if (D != D) return false;  // NaN has no place in an order
-            if (D == 0) D = 0;         // -0 and 0 are equal
-            UInt64 Bits;
-            std::memcpy(&Bits, &D, sizeof Bits);
-            Mapped = Bits & Marker ? ~Bits : Bits | Marker;
-            break;
-          }
-          default: Mapped = UInt64(Int64(Load<Integer>(V))) ^ Marker; break;
+          case ftLargeint: Mapped = (UInt64(Load<Int64>(V)) ^ Marker) >> 1; break;
+          case ftFloat: case ftCurrency: case ftDateTime: Mapped = OrderedBits(Load<Double>(V)) >> 1; break;
+          default: Mapped = UInt64(Int64(Load<Integer>(V)) + 2147483648LL); break;
         }
-        Prefix = Marker | (Mapped >> 1);
-        Prefix2 = std::uint32_t(Mapped & 1);
-      }
-    } else if (UsePrefix) {
-      const Byte* Slot = Rec->FData + FirstOffset;
-      if (Slot[0]) {
-        Prefix = Marker;
-        const unsigned char* Text = Slot + 1;
-        int K = 0;
-        for (; K < 9 && Text[K]; ++K) Prefix |= UInt64(LowerAscii(Text[K])) << (7 * (8 - K));
-        if (K == 9)
-          for (int J = 0; J < 4 && Text[K + J]; ++J) Prefix2 |= std::uint32_t(LowerAscii(Text[K + J])) << (7 * (3 - J) + 4);
+        Prefix = UInt128(Marker | Mapped) << TailBits;
       }
     }
-    Keys[size_t(I)] = {Prefix, Prefix2, std::uint32_t(I)};
+    const UInt64 Head = UInt64(Prefix >> TailBits);
+    const std::uint32_t Tail = TailBits ? std::uint32_t(Prefix & ((UInt128(1) << TailBits) - 1)) : 0;
+    const TKey Key{std::uint32_t(Head >> 32), std::uint32_t(Head), TailBits ? (Tail << SlotBits) | Slot : Slot};
+    return Key;
+  };
+  // In the list's order, from the last record back (key I lies over list
+  // entries Widen * I and up, which have been read by then): a table sorted
+  // before gives the sort keys close to their order. The records lie
+  // scattered in that order, so each is asked for some keys ahead.
+  constexpr size_t Ahead = 16;
+  auto SlotOf = [&](size_t I) {
+    std::uint32_t Slot;
+    std::memcpy(&Slot, Raw + I * sizeof(std::uint32_t), sizeof Slot);
+    return Slot;
+  };
+  for (size_t I = N; I-- > 0;) {
+    if (I >= 2 * Ahead) {
+      const std::uint32_t Far = SlotOf(I - 2 * Ahead);
+      __builtin_prefetch(&S.Ids[Far >> TRecordStore::IdBits].Handles[Far & (TRecordStore::IdBlockSize - 1)]);
+      __builtin_prefetch(S.Record(SlotOf(I - Ahead)));
+    }
+    const TKey Key = MakeKey(SlotOf(I));
+    std::memcpy(Raw + I * sizeof(TKey), &Key, sizeof Key);
   }
+  TKey* Keys = reinterpret_cast<TKey*>(Raw);
   const bool Descending = FDescendingSort, IgnoreCase = FCaseInsensitiveSort;
-  std::sort(Keys.begin(), Keys.end(), [&](const TKey& X, const TKey& Y) {
-    if (X.Prefix != Y.Prefix) return Descending ? X.Prefix > Y.Prefix : X.Prefix < Y.Prefix;
-    if (X.Prefix2 != Y.Prefix2) return Descending ? X.Prefix2 > Y.Prefix2 : X.Prefix2 < Y.Prefix2;
-    const TKxMemoryRecord* RX = static_cast<TKxMemoryRecord*>(Items[X.Index]);
-    const TKxMemoryRecord* RY = static_cast<TKxMemoryRecord*>(Items[Y.Index]);
-    for (const auto& [Offset, Type] : FIndexSlots) {
-      if (Offset < 0) continue;
-      const Byte* A = RX->FData + Offset;
-      const Byte* B = RY->FData + Offset;
-      Integer R;
-      if (A[0] && B[0]) R = CompareNative(A + 1, B + 1, Type, IgnoreCase);
-      else R = A[0] ? 1 : (B[0] ? -1 : 0);
-      if (R != 0) return Descending ? R > 0 : R < 0;
+  // Numbers of up to 32 bits are whole in the prefix: equal prefixes need
+  // not compare them again.
+  const bool WholeFirst = UsePrefix && !TextPrefix && FirstType != ftLargeint && FirstType != ftFloat &&
+                          FirstType != ftCurrency && FirstType != ftDateTime;
+  const size_t FirstCompared = WholeFirst ? 1 : 0;
+  std::sort(Keys, Keys + N, [&](const TKey& X, const TKey& Y) {
+    const UInt64 HX = X.Head(), HY = Y.Head();
+    if (HX != HY) return Descending ? HX > HY : HX < HY;
+    const std::uint32_t TX = X.Low & ~SlotMask, TY = Y.Low & ~SlotMask;
+    if (TX != TY) return Descending ? TX > TY : TX < TY;
+    const std::uint32_t SX = X.Low & SlotMask, SY = Y.Low & SlotMask;
+    if (FirstCompared < Parts.size()) {
+      const Byte* RX = S.Record(SX);
+      const Byte* RY = S.Record(SY);
+      for (size_t K = FirstCompared; K < Parts.size(); ++K) {
+        const TPart& P = Parts[K];
+        const Integer R = ComparePacked(S.FieldAt(RX, P.Pos), S.FieldAt(RY, P.Pos), P.Type, IgnoreCase);
+        if (R != 0) return Descending ? R > 0 : R < 0;
+      }
     }
-    return Descending ? RX->FID > RY->FID : RX->FID < RY->FID;
+    // Slots rise with the IDs.
+    return Descending ? SX > SY : SX < SY;
   });
-  // The new order is gathered in the keys themselves (a record's address
-  // in place of its prefix), as a second list would raise the peak again.
-  for (TKey& K : Keys) K.Prefix = reinterpret_cast<UInt64>(Items[K.Index]);
-  for (Integer I = 0; I < N; ++I) Items[I] = reinterpret_cast<void*>(Keys[size_t(I)].Prefix);
+  // Slot I goes to entry I, which lies over keys already read.
+  for (size_t I = 0; I < N; ++I) {
+    std::uint32_t Low;
+    std::memcpy(&Low, Raw + I * sizeof(TKey) + offsetof(TKey, Low), sizeof Low);
+    const std::uint32_t Slot = Low & SlotMask;
+    std::memcpy(Raw + I * sizeof(std::uint32_t), &Slot, sizeof Slot);
+  }
+  if (S.Capacity != OldCapacity) {
+    const size_t Keep = std::max(OldCapacity, N);
+    if (void* Shrunk = std::realloc(S.Order, Keep * sizeof(std::uint32_t))) {
+      S.Order = static_cast<std::uint32_t*>(Shrunk);
+      S.Capacity = Keep;
+    }
+  }
   return true;
 }
 
@@ -302,11 +462,13 @@ Integer TKxMemoryData::CompareRecords(TKxMemoryRecord* Item1, TKxMemoryRecord* I
       FIndexSlots.emplace_back(It == FFieldNoToPos.end() ? -1 : Integer(FOffsets[size_t(It->second)]), F->DataType());
     }
   }
+  const Byte* Data1 = Item1->Data();
+  const Byte* Data2 = Item2->Data();
   for (const auto& [Offset, Type] : FIndexSlots) {
     Integer R = 0;
-    if (Offset >= 0) {
-      const Byte* A = Item1->Data() + Offset;
-      const Byte* B = Item2->Data() + Offset;
+    if (Offset >= 0 && Data1 && Data2) {
+      const Byte* A = Data1 + Offset;
+      const Byte* B = Data2 + Offset;
       const bool HasA = A[0] != 0, HasB = B[0] != 0;
       if (HasA && HasB) {
         R = CompareFields(A + 1, B + 1, Type, FCaseInsensitiveSort);
@@ -346,7 +508,8 @@ Integer TKxMemoryData::CompareFields(const void* Data1, const void* Data2, TFiel
     case ftBoolean: return Compare3(Load<SmallInt>(Data1) != 0, Load<SmallInt>(Data2) != 0);
     case ftFloat:
     case ftCurrency:
-    case ftDateTime: return Compare3(Load<Double>(Data1), Load<Double>(Data2));
+    case ftDateTime:  // NaN after all numbers, so that a sort meets a total order
+      return Compare3(OrderedBits(Load<Double>(Data1)), OrderedBits(Load<Double>(Data2)));
     case ftBCD:
     case ftFMTBcd: return BcdCompare(Load<TBcd>(Data1), Load<TBcd>(Data2));
     case ftGuid: return Sign(StrIComp(static_cast<const char*>(Data1), static_cast<const char*>(Data2)));
@@ -368,7 +531,7 @@ bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValu
   if (Fields.empty()) return false;
   // The key of each field in native form.
   struct TKeyPart {
-    Integer Offset;
+    std::uint32_t Pos;
     TFieldType Type;
     Integer Size;
     bool Null;
@@ -386,8 +549,7 @@ bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValu
     else Key = KeyValues.GetElement({VarArrayLowBound(KeyValues, 1) + Integer(I)});
     auto It = FFieldNoToPos.find(F->FieldNo());
     if (It == FFieldNoToPos.end() || F->IsBlob()) return false;
-    TKeyPart P{Integer(FOffsets[size_t(It->second)]), F->DataType(), F->Size(), VarIsNull(Key) || VarIsEmpty(Key),
-               String(), 0};
+    TKeyPart P{std::uint32_t(It->second), F->DataType(), F->Size(), VarIsNull(Key) || VarIsEmpty(Key), String(), 0};
     switch (P.Type) {
       case ftString:
         if (!P.Null) {
@@ -413,20 +575,25 @@ bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValu
     Parts.push_back(std::move(P));
   }
   const bool Partial = Options.Contains(loPartialKey), IgnoreCase = Options.Contains(loCaseInsensitive);
+  const TRecordStore& S = *FStore;
   auto Matches = [&](const Byte* Data) {
     for (const TKeyPart& P : Parts) {
-      const Byte* Slot = Data + P.Offset;
+      const Byte* Slot = S.FieldAt(Data, P.Pos);
       if (P.Type == ftString) {
+        bool Has;
+        const char* Value;
+        size_t Len;
+        PackedText(Slot, Has, Value, Len);
         if (P.Null) {
-          if (Slot[0]) return false;
+          if (Has) return false;
           continue;
         }
-        const char* Value = Slot[0] ? reinterpret_cast<const char*>(Slot + 1) : "";
-        size_t Len = strnlen(Value, size_t(std::max(P.Size, 0)));
+        // A null text compares as an empty one; a text never reaches past its field size.
+        Len = Has ? std::min(Len, size_t(std::max(P.Size, 0))) : 0;
         if (Partial) Len = std::min(Len, P.Text.size());
         if (Len != P.Text.size()) return false;
         if (!IgnoreCase) {
-          if (std::memcmp(Value, P.Text.data(), Len) != 0) return false;
+          if (Len && std::memcmp(Value, P.Text.data(), Len) != 0) return false;
           continue;
         }
         if (!IsAscii(String(Value, Len).c_str())) {
@@ -455,13 +622,13 @@ bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValu
   if (IsEmpty()) return true;
   // The current record first, as the general way does; then from the top.
   UpdateCursorPos();
-  const Integer Count = FRecords.Count();
+  const Integer Count = RecordsStored();
   Integer Hit = -1;
-  if (FRecordPos >= 0 && FRecordPos < Count && Matches(GetMemoryRecord(FRecordPos)->Data())) {
+  if (FRecordPos >= 0 && FRecordPos < Count && Matches(S.Record(S.Order[FRecordPos]))) {
     Hit = FRecordPos;
   } else {
     for (Integer I = 0; I < Count && Hit < 0; ++I)
-      if (Matches(GetMemoryRecord(I)->Data())) Hit = I;
+      if (Matches(S.Record(S.Order[I]))) Hit = I;
   }
   if (Hit < 0) return true;
   FRecordPos = Hit;
@@ -511,8 +678,8 @@ Variant TKxMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues,
   TRecordBuffer Scratch = TempBuffer();
   const TDataSetState Saved = SetTempState(dsCalcFields);
   try {
-    for (Integer I = 0; I < FRecords.Count(); ++I) {
-      RecordToBuffer(GetMemoryRecord(I), Scratch);
+    for (Integer I = 0; I < RecordsStored(); ++I) {
+      LoadRecord(SlotAt(I), Scratch);
       FCalcBuffer = Scratch;
       if (RecordMatchesLookup(Fields, KeyValues)) {
         Result = GetFieldValue(ResultFields);
@@ -824,7 +991,7 @@ Integer TKxMemoryData::ApplyTheChanges() {
       FDeletedValues.erase(FDeletedValues.begin() + std::ptrdiff_t(*It));
     FSaveLoadState = slsNone;
     try {
-      if (SavedRecNo >= 1 && SavedRecNo <= FRecords.Count()) SetRecNo(SavedRecNo);
+      if (SavedRecNo >= 1 && SavedRecNo <= RecordsStored()) SetRecNo(SavedRecNo);
       else First();
     } catch (...) {
     }
@@ -850,7 +1017,7 @@ Integer TKxMemoryData::ApplyTheChanges() {
         if (Done) {
           // An applied change is no longer pending, whatever happens to the rest.
           UpdateCursorPos();
-          SetStatusInData(GetMemoryRecord(FRecordPos)->Data(), rsOriginal);
+          SetStoredStatus(SlotAt(FRecordPos), rsOriginal);
           --FRowsChanged;
           ++Applied;
         }

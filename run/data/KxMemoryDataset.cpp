@@ -3,10 +3,12 @@
 // Sorting, locating, loading and applying changes are in
 // KxMemoryDataset.apply.cpp.
 #include "KxMemoryDataset.h"
+#include "KxMemoryDataset.internal.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "KxDBUtils.h"
 #include "KxData.internal.h"
@@ -103,116 +105,319 @@ constexpr size_t Align16(size_t N) { return (N + 15) & ~size_t(15); }
 }  // namespace
 
 // ===========================================================================
+// The record store
+// ===========================================================================
+bool TKxMemoryData::TRecordStore::SetLayout(std::vector<TSlotCodec> NewCodecs, std::uint32_t NewRecordSize) {
+  auto Same = [](const TSlotCodec& A, const TSlotCodec& B) {
+    return A.Kind == B.Kind && A.BufOfs == B.BufOfs && A.ValueSize == B.ValueSize;
+  };
+  const bool Changed = NewRecordSize != RecordSize ||
+                       !std::equal(NewCodecs.begin(), NewCodecs.end(), Codecs.begin(), Codecs.end(), Same);
+  Codecs = std::move(NewCodecs);
+  RecordSize = NewRecordSize;
+  Inline.clear();
+  FirstWalk = 0;
+  std::int32_t Ofs = 0;
+  bool Known = true;
+  for (std::uint32_t Pos = 0; Pos < Codecs.size(); ++Pos) {
+    TSlotCodec& C = Codecs[Pos];
+    C.StoredOfs = -1;
+    if (C.Kind == TSlotKind::None) continue;
+    if (Known) {
+      C.StoredOfs = Ofs;
+    } else if (FirstWalk == 0) {
+      FirstWalk = Inline.size();
+    }
+    Inline.push_back(Pos);
+    if (C.Kind == TSlotKind::Fixed) Ofs += std::int32_t(1 + C.ValueSize);
+    else Known = false;
+  }
+  Steps.clear();
+  for (const std::uint32_t Pos : Inline) {
+    const TSlotCodec& C = Codecs[Pos];
+    if (C.Kind == TSlotKind::Fixed && !Steps.empty() && Steps.back().Kind == TSlotKind::Fixed &&
+        Steps.back().BufOfs + Steps.back().Size == C.BufOfs) {
+      Steps.back().Size += 1 + C.ValueSize;
+      continue;
+    }
+    Steps.push_back({C.Kind, C.BufOfs, C.Kind == TSlotKind::Fixed ? 1 + C.ValueSize : C.ValueSize, C.MaxCount});
+  }
+  Zero.assign(size_t(RecordSize) + 1, 0);
+  return Changed;
+}
+
+size_t TKxMemoryData::TRecordStore::Encode(const Byte* Buffer) {
+  Scratch.resize(size_t(RecordSize) + 6 * Steps.size() + 8);
+  Byte* Out = Scratch.data();
+  for (const TStep& St : Steps) {
+    const Byte* S = Buffer + St.BufOfs;
+    switch (St.Kind) {
+      case TSlotKind::Fixed:
+        SmallCopy(Out, S, St.Size);
+        Out += St.Size;
+        break;
+      case TSlotKind::Text: {
+        const size_t N = strnlen(reinterpret_cast<const char*>(S + 1), St.Size);
+        if (S[0] == 0 && N == 0) {
+          *Out++ = 0;
+        } else if (S[0] == 1 && N < size_t(TextGeneral) - 1) {
+          *Out++ = Byte(N + 1);
+          SmallCopy(Out, S + 1, N);
+          Out += N;
+        } else {
+          // Another flag value, or a text too long for the short form.
+          *Out++ = TextGeneral;
+          *Out++ = S[0];
+          const std::uint32_t Len = std::uint32_t(N);
+          std::memcpy(Out, &Len, sizeof Len);
+          std::memcpy(Out + 4, S + 1, N);
+          Out += 4 + N;
+        }
+        break;
+      }
+      case TSlotKind::Counted: {
+        std::uint16_t N;
+        std::memcpy(&N, S + 1, sizeof N);
+        if (N > St.MaxCount) N = std::uint16_t(St.MaxCount);
+        *Out++ = S[0];
+        std::memcpy(Out, &N, sizeof N);
+        std::memcpy(Out + 2, S + 3, N);
+        Out += 2 + N;
+        break;
+      }
+      case TSlotKind::None: break;
+    }
+  }
+  return size_t(Out - Scratch.data());
+}
+
+std::uint32_t TKxMemoryData::TRecordStore::Alloc(std::uint32_t Units) {
+  if (auto It = Free.find(Units); It != Free.end() && !It->second.empty()) {
+    const std::uint32_t H = It->second.back();
+    It->second.pop_back();
+    ++LiveBlocks;
+    return H;
+  }
+  if (Chunks.empty() || UsedUnits + Units > ChunkUnits) {
+    if (Chunks.size() >= MaxChunks) throw EOutOfMemory("The memory dataset's record store is full");
+    // Not zero-filled: pages are taken as records fill them.
+    Chunks.emplace_back(new Byte[ChunkUnits << 2]);
+    UsedUnits = Chunks.size() == 1 ? 1 : 0;  // handle 0 names no record
+  }
+  const std::uint32_t H = std::uint32_t(((Chunks.size() - 1) << UnitBits) | UsedUnits);
+  UsedUnits += Units;
+  ++LiveBlocks;
+  return H;
+}
+
+void TKxMemoryData::TRecordStore::Release(std::uint32_t H, std::uint32_t Units) {
+  if (--LiveBlocks == 0) {
+    Chunks.clear();
+    Free.clear();
+    UsedUnits = 0;
+    return;
+  }
+  Free[Units].push_back(H);
+}
+
+void TKxMemoryData::TRecordStore::SetHandle(std::uint32_t Slot, std::uint32_t H) {
+  const size_t B = Slot >> IdBits;
+  if (B >= Ids.size()) {
+    if (!H) return;
+    Ids.resize(B + 1);
+  }
+  TIdBlock& Block = Ids[B];
+  if (!Block.Handles) {
+    if (!H) return;
+    Block.Handles.reset(new std::uint32_t[IdBlockSize]());
+  }
+  if (HasExtras && !Block.Extras) {
+    try {
+      Block.Extras.reset(new TMemRecordExtras[IdBlockSize]);
+    } catch (...) {
+      if (Block.Live == 0) Block.Handles.reset();
+      throw;
+    }
+  }
+  std::uint32_t& Entry = Block.Handles[Slot & (IdBlockSize - 1)];
+  if (!Entry && H) ++Block.Live;
+  else if (Entry && !H) --Block.Live;
+  Entry = H;
+  // A block whose records have all gone is given back.
+  if (Block.Live == 0) {
+    Block.Handles.reset();
+    Block.Extras.reset();
+  }
+}
+
+void TKxMemoryData::TRecordStore::Put(std::uint32_t Slot, const Byte* Buffer) {
+  const size_t N = Encode(Buffer);
+  const std::uint32_t Units = UnitsOf(N);
+  const std::uint32_t Old = HandleOf(Slot);
+  if (Old) {
+    const std::uint32_t OldUnits = UnitsOf(PackedSize(Ptr(Old)));
+    if (OldUnits == Units) {
+      std::memcpy(Ptr(Old), Scratch.data(), N);
+      return;
+    }
+    // The old block stays until the new one is in place.
+    const std::uint32_t H = Alloc(Units);
+    std::memcpy(Ptr(H), Scratch.data(), N);
+    SetHandle(Slot, H);
+    Release(Old, OldUnits);
+    return;
+  }
+  const std::uint32_t H = Alloc(Units);
+  std::memcpy(Ptr(H), Scratch.data(), N);
+  try {
+    SetHandle(Slot, H);
+  } catch (...) {
+    Release(H, Units);
+    throw;
+  }
+}
+
+void TKxMemoryData::TRecordStore::Drop(std::uint32_t Slot) {
+  const std::uint32_t H = HandleOf(Slot);
+  if (!H) return;
+  if (TMemRecordExtras* E = ExtrasOf(Slot)) *E = TMemRecordExtras();
+  const std::uint32_t Units = UnitsOf(PackedSize(Ptr(H)));
+  SetHandle(Slot, 0);
+  Release(H, Units);
+}
+
+void TKxMemoryData::TRecordStore::Clear() {
+  Chunks.clear();
+  Free.clear();
+  UsedUnits = 0;
+  LiveBlocks = 0;
+  Ids.clear();
+  Count = 0;
+  DropPositions();
+}
+
+void TKxMemoryData::TRecordStore::Reserve(size_t N) {
+  if (N == 0) {
+    std::free(Order);
+    Order = nullptr;
+    Capacity = 0;
+    return;
+  }
+  void* P = std::realloc(Order, N * sizeof(std::uint32_t));
+  if (!P) throw std::bad_alloc();
+  Order = static_cast<std::uint32_t*>(P);
+  Capacity = N;
+}
+
+void TKxMemoryData::TRecordStore::Insert(size_t Index, std::uint32_t Slot) {
+  Grow();
+  std::memmove(Order + Index + 1, Order + Index, (Count - Index) * sizeof(std::uint32_t));
+  Order[Index] = Slot;
+  ++Count;
+  if (Index + 1 != Count) {
+    DropPositions();
+  } else if (PositionsValid) {
+    if (Slot >= Positions.size()) Positions.resize(size_t(Slot) + 1, ~std::uint32_t(0));
+    Positions[Slot] = std::uint32_t(Index);
+  }
+}
+
+void TKxMemoryData::TRecordStore::Erase(size_t Index) {
+  std::memmove(Order + Index, Order + Index + 1, (Count - Index - 1) * sizeof(std::uint32_t));
+  --Count;
+  // The last record going leaves the other positions as they were.
+  if (Index != Count || Count == 0) DropPositions();
+}
+
+void TKxMemoryData::TRecordStore::Move(size_t From, size_t To) {
+  if (From < To) std::rotate(Order + From, Order + From + 1, Order + To + 1);
+  else std::rotate(Order + To, Order + From, Order + From + 1);
+  DropPositions();
+}
+
+// ===========================================================================
 // TKxMemoryRecord
 // ===========================================================================
+struct TKxMemoryRecord::TOwnData {
+  std::vector<Byte> Data;
+  TMemRecordExtras Extras;
+};
+
 TKxMemoryRecord::TKxMemoryRecord(TKxMemoryData* MemoryData) : TKxMemoryRecord(MemoryData, true) {}
 
 TKxMemoryRecord::TKxMemoryRecord(TKxMemoryData* MemoryData, bool UpdateParent) {
   SetMemoryData(MemoryData, UpdateParent);
 }
 
+TKxMemoryRecord::TKxMemoryRecord(TKxMemoryData* MemoryData, std::uint32_t Slot, Integer ID)
+    : FMemoryData(MemoryData), FID(ID), FSlot(Slot) {}
+
 TKxMemoryRecord::~TKxMemoryRecord() { SetMemoryData(nullptr, false); }
 
-Integer TKxMemoryRecord::GetIndex() const { return FMemoryData ? FMemoryData->IndexOfRecord(this) : -1; }
-
-void TKxMemoryRecord::SetIndex(Integer Value) {
-  if (!FMemoryData) return;
-  const Integer Current = GetIndex();
-  if (Current < 0 || Current == Value) return;
-  FMemoryData->FRecords.Move(Current, Value);
+Integer TKxMemoryRecord::GetIndex() const {
+  return FMemoryData && FSlot != NoSlot ? FMemoryData->PositionOfSlot(FSlot) : -1;
 }
 
-// The data blocks of a table's records: carved one after another out of
-// large chunks, so that a table's records lie side by side in memory, and
-// reused after deletes. The chunks go when the last record has gone.
-// All blocks normally have one size (the table's record size), so a record
-// need not carry its own: the rare block of another size (a record that
-// joined while the table's structure differed) is remembered here.
-struct TKxMemoryData::TRecordStore {
-  static constexpr size_t ChunkBytes = 1 << 20;
-  std::vector<std::unique_ptr<Byte[]>> Chunks;
-  size_t Used = 0, Capacity = 0;
-  size_t BlockSize = 0;  // as asked for; 0 until the first block
-  std::vector<Byte*> Free;
-  std::unordered_map<const Byte*, size_t> OddSizes;
-  size_t Live = 0;
+void TKxMemoryRecord::SetIndex(Integer Value) {
+  const Integer Current = GetIndex();
+  if (Current < 0 || Current == Value) return;
+  if (Value < 0 || Value >= FMemoryData->RecordsStored()) TList::Error(SListIndexError, Value);
+  FMemoryData->FStore->Move(size_t(Current), size_t(Value));
+}
 
-  static size_t Rounded(size_t Size) { return std::max<size_t>((Size + 7) & ~size_t(7), 8); }
+const Byte* TKxMemoryRecord::Data() const {
+  if (!FMemoryData) return nullptr;
+  std::vector<Byte>& Block = FSlot != NoSlot ? FView : FOwn->Data;
+  Block.resize(std::max<size_t>(size_t(FMemoryData->FRecordSize), 1), 0);
+  if (FSlot != NoSlot) FMemoryData->ExpandRecord(FSlot, Block.data());
+  return Block.data();
+}
 
-  size_t SizeOf(const Byte* P) const {
-    if (!OddSizes.empty())
-      if (auto It = OddSizes.find(P); It != OddSizes.end()) return It->second;
-    return BlockSize;
-  }
+TMemBlobArray& TKxMemoryRecord::Blobs() {
+  if (FMemoryData && FSlot != NoSlot)
+    if (TMemRecordExtras* E = FMemoryData->FStore->ExtrasOf(FSlot)) return E->Blobs;
+  if (!FOwn) FOwn = std::make_unique<TOwnData>();
+  return FOwn->Extras.Blobs;
+}
 
-  Byte* Alloc(size_t Size) {
-    if (Live == 0 && OddSizes.empty()) {
-      if (Size != BlockSize) Free.clear();
-      BlockSize = Size;
-    }
-    ++Live;
-    if (Size == BlockSize && !Free.empty()) {
-      Byte* P = Free.back();
-      Free.pop_back();
-      std::memset(P, 0, Rounded(Size));
-      return P;
-    }
-    const size_t Room = Rounded(Size);
-    if (Chunks.empty() || Used + Room > Capacity) {
-      Capacity = std::max(ChunkBytes, Room);
-      Chunks.push_back(std::make_unique<Byte[]>(Capacity));  // zero-filled
-      Used = 0;
-    }
-    Byte* P = Chunks.back().get() + Used;
-    Used += Room;
-    if (Size != BlockSize) OddSizes.emplace(P, Size);
-    return P;
-  }
-
-  void Release(Byte* P) {
-    if (!P) return;
-    if (--Live == 0) {
-      Chunks.clear();
-      Free.clear();
-      OddSizes.clear();
-      Used = Capacity = 0;
-      return;
-    }
-    // A block of another size waits for the chunks to go.
-    if (!OddSizes.empty() && OddSizes.erase(P) > 0) return;
-    Free.push_back(P);
-  }
-};
+std::vector<Variant>& TKxMemoryRecord::Variants() {
+  if (FMemoryData && FSlot != NoSlot)
+    if (TMemRecordExtras* E = FMemoryData->FStore->ExtrasOf(FSlot)) return E->Variants;
+  if (!FOwn) FOwn = std::make_unique<TOwnData>();
+  return FOwn->Extras.Variants;
+}
 
 void TKxMemoryRecord::SetMemoryData(TKxMemoryData* Value, bool UpdateParent) {
   if (FMemoryData == Value) return;
   if (FMemoryData) {
-    FMemoryData->RemoveFromList(this);
-    FExtras.reset();
-    if (FMemoryData->FStore) FMemoryData->FStore->Release(FData);
-    FData = nullptr;
+    if (FSlot != NoSlot) FMemoryData->ReleaseHandle(this);
+    FSlot = NoSlot;
+    FOwn.reset();
+    FView.clear();
     FMemoryData = nullptr;
   }
   if (!Value) return;
-  FMemoryData = Value;
   if (UpdateParent) {
-    FIndexHint = Value->FRecords.Add(this);
-    ++Value->FLastID;
+    const std::uint32_t Slot = Value->NewSlot(-1, nullptr);
+    Value->FStore->Handles[Slot] = this;
+    FMemoryData = Value;
+    FSlot = Slot;
     FID = Value->FLastID;
-    Value->SetRecordByID(FID, this);
+    return;
   }
-  if (Value->FBlobCount > 0 || Value->FVariantCount > 0) {
-    Extras().Blobs.assign(size_t(Value->FBlobCount), String());
-    Extras().Variants.assign(size_t(Value->FVariantCount), Variant());
-  }
-  if (!Value->FStore) Value->FStore = std::make_unique<TKxMemoryData::TRecordStore>();
-  FData = Value->FStore->Alloc(size_t(Value->FRecordSize));
+  auto Own = std::make_unique<TOwnData>();
+  Own->Data.assign(std::max<size_t>(size_t(Value->FRecordSize), 1), 0);
+  Own->Extras.Blobs.assign(size_t(Value->FBlobCount), String());
+  Own->Extras.Variants.assign(size_t(Value->FVariantCount), Variant());
+  FOwn = std::move(Own);
+  FMemoryData = Value;
 }
 
 // ===========================================================================
 // Construction and properties
 // ===========================================================================
-TKxMemoryData::TKxMemoryData(TComponent* AOwner) : TDataSet(AOwner) {}
+TKxMemoryData::TKxMemoryData(TComponent* AOwner)
+    : TDataSet(AOwner), FStore(std::make_unique<TRecordStore>()) {}
 
 TKxMemoryData::~TKxMemoryData() {
   Destroying();
@@ -256,76 +461,111 @@ void TKxMemoryData::SetApplyMode(TApplyMode Value) {
 // ===========================================================================
 // Record list
 // ===========================================================================
-TKxMemoryRecord* TKxMemoryData::AddRecord() { return new TKxMemoryRecord(this, true); }
+Integer TKxMemoryData::RecordsStored() const { return Integer(FStore->Count); }
 
-TKxMemoryRecord* TKxMemoryData::InsertRecord(Integer Index) {
-  TKxMemoryRecord* Rec = AddRecord();
-  Rec->SetIndex(Index);
+Integer TKxMemoryData::GetCapacity() const { return Integer(FStore->Capacity); }
+
+void TKxMemoryData::SetCapacity(Integer Value) {
+  if (Value < RecordsStored() || Value > MaxListSize) TList::Error(SListCapacityError, Value);
+  FStore->Reserve(size_t(Value));
+}
+
+std::uint32_t TKxMemoryData::SlotAt(Integer Index) const { return FStore->Order[Index]; }
+
+std::uint32_t TKxMemoryData::NewSlot(Integer Index, const Byte* Buffer) {
+  if (FLastID == MaxInt) DatabaseError("No record IDs are left: empty the table to start them again", this);
+  const std::uint32_t Slot = SlotOfID(FLastID + 1);
+  FStore->Put(Slot, Buffer ? Buffer : FStore->Zero.data());
+  const size_t Count = FStore->Count;
+  try {
+    FStore->Insert(Index < 0 || size_t(Index) > Count ? Count : size_t(Index), Slot);
+  } catch (...) {
+    FStore->Drop(Slot);
+    throw;
+  }
+  ++FLastID;
+  return Slot;
+}
+
+void TKxMemoryData::DeleteRecordAt(Integer Index) {
+  const std::uint32_t Slot = SlotAt(Index);
+  FStore->Erase(size_t(Index));
+  if (auto It = FStore->Handles.find(Slot); It != FStore->Handles.end()) {
+    TKxMemoryRecord* Rec = It->second;
+    FStore->Handles.erase(It);
+    Rec->FMemoryData = nullptr;
+    Rec->FSlot = TKxMemoryRecord::NoSlot;
+    delete Rec;
+  }
+  FStore->Drop(Slot);
+}
+
+// A handle freed by its owner takes its record along.
+void TKxMemoryData::ReleaseHandle(TKxMemoryRecord* Rec) {
+  const std::uint32_t Slot = Rec->FSlot;
+  FStore->Handles.erase(Slot);
+  const Integer Index = PositionOfSlot(Slot);
+  if (Index >= 0) FStore->Erase(size_t(Index));
+  FStore->Drop(Slot);
+}
+
+TKxMemoryRecord* TKxMemoryData::HandleOf(std::uint32_t Slot) const {
+  auto& Handles = FStore->Handles;
+  if (auto It = Handles.find(Slot); It != Handles.end()) return It->second;
+  auto* Rec = new TKxMemoryRecord(const_cast<TKxMemoryData*>(this), Slot, IDOfSlot(Slot));
+  try {
+    Handles.emplace(Slot, Rec);
+  } catch (...) {
+    Rec->FMemoryData = nullptr;
+    delete Rec;
+    throw;
+  }
   return Rec;
 }
 
+TKxMemoryRecord* TKxMemoryData::AddRecord() { return HandleOf(NewSlot(-1, nullptr)); }
+
+TKxMemoryRecord* TKxMemoryData::InsertRecord(Integer Index) { return HandleOf(NewSlot(Index, nullptr)); }
+
 TKxMemoryRecord* TKxMemoryData::GetMemoryRecord(Integer Index) const {
-  return static_cast<TKxMemoryRecord*>(FRecords.Get(Index));
-}
-
-namespace {
-constexpr size_t IDBlockBits = 12;
-constexpr size_t IDBlockSize = size_t(1) << IDBlockBits;
-// The place of an ID in the ID blocks: IDs count from just above NoID.
-size_t IDSlot(Integer ID) { return size_t(Int64(ID) - (Int64(NoID) + 1)); }
-}  // namespace
-
-void TKxMemoryData::SetRecordByID(Integer ID, TKxMemoryRecord* Rec) {
-  if (ID == NoID) return;
-  const size_t Slot = IDSlot(ID);
-  const size_t Block = Slot >> IDBlockBits;
-  if (Block >= FRecordsByID.size()) {
-    if (!Rec) return;
-    FRecordsByID.resize(Block + 1);
-  }
-  if (!FRecordsByID[Block]) {
-    if (!Rec) return;
-    FRecordsByID[Block] = std::make_unique<TKxMemoryRecord*[]>(IDBlockSize);  // nulls
-  }
-  FRecordsByID[Block][Slot & (IDBlockSize - 1)] = Rec;
+  if (Index < 0 || Index >= RecordsStored()) TList::Error(SListIndexError, Index);
+  return HandleOf(SlotAt(Index));
 }
 
 TKxMemoryRecord* TKxMemoryData::FindRecordID(Integer ID) const {
-  if (ID == NoID) return nullptr;
-  const size_t Slot = IDSlot(ID);
-  const size_t Block = Slot >> IDBlockBits;
-  if (Block >= FRecordsByID.size() || !FRecordsByID[Block]) return nullptr;
-  return FRecordsByID[Block][Slot & (IDBlockSize - 1)];
+  if (ID == NoID || ID > FLastID) return nullptr;
+  const std::uint32_t Slot = SlotOfID(ID);
+  return FStore->HandleOf(Slot) ? HandleOf(Slot) : nullptr;
 }
 
-void TKxMemoryData::ReindexRecords() const {
-  for (Integer I = 0; I < FRecords.Count(); ++I) GetMemoryRecord(I)->FIndexHint = I;
-}
-
-Integer TKxMemoryData::IndexOfRecord(const TKxMemoryRecord* Rec) const {
-  const Integer Hint = Rec->FIndexHint;
-  if (Hint >= 0 && Hint < FRecords.Count() && FRecords.Get(Hint) == Rec) return Hint;
-  ReindexRecords();
-  const Integer Index = Rec->FIndexHint;
-  return Index >= 0 && Index < FRecords.Count() && FRecords.Get(Index) == Rec ? Index : -1;
-}
-
-void TKxMemoryData::RemoveFromList(TKxMemoryRecord* Rec) {
-  const Integer Index = IndexOfRecord(Rec);
-  if (Index >= 0) FRecords.Delete(Index);
-  if (FindRecordID(Rec->FID) == Rec) SetRecordByID(Rec->FID, nullptr);
-  Rec->FIndexHint = -1;
+Integer TKxMemoryData::PositionOfSlot(std::uint32_t Slot) const {
+  const TRecordStore& S = *FStore;
+  const Integer Count = Integer(S.Count);
+  // The current record, its neighbours and the last one are asked for most.
+  for (const Integer P : {FRecordPos, FRecordPos + 1, FRecordPos - 1, Count - 1})
+    if (P >= 0 && P < Count && S.Order[P] == Slot) return P;
+  if (!S.HandleOf(Slot)) return -1;
+  if (!S.PositionsValid) {
+    S.Positions.assign(size_t(SlotOfID(FLastID)) + 1, ~std::uint32_t(0));
+    for (Integer I = 0; I < Count; ++I) S.Positions[S.Order[I]] = std::uint32_t(I);
+    S.PositionsValid = true;
+  }
+  if (Slot >= S.Positions.size()) return -1;
+  const std::uint32_t P = S.Positions[Slot];
+  return P < S.Count && S.Order[P] == Slot ? Integer(P) : -1;
 }
 
 void TKxMemoryData::ClearRecords() {
-  while (FRecords.Count() > 0) {
-    TKxMemoryRecord* Rec = GetMemoryRecord(FRecords.Count() - 1);
-    Rec->FIndexHint = FRecords.Count() - 1;
+  // Handles freed here must not come back to remove their records.
+  for (auto& Entry : FStore->Handles) {
+    TKxMemoryRecord* Rec = Entry.second;
+    Rec->FMemoryData = nullptr;
+    Rec->FSlot = TKxMemoryRecord::NoSlot;
     delete Rec;
   }
-  FRecordsByID.clear();
+  FStore->Handles.clear();
+  FStore->Clear();
   FLastID = NoID;
-  FStore.reset();
   FRecordPos = -1;
 }
 
@@ -339,6 +579,7 @@ void TKxMemoryData::CalcRecordSize() {
   FVariantIndex.assign(size_t(Count), -1);
   FFieldNoToPos.clear();
   FVariantCount = 0;
+  std::vector<TSlotCodec> Codecs(static_cast<size_t>(Count));
   Integer Offset = 0;
   for (Integer I = 0; I < Count; ++I) {
     TFieldDef* Def = Defs->FieldDefs(I);
@@ -347,9 +588,21 @@ void TKxMemoryData::CalcRecordSize() {
     if (IsBlobType(T)) continue;
     if (T == ftVariant) FVariantIndex[size_t(I)] = FVariantCount++;
     FOffsets[size_t(I)] = Word(Offset);
+    TSlotCodec& C = Codecs[size_t(I)];
+    C.BufOfs = std::uint32_t(Offset);
+    C.ValueSize = std::uint32_t(ValueSize(T, Def->Size()));
+    switch (T) {
+      case ftString: case ftFixedChar: C.Kind = TSlotKind::Text; break;
+      case ftWideString: case ftVarBytes:
+        C.Kind = TSlotKind::Counted;
+        C.MaxCount = std::min<std::uint32_t>(C.ValueSize - 2, 0xFFFF);
+        break;
+      default: C.Kind = TSlotKind::Fixed; break;
+    }
     Offset += ValueSize(T, Def->Size()) + 1;
   }
   FRecordSize = Offset;
+  FLayoutChanged = FStore->SetLayout(std::move(Codecs), std::uint32_t(FRecordSize));
 }
 
 void TKxMemoryData::InitBufferPointers(bool GetProps) {
@@ -359,6 +612,17 @@ void TKxMemoryData::InitBufferPointers(bool GetProps) {
   FBlobOfs = Integer(Align16(size_t(FBookmarkOfs) + 8));
   FVariantOfs = FBlobOfs + FBlobCount * Integer(sizeof(String));
   FRecBufSize = FVariantOfs + FVariantCount * Integer(sizeof(Variant));
+  if (!GetProps) return;
+  FStore->HasExtras = FBlobCount > 0 || FVariantCount > 0;
+  // Records made while the structure was another one (before the table
+  // opened) cannot be read in the new one: they start over empty.
+  if (FLayoutChanged && FStore->Count > 0) {
+    for (size_t I = 0; I < FStore->Count; ++I) {
+      const std::uint32_t Slot = FStore->Order[I];
+      FStore->Drop(Slot);
+      FStore->Put(Slot, FStore->Zero.data());
+    }
+  }
 }
 
 void TKxMemoryData::InitFieldDefsFromFields() {
@@ -528,42 +792,85 @@ Variant* TKxMemoryData::VariantOf(TRecordBuffer Buffer, TField* Field) const {
   return reinterpret_cast<Variant*>(Buffer + FVariantOfs + V * sizeof(Variant));
 }
 
-void TKxMemoryData::RecordToBuffer(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
-  const size_t Have = std::min(size_t(FRecordSize), FStore->SizeOf(Rec->Data()));
-  std::memcpy(Buffer, Rec->Data(), Have);
-  if (Have < size_t(FRecordSize)) std::memset(Buffer + Have, 0, size_t(FRecordSize) - Have);
-  std::memcpy(Buffer + FBookmarkOfs, &Rec->FID, sizeof(Integer));
+void TKxMemoryData::ExpandRecord(std::uint32_t Slot, Byte* Block) const {
+  FStore->Decode(FStore->Record(Slot), Block);
+}
+
+void TKxMemoryData::LoadRecord(std::uint32_t Slot, TRecordBuffer Buffer) {
+  FStore->Decode(FStore->Record(Slot), Buffer);
+  const Integer Id = IDOfSlot(Slot);
+  std::memcpy(Buffer + FBookmarkOfs, &Id, sizeof(Integer));
   Buffer[FBookmarkOfs + 4] = Byte(bfCurrent);
   if (FBlobCount > 0 || FVariantCount > 0) {
-    const TMemBlobArray& Blobs = Rec->Blobs();
-    const std::vector<Variant>& Variants = Rec->Variants();
-    for (Integer I = 0; I < FBlobCount && size_t(I) < Blobs.size(); ++I)
-      *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String)) = Blobs[size_t(I)];
-    for (Integer I = 0; I < FVariantCount && size_t(I) < Variants.size(); ++I)
-      *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant)) = Variants[size_t(I)];
+    const TMemRecordExtras* E = FStore->ExtrasOf(Slot);
+    for (Integer I = 0; I < FBlobCount; ++I)
+      *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String)) =
+          E && size_t(I) < E->Blobs.size() ? E->Blobs[size_t(I)] : String();
+    for (Integer I = 0; I < FVariantCount; ++I)
+      *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant)) =
+          E && size_t(I) < E->Variants.size() ? E->Variants[size_t(I)] : Variant();
   }
   GetCalcFields(Buffer);
 }
 
-void TKxMemoryData::AssignMemoryRecord(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
-  std::memcpy(Rec->Data(), Buffer, std::min(size_t(FRecordSize), FStore->SizeOf(Rec->Data())));
-  if (FBlobCount == 0 && FVariantCount == 0) {
-    Rec->FExtras.reset();
+void TKxMemoryData::StoreRecord(std::uint32_t Slot, TRecordBuffer Buffer) {
+  FStore->Put(Slot, Buffer);
+  StoreExtras(Slot, Buffer);
+}
+
+void TKxMemoryData::StoreExtras(std::uint32_t Slot, TRecordBuffer Buffer) {
+  if (FBlobCount == 0 && FVariantCount == 0) return;
+  TMemRecordExtras* E = FStore->ExtrasOf(Slot);
+  if (!E) return;
+  E->Blobs.resize(size_t(FBlobCount));
+  for (Integer I = 0; I < FBlobCount; ++I)
+    E->Blobs[size_t(I)] = *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String));
+  E->Variants.resize(size_t(FVariantCount));
+  for (Integer I = 0; I < FVariantCount; ++I)
+    E->Variants[size_t(I)] = *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant));
+}
+
+void TKxMemoryData::RecordToBuffer(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
+  if (Rec->FSlot != TKxMemoryRecord::NoSlot) {
+    LoadRecord(Rec->FSlot, Buffer);
     return;
   }
-  TMemBlobArray& Blobs = Rec->Blobs();
-  Blobs.resize(size_t(FBlobCount));
+  // An unlisted record keeps its block itself.
+  if (!Rec->FOwn || !Rec->FMemoryData) return;
+  const Byte* Data = Rec->Data();
+  std::memcpy(Buffer, Data, std::min(size_t(FRecordSize), Rec->FOwn->Data.size()));
+  std::memcpy(Buffer + FBookmarkOfs, &Rec->FID, sizeof(Integer));
+  Buffer[FBookmarkOfs + 4] = Byte(bfCurrent);
+  const TMemRecordExtras& E = Rec->FOwn->Extras;
   for (Integer I = 0; I < FBlobCount; ++I)
-    Blobs[size_t(I)] = *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String));
-  std::vector<Variant>& Variants = Rec->Variants();
-  Variants.resize(size_t(FVariantCount));
+    *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String)) =
+        size_t(I) < E.Blobs.size() ? E.Blobs[size_t(I)] : String();
   for (Integer I = 0; I < FVariantCount; ++I)
-    Variants[size_t(I)] = *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant));
+    *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant)) =
+        size_t(I) < E.Variants.size() ? E.Variants[size_t(I)] : Variant();
+  GetCalcFields(Buffer);
+}
+
+void TKxMemoryData::AssignMemoryRecord(TKxMemoryRecord* Rec, TRecordBuffer Buffer) {
+  if (Rec->FSlot != TKxMemoryRecord::NoSlot) {
+    StoreRecord(Rec->FSlot, Buffer);
+    return;
+  }
+  if (!Rec->FOwn) return;
+  Rec->FOwn->Data.assign(Buffer, Buffer + FRecordSize);
+  TMemRecordExtras& E = Rec->FOwn->Extras;
+  E.Blobs.resize(size_t(FBlobCount));
+  for (Integer I = 0; I < FBlobCount; ++I)
+    E.Blobs[size_t(I)] = *reinterpret_cast<String*>(Buffer + FBlobOfs + I * sizeof(String));
+  E.Variants.resize(size_t(FVariantCount));
+  for (Integer I = 0; I < FVariantCount; ++I)
+    E.Variants[size_t(I)] = *reinterpret_cast<Variant*>(Buffer + FVariantOfs + I * sizeof(Variant));
 }
 
 void TKxMemoryData::SetMemoryRecordData(TRecordBuffer Buffer, Integer Index) {
   if (GetState() == dsFilter) DatabaseError(SNotEditing, this);
-  AssignMemoryRecord(GetMemoryRecord(Index), Buffer);
+  if (Index < 0 || Index >= RecordsStored()) TList::Error(SListIndexError, Index);
+  StoreRecord(SlotAt(Index), Buffer);
 }
 
 String TKxMemoryData::GetBlobData(TField* Field, TRecordBuffer Buffer) const {
@@ -614,11 +921,11 @@ bool TKxMemoryData::GetActiveRecBuf(TRecordBuffer& RecBuf) {
 // ===========================================================================
 bool TKxMemoryData::RecordFilter() {
   if (!GetOnFilterRecord()) return true;
-  if (FRecordPos < 0 || FRecordPos >= FRecords.Count()) return false;
+  if (FRecordPos < 0 || FRecordPos >= RecordsStored()) return false;
   bool Accept = true;
   const TDataSetState Saved = SetTempState(dsFilter);
   try {
-    RecordToBuffer(GetMemoryRecord(FRecordPos), TempBuffer());
+    LoadRecord(FStore->Order[FRecordPos], TempBuffer());
     GetOnFilterRecord()(this, Accept);
   } catch (const Exception&) {
     InternalHandleException();
@@ -628,7 +935,7 @@ bool TKxMemoryData::RecordFilter() {
 }
 
 TGetResult TKxMemoryData::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
-  const Integer Count = FRecords.Count();
+  const Integer Count = RecordsStored();
   const bool Filtering = Filtered() && GetOnFilterRecord();
   TGetResult Result = grOK;
   switch (GetMode) {
@@ -668,7 +975,7 @@ TGetResult TKxMemoryData::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool
       break;
     }
   }
-  if (Result == grOK) RecordToBuffer(GetMemoryRecord(FRecordPos), Buffer);
+  if (Result == grOK) LoadRecord(FStore->Order[FRecordPos], Buffer);
   else if (Result == grError && DoCheck) DatabaseError(RsEMemNoRecords, this);
   return Result;
 }
@@ -676,12 +983,12 @@ TGetResult TKxMemoryData::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool
 Integer TKxMemoryData::GetRecNo() {
   CheckActive();
   if (GetState() == dsBrowse && !IsEmpty()) UpdateCursorPos();
-  if (FRecordPos == -1 && FRecords.Count() > 0) return 1;
+  if (FRecordPos == -1 && RecordsStored() > 0) return 1;
   return FRecordPos + 1;
 }
 
 void TKxMemoryData::SetRecNo(Integer Value) {
-  if (Value < 1 || Value > FRecords.Count()) return;
+  if (Value < 1 || Value > RecordsStored()) return;
   CheckBrowseMode();
   DoBeforeScroll();
   FRecordPos = Value - 1;
@@ -710,7 +1017,7 @@ bool TKxMemoryData::BookmarkValid(const TBookmark& Bookmark) {
   Integer Id;
   std::memcpy(&Id, Bookmark.data(), sizeof Id);
   // A bookmark of a deleted record is no longer valid.
-  return Id != NoID && Id <= FLastID && FindRecordID(Id) != nullptr;
+  return Id != NoID && Id <= FLastID && FStore->HandleOf(SlotOfID(Id)) != 0;
 }
 
 Integer TKxMemoryData::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
@@ -725,10 +1032,11 @@ Integer TKxMemoryData::CompareBookmarks(const TBookmark& Bookmark1, const TBookm
 void TKxMemoryData::InternalGotoBookmark(const void* Bookmark) {
   Integer Id;
   std::memcpy(&Id, Bookmark, sizeof Id);
-  TKxMemoryRecord* Rec = FindRecordID(Id);
-  if (!Rec) return;
+  if (Id == NoID || Id > FLastID) return;
+  const Integer Index = PositionOfSlot(SlotOfID(Id));
+  if (Index < 0) return;
   const Integer Saved = FRecordPos;
-  FRecordPos = IndexOfRecord(Rec);
+  FRecordPos = Index;
   if (Filtered() && GetOnFilterRecord() && !RecordFilter()) FRecordPos = Saved;
 }
 
@@ -737,8 +1045,8 @@ void TKxMemoryData::InternalSetToRecord(TRecordBuffer Buffer) { InternalGotoBook
 bool TKxMemoryData::GetCurrentRecord(TRecordBuffer Buffer) {
   if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return false;
   UpdateCursorPos();
-  if (FRecordPos < 0 || FRecordPos >= FRecords.Count()) return false;
-  std::memcpy(Buffer, GetMemoryRecord(FRecordPos)->Data(), size_t(FRecordSize));
+  if (FRecordPos < 0 || FRecordPos >= RecordsStored()) return false;
+  ExpandRecord(SlotAt(FRecordPos), Buffer);
   return true;
 }
 
@@ -826,10 +1134,9 @@ void TKxMemoryData::SetFieldData(TField* Field, const void* Buffer) {
 void TKxMemoryData::CloseBlob(TField* Field) {
   String* S = BlobOf(ActiveBuffer(), Field);
   if (!S) return;
-  if (GetState() == dsEdit && FRecordPos >= 0 && FRecordPos < FRecords.Count()) {
-    TKxMemoryRecord* Rec = GetMemoryRecord(FRecordPos);
-    const TMemBlobArray& Blobs = Rec->Blobs();
-    *S = size_t(Field->Offset()) < Blobs.size() ? Blobs[size_t(Field->Offset())] : String();
+  if (GetState() == dsEdit && FRecordPos >= 0 && FRecordPos < RecordsStored()) {
+    const TMemRecordExtras* E = FStore->ExtrasOf(SlotAt(FRecordPos));
+    *S = E && size_t(Field->Offset()) < E->Blobs.size() ? E->Blobs[size_t(Field->Offset())] : String();
   } else {
     S->clear();
   }
@@ -879,16 +1186,13 @@ void TKxMemoryData::SetAutoIncFields(TRecordBuffer Buffer) {
 }
 
 void TKxMemoryData::InternalAddRecord(void* Buffer, bool Append) {
-  TKxMemoryRecord* Rec;
-  if (Append) {
-    Rec = AddRecord();
-    FRecordPos = FRecords.Count() - 1;
-  } else {
-    if (FRecordPos < 0) FRecordPos = 0;
-    Rec = InsertRecord(FRecordPos);
-  }
-  SetAutoIncFields(static_cast<TRecordBuffer>(Buffer));
-  SetMemoryRecordData(static_cast<TRecordBuffer>(Buffer), IndexOfRecord(Rec));
+  TRecordBuffer Buf = static_cast<TRecordBuffer>(Buffer);
+  if (!Append && FRecordPos < 0) FRecordPos = 0;
+  const Integer Index = Append ? RecordsStored() : std::min(FRecordPos, RecordsStored());
+  NewSlot(Index, Buf);
+  FRecordPos = Index;
+  SetAutoIncFields(Buf);
+  SetMemoryRecordData(Buf, Index);
 }
 
 Integer TKxMemoryData::StatusOf(TRecordBuffer Buffer) {
@@ -909,6 +1213,20 @@ void TKxMemoryData::SetStatusInData(Byte* Data, Integer Status) {
     Slot[0] = 1;
     std::memcpy(Slot + 1, &V, sizeof V);
   }
+}
+
+// The status of a stored record, changed where it lies (its size stays).
+void TKxMemoryData::SetStoredStatus(std::uint32_t Slot, Integer Status) {
+  TField* F = FindField(FStatusName);
+  if (!F) return;
+  auto It = FFieldNoToPos.find(F->FieldNo());
+  if (It == FFieldNoToPos.end()) return;
+  const TSlotCodec& C = FStore->Codecs[size_t(It->second)];
+  if (C.Kind != TSlotKind::Fixed || C.ValueSize < sizeof(SmallInt)) return;
+  Byte* P = const_cast<Byte*>(FStore->FieldAt(FStore->Record(Slot), std::uint32_t(It->second)));
+  const SmallInt V = SmallInt(Status);
+  P[0] = 1;
+  std::memcpy(P + 1, &V, sizeof V);
 }
 
 void TKxMemoryData::InternalPost() {
@@ -938,18 +1256,17 @@ void TKxMemoryData::InternalPost() {
     return;
   }
   SetAutoIncFields(Buffer);
-  TKxMemoryRecord* Rec;
-  if (FRecordPos < FRecords.Count()) {
-    Rec = InsertRecord(std::max(FRecordPos, 0));
-  } else {
-    Rec = AddRecord();
-  }
-  FRecordPos = IndexOfRecord(Rec);
-  SetMemoryRecordData(Buffer, FRecordPos);
+  const Integer Index = FRecordPos < RecordsStored() ? std::max(FRecordPos, 0) : RecordsStored();
+  const std::uint32_t Slot = NewSlot(Index, Buffer);
+  FRecordPos = Index;
+  // The new record holds the buffer's data block already; a descendant
+  // still gets its say through SetMemoryRecordData.
+  if (typeid(*this) == typeid(TKxMemoryData)) StoreExtras(Slot, Buffer);
+  else SetMemoryRecordData(Buffer, FRecordPos);
 }
 
 void TKxMemoryData::InternalDelete() {
-  if (FRecordPos < 0 || FRecordPos >= FRecords.Count()) return;
+  if (FRecordPos < 0 || FRecordPos >= RecordsStored()) return;
   if (FApplyMode != amNone && !IsLoading()) {
     const Integer Status = StatusOf(ActiveBuffer());
     if (Status == rsInserted) {
@@ -961,15 +1278,15 @@ void TKxMemoryData::InternalDelete() {
       if (Status == rsOriginal) ++FRowsChanged;
     }
   }
-  delete GetMemoryRecord(FRecordPos);
-  if (FRecordPos >= FRecords.Count()) {
+  DeleteRecordAt(FRecordPos);
+  if (FRecordPos >= RecordsStored()) {
     --FRecordPos;
     if (Filtered() && GetOnFilterRecord())
       while (FRecordPos >= 0 && !RecordFilter()) --FRecordPos;
   }
-  if (FRecords.Count() == 0) {
+  if (RecordsStored() == 0) {
     FLastID = NoID;
-    FRecordsByID.clear();
+    FStore->Ids.clear();
   }
 }
 
@@ -1012,14 +1329,14 @@ TKxMemBlobStream::~TKxMemBlobStream() {
 
 String TKxMemBlobStream::CurrentValue() {
   if (FCached) return FDataSet->GetBlobData(FField, FBuffer);
-  const Integer Count = FDataSet->FRecords.Count();
+  const Integer Count = FDataSet->RecordsStored();
   if (Count == 0) return String();
   Integer Index = FDataSet->FRecordPos;
   if (Index < 0) Index = 0;
   if (Index >= Count) Index = Count - 1;
-  TKxMemoryRecord* Rec = FDataSet->GetMemoryRecord(Index);
+  const TMemRecordExtras* E = FDataSet->FStore->ExtrasOf(FDataSet->SlotAt(Index));
   const Integer B = FField->Offset();
-  return B >= 0 && size_t(B) < Rec->Blobs().size() ? Rec->Blobs()[size_t(B)] : String();
+  return E && B >= 0 && size_t(B) < E->Blobs.size() ? E->Blobs[size_t(B)] : String();
 }
 
 Integer TKxMemBlobStream::Read(void* Buffer, Integer Count) {

@@ -6,12 +6,15 @@
 // looks up records, filters through OnFilterRecord and copies records to or
 // from any other dataset.
 //
-// Records keep their inline values in one data block: per field a flag byte
-// (0 = null) and the value in the field's native buffer form. Blob values
-// and variant values are kept beside the block. Each record has an ID, its
-// bookmark, which rises by one per record added.
+// A record buffer holds the inline values in one data block: per field a
+// flag byte (0 = null) and the value in the field's native buffer form.
+// Stored records keep the same values packed (a text takes the room of its
+// characters, not of its field size); blob and variant values are kept
+// beside them. Each record has an ID, its bookmark, which rises by one per
+// record added.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -48,11 +51,17 @@ inline const String KxMemStatusName = "C67F70Z90";
 // ===========================================================================
 // One stored record
 // ===========================================================================
+// The dataset keeps its records packed in a store of its own; a
+// TKxMemoryRecord is a handle on one of them, made when asked for
+// (GetMemoryRecord) and freed with the record. Freeing a handle removes its
+// record from the dataset.
 class TKxMemoryRecord : public TPersistent {
   VCL_DECLARE_CLASS(TKxMemoryRecord, TPersistent)
  public:
-  // Appends the record to MemoryData with the next ID.
+  // Appends a new record to MemoryData with the next ID.
   explicit TKxMemoryRecord(TKxMemoryData* MemoryData);
+  // Without UpdateParent the record belongs to MemoryData but stands in no
+  // list and has no ID: it keeps its data block itself.
   TKxMemoryRecord(TKxMemoryData* MemoryData, bool UpdateParent);
   ~TKxMemoryRecord() override;
 
@@ -63,11 +72,12 @@ class TKxMemoryRecord : public TPersistent {
   Integer Index() const { return GetIndex(); }
   TKxMemoryData* GetMemoryData() const { return FMemoryData; }
   Integer ID() const { return FID; }
-  // The data block; null while the record belongs to no dataset.
-  Byte* Data() { return FData; }
-  const Byte* Data() const { return FData; }
-  TMemBlobArray& Blobs() { return Extras().Blobs; }
-  std::vector<Variant>& Variants() { return Extras().Variants; }
+  // The data block in record-buffer layout, as stored at the call (a copy
+  // for a listed record: valid until the next call; changes go through the
+  // dataset's buffers). Null while the record belongs to no dataset.
+  const Byte* Data() const;
+  TMemBlobArray& Blobs();
+  std::vector<Variant>& Variants();
 
  protected:
   // Leaves the current dataset (if any) and joins Value; with UpdateParent
@@ -76,23 +86,17 @@ class TKxMemoryRecord : public TPersistent {
 
  private:
   friend class TKxMemoryData;
-  // Blob and variant values: kept only by records of tables that have such fields.
-  struct TExtras {
-    TMemBlobArray Blobs;
-    std::vector<Variant> Variants;
-  };
-  TExtras& Extras() {
-    if (!FExtras) FExtras = std::make_unique<TExtras>();
-    return *FExtras;
-  }
+  struct TOwnData;
+  // A handle on the listed record in Slot, made by the dataset.
+  TKxMemoryRecord(TKxMemoryData* MemoryData, std::uint32_t Slot, Integer ID);
 
   TKxMemoryData* FMemoryData = nullptr;
   Integer FID = 0;
-  // Position last known; checked before use.
-  mutable Integer FIndexHint = -1;
-  // The data block lies in the dataset's record store, which knows its size.
-  Byte* FData = nullptr;
-  std::unique_ptr<TExtras> FExtras;
+  // The record's place in the dataset's store; NoSlot while unlisted.
+  static constexpr std::uint32_t NoSlot = 0xFFFFFFFFu;
+  std::uint32_t FSlot = NoSlot;
+  mutable std::vector<Byte> FView;
+  std::unique_ptr<TOwnData> FOwn;
 };
 
 // ===========================================================================
@@ -151,8 +155,8 @@ class TKxMemoryData : public TDataSet {
   void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
 
   // --- Properties ---
-  Integer GetCapacity() const { return FRecords.Capacity(); }
-  void SetCapacity(Integer Value) { FRecords.SetCapacity(Value); }
+  Integer GetCapacity() const;
+  void SetCapacity(Integer Value);
   TDataSet* GetDataSet() const { return FSrcDataSet; }
   void SetDataSet(TDataSet* Value);
   bool GetDataSetClosed() const { return FDataSetClosed; }
@@ -191,7 +195,7 @@ class TKxMemoryData : public TDataSet {
   void CloseBlob(TField* Field) override;
   void DoAfterOpen() override;
   bool GetIsIndexField(TField* Field) override;
-  Integer GetRecordCount() override { return FRecords.Count(); }
+  Integer GetRecordCount() override { return RecordsStored(); }
   Integer GetRecNo() override;
   void SetRecNo(Integer Value) override;
   void InitRecord(TRecordBuffer Buffer) override;
@@ -206,7 +210,7 @@ class TKxMemoryData : public TDataSet {
   void InternalFirst() override { FRecordPos = -1; }
   void InternalGotoBookmark(const void* Bookmark) override;
   void InternalInitRecord(TRecordBuffer Buffer) override;
-  void InternalLast() override { FRecordPos = FRecords.Count(); }
+  void InternalLast() override { FRecordPos = RecordsStored(); }
   void InternalPost() override;
   void InternalSetToRecord(TRecordBuffer Buffer) override;
   void SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) override;
@@ -264,24 +268,32 @@ class TKxMemoryData : public TDataSet {
   bool WriteToSource(TDataSet* Source, bool Insert);
   Integer StatusOf(TRecordBuffer Buffer);
   void SetStatusInData(Byte* Data, Integer Status);
-  void ReindexRecords() const;
-  void RemoveFromList(TKxMemoryRecord* Rec);
-  Integer IndexOfRecord(const TKxMemoryRecord* Rec) const;
+  void SetStoredStatus(std::uint32_t Slot, Integer Status);
   void SetDefaultedProp(bool& Field, bool Value, bool DesignDefault);
 
-  TList FRecords;
-  // Records by ID, in blocks of a fixed size: IDs rise by one per record.
-  std::vector<std::unique_ptr<TKxMemoryRecord*[]>> FRecordsByID;
-  // Where the records' data blocks live (contiguous runs, reused after deletes).
+  // The records: packed data, the list order, records by ID (see the store).
   struct TRecordStore;
   std::unique_ptr<TRecordStore> FStore;
-  void SetRecordByID(Integer ID, TKxMemoryRecord* Rec);
+  Integer RecordsStored() const;
+  std::uint32_t SlotAt(Integer Index) const;
+  // A new record with the next ID at Index (appended when Index is -1 or
+  // the count), holding Buffer's data block (empty without); returns its slot.
+  std::uint32_t NewSlot(Integer Index, const Byte* Buffer);
+  void DeleteRecordAt(Integer Index);
+  void ReleaseHandle(TKxMemoryRecord* Rec);
+  TKxMemoryRecord* HandleOf(std::uint32_t Slot) const;
+  Integer PositionOfSlot(std::uint32_t Slot) const;
+  void LoadRecord(std::uint32_t Slot, TRecordBuffer Buffer);
+  void StoreRecord(std::uint32_t Slot, TRecordBuffer Buffer);
+  void StoreExtras(std::uint32_t Slot, TRecordBuffer Buffer);
+  void ExpandRecord(std::uint32_t Slot, Byte* Block) const;
   // Sorting and locating on the data blocks themselves, for the table types
   // that need no conversion; false when the general way must be taken.
   bool SortNative();
   bool LocateNative(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options, bool& Found);
   Integer FRecordPos = -1;
   Integer FRecordSize = 0;      // data block
+  bool FLayoutChanged = false;
   Integer FBookmarkOfs = 0;     // ID and flag in a record buffer
   Integer FBlobOfs = 0;         // blob strings in a record buffer
   Integer FVariantOfs = 0;      // variant values in a record buffer

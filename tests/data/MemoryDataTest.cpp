@@ -1,9 +1,16 @@
 // The memory dataset: field types, navigation, bookmarks and record IDs,
 // blobs, filters, sorting, Locate and Lookup, loading and saving, and change
-// tracking with ApplyChanges.
+// tracking with ApplyChanges; then its packed record store: texts at and
+// past the limits of their short form and the fields behind them, counted
+// values (wide texts, var-bytes), sort keys that carry only the start of a
+// text, NaN in a sort, list positions after inserts, deletes and sorts, and
+// the record handles a descendant works with.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 
 #include "DataTestSupport.h"
 #include "KxMemoryDataset.h"
@@ -745,4 +752,351 @@ TEST(MemoryData, SortingLongCommonBeginningsAndNeighbouringNumbers) {
     for (M.First(); !M.Eof(); M.Next()) Got.push_back(M.FieldByName("Big")->AsLargeInt());
     EXPECT_EQ(Got, Expected);
   }
+}
+
+// A text field of 300 characters with fields after it: texts on both sides
+// of the 253-character limit of the short form, null and empty, edits that
+// move a text across that limit, and the values behind it read, located
+// and sorted on.
+TEST(MemoryDataStore, LongTextsAndTheFieldsBehindThem) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.FieldDefs()->Add("Text", ftString, 300);
+  M.FieldDefs()->Add("After", ftInteger);
+  M.FieldDefs()->Add("Amount", ftFloat);
+  M.Open();
+  const std::vector<Integer> Lengths = {-1, 1, 252, 253, 254, 255, 299, 300, 301};  // -1: null
+  auto TextOf = [](Integer Tag, Integer Len) { return String(size_t(Len), char('a' + Tag % 26)); };
+  for (size_t I = 0; I < Lengths.size(); ++I) {
+    M.Append();
+    M.FieldByName("Tag")->SetAsInteger(Integer(I));
+    if (Lengths[I] >= 0) M.FieldByName("Text")->SetAsString(TextOf(Integer(I), Lengths[I]));
+    M.FieldByName("After")->SetAsInteger(1000 - Integer(I));
+    M.FieldByName("Amount")->SetAsFloat(I + 0.5);
+    M.Post();
+  }
+  auto Check = [&](const std::vector<Integer>& Lens) {
+    Integer I = 0;
+    for (M.First(); !M.Eof(); M.Next(), ++I) {
+      SCOPED_TRACE(I);
+      const Integer Len = std::min(Lens[size_t(I)], 300);
+      EXPECT_EQ(M.FieldByName("Text")->AsString(), Len > 0 ? TextOf(I, Len) : String());
+      EXPECT_EQ(M.FieldByName("After")->AsInteger(), 1000 - I);
+      EXPECT_EQ(M.FieldByName("Amount")->AsFloat(), I + 0.5);
+    }
+    EXPECT_EQ(I, Integer(Lens.size()));
+  };
+  Check(Lengths);
+  // Across the limit both ways, to nothing and from nothing.
+  std::vector<Integer> Edited = Lengths;
+  const std::vector<std::pair<Integer, Integer>> Edits = {{3, 254}, {4, 253}, {7, 0}, {0, 300}, {1, 255}, {5, 1}};
+  for (const auto& [Tag, Len] : Edits) {
+    ASSERT_TRUE(M.Locate("After", 1000 - Tag, {}));
+    M.Edit();
+    if (Len > 0) M.FieldByName("Text")->SetAsString(TextOf(Tag, Len));
+    else M.FieldByName("Text")->Clear();
+    M.Post();
+    Edited[size_t(Tag)] = Len;
+  }
+  Check(Edited);
+  EXPECT_TRUE(M.Locate("Text", TextOf(3, 254), {}));
+  EXPECT_EQ(M.FieldByName("Tag")->AsInteger(), 3);
+  EXPECT_FALSE(M.Locate("Text", TextOf(3, 253), {}));
+  EXPECT_TRUE(M.Locate("Text", TextOf(3, 253), {loPartialKey}));
+  M.SortOnFields("After", false, false);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"8", "7", "6", "5", "4", "3", "2", "1", "0"}));
+  M.SortOnFields("Amount", false, true);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"8", "7", "6", "5", "4", "3", "2", "1", "0"}));
+}
+
+// Wide texts and var-bytes keep their byte counts: empty, short, full, and
+// edits in between, with a neighbour behind them.
+TEST(MemoryDataStore, WideTextsAndVarBytesKeepTheirLengths) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("W", ftWideString, 12);
+  M.FieldDefs()->Add("VB", ftVarBytes, 16);
+  M.FieldDefs()->Add("After", ftInteger);
+  M.Open();
+  const std::vector<WideString> Wides = {u"", u"x", u"\u00e9t\u00e9", WideString(12, u'\u20ac')};
+  const std::vector<String> Bytes = {String(), String("\x01", 1), String("a\0b", 3), String(16, '\xff')};
+  for (size_t I = 0; I < Wides.size(); ++I) {
+    M.Append();
+    if (!Wides[I].empty()) M.FieldByName("W")->SetAsWideString(Wides[I]);
+    if (!Bytes[I].empty()) M.FieldByName("VB")->SetAsString(Bytes[I]);
+    M.FieldByName("After")->SetAsInteger(Integer(I));
+    M.Post();
+  }
+  auto Check = [&](const std::vector<WideString>& W, const std::vector<String>& B) {
+    size_t I = 0;
+    for (M.First(); !M.Eof(); M.Next(), ++I) {
+      SCOPED_TRACE(I);
+      EXPECT_EQ(M.FieldByName("W")->AsWideString(), W[I]);
+      EXPECT_EQ(M.FieldByName("VB")->AsString(), B[I]);
+      EXPECT_EQ(M.FieldByName("After")->AsInteger(), Integer(I));
+    }
+  };
+  Check(Wides, Bytes);
+  // Swap the shortest and the longest values around.
+  std::vector<WideString> W2 = {Wides[3], Wides[2], u"", Wides[0]};
+  std::vector<String> B2 = {Bytes[3], String("zz"), String(), Bytes[1]};
+  Integer I = 0;
+  for (M.First(); !M.Eof(); M.Next(), ++I) {
+    M.Edit();
+    if (W2[size_t(I)].empty()) M.FieldByName("W")->Clear();
+    else M.FieldByName("W")->SetAsWideString(W2[size_t(I)]);
+    if (B2[size_t(I)].empty()) M.FieldByName("VB")->Clear();
+    else M.FieldByName("VB")->SetAsString(B2[size_t(I)]);
+    M.Post();
+  }
+  Check(W2, B2);
+}
+
+// Sort keys carry only the start of the first field, in as few bits per
+// character as the texts need: texts of one letter in two cases, of a few
+// characters and of all printable ones must all come out in the order of
+// the collation, equal texts in the order added, and every bookmark must
+// still name its record.
+TEST(MemoryDataStore, SortFollowsTheCollationWhateverTheAlphabet) {
+  struct Alphabet {
+    const char* Name;
+    String Chars;
+    Integer MaxLen;
+  };
+  String Printable;
+  for (char C = ' '; C <= '~'; ++C) Printable += C;
+  const std::vector<Alphabet> Alphabets = {{"one letter", "aA", 30}, {"four characters", "aB 0", 24}, {"printable", Printable, 16}};
+  std::mt19937 Random(7);
+  for (const Alphabet& A : Alphabets) {
+    SCOPED_TRACE(A.Name);
+    TKxMemoryData M(nullptr);
+    M.FieldDefs()->Add("Name", ftString, 30);
+    M.FieldDefs()->Add("Tag", ftInteger);
+    M.Open();
+    std::vector<std::pair<bool, String>> Rows;  // false: null
+    std::vector<TBookmark> Marks;
+    for (Integer I = 0; I < 600; ++I) {
+      String Text;
+      const Integer Len = 1 + Integer(Random() % unsigned(A.MaxLen));
+      for (Integer K = 0; K < Len; ++K) Text += A.Chars[Random() % A.Chars.size()];
+      // Long shared beginnings: many texts repeat another's start.
+      if (I % 3 == 1 && !Rows.empty() && Rows.back().first)
+        Text = Rows.back().second.substr(0, Rows.back().second.size() - 1) + Text.substr(0, 1);
+      const bool Null = I % 41 == 0;
+      M.Append();
+      if (!Null) M.FieldByName("Name")->SetAsString(Text);
+      M.FieldByName("Tag")->SetAsInteger(I);
+      M.Post();
+      Rows.emplace_back(!Null, Null ? String() : M.FieldByName("Name")->AsString());
+      Marks.push_back(M.GetBookmark());
+    }
+    for (const bool IgnoreCase : {false, true}) {
+      for (const bool Descending : {false, true}) {
+        SCOPED_TRACE(String(IgnoreCase ? "ignore case" : "case") + (Descending ? ", descending" : ""));
+        M.SortOnFields("Name", IgnoreCase, Descending);
+        std::vector<Integer> Expected(Rows.size());
+        for (size_t I = 0; I < Rows.size(); ++I) Expected[I] = Integer(I);
+        std::stable_sort(Expected.begin(), Expected.end(), [&](Integer X, Integer Y) {
+          const auto &RX = Rows[size_t(X)], &RY = Rows[size_t(Y)];
+          if (!RX.first || !RY.first) return !RX.first && RY.first;
+          return (IgnoreCase ? AnsiCompareText(RX.second, RY.second) : AnsiCompareStr(RX.second, RY.second)) < 0;
+        });
+        if (Descending) std::reverse(Expected.begin(), Expected.end());
+        std::vector<String> ExpectedTags;
+        for (Integer T : Expected) ExpectedTags.push_back(IntToStr(T));
+        ASSERT_EQ(Names(&M, "Tag"), ExpectedTags);
+        for (size_t I = 0; I < Marks.size(); I += 37) {
+          M.GotoBookmark(Marks[I]);
+          EXPECT_EQ(M.FieldByName("Tag")->AsInteger(), Integer(I));
+        }
+      }
+    }
+  }
+}
+
+namespace {
+// Sorts the general way (CompareRecords on record handles), as every
+// descendant does.
+class TDescendant : public TKxMemoryData {
+ public:
+  using TKxMemoryData::TKxMemoryData;
+};
+}  // namespace
+
+// NaN has no place among numbers: a sort puts it after them, whether the
+// float field leads the sort or follows another field, and does not break;
+// the same in a descendant.
+TEST(MemoryDataStore, NaNSortsAfterTheNumbers) {
+  TKxMemoryData Plain(nullptr);
+  TDescendant Derived(nullptr);
+  for (TKxMemoryData* M : {&Plain, static_cast<TKxMemoryData*>(&Derived)}) {
+    SCOPED_TRACE(M == &Plain ? "plain" : "descendant");
+    M->FieldDefs()->Add("F", ftFloat);
+    M->FieldDefs()->Add("G", ftInteger);
+    M->FieldDefs()->Add("Tag", ftInteger);
+    M->Open();
+    const Double NaN = std::numeric_limits<Double>::quiet_NaN();
+    const std::vector<Double> Values = {2, NaN, -1, NaN, 0, 1e300, -std::numeric_limits<Double>::infinity(), 0.5};
+    for (int Round = 0; Round < 40; ++Round)
+      for (size_t I = 0; I < Values.size(); ++I)
+        M->AppendRecord({Values[I], Integer(Round % 2), Integer(Round * 100 + Integer(I))});
+    for (const String& Fields : {String("F"), String("G;F")}) {
+      SCOPED_TRACE(Fields);
+      M->SortOnFields(Fields, false, false);
+      Integer LastG = -1;
+      Double Last = -std::numeric_limits<Double>::infinity();
+      bool SeenNaN = false;
+      for (M->First(); !M->Eof(); M->Next()) {
+        const Integer G = Fields == "F" ? 0 : M->FieldByName("G")->AsInteger();
+        if (G != LastG) {
+          LastG = G;
+          Last = -std::numeric_limits<Double>::infinity();
+          SeenNaN = false;
+        }
+        const Double F = M->FieldByName("F")->AsFloat();
+        if (std::isnan(F)) {
+          SeenNaN = true;
+        } else {
+          EXPECT_FALSE(SeenNaN) << "a number after NaN";
+          EXPECT_GE(F, Last);
+          Last = F;
+        }
+      }
+      EXPECT_EQ(M->RecordCount(), 320);
+    }
+  }
+}
+
+// A record's list position is found from its bookmark after inserts and
+// deletes in the middle of the list, appends and sorts.
+TEST(MemoryDataStore, BookmarksFindTheirRecordsAfterTheListChanges) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.FieldDefs()->Add("Name", ftString, 20);
+  M.Open();
+  std::vector<std::pair<TBookmark, Integer>> Marks;
+  for (Integer I = 0; I < 300; ++I) {
+    M.AppendRecord({I, "n" + IntToStr(I % 17)});
+    Marks.emplace_back(M.GetBookmark(), I);
+  }
+  auto CheckAll = [&] {
+    for (const auto& [Mark, Tag] : Marks) {
+      ASSERT_TRUE(M.BookmarkValid(Mark)) << Tag;
+      M.GotoBookmark(Mark);
+      ASSERT_EQ(M.FieldByName("Tag")->AsInteger(), Tag);
+    }
+  };
+  auto DeleteCurrent = [&] {
+    const Integer Tag = M.FieldByName("Tag")->AsInteger();
+    const TBookmark Mark = M.GetBookmark();
+    M.Delete();
+    EXPECT_FALSE(M.BookmarkValid(Mark));
+    Marks.erase(std::remove_if(Marks.begin(), Marks.end(), [&](const auto& E) { return E.second == Tag; }),
+                Marks.end());
+  };
+  CheckAll();
+  M.SetRecNoValue(100);
+  M.Insert();  // before record 100
+  M.FieldByName("Tag")->SetAsInteger(1000);
+  M.Post();
+  Marks.emplace_back(M.GetBookmark(), 1000);
+  EXPECT_EQ(M.RecNo(), 100);
+  M.SetRecNoValue(50);
+  DeleteCurrent();
+  M.AppendRecord({2000, "last"});
+  Marks.emplace_back(M.GetBookmark(), 2000);
+  CheckAll();
+  M.SortOnFields("Name;Tag", false, true);
+  CheckAll();
+  M.Last();
+  DeleteCurrent();  // the last record going keeps the other positions
+  CheckAll();
+  M.SetRecNoValue(7);
+  DeleteCurrent();
+  CheckAll();
+}
+
+namespace {
+
+// A descendant that sorts on the length of Name and reaches the records
+// through their handles.
+class TByLength : public TKxMemoryData {
+ public:
+  using TKxMemoryData::TKxMemoryData;
+  using TKxMemoryData::GetMemoryRecord;
+  using TKxMemoryData::FindRecordID;
+  Integer Compared = 0;
+
+ protected:
+  Integer CompareRecords(TKxMemoryRecord* Item1, TKxMemoryRecord* Item2) override {
+    ++Compared;
+    TField* Name = FieldByName("Name");
+    auto Len = [&](TKxMemoryRecord* R) {
+      const Byte* Slot = FindFieldData(const_cast<Byte*>(R->Data()), Name);
+      return Slot[0] ? Integer(std::strlen(reinterpret_cast<const char*>(Slot + 1))) : -1;
+    };
+    const Integer A = Len(Item1), B = Len(Item2);
+    if (A != B) return A < B ? -1 : 1;
+    return Item1->ID() < Item2->ID() ? -1 : (Item1->ID() > Item2->ID() ? 1 : 0);
+  }
+};
+
+}  // namespace
+
+TEST(MemoryDataStore, ADescendantSortsAndMovesRecordsThroughHandles) {
+  TByLength M(nullptr);
+  M.FieldDefs()->Add("Name", ftString, 20);
+  M.FieldDefs()->Add("Data", ftBlob);
+  M.Open();
+  for (const char* N : {"ccc", "a", "bbbb", "dd", "e"}) M.AppendRecord({N, String("blob ") + N});
+  M.SortOnFields("Name");
+  EXPECT_GT(M.Compared, 0);
+  EXPECT_EQ(Names(&M, "Name"), (std::vector<String>{"a", "e", "dd", "ccc", "bbbb"}));
+  EXPECT_EQ(Names(&M, "Data"), (std::vector<String>{"blob a", "blob e", "blob dd", "blob ccc", "blob bbbb"}));
+
+  // A handle names its record: ID, position, blobs; asking twice gives the same one.
+  M.Last();
+  TKxMemoryRecord* Rec = M.GetMemoryRecord(4);
+  EXPECT_EQ(Rec, M.GetMemoryRecord(4));
+  EXPECT_EQ(Rec->ID(), BookmarkId(&M));
+  EXPECT_EQ(Rec->GetIndex(), 4);
+  EXPECT_EQ(M.FindRecordID(Rec->ID()), Rec);
+  ASSERT_EQ(Rec->Blobs().size(), 1u);
+  EXPECT_EQ(Rec->Blobs()[0], "blob bbbb");
+  Rec->SetIndex(0);
+  EXPECT_EQ(Rec->GetIndex(), 0);
+  EXPECT_EQ(Names(&M, "Name"), (std::vector<String>{"bbbb", "a", "e", "dd", "ccc"}));
+  EXPECT_THROW(Rec->SetIndex(5), EListError);
+
+  // Freeing a handle removes its record; a new one appends an empty record.
+  const Integer LastId = M.GetMemoryRecord(2)->ID();  // "e", added last
+  delete M.GetMemoryRecord(2);
+  M.First();
+  EXPECT_EQ(Names(&M, "Name"), (std::vector<String>{"bbbb", "a", "dd", "ccc"}));
+  EXPECT_EQ(M.RecordCount(), 4);
+  auto* Added = new TKxMemoryRecord(&M);
+  EXPECT_EQ(Added->ID(), LastId + 1);
+  EXPECT_EQ(Added->GetIndex(), 4);
+  M.Last();
+  EXPECT_TRUE(M.FieldByName("Name")->IsNull());
+  EXPECT_TRUE(M.FieldByName("Data")->IsNull());
+  // Deleting the record through the dataset frees its handle too (no leak,
+  // no second free when the table closes).
+  M.Delete();
+  EXPECT_EQ(M.RecordCount(), 4);
+  EXPECT_EQ(M.FindRecordID(LastId + 1), nullptr);
+  M.Close();
+}
+
+TEST(MemoryDataStore, CapacityIsTheRoomOfTheList) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("Tag", ftInteger);
+  M.Open();
+  M.SetCapacity(1000);
+  EXPECT_EQ(M.GetCapacity(), 1000);
+  for (Integer I = 0; I < 10; ++I) M.AppendRecord({I});
+  EXPECT_EQ(M.GetCapacity(), 1000);
+  EXPECT_THROW(M.SetCapacity(9), EListError);
+  M.SetCapacity(10);
+  EXPECT_EQ(M.GetCapacity(), 10);
+  EXPECT_EQ(Names(&M, "Tag"), (std::vector<String>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
 }
