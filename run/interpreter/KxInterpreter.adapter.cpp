@@ -1,6 +1,8 @@
 // The adapter registry, the argument block, variable lists and event objects.
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "KxInterpreter.h"
 #include "SysUtils.h"
@@ -74,6 +76,7 @@ void CopyTypes(TKxParamTypes& Dest, const Word* Types, Integer Count) {
 void TKxInterpreterIdentifierList::Add(TKxInterpreterIdentifier* Item) {
   Item->Key = KxFoldName(Item->Identifier);
   FItems.push_back(Item);
+  KxInterpreterLookupChanged();
 }
 
 void TKxInterpreterIdentifierList::Sort() {
@@ -151,6 +154,13 @@ String TKxInterpreterFunctionDesc::GetDefine() const {
                                  ResTyp ? ": " + ResTypName : String()});
 }
 
+namespace {
+std::atomic<uint64_t> LookupEpoch{0};
+}  // namespace
+
+uint64_t KxInterpreterLookupEpoch() { return LookupEpoch.load(std::memory_order_relaxed); }
+void KxInterpreterLookupChanged() { LookupEpoch.fetch_add(1, std::memory_order_relaxed); }
+
 // ===========================================================================
 // Variable lists
 // ===========================================================================
@@ -165,6 +175,7 @@ void TKxInterpreterVarList::AddVar(const String& UnitName, const String& Identif
   V->VTyp = VTyp;
   KxInterpreterVarCopy(V->Value, Value);
   FItems.push_back(V);
+  ++FChanges;
 }
 
 TKxInterpreterVar* TKxInterpreterVarList::FindVar(const String& UnitName,
@@ -181,6 +192,7 @@ void TKxInterpreterVarList::DeleteVar(const String& UnitName, const String& Iden
         (UnitName.empty() || Cmp((*It)->UnitName, UnitName))) {
       delete *It;
       FItems.erase(std::next(It).base());
+      ++FChanges;
       return;
     }
 }
@@ -221,6 +233,7 @@ bool TKxInterpreterVarList::SetValue(const String& Identifier, const Variant& Va
 
 void TKxInterpreterVarList::Clear() {
   // Newest first, as frames unwind.
+  ++FChanges;
   while (!FItems.empty()) {
     delete FItems.back();
     FItems.pop_back();
@@ -236,6 +249,7 @@ TKxInterpreterVar* TKxInterpreterVarList::PushVar(const String& UnitName,
   V->VTyp = VTyp;
   V->Value = Value;
   FItems.push_back(V);
+  ++FChanges;
   return V;
 }
 
@@ -244,11 +258,13 @@ void TKxInterpreterVarList::RemoveVar(TKxInterpreterVar* Var) {
   if (It == FItems.end()) return;
   delete *It;
   FItems.erase(It);
+  ++FChanges;
 }
 
 void TKxInterpreterVarList::Assign(const TKxInterpreterVarList& Source) {
   if (&Source == this) return;
   Clear();
+  ++FChanges;
   for (TKxInterpreterVar* S : Source.FItems) {
     auto* V = new TKxInterpreterVar;
     V->UnitName = S->UnitName;
@@ -340,6 +356,7 @@ void TKxInterpreterAdapter::ClearNonSource() {
     ClearEntries(L);
   FOnGetHandlers.clear();
   FOnSetHandlers.clear();
+  KxInterpreterLookupChanged();
 }
 
 void TKxInterpreterAdapter::Clear() {
@@ -895,6 +912,7 @@ void TKxInterpreterAdapter::AddSrcVar(const String& UnitName, const String& Iden
 
 void TKxInterpreterAdapter::AddOnGet(const TKxInterpreterGetHandler& Handler) {
   FOnGetHandlers.push_back(Handler);
+  KxInterpreterLookupChanged();
 }
 
 void TKxInterpreterAdapter::AddOnSet(const TKxInterpreterSetHandler& Handler) {
@@ -905,7 +923,7 @@ void TKxInterpreterAdapter::AddOnSet(const TKxInterpreterSetHandler& Handler) {
 // Adapter: queries
 // ===========================================================================
 TKxInterpreterRecord* TKxInterpreterAdapter::GetRec(const String& Identifier) const {
-  for (auto* E : FRecords->Items())
+  for (auto* E : std::as_const(*FRecords).Items())
     if (Cmp(E->Identifier, Identifier)) return static_cast<TKxInterpreterRecord*>(E);
   return nullptr;
 }
@@ -944,7 +962,7 @@ void TKxInterpreterAdapter::CheckArgs(TKxInterpreterArgs& Args, Integer ParamCou
 TKxInterpreterFunctionDesc* TKxInterpreterAdapter::FindFunDesc(const String& UnitName,
                                                                const String& Identifier,
                                                                const String& ClassIdentifier) {
-  auto& Items = FSrcFunctions->Items();
+  const auto& Items = std::as_const(*FSrcFunctions).Items();
   for (auto It = Items.rbegin(); It != Items.rend(); ++It) {
     TKxInterpreterFunctionDesc* D = static_cast<TKxInterpreterSrcFunction*>(*It)->FunctionDesc;
     if (Cmp(D->Identifier, Identifier) &&
@@ -967,7 +985,7 @@ bool TKxInterpreterAdapter::UnitExists(const String& Identifier) {
 
 bool TKxInterpreterAdapter::IsEvent(TObject* Obj, const String& Identifier) {
   if (!Obj) return false;
-  for (auto* E : FEvents->Items()) {
+  for (auto* E : std::as_const(*FEvents).Items()) {
     auto* C = static_cast<TKxInterpreterClass*>(E);
     if (C->FClassType && Obj->InheritsFrom(C->FClassType) && Cmp(C->Identifier, Identifier))
       return true;
@@ -978,7 +996,7 @@ bool TKxInterpreterAdapter::IsEvent(TObject* Obj, const String& Identifier) {
 TMethod TKxInterpreterAdapter::NewEvent(const String& UnitName, const String& FunctionName,
                                         const String& EventType, TKxInterpreterExpression* Owner,
                                         TObject* Instance, const String& PropName) {
-  for (auto* E : FEventHandlers->Items()) {
+  for (auto* E : std::as_const(*FEventHandlers).Items()) {
     auto* H = static_cast<TKxInterpreterEventDesc*>(E);
     if (!Cmp(H->Identifier, EventType) || !H->EventClass || !H->Code) continue;
     TKxInterpreterEvent* Event = H->EventClass(Owner, Instance, UnitName, FunctionName, PropName);

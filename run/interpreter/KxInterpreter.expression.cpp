@@ -253,6 +253,11 @@ void TKxInterpreterExpression::ScanToken(Integer Pos) {
   FScan->Index[size_t(Pos)] = int32_t(FScan->Entries.size());
 }
 
+std::shared_ptr<void>* TKxInterpreterExpression::CompiledBodySlot(Integer Pos) {
+  if (!FScan || FParsed) return nullptr;
+  return &FScan->Bodies[Pos];
+}
+
 Variant TKxInterpreterExpression::Token() const {
   if (FTTyp == ttIdentifier || FTTyp == ttArray) return Variant(FTokenStr);
   return FToken;
@@ -518,24 +523,8 @@ Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R) {
   // Two Integers: the platform's results (an Integer when it fits, else an
   // Int64; comparisons give Booleans) without its general dispatch.
   if (L.Data().VType == varInteger && R.Data().VType == varInteger) {
-    const Int64 A = L.Data().VInteger, B = R.Data().VInteger;
-    auto Int = [](Int64 V) {
-      return V >= INT32_MIN && V <= INT32_MAX ? Variant(Integer(V)) : Variant(V);
-    };
-    switch (Op) {
-      case ttPlus: return Int(A + B);
-      case ttMinus: return Int(A - B);
-      case ttMul: return Int(A * B);
-      case ttIntDiv: if (B != 0) return Int(A / B); break;
-      case ttMod: if (B != 0) return Int(A % B); break;
-      case ttEqu: return Variant(A == B);
-      case ttNotEqu: return Variant(A != B);
-      case ttLess: return Variant(A < B);
-      case ttGreater: return Variant(A > B);
-      case ttEquLess: return Variant(A <= B);
-      case ttEquGreater: return Variant(A >= B);
-      default: break;
-    }
+    Variant Out;
+    if (KxIntegerOperator(Op, L.Data().VInteger, R.Data().VInteger, Out)) return Out;
   }
   if (L.Data().VType == varBoolean && R.Data().VType == varBoolean &&
       (Op == ttAnd || Op == ttOr || Op == ttXor)) {
@@ -747,7 +736,8 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
     if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
     Word T = Result.Data().VType;
     if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
-          T == varUnknown))
+          T == varUnknown) ||
+        (T == varObject() && KxIsClassAsObject(Result.Data().VPointer)))
       KxInterpreterError(109, PosBeg());
     // The value the member belongs to stays alive while the member is read.
     Variant Owner = std::move(Result);

@@ -6,12 +6,15 @@
 // their bodies by moving the scan position back, function calls jump to the
 // recorded body position. Tokens are kept per source once scanned, and an
 // expression's tokens are kept once it has been evaluated, so later passes
-// walk them without reading the source (KxInterpreter.fast.cpp).
+// walk them without reading the source (KxInterpreter.fast.cpp). Routine
+// bodies run by the library's own classes are compiled on their first run
+// into a tree of nodes that later runs walk (KxInterpreter.compiled.cpp).
 #pragma once
 
 #include <array>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes.h"
@@ -135,6 +138,12 @@ Variant O2V(TObject* O);
 TObject* V2O(const Variant& V);
 Variant C2V(TClass C);
 TClass V2C(const Variant& V);
+// A class reference wrapped as an object value (O2V), for members that hand
+// one out that way. Such a value is no object: member access on it is
+// refused with error 109 instead of reaching into it.
+Variant ClassAsObject(TClass C);
+// Whether an object value's pointer is a class reference from ClassAsObject.
+bool KxIsClassAsObject(const void* P);
 Variant P2V(const void* P);
 void* V2P(const Variant& V);
 // A record value owning the instance Data (allocated with KxInterpreterAllocRecord
@@ -332,17 +341,30 @@ class TKxInterpreterIdentifier : public TObject {
   String Key;
 };
 
+// Moves on whenever a registry list is made, changed or freed: a lookup
+// answered before still holds while it stands still.
+uint64_t KxInterpreterLookupEpoch();
+void KxInterpreterLookupChanged();
+
 class TKxInterpreterIdentifierList {
  public:
-  explicit TKxInterpreterIdentifierList(bool ADuplicates = false) : FDuplicates(ADuplicates) {}
-  virtual ~TKxInterpreterIdentifierList() { Clear(); }
+  explicit TKxInterpreterIdentifierList(bool ADuplicates = false) : FDuplicates(ADuplicates) {
+    KxInterpreterLookupChanged();
+  }
+  virtual ~TKxInterpreterIdentifierList() {
+    Clear();
+    KxInterpreterLookupChanged();
+  }
   TKxInterpreterIdentifierList(const TKxInterpreterIdentifierList&) = delete;
   TKxInterpreterIdentifierList& operator=(const TKxInterpreterIdentifierList&) = delete;
 
   Integer Count() const { return Integer(FItems.size()); }
   TKxInterpreterIdentifier* operator[](Integer I) const { return FItems[size_t(I)]; }
   void Add(TKxInterpreterIdentifier* Item);
-  void Clear() { ClearList(FItems); }
+  void Clear() {
+    KxInterpreterLookupChanged();
+    ClearList(FItems);
+  }
   // Binary search of a sorted list; with duplicates the first equal entry.
   bool Find(const String& Identifier, Integer& Index) const;
   // As Find, given the lookup key (KxFoldName) of the identifier.
@@ -350,7 +372,11 @@ class TKxInterpreterIdentifierList {
   virtual void Sort();
   // The last entry with that identifier (any unit when UnitName is empty).
   TKxInterpreterIdentifier* IndexOf(const String& UnitName, const String& Identifier) const;
-  std::vector<TKxInterpreterIdentifier*>& Items() { return FItems; }
+  // Whoever may change the entries through this moves the lookup epoch on.
+  std::vector<TKxInterpreterIdentifier*>& Items() {
+    KxInterpreterLookupChanged();
+    return FItems;
+  }
   const std::vector<TKxInterpreterIdentifier*>& Items() const { return FItems; }
 
   bool FDuplicates;
@@ -579,12 +605,15 @@ class TKxInterpreterVarList {
                              const Variant& Value);
   void RemoveVar(TKxInterpreterVar* Var);
   Integer Count() const { return Integer(FItems.size()); }
+  // Counts the changes of the list.
+  uint64_t Changes() const { return FChanges; }
   // Newest first, as lookups see them.
   TKxInterpreterVar* operator[](Integer I) const { return FItems[FItems.size() - 1 - size_t(I)]; }
 
  private:
   // In declaration order; lookups search from the newest.
   std::vector<TKxInterpreterVar*> FItems;
+  uint64_t FChanges = 0;
 };
 
 // The declaration callback of var, const and record field sections.
@@ -743,11 +772,22 @@ class TKxInterpreterAdapter : public TObject {
   void CheckArgs(TKxInterpreterArgs& Args, Integer ParamCount, const TKxParamTypes& ParamTypes);
 
   bool DispatchCall(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args, bool Get);
+  // Whether GetValue would answer nothing, and call nothing, for a plain name
+  // (no instance, not indexed) with Count arguments. Key is KxFoldName of the
+  // name; nil, Null, the automation creators and type names are the
+  // caller's to rule out.
+  bool PlainNameFree(const String& Identifier, const String& Key, Integer Count);
+  // The host routine GetValue would call for that plain name, when one of
+  // this adapter's routines answers it; null otherwise.
+  TKxInterpreterMethod* PlainFunction(const String& Key);
   bool GetValueRTTI(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
   bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
 
   bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }
-  void SetDisableExternalFunctions(bool Value) { FDisableExternalFunctions = Value; }
+  void SetDisableExternalFunctions(bool Value) {
+    KxInterpreterLookupChanged();
+    FDisableExternalFunctions = Value;
+  }
   TKxInterpreterVarList* SrcVars() { return FSrcVars; }
   TKxInterpreterIdentifierList* SrcClasses() { return FSrcClasses; }
   TKxInterpreterIdentifierList* SrcUnits() { return FSrcUnits; }
@@ -926,6 +966,11 @@ class TKxInterpreterExpression : public TComponent {
   void ApplyPosition(EKxInterpreterError& E, const String& UnitName);
   // The script variable of that name, or null.
   virtual TKxInterpreterVar* FindScriptVar(const String& Identifier);
+  static bool ReadNeedsCompletion(const Variant& Result, const TKxInterpreterArgs& Args);
+  void CompleteRead(Integer IdentPos, Variant& Result, TKxInterpreterArgs& Args);
+  // Where the compiled form of the body whose 'begin' starts at Pos is kept
+  // for the current source; null in token-cache mode.
+  std::shared_ptr<void>* CompiledBodySlot(Integer Pos);
   // The variable a plain name reads when the interpreter's own lookup order
   // puts it before everything else (a local of the running frame); null
   // when the name must go the whole way through GetValue.
@@ -1012,6 +1057,8 @@ class TKxInterpreterExpression : public TComponent {
     // kept, else the index + 1 in Exprs.
     std::vector<int32_t> ExprIndex;
     std::vector<std::unique_ptr<TFastExpr>> Exprs;
+    // Routine bodies compiled from this text, by the start of their 'begin'.
+    std::unordered_map<Integer, std::shared_ptr<void>> Bodies;
   };
   struct TFastRun;
   void SelectScanCache();
@@ -1022,8 +1069,6 @@ class TKxInterpreterExpression : public TComponent {
   void FastName(TFastRun& R, Variant& Result);
   bool FastElement(TFastRun& R, Variant& Result);
   void FastRead(TFastRun& R, const TFastToken& Tk, Variant& Result);
-  static bool ReadNeedsCompletion(const Variant& Result, const TKxInterpreterArgs& Args);
-  void CompleteRead(Integer IdentPos, Variant& Result, TKxInterpreterArgs& Args);
   static void ClearCallTarget(TKxInterpreterArgs& Args);
   void FastNext(TFastRun& R);
   void FastSync(TFastRun& R);
@@ -1085,6 +1130,8 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
  protected:
 
   void InterpretStatement();
+  // A statement once the nesting guard and the statement hook are done.
+  void DispatchStatement();
   void InterpretBegin();
   void InterpretIf();
   void InterpretWhile();
@@ -1130,6 +1177,14 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   };
   TTokenMark Mark() const;
   void Restore(const TTokenMark& M);
+
+  // Runs the body at the current 'begin' in its compiled form; false, with
+  // nothing done, when it has none (see KxInterpreter.compiled.cpp).
+  bool RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame, Integer ParamCount);
+  // Whether DoOnStatement would tell anybody.
+  virtual bool StatementHooked() const { return false; }
+  bool LocalsFirst();
+  struct TCompiled;
 
   Integer FTargetPos = 0;
 
@@ -1202,6 +1257,8 @@ class TKxInterpreterUnit : public TKxInterpreterFunction {
 
   TUnitSection FUnitSection = usUnknown;
   TKxInterpreterGetUnitSource FOnGetUnitSource;
+  // Compiled bodies call script routines directly.
+  friend struct TKxInterpreterFunction::TCompiled;
 };
 
 class TKxInterpreterProgram;
@@ -1233,6 +1290,9 @@ class TKxInterpreterProgram : public TKxInterpreterUnit {
 
   const TNotifyEvent& GetOnStatement() const { return FOnStatement; }
   void SetOnStatement(const TNotifyEvent& Value) { FOnStatement = Value; }
+
+ protected:
+  bool StatementHooked() const override { return bool(FOnStatement); }
 
  private:
   TKxInterpreterProgramStrings* FPas;

@@ -1,5 +1,7 @@
 // How an adapter answers a name: members of objects, classes, records and
 // interfaces, plain names, published properties and direct method calls.
+#include <utility>
+
 #include "KxInterpreter.h"
 #include "SysUtils.h"
 
@@ -195,7 +197,7 @@ bool TKxInterpreterAdapter::DirectCall(TKxInterpreterExpression* Expression,
                                        const String& Identifier, Variant& Value,
                                        TKxInterpreterArgs& Args) {
   if (Args.ObjTyp != varObject() || !Args.Obj) return false;
-  for (auto* E : FDirectGetters->Items()) {
+  for (auto* E : std::as_const(*FDirectGetters).Items()) {
     auto* M = static_cast<TKxInterpreterDMethod*>(E);
     if (!M->DFunc || !ClassMatches(Args, M->FClassType) || !Cmp(M->Identifier, Identifier))
       continue;
@@ -247,7 +249,7 @@ bool TKxInterpreterAdapter::RecordRead(const String& Identifier, Variant& Value,
     Value = KxInterpreterReadField(*F, H->Data);
     return true;
   }
-  for (auto* E : FRecGetters->Items()) {
+  for (auto* E : std::as_const(*FRecGetters).Items()) {
     auto* M = static_cast<TKxInterpreterRecMethod*>(E);
     if (M->Func && M->RecordDesc == H->RecordDesc && Cmp(M->Identifier, Identifier)) {
       CheckArgs(Args, M->ParamCount, M->ParamTypes);
@@ -266,7 +268,7 @@ bool TKxInterpreterAdapter::RecordWrite(const String& Identifier, const Variant&
     KxInterpreterWriteField(*F, H->Data, Value);
     return true;
   }
-  for (auto* E : FRecSetters->Items()) {
+  for (auto* E : std::as_const(*FRecSetters).Items()) {
     auto* M = static_cast<TKxInterpreterRecMethod*>(E);
     if (M->SetFunc && M->RecordDesc == H->RecordDesc && Cmp(M->Identifier, Identifier)) {
       CheckArgs(Args, M->ParamCount, M->ParamTypes);
@@ -316,7 +318,7 @@ bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
     return true;
   }
   if (!FDisableExternalFunctions) {
-    for (auto* E : FExtFunctions->Items()) {
+    for (auto* E : std::as_const(*FExtFunctions).Items()) {
       if (!Cmp(E->Identifier, Identifier)) continue;
       auto* F = static_cast<TKxInterpreterExtFunction*>(E);
       Args.Identifier = Identifier;
@@ -339,6 +341,30 @@ bool TKxInterpreterAdapter::PlainNameRead(TKxInterpreterExpression* Expression,
     }
   }
   return false;
+}
+
+// What GetValue goes through for a plain name, without calling anything.
+bool TKxInterpreterAdapter::PlainNameFree(const String& Identifier, const String& Key,
+                                          Integer Count) {
+  EnsureSorted();
+  Integer Index;
+  if (FClasses->FindKey(Key, Index) || FConsts->FindKey(Key, Index) ||
+      FFunctions->FindKey(Key, Index))
+    return false;
+  if (!FDisableExternalFunctions)
+    for (auto* E : std::as_const(*FExtFunctions).Items())
+      if (Cmp(E->Identifier, Identifier)) return false;
+  if (FSrcVars->FindVar(String(), Identifier)) return false;
+  if (Count == 0 && FSrcUnits->IndexOf(String(), Identifier)) return false;
+  return FOnGetHandlers.empty();
+}
+
+TKxInterpreterMethod* TKxInterpreterAdapter::PlainFunction(const String& Key) {
+  EnsureSorted();
+  Integer Index;
+  if (FClasses->FindKey(Key, Index) || FConsts->FindKey(Key, Index)) return nullptr;
+  if (!FFunctions->FindKey(Key, Index)) return nullptr;
+  return static_cast<TKxInterpreterMethod*>((*FFunctions)[Index]);
 }
 
 // ---------------------------------------------------------------------------
@@ -403,9 +429,11 @@ bool TKxInterpreterAdapter::SetValue(TKxInterpreterExpression* Expression,
 bool TKxInterpreterAdapter::GetElement(TKxInterpreterExpression* Expression,
                                        const Variant& Instance, Variant& Value,
                                        TKxInterpreterArgs& Args) {
-  if (Instance.Data().VType != varObject() || !Instance.Data().VPointer) return false;
+  if (Instance.Data().VType != varObject() || !Instance.Data().VPointer ||
+      KxIsClassAsObject(Instance.Data().VPointer))
+    return false;
   auto* O = static_cast<TObject*>(Instance.Data().VPointer);
-  for (auto* E : FDefaultGetters->Items()) {
+  for (auto* E : std::as_const(*FDefaultGetters).Items()) {
     auto* M = static_cast<TKxInterpreterMethod*>(E);
     if (!M->Func || !M->FClassType || !O->InheritsFrom(M->FClassType)) continue;
     Args.Obj = O;
@@ -420,9 +448,11 @@ bool TKxInterpreterAdapter::GetElement(TKxInterpreterExpression* Expression,
 
 bool TKxInterpreterAdapter::SetElement(TKxInterpreterExpression* Expression, Variant& Instance,
                                        const Variant& Value, TKxInterpreterArgs& Args) {
-  if (Instance.Data().VType != varObject() || !Instance.Data().VPointer) return false;
+  if (Instance.Data().VType != varObject() || !Instance.Data().VPointer ||
+      KxIsClassAsObject(Instance.Data().VPointer))
+    return false;
   auto* O = static_cast<TObject*>(Instance.Data().VPointer);
-  for (auto* E : FDefaultSetters->Items()) {
+  for (auto* E : std::as_const(*FDefaultSetters).Items()) {
     auto* M = static_cast<TKxInterpreterMethod*>(E);
     if (!M->SetFunc || !M->FClassType || !O->InheritsFrom(M->FClassType)) continue;
     Args.Obj = O;

@@ -1,6 +1,7 @@
 // The statement interpreter: statements run straight from the source, call
 // frames with their locals, declarations and exception handling.
 #include "KxInterpreter.h"
+#include "KxInterpreterEval.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -8,17 +9,6 @@ namespace kx {
 VCL_CLASS_EX(TKxInterpreterFunction, TKxInterpreterExpression, nullptr, (void)0)
 
 namespace {
-
-bool EndsStatement(TTokenKind T) {
-  return T == ttSemicolon || T == ttEnd || T == ttElse || T == ttUntil || T == ttFinally ||
-         T == ttExcept;
-}
-
-bool InExpressionVocabulary(TTokenKind T) {
-  return (T >= ttIdentifier && T <= ttString) || T == ttFalse || T == ttTrue ||
-         (T >= ttNot && T <= ttXor) || T == ttLB || T == ttRB || T == ttCol || T == ttPoint ||
-         T == ttLS || T == ttRS;
-}
 
 // Restores a flag to its saved value combined with what was set meanwhile.
 struct TFlagsGuard {
@@ -125,8 +115,7 @@ TKxInterpreterVar* TKxInterpreterFunction::FindScriptVar(const String& Identifie
   return TKxInterpreterExpression::FindScriptVar(Identifier);
 }
 
-TKxInterpreterVar* TKxInterpreterFunction::FastLocal(const String& Identifier) {
-  if (!FFrame) return nullptr;
+bool TKxInterpreterFunction::LocalsFirst() {
   // Only the library's own classes are known to ask the frame first; a
   // descendant may answer names in GetValue before the locals.
   if (FLocalsFirst < 0) {
@@ -134,7 +123,12 @@ TKxInterpreterVar* TKxInterpreterFunction::FastLocal(const String& Identifier) {
     FLocalsFirst = T == typeid(TKxInterpreterFunction) || T == typeid(TKxInterpreterUnit) ||
                    T == typeid(TKxInterpreterProgram);
   }
-  return FLocalsFirst ? FFrame->Vars.FindVar(String(), Identifier) : nullptr;
+  return FLocalsFirst;
+}
+
+TKxInterpreterVar* TKxInterpreterFunction::FastLocal(const String& Identifier) {
+  if (!FFrame) return nullptr;
+  return LocalsFirst() ? FFrame->Vars.FindVar(String(), Identifier) : nullptr;
 }
 
 TKxInterpreterVarList* TKxInterpreterFunction::GetLocalVars() const {
@@ -176,10 +170,14 @@ bool TKxInterpreterFunction::StatementStarts(TTokenKind T) {
 void TKxInterpreterFunction::InterpretStatement() {
   TNesting Guard(*this);
   DoOnStatement();
+  DispatchStatement();
+}
+
+void TKxInterpreterFunction::DispatchStatement() {
   switch (FTTyp) {
     case ttIdentifier:
       InterpretIdentifier();
-      if (!EndsStatement(FTTyp)) ErrorExpected("';'");
+      if (!KxEndsStatement(FTTyp)) ErrorExpected("';'");
       break;
     case ttSemicolon:
     case ttEnd:
@@ -274,7 +272,7 @@ bool TKxInterpreterFunction::TryBindEvent(const String& Identifier) {
     return false;
   String Name = FTokenStr;
   TTokenKind After = PeekToken();
-  if (!EndsStatement(After) && After != ttEmpty) return false;
+  if (!KxEndsStatement(After) && After != ttEmpty) return false;
   bool IsNil = Cmp(Name, "nil");
   if (!IsNil && !GetAdapter()->FindFunDesc(FCurUnitName, Name, String())) return false;
   auto* Instance = static_cast<TObject*>(Target.Obj);
@@ -781,7 +779,7 @@ void TKxInterpreterFunction::SkipIdentifier() {
     } else if (T == ttRB || T == ttRS) {
       if (Depth == 0) return;
       --Depth;
-    } else if (!InExpressionVocabulary(T)) {
+    } else if (!KxInExpressionVocabulary(T)) {
       if (Depth == 0) return;
       ErrorExpected(RsEInterpreter301);
     }
@@ -961,7 +959,8 @@ void TKxInterpreterFunction::InFunction(TKxInterpreterFunctionDesc* FunDesc) {
       else InterpretConst(AddLocal);
     }
     if (FTTyp != ttBegin) ErrorExpected("'begin'");
-    InterpretBegin();
+    if (!RunCompiledBody(FunDesc, Frame, FunDesc ? std::min(Caller->Count, FunDesc->ParamCount) : 0))
+      InterpretBegin();
     if (FunDesc && !FExit && FTTyp != ttSemicolon) ErrorExpected("';'");
 
     if (FunDesc && HasVarArgs) {

@@ -1,5 +1,7 @@
 // Script values: the interpreter's variant types, records, arrays, data types
 // of declared variables and the value rules of assignment and conversion.
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +177,35 @@ TObject* V2O(const Variant& V) {
   return static_cast<TObject*>(RefWord(V, {varObject(), varPointer()}));
 }
 Variant C2V(TClass C) { return WordValue(varClass(), C); }
+
+namespace {
+struct TClassObjects {
+  std::mutex Lock;
+  std::vector<const void*> Items;
+  std::atomic<bool> Any{false};
+};
+TClassObjects& ClassObjects() {
+  static TClassObjects* L = new TClassObjects;  // lives to the end of the process
+  return *L;
+}
+}  // namespace
+
+Variant ClassAsObject(TClass C) {
+  if (C) {
+    TClassObjects& L = ClassObjects();
+    std::lock_guard<std::mutex> G(L.Lock);
+    if (std::find(L.Items.begin(), L.Items.end(), C) == L.Items.end()) L.Items.push_back(C);
+    L.Any = true;
+  }
+  return O2V(reinterpret_cast<TObject*>(const_cast<TClassRec*>(C)));
+}
+
+bool KxIsClassAsObject(const void* P) {
+  TClassObjects& L = ClassObjects();
+  if (!P || !L.Any) return false;
+  std::lock_guard<std::mutex> G(L.Lock);
+  return std::find(L.Items.begin(), L.Items.end(), P) != L.Items.end();
+}
 TClass V2C(const Variant& V) {
   return static_cast<TClass>(RefWord(V, {varClass(), varPointer()}));
 }

@@ -9,6 +9,42 @@ namespace kx {
 // Literals and names: the tokens an operand starts with.
 bool KxIsOperandToken(TTokenKind T);
 bool KxIsBinaryOperator(TTokenKind T);
+// Tokens that end a statement.
+inline bool KxEndsStatement(TTokenKind T) {
+  return T == ttSemicolon || T == ttEnd || T == ttElse || T == ttUntil || T == ttFinally ||
+         T == ttExcept;
+}
+// Tokens that may stand inside an expression or designator: what skipping
+// an unexecuted expression passes over.
+inline bool KxInExpressionVocabulary(TTokenKind T) {
+  return (T >= ttIdentifier && T <= ttString) || T == ttFalse || T == ttTrue ||
+         (T >= ttNot && T <= ttXor) || T == ttLB || T == ttRB || T == ttCol || T == ttPoint ||
+         T == ttLS || T == ttRS;
+}
+// A binary operator on two Integers with the platform's results (an Integer
+// when it fits, else an Int64; comparisons give Booleans), without its
+// general dispatch. False, with Out untouched, for what it does not cover.
+inline bool KxIntegerOperator(TTokenKind Op, Int64 A, Int64 B, Variant& Out) {
+  auto Int = [&Out](Int64 V) {
+    if (V >= INT32_MIN && V <= INT32_MAX) Out = Variant(Integer(V));
+    else Out = Variant(V);
+    return true;
+  };
+  switch (Op) {
+    case ttPlus: return Int(A + B);
+    case ttMinus: return Int(A - B);
+    case ttMul: return Int(A * B);
+    case ttIntDiv: return B != 0 && Int(A / B);
+    case ttMod: return B != 0 && Int(A % B);
+    case ttEqu: Out = Variant(A == B); return true;
+    case ttNotEqu: Out = Variant(A != B); return true;
+    case ttLess: Out = Variant(A < B); return true;
+    case ttGreater: Out = Variant(A > B); return true;
+    case ttEquLess: Out = Variant(A <= B); return true;
+    case ttEquGreater: Out = Variant(A >= B); return true;
+    default: return false;
+  }
+}
 // A binary operator applied to two values, as scripts define it.
 Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R);
 

@@ -152,7 +152,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_G(TCollection, "EndUpdate", 0, Self<TCollection>(A)->EndUpdate());
   KX_G(TCollection, "FindItemID", 1, V = O2V(Self<TCollection>(A)->FindItemID(I(A, 0))), varInteger);
   KX_G(TCollection, "Count", 0, V = Self<TCollection>(A)->Count());
-  KX_G(TCollection, "ItemClass", 0, V = O2V(reinterpret_cast<TObject*>(const_cast<TClassRec*>(Self<TCollection>(A)->ItemClass()))));
+  KX_G(TCollection, "ItemClass", 0, V = ClassAsObject(Self<TCollection>(A)->ItemClass()));
   KX_IG(TCollection, "Items", V = O2V(Self<TCollection>(A)->GetItem(I(A, 0))), varInteger);
   KX_IS(TCollection, "Items", Self<TCollection>(A)->SetItem(I(A, 0), Obj<TCollectionItem>(V)), varInteger);
   KX_DG(TCollection, V = O2V(Self<TCollection>(A)->GetItem(I(A, 0))), varInteger);

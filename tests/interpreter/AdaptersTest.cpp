@@ -272,6 +272,18 @@ TEST(AdapterMembers, GiveRealValues) {
   Variant IC = P.Eval("Items.ItemClass");
   EXPECT_EQ(VarType(IC), kx::varObject());
   EXPECT_EQ(IC.Data().VPointer, static_cast<const void*>(TCollectionItem::StaticClass()));
+  // It is a class reference, not an object: members and elements on it are
+  // refused, never read from it as if it were one.
+  for (const char* Source : {"Items.ItemClass.ClassName", "Items.ItemClass.Free",
+                             "begin Items.ItemClass.Tag := 1; end", "Items.ItemClass[0]"}) {
+    try {
+      P.Eval(Source);
+      ADD_FAILURE() << Source << " ran";
+    } catch (EKxInterpreterError& E) {
+      EXPECT_EQ(E.ErrCode, String(Source).find('[') == String::npos ? 109 : 176) << Source;
+    }
+  }
+  EXPECT_EQ(Items.Count(), 0);
 }
 
 class THelpful : public TComponent {

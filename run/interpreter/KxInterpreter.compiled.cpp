@@ -1,0 +1,1732 @@
+// Compiled routine bodies. The first time a body runs, its tokens are read
+// once into a tree of statement and expression nodes: names of the frame's
+// locals become slots, jumps become links between nodes. Later runs walk the
+// tree instead of the source. The tree is kept with the source's scan cache,
+// so a changed source (or unit text) is compiled afresh.
+//
+// The tree covers what loops spend their time on: assignments to locals and
+// to elements of local arrays, if, while, repeat, for, begin..end, break,
+// continue and exit, expressions of literals, locals and elements of local
+// arrays, and assignments whose right-hand side calls script or host
+// routines by plain names. Everything else (members, unit variables, try,
+// case, raise, anything a host may answer) stays a node that moves the token
+// stream to the statement or expression and runs it the token-reading way,
+// so that the host sees the same calls, in the same order, with the stream
+// where it has always been.
+//
+// Expressions without calls are pure: they read locals and apply the same
+// operators as the token-reading evaluator. When one cannot give its value
+// (an unusual type, an operator that fails, the nesting or value-stack limit
+// in reach), it is evaluated again the token-reading way, which then
+// produces the value or the error with its position, exactly as before.
+// Calls are made only after everything that could send the statement another
+// way has been checked (see TCallAssign).
+//
+// Statement counting is kept: every node that stands for a statement bumps
+// the nesting depth and calls the statement hook as the statement
+// interpreter does, and the depth the skipping of unexecuted branches would
+// reach is checked so that its error comes at the same point.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "KxInterpreter.h"
+#include "KxInterpreterEval.internal.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+namespace {
+// Bodies beyond this many tokens stay token-read.
+constexpr size_t MaxBodyTokens = 200000;
+// Statements nest no deeper than this in the tree.
+constexpr Integer MaxStatementNesting = 100;
+// Expressions nest no deeper than this in the tree.
+constexpr Integer MaxTreeDepth = 64;
+// A right-hand side with more calls, or more arguments without calls in
+// them, stays token-read.
+constexpr size_t MaxCalls = 8;
+constexpr size_t MaxPureArgs = 16;
+// After this many evaluations that had to be redone the token-reading way, a
+// node stops trying.
+constexpr Integer MaxBails = 16;
+
+struct TCompileFailed {};
+
+// The array of an interpreter array value; null for anything else.
+TKxInterpreterArrayRec* ArrayRec(const Variant& V, Word ArrayType) {
+  if (V.Data().VType != ArrayType) return nullptr;
+  return static_cast<TKxInterpreterArrayRec*>(V.Data().VPointer);
+}
+
+// What a tree expression's Small gives: an Integer or a Boolean payload, or
+// "ask Eval".
+enum TSmall { skOther, skInt, skBool };
+[[noreturn]] void Fail() { throw TCompileFailed(); }
+}  // namespace
+
+struct TKxInterpreterFunction::TCompiled {
+  using TFn = TKxInterpreterFunction;
+
+  struct TTok {
+    TTokenKind Kind;
+    Integer Start;
+    String Text;
+    Variant Value;
+    Integer Slot = -1;  // identifiers naming a local: its declaration index
+  };
+
+  struct TBody;
+  struct TRun {
+    const TBody* B;
+    TFrame* Frame;
+    TKxInterpreterVar** Slots;
+    // Where the token stream would stand after a flag ended execution
+    // early; -1 when it already stands there.
+    Integer Lazy;
+    // Whether the statement hook is set; only host code can change that.
+    bool Hooked;
+  };
+
+  // -------------------------------------------------------------------------
+  // Expressions
+  // -------------------------------------------------------------------------
+  struct TExpr {
+    virtual ~TExpr() = default;
+    // False when the value cannot be given here; nothing has changed then.
+    virtual bool Eval(TRun& R, Variant& Out) const = 0;
+    // The value when it is an Integer or a Boolean, without a Variant;
+    // skOther when Eval has to tell.
+    virtual TSmall Small(TRun& R, Integer& V) const { return skOther; }
+    // Locals and Integer or Boolean literals are read here without a call.
+    Integer DirectSlot = -1;
+    TSmall ConstKind = skOther;
+    Integer ConstValue = 0;
+    // What a tree with calls in it is made of.
+    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall } Kind = ekOther;
+    Integer Tok = -1;  // the first token
+  };
+
+  [[gnu::always_inline]] static inline TSmall SmallOf(const Variant& X, Integer& V) {
+    if (X.Data().VType == varInteger) {
+      V = X.Data().VInteger;
+      return skInt;
+    }
+    if (X.Data().VType == varBoolean) {
+      V = X.Data().VBoolean ? 1 : 0;
+      return skBool;
+    }
+    return skOther;
+  }
+  [[gnu::always_inline]] static inline TSmall SmallOf(const TExpr& E, TRun& R, Integer& V) {
+    if (E.DirectSlot >= 0) {
+      TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+      return Var ? SmallOf(Var->Value, V) : skOther;
+    }
+    if (E.ConstKind != skOther) {
+      V = E.ConstValue;
+      return E.ConstKind;
+    }
+    return E.Small(R, V);
+  }
+  static Variant FromSmall(TSmall K, Integer V) {
+    return K == skInt ? Variant(V) : Variant(V != 0);
+  }
+  using PExpr = std::unique_ptr<TExpr>;
+
+  struct TLit : TExpr {
+    TLit() { Kind = ekLit; }
+    Variant Value;
+    bool Eval(TRun&, Variant& Out) const override {
+      Out = Value;
+      return true;
+    }
+    TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
+  };
+  struct TLocal : TExpr {
+    TLocal() { Kind = ekLocal; }
+    Integer Slot;
+    Word RecordType;
+    bool Eval(TRun& R, Variant& Out) const override {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      // A record value may need its type completed, which the reading path does.
+      if (!V || V->Value.Data().VType == RecordType) return false;
+      Out = V->Value;
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& Out) const override {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      return V ? SmallOf(V->Value, Out) : skOther;
+    }
+  };
+  struct TElem : TExpr {
+    Integer Slot;
+    Word ArrayType;
+    PExpr Index;
+    // The array and the element's offset; null when the tree cannot read it.
+    TKxInterpreterArrayRec* Locate(TRun& R, size_t& Offset) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V) return nullptr;
+      TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+      if (!A || A->DimCount != 1) return nullptr;
+      Integer At;
+      if (SmallOf(*Index, R, At) != skInt) {
+        Variant I;
+        if (!Index->Eval(R, I) || I.Data().VType != varInteger) return nullptr;
+        At = I.Data().VInteger;
+      }
+      if (At < A->LowBounds[0] || At > A->HighBounds[0]) return nullptr;
+      Offset = size_t(At - A->LowBounds[0]);
+      return A;
+    }
+    bool Eval(TRun& R, Variant& Out) const override {
+      size_t Offset;
+      TKxInterpreterArrayRec* A = Locate(R, Offset);
+      if (!A) return false;
+      const Integer At = Integer(Offset) + A->LowBounds[0];
+      Out = KxInterpreterArrayGet(A, &At, 1);
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& V) const override {
+      size_t Offset;
+      TKxInterpreterArrayRec* A = Locate(R, Offset);
+      if (!A) return skOther;
+      if (A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+        std::memcpy(&V, A->Raw.data() + Offset * sizeof(Integer), sizeof(Integer));
+        return skInt;
+      }
+      if (Offset < A->Vars.size()) return SmallOf(A->Vars[Offset], V);
+      return skOther;
+    }
+  };
+  struct TUnary : TExpr {
+    TTokenKind Op;
+    PExpr Operand;
+    bool Eval(TRun& R, Variant& Out) const override {
+      Variant V;
+      if (!Operand->Eval(R, V)) return false;
+      if (Op == ttNot) Out = !V;
+      else if (Op == ttMinus) Out = -V;
+      else Out = std::move(V);
+      return true;
+    }
+  };
+  struct TBinary : TExpr {
+    TBinary() { Kind = ekBinary; }
+    TTokenKind Op;
+    PExpr Left, Right;
+    // The token the evaluator stands on when it applies the operator.
+    Integer After = 0;
+    bool Eval(TRun& R, Variant& Out) const override {
+      Variant L, Rv;
+      if (!Left->Eval(R, L) || !Right->Eval(R, Rv)) return false;
+      if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
+          KxIntegerOperator(Op, L.Data().VInteger, Rv.Data().VInteger, Out))
+        return true;
+      Out = KxApplyOperator(Op, L, Rv);
+      return true;
+    }
+    // The Integer and Boolean cases of KxApplyOperator, for the operator Op.
+    template <TTokenKind K>
+    TSmall SmallFor(TRun& R, Integer& V) const {
+      Integer A, B;
+      const TSmall KA = SmallOf(*Left, R, A);
+      if (KA == skOther) return skOther;
+      const TSmall KB = SmallOf(*Right, R, B);
+      if (KA != KB) return skOther;
+      if (KA == skBool) {
+        switch (K) {
+          case ttAnd: V = A && B; return skBool;
+          case ttOr: V = A || B; return skBool;
+          case ttXor: V = (A != 0) != (B != 0); return skBool;
+          default: return skOther;
+        }
+      }
+      const Int64 X = A, Y = B;
+      Int64 N;
+      switch (K) {
+        case ttPlus: N = X + Y; break;
+        case ttMinus: N = X - Y; break;
+        case ttMul: N = X * Y; break;
+        case ttIntDiv: if (Y == 0) return skOther; N = X / Y; break;
+        case ttMod: if (Y == 0) return skOther; N = X % Y; break;
+        case ttEqu: V = X == Y; return skBool;
+        case ttNotEqu: V = X != Y; return skBool;
+        case ttLess: V = X < Y; return skBool;
+        case ttGreater: V = X > Y; return skBool;
+        case ttEquLess: V = X <= Y; return skBool;
+        case ttEquGreater: V = X >= Y; return skBool;
+        default: return skOther;
+      }
+      if (N < INT32_MIN || N > INT32_MAX) return skOther;
+      V = Integer(N);
+      return skInt;
+    }
+  };
+  // One class per operator keeps the operator's dispatch in the virtual call.
+  template <TTokenKind K>
+  struct TBinaryOp final : TBinary {
+    TSmall Small(TRun& R, Integer& V) const override { return SmallFor<K>(R, V); }
+  };
+  static std::unique_ptr<TBinary> NewBinary(TTokenKind Op) {
+    switch (Op) {
+      case ttPlus: return std::make_unique<TBinaryOp<ttPlus>>();
+      case ttMinus: return std::make_unique<TBinaryOp<ttMinus>>();
+      case ttMul: return std::make_unique<TBinaryOp<ttMul>>();
+      case ttIntDiv: return std::make_unique<TBinaryOp<ttIntDiv>>();
+      case ttMod: return std::make_unique<TBinaryOp<ttMod>>();
+      case ttEqu: return std::make_unique<TBinaryOp<ttEqu>>();
+      case ttNotEqu: return std::make_unique<TBinaryOp<ttNotEqu>>();
+      case ttLess: return std::make_unique<TBinaryOp<ttLess>>();
+      case ttGreater: return std::make_unique<TBinaryOp<ttGreater>>();
+      case ttEquLess: return std::make_unique<TBinaryOp<ttEquLess>>();
+      case ttEquGreater: return std::make_unique<TBinaryOp<ttEquGreater>>();
+      case ttAnd: return std::make_unique<TBinaryOp<ttAnd>>();
+      case ttOr: return std::make_unique<TBinaryOp<ttOr>>();
+      case ttXor: return std::make_unique<TBinaryOp<ttXor>>();
+      default: return std::make_unique<TBinary>();
+    }
+  }
+
+  // The evaluator ends an expression that does not start with a name only
+  // on a value: an empty one there is an error.
+  struct TNotEmpty : TExpr {
+    PExpr Operand;
+    bool Eval(TRun& R, Variant& Out) const override {
+      return Operand->Eval(R, Out) && Out.Data().VType != varEmpty;
+    }
+    TSmall Small(TRun& R, Integer& V) const override { return Operand->Small(R, V); }
+  };
+
+  // A call by a plain name, f(a, b), of a script routine or a host routine:
+  // only in the right-hand side of an assignment, run by TCallAssign.
+  struct TCall : TExpr {
+    TCall() { Kind = ekCall; }
+    String Name, Key;
+    Integer IdentTok = 0, AfterTok = 0;
+    // The evaluator's nesting depth and value-stack entries at the call,
+    // counted from the statement.
+    Integer EvalDepth = 0, StackDepth = 0;
+    // Made while the arguments of another call are read.
+    bool InArgs = false;
+    std::vector<PExpr> Args;
+    std::vector<String> Names;  // lone names among the arguments
+    std::vector<Integer> ArgFirst;
+    std::vector<char> ArgPure;  // no calls in it
+    // Where its target and its pure arguments' values are kept while the
+    // statement runs.
+    Integer Index = 0, ValueBase = 0;
+    // What answered the name last time, and what that answer rests on.
+    struct TAnswer {
+      TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+      String Unit;
+      TKxInterpreterFunctionDesc* D = nullptr;
+      TKxInterpreterMethod* M = nullptr;
+      TKxInterpreterAdapter* MA = nullptr;
+    };
+    mutable TAnswer Answer;
+    bool Eval(TRun&, Variant&) const override { return false; }
+  };
+
+  // An expression as it stands in the source, with its tree when it has one.
+  struct TX {
+    PExpr Fast;
+    Integer First = 0, End = 0;
+    // Bound of the nesting depth and value-stack entries the token-reading
+    // evaluation could take.
+    Integer Cost = 0;
+    mutable Integer Bails = 0;
+  };
+
+  // -------------------------------------------------------------------------
+  // Statements
+  // -------------------------------------------------------------------------
+  struct TStmt {
+    Integer Tok = 0;  // first token
+    Integer End = 0;  // the token after the statement
+    // How deeply skipping this statement nests.
+    Integer SkipDepth = 1;
+    virtual ~TStmt() = default;
+    virtual void Exec(TFn& F, TRun& R) const = 0;
+  };
+  using PStmt = std::unique_ptr<TStmt>;
+
+  struct TItem {
+    PStmt S;       // null for a ';' between statements
+    Integer Tok;   // the ';'
+  };
+  // The items of a begin..end, and its statements alone: without the
+  // statement hook a ';' does nothing.
+  struct TItems {
+    std::vector<TItem> All;
+    std::vector<const TStmt*> Stmts;
+    std::vector<size_t> At;  // each statement's place in All
+    void Index() {
+      for (size_t I = 0; I < All.size(); ++I)
+        if (All[I].S) {
+          Stmts.push_back(All[I].S.get());
+          At.push_back(I);
+        }
+    }
+  };
+
+  struct TBody {
+    std::vector<TTok> T;
+    bool Failed = false;
+    Integer VarCount = 0;
+    Integer ParamCount = 0;
+    bool HasDesc = false;
+    std::vector<String> SlotNames;
+    TItems Root;
+    Integer EndIdx = 0;
+  };
+
+  // -------------------------------------------------------------------------
+  // Running
+  // -------------------------------------------------------------------------
+
+  // Puts the token stream on token I as reading the source would have.
+  static void Sync(TFn& F, const TRun& R, Integer I) {
+    const TTok& Tk = R.B->T[size_t(I)];
+    F.FParser.SetPos(Tk.Start);
+    F.FBacked = false;
+    F.ParseToken();
+    F.FPrevTTyp = I > 0 ? R.B->T[size_t(I - 1)].Kind : ttEmpty;
+  }
+
+  // A token-reading step that should have ended on token I did not.
+  static void CheckAt(TFn& F, const TRun& R, Integer I) {
+    if (F.FTokenStart != R.B->T[size_t(I)].Start) KxInterpreterError(2, F.PosBeg());
+  }
+
+  // After the token-reading way ran: the host may have touched the locals.
+  static void Rebind(TFn& F, TRun& R) {
+    R.Hooked = F.StatementHooked();
+    if (R.Frame->Vars.Count() == R.B->VarCount) return;
+    for (size_t I = 0; I < R.B->SlotNames.size(); ++I)
+      R.Slots[I] = R.Frame->Vars.FindVar(String(), R.B->SlotNames[I]);
+  }
+
+  // The statement interpreter's nesting guard.
+  struct TDepth {
+    TFn& F;
+    TDepth(TFn& AF, const TRun& R, Integer Tok) : F(AF) {
+      if (F.FNesting >= KxMaxNesting) {
+        Sync(F, R, Tok);
+        F.NestingTooDeep();
+      }
+      ++F.FNesting;
+    }
+    ~TDepth() { --F.FNesting; }
+  };
+  [[gnu::always_inline]] static inline void Hook(TFn& F, TRun& R, Integer Tok) {
+    if (R.Hooked) {
+      Sync(F, R, Tok);
+      F.DoOnStatement();
+      R.Hooked = F.StatementHooked();
+    }
+  }
+
+  // Skipping the statement at Tok nests SkipDepth deep: where that would
+  // fail, skip it the token-reading way so the error comes as it did.
+  static void SkipCheck(TFn& F, const TRun& R, Integer Tok, Integer SkipDepth) {
+    if (F.FNesting + SkipDepth > KxMaxNesting) {
+      Sync(F, R, Tok);
+      F.SkipStatement();
+    }
+  }
+
+  // The whole statement the token-reading way (nesting and hook done).
+  static void RunOld(TFn& F, TRun& R, const TStmt& S) {
+    Sync(F, R, S.Tok);
+    F.DispatchStatement();
+    R.Lazy = -1;
+    Rebind(F, R);
+    if (!F.AnyFlag()) CheckAt(F, R, S.End);
+  }
+
+  [[gnu::always_inline]] static inline bool Usable(const TFn& F, const TX& X) {
+    return X.Fast && X.Bails < MaxBails && F.FNesting + X.Cost <= KxMaxNesting &&
+           F.FValueTop + X.Cost < KxStackSize - 1;
+  }
+
+  // The value of X as an Integer or Boolean payload, else in Out; false
+  // when the tree cannot give it.
+  [[gnu::always_inline]] static inline bool FastAny(TFn& F, TRun& R, const TX& X, TSmall& K, Integer& V, Variant& Out) {
+    if (!Usable(F, X)) return false;
+    try {
+      K = SmallOf(*X.Fast, R, V);
+      if (K != skOther) return true;
+      if (X.Fast->Eval(R, Out)) return true;
+    } catch (...) {
+    }
+    ++X.Bails;
+    return false;
+  }
+
+  // Stores an Integer or Boolean payload in place where the variant already
+  // holds one.
+  [[gnu::always_inline]] static inline void Put(Variant& Dest, TSmall K, Integer V) {
+    TVarData& D = Dest.Data();
+    if (K == skInt && D.VType == varInteger) D.VInteger = V;
+    else if (K == skBool && D.VType == varBoolean) D.VBoolean = V != 0;
+    else Dest = FromSmall(K, V);
+  }
+
+  // Expression2 of X, the token-reading way; the stream ends on X.End.
+  static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
+    Sync(F, R, X.First);
+    F.Expression2(Type, Out);
+    R.Lazy = -1;
+    Rebind(F, R);
+  }
+
+  static bool Condition(TFn& F, TRun& R, const TX& X, TTokenKind Term, const char* Expected) {
+    if (Usable(F, X)) {
+      Integer N;
+      TSmall K;
+      try {
+        K = SmallOf(*X.Fast, R, N);
+      } catch (...) {
+        K = skOther;
+      }
+      if (K == skBool) return N != 0;
+    }
+    return SlowCondition(F, R, X, Term, Expected);
+  }
+  static bool SlowCondition(TFn& F, TRun& R, const TX& X, TTokenKind Term, const char* Expected) {
+    TSmall K = skOther;
+    Integer N = 0;
+    Variant V;
+    if (FastAny(F, R, X, K, N, V)) {
+      if (K == skBool) return N != 0;
+      if (K == skOther && V.Data().VType == varBoolean) return V.Data().VBoolean;
+    }
+    SlowValue(F, R, X, varBoolean, V);
+    if (Term != ttEmpty && F.FTTyp != Term) F.ErrorExpected(Expected);
+    CheckAt(F, R, X.End);
+    return V.Data().VBoolean;
+  }
+
+  struct TEmpty : TStmt {
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+    }
+  };
+
+  struct TFlag : TStmt {
+    TTokenKind Kind;
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (Kind == ttBreak) F.FBreak = true;
+      else if (Kind == ttContinue) F.FContinue = true;
+      else F.FExit = true;
+      R.Lazy = Tok;
+    }
+  };
+
+  struct TFallback : TStmt {
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      RunOld(F, R, *this);
+    }
+  };
+
+  static void RunItems(TFn& F, TRun& R, const TItems& L, size_t From = 0) {
+    if (!R.Hooked) {
+      size_t K = size_t(std::lower_bound(L.At.begin(), L.At.end(), From) - L.At.begin());
+      for (; K < L.Stmts.size(); ++K) {
+        if (F.AnyFlag()) return;
+        L.Stmts[K]->Exec(F, R);
+        // A statement set the hook: every item after it counts again.
+        if (R.Hooked) return RunItems(F, R, L, L.At[K] + 1);
+      }
+      return;
+    }
+    for (size_t I = From; I < L.All.size(); ++I) {
+      if (F.AnyFlag()) return;
+      const TItem& It = L.All[I];
+      if (It.S) It.S->Exec(F, R);
+      else Hook(F, R, It.Tok);
+    }
+  }
+
+  struct TBlock : TStmt {
+    TItems Items;
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      // A flag a called routine left set ends the block before its first
+      // statement, with the stream past 'begin'.
+      R.Lazy = Tok + 1;
+      RunItems(F, R, Items);
+    }
+  };
+
+  // x := e and a[i] := e for locals x and a.
+  struct TAssign : TStmt {
+    Integer Slot;
+    TX Index;  // with Index.Fast for an element
+    TX Value;
+    Word ArrayType, RecordType;
+    // The value of X when it is an Integer or a Boolean; skOther, with
+    // nothing done, when the Variant way has to tell.
+    [[gnu::always_inline]] static inline TSmall QuickSmall(const TFn& F, TRun& R, const TX& X,
+                                                           Integer& N) {
+      if (!Usable(F, X)) return skOther;
+      try {
+        return SmallOf(*X.Fast, R, N);
+      } catch (...) {
+        return skOther;
+      }
+    }
+
+    bool TryFast(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V) return false;
+      Integer N = 0;
+      if (Index.Fast) {
+        TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+        if (!A || A->DimCount != 1) return false;
+        Integer At;
+        if (QuickSmall(F, R, Index, At) == skInt && At >= A->LowBounds[0] &&
+            At <= A->HighBounds[0]) {
+          const TSmall K = QuickSmall(F, R, Value, N);
+          const size_t Offset = size_t(At - A->LowBounds[0]);
+          if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+            std::memcpy(A->Raw.data() + Offset * sizeof(Integer), &N, sizeof(Integer));
+            Put(F.FValue, K, N);
+            return true;
+          }
+          if (K != skOther && Offset < A->Vars.size() &&
+              (A->ElemType == 0 || A->ElemType == varVariant ||
+               A->ElemType == (K == skInt ? varInteger : varBoolean))) {
+            Put(A->Vars[Offset], K, N);
+            Put(F.FValue, K, N);
+            return true;
+          }
+        }
+        return StoreElement(F, R, A);
+      }
+      // What the frame's SetValue does with a value of another type.
+      const Word Base = V->VTyp & varTypeMask;
+      const TSmall K = QuickSmall(F, R, Value, N);
+      if (K != skOther && (Base == 0 || Base == varVariant || Base == (K == skInt ? varInteger : varBoolean))) {
+        Put(V->Value, K, N);
+        Put(F.FValue, K, N);
+        return true;
+      }
+      return StoreLocal(F, R, V, Base);
+    }
+
+    // The same through Variants.
+    bool StoreElement(TFn& F, TRun& R, TKxInterpreterArrayRec* A) const {
+      TSmall KI, K;
+      Integer At, N;
+      Variant I, X;
+      if (!FastAny(F, R, Index, KI, At, I)) return false;
+      if (KI != skInt) {
+        if (KI != skOther || I.Data().VType != varInteger) return false;
+        At = I.Data().VInteger;
+      }
+      if (At < A->LowBounds[0] || At > A->HighBounds[0]) return false;
+      if (!FastAny(F, R, Value, K, N, X)) return false;
+      if (K != skOther) X = FromSmall(K, N);
+      Word T = X.Data().VType;
+      if (T == RecordType || T == ArrayType) return false;
+      try {
+        KxInterpreterArraySet(A, &At, 1, X);
+      } catch (...) {
+        return false;
+      }
+      F.FValue = std::move(X);
+      return true;
+    }
+    bool StoreLocal(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      TSmall K;
+      Integer N;
+      Variant X;
+      if (!FastAny(F, R, Value, K, N, X)) return false;
+      if (K != skOther) X = FromSmall(K, N);
+      Word T = X.Data().VType;
+      if (T == RecordType || T == ArrayType) return false;
+      try {
+        if (Base == 0 || Base == varVariant || Base == T) V->Value = X;
+        else V->Value = KxInterpreterVarAsType(X, Base);
+      } catch (...) {
+        return false;
+      }
+      F.FValue = std::move(X);
+      return true;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
+  // x := e where e calls script routines by plain names. Everything that
+  // could make the statement go another way is checked before the first
+  // call: nobody else answers the names, the routines take the arguments
+  // given by value, and every argument has its value. Otherwise the
+  // statement runs the token-reading way from its start. After a call has
+  // run, what follows is done as the evaluator does it, errors included.
+  // x := e where e calls routines by plain names. Everything that could
+  // make the statement go another way is checked before the first call:
+  // what answers each name, and the value of every argument without calls
+  // in it. Otherwise the statement runs the token-reading way from its
+  // start. Once a call has run, each later one is looked up again, and what
+  // follows is done as the evaluator does it, errors included.
+  struct TCallAssign : TStmt {
+    Integer Slot = 0;
+    Word ArrayType = 0, RecordType = 0;
+    String Target;
+    PExpr Root;
+    // The evaluator ends this right-hand side only on a value.
+    bool NotEmpty = false;
+    std::vector<const TCall*> Calls;  // in the order they run
+    std::vector<const TLocal*> Locals;
+    Integer Cost = 0;
+    mutable Integer Bails = 0;
+
+    struct TTarget {
+      TKxInterpreterFunctionDesc* D = nullptr;
+      TKxInterpreterMethod* M = nullptr;
+      TKxInterpreterAdapter* MA = nullptr;
+    };
+    struct TPrepared {
+      TKxInterpreterUnit* U = nullptr;
+      TKxInterpreterAdapter* A = nullptr;
+      TKxInterpreterAdapter* S = nullptr;
+      std::array<TTarget, MaxCalls> Targets;
+      std::array<Variant, MaxPureArgs> Values;  // the pure arguments
+    };
+
+    // What GetValue would call for the name, when that is a host routine
+    // or, nobody before answering, a script routine taking its arguments by
+    // value; nothing when anything else could happen.
+    static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C) {
+      TTarget T;
+      if (F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      TCall::TAnswer& W = C.Answer;
+      const uint64_t Epoch = KxInterpreterLookupEpoch();
+      const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
+      if ((W.D || W.M) && W.A == P.A && W.S == P.S && W.Epoch == Epoch && W.VarsA == VarsA &&
+          W.VarsS == VarsS && W.Unit == F.FCurUnitName) {
+        // A script routine is reached only when the name event says nothing.
+        if (W.D && F.FOnGetValue) return T;
+        T.D = W.D;
+        T.M = W.M;
+        T.MA = W.MA;
+        return T;
+      }
+      T = Answer(F, P, C);
+      if (T.D || T.M) {
+        W.A = P.A;
+        W.S = P.S;
+        W.Epoch = Epoch;
+        W.VarsA = VarsA;
+        W.VarsS = VarsS;
+        W.Unit = F.FCurUnitName;
+        W.D = T.D;
+        W.M = T.M;
+        W.MA = T.MA;
+      }
+      return T;
+    }
+
+    static TTarget Answer(TFn& F, const TPrepared& P, const TCall& C) {
+      TTarget T;
+      const Integer Count = Integer(C.Args.size());
+      for (TKxInterpreterAdapter* X : {P.A, P.S}) {
+        if (X == P.S && P.S == P.A) break;
+        if (TKxInterpreterMethod* M = X->PlainFunction(C.Key)) {
+          for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
+            if (!C.Names[size_t(I)].empty() && (M->ParamTypes[size_t(I)] & varByRef)) return T;
+          T.M = M;
+          T.MA = X;
+          return T;
+        }
+        if (!X->PlainNameFree(C.Name, C.Key, Count)) return T;
+      }
+      if (F.FOnGetValue) return T;
+      TKxInterpreterFunctionDesc* D = P.A->FindFunDesc(F.FCurUnitName, C.Name, String());
+      if (!D || D->ParamCount != Count) return T;
+      for (Integer I = 0; I < Count; ++I)
+        if (D->ParamTypes[size_t(I)] & varByRef) return T;
+      T.D = D;
+      return T;
+    }
+
+    bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
+      if (Bails >= MaxBails) return false;
+      if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
+      P.U = dynamic_cast<TKxInterpreterUnit*>(&F);
+      P.A = F.FAdapter;
+      P.S = F.FSharedAdapter;
+      // Adapters of other classes may answer names their own way.
+      if (!P.U || !P.A || !P.S || typeid(*P.A) != typeid(TKxInterpreterAdapter) ||
+          typeid(*P.S) != typeid(TKxInterpreterAdapter) || !R.Slots[Slot])
+        return false;
+      for (const TLocal* L : Locals) {
+        TKxInterpreterVar* V = R.Slots[L->Slot];
+        if (!V || V->Value.Data().VType == L->RecordType) return false;
+      }
+      try {
+        for (const TCall* C : Calls) {
+          TTarget T = Resolve(F, P, *C);
+          if (!T.D && !T.M) return false;
+          P.Targets[size_t(C->Index)] = T;
+          Integer Pure = C->ValueBase;
+          for (size_t I = 0; I < C->Args.size(); ++I)
+            if (C->ArgPure[I] && !C->Args[I]->Eval(R, P.Values[size_t(Pure++)])) return false;
+        }
+      } catch (...) {
+        return false;
+      }
+      return true;
+    }
+
+    struct TRunState {
+      const TPrepared& P;
+      Integer CallsDone = 0;
+      // A var argument was written back: values worked out before may be
+      // stale, so arguments and names are read the evaluator's way.
+      bool Reading = false;
+    };
+
+    static void Apply(TFn& F, TRun& R, const TBinary& E, const Variant& L, const Variant& Rv,
+                      Variant& Out) {
+      try {
+        if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
+            KxIntegerOperator(E.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
+          return;
+        Out = KxApplyOperator(E.Op, L, Rv);
+      } catch (EVariantError&) {
+        Sync(F, R, E.After);
+        KxInterpreterError(53, F.PosBeg());
+      } catch (...) {
+        Sync(F, R, E.After);
+        throw;
+      }
+    }
+
+    // The evaluator's depth and value-stack entries around a step of call C.
+    struct TAtCall {
+      TFn& F;
+      TStackPtr Top;
+      Integer Depth;
+      TAtCall(TFn& AF, const TCall& C) : F(AF), Top(AF.FValueTop), Depth(C.EvalDepth) {
+        F.FValueTop += C.StackDepth;
+        F.FNesting += C.EvalDepth;
+      }
+      ~TAtCall() {
+        F.FValueTop = Top;
+        F.FNesting -= Depth;
+      }
+    };
+
+    // An argument block for a step, taken from the pool and given back,
+    // with the interpreter's current block put back, however the step ends.
+    struct TArgsBlock {
+      TFn& F;
+      TKxInterpreterArgs* Saved;
+      TKxInterpreterArgs* Args;
+      explicit TArgsBlock(TFn& AF) : F(AF), Saved(AF.FCurrArgs), Args(AF.AcquireArgs()) {}
+      ~TArgsBlock() {
+        F.FCurrArgs = Saved;
+        F.ReleaseArgs(Args);
+      }
+    };
+
+    // An argument read from the source, as the argument list reader does.
+    static void TokenArg(TFn& F, TRun& R, const TCall& C, Integer First, Variant& Out) {
+      TAtCall At(F, C);
+      TArgsBlock Temp(F);
+      Sync(F, R, First);
+      F.FCurrArgs = Temp.Args;
+      F.Expression1(Out);
+    }
+
+    static void Call(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      const Integer Count = Integer(C.Args.size());
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      // The arguments, in order.
+      Integer Pure = 0;
+      for (Integer I = 0; I < Count; ++I) {
+        Variant& V = Args->Values[size_t(I)];
+        if (!C.ArgPure[size_t(I)]) Value(F, R, *C.Args[size_t(I)], S, V);
+        else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[size_t(I)], V);
+        else V = S.P.Values[size_t(C.ValueBase + Pure)];
+        if (C.ArgPure[size_t(I)]) ++Pure;
+        Args->Names[size_t(I)] = C.Names[size_t(I)];
+      }
+      Args->Count = Count;
+      // The block the evaluator reads this call in.
+      Args->ResultForced = !C.InArgs;
+      Args->ResultUsed = true;
+      // Straight after the checks nothing can have changed; later, look again.
+      TTarget T;
+      if (!S.Reading) T = S.CallsDone == 0 ? S.P.Targets[size_t(C.Index)] : Resolve(F, S.P, C);
+      ++S.CallsDone;
+      const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
+      // The stream stands after the call's ')' while the routine runs.
+      Sync(F, R, C.AfterTok);
+      TAtCall At(F, C);
+      try {
+        F.FCurrArgs = Args;
+        VarClear(Out);
+        if (T.D) {
+          S.P.A->CheckArgs(*Args, T.D->ParamCount, T.D->ParamTypes);
+          S.P.U->ExecFunction(T.D);
+          Out = F.FValue;
+        } else if (T.M) {
+          try {
+            Args->Identifier = C.Name;
+            T.MA->CheckAction(&F, *Args, T.M->Data);
+            T.MA->CheckArgs(*Args, T.M->ParamCount, T.M->ParamTypes);
+            if (T.M->Func) T.M->Func(Out, *Args);
+          } catch (Exception& E) {
+            F.UpdateExceptionPos(E, String());
+            throw;
+          }
+        } else if (!F.GetValue(C.Name, Out, *Args)) {
+          KxInterpreterErrorN(104, IdentPos, C.Name);
+        }
+        if (Args->HasVarArgs) S.Reading = true;
+        if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
+      } catch (EVariantError&) {
+        KxInterpreterError(53, F.PosBeg());
+      }
+    }
+
+    // The operand at Tok read by the evaluator, in a block like the one it
+    // reads a right-hand side in.
+    static void ReadOperand(TFn& F, TRun& R, Integer Tok, Variant& Out) {
+      TArgsBlock Block(F);
+      Block.Args->ResultForced = true;
+      try {
+        Sync(F, R, Tok);
+        F.FCurrArgs = Block.Args;
+        F.InternalGetValue(nullptr, 0, Out);
+        F.FBacked = false;
+      } catch (EVariantError&) {
+        KxInterpreterError(53, F.PosBeg());
+      }
+    }
+
+    static void Value(TFn& F, TRun& R, const TExpr& E, TRunState& S, Variant& Out) {
+      switch (E.Kind) {
+        case TExpr::ekBinary: {
+          const auto& Bin = static_cast<const TBinary&>(E);
+          Variant L, Rv;
+          Value(F, R, *Bin.Left, S, L);
+          Value(F, R, *Bin.Right, S, Rv);
+          Apply(F, R, Bin, L, Rv, Out);
+          return;
+        }
+        case TExpr::ekCall:
+          Call(F, R, static_cast<const TCall&>(E), S, Out);
+          return;
+        default:
+          // Literals, and locals Prepare found readable; one a var argument
+          // changed since is read the evaluator's way.
+          if (E.Eval(R, Out)) return;
+          ReadOperand(F, R, E.Tok, Out);
+          return;
+      }
+    }
+
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      TPrepared P;
+      if (!Prepare(F, R, P)) {
+        ++Bails;
+        RunOld(F, R, *this);
+        return;
+      }
+      TRunState S{P};
+      Variant X;
+      Value(F, R, *Root, S, X);
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      // The assignment itself as the statement interpreter makes it; where
+      // it cannot fail, straight into the variable.
+      TKxInterpreterVar* V = R.Slots[Slot];
+      const Word T = X.Data().VType;
+      if (V && T != ArrayType && T != RecordType) {
+        const Word Base = V->VTyp & varTypeMask;
+        if (Base == 0 || Base == varVariant || Base == T) {
+          V->Value = X;
+          F.FValue = std::move(X);
+          // A routine may have left a flag set: the stream would stand here.
+          R.Lazy = End;
+          Rebind(F, R);
+          return;
+        }
+      }
+      F.FValue = std::move(X);
+      Sync(F, R, End);
+      {
+        TArgsBlock Block(F);
+        if (!F.SetValue(Target, F.FValue, *Block.Args))
+          KxInterpreterErrorN(104, R.B->T[size_t(Tok)].Start, Target);
+      }
+      R.Lazy = -1;
+      Rebind(F, R);
+    }
+  };
+
+  struct TIf : TStmt {
+    TX Cond;
+    PStmt Then, Else;
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (Condition(F, R, Cond, ttThen, "'then'")) {
+        Then->Exec(F, R);
+        if (F.AnyFlag()) return;
+        if (Else) SkipCheck(F, R, Else->Tok, Else->SkipDepth);
+      } else {
+        SkipCheck(F, R, Then->Tok, Then->SkipDepth);
+        if (Else) Else->Exec(F, R);
+      }
+    }
+  };
+
+  // The loop's entry on the saved-state stack, as the statement interpreter
+  // keeps one while a while loop runs.
+  struct TStateEntry {
+    TFn& F;
+    TStackPtr Top;
+    TStateEntry(TFn& AF, const TRun& R, Integer Tok) : F(AF) {
+      if (F.FStateTop >= KxStackSize - 1) {
+        Sync(F, R, Tok);
+        F.PushState();
+      }
+      Top = ++F.FStateTop;
+    }
+    ~TStateEntry() {
+      while (F.FStateTop >= Top) F.RemoveState();
+    }
+  };
+
+  struct TWhile : TStmt {
+    TX Cond;
+    PStmt Body;
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      {
+        TStateEntry State(F, R, Tok);
+        for (;;) {
+          if (!Condition(F, R, Cond, ttDo, "'do'")) break;
+          F.FBreak = F.FContinue = false;
+          Body->Exec(F, R);
+          if (F.FBreak || F.FExit) break;
+        }
+      }
+      SkipCheck(F, R, Tok, SkipDepth);
+      F.FBreak = F.FContinue = false;
+      R.Lazy = End;
+    }
+  };
+
+  struct TRepeat : TStmt {
+    std::vector<TItem> Items;
+    Integer BodyTok = 0;
+    Integer MaxItemSkip = 0;
+    TX Cond;
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      for (;;) {
+        bool Continued = false;
+        for (const TItem& I : Items) {
+          if (!I.S) {
+            Hook(F, R, I.Tok);
+            continue;
+          }
+          F.FBreak = F.FContinue = false;
+          I.S->Exec(F, R);
+          if (F.FBreak || F.FExit) {
+            F.FBreak = F.FContinue = false;
+            R.Lazy = End;
+            return;
+          }
+          if (F.FContinue) {
+            F.FContinue = false;
+            SkipBody(F, R);
+            Continued = true;
+            break;
+          }
+        }
+        (void)Continued;
+        if (Condition(F, R, Cond, ttEmpty, nullptr)) {
+          F.FBreak = F.FContinue = false;
+          R.Lazy = End;
+          return;
+        }
+      }
+    }
+    // Continue passes over the body's statements to the loop's own until.
+    void SkipBody(TFn& F, TRun& R) const {
+      if (F.FNesting + MaxItemSkip <= KxMaxNesting) return;
+      Sync(F, R, BodyTok);
+      while (F.FTTyp != ttUntil) {
+        if (F.FTTyp == ttEmpty) F.ErrorExpected("'until'");
+        if (F.FTTyp == ttSemicolon) F.NextToken();
+        else if (StatementStarts(F.FTTyp)) F.SkipStatement();
+        else F.ErrorExpected("'until'");
+      }
+    }
+  };
+
+  struct TFor : TStmt {
+    Integer Slot;
+    Integer VarTok, ToTok, DoTok, BodyTok;
+    TX From, To;
+    PStmt Body;
+    Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const {
+      TSmall K = skOther;
+      Integer N = 0;
+      Variant V;
+      if (FastAny(F, R, X, K, N, V)) {
+        if (K == skInt) return N;
+        if (K == skOther && V.Data().VType == varInteger) return V.Data().VInteger;
+      }
+      SlowValue(F, R, X, varInteger, V);
+      if (Last) {
+        if (F.FTTyp != ttDo) F.ErrorExpected("'do'");
+      } else if (F.FTTyp != ttTo && F.FTTyp != ttDownTo) {
+        F.ErrorExpected("'to" + RsEXOrX + "downto'");
+      }
+      CheckAt(F, R, X.End);
+      return V.AsInteger();
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      TKxInterpreterVar* V = R.Slots[Slot];
+      Word Base = V ? Word(V->VTyp & varTypeMask) : Word(varEmpty);
+      if (!V || !(Base == varInteger || Base == 0 || Base == varVariant)) {
+        RunOld(F, R, *this);
+        return;
+      }
+      const bool Down = R.B->T[size_t(ToTok)].Kind == ttDownTo;
+      const Int64 First = Bound(F, R, From, false);
+      const Int64 Last = Bound(F, R, To, true);
+      for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+        V = R.Slots[Slot];
+        if (!V) {
+          Sync(F, R, VarTok);
+          KxInterpreterErrorN(104, F.PosBeg(), R.B->T[size_t(VarTok)].Text);
+        }
+        Put(V->Value, skInt, Integer(I));
+        F.FBreak = F.FContinue = false;
+        Body->Exec(F, R);
+        if (F.FBreak || F.FExit) break;
+      }
+      SkipCheck(F, R, BodyTok, Body->SkipDepth);
+      F.FBreak = F.FContinue = false;
+      R.Lazy = End;
+    }
+  };
+
+  // -------------------------------------------------------------------------
+  // Compiling
+  // -------------------------------------------------------------------------
+  struct TCompiler {
+    TBody& B;
+    Word ArrayType = varArray(), RecordType = varRecord();
+    Integer Nesting = 0;
+    // While an expression is compiled: whether script calls may stand in
+    // it, how many do, whether anything but operators, literals, locals and
+    // calls does, and the evaluator's value-stack entries so far.
+    bool AllowCalls = false;
+    Integer Calls = 0;
+    Integer InArgs = 0;
+    bool SawOther = false;
+    Integer StackCount = 0;
+
+    TTokenKind Kind(size_t I) const {
+      if (I >= B.T.size()) Fail();
+      return B.T[I].Kind;
+    }
+
+    // Where skipping an expression or designator starting at P stops.
+    size_t VocabEnd(size_t P) const {
+      Integer Depth = 0;
+      for (;;) {
+        TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) {
+          ++Depth;
+        } else if (T == ttRB || T == ttRS) {
+          if (Depth == 0) return P;
+          --Depth;
+        } else if (!KxInExpressionVocabulary(T)) {
+          if (Depth == 0) return P;
+          Fail();
+        }
+        ++P;
+      }
+    }
+
+    // The matching closing bracket of the one at P.
+    size_t Closing(size_t P) const {
+      Integer Depth = 0;
+      for (;; ++P) {
+        TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) ++Depth;
+        else if ((T == ttRB || T == ttRS) && --Depth == 0) return P;
+        else if (!KxInExpressionVocabulary(T)) Fail();
+      }
+    }
+
+    // Where the token-reading evaluation could stop before the end that
+    // skipping finds, the tree could not tell where the stream stands.
+    void CheckStops(size_t First, size_t End) const {
+      Integer Depth = 0;
+      for (size_t P = First; P < End; ++P) {
+        TTokenKind T = B.T[P].Kind;
+        if (T == ttLB || T == ttLS) {
+          ++Depth;
+        } else if (T == ttRB || T == ttRS) {
+          --Depth;
+        } else if (Depth == 0 && T == ttCol) {
+          Fail();
+        } else if (Depth == 0 && T == ttPoint) {
+          if (P == First) Fail();
+          size_t Q = P - 1;
+          if (B.T[Q].Kind == ttRB || B.T[Q].Kind == ttRS) {
+            // Back to the opening bracket: it must follow a name.
+            Integer D = 0;
+            for (;;) {
+              TTokenKind K = B.T[Q].Kind;
+              if (K == ttRB || K == ttRS) ++D;
+              else if ((K == ttLB || K == ttLS) && --D == 0) break;
+              if (Q == First) Fail();
+              --Q;
+            }
+            if (Q == First) Fail();
+            --Q;
+          }
+          if (B.T[Q].Kind != ttIdentifier) Fail();
+        }
+      }
+    }
+
+    TX Expr(size_t P, bool WithCalls = false) {
+      TX X;
+      X.First = Integer(P);
+      size_t End = VocabEnd(P);
+      X.End = Integer(End);
+      X.Cost = Integer(End - P) + 2;
+      size_t Q = P;
+      AllowCalls = WithCalls;
+      Calls = 0;
+      InArgs = 0;
+      SawOther = false;
+      StackCount = 0;
+      PExpr Fast = Eval(Q, -1, End, 0);
+      AllowCalls = false;
+      if (Fast && Q == End) X.Fast = std::move(Fast);
+      else CheckStops(P, End);
+      return X;
+    }
+
+    static bool IsOperand(TTokenKind T) { return KxIsOperandToken(T); }
+
+    // Mirrors the evaluator's precedence procedure; null for anything the
+    // tree does not cover.
+    PExpr Eval(size_t& P, TTokenKind OpTyp, size_t End, Integer Depth) {
+      if (Depth > MaxTreeDepth) return nullptr;
+      PExpr Result;
+      bool Pushed = false;
+      if (OpTyp != -1) ++P;
+      if (P > End) return nullptr;
+      const bool StartsWithIdentifier = B.T[P].Kind == ttIdentifier;
+      for (;;) {
+        if (P > End) return nullptr;
+        const TTokenKind T = B.T[P].Kind;
+        const TTokenKind Prev = P > 0 ? B.T[P - 1].Kind : ttEmpty;
+        if (IsOperand(T)) {
+          if (P >= End) return nullptr;
+          Result = Operand(P, End, Depth);
+          if (!Result || P > End) return nullptr;
+          if (IsOperand(B.T[P].Kind)) return nullptr;
+          if (Prior(B.T[P].Kind) < Prior(OpTyp)) return Result;
+        } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) &&
+                                  Prev != ttRB && Prev != ttRS)) {
+          if (P >= End) return nullptr;
+          SawOther = true;
+          auto U = std::make_unique<TUnary>();
+          U->Op = T;
+          U->Operand = Eval(P, ttNot, End, Depth + 1);
+          if (!U->Operand) return nullptr;
+          Result = std::move(U);
+        } else if (KxIsBinaryOperator(T)) {
+          if (Prior(OpTyp) >= Prior(T)) return Result;
+          if (!Pushed || P >= End) return nullptr;
+          auto Bin = NewBinary(T);
+          Bin->Op = T;
+          Bin->Left = std::move(Result);
+          --StackCount;  // the left operand is taken off the value stack
+          Bin->Right = Eval(P, T, End, Depth + 1);
+          if (!Bin->Right) return nullptr;
+          Bin->After = Integer(P);
+          Result = std::move(Bin);
+        } else if (T == ttLB) {
+          if (P >= End) return nullptr;
+          SawOther = true;
+          Result = Eval(P, ttLB, End, Depth + 1);
+          if (!Result || P >= End || B.T[P].Kind != ttRB) return nullptr;
+          ++P;
+        } else {
+          // A set constructor or the end of the expression.
+          if (T == ttLS || !Result) return nullptr;
+          if (StartsWithIdentifier) return Result;
+          // At the top of a right-hand side the check is made after its calls.
+          if (Depth > 0 || InArgs > 0) SawOther = true;
+          auto N = std::make_unique<TNotEmpty>();
+          N->Operand = std::move(Result);
+          return N;
+        }
+        Pushed = true;
+        ++StackCount;
+      }
+    }
+
+    PExpr Operand(size_t& P, size_t End, Integer Depth) {
+      const TTok& Tk = B.T[P];
+      if (Tk.Kind != ttIdentifier) {
+        auto L = std::make_unique<TLit>();
+        L->Value = Tk.Value;
+        L->ConstKind = SmallOf(L->Value, L->ConstValue);
+        ++P;
+        return L;
+      }
+      if (P + 1 > End) return nullptr;
+      const TTokenKind Next = B.T[P + 1].Kind;
+      if (Tk.Slot < 0) return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
+      if (Next == ttLB || Next == ttPoint || Next == ttColon) return nullptr;
+      if (Next != ttLS) {
+        auto L = std::make_unique<TLocal>();
+        L->Slot = Tk.Slot;
+        L->DirectSlot = Tk.Slot;
+        L->RecordType = RecordType;
+        L->Tok = Integer(P);
+        ++P;
+        return L;
+      }
+      SawOther = true;
+      size_t Close = Closing(P + 1);
+      if (Close >= End) return nullptr;
+      const TTokenKind After = B.T[Close + 1].Kind;
+      if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+      size_t Q = P + 2;
+      PExpr Index = Eval(Q, -1, Close, Depth + 1);
+      if (!Index || Q != Close) return nullptr;
+      auto E = std::make_unique<TElem>();
+      E->Slot = Tk.Slot;
+      E->ArrayType = ArrayType;
+      E->Index = std::move(Index);
+      P = Close + 1;
+      return E;
+    }
+
+    // f(a, b) by a name that is no local: a routine that, when the
+    // statement runs, turns out to be what answers the name.
+    PExpr Call(size_t& P, size_t End, Integer Depth) {
+      const String& Name = B.T[P].Text;
+      if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
+          Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
+        return nullptr;
+      size_t Close = Closing(P + 1);
+      if (Close >= End) return nullptr;
+      const TTokenKind After = B.T[Close + 1].Kind;
+      if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+      auto C = std::make_unique<TCall>();
+      C->Name = Name;
+      C->Key = KxFoldName(Name);
+      C->IdentTok = Integer(P);
+      C->AfterTok = Integer(Close + 1);
+      C->EvalDepth = Depth + 1;
+      C->StackDepth = StackCount;
+      C->InArgs = InArgs > 0;
+      // Each argument is an expression of its own, read while this call's
+      // evaluator level and value-stack entries stay.
+      const bool SavedOther = SawOther;
+      const Integer SavedStack = StackCount;
+      ++InArgs;
+      bool Ok = true;
+      for (size_t A = P + 2; Ok && A < Close;) {
+        size_t E = A;
+        for (Integer D = 0; E < Close; ++E) {
+          TTokenKind K = B.T[E].Kind;
+          if (K == ttLB || K == ttLS) ++D;
+          else if (K == ttRB || K == ttRS) --D;
+          else if (K == ttCol && D == 0) break;
+        }
+        if (E == A || B.T[A].Kind == ttLS || C->Args.size() + 1 >= size_t(KxMaxArgs)) {
+          Ok = false;
+          break;
+        }
+        const Integer CallsBefore = Calls;
+        SawOther = false;
+        StackCount = SavedStack;
+        size_t Q = A;
+        PExpr Arg = Eval(Q, -1, E, Depth + 1);
+        const bool Pure = Calls == CallsBefore;
+        // Calls in an argument: only among operators, literals and locals,
+        // starting with a name, as in the right-hand side itself.
+        if (!Arg || Q != E || (!Pure && (SawOther || B.T[A].Kind != ttIdentifier))) {
+          Ok = false;
+          break;
+        }
+        C->Names.push_back(E == A + 1 && B.T[A].Kind == ttIdentifier ? B.T[A].Text : String());
+        C->ArgFirst.push_back(Integer(A));
+        C->ArgPure.push_back(Pure ? 1 : 0);
+        C->Args.push_back(std::move(Arg));
+        A = E + 1;
+        if (E + 1 == Close) Ok = false;  // a trailing ','
+      }
+      --InArgs;
+      SawOther = SavedOther;
+      StackCount = SavedStack;
+      if (!Ok) return nullptr;
+      ++Calls;
+      P = Close + 1;
+      return C;
+    }
+
+    // The calls in the order they run (arguments first) and the locals.
+    static void Collect(const TExpr& E, TCallAssign& CA, Integer& Values) {
+      if (E.Kind == TExpr::ekBinary) {
+        const auto& Bin = static_cast<const TBinary&>(E);
+        Collect(*Bin.Left, CA, Values);
+        Collect(*Bin.Right, CA, Values);
+      } else if (E.Kind == TExpr::ekCall) {
+        auto& C = const_cast<TCall&>(static_cast<const TCall&>(E));
+        for (size_t I = 0; I < C.Args.size(); ++I)
+          if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
+        C.Index = Integer(CA.Calls.size());
+        C.ValueBase = Values;
+        for (char Pure : C.ArgPure) Values += Pure;
+        CA.Calls.push_back(&C);
+      } else if (E.Kind == TExpr::ekLocal) {
+        CA.Locals.push_back(static_cast<const TLocal*>(&E));
+      }
+    }
+
+    template <class T>
+    std::unique_ptr<T> Make(size_t Tok) {
+      auto S = std::make_unique<T>();
+      S->Tok = Integer(Tok);
+      return S;
+    }
+
+    PStmt Fallback(size_t Tok, size_t End) {
+      auto S = Make<TFallback>(Tok);
+      S->End = Integer(End);
+      return S;
+    }
+
+    // Items up to the closing token (end or until) at P, which is left there.
+    std::vector<TItem> Items(size_t& P, TTokenKind Close) {
+      std::vector<TItem> Out;
+      for (;;) {
+        TTokenKind K = Kind(P);
+        if (StatementStarts(K)) {
+          PStmt S = Statement(P);
+          Out.push_back(TItem{std::move(S), 0});
+        } else if (K == ttSemicolon) {
+          Out.push_back(TItem{nullptr, Integer(P)});
+          ++P;
+        } else if (K == Close) {
+          return Out;
+        } else {
+          Fail();
+        }
+      }
+    }
+
+    // The condition after the keyword at P and the keyword that ends it
+    // (then, do); P goes past that.
+    TX Guard(size_t& P, TTokenKind Keyword) {
+      TX X = Expr(++P);
+      P = size_t(X.End);
+      if (Kind(P) != Keyword) Fail();
+      ++P;
+      return X;
+    }
+
+    PStmt Statement(size_t& P) {
+      // Deeply nested text stays token-read, which guards its own depth.
+      if (++Nesting > MaxStatementNesting) Fail();
+      struct TLeave {
+        Integer& N;
+        ~TLeave() { --N; }
+      } Leave{Nesting};
+      const size_t Tok = P;
+      switch (Kind(P)) {
+        case ttSemicolon:
+        case ttEnd:
+        case ttElse: {
+          auto S = Make<TEmpty>(Tok);
+          S->End = Integer(P);
+          return S;
+        }
+        case ttBegin: {
+          auto S = Make<TBlock>(Tok);
+          ++P;
+          S->Items.All = Items(P, ttEnd);
+          S->Items.Index();
+          S->End = Integer(++P);
+          return S;
+        }
+        case ttBreak:
+        case ttContinue:
+        case ttExit: {
+          auto S = Make<TFlag>(Tok);
+          S->Kind = B.T[P].Kind;
+          S->End = Integer(++P);
+          return S;
+        }
+        case ttIf: {
+          auto S = Make<TIf>(Tok);
+          S->Cond = Guard(P, ttThen);
+          S->Then = Statement(P);
+          if (Kind(P) == ttElse) {
+            ++P;
+            S->Else = Statement(P);
+          }
+          S->SkipDepth = 1 + std::max(S->Then->SkipDepth, S->Else ? S->Else->SkipDepth : 0);
+          S->End = Integer(P);
+          return S;
+        }
+        case ttWhile: {
+          auto S = Make<TWhile>(Tok);
+          S->Cond = Guard(P, ttDo);
+          S->Body = Statement(P);
+          S->SkipDepth = 1 + S->Body->SkipDepth;
+          S->End = Integer(P);
+          return S;
+        }
+        case ttRepeat: {
+          auto S = Make<TRepeat>(Tok);
+          S->BodyTok = Integer(++P);
+          S->Items = Items(P, ttUntil);
+          for (const TItem& I : S->Items)
+            if (I.S) S->MaxItemSkip = std::max(S->MaxItemSkip, I.S->SkipDepth);
+          S->Cond = Expr(++P);
+          P = size_t(S->Cond.End);
+          S->End = Integer(P);
+          return S;
+        }
+        case ttFor: {
+          auto S = Make<TFor>(Tok);
+          ++P;
+          if (Kind(P) != ttIdentifier) Fail();
+          S->VarTok = Integer(P);
+          S->Slot = B.T[P].Slot;
+          if (Kind(++P) != ttColon || Kind(++P) != ttEqu) Fail();
+          S->From = Expr(++P);
+          P = size_t(S->From.End);
+          if (Kind(P) != ttTo && Kind(P) != ttDownTo) Fail();
+          S->ToTok = Integer(P);
+          S->To = Expr(++P);
+          P = size_t(S->To.End);
+          if (Kind(P) != ttDo) Fail();
+          S->DoTok = Integer(P);
+          S->BodyTok = Integer(++P);
+          S->Body = Statement(P);
+          S->SkipDepth = 1 + S->Body->SkipDepth;
+          S->End = Integer(P);
+          if (S->Slot < 0) return Fallback(Tok, P);
+          return S;
+        }
+        case ttTry:
+        case ttCase: {
+          Integer Depth = 1;
+          for (;;) {
+            TTokenKind K = Kind(++P);
+            if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+            else if (K == ttEnd && --Depth == 0) break;
+            else if (K == ttEmpty) Fail();
+          }
+          return Fallback(Tok, ++P);
+        }
+        case ttRaise:
+          ++P;
+          if (Kind(P) == ttIdentifier) P = VocabEnd(P);
+          return Fallback(Tok, P);
+        case ttIdentifier:
+          return Identifier(P);
+        default:
+          Fail();
+      }
+    }
+
+    PStmt Identifier(size_t& P) {
+      const size_t Tok = P;
+      size_t Q = VocabEnd(P);
+      if (Kind(Q) == ttColon) {
+        if (Kind(++Q) != ttEqu) Fail();
+        Q = VocabEnd(Q + 1);
+      }
+      P = Q;
+      const TTok& Name = B.T[Tok];
+      if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
+      auto S = Make<TAssign>(Tok);
+      S->End = Integer(Q);
+      S->Slot = Name.Slot;
+      S->ArrayType = ArrayType;
+      S->RecordType = RecordType;
+      size_t Rhs;
+      if (Kind(Tok + 1) == ttColon) {
+        Rhs = Tok + 3;
+      } else if (Kind(Tok + 1) == ttLS) {
+        size_t Close = Closing(Tok + 1);
+        if (Kind(Close + 1) != ttColon) return Fallback(Tok, Q);
+        size_t I = Tok + 2;
+        PExpr Index = Eval(I, -1, Close, 0);
+        if (!Index || I != Close) return Fallback(Tok, Q);
+        S->Index.Fast = std::move(Index);
+        S->Index.First = Integer(Tok + 2);
+        S->Index.End = Integer(Close);
+        S->Index.Cost = Integer(Close - Tok) + 2;
+        Rhs = Close + 3;
+      } else {
+        return Fallback(Tok, Q);
+      }
+      const bool Plain = !S->Index.Fast;
+      S->Value = Expr(Rhs, Plain);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      if (Calls == 0) return S;
+      // Calls in a tree of operators, literals and locals only: the
+      // evaluator's checks on the way need no other place.
+      if (SawOther) return Fallback(Tok, Q);
+      auto CA = Make<TCallAssign>(Tok);
+      CA->End = Integer(Q);
+      CA->Slot = Name.Slot;
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Target = Name.Text;
+      CA->Cost = S->Value.Cost;
+      CA->Root = std::move(S->Value.Fast);
+      if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
+        PExpr Inner = std::move(N->Operand);
+        CA->Root = std::move(Inner);
+        CA->NotEmpty = true;
+      }
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
+      return CA;
+    }
+  };
+
+  // Reads the body's tokens from the stream standing on its 'begin', and
+  // compiles them; the stream is left as it was.
+  static std::shared_ptr<TBody> Compile(TFn& F, Integer ParamCount, bool HasDesc) {
+    auto B = std::make_shared<TBody>();
+    B->ParamCount = ParamCount;
+    B->HasDesc = HasDesc;
+    TKxInterpreterVarList& Vars = F.FFrame->Vars;
+    B->VarCount = Vars.Count();
+    for (Integer I = B->VarCount - 1; I >= 0; --I) B->SlotNames.push_back(Vars[I]->Identifier);
+    TTokenMark Saved = F.Mark();
+    try {
+      auto Add = [&] {
+        TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
+        if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
+        if (Tk.Kind == ttIdentifier) {
+          // The newest declaration of the name wins, as lookups find it.
+          for (size_t I = B->SlotNames.size(); I-- > 0;)
+            if (Cmp(B->SlotNames[I], Tk.Text)) {
+              Tk.Slot = Integer(I);
+              break;
+            }
+        }
+        B->T.push_back(std::move(Tk));
+      };
+      Add();
+      Integer Depth = 1;
+      while (Depth > 0) {
+        F.NextToken();
+        Add();
+        TTokenKind K = F.FTTyp;
+        if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+        else if (K == ttEnd) --Depth;
+        else if (K == ttEmpty || B->T.size() > MaxBodyTokens) Fail();
+      }
+      F.NextToken();
+      Add();
+      F.Restore(Saved);
+    } catch (...) {
+      F.Restore(Saved);
+      F.FBacked = false;
+      B->Failed = true;
+      return B;
+    }
+    try {
+      TCompiler C{*B};
+      size_t P = 1;
+      B->Root.All = C.Items(P, ttEnd);
+      B->Root.Index();
+      B->EndIdx = Integer(P + 1);
+      if (size_t(B->EndIdx) >= B->T.size()) Fail();
+    } catch (TCompileFailed&) {
+      B->Root = TItems();
+      B->Failed = true;
+    }
+    return B;
+  }
+};
+
+bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame,
+                                             Integer ParamCount) {
+  if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame || !LocalsFirst())
+    return false;
+  std::shared_ptr<void>* Slot = CompiledBodySlot(FTokenStart);
+  if (!Slot) return false;
+  if (!*Slot) *Slot = TCompiled::Compile(*this, ParamCount, FunDesc != nullptr);
+  // Kept while it runs: a nested call may drop the source's caches.
+  std::shared_ptr<TCompiled::TBody> B = std::static_pointer_cast<TCompiled::TBody>(*Slot);
+  if (B->Failed || B->VarCount != Frame->Vars.Count() || B->ParamCount != ParamCount ||
+      B->HasDesc != (FunDesc != nullptr))
+    return false;
+
+  const size_t N = B->SlotNames.size();
+  TKxInterpreterVar* Inline[16];
+  std::vector<TKxInterpreterVar*> Heap;
+  TKxInterpreterVar** Slots = Inline;
+  if (N > 16) {
+    Heap.resize(N);
+    Slots = Heap.data();
+  }
+  for (size_t I = 0; I < N; ++I) Slots[I] = Frame->Vars[Integer(N - 1 - I)];
+  // Flags set by the caller (a routine called from a loop's condition) end
+  // the body at once, the stream past 'begin'.
+  TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  TCompiled::RunItems(*this, R, B->Root);
+  // Leave the stream where reading the body would have left it.
+  if (AnyFlag()) {
+    if (R.Lazy >= 0) TCompiled::Sync(*this, R, R.Lazy);
+  } else {
+    TCompiled::Sync(*this, R, B->EndIdx);
+  }
+  return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,513 @@
+// Routine bodies run from their compiled form in the library's own program
+// class. A descendant class may answer names before the locals, so the
+// interpreter reads its bodies token by token: every script here runs in
+// both, and results, errors, positions, statement counts, what the host is
+// asked and where the token stream is left must agree.
+#include "TestBindings.h"
+
+using namespace kxtest;
+
+namespace {
+
+class CompiledBodies : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterTestBindings(); }
+};
+
+// Reads every body token by token, as the interpreter does for descendants.
+class TTokenReadProgram : public TKxInterpreterProgram {
+ public:
+  TTokenReadProgram() : TKxInterpreterProgram(nullptr) {}
+};
+
+// Everything a host can see of a run, as one text.
+struct TTrace {
+  std::vector<String> Lines;
+  int Statements = 0;
+};
+
+// What the host listens to: the statement hook and the name events, the
+// statement hook alone, or nothing (calls of script routines are made
+// directly only when no name event could answer first).
+enum TListen { lAll, lStatements, lNothing };
+
+String RunAndTrace(TKxInterpreterProgram& P, const String& Source, TTrace& T, TListen Listen) {
+  auto& E = static_cast<TKxInterpreterExpression&>(P);
+  P.SetOnStatement(TNotifyEvent());
+  P.SetOnGetValue(TKxInterpreterGetValue());
+  P.SetOnSetValue(TKxInterpreterSetValue());
+  if (Listen != lNothing)
+    P.SetOnStatement(TNotifyEvent([&](TObject*) {
+      ++T.Statements;
+      // Where the stream stands when the hook fires, now and then.
+      if (T.Statements % 7 == 1) T.Lines.push_back("stmt@" + IntToStr(E.PosBeg()));
+    }));
+  if (Listen == lAll) {
+    P.SetOnGetValue(TKxInterpreterGetValue(
+        [&](TObject*, const String& Name, Variant& Value, TKxInterpreterArgs& Args, bool& Done) {
+          T.Lines.push_back("get " + Name + "/" + IntToStr(Args.Count) + "@" + IntToStr(E.PosBeg()) +
+                            " value " + VarToStr(P.Value()));
+          if (Cmp(Name, "Host")) {
+            Value = Args.Count ? Args.Values[0].AsInteger() * 10 : 7;
+            Done = true;
+          }
+        }));
+    P.SetOnSetValue(TKxInterpreterSetValue(
+        [&](TObject*, const String& Name, const Variant& Value, TKxInterpreterArgs&, bool& Done) {
+          T.Lines.push_back("set " + Name + "=" + VarToStr(Value) + "@" + IntToStr(E.PosBeg()));
+          if (Cmp(Name, "Sink")) Done = true;
+        }));
+  }
+  P.SetSource(Source);
+  String Out;
+  try {
+    P.Run();
+    Out = "= " + VarToStr(P.Value());
+  } catch (EKxInterpreterError& X) {
+    Out = Format("error %d at %d line %d unit %s names %s/%s: %s",
+                 {X.ErrCode, X.ErrPos, X.ErrLine, X.ErrUnitName, X.ErrName, X.ErrName2,
+                  X.Message()});
+  } catch (Exception& X) {
+    Out = String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos) +
+          " line " + IntToStr(P.LastError()->ErrLine);
+  }
+  return Out + " stream@" + IntToStr(E.GetCurPos()) + " last " + VarToStr(P.Value());
+}
+
+// Runs Source in both classes, twice each (the second run uses what the
+// first kept), for every way of listening, and expects the same; returns the
+// compiled run's first outcome with nothing listening.
+String ExpectSame(const char* Name, const String& Source) {
+  String First;
+  for (TListen Listen : {lNothing, lStatements, lAll}) {
+    TKxInterpreterProgram Compiled(nullptr);
+    TTokenReadProgram Read;
+    for (int Run = 1; Run <= 2; ++Run) {
+      TTrace A, B;
+      String Got = RunAndTrace(Compiled, Source, A, Listen);
+      String Want = RunAndTrace(Read, Source, B, Listen);
+      EXPECT_EQ(Got, Want) << Name << ", listening " << Listen << ", run " << Run;
+      EXPECT_EQ(A.Statements, B.Statements) << Name << ", listening " << Listen << ", run " << Run;
+      EXPECT_EQ(A.Lines, B.Lines) << Name << ", listening " << Listen << ", run " << Run;
+      if (First.empty()) First = Got;
+    }
+  }
+  return First;
+}
+
+}  // namespace
+
+TEST_F(CompiledBodies, AgreeWithReadingTheTokens) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;  // the start of the outcome, checked besides agreement
+  };
+  const TCase Cases[] = {
+      {"integer loop arithmetic", R"(
+        unit A;
+        function main: Integer;
+        var i, s: Integer;
+        begin
+          s := 0;
+          for i := 1 to 2000 do s := (s + i * 7 - (i div 3)) mod 1003;
+          Result := s;
+        end;
+        end.)",
+       "= "},
+      {"sieve with while, if and Boolean elements", R"(
+        unit A;
+        function main: Integer;
+        var flags: array [0..200] of Boolean; i, j, c: Integer;
+        begin
+          for i := 2 to 200 do flags[i] := True;
+          i := 2;
+          while i * i <= 200 do begin
+            if flags[i] then begin j := i * i; while j <= 200 do begin flags[j] := False; j := j + i; end; end;
+            i := i + 1;
+          end;
+          c := 0;
+          for i := 2 to 200 do if flags[i] then c := c + 1;
+          Result := c;
+        end;
+        end.)",
+       "= 46"},
+      {"insertion sort with break", R"(
+        unit A;
+        function main: Integer;
+        var a: array [0..49] of Integer; i, j, x, seed, check: Integer;
+        begin
+          seed := 7;
+          for i := 0 to 49 do begin seed := (seed * 1103 + 12345) mod 65536; a[i] := seed; end;
+          for i := 1 to 49 do begin
+            x := a[i]; j := i - 1;
+            while j >= 0 do begin if a[j] <= x then break; a[j + 1] := a[j]; j := j - 1; end;
+            a[j + 1] := x;
+          end;
+          check := 0;
+          for i := 0 to 49 do check := (check * 31 + a[i]) mod 1000003;
+          Result := check;
+        end;
+        end.)",
+       "= "},
+      {"repeat, continue, downto and nested exits", R"(
+        unit A;
+        function F(n: Integer): Integer;
+        var i, k: Integer;
+        begin
+          Result := 0; i := 0;
+          repeat
+            i := i + 1;
+            if i mod 3 = 0 then continue;
+            for k := n downto 1 do begin
+              if k = 2 then break;
+              Result := Result + k;
+            end;
+            if Result > 40 then exit;
+          until i >= 10;
+          Result := -Result;
+        end;
+        function main: Integer; begin Result := F(4) * 1000 + F(9); end;
+        end.)",
+       "= "},
+      {"empty statements, else chains and the statement hook", R"(
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := 1 to 6 do begin
+            if i = 1 then else if i = 2 then n := n + 2 else ;
+            ;;
+            if i > 4 then begin end else n := n + i;
+            while false do ;
+          end;
+          Result := n;
+        end)",
+       "= "},
+      {"types, overflow and conversions on assignment", R"(
+        var i, j: Integer; x: Double; s: String; b: Boolean; v: Variant;
+        begin
+          i := 2147483647; v := i + 1; j := 3; x := j; x := x / 2;
+          s := 7; b := j > 2; i := j * 2.5;
+          Result := VarToStr(v) + ' ' + FloatToStr(x) + ' ' + s + ' ' + IntToStr(Ord(b)) + ' ' + IntToStr(i);
+        end)",
+       "= 2147483648 1.5 7 -1 8"},
+      {"unit variables, host names and sinks inside compiled loops", R"(
+        unit A;
+        var u: Integer;
+        function main: Integer;
+        var i, n: Integer;
+        begin
+          n := 0; u := 2;
+          for i := 1 to 3 do begin n := n + Host * u + Host(i); u := u + 1; Sink := n; end;
+          Result := n;
+        end;
+        end.)",
+       ""},
+      {"strings, Copy and Pos", R"(
+        unit A;
+        function main: Integer;
+        var s, t: string; i, p: Integer;
+        begin
+          Result := 0;
+          for i := 1 to 5 do begin
+            s := 'a,bb,c' + IntToStr(i); t := '';
+            p := Pos(',', s);
+            while p > 0 do begin t := t + Copy(s, 1, p - 1) + '.'; s := Copy(s, p + 1, Length(s)); p := Pos(',', s); end;
+            Result := Result + Length(t + s);
+          end;
+        end;
+        end.)",
+       "= "},
+      {"try/except and raise inside a compiled loop", R"(
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := 1 to 5 do
+            try
+              if i = 3 then raise Exception.Create('x');
+              n := n + 10 div (4 - i);
+            except
+              on E: Exception do begin n := n + 100; if i = 4 then break; end;
+            end;
+          Result := n * 10 + i;
+        end)",
+       "= "},
+      {"break outside a loop stops the block", R"(
+        unit A;
+        function F: Integer; begin Result := 1; break; Result := 2; end;
+        function main: Integer; begin Result := F; end;
+        end.)",
+       ""},
+      {"a flag a called routine leaves set stops the caller", R"(
+        unit A;
+        function F(n: Integer): Integer; begin Result := n; if n > 1 then break; end;
+        function main: Integer;
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := 1 to 3 do n := n + F(i) * 10;
+          n := n + F(1) + F(2);
+          Result := n;
+        end;
+        end.)",
+       ""},
+      {"exit leaves the stream after the loop", R"(
+        var i: Integer;
+        begin
+          Result := 0;
+          for i := 1 to 5 do begin Result := Result + i; if i = 3 then exit; end;
+          Result := -1;
+        end)",
+       "= 6"},
+      {"records stay on the reading path", R"(
+        unit A;
+        type TP = record x, y: Integer; end;
+        function main: Integer;
+        var p, q: TP; i: Integer;
+        begin
+          for i := 1 to 3 do begin p.x := p.x + i; q := p; q.y := i; end;
+          Result := p.x * 10 + q.y;
+        end;
+        end.)",
+       "= 63"},
+      {"calls with var parameters in a loop", R"(
+        unit A;
+        procedure Bump(var x: Integer; by: Integer); begin x := x + by; end;
+        function main: Integer;
+        var i, n: Integer;
+        begin n := 0; for i := 1 to 4 do Bump(n, i); Result := n; end;
+        end.)",
+       "= 10"},
+      {"recursive calls in expressions", R"(
+        unit A;
+        function Fib(n: Integer): Integer;
+        begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;
+        function Sum3(a, b, c: Integer): Integer; begin Result := a + b * 10 + c * 100; end;
+        function Nothing: Integer; begin Result := 4; end;
+        function main: Integer;
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := 1 to 5 do n := n + Fib(i + 5) * 2 - Sum3(i, n mod 7, 2) + Nothing();
+          Result := n;
+        end;
+        end.)",
+       "= "},
+      {"calls with var parameters and locals read after them", R"(
+        unit A;
+        function Grow(var x: Integer; by: Integer): Integer; begin x := x + by; Result := x * 2; end;
+        function Twice(n: Integer): Integer; begin Result := n * 2; end;
+        function main: Integer;
+        var n, m: Integer;
+        begin
+          n := 1;
+          m := Twice(n) + Grow(n, 5) + n + Twice(n);
+          Result := m * 100 + n;
+        end;
+        end.)",
+       "= 3206"},
+      {"a routine answering strings and Booleans", R"(
+        unit A;
+        function S(n: Integer): String; begin Result := IntToStr(n) + '!'; end;
+        function B(n: Integer): Boolean; begin Result := n > 2; end;
+        function main: String;
+        var t: String; ok: Boolean; i: Integer;
+        begin
+          t := '';
+          for i := 1 to 4 do begin t := t + S(i); ok := B(i) and B(i + 1); if ok then t := t + 'y'; end;
+          Result := t;
+        end;
+        end.)",
+       "= 1!2!3!y4!y"},
+      {"a unit variable, a host routine and a routine sharing call names", R"(
+        unit A;
+        var Twice: Integer;
+        function Trim(n: Integer): Integer; begin Result := n + 1; end;
+        function Twice2(n: Integer): Integer; begin Result := n * 2; end;
+        function main: Integer;
+        var i, n: Integer;
+        begin
+          Twice := 3;
+          n := 0;
+          for i := 1 to 3 do n := n + Twice2(i) + Twice + Length(IntToStr(i)) + Trim(i);
+          Result := n;
+        end;
+        end.)",
+       "= "},
+      {"calls inside the arguments of calls", R"(
+        unit A;
+        function Fib(n: Integer): Integer;
+        begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;
+        function Sum3(a, b, c: Integer): Integer; begin Result := a + b * 10 + c * 100; end;
+        function main: String;
+        var s: String; n, p: Integer;
+        begin
+          s := 'ab,cde,f';
+          p := Pos(',', s);
+          s := Copy(s, p + 1, Length(s) - Fib(2));
+          n := Sum3(Fib(3), Length(IntToStr(Fib(12))), Length(s)) + Fib(Sum3(1, 0, 0) + 3);
+          Result := s + IntToStr(n);
+        end;
+        end.)",
+       "= cde,f535"},
+      {"host routines that fail, take var arguments or too many", R"(
+        var s: String; v: Variant; n: Integer;
+        begin
+          s := 'abc';
+          v := Delete(s, 1, 1);
+          n := Length(s) + Pos('c', s);
+          try n := n + Length('a', 'b'); except n := n + 100; end;
+          try n := n + Length(HostFail('boom')); except on E: Exception do n := n + Length(E.Message) * 1000; end;
+          Result := IntToStr(n) + s;
+        end)",
+       "= 4104bc"},
+  };
+  for (const TCase& C : Cases) {
+    String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+}
+
+TEST_F(CompiledBodies, ErrorsComeAtTheSamePoint) {
+  const char* Cases[][2] = {
+      {"a condition that is no Boolean", "var i: Integer;\nbegin\n  i := 0;\n  while i do i := i + 1;\nend"},
+      {"a bound that is no Integer", "var i: Integer;\nbegin\n  for i := 1 to 'x' do Result := i;\nend"},
+      {"division by zero after good passes",
+       "var i: Integer;\nbegin\n  for i := 1 to 3 do\n    Result := 10 div (2 - i);\nend"},
+      {"an index past the array",
+       "var a: array [0..2] of Integer; i: Integer;\nbegin\n  for i := 0 to 5 do a[i] := i * 2;\nend"},
+      {"a string in arithmetic", "var s: String; i: Integer;\nbegin\n  s := 'q';\n  i := 1 + s;\nend"},
+      {"a name nobody knows, in a loop",
+       "var i: Integer;\nbegin\n  for i := 1 to 3 do\n    if i = 2 then Result := nowhere;\nend"},
+      {"an error in a branch that never runs is not raised",
+       "var i: Integer;\nbegin\n  for i := 1 to 3 do\n    if i > 5 then Result := 1 div 0 + nowhere else Result := i;\nend"},
+      {"a syntax error after statements that ran",
+       "var i: Integer;\nbegin\n  i := 1;\n  i := i + 1;\n  i := i i;\nend"},
+      {"then missing", "var i: Integer;\nbegin\n  if i = 0 Result := 1;\nend"},
+      {"until with no condition", "var i: Integer;\nbegin\n  repeat i := i + 1; until ;\nend"},
+      {"deep recursion through loops",
+       "unit A;\nfunction F(n: Integer): Integer;\nvar i: Integer;\nbegin\n  Result := 0;\n"
+       "  for i := 1 to 1 do\n    while Result = 0 do Result := F(n + 1) + 1;\nend;\n"
+       "function main: Integer;\nbegin\n  Result := F(0);\nend;\nend."},
+      {"an error inside a called routine",
+       "unit A;\nfunction F(n: Integer): Integer;\nbegin\n  Result := 10 div n;\nend;\n"
+       "function main: Integer;\nvar i: Integer;\nbegin\n  for i := 3 downto 0 do Result := F(i) + F(i + 1);\nend;\nend."},
+      {"a conversion failing inside a called routine",
+       "unit A;\nfunction F(s: String): Integer;\nvar i: Integer;\nbegin\n  i := s;\n  Result := i;\nend;\n"
+       "function main: Integer;\nbegin\n  Result := F('1') + F('x');\nend;\nend."},
+      {"an operator failing on what a call answered",
+       "unit A;\nfunction F(n: Integer): String;\nbegin\n  Result := 'a';\nend;\n"
+       "function main: Integer;\nbegin\n  Result := 1;\n  Result := Result + F(1) - 1;\nend;\nend."},
+      {"a routine called from a loop's condition while continue is pending",
+       "unit A;\nfunction F(x: Integer): Integer;\nbegin\n  Result := x;\nend;\n"
+       "function G(x: Integer): Integer;\nbegin\n  ;\n  Result := x;\nend;\n"
+       "function main: Integer;\nvar n: Integer;\nbegin\n  n := 0;\n"
+       "  while G(n) < 3 do begin n := n + 1; if n = 2 then begin n := n + 10; continue; end; end;\n"
+       "  while F(n) < 30 do begin n := n + 1; continue; end;\n  Result := n;\nend;\nend."},
+      {"a host routine failing after a script routine ran",
+       "unit A;\nvar Count: Integer;\nfunction F(n: Integer): Integer;\nbegin\n  Count := Count + 1;\n  Result := n;\nend;\n"
+       "function main: Integer;\nbegin\n  Result := F(1) + Length(HostFail('x' + IntToStr(F(2))));\nend;\nend."},
+      {"an operator failing inside an argument, after a call",
+       "unit A;\nfunction Zero: Integer;\nbegin\n  Result := 0;\nend;\nfunction Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+       "function main: Integer;\nbegin\n  Result := Twice(1) + Twice(10 div Zero() + 1);\nend;\nend."},
+      {"a call with too many arguments",
+       "unit A;\nfunction F(n: Integer): Integer;\nbegin\n  Result := n;\nend;\n"
+       "function main: Integer;\nbegin\n  Result := F(1) + F(1, 2);\nend;\nend."},
+      {"deep recursion through calls in expressions",
+       "unit A;\nfunction F(n: Integer): Integer;\nbegin\n  Result := 1 + 0;\n  Result := G(n) + F(n + 1) * 2;\nend;\n"
+       "function G(n: Integer): Integer;\nbegin\n  Result := n;\nend;\n"
+       "function main: Integer;\nbegin\n  Result := F(0);\nend;\nend."},
+      {"deep recursion in a plain body",
+       "unit A;\nfunction F(n: Integer): Integer;\nbegin\n  if n > 0 then Result := F(n - 1) + 1 else Result := 0;\nend;\n"
+       "function main: Integer;\nbegin\n  Result := F(100000);\nend;\nend."},
+  };
+  for (auto& C : Cases) {
+    String Got = ExpectSame(C[0], C[1]);
+    bool Failed = Got.rfind("error", 0) == 0 || Got.find(':') < Got.find(" stream@");
+    if (String(C[0]).find("never runs") != String::npos) EXPECT_FALSE(Failed) << C[0] << ": " << Got;
+    else EXPECT_TRUE(Failed) << C[0] << ": " << Got;
+  }
+}
+
+TEST_F(CompiledBodies, SourcesAndModesKeepWorking) {
+  // A changed source drops the compiled body: same layout, other operators.
+  TKxInterpreterProgram P(nullptr);
+  P.SetSource("var i, n: Integer; begin n := 1; for i := 1 to 3 do n := n + i; Result := n; end");
+  P.Run();
+  EXPECT_EQ(P.Value().AsInteger(), 7);
+  P.SetSource("var i, n: Integer; begin n := 1; for i := 1 to 3 do n := n * i; Result := n; end");
+  P.Run();
+  EXPECT_EQ(P.Value().AsInteger(), 6);
+  P.GetPas()->SetText("var i, n: Integer; begin n := 1; for i := 1 to 3 do n := n - i; Result := n; end");
+  P.Run();
+  EXPECT_EQ(P.Value().AsInteger(), -5);
+
+  // A hook set while the body runs starts counting at once.
+  auto CountFromInside = [](TKxInterpreterProgram& H) {
+    int Count = 0;
+    H.SetOnGetValue(TKxInterpreterGetValue(
+        [&](TObject*, const String& Name, Variant& Value, TKxInterpreterArgs&, bool& Done) {
+          if (!Cmp(Name, "StartCounting")) return;
+          H.SetOnStatement(TNotifyEvent([&](TObject*) { ++Count; }));
+          Value = 0;
+          Done = true;
+        }));
+    H.SetSource("var i, n: Integer; begin n := StartCounting; for i := 1 to 4 do n := n + i; Result := n; end");
+    H.Run();
+    EXPECT_EQ(H.Value().AsInteger(), 10);
+    H.SetOnStatement(TNotifyEvent());
+    return Count;
+  };
+  TKxInterpreterProgram H(nullptr);
+  TTokenReadProgram Read;
+  // the ';' after the call, the for statement, its four body statements,
+  // the ';' after it, the last assignment and its ';'
+  EXPECT_EQ(CountFromInside(H), 9);
+  EXPECT_EQ(CountFromInside(Read), 9);
+}
+
+namespace {
+// Where the host routine AddShadow registers a host routine named like a
+// script routine, in the middle of a statement that calls both.
+TKxInterpreterAdapter* ShadowTarget = nullptr;
+void HostShadowed(Variant& V, TKxInterpreterArgs& A) { V = 1000 + A.Values[0].AsInteger(); }
+void HostAddShadow(Variant& V, TKxInterpreterArgs&) {
+  ShadowTarget->AddFunction("Test", "Shadowed", HostShadowed, 1, {varInteger}, varInteger);
+  V = 0;
+}
+}  // namespace
+
+TEST_F(CompiledBodies, NamesAnsweredAnewWhenTheHostRegistersMidStatement) {
+  static bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "AddShadow", HostAddShadow, 0, {}, varInteger);
+    return true;
+  }();
+  (void)Registered;
+  const String Source = R"(
+    unit A;
+    function Shadowed(n: Integer): Integer; begin Result := n; end;
+    function main: Integer;
+    var i, n: Integer;
+    begin
+      n := 0;
+      for i := 1 to 3 do n := n * 100 + Shadowed(i) + AddShadow() + Shadowed(i * 10);
+      Result := n;
+    end;
+    end.)";
+  auto Run = [&](TKxInterpreterProgram& P) {
+    ShadowTarget = P.GetAdapter();
+    P.SetSource(Source);
+    P.Run();
+    String First = VarToStr(P.Value());
+    // Each run starts from the host's registrations again.
+    P.Run();
+    EXPECT_EQ(VarToStr(P.Value()), First);
+    return First;
+  };
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenReadProgram Read;
+  // 1 + 1010, then the host's routine answers both names
+  const String Want = Run(Read);
+  EXPECT_EQ(Want, IntToStr((1011 * 100 + 1002 + 1020) * 100 + 1003 + 1030));
+  EXPECT_EQ(Run(Compiled), Want);
+}
