@@ -177,7 +177,9 @@ TEST(AdapterLists, ScriptsReachEveryRoutineConstantAndClass) {
       } else if (Kind == "K" || Kind == "C") {
         P.SetSource(Rest);
         EXPECT_EQ(kxtest::ErrorOf(P).Code, -1) << U.Name << " " << Rest;
-        if (Kind == "C") EXPECT_EQ(P.Value().Data().VType, varClass()) << Rest;
+        if (Kind == "C") {
+          EXPECT_EQ(P.Value().Data().VType, varClass()) << Rest;
+        }
       }
     }
   }
