@@ -186,6 +186,13 @@ TKxInterpreterVar* TKxInterpreterVarList::FindVar(const String& UnitName,
   return nullptr;
 }
 
+TKxInterpreterVar* TKxInterpreterVarList::FindVisibleVar(const String& CurUnit,
+                                                         const String& Identifier) const {
+  if (!CurUnit.empty())
+    if (TKxInterpreterVar* V = FindVar(CurUnit, Identifier)) return V;
+  return FindVar(String(), Identifier);
+}
+
 void TKxInterpreterVarList::DeleteVar(const String& UnitName, const String& Identifier) {
   for (auto It = FItems.rbegin(); It != FItems.rend(); ++It)
     if (Cmp((*It)->Identifier, Identifier) &&
@@ -198,7 +205,7 @@ void TKxInterpreterVarList::DeleteVar(const String& UnitName, const String& Iden
 }
 
 bool TKxInterpreterVarList::GetValue(const String& Identifier, Variant& Value,
-                                     TKxInterpreterArgs& Args) const {
+                                     TKxInterpreterArgs& Args, const String& CurUnit) const {
   String UnitName;
   if (Args.Obj) {
     // Only a script unit qualifies a variable name.
@@ -207,16 +214,16 @@ bool TKxInterpreterVarList::GetValue(const String& Identifier, Variant& Value,
     if (!U) return false;
     UnitName = U->Identifier;
   }
-  TKxInterpreterVar* V = FindVar(UnitName, Identifier);
+  TKxInterpreterVar* V = Args.Obj ? FindVar(UnitName, Identifier) : FindVisibleVar(CurUnit, Identifier);
   if (!V) return false;
   KxInterpreterVarCopy(Value, V->Value);
   return true;
 }
 
 bool TKxInterpreterVarList::SetValue(const String& Identifier, const Variant& Value,
-                                     TKxInterpreterArgs& Args) {
+                                     TKxInterpreterArgs& Args, const String& CurUnit) {
   if (Args.Obj) return false;
-  TKxInterpreterVar* V = FindVar(String(), Identifier);
+  TKxInterpreterVar* V = FindVisibleVar(CurUnit, Identifier);
   if (!V) return false;
   Word Base = V->VTyp & varTypeMask;
   // A var argument comes back holding the very array the variable shares

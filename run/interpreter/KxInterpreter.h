@@ -595,9 +595,16 @@ class TKxInterpreterVarList {
   void AddVar(const String& UnitName, const String& Identifier, const String& Typ, Word VTyp,
               const Variant& Value, const IKxInterpreterDataTypePtr& DataType);
   TKxInterpreterVar* FindVar(const String& UnitName, const String& Identifier) const;
+  // The variable a plain name means in code of unit CurUnit: that unit's own
+  // variable of the name, else the newest of any unit.
+  TKxInterpreterVar* FindVisibleVar(const String& CurUnit, const String& Identifier) const;
   void DeleteVar(const String& UnitName, const String& Identifier);
-  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args) const;
-  bool SetValue(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
+  // A plain name read or written from code of unit CurUnit (empty: no unit)
+  // means FindVisibleVar's variable.
+  bool GetValue(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args,
+                const String& CurUnit = String()) const;
+  bool SetValue(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args,
+                const String& CurUnit = String());
   void Clear();
   void Assign(const TKxInterpreterVarList& Source);
   // A variable that may shadow one of the same name, and its removal.

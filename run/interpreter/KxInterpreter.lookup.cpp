@@ -8,6 +8,14 @@
 namespace kx {
 
 namespace {
+// The unit whose code runs in Expression: its own variables come first for
+// a plain name.
+const String& KxCodeUnitOf(TKxInterpreterExpression* Expression) {
+  static const String None;
+  auto* F = dynamic_cast<TKxInterpreterFunction*>(Expression);
+  return F ? F->CurUnitName() : None;
+}
+
 
 // An object value matches entries of its class and of the classes it
 // descends from; a class value matches its own class only.
@@ -106,7 +114,7 @@ bool TKxInterpreterAdapter::GetValue(TKxInterpreterExpression* Expression,
     return true;
   }
 
-  if (FSrcVars->GetValue(Identifier, Value, Args)) return true;
+  if (FSrcVars->GetValue(Identifier, Value, Args, KxCodeUnitOf(Expression))) return true;
 
   // A unit cannot be called: a name with arguments is a routine of that name.
   if ((!Args.Obj || (Args.ObjTyp != varObject() && Args.ObjTyp != varClass())) && Args.Count == 0) {
@@ -414,7 +422,7 @@ bool TKxInterpreterAdapter::SetValue(TKxInterpreterExpression* Expression,
       return DispatchCall(Identifier, Copy, Args, false);
     }
   }
-  if (FSrcVars->SetValue(Identifier, Value, Args)) return true;
+  if (FSrcVars->SetValue(Identifier, Value, Args, KxCodeUnitOf(Expression))) return true;
   for (auto& H : FOnSetHandlers) {
     bool Done = false;
     H(this, Identifier, Value, Args, Done);

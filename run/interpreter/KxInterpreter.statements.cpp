@@ -112,7 +112,7 @@ void TKxInterpreterFunction::JumpTo(Integer Pos, TTokenKind TTyp) {
 TKxInterpreterVar* TKxInterpreterFunction::FindScriptVar(const String& Identifier) {
   if (FFrame)
     if (TKxInterpreterVar* V = FFrame->Vars.FindVar(String(), Identifier)) return V;
-  return TKxInterpreterExpression::FindScriptVar(Identifier);
+  return GetAdapter()->SrcVars()->FindVisibleVar(FCurUnitName, Identifier);
 }
 
 bool TKxInterpreterFunction::LocalsFirst() {

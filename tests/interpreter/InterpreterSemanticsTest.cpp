@@ -9,6 +9,7 @@
 #include "KxInterpreter_all.h"
 #include "SysUtils.h"
 
+#include <functional>
 #include <map>
 
 using namespace kxtest;
@@ -115,12 +116,15 @@ void Check(TSemProgram& P, const TCase& C, const char* Where = "") {
 // Each case in an object of its own, then all cases one after the other in
 // one object: a fault that shows only after another script ran in the same
 // object is told apart from one in the script itself.
-void RunCases(const std::vector<TCase>& Cases) {
+void RunCases(const std::vector<TCase>& Cases,
+              const std::function<void(TSemProgram&)>& Setup = nullptr) {
   for (const TCase& C : Cases) {
     TSemProgram P;
+    if (Setup) Setup(P);
     Check(P, C);
   }
   TSemProgram Shared;
+  if (Setup) Setup(Shared);
   for (const TCase& C : Cases) Check(Shared, C, " (shared object)");
 }
 
@@ -1384,14 +1388,25 @@ TEST(InterpreterSemantics, ValueParametersTakeTheirDeclaredType) {
   });
 }
 
-// Left out of the pinned cases: a function of unit Lib that reads its own unit
-// variable n gets the variable n of the unit that uses Lib instead (unqualified
-// names match script variables of any unit, newest first), so today this gives
-// 110. The sound result, with Lib's n untouched by main, is 10.
-TEST(InterpreterSemantics, DISABLED_UnitVariablesResolveInTheirOwnUnitFirst) {
+// A plain name in a unit's code means that unit's own variable first (a
+// function of Lib reading n must not get the n of the unit using Lib); a name
+// the unit lacks still finds another unit's variable.
+TEST(InterpreterSemantics, UnitVariablesResolveInTheirOwnUnitFirst) {
   RunCases({
       {"same variable name in two units", R"(
         unit U; uses Lib; var n: Integer;
         function main: Integer; begin n := 1; Result := n * 10 + Lib.n + GetN * 100; end; end.)", "i:10"},
+      {"each unit writes its own variable", R"(
+        unit U; uses Own; var n: Integer;
+        function main: Integer; begin n := 1; SetN(7); Result := n * 100 + GetN2 * 10 + Own.n; end; end.)", "i:177"},
+      {"a unit's code writes its own variable in a loop", R"(
+        unit U; uses Own; var n: Integer;
+        function main: Integer; var i: Integer; begin n := 3; for i := 1 to 4 do Bump; Result := n * 10 + GetN2; end; end.)", "i:34"},
+  }, [](TSemProgram& P) {
+    P.Units["Own"] =
+        "unit Own; var n: Integer;\n"
+        "procedure SetN(v: Integer); begin n := v; end;\n"
+        "procedure Bump; begin n := n + 1; end;\n"
+        "function GetN2: Integer; begin Result := n; end; end.";
   });
 }
