@@ -66,7 +66,9 @@ double TimeLua(const std::string& Name, std::string& Result) {
 
 }  // namespace
 
-int main() {
+// With a shape's name as the argument, only that shape runs (for profiling).
+int main(int argc, char** argv) {
+  const std::string Only = argc > 1 ? argv[1] : "";
   RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
   struct TShape {
     const char* Name;
@@ -76,6 +78,7 @@ int main() {
   int Failures = 0;
   std::printf("%-8s %12s %12s %8s %6s\n", "shape", "script ms", "lua ms", "ratio", "goal");
   for (const TShape& S : Shapes) {
+    if (!Only.empty() && Only != S.Name) continue;
     std::string ScriptResult, LuaResult;
     double TS;
     try {

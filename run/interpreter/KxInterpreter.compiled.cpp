@@ -22,6 +22,10 @@
 // Calls are made only after everything that could send the statement another
 // way has been checked (see TCallAssign).
 //
+// A script routine of the same unit called that way, whose body is compiled
+// too, runs without saving and re-reading the caller's place in the source,
+// in a frame kept from an earlier call (see TCallAssign::FastCall).
+//
 // Statement counting is kept: every node that stands for a statement bumps
 // the nesting depth and calls the statement hook as the statement
 // interpreter does, and the depth the skipping of unexecuted branches would
@@ -35,6 +39,8 @@
 #include "SysUtils.h"
 
 namespace kx {
+
+bool KxInterpreterIsSimpleType(Integer VarType);
 
 namespace {
 // Bodies beyond this many tokens stay token-read.
@@ -326,6 +332,18 @@ struct TKxInterpreterFunction::TCompiled {
       TKxInterpreterAdapter* MA = nullptr;
     };
     mutable TAnswer Answer;
+    // Where the body of the script routine last called begins: -1 when it
+    // does not start with 'begin' (see TCallAssign::FastCall).
+    struct TCallee {
+      TKxInterpreterFunctionDesc* D = nullptr;
+      Integer BodyStart = -1, BeginPos = -1;
+      // The first value of Result of a plain simple type, as its data type
+      // gives it.
+      IKxInterpreterDataType* InitType = nullptr;
+      Word InitVarType = 0;
+      Variant InitValue;
+    };
+    mutable TCallee Callee;
     bool Eval(TRun&, Variant&) const override { return false; }
   };
 
@@ -388,6 +406,7 @@ struct TKxInterpreterFunction::TCompiled {
 
   // Puts the token stream on token I as reading the source would have.
   static void Sync(TFn& F, const TRun& R, Integer I) {
+    ++F.FStreamUses;
     const TTok& Tk = R.B->T[size_t(I)];
     F.FParser.SetPos(Tk.Start);
     F.FBacked = false;
@@ -693,6 +712,13 @@ struct TKxInterpreterFunction::TCompiled {
     std::vector<const TLocal*> Locals;
     Integer Cost = 0;
     mutable Integer Bails = 0;
+    // An interpreter of a unit class whose adapters are the library's own.
+    struct TChecked {
+      const TFn* F = nullptr;
+      const TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+      TKxInterpreterUnit* U = nullptr;
+    };
+    mutable TChecked Checked;
 
     struct TTarget {
       TKxInterpreterFunctionDesc* D = nullptr;
@@ -763,16 +789,32 @@ struct TKxInterpreterFunction::TCompiled {
       return T;
     }
 
+    // An argument without calls; Integers and Booleans without Variant arithmetic.
+    static bool PureValue(TRun& R, const TExpr& E, Variant& Out) {
+      Integer V;
+      const TSmall K = SmallOf(E, R, V);
+      if (K == skOther) return E.Eval(R, Out);
+      Put(Out, K, V);
+      return true;
+    }
+
     bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
-      P.U = dynamic_cast<TKxInterpreterUnit*>(&F);
       P.A = F.FAdapter;
       P.S = F.FSharedAdapter;
-      // Adapters of other classes may answer names their own way.
-      if (!P.U || !P.A || !P.S || typeid(*P.A) != typeid(TKxInterpreterAdapter) ||
-          typeid(*P.S) != typeid(TKxInterpreterAdapter) || !R.Slots[Slot])
-        return false;
+      // The classes of the interpreter and its adapters, as last found.
+      if (Checked.F != &F || Checked.A != P.A || Checked.S != P.S) {
+        Checked = TChecked();
+        TKxInterpreterUnit* U = dynamic_cast<TKxInterpreterUnit*>(&F);
+        // Adapters of other classes may answer names their own way.
+        if (!U || !P.A || !P.S || typeid(*P.A) != typeid(TKxInterpreterAdapter) ||
+            typeid(*P.S) != typeid(TKxInterpreterAdapter))
+          return false;
+        Checked = TChecked{&F, P.A, P.S, U};
+      }
+      P.U = Checked.U;
+      if (!R.Slots[Slot]) return false;
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
@@ -784,7 +826,7 @@ struct TKxInterpreterFunction::TCompiled {
           P.Targets[size_t(C->Index)] = T;
           Integer Pure = C->ValueBase;
           for (size_t I = 0; I < C->Args.size(); ++I)
-            if (C->ArgPure[I] && !C->Args[I]->Eval(R, P.Values[size_t(Pure++)])) return false;
+            if (C->ArgPure[I] && !PureValue(R, *C->Args[I], P.Values[size_t(Pure++)])) return false;
         }
       } catch (...) {
         return false;
@@ -798,7 +840,17 @@ struct TKxInterpreterFunction::TCompiled {
       // A var argument was written back: values worked out before may be
       // stale, so arguments and names are read the evaluator's way.
       bool Reading = false;
+      // The stream uses when the checks were made: while no code reading
+      // the stream has run since (no host code either), nothing can answer
+      // the names differently, unless another interpreter registered names.
+      uint64_t Uses = 0, Epoch = 0;
     };
+
+    static TTarget Answered(TFn& F, const TCall& C, const TRunState& S) {
+      if (S.CallsDone == 0 || (F.FStreamUses == S.Uses && KxInterpreterLookupEpoch() == S.Epoch))
+        return S.P.Targets[size_t(C.Index)];
+      return Resolve(F, S.P, C);
+    }
 
     static void Apply(TFn& F, TRun& R, const TBinary& E, const Variant& L, const Variant& Rv,
                       Variant& Out) {
@@ -855,6 +907,18 @@ struct TKxInterpreterFunction::TCompiled {
 
     static void Call(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
+      // Arguments worked out before the first call need no block: with
+      // nothing to run before the call, what answers the name is known now.
+      if (!S.Reading && Count <= MaxFastParams &&
+          std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; })) {
+        const TTarget T = Answered(F, C, S);
+        // Each pure value serves this call alone.
+        Variant* Vals = const_cast<Variant*>(S.P.Values.data()) + C.ValueBase;
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, R.B->T[size_t(C.IdentTok)].Start, Out)) {
+          ++S.CallsDone;
+          return;
+        }
+      }
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
       // The arguments, in order.
@@ -873,9 +937,10 @@ struct TKxInterpreterFunction::TCompiled {
       Args->ResultUsed = true;
       // Straight after the checks nothing can have changed; later, look again.
       TTarget T;
-      if (!S.Reading) T = S.CallsDone == 0 ? S.P.Targets[size_t(C.Index)] : Resolve(F, S.P, C);
+      if (!S.Reading) T = Answered(F, C, S);
       ++S.CallsDone;
       const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
+      if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Count, IdentPos, Out)) return;
       // The stream stands after the call's ')' while the routine runs.
       Sync(F, R, C.AfterTok);
       TAtCall At(F, C);
@@ -904,6 +969,273 @@ struct TKxInterpreterFunction::TCompiled {
       } catch (EVariantError&) {
         KxInterpreterError(53, F.PosBeg());
       }
+    }
+
+    // -----------------------------------------------------------------------
+    // Script routines called from compiled code
+    // -----------------------------------------------------------------------
+    // A routine of this unit taking simple values, giving a simple Result,
+    // with no declarations before its compiled body, runs without the token
+    // stream: the caller's reading state is not saved (nothing between here
+    // and the caller's next use of the stream reads it: compiled code places
+    // the stream before every use), the frame comes from the pool with its
+    // variables, and the arguments go straight into them. What the call
+    // leaves visible is what ExecFunction and InFunction leave: the same
+    // frames on the stack, the same variables, the same saved-state depth,
+    // and on an error the same positions, with the caller's stream put back.
+    static constexpr Integer MaxFastParams = 8;
+
+    static bool PlainScalar(Word T) {
+      return T <= varDate || T == varBoolean || T == varByte;
+    }
+
+    // The position of the 'begin' after the routine's header, or -1; the
+    // stream is left as it was.
+    static Integer FindBegin(TFn& F, const TKxInterpreterFunctionDesc* D) {
+      const TTokenMark M = F.Mark();
+      const bool Backed = F.FBacked;
+      Integer Pos = -1;
+      try {
+        F.JumpTo(D->BodyStart, ttSemicolon);
+        F.NextToken();
+        if (F.FTTyp == ttBegin) Pos = F.FTokenStart;
+      } catch (...) {
+        Pos = -1;
+      }
+      F.Restore(M);
+      F.FBacked = Backed;
+      return Pos;
+    }
+
+    // A frame for D's call; Clean when it still holds D's variables as the
+    // last call of D left them, seen by nobody since.
+    static TFrame* TakeFrame(TFn& F, const TKxInterpreterFunctionDesc* D, bool& Clean) {
+      Clean = false;
+      if (F.FFramePool.empty()) return new TFrame;
+      TPooledFrame& P = F.FFramePool.back();
+      TFrame* Fr = P.Frame;
+      Clean = P.BoundTo == D && Fr->Vars.Count() == D->ParamCount + 1 &&
+              Fr->Vars[0]->UnitName == F.FCurUnitName;
+      F.FFramePool.pop_back();
+      return Fr;
+    }
+
+    // A frame leaves the stack: its values go as a deleted frame's would.
+    static void GiveFrame(TFn& F, TFrame* Fr, const TKxInterpreterFunctionDesc* BoundTo) {
+      TKxInterpreterVarList& Vars = Fr->Vars;
+      for (Integer I = 0; I < Vars.Count(); ++I) {
+        Variant& V = Vars[I]->Value;
+        if (!PlainScalar(V.Data().VType)) VarClear(V);
+      }
+      Fr->Prev = nullptr;
+      if (F.FFramePool.size() >= 256) {
+        delete Fr;
+        return;
+      }
+      F.FFramePool.push_back(TPooledFrame{Fr, BoundTo});
+    }
+
+    static void SetVar(TKxInterpreterVar* V, const String& Unit, const String& Name,
+                       const String& Typ, Word VTyp) {
+      if (V->UnitName != Unit) V->UnitName = Unit;
+      if (V->Identifier != Name) V->Identifier = Name;
+      if (V->Typ != Typ) V->Typ = Typ;
+      V->VTyp = VTyp;
+    }
+
+    static void InitResult(const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, Variant& V) {
+      IKxInterpreterDataType* DT = D->ResDataType.get();
+      if (!DT) {
+        V = Null();
+        return;
+      }
+      if (K.InitType == DT || typeid(*DT) == typeid(TKxInterpreterSimpleDataType)) {
+        const Word VT = static_cast<TKxInterpreterSimpleDataType*>(DT)->FVarType;
+        if (K.InitType != DT || K.InitVarType != VT) {
+          K.InitType = nullptr;
+          K.InitValue = Variant();
+          DT->Init(K.InitValue);
+          K.InitType = DT;
+          K.InitVarType = VT;
+        }
+        V = K.InitValue;
+        return;
+      }
+      DT->Init(V);
+    }
+
+    // The parameters and Result as InFunction declares them.
+    static void Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr,
+                     bool Clean, Variant* Vals) {
+      static const String ResultName = "Result";
+      const Integer Count = D->ParamCount;
+      TKxInterpreterVarList& Vars = Fr->Vars;
+      if (Clean) {
+        for (Integer I = 0; I < Count; ++I) {
+          const Word T = D->ParamTypes[size_t(I)];
+          Variant& A = Vals[I];
+          Variant& V = Vars[Count - I]->Value;
+          if (A.Data().VType == T) V = std::move(A);
+          else V = KxInterpreterParamValue(T, A);
+        }
+        InitResult(D, K, Vars[0]->Value);
+        return;
+      }
+      if (Vars.Count() != Count + 1) {
+        Vars.Clear();
+        for (Integer I = 0; I < Count; ++I) {
+          const Word T = D->ParamTypes[size_t(I)];
+          Vars.AddVar(F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T,
+                      KxInterpreterParamValue(T, Vals[I]), nullptr);
+        }
+        Variant R;
+        InitResult(D, K, R);
+        Vars.AddVar(F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp, R, D->ResDataType);
+        return;
+      }
+      for (Integer I = 0; I < Count; ++I) {
+        const Word T = D->ParamTypes[size_t(I)];
+        TKxInterpreterVar* V = Vars[Count - I];
+        SetVar(V, F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T);
+        Variant& A = Vals[I];
+        if (A.Data().VType == T) V->Value = std::move(A);
+        else V->Value = KxInterpreterParamValue(T, A);
+      }
+      TKxInterpreterVar* V = Vars[0];
+      SetVar(V, F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp);
+      InitResult(D, K, V->Value);
+    }
+
+    // The call of D with the NVals values at Vals (taken from there); false,
+    // with nothing done, when it has to go the ExecFunction way.
+    static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
+                         Variant* Vals, Integer NVals, Integer IdentPos, Variant& Out) {
+      const Integer Count = D->ParamCount;
+      if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 ||
+          Count > MaxFastParams || Count != NVals || !D->ResTyp ||
+          !KxInterpreterIsSimpleType(D->ResTyp) || !F.LocalsFirst())
+        return false;
+      if (!D->UnitName.empty() && D->UnitName != F.FCurUnitName && !Cmp(D->UnitName, F.FCurUnitName))
+        return false;
+      for (Integer I = 0; I < Count; ++I) {
+        const Word T = D->ParamTypes[size_t(I)];
+        const Word A = Vals[I].Data().VType;
+        if ((T & varByRef) || !KxInterpreterIsSimpleType(T) ||
+            (!PlainScalar(A) && (A == varArray() || A == varRecord())))
+          return false;
+      }
+      TCall::TCallee& K = C.Callee;
+      if (K.D != D || K.BodyStart != D->BodyStart) {
+        K.D = D;
+        K.BodyStart = D->BodyStart;
+        K.BeginPos = FindBegin(F, D);
+      }
+      if (K.BeginPos < 0) return false;
+      std::shared_ptr<void>* Slot = F.CompiledBodySlot(K.BeginPos);
+      if (!Slot || !*Slot) return false;
+      auto* B = static_cast<TBody*>(Slot->get());
+      if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
+          Integer(B->SlotNames.size()) != Count + 1)
+        return false;
+      // Kept while it runs, as RunCompiledBody keeps it; a routine calling
+      // itself already holds it.
+      std::shared_ptr<TBody> Keep;
+      if (B != R.B) Keep = std::static_pointer_cast<TBody>(*Slot);
+
+      TAtCall At(F, C);
+      // ExecFunction's saved state of the caller, kept as a depth only.
+      const TStackPtr Top = ++F.FStateTop;
+      const bool SavedAllow = F.FAllowAssignment;
+      F.FAllowAssignment = true;
+      bool Clean;
+      TFrame* Frame = TakeFrame(F, D, Clean);
+      Frame->Prev = F.FFrame;
+      F.FFunStack.push_back(Frame);
+      F.FFrame = Frame;
+      KxInterpreterVarFree(F.FValue);
+      TKxInterpreterArgs* const Caller = F.FCurrArgs;
+      TKxInterpreterArgs* Own = nullptr;
+      TKxInterpreterVar* Slots[MaxFastParams + 1];
+      TRun CR{B, Frame, Slots, 1, false};
+      bool Started = false;
+      uint64_t Uses = 0;
+      bool Done = false;
+      auto Leave = [&] {
+        // Only code reading the stream lets anybody else at the routine's
+        // own block and frame.
+        const bool Unseen = Done && F.FStreamUses == Uses;
+        if (Own && Unseen && F.FCleanArgs.size() < 64) F.FCleanArgs.push_back(Own);
+        else if (Own) F.ReleaseArgs(Own);
+        F.FCurrArgs = Caller;
+        F.FFunStack.pop_back();
+        F.FFrame = Frame->Prev;
+        GiveFrame(F, Frame, Unseen ? D : nullptr);
+        F.FExit = false;
+      };
+      auto RestoreCaller = [&] {
+        while (F.FStateTop > Top) F.RemoveState();
+        F.FStateTop = Top - 1;
+        F.FAllowAssignment = SavedAllow;
+      };
+      try {
+        try {
+          Bind(F, D, K, Frame, Clean, Vals);
+          Uses = F.FStreamUses;
+          if (F.FCleanArgs.empty()) {
+            Own = F.AcquireArgs();
+          } else {
+            Own = F.FCleanArgs.back();
+            F.FCleanArgs.pop_back();
+          }
+          F.FCurrArgs = Own;
+          F.FExit = false;
+          for (Integer I = 0; I <= Count; ++I) Slots[I] = Frame->Vars[Count - I];
+          CR.Hooked = F.StatementHooked();
+          Started = true;
+          RunItems(F, CR, B->Root);
+          // Where reading the body would have left the stream, and its check.
+          if (F.AnyFlag()) {
+            if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);
+            if (!F.FExit && F.FTTyp != ttSemicolon) F.ErrorExpected("';'");
+          } else if (B->T[size_t(B->EndIdx)].Kind != ttSemicolon) {
+            Sync(F, CR, B->EndIdx);
+            F.ErrorExpected("';'");
+          }
+          static const String ResultName = "Result";
+          // The newest variable named exactly so is the one the lookup finds.
+          // Bound just so and seen by nobody, the frame's newest is Result.
+          TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
+          if (F.FStreamUses != Uses && (!V || V->Identifier != ResultName))
+            V = Frame->Vars.FindVar(String(), ResultName);
+          if (V) F.FValue = V->Value;
+          Done = true;
+        } catch (Exception& E) {
+          // InFunction stands on the 'begin' while it declares.
+          if (!Started) Sync(F, CR, 0);
+          F.UpdateExceptionPos(E, D->UnitName);
+          Leave();
+          F.UpdateExceptionPos(E, D->UnitName);
+          RestoreCaller();
+          Sync(F, R, C.AfterTok);
+          throw;
+        } catch (...) {
+          Leave();
+          RestoreCaller();
+          Sync(F, R, C.AfterTok);
+          throw;
+        }
+        Leave();
+        RestoreCaller();
+        Out = F.FValue;
+        if (Out.Data().VType == varRecord()) {
+          Sync(F, R, C.AfterTok);
+          TArgsBlock Block(F);
+          if (ReadNeedsCompletion(Out, *Block.Args)) F.CompleteRead(IdentPos, Out, *Block.Args);
+        }
+      } catch (EVariantError&) {
+        KxInterpreterError(53, F.PosBeg());
+      }
+      return true;
     }
 
     // The operand at Tok read by the evaluator, in a block like the one it
@@ -953,6 +1285,8 @@ struct TKxInterpreterFunction::TCompiled {
         return;
       }
       TRunState S{P};
+      S.Uses = F.FStreamUses;
+      S.Epoch = KxInterpreterLookupEpoch();
       Variant X;
       Value(F, R, *Root, S, X);
       if (NotEmpty && X.Data().VType == varEmpty) {

@@ -1202,6 +1202,19 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   bool FExit = false;
   std::vector<TFrame*> FFunStack;
   TFrame* FFrame = nullptr;
+  // Frames of finished calls from compiled code, kept with their variables
+  // for the next such call. BoundTo is the routine whose parameters and
+  // Result they hold, when nobody else has seen them.
+  struct TPooledFrame {
+    TFrame* Frame;
+    const void* BoundTo;
+  };
+  std::vector<TPooledFrame> FFramePool;
+  // Argument blocks such calls were given that no token-reading code has
+  // seen since they were taken clean from the pool.
+  std::vector<TKxInterpreterArgs*> FCleanArgs;
+  // Counts the times compiled code handed the token stream to the reader.
+  uint64_t FStreamUses = 0;
   std::array<TParserState, KxStackSize> FStateStack;
   TStackPtr FStateTop = -1;
   std::vector<TKxInterpreterEvent*> FEventList;

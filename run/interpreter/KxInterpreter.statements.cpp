@@ -32,6 +32,8 @@ TKxInterpreterFunction::TKxInterpreterFunction(TComponent* AOwner)
 
 TKxInterpreterFunction::~TKxInterpreterFunction() {
   for (TFrame* F : FFunStack) delete F;
+  for (TPooledFrame& F : FFramePool) delete F.Frame;
+  for (TKxInterpreterArgs* A : FCleanArgs) delete A;
   ClearList(FEventList);
 }
 

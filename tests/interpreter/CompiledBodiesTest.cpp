@@ -511,3 +511,231 @@ TEST_F(CompiledBodies, NamesAnsweredAnewWhenTheHostRegistersMidStatement) {
   EXPECT_EQ(Want, IntToStr((1011 * 100 + 1002 + 1020) * 100 + 1003 + 1030));
   EXPECT_EQ(Run(Compiled), Want);
 }
+
+// Script routines called from compiled code run without going through the
+// token stream; what they give and raise must not change.
+TEST_F(CompiledBodies, ScriptRoutinesCalledFromCompiledCode) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"results of each simple type, and one never assigned", R"(
+        unit A;
+        function D(n: Integer): Double; begin Result := n / 4; end;
+        function U(n: Integer): Integer; begin if n > 100 then Result := 1; end;
+        function S(a: String; b: Double): String; begin Result := a + FloatToStr(b); end;
+        function B(x: Boolean): Boolean; begin Result := not x; end;
+        function main: String;
+        var t: String; i: Integer; x: Double; ok: Boolean;
+        begin
+          t := '';
+          for i := 1 to 3 do begin
+            x := D(i) + U(i);
+            ok := B(i > 2);
+            t := t + S('k', x) + S('', U(i)) + S('b', D(1));
+            if ok then t := t + '+';
+          end;
+          Result := t;
+        end;
+        end.)",
+       "= k0.250b0.25+k0.50b0.25+k0.750b0.25"},
+      {"arguments converted to the parameters' types", R"(
+        unit A;
+        function I(n: Integer): Integer; begin Result := n * 2; end;
+        function S(s: String): String; begin Result := s + '.'; end;
+        function main: String;
+        var d: Double; t: String;
+        begin
+          d := 2.5; t := '7';
+          t := S(I(t)) + S(d) + S(I(3) + 1);
+          Result := t;
+        end;
+        end.)",
+       "= 14.2.5.7."},
+      {"a value parameter changed by the routine", R"(
+        unit A;
+        function Down(n: Integer): Integer; begin n := n - 1; Result := n * 10; end;
+        function main: Integer;
+        var k, m: Integer;
+        begin k := 5; m := Down(k) + k + Down(Down(k) div 10); Result := m; end;
+        end.)",
+       "= 75"},
+      {"mutual recursion and exit", R"(
+        unit A;
+        function IsEven(n: Integer): Boolean;
+        begin Result := True; if n = 0 then exit; Result := IsOdd(n - 1); end;
+        function IsOdd(n: Integer): Boolean;
+        begin Result := False; if n = 0 then exit; Result := IsEven(n - 1); end;
+        function main: Integer;
+        var i, c: Integer; e: Boolean;
+        begin
+          c := 0;
+          for i := 0 to 9 do begin e := IsEven(i); if e then c := c * 2 + 1 else c := c * 2; end;
+          Result := c;
+        end;
+        end.)",
+       "= 682"},
+      {"routines with declarations, Variant parameters and procedures beside", R"(
+        unit A;
+        var Total: Integer;
+        function WithVars(n: Integer): Integer;
+        const K = 3;
+        var j: Integer;
+        begin Result := 0; for j := 1 to n do Result := Result + K; end;
+        function AnyV(v: Variant): Integer; begin Result := Length(VarToStr(v)); end;
+        procedure Add(n: Integer); begin Total := Total + n; end;
+        function Plain(n: Integer): Integer; begin Result := n + 1; end;
+        function main: Integer;
+        var i, n: Integer;
+        begin
+          n := 0; Total := 0;
+          for i := 1 to 4 do begin n := n + WithVars(i) + AnyV('ab') + Plain(i); Add(i); end;
+          Result := n * 100 + Total;
+        end;
+        end.)",
+       "= 5210"},
+      {"an error two calls deep caught by the caller's caller", R"(
+        unit A;
+        function Divide(a, b: Integer): Integer; begin Result := a div b; end;
+        function Q(a, b: Integer): Integer; begin Result := Divide(a, b) + 1; end;
+        function main: Integer;
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := -1 to 1 do
+            try n := n + Q(10, i); except on E: Exception do n := n + 1000; end;
+          n := n + Q(20, 2);
+          Result := n;
+        end;
+        end.)",
+       "= 1013"},
+  };
+  for (const TCase& C : Cases) {
+    String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+
+  const char* Errors[][2] = {
+      {"an argument the parameter cannot take, after calls that ran",
+       "unit A;\nfunction F(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+       "function main: Integer;\nvar i: Integer;\nbegin\n  Result := 0;\n"
+       "  for i := 1 to 3 do Result := Result + F(i);\n  Result := Result + F('x');\nend;\nend."},
+      {"an error two calls deep",
+       "unit A;\nfunction G(n: Integer): Integer;\nbegin\n  Result := 100 div n;\nend;\n"
+       "function F(n: Integer): Integer;\nbegin\n  Result := G(n - 1) + 1;\nend;\n"
+       "function main: Integer;\nvar i: Integer;\nbegin\n  for i := 4 downto 0 do Result := F(i) * 2;\nend;\nend."},
+      {"an unknown name in a routine first run fine",
+       "unit A;\nfunction F(n: Integer): Integer;\nbegin\n  if n > 2 then Result := nowhere else Result := n;\nend;\n"
+       "function main: Integer;\nvar i: Integer;\nbegin\n  for i := 1 to 4 do Result := F(i);\nend;\nend."},
+      {"a routine body missing its ';'",
+       "unit A;\nfunction F(n: Integer): Integer;\nbegin\n  Result := n;\nend\n"
+       "function main: Integer;\nbegin\n  Result := F(1) + F(2);\nend;\nend."},
+  };
+  for (auto& C : Errors) {
+    String Got = ExpectSame(C[0], C[1]);
+    EXPECT_TRUE(Got.rfind("error", 0) == 0 || Got.find(':') < Got.find(" stream@")) << C[0] << ": " << Got;
+  }
+}
+
+// The statement hook sees the same frames on the debug stack, with the same
+// variables, whichever way a routine was called.
+TEST_F(CompiledBodies, HookSeesTheSameFramesInCalledRoutines) {
+  const String Source = R"(
+    unit A;
+    function Fib(n: Integer): Integer;
+    begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;
+    function Name(s: String; d: Double): String; begin Result := s + FloatToStr(d); end;
+    function main: String;
+    var i: Integer; t: String;
+    begin
+      t := '';
+      for i := 1 to 4 do t := t + Name('x', Fib(i + 2) / 2);
+      Result := t;
+    end;
+    end.)";
+  auto Trace = [&](TKxInterpreterProgram& P) {
+    std::vector<String> Lines;
+    P.SetOnStatement(TNotifyEvent([&](TObject*) {
+      String L = IntToStr(P.GetFunStackCount()) + ":";
+      const auto& Stack = P.GetDebugPointerToFunStack();
+      for (auto* Frame : Stack) {
+        L += " [";
+        for (Integer I = Frame->Vars.Count() - 1; I >= 0; --I) {
+          TKxInterpreterVar* V = Frame->Vars[I];
+          L += V->UnitName + "." + V->Identifier + ":" + V->Typ + "/" + IntToStr(V->VTyp) + "=" +
+               VarToStr(V->Value) + " ";
+        }
+        L += "]";
+      }
+      if (TKxInterpreterVarList* Locals = P.GetLocalVars()) L += " locals " + IntToStr(Locals->Count());
+      Lines.push_back(L);
+    }));
+    P.SetSource(Source);
+    P.Run();
+    Lines.push_back(VarToStr(P.Value()));
+    P.Run();
+    Lines.push_back(VarToStr(P.Value()));
+    P.SetOnStatement(TNotifyEvent());
+    return Lines;
+  };
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenReadProgram Read;
+  const std::vector<String> Want = Trace(Read);
+  EXPECT_EQ(Want.back(), "x1x1.5x2.5x4");
+  EXPECT_EQ(Trace(Compiled), Want);
+}
+
+// Frames are kept for later calls: what a host did to one frame's variables
+// must not show in the next call's frame.
+TEST_F(CompiledBodies, HostChangesToAFrameStayWithThatCall) {
+  const String Source = R"(
+    unit A;
+    function Sq(n: Integer): Integer; begin Result := n * n; end;
+    function main: Integer;
+    var i, s: Integer;
+    begin
+      s := 0;
+      for i := 1 to 4 do s := s + Sq(i) * 10 + Sq(i + 1);
+      Result := s;
+    end;
+    end.)";
+  auto Trace = [&](TKxInterpreterProgram& P) {
+    std::vector<String> Lines;
+    int Statements = 0;
+    P.SetOnStatement(TNotifyEvent([&](TObject*) {
+      TKxInterpreterVarList* Locals = P.GetLocalVars();
+      if (!Locals || P.GetFunStackCount() < 2) return;
+      String L = IntToStr(Locals->Count());
+      for (Integer I = 0; I < Locals->Count(); ++I)
+        L += " " + (*Locals)[I]->Identifier + ":" + (*Locals)[I]->Typ + "=" +
+             VarToStr((*Locals)[I]->Value);
+      Lines.push_back(L);
+      // Now and then the host adds a variable, or changes a value or a type name.
+      ++Statements;
+      if (Statements % 5 == 1 && !Locals->FindVar(String(), "Extra"))
+        Locals->AddVar(String(), "Extra", "Integer", varInteger, Statements, nullptr);
+      if (Statements % 7 == 3) (*Locals)[Locals->Count() - 1]->Typ = "Changed";
+      if (Statements % 4 == 2) (*Locals)[0]->Value = 100;
+    }));
+    P.SetSource(Source);
+    String Out;
+    try {
+      P.Run();
+      Out = VarToStr(P.Value());
+    } catch (Exception& E) {
+      Out = E.Message();
+    }
+    Lines.push_back(Out);
+    P.SetOnStatement(TNotifyEvent());
+    P.Run();
+    Lines.push_back(VarToStr(P.Value()));
+    return Lines;
+  };
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenReadProgram Read;
+  const std::vector<String> Want = Trace(Read);
+  EXPECT_EQ(Want.back(), "354");
+  EXPECT_EQ(Trace(Compiled), Want);
+}
