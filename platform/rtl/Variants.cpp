@@ -643,6 +643,10 @@ String VarTypeAsText(TVarType AVarType) {
 
 String VarToStr(const Variant& V) { return VarDataToStr(V.Data()); }
 
+const String* VarStrPtr(const Variant& V) noexcept {
+  return detail::IsStrType(V.Data().VType) ? &detail::StrOf(V.Data()) : nullptr;
+}
+
 String VarToStrDef(const Variant& V, const String& ADefault) {
   return VarIsNull(V) ? ADefault : VarToStr(V);
 }

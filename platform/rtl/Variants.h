@@ -303,6 +303,9 @@ String VarTypeAsText(TVarType AVarType);
 
 String VarToStr(const Variant& V);  // Null gives ''
 String VarToStrDef(const Variant& V, const String& ADefault);  // ADefault for Null
+// The text of a string variant, read in place; null for every other type
+// (references to strings included), which then needs a conversion.
+const String* VarStrPtr(const Variant& V) noexcept;
 WideString VarToWideStr(const Variant& V);
 TDateTime VarToDateTime(const Variant& V);
 bool VarSameValue(const Variant& A, const Variant& B);

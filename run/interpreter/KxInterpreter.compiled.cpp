@@ -32,7 +32,9 @@
 // reach is checked so that its error comes at the same point.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
@@ -229,6 +231,7 @@ struct TKxInterpreterFunction::TCompiled {
       if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
           KxIntegerOperator(Op, L.Data().VInteger, Rv.Data().VInteger, Out))
         return true;
+      if (QuickOp(Op, L, Rv, Out)) return true;
       Out = KxApplyOperator(Op, L, Rv);
       return true;
     }
@@ -269,6 +272,57 @@ struct TKxInterpreterFunction::TCompiled {
       return skInt;
     }
   };
+  // One of the three string types.
+  static bool IsText(const Variant& V) {
+    const Word T = V.Data().VType;
+    return T == varString || T == varUString || T == varOleStr;
+  }
+  // String + string as the Variant operator makes it (the left string's
+  // type, its text followed by the right's), appending to the left operand
+  // in place when nothing else holds its text: a chain of concatenations
+  // then builds one string instead of a new one per operator.
+  static bool Concat(TTokenKind Op, Variant& L, const Variant& Rv, Variant& Out) {
+    if (Op != ttPlus || L.Data().VType != varString) return false;
+    if (!IsText(Rv)) return false;
+    L += Rv;
+    Out = std::move(L);
+    return true;
+  }
+
+  // Arithmetic on Doubles (and Integers beside them) and comparisons of two
+  // Doubles as the Variant operators make them, without their dispatch.
+  // Anything that would not end finite is left to them, to give their
+  // result or raise their error.
+  static bool DoubleOp(TTokenKind Op, const Variant& L, const Variant& Rv, Variant& Out) {
+    const Word LT = L.Data().VType, RT = Rv.Data().VType;
+    if (LT == varDouble && RT == varDouble) {
+      // Unordered operands (NaN) compare as the platform's do: only <> holds.
+      if (KxCompareNumbers(Op, L.Data().VDouble, Rv.Data().VDouble, Out)) return true;
+    } else if (!((LT == varDouble && RT == varInteger) || (LT == varInteger && RT == varDouble) ||
+                 (Op == ttDiv && LT == varInteger && RT == varInteger))) {
+      return false;
+    }
+    const Double A = LT == varDouble ? L.Data().VDouble : Double(L.Data().VInteger);
+    const Double B = RT == varDouble ? Rv.Data().VDouble : Double(Rv.Data().VInteger);
+    Double X;
+    switch (Op) {
+      case ttPlus: X = A + B; break;
+      case ttMinus: X = A - B; break;
+      case ttMul: X = A * B; break;
+      case ttDiv:
+        if (B == 0) return false;
+        X = A / B;
+        break;
+      default: return false;
+    }
+    if (!std::isfinite(X)) return false;
+    Out = Variant(X);
+    return true;
+  }
+  static bool QuickOp(TTokenKind Op, Variant& L, const Variant& Rv, Variant& Out) {
+    return Concat(Op, L, Rv, Out) || DoubleOp(Op, L, Rv, Out);
+  }
+
   // One class per operator keeps the operator's dispatch in the virtual call.
   template <TTokenKind K>
   struct TBinaryOp final : TBinary {
@@ -665,7 +719,35 @@ struct TKxInterpreterFunction::TCompiled {
       F.FValue = std::move(X);
       return true;
     }
+    // s := s + x for a string local s and a literal or local x: appended
+    // to s's own text when nothing else holds it (see TCallAssign).
+    const TExpr* AppendRight = nullptr;
+    bool AppendInPlace(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if (V->Value.Data().VType != varString ||
+          (Base != 0 && Base != varVariant && Base != varString) || !Usable(F, Value))
+        return false;
+      Variant Rv;
+      if (!AppendRight->Eval(R, Rv)) return false;
+      if (!IsText(Rv)) return false;
+      Variant X = std::move(V->Value);
+      if (F.FValue.Data().VType == varString && F.FValue.Data().VString == X.Data().VString)
+        VarClear(F.FValue);
+      X += Rv;
+      V->Value = X;
+      F.FValue = std::move(X);
+      return true;
+    }
+    void FindAppend() {
+      const auto* Bin = dynamic_cast<const TBinary*>(Value.Fast.get());
+      if (!Bin || Bin->Op != ttPlus || Bin->Left->Kind != TExpr::ekLocal ||
+          static_cast<const TLocal&>(*Bin->Left).Slot != Slot)
+        return;
+      if (Bin->Right->Kind == TExpr::ekLit || Bin->Right->Kind == TExpr::ekLocal)
+        AppendRight = Bin->Right.get();
+    }
+
     bool StoreLocal(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if (AppendRight && AppendInPlace(F, R, V, Base)) return true;
       TSmall K;
       Integer N;
       Variant X;
@@ -712,10 +794,11 @@ struct TKxInterpreterFunction::TCompiled {
     std::vector<const TLocal*> Locals;
     Integer Cost = 0;
     mutable Integer Bails = 0;
-    // An interpreter of a unit class whose adapters are the library's own.
+    // The running interpreter as a unit (null when it is none), kept per
+    // interpreter object and class.
     struct TChecked {
       const TFn* F = nullptr;
-      const TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+      const std::type_info* Type = nullptr;
       TKxInterpreterUnit* U = nullptr;
     };
     mutable TChecked Checked;
@@ -731,6 +814,68 @@ struct TKxInterpreterFunction::TCompiled {
       TKxInterpreterAdapter* S = nullptr;
       std::array<TTarget, MaxCalls> Targets;
       std::array<Variant, MaxPureArgs> Values;  // the pure arguments
+    };
+
+    // s := s + x ... : the concatenation whose left operand is the target
+    // itself, when everything after it up to the assignment only appends
+    // string literals, so nothing can fail, call out or look at the target
+    // before the result is stored. There the target lets go of its text,
+    // and the text, no longer shared, is appended to in place instead of
+    // being copied into a new string on every pass of a loop.
+    const TBinary* AppendAt = nullptr;
+    void FindAppend() {
+      const TExpr* E = Root.get();
+      while (E->Kind == TExpr::ekBinary) {
+        const auto& Bin = static_cast<const TBinary&>(*E);
+        if (Bin.Op != ttPlus) return;
+        if (Bin.Left->Kind == TExpr::ekLocal && static_cast<const TLocal&>(*Bin.Left).Slot == Slot) {
+          AppendAt = &Bin;
+          return;
+        }
+        if (Bin.Right->Kind != TExpr::ekLit ||
+            static_cast<const TLit&>(*Bin.Right).Value.Data().VType != varString)
+          return;
+        E = Bin.Left.get();
+      }
+    }
+    // L was read from the target and still is its value, a string that the
+    // assignment will store as it stands: the target drops it, and so does
+    // the last value, which the assignment sets anew.
+    void ReleaseTarget(TFn& F, TRun& R, const Variant& L, const Variant& Rv) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || L.Data().VType != varString || V->Value.Data().VType != varString ||
+          V->Value.Data().VString != L.Data().VString || !IsText(Rv))
+        return;
+      const Word Base = V->VTyp & varTypeMask;
+      if (Base != 0 && Base != varVariant && Base != varString) return;
+      VarClear(V->Value);
+      if (F.FValue.Data().VType == varString && F.FValue.Data().VString == L.Data().VString)
+        VarClear(F.FValue);
+    }
+
+    // Prepared states are kept for reuse: clearing a fresh one on every run
+    // costs more than the statement's own work. One is taken per running
+    // statement (a call may run the same statement again), and its
+    // argument values are dropped when it is given back, as they were when
+    // it went out of scope.
+    Integer ValueCount = 0;
+    mutable std::vector<std::unique_ptr<TPrepared>> Spare;
+    struct TPreparedLease {
+      const TCallAssign& CA;
+      std::unique_ptr<TPrepared> P;
+      explicit TPreparedLease(const TCallAssign& ACA) : CA(ACA) {
+        if (CA.Spare.empty()) {
+          P = std::make_unique<TPrepared>();
+        } else {
+          P = std::move(CA.Spare.back());
+          CA.Spare.pop_back();
+        }
+      }
+      ~TPreparedLease() {
+        for (Integer I = 0; I < CA.ValueCount; ++I)
+          if (P->Values[size_t(I)].Data().VType != varEmpty) VarClear(P->Values[size_t(I)]);
+        if (CA.Spare.size() < 4) CA.Spare.push_back(std::move(P));
+      }
     };
 
     // What GetValue would call for the name, when that is a host routine
@@ -798,23 +943,38 @@ struct TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // Whether both adapters are of the library's own class. Comparing types
+    // across libraries compares their names, so the answer is kept while
+    // the same adapters stand and no registry list has changed (freeing an
+    // adapter frees its lists).
+    struct TPlainCheck {
+      const void *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0;
+    };
+    mutable TPlainCheck Plain;
+    bool PlainAdapters(const TPrepared& P) const {
+      const uint64_t Epoch = KxInterpreterLookupEpoch();
+      if (Plain.A == P.A && Plain.S == P.S && Plain.Epoch == Epoch) return true;
+      if (typeid(*P.A) != typeid(TKxInterpreterAdapter) ||
+          typeid(*P.S) != typeid(TKxInterpreterAdapter))
+        return false;
+      Plain = TPlainCheck{P.A, P.S, Epoch};
+      return true;
+    }
+
     bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
       P.A = F.FAdapter;
       P.S = F.FSharedAdapter;
-      // The classes of the interpreter and its adapters, as last found.
-      if (Checked.F != &F || Checked.A != P.A || Checked.S != P.S) {
-        Checked = TChecked();
-        TKxInterpreterUnit* U = dynamic_cast<TKxInterpreterUnit*>(&F);
-        // Adapters of other classes may answer names their own way.
-        if (!U || !P.A || !P.S || typeid(*P.A) != typeid(TKxInterpreterAdapter) ||
-            typeid(*P.S) != typeid(TKxInterpreterAdapter))
-          return false;
-        Checked = TChecked{&F, P.A, P.S, U};
+      // The interpreter as a unit, as last found for an interpreter of the
+      // same class at the same place.
+      if (Checked.F != &F || Checked.Type != &typeid(F)) {
+        Checked = TChecked{&F, &typeid(F), dynamic_cast<TKxInterpreterUnit*>(&F)};
       }
       P.U = Checked.U;
-      if (!R.Slots[Slot]) return false;
+      // Adapters of other classes may answer names their own way.
+      if (!P.U || !P.A || !P.S || !PlainAdapters(P) || !R.Slots[Slot]) return false;
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
@@ -836,6 +996,7 @@ struct TKxInterpreterFunction::TCompiled {
 
     struct TRunState {
       const TPrepared& P;
+      const TCallAssign& CA;
       Integer CallsDone = 0;
       // A var argument was written back: values worked out before may be
       // stale, so arguments and names are read the evaluator's way.
@@ -927,7 +1088,7 @@ struct TKxInterpreterFunction::TCompiled {
         Variant& V = Args->Values[size_t(I)];
         if (!C.ArgPure[size_t(I)]) Value(F, R, *C.Args[size_t(I)], S, V);
         else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[size_t(I)], V);
-        else V = S.P.Values[size_t(C.ValueBase + Pure)];
+        else V = std::move(S.P.Values[size_t(C.ValueBase + Pure)]);  // each is read once
         if (C.ArgPure[size_t(I)]) ++Pure;
         Args->Names[size_t(I)] = C.Names[size_t(I)];
       }
@@ -1260,6 +1421,8 @@ struct TKxInterpreterFunction::TCompiled {
           Variant L, Rv;
           Value(F, R, *Bin.Left, S, L);
           Value(F, R, *Bin.Right, S, Rv);
+          if (&Bin == S.CA.AppendAt && !S.Reading) S.CA.ReleaseTarget(F, R, L, Rv);
+          if (QuickOp(Bin.Op, L, Rv, Out)) return;
           Apply(F, R, Bin, L, Rv, Out);
           return;
         }
@@ -1278,13 +1441,14 @@ struct TKxInterpreterFunction::TCompiled {
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
-      TPrepared P;
+      TPreparedLease Lease(*this);
+      TPrepared& P = *Lease.P;
       if (!Prepare(F, R, P)) {
         ++Bails;
         RunOld(F, R, *this);
         return;
       }
-      TRunState S{P};
+      TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
       Variant X;
@@ -1946,7 +2110,10 @@ struct TKxInterpreterFunction::TCompiled {
       const bool Plain = !S->Index.Fast;
       S->Value = Expr(Rhs, Plain);
       if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
-      if (Calls == 0) return S;
+      if (Calls == 0) {
+        if (Plain) S->FindAppend();
+        return S;
+      }
       // Calls in a tree of operators, literals and locals only: the
       // evaluator's checks on the way need no other place.
       if (SawOther) return Fallback(Tok, Q);
@@ -1966,6 +2133,8 @@ struct TKxInterpreterFunction::TCompiled {
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
+      CA->ValueCount = Values;
+      CA->FindAppend();
       return CA;
     }
   };

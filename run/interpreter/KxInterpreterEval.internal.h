@@ -21,6 +21,20 @@ inline bool KxInExpressionVocabulary(TTokenKind T) {
          (T >= ttNot && T <= ttXor) || T == ttLB || T == ttRB || T == ttCol || T == ttPoint ||
          T == ttLS || T == ttRS;
 }
+// The six comparisons of two numbers of one type, giving a Boolean. False,
+// with Out untouched, for any other operator.
+template <class T>
+inline bool KxCompareNumbers(TTokenKind Op, T A, T B, Variant& Out) {
+  switch (Op) {
+    case ttEqu: Out = Variant(A == B); return true;
+    case ttNotEqu: Out = Variant(A != B); return true;
+    case ttLess: Out = Variant(A < B); return true;
+    case ttGreater: Out = Variant(A > B); return true;
+    case ttEquLess: Out = Variant(A <= B); return true;
+    case ttEquGreater: Out = Variant(A >= B); return true;
+    default: return false;
+  }
+}
 // A binary operator on two Integers with the platform's results (an Integer
 // when it fits, else an Int64; comparisons give Booleans), without its
 // general dispatch. False, with Out untouched, for what it does not cover.
@@ -36,13 +50,7 @@ inline bool KxIntegerOperator(TTokenKind Op, Int64 A, Int64 B, Variant& Out) {
     case ttMul: return Int(A * B);
     case ttIntDiv: return B != 0 && Int(A / B);
     case ttMod: return B != 0 && Int(A % B);
-    case ttEqu: Out = Variant(A == B); return true;
-    case ttNotEqu: Out = Variant(A != B); return true;
-    case ttLess: Out = Variant(A < B); return true;
-    case ttGreater: Out = Variant(A > B); return true;
-    case ttEquLess: Out = Variant(A <= B); return true;
-    case ttEquGreater: Out = Variant(A >= B); return true;
-    default: return false;
+    default: return KxCompareNumbers(Op, A, B, Out);
   }
 }
 // A binary operator applied to two values, as scripts define it.

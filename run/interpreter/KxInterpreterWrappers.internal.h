@@ -17,6 +17,13 @@ inline Int64 I64(TKxInterpreterArgs& A, int I) { return A.Values[size_t(I)].AsIn
 inline Double D(TKxInterpreterArgs& A, int I) { return A.Values[size_t(I)].AsDouble(); }
 inline bool B(TKxInterpreterArgs& A, int I) { return A.Values[size_t(I)].AsBoolean(); }
 inline Currency Cur(TKxInterpreterArgs& A, int I) { return A.Values[size_t(I)].AsCurrency(); }
+// The argument i as a string without copying one that already is; Scratch
+// holds the converted text otherwise.
+inline const String& SRef(TKxInterpreterArgs& A, int I, String& Scratch) {
+  if (const String* P = VarStrPtr(A.Values[size_t(I)])) return *P;
+  Scratch = A.Values[size_t(I)].AsString();
+  return Scratch;
+}
 // The first character of the argument's string form; #0 for an empty one.
 inline Char C(TKxInterpreterArgs& A, int I) {
   String T = S(A, I);

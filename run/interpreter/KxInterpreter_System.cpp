@@ -138,13 +138,21 @@ void FnLength(Variant& V, TKxInterpreterArgs& A) {
     V = OneDimBound(X, true) - OneDimBound(X, false) + 1;
   else if (X.Data().VType == varArray())
     V = KxInterpreterArrayLength(X);
+  else if (const String* P = VarStrPtr(X))
+    V = Integer(P->size());
   else
     V = Integer(X.AsString().size());
 }
-void FnCopy(Variant& V, TKxInterpreterArgs& A) { V = Copy(S(A, 0), I(A, 1), I(A, 2)); }
+void FnCopy(Variant& V, TKxInterpreterArgs& A) {
+  String Scratch;
+  V = Copy(SRef(A, 0, Scratch), I(A, 1), I(A, 2));
+}
 void FnRound(Variant& V, TKxInterpreterArgs& A) { V = Integer(Round(D(A, 0))); }
 void FnTrunc(Variant& V, TKxInterpreterArgs& A) { V = Integer(std::trunc(D(A, 0))); }
-void FnPos(Variant& V, TKxInterpreterArgs& A) { V = Pos(S(A, 0), S(A, 1)); }
+void FnPos(Variant& V, TKxInterpreterArgs& A) {
+  String Scratch0, Scratch1;
+  V = Pos(SRef(A, 0, Scratch0), SRef(A, 1, Scratch1));
+}
 void FnDelete(Variant& V, TKxInterpreterArgs& A) {
   String T = S(A, 0);
   Delete(T, I(A, 1), I(A, 2));

@@ -361,6 +361,114 @@ TEST_F(CompiledBodies, AgreeWithReadingTheTokens) {
           Result := IntToStr(n) + s;
         end)",
        "= 4104bc"},
+      // Joined strings are built in place only where nothing else holds
+      // the left text: the locals it came from must keep theirs.
+      {"chains of string concatenation leave their operands alone", R"(
+        unit A;
+        function Twice(x: String): String; begin Result := x + x; end;
+        function main: String;
+        var s, t, u, w: String; v: Variant; i: Integer;
+        begin
+          s := 'ab'; t := s; u := '';
+          for i := 1 to 3 do begin
+            w := s + t + 'c' + s;
+            u := u + w + '|';
+            t := t + s;
+            v := w;
+            w := Copy(w, 1, 2) + v + w + Twice(w) + '';
+            s := Twice(s) + '' + s;
+          end;
+          Result := s + '/' + t + '/' + u + '/' + w + '/' + VarToStr(v) + '/' + IntToStr(Length(w));
+        end;
+        end.)",
+       "= ababababababababababababababababababababababababababab/abababababababababababababa"
+       "b/ababcab|abababababcababab|ababababababababababababababcababababababababab|/abababa"
+       "babababababababababababcabababababababababababababababababababababababcababababababa"
+       "bababababababababababababababababcabababababababababababababababababababababababcaba"
+       "bababababababab/ababababababababababababababcababababababababab/190"},
+      // s := s + ... appends to the target's own text where nothing else
+      // holds it: copies, var arguments and typed targets must see no change.
+      {"appending to the assignment target", R"(
+        unit A;
+        function Tail(var x: String): String; begin x := x + '+'; Result := '-'; end;
+        function main: String;
+        var t, u, w: String; v: Variant; n: Integer; i: Integer;
+        begin
+          t := ''; v := 'v'; n := 1;
+          for i := 1 to 400 do begin
+            t := t + Copy('abc', 1, 2) + '.';
+            if i mod 100 = 0 then u := t;
+            w := w + IntToStr(i mod 10) + ':';
+            w := w + w + Copy(w, 1, 1);
+            if Length(w) > 60 then w := Copy(w, 1, 10);
+          end;
+          t := t + Tail(t) + '!';
+          v := v + Copy(t, 1, 3) + '';
+          try n := n + Copy('12', 1, 1) + '3'; except n := -1; end;
+          Result := IntToStr(Length(t)) + ' ' + Copy(t, Length(t) - 3, 4) + ' ' +
+                    IntToStr(Length(u)) + ' ' + Copy(u, 1, 6) + ' ' + w + ' ' + v + ' ' + IntToStr(n);
+        end;
+        end.)",
+       "= 1202 b.-! 1200 ab.ab. 1:1:12:1:1 vab. 5"},
+      {"appending a literal or a local to a local", R"(
+        var t, u, s: String; v: Variant; n: Integer; i: Integer;
+        begin
+          t := ''; s := 'xy'; v := 'v'; n := 5;
+          for i := 1 to 300 do begin
+            t := t + 'a';
+            t := t + s;
+            if i = 150 then u := t;
+            v := v + s;
+            t := t + t;
+            t := Copy(t, 1, 40);
+          end;
+          s := s + s;
+          try s := s + n; except s := s + '?'; end;
+          Result := t + ' ' + u + ' ' + IntToStr(Length(v)) + ' ' + s;
+        end)",
+       "= axyaxyaxyaxyaxyaxyaxyaxyaxyaxyaxyaxyaxya axyaxyaxyaxyaxyaxyaxyaxyaxyaxyaxyaxyaxyaaxy 601 xyxy?"},
+      {"concatenation that the Variant rules convert or refuse", R"(
+        var s: String; n: Integer; v: Variant; d: Double;
+        begin
+          s := 'x' + IntToStr(4);
+          try s := s + 5; except s := s + '?'; end;
+          n := '7' + Copy('1', 1, 1);
+          v := Null;
+          try s := s + v; except s := s + '!'; end;
+          d := 1.5;
+          try s := s + d; except s := s + '#'; end;
+          Result := s + IntToStr(n);
+        end)",
+       "= #71"},
+      {"Double arithmetic, division and comparisons", R"(
+        var x, y: Double; i, n: Integer; s: String;
+        begin
+          x := 0.5; n := 0; s := '';
+          for i := 1 to 12 do begin
+            y := x * 3 - i / 4 + i;
+            x := y / 2 + 0.25;
+            if x > y then n := n + 1;
+            if x <= 2.5 then n := n + 10;
+            if x = y then n := n + 100;
+            if x <> y then n := n + 1000;
+          end;
+          s := FloatToStr(x) + ' ' + FloatToStr(7 / 2) + ' ' + FloatToStr(x - 3 + i);
+          try x := x / (y - y); except on E: Exception do s := s + ' ' + E.ClassName; end;
+          try x := (y - y) / (y - y); except on E: Exception do s := s + ' ' + E.ClassName; end;
+          try x := 1.0e300 * (y + 1.0e300); except on E: Exception do s := s + ' ' + E.ClassName; end;
+          try i := 1 / 0; except on E: Exception do s := s + ' ' + E.ClassName; end;
+          Result := s + ' ' + IntToStr(n);
+        end)",
+       "= 409.925598144531 3.5 418.925598144531 EZeroDivide EInvalidOp EKxInterpreterError "
+       "EZeroDivide 12010"},
+      {"concatenation refused by the assignment target", R"(
+        var n: Integer; s: String;
+        begin
+          s := 'a';
+          n := s + Copy('bc', 1, 1);
+          Result := n;
+        end)",
+       "EVariantTypeCastError"},
   };
   for (const TCase& C : Cases) {
     String Got = ExpectSame(C.Name, C.Source);

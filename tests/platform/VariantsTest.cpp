@@ -215,6 +215,32 @@ TEST(VariantConversion, ByReferenceValuesReadThroughThePointer) {
   EXPECT_EQ(Target[0], 7);
 }
 
+TEST(VariantConversion, StringTextReadInPlaceOnlyForStrings) {
+  Variant A = "abc";
+  Variant B = A;
+  const String* P = VarStrPtr(B);
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(*P, "abc");
+  EXPECT_EQ(P, VarStrPtr(A));  // the shared text, not a copy
+  for (TVarType T : {varOleStr, varUString}) {
+    const Variant X = VarAsType(Variant("x"), T);
+    const String* Q = VarStrPtr(X);
+    ASSERT_NE(Q, nullptr) << T;
+    EXPECT_EQ(*Q, "x");
+  }
+  const Variant Empty = String();
+  ASSERT_NE(VarStrPtr(Empty), nullptr);
+  EXPECT_EQ(*VarStrPtr(Empty), "");
+
+  // Everything else needs its conversion: numbers, Null, references to strings.
+  String S = "abc";
+  Variant RS;
+  RS.Data().VPointer = &S;
+  RS.Data().VType = varByRef | varString;
+  for (const Variant& V : {Variant(12), Variant(1.5), Null(), Unassigned(), RS})
+    EXPECT_EQ(VarStrPtr(V), nullptr) << VarType(V);
+}
+
 // ---------------------------------------------------------------------------
 // Operators
 // ---------------------------------------------------------------------------
