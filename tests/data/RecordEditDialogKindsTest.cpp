@@ -76,7 +76,9 @@ TEST_P(RecordEditDialogKindsTest, EveryFieldGetsItsControlAndTypedValuesArePoste
       EXPECT_NE(ControlOf(F, Field), nullptr) << Field;
     EXPECT_NE(dynamic_cast<TDBCheckBox*>(ControlOf(F, "Paid")), nullptr);
     EXPECT_NE(dynamic_cast<TDBMemo*>(ControlOf(F, "Notes")), nullptr);
-    if (GetParam()) EXPECT_NE(dynamic_cast<TKxDBDateTimePicker*>(ControlOf(F, "Due")), nullptr);
+    if (GetParam()) {
+      EXPECT_NE(dynamic_cast<TKxDBDateTimePicker*>(ControlOf(F, "Due")), nullptr);
+    }
 
     // The rendered dialog shows the record's name in its edit.
     std::unique_ptr<TBitmap> Img = RenderControl(F);

@@ -9,7 +9,7 @@ namespace {
 
 // A dock manager that records what the site asks of it and lays clients out
 // in a fixed way: each new client takes the top 30 pixels of the site.
-class TRecordingDockManager : public IDockManager {
+class TRecordingDockManager final : public IDockManager {
  public:
   explicit TRecordingDockManager(TWinControl* ASite, bool* AFreed) : Site(ASite), Freed(AFreed) {}
   HRESULT QueryInterface(const TGUID& IID, void** Obj) override {
