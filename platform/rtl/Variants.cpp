@@ -355,6 +355,11 @@ void VarDataInit(TVarData& V) { V = TVarData(); }
 
 void VarDataClear(TVarData& V) {
   TVarType T = V.VType;
+  // Numbers, dates, Booleans and Null hold nothing to let go of.
+  if (T <= varDate || T == varBoolean || (T >= varShortInt && T <= varInt64)) {
+    V = TVarData();
+    return;
+  }
   if (IsStrType(T)) {
     ReleaseStrBlock(V.VString);
   } else if (T == varUnknown || T == varDispatch) {
@@ -441,14 +446,14 @@ void Variant::Release() noexcept {
 Variant& Variant::Assign(const Variant& Source) {
   if (this == &Source) return *this;
   Variant Copy(Source);
-  VarDataClear(FData);
+  if (!IsFlat(FData.VType)) VarDataClear(FData);
   FData = Detach(Copy);
   return *this;
 }
 
 Variant& Variant::Assign(Variant&& Source) {
   if (this == &Source) return *this;
-  VarDataClear(FData);
+  if (!IsFlat(FData.VType)) VarDataClear(FData);
   FData = Detach(Source);
   return *this;
 }

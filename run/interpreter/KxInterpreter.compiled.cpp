@@ -861,6 +861,15 @@ struct TKxInterpreterFunction::TCompiled {
     Integer ValueCount = 0;
     mutable std::vector<std::unique_ptr<TPrepared>> Spare;
     struct TPreparedLease {
+      // Numbers handed on to a call stay behind in their slot (moving a
+      // plain value copies it); they hold nothing to free, so they are
+      // reset in place rather than through VarClear, on every statement.
+      static void Drop(Variant& V) {
+        const Word T = V.Data().VType;
+        if (T == varEmpty) return;
+        if (PlainScalar(T)) V.Data() = TVarData();
+        else VarClear(V);
+      }
       const TCallAssign& CA;
       std::unique_ptr<TPrepared> P;
       explicit TPreparedLease(const TCallAssign& ACA) : CA(ACA) {
@@ -872,8 +881,7 @@ struct TKxInterpreterFunction::TCompiled {
         }
       }
       ~TPreparedLease() {
-        for (Integer I = 0; I < CA.ValueCount; ++I)
-          if (P->Values[size_t(I)].Data().VType != varEmpty) VarClear(P->Values[size_t(I)]);
+        for (Integer I = 0; I < CA.ValueCount; ++I) Drop(P->Values[size_t(I)]);
         if (CA.Spare.size() < 4) CA.Spare.push_back(std::move(P));
       }
     };
@@ -1107,7 +1115,7 @@ struct TKxInterpreterFunction::TCompiled {
       TAtCall At(F, C);
       try {
         F.FCurrArgs = Args;
-        VarClear(Out);
+        if (Out.Data().VType != varEmpty) VarClear(Out);
         if (T.D) {
           S.P.A->CheckArgs(*Args, T.D->ParamCount, T.D->ParamTypes);
           S.P.U->ExecFunction(T.D);

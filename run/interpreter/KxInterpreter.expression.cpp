@@ -148,8 +148,18 @@ TKxInterpreterArgs* TKxInterpreterExpression::AcquireArgs() {
 }
 
 void TKxInterpreterExpression::ReleaseArgs(TKxInterpreterArgs* Args) {
-  for (Integer I = 0; I < KxMaxArgs; ++I)
-    if (Args->Values[size_t(I)].Data().VType != varEmpty) VarClear(Args->Values[size_t(I)]);
+  // Calls fill the front slots; the others nearly always stand empty, so
+  // they are looked at four at a time, their types folded together.
+  Variant* V = Args->Values.data();
+  for (size_t I = 0; I < size_t(KxMaxArgs); I += 4) {
+    const size_t Last = std::min(I + 4, size_t(KxMaxArgs));
+    if (Last - I == 4 &&
+        (V[I].Data().VType | V[I + 1].Data().VType | V[I + 2].Data().VType |
+         V[I + 3].Data().VType) == varEmpty)
+      continue;
+    for (size_t J = I; J < Last; ++J)
+      if (V[J].Data().VType != varEmpty) VarClear(V[J]);
+  }
   Args->OpenArrayItems.clear();
   Args->OpenArrayValues.clear();
   if (FArgsPool.size() < 64) FArgsPool.push_back(Args);

@@ -847,3 +847,53 @@ TEST_F(CompiledBodies, HostChangesToAFrameStayWithThatCall) {
   EXPECT_EQ(Want.back(), "354");
   EXPECT_EQ(Trace(Compiled), Want);
 }
+
+namespace {
+// A host routine leaving values in argument slots behind its arguments, in
+// each group of slots, and one reporting which slots of its own block hold
+// anything: pooled blocks must come back empty however far a host wrote.
+void HostLeaveBehind(Variant& V, TKxInterpreterArgs& A) {
+  const String Text = VarToStr(A.Values[0]);
+  for (int I : {1, 5, 9, 16, KxMaxArgs - 1}) A.Values[size_t(I)] = Text + IntToStr(I);
+  A.Values[3] = 7;
+  V = 0;
+}
+void HostFilledSlots(Variant& V, TKxInterpreterArgs& A) {
+  String Out;
+  for (int I = 0; I < KxMaxArgs; ++I)
+    if (A.Values[size_t(I)].Data().VType != varEmpty) Out += IntToStr(I) + ";";
+  V = Out;
+}
+}  // namespace
+
+TEST_F(CompiledBodies, ArgumentSlotsComeBackEmpty) {
+  static bool Registered = [] {
+    TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
+    A->AddFunction("Test", "LeaveBehind", HostLeaveBehind, 1, {varString}, varInteger);
+    A->AddFunction("Test", "FilledSlots", HostFilledSlots, 1, {varInteger}, varString);
+    return true;
+  }();
+  (void)Registered;
+  const String Source = R"(
+    unit A;
+    function main: String;
+    var i, n: Integer; s: String;
+    begin
+      s := '';
+      for i := 1 to 3 do begin
+        n := LeaveBehind('x' + IntToStr(i));
+        s := s + FilledSlots(i) + '|';
+      end;
+      Result := s;
+    end;
+    end.)";
+  for (bool Compiled : {true, false}) {
+    SCOPED_TRACE(Compiled ? "compiled" : "token-read");
+    std::unique_ptr<TKxInterpreterProgram> P;
+    if (Compiled) P = std::make_unique<TKxInterpreterProgram>(nullptr);
+    else P = std::make_unique<TTokenReadProgram>();
+    P->SetSource(Source);
+    P->Run();
+    EXPECT_EQ(VarToStr(P->Value()), "0;|0;|0;|");
+  }
+}
