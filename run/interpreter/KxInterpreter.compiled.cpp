@@ -396,6 +396,13 @@ struct TKxInterpreterFunction::TCompiled {
       IKxInterpreterDataType* InitType = nullptr;
       Word InitVarType = 0;
       Variant InitValue;
+      // Whether the declared types of the routine last checked allow the
+      // light call. A routine's declaration does not change once listed; a
+      // freed one's place may be taken by another only under a later
+      // lookup epoch, so the answer is kept with the epoch it was found in.
+      const TKxInterpreterFunctionDesc* TypesOf = nullptr;
+      uint64_t TypesEpoch = 0;
+      bool TypesFit = false;
     };
     mutable TCallee Callee;
     bool Eval(TRun&, Variant&) const override { return false; }
@@ -886,6 +893,23 @@ struct TKxInterpreterFunction::TCompiled {
       }
     };
 
+    // Whether an answer was found with the adapters, registrations and
+    // unit that stand now; and recording those with it.
+    static bool AnsweredUnder(const TCall::TAnswer& W, const TFn& F, const TPrepared& P,
+                              uint64_t Epoch, uint64_t VarsA, uint64_t VarsS) {
+      return W.A == P.A && W.S == P.S && W.Epoch == Epoch && W.VarsA == VarsA &&
+             W.VarsS == VarsS && W.Unit == F.FCurUnitName;
+    }
+    static void AnswerUnder(TCall::TAnswer& W, const TFn& F, const TPrepared& P, uint64_t Epoch,
+                            uint64_t VarsA, uint64_t VarsS) {
+      W.A = P.A;
+      W.S = P.S;
+      W.Epoch = Epoch;
+      W.VarsA = VarsA;
+      W.VarsS = VarsS;
+      W.Unit = F.FCurUnitName;
+    }
+
     // What GetValue would call for the name, when that is a host routine
     // or, nobody before answering, a script routine taking its arguments by
     // value; nothing when anything else could happen.
@@ -895,8 +919,7 @@ struct TKxInterpreterFunction::TCompiled {
       TCall::TAnswer& W = C.Answer;
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
-      if ((W.D || W.M) && W.A == P.A && W.S == P.S && W.Epoch == Epoch && W.VarsA == VarsA &&
-          W.VarsS == VarsS && W.Unit == F.FCurUnitName) {
+      if ((W.D || W.M) && AnsweredUnder(W, F, P, Epoch, VarsA, VarsS)) {
         // A script routine is reached only when the name event says nothing.
         if (W.D && F.FOnGetValue) return T;
         T.D = W.D;
@@ -906,12 +929,7 @@ struct TKxInterpreterFunction::TCompiled {
       }
       T = Answer(F, P, C);
       if (T.D || T.M) {
-        W.A = P.A;
-        W.S = P.S;
-        W.Epoch = Epoch;
-        W.VarsA = VarsA;
-        W.VarsS = VarsS;
-        W.Unit = F.FCurUnitName;
+        AnswerUnder(W, F, P, Epoch, VarsA, VarsS);
         W.D = T.D;
         W.M = T.M;
         W.MA = T.MA;
@@ -970,6 +988,35 @@ struct TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // The targets every call of the statement resolved to last time, and
+    // what each answer rested on then (as Resolve and PlainAdapters key
+    // theirs): while all of it stands, each would give the same answer.
+    struct TResolved {
+      bool Valid = false;
+      const TFn* F = nullptr;
+      TCall::TAnswer Under;
+      std::array<TTarget, MaxCalls> Targets;
+    };
+    mutable TResolved Resolved;
+    bool ResolvedStands(const TFn& F, const TPrepared& P) const {
+      return Resolved.Valid && Resolved.F == &F && !F.FOnGetValue &&
+             AnsweredUnder(Resolved.Under, F, P, KxInterpreterLookupEpoch(),
+                           P.A->SrcVars()->Changes(), P.S->SrcVars()->Changes());
+    }
+    void KeepResolved(const TFn& F, const TPrepared& P, uint64_t Epoch, uint64_t VarsA,
+                      uint64_t VarsS) const {
+      TResolved& M = Resolved;
+      M.Valid = false;
+      // The targets must have been found from the same state throughout.
+      if (Epoch != KxInterpreterLookupEpoch() || VarsA != P.A->SrcVars()->Changes() ||
+          VarsS != P.S->SrcVars()->Changes())
+        return;
+      M.F = &F;
+      AnswerUnder(M.Under, F, P, Epoch, VarsA, VarsS);
+      M.Targets = P.Targets;
+      M.Valid = true;
+    }
+
     bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
@@ -988,10 +1035,20 @@ struct TKxInterpreterFunction::TCompiled {
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
       try {
+        const bool Known = ResolvedStands(F, P);
+        const uint64_t Epoch = KxInterpreterLookupEpoch();
+        const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
         for (const TCall* C : Calls) {
-          TTarget T = Resolve(F, P, *C);
-          if (!T.D && !T.M) return false;
-          P.Targets[size_t(C->Index)] = T;
+          if (Known) {
+            P.Targets[size_t(C->Index)] = Resolved.Targets[size_t(C->Index)];
+          } else {
+            TTarget T = Resolve(F, P, *C);
+            if (!T.D && !T.M) return false;
+            P.Targets[size_t(C->Index)] = T;
+          }
+        }
+        if (!Known) KeepResolved(F, P, Epoch, VarsA, VarsS);
+        for (const TCall* C : Calls) {
           Integer Pure = C->ValueBase;
           for (size_t I = 0; I < C->Args.size(); ++I)
             if (C->ArgPure[I] && !PureValue(R, *C->Args[I], P.Values[size_t(Pure++)])) return false;
@@ -1275,25 +1332,37 @@ struct TKxInterpreterFunction::TCompiled {
       InitResult(D, K, V->Value);
     }
 
+    // Simple parameters taken by value, at most MaxFastParams of them, and a
+    // simple Result.
+    static bool TypesFit(TCall::TCallee& K, const TKxInterpreterFunctionDesc* D) {
+      const uint64_t Epoch = KxInterpreterLookupEpoch();
+      if (K.TypesOf == D && K.TypesEpoch == Epoch) return K.TypesFit;
+      bool Fit = D->ParamCount <= MaxFastParams && D->ResTyp && KxInterpreterIsSimpleType(D->ResTyp);
+      for (Integer I = 0; Fit && I < D->ParamCount; ++I) {
+        const Word T = D->ParamTypes[size_t(I)];
+        Fit = !(T & varByRef) && KxInterpreterIsSimpleType(T);
+      }
+      K.TypesOf = D;
+      K.TypesEpoch = Epoch;
+      K.TypesFit = Fit;
+      return Fit;
+    }
+
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
                          Variant* Vals, Integer NVals, Integer IdentPos, Variant& Out) {
       const Integer Count = D->ParamCount;
+      TCall::TCallee& K = C.Callee;
       if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 ||
-          Count > MaxFastParams || Count != NVals || !D->ResTyp ||
-          !KxInterpreterIsSimpleType(D->ResTyp) || !F.LocalsFirst())
+          Count != NVals || !TypesFit(K, D) || !F.LocalsFirst())
         return false;
       if (!D->UnitName.empty() && D->UnitName != F.FCurUnitName && !Cmp(D->UnitName, F.FCurUnitName))
         return false;
       for (Integer I = 0; I < Count; ++I) {
-        const Word T = D->ParamTypes[size_t(I)];
         const Word A = Vals[I].Data().VType;
-        if ((T & varByRef) || !KxInterpreterIsSimpleType(T) ||
-            (!PlainScalar(A) && (A == varArray() || A == varRecord())))
-          return false;
+        if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
       }
-      TCall::TCallee& K = C.Callee;
       if (K.D != D || K.BodyStart != D->BodyStart) {
         K.D = D;
         K.BodyStart = D->BodyStart;
@@ -1321,7 +1390,9 @@ struct TKxInterpreterFunction::TCompiled {
       Frame->Prev = F.FFrame;
       F.FFunStack.push_back(Frame);
       F.FFrame = Frame;
-      KxInterpreterVarFree(F.FValue);
+      // A number or Boolean owns nothing: clearing it is resetting it.
+      if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
+      else KxInterpreterVarFree(F.FValue);
       TKxInterpreterArgs* const Caller = F.FCurrArgs;
       TKxInterpreterArgs* Own = nullptr;
       TKxInterpreterVar* Slots[MaxFastParams + 1];
@@ -1429,6 +1500,12 @@ struct TKxInterpreterFunction::TCompiled {
           Variant L, Rv;
           Value(F, R, *Bin.Left, S, L);
           Value(F, R, *Bin.Right, S, Rv);
+          // Two Integers, as Integer routines give them, go where Apply
+          // sends them first; the string and Double cases never take them
+          // (an Integer '/' is left to those).
+          if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
+              KxIntegerOperator(Bin.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
+            return;
           if (&Bin == S.CA.AppendAt && !S.Reading) S.CA.ReleaseTarget(F, R, L, Rv);
           if (QuickOp(Bin.Op, L, Rv, Out)) return;
           Apply(F, R, Bin, L, Rv, Out);

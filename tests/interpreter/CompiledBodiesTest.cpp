@@ -897,3 +897,125 @@ TEST_F(CompiledBodies, ArgumentSlotsComeBackEmpty) {
     EXPECT_EQ(VarToStr(P->Value()), "0;|0;|0;|");
   }
 }
+
+namespace {
+void HostDoubled(Variant& V, TKxInterpreterArgs& A) { V = 5000 + A.Values[0].AsInteger(); }
+}  // namespace
+
+// A statement keeps what its calls resolved to only while nothing that
+// answers names has changed: a host routine or variable registered between
+// runs under a script routine's name is seen on the next run.
+TEST_F(CompiledBodies, CallsFollowRegistrationsBetweenRuns) {
+  const String Source = R"(
+    unit A;
+    function Doubled(n: Integer): Integer; begin Result := n * 2; end;
+    function Tripled(n: Integer): Integer; begin Result := n * 3; end;
+    function main: Integer;
+    var i, n: Integer;
+    begin
+      n := 0;
+      for i := 1 to 3 do n := n + Doubled(i) * Tripled(i + 1);
+      Result := n;
+    end;
+    end.)";
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenReadProgram Read;
+  Compiled.SetSource(Source);
+  Read.SetSource(Source);
+  auto Once = [](TKxInterpreterProgram& P) -> String {
+    try {
+      P.Run();
+      return VarToStr(P.Value());
+    } catch (Exception& X) {
+      return X.Message();
+    }
+  };
+  std::vector<String> Seen;
+  auto Both = [&] {
+    for (int Run = 0; Run < 2; ++Run) {
+      const String Want = Once(Read);
+      EXPECT_EQ(Once(Compiled), Want) << "after " << Seen.size() << " registrations";
+      if (Run == 0) Seen.push_back(Want);
+    }
+  };
+  Both();
+  EXPECT_EQ(Seen[0], "120");
+  GlobalKxInterpreterAdapter()->AddFunction("Test", "Doubled", HostDoubled, 1, {varInteger}, varInteger);
+  Both();
+  EXPECT_NE(Seen[1], Seen[0]);
+}
+
+namespace {
+// Where the host routine AddTripledVar registers a variable named like a
+// script routine, once the loop it is called from reaches 2.
+TKxInterpreterAdapter* VarTarget = nullptr;
+void HostAddTripledVar(Variant& V, TKxInterpreterArgs& A) {
+  if (A.Values[0].AsInteger() == 2) VarTarget->AddSrcVar("", "Tripled", "Integer", varInteger, 4, nullptr);
+  V = 0;
+}
+}  // namespace
+
+// The same for a variable the host registers while the routine runs,
+// between two runs of the statement that calls the script routine.
+TEST_F(CompiledBodies, CallsFollowVariablesRegisteredMidRun) {
+  static bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "AddTripledVar", HostAddTripledVar, 1,
+                                              {varInteger}, varInteger);
+    return true;
+  }();
+  (void)Registered;
+  const String Source = R"(
+    unit A;
+    function Tripled(n: Integer): Integer; begin Result := n * 3; end;
+    function main: Integer;
+    var i, n, k: Integer;
+    begin
+      n := 0;
+      for i := 1 to 3 do begin n := n * 100 + Tripled(i); k := AddTripledVar(i); end;
+      Result := n;
+    end;
+    end.)";
+  auto Run = [&](TKxInterpreterProgram& P) -> String {
+    VarTarget = P.GetAdapter();
+    P.SetSource(Source);
+    try {
+      P.Run();
+      return VarToStr(P.Value());
+    } catch (Exception& X) {
+      return X.Message();
+    }
+  };
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenReadProgram Read;
+  const String Want = Run(Read);
+  EXPECT_NE(Want, "30609");  // the variable answers in the last pass
+  EXPECT_EQ(Run(Compiled), Want);
+}
+
+// Integer results of script routines meet in operators as the evaluator
+// applies them: overflow into Int64, '/' giving a Double, comparisons,
+// division by zero raising its error.
+TEST_F(CompiledBodies, OperatorsOnRoutineResults) {
+  const char* Cases[][2] = {
+      {"arithmetic and overflow",
+       "unit A;\nfunction Big(n: Integer): Integer;\nbegin\n  Result := n * 1000000;\nend;\n"
+       "function main: String;\nvar x: Variant; s: String;\nbegin\n"
+       "  x := Big(3) + Big(4) - Big(1); s := VarToStr(x);\n"
+       "  x := Big(2000) + Big(2000); s := s + ' ' + VarToStr(x);\n"
+       "  x := Big(50) * Big(50); s := s + ' ' + VarToStr(x);\n"
+       "  x := Big(7) / Big(2); s := s + ' ' + VarToStr(x);\n"
+       "  x := Big(7) div Big(2) + Big(7) mod Big(2); s := s + ' ' + VarToStr(x);\n"
+       "  Result := s;\nend;\nend."},
+      {"comparisons",
+       "unit A;\nfunction N(n: Integer): Integer;\nbegin\n  Result := n;\nend;\n"
+       "function main: String;\nvar b: Boolean; s: String;\nbegin\n"
+       "  b := N(1) < N(2); s := VarToStr(b);\n  b := N(2) <= N(1); s := s + VarToStr(b);\n"
+       "  b := N(3) = N(3); s := s + VarToStr(b);\n  b := N(3) <> N(3); s := s + VarToStr(b);\n"
+       "  Result := s;\nend;\nend."},
+      {"division by zero",
+       "unit A;\nfunction N(n: Integer): Integer;\nbegin\n  Result := n;\nend;\n"
+       "function main: Integer;\nvar i: Integer;\nbegin\n"
+       "  for i := 2 downto 0 do Result := N(10) div N(i);\nend;\nend."},
+  };
+  for (auto& C : Cases) ExpectSame(C[0], C[1]);
+}
