@@ -403,6 +403,11 @@ struct TKxInterpreterFunction::TCompiled {
       const TKxInterpreterFunctionDesc* TypesOf = nullptr;
       uint64_t TypesEpoch = 0;
       bool TypesFit = false;
+      // Where the compiled body at BeginPos was found, under the scan cache
+      // numbered BodyScope: a changed source is another cache, another number.
+      uint64_t BodyScope = 0;
+      Integer BodyAt = -1;
+      std::shared_ptr<void>* BodySlot = nullptr;
     };
     mutable TCallee Callee;
     bool Eval(TRun&, Variant&) const override { return false; }
@@ -1348,6 +1353,18 @@ struct TKxInterpreterFunction::TCompiled {
       return Fit;
     }
 
+    // The slot of the body at K.BeginPos in the current source, as last
+    // found while the same scan cache stands.
+    static std::shared_ptr<void>* BodySlotOf(TFn& F, TCall::TCallee& K) {
+      const uint64_t Scope = F.CompiledBodyScope();
+      if (Scope && K.BodyScope == Scope && K.BodyAt == K.BeginPos) return K.BodySlot;
+      std::shared_ptr<void>* Slot = F.CompiledBodySlot(K.BeginPos);
+      K.BodyScope = Slot ? Scope : 0;
+      K.BodyAt = K.BeginPos;
+      K.BodySlot = Slot;
+      return Slot;
+    }
+
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
@@ -1369,7 +1386,7 @@ struct TKxInterpreterFunction::TCompiled {
         K.BeginPos = FindBegin(F, D);
       }
       if (K.BeginPos < 0) return false;
-      std::shared_ptr<void>* Slot = F.CompiledBodySlot(K.BeginPos);
+      std::shared_ptr<void>* Slot = BodySlotOf(F, K);
       if (!Slot || !*Slot) return false;
       auto* B = static_cast<TBody*>(Slot->get());
       if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||

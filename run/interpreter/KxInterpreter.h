@@ -978,6 +978,11 @@ class TKxInterpreterExpression : public TComponent {
   // Where the compiled form of the body whose 'begin' starts at Pos is kept
   // for the current source; null in token-cache mode.
   std::shared_ptr<void>* CompiledBodySlot(Integer Pos);
+  // Names the current source's scan cache for as long as it lives (no
+  // later cache, of any interpreter, gets the same number); 0 when there is
+  // none to keep compiled bodies in. A slot found under one number stays
+  // where it is while the number stands.
+  uint64_t CompiledBodyScope() const { return FScan && !FParsed ? FScan->Serial : 0; }
   // The variable a plain name reads when the interpreter's own lookup order
   // puts it before everything else (a local of the running frame); null
   // when the name must go the whole way through GetValue.
@@ -1058,6 +1063,7 @@ class TKxInterpreterExpression : public TComponent {
   };
   struct TScanCache {
     String Source;
+    uint64_t Serial = 0;
     std::vector<int32_t> Index;
     std::vector<TScanEntry> Entries;
     // By the start of the expression's first token: 0 not yet seen, -1 not

@@ -1019,3 +1019,54 @@ TEST_F(CompiledBodies, OperatorsOnRoutineResults) {
   };
   for (auto& C : Cases) ExpectSame(C[0], C[1]);
 }
+
+// A call keeps where it found its routine's compiled body only while the
+// same source text stands: texts of the same layout whose routines differ
+// only inside their bodies, taken in turn by one interpreter, and a unit
+// whose text changes between runs, each run the body of their own text.
+TEST_F(CompiledBodies, CallsRunTheBodyOfTheTextNowRunning) {
+  const char* Layout = R"(
+    unit A;
+    function G(n: Integer): Integer; begin Result := n %s 2; end;
+    function %s: Integer;
+    var i, n: Integer;
+    begin
+      n := 0;
+      for i := 1 to 3 do n := n + G(i);
+      Result := n;
+    end;
+    end.)";
+  const struct {
+    char Op;
+    const char* Result;
+  } Texts[] = {{'*', "= 12 "}, {'+', "= 12 "}, {'-', "= 0 "}, {'*', "= 12 "}, {'-', "= 0 "}};
+  // Both interpreters run Source with the unit text UnitText in turn,
+  // twice each, for every text; results, stream and traces must agree.
+  String UnitText;
+  auto Each = [&](const String& Where, TKxInterpreterProgram& Compiled, TKxInterpreterProgram& Read,
+                  const std::function<String(char)>& SourceFor) {
+    for (const auto& T : Texts) {
+      const String Source = SourceFor(T.Op);
+      for (int Run = 0; Run < 2; ++Run) {
+        TTrace A, B;
+        const String Got = RunAndTrace(Compiled, Source, A, lAll);
+        EXPECT_EQ(Got, RunAndTrace(Read, Source, B, lAll)) << Where << T.Op << ", run " << Run;
+        EXPECT_EQ(A.Lines, B.Lines) << Where << T.Op << ", run " << Run;
+        EXPECT_EQ(Got.substr(0, strlen(T.Result)), T.Result) << Where << T.Op << ", run " << Run;
+      }
+    }
+  };
+  TKxInterpreterProgram Compiled(nullptr), CompiledUser(nullptr);
+  TTokenReadProgram Read, ReadUser;
+  Each("source ", Compiled, Read,
+       [&](char Op) { return Format(Layout, {String(1, Op), String("main")}); });
+  for (TKxInterpreterProgram* P : {static_cast<TKxInterpreterProgram*>(&CompiledUser),
+                                   static_cast<TKxInterpreterProgram*>(&ReadUser)})
+    P->SetOnGetUnitSource(TKxInterpreterGetUnitSource([&](const String& Name, String& Source, bool& Done) {
+      if (Cmp(Name, "A")) Source = UnitText, Done = true;
+    }));
+  Each("unit ", CompiledUser, ReadUser, [&](char Op) {
+    UnitText = Format(Layout, {String(1, Op), String("main2")});
+    return String("unit M; uses A; function main: Integer; begin Result := main2; end; end.");
+  });
+}
