@@ -38,6 +38,8 @@
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
+#include "KxInterpreter_SysUtils.h"
+#include "KxInterpreter_System.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -1136,6 +1138,19 @@ struct TKxInterpreterFunction::TCompiled {
       F.Expression1(Out);
     }
 
+    // The run-time library's own string routines (see the units'
+    // DirectStringCall), called by the plain adapters with values needing
+    // no conversion: the result is worked out in place. Nothing outside
+    // sees such a call (no host code runs, the adapters' action check does
+    // nothing), so the stream is left where it is; whatever reads it next
+    // places it first.
+    static bool DirectHostCall(TFn& F, const TRun& R, const TTarget& T, const Variant* Vals,
+                               Integer Count, Variant& Out) {
+      if (!T.M->Func || T.M->ParamCount != Count || F.FOnGetValue || R.Hooked) return false;
+      return KxInterpreter_System::DirectStringCall(T.M->Func, Vals, Count, Out) ||
+             KxInterpreter_SysUtils::DirectStringCall(T.M->Func, Vals, Count, Out);
+    }
+
     static void Call(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
       // Arguments worked out before the first call need no block: with
@@ -1146,6 +1161,10 @@ struct TKxInterpreterFunction::TCompiled {
         // Each pure value serves this call alone.
         Variant* Vals = const_cast<Variant*>(S.P.Values.data()) + C.ValueBase;
         if (T.D && FastCall(F, R, C, T.D, Vals, Count, R.B->T[size_t(C.IdentTok)].Start, Out)) {
+          ++S.CallsDone;
+          return;
+        }
+        if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
           ++S.CallsDone;
           return;
         }

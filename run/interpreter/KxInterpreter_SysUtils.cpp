@@ -207,6 +207,20 @@ void Var2SearchRec(const Variant& Value, TSearchRec& SearchRec) {
   SearchRec.ExcludeAttr = S->ExcludeAttr;
 }
 
+namespace {
+void FnIntToStr(Variant& V, TKxInterpreterArgs& A) { V = IntToStr(I64(A, 0)); }
+}  // namespace
+
+bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out) {
+  if (Fn != FnIntToStr || Count != 1 || Args[0].Data().VType != varInteger) return false;
+  try {
+    Out = IntToStr(Int64(Args[0].Data().VInteger));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 #define KX_FN(Name_, Count_, Body_, ...)                                          \
   Adapter->AddFunction(                                                          \
       U, Name_,                                                                  \
@@ -314,7 +328,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
         varString);
   KX_FN("AdjustLineBreaks", 1, V = AdjustLineBreaks(S(A, 0), tlbsCRLF), varString);
   KX_FN("IsValidIdent", 1, V = IsValidIdent(S(A, 0)), varString);
-  KX_FN("IntToStr", 1, V = IntToStr(I64(A, 0)), varInteger);
+  Adapter->AddFunction(U, "IntToStr", FnIntToStr, 1, {varInteger}, 0);
   KX_FN("IntToHex", 2, V = IntToHex(I(A, 0), I(A, 1)), varInteger, varInteger);
   KX_FN("StrToInt", 1, V = StrToInt(S(A, 0)), varString);
   KX_FN("StrToIntDef", 2, V = StrToIntDef(S(A, 0), I(A, 1)), varString, varInteger);

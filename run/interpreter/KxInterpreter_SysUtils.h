@@ -24,5 +24,9 @@ Variant SearchRec2Var(const TSearchRec& SearchRec);
 void Var2SearchRec(const Variant& Value, TSearchRec& SearchRec);
 
 void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
+// IntToStr as registered here, worked out straight from an Integer argument;
+// false for any other routine or argument (see the System unit's
+// DirectStringCall).
+bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out);
 }  // namespace KxInterpreter_SysUtils
 }  // namespace kx

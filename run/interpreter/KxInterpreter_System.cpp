@@ -176,6 +176,35 @@ void FnSin(Variant& V, TKxInterpreterArgs& A) { V = std::sin(D(A, 0)); }
 void FnCos(Variant& V, TKxInterpreterArgs& A) { V = std::cos(D(A, 0)); }
 void FnTan(Variant& V, TKxInterpreterArgs& A) { V = std::sin(D(A, 0)) / std::cos(D(A, 0)); }
 void FnArcTan(Variant& V, TKxInterpreterArgs& A) { V = std::atan(D(A, 0)); }
+}  // namespace
+
+bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out) {
+  auto Int = [&](Integer I) { return Args[I].Data().VType == varInteger; };
+  try {
+    if (Fn == FnLength && Count == 1) {
+      const String* P = VarStrPtr(Args[0]);
+      if (!P) return false;
+      Out = Integer(P->size());
+      return true;
+    }
+    if (Fn == FnCopy && Count == 3) {
+      const String* P = VarStrPtr(Args[0]);
+      if (!P || !Int(1) || !Int(2)) return false;
+      Out = Copy(*P, Args[1].Data().VInteger, Args[2].Data().VInteger);
+      return true;
+    }
+    if (Fn == FnPos && Count == 2) {
+      const String *Sub = VarStrPtr(Args[0]), *P = VarStrPtr(Args[1]);
+      if (!Sub || !P) return false;
+      Out = Pos(*Sub, *P);
+      return true;
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+namespace {
 void FnSetLength(Variant&, TKxInterpreterArgs& A) {
   Variant& X = A.Values[0];
   if (X.Data().VType == varArray()) {

@@ -1070,3 +1070,101 @@ TEST_F(CompiledBodies, CallsRunTheBodyOfTheTextNowRunning) {
     return String("unit M; uses A; function main: Integer; begin Result := main2; end; end.");
   });
 }
+
+// Length, Copy and Pos of the run-time library, called with values needing
+// no conversion, are worked out without a call block: results, conversions
+// of other values and errors must stay those of the ordinary call, and a
+// routine of the script or of a host under the same name must still win.
+TEST_F(CompiledBodies, LibraryStringRoutinesAgree) {
+  const char* Cases[][3] = {
+      {"odd counts and indexes",
+       "unit A;\nfunction main: String;\nvar s, t: String; i, n: Integer;\nbegin\n  s := 'abcdef';\n"
+       "  t := '';\n  for i := -2 to 8 do begin\n    n := 3 - i;\n"
+       "    t := t + Copy(s, i, n) + '|' + Copy(s, i, 100) + '|' + Copy(s, 1, -i) + '|' + Copy('', i, 2) + ';';\n"
+       "  end;\n  t := t + Copy(s, 2147483647, 2147483647) + Copy(s, 3, 2147483647) + Copy(s, -2147483647, 3);\n"
+       "  Result := t;\nend;\nend.",
+       "= abcde|abcdef|ab|;"},
+      {"positions, empty strings and lengths",
+       "unit A;\nfunction main: Integer;\nvar s, e: String; r: Integer;\nbegin\n  s := 'a,b,,c';\n  e := '';\n"
+       "  r := Pos(',', s) * 1000000 + Pos(e, s) * 100000 + Pos(',', e) * 10000 + Pos(e, e) * 1000;\n"
+       "  r := r + Pos('c', s) * 100 + Pos(',,', s) * 10 + Pos(s, ',');\n"
+       "  r := r + Length(s) * 10000000 + Length(e) + Length('xyz') * 100000000;\n  Result := r;\nend;\nend.",
+       "= "},
+      {"values that need converting go the ordinary way",
+       "unit A;\nfunction main: String;\nvar i: Integer; d: Double; b: Boolean; v: Variant;\nbegin\n"
+       "  i := 12345;\n  d := 2.0;\n  b := True;\n  v := '77';\n"
+       "  Result := IntToStr(Length(i)) + Copy(i, 2, 2) + Copy('abcdef', d, 2) + IntToStr(Pos(3, i))\n"
+       "    + Copy('abcdef', v, 1) + IntToStr(Length(v)) + IntToStr(Pos(4, 'x4')) + Copy('abc', b, 1);\nend;\nend.",
+       ""},
+      {"IntToStr of Integers and of other values",
+       "unit A;\nfunction main: String;\nvar i, m: Integer; d: Double; s: String;\nbegin\n  d := 2.5;\n"
+       "  s := '042';\n  m := -2147483647;\n  m := m - 1;\n  Result := '';\n"
+       "  for i := -2 to 2 do Result := Result + IntToStr(i) + ',';\n"
+       "  Result := Result + IntToStr(m) + IntToStr(2147483647) + IntToStr(s) + IntToStr(d);\nend;\nend.",
+       "= -2,-1,0,1,2,-2147483648214748364742"},
+      {"a script routine named Copy",
+       "unit A;\nfunction Copy(s: String; a, b: Integer): String;\nbegin\n  Result := '<' + s + '>';\nend;\n"
+       "function main: String;\nvar s: String;\nbegin\n  s := 'abc';\n  Result := Copy(s, 1, 1) + IntToStr(Length(s));\nend;\nend.",
+       ""},
+      {"too many or too few arguments",
+       "unit A;\nfunction main: Integer;\nvar s: String;\nbegin\n  s := 'abc';\n  Result := Length(s);\n"
+       "  Result := Result + Length(s, s);\nend;\nend.",
+       "error"},
+      {"a string that is no index",
+       "unit A;\nfunction main: String;\nvar s: String;\nbegin\n  s := 'abc';\n  Result := Copy(s, 1, 2);\n"
+       "  Result := Copy(s, 'x', 2);\nend;\nend.",
+       ""},
+      {"results used by further calls",
+       "unit A;\nfunction main: Integer;\nvar s, w: String; p, total: Integer;\nbegin\n  s := 'alpha,beta,gamma';\n"
+       "  total := 0;\n  p := Pos(',', s);\n  while p > 0 do begin\n    w := Copy(s, 1, p - 1);\n"
+       "    total := total * 10 + Length(w);\n    s := Copy(s, p + 1, Length(s));\n    p := Pos(',', s);\n  end;\n"
+       "  Result := total * 10 + Length(s);\nend;\nend.",
+       "= 545 "},
+  };
+  for (auto& C : Cases) {
+    String Got = ExpectSame(C[0], C[1]);
+    EXPECT_EQ(Got.substr(0, strlen(C[2])), C[2]) << C[0] << ": " << Got;
+  }
+}
+
+namespace {
+void HostCopy(Variant& V, TKxInterpreterArgs& A) {
+  V = "host:" + A.Values[0].AsString() + IntToStr(A.Values[1].AsInteger() + A.Values[2].AsInteger());
+}
+// Registers HostCopy as Copy with the running program's own adapter (kept
+// where the shadowing test keeps it).
+void HostAddCopy(Variant& V, TKxInterpreterArgs&) {
+  ShadowTarget->AddFunction("", "Copy", HostCopy, 3, {varString, varInteger, varInteger}, varString);
+  V = 0;
+}
+}  // namespace
+
+// A host routine registered under the library routine's name while the
+// loop calling it runs answers from the next pass on.
+TEST_F(CompiledBodies, HostRoutineNamedLikeALibraryRoutine) {
+  static bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "AddHostCopy", HostAddCopy, 0, {}, varInteger);
+    return true;
+  }();
+  (void)Registered;
+  const String Source =
+      "unit A;\nfunction main: String;\nvar s: String; i, k: Integer;\nbegin\n  s := 'abcdef';\n"
+      "  Result := '';\n  for i := 1 to 3 do begin\n    Result := Result + Copy(s, i, 2) + '.';\n"
+      "    if i = 1 then k := AddHostCopy;\n  end;\nend;\nend.";
+  auto Run = [&](TKxInterpreterProgram& P) -> String {
+    ShadowTarget = P.GetAdapter();
+    P.SetSource(Source);
+    try {
+      P.Run();
+      return VarToStr(P.Value());
+    } catch (Exception& X) {
+      return X.Message();
+    }
+  };
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenReadProgram Read;
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    EXPECT_EQ(Run(Read), "ab.host:abcdef4.host:abcdef5.") << "run " << Pass;
+    EXPECT_EQ(Run(Compiled), "ab.host:abcdef4.host:abcdef5.") << "run " << Pass;
+  }
+}
