@@ -44,8 +44,6 @@
 
 namespace kx {
 
-bool KxInterpreterIsSimpleType(Integer VarType);
-
 namespace {
 // Bodies beyond this many tokens stay token-read.
 constexpr size_t MaxBodyTokens = 200000;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "KxInterpreter.h"
+#include "KxInterpreterEval.internal.h"
 #include "SysUtils.h"
 
 namespace kx {

@@ -55,5 +55,7 @@ inline bool KxIntegerOperator(TTokenKind Op, Int64 A, Int64 B, Variant& Out) {
 }
 // A binary operator applied to two values, as scripts define it.
 Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R);
+// Whether values of VarType are plain numbers, dates, Booleans or strings.
+bool KxInterpreterIsSimpleType(Integer VarType);
 
 }  // namespace kx
