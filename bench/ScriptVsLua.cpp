@@ -3,10 +3,14 @@
 // small recursive calls, and string building with Copy/Pos/concatenation.
 // Each shape is a script in scripts/ beside a Lua script computing the same
 // result; both run here, in one run, and the ratio of their best times is
-// printed. Lua measures itself with os.clock, so process start-up is not
-// counted against it.
+// printed. Both sides are timed in processor time (Lua's os.clock is the C
+// clock), so another program taking the processor counts against neither,
+// and each shape runs in Trials turns of script then Lua, each turn at
+// least MinRounds runs and until MinSeconds have gone by: the best run of
+// each side is then a steady figure on a machine whose speed varies. Lua measures
+// itself, so process start-up is not counted against it.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,28 +32,36 @@ std::string ReadFile(const std::string& Name) {
   return S.str();
 }
 
-constexpr int Rounds = 5;
+constexpr int MinRounds = 5;
+constexpr int MaxRounds = 1000;
+constexpr double MinSeconds = 0.05;
+constexpr int Trials = 5;
 
-// Best of Rounds runs of the script, in seconds, and its result.
-double TimeScript(const std::string& Name, std::string& Result) {
-  TKxInterpreterProgram P(nullptr);
-  P.SetSource(ReadFile(Name + ".pas"));
-  double Best = 1e9;
-  for (int I = 0; I < Rounds; ++I) {
-    auto T0 = std::chrono::steady_clock::now();
+// The processor time of this process, in seconds, as C's clock gives it.
+double Clock() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+// Best of the runs of the script, in seconds, and its result.
+double TimeScript(TKxInterpreterProgram& P, std::string& Result) {
+  double Best = 1e9, Total = 0;
+  for (int I = 0; I < MaxRounds && (I < MinRounds || Total < MinSeconds); ++I) {
+    const double T0 = Clock();
     P.Run();
-    auto T1 = std::chrono::steady_clock::now();
-    Best = std::min(Best, std::chrono::duration<double>(T1 - T0).count());
+    const double D = Clock() - T0;
+    Total += D;
+    Best = std::min(Best, D);
     Result = VarToStr(P.Value());
   }
   return Best;
 }
 
-// Best of Rounds runs of the Lua script, timed inside Lua.
+// Best of the runs of the Lua script, timed inside Lua the same way.
 double TimeLua(const std::string& Name, std::string& Result) {
   std::string Cmd = "lua5.4 -e \"local m = dofile('" + ScriptDir + Name +
-                    ".lua'); local best = 1e9; local r; for k = 1, " + std::to_string(Rounds) +
-                    " do local t = os.clock(); r = m(); local d = os.clock() - t; "
+                    ".lua'); local best, total, k = 1e9, 0, 0; local r; while k < " +
+                    std::to_string(MaxRounds) + " and (k < " + std::to_string(MinRounds) +
+                    " or total < " + std::to_string(MinSeconds) +
+                    ") do local t = os.clock(); r = m(); local d = os.clock() - t; "
+                    "total = total + d; k = k + 1; "
                     "if d < best then best = d end end; print(r); print(best)\"";
   FILE* F = popen(Cmd.c_str(), "r");
   if (!F) return -1;
@@ -80,17 +92,27 @@ int main(int argc, char** argv) {
   for (const TShape& S : Shapes) {
     if (!Only.empty() && Only != S.Name) continue;
     std::string ScriptResult, LuaResult;
-    double TS;
-    try {
-      TS = TimeScript(S.Name, ScriptResult);
-    } catch (Exception& E) {
-      std::printf("%-8s script failed: %s\n", S.Name, E.Message().c_str());
-      ++Failures;
-      continue;
+    double TS = 1e9, TL = 1e9;
+    bool Failed = false;
+    TKxInterpreterProgram P(nullptr);
+    P.SetSource(ReadFile(std::string(S.Name) + ".pas"));
+    for (int T = 0; T < Trials && !Failed; ++T) {
+      try {
+        TS = std::min(TS, TimeScript(P, ScriptResult));
+      } catch (Exception& E) {
+        std::printf("%-8s script failed: %s\n", S.Name, E.Message().c_str());
+        Failed = true;
+        break;
+      }
+      const double L = TimeLua(S.Name, LuaResult);
+      if (L < 0) {
+        std::printf("%-8s lua5.4 did not run\n", S.Name);
+        Failed = true;
+        break;
+      }
+      TL = std::min(TL, L);
     }
-    double TL = TimeLua(S.Name, LuaResult);
-    if (TL < 0) {
-      std::printf("%-8s lua5.4 did not run\n", S.Name);
+    if (Failed) {
       ++Failures;
       continue;
     }

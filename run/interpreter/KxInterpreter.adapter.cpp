@@ -154,12 +154,11 @@ String TKxInterpreterFunctionDesc::GetDefine() const {
                                  ResTyp ? ": " + ResTypName : String()});
 }
 
-namespace {
-std::atomic<uint64_t> LookupEpoch{0};
-}  // namespace
+std::atomic<uint64_t> KxInterpreterLookupEpochCount{0};
 
-uint64_t KxInterpreterLookupEpoch() { return LookupEpoch.load(std::memory_order_relaxed); }
-void KxInterpreterLookupChanged() { LookupEpoch.fetch_add(1, std::memory_order_relaxed); }
+void KxInterpreterLookupChanged() {
+  KxInterpreterLookupEpochCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ===========================================================================
 // Variable lists

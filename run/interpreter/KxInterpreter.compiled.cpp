@@ -380,7 +380,7 @@ struct TKxInterpreterFunction::TCompiled {
     struct TAnswer {
       TKxInterpreterAdapter *A = nullptr, *S = nullptr;
       uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
-      String Unit;
+      uint64_t Unit = 0;  // FCurUnitSerial
       TKxInterpreterFunctionDesc* D = nullptr;
       TKxInterpreterMethod* M = nullptr;
       TKxInterpreterAdapter* MA = nullptr;
@@ -408,6 +408,13 @@ struct TKxInterpreterFunction::TCompiled {
       uint64_t BodyScope = 0;
       Integer BodyAt = -1;
       std::shared_ptr<void>* BodySlot = nullptr;
+      // The compiled body the light call of ReadyD last ran, with what that
+      // answer rests on: the lookup epoch, the current unit, the scan cache
+      // and the routine's place in the source (see TCallAssign::Ready).
+      const TKxInterpreterFunctionDesc* ReadyD = nullptr;
+      uint64_t ReadyEpoch = 0, ReadyUnit = 0, ReadyScope = 0;
+      Integer ReadyBodyStart = -1;
+      TBody* ReadyBody = nullptr;
     };
     mutable TCallee Callee;
     bool Eval(TRun&, Variant&) const override { return false; }
@@ -903,7 +910,7 @@ struct TKxInterpreterFunction::TCompiled {
     static bool AnsweredUnder(const TCall::TAnswer& W, const TFn& F, const TPrepared& P,
                               uint64_t Epoch, uint64_t VarsA, uint64_t VarsS) {
       return W.A == P.A && W.S == P.S && W.Epoch == Epoch && W.VarsA == VarsA &&
-             W.VarsS == VarsS && W.Unit == F.FCurUnitName;
+             W.VarsS == VarsS && W.Unit == F.FCurUnitSerial;
     }
     static void AnswerUnder(TCall::TAnswer& W, const TFn& F, const TPrepared& P, uint64_t Epoch,
                             uint64_t VarsA, uint64_t VarsS) {
@@ -912,7 +919,7 @@ struct TKxInterpreterFunction::TCompiled {
       W.Epoch = Epoch;
       W.VarsA = VarsA;
       W.VarsS = VarsS;
-      W.Unit = F.FCurUnitName;
+      W.Unit = F.FCurUnitSerial;
     }
 
     // What GetValue would call for the name, when that is a host routine
@@ -1262,8 +1269,8 @@ struct TKxInterpreterFunction::TCompiled {
       if (F.FFramePool.empty()) return new TFrame;
       TPooledFrame& P = F.FFramePool.back();
       TFrame* Fr = P.Frame;
-      Clean = P.BoundTo == D && Fr->Vars.Count() == D->ParamCount + 1 &&
-              Fr->Vars[0]->UnitName == F.FCurUnitName;
+      Clean = P.BoundTo == D && P.Unit == F.FCurUnitSerial &&
+              Fr->Vars.Count() == D->ParamCount + 1;
       F.FFramePool.pop_back();
       return Fr;
     }
@@ -1280,7 +1287,7 @@ struct TKxInterpreterFunction::TCompiled {
         delete Fr;
         return;
       }
-      F.FFramePool.push_back(TPooledFrame{Fr, BoundTo});
+      F.FFramePool.push_back(TPooledFrame{Fr, BoundTo, F.FCurUnitSerial});
     }
 
     static void SetVar(TKxInterpreterVar* V, const String& Unit, const String& Name,
@@ -1382,37 +1389,61 @@ struct TKxInterpreterFunction::TCompiled {
       return Slot;
     }
 
+    // The compiled body of D when D can take the light call from here, or
+    // null. Checking that takes a lookup in the source and the scan cache,
+    // so the answer is kept while everything it rests on stands.
+    static TBody* Ready(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D) {
+      const uint64_t Epoch = KxInterpreterLookupEpoch();
+      const uint64_t Scope = F.CompiledBodyScope();
+      if (K.ReadyD == D && K.ReadyEpoch == Epoch && K.ReadyUnit == F.FCurUnitSerial &&
+          K.ReadyScope == Scope && K.ReadyBodyStart == D->BodyStart &&
+          K.BodySlot->get() == K.ReadyBody)
+        return K.ReadyBody;
+      K.ReadyD = nullptr;
+      const Integer Count = D->ParamCount;
+      if (!TypesFit(K, D) || !F.LocalsFirst()) return nullptr;
+      if (!D->UnitName.empty() && D->UnitName != F.FCurUnitName && !Cmp(D->UnitName, F.FCurUnitName))
+        return nullptr;
+      if (K.D != D || K.BodyStart != D->BodyStart) {
+        K.D = D;
+        K.BodyStart = D->BodyStart;
+        K.BeginPos = FindBegin(F, D);
+      }
+      if (K.BeginPos < 0) return nullptr;
+      std::shared_ptr<void>* Slot = BodySlotOf(F, K);
+      if (!Slot || !*Slot) return nullptr;
+      auto* B = static_cast<TBody*>(Slot->get());
+      if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
+          Integer(B->SlotNames.size()) != Count + 1)
+        return nullptr;
+      if (!Scope || K.BodySlot != Slot) return B;
+      K.ReadyD = D;
+      K.ReadyEpoch = Epoch;
+      K.ReadyUnit = F.FCurUnitSerial;
+      K.ReadyScope = Scope;
+      K.ReadyBodyStart = D->BodyStart;
+      K.ReadyBody = B;
+      return B;
+    }
+
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
                          Variant* Vals, Integer NVals, Integer IdentPos, Variant& Out) {
       const Integer Count = D->ParamCount;
       TCall::TCallee& K = C.Callee;
-      if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 ||
-          Count != NVals || !TypesFit(K, D) || !F.LocalsFirst())
-        return false;
-      if (!D->UnitName.empty() && D->UnitName != F.FCurUnitName && !Cmp(D->UnitName, F.FCurUnitName))
+      if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 || Count != NVals)
         return false;
       for (Integer I = 0; I < Count; ++I) {
         const Word A = Vals[I].Data().VType;
         if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
       }
-      if (K.D != D || K.BodyStart != D->BodyStart) {
-        K.D = D;
-        K.BodyStart = D->BodyStart;
-        K.BeginPos = FindBegin(F, D);
-      }
-      if (K.BeginPos < 0) return false;
-      std::shared_ptr<void>* Slot = BodySlotOf(F, K);
-      if (!Slot || !*Slot) return false;
-      auto* B = static_cast<TBody*>(Slot->get());
-      if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
-          Integer(B->SlotNames.size()) != Count + 1)
-        return false;
+      TBody* const B = Ready(F, K, D);
+      if (!B) return false;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
       std::shared_ptr<TBody> Keep;
-      if (B != R.B) Keep = std::static_pointer_cast<TBody>(*Slot);
+      if (B != R.B) Keep = std::static_pointer_cast<TBody>(*K.BodySlot);
 
       TAtCall At(F, C);
       // ExecFunction's saved state of the caller, kept as a depth only.
@@ -1433,11 +1464,9 @@ struct TKxInterpreterFunction::TCompiled {
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
-      bool Done = false;
-      auto Leave = [&] {
-        // Only code reading the stream lets anybody else at the routine's
-        // own block and frame.
-        const bool Unseen = Done && F.FStreamUses == Uses;
+      // Only code reading the stream lets anybody else at the routine's own
+      // block and frame: unseen, both are kept clean for the next call.
+      auto Leave = [&](bool Unseen) {
         if (Own && Unseen && F.FCleanArgs.size() < 64) F.FCleanArgs.push_back(Own);
         else if (Own) F.ReleaseArgs(Own);
         F.FCurrArgs = Caller;
@@ -1475,30 +1504,31 @@ struct TKxInterpreterFunction::TCompiled {
             Sync(F, CR, B->EndIdx);
             F.ErrorExpected("';'");
           }
-          static const String ResultName = "Result";
-          // The newest variable named exactly so is the one the lookup finds.
-          // Bound just so and seen by nobody, the frame's newest is Result.
-          TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
-          if (F.FStreamUses != Uses && (!V || V->Identifier != ResultName))
-            V = Frame->Vars.FindVar(String(), ResultName);
-          if (V) F.FValue = V->Value;
-          Done = true;
         } catch (Exception& E) {
           // InFunction stands on the 'begin' while it declares.
           if (!Started) Sync(F, CR, 0);
           F.UpdateExceptionPos(E, D->UnitName);
-          Leave();
+          Leave(false);
           F.UpdateExceptionPos(E, D->UnitName);
           RestoreCaller();
           Sync(F, R, C.AfterTok);
           throw;
         } catch (...) {
-          Leave();
+          Leave(false);
           RestoreCaller();
           Sync(F, R, C.AfterTok);
           throw;
         }
-        Leave();
+        // The newest variable named exactly so is the one the lookup finds.
+        // Bound just so and seen by nobody, the frame's newest is Result.
+        const bool Unseen = F.FStreamUses == Uses;
+        TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
+        if (!Unseen) {
+          static const String ResultName = "Result";
+          if (!V || V->Identifier != ResultName) V = Frame->Vars.FindVar(String(), ResultName);
+        }
+        if (V) F.FValue = V->Value;
+        Leave(Unseen);
         RestoreCaller();
         Out = F.FValue;
         if (Out.Data().VType == varRecord()) {

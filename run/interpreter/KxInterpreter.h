@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -343,7 +344,10 @@ class TKxInterpreterIdentifier : public TObject {
 
 // Moves on whenever a registry list is made, changed or freed: a lookup
 // answered before still holds while it stands still.
-uint64_t KxInterpreterLookupEpoch();
+extern std::atomic<uint64_t> KxInterpreterLookupEpochCount;
+inline uint64_t KxInterpreterLookupEpoch() {
+  return KxInterpreterLookupEpochCount.load(std::memory_order_relaxed);
+}
 void KxInterpreterLookupChanged();
 
 class TKxInterpreterIdentifierList {
@@ -1202,6 +1206,10 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   Integer FTargetPos = 0;
 
   String FCurUnitName;
+  // Changes whenever FCurUnitName takes another text; numbers are never
+  // reused, across interpreters too, so equal numbers mean equal names.
+  uint64_t FCurUnitSerial = 0;
+  void SetCurUnitName(const String& Name);
   TObject* FCurInstance = nullptr;
   bool FBreak = false;
   bool FContinue = false;
@@ -1214,6 +1222,8 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   struct TPooledFrame {
     TFrame* Frame;
     const void* BoundTo;
+    // FCurUnitSerial when its variables were named.
+    uint64_t Unit;
   };
   std::vector<TPooledFrame> FFramePool;
   // Argument blocks such calls were given that no token-reading code has

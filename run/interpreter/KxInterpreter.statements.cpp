@@ -1,5 +1,7 @@
 // The statement interpreter: statements run straight from the source, call
 // frames with their locals, declarations and exception handling.
+#include <atomic>
+
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
 #include "SysUtils.h"
@@ -46,7 +48,7 @@ void TKxInterpreterFunction::Init() {
   for (TStackPtr I = 0; I <= FStateTop; ++I) VarClear(FStateStack[size_t(I)].Token);
   FStateTop = -1;
   FHandled.clear();
-  FCurUnitName.clear();
+  SetCurUnitName(String());
   FCurInstance = nullptr;
 }
 
@@ -115,6 +117,13 @@ TKxInterpreterVar* TKxInterpreterFunction::FindScriptVar(const String& Identifie
   if (FFrame)
     if (TKxInterpreterVar* V = FFrame->Vars.FindVar(String(), Identifier)) return V;
   return GetAdapter()->SrcVars()->FindVisibleVar(FCurUnitName, Identifier);
+}
+
+void TKxInterpreterFunction::SetCurUnitName(const String& Name) {
+  static std::atomic<uint64_t> Serials{0};
+  if (Name == FCurUnitName) return;
+  FCurUnitName = Name;
+  FCurUnitSerial = Serials.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool TKxInterpreterFunction::LocalsFirst() {

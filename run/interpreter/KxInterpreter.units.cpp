@@ -146,7 +146,7 @@ bool TKxInterpreterUnit::InterpretDeclaration(String& UsesList) {
 void TKxInterpreterUnit::InterpretUnit() {
   NextToken();
   if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
-  FCurUnitName = FTokenStr;
+  SetCurUnitName(FTokenStr);
   NextToken();
   if (FTTyp != ttSemicolon) ErrorExpected("';'");
   NextToken();
@@ -193,7 +193,7 @@ void TKxInterpreterUnit::ReadUnit(const String& UnitName) {
   TUnitSection SavedSection = FUnitSection;
   TTokenMark Saved = Mark();
   auto RestoreAll = [&] {
-    FCurUnitName = SavedUnit;
+    SetCurUnitName(SavedUnit);
     SwitchSource(SavedSource);
     FUnitSection = SavedSection;
     Restore(Saved);
@@ -201,7 +201,7 @@ void TKxInterpreterUnit::ReadUnit(const String& UnitName) {
   String Source;
   if (!GetUnitSource(UnitName, Source)) KxInterpreterErrorN(56, PosBeg(), UnitName);
   try {
-    FCurUnitName = UnitName;
+    SetCurUnitName(UnitName);
     FUnitSection = usUnknown;
     SwitchSource(Source);
     NextToken();
@@ -424,7 +424,7 @@ void TKxInterpreterUnit::ExecFunction(TKxInterpreterFunctionDesc* FunDesc) {
   bool Switched = !FunDesc->UnitName.empty() && !Cmp(FunDesc->UnitName, FCurUnitName);
   auto RestoreAll = [&] {
     if (Switched) {
-      FCurUnitName = SavedUnit;
+      SetCurUnitName(SavedUnit);
       SwitchSource(SavedSource);
     }
     while (FStateTop > Top) RemoveState();
@@ -435,7 +435,7 @@ void TKxInterpreterUnit::ExecFunction(TKxInterpreterFunctionDesc* FunDesc) {
       SavedSource = GetSource();
       String Source;
       GetAdapter()->CurUnitChanged(FunDesc->UnitName, Source);
-      FCurUnitName = FunDesc->UnitName;
+      SetCurUnitName(FunDesc->UnitName);
       SwitchSource(Source);
     }
     JumpTo(FunDesc->BodyStart, ttSemicolon);
@@ -590,7 +590,7 @@ void TKxInterpreterProgram::Run() {
   try {
     NextToken();
     if (FTTyp != ttIdentifier) ErrorExpected(RsEInterpreter302);
-    FCurUnitName = FTokenStr;
+    SetCurUnitName(FTokenStr);
     NextToken();
     if (FTTyp != ttSemicolon) ErrorExpected("';'");
     NextToken();
