@@ -251,7 +251,11 @@ struct TKxInterpreterFunction::TCompiled {
           default: return skOther;
         }
       }
-      const Int64 X = A, Y = B;
+      return IntOp<K>(A, B, V);
+    }
+    // The Integer cases of KxApplyOperator, for the operator K.
+    template <TTokenKind K>
+    [[gnu::always_inline]] static inline TSmall IntOp(Int64 X, Int64 Y, Integer& V) {
       Int64 N;
       switch (K) {
         case ttPlus: N = X + Y; break;
@@ -328,26 +332,61 @@ struct TKxInterpreterFunction::TCompiled {
   struct TBinaryOp final : TBinary {
     TSmall Small(TRun& R, Integer& V) const override { return SmallFor<K>(R, V); }
   };
+  // A local and an Integer literal, i < n, i + 1: the local read in place.
+  struct TLocalConst : TBinary {
+    Integer LSlot = 0, C = 0;
+  };
+  template <TTokenKind K>
+  struct TLocalConstOp final : TLocalConst {
+    TSmall Small(TRun& R, Integer& V) const override {
+      const TKxInterpreterVar* Var = R.Slots[LSlot];
+      if (!Var || Var->Value.Data().VType != varInteger) return skOther;
+      return IntOp<K>(Var->Value.Data().VInteger, C, V);
+    }
+  };
+  template <template <TTokenKind> class TNode>
+  static std::unique_ptr<TBinary> NewOp(TTokenKind Op) {
+    switch (Op) {
+      case ttPlus: return std::make_unique<TNode<ttPlus>>();
+      case ttMinus: return std::make_unique<TNode<ttMinus>>();
+      case ttMul: return std::make_unique<TNode<ttMul>>();
+      case ttIntDiv: return std::make_unique<TNode<ttIntDiv>>();
+      case ttMod: return std::make_unique<TNode<ttMod>>();
+      case ttEqu: return std::make_unique<TNode<ttEqu>>();
+      case ttNotEqu: return std::make_unique<TNode<ttNotEqu>>();
+      case ttLess: return std::make_unique<TNode<ttLess>>();
+      case ttGreater: return std::make_unique<TNode<ttGreater>>();
+      case ttEquLess: return std::make_unique<TNode<ttEquLess>>();
+      case ttEquGreater: return std::make_unique<TNode<ttEquGreater>>();
+      default: return nullptr;
+    }
+  }
   static std::unique_ptr<TBinary> NewBinary(TTokenKind Op) {
     switch (Op) {
-      case ttPlus: return std::make_unique<TBinaryOp<ttPlus>>();
-      case ttMinus: return std::make_unique<TBinaryOp<ttMinus>>();
-      case ttMul: return std::make_unique<TBinaryOp<ttMul>>();
-      case ttIntDiv: return std::make_unique<TBinaryOp<ttIntDiv>>();
-      case ttMod: return std::make_unique<TBinaryOp<ttMod>>();
-      case ttEqu: return std::make_unique<TBinaryOp<ttEqu>>();
-      case ttNotEqu: return std::make_unique<TBinaryOp<ttNotEqu>>();
-      case ttLess: return std::make_unique<TBinaryOp<ttLess>>();
-      case ttGreater: return std::make_unique<TBinaryOp<ttGreater>>();
-      case ttEquLess: return std::make_unique<TBinaryOp<ttEquLess>>();
-      case ttEquGreater: return std::make_unique<TBinaryOp<ttEquGreater>>();
       case ttAnd: return std::make_unique<TBinaryOp<ttAnd>>();
       case ttOr: return std::make_unique<TBinaryOp<ttOr>>();
       case ttXor: return std::make_unique<TBinaryOp<ttXor>>();
-      default: return std::make_unique<TBinary>();
+      default:
+        if (auto B = NewOp<TBinaryOp>(Op)) return B;
+        return std::make_unique<TBinary>();
     }
   }
-
+  // The same operator node made for a local and an Integer literal, when
+  // it has such a form.
+  static std::unique_ptr<TBinary> WithLocalConst(std::unique_ptr<TBinary> Bin) {
+    if (Bin->Left->DirectSlot < 0 || Bin->Right->ConstKind != skInt) return Bin;
+    std::unique_ptr<TBinary> N = NewOp<TLocalConstOp>(Bin->Op);
+    if (!N) return Bin;
+    N->Op = Bin->Op;
+    N->Tok = Bin->Tok;
+    N->After = Bin->After;
+    N->Left = std::move(Bin->Left);
+    N->Right = std::move(Bin->Right);
+    auto& LC = static_cast<TLocalConst&>(*N);
+    LC.LSlot = N->Left->DirectSlot;
+    LC.C = N->Right->ConstValue;
+    return N;
+  }
   // The evaluator ends an expression that does not start with a name only
   // on a value: an empty one there is an error.
   struct TNotEmpty : TExpr {
@@ -878,6 +917,8 @@ struct TKxInterpreterFunction::TCompiled {
     // argument values are dropped when it is given back, as they were when
     // it went out of scope.
     Integer ValueCount = 0;
+    // The arguments without calls, in the order of their values.
+    std::vector<const TExpr*> PureArgs;
     mutable std::vector<std::unique_ptr<TPrepared>> Spare;
     struct TPreparedLease {
       // Numbers handed on to a call stay behind in their slot (moving a
@@ -973,7 +1014,7 @@ struct TKxInterpreterFunction::TCompiled {
     }
 
     // An argument without calls; Integers and Booleans without Variant arithmetic.
-    static bool PureValue(TRun& R, const TExpr& E, Variant& Out) {
+    [[gnu::always_inline]] static inline bool PureValue(TRun& R, const TExpr& E, Variant& Out) {
       Integer V;
       const TSmall K = SmallOf(E, R, V);
       if (K == skOther) return E.Eval(R, Out);
@@ -1040,31 +1081,30 @@ struct TKxInterpreterFunction::TCompiled {
         Checked = TChecked{&F, &typeid(F), dynamic_cast<TKxInterpreterUnit*>(&F)};
       }
       P.U = Checked.U;
-      // Adapters of other classes may answer names their own way.
-      if (!P.U || !P.A || !P.S || !PlainAdapters(P) || !R.Slots[Slot]) return false;
+      if (!P.U || !P.A || !P.S || !R.Slots[Slot]) return false;
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
       try {
-        const bool Known = ResolvedStands(F, P);
-        const uint64_t Epoch = KxInterpreterLookupEpoch();
-        const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
-        for (const TCall* C : Calls) {
-          if (Known) {
+        if (ResolvedStands(F, P)) {
+          // The adapters were found plain with the targets, and still stand.
+          for (const TCall* C : Calls)
             P.Targets[size_t(C->Index)] = Resolved.Targets[size_t(C->Index)];
-          } else {
+        } else {
+          // Adapters of other classes may answer names their own way.
+          if (!PlainAdapters(P)) return false;
+          const uint64_t Epoch = KxInterpreterLookupEpoch();
+          const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
+          for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
             if (!T.D && !T.M) return false;
             P.Targets[size_t(C->Index)] = T;
           }
+          KeepResolved(F, P, Epoch, VarsA, VarsS);
         }
-        if (!Known) KeepResolved(F, P, Epoch, VarsA, VarsS);
-        for (const TCall* C : Calls) {
-          Integer Pure = C->ValueBase;
-          for (size_t I = 0; I < C->Args.size(); ++I)
-            if (C->ArgPure[I] && !PureValue(R, *C->Args[I], P.Values[size_t(Pure++)])) return false;
-        }
+        for (Integer I = 0; I < ValueCount; ++I)
+          if (!PureValue(R, *PureArgs[size_t(I)], P.Values[size_t(I)])) return false;
       } catch (...) {
         return false;
       }
@@ -1240,7 +1280,7 @@ struct TKxInterpreterFunction::TCompiled {
     // and on an error the same positions, with the caller's stream put back.
     static constexpr Integer MaxFastParams = 8;
 
-    static bool PlainScalar(Word T) {
+    [[gnu::always_inline]] static constexpr bool PlainScalar(Word T) {
       return T <= varDate || T == varBoolean || T == varByte;
     }
 
@@ -1426,6 +1466,76 @@ struct TKxInterpreterFunction::TCompiled {
       return B;
     }
 
+    // Dst = Src, copied in place when neither holds anything to free.
+    [[gnu::always_inline]] static inline void CopyValue(Variant& Dst, const Variant& Src) {
+      if (PlainScalar(Dst.Data().VType) && PlainScalar(Src.Data().VType)) Dst.Data() = Src.Data();
+      else Dst = Src;
+    }
+
+    // The parameters and Result of a frame still bound to D as the last call
+    // of D left it (see TakeFrame): only the values change. Slots are the
+    // frame's variables in declaration order, Result last.
+    [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
+                                                        TCall::TCallee& K,
+                                                        TKxInterpreterVar* const* Slots,
+                                                        Variant* Vals) {
+      const Integer Count = D->ParamCount;
+      for (Integer I = 0; I < Count; ++I) {
+        const Word T = D->ParamTypes[size_t(I)];
+        Variant& A = Vals[I];
+        Variant& V = Slots[I]->Value;
+        if (A.Data().VType != T) V = KxInterpreterParamValue(T, A);
+        else if (PlainScalar(T) && PlainScalar(V.Data().VType)) V.Data() = A.Data();
+        else V = std::move(A);
+      }
+      Variant& Res = Slots[Count]->Value;
+      IKxInterpreterDataType* DT = D->ResDataType.get();
+      if (DT && K.InitType == DT &&
+          K.InitVarType == static_cast<TKxInterpreterSimpleDataType*>(DT)->FVarType)
+        CopyValue(Res, K.InitValue);
+      else
+        InitResult(D, K, Res);
+    }
+
+    // The frame of a light call leaves the stack (see FastCall).
+    struct TLightFrame {
+      TFn& F;
+      TFrame* Frame;
+      TKxInterpreterArgs* Caller;
+      TKxInterpreterArgs* Own = nullptr;
+      TStackPtr Top;
+      bool SavedAllow;
+      // Only code reading the stream lets anybody else at the routine's own
+      // block and frame: unseen, both are kept clean for the next call.
+      [[gnu::always_inline]] inline void Leave(const TKxInterpreterFunctionDesc* D, bool Unseen,
+                                               TKxInterpreterVar* const* Slots, Integer NSlots) {
+        if (Own && Unseen && F.FCleanArgs.size() < 64) F.FCleanArgs.push_back(Own);
+        else if (Own) F.ReleaseArgs(Own);
+        F.FCurrArgs = Caller;
+        F.FFunStack.pop_back();
+        F.FFrame = Frame->Prev;
+        if (Unseen) {
+          // Its variables are the slots: what a deleted frame would free goes.
+          for (Integer I = 0; I < NSlots; ++I) {
+            Variant& V = Slots[I]->Value;
+            if (!PlainScalar(V.Data().VType)) VarClear(V);
+          }
+          Frame->Prev = nullptr;
+          if (F.FFramePool.size() < 256) F.FFramePool.push_back(TPooledFrame{Frame, D, F.FCurUnitSerial});
+          else delete Frame;
+        } else {
+          GiveFrame(F, Frame, nullptr);
+        }
+        F.FExit = false;
+      }
+      // The caller's saved-state depth and assignment mode come back.
+      [[gnu::always_inline]] inline void Restore() {
+        while (F.FStateTop > Top) F.RemoveState();
+        F.FStateTop = Top - 1;
+        F.FAllowAssignment = SavedAllow;
+      }
+    };
+
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
@@ -1447,52 +1557,47 @@ struct TKxInterpreterFunction::TCompiled {
 
       TAtCall At(F, C);
       // ExecFunction's saved state of the caller, kept as a depth only.
-      const TStackPtr Top = ++F.FStateTop;
-      const bool SavedAllow = F.FAllowAssignment;
+      TLightFrame L{F, nullptr, F.FCurrArgs, nullptr, ++F.FStateTop, F.FAllowAssignment};
       F.FAllowAssignment = true;
-      bool Clean;
-      TFrame* Frame = TakeFrame(F, D, Clean);
+      bool Clean = false;
+      if (F.FFramePool.empty()) {
+        L.Frame = new TFrame;
+      } else {
+        const TPooledFrame& P = F.FFramePool.back();
+        L.Frame = P.Frame;
+        Clean = P.BoundTo == D && P.Unit == F.FCurUnitSerial &&
+                L.Frame->Vars.Count() == Count + 1;
+        F.FFramePool.pop_back();
+      }
+      TFrame* const Frame = L.Frame;
       Frame->Prev = F.FFrame;
       F.FFunStack.push_back(Frame);
       F.FFrame = Frame;
       // A number or Boolean owns nothing: clearing it is resetting it.
       if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
       else KxInterpreterVarFree(F.FValue);
-      TKxInterpreterArgs* const Caller = F.FCurrArgs;
-      TKxInterpreterArgs* Own = nullptr;
       TKxInterpreterVar* Slots[MaxFastParams + 1];
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
-      // Only code reading the stream lets anybody else at the routine's own
-      // block and frame: unseen, both are kept clean for the next call.
-      auto Leave = [&](bool Unseen) {
-        if (Own && Unseen && F.FCleanArgs.size() < 64) F.FCleanArgs.push_back(Own);
-        else if (Own) F.ReleaseArgs(Own);
-        F.FCurrArgs = Caller;
-        F.FFunStack.pop_back();
-        F.FFrame = Frame->Prev;
-        GiveFrame(F, Frame, Unseen ? D : nullptr);
-        F.FExit = false;
-      };
-      auto RestoreCaller = [&] {
-        while (F.FStateTop > Top) F.RemoveState();
-        F.FStateTop = Top - 1;
-        F.FAllowAssignment = SavedAllow;
-      };
       try {
         try {
-          Bind(F, D, K, Frame, Clean, Vals);
+          if (Clean) {
+            Frame->Vars.CopyTo(Slots);
+            BindClean(D, K, Slots, Vals);
+          } else {
+            Bind(F, D, K, Frame, false, Vals);
+            Frame->Vars.CopyTo(Slots);
+          }
           Uses = F.FStreamUses;
           if (F.FCleanArgs.empty()) {
-            Own = F.AcquireArgs();
+            L.Own = F.AcquireArgs();
           } else {
-            Own = F.FCleanArgs.back();
+            L.Own = F.FCleanArgs.back();
             F.FCleanArgs.pop_back();
           }
-          F.FCurrArgs = Own;
+          F.FCurrArgs = L.Own;
           F.FExit = false;
-          for (Integer I = 0; I <= Count; ++I) Slots[I] = Frame->Vars[Count - I];
           CR.Hooked = F.StatementHooked();
           Started = true;
           RunItems(F, CR, B->Root);
@@ -1508,29 +1613,33 @@ struct TKxInterpreterFunction::TCompiled {
           // InFunction stands on the 'begin' while it declares.
           if (!Started) Sync(F, CR, 0);
           F.UpdateExceptionPos(E, D->UnitName);
-          Leave(false);
+          L.Leave(D, false, nullptr, 0);
           F.UpdateExceptionPos(E, D->UnitName);
-          RestoreCaller();
+          L.Restore();
           Sync(F, R, C.AfterTok);
           throw;
         } catch (...) {
-          Leave(false);
-          RestoreCaller();
+          L.Leave(D, false, nullptr, 0);
+          L.Restore();
           Sync(F, R, C.AfterTok);
           throw;
         }
         // The newest variable named exactly so is the one the lookup finds.
-        // Bound just so and seen by nobody, the frame's newest is Result.
-        const bool Unseen = F.FStreamUses == Uses;
-        TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
-        if (!Unseen) {
+        // Bound just so and seen by nobody, the frame's newest is Result,
+        // and the slots are still its variables.
+        if (F.FStreamUses == Uses) {
+          CopyValue(F.FValue, Slots[Count]->Value);
+          L.Leave(D, true, Slots, Count + 1);
+          L.Restore();
+        } else {
           static const String ResultName = "Result";
+          TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
           if (!V || V->Identifier != ResultName) V = Frame->Vars.FindVar(String(), ResultName);
+          if (V) F.FValue = V->Value;
+          L.Leave(D, false, nullptr, 0);
+          L.Restore();
         }
-        if (V) F.FValue = V->Value;
-        Leave(Unseen);
-        RestoreCaller();
-        Out = F.FValue;
+        CopyValue(Out, F.FValue);
         if (Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
@@ -1931,7 +2040,7 @@ struct TKxInterpreterFunction::TCompiled {
           Bin->Right = Eval(P, T, End, Depth + 1);
           if (!Bin->Right) return nullptr;
           Bin->After = Integer(P);
-          Result = std::move(Bin);
+          Result = WithLocalConst(std::move(Bin));
         } else if (T == ttLB) {
           if (P >= End) return nullptr;
           SawOther = true;
@@ -2068,7 +2177,11 @@ struct TKxInterpreterFunction::TCompiled {
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
         C.ValueBase = Values;
-        for (char Pure : C.ArgPure) Values += Pure;
+        for (size_t I = 0; I < C.Args.size(); ++I)
+          if (C.ArgPure[I]) {
+            CA.PureArgs.push_back(C.Args[I].get());
+            ++Values;
+          }
         CA.Calls.push_back(&C);
       } else if (E.Kind == TExpr::ekLocal) {
         CA.Locals.push_back(static_cast<const TLocal*>(&E));

@@ -620,6 +620,10 @@ class TKxInterpreterVarList {
   uint64_t Changes() const { return FChanges; }
   // Newest first, as lookups see them.
   TKxInterpreterVar* operator[](Integer I) const { return FItems[FItems.size() - 1 - size_t(I)]; }
+  // The variables in declaration order, oldest first.
+  void CopyTo(TKxInterpreterVar** Out) const {
+    for (TKxInterpreterVar* V : FItems) *Out++ = V;
+  }
 
  private:
   // In declaration order; lookups search from the newest.
