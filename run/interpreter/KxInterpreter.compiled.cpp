@@ -412,6 +412,7 @@ struct TKxInterpreterFunction::TCompiled {
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
     std::vector<char> ArgPure;  // no calls in it
+    bool AllPure = true;
     // Where its target and its pure arguments' values are kept while the
     // statement runs.
     Integer Index = 0, ValueBase = 0;
@@ -532,9 +533,11 @@ struct TKxInterpreterFunction::TCompiled {
   }
 
   // After the token-reading way ran: the host may have touched the locals.
-  static void Rebind(TFn& F, TRun& R) {
+  [[gnu::always_inline]] static inline void Rebind(TFn& F, TRun& R) {
     R.Hooked = F.StatementHooked();
-    if (R.Frame->Vars.Count() == R.B->VarCount) return;
+    if (R.Frame->Vars.Count() != R.B->VarCount) Refind(R);
+  }
+  static void Refind(TRun& R) {
     for (size_t I = 0; I < R.B->SlotNames.size(); ++I)
       R.Slots[I] = R.Frame->Vars.FindVar(String(), R.B->SlotNames[I]);
   }
@@ -613,7 +616,8 @@ struct TKxInterpreterFunction::TCompiled {
     Rebind(F, R);
   }
 
-  static bool Condition(TFn& F, TRun& R, const TX& X, TTokenKind Term, const char* Expected) {
+  [[gnu::always_inline]] static inline bool Condition(TFn& F, TRun& R, const TX& X,
+                                                      TTokenKind Term, const char* Expected) {
     if (Usable(F, X)) {
       Integer N;
       TSmall K;
@@ -669,7 +673,7 @@ struct TKxInterpreterFunction::TCompiled {
 
   static void RunItems(TFn& F, TRun& R, const TItems& L, size_t From = 0) {
     if (!R.Hooked) {
-      size_t K = size_t(std::lower_bound(L.At.begin(), L.At.end(), From) - L.At.begin());
+      size_t K = From == 0 ? 0 : size_t(std::lower_bound(L.At.begin(), L.At.end(), From) - L.At.begin());
       for (; K < L.Stmts.size(); ++K) {
         if (F.AnyFlag()) return;
         L.Stmts[K]->Exec(F, R);
@@ -716,7 +720,7 @@ struct TKxInterpreterFunction::TCompiled {
       }
     }
 
-    bool TryFast(TFn& F, TRun& R) const {
+    [[gnu::always_inline]] inline bool TryFast(TFn& F, TRun& R) const {
       TKxInterpreterVar* V = R.Slots[Slot];
       if (!V) return false;
       Integer N = 0;
@@ -871,6 +875,9 @@ struct TKxInterpreterFunction::TCompiled {
       TKxInterpreterAdapter* A = nullptr;
       TKxInterpreterAdapter* S = nullptr;
       std::array<TTarget, MaxCalls> Targets;
+      // The targets the calls resolved to: Targets, or those found last
+      // time while they stand (see Prepare).
+      const TTarget* Found = nullptr;
       std::array<Variant, MaxPureArgs> Values;  // the pure arguments
     };
 
@@ -922,13 +929,10 @@ struct TKxInterpreterFunction::TCompiled {
     mutable std::vector<std::unique_ptr<TPrepared>> Spare;
     struct TPreparedLease {
       // Numbers handed on to a call stay behind in their slot (moving a
-      // plain value copies it); they hold nothing to free, so they are
-      // reset in place rather than through VarClear, on every statement.
+      // plain value copies it); they hold nothing to free and the next
+      // statement overwrites them, so only other values are cleared.
       static void Drop(Variant& V) {
-        const Word T = V.Data().VType;
-        if (T == varEmpty) return;
-        if (PlainScalar(T)) V.Data() = TVarData();
-        else VarClear(V);
+        if (!PlainScalar(V.Data().VType)) VarClear(V);
       }
       const TCallAssign& CA;
       std::unique_ptr<TPrepared> P;
@@ -1070,7 +1074,7 @@ struct TKxInterpreterFunction::TCompiled {
       M.Valid = true;
     }
 
-    bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
+    [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
       P.A = F.FAdapter;
@@ -1089,9 +1093,12 @@ struct TKxInterpreterFunction::TCompiled {
       try {
         if (ResolvedStands(F, P)) {
           // The adapters were found plain with the targets, and still stand.
-          for (const TCall* C : Calls)
-            P.Targets[size_t(C->Index)] = Resolved.Targets[size_t(C->Index)];
+          // The kept targets are replaced only when something they rest on
+          // changed, which the calls see (stream uses or the lookup epoch
+          // moved on, see Answered) before they would look at them again.
+          P.Found = Resolved.Targets.data();
         } else {
+          P.Found = P.Targets.data();
           // Adapters of other classes may answer names their own way.
           if (!PlainAdapters(P)) return false;
           const uint64_t Epoch = KxInterpreterLookupEpoch();
@@ -1124,9 +1131,10 @@ struct TKxInterpreterFunction::TCompiled {
       uint64_t Uses = 0, Epoch = 0;
     };
 
-    static TTarget Answered(TFn& F, const TCall& C, const TRunState& S) {
+    [[gnu::always_inline]] static inline TTarget Answered(TFn& F, const TCall& C,
+                                                          const TRunState& S) {
       if (S.CallsDone == 0 || (F.FStreamUses == S.Uses && KxInterpreterLookupEpoch() == S.Epoch))
-        return S.P.Targets[size_t(C.Index)];
+        return S.P.Found[size_t(C.Index)];
       return Resolve(F, S.P, C);
     }
 
@@ -1196,16 +1204,16 @@ struct TKxInterpreterFunction::TCompiled {
              KxInterpreter_SysUtils::DirectStringCall(T.M->Func, Vals, Count, Out);
     }
 
-    static void Call(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+    [[gnu::always_inline]] static inline void Call(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                   Variant& Out) {
       const Integer Count = Integer(C.Args.size());
       // Arguments worked out before the first call need no block: with
       // nothing to run before the call, what answers the name is known now.
-      if (!S.Reading && Count <= MaxFastParams &&
-          std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; })) {
+      if (!S.Reading && Count <= MaxFastParams && C.AllPure) {
         const TTarget T = Answered(F, C, S);
         // Each pure value serves this call alone.
         Variant* Vals = const_cast<Variant*>(S.P.Values.data()) + C.ValueBase;
-        if (T.D && FastCall(F, R, C, T.D, Vals, Count, R.B->T[size_t(C.IdentTok)].Start, Out)) {
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out)) {
           ++S.CallsDone;
           return;
         }
@@ -1214,6 +1222,11 @@ struct TKxInterpreterFunction::TCompiled {
           return;
         }
       }
+      CallWithBlock(F, R, C, S, Out);
+    }
+    // The call with its arguments in a block, as the evaluator makes it.
+    static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      const Integer Count = Integer(C.Args.size());
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
       // The arguments, in order.
@@ -1235,7 +1248,7 @@ struct TKxInterpreterFunction::TCompiled {
       if (!S.Reading) T = Answered(F, C, S);
       ++S.CallsDone;
       const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
-      if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Count, IdentPos, Out)) return;
+      if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Count, Out)) return;
       // The stream stands after the call's ')' while the routine runs.
       Sync(F, R, C.AfterTok);
       TAtCall At(F, C);
@@ -1280,8 +1293,10 @@ struct TKxInterpreterFunction::TCompiled {
     // and on an error the same positions, with the caller's stream put back.
     static constexpr Integer MaxFastParams = 8;
 
+    // varEmpty .. varDate, varBoolean and varByte.
+    static constexpr uint32_t PlainScalarTypes = 0xFFu | (1u << varBoolean) | (1u << varByte);
     [[gnu::always_inline]] static constexpr bool PlainScalar(Word T) {
-      return T <= varDate || T == varBoolean || T == varByte;
+      return T < 32 && ((PlainScalarTypes >> T) & 1u) != 0;
     }
 
     // The position of the 'begin' after the routine's header, or -1; the
@@ -1432,13 +1447,17 @@ struct TKxInterpreterFunction::TCompiled {
     // The compiled body of D when D can take the light call from here, or
     // null. Checking that takes a lookup in the source and the scan cache,
     // so the answer is kept while everything it rests on stands.
+    [[gnu::always_inline]] static inline TBody* ReadyNow(TFn& F, TCall::TCallee& K,
+                                                         TKxInterpreterFunctionDesc* D) {
+      if (K.ReadyD == D && K.ReadyEpoch == KxInterpreterLookupEpoch() &&
+          K.ReadyUnit == F.FCurUnitSerial && K.ReadyScope == F.CompiledBodyScope() &&
+          K.ReadyBodyStart == D->BodyStart && K.BodySlot->get() == K.ReadyBody)
+        return K.ReadyBody;
+      return Ready(F, K, D);
+    }
     static TBody* Ready(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D) {
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       const uint64_t Scope = F.CompiledBodyScope();
-      if (K.ReadyD == D && K.ReadyEpoch == Epoch && K.ReadyUnit == F.FCurUnitSerial &&
-          K.ReadyScope == Scope && K.ReadyBodyStart == D->BodyStart &&
-          K.BodySlot->get() == K.ReadyBody)
-        return K.ReadyBody;
       K.ReadyD = nullptr;
       const Integer Count = D->ParamCount;
       if (!TypesFit(K, D) || !F.LocalsFirst()) return nullptr;
@@ -1468,8 +1487,11 @@ struct TKxInterpreterFunction::TCompiled {
 
     // Dst = Src, copied in place when neither holds anything to free.
     [[gnu::always_inline]] static inline void CopyValue(Variant& Dst, const Variant& Src) {
-      if (PlainScalar(Dst.Data().VType) && PlainScalar(Src.Data().VType)) Dst.Data() = Src.Data();
-      else Dst = Src;
+      const Word D = Dst.Data().VType, S = Src.Data().VType;
+      if ((D | S) < 32 && ((PlainScalarTypes >> D) & (PlainScalarTypes >> S) & 1u) != 0)
+        Dst.Data() = Src.Data();
+      else
+        Dst = Src;
     }
 
     // The parameters and Result of a frame still bound to D as the last call
@@ -1539,7 +1561,7 @@ struct TKxInterpreterFunction::TCompiled {
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
-                         Variant* Vals, Integer NVals, Integer IdentPos, Variant& Out) {
+                         Variant* Vals, Integer NVals, Variant& Out) {
       const Integer Count = D->ParamCount;
       TCall::TCallee& K = C.Callee;
       if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 || Count != NVals)
@@ -1548,7 +1570,7 @@ struct TKxInterpreterFunction::TCompiled {
         const Word A = Vals[I].Data().VType;
         if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
       }
-      TBody* const B = Ready(F, K, D);
+      TBody* const B = ReadyNow(F, K, D);
       if (!B) return false;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
@@ -1640,10 +1662,11 @@ struct TKxInterpreterFunction::TCompiled {
           L.Restore();
         }
         CopyValue(Out, F.FValue);
-        if (Out.Data().VType == varRecord()) {
+        if (!PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
-          if (ReadNeedsCompletion(Out, *Block.Args)) F.CompleteRead(IdentPos, Out, *Block.Args);
+          if (ReadNeedsCompletion(Out, *Block.Args))
+            F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Block.Args);
         }
       } catch (EVariantError&) {
         KxInterpreterError(53, F.PosBeg());
@@ -1666,6 +1689,27 @@ struct TKxInterpreterFunction::TCompiled {
       }
     }
 
+    // The + - * div mod of two Integers as KxIntegerOperator makes them
+    // (comparisons go there); false where it gives no value.
+    [[gnu::always_inline]] static inline bool IntArith(TTokenKind Op, Int64 A, Int64 B,
+                                                       Variant& Out) {
+      Int64 N;
+      switch (Op) {
+        case ttPlus: N = A + B; break;
+        case ttMinus: N = A - B; break;
+        case ttMul: N = A * B; break;
+        default: return KxIntegerOperator(Op, A, B, Out);
+      }
+      if (N < INT32_MIN || N > INT32_MAX) return KxIntegerOperator(Op, A, B, Out);
+      if (PlainScalar(Out.Data().VType)) {
+        Out.Data().VType = varInteger;
+        Out.Data().VInteger = Integer(N);
+      } else {
+        Out = Variant(Integer(N));
+      }
+      return true;
+    }
+
     static void Value(TFn& F, TRun& R, const TExpr& E, TRunState& S, Variant& Out) {
       switch (E.Kind) {
         case TExpr::ekBinary: {
@@ -1677,7 +1721,7 @@ struct TKxInterpreterFunction::TCompiled {
           // sends them first; the string and Double cases never take them
           // (an Integer '/' is left to those).
           if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
-              KxIntegerOperator(Bin.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
+              IntArith(Bin.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
             return;
           if (&Bin == S.CA.AppendAt && !S.Reading) S.CA.ReleaseTarget(F, R, L, Rv);
           if (QuickOp(Bin.Op, L, Rv, Out)) return;
@@ -2177,6 +2221,7 @@ struct TKxInterpreterFunction::TCompiled {
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
         C.ValueBase = Values;
+        C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (C.ArgPure[I]) {
             CA.PureArgs.push_back(C.Args[I].get());
