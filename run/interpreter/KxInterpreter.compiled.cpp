@@ -110,6 +110,11 @@ struct TKxInterpreterFunction::TCompiled {
     Integer DirectSlot = -1;
     TSmall ConstKind = skOther;
     Integer ConstValue = 0;
+    // A local and an Integer literal under an Integer operator (see
+    // TLocalConstOp) are worked out here without a call too.
+    Integer OpSlot = -1;
+    Integer OpConst = 0;
+    TTokenKind OpKind = ttEmpty;
     // What a tree with calls in it is made of.
     enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall } Kind = ekOther;
     Integer Tok = -1;  // the first token
@@ -135,6 +140,7 @@ struct TKxInterpreterFunction::TCompiled {
       V = E.ConstValue;
       return E.ConstKind;
     }
+    if (E.OpSlot >= 0) return LocalConstSmallInline(E, R, V);
     return E.Small(R, V);
   }
   static Variant FromSmall(TSmall K, Integer V) {
@@ -385,8 +391,34 @@ struct TKxInterpreterFunction::TCompiled {
     auto& LC = static_cast<TLocalConst&>(*N);
     LC.LSlot = N->Left->DirectSlot;
     LC.C = N->Right->ConstValue;
+    N->OpSlot = LC.LSlot;
+    N->OpConst = LC.C;
+    N->OpKind = N->Op;
     return N;
   }
+  // SmallOf for a local and an Integer literal: the operator's case of
+  // TLocalConstOp without the virtual call.
+  [[gnu::always_inline]] static inline TSmall LocalConstSmallInline(const TExpr& E, TRun& R,
+                                                                   Integer& V) {
+    const TKxInterpreterVar* Var = R.Slots[E.OpSlot];
+    if (!Var || Var->Value.Data().VType != varInteger) return skOther;
+    const Int64 X = Var->Value.Data().VInteger, Y = E.OpConst;
+    switch (E.OpKind) {
+      case ttPlus: return TBinary::IntOp<ttPlus>(X, Y, V);
+      case ttMinus: return TBinary::IntOp<ttMinus>(X, Y, V);
+      case ttMul: return TBinary::IntOp<ttMul>(X, Y, V);
+      case ttIntDiv: return TBinary::IntOp<ttIntDiv>(X, Y, V);
+      case ttMod: return TBinary::IntOp<ttMod>(X, Y, V);
+      case ttEqu: return TBinary::IntOp<ttEqu>(X, Y, V);
+      case ttNotEqu: return TBinary::IntOp<ttNotEqu>(X, Y, V);
+      case ttLess: return TBinary::IntOp<ttLess>(X, Y, V);
+      case ttGreater: return TBinary::IntOp<ttGreater>(X, Y, V);
+      case ttEquLess: return TBinary::IntOp<ttEquLess>(X, Y, V);
+      case ttEquGreater: return TBinary::IntOp<ttEquGreater>(X, Y, V);
+      default: return skOther;
+    }
+  }
+
   // The evaluator ends an expression that does not start with a name only
   // on a value: an empty one there is an error.
   struct TNotEmpty : TExpr {
@@ -688,6 +720,15 @@ struct TKxInterpreterFunction::TCompiled {
       if (It.S) It.S->Exec(F, R);
       else Hook(F, R, It.Tok);
     }
+  }
+
+  // A body's statements; one alone, with nobody counting statements and no
+  // flag set (a call starts with none), needs no loop.
+  [[gnu::always_inline]] static inline void RunRoot(TFn& F, TRun& R, const TItems& L) {
+    if (R.Hooked || L.Stmts.size() != 1 || F.AnyFlag()) return RunItems(F, R, L);
+    L.Stmts[0]->Exec(F, R);
+    // The statement set the hook: every item after it counts.
+    if (R.Hooked) RunItems(F, R, L, L.At[0] + 1);
   }
 
   struct TBlock : TStmt {
@@ -1604,13 +1645,11 @@ struct TKxInterpreterFunction::TCompiled {
       uint64_t Uses = 0;
       try {
         try {
-          if (Clean) {
-            Frame->Vars.CopyTo(Slots);
-            BindClean(D, K, Slots, Vals);
-          } else {
-            Bind(F, D, K, Frame, false, Vals);
-            Frame->Vars.CopyTo(Slots);
-          }
+          if (!Clean) Bind(F, D, K, Frame, false, Vals);
+          // Bound, the frame holds Count + 1 variables.
+          TKxInterpreterVar* const* Items = Frame->Vars.Items();
+          for (Integer I = 0; I <= Count; ++I) Slots[I] = Items[I];
+          if (Clean) BindClean(D, K, Slots, Vals);
           Uses = F.FStreamUses;
           if (F.FCleanArgs.empty()) {
             L.Own = F.AcquireArgs();
@@ -1622,7 +1661,7 @@ struct TKxInterpreterFunction::TCompiled {
           F.FExit = false;
           CR.Hooked = F.StatementHooked();
           Started = true;
-          RunItems(F, CR, B->Root);
+          RunRoot(F, CR, B->Root);
           // Where reading the body would have left the stream, and its check.
           if (F.AnyFlag()) {
             if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);

@@ -621,9 +621,7 @@ class TKxInterpreterVarList {
   // Newest first, as lookups see them.
   TKxInterpreterVar* operator[](Integer I) const { return FItems[FItems.size() - 1 - size_t(I)]; }
   // The variables in declaration order, oldest first.
-  void CopyTo(TKxInterpreterVar** Out) const {
-    for (TKxInterpreterVar* V : FItems) *Out++ = V;
-  }
+  TKxInterpreterVar* const* Items() const { return FItems.data(); }
 
  private:
   // In declaration order; lookups search from the newest.
