@@ -43,16 +43,50 @@ void RaiseBadVarType() { throw EVariantBadVarTypeError(SVarBadType); }
 // ---------------------------------------------------------------------------
 // String blocks
 // ---------------------------------------------------------------------------
+namespace {
+// Blocks freed by this thread, kept for its next strings: scripts make and
+// drop short-lived strings at a high rate, and the allocator's round trip
+// costs more than the text itself.
+struct TStrBlockCache {
+  static constexpr size_t Limit = 256;
+  TVarStrBlock* Blocks[Limit];
+  size_t Count = 0;
+  // Strings outliving the thread's cache (globals freed at exit) are
+  // deleted straight away.
+  bool Closed = false;
+  ~TStrBlockCache() {
+    while (Count) delete Blocks[--Count];
+    Closed = true;
+  }
+};
+thread_local TStrBlockCache StrBlocks;
+}  // namespace
+
 void* NewStrBlock(String&& S) {
   if (S.empty()) return nullptr;
-  auto* B = new TVarStrBlock;
+  TStrBlockCache& Cache = StrBlocks;
+  TVarStrBlock* B;
+  if (Cache.Count) {
+    B = Cache.Blocks[--Cache.Count];
+    B->RefCount.store(1, std::memory_order_relaxed);
+  } else {
+    B = new TVarStrBlock;
+  }
   B->Text = std::move(S);
   return B;
 }
 
 void ReleaseStrBlock(void* Block) noexcept {
   auto* B = static_cast<TVarStrBlock*>(Block);
-  if (B && B->RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete B;
+  if (!B || B->RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  TStrBlockCache& Cache = StrBlocks;
+  // Long texts give their memory back; short ones live in the block.
+  if (!Cache.Closed && Cache.Count < TStrBlockCache::Limit && B->Text.capacity() <= 64) {
+    B->Text.clear();
+    Cache.Blocks[Cache.Count++] = B;
+  } else {
+    delete B;
+  }
 }
 
 namespace {

@@ -920,6 +920,9 @@ struct TKxInterpreterFunction::TCompiled {
       // time while they stand (see Prepare).
       const TTarget* Found = nullptr;
       std::array<Variant, MaxPureArgs> Values;  // the pure arguments
+      // Values that are the very data of a local or a literal, not a copy
+      // of their own (see Prepare): one bit per value.
+      uint32_t Borrowed = 0;
     };
 
     // s := s + x ... : the concatenation whose left operand is the target
@@ -965,8 +968,10 @@ struct TKxInterpreterFunction::TCompiled {
     // argument values are dropped when it is given back, as they were when
     // it went out of scope.
     Integer ValueCount = 0;
-    // The arguments without calls, in the order of their values.
+    // The arguments without calls, in the order of their values, and
+    // whether each is a local or literal argument of the first call.
     std::vector<const TExpr*> PureArgs;
+    std::vector<char> Borrowable;
     mutable std::vector<std::unique_ptr<TPrepared>> Spare;
     struct TPreparedLease {
       // Numbers handed on to a call stay behind in their slot (moving a
@@ -986,6 +991,11 @@ struct TKxInterpreterFunction::TCompiled {
         }
       }
       ~TPreparedLease() {
+        if (P->Borrowed) {
+          for (Integer I = 0; I < CA.ValueCount; ++I)
+            if (P->Borrowed & (1u << I)) P->Values[size_t(I)].Data() = TVarData();
+          P->Borrowed = 0;
+        }
         for (Integer I = 0; I < CA.ValueCount; ++I) Drop(P->Values[size_t(I)]);
         if (CA.Spare.size() < 4) CA.Spare.push_back(std::move(P));
       }
@@ -1151,8 +1161,33 @@ struct TKxInterpreterFunction::TCompiled {
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
         }
-        for (Integer I = 0; I < ValueCount; ++I)
-          if (!PureValue(R, *PureArgs[size_t(I)], P.Values[size_t(I)])) return false;
+        for (Integer I = 0; I < ValueCount; ++I) {
+          const TExpr& E = *PureArgs[size_t(I)];
+          Variant& Out = P.Values[size_t(I)];
+          if (!Borrowable[size_t(I)]) {
+            if (!PureValue(R, E, Out)) return false;
+            continue;
+          }
+          // An argument of the first call that is a local or a literal is
+          // read in place: nothing runs between here and that call, so it
+          // still holds the same value then. The call takes a copy of its
+          // own where it keeps the value (see OwnValues).
+          const Variant* Src;
+          if (E.Kind == TExpr::ekLit) {
+            Src = &static_cast<const TLit&>(E).Value;
+          } else {
+            const auto& L = static_cast<const TLocal&>(E);
+            TKxInterpreterVar* V = R.Slots[L.Slot];
+            if (!V || V->Value.Data().VType == L.RecordType) return false;
+            Src = &V->Value;
+          }
+          if (PlainScalar(Src->Data().VType)) {
+            CopyValue(Out, *Src);
+          } else {
+            Out.Data() = Src->Data();
+            P.Borrowed |= 1u << I;
+          }
+        }
       } catch (...) {
         return false;
       }
@@ -1245,6 +1280,26 @@ struct TKxInterpreterFunction::TCompiled {
              KxInterpreter_SysUtils::DirectStringCall(T.M->Func, Vals, Count, Out);
     }
 
+    // The values of C's pure arguments that are borrowed get copies of
+    // their own, for a call that keeps them.
+    [[gnu::always_inline]] static inline void OwnValues(const TCall& C, const TRunState& S) {
+      if (!S.P.Borrowed) return;
+      OwnBorrowed(C, const_cast<TPrepared&>(S.P));
+    }
+    static void OwnBorrowed(const TCall& C, TPrepared& P) {
+      Integer Pure = 0;
+      for (char IsPure : C.ArgPure) Pure += IsPure;
+      for (Integer I = C.ValueBase; I < C.ValueBase + Pure; ++I) {
+        if (!(P.Borrowed & (1u << I))) continue;
+        P.Borrowed &= ~(1u << I);
+        Variant& V = P.Values[size_t(I)];
+        Variant Shared;
+        Shared.Data() = V.Data();
+        V.Data() = TVarData();
+        V = Shared;
+        Shared.Data() = TVarData();
+      }
+    }
     [[gnu::always_inline]] static inline void Call(TFn& F, TRun& R, const TCall& C, TRunState& S,
                                                    Variant& Out) {
       const Integer Count = Integer(C.Args.size());
@@ -1254,11 +1309,12 @@ struct TKxInterpreterFunction::TCompiled {
         const TTarget T = Answered(F, C, S);
         // Each pure value serves this call alone.
         Variant* Vals = const_cast<Variant*>(S.P.Values.data()) + C.ValueBase;
-        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out)) {
+        if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
           ++S.CallsDone;
           return;
         }
-        if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
+        OwnValues(C, S);
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out)) {
           ++S.CallsDone;
           return;
         }
@@ -1268,28 +1324,66 @@ struct TKxInterpreterFunction::TCompiled {
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
+      if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
+      // The arguments, in order, worked out before anything answers the
+      // name: a routine the light or direct way needs no block.
+      Variant Vals[MaxFastParams];
+      ReadArgs(F, R, C, S, Vals);
+      // Straight after the checks nothing can have changed; later, look again.
+      TTarget T;
+      if (!S.Reading) {
+        T = Answered(F, C, S);
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out)) {
+          ++S.CallsDone;
+          return;
+        }
+        if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
+          ++S.CallsDone;
+          return;
+        }
+      }
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
-      // The arguments, in order.
+      for (Integer I = 0; I < Count; ++I) Args->Values[size_t(I)] = std::move(Vals[I]);
+      CallAfterArgs(F, R, C, S, T, Args, Out);
+    }
+    // The arguments of C into Vals, in order, as the evaluator reads them.
+    static void ReadArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals) {
+      OwnValues(C, S);
       Integer Pure = 0;
-      for (Integer I = 0; I < Count; ++I) {
-        Variant& V = Args->Values[size_t(I)];
-        if (!C.ArgPure[size_t(I)]) Value(F, R, *C.Args[size_t(I)], S, V);
-        else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[size_t(I)], V);
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        Variant& V = Vals[I];
+        if (!C.ArgPure[I]) Value(F, R, *C.Args[I], S, V);
+        else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[I], V);
         else V = std::move(S.P.Values[size_t(C.ValueBase + Pure)]);  // each is read once
-        if (C.ArgPure[size_t(I)]) ++Pure;
-        Args->Names[size_t(I)] = C.Names[size_t(I)];
+        if (C.ArgPure[I]) ++Pure;
       }
+    }
+    // The call with more arguments than the light ways take.
+    static void CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      TTarget T;
+      if (!S.Reading) T = Answered(F, C, S);
+      if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Integer(C.Args.size()), Out)) {
+        ++S.CallsDone;
+        return;
+      }
+      CallAfterArgs(F, R, C, S, T, Args, Out);
+    }
+    // The call of T (nothing: the name is asked for) with its arguments in
+    // Args, the evaluator's way.
+    static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
+                              TKxInterpreterArgs* Args, Variant& Out) {
+      const Integer Count = Integer(C.Args.size());
+      for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
       // The block the evaluator reads this call in.
       Args->ResultForced = !C.InArgs;
       Args->ResultUsed = true;
-      // Straight after the checks nothing can have changed; later, look again.
-      TTarget T;
-      if (!S.Reading) T = Answered(F, C, S);
       ++S.CallsDone;
       const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
-      if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Count, Out)) return;
       // The stream stands after the call's ')' while the routine runs.
       Sync(F, R, C.AfterTok);
       TAtCall At(F, C);
@@ -2263,7 +2357,9 @@ struct TKxInterpreterFunction::TCompiled {
         C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (C.ArgPure[I]) {
-            CA.PureArgs.push_back(C.Args[I].get());
+            const TExpr* A = C.Args[I].get();
+            CA.PureArgs.push_back(A);
+            CA.Borrowable.push_back(C.Index == 0 && (A->Kind == TExpr::ekLit || A->Kind == TExpr::ekLocal));
             ++Values;
           }
         CA.Calls.push_back(&C);
