@@ -144,20 +144,24 @@ VCL_DECLARE_EXCEPTION(EVariantRangeCheckError, EVariantOverflowError)
 class Variant {
  public:
   Variant() noexcept = default;
-  Variant(const Variant& Source) {
+  // Copies, moves and the destructor are a test and a copy for values that
+  // own nothing: always inline, the rest out of line.
+  [[gnu::always_inline]] Variant(const Variant& Source) {
     if (IsFlat(Source.FData.VType)) FData = Source.FData;
     else CopyFrom(Source.FData);
   }
-  Variant(Variant&& Source) noexcept : FData(Source.FData) { Source.FData.VType = varEmpty; }
-  ~Variant() {
+  [[gnu::always_inline]] Variant(Variant&& Source) noexcept : FData(Source.FData) {
+    Source.FData.VType = varEmpty;
+  }
+  [[gnu::always_inline]] ~Variant() {
     if (!IsFlat(FData.VType)) Release();
   }
-  Variant& operator=(const Variant& Source) {
+  [[gnu::always_inline]] Variant& operator=(const Variant& Source) {
     if (!IsFlat(FData.VType) || !IsFlat(Source.FData.VType)) return Assign(Source);
     FData = Source.FData;
     return *this;
   }
-  Variant& operator=(Variant&& Source) {
+  [[gnu::always_inline]] Variant& operator=(Variant&& Source) {
     if (!IsFlat(FData.VType) || this == &Source) return Assign(std::move(Source));
     FData = Source.FData;
     Source.FData.VType = varEmpty;

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
@@ -73,7 +74,8 @@ enum TSmall { skOther, skInt, skBool };
 [[noreturn]] void Fail() { throw TCompileFailed(); }
 }  // namespace
 
-struct TKxInterpreterFunction::TCompiled {
+// Internal to this file: its members bind here, not through the library's exports.
+struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   using TFn = TKxInterpreterFunction;
 
   struct TTok {
@@ -923,6 +925,7 @@ struct TKxInterpreterFunction::TCompiled {
       // Values that are the very data of a local or a literal, not a copy
       // of their own (see Prepare): one bit per value.
       uint32_t Borrowed = 0;
+      TPrepared* NextSpare = nullptr;
     };
 
     // s := s + x ... : the concatenation whose left operand is the target
@@ -972,32 +975,43 @@ struct TKxInterpreterFunction::TCompiled {
     // whether each is a local or literal argument of the first call.
     std::vector<const TExpr*> PureArgs;
     std::vector<char> Borrowable;
-    mutable std::vector<std::unique_ptr<TPrepared>> Spare;
+    mutable TPrepared* Spare = nullptr;
+    mutable Integer SpareCount = 0;
+    ~TCallAssign() override {
+      while (Spare) delete std::exchange(Spare, Spare->NextSpare);
+    }
     struct TPreparedLease {
+      const TCallAssign& CA;
+      TPrepared* P;
+      explicit TPreparedLease(const TCallAssign& ACA) : CA(ACA) {
+        if (CA.Spare) {
+          P = CA.Spare;
+          CA.Spare = P->NextSpare;
+          --CA.SpareCount;
+        } else {
+          P = new TPrepared;
+        }
+      }
       // Numbers handed on to a call stay behind in their slot (moving a
       // plain value copies it); they hold nothing to free and the next
-      // statement overwrites them, so only other values are cleared.
-      static void Drop(Variant& V) {
-        if (!PlainScalar(V.Data().VType)) VarClear(V);
-      }
-      const TCallAssign& CA;
-      std::unique_ptr<TPrepared> P;
-      explicit TPreparedLease(const TCallAssign& ACA) : CA(ACA) {
-        if (CA.Spare.empty()) {
-          P = std::make_unique<TPrepared>();
-        } else {
-          P = std::move(CA.Spare.back());
-          CA.Spare.pop_back();
-        }
-      }
+      // statement overwrites them, so only other values are cleared, and
+      // borrowed ones are just forgotten.
       ~TPreparedLease() {
-        if (P->Borrowed) {
-          for (Integer I = 0; I < CA.ValueCount; ++I)
-            if (P->Borrowed & (1u << I)) P->Values[size_t(I)].Data() = TVarData();
-          P->Borrowed = 0;
+        const uint32_t Borrowed = P->Borrowed;
+        for (Integer I = 0; I < CA.ValueCount; ++I) {
+          Variant& V = P->Values[size_t(I)];
+          if (Borrowed & (1u << I)) V.Data() = TVarData();
+          else if (!PlainScalar(V.Data().VType)) VarClear(V);
         }
-        for (Integer I = 0; I < CA.ValueCount; ++I) Drop(P->Values[size_t(I)]);
-        if (CA.Spare.size() < 4) CA.Spare.push_back(std::move(P));
+        P->Borrowed = 0;
+        // As many as the statement's deepest recursion in a while.
+        if (CA.SpareCount >= 64) {
+          delete P;
+          return;
+        }
+        P->NextSpare = CA.Spare;
+        CA.Spare = P;
+        ++CA.SpareCount;
       }
     };
 
