@@ -69,19 +69,33 @@ String RunAndTrace(TKxInterpreterProgram& P, const String& Source, TTrace& T, TL
                   X.Message()});
   } catch (Exception& X) {
     Out = String(X.ClassName()) + ": " + X.Message() + " at " + IntToStr(P.LastError()->ErrPos) +
-          " line " + IntToStr(P.LastError()->ErrLine);
+          " line " + IntToStr(P.LastError()->ErrLine) + " unit " + P.LastError()->ErrUnitName;
   }
   return Out + " stream@" + IntToStr(E.GetCurPos()) + " last " + VarToStr(P.Value());
+}
+
+// Unit texts by name, served to a program for its uses clauses.
+using TUnitTexts = std::map<String, String>;
+
+void ServeUnits(TKxInterpreterProgram& P, const TUnitTexts& Units) {
+  P.SetOnGetUnitSource(TKxInterpreterGetUnitSource([&Units](const String& Name, String& Source, bool& Done) {
+    for (const auto& [UnitName, Text] : Units)
+      if (Cmp(UnitName, Name)) Source = Text, Done = true;
+  }));
 }
 
 // Runs Source in both classes, twice each (the second run uses what the
 // first kept), for every way of listening, and expects the same; returns the
 // compiled run's first outcome with nothing listening.
-String ExpectSame(const char* Name, const String& Source) {
+String ExpectSame(const char* Name, const String& Source, const TUnitTexts& Units = {}) {
   String First;
   for (TListen Listen : {lNothing, lStatements, lAll}) {
     TKxInterpreterProgram Compiled(nullptr);
     TTokenReadProgram Read;
+    if (!Units.empty()) {
+      ServeUnits(Compiled, Units);
+      ServeUnits(Read, Units);
+    }
     for (int Run = 1; Run <= 2; ++Run) {
       TTrace A, B;
       String Got = RunAndTrace(Compiled, Source, A, Listen);
@@ -1167,4 +1181,350 @@ TEST_F(CompiledBodies, HostRoutineNamedLikeALibraryRoutine) {
     EXPECT_EQ(Run(Read), "ab.host:abcdef4.host:abcdef5.") << "run " << Pass;
     EXPECT_EQ(Run(Compiled), "ab.host:abcdef4.host:abcdef5.") << "run " << Pass;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Script routines of several units calling each other
+// ---------------------------------------------------------------------------
+namespace {
+// Two units laid out alike: Step sits at the same place in both, with
+// another body; each has a unit variable Depth, which Ping also declares as a
+// local. Ping and Pong call each other across the units, and each calls its
+// own unit's Step and Half on the way.
+const TUnitTexts PingPong = {
+    {"A", "unit A;\nuses B;\nvar Depth, Calls: Integer;\n"
+          "function Step(n: Integer): Integer; begin Result := n + 1; end;\n"
+          "function Half(n: Integer): Integer; begin Result := n div 3; end;\n"
+          "function Ping(n: Integer): Integer;\nvar Depth: Integer;\nbegin\n"
+          "  Calls := Calls + 1;\n  Depth := n * 100;\n"
+          "  if n <= 0 then Result := Step(Calls)\n"
+          "  else Result := Step(Pong(n - 1)) + Depth + Half(Step(n));\nend;\nend."},
+    {"B", "unit B;\nuses A;\nvar Depth, Calls: Integer;\n"
+          "function Step(n: Integer): Integer; begin Result := n * 3; end;\n"
+          "function Half(n: Integer): Integer; begin Result := n div 2; end;\n"
+          "function Pong(n: Integer): Integer;\nbegin\n"
+          "  Calls := Calls + 1;\n  Depth := Depth + n;\n"
+          "  if n <= 0 then Result := Step(Depth) + Half(Calls)\n"
+          "  else Result := Half(Step(Ping(n - 1))) - Depth + Step(Half(n));\nend;\nend."},
+};
+
+// Two units of one layout: each calls its own Add and the other's, whose
+// body stands at the same place in the other text.
+const TUnitTexts Twins = {
+    {"A", "unit A;\nuses B;\nvar Total: Integer;\n"
+          "function AddA(n: Integer): Integer; begin Total := Total + n; Result := Total * 10; end;\n"
+          "function RunA(n: Integer): Integer; begin Result := AddA(n) * 1000 + AddB(n); end;\nend."},
+    {"B", "unit B;\nuses A;\nvar Total: Integer;\n"
+          "function AddB(n: Integer): Integer; begin Total := Total - n; Result := Total * 10; end;\n"
+          "function RunB(n: Integer): Integer; begin Result := AddB(n) * 1000 + AddA(n); end;\nend."},
+};
+
+// A routine of unit B failing two calls below the program, the second a
+// call inside B; the caller in unit A may catch it.
+const TUnitTexts Deep = {
+    {"A", "unit A;\nuses B;\nfunction Outer(n: Integer): Integer;\nbegin\n  Result := Mid(n) + 1;\nend;\n"
+          "function Guarded(n: Integer): Integer;\nbegin\n"
+          "  try Result := Mid(n); except on E: Exception do Result := -1000; end;\nend;\nend."},
+    {"B", "unit B;\nvar Seen: Integer;\nfunction Inner(n: Integer): Integer;\nbegin\n"
+          "  Seen := Seen + 1;\n  if n > 5 then Result := nowhere + n\n  else Result := 100 div n;\nend;\n"
+          "function Mid(n: Integer): Integer;\nbegin\n  Result := Inner(n - 1) * 2 + Inner(n + 1);\nend;\nend."},
+};
+}  // namespace
+
+// Results, errors (with the unit and line they come from), statement counts
+// and what the host is asked must not depend on whether a routine was called
+// lightly from compiled code or read from the tokens, while the calls go
+// back and forth between units.
+TEST_F(CompiledBodies, RoutinesOfSeveralUnitsCallingEachOther) {
+  struct TCase {
+    const char* Name;
+    const TUnitTexts& Units;
+    const char* Source;
+    const char* Result;  // the start of the outcome
+    const char* Where;   // found in the outcome when not empty
+  };
+  const TCase Cases[] = {
+      {"recursion alternating between the units", PingPong,
+       "unit M;\nuses A, B;\nvar Depth: Integer;\n"
+       "function Step(n: Integer): Integer; begin Result := n - 1; end;\n"
+       "function main: String;\nvar i, Calls: Integer; s: String;\nbegin\n"
+       "  s := ''; Calls := 0;\n"
+       "  for i := 0 to 4 do begin\n"
+       "    Depth := Ping(i) * 1000 + Pong(i);\n"
+       "    Calls := Calls + Step(i);\n"
+       "    s := s + IntToStr(Depth) + ',';\n"
+       "  end;\n"
+       "  Result := s + IntToStr(Calls) + '/' + IntToStr(A.Calls) + '/' + IntToStr(B.Calls) + '/' +\n"
+       "    IntToStr(B.Depth) + '/' + IntToStr(A.Step(1)) + IntToStr(B.Step(1)) + IntToStr(Step(1));\n"
+       "end;\nend.",
+       "= 2000,102005,209173,483305,704791,5/15/15/20/230 ", ""},
+      {"a routine of the other unit where this one has its own", Twins,
+       "unit M;\nuses A, B;\nfunction main: String;\nvar i: Integer;\nbegin\n  Result := '';\n"
+       "  for i := 1 to 3 do Result := Result + IntToStr(RunA(i)) + ',' + IntToStr(RunB(i)) + ',';\n"
+       "  Result := Result + IntToStr(A.Total) + '/' + IntToStr(B.Total);\nend;\nend.",
+       "= 9990,-19980,39960,-59940,89910,-119880,12/-12 ", ""},
+      {"units named in another case", PingPong,
+       "unit M;\nuses a, b;\nfunction main: Integer;\nvar i: Integer;\nbegin\n"
+       "  Result := 0;\n  for i := 1 to 3 do Result := Result * 10 + Pong(i) + a.Step(i) + B.Half(i);\nend;\nend.",
+       "= ", ""},
+      {"an error two calls deep in the other unit", Deep,
+       "unit M;\nuses A;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  Result := 0;\n"
+       "  for i := 3 downto 0 do Result := Result + Outer(i);\nend;\nend.",
+       "EDivByZero", "line 7 unit B"},
+      {"an unknown name two calls deep, after calls that ran", Deep,
+       "unit M;\nuses A;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  Result := 0;\n"
+       "  for i := 2 to 6 do Result := Result + Outer(i);\nend;\nend.",
+       "error 104", "unit B names nowhere"},
+      {"errors caught in one unit, calls going on in the other", Deep,
+       "unit M;\nuses A, B;\nfunction main: String;\nvar i, n: Integer;\nbegin\n  Result := '';\n"
+       "  for i := -1 to 7 do begin\n"
+       "    n := Guarded(i) + Inner(3);\n"
+       "    try n := n + Outer(i); except on E: Exception do n := n + 1; end;\n"
+       "    Result := Result + IntToStr(n) + ',';\n"
+       "  end;\n  Result := Result + IntToStr(Seen);\nend;\nend.",
+       "= ", ""},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source, C.Units);
+    EXPECT_EQ(Got.substr(0, strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+    EXPECT_NE(Got.find(C.Where), String::npos) << C.Name << ": " << Got;
+  }
+}
+
+namespace {
+// The program whose statement hook StartFrameDump switches on, and the hook.
+TKxInterpreterProgram* DumpTarget = nullptr;
+TNotifyEvent DumpHook;
+void HostStartFrameDump(Variant& V, TKxInterpreterArgs&) {
+  DumpTarget->SetOnStatement(DumpHook);
+  V = 0;
+}
+}  // namespace
+
+// The statement hook walks the frame stack on every statement while light
+// calls run in both units and frames come back from the pool: each frame's
+// variables (unit, name, type, value), the current unit and the stream must
+// be those the token path shows, also after a light call failed and its
+// error was caught. The hook is switched on both from the start and halfway
+// through a run, when frames the pool kept unseen are reused.
+TEST_F(CompiledBodies, FrameStackAcrossUnits) {
+  static bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "StartFrameDump", HostStartFrameDump, 0, {},
+                                              varInteger);
+    return true;
+  }();
+  (void)Registered;
+  const String Source =
+      "unit M;\nuses A, B;\nfunction Twice(n: Integer): Integer; begin Result := n * 2; end;\n"
+      "function Inv(n: Integer): Integer; begin Result := 100 div n; end;\n"
+      "function main: String;\nvar i, k: Integer; s: String;\nbegin\n  s := ''; k := 0;\n"
+      "  for i := 0 to 3 do begin\n"
+      "    if i = 2 then k := StartFrameDump;\n"
+      "    try k := Twice(k) + Inv(i - 1); except on E: Exception do k := -k; end;\n"
+      "    k := Twice(i) + Twice(k) + Ping(i) * 1000 + Pong(i) + Twice(Twice(i));\n"
+      "    s := s + IntToStr(k) + ',';\n"
+      "  end;\n  Result := s;\nend;\nend.";
+  auto Trace = [&](TKxInterpreterProgram& P, bool FromStart) {
+    std::vector<String> Lines;
+    auto& E = static_cast<TKxInterpreterExpression&>(P);
+    DumpHook = TNotifyEvent([&](TObject*) {
+      String L = P.CurUnitName() + "@" + IntToStr(E.PosBeg()) + " " + IntToStr(P.GetFunStackCount()) + ":";
+      for (auto* Frame : P.GetDebugPointerToFunStack()) {
+        L += " [";
+        for (Integer I = Frame->Vars.Count() - 1; I >= 0; --I) {
+          TKxInterpreterVar* V = Frame->Vars[I];
+          // An exception object caught by 'on E:' has no text.
+          String Text;
+          try {
+            Text = VarToStr(V->Value);
+          } catch (Exception&) {
+            Text = "type " + IntToStr(V->Value.Data().VType);
+          }
+          L += V->UnitName + "." + V->Identifier + ":" + V->Typ + "=" + Text + " ";
+        }
+        L += "]";
+      }
+      Lines.push_back(L);
+    });
+    DumpTarget = &P;
+    ServeUnits(P, PingPong);
+    P.SetSource(Source);
+    for (int Run = 0; Run < 2; ++Run) {
+      P.SetOnStatement(FromStart ? DumpHook : TNotifyEvent());
+      P.Run();
+      Lines.push_back(VarToStr(P.Value()));
+    }
+    P.SetOnStatement(TNotifyEvent());
+    return Lines;
+  };
+  for (bool FromStart : {true, false}) {
+    SCOPED_TRACE(FromStart ? "hook from the start" : "hook switched on mid-run");
+    TKxInterpreterProgram Compiled(nullptr);
+    TTokenReadProgram Read;
+    const std::vector<String> Want = Trace(Read, FromStart);
+    EXPECT_EQ(Want.back(), "1800,98411,209385,1320963,");
+    EXPECT_GT(Want.size(), 50u);
+    const std::vector<String> Got = Trace(Compiled, FromStart);
+    EXPECT_EQ(Got.size(), Want.size());
+    for (size_t I = 0; I < std::min(Got.size(), Want.size()); ++I)
+      ASSERT_EQ(Got[I], Want[I]) << "line " << I;
+  }
+}
+
+// One routine called in turn from a compiled assignment, where it runs
+// lightly from a kept frame, and from statements read from the tokens (a
+// case selector, a try block, a procedure called as a statement, a while
+// condition), with errors raised inside it and caught in between.
+TEST_F(CompiledBodies, OneRoutineCalledLightlyAndFromTheTokens) {
+  const char* Calls = R"(
+        for i := -2 to 3 do begin
+          x := F(i + 3) + F(i + 4);
+          case F(i + 4) of
+            29, 22: Log := Log + 'c' + IntToStr(x);
+          else Log := Log + 'e';
+          end;
+          try
+            x := x + F(i);
+            Log := Log + 't' + IntToStr(x);
+          except
+            on E: Exception do Log := Log + '!' + E.ClassName;
+          end;
+          try
+            case F(i + 1) of 101: Log := Log + 'z'; end;
+          except
+            Log := Log + '?';
+          end;
+          P(i + 5);
+          x := F(i + 3) * 2 + F(i + 6);
+          k := 0;
+          while F(i + 7 + k) > 21 do k := k + 1;
+          Log := Log + IntToStr(x) + '.' + IntToStr(k) + '|';
+        end;
+        Result := Log;)";
+  const String Here = Format(R"(
+      unit A;
+      var Log: String;
+      function F(n: Integer): Integer; begin Result := 100 div n + n; end;
+      procedure P(n: Integer); begin Log := Log + IntToStr(F(n)) + ';'; end;
+      function main: String;
+      var i, x, k: Integer;
+      begin
+        Log := '';%s
+      end;
+      end.)", {String(Calls)});
+  // The same with F and P in a used unit, the program's own Log apart.
+  const TUnitTexts Used = {{"B", R"(
+      unit B;
+      var Log: String;
+      function F(n: Integer): Integer; begin Result := 100 div n + n; end;
+      procedure P(n: Integer); begin Log := Log + IntToStr(F(n)) + ';'; end;
+      end.)"}};
+  const String There = Format(R"(
+      unit A;
+      uses B;
+      var Log: String;
+      function main: String;
+      var i, x, k: Integer;
+      begin
+        Log := '';%s
+        Result := Result + '/' + B.Log;
+      end;
+      end.)", {String(Calls)});
+  const String Want =
+      "= et10136;231.2|et-13?29;129.1|c65!EDivByZeroz25;94.0|et15522;79.0|c47t9921;70.0|et7920;64.0| ";
+  const String Got = ExpectSame("routine of the same unit", Here);
+  EXPECT_EQ(Got.substr(0, Want.size()), Want) << Got;
+  const String GotThere = ExpectSame("routine of a used unit", There, Used);
+  const String WantThere = "= et101231.2|et-13?129.1|c65!EDivByZeroz94.0|et15579.0|c47t9970.0|et7964.0|"
+                           "/36;29;25;22;21;20; ";
+  EXPECT_EQ(GotThere.substr(0, WantThere.size()), WantThere) << GotThere;
+}
+
+// One interpreter running texts in turn that declare routines of the same
+// names at the same places, with other parameter names, types or local
+// declarations, and coming back to a text it ran before: every run must see
+// its own text's routines, whatever frames and call sites the last run left.
+TEST_F(CompiledBodies, TextsWithRoutinesAtTheSamePlacesInTurn) {
+  struct TText {
+    const char* Params;
+    const char* ResultType;
+    const char* Decls;
+    const char* Body;
+    const char* Result;
+  };
+  // G's parameter is read by a case selector, which goes through the names,
+  // in the second text; the fourth declares a local before the body.
+  const TText Texts[] = {
+      {"n: Integer", "Integer", "", "Result := n * 2;", "2:11,4:12,6:13,"},
+      {"m: Integer", "Integer", "", "case m of 2: Result := 0; else Result := m * 3; end;",
+       "3:11,0:12,9:13,"},
+      {"n: String", "String", "", "Result := n + n;", "11:21,22:22,33:23,"},
+      {"n: Integer", "Integer", "var k: Integer;", "k := n; Result := k * 5;", "5:11,10:22,15:23,"},
+  };
+  auto Pad = [](const String& S, size_t Width) { return S + String(Width - S.size(), ' '); };
+  auto TextOf = [&](const TText& T, const char* Main) {
+    return "unit A;\nfunction G(" + Pad(T.Params, 12) + "): " + Pad(T.ResultType, 8) + "; " +
+           Pad(T.Decls, 16) + "begin " + Pad(T.Body, 56) + " end;\n"
+           "function H(n: Integer): Integer; begin Result := Length(VarToStr(G(n))) * 10 + n; end;\n"
+           "function " + Main + ": String;\nvar i: Integer; s: String;\nbegin\n  s := '';\n"
+           "  for i := 1 to 3 do s := s + VarToStr(G(i)) + ':' + IntToStr(H(i)) + ',';\n"
+           "  Result := s;\nend;\nend.";
+  };
+  // The texts run as the program itself, and as a used unit whose text
+  // changes under a program that stays the same.
+  TUnitTexts Served;
+  TKxInterpreterProgram Compiled(nullptr), CompiledUser(nullptr);
+  TTokenReadProgram Read, ReadUser;
+  ServeUnits(CompiledUser, Served);
+  ServeUnits(ReadUser, Served);
+  const String User = "unit M; uses A; function main: String; begin Result := main2; end; end.";
+  auto Agree = [](TKxInterpreterProgram& Compiled, TKxInterpreterProgram& Read, const String& Source,
+                  TListen Listen, const String& Want) {
+    TTrace A, B;
+    const String Got = RunAndTrace(Compiled, Source, A, Listen);
+    EXPECT_EQ(Got, RunAndTrace(Read, Source, B, Listen));
+    EXPECT_EQ(A.Statements, B.Statements);
+    EXPECT_EQ(A.Lines, B.Lines);
+    EXPECT_EQ(Got.substr(0, Want.size()), Want) << Got;
+  };
+  for (TListen Listen : {lNothing, lStatements}) {
+    for (int I : {0, 1, 0, 2, 3, 0, 2, 1, 1}) {
+      const TText& T = Texts[I];
+      Served["A"] = TextOf(T, "main2");
+      ASSERT_EQ(Served["A"].size(), TextOf(Texts[0], "main2").size());
+      for (int Run = 0; Run < 2; ++Run) {
+        SCOPED_TRACE("text " + IntToStr(I) + ", run " + IntToStr(Run) + ", listening " + IntToStr(Listen));
+        Agree(Compiled, Read, TextOf(T, "main"), Listen, "= " + String(T.Result));
+        Agree(CompiledUser, ReadUser, User, Listen, "= " + String(T.Result));
+      }
+    }
+  }
+}
+
+// A chain of calls through more units than the interpreter keeps scanned
+// texts for, made while the program's own routine is called lightly before
+// and after it: the program's text is scanned anew on the way back, and its
+// calls must find their routine in the new scan, not in the dropped one.
+TEST_F(CompiledBodies, ChainThroughManyUnitsBetweenLightCalls) {
+  const int Depth = 20;
+  TUnitTexts Units;
+  for (int K = 1; K <= Depth; ++K) {
+    const String N = IntToStr(K), Next = IntToStr(K + 1);
+    Units["U" + N] =
+        "unit U" + N + ";\n" + (K < Depth ? "uses U" + Next + ";\n" : String()) +
+        "function Own(n: Integer): Integer; begin Result := n * 2 + " + N + "; end;\n"
+        "function F" + N + "(n: Integer): Integer; begin Result := Own(n) + Own(1) " +
+        (K < Depth ? "+ F" + Next + "(n) " : String()) + "- " + N + "; end;\nend.";
+  }
+  const String Source =
+      "unit M;\nuses U1;\nfunction Own(n: Integer): Integer; begin Result := n * n; end;\n"
+      "function main: Integer;\nvar i, s: Integer;\nbegin\n  s := 0;\n"
+      "  for i := 1 to 3 do s := s * 7 + Own(i) + F1(i) * 100 + Own(i + 1);\n"
+      "  Result := s;\nend;\nend.";
+  // F1(n) sums n * 2 + 2 + k over the units k.
+  auto F1 = [&](int N) { return Depth * (N * 2 + 2) + Depth * (Depth + 1) / 2; };
+  int Want = 0;
+  for (int I = 1; I <= 3; ++I) Want = Want * 7 + I * I + F1(I) * 100 + (I + 1) * (I + 1);
+  const String Got = ExpectSame("chain", Source, Units);
+  EXPECT_EQ(Got.substr(0, Got.find(' ', 2)), "= " + IntToStr(Want)) << Got;
 }
