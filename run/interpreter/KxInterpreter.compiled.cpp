@@ -554,6 +554,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // Puts the token stream on token I as reading the source would have.
   static void Sync(TFn& F, const TRun& R, Integer I) {
     ++F.FStreamUses;
+    // A routine called the light way gets its block when first read.
+    if (!F.FCurrArgs) F.FCurrArgs = F.FLightArgs = F.AcquireArgs();
     const TTok& Tk = R.B->T[size_t(I)];
     F.FParser.SetPos(Tk.Start);
     F.FBacked = false;
@@ -1673,15 +1675,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TFn& F;
       TFrame* Frame;
       TKxInterpreterArgs* Caller;
-      TKxInterpreterArgs* Own = nullptr;
+      TKxInterpreterArgs* OuterLight;
       TStackPtr Top;
       bool SavedAllow;
-      // Only code reading the stream lets anybody else at the routine's own
-      // block and frame: unseen, both are kept clean for the next call.
+      // The routine's own block, if code reading the stream took one, goes
+      // back; only such code lets anybody else at the frame: unseen, it is
+      // kept as it is for the next call.
       [[gnu::always_inline]] inline void Leave(const TKxInterpreterFunctionDesc* D, bool Unseen,
                                                TKxInterpreterVar* const* Slots, Integer NSlots) {
-        if (Own && Unseen && F.FCleanArgs.size() < 64) F.FCleanArgs.push_back(Own);
-        else if (Own) F.ReleaseArgs(Own);
+        // (Still the caller's when the call failed before it began.)
+        if (F.FLightArgs && F.FLightArgs != OuterLight) F.ReleaseArgs(F.FLightArgs);
+        F.FLightArgs = OuterLight;
         F.FCurrArgs = Caller;
         F.FFunStack.pop_back();
         F.FFrame = Frame->Prev;
@@ -1728,7 +1732,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
       TAtCall At(F, C);
       // ExecFunction's saved state of the caller, kept as a depth only.
-      TLightFrame L{F, nullptr, F.FCurrArgs, nullptr, ++F.FStateTop, F.FAllowAssignment};
+      TLightFrame L{F, nullptr, F.FCurrArgs, F.FLightArgs, ++F.FStateTop, F.FAllowAssignment};
       F.FAllowAssignment = true;
       bool Clean = false;
       if (F.FFramePool.empty()) {
@@ -1759,13 +1763,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           for (Integer I = 0; I <= Count; ++I) Slots[I] = Items[I];
           if (Clean) BindClean(D, K, Slots, Vals);
           Uses = F.FStreamUses;
-          if (F.FCleanArgs.empty()) {
-            L.Own = F.AcquireArgs();
-          } else {
-            L.Own = F.FCleanArgs.back();
-            F.FCleanArgs.pop_back();
-          }
-          F.FCurrArgs = L.Own;
+          F.FLightArgs = nullptr;
+          F.FCurrArgs = nullptr;
           F.FExit = false;
           CR.Hooked = F.StatementHooked();
           Started = true;

@@ -1228,9 +1228,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
     uint64_t Unit;
   };
   std::vector<TPooledFrame> FFramePool;
-  // Argument blocks such calls were given that no token-reading code has
-  // seen since they were taken clean from the pool.
-  std::vector<TKxInterpreterArgs*> FCleanArgs;
+  // The argument block of the innermost such call, taken only once code
+  // reading the stream runs in it (its current block is null until then).
+  TKxInterpreterArgs* FLightArgs = nullptr;
   // Counts the times compiled code handed the token stream to the reader.
   uint64_t FStreamUses = 0;
   std::array<TParserState, KxStackSize> FStateStack;

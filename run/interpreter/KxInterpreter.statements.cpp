@@ -35,7 +35,6 @@ TKxInterpreterFunction::TKxInterpreterFunction(TComponent* AOwner)
 TKxInterpreterFunction::~TKxInterpreterFunction() {
   for (TFrame* F : FFunStack) delete F;
   for (TPooledFrame& F : FFramePool) delete F.Frame;
-  for (TKxInterpreterArgs* A : FCleanArgs) delete A;
   ClearList(FEventList);
 }
 
