@@ -48,7 +48,7 @@ namespace {
 // drop short-lived strings at a high rate, and the allocator's round trip
 // costs more than the text itself.
 struct TStrBlockCache {
-  static constexpr size_t Limit = 256;
+  static constexpr size_t Limit = 64;
   TVarStrBlock* Blocks[Limit];
   size_t Count = 0;
   // Strings outliving the thread's cache (globals freed at exit) are
@@ -59,7 +59,9 @@ struct TStrBlockCache {
     Closed = true;
   }
 };
-thread_local TStrBlockCache StrBlocks;
+// Small enough for the static thread-local area, so reaching it is one
+// load instead of a call into the dynamic loader.
+__attribute__((tls_model("initial-exec"))) thread_local TStrBlockCache StrBlocks;
 }  // namespace
 
 void* NewStrBlock(String&& S) {

@@ -1468,32 +1468,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return Pos;
     }
 
-    // A frame for D's call; Clean when it still holds D's variables as the
-    // last call of D left them, seen by nobody since.
-    static TFrame* TakeFrame(TFn& F, const TKxInterpreterFunctionDesc* D, bool& Clean) {
-      Clean = false;
-      if (F.FFramePool.empty()) return new TFrame;
-      TPooledFrame& P = F.FFramePool.back();
-      TFrame* Fr = P.Frame;
-      Clean = P.BoundTo == D && P.Unit == F.FCurUnitSerial &&
-              Fr->Vars.Count() == D->ParamCount + 1;
-      F.FFramePool.pop_back();
-      return Fr;
-    }
-
     // A frame leaves the stack: its values go as a deleted frame's would.
+    // BoundTo: the routine whose parameters and Result it still holds,
+    // seen by nobody, or null.
     static void GiveFrame(TFn& F, TFrame* Fr, const TKxInterpreterFunctionDesc* BoundTo) {
       TKxInterpreterVarList& Vars = Fr->Vars;
       for (Integer I = 0; I < Vars.Count(); ++I) {
         Variant& V = Vars[I]->Value;
         if (!PlainScalar(V.Data().VType)) VarClear(V);
       }
+      PoolFrame(F, Fr, BoundTo);
+    }
+    [[gnu::always_inline]] static inline void PoolFrame(TFn& F, TFrame* Fr,
+                                                        const TKxInterpreterFunctionDesc* BoundTo) {
       Fr->Prev = nullptr;
-      if (F.FFramePool.size() >= 256) {
+      if (F.FFramePoolCount >= 256) {
         delete Fr;
         return;
       }
-      F.FFramePool.push_back(TPooledFrame{Fr, BoundTo, F.FCurUnitSerial});
+      Fr->BoundTo = BoundTo;
+      Fr->BoundUnit = F.FCurUnitSerial;
+      Fr->NextPooled = F.FFramePool;
+      F.FFramePool = Fr;
+      ++F.FFramePoolCount;
     }
 
     static void SetVar(TKxInterpreterVar* V, const String& Unit, const String& Name,
@@ -1646,7 +1643,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // The parameters and Result of a frame still bound to D as the last call
-    // of D left it (see TakeFrame): only the values change. Slots are the
+    // of D left it (see FastCall): only the values change. Slots are the
     // frame's variables in declaration order, Result last.
     [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
                                                         TCall::TCallee& K,
@@ -1695,9 +1692,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             Variant& V = Slots[I]->Value;
             if (!PlainScalar(V.Data().VType)) VarClear(V);
           }
-          Frame->Prev = nullptr;
-          if (F.FFramePool.size() < 256) F.FFramePool.push_back(TPooledFrame{Frame, D, F.FCurUnitSerial});
-          else delete Frame;
+          PoolFrame(F, Frame, D);
         } else {
           GiveFrame(F, Frame, nullptr);
         }
@@ -1735,14 +1730,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TLightFrame L{F, nullptr, F.FCurrArgs, F.FLightArgs, ++F.FStateTop, F.FAllowAssignment};
       F.FAllowAssignment = true;
       bool Clean = false;
-      if (F.FFramePool.empty()) {
+      if (!F.FFramePool) {
         L.Frame = new TFrame;
       } else {
-        const TPooledFrame& P = F.FFramePool.back();
-        L.Frame = P.Frame;
-        Clean = P.BoundTo == D && P.Unit == F.FCurUnitSerial &&
+        // Clean when it still holds D's variables as the last call of D
+        // left them, seen by nobody since.
+        L.Frame = F.FFramePool;
+        F.FFramePool = L.Frame->NextPooled;
+        --F.FFramePoolCount;
+        Clean = L.Frame->BoundTo == D && L.Frame->BoundUnit == F.FCurUnitSerial &&
                 L.Frame->Vars.Count() == Count + 1;
-        F.FFramePool.pop_back();
       }
       TFrame* const Frame = L.Frame;
       Frame->Prev = F.FFrame;
@@ -1861,8 +1858,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case TExpr::ekBinary: {
           const auto& Bin = static_cast<const TBinary&>(E);
           Variant L, Rv;
-          Value(F, R, *Bin.Left, S, L);
-          Value(F, R, *Bin.Right, S, Rv);
+          // Calls are the common operands here: made without a level more.
+          if (Bin.Left->Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(*Bin.Left), S, L);
+          else Value(F, R, *Bin.Left, S, L);
+          if (Bin.Right->Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(*Bin.Right), S, Rv);
+          else Value(F, R, *Bin.Right, S, Rv);
           // Two Integers, as Integer routines give them, go where Apply
           // sends them first; the string and Double cases never take them
           // (an Integer '/' is left to those).

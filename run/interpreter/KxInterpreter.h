@@ -1143,6 +1143,12 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   struct TFrame {
     TFrame* Prev = nullptr;
     TKxInterpreterVarList Vars;
+    // While kept for reuse by calls from compiled code: the next kept
+    // frame; the routine whose parameters and Result the variables hold
+    // when nobody else has seen them; the unit serial they were named under.
+    TFrame* NextPooled = nullptr;
+    const void* BoundTo = nullptr;
+    uint64_t BoundUnit = 0;
   };
   const std::vector<TFrame*>& GetDebugPointerToFunStack() const { return FFunStack; }
 
@@ -1219,15 +1225,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   std::vector<TFrame*> FFunStack;
   TFrame* FFrame = nullptr;
   // Frames of finished calls from compiled code, kept with their variables
-  // for the next such call. BoundTo is the routine whose parameters and
-  // Result they hold, when nobody else has seen them.
-  struct TPooledFrame {
-    TFrame* Frame;
-    const void* BoundTo;
-    // FCurUnitSerial when its variables were named.
-    uint64_t Unit;
-  };
-  std::vector<TPooledFrame> FFramePool;
+  // for the next such call, newest first (see TFrame's pool fields).
+  TFrame* FFramePool = nullptr;
+  Integer FFramePoolCount = 0;
   // The argument block of the innermost such call, taken only once code
   // reading the stream runs in it (its current block is null until then).
   TKxInterpreterArgs* FLightArgs = nullptr;

@@ -1,6 +1,7 @@
 // The statement interpreter: statements run straight from the source, call
 // frames with their locals, declarations and exception handling.
 #include <atomic>
+#include <utility>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
@@ -34,7 +35,7 @@ TKxInterpreterFunction::TKxInterpreterFunction(TComponent* AOwner)
 
 TKxInterpreterFunction::~TKxInterpreterFunction() {
   for (TFrame* F : FFunStack) delete F;
-  for (TPooledFrame& F : FFramePool) delete F.Frame;
+  while (FFramePool) delete std::exchange(FFramePool, FFramePool->NextPooled);
   ClearList(FEventList);
 }
 
