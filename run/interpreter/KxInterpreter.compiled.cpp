@@ -554,8 +554,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // Puts the token stream on token I as reading the source would have.
   static void Sync(TFn& F, const TRun& R, Integer I) {
     ++F.FStreamUses;
-    // A routine called the light way gets its block when first read.
-    if (!F.FCurrArgs) F.FCurrArgs = F.FLightArgs = F.AcquireArgs();
+    // A routine called the light way gets its block when first read (and
+    // has it back whenever a step with a block of its own ended).
+    if (!F.FCurrArgs) {
+      if (!F.FLightArgs) F.FLightArgs = F.AcquireArgs();
+      F.FCurrArgs = F.FLightArgs;
+    }
     const TTok& Tk = R.B->T[size_t(I)];
     F.FParser.SetPos(Tk.Start);
     F.FBacked = false;
