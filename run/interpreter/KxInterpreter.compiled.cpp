@@ -1865,17 +1865,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Calls are the common operands here: made without a level more.
           if (Bin.Left->Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(*Bin.Left), S, L);
           else Value(F, R, *Bin.Left, S, L);
+          // A literal on the right is read where it stands: nothing changes it.
+          const Variant* RvAt = &Rv;
           if (Bin.Right->Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(*Bin.Right), S, Rv);
+          else if (Bin.Right->Kind == TExpr::ekLit) RvAt = &static_cast<const TLit&>(*Bin.Right).Value;
           else Value(F, R, *Bin.Right, S, Rv);
+          const Variant& RV = *RvAt;
           // Two Integers, as Integer routines give them, go where Apply
           // sends them first; the string and Double cases never take them
           // (an Integer '/' is left to those).
-          if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
-              IntArith(Bin.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
+          if (L.Data().VType == varInteger && RV.Data().VType == varInteger &&
+              IntArith(Bin.Op, L.Data().VInteger, RV.Data().VInteger, Out))
             return;
-          if (&Bin == S.CA.AppendAt && !S.Reading) S.CA.ReleaseTarget(F, R, L, Rv);
-          if (QuickOp(Bin.Op, L, Rv, Out)) return;
-          Apply(F, R, Bin, L, Rv, Out);
+          if (&Bin == S.CA.AppendAt && !S.Reading) S.CA.ReleaseTarget(F, R, L, RV);
+          if (QuickOp(Bin.Op, L, RV, Out)) return;
+          Apply(F, R, Bin, L, RV, Out);
           return;
         }
         case TExpr::ekCall:
