@@ -113,7 +113,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TSmall ConstKind = skOther;
     Integer ConstValue = 0;
     // A local and an Integer literal under an Integer operator (see
-    // TLocalConstOp) are worked out here without a call too.
+    // TLocalConst) are worked out here without a call too.
     Integer OpSlot = -1;
     Integer OpConst = 0;
     TTokenKind OpKind = ttEmpty;
@@ -142,7 +142,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       V = E.ConstValue;
       return E.ConstKind;
     }
-    if (E.OpSlot >= 0) return LocalConstSmallInline(E, R, V);
+    if (E.OpSlot >= 0) return LocalConstSmall(E, R, V);
     return E.Small(R, V);
   }
   static Variant FromSmall(TSmall K, Integer V) {
@@ -340,68 +340,57 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TBinaryOp final : TBinary {
     TSmall Small(TRun& R, Integer& V) const override { return SmallFor<K>(R, V); }
   };
-  // A local and an Integer literal, i < n, i + 1: the local read in place.
-  struct TLocalConst : TBinary {
-    Integer LSlot = 0, C = 0;
-  };
-  template <TTokenKind K>
-  struct TLocalConstOp final : TLocalConst {
-    TSmall Small(TRun& R, Integer& V) const override {
-      const TKxInterpreterVar* Var = R.Slots[LSlot];
-      if (!Var || Var->Value.Data().VType != varInteger) return skOther;
-      return IntOp<K>(Var->Value.Data().VInteger, C, V);
-    }
-  };
-  template <template <TTokenKind> class TNode>
-  static std::unique_ptr<TBinary> NewOp(TTokenKind Op) {
-    switch (Op) {
-      case ttPlus: return std::make_unique<TNode<ttPlus>>();
-      case ttMinus: return std::make_unique<TNode<ttMinus>>();
-      case ttMul: return std::make_unique<TNode<ttMul>>();
-      case ttIntDiv: return std::make_unique<TNode<ttIntDiv>>();
-      case ttMod: return std::make_unique<TNode<ttMod>>();
-      case ttEqu: return std::make_unique<TNode<ttEqu>>();
-      case ttNotEqu: return std::make_unique<TNode<ttNotEqu>>();
-      case ttLess: return std::make_unique<TNode<ttLess>>();
-      case ttGreater: return std::make_unique<TNode<ttGreater>>();
-      case ttEquLess: return std::make_unique<TNode<ttEquLess>>();
-      case ttEquGreater: return std::make_unique<TNode<ttEquGreater>>();
-      default: return nullptr;
-    }
-  }
   static std::unique_ptr<TBinary> NewBinary(TTokenKind Op) {
     switch (Op) {
+      case ttPlus: return std::make_unique<TBinaryOp<ttPlus>>();
+      case ttMinus: return std::make_unique<TBinaryOp<ttMinus>>();
+      case ttMul: return std::make_unique<TBinaryOp<ttMul>>();
+      case ttIntDiv: return std::make_unique<TBinaryOp<ttIntDiv>>();
+      case ttMod: return std::make_unique<TBinaryOp<ttMod>>();
+      case ttEqu: return std::make_unique<TBinaryOp<ttEqu>>();
+      case ttNotEqu: return std::make_unique<TBinaryOp<ttNotEqu>>();
+      case ttLess: return std::make_unique<TBinaryOp<ttLess>>();
+      case ttGreater: return std::make_unique<TBinaryOp<ttGreater>>();
+      case ttEquLess: return std::make_unique<TBinaryOp<ttEquLess>>();
+      case ttEquGreater: return std::make_unique<TBinaryOp<ttEquGreater>>();
       case ttAnd: return std::make_unique<TBinaryOp<ttAnd>>();
       case ttOr: return std::make_unique<TBinaryOp<ttOr>>();
       case ttXor: return std::make_unique<TBinaryOp<ttXor>>();
-      default:
-        if (auto B = NewOp<TBinaryOp>(Op)) return B;
-        return std::make_unique<TBinary>();
+      default: return std::make_unique<TBinary>();
     }
   }
-  // The same operator node made for a local and an Integer literal, when
-  // it has such a form.
+
+  // A local and an Integer literal under an Integer operator, i < n, i + 1:
+  // SmallOf works it out from OpSlot, OpConst and OpKind without a call.
+  struct TLocalConst final : TBinary {
+    TSmall Small(TRun& R, Integer& V) const override { return LocalConstSmall(*this, R, V); }
+  };
+  static bool IntOperator(TTokenKind Op) {
+    switch (Op) {
+      case ttPlus: case ttMinus: case ttMul: case ttIntDiv: case ttMod: case ttEqu:
+      case ttNotEqu: case ttLess: case ttGreater: case ttEquLess: case ttEquGreater:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Bin, or the same operation as a TLocalConst when it has that form.
   static std::unique_ptr<TBinary> WithLocalConst(std::unique_ptr<TBinary> Bin) {
-    if (Bin->Left->DirectSlot < 0 || Bin->Right->ConstKind != skInt) return Bin;
-    std::unique_ptr<TBinary> N = NewOp<TLocalConstOp>(Bin->Op);
-    if (!N) return Bin;
+    if (Bin->Left->DirectSlot < 0 || Bin->Right->ConstKind != skInt || !IntOperator(Bin->Op))
+      return Bin;
+    auto N = std::make_unique<TLocalConst>();
     N->Op = Bin->Op;
     N->Tok = Bin->Tok;
     N->After = Bin->After;
+    N->OpSlot = Bin->Left->DirectSlot;
+    N->OpConst = Bin->Right->ConstValue;
+    N->OpKind = Bin->Op;
     N->Left = std::move(Bin->Left);
     N->Right = std::move(Bin->Right);
-    auto& LC = static_cast<TLocalConst&>(*N);
-    LC.LSlot = N->Left->DirectSlot;
-    LC.C = N->Right->ConstValue;
-    N->OpSlot = LC.LSlot;
-    N->OpConst = LC.C;
-    N->OpKind = N->Op;
     return N;
   }
-  // SmallOf for a local and an Integer literal: the operator's case of
-  // TLocalConstOp without the virtual call.
-  [[gnu::always_inline]] static inline TSmall LocalConstSmallInline(const TExpr& E, TRun& R,
-                                                                   Integer& V) {
+  [[gnu::always_inline]] static inline TSmall LocalConstSmall(const TExpr& E, TRun& R,
+                                                             Integer& V) {
     const TKxInterpreterVar* Var = R.Slots[E.OpSlot];
     if (!Var || Var->Value.Data().VType != varInteger) return skOther;
     const Int64 X = Var->Value.Data().VInteger, Y = E.OpConst;
@@ -1527,22 +1516,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // The parameters and Result as InFunction declares them.
+    // (A frame still bound to D takes BindClean.)
     static void Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr,
-                     bool Clean, Variant* Vals) {
+                     Variant* Vals) {
       static const String ResultName = "Result";
       const Integer Count = D->ParamCount;
       TKxInterpreterVarList& Vars = Fr->Vars;
-      if (Clean) {
-        for (Integer I = 0; I < Count; ++I) {
-          const Word T = D->ParamTypes[size_t(I)];
-          Variant& A = Vals[I];
-          Variant& V = Vars[Count - I]->Value;
-          if (A.Data().VType == T) V = std::move(A);
-          else V = KxInterpreterParamValue(T, A);
-        }
-        InitResult(D, K, Vars[0]->Value);
-        return;
-      }
       if (Vars.Count() != Count + 1) {
         Vars.Clear();
         for (Integer I = 0; I < Count; ++I) {
@@ -1758,7 +1737,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t Uses = 0;
       try {
         try {
-          if (!Clean) Bind(F, D, K, Frame, false, Vals);
+          if (!Clean) Bind(F, D, K, Frame, Vals);
           // Bound, the frame holds Count + 1 variables.
           TKxInterpreterVar* const* Items = Frame->Vars.Items();
           for (Integer I = 0; I <= Count; ++I) Slots[I] = Items[I];
