@@ -1323,7 +1323,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return;
         }
         OwnValues(C, S);
-        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out)) {
+        // Without code reading the stream since the statement began, the
+        // hook is as the statement found it.
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
+                            F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
           ++S.CallsDone;
           return;
         }
@@ -1342,7 +1345,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TTarget T;
       if (!S.Reading) {
         T = Answered(F, C, S);
-        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out)) {
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out, F.StatementHooked())) {
           ++S.CallsDone;
           return;
         }
@@ -1375,7 +1378,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ReadArgs(F, R, C, S, Args->Values.data());
       TTarget T;
       if (!S.Reading) T = Answered(F, C, S);
-      if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Integer(C.Args.size()), Out)) {
+      if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Integer(C.Args.size()), Out,
+                          F.StatementHooked())) {
         ++S.CallsDone;
         return;
       }
@@ -1691,8 +1695,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
+    // Hooked: whether the statement hook is set now.
     static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
-                         Variant* Vals, Integer NVals, Variant& Out) {
+                         Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
       const Integer Count = D->ParamCount;
       TCall::TCallee& K = C.Callee;
       if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 || Count != NVals)
@@ -1746,7 +1751,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FLightArgs = nullptr;
           F.FCurrArgs = nullptr;
           F.FExit = false;
-          CR.Hooked = F.StatementHooked();
+          CR.Hooked = Hooked;
           Started = true;
           RunRoot(F, CR, B->Root);
           // Where reading the body would have left the stream, and its check.
@@ -1903,7 +1908,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FValue = std::move(X);
           // A routine may have left a flag set: the stream would stand here.
           R.Lazy = End;
-          Rebind(F, R);
+          // Without code reading the stream nobody could touch the hook or
+          // the frame.
+          if (F.FStreamUses != S.Uses) Rebind(F, R);
           return;
         }
       }
