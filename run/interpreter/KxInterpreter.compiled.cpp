@@ -894,14 +894,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<const TLocal*> Locals;
     Integer Cost = 0;
     mutable Integer Bails = 0;
-    // The running interpreter as a unit (null when it is none), kept per
-    // interpreter object and class.
-    struct TChecked {
-      const TFn* F = nullptr;
-      const std::type_info* Type = nullptr;
-      TKxInterpreterUnit* U = nullptr;
-    };
-    mutable TChecked Checked;
 
     struct TTarget {
       TKxInterpreterFunctionDesc* D = nullptr;
@@ -1139,12 +1131,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
       P.A = F.FAdapter;
       P.S = F.FSharedAdapter;
-      // The interpreter as a unit, as last found for an interpreter of the
-      // same class at the same place.
-      if (Checked.F != &F || Checked.Type != &typeid(F)) {
-        Checked = TChecked{&F, &typeid(F), dynamic_cast<TKxInterpreterUnit*>(&F)};
+      // The interpreter as a unit; an object's class does not change.
+      if (!F.FAsUnitKnown) {
+        F.FAsUnit = dynamic_cast<TKxInterpreterUnit*>(&F);
+        F.FAsUnitKnown = true;
       }
-      P.U = Checked.U;
+      P.U = F.FAsUnit;
       if (!P.U || !P.A || !P.S || !R.Slots[Slot]) return false;
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];

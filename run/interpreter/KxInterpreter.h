@@ -1241,6 +1241,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Whether this class looks names up in the library's own order (locals
   // first); -1 until asked.
   signed char FLocalsFirst = -1;
+  // This object as a unit interpreter (null when it is none), once asked.
+  TKxInterpreterUnit* FAsUnit = nullptr;
+  bool FAsUnitKnown = false;
 };
 
 // ===========================================================================
