@@ -1513,7 +1513,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The parameters and Result as InFunction declares them.
     // (A frame still bound to D takes BindClean.)
-    static void Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr,
+    [[gnu::cold]] static void Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr,
                      Variant* Vals) {
       static const String ResultName = "Result";
       const Integer Count = D->ParamCount;
@@ -1582,7 +1582,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return K.ReadyBody;
       return Ready(F, K, D);
     }
-    static TBody* Ready(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D) {
+    // Rare once a call site has run: kept out of the callers' way.
+    [[gnu::cold]] static TBody* Ready(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D) {
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       const uint64_t Scope = F.CompiledBodyScope();
       K.ReadyD = nullptr;
@@ -1688,7 +1689,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     // Hooked: whether the statement hook is set now.
-    static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
+    [[gnu::hot]] static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
                          Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
       const Integer Count = D->ParamCount;
       TCall::TCallee& K = C.Callee;
