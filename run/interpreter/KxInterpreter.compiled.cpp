@@ -541,7 +541,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // -------------------------------------------------------------------------
 
   // Puts the token stream on token I as reading the source would have.
-  static void Sync(TFn& F, const TRun& R, Integer I) {
+  [[gnu::noinline]] static void Sync(TFn& F, const TRun& R, Integer I) {
     ++F.FStreamUses;
     // A routine called the light way gets its block when first read (and
     // has it back whenever a step with a block of its own ended).
@@ -575,29 +575,36 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TDepth {
     TFn& F;
     TDepth(TFn& AF, const TRun& R, Integer Tok) : F(AF) {
-      if (F.FNesting >= KxMaxNesting) {
-        Sync(F, R, Tok);
-        F.NestingTooDeep();
-      }
+      if (F.FNesting >= KxMaxNesting) [[unlikely]]
+        TooDeep(F, R, Tok);
       ++F.FNesting;
     }
     ~TDepth() { --F.FNesting; }
   };
+  [[gnu::cold, gnu::noinline]] static void TooDeep(TFn& F, const TRun& R, Integer Tok) {
+    Sync(F, R, Tok);
+    F.NestingTooDeep();
+  }
   [[gnu::always_inline]] static inline void Hook(TFn& F, TRun& R, Integer Tok) {
-    if (R.Hooked) {
-      Sync(F, R, Tok);
-      F.DoOnStatement();
-      R.Hooked = F.StatementHooked();
-    }
+    if (R.Hooked) [[unlikely]]
+      HookNow(F, R, Tok);
+  }
+  [[gnu::noinline]] static void HookNow(TFn& F, TRun& R, Integer Tok) {
+    Sync(F, R, Tok);
+    F.DoOnStatement();
+    R.Hooked = F.StatementHooked();
   }
 
   // Skipping the statement at Tok nests SkipDepth deep: where that would
   // fail, skip it the token-reading way so the error comes as it did.
-  static void SkipCheck(TFn& F, const TRun& R, Integer Tok, Integer SkipDepth) {
-    if (F.FNesting + SkipDepth > KxMaxNesting) {
-      Sync(F, R, Tok);
-      F.SkipStatement();
-    }
+  [[gnu::always_inline]] static inline void SkipCheck(TFn& F, const TRun& R, Integer Tok,
+                                                      Integer SkipDepth) {
+    if (F.FNesting + SkipDepth > KxMaxNesting) [[unlikely]]
+      SkipTooDeep(F, R, Tok);
+  }
+  [[gnu::cold, gnu::noinline]] static void SkipTooDeep(TFn& F, const TRun& R, Integer Tok) {
+    Sync(F, R, Tok);
+    F.SkipStatement();
   }
 
   // The whole statement the token-reading way (nesting and hook done).
