@@ -1842,6 +1842,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     static void Value(TFn& F, TRun& R, const TExpr& E, TRunState& S, Variant& Out) {
+      ValueHere(F, R, E, S, Out);
+    }
+    // Value's work, made in place for the top of a right-hand side.
+    [[gnu::always_inline]] static inline void ValueHere(TFn& F, TRun& R, const TExpr& E,
+                                                        TRunState& S, Variant& Out) {
       switch (E.Kind) {
         case TExpr::ekBinary: {
           const auto& Bin = static_cast<const TBinary&>(E);
@@ -1892,7 +1897,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
       Variant X;
-      Value(F, R, *Root, S, X);
+      ValueHere(F, R, *Root, S, X);
       if (NotEmpty && X.Data().VType == varEmpty) {
         Sync(F, R, End);
         F.ErrorExpected(RsEInterpreter301);
