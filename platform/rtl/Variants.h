@@ -235,8 +235,9 @@ class Variant {
   // Types whose payload is a plain value: copied bit for bit, nothing to free.
   // By-reference values are plain too: the variable they point at is not theirs.
   static constexpr uint64_t FlatLowTypes = 0x1F0CFFull;  // 0..7, 10, 11, 16..20
+  // Empty, Null and the numbers up to Date (0..7) first: one comparison.
   static constexpr bool IsFlat(TVarType T) {
-    return T < 64 ? ((FlatLowTypes >> T) & 1) != 0 : (T & varByRef) != 0;
+    return T <= 7 || (T < 64 ? ((FlatLowTypes >> T) & 1) != 0 : (T & varByRef) != 0);
   }
   TVarData& Set(TVarType T) noexcept {
     FData.VType = T;

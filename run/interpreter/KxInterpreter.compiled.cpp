@@ -1440,10 +1440,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // and on an error the same positions, with the caller's stream put back.
     static constexpr Integer MaxFastParams = 8;
 
-    // varEmpty .. varDate, varBoolean and varByte.
-    static constexpr uint32_t PlainScalarTypes = 0xFFu | (1u << varBoolean) | (1u << varByte);
+    // varEmpty .. varDate, varBoolean and varByte; the common numbers are
+    // told by one comparison.
     [[gnu::always_inline]] static constexpr bool PlainScalar(Word T) {
-      return T < 32 && ((PlainScalarTypes >> T) & 1u) != 0;
+      return T <= varDate || __builtin_expect(T == varBoolean || T == varByte, 0);
     }
 
     // The position of the 'begin' after the routine's header, or -1; the
@@ -1622,11 +1622,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // Dst = Src, copied in place when neither holds anything to free.
     [[gnu::always_inline]] static inline void CopyValue(Variant& Dst, const Variant& Src) {
-      const Word D = Dst.Data().VType, S = Src.Data().VType;
-      if ((D | S) < 32 && ((PlainScalarTypes >> D) & (PlainScalarTypes >> S) & 1u) != 0)
-        Dst.Data() = Src.Data();
-      else
-        Dst = Src;
+      if (PlainScalar(Dst.Data().VType) && PlainScalar(Src.Data().VType)) Dst.Data() = Src.Data();
+      else Dst = Src;
     }
 
     // The parameters and Result of a frame still bound to D as the last call
