@@ -4,6 +4,8 @@
 // both, and results, errors, positions, statement counts, what the host is
 // asked and where the token stream is left must agree.
 #include "TestBindings.h"
+#include <cstdio>
+#include <cstdlib>
 
 using namespace kxtest;
 
@@ -1527,4 +1529,532 @@ TEST_F(CompiledBodies, ChainThroughManyUnitsBetweenLightCalls) {
   for (int I = 1; I <= 3; ++I) Want = Want * 7 + I * I + F1(I) * 100 + (I + 1) * (I + 1);
   const String Got = ExpectSame("chain", Source, Units);
   EXPECT_EQ(Got.substr(0, Got.find(' ', 2)), "= " + IntToStr(Want)) << Got;
+}
+
+namespace {
+
+// Writes random scripts aimed at the calls compiled assignments make: script
+// routines with up to four value or var parameters, recursion through a unit
+// variable that bounds the calls, the library's string routines nested in
+// each other's arguments, locals passed to a call and assigned its result in
+// the same statement, loops left by break, continue and exit around calls,
+// and errors raised in called routines and caught (or not) by the caller. A
+// few scripts are broken on purpose. The same seed always gives the same text.
+class TScriptWriter {
+ public:
+  explicit TScriptWriter(uint32_t Seed) : State(Seed * 2654435761u + 0x9E3779B9u) {
+    if (!State) State = 1;  // xorshift never leaves zero
+  }
+
+  // The program's text; with some seeds part of the routines and variables
+  // live in a used unit, whose text goes to Units.
+  String Text(TUnitTexts& Units) {
+    const bool Used = Chance(30);
+    Host = Chance(10);
+    const int Count = 2 + Below(5);
+    for (int K = 0; K < Count; ++K) Routines.push_back(NewRoutine(K, Used && K < Count / 2));
+    if (Used) {
+      Globals.push_back({"bi", tInt, true, true});
+      Globals.push_back({"bs", tStr, true, true});
+      InB = true;
+      String B = "unit B;\nvar bCalls, bi: Integer; bs: String;\n";
+      for (const TRoutine& R : Routines)
+        if (R.InB) B += Body(R);
+      Units["B"] = B + "end.\n";
+      InB = false;
+    }
+    String Src = String("unit A;\n") + (Used ? "uses B;\n" : "") + "var gCalls: Integer;";
+    for (const TVar& G : Globals)
+      if (!G.InB) Src += " " + G.Name + ": " + TypeName[G.Type] + ";";
+    Src += "\n";
+    for (const TRoutine& R : Routines)
+      if (!R.InB) Src += Body(R);
+    Src += Main(Used) + "end.\n";
+    if (Chance(4)) Src = Break(Src);
+    return Src;
+  }
+
+ private:
+  enum TType { tInt, tStr, tDbl, tBool, tVariant, tNone };
+  static constexpr const char* TypeName[] = {"Integer", "String", "Double", "Boolean", "Variant"};
+  struct TVar {
+    String Name;
+    TType Type;
+    bool Writable;  // loop counters are read only
+    bool InB = false;
+  };
+  struct TParam {
+    String Name;
+    TType Type;
+    bool ByRef;
+  };
+  struct TRoutine {
+    String Name;
+    std::vector<TParam> Params;
+    TType Result;  // tNone for a procedure
+    bool InB;
+  };
+
+  uint32_t State;
+  std::vector<TRoutine> Routines;
+  std::vector<TVar> Globals = {{"gi", tInt, true},  {"gs", tStr, true},     {"gd", tDbl, true},
+                               {"gb", tBool, true}, {"gv", tVariant, true}, {"gt", tStr, true}};
+  std::vector<TVar> Scope;  // the running routine's parameters and locals
+  TType Returns = tNone;
+  int Loops = 0, Counters = 0, Tries = 0;
+  bool InMain = false;
+  bool InB = false;  // writing the used unit, which sees only its own names
+  // Whether the text reads Host and writes Sink, names only the host's
+  // events answer (unknown when nothing listens).
+  bool Host = false;
+
+  uint32_t Next() {
+    // xorshift: the same numbers on every compiler and library.
+    State ^= State << 13;
+    State ^= State >> 17;
+    State ^= State << 5;
+    return State;
+  }
+  int Below(int N) { return int(Next() % uint32_t(N)); }
+  bool Chance(int Percent) { return Below(100) < Percent; }
+  TType AnyType() { return TType(Below(5)); }
+
+  TRoutine NewRoutine(int K, bool InUsed) {
+    TRoutine R;
+    R.InB = InUsed;
+    R.Result = Chance(20) ? tNone : AnyType();
+    R.Name = String(R.Result == tNone ? "P" : "F") + IntToStr(K);
+    const int Count = Below(5);
+    for (int I = 0; I < Count; ++I) R.Params.push_back({"a" + IntToStr(I), AnyType(), Chance(20)});
+    return R;
+  }
+
+  String Indent(int Depth) { return String(size_t(Depth) * 2, ' '); }
+
+  // A variable of the type, or empty when none is in reach.
+  String VarOf(TType T, bool Writable) {
+    std::vector<const TVar*> Fit;
+    for (const TVar& V : Scope)
+      if (V.Type == T && (V.Writable || !Writable)) Fit.push_back(&V);
+    for (const TVar& V : Globals)
+      if (V.Type == T && (V.InB || !InB) && Chance(50)) Fit.push_back(&V);
+    if (Returns == T && Writable && Chance(30)) return "Result";
+    return Fit.empty() ? String() : Fit[size_t(Below(int(Fit.size())))]->Name;
+  }
+
+  String Literal(TType T) {
+    switch (T) {
+      case tInt: return Chance(20) ? "(-" + IntToStr(Below(9)) + ")" : IntToStr(Below(12));
+      case tStr: {
+        static const char* Words[] = {"''", "'a'", "'ab,c'", "'x,y,z'", "','", "'hello'", "'12'"};
+        return Words[Below(7)];
+      }
+      case tDbl: return IntToStr(Below(9)) + "." + IntToStr(Below(4) * 25);
+      case tBool: return Chance(50) ? "True" : "False";
+      default: return Literal(TType(Below(4)));
+    }
+  }
+
+  // A call of a routine answering T, with its arguments; empty if none fits.
+  String Call(TType T, int Depth) {
+    std::vector<const TRoutine*> Fit;
+    for (const TRoutine& R : Routines)
+      if (R.Result == T && (R.InB || !InB)) Fit.push_back(&R);
+    if (Fit.empty()) return String();
+    return CallOf(*Fit[size_t(Below(int(Fit.size())))], Depth);
+  }
+
+  // Whether any value of type From passes into a parameter of type To.
+  static bool Converts(TType From, TType To) {
+    return From == To || To == tVariant || (From == tInt && (To == tDbl || To == tStr));
+  }
+
+  // Arguments are mostly expressions of the parameter's type; now and then a
+  // local of another type (converted on the way in), a literal of the wrong
+  // kind, or the variable Same, also where the parameter is of another type
+  // or passed by reference next to it, so one variable reaches the callee
+  // under several names.
+  String CallOf(const TRoutine& R, int Depth, const String& Same = String(), TType SameType = tNone) {
+    String Args;
+    for (const TParam& P : R.Params) {
+      String A;
+      if (!Same.empty() && (P.Type == SameType || (!P.ByRef && (Converts(SameType, P.Type) || Chance(10)))) &&
+          Chance(60))
+        A = Same;
+      else if (P.ByRef)
+        A = VarOf(P.Type, true);
+      else if (Chance(2))
+        A = Literal(TType((P.Type + 1) % 5));
+      else if (Chance(12)) {
+        const TType From = AnyType();
+        if (Converts(From, P.Type)) A = VarOf(From, false);
+      }
+      if (A.empty()) A = P.ByRef ? String() : Expr(P.Type, Depth - 1);
+      if (A.empty()) return String();
+      Args += (Args.empty() ? "" : ", ") + A;
+    }
+    if (Args.empty()) return R.Name + (Chance(50) ? "()" : "");
+    return R.Name + "(" + Args + ")";
+  }
+
+  // Values stay small: sums add a short term to one long one and products
+  // are taken modulo a prime, so recursion cannot make them explode.
+  String Expr(TType T, int Depth) {
+    if (Depth > 0 && (T == tInt || T == tStr) && Below(1000) < 15) return Misuse(T, Depth);
+    if (Host && T == tInt && Chance(5)) return Chance(50) ? "Host" : "Host(" + Expr(tInt, Depth - 1) + ")";
+    if (Depth <= 0 || Chance(20)) {
+      String V = Chance(60) ? VarOf(T, false) : String();
+      return V.empty() ? Literal(T) : V;
+    }
+    switch (T) {
+      case tInt:
+        switch (Below(10)) {
+          case 0: return "(" + Expr(tInt, Depth - 1) + " + " + Short(tInt, Depth - 1) + ")";
+          case 1: return "(" + Expr(tInt, Depth - 1) + " - " + Short(tInt, Depth - 1) + ")";
+          case 2: return "((" + Expr(tInt, Depth - 1) + " * " + Expr(tInt, Depth - 1) + ") mod 1009)";
+          case 3:
+            // Mostly a divisor that is zero only for some negative values.
+            return "(" + Expr(tInt, Depth - 1) + (Chance(50) ? " div " : " mod ") + "(" +
+                   Expr(tInt, Depth - 1) + " mod " + IntToStr(3 + Below(5)) + (Chance(80) ? " + 1))" : "))");
+          case 4: return "Length(" + Expr(tStr, Depth - 1) + ")";
+          case 5: return "Pos(" + Expr(tStr, Depth - 1) + ", " + Expr(tStr, Depth - 1) + ")";
+          case 6: return "Length(IntToStr(" + Expr(tInt, Depth - 1) + "))";
+          default: {
+            String C = Call(tInt, Depth);
+            return C.empty() ? Expr(tInt, Depth - 1) : C;
+          }
+        }
+      case tStr:
+        switch (Below(8)) {
+          case 0:
+          case 1: return Expr(tStr, Depth - 1) + " + " + Short(tStr, Depth - 1);
+          case 2:
+            return "Copy(" + Expr(tStr, Depth - 1) + ", " + Expr(tInt, Depth - 1) + ", " +
+                   Expr(tInt, Depth - 1) + ")";
+          case 3: return "IntToStr(" + Expr(tInt, Depth - 1) + ")";
+          case 4: {
+            const String S = VarOf(tStr, false);
+            if (S.empty()) return Literal(tStr);
+            return "Copy(" + S + ", Pos(" + Literal(tStr) + ", " + S + ") + 1, Length(" + S + "))";
+          }
+          default: {
+            String C = Call(tStr, Depth);
+            return C.empty() ? Expr(tStr, Depth - 1) : C;
+          }
+        }
+      case tDbl:
+        switch (Below(6)) {
+          case 0: return "(" + Expr(tDbl, Depth - 1) + " + " + Short(tDbl, Depth - 1) + ")";
+          case 1: return "(" + Expr(tDbl, Depth - 1) + " * 0.5)";
+          case 2: return "(" + Short(tInt, Depth - 1) + " / (" + Short(tInt, Depth - 1) + " + 1))";
+          default: {
+            String C = Call(tDbl, Depth);
+            return C.empty() ? Expr(tDbl, Depth - 1) : C;
+          }
+        }
+      case tBool:
+        switch (Below(7)) {
+          case 0: return "(" + Expr(tInt, Depth - 1) + (Chance(50) ? " < " : " = ") + Expr(tInt, Depth - 1) + ")";
+          case 1: return "(" + Expr(tStr, Depth - 1) + (Chance(50) ? " = " : " <> ") + Expr(tStr, Depth - 1) + ")";
+          case 2: return "(" + Expr(tBool, Depth - 1) + (Chance(50) ? " and " : " or ") + Expr(tBool, Depth - 1) + ")";
+          case 3: return "not " + Expr(tBool, Depth - 1);
+          default: {
+            String C = Call(tBool, Depth);
+            return C.empty() ? Expr(tBool, Depth - 1) : C;
+          }
+        }
+      default: {
+        String C = Chance(40) ? Call(tVariant, Depth) : String();
+        return C.empty() ? Expr(TType(Below(4)), Depth - 1) : C;
+      }
+    }
+  }
+
+  // The library's string routines given arguments of other kinds (which may
+  // convert or fail), positions out of range, or too few arguments.
+  String Misuse(TType T, int Depth) {
+    const String Any = Expr(AnyType(), Depth - 1);
+    const String Str = Expr(tStr, Depth - 1);
+    if (T == tInt) {
+      switch (Below(Chance(20) ? 4 : 3)) {
+        case 0: return "Length(" + Any + ")";
+        case 1: return "Pos(" + Any + ", " + Str + ")";
+        case 2: return "Pos(" + Str + ", " + Any + ")";
+        default: return "Length(" + Str + ", " + Any + ")";
+      }
+    }
+    switch (Below(Chance(20) ? 5 : 4)) {
+      case 0: return "IntToStr(" + Any + ")";
+      case 1: return "Copy(" + Any + ", " + Short(tInt, Depth - 1) + ", 3)";
+      case 2: return "Copy(" + Str + ", " + Any + ", " + Any + ")";
+      case 3: return "Copy(" + Str + ", " + (Chance(50) ? "(-5), 100)" : "100, 2)");
+      default: return "Copy(" + Str + ", 1)";
+    }
+  }
+
+  // A term that cannot grow with the values it reads.
+  String Short(TType T, int Depth) {
+    switch (T) {
+      case tInt:
+        if (Chance(40)) return "Length(" + Expr(tStr, Depth) + ")";
+        if (Chance(30)) return "Pos(" + Literal(tStr) + ", " + Expr(tStr, Depth) + ")";
+        return Literal(tInt);
+      case tStr:
+        if (Chance(30)) return "IntToStr(" + Expr(tInt, Depth) + ")";
+        if (Chance(40)) return "Copy(" + Expr(tStr, Depth) + ", " + Short(tInt, Depth) + ", " + IntToStr(Below(4)) + ")";
+        return Literal(tStr);
+      case tDbl: return Literal(tDbl);
+      default: return Literal(T);
+    }
+  }
+
+  String Assign(int Depth) {
+    const TType T = AnyType();
+    const String Target = VarOf(T, true);
+    if (Target.empty()) return String();
+    const String In = Indent(Depth);
+    // The shapes that read and write the same local in one statement.
+    if (T == tStr && Chance(40)) {
+      switch (Below(3)) {
+        case 0: return In + Target + " := Copy(" + Target + ", Pos(',', " + Target + ") + 1, Length(" + Target + "));\n";
+        case 1: {
+          const String W = VarOf(tStr, false);
+          return In + Target + " := " + Target + " + Copy(" + (W.empty() ? Literal(tStr) : W) + ", 1, 2) + '.';\n";
+        }
+        default: {
+          const String C = Call(tStr, 2);
+          return In + Target + " := " + Target + " + " + (C.empty() ? Literal(tStr) : "Copy(" + C + ", 1, 5)") + ";\n";
+        }
+      }
+    }
+    if (T == tInt && Chance(30)) {
+      const String C = Call(tInt, 2);
+      if (!C.empty()) return In + Target + " := (" + Target + " + " + C + ") mod 10007;\n";
+    }
+    // The target passed to the call whose result it takes.
+    if (Chance(25)) {
+      std::vector<const TRoutine*> Fit;
+      for (const TRoutine& R : Routines)
+        if (R.Result == T && (R.InB || !InB) && !R.Params.empty()) Fit.push_back(&R);
+      if (!Fit.empty()) {
+        const String C = CallOf(*Fit[size_t(Below(int(Fit.size())))], 2, Target, T);
+        if (!C.empty()) return In + Target + " := " + (T == tStr ? "Copy(" + C + ", 1, 30)" : C) + ";\n";
+      }
+    }
+    if (Host && Chance(5)) return In + "Sink := " + Expr(T, 2) + ";\n";
+    // Now and then a value of the wrong kind.
+    const String Value = Chance(3) ? Literal(TType((T + 1) % 4)) : Expr(T, 3);
+    return In + Target + " := " + Value + ";\n";
+  }
+
+  String CallStatement(int Depth) {
+    const TRoutine& R = Routines[size_t(Below(int(Routines.size())))];
+    if (InB && !R.InB) return String();
+    const String C = CallOf(R, 2);
+    return C.empty() ? String() : Indent(Depth) + C + ";\n";
+  }
+
+  String Block(int Depth, int Count) {
+    String S = Indent(Depth) + "begin\n";
+    for (int I = 0; I < Count; ++I) S += Statement(Depth + 1);
+    return S + Indent(Depth) + "end";
+  }
+
+  String Statement(int Depth) {
+    const String In = Indent(Depth);
+    int Kind = Below(Depth > 3 ? 4 : 13);
+    // Raising and leaving, though all wanted, stop a script short: keep them rare.
+    if ((Kind == 8 || Kind == 9) && Chance(50)) Kind = 0;
+    if (Kind == 9 && !Tries && Chance(80)) Kind = 0;
+    if (Kind == 8 && !Loops && InMain) Kind = 0;
+    switch (Kind) {
+      case 0:
+      case 1:
+      case 2: {
+        String S = Assign(Depth);
+        return S.empty() ? In + ";\n" : S;
+      }
+      case 3: {
+        String S = CallStatement(Depth);
+        return S.empty() ? Assign(Depth) : S;
+      }
+      case 4: return In + "if " + Expr(tBool, 2) + " then\n" + Statement(Depth + 1);
+      case 5:
+      case 6: {
+        if (Counters >= 3) return Assign(Depth);
+        const String I = "i" + IntToStr(++Counters);
+        ++Loops;
+        String S = In + "for " + I + " := " + IntToStr(Below(2)) + (Chance(20) ? " downto " : " to ") +
+                   IntToStr(1 + Below(3)) + " do\n" + Block(Depth + 1, 1 + Below(3)) + ";\n";
+        --Loops;
+        --Counters;
+        return S;
+      }
+      case 7: {
+        if (Counters >= 3) return Assign(Depth);
+        const String K = "k" + IntToStr(++Counters);
+        ++Loops;
+        String S;
+        if (Chance(50)) {
+          S = In + K + " := 0;\n" + In + "while " + K + " < " + IntToStr(1 + Below(3)) + " do\n" + In +
+              "begin\n" + In + "  " + K + " := " + K + " + 1;\n";
+          for (int N = Below(3); N >= 0; --N) S += Statement(Depth + 1);
+          S += In + "end;\n";
+        } else {
+          S = In + K + " := 0;\n" + In + "repeat\n" + In + "  " + K + " := " + K + " + 1;\n";
+          for (int N = Below(3); N >= 0; --N) S += Statement(Depth + 1);
+          S += In + "until " + K + " >= " + IntToStr(1 + Below(3)) + ";\n";
+        }
+        --Loops;
+        --Counters;
+        return S;
+      }
+      case 8: {
+        const char* Leave[] = {"break", "continue", "exit"};
+        const String L = Loops ? Leave[Below(3)] : "exit";
+        return In + "if " + Expr(tBool, 1) + " then " + L + ";\n";
+      }
+      case 9:
+        return In + "if " + Expr(tBool, 1) + " then raise Exception.Create('r' + " +
+               Short(tStr, 1) + ");\n";
+      case 10: {
+        String S = In + "try\n";
+        ++Tries;
+        for (int N = Below(3); N >= 0; --N) S += Statement(Depth + 1);
+        --Tries;
+        if (Chance(35)) {
+          S += In + "finally\n" + Statement(Depth + 1);
+        } else {
+          S += In + "except\n";
+          const String T = VarOf(tStr, true);
+          if (!T.empty() && Chance(60))
+            S += In + "  on E: Exception do " + T + " := Copy(" + T + " + E.ClassName + E.Message, 1, 40);\n";
+          else
+            S += Statement(Depth + 1);
+        }
+        return S + In + "end;\n";
+      }
+      default: {
+        String S = In + "if " + Expr(tBool, 2) + " then\n" + Block(Depth, 1 + Below(2));
+        if (Chance(50)) S += "\n" + In + "else\n" + Statement(Depth + 1);
+        else S += ";\n";
+        return S;
+      }
+    }
+  }
+
+  String Locals() {
+    Scope.push_back({"x", tInt, true});
+    Scope.push_back({"y", tInt, true});
+    Scope.push_back({"s", tStr, true});
+    Scope.push_back({"t", tStr, true});
+    Scope.push_back({"d", tDbl, true});
+    Scope.push_back({"b", tBool, true});
+    Scope.push_back({"v", tVariant, true});
+    for (int I = 1; I <= 3; ++I) Scope.push_back({"i" + IntToStr(I), tInt, false});
+    for (int I = 1; I <= 3; ++I) Scope.push_back({"k" + IntToStr(I), tInt, false});
+    return "var x, y, i1, i2, i3, k1, k2, k3: Integer; s, t: String; d: Double; b: Boolean; v: Variant;\n";
+  }
+
+  String Body(const TRoutine& R) {
+    Scope.clear();
+    String Head = (R.Result == tNone ? "procedure " : "function ") + R.Name;
+    if (!R.Params.empty()) {
+      Head += "(";
+      for (size_t I = 0; I < R.Params.size(); ++I) {
+        const TParam& P = R.Params[I];
+        Head += (I ? "; " : "") + String(P.ByRef ? "var " : "") + P.Name + ": " + TypeName[P.Type];
+        Scope.push_back({P.Name, P.Type, true});
+      }
+      Head += ")";
+    }
+    if (R.Result != tNone) Head += String(": ") + TypeName[R.Result];
+    Returns = R.Result;
+    // Every call counts itself in its unit's counter, which no generated
+    // statement writes, so recursion of any shape ends.
+    const String Counter = InB ? "bCalls" : "gCalls";
+    String S = Head + ";\n" + Locals() + "begin\n  " + Counter + " := " + Counter + " + 1;\n  if " + Counter + " > 10 then exit;\n";
+    // Callees that change a parameter before reading the others.
+    if (!R.Params.empty() && Chance(40)) {
+      const TParam& P = R.Params[size_t(Below(int(R.Params.size())))];
+      S += "  " + P.Name + " := " + (P.Type == tStr ? P.Name + " + 'q'" : Expr(P.Type, 2)) + ";\n";
+    }
+    for (int N = 2 + Below(4); N > 0; --N) S += Statement(1);
+    if (R.Result != tNone && Chance(80)) {
+      const String V = Expr(R.Result, 3);
+      S += "  Result := " + (R.Result == tStr ? "Copy(" + V + ", 1, 30)" : V) + ";\n";
+    }
+    return S + "end;\n";
+  }
+
+  String Main(bool Used) {
+    Scope.clear();
+    Returns = tNone;
+    InMain = true;
+    String S = "function main: String;\n" + Locals() +
+               "begin\n  gCalls := 0; gi := 1; gs := 'g,h'; gt := ''; gd := 0.5; gb := False; gv := 2;\n"
+               "  x := 3; y := 0; s := 'a,b,c'; t := ''; d := 1.5; b := True; v := 'v';\n";
+    if (Used) S += "  bCalls := 0; bi := 5; bs := 'b,b';\n";
+    for (int N = 3 + Below(6); N > 0; --N) S += Statement(1);
+    S += "  Result := IntToStr(x) + '|' + IntToStr(y) + '|' + s + '|' + t + '|' + FloatToStr(d) + '|' +\n"
+         "    VarToStr(b) + '|' + VarToStr(v) + '|' + IntToStr(gi) + '|' + gs + '|' + gt + '|' +\n"
+         "    FloatToStr(gd) + '|' + VarToStr(gb) + '|' + VarToStr(gv) + '|' + IntToStr(gCalls)";
+    S += Used ? " + '|' + IntToStr(bCalls) + '|' + IntToStr(bi) + '|' + bs;\n" : ";\n";
+    return S + "end;\n";
+  }
+
+  // Spoils the text in one place: a dropped token, a name nobody declared or
+  // a stray parenthesis.
+  String Break(const String& Src) {
+    String S = Src;
+    const size_t At = size_t(Below(int(S.size())));
+    switch (Below(3)) {
+      case 0: {
+        const size_t P = S.find(';', At);
+        if (P != String::npos) S.erase(P, 1);
+        return S;
+      }
+      case 1: {
+        const size_t P = S.find(":= ", At);
+        if (P != String::npos) S.insert(P + 3, "Undeclared + ");
+        return S;
+      }
+      default: {
+        const size_t P = S.find('(', At);
+        if (P != String::npos) S.insert(P, ")");
+        return S;
+      }
+    }
+  }
+};
+
+// How many scripts, and from which seed: the kept run is short. By hand,
+// KX_SCRIPT_SEEDS and KX_SCRIPT_FIRST_SEED choose others, KX_SCRIPT_KEEP_GOING
+// goes on past a script that differs and KX_SCRIPT_SHOW prints every script
+// with its outcome.
+int EnvNumber(const char* Name, int Default) {
+  const char* V = std::getenv(Name);
+  return V && *V ? std::atoi(V) : Default;
+}
+
+}  // namespace
+
+TEST_F(CompiledBodies, GeneratedScriptsAgree) {
+  const int First = EnvNumber("KX_SCRIPT_FIRST_SEED", 1);
+  const int Count = EnvNumber("KX_SCRIPT_SEEDS", 6);
+  const auto* Results = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int Seed = First; Seed < First + Count; ++Seed) {
+    TUnitTexts Units;
+    const String Source = TScriptWriter(uint32_t(Seed)).Text(Units);
+    const String Name = "seed " + IntToStr(Seed);
+    const int FailedBefore = Results->total_part_count();
+    const String Outcome = ExpectSame(Name.c_str(), Source, Units);
+    String Shown = Source;
+    for (const auto& [Unit, Text] : Units) Shown += "--- used unit " + Unit + ":\n" + Text;
+    if (std::getenv("KX_SCRIPT_SHOW")) std::printf("%s: %s\n%s\n", Name.c_str(), Outcome.c_str(), Shown.c_str());
+    if (Results->total_part_count() != FailedBefore) {
+      ADD_FAILURE() << Name << " gave different outcomes for:\n" << Shown;
+      if (!std::getenv("KX_SCRIPT_KEEP_GOING")) return;
+    }
+  }
 }
