@@ -330,6 +330,9 @@ void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
   TKxInterpreterArgs* Target = FCurrArgs;
   if (TryBindEvent(Identifier)) return;
 
+  // Routines called on the right side run statements of their own: the
+  // target's place is put back for the errors of the assignment itself.
+  const Integer TargetPos = FTargetPos;
   TKxInterpreterArgs* Rhs = AcquireArgs();
   Rhs->ResultForced = true;
   FCurrArgs = Rhs;
@@ -342,6 +345,7 @@ void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
   }
   FCurrArgs = Target;
   ReleaseArgs(Rhs);
+  FTargetPos = TargetPos;
 
   if (Target->Indexed) {
     TKxInterpreterArgs* Whole = AcquireArgs();

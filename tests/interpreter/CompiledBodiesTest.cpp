@@ -553,6 +553,28 @@ TEST_F(CompiledBodies, ErrorsComeAtTheSamePoint) {
   }
 }
 
+// An assignment to a name nobody knows fails at the name, also when the
+// right side called routines whose own statements ran in between (the
+// position used to be that of the routine's last assignment).
+TEST_F(CompiledBodies, UnknownTargetFailsAtItsNameAfterCalls) {
+  const char* Cases[][3] = {
+      {"one call", "Sink := F(1);", "line 15"},
+      {"a call and a library routine", "Sink := F(1) + Length(IntToStr(F(2)));", "line 15"},
+      {"a call the token way (case inside)", "Sink := G(2);", "line 15"},
+  };
+  for (auto& C : Cases) {
+    const String Source = String("unit A;\nfunction F(a: Integer): Integer;\nvar s: String;\nbegin\n"
+                                 "  s := 'x';\n  Result := a;\nend;\n"
+                                 "function G(a: Integer): Integer;\nbegin\n  case a of 2: Result := F(a); end;\nend;\n"
+                                 "function main: Integer;\nbegin\n") +
+                          "\n" + C[1] + "\n  Result := 0;\nend;\nend.";
+    const String Got = ExpectSame(C[0], Source);
+    const size_t At = Source.find("Sink");
+    EXPECT_NE(Got.find("error 104 at " + IntToStr(Integer(At)) + " " + C[2]), String::npos)
+        << C[0] << ": " << Got;
+  }
+}
+
 TEST_F(CompiledBodies, SourcesAndModesKeepWorking) {
   // A changed source drops the compiled body: same layout, other operators.
   TKxInterpreterProgram P(nullptr);
