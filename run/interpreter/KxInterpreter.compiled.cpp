@@ -992,11 +992,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // borrowed ones are just forgotten.
       ~TPreparedLease() {
         const uint32_t Borrowed = P->Borrowed;
-        for (Integer I = 0; I < CA.ValueCount; ++I) {
-          Variant& V = P->Values[size_t(I)];
-          if (Borrowed & (1u << I)) V.Data() = TVarData();
-          else if (!PlainScalar(V.Data().VType)) VarClear(V);
-        }
+        Word Types = 0;
+        for (Integer I = 0; I < CA.ValueCount; ++I) Types |= P->Values[size_t(I)].Data().VType;
+        if (Borrowed || Types > varDate)
+          for (Integer I = 0; I < CA.ValueCount; ++I) {
+            Variant& V = P->Values[size_t(I)];
+            if (Borrowed & (1u << I)) V.Data() = TVarData();
+            else if (!PlainScalar(V.Data().VType)) VarClear(V);
+          }
         P->Borrowed = 0;
         // As many as the statement's deepest recursion in a while.
         if (CA.SpareCount >= 64) {
@@ -1622,7 +1625,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // Dst = Src, copied in place when neither holds anything to free.
     [[gnu::always_inline]] static inline void CopyValue(Variant& Dst, const Variant& Src) {
-      if (PlainScalar(Dst.Data().VType) && PlainScalar(Src.Data().VType)) Dst.Data() = Src.Data();
+      const Word D = Dst.Data().VType, S = Src.Data().VType;
+      // Both up to varDate, in one comparison.
+      if ((D | S) <= varDate || (PlainScalar(D) && PlainScalar(S))) Dst.Data() = Src.Data();
       else Dst = Src;
     }
 
@@ -1639,7 +1644,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Variant& A = Vals[I];
         Variant& V = Slots[I]->Value;
         if (A.Data().VType != T) V = KxInterpreterParamValue(T, A);
-        else if (PlainScalar(T) && PlainScalar(V.Data().VType)) V.Data() = A.Data();
+        else if ((T | V.Data().VType) <= varDate || (PlainScalar(T) && PlainScalar(V.Data().VType)))
+          V.Data() = A.Data();
         else V = std::move(A);
       }
       Variant& Res = Slots[Count]->Value;
@@ -1671,11 +1677,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.FFunStack.pop_back();
         F.FFrame = Frame->Prev;
         if (Unseen) {
-          // Its variables are the slots: what a deleted frame would free goes.
-          for (Integer I = 0; I < NSlots; ++I) {
-            Variant& V = Slots[I]->Value;
-            if (!PlainScalar(V.Data().VType)) VarClear(V);
-          }
+          // Its variables are the slots: what a deleted frame would free goes
+          // (numbers up to varDate, the common case, hold nothing).
+          Word Types = 0;
+          for (Integer I = 0; I < NSlots; ++I) Types |= Slots[I]->Value.Data().VType;
+          if (Types > varDate)
+            for (Integer I = 0; I < NSlots; ++I) {
+              Variant& V = Slots[I]->Value;
+              if (!PlainScalar(V.Data().VType)) VarClear(V);
+            }
           PoolFrame(F, Frame, D);
         } else {
           GiveFrame(F, Frame, nullptr);
@@ -1699,10 +1709,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TCall::TCallee& K = C.Callee;
       if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 || Count != NVals)
         return false;
-      for (Integer I = 0; I < Count; ++I) {
-        const Word A = Vals[I].Data().VType;
-        if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
-      }
+      Word Types = 0;
+      for (Integer I = 0; I < Count; ++I) Types |= Vals[I].Data().VType;
+      if (Types > varDate)
+        for (Integer I = 0; I < Count; ++I) {
+          const Word A = Vals[I].Data().VType;
+          if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
+        }
       TBody* const B = ReadyNow(F, K, D);
       if (!B) return false;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
