@@ -1632,22 +1632,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // The parameters and Result of a frame still bound to D as the last call
-    // of D left it (see FastCall): only the values change. Slots are the
-    // frame's variables in declaration order, Result last.
+    // of D left it (see FastCall): only the values change. Items are the
+    // frame's variables in declaration order, Result last; they are copied
+    // to Slots on the way.
     [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
                                                         TCall::TCallee& K,
-                                                        TKxInterpreterVar* const* Slots,
+                                                        TKxInterpreterVar* const* Items,
+                                                        TKxInterpreterVar** Slots,
                                                         Variant* Vals) {
       const Integer Count = D->ParamCount;
       for (Integer I = 0; I < Count; ++I) {
+        Slots[I] = Items[I];
         const Word T = D->ParamTypes[size_t(I)];
         Variant& A = Vals[I];
-        Variant& V = Slots[I]->Value;
+        Variant& V = Items[I]->Value;
         if (A.Data().VType != T) V = KxInterpreterParamValue(T, A);
         else if ((T | V.Data().VType) <= varDate || (PlainScalar(T) && PlainScalar(V.Data().VType)))
           V.Data() = A.Data();
         else V = std::move(A);
       }
+      Slots[Count] = Items[Count];
       Variant& Res = Slots[Count]->Value;
       IKxInterpreterDataType* DT = D->ResDataType.get();
       if (DT && K.InitType == DT &&
@@ -1752,11 +1756,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t Uses = 0;
       try {
         try {
-          if (!Clean) Bind(F, D, K, Frame, Vals);
-          // Bound, the frame holds Count + 1 variables.
-          TKxInterpreterVar* const* Items = Frame->Vars.Items();
-          for (Integer I = 0; I <= Count; ++I) Slots[I] = Items[I];
-          if (Clean) BindClean(D, K, Slots, Vals);
+          // Bound, the frame holds Count + 1 variables: they become the slots.
+          if (Clean) {
+            BindClean(D, K, Frame->Vars.Items(), Slots, Vals);
+          } else {
+            Bind(F, D, K, Frame, Vals);
+            TKxInterpreterVar* const* Items = Frame->Vars.Items();
+            for (Integer I = 0; I <= Count; ++I) Slots[I] = Items[I];
+          }
           Uses = F.FStreamUses;
           F.FLightArgs = nullptr;
           F.FCurrArgs = nullptr;
