@@ -157,7 +157,10 @@ class Variant {
     if (!IsFlat(FData.VType)) Release();
   }
   [[gnu::always_inline]] Variant& operator=(const Variant& Source) {
-    if (!IsFlat(FData.VType) || !IsFlat(Source.FData.VType)) return Assign(Source);
+    // Both up to Date, the common case, in one comparison.
+    if ((FData.VType | Source.FData.VType) > 7 &&
+        (!IsFlat(FData.VType) || !IsFlat(Source.FData.VType)))
+      return Assign(Source);
     FData = Source.FData;
     return *this;
   }

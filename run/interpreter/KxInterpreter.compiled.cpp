@@ -436,6 +436,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<Integer> ArgFirst;
     std::vector<char> ArgPure;  // no calls in it
     bool AllPure = true;
+    Integer PureCount = 0;  // arguments without calls
     // Where its target and its pure arguments' values are kept while the
     // statement runs.
     Integer Index = 0, ValueBase = 0;
@@ -459,13 +460,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       IKxInterpreterDataType* InitType = nullptr;
       Word InitVarType = 0;
       Variant InitValue;
-      // Whether the declared types of the routine last checked allow the
-      // light call. A routine's declaration does not change once listed; a
-      // freed one's place may be taken by another only under a later
-      // lookup epoch, so the answer is kept with the epoch it was found in.
-      const TKxInterpreterFunctionDesc* TypesOf = nullptr;
-      uint64_t TypesEpoch = 0;
-      bool TypesFit = false;
       // Where the compiled body at BeginPos was found, under the scan cache
       // numbered BodyScope: a changed source is another cache, another number.
       uint64_t BodyScope = 0;
@@ -1193,7 +1187,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             Src = &V->Value;
           }
           if (PlainScalar(Src->Data().VType)) {
-            CopyValue(Out, *Src);
+            Out = *Src;
           } else {
             Out.Data() = Src->Data();
             P.Borrowed |= 1u << I;
@@ -1298,9 +1292,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       OwnBorrowed(C, const_cast<TPrepared&>(S.P));
     }
     static void OwnBorrowed(const TCall& C, TPrepared& P) {
-      Integer Pure = 0;
-      for (char IsPure : C.ArgPure) Pure += IsPure;
-      for (Integer I = C.ValueBase; I < C.ValueBase + Pure; ++I) {
+      for (Integer I = C.ValueBase; I < C.ValueBase + C.PureCount; ++I) {
         if (!(P.Borrowed & (1u << I))) continue;
         P.Borrowed &= ~(1u << I);
         Variant& V = P.Values[size_t(I)];
@@ -1555,17 +1547,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // Simple parameters taken by value, at most MaxFastParams of them, and a
     // simple Result.
-    static bool TypesFit(TCall::TCallee& K, const TKxInterpreterFunctionDesc* D) {
-      const uint64_t Epoch = KxInterpreterLookupEpoch();
-      if (K.TypesOf == D && K.TypesEpoch == Epoch) return K.TypesFit;
+    static bool TypesFit(const TKxInterpreterFunctionDesc* D) {
       bool Fit = D->ParamCount <= MaxFastParams && D->ResTyp && KxInterpreterIsSimpleType(D->ResTyp);
       for (Integer I = 0; Fit && I < D->ParamCount; ++I) {
         const Word T = D->ParamTypes[size_t(I)];
         Fit = !(T & varByRef) && KxInterpreterIsSimpleType(T);
       }
-      K.TypesOf = D;
-      K.TypesEpoch = Epoch;
-      K.TypesFit = Fit;
       return Fit;
     }
 
@@ -1598,7 +1585,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const uint64_t Scope = F.CompiledBodyScope();
       K.ReadyD = nullptr;
       const Integer Count = D->ParamCount;
-      if (!TypesFit(K, D) || !F.LocalsFirst()) return nullptr;
+      if (!TypesFit(D) || !F.LocalsFirst()) return nullptr;
       if (!D->UnitName.empty() && D->UnitName != F.FCurUnitName && !Cmp(D->UnitName, F.FCurUnitName))
         return nullptr;
       if (K.D != D || K.BodyStart != D->BodyStart) {
@@ -1623,13 +1610,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return B;
     }
 
-    // Dst = Src, copied in place when neither holds anything to free.
-    [[gnu::always_inline]] static inline void CopyValue(Variant& Dst, const Variant& Src) {
-      const Word D = Dst.Data().VType, S = Src.Data().VType;
-      // Both up to varDate, in one comparison.
-      if ((D | S) <= varDate || (PlainScalar(D) && PlainScalar(S))) Dst.Data() = Src.Data();
-      else Dst = Src;
-    }
 
     // The parameters and Result of a frame still bound to D as the last call
     // of D left it (see FastCall): only the values change. Items are the
@@ -1656,7 +1636,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       IKxInterpreterDataType* DT = D->ResDataType.get();
       if (DT && K.InitType == DT &&
           K.InitVarType == static_cast<TKxInterpreterSimpleDataType*>(DT)->FVarType)
-        CopyValue(Res, K.InitValue);
+        Res = K.InitValue;
       else
         InitResult(D, K, Res);
     }
@@ -1798,7 +1778,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // Bound just so and seen by nobody, the frame's newest is Result,
         // and the slots are still its variables.
         if (F.FStreamUses == Uses) {
-          CopyValue(F.FValue, Slots[Count]->Value);
+          F.FValue = Slots[Count]->Value;
           L.Leave(D, true, Slots, Count + 1);
           L.Restore();
         } else {
@@ -1809,7 +1789,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           L.Leave(D, false, nullptr, 0);
           L.Restore();
         }
-        CopyValue(Out, F.FValue);
+        Out = F.FValue;
         if (!PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
@@ -1837,27 +1817,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
-    // The + - * div mod of two Integers as KxIntegerOperator makes them
-    // (comparisons go there); false where it gives no value.
-    [[gnu::always_inline]] static inline bool IntArith(TTokenKind Op, Int64 A, Int64 B,
-                                                       Variant& Out) {
-      Int64 N;
-      switch (Op) {
-        case ttPlus: N = A + B; break;
-        case ttMinus: N = A - B; break;
-        case ttMul: N = A * B; break;
-        default: return KxIntegerOperator(Op, A, B, Out);
-      }
-      if (N < INT32_MIN || N > INT32_MAX) return KxIntegerOperator(Op, A, B, Out);
-      if (PlainScalar(Out.Data().VType)) {
-        Out.Data().VType = varInteger;
-        Out.Data().VInteger = Integer(N);
-      } else {
-        Out = Variant(Integer(N));
-      }
-      return true;
-    }
-
     static void Value(TFn& F, TRun& R, const TExpr& E, TRunState& S, Variant& Out) {
       ValueHere(F, R, E, S, Out);
     }
@@ -1881,7 +1840,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // sends them first; the string and Double cases never take them
           // (an Integer '/' is left to those).
           if (L.Data().VType == varInteger && RV.Data().VType == varInteger &&
-              IntArith(Bin.Op, L.Data().VInteger, RV.Data().VInteger, Out))
+              KxIntegerOperator(Bin.Op, L.Data().VInteger, RV.Data().VInteger, Out))
             return;
           if (&Bin == S.CA.AppendAt && !S.Reading) S.CA.ReleaseTarget(F, R, L, RV);
           if (QuickOp(Bin.Op, L, RV, Out)) return;
@@ -2390,6 +2349,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             CA.PureArgs.push_back(A);
             CA.Borrowable.push_back(C.Index == 0 && (A->Kind == TExpr::ekLit || A->Kind == TExpr::ekLocal));
             ++Values;
+            ++C.PureCount;
           }
         CA.Calls.push_back(&C);
       } else if (E.Kind == TExpr::ekLocal) {

@@ -40,8 +40,10 @@ inline bool KxCompareNumbers(TTokenKind Op, T A, T B, Variant& Out) {
 // general dispatch. False, with Out untouched, for what it does not cover.
 inline bool KxIntegerOperator(TTokenKind Op, Int64 A, Int64 B, Variant& Out) {
   auto Int = [&Out](Int64 V) {
-    if (V >= INT32_MIN && V <= INT32_MAX) Out = Variant(Integer(V));
-    else Out = Variant(V);
+    if (V < INT32_MIN || V > INT32_MAX) Out = Variant(V);
+    // A number up to Date in Out holds nothing to free: set in place.
+    else if (Out.Data().VType <= varDate) Out.Data().VType = varInteger, Out.Data().VInteger = Integer(V);
+    else Out = Variant(Integer(V));
     return true;
   };
   switch (Op) {

@@ -111,6 +111,16 @@ String ExpectSame(const char* Name, const String& Source, const TUnitTexts& Unit
   return First;
 }
 
+// One run: the value as text, or the message of what it raised.
+String RunOnce(TKxInterpreterProgram& P) {
+  try {
+    P.Run();
+    return VarToStr(P.Value());
+  } catch (Exception& X) {
+    return X.Message();
+  }
+}
+
 }  // namespace
 
 TEST_F(CompiledBodies, AgreeWithReadingTheTokens) {
@@ -866,14 +876,7 @@ TEST_F(CompiledBodies, HostChangesToAFrameStayWithThatCall) {
       if (Statements % 4 == 2) (*Locals)[0]->Value = 100;
     }));
     P.SetSource(Source);
-    String Out;
-    try {
-      P.Run();
-      Out = VarToStr(P.Value());
-    } catch (Exception& E) {
-      Out = E.Message();
-    }
-    Lines.push_back(Out);
+    Lines.push_back(RunOnce(P));
     P.SetOnStatement(TNotifyEvent());
     P.Run();
     Lines.push_back(VarToStr(P.Value()));
@@ -960,19 +963,11 @@ TEST_F(CompiledBodies, CallsFollowRegistrationsBetweenRuns) {
   TTokenReadProgram Read;
   Compiled.SetSource(Source);
   Read.SetSource(Source);
-  auto Once = [](TKxInterpreterProgram& P) -> String {
-    try {
-      P.Run();
-      return VarToStr(P.Value());
-    } catch (Exception& X) {
-      return X.Message();
-    }
-  };
   std::vector<String> Seen;
   auto Both = [&] {
     for (int Run = 0; Run < 2; ++Run) {
-      const String Want = Once(Read);
-      EXPECT_EQ(Once(Compiled), Want) << "after " << Seen.size() << " registrations";
+      const String Want = RunOnce(Read);
+      EXPECT_EQ(RunOnce(Compiled), Want) << "after " << Seen.size() << " registrations";
       if (Run == 0) Seen.push_back(Want);
     }
   };
@@ -1013,15 +1008,10 @@ TEST_F(CompiledBodies, CallsFollowVariablesRegisteredMidRun) {
       Result := n;
     end;
     end.)";
-  auto Run = [&](TKxInterpreterProgram& P) -> String {
+  auto Run = [&](TKxInterpreterProgram& P) {
     VarTarget = P.GetAdapter();
     P.SetSource(Source);
-    try {
-      P.Run();
-      return VarToStr(P.Value());
-    } catch (Exception& X) {
-      return X.Message();
-    }
+    return RunOnce(P);
   };
   TKxInterpreterProgram Compiled(nullptr);
   TTokenReadProgram Read;
@@ -1189,15 +1179,10 @@ TEST_F(CompiledBodies, HostRoutineNamedLikeALibraryRoutine) {
       "unit A;\nfunction main: String;\nvar s: String; i, k: Integer;\nbegin\n  s := 'abcdef';\n"
       "  Result := '';\n  for i := 1 to 3 do begin\n    Result := Result + Copy(s, i, 2) + '.';\n"
       "    if i = 1 then k := AddHostCopy;\n  end;\nend;\nend.";
-  auto Run = [&](TKxInterpreterProgram& P) -> String {
+  auto Run = [&](TKxInterpreterProgram& P) {
     ShadowTarget = P.GetAdapter();
     P.SetSource(Source);
-    try {
-      P.Run();
-      return VarToStr(P.Value());
-    } catch (Exception& X) {
-      return X.Message();
-    }
+    return RunOnce(P);
   };
   TKxInterpreterProgram Compiled(nullptr);
   TTokenReadProgram Read;
