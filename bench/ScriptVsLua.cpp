@@ -8,7 +8,12 @@
 // and each shape runs in Trials turns of script then Lua, each turn at
 // least MinRounds runs and until MinSeconds have gone by: the best run of
 // each side is then a steady figure on a machine whose speed varies. Lua measures
-// itself, so process start-up is not counted against it.
+// itself, so process start-up is not counted against it. The processors of
+// a virtual machine need not run at one speed, so the run keeps to the
+// processor it started on, and Lua, started from it, runs there too: both
+// sides are timed on the same processor.
+#include <sched.h>
+
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -81,6 +86,14 @@ double TimeLua(const std::string& Name, std::string& Result) {
 // With a shape's name as the argument, only that shape runs (for profiling).
 int main(int argc, char** argv) {
   const std::string Only = argc > 1 ? argv[1] : "";
+  const int Cpu = sched_getcpu();
+  if (Cpu >= 0) {
+    cpu_set_t One;
+    CPU_ZERO(&One);
+    CPU_SET(Cpu, &One);
+    if (sched_setaffinity(0, sizeof One, &One) == 0)
+      std::printf("script and lua5.4 both on processor %d\n", Cpu);
+  }
   RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
   struct TShape {
     const char* Name;

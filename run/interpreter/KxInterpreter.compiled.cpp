@@ -472,6 +472,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t ReadyEpoch = 0, ReadyUnit = 0, ReadyScope = 0;
       Integer ReadyBodyStart = -1;
       TBody* ReadyBody = nullptr;
+      // The interpreter and its stream uses when that answer was last
+      // checked: while only compiled code has run since, the unit, the
+      // source and its bodies are as they were (see FStreamUses).
+      uint64_t QuietSerial = 0, QuietUses = 0;
     };
     mutable TCallee Callee;
     bool Eval(TRun&, Variant&) const override { return false; }
@@ -485,6 +489,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluation could take.
     Integer Cost = 0;
     mutable Integer Bails = 0;
+    // What Usable asks, worked out once: whether the tree is there and not
+    // given up, and how deep nesting and the value stack may stand for it.
+    mutable bool Live = false;
+    Integer NestLimit = 0, StackLimit = 0;
+    // Once Fast and Cost are set.
+    void Seal() {
+      Live = Fast && Bails < MaxBails;
+      NestLimit = KxMaxNesting - Cost;
+      StackLimit = KxStackSize - 1 - Cost;
+    }
   };
 
   // -------------------------------------------------------------------------
@@ -510,12 +524,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<TItem> All;
     std::vector<const TStmt*> Stmts;
     std::vector<size_t> At;  // each statement's place in All
+    const TStmt* Single = nullptr;  // the statement when there is one alone
     void Index() {
       for (size_t I = 0; I < All.size(); ++I)
         if (All[I].S) {
           Stmts.push_back(All[I].S.get());
           At.push_back(I);
         }
+      Single = Stmts.size() == 1 ? Stmts[0] : nullptr;
     }
   };
 
@@ -602,7 +618,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
 
   // The whole statement the token-reading way (nesting and hook done).
-  static void RunOld(TFn& F, TRun& R, const TStmt& S) {
+  [[gnu::noinline]] static void RunOld(TFn& F, TRun& R, const TStmt& S) {
     Sync(F, R, S.Tok);
     F.DispatchStatement();
     R.Lazy = -1;
@@ -611,8 +627,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
 
   [[gnu::always_inline]] static inline bool Usable(const TFn& F, const TX& X) {
-    return X.Fast && X.Bails < MaxBails && F.FNesting + X.Cost <= KxMaxNesting &&
-           F.FValueTop + X.Cost < KxStackSize - 1;
+    // X.Fast && X.Bails < MaxBails && F.FNesting + X.Cost <= KxMaxNesting &&
+    // F.FValueTop + X.Cost < KxStackSize - 1
+    return X.Live && F.FNesting <= X.NestLimit && F.FValueTop < X.StackLimit;
   }
 
   // The value of X as an Integer or Boolean payload, else in Out; false
@@ -625,7 +642,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (X.Fast->Eval(R, Out)) return true;
     } catch (...) {
     }
-    ++X.Bails;
+    if (++X.Bails >= MaxBails) X.Live = false;
     return false;
   }
 
@@ -633,9 +650,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // holds one.
   [[gnu::always_inline]] static inline void Put(Variant& Dest, TSmall K, Integer V) {
     TVarData& D = Dest.Data();
-    if (K == skInt && D.VType == varInteger) D.VInteger = V;
-    else if (K == skBool && D.VType == varBoolean) D.VBoolean = V != 0;
-    else Dest = FromSmall(K, V);
+    if (K == skInt && D.VType == varInteger) {
+      D.VInteger = V;
+    } else if (K == skBool && D.VType == varBoolean) {
+      D.VBoolean = V != 0;
+    } else if (D.VType <= varDate) {
+      // Holding nothing to free, the variant is written over.
+      D = TVarData();
+      if (K == skInt) D.VType = varInteger, D.VInteger = V;
+      else D.VType = varBoolean, D.VBoolean = V != 0;
+    } else {
+      Dest = FromSmall(K, V);
+    }
   }
 
   // Expression2 of X, the token-reading way; the stream ends on X.End.
@@ -660,7 +686,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     return SlowCondition(F, R, X, Term, Expected);
   }
-  static bool SlowCondition(TFn& F, TRun& R, const TX& X, TTokenKind Term, const char* Expected) {
+  [[gnu::noinline]] static bool SlowCondition(TFn& F, TRun& R, const TX& X, TTokenKind Term,
+                                             const char* Expected) {
     TSmall K = skOther;
     Integer N = 0;
     Variant V;
@@ -723,8 +750,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // A body's statements; one alone, with nobody counting statements and no
   // flag set (a call starts with none), needs no loop.
   [[gnu::always_inline]] static inline void RunRoot(TFn& F, TRun& R, const TItems& L) {
-    if (R.Hooked || L.Stmts.size() != 1 || F.AnyFlag()) return RunItems(F, R, L);
-    L.Stmts[0]->Exec(F, R);
+    if (R.Hooked || !L.Single || F.AnyFlag()) return RunItems(F, R, L);
+    L.Single->Exec(F, R);
     // The statement set the hook: every item after it counts.
     if (R.Hooked) RunItems(F, R, L, L.At[0] + 1);
   }
@@ -762,30 +789,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::always_inline]] inline bool TryFast(TFn& F, TRun& R) const {
       TKxInterpreterVar* V = R.Slots[Slot];
       if (!V) return false;
+      if (Index.Fast) return TryElement(F, R, V);
       Integer N = 0;
-      if (Index.Fast) {
-        TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
-        if (!A || A->DimCount != 1) return false;
-        Integer At;
-        if (QuickSmall(F, R, Index, At) == skInt && At >= A->LowBounds[0] &&
-            At <= A->HighBounds[0]) {
-          const TSmall K = QuickSmall(F, R, Value, N);
-          const size_t Offset = size_t(At - A->LowBounds[0]);
-          if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
-            std::memcpy(A->Raw.data() + Offset * sizeof(Integer), &N, sizeof(Integer));
-            Put(F.FValue, K, N);
-            return true;
-          }
-          if (K != skOther && Offset < A->Vars.size() &&
-              (A->ElemType == 0 || A->ElemType == varVariant ||
-               A->ElemType == (K == skInt ? varInteger : varBoolean))) {
-            Put(A->Vars[Offset], K, N);
-            Put(F.FValue, K, N);
-            return true;
-          }
-        }
-        return StoreElement(F, R, A);
-      }
       // What the frame's SetValue does with a value of another type.
       const Word Base = V->VTyp & varTypeMask;
       const TSmall K = QuickSmall(F, R, Value, N);
@@ -795,6 +800,31 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return true;
       }
       return StoreLocal(F, R, V, Base);
+    }
+    // a[i] := e.
+    [[gnu::always_inline]] inline bool TryElement(TFn& F, TRun& R, TKxInterpreterVar* V) const {
+      Integer N = 0;
+      TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+      if (!A || A->DimCount != 1) return false;
+      Integer At;
+      if (QuickSmall(F, R, Index, At) == skInt && At >= A->LowBounds[0] &&
+          At <= A->HighBounds[0]) {
+        const TSmall K = QuickSmall(F, R, Value, N);
+        const size_t Offset = size_t(At - A->LowBounds[0]);
+        if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+          std::memcpy(A->Raw.data() + Offset * sizeof(Integer), &N, sizeof(Integer));
+          Put(F.FValue, K, N);
+          return true;
+        }
+        if (K != skOther && Offset < A->Vars.size() &&
+            (A->ElemType == 0 || A->ElemType == varVariant ||
+             A->ElemType == (K == skInt ? varInteger : varBoolean))) {
+          Put(A->Vars[Offset], K, N);
+          Put(F.FValue, K, N);
+          return true;
+        }
+      }
+      return StoreElement(F, R, A);
     }
 
     // The same through Variants.
@@ -847,7 +877,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         AppendRight = Bin->Right.get();
     }
 
-    bool StoreLocal(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+    [[gnu::noinline]] bool StoreLocal(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
       if (AppendRight && AppendInPlace(F, R, V, Base)) return true;
       TSmall K;
       Integer N;
@@ -987,7 +1017,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ~TPreparedLease() {
         const uint32_t Borrowed = P->Borrowed;
         Word Types = 0;
-        for (Integer I = 0; I < CA.ValueCount; ++I) Types |= P->Values[size_t(I)].Data().VType;
+        // Values past ValueCount are never written: they stand empty.
+        if (CA.ValueCount <= 4)
+          for (size_t I = 0; I < 4; ++I) Types |= P->Values[I].Data().VType;
+        else
+          for (Integer I = 0; I < CA.ValueCount; ++I) Types |= P->Values[size_t(I)].Data().VType;
         if (Borrowed || Types > varDate)
           for (Integer I = 0; I < CA.ValueCount; ++I) {
             Variant& V = P->Values[size_t(I)];
@@ -1109,12 +1143,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TFn* F = nullptr;
       TCall::TAnswer Under;
       std::array<TTarget, MaxCalls> Targets;
+      // The interpreter and its stream uses when this was last found to
+      // stand: while only compiled code has run since, nothing it rests on
+      // but the lookup epoch can have changed (see FStreamUses).
+      uint64_t QuietSerial = 0, QuietUses = 0;
     };
     mutable TResolved Resolved;
-    bool ResolvedStands(const TFn& F, const TPrepared& P) const {
-      return Resolved.Valid && Resolved.F == &F && !F.FOnGetValue &&
-             AnsweredUnder(Resolved.Under, F, P, KxInterpreterLookupEpoch(),
-                           P.A->SrcVars()->Changes(), P.S->SrcVars()->Changes());
+    [[gnu::always_inline]] inline bool ResolvedQuiet(const TFn& F) const {
+      return Resolved.QuietUses == F.FStreamUses && Resolved.QuietSerial == F.FSerial &&
+             Resolved.Valid && Resolved.Under.Epoch == KxInterpreterLookupEpoch();
+    }
+    bool ResolvedStandsNow(const TFn& F, const TPrepared& P) const {
+      if (!(Resolved.Valid && Resolved.F == &F && !F.FOnGetValue &&
+            AnsweredUnder(Resolved.Under, F, P, KxInterpreterLookupEpoch(),
+                          P.A->SrcVars()->Changes(), P.S->SrcVars()->Changes())))
+        return false;
+      Resolved.QuietSerial = F.FSerial;
+      Resolved.QuietUses = F.FStreamUses;
+      return true;
     }
     void KeepResolved(const TFn& F, const TPrepared& P, uint64_t Epoch, uint64_t VarsA,
                       uint64_t VarsS) const {
@@ -1128,6 +1174,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       AnswerUnder(M.Under, F, P, Epoch, VarsA, VarsS);
       M.Targets = P.Targets;
       M.Valid = true;
+      M.QuietSerial = F.FSerial;
+      M.QuietUses = F.FStreamUses;
     }
 
     [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
@@ -1135,20 +1183,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
       P.A = F.FAdapter;
       P.S = F.FSharedAdapter;
-      // The interpreter as a unit; an object's class does not change.
-      if (!F.FAsUnitKnown) {
-        F.FAsUnit = dynamic_cast<TKxInterpreterUnit*>(&F);
-        F.FAsUnitKnown = true;
+      // Found standing with the same adapters and unit interpreter, none of
+      // them null, in this stretch of compiled code: they are still so.
+      const bool Quiet = ResolvedQuiet(F);
+      if (Quiet) {
+        P.U = F.FAsUnit;
+        if (!R.Slots[Slot]) return false;
+      } else {
+        // The interpreter as a unit; an object's class does not change.
+        if (!F.FAsUnitKnown) {
+          F.FAsUnit = dynamic_cast<TKxInterpreterUnit*>(&F);
+          F.FAsUnitKnown = true;
+        }
+        P.U = F.FAsUnit;
+        if (!P.U || !P.A || !P.S || !R.Slots[Slot]) return false;
       }
-      P.U = F.FAsUnit;
-      if (!P.U || !P.A || !P.S || !R.Slots[Slot]) return false;
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
       try {
-        if (ResolvedStands(F, P)) {
-          // The adapters were found plain with the targets, and still stand.
+        if (Quiet || ResolvedStandsNow(F, P)) {
+          // The adapters were found plain with the targets, and still stand
+          // (or nothing but compiled code ran since they were found so).
           // The kept targets are replaced only when something they rest on
           // changed, which the calls see (stream uses or the lookup epoch
           // moved on, see Answered) before they would look at them again.
@@ -1200,6 +1257,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     struct TRunState {
+      TRunState(const TPrepared& AP, const TCallAssign& ACA) : P(AP), CA(ACA) {}
       const TPrepared& P;
       const TCallAssign& CA;
       Integer CallsDone = 0;
@@ -1210,13 +1268,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // the stream has run since (no host code either), nothing can answer
       // the names differently, unless another interpreter registered names.
       uint64_t Uses = 0, Epoch = 0;
+      // A target looked up again (see Answered).
+      TTarget Fresh;
     };
 
-    [[gnu::always_inline]] static inline TTarget Answered(TFn& F, const TCall& C,
-                                                          const TRunState& S) {
+    // What answers C's name now: the target found by the checks while
+    // nothing can have changed since, else looked up again (kept in S).
+    [[gnu::always_inline]] static inline const TTarget& Answered(TFn& F, const TCall& C,
+                                                                 TRunState& S) {
       if (S.CallsDone == 0 || (F.FStreamUses == S.Uses && KxInterpreterLookupEpoch() == S.Epoch))
         return S.P.Found[size_t(C.Index)];
-      return Resolve(F, S.P, C);
+      S.Fresh = Resolve(F, S.P, C);
+      return S.Fresh;
     }
 
     static void Apply(TFn& F, TRun& R, const TBinary& E, const Variant& L, const Variant& Rv,
@@ -1309,7 +1372,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // Arguments worked out before the first call need no block: with
       // nothing to run before the call, what answers the name is known now.
       if (!S.Reading && Count <= MaxFastParams && C.AllPure) {
-        const TTarget T = Answered(F, C, S);
+        const TTarget& T = Answered(F, C, S);
         // Each pure value serves this call alone.
         Variant* Vals = const_cast<Variant*>(S.P.Values.data()) + C.ValueBase;
         if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
@@ -1573,10 +1636,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // so the answer is kept while everything it rests on stands.
     [[gnu::always_inline]] static inline TBody* ReadyNow(TFn& F, TCall::TCallee& K,
                                                          TKxInterpreterFunctionDesc* D) {
+      if (K.ReadyD == D && K.QuietUses == F.FStreamUses && K.QuietSerial == F.FSerial &&
+          K.ReadyEpoch == KxInterpreterLookupEpoch())
+        return K.ReadyBody;
+      return ReadyAgain(F, K, D);
+    }
+    static TBody* ReadyAgain(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D) {
       if (K.ReadyD == D && K.ReadyEpoch == KxInterpreterLookupEpoch() &&
           K.ReadyUnit == F.FCurUnitSerial && K.ReadyScope == F.CompiledBodyScope() &&
-          K.ReadyBodyStart == D->BodyStart && K.BodySlot->get() == K.ReadyBody)
+          K.ReadyBodyStart == D->BodyStart && K.BodySlot->get() == K.ReadyBody) {
+        K.QuietSerial = F.FSerial;
+        K.QuietUses = F.FStreamUses;
         return K.ReadyBody;
+      }
       return Ready(F, K, D);
     }
     // Rare once a call site has run: kept out of the callers' way.
@@ -1607,6 +1679,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       K.ReadyScope = Scope;
       K.ReadyBodyStart = D->BodyStart;
       K.ReadyBody = B;
+      K.QuietSerial = F.FSerial;
+      K.QuietUses = F.FStreamUses;
       return B;
     }
 
@@ -1614,13 +1688,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The parameters and Result of a frame still bound to D as the last call
     // of D left it (see FastCall): only the values change. Items are the
     // frame's variables in declaration order, Result last; they are copied
-    // to Slots on the way.
+    // to Slots on the way. Count: D's parameters.
     [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
                                                         TCall::TCallee& K,
                                                         TKxInterpreterVar* const* Items,
                                                         TKxInterpreterVar** Slots,
-                                                        Variant* Vals) {
-      const Integer Count = D->ParamCount;
+                                                        Variant* Vals, const Integer Count) {
       for (Integer I = 0; I < Count; ++I) {
         Slots[I] = Items[I];
         const Word T = D->ParamTypes[size_t(I)];
@@ -1687,11 +1760,37 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     // Hooked: whether the statement hook is set now.
-    [[gnu::hot]] static bool FastCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
-                         Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
-      const Integer Count = D->ParamCount;
+    // Routines of one or two parameters, the common ones, get a copy of
+    // their own in which the loops over the parameters are unrolled.
+    [[gnu::always_inline]] static inline bool FastCall(TFn& F, TRun& R, const TCall& C,
+                                                       TKxInterpreterFunctionDesc* D, Variant* Vals,
+                                                       Integer NVals, Variant& Out, bool Hooked) {
+      switch (NVals) {
+        case 1: return FastCallOf<1>(F, R, C, D, Vals, Out, Hooked);
+        case 2: return FastCallOf<2>(F, R, C, D, Vals, Out, Hooked);
+        default: return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
+      }
+    }
+    template <Integer N>
+    [[gnu::hot]] static bool FastCallOf(TFn& F, TRun& R, const TCall& C,
+                                        TKxInterpreterFunctionDesc* D, Variant* Vals, Variant& Out,
+                                        bool Hooked) {
+      return FastCallBody<N>(F, R, C, D, Vals, N, Out, Hooked);
+    }
+    static bool FastCallAny(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
+                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
+      return FastCallBody<0>(F, R, C, D, Vals, NVals, Out, Hooked);
+    }
+    // N: the number of values, or 0 when NVals tells it.
+    template <Integer N>
+    [[gnu::always_inline]] static inline bool FastCallBody(TFn& F, TRun& R, const TCall& C,
+                                                           TKxInterpreterFunctionDesc* D,
+                                                           Variant* Vals, Integer NVals,
+                                                           Variant& Out, bool Hooked) {
+      const Integer Count = N ? N : NVals;
       TCall::TCallee& K = C.Callee;
-      if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 || Count != NVals)
+      if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 ||
+          D->ParamCount != Count)
         return false;
       Word Types = 0;
       for (Integer I = 0; I < Count; ++I) Types |= Vals[I].Data().VType;
@@ -1738,7 +1837,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         try {
           // Bound, the frame holds Count + 1 variables: they become the slots.
           if (Clean) {
-            BindClean(D, K, Frame->Vars.Items(), Slots, Vals);
+            BindClean(D, K, Frame->Vars.Items(), Slots, Vals, Count);
           } else {
             Bind(F, D, K, Frame, Vals);
             TKxInterpreterVar* const* Items = Frame->Vars.Items();
@@ -2162,6 +2261,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       AllowCalls = false;
       if (Fast && Q == End) X.Fast = std::move(Fast);
       else CheckStops(P, End);
+      X.Seal();
       return X;
     }
 
@@ -2534,6 +2634,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         S->Index.First = Integer(Tok + 2);
         S->Index.End = Integer(Close);
         S->Index.Cost = Integer(Close - Tok) + 2;
+        S->Index.Seal();
         Rhs = Close + 3;
       } else {
         return Fallback(Tok, Q);
@@ -2630,6 +2731,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
 bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame,
                                              Integer ParamCount) {
+  // What the reader did since compiled code last ran is unknown to it.
+  ++FStreamUses;
   if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame || !LocalsFirst())
     return false;
   std::shared_ptr<void>* Slot = CompiledBodySlot(FTokenStart);

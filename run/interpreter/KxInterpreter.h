@@ -1231,8 +1231,12 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // The argument block of the innermost such call, taken only once code
   // reading the stream runs in it (its current block is null until then).
   TKxInterpreterArgs* FLightArgs = nullptr;
-  // Counts the times compiled code handed the token stream to the reader.
+  // Counts the times compiled code handed the token stream to the reader,
+  // and the times the reader entered compiled code: while it stands, only
+  // compiled code has run. With FSerial, which no other interpreter ever
+  // has, it names such a stretch of running everywhere.
   uint64_t FStreamUses = 0;
+  const uint64_t FSerial;
   std::array<TParserState, KxStackSize> FStateStack;
   TStackPtr FStateTop = -1;
   std::vector<TKxInterpreterEvent*> FEventList;

@@ -30,8 +30,15 @@ struct TFlagsGuard {
 
 }  // namespace
 
+namespace {
+uint64_t NextInterpreterSerial() {
+  static std::atomic<uint64_t> Serials{0};
+  return Serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
+
 TKxInterpreterFunction::TKxInterpreterFunction(TComponent* AOwner)
-    : TKxInterpreterExpression(AOwner) {}
+    : TKxInterpreterExpression(AOwner), FSerial(NextInterpreterSerial()) {}
 
 TKxInterpreterFunction::~TKxInterpreterFunction() {
   for (TFrame* F : FFunStack) delete F;

@@ -38,22 +38,22 @@ inline bool KxCompareNumbers(TTokenKind Op, T A, T B, Variant& Out) {
 // A binary operator on two Integers with the platform's results (an Integer
 // when it fits, else an Int64; comparisons give Booleans), without its
 // general dispatch. False, with Out untouched, for what it does not cover.
-inline bool KxIntegerOperator(TTokenKind Op, Int64 A, Int64 B, Variant& Out) {
-  auto Int = [&Out](Int64 V) {
-    if (V < INT32_MIN || V > INT32_MAX) Out = Variant(V);
-    // A number up to Date in Out holds nothing to free: set in place.
-    else if (Out.Data().VType <= varDate) Out.Data().VType = varInteger, Out.Data().VInteger = Integer(V);
-    else Out = Variant(Integer(V));
-    return true;
-  };
+// Always inlined: it is the inner step of every Integer operator.
+[[gnu::always_inline]] inline bool KxIntegerOperator(TTokenKind Op, Int64 A, Int64 B, Variant& Out) {
+  Int64 V;
   switch (Op) {
-    case ttPlus: return Int(A + B);
-    case ttMinus: return Int(A - B);
-    case ttMul: return Int(A * B);
-    case ttIntDiv: return B != 0 && Int(A / B);
-    case ttMod: return B != 0 && Int(A % B);
+    case ttPlus: V = A + B; break;
+    case ttMinus: V = A - B; break;
+    case ttMul: V = A * B; break;
+    case ttIntDiv: if (B == 0) return false; V = A / B; break;
+    case ttMod: if (B == 0) return false; V = A % B; break;
     default: return KxCompareNumbers(Op, A, B, Out);
   }
+  if (V < INT32_MIN || V > INT32_MAX) Out = Variant(V);
+  // A number up to Date in Out holds nothing to free: set in place.
+  else if (Out.Data().VType <= varDate) Out.Data().VType = varInteger, Out.Data().VInteger = Integer(V);
+  else Out = Variant(Integer(V));
+  return true;
 }
 // A binary operator applied to two values, as scripts define it.
 Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R);
