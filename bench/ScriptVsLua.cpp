@@ -3,20 +3,26 @@
 // small recursive calls, and string building with Copy/Pos/concatenation.
 // Each shape is a script in scripts/ beside a Lua script computing the same
 // result; both run here, in one run, and the ratio of their best times is
-// printed. Both sides are timed in processor time (Lua's os.clock is the C
-// clock), so another program taking the processor counts against neither,
-// and each shape runs in Trials turns of script then Lua, each turn at
-// least MinRounds runs and until MinSeconds have gone by: the best run of
-// each side is then a steady figure on a machine whose speed varies. Lua measures
-// itself, so process start-up is not counted against it. The processors of
-// a virtual machine need not run at one speed, so the run keeps to the
-// processor it started on, and Lua, started from it, runs there too: both
-// sides are timed on the same processor.
+// printed.
+//
+// Lua runs in one lua5.4 process per shape, which answers turn after turn.
+// The script and Lua take Turns short turns each, one after the other, so
+// that both see the machine in the same states; each turn is at least
+// MinRounds runs and lasts until MinSeconds have gone by, and the best run of
+// each side is kept. Both sides are timed in processor time (Lua's os.clock
+// is the C clock), so another program taking the processor counts against
+// neither, and Lua times itself, so neither process start-up nor the pipe
+// counts against it. The processors of a virtual machine need not run at one
+// speed, so the run keeps to the processor it started on, and Lua, started
+// from it, runs there too.
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,15 +43,15 @@ std::string ReadFile(const std::string& Name) {
   return S.str();
 }
 
-constexpr int MinRounds = 5;
+constexpr int MinRounds = 3;
 constexpr int MaxRounds = 1000;
-constexpr double MinSeconds = 0.05;
-constexpr int Trials = 5;
+constexpr double MinSeconds = 0.01;
+constexpr int Turns = 25;
 
 // The processor time of this process, in seconds, as C's clock gives it.
 double Clock() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-// Best of the runs of the script, in seconds, and its result.
+// Best of one turn of runs of the script, in seconds, and its result.
 double TimeScript(TKxInterpreterProgram& P, std::string& Result) {
   double Best = 1e9, Total = 0;
   for (int I = 0; I < MaxRounds && (I < MinRounds || Total < MinSeconds); ++I) {
@@ -59,33 +65,93 @@ double TimeScript(TKxInterpreterProgram& P, std::string& Result) {
   return Best;
 }
 
-// Best of the runs of the Lua script, timed inside Lua the same way.
-double TimeLua(const std::string& Name, std::string& Result) {
-  std::string Cmd = "lua5.4 -e \"local m = dofile('" + ScriptDir + Name +
-                    ".lua'); local best, total, k = 1e9, 0, 0; local r; while k < " +
-                    std::to_string(MaxRounds) + " and (k < " + std::to_string(MinRounds) +
-                    " or total < " + std::to_string(MinSeconds) +
-                    ") do local t = os.clock(); r = m(); local d = os.clock() - t; "
-                    "total = total + d; k = k + 1; "
-                    "if d < best then best = d end end; print(r); print(best)\"";
-  FILE* F = popen(Cmd.c_str(), "r");
-  if (!F) return -1;
-  char Line[256];
-  std::string Out[2];
-  for (int I = 0; I < 2 && fgets(Line, sizeof Line, F); ++I) {
-    Out[I] = Line;
-    while (!Out[I].empty() && (Out[I].back() == '\n' || Out[I].back() == '\r')) Out[I].pop_back();
+// A lua5.4 process running one shape's script: each line "t" sent to it
+// makes it take a turn, timed inside Lua as the script's turns are, and
+// answer with its best run and the result.
+class TLuaPeer {
+ public:
+  explicit TLuaPeer(const std::string& Name) {
+    const std::string Code =
+        "local m = dofile('" + ScriptDir + Name + ".lua')\n"
+        "for line in io.lines() do\n"
+        "  if line ~= 't' then break end\n"
+        "  local best, total, k, r = 1e9, 0, 0\n"
+        "  while k < " + std::to_string(MaxRounds) + " and (k < " + std::to_string(MinRounds) +
+        " or total < " + std::to_string(MinSeconds) + ") do\n"
+        "    local t = os.clock(); r = m(); local d = os.clock() - t\n"
+        "    total = total + d; k = k + 1\n"
+        "    if d < best then best = d end\n"
+        "  end\n"
+        "  io.write(string.format('%.9g', best), '\\t', tostring(r), '\\n'); io.flush()\n"
+        "end\n";
+    int ToLua[2], FromLua[2];
+    if (pipe(ToLua) != 0) return;
+    if (pipe(FromLua) != 0) {
+      close(ToLua[0]);
+      close(ToLua[1]);
+      return;
+    }
+    Pid = fork();
+    if (Pid == 0) {
+      dup2(ToLua[0], 0);
+      dup2(FromLua[1], 1);
+      close(ToLua[0]);
+      close(ToLua[1]);
+      close(FromLua[0]);
+      close(FromLua[1]);
+      execlp("lua5.4", "lua5.4", "-e", Code.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ToLua[0]);
+    close(FromLua[1]);
+    if (Pid < 0) {
+      close(ToLua[1]);
+      close(FromLua[0]);
+      return;
+    }
+    To = fdopen(ToLua[1], "w");
+    From = fdopen(FromLua[0], "r");
   }
-  if (pclose(F) != 0 || Out[1].empty()) return -1;
-  Result = Out[0];
-  return std::stod(Out[1]);
-}
+  ~TLuaPeer() {
+    if (To) {
+      std::fputs("q\n", To);
+      std::fclose(To);
+    }
+    if (From) std::fclose(From);
+    if (Pid > 0) waitpid(Pid, nullptr, 0);
+  }
+  // One turn: the best of its runs in seconds, or -1 when Lua did not answer.
+  double Turn(std::string& Result) {
+    if (!To || !From) return -1;
+    std::fputs("t\n", To);
+    std::fflush(To);
+    char Line[512];
+    if (!std::fgets(Line, sizeof Line, From)) return -1;
+    std::string S = Line;
+    while (!S.empty() && (S.back() == '\n' || S.back() == '\r')) S.pop_back();
+    const size_t Tab = S.find('\t');
+    if (Tab == std::string::npos) return -1;
+    Result = S.substr(Tab + 1);
+    try {
+      return std::stod(S.substr(0, Tab));
+    } catch (...) {
+      return -1;
+    }
+  }
+
+ private:
+  pid_t Pid = -1;
+  FILE* To = nullptr;
+  FILE* From = nullptr;
+};
 
 }  // namespace
 
 // With a shape's name as the argument, only that shape runs (for profiling).
 int main(int argc, char** argv) {
   const std::string Only = argc > 1 ? argv[1] : "";
+  // A Lua process that ends early must not end this one.
+  signal(SIGPIPE, SIG_IGN);
   const int Cpu = sched_getcpu();
   if (Cpu >= 0) {
     cpu_set_t One;
@@ -109,7 +175,8 @@ int main(int argc, char** argv) {
     bool Failed = false;
     TKxInterpreterProgram P(nullptr);
     P.SetSource(ReadFile(std::string(S.Name) + ".pas"));
-    for (int T = 0; T < Trials && !Failed; ++T) {
+    TLuaPeer Lua(S.Name);
+    for (int T = 0; T < Turns && !Failed; ++T) {
       try {
         TS = std::min(TS, TimeScript(P, ScriptResult));
       } catch (Exception& E) {
@@ -117,7 +184,7 @@ int main(int argc, char** argv) {
         Failed = true;
         break;
       }
-      const double L = TimeLua(S.Name, LuaResult);
+      const double L = Lua.Turn(LuaResult);
       if (L < 0) {
         std::printf("%-8s lua5.4 did not run\n", S.Name);
         Failed = true;
