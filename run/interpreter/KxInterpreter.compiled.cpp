@@ -627,8 +627,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
 
   [[gnu::always_inline]] static inline bool Usable(const TFn& F, const TX& X) {
-    // X.Fast && X.Bails < MaxBails && F.FNesting + X.Cost <= KxMaxNesting &&
-    // F.FValueTop + X.Cost < KxStackSize - 1
+    // Whether the tree is there and not given up, and nesting and the value
+    // stack leave room for X's cost (the bounds TX::Seal worked out).
     return X.Live && F.FNesting <= X.NestLimit && F.FValueTop < X.StackLimit;
   }
 
@@ -1140,12 +1140,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // theirs): while all of it stands, each would give the same answer.
     struct TResolved {
       bool Valid = false;
-      const TFn* F = nullptr;
       TCall::TAnswer Under;
       std::array<TTarget, MaxCalls> Targets;
-      // The interpreter and its stream uses when this was last found to
-      // stand: while only compiled code has run since, nothing it rests on
-      // but the lookup epoch can have changed (see FStreamUses).
+      // The interpreter that found them (its FSerial), and its stream uses
+      // when they were last found to stand: while only compiled code has
+      // run since, nothing they rest on but the lookup epoch can have
+      // changed (see FStreamUses).
       uint64_t QuietSerial = 0, QuietUses = 0;
     };
     mutable TResolved Resolved;
@@ -1154,11 +1154,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
              Resolved.Valid && Resolved.Under.Epoch == KxInterpreterLookupEpoch();
     }
     bool ResolvedStandsNow(const TFn& F, const TPrepared& P) const {
-      if (!(Resolved.Valid && Resolved.F == &F && !F.FOnGetValue &&
+      if (!(Resolved.Valid && Resolved.QuietSerial == F.FSerial && !F.FOnGetValue &&
             AnsweredUnder(Resolved.Under, F, P, KxInterpreterLookupEpoch(),
                           P.A->SrcVars()->Changes(), P.S->SrcVars()->Changes())))
         return false;
-      Resolved.QuietSerial = F.FSerial;
       Resolved.QuietUses = F.FStreamUses;
       return true;
     }
@@ -1170,7 +1169,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Epoch != KxInterpreterLookupEpoch() || VarsA != P.A->SrcVars()->Changes() ||
           VarsS != P.S->SrcVars()->Changes())
         return;
-      M.F = &F;
       AnswerUnder(M.Under, F, P, Epoch, VarsA, VarsS);
       M.Targets = P.Targets;
       M.Valid = true;

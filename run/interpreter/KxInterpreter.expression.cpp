@@ -1,7 +1,6 @@
 // The expression evaluator: token stream, operator precedence over a value
 // stack, designators (names, calls, indexes, members) and argument lists.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "KxInterpreter.h"
@@ -201,10 +200,9 @@ void TKxInterpreterExpression::SelectScanCache() {
   }
   // A kept evaluation still walks the tokens of the caches it started in.
   if (FScanCaches.size() >= 16 && FFastDepth == 0) FScanCaches.erase(FScanCaches.begin());
-  static std::atomic<uint64_t> LastSerial{0};
   auto C = std::make_shared<TScanCache>();
   C->Source = Source;
-  C->Serial = ++LastSerial;
+  C->Serial = KxInterpreterNewSerial();
   C->Index.assign(Source.size() + 1, 0);
   FScan = C.get();
   FScanCaches.push_back(std::move(C));

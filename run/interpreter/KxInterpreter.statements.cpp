@@ -30,15 +30,13 @@ struct TFlagsGuard {
 
 }  // namespace
 
-namespace {
-uint64_t NextInterpreterSerial() {
+uint64_t KxInterpreterNewSerial() {
   static std::atomic<uint64_t> Serials{0};
   return Serials.fetch_add(1, std::memory_order_relaxed) + 1;
 }
-}  // namespace
 
 TKxInterpreterFunction::TKxInterpreterFunction(TComponent* AOwner)
-    : TKxInterpreterExpression(AOwner), FSerial(NextInterpreterSerial()) {}
+    : TKxInterpreterExpression(AOwner), FSerial(KxInterpreterNewSerial()) {}
 
 TKxInterpreterFunction::~TKxInterpreterFunction() {
   for (TFrame* F : FFunStack) delete F;
@@ -127,10 +125,9 @@ TKxInterpreterVar* TKxInterpreterFunction::FindScriptVar(const String& Identifie
 }
 
 void TKxInterpreterFunction::SetCurUnitName(const String& Name) {
-  static std::atomic<uint64_t> Serials{0};
   if (Name == FCurUnitName) return;
   FCurUnitName = Name;
-  FCurUnitSerial = Serials.fetch_add(1, std::memory_order_relaxed) + 1;
+  FCurUnitSerial = KxInterpreterNewSerial();
 }
 
 bool TKxInterpreterFunction::LocalsFirst() {

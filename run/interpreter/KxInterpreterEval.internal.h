@@ -59,5 +59,8 @@ inline bool KxCompareNumbers(TTokenKind Op, T A, T B, Variant& Out) {
 Variant KxApplyOperator(TTokenKind Op, const Variant& L, const Variant& R);
 // Whether values of VarType are plain numbers, dates, Booleans or strings.
 bool KxInterpreterIsSimpleType(Integer VarType);
+// A number greater than 0 that no call before gave, in any interpreter: it
+// names an interpreter, a unit name or a scan cache for as long as it lives.
+uint64_t KxInterpreterNewSerial();
 
 }  // namespace kx

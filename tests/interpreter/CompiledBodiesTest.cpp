@@ -6,6 +6,7 @@
 #include "TestBindings.h"
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 using namespace kxtest;
 
@@ -15,6 +16,15 @@ class CompiledBodies : public ::testing::Test {
  protected:
   void SetUp() override { RegisterTestBindings(); }
 };
+
+// Registers a host routine of unit Test with the global adapter, the first
+// time a test asks for it.
+void AddTestRoutine(const String& Name, TKxInterpreterGetProc Func, Integer ParamCount,
+                    std::initializer_list<Word> ParamTypes, Word ResTyp) {
+  static std::set<String> Done;
+  if (!Done.insert(Name).second) return;
+  GlobalKxInterpreterAdapter()->AddFunction("Test", Name, Func, ParamCount, ParamTypes, ResTyp);
+}
 
 // Reads every body token by token, as the interpreter does for descendants.
 class TTokenReadProgram : public TKxInterpreterProgram {
@@ -634,11 +644,7 @@ void HostAddShadow(Variant& V, TKxInterpreterArgs&) {
 }  // namespace
 
 TEST_F(CompiledBodies, NamesAnsweredAnewWhenTheHostRegistersMidStatement) {
-  static bool Registered = [] {
-    GlobalKxInterpreterAdapter()->AddFunction("Test", "AddShadow", HostAddShadow, 0, {}, varInteger);
-    return true;
-  }();
-  (void)Registered;
+  AddTestRoutine("AddShadow", HostAddShadow, 0, {}, varInteger);
   const String Source = R"(
     unit A;
     function Shadowed(n: Integer): Integer; begin Result := n; end;
@@ -908,13 +914,8 @@ void HostFilledSlots(Variant& V, TKxInterpreterArgs& A) {
 }  // namespace
 
 TEST_F(CompiledBodies, ArgumentSlotsComeBackEmpty) {
-  static bool Registered = [] {
-    TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
-    A->AddFunction("Test", "LeaveBehind", HostLeaveBehind, 1, {varString}, varInteger);
-    A->AddFunction("Test", "FilledSlots", HostFilledSlots, 1, {varInteger}, varString);
-    return true;
-  }();
-  (void)Registered;
+  AddTestRoutine("LeaveBehind", HostLeaveBehind, 1, {varString}, varInteger);
+  AddTestRoutine("FilledSlots", HostFilledSlots, 1, {varInteger}, varString);
   const String Source = R"(
     unit A;
     function main: String;
@@ -991,12 +992,7 @@ void HostAddTripledVar(Variant& V, TKxInterpreterArgs& A) {
 // The same for a variable the host registers while the routine runs,
 // between two runs of the statement that calls the script routine.
 TEST_F(CompiledBodies, CallsFollowVariablesRegisteredMidRun) {
-  static bool Registered = [] {
-    GlobalKxInterpreterAdapter()->AddFunction("Test", "AddTripledVar", HostAddTripledVar, 1,
-                                              {varInteger}, varInteger);
-    return true;
-  }();
-  (void)Registered;
+  AddTestRoutine("AddTripledVar", HostAddTripledVar, 1, {varInteger}, varInteger);
   const String Source = R"(
     unit A;
     function Tripled(n: Integer): Integer; begin Result := n * 3; end;
@@ -1170,11 +1166,7 @@ void HostAddCopy(Variant& V, TKxInterpreterArgs&) {
 // A host routine registered under the library routine's name while the
 // loop calling it runs answers from the next pass on.
 TEST_F(CompiledBodies, HostRoutineNamedLikeALibraryRoutine) {
-  static bool Registered = [] {
-    GlobalKxInterpreterAdapter()->AddFunction("Test", "AddHostCopy", HostAddCopy, 0, {}, varInteger);
-    return true;
-  }();
-  (void)Registered;
+  AddTestRoutine("AddHostCopy", HostAddCopy, 0, {}, varInteger);
   const String Source =
       "unit A;\nfunction main: String;\nvar s: String; i, k: Integer;\nbegin\n  s := 'abcdef';\n"
       "  Result := '';\n  for i := 1 to 3 do begin\n    Result := Result + Copy(s, i, 2) + '.';\n"
@@ -1317,12 +1309,7 @@ void HostStartFrameDump(Variant& V, TKxInterpreterArgs&) {
 // error was caught. The hook is switched on both from the start and halfway
 // through a run, when frames the pool kept unseen are reused.
 TEST_F(CompiledBodies, FrameStackAcrossUnits) {
-  static bool Registered = [] {
-    GlobalKxInterpreterAdapter()->AddFunction("Test", "StartFrameDump", HostStartFrameDump, 0, {},
-                                              varInteger);
-    return true;
-  }();
-  (void)Registered;
+  AddTestRoutine("StartFrameDump", HostStartFrameDump, 0, {}, varInteger);
   const String Source =
       "unit M;\nuses A, B;\nfunction Twice(n: Integer): Integer; begin Result := n * 2; end;\n"
       "function Inv(n: Integer): Integer; begin Result := 100 div n; end;\n"
