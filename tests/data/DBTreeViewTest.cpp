@@ -184,9 +184,8 @@ TEST_F(DBTreeViewTest, DraggingANodeReparentsItsRecord) {
   EXPECT_FALSE(Accept);
 }
 
-TEST_F(DBTreeViewTest, FilteredLevelsQuoteTheirValue) {
-  // Filter texts are handed to the dataset; the memory table filters through
-  // its event, so the event reads the condition it was given.
+TEST_F(DBTreeViewTest, FilteredLevelsLoadOverTheMemoryTable) {
+  // Keys with a quote in them; the memory table filters through its event.
   auto* Texts = new TKxMemoryData(F);
   Texts->FieldDefs()->Add("Code", ftString, 10);
   Texts->FieldDefs()->Add("Up", ftString, 10);
@@ -194,15 +193,10 @@ TEST_F(DBTreeViewTest, FilteredLevelsQuoteTheirValue) {
   Texts->Open();
   Texts->AppendRecord({"o'b", nullptr, "Root"});
   Texts->AppendRecord({"c1", "o'b", "Child"});
+  Texts->AppendRecord({"c2", "o'b", "Hidden"});
+  Texts->AppendRecord({"r2", nullptr, "Second"});
   auto* Src = new TDataSource(F);
   Src->SetDataSet(Texts);
-  std::vector<String> Seen;
-  Texts->SetOnFilterRecord(TFilterRecordEvent([&](TDataSet* DS, bool& Accept) {
-    String Filter = DS->Filter();
-    if (Seen.empty() || Seen.back() != Filter) Seen.push_back(Filter);
-    String Up = DS->FieldByName("Up")->IsNull() ? String("Null") : QuotedStr(DS->FieldByName("Up")->AsString());
-    Accept = Filter == "(Up = " + Up + ")";
-  }));
   auto* T = Add<TKxDBTreeView>(10, 10, 200, 200);
   T->SetMasterField("Code");
   T->SetDetailField("Up");
@@ -210,11 +204,28 @@ TEST_F(DBTreeViewTest, FilteredLevelsQuoteTheirValue) {
   T->SetUseFilter(true);
   T->SetDataSource(Src);
   T->HandleNeeded();
-  ASSERT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Root"}));
+  ASSERT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Root", "Second"}));
+  T->Items()->GetFirstNode()->Expand(false);
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()->GetFirstChild()), (std::vector<String>{"Child", "Hidden"}));
+  EXPECT_FALSE(Texts->Filtered());
+  EXPECT_EQ(Texts->Filter(), "");
+  EXPECT_FALSE(bool(Texts->GetOnFilterRecord()));
+
+  // An application filter in force still applies, the level's condition is
+  // added to its text (quotes doubled), and both come back afterwards.
+  std::vector<String> Seen;
+  Texts->SetFilter("Name <> 'Hidden'");
+  Texts->SetOnFilterRecord(TFilterRecordEvent([&](TDataSet* DS, bool& Accept) {
+    if (Seen.empty() || Seen.back() != DS->Filter()) Seen.push_back(DS->Filter());
+    Accept = DS->FieldByName("Name")->AsString() != "Hidden";
+  }));
+  Texts->SetFiltered(true);
+  T->Items()->GetFirstNode()->Collapse(false);
   T->Items()->GetFirstNode()->Expand(false);
   EXPECT_EQ(Level(T->Items()->GetFirstNode()->GetFirstChild()), (std::vector<String>{"Child"}));
-  EXPECT_NE(std::find(Seen.begin(), Seen.end(), "(Up = 'o''b')"), Seen.end());
-  EXPECT_FALSE(Texts->Filtered());  // put back afterwards
+  EXPECT_NE(std::find(Seen.begin(), Seen.end(), "(Name <> 'Hidden') and (Up = 'o''b')"), Seen.end());
+  EXPECT_TRUE(Texts->Filtered());
+  EXPECT_EQ(Texts->Filter(), "Name <> 'Hidden'");
 }
 
 TEST_F(DBTreeViewTest, WrongFieldsWarnAndOperationsNeedAnOpenDataset) {
