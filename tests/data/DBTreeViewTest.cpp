@@ -241,4 +241,113 @@ TEST_F(DBTreeViewTest, WrongFieldsWarnAndOperationsNeedAnOpenDataset) {
   EXPECT_THROW(T->UpdateTree(), EKxDBTreeViewError);
 }
 
+// --- Changes that must keep the table a tree ---
+
+class DBTreeViewSafetyTest : public DBTreeViewTest {
+ protected:
+  void SetUp() override {
+    DBTreeViewTest::SetUp();
+    Application->OnException = TExceptionEvent([this](TObject*, Exception* E) { Errors.push_back(E->Message()); });
+  }
+  void TearDown() override {
+    Application->OnException = nullptr;
+    DBTreeViewTest::TearDown();
+  }
+  // Every record's parent is a record (or none): nothing is left unreachable.
+  bool NoOrphans() {
+    std::vector<Integer> Ids, Parents;
+    for (Cats->First(); !Cats->Eof(); Cats->Next()) {
+      Ids.push_back(CatId());
+      if (!Cats->FieldByName("Parent")->IsNull()) Parents.push_back(Cats->FieldByName("Parent")->AsInteger());
+    }
+    for (Integer P : Parents)
+      if (std::find(Ids.begin(), Ids.end(), P) == Ids.end()) return false;
+    return true;
+  }
+  bool Has(Integer Id) { return Cats->Locate("ID", Id, TLocateOptions()); }
+  std::vector<String> Errors;
+};
+
+TEST_F(DBTreeViewSafetyTest, DeletingANodeDeletesItsWholeSubtree) {
+  TKxDBTreeView* T = Tree();
+  Focus(T);
+  T->SelectNode(Variant(1));  // Fruit { Apples, Smoked fish { Smelt } }, children not loaded below
+  Node(T, 1)->Collapse(false);
+  QueueMessageAnswer(mrYes);
+  Press(VK_DELETE, false, true);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  for (Integer Id : {1, 2, 3, 5}) EXPECT_FALSE(Has(Id)) << Id;
+  EXPECT_EQ(Cats->RecordCount(), 5);
+  EXPECT_TRUE(NoOrphans());
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Dates", "Eggs", "Grapes", "Honey"}));
+}
+
+TEST_F(DBTreeViewSafetyTest, AFailedDeletionStopsWithNoOrphan) {
+  TKxDBTreeView* T = Tree();
+  Cats->BeforeDelete = TDataSetNotifyEvent([](TDataSet* DS) {
+    if (DS->FieldByName("ID")->AsInteger() == 2) DatabaseError("Apples are kept");
+  });
+  T->SelectNode(Variant(1));
+  EXPECT_THROW(T->DeleteNode(), EDatabaseError);
+  EXPECT_TRUE(Has(1));
+  EXPECT_TRUE(Has(2));
+  EXPECT_TRUE(NoOrphans());
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  // The tree shows what is left.
+  ASSERT_NE(Node(T, 1), nullptr);
+  Node(T, 1)->Expand(false);
+  EXPECT_EQ(Level(Node(T, 1)->GetFirstChild()), (std::vector<String>{"Apples"}));
+}
+
+TEST_F(DBTreeViewSafetyTest, DropsAreCheckedWhateverOnDragOverSaid) {
+  TKxDBTreeView* T = Tree();
+  auto* Other = Add<TKxDBTreeView>(220, 10, 100, 100);
+  F->Show();
+  T->SetDragMode(dmAutomatic);
+  T->OnDragOver = TDragOverEvent([](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) { Accept = true; });
+  Node(T, 1)->Expand(false);
+  // Fruit onto its own child Apples: as a child, and as a sibling.
+  T->SelectNode(Variant(1));
+  TRect Apples = Node(T, 2)->DisplayRect(true);
+  bool Accept = false;
+  T->DragOver(T, Apples.Left + 3, Apples.Top + 3, dsDragMove, Accept);
+  EXPECT_TRUE(Accept);  // the application's answer stands
+  T->DragDrop(T, Apples.Left + 3, Apples.Top + 3);
+  TRect Indent = Node(T, 2)->DisplayRect(false);
+  T->DragDrop(T, Indent.Left + 2, Indent.Top + 3);
+  ASSERT_TRUE(Has(1));
+  EXPECT_TRUE(Cats->FieldByName("Parent")->IsNull());
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  // A drop that comes from another control moves nothing.
+  T->SelectNode(Variant(6));
+  TRect Grapes = Node(T, 8)->DisplayRect(true);
+  T->DragDrop(Other, Grapes.Left + 3, Grapes.Top + 3);
+  ASSERT_TRUE(Has(6));
+  EXPECT_TRUE(Cats->FieldByName("Parent")->IsNull());
+  // Moving by code is refused the same way.
+  EXPECT_THROW(T->MoveTo(Node(T, 1), Node(T, 2), naAddChild), EKxDBTreeViewError);
+  EXPECT_THROW(T->MoveTo(Node(T, 1), Node(T, 2), naAdd), EKxDBTreeViewError);
+  ASSERT_TRUE(Has(1));
+  EXPECT_TRUE(Cats->FieldByName("Parent")->IsNull());
+  EXPECT_TRUE(NoOrphans());
+}
+
+TEST_F(DBTreeViewSafetyTest, ARefusedLabelEditGivesTheNodeItsTextBack) {
+  TKxDBTreeView* T = Tree();
+  Cats->BeforePost = TDataSetNotifyEvent([](TDataSet* DS) {
+    if (DS->FieldByName("Name")->AsString().empty()) DatabaseError("A name is needed");
+  });
+  Focus(T);
+  T->SelectNode(Variant(6));
+  Press(VK_F2);
+  ASSERT_TRUE(T->IsEditing());
+  T->GetEditControl()->SetText("");
+  Press(VK_RETURN);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Node(T, 6)->GetText(), "Eggs");
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  ASSERT_TRUE(Has(6));
+  EXPECT_EQ(CatName(), "Eggs");
+}
+
 }  // namespace

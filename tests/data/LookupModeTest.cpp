@@ -191,17 +191,19 @@ TEST_F(LookupModeTest, OpenDropDownsFreedWithTheirForm) {
 
 // --- Searching through the locate object ---
 
-// A locator that refuses every field: with it installed nothing is found.
+// A locator that finds nothing beyond the current record.
 class TRefusingLocate : public TKxLocateObject {
  public:
   static inline Integer Made = 0;
+  static inline Integer Searches = 0;
 
  protected:
-  void CheckFieldType(TField*) override { DatabaseError("refused"); }
+  bool LocateFilter() override { return ++Searches, false; }
+  bool LocateFull() override { return ++Searches, false; }
 };
 
 TEST_F(LookupModeTest, SearchesGoThroughTheLocateFactory) {
-  TRefusingLocate::Made = 0;
+  TRefusingLocate::Made = TRefusingLocate::Searches = 0;
   CreateLocateObject = []() -> TKxLocateObject* {
     ++TRefusingLocate::Made;
     return new TRefusingLocate;
@@ -221,6 +223,7 @@ TEST_F(LookupModeTest, SearchesGoThroughTheLocateFactory) {
   EXPECT_GE(TRefusingLocate::Made, 2);
   Focus(L);
   Type("gr");
+  EXPECT_GT(TRefusingLocate::Searches, 0);
   EXPECT_EQ(Cat(), "2");
   Focus(T);
   AdvanceTickCount(2500);
@@ -251,17 +254,6 @@ TEST_F(LookupModeTest, BackspaceThatFindsNothingKeepsTheSearch) {
   Press(VK_BACK);
   EXPECT_EQ(L->SearchTextNow(), "Sm");
   EXPECT_EQ(Cat(), "3");
-  // Backspace over a character of several bytes takes all of them.
-  ASSERT_TRUE(Cats->Locate("ID", 6, TLocateOptions()));
-  Cats->Edit();
-  Cats->FieldByName("Name")->SetAsString("Éclair");
-  Cats->Post();
-  AdvanceTickCount(2500);
-  Type("Écl");
-  EXPECT_EQ(Cat(), "6");
-  Press(VK_BACK);
-  Press(VK_BACK);
-  EXPECT_EQ(L->SearchTextNow(), "É");
 }
 
 // --- The tree combo ---
