@@ -616,12 +616,14 @@ void TKxDBLookupList::SetBorderStyle(TBorderStyle V) {
   if (V == FBorderStyle) return;
   FBorderStyle = V;
   RecreateWnd();
-  ReapplyHeight();
+  if (!Reading()) ReapplyHeight();  // Loaded does it once all is read
 }
 
 void TKxDBLookupList::Loaded() {
   TKxLookupControl::Loaded();
-  ReapplyHeight();
+  // The rows are counted again from the stored height: while reading they
+  // were counted with the row height of before ItemHeight was read.
+  SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TKxDBLookupList::FontChanged() {

@@ -144,6 +144,11 @@ VCL_CLASS_EX(TKxDBLookupEdit, TKxCustomComboEdit, &DefaultFactory<TKxDBLookupEdi
       .Default(false)
       .Prop("TabStop", &TKxDBLookupEdit::GetTabStop, &TKxDBLookupEdit::SetTabStop)
       .Default(true)
+      .Prop("Cursor", &TKxDBLookupEdit::GetCursor, &TKxDBLookupEdit::SetCursor)
+      .Type(TypeInfoCursor())
+      .Default(crIBeam)
+      .Prop("ParentColor", &TKxDBLookupEdit::GetParentColor, &TKxDBLookupEdit::SetParentColor)
+      .Default(false)
       .Prop("OnButtonClick", &TKxDBLookupEdit::OnButtonClick)
       .Prop("OnChange", &TKxDBLookupEdit::OnChange);
 })
