@@ -384,7 +384,9 @@ void TKxDBLookupTreeView::KeyValueChanged() {
 
 void TKxDBLookupTreeView::TreeChose() {
   if (!FKeyField) return;
-  SelectKeyValue(FKeyField->Value());
+  // A field that cannot take the choice keeps its value, and the tree goes
+  // back to the value's node.
+  if (CanModify()) SelectKeyValue(FKeyField->Value());
   KeyValueChanged();
 }
 

@@ -288,6 +288,20 @@ TEST_F(LookupModeTest, TreeComboDropDownNeverEditsTheLookupTable) {
   Press(VK_ESCAPE);
 }
 
+TEST_F(LookupModeTest, TreeViewOnAReadOnlyFieldKeepsItsValue) {
+  auto* V = TreeOnName<TKxDBLookupTreeView>(10, 10, 200, 200);
+  Orders->FieldByName("Cat")->SetReadOnly(true);
+  F->Show();
+  Pump();
+  TRect R = V->Tree()->FindNode(Variant(6))->DisplayRect(true);
+  Click(V->Tree(), R.Left + 3, R.Top + 3);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(Cat(), "2");
+  EXPECT_EQ(Orders->State(), dsBrowse);
+  ASSERT_NE(V->Tree()->Selected(), nullptr);
+  EXPECT_EQ(V->Tree()->Selected()->GetText(), "Apples");
+}
+
 // --- The combo edit on a field that cannot be modified ---
 
 class LookupComboEditReadOnlyTest : public LookupFixture {
