@@ -178,6 +178,53 @@ TEST_F(LookupModeTest, FreeingAShownFormWithEveryControlIsSafe) {
   SUCCEED();
 }
 
+TEST_F(LookupModeTest, TheLookupTableFreedUnderTheControls) {
+  auto* L = OnName<TKxDBLookupList>(10, 10, 120, 80);
+  auto* C = OnName<TKxDBLookupCombo>(140, 10, 120, 21);
+  auto* V = TreeOnName<TKxDBLookupTreeView>(10, 100, 150, 120);
+  auto* TC = TreeOnName<TKxDBLookupTreeViewCombo>(170, 100, 120, 21);
+  F->Show();
+  Focus(TC);
+  TC->DropDown();
+  ASSERT_TRUE(TC->ListVisible());
+  delete Cats;
+  Cats = nullptr;
+  Pump();
+  EXPECT_FALSE(L->ListActive());
+  EXPECT_FALSE(C->ListActive());
+  EXPECT_FALSE(V->ListActive());
+  EXPECT_FALSE(TC->ListActive());
+  Orders->Next();
+  Orders->Prior();
+  Focus(C);
+  Press(VK_DOWN);
+  Type("a");
+  EXPECT_EQ(Cat(), "2");
+}
+
+TEST_F(LookupModeTest, EmptyTablesTakeKeysQuietly) {
+  while (!Cats->IsEmpty()) Cats->Delete();
+  std::vector<TWinControl*> All{OnName<TKxDBLookupList>(10, 10, 120, 80), OnName<TKxDBLookupCombo>(140, 10, 120, 21),
+                                OnName<TKxDBLookupComboEdit>(140, 40, 120, 22),
+                                TreeOnName<TKxDBLookupTreeView>(10, 100, 150, 120),
+                                TreeOnName<TKxDBLookupTreeViewCombo>(170, 100, 120, 21)};
+  for (bool EmptyOrders : {false, true}) {
+    if (EmptyOrders)
+      while (!Orders->IsEmpty()) Orders->Delete();
+    for (TWinControl* C : All) {
+      Focus(C);
+      Type("a");
+      Press(VK_DOWN);
+      Press(VK_UP);
+      Press(VK_DOWN, false, false, true);
+      Press(VK_RETURN);
+      Press(VK_ESCAPE);
+    }
+  }
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_EQ(Cats->RecordCount(), 0);
+}
+
 TEST_F(LookupModeTest, OpenDropDownsFreedWithTheirForm) {
   auto* LC = OnName<TKxDBLookupCombo>(10, 10, 120, 21);
   Focus(LC);
