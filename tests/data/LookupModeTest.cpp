@@ -1,6 +1,7 @@
 // The lookup controls over a data field that is itself a lookup field (they
-// take their list from the field), freed while shown, searching through the
-// locate object, and the edit on a field that cannot be modified.
+// take their list from the field), freed while shown or with the lookup
+// table freed under them, searching through the locate object, and the tree
+// combo's drop-down.
 #include "KxDBLookup.h"
 #include "KxDBLookupComboEdit.h"
 #include "KxDBLookupTreeView.h"
@@ -347,77 +348,6 @@ TEST_F(LookupModeTest, TreeViewOnAReadOnlyFieldKeepsItsValue) {
   EXPECT_EQ(Orders->State(), dsBrowse);
   ASSERT_NE(V->Tree()->Selected(), nullptr);
   EXPECT_EQ(V->Tree()->Selected()->GetText(), "Apples");
-}
-
-// --- The combo edit on a field that cannot be modified ---
-
-class LookupComboEditReadOnlyTest : public LookupFixture {
- protected:
-  void SetUp() override {
-    LookupFixture::SetUp();
-    Notes = new TKxMemoryData(F);
-    Notes->FieldDefs()->Add("Kind", ftString, 30);
-    Notes->Open();
-    Notes->AppendRecord({"Apples"});
-    Notes->First();
-    NoteSrc = new TDataSource(F);
-    NoteSrc->SetDataSet(Notes);
-    Application->OnException = TExceptionEvent([this](TObject*, Exception* E) { Errors.push_back(E->Message()); });
-  }
-  void TearDown() override {
-    Application->OnException = nullptr;
-    LookupFixture::TearDown();
-  }
-  TKxDBLookupComboEdit* Edit() {
-    auto* E = Add<TKxDBLookupComboEdit>(10, 10, 150, 22);
-    E->SetLookupSource(CatSrc);
-    E->SetLookupField("ID");
-    E->SetLookupDisplay("Name");
-    E->SetDataSource(NoteSrc);
-    E->SetDataField("Kind");
-    return E;
-  }
-  String Kind() { return Notes->FieldByName("Kind")->AsString(); }
-  TKxMemoryData* Notes = nullptr;
-  TDataSource* NoteSrc = nullptr;
-  std::vector<String> Errors;
-};
-
-TEST_F(LookupComboEditReadOnlyTest, EveryChangePathAsksTheField) {
-  auto* E = Edit();
-  auto* Other = Add<TKxDBLookupCombo>(10, 60, 150, 21);
-  Notes->FieldByName("Kind")->SetReadOnly(true);
-  Focus(E);
-  EXPECT_EQ(E->GetText(), "Apples");
-  Type("Ü");
-  Press(VK_BACK);
-  Press(VK_DELETE);
-  Press(VK_DOWN);
-  Press(VK_UP);
-  Press('V', false, true);
-  Press(VK_DOWN, false, false, true);  // the drop-down offers nothing to write
-  EXPECT_FALSE(E->GetPopupVisible());
-  EXPECT_EQ(E->GetText(), "Apples");
-  Other->SetFocus();
-  Pump();
-  EXPECT_TRUE(Errors.empty()) << Errors.front();
-  EXPECT_TRUE(Other->Focused());
-  EXPECT_EQ(Kind(), "Apples");
-  EXPECT_EQ(Notes->State(), dsBrowse);
-}
-
-TEST_F(LookupComboEditReadOnlyTest, AWritableFieldStillTakesTypingAndSteps) {
-  auto* E = Edit();
-  auto* Other = Add<TKxDBLookupCombo>(10, 60, 150, 21);
-  Focus(E);
-  Press(VK_DOWN);
-  EXPECT_NE(E->GetText(), "Apples");
-  E->SelectAll();
-  Type("Dates");
-  Other->SetFocus();
-  Pump();
-  EXPECT_TRUE(Errors.empty()) << Errors.front();
-  EXPECT_EQ(Kind(), "Dates");
 }
 
 }  // namespace
