@@ -633,7 +633,8 @@ void TKxCustomDBTreeView::InternalRecordChanged(TField* Field) {
   Variant OldParent = ParentNode ? ParentNode->MasterValue : FStartMasterValue;
   if (!SameNodeValue(NewParent, OldParent)) {
     if (TKxDBTreeNode* Dest = FindNode(NewParent)) {
-      Node->MoveTo(Dest, naAddChild);
+      // A parent below the node itself cannot be shown: the node stays.
+      if (CanMoveNode(Node, Dest, naAddChild)) Node->MoveTo(Dest, naAddChild);
     } else if (SameNodeValue(NewParent, FStartMasterValue)) {
       // A record that became a root record goes to the end of the root level.
       TTreeNode* Last = GetItems()->GetFirstNode();

@@ -332,6 +332,18 @@ TEST_F(DBTreeViewSafetyTest, DropsAreCheckedWhateverOnDragOverSaid) {
   EXPECT_TRUE(NoOrphans());
 }
 
+TEST_F(DBTreeViewSafetyTest, ARecordEditedBelowItselfStaysWhereItWas) {
+  TKxDBTreeView* T = Tree();
+  T->SelectNode(Variant(2));  // loads Fruit's level
+  T->SelectNode(Variant(1));
+  Cats->Edit();
+  Cats->FieldByName("Parent")->SetAsInteger(2);  // Fruit under its own child
+  ASSERT_NE(Node(T, 1), nullptr);
+  EXPECT_EQ(Node(T, 1)->Parent(), nullptr);
+  EXPECT_EQ(Node(T, 2)->Parent(), Node(T, 1));
+  Cats->Cancel();
+}
+
 TEST_F(DBTreeViewSafetyTest, ARefusedLabelEditGivesTheNodeItsTextBack) {
   TKxDBTreeView* T = Tree();
   Cats->BeforePost = TDataSetNotifyEvent([](TDataSet* DS) {

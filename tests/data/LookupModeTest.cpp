@@ -227,6 +227,13 @@ TEST_F(LookupModeTest, EmptyTablesTakeKeysQuietly) {
 }
 
 TEST_F(LookupModeTest, OpenDropDownsFreedWithTheirForm) {
+  auto* E = Add<TKxDBLookupEdit>(10, 40, 120, 21);
+  E->SetLookupSource(CatSrc);
+  E->SetLookupField("ID");
+  E->SetLookupDisplay("Name");
+  Focus(E);
+  Press(VK_DOWN, false, false, true);
+  ASSERT_TRUE(E->GetPopupVisible());
   auto* LC = OnName<TKxDBLookupCombo>(10, 10, 120, 21);
   Focus(LC);
   LC->DropDown();
