@@ -88,21 +88,8 @@ void TKxPopupDataList::HidePopup() {
 // TKxDBLookupCombo
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDBLookupCombo, TKxLookupControl, &DefaultFactory<TKxDBLookupCombo>, {
+  PublishLookupControl<TKxDBLookupCombo>(Rec);
   Published<TKxDBLookupCombo>(Rec)
-      .Prop("DataField", &TKxDBLookupCombo::GetDataField, &TKxDBLookupCombo::SetDataField)
-      .Prop("DataSource", &TKxDBLookupCombo::GetDataSource, &TKxDBLookupCombo::SetDataSource)
-      .Prop("LookupSource", &TKxDBLookupCombo::GetLookupSource, &TKxDBLookupCombo::SetLookupSource)
-      .Prop("LookupField", &TKxDBLookupCombo::GetLookupField, &TKxDBLookupCombo::SetLookupField)
-      .Prop("LookupDisplay", &TKxDBLookupCombo::GetLookupDisplay, &TKxDBLookupCombo::SetLookupDisplay)
-      .Prop("LookupDisplayIndex", &TKxDBLookupCombo::GetLookupDisplayIndex, &TKxDBLookupCombo::SetLookupDisplayIndex)
-      .Default(0)
-      .Prop("LookupFormat", &TKxDBLookupCombo::GetLookupFormat, &TKxDBLookupCombo::SetLookupFormat)
-      .Prop("ListStyle", &TKxDBLookupCombo::GetListStyle, &TKxDBLookupCombo::SetListStyle)
-      .Default(lsFixed)
-      .Prop("EmptyValue", &TKxDBLookupCombo::GetEmptyValue, &TKxDBLookupCombo::SetEmptyValue)
-      .Prop("EmptyStrIsNull", &TKxDBLookupCombo::GetEmptyStrIsNull, &TKxDBLookupCombo::SetEmptyStrIsNull)
-      .Default(true)
-      .Prop("DisplayEmpty", &TKxDBLookupCombo::GetDisplayEmpty, &TKxDBLookupCombo::SetDisplayEmpty)
       .Prop("DisplayAllFields", &TKxDBLookupCombo::GetDisplayAllFields, &TKxDBLookupCombo::SetDisplayAllFields)
       .Default(false)
       .Prop("DropDownAlign", &TKxDBLookupCombo::GetDropDownAlign, &TKxDBLookupCombo::SetDropDownAlign)
@@ -113,10 +100,9 @@ VCL_CLASS_EX(TKxDBLookupCombo, TKxLookupControl, &DefaultFactory<TKxDBLookupComb
       .Default(0)
       .Prop("EscapeClear", &TKxDBLookupCombo::GetEscapeClear, &TKxDBLookupCombo::SetEscapeClear)
       .Default(true)
-      .Prop("IgnoreCase", &TKxDBLookupCombo::GetIgnoreCase, &TKxDBLookupCombo::SetIgnoreCase)
-      .Default(true)
-      .Prop("ReadOnly", &TKxDBLookupCombo::GetReadOnly, &TKxDBLookupCombo::SetReadOnly)
-      .Default(false);
+      .Prop("OnChange", &TKxDBLookupCombo::OnChange)
+      .Prop("OnCloseUp", &TKxDBLookupCombo::OnCloseUp)
+      .Prop("OnDropDown", &TKxDBLookupCombo::OnDropDown);
 })
 
 TKxDBLookupCombo::TKxDBLookupCombo(TComponent* AOwner) : TKxLookupControl(AOwner) {
@@ -131,7 +117,11 @@ TKxDBLookupCombo::TKxDBLookupCombo(TComponent* AOwner) : TKxLookupControl(AOwner
   SetBounds(Left(), Top(), 145, 21);
 }
 
-TKxDBLookupCombo::~TKxDBLookupCombo() { FDataList->OnMouseUp = TMouseEvent(); }
+TKxDBLookupCombo::~TKxDBLookupCombo() {
+  FDataList->OnMouseUp = TMouseEvent();
+  // An open drop-down reads the private lookup source, which the base frees.
+  FDataList->SetLookupSource(nullptr);
+}
 
 void TKxDBLookupCombo::CreateParams(TCreateParams& P) {
   TKxLookupControl::CreateParams(P);

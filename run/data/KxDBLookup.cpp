@@ -23,22 +23,36 @@ constexpr Integer MaxSearchLength = 32;
 constexpr Cardinal SearchTimeout = 2000;
 
 bool IsLetterKey(Char Key) { return static_cast<unsigned char>(Key) >= 32; }
+
+// S without its last character (all the bytes of a UTF-8 sequence).
+String WithoutLastChar(const String& S) {
+  size_t N = S.size();
+  while (N > 0 && (static_cast<unsigned char>(S[N - 1]) & 0xC0) == 0x80) --N;
+  return S.substr(0, N > 0 ? N - 1 : 0);
+}
 }  // namespace
 
-bool ApplyLookupMode(TField* DataField, bool WasLookup, TField*& MasterField, TDataSource* LookupSource,
+void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, TDataSource* LookupSource,
                      TDataLink* ListLink, String& KeyFieldName) {
-  bool Lookup = DataField && DataField->FieldKind() == fkLookup;
+  const bool Lookup = DataField && DataField->FieldKind() == fkLookup;
+  const bool WasLookup = LookupMode;
+  // The mode is set before the list is attached or detached: attaching runs
+  // the control's list set-up at once, and that set-up reads the mode to
+  // pick the lookup result field as the shown field.
+  LookupMode = Lookup;
   if (Lookup) {
     MasterField = DataField->DataSet()->FieldByName(DataField->KeyFields());
-    LookupSource->SetDataSet(DataField->LookupDataSet());
     KeyFieldName = DataField->LookupKeyFields();
+    if (ListLink->DataSource() == LookupSource && LookupSource->DataSet() == DataField->LookupDataSet()) {
+      ListLink->SetDataSource(nullptr);  // rebuilt below for the new field
+    }
+    LookupSource->SetDataSet(DataField->LookupDataSet());
     ListLink->SetDataSource(LookupSource);
   } else if (WasLookup) {
     ListLink->SetDataSource(nullptr);
     KeyFieldName.clear();
     LookupSource->SetDataSet(nullptr);
   }
-  return Lookup;
 }
 
 void CheckListSideChangeable(bool LookupMode, TDataLink* DataLink) {
@@ -97,6 +111,7 @@ TKxLookupControl::TKxLookupControl(TComponent* AOwner) : TKxExCustomControl(AOwn
   FLookupLink = std::make_unique<TLookupSourceLink>();
   FLookupLink->FDataControl = this;
   FLookupSource = new TDataSource(nullptr);
+  FLocate.reset(CreateLocate(nullptr));
 }
 
 TKxLookupControl::~TKxLookupControl() {
@@ -198,13 +213,12 @@ bool TKxLookupControl::CanModify() {
 
 bool TKxLookupControl::Locate(TField* SearchField, const String& S, bool Exact) {
   try {
+    FLocate->SetIndexSwitch(FIndexSwitch);
     if (S.empty() || !SearchField) return false;
     TDataSet* DS = ListDataSet();
     if (!DS || !DS->Active()) return false;
-    TLocateOptions Options;
-    if (!Exact) Options.Include(loPartialKey);
-    if (FIgnoreCase) Options.Include(loCaseInsensitive);
-    if (!DataSetLocateThrough(DS, SearchField->FieldName(), Variant(S), Options)) return false;
+    if (FLocate->DataSet() != DS) FLocate->SetDataSet(DS);
+    if (!FLocate->Locate(SearchField->FieldName(), S, Exact, !FIgnoreCase, true)) return false;
     if (SearchField == FDisplayField && FKeyField) FValue = FKeyField->AsString();
     UpdateDisplayValue();
     return true;
@@ -261,9 +275,12 @@ void TKxLookupControl::ProcessSearchKey(Char Key) {
   // (and the data field) alone.
   if (Key == '\b') {
     if (FSearchText.empty()) return;
-    FSearchText.pop_back();
-    if (FSearchText.empty()) return;
-    String S = FSearchText;
+    String S = WithoutLastChar(FSearchText);
+    if (S.empty()) {
+      FSearchText.clear();
+      return;
+    }
+    // A shorter text that finds nothing leaves the search where it was.
     if (SearchText(S)) FSearchText = S;
     return;
   }
@@ -353,7 +370,7 @@ void TKxLookupControl::DataLinkActiveChanged() {
     FDataField = FDataLink->DataSet()->FieldByName(FDataFieldName);
     FMasterField = FDataField;
   }
-  FLookupMode = ApplyLookupMode(FDataField, FLookupMode, FMasterField, FLookupSource, FLookupLink.get(), FLookupFieldName);
+  ApplyLookupMode(FDataField, FLookupMode, FMasterField, FLookupSource, FLookupLink.get(), FLookupFieldName);
   DataLinkRecordChanged(nullptr);
 }
 
@@ -379,6 +396,7 @@ void TKxLookupControl::ListLinkActiveChanged() {
   FDisplayField = nullptr;
   FListFields.clear();
   TDataSet* DS = ListDataSet();
+  FLocate->SetDataSet(DS);
   if (FLookupLink->Active() && !FLookupFieldName.empty()) {
     CheckNotCircular();
     FKeyField = DS->FieldByName(FLookupFieldName);
@@ -455,6 +473,7 @@ void TKxLookupControl::SetLookupSource(TDataSource* V) {
   CheckNotLookup();
   SetListLinkSource(FLookupLink.get(), V);
   if (V) V->FreeNotification(this);
+  FLocate->SetDataSet(ListDataSet());
   if (FListActive) DataLinkRecordChanged(nullptr);
 }
 
@@ -547,29 +566,10 @@ void TKxLookupControl::SetReadOnly(bool V) { FDataLink->SetReadOnly(V); }
 // TKxDBLookupList
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDBLookupList, TKxLookupControl, &DefaultFactory<TKxDBLookupList>, {
+  PublishLookupControl<TKxDBLookupList>(Rec);
   Published<TKxDBLookupList>(Rec)
-      .Prop("DataField", &TKxDBLookupList::GetDataField, &TKxDBLookupList::SetDataField)
-      .Prop("DataSource", &TKxDBLookupList::GetDataSource, &TKxDBLookupList::SetDataSource)
-      .Prop("LookupSource", &TKxDBLookupList::GetLookupSource, &TKxDBLookupList::SetLookupSource)
-      .Prop("LookupField", &TKxDBLookupList::GetLookupField, &TKxDBLookupList::SetLookupField)
-      .Prop("LookupDisplay", &TKxDBLookupList::GetLookupDisplay, &TKxDBLookupList::SetLookupDisplay)
-      .Prop("LookupDisplayIndex", &TKxDBLookupList::GetLookupDisplayIndex, &TKxDBLookupList::SetLookupDisplayIndex)
-      .Default(0)
-      .Prop("LookupFormat", &TKxDBLookupList::GetLookupFormat, &TKxDBLookupList::SetLookupFormat)
-      .Prop("ListStyle", &TKxDBLookupList::GetListStyle, &TKxDBLookupList::SetListStyle)
-      .Default(lsFixed)
-      .Prop("EmptyValue", &TKxDBLookupList::GetEmptyValue, &TKxDBLookupList::SetEmptyValue)
-      .Prop("EmptyStrIsNull", &TKxDBLookupList::GetEmptyStrIsNull, &TKxDBLookupList::SetEmptyStrIsNull)
-      .Default(true)
-      .Prop("DisplayEmpty", &TKxDBLookupList::GetDisplayEmpty, &TKxDBLookupList::SetDisplayEmpty)
-      .Prop("IgnoreCase", &TKxDBLookupList::GetIgnoreCase, &TKxDBLookupList::SetIgnoreCase)
-      .Default(true)
-      .Prop("IndexSwitch", &TKxDBLookupList::GetIndexSwitch, &TKxDBLookupList::SetIndexSwitch)
-      .Default(true)
-      .Prop("ReadOnly", &TKxDBLookupList::GetReadOnly, &TKxDBLookupList::SetReadOnly)
-      .Default(false)
-      .Prop("UseRecordCount", &TKxDBLookupList::GetUseRecordCount, &TKxDBLookupList::SetUseRecordCount)
-      .Default(false);
+      .Prop("BorderStyle", &TKxDBLookupList::GetBorderStyle, &TKxDBLookupList::SetBorderStyle)
+      .Default(bsSingle);
 })
 
 TKxDBLookupList::TKxDBLookupList(TComponent* AOwner) : TKxLookupControl(AOwner) {
@@ -616,12 +616,14 @@ void TKxDBLookupList::SetBorderStyle(TBorderStyle V) {
   if (V == FBorderStyle) return;
   FBorderStyle = V;
   RecreateWnd();
-  ReapplyHeight();
+  if (!Reading()) ReapplyHeight();  // Loaded does it once all is read
 }
 
 void TKxDBLookupList::Loaded() {
   TKxLookupControl::Loaded();
-  ReapplyHeight();
+  // The rows are counted again from the stored height: while reading they
+  // were counted with the row height of before ItemHeight was read.
+  SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TKxDBLookupList::FontChanged() {

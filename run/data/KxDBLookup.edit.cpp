@@ -47,7 +47,7 @@ void TKxPopupDataWindow::InvalidateEditor() {
 
 void TKxPopupDataWindow::Click() {
   TKxPopupDataList::Click();
-  if (!ValueIsEmpty(FValue) && !FValue.empty() && !FEditor->GetReadOnly() && !FEditor->ChangeGuarded()) {
+  if (!ValueIsEmpty(FValue) && !FValue.empty() && !FEditor->ChangeGuarded() && FEditor->TextChangeAllowed()) {
     FEditor->SetGuarded(true);
     struct TDone {
       TKxDBLookupEdit* E;
@@ -114,8 +114,43 @@ VCL_CLASS_EX(TKxDBLookupEdit, TKxCustomComboEdit, &DefaultFactory<TKxDBLookupEdi
       .Default(0)
       .Prop("ListStyle", &TKxDBLookupEdit::GetListStyle, &TKxDBLookupEdit::SetListStyle)
       .Default(lsFixed)
+      .Prop("FieldsDelimiter", &TKxDBLookupEdit::GetFieldsDelimiter, &TKxDBLookupEdit::SetFieldsDelimiter)
+      .Default(',')
       .Prop("UseRecordCount", &TKxDBLookupEdit::GetUseRecordCount, &TKxDBLookupEdit::SetUseRecordCount)
-      .Default(false);
+      .Default(false)
+      .Prop("OnGetImage", &TKxDBLookupEdit::OnGetImage)
+      .Prop("OnDropDown", &TKxDBLookupEdit::OnDropDown)
+      .Prop("OnCloseUp", &TKxDBLookupEdit::OnCloseUp)
+      // The edit's own settings.
+      .Prop("Alignment", &TKxDBLookupEdit::GetAlignment, &TKxDBLookupEdit::SetAlignment)
+      .Default(taLeftJustify)
+      .Prop("AutoSelect", &TKxDBLookupEdit::GetAutoSelect, &TKxDBLookupEdit::SetAutoSelect)
+      .Default(true)
+      .Prop("ButtonFlat", &TKxDBLookupEdit::GetButtonFlat, &TKxDBLookupEdit::SetButtonFlat)
+      .Default(false)
+      .Prop("ButtonHint", &TKxDBLookupEdit::GetButtonHint, &TKxDBLookupEdit::SetButtonHint)
+      .Prop("ButtonWidth", &TKxDBLookupEdit::GetButtonWidth, &TKxDBLookupEdit::SetButtonWidth)
+      .Default(21)
+      .Prop("ClickKey", &TKxDBLookupEdit::GetClickKey, &TKxDBLookupEdit::SetClickKey)
+      .Default(32808)
+      .Prop("DirectInput", &TKxDBLookupEdit::GetDirectInput, &TKxDBLookupEdit::SetDirectInput)
+      .Default(true)
+      .Prop("EditMask", &TKxDBLookupEdit::GetEditMask, &TKxDBLookupEdit::SetEditMask)
+      .Prop("MaxLength", &TKxDBLookupEdit::GetMaxLength, &TKxDBLookupEdit::SetMaxLength)
+      .Default(0)
+      .Prop("PopupAlign", &TKxDBLookupEdit::GetPopupAlign, &TKxDBLookupEdit::SetPopupAlign)
+      .Default(epaRight)
+      .Prop("ReadOnly", &TKxDBLookupEdit::GetReadOnly, &TKxDBLookupEdit::SetReadOnly)
+      .Default(false)
+      .Prop("TabStop", &TKxDBLookupEdit::GetTabStop, &TKxDBLookupEdit::SetTabStop)
+      .Default(true)
+      .Prop("Cursor", &TKxDBLookupEdit::GetCursor, &TKxDBLookupEdit::SetCursor)
+      .Type(TypeInfoCursor())
+      .Default(crIBeam)
+      .Prop("ParentColor", &TKxDBLookupEdit::GetParentColor, &TKxDBLookupEdit::SetParentColor)
+      .Default(false)
+      .Prop("OnButtonClick", &TKxDBLookupEdit::OnButtonClick)
+      .Prop("OnChange", &TKxDBLookupEdit::OnChange);
 })
 
 TKxDBLookupEdit::TKxDBLookupEdit(TComponent* AOwner) : TKxCustomComboEdit(AOwner) {
@@ -200,7 +235,7 @@ void TKxDBLookupEdit::KeyDown(Word& Key, TShiftState Shift) {
   }
   TKxCustomComboEdit::KeyDown(Key, Shift);
   FSkipCompletion = GetSelLength() > 0 || Key == VK_BACK;
-  if (!GetPopupVisible() && !GetReadOnly() && (Key == VK_UP || Key == VK_DOWN) && Shift.Empty()) {
+  if (!GetPopupVisible() && (Key == VK_UP || Key == VK_DOWN) && Shift.Empty() && TextChangeAllowed()) {
     // The hidden list steps to the neighbouring record; its click writes
     // that record's text into the edit.
     FList->KeyDown(Key, Shift);

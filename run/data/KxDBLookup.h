@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "KxDBUtils.h"
 #include "KxExControls.h"
 #include "KxToolEdit.h"
 #include "db/DB.h"
@@ -27,8 +28,9 @@ class TKxLookupControl;
 
 // Enters or leaves lookup mode for a data field: in lookup mode the key goes
 // to the data dataset's key field of the lookup field and the list reads the
-// lookup field's own dataset through LookupSource. Returns the new mode.
-bool ApplyLookupMode(TField* DataField, bool WasLookup, TField*& MasterField, TDataSource* LookupSource,
+// lookup field's own dataset through LookupSource. LookupMode is updated
+// before the list is attached, so the list is built for the new mode.
+void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, TDataSource* LookupSource,
                      TDataLink* ListLink, String& KeyFieldName);
 // Where a drop-down of Width x Height opens for Combo (screen): below it,
 // above it when below would leave the work area, aligned by Align, and kept
@@ -147,6 +149,8 @@ class TKxLookupControl : public TKxExCustomControl {
   void SetIndexSwitch(bool V) { FIndexSwitch = V; }
   Integer GetItemHeight() const { return GetTextHeight(); }
   void SetItemHeight(Integer V);
+  bool IsItemHeightStored() const { return FItemHeight > DefaultTextHeight(); }
+  bool IsEmptyValueStored() const { return !FEmptyValue.empty(); }
   virtual bool GetReadOnly() const;
   virtual void SetReadOnly(bool V);
   bool GetUseRecordCount() const { return FUseRecordCount; }
@@ -205,6 +209,8 @@ class TKxLookupControl : public TKxExCustomControl {
 
   std::unique_ptr<TKxDataSourceLink> FDataLink;
   std::unique_ptr<TLookupSourceLink> FLookupLink;
+  // Every search of the list goes through it (see CreateLocate).
+  std::unique_ptr<TKxLocateObject> FLocate;
   TDataSource* FLookupSource = nullptr;  // the lookup field's dataset, in lookup mode
   std::vector<TField*> FListFields;
   TField* FDataField = nullptr;
@@ -481,6 +487,9 @@ class TKxDBLookupEdit : public TKxCustomComboEdit {
   void SetUseRecordCount(bool V) { FList->SetUseRecordCount(V); }
   bool ChangeGuarded() const { return FChanging; }
   void SetGuarded(bool V) { FChanging = V; }
+  // Whether the text may change now; asked by every path that changes it
+  // (typing, steps through the list, choices in the drop-down).
+  virtual bool TextChangeAllowed() { return !GetReadOnly(); }
 
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
@@ -508,5 +517,47 @@ class TKxDBLookupEdit : public TKxCustomComboEdit {
   bool FChanging = false;
   bool FSkipCompletion = false;
 };
+
+// Registers the published properties every lookup list and combo shares, with the
+// settings their constructors give the usual control properties.
+template <class C>
+void PublishLookupControl(TClassRec* Rec) {
+  Published<C>(Rec)
+      .Prop("DataField", &C::GetDataField, &C::SetDataField)
+      .Prop("DataSource", &C::GetDataSource, &C::SetDataSource)
+      .Prop("LookupSource", &C::GetLookupSource, &C::SetLookupSource)
+      .Prop("LookupField", &C::GetLookupField, &C::SetLookupField)
+      .Prop("LookupDisplay", &C::GetLookupDisplay, &C::SetLookupDisplay)
+      .Prop("LookupDisplayIndex", &C::GetLookupDisplayIndex, &C::SetLookupDisplayIndex)
+      .Default(0)
+      .Prop("LookupFormat", &C::GetLookupFormat, &C::SetLookupFormat)
+      .Prop("ListStyle", &C::GetListStyle, &C::SetListStyle)
+      .Default(lsFixed)
+      .Prop("FieldsDelimiter", &C::GetFieldsDelimiter, &C::SetFieldsDelimiter)
+      .Default(',')
+      .Prop("EmptyValue", &C::GetEmptyValue, &C::SetEmptyValue)
+      .Stored(&C::IsEmptyValueStored)
+      .Prop("EmptyStrIsNull", &C::GetEmptyStrIsNull, &C::SetEmptyStrIsNull)
+      .Default(true)
+      .Prop("DisplayEmpty", &C::GetDisplayEmpty, &C::SetDisplayEmpty)
+      .Prop("EmptyItemColor", &C::GetEmptyItemColor, &C::SetEmptyItemColor)
+      .Type(TypeInfoColor())
+      .Default(clWindow)
+      .Prop("IgnoreCase", &C::GetIgnoreCase, &C::SetIgnoreCase)
+      .Default(true)
+      .Prop("IndexSwitch", &C::GetIndexSwitch, &C::SetIndexSwitch)
+      .Default(true)
+      .Prop("ItemHeight", &C::GetItemHeight, &C::SetItemHeight)
+      .Stored(&C::IsItemHeightStored)
+      .Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly)
+      .Default(false)
+      .Prop("UseRecordCount", &C::GetUseRecordCount, &C::SetUseRecordCount)
+      .Default(false)
+      .Prop("OnGetImage", &C::OnGetImage)
+      .Prop("ParentColor", &C::GetParentColor, &C::SetParentColor)
+      .Default(false)
+      .Prop("TabStop", &C::GetTabStop, &C::SetTabStop)
+      .Default(true);
+}
 
 }  // namespace kx

@@ -9,7 +9,13 @@ VCL_CLASS_EX(TKxDBLookupComboEdit, TKxDBLookupEdit, &DefaultFactory<TKxDBLookupC
       .Prop("DataField", &TKxDBLookupComboEdit::GetDataField, &TKxDBLookupComboEdit::SetDataField)
       .Prop("DataSource", &TKxDBLookupComboEdit::GetDataSource, &TKxDBLookupComboEdit::SetDataSource)
       .Prop("BeepOnError", &TKxDBLookupComboEdit::GetBeepOnError, &TKxDBLookupComboEdit::SetBeepOnError)
-      .Default(true);
+      .Default(true)
+      .Prop("ReadOnly", &TKxDBLookupComboEdit::GetReadOnly, &TKxDBLookupComboEdit::SetReadOnly)
+      .Default(false)
+      .Prop("CharCase", &TKxDBLookupComboEdit::GetCharCase, &TKxDBLookupComboEdit::SetCharCase)
+      .Default(ecNormal)
+      .Prop("PasswordChar", &TKxDBLookupComboEdit::GetPasswordChar, &TKxDBLookupComboEdit::SetPasswordChar)
+      .Default(0);
 })
 
 TKxDBLookupComboEdit::TKxDBLookupComboEdit(TComponent* AOwner) : TKxDBLookupEdit(AOwner) {
@@ -90,7 +96,33 @@ void TKxDBLookupComboEdit::UpdateData(TObject*) {
   if (Field()) Field()->SetEditText(GetText());
 }
 
-bool TKxDBLookupComboEdit::EditCanModify() { return FDataLink->Edit(); }
+// A field that cannot be modified takes no change, even while its record is
+// being edited for other fields.
+bool TKxDBLookupComboEdit::EditCanModify() { return FDataLink->CanModify() && FDataLink->Edit(); }
+
+bool TKxDBLookupComboEdit::TextChangeAllowed() { return !GetReadOnly() && EditCanModify(); }
+
+void TKxDBLookupComboEdit::ReplaceRange(Integer Start, Integer Len, const String& S) {
+  if (!TextChangeAllowed()) {
+    if (FBeepOnError) MessageBeep(0);
+    return;
+  }
+  TKxDBLookupEdit::ReplaceRange(Start, Len, S);
+}
+
+void TKxDBLookupComboEdit::PopupDropDown(bool DisableEdit) {
+  // The drop-down only offers values to write.
+  if (!GetPopupVisible() && (GetReadOnly() || !FDataLink->CanModify())) {
+    if (FBeepOnError) MessageBeep(0);
+    return;
+  }
+  TKxDBLookupEdit::PopupDropDown(DisableEdit);
+}
+
+void TKxDBLookupComboEdit::WndProc(TMessage& M) {
+  if ((M.Msg == WM_UNDO || M.Msg == WM_CUT || M.Msg == WM_PASTE || M.Msg == WM_CLEAR) && !TextChangeAllowed()) return;
+  TKxDBLookupEdit::WndProc(M);
+}
 
 void TKxDBLookupComboEdit::Reset() {
   FDataLink->Reset();
@@ -103,6 +135,10 @@ void TKxDBLookupComboEdit::Change() {
 }
 
 void TKxDBLookupComboEdit::KeyDown(Word& Key, TShiftState Shift) {
+  if (Key == 'Z' && Shift.Contains(ssCtrl) && !TextChangeAllowed()) {
+    Key = 0;
+    return;
+  }
   if (Key == VK_BACK || (Key >= 32 && Key <= 255 && !GetPopupVisible())) FDataLink->Edit();
   TKxDBLookupEdit::KeyDown(Key, Shift);
 }

@@ -29,9 +29,13 @@ class TKxDBLookupComboEdit : public TKxDBLookupEdit {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  bool TextChangeAllowed() override;
+  void PopupDropDown(bool DisableEdit) override;
+  void WndProc(TMessage& M) override;
 
  protected:
   bool EditCanModify() override;
+  void ReplaceRange(Integer Start, Integer Len, const String& S) override;
   void Change() override;
   void DoEnter() override;
   void DoExit() override;

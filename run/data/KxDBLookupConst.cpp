@@ -16,6 +16,8 @@ const String RsItemFieldEmpty = "\"ItemField\" property must be filled";
 const String RsEErrorValueForDetailValue = "Error value for DetailValue";
 const String RsEInternalError = "Internal error";
 const String RsEMoveToModeError = "Invalid move mode for a data tree node";
+const String RsEMoveIntoOwnSubtree = "A node cannot be moved below itself";
+const String RsEMoveForeignNode = "Only a node of this tree can be moved in it";
 const String RsDeleteNode = "Delete %s?";
 const String RsDeleteNode2 = "Delete %s (with all its children)?";
 

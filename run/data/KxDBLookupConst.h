@@ -20,6 +20,8 @@ extern const String RsItemFieldEmpty;
 extern const String RsEErrorValueForDetailValue;
 extern const String RsEInternalError;
 extern const String RsEMoveToModeError;
+extern const String RsEMoveIntoOwnSubtree;
+extern const String RsEMoveForeignNode;
 extern const String RsDeleteNode;
 extern const String RsDeleteNode2;
 

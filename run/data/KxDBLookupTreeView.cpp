@@ -51,6 +51,7 @@ TKxDBLookupControl::TKxDBLookupControl(TComponent* AOwner) : TKxExCustomControl(
   FListLink = std::make_unique<TKxLookupListSourceLink>();
   FListLink->FDataControl = this;
   FLookupSource = new TDataSource(nullptr);
+  FLocate.reset(CreateLocate(nullptr));
 }
 
 TKxDBLookupControl::~TKxDBLookupControl() {
@@ -110,7 +111,7 @@ void TKxDBLookupControl::DataLinkActiveChanged() {
     FDataField = FDataLink->DataSet()->FieldByName(FDataFieldName);
     FMasterField = FDataField;
   }
-  FLookupMode = ApplyLookupMode(FDataField, FLookupMode, FMasterField, FLookupSource, FListLink.get(), FKeyFieldName);
+  ApplyLookupMode(FDataField, FLookupMode, FMasterField, FLookupSource, FListLink.get(), FKeyFieldName);
   DataLinkRecordChanged(nullptr);
 }
 
@@ -124,6 +125,7 @@ void TKxDBLookupControl::ListLinkActiveChanged() {
   FKeyField = nullptr;
   FListField = nullptr;
   FListFields.clear();
+  FLocate->SetDataSet(ListDataSet());
   if (!FListLink->Active() || FKeyFieldName.empty()) return;
   CheckNotCircular();
   TDataSet* DS = ListDataSet();
@@ -159,12 +161,17 @@ void TKxDBLookupControl::ProcessSearchKey(Char Key) {
   FSearchTickCount = Now;
   if (FSearchText.size() >= 32) return;
   String S = FSearchText + Key;
+  bool Found = false;
   try {
-    if (ListDataSet()->Locate(FListField->FieldName(), Variant(S), TLocateOptions{loCaseInsensitive, loPartialKey})) {
-      SelectKeyValue(FKeyField->Value());
-      FSearchText = S;
-    }
+    // Through the locate object, so that an application's locate factory
+    // decides how the list is searched.
+    if (FLocate->DataSet() != ListDataSet()) FLocate->SetDataSet(ListDataSet());
+    Found = FLocate->Locate(FListField->FieldName(), S, false, false);
   } catch (Exception&) {
+  }
+  if (Found) {
+    SelectKeyValue(FKeyField->Value());
+    FSearchText = S;
   }
 }
 
@@ -231,6 +238,18 @@ void TKxDBLookupControl::SetListFieldIndex(Integer V) {
   ListLinkActiveChanged();
 }
 
+namespace {
+// Published by both lookup trees besides their own settings.
+template <class C>
+void PublishLookupTreeBase(TClassRec* Rec) {
+  Published<C>(Rec)
+      .Prop("ListFieldIndex", &C::GetListFieldIndex, &C::SetListFieldIndex).Default(0)
+      .Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly).Default(false)
+      .Prop("ParentColor", &C::GetParentColor, &C::SetParentColor).Default(false)
+      .Prop("TabStop", &C::GetTabStop, &C::SetTabStop).Default(true);
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TKxDBLookupTreeView
 // ---------------------------------------------------------------------------
@@ -282,6 +301,24 @@ VCL_CLASS_EX(TKxDBLookupTreeView, TKxDBLookupControl, &DefaultFactory<TKxDBLooku
       .Prop("DetailField", &TKxDBLookupTreeView::GetDetailField, &TKxDBLookupTreeView::SetDetailField)
       .Prop("IconField", &TKxDBLookupTreeView::GetIconField, &TKxDBLookupTreeView::SetIconField)
       .Prop("StartMasterValue", &TKxDBLookupTreeView::GetStartMasterValue, &TKxDBLookupTreeView::SetStartMasterValue);
+  using T = TKxDBLookupTreeView;
+  PublishLookupTreeBase<T>(Rec);
+  Published<T>(Rec)
+      .Prop("BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle).Default(bsSingle)
+      .Prop("ShowButtons", &T::GetShowButtons, &T::SetShowButtons).Default(true)
+      .Prop("ShowLines", &T::GetShowLines, &T::SetShowLines).Default(true)
+      .Prop("ShowRoot", &T::GetShowRoot, &T::SetShowRoot).Default(true)
+      .Prop("RightClickSelect", &T::GetRightClickSelect, &T::SetRightClickSelect).Default(false)
+      .Prop("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(false)
+      .Prop("Indent", &T::GetIndent, &T::SetIndent).Default(19)
+      .Prop("AutoExpand", &T::GetAutoExpand, &T::SetAutoExpand).Default(false)
+      .Prop("ChangeDelay", &T::GetChangeDelay, &T::SetChangeDelay).Default(0)
+      .Prop("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Default(false)
+      .Prop("RowSelect", &T::GetRowSelect, &T::SetRowSelect).Default(false)
+      .Prop("ToolTips", &T::GetToolTips, &T::SetToolTips).Default(true)
+      .Prop("OnCustomDraw", &T::GetOnCustomDraw, &T::SetOnCustomDraw)
+      .Prop("OnCustomDrawItem", &T::GetOnCustomDrawItem, &T::SetOnCustomDrawItem)
+      .Prop("OnGetImageIndex", &T::GetOnGetImageIndex, &T::SetOnGetImageIndex);
 })
 
 TKxDBLookupTreeView::TKxDBLookupTreeView(TComponent* AOwner) : TKxDBLookupControl(AOwner) {
@@ -291,6 +328,14 @@ TKxDBLookupTreeView::TKxDBLookupTreeView(TComponent* AOwner) : TKxDBLookupContro
   FTree = new TKxDBLookupTreeViewTree(this);
   FTree->SetParent(this);
   SetBounds(Left(), Top(), FTree->Width(), FTree->Height());
+}
+
+TKxDBLookupTreeView::~TKxDBLookupTreeView() {
+  // The tree may read the private lookup source, which the base frees: the
+  // tree goes first, while this control is still whole.
+  FTree->FLookup = nullptr;
+  delete FTree;
+  FTree = nullptr;
 }
 
 void TKxDBLookupTreeView::CreateParams(TCreateParams& P) {
@@ -306,11 +351,12 @@ void TKxDBLookupTreeView::SetBorderStyle(TBorderStyle V) {
 
 void TKxDBLookupTreeView::FocusSet(HWND PreviousWindow) {
   TKxDBLookupControl::FocusSet(PreviousWindow);
-  if (FTree->CanFocus()) FTree->SetFocus();
+  if (FTree && FTree->CanFocus()) FTree->SetFocus();
 }
 
 void TKxDBLookupTreeView::ListLinkActiveChanged() {
   TKxDBLookupControl::ListLinkActiveChanged();
+  if (!FTree) return;
   // The tree shows the lookup dataset actually linked, the lookup field's own
   // in lookup mode.
   if (FListField) FTree->SetItemField(FListField->FieldName());
@@ -319,7 +365,7 @@ void TKxDBLookupTreeView::ListLinkActiveChanged() {
 }
 
 void TKxDBLookupTreeView::KeyValueChanged() {
-  if (!FListActive) return;
+  if (!FListActive || !FTree) return;
   FSelecting = true;
   struct TClear {
     bool& F;
@@ -338,7 +384,9 @@ void TKxDBLookupTreeView::KeyValueChanged() {
 
 void TKxDBLookupTreeView::TreeChose() {
   if (!FKeyField) return;
-  SelectKeyValue(FKeyField->Value());
+  // A field that cannot take the choice keeps its value, and the tree goes
+  // back to the value's node.
+  if (CanModify()) SelectKeyValue(FKeyField->Value());
   KeyValueChanged();
 }
 
@@ -393,7 +441,8 @@ Variant TKxTreePopupDataList::GetValue() {
   auto* Node = FTree->DBSelected();
   auto* Combo = FTree->Combo;
   if (!Node || !Combo || !FTree->GetDataSource() || !FTree->GetDataSource()->DataSet()) return Null();
-  return FTree->GetDataSource()->DataSet()->Lookup(FTree->GetMasterField(), Node->MasterValue, Combo->GetKeyField());
+  return FTree->GetDataSource()->DataSet()->Lookup(FTree->GetMasterField(), Node->MasterValue,
+                                                   Combo->ListKeyFieldName());
 }
 
 void TKxTreePopupDataList::SetValue(const Variant& Value) { FTree->SelectNode(Value); }
@@ -424,6 +473,19 @@ VCL_CLASS_EX(TKxDBLookupTreeViewCombo, TKxDBLookupControl, &DefaultFactory<TKxDB
       .Default(false)
       .Prop("FullExpand", &TKxDBLookupTreeViewCombo::GetFullExpand, &TKxDBLookupTreeViewCombo::SetFullExpand)
       .Default(false);
+  using T = TKxDBLookupTreeViewCombo;
+  PublishLookupTreeBase<T>(Rec);
+  Published<T>(Rec)
+      .Prop("AutoExpand", &T::GetAutoExpand, &T::SetAutoExpand).Default(false)
+      .Prop("ChangeDelay", &T::GetChangeDelay, &T::SetChangeDelay).Default(0)
+      .Prop("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Default(false)
+      .Prop("RowSelect", &T::GetRowSelect, &T::SetRowSelect).Default(false)
+      .Prop("ToolTips", &T::GetToolTips, &T::SetToolTips).Default(true)
+      .Prop("OnCustomDraw", &T::OnCustomDraw)
+      .Prop("OnCustomDrawItem", &T::OnCustomDrawItem)
+      .Prop("OnGetImageIndex", &T::OnGetImageIndex)
+      .Prop("OnDropDown", &T::OnDropDown)
+      .Prop("OnCloseUp", &T::OnCloseUp);
 })
 
 TKxDBLookupTreeViewCombo::TKxDBLookupTreeViewCombo(TComponent* AOwner) : TKxDBLookupControl(AOwner) {
@@ -434,7 +496,12 @@ TKxDBLookupTreeViewCombo::TKxDBLookupTreeViewCombo(TComponent* AOwner) : TKxDBLo
   SetBounds(Left(), Top(), 145, 0);
 }
 
-TKxDBLookupTreeViewCombo::~TKxDBLookupTreeViewCombo() { FDataList->OnCloseUp = nullptr; }
+TKxDBLookupTreeViewCombo::~TKxDBLookupTreeViewCombo() {
+  FDataList->OnCloseUp = nullptr;
+  // An open drop-down reads the private lookup source, which the base frees.
+  FDataList->Tree()->Combo = nullptr;
+  FDataList->Tree()->SetDataSource(nullptr);
+}
 
 void TKxDBLookupTreeViewCombo::CreateParams(TCreateParams& P) {
   TKxDBLookupControl::CreateParams(P);
@@ -450,6 +517,11 @@ void TKxDBLookupTreeViewCombo::SetBounds(Integer ALeft, Integer ATop, Integer AW
   AdjustWindowRectEx(R, P.Style, false, P.ExStyle);
   (void)AHeight;
   TKxDBLookupControl::SetBounds(ALeft, ATop, AWidth, B.Canvas()->TextHeight("W") + R.Height() + 4);
+}
+
+void TKxDBLookupTreeViewCombo::FontChanged() {
+  TKxDBLookupControl::FontChanged();
+  SetBounds(Left(), Top(), Width(), Height());  // the height follows the font
 }
 
 void TKxDBLookupTreeViewCombo::GetDlgCode(TDlgCodes& Code) { Code = TDlgCodes{dgcAllKeys, dgcArrows, dgcChars}; }
@@ -478,9 +550,18 @@ void TKxDBLookupTreeViewCombo::DropDown() {
   Integer W = FDropDownWidth >= 1 ? FDropDownWidth : Width();
   FDataList->SetBounds(0, 0, W, FDropDownHeight);
   TKxPopupTree* T = FDataList->Tree();
-  // Label editing in the drop-down is allowed exactly when the combo may change its data.
-  T->SetReadOnly(GetReadOnly());
+  // A drop-down chooses a record; it never edits, inserts or deletes records
+  // of the lookup table.
+  T->SetReadOnly(true);
   T->SetUseFilter(FUseFilter);
+  T->SetAutoExpand(FAutoExpand);
+  T->SetChangeDelay(FChangeDelay);
+  T->SetHotTrack(FHotTrack);
+  T->SetRowSelect(FRowSelect);
+  T->SetToolTips(FToolTips);
+  T->OnCustomDraw = OnCustomDraw;
+  T->OnCustomDrawItem = OnCustomDrawItem;
+  T->OnGetImageIndex = OnGetImageIndex;
   T->SetDataSource(nullptr);
   T->SetMasterField(FMasterFieldName);
   T->SetDetailField(FDetailFieldName);

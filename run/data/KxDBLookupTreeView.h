@@ -8,6 +8,7 @@
 
 #include "KxDBTreeView.h"
 #include "KxDBLookup.h"
+#include "KxDBUtils.h"
 #include "KxToolEdit.h"
 
 namespace kx {
@@ -48,6 +49,10 @@ class TKxDBLookupControl : public TKxExCustomControl {
   bool ListActive() const { return FListActive; }
   TField* Field() const { return FDataField; }
   TField* ListFieldObj() const { return FListField; }
+  // The key field of the lookup dataset in use, also in lookup mode (where
+  // the KeyField property reads empty).
+  String ListKeyFieldName() const { return FKeyFieldName; }
+  bool LookupMode() const { return FLookupMode; }
   String SearchTextNow() const { return FSearchText; }
 
   TDataSource* GetDataSource() const { return FDataLink->DataSource(); }
@@ -88,6 +93,7 @@ class TKxDBLookupControl : public TKxExCustomControl {
 
   std::unique_ptr<TKxLookupDataSourceLink> FDataLink;
   std::unique_ptr<TKxLookupListSourceLink> FListLink;
+  std::unique_ptr<TKxLocateObject> FLocate;
   TDataSource* FLookupSource = nullptr;
   std::vector<TField*> FListFields;
   TField* FDataField = nullptr;
@@ -114,6 +120,7 @@ class TKxDBLookupTreeViewTree : public TKxDBTreeView {
   void WndProc(TMessage& M) override;
 
  protected:
+  friend class TKxDBLookupTreeView;
   void Change2(TTreeNode* Node) override;
   void InternalDataScrolled() override {}
   TKxDBLookupTreeView* FLookup = nullptr;
@@ -123,6 +130,7 @@ class TKxDBLookupTreeView : public TKxDBLookupControl {
   VCL_DECLARE_CLASS(TKxDBLookupTreeView, TKxDBLookupControl)
  public:
   explicit TKxDBLookupTreeView(TComponent* AOwner);
+  ~TKxDBLookupTreeView() override;
   TKxDBLookupTreeViewTree* Tree() const { return FTree; }
   bool Selecting() const { return FSelecting; }
   TBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -135,6 +143,35 @@ class TKxDBLookupTreeView : public TKxDBLookupControl {
   void SetIconField(const String& V) { FTree->SetIconField(V); }
   String GetStartMasterValue() const { return FTree->GetStartMasterValue(); }
   void SetStartMasterValue(const String& V) { FTree->SetStartMasterValue(V); }
+  // Settings of the inner tree.
+  bool GetShowButtons() const { return FTree->GetShowButtons(); }
+  void SetShowButtons(bool V) { FTree->SetShowButtons(V); }
+  bool GetShowLines() const { return FTree->GetShowLines(); }
+  void SetShowLines(bool V) { FTree->SetShowLines(V); }
+  bool GetShowRoot() const { return FTree->GetShowRoot(); }
+  void SetShowRoot(bool V) { FTree->SetShowRoot(V); }
+  bool GetRightClickSelect() const { return FTree->GetRightClickSelect(); }
+  void SetRightClickSelect(bool V) { FTree->SetRightClickSelect(V); }
+  bool GetHideSelection() const { return FTree->GetHideSelection(); }
+  void SetHideSelection(bool V) { FTree->SetHideSelection(V); }
+  Integer GetIndent() const { return FTree->GetIndent(); }
+  void SetIndent(Integer V) { FTree->SetIndent(V); }
+  bool GetAutoExpand() const { return FTree->GetAutoExpand(); }
+  void SetAutoExpand(bool V) { FTree->SetAutoExpand(V); }
+  Integer GetChangeDelay() const { return FTree->GetChangeDelay(); }
+  void SetChangeDelay(Integer V) { FTree->SetChangeDelay(V); }
+  bool GetHotTrack() const { return FTree->GetHotTrack(); }
+  void SetHotTrack(bool V) { FTree->SetHotTrack(V); }
+  bool GetRowSelect() const { return FTree->GetRowSelect(); }
+  void SetRowSelect(bool V) { FTree->SetRowSelect(V); }
+  bool GetToolTips() const { return FTree->GetToolTips(); }
+  void SetToolTips(bool V) { FTree->SetToolTips(V); }
+  TTVCustomDrawEvent GetOnCustomDraw() const { return FTree->OnCustomDraw; }
+  void SetOnCustomDraw(const TTVCustomDrawEvent& V) { FTree->OnCustomDraw = V; }
+  TTVCustomDrawItemEvent GetOnCustomDrawItem() const { return FTree->OnCustomDrawItem; }
+  void SetOnCustomDrawItem(const TTVCustomDrawItemEvent& V) { FTree->OnCustomDrawItem = V; }
+  TTVExpandedEvent GetOnGetImageIndex() const { return FTree->OnGetImageIndex; }
+  void SetOnGetImageIndex(const TTVExpandedEvent& V) { FTree->OnGetImageIndex = V; }
 
   void ListLinkActiveChanged() override;
   void KeyValueChanged() override;
@@ -207,6 +244,20 @@ class TKxDBLookupTreeViewCombo : public TKxDBLookupControl {
   void SetUseFilter(bool V) { FUseFilter = V; }
   bool GetFullExpand() const { return FFullExpand; }
   void SetFullExpand(bool V) { FFullExpand = V; }
+  // Settings handed to the drop-down tree each time it opens.
+  bool GetAutoExpand() const { return FAutoExpand; }
+  void SetAutoExpand(bool V) { FAutoExpand = V; }
+  Integer GetChangeDelay() const { return FChangeDelay; }
+  void SetChangeDelay(Integer V) { FChangeDelay = V; }
+  bool GetHotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool V) { FHotTrack = V; }
+  bool GetRowSelect() const { return FRowSelect; }
+  void SetRowSelect(bool V) { FRowSelect = V; }
+  bool GetToolTips() const { return FToolTips; }
+  void SetToolTips(bool V) { FToolTips = V; }
+  TTVCustomDrawEvent OnCustomDraw;
+  TTVCustomDrawItemEvent OnCustomDrawItem;
+  TTVExpandedEvent OnGetImageIndex;
 
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void ListLinkActiveChanged() override;
@@ -224,6 +275,7 @@ class TKxDBLookupTreeViewCombo : public TKxDBLookupControl {
   void FocusKilled(HWND NextWindow) override;
   void GetDlgCode(TDlgCodes& Code) override;
   void CreateParams(TCreateParams& Params) override;
+  void FontChanged() override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -245,6 +297,11 @@ class TKxDBLookupTreeViewCombo : public TKxDBLookupControl {
   Integer FDropDownHeight = 100;
   bool FUseFilter = false;
   bool FFullExpand = false;
+  bool FAutoExpand = false;
+  Integer FChangeDelay = 0;
+  bool FHotTrack = false;
+  bool FRowSelect = false;
+  bool FToolTips = true;
 };
 
 }  // namespace kx

@@ -1,5 +1,8 @@
 #include "KxDBTreeView.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "KxDBLookupConst.h"
 #include "SysUtils.h"
 #include "Variants.h"
@@ -116,6 +119,41 @@ VCL_CLASS_EX(TKxDBTreeView, TKxCustomDBTreeView, &DefaultFactory<TKxDBTreeView>,
       .Default(1)
       .Prop("Mirror", &TKxDBTreeView::GetMirror, &TKxDBTreeView::SetMirror)
       .Default(false);
+  using T = TKxDBTreeView;
+  // The tree view's own settings and events.
+  Published<T>(Rec)
+      .Prop("AutoExpand", &T::GetAutoExpand, &T::SetAutoExpand).Default(false)
+      .Prop("BorderStyle", &T::GetBorderStyle, &T::SetBorderStyle).Default(bsSingle)
+      .Prop("ChangeDelay", &T::GetChangeDelay, &T::SetChangeDelay).Default(0)
+      .Prop("HideSelection", &T::GetHideSelection, &T::SetHideSelection).Default(true)
+      .Prop("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Default(false)
+      .Prop("Images", &T::GetImages, &T::SetImages)
+      .Prop("Indent", &T::GetIndent, &T::SetIndent).Default(19)
+      .Prop("ParentColor", &T::GetParentColor, &T::SetParentColor).Default(false)
+      .Prop("ReadOnly", &T::GetReadOnly, &T::SetReadOnly).Default(false)
+      .Prop("RightClickSelect", &T::GetRightClickSelect, &T::SetRightClickSelect).Default(false)
+      .Prop("RowSelect", &T::GetRowSelect, &T::SetRowSelect).Default(false)
+      .Prop("ShowButtons", &T::GetShowButtons, &T::SetShowButtons).Default(true)
+      .Prop("ShowLines", &T::GetShowLines, &T::SetShowLines).Default(true)
+      .Prop("ShowRoot", &T::GetShowRoot, &T::SetShowRoot).Default(true)
+      .Prop("SortType", &T::GetSortType, &T::SetSortType).Default(stNone)
+      .Prop("StateImages", &T::GetStateImages, &T::SetStateImages)
+      .Prop("TabStop", &T::GetTabStop, &T::SetTabStop).Default(true)
+      .Prop("ToolTips", &T::GetToolTips, &T::SetToolTips).Default(true)
+      .Prop("OnChange", &T::OnChange)
+      .Prop("OnChanging", &T::OnChanging)
+      .Prop("OnCollapsed", &T::OnCollapsed)
+      .Prop("OnCollapsing", &T::OnCollapsing)
+      .Prop("OnCompare", &T::OnCompare)
+      .Prop("OnCustomDraw", &T::OnCustomDraw)
+      .Prop("OnCustomDrawItem", &T::OnCustomDrawItem)
+      .Prop("OnDeletion", &T::OnDeletion)
+      .Prop("OnEdited", &T::OnEdited)
+      .Prop("OnEditing", &T::OnEditing)
+      .Prop("OnExpanded", &T::OnExpanded)
+      .Prop("OnExpanding", &T::OnExpanding)
+      .Prop("OnGetImageIndex", &T::OnGetImageIndex)
+      .Prop("OnGetSelectedIndex", &T::OnGetSelectedIndex);
 })
 
 TKxCustomDBTreeView::TKxCustomDBTreeView(TComponent* AOwner) : TKxExCustomTreeView(AOwner) {
@@ -262,6 +300,10 @@ bool TKxCustomDBTreeView::HasChildRecords(const Variant& Value) {
   }
 }
 
+bool TKxCustomDBTreeView::InLevel(TField* Detail, const Variant& ParentValue, bool Root) const {
+  return SameNodeValue(Detail->Value(), ParentValue) || (Root && VarIsNull(ParentValue) && Detail->AsString().empty());
+}
+
 void TKxCustomDBTreeView::RefreshChild(TKxDBTreeNode* ANode) {
   if (!ValidDataSet() || UpdateLocked() || FMasterField.empty() || FDetailField.empty() || FItemField.empty())
     return;
@@ -273,35 +315,51 @@ void TKxCustomDBTreeView::RefreshChild(TKxDBTreeNode* ANode) {
   if (ANode) ANode->DeleteChildren();
   else GetItems()->Clear();
   TField* Detail = DS->FieldByName(FDetailField);
+  const bool Root = !ANode;
   TTreeNode* FirstNew = nullptr;
   {
     const String OldFilter = DS->Filter();
     const bool OldFiltered = DS->Filtered();
+    const TFilterRecordEvent OldEvent = DS->GetOnFilterRecord();
     struct TRestoreFilter {
       TDataSet* DS;
       String Filter;
       bool Filtered;
+      TFilterRecordEvent Event;
+      bool Changed = false;
       ~TRestoreFilter() {
+        if (!Changed) return;
         try {
           DS->SetFiltered(false);
+          DS->SetOnFilterRecord(Event);
           DS->SetFilter(Filter);
           DS->SetFiltered(Filtered);
         } catch (Exception&) {
         }
       }
-    } Restore{DS, OldFilter, OldFiltered};
+    } Restore{DS, OldFilter, OldFiltered, OldEvent};
     if (FUseFilter) {
       // The value is quoted with its own quotes doubled, so a value cannot
       // change what the filter says.
       String ValueText = VarIsNull(ParentValue) ? String("Null") : QuotedStr(VarToStr(ParentValue));
       String Cond = FDetailField + " = " + ValueText;
+      Restore.Changed = true;
+      DS->SetFiltered(false);
       DS->SetFilter(OldFiltered && !OldFilter.empty() ? "(" + OldFilter + ") and (" + Cond + ")" : "(" + Cond + ")");
+      // Datasets of this library filter through their filter event rather
+      // than the text: the level's condition is installed as the event, and
+      // the application's own event still applies when it was filtering.
+      TFilterRecordEvent Previous = OldFiltered ? OldEvent : TFilterRecordEvent();
+      DS->SetOnFilterRecord(TFilterRecordEvent([this, Detail, ParentValue, Root, Previous](TDataSet* D, bool& Accept) {
+        Accept = InLevel(Detail, ParentValue, Root);
+        if (Accept && Previous) Previous(D, Accept);
+      }));
       DS->SetFiltered(true);
     }
+    // The level's condition is tested on every record in any case, so a
+    // dataset that does not filter still gives the right level.
     for (DS->First(); !DS->Eof(); DS->Next()) {
-      bool Belongs = FUseFilter || SameNodeValue(Detail->Value(), ParentValue) ||
-                     (VarIsNull(ParentValue) && !ANode && Detail->AsString().empty());
-      if (!Belongs) continue;
+      if (!InLevel(Detail, ParentValue, Root)) continue;
       TTreeNode* N = NodeFromRecord(ANode);
       if (!FirstNew) FirstNew = N;
     }
@@ -433,11 +491,36 @@ TTreeNode* TKxCustomDBTreeView::FindNextNode(TTreeNode* Node) {
   return Node->GetNextSibling() ? Node->GetNextSibling() : Node->GetPrevSibling();
 }
 
+std::vector<Variant> TKxCustomDBTreeView::DescendantValues(const Variant& Value) {
+  TDataSet* DS = FDataLink->DataSet();
+  TField* Master = DS->FieldByName(FMasterField);
+  TField* Detail = DS->FieldByName(FDetailField);
+  std::vector<Variant> Found{Value};
+  TKeepPosition Keep(DS);
+  for (size_t I = 0; I < Found.size(); ++I) {
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+      if (!SameNodeValue(Detail->Value(), Found[I])) continue;
+      Variant V = Master->Value();
+      // A record that names its own ancestor as child is met only once.
+      if (std::none_of(Found.begin(), Found.end(), [&](const Variant& F) { return SameNodeValue(F, V); }))
+        Found.push_back(V);
+    }
+  }
+  Found.erase(Found.begin());
+  return Found;
+}
+
 void TKxCustomDBTreeView::DeleteNode() {
   CheckDataSet();
-  TTreeNode* Sel = GetSelected();
+  auto* Sel = DBSelected();
   if (!Sel) return;
+  TDataSet* DS = FDataLink->DataSet();
   TTreeNode* Next = FindNextNode(Sel);
+  // The records below the node go with it, children before their parents:
+  // an error stops the deletion with no record left without its parent.
+  std::vector<Variant> Doomed;
+  if (!VarIsNull(Sel->MasterValue)) Doomed = DescendantValues(Sel->MasterValue);
+  std::exception_ptr Failure;
   {
     TTreeLock Lock(this);
     FDeleting = true;
@@ -449,9 +532,26 @@ void TKxCustomDBTreeView::DeleteNode() {
       Next = GetItems()->GetFirstNode();
       if (Next == Sel) Next = nullptr;
     }
-    FDataLink->DataSet()->Delete();
-    Sel->Delete();
-    SetSelected(Next);
+    try {
+      for (auto It = Doomed.rbegin(); It != Doomed.rend(); ++It)
+        if (DS->Locate(FMasterField, *It, TLocateOptions())) DS->Delete();
+      if (VarIsNull(Sel->MasterValue) || DS->Locate(FMasterField, Sel->MasterValue, TLocateOptions())) DS->Delete();
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    if (!Failure) {
+      Sel->Delete();
+      SetSelected(Next);
+    }
+  }
+  if (Failure) {
+    // Show what is left, then report the error.
+    try {
+      if (DS->State() != dsBrowse) DS->Cancel();
+      UpdateTree();
+    } catch (Exception&) {
+    }
+    std::rethrow_exception(Failure);
   }
   if (Next) {
     TTreeLock Lock(this);
@@ -459,9 +559,18 @@ void TKxCustomDBTreeView::DeleteNode() {
   }
 }
 
+bool TKxCustomDBTreeView::CanMoveNode(TTreeNode* Source, TTreeNode* Destination, TNodeAttachMode Mode) {
+  if (!Source || !Destination || Source->GetTreeView() != this || Destination->GetTreeView() != this) return false;
+  TTreeNode* NewParent = Mode == naAddChild || Mode == naAddChildFirst ? Destination : Destination->Parent();
+  return !NewParent || (NewParent != Source && !NewParent->HasAsParent(Source));
+}
+
 void TKxCustomDBTreeView::MoveTo(TKxDBTreeNode* Source, TKxDBTreeNode* Destination, TNodeAttachMode Mode) {
   CheckDataSet();
   if (UpdateLocked()) return;
+  if (!Source || Source->GetTreeView() != this || (Destination && Destination->GetTreeView() != this))
+    throw EKxDBTreeViewError(RsEMoveForeignNode);
+  if (Destination && !CanMoveNode(Source, Destination, Mode)) throw EKxDBTreeViewError(RsEMoveIntoOwnSubtree);
   TTreeLock Lock(this);
   TDataSet* DS = FDataLink->DataSet();
   if (!DS->Locate(FMasterField, Source->MasterValue, TLocateOptions()) || !FDataLink->Edit()) return;
@@ -524,7 +633,8 @@ void TKxCustomDBTreeView::InternalRecordChanged(TField* Field) {
   Variant OldParent = ParentNode ? ParentNode->MasterValue : FStartMasterValue;
   if (!SameNodeValue(NewParent, OldParent)) {
     if (TKxDBTreeNode* Dest = FindNode(NewParent)) {
-      Node->MoveTo(Dest, naAddChild);
+      // A parent below the node itself cannot be shown: the node stays.
+      if (CanMoveNode(Node, Dest, naAddChild)) Node->MoveTo(Dest, naAddChild);
     } else if (SameNodeValue(NewParent, FStartMasterValue)) {
       // A record that became a root record goes to the end of the root level.
       TTreeNode* Last = GetItems()->GetFirstNode();
@@ -590,6 +700,8 @@ bool TKxCustomDBTreeView::CanEdit(TTreeNode* Node) {
 
 void TKxCustomDBTreeView::Edit(const TTVItem& Item) {
   CheckDataSet();
+  TTreeNode* Edited = GetItems()->GetNode(Item.hItem);
+  const String OldText = Edited ? Edited->GetText() : String();
   TKxExCustomTreeView::Edit(Item);
   TTreeNode* Sel = GetSelected();
   struct TClear {
@@ -611,6 +723,8 @@ void TKxCustomDBTreeView::Edit(const TTVItem& Item) {
       Change2(Sel);
     } catch (...) {
       DS->Cancel();
+      // The refused text does not stay on the node.
+      if (Edited && !FInserting && GetItems()->GetNode(Item.hItem) == Edited) Edited->SetText(OldText);
       DropInserted();
       throw;
     }
@@ -673,12 +787,18 @@ void TKxCustomDBTreeView::DragDrop(TObject* Source, Integer X, Integer Y) {
   TKxExCustomTreeView::DragDrop(Source, X, Y);
   TTreeNode* Sel = GetSelected();
   TTreeNode* Target = GetNodeAt(X, Y);
-  if (!ValidDataSet() || GetDragMode() != dmAutomatic || !Sel || !Target) return;
+  // Checked again whatever OnDragOver accepted: only this tree's own nodes
+  // move, never below themselves, and only into a writable dataset.
+  if (!ValidDataSet() || ReadOnlyNow() || GetDragMode() != dmAutomatic || Source != this || !Sel || !Target ||
+      Target == Sel)
+    return;
   THitTests Hit = GetHitTestInfoAt(X, Y);
   const THitTests On{htOnItem, htOnButton, htOnIcon, htOnIndent, htOnLabel};
   if ((Hit * On).Empty()) return;
   bool AsChild = Hit.Contains(htOnItem) || Hit.Contains(htOnIcon) || Hit.Contains(htOnLabel);
-  Sel->MoveTo(Target, AsChild ? naAddChild : naAdd);
+  TNodeAttachMode Mode = AsChild ? naAddChild : naAdd;
+  if (!CanMoveNode(Sel, Target, Mode)) return;
+  Sel->MoveTo(Target, Mode);
 }
 
 void TKxCustomDBTreeView::DragTimer(TObject*) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "KxExComCtrls.h"
 #include "db/DB.h"
@@ -111,6 +112,14 @@ class TKxCustomDBTreeView : public TKxExCustomTreeView {
   bool ReadOnlyNow();
   void SetNodeImages(TKxDBTreeNode* Node);
   bool HasChildRecords(const Variant& Value);
+  // Whether the current record belongs to the level under ParentValue (the
+  // root level when Root).
+  bool InLevel(TField* Detail, const Variant& ParentValue, bool Root) const;
+  // The master values of every record below Value, parents before children.
+  std::vector<Variant> DescendantValues(const Variant& Value);
+  // Whether Source may be moved so that Destination (Mode) becomes its
+  // place: both nodes of this tree, and the new parent not inside Source.
+  bool CanMoveNode(TTreeNode* Source, TTreeNode* Destination, TNodeAttachMode Mode);
   bool FindParentValue(const Variant& MasterValue, Variant& DetailValue);
   TKxDBTreeNode* NodeFromRecord(TTreeNode* Parent);
   void DragTimer(TObject* Sender);

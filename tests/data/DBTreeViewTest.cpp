@@ -184,9 +184,8 @@ TEST_F(DBTreeViewTest, DraggingANodeReparentsItsRecord) {
   EXPECT_FALSE(Accept);
 }
 
-TEST_F(DBTreeViewTest, FilteredLevelsQuoteTheirValue) {
-  // Filter texts are handed to the dataset; the memory table filters through
-  // its event, so the event reads the condition it was given.
+TEST_F(DBTreeViewTest, FilteredLevelsLoadOverTheMemoryTable) {
+  // Keys with a quote in them; the memory table filters through its event.
   auto* Texts = new TKxMemoryData(F);
   Texts->FieldDefs()->Add("Code", ftString, 10);
   Texts->FieldDefs()->Add("Up", ftString, 10);
@@ -194,15 +193,10 @@ TEST_F(DBTreeViewTest, FilteredLevelsQuoteTheirValue) {
   Texts->Open();
   Texts->AppendRecord({"o'b", nullptr, "Root"});
   Texts->AppendRecord({"c1", "o'b", "Child"});
+  Texts->AppendRecord({"c2", "o'b", "Hidden"});
+  Texts->AppendRecord({"r2", nullptr, "Second"});
   auto* Src = new TDataSource(F);
   Src->SetDataSet(Texts);
-  std::vector<String> Seen;
-  Texts->SetOnFilterRecord(TFilterRecordEvent([&](TDataSet* DS, bool& Accept) {
-    String Filter = DS->Filter();
-    if (Seen.empty() || Seen.back() != Filter) Seen.push_back(Filter);
-    String Up = DS->FieldByName("Up")->IsNull() ? String("Null") : QuotedStr(DS->FieldByName("Up")->AsString());
-    Accept = Filter == "(Up = " + Up + ")";
-  }));
   auto* T = Add<TKxDBTreeView>(10, 10, 200, 200);
   T->SetMasterField("Code");
   T->SetDetailField("Up");
@@ -210,11 +204,28 @@ TEST_F(DBTreeViewTest, FilteredLevelsQuoteTheirValue) {
   T->SetUseFilter(true);
   T->SetDataSource(Src);
   T->HandleNeeded();
-  ASSERT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Root"}));
+  ASSERT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Root", "Second"}));
+  T->Items()->GetFirstNode()->Expand(false);
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()->GetFirstChild()), (std::vector<String>{"Child", "Hidden"}));
+  EXPECT_FALSE(Texts->Filtered());
+  EXPECT_EQ(Texts->Filter(), "");
+  EXPECT_FALSE(bool(Texts->GetOnFilterRecord()));
+
+  // An application filter in force still applies, the level's condition is
+  // added to its text (quotes doubled), and both come back afterwards.
+  std::vector<String> Seen;
+  Texts->SetFilter("Name <> 'Hidden'");
+  Texts->SetOnFilterRecord(TFilterRecordEvent([&](TDataSet* DS, bool& Accept) {
+    if (Seen.empty() || Seen.back() != DS->Filter()) Seen.push_back(DS->Filter());
+    Accept = DS->FieldByName("Name")->AsString() != "Hidden";
+  }));
+  Texts->SetFiltered(true);
+  T->Items()->GetFirstNode()->Collapse(false);
   T->Items()->GetFirstNode()->Expand(false);
   EXPECT_EQ(Level(T->Items()->GetFirstNode()->GetFirstChild()), (std::vector<String>{"Child"}));
-  EXPECT_NE(std::find(Seen.begin(), Seen.end(), "(Up = 'o''b')"), Seen.end());
-  EXPECT_FALSE(Texts->Filtered());  // put back afterwards
+  EXPECT_NE(std::find(Seen.begin(), Seen.end(), "(Name <> 'Hidden') and (Up = 'o''b')"), Seen.end());
+  EXPECT_TRUE(Texts->Filtered());
+  EXPECT_EQ(Texts->Filter(), "Name <> 'Hidden'");
 }
 
 TEST_F(DBTreeViewTest, WrongFieldsWarnAndOperationsNeedAnOpenDataset) {
@@ -228,6 +239,127 @@ TEST_F(DBTreeViewTest, WrongFieldsWarnAndOperationsNeedAnOpenDataset) {
   EXPECT_EQ(T->Items()->Count(), 0);
   EXPECT_THROW(T->AddChildNode(nullptr, true), EKxDBTreeViewError);
   EXPECT_THROW(T->UpdateTree(), EKxDBTreeViewError);
+}
+
+// --- Changes that must keep the table a tree ---
+
+class DBTreeViewSafetyTest : public DBTreeViewTest {
+ protected:
+  void SetUp() override {
+    DBTreeViewTest::SetUp();
+    Application->OnException = TExceptionEvent([this](TObject*, Exception* E) { Errors.push_back(E->Message()); });
+  }
+  void TearDown() override {
+    Application->OnException = nullptr;
+    DBTreeViewTest::TearDown();
+  }
+  // Every record's parent is a record (or none): nothing is left unreachable.
+  bool NoOrphans() {
+    std::vector<Integer> Ids, Parents;
+    for (Cats->First(); !Cats->Eof(); Cats->Next()) {
+      Ids.push_back(CatId());
+      if (!Cats->FieldByName("Parent")->IsNull()) Parents.push_back(Cats->FieldByName("Parent")->AsInteger());
+    }
+    for (Integer P : Parents)
+      if (std::find(Ids.begin(), Ids.end(), P) == Ids.end()) return false;
+    return true;
+  }
+  bool Has(Integer Id) { return Cats->Locate("ID", Id, TLocateOptions()); }
+  std::vector<String> Errors;
+};
+
+TEST_F(DBTreeViewSafetyTest, DeletingANodeDeletesItsWholeSubtree) {
+  TKxDBTreeView* T = Tree();
+  Focus(T);
+  T->SelectNode(Variant(1));  // Fruit { Apples, Smoked fish { Smelt } }, children not loaded below
+  Node(T, 1)->Collapse(false);
+  QueueMessageAnswer(mrYes);
+  Press(VK_DELETE, false, true);
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  for (Integer Id : {1, 2, 3, 5}) EXPECT_FALSE(Has(Id)) << Id;
+  EXPECT_EQ(Cats->RecordCount(), 5);
+  EXPECT_TRUE(NoOrphans());
+  EXPECT_EQ(Level(T->Items()->GetFirstNode()), (std::vector<String>{"Dates", "Eggs", "Grapes", "Honey"}));
+}
+
+TEST_F(DBTreeViewSafetyTest, AFailedDeletionStopsWithNoOrphan) {
+  TKxDBTreeView* T = Tree();
+  Cats->BeforeDelete = TDataSetNotifyEvent([](TDataSet* DS) {
+    if (DS->FieldByName("ID")->AsInteger() == 2) DatabaseError("Apples are kept");
+  });
+  T->SelectNode(Variant(1));
+  EXPECT_THROW(T->DeleteNode(), EDatabaseError);
+  EXPECT_TRUE(Has(1));
+  EXPECT_TRUE(Has(2));
+  EXPECT_TRUE(NoOrphans());
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  // The tree shows what is left.
+  ASSERT_NE(Node(T, 1), nullptr);
+  Node(T, 1)->Expand(false);
+  EXPECT_EQ(Level(Node(T, 1)->GetFirstChild()), (std::vector<String>{"Apples"}));
+}
+
+TEST_F(DBTreeViewSafetyTest, DropsAreCheckedWhateverOnDragOverSaid) {
+  TKxDBTreeView* T = Tree();
+  auto* Other = Add<TKxDBTreeView>(220, 10, 100, 100);
+  F->Show();
+  T->SetDragMode(dmAutomatic);
+  T->OnDragOver = TDragOverEvent([](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) { Accept = true; });
+  Node(T, 1)->Expand(false);
+  // Fruit onto its own child Apples: as a child, and as a sibling.
+  T->SelectNode(Variant(1));
+  TRect Apples = Node(T, 2)->DisplayRect(true);
+  bool Accept = false;
+  T->DragOver(T, Apples.Left + 3, Apples.Top + 3, dsDragMove, Accept);
+  EXPECT_TRUE(Accept);  // the application's answer stands
+  T->DragDrop(T, Apples.Left + 3, Apples.Top + 3);
+  TRect Indent = Node(T, 2)->DisplayRect(false);
+  T->DragDrop(T, Indent.Left + 2, Indent.Top + 3);
+  ASSERT_TRUE(Has(1));
+  EXPECT_TRUE(Cats->FieldByName("Parent")->IsNull());
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  // A drop that comes from another control moves nothing.
+  T->SelectNode(Variant(6));
+  TRect Grapes = Node(T, 8)->DisplayRect(true);
+  T->DragDrop(Other, Grapes.Left + 3, Grapes.Top + 3);
+  ASSERT_TRUE(Has(6));
+  EXPECT_TRUE(Cats->FieldByName("Parent")->IsNull());
+  // Moving by code is refused the same way.
+  EXPECT_THROW(T->MoveTo(Node(T, 1), Node(T, 2), naAddChild), EKxDBTreeViewError);
+  EXPECT_THROW(T->MoveTo(Node(T, 1), Node(T, 2), naAdd), EKxDBTreeViewError);
+  ASSERT_TRUE(Has(1));
+  EXPECT_TRUE(Cats->FieldByName("Parent")->IsNull());
+  EXPECT_TRUE(NoOrphans());
+}
+
+TEST_F(DBTreeViewSafetyTest, ARecordEditedBelowItselfStaysWhereItWas) {
+  TKxDBTreeView* T = Tree();
+  T->SelectNode(Variant(2));  // loads Fruit's level
+  T->SelectNode(Variant(1));
+  Cats->Edit();
+  Cats->FieldByName("Parent")->SetAsInteger(2);  // Fruit under its own child
+  ASSERT_NE(Node(T, 1), nullptr);
+  EXPECT_EQ(Node(T, 1)->Parent(), nullptr);
+  EXPECT_EQ(Node(T, 2)->Parent(), Node(T, 1));
+  Cats->Cancel();
+}
+
+TEST_F(DBTreeViewSafetyTest, ARefusedLabelEditGivesTheNodeItsTextBack) {
+  TKxDBTreeView* T = Tree();
+  Cats->BeforePost = TDataSetNotifyEvent([](TDataSet* DS) {
+    if (DS->FieldByName("Name")->AsString().empty()) DatabaseError("A name is needed");
+  });
+  Focus(T);
+  T->SelectNode(Variant(6));
+  Press(VK_F2);
+  ASSERT_TRUE(T->IsEditing());
+  T->GetEditControl()->SetText("");
+  Press(VK_RETURN);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Node(T, 6)->GetText(), "Eggs");
+  EXPECT_EQ(Cats->State(), dsBrowse);
+  ASSERT_TRUE(Has(6));
+  EXPECT_EQ(CatName(), "Eggs");
 }
 
 }  // namespace

@@ -133,4 +133,34 @@ TEST_F(LookupComboEditTest, ShowsTheFieldAndWritesWhatIsChosen) {
   EXPECT_EQ(E->GetText(), "Grapes");
 }
 
+TEST_F(LookupComboEditTest, AFieldThatCannotBeModifiedTakesNoChange) {
+  std::vector<String> Errors;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Errors.push_back(E->Message()); });
+  struct TReset {
+    ~TReset() { Application->OnException = nullptr; }
+  } Reset;
+  TKxDBLookupComboEdit* E = Edit();
+  auto* Other = Add<TKxDBLookupEdit>(10, 60, 100, 21);
+  Notes->FieldByName("Kind")->SetReadOnly(true);
+  Focus(E);
+  // Typing, Backspace, Delete, paste, steps through the list and the
+  // drop-down: none changes the text.
+  Type("x");
+  Press(VK_BACK);
+  Press(VK_DELETE);
+  Press('V', false, true);
+  Press(VK_DOWN);
+  Press(VK_UP);
+  Press(VK_DOWN, false, false, true);
+  EXPECT_FALSE(E->GetPopupVisible());
+  EXPECT_EQ(E->GetText(), "Figs");
+  // Leaving raises nothing and lets the focus go.
+  Other->SetFocus();
+  Pump();
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(Notes->FieldByName("Kind")->AsString(), "Figs");
+  EXPECT_EQ(Notes->State(), dsBrowse);
+}
+
 }  // namespace

@@ -60,8 +60,8 @@ TEST_F(LookupTreeTest, ComboOpensOnTheCurrentNodeAndADoubleClickChooses) {
   EXPECT_TRUE(T->FindNode(Variant(3))->Expanded());
   TPoint TopLeft = C->ClientToScreen(TPoint(0, 0));
   EXPECT_EQ(C->Popup()->Top(), TopLeft.Y + C->Height());
-  // The drop-down follows the combo's read-only state.
-  EXPECT_FALSE(T->GetReadOnly());
+  // The drop-down chooses; it never edits the lookup table.
+  EXPECT_TRUE(T->GetReadOnly());
   TRect R = T->FindNode(Variant(8))->DisplayRect(true);
   SimulateDblClick(At(T, R.Left + 3, R.Top + 3));
   Pump();
