@@ -9,6 +9,7 @@
 #include "KxDBRichEdit.h"
 #include "KxDBSearchEdit.h"
 #include "KxMemoryDataset.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/StdCtrls.h"
 
 using namespace vcl;
@@ -77,6 +78,50 @@ TEST_F(DBFieldContentTest, DamagedPictureIsReportedOncePerRecord) {
   Table->Prior();
   EXPECT_EQ(Reports.size(), 3u);
   EXPECT_EQ(I->Picture()->GetGraphic(), nullptr);
+}
+
+TEST_F(DBFieldContentTest, ImagePasteCopyAndCutGoThroughTheRecord) {
+  auto* I = Bound<TKxDBImage>("Pic", 10, 10, 120, 90);
+  TBitmap Green(8, 6);
+  Green.Canvas()->Brush()->SetColor(clLime);
+  Green.Canvas()->FillRect(TRect(0, 0, 8, 6));
+  Clipboard()->Assign(&Green);
+  Focus(I);
+  // A record that may not change takes no picture.
+  Source->SetAutoEdit(false);
+  SimulateKeyPress('V', false, true);
+  Pump();
+  EXPECT_EQ(I->Picture()->GetGraphic(), nullptr);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Source->SetAutoEdit(true);
+  SimulateKeyPress('V', false, true);
+  Pump();
+  EXPECT_EQ(Table->State(), dsEdit);
+  ASSERT_NE(I->Picture()->GetGraphic(), nullptr);
+  EXPECT_EQ(I->Picture()->Width(), 8);
+  Table->Post();
+  EXPECT_EQ(Fld("Pic")->GetAsString().substr(0, 2), "BM");
+  // Copy leaves the record alone; cut empties it.
+  Clipboard()->Clear();
+  SimulateKeyPress('C', false, true);
+  Pump();
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Clipboard()->Clear();
+  SimulateKeyPress('X', false, true);
+  Pump();
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  EXPECT_EQ(I->Picture()->GetGraphic(), nullptr);
+  Table->Post();
+  EXPECT_TRUE(Fld("Pic")->IsNull());
+  // Pasted back, it is the same picture.
+  SimulateKeyPress('V', false, true);
+  Pump();
+  Table->Post();
+  Table->Next();
+  Table->Prior();
+  ASSERT_NE(I->Picture()->GetGraphic(), nullptr);
+  EXPECT_EQ(I->Picture()->Bitmap()->Canvas()->GetPixel(3, 3), clLime);
 }
 
 TEST_F(DBFieldContentTest, MalformedRichTextShowsAnErrorAndTheDatasetMovesOn) {
