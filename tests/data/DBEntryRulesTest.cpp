@@ -7,6 +7,7 @@
 #include "KxDBCheckBox.h"
 #include "KxDBCombobox.h"
 #include "KxDBControls.h"
+#include "KxDBDatePickerEdit.h"
 #include "KxDBDateTimePicker.h"
 #include "KxDBRadioPanel.h"
 #include "KxDBSearchComboBox.h"
@@ -118,6 +119,15 @@ TEST_F(DBEntryRulesTest, EditedPartsOfDatesBefore1900KeepTheOtherPart) {
   Press(VK_RIGHT);
   Press(VK_RETURN);
   EXPECT_NEAR(Born(), EncodeDateTime(1850, 1, 2, 6, 0, 0, 0), 1e-7);
+  Leave();
+  DS->Cancel();
+  // So does the date picker edit.
+  auto* D = Add<TKxDBDatePickerEdit>(10, 40, 160, 22, "Born");
+  Focus(D);
+  D->SelectAll();
+  Type("18491230");
+  Leave();
+  EXPECT_NEAR(Born(), EncodeDateTime(1849, 12, 30, 6, 0, 0, 0), 1e-7);
 }
 
 TEST_F(DBEntryRulesTest, DateTimePickerStoresNullOnlyFromItsNullState) {
