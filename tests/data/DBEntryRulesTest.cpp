@@ -105,29 +105,24 @@ TEST_F(DBEntryRulesTest, EditedPartsOfDatesBefore1900KeepTheOtherPart) {
     DS->Cancel();
     delete P;
   }
-  // The date edit and its calendar keep the time of day too.
+  // The date edits (and the calendar) keep the time of day too.
+  auto TypeDay = [&](TCustomEdit* C, const char* Digits, TDateTime Stored) {
+    Focus(C);
+    C->SelectAll();
+    Type(Digits);
+    Leave();
+    EXPECT_NEAR(Born(), Stored, 1e-7) << Digits;
+    DS->Cancel();
+  };
   auto* E = Add<TKxDBDateEdit>(10, 10, 140, 22, "Born");
-  Focus(E);
-  E->SelectAll();
-  Type("18491231");
-  Leave();
-  EXPECT_NEAR(Born(), EncodeDateTime(1849, 12, 31, 6, 0, 0, 0), 1e-7);
-  DS->Cancel();
+  TypeDay(E, "18491231", EncodeDateTime(1849, 12, 31, 6, 0, 0, 0));
+  TypeDay(Add<TKxDBDatePickerEdit>(10, 40, 160, 22, "Born"), "18491230", EncodeDateTime(1849, 12, 30, 6, 0, 0, 0));
   Focus(E);
   Press(VK_DOWN, false, false, true);
   ASSERT_TRUE(E->GetPopupVisible());
   Press(VK_RIGHT);
   Press(VK_RETURN);
   EXPECT_NEAR(Born(), EncodeDateTime(1850, 1, 2, 6, 0, 0, 0), 1e-7);
-  Leave();
-  DS->Cancel();
-  // So does the date picker edit.
-  auto* D = Add<TKxDBDatePickerEdit>(10, 40, 160, 22, "Born");
-  Focus(D);
-  D->SelectAll();
-  Type("18491230");
-  Leave();
-  EXPECT_NEAR(Born(), EncodeDateTime(1849, 12, 30, 6, 0, 0, 0), 1e-7);
 }
 
 TEST_F(DBEntryRulesTest, DateTimePickerStoresNullOnlyFromItsNullState) {
