@@ -226,7 +226,16 @@ class TDBRichEditT : public Base {
         // blob that did not change.
         if (FStateChanging && !FDataSave.empty() && FDataSave == F->GetAsString()) return;
         FMemoLoaded = false;
-        LoadMemo();
+        // A record whose content cannot be read must not stop the dataset
+        // moving (nor keep the controls after this one from hearing of the
+        // move): it shows the error instead, unloaded, so it is neither
+        // edited nor written back.
+        try {
+          LoadMemo();
+        } catch (Exception& E) {
+          ShowPlaceholder("(" + E.Message() + ")");
+          EditingChange(this);
+        }
       } else {
         ShowPlaceholder("(" + F->DisplayLabel() + ")");
       }
@@ -250,6 +259,7 @@ class TDBRichEditT : public Base {
     TField* F = Field();
     if (!F || !FDataLink->CanModify() || GetReadOnly()) return;
     if (F->IsBlob()) {
+      if (!FMemoLoaded) return;  // a label or an error shows, not the content
       TMemoryStream S;
       this->Lines()->SaveToStream(&S);
       S.SetPosition(0);

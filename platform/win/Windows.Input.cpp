@@ -371,10 +371,22 @@ void SimulateKeyPress(Integer VirtKey, bool Shift, bool Ctrl, bool Alt) {
 }
 
 void SimulateText(const String& Text) {
-  for (Char C : Text) {
+  // A character without a key of its own (anything outside the US layout:
+  // "ü", "€", kana) comes as an input method would send it: a key down that
+  // carries the character's UTF-8 text, which becomes its WM_CHARs.
+  constexpr Integer VK_PACKET = 0xE7;
+  for (size_t I = 0; I < Text.size();) {
+    size_t End = I + 1;
+    while (End < Text.size() && (Byte(Text[End]) & 0xC0) == 0x80) ++End;
     Integer VK = 0;
     bool Shift = false;
-    if (CharToVirtualKey(C, VK, Shift)) SimulateKeyPress(VK, Shift);
+    if (End == I + 1 && CharToVirtualKey(Text[I], VK, Shift)) {
+      SimulateKeyPress(VK, Shift);
+    } else {
+      DisplayKey(VK_PACKET, true, Text.substr(I, End - I));
+      DisplayKey(VK_PACKET, false, String());
+    }
+    I = End;
   }
 }
 

@@ -44,7 +44,16 @@ void TKxDBCheckBox::Toggle() {
     TDepthScope Depth(FToggling);
     TDBCheckBox::Toggle();
     TFieldDataLink* Link = GetDataLink();
-    if (FDirectEdit && FDataChanging == 0 && Link->Active() && Link->Editing()) Link->UpdateRecord();
+    if (FDirectEdit && FDataChanging == 0 && Link->Active() && Link->Editing()) {
+      // A value the field refuses is not left pending: the box shows the
+      // field again.
+      try {
+        Link->UpdateRecord();
+      } catch (...) {
+        Link->Reset();
+        throw;
+      }
+    }
   }
   if (FDataChanging == 0) DoChange();
 }

@@ -170,7 +170,10 @@ void TKxCustomDBComboBox::Paint() {
   }
   auto* Hidden = static_cast<TCustomComboBox*>(FPaintControl->Control());
   Hidden->SetStyle(csDropDown);
-  FPaintControl->PaintText(Canvas()->GetHandle(), GetPaintText());
+  // A list-style box can show only one of its items.
+  String Text = GetPaintText();
+  if (GetStyle() != csDropDown && Items()->IndexOf(Text) < 0) Text.clear();
+  FPaintControl->PaintText(Canvas()->GetHandle(), Text);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DateUtils.h"
 #include "KxDBControls.internal.h"
 #include "KxDBControlsConst.h"
 #include "KxSysUtils.h"
@@ -425,13 +426,20 @@ void TKxDBDateEdit::EditingChange(TObject*) {
 void TKxDBDateEdit::UpdateData(TObject*) {
   ValidateEdit();
   TField* F = FDataLink->Field();
-  TDateTime D = GetDate();
-  if (D == NullDate) {
+  // Only a blank text clears the date; a text that is no date (mistyped,
+  // half typed) is refused, so the stored date is never lost to it.
+  if (IsEmptyText()) {
     F->Clear();
     return;
   }
-  TDateTime Old = F->IsNull() ? 0 : F->AsDateTime();
-  if (D != std::trunc(Old) || F->IsNull()) F->SetAsDateTime(D + (Old - std::trunc(Old)));
+  CheckValidDate();
+  TDateTime D = GetDate();
+  if (F->IsNull()) {
+    F->SetAsDateTime(D);
+    return;
+  }
+  TDateTime Old = F->AsDateTime();
+  if (D != DateOf(Old)) F->SetAsDateTime(ComposeDateTime(D, Old));
 }
 
 bool TKxDBDateEdit::IsValidDate(TDateTime ADate) {
@@ -490,7 +498,7 @@ void TKxDBDateEdit::AcceptValue(const Variant& Value) {
     F->Clear();
   } else {
     TDateTime Old = F->IsNull() ? 0 : F->AsDateTime();
-    F->SetAsDateTime(std::trunc(VarToDateTime(Value)) + (Old - std::trunc(Old)));
+    F->SetAsDateTime(ComposeDateTime(VarToDateTime(Value), Old));
   }
   DoChange();
 }

@@ -75,8 +75,12 @@ void TKxCustomDBDatePickerEdit::UpdateData(TObject*) {
     return;
   }
   TDateTime D = GetDate();
-  if (D == 0) F->Clear();  // 0 is the edit's "no date"
-  else F->SetAsDateTime(D);
+  if (D == 0) {
+    F->Clear();  // 0 is the edit's "no date"
+    return;
+  }
+  // The edit holds a day: a date-time field keeps its time of day.
+  F->SetAsDateTime(F->IsNull() ? D : ComposeDateTime(D, F->AsDateTime()));
 }
 
 void TKxCustomDBDatePickerEdit::Change() {

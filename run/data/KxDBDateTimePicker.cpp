@@ -52,29 +52,43 @@ TDateTime TKxDBDateTimePicker::Cut(TDateTime V) const {
 
 void TKxDBDateTimePicker::EditOnPopup(TObject*) { FDataLink->Edit(); }
 
+bool TKxDBDateTimePicker::IsNull() const {
+  // Bound, Null is a state the control is put in (a null field, Delete, an
+  // unticked box), not a value: a time of 00:00 or the date 1899-12-30 is a
+  // value like any other.
+  if (!FDataLink->Field()) return TKxDateTimePicker::IsNull();
+  return FNullValue || (GetShowCheckbox() && !GetChecked());
+}
+
 void TKxDBDateTimePicker::DataChange(TObject*) {
-  if (vcl::TField* F = FDataLink->Field()) SetDateTime(Cut(F->IsNull() ? GetNullDate() : F->AsDateTime()));
-  else if (ComponentState().Contains(csDesigning)) SetDateTime(Now());
+  vcl::TField* F = FDataLink->Field();
+  FNullValue = F && F->IsNull();
+  if (F) {
+    SetDateTime(Cut(F->IsNull() ? GetNullDate() : F->AsDateTime()));
+    // A box shows a value ticked, Null unticked.
+    if (GetShowCheckbox()) SetChecked(!FNullValue);
+  } else if (ComponentState().Contains(csDesigning)) {
+    SetDateTime(Now());
+  }
   CheckNullValue();
 }
 
 void TKxDBDateTimePicker::UpdateData(TObject*) {
   vcl::TField* F = FDataLink->Field();
   if (!F || !FDataLink->Editing()) return;
-  TDateTime V = GetDateTime();
-  bool Date = GetKind() == dtkDate;
-  TDateTime Mine = Date ? DaysOf(V) : TimeOfDay(V);
-  TDateTime NullPart = Date ? DaysOf(GetNullDate()) : TimeOfDay(GetNullDate());
-  if (Mine == NullPart) {
+  if (IsNull()) {
     F->SetAsVariant(Null());
     return;
   }
+  TDateTime V = GetDateTime();
+  bool Date = GetKind() == dtkDate;
+  TDateTime Mine = Date ? DaysOf(V) : TimeOfDay(V);
   if (IsDateAndTimeField()) {
     F->SetAsDateTime(V);
   } else if (IsDateTimeType(F)) {
     // Only the picker's part changes; the field keeps the other.
     TDateTime Old = F->IsNull() ? 0 : F->AsDateTime();
-    F->SetAsDateTime(Date ? Mine + TimeOfDay(Old) : DaysOf(Old) + Mine);
+    F->SetAsDateTime(Date ? ComposeDateTime(Mine, Old) : ComposeDateTime(Old, Mine));
   } else {
     F->SetAsDateTime(Mine);
   }
@@ -109,6 +123,7 @@ void TKxDBDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     } else if (Key == VK_DELETE && NoMods) {
       // Delete empties the value: the field becomes Null.
       FDataLink->Edit();
+      FNullValue = true;
       TDateTime N = GetNullDate();
       SetDateTime(IsDateAndTimeField() ? N : Cut(N));
       CheckNullValue();
@@ -152,7 +167,12 @@ void TKxDBDateTimePicker::WMLButtonDown(TMessage& M) {
 
 void TKxDBDateTimePicker::CNNotify(TMessage& M) {
   auto* H = reinterpret_cast<TNMHdr*>(M.LParam);
-  if (H && H->code == DTN_DATETIMECHANGE) FDataLink->Edit();
+  if (H && H->code == DTN_DATETIMECHANGE) {
+    FDataLink->Edit();
+    // A value the user picks ends the null state; the box ticked off
+    // (no value) is the null state.
+    FNullValue = reinterpret_cast<TNMDateTimeChange*>(H)->dwFlags == DWORD(GDT_NONE);
+  }
   TFieldControl<TKxDateTimePicker>::Dispatch(M);
 }
 

@@ -22,6 +22,7 @@ class TKxDBDateTimePicker : public TFieldControl<TKxDateTimePicker> {
   void SetTrimValue(bool V);
   // A date-time field whose whole value the picker writes (TrimValue False).
   bool IsDateAndTimeField() const;
+  bool IsNull() const override;
 
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_LBUTTONDOWN, WMLButtonDown, TMessage)
@@ -47,6 +48,7 @@ class TKxDBDateTimePicker : public TFieldControl<TKxDateTimePicker> {
   bool FBeepOnError = true;
   bool FTrimValue = true;
   bool FLocked = true;
+  bool FNullValue = false;  // the control stands for Null (see IsNull)
 };
 
 }  // namespace kx

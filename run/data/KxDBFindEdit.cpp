@@ -125,30 +125,59 @@ void TKxDBFindEdit::FTimerTimer(TObject*) {
   if (DateVal() && !F->IsBlob()) {
     if (FFindStyle == fsFilter) {
       D->SetFiltered(true);
-    } else {
+    } else if (Is<TDateField>(F) || IsTextField(F)) {
       TLocateOptions Options{loPartialKey};
       if (FIgnoreCase) Options.Include(loCaseInsensitive);
       // A date field is compared as a date: its text form may differ from
       // the user's (leading zeros, year digits).
       Variant Key = FSearchText;
-      if (Is<TDateTimeField>(F)) Key = VarFromDateTime(StrToDate(FSearchText));
+      if (Is<TDateField>(F)) Key = VarFromDateTime(StrToDate(FSearchText));
       D->Locate(GetDataField(), Key, Options);
+    } else {
+      LocateText(D, F);
     }
   }
   FTimer->SetInterval(NextDelay);
+}
+
+bool TKxDBFindEdit::IsTextField(TField* F) {
+  TFieldType T = F->DataType();
+  return ftStringTypes.Contains(T) || T == ftMemo || T == ftWideMemo;
+}
+
+bool TKxDBFindEdit::TextMatches(String Value) const {
+  String S = FSearchText;
+  if (FIgnoreCase) {
+    Value = AnsiUpperCase(Value);
+    S = AnsiUpperCase(S);
+  }
+  return FFindMode == fmAnyPos ? Value.find(S) != String::npos : Value.compare(0, S.size(), S) == 0;
+}
+
+void TKxDBFindEdit::LocateText(TDataSet* D, TField* F) {
+  // Numbers, times and the like are found by the text they show, which the
+  // dataset's Locate (comparing values) cannot do; the walk ends on the
+  // first match or goes back where it started.
+  D->CheckBrowseMode();
+  const TBookmark Start = D->GetBookmark();
+  bool Found = false;
+  D->DisableControls();
+  try {
+    D->First();
+    while (!D->Eof() && !(Found = TextMatches(F->GetAsString()))) D->Next();
+    if (!Found && !Start.empty()) D->GotoBookmark(Start);
+  } catch (...) {
+    D->EnableControls();
+    throw;
+  }
+  D->EnableControls();
 }
 
 void TKxDBFindEdit::AFilterRecord(TDataSet* DataSet, bool& Accept) {
   Accept = true;
   if (FOldFiltered && FOldFilterRecord) FOldFilterRecord(DataSet, Accept);
   if (!Accept) return;
-  String V = DataSet->FieldByName(GetDataField())->GetAsString();
-  String S = FSearchText;
-  if (FIgnoreCase) {
-    V = AnsiUpperCase(V);
-    S = AnsiUpperCase(S);
-  }
-  Accept = FFindMode == fmAnyPos ? V.find(S) != String::npos : V.compare(0, S.size(), S) == 0;
+  Accept = TextMatches(DataSet->FieldByName(GetDataField())->GetAsString());
 }
 
 String TKxDBFindEdit::GetDateDelimiter() {
@@ -181,7 +210,7 @@ bool TKxDBFindEdit::IsDate(const String& S) {
 bool TKxDBFindEdit::DateVal() {
   bool IsDateText = IsDate(FSearchText);
   if (IsDateText) FSearchText = DateToStr(StrToDate(FSearchText));
-  return Is<TDateTimeField>(FDataLink->Field()) ? IsDateText : true;
+  return Is<TDateField>(FDataLink->Field()) ? IsDateText : true;
 }
 
 }  // namespace kx

@@ -60,6 +60,11 @@ class TKxDBFindEdit : public TKxMaskEdit {
   void FTimerTimer(TObject* Sender);
   void ActiveChange(TObject* Sender);
   void AFilterRecord(TDataSet* DataSet, bool& Accept);
+  // Whether Value holds the search text (from its start with fmFirstPos).
+  bool TextMatches(String Value) const;
+  static bool IsTextField(TField* F);
+  // Moves to the first record whose field's text holds the search text.
+  void LocateText(TDataSet* D, TField* F);
   TFilterRecordEvent OwnFilter() { return TFilterRecordEvent::Bind<&TKxDBFindEdit::AFilterRecord>(this); }
   bool FilterInstalled(TDataSet* D) { return D && D->GetOnFilterRecord() == OwnFilter(); }
   // Gives the dataset back its own filter handler and filtering state.

@@ -60,16 +60,38 @@ String TKxDBHTLabel::GetLabelText() {
 
 void TKxDBHTLabel::UpdateCaption(TObject*) { SetCaption(ReplaceFieldTags(FMask, FDataLink->DataSet())); }
 
-String TKxDBHTLabel::ReplaceFieldTags(const String& Text, TDataSet* DataSet) {
-  return ReplaceTag(ReplaceTag(Text, "FIELDLABEL", DataSet), "FIELD", DataSet);
+namespace {
+
+// Record data is text, never markup: it cannot add formatting or links, and
+// "a<b" shows as typed.
+String EscapeMarkup(const String& S) {
+  String R;
+  R.reserve(S.size());
+  for (char C : S) {
+    switch (C) {
+      case '<': R += "&lt;"; break;
+      case '>': R += "&gt;"; break;
+      case '&': R += "&amp;"; break;
+      case '"': R += "&quot;"; break;
+      default: R += C;
+    }
+  }
+  return R;
 }
 
-String TKxDBHTLabel::ReplaceTag(const String& Text, const String& Name, TDataSet* DataSet) {
-  const String Tag = "<" + Name + "=";
+}  // namespace
+
+String TKxDBHTLabel::ReplaceFieldTags(const String& Text, TDataSet* DataSet) {
+  // One pass over the template: what a tag yields is never read as a tag.
+  static const String LabelTag = "<FIELDLABEL=", ValueTag = "<FIELD=";
   String Result, Rest = Text;
-  for (size_t At; (At = Rest.find(Tag)) != String::npos;) {
+  for (;;) {
+    size_t AtLabel = Rest.find(LabelTag), AtValue = Rest.find(ValueTag);
+    if (AtLabel == String::npos && AtValue == String::npos) break;
+    const bool IsLabel = AtLabel < AtValue;
+    const size_t At = IsLabel ? AtLabel : AtValue;
     Result += Rest.substr(0, At);
-    Rest.erase(0, At + Tag.size());
+    Rest.erase(0, At + (IsLabel ? LabelTag : ValueTag).size());
     // The field name is what the first pair of quotes holds.
     String FieldName;
     size_t Q1 = Rest.find('"');
@@ -81,8 +103,8 @@ String TKxDBHTLabel::ReplaceTag(const String& Text, const String& Name, TDataSet
     if (Close == String::npos) Rest.clear();
     else Rest.erase(0, Close + 1);
     TField* F = DataSet && DataSet->Active() ? DataSet->FindField(FieldName) : nullptr;
-    if (!F) Result += "(" + FieldName + ")";
-    else Result += Name == "FIELDLABEL" ? F->DisplayLabel() : F->DisplayText();
+    if (!F) Result += "(" + EscapeMarkup(FieldName) + ")";
+    else Result += EscapeMarkup(IsLabel ? F->DisplayLabel() : F->DisplayText());
   }
   return Result + Rest;
 }

@@ -40,7 +40,6 @@ class TKxDBHTLabel : public TKxCustomHTLabel {
 
  private:
   void UpdateCaption(TObject* Sender = nullptr);
-  static String ReplaceTag(const String& Text, const String& Name, TDataSet* DataSet);
   std::unique_ptr<TFieldDataLink> FDataLink;
   String FMask;
 };

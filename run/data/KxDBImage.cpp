@@ -176,14 +176,29 @@ void TKxDBImage::DataChange(TObject*) {
   }
   FPictureLoaded = false;
   if (FAutoDisplay) {
-    // A damaged picture must not stop the dataset moving: it shows as none.
+    // A damaged picture must not stop the dataset moving: it shows as none,
+    // and is reported once for its record, however often the record is
+    // read again (entering edit mode, changing another field, posting).
     try {
       LoadPicture();
+      FReportedDamage.clear();
     } catch (Exception& E) {
-      if (OnPictureError) OnPictureError(this, E.Message());
+      String Damage = DamageKey();
+      if (Damage != FReportedDamage) {
+        FReportedDamage = Damage;
+        if (OnPictureError) OnPictureError(this, E.Message());
+      }
     }
   }
   Invalidate();
+}
+
+String TKxDBImage::DamageKey() {
+  TBookmark B;
+  if (TDataSet* D = Link()->DataSet()) B = D->GetBookmark();
+  String Key(B.begin(), B.end());
+  // The length first: the key cannot be read two ways.
+  return std::to_string(Key.size()) + ':' + Key + Link()->Field()->AsString();
 }
 
 void TKxDBImage::UpdateData(TObject*) {

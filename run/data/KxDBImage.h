@@ -74,6 +74,9 @@ class TKxDBImage : public TDBImage {
   void DataChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   void PictureChanged(TObject* Sender);
+  // The current record and its field's content, to tell a damaged picture
+  // already reported.
+  String DamageKey();
   // The picture area: the client rectangle inside the border.
   TRect PictureArea();
 
@@ -85,6 +88,8 @@ class TKxDBImage : public TDBImage {
   // Set while the control itself fills or empties the picture: that is no
   // change of the record.
   bool FFilling = false;
+  // The damaged picture last reported: its record and content.
+  String FReportedDamage;
 };
 
 }  // namespace kx

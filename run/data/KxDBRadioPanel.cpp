@@ -94,6 +94,8 @@ String TKxDBRadioPanel::GetButtonValue(Integer Index) const {
 
 void TKxDBRadioPanel::SetValues(TStrings* Value) {
   FValues->Assign(Value);
+  // The value read before may belong to another button now.
+  SetItemIndex(IndexOfValue(FValue));
   DataChange(this);
 }
 
@@ -105,16 +107,16 @@ void TKxDBRadioPanel::SetColumns(Integer Value) {
   Invalidate();
 }
 
+Integer TKxDBRadioPanel::IndexOfValue(const String& Value) const {
+  for (Integer I = 0; I < FItems->Count(); ++I)
+    if (GetButtonValue(I) == Value) return I;
+  return -1;
+}
+
 void TKxDBRadioPanel::SetValue(const String& Value) {
   if (Value == FValue) return;
   TFlagScope InSetValue(FInSetValue);
-  Integer Index = -1;
-  for (Integer I = 0; I < FItems->Count(); ++I)
-    if (GetButtonValue(I) == Value) {
-      Index = I;
-      break;
-    }
-  SetItemIndex(Index);
+  SetItemIndex(IndexOfValue(Value));
   FValue = Value;
   Change();
 }
@@ -154,6 +156,21 @@ void TKxDBRadioPanel::ButtonClick(TObject* Sender) {
   if (FUpdating) return;
   auto It = std::find(FButtons.begin(), FButtons.end(), Sender);
   if (It == FButtons.end()) return;
+  // Arrow keys and accelerators check a button as the focus moves, past
+  // the button's own click handling: the record is asked here too, and a
+  // record that cannot change gets its button back.
+  bool Allowed = false;
+  try {
+    Allowed = CanModify();
+  } catch (Exception&) {
+    Application->HandleException(this);
+  }
+  if (!Allowed) {
+    TFlagScope Updating(FUpdating);
+    if (FItemIndex >= 0 && FItemIndex < ButtonCount()) FButtons[size_t(FItemIndex)]->SetChecked(true);
+    else (*It)->SetChecked(false);
+    return;
+  }
   FItemIndex = Integer(It - FButtons.begin());
   Click();
 }
@@ -209,7 +226,17 @@ void TKxDBRadioPanel::ArrangeButtons() {
 
 void TKxDBRadioPanel::ItemsChange(TObject*) {
   if (FReading) return;
-  if (FItemIndex >= FItems->Count()) FItemIndex = FItems->Count() - 1;
+  // Bound to a field, the checked button is the one of the field's value,
+  // which the new items may hold at another place or not at all.
+  if (FDataLink->Field()) {
+    if (FItemIndex >= 0 && FItemIndex < ButtonCount()) {
+      TFlagScope Updating(FUpdating);
+      FButtons[size_t(FItemIndex)]->SetChecked(false);
+    }
+    FItemIndex = IndexOfValue(FValue);
+  } else if (FItemIndex >= FItems->Count()) {
+    FItemIndex = FItems->Count() - 1;
+  }
   UpdateButtons();
 }
 

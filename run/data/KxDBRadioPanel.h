@@ -58,6 +58,8 @@ class TKxDBRadioPanel : public TFieldControl<TKxCustomPanel> {
   // The value of the button at Index: its line of Values when that holds
   // text, else its item text.
   String GetButtonValue(Integer Index) const;
+  // The position of the first button whose value is Value; -1 for none.
+  Integer IndexOfValue(const String& Value) const;
   // Whether the record may change now (asks the link for edit mode).
   virtual bool CanModify();
   TNotifyEvent OnChange;

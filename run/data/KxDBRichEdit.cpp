@@ -16,7 +16,7 @@ VCL_CLASS_EX(TKxDBRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxDBRichEdit>, {
       .Prop("MaxLength", &TKxDBRichEdit::GetMaxLength, &TKxDBRichEdit::SetMaxLength).Default(0)
       .Prop("PlainText", &TKxDBRichEdit::GetPlainText, &TKxDBRichEdit::SetPlainText).Default(false)
       .Prop("ReadOnly", &TKxDBRichEdit::GetReadOnly, &TKxDBRichEdit::SetReadOnly).Default(false)
-      .Prop("ScrollBars", &TKxDBRichEdit::GetScrollBars, &TKxDBRichEdit::SetScrollBars).Default(ssNone)
+      .Prop("ScrollBars", &TKxDBRichEdit::GetScrollBars, &TKxDBRichEdit::SetScrollBars).Default(ssBoth)
       .Prop("TabStop", &TKxDBRichEdit::GetTabStop, &TKxDBRichEdit::SetTabStop).Default(true)
       .Prop("WantReturns", &TKxDBRichEdit::GetWantReturns, &TKxDBRichEdit::SetWantReturns).Default(true)
       .Prop("WantTabs", &TKxDBRichEdit::GetWantTabs, &TKxDBRichEdit::SetWantTabs).Default(false)
@@ -26,5 +26,7 @@ VCL_CLASS_EX(TKxDBRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxDBRichEdit>, {
       .Prop("OnResizeRequest", &TKxDBRichEdit::OnResizeRequest)
       .Prop("OnSelectionChange", &TKxDBRichEdit::OnSelectionChange);
 })
+
+TKxDBRichEdit::TKxDBRichEdit(TComponent* AOwner) : TDBRichEditT<TKxCustomRichEdit>(AOwner) { SetScrollBars(ssBoth); }
 
 }  // namespace kx

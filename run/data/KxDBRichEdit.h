@@ -15,7 +15,7 @@ using namespace vcl;
 class TKxDBRichEdit : public TDBRichEditT<TKxCustomRichEdit> {
   VCL_DECLARE_CLASS(TKxDBRichEdit, TKxCustomRichEdit)
  public:
-  using TDBRichEditT<TKxCustomRichEdit>::TDBRichEditT;
+  explicit TKxDBRichEdit(TComponent* AOwner);
 };
 
 }  // namespace kx

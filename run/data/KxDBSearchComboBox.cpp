@@ -35,14 +35,9 @@ void TKxSearchComboBoxLink::ActiveChanged() {
 }
 
 void TKxSearchComboBoxLink::DataSetChanged() {
-  if (FInChange || FComboBox->FChanging) return;
-  TDataSet* D = DataSet();
-  if (!D) return;
-  TDataSetState S = D->State();
-  if (S == dsEdit || S == dsInsert || S == dsSetKey) return;
+  if (FInChange || FComboBox->FChanging || !DataSet()) return;
   TFlagGuard G(FInChange);
-  FComboBox->ClearList();
-  FComboBox->ReadList();
+  FComboBox->RebuildList();
 }
 
 void TKxSearchComboBoxLink::DataSetScrolled(Integer Distance) {
@@ -73,11 +68,19 @@ void TKxDBCustomSearchComboBox::SetDataField(const String& V) {
   FDataLink->FDataFieldName = V;
   if (!FDataLink->Active()) return;
   ResolveField();
-  ClearList();
-  ReadList();
+  RebuildList();
 }
 
-void TKxDBCustomSearchComboBox::Refresh() {
+void TKxDBCustomSearchComboBox::Refresh() { RebuildList(); }
+
+void TKxDBCustomSearchComboBox::RebuildList() {
+  // Walking the records would post the one being edited: while a record is
+  // edited the list waits for the dataset's next change (the record posted
+  // or cancelled), which rebuilds it.
+  if (TDataSet* D = FDataLink->DataSet()) {
+    TDataSetState S = D->State();
+    if (S == dsEdit || S == dsInsert || S == dsSetKey) return;
+  }
   ClearList();
   ReadList();
 }

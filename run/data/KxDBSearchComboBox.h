@@ -58,6 +58,8 @@ class TKxDBCustomSearchComboBox : public TKxCustomComboBox {
   void Select() override;
   void ReadList();
   void ClearList();
+  // ClearList and ReadList, unless a record is being edited.
+  void RebuildList();
   // Resolves the field by name (raising for a name the dataset lacks).
   void ResolveField();
 

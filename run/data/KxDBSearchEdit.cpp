@@ -1,10 +1,51 @@
 #include "KxDBSearchEdit.h"
 
+#include <algorithm>
+
 #include "FlagGuard.h"
 #include "TypInfo.h"
 #include "vcl/Forms.h"
 
 namespace kx {
+
+namespace {
+
+bool IsContinuationByte(char C) { return (Byte(C) & 0xC0) == 0x80; }
+
+// Byte offset of the character before the one at byte offset P.
+Integer PrevCharStart(const String& S, Integer P) {
+  if (P <= 0) return 0;
+  --P;
+  while (P > 0 && IsContinuationByte(S[size_t(P)])) --P;
+  return P;
+}
+
+// Byte offset just past the first Count characters of S (its length when
+// it has fewer).
+Integer CharsToBytes(const String& S, size_t Count) {
+  size_t P = 0;
+  for (; P < S.size() && Count > 0; --Count) {
+    ++P;
+    while (P < S.size() && IsContinuationByte(S[P])) ++P;
+  }
+  return Integer(P);
+}
+
+// Whether S ends inside a character: typed text arrives a byte at a time.
+bool EndsInsideChar(const String& S) {
+  size_t Lead = S.size();
+  while (Lead > 0 && IsContinuationByte(S[Lead - 1])) --Lead;
+  if (Lead == 0) return false;
+  const Byte B = Byte(S[Lead - 1]);
+  const size_t Need = B >= 0xF0 ? 4 : B >= 0xE0 ? 3 : B >= 0xC0 ? 2 : 1;
+  return S.size() - (Lead - 1) < Need;
+}
+
+size_t CharCount(const String& S) {
+  return size_t(std::count_if(S.begin(), S.end(), [](char C) { return !IsContinuationByte(C); }));
+}
+
+}  // namespace
 
 VCL_CLASS_EX(TKxDBCustomSearchEdit, TKxCustomEdit, nullptr, {
   Published<TKxDBCustomSearchEdit>(Rec)
@@ -63,21 +104,25 @@ void TKxDBCustomSearchEdit::CMChanged(TMessage& M) {
   String Typed = GetText();
   // An empty text names no record (a partial match of nothing would take
   // the first one and undo ClearOnEnter).
-  if (Typed.empty()) return;
+  if (Typed.empty() || EndsInsideChar(Typed)) return;
   if (!D->Locate(GetDataField(), Typed, FSearchOptions)) return;
   TFlagGuard Completing(FCompleting);
-  SetText(D->FieldByName(GetDataField())->GetAsString());
-  SetSelStart(Integer(Typed.size()));
-  SetSelLength(GetTextLen() - Integer(Typed.size()));
+  String Found = D->FieldByName(GetDataField())->GetAsString();
+  SetText(Found);
+  // The completion starts after as many characters as were typed (the
+  // found text may spell them with other bytes: another case).
+  const Integer Start = CharsToBytes(Found, CharCount(Typed));
+  SetSelStart(Start);
+  SetSelLength(GetTextLen() - Start);
 }
 
 void TKxDBCustomSearchEdit::KeyPress(Char& Key) {
   // Backspace takes the selected completion together with the last typed
   // character.
   if (Key == Char(VK_BACK) && GetSelStart() > 0) {
-    Integer Start = GetSelStart(), Len = GetSelLength();
-    SetSelStart(Start - 1);
-    SetSelLength(Len + 1);
+    const Integer Start = GetSelStart(), End = Start + GetSelLength();
+    SetSelStart(PrevCharStart(GetText(), Start));
+    SetSelLength(End - GetSelStart());
   }
   TKxCustomEdit::KeyPress(Key);
 }

@@ -99,7 +99,8 @@ void TKxDBSpinEdit::TextChanged() {
 }
 
 void TKxDBSpinEdit::UpClick(TObject* Sender) {
-  FDataLink->Edit();
+  // A record that cannot change keeps what it shows.
+  if (!FDataLink->Edit()) return;
   if (FIsNull) {
     SetValue(0);
     FIsNull = false;
@@ -110,7 +111,7 @@ void TKxDBSpinEdit::UpClick(TObject* Sender) {
 }
 
 void TKxDBSpinEdit::DownClick(TObject* Sender) {
-  FDataLink->Edit();
+  if (!FDataLink->Edit()) return;
   if (FIsNull) {
     SetValue(0);
     FIsNull = false;

@@ -19,7 +19,7 @@ class TKxDateTimePicker : public TKxExDateTimePicker {
   void SetDateTime(TDateTime V) override;
   // Whether the value stands for "no value" (compared in the part the kind
   // edits: whole days for a date picker, the time of day for a time picker).
-  bool IsNull() const;
+  virtual bool IsNull() const;
   // Brings the null display in line with the value.
   void CheckNullValue();
 

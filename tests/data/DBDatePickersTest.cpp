@@ -29,7 +29,7 @@ TEST_F(DBDatePickersTest, DatePickerEditTypesADateAndEscapeRestores) {
   D->SelectAll();
   Type("20010203");
   Leave();
-  EXPECT_EQ(Born(), EncodeDate(2001, 2, 3));
+  EXPECT_DOUBLE_EQ(Born(), EncodeDateTime(2001, 2, 3, 14, 30, 0, 0));  // the time of day stays
   // Its ReadOnly is its own: the edit refuses, the link is not asked.
   DS->Post();
   D->SetReadOnly(true);
