@@ -216,7 +216,8 @@ class TKxDBGrid : public TKxExDBGrid {
   bool ShowCellHint = false;
   bool CanDelete = true;
   bool ReduceFlicker = true;
-  TPopupMenu* TitlePopup = nullptr;
+  TPopupMenu* GetTitlePopup() const { return FTitlePopup; }
+  void SetTitlePopup(TPopupMenu* V);
 
   TCheckTitleBtnEvent OnCheckButton;
   TGetCellPropsEvent OnGetCellProps;
@@ -256,6 +257,8 @@ class TKxDBGrid : public TKxExDBGrid {
   void KeyPress(Char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
+                       Integer& SizingOfs) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
@@ -308,6 +311,8 @@ class TKxDBGrid : public TKxExDBGrid {
   void ControlWndProc(TMessage& Msg);
   void RestoreControlProc();
   TWinControl* FindEditControl(TKxDBGridControl* Item) const;
+  bool IsControlRecord(TDataSet* DS) const;
+  bool PreviewControlKey(TWinControl* Control, TMessage& Msg);
   bool CellReadOnly() const;
   std::vector<TBookmark> SelectionCopy();
   void Reselect(const std::vector<TBookmark>& Keep);
@@ -343,7 +348,9 @@ class TKxDBGrid : public TKxExDBGrid {
   TKxDBGridControl* FCurrentItem = nullptr;
   TWndMethod FOldControlProc;
   Variant FControlOldValue;
+  TBookmark FControlOldRecord;
   TKxFormPlacement* FIniStorage = nullptr;
+  TPopupMenu* FTitlePopup = nullptr;
   std::unique_ptr<TKxIniLink> FIniLink;
   std::unique_ptr<TKxSelectDialogColumnStrings> FDialogStrings;
   bool FInLayoutNotify = false;

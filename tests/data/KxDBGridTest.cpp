@@ -59,10 +59,11 @@ TEST_F(KxDBGridTest, TitleButtonsSortWithoutAnIndex) {
   EXPECT_EQ(G->GetSortedField(), "CITY");
 }
 
-TEST_F(KxDBGridTest, TitleClickChoosesAnIndexByWholeFieldNames) {
-  DS->GetIndexDefs()->Add("ByNickName", "NICKNAME", TIndexOptions{});  // never matches NAME
+TEST_F(KxDBGridTest, TitleClickChoosesAnIndexThatLeadsWithTheField) {
+  DS->GetIndexDefs()->Add("ByNickName", "NICKNAME", TIndexOptions{});           // another field
+  DS->GetIndexDefs()->Add("ByCityName", "CITY;NAME", TIndexOptions{ixDescending});  // orders by CITY
   DS->GetIndexDefs()->Add("ByNameAsc", "NAME", TIndexOptions{});
-  DS->GetIndexDefs()->Add("ByNameDesc", "CITY;NAME", TIndexOptions{ixDescending});
+  DS->GetIndexDefs()->Add("ByNameDesc", "NAME;ID", TIndexOptions{ixDescending});
   Fill(6);
   G->SetTitleButtons(true);
   ShowFocused();
@@ -70,12 +71,18 @@ TEST_F(KxDBGridTest, TitleClickChoosesAnIndexByWholeFieldNames) {
   EXPECT_EQ(DS->GetIndexName(), "ByNameDesc");
   EXPECT_EQ(G->GetSortMarker(), smUp);
   EXPECT_EQ(G->GetSortedField(), "NAME");
+  DS->First();
+  EXPECT_EQ(DS->FieldByName("NAME")->AsString(), "P6") << "the rows follow NAME";
   ClickTitle("NAME");
   EXPECT_EQ(DS->GetIndexName(), "ByNameAsc");
   EXPECT_EQ(G->GetSortMarker(), smDown);
+  // CITY leads ByCityName.
+  ClickTitle("CITY");
+  EXPECT_EQ(DS->GetIndexName(), "ByCityName");
+  EXPECT_EQ(G->GetSortedField(), "CITY");
   // A field without an index falls back to the plain toggle.
   ClickTitle("QTY");
-  EXPECT_EQ(DS->GetIndexName(), "ByNameAsc");
+  EXPECT_EQ(DS->GetIndexName(), "ByCityName");
   EXPECT_EQ(G->GetSortedField(), "QTY");
   EXPECT_EQ(G->GetSortMarker(), smUp);
 }
