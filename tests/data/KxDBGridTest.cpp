@@ -583,4 +583,51 @@ TEST_F(KxDBGridTest, RenderedGridShowsTitlesSortMarkerCheckBoxesAndAlternateRows
   EXPECT_EQ(At(ColOf("CITY"), 3, 1, 1), ColorToRGB(G->GetColor()));
 }
 
+TEST_F(KxDBGridTest, TitleDrawingEventsGiveMarkersAndMayTakeTheDrawingOver) {
+  Fill(3);
+  G->SetTitleButtons(true);
+  ShowFocused();
+  G->SetSortedField("NAME");
+  G->SetSortMarker(smUp);
+  const TColor Yellow(0x00FFFF);
+  G->OnGetBtnParams = [&](TObject*, TField* Fld, TFont*, TColor& Background, TSortMarker& M, bool) {
+    if (Fld->FieldName() == "NAME") M = smDown;  // kept as the grid's marker
+    if (Fld->FieldName() == "CITY" || Fld->FieldName() == "QTY") {
+      M = smUp;  // for this drawing only
+      Background = Yellow;
+    }
+  };
+  G->OnDrawColumnTitle = [&](TObject*, TCanvas*, TRect, TColumn* Column, TBitmap*&, bool, Integer&, bool& Text,
+                             bool& Marker) {
+    if (Column->FieldName() == "ID") Text = false;
+    if (Column->FieldName() == "CITY") Marker = false;
+  };
+  G->Invalidate();
+  Pump();
+  auto Img = F->GetFormImage();
+  auto Count = [&](const String& Field, auto&& Match) {
+    TRect R = G->CellRect(ColOf(Field), 0);
+    Integer N = 0;
+    for (Integer X = R.Left + 2; X < R.Right - 2; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y) {
+        TPoint P = F->ScreenToClient(G->ClientToScreen(TPoint(X, Y)));
+        if (Match(Img->Canvas()->GetPixel(P.X, P.Y))) ++N;
+      }
+    return N;
+  };
+  auto Grey = [](TColor C) { return C == TColor(0x808080); };
+  auto Dark = [](TColor C) {
+    const Integer V = Integer(ColorToRGB(C));
+    return (V & 0xFF) + ((V >> 8) & 0xFF) + ((V >> 16) & 0xFF) < 200;
+  };
+  EXPECT_EQ(G->GetSortMarker(), smDown);
+  EXPECT_EQ(G->GetSortedField(), "NAME");
+  EXPECT_GT(Count("NAME", Grey), 0) << "the grid's own marker";
+  EXPECT_GT(Count("QTY", Grey), 0) << "a marker the event gave";
+  EXPECT_EQ(Count("CITY", Grey), 0) << "marker drawing switched off";
+  EXPECT_GT(Count("CITY", [&](TColor C) { return C == Yellow; }), 0);
+  EXPECT_GT(Count("NAME", Dark), 0);
+  EXPECT_EQ(Count("ID", Dark), 0) << "text drawing switched off";
+}
+
 }  // namespace
