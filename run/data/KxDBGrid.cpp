@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes.Streaming.h"
 #include "KxDBGridConst.h"
 #include "KxFormPlacement.h"
 #include "StrUtils.h"
@@ -200,6 +201,19 @@ void TKxDBGrid::Loaded() {
   for (TCollectionItem* I : *FControls)
     if (TWinControl* C = FindEditControl(static_cast<TKxDBGridControl*>(I))) C->Hide();
   DoAutoSizeColumns();
+}
+
+// Older form files stored these settings as flags under other names; they
+// are read, never written.
+void TKxDBGrid::DefineProperties(TFiler* Filer) {
+  TKxExDBGrid::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "AlternRowColor", [this](TReader* R) { SetAlternateRowColor(R->ReadBoolean() ? TColor(0xCCCCCC) : clNone); },
+      nullptr, false);
+  Filer->DefineProperty(
+      "AlternRowFontColor", [this](TReader* R) { SetAlternateRowFontColor(R->ReadBoolean() ? clBlack : clNone); },
+      nullptr, false);
+  Filer->DefineProperty("PostOnEnter", [this](TReader* R) { PostOnEnterKey = R->ReadBoolean(); }, nullptr, false);
 }
 
 void TKxDBGrid::Notification(TComponent* AComponent, TOperation Operation) {

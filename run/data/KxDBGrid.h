@@ -244,6 +244,7 @@ class TKxDBGrid : public TKxExDBGrid {
 
  protected:
   void Loaded() override;
+  void DefineProperties(TFiler* Filer) override;
   void Paint() override;
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
   void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) override;

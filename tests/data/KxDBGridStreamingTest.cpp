@@ -96,6 +96,26 @@ TEST_F(KxDBGridStreamingTest, AGridKeepsItsOptionsItemsReferencesAndDialogTexts)
     EXPECT_EQ(Plain.find(String(Name) + " = "), String::npos) << Name << " in\n" << Plain;
 }
 
+TEST_F(KxDBGridStreamingTest, OldFormFilesLoadTheirFlagsUnderTheNewNames) {
+  const String Old =
+      "object Grid1: TKxDBGrid\n"
+      "  AlternRowColor = True\n"
+      "  AlternRowFontColor = True\n"
+      "  PostOnEnter = True\n"
+      "end\n";
+  TStringStream Text(Old), Bin;
+  ObjectTextToBinary(&Text, &Bin);
+  Bin.SetPosition(0);
+  TKxDBGrid Grid(nullptr);
+  Bin.ReadComponent(&Grid);
+  EXPECT_EQ(Grid.GetAlternateRowColor(), TColor(0xCCCCCC));
+  EXPECT_EQ(Grid.GetAlternateRowFontColor(), clBlack);
+  EXPECT_TRUE(Grid.PostOnEnterKey);
+  const String Now = TextOf(&Grid);
+  EXPECT_EQ(Now.find("AlternRow"), String::npos) << Now;
+  EXPECT_NE(Now.find("AlternateRowColor"), String::npos) << Now;
+}
+
 TEST_F(KxDBGridStreamingTest, OptionsSetByNameKeepTheGridsOwnFlags) {
   Fill(5);
   ShowFocused();
