@@ -428,12 +428,19 @@ void TKxDBGrid::ControlWndProc(TMessage& Msg) {
     case WM_CHAR: {
       const bool Leaves = PostOnEnterKey || (Item && Item->LeaveOnEnterKey);
       Char Key = Char(Msg.WParam);
+      // The form's key preview and the control's OnKeyPress see the keys the
+      // grid acts on first; they may change or swallow them. A key they have
+      // seen reaches the control without them.
       if ((Key == '\r' && Leaves) || Key == '\t' || Key == '\x1b') {
-        // The form's key preview and the control's OnKeyPress see the key
-        // before the grid acts on it; they may change or swallow it.
         if (!PreviewControlKey(C, Msg)) return;
         Key = Char(Msg.WParam);
+      } else {
+        break;
       }
+      auto PassOn = [&] {
+        TKeyPreviewMute Mute(C);
+        Old(Msg);
+      };
       if (Key == '\r' && Leaves) {
         CloseControl();
         if (PostOnEnterKey && DS) DS->CheckBrowseMode();
@@ -446,11 +453,7 @@ void TKxDBGrid::ControlWndProc(TMessage& Msg) {
       }
       if (Key == '\x1b') {
         TField* F = Item ? (DS ? DS->FindField(Item->FieldName) : nullptr) : nullptr;
-        {
-          // The key preview and OnKeyPress have had it already.
-          TKeyPreviewMute Mute(C);
-          Old(Msg);
-        }
+        PassOn();
         CloseControl();
         // The value the field had when the control was placed, and only on
         // that record: the dataset may have moved under the control since.
@@ -461,7 +464,8 @@ void TKxDBGrid::ControlWndProc(TMessage& Msg) {
         }
         return;
       }
-      break;
+      PassOn();
+      return;
     }
     case WM_GETDLGCODE:
       Old(Msg);

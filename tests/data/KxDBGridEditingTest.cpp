@@ -136,6 +136,17 @@ TEST_F(KxDBGridEditingTest, KeyPreviewAndOnKeyPressSeeKeysBeforeTheGrid) {
   Press(VK_RETURN);
   EXPECT_EQ(EdSaw, 1);
   EXPECT_EQ(G->CurrentControl(), Ed);
+  // A key the handler turns into another reaches the control once, as that key.
+  Ed->OnKeyPress = [&](TObject*, Char& K) {
+    ++EdSaw;
+    if (K == '\x1b') K = 'q';
+  };
+  EdSaw = 0;
+  Press(VK_ESCAPE);
+  EXPECT_EQ(EdSaw, 1);
+  EXPECT_EQ(G->CurrentControl(), Ed);
+  EXPECT_EQ(Ed->GetText(), "q");
+  Ed->OnKeyPress = [&](TObject*, Char&) { ++EdSaw; };
   // Escape the handlers let through is seen once and closes the control.
   SimulateText("zz");
   Pump();
