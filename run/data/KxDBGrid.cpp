@@ -36,6 +36,7 @@ VCL_CLASS_EX(TKxDBGrid, TKxExDBGrid, &DefaultFactory<TKxDBGrid>, {
       .Prop("Options", &TKxDBGrid::GetOptions, &TKxDBGrid::SetOptions)
       .Type(TDBGridOptionsTypeInfo())
       .Default(DefaultKxOptions)
+      .Prop("FixedCols", &TKxDBGrid::GetFixedCols, &TKxDBGrid::SetFixedCols).Default(0)
       .Prop("AutoAppend", &TKxDBGrid::AutoAppend).Default(true)
       .Prop("AutoSort", &TKxDBGrid::AutoSort).Default(true)
       .Prop("SortMarker", &TKxDBGrid::GetSortMarker, &TKxDBGrid::SetSortMarker).Default(smNone)
@@ -200,6 +201,7 @@ void TKxDBGrid::Loaded() {
   TKxExDBGrid::Loaded();
   for (TCollectionItem* I : *FControls)
     if (TWinControl* C = FindEditControl(static_cast<TKxDBGridControl*>(I))) C->Hide();
+  ApplyFixedCols();
   DoAutoSizeColumns();
 }
 
@@ -379,8 +381,24 @@ void TKxDBGrid::NotifyLayoutChange(TKxDBGridLayoutChangeKind Kind) {
   }
 }
 
+void TKxDBGrid::SetFixedCols(Integer V) {
+  V = std::max(0, V);
+  if (FFixedDataCols == V) return;
+  FFixedDataCols = V;
+  ApplyFixedCols();
+}
+
+// The framework grid counts the indicator among its fixed columns and resets
+// them on every layout; at least one data column keeps scrolling.
+void TKxDBGrid::ApplyFixedCols() {
+  if (!DataLink()->Active() || ComponentState().Contains(csLoading)) return;
+  const Integer N = std::clamp(FFixedDataCols, 0, std::max(0, Columns()->Count() - 1));
+  if (IndicatorOffset() + N < ColCount()) TCustomGrid::SetFixedCols(IndicatorOffset() + N);
+}
+
 void TKxDBGrid::LayoutChanged() {
   TKxExDBGrid::LayoutChanged();
+  ApplyFixedCols();
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   ClampWidths();
   DoAutoSizeColumns();

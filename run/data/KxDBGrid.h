@@ -113,6 +113,10 @@ class TKxDBGrid : public TKxExDBGrid {
   void SetOptions(TDBGridOptions V);
   TDBGridOptions Options() const { return GetOptions(); }
   bool GetMultiSelect() const { return FMultiSelect; }
+  // Leading data columns that do not scroll (the indicator not counted);
+  // kept while the link is inactive, applied when it is active.
+  Integer GetFixedCols() const { return FFixedDataCols; }
+  void SetFixedCols(Integer V);
   void SetMultiSelect(bool V);
 
   // Sorting
@@ -319,6 +323,8 @@ class TKxDBGrid : public TKxExDBGrid {
   void Reselect(const std::vector<TBookmark>& Keep);
 
   bool FMultiSelect = false;
+  Integer FFixedDataCols = 0;
+  void ApplyFixedCols();
   TBookmark FSelAnchor;
   bool FAlwaysShowEditor = false;
   TDBGridOptions FOptionsWanted;
@@ -339,7 +345,7 @@ class TKxDBGrid : public TKxExDBGrid {
   bool FRowResize = false;
   TColor FAlternateRowColor = clNone, FAlternateRowFontColor = clNone;
   bool FShowGlyphs = true, FShowMemos = true, FBooleanEditor = true, FWordWrap = false, FTitleArrow = false;
-  Integer FDrawRow = -1;
+  Integer FDrawRow = -1, FDrawCol = -1;
   TField* FBooleanFieldToEdit = nullptr;
   String FWord;
   String FStringForTrue = "1", FStringForFalse = "0";

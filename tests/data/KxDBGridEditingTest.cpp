@@ -335,4 +335,28 @@ TEST_F(KxDBGridEditingTest, ColumnsSizeFromFivePixelsInsideATitleBorder) {
   EXPECT_EQ(Id->Width(), IdW + 20);
 }
 
+TEST_F(KxDBGridEditingTest, FixedColumnsStayInViewAndOutOfReach) {
+  Fill(3);
+  G->SetFixedCols(2);  // kept until the link is active
+  ShowFocused();
+  EXPECT_EQ(G->FixedCols(), 3) << "indicator and two data columns";
+  G->SetLeftCol(G->ColCount() - 1);
+  EXPECT_GT(G->CellRect(1, 1).Width(), 0) << "ID stays in view";
+  EXPECT_GT(G->CellRect(2, 1).Width(), 0) << "NAME stays in view";
+  G->SetCol(3);
+  Key(VK_LEFT);
+  EXPECT_EQ(G->Col(), 3) << "the cursor does not enter the fixed columns";
+  // A click on a fixed data column moves the dataset to its row.
+  Click(1, 3);
+  EXPECT_EQ(DS->RecNo(), 3);
+  EXPECT_GE(G->Col(), 3);
+  // At most all columns but one; none at all when set back.
+  G->SetFixedCols(50);
+  EXPECT_EQ(G->GetFixedCols(), 50);
+  EXPECT_EQ(G->FixedCols(), G->ColCount() - 1);
+  G->SetFixedCols(0);
+  EXPECT_EQ(G->FixedCols(), 1);
+}
+
 }  // namespace
+

@@ -67,12 +67,14 @@ TEST_F(KxDBGridStreamingTest, AGridKeepsItsOptionsItemsReferencesAndDialogTexts)
   G->SelectColumnsDialogStrings()->Caption = "Spalten";
   G->SelectColumnsDialogStrings()->RealNamesOption = "Feldnamen";
   G->PostOnEnterKey = true;
+  G->SetFixedCols(1);
   RoundTrip();
   auto* G2 = Read<TKxDBGrid>("Grid1");
   ASSERT_NE(G2, nullptr);
   EXPECT_TRUE(G2->Options().Contains(dgMultiSelect));
   EXPECT_TRUE(G2->Options().Contains(dgAlwaysShowEditor));
   EXPECT_TRUE(G2->PostOnEnterKey);
+  EXPECT_EQ(G2->GetFixedCols(), 1);
   EXPECT_EQ(G2->GetTitlePopup(), Read<TPopupMenu>("TitleMenu"));
   EXPECT_EQ(G2->GetIniStorage(), Read<TKxFormPlacement>("Placement"));
   EXPECT_EQ(G2->SelectColumnsDialogStrings()->Caption, "Spalten");
@@ -90,9 +92,11 @@ TEST_F(KxDBGridStreamingTest, AGridKeepsItsOptionsItemsReferencesAndDialogTexts)
   G2->SetDataSource(Source.get());
   G2->SelectAll();
   EXPECT_EQ(G2->SelCount(), 4);
+  EXPECT_EQ(G2->FixedCols(), 2) << "the indicator and one data column";
   // A grid at its defaults writes none of its own settings.
   const String Plain = TextOf(new TKxDBGrid(F));
-  for (const char* Name : {"Options", "AutoAppend", "SortMarker", "AlternateRowColor", "SelectColumn", "FitCell"})
+  for (const char* Name : {"Options", "FixedCols", "AutoAppend", "SortMarker", "AlternateRowColor", "SelectColumn",
+                           "FitCell"})
     EXPECT_EQ(Plain.find(String(Name) + " = "), String::npos) << Name << " in\n" << Plain;
 }
 
