@@ -57,13 +57,19 @@ int main(int argc, char** argv) {
   Grid->SetMultiSelect(true);
   Grid->SetAlternateRowColor(TColor(0xF2EEE8));
   Grid->SetDataSource(Source);
-  // The memory dataset sorts on one list of fields in one direction: the
-  // handler takes the direction of the first sort field.
-  Grid->OnUserSort = [Orders](TObject*, TSortFields& Fields, const String& Text, bool& OK) {
+  // The memory dataset publishes no index properties, so the grid's index
+  // and IndexFieldNames modes cannot serve it: it sorts through this
+  // handler. SortOnFields takes one direction for all its fields, so every
+  // field follows the first one, and the list handed back says so (the
+  // title markers show what the rows really follow).
+  Grid->OnUserSort = [Orders](TObject*, TSortFields& Fields, const String&, bool& OK) {
     String Names;
-    for (const TSortField& F : Fields) Names += (Names.empty() ? "" : ";") + F.Name;
+    for (TSortField& F : Fields) {
+      F.Order = Fields.front().Order;
+      Names += (Names.empty() ? "" : ";") + F.Name;
+    }
     Orders->SortOnFields(Names, true, Fields.front().Order == SortDescending);
-    std::printf("Sorted by %s\n", Text.c_str());
+    std::printf("Sorted by %s %s\n", Names.c_str(), Fields.front().Order == SortDescending ? "DESC" : "ASC");
     OK = true;
   };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes.Streaming.h"
 #include "KxDBGridConst.h"
 #include "KxFormPlacement.h"
 #include "StrUtils.h"
@@ -19,9 +20,23 @@ VCL_ENUM(TKxDBGridLayoutChangeKind, lcLayoutChanged, lcSizeChanged, lcTopLeftCha
 VCL_ENUM(TKxDBGridControlSize, fcCellSize, fcDesignSize, fcBiggest)
 
 VCL_CLASS(EQuillDbGridException, EQuillException)
+
+namespace {
+// Editing, titles, indicator, column resize, column lines, row lines, tabs,
+// confirm delete, cancel on exit.
+const TDBGridOptions DefaultKxOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+                                      dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+}  // namespace
+
 VCL_CLASS_EX(TKxDBGrid, TKxExDBGrid, &DefaultFactory<TKxDBGrid>, {
   PublishExWinControl<TKxDBGrid>(Rec);
+  // Options is the grid's own: multi-select and always-show-editor are kept
+  // here, whichever way the value arrives (form file, RTTI, script).
   Published<TKxDBGrid>(Rec)
+      .Prop("Options", &TKxDBGrid::GetOptions, &TKxDBGrid::SetOptions)
+      .Type(TDBGridOptionsTypeInfo())
+      .Default(DefaultKxOptions)
+      .Prop("FixedCols", &TKxDBGrid::GetFixedCols, &TKxDBGrid::SetFixedCols).Default(0)
       .Prop("AutoAppend", &TKxDBGrid::AutoAppend).Default(true)
       .Prop("AutoSort", &TKxDBGrid::AutoSort).Default(true)
       .Prop("SortMarker", &TKxDBGrid::GetSortMarker, &TKxDBGrid::SetSortMarker).Default(smNone)
@@ -54,33 +69,57 @@ VCL_CLASS_EX(TKxDBGrid, TKxExDBGrid, &DefaultFactory<TKxDBGrid>, {
       .Prop("TitleRowHeight", &TKxDBGrid::GetTitleRowHeight, &TKxDBGrid::SetTitleRowHeight).NoDefault()
       .Prop("WordWrap", &TKxDBGrid::GetWordWrap, &TKxDBGrid::SetWordWrap).Default(false)
       .Prop("ShowMemos", &TKxDBGrid::GetShowMemos, &TKxDBGrid::SetShowMemos).Default(true)
-      .Prop("BooleanEditor", &TKxDBGrid::GetBooleanEditor, &TKxDBGrid::SetBooleanEditor).Default(true);
+      .Prop("BooleanEditor", &TKxDBGrid::GetBooleanEditor, &TKxDBGrid::SetBooleanEditor).Default(true)
+      .Prop("IniStorage", &TKxDBGrid::GetIniStorage, &TKxDBGrid::SetIniStorage)
+      .Prop("TitlePopup", &TKxDBGrid::GetTitlePopup, &TKxDBGrid::SetTitlePopup)
+      .Prop("SelectColumnsDialogStrings", &TKxDBGrid::SelectColumnsDialogStrings,
+            &TKxDBGrid::SetSelectColumnsDialogStrings)
+      .Prop("OnCheckButton", &TKxDBGrid::OnCheckButton)
+      .Prop("OnGetCellProps", &TKxDBGrid::OnGetCellProps)
+      .Prop("OnGetCellParams", &TKxDBGrid::OnGetCellParams)
+      .Prop("OnGetBtnParams", &TKxDBGrid::OnGetBtnParams)
+      .Prop("OnEditChange", &TKxDBGrid::OnEditChange)
+      .Prop("OnShowEditor", &TKxDBGrid::OnShowEditor)
+      .Prop("OnTitleBtnClick", &TKxDBGrid::OnTitleBtnClick)
+      .Prop("OnTitleBtnDblClick", &TKxDBGrid::OnTitleBtnDblClick)
+      .Prop("OnTopLeftChanged", &TKxDBGrid::OnTopLeftChanged)
+      .Prop("OnDrawColumnTitle", &TKxDBGrid::OnDrawColumnTitle)
+      .Prop("OnShowTitleHint", &TKxDBGrid::OnShowTitleHint)
+      .Prop("OnShowCellHint", &TKxDBGrid::OnShowCellHint)
+      .Prop("OnTitleArrowMenuEvent", &TKxDBGrid::OnTitleArrowMenuEvent)
+      .Prop("OnCheckIfBooleanField", &TKxDBGrid::OnCheckIfBooleanField)
+      .Prop("OnColumnResized", &TKxDBGrid::OnColumnResized);
 })
-VCL_CLASS(TKxSelectDialogColumnStrings, TPersistent)
-VCL_CLASS(TKxDBGridControl, TCollectionItem)
+VCL_CLASS_EX(TKxSelectDialogColumnStrings, TPersistent, &DefaultFactory<TKxSelectDialogColumnStrings>, {
+  Published<TKxSelectDialogColumnStrings>(Rec)
+      .Prop("Caption", &TKxSelectDialogColumnStrings::Caption)
+      .Prop("RealNamesOption", &TKxSelectDialogColumnStrings::RealNamesOption)
+      .Prop("OK", &TKxSelectDialogColumnStrings::OK)
+      .Prop("NoSelectionWarning", &TKxSelectDialogColumnStrings::NoSelectionWarning);
+})
+VCL_CLASS_EX(TKxDBGridControl, TCollectionItem, &DefaultFactory<TKxDBGridControl>, {
+  Published<TKxDBGridControl>(Rec)
+      .Prop("ControlName", &TKxDBGridControl::ControlName)
+      .Prop("FieldName", &TKxDBGridControl::FieldName)
+      .Prop("FitCell", &TKxDBGridControl::FitCell).Default(fcCellSize)
+      .Prop("LeaveOnEnterKey", &TKxDBGridControl::LeaveOnEnterKey).Default(false)
+      .Prop("LeaveOnUpDownKey", &TKxDBGridControl::LeaveOnUpDownKey).Default(false);
+})
 VCL_CLASS_EX(TKxDBGridControls, TCollection, nullptr, (void)0)
 
 namespace {
 constexpr Integer IndicatorWidth = 11;
-// Editing, titles, indicator, column resize, column lines, row lines, tabs,
-// confirm delete, cancel on exit.
-const TDBGridOptions DefaultKxOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
-                                      dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit};
+constexpr Integer ColumnSizingZone = 5;
 
 void Beep(bool Enabled) {
   if (Enabled) MessageBeep(0);
 }
 
-// Whether a ';'-separated field list names Field as one of its fields.
-bool FieldListHas(const String& List, const String& Field) {
-  size_t Pos = 0;
-  while (Pos <= List.size()) {
-    size_t Next = List.find(';', Pos);
-    if (Next == String::npos) Next = List.size();
-    if (SameText(Trim(List.substr(Pos, Next - Pos)), Field)) return true;
-    Pos = Next + 1;
-  }
-  return false;
+// Whether an index on a ';'-separated field list orders the rows by Field
+// first: an index on CITY;NAME does not sort by NAME.
+bool IndexLeadsWith(const String& List, const String& Field) {
+  const size_t End = List.find(';');
+  return SameText(Trim(List.substr(0, End)), Field);
 }
 }  // namespace
 
@@ -162,7 +201,21 @@ void TKxDBGrid::Loaded() {
   TKxExDBGrid::Loaded();
   for (TCollectionItem* I : *FControls)
     if (TWinControl* C = FindEditControl(static_cast<TKxDBGridControl*>(I))) C->Hide();
+  ApplyFixedCols();
   DoAutoSizeColumns();
+}
+
+// Older form files stored these settings as flags under other names; they
+// are read, never written.
+void TKxDBGrid::DefineProperties(TFiler* Filer) {
+  TKxExDBGrid::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "AlternRowColor", [this](TReader* R) { SetAlternateRowColor(R->ReadBoolean() ? TColor(0xCCCCCC) : clNone); },
+      nullptr, false);
+  Filer->DefineProperty(
+      "AlternRowFontColor", [this](TReader* R) { SetAlternateRowFontColor(R->ReadBoolean() ? clBlack : clNone); },
+      nullptr, false);
+  Filer->DefineProperty("PostOnEnter", [this](TReader* R) { PostOnEnterKey = R->ReadBoolean(); }, nullptr, false);
 }
 
 void TKxDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
@@ -172,7 +225,7 @@ void TKxDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
     FIniStorage = nullptr;
     FIniLink->SetStorage(nullptr);
   }
-  if (AComponent == TitlePopup) TitlePopup = nullptr;
+  if (AComponent == FTitlePopup) FTitlePopup = nullptr;
   if (AComponent == FCurrentControl) {
     FCurrentControl = nullptr;
     FCurrentItem = nullptr;
@@ -328,8 +381,24 @@ void TKxDBGrid::NotifyLayoutChange(TKxDBGridLayoutChangeKind Kind) {
   }
 }
 
+void TKxDBGrid::SetFixedCols(Integer V) {
+  V = std::max(0, V);
+  if (FFixedDataCols == V) return;
+  FFixedDataCols = V;
+  ApplyFixedCols();
+}
+
+// The framework grid counts the indicator among its fixed columns and resets
+// them on every layout; at least one data column keeps scrolling.
+void TKxDBGrid::ApplyFixedCols() {
+  if (!DataLink()->Active() || ComponentState().Contains(csLoading)) return;
+  const Integer N = std::clamp(FFixedDataCols, 0, std::max(0, Columns()->Count() - 1));
+  if (IndicatorOffset() + N < ColCount()) TCustomGrid::SetFixedCols(IndicatorOffset() + N);
+}
+
 void TKxDBGrid::LayoutChanged() {
   TKxExDBGrid::LayoutChanged();
+  ApplyFixedCols();
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   ClampWidths();
   DoAutoSizeColumns();
@@ -606,7 +675,7 @@ void TKxDBGrid::DoTitleClick(Integer ACol, TField* AField) {
       TIndexDef* Found = nullptr;
       for (Integer I = 0; I < Defs->Count(); ++I) {
         TIndexDef* D = Defs->Items(I);
-        if (!FieldListHas(D->Fields(), AField->FieldName())) continue;
+        if (!IndexLeadsWith(D->Fields(), AField->FieldName())) continue;
         Found = D;
         const bool IsDesc = D->Options().Contains(ixDescending);
         if (IsDesc != Descending) break;
@@ -666,10 +735,10 @@ void TKxDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   if (SizeState == gsNormal && Button == mbRight && Cell.X == 0 && Cell.Y == 0 && O.Contains(dgTitles) &&
       O.Contains(dgIndicator)) {
     if (FTitleArrow && OnTitleArrowMenuEvent) OnTitleArrowMenuEvent(this);
-    if (TitlePopup) {
+    if (FTitlePopup) {
       TPoint P = Mouse->GetCursorPos();
-      TitlePopup->SetPopupComponent(this);
-      TitlePopup->Popup(P.X, P.Y);
+      FTitlePopup->SetPopupComponent(this);
+      FTitlePopup->Popup(P.X, P.Y);
     }
     return;
   }
@@ -734,6 +803,40 @@ void TKxDBGrid::Reselect(const std::vector<TBookmark>& Keep) {
   DS->GotoBookmark(Here);
   DS->EnableControls();
   Invalidate();
+}
+
+// Columns are sized from 5 pixels inside either border of a title cell,
+// which is easier to hit than the framework's narrow zone around the line.
+void TKxDBGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
+                                Integer& SizingOfs) {
+  TKxExDBGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs);
+  const TDBGridOptions O = TKxExDBGrid::GetOptions();
+  if (!O.Contains(dgColumnResize) && !ComponentState().Contains(csDesigning)) return;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  if (State == gsNormal && O.Contains(dgTitles) && Cell.Y == 0 && Cell.X >= 0) {
+    const TRect R = CellRect(Cell.X, 0);
+    Integer Sized = -1, Border = 0;
+    if (X >= R.Right - ColumnSizingZone) {
+      Sized = Cell.X;
+      Border = R.Left + ExtentOfCol(Cell.X);
+    } else if (X < R.Left + ColumnSizingZone) {
+      // The column left of this one on screen: the last fixed one when this
+      // is the first scrolled column.
+      Sized = Cell.X == LeftCol() ? TCustomGrid::FixedCols() - 1 : Cell.X - 1;
+      Border = R.Left;
+    }
+    if (Sized >= 0) {
+      State = gsColSizing;
+      Index = Sized;
+      SizingPos = Border;
+      SizingOfs = X - Border;
+    }
+  }
+  if (State == gsColSizing && Index < IndicatorOffset()) {
+    State = gsNormal;
+    Index = -1;
+    SizingPos = SizingOfs = 0;
+  }
 }
 
 void TKxDBGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
@@ -813,13 +916,14 @@ bool TKxDBGrid::HintShow(THintInfo& HintInfo) {
     String Hint;
     if (Title) {
       Hint = C->Title()->Caption();
-    } else if (F && !F->IsBlob() && !EditWithBoolBox(F)) {
+    } else if (F && Cell.Y - TitleOffset() < DataLink()->GetRecordCount() &&
+               ((!F->IsBlob() && !EditWithBoolBox(F)) || F->GetDataType() == ftMemo)) {
+      // The hovered row's record, not the current one.
       const Integer Saved = DataLink()->ActiveRecord();
       DataLink()->SetActiveRecord(Cell.Y - TitleOffset());
-      Hint = F->GetDataType() == ftString || F->GetDataType() == ftWideString ? F->AsString() : F->GetDisplayText();
+      const TFieldType T = F->GetDataType();
+      Hint = T == ftString || T == ftWideString || T == ftMemo ? F->AsString() : F->GetDisplayText();
       DataLink()->SetActiveRecord(Saved);
-    } else if (F && F->GetDataType() == ftMemo) {
-      Hint = F->AsString();
     }
     Canvas()->SetFont(Title ? C->Title()->Font() : C->Font());
     TRect M(0, 0, std::max(1, C->Width() - 4), 0);
@@ -932,6 +1036,13 @@ void TKxDBGrid::ColEnter() {
 // ---------------------------------------------------------------------------
 // Storage link
 // ---------------------------------------------------------------------------
+void TKxDBGrid::SetTitlePopup(TPopupMenu* V) {
+  if (FTitlePopup == V) return;
+  if (FTitlePopup) FTitlePopup->RemoveFreeNotification(this);
+  FTitlePopup = V;
+  if (V) V->FreeNotification(this);
+}
+
 void TKxDBGrid::SetIniStorage(TKxFormPlacement* V) {
   if (FIniStorage == V) return;
   if (FIniStorage) FIniStorage->RemoveFreeNotification(this);

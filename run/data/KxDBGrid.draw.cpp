@@ -259,7 +259,7 @@ void TKxDBGrid::SetTitleArrow(bool V) {
 
 void TKxDBGrid::GetCellProps(TField* Field, TFont* AFont, TColor& Background, bool Highlight) {
   const bool OddRow = FDrawRow >= 0 && (FDrawRow + FixedRows()) % 2 == 1;
-  if (FDrawRow >= 0 && FDrawRow < FixedRows()) {
+  if ((FDrawRow >= 0 && FDrawRow < FixedRows()) || (FDrawRow >= 0 && FDrawCol < TCustomGrid::FixedCols())) {
     Background = FFixedColor;
   } else if (OddRow) {
     if (FAlternateRowColor != clNone && FAlternateRowColor != GetColor()) Background = FAlternateRowColor;
@@ -354,6 +354,7 @@ void TKxDBGrid::DoDrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawSta
 
 void TKxDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
   FDrawRow = ARow;
+  FDrawCol = ACol;
   TCanvas* C = Canvas();
   const TDBGridOptions O = TKxExDBGrid::GetOptions();
   if (ARow < TitleOffset() && !ComponentState().Contains(csLoading)) {

@@ -23,6 +23,30 @@ bool IsSearchKey(Char Key) {
   }
 }
 
+// Keeps the form's key preview and a control's OnKeyPress quiet while a key
+// they have seen already is passed on to the control.
+class TKeyPreviewMute {
+ public:
+  explicit TKeyPreviewMute(TWinControl* Control)
+      : FControl(Control), FForm(GetParentForm(Control)), FEvent(Control->OnKeyPress) {
+    FPreview = FForm && FForm->GetKeyPreview();
+    if (FPreview) FForm->SetKeyPreview(false);
+    FControl->OnKeyPress = nullptr;
+  }
+  ~TKeyPreviewMute() {
+    FControl->OnKeyPress = FEvent;
+    if (FPreview) FForm->SetKeyPreview(true);
+  }
+  TKeyPreviewMute(const TKeyPreviewMute&) = delete;
+  TKeyPreviewMute& operator=(const TKeyPreviewMute&) = delete;
+
+ private:
+  TWinControl* FControl;
+  TCustomForm* FForm;
+  TKeyPressEvent FEvent;
+  bool FPreview = false;
+};
+
 bool NotEditableType(TFieldType T) {
   switch (T) {
     case ftUnknown: case ftBytes: case ftVarBytes: case ftBlob: case ftMemo: case ftWideMemo: case ftGraphic:
@@ -144,10 +168,8 @@ void TKxDBGrid::ChangeBoolean(Integer Mode) {
   else if (F->IsNull()) NewValue = false;
   else if (IsString) NewValue = !SameText(F->AsString(), FStringForTrue);
   else if (IsBool) NewValue = !F->AsBoolean();
-  else NewValue = false;
-  if (Mode == 0 && !F->IsNull() && !IsString && !IsBool) {
-    F->SetAsLargeInt(1 - std::abs(F->AsLargeInt()));
-  } else if (IsString) {
+  else NewValue = F->AsLargeInt() == 0;
+  if (IsString) {
     F->SetAsString(NewValue ? FStringForTrue : FStringForFalse);
   } else if (IsBool) {
     F->SetAsBoolean(NewValue);
@@ -221,9 +243,11 @@ bool TKxDBGrid::LookupSearch(Char& Key) {
     if (!Word.empty() &&
         LDS->Locate(F->GetLookupResultField(), Variant(Word), TLocateOptions{loCaseInsensitive, loPartialKey})) {
       DataLink()->Edit();
-      TField* KeyField = DS->FindField(F->GetKeyFields());
-      if (KeyField && KeyField->GetCanModify())
-        KeyField->SetValue(LDS->FieldValues(F->GetLookupKeyFields()));
+      // The lookup may join on several key fields ("A;B").
+      std::vector<TField*> Keys;
+      DS->GetFieldList(Keys, F->GetKeyFields());
+      if (!Keys.empty() && std::all_of(Keys.begin(), Keys.end(), [](TField* K) { return K->GetCanModify(); }))
+        DS->SetFieldValue(F->GetKeyFields(), LDS->FieldValues(F->GetLookupKeyFields()));
       FWord = Word;
       const String Shown = LDS->FieldByName(F->GetLookupResultField())->AsString();
       FInplaceEdit->SetText(Shown);
@@ -245,9 +269,11 @@ bool TKxDBGrid::PickListComplete(Char& Key) {
   if (!F || F->FieldKind() != fkData || !FInplaceEdit || C->PickList()->Count() == 0 || !IsSearchKey(Key) ||
       Key == '\b' || CellReadOnly())
     return false;
-  String Text = FInplaceEdit->GetText();
-  const Integer SS = std::clamp(FInplaceEdit->GetSelStart(), 0, Integer(Text.size()));
-  const String Typed = Text.substr(0, size_t(SS)) + String(1, Key);
+  // The text as it would read with the key typed over the selection.
+  const String Text = FInplaceEdit->GetText();
+  const size_t SS = size_t(std::clamp(FInplaceEdit->GetSelStart(), 0, Integer(Text.size())));
+  const size_t SL = size_t(std::clamp(FInplaceEdit->GetSelLength(), 0, Integer(Text.size() - SS)));
+  const String Typed = Text.substr(0, SS) + String(1, Key) + Text.substr(SS + SL);
   TStrings* Items = C->PickList();
   for (Integer I = 0; I < Items->Count(); ++I) {
     const String Item = Items->Strings(I);
@@ -279,6 +305,7 @@ void TKxDBGrid::PlaceControl(TWinControl* Control, Integer ACol, Integer ARow) {
     Control->FreeNotification(this);
     TField* F = FCurrentItem ? DS->FindField(FCurrentItem->FieldName) : nullptr;
     FControlOldValue = F ? F->GetValue() : Null();
+    FControlOldRecord = DS->GetBookmark();
   }
   TKxDBGridControl* Item = FCurrentItem;
   if (Item && Item->DesignWidth == 0 && Item->DesignHeight == 0) {
@@ -325,6 +352,29 @@ void TKxDBGrid::PlaceControl(TWinControl* Control, Integer ACol, Integer ARow) {
     }
     TKxExDBGrid::SetOptions(TKxExDBGrid::GetOptions() + (Saved * TDBGridOptions{dgCancelOnExit}));
   }
+}
+
+// Runs the form's key preview and the control's OnKeyPress for a character
+// typed into a placed control; false when one of them swallowed it.
+bool TKxDBGrid::PreviewControlKey(TWinControl* Control, TMessage& Msg) {
+  auto& Key = reinterpret_cast<TWMKey&>(Msg);
+  // The form's own key handling, reached as the framework reaches it.
+  bool (TWinControl::*const FormKeyPress)(TWMKey&) = &TKxDBGrid::DoKeyPress;
+  TCustomForm* Form = GetParentForm(Control);
+  if (Form && Form->GetKeyPreview() && (Form->*FormKeyPress)(Key)) return false;
+  Char C = Char(Key.CharCode);
+  if (C && Control->OnKeyPress) Control->OnKeyPress(Control, C);
+  Key.CharCode = Word(Byte(C));
+  Msg.WParam = Key.CharCode;
+  return C != 0;
+}
+
+// Whether the dataset stands on the record the control was placed on (an
+// inserted record has no bookmark until it is posted).
+bool TKxDBGrid::IsControlRecord(TDataSet* DS) const {
+  const TBookmark Here = DS->GetBookmark();
+  if (Here.empty() || FControlOldRecord.empty()) return Here.empty() && FControlOldRecord.empty();
+  return DS->CompareBookmarks(Here, FControlOldRecord) == 0;
 }
 
 void TKxDBGrid::RestoreControlProc() {
@@ -376,8 +426,22 @@ void TKxDBGrid::ControlWndProc(TMessage& Msg) {
       break;
     }
     case WM_CHAR: {
-      const Char Key = Char(Msg.WParam);
-      if (Key == '\r' && (PostOnEnterKey || (Item && Item->LeaveOnEnterKey))) {
+      const bool Leaves = PostOnEnterKey || (Item && Item->LeaveOnEnterKey);
+      Char Key = Char(Msg.WParam);
+      // The form's key preview and the control's OnKeyPress see the keys the
+      // grid acts on first; they may change or swallow them. A key they have
+      // seen reaches the control without them.
+      if ((Key == '\r' && Leaves) || Key == '\t' || Key == '\x1b') {
+        if (!PreviewControlKey(C, Msg)) return;
+        Key = Char(Msg.WParam);
+      } else {
+        break;
+      }
+      auto PassOn = [&] {
+        TKeyPreviewMute Mute(C);
+        Old(Msg);
+      };
+      if (Key == '\r' && Leaves) {
         CloseControl();
         if (PostOnEnterKey && DS) DS->CheckBrowseMode();
         return;
@@ -389,17 +453,19 @@ void TKxDBGrid::ControlWndProc(TMessage& Msg) {
       }
       if (Key == '\x1b') {
         TField* F = Item ? (DS ? DS->FindField(Item->FieldName) : nullptr) : nullptr;
-        Old(Msg);
+        PassOn();
         CloseControl();
-        // The value the field had when the control was placed.
+        // The value the field had when the control was placed, and only on
+        // that record: the dataset may have moved under the control since.
         const Variant Before = FControlOldValue;
-        if (F && DS && !VarSameValue(Before, F->GetValue())) {
+        if (F && DS && IsControlRecord(DS) && !VarSameValue(Before, F->GetValue())) {
           if (!dsEditModes.Contains(DS->State())) DS->Edit();
           F->SetValue(Before);
         }
         return;
       }
-      break;
+      PassOn();
+      return;
     }
     case WM_GETDLGCODE:
       Old(Msg);

@@ -113,6 +113,10 @@ class TKxDBGrid : public TKxExDBGrid {
   void SetOptions(TDBGridOptions V);
   TDBGridOptions Options() const { return GetOptions(); }
   bool GetMultiSelect() const { return FMultiSelect; }
+  // Leading data columns that do not scroll (the indicator not counted);
+  // kept while the link is inactive, applied when it is active.
+  Integer GetFixedCols() const { return FFixedDataCols; }
+  void SetFixedCols(Integer V);
   void SetMultiSelect(bool V);
 
   // Sorting
@@ -216,7 +220,8 @@ class TKxDBGrid : public TKxExDBGrid {
   bool ShowCellHint = false;
   bool CanDelete = true;
   bool ReduceFlicker = true;
-  TPopupMenu* TitlePopup = nullptr;
+  TPopupMenu* GetTitlePopup() const { return FTitlePopup; }
+  void SetTitlePopup(TPopupMenu* V);
 
   TCheckTitleBtnEvent OnCheckButton;
   TGetCellPropsEvent OnGetCellProps;
@@ -243,6 +248,7 @@ class TKxDBGrid : public TKxExDBGrid {
 
  protected:
   void Loaded() override;
+  void DefineProperties(TFiler* Filer) override;
   void Paint() override;
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
   void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) override;
@@ -256,6 +262,8 @@ class TKxDBGrid : public TKxExDBGrid {
   void KeyPress(Char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void CalcSizingState(Integer X, Integer Y, TGridState& State, Integer& Index, Integer& SizingPos,
+                       Integer& SizingOfs) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
@@ -308,11 +316,15 @@ class TKxDBGrid : public TKxExDBGrid {
   void ControlWndProc(TMessage& Msg);
   void RestoreControlProc();
   TWinControl* FindEditControl(TKxDBGridControl* Item) const;
+  bool IsControlRecord(TDataSet* DS) const;
+  bool PreviewControlKey(TWinControl* Control, TMessage& Msg);
   bool CellReadOnly() const;
   std::vector<TBookmark> SelectionCopy();
   void Reselect(const std::vector<TBookmark>& Keep);
 
   bool FMultiSelect = false;
+  Integer FFixedDataCols = 0;
+  void ApplyFixedCols();
   TBookmark FSelAnchor;
   bool FAlwaysShowEditor = false;
   TDBGridOptions FOptionsWanted;
@@ -333,7 +345,7 @@ class TKxDBGrid : public TKxExDBGrid {
   bool FRowResize = false;
   TColor FAlternateRowColor = clNone, FAlternateRowFontColor = clNone;
   bool FShowGlyphs = true, FShowMemos = true, FBooleanEditor = true, FWordWrap = false, FTitleArrow = false;
-  Integer FDrawRow = -1;
+  Integer FDrawRow = -1, FDrawCol = -1;
   TField* FBooleanFieldToEdit = nullptr;
   String FWord;
   String FStringForTrue = "1", FStringForFalse = "0";
@@ -343,7 +355,9 @@ class TKxDBGrid : public TKxExDBGrid {
   TKxDBGridControl* FCurrentItem = nullptr;
   TWndMethod FOldControlProc;
   Variant FControlOldValue;
+  TBookmark FControlOldRecord;
   TKxFormPlacement* FIniStorage = nullptr;
+  TPopupMenu* FTitlePopup = nullptr;
   std::unique_ptr<TKxIniLink> FIniLink;
   std::unique_ptr<TKxSelectDialogColumnStrings> FDialogStrings;
   bool FInLayoutNotify = false;

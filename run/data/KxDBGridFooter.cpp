@@ -4,10 +4,37 @@
 
 namespace kx {
 
-VCL_CLASS(TFooterColumn, TCollectionItem)
+VCL_CLASS_EX(TFooterColumn, TCollectionItem, &DefaultFactory<TFooterColumn>, {
+  Published<TFooterColumn>(Rec)
+      .Prop("Alignment", &TFooterColumn::GetAlignment, &TFooterColumn::SetAlignment).Default(taCenter)
+      .Prop("Bevel", &TFooterColumn::GetBevel, &TFooterColumn::SetBevel).Default(pbLowered)
+      .Prop("BiDiMode", &TFooterColumn::GetBiDiMode, &TFooterColumn::SetBiDiMode).Default(bdLeftToRight)
+      .Prop("DisplayMask", &TFooterColumn::GetDisplayMask, &TFooterColumn::SetDisplayMask)
+      .Prop("FieldName", &TFooterColumn::GetFieldName, &TFooterColumn::SetFieldName)
+      .Prop("ParentBiDiMode", &TFooterColumn::GetParentBiDiMode, &TFooterColumn::SetParentBiDiMode).Default(true)
+      .Prop("Style", &TFooterColumn::GetStyle, &TFooterColumn::SetStyle).Default(psText)
+      .Prop("WidthIfIgnore", &TFooterColumn::GetWidthIfIgnore, &TFooterColumn::SetWidthIfIgnore).Default(64);
+})
 VCL_CLASS_EX(TFooterColumns, TCollection, nullptr, (void)0)
 VCL_CLASS_EX(TFooterDataLink, TDataLink, nullptr, (void)0)
-VCL_CLASS(TKxDBGridFooter, TStatusBar)
+// The panels are rebuilt from the grid's columns: a form file does not keep them.
+VCL_CLASS_EX(TKxDBGridFooter, TStatusBar, &DefaultFactory<TKxDBGridFooter>, {
+  Published<TKxDBGridFooter>(Rec)
+      .Prop("Columns", &TKxDBGridFooter::Columns, &TKxDBGridFooter::SetColumns)
+      .Prop("DataSource", &TKxDBGridFooter::GetDataSource, &TKxDBGridFooter::SetDataSource)
+      .Prop("DBGrid", &TKxDBGridFooter::GetDBGrid, &TKxDBGridFooter::SetDBGrid)
+      .Prop("IgnoreHorzScrolling", &TKxDBGridFooter::GetIgnoreHorzScrolling,
+            &TKxDBGridFooter::SetIgnoreHorzScrolling)
+      .Default(false)
+      .Prop("IgnoreResizing", &TKxDBGridFooter::GetIgnoreResizing, &TKxDBGridFooter::SetIgnoreResizing)
+      .Default(false)
+      .Prop("Panels", &TKxDBGridFooter::GetPanels, &TKxDBGridFooter::SetPanels)
+      .Stored(false)
+      .Prop("SizeGrip", &TKxDBGridFooter::GetSizeGrip, &TKxDBGridFooter::SetSizeGrip)
+      .Default(false)
+      .Prop("OnCalculate", &TKxDBGridFooter::OnCalculate)
+      .Prop("OnDisplayText", &TKxDBGridFooter::OnDisplayText);
+})
 
 namespace {
 constexpr Integer IndicatorWidth = 11;

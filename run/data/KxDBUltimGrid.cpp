@@ -9,9 +9,19 @@ namespace kx {
 
 VCL_ENUM(TSortWith, swIndex, swFields, swUserFunc)
 VCL_CLASS_EX(TKxDBUltimGrid, TKxDBGrid, &DefaultFactory<TKxDBUltimGrid>, {
+  // The sort markers follow the sort in force; a form file does not keep them.
   Published<TKxDBUltimGrid>(Rec)
+      .Prop("SortedField", &TKxDBUltimGrid::GetSortedField, &TKxDBUltimGrid::SetSortedField)
+      .Stored(false)
+      .Prop("SortMarker", &TKxDBUltimGrid::GetSortMarker, &TKxDBUltimGrid::SetSortMarker)
+      .Default(smNone)
+      .Stored(false)
       .Prop("SortWith", &TKxDBUltimGrid::SortWith).Default(swIndex)
-      .Prop("MultiColSort", &TKxDBUltimGrid::GetMultiColSort, &TKxDBUltimGrid::SetMultiColSort).Default(true);
+      .Prop("MultiColSort", &TKxDBUltimGrid::GetMultiColSort, &TKxDBUltimGrid::SetMultiColSort).Default(true)
+      .Prop("OnIndexNotFound", &TKxDBUltimGrid::OnIndexNotFound)
+      .Prop("OnUserSort", &TKxDBUltimGrid::OnUserSort)
+      .Prop("OnCheckIfValidSortField", &TKxDBUltimGrid::OnCheckIfValidSortField)
+      .Prop("OnRestoreGridPosition", &TKxDBUltimGrid::OnRestoreGridPosition);
 })
 
 namespace {

@@ -506,6 +506,14 @@ String SQLDate(TDateTime Value) { return FormatDateTime(ServerDateFmt, Value); }
 
 bool IsDateType(TFieldType T) { return T == ftDate || T == ftTime || T == ftDateTime; }
 
+bool IsTextType(TFieldType T) {
+  switch (T) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftGuid: case ftMemo:
+    case ftWideMemo: case ftFmtMemo: case ftOraClob: return true;
+    default: return false;
+  }
+}
+
 bool IsNumericType(TFieldType T) {
   switch (T) {
     case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
@@ -518,6 +526,9 @@ bool IsNumericType(TFieldType T) {
 
 // The value text of a field that is neither the plain string type nor a date.
 String SQLValue(const String& FieldName, const String& Value, TFieldType FieldType) {
+  // Text is quoted even when it reads as a number: W = 007 would compare
+  // numbers, and '007' is not 7.
+  if (IsTextType(FieldType)) return QuotedStr(Value);
   const String S = Trim(Value);
   if (IsSQLNumber(S)) return S;
   if (IsNumericType(FieldType)) _DBError(Format(RsESQLNotANumber, {Value, FieldName}));

@@ -560,6 +560,11 @@ TEST(DBUtilsSQL, Conditions) {
       {FormatSQLCondition("T", "<", Day, ftDateTime, true), "(T >= \"01/05/2004\") and (T < \"01/06/2004\")"},
       {FormatSQLCondition("D", "", "no date", ftDate, false), "0=0"},
       {FormatSQLCondition("W", "", "abc", ftWideString, false), "W = 'abc'"},
+      // Text that reads as a number stays text in every text type.
+      {FormatSQLCondition("W", "", "007", ftWideString, false), "W = '007'"},
+      {FormatSQLCondition("C", "", "42", ftFixedChar, true), "C = '42'"},
+      {FormatSQLCondition("U", "", "1e3", ftGuid, true), "U = '1e3'"},
+      {FormatSQLCondition("M", "<>", "0", ftMemo, true), "M <> '0'"},
       {FormatAnsiSQLCondition("N", "", "50%", ftString, false), "N LIKE '%50/%%' ESCAPE'/'"},
       {FormatAnsiSQLCondition("N", "", "a_b/c", ftString, false), "N LIKE '%a/_b//c%' ESCAPE'/'"},
       {FormatAnsiSQLCondition("N", "", "abc", ftString, false), "N LIKE '%abc%'"},

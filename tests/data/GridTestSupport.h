@@ -87,6 +87,25 @@ class GridFixture : public ctltest::ControlsFixture {
     G->SetFocus();
     ctltest::Pump();
   }
+  // Persistent fields for the field defs plus a lookup field Name that shows
+  // Result of LookupDS, joined on Keys (the same names on both sides); the
+  // dataset is open afterwards.
+  TField* AddLookup(const String& Name, const String& Keys, TDataSet* LookupDS, const String& Result) {
+    if (DS->Active()) DS->Close();
+    DS->FieldDefs()->Update();
+    for (Integer I = 0; I < DS->FieldDefs()->Count(); ++I) DS->FieldDefs()->Items(I)->CreateField(DS.get());
+    auto* Look = new TStringField(DS.get());
+    Look->SetFieldName(Name);
+    Look->SetFieldKind(fkLookup);
+    Look->SetSize(20);
+    Look->SetKeyFields(Keys);
+    Look->SetLookupDataSet(LookupDS);
+    Look->SetLookupKeyFields(Keys);
+    Look->SetLookupResultField(Result);
+    Look->SetDataSet(DS.get());
+    DS->Open();
+    return Look;
+  }
   TPoint CellPoint(Integer C, Integer R) { return ctltest::CellPoint(G, C, R); }
   void Click(Integer C, Integer R, bool Shift = false, bool Ctrl = false) {
     ctltest::ClickWith(CellPoint(C, R), Shift, Ctrl);

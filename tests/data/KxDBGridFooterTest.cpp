@@ -134,6 +134,34 @@ TEST_F(KxDBGridFooterTest, ValuesAreCalculatedFormattedAndRecalculatedOnDataChan
   EXPECT_TRUE(VarIsNull(Count->Value));
 }
 
+TEST_F(KxDBGridFooterTest, ANullValueShowsNothingAndIsAskedForAgainWhenDrawn) {
+  Attach();
+  TFooterColumn* FC = Foot->Columns()->Add();
+  FC->SetFieldName("AMOUNT");
+  FC->SetDisplayMask("%.2f");
+  bool Known = false;
+  Integer Asked = 0;
+  // Nothing to total yet: the handler leaves the value Null.
+  Foot->OnCalculate = [&](TObject*, const String&, Variant& V) {
+    ++Asked;
+    if (Known) V = 2.5;
+  };
+  bool ShownNull = false;
+  Foot->OnDisplayText = [&](TObject*, TFooterColumn*, const Variant& V, String&) { ShownNull = VarIsNull(V); };
+  Foot->ReCalc();
+  EXPECT_EQ(TextOf("AMOUNT"), "");
+  EXPECT_TRUE(ShownNull);
+  EXPECT_TRUE(VarIsNull(FC->Value));
+  // Drawing asks again for a Null value, but keeps the answer to itself.
+  Known = true;
+  Asked = 0;
+  Foot->DrawPanels();
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(TextOf("AMOUNT"), "2.50");
+  EXPECT_FALSE(ShownNull);
+  EXPECT_TRUE(VarIsNull(FC->Value));
+}
+
 TEST_F(KxDBGridFooterTest, AssignCopiesThePublishedValues) {
   TFooterColumns Other(nullptr);
   TFooterColumn* A = Other.Add();

@@ -187,4 +187,20 @@ TEST_F(KxDBGridLayoutTest, TitleArrowOpensTheDialogAndTheMenuGoesToTheTopLeftCel
   EXPECT_EQ(Dialogs, 1);
 }
 
+TEST_F(KxDBGridLayoutTest, StoragesKeepTheColumnCollectionThroughItsEngine) {
+  TwoColumns();
+  Col(1)->SetVisible(true);
+  Col(1)->SetWidth(45);
+  Storage->WriteProperty("Layout\\Columns", G, "Columns", true);
+  G->Columns()->Delete(1);
+  Col(0)->SetWidth(10);
+  Storage->ReadProperty("Layout\\Columns", G, "Columns", true, true);
+  ASSERT_EQ(G->Columns()->Count(), 2);
+  EXPECT_EQ(Col(0)->FieldName(), "NAME");
+  EXPECT_EQ(Col(0)->Width(), 120);
+  EXPECT_EQ(Col(1)->FieldName(), "CITY");
+  EXPECT_EQ(Col(1)->Width(), 45);
+}
+
 }  // namespace
+

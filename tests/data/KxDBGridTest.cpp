@@ -59,10 +59,11 @@ TEST_F(KxDBGridTest, TitleButtonsSortWithoutAnIndex) {
   EXPECT_EQ(G->GetSortedField(), "CITY");
 }
 
-TEST_F(KxDBGridTest, TitleClickChoosesAnIndexByWholeFieldNames) {
-  DS->GetIndexDefs()->Add("ByNickName", "NICKNAME", TIndexOptions{});  // never matches NAME
+TEST_F(KxDBGridTest, TitleClickChoosesAnIndexThatLeadsWithTheField) {
+  DS->GetIndexDefs()->Add("ByNickName", "NICKNAME", TIndexOptions{});           // another field
+  DS->GetIndexDefs()->Add("ByCityName", "CITY;NAME", TIndexOptions{ixDescending});  // orders by CITY
   DS->GetIndexDefs()->Add("ByNameAsc", "NAME", TIndexOptions{});
-  DS->GetIndexDefs()->Add("ByNameDesc", "CITY;NAME", TIndexOptions{ixDescending});
+  DS->GetIndexDefs()->Add("ByNameDesc", "NAME;ID", TIndexOptions{ixDescending});
   Fill(6);
   G->SetTitleButtons(true);
   ShowFocused();
@@ -70,12 +71,18 @@ TEST_F(KxDBGridTest, TitleClickChoosesAnIndexByWholeFieldNames) {
   EXPECT_EQ(DS->GetIndexName(), "ByNameDesc");
   EXPECT_EQ(G->GetSortMarker(), smUp);
   EXPECT_EQ(G->GetSortedField(), "NAME");
+  DS->First();
+  EXPECT_EQ(DS->FieldByName("NAME")->AsString(), "P6") << "the rows follow NAME";
   ClickTitle("NAME");
   EXPECT_EQ(DS->GetIndexName(), "ByNameAsc");
   EXPECT_EQ(G->GetSortMarker(), smDown);
+  // CITY leads ByCityName.
+  ClickTitle("CITY");
+  EXPECT_EQ(DS->GetIndexName(), "ByCityName");
+  EXPECT_EQ(G->GetSortedField(), "CITY");
   // A field without an index falls back to the plain toggle.
   ClickTitle("QTY");
-  EXPECT_EQ(DS->GetIndexName(), "ByNameAsc");
+  EXPECT_EQ(DS->GetIndexName(), "ByCityName");
   EXPECT_EQ(G->GetSortedField(), "QTY");
   EXPECT_EQ(G->GetSortMarker(), smUp);
 }
@@ -295,19 +302,7 @@ TEST_F(KxDBGridTest, LookupSearchSelectsTheMatchAndItsKey) {
   Cities.First();
   DS->FieldDefs()->Add("CODE", ftString, 3);
   Fill(2);
-  DS->Close();
-  DS->FieldDefs()->Update();
-  for (Integer I = 0; I < DS->FieldDefs()->Count(); ++I) DS->FieldDefs()->Items(I)->CreateField(DS.get());
-  auto* Look = new TStringField(DS.get());
-  Look->SetFieldName("CITYNAME");
-  Look->SetFieldKind(fkLookup);
-  Look->SetSize(20);
-  Look->SetKeyFields("CODE");
-  Look->SetLookupDataSet(&Cities);
-  Look->SetLookupKeyFields("CODE");
-  Look->SetLookupResultField("TITLE");
-  Look->SetDataSet(DS.get());
-  DS->Open();
+  TField* Look = AddLookup("CITYNAME", "CODE", &Cities, "TITLE");
   DS->AppendRecord({1, "P1", "Oslo", true, "Y", 1, 1.0, "n", Null(), "OSL"});
   ShowFocused();
   G->SetSelectedField(Look);
@@ -574,6 +569,53 @@ TEST_F(KxDBGridTest, RenderedGridShowsTitlesSortMarkerCheckBoxesAndAlternateRows
   // Alternate rows: the second data row takes the alternate colour.
   EXPECT_EQ(At(ColOf("CITY"), 2, 1, 1), TColor(0x00CCFF));
   EXPECT_EQ(At(ColOf("CITY"), 3, 1, 1), ColorToRGB(G->GetColor()));
+}
+
+TEST_F(KxDBGridTest, TitleDrawingEventsGiveMarkersAndMayTakeTheDrawingOver) {
+  Fill(3);
+  G->SetTitleButtons(true);
+  ShowFocused();
+  G->SetSortedField("NAME");
+  G->SetSortMarker(smUp);
+  const TColor Yellow(0x00FFFF);
+  G->OnGetBtnParams = [&](TObject*, TField* Fld, TFont*, TColor& Background, TSortMarker& M, bool) {
+    if (Fld->FieldName() == "NAME") M = smDown;  // kept as the grid's marker
+    if (Fld->FieldName() == "CITY" || Fld->FieldName() == "QTY") {
+      M = smUp;  // for this drawing only
+      Background = Yellow;
+    }
+  };
+  G->OnDrawColumnTitle = [&](TObject*, TCanvas*, TRect, TColumn* Column, TBitmap*&, bool, Integer&, bool& Text,
+                             bool& Marker) {
+    if (Column->FieldName() == "ID") Text = false;
+    if (Column->FieldName() == "CITY") Marker = false;
+  };
+  G->Invalidate();
+  Pump();
+  auto Img = F->GetFormImage();
+  auto Count = [&](const String& Field, auto&& Match) {
+    TRect R = G->CellRect(ColOf(Field), 0);
+    Integer N = 0;
+    for (Integer X = R.Left + 2; X < R.Right - 2; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Bottom - 2; ++Y) {
+        TPoint P = F->ScreenToClient(G->ClientToScreen(TPoint(X, Y)));
+        if (Match(Img->Canvas()->GetPixel(P.X, P.Y))) ++N;
+      }
+    return N;
+  };
+  auto Grey = [](TColor C) { return C == TColor(0x808080); };
+  auto Dark = [](TColor C) {
+    const Integer V = Integer(ColorToRGB(C));
+    return (V & 0xFF) + ((V >> 8) & 0xFF) + ((V >> 16) & 0xFF) < 200;
+  };
+  EXPECT_EQ(G->GetSortMarker(), smDown);
+  EXPECT_EQ(G->GetSortedField(), "NAME");
+  EXPECT_GT(Count("NAME", Grey), 0) << "the grid's own marker";
+  EXPECT_GT(Count("QTY", Grey), 0) << "a marker the event gave";
+  EXPECT_EQ(Count("CITY", Grey), 0) << "marker drawing switched off";
+  EXPECT_GT(Count("CITY", [&](TColor C) { return C == Yellow; }), 0);
+  EXPECT_GT(Count("NAME", Dark), 0);
+  EXPECT_EQ(Count("ID", Dark), 0) << "text drawing switched off";
 }
 
 }  // namespace

@@ -167,4 +167,51 @@ TEST_F(KxDBUltimGridTest, SearchGoesThroughColumnsThenRecordsAndNextContinues) {
   EXPECT_FALSE(G->Search(Variant(""), Col, Fld, false, false, true));
 }
 
+// The library's memory dataset publishes no index properties: the index and
+// IndexFieldNames modes refuse it, and it sorts through OnUserSort.
+TEST_F(KxDBUltimGridTest, TitleClicksSortAMemoryDatasetThroughTheUserHandler) {
+  TKxMemoryData Orders(nullptr);
+  Orders.FieldDefs()->Add("ID", ftInteger);
+  Orders.FieldDefs()->Add("CITY", ftString, 10);
+  Orders.Open();
+  const char* Cities[] = {"Rome", "Oslo", "Bergen", "Oslo"};
+  for (Integer I = 0; I < 4; ++I) Orders.AppendRecord({I + 1, Cities[I]});
+  TDataSource OrdersSource(nullptr);
+  OrdersSource.SetDataSet(&Orders);
+  G->SetTitleButtons(true);
+  G->SetDataSource(&OrdersSource);
+  F->Show();
+  G->SetFocus();
+  Pump();
+  auto Ids = [&] {
+    String S;
+    for (Orders.First(); !Orders.Eof(); Orders.Next()) S += Orders.FieldByName("ID")->AsString();
+    return S;
+  };
+  for (TSortWith Mode : {swIndex, swFields}) {
+    G->SortWith = Mode;
+    EXPECT_THROW(G->Sort({{"CITY", SortAscending}}), EQuillDbGridException);
+  }
+  G->OnUserSort = [&](TObject*, TSortFields& Fields, const String&, bool& OK) {
+    String Names;
+    for (TSortField& Fld : Fields) {
+      Fld.Order = Fields.front().Order;  // one direction for all, as SortOnFields sorts
+      Names += (Names.empty() ? "" : ";") + Fld.Name;
+    }
+    Orders.SortOnFields(Names, true, Fields.front().Order == SortDescending);
+    OK = true;
+  };
+  ClickTitle("CITY");
+  EXPECT_EQ(Sorted(), "CITY+ ");
+  EXPECT_EQ(Ids(), "3241");
+  ClickTitle("CITY");
+  EXPECT_EQ(Sorted(), "CITY- ");
+  EXPECT_EQ(Ids().substr(0, 1), "1");
+  ClickTitle("ID", false, true);  // CITY descending, then ID
+  EXPECT_EQ(Sorted(), "CITY- ID- ");
+  EXPECT_EQ(Ids(), "1423");
+  G->SetDataSource(nullptr);
+}
+
 }  // namespace
+
