@@ -892,6 +892,8 @@ class TBitmap : public TGraphic {
   TBitmap();
   TBitmap(Integer AWidth, Integer AHeight);
   ~TBitmap() override;
+  // Takes a bitmap's, icon's or decoded picture's pixels with their alpha;
+  // other graphics are drawn onto white.
   void Assign(TPersistent* Source) override;
 
   bool GetEmpty() const override { return FWidth == 0 || FHeight == 0; }
@@ -929,7 +931,11 @@ class TBitmap : public TGraphic {
 
   // LoadFromStream reads a BMP (1, 4, 8, 16, 24, 32 bits, RLE4/RLE8,
   // bitfields, bottom-up or top-down) or a PNG file, recognised by content.
-  // SaveToStream writes a BMP of the pixel format (pfDevice: 24 bits).
+  // Plain 32-bit BMPs read opaque (their fourth byte is unused); alpha comes
+  // from an alpha mask, or from a PNG as straight alpha (afDefined).
+  // SaveToStream writes a BMP of the pixel format (pfDevice: 24 bits); a
+  // 32-bit bitmap with alpha gets a version 5 header with an alpha mask.
+  // PNGs are written with straight alpha, or as RGB without it.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
   // By extension: ".png" saves a PNG, anything else a BMP.
