@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
 
   Form->SetMenu(NewMenu(Form, "", {
       NewSubMenu("&File", 0, "", {NewItem("&Open...", ShortCut('O', TShiftState{ssCtrl}), false, true, TNotifyEvent(), 0, ""),
-                                  NewLine(), NewItem("E&xit", 0, false, true, TNotifyEvent(), 0, "")}),
+                                  NewLine(), NewItem("E&xit", 0, false, true, TNotifyEvent([Form](TObject*) { Form->Close(); }), 0, "")}),
       NewSubMenu("&View", 0, "", {NewItem("&Lists", 0, false, true, TNotifyEvent(), 0, "")}),
       NewItem("&Help", 0, false, true, TNotifyEvent(), 0, "")}));
 
@@ -358,6 +358,14 @@ int main(int argc, char** argv) {
     SimulateKeyPress(VK_ESCAPE);
     Application->ProcessMessages();
   }
+
+  // File > Exit (Alt+F, X) closes the window, as its close button does.
+  TPopupMenuHook Old = SetPopupMenuHook([](TPopupMenu*) { SimulateKeyPress('X'); });
+  SimulateKeyPress('F', false, false, true);
+  Application->ProcessMessages();
+  SetPopupMenuHook(Old);
+  bool Closed = !Form->GetVisible() || Application->Terminated();
+  std::printf(Closed ? "File > Exit closed the form\n" : "File > Exit left the form open\n");
   delete Form;
-  return 0;
+  return Closed ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 // TBitmap: pixels in a Cairo ARGB32 surface, ScanLine rows in the layout of
 // the pixel format, and the BMP and PNG file formats.
 #include <cairo.h>
+#include <png.h>
 
 #include <bit>
 #include <unordered_map>
 
 #include "Graphics.bitmap.h"
+#include "Graphics.decoded.h"
 #include "SysUtils.h"
 
 namespace vcl {
@@ -213,9 +215,12 @@ uint32_t Channel(uint32_t V, uint32_t Mask) {
 }
 
 // Run-length data (bottom-up rows); pixels outside the image are ignored.
+// The data must reach the end-of-bitmap mark, or end every row: data that
+// stop before are a cut file, whose missing rows would come out as colour 0.
 void DecodeRle(const TByteReader& In, size_t Pos, size_t End, Integer Bpp, Integer W, Integer H,
                std::vector<uint8_t>& Index) {
   Integer X = 0, Y = 0;
+  bool EndMark = false;
   auto Put = [&](uint8_t V) {
     if (X < W && Y < H) Index[size_t(Y) * W + X] = V;
     ++X;
@@ -231,6 +236,7 @@ void DecodeRle(const TByteReader& In, size_t Pos, size_t End, Integer Bpp, Integ
       X = 0;
       ++Y;
     } else if (Val == 1) {
+      EndMark = true;
       break;
     } else if (Val == 2) {
       X += In.U8(Pos);
@@ -246,6 +252,7 @@ void DecodeRle(const TByteReader& In, size_t Pos, size_t End, Integer Bpp, Integ
       Pos += (Bytes + 1) & ~size_t(1);
     }
   }
+  if (!EndMark && Y < H) Invalid("Bitmap run-length data end before the end of the image");
 }
 
 }  // namespace
@@ -345,8 +352,10 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
                                : uint32_t(Row[X * 4]) | (uint32_t(Row[X * 4 + 1]) << 8) |
                                      (uint32_t(Row[X * 4 + 2]) << 16) | (uint32_t(Row[X * 4 + 3]) << 24);
         if (Bpp == 32 && !Fields) {
-          P = V;
-          AnyAlpha |= (V >> 24) != 0;
+          // The fourth byte is unused in a plain bitmap (other programs
+          // leave anything there); icons keep their alpha in it.
+          P = IconMode ? V : V | 0xFF000000u;
+          AnyAlpha |= IconMode && (V >> 24) != 0;
         } else {
           uint32_t A = M.A ? Channel(V, M.A) : 255;
           AnyAlpha |= M.A != 0 && A != 0;
@@ -397,8 +406,12 @@ std::vector<uint8_t> EncodeBmp(const TImageData& Img) {
   std::vector<TColor> Pal = Bpp <= 8 ? Img.Palette : std::vector<TColor>();
   if (Bpp <= 8 && (Pal.empty() || Pal.size() > (size_t(1) << Bpp)))
     Pal = DefaultPalette(F, Img.Pixels.data(), Img.Pixels.size());
-  bool Fields = F == pf16bit;
-  uint32_t Offset = 14 + 40 + (Fields ? 12 : 0) + uint32_t(Pal.size()) * 4;
+  // The fourth byte of a plain 32-bit bitmap is unused, so alpha goes in a
+  // version 5 header that names it in its masks (straight, sRGB).
+  bool Alpha = F == pf32bit && Img.Alpha != afIgnored;
+  bool Fields = F == pf16bit || Alpha;
+  uint32_t HeaderSize = Alpha ? 124 : 40;
+  uint32_t Offset = 14 + HeaderSize + (F == pf16bit ? 12 : 0) + uint32_t(Pal.size()) * 4;
   uint32_t ImageSize = uint32_t(Stride) * uint32_t(H);
   std::vector<uint8_t> B;
   B.reserve(Offset + ImageSize);
@@ -406,7 +419,7 @@ std::vector<uint8_t> EncodeBmp(const TImageData& Img) {
   PutU32(B, Offset + ImageSize);
   PutU32(B, 0);
   PutU32(B, Offset);
-  PutU32(B, 40);
+  PutU32(B, HeaderSize);
   PutU32(B, uint32_t(W));
   PutU32(B, uint32_t(H));
   PutU16(B, 1);
@@ -417,10 +430,14 @@ std::vector<uint8_t> EncodeBmp(const TImageData& Img) {
   PutU32(B, 3780);
   PutU32(B, uint32_t(Pal.size()));
   PutU32(B, 0);
-  if (Fields) {
-    PutU32(B, 0xF800);
-    PutU32(B, 0x07E0);
-    PutU32(B, 0x001F);
+  if (F == pf16bit)
+    for (uint32_t M : {0xF800u, 0x07E0u, 0x001Fu}) PutU32(B, M);
+  if (Alpha) {
+    for (uint32_t M : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) PutU32(B, M);
+    PutU32(B, 0x73524742);  // colour space 'sRGB'
+    B.resize(B.size() + 36 + 12);  // end points and gamma, unused with sRGB
+    PutU32(B, 4);  // rendering intent: pictures
+    B.resize(B.size() + 12);  // no profile; reserved
   }
   for (TColor C : Pal) B.insert(B.end(), {GetBValue(C), GetGValue(C), GetRValue(C), 0});
   TNearest Near(Pal);
@@ -431,14 +448,8 @@ std::vector<uint8_t> EncodeBmp(const TImageData& Img) {
     std::fill(Row.begin(), Row.end(), 0);
     if (F == pf32bit) {
       for (Integer X = 0; X < W; ++X) {
-        uint32_t P = Src[X], A = P >> 24;
-        if (Img.Alpha == afIgnored) {
-          P &= 0xFFFFFF;
-        } else if (Img.Alpha == afPremultiplied && A > 0 && A < 255) {
-          auto Un = [&](int Sh) { return std::min<uint32_t>(255, (((P >> Sh) & 0xFF) * 255 + A / 2) / A) << Sh; };
-          P = (A << 24) | Un(16) | Un(8) | Un(0);
-        }
-        Px[X] = P;
+        uint32_t P = Src[X];
+        Px[X] = Img.Alpha == afIgnored ? P & 0xFFFFFF : Img.Alpha == afPremultiplied ? Unpremultiply(P) : P;
       }
       std::memcpy(Row.data(), Px.data(), size_t(W) * 4);
     } else {
@@ -450,23 +461,36 @@ std::vector<uint8_t> EncodeBmp(const TImageData& Img) {
 }
 
 // ---------------------------------------------------------------------------
-// PNG through Cairo
+// PNG through libpng, with straight alpha as the format stores it
 // ---------------------------------------------------------------------------
 namespace {
-struct TPngSource {
-  const uint8_t* Data;
-  size_t Size, Pos;
-};
-
-cairo_status_t ReadPng(void* Closure, unsigned char* Buf, unsigned int Len) {
-  auto* S = static_cast<TPngSource*>(Closure);
-  if (Len > S->Size - S->Pos) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(Buf, S->Data + S->Pos, Len);
-  S->Pos += Len;
-  return CAIRO_STATUS_SUCCESS;
-}
 
 uint32_t BE32(const uint8_t* P) { return (uint32_t(P[0]) << 24) | (uint32_t(P[1]) << 16) | (uint32_t(P[2]) << 8) | P[3]; }
+
+// The bytes up to the end of the IEND chunk: what the image occupies when
+// more data follow it in a stream.
+size_t PngLength(const uint8_t* Data, size_t Size) {
+  size_t Pos = 8;
+  while (Size - Pos >= 12) {
+    uint32_t Len = BE32(Data + Pos);
+    if (Len > Size - Pos - 12) break;
+    bool End = std::memcmp(Data + Pos + 4, "IEND", 4) == 0;
+    Pos += 12 + size_t(Len);
+    if (End) return Pos;
+  }
+  Invalid("PNG image is truncated");
+}
+
+// ARGB32 pixels in memory order.
+constexpr auto PngPixelFormat = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+
+struct TPngImage : png_image {
+  TPngImage() : png_image{} { version = PNG_IMAGE_VERSION; }
+  ~TPngImage() { png_image_free(this); }
+  TPngImage(const TPngImage&) = delete;
+  TPngImage& operator=(const TPngImage&) = delete;
+};
+
 }  // namespace
 
 bool IsPng(const uint8_t* Data, size_t Size) {
@@ -474,63 +498,63 @@ bool IsPng(const uint8_t* Data, size_t Size) {
   return Size >= 8 && std::memcmp(Data, Sig, 8) == 0;
 }
 
+uint32_t Premultiply(uint32_t P) {
+  uint32_t A = P >> 24;
+  if (A == 255) return P;
+  auto Pre = [&](int Sh) { return ((((P >> Sh) & 0xFF) * A + 127) / 255) << Sh; };
+  return (A << 24) | Pre(16) | Pre(8) | Pre(0);
+}
+
+uint32_t Unpremultiply(uint32_t P) {
+  uint32_t A = P >> 24;
+  if (A == 0 || A == 255) return P;
+  auto Un = [&](int Sh) { return std::min<uint32_t>(255, (((P >> Sh) & 0xFF) * 255 + A / 2) / A) << Sh; };
+  return (A << 24) | Un(16) | Un(8) | Un(0);
+}
+
 size_t DecodePng(const uint8_t* Data, size_t Size, TImageData& Out) {
   if (!IsPng(Data, Size) || Size < 33 || std::memcmp(Data + 12, "IHDR", 4) != 0) Invalid("PNG image is not valid");
   CheckImageSize(BE32(Data + 16), BE32(Data + 20));
-  TPngSource Src{Data, Size, 0};
-  cairo_surface_t* S = cairo_image_surface_create_from_png_stream(ReadPng, &Src);
-  if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(S);
-    Invalid("PNG image is not valid");
-  }
-  cairo_surface_flush(S);
-  Integer W = cairo_image_surface_get_width(S), H = cairo_image_surface_get_height(S);
-  Integer Stride = cairo_image_surface_get_stride(S);
-  bool HasAlpha = cairo_image_surface_get_format(S) == CAIRO_FORMAT_ARGB32;
-  const uint8_t* Bits = cairo_image_surface_get_data(S);
+  size_t Length = PngLength(Data, Size);
+  TPngImage Img;
+  if (!png_image_begin_read_from_memory(&Img, Data, Length)) Invalid(String("PNG image is not valid: ") + Img.message);
+  CheckImageSize(Img.width, Img.height);
+  Integer W = Integer(Img.width), H = Integer(Img.height);
+  Img.format = PngPixelFormat;
+  std::vector<uint32_t> Px(size_t(W) * H);
+  if (!png_image_finish_read(&Img, nullptr, Px.data(), 0, nullptr))
+    Invalid(String("PNG image is not valid: ") + Img.message);
+  bool AnyTransparent = std::any_of(Px.begin(), Px.end(), [](uint32_t P) { return (P >> 24) != 255; });
   Out.Width = W;
   Out.Height = H;
-  Out.Pixels.resize(size_t(W) * H);
-  bool AnyTransparent = false;
-  for (Integer Y = 0; Y < H; ++Y) {
-    const uint32_t* Row = reinterpret_cast<const uint32_t*>(Bits + size_t(Y) * Stride);
-    for (Integer X = 0; X < W; ++X) {
-      uint32_t P = HasAlpha ? Row[X] : Row[X] | 0xFF000000u;
-      AnyTransparent |= (P >> 24) != 255;
-      Out.Pixels[size_t(Y) * W + X] = P;
-    }
-  }
-  cairo_surface_destroy(S);
+  Out.Pixels = std::move(Px);
   Out.Format = AnyTransparent ? pf32bit : pf24bit;
-  Out.Alpha = AnyTransparent ? afPremultiplied : afIgnored;
+  Out.Alpha = AnyTransparent ? afDefined : afIgnored;
   Out.Palette.clear();
-  return Src.Pos;
+  return Length;
 }
 
 std::vector<uint8_t> EncodePng(const TImageData& Img) {
-  bool Alpha = Img.Alpha != afIgnored;
+  TPngImage Png;
+  Png.width = png_uint_32(Img.Width);
+  Png.height = png_uint_32(Img.Height);
   std::vector<uint32_t> Px = Img.Pixels;
-  for (auto& P : Px) {
-    uint32_t A = P >> 24;
-    if (!Alpha) {
-      P |= 0xFF000000u;
-    } else if (Img.Alpha == afDefined && A < 255) {
-      auto Pre = [&](int Sh) { return ((((P >> Sh) & 0xFF) * A + 127) / 255) << Sh; };
-      P = (A << 24) | Pre(16) | Pre(8) | Pre(0);
-    }
+  if (Img.Alpha == afIgnored) {
+    Png.format = PngPixelFormat & ~(PNG_FORMAT_FLAG_ALPHA | PNG_FORMAT_FLAG_AFIRST);
+    // Three bytes a pixel, in the order the format names.
+    auto* Bytes = reinterpret_cast<uint8_t*>(Px.data());
+    for (size_t I = 0; I < Px.size(); ++I) std::memmove(Bytes + I * 3, Bytes + I * 4 + (PngPixelFormat == PNG_FORMAT_ARGB), 3);
+  } else {
+    Png.format = PngPixelFormat;
+    if (Img.Alpha == afPremultiplied) std::transform(Px.begin(), Px.end(), Px.begin(), Unpremultiply);
   }
-  cairo_surface_t* S = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Px.data()),
-                                                           Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
-                                                           Img.Width, Img.Height, Img.Width * 4);
-  std::vector<uint8_t> Out;
-  auto Write = [](void* Closure, const unsigned char* Data, unsigned int Len) -> cairo_status_t {
-    auto* O = static_cast<std::vector<uint8_t>*>(Closure);
-    O->insert(O->end(), Data, Data + Len);
-    return CAIRO_STATUS_SUCCESS;
-  };
-  cairo_status_t St = cairo_surface_write_to_png_stream(S, Write, &Out);
-  cairo_surface_destroy(S);
-  if (St != CAIRO_STATUS_SUCCESS) throw EInvalidGraphicOperation("PNG image could not be written");
+  png_alloc_size_t Size = 0;
+  if (!png_image_write_get_memory_size(Png, Size, 0, Px.data(), 0, nullptr))
+    throw EInvalidGraphicOperation(String("PNG image could not be written: ") + Png.message);
+  std::vector<uint8_t> Out(Size);
+  if (!png_image_write_to_memory(&Png, Out.data(), &Size, 0, Px.data(), 0, nullptr))
+    throw EInvalidGraphicOperation(String("PNG image could not be written: ") + Png.message);
+  Out.resize(Size);
   return Out;
 }
 
@@ -830,6 +854,9 @@ void TBitmap::Assign(TPersistent* Source) {
     LoadImageData(std::move(D));
     return;
   }
+  // A decoded picture hands over its pixels with their alpha (its AssignTo);
+  // drawing it would put it on an opaque background.
+  if (dynamic_cast<TDecodedGraphic*>(Source)) return TGraphic::Assign(Source);
   if (auto* G = dynamic_cast<TGraphic*>(Source)) {
     TImageData D;
     D.Width = G->Width();

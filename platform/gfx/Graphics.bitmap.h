@@ -73,7 +73,12 @@ std::vector<uint8_t> EncodeBmp(const TImageData& Img);
 bool IsPng(const uint8_t* Data, size_t Size);
 // A Windows metafile: placeable or plain WMF, or EMF.
 bool IsWindowsMetafile(const std::vector<uint8_t>& Data);
+// PNG keeps straight alpha: pixels come out and go in with afDefined alpha
+// (or opaque), so a file read and written again keeps every pixel.
 size_t DecodePng(const uint8_t* Data, size_t Size, TImageData& Out);
 std::vector<uint8_t> EncodePng(const TImageData& Img);
+// An ARGB32 pixel with straight alpha premultiplied, and back (rounded).
+uint32_t Premultiply(uint32_t P);
+uint32_t Unpremultiply(uint32_t P);
 
 }  // namespace vcl::gfx

@@ -839,6 +839,7 @@ class TGraphic : public TPersistent {
   // stream); bitmaps use CF_BITMAP and metafiles CF_ENHMETAFILE or
   // CF_METAFILEPICT (their own stream formats). An unknown format or
   // damaged data raise EInvalidGraphic and leave the graphic as it was.
+  // These live with the clipboard (vcl/Clipbrd.h), as do TPicture's.
   virtual void LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData);
   virtual void SaveToClipboardFormat(Cardinal& AFormat, std::string& AData);
 
@@ -891,6 +892,8 @@ class TBitmap : public TGraphic {
   TBitmap();
   TBitmap(Integer AWidth, Integer AHeight);
   ~TBitmap() override;
+  // Takes a bitmap's, icon's or decoded picture's pixels with their alpha;
+  // other graphics are drawn onto white.
   void Assign(TPersistent* Source) override;
 
   bool GetEmpty() const override { return FWidth == 0 || FHeight == 0; }
@@ -928,7 +931,11 @@ class TBitmap : public TGraphic {
 
   // LoadFromStream reads a BMP (1, 4, 8, 16, 24, 32 bits, RLE4/RLE8,
   // bitfields, bottom-up or top-down) or a PNG file, recognised by content.
-  // SaveToStream writes a BMP of the pixel format (pfDevice: 24 bits).
+  // Plain 32-bit BMPs read opaque (their fourth byte is unused); alpha comes
+  // from an alpha mask, or from a PNG as straight alpha (afDefined).
+  // SaveToStream writes a BMP of the pixel format (pfDevice: 24 bits); a
+  // 32-bit bitmap with alpha gets a version 5 header with an alpha mask.
+  // PNGs are written with straight alpha, or as RGB without it.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
   // By extension: ".png" saves a PNG, anything else a BMP.
@@ -1103,9 +1110,6 @@ class TMetafileCanvas : public TCanvas {
   std::unique_ptr<TMetafileRecord> FRecord;
 };
 
-// The registered clipboard format of any graphic (see TGraphic).
-extern const Cardinal CF_PICTURE;
-
 // TPicture: holds one graphic of any registered class.
 class TPicture : public TPersistent {
   VCL_DECLARE_CLASS(TPicture, TPersistent)
@@ -1142,6 +1146,15 @@ class TPicture : public TPersistent {
   static void RegisterClipboardFormat(Cardinal AFormat, TGraphicClass AGraphicClass);
   void LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData);
   void SaveToClipboardFormat(Cardinal& AFormat, std::string& AData);
+  // The class registered for a clipboard format, or null; the format
+  // registered for a class, or 0.
+  static TGraphicClass ClipboardFormatClass(Cardinal AFormat);
+  static Cardinal ClipboardFormatOf(TGraphicClass AGraphicClass);
+  // A registered graphic class (file or clipboard format) by its name, or
+  // null: data from outside can name only these.
+  static TGraphicClass GraphicClassNamed(const String& Name);
+  // An empty graphic of class C; EInvalidGraphic when C makes no graphic.
+  static std::unique_ptr<TGraphic> NewGraphic(TGraphicClass C);
 
   static void RegisterFileFormat(const String& Extension, const String& Description, TGraphicClass GraphicClass);
   static void UnregisterGraphicClass(TGraphicClass GraphicClass);

@@ -18,8 +18,7 @@ void EntryPixels(const uint8_t* Data, size_t Size, Integer& W, Integer& H, Integ
     Out = std::move(D.Pixels);
     W = D.Width;
     H = D.Height;
-    if (D.Alpha == afIgnored)
-      for (auto& P : Out) P |= 0xFF000000u;
+    for (auto& P : Out) P = D.Alpha == afIgnored ? P | 0xFF000000u : Premultiply(P);
     return;
   }
   std::vector<uint8_t> AndMask;
@@ -31,8 +30,7 @@ void EntryPixels(const uint8_t* Data, size_t Size, Integer& W, Integer& H, Integ
   for (size_t I = 0; I < Out.size(); ++I) {
     uint32_t P = Out[I];
     uint32_t A = D.Alpha == afDefined ? P >> 24 : (AndMask.empty() || !AndMask[I] ? 255 : 0);
-    auto Pre = [&](int Sh) { return ((((P >> Sh) & 0xFF) * A + 127) / 255) << Sh; };
-    Out[I] = (A << 24) | Pre(16) | Pre(8) | Pre(0);
+    Out[I] = Premultiply((A << 24) | (P & 0xFFFFFF));
   }
 }
 

@@ -4,7 +4,6 @@
 #include "Graphics.bitmap.h"
 #include "Jpeg.h"
 #include "SysUtils.h"
-#include "win/Windows.h"
 
 namespace vcl {
 
@@ -12,8 +11,6 @@ VCL_CLASS(EInvalidGraphic, Exception)
 VCL_CLASS(EInvalidGraphicOperation, Exception)
 VCL_CLASS(TGraphic, TPersistent)
 VCL_CLASS(TPicture, TPersistent)
-
-const Cardinal CF_PICTURE = RegisterClipboardFormat("Picture");
 
 // ---------------------------------------------------------------------------
 // TGraphic
@@ -96,9 +93,21 @@ std::vector<TClipFormat>& ClipFormats() {
   return F;
 }
 
-// The class a clipboard block names: only registered picture classes, so
-// data from another program cannot make us build arbitrary objects.
-TGraphicClass PictureClassNamed(const String& Name) {
+String NormalExt(const String& E) { return LowerCase(!E.empty() && E[0] == '.' ? E.substr(1) : E); }
+
+bool Matches(const TFileFormat& F, TGraphicClass C) { return !C || F.Class->InheritsFrom(C); }
+
+}  // namespace
+
+std::unique_ptr<TGraphic> TPicture::NewGraphic(TGraphicClass C) {
+  std::unique_ptr<TObject> O(C->Create());
+  auto* G = dynamic_cast<TGraphic*>(O.get());
+  if (!G) throw EInvalidGraphic("Cannot create a graphic of class " + C->Name);
+  O.release();
+  return std::unique_ptr<TGraphic>(G);
+}
+
+TGraphicClass TPicture::GraphicClassNamed(const String& Name) {
   std::lock_guard<std::mutex> G(RegistryLock);
   for (const auto& F : Formats())
     if (SameText(F.Class->Name, Name)) return F.Class;
@@ -107,83 +116,18 @@ TGraphicClass PictureClassNamed(const String& Name) {
   return nullptr;
 }
 
-TGraphicClass RegisteredClipClass(Cardinal Format) {
+TGraphicClass TPicture::ClipboardFormatClass(Cardinal AFormat) {
   std::lock_guard<std::mutex> G(RegistryLock);
   for (const auto& F : ClipFormats())
-    if (F.Format == Format) return F.Class;
+    if (F.Format == AFormat) return F.Class;
   return nullptr;
 }
 
-Cardinal RegisteredClipFormat(TGraphicClass C) {
+Cardinal TPicture::ClipboardFormatOf(TGraphicClass AGraphicClass) {
   std::lock_guard<std::mutex> G(RegistryLock);
   for (const auto& F : ClipFormats())
-    if (F.Class == C) return F.Format;
+    if (F.Class == AGraphicClass) return F.Format;
   return 0;
-}
-
-String NormalExt(const String& E) { return LowerCase(!E.empty() && E[0] == '.' ? E.substr(1) : E); }
-
-bool Matches(const TFileFormat& F, TGraphicClass C) { return !C || F.Class->InheritsFrom(C); }
-
-}  // namespace
-
-namespace {
-
-std::unique_ptr<TGraphic> NewGraphic(TGraphicClass C) {
-  std::unique_ptr<TObject> O(C->Create());
-  auto* G = dynamic_cast<TGraphic*>(O.get());
-  if (!G) throw EInvalidGraphic("Cannot create a graphic of class " + C->Name);
-  O.release();
-  return std::unique_ptr<TGraphic>(G);
-}
-
-// Loads Data with a graphic of class C into Target, directly when Target is
-// of that class; Target is untouched when the data are damaged.
-void LoadAs(TGraphic* Target, TGraphicClass C, const std::string& Data) {
-  TStringStream S(Data);
-  if (Target->ClassType() == C) {
-    Target->LoadFromStream(&S);
-    return;
-  }
-  std::unique_ptr<TGraphic> G = NewGraphic(C);
-  G->LoadFromStream(&S);
-  Target->Assign(G.get());
-}
-
-}  // namespace
-
-void TGraphic::LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData) {
-  if (AFormat == CF_BITMAP) return LoadAs(this, TBitmap::StaticClass(), AData);
-  if (AFormat == CF_ENHMETAFILE || AFormat == CF_METAFILEPICT) return LoadAs(this, TMetafile::StaticClass(), AData);
-  if (AFormat != CF_PICTURE) {
-    TGraphicClass C = RegisteredClipClass(AFormat);
-    if (!C) throw EInvalidGraphic(Format("Clipboard format %d does not hold a picture", {Integer(AFormat)}));
-    return LoadAs(this, C, AData);
-  }
-  size_t Z = AData.find('\0');
-  if (Z == std::string::npos) throw EInvalidGraphic("Clipboard picture data are not valid");
-  TGraphicClass C = PictureClassNamed(AData.substr(0, Z));
-  if (!C) throw EInvalidGraphic("Clipboard picture is of an unknown class (" + AData.substr(0, Z) + ")");
-  LoadAs(this, C, AData.substr(Z + 1));
-}
-
-void TGraphic::SaveToClipboardFormat(Cardinal& AFormat, std::string& AData) {
-  if (GetEmpty()) throw EInvalidGraphicOperation("An empty " + ClassName() + " cannot be put on the clipboard");
-  TStringStream S;
-  SaveToStream(&S);
-  if (InheritsFrom(TBitmap::StaticClass())) {
-    AFormat = CF_BITMAP;
-    AData = S.DataString();
-  } else if (auto* M = dynamic_cast<TMetafile*>(this)) {
-    AFormat = M->Enhanced ? CF_ENHMETAFILE : CF_METAFILEPICT;
-    AData = S.DataString();
-  } else if (Cardinal F = RegisteredClipFormat(ClassType())) {
-    AFormat = F;
-    AData = S.DataString();
-  } else {
-    AFormat = CF_PICTURE;
-    AData = ClassName() + '\0' + S.DataString();
-  }
 }
 
 void TPicture::RegisterFileFormat(const String& Extension, const String& Description, TGraphicClass GraphicClass) {
@@ -327,41 +271,12 @@ void TPicture::SaveToStream(TStream* Stream) {
   if (FGraphic) FGraphic->SaveToStream(Stream);
 }
 
-bool TPicture::SupportsClipboardFormat(Cardinal AFormat) {
-  if (AFormat == CF_BITMAP || AFormat == CF_METAFILEPICT || AFormat == CF_ENHMETAFILE || AFormat == CF_PICTURE)
-    return true;
-  return RegisteredClipClass(AFormat) != nullptr;
-}
-
 void TPicture::RegisterClipboardFormat(Cardinal AFormat, TGraphicClass AGraphicClass) {
   if (!AGraphicClass || !AGraphicClass->InheritsFrom(TGraphic::StaticClass()))
     throw EInvalidGraphic("Only graphic classes can be registered for pictures");
   std::lock_guard<std::mutex> G(RegistryLock);
   std::erase_if(ClipFormats(), [&](const TClipFormat& F) { return F.Format == AFormat; });
   ClipFormats().push_back({AFormat, AGraphicClass});
-}
-
-void TPicture::LoadFromClipboardFormat(Cardinal AFormat, const std::string& AData) {
-  TGraphicClass C = nullptr;
-  if (AFormat == CF_BITMAP) C = TBitmap::StaticClass();
-  else if (AFormat == CF_METAFILEPICT || AFormat == CF_ENHMETAFILE) C = TMetafile::StaticClass();
-  else if (AFormat == CF_PICTURE) {
-    size_t Z = AData.find('\0');
-    if (Z == std::string::npos) throw EInvalidGraphic("Clipboard picture data are not valid");
-    C = PictureClassNamed(AData.substr(0, Z));
-  } else {
-    C = RegisteredClipClass(AFormat);
-  }
-  if (!C || !C->InheritsFrom(TGraphic::StaticClass()))
-    throw EInvalidGraphic(Format("Clipboard format %d does not hold a picture", {Integer(AFormat)}));
-  std::unique_ptr<TGraphic> G = NewGraphic(C);
-  G->LoadFromClipboardFormat(AFormat, AData);
-  SetGraphicObject(G.release());
-}
-
-void TPicture::SaveToClipboardFormat(Cardinal& AFormat, std::string& AData) {
-  if (!FGraphic) throw EInvalidGraphicOperation("An empty picture cannot be put on the clipboard");
-  FGraphic->SaveToClipboardFormat(AFormat, AData);
 }
 
 void TPicture::Assign(TPersistent* Source) {

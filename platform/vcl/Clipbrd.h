@@ -7,6 +7,9 @@ namespace vcl {
 
 VCL_DECLARE_EXCEPTION(EClipboardException, Exception)
 
+// The registered clipboard format of any graphic (see TGraphic).
+extern const Cardinal CF_PICTURE;
+
 // Text and pictures go through the clipboard's formats: text as CF_TEXT,
 // pictures as the format their graphic chooses (see TGraphic). Open/Close
 // nest; every operation opens the clipboard for itself when it is closed.

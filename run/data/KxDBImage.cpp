@@ -8,6 +8,7 @@
 #include "TypInfo.h"
 #include "db/DBConsts.h"
 #include "gfx/Jpeg.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 
 namespace kx {

@@ -131,10 +131,11 @@ TEST(Bitmap, ReadsHandMadeFiles) {
   EXPECT_EQ(B.GetPixelFormat(), pf16bit);
   EXPECT_EQ(B.Canvas()->Pixels[0][0], clRed);
   EXPECT_EQ(B.Canvas()->Pixels[1][0], clLime);
-  // 32 bits with alpha keep it.
+  // Plain 32 bits: the fourth byte is unused, the pixel opaque.
   Load(B, MakeBmp(1, 1, 32, 0, {}, {10, 20, 30, 128}));
-  EXPECT_EQ(B.GetAlphaFormat(), afDefined);
-  EXPECT_EQ(static_cast<uint8_t*>(B.ScanLine(0))[3], 128);
+  EXPECT_EQ(B.GetAlphaFormat(), afIgnored);
+  EXPECT_EQ(static_cast<uint8_t*>(B.ScanLine(0))[3], 255);
+  EXPECT_EQ(B.Canvas()->Pixels[0][0], TColor(RGB(30, 20, 10)));
 }
 
 TEST(Bitmap, MalformedFilesRaiseAndKeepTheImage) {
@@ -219,11 +220,12 @@ TEST(Bitmap, PngRoundTripWithAndWithoutAlpha) {
   A.SaveToPNGStream(&S2);
   TBitmap D;
   Load(D, Bytes(S2));
+  // PNG holds straight alpha, and so does the bitmap read from it.
   EXPECT_EQ(D.GetPixelFormat(), pf32bit);
-  EXPECT_EQ(D.GetAlphaFormat(), afPremultiplied);
+  EXPECT_EQ(D.GetAlphaFormat(), afDefined);
   auto* DRow = static_cast<uint32_t*>(D.ScanLine(0));
   EXPECT_EQ(DRow[0] >> 24, 0x80u);
-  EXPECT_NEAR(int((DRow[0] >> 16) & 0xFF), 0x40, 1);
+  EXPECT_NEAR(int((DRow[0] >> 16) & 0xFF), 0x80, 1);
   EXPECT_EQ(DRow[1], 0u);
   // Drawn over white, the transparent pixel leaves white and the other blends.
   TBitmap W(2, 1);
