@@ -689,7 +689,8 @@ void TKxDBLookupList::SelectCurrent() {
     ~TUnlock() { F = false; }
   } Unlock{FLockPosition};
   if (FSelectEmpty) ResetField();
-  else SelectKeyValue(FKeyField->AsString());
+  // An empty lookup table has no record to choose: the key stays.
+  else if (!ListDataSet()->IsEmpty()) SelectKeyValue(FKeyField->AsString());
 }
 
 void TKxDBLookupList::KeyDown(Word& Key, TShiftState Shift) {

@@ -586,6 +586,9 @@ void TKxDBLookupTreeViewCombo::DropDown() {
 void TKxDBLookupTreeViewCombo::CloseUp(bool Accept) {
   if (!FListVisible) return;
   if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
+  // Only a node chosen in the drop-down is taken: closing over an empty
+  // table or without a selection leaves the key as it was.
+  const bool Chosen = FDataList->Tree()->DBSelected() != nullptr;
   Variant V = FDataList->GetValue();
   if (CanFocus()) SetFocus();
   FDataList->Hide();
@@ -593,7 +596,7 @@ void TKxDBLookupTreeViewCombo::CloseUp(bool Accept) {
   FDataList->Tree()->SetDataSource(nullptr);
   Invalidate();
   FSearchText.clear();
-  if (Accept && CanModify()) SelectKeyValue(V);
+  if (Accept && Chosen && CanModify()) SelectKeyValue(V);
   if (OnCloseUp) OnCloseUp(this);
   FPressed = false;
   Invalidate();
@@ -636,6 +639,10 @@ void TKxDBLookupTreeViewCombo::KeyDown(Word& Key, TShiftState Shift) {
       Key = 0;
     } else if (!FListVisible && CanModify()) {
       TDataSet* DS = ListDataSet();
+      if (DS->IsEmpty()) {
+        Key = 0;  // nothing to step to: the key stays
+        return;
+      }
       if (!LocateKey()) DS->First();
       else if (Key == VK_UP) DS->Prior();
       else DS->Next();

@@ -1,0 +1,111 @@
+// The lookup list, combo and tree combo stepping and searching by keyboard:
+// over an empty lookup table, with typed UTF-8 text and on a read-only field.
+#include "KxDBLookup.h"
+#include "KxDBLookupComboEdit.h"
+#include "KxDBLookupTreeView.h"
+#include "LookupTestSupport.h"
+
+using namespace lookuptest;
+
+namespace {
+
+class LookupKeyStepsTest : public LookupFixture {
+ protected:
+  void SetUp() override {
+    LookupFixture::SetUp();
+    Application->OnException = TExceptionEvent([this](TObject*, Exception* E) { Errors.push_back(E->Message()); });
+  }
+  void TearDown() override {
+    Application->OnException = nullptr;
+    LookupFixture::TearDown();
+  }
+  TKxDBLookupTreeViewCombo* TreeCombo(Integer X, Integer Y) {
+    auto* T = Add<TKxDBLookupTreeViewCombo>(X, Y, 150, 21);
+    T->SetMasterField("ID");
+    T->SetDetailField("Parent");
+    T->SetDataSource(OrderSrc);
+    T->SetDataField("Cat");
+    T->SetListSource(CatSrc);
+    T->SetKeyField("ID");
+    T->SetListField("Name");
+    return T;
+  }
+  void TypeBytes(const String& Text) {
+    for (Char C : Text) {
+      SendMessage(GetFocus(), WM_CHAR, WPARAM(Byte(C)), 0);
+      Pump();
+    }
+  }
+  std::vector<String> Errors;
+};
+
+// With nothing to choose from, no key stroke changes the stored key.
+TEST_F(LookupKeyStepsTest, AnEmptyLookupTableLeavesTheKeyAlone) {
+  while (!Cats->IsEmpty()) Cats->Delete();
+  std::vector<TWinControl*> All{AddLookup<TKxDBLookupList>(10, 10, 120, 80),
+                                AddLookup<TKxDBLookupCombo>(140, 10, 120, 21), TreeCombo(170, 100)};
+  const struct {
+    Integer Key;
+    bool Alt;
+  } Steps[] = {{VK_DOWN, false}, {VK_UP, false}, {VK_NEXT, false}, {VK_HOME, false},
+               {VK_END, false},  {VK_DOWN, true}, {VK_RETURN, false}};
+  for (TWinControl* C : All) {
+    Focus(C);
+    for (const auto& S : Steps) {
+      Press(S.Key, false, false, S.Alt);
+      EXPECT_EQ(Cat(), "2") << C->ClassName() << ", key " << S.Key << (S.Alt ? " with Alt" : "");
+      if (Cat() != "2") {
+        Orders->Edit();
+        Orders->FieldByName("Cat")->SetAsInteger(2);
+        Orders->Post();
+      }
+    }
+    Press(VK_ESCAPE);
+  }
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// Typed text arrives one UTF-8 byte after another.
+TEST_F(LookupKeyStepsTest, TypedUtf8TextSearchesTheNames) {
+  Cats->AppendRecord({10, nullptr, "Ägypten"});
+  Cats->AppendRecord({11, nullptr, "Éclair"});
+  auto* L = AddLookup<TKxDBLookupList>(10, 10, 150, 120);
+  Focus(L);
+  TypeBytes("éc");
+  EXPECT_EQ(Cat(), "11");
+  EXPECT_EQ(L->SearchTextNow(), "Éc");
+  AdvanceTickCount(2500);
+  auto* T = TreeCombo(200, 10);
+  Orders->Edit(); Orders->FieldByName("Cat")->SetAsInteger(2); Orders->Post();
+  Focus(T);
+  TypeBytes("éc");
+  EXPECT_EQ(Cat(), "11");
+  AdvanceTickCount(2500);
+  auto* C = AddLookup<TKxDBLookupCombo>(200, 60, 150, 21);
+  Orders->Edit(); Orders->FieldByName("Cat")->SetAsInteger(2); Orders->Post();
+  Focus(C);
+  TypeBytes("éc");
+  Press(VK_RETURN);
+  EXPECT_EQ(Cat(), "11");
+  EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(LookupKeyStepsTest, AReadOnlyFieldTakesNoKeyFromTheKeyboard) {
+  Orders->FieldByName("Cat")->SetReadOnly(true);
+  std::vector<TWinControl*> All{AddLookup<TKxDBLookupList>(10, 10, 120, 80), AddLookup<TKxDBLookupCombo>(140, 10, 120, 21),
+                                TreeCombo(170, 100)};
+  for (TWinControl* C : All) {
+    Focus(C);
+    Type("d");
+    Press(VK_DOWN);
+    Press(VK_DOWN, false, false, true);
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Cat(), "2") << C->ClassName();
+    EXPECT_EQ(Orders->State(), dsBrowse) << C->ClassName();
+  }
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
+}
+
+}  // namespace
