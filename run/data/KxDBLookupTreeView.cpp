@@ -153,14 +153,18 @@ void TKxDBLookupControl::ProcessSearchKey(Char Key) {
   if (!FListField || FListField->FieldKind() != fkData || FListField->DataType() != ftString) return;
   if (Key == '\b' || Key == 27) {
     FSearchText.clear();
+    FTypedBytes.clear();
     return;
   }
   if (static_cast<unsigned char>(Key) < 32 || !CanModify()) return;
   Cardinal Now = GetTickCount();
   if (Now - FSearchTickCount > 2000) FSearchText.clear();
   FSearchTickCount = Now;
-  if (FSearchText.size() >= 32) return;
-  String S = FSearchText + Key;
+  // A character is searched for once all its bytes are in.
+  String Typed;
+  if (!TakeTypedChar(FTypedBytes, Key, Typed)) return;
+  if (CharCount(FSearchText) >= 32) return;
+  String S = FSearchText + Typed;
   bool Found = false;
   try {
     // Through the locate object, so that an application's locate factory

@@ -102,6 +102,7 @@ class TKxDBLookupControl : public TKxExCustomControl {
   TField* FListField = nullptr;
   Variant FKeyValue;
   String FSearchText;
+  String FTypedBytes;  // the first bytes of a character being typed
   Cardinal FSearchTickCount = 0;
   String FDataFieldName, FKeyFieldName, FListFieldName;
   Integer FListFieldIndex = 0;

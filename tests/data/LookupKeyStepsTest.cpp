@@ -65,29 +65,43 @@ TEST_F(LookupKeyStepsTest, AnEmptyLookupTableLeavesTheKeyAlone) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
-// Typed text arrives one UTF-8 byte after another.
-TEST_F(LookupKeyStepsTest, TypedUtf8TextSearchesTheNames) {
+// Typed text arrives one UTF-8 byte after another: a character is searched
+// for whole, never by its first byte alone.
+TEST_F(LookupKeyStepsTest, TypedUtf8TextSearchesWholeCharacters) {
   Cats->AppendRecord({10, nullptr, "Ägypten"});
   Cats->AppendRecord({11, nullptr, "Éclair"});
   auto* L = AddLookup<TKxDBLookupList>(10, 10, 150, 120);
-  Focus(L);
-  TypeBytes("éc");
-  EXPECT_EQ(Cat(), "11");
-  EXPECT_EQ(L->SearchTextNow(), "Éc");
-  AdvanceTickCount(2500);
   auto* T = TreeCombo(200, 10);
-  Orders->Edit(); Orders->FieldByName("Cat")->SetAsInteger(2); Orders->Post();
-  Focus(T);
-  TypeBytes("éc");
-  EXPECT_EQ(Cat(), "11");
-  AdvanceTickCount(2500);
   auto* C = AddLookup<TKxDBLookupCombo>(200, 60, 150, 21);
-  Orders->Edit(); Orders->FieldByName("Cat")->SetAsInteger(2); Orders->Post();
-  Focus(C);
-  TypeBytes("éc");
-  Press(VK_RETURN);
-  EXPECT_EQ(Cat(), "11");
-  EXPECT_TRUE(Errors.empty());
+  for (TWinControl* Ctl : std::vector<TWinControl*>{L, T, C}) {
+    Orders->Edit();
+    Orders->FieldByName("Cat")->SetAsInteger(2);
+    Orders->Post();
+    AdvanceTickCount(2500);
+    Focus(Ctl);
+    TypeBytes("ö");  // no name starts with it; "Ä" shares its first byte
+    if (Ctl == C) Press(VK_RETURN);
+    EXPECT_EQ(Cat(), "2") << Ctl->ClassName();
+    if (Ctl == C) Focus(C);
+    AdvanceTickCount(2500);
+    TypeBytes("éc");
+    if (Ctl == C) Press(VK_RETURN);
+    EXPECT_EQ(Cat(), "11") << Ctl->ClassName();
+  }
+  EXPECT_EQ(L->SearchTextNow(), "Éc");
+  // The lookup edit completes a first letter typed as two bytes.
+  auto* E = Add<TKxDBLookupEdit>(10, 200, 120, 21);
+  E->SetLookupSource(CatSrc);
+  E->SetLookupField("ID");
+  E->SetLookupDisplay("Name");
+  E->SetPopupOnlyLocate(false);
+  Focus(E);
+  TypeBytes("é");
+  EXPECT_EQ(E->GetText(), "Éclair");
+  EXPECT_EQ(E->GetSelStart(), 2);
+  EXPECT_EQ(E->GetSelText(), "clair");
+  EXPECT_EQ(E->GetLookupValue(), "11");
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 TEST_F(LookupKeyStepsTest, AReadOnlyFieldTakesNoKeyFromTheKeyboard) {
@@ -109,3 +123,4 @@ TEST_F(LookupKeyStepsTest, AReadOnlyFieldTakesNoKeyFromTheKeyboard) {
 }
 
 }  // namespace
+
