@@ -273,6 +273,51 @@ void TKxDBLookupTreeViewTree::Change2(TTreeNode* Node) {
   if (FLookup && !FLookup->Selecting()) FLookup->TreeChose();
 }
 
+template <class F>
+void TKxDBLookupTreeViewTree::Showing(F Show) {
+  FScrolling = true;
+  struct TClear {
+    bool& B;
+    ~TClear() { B = false; }
+  } Clear{FScrolling};
+  Show();
+}
+
+// The selection shows the control's key, not the record the lookup table
+// happens to stand on; showing it moves no cursor.
+void TKxDBLookupTreeViewTree::InternalDataChanged() {
+  // What the tree itself skips needs no showing again.
+  const bool Shown = FLookup && HandleAllocated() && !UpdateLocked() && !FScrolling && ValidDataSet();
+  TTreeNode* Before = GetSelected();
+  TKxDBTreeView::InternalDataChanged();
+  if (!Shown) return;
+  // While a lookup record is edited, finding the key would post it: the
+  // selection goes back to where it was.
+  if (FDataLink->DataSet()->State() == dsBrowse) Showing([this] { FLookup->KeyValueChanged(); });
+  else Showing([&] { SetSelected(Before); });
+}
+
+// The tree updates the selected node from the edited record: it gets the
+// node of that record for the time, then the key's node is selected again.
+void TKxDBLookupTreeViewTree::InternalRecordChanged(TField* Field) {
+  if (!FLookup || !ValidDataSet() || FDataLink->DataSet()->State() != dsEdit) {
+    TKxDBTreeView::InternalRecordChanged(Field);
+    return;
+  }
+  TField* Master = FDataLink->DataSet()->FindField(GetMasterField());
+  if (!Master) return;
+  Variant Edited = Master->Value();
+  try {
+    if (!VarIsNull(Master->OldValue())) Edited = Master->OldValue();
+  } catch (Exception&) {
+  }
+  auto* Shown = DBSelected();
+  const Variant ShownValue = Shown ? Shown->MasterValue : Null();
+  Showing([&] { SetSelected(FindNode(Edited)); });
+  TKxDBTreeView::InternalRecordChanged(Field);
+  Showing([&] { SetSelected(VarIsNull(ShownValue) ? nullptr : FindNode(ShownValue)); });
+}
+
 void TKxDBLookupTreeViewTree::WndProc(TMessage& M) {
   TKxDBTreeView::WndProc(M);
   if (!FLookup || !FLookup->HandleAllocated()) return;

@@ -124,6 +124,11 @@ class TKxDBLookupTreeViewTree : public TKxDBTreeView {
   friend class TKxDBLookupTreeView;
   void Change2(TTreeNode* Node) override;
   void InternalDataScrolled() override {}
+  void InternalDataChanged() override;
+  void InternalRecordChanged(TField* Field) override;
+  // Runs Show with the scrolling flag set, so that selecting moves no cursor.
+  template <class F>
+  void Showing(F Show);
   TKxDBLookupTreeView* FLookup = nullptr;
 };
 

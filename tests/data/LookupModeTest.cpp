@@ -343,6 +343,57 @@ TEST_F(LookupModeTest, TreeComboDropDownNeverEditsTheLookupTable) {
   Press(VK_ESCAPE);
 }
 
+// The tree shows the field's key whatever happens in the lookup table:
+// edits, appends and moves of its cursor neither move the selection nor
+// rename the selected node.
+TEST_F(LookupModeTest, TreeViewKeepsShowingTheKeyWhileTheLookupTableChanges) {
+  auto* V = TreeOnName<TKxDBLookupTreeView>(10, 10, 150, 200);
+  auto* W = Add<TKxDBLookupTreeView>(200, 10, 150, 200);
+  W->SetMasterField("ID");
+  W->SetDetailField("Parent");
+  W->SetDataSource(OrderSrc);
+  W->SetDataField("Cat");
+  W->SetListSource(CatSrc);
+  W->SetKeyField("ID");
+  W->SetListField("Name");
+  F->Show();
+  Pump();
+  auto Shows = [&](const char* Text, const char* Step) {
+    for (auto* T : {V, W}) {
+      SCOPED_TRACE(String(Step) + (T == V ? " (lookup mode)" : ""));
+      if (!Text) {
+        EXPECT_EQ(T->Tree()->Selected(), nullptr);
+        continue;
+      }
+      ASSERT_NE(T->Tree()->Selected(), nullptr);
+      EXPECT_EQ(T->Tree()->Selected()->GetText(), Text);
+      EXPECT_TRUE(SameNodeValue(T->Tree()->DBSelected()->MasterValue, Variant(2)));
+    }
+  };
+  Shows("Apples", "shown");
+  ASSERT_TRUE(Cats->Locate("ID", 8, TLocateOptions()));
+  Cats->Edit();
+  Cats->FieldByName("Name")->SetAsString("Grapefruit");
+  Shows("Apples", "lookup record edited");
+  Cats->Post();
+  Pump();
+  Shows("Apples", "lookup record posted");
+  for (auto* T : {V, W}) EXPECT_EQ(T->Tree()->FindNode(Variant(8))->GetText(), "Grapefruit");
+  Cats->AppendRecord({20, nullptr, "Jam"});
+  Pump();
+  Shows("Apples", "lookup record appended");
+  Orders->Next();  // no category
+  Pump();
+  Shows(nullptr, "empty key");
+  Cats->Edit();
+  Cats->FieldByName("Name")->SetAsString("Jelly");
+  Cats->Post();
+  Pump();
+  Shows(nullptr, "lookup record edited under an empty key");
+  EXPECT_EQ(Cat(), "");
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
 TEST_F(LookupModeTest, TreeViewOnAReadOnlyFieldKeepsItsValue) {
   auto* V = TreeOnName<TKxDBLookupTreeView>(10, 10, 200, 200);
   Orders->FieldByName("Cat")->SetReadOnly(true);
