@@ -202,9 +202,19 @@ void TKxLookupControl::UpdateKeyValue() {
 
 void TKxLookupControl::SelectKeyValue(const String& S) {
   if (FMasterField) {
-    if (!CanModify() || !FDataLink->Edit()) return;
-    if (FDataField == FMasterField) FDataField->DataSet()->Edit();
-    SetFieldValue(FMasterField, S);
+    // A search may have taken the found key already: when the field does
+    // not take it, the control goes back to the field's key.
+    try {
+      if (!CanModify() || !FDataLink->Edit()) {
+        DataLinkRecordChanged(nullptr);
+        return;
+      }
+      if (FDataField == FMasterField) FDataField->DataSet()->Edit();
+      SetFieldValue(FMasterField, S);
+    } catch (...) {
+      DataLinkRecordChanged(nullptr);
+      throw;
+    }
   } else {
     SetValueKey(S);
   }

@@ -122,5 +122,20 @@ TEST_F(LookupKeyStepsTest, AReadOnlyFieldTakesNoKeyFromTheKeyboard) {
   EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
 }
 
+// A write the data dataset refuses leaves the list showing the field's key,
+// not the record the search or the step found.
+TEST_F(LookupKeyStepsTest, ARefusedWriteLeavesTheListOnTheFieldsKey) {
+  auto* L = AddLookup<TKxDBLookupList>(10, 10, 150, 120);
+  Orders->BeforeEdit = TDataSetNotifyEvent([](TDataSet*) { Abort(); });
+  Focus(L);
+  for (const char* Step : {"type", "down"}) {
+    if (String(Step) == "type") Type("gr");
+    else Press(VK_DOWN);
+    EXPECT_EQ(Cat(), "2") << Step;
+    EXPECT_EQ(L->GetValue(), "2") << Step;
+    EXPECT_EQ(L->GetDisplayValue(), "Apples") << Step;
+  }
+}
+
 }  // namespace
 
