@@ -20,15 +20,7 @@ class LookupKeyStepsTest : public LookupFixture {
     LookupFixture::TearDown();
   }
   TKxDBLookupTreeViewCombo* TreeCombo(Integer X, Integer Y) {
-    auto* T = Add<TKxDBLookupTreeViewCombo>(X, Y, 150, 21);
-    T->SetMasterField("ID");
-    T->SetDetailField("Parent");
-    T->SetDataSource(OrderSrc);
-    T->SetDataField("Cat");
-    T->SetListSource(CatSrc);
-    T->SetKeyField("ID");
-    T->SetListField("Name");
-    return T;
+    return AddTreeLookup<TKxDBLookupTreeViewCombo>(X, Y, 150, 21);
   }
   void TypeBytes(const String& Text) {
     for (Char C : Text) {

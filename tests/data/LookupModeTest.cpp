@@ -267,14 +267,7 @@ TEST_F(LookupModeTest, SearchesGoThroughTheLocateFactory) {
     ~TReset() { CreateLocateObject = nullptr; }
   } Reset;
   auto* L = AddLookup<TKxDBLookupList>(10, 10, 150, 120);
-  auto* T = Add<TKxDBLookupTreeViewCombo>(10, 150, 150, 21);
-  T->SetMasterField("ID");
-  T->SetDetailField("Parent");
-  T->SetDataSource(OrderSrc);
-  T->SetDataField("Cat");
-  T->SetKeyField("ID");
-  T->SetListField("Name");
-  T->SetListSource(CatSrc);
+  auto* T = AddTreeLookup<TKxDBLookupTreeViewCombo>(10, 150, 150, 21);
   EXPECT_GE(TRefusingLocate::Made, 2);
   Focus(L);
   Type("gr");
@@ -348,14 +341,7 @@ TEST_F(LookupModeTest, TreeComboDropDownNeverEditsTheLookupTable) {
 // rename the selected node.
 TEST_F(LookupModeTest, TreeViewKeepsShowingTheKeyWhileTheLookupTableChanges) {
   auto* V = TreeOnName<TKxDBLookupTreeView>(10, 10, 150, 200);
-  auto* W = Add<TKxDBLookupTreeView>(200, 10, 150, 200);
-  W->SetMasterField("ID");
-  W->SetDetailField("Parent");
-  W->SetDataSource(OrderSrc);
-  W->SetDataField("Cat");
-  W->SetListSource(CatSrc);
-  W->SetKeyField("ID");
-  W->SetListField("Name");
+  auto* W = AddTreeLookup<TKxDBLookupTreeView>(200, 10, 150, 200);
   F->Show();
   Pump();
   auto Shows = [&](const char* Text, const char* Step) {

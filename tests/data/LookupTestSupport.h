@@ -86,6 +86,19 @@ class LookupFixture : public ::testing::Test {
     C->SetLookupDisplay("Name");
     return C;
   }
+  // A lookup tree (view or combo) over the categories for the orders' Cat.
+  template <class T>
+  T* AddTreeLookup(Integer X, Integer Y, Integer W, Integer H) {
+    T* C = Add<T>(X, Y, W, H);
+    C->SetMasterField("ID");
+    C->SetDetailField("Parent");
+    C->SetDataSource(OrderSrc);
+    C->SetDataField("Cat");
+    C->SetListSource(CatSrc);
+    C->SetKeyField("ID");
+    C->SetListField("Name");
+    return C;
+  }
   void Focus(TWinControl* C) {
     if (!F->GetVisible()) F->Show();
     C->SetFocus();

@@ -11,14 +11,7 @@ class LookupTreeTest : public LookupFixture {
  protected:
   template <class T>
   T* TreeLookup(Integer X, Integer Y, Integer W, Integer H) {
-    auto* C = Add<T>(X, Y, W, H);
-    C->SetMasterField("ID");
-    C->SetDetailField("Parent");
-    C->SetDataSource(OrderSrc);
-    C->SetDataField("Cat");
-    C->SetKeyField("ID");
-    C->SetListField("Name");
-    C->SetListSource(CatSrc);
+    auto* C = AddTreeLookup<T>(X, Y, W, H);
     C->OnClick = TNotifyEvent([this](TObject*) { ++Clicks; });
     return C;
   }
