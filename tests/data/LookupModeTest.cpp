@@ -368,14 +368,19 @@ TEST_F(LookupModeTest, TreeViewKeepsShowingTheKeyWhileTheLookupTableChanges) {
   Cats->AppendRecord({20, nullptr, "Jam"});
   Pump();
   Shows("Apples", "lookup record appended");
+  Cats->Delete();
+  Pump();
+  Shows("Apples", "lookup record deleted");
   Orders->Next();  // no category
   Pump();
   Shows(nullptr, "empty key");
+  ASSERT_TRUE(Cats->Locate("ID", 9, TLocateOptions()));
   Cats->Edit();
   Cats->FieldByName("Name")->SetAsString("Jelly");
   Cats->Post();
   Pump();
   Shows(nullptr, "lookup record edited under an empty key");
+  for (auto* T : {V, W}) EXPECT_EQ(T->Tree()->FindNode(Variant(9))->GetText(), "Jelly");
   EXPECT_EQ(Cat(), "");
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
