@@ -433,9 +433,15 @@ void TKxDBLookupTreeView::KeyValueChanged() {
 
 void TKxDBLookupTreeView::TreeChose() {
   if (!FKeyField) return;
+  // Only a node whose record was found chooses: a node whose record is gone
+  // or has another master value now would take the key of wherever the
+  // lookup table stands.
+  auto* Node = FTree->DBSelected();
+  TField* Master = ListDataSet()->FindField(FTree->GetMasterField());
+  const bool Found = Node && Master && SameNodeValue(Master->Value(), Node->MasterValue);
   // A field that cannot take the choice keeps its value, and the tree goes
   // back to the value's node.
-  if (CanModify()) SelectKeyValue(FKeyField->Value());
+  if (Found && CanModify()) SelectKeyValue(FKeyField->Value());
   KeyValueChanged();
 }
 
@@ -637,8 +643,9 @@ void TKxDBLookupTreeViewCombo::CloseUp(bool Accept) {
   if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
   // Only a node chosen in the drop-down is taken: closing over an empty
   // table or without a selection leaves the key as it was.
-  const bool Chosen = FDataList->Tree()->DBSelected() != nullptr;
   Variant V = FDataList->GetValue();
+  // A node whose record is gone finds no key either.
+  const bool Chosen = FDataList->Tree()->DBSelected() != nullptr && !VarIsNull(V);
   if (CanFocus()) SetFocus();
   FDataList->Hide();
   FListVisible = false;

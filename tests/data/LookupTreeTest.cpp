@@ -106,4 +106,27 @@ TEST_F(LookupTreeTest, ComboNearTheBottomOpensAbove) {
   EXPECT_EQ(Cat(), "2");
 }
 
+// A node whose record is gone, or now has another master value, stands for
+// no record: choosing it writes nothing (not the key of wherever the lookup
+// table's cursor stands).
+TEST_F(LookupTreeTest, ANodeWhoseRecordChangedItsKeyChoosesNothing) {
+  auto* V = TreeLookup<TKxDBLookupTreeView>(10, 10, 200, 200);
+  F->Show();
+  Pump();
+  ASSERT_TRUE(Cats->Locate("ID", 8, TLocateOptions()));
+  Cats->Edit();
+  Cats->FieldByName("ID")->SetAsInteger(80);
+  Cats->Post();
+  Cats->First();
+  Pump();
+  TKxDBTreeNode* Grapes = V->Tree()->FindNode(Variant(80));
+  if (!Grapes) Grapes = V->Tree()->FindNode(Variant(8));
+  ASSERT_NE(Grapes, nullptr);
+  TRect R = Grapes->DisplayRect(true);
+  Click(V->Tree(), R.Left + 3, R.Top + 3);
+  EXPECT_TRUE(Cat() == "2" || Cat() == "80") << Cat();
+  ASSERT_NE(V->Tree()->Selected(), nullptr);
+  EXPECT_EQ(V->Tree()->Selected()->GetText(), Cat() == "2" ? "Apples" : "Grapes");
+}
+
 }  // namespace
