@@ -50,12 +50,7 @@ class LookupModeTest : public LookupFixture {
   }
   template <class T>
   T* TreeOnName(Integer X, Integer Y, Integer W, Integer H) {
-    T* C = Add<T>(X, Y, W, H);
-    C->SetMasterField("ID");
-    C->SetDetailField("Parent");
-    C->SetDataSource(OrderSrc);
-    C->SetDataField("CatName");
-    return C;
+    return AddTree<T>(X, Y, W, H, "CatName");
   }
   String CatName() { return Orders->FieldByName("CatName")->AsString(); }
   std::vector<String> Errors;
