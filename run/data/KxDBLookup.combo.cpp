@@ -349,6 +349,7 @@ void TKxDBLookupCombo::FocusKilled(HWND NextWindow) {
 // --- Keyboard ---
 void TKxDBLookupCombo::StepRecord(bool Down) {
   TDataSet* DS = ListDataSet();
+  if (DS->IsEmpty()) return;  // nothing to step to: the key stays
   if (!LocateKey()) DS->First();
   else if (Down) DS->Next();
   else DS->Prior();

@@ -32,6 +32,28 @@ String WithoutLastChar(const String& S) {
 }
 }  // namespace
 
+Integer CharCount(const String& S) {
+  return static_cast<Integer>(
+      std::count_if(S.begin(), S.end(), [](Char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
+}
+
+bool EndsInPartialChar(const String& S) {
+  size_t N = S.size(), Tail = 0;
+  while (N > 0 && (static_cast<unsigned char>(S[N - 1]) & 0xC0) == 0x80) --N, ++Tail;
+  if (N == 0) return false;  // no lead byte: nothing more can complete it
+  const unsigned char Lead = static_cast<unsigned char>(S[N - 1]);
+  const size_t Len = Lead < 0xC0 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
+  return Tail + 1 < Len;
+}
+
+bool TakeTypedChar(String& Pending, Char Key, String& Typed) {
+  Pending += Key;
+  if (EndsInPartialChar(Pending)) return false;
+  Typed = std::move(Pending);
+  Pending.clear();
+  return true;
+}
+
 void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, TDataSource* LookupSource,
                      TDataLink* ListLink, String& KeyFieldName) {
   const bool Lookup = DataField && DataField->FieldKind() == fkLookup;
@@ -180,9 +202,19 @@ void TKxLookupControl::UpdateKeyValue() {
 
 void TKxLookupControl::SelectKeyValue(const String& S) {
   if (FMasterField) {
-    if (!CanModify() || !FDataLink->Edit()) return;
-    if (FDataField == FMasterField) FDataField->DataSet()->Edit();
-    SetFieldValue(FMasterField, S);
+    // A search may have taken the found key already: when the field does
+    // not take it, the control goes back to the field's key.
+    try {
+      if (!CanModify() || !FDataLink->Edit()) {
+        DataLinkRecordChanged(nullptr);
+        return;
+      }
+      if (FDataField == FMasterField) FDataField->DataSet()->Edit();
+      SetFieldValue(FMasterField, S);
+    } catch (...) {
+      DataLinkRecordChanged(nullptr);
+      throw;
+    }
   } else {
     SetValueKey(S);
   }
@@ -261,10 +293,15 @@ void TKxLookupControl::ProcessSearchKey(Char Key) {
   if (!FDisplayField) return;
   if (Key == '\t' || Key == 27) {
     FSearchText.clear();
+    FTypedBytes.clear();
     return;
   }
   if (Key != '\b' && !IsLetterKey(Key)) return;
   if (!CanModify()) return;
+  // A character is searched for once all its bytes are in.
+  String Typed;
+  if (Key == '\b') FTypedBytes.clear();
+  else if (!TakeTypedChar(FTypedBytes, Key, Typed)) return;
   if (!FPopup) {
     Cardinal Now = GetTickCount();
     if (Now - SearchTickCount > SearchTimeout) FSearchText.clear();
@@ -284,8 +321,8 @@ void TKxLookupControl::ProcessSearchKey(Char Key) {
     if (SearchText(S)) FSearchText = S;
     return;
   }
-  if (static_cast<Integer>(FSearchText.size()) >= MaxSearchLength) return;
-  String S = FSearchText + Key;
+  if (CharCount(FSearchText) >= MaxSearchLength) return;
+  String S = FSearchText + Typed;
   if (SearchText(S)) FSearchText = S;
 }
 
@@ -689,7 +726,8 @@ void TKxDBLookupList::SelectCurrent() {
     ~TUnlock() { F = false; }
   } Unlock{FLockPosition};
   if (FSelectEmpty) ResetField();
-  else SelectKeyValue(FKeyField->AsString());
+  // An empty lookup table has no record to choose: the key stays.
+  else if (!ListDataSet()->IsEmpty()) SelectKeyValue(FKeyField->AsString());
 }
 
 void TKxDBLookupList::KeyDown(Word& Key, TShiftState Shift) {

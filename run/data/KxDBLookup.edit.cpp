@@ -202,6 +202,8 @@ bool TKxDBLookupEdit::AcceptPopup(Variant& Value) {
 }
 
 void TKxDBLookupEdit::PopupChange() {
+  // The first bytes of a typed character are no text to complete yet.
+  if (EndsInPartialChar(GetText())) return;
   if (FChanging || FSkipCompletion || GetReadOnly()) {
     FSkipCompletion = false;
     return;

@@ -36,6 +36,14 @@ void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, 
 // above it when below would leave the work area, aligned by Align, and kept
 // inside the work area.
 TPoint DropDownOrigin(TControl* Combo, Integer Width, Integer Height, TDropDownAlign Align);
+// Typed text reaches the controls one UTF-8 byte at a time. Collects the
+// bytes of one character in Pending: true (with Typed the whole character)
+// once it is complete, false while more bytes are to come.
+bool TakeTypedChar(String& Pending, Char Key, String& Typed);
+// The number of characters (not bytes) of a UTF-8 text.
+Integer CharCount(const String& S);
+// Whether a UTF-8 text ends inside a character.
+bool EndsInPartialChar(const String& S);
 // Refuses a change of the list side's key field or source: in lookup mode
 // the lookup field defines them, and a fixed data source keeps them.
 void CheckListSideChangeable(bool LookupMode, TDataLink* DataLink);
@@ -173,7 +181,10 @@ class TKxLookupControl : public TKxExCustomControl {
   virtual TGraphic* GetPicture(bool Current, bool Empty, Integer& TextMargin);
   void DrawPicture(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic);
   // Clears the incremental search (also the shared time-out stays as is).
-  void ClearSearchText() { FSearchText.clear(); }
+  void ClearSearchText() {
+    FSearchText.clear();
+    FTypedBytes.clear();
+  }
 
   // Callbacks of the links.
   void DataLinkActiveChanged();
@@ -227,6 +238,7 @@ class TKxLookupControl : public TKxExCustomControl {
   String FValue;
   String FDisplayValue;
   String FSearchText;
+  String FTypedBytes;  // the first bytes of a character being typed
   String FEmptyValue;
   bool FEmptyStrIsNull = true;
   String FDisplayEmpty;

@@ -153,14 +153,18 @@ void TKxDBLookupControl::ProcessSearchKey(Char Key) {
   if (!FListField || FListField->FieldKind() != fkData || FListField->DataType() != ftString) return;
   if (Key == '\b' || Key == 27) {
     FSearchText.clear();
+    FTypedBytes.clear();
     return;
   }
   if (static_cast<unsigned char>(Key) < 32 || !CanModify()) return;
   Cardinal Now = GetTickCount();
   if (Now - FSearchTickCount > 2000) FSearchText.clear();
   FSearchTickCount = Now;
-  if (FSearchText.size() >= 32) return;
-  String S = FSearchText + Key;
+  // A character is searched for once all its bytes are in.
+  String Typed;
+  if (!TakeTypedChar(FTypedBytes, Key, Typed)) return;
+  if (CharCount(FSearchText) >= 32) return;
+  String S = FSearchText + Typed;
   bool Found = false;
   try {
     // Through the locate object, so that an application's locate factory
@@ -267,6 +271,51 @@ TKxDBLookupTreeViewTree::TKxDBLookupTreeViewTree(TComponent* AOwner) : TKxDBTree
 void TKxDBLookupTreeViewTree::Change2(TTreeNode* Node) {
   TKxDBTreeView::Change2(Node);
   if (FLookup && !FLookup->Selecting()) FLookup->TreeChose();
+}
+
+template <class F>
+void TKxDBLookupTreeViewTree::Showing(F Show) {
+  FScrolling = true;
+  struct TClear {
+    bool& B;
+    ~TClear() { B = false; }
+  } Clear{FScrolling};
+  Show();
+}
+
+// The selection shows the control's key, not the record the lookup table
+// happens to stand on; showing it moves no cursor.
+void TKxDBLookupTreeViewTree::InternalDataChanged() {
+  // What the tree itself skips needs no showing again.
+  const bool Shown = FLookup && HandleAllocated() && !UpdateLocked() && !FScrolling && ValidDataSet();
+  TTreeNode* Before = GetSelected();
+  TKxDBTreeView::InternalDataChanged();
+  if (!Shown) return;
+  // While a lookup record is edited, finding the key would post it: the
+  // selection goes back to where it was.
+  if (FDataLink->DataSet()->State() == dsBrowse) Showing([this] { FLookup->KeyValueChanged(); });
+  else Showing([&] { SetSelected(Before); });
+}
+
+// The tree updates the selected node from the edited record: it gets the
+// node of that record for the time, then the key's node is selected again.
+void TKxDBLookupTreeViewTree::InternalRecordChanged(TField* Field) {
+  if (!FLookup || !ValidDataSet() || FDataLink->DataSet()->State() != dsEdit) {
+    TKxDBTreeView::InternalRecordChanged(Field);
+    return;
+  }
+  TField* Master = FDataLink->DataSet()->FindField(GetMasterField());
+  if (!Master) return;
+  Variant Edited = Master->Value();
+  try {
+    if (!VarIsNull(Master->OldValue())) Edited = Master->OldValue();
+  } catch (Exception&) {
+  }
+  auto* Shown = DBSelected();
+  const Variant ShownValue = Shown ? Shown->MasterValue : Null();
+  Showing([&] { SetSelected(FindNode(Edited)); });
+  TKxDBTreeView::InternalRecordChanged(Field);
+  Showing([&] { SetSelected(VarIsNull(ShownValue) ? nullptr : FindNode(ShownValue)); });
 }
 
 void TKxDBLookupTreeViewTree::WndProc(TMessage& M) {
@@ -384,9 +433,15 @@ void TKxDBLookupTreeView::KeyValueChanged() {
 
 void TKxDBLookupTreeView::TreeChose() {
   if (!FKeyField) return;
+  // Only a node whose record was found chooses: a node whose record is gone
+  // or has another master value now would take the key of wherever the
+  // lookup table stands.
+  auto* Node = FTree->DBSelected();
+  TField* Master = ListDataSet()->FindField(FTree->GetMasterField());
+  const bool Found = Node && Master && SameNodeValue(Master->Value(), Node->MasterValue);
   // A field that cannot take the choice keeps its value, and the tree goes
   // back to the value's node.
-  if (CanModify()) SelectKeyValue(FKeyField->Value());
+  if (Found && CanModify()) SelectKeyValue(FKeyField->Value());
   KeyValueChanged();
 }
 
@@ -586,14 +641,18 @@ void TKxDBLookupTreeViewCombo::DropDown() {
 void TKxDBLookupTreeViewCombo::CloseUp(bool Accept) {
   if (!FListVisible) return;
   if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
+  // Only a node chosen in the drop-down is taken: closing over an empty
+  // table or without a selection leaves the key as it was.
   Variant V = FDataList->GetValue();
+  // A node whose record is gone finds no key either.
+  const bool Chosen = FDataList->Tree()->DBSelected() != nullptr && !VarIsNull(V);
   if (CanFocus()) SetFocus();
   FDataList->Hide();
   FListVisible = false;
   FDataList->Tree()->SetDataSource(nullptr);
   Invalidate();
   FSearchText.clear();
-  if (Accept && CanModify()) SelectKeyValue(V);
+  if (Accept && Chosen && CanModify()) SelectKeyValue(V);
   if (OnCloseUp) OnCloseUp(this);
   FPressed = false;
   Invalidate();
@@ -636,6 +695,10 @@ void TKxDBLookupTreeViewCombo::KeyDown(Word& Key, TShiftState Shift) {
       Key = 0;
     } else if (!FListVisible && CanModify()) {
       TDataSet* DS = ListDataSet();
+      if (DS->IsEmpty()) {
+        Key = 0;  // nothing to step to: the key stays
+        return;
+      }
       if (!LocateKey()) DS->First();
       else if (Key == VK_UP) DS->Prior();
       else DS->Next();

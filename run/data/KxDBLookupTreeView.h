@@ -102,6 +102,7 @@ class TKxDBLookupControl : public TKxExCustomControl {
   TField* FListField = nullptr;
   Variant FKeyValue;
   String FSearchText;
+  String FTypedBytes;  // the first bytes of a character being typed
   Cardinal FSearchTickCount = 0;
   String FDataFieldName, FKeyFieldName, FListFieldName;
   Integer FListFieldIndex = 0;
@@ -123,6 +124,11 @@ class TKxDBLookupTreeViewTree : public TKxDBTreeView {
   friend class TKxDBLookupTreeView;
   void Change2(TTreeNode* Node) override;
   void InternalDataScrolled() override {}
+  void InternalDataChanged() override;
+  void InternalRecordChanged(TField* Field) override;
+  // Runs Show with the scrolling flag set, so that selecting moves no cursor.
+  template <class F>
+  void Showing(F Show);
   TKxDBLookupTreeView* FLookup = nullptr;
 };
 

@@ -93,9 +93,9 @@ class TKxCustomDBTreeView : public TKxExCustomTreeView {
 
   // Callbacks of the data link.
   virtual void LinkActive(bool Value);
-  void InternalDataChanged();
+  virtual void InternalDataChanged();
   virtual void InternalDataScrolled();
-  void InternalRecordChanged(TField* Field);
+  virtual void InternalRecordChanged(TField* Field);
 
  protected:
   friend class TKxDBTreeNode;

@@ -50,12 +50,7 @@ class LookupModeTest : public LookupFixture {
   }
   template <class T>
   T* TreeOnName(Integer X, Integer Y, Integer W, Integer H) {
-    T* C = Add<T>(X, Y, W, H);
-    C->SetMasterField("ID");
-    C->SetDetailField("Parent");
-    C->SetDataSource(OrderSrc);
-    C->SetDataField("CatName");
-    return C;
+    return AddTree<T>(X, Y, W, H, "CatName");
   }
   String CatName() { return Orders->FieldByName("CatName")->AsString(); }
   std::vector<String> Errors;
@@ -267,14 +262,7 @@ TEST_F(LookupModeTest, SearchesGoThroughTheLocateFactory) {
     ~TReset() { CreateLocateObject = nullptr; }
   } Reset;
   auto* L = AddLookup<TKxDBLookupList>(10, 10, 150, 120);
-  auto* T = Add<TKxDBLookupTreeViewCombo>(10, 150, 150, 21);
-  T->SetMasterField("ID");
-  T->SetDetailField("Parent");
-  T->SetDataSource(OrderSrc);
-  T->SetDataField("Cat");
-  T->SetKeyField("ID");
-  T->SetListField("Name");
-  T->SetListSource(CatSrc);
+  auto* T = AddTreeLookup<TKxDBLookupTreeViewCombo>(10, 150, 150, 21);
   EXPECT_GE(TRefusingLocate::Made, 2);
   Focus(L);
   Type("gr");
@@ -341,6 +329,55 @@ TEST_F(LookupModeTest, TreeComboDropDownNeverEditsTheLookupTable) {
   EXPECT_EQ(Cats->State(), dsBrowse);
   EXPECT_TRUE(ShownDialogs().empty());
   Press(VK_ESCAPE);
+}
+
+// The tree shows the field's key whatever happens in the lookup table:
+// edits, appends and moves of its cursor neither move the selection nor
+// rename the selected node.
+TEST_F(LookupModeTest, TreeViewKeepsShowingTheKeyWhileTheLookupTableChanges) {
+  auto* V = TreeOnName<TKxDBLookupTreeView>(10, 10, 150, 200);
+  auto* W = AddTreeLookup<TKxDBLookupTreeView>(200, 10, 150, 200);
+  F->Show();
+  Pump();
+  auto Shows = [&](const char* Text, const char* Step) {
+    for (auto* T : {V, W}) {
+      SCOPED_TRACE(String(Step) + (T == V ? " (lookup mode)" : ""));
+      if (!Text) {
+        EXPECT_EQ(T->Tree()->Selected(), nullptr);
+        continue;
+      }
+      ASSERT_NE(T->Tree()->Selected(), nullptr);
+      EXPECT_EQ(T->Tree()->Selected()->GetText(), Text);
+      EXPECT_TRUE(SameNodeValue(T->Tree()->DBSelected()->MasterValue, Variant(2)));
+    }
+  };
+  Shows("Apples", "shown");
+  ASSERT_TRUE(Cats->Locate("ID", 8, TLocateOptions()));
+  Cats->Edit();
+  Cats->FieldByName("Name")->SetAsString("Grapefruit");
+  Shows("Apples", "lookup record edited");
+  Cats->Post();
+  Pump();
+  Shows("Apples", "lookup record posted");
+  for (auto* T : {V, W}) EXPECT_EQ(T->Tree()->FindNode(Variant(8))->GetText(), "Grapefruit");
+  Cats->AppendRecord({20, nullptr, "Jam"});
+  Pump();
+  Shows("Apples", "lookup record appended");
+  Cats->Delete();
+  Pump();
+  Shows("Apples", "lookup record deleted");
+  Orders->Next();  // no category
+  Pump();
+  Shows(nullptr, "empty key");
+  ASSERT_TRUE(Cats->Locate("ID", 9, TLocateOptions()));
+  Cats->Edit();
+  Cats->FieldByName("Name")->SetAsString("Jelly");
+  Cats->Post();
+  Pump();
+  Shows(nullptr, "lookup record edited under an empty key");
+  for (auto* T : {V, W}) EXPECT_EQ(T->Tree()->FindNode(Variant(9))->GetText(), "Jelly");
+  EXPECT_EQ(Cat(), "");
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 TEST_F(LookupModeTest, TreeViewOnAReadOnlyFieldKeepsItsValue) {

@@ -86,6 +86,26 @@ class LookupFixture : public ::testing::Test {
     C->SetLookupDisplay("Name");
     return C;
   }
+  // A lookup tree (view or combo) over the categories' ID and Parent, for
+  // the orders' DataField.
+  template <class T>
+  T* AddTree(Integer X, Integer Y, Integer W, Integer H, const String& DataField) {
+    T* C = Add<T>(X, Y, W, H);
+    C->SetMasterField("ID");
+    C->SetDetailField("Parent");
+    C->SetDataSource(OrderSrc);
+    C->SetDataField(DataField);
+    return C;
+  }
+  // The same for the orders' Cat, listing the categories by name.
+  template <class T>
+  T* AddTreeLookup(Integer X, Integer Y, Integer W, Integer H) {
+    T* C = AddTree<T>(X, Y, W, H, "Cat");
+    C->SetListSource(CatSrc);
+    C->SetKeyField("ID");
+    C->SetListField("Name");
+    return C;
+  }
   void Focus(TWinControl* C) {
     if (!F->GetVisible()) F->Show();
     C->SetFocus();

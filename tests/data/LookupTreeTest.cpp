@@ -11,14 +11,7 @@ class LookupTreeTest : public LookupFixture {
  protected:
   template <class T>
   T* TreeLookup(Integer X, Integer Y, Integer W, Integer H) {
-    auto* C = Add<T>(X, Y, W, H);
-    C->SetMasterField("ID");
-    C->SetDetailField("Parent");
-    C->SetDataSource(OrderSrc);
-    C->SetDataField("Cat");
-    C->SetKeyField("ID");
-    C->SetListField("Name");
-    C->SetListSource(CatSrc);
+    auto* C = AddTreeLookup<T>(X, Y, W, H);
     C->OnClick = TNotifyEvent([this](TObject*) { ++Clicks; });
     return C;
   }
@@ -111,6 +104,29 @@ TEST_F(LookupTreeTest, ComboNearTheBottomOpensAbove) {
   Pump();
   EXPECT_FALSE(C->ListVisible());
   EXPECT_EQ(Cat(), "2");
+}
+
+// A node whose record is gone, or now has another master value, stands for
+// no record: choosing it writes nothing (not the key of wherever the lookup
+// table's cursor stands).
+TEST_F(LookupTreeTest, ANodeWhoseRecordChangedItsKeyChoosesNothing) {
+  auto* V = TreeLookup<TKxDBLookupTreeView>(10, 10, 200, 200);
+  F->Show();
+  Pump();
+  ASSERT_TRUE(Cats->Locate("ID", 8, TLocateOptions()));
+  Cats->Edit();
+  Cats->FieldByName("ID")->SetAsInteger(80);
+  Cats->Post();
+  Cats->First();
+  Pump();
+  TKxDBTreeNode* Grapes = V->Tree()->FindNode(Variant(80));
+  if (!Grapes) Grapes = V->Tree()->FindNode(Variant(8));
+  ASSERT_NE(Grapes, nullptr);
+  TRect R = Grapes->DisplayRect(true);
+  Click(V->Tree(), R.Left + 3, R.Top + 3);
+  EXPECT_TRUE(Cat() == "2" || Cat() == "80") << Cat();
+  ASSERT_NE(V->Tree()->Selected(), nullptr);
+  EXPECT_EQ(V->Tree()->Selected()->GetText(), Cat() == "2" ? "Apples" : "Grapes");
 }
 
 }  // namespace
