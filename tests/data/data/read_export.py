@@ -2,6 +2,7 @@
 # tests: one line per table row, cells as hex of their UTF-8 text separated by
 # blanks ("-" for an empty cell). Lines starting with "#" carry extra facts.
 import csv
+import datetime
 import re
 import sys
 import zipfile
@@ -65,17 +66,41 @@ def read_xml(path):
     print("#root %s %s" % (root.tag, root.get("Version")))
     for f in root.iter("FIELD"):
         print("#field %s %s %s" % (f.get("ATTRNAME"), f.get("FIELDTYPE"), f.get("WIDTH")))
+    # Attribute names carry what a name cannot hold as "_xHHHH_".
     for row in root.iter("ROW"):
-        emit([k + "=" + v for k, v in row.attrib.items()])
+        emit([unescape_ooxml(k) + "=" + v for k, v in row.attrib.items()])
 
 
 def unescape_ooxml(s):
-    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
+    s = re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
+    # Characters beyond 16 bits come as two escapes of their UTF-16 halves.
+    return s.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "surrogatepass")
+
+
+def number_formats(z, ns):
+    """The number format code of each cell style (index of cellXfs)."""
+    if "xl/styles.xml" not in z.namelist():
+        return []
+    styles = ET.fromstring(z.read("xl/styles.xml"))
+    codes = {f.get("numFmtId"): f.get("formatCode") for f in styles.iter("{%s}numFmt" % ns["m"])}
+    xfs = styles.find("m:cellXfs", ns)
+    return [codes.get(xf.get("numFmtId"), "") for xf in (xfs if xfs is not None else [])]
+
+
+def serial_text(value, code):
+    """A date serial of the 1900 system (with its 29 February 1900) as text."""
+    serial = float(value)
+    base = datetime.datetime(1899, 12, 31) if serial < 61 else datetime.datetime(1899, 12, 30)
+    moment = base + datetime.timedelta(seconds=round(serial * 86400))
+    form = ("%Y-%m-%d" if "y" in code else "") + (" " if "y" in code and "h" in code else "") + \
+        ("%H:%M:%S" if "h" in code else "")
+    return moment.strftime(form)
 
 
 def read_xlsx(path):
     ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
     with zipfile.ZipFile(path) as z:
+        formats = number_formats(z, ns)
         shared = []
         if "xl/sharedStrings.xml" in z.namelist():
             for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall("m:si", ns):
@@ -98,6 +123,8 @@ def read_xlsx(path):
             value = shared[int(value)]
         elif kind == "b":
             value = "TRUE" if value == "1" else "FALSE"
+        elif c.get("s") and int(c.get("s")) < len(formats) and re.search("[yh]", formats[int(c.get("s"))]):
+            value = serial_text(value, formats[int(c.get("s"))])
         grid[(int(m.group(2)), col)] = value
     rows = max((r for r, _ in grid), default=0)
     cols = max((c for _, c in grid), default=0)
