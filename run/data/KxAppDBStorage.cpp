@@ -246,8 +246,12 @@ bool TKxCustomAppDBStorage::PathExistsInt(const String& Path) { return FolderExi
 
 bool TKxCustomAppDBStorage::InFolder(const String& Section, const String& Folder) {
   if (Folder.empty()) return true;
-  return Section.size() >= Folder.size() && SameText(Section.substr(0, Folder.size()), Folder) &&
-         (Section.size() == Folder.size() || Section[Folder.size()] == KxAppStoragePathDelimiter);
+  // Whole parts only, compared as names are (case variants may differ in
+  // length).
+  for (size_t Pos = Section.find(KxAppStoragePathDelimiter);; Pos = Section.find(KxAppStoragePathDelimiter, Pos + 1)) {
+    if (AnsiSameText(Section.substr(0, Pos == String::npos ? Section.size() : Pos), Folder)) return true;
+    if (Pos == String::npos) return false;
+  }
 }
 
 // A folder exists while a value is stored in it or in a folder below it;

@@ -574,6 +574,8 @@ bool TKxDBGridCSVExport::DoExport() {
       Line += QuoteValue(R.ColumnName, false);
       First = false;
     }
+    // A lone empty caption quoted: an empty line reads as no value at all.
+    if (Line.empty() && !First) Line = "\"\"";
     FDocument->Add(Line);
   }
   return ForEachRecord([this] {

@@ -56,7 +56,7 @@ def read_html(path):
     styles = re.findall(r"\.(column\d+) \{", text)
     print("#styles " + " ".join(styles))
     title = re.search(r"<title>(.*?)</title>", text, re.S)
-    print("#title " + (title.group(1) if title else ""))
+    print("#title " + (title.group(1).replace("\n", " ") if title else ""))
     for r in p.rows:
         emit(r)
 
@@ -65,7 +65,9 @@ def read_xml(path):
     root = ET.parse(path).getroot()
     print("#root %s %s" % (root.tag, root.get("Version")))
     for f in root.iter("FIELD"):
-        print("#field %s %s %s" % (f.get("ATTRNAME"), f.get("FIELDTYPE"), f.get("WIDTH")))
+        name = f.get("ATTRNAME").replace("\r", "\\r").replace("\n", "\\n")
+        print("#field %s %s %s" % (name, f.get("FIELDTYPE"), f.get("WIDTH")))
+        print("#attrname " + (f.get("ATTRNAME").encode("utf-8").hex() or "-"))
     # Attribute names carry what a name cannot hold as "_xHHHH_".
     for row in root.iter("ROW"):
         emit([unescape_ooxml(k) + "=" + v for k, v in row.attrib.items()])
@@ -160,7 +162,31 @@ def read_docx(path):
         emit([text_of(tc) for tc in tr.findall(w + "tc")])
 
 
-if __name__ == "__main__":
-    kind, path = sys.argv[1], sys.argv[2]
-    {"csv": lambda: read_csv(path, sys.argv[3]), "html": lambda: read_html(path), "xml": lambda: read_xml(path),
+def run(kind, path, extra):
+    {"csv": lambda: read_csv(path, extra), "html": lambda: read_html(path), "xml": lambda: read_xml(path),
      "xlsx": lambda: read_xlsx(path), "docx": lambda: read_docx(path)}[kind]()
+
+
+def serve():
+    """One request a line (kind, path and the hex of the extra argument,
+    tab-separated); each answer ends with "#end ok" or "#end error ..."."""
+    import contextlib
+    import io
+    for line in sys.stdin:
+        kind, path, extra = line.rstrip("\n").split("\t")
+        out = io.StringIO()
+        try:
+            with contextlib.redirect_stdout(out):
+                run(kind, path, bytes.fromhex(extra).decode("utf-8"))
+            status = "ok"
+        except Exception as e:  # the answer says what the reader refused
+            status = "error " + repr(e).replace("\n", " ")
+        sys.stdout.write(out.getvalue() + "#end " + status + "\n")
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "serve":
+        serve()
+    else:
+        run(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "")
