@@ -225,6 +225,19 @@ TEST_F(GridExportAwkwardTest, CharactersAFormatCannotHoldAreRefused) {
   EXPECT_FALSE(Exporter<TKxDBGridXMLExport>("out.xml")->ExportGrid());
 }
 
+// Captions become attribute names: a namespace-aware reader with the older
+// name rules (expat) must read them as they were given.
+TEST_F(GridExportAwkwardTest, XmlAttributeNamesReadBackAsTheCaptions) {
+  const std::vector<String> Captions = {"x:y", "xmlns", "Grüße 日本", "😀 _x0041_", "1st", "Big"};
+  for (size_t I = 0; I < Captions.size(); ++I) Grid->Columns()->Items(Integer(I))->Title()->SetCaption(Captions[I]);
+  ASSERT_TRUE(Exporter<TKxDBGridXMLExport>("out.xml")->ExportGrid());
+  TReadBack R = ReadBack("xml", Dir.File("out.xml"));
+  ASSERT_FALSE(R.Rows.empty());
+  ASSERT_EQ(R.Rows[0].size(), Captions.size());
+  for (size_t I = 0; I < Captions.size(); ++I)
+    EXPECT_EQ(R.Rows[0][I].substr(0, Captions[I].size() + 1), Captions[I] + "=");
+}
+
 // The guard against formulas looks at the text written, also when a number
 // field's OnGetText makes it.
 TEST_F(GridExportAwkwardTest, FormulaGuardFollowsTheTextNotTheFieldType) {

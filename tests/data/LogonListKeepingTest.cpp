@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "DataTestSupport.h"
+#include "KxAppDBStorage.h"
 #include "KxAppIniStorage.h"
 #include "KxBaseDBLogonDialog.h"
 #include "KxDataConst.h"
+#include "KxMemoryDataset.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -146,6 +148,43 @@ TEST_F(LogonListKeepingTest, PlainPasswordsAreNotWrittenBackOnceAHandlerEncrypts
 
   // The list written now is known to be encrypted: its password comes back.
   Run([&](TCustomForm*) { EXPECT_EQ(Typed("PasswordEdit"), "typed"); });
+}
+
+// A list kept in a dataset: storing it again leaves nothing of a removed
+// entry behind, its password least of all.
+TEST(LogonListInADataset, AStoredListKeepsNoRemovedEntry) {
+  TKxMemoryData Table(nullptr);
+  Table.FieldDefs()->Add("Section", ftString, 80);
+  Table.FieldDefs()->Add("KeyName", ftString, 40);
+  Table.FieldDefs()->Add("Value", ftString, 80);
+  Table.Open();
+  TDataSource Source(nullptr);
+  Source.SetDataSet(&Table);
+  TKxAppDBStorage Storage(nullptr);
+  Storage.SetDataSource(&Source);
+  Storage.SetSectionField("Section");
+  Storage.SetKeyField("KeyName");
+  Storage.SetValueField("Value");
+  TKxBaseConnectionList L(nullptr);
+  L.SetAppStorage(&Storage);
+  L.SetPath("Logon");
+  for (const char* User : {"OLD", "NEW"}) {
+    TKxBaseConnectionInfo* I = L.NewConnection();
+    I->SetUsername(User);
+    I->SetDatabase("DB");
+    I->SetPassword(String("enc:") + User);
+    L.AddConnection(I);
+  }
+  L.StoreProperties();
+  L.RemoveConnection(L.IndexOfNames("OLD", "DB"));
+  L.StoreProperties();
+  for (Table.First(); !Table.Eof(); Table.Next())
+    EXPECT_EQ(Table.FieldByName("Value")->AsString().find("OLD"), String::npos)
+        << Table.FieldByName("Section")->AsString() << "\\" << Table.FieldByName("KeyName")->AsString();
+  L.Clear();
+  L.LoadProperties();
+  ASSERT_EQ(L.ConnectionCount(), 1);
+  EXPECT_EQ(L.GetConnection(0)->GetPassword(), "enc:NEW");
 }
 
 }  // namespace
