@@ -305,6 +305,13 @@ bool WorkbookSerial(Double D, Double& Serial) {
   return true;
 }
 
+// Numbers a workbook holds: its 16 significant digits must not round
+// beyond the largest double, and it keeps no denormals (they become 0).
+bool InWorkbookRange(Double D) {
+  const Double A = std::fabs(D);
+  return std::isfinite(D) && A < 1e308 && (A == 0 || A >= 2.2250738585072014e-308);
+}
+
 // The largest integer a workbook's numbers (doubles) hold exactly.
 constexpr Int64 ExactIntegerLimit = Int64(1) << 53;
 
@@ -370,7 +377,7 @@ void TKxDBGridExcelExport::DoSave() {
       } else if (VarType(V) == varInt64 && (V.AsInt64() > ExactIntegerLimit || V.AsInt64() < -ExactIntegerLimit)) {
         // A number cell would lose the last digits.
         WriteText(VarToStr(V), nullptr);
-      } else if (VarIsNumeric(V) && std::isfinite(V.AsDouble())) {
+      } else if (VarIsNumeric(V) && InWorkbookRange(V.AsDouble())) {
         CheckLxw(worksheet_write_number(Sheet, Rw, Cl, V.AsDouble(), nullptr), "number");
       } else {
         WriteText(VarToStr(V), Cell.Header ? Bold : nullptr);

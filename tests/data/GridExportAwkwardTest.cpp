@@ -238,6 +238,32 @@ TEST_F(GridExportAwkwardTest, XmlAttributeNamesReadBackAsTheCaptions) {
     EXPECT_EQ(R.Rows[0][I].substr(0, Captions[I].size() + 1), Captions[I] + "=");
 }
 
+// Numbers a workbook cannot hold (its 16 digits of the largest double round
+// beyond it; it keeps no denormals) are text cells with all their digits.
+TEST(GridExportWorkbookNumbers, NumbersBeyondTheWorkbooksRangeAreText) {
+  InitializeUnit("KxDBGridExport");
+  TTempDir Dir;
+  TKxMemoryData Data(nullptr);
+  Data.FieldDefs()->Add("N", ftFloat);
+  Data.Open();
+  const std::vector<Double> Values = {-1.7976931348623157e308, 4.9406564584124654e-324, 1e308, 9.99e307, -0.5};
+  for (Double V : Values) Data.AppendRecord({V});
+  TDataSource Source(nullptr);
+  Source.SetDataSet(&Data);
+  TDBGrid Grid(nullptr);
+  Grid.SetDataSource(&Source);
+  TKxDBGridExcelExport E(nullptr);
+  E.SetGrid(&Grid);
+  E.SetFileName(Dir.File("out.xlsx"));
+  ASSERT_TRUE(E.ExportGrid());
+  TReadBack R = ReadBack("xlsx", Dir.File("out.xlsx"));
+  ASSERT_EQ(R.Rows.size(), Values.size() + 1);
+  for (size_t I = 0; I < 3; ++I) EXPECT_EQ(R.Rows[I + 1][0], FloatToStr(Values[I])) << "as text";
+  EXPECT_EQ(std::stod(R.Rows[4][0]), 9.99e307) << "a number";
+  EXPECT_EQ(R.Rows[5][0], "-0.5");
+  FinalizeUnit("KxDBGridExport");
+}
+
 // The guard against formulas looks at the text written, also when a number
 // field's OnGetText makes it.
 TEST_F(GridExportAwkwardTest, FormulaGuardFollowsTheTextNotTheFieldType) {

@@ -49,7 +49,16 @@ String FromHex(const String& H) {
 class TReader {
  public:
   TReader() {
-    const String Here = __FILE__;
+    // This source's path as the compiler saw it: relative ones start from
+    // the build folder, which holds the executable.
+    String Here = __FILE__;
+    if (Here.empty() || Here[0] != '/') {
+      char Exe[4096];
+      const ssize_t N = readlink("/proc/self/exe", Exe, sizeof Exe - 1);
+      if (N <= 0) std::abort();
+      const String ExePath(Exe, size_t(N));
+      Here = ExePath.substr(0, ExePath.rfind('/') + 1) + Here;
+    }
     const String Script = Here.substr(0, Here.rfind('/')) + "/../data/data/read_export.py";
     int ToChild[2], FromChild[2];
     if (pipe(ToChild) != 0 || pipe(FromChild) != 0) std::abort();
@@ -238,8 +247,9 @@ bool SameInWorkbook(TField* F, TKind K, const String& Got) {
       return (I <= (Int64(1) << 53) && I >= -(Int64(1) << 53)) && std::strtod(Got.c_str(), nullptr) == double(I);
     }
     case kFloat: {
+      // Numbers beyond a workbook's range are text.
       const double D = V.AsDouble();
-      if (!std::isfinite(D)) return Got == VarToStr(V);
+      if (Got == VarToStr(V)) return true;
       const double G = std::strtod(Got.c_str(), nullptr);
       // The workbook writer keeps 16 significant digits.
       return G == D || std::fabs(G - D) <= 1e-15 * std::fabs(D);
