@@ -4,6 +4,7 @@
 // leaving the table as it was.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -104,7 +105,7 @@ bool FitsTable(const String& Path, const String& Value) {
 
 // Writes to both; the dataset storage must refuse exactly what its fields
 // cannot hold (Text: the value as stored), and leave the table as it was.
-void Write(TPair& S, const String& Path, const String& Text, const std::function<void(TKxCustomAppStorage&)>& W) {
+bool Write(TPair& S, const String& Path, const String& Text, const std::function<void(TKxCustomAppStorage&)>& W) {
   const String Before = TableText(S.Table);
   bool Refused = false;
   try {
@@ -115,10 +116,12 @@ void Write(TPair& S, const String& Path, const String& Text, const std::function
   const bool Fits = FitsTable(Path, Text);
   if (Refused && Fits) Fail("a setting that fits was refused", Path + " = " + Text);
   if (!Refused && !Fits) Fail("a setting that does not fit was stored", Path + " = " + Text);
-  if (Refused)
+  if (Refused) {
     ExpectSame("the table after a refused write", Before, TableText(S.Table));
-  else
-    W(S.Ini);
+    return false;
+  }
+  W(S.Ini);
+  return true;
 }
 
 // A typed read of the INI storage as text; one that cannot convert what is
@@ -188,9 +191,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         break;
       case 8: {
         const double V = P.ConsumeFloatingPoint<double>();
-        Write(S, Path, "0", [&](TKxCustomAppStorage& St) { St.WriteFloat(Path, V); });
+        if (!Write(S, Path, "0", [&](TKxCustomAppStorage& St) { St.WriteFloat(Path, V); })) break;
         Paths.insert(Path);
-        Same("ReadFloat", Path, Read([&] { return S.Ini.ReadFloat(Path, 0); }, 0.0), FloatToStr(S.Db.ReadFloat(Path, 0)));
+        // The dataset storage keeps a float exactly; the INI storage's text
+        // holds 15 significant digits.
+        const double Db = double(S.Db.ReadFloat(Path, 0));
+        double Ini = 0;
+        try {
+          Ini = double(S.Ini.ReadFloat(Path, 0));
+        } catch (EConvertError&) {
+        }
+        if (Db != V && !(std::isnan(Db) && std::isnan(V)))
+          Mismatch(("ReadFloat from the dataset " + Path).c_str(), FloatToStrF(V, ffGeneral, 18, 0),
+                   FloatToStrF(Db, ffGeneral, 18, 0));
+        if (std::isfinite(V) && !(std::fabs(Ini - V) <= 1e-14 * std::fabs(V)))
+          Mismatch(("ReadFloat from the INI storage " + Path).c_str(), FloatToStrF(V, ffGeneral, 18, 0),
+                   FloatToStrF(Ini, ffGeneral, 18, 0));
         break;
       }
       default:
