@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -73,22 +74,37 @@ class TReader {
     }
     close(ToChild[0]);
     close(FromChild[1]);
-    FIn = fdopen(ToChild[1], "w");
-    FOut = fdopen(FromChild[0], "r");
+    FIn = ToChild[1];
+    FOut = FromChild[0];
   }
   ~TReader() {
-    fclose(FIn);
-    fclose(FOut);
+    close(FIn);
+    close(FOut);
     waitpid(FPid, nullptr, 0);
   }
+  // Plain reads and writes, repeated when a signal (libFuzzer's timer)
+  // interrupts them.
   TReadBack Read(const String& Kind, const String& File, const String& Extra = String()) {
-    std::fprintf(FIn, "%s\t%s\t%s\n", Kind.c_str(), File.c_str(), Hex(Extra).c_str());
-    std::fflush(FIn);
+    const String Request = Kind + "\t" + File + "\t" + Hex(Extra) + "\n";
+    for (size_t Done = 0; Done < Request.size();) {
+      const ssize_t N = write(FIn, Request.data() + Done, Request.size() - Done);
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0) Fail("the Python reader does not take requests", Kind);
+      Done += size_t(N);
+    }
     TReadBack R;
     String Line;
-    for (int C; (C = std::fgetc(FOut)) != EOF;) {
+    for (;;) {
+      if (FPos == FEnd) {
+        const ssize_t N = read(FOut, FBuf, sizeof FBuf);
+        if (N < 0 && errno == EINTR) continue;
+        if (N <= 0) break;
+        FPos = 0;
+        FEnd = size_t(N);
+      }
+      const char C = FBuf[FPos++];
       if (C != '\n') {
-        Line += char(C);
+        Line += C;
         continue;
       }
       if (Line.rfind("#end ", 0) == 0) {
@@ -115,8 +131,9 @@ class TReader {
 
  private:
   pid_t FPid;
-  FILE* FIn;
-  FILE* FOut;
+  int FIn, FOut;
+  char FBuf[65536];
+  size_t FPos = 0, FEnd = 0;
 };
 
 TReader& Reader() {
