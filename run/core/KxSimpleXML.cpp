@@ -138,6 +138,11 @@ String EncodeName(const String& Name) {
     if (Len == 0) throw EKxSimpleXMLError(Format("The name \"%s\" is not valid UTF-8", {Name}));
     bool Ok = First ? IsNameStart(C) : IsNameChar(C);
     if (C == '_' && IsEscapeAt(Name, I)) Ok = false;
+    // A colon would make a namespace prefix, and "xmlns" declares one, to
+    // every namespace-aware reader. Letters beyond ASCII are escaped too:
+    // readers that follow the older name rules of XML 1.0 (expat among
+    // them) refuse many that the current rules allow.
+    if (C == ':' || C >= 0x80 || (First && Name == "xmlns")) Ok = false;
     if (Ok)
       Out.append(Name, I, Len);
     else

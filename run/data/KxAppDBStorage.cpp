@@ -4,6 +4,12 @@
 
 namespace kx {
 
+namespace {
+const char* const RsEKxAppDBStorageCannotHold =
+    "The field %s cannot hold the %s bytes of this setting whole (too long, or holding a NUL character); "
+    "nothing was stored";
+}  // namespace
+
 VCL_CLASS(EKxAppDBStorageError, Exception)
 
 VCL_CLASS_EX(TKxCustomAppDBStorage, TKxCustomAppStorage, nullptr, (void)0)
@@ -129,8 +135,14 @@ bool TKxCustomAppDBStorage::ValueExists(const String& Section, const String& Key
 // Values
 // ---------------------------------------------------------------------------
 String TKxCustomAppDBStorage::ReadValue(const String& Section, const String& Key) {
+  bool Found;
+  return ReadStoredValue(Section, Key, Found);
+}
+
+String TKxCustomAppDBStorage::ReadStoredValue(const String& Section, const String& Key, bool& Found) {
   String Result;
-  if (ValueExists(Section, Key, false)) Result = FValueLink->Field()->AsString();
+  Found = ValueExists(Section, Key, false);
+  if (Found) Result = FValueLink->Field()->AsString();
   if (OnRead) OnRead(this, Section, Key, Result);
   return Result;
 }
@@ -145,9 +157,12 @@ void TKxCustomAppDBStorage::WriteValue(const String& Section, const String& Key,
       D->Append();
     }
     try {
-      FSectionLink->Field()->SetAsString(Section);
-      FKeyLink->Field()->SetAsString(Key);
-      FValueLink->Field()->SetAsString(Value);
+      // A field cuts what it cannot hold (a text longer than its size, or
+      // one with a NUL): what it would keep is checked before posting, so a
+      // setting is stored whole or not at all.
+      SetChecked(FSectionLink->Field(), Section);
+      SetChecked(FKeyLink->Field(), Key);
+      SetChecked(FValueLink->Field(), Value);
       D->Post();
     } catch (...) {
       // A failed write leaves no half-made record behind.
@@ -158,6 +173,13 @@ void TKxCustomAppDBStorage::WriteValue(const String& Section, const String& Key,
   if (OnWrite) OnWrite(this, Section, Key, Value);
 }
 
+void TKxCustomAppDBStorage::SetChecked(TField* Field, const String& Text) {
+  Field->SetAsString(Text);
+  if (Field->AsString() != Text)
+    throw EKxAppDBStorageError(Format(RsEKxAppDBStorageCannotHold,
+                                      {Field->FieldName(), IntToStr(Integer(Text.size()))}));
+}
+
 void TKxCustomAppDBStorage::RemoveValue(const String& Section, const String& Key) {
   if (ValueExists(Section, Key, false)) FValueLink->Field()->Clear();
 }
@@ -165,8 +187,11 @@ void TKxCustomAppDBStorage::RemoveValue(const String& Section, const String& Key
 String TKxCustomAppDBStorage::DoReadString(const String& Path, const String& Default) {
   String Section, Key;
   SplitKeyPath(Path, Section, Key);
-  String Value = ReadValue(Section, Key);
-  return Value.empty() ? Default : Value;
+  // A stored empty text is a value like any other; only a missing one (that
+  // OnRead did not supply) gives the default.
+  bool Found;
+  String Value = ReadStoredValue(Section, Key, Found);
+  return Found || !Value.empty() ? Value : Default;
 }
 
 void TKxCustomAppDBStorage::DoWriteString(const String& Path, const String& Value) {
@@ -215,12 +240,37 @@ String WithoutLeadingDelimiter(const String& Path) {
 }
 }  // namespace
 
-bool TKxCustomAppDBStorage::IsFolderInt(const String& Path) {
-  return SectionExists(WithoutLeadingDelimiter(Path), true);
+bool TKxCustomAppDBStorage::IsFolderInt(const String& Path) { return FolderExists(WithoutLeadingDelimiter(Path)); }
+
+bool TKxCustomAppDBStorage::PathExistsInt(const String& Path) { return FolderExists(WithoutLeadingDelimiter(Path)); }
+
+bool TKxCustomAppDBStorage::InFolder(const String& Section, const String& Folder) {
+  if (Folder.empty()) return true;
+  // Whole parts only, compared as names are (case variants may differ in
+  // length).
+  for (size_t Pos = Section.find(KxAppStoragePathDelimiter);; Pos = Section.find(KxAppStoragePathDelimiter, Pos + 1)) {
+    if (AnsiSameText(Section.substr(0, Pos == String::npos ? Section.size() : Pos), Folder)) return true;
+    if (Pos == String::npos) return false;
+  }
 }
 
-bool TKxCustomAppDBStorage::PathExistsInt(const String& Path) {
-  return SectionExists(WithoutLeadingDelimiter(Path), true);
+// A folder exists while a value is stored in it or in a folder below it;
+// the root always exists.
+bool TKxCustomAppDBStorage::FolderExists(const String& Folder) {
+  if (Folder.empty()) return true;
+  if (!Usable()) return false;
+  if (SectionExists(Folder, true)) return true;
+  bool Found = false;
+  StoreDataset();
+  try {
+    TDataSet* D = DataSet();
+    for (D->First(); !D->Eof() && !Found; D->Next()) Found = InFolder(FSectionLink->Field()->AsString(), Folder);
+  } catch (...) {
+    RestoreDataset();
+    throw;
+  }
+  RestoreDataset();
+  return Found;
 }
 
 void TKxCustomAppDBStorage::DeleteValueInt(const String& Path) {
@@ -243,9 +293,17 @@ void TKxCustomAppDBStorage::DeleteSubTreeInt(const String& AbsPath) {
   const String Path = WithoutLeadingDelimiter(AbsPath);
   StoreDataset();
   try {
-    // Only records of exactly this section: a section that merely begins
-    // with the path is another folder.
-    while (SectionExists(Path, false) && SameText(FSectionLink->Field()->AsString(), Path)) DataSet()->Delete();
+    // The folder's own values and those of every folder below it; a
+    // section that merely begins with the same letters ("GridX" beside
+    // "Grid") is another folder.
+    TDataSet* D = DataSet();
+    D->First();
+    while (!D->Eof()) {
+      if (InFolder(FSectionLink->Field()->AsString(), Path))
+        D->Delete();
+      else
+        D->Next();
+    }
   } catch (...) {
     RestoreDataset();
     throw;

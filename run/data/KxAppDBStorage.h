@@ -4,7 +4,8 @@
 //
 // Strings, integers, floats (as text with '.'), dates and Booleans (through
 // those) are kept; byte blocks and enumerating folders or values raise
-// EKxAppDBStorageError. Without a data source, an open dataset and the three
+// EKxAppDBStorageError, and so does a text the fields cannot hold whole
+// (longer than a field, or holding a NUL), which leaves the table as it was. Without a data source, an open dataset and the three
 // fields, reads give the defaults and writes reach only OnRead / OnWrite, so
 // an application can keep settings through the events alone.
 #pragma once
@@ -79,6 +80,12 @@ class TKxCustomAppDBStorage : public TKxCustomAppStorage {
  private:
   TDataSet* DataSet() const;
   bool Usable() const;
+  String ReadStoredValue(const String& Section, const String& Key, bool& Found);
+  // Sets Field's text; raises EKxAppDBStorageError when the field would
+  // keep another text than Text.
+  static void SetChecked(TField* Field, const String& Text);
+  static bool InFolder(const String& Section, const String& Folder);
+  bool FolderExists(const String& Folder);
   [[noreturn]] void NotSupported() const;
   TFieldDataLink* FSectionLink;
   TFieldDataLink* FKeyLink;

@@ -126,6 +126,8 @@ VCL_CLASS_EX(TKxBaseConnectionList, TKxCustomPropertyListStore, &DefaultFactory<
       .Prop("ActivePage", &L::ActivePage)
       .Prop("GroupByDatabase", &L::GroupByDatabase)
       .Prop("GroupByUser", &L::GroupByUser)
+      .Prop("PasswordsEncrypted", &L::PasswordsEncrypted)
+      .Default(false)
       .Prop("SavePasswords", &L::GetSavePasswords, &L::SetSavePasswords);
 })
 
@@ -192,7 +194,8 @@ void TKxBaseConnectionList::AddConnection(TKxBaseConnectionInfo* Info) {
 
 void TKxBaseConnectionList::CopyContents(TKxBaseConnectionList* Source, bool ClearFirst) {
   if (ClearFirst) Clear();
-  for (Integer I = 0; I < Source->ConnectionCount(); ++I) {
+  // Each added entry goes to the top: the last first keeps Source's order.
+  for (Integer I = Source->ConnectionCount() - 1; I >= 0; --I) {
     TKxBaseConnectionInfo* Copy = NewConnection();
     Copy->Assign(Source->GetConnection(I));
     AddConnection(Copy);
@@ -753,7 +756,14 @@ void TKxBaseDBLogonDialog::DoSessionConnect() {
 void TKxBaseDBLogonDialog::LoadSettings() {
   TKxBaseConnectionList* L = ConnectionList();
   L->SetSavePasswords(SavePasswords());
+  L->PasswordsEncrypted = false;  // a list stored without the flag is plain
   L->LoadProperties();
+  if (OnEncryptPassword && !L->PasswordsEncrypted) {
+    // Passwords of a list written without encryption are plain text: kept,
+    // they would be written back as they are. The user types them again.
+    for (Integer I = 0; I < L->ConnectionCount(); ++I) L->GetConnection(I)->SetPassword(String());
+    L->GetLastConnect()->SetPassword(String());
+  }
   if (GetOptions()->ShowSavePasswords) SetFieldText(FSavePasswordsCheckBox, L->GetSavePasswords() ? "True" : "False");
   FGroupByDatabase = L->GroupByDatabase;
   FGroupByUser = L->GroupByUser;
@@ -770,6 +780,7 @@ void TKxBaseDBLogonDialog::StoreSettings() {
   L->ActivePage =
       TKxDBLogonDialogActivePage(IntfCast<IKxDynControlTabControl>(FPageControl)->ControlGetTabIndex());
   L->SetSavePasswords(SavePasswords());
+  L->PasswordsEncrypted = bool(OnEncryptPassword) && L->GetSavePasswords();
   if (!OnEncryptPassword) {
     // No password is ever written in the clear.
     for (Integer I = 0; I < L->ConnectionCount(); ++I) L->GetConnection(I)->SetSavePassword(false);
@@ -875,12 +886,8 @@ void TKxBaseDBLogonDialog::ImportConnectionList() {
     if (R == mrCancel) return;
     if (R == mrNo) ConnectionList()->Clear();
   }
-  // Added last first, so that the file's order stands at the top.
-  for (Integer I = Imported->ConnectionCount() - 1; I >= 0; --I) {
-    TKxBaseConnectionInfo* Copy = ConnectionList()->NewConnection();
-    Copy->Assign(Imported->GetConnection(I));
-    ConnectionList()->AddConnection(Copy);
-  }
+  // The file's order stands at the top.
+  ConnectionList()->CopyContents(Imported.get(), false);
   FillAllConnectionLists();
 }
 

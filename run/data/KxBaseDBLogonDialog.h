@@ -120,6 +120,9 @@ class TKxBaseConnectionList : public TKxCustomPropertyListStore {
   TKxDBLogonDialogActivePage ActivePage = ldapConnectList;
   bool GroupByDatabase = false;
   bool GroupByUser = false;
+  // Stored with the list: its passwords were written through an encryption
+  // handler. A list without it holds passwords as typed (or none).
+  bool PasswordsEncrypted = false;
   bool GetSavePasswords() const { return FSavePasswords; }
   // Sets the password flag of every entry and of LastConnect.
   void SetSavePasswords(bool Value);
@@ -133,7 +136,8 @@ class TKxBaseConnectionList : public TKxCustomPropertyListStore {
   void AddConnection(TKxBaseConnectionInfo* Info);
   void RemoveConnection(Integer Index);
   void MoveConnection(Integer From, Integer To);
-  // Adds a copy of each entry of Source (after clearing when asked).
+  // Adds a copy of each entry of Source (after clearing when asked); the
+  // copies stand at the top in Source's order.
   void CopyContents(TKxBaseConnectionList* Source, bool ClearFirst);
   // A new entry of the list's kind.
   TKxBaseConnectionInfo* NewConnection();

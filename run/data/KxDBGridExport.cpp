@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "IniFiles.internal.h"
+#include "SysUtils.internal.h"
 #include "KxDBGridExportConst.h"
 #include "Units.h"
 #include "vcl/Clipbrd.h"
@@ -257,6 +259,44 @@ void TKxCustomDBGridExport::SaveFileFrom(const String& TempName) const {
   SaveText(Data);
 }
 
+namespace {
+
+// The first character of Text that Kind cannot hold: true with its code
+// point, or with -1 for bytes that are no UTF-8.
+bool FindUnwritable(const String& Text, TKxExportText Kind, long& Found) {
+  for (size_t I = 0; I < Text.size();) {
+    char32_t C;
+    bool Valid;
+    I += detail::DecodeUtf8(Text.data(), Text.size(), I, C, Valid);
+    bool Bad = !Valid;
+    switch (Kind) {
+      case TKxExportText::Xml:
+        Bad = Bad || (C < 0x20 && C != '\t' && C != '\n' && C != '\r') || C == 0xFFFE || C == 0xFFFF;
+        break;
+      case TKxExportText::Html: Bad = Bad || C == 0; break;
+      case TKxExportText::Workbook: break;
+    }
+    if (Bad) {
+      Found = Valid ? long(C) : -1;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void TKxCustomDBGridExport::CheckText(const String& Text, TKxExportText Kind, const TRecordColumn& Column,
+                                      bool Value) const {
+  long C;
+  if (!FindUnwritable(Text, Kind, C)) return;
+  static const char* const Formats[] = {"XML", "HTML", "a workbook"};
+  const String What = C < 0 ? String("bytes that are no UTF-8") : Format("the character U+%.4X", {Integer(C)});
+  const String Where = Value ? Format("The value of column \"%s\" in record %d", {Column.ColumnName, DataSet()->RecNo()})
+                             : Format("The caption of column \"%s\"", {Column.ColumnName});
+  throw EKxExportDBGridException(Format(RsEExportUnwritableText, {Where, What, String(Formats[int(Kind)])}));
+}
+
 // ---------------------------------------------------------------------------
 // TKxDBGridHTMLExport
 // ---------------------------------------------------------------------------
@@ -316,6 +356,26 @@ String SubstitutedFontName(const String& Name) {
   return Result;
 }
 
+// Text as HTML character data or attribute value. Control characters stay
+// as they are (a reference to one is dropped by HTML readers), except the
+// carriage return, which a reader would turn into a line feed.
+String HTMLEncode(const String& S) {
+  String Out;
+  Out.reserve(S.size());
+  for (char C : S) {
+    switch (C) {
+      case '&': Out += "&amp;"; break;
+      case '<': Out += "&lt;"; break;
+      case '>': Out += "&gt;"; break;
+      case '"': Out += "&quot;"; break;
+      case '\'': Out += "&#39;"; break;
+      case '\r': Out += "&#13;"; break;
+      default: Out += C;
+    }
+  }
+  return Out;
+}
+
 String FontStyleText(TFontStyles Style) {
   String S;
   if (Style.Contains(fsBold)) S += "FONT-WEIGHT: bold; ";
@@ -331,14 +391,14 @@ String FontStyleText(TFontStyles Style) {
 }
 
 String FontMarkup(const String& Text, TFont* Font) {
-  String S = XMLEncode(Text);
+  String S = HTMLEncode(Text);
   const TFontStyles Style = Font->GetStyle();
   if (Style.Contains(fsBold)) S = "<b>" + S + "</b>";
   if (Style.Contains(fsItalic)) S = "<i>" + S + "</i>";
   if (Style.Contains(fsUnderline)) S = "<u>" + S + "</u>";
   if (Style.Contains(fsStrikeOut)) S = "<s>" + S + "</s>";
   return Format("<font face=\"%s\" color=\"#%s\" size=\"%d\">%s</font>",
-                {XMLEncode(SubstitutedFontName(Font->GetName())), HTMLColor(Font->GetColor()),
+                {HTMLEncode(SubstitutedFontName(Font->GetName())), HTMLColor(Font->GetColor()),
                  HTMLFontSize(Font->GetSize()), S});
 }
 
@@ -364,6 +424,12 @@ bool TKxDBGridHTMLExport::DoExport() {
   for (Integer I = 0; I < ColumnCount(); ++I) {
     const TRecordColumn& R = FRecordColumns[size_t(I)];
     if (!R.Visible) continue;
+    try {
+      CheckText(R.ColumnName, TKxExportText::Html, R, false);
+    } catch (...) {
+      HandleException();
+      return false;
+    }
     TColumn* C = R.Column;
     HeaderRow += Format("<th bgcolor=\"#%s\" align=\"%s\">%s</th>",
                         {HTMLColor(C->Title()->GetColor()), HTMLAlignment(C->GetAlignment()),
@@ -371,14 +437,14 @@ bool TKxDBGridHTMLExport::DoExport() {
     TFont* F = C->GetFont();
     Styles += Format(
         ".column%d {FONT-FAMILY: %s; FONT-SIZE: %dpt; %s TEXT-ALIGN: %s; COLOR: #%s; BACKGROUND: #%s;}\r\n",
-        {I, XMLEncode(SubstitutedFontName(F->GetName())), F->GetSize(), FontStyleText(F->GetStyle()),
+        {I, HTMLEncode(SubstitutedFontName(F->GetName())), F->GetSize(), FontStyleText(F->GetStyle()),
          HTMLAlignment(C->GetAlignment()), HTMLColor(F->GetColor()), HTMLColor(C->GetColor())});
   }
   HeaderRow += "</tr>";
   // The style rules go in first: the escaped title cannot then be mistaken
   // for the style marker.
   String Head = StringReplace(FHeader->GetTextStr(), "#STYLE", Styles, {rfReplaceAll, rfIgnoreCase});
-  Head = StringReplace(Head, "<#TITLE>", XMLEncode(FDocTitle), {rfReplaceAll, rfIgnoreCase});
+  Head = StringReplace(Head, "<#TITLE>", HTMLEncode(FDocTitle), {rfReplaceAll, rfIgnoreCase});
   TStringList HeadLines;
   HeadLines.SetTextStr(Head);
   FDocument->AddStrings(&HeadLines);
@@ -390,7 +456,11 @@ bool TKxDBGridHTMLExport::DoExport() {
       const TRecordColumn& R = FRecordColumns[size_t(I)];
       if (!R.Visible) continue;
       String Text;
-      if (R.Exportable && !R.Field->IsNull()) Text = XMLEncode(GetFieldText(R.Field));
+      if (R.Exportable && !R.Field->IsNull()) {
+        Text = GetFieldText(R.Field);
+        CheckText(Text, TKxExportText::Html, R, true);
+        Text = HTMLEncode(Text);
+      }
       if (Text.empty()) Text = "&nbsp;";
       FDocument->Add(Format("<td class=\"column%d\">%s</td>", {I, Text}));
     }
@@ -449,22 +519,41 @@ bool LooksLikeFormula(const String& S) {
   return !S.empty() && (S[0] == '=' || S[0] == '+' || S[0] == '-' || S[0] == '@');
 }
 
-bool IsNumericField(TField* Field) {
-  switch (Field->DataType()) {
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
-    case ftAutoInc: case ftLargeint: case ftFMTBcd:
-      return true;
-    default:
-      return false;
+// A number as it stands ("-1.5", "+3", "-2e10", a comma for the point): a
+// spreadsheet reads it as that number, no formula.
+bool IsPlainNumber(const String& S) {
+  size_t I = 0;
+  const size_t N = S.size();
+  auto Digit = [&](size_t K) { return K < N && S[K] >= '0' && S[K] <= '9'; };
+  if (I < N && (S[I] == '+' || S[I] == '-')) ++I;
+  size_t Digits = 0;
+  bool Point = false;
+  for (; I < N; ++I) {
+    if (Digit(I))
+      ++Digits;
+    else if ((S[I] == '.' || S[I] == ',') && !Point)
+      Point = true;
+    else
+      break;
   }
+  if (Digits == 0) return false;
+  if (I < N && (S[I] == 'e' || S[I] == 'E')) {
+    ++I;
+    if (I < N && (S[I] == '+' || S[I] == '-')) ++I;
+    if (!Digit(I)) return false;
+    while (Digit(I)) ++I;
+  }
+  return I == N;
 }
 
 }  // namespace
 
-String TKxDBGridCSVExport::QuoteValue(const String& Value, bool Always, bool Text) const {
+String TKxDBGridCSVExport::QuoteValue(const String& Value, bool Always) const {
   String V = Value;
   bool Quote = Always;
-  if (Text && LooksLikeFormula(V)) {
+  // Decided by the text, whatever the field: a number field's OnGetText can
+  // hand out a formula as well.
+  if (LooksLikeFormula(V) && !IsPlainNumber(V)) {
     V = "'" + V;
     Quote = true;
   }
@@ -482,9 +571,11 @@ bool TKxDBGridCSVExport::DoExport() {
     for (const TRecordColumn& R : FRecordColumns) {
       if (!R.Visible) continue;
       if (!First) Line += FSeparator;
-      Line += QuoteValue(R.ColumnName, false, true);
+      Line += QuoteValue(R.ColumnName, false);
       First = false;
     }
+    // A lone empty caption quoted: an empty line reads as no value at all.
+    if (Line.empty() && !First) Line = "\"\"";
     FDocument->Add(Line);
   }
   return ForEachRecord([this] {
@@ -492,8 +583,7 @@ bool TKxDBGridCSVExport::DoExport() {
     for (const TRecordColumn& R : FRecordColumns) {
       if (!R.Visible) continue;
       if (R.Exportable && !R.Field->IsNull()) {
-        // Numbers keep their sign: a negative amount is no formula.
-        Line += QuoteValue(GetFieldText(R.Field), FQuoteEveryTime, !IsNumericField(R.Field));
+        Line += QuoteValue(GetFieldText(R.Field), FQuoteEveryTime);
       }
       Line += FSeparator;
     }
@@ -545,18 +635,41 @@ bool TKxDBGridXMLExport::DoExport() {
   Root->SetName("DATAPACKET");
   Root->GetProperties()->Add("Version", "1.0");
   TKxSimpleXMLElem* Fields = Root->GetItems()->Add("METADATA")->GetItems()->Add("FIELDS");
-  for (const TRecordColumn& R : FRecordColumns) {
-    if (!R.Visible || !R.Field) continue;
-    TKxSimpleXMLElem* F = Fields->GetItems()->Add("FIELD");
-    F->GetProperties()->Add("ATTRNAME", R.ColumnName);
-    F->GetProperties()->Add("FIELDTYPE", FieldTypeName(R.Field));
-    F->GetProperties()->Add("WIDTH", R.Column->Width());
+  // One attribute name per column, also for captions that are empty (the
+  // field name stands in) or repeated (a number is appended): one attribute
+  // would otherwise replace the other.
+  std::vector<String> Names(FRecordColumns.size());
+  std::set<String> Used;
+  try {
+    for (size_t I = 0; I < FRecordColumns.size(); ++I) {
+      const TRecordColumn& R = FRecordColumns[I];
+      if (!R.Visible || !R.Field) continue;
+      String Base = R.ColumnName.empty() ? R.Field->FieldName() : R.ColumnName;
+      if (Base.empty()) Base = "Column" + IntToStr(Integer(I) + 1);
+      String Name = Base;
+      for (Integer N = 2; Used.count(Name) > 0; ++N) Name = Base + "_" + IntToStr(N);
+      Used.insert(Name);
+      Names[I] = Name;
+      CheckText(Name, TKxExportText::Xml, R, false);
+      TKxSimpleXMLElem* F = Fields->GetItems()->Add("FIELD");
+      F->GetProperties()->Add("ATTRNAME", Name);
+      F->GetProperties()->Add("FIELDTYPE", FieldTypeName(R.Field));
+      F->GetProperties()->Add("WIDTH", R.Column->Width());
+    }
+  } catch (...) {
+    HandleException();
+    return false;
   }
   TKxSimpleXMLElem* RowData = Root->GetItems()->Add("ROWDATA");
-  return ForEachRecord([this, RowData] {
+  return ForEachRecord([this, RowData, &Names] {
     TKxSimpleXMLElem* Row = RowData->GetItems()->Add("ROW");
-    for (const TRecordColumn& R : FRecordColumns)
-      if (R.Exportable) Row->GetProperties()->Add(R.ColumnName, GetFieldText(R.Field));
+    for (size_t I = 0; I < FRecordColumns.size(); ++I) {
+      const TRecordColumn& R = FRecordColumns[I];
+      if (!R.Exportable) continue;
+      const String Text = GetFieldText(R.Field);
+      CheckText(Text, TKxExportText::Xml, R, true);
+      Row->GetProperties()->Add(Names[I], Text);
+    }
   });
 }
 

@@ -41,6 +41,12 @@ using TKxExportProgressEvent = TEvent<void(TObject* Sender, Cardinal Min, Cardin
 
 VCL_DECLARE_EXCEPTION(EKxExportDBGridException, EQuillException)
 
+// What a text format can hold: XML 1.0 (the data packet and the .docx
+// document) no C0 control other than tab, line feed and carriage return and
+// neither U+FFFE nor U+FFFF; HTML no NUL; a workbook everything (through its
+// own escapes). None of them holds bytes that are no UTF-8.
+enum class TKxExportText { Xml, Html, Workbook };
+
 struct TRecordColumn {
   bool Visible = false;
   bool Exportable = false;
@@ -105,6 +111,9 @@ class TKxCustomDBGridExport : public TKxComponent {
   void SaveFileFrom(const String& TempName) const;
   [[noreturn]] void RaiseWriteFailed(int Error) const;
   void CheckFileName() const;
+  // Raises EKxExportDBGridException when Text holds a character Kind cannot
+  // hold, naming the column and, for a value, the record.
+  void CheckText(const String& Text, TKxExportText Kind, const TRecordColumn& Column, bool Value) const;
 
   std::vector<TRecordColumn> FRecordColumns;
 
@@ -121,6 +130,7 @@ class TKxCustomDBGridExport : public TKxComponent {
 struct TKxExportCell {
   Variant Value;
   bool Header = false;
+  bool TimeOnly = false;  // a time field's value: a time of day, no date
 };
 
 class TKxDBGridOfficeExport : public TKxCustomDBGridExport {
@@ -139,8 +149,9 @@ class TKxDBGridOfficeExport : public TKxCustomDBGridExport {
   // open with the document).
   void CheckNoApplicationNeeded() const;
   // Fills FCells: the captions of the visible columns, then one row per
-  // record (empty variants for columns that give no value).
-  bool CollectCells();
+  // record (empty variants for columns that give no value). Texts Kind
+  // cannot hold are refused like any failing value.
+  bool CollectCells(TKxExportText Kind);
   void DoClose() override { FCells.clear(); }
 
   std::vector<std::vector<TKxExportCell>> FCells;
@@ -239,9 +250,10 @@ class TKxDBGridCSVExport : public TKxCustomDBGridExport {
   void DoClose() override {}
 
  private:
-  // Text values that a spreadsheet would run as a formula get a leading
-  // apostrophe and quotes.
-  String QuoteValue(const String& Value, bool Always, bool Text) const;
+  // Values that a spreadsheet would run as a formula (a text starting with
+  // "=", "+", "-" or "@" that is no plain number) get a leading apostrophe
+  // and quotes.
+  String QuoteValue(const String& Value, bool Always) const;
   std::unique_ptr<TStringList> FDocument;
   TExportDestination FDestination = edFile;
   TExportSeparator FExportSeparator = esTab;

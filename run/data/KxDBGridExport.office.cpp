@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "KxDBGridExport.h"
 #include "KxDBGridExportConst.h"
+#include "SysUtils.internal.h"
 
 namespace kx {
 
@@ -37,18 +39,30 @@ void TKxDBGridOfficeExport::CheckNoApplicationNeeded() const {
   if (FClose == scNever) throw EKxExportDBGridException(Format(RsEExportNoOfficeApplication, {"Close = scNever"}));
 }
 
-bool TKxDBGridOfficeExport::CollectCells() {
+bool TKxDBGridOfficeExport::CollectCells(TKxExportText Kind) {
   FCells.clear();
   std::vector<TKxExportCell> Header;
-  for (const TRecordColumn& R : FRecordColumns)
-    if (R.Visible) Header.push_back({Variant(R.ColumnName), true});
+  try {
+    for (const TRecordColumn& R : FRecordColumns) {
+      if (!R.Visible) continue;
+      CheckText(R.ColumnName, Kind, R, false);
+      Header.push_back({Variant(R.ColumnName), true});
+    }
+  } catch (...) {
+    HandleException();
+    return false;
+  }
   FCells.push_back(std::move(Header));
-  return ForEachRecord([this] {
+  return ForEachRecord([this, Kind] {
     std::vector<TKxExportCell> Row;
     for (const TRecordColumn& R : FRecordColumns) {
       if (!R.Visible) continue;
       TKxExportCell Cell;
-      if (R.Exportable && !R.Field->IsNull()) Cell.Value = GetFieldValue(R.Field);
+      if (R.Exportable && !R.Field->IsNull()) {
+        Cell.Value = GetFieldValue(R.Field);
+        if (VarIsStr(Cell.Value)) CheckText(VarToStr(Cell.Value), Kind, R, true);
+        Cell.TimeOnly = R.Field->DataType() == ftTime;
+      }
       Row.push_back(std::move(Cell));
     }
     FCells.push_back(std::move(Row));
@@ -107,13 +121,14 @@ bool TKxDBGridWordExport::DoExport() {
   FFontName = Font->GetName();
   FFontSize = std::abs(Font->GetSize());
   FDateLine = "Date " + DateTimeToStr(Now());
-  return CollectCells();
+  return CollectCells(TKxExportText::Xml);
 }
 
 namespace {
 
-// Text as WordprocessingML runs: line breaks and tabs become their
-// elements, other control characters (which XML cannot carry) are left out.
+// Text as WordprocessingML runs: line breaks (in any form) and tabs become
+// their elements. Other control characters, which XML cannot carry, were
+// refused while collecting.
 String WordRuns(const String& Text, const String& RunProps) {
   String Out, Piece;
   auto Flush = [&] {
@@ -241,7 +256,7 @@ String TKxDBGridExcelExport::IndexFieldToExcel(Integer N) {
 
 bool TKxDBGridExcelExport::DoExport() {
   CheckNoApplicationNeeded();
-  return CollectCells();
+  return CollectCells(TKxExportText::Workbook);
 }
 
 namespace {
@@ -250,6 +265,55 @@ void CheckLxw(lxw_error Error, const char* What) {
   if (Error != LXW_NO_ERROR)
     throw EKxExportDBGridException(String("Cannot write the workbook (") + What + "): " + lxw_strerror(Error));
 }
+
+// Text as a workbook string holds it: the characters XML cannot carry (and
+// the carriage return, which a reader would take for a line feed) as the
+// workbook's "_xHHHH_" escapes, and a literal escape-like "_x" protected by
+// escaping its underscore. The string is then free of NULs, so it passes as
+// a C string whole.
+String WorkbookText(const String& S) {
+  auto IsEscapeAt = [&](size_t I) {
+    if (I + 7 > S.size() || S[I] != '_' || (S[I + 1] != 'x' && S[I + 1] != 'X') || S[I + 6] != '_') return false;
+    for (size_t K = I + 2; K < I + 6; ++K)
+      if (!std::isxdigit(static_cast<unsigned char>(S[K]))) return false;
+    return true;
+  };
+  String Out;
+  Out.reserve(S.size());
+  for (size_t I = 0; I < S.size();) {
+    char32_t C;
+    bool Valid;
+    const size_t Len = detail::DecodeUtf8(S.data(), S.size(), I, C, Valid);
+    if (Valid && ((C < 0x20 && C != '\t' && C != '\n') || C == 0xFFFE || C == 0xFFFF))
+      Out += Format("_x%.4X_", {Integer(C)});
+    else if (C == '_' && IsEscapeAt(I))
+      Out += "_x005F_";
+    else
+      Out.append(S, I, Len);
+    I += Len;
+  }
+  return Out;
+}
+
+// Spreadsheet dates count days from 1900-01-01 as 1 and take 1900 for a leap
+// year (serial 60 is a 29 February that never was): from 1900-03-01 on a
+// serial is the date-time value itself, before it one less. Dates before
+// 1900 and after 9999 have no serial.
+bool WorkbookSerial(Double D, Double& Serial) {
+  if (!std::isfinite(D) || D < 2 || D >= 2958466) return false;
+  Serial = D < 61 ? D - 1 : D;
+  return true;
+}
+
+// Numbers a workbook holds: its 16 significant digits must not round
+// beyond the largest double, and it keeps no denormals (they become 0).
+bool InWorkbookRange(Double D) {
+  const Double A = std::fabs(D);
+  return std::isfinite(D) && A < 1e308 && (A == 0 || A >= 2.2250738585072014e-308);
+}
+
+// The largest integer a workbook's numbers (doubles) hold exactly.
+constexpr Int64 ExactIntegerLimit = Int64(1) << 53;
 
 Integer CharCount(const String& S) {
   Integer N = 0;
@@ -278,6 +342,8 @@ void TKxDBGridExcelExport::DoSave() {
   format_set_num_format(DateFormat, "yyyy-mm-dd");
   lxw_format* DateTimeFormat = workbook_add_format(Book);
   format_set_num_format(DateTimeFormat, "yyyy-mm-dd hh:mm:ss");
+  lxw_format* TimeFormat = workbook_add_format(Book);
+  format_set_num_format(TimeFormat, "hh:mm:ss");
   if (GetOrientation() == woLandscape)
     worksheet_set_landscape(Sheet);
   else
@@ -292,16 +358,29 @@ void TKxDBGridExcelExport::DoSave() {
       if (VarIsNull(V) || VarIsEmpty(V)) continue;
       const auto Rw = lxw_row_t(R);
       const auto Cl = lxw_col_t(C);
+      // Always a text cell: text that looks like a formula stays text.
+      auto WriteText = [&](const String& Text, lxw_format* Fmt) {
+        CheckLxw(worksheet_write_string(Sheet, Rw, Cl, WorkbookText(Text).c_str(), Fmt), "text");
+      };
+      Double Serial;
       if (VarType(V) == varBoolean) {
         CheckLxw(worksheet_write_boolean(Sheet, Rw, Cl, V.AsBoolean(), nullptr), "boolean");
       } else if (VarType(V) == varDate) {
-        const double D = V.AsDouble();
-        CheckLxw(worksheet_write_number(Sheet, Rw, Cl, D, D == std::floor(D) ? DateFormat : DateTimeFormat), "date");
-      } else if (VarIsNumeric(V)) {
+        const Double D = V.AsDouble();
+        const bool Whole = D == std::floor(D);
+        if (Cell.TimeOnly && D >= 0 && D < 1)
+          CheckLxw(worksheet_write_number(Sheet, Rw, Cl, D, TimeFormat), "time");
+        else if (WorkbookSerial(D, Serial))
+          CheckLxw(worksheet_write_number(Sheet, Rw, Cl, Serial, Whole ? DateFormat : DateTimeFormat), "date");
+        else
+          WriteText(FormatDateTime(Whole ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", V.AsDateTime()), nullptr);
+      } else if (VarType(V) == varInt64 && (V.AsInt64() > ExactIntegerLimit || V.AsInt64() < -ExactIntegerLimit)) {
+        // A number cell would lose the last digits.
+        WriteText(VarToStr(V), nullptr);
+      } else if (VarIsNumeric(V) && InWorkbookRange(V.AsDouble())) {
         CheckLxw(worksheet_write_number(Sheet, Rw, Cl, V.AsDouble(), nullptr), "number");
       } else {
-        // Always a text cell: text that looks like a formula stays text.
-        CheckLxw(worksheet_write_string(Sheet, Rw, Cl, VarToStr(V).c_str(), Cell.Header ? Bold : nullptr), "text");
+        WriteText(VarToStr(V), Cell.Header ? Bold : nullptr);
       }
       Widths[C] = std::max(Widths[C], CharCount(VarToStr(V)));
     }

@@ -15,5 +15,6 @@ const String RsEExportWriteFailed = "Cannot write the export file \"%s\": %s";
 const String RsEExportNoOfficeApplication =
     "%s: no office application runs here; the export writes a document file and cannot show or keep "
     "an application open";
+const String RsEExportUnwritableText = "%s holds %s, which %s cannot hold; nothing was written";
 
 }  // namespace kx

@@ -17,5 +17,6 @@ extern const String RsEDataSetDataSourceIsUnassigned;
 extern const String RsEExportNoFileName;          // exporter caption
 extern const String RsEExportWriteFailed;         // file name, reason
 extern const String RsEExportNoOfficeApplication; // what was asked for
+extern const String RsEExportUnwritableText;      // where, which character, the format
 
 }  // namespace kx

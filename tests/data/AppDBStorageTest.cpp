@@ -121,3 +121,66 @@ TEST_F(AppDBStorageTest, ADataSourceThatGoesIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// What every other storage does, and what a property store's
+// delete-before-store relies on: a deleted folder takes its sub-folders.
+TEST_F(AppDBStorageTest, DeletingAFolderTakesEverythingBelowIt) {
+  S->WriteString("Grid\\Width", "1");
+  S->WriteString("Grid\\Cols\\A\\Width", "2");
+  S->WriteString("grid\\COLS\\Title", "3");
+  S->WriteString("GridX\\Width", "4");
+  S->WriteString("Other\\Grid\\Width", "5");
+  EXPECT_TRUE(S->PathExists("Other")) << "a folder holding only folders exists";
+  EXPECT_TRUE(S->IsFolder("other"));
+  EXPECT_FALSE(S->PathExists("Oth"));
+  S->DeleteSubTree("Grid");
+  EXPECT_EQ(S->ReadString("Grid\\Width", "gone"), "gone");
+  EXPECT_EQ(S->ReadString("Grid\\Cols\\A\\Width", "gone"), "gone");
+  EXPECT_FALSE(S->PathExists("Grid"));
+  EXPECT_EQ(S->ReadString("GridX\\Width"), "4") << "a sibling that begins with the same letters stays";
+  EXPECT_EQ(S->ReadString("Other\\Grid\\Width"), "5");
+  EXPECT_EQ(Table->RecordCount(), 2);
+  EXPECT_FALSE(Table->ControlsDisabled());
+  S->DeleteSubTree("\\");
+  EXPECT_EQ(Table->RecordCount(), 0) << "the root holds everything";
+}
+
+TEST_F(AppDBStorageTest, AnEmptyTextIsAStoredValue) {
+  S->WriteString("A\\Empty", "");
+  EXPECT_TRUE(S->ValueStored("A\\Empty"));
+  EXPECT_EQ(S->ReadString("A\\Empty", "default"), "");
+  EXPECT_EQ(S->ReadString("A\\Missing", "default"), "default");
+}
+
+// A text the fields would cut is refused, and nothing stored changes.
+TEST_F(AppDBStorageTest, WhatTheFieldsCannotHoldIsRefused) {
+  S->WriteString("Sec\\Key", "old");
+  const String Long200(200, 'v');
+  struct Case {
+    const char* What;
+    String Path, Value;
+  };
+  const std::vector<Case> Cases = {
+      {"value longer than its field", "Sec\\Key", Long200 + "w"},
+      {"value holding a NUL", "Sec\\Key", String("a\0b", 3)},
+      {"new value holding a NUL", "Sec\\New", String("\0", 1)},
+      {"section longer than its field", String(61, 's') + "\\Key", "x"},
+      {"key longer than its field", "Sec\\" + String(41, 'k'), "x"},
+      {"key holding a NUL", "Sec\\" + String("k\0k", 3), "x"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    EXPECT_THROW(S->WriteString(C.Path, C.Value), EKxAppDBStorageError);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->RecordCount(), 1);
+    EXPECT_EQ(S->ReadString("Sec\\Key"), "old");
+  }
+  S->WriteString("Sec\\Key", Long200);
+  EXPECT_EQ(S->ReadString("Sec\\Key"), Long200) << "what fits is stored whole";
+  S->WriteString("Sec\\Key", "Grüße ✓");
+  EXPECT_EQ(S->ReadString("Sec\\Key"), "Grüße ✓");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DataTestSupport.h"
+#include "ExportReadBack.h"
 #include "KxDBGridExport.h"
 #include "KxMemoryDataset.h"
 #include "SysUtils.h"
@@ -22,47 +23,6 @@ const std::vector<String> Awkward = {
     "plain",        "say \"hi\"",        "a,b;c|d e\tf", "line1\nline2",  "cr\r\nlf",
     "<script>alert('x')</script>&amp;",  "=1+1",         "+SUM(A1:A2)",   "-2+3",
     "@cmd",         "Grüße 日本語 ✓"};
-
-struct TReadBack {
-  std::vector<std::vector<std::string>> Rows;
-  std::vector<std::string> Facts;  // the "#..." lines
-  std::string Fact(const std::string& Key) const {
-    for (const auto& F : Facts)
-      if (F.rfind("#" + Key + " ", 0) == 0) return F.substr(Key.size() + 2);
-    return "<none>";
-  }
-};
-
-std::string FromHex(const std::string& Hex) {
-  std::string S;
-  if (Hex == "-") return S;
-  for (size_t I = 0; I + 1 < Hex.size(); I += 2) S += char(std::stoi(Hex.substr(I, 2), nullptr, 16));
-  return S;
-}
-
-TReadBack ReadBack(const std::string& Kind, const std::string& File, const std::string& Extra = "") {
-  const std::string Cmd = "python3 '" + DataFile("read_export.py") + "' " + Kind + " '" + File + "' '" + Extra + "' 2>&1";
-  TReadBack R;
-  FILE* P = popen(Cmd.c_str(), "r");
-  if (!P) throw std::runtime_error("cannot run python3");
-  std::string Out;
-  char Buf[4096];
-  for (size_t N; (N = fread(Buf, 1, sizeof Buf, P)) > 0;) Out.append(Buf, N);
-  const int Status = pclose(P);
-  EXPECT_EQ(Status, 0) << Out;
-  std::istringstream Lines(Out);
-  for (std::string Line; std::getline(Lines, Line);) {
-    if (!Line.empty() && Line[0] == '#') {
-      R.Facts.push_back(Line);
-      continue;
-    }
-    std::vector<std::string> Row;
-    std::istringstream Cells(Line);
-    for (std::string Cell; Cells >> Cell;) Row.push_back(FromHex(Cell));
-    R.Rows.push_back(Row);
-  }
-  return R;
-}
 
 class GridExportTest : public ::testing::Test {
  protected:

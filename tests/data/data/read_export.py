@@ -2,6 +2,7 @@
 # tests: one line per table row, cells as hex of their UTF-8 text separated by
 # blanks ("-" for an empty cell). Lines starting with "#" carry extra facts.
 import csv
+import datetime
 import re
 import sys
 import zipfile
@@ -55,7 +56,7 @@ def read_html(path):
     styles = re.findall(r"\.(column\d+) \{", text)
     print("#styles " + " ".join(styles))
     title = re.search(r"<title>(.*?)</title>", text, re.S)
-    print("#title " + (title.group(1) if title else ""))
+    print("#title " + (title.group(1).replace("\n", " ") if title else ""))
     for r in p.rows:
         emit(r)
 
@@ -64,18 +65,44 @@ def read_xml(path):
     root = ET.parse(path).getroot()
     print("#root %s %s" % (root.tag, root.get("Version")))
     for f in root.iter("FIELD"):
-        print("#field %s %s %s" % (f.get("ATTRNAME"), f.get("FIELDTYPE"), f.get("WIDTH")))
+        name = f.get("ATTRNAME").replace("\r", "\\r").replace("\n", "\\n")
+        print("#field %s %s %s" % (name, f.get("FIELDTYPE"), f.get("WIDTH")))
+        print("#attrname " + (f.get("ATTRNAME").encode("utf-8").hex() or "-"))
+    # Attribute names carry what a name cannot hold as "_xHHHH_".
     for row in root.iter("ROW"):
-        emit([k + "=" + v for k, v in row.attrib.items()])
+        emit([unescape_ooxml(k) + "=" + v for k, v in row.attrib.items()])
 
 
 def unescape_ooxml(s):
-    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
+    s = re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), s)
+    # Characters beyond 16 bits come as two escapes of their UTF-16 halves.
+    return s.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "surrogatepass")
+
+
+def number_formats(z, ns):
+    """The number format code of each cell style (index of cellXfs)."""
+    if "xl/styles.xml" not in z.namelist():
+        return []
+    styles = ET.fromstring(z.read("xl/styles.xml"))
+    codes = {f.get("numFmtId"): f.get("formatCode") for f in styles.iter("{%s}numFmt" % ns["m"])}
+    xfs = styles.find("m:cellXfs", ns)
+    return [codes.get(xf.get("numFmtId"), "") for xf in (xfs if xfs is not None else [])]
+
+
+def serial_text(value, code):
+    """A date serial of the 1900 system (with its 29 February 1900) as text."""
+    serial = float(value)
+    base = datetime.datetime(1899, 12, 31) if serial < 61 else datetime.datetime(1899, 12, 30)
+    moment = base + datetime.timedelta(seconds=round(serial * 86400))
+    form = ("%Y-%m-%d" if "y" in code else "") + (" " if "y" in code and "h" in code else "") + \
+        ("%H:%M:%S" if "h" in code else "")
+    return moment.strftime(form)
 
 
 def read_xlsx(path):
     ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
     with zipfile.ZipFile(path) as z:
+        formats = number_formats(z, ns)
         shared = []
         if "xl/sharedStrings.xml" in z.namelist():
             for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall("m:si", ns):
@@ -98,6 +125,8 @@ def read_xlsx(path):
             value = shared[int(value)]
         elif kind == "b":
             value = "TRUE" if value == "1" else "FALSE"
+        elif c.get("s") and int(c.get("s")) < len(formats) and re.search("[yh]", formats[int(c.get("s"))]):
+            value = serial_text(value, formats[int(c.get("s"))])
         grid[(int(m.group(2)), col)] = value
     rows = max((r for r, _ in grid), default=0)
     cols = max((c for _, c in grid), default=0)
@@ -133,7 +162,31 @@ def read_docx(path):
         emit([text_of(tc) for tc in tr.findall(w + "tc")])
 
 
-if __name__ == "__main__":
-    kind, path = sys.argv[1], sys.argv[2]
-    {"csv": lambda: read_csv(path, sys.argv[3]), "html": lambda: read_html(path), "xml": lambda: read_xml(path),
+def run(kind, path, extra):
+    {"csv": lambda: read_csv(path, extra), "html": lambda: read_html(path), "xml": lambda: read_xml(path),
      "xlsx": lambda: read_xlsx(path), "docx": lambda: read_docx(path)}[kind]()
+
+
+def serve():
+    """One request a line (kind, path and the hex of the extra argument,
+    tab-separated); each answer ends with "#end ok" or "#end error ..."."""
+    import contextlib
+    import io
+    for line in sys.stdin:
+        kind, path, extra = line.rstrip("\n").split("\t")
+        out = io.StringIO()
+        try:
+            with contextlib.redirect_stdout(out):
+                run(kind, path, bytes.fromhex(extra).decode("utf-8"))
+            status = "ok"
+        except Exception as e:  # the answer says what the reader refused
+            status = "error " + repr(e).replace("\n", " ")
+        sys.stdout.write(out.getvalue() + "#end " + status + "\n")
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "serve":
+        serve()
+    else:
+        run(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "")
