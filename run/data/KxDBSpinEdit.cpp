@@ -11,7 +11,9 @@ VCL_CLASS_EX(TKxDBSpinEdit, TKxSpinEdit, &DefaultFactory<TKxDBSpinEdit>, {
       .Prop("AllowNull", &TKxDBSpinEdit::GetAllowNull, &TKxDBSpinEdit::SetAllowNull).Default(true)
       .Prop("DataField", &TKxDBSpinEdit::GetDataField, &TKxDBSpinEdit::SetDataField)
       .Prop("DataSource", &TKxDBSpinEdit::GetDataSource, &TKxDBSpinEdit::SetDataSource)
-      .Prop("ReadOnly", &TKxDBSpinEdit::GetReadOnly, &TKxDBSpinEdit::SetReadOnly).Default(false);
+      .Prop("ReadOnly", &TKxDBSpinEdit::GetReadOnly, &TKxDBSpinEdit::SetReadOnly).Default(false)
+      .Prop("ParentColor", &TKxDBSpinEdit::GetParentColor, &TKxDBSpinEdit::SetParentColor).Default(false)
+      .Prop("TabStop", &TKxDBSpinEdit::GetTabStop, &TKxDBSpinEdit::SetTabStop).Default(true);
 })
 
 TKxDBSpinEdit::TKxDBSpinEdit(TComponent* AOwner) : TKxSpinEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
