@@ -144,7 +144,13 @@ void TKxDBSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TKxDBSpinEdit::KeyPress(Char& Key) {
   // A typed digit ends the null state; without this the text would be
   // cleared again as soon as it changed.
-  if (Byte(Key) >= 32 && IsValidChar(Key)) FIsNull = false;
+  if (Byte(Key) >= 32 && IsValidChar(Key)) {
+    FIsNull = false;
+    // Characters whose key code tells nothing (a minus sign, the decimal
+    // separator, the keypad's digits) ask for edit mode here, before the
+    // edit takes them.
+    FDataLink->Edit();
+  }
   TKxSpinEdit::KeyPress(Key);
 }
 
