@@ -128,6 +128,17 @@ void TKxCustomDBDatePickerEdit::Change() {
   TKxCustomDatePickerEdit::Change();
 }
 
+void TKxCustomDBDatePickerEdit::KeyDown(Word& Key, TShiftState Shift) {
+  // The no-date shortcut changes the value: the record is asked first, and
+  // a record that may not change keeps what the control shows.
+  TShortCut NoDate = GetNoDateShortcut();
+  if (GetAllowNoDate() && NoDate != 0 && ShortCut(Key, Shift) == NoDate && !EditCanModify()) {
+    Key = 0;
+    return;
+  }
+  TKxCustomDatePickerEdit::KeyDown(Key, Shift);
+}
+
 void TKxCustomDBDatePickerEdit::KeyPress(Char& Key) {
   // Escape throws the pending change away (the field's value comes back).
   if (Key == 27 && !GetReadOnly() && GetModified() && IsLinked()) {

@@ -44,6 +44,7 @@ class TKxCustomDBDatePickerEdit : public TFieldControl<TKxCustomDatePickerEdit> 
   void PopupDropDown(bool DisableEdit) override;
   void UpdateDisplay() override;
   bool ValidateDate(TDateTime ADate) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void Change() override;
   void DoExit() override;

@@ -81,6 +81,28 @@ TEST_F(DBDatePickersTest, DatePickerEditClearsTheFieldForNoDate) {
   EXPECT_TRUE(D->IsEmpty());
 }
 
+// Alt+Delete (the no-date shortcut) is a change like typing: it clears the
+// stored date, and a record that may not change keeps both its date and
+// what the control shows.
+TEST_F(DBDatePickersTest, DatePickerEditNoDateShortcutAsksTheRecord) {
+  Fill();
+  auto* D = Add<TKxDBDatePickerEdit>(10, 10, 160, 22, "Born");
+  D->SetAllowNoDate(true);
+  D->SetNoDateText("none");
+  DS->Locked = true;
+  Focus(D);
+  Press(VK_DELETE, false, false, true);
+  Leave();
+  EXPECT_EQ(D->GetText(), "1980-05-17");
+  EXPECT_DOUBLE_EQ(Born(), AnnBorn);
+  DS->Locked = false;
+  Focus(D);
+  Press(VK_DELETE, false, false, true);
+  Leave();
+  EXPECT_EQ(D->GetText(), "none");
+  EXPECT_TRUE(IsNull("Born"));
+}
+
 TEST_F(DBDatePickersTest, DatePickerEditEnforcesRequiredFields) {
   Fill();
   DS->FieldByName("Born")->SetRequired(true);
