@@ -6,6 +6,7 @@
 #include <set>
 
 #include "KxDBCheckBox.h"
+#include "KxDBCombobox.h"
 #include "KxDBControls.h"
 #include "KxDBDatePickerEdit.h"
 #include "KxDBDateTimePicker.h"
@@ -130,7 +131,8 @@ std::vector<TControl*> MakeAll(TForm* F) {
           Make<TKxDBRichEdit>(F, "Rich1"),         Make<TKxDBSpinEdit>(F, "Spin1"),
           Make<TKxDBProgressBar>(F, "Progress1"),  Make<TKxDBSearchEdit>(F, "Search1"),
           Make<TKxDBSearchComboBox>(F, "SearchCombo1"), Make<TKxDBFindEdit>(F, "Find1"),
-          Make<TKxDBHTLabel>(F, "Label1")};
+          Make<TKxDBHTLabel>(F, "Label1"),         Make<TKxDBComboBox>(F, "DBCombo1"),
+          Make<TKxDBStatusLabel>(F, "Status1"),    Make<TKxDBNavigator>(F, "Navigator1")};
 }
 
 TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
@@ -140,7 +142,8 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
                    TKxDBDateTimePicker::StaticClass(), TKxDBRadioPanel::StaticClass(), TKxDBCheckBox::StaticClass(),
                    TKxDBRichEdit::StaticClass(), TKxDBSpinEdit::StaticClass(), TKxDBProgressBar::StaticClass(),
                    TKxDBSearchEdit::StaticClass(), TKxDBSearchComboBox::StaticClass(), TKxDBFindEdit::StaticClass(),
-                   TKxDBHTLabel::StaticClass()});
+                   TKxDBHTLabel::StaticClass(), TKxDBComboBox::StaticClass(), TKxDBStatusLabel::StaticClass(),
+                   TKxDBNavigator::StaticClass()});
   std::unique_ptr<TDBHostForm> F(CreateNewForm<TDBHostForm>(nullptr));
   F->SetName("DBHost");
   auto* Data = Make<TKxMemoryData>(F.get(), "Data");
@@ -204,6 +207,10 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
                         "OnCloseUp", "OnDrawItem", "OnMeasureItem", "PopupMenu", "Flat", "ParentFlat"}},
       {"Find1", {"BorderStyle", "Flat", "ParentFlat", "PopupMenu", "OnEndDock", "OnStartDock", "EditMask"}},
       {"Label1", {"Layout", "FocusControl", "PopupMenu", "Transparent", "OnEndDock", "OnStartDock"}},
+      {"DBCombo1", {"ImeMode", "ImeName", "ItemHeight", "PopupMenu", "Sorted", "OnChange", "OnDrawItem", "OnDropDown",
+                    "OnMeasureItem", "OnEndDock", "OnStartDock"}},
+      {"Status1", {"OnGetDataName", "OnGetRecNo", "OnGetRecordCount", "Layout", "ShadowSize", "Alignment", "PopupMenu",
+                   "ShadowColor", "ShadowPos", "Transparent", "WordWrap"}},
   };
   for (const auto& [Name, Names] : Expected) {
     TComponent* C = F->FindComponent(Name);
