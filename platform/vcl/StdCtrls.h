@@ -227,6 +227,7 @@ class TCustomEdit : public TCustomControl {
   bool FHideSelection = true;
   TBorderStyle FBorderStyle = bsSingle;
   bool FUserEdit = false;
+  String FPendingChar;  // the bytes so far of a character typed byte by byte
   String FUndoText;
   bool FCanUndo = false;
   Integer FScrollX = 0;

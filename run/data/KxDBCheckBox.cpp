@@ -8,7 +8,10 @@ using namespace dbctl;
 
 VCL_CLASS_EX(TKxDBCheckBox, TDBCheckBox, &DefaultFactory<TKxDBCheckBox>, {
   Published<TKxDBCheckBox>(Rec).Prop("DirectEdit", &TKxDBCheckBox::GetDirectEdit, &TKxDBCheckBox::SetDirectEdit)
-      .Default(true);
+      .Default(true)
+      .Prop("TabStop", &TKxDBCheckBox::GetTabStop, &TKxDBCheckBox::SetTabStop).Default(true)
+      .Prop("OnChange", &TKxDBCheckBox::OnChange)
+      .Prop("OnChanging", &TKxDBCheckBox::OnChanging);
 })
 
 TKxDBCheckBox::TKxDBCheckBox(TComponent* AOwner) : TDBCheckBox(AOwner) {

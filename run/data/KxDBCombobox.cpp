@@ -2,6 +2,7 @@
 
 #include "KxDBControls.h"
 #include "KxDBControls.internal.h"
+#include "KxDBPublished.internal.h"
 #include "db/DBConsts.h"
 
 namespace kx {
@@ -189,7 +190,18 @@ VCL_CLASS_EX(TKxDBComboBox, TKxCustomDBComboBox, &DefaultFactory<TKxDBComboBox>,
       .Prop("EnableValues", &TKxDBComboBox::GetEnableValues, &TKxDBComboBox::SetEnableValues).Default(true)
       .Prop("Items", &TKxDBComboBox::GetItems, &TKxDBComboBox::SetItems)
       .Prop("Style", &TKxDBComboBox::GetStyle, &TKxDBComboBox::SetStyle).Default(csDropDownList)
-      .Prop("Values", &TKxDBComboBox::GetValues, &TKxDBComboBox::SetValues);
+      .Prop("Values", &TKxDBComboBox::GetValues, &TKxDBComboBox::SetValues)
+      .Prop("ItemHeight", &TKxDBComboBox::GetItemHeight, &TKxDBComboBox::SetItemHeight)
+      .Prop("ParentColor", &TKxDBComboBox::GetParentColor, &TKxDBComboBox::SetParentColor).Default(false)
+      .Prop("Sorted", &TKxDBComboBox::GetSorted, &TKxDBComboBox::SetSorted).Default(false)
+      .Prop("TabStop", &TKxDBComboBox::GetTabStop, &TKxDBComboBox::SetTabStop).Default(true)
+      .Prop("OnChange", &TKxDBComboBox::OnChange)
+      .Prop("OnDrawItem", &TKxDBComboBox::OnDrawItem)
+      .Prop("OnDropDown", &TKxDBComboBox::OnDropDown)
+      .Prop("OnMeasureItem", &TKxDBComboBox::OnMeasureItem);
+  Published<TKxDBComboBox> P(Rec);
+  PublishPopupAndDock(P);
+  PublishImeSettings(Rec, false);
 })
 
 TKxDBComboBox::TKxDBComboBox(TComponent* AOwner) : TKxCustomDBComboBox(AOwner), FValues(std::make_unique<TStringList>()) {

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "DateUtils.h"
+#include "ImgList.h"
 #include "KxDBControls.internal.h"
+#include "KxDBPublished.internal.h"
 #include "KxDBControlsConst.h"
 #include "KxSysUtils.h"
 #include "SysUtils.h"
@@ -13,6 +15,9 @@ namespace kx {
 using namespace dbctl;
 
 namespace {
+
+// Alt+Down, the key that drops the popup down.
+constexpr Int64 AltDown = scAlt + VK_DOWN;
 
 bool Designing(TComponent* C) { return C->ComponentState().Contains(csDesigning); }
 bool Loading(TComponent* C) { return C->ComponentState().Contains(csLoading); }
@@ -39,6 +44,41 @@ void PublishFieldLink(TClassRec* Rec) {
       .Prop("DataField", &C::GetDataField, &C::SetDataField)
       .Prop("DataSource", &C::GetDataSource, &C::SetDataSource)
       .Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly).Default(false);
+}
+
+// What the four edits publish alike beyond the field link.
+template <class C>
+void PublishEditCommon(TClassRec* Rec) {
+  Published<C> P(Rec);
+  P.Prop("AutoSelect", &C::GetAutoSelect, &C::SetAutoSelect).Default(true)
+      .Prop("BeepOnError", &C::GetBeepOnError, &C::SetBeepOnError).Default(true)
+      .Prop("BorderStyle", &C::GetBorderStyle, &C::SetBorderStyle).Default(bsSingle)
+      .Prop("ClickKey", &C::GetClickKey, &C::SetClickKey).Default(AltDown)
+      .Prop("MaxLength", &C::GetMaxLength, &C::SetMaxLength).Default(0)
+      .Prop("ParentColor", &C::GetParentColor, &C::SetParentColor).Default(false)
+      .Prop("TabStop", &C::GetTabStop, &C::SetTabStop).Default(true)
+      .Prop("OnChange", &C::OnChange);
+  PublishPopupAndDock(P);
+  PublishUnsupported(Rec, "ClipboardCommands", ClipboardCommandsTypeInfo(), AllClipboardCommands);
+  PublishUnsupported(Rec, "DisabledColor", TypeInfoColor(), clWindow);
+  PublishUnsupported(Rec, "DisabledTextColor", TypeInfoColor(), clGrayText);
+  PublishImeSettings(Rec, false);
+}
+
+// The button of the button, date and calculator edits.
+template <class C>
+void PublishEditButton(TClassRec* Rec, TKxImageKind Kind) {
+  Published<C>(Rec)
+      .Prop("Action", &C::GetAction, &C::SetAction)
+      .Prop("ButtonFlat", &C::GetButtonFlat, &C::SetButtonFlat).Default(false)
+      .Prop("ButtonHint", &C::GetButtonHint, &C::SetButtonHint)
+      .Prop("ButtonWidth", &C::GetButtonWidth, &C::SetButtonWidth)
+      .Prop("DirectInput", &C::GetDirectInput, &C::SetDirectInput).Default(true)
+      .Prop("HideSelection", &C::GetHideSelection, &C::SetHideSelection).Default(true)
+      .Prop("ImageKind", &C::GetImageKind, &C::SetImageKind).Default(Kind)
+      .Prop("OnButtonClick", &C::OnButtonClick);
+  PublishUnsupported(Rec, "ImageIndex", TypeInfo<Integer>(), -1);
+  PublishUnsupported(Rec, "Images", TypeInfo<TCustomImageList*>());
 }
 
 }  // namespace
@@ -79,11 +119,16 @@ VCL_CLASS_EX(TKxDBMaskEdit, TKxCustomMaskEdit, &DefaultFactory<TKxDBMaskEdit>, {
   Published<TKxDBMaskEdit>(Rec)
       .Prop("EditMask", &TKxDBMaskEdit::GetEditMask, &TKxDBMaskEdit::SetEditMask)
       .Prop("MaxLength", &TKxDBMaskEdit::GetMaxLength, &TKxDBMaskEdit::SetMaxLength).Default(0)
-      .Prop("BeepOnError", &TKxDBMaskEdit::GetBeepOnError, &TKxDBMaskEdit::SetBeepOnError).Default(true);
+      .Prop("CharCase", &TKxDBMaskEdit::GetCharCase, &TKxDBMaskEdit::SetCharCase).Default(ecNormal)
+      .Prop("PasswordChar", &TKxDBMaskEdit::GetPasswordChar, &TKxDBMaskEdit::SetPasswordChar).Default(0)
+      .Prop("OnAcceptNewValue", &TKxDBMaskEdit::OnAcceptNewValue);
+  PublishEditCommon<TKxDBMaskEdit>(Rec);
+  PublishFlat(Rec, true);
 })
 
 TKxDBMaskEdit::TKxDBMaskEdit(TComponent* AOwner) : TFieldControl(AOwner) {
   ControlStyle.Include(csReplicatable);
+  SetClickKey(TShortCut(AltDown));  // the mask edit base has none
   TKxCustomMaskEdit::SetReadOnly(true);
   FDataLink->OnDataChange = TNotifyEvent::Bind<&TKxDBMaskEdit::DataChange>(this);
   FDataLink->OnEditingChange = TNotifyEvent::Bind<&TKxDBMaskEdit::EditingChange>(this);
@@ -255,7 +300,12 @@ VCL_CLASS_EX(TKxDBComboEdit, TKxCustomComboEdit, &DefaultFactory<TKxDBComboEdit>
   Published<TKxDBComboEdit>(Rec)
       .Prop("AlwaysShowPopup", &TKxDBComboEdit::GetAlwaysShowPopup, &TKxDBComboEdit::SetAlwaysShowPopup).Default(false)
       .Prop("DirectInput", &TKxDBComboEdit::GetDirectInput, &TKxDBComboEdit::SetDirectInput).Default(true)
-      .Prop("ButtonHint", &TKxDBComboEdit::GetButtonHint, &TKxDBComboEdit::SetButtonHint);
+      .Prop("CharCase", &TKxDBComboEdit::GetCharCase, &TKxDBComboEdit::SetCharCase).Default(ecNormal)
+      .Prop("Glyph", &TKxDBComboEdit::GetGlyph, &TKxDBComboEdit::SetGlyph);
+  PublishEditCommon<TKxDBComboEdit>(Rec);
+  PublishEditButton<TKxDBComboEdit>(Rec, ikCustom);
+  PublishFlat(Rec, true);
+  PublishUnsupported(Rec, "NumGlyphs", TypeInfo<Integer>(), 1);
 })
 
 TKxDBComboEdit::TKxDBComboEdit(TComponent* AOwner) : TFieldControl(AOwner) {
@@ -382,7 +432,31 @@ VCL_CLASS_EX(TKxDBDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDBDateEdit>, {
       .Prop("DateAutoBetween", &TKxDBDateEdit::GetDateAutoBetween, &TKxDBDateEdit::SetDateAutoBetween).Default(true)
       .Prop("DefaultToday", &TKxDBDateEdit::GetDefaultToday, &TKxDBDateEdit::SetDefaultToday).Default(false)
       .Prop("MaxDate", &TKxDBDateEdit::GetMaxDate, &TKxDBDateEdit::SetMaxDate).Type(TypeInfoDate())
-      .Prop("MinDate", &TKxDBDateEdit::GetMinDate, &TKxDBDateEdit::SetMinDate).Type(TypeInfoDate());
+      .Prop("MinDate", &TKxDBDateEdit::GetMinDate, &TKxDBDateEdit::SetMinDate).Type(TypeInfoDate())
+      .Prop("BlanksChar", &TKxDBDateEdit::GetBlanksChar, &TKxDBDateEdit::SetBlanksChar).Default(' ')
+      .Prop("Glyph", &TKxDBDateEdit::GetGlyph, &TKxDBDateEdit::SetGlyph)
+      .Prop("PopupAlign", &TKxDBDateEdit::GetPopupAlign, &TKxDBDateEdit::SetPopupAlign).Default(epaRight)
+      .Prop("StartOfWeek", &TKxDBDateEdit::GetStartOfWeek, &TKxDBDateEdit::SetStartOfWeek).Default(Mon);
+  PublishEditCommon<TKxDBDateEdit>(Rec);
+  PublishEditButton<TKxDBDateEdit>(Rec, ikDefault);
+  PublishFlat(Rec, true);
+  // The date edit's MaxLength follows its date mask: never stored.
+  Published<TKxDBDateEdit>(Rec)
+      .Prop("MaxLength", &TKxDBDateEdit::GetMaxLength, &TKxDBDateEdit::SetMaxLength)
+      .Default(0)
+      .Stored(false);
+  static PTypeInfo CalendarStyle = NewEnumTypeInfo("TKxCalendarStyle", {"csPopup", "csDialog"});
+  static PTypeInfo YearDigits = NewEnumTypeInfo("TKxYearDigits", {"dyDefault", "dyFour", "dyTwo"});
+  static PTypeInfo Weekends = NewSetTypeInfo("TKxDaysOfWeek", TypeInfo<TDayOfWeekName>());
+  PublishUnsupported(Rec, "CalendarHints", TypeInfo<TStrings*>());
+  PublishUnsupported(Rec, "CalendarStyle", CalendarStyle, 0);
+  PublishUnsupported(Rec, "DialogTitle", String());
+  PublishUnsupported(Rec, "GroupIndex", TypeInfo<Integer>(), -1);
+  PublishUnsupported(Rec, "NumGlyphs", TypeInfo<Integer>(), 1);
+  PublishUnsupported(Rec, "PopupColor", TypeInfoColor(), clMenu);
+  PublishUnsupported(Rec, "WeekendColor", TypeInfoColor(), clRed);
+  PublishUnsupported(Rec, "Weekends", Weekends, 1);
+  PublishUnsupported(Rec, "YearDigits", YearDigits, 0);
 })
 
 TKxDBDateEdit::TKxDBDateEdit(TComponent* AOwner) : TFieldControl(AOwner) {
@@ -596,7 +670,10 @@ VCL_CLASS_EX(TKxDBCalcEdit, TKxCalcEdit, &DefaultFactory<TKxDBCalcEdit>, {
       .Prop("DefaultParams", &TKxDBCalcEdit::GetDefaultParams, &TKxDBCalcEdit::SetDefaultParams).Default(false)
       .Prop("EmptyIsNull", &TKxDBCalcEdit::GetEmptyIsNull, &TKxDBCalcEdit::SetEmptyIsNull)
       .Stored(&TKxDBCalcEdit::IsEmptyIsNullStored)
-      .Prop("ZeroEmpty", &TKxDBCalcEdit::GetZeroEmpty, &TKxDBCalcEdit::SetZeroEmpty).Default(true);
+      .Prop("ZeroEmpty", &TKxDBCalcEdit::GetZeroEmpty, &TKxDBCalcEdit::SetZeroEmpty).Default(true)
+      .Prop("PopupAlign", &TKxDBCalcEdit::GetPopupAlign, &TKxDBCalcEdit::SetPopupAlign).Default(epaRight);
+  PublishEditCommon<TKxDBCalcEdit>(Rec);
+  PublishEditButton<TKxDBCalcEdit>(Rec, ikDefault);
 })
 
 TKxDBCalcEdit::TKxDBCalcEdit(TComponent* AOwner) : TFieldControl(AOwner) {

@@ -1,6 +1,7 @@
 // The dataset status label and the transparent navigator.
 #include "KxDBControls.h"
 #include "KxDBControlsConst.h"
+#include "KxDBPublished.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -122,7 +123,21 @@ VCL_CLASS_EX(TKxDBStatusLabel, TKxCustomLabel, &DefaultFactory<TKxDBStatusLabel>
       .Prop("CalcRecCount", &TKxDBStatusLabel::GetCalcRecCount, &TKxDBStatusLabel::SetCalcRecCount).Default(false)
       .Prop("ShowOptions", &TKxDBStatusLabel::GetShowOptions, &TKxDBStatusLabel::SetShowOptions).Default(doCaption)
       .Prop("GlyphAlign", &TKxDBStatusLabel::GetGlyphAlign, &TKxDBStatusLabel::SetGlyphAlign).Default(glGlyphLeft)
-      .Prop("EditColor", &TKxDBStatusLabel::GetEditColor, &TKxDBStatusLabel::SetEditColor).Default(clRed);
+      .Prop("EditColor", &TKxDBStatusLabel::GetEditColor, &TKxDBStatusLabel::SetEditColor).Default(clRed)
+      .Prop("Alignment", &TKxDBStatusLabel::GetAlignment, &TKxDBStatusLabel::SetAlignment).Default(taLeftJustify)
+      .Prop("AutoSize", &TKxDBStatusLabel::GetAutoSize, &TKxDBStatusLabel::SetAutoSize).Default(true)
+      .Prop("Layout", &TKxDBStatusLabel::GetLayout, &TKxDBStatusLabel::SetLayout).Default(tlCenter)
+      .Prop("ShadowColor", &TKxDBStatusLabel::GetShadowColor, &TKxDBStatusLabel::SetShadowColor)
+      .Type(TypeInfoColor())
+      .Default(clBtnHighlight)
+      .Prop("ShadowPos", &TKxDBStatusLabel::GetShadowPos, &TKxDBStatusLabel::SetShadowPos).Default(spRightBottom)
+      .Prop("ShadowSize", &TKxDBStatusLabel::GetShadowSize, &TKxDBStatusLabel::SetShadowSize).Default(0)
+      .Prop("Transparent", &TKxDBStatusLabel::GetTransparent, &TKxDBStatusLabel::SetTransparent).Default(false)
+      .Prop("WordWrap", &TKxDBStatusLabel::GetWordWrap, &TKxDBStatusLabel::SetWordWrap).Default(false)
+      .Prop("OnGetDataName", &TKxDBStatusLabel::OnGetDataName)
+      .Prop("OnGetRecNo", &TKxDBStatusLabel::OnGetRecNo)
+      .Prop("OnGetRecordCount", &TKxDBStatusLabel::OnGetRecordCount);
+  Published<TKxDBStatusLabel>(Rec).Prop("PopupMenu", &TKxDBStatusLabel::GetPopupMenu, &TKxDBStatusLabel::SetPopupMenu);
 })
 
 TKxDBStatusLabel::TKxDBStatusLabel(TComponent* AOwner)
@@ -329,8 +344,13 @@ void TKxDBStatusLabel::Paint() {
 // TKxDBNavigator
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDBNavigator, TDBNavigator, &DefaultFactory<TKxDBNavigator>, {
-  Published<TKxDBNavigator>(Rec).Prop("Transparent", &TKxDBNavigator::GetTransparent,
-                                      &TKxDBNavigator::SetTransparent).Default(true);
+  Published<TKxDBNavigator>(Rec)
+      .Prop("Transparent", &TKxDBNavigator::GetTransparent, &TKxDBNavigator::SetTransparent)
+      .Default(true)
+      .Prop("ParentBackground", &TKxDBNavigator::GetParentBackground, &TKxDBNavigator::SetParentBackground)
+      .Default(true)
+      .Prop("ParentColor", &TKxDBNavigator::GetParentColor, &TKxDBNavigator::SetParentColor).Default(false)
+      .Prop("TabStop", &TKxDBNavigator::GetTabStop, &TKxDBNavigator::SetTabStop).Default(true);
 })
 
 TKxDBNavigator::TKxDBNavigator(TComponent* AOwner) : TDBNavigator(AOwner) { SetTransparent(true); }

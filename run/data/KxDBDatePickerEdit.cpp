@@ -1,23 +1,63 @@
 #include "KxDBDatePickerEdit.h"
 
+#include "KxDBPublished.internal.h"
 #include "SysUtils.h"
+#include "ImgList.h"
 
 namespace kx {
 
 VCL_CLASS_EX(TKxCustomDBDatePickerEdit, TKxCustomDatePickerEdit, nullptr, (void)0)
 VCL_CLASS_EX(TKxDBDatePickerEdit, TKxCustomDBDatePickerEdit, &DefaultFactory<TKxDBDatePickerEdit>, {
-  Published<TKxDBDatePickerEdit>(Rec)
-      .Prop("AllowNoDate", &TKxDBDatePickerEdit::GetAllowNoDate, &TKxDBDatePickerEdit::SetAllowNoDate).Default(false)
-      .Prop("AllowPopupBrowsing", &TKxDBDatePickerEdit::GetAllowPopupBrowsing,
-            &TKxDBDatePickerEdit::SetAllowPopupBrowsing).Default(true)
-      .Prop("DataField", &TKxDBDatePickerEdit::GetDataField, &TKxDBDatePickerEdit::SetDataField)
-      .Prop("DataSource", &TKxDBDatePickerEdit::GetDataSource, &TKxDBDatePickerEdit::SetDataSource)
-      .Prop("EnforceRequired", &TKxDBDatePickerEdit::GetEnforceRequired, &TKxDBDatePickerEdit::SetEnforceRequired)
-      .Default(false)
-      .Prop("NoDateText", &TKxDBDatePickerEdit::GetNoDateText, &TKxDBDatePickerEdit::SetNoDateText)
-      .Prop("ReadOnly", &TKxDBDatePickerEdit::GetReadOnly, &TKxDBDatePickerEdit::SetReadOnly).Default(false)
-      .Prop("ShowCheckBox", &TKxDBDatePickerEdit::GetShowCheckBox, &TKxDBDatePickerEdit::SetShowCheckbox)
-      .Default(false);
+  using C = TKxDBDatePickerEdit;
+  Published<C> P(Rec);
+  P.Prop("Action", &C::GetAction, &C::SetAction)
+      .Prop("AllowNoDate", &C::GetAllowNoDate, &C::SetAllowNoDate).Default(false)
+      .Prop("AllowPopupBrowsing", &C::GetAllowPopupBrowsing, &C::SetAllowPopupBrowsing).Default(true)
+      .Prop("AlwaysReturnEditDate", &C::GetAlwaysReturnEditDate, &C::SetAlwaysReturnEditDate).Default(true)
+      .Prop("AutoSelect", &C::GetAutoSelect, &C::SetAutoSelect).Default(true)
+      .Prop("BorderStyle", &C::GetBorderStyle, &C::SetBorderStyle).Default(bsSingle)
+      .Prop("ButtonFlat", &C::GetButtonFlat, &C::SetButtonFlat).Default(false)
+      .Prop("ButtonHint", &C::GetButtonHint, &C::SetButtonHint)
+      .Prop("ButtonWidth", &C::GetButtonWidth, &C::SetButtonWidth)
+      .Prop("CharCase", &C::GetCharCase, &C::SetCharCase).Default(ecNormal)
+      .Prop("DataField", &C::GetDataField, &C::SetDataField)
+      .Prop("DataSource", &C::GetDataSource, &C::SetDataSource)
+      .Prop("DateFormat", &C::GetDateFormat, &C::SetDateFormat).Stored(&C::GetStoreDateFormat)
+      .Prop("DirectInput", &C::GetDirectInput, &C::SetDirectInput).Default(true)
+      .Prop("EnableValidation", &C::FEnableValidation, &C::SetEnableValidation).Default(true)
+      .Prop("EnforceRequired", &C::GetEnforceRequired, &C::SetEnforceRequired).Default(false)
+      .Prop("Glyph", &C::GetGlyph, &C::SetGlyph)
+      .Prop("HideSelection", &C::GetHideSelection, &C::SetHideSelection).Default(true)
+      .Prop("HintColor", &C::HintColor).Type(TypeInfoColor()).Default(clDefault)
+      .Prop("ImageKind", &C::GetImageKind, &C::SetImageKind).Default(ikDropDown)
+      .Prop("NoDateShortcut", &C::GetNoDateShortcut, &C::SetNoDateShortcut).Default(scAlt + VK_DELETE)
+      .Prop("NoDateText", &C::GetNoDateText, &C::SetNoDateText)
+      .Prop("ParentColor", &C::GetParentColor, &C::SetParentColor).Default(false)
+      .Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly).Default(false)
+      .Prop("ShowCheckBox", &C::GetShowCheckBox, &C::SetShowCheckbox).Default(false)
+      .Prop("StoreDateFormat", &C::GetStoreDateFormat, &C::SetStoreDateFormat).Default(false)
+      .Prop("TabStop", &C::GetTabStop, &C::SetTabStop).Default(true)
+      .Prop("OnButtonClick", &C::OnButtonClick)
+      .Prop("OnChange", &C::OnChange)
+      .Prop("OnCheckClick", &C::OnCheckClick)
+      .Prop("OnParentColorChange", &C::OnParentColorChange);
+  dbctl::PublishPopupAndDock(P);
+  dbctl::PublishUnsupported(Rec, "DateSeparator", TypeInfo<Char>(), Int64(Byte(FormatSettings.DateSeparator)))
+      ->StoredFn = [](const TObject* O) { return static_cast<const C*>(O)->GetStoreDateFormat(); };
+  dbctl::PublishUnsupported(Rec, "CalendarAppearance", TypeInfo<TPersistent*>());
+  dbctl::PublishUnsupported(Rec, "Caret", TypeInfo<TPersistent*>());
+  dbctl::PublishUnsupported(Rec, "ClipboardCommands", dbctl::ClipboardCommandsTypeInfo(), dbctl::AllClipboardCommands);
+  dbctl::PublishUnsupported(Rec, "DisabledColor", TypeInfoColor(), clWindow);
+  dbctl::PublishUnsupported(Rec, "DisabledTextColor", TypeInfoColor(), clGrayText);
+  dbctl::PublishFlat(Rec, false);
+  dbctl::PublishUnsupported(Rec, "GroupIndex", TypeInfo<Integer>(), -1);
+  dbctl::PublishUnsupported(Rec, "HotTrack", TypeInfo<bool>(), 0);
+  dbctl::PublishImeSettings(Rec, true);
+  dbctl::PublishUnsupported(Rec, "ImageIndex", TypeInfo<Integer>(), -1);
+  dbctl::PublishUnsupported(Rec, "Images", TypeInfo<TCustomImageList*>());
+  dbctl::PublishUnsupported(Rec, "NumGlyphs", TypeInfo<Integer>(), 1);
+  for (const char* E : {"OnEnabledChanged", "OnGetValidDateString", "OnKillFocus", "OnSetFocus"})
+    dbctl::PublishUnsupported(Rec, E, TypeInfo<TNotifyEvent>());
 })
 
 TKxCustomDBDatePickerEdit::TKxCustomDBDatePickerEdit(TComponent* AOwner) : TFieldControl(AOwner) {
@@ -86,6 +126,17 @@ void TKxCustomDBDatePickerEdit::UpdateData(TObject*) {
 void TKxCustomDBDatePickerEdit::Change() {
   if (IsLinked()) FDataLink->Modified();
   TKxCustomDatePickerEdit::Change();
+}
+
+void TKxCustomDBDatePickerEdit::KeyDown(Word& Key, TShiftState Shift) {
+  // The no-date shortcut changes the value: the record is asked first, and
+  // a record that may not change keeps what the control shows.
+  TShortCut NoDate = GetNoDateShortcut();
+  if (GetAllowNoDate() && NoDate != 0 && ShortCut(Key, Shift) == NoDate && !EditCanModify()) {
+    Key = 0;
+    return;
+  }
+  TKxCustomDatePickerEdit::KeyDown(Key, Shift);
 }
 
 void TKxCustomDBDatePickerEdit::KeyPress(Char& Key) {

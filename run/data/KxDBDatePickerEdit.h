@@ -24,6 +24,9 @@ class TKxCustomDBDatePickerEdit : public TFieldControl<TKxCustomDatePickerEdit> 
   void SetEnforceRequired(bool V);
   bool GetAllowPopupBrowsing() const { return FAllowPopupBrowsing; }
   void SetAllowPopupBrowsing(bool V) { FAllowPopupBrowsing = V; }
+  // Whether DateFormat and DateSeparator are written to form files.
+  bool GetStoreDateFormat() const { return FStoreDateFormat; }
+  void SetStoreDateFormat(bool V) { FStoreDateFormat = V; }
   bool EditCanModify() override;
   void SetChecked(bool V) override;
   void SetShowCheckbox(bool V) override;
@@ -41,6 +44,7 @@ class TKxCustomDBDatePickerEdit : public TFieldControl<TKxCustomDatePickerEdit> 
   void PopupDropDown(bool DisableEdit) override;
   void UpdateDisplay() override;
   bool ValidateDate(TDateTime ADate) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void Change() override;
   void DoExit() override;
@@ -55,6 +59,7 @@ class TKxCustomDBDatePickerEdit : public TFieldControl<TKxCustomDatePickerEdit> 
   void UpdateData(TObject* Sender);
   bool FEnforceRequired = false;
   bool FAllowPopupBrowsing = true;
+  bool FStoreDateFormat = false;
 };
 
 class TKxDBDatePickerEdit : public TKxCustomDBDatePickerEdit {

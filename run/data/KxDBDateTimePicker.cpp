@@ -18,7 +18,8 @@ VCL_CLASS_EX(TKxDBDateTimePicker, TKxDateTimePicker, &DefaultFactory<TKxDBDateTi
       .Prop("DataField", &TKxDBDateTimePicker::GetDataField, &TKxDBDateTimePicker::SetDataField)
       .Prop("DataSource", &TKxDBDateTimePicker::GetDataSource, &TKxDBDateTimePicker::SetDataSource)
       .Prop("ReadOnly", &TKxDBDateTimePicker::GetReadOnly, &TKxDBDateTimePicker::SetReadOnly).Default(false)
-      .Prop("TrimValue", &TKxDBDateTimePicker::GetTrimValue, &TKxDBDateTimePicker::SetTrimValue).Default(true);
+      .Prop("TrimValue", &TKxDBDateTimePicker::GetTrimValue, &TKxDBDateTimePicker::SetTrimValue).Default(true)
+      .Prop("ParentColor", &TKxDBDateTimePicker::GetParentColor, &TKxDBDateTimePicker::SetParentColor).Default(false);
 })
 
 TKxDBDateTimePicker::TKxDBDateTimePicker(TComponent* AOwner) : TFieldControl(AOwner) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "KxDBPublished.internal.h"
 #include "TypInfo.h"
 
 namespace kx {
@@ -22,7 +23,14 @@ VCL_CLASS_EX(TKxDBFindEdit, TKxMaskEdit, &DefaultFactory<TKxDBFindEdit>, {
       .Prop("MaxLength", &TKxDBFindEdit::GetMaxLength, &TKxDBFindEdit::SetMaxLength).Default(0)
       .Prop("PasswordChar", &TKxDBFindEdit::GetPasswordChar, &TKxDBFindEdit::SetPasswordChar).Default(0)
       .Prop("ReadOnly", &TKxDBFindEdit::GetReadOnly, &TKxDBFindEdit::SetReadOnly).Default(false)
-      .Prop("OnChange", &TKxDBFindEdit::OnChange);
+      .Prop("OnChange", &TKxDBFindEdit::OnChange)
+      .Prop("BorderStyle", &TKxDBFindEdit::GetBorderStyle, &TKxDBFindEdit::SetBorderStyle).Default(bsSingle)
+      .Prop("EditMask", &TKxDBFindEdit::GetEditMask, &TKxDBFindEdit::SetEditMask)
+      .Prop("ParentColor", &TKxDBFindEdit::GetParentColor, &TKxDBFindEdit::SetParentColor).Default(false)
+      .Prop("TabStop", &TKxDBFindEdit::GetTabStop, &TKxDBFindEdit::SetTabStop).Default(true);
+  Published<TKxDBFindEdit> P(Rec);
+  dbctl::PublishPopupAndDock(P);
+  dbctl::PublishFlat(Rec, true);
 })
 
 namespace {

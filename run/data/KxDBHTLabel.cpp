@@ -1,6 +1,7 @@
 #include "KxDBHTLabel.h"
 
 #include "db/DBConsts.h"
+#include "KxDBPublished.internal.h"
 #include "TypInfo.h"
 
 namespace kx {
@@ -9,7 +10,13 @@ VCL_CLASS_EX(TKxDBHTLabel, TKxCustomHTLabel, &DefaultFactory<TKxDBHTLabel>, {
   Published<TKxDBHTLabel>(Rec)
       .Prop("DataSource", &TKxDBHTLabel::GetDataSource, &TKxDBHTLabel::SetDataSource)
       .Prop("Mask", &TKxDBHTLabel::GetMask, &TKxDBHTLabel::SetMask)
-      .Prop("OnHyperLinkClick", &TKxDBHTLabel::OnHyperLinkClick);
+      .Prop("OnHyperLinkClick", &TKxDBHTLabel::OnHyperLinkClick)
+      .Prop("AutoSize", &TKxDBHTLabel::GetAutoSize, &TKxDBHTLabel::SetAutoSize).Default(true)
+      .Prop("FocusControl", &TKxDBHTLabel::GetFocusControl, &TKxDBHTLabel::SetFocusControl)
+      .Prop("Layout", &TKxDBHTLabel::GetLayout, &TKxDBHTLabel::SetLayout).Default(tlTop)
+      .Prop("Transparent", &TKxDBHTLabel::GetTransparent, &TKxDBHTLabel::SetTransparent).Default(false);
+  Published<TKxDBHTLabel> P(Rec);
+  dbctl::PublishPopupAndDock(P);
 })
 
 TKxDBHTLabel::TKxDBHTLabel(TComponent* AOwner) : TKxCustomHTLabel(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {

@@ -7,7 +7,8 @@ namespace kx {
 VCL_CLASS_EX(TKxDBProgressBar, TKxProgressBar, &DefaultFactory<TKxDBProgressBar>, {
   Published<TKxDBProgressBar>(Rec)
       .Prop("DataField", &TKxDBProgressBar::GetDataField, &TKxDBProgressBar::SetDataField)
-      .Prop("DataSource", &TKxDBProgressBar::GetDataSource, &TKxDBProgressBar::SetDataSource);
+      .Prop("DataSource", &TKxDBProgressBar::GetDataSource, &TKxDBProgressBar::SetDataSource)
+      .Prop("ParentColor", &TKxDBProgressBar::GetParentColor, &TKxDBProgressBar::SetParentColor).Default(false);
 })
 
 TKxDBProgressBar::TKxDBProgressBar(TComponent* AOwner)

@@ -4,6 +4,7 @@
 
 #include "KxDBControls.h"
 #include "KxDBControls.internal.h"
+#include "KxDBPublished.internal.h"
 
 namespace kx {
 
@@ -63,7 +64,14 @@ VCL_CLASS_EX(TKxDBRadioPanel, TKxCustomPanel, &DefaultFactory<TKxDBRadioPanel>, 
       .Prop("DataSource", &TKxDBRadioPanel::GetDataSource, &TKxDBRadioPanel::SetDataSource)
       .Prop("Items", &TKxDBRadioPanel::GetItems, &TKxDBRadioPanel::SetItems)
       .Prop("ReadOnly", &TKxDBRadioPanel::GetReadOnly, &TKxDBRadioPanel::SetReadOnly).Default(false)
-      .Prop("Values", &TKxDBRadioPanel::GetValues, &TKxDBRadioPanel::SetValues);
+      .Prop("Values", &TKxDBRadioPanel::GetValues, &TKxDBRadioPanel::SetValues)
+      .Prop("ParentBackground", &TKxDBRadioPanel::GetParentBackground, &TKxDBRadioPanel::SetParentBackground)
+      .Default(true)
+      .Prop("ParentColor", &TKxDBRadioPanel::GetParentColor, &TKxDBRadioPanel::SetParentColor).Default(false)
+      .Prop("TabStop", &TKxDBRadioPanel::GetTabStop, &TKxDBRadioPanel::SetTabStop).Default(false)
+      .Prop("OnChange", &TKxDBRadioPanel::OnChange);
+  Published<TKxDBRadioPanel> P(Rec);
+  dbctl::PublishPopupAndDock(P);
 })
 
 TKxDBRadioPanel::TKxDBRadioPanel(TComponent* AOwner)

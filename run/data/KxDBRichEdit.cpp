@@ -1,5 +1,6 @@
 #include "KxDBRichEdit.h"
 
+#include "KxDBPublished.internal.h"
 #include "TypInfo.h"
 
 namespace kx {
@@ -24,7 +25,32 @@ VCL_CLASS_EX(TKxDBRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxDBRichEdit>, {
       .Prop("OnChange", &TKxDBRichEdit::OnChange)
       .Prop("OnProtectChange", &TKxDBRichEdit::OnProtectChange)
       .Prop("OnResizeRequest", &TKxDBRichEdit::OnResizeRequest)
-      .Prop("OnSelectionChange", &TKxDBRichEdit::OnSelectionChange);
+      .Prop("OnSelectionChange", &TKxDBRichEdit::OnSelectionChange)
+      .Prop("Alignment", &TKxDBRichEdit::GetAlignment, &TKxDBRichEdit::SetAlignment).Default(taLeftJustify)
+      .Prop("ParentColor", &TKxDBRichEdit::GetParentColor, &TKxDBRichEdit::SetParentColor).Default(false);
+  Published<TKxDBRichEdit> P(Rec);
+  dbctl::PublishPopupAndDock(P);
+  dbctl::PublishImeSettings(Rec, false);
+  // What the rich edit of the desktop this was made for adds: objects,
+  // typography, links, zoom, undo depth, the selection bar, streaming modes.
+  static PTypeInfo LangOptions = NewSetTypeInfo(
+      "TKxRichLangOptions",
+      NewEnumTypeInfo("TKxRichLangOption", {"rlAutoKeyboard", "rlAutoFont", "rlImeCancelComplete", "rlImeAlwaysSendNotify"}));
+  static PTypeInfo StreamFormat = NewEnumTypeInfo("TKxRichStreamFormat", {"sfDefault", "sfRichText", "sfPlainText"});
+  static PTypeInfo StreamMode = NewSetTypeInfo(
+      "TKxRichStreamModes", NewEnumTypeInfo("TKxRichStreamMode", {"smSelection", "smPlainRtf", "smNoObjects", "smUnicode"}));
+  dbctl::PublishUnsupported(Rec, "AdvancedTypography", TypeInfo<bool>(), 0);
+  for (const char* B : {"AllowObjects", "AllowInPlace", "AutoAdvancedTypography", "AutoURLDetect", "AutoVerbMenu",
+                        "SelectionBar", "WordSelection"})
+    dbctl::PublishUnsupported(Rec, B, TypeInfo<bool>(), 1);
+  dbctl::PublishUnsupported(Rec, "LangOptions", LangOptions, 2);
+  dbctl::PublishUnsupported(Rec, "StreamFormat", StreamFormat, 0);
+  dbctl::PublishUnsupported(Rec, "StreamMode", StreamMode, 0);
+  dbctl::PublishUnsupported(Rec, "Title", String());
+  dbctl::PublishUnsupported(Rec, "UndoLimit", TypeInfo<Integer>(), 100);
+  dbctl::PublishUnsupported(Rec, "Zoom", TypeInfo<Integer>(), 100);
+  for (const char* E : {"OnProtectChangeEx", "OnSaveClipboard", "OnTextNotFound", "OnCloseFindDialog", "OnURLClick"})
+    dbctl::PublishUnsupported(Rec, E, TypeInfo<TNotifyEvent>());
 })
 
 TKxDBRichEdit::TKxDBRichEdit(TComponent* AOwner) : TDBRichEditT<TKxCustomRichEdit>(AOwner) { SetScrollBars(ssBoth); }

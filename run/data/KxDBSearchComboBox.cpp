@@ -1,6 +1,7 @@
 #include "KxDBSearchComboBox.h"
 
 #include "FlagGuard.h"
+#include "KxDBPublished.internal.h"
 #include "TypInfo.h"
 
 namespace kx {
@@ -19,7 +20,24 @@ VCL_CLASS_EX(TKxDBSearchComboBox, TKxDBCustomSearchComboBox, &DefaultFactory<TKx
       .Prop("AutoDropDown", &TKxDBSearchComboBox::GetAutoDropDown, &TKxDBSearchComboBox::SetAutoDropDown)
       .Default(false)
       .Prop("OnChange", &TKxDBSearchComboBox::OnChange)
-      .Prop("OnSelect", &TKxDBSearchComboBox::OnSelect);
+      .Prop("OnSelect", &TKxDBSearchComboBox::OnSelect)
+      .Prop("CharCase", &TKxDBSearchComboBox::GetCharCase, &TKxDBSearchComboBox::SetCharCase).Default(ecNormal)
+      .Prop("DropDownCount", &TKxDBSearchComboBox::GetDropDownCount, &TKxDBSearchComboBox::SetDropDownCount)
+      .Default(8)
+      .Prop("ItemHeight", &TKxDBSearchComboBox::GetItemHeight, &TKxDBSearchComboBox::SetItemHeight)
+      .Prop("MaxLength", &TKxDBSearchComboBox::GetMaxLength, &TKxDBSearchComboBox::SetMaxLength).Default(0)
+      .Prop("ParentColor", &TKxDBSearchComboBox::GetParentColor, &TKxDBSearchComboBox::SetParentColor).Default(false)
+      .Prop("Style", &TKxDBSearchComboBox::GetStyle, &TKxDBSearchComboBox::SetStyle).Default(csDropDown)
+      .Prop("TabStop", &TKxDBSearchComboBox::GetTabStop, &TKxDBSearchComboBox::SetTabStop).Default(true)
+      .Prop("Text", &TKxDBSearchComboBox::GetCaptionProp, &TKxDBSearchComboBox::SetCaption)
+      .Prop("OnCloseUp", &TKxDBSearchComboBox::OnCloseUp)
+      .Prop("OnDrawItem", &TKxDBSearchComboBox::OnDrawItem)
+      .Prop("OnDropDown", &TKxDBSearchComboBox::OnDropDown)
+      .Prop("OnMeasureItem", &TKxDBSearchComboBox::OnMeasureItem)
+      .Prop("OnParentColorChange", &TKxDBSearchComboBox::OnParentColorChange);
+  Published<TKxDBSearchComboBox> P(Rec);
+  P.Prop("PopupMenu", &TKxDBSearchComboBox::GetPopupMenu, &TKxDBSearchComboBox::SetPopupMenu);
+  dbctl::PublishFlat(Rec, true);
 })
 
 void TKxSearchComboBoxLink::ActiveChanged() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FlagGuard.h"
+#include "KxDBPublished.internal.h"
 #include "TypInfo.h"
 #include "vcl/Forms.h"
 
@@ -68,7 +69,13 @@ VCL_CLASS_EX(TKxDBSearchEdit, TKxDBCustomSearchEdit, &DefaultFactory<TKxDBSearch
       .Default(TLocateOptions{loCaseInsensitive, loPartialKey})
       .Prop("TabStop", &TKxDBSearchEdit::GetTabStop, &TKxDBSearchEdit::SetTabStop).Default(true)
       .Prop("Text", &TKxDBSearchEdit::GetCaptionProp, &TKxDBSearchEdit::SetCaption)
-      .Prop("OnChange", &TKxDBSearchEdit::OnChange);
+      .Prop("OnChange", &TKxDBSearchEdit::OnChange)
+      .Prop("ParentColor", &TKxDBSearchEdit::GetParentColor, &TKxDBSearchEdit::SetParentColor).Default(false)
+      .Prop("OnParentColorChange", &TKxDBSearchEdit::OnParentColorChange);
+  Published<TKxDBSearchEdit> P(Rec);
+  P.Prop("PopupMenu", &TKxDBSearchEdit::GetPopupMenu, &TKxDBSearchEdit::SetPopupMenu);
+  dbctl::PublishFlat(Rec, true);
+  dbctl::PublishImeSettings(Rec, true);
 })
 
 TKxDBCustomSearchEdit::TKxDBCustomSearchEdit(TComponent* AOwner)

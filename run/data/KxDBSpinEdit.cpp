@@ -11,7 +11,9 @@ VCL_CLASS_EX(TKxDBSpinEdit, TKxSpinEdit, &DefaultFactory<TKxDBSpinEdit>, {
       .Prop("AllowNull", &TKxDBSpinEdit::GetAllowNull, &TKxDBSpinEdit::SetAllowNull).Default(true)
       .Prop("DataField", &TKxDBSpinEdit::GetDataField, &TKxDBSpinEdit::SetDataField)
       .Prop("DataSource", &TKxDBSpinEdit::GetDataSource, &TKxDBSpinEdit::SetDataSource)
-      .Prop("ReadOnly", &TKxDBSpinEdit::GetReadOnly, &TKxDBSpinEdit::SetReadOnly).Default(false);
+      .Prop("ReadOnly", &TKxDBSpinEdit::GetReadOnly, &TKxDBSpinEdit::SetReadOnly).Default(false)
+      .Prop("ParentColor", &TKxDBSpinEdit::GetParentColor, &TKxDBSpinEdit::SetParentColor).Default(false)
+      .Prop("TabStop", &TKxDBSpinEdit::GetTabStop, &TKxDBSpinEdit::SetTabStop).Default(true);
 })
 
 TKxDBSpinEdit::TKxDBSpinEdit(TComponent* AOwner) : TKxSpinEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {
@@ -142,7 +144,13 @@ void TKxDBSpinEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TKxDBSpinEdit::KeyPress(Char& Key) {
   // A typed digit ends the null state; without this the text would be
   // cleared again as soon as it changed.
-  if (Byte(Key) >= 32 && IsValidChar(Key)) FIsNull = false;
+  if (Byte(Key) >= 32 && IsValidChar(Key)) {
+    FIsNull = false;
+    // Characters whose key code tells nothing (a minus sign, the decimal
+    // separator, the keypad's digits) ask for edit mode here, before the
+    // edit takes them.
+    FDataLink->Edit();
+  }
   TKxSpinEdit::KeyPress(Key);
 }
 

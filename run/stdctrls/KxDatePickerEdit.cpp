@@ -108,6 +108,8 @@ void TKxCustomDatePickerEdit::CheckValidDate() {
   bool NoDate = IsEmptyMaskText(T) || (!FNoDateText.empty() && T == FNoDateText);
   if ((!IsDate && !(NoDate && FAllowNoDate)) || !ValidateDate(D))
     throw EConvertError(Format(RsEInvalidDate, {T}));
+  // 0 stands for no date: that day typed would silently become none.
+  if (IsDate && D == 0) throw EConvertError(Format(RsENoDateDay, {T}));
   FDate = IsDate ? D : 0;
 }
 

@@ -40,6 +40,21 @@ TEST_F(DBDatePickersTest, DatePickerEditTypesADateAndEscapeRestores) {
   EXPECT_EQ(D->GetText(), "2001-02-03");
 }
 
+// The day the edit keeps for "no date" (1899-12-30) cannot be held as a
+// date: typed, it is refused on exit instead of clearing the stored date.
+TEST_F(DBDatePickersTest, DatePickerEditRefusesTheDayItKeepsForNoDate) {
+  Fill();
+  auto* D = Add<TKxDBDatePickerEdit>(10, 10, 160, 22, "Born");
+  Focus(D);
+  D->SelectAll();
+  Type("18991230");
+  Leave();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("1899-12-30"), String::npos) << Errors[0];
+  EXPECT_TRUE(D->Focused());
+  EXPECT_DOUBLE_EQ(Born(), AnnBorn);
+}
+
 TEST_F(DBDatePickersTest, DatePickerEditClearsTheFieldForNoDate) {
   Fill();
   auto* D = Add<TKxDBDatePickerEdit>(10, 10, 160, 22, "Born");
@@ -64,6 +79,28 @@ TEST_F(DBDatePickersTest, DatePickerEditClearsTheFieldForNoDate) {
   EXPECT_TRUE(IsNull("Born"));
   EXPECT_EQ(D->GetText(), "none");
   EXPECT_TRUE(D->IsEmpty());
+}
+
+// Alt+Delete (the no-date shortcut) is a change like typing: it clears the
+// stored date, and a record that may not change keeps both its date and
+// what the control shows.
+TEST_F(DBDatePickersTest, DatePickerEditNoDateShortcutAsksTheRecord) {
+  Fill();
+  auto* D = Add<TKxDBDatePickerEdit>(10, 10, 160, 22, "Born");
+  D->SetAllowNoDate(true);
+  D->SetNoDateText("none");
+  DS->Locked = true;
+  Focus(D);
+  Press(VK_DELETE, false, false, true);
+  Leave();
+  EXPECT_EQ(D->GetText(), "1980-05-17");
+  EXPECT_DOUBLE_EQ(Born(), AnnBorn);
+  DS->Locked = false;
+  Focus(D);
+  Press(VK_DELETE, false, false, true);
+  Leave();
+  EXPECT_EQ(D->GetText(), "none");
+  EXPECT_TRUE(IsNull("Born"));
 }
 
 TEST_F(DBDatePickersTest, DatePickerEditEnforcesRequiredFields) {

@@ -206,6 +206,22 @@ TEST_F(DBSpinEditTest, TypingStoresTheNumberAndAnEmptyTextStoresNull) {
   EXPECT_TRUE(Fld("Qty")->IsNull());
 }
 
+// A minus sign has no key code of a digit: typed first into a browsed
+// record it must still start edit mode, not be dropped.
+TEST_F(DBSpinEditTest, ANumberTypedWithItsSignFirstIsStoredWhole) {
+  auto* S = Spin();
+  auto* Other = Add<TEdit>(10, 200);
+  Focus(S);
+  S->SelectAll();
+  SimulateText("-3");
+  Pump();
+  EXPECT_EQ(S->GetText(), "-3");
+  Other->SetFocus();
+  Pump();
+  Table->Post();
+  EXPECT_EQ(Fld("Qty")->GetAsInteger(), -3);
+}
+
 TEST_F(DBSpinEditTest, EscapeRestoresTheFieldAndReadOnlyKeepsItUnchanged) {
   auto* S = Spin();
   Focus(S);

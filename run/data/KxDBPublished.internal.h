@@ -1,0 +1,43 @@
+// Registration pieces the data-aware controls share: what they all publish
+// the same way, and the published settings this platform does not carry out.
+#pragma once
+
+#include "TypInfo.h"
+#include "vcl/Controls.h"
+#include "vcl/Menus.h"
+
+namespace kx {
+namespace dbctl {
+
+using namespace vcl;
+
+// A published setting that has no effect here: it reads as its default and
+// takes only that value, so form files that leave it alone load; any other
+// value raises EPropertyError naming the control's class and the setting.
+// Ordinals (booleans, numbers, enumerations, sets, characters), strings,
+// object references (nil) and events (unassigned) are handled.
+TPropInfo* PublishUnsupported(TClassRec* Rec, const char* Name, PTypeInfo Type, Int64 Default = 0);
+TPropInfo* PublishUnsupported(TClassRec* Rec, const char* Name, const String& Default);
+
+// Type records of settings no class here declares.
+PTypeInfo ImeModeTypeInfo();           // TImeMode, default imDontCare
+constexpr Int64 ImeDontCare = 3;
+PTypeInfo ClipboardCommandsTypeInfo();  // set of the five commands
+constexpr Int64 AllClipboardCommands = 31;
+
+// The popup menu and the docking events of a control.
+template <class C>
+void PublishPopupAndDock(Published<C>& P) {
+  P.Prop("PopupMenu", &C::GetPopupMenu, &C::SetPopupMenu)
+      .Prop("OnEndDock", &C::OnEndDock)
+      .Prop("OnStartDock", &C::OnStartDock);
+}
+
+// Flat (off) and, when asked, ParentFlat (on): the flat look is not drawn.
+void PublishFlat(TClassRec* Rec, bool WithParentFlat);
+
+// The input-method settings and the OEM conversion of an edit.
+void PublishImeSettings(TClassRec* Rec, bool WithOEMConvert);
+
+}  // namespace dbctl
+}  // namespace kx
