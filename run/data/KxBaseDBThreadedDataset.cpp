@@ -5,6 +5,11 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+namespace vcl {
+// The thread priority's type information (defined with the thread class).
+PTypeInfo GetTypeInfo(const TThreadPriority*);
+}  // namespace vcl
+
 namespace kx {
 
 const TGUID IKxThreadedDatasetInterface::IID = TGUID::FromString("{220CC94D-AA41-4195-B90C-ECA24BAD3CDB}");
@@ -17,6 +22,7 @@ VCL_CLASS_EX(TKxThreadedDatasetThreadOptions, TPersistent, nullptr, {
   Published<O>(Rec)
       .Prop("LastInThread", &O::LastInThread).Default(false)
       .Prop("OpenInThread", &O::OpenInThread).Default(false)
+      .Prop("Priority", &O::Priority).Default(tpIdle)
       .Prop("RefreshInThread", &O::RefreshInThread).Default(false)
       .Prop("ShowExceptionMessage", &O::ShowExceptionMessage).Default(true);
 })
@@ -107,7 +113,9 @@ VCL_CLASS_EX(TKxThreadedDatasetDialogOptions, TKxCustomThreadDialogOptions, null
   using O = TKxThreadedDatasetDialogOptions;
   Published<O>(Rec)
       .Prop("Caption", &O::Caption)
+      .Prop("DynControlEngine", &O::DynControlEngine)
       .Prop("EnableCancelButton", &O::EnableCancelButton).Default(true)
+      .Prop("FormStyle", &O::FormStyle).Default(fsNormal)
       .Prop("ShowCancelButton", &O::ShowCancelButton).Default(true)
       .Prop("ShowRowsLabel", &O::ShowRowsLabel).Default(true)
       .Prop("ShowTimeLabel", &O::ShowTimeLabel).Default(true);

@@ -612,24 +612,27 @@ Integer TKxDatabaseModifyAllAction::ModifyAll() {
   const String NewText = ChangeTo->AsString();
   TDataSet* D = DataSet();
   Integer Changed = 0;
-  TEngineControlsGuard Guard(E);
-  for (Integer I = 0; I < E->SelectedRowsCount(); ++I) {
-    try {
-      if (!E->GotoSelectedRow(I)) continue;
-      if (!Clear && OnlyNull && !Field->IsNull()) continue;
-      D->Edit();
-      if (Clear)
-        Field->Clear();
-      else
-        Field->SetAsString(NewText);
-      D->Post();
-      ++Changed;
-    } catch (Exception& Ex) {
-      // One refused row must not stop the others; the user learns why.
-      if (D->State() == dsEdit || D->State() == dsInsert) D->Cancel();
-      KxMessageDlg(Ex.Message(), mtError, TMsgDlgButtons{mbOK}, 0, mbOK);
+  {
+    TEngineControlsGuard Guard(E);
+    for (Integer I = 0; I < E->SelectedRowsCount(); ++I) {
+      try {
+        if (!E->GotoSelectedRow(I)) continue;
+        if (!Clear && OnlyNull && !Field->IsNull()) continue;
+        D->Edit();
+        if (Clear)
+          Field->Clear();
+        else
+          Field->SetAsString(NewText);
+        D->Post();
+        ++Changed;
+      } catch (Exception& Ex) {
+        // One refused row must not stop the others; the user learns why.
+        if (D->State() == dsEdit || D->State() == dsInsert) D->Cancel();
+        KxMessageDlg(Ex.Message(), mtError, TMsgDlgButtons{mbOK}, 0, mbOK);
+      }
     }
   }
+  KxMessageDlg(Format(SModifyAllRowsChanged, {Changed}), mtInformation, TMsgDlgButtons{mbOK}, 0, mbOK);
   return Changed;
 }
 

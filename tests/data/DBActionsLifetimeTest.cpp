@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "DBActionsTestSupport.h"
+#include "KxDBActionsConst.h"
 #include "vcl/StdCtrls.h"
 
 using namespace kx;
@@ -195,6 +196,23 @@ TEST_F(DBActionsLifetimeTest, CopySkipsReadOnlyFieldsAndLeavesNoHalfRecordOnFail
   EXPECT_THROW(Copy->ExecuteTarget(nullptr), EDatabaseError);
   EXPECT_EQ(Table->State(), dsBrowse) << "the half-filled record is cancelled";
   EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+TEST_F(DBActionsLifetimeTest, ModifyAllTellsHowManyRowsChanged) {
+  Fill(5);
+  auto* M = OnButton<TKxDatabaseModifyAllAction>(Grid.get());
+  for (Integer R : {2, 4}) {
+    GoTo(R);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  Grid->SetSelectedField(Table->FieldByName("Age"));
+  AnswerDialog([](TCustomForm* F) { dynamic_cast<TEdit*>(F->FindComponent("ChangeTo"))->SetText("99"); });
+  ClearShownDialogs();
+  QueueMessageAnswer(mrOk);
+  M->ExecuteTarget(nullptr);
+  ASSERT_FALSE(ShownDialogs().empty());
+  EXPECT_EQ(ShownDialogs().back().Text, Format(SModifyAllRowsChanged, {2}));
+  EXPECT_FALSE(Table->ControlsDisabled()) << "the count is told after the grid is back";
 }
 
 }  // namespace
