@@ -143,6 +143,16 @@ TKxBaseConnectionList::TKxBaseConnectionList(TComponent* AOwner)
 
 TKxBaseConnectionList::~TKxBaseConnectionList() = default;
 
+void TKxBaseConnectionList::ReplaceLastConnect(TKxBaseConnectionInfo* Value) {
+  Value->SetSavePassword(FSavePasswords);
+  delete FLastConnect;
+  FLastConnect = Value;
+}
+
+TKxBaseOracleConnectionList::TKxBaseOracleConnectionList(TComponent* AOwner) : TKxBaseConnectionList(AOwner) {
+  ReplaceLastConnect(new TKxBaseOracleConnectionInfo(this));
+}
+
 TPersistent* TKxBaseConnectionList::CreateObject() { return NewConnection(); }
 
 TKxBaseConnectionInfo* TKxBaseConnectionList::NewConnection() {
