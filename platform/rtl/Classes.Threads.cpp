@@ -10,8 +10,11 @@
 #include <fstream>
 
 #include "SyncObjs.h"
+#include "TypInfo.h"
 
 namespace vcl {
+
+VCL_ENUM(TThreadPriority, tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical)
 
 TThreadID GetCurrentThreadId() {
   thread_local const TThreadID Id = TThreadID(::syscall(SYS_gettid));

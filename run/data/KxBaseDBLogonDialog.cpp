@@ -24,6 +24,7 @@ VCL_CLASS_EX(TKxBaseDBLogonDialogOptions, TPersistent, nullptr, {
       .Prop("AddConnectionsToDatabaseComboBox", &O::AddConnectionsToDatabaseComboBox).Default(true)
       .Prop("AllowNullPasswords", &O::AllowNullPasswords).Default(false)
       .Prop("DatabasenameCaseSensitive", &O::DatabasenameCaseSensitive).Default(false)
+      .Prop("PasswordChar", &O::PasswordChar).Default('*')
       .Prop("UsernameCaseSensitive", &O::UsernameCaseSensitive).Default(false)
       .Prop("SaveLastConnect", &O::SaveLastConnect).Default(true)
       .Prop("SavePasswords", &O::SavePasswords).Default(true)
@@ -143,6 +144,16 @@ TKxBaseConnectionList::TKxBaseConnectionList(TComponent* AOwner)
 }
 
 TKxBaseConnectionList::~TKxBaseConnectionList() = default;
+
+void TKxBaseConnectionList::ReplaceLastConnect(TKxBaseConnectionInfo* Value) {
+  Value->SetSavePassword(FSavePasswords);
+  delete FLastConnect;
+  FLastConnect = Value;
+}
+
+TKxBaseOracleConnectionList::TKxBaseOracleConnectionList(TComponent* AOwner) : TKxBaseConnectionList(AOwner) {
+  ReplaceLastConnect(new TKxBaseOracleConnectionInfo(this));
+}
 
 TPersistent* TKxBaseConnectionList::CreateObject() { return NewConnection(); }
 

@@ -145,6 +145,8 @@ class TKxBaseConnectionList : public TKxCustomPropertyListStore {
  protected:
   TPersistent* CreateObject() override;
   virtual TKxBaseConnectionInfo* CreateConnectionInfo() { return new TKxBaseConnectionInfo(nullptr); }
+  // Replaces LastConnect by an entry of the descendant's kind (taken over).
+  void ReplaceLastConnect(TKxBaseConnectionInfo* Value);
 
  private:
   TKxBaseConnectionInfo* FLastConnect;
@@ -154,7 +156,8 @@ class TKxBaseConnectionList : public TKxCustomPropertyListStore {
 class TKxBaseOracleConnectionList : public TKxBaseConnectionList {
   VCL_DECLARE_CLASS(TKxBaseOracleConnectionList, TKxBaseConnectionList)
  public:
-  using TKxBaseConnectionList::TKxBaseConnectionList;
+  // Its last logon keeps the role too.
+  explicit TKxBaseOracleConnectionList(TComponent* AOwner);
 
  protected:
   TKxBaseConnectionInfo* CreateConnectionInfo() override { return new TKxBaseOracleConnectionInfo(nullptr); }

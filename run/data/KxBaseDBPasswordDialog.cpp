@@ -1,10 +1,31 @@
 #include "KxBaseDBPasswordDialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "KxDataConst.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
 namespace kx {
+
+namespace {
+// The characters of a UTF-8 text, each as its byte sequence; a byte that
+// starts no valid sequence stands for itself.
+std::vector<String> SplitCharacters(const String& S) {
+  std::vector<String> Result;
+  for (size_t I = 0; I < S.size();) {
+    const unsigned char Lead = static_cast<unsigned char>(S[I]);
+    size_t Len = Lead < 0x80 ? 1 : (Lead & 0xE0) == 0xC0 ? 2 : (Lead & 0xF0) == 0xE0 ? 3 : (Lead & 0xF8) == 0xF0 ? 4 : 1;
+    size_t Valid = 1;
+    while (Valid < Len && I + Valid < S.size() && (static_cast<unsigned char>(S[I + Valid]) & 0xC0) == 0x80) ++Valid;
+    if (Valid < Len) Len = 1;
+    Result.push_back(S.substr(I, Len));
+    I += Len;
+  }
+  return Result;
+}
+}  // namespace
 
 VCL_CLASS_EX(TKxBaseDBPasswordDialogOptions, TPersistent, nullptr, {
   using O = TKxBaseDBPasswordDialogOptions;
@@ -130,17 +151,25 @@ bool TKxBaseDBPasswordDialog::ChangePassword() {
       ShowBox(RsPasswordsMismatch, mtError);
       return false;
     }
-    if (Integer(NewPassword.size()) < FOptions->GetMinPasswordLength()) {
+    const std::vector<String> Chars = SplitCharacters(NewPassword);
+    if (Integer(Chars.size()) < FOptions->GetMinPasswordLength()) {
       ShowBox(Format(RsPasswordLengthToShort, {FOptions->GetMinPasswordLength()}), mtError);
       return false;
     }
     const String& Allowed = FOptions->GetAllowedPasswordCharacters();
     if (!Allowed.empty()) {
-      // Compared byte by byte: a multi-byte character is refused unless the
-      // allowed list holds its bytes; the message names what was refused.
+      // Compared character by character (not byte by byte, which would let
+      // a character through whose bytes other allowed ones hold); the message
+      // names what was refused.
+      const std::vector<String> AllowedChars = SplitCharacters(Allowed);
+      std::vector<String> RefusedChars;
       String Refused;
-      for (char C : NewPassword)
-        if (Allowed.find(C) == String::npos && Refused.find(C) == String::npos) Refused += C;
+      for (const String& C : Chars)
+        if (std::find(AllowedChars.begin(), AllowedChars.end(), C) == AllowedChars.end() &&
+            std::find(RefusedChars.begin(), RefusedChars.end(), C) == RefusedChars.end()) {
+          RefusedChars.push_back(C);
+          Refused += C;
+        }
       if (!Refused.empty()) {
         ShowBox(Format(RsPasswordNotAllowedCharacters, {Refused}), mtError);
         return false;

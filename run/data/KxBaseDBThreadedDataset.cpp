@@ -5,6 +5,11 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+namespace vcl {
+// The thread priority's type information (defined with the thread class).
+PTypeInfo GetTypeInfo(const TThreadPriority*);
+}  // namespace vcl
+
 namespace kx {
 
 const TGUID IKxThreadedDatasetInterface::IID = TGUID::FromString("{220CC94D-AA41-4195-B90C-ECA24BAD3CDB}");
@@ -17,6 +22,7 @@ VCL_CLASS_EX(TKxThreadedDatasetThreadOptions, TPersistent, nullptr, {
   Published<O>(Rec)
       .Prop("LastInThread", &O::LastInThread).Default(false)
       .Prop("OpenInThread", &O::OpenInThread).Default(false)
+      .Prop("Priority", &O::Priority).Default(tpIdle)
       .Prop("RefreshInThread", &O::RefreshInThread).Default(false)
       .Prop("ShowExceptionMessage", &O::ShowExceptionMessage).Default(true);
 })
@@ -72,7 +78,7 @@ TKxBaseThreadedDatasetEnhancedOptions::TKxBaseThreadedDatasetEnhancedOptions()
     : FCapitalizeLabelOptions(new TKxThreadedDatasetCapitalizeLabelOptions) {}
 
 TKxBaseThreadedDatasetEnhancedOptions::~TKxBaseThreadedDatasetEnhancedOptions() {
-  delete FAllowed;
+  delete FAllowed.load();
   delete FCapitalizeLabelOptions;
 }
 
@@ -83,9 +89,12 @@ TKxBaseThreadedDatasetEnhancedOptions::CreateAllowedContinueRecordFetchOptions()
 
 TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions*
 TKxBaseThreadedDatasetEnhancedOptions::AllowedContinueRecordFetchOptions() {
-  // Made on first use: a descendant's override is in place by then.
-  if (!FAllowed) FAllowed = CreateAllowedContinueRecordFetchOptions();
-  return FAllowed;
+  TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* Current = FAllowed.load();
+  if (Current) return Current;
+  auto* Made = CreateAllowedContinueRecordFetchOptions();
+  if (FAllowed.compare_exchange_strong(Current, Made)) return Made;
+  delete Made;
+  return Current;
 }
 
 void TKxBaseThreadedDatasetEnhancedOptions::Assign(TPersistent* Source) {
@@ -104,7 +113,9 @@ VCL_CLASS_EX(TKxThreadedDatasetDialogOptions, TKxCustomThreadDialogOptions, null
   using O = TKxThreadedDatasetDialogOptions;
   Published<O>(Rec)
       .Prop("Caption", &O::Caption)
+      .Prop("DynControlEngine", &O::DynControlEngine)
       .Prop("EnableCancelButton", &O::EnableCancelButton).Default(true)
+      .Prop("FormStyle", &O::FormStyle).Default(fsNormal)
       .Prop("ShowCancelButton", &O::ShowCancelButton).Default(true)
       .Prop("ShowRowsLabel", &O::ShowRowsLabel).Default(true)
       .Prop("ShowTimeLabel", &O::ShowTimeLabel).Default(true);
@@ -296,14 +307,13 @@ TKxBaseDatasetThreadHandler::TKxBaseDatasetThreadHandler(TComponent* AOwner, TDa
   FDialog = new TKxDatasetThreadDialog(this);
   FThread->SetThreadDialog(FDialog);
   FEnhancedOptions = CreateEnhancedOptions();
+  // Both threads read these options: they exist before a worker can start.
+  FEnhancedOptions->AllowedContinueRecordFetchOptions();
 }
 
 TKxBaseDatasetThreadHandler::~TKxBaseDatasetThreadHandler() {
   // The worker must not outlive what it uses: stop it first.
-  if (FThread && !FThread->Terminated()) {
-    BreakExecution();
-    if (FIntf) FIntf->CancelCurrentFetch();
-  }
+  if (FThread) StopWorker();
   delete FThread;
   FThread = nullptr;
   delete FEnhancedOptions;
@@ -326,8 +336,36 @@ void TKxBaseDatasetThreadHandler::ExecuteThreadSynchronize(const TThreadMethod& 
 
 void TKxBaseDatasetThreadHandler::StartWorker() { FThread->ExecuteWithDialog(nullptr); }
 
+bool TKxBaseDatasetThreadHandler::InWorker() const { return GetCurrentThreadId() == FWorkerThreadID.load(); }
+
+bool TKxBaseDatasetThreadHandler::SetActionUnlessCancelled(TKxThreadedDatasetAction Value) {
+  TKxThreadedDatasetAction A = FAction.load();
+  do {
+    if (A == tdaCancel) return false;
+  } while (!FAction.compare_exchange_weak(A, Value));
+  return true;
+}
+
+void TKxBaseDatasetThreadHandler::StopWorker() {
+  if (ThreadIsActive() && !InWorker()) {
+    FStopping = true;
+    FAction = tdaCancel;
+    FFetchMode = tdfmStop;
+    FQuestionsOn = false;
+    FIntf->CancelCurrentFetch();
+    try {
+      FThread->WaitFor();
+    } catch (...) {
+      // The run was called off: how it ended does not matter any more.
+    }
+    FStopping = false;
+  }
+}
+
 void TKxBaseDatasetThreadHandler::SetActive(bool Value) {
   if (!Value) {
+    // Closing under a fetching worker would free the rows it writes.
+    StopWorker();
     FOpenDuration = 0;
     FFetchDuration = 0;
     FIntf->RunBaseSetActive(false);
@@ -461,9 +499,12 @@ void TKxBaseDatasetThreadHandler::HandleAfterOpenRefresh() {
     }
   } CleanUp{this};
   const Integer ReturnTo = FRecNoToReturn.load();
-  if (FAction.load() != tdaCancel) {
-    FAction = tdaFetch;
-    FFetchMode = tdfmFetch;
+  // The mode first: a cancel that comes in between sees the fetch running
+  // and asks for a pause or a stop; one that came before keeps its mode and
+  // keeps the fetch step from moving.
+  TKxThreadedDatasetFetchMode Idle = tdfmNothing;
+  FFetchMode.compare_exchange_strong(Idle, tdfmFetch);
+  if (SetActionUnlessCancelled(tdaFetch)) {
     if (FDataSet->Active()) {
       FDataSet->First();
       if (FIntf->GetFetchAllRecords())
@@ -482,6 +523,11 @@ void TKxBaseDatasetThreadHandler::HandleAfterOpenRefresh() {
 }
 
 void TKxBaseDatasetThreadHandler::ThreadExecute(TObject*, void*) {
+  FWorkerThreadID = GetCurrentThreadId();
+  struct TForgetWorker {
+    std::atomic<TThreadID>& ID;
+    ~TForgetWorker() { ID = 0; }
+  } ForgetWorker{FWorkerThreadID};
   FInThread = true;
   {
     std::lock_guard<std::mutex> G(FErrorLock);
@@ -511,8 +557,13 @@ void TKxBaseDatasetThreadHandler::ThreadExecute(TObject*, void*) {
       case tdoRefresh:
         try {
           if (FEnhancedOptions->RefreshAsOpenClose) {
+            // The dataset's own refresh does not run here, so neither do its
+            // before and after steps: without them the controls would be
+            // enabled once too often and the record to return to be stale.
+            BeforeRefresh();
             FDataSet->Close();
             FIntf->ReopenDataset();
+            AfterRefresh();
           } else {
             FIntf->RunBaseRefresh();
           }
@@ -530,7 +581,7 @@ void TKxBaseDatasetThreadHandler::ThreadExecute(TObject*, void*) {
       std::lock_guard<std::mutex> G(FErrorLock);
       FErrorMessage = E.Message();
     }
-    if (FThreadOptions->ShowExceptionMessage) {
+    if (FThreadOptions->ShowExceptionMessage && !FStopping.load()) {
       const String Msg = E.Message();
       ExecuteThreadSynchronize(TThreadMethod([this, Msg] {
         KxMessageDlg(Msg, mtError, TMsgDlgButtons{mbOK}, 0, mbOK, DialogOptions()->Engine());
@@ -548,15 +599,13 @@ String TKxBaseDatasetThreadHandler::ErrorMessage() const {
 
 TKxThreadedDatasetContinueCheckResult TKxBaseDatasetThreadHandler::CheckContinueRecordFetch() {
   FRowCount = FDataSet->RecordCount();
-  if (FFetchMode.load() == tdfmBreak) {
-    FFetchMode = tdfmFetch;
+  if (TKxThreadedDatasetFetchMode Break = tdfmBreak; FFetchMode.compare_exchange_strong(Break, tdfmFetch))
     return tdccrPause;
-  }
   if (FFetchMode.load() == tdfmStop) return tdccrStop;
   const Integer Check = FEnhancedOptions->FetchRowsCheck;
   if (Check <= 0 || !FQuestionsOn.load() || FRowCount.load() < Check + FRowsAtLastQuestion.load()) return tdccrContinue;
   FFetchDuration = FFetchDuration.load() + Now() - FStartTime.load();
-  FAction = tdaNothing;
+  SetActionUnlessCancelled(tdaNothing);
   FRowsAtLastQuestion = FRowCount.load();
   const String Question = Format(RsODSRowsFetchedContinue, {FRowCount.load()});
   TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* Allowed =
@@ -582,8 +631,10 @@ TKxThreadedDatasetContinueCheckResult TKxBaseDatasetThreadHandler::CheckContinue
     case mrAbort: Result = tdccrCancel; break;
     default: Result = tdccrStop; break;
   }
-  FAction = tdaFetch;
-  FFetchMode = tdfmFetch;
+  // A cancel given while the question was open stands.
+  TKxThreadedDatasetFetchMode Idle = tdfmNothing;
+  FFetchMode.compare_exchange_strong(Idle, tdfmFetch);
+  SetActionUnlessCancelled(tdaFetch);
   FStartTime = Now();
   return Result;
 }
@@ -592,9 +643,9 @@ void TKxBaseDatasetThreadHandler::BreakExecution() {
   FAction = tdaCancel;
   TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* Allowed =
       FEnhancedOptions->AllowedContinueRecordFetchOptions();
-  if (FFetchMode.load() == tdfmFetch && (Allowed->Pause || Allowed->Cancel))
-    FFetchMode = Allowed->Pause ? tdfmBreak : tdfmStop;
-  else
+  TKxThreadedDatasetFetchMode Fetching = tdfmFetch;
+  if (!(Allowed->Pause || Allowed->Cancel) ||
+      !FFetchMode.compare_exchange_strong(Fetching, Allowed->Pause ? tdfmBreak : tdfmStop))
     FIntf->CancelCurrentFetch();
   FQuestionsOn = false;
 }

@@ -95,6 +95,9 @@ class TKxBaseThreadedDatasetEnhancedOptions : public TPersistent {
   TKxBaseThreadedDatasetEnhancedOptions();
   ~TKxBaseThreadedDatasetEnhancedOptions() override;
   void Assign(TPersistent* Source) override;
+  // Made on first use (a descendant's override is in place by then); the
+  // handler makes it before any worker runs, and a first use from two
+  // threads still yields one object.
   TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* AllowedContinueRecordFetchOptions();
   TKxThreadedDatasetCapitalizeLabelOptions* CapitalizeLabelOptions() const { return FCapitalizeLabelOptions; }
   Integer FetchRowsCheck = 2000;
@@ -106,7 +109,7 @@ class TKxBaseThreadedDatasetEnhancedOptions : public TPersistent {
   virtual TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* CreateAllowedContinueRecordFetchOptions();
 
  private:
-  TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* FAllowed = nullptr;
+  std::atomic<TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions*> FAllowed{nullptr};
   TKxThreadedDatasetCapitalizeLabelOptions* FCapitalizeLabelOptions;
 };
 
@@ -202,7 +205,8 @@ class TKxBaseDatasetThreadHandler : public TComponent {
   TKxBaseDatasetThreadHandler(TComponent* AOwner, TDataSet* ADataSet);
   ~TKxBaseDatasetThreadHandler() override;
 
-  // The dataset routes these here.
+  // The dataset routes these here. Closing while a worker runs (from any
+  // thread but the worker) stops the worker and waits for it first.
   virtual void SetActive(bool Value);
   virtual void InternalLast();
   virtual void InternalRefresh();
@@ -251,6 +255,11 @@ class TKxBaseDatasetThreadHandler : public TComponent {
   void HandleAfterOpenRefresh();
   void ThreadExecute(TObject* Sender, void* Params);
   void StartWorker();
+  // Cancels a running worker for good and waits until it has ended.
+  void StopWorker();
+  bool InWorker() const;
+  // Stores Value unless a cancel has been asked for; False when cancelled.
+  bool SetActionUnlessCancelled(TKxThreadedDatasetAction Value);
   bool Designing() const;
 
   TDataSet* FDataSet;
@@ -270,6 +279,9 @@ class TKxBaseDatasetThreadHandler : public TComponent {
   std::atomic<Integer> FRecNoToReturn{-1};
   std::atomic<bool> FQuestionsOn{true};
   std::atomic<bool> FInThread{false};
+  // Set while a close stops the worker: its end is not reported.
+  std::atomic<bool> FStopping{false};
+  std::atomic<TThreadID> FWorkerThreadID{0};
   bool FSavedFiltered = false;
   bool FSavedFetchAll = false;
   mutable std::mutex FErrorLock;

@@ -1,6 +1,7 @@
 #include "KxDBActions.h"
 
 #include <cmath>
+#include <limits>
 
 #include "KxDBActionsConst.h"
 #include "KxDialogs.h"
@@ -24,6 +25,12 @@ class TEngineControlsGuard {
  private:
   TKxDatabaseActionBaseControlEngine* FEngine;
 };
+
+Integer ClampToInteger(Double V) {
+  if (V >= Double(std::numeric_limits<Integer>::max())) return std::numeric_limits<Integer>::max();
+  if (V <= Double(std::numeric_limits<Integer>::min())) return std::numeric_limits<Integer>::min();
+  return Integer(V);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -89,14 +96,30 @@ void TKxDatabaseBaseAction::SetDataComponent(TComponent* Value) {
     if (TKxDatabaseActionBaseControlEngine* Found = List->GetControlEngine(Value)) {
       FControlEngine = static_cast<TKxDatabaseActionBaseControlEngine*>(Found->ClassType()->CreateComponent(nullptr));
       FControlEngine->SetDatacomponent(Value);
-      if (TDataSet* D = FControlEngine->DataSet())
-        if (TKxDatabaseActionBaseDatasetEngine* DE = List->GetDatasetEngine(D)) {
-          FDatasetEngine = static_cast<TKxDatabaseActionBaseDatasetEngine*>(DE->ClassType()->CreateComponent(nullptr));
-          FDatasetEngine->SetDatacomponent(D);
-        }
+      DatasetEngine();
     }
   }
   if (OnChangeDataComponent) OnChangeDataComponent(Value);
+}
+
+TKxDatabaseActionBaseDatasetEngine* TKxDatabaseBaseAction::DatasetEngine() const {
+  TDataSet* D = DataSet();
+  if (FDatasetEngine && D && FDatasetEngine->Datacomponent() == D) return FDatasetEngine;
+  delete FDatasetEngine;
+  FDatasetEngine = nullptr;
+  TKxDatabaseActionEngineList* List = RegisteredDatabaseActionEngineList();
+  if (!D || !List) return nullptr;
+  if (TKxDatabaseActionBaseDatasetEngine* Found = List->GetDatasetEngine(D)) {
+    FDatasetEngine = static_cast<TKxDatabaseActionBaseDatasetEngine*>(Found->ClassType()->CreateComponent(nullptr));
+    FDatasetEngine->SetDatacomponent(D);
+  }
+  return FDatasetEngine;
+}
+
+bool TKxDatabaseBaseAction::Update() {
+  const bool Handled = TAction::Update();
+  if (!Handled && !FControlEngine) SetEnabledState(false);
+  return Handled;
 }
 
 void TKxDatabaseBaseAction::Notification(TComponent* AComponent, TOperation Operation) {
@@ -350,23 +373,25 @@ void TKxDatabasePositionAction::ShowPositionDialog() {
   const String Text = NewPos->AsString();
   if (Text.empty()) return;
   TDisableControls Guard(D);
-  const Integer N = StrToInt(Text);
+  // Typed numbers reach the ends of the integer range: the distances are
+  // worked out in 64 bits and clamped, a move past either end stops there.
+  const Int64 N = StrToInt(Text);
   switch (Kind->GetItemIndex()) {
     case 0:
       D->First();
-      D->MoveBy(N - 1);
+      D->MoveBy(ClampToInteger(N - 1));
       break;
     case 1:
-      D->MoveBy(N);
+      D->MoveBy(ClampToInteger(N));
       break;
     case 2:
-      D->MoveBy(-N);
+      D->MoveBy(ClampToInteger(-N));
       break;
     case 3: {
       // Rounded half to even, as the default floating-point mode does.
-      const Integer R = Integer(std::nearbyint(Double(N) * (Double(D->RecordCount()) / 100.0)));
+      const Double R = std::nearbyint(Double(N) * (Double(D->RecordCount()) / 100.0));
       D->First();
-      D->MoveBy(R - 1);
+      D->MoveBy(ClampToInteger(R - 1));
       break;
     }
     default:
@@ -463,12 +488,20 @@ void TKxDatabaseCopyAction::CopyRecord() {
   Values.reserve(size_t(D->FieldCount()));
   for (Integer I = 0; I < D->FieldCount(); ++I) Values.push_back(D->Fields()->Fields(I)->GetValue());
   D->Insert();
-  for (Integer I = 0; I < D->FieldCount() && size_t(I) < Values.size(); ++I) {
-    TField* F = D->Fields()->Fields(I);
-    if (OnCopyRecord)
-      OnCopyRecord(F, Values[size_t(I)]);
-    else
-      F->SetValue(Values[size_t(I)]);
+  try {
+    for (Integer I = 0; I < D->FieldCount() && size_t(I) < Values.size(); ++I) {
+      TField* F = D->Fields()->Fields(I);
+      if (OnCopyRecord)
+        OnCopyRecord(F, Values[size_t(I)]);
+      else if (F->CanModify())
+        // Read-only, calculated and lookup fields take no value: the new
+        // record gets its own.
+        F->SetValue(Values[size_t(I)]);
+    }
+  } catch (...) {
+    // No half-copied record is left behind in insert state.
+    if (D->State() == dsInsert) D->Cancel();
+    throw;
   }
   if (AfterCopyRecord) AfterCopyRecord(D);
 }
@@ -579,24 +612,27 @@ Integer TKxDatabaseModifyAllAction::ModifyAll() {
   const String NewText = ChangeTo->AsString();
   TDataSet* D = DataSet();
   Integer Changed = 0;
-  TEngineControlsGuard Guard(E);
-  for (Integer I = 0; I < E->SelectedRowsCount(); ++I) {
-    try {
-      if (!E->GotoSelectedRow(I)) continue;
-      if (!Clear && OnlyNull && !Field->IsNull()) continue;
-      D->Edit();
-      if (Clear)
-        Field->Clear();
-      else
-        Field->SetAsString(NewText);
-      D->Post();
-      ++Changed;
-    } catch (Exception& Ex) {
-      // One refused row must not stop the others; the user learns why.
-      if (D->State() == dsEdit || D->State() == dsInsert) D->Cancel();
-      KxMessageDlg(Ex.Message(), mtError, TMsgDlgButtons{mbOK}, 0, mbOK);
+  {
+    TEngineControlsGuard Guard(E);
+    for (Integer I = 0; I < E->SelectedRowsCount(); ++I) {
+      try {
+        if (!E->GotoSelectedRow(I)) continue;
+        if (!Clear && OnlyNull && !Field->IsNull()) continue;
+        D->Edit();
+        if (Clear)
+          Field->Clear();
+        else
+          Field->SetAsString(NewText);
+        D->Post();
+        ++Changed;
+      } catch (Exception& Ex) {
+        // One refused row must not stop the others; the user learns why.
+        if (D->State() == dsEdit || D->State() == dsInsert) D->Cancel();
+        KxMessageDlg(Ex.Message(), mtError, TMsgDlgButtons{mbOK}, 0, mbOK);
+      }
     }
   }
+  KxMessageDlg(Format(SModifyAllRowsChanged, {Changed}), mtInformation, TMsgDlgButtons{mbOK}, 0, mbOK);
   return Changed;
 }
 
@@ -641,9 +677,21 @@ void TKxDatabaseShowSQLStatementAction::ShowSQLStatement() {
 // from here while the unit runs.
 // ---------------------------------------------------------------------------
 namespace {
+// The record dialog's Cancel closes the dialog in every state, so its action
+// never disables the button; it still cancels an edit when executed.
+class TKxEditDialogCancelAction : public TKxDatabaseCancelAction {
+ public:
+  using TKxDatabaseCancelAction::TKxDatabaseCancelAction;
+  void UpdateTarget(TObject*) override { SetEnabledState(true); }
+  bool Update() override {
+    SetEnabledState(true);
+    return true;
+  }
+};
+
 TBasicAction* CreateDialogButtonAction(TKxEditDialogButtonKind Kind, TComponent* Owner) {
   if (Kind == edbkPost) return new TKxDatabasePostAction(Owner);
-  return new TKxDatabaseCancelAction(Owner);
+  return new TKxEditDialogCancelAction(Owner);
 }
 
 void BindDialogButtonAction(TBasicAction* Action, TComponent* DataComponent) {

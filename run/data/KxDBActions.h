@@ -53,9 +53,14 @@ class TKxDatabaseBaseAction : public TAction {
   TDataSet* DataSet() const { return FControlEngine ? FControlEngine->DataSet() : nullptr; }
   TDataSource* DataSource() const { return FControlEngine ? FControlEngine->DataSource() : nullptr; }
   TKxDatabaseActionBaseControlEngine* ControlEngine() const { return FControlEngine; }
-  TKxDatabaseActionBaseDatasetEngine* DatasetEngine() const { return FDatasetEngine; }
+  // Follows the dataset the control engine finds now: bound to the current
+  // dataset, or none.
+  TKxDatabaseActionBaseDatasetEngine* DatasetEngine() const;
 
   bool HandlesTarget(TObject* Target) override { return FControlEngine != nullptr; }
+  // An action without an engine is handled by no target: the update cycle
+  // disables it here.
+  bool Update() override;
   void UpdateTarget(TObject* Target) override;
   // The events: OnExecute, else OnExecuteDataSource, else the default.
   void ExecuteTarget(TObject* Target) override;
@@ -96,7 +101,7 @@ class TKxDatabaseBaseAction : public TAction {
   void FreeEngines();
   TComponent* FDataComponent = nullptr;
   TKxDatabaseActionBaseControlEngine* FControlEngine = nullptr;
-  TKxDatabaseActionBaseDatasetEngine* FDatasetEngine = nullptr;
+  mutable TKxDatabaseActionBaseDatasetEngine* FDatasetEngine = nullptr;
 };
 
 // Enabled by the requirement flags the user sets.

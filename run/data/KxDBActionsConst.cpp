@@ -19,6 +19,7 @@ const String SModifyAllModifyField = "Field to modify:";
 const String SModifyAllClearFieldValues = "Clear the values";
 const String SModifyAllChangeTo = "Change to:";
 const String SModifyAllOnlyIfNull = "Only empty values";
+const String SModifyAllRowsChanged = "%d row(s) changed.";
 
 const String SShowSQLStatementCaption = "SQL statement";
 const String SSQLStatementClipboardButton = "&Copy to clipboard";

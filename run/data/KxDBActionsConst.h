@@ -24,6 +24,8 @@ extern const String SModifyAllModifyField;
 extern const String SModifyAllClearFieldValues;
 extern const String SModifyAllChangeTo;
 extern const String SModifyAllOnlyIfNull;
+// Told to the user after the rows were changed (%d: their number).
+extern const String SModifyAllRowsChanged;
 
 extern const String SShowSQLStatementCaption;
 extern const String SSQLStatementClipboardButton;

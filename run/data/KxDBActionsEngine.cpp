@@ -49,8 +49,14 @@ TKxDatabaseActionBaseControlEngine::TKxDatabaseActionBaseControlEngine(TComponen
 
 void TKxDatabaseActionBaseControlEngine::SetDatacomponent(TComponent* Value) {
   TKxDatabaseActionBaseEngine::SetDatacomponent(Value);
-  FDatasource = GetDataSource(Value);
-  FDataset = GetDataSet(Value);
+}
+
+TDataSource* TKxDatabaseActionBaseControlEngine::DataSource() const {
+  return const_cast<TKxDatabaseActionBaseControlEngine*>(this)->GetDataSource(FDatacomponent);
+}
+
+TDataSet* TKxDatabaseActionBaseControlEngine::DataSet() const {
+  return const_cast<TKxDatabaseActionBaseControlEngine*>(this)->GetDataSet(FDatacomponent);
 }
 
 bool TKxDatabaseActionBaseControlEngine::Supports(TComponent* AComponent) {
@@ -66,57 +72,97 @@ TDataSet* TKxDatabaseActionBaseControlEngine::GetDataSet(TComponent* AComponent)
   return S ? S->DataSet() : nullptr;
 }
 
-bool TKxDatabaseActionBaseControlEngine::IsActive() { return FDataset && FDataset->Active(); }
-bool TKxDatabaseActionBaseControlEngine::HasData() { return FDataset && FDataset->RecordCount() > 0; }
-Integer TKxDatabaseActionBaseControlEngine::FieldCount() { return FDataset ? FDataset->FieldCount() : -1; }
-Integer TKxDatabaseActionBaseControlEngine::RecordCount() { return FDataset ? FDataset->RecordCount() : -1; }
-Integer TKxDatabaseActionBaseControlEngine::RecNo() { return FDataset ? FDataset->RecNo() : -1; }
-bool TKxDatabaseActionBaseControlEngine::CanInsert() { return FDataset && FDataset->CanModify(); }
-bool TKxDatabaseActionBaseControlEngine::CanUpdate() { return FDataset && FDataset->CanModify(); }
-bool TKxDatabaseActionBaseControlEngine::CanDelete() { return FDataset && FDataset->CanModify(); }
-bool TKxDatabaseActionBaseControlEngine::Eof() { return FDataset && FDataset->Eof(); }
-bool TKxDatabaseActionBaseControlEngine::Bof() { return FDataset && FDataset->Bof(); }
-bool TKxDatabaseActionBaseControlEngine::ControlsDisabled() { return FDataset && FDataset->ControlsDisabled(); }
+bool TKxDatabaseActionBaseControlEngine::IsActive() {
+  TDataSet* D = DataSet();
+  return D && D->Active();
+}
+
+bool TKxDatabaseActionBaseControlEngine::HasData() {
+  TDataSet* D = DataSet();
+  return D && D->RecordCount() > 0;
+}
+
+Integer TKxDatabaseActionBaseControlEngine::FieldCount() {
+  TDataSet* D = DataSet();
+  return D ? D->FieldCount() : -1;
+}
+
+Integer TKxDatabaseActionBaseControlEngine::RecordCount() {
+  TDataSet* D = DataSet();
+  return D ? D->RecordCount() : -1;
+}
+
+Integer TKxDatabaseActionBaseControlEngine::RecNo() {
+  TDataSet* D = DataSet();
+  return D ? D->RecNo() : -1;
+}
+
+bool TKxDatabaseActionBaseControlEngine::CanInsert() {
+  TDataSet* D = DataSet();
+  return D && D->CanModify();
+}
+
+bool TKxDatabaseActionBaseControlEngine::CanUpdate() { return CanInsert(); }
+bool TKxDatabaseActionBaseControlEngine::CanDelete() { return CanInsert(); }
+
+bool TKxDatabaseActionBaseControlEngine::Eof() {
+  TDataSet* D = DataSet();
+  return D && D->Eof();
+}
+
+bool TKxDatabaseActionBaseControlEngine::Bof() {
+  TDataSet* D = DataSet();
+  return D && D->Bof();
+}
+
+bool TKxDatabaseActionBaseControlEngine::ControlsDisabled() {
+  TDataSet* D = DataSet();
+  return D && D->ControlsDisabled();
+}
 
 void TKxDatabaseActionBaseControlEngine::DisableControls() {
-  if (FDataset) FDataset->DisableControls();
+  if (TDataSet* D = DataSet()) D->DisableControls();
 }
 
 void TKxDatabaseActionBaseControlEngine::EnableControls() {
-  if (FDataset) FDataset->EnableControls();
+  if (TDataSet* D = DataSet()) D->EnableControls();
 }
 
 bool TKxDatabaseActionBaseControlEngine::EditModeActive() {
-  return FDataset && (FDataset->State() == dsEdit || FDataset->State() == dsInsert);
+  TDataSet* D = DataSet();
+  return D && (D->State() == dsEdit || D->State() == dsInsert);
 }
 
 TField* TKxDatabaseActionBaseControlEngine::FieldById(Integer Index) {
-  return FDataset ? FDataset->Fields()->Fields(Index) : nullptr;
+  TDataSet* D = DataSet();
+  return D ? D->Fields()->Fields(Index) : nullptr;
 }
 
 TField* TKxDatabaseActionBaseControlEngine::FieldByName(const String& Name) {
-  return FDataset ? FDataset->FieldByName(Name) : nullptr;
+  TDataSet* D = DataSet();
+  return D ? D->FieldByName(Name) : nullptr;
 }
 
 void TKxDatabaseActionBaseControlEngine::FillFieldList(TStrings* List, bool OnlyVisible) {
   List->Clear();
-  if (!FDataset) return;
-  for (Integer I = 0; I < FDataset->FieldCount(); ++I) {
-    const String Name = FDataset->Fields()->Fields(I)->GetFieldName();
+  TDataSet* D = DataSet();
+  if (!D) return;
+  for (Integer I = 0; I < D->FieldCount(); ++I) {
+    const String Name = D->Fields()->Fields(I)->GetFieldName();
     if (!OnlyVisible || IsFieldVisible(Name)) List->Add(Name);
   }
 }
 
 void TKxDatabaseActionBaseControlEngine::First() {
-  if (FDataset) FDataset->First();
+  if (TDataSet* D = DataSet()) D->First();
 }
 
 void TKxDatabaseActionBaseControlEngine::Last() {
-  if (FDataset) FDataset->Last();
+  if (TDataSet* D = DataSet()) D->Last();
 }
 
 void TKxDatabaseActionBaseControlEngine::MoveBy(Integer Distance) {
-  if (FDataset) FDataset->MoveBy(Distance);
+  if (TDataSet* D = DataSet()) D->MoveBy(Distance);
 }
 
 bool TKxDatabaseActionBaseControlEngine::IsFieldVisible(const String& Name) {
@@ -141,7 +187,7 @@ void TKxDatabaseActionBaseControlEngine::ShowRecordDialog(TKxShowSingleRecordWin
   if (D && D->SupportsDataComponent(FDatacomponent))
     Dialog.SetDataComponent(FDatacomponent);
   else
-    Dialog.SetDataComponent(FDatasource);
+    Dialog.SetDataComponent(DataSource());
   if (OnCreate) Dialog.OnCreateDataControlsEvent = OnCreate;
   Dialog.ShowDialog();
 }
@@ -159,9 +205,8 @@ TCustomDBGrid* TKxDatabaseActionDBGridControlEngine::GetCustomDBGrid(TComponent*
   return dynamic_cast<TCustomDBGrid*>(AComponent);
 }
 
-void TKxDatabaseActionDBGridControlEngine::SetDatacomponent(TComponent* Value) {
-  TKxDatabaseActionBaseControlEngine::SetDatacomponent(Value);
-  FDBGrid = GetCustomDBGrid(Value);
+TCustomDBGrid* TKxDatabaseActionDBGridControlEngine::Grid() const {
+  return const_cast<TKxDatabaseActionDBGridControlEngine*>(this)->GetCustomDBGrid(FDatacomponent);
 }
 
 bool TKxDatabaseActionDBGridControlEngine::Supports(TComponent* AComponent) {
@@ -169,7 +214,8 @@ bool TKxDatabaseActionDBGridControlEngine::Supports(TComponent* AComponent) {
 }
 
 TField* TKxDatabaseActionDBGridControlEngine::GetSelectedField() {
-  return FDBGrid ? FDBGrid->SelectedField() : nullptr;
+  TCustomDBGrid* G = Grid();
+  return G ? G->SelectedField() : nullptr;
 }
 
 TDataSource* TKxDatabaseActionDBGridControlEngine::GetDataSource(TComponent* AComponent) {
@@ -178,14 +224,15 @@ TDataSource* TKxDatabaseActionDBGridControlEngine::GetDataSource(TComponent* ACo
 }
 
 Integer TKxDatabaseActionDBGridControlEngine::SelectedRowsCount() {
-  return FDBGrid ? FDBGrid->SelectedRows()->Count() : 0;
+  TCustomDBGrid* G = Grid();
+  return G ? G->SelectedRows()->Count() : 0;
 }
 
 bool TKxDatabaseActionDBGridControlEngine::GotoSelectedRow(Integer Index) {
   if (Index < 0 || Index >= SelectedRowsCount()) return false;
   TDataSet* D = DataSet();
   if (!D || !D->Active()) return false;
-  D->GotoBookmark(FDBGrid->SelectedRows()->Items(Index));
+  D->GotoBookmark(Grid()->SelectedRows()->Items(Index));
   return true;
 }
 
@@ -199,10 +246,11 @@ void TKxDatabaseActionDBGridControlEngine::ShowSingleRecordWindow(TKxShowSingleR
 void TKxDatabaseActionDBGridControlEngine::OnCreateDataControls(TKxDynControlEngineDB* ADynControlEngineDB,
                                                                 TWinControl* AParentControl,
                                                                 TKxCreateDBFieldsOnControlOptions* AFieldCreateOptions) {
-  if (!FDBGrid) return;
+  TCustomDBGrid* G = Grid();
+  if (!G) return;
   const Integer XWidth = FieldTextXWidth(AParentControl);
-  TDataSet* D = DataSource() ? DataSource()->DataSet() : nullptr;
-  TDBGridColumns* Columns = FDBGrid->Columns();
+  TDataSet* D = DataSet();
+  TDBGridColumns* Columns = G->Columns();
   for (Integer I = 0; I < Columns->Count(); ++I) {
     TColumn* Column = Columns->Items(I);
     TField* F = Column->Field();

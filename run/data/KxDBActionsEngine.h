@@ -54,9 +54,11 @@ class TKxDatabaseActionBaseControlEngine : public TKxDatabaseActionBaseEngine {
   VCL_DECLARE_CLASS(TKxDatabaseActionBaseControlEngine, TKxDatabaseActionBaseEngine)
  public:
   explicit TKxDatabaseActionBaseControlEngine(TComponent* AOwner);
-  // What SetDatacomponent derived.
-  TDataSource* DataSource() const { return FDatasource; }
-  TDataSet* DataSet() const { return FDataset; }
+  // Looked up from the data component at every call: a data source may be
+  // switched to another dataset and a grid to another data source, and
+  // either may be freed, while the engine stays bound.
+  TDataSource* DataSource() const;
+  TDataSet* DataSet() const;
 
   void SetDatacomponent(TComponent* Value) override;
   bool Supports(TComponent* AComponent) override;
@@ -73,8 +75,8 @@ class TKxDatabaseActionBaseControlEngine : public TKxDatabaseActionBaseEngine {
   virtual bool CanDelete();                     // (False)
   virtual bool Eof();                           // (False)
   virtual bool Bof();                           // (False)
-  virtual bool CanRefresh() { return FDataset != nullptr; }
-  virtual bool CanNavigate() { return FDataset != nullptr; }
+  virtual bool CanRefresh() { return DataSet() != nullptr; }
+  virtual bool CanNavigate() { return DataSet() != nullptr; }
   virtual void DisableControls();
   virtual void EnableControls();
   virtual bool ControlsDisabled();              // (False)
@@ -97,10 +99,6 @@ class TKxDatabaseActionBaseControlEngine : public TKxDatabaseActionBaseEngine {
  protected:
   // Shows the dialog with OnCreate (when assigned) building its controls.
   void ShowRecordDialog(TKxShowSingleRecordWindowOptions* Options, const TKxCreateDataControlsEvent& OnCreate);
-
- private:
-  TDataSource* FDatasource = nullptr;
-  TDataSet* FDataset = nullptr;
 };
 
 // The engine of a data grid: the grid's data source, its selected field and
@@ -109,9 +107,8 @@ class TKxDatabaseActionDBGridControlEngine : public TKxDatabaseActionBaseControl
   VCL_DECLARE_CLASS(TKxDatabaseActionDBGridControlEngine, TKxDatabaseActionBaseControlEngine)
  public:
   explicit TKxDatabaseActionDBGridControlEngine(TComponent* AOwner);
-  TCustomDBGrid* Grid() const { return FDBGrid; }
+  TCustomDBGrid* Grid() const;
   virtual TCustomDBGrid* GetCustomDBGrid(TComponent* AComponent);
-  void SetDatacomponent(TComponent* Value) override;
   bool Supports(TComponent* AComponent) override;
   TField* GetSelectedField() override;
   TDataSource* GetDataSource(TComponent* AComponent) override;
@@ -123,9 +120,6 @@ class TKxDatabaseActionDBGridControlEngine : public TKxDatabaseActionBaseControl
   // Builds one labelled control per shown column of the grid.
   void OnCreateDataControls(TKxDynControlEngineDB* ADynControlEngineDB, TWinControl* AParentControl,
                             TKxCreateDBFieldsOnControlOptions* AFieldCreateOptions);
-
- private:
-  TCustomDBGrid* FDBGrid = nullptr;
 };
 
 // One engine per registered class, in registration order; the first one

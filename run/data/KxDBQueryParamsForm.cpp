@@ -1,5 +1,6 @@
 #include "KxDBQueryParamsForm.h"
 
+#include <cmath>
 #include <memory>
 
 #include "KxDBUtils.h"
@@ -182,8 +183,15 @@ void TKxQueryParamsDialog::CheckValue(TParam* P) {
     const TFieldType T = P->GetDataType();
     const String Text = ParamValue->GetText();
     if ((T == ftDate || T == ftTime || T == ftDateTime) && SameText(Text, "Now")) {
+      // Stored as a date and time value, not as text: the parameter keeps its
+      // type and the seconds' fraction.
       const TDateTime N = Now();
-      P->SetText(T == ftDate ? DateToStr(N) : T == ftTime ? TimeToStr(N) : DateTimeToStr(N));
+      if (T == ftDate)
+        P->SetAsDate(std::floor(N));
+      else if (T == ftTime)
+        P->SetAsTime(N - std::floor(N));
+      else
+        P->SetAsDateTime(N);
     } else {
       P->SetAsVariant(TextForType(T, Text));
     }

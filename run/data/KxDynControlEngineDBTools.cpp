@@ -1,6 +1,7 @@
 #include "KxDynControlEngineDBTools.h"
 
 #include "KxDialogs.h"
+#include "TypInfo.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -22,7 +23,31 @@ void SetDataSourceEditDialogActionHook(const TKxDataSourceEditDialogActionHook& 
 
 void ClearDataSourceEditDialogActionHook() { ActionHook() = TKxDataSourceEditDialogActionHook(); }
 
-VCL_CLASS_EX(TKxDynControlDataSourceEditDialog, TObject, nullptr, (void)0)
+VCL_CLASS_EX(TKxDynControlDataSourceEditDialog, TObject, nullptr, {
+  using D = TKxDynControlDataSourceEditDialog;
+  RegisterEventType("TKxCreateDataControlsEvent", TKxCreateDataControlsEvent::Signature());
+  Published<D>(Rec)
+      .Prop("DataComponent", &D::GetDataComponent, &D::SetDataComponent)
+      .Prop("PostButtonCaption", &D::PostButtonCaption)
+      .Prop("CancelButtonCaption", &D::CancelButtonCaption)
+      .Prop("CloseButtonCaption", &D::CloseButtonCaption)
+      .Prop("PostButtonGlyph", &D::PostButtonGlyph)
+      .Prop("CancelButtonGlyph", &D::CancelButtonGlyph)
+      .Prop("CloseButtonGlyph", &D::CloseButtonGlyph)
+      .Prop("DialogCaption", &D::DialogCaption)
+      .Prop("DynControlEngineDB", &D::GetDynControlEngineDB, &D::SetDynControlEngineDB)
+      .Prop("IncludeNavigator", &D::IncludeNavigator).Default(false)
+      .Prop("BorderStyle", &D::BorderStyle).Default(bsDialog)
+      .Prop("Position", &D::Position).Default(poScreenCenter)
+      .Prop("Top", &D::Top).Default(0)
+      .Prop("Left", &D::Left).Default(0)
+      .Prop("Width", &D::Width).Default(0)
+      .Prop("Height", &D::Height).Default(0)
+      .Prop("OnCreateDataControlsEvent", &D::OnCreateDataControlsEvent)
+      .Prop("ArrangeConstraints", &D::GetArrangeConstraints, &D::SetArrangeConstraints)
+      .Prop("ArrangeSettings", &D::GetArrangeSettings, &D::SetArrangeSettings)
+      .Prop("FieldCreateOptions", &D::GetFieldCreateOptions, &D::SetFieldCreateOptions);
+})
 
 TKxDynControlDataSourceEditDialog::TKxDynControlDataSourceEditDialog()
     : PostButtonCaption(RsSRWPostButtonCaption),
@@ -148,10 +173,12 @@ Integer TKxDynControlDataSourceEditDialog::ShowDialog() {
       TKxPanelChangedSizeEvent([this](TObject* S, Integer H) { ArrangePanelChangedHeight(S, H); });
   FArrangePanel->DisableArrange();
   FArrangePanel->SetArrangeSettings(FArrangeSettings.get());
-  if (FArrangeSettings->GetMaxWidth() == 0) {
-    FArrangePanel->GetArrangeSettings()->SetMaxWidth(FArrangeConstraints->GetMaxWidth());
-    if (FArrangeSettings->GetMaxWidth() == 0) FArrangeSettings->SetMaxWidth(Screen->Width());
-  }
+  // The dialog's own settings stay as they are, so every showing lays the
+  // fields out alike: without a width of their own they wrap at the form's
+  // widest, or at the screen's when the form has no limit.
+  if (FArrangeSettings->GetMaxWidth() == 0)
+    FArrangePanel->GetArrangeSettings()->SetMaxWidth(
+        FArrangeConstraints->GetMaxWidth() > 0 ? FArrangeConstraints->GetMaxWidth() : Screen->Width());
 
   if (IncludeNavigator) {
     auto* NavPanel = new TKxPanel(F);

@@ -4,6 +4,7 @@
 
 #include "Units.h"
 #include "db/DBCtrls.RichEdit.h"
+#include "vcl/Dialogs.h"
 #include "vcl/ExtDlgs.h"
 
 namespace kx {
@@ -73,13 +74,31 @@ bool KxDynChooseFile(TComponent* Owner, TKxDynControlFileNameDialogKind Kind, TO
   return true;
 }
 
+const String RsEDirectoryDoesNotExist = "The folder \"%s\" does not exist.";
+const String RsCreateDirectoryQuestion = "The folder \"%s\" does not exist. Create it?";
+const String RsECannotCreateDirectory = "The folder \"%s\" could not be created.";
+
 bool KxDynChooseDirectory(const String& InitialDir, TSelectDirOpts Options, Integer HelpContext, String& Dir) {
   // The file system's root stands where a missing folder was named.
   String D = Dir;
   if (D.empty()) D = InitialDir.empty() ? String(1, PathDelim) : InitialDir;
   if (!DirectoryExists(D)) D = String(1, PathDelim);
   if (!SelectDirectory(D, HelpContext)) return false;
-  if (Options.Contains(sdPerformCreate) && !DirectoryExists(D)) ForceDirectories(D);
+  if (!DirectoryExists(D)) {
+    // A folder that is not there is taken only where creating one is
+    // allowed, after asking when that is wanted.
+    if (!Options.Contains(sdAllowCreate)) {
+      MessageDlg(Format(RsEDirectoryDoesNotExist, {D}), mtError, TMsgDlgButtons{mbOK}, HelpContext);
+      return false;
+    }
+    if (Options.Contains(sdPrompt) &&
+        MessageDlg(Format(RsCreateDirectoryQuestion, {D}), mtConfirmation, mbYesNo, HelpContext) != mrYes)
+      return false;
+    if (Options.Contains(sdPerformCreate) && !ForceDirectories(D)) {
+      MessageDlg(Format(RsECannotCreateDirectory, {D}), mtError, TMsgDlgButtons{mbOK}, HelpContext);
+      return false;
+    }
+  }
   Dir = D;
   return true;
 }

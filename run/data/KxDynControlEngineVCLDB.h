@@ -220,7 +220,13 @@ class TKxDynControlDBButtonEditT : public TKxDynControlDBCompositeEditT<EditT>,
 bool KxDynChooseFile(TComponent* Owner, TKxDynControlFileNameDialogKind Kind, TOpenOptions Options,
                      const String& Title, const String& Filter, Integer FilterIndex, const String& InitialDir,
                      const String& DefaultExt, String& FileName);
-// The folder chooser of the directory edits: a missing folder starts at the root.
+// What the folder chooser says about a chosen folder that does not exist.
+extern const String RsEDirectoryDoesNotExist;
+extern const String RsCreateDirectoryQuestion;
+extern const String RsECannotCreateDirectory;
+// The folder chooser of the directory edits: a missing folder starts at the
+// root. A chosen folder that does not exist is taken only with sdAllowCreate
+// (asking first with sdPrompt, created with sdPerformCreate).
 bool KxDynChooseDirectory(const String& InitialDir, TSelectDirOpts Options, Integer HelpContext, String& Dir);
 
 template <class EditT>

@@ -360,10 +360,12 @@ TEST_F(DBActionsTest, ModifyAllNeedsTwoSelectedRowsAndChangesOnlyThem) {
     Control<TCheckBox>(F, "ClearFieldValues")->SetChecked(false);
     Control<TEdit>(F, "ChangeTo")->SetText("99");
   });
+  QueueMessageAnswer(mrOk);  // the count of changed rows
   EXPECT_EQ(M->ModifyAll(), 2);
   EXPECT_EQ(Offered, (std::vector<String>{"Age"})) << "no read-only or invisible fields";
   EXPECT_TRUE(ChangeToDisabledByClear);
   for (Integer R = 1; R <= 5; ++R) EXPECT_EQ(AgeAt(R), Variant(R == 2 || R == 4 ? 99 : 20 + R)) << R;
+  QueueMessageAnswer(mrOk);
   EXPECT_EQ(OnSource->ModifyAll(), 0) << "without selected rows nothing changes";
   Table->FieldByName("Name")->SetReadOnly(false);
 
@@ -376,9 +378,10 @@ TEST_F(DBActionsTest, ModifyAllNeedsTwoSelectedRowsAndChangesOnlyThem) {
     Control<TEdit>(F, "ChangeTo")->SetText("Renamed");
   });
   QueueMessageAnswer(mrOk);
+  QueueMessageAnswer(mrOk);
   EXPECT_EQ(M->ModifyAll(), 1);
-  ASSERT_FALSE(ShownDialogs().empty());
-  EXPECT_EQ(ShownDialogs().back().Text, "P4 is locked");
+  ASSERT_GE(ShownDialogs().size(), 2u);
+  EXPECT_EQ(ShownDialogs()[ShownDialogs().size() - 2].Text, "P4 is locked");
   EXPECT_EQ(Table->State(), dsBrowse);
   GoTo(2);
   EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Renamed");
@@ -394,11 +397,13 @@ TEST_F(DBActionsTest, ModifyAllNeedsTwoSelectedRowsAndChangesOnlyThem) {
     Control<TEdit>(F, "ChangeTo")->SetText("7");
     Control<TCheckBox>(F, "OnlyIfNull")->SetChecked(true);
   });
+  QueueMessageAnswer(mrOk);
   EXPECT_EQ(M->ModifyAll(), 1);
   EXPECT_EQ(AgeAt(2), Variant(99));
   EXPECT_EQ(AgeAt(4), Variant(7));
 
   AnswerDialog([](TCustomForm* F) { Control<TCheckBox>(F, "ClearFieldValues")->SetChecked(true); });
+  QueueMessageAnswer(mrOk);
   EXPECT_EQ(M->ModifyAll(), 2);
   EXPECT_TRUE(VarIsNull(AgeAt(2)) && VarIsNull(AgeAt(4)));
   EXPECT_EQ(AgeAt(3), Variant(23));

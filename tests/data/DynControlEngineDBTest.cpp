@@ -1,6 +1,9 @@
 // The data-control engine over the platform's data controls: kinds for
 // fields, filling a panel with labelled field controls, the wrappers'
 // interface members and the engine registration.
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "DataTestSupport.h"
@@ -173,6 +176,40 @@ TEST_F(DynControlEngineDBTest, TheFileAndFolderButtonsAskAndTakeTheAnswer) {
   EXPECT_EQ(VarToStr(Dir->ControlGetValue()), "/tmp");
   Table->Post();
   EXPECT_EQ(Table->FieldByName("Name")->AsString(), "/tmp") << "the choice reaches the field";
+}
+
+TEST_F(DynControlEngineDBTest, AChosenFolderThatIsMissingIsTakenOnlyAsTheOptionsAllow) {
+  Form->Show();
+  auto* Dir = static_cast<TKxDynControlVCLDBDirectoryEdit*>(
+      E->CreateDBControl(kxctDBDirectoryEdit, Form, Panel, "", Source.get(), "Name"));
+  const std::string Root = (std::filesystem::temp_directory_path() / ("kx-folder-" + std::to_string(getpid()))).string();
+  struct TCase {
+    TSelectDirOpts Options;
+    TModalResult BoxAnswer;  // mrNone: no box expected after the selection
+    bool Taken, Created;
+  };
+  const TCase Cases[] = {
+      {TSelectDirOpts{}, mrOk, false, false},
+      {TSelectDirOpts{sdAllowCreate}, mrNone, true, false},
+      {TSelectDirOpts{sdAllowCreate, sdPerformCreate}, mrNone, true, true},
+      {TSelectDirOpts{sdAllowCreate, sdPrompt, sdPerformCreate}, mrNo, false, false},
+      {TSelectDirOpts{sdAllowCreate, sdPrompt, sdPerformCreate}, mrYes, true, true},
+  };
+  Table->Edit();
+  Integer N = 0;
+  for (const TCase& C : Cases) {
+    const String Missing = Root + "/case" + IntToStr(++N) + "/sub";
+    Dir->ControlSetDialogOptions(C.Options);
+    ClearShownDialogs();
+    QueueInputAnswer(Missing);
+    if (C.BoxAnswer != mrNone) QueueMessageAnswer(C.BoxAnswer);
+    Dir->Button()->Click();
+    EXPECT_EQ(VarToStr(Dir->ControlGetValue()) == Missing, C.Taken) << N;
+    EXPECT_EQ(std::filesystem::exists(Missing), C.Created) << N;
+    EXPECT_EQ(ShownDialogs().size(), C.BoxAnswer == mrNone ? 1u : 2u) << N;
+  }
+  Table->Cancel();
+  std::filesystem::remove_all(Root);
 }
 
 }  // namespace

@@ -251,4 +251,24 @@ TEST_F(LogonDialogTest, ExportNeverHoldsPasswordsAndImportAppendsOrOverwrites) {
   EXPECT_EQ(L->GetConnection(0)->GetPassword(), "") << "imports bring no password";
 }
 
+TEST_F(LogonDialogTest, TheServerListsLastLogonKeepsItsRole) {
+  TKxBaseOracleConnectionList L(nullptr);
+  auto* Last = dynamic_cast<TKxBaseOracleConnectionInfo*>(L.GetLastConnect());
+  ASSERT_NE(Last, nullptr);
+  Last->SetUsername("SYS");
+  Last->SetDatabase("ORCL");
+  Last->SetConnectAs("sysdba");
+  L.SetAppStorage(Storage);
+  L.SetPath("Server");
+  L.StoreProperties();
+  TKxBaseOracleConnectionList Read(nullptr);
+  Read.SetAppStorage(Storage);
+  Read.SetPath("Server");
+  Read.LoadProperties();
+  auto* ReadLast = dynamic_cast<TKxBaseOracleConnectionInfo*>(Read.GetLastConnect());
+  ASSERT_NE(ReadLast, nullptr);
+  EXPECT_EQ(ReadLast->GetUsername(), "SYS");
+  EXPECT_EQ(ReadLast->GetConnectAs(), "SYSDBA");
+}
+
 }  // namespace

@@ -108,6 +108,36 @@ TEST_F(PasswordDialogTest, TheChecksRunInOrderAndOnlyAGoodPasswordReachesTheSess
   EXPECT_FALSE(Closed) << "a session that refuses keeps the dialog open";
 }
 
+TEST_F(PasswordDialogTest, LengthAndAllowedCharactersCountCharactersNotBytes) {
+  // "\xc3\xa9" is e with an acute accent, "\xc2\xa8" a diaeresis, and
+  // "\xc3\xa8" e with a grave accent, whose two bytes the other two hold.
+  D->GetOptions()->SetAllowedPasswordCharacters("abc\xc3\xa9\xc2\xa8");
+  struct Case {
+    String New, Message;
+  };
+  const Case Cases[] = {
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", Format(RsPasswordLengthToShort, {4})},
+      {"abc\xc3\xa8", Format(RsPasswordNotAllowedCharacters, {String("\xc3\xa8")})},
+      {"abc\xc3\xa9", RsPasswordChanged},
+  };
+  // The simulated keyboard types ASCII only: the texts are pasted in.
+  for (const Case& C : Cases) {
+    String Message;
+    Application->SetModalHook([&](TCustomForm* F) {
+      dynamic_cast<TEdit*>(Find("OldPasswortEdit"))->SetText("secret");
+      dynamic_cast<TEdit*>(Find("NewPasswortEdit"))->SetText(C.New);
+      dynamic_cast<TEdit*>(Find("NewPasswortRetypeEdit"))->SetText(C.New);
+      QueueMessageAnswer(mrOk);
+      Click(Find("ChangeBtn"));
+      Message = ShownDialogs().empty() ? String() : ShownDialogs().back().Text;
+      if (F->ModalResult() != mrOk) F->SetModalResult(mrCancel);
+    });
+    ClearShownDialogs();
+    D->Execute();
+    EXPECT_EQ(Message, C.Message) << C.New;
+  }
+}
+
 TEST_F(PasswordDialogTest, OptionsAndEventsShapeTheChange) {
   D->GetOptions()->SetCheckOldPassword(false);
   D->GetOptions()->SetAllowedPasswordCharacters("");

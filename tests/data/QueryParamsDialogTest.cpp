@@ -68,6 +68,8 @@ TEST_F(QueryParamsDialogTest, TypesAndValuesAreGivenAndNowIsTheCurrentTime) {
   EXPECT_EQ(Cust->AsInteger(), 42);
   EXPECT_EQ(Params.Items(2)->GetDataType(), ftUnknown) << "only the first parameter of a name is edited";
   TParam* Since = Params.Items(1);
+  EXPECT_EQ(Since->GetDataType(), ftDateTime);
+  EXPECT_EQ(VarType(Since->GetAsVariant()), varDate) << "a date and time, not a text";
   EXPECT_GE(Since->GetAsDateTime(), Before - 1.0 / 86400);
   EXPECT_LE(Since->GetAsDateTime(), Now() + 1.0 / 86400);
 }

@@ -119,6 +119,68 @@ TEST_P(RecordEditDialogKindsTest, EveryFieldGetsItsControlAndTypedValuesArePoste
   EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Ada");
 }
 
+// Typed values of the float, date and memo fields are posted; a lookup
+// field shows the looked-up text and the picture field gets an image control.
+TEST_P(RecordEditDialogKindsTest, FloatDateMemoAreTypedAndPostedBesideALookupAndAnImage) {
+  TKxMemoryData Customers(nullptr);
+  Customers.FieldDefs()->Add("Id", ftInteger);
+  Customers.FieldDefs()->Add("City", ftString, 20);
+  Customers.Open();
+  Customers.AppendRecord({7, "Oslo"});
+  TKxMemoryData Orders(nullptr);
+  Orders.FieldDefs()->Add("CustId", ftInteger);
+  Orders.FieldDefs()->Add("Price", ftFloat);
+  Orders.FieldDefs()->Add("Due", ftDate);
+  Orders.FieldDefs()->Add("Notes", ftMemo);
+  Orders.FieldDefs()->Add("Photo", ftGraphic);
+  Orders.FieldDefs()->Update();
+  for (Integer I = 0; I < Orders.FieldDefs()->Count(); ++I) Orders.FieldDefs()->Items(I)->CreateField(&Orders);
+  auto* City = new TStringField(&Orders);
+  City->SetFieldName("CustCity");
+  City->SetFieldKind(fkLookup);
+  City->SetSize(20);
+  City->SetKeyFields("CustId");
+  City->SetLookupDataSet(&Customers);
+  City->SetLookupKeyFields("Id");
+  City->SetLookupResultField("City");
+  City->SetDataSet(&Orders);
+  Orders.Open();
+  Orders.AppendRecord({7, 2.5, VarFromDateTime(EncodeDate(2024, 5, 6))});
+  TDataSource OrdersSource(nullptr);
+  OrdersSource.SetDataSet(&Orders);
+
+  const TDateTime NewDue = EncodeDate(2025, 1, 31);
+  TKxDynControlDataSourceEditDialog D;
+  D.SetDynControlEngineDB(Engine);
+  D.SetDataComponent(&OrdersSource);
+  Application->SetModalHook([&](TCustomForm* F) {
+    IKxDynControlData* Lookup = nullptr;
+    ASSERT_TRUE(Supports(ControlOf(F, "CustCity"), IKxDynControlData::IID, reinterpret_cast<void**>(&Lookup)));
+    EXPECT_EQ(VarToStr(Lookup->ControlGetValue()), "Oslo");
+    EXPECT_NE(dynamic_cast<TDBImage*>(ControlOf(F, "Photo")), nullptr);
+    auto TypeInto = [&](const String& Field, const String& Text) {
+      TWinControl* C = ControlOf(F, Field);
+      ASSERT_NE(C, nullptr) << Field;
+      Click(C);
+      if (auto* E = dynamic_cast<TCustomEdit*>(C)) E->SelectAll();
+      SimulateText(Text);
+      Pump();
+    };
+    TypeInto("Price", "7.25");
+    if (!GetParam()) TypeInto("Due", DateToStr(NewDue));
+    TypeInto("Notes", "first line");
+    Click(ControlOf(F, "Price"));
+    for (Integer I = 0; I < F->ComponentCount(); ++I)
+      if (auto* B = dynamic_cast<TButton*>(F->Components(I)); B && B->Caption() == RsSRWPostButtonCaption) Click(B);
+    if (F->ModalResult() == mrNone) F->SetModalResult(mrCancel);
+  });
+  EXPECT_EQ(D.ShowDialog(), mrOk);
+  EXPECT_DOUBLE_EQ(Orders.FieldByName("Price")->AsFloat(), 7.25);
+  if (!GetParam()) EXPECT_EQ(Orders.FieldByName("Due")->AsDateTime(), NewDue);
+  EXPECT_EQ(Orders.FieldByName("Notes")->AsString().substr(0, 10), "first line");
+  EXPECT_EQ(Orders.FieldByName("CustCity")->AsString(), "Oslo");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, RecordEditDialogKindsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& I) {
                            return I.param ? std::string("LibraryControls") : std::string("PlatformControls");

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "DataTestSupport.h"
+#include "RecordEditDialogTestSupport.h"
 #include "KxDynControlEngineDBTools.h"
 #include "KxDynControlEngineVCLDB.h"
 #include "KxMemoryDataset.h"
@@ -11,6 +12,7 @@
 #include "vcl/Forms.h"
 
 using namespace kx;
+using namespace kxtest;
 
 namespace {
 
@@ -38,25 +40,6 @@ class RecordEditDialogTest : public ::testing::Test {
     ResetInputState();
     FreezeTickCount(false);
   }
-  static void Pump() { Application->ProcessMessages(); }
-  static void Click(TControl* C) {
-    SimulateClick(C->ClientToScreen(TPoint(C->GetWidth() / 2, C->GetHeight() / 2)));
-    Pump();
-  }
-  static TDBEdit* EditOf(TCustomForm* F, const String& Field) {
-    for (Integer I = 0; I < F->ComponentCount(); ++I) {
-      auto* P = dynamic_cast<TKxPanel*>(F->Components(I));
-      if (!P) continue;
-      for (Integer J = 0; J < P->ComponentCount(); ++J)
-        if (auto* E = dynamic_cast<TDBEdit*>(P->Components(J)); E && E->GetDataField() == Field) return E;
-    }
-    return nullptr;
-  }
-  static TButton* ButtonNamed(TCustomForm* F, const String& Caption) {
-    for (Integer I = 0; I < F->ComponentCount(); ++I)
-      if (auto* B = dynamic_cast<TButton*>(F->Components(I)); B && B->Caption() == Caption) return B;
-    return nullptr;
-  }
   std::unique_ptr<TKxMemoryData> Table;
   std::unique_ptr<TDataSource> Source;
 };
@@ -76,11 +59,11 @@ TEST_F(RecordEditDialogTest, TypingAndPostWritesTheRecordAndTheFormFitsItsPanels
     ASSERT_NE(Nav, nullptr);
     EXPECT_EQ(F->ClientHeight(), D.ArrangePanel()->GetHeight() + ButtonNamed(F, RsSRWPostButtonCaption)->GetHeight() +
                                      6 + 35 + Nav->Parent()->GetHeight());
-    Click(Name);
+    ClickOn(Name);
     Name->SelectAll();
     SimulateText("Grace");
     Pump();
-    Click(ButtonNamed(F, RsSRWPostButtonCaption));
+    ClickOn(ButtonNamed(F, RsSRWPostButtonCaption));
     if (F->ModalResult() == mrNone) F->SetModalResult(mrCancel);
   });
   EXPECT_EQ(D.ShowDialog(), mrOk);
@@ -97,17 +80,17 @@ TEST_F(RecordEditDialogTest, ARefusedPostIsReportedAndTheInputStays) {
   D.SetDataComponent(Source.get());
   Application->SetModalHook([&](TCustomForm* F) {
     TDBEdit* Age = EditOf(F, "Age");
-    Click(Age);
+    ClickOn(Age);
     Age->SelectAll();
     SimulateText("-5");
     Pump();
     QueueMessageAnswer(mrOk);
-    Click(ButtonNamed(F, RsSRWPostButtonCaption));
+    ClickOn(ButtonNamed(F, RsSRWPostButtonCaption));
     EXPECT_EQ(F->ModalResult(), mrNone) << "the dialog stays open";
     ASSERT_FALSE(ShownDialogs().empty());
     EXPECT_EQ(ShownDialogs().back().Text, "Age must not be negative");
     EXPECT_EQ(Age->GetText(), "-5") << "the user's input is kept";
-    Click(ButtonNamed(F, RsSRWCancelButtonCaption));
+    ClickOn(ButtonNamed(F, RsSRWCancelButtonCaption));
   });
   EXPECT_EQ(D.ShowDialog(), mrCancel);
   EXPECT_EQ(Table->FieldByName("Age")->AsInteger(), 36);
@@ -124,9 +107,9 @@ TEST_F(RecordEditDialogTest, OnlyACloseButtonClosesWithEscapeAndPostInBrowseDoes
   TKxDynControlDataSourceEditDialog D;
   D.SetDataComponent(Source.get());
   Application->SetModalHook([&](TCustomForm* F) {
-    Click(ButtonNamed(F, RsSRWPostButtonCaption));
+    ClickOn(ButtonNamed(F, RsSRWPostButtonCaption));
     EXPECT_EQ(F->ModalResult(), mrNone) << "nothing to post in browse state";
-    Click(ButtonNamed(F, RsSRWCancelButtonCaption));
+    ClickOn(ButtonNamed(F, RsSRWCancelButtonCaption));
   });
   EXPECT_EQ(D.ShowDialog(), mrCancel);
 }

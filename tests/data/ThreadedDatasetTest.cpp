@@ -5,90 +5,20 @@
 #include <functional>
 #include <memory>
 
-#include "DataTestSupport.h"
-#include "KxBaseDBThreadedDataset.h"
+#include "ThreadedDatasetTestSupport.h"
 #include "KxDataConst.h"
-#include "KxMemoryDataset.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
 using namespace kx;
+using namespace kxtest;
 
-namespace {
-
-VCL_DECLARE_EXCEPTION(EServerGone, Exception)
-
-// A table that "fetches" Total rows in batches when opened, asking the
-// handler after each batch whether to go on.
-class TFetchingTable : public TKxMemoryData, public IKxThreadedDatasetInterface {
-  VCL_DECLARE_CLASS(TFetchingTable, TKxMemoryData)
- public:
-  explicit TFetchingTable(TComponent* AOwner) : TKxMemoryData(AOwner) {
-    FieldDefs()->Add("ID", ftInteger);
-    FieldDefs()->Add("CUSTOMER_FIRST$NAME", ftString, 20);
-    Handler = new TKxBaseDatasetThreadHandler(this, this);
-  }
-  HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return TComponent::QueryInterface(IID, Obj); }
-  Integer AddRef() override { return -1; }
-  Integer Release() override { return -1; }
-
-  TKxBaseDatasetThreadHandler* Handler;
-  Integer Total = 5000, Batch = 500;
-  bool FailOpen = false;
-  std::function<void(Integer)> OnBatch;  // after each batch, in the fetching thread
-  std::vector<TKxThreadedDatasetContinueCheckResult> Answers;
-  std::atomic<int> CancelCalls{0};
-  std::atomic<bool> FetchAll{false};
-  // Rows that arrive while the handler's fetch step has the fetch running
-  // (a cursor that fetches as it moves) instead of before it.
-  bool FetchLate = false;
-
-  void SetActive(bool Value) override { Handler->SetActive(Value); }
-
-  // IKxThreadedDatasetInterface
-  void CancelCurrentFetch() override { ++CancelCalls; }
-  TKxBaseDatasetThreadHandler* GetDatasetThreadHandler() override { return Handler; }
-  bool IsThreadAllowed() override { return true; }
-  void RunBaseLast() override { TKxMemoryData::Last(); }
-  void RunBaseRefresh() override { TKxMemoryData::Refresh(); }
-  void RunBaseSetActive(bool Value) override {
-    if (!Value) return TKxMemoryData::SetActive(false);
-    if (FailOpen) throw EServerGone("connection lost");
-    TKxMemoryData::SetActive(true);
-  }
-  void ReopenDataset() override { TKxMemoryData::SetActive(true); }
-  bool RefreshInThreadAllowed() override { return true; }
-  bool ThreadIsActive() override { return Handler->ThreadIsActive(); }
-  void RunBaseBeforeOpen() override { TKxMemoryData::DoBeforeOpen(); }
-  void RunBaseAfterOpen() override { TKxMemoryData::DoAfterOpen(); }
-  void RunBaseBeforeRefresh() override { TKxMemoryData::DoBeforeRefresh(); }
-  void RunBaseAfterRefresh() override { TKxMemoryData::DoAfterRefresh(); }
-  bool IsFetchAllRecordsActive() override { return FetchAll; }
-  bool GetFetchAllRecords() override { return FetchAll; }
-  void SetFetchAllRecords(bool Value) override { FetchAll = Value; }
-
- protected:
-  void DoBeforeOpen() override { Handler->BeforeOpen(); }
-  void DoAfterOpen() override {
-    if (FetchLate) Handler->AfterOpen();
-    // The rows come in now, batch by batch.
-    for (Integer Done = 0; Done < Total;) {
-      for (Integer I = 0; I < Batch && Done < Total; ++I) AppendRecord({++Done, "n"});
-      if (OnBatch) OnBatch(Done);
-      TKxThreadedDatasetContinueCheckResult R = Handler->CheckContinueRecordFetch();
-      Answers.push_back(R);
-      if (R == tdccrStop || R == tdccrCancel) break;
-    }
-    if (!FetchLate) Handler->AfterOpen();
-  }
-};
-
-}  // namespace
-
+namespace kxtest {
 VCL_CLASS(EServerGone, Exception)
 VCL_CLASS_EX(TFetchingTable, TKxMemoryData, nullptr,
              { Published<TFetchingTable>(Rec).Implements<IKxThreadedDatasetInterface>(); })
+}  // namespace kxtest
 
 namespace {
 
@@ -149,7 +79,7 @@ TEST_F(ThreadedDatasetTest, CancellingDuringTheFetchPausesStopsOrCancelsByTheOpt
   const Case Cases[] = {
       {true, false, {tdccrPause, tdccrContinue}, 0},
       {false, true, {tdccrStop}, 0},
-      {false, false, {tdccrContinue, tdccrContinue}, 1},
+      {false, false, {tdccrContinue}, 1},  // the dataset stops its fetch itself
   };
   for (const Case& C : Cases) {
     T = std::make_unique<TFetchingTable>(nullptr);
