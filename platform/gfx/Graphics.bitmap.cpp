@@ -521,6 +521,9 @@ size_t DecodePng(const uint8_t* Data, size_t Size, TImageData& Out) {
   CheckImageSize(Img.width, Img.height);
   Integer W = Integer(Img.width), H = Integer(Img.height);
   Img.format = PngPixelFormat;
+  // 16-bit samples with no gamma chunk are sRGB levels like 8-bit ones, as
+  // other programs read them; libpng would take them for linear light.
+  Img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   std::vector<uint32_t> Px(size_t(W) * H);
   if (!png_image_finish_read(&Img, nullptr, Px.data(), 0, nullptr))
     Invalid(String("PNG image is not valid: ") + Img.message);

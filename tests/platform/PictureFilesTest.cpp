@@ -225,3 +225,19 @@ TEST(PictureFiles, TransparentGifConvertedToBitmapKeepsItsAlpha) {
   FromPicture.Assign(&P);
   EXPECT_EQ(FromPicture.Pixels().At(3, 12) >> 24, 0u);
 }
+
+TEST(PictureFiles, SixteenBitPngWithoutGammaChunkKeepsItsLevels) {
+  // No gAMA, sRGB or iCCP chunk: the samples are the usual sRGB levels, not
+  // linear light, so the upper byte of each is its 8-bit level.
+  struct TCase {
+    const char* File;
+    uint32_t Pixel;
+  };
+  for (const TCase& C : {TCase{"rgb16-untagged.png", 0xFF808080u}, TCase{"grey16-untagged.png", 0xFF404040u}}) {
+    SCOPED_TRACE(C.File);
+    TBitmap B;
+    Load(B, ReadFile(C.File));
+    ASSERT_EQ(B.Width(), 4);
+    EXPECT_EQ(PixelsOf(B), std::vector<uint32_t>(16, C.Pixel));
+  }
+}
