@@ -365,15 +365,15 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
       Dst[X] = P;
     }
   }
-  if (Bpp == 32) {
-    if (AnyAlpha) {
-      Out.Alpha = afDefined;
-    } else {
-      for (auto& P : Out.Pixels) P |= 0xFF000000u;
-    }
+  // Alpha named by a mask (16 or 32 bits) makes a 32-bit bitmap with alpha;
+  // a mask whose alpha is 0 throughout is taken as none.
+  if (AnyAlpha) {
+    Out.Alpha = afDefined;
+  } else if (Bpp >= 16) {
+    for (auto& P : Out.Pixels) P |= 0xFF000000u;
   }
-  Out.Format = Bpp == 1 ? pf1bit : Bpp == 4 ? pf4bit : Bpp == 8 ? pf8bit : Bpp == 24 ? pf24bit : Bpp == 32 ? pf32bit
-             : (M.G == 0x07E0 ? pf16bit : pf15bit);
+  Out.Format = Bpp == 1 ? pf1bit : Bpp == 4 ? pf4bit : Bpp == 8 ? pf8bit : Bpp == 24 ? pf24bit
+             : Bpp == 32 || AnyAlpha ? pf32bit : (M.G == 0x07E0 ? pf16bit : pf15bit);
   if (IconMode && AndMask) {
     Integer MStride = RowBytes(IW, 1);
     size_t MPos = PixelOffset + size_t(Stride) * IH;

@@ -241,3 +241,25 @@ TEST(PictureFiles, SixteenBitPngWithoutGammaChunkKeepsItsLevels) {
     EXPECT_EQ(PixelsOf(B), std::vector<uint32_t>(16, C.Pixel));
   }
 }
+
+TEST(PictureFiles, SixteenBitBmpWithAlphaMaskKeepsItsAlpha) {
+  // ARGB4444 from ImageMagick: the alpha the mask names is kept as in a
+  // 32-bit bitmap, and what is transparent lets the background through.
+  TBitmap B;
+  Load(B, ReadFile("alpha-low-4444.bmp"));
+  EXPECT_EQ(B.GetPixelFormat(), pf32bit);
+  EXPECT_EQ(B.GetAlphaFormat(), afDefined);
+  const std::vector<uint32_t> Expected = LowAlphaPixels(), Px = PixelsOf(B);
+  ASSERT_EQ(Px.size(), Expected.size());
+  for (size_t I = 0; I < Px.size(); ++I)
+    for (int Sh : {24, 16, 8, 0})
+      ASSERT_NEAR(int((Px[I] >> Sh) & 255), int((Expected[I] >> Sh) & 255), 17) << I << " channel " << Sh;
+  TBitmap OnBlack(16, 16);
+  OnBlack.Canvas()->Brush()->SetColor(clBlack);
+  OnBlack.Canvas()->FillRect(TRect(0, 0, 16, 16));
+  OnBlack.Canvas()->Draw(0, 0, &B);
+  EXPECT_EQ(OnBlack.Canvas()->GetPixel(0, 0), clBlack);  // alpha 1 of 255, 0 in four bits
+  TBitmap Back;
+  Load(Back, PngOf(B));
+  EXPECT_EQ(PixelsOf(Back), Px);
+}
