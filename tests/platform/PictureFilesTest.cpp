@@ -263,3 +263,19 @@ TEST(PictureFiles, SixteenBitBmpWithAlphaMaskKeepsItsAlpha) {
   Load(Back, PngOf(B));
   EXPECT_EQ(PixelsOf(Back), Px);
 }
+
+TEST(PictureFiles, BmpWithoutFileSizeLeavesTheStreamRightAfterIt) {
+  // Other writers leave the file size at 0; the pixels decide where the
+  // bitmap ends, so what follows it in a stream is still there to read.
+  for (const char* File : {"quad.bmp", "quad-rle8.bmp", "quad-rle4.bmp"}) {
+    SCOPED_TRACE(File);
+    std::string Bmp = ReadFile(File);
+    ASSERT_GT(Bmp.size(), 54u);
+    std::memset(Bmp.data() + 2, 0, 4);
+    TStringStream S(Bmp + "next");
+    TBitmap B;
+    B.LoadFromStream(&S);
+    EXPECT_EQ(B.Width(), 16);
+    EXPECT_EQ(S.Position(), Int64(Bmp.size()));
+  }
+}
