@@ -217,8 +217,9 @@ uint32_t Channel(uint32_t V, uint32_t Mask) {
 // Run-length data (bottom-up rows); pixels outside the image are ignored.
 // The data must reach the end-of-bitmap mark, or end every row: data that
 // stop before are a cut file, whose missing rows would come out as colour 0.
-void DecodeRle(const TByteReader& In, size_t Pos, size_t End, Integer Bpp, Integer W, Integer H,
-               std::vector<uint8_t>& Index) {
+// Returns where the data end.
+size_t DecodeRle(const TByteReader& In, size_t Pos, size_t End, Integer Bpp, Integer W, Integer H,
+                 std::vector<uint8_t>& Index) {
   Integer X = 0, Y = 0;
   bool EndMark = false;
   auto Put = [&](uint8_t V) {
@@ -253,6 +254,9 @@ void DecodeRle(const TByteReader& In, size_t Pos, size_t End, Integer Bpp, Integ
     }
   }
   if (!EndMark && Y < H) Invalid("Bitmap run-length data end before the end of the image");
+  // The end mark after the last row's end of line belongs to the bitmap.
+  if (!EndMark && Pos + 2 <= End && In.U8(Pos) == 0 && In.U8(Pos + 1) == 1) Pos += 2;
+  return Pos;
 }
 
 }  // namespace
@@ -326,7 +330,7 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
 
   if (Rle) {
     std::vector<uint8_t> Index(size_t(IW) * IH, 0);
-    DecodeRle(In, PixelOffset, Size, Bpp, IW, IH, Index);
+    Out.Consumed = DecodeRle(In, PixelOffset, Size, Bpp, IW, IH, Index);
     for (Integer Y = 0; Y < IH; ++Y)
       for (Integer X = 0; X < IW; ++X) {
         uint8_t I = Index[size_t(Y) * IW + X];
@@ -365,15 +369,15 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
       Dst[X] = P;
     }
   }
-  if (Bpp == 32) {
-    if (AnyAlpha) {
-      Out.Alpha = afDefined;
-    } else {
-      for (auto& P : Out.Pixels) P |= 0xFF000000u;
-    }
+  // Alpha named by a mask (16 or 32 bits) makes a 32-bit bitmap with alpha;
+  // a mask whose alpha is 0 throughout is taken as none.
+  if (AnyAlpha) {
+    Out.Alpha = afDefined;
+  } else if (Bpp >= 16) {
+    for (auto& P : Out.Pixels) P |= 0xFF000000u;
   }
-  Out.Format = Bpp == 1 ? pf1bit : Bpp == 4 ? pf4bit : Bpp == 8 ? pf8bit : Bpp == 24 ? pf24bit : Bpp == 32 ? pf32bit
-             : (M.G == 0x07E0 ? pf16bit : pf15bit);
+  Out.Format = Bpp == 1 ? pf1bit : Bpp == 4 ? pf4bit : Bpp == 8 ? pf8bit : Bpp == 24 ? pf24bit
+             : Bpp == 32 || AnyAlpha ? pf32bit : (M.G == 0x07E0 ? pf16bit : pf15bit);
   if (IconMode && AndMask) {
     Integer MStride = RowBytes(IW, 1);
     size_t MPos = PixelOffset + size_t(Stride) * IH;
@@ -391,8 +395,9 @@ size_t DecodeBmpFile(const uint8_t* Data, size_t Size, TImageData& Out) {
   if (Size < 14 + 12 || Data[0] != 'B' || Data[1] != 'M') Invalid("Bitmap image is not valid");
   uint32_t FileSize = In.U32(2), OffBits = In.U32(10);
   if (OffBits < 14 || OffBits > Size) Invalid("Bitmap pixel data is missing");
-  // The file size field is often wrong; the data itself decides where it ends.
-  size_t Avail = FileSize >= 14 + 12 && FileSize <= Size ? std::max<size_t>(FileSize, OffBits) : Size;
+  // The file size field is often wrong (or 0); the data itself decides
+  // where it ends.
+  size_t Avail = FileSize >= 14 + 12 && FileSize <= Size ? std::max<size_t>(FileSize, OffBits) : 0;
   DecodeDib(Data + 14, Size - 14, OffBits - 14, Out, false, nullptr);
   return std::max(Avail, 14 + Out.Consumed);
 }
@@ -521,6 +526,9 @@ size_t DecodePng(const uint8_t* Data, size_t Size, TImageData& Out) {
   CheckImageSize(Img.width, Img.height);
   Integer W = Integer(Img.width), H = Integer(Img.height);
   Img.format = PngPixelFormat;
+  // 16-bit samples with no gamma chunk are sRGB levels like 8-bit ones, as
+  // other programs read them; libpng would take them for linear light.
+  Img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   std::vector<uint32_t> Px(size_t(W) * H);
   if (!png_image_finish_read(&Img, nullptr, Px.data(), 0, nullptr))
     Invalid(String("PNG image is not valid: ") + Img.message);

@@ -932,7 +932,8 @@ class TBitmap : public TGraphic {
   // LoadFromStream reads a BMP (1, 4, 8, 16, 24, 32 bits, RLE4/RLE8,
   // bitfields, bottom-up or top-down) or a PNG file, recognised by content.
   // Plain 32-bit BMPs read opaque (their fourth byte is unused); alpha comes
-  // from an alpha mask, or from a PNG as straight alpha (afDefined).
+  // from an alpha mask (a 16-bit bitmap with alpha loads as a 32-bit one),
+  // or from a PNG as straight alpha (afDefined).
   // SaveToStream writes a BMP of the pixel format (pfDevice: 24 bits); a
   // 32-bit bitmap with alpha gets a version 5 header with an alpha mask.
   // PNGs are written with straight alpha, or as RGB without it.

@@ -225,3 +225,57 @@ TEST(PictureFiles, TransparentGifConvertedToBitmapKeepsItsAlpha) {
   FromPicture.Assign(&P);
   EXPECT_EQ(FromPicture.Pixels().At(3, 12) >> 24, 0u);
 }
+
+TEST(PictureFiles, SixteenBitPngWithoutGammaChunkKeepsItsLevels) {
+  // No gAMA, sRGB or iCCP chunk: the samples are the usual sRGB levels, not
+  // linear light, so the upper byte of each is its 8-bit level.
+  struct TCase {
+    const char* File;
+    uint32_t Pixel;
+  };
+  for (const TCase& C : {TCase{"rgb16-untagged.png", 0xFF808080u}, TCase{"grey16-untagged.png", 0xFF404040u}}) {
+    SCOPED_TRACE(C.File);
+    TBitmap B;
+    Load(B, ReadFile(C.File));
+    ASSERT_EQ(B.Width(), 4);
+    EXPECT_EQ(PixelsOf(B), std::vector<uint32_t>(16, C.Pixel));
+  }
+}
+
+TEST(PictureFiles, SixteenBitBmpWithAlphaMaskKeepsItsAlpha) {
+  // ARGB4444 from ImageMagick: the alpha the mask names is kept as in a
+  // 32-bit bitmap, and what is transparent lets the background through.
+  TBitmap B;
+  Load(B, ReadFile("alpha-low-4444.bmp"));
+  EXPECT_EQ(B.GetPixelFormat(), pf32bit);
+  EXPECT_EQ(B.GetAlphaFormat(), afDefined);
+  const std::vector<uint32_t> Expected = LowAlphaPixels(), Px = PixelsOf(B);
+  ASSERT_EQ(Px.size(), Expected.size());
+  for (size_t I = 0; I < Px.size(); ++I)
+    for (int Sh : {24, 16, 8, 0})
+      ASSERT_NEAR(int((Px[I] >> Sh) & 255), int((Expected[I] >> Sh) & 255), 17) << I << " channel " << Sh;
+  TBitmap OnBlack(16, 16);
+  OnBlack.Canvas()->Brush()->SetColor(clBlack);
+  OnBlack.Canvas()->FillRect(TRect(0, 0, 16, 16));
+  OnBlack.Canvas()->Draw(0, 0, &B);
+  EXPECT_EQ(OnBlack.Canvas()->GetPixel(0, 0), clBlack);  // alpha 1 of 255, 0 in four bits
+  TBitmap Back;
+  Load(Back, PngOf(B));
+  EXPECT_EQ(PixelsOf(Back), Px);
+}
+
+TEST(PictureFiles, BmpWithoutFileSizeLeavesTheStreamRightAfterIt) {
+  // Other writers leave the file size at 0; the pixels decide where the
+  // bitmap ends, so what follows it in a stream is still there to read.
+  for (const char* File : {"quad.bmp", "quad-rle8.bmp", "quad-rle4.bmp"}) {
+    SCOPED_TRACE(File);
+    std::string Bmp = ReadFile(File);
+    ASSERT_GT(Bmp.size(), 54u);
+    std::memset(Bmp.data() + 2, 0, 4);
+    TStringStream S(Bmp + "next");
+    TBitmap B;
+    B.LoadFromStream(&S);
+    EXPECT_EQ(B.Width(), 16);
+    EXPECT_EQ(S.Position(), Int64(Bmp.size()));
+  }
+}

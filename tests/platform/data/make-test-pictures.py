@@ -57,3 +57,23 @@ off = 14 + 40 + len(palette)
 info = struct.pack("<IiiHHIIiiII", 40, 16, 16, 1, 4, 2, len(data), 2835, 2835, 16, 0)
 with open("quad-rle4.bmp", "wb") as f:
     f.write(b"BM" + struct.pack("<IHHI", off + len(data), 0, 0, off) + info + palette + data)
+
+# 16-bit PNGs with no gAMA, sRGB or iCCP chunk, as many programs write them:
+# RGB mid grey 0x8080 and grey 0x4040, 4x4, read by others as 0x80 and 0x40.
+import zlib
+
+
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png16(name, colour_type, sample):
+    channels = 3 if colour_type == 2 else 1
+    raw = b"".join(b"\0" + sample * channels * 4 for _ in range(4))
+    head = struct.pack(">IIBBBBB", 4, 4, 16, colour_type, 0, 0, 0)
+    with open(name, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+png16("rgb16-untagged.png", 2, b"\x80\x80")
+png16("grey16-untagged.png", 0, b"\x40\x40")
