@@ -33,7 +33,15 @@ void TKxInterpreterArgs::Clear() {
   HasVarArgs = false;
   Indexed = false;
   IndexHandled = false;
+  FromScript = false;
+  if (!Places.empty()) Places.clear();
   if (TargetValue.Data().VType != varEmpty) VarClear(TargetValue);
+}
+
+void TKxInterpreterArgs::CheckVarArguments(const String& Routine) const {
+  for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
+    if ((Types[size_t(I)] & varByRef) && !NamesVariable(I))
+      KxInterpreterErrorN2(191, -1, IntToStr(I + 1), Routine);
 }
 
 void TKxInterpreterArgs::OpenArray(Integer Index) {
@@ -959,10 +967,12 @@ void TKxInterpreterAdapter::CheckArgs(TKxInterpreterArgs& Args, Integer ParamCou
   Args.Types = ParamTypes;
   Args.HasVarArgs = false;
   for (Integer I = 0; I < Args.Count && I < KxMaxArgs; ++I)
-    if (!Args.Names[size_t(I)].empty() && (Args.Types[size_t(I)] & varByRef)) {
+    if ((Args.Types[size_t(I)] & varByRef) && Args.NamesVariable(I)) {
       Args.HasVarArgs = true;
       break;
     }
+  // A script's call must give each var parameter a variable to write to.
+  if (Args.FromScript) Args.CheckVarArguments(Args.Identifier);
 }
 
 TKxInterpreterFunctionDesc* TKxInterpreterAdapter::FindFunDesc(const String& UnitName,
