@@ -38,12 +38,6 @@ void TKxInterpreterArgs::Clear() {
   if (TargetValue.Data().VType != varEmpty) VarClear(TargetValue);
 }
 
-void TKxInterpreterArgs::CheckVarArguments(const String& Routine) const {
-  for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
-    if ((Types[size_t(I)] & varByRef) && !NamesVariable(I))
-      KxInterpreterErrorN2(191, -1, IntToStr(I + 1), Routine);
-}
-
 void TKxInterpreterArgs::OpenArray(Integer Index) {
   if (Index < 0 || Index >= KxMaxArgs) KxInterpreterError(181, -1);
   V2OA(Values[size_t(Index)], OpenArrayItems, OpenArrayValues, OpenArrayCount);
@@ -966,13 +960,12 @@ void TKxInterpreterAdapter::CheckArgs(TKxInterpreterArgs& Args, Integer ParamCou
   }
   Args.Types = ParamTypes;
   Args.HasVarArgs = false;
-  for (Integer I = 0; I < Args.Count && I < KxMaxArgs; ++I)
-    if ((Args.Types[size_t(I)] & varByRef) && Args.NamesVariable(I)) {
-      Args.HasVarArgs = true;
-      break;
-    }
-  // A script's call must give each var parameter a variable to write to.
-  if (Args.FromScript) Args.CheckVarArguments(Args.Identifier);
+  for (Integer I = 0; I < Args.Count && I < KxMaxArgs; ++I) {
+    if (!(Args.Types[size_t(I)] & varByRef)) continue;
+    if (Args.NamesVariable(I)) Args.HasVarArgs = true;
+    // A script's call must give each var parameter a variable to write to.
+    else if (Args.FromScript) KxInterpreterErrorN2(191, -1, IntToStr(I + 1), Args.Identifier);
+  }
 }
 
 TKxInterpreterFunctionDesc* TKxInterpreterAdapter::FindFunDesc(const String& UnitName,

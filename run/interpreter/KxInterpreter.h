@@ -356,8 +356,6 @@ class TKxInterpreterArgs {
   bool NamesVariable(Integer Index) const {
     return !Names[size_t(Index)].empty() || (!Places.empty() && PlaceOf(Index));
   }
-  // Refuses a var parameter (by Types) given something other than a variable.
-  void CheckVarArguments(const String& Routine) const;
 };
 
 // Base of every registry entry.
