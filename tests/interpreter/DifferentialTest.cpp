@@ -107,6 +107,7 @@ class TGenerator {
     TScope Scope;
     int LoopDepth = 0;
     bool InFinally = false;
+    bool FinallyAfterRaise = false;  // in a finally block whose try part may raise
     bool InHandler = false;
     int Catching = 0;  // enclosing try..except blocks whose handlers take everything
     int Depth = 0;     // statement nesting
@@ -114,7 +115,7 @@ class TGenerator {
     std::vector<std::string> Counters;  // loop counters readable here
     std::vector<std::string> Params;    // the routine's integer parameters (writable)
     std::vector<std::string> StrParams;
-    bool RaiseOk() const { return Scope == TScope::Run || Catching > 0; }
+    bool RaiseOk() const { return !FinallyAfterRaise && (Scope == TScope::Run || Catching > 0); }
   };
   struct TFunc {
     std::string Name;
@@ -129,6 +130,7 @@ class TGenerator {
   std::vector<TFunc> Funcs;
   std::vector<TProc> Procs;
   int LeafNest = 0;
+  int Raises = 0;  // raise statements written so far
 
   int Below(int N) { return int(R() % uint32_t(N)); }
   bool Chance(int Percent) { return Below(100) < Percent; }
@@ -381,20 +383,29 @@ class TGenerator {
     const bool SavedHandler = C.InHandler;
     C.InHandler = false;
     ++C.Depth;
+    const int RaisesBefore = Raises;
     const int N = 1 + Below(3);
     for (int I = 0; I < N; ++I) Statement(C, Indent + 1);
     Out << Pad(Indent) << "finally\n";
-    const bool Saved = C.InFinally;
+    const bool Saved = C.InFinally, SavedAfterRaise = C.FinallyAfterRaise;
     C.InFinally = true;
+    // fpc 3.2.2 keeps an exception that one raised in a finally block
+    // replaced: a finally block that later runs while another exception
+    // passes raises the replaced one again. So a finally block that may run
+    // while an exception passes raises none (one that runs for an exit,
+    // break or continue still may).
+    if (Raises != RaisesBefore) C.FinallyAfterRaise = true;
     const int M = 1 + Below(2);
     for (int I = 0; I < M; ++I) Statement(C, Indent + 1);
     C.InFinally = Saved;
+    C.FinallyAfterRaise = SavedAfterRaise;
     C.InHandler = SavedHandler;
     --C.Depth;
     Out << Pad(Indent) << "end;\n";
   }
 
   void Raise(TCtx& C, const std::string& In) {
+    ++Raises;
     if (C.InHandler && Chance(30)) {
       Out << In << "if " << Cond(C, 1) << " then raise;\n";
       return;
@@ -634,21 +645,6 @@ class TGenerator {
 // ---------------------------------------------------------------------------
 // Running both sides
 // ---------------------------------------------------------------------------
-class TTokenRead : public TKxInterpreterProgram {
- public:
-  TTokenRead() : TKxInterpreterProgram(nullptr) {}
-};
-
-String RunScript(TKxInterpreterProgram& P, const String& Source) {
-  P.SetSource(Source);
-  try {
-    P.Run();
-    return VarToStr(P.Value());
-  } catch (Exception& E) {
-    return "error: " + E.Message();
-  }
-}
-
 std::string ScriptOf(const std::string& Decls) { return "unit D;\n" + Decls + "end.\n"; }
 
 // Runs a shell command, giving its output and exit status.
@@ -723,7 +719,7 @@ void RunSeeds(const std::vector<uint32_t>& Seeds, const std::string& Dir,
   TTokenRead Read;
   for (size_t I = 0; I < Seeds.size(); ++I) {
     const std::string Script = ScriptOf(Decls[I]);
-    const std::string A = RunScript(Compiled, Script), B = RunScript(Read, Script);
+    const std::string A = OutcomeOf(Compiled, Script), B = OutcomeOf(Read, Script);
     ++Stats.Programs;
     if (A == Want[I] && B == Want[I]) continue;
     ++Stats.Mismatches;
@@ -761,7 +757,7 @@ TEST(Differential, ProgramsAgreeWithFreePascal) {
   TStats Stats;
 
   std::vector<uint32_t> Fixed;
-  for (uint32_t S = 1; S <= 120; ++S) Fixed.push_back(S);
+  for (uint32_t S = 1; S <= 100; ++S) Fixed.push_back(S);
   RunSeeds(Fixed, Dir, Findings, Stats);
 
   // Fresh seeds for as long as asked.

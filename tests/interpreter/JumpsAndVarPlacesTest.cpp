@@ -8,23 +8,6 @@ using namespace kxtest;
 
 namespace {
 
-class TTokenRead : public TKxInterpreterProgram {
- public:
-  TTokenRead() : TKxInterpreterProgram(nullptr) {}
-};
-
-String Outcome(TKxInterpreterProgram& P, const String& Source) {
-  P.SetSource(Source);
-  try {
-    P.Run();
-    return VarToStr(P.Value());
-  } catch (EKxInterpreterError& E) {
-    return Format("error %d: %s", {E.ErrCode, E.Message()});
-  } catch (Exception& E) {
-    return String(E.ClassName()) + ": " + E.Message();
-  }
-}
-
 struct TCase {
   const char* Name;
   const char* Source;
@@ -35,8 +18,8 @@ void ExpectBoth(const TCase& C) {
   TKxInterpreterProgram Compiled(nullptr);
   TTokenRead Read;
   for (int Run = 1; Run <= 2; ++Run) {
-    EXPECT_EQ(Outcome(Compiled, C.Source), C.Want) << C.Name << ", compiled, run " << Run;
-    EXPECT_EQ(Outcome(Read, C.Source), C.Want) << C.Name << ", token-read, run " << Run;
+    EXPECT_EQ(OutcomeOf(Compiled, C.Source), C.Want) << C.Name << ", compiled, run " << Run;
+    EXPECT_EQ(OutcomeOf(Read, C.Source), C.Want) << C.Name << ", token-read, run " << Run;
   }
 }
 
@@ -291,7 +274,7 @@ TEST_F(JumpsAndVarPlaces, AVarParameterGivenNoVariableIsRefused) {
     TTokenRead Read;
     for (TKxInterpreterProgram* P : {static_cast<TKxInterpreterProgram*>(&Compiled),
                                      static_cast<TKxInterpreterProgram*>(&Read)}) {
-      const String Got = Outcome(*P, C.Source);
+      const String Got = OutcomeOf(*P, C.Source);
       EXPECT_EQ(Got.rfind(Refused, 0), 0u) << C.Name << ": " << Got;
       EXPECT_NE(Got.find(C.Want), String::npos) << C.Name << ": " << Got;
     }
