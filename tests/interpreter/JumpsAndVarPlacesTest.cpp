@@ -220,6 +220,19 @@ TEST_F(JumpsAndVarPlaces, VarParametersWriteToElementsAndFields) {
         end;
         end.)",
        "100"},
+      {"characters of a unit and a local string", R"(
+        unit A;
+        var s: string;
+        procedure SetCh(var c: string); begin c := 'x'; end;
+        function main: string;
+        var t: string;
+        begin
+          s := 'abc'; t := 'def';
+          SetCh(s[2]); SetCh(t[3]);
+          Result := s + t;
+        end;
+        end.)",
+       "axcdex"},
       {"a host routine's var parameter given an element", R"(
         unit A;
         function main: string;
