@@ -162,6 +162,7 @@ void TKxInterpreterExpression::ReleaseArgs(TKxInterpreterArgs* Args) {
   }
   Args->OpenArrayItems.clear();
   Args->OpenArrayValues.clear();
+  if (!Args->Places.empty()) Args->Places.clear();
   if (FArgsPool.size() < 64) FArgsPool.push_back(Args);
   else delete Args;
 }
@@ -787,7 +788,6 @@ void TKxInterpreterExpression::WriteToPlace(const TKxInterpreterArgs::TVarPlace&
   }
   ReleaseArgs(Block);
 }
-
 
 void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant& Result) {
   // Only the designator an argument begins with marks its place: names read

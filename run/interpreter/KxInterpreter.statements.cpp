@@ -14,9 +14,9 @@ VCL_CLASS_EX(TKxInterpreterFunction, TKxInterpreterExpression, nullptr, (void)0)
 
 namespace {
 
-// Restores a flag to its saved value combined with what was set meanwhile.
-// The jump pending when a finally or except block starts resumes when the
-// block ends normally; an exception leaving the block replaces it.
+// Clears the jump flags while a finally or except block runs. When the block
+// ends normally, each flag is its saved value combined with what the block
+// set; an exception leaving the block replaces the pending jump.
 struct TFlagsGuard {
   bool &Break, &Continue, &Exit;
   bool SavedBreak, SavedContinue, SavedExit;
