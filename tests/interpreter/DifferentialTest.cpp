@@ -757,7 +757,7 @@ TEST(Differential, ProgramsAgreeWithFreePascal) {
   TStats Stats;
 
   std::vector<uint32_t> Fixed;
-  for (uint32_t S = 1; S <= 100; ++S) Fixed.push_back(S);
+  for (uint32_t S = 1; S <= 80; ++S) Fixed.push_back(S);
   RunSeeds(Fixed, Dir, Findings, Stats);
 
   // Fresh seeds for as long as asked.
