@@ -13,7 +13,7 @@ export LSAN_OPTIONS ?= print_suppressions=0
 PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
            libpng-dev libjpeg-dev libgif-dev libxlsxwriter-dev libminizip-dev python3 fonts-dejavu-core \
-           fonts-liberation2 libx11-dev libxtst-dev xvfb
+           fonts-liberation2 libx11-dev libxtst-dev xvfb fp-compiler
 
 # Packages only the benchmarks need (their peers: Python 3's csv and sqlite3 modules, Lua).
 BENCH_PACKAGES = python3 lua5.4
@@ -70,6 +70,14 @@ fuzz: fuzz-deps
 	    -print_final_stats=1 -artifact_prefix=$(FUZZBUILD)/findings/$$t/ \
 	    $(FUZZBUILD)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
 	done
+
+# The interpreter against Free Pascal on fresh random programs for
+# DIFF_SECONDS (after the fixed seeds); DIFF_SEED picks the first seed.
+DIFF_SECONDS ?= 600
+differential: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target test-interpreter
+	cd $(BUILD) && KX_DIFF_SECONDS=$(DIFF_SECONDS) $(if $(DIFF_SEED),KX_DIFF_SEED=$(DIFF_SEED)) \
+	  ./test-interpreter --gtest_filter='Differential.*'
 
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo fieldctrlsdemo \

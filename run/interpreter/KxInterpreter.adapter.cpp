@@ -33,6 +33,8 @@ void TKxInterpreterArgs::Clear() {
   HasVarArgs = false;
   Indexed = false;
   IndexHandled = false;
+  FromScript = false;
+  if (!Places.empty()) Places.clear();
   if (TargetValue.Data().VType != varEmpty) VarClear(TargetValue);
 }
 
@@ -958,11 +960,12 @@ void TKxInterpreterAdapter::CheckArgs(TKxInterpreterArgs& Args, Integer ParamCou
   }
   Args.Types = ParamTypes;
   Args.HasVarArgs = false;
-  for (Integer I = 0; I < Args.Count && I < KxMaxArgs; ++I)
-    if (!Args.Names[size_t(I)].empty() && (Args.Types[size_t(I)] & varByRef)) {
-      Args.HasVarArgs = true;
-      break;
-    }
+  for (Integer I = 0; I < Args.Count && I < KxMaxArgs; ++I) {
+    if (!(Args.Types[size_t(I)] & varByRef)) continue;
+    if (Args.NamesVariable(I)) Args.HasVarArgs = true;
+    // A script's call must give each var parameter a variable to write to.
+    else if (Args.FromScript) KxInterpreterErrorN2(191, -1, IntToStr(I + 1), Args.Identifier);
+  }
 }
 
 TKxInterpreterFunctionDesc* TKxInterpreterAdapter::FindFunDesc(const String& UnitName,

@@ -1090,8 +1090,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (TKxInterpreterAdapter* X : {P.A, P.S}) {
         if (X == P.S && P.S == P.A) break;
         if (TKxInterpreterMethod* M = X->PlainFunction(C.Key)) {
+          // Var parameters write back to, or refuse, what the arguments name:
+          // the evaluator's way.
           for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
-            if (!C.Names[size_t(I)].empty() && (M->ParamTypes[size_t(I)] & varByRef)) return T;
+            if (M->ParamTypes[size_t(I)] & varByRef) return T;
           T.M = M;
           T.MA = X;
           return T;
@@ -2051,6 +2053,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FBreak = F.FContinue = false;
           Body->Exec(F, R);
           if (F.FBreak || F.FExit) break;
+          // A continue is spent: routines the condition calls run their bodies.
+          F.FContinue = false;
         }
       }
       SkipCheck(F, R, Tok, SkipDepth);

@@ -162,6 +162,7 @@ void TKxInterpreterExpression::ReleaseArgs(TKxInterpreterArgs* Args) {
   }
   Args->OpenArrayItems.clear();
   Args->OpenArrayValues.clear();
+  if (!Args->Places.empty()) Args->Places.clear();
   if (FArgsPool.size() < 64) FArgsPool.push_back(Args);
   else delete Args;
 }
@@ -646,6 +647,7 @@ void TKxInterpreterExpression::ReadArgs() {
   Temp->Indexed = Caller->Indexed;
   FCurrArgs = Temp;
   Integer Count = 0;
+  if (!Caller->Places.empty()) Caller->Places.clear();
   try {
     NextToken();
     if (FTTyp == Closing) {
@@ -653,11 +655,14 @@ void TKxInterpreterExpression::ReadArgs() {
     } else {
       for (;;) {
         if (Count >= KxMaxArgs) KxInterpreterError(181, PosBeg());
-        // Only an argument that is a lone name can receive a var parameter's value.
+        // A var parameter's value goes back to an argument that is a lone
+        // name, or an element or a field (marked while it is read).
         String Name;
+        bool MaybePlace = false;
         if (FTTyp == ttIdentifier && !FParsed) {
           TTokenKind Next = PeekToken();
           if (Next == ttCol || Next == Closing) Name = FTokenStr;
+          else MaybePlace = Next == ttLS || Next == ttPoint;
         }
         Temp->Clear();
         Variant V;
@@ -679,6 +684,8 @@ void TKxInterpreterExpression::ReadArgs() {
           }
           NextToken();
           V = VarArrayOf(std::span<const Variant>(Items.data(), Items.size()));
+        } else if (MaybePlace) {
+          ReadPlaceArgument(*Caller, Count, Closing, V);
         } else {
           Expression1(V);
         }
@@ -704,9 +711,89 @@ void TKxInterpreterExpression::ReadArgs() {
   FCurrArgs = Caller;
   ReleaseArgs(Temp);
   Caller->Count = Count;
+  Caller->FromScript = !FParsed;
+}
+
+void TKxInterpreterExpression::ReadPlaceArgument(TKxInterpreterArgs& Caller, Integer Index,
+                                                 TTokenKind Closing, Variant& V) {
+  TKxInterpreterArgs::TVarPlace P;
+  FArgPlace = &P;
+  try {
+    Expression1(V);
+  } catch (...) {
+    FArgPlace = nullptr;
+    throw;
+  }
+  FArgPlace = nullptr;
+  // The designator is the whole argument only when nothing followed it.
+  if (P.Index >= 0 && P.EndPos == PosBeg() && (FTTyp == ttCol || FTTyp == Closing)) {
+    P.Index = Index;
+    Caller.Places.push_back(std::move(P));
+  }
+}
+
+// Called for the last name of the designator an argument begins with, once
+// its value is read: an element of an array or string, or a field of a
+// record, is a place a var parameter can write to; a call, a property or
+// anything indexed by a host is not.
+void TKxInterpreterExpression::MarkPlace(TKxInterpreterArgs::TVarPlace& P,
+                                         const String& Identifier, const Variant& Value,
+                                         const TKxInterpreterArgs& Args) {
+  if (Args.Obj && Args.ObjTyp != varRecord()) return;
+  if (Args.Indexed) {
+    const Word T = Value.Data().VType;
+    if (Args.IndexHandled || !(T == varArray() || KxIsStrType(T) || VarIsArray(Value))) return;
+    KxInterpreterVarCopy(P.Container, Value);
+    P.Indexes.assign(Args.Values.begin(), Args.Values.begin() + Args.Count);
+  } else if (Args.Count > 0 || !Args.Obj) {
+    return;
+  }
+  P.Identifier = Identifier;
+  P.Obj = Args.Obj;
+  P.ObjTyp = Args.ObjTyp;
+  P.EndPos = PosBeg();
+  P.Index = 0;
+}
+
+// Writes a var parameter's value to the element or field it was given,
+// as an assignment to that designator would.
+void TKxInterpreterExpression::WriteToPlace(const TKxInterpreterArgs::TVarPlace& P,
+                                            const Variant& Value, Integer IdentPos) {
+  TKxInterpreterArgs* Block = AcquireArgs();
+  try {
+    Block->Obj = P.Obj;
+    Block->ObjTyp = P.ObjTyp;
+    if (P.Indexes.empty()) {
+      if (!SetValue(P.Identifier, Value, *Block)) KxInterpreterErrorN(104, IdentPos, P.Identifier);
+    } else {
+      Block->Indexed = true;
+      Block->Count = Integer(P.Indexes.size());
+      std::copy(P.Indexes.begin(), P.Indexes.end(), Block->Values.begin());
+      Variant Container = P.Container;
+      if (!SetElement(Container, Value, *Block)) KxInterpreterError(176, IdentPos);
+      // Interpreter arrays share their elements; a string or a platform
+      // array is a value of its own and goes back whole.
+      if (KxIsStrType(Container.Data().VType) || VarIsArray(Container)) {
+        Block->Obj = P.Obj;
+        Block->ObjTyp = P.ObjTyp;
+        Block->Indexed = false;
+        Block->Count = 0;
+        if (!SetValue(P.Identifier, Container, *Block))
+          KxInterpreterErrorN(104, IdentPos, P.Identifier);
+      }
+    }
+  } catch (...) {
+    ReleaseArgs(Block);
+    throw;
+  }
+  ReleaseArgs(Block);
 }
 
 void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant& Result) {
+  // Only the designator an argument begins with marks its place: names read
+  // within it (indexes, arguments) do not.
+  TKxInterpreterArgs::TVarPlace* const Place = FArgPlace;
+  FArgPlace = nullptr;
   String Identifier = FTokenStr;
   Integer IdentPos = PosBeg();
   NextToken();
@@ -731,6 +818,7 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
 
   KxInterpreterVarFree(Result);
   if (!GetValue(Identifier, Result, *Args)) KxInterpreterErrorN(104, IdentPos, Identifier);
+  if (Place && FTTyp != ttPoint) [[unlikely]] MarkPlace(*Place, Identifier, Result, *Args);
   if (ReadNeedsCompletion(Result, *Args)) CompleteRead(IdentPos, Result, *Args);
 
   if (Args->Indexed && !Args->IndexHandled) {
@@ -754,6 +842,10 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
     Variant Owner = std::move(Result);
     auto* Target = T == varObject() ? static_cast<TObject*>(Owner.Data().VPointer) : nullptr;
     FFreedObject = nullptr;
+    if (Place) [[unlikely]] {
+      KxInterpreterVarCopy(Place->Owner, Owner);
+      FArgPlace = Place;
+    }
     InternalGetValue(Owner.Data().VPointer, T, Result);
     // A variable whose object the script just freed forgets it.
     if (Target && FFreedObject == Target && PlainName) {
@@ -785,11 +877,12 @@ void TKxInterpreterExpression::CompleteRead(Integer IdentPos, Variant& Result,
   if (Args.HasVarArgs) {
     Integer Count = Args.Count;
     ClearCallTarget(Args);
-    for (Integer I = 0; I < Count; ++I)
-      if (!Args.Names[size_t(I)].empty() && (Args.Types[size_t(I)] & varByRef)) {
-        Variant V = Args.Values[size_t(I)];
-        SetValue(Args.Names[size_t(I)], V, Args);
-      }
+    for (Integer I = 0; I < Count; ++I) {
+      if (!(Args.Types[size_t(I)] & varByRef)) continue;
+      Variant V = Args.Values[size_t(I)];
+      if (!Args.Names[size_t(I)].empty()) SetValue(Args.Names[size_t(I)], V, Args);
+      else if (const TKxInterpreterArgs::TVarPlace* P = Args.PlaceOf(I)) WriteToPlace(*P, V, IdentPos);
+    }
     Args.HasVarArgs = false;
   }
 }

@@ -53,7 +53,8 @@ void TKxInterpreterExpression::FastSync(TFastRun& R) {
 }
 
 bool TKxInterpreterExpression::FastExpression(Variant& Result) {
-  if (!FScan || FParsed || FBacked) return false;
+  // An argument whose place is being marked is read token by token.
+  if (!FScan || FParsed || FBacked || FArgPlace) return false;
   TScanCache* Cache = FScan;
   if (Cache->ExprIndex.empty()) Cache->ExprIndex.assign(Cache->Index.size(), 0);
   if (FTokenStart < 0 || size_t(FTokenStart) >= Cache->ExprIndex.size()) return false;

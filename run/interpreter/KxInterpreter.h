@@ -329,6 +329,33 @@ class TKxInterpreterArgs {
   bool IndexHandled = false;
   std::vector<TVarRec> OpenArrayItems;
   Integer OpenArrayCount = 0;
+
+  // An argument written as an element or a field (A[i], R.F, A[i].F): the
+  // place a var parameter's value goes back to. Names holds the arguments
+  // that are lone names.
+  struct TVarPlace {
+    Integer Index = -1;   // the argument; -1 while none is marked
+    String Identifier;    // the designator's last name
+    void* Obj = nullptr;  // the record it is a field of
+    Word ObjTyp = 0;
+    Variant Owner;        // that record, kept while the call runs
+    Variant Container;    // for an element: the array or string indexed
+    std::vector<Variant> Indexes;
+    Integer EndPos = -1;  // where the designator ended
+  };
+  std::vector<TVarPlace> Places;
+  // The arguments were read from a script's call: each var parameter must
+  // be given a variable.
+  bool FromScript = false;
+  const TVarPlace* PlaceOf(Integer Index) const {
+    for (const TVarPlace& P : Places)
+      if (P.Index == Index) return &P;
+    return nullptr;
+  }
+  // Whether argument Index names something a var parameter can write to.
+  bool NamesVariable(Integer Index) const {
+    return !Names[size_t(Index)].empty() || (!Places.empty() && PlaceOf(Index));
+  }
 };
 
 // Base of every registry entry.
@@ -981,6 +1008,12 @@ class TKxInterpreterExpression : public TComponent {
   virtual TKxInterpreterVar* FindScriptVar(const String& Identifier);
   static bool ReadNeedsCompletion(const Variant& Result, const TKxInterpreterArgs& Args);
   void CompleteRead(Integer IdentPos, Variant& Result, TKxInterpreterArgs& Args);
+  // An argument that begins with an element or a field, read so that a var
+  // parameter can write back to it (see ReadArgs).
+  void ReadPlaceArgument(TKxInterpreterArgs& Caller, Integer Index, TTokenKind Closing, Variant& V);
+  void MarkPlace(TKxInterpreterArgs::TVarPlace& P, const String& Identifier, const Variant& Value,
+                 const TKxInterpreterArgs& Args);
+  void WriteToPlace(const TKxInterpreterArgs::TVarPlace& P, const Variant& Value, Integer IdentPos);
   // Where the compiled form of the body whose 'begin' starts at Pos is kept
   // for the current source; null in token-cache mode.
   std::shared_ptr<void>* CompiledBodySlot(Integer Pos);
@@ -1097,6 +1130,9 @@ class TKxInterpreterExpression : public TComponent {
   TScanCache* FScan = nullptr;
   // Kept evaluations running: their caches stay while it is not zero.
   Integer FFastDepth = 0;
+  // Set while an argument that may be an element or a field is read: the
+  // designator it begins with marks its place here.
+  TKxInterpreterArgs::TVarPlace* FArgPlace = nullptr;
 };
 
 // ===========================================================================

@@ -1,6 +1,7 @@
 // The statement interpreter: statements run straight from the source, call
 // frames with their locals, declarations and exception handling.
 #include <atomic>
+#include <exception>
 #include <utility>
 
 #include "KxInterpreter.h"
@@ -13,15 +14,22 @@ VCL_CLASS_EX(TKxInterpreterFunction, TKxInterpreterExpression, nullptr, (void)0)
 
 namespace {
 
-// Restores a flag to its saved value combined with what was set meanwhile.
+// Clears the jump flags while a finally or except block runs. When the block
+// ends normally, each flag is its saved value combined with what the block
+// set; an exception leaving the block replaces the pending jump.
 struct TFlagsGuard {
   bool &Break, &Continue, &Exit;
   bool SavedBreak, SavedContinue, SavedExit;
+  int Unwinding = std::uncaught_exceptions();
   TFlagsGuard(bool& B, bool& C, bool& E)
       : Break(B), Continue(C), Exit(E), SavedBreak(B), SavedContinue(C), SavedExit(E) {
     B = C = E = false;
   }
   ~TFlagsGuard() {
+    if (std::uncaught_exceptions() > Unwinding) {
+      Break = Continue = Exit = false;
+      return;
+    }
     Break = Break || SavedBreak;
     Continue = Continue || SavedContinue;
     Exit = Exit || SavedExit;
@@ -417,6 +425,8 @@ void TKxInterpreterFunction::InterpretWhile() {
       NextToken();
       InterpretStatement();
       if (FBreak || FExit) break;
+      // A continue is spent: routines the condition calls run their bodies.
+      FContinue = false;
     }
   } catch (...) {
     if (FStateTop >= Top) {

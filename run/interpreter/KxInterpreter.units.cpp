@@ -473,6 +473,7 @@ bool TKxInterpreterUnit::GetValue(const String& Identifier, Variant& Value,
     }
   }
   if (!D) return false;
+  if (Args.FromScript) Args.Identifier = Identifier;
   GetAdapter()->CheckArgs(Args, D->ParamCount, D->ParamTypes);
   TKxInterpreterArgs* Saved = FCurrArgs;
   TObject* SavedInstance = FCurInstance;

@@ -46,6 +46,7 @@ const String RsEInterpreter187 = "Function not found in library";
 const String RsEInterpreter188 = "Invalid argument type in call to method '%s'";
 const String RsEInterpreter189 = "Invalid result type in call to method '%s'";
 const String RsEInterpreter190 = "Unsupported calling convention of method '%s'";
+const String RsEInterpreter191 = "Argument %s of '%s' must be a variable: its parameter is var";
 const String RsEInterpreter201 = "Call of automation member '%s' failed: %s";
 const String RsEInterpreter301 = "Expression";
 const String RsEInterpreter302 = "Identifier";
@@ -88,7 +89,7 @@ const TKxInterpreterErrorsDescr KxInterpreterErrors[KxInterpreterErrorCount] = {
     {182, &RsEInterpreter182}, {183, &RsEInterpreter183}, {184, &RsEInterpreter184},
     {185, &RsEInterpreter185}, {186, &RsEInterpreter186}, {187, &RsEInterpreter187},
     {188, &RsEInterpreter188}, {189, &RsEInterpreter189}, {190, &RsEInterpreter190},
-    {201, &RsEInterpreter201}, {301, &RsEInterpreter301}, {302, &RsEInterpreter302},
+    {191, &RsEInterpreter191}, {201, &RsEInterpreter201}, {301, &RsEInterpreter301}, {302, &RsEInterpreter302},
     {303, &RsEInterpreter303}, {304, &RsEInterpreter304}, {305, &RsEInterpreter305},
     {306, &RsEInterpreter306}, {307, &RsEInterpreter307}, {308, &RsEInterpreter308},
     {309, &RsEInterpreter309}, {401, &RsEInterpreter401},

@@ -17,7 +17,7 @@ extern const String RsEInterpreter0, RsEInterpreter1, RsEInterpreter2, RsEInterp
     RsEInterpreter172, RsEInterpreter173, RsEInterpreter174, RsEInterpreter175,
     RsEInterpreter176, RsEInterpreter181, RsEInterpreter182, RsEInterpreter183,
     RsEInterpreter184, RsEInterpreter185, RsEInterpreter186, RsEInterpreter187,
-    RsEInterpreter188, RsEInterpreter189, RsEInterpreter190, RsEInterpreter201,
+    RsEInterpreter188, RsEInterpreter189, RsEInterpreter190, RsEInterpreter191, RsEInterpreter201,
     RsEInterpreter301, RsEInterpreter302, RsEInterpreter303, RsEInterpreter304,
     RsEInterpreter305, RsEInterpreter306, RsEInterpreter307, RsEInterpreter308,
     RsEInterpreter309, RsEInterpreter401;
@@ -43,7 +43,7 @@ struct TKxInterpreterErrorsDescr {
   const String* Description;
 };
 
-constexpr int KxInterpreterErrorCount = 53;
+constexpr int KxInterpreterErrorCount = 54;
 // In ascending code order.
 extern const TKxInterpreterErrorsDescr KxInterpreterErrors[KxInterpreterErrorCount];
 

@@ -287,12 +287,12 @@ TEST_F(Adapter, RoutinesAndVarParameters) {
   EXPECT_EQ(Eval("var a, b: Integer; begin a := 1; b := 2; Swap(a, b); Result := a * 10 + b; end")
                 .AsInteger(),
             21);
-  // A literal takes a var parameter without complaint; an element is not overwritten whole.
-  EXPECT_EQ(Eval("var a: Integer; begin a := 1; Swap(a, 5); Result := a; end").AsInteger(), 5);
+  // A literal is refused for a var parameter; an element gets its own value back.
+  EXPECT_EQ(ErrorOf("var a: Integer; begin a := 1; Swap(a, 5); Result := a; end").Code, 191);
   EXPECT_EQ(Eval("var x: array [1..2] of Integer; b: Integer; begin x[1] := 1; b := 2; "
-                 "Swap(x[1], b); Result := Length(x); end")
+                 "Swap(x[1], b); Result := Length(x) * 100 + x[1] * 10 + b; end")
                 .AsInteger(),
-            2);
+            221);
   EXPECT_EQ(ErrorOf("Swap(1)").Code, 182);
 }
 

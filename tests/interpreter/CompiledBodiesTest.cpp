@@ -295,6 +295,20 @@ TEST_F(CompiledBodies, AgreeWithReadingTheTokens) {
           Result := -1;
         end)",
        "= 6"},
+      {"routines called from a loop's condition after a continue", R"(
+        unit A;
+        function F(x: Integer): Integer; begin Result := x; end;
+        function G(x: Integer): Integer; begin ; Result := x; end;
+        function main: Integer;
+        var n: Integer;
+        begin
+          n := 0;
+          while G(n) < 3 do begin n := n + 1; if n = 2 then begin n := n + 10; continue; end; end;
+          while F(n) < 30 do begin n := n + 1; continue; end;
+          Result := n;
+        end;
+        end.)",
+       "= 30"},
       {"records stay on the reading path", R"(
         unit A;
         type TP = record x, y: Integer; end;
@@ -542,12 +556,6 @@ TEST_F(CompiledBodies, ErrorsComeAtTheSamePoint) {
       {"an operator failing on what a call answered",
        "unit A;\nfunction F(n: Integer): String;\nbegin\n  Result := 'a';\nend;\n"
        "function main: Integer;\nbegin\n  Result := 1;\n  Result := Result + F(1) - 1;\nend;\nend."},
-      {"a routine called from a loop's condition while continue is pending",
-       "unit A;\nfunction F(x: Integer): Integer;\nbegin\n  Result := x;\nend;\n"
-       "function G(x: Integer): Integer;\nbegin\n  ;\n  Result := x;\nend;\n"
-       "function main: Integer;\nvar n: Integer;\nbegin\n  n := 0;\n"
-       "  while G(n) < 3 do begin n := n + 1; if n = 2 then begin n := n + 10; continue; end; end;\n"
-       "  while F(n) < 30 do begin n := n + 1; continue; end;\n  Result := n;\nend;\nend."},
       {"a host routine failing after a script routine ran",
        "unit A;\nvar Count: Integer;\nfunction F(n: Integer): Integer;\nbegin\n  Count := Count + 1;\n  Result := n;\nend;\n"
        "function main: Integer;\nbegin\n  Result := F(1) + Length(HostFail('x' + IntToStr(F(2))));\nend;\nend."},

@@ -43,9 +43,9 @@ TEST(External, CallsLibraryFunctions) {
 
 TEST(External, VarParametersComeBack) {
   Variant V = Eval("unit U;\n" + Ext("procedure Inc1(var x: Integer);", "kx_inc") +
-                   "\nfunction main: Integer;\nvar n: Integer;\n"
-                   "begin n := 41; Inc1(n); Inc1(n); Inc1(7); Result := n; end;\nend.");
-  EXPECT_EQ(V.AsInteger(), 43);
+                   "\nfunction main: Integer;\nvar n: Integer; a: array [1..2] of Integer;\n"
+                   "begin n := 41; a[2] := 6; Inc1(n); Inc1(n); Inc1(a[2]); Result := n * 10 + a[2]; end;\nend.");
+  EXPECT_EQ(V.AsInteger(), 437);
 }
 
 TEST(External, Failures) {
@@ -60,7 +60,8 @@ TEST(External, Failures) {
       {Ext("function F: Integer;", "kx_no_such_function"), "F", 187, ""},
       {"function F: Integer; external '" + Lib + "' index 3;", "F", 187, ""},
       {Ext("function F(x: Double): Integer;", "kx_add"), "F(1.5)", 185, "F"},
-      {Ext("function F(var s: string): Integer;", "kx_len"), "F('x')", 185, "F"},
+      {Ext("function F(var s: string): Integer;", "kx_len") + "\nvar S: string;", "F(S)", 185, "F"},
+      {Ext("procedure Inc1(var x: Integer);", "kx_inc"), "Inc1(7)", 191, "1"},
       {Ext("function F: string;", "kx_wide"), "F", 186, "F"},
       {Ext("function F(a, b: Integer): Integer;", "kx_add"), "F(1)", 182, ""},
       {"function F: Integer; external 5 name 'x';", "F", 103, "String constant"},

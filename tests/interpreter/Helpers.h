@@ -7,6 +7,7 @@
 #include <map>
 
 #include "KxInterpreter.h"
+#include "SysUtils.h"
 
 namespace kxtest {
 using namespace kx;
@@ -49,6 +50,26 @@ inline TErrorResult ErrorOf(const String& Source) {
   TKxInterpreterProgram P(nullptr);
   P.SetSource(Source);
   return ErrorOf(P);
+}
+
+// Reads every routine body token by token: the library's own program class
+// runs compiled bodies, and a descendant may answer names first.
+class TTokenRead : public TKxInterpreterProgram {
+ public:
+  TTokenRead() : TKxInterpreterProgram(nullptr) {}
+};
+
+// Runs Source in P: the value as text, or the error it raised.
+inline String OutcomeOf(TKxInterpreterProgram& P, const String& Source) {
+  P.SetSource(Source);
+  try {
+    P.Run();
+    return VarToStr(P.Value());
+  } catch (EKxInterpreterError& E) {
+    return "error " + IntToStr(E.ErrCode) + ": " + E.Message();
+  } catch (Exception& E) {
+    return String(E.ClassName()) + ": " + E.Message();
+  }
 }
 
 // A program whose used units come from a map of sources.

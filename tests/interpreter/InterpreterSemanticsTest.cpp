@@ -463,14 +463,14 @@ TEST(InterpreterSemantics, VarParameters) {
         unit U; procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t; end;
         function main: Integer; var x, y: Integer; begin x := 1; y := 2; Swap(x, y); Result := x * 10 + y; end; end.)",
        "i:21"},
-      {"array element argument is not written back", R"(
+      {"array element argument written back", R"(
         unit U; procedure Inc2(var x: Integer); begin x := x + 2; end;
         function main: Integer; var a: array [1..2] of Integer;
-        begin a[1] := 1; Inc2(a[1]); Result := a[1] * 10 + Length(a); end; end.)", "i:12"},
-      {"record field argument is not written back", R"(
+        begin a[1] := 1; Inc2(a[1]); Result := a[1] * 10 + Length(a); end; end.)", "i:32"},
+      {"record field argument written back", R"(
         unit U; type TP = record n: Integer; end;
         procedure Inc2(var x: Integer); begin x := x + 2; end;
-        function main: Integer; var r: TP; begin r.n := 1; Inc2(r.n); Result := r.n; end; end.)", "i:1"},
+        function main: Integer; var r: TP; begin r.n := 1; Inc2(r.n); Result := r.n; end; end.)", "i:3"},
       {"var and value parameters mixed", R"(
         unit U; procedure P(n: Integer; var r: Integer); begin r := n * 3; n := 0; end;
         function main: Integer; var a, b: Integer; begin a := 4; P(a, b); Result := a * 100 + b; end; end.)",
@@ -481,9 +481,9 @@ TEST(InterpreterSemantics, VarParameters) {
         procedure Outer(var x: Integer); begin Inner(x); x := x + 1; end;
         function main: Integer; var a: Integer; begin a := 2; Outer(a); Result := a; end; end.)",
        "i:21"},
-      {"a constant argument to a var parameter is dropped", R"(
+      {"a constant argument to a var parameter is refused", R"(
         unit U; procedure P(var x: Integer); begin x := 9; end;
-        function main: Integer; begin P(5); Result := 1; end; end.)", "i:1"},
+        function main: Integer; begin P(5); Result := 1; end; end.)", "err 191 @107 L3 name=1 unit=U"},
       {"shipped Delete writes its var argument back", R"(
         var s: string; begin s := 'abcdef'; Delete(s, 2, 3); Result := s; end)", "s:aef"},
       {"shipped Insert writes its var argument back", R"(

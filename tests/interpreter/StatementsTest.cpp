@@ -232,7 +232,7 @@ TEST_F(Statements, FunctionsAndParameters) {
         procedure AddTwo(var x: Integer); begin x := x + 2; end;
         function main: Integer;
         var a: Integer;
-        begin a := 1; AddTwo(a); AddTwo(a); AddTwo(5); Result := a; end;
+        begin a := 1; AddTwo(a); AddTwo(a); Result := a; end;
         end.)", 5},
       {"exit leaves the function", R"(
         unit U;

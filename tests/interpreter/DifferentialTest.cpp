@@ -1,0 +1,783 @@
+// Differential test: random, well-defined programs run through the
+// interpreter (compiled bodies and bodies read token by token) and through
+// Free Pascal (fpc, Delphi mode), which must print the same final state.
+//
+// A fixed set of seeds runs with the suite. KX_DIFF_SECONDS=N goes on with
+// fresh seeds for N seconds more (KX_DIFF_SEED picks the first of them);
+// `make differential` does that. Programs that disagree are written to
+// KX_DIFF_FINDINGS (default: differential-findings in the working directory).
+//
+// fpc comes from the Debian package fp-compiler (installed by `make deps`).
+// Without it the test fails under CI and is skipped, loudly, elsewhere.
+//
+// The generator keeps out what the script language settles otherwise than
+// Pascal, so that every disagreement is a fault of one side:
+// - Operator priorities differ ('and' binds looser than '*', 'xor' sits with
+//   '=', '>=' and '<=' below '='): every binary operation is parenthesized.
+// - Both operands of 'and' and 'or' are always evaluated, and integer
+//   results that leave 32 bits become 64-bit values instead of wrapping:
+//   expressions are free of side effects and failures (indexes are wrapped
+//   into their range, divisors are never zero) and values stay bounded.
+// - A var parameter is a copy written back when the routine returns
+//   normally: no routine is given the same variable twice or a variable it
+//   reaches otherwise, and routines with var parameters let no exception out.
+// - Script functions take no arrays or records, Ord of True is -1, a
+//   string's character is a one-character string, and comparisons of
+//   strings are the platform's: none of these is generated.
+// - Loop counters are read only inside their loops (Pascal leaves them
+//   undefined afterwards) and every variable is set before it is read.
+#include "TestBindings.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+
+using namespace kxtest;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Generator
+// ---------------------------------------------------------------------------
+// Integer values every variable keeps within (assignments reduce modulo the
+// next prime); expressions may reach MaxBound before they are reduced.
+constexpr int64_t VarBound = 10006;
+constexpr int64_t MaxBound = 1000000000;
+
+struct TExprText {
+  std::string Text;
+  int64_t Bound;  // |value| <= Bound
+};
+
+class TGenerator {
+ public:
+  explicit TGenerator(uint32_t Seed) : R(Seed) {}
+
+  // The declarations of one program: globals, routines, and main, which
+  // returns the final state as a string.
+  std::string Program() {
+    Out.str("");
+    Out << "type TPair = record A, B: Integer; end;\n"
+           "var cs0, g1, g2, g3: Integer; ga: array [1..5] of Integer;\n"
+           "  gm: array [1..2, 1..3] of Integer; gr: TPair; gs1, gs2, tr0: string; gb: Boolean;\n"
+           "procedure Mix0(x: Integer);\nbegin\n  cs0 := (cs0 * 31 + x mod 1000) mod 1000003;\nend;\n";
+    const int NFuncs = 1 + Below(3), NProcs = 1 + Below(3);
+    Funcs.clear();
+    Procs.clear();
+    for (int I = 0; I < NFuncs + NProcs; ++I) {
+      if (int(Funcs.size()) < NFuncs && (Below(2) || int(Procs.size()) >= NProcs)) Function();
+      else Procedure();
+    }
+    // The statements run in a procedure of their own: exit leaves it, and
+    // main still adds everything up.
+    Routine("procedure Run0;", TScope::Run);
+    Out << "function main: string;\nvar k: Integer;\nbegin\n"
+           "  cs0 := 0; g1 := 1; g2 := 2; g3 := 3; gr.A := 4; gr.B := 5; gs1 := 'ab'; gs2 := ''; tr0 := '';\n"
+           "  gb := False;\n"
+           "  for k := 1 to 5 do ga[k] := k * 3;\n"
+           "  for k := 1 to 3 do begin gm[1, k] := k; gm[2, k] := -k; end;\n"
+           "  try\n    Run0;\n  except\n    on E: Exception do tr0 := tr0 + '!' + E.Message;\n  end;\n"
+           "  Mix0(g1); Mix0(g2); Mix0(g3); Mix0(gr.A); Mix0(gr.B);\n"
+           "  for k := 1 to 5 do Mix0(ga[k]);\n"
+           "  for k := 1 to 3 do begin Mix0(gm[1, k]); Mix0(gm[2, k]); end;\n"
+           "  if gb then Mix0(1) else Mix0(2);\n"
+           "  Result := IntToStr(cs0) + ' ' + gs1 + ' ' + gs2 + ' ' + tr0;\n"
+           "end;\n";
+    return Out.str();
+  }
+
+ private:
+  // What the statements of a routine may do.
+  enum class TScope {
+    Pure,     // a function: reads globals, writes only its locals, lets nothing out
+    VarProc,  // a procedure with var parameters: writes them, Mix0 and tr0; lets nothing out
+    Run,      // the top: anything
+  };
+  struct TCtx {
+    explicit TCtx(TScope S) : Scope(S) {}
+    TScope Scope;
+    int LoopDepth = 0;
+    bool InFinally = false;
+    bool FinallyAfterRaise = false;  // in a finally block whose try part may raise
+    bool InHandler = false;
+    int Catching = 0;  // enclosing try..except blocks whose handlers take everything
+    int Depth = 0;     // statement nesting
+    bool Calls = false;  // a function's expressions may call others
+    std::vector<std::string> Counters;  // loop counters readable here
+    std::vector<std::string> Params;    // the routine's integer parameters (writable)
+    std::vector<std::string> StrParams;
+    bool RaiseOk() const { return !FinallyAfterRaise && (Scope == TScope::Run || Catching > 0); }
+  };
+  struct TFunc {
+    std::string Name;
+  };
+  struct TProc {
+    std::string Name;
+    int Kind;  // 0: (var x: Integer; y: Integer), 1: (var x, y: Integer), 2: (var s: string; n: Integer)
+  };
+
+  std::mt19937 R;
+  std::ostringstream Out;
+  std::vector<TFunc> Funcs;
+  std::vector<TProc> Procs;
+  int LeafNest = 0;
+  int Raises = 0;  // raise statements written so far
+
+  int Below(int N) { return int(R() % uint32_t(N)); }
+  bool Chance(int Percent) { return Below(100) < Percent; }
+  static std::string Str(int64_t V) { return std::to_string(V); }
+
+  // Locals every routine has: l1, l2, la[0..4], ls, lb; counters per loop depth.
+  static constexpr const char* Locals =
+      "var l1, l2, i1, i2, i3, w1, w2, w3, r1, r2, r3: Integer; la: array [0..4] of Integer;\n"
+      "  ls: string; lb: Boolean;\n";
+  static constexpr const char* InitLocals =
+      "  l1 := 0; l2 := 1; ls := 'cd'; lb := True;\n"
+      "  for i1 := 0 to 4 do la[i1] := i1;\n";
+
+  void Function() {
+    TFunc F{"F" + Str(Funcs.size() + 1)};
+    TCtx C(TScope::Pure);
+    C.Params = {"a", "b"};
+    Out << "function " << F.Name << "(a, b: Integer): Integer;\n" << Locals << "begin\n  Result := 0;\n"
+        << InitLocals;
+    // Bounded recursion: a falls by one on every level and stops at 0.
+    if (Chance(40))
+      Out << "  a := (a mod 6 + 6) mod 6;\n  if a > 0 then Result := (" << F.Name << "(a - 1, b + 1) + "
+          << Expr(C, 1).Text << ") mod 10007;\n";
+    Body(C, 2 + Below(4));
+    C.Calls = true;
+    Out << "  Result := (Result + " << Expr(C, 1).Text << ") mod 10007;\nend;\n";
+    Funcs.push_back(F);
+  }
+
+  void Procedure() {
+    TProc P{"P" + Str(Procs.size() + 1), Below(3)};
+    TCtx C(TScope::VarProc);
+    std::string Header;
+    switch (P.Kind) {
+      case 0: Header = "(var x: Integer; y: Integer)"; C.Params = {"x", "y"}; break;
+      case 1: Header = "(var x, y: Integer)"; C.Params = {"x", "y"}; break;
+      default: Header = "(var s: string; n: Integer)"; C.Params = {"n"}; C.StrParams = {"s"};
+    }
+    Out << "procedure " << P.Name << Header << ";\n" << Locals << "begin\n" << InitLocals;
+    Body(C, 2 + Below(4));
+    Out << "end;\n";
+    Procs.push_back(P);
+  }
+
+  void Routine(const std::string& Header, TScope Scope) {
+    TCtx C(Scope);
+    Out << Header << "\n" << Locals << "begin\n" << InitLocals;
+    Body(C, 4 + Below(6));
+    Out << "end;\n";
+  }
+
+  void Body(TCtx& C, int N) {
+    for (int I = 0; I < N; ++I) Statement(C, 1);
+  }
+
+  std::string Pad(int Indent) { return std::string(size_t(Indent) * 2, ' '); }
+
+  // -------------------------------------------------------------------------
+  // Statements
+  // -------------------------------------------------------------------------
+  void Statement(TCtx& C, int Indent) {
+    const std::string In = Pad(Indent);
+    const bool Deep = C.Depth >= 3;
+    for (;;) {
+      switch (Below(Deep ? 4 : 13)) {
+        case 0:
+        case 1: Assign(C, In); return;
+        case 2:
+          if (C.Scope == TScope::Pure) continue;
+          Out << In << "Mix0(" << Expr(C, 2).Text << ");\n";
+          return;
+        case 3:
+          if (!Jump(C, In)) continue;
+          return;
+        case 4: If(C, Indent); return;
+        case 5:
+          if (C.LoopDepth >= 3) continue;
+          For(C, Indent);
+          return;
+        case 6:
+          if (C.LoopDepth >= 3) continue;
+          While(C, Indent);
+          return;
+        case 7:
+          if (C.LoopDepth >= 3) continue;
+          Repeat(C, Indent);
+          return;
+        case 8: Case(C, Indent); return;
+        case 9: TryExcept(C, Indent); return;
+        case 10: TryFinally(C, Indent); return;
+        case 11:
+          if (!C.RaiseOk()) continue;
+          Raise(C, In);
+          return;
+        case 12:
+          if (!Call(C, In)) continue;
+          return;
+      }
+    }
+  }
+
+  void Block(TCtx& C, int Indent, int N) {
+    Out << Pad(Indent) << "begin\n";
+    ++C.Depth;
+    for (int I = 0; I < N; ++I) Statement(C, Indent + 1);
+    --C.Depth;
+    Out << Pad(Indent) << "end";
+  }
+
+  bool Jump(TCtx& C, const std::string& In) {
+    // Pascal allows no jump out of a finally block.
+    if (C.InFinally) return false;
+    int K = Below(3);
+    if (K < 2 && C.LoopDepth == 0) K = 2;
+    Out << In << "if " << Cond(C, 1) << " then " << (K == 0 ? "break" : K == 1 ? "continue" : "exit")
+        << ";\n";
+    return true;
+  }
+
+  void If(TCtx& C, int Indent) {
+    Out << Pad(Indent) << "if " << Cond(C, 2) << " then\n";
+    Block(C, Indent + 1, 1 + Below(2));
+    if (Chance(50)) {
+      Out << "\n" << Pad(Indent) << "else\n";
+      Block(C, Indent + 1, 1 + Below(2));
+    }
+    Out << ";\n";
+  }
+
+  void For(TCtx& C, int Indent) {
+    const std::string V = "i" + Str(C.LoopDepth + 1);
+    const int From = Below(5) - 1, Count = Below(5);
+    Out << Pad(Indent) << "for " << V << " := ";
+    if (Chance(50)) Out << From << " to " << From + Count - 1;
+    else Out << From + Count - 1 << " downto " << From;
+    Out << " do\n";
+    ++C.LoopDepth;
+    C.Counters.push_back(V);
+    Block(C, Indent + 1, 1 + Below(3));
+    C.Counters.pop_back();
+    --C.LoopDepth;
+    Out << ";\n";
+  }
+
+  void While(TCtx& C, int Indent) {
+    const std::string V = "w" + Str(C.LoopDepth + 1);
+    Out << Pad(Indent) << V << " := 0;\n";
+    Out << Pad(Indent) << "while (" << V << " < " << 1 + Below(4) << ")";
+    // Often a routine called by the condition, and a continue before it.
+    const bool CallIn = !Funcs.empty() && C.Scope == TScope::Run && Chance(50);
+    if (CallIn)
+      Out << " and (" << Funcs[size_t(Below(int(Funcs.size())))].Name << "(" << V << ", "
+          << Reduced(Expr(C, 1)) << ") <> " << Below(20) << ")";
+    else if (Chance(70))
+      Out << " and " << Cond(C, 2);
+    Out << " do\n" << Pad(Indent + 1) << "begin\n" << Pad(Indent + 2) << V << " := " << V << " + 1;\n";
+    ++C.LoopDepth;
+    ++C.Depth;
+    if (CallIn && Chance(60)) Out << Pad(Indent + 2) << "if " << Cond(C, 1) << " then continue;\n";
+    const int N = 1 + Below(3);
+    for (int I = 0; I < N; ++I) Statement(C, Indent + 2);
+    --C.Depth;
+    --C.LoopDepth;
+    Out << Pad(Indent + 1) << "end;\n";
+  }
+
+  void Repeat(TCtx& C, int Indent) {
+    const std::string V = "r" + Str(C.LoopDepth + 1);
+    Out << Pad(Indent) << V << " := 0;\n" << Pad(Indent) << "repeat\n"
+        << Pad(Indent + 1) << V << " := " << V << " + 1;\n";
+    ++C.LoopDepth;
+    ++C.Depth;
+    const int N = 1 + Below(3);
+    for (int I = 0; I < N; ++I) Statement(C, Indent + 1);
+    --C.Depth;
+    --C.LoopDepth;
+    Out << Pad(Indent) << "until (" << V << " >= " << 1 + Below(3) << ")";
+    if (Chance(50)) Out << " or " << Cond(C, 2);
+    Out << ";\n";
+  }
+
+  void Case(TCtx& C, int Indent) {
+    // A variable in the selector: fpc 3.2.2 fails on some constant ones.
+    Out << Pad(Indent) << "case (l2 + " << Expr(C, 2).Text << ") mod 5 of\n";
+    // Labels -4..4 in order, in single values, lists and ranges.
+    int V = -4, Branches = 0;
+    while (V <= 4) {
+      if (Chance(30) && (V < 4 || Branches)) {
+        ++V;
+        continue;
+      }
+      Out << Pad(Indent + 1);
+      const int Kind = Below(3);
+      if (Kind == 0 || V == 4) {
+        Out << V;
+        ++V;
+      } else if (Kind == 1) {
+        Out << V << ", " << V + 1;
+        V += 2;
+      } else {
+        const int High = std::min(4, V + 1 + Below(3));
+        Out << V << " .. " << High;
+        V = High + 1;
+      }
+      Out << ":\n";
+      ++Branches;
+      Block(C, Indent + 2, 1 + Below(2));
+      Out << ";\n";
+    }
+    if (Chance(50)) {
+      Out << Pad(Indent + 1) << "else\n";
+      Block(C, Indent + 2, 1 + Below(2));
+      Out << ";\n";
+    }
+    Out << Pad(Indent) << "end;\n";
+  }
+
+  void TryExcept(TCtx& C, int Indent) {
+    Out << Pad(Indent) << "try\n";
+    // A bare raise must stand in the handler itself, not in a try within it.
+    const bool SavedHandler = C.InHandler;
+    C.InHandler = false;
+    ++C.Catching;
+    ++C.Depth;
+    const int N = 1 + Below(3);
+    for (int I = 0; I < N; ++I) Statement(C, Indent + 1);
+    --C.Catching;
+    Out << Pad(Indent) << "except\n";
+    const bool On = Chance(60);
+    if (On) Out << Pad(Indent + 1) << "on E: Exception do\n";
+    C.InHandler = true;
+    if (On) {
+      Out << Pad(Indent + 1) << "begin\n";
+      if (C.Scope == TScope::Pure) Out << Pad(Indent + 2) << "l1 := (l1 + Length(E.Message)) mod 10007;\n";
+      else Out << Pad(Indent + 2) << "tr0 := Copy(tr0 + E.Message, 1, 40);\n";
+      const int M = Below(3);
+      for (int I = 0; I < M; ++I) Statement(C, Indent + 2);
+      Out << Pad(Indent + 1) << "end;\n";
+    } else {
+      const int M = 1 + Below(2);
+      for (int I = 0; I < M; ++I) Statement(C, Indent + 1);
+    }
+    C.InHandler = SavedHandler;
+    --C.Depth;
+    Out << Pad(Indent) << "end;\n";
+  }
+
+  void TryFinally(TCtx& C, int Indent) {
+    Out << Pad(Indent) << "try\n";
+    const bool SavedHandler = C.InHandler;
+    C.InHandler = false;
+    ++C.Depth;
+    const int RaisesBefore = Raises;
+    const int N = 1 + Below(3);
+    for (int I = 0; I < N; ++I) Statement(C, Indent + 1);
+    Out << Pad(Indent) << "finally\n";
+    const bool Saved = C.InFinally, SavedAfterRaise = C.FinallyAfterRaise;
+    C.InFinally = true;
+    // fpc 3.2.2 keeps an exception that one raised in a finally block
+    // replaced: a finally block that later runs while another exception
+    // passes raises the replaced one again. So a finally block that may run
+    // while an exception passes raises none (one that runs for an exit,
+    // break or continue still may).
+    if (Raises != RaisesBefore) C.FinallyAfterRaise = true;
+    const int M = 1 + Below(2);
+    for (int I = 0; I < M; ++I) Statement(C, Indent + 1);
+    C.InFinally = Saved;
+    C.FinallyAfterRaise = SavedAfterRaise;
+    C.InHandler = SavedHandler;
+    --C.Depth;
+    Out << Pad(Indent) << "end;\n";
+  }
+
+  void Raise(TCtx& C, const std::string& In) {
+    ++Raises;
+    if (C.InHandler && Chance(30)) {
+      Out << In << "if " << Cond(C, 1) << " then raise;\n";
+      return;
+    }
+    Out << In << "if " << Cond(C, 1) << " then raise Exception.Create('e' + IntToStr(" << Expr(C, 1).Text
+        << "));\n";
+  }
+
+  // A procedure call: var arguments are distinct variables the procedure
+  // cannot reach otherwise.
+  bool Call(TCtx& C, const std::string& In) {
+    if (C.Scope == TScope::Pure || Procs.empty()) return false;
+    const TProc& P = Procs[size_t(Below(int(Procs.size())))];
+    if (P.Kind == 2) {
+      Out << In << P.Name << "(" << StrTarget(C) << ", " << Reduced(Expr(C, 2)) << ");\n";
+      return true;
+    }
+    std::string Base1;
+    const std::string X = IntTarget(C, Base1, "");
+    if (P.Kind == 0) {
+      Out << In << P.Name << "(" << X << ", " << Reduced(Expr(C, 2)) << ");\n";
+    } else {
+      std::string Base2;
+      const std::string Y = IntTarget(C, Base2, Base1);
+      Out << In << P.Name << "(" << X << ", " << Y << ");\n";
+    }
+    return true;
+  }
+
+  void Assign(TCtx& C, const std::string& In) {
+    switch (Below(5)) {
+      case 0:
+      case 1: {
+        std::string Base;
+        const std::string T = IntTarget(C, Base, "");
+        Out << In << T << " := " << Reduced(Expr(C, 3)) << ";\n";
+        return;
+      }
+      case 2:
+        Out << In << StrTarget(C) << " := Copy(" << StrExpr(C, 2) << ", 1, 12);\n";
+        return;
+      case 3: {
+        const std::string S = StrRead(C);
+        const int K = 1 + Below(4);
+        Out << In << "if Length(" << S << ") >= " << K << " then " << StrTarget(C) << " := Copy("
+            << StrRead(C) << " + " << S << "[" << K << "], 1, 12);\n";
+        return;
+      }
+      default:
+        Out << In << (C.Scope == TScope::Run && Chance(50) ? "gb" : "lb") << " := " << Cond(C, 2) << ";\n";
+    }
+  }
+
+  std::string Reduced(const TExprText& E) {
+    return E.Bound > VarBound ? "(" + E.Text + ") mod 10007" : E.Text;
+  }
+
+  // An integer variable the context may write; Not: a base to avoid.
+  std::string IntTarget(TCtx& C, std::string& Base, const std::string& Not) {
+    for (;;) {
+      std::string T;
+      switch (Below(6)) {
+        case 0:
+          Base = "l" + Str(1 + Below(2));
+          T = Base;
+          break;
+        case 1:
+          Base = "la";
+          T = "la[" + Index(C, 0, 4) + "]";
+          break;
+        case 2:
+          if (C.Params.empty()) continue;
+          Base = C.Params[size_t(Below(int(C.Params.size())))];
+          T = Base;
+          break;
+        case 3:
+          if (C.Scope != TScope::Run) continue;
+          Base = "g" + Str(1 + Below(3));
+          T = Base;
+          break;
+        case 4:
+          if (C.Scope != TScope::Run) continue;
+          Base = Chance(50) ? "ga" : "gm";
+          T = Base == "ga" ? "ga[" + Index(C, 1, 5) + "]" : "gm[" + Index(C, 1, 2) + ", " + Index(C, 1, 3) + "]";
+          break;
+        default:
+          if (C.Scope != TScope::Run) continue;
+          Base = Chance(50) ? "gr.A" : "gr.B";
+          T = Base;
+      }
+      if (Base != Not) return T;
+    }
+  }
+
+  std::string StrTarget(TCtx& C) {
+    if (!C.StrParams.empty() && Chance(50)) return C.StrParams[0];
+    if (C.Scope == TScope::Run && Chance(60)) return Chance(50) ? "gs1" : "gs2";
+    return "ls";
+  }
+
+  std::string StrRead(TCtx& C) {
+    if (!C.StrParams.empty() && Chance(40)) return C.StrParams[0];
+    if (C.Scope != TScope::VarProc && Chance(60)) return Chance(50) ? "gs1" : "gs2";
+    return "ls";
+  }
+
+  // An index within Low..High, whatever the expression's value.
+  std::string Index(TCtx& C, int Low, int High) {
+    const int N = High - Low + 1;
+    if (Chance(40)) return Str(Low + Below(N));
+    return "((" + Expr(C, 1).Text + ") mod " + Str(N) + " + " + Str(N) + ") mod " + Str(N) +
+           (Low ? " + " + Str(Low) : "");
+  }
+
+  // -------------------------------------------------------------------------
+  // Expressions
+  // -------------------------------------------------------------------------
+  TExprText Leaf(TCtx& C) {
+    // Indexes and arguments hold expressions of their own: two levels deep,
+    // only plain names and literals.
+    struct TNest {
+      int& N;
+      ~TNest() { --N; }
+    } Nest{++LeafNest};
+    for (;;) {
+      switch (Below(LeafNest > 2 ? 4 : 9)) {
+        case 0: return {Str(Below(100)), 100};
+        case 1: return {"l" + Str(1 + Below(2)), VarBound};
+        case 2:
+          if (C.Counters.empty()) continue;
+          return {C.Counters[size_t(Below(int(C.Counters.size())))], 10};
+        case 3:
+          if (C.Params.empty()) continue;
+          return {C.Params[size_t(Below(int(C.Params.size())))], VarBound};
+        case 4:
+          // Routines with var parameters read no globals (they could be among their arguments).
+          if (C.Scope == TScope::VarProc) continue;
+          switch (Below(4)) {
+            case 0: return {"g" + Str(1 + Below(3)), VarBound};
+            case 1: return {"ga[" + Index(C, 1, 5) + "]", VarBound};
+            case 2: return {"gm[" + Index(C, 1, 2) + ", " + Index(C, 1, 3) + "]", VarBound};
+            default: return {Chance(50) ? "gr.A" : "gr.B", VarBound};
+          }
+        case 5: return {"la[" + Index(C, 0, 4) + "]", VarBound};
+        case 6: return {"Length(" + StrRead(C) + ")", 100};
+        case 7: return {"Pos('" + std::string(1, char('a' + Below(4))) + "', " + StrRead(C) + ")", 100};
+        default: {
+          // A function may read globals that a var parameter stands for;
+          // functions call others only in their last line, so that the
+          // calls do not multiply.
+          if (Funcs.empty() || C.Scope == TScope::VarProc || (C.Scope == TScope::Pure && !C.Calls))
+            continue;
+          const TFunc& F = Funcs[size_t(Below(int(Funcs.size())))];
+          return {F.Name + "(" + Reduced(Expr(C, 1)) + ", " + Reduced(Expr(C, 1)) + ")", VarBound};
+        }
+      }
+    }
+  }
+
+  TExprText Expr(TCtx& C, int Depth) {
+    if (Depth <= 0 || Chance(30)) return Leaf(C);
+    TExprText L = Expr(C, Depth - 1);
+    for (int Try = 0; Try < 8; ++Try) {
+      TExprText Rt = Expr(C, Depth - 1);
+      int64_t B = 0;
+      std::string T;
+      switch (Below(11)) {
+        case 0: T = L.Text + " + " + Rt.Text; B = L.Bound + Rt.Bound; break;
+        case 1: T = L.Text + " - " + Rt.Text; B = L.Bound + Rt.Bound; break;
+        case 2: T = L.Text + " * " + Rt.Text; B = L.Bound * Rt.Bound; break;
+        case 3: {
+          // Never zero: 8 .. 14 or a positive literal.
+          const std::string D = Chance(50) ? Str(1 + Below(9)) : "((" + Rt.Text + ") mod 7 + 8)";
+          T = L.Text + (Chance(50) ? " div " : " mod ") + D;
+          B = L.Bound;
+          break;
+        }
+        case 4:
+        case 5:
+        case 6: {
+          static const char* Ops[] = {" and ", " or ", " xor "};
+          T = L.Text + Ops[Below(3)] + Rt.Text;
+          int64_t P = 1;
+          while (P <= std::max(L.Bound, Rt.Bound)) P *= 2;
+          B = P;
+          break;
+        }
+        case 7: T = "(" + L.Text + " and 255) shl " + Str(Below(7)); B = 255 << 6; break;
+        case 8: T = "(" + L.Text + " and 1023) shr " + Str(Below(5)); B = 1023; break;
+        case 9: T = "-(" + L.Text + ")"; B = L.Bound; break;
+        default: T = "abs(" + L.Text + ")"; B = L.Bound; break;
+      }
+      if (B <= MaxBound) return {"(" + T + ")", B};
+    }
+    return L;
+  }
+
+  std::string Cond(TCtx& C, int Depth) {
+    if (Depth <= 0 || Chance(40)) {
+      switch (Below(5)) {
+        case 0: return "lb";
+        case 1:
+          if (C.Scope != TScope::VarProc) return "gb";
+          [[fallthrough]];
+        case 2: return "(" + StrRead(C) + " = " + StrRead(C) + ")";
+        default: {
+          static const char* Ops[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
+          return "(" + Expr(C, 2).Text + Ops[Below(6)] + Expr(C, 2).Text + ")";
+        }
+      }
+    }
+    switch (Below(4)) {
+      case 0: return "(not " + Cond(C, Depth - 1) + ")";
+      case 1: return "(" + Cond(C, Depth - 1) + " and " + Cond(C, Depth - 1) + ")";
+      case 2: return "(" + Cond(C, Depth - 1) + " or " + Cond(C, Depth - 1) + ")";
+      default: return "(" + Cond(C, Depth - 1) + " xor " + Cond(C, Depth - 1) + ")";
+    }
+  }
+
+  std::string StrExpr(TCtx& C, int Depth) {
+    if (Depth <= 0 || Chance(30)) {
+      switch (Below(3)) {
+        case 0: {
+          std::string S;
+          for (int I = Below(4); I > 0; --I) S += char('a' + Below(5));
+          return "'" + S + "'";
+        }
+        case 1: return "IntToStr(" + Expr(C, 1).Text + ")";
+        default: return StrRead(C);
+      }
+    }
+    if (Chance(60)) return "(" + StrExpr(C, Depth - 1) + " + " + StrExpr(C, Depth - 1) + ")";
+    return "Copy(" + StrExpr(C, Depth - 1) + ", " + Str(1 + Below(4)) + ", " + Str(Below(6)) + ")";
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Running both sides
+// ---------------------------------------------------------------------------
+std::string ScriptOf(const std::string& Decls) { return "unit D;\n" + Decls + "end.\n"; }
+
+// Runs a shell command, giving its output and exit status.
+int Shell(const std::string& Command, std::string& Output) {
+  Output.clear();
+  FILE* F = popen((Command + " 2>&1").c_str(), "r");
+  if (!F) return -1;
+  char Buf[4096];
+  size_t N;
+  while ((N = fread(Buf, 1, sizeof Buf, F)) > 0) Output.append(Buf, N);
+  const int Status = pclose(F);
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+bool HaveFpc() {
+  std::string Out;
+  return Shell("command -v fpc", Out) == 0;
+}
+
+// Compiles the programs into one Free Pascal program (each a procedure of
+// its own, its declarations nested inside) and gives each one's output line.
+// Range and overflow checks are on: a program that was not well defined
+// stops with a run-time error instead of printing a plausible value.
+std::vector<std::string> RunFpc(const std::vector<std::string>& Decls, const std::string& Dir,
+                                std::string& Failure) {
+  std::ostringstream Src;
+  Src << "{$mode delphi}\nprogram diff;\nuses SysUtils;\n";
+  for (size_t I = 0; I < Decls.size(); ++I)
+    Src << "procedure Prog" << I << ";\n" << Decls[I] << "begin\n  writeln('" << I << " ', main);\nend;\n";
+  Src << "begin\n";
+  for (size_t I = 0; I < Decls.size(); ++I)
+    Src << "  try Prog" << I << "; except on E: Exception do writeln('" << I << " fpc: ', E.Message); end;\n";
+  Src << "end.\n";
+  {
+    std::ofstream(Dir + "/diff.pas") << Src.str();
+  }
+  std::string Out;
+  if (Shell("cd '" + Dir + "' && fpc -v0 -Cr -Co -Ci -O1 diff.pas", Out) != 0) {
+    Failure = "fpc could not compile the batch:\n" + Out;
+    return {};
+  }
+  if (Shell("cd '" + Dir + "' && timeout 120 ./diff", Out) != 0) {
+    Failure = "the compiled batch failed:\n" + Out.substr(Out.size() > 2000 ? Out.size() - 2000 : 0);
+  }
+  std::vector<std::string> Lines(Decls.size());
+  std::istringstream In(Out);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    const size_t Space = Line.find(' ');
+    if (Space == std::string::npos) continue;
+    const size_t K = size_t(std::strtoul(Line.c_str(), nullptr, 10));
+    if (K < Lines.size() && Lines[K].empty()) Lines[K] = Line.substr(Space + 1);
+  }
+  return Lines;
+}
+
+struct TStats {
+  int Programs = 0;
+  int Mismatches = 0;
+};
+
+// Runs the programs of the given seeds on both sides; every disagreement is
+// a test failure, with its program kept under Findings.
+void RunSeeds(const std::vector<uint32_t>& Seeds, const std::string& Dir,
+              const std::string& Findings, TStats& Stats) {
+  std::vector<std::string> Decls;
+  for (uint32_t S : Seeds) Decls.push_back(TGenerator(S).Program());
+  std::string Failure;
+  std::vector<std::string> Want = RunFpc(Decls, Dir, Failure);
+  ASSERT_TRUE(Failure.empty()) << Failure;
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenRead Read;
+  for (size_t I = 0; I < Seeds.size(); ++I) {
+    const std::string Script = ScriptOf(Decls[I]);
+    const std::string A = OutcomeOf(Compiled, Script), B = OutcomeOf(Read, Script);
+    ++Stats.Programs;
+    if (A == Want[I] && B == Want[I]) continue;
+    ++Stats.Mismatches;
+    std::filesystem::create_directories(Findings);
+    const std::string File = Findings + "/seed-" + std::to_string(Seeds[I]) + ".pas";
+    std::ofstream(File) << "// fpc: " << Want[I] << "\n// compiled bodies: " << A
+                        << "\n// bodies read token by token: " << B << "\n"
+                        << Script;
+    ADD_FAILURE() << "seed " << Seeds[I] << " (kept in " << File << ")\n  fpc:       " << Want[I]
+                  << "\n  compiled:  " << A << "\n  token-read: " << B;
+  }
+}
+
+std::string TempDir() {
+  std::string T = (std::filesystem::temp_directory_path() / "kx-differential-XXXXXX").string();
+  return mkdtemp(T.data()) ? T : std::string();
+}
+
+}  // namespace
+
+TEST(Differential, ProgramsAgreeWithFreePascal) {
+  RegisterTestBindings();
+  if (!HaveFpc()) {
+    if (std::getenv("CI"))
+      FAIL() << "fpc is not installed (Debian package fp-compiler; `make deps` installs it)";
+    std::fprintf(stderr,
+                 "\n*** Differential test SKIPPED: fpc is not installed.\n"
+                 "*** Install the Debian package fp-compiler (`make deps`) to run it.\n\n");
+    GTEST_SKIP() << "fpc is not installed";
+  }
+  const std::string Dir = TempDir();
+  ASSERT_FALSE(Dir.empty());
+  const char* FindingsEnv = std::getenv("KX_DIFF_FINDINGS");
+  const std::string Findings = FindingsEnv ? FindingsEnv : "differential-findings";
+  TStats Stats;
+
+  std::vector<uint32_t> Fixed;
+  for (uint32_t S = 1; S <= 80; ++S) Fixed.push_back(S);
+  RunSeeds(Fixed, Dir, Findings, Stats);
+
+  // Fresh seeds for as long as asked.
+  if (const char* Seconds = std::getenv("KX_DIFF_SECONDS")) {
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atol(Seconds));
+    const char* First = std::getenv("KX_DIFF_SEED");
+    uint32_t Seed = First ? uint32_t(std::strtoul(First, nullptr, 10))
+                          : uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
+    std::fprintf(stderr, "differential: fresh seeds from %u for %s s\n", Seed, Seconds);
+    while (std::chrono::steady_clock::now() < Until && !HasFatalFailure()) {
+      std::vector<uint32_t> Batch;
+      for (int I = 0; I < 100; ++I) Batch.push_back(Seed++);
+      RunSeeds(Batch, Dir, Findings, Stats);
+      std::fprintf(stderr, "differential: %d programs, %d mismatches\n", Stats.Programs,
+                   Stats.Mismatches);
+    }
+  }
+  if (HasFailure() || std::getenv("KX_DIFF_KEEP"))
+    std::fprintf(stderr, "differential: the last batch is kept in %s\n", Dir.c_str());
+  else std::filesystem::remove_all(Dir);
+  std::fprintf(stderr, "differential: %d programs run, %d mismatches\n", Stats.Programs,
+               Stats.Mismatches);
+}
