@@ -394,6 +394,24 @@ void TKxDBGrid::ApplyFixedCols() {
   if (!DataLink()->Active() || ComponentState().Contains(csLoading)) return;
   const Integer N = std::clamp(FFixedDataCols, 0, std::max(0, Columns()->Count() - 1));
   if (IndicatorOffset() + N < ColCount()) TCustomGrid::SetFixedCols(IndicatorOffset() + N);
+  EnsureScrolledColumn();
+}
+
+// The first column after the fixed ones that shows (the first scrolled one
+// when all are hidden).
+Integer TKxDBGrid::CalcLeftColumn() {
+  const Integer First = TCustomGrid::FixedCols();
+  for (Integer I = First; I < ColCount(); ++I)
+    if (ColWidths(I) > 0) return I;
+  return std::min(First, ColCount() - 1);
+}
+
+// The cursor never rests on a fixed or hidden column left of the first one
+// that shows.
+void TKxDBGrid::EnsureScrolledColumn() {
+  if (!DataLink()->Active() || ColCount() <= TCustomGrid::FixedCols()) return;
+  const Integer Left = CalcLeftColumn();
+  if (Col() < Left) SetCol(Left);
 }
 
 void TKxDBGrid::LayoutChanged() {
@@ -422,6 +440,7 @@ void TKxDBGrid::TopLeftChanged() {
 void TKxDBGrid::ColWidthsChanged() {
   TKxExDBGrid::ColWidthsChanged();
   if (!FInAutoSize) ClampWidths();
+  EnsureScrolledColumn();
   NotifyLayoutChange(lcLayoutChanged);
 }
 
@@ -963,6 +982,18 @@ void TKxDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (Key == 0) return;
     if (FMultiSelect && ClearSelection) SelectedRows()->Clear();
     if (DS->MoveBy(1) == 0) Beep(BeepOnError);
+    Key = 0;
+    return;
+  }
+  if (FFixedDataCols > 0 && TCustomGrid::FixedCols() > IndicatorOffset() &&
+      ((Key == VK_LEFT && Ctrl) ||
+       (Key == VK_HOME && !Ctrl && Columns()->Count() > 1 && !TKxExDBGrid::GetOptions().Contains(dgRowSelect)))) {
+    // The fixed columns are never entered: both keys go to the first column
+    // that scrolls and shows.
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+    if (Key == 0) return;
+    if (Ctrl && FMultiSelect && ClearSelection) SelectedRows()->Clear();
+    SetCol(CalcLeftColumn());
     Key = 0;
     return;
   }

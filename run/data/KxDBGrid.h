@@ -325,6 +325,8 @@ class TKxDBGrid : public TKxExDBGrid {
   bool FMultiSelect = false;
   Integer FFixedDataCols = 0;
   void ApplyFixedCols();
+  Integer CalcLeftColumn();
+  void EnsureScrolledColumn();
   TBookmark FSelAnchor;
   bool FAlwaysShowEditor = false;
   TDBGridOptions FOptionsWanted;

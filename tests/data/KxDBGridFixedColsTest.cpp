@@ -1,0 +1,120 @@
+// Fixed data columns of the data grid, met the way a user meets them: typed
+// Tab, Home and Ctrl+Left, and a column border dragged in the title row.
+#include "GridTestSupport.h"
+
+using namespace kx;
+using namespace kxtest;
+using namespace ctltest;
+
+namespace {
+
+class KxDBGridFixedColsTest : public GridFixture<> {
+ protected:
+  // ID (raw column 1) fixed; NAME (2) is the first column that scrolls.
+  void ShowWithFixedId(Integer Records = 3) {
+    Fill(Records);
+    G->SetFixedCols(1);
+    ShowFocused();
+    ASSERT_EQ(G->FixedCols(), 2);
+  }
+  void Hide(const String& FieldName) { G->Columns()->Items(ColOf(FieldName) - 1)->SetVisible(false); }
+  Integer Last() { return G->ColCount() - 1; }
+};
+
+TEST_F(KxDBGridFixedColsTest, TabNeverStopsOnAFixedColumn) {
+  ShowWithFixedId();
+  // Once round a record and on into the next: every stop is a scrolled column.
+  G->SetCol(ColOf("NAME"));
+  for (Integer I = ColOf("NAME"); I < Last(); ++I) {
+    Key(VK_TAB);
+    EXPECT_GE(G->Col(), ColOf("NAME"));
+  }
+  ASSERT_EQ(G->Col(), Last());
+  Key(VK_TAB);
+  EXPECT_EQ(DS->RecNo(), 2);
+  EXPECT_EQ(G->Col(), ColOf("NAME"));
+  Key(VK_TAB, /*Shift=*/true);
+  EXPECT_EQ(DS->RecNo(), 1);
+  EXPECT_EQ(G->Col(), Last());
+  // With the first scrolled column hidden the wrap lands on the next one.
+  Hide("NAME");
+  Key(VK_TAB);
+  EXPECT_EQ(DS->RecNo(), 2);
+  EXPECT_EQ(G->Col(), ColOf("CITY"));
+  Key(VK_TAB, /*Shift=*/true);
+  EXPECT_EQ(DS->RecNo(), 1);
+  EXPECT_EQ(G->Col(), Last());
+}
+
+TEST_F(KxDBGridFixedColsTest, HomeCtrlLeftAndLeftStopAtTheFirstScrolledColumn) {
+  struct Case {
+    const char* Name;
+    Integer VK;
+    bool Ctrl;
+    const char* Hidden;  // a column hidden first ("" for none)
+    const char* From;
+    const char* To;
+  } const Cases[] = {
+      {"Home", VK_HOME, false, "", "QTY", "NAME"},
+      {"Home over a hidden column", VK_HOME, false, "NAME", "QTY", "CITY"},
+      {"Ctrl+Left", VK_LEFT, true, "", "QTY", "NAME"},
+      {"Ctrl+Left over a hidden column", VK_LEFT, true, "NAME", "QTY", "CITY"},
+      {"Ctrl+Left on the first scrolled column", VK_LEFT, true, "", "NAME", "NAME"},
+      {"Left on the first scrolled column", VK_LEFT, false, "", "NAME", "NAME"},
+      {"Left next to a hidden first column", VK_LEFT, false, "NAME", "CITY", "CITY"},
+  };
+  ShowWithFixedId();
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (Integer I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetVisible(true);
+    if (*C.Hidden) Hide(C.Hidden);
+    G->SetCol(ColOf(C.From));
+    ASSERT_EQ(G->Col(), ColOf(C.From));
+    Key(C.VK, false, C.Ctrl);
+    EXPECT_EQ(G->Col(), ColOf(C.To));
+    EXPECT_EQ(DS->RecNo(), 1) << "the record stays";
+  }
+}
+
+TEST_F(KxDBGridFixedColsTest, TheCursorLeavesColumnsThatBecomeFixedOrHidden) {
+  Fill(2);
+  ShowFocused();
+  Hide("CITY");
+  G->SetCol(ColOf("NAME"));
+  // NAME becomes fixed; CITY, the next column, is hidden: ACTIVE takes the cursor.
+  G->SetFixedCols(2);
+  EXPECT_EQ(G->Col(), ColOf("ACTIVE"));
+}
+
+TEST_F(KxDBGridFixedColsTest, AFixedColumnSizedByMouseKeepsTheWidthLimits) {
+  ShowWithFixedId();
+  G->SetMinColumnWidth(40);
+  G->SetMaxColumnWidth(150);
+  std::vector<std::pair<Integer, Integer>> Resized;
+  G->OnColumnResized = [&](TKxDBGrid*, Integer ACol, Integer W) { Resized.emplace_back(ACol, W); };
+  TColumn* Id = G->Columns()->Items(0);
+  auto DragIdBorder = [&](Integer DX) {
+    const TRect R = G->CellRect(ColOf("ID"), 0);
+    const TPoint From = G->ClientToScreen(TPoint(R.Right - 2, R.Top + 4));
+    SimulateMouseDown(From);
+    Pump();
+    SimulateMouseMove(TPoint(From.X + DX, From.Y));
+    SimulateMouseUp(TPoint(From.X + DX, From.Y));
+    Pump();
+  };
+  Id->SetWidth(60);
+  DragIdBorder(15);
+  EXPECT_EQ(Id->Width(), 75);
+  EXPECT_EQ(G->ColWidths(ColOf("ID")), 75);
+  DragIdBorder(-60);
+  EXPECT_EQ(Id->Width(), 40) << "not below MinColumnWidth";
+  DragIdBorder(200);
+  EXPECT_EQ(Id->Width(), 150) << "not above MaxColumnWidth";
+  ASSERT_EQ(Resized.size(), 3u);
+  EXPECT_EQ(Resized[0], std::make_pair(0, 75));
+  EXPECT_EQ(Resized[1], std::make_pair(0, 40));
+  EXPECT_EQ(Resized[2], std::make_pair(0, 150));
+  EXPECT_EQ(G->GridState(), gsNormal) << "the sizing has ended";
+}
+
+}  // namespace
