@@ -309,8 +309,9 @@ class TKxDBGrid : public TKxExDBGrid {
   void TrackButton(Integer X, Integer Y);
   TColumn* DataColumnAt(Integer RawCol) const;
   void ChangeBoolean(Integer Mode);  // 0 toggle, 1 true, 2 false
-  bool LookupSearch(Char& Key);
-  bool PickListComplete(Char& Key);
+  // Typed is one character: one byte, or the bytes of a UTF-8 sequence.
+  bool LookupSearch(const String& Typed);
+  bool PickListComplete(const String& Typed);
   void ApplyRowHeights();
   void ClampWidths();
   void ControlWndProc(TMessage& Msg);
