@@ -338,6 +338,15 @@ bool TKxDBGrid::ActiveRowSelected() {
   return FMultiSelect && DataLink()->Active() && SelectedRows()->GetCurrentRowSelected();
 }
 
+void TKxDBGrid::SetRow(Integer V) {
+  const Integer Target = V - TitleOffset();
+  if (LinkedDataSet() && Target >= 0 && Target < DataLink()->GetRecordCount()) {
+    DataLink()->MoveBy(Target - DataLink()->ActiveRecord());
+    return;
+  }
+  Beep(BeepOnError);
+}
+
 void TKxDBGrid::DisableScroll() { ++FDisableCount; }
 
 void TKxDBGrid::EnableScroll() {

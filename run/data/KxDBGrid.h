@@ -140,6 +140,9 @@ class TKxDBGrid : public TKxExDBGrid {
   void DisableScroll();
   void EnableScroll();
   bool ScrollDisabled() const { return FDisableCount > 0; }
+  // Moves the dataset to the record shown in a grid row (title rows
+  // counted); beeps when no record shows there.
+  void SetRow(Integer V);
 
   // Layout links
   void RegisterLayoutChangeLink(TKxDBGridLayoutChangeLink* Link);

@@ -1,5 +1,6 @@
-// Fixed data columns of the data grid, met the way a user meets them: typed
-// Tab, Home and Ctrl+Left, and a column border dragged in the title row.
+// Where the data grid's cursor goes, met the way a user meets it: typed Tab,
+// Home and Ctrl+Left past fixed data columns, a column border dragged in the
+// title row, and the row set from code.
 #include "GridTestSupport.h"
 
 using namespace kx;
@@ -8,7 +9,7 @@ using namespace ctltest;
 
 namespace {
 
-class KxDBGridFixedColsTest : public GridFixture<> {
+class KxDBGridCursorTest : public GridFixture<> {
  protected:
   // ID (raw column 1) fixed; NAME (2) is the first column that scrolls.
   void ShowWithFixedId(Integer Records = 3) {
@@ -21,7 +22,7 @@ class KxDBGridFixedColsTest : public GridFixture<> {
   Integer Last() { return G->ColCount() - 1; }
 };
 
-TEST_F(KxDBGridFixedColsTest, TabNeverStopsOnAFixedColumn) {
+TEST_F(KxDBGridCursorTest, TabNeverStopsOnAFixedColumn) {
   ShowWithFixedId();
   // Once round a record and on into the next: every stop is a scrolled column.
   G->SetCol(ColOf("NAME"));
@@ -46,7 +47,7 @@ TEST_F(KxDBGridFixedColsTest, TabNeverStopsOnAFixedColumn) {
   EXPECT_EQ(G->Col(), Last());
 }
 
-TEST_F(KxDBGridFixedColsTest, HomeCtrlLeftAndLeftStopAtTheFirstScrolledColumn) {
+TEST_F(KxDBGridCursorTest, HomeCtrlLeftAndLeftStopAtTheFirstScrolledColumn) {
   struct Case {
     const char* Name;
     Integer VK;
@@ -76,7 +77,7 @@ TEST_F(KxDBGridFixedColsTest, HomeCtrlLeftAndLeftStopAtTheFirstScrolledColumn) {
   }
 }
 
-TEST_F(KxDBGridFixedColsTest, TheCursorLeavesColumnsThatBecomeFixedOrHidden) {
+TEST_F(KxDBGridCursorTest, TheCursorLeavesColumnsThatBecomeFixedOrHidden) {
   Fill(2);
   ShowFocused();
   Hide("CITY");
@@ -86,7 +87,7 @@ TEST_F(KxDBGridFixedColsTest, TheCursorLeavesColumnsThatBecomeFixedOrHidden) {
   EXPECT_EQ(G->Col(), ColOf("ACTIVE"));
 }
 
-TEST_F(KxDBGridFixedColsTest, AFixedColumnSizedByMouseKeepsTheWidthLimits) {
+TEST_F(KxDBGridCursorTest, AFixedColumnSizedByMouseKeepsTheWidthLimits) {
   ShowWithFixedId();
   G->SetMinColumnWidth(40);
   G->SetMaxColumnWidth(150);
@@ -115,6 +116,20 @@ TEST_F(KxDBGridFixedColsTest, AFixedColumnSizedByMouseKeepsTheWidthLimits) {
   EXPECT_EQ(Resized[1], std::make_pair(0, 40));
   EXPECT_EQ(Resized[2], std::make_pair(0, 150));
   EXPECT_EQ(G->GridState(), gsNormal) << "the sizing has ended";
+}
+
+// Row counts title rows too; only rows that show a record can be set.
+TEST_F(KxDBGridCursorTest, SettingTheRowMovesTheDatasetOrBeeps) {
+  ShowWithFixedId(5);
+  G->SetRow(3);
+  EXPECT_EQ(DS->RecNo(), 3);
+  EXPECT_EQ(G->Row(), 3);
+  G->SetRow(1);
+  EXPECT_EQ(DS->RecNo(), 1);
+  const Integer Beeps = BeepCount();
+  G->SetRow(40);
+  EXPECT_EQ(DS->RecNo(), 1) << "no record shows in row 40";
+  EXPECT_EQ(BeepCount(), Beeps + 1);
 }
 
 }  // namespace
