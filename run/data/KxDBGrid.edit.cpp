@@ -212,7 +212,9 @@ void TKxDBGrid::ChangeBoolean(Integer Mode) {
   if (Mode == 1) NewValue = true;
   else if (Mode == 2) NewValue = false;
   else if (F->IsNull()) NewValue = false;
-  else if (IsString) NewValue = !SameText(F->AsString(), FStringForTrue);
+  // A string box shows unchecked only for the false text; the toggle
+  // follows what shows.
+  else if (IsString) NewValue = AnsiSameText(F->AsString(), FStringForFalse);
   else if (IsBool) NewValue = !F->AsBoolean();
   else NewValue = F->AsLargeInt() == 0;
   if (IsString) {

@@ -1,5 +1,6 @@
-// Text typed into the data grid's editor that is not plain ASCII: each UTF-8
-// byte arrives as its own WM_CHAR, as the input method delivers it.
+// Text typed into the data grid: check-box cells of string fields, and text
+// that is not plain ASCII (each UTF-8 byte arrives as its own WM_CHAR, as the
+// input method delivers it).
 #include "GridTestSupport.h"
 
 using namespace kx;
@@ -80,6 +81,41 @@ TEST_F(KxDBGridTypingTest, LookupSearchFindsAWordWithAccentedLetters) {
   // Backspace takes back the whole letter, not one of its bytes.
   Type(E, "\b");
   EXPECT_EQ(G->SearchWord(), "é");
+}
+
+// A string check box shows unchecked only for the false text: a space
+// unchecks everything else, so the box always changes the way it shows.
+TEST_F(KxDBGridTypingTest, SpaceTogglesAStringCheckBoxTheWayItShows) {
+  Fill(1);
+  G->OnCheckIfBooleanField = [](TKxDBGrid*, TField* Fld, String& T, String& F) {
+    T = "Y";
+    F = "N";
+    return Fld->FieldName() == "FLAG";
+  };
+  ShowFocused();
+  TField* Flag = DS->FieldByName("FLAG");
+  G->SetSelectedField(Flag);
+  Pump();
+  struct Case {
+    const char* Before;
+    bool ReadOnly;
+    const char* After;
+  } const Cases[] = {
+      {"N", false, "Y"}, {"n", false, "Y"}, {"Y", false, "N"}, {"X", false, "N"}, {"X", true, "X"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Before);
+    DS->Edit();
+    Flag->SetAsString(C.Before);
+    DS->Post();
+    Flag->SetReadOnly(C.ReadOnly);
+    const bool WasChecked = G->GetImageIndex(Flag) == TKxDBGrid::giChecked;
+    SimulateText(" ");
+    Pump();
+    EXPECT_EQ(Flag->AsString(), C.After);
+    if (!C.ReadOnly) EXPECT_NE(G->GetImageIndex(Flag) == TKxDBGrid::giChecked, WasChecked);
+    Flag->SetReadOnly(false);
+  }
 }
 
 }  // namespace
