@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Classes.Streaming.h"
 #include "KxDBGridConst.h"
@@ -1004,6 +1005,24 @@ void TKxDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (Ctrl && FMultiSelect && ClearSelection) SelectedRows()->Clear();
     SetCol(CalcLeftColumn());
     Key = 0;
+    return;
+  }
+  if (Ctrl && FMultiSelect &&
+      (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN)) {
+    // These moves leave the selection behind; OnKeyDown has its say first
+    // (and only once).
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+    if (Key == 0) return;
+    SelectedRows()->Clear();
+    Invalidate();
+    const TKeyEvent Handler = std::exchange(OnKeyDown, TKeyEvent());
+    try {
+      TKxExDBGrid::KeyDown(Key, Shift);
+    } catch (...) {
+      OnKeyDown = Handler;
+      throw;
+    }
+    OnKeyDown = Handler;
     return;
   }
   if (Key == VK_RETURN && PostOnEnterKey && !GetReadOnly() && dsEditModes.Contains(DS->State())) {

@@ -132,4 +132,31 @@ TEST_F(KxDBGridCursorTest, SettingTheRowMovesTheDatasetOrBeeps) {
   EXPECT_EQ(BeepCount(), Beeps + 1);
 }
 
+// Ctrl with the paging and jumping keys leaves a multi-selection behind.
+TEST_F(KxDBGridCursorTest, CtrlMovesClearTheSelection) {
+  ShowWithFixedId(6);
+  G->SetMultiSelect(true);
+  Integer Seen = 0;
+  bool Swallow = false;
+  G->OnKeyDown = [&](TObject*, Word& K, TShiftState) {
+    if (K == VK_CONTROL) return;
+    ++Seen;
+    if (Swallow) K = 0;
+  };
+  for (Integer VK : {VK_NEXT, VK_PRIOR, VK_END, VK_HOME, VK_DOWN, VK_UP}) {
+    SCOPED_TRACE(VK);
+    G->SelectAll();
+    ASSERT_EQ(G->SelCount(), 6);
+    Seen = 0;
+    Key(VK, false, true);
+    EXPECT_EQ(G->SelCount(), 0);
+    EXPECT_EQ(Seen, 1) << "OnKeyDown hears the key once";
+  }
+  // A handler that takes the key keeps the selection.
+  Swallow = true;
+  G->SelectAll();
+  Key(VK_END, false, true);
+  EXPECT_EQ(G->SelCount(), 6);
+}
+
 }  // namespace
