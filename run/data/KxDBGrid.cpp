@@ -1007,8 +1007,7 @@ void TKxDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if (Ctrl && FMultiSelect &&
-      (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN)) {
+  if (FMultiSelect && LeavesSelection(Key, Shift)) {
     // These moves leave the selection behind; OnKeyDown has its say first
     // (and only once).
     if (OnKeyDown) OnKeyDown(this, Key, Shift);
@@ -1058,6 +1057,33 @@ void TKxDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   TKxExDBGrid::KeyDown(Key, Shift);
+}
+
+// Keys whose move leaves a multi-selection behind.
+bool TKxDBGrid::LeavesSelection(Word Key, TShiftState Shift) {
+  const TDBGridOptions O = TKxExDBGrid::GetOptions();
+  const bool RowSelect = O.Contains(dgRowSelect);
+  if (Shift.Contains(ssCtrl))
+    return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN;
+  switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT: return RowSelect;
+    case VK_END:
+    case VK_HOME: return RowSelect || Columns()->Count() == 1;
+    case VK_ESCAPE: return true;
+    // Shift+Page Up/Down extends the selection instead.
+    case VK_PRIOR:
+    case VK_NEXT: return !Shift.Contains(ssShift);
+    case VK_INSERT: return O.Contains(dgEditing) && !GetReadOnly();
+    case VK_TAB: {
+      if (Shift.Contains(ssAlt) || !O.Contains(dgTabs)) return false;
+      if (Shift.Contains(ssShift)) return Col() <= CalcLeftColumn();
+      Integer Last = ColCount() - 1;
+      while (Last > Col() && ColWidths(Last) <= 0) --Last;
+      return Col() >= Last;
+    }
+    default: return false;
+  }
 }
 
 bool TKxDBGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

@@ -330,6 +330,7 @@ class TKxDBGrid : public TKxExDBGrid {
   Integer FFixedDataCols = 0;
   void ApplyFixedCols();
   Integer CalcLeftColumn();
+  bool LeavesSelection(Word Key, TShiftState Shift);
   void EnsureScrolledColumn();
   TBookmark FSelAnchor;
   bool FAlwaysShowEditor = false;

@@ -1,6 +1,7 @@
 // Where the data grid's cursor goes, met the way a user meets it: typed Tab,
 // Home and Ctrl+Left past fixed data columns, a column border dragged in the
-// title row, and the row set from code.
+// title row, the row set from code, and keys that leave a multi-selection
+// behind.
 #include "GridTestSupport.h"
 
 using namespace kx;
@@ -157,6 +158,32 @@ TEST_F(KxDBGridCursorTest, CtrlMovesClearTheSelection) {
   G->SelectAll();
   Key(VK_END, false, true);
   EXPECT_EQ(G->SelCount(), 6);
+}
+
+TEST_F(KxDBGridCursorTest, PlainMovesThatLeaveTheSelectionBehind) {
+  ShowWithFixedId(6);
+  G->SetMultiSelect(true);
+  struct Case {
+    const char* Name;
+    Integer VK;
+    bool Shift;
+    const char* From;  // the column the cursor starts on
+    Integer Left;      // selected rows afterwards
+  } const Cases[] = {
+      {"Page Down", VK_NEXT, false, "NAME", 0},
+      {"Escape", VK_ESCAPE, false, "NAME", 0},
+      {"Tab wrapping past the last column", VK_TAB, false, "DATA", 0},
+      {"Shift+Tab wrapping past the first", VK_TAB, true, "NAME", 0},
+      {"Tab within the row", VK_TAB, false, "NAME", 6},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    DS->RecNo() == 3 ? void() : DS->SetRecNoValue(3);
+    G->SetCol(ColOf(C.From));
+    G->SelectAll();
+    Key(C.VK, C.Shift);
+    EXPECT_EQ(G->SelCount(), C.Left);
+  }
 }
 
 }  // namespace
