@@ -178,7 +178,7 @@ TEST_F(KxDBGridCursorTest, PlainMovesThatLeaveTheSelectionBehind) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    DS->RecNo() == 3 ? void() : DS->SetRecNoValue(3);
+    DS->SetRecNoValue(3);
     G->SetCol(ColOf(C.From));
     G->SelectAll();
     Key(C.VK, C.Shift);
