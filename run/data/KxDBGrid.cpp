@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Classes.Streaming.h"
 #include "KxDBGridConst.h"
@@ -338,6 +339,15 @@ bool TKxDBGrid::ActiveRowSelected() {
   return FMultiSelect && DataLink()->Active() && SelectedRows()->GetCurrentRowSelected();
 }
 
+void TKxDBGrid::SetRow(Integer V) {
+  const Integer Target = V - TitleOffset();
+  if (LinkedDataSet() && Target >= 0 && Target < DataLink()->GetRecordCount()) {
+    DataLink()->MoveBy(Target - DataLink()->ActiveRecord());
+    return;
+  }
+  Beep(BeepOnError);
+}
+
 void TKxDBGrid::DisableScroll() { ++FDisableCount; }
 
 void TKxDBGrid::EnableScroll() {
@@ -394,6 +404,24 @@ void TKxDBGrid::ApplyFixedCols() {
   if (!DataLink()->Active() || ComponentState().Contains(csLoading)) return;
   const Integer N = std::clamp(FFixedDataCols, 0, std::max(0, Columns()->Count() - 1));
   if (IndicatorOffset() + N < ColCount()) TCustomGrid::SetFixedCols(IndicatorOffset() + N);
+  EnsureScrolledColumn();
+}
+
+// The first column after the fixed ones that shows (the first scrolled one
+// when all are hidden).
+Integer TKxDBGrid::CalcLeftColumn() {
+  const Integer First = TCustomGrid::FixedCols();
+  for (Integer I = First; I < ColCount(); ++I)
+    if (ColWidths(I) > 0) return I;
+  return std::min(First, ColCount() - 1);
+}
+
+// The cursor never rests on a fixed or hidden column left of the first one
+// that shows.
+void TKxDBGrid::EnsureScrolledColumn() {
+  if (!DataLink()->Active() || ColCount() <= TCustomGrid::FixedCols()) return;
+  const Integer Left = CalcLeftColumn();
+  if (Col() < Left) SetCol(Left);
 }
 
 void TKxDBGrid::LayoutChanged() {
@@ -422,6 +450,7 @@ void TKxDBGrid::TopLeftChanged() {
 void TKxDBGrid::ColWidthsChanged() {
   TKxExDBGrid::ColWidthsChanged();
   if (!FInAutoSize) ClampWidths();
+  EnsureScrolledColumn();
   NotifyLayoutChange(lcLayoutChanged);
 }
 
@@ -966,6 +995,35 @@ void TKxDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  if (FFixedDataCols > 0 && TCustomGrid::FixedCols() > IndicatorOffset() &&
+      ((Key == VK_LEFT && Ctrl) ||
+       (Key == VK_HOME && !Ctrl && Columns()->Count() > 1 && !TKxExDBGrid::GetOptions().Contains(dgRowSelect)))) {
+    // The fixed columns are never entered: both keys go to the first column
+    // that scrolls and shows.
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+    if (Key == 0) return;
+    if (Ctrl && FMultiSelect && ClearSelection) SelectedRows()->Clear();
+    SetCol(CalcLeftColumn());
+    Key = 0;
+    return;
+  }
+  if (FMultiSelect && LeavesSelection(Key, Shift)) {
+    // These moves leave the selection behind; OnKeyDown has its say first
+    // (and only once).
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+    if (Key == 0) return;
+    SelectedRows()->Clear();
+    Invalidate();
+    const TKeyEvent Handler = std::exchange(OnKeyDown, TKeyEvent());
+    try {
+      TKxExDBGrid::KeyDown(Key, Shift);
+    } catch (...) {
+      OnKeyDown = Handler;
+      throw;
+    }
+    OnKeyDown = Handler;
+    return;
+  }
   if (Key == VK_RETURN && PostOnEnterKey && !GetReadOnly() && dsEditModes.Contains(DS->State())) {
     DataLink()->UpdateRecord();
     DS->CheckBrowseMode();
@@ -999,6 +1057,33 @@ void TKxDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   TKxExDBGrid::KeyDown(Key, Shift);
+}
+
+// Keys whose move leaves a multi-selection behind.
+bool TKxDBGrid::LeavesSelection(Word Key, TShiftState Shift) {
+  const TDBGridOptions O = TKxExDBGrid::GetOptions();
+  const bool RowSelect = O.Contains(dgRowSelect);
+  if (Shift.Contains(ssCtrl))
+    return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN;
+  switch (Key) {
+    case VK_LEFT:
+    case VK_RIGHT: return RowSelect;
+    case VK_END:
+    case VK_HOME: return RowSelect || Columns()->Count() == 1;
+    case VK_ESCAPE: return true;
+    // Shift+Page Up/Down extends the selection instead.
+    case VK_PRIOR:
+    case VK_NEXT: return !Shift.Contains(ssShift);
+    case VK_INSERT: return O.Contains(dgEditing) && !GetReadOnly();
+    case VK_TAB: {
+      if (Shift.Contains(ssAlt) || !O.Contains(dgTabs)) return false;
+      if (Shift.Contains(ssShift)) return Col() <= CalcLeftColumn();
+      Integer Last = ColCount() - 1;
+      while (Last > Col() && ColWidths(Last) <= 0) --Last;
+      return Col() >= Last;
+    }
+    default: return false;
+  }
 }
 
 bool TKxDBGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

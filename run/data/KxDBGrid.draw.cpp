@@ -189,7 +189,7 @@ Integer TKxDBGrid::GetImageIndex(TField* Field) {
   if (T == ftBoolean && !FBooleanEditor) return -1;
   if (EditWithBoolBox(Field)) {
     if (Field->IsNull()) return -1;
-    if (T == ftString || T == ftWideString) return SameText(Field->AsString(), FStringForFalse) ? giUnchecked : giChecked;
+    if (T == ftString || T == ftWideString) return AnsiSameText(Field->AsString(), FStringForFalse) ? giUnchecked : giChecked;
     if (T == ftBoolean) return Field->AsBoolean() ? giChecked : giUnchecked;
     return Field->AsLargeInt() != 0 ? giChecked : giUnchecked;
   }

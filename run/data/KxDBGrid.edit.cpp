@@ -1,6 +1,7 @@
 // The data grid's editing: check-box cells, the in-place editor with
 // pick-list completion and the lookup search, and per-field controls.
 #include <algorithm>
+#include <utility>
 
 #include "KxDBGrid.h"
 #include "KxDBGridConst.h"
@@ -11,16 +12,37 @@
 namespace kx {
 
 namespace {
-// The keys that take part in the lookup search and pick-list completion.
-bool IsSearchKey(Char Key) {
-  const unsigned char K = static_cast<unsigned char>(Key);
-  if (K == 8 || K == ' ' || (K >= '+' && K <= '.') || (K >= '0' && K <= '9')) return true;
-  if ((K >= 'A' && K <= 'Z') || (K >= 'a' && K <= 'z')) return true;
-  switch (K) {
-    case 224: case 226: case 228: case 231: case 232: case 233: case 234: case 235:
-    case 238: case 239: case 244: case 246: case 249: case 251: return true;
+// Bytes of a UTF-8 sequence that starts with Lead (0 for a stray byte).
+size_t Utf8Length(unsigned char Lead) {
+  if (Lead < 0x80) return 1;
+  if ((Lead & 0xE0) == 0xC0) return 2;
+  if ((Lead & 0xF0) == 0xE0) return 3;
+  if ((Lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// The characters that take part in the lookup search and pick-list
+// completion: backspace, space, "+" to ".", digits, ASCII letters and some
+// accented small letters (U+00E0 and neighbours).
+bool IsSearchKey(const String& Typed) {
+  if (Typed.size() == 1) {
+    const unsigned char K = static_cast<unsigned char>(Typed[0]);
+    return K == 8 || K == ' ' || (K >= '+' && K <= '.') || (K >= '0' && K <= '9') || (K >= 'A' && K <= 'Z') ||
+           (K >= 'a' && K <= 'z');
+  }
+  if (Typed.size() != 2 || static_cast<unsigned char>(Typed[0]) != 0xC3) return false;
+  switch (0xC0 | (static_cast<unsigned char>(Typed[1]) & 0x3F)) {
+    case 0xE0: case 0xE2: case 0xE4: case 0xE7: case 0xE8: case 0xE9: case 0xEA: case 0xEB:
+    case 0xEE: case 0xEF: case 0xF4: case 0xF6: case 0xF9: case 0xFB: return true;
     default: return false;
   }
+}
+
+// Text less its last character (not just its last byte).
+String DropLastChar(const String& S) {
+  size_t N = S.size();
+  while (N > 0 && (static_cast<unsigned char>(S[N - 1]) & 0xC0) == 0x80) --N;
+  return S.substr(0, N > 0 ? N - 1 : 0);
 }
 
 // Keeps the form's key preview and a control's OnKeyPress quiet while a key
@@ -64,12 +86,35 @@ class TKxDBGridInplaceEdit : public TInplaceEditList {
   TKxDBGridInplaceEdit(TKxDBGrid* Grid) : TInplaceEditList(Grid), FKxGrid(Grid) {}
 
  protected:
+  // A character typed as several UTF-8 bytes (one WM_CHAR each) is searched
+  // and completed as a whole: its bytes are held until the last arrives.
   void KeyPress(Char& Key) override {
-    if (FKxGrid->LookupSearch(Key) || FKxGrid->PickListComplete(Key)) {
+    const unsigned char B = static_cast<unsigned char>(Key);
+    if ((B & 0xC0) == 0x80 && !FPending.empty()) {
+      FPending += Key;
+      Key = 0;
+      if (FPending.size() < Utf8Length(static_cast<unsigned char>(FPending[0]))) return;
+      TypeCharacter(std::exchange(FPending, String()));
+      return;
+    }
+    FPending.clear();
+    if (B >= 0xC0 && Utf8Length(B) > 1) {
+      FPending = String(1, Key);
+      Key = 0;
+      return;
+    }
+    if (FKxGrid->LookupSearch(String(1, Key)) || FKxGrid->PickListComplete(String(1, Key))) {
       Key = 0;
       return;
     }
     TInplaceEditList::KeyPress(Key);
+  }
+  void TypeCharacter(const String& Typed) {
+    if (FKxGrid->LookupSearch(Typed) || FKxGrid->PickListComplete(Typed)) return;
+    for (Char C : Typed) {
+      Char K = C;
+      TInplaceEditList::KeyPress(K);
+    }
   }
   void Change() override {
     TInplaceEditList::Change();
@@ -83,6 +128,7 @@ class TKxDBGridInplaceEdit : public TInplaceEditList {
 
  private:
   TKxDBGrid* FKxGrid;
+  String FPending;
 };
 
 TInplaceEdit* TKxDBGrid::CreateEditor() {
@@ -166,7 +212,9 @@ void TKxDBGrid::ChangeBoolean(Integer Mode) {
   if (Mode == 1) NewValue = true;
   else if (Mode == 2) NewValue = false;
   else if (F->IsNull()) NewValue = false;
-  else if (IsString) NewValue = !SameText(F->AsString(), FStringForTrue);
+  // A string box shows unchecked only for the false text; the toggle
+  // follows what shows.
+  else if (IsString) NewValue = AnsiSameText(F->AsString(), FStringForFalse);
   else if (IsBool) NewValue = !F->AsBoolean();
   else NewValue = F->AsLargeInt() == 0;
   if (IsString) {
@@ -226,18 +274,18 @@ void TKxDBGrid::KeyPress(Char& Key) {
 // ---------------------------------------------------------------------------
 // Typing in the editor
 // ---------------------------------------------------------------------------
-bool TKxDBGrid::LookupSearch(Char& Key) {
+bool TKxDBGrid::LookupSearch(const String& Typed) {
   TField* F = SelectedField();
   TDataSet* DS = LinkedDataSet();
-  if (!F || !DS || F->FieldKind() != fkLookup || !FInplaceEdit || !IsSearchKey(Key) || CellReadOnly())
+  if (!F || !DS || F->FieldKind() != fkLookup || !FInplaceEdit || !IsSearchKey(Typed) || CellReadOnly())
     return false;
   TDataSet* LDS = F->GetLookupDataSet();
   if (!LDS || !LDS->Active()) return false;
-  const String Text = UpperCase(FInplaceEdit->GetText());
-  if (!StartsStr(UpperCase(FWord), Text)) FWord = String();
+  const String Text = AnsiUpperCase(FInplaceEdit->GetText());
+  if (!StartsStr(AnsiUpperCase(FWord), Text)) FWord = String();
   String Word = FWord;
-  if (Key == '\b') Word = Word.size() <= 1 ? String() : Word.substr(0, Word.size() - 1);
-  else Word += Key;
+  if (Typed == "\b") Word = DropLastChar(Word);
+  else Word += Typed;
   LDS->DisableControls();
   try {
     if (!Word.empty() &&
@@ -263,26 +311,26 @@ bool TKxDBGrid::LookupSearch(Char& Key) {
   return true;
 }
 
-bool TKxDBGrid::PickListComplete(Char& Key) {
+bool TKxDBGrid::PickListComplete(const String& Typed) {
   TColumn* C = SelectedColumn();
   TField* F = C ? C->Field() : nullptr;
-  if (!F || F->FieldKind() != fkData || !FInplaceEdit || C->PickList()->Count() == 0 || !IsSearchKey(Key) ||
-      Key == '\b' || CellReadOnly())
+  if (!F || F->FieldKind() != fkData || !FInplaceEdit || C->PickList()->Count() == 0 || !IsSearchKey(Typed) ||
+      Typed == "\b" || CellReadOnly())
     return false;
   // The text as it would read with the key typed over the selection.
   const String Text = FInplaceEdit->GetText();
   const size_t SS = size_t(std::clamp(FInplaceEdit->GetSelStart(), 0, Integer(Text.size())));
   const size_t SL = size_t(std::clamp(FInplaceEdit->GetSelLength(), 0, Integer(Text.size() - SS)));
-  const String Typed = Text.substr(0, SS) + String(1, Key) + Text.substr(SS + SL);
+  const String Prospect = Text.substr(0, SS) + Typed + Text.substr(SS + SL);
   TStrings* Items = C->PickList();
   for (Integer I = 0; I < Items->Count(); ++I) {
     const String Item = Items->Strings(I);
-    if (!StartsText(Typed, Item)) continue;
+    if (!StartsText(Prospect, Item)) continue;
     if (!CanEditModify()) return false;
     FInplaceEdit->SetText(Item);
     F->SetAsString(Item);
-    FInplaceEdit->SetSelStart(Integer(Typed.size()));
-    FInplaceEdit->SetSelLength(Integer(Item.size() - Typed.size()));
+    FInplaceEdit->SetSelStart(Integer(Prospect.size()));
+    FInplaceEdit->SetSelLength(Integer(Item.size() - Prospect.size()));
     return true;
   }
   return false;

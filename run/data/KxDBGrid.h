@@ -140,6 +140,9 @@ class TKxDBGrid : public TKxExDBGrid {
   void DisableScroll();
   void EnableScroll();
   bool ScrollDisabled() const { return FDisableCount > 0; }
+  // Moves the dataset to the record shown in a grid row (title rows
+  // counted); beeps when no record shows there.
+  void SetRow(Integer V);
 
   // Layout links
   void RegisterLayoutChangeLink(TKxDBGridLayoutChangeLink* Link);
@@ -309,8 +312,9 @@ class TKxDBGrid : public TKxExDBGrid {
   void TrackButton(Integer X, Integer Y);
   TColumn* DataColumnAt(Integer RawCol) const;
   void ChangeBoolean(Integer Mode);  // 0 toggle, 1 true, 2 false
-  bool LookupSearch(Char& Key);
-  bool PickListComplete(Char& Key);
+  // Typed is one character: one byte, or the bytes of a UTF-8 sequence.
+  bool LookupSearch(const String& Typed);
+  bool PickListComplete(const String& Typed);
   void ApplyRowHeights();
   void ClampWidths();
   void ControlWndProc(TMessage& Msg);
@@ -325,6 +329,9 @@ class TKxDBGrid : public TKxExDBGrid {
   bool FMultiSelect = false;
   Integer FFixedDataCols = 0;
   void ApplyFixedCols();
+  Integer CalcLeftColumn();
+  bool LeavesSelection(Word Key, TShiftState Shift);
+  void EnsureScrolledColumn();
   TBookmark FSelAnchor;
   bool FAlwaysShowEditor = false;
   TDBGridOptions FOptionsWanted;

@@ -247,7 +247,7 @@ bool TKxDBUltimGrid::PrivateSearch(Integer& ResultCol, TField*& ResultField, boo
         const String Text = F->GetOnGetText() ? F->GetDisplayText() : F->AsString();
         if (Text.empty()) continue;
         bool Match;
-        if (WholeFieldOnly) Match = CaseSensitive ? Text == Wanted : SameText(Text, Wanted);
+        if (WholeFieldOnly) Match = CaseSensitive ? Text == Wanted : AnsiSameText(Text, Wanted);
         else Match = CaseSensitive ? ContainsStr(Text, Wanted) : ContainsText(Text, Wanted);
         if (Match) {
           ResultCol = I + (Indicator ? 1 : 0);
@@ -264,7 +264,9 @@ bool TKxDBUltimGrid::PrivateSearch(Integer& ResultCol, TField*& ResultField, boo
 
 bool TKxDBUltimGrid::FinishSearch(bool Found, Integer ResultCol, bool Focus) {
   if (Found && Focus) {
-    SetCol(ResultCol);
+    // A fixed column stays in view and is never entered: the record moves,
+    // the cursor keeps its column.
+    if (ResultCol >= TCustomGrid::FixedCols()) SetCol(ResultCol);
     if (GetVisible() && CanFocus()) SetFocus();
   } else {
     RestoreGridPosition();
