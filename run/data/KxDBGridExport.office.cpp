@@ -39,13 +39,31 @@ void TKxDBGridOfficeExport::CheckNoApplicationNeeded() const {
   if (FClose == scNever) throw EKxExportDBGridException(Format(RsEExportNoOfficeApplication, {"Close = scNever"}));
 }
 
+namespace {
+String WorkbookText(const String& S);
+Integer CharCount(const String& S);
+// The most characters a workbook cell holds.
+constexpr Integer WorkbookCellLimit = 32767;
+}  // namespace
+
 bool TKxDBGridOfficeExport::CollectCells(TKxExportText Kind) {
   FCells.clear();
   std::vector<TKxExportCell> Header;
+  // A text a workbook cell cannot hold refuses the export here, where the
+  // column and record are known (counted as written, escapes included).
+  auto CheckLength = [&](const String& Text, const TRecordColumn& R, bool Value) {
+    CheckText(Text, Kind, R, Value);
+    if (Kind != TKxExportText::Workbook) return;
+    const Integer Length = CharCount(WorkbookText(Text));
+    if (Length <= WorkbookCellLimit) return;
+    const String Where = Value ? Format("The value of column \"%s\" in record %d", {R.ColumnName, DataSet()->RecNo()})
+                               : Format("The caption of column \"%s\"", {R.ColumnName});
+    throw EKxExportDBGridException(Format(RsEExportTextTooLong, {Where, Length, WorkbookCellLimit}));
+  };
   try {
     for (const TRecordColumn& R : FRecordColumns) {
       if (!R.Visible) continue;
-      CheckText(R.ColumnName, Kind, R, false);
+      CheckLength(R.ColumnName, R, false);
       Header.push_back({Variant(R.ColumnName), true});
     }
   } catch (...) {
@@ -53,14 +71,14 @@ bool TKxDBGridOfficeExport::CollectCells(TKxExportText Kind) {
     return false;
   }
   FCells.push_back(std::move(Header));
-  return ForEachRecord([this, Kind] {
+  return ForEachRecord([this, &CheckLength] {
     std::vector<TKxExportCell> Row;
     for (const TRecordColumn& R : FRecordColumns) {
       if (!R.Visible) continue;
       TKxExportCell Cell;
       if (R.Exportable && !R.Field->IsNull()) {
         Cell.Value = GetFieldValue(R.Field);
-        if (VarIsStr(Cell.Value)) CheckText(VarToStr(Cell.Value), Kind, R, true);
+        if (VarIsStr(Cell.Value)) CheckLength(VarToStr(Cell.Value), R, true);
         Cell.TimeOnly = R.Field->DataType() == ftTime;
       }
       Row.push_back(std::move(Cell));
