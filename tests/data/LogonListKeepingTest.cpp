@@ -188,3 +188,51 @@ TEST(LogonListInADataset, AStoredListKeepsNoRemovedEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// An encryption handler that fails (a key store gone): the failing step
+// raises, and the stored list keeps every entry and password it had.
+TEST_F(LogonListKeepingTest, AFailingHandlerLosesNothingStored) {
+  D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String& P) { P = "enc:" + P; });
+  D->OnDecryptPassword = TKxLogonDialogEncryptDecryptEvent([](String& P) {
+    if (P.rfind("enc:", 0) == 0) P = P.substr(4);
+  });
+  auto Edit = [&](const char* Name) { return dynamic_cast<TEdit*>(D->DialogForm()->FindComponent(Name)); };
+  auto Type = [&](const char* User, const char* Password) {
+    Edit("UserNameEdit")->SetText(User);
+    Edit("PasswordEdit")->SetText(Password);
+    dynamic_cast<TComboBox*>(D->DialogForm()->FindComponent("DatabaseComboBox"))->SetText("DB");
+  };
+  Run([&](TCustomForm*) {
+    Type("ADAMS", "secret1");
+    D->ConnectToSession();
+  });
+  const String Stored = Storage->GetAsString();
+  ASSERT_NE(Stored.find("enc:secret1"), String::npos) << Stored;
+
+  // The dialog cannot show the session's password encrypted, nor the
+  // stored one decrypted: it raises before anything is shown or stored.
+  const auto Working = D->OnEncryptPassword;
+  const auto Decrypting = D->OnDecryptPassword;
+  D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String&) { throw EConvertError("no key"); });
+  EXPECT_THROW(Run([&](TCustomForm*) { ADD_FAILURE() << "shown"; }), EConvertError);
+  D->OnEncryptPassword = Working;
+  D->OnDecryptPassword = TKxLogonDialogEncryptDecryptEvent([](String&) { throw EConvertError("no key"); });
+  EXPECT_THROW(Run([&](TCustomForm*) { ADD_FAILURE() << "shown"; }), EConvertError);
+  EXPECT_EQ(Storage->GetAsString(), Stored);
+  // Failing only once shown: connecting and adding raise, nothing is kept.
+  D->OnDecryptPassword = Decrypting;
+  Run([&](TCustomForm* F) {
+    EXPECT_EQ(Edit("PasswordEdit")->GetText(), "secret1");
+    D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String&) { throw EConvertError("no key"); });
+    Type("BAKER", "secret2");
+    EXPECT_THROW(D->ConnectToSession(), EConvertError);
+    EXPECT_NE(F->ModalResult(), mrOk);
+    EXPECT_THROW(dynamic_cast<TButton*>(D->DialogForm()->FindComponent("AddToListBtn"))->Click(), EConvertError);
+  });
+  EXPECT_EQ(Storage->GetAsString(), Stored);
+  EXPECT_EQ(D->ConnectionList()->ConnectionCount(), 0);
+}
+
+}  // namespace
