@@ -236,3 +236,33 @@ TEST_F(LogonListKeepingTest, AFailingHandlerLosesNothingStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without an encryption handler, storing the list again leaves no password
+// of an older list behind, an entry's included, and writes none typed.
+TEST_F(LogonListKeepingTest, WithoutAHandlerNoPasswordOfAnOlderListStays) {
+  {
+    TKxBaseConnectionList Old(nullptr);
+    Old.SetAppStorage(Storage.get());
+    Old.SetPath("Logon");
+    TKxBaseConnectionInfo* I = Old.NewConnection();
+    I->SetUsername("BAKER");
+    I->SetDatabase("DB2");
+    I->SetPassword("plain2");
+    Old.AddConnection(I);
+    Old.StoreProperties();
+    Old.SetAppStorage(nullptr);
+  }
+  Run([&](TCustomForm* F) {
+    dynamic_cast<TEdit*>(D->DialogForm()->FindComponent("UserNameEdit"))->SetText("X");
+    dynamic_cast<TEdit*>(D->DialogForm()->FindComponent("PasswordEdit"))->SetText("typed");
+    dynamic_cast<TComboBox*>(D->DialogForm()->FindComponent("DatabaseComboBox"))->SetText("DB");
+    D->ConnectToSession();
+    EXPECT_EQ(F->ModalResult(), mrOk);
+  });
+  EXPECT_EQ(Storage->GetAsString().find("plain2"), String::npos) << Storage->GetAsString();
+  EXPECT_EQ(Storage->GetAsString().find("typed"), String::npos) << Storage->GetAsString();
+}
+
+}  // namespace
