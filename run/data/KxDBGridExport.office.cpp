@@ -333,6 +333,15 @@ bool InWorkbookRange(Double D) {
 // The largest integer a workbook's numbers (doubles) hold exactly.
 constexpr Int64 ExactIntegerLimit = Int64(1) << 53;
 
+// 64-bit integers, and currency values (scaled 64-bit integers), that a
+// double holds only with their last digits lost.
+bool BeyondExactDigits(const Variant& V) {
+  auto Beyond = [](Int64 I) { return I > ExactIntegerLimit || I < -ExactIntegerLimit; };
+  if (VarType(V) == varInt64) return Beyond(V.AsInt64());
+  if (VarType(V) == varCurrency) return Beyond(V.AsCurrency().Value);
+  return false;
+}
+
 Integer CharCount(const String& S) {
   Integer N = 0;
   for (unsigned char C : S) N += (C & 0xC0) != 0x80 ? 1 : 0;
@@ -392,7 +401,7 @@ void TKxDBGridExcelExport::DoSave() {
           CheckLxw(worksheet_write_number(Sheet, Rw, Cl, Serial, Whole ? DateFormat : DateTimeFormat), "date");
         else
           WriteText(FormatDateTime(Whole ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", V.AsDateTime()), nullptr);
-      } else if (VarType(V) == varInt64 && (V.AsInt64() > ExactIntegerLimit || V.AsInt64() < -ExactIntegerLimit)) {
+      } else if (BeyondExactDigits(V)) {
         // A number cell would lose the last digits.
         WriteText(VarToStr(V), nullptr);
       } else if (VarIsNumeric(V) && InWorkbookRange(V.AsDouble())) {

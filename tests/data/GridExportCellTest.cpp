@@ -107,4 +107,22 @@ TEST_F(GridExportCellTest, WorkbookTypesBooleansTimesAndEmptyValues) {
   EXPECT_EQ(R.Rows[2], (std::vector<std::string>{"FALSE", "", "", "x"}));
 }
 
+// A decimal (BCD) field carries more digits than a workbook's numbers (doubles)
+// hold: such a value is a text cell with all its digits, others stay
+// numbers.
+TEST_F(GridExportCellTest, WorkbookKeepsEveryDigitOfDecimalValues) {
+  Open({{"C", ftBCD}});
+  for (const char* V : {"922337203685477.5807", "-123456789012.3456", "1.25"}) {
+    Data->Append();
+    Data->FieldByName("C")->SetAsString(V);
+    Data->Post();
+  }
+  ASSERT_TRUE(Exporter<TKxDBGridExcelExport>("out.xlsx")->ExportGrid());
+  TReadBack R = ReadBack("xlsx", Dir.File("out.xlsx"));
+  ASSERT_EQ(R.Rows.size(), 4u);
+  EXPECT_EQ(R.Rows[1][0], "922337203685477.5807");
+  EXPECT_EQ(R.Rows[2][0], "-123456789012.3456");
+  EXPECT_EQ(R.Rows[3][0], "1.25");
+}
+
 }  // namespace
