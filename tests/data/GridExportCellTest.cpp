@@ -5,6 +5,7 @@
 
 #include "DataTestSupport.h"
 #include "ExportReadBack.h"
+#include "GridExportFixture.h"
 #include "KxDBGridExport.h"
 #include "KxMemoryDataset.h"
 #include "SysUtils.h"
@@ -15,36 +16,13 @@ using namespace kxtest;
 
 namespace {
 
-class GridExportCellTest : public ::testing::Test {
+class GridExportCellTest : public TGridExportFixture {
  protected:
-  void SetUp() override { InitializeUnit("KxDBGridExport"); }
-  void TearDown() override {
-    Grid.reset();
-    Source.reset();
-    Data.reset();
-    FinalizeUnit("KxDBGridExport");
-  }
   void Open(const std::vector<std::pair<String, TFieldType>>& Fields) {
-    Data = std::make_unique<TKxMemoryData>(nullptr);
-    for (const auto& [Name, Type] : Fields) Data->FieldDefs()->Add(Name, Type, Type == ftString ? 100 : 0);
-    Data->Open();
-    Source = std::make_unique<TDataSource>(nullptr);
-    Source->SetDataSet(Data.get());
-    Grid = std::make_unique<TDBGrid>(nullptr);
-    Grid->SetDataSource(Source.get());
+    std::vector<TFieldSpec> Specs;
+    for (const auto& [Name, Type] : Fields) Specs.emplace_back(Name, Type, Type == ftString ? 100 : 0);
+    TGridExportFixture::Open(Specs);
   }
-  template <class T>
-  std::unique_ptr<T> Exporter(const String& File) {
-    auto E = std::make_unique<T>(nullptr);
-    E->SetGrid(Grid.get());
-    E->SetFileName(Dir.File(File));
-    return E;
-  }
-
-  TTempDir Dir;
-  std::unique_ptr<TKxMemoryData> Data;
-  std::unique_ptr<TDataSource> Source;
-  std::unique_ptr<TDBGrid> Grid;
 };
 
 // A spreadsheet strips a leading tab or carriage return and then runs what

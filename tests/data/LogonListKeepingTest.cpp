@@ -62,6 +62,22 @@ class LogonListKeepingTest : public ::testing::Test {
       R.push_back(D->ConnectionList()->GetConnection(I)->Key());
     return R;
   }
+  // An older list, written while passwords were kept as typed.
+  void StoreOlderPlainList() {
+    TKxBaseConnectionList Old(nullptr);
+    Old.SetAppStorage(Storage.get());
+    Old.SetPath("Logon");
+    Old.GetLastConnect()->SetUsername("ADAMS");
+    Old.GetLastConnect()->SetDatabase("DB1");
+    Old.GetLastConnect()->SetPassword("plain1");
+    TKxBaseConnectionInfo* I = Old.NewConnection();
+    I->SetUsername("BAKER");
+    I->SetDatabase("DB2");
+    I->SetPassword("plain2");
+    Old.AddConnection(I);
+    Old.StoreProperties();
+    Old.SetAppStorage(nullptr);
+  }
   // Runs the dialog once with Action inside it.
   void Run(const std::function<void(TCustomForm*)>& Action) {
     Application->SetModalHook([&](TCustomForm* F) {
@@ -109,22 +125,7 @@ TEST_F(LogonListKeepingTest, ExportAndImportKeepTheListsOrder) {
 }
 
 TEST_F(LogonListKeepingTest, PlainPasswordsAreNotWrittenBackOnceAHandlerEncrypts) {
-  // An older list, written while passwords were kept as typed.
-  {
-    TKxBaseConnectionList Old(nullptr);
-    Old.SetAppStorage(Storage.get());
-    Old.SetPath("Logon");
-    Old.GetLastConnect()->SetUsername("ADAMS");
-    Old.GetLastConnect()->SetDatabase("DB1");
-    Old.GetLastConnect()->SetPassword("plain1");
-    TKxBaseConnectionInfo* I = Old.NewConnection();
-    I->SetUsername("BAKER");
-    I->SetDatabase("DB2");
-    I->SetPassword("plain2");
-    Old.AddConnection(I);
-    Old.StoreProperties();
-    Old.SetAppStorage(nullptr);
-  }
+  StoreOlderPlainList();
   ASSERT_NE(Storage->GetAsString().find("plain2"), String::npos);
   // A handler whose decryption takes any text (as a simple cipher does).
   D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String& P) { P = "enc:" + P; });
@@ -242,18 +243,7 @@ namespace {
 // Without an encryption handler, storing the list again leaves no password
 // of an older list behind, an entry's included, and writes none typed.
 TEST_F(LogonListKeepingTest, WithoutAHandlerNoPasswordOfAnOlderListStays) {
-  {
-    TKxBaseConnectionList Old(nullptr);
-    Old.SetAppStorage(Storage.get());
-    Old.SetPath("Logon");
-    TKxBaseConnectionInfo* I = Old.NewConnection();
-    I->SetUsername("BAKER");
-    I->SetDatabase("DB2");
-    I->SetPassword("plain2");
-    Old.AddConnection(I);
-    Old.StoreProperties();
-    Old.SetAppStorage(nullptr);
-  }
+  StoreOlderPlainList();
   Run([&](TCustomForm* F) {
     dynamic_cast<TEdit*>(D->DialogForm()->FindComponent("UserNameEdit"))->SetText("X");
     dynamic_cast<TEdit*>(D->DialogForm()->FindComponent("PasswordEdit"))->SetText("typed");
@@ -261,7 +251,7 @@ TEST_F(LogonListKeepingTest, WithoutAHandlerNoPasswordOfAnOlderListStays) {
     D->ConnectToSession();
     EXPECT_EQ(F->ModalResult(), mrOk);
   });
-  EXPECT_EQ(Storage->GetAsString().find("plain2"), String::npos) << Storage->GetAsString();
+  EXPECT_EQ(Storage->GetAsString().find("plain"), String::npos) << Storage->GetAsString();
   EXPECT_EQ(Storage->GetAsString().find("typed"), String::npos) << Storage->GetAsString();
 }
 
