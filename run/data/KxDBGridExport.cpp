@@ -514,9 +514,10 @@ void TKxDBGridCSVExport::SetExportSeparator(TExportSeparator Value) {
 namespace {
 
 // A spreadsheet opening the file would run a text starting with one of these
-// as a formula.
+// as a formula; it drops a leading tab or carriage return and runs what
+// follows, so those lead to a formula as well.
 bool LooksLikeFormula(const String& S) {
-  return !S.empty() && (S[0] == '=' || S[0] == '+' || S[0] == '-' || S[0] == '@');
+  return !S.empty() && String("=+-@\t\r").find(S[0]) != String::npos;
 }
 
 // A number as it stands ("-1.5", "+3", "-2e10", a comma for the point): a

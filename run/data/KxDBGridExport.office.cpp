@@ -39,13 +39,31 @@ void TKxDBGridOfficeExport::CheckNoApplicationNeeded() const {
   if (FClose == scNever) throw EKxExportDBGridException(Format(RsEExportNoOfficeApplication, {"Close = scNever"}));
 }
 
+namespace {
+String WorkbookText(const String& S);
+Integer CharCount(const String& S);
+// The most characters a workbook cell holds.
+constexpr Integer WorkbookCellLimit = 32767;
+}  // namespace
+
 bool TKxDBGridOfficeExport::CollectCells(TKxExportText Kind) {
   FCells.clear();
   std::vector<TKxExportCell> Header;
+  // A text a workbook cell cannot hold refuses the export here, where the
+  // column and record are known (counted as written, escapes included).
+  auto CheckLength = [&](const String& Text, const TRecordColumn& R, bool Value) {
+    CheckText(Text, Kind, R, Value);
+    if (Kind != TKxExportText::Workbook) return;
+    const Integer Length = CharCount(WorkbookText(Text));
+    if (Length <= WorkbookCellLimit) return;
+    const String Where = Value ? Format("The value of column \"%s\" in record %d", {R.ColumnName, DataSet()->RecNo()})
+                               : Format("The caption of column \"%s\"", {R.ColumnName});
+    throw EKxExportDBGridException(Format(RsEExportTextTooLong, {Where, Length, WorkbookCellLimit}));
+  };
   try {
     for (const TRecordColumn& R : FRecordColumns) {
       if (!R.Visible) continue;
-      CheckText(R.ColumnName, Kind, R, false);
+      CheckLength(R.ColumnName, R, false);
       Header.push_back({Variant(R.ColumnName), true});
     }
   } catch (...) {
@@ -53,14 +71,14 @@ bool TKxDBGridOfficeExport::CollectCells(TKxExportText Kind) {
     return false;
   }
   FCells.push_back(std::move(Header));
-  return ForEachRecord([this, Kind] {
+  return ForEachRecord([this, &CheckLength] {
     std::vector<TKxExportCell> Row;
     for (const TRecordColumn& R : FRecordColumns) {
       if (!R.Visible) continue;
       TKxExportCell Cell;
       if (R.Exportable && !R.Field->IsNull()) {
         Cell.Value = GetFieldValue(R.Field);
-        if (VarIsStr(Cell.Value)) CheckText(VarToStr(Cell.Value), Kind, R, true);
+        if (VarIsStr(Cell.Value)) CheckLength(VarToStr(Cell.Value), R, true);
         Cell.TimeOnly = R.Field->DataType() == ftTime;
       }
       Row.push_back(std::move(Cell));
@@ -315,6 +333,15 @@ bool InWorkbookRange(Double D) {
 // The largest integer a workbook's numbers (doubles) hold exactly.
 constexpr Int64 ExactIntegerLimit = Int64(1) << 53;
 
+// 64-bit integers, and currency values (scaled 64-bit integers), that a
+// double holds only with their last digits lost.
+bool BeyondExactDigits(const Variant& V) {
+  auto Beyond = [](Int64 I) { return I > ExactIntegerLimit || I < -ExactIntegerLimit; };
+  if (VarType(V) == varInt64) return Beyond(V.AsInt64());
+  if (VarType(V) == varCurrency) return Beyond(V.AsCurrency().Value);
+  return false;
+}
+
 Integer CharCount(const String& S) {
   Integer N = 0;
   for (unsigned char C : S) N += (C & 0xC0) != 0x80 ? 1 : 0;
@@ -374,7 +401,7 @@ void TKxDBGridExcelExport::DoSave() {
           CheckLxw(worksheet_write_number(Sheet, Rw, Cl, Serial, Whole ? DateFormat : DateTimeFormat), "date");
         else
           WriteText(FormatDateTime(Whole ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss", V.AsDateTime()), nullptr);
-      } else if (VarType(V) == varInt64 && (V.AsInt64() > ExactIntegerLimit || V.AsInt64() < -ExactIntegerLimit)) {
+      } else if (BeyondExactDigits(V)) {
         // A number cell would lose the last digits.
         WriteText(VarToStr(V), nullptr);
       } else if (VarIsNumeric(V) && InWorkbookRange(V.AsDouble())) {

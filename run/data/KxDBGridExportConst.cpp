@@ -16,5 +16,6 @@ const String RsEExportNoOfficeApplication =
     "%s: no office application runs here; the export writes a document file and cannot show or keep "
     "an application open";
 const String RsEExportUnwritableText = "%s holds %s, which %s cannot hold; nothing was written";
+const String RsEExportTextTooLong = "%s is %d characters long as a workbook writes it; a workbook cell holds at most %d; nothing was written";
 
 }  // namespace kx

@@ -18,5 +18,6 @@ extern const String RsEExportNoFileName;          // exporter caption
 extern const String RsEExportWriteFailed;         // file name, reason
 extern const String RsEExportNoOfficeApplication; // what was asked for
 extern const String RsEExportUnwritableText;      // where, which character, the format
+extern const String RsEExportTextTooLong;         // where, its length, the limit
 
 }  // namespace kx

@@ -183,4 +183,25 @@ TEST_F(AppDBStorageTest, WhatTheFieldsCannotHoldIsRefused) {
   EXPECT_EQ(S->ReadString("Sec\\Key"), "Grüße ✓");
 }
 
+// Folder and value names beyond ASCII match without regard to case as ASCII
+// ones do, for reading, existence and deletion alike; a folder path given
+// with a trailing delimiter is the same folder.
+TEST_F(AppDBStorageTest, NamesBeyondAsciiMatchWithoutRegardToCase) {
+  S->WriteString("Äpfel\\Größe\\Wert", "1");
+  S->WriteString("ÄPFELX\\Wert", "2");
+  EXPECT_EQ(S->ReadString("äPFEL\\grösse\\WERT", "none"), "none") << "ß and s are other letters";
+  EXPECT_EQ(S->ReadString("äpfel\\GRÖSSE\\wert", "none"), "none");
+  EXPECT_EQ(S->ReadString("äPFEL\\gröSSe\\WERT", "none"), "none");
+  EXPECT_EQ(S->ReadString("äPFEL\\größe\\WERT"), "1");
+  EXPECT_TRUE(S->ValueStored("ÄPFEL\\GRÖßE\\wert"));
+  EXPECT_TRUE(S->PathExists("äpfel\\größe"));
+  EXPECT_TRUE(S->PathExists("äpfel"));
+  S->WriteString("äpfel\\größe\\wert", "1b");
+  EXPECT_EQ(Table->RecordCount(), 2) << "the same setting, not a second record";
+  S->DeleteSubTree("äpfel\\");
+  EXPECT_FALSE(S->PathExists("Äpfel"));
+  EXPECT_EQ(S->ReadString("ÄPFELX\\Wert"), "2");
+  EXPECT_EQ(Table->RecordCount(), 1);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "DataTestSupport.h"
 #include "ExportReadBack.h"
+#include "GridExportFixture.h"
 #include "KxDBGridExport.h"
 #include "KxMemoryDataset.h"
 #include "SysUtils.h"
@@ -53,36 +54,20 @@ const std::vector<std::pair<TDateTime, String>> Dates = {
 };
 const std::vector<Int64> Bigs = {12345, (Int64(1) << 53) + 1, -(Int64(1) << 53) - 1, INT64_MAX, INT64_MIN};
 
-class GridExportAwkwardTest : public ::testing::Test {
+class GridExportAwkwardTest : public TGridExportFixture {
  protected:
   void SetUp() override {
-    InitializeUnit("KxDBGridExport");
-    Data = std::make_unique<TKxMemoryData>(nullptr);
-    Data->FieldDefs()->Add("ID", ftInteger);
-    Data->FieldDefs()->Add("Text", ftString, 200);
-    Data->FieldDefs()->Add("Note", ftMemo);
-    Data->FieldDefs()->Add("Code", ftString, 20);
-    Data->FieldDefs()->Add("When", ftDateTime);
-    Data->FieldDefs()->Add("Big", ftLargeint);
-    Data->Open();
+    TGridExportFixture::SetUp();
+    Open({{"ID", ftInteger, 0}, {"Text", ftString, 200}, {"Note", ftMemo, 0}, {"Code", ftString, 20},
+          {"When", ftDateTime, 0}, {"Big", ftLargeint, 0}});
     for (size_t I = 0; I < Texts.size(); ++I)
       Data->AppendRecord({Integer(I + 1), Texts[I].Value, Texts[(I + 1) % Texts.size()].Value,
                           "c" + IntToStr(Integer(I)), Variant(Dates[I % Dates.size()].first).AsDateTime(),
                           Variant(Bigs[I % Bigs.size()])});
-    Source = std::make_unique<TDataSource>(nullptr);
-    Source->SetDataSet(Data.get());
-    Grid = std::make_unique<TDBGrid>(nullptr);
-    Grid->SetDataSource(Source.get());
     // Two columns under one caption, one without a caption.
     Grid->Columns()->Items(1)->Title()->SetCaption("Value");
     Grid->Columns()->Items(2)->Title()->SetCaption("Value");
     Grid->Columns()->Items(3)->Title()->SetCaption("");
-  }
-  void TearDown() override {
-    Grid.reset();
-    Source.reset();
-    Data.reset();
-    FinalizeUnit("KxDBGridExport");
   }
   // What a record holds, as the text exports write it (the workbook: dates
   // in ISO form).
@@ -100,18 +85,6 @@ class GridExportAwkwardTest : public ::testing::Test {
             Workbook ? Dates[I % Dates.size()].second : VarToStr(Data->FieldByName("When")->Value()),
             IntToStr(Bigs[I % Bigs.size()])};
   }
-  template <class T>
-  std::unique_ptr<T> Exporter(const String& File) {
-    auto E = std::make_unique<T>(nullptr);
-    E->SetGrid(Grid.get());
-    E->SetFileName(Dir.File(File));
-    return E;
-  }
-
-  TTempDir Dir;
-  std::unique_ptr<TKxMemoryData> Data;
-  std::unique_ptr<TDataSource> Source;
-  std::unique_ptr<TDBGrid> Grid;
 };
 
 TEST_F(GridExportAwkwardTest, EveryFormatReadsBackWhatItWasHanded) {

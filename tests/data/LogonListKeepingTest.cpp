@@ -62,6 +62,22 @@ class LogonListKeepingTest : public ::testing::Test {
       R.push_back(D->ConnectionList()->GetConnection(I)->Key());
     return R;
   }
+  // An older list, written while passwords were kept as typed.
+  void StoreOlderPlainList() {
+    TKxBaseConnectionList Old(nullptr);
+    Old.SetAppStorage(Storage.get());
+    Old.SetPath("Logon");
+    Old.GetLastConnect()->SetUsername("ADAMS");
+    Old.GetLastConnect()->SetDatabase("DB1");
+    Old.GetLastConnect()->SetPassword("plain1");
+    TKxBaseConnectionInfo* I = Old.NewConnection();
+    I->SetUsername("BAKER");
+    I->SetDatabase("DB2");
+    I->SetPassword("plain2");
+    Old.AddConnection(I);
+    Old.StoreProperties();
+    Old.SetAppStorage(nullptr);
+  }
   // Runs the dialog once with Action inside it.
   void Run(const std::function<void(TCustomForm*)>& Action) {
     Application->SetModalHook([&](TCustomForm* F) {
@@ -109,22 +125,7 @@ TEST_F(LogonListKeepingTest, ExportAndImportKeepTheListsOrder) {
 }
 
 TEST_F(LogonListKeepingTest, PlainPasswordsAreNotWrittenBackOnceAHandlerEncrypts) {
-  // An older list, written while passwords were kept as typed.
-  {
-    TKxBaseConnectionList Old(nullptr);
-    Old.SetAppStorage(Storage.get());
-    Old.SetPath("Logon");
-    Old.GetLastConnect()->SetUsername("ADAMS");
-    Old.GetLastConnect()->SetDatabase("DB1");
-    Old.GetLastConnect()->SetPassword("plain1");
-    TKxBaseConnectionInfo* I = Old.NewConnection();
-    I->SetUsername("BAKER");
-    I->SetDatabase("DB2");
-    I->SetPassword("plain2");
-    Old.AddConnection(I);
-    Old.StoreProperties();
-    Old.SetAppStorage(nullptr);
-  }
+  StoreOlderPlainList();
   ASSERT_NE(Storage->GetAsString().find("plain2"), String::npos);
   // A handler whose decryption takes any text (as a simple cipher does).
   D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String& P) { P = "enc:" + P; });
@@ -185,6 +186,73 @@ TEST(LogonListInADataset, AStoredListKeepsNoRemovedEntry) {
   L.LoadProperties();
   ASSERT_EQ(L.ConnectionCount(), 1);
   EXPECT_EQ(L.GetConnection(0)->GetPassword(), "enc:NEW");
+}
+
+}  // namespace
+
+namespace {
+
+// An encryption handler that fails (a key store gone): the failing step
+// raises, and the stored list keeps every entry and password it had.
+TEST_F(LogonListKeepingTest, AFailingHandlerLosesNothingStored) {
+  D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String& P) { P = "enc:" + P; });
+  D->OnDecryptPassword = TKxLogonDialogEncryptDecryptEvent([](String& P) {
+    if (P.rfind("enc:", 0) == 0) P = P.substr(4);
+  });
+  auto Edit = [&](const char* Name) { return dynamic_cast<TEdit*>(D->DialogForm()->FindComponent(Name)); };
+  auto Type = [&](const char* User, const char* Password) {
+    Edit("UserNameEdit")->SetText(User);
+    Edit("PasswordEdit")->SetText(Password);
+    dynamic_cast<TComboBox*>(D->DialogForm()->FindComponent("DatabaseComboBox"))->SetText("DB");
+  };
+  Run([&](TCustomForm*) {
+    Type("ADAMS", "secret1");
+    D->ConnectToSession();
+  });
+  const String Stored = Storage->GetAsString();
+  ASSERT_NE(Stored.find("enc:secret1"), String::npos) << Stored;
+
+  // The dialog cannot show the session's password encrypted, nor the
+  // stored one decrypted: it raises before anything is shown or stored.
+  const auto Working = D->OnEncryptPassword;
+  const auto Decrypting = D->OnDecryptPassword;
+  D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String&) { throw EConvertError("no key"); });
+  EXPECT_THROW(Run([&](TCustomForm*) { ADD_FAILURE() << "shown"; }), EConvertError);
+  D->OnEncryptPassword = Working;
+  D->OnDecryptPassword = TKxLogonDialogEncryptDecryptEvent([](String&) { throw EConvertError("no key"); });
+  EXPECT_THROW(Run([&](TCustomForm*) { ADD_FAILURE() << "shown"; }), EConvertError);
+  EXPECT_EQ(Storage->GetAsString(), Stored);
+  // Failing only once shown: connecting and adding raise, nothing is kept.
+  D->OnDecryptPassword = Decrypting;
+  Run([&](TCustomForm* F) {
+    EXPECT_EQ(Edit("PasswordEdit")->GetText(), "secret1");
+    D->OnEncryptPassword = TKxLogonDialogEncryptDecryptEvent([](String&) { throw EConvertError("no key"); });
+    Type("BAKER", "secret2");
+    EXPECT_THROW(D->ConnectToSession(), EConvertError);
+    EXPECT_NE(F->ModalResult(), mrOk);
+    EXPECT_THROW(dynamic_cast<TButton*>(D->DialogForm()->FindComponent("AddToListBtn"))->Click(), EConvertError);
+  });
+  EXPECT_EQ(Storage->GetAsString(), Stored);
+  EXPECT_EQ(D->ConnectionList()->ConnectionCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Without an encryption handler, storing the list again leaves no password
+// of an older list behind, an entry's included, and writes none typed.
+TEST_F(LogonListKeepingTest, WithoutAHandlerNoPasswordOfAnOlderListStays) {
+  StoreOlderPlainList();
+  Run([&](TCustomForm* F) {
+    dynamic_cast<TEdit*>(D->DialogForm()->FindComponent("UserNameEdit"))->SetText("X");
+    dynamic_cast<TEdit*>(D->DialogForm()->FindComponent("PasswordEdit"))->SetText("typed");
+    dynamic_cast<TComboBox*>(D->DialogForm()->FindComponent("DatabaseComboBox"))->SetText("DB");
+    D->ConnectToSession();
+    EXPECT_EQ(F->ModalResult(), mrOk);
+  });
+  EXPECT_EQ(Storage->GetAsString().find("plain"), String::npos) << Storage->GetAsString();
+  EXPECT_EQ(Storage->GetAsString().find("typed"), String::npos) << Storage->GetAsString();
 }
 
 }  // namespace

@@ -366,9 +366,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     E.SetQuoteEveryTime(P.ConsumeBool());
     Run(T, E, "csv", Seps[Sep], [&](const TReadBack& R) {
       if (R.Rows.size() != size_t(T.Data.RecordCount() + 1)) Fail("csv: rows", IntToStr(Integer(R.Rows.size())));
-      // Formula-like texts get an apostrophe.
+      // Formula-like texts (also those led by a tab or CR) get an apostrophe.
       ExpectRows("csv", T, R, 0, true, [](TField*, Integer, const String& Want, const String& Got) {
-        return Got == Want || (!Want.empty() && String("=+-@").find(Want[0]) != String::npos && Got == "'" + Want);
+        return Got == Want || (!Want.empty() && String("=+-@\t\r").find(Want[0]) != String::npos && Got == "'" + Want);
       });
     });
   }
