@@ -798,9 +798,17 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   if (!Root) {
     Created.reset(FindComponentClass(ClassName)->CreateComponent(nullptr));
     Root = Created.get();
-    Root->SetName(Name);
-  } else if (!Root->ComponentState().Contains(csDesigning)) {
-    Root->SetName(Name);
+  }
+  if (Created || !Root->ComponentState().Contains(csDesigning)) {
+    // Named while loading, so a control does not take its name as its
+    // caption: the caption is the stream's (empty when it holds none).
+    Root->SetLoadingState(true);
+    try {
+      Root->SetName(Name);
+    } catch (...) {
+      Root->SetLoadingState(false);
+      throw;
+    }
   }
   SetRoot(Root);
   FOwner = Root;
