@@ -81,15 +81,21 @@ TClipRegion ThickPolyline(const std::vector<TPoint>& P, Integer Width, bool Clos
   TClipRegion R;
   double H = Width / 2.0;
   size_t N = P.size(), Segs = Closed ? N : N - 1;
+  // Pieces wholly outside the limit are not built.
+  auto Outside = [&](double L, double T, double R, double B) {
+    return Limit && (R < Limit->Left || L > Limit->Right || B < Limit->Top || T > Limit->Bottom);
+  };
   for (size_t I = 0; I < N; ++I) {
     Integer Lo = P[I].X - (Width - 1) / 2, To = P[I].Y - (Width - 1) / 2;
+    if (Outside(double(Lo), double(To), double(Lo) + Width, double(To) + Width)) continue;
     R = R + TClipRegion::Ellipse(TRect(Lo, To, Lo + Width, To + Width), Limit);
   }
   for (size_t I = 0; I < Segs && N > 1; ++I) {
     double X0 = P[I].X + 0.5, Y0 = P[I].Y + 0.5;
     double X1 = P[(I + 1) % N].X + 0.5, Y1 = P[(I + 1) % N].Y + 0.5;
     double DX = X1 - X0, DY = Y1 - Y0, L = std::hypot(DX, DY);
-    if (L == 0) continue;
+    if (L == 0 || Outside(std::min(X0, X1) - H, std::min(Y0, Y1) - H, std::max(X0, X1) + H, std::max(Y0, Y1) + H))
+      continue;
     double NX = -DY / L * H, NY = DX / L * H;
     R = R + TClipRegion::PolygonF({{X0 + NX, Y0 + NY}, {X1 + NX, Y1 + NY}, {X1 - NX, Y1 - NY}, {X0 - NX, Y0 - NY}},
                                   WINDING, Limit);

@@ -232,7 +232,13 @@ TClipRegion TClipRegion::PolygonF(const std::vector<std::pair<double, double>>& 
       Wind += Cross[I].second;
       bool Inside = FillMode == WINDING ? Wind != 0 : (I % 2) == 0;
       if (!Inside) continue;
-      Integer X1 = Integer(std::ceil(Cross[I].first - 0.5)), X2 = Integer(std::ceil(Cross[I + 1].first - 0.5));
+      double L = Cross[I].first - 0.5, R = Cross[I + 1].first - 0.5;
+      if (Limit) {  // only what the limit shows, so spans beyond it cost nothing
+        L = std::max(L, double(Limit->Left));
+        R = std::min(R, double(Limit->Right));
+      }
+      if (!(L < R)) continue;
+      Integer X1 = Integer(std::ceil(std::max(L, -1e9))), X2 = Integer(std::ceil(std::min(R, 1e9)));
       if (X1 < X2) B.Spans.emplace_back(X1, X2);
     }
     if (!B.Spans.empty()) Bands.push_back(std::move(B));

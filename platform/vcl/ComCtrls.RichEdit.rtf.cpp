@@ -194,6 +194,7 @@ struct TRtfReader {
 
   void FontTableText(const String& T) {
     for (char C : T) {
+      if (C == '\0') Bad("a font name holds a NUL character");
       if (C == ';') {
         Fonts[CurFontNum] = CurFont;
         Fonts[CurFontNum].Name = Trim(CurFont.Name);
@@ -478,8 +479,9 @@ struct TRtfWriter {
   static String Name(const String& N) {
     String R;
     for (size_t I = 0; I < N.size();) {
-      if (N[I] == ';') {
-        R += "\\'3b";
+      // ';' ends the entry and \tab is no text in the font table.
+      if (N[I] == ';' || N[I] == '\t') {
+        R += N[I] == ';' ? "\\'3b" : "\\'09";
         ++I;
       } else {
         Escape(R, N, I);

@@ -118,7 +118,8 @@ TEST_F(RichEditRtfLimits, NulIsRefusedAndTheContentKept) {
   E->SetRTF("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\f0\\b kept\\par two}");
   const String Before = E->GetRTF();
   for (const String Rtf : {String("{\\rtf1 a\\u0 b}"), String("{\\rtf1 a\\'00b}"), String("{\\rtf1 a") + '\0' + "b}",
-                           String("{\\rtf1{\\fonttbl{\\f0 A\\'00;}}\\f0 x}")}) {
+                           String("{\\rtf1{\\fonttbl{\\f0 A\\'00;}}\\f0 x}"),
+                           String("{\\rtf1{\\fonttbl{\\f0 A") + '\0' + "B;}}\\f0 x}"}) {
     EXPECT_THROW(E->SetRTF(Rtf), ERichEditError);
     EXPECT_EQ(E->GetText(), "kept\ntwo");
     EXPECT_EQ(E->GetRTF(), Before);
@@ -142,7 +143,7 @@ TEST_F(RichEditRtfLimits, EmptyLastParagraphsAreKept) {
 }
 
 TEST_F(RichEditRtfLimits, FontNamesKeepRtfDelimiters) {
-  for (const String Name : {String("A;B"), String("{Brace}"), String("Back\\slash"), String("Caf\xC3\xA9;{}\\")}) {
+  for (const String Name : {String("A;B"), String("{Brace}"), String("Back\\slash"), String("Caf\xC3\xA9;{}\\"), String("Tab\tbed")}) {
     E->SetText("x");
     E->SelectAll();
     E->SelAttributes()->SetName(Name);
