@@ -120,3 +120,12 @@ TEST_F(FormStreamingKeeps, CaptionComesBackAsWrittenEvenWhenEmpty) {
     EXPECT_EQ(Back->GetCaptionProp(), Caption);
   }
 }
+
+TEST_F(FormStreamingKeeps, ControlsFreedWithAParentThatFailsToReadAreForgotten) {
+  // The second page fails; the notebook is discarded and frees its first
+  // page with the edit on it, which were already read.
+  const String Text =
+      "object Keeps: TForm\n  object Book: TNotebook\n    object TPage\n      object E: TEdit\n      end\n"
+      "    end\n    object TPage\n      NoSuchProperty = 1\n    end\n  end\nend\n";
+  EXPECT_THROW(ReadText(Text), EReadError);
+}
