@@ -22,11 +22,16 @@ String Write(TComponent* C) {
   return FormToText(S.DataString());
 }
 
+// A control that cannot paint on its own (one that needs a parent window)
+// says so with the library's error.
 void Paint(TComponent* C) {
   auto* W = dynamic_cast<TWinControl*>(C);
   if (!W) return;
   TBitmap B(64, 48);
-  W->PaintTo(B.Canvas(), -5, -5);
+  try {
+    W->PaintTo(B.Canvas(), -5, -5);
+  } catch (Exception&) {
+  }
 }
 
 }  // namespace
