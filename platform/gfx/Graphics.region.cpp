@@ -164,8 +164,8 @@ TClipRegion TClipRegion::Ellipse(const TRect& R, const TRect* Limit) {
     if (T * T > 1 + Eps) continue;
     double Half = RX * std::sqrt(std::max(0.0, 1 - T * T));
     auto S = CentreSpan(CX - Half, CX + Half);
-    S.first = std::max(S.first, R.Left);
-    S.second = std::min(S.second, R.Right);
+    S.first = std::max(S.first, Limit ? std::max(R.Left, Limit->Left) : R.Left);
+    S.second = std::min(S.second, Limit ? std::min(R.Right, Limit->Right) : R.Right);
     if (S.first < S.second) Bands.push_back({Y, Y + 1, {S}});
   }
   return FromBands(std::move(Bands));
@@ -184,8 +184,8 @@ TClipRegion TClipRegion::RoundRect(const TRect& R, Integer CornerWidth, Integer 
     if (D > 1 + Eps) continue;
     if (D > 0) Inset = HW - HW * std::sqrt(std::max(0.0, 1 - D * D));
     auto S = CentreSpan(R.Left + Inset, R.Right - Inset);
-    S.first = std::max(S.first, R.Left);
-    S.second = std::min(S.second, R.Right);
+    S.first = std::max(S.first, Limit ? std::max(R.Left, Limit->Left) : R.Left);
+    S.second = std::min(S.second, Limit ? std::min(R.Right, Limit->Right) : R.Right);
     if (S.first < S.second) Bands.push_back({Y, Y + 1, {S}});
   }
   return FromBands(std::move(Bands));
