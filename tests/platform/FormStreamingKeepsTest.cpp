@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ControlsTestSupport.h"
+#include "db/DBCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
@@ -128,4 +129,20 @@ TEST_F(FormStreamingKeeps, ControlsFreedWithAParentThatFailsToReadAreForgotten) 
       "object Keeps: TForm\n  object Book: TNotebook\n    object TPage\n      object E: TEdit\n      end\n"
       "    end\n    object TPage\n      NoSuchProperty = 1\n    end\n  end\nend\n";
   EXPECT_THROW(ReadText(Text), EReadError);
+}
+
+TEST_F(FormStreamingKeeps, ANavigatorWrittenAsTheRootKeepsItsButtonsToItself) {
+  RegisterClass(TDBNavigator::StaticClass());
+  std::unique_ptr<TDBNavigator> Nav(new TDBNavigator(nullptr));
+  Nav->SetName("Nav");
+  const String Text = TextOf(Nav.get());
+  EXPECT_EQ(Text.find("NavFirst"), String::npos) << Text;
+  TStringStream In(Text), Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  std::unique_ptr<TComponent> Back(Bin.ReadComponent(nullptr));
+  auto* B = dynamic_cast<TDBNavigator*>(Back.get());
+  ASSERT_NE(B, nullptr);
+  EXPECT_EQ(B->ControlCount(), Nav->ControlCount());
+  EXPECT_EQ(TextOf(B), Text);
 }
