@@ -384,7 +384,8 @@ struct TShapeDrawer {
   void Polyline(const std::vector<TPoint>& P, bool Closed) {
     if (NoPen() || P.empty()) return;
     if (!Thin()) {
-      TRect L = Limit();
+      // Painted as it is (no border is taken of it): the clip's bounds are enough.
+      TRect L = Inflated(TRaster::Clip(DC).Bounds(), 2);
       PaintPen(ThickPolyline(P, DC.Pen().Width, Closed, &L));
       return;
     }
