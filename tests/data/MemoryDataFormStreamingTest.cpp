@@ -5,31 +5,11 @@
 
 #include <memory>
 
+#include "../platform/FormTextSupport.h"
 #include "KxMemoryDataset.h"
-#include "vcl/Forms.h"
 
 using namespace kx;
-
-namespace {
-
-String TextOf(TComponent* C) {
-  TStringStream Bin, Text;
-  Bin.WriteComponent(C);
-  Bin.SetPosition(0);
-  ObjectBinaryToText(&Bin, &Text);
-  return Text.DataString();
-}
-
-std::unique_ptr<TForm> ReadForm(const String& Text) {
-  TStringStream In(Text), Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
-  Bin.ReadComponent(F.get());
-  return F;
-}
-
-}  // namespace
+using namespace formtext;
 
 TEST(MemoryDataFormStreaming, AutomaticFieldsAreNotStreamedInlineOrNot) {
   RegisterClass(TKxMemoryData::StaticClass());

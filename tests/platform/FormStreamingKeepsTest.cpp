@@ -6,32 +6,16 @@
 #include <memory>
 
 #include "ControlsTestSupport.h"
+#include "FormTextSupport.h"
 #include "db/DBCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
 using namespace vcl;
 using namespace ctltest;
+using namespace formtext;
 
 namespace {
-
-String TextOf(TComponent* C) {
-  TStringStream Bin, Text;
-  Bin.WriteComponent(C);
-  Bin.SetPosition(0);
-  ObjectBinaryToText(&Bin, &Text);
-  return Text.DataString();
-}
-
-// Form text read into a new form.
-std::unique_ptr<TForm> ReadText(const String& Text) {
-  TStringStream In(Text), Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
-  Bin.ReadComponent(F.get());
-  return F;
-}
 
 class FormStreamingKeeps : public ControlsFixture {
  protected:
@@ -44,7 +28,7 @@ class FormStreamingKeeps : public ControlsFixture {
   // The form saved and read back twice: the second text must equal the first.
   std::unique_ptr<TForm> RoundTrip() {
     const String First = TextOf(Form.get());
-    auto Back = ReadText(First);
+    auto Back = ReadForm(First);
     EXPECT_EQ(TextOf(Back.get()), First);
     return Back;
   }
@@ -128,7 +112,7 @@ TEST_F(FormStreamingKeeps, ControlsFreedWithAParentThatFailsToReadAreForgotten) 
   const String Text =
       "object Keeps: TForm\n  object Book: TNotebook\n    object TPage\n      object E: TEdit\n      end\n"
       "    end\n    object TPage\n      NoSuchProperty = 1\n    end\n  end\nend\n";
-  EXPECT_THROW(ReadText(Text), EReadError);
+  EXPECT_THROW(ReadForm(Text), EReadError);
 }
 
 TEST_F(FormStreamingKeeps, ANavigatorWrittenAsTheRootKeepsItsButtonsToItself) {
