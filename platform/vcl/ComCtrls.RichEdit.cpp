@@ -1131,7 +1131,8 @@ void TParaAttributes::SetAlignment(TAlignment V) {
 void TParaAttributes::SetIndent(Cardinal Mask, Integer PARAFORMAT2::*Member, Integer Pixels) {
   PARAFORMAT2 F;
   F.dwMask = Mask;
-  F.*Member = Integer(std::clamp<Int64>(Int64(Pixels) * TwipsPerPixel, -2 * Int64(MaxIndentTwips), 2 * Int64(MaxIndentTwips)));
+  const Int64 Most = 2 * Int64(MaxIndentTwips);
+  F.*Member = Integer(std::clamp<Int64>(Int64(Pixels) * TwipsPerPixel, -Most, Most));
   Set(F);
 }
 

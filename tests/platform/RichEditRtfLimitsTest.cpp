@@ -143,7 +143,8 @@ TEST_F(RichEditRtfLimits, EmptyLastParagraphsAreKept) {
 }
 
 TEST_F(RichEditRtfLimits, FontNamesKeepRtfDelimiters) {
-  for (const String Name : {String("A;B"), String("{Brace}"), String("Back\\slash"), String("Caf\xC3\xA9;{}\\"), String("Tab\tbed")}) {
+  for (const String Name : {String("A;B"), String("{Brace}"), String("Back\\slash"), String("Caf\xC3\xA9;{}\\"),
+                            String("Tab\tbed")}) {
     E->SetText("x");
     E->SelectAll();
     E->SelAttributes()->SetName(Name);
