@@ -314,6 +314,9 @@ void TDataSet::Loaded() {
 }
 
 void TDataSet::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  // Fields the dataset made itself when it opened are not its to stream:
+  // read back, they would become persistent and stop following the data.
+  if (FDefaultFields) return;
   for (TField* F : *FFields)
     if (F->Owner() == Root) Proc(F);
 }

@@ -1837,6 +1837,9 @@ void TFields::Clear() {
 void TFields::Changed() {
   TDataSet* DS = FDataSet ? FDataSet : FParentField ? FParentField->DataSet() : nullptr;
   if (DS && !DS->ComponentState().Contains(csDestroying)) DS->DataEvent(deFieldListChange, 0);
+  // A dataset being freed is told nothing, but its flat list must not keep
+  // a field that is gone: closing it still walks that list.
+  else if (DS && DS->FieldList()) DS->FieldList()->Invalidate();
   if (FOnChange) FOnChange(this);
 }
 

@@ -515,6 +515,8 @@ class TDBNavigator : public TCustomPanel {
  protected:
   friend class TNavDataLink;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Its buttons are its own parts, made by its constructor: never streamed.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   void Loaded() override;
   void Resize() override;
   void KeyDown(Word& Key, TShiftState Shift) override;

@@ -136,6 +136,13 @@ void TDBNavigator::SetDataSource(TDataSource* Value) {
   if (!ComponentState().Contains(csLoading)) ActiveChanged();
 }
 
+void TDBNavigator::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  for (Integer I = 0; I < ControlCount(); ++I) {
+    TControl* C = Controls(I);
+    if (C->Owner() == Root && C->Owner() != this) Proc(C);
+  }
+}
+
 void TDBNavigator::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomPanel::Notification(AComponent, Operation);
   if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) SetDataSource(nullptr);

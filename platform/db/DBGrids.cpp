@@ -22,6 +22,8 @@ namespace {
 const TDBGridOptions DefaultDBGridOptions{dgEditing,   dgTitles, dgIndicator,     dgColumnResize, dgColLines,
                                           dgRowLines,  dgTabs,   dgConfirmDelete, dgCancelOnExit};
 constexpr Integer IndicatorWidth = 11;
+// The widest column a field's display width makes, in pixels.
+constexpr Integer MaxDefaultColumnWidth = 32767;
 const TFieldTypes NonTextTypes{ftBytes, ftVarBytes, ftBlob, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
                                ftTypedBinary, ftCursor, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob,
                                ftInterface, ftIDispatch};
@@ -289,7 +291,9 @@ Integer TColumn::DefaultWidth() const {
   if (!G) return 64;
   TField* F = GetField();
   if (!F) return G->GetDefaultColWidth();
-  Integer W = F->GetDisplayWidth() * MeasureText(GetFont(), "0") + 4;
+  // Computed wide, then kept to what a column can show.
+  Integer W = Integer(
+      std::clamp<Int64>(Int64(F->GetDisplayWidth()) * MeasureText(GetFont(), "0") + 4, 0, MaxDefaultColumnWidth));
   if (G->GetOptions().Contains(dgTitles)) W = std::max(W, MeasureText(FTitle->GetFont(), FTitle->GetCaption()) + 4);
   return W;
 }

@@ -1,6 +1,7 @@
 // TMetafile: recorded drawing calls, their scaled playback and their file
 // format (described in Graphics.h).
 #include <cmath>
+#include <limits>
 
 #include "Graphics.bitmap.h"
 
@@ -305,8 +306,15 @@ void TMetafile::SetHeight(Integer V) {
   Changed(this);
 }
 
-Integer TMetafile::GetMMWidth() const { return FMMWidth ? FMMWidth : Integer(Int64(FWidth) * 2540 / 96); }
-Integer TMetafile::GetMMHeight() const { return FMMHeight ? FMMHeight : Integer(Int64(FHeight) * 2540 / 96); }
+namespace {
+// Pixels at 96 per inch in 0.01 mm, as far as the 32-bit fields reach.
+Integer PixelsToMM(Integer Pixels) {
+  return Integer(std::min<Int64>(Int64(Pixels) * 2540 / 96, std::numeric_limits<Integer>::max()));
+}
+}  // namespace
+
+Integer TMetafile::GetMMWidth() const { return FMMWidth ? FMMWidth : PixelsToMM(FWidth); }
+Integer TMetafile::GetMMHeight() const { return FMMHeight ? FMMHeight : PixelsToMM(FHeight); }
 
 void TMetafile::SetMMWidth(Integer V) {
   FMMWidth = std::max(0, V);

@@ -81,15 +81,21 @@ TClipRegion ThickPolyline(const std::vector<TPoint>& P, Integer Width, bool Clos
   TClipRegion R;
   double H = Width / 2.0;
   size_t N = P.size(), Segs = Closed ? N : N - 1;
+  // Pieces wholly outside the limit are not built.
+  auto Outside = [&](double L, double T, double R, double B) {
+    return Limit && (R < Limit->Left || L > Limit->Right || B < Limit->Top || T > Limit->Bottom);
+  };
   for (size_t I = 0; I < N; ++I) {
     Integer Lo = P[I].X - (Width - 1) / 2, To = P[I].Y - (Width - 1) / 2;
+    if (Outside(double(Lo), double(To), double(Lo) + Width, double(To) + Width)) continue;
     R = R + TClipRegion::Ellipse(TRect(Lo, To, Lo + Width, To + Width), Limit);
   }
   for (size_t I = 0; I < Segs && N > 1; ++I) {
     double X0 = P[I].X + 0.5, Y0 = P[I].Y + 0.5;
     double X1 = P[(I + 1) % N].X + 0.5, Y1 = P[(I + 1) % N].Y + 0.5;
     double DX = X1 - X0, DY = Y1 - Y0, L = std::hypot(DX, DY);
-    if (L == 0) continue;
+    if (L == 0 || Outside(std::min(X0, X1) - H, std::min(Y0, Y1) - H, std::max(X0, X1) + H, std::max(Y0, Y1) + H))
+      continue;
     double NX = -DY / L * H, NY = DX / L * H;
     R = R + TClipRegion::PolygonF({{X0 + NX, Y0 + NY}, {X1 + NX, Y1 + NY}, {X1 - NX, Y1 - NY}, {X0 - NX, Y0 - NY}},
                                   WINDING, Limit);
@@ -271,12 +277,18 @@ struct TLinePlotter {
   const std::vector<Integer>& Dash;
   Integer& StylePos;
 
+  Integer DashTotal() const {
+    Integer Total = 0;
+    for (Integer D : Dash) Total += D;
+    return Total;
+  }
+
   void Plot(Integer X, Integer Y) {
     uint32_t C = Color;
     if (!Dash.empty()) {
-      Integer Total = 0;
-      for (Integer D : Dash) Total += D;
-      Integer Pos = StylePos++ % Total;
+      Integer Total = DashTotal();
+      Integer Pos = StylePos % Total;
+      StylePos = (Pos + 1) % Total;
       size_t I = 0;
       while (Pos >= Dash[I]) Pos -= Dash[I++];
       if (I % 2) {
@@ -289,34 +301,51 @@ struct TLinePlotter {
     D = Rop2(Rop, C, D);
   }
 
-  // From A towards B, B itself excluded.
+  // The dash pattern moves on as if Count pixels were plotted.
+  void Skip(Int64 Count) {
+    if (Dash.empty() || Count <= 0) return;
+    Integer Total = DashTotal();
+    StylePos = Integer((Int64(StylePos % Total) + Count % Total) % Total);
+  }
+
+  // From A towards B, B itself excluded. Only the steps whose major
+  // coordinate lies within the clip's bounds are walked: the walk starts
+  // at the first of them with the state the whole walk would have there.
   void Line(TPoint A, TPoint B) {
-    Integer DX = std::abs(B.X - A.X), DY = std::abs(B.Y - A.Y);
-    Integer SX = A.X < B.X ? 1 : -1, SY = A.Y < B.Y ? 1 : -1;
-    Integer X = A.X, Y = A.Y;
-    if (DX >= DY) {
-      Integer Err = DX / 2;
-      for (Integer I = 0; I < DX; ++I) {
-        Plot(X, Y);
-        X += SX;
-        Err -= DY;
-        if (Err < 0) {
-          Y += SY;
-          Err += DX;
-        }
-      }
-    } else {
-      Integer Err = DY / 2;
-      for (Integer I = 0; I < DY; ++I) {
-        Plot(X, Y);
-        Y += SY;
-        Err -= DX;
-        if (Err < 0) {
-          X += SX;
-          Err += DY;
-        }
+    const Int64 DX = std::abs(Int64(B.X) - A.X), DY = std::abs(Int64(B.Y) - A.Y);
+    const bool XMajor = DX >= DY;
+    const Int64 Major = XMajor ? DX : DY, Minor = XMajor ? DY : DX;
+    const Int64 SM = (XMajor ? A.X < B.X : A.Y < B.Y) ? 1 : -1, SN = (XMajor ? A.Y < B.Y : A.X < B.X) ? 1 : -1;
+    const Int64 M0 = XMajor ? A.X : A.Y, N0 = XMajor ? A.Y : A.X;
+    Int64 First = Major, Last = -1;  // steps to walk, inclusive
+    if (T.Bits && !Clip.IsEmpty()) {
+      const TRect Box = Clip.Bounds();
+      const Int64 Lo = XMajor ? Box.Left : Box.Top, Hi = (XMajor ? Box.Right : Box.Bottom) - 1;
+      First = std::max<Int64>(0, SM > 0 ? Lo - M0 : M0 - Hi);
+      Last = std::min<Int64>(Major - 1, SM > 0 ? Hi - M0 : M0 - Lo);
+    }
+    if (First > Last) {
+      Skip(Major);
+      return;
+    }
+    Skip(First);
+    // After I steps the minor coordinate moved K times, K the least with
+    // Major / 2 - I * Minor + K * Major >= 0.
+    const __int128 Owed = __int128(First) * Minor - Major / 2;
+    const Int64 K = Owed <= 0 ? 0 : Int64((Owed + Major - 1) / Major);
+    Int64 Err = Int64(Major / 2 - __int128(First) * Minor + __int128(K) * Major);
+    Int64 M = M0 + SM * First, N = N0 + SN * K;
+    for (Int64 I = First; I <= Last; ++I) {
+      if (XMajor) Plot(Integer(M), Integer(N));
+      else Plot(Integer(N), Integer(M));
+      M += SM;
+      Err -= Minor;
+      if (Err < 0) {
+        N += SN;
+        Err += Major;
       }
     }
+    Skip(Major - 1 - Last);
   }
 };
 
@@ -355,7 +384,8 @@ struct TShapeDrawer {
   void Polyline(const std::vector<TPoint>& P, bool Closed) {
     if (NoPen() || P.empty()) return;
     if (!Thin()) {
-      TRect L = Limit();
+      // Painted as it is (no border is taken of it): the clip's bounds are enough.
+      TRect L = Inflated(TRaster::Clip(DC).Bounds(), 2);
       PaintPen(ThickPolyline(P, DC.Pen().Width, Closed, &L));
       return;
     }

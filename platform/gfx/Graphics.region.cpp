@@ -164,8 +164,8 @@ TClipRegion TClipRegion::Ellipse(const TRect& R, const TRect* Limit) {
     if (T * T > 1 + Eps) continue;
     double Half = RX * std::sqrt(std::max(0.0, 1 - T * T));
     auto S = CentreSpan(CX - Half, CX + Half);
-    S.first = std::max(S.first, R.Left);
-    S.second = std::min(S.second, R.Right);
+    S.first = std::max(S.first, Limit ? std::max(R.Left, Limit->Left) : R.Left);
+    S.second = std::min(S.second, Limit ? std::min(R.Right, Limit->Right) : R.Right);
     if (S.first < S.second) Bands.push_back({Y, Y + 1, {S}});
   }
   return FromBands(std::move(Bands));
@@ -184,8 +184,8 @@ TClipRegion TClipRegion::RoundRect(const TRect& R, Integer CornerWidth, Integer 
     if (D > 1 + Eps) continue;
     if (D > 0) Inset = HW - HW * std::sqrt(std::max(0.0, 1 - D * D));
     auto S = CentreSpan(R.Left + Inset, R.Right - Inset);
-    S.first = std::max(S.first, R.Left);
-    S.second = std::min(S.second, R.Right);
+    S.first = std::max(S.first, Limit ? std::max(R.Left, Limit->Left) : R.Left);
+    S.second = std::min(S.second, Limit ? std::min(R.Right, Limit->Right) : R.Right);
     if (S.first < S.second) Bands.push_back({Y, Y + 1, {S}});
   }
   return FromBands(std::move(Bands));
@@ -232,7 +232,13 @@ TClipRegion TClipRegion::PolygonF(const std::vector<std::pair<double, double>>& 
       Wind += Cross[I].second;
       bool Inside = FillMode == WINDING ? Wind != 0 : (I % 2) == 0;
       if (!Inside) continue;
-      Integer X1 = Integer(std::ceil(Cross[I].first - 0.5)), X2 = Integer(std::ceil(Cross[I + 1].first - 0.5));
+      double L = Cross[I].first - 0.5, R = Cross[I + 1].first - 0.5;
+      if (Limit) {  // only what the limit shows, so spans beyond it cost nothing
+        L = std::max(L, double(Limit->Left));
+        R = std::min(R, double(Limit->Right));
+      }
+      if (!(L < R)) continue;
+      Integer X1 = Integer(std::ceil(std::max(L, -1e9))), X2 = Integer(std::ceil(std::min(R, 1e9)));
       if (X1 < X2) B.Spans.emplace_back(X1, X2);
     }
     if (!B.Spans.empty()) Bands.push_back(std::move(B));

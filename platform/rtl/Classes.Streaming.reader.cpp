@@ -724,6 +724,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   }
 
   size_t FixupMark = FFixups ? FFixups->size() : 0;
+  const size_t LoadedMark = FLoaded ? FLoaded->size() : 0;
   try {
     Result->SetLoadingState(true);
     if (!Flags.Contains(ffInherited)) {
@@ -741,6 +742,15 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
       FLoaded->push_back(Result);
   } catch (...) {
     if (Created) {
+      // What was read inside it may go with it without being its to own
+      // (child controls, pages): none of it waits for Loaded any more.
+      if (FLoaded && FLoaded->size() > LoadedMark) {
+        for (size_t I = LoadedMark; I < FLoaded->size(); ++I) {
+          (*FLoaded)[I]->SetLoadingState(false);
+          (*FLoaded)[I]->SetReadingState(false);
+        }
+        FLoaded->resize(LoadedMark);
+      }
       DiscardComponent(Result, FixupMark);
     } else {
       Result->SetReadingState(false);
@@ -798,9 +808,17 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   if (!Root) {
     Created.reset(FindComponentClass(ClassName)->CreateComponent(nullptr));
     Root = Created.get();
-    Root->SetName(Name);
-  } else if (!Root->ComponentState().Contains(csDesigning)) {
-    Root->SetName(Name);
+  }
+  if (Created || !Root->ComponentState().Contains(csDesigning)) {
+    // Named while loading, so a control does not take its name as its
+    // caption: the caption is the stream's (empty when it holds none).
+    Root->SetLoadingState(true);
+    try {
+      Root->SetName(Name);
+    } catch (...) {
+      Root->SetLoadingState(false);
+      throw;
+    }
   }
   SetRoot(Root);
   FOwner = Root;

@@ -61,7 +61,7 @@ void ApplyCharFormat(const CHARFORMAT2& F, TCustomRichEdit::TCharFormat& Target)
   Flag(CFM_STRIKEOUT, CFE_STRIKEOUT, fsStrikeOut);
   if (F.dwMask & CFM_PROTECTED) Target.Protected = (F.dwEffects & CFE_PROTECTED) != 0;
   if (F.dwMask & CFM_COLOR) Target.Color = (F.dwEffects & CFE_AUTOCOLOR) ? clWindowText : TColor(F.crTextColor);
-  if ((F.dwMask & CFM_SIZE) && F.yHeight > 0) Target.Twips = F.yHeight;
+  if ((F.dwMask & CFM_SIZE) && F.yHeight > 0) Target.Twips = ClampFontTwips(F.yHeight);
   if (F.dwMask & CFM_CHARSET) Target.Charset = F.bCharSet;
   if (F.dwMask & CFM_FACE) {
     Target.Name = String(F.szFaceName, strnlen(F.szFaceName, LF_FACESIZE));
@@ -105,12 +105,15 @@ Cardinal Differences(const TCustomRichEdit::TCharFormat& A, const TCustomRichEdi
 void ApplyParaFormat(const PARAFORMAT2& F, TCustomRichEdit::TParaFormat& P) {
   if (F.dwMask & PFM_STARTINDENT) P.FirstIndent = F.dxStartIndent;
   if (F.dwMask & PFM_OFFSET) P.LeftIndent = F.dxOffset;
-  if (F.dwMask & PFM_RIGHTINDENT) P.RightIndent = F.dxRightIndent;
+  if (F.dwMask & PFM_RIGHTINDENT) P.RightIndent = ClampIndentTwips(F.dxRightIndent);
   if (F.dwMask & PFM_ALIGNMENT)
     P.Alignment = F.wAlignment == PFA_RIGHT ? taRightJustify : F.wAlignment == PFA_CENTER ? taCenter : taLeftJustify;
   if (F.dwMask & PFM_NUMBERING) P.Numbering = F.wNumbering == PFN_BULLET ? nsBullet : nsNone;
-  if (F.dwMask & PFM_TABSTOPS)
+  if (F.dwMask & PFM_TABSTOPS) {
     P.Tabs.assign(F.rgxTabs, F.rgxTabs + std::clamp<Integer>(F.cTabCount, 0, MAX_TAB_STOPS));
+    for (Integer& T : P.Tabs) T = ClampIndentTwips(T);
+  }
+  ClampIndents(P);
 }
 
 PARAFORMAT2 ToParaFormat(const TCustomRichEdit::TParaFormat& P) {
@@ -481,9 +484,15 @@ void TCustomRichEdit::ReplaceKeepingFormat(Integer Start, Integer Len, const Str
 
 void TCustomRichEdit::SetDocument(const String& Text, std::vector<Integer> Chars, std::vector<TCharFormat> Formats,
                                   std::vector<TParaFormat> Paras) {
+  // Checked before anything changes: a document that cannot be taken
+  // leaves the control as it was.
+  if (Text.find('\0') != String::npos) throw ERichEditError("Rich edit text cannot hold a NUL character");
+  auto Consistent = [&](const String& T) {
+    return Chars.size() == T.size() && Paras.size() == size_t(CountBreaks(T, 0, T.size()) + 1);
+  };
+  if (!Consistent(Text)) throw ERichEditError("Rich edit document is inconsistent");
   SetText(Text);
-  if (Chars.size() != FShadow.size() || Paras.size() != size_t(CountBreaks(FShadow, 0, FShadow.size()) + 1))
-    throw ERichEditError("Rich edit document is inconsistent");
+  if (!Consistent(FShadow)) throw ERichEditError("Rich edit document is inconsistent");
   FFormats = std::move(Formats);
   FChars = std::move(Chars);
   FParas = std::move(Paras);
@@ -539,7 +548,7 @@ void TCustomRichEdit::FontToDefaultFormat() {
   TFont* F = GetFont();
   TCharFormat& D = FFormats[0];
   D.Name = F->GetName();
-  D.Twips = F->GetSize() * 20;
+  D.Twips = ClampFontTwips(Int64(F->GetSize()) * 20);
   D.Style = F->GetStyle();
   D.Color = F->GetColor();
   D.Charset = F->GetCharset();
@@ -1073,7 +1082,7 @@ void TTextAttributes::Assign(TPersistent* Source) {
   if (auto* Fn = dynamic_cast<TFont*>(Source)) {
     TCustomRichEdit::TCharFormat C;
     C.Name = Fn->GetName();
-    C.Twips = Fn->GetSize() * 20;
+    C.Twips = ClampFontTwips(Int64(Fn->GetSize()) * 20);
     C.Style = Fn->GetStyle();
     C.Color = Fn->GetColor();
     C.Charset = Fn->GetCharset();
@@ -1122,7 +1131,8 @@ void TParaAttributes::SetAlignment(TAlignment V) {
 void TParaAttributes::SetIndent(Cardinal Mask, Integer PARAFORMAT2::*Member, Integer Pixels) {
   PARAFORMAT2 F;
   F.dwMask = Mask;
-  F.*Member = Pixels * TwipsPerPixel;
+  const Int64 Most = 2 * Int64(MaxIndentTwips);
+  F.*Member = Integer(std::clamp<Int64>(Int64(Pixels) * TwipsPerPixel, -Most, Most));
   Set(F);
 }
 
@@ -1150,7 +1160,7 @@ void TParaAttributes::SetTab(Byte Index, Integer V) {
   if (Index >= MAX_TAB_STOPS) throw ERichEditError(Format("Tab index out of bounds (%d)", {Integer(Index)}));
   PARAFORMAT2 F = Get();
   F.dwMask = PFM_TABSTOPS;
-  F.rgxTabs[Index] = V * TwipsPerPixel;
+  F.rgxTabs[Index] = ClampIndentTwips(Int64(V) * TwipsPerPixel);
   F.cTabCount = SmallInt(std::max<Integer>(F.cTabCount, Index + 1));
   Set(F);
 }

@@ -1,6 +1,7 @@
 // The rich edit's line layout (internal to the control and its RTF code).
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -8,6 +9,23 @@
 #include "vcl/ComCtrls.RichEdit.h"
 
 namespace vcl {
+
+// Measures as the RTF formats hold them (16-bit parameters): indents and tab
+// stops in twips, character heights in half points. Larger values are cut
+// to these, so sums of indents and conversions to pixels cannot overflow.
+constexpr Integer MaxIndentTwips = 32767;
+constexpr Integer MaxHalfPoints = 32767;
+inline Integer ClampIndentTwips(Int64 V) { return Integer(std::clamp<Int64>(V, -MaxIndentTwips, MaxIndentTwips)); }
+// Keeps the first line's indent and the other lines' offset from it where
+// RTF can write them: \li (FirstIndent + LeftIndent) and \fi (-LeftIndent)
+// within MaxIndentTwips.
+inline void ClampIndents(TCustomRichEdit::TParaFormat& P) {
+  P.FirstIndent = std::clamp(P.FirstIndent, -2 * MaxIndentTwips, 2 * MaxIndentTwips);
+  P.LeftIndent = std::clamp(P.LeftIndent, std::max(-MaxIndentTwips, -MaxIndentTwips - P.FirstIndent),
+                            std::min(MaxIndentTwips, MaxIndentTwips - P.FirstIndent));
+}
+// A character height in twips from a size in points (or twips / 20).
+inline Integer ClampFontTwips(Int64 V) { return Integer(std::clamp<Int64>(V, 10, Int64(MaxHalfPoints) * 10)); }
 
 struct TRichEditLayoutLine {
   Integer Start = 0, End = 0;  // bytes [Start, End) of the text

@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "SysUtils.h"
@@ -15,6 +16,8 @@ using TCharFormat = TCustomRichEdit::TCharFormat;
 using TParaFormat = TCustomRichEdit::TParaFormat;
 
 constexpr Integer MaxGroupDepth = 2000;
+// U+FFFD in UTF-8: what stands for a character that cannot be read.
+const char* const Replacement = "\xEF\xBF\xBD";
 
 [[noreturn]] void Bad(const String& Why) { throw ERichEditError("RTF is not valid: " + Why); }
 
@@ -54,7 +57,7 @@ String CodePageToUtf8(const std::string& Bytes, Integer CodePage) {
     size_t OL = Buf.size();
     size_t R = iconv(Cd, &IP, &IL, &OP, &OL);
     Out.append(Buf.data(), size_t(OP - Buf.data()));
-    if (R == size_t(-1) && IL > 0) {  // a byte the page does not map
+    if (R == size_t(-1) && errno != E2BIG && IL > 0) {  // a byte the page does not map
       Out += "?";
       ++IP;
       --IL;
@@ -128,17 +131,33 @@ struct TRtfReader {
     return Integer(Formats.size() - 1);
   }
 
+  // Document text (or a font name) as UTF-8. A line feed in it, however
+  // written, ends the paragraph as \par does; a NUL cannot be held.
   void Emit(const String& Utf8) {
-    if (Utf8.empty()) return;
+    if (Utf8.empty() || (S.Dest != TDest::Text && S.Dest != TDest::FontTable)) return;
+    if (Utf8.find('\0') != String::npos) Bad("the text holds a NUL character");
+    String U = Utf8;
+    if (HighSurrogate) {  // a first half of a pair that no second half followed
+      HighSurrogate = 0;
+      U.insert(0, Replacement);
+    }
     if (S.Dest == TDest::FontTable) {
-      CurFont.Name += Utf8;
+      CurFont.Name += U;
       return;
     }
-    if (S.Dest != TDest::Text) return;
-    Integer F = FormatOf();
-    Text += Utf8;
-    Chars.insert(Chars.end(), Utf8.size(), F);
-    EndsWithPar = false;
+    for (size_t From = 0;;) {
+      size_t N = U.find('\n', From);
+      size_t Len = (N == String::npos ? U.size() : N) - From;
+      if (Len > 0) {
+        Integer F = FormatOf();
+        Text.append(U, From, Len);
+        Chars.insert(Chars.end(), Len, F);
+        EndsWithPar = false;
+      }
+      if (N == String::npos) break;
+      ParagraphMark();
+      From = N + 1;
+    }
   }
 
   void EmitChar(uint32_t C) {
@@ -163,7 +182,10 @@ struct TRtfReader {
 
   void EndParagraph() {
     FlushBytes();
-    if (S.Dest != TDest::Text) return;
+    if (S.Dest == TDest::Text) ParagraphMark();
+  }
+
+  void ParagraphMark() {
     Paras.push_back(Para);
     Text += '\n';
     Chars.push_back(FormatOf());
@@ -172,6 +194,7 @@ struct TRtfReader {
 
   void FontTableText(const String& T) {
     for (char C : T) {
+      if (C == '\0') Bad("a font name holds a NUL character");
       if (C == ';') {
         Fonts[CurFontNum] = CurFont;
         Fonts[CurFontNum].Name = Trim(CurFont.Name);
@@ -214,12 +237,21 @@ struct TRtfReader {
     else if (W == "uc") S.UnicodeSkip = std::max(0, N);
     else if (W == "u") {
       FlushBytes();
-      uint32_t C = uint32_t(N < 0 ? N + 65536 : N);
-      if (C >= 0xD800 && C < 0xDC00) HighSurrogate = C;
-      else if (C >= 0xDC00 && C < 0xE000 && HighSurrogate) {
-        EmitChar(0x10000 + ((HighSurrogate - 0xD800) << 10) + (C - 0xDC00));
+      // A UTF-16 unit, signed or not; halves of a pair come one by one.
+      uint32_t C = N < -32768 || N > 65535 ? 0xFFFD : uint32_t(uint16_t(N));
+      if (C >= 0xD800 && C < 0xDC00) {
+        if (HighSurrogate) {  // the earlier first half stays alone
+          HighSurrogate = 0;
+          EmitChar(0xFFFD);
+        }
+        HighSurrogate = C;
+      } else if (C >= 0xDC00 && C < 0xE000) {
+        uint32_t High = HighSurrogate;
         HighSurrogate = 0;
-      } else EmitChar(C);
+        EmitChar(High ? 0x10000 + ((High - 0xD800) << 10) + (C - 0xDC00) : 0xFFFD);
+      } else {
+        EmitChar(C);
+      }
       SkipChars = S.UnicodeSkip;
     } else if (S.Dest == TDest::FontTable) {
       if (W == "f") CurFontNum = N;
@@ -242,7 +274,7 @@ struct TRtfReader {
       S.Color = 0;
       S.Protected = false;
     } else if (W == "f") S.Font = N;
-    else if (W == "fs") S.HalfPoints = HasParam ? N : 24;
+    else if (W == "fs") S.HalfPoints = HasParam ? std::clamp(N, 1, MaxHalfPoints) : 24;
     else if (W == "cf") S.Color = N;
     else if (W == "b") Style(fsBold, !HasParam || N != 0);
     else if (W == "i") Style(fsItalic, !HasParam || N != 0);
@@ -254,14 +286,14 @@ struct TRtfReader {
     else if (W == "qr") Para.Alignment = taRightJustify;
     else if (W == "qc") Para.Alignment = taCenter;
     else if (W == "li") {
-      LeftTwips = N;
+      LeftTwips = ClampIndentTwips(N);
       Indents();
     } else if (W == "fi") {
-      FirstTwips = N;
+      FirstTwips = ClampIndentTwips(N);
       Indents();
     }
-    else if (W == "ri") Para.RightIndent = N;
-    else if (W == "tx") Para.Tabs.push_back(N);
+    else if (W == "ri") Para.RightIndent = ClampIndentTwips(N);
+    else if (W == "tx") Para.Tabs.push_back(ClampIndentTwips(N));
     else if (W == "tab") Text1("\t");
     else if (W == "emdash") Special(0x2014);
     else if (W == "endash") Special(0x2013);
@@ -340,6 +372,11 @@ struct TRtfReader {
       }
       ++P;
       if (C == '\r' || C == '\n') continue;
+      if (Byte(C) >= 0x80) {
+        // 8-bit text is in the document's code page, like \'hh.
+        if (!Skipping() && (S.Dest == TDest::Text || S.Dest == TDest::FontTable)) Pending += C;
+        continue;
+      }
       FlushBytes();
       if (Skipping()) continue;
       if (S.Dest == TDest::FontTable) FontTableText(String(1, C));
@@ -438,10 +475,18 @@ struct TRtfWriter {
     return Integer(Colors.size());
   }
 
+  // A font name in the font table, where a plain ';' ends the entry.
   static String Name(const String& N) {
     String R;
-    for (char C : N)
-      if (C != ';' && C != '{' && C != '}' && C != '\\') R += C;
+    for (size_t I = 0; I < N.size();) {
+      // ';' ends the entry and \tab is no text in the font table.
+      if (N[I] == ';' || N[I] == '\t') {
+        R += N[I] == ';' ? "\\'3b" : "\\'09";
+        ++I;
+      } else {
+        Escape(R, N, I);
+      }
+    }
     return R;
   }
 
@@ -484,15 +529,36 @@ struct TRtfWriter {
       ++I;
       return;
     }
+    auto Hex = [&](Byte H) {
+      static const char Digits[] = "0123456789abcdef";
+      R += "\\'";
+      R += Digits[H >> 4];
+      R += Digits[H & 15];
+    };
     if (B < 0x80) {
+      // Control characters as bytes of the code page, which maps them to themselves.
       if (B >= 0x20) R += char(B);
+      else Hex(B);
       ++I;
       return;
     }
-    // UTF-8 to a code point, written as \uN? (UTF-16 units, signed).
-    size_t Len = B >= 0xF0 ? 4 : B >= 0xE0 ? 3 : B >= 0xC0 ? 2 : 1;
-    uint32_t C = Len == 1 ? B : B & (0xFF >> (Len + 1));
-    for (size_t K = 1; K < Len && I + K < T.size(); ++K) C = (C << 6) | (Byte(T[I + K]) & 0x3F);
+    // UTF-8 to a code point, written as \uN? (UTF-16 units, signed). A byte
+    // that starts no valid sequence is written alone as a code page byte.
+    size_t Len = B >= 0xF0 && B <= 0xF4 ? 4 : B >= 0xE0 ? 3 : B >= 0xC2 && B < 0xE0 ? 2 : 0;
+    uint32_t C = Len ? B & (0xFF >> (Len + 1)) : 0;
+    for (size_t K = 1; K < Len; ++K) {
+      if (I + K >= T.size() || (Byte(T[I + K]) & 0xC0) != 0x80) {
+        Len = 0;
+        break;
+      }
+      C = (C << 6) | (Byte(T[I + K]) & 0x3F);
+    }
+    static const uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (Len == 0 || C < Least[Len] || C > 0x10FFFF || (C >= 0xD800 && C < 0xE000)) {
+      Hex(B);
+      ++I;
+      return;
+    }
     I += Len;
     auto Unit = [&](uint32_t U) { R += "\\u" + IntToStr(Integer(int16_t(uint16_t(U)))) + "?"; };
     if (C >= 0x10000) {
@@ -528,6 +594,10 @@ struct TRtfWriter {
       }
       Escape(Body, T, I);
     }
+    // Every paragraph ends with its mark, the last one too: readers take
+    // the document's final mark as its end, so an empty last paragraph
+    // is kept.
+    Body += "\\par\n";
     FontOf(E.FFormats[0]);
     String Head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
     for (size_t K = 0; K < Fonts.size(); ++K) {

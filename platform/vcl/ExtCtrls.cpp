@@ -478,7 +478,8 @@ VCL_CLASS_EX(TNotebook, TCustomControl, &DefaultFactory<TNotebook>, {
   Published<TNotebook>(Rec)
       .Prop("ActivePage", &TNotebook::GetActivePage, &TNotebook::SetActivePage)
       .Prop("PageIndex", &TNotebook::GetPageIndex, &TNotebook::SetPageIndex).Default(0)
-      .Prop("Pages", &TNotebook::GetPages, &TNotebook::SetPages)
+      // The pages are written as the notebook's children.
+      .Prop("Pages", &TNotebook::GetPages, &TNotebook::SetPages).Stored(false)
       .Prop("OnPageChanged", &TNotebook::OnPageChanged);
 })
 

@@ -16,6 +16,7 @@ VCL_CLASS_EX(TControlScrollBar, TPersistent, nullptr, {
       .Prop("Increment", &TControlScrollBar::GetIncrement, &TControlScrollBar::SetIncrement).Default(8)
       .Prop("Margin", &TControlScrollBar::GetMargin, &TControlScrollBar::SetMargin).Default(0)
       .Prop("Range", &TControlScrollBar::GetRange, &TControlScrollBar::SetRange).Default(0)
+          .Stored(&TControlScrollBar::IsRangeStored)
       .Prop("Position", &TControlScrollBar::GetPosition, &TControlScrollBar::SetPosition).Default(0)
       .Prop("Tracking", &TControlScrollBar::GetTracking, &TControlScrollBar::SetTracking).Default(false)
       .Prop("Visible", &TControlScrollBar::GetVisible, &TControlScrollBar::SetVisible).Default(true);
@@ -84,6 +85,10 @@ void TControlScrollBar::SetRange(Integer V) {
   DoSetRange(V);
   FControl->UpdateScrollBars();
 }
+
+// A range that AutoScroll computes is not the form's to keep: reading it
+// back would switch AutoScroll off.
+bool TControlScrollBar::IsRangeStored() const { return !FControl->FAutoScroll; }
 
 void TControlScrollBar::DoSetRange(Integer V) { FRange = std::max(0, V); }
 

@@ -632,6 +632,10 @@ VCL_CLASS_EX(TForm, TCustomForm, &DefaultFactory<TForm>, {
       .Prop("FormStyle", &TForm::GetFormStyle, &TForm::SetFormStyle).Default(fsNormal)
       .Prop("KeyPreview", &TForm::GetKeyPreview, &TForm::SetKeyPreview).Default(false)
       .Prop("OldCreateOrder", &TForm::OldCreateOrder).Default(false)
+      // A form starts with its own font, colour and hint setting.
+      .Prop("ParentColor", &TForm::GetParentColor, &TForm::SetParentColor).Default(false)
+      .Prop("ParentFont", &TForm::GetParentFont, &TForm::SetParentFont).Default(false)
+      .Prop("ParentShowHint", &TForm::GetParentShowHint, &TForm::SetParentShowHint).Default(false)
       .Prop("PixelsPerInch", &TForm::PixelsPerInch)
       .Prop("Position", &TForm::GetPosition, &TForm::SetPosition).Default(poDesigned)
       .Prop("Scaled", &TForm::Scaled).Default(true)

@@ -92,6 +92,7 @@ class TControlScrollBar : public TPersistent {
   Integer GetRange() const { return FRange; }
   // Setting Range by hand switches the control's AutoScroll off.
   void SetRange(Integer V);
+  bool IsRangeStored() const;
   bool GetTracking() const { return FTracking; }
   void SetTracking(bool V) { FTracking = V; }
   bool GetVisible() const { return FVisible; }

@@ -1,5 +1,6 @@
 #include "KxDBUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -356,7 +357,9 @@ void InternalRestoreFields(TDataSet* DataSet, TKxCustomAppStorage* AppStorage, c
     const String Text = AppStorage->ReadString(FieldValuePath(DataSet, Item.Field, Folder), String());
     if (Text.empty()) continue;
     Item.Index = StrToIntDef(ExtractWord(1, Text, Delims), Item.Index);
-    Item.Field->SetDisplayWidth(StrToIntDef(ExtractWord(2, Text, Delims), Item.Field->DisplayWidth()));
+    // A stored width is taken within what a column can show.
+    const Integer Width = StrToIntDef(ExtractWord(2, Text, Delims), Item.Field->DisplayWidth());
+    Item.Field->SetDisplayWidth(std::clamp(Width, 0, MaxRestoredDisplayWidth));
     if (RestoreVisible) {
       const Integer Visible = StrToIntDef(ExtractWord(3, Text, Delims), Item.Field->Visible() ? 1 : 0);
       if (Visible == 0 || Visible == 1) Item.Field->SetVisible(Visible == 1);

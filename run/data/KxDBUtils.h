@@ -200,6 +200,8 @@ bool DataSetSortedSearch(TDataSet* DataSet, const String& Value, const String& F
 void InternalSaveFields(TDataSet* DataSet, TKxCustomAppStorage* AppStorage, const String& Path);
 // Reads what InternalSaveFields wrote: missing values and words that are no
 // numbers leave the field as it is; visibility only with RestoreVisible.
+// Widths are taken within 0 .. MaxRestoredDisplayWidth characters.
+constexpr Integer MaxRestoredDisplayWidth = 4096;
 void InternalRestoreFields(TDataSet* DataSet, TKxCustomAppStorage* AppStorage, const String& Path,
                            bool RestoreVisible);
 // The same under the folder Path\<DataSetSectionName>.

@@ -18,6 +18,10 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+// Font configuration keeps caches for the life of the process; the
+// executable's own suppressions are the ones the leak checker reads.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace kxfuzz {
 using namespace vcl;
 
