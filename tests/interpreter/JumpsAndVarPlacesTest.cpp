@@ -293,3 +293,41 @@ TEST_F(JumpsAndVarPlaces, AVarParameterGivenNoVariableIsRefused) {
     }
   }
 }
+
+// An expression read from the token cache (Parse) calls host routines with
+// var parameters as one read from the source does: the value goes back to
+// the variable named, and an argument that names none is refused.
+TEST_F(JumpsAndVarPlaces, TheTokenCacheWritesVarArgumentsBackOrRefusesThem) {
+  struct TRow {
+    const char* Source;
+    const char* Want;
+  };
+  const TRow Rows[] = {
+      {"Delete(S, 2, 3)", "S=aef"},
+      {"Length(S) + Pos('c', S)", "9"},
+      {"Delete(Copy(S, 1, 2), 1, 1)", "error 191"},
+  };
+  for (const TRow& R : Rows)
+    for (bool Cached : {false, true}) {
+      TKxInterpreterExpression E(nullptr);
+      String Got;
+      E.SetOnGetValue(TKxInterpreterGetValue(
+          [](TObject*, const String& Name, Variant& V, TKxInterpreterArgs&, bool& Done) {
+            if (Name == "S") V = String("abcdef"), Done = true;
+          }));
+      E.SetOnSetValue(TKxInterpreterSetValue(
+          [&](TObject*, const String& Name, const Variant& V, TKxInterpreterArgs&, bool& Done) {
+            Got += Name + "=" + VarToStr(V);
+            Done = true;
+          }));
+      E.SetSource(R.Source);
+      if (Cached) E.Parse();
+      try {
+        E.Run();
+        if (Got.empty()) Got = VarToStr(E.Value());
+      } catch (EKxInterpreterError& X) {
+        Got = "error " + IntToStr(X.ErrCode);
+      }
+      EXPECT_EQ(Got, R.Want) << R.Source << (Cached ? ", from the token cache" : "");
+    }
+}
