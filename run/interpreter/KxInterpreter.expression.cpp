@@ -883,8 +883,12 @@ void TKxInterpreterExpression::CompleteRead(Integer IdentPos, Variant& Result,
     for (Integer I = 0; I < Count; ++I) {
       if (!(Args.Types[size_t(I)] & varByRef)) continue;
       Variant V = Args.Values[size_t(I)];
-      if (!Args.Names[size_t(I)].empty()) SetValue(Args.Names[size_t(I)], V, Args);
-      else if (const TKxInterpreterArgs::TVarPlace* P = Args.PlaceOf(I)) WriteToPlace(*P, V, IdentPos);
+      if (!Args.Names[size_t(I)].empty()) {
+        // A lone name that takes no value (a routine's name) names no
+        // variable: the value would be lost.
+        if (!SetValue(Args.Names[size_t(I)], V, Args))
+          KxInterpreterErrorN2(191, IdentPos, IntToStr(I + 1), Args.Identifier);
+      } else if (const TKxInterpreterArgs::TVarPlace* P = Args.PlaceOf(I)) WriteToPlace(*P, V, IdentPos);
     }
     Args.HasVarArgs = false;
   }

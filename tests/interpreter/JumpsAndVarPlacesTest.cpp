@@ -281,6 +281,19 @@ TEST_F(JumpsAndVarPlaces, AVarParameterGivenNoVariableIsRefused) {
         function main: string; begin Delete(Copy('abc', 1, 2), 1, 1); Result := 'ran'; end;
         end.)",
        "Argument 1 of 'Delete' must be a variable: its parameter is var"},
+      {"a function's name, which takes no value", R"(
+        unit A;
+        function F: Integer; begin Result := 3; end;
+        procedure P(var x: Integer); begin x := 9; end;
+        function main: Integer; begin P(F); Result := F; end;
+        end.)",
+       "Argument 1 of 'P' must be a variable: its parameter is var"},
+      {"a function's name, given to a host routine", R"(
+        unit A;
+        function F: string; begin Result := 'abc'; end;
+        function main: string; begin Delete(F, 1, 1); Result := F; end;
+        end.)",
+       "Argument 1 of 'Delete' must be a variable: its parameter is var"},
   };
   for (const TCase& C : Cases) {
     TKxInterpreterProgram Compiled(nullptr);
