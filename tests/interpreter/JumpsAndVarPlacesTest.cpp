@@ -343,4 +343,17 @@ TEST_F(JumpsAndVarPlaces, TheTokenCacheWritesVarArgumentsBackOrRefusesThem) {
       }
       EXPECT_EQ(Got, R.Want) << R.Source << (Cached ? ", from the token cache" : "");
     }
+
+  // A unit read from the cache: array bounds, a name and an element.
+  TKxInterpreterProgram P(nullptr);
+  P.SetSource(R"(
+    unit A;
+    var g: array [1..2] of Integer;
+    procedure Put(var x: Integer; v: Integer); begin x := v; end;
+    function main: Integer; var b: Integer;
+    begin b := 1; Put(b, 7); Put(g[2], 5); Result := b * 10 + g[2]; end;
+    end.)");
+  P.Parse();
+  P.Run();
+  EXPECT_EQ(VarToStr(P.Value()), "75");
 }
