@@ -277,14 +277,16 @@ Variant TKxInterpreterExpression::Token() const {
 
 TTokenKind TKxInterpreterExpression::PeekToken() {
   if (FBacked) return FTTyp;
-  Integer Pos = FParser.GetPos();
+  const Integer Pos = GetCurPos();
   TTokenKind SavedTyp = FTTyp;
   Integer SavedStart = FTokenStart;
   String SavedStr = std::move(FTokenStr);
   Variant SavedToken = std::move(FToken);
-  ParseToken();
+  if (FParsed) ReadToken();
+  else ParseToken();
   TTokenKind Next = FTTyp;
-  FParser.SetPos(Pos);
+  if (FParsed) FCachePos = size_t(Pos);
+  else FParser.SetPos(Pos);
   FTTyp = SavedTyp;
   FTokenStart = SavedStart;
   FTokenStr = std::move(SavedStr);
@@ -367,8 +369,9 @@ void TKxInterpreterExpression::ReadToken() {
       if (L < 0) KxInterpreterError(2, Integer(FCachePos));
       String Text(size_t(L), '\0');
       Get(Text.data(), size_t(L));
-      if (FTTyp == ttUnknown) FTokenStr = Text;
-      else FToken = Text;
+      // An identifier keeps its text: names are looked up by it.
+      if (FTTyp == ttUnknown || FTTyp == ttIdentifier) FTokenStr = Text;
+      if (FTTyp != ttUnknown) FToken = std::move(Text);
       break;
     }
     case ttInteger: {
@@ -659,7 +662,7 @@ void TKxInterpreterExpression::ReadArgs() {
         // name, or an element or a field (marked while it is read).
         String Name;
         bool MaybePlace = false;
-        if (FTTyp == ttIdentifier && !FParsed) {
+        if (FTTyp == ttIdentifier) {
           TTokenKind Next = PeekToken();
           if (Next == ttCol || Next == Closing) Name = FTokenStr;
           else MaybePlace = Next == ttLS || Next == ttPoint;
@@ -711,7 +714,7 @@ void TKxInterpreterExpression::ReadArgs() {
   FCurrArgs = Caller;
   ReleaseArgs(Temp);
   Caller->Count = Count;
-  Caller->FromScript = !FParsed;
+  Caller->FromScript = true;
 }
 
 void TKxInterpreterExpression::ReadPlaceArgument(TKxInterpreterArgs& Caller, Integer Index,
@@ -880,8 +883,12 @@ void TKxInterpreterExpression::CompleteRead(Integer IdentPos, Variant& Result,
     for (Integer I = 0; I < Count; ++I) {
       if (!(Args.Types[size_t(I)] & varByRef)) continue;
       Variant V = Args.Values[size_t(I)];
-      if (!Args.Names[size_t(I)].empty()) SetValue(Args.Names[size_t(I)], V, Args);
-      else if (const TKxInterpreterArgs::TVarPlace* P = Args.PlaceOf(I)) WriteToPlace(*P, V, IdentPos);
+      if (!Args.Names[size_t(I)].empty()) {
+        // A lone name that takes no value (a routine's name) names no
+        // variable: the value would be lost.
+        if (!SetValue(Args.Names[size_t(I)], V, Args))
+          KxInterpreterErrorN2(191, IdentPos, IntToStr(I + 1), Args.Identifier);
+      } else if (const TKxInterpreterArgs::TVarPlace* P = Args.PlaceOf(I)) WriteToPlace(*P, V, IdentPos);
     }
     Args.HasVarArgs = false;
   }

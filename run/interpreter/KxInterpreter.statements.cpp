@@ -1080,7 +1080,8 @@ IKxInterpreterDataTypePtr TKxInterpreterFunction::ParseDataType() {
         Negative = true;
         NextToken();
       }
-      Integer N = StrToInt(FTokenStr);
+      // The token's value: a cached token keeps no text.
+      Integer N = FTTyp == ttInteger ? FToken.AsInteger() : StrToInt(FTokenStr);
       NextToken();
       return Negative ? -N : N;
     };

@@ -281,6 +281,19 @@ TEST_F(JumpsAndVarPlaces, AVarParameterGivenNoVariableIsRefused) {
         function main: string; begin Delete(Copy('abc', 1, 2), 1, 1); Result := 'ran'; end;
         end.)",
        "Argument 1 of 'Delete' must be a variable: its parameter is var"},
+      {"a function's name, which takes no value", R"(
+        unit A;
+        function F: Integer; begin Result := 3; end;
+        procedure P(var x: Integer); begin x := 9; end;
+        function main: Integer; begin P(F); Result := F; end;
+        end.)",
+       "Argument 1 of 'P' must be a variable: its parameter is var"},
+      {"a function's name, given to a host routine", R"(
+        unit A;
+        function F: string; begin Result := 'abc'; end;
+        function main: string; begin Delete(F, 1, 1); Result := F; end;
+        end.)",
+       "Argument 1 of 'Delete' must be a variable: its parameter is var"},
   };
   for (const TCase& C : Cases) {
     TKxInterpreterProgram Compiled(nullptr);
@@ -292,4 +305,55 @@ TEST_F(JumpsAndVarPlaces, AVarParameterGivenNoVariableIsRefused) {
       EXPECT_NE(Got.find(C.Want), String::npos) << C.Name << ": " << Got;
     }
   }
+}
+
+// An expression read from the token cache (Parse) calls host routines with
+// var parameters as one read from the source does: the value goes back to
+// the variable named, and an argument that names none is refused.
+TEST_F(JumpsAndVarPlaces, TheTokenCacheWritesVarArgumentsBackOrRefusesThem) {
+  struct TRow {
+    const char* Source;
+    const char* Want;
+  };
+  const TRow Rows[] = {
+      {"Delete(S, 2, 3)", "S=aef"},
+      {"Length(S) + Pos('c', S)", "9"},
+      {"Delete(Copy(S, 1, 2), 1, 1)", "error 191"},
+  };
+  for (const TRow& R : Rows)
+    for (bool Cached : {false, true}) {
+      TKxInterpreterExpression E(nullptr);
+      String Got;
+      E.SetOnGetValue(TKxInterpreterGetValue(
+          [](TObject*, const String& Name, Variant& V, TKxInterpreterArgs&, bool& Done) {
+            if (Name == "S") V = String("abcdef"), Done = true;
+          }));
+      E.SetOnSetValue(TKxInterpreterSetValue(
+          [&](TObject*, const String& Name, const Variant& V, TKxInterpreterArgs&, bool& Done) {
+            Got += Name + "=" + VarToStr(V);
+            Done = true;
+          }));
+      E.SetSource(R.Source);
+      if (Cached) E.Parse();
+      try {
+        E.Run();
+        if (Got.empty()) Got = VarToStr(E.Value());
+      } catch (EKxInterpreterError& X) {
+        Got = "error " + IntToStr(X.ErrCode);
+      }
+      EXPECT_EQ(Got, R.Want) << R.Source << (Cached ? ", from the token cache" : "");
+    }
+
+  // A unit read from the cache: array bounds, a name and an element.
+  TKxInterpreterProgram P(nullptr);
+  P.SetSource(R"(
+    unit A;
+    var g: array [1..2] of Integer;
+    procedure Put(var x: Integer; v: Integer); begin x := v; end;
+    function main: Integer; var b: Integer;
+    begin b := 1; Put(b, 7); Put(g[2], 5); Result := b * 10 + g[2]; end;
+    end.)");
+  P.Parse();
+  P.Run();
+  EXPECT_EQ(VarToStr(P.Value()), "75");
 }
