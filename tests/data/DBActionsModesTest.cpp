@@ -19,20 +19,8 @@ class TReadOnlyTable : public TKxMemoryData {
   bool Locked = false;
 };
 
-class DBActionsModesTest : public PeopleFixture {
+class DBActionsModesTest : public ActionFormFixture {
  protected:
-  void SetUp() override {
-    FreezeTickCount(true);
-    StartUnits("KxDBActions");
-    PeopleFixture::SetUp();
-    Form.reset(CreateNewForm<TForm>(nullptr));
-    Form->Show();
-  }
-  void TearDown() override {
-    Form.reset();
-    PeopleFixture::TearDown();
-    FreezeTickCount(false);
-  }
   // One action of every kind, each on a button of the form.
   void BindAll(TComponent* DataComponent) {
     Actions = {new TKxDatabaseFirstAction(Form.get()),      new TKxDatabaseLastAction(Form.get()),
@@ -52,19 +40,12 @@ class DBActionsModesTest : public PeopleFixture {
       B->SetAction(A);
     }
   }
-  static void RunIdle() {
-    PostMessage(Application->Handle(), WM_NULL);
-    TMsg M;
-    Application->Idle(M);
-    Application->ProcessMessages();
-  }
   String Enabled() const {
     String S;
     for (TKxDatabaseBaseAction* A : Actions)
       if (A->GetEnabled()) S += (S.empty() ? "" : " ") + A->ClassName();
     return S;
   }
-  std::unique_ptr<TForm> Form;
   std::vector<TKxDatabaseBaseAction*> Actions;
 };
 
