@@ -1,5 +1,7 @@
 #include "KxBaseDBThreadedDataset.h"
 
+#include <memory>
+
 #include "KxDataConst.h"
 #include "KxDialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -306,9 +308,6 @@ TKxBaseDatasetThreadHandler::TKxBaseDatasetThreadHandler(TComponent* AOwner, TDa
   FThread->OnExecute = TKxNotifyParamsEvent([this](TObject* S, void* P) { ThreadExecute(S, P); });
   FDialog = new TKxDatasetThreadDialog(this);
   FThread->SetThreadDialog(FDialog);
-  FEnhancedOptions = CreateEnhancedOptions();
-  // Both threads read these options: they exist before a worker can start.
-  FEnhancedOptions->AllowedContinueRecordFetchOptions();
 }
 
 TKxBaseDatasetThreadHandler::~TKxBaseDatasetThreadHandler() {
@@ -316,13 +315,25 @@ TKxBaseDatasetThreadHandler::~TKxBaseDatasetThreadHandler() {
   if (FThread) StopWorker();
   delete FThread;
   FThread = nullptr;
-  delete FEnhancedOptions;
+  delete FEnhancedOptions.load();
   delete FDialog;
   delete FThreadOptions;
 }
 
 TKxBaseThreadedDatasetEnhancedOptions* TKxBaseDatasetThreadHandler::CreateEnhancedOptions() {
   return new TKxBaseThreadedDatasetEnhancedOptions;
+}
+
+TKxBaseThreadedDatasetEnhancedOptions* TKxBaseDatasetThreadHandler::EnhancedOptions() const {
+  if (TKxBaseThreadedDatasetEnhancedOptions* O = FEnhancedOptions.load()) return O;
+  std::lock_guard<std::mutex> Lock(FEnhancedOptionsLock);
+  if (TKxBaseThreadedDatasetEnhancedOptions* O = FEnhancedOptions.load()) return O;
+  std::unique_ptr<TKxBaseThreadedDatasetEnhancedOptions> Made(
+      const_cast<TKxBaseDatasetThreadHandler*>(this)->CreateEnhancedOptions());
+  // Both threads read the continue options: they exist before a worker can.
+  Made->AllowedContinueRecordFetchOptions();
+  FEnhancedOptions = Made.get();
+  return Made.release();
 }
 
 bool TKxBaseDatasetThreadHandler::Designing() const { return ComponentState().Contains(csDesigning); }
@@ -464,7 +475,7 @@ void TKxBaseDatasetThreadHandler::BeforeOpen() {
 
 void TKxBaseDatasetThreadHandler::AfterOpen() {
   ExecuteThreadSynchronize(TThreadMethod([this] {
-    if (FEnhancedOptions->CapitalizeLabelOptions()->AutoExecuteAfterOpen) CapitalizeDatasetLabels();
+    if (EnhancedOptions()->CapitalizeLabelOptions()->AutoExecuteAfterOpen) CapitalizeDatasetLabels();
     FIntf->RunBaseAfterOpen();
     FSavedFiltered = FSavedFiltered || FDataSet->Filtered();
     if (FDataSet->Filtered()) FDataSet->SetFiltered(false);
@@ -473,7 +484,7 @@ void TKxBaseDatasetThreadHandler::AfterOpen() {
 }
 
 void TKxBaseDatasetThreadHandler::BeforeRefresh() {
-  FRecNoToReturn = FEnhancedOptions->RefreshLastPosition ? FDataSet->RecNo() : -1;
+  FRecNoToReturn = EnhancedOptions()->RefreshLastPosition ? FDataSet->RecNo() : -1;
   HandleBeforeOpenRefresh();
   ExecuteThreadSynchronize(TThreadMethod([this] { FIntf->RunBaseBeforeRefresh(); }));
 }
@@ -509,8 +520,8 @@ void TKxBaseDatasetThreadHandler::HandleAfterOpenRefresh() {
       FDataSet->First();
       if (FIntf->GetFetchAllRecords())
         FIntf->RunBaseLast();
-      else if (FDataSet->RecordCount() < FEnhancedOptions->FetchRowsFirst || FDataSet->RecordCount() < ReturnTo)
-        FDataSet->MoveBy(std::max(FEnhancedOptions->FetchRowsFirst, ReturnTo) - 1);
+      else if (FDataSet->RecordCount() < EnhancedOptions()->FetchRowsFirst || FDataSet->RecordCount() < ReturnTo)
+        FDataSet->MoveBy(std::max(EnhancedOptions()->FetchRowsFirst, ReturnTo) - 1);
     }
   }
   if (FDataSet->Filtered() != FSavedFiltered) FDataSet->SetFiltered(FSavedFiltered);
@@ -556,7 +567,7 @@ void TKxBaseDatasetThreadHandler::ThreadExecute(TObject*, void*) {
         break;
       case tdoRefresh:
         try {
-          if (FEnhancedOptions->RefreshAsOpenClose) {
+          if (EnhancedOptions()->RefreshAsOpenClose) {
             // The dataset's own refresh does not run here, so neither do its
             // before and after steps: without them the controls would be
             // enabled once too often and the record to return to be stale.
@@ -602,14 +613,14 @@ TKxThreadedDatasetContinueCheckResult TKxBaseDatasetThreadHandler::CheckContinue
   if (TKxThreadedDatasetFetchMode Break = tdfmBreak; FFetchMode.compare_exchange_strong(Break, tdfmFetch))
     return tdccrPause;
   if (FFetchMode.load() == tdfmStop) return tdccrStop;
-  const Integer Check = FEnhancedOptions->FetchRowsCheck;
+  const Integer Check = EnhancedOptions()->FetchRowsCheck;
   if (Check <= 0 || !FQuestionsOn.load() || FRowCount.load() < Check + FRowsAtLastQuestion.load()) return tdccrContinue;
   FFetchDuration = FFetchDuration.load() + Now() - FStartTime.load();
   SetActionUnlessCancelled(tdaNothing);
   FRowsAtLastQuestion = FRowCount.load();
   const String Question = Format(RsODSRowsFetchedContinue, {FRowCount.load()});
   TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* Allowed =
-      FEnhancedOptions->AllowedContinueRecordFetchOptions();
+      EnhancedOptions()->AllowedContinueRecordFetchOptions();
   std::vector<String> Buttons{RsODSContinueYes};
   std::vector<Integer> Results{mrYes};
   if (Allowed->Pause) Buttons.push_back(RsODSContinuePause), Results.push_back(mrCancel);
@@ -642,7 +653,7 @@ TKxThreadedDatasetContinueCheckResult TKxBaseDatasetThreadHandler::CheckContinue
 void TKxBaseDatasetThreadHandler::BreakExecution() {
   FAction = tdaCancel;
   TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* Allowed =
-      FEnhancedOptions->AllowedContinueRecordFetchOptions();
+      EnhancedOptions()->AllowedContinueRecordFetchOptions();
   TKxThreadedDatasetFetchMode Fetching = tdfmFetch;
   if (!(Allowed->Pause || Allowed->Cancel) ||
       !FFetchMode.compare_exchange_strong(Fetching, Allowed->Pause ? tdfmBreak : tdfmStop))
@@ -687,7 +698,7 @@ void TKxBaseDatasetThreadHandler::InitOperation() { FStartTime = Now() * 2; }
 
 void TKxBaseDatasetThreadHandler::CapitalizeDatasetLabels() {
   if (!FDataSet->Active()) return;
-  const bool Trim = FEnhancedOptions->CapitalizeLabelOptions()->TrimToFirstBlank;
+  const bool Trim = EnhancedOptions()->CapitalizeLabelOptions()->TrimToFirstBlank;
   for (Integer I = 0; I < FDataSet->FieldCount(); ++I) {
     TField* F = FDataSet->Fields()->Fields(I);
     String S = F->GetDisplayLabel();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "KxDynControlEngine.h"
 #include "KxThread.h"
@@ -241,8 +242,10 @@ class TKxBaseDatasetThreadHandler : public TComponent {
   void SetDialogOptions(TKxThreadedDatasetDialogOptions* Value) { FDialog->SetDialogOptions(Value); }
   TKxThreadedDatasetThreadOptions* ThreadOptions() const { return FThreadOptions; }
   void SetThreadOptions(TKxThreadedDatasetThreadOptions* Value) { FThreadOptions->Assign(Value); }
-  TKxBaseThreadedDatasetEnhancedOptions* EnhancedOptions() const { return FEnhancedOptions; }
-  void SetEnhancedOptions(TKxBaseThreadedDatasetEnhancedOptions* Value) { FEnhancedOptions->Assign(Value); }
+  // Made on first use through CreateEnhancedOptions, so that a descendant's
+  // override is the one called; a first use from two threads makes one.
+  TKxBaseThreadedDatasetEnhancedOptions* EnhancedOptions() const;
+  void SetEnhancedOptions(TKxBaseThreadedDatasetEnhancedOptions* Value) { EnhancedOptions()->Assign(Value); }
 
   TKxThreadedDatasetThreadEvent AfterThreadExecution;
   TKxThreadedDatasetThreadEvent BeforeThreadExecution;
@@ -267,7 +270,8 @@ class TKxBaseDatasetThreadHandler : public TComponent {
   TKxBaseDatasetThread* FThread = nullptr;
   TKxDatasetThreadDialog* FDialog = nullptr;
   TKxThreadedDatasetThreadOptions* FThreadOptions = nullptr;
-  TKxBaseThreadedDatasetEnhancedOptions* FEnhancedOptions = nullptr;
+  mutable std::atomic<TKxBaseThreadedDatasetEnhancedOptions*> FEnhancedOptions{nullptr};
+  mutable std::mutex FEnhancedOptionsLock;
   std::atomic<TKxThreadedDatasetOperation> FOperation{tdoNothing};
   std::atomic<TKxThreadedDatasetAction> FAction{tdaNothing};
   std::atomic<TKxThreadedDatasetFetchMode> FFetchMode{tdfmNothing};

@@ -29,20 +29,8 @@ VCL_CLASS(TNamedSQLEngine, TKxDatabaseActionBaseDatasetEngine)
 
 namespace {
 
-class DBActionsLifetimeTest : public PeopleFixture {
+class DBActionsLifetimeTest : public ActionFormFixture {
  protected:
-  void SetUp() override {
-    FreezeTickCount(true);
-    StartUnits("KxDBActions");
-    PeopleFixture::SetUp();
-    Form.reset(CreateNewForm<TForm>(nullptr));
-    Form->Show();
-  }
-  void TearDown() override {
-    Form.reset();
-    PeopleFixture::TearDown();
-    FreezeTickCount(false);
-  }
   // An action owned by the form and shown on a button of it, so that the
   // idle-time update reaches it.
   template <class T>
@@ -53,12 +41,6 @@ class DBActionsLifetimeTest : public PeopleFixture {
     B->SetParent(Form.get());
     B->SetAction(A);
     return A;
-  }
-  static void RunIdle() {
-    PostMessage(Application->Handle(), WM_NULL);
-    TMsg M;
-    Application->Idle(M);
-    Application->ProcessMessages();
   }
   static std::unique_ptr<TKxMemoryData> NewTable(const String& Name, std::initializer_list<const char*> Names) {
     auto T = std::make_unique<TKxMemoryData>(nullptr);
@@ -75,7 +57,6 @@ class DBActionsLifetimeTest : public PeopleFixture {
       F->SetModalResult(Result);
     });
   }
-  std::unique_ptr<TForm> Form;
 };
 
 TEST_F(DBActionsLifetimeTest, ADataSourceSwitchedToAnotherDatasetAndThatOneFreed) {

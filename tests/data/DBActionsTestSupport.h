@@ -74,4 +74,29 @@ class PeopleFixture : public ::testing::Test {
   String FUnit;
 };
 
+// With the database actions started and a shown form for the actions'
+// buttons, so that the framework's idle-time update reaches them.
+class ActionFormFixture : public PeopleFixture {
+ protected:
+  void SetUp() override {
+    FreezeTickCount(true);
+    StartUnits("KxDBActions");
+    PeopleFixture::SetUp();
+    Form.reset(CreateNewForm<TForm>(nullptr));
+    Form->Show();
+  }
+  void TearDown() override {
+    Form.reset();
+    PeopleFixture::TearDown();
+    FreezeTickCount(false);
+  }
+  static void RunIdle() {
+    PostMessage(Application->Handle(), WM_NULL);
+    TMsg M;
+    Application->Idle(M);
+    Application->ProcessMessages();
+  }
+  std::unique_ptr<TForm> Form;
+};
+
 }  // namespace kxtest

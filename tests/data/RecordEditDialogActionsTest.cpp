@@ -81,6 +81,28 @@ TEST_F(RecordEditDialogActionsTest, CancelClosesInBrowseStateAndPostFollowsTheEd
   EXPECT_EQ(Table->State(), dsBrowse);
 }
 
+TEST_F(RecordEditDialogActionsTest, AnEmptyDataset) {
+  Table->EmptyTable();
+  ASSERT_TRUE(Table->IsEmpty());
+  EXPECT_EQ(Show(Source.get(), [&](TCustomForm* F) { ClickOn(ButtonNamed(F, RsSRWCancelButtonCaption)); }),
+            mrCancel);
+  EXPECT_TRUE(Table->IsEmpty());
+  EXPECT_EQ(Table->State(), dsBrowse);
+
+  // Typing into the empty dataset starts a new record, which Post stores.
+  EXPECT_EQ(Show(Source.get(),
+                 [&](TCustomForm* F) {
+                   ClickOn(EditOf(F, "Name"));
+                   SimulateText("Ada");
+                   RunIdle();
+                   ClickOn(ButtonNamed(F, RsSRWPostButtonCaption));
+                 }),
+            mrOk);
+  EXPECT_EQ(Table->RecordCount(), 1);
+  EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Ada");
+  EXPECT_EQ(Table->State(), dsBrowse);
+}
+
 TEST_F(RecordEditDialogActionsTest, ASecondShowingKeepsTheFirstLayout) {
   TKxMemoryData Wide(nullptr);
   for (Integer I = 1; I <= 10; ++I) Wide.FieldDefs()->Add("Field" + IntToStr(I), ftString, 30);

@@ -44,7 +44,8 @@ class ThreadedDatasetWorkerTest : public ::testing::Test {
     T->OnBatch = [this, Rows](Integer Done) {
       if (Done != Rows) return;
       Held = true;
-      while (T->Handler->CurrentAction() != tdaCancel) std::this_thread::yield();
+      // Both halves of the cancel: the action and the dataset's own stop.
+      while (T->Handler->CurrentAction() != tdaCancel || !T->Cancelled) std::this_thread::yield();
     };
   }
   std::unique_ptr<TFetchingTable> T;
