@@ -80,8 +80,11 @@ void TControlScrollBar::SetPosition(Integer V) {
 }
 
 void TControlScrollBar::SetRange(Integer V) {
-  // A range set by hand is the control's to keep.
-  FControl->FAutoScroll = false;
+  // A range set by hand is the control's to keep. One read from a stream
+  // leaves AutoScroll as the stream has it: earlier form files stored the
+  // ranges AutoScroll computed, and a control without AutoScroll has it
+  // written off.
+  if (!FControl->ComponentState().Contains(csLoading)) FControl->FAutoScroll = false;
   DoSetRange(V);
   FControl->UpdateScrollBars();
 }
