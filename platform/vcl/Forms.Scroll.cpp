@@ -134,7 +134,8 @@ void TScrollingWinControl::SetAutoScroll(bool V) {
   FAutoScroll = V;
   if (V) {
     CalcAutoRange();
-  } else {
+  } else if (!ComponentState().Contains(csLoading)) {
+    // (A stream may hold the ranges before AutoScroll: they are kept.)
     FHorzScrollBar->DoSetRange(0);
     FVertScrollBar->DoSetRange(0);
     UpdateScrollBars();

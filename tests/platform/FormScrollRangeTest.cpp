@@ -68,3 +68,16 @@ TEST_F(FormScrollRange, EarlierFormTextWithComputedRangesKeepsAutoScroll) {
   EXPECT_EQ(Back->VertScrollBar()->GetRange(), 425);
   EXPECT_EQ(TextOf(Back.get()).find("Range"), String::npos);
 }
+
+TEST_F(FormScrollRange, RangesBeforeAutoScrollOffInTheStreamAreKept) {
+  const String Text =
+      "object Hand: TForm\n"
+      "  Left = 0\n  Top = 0\n  Width = 200\n  Height = 150\n"
+      "  HorzScrollBar.Range = 900\n"
+      "  AutoScroll = False\n"
+      "end\n";
+  auto Back = ReadForm(Text);
+  Back->HandleNeeded();
+  EXPECT_FALSE(Back->AutoScroll());
+  EXPECT_EQ(Back->HorzScrollBar()->GetRange(), 900);
+}
