@@ -67,6 +67,27 @@ String CodePageToUtf8(const std::string& Bytes, Integer CodePage) {
   return Out;
 }
 
+// The code page of a font's character set, or 0 for the document's own.
+Integer CharsetCodePage(TFontCharset Charset) {
+  switch (Integer(Charset)) {
+    case 128: return 932;   // Shift JIS
+    case 129: return 949;   // Hangul
+    case 130: return 1361;  // Johab
+    case 134: return 936;   // GB2312
+    case 136: return 950;   // Big5
+    case 161: return 1253;  // Greek
+    case 162: return 1254;  // Turkish
+    case 163: return 1258;  // Vietnamese
+    case 177: return 1255;  // Hebrew
+    case 178: return 1256;  // Arabic
+    case 186: return 1257;  // Baltic
+    case 204: return 1251;  // Cyrillic
+    case 222: return 874;   // Thai
+    case 238: return 1250;  // Central European
+    default: return 0;
+  }
+}
+
 enum class TDest { Text, Skip, FontTable, ColorTable, Bullet };
 
 struct TFontEntry {
@@ -170,7 +191,15 @@ struct TRtfReader {
     if (Pending.empty()) return;
     std::string B;
     B.swap(Pending);
-    Emit(CodePageToUtf8(B, CodePage));
+    // Bytes are in the code page of the font they are written in (the
+    // entry being read, in the font table), else in the document's.
+    TFontCharset Charset = CurFont.Charset;
+    if (S.Dest != TDest::FontTable) {
+      auto It = Fonts.find(S.Font);
+      Charset = It != Fonts.end() ? It->second.Charset : DEFAULT_CHARSET;
+    }
+    Integer Page = CharsetCodePage(Charset);
+    Emit(CodePageToUtf8(B, Page ? Page : CodePage));
   }
 
   // Characters after \uN that stand in for it in older readers.

@@ -80,8 +80,11 @@ void TControlScrollBar::SetPosition(Integer V) {
 }
 
 void TControlScrollBar::SetRange(Integer V) {
-  // A range set by hand is the control's to keep.
-  FControl->FAutoScroll = false;
+  // A range set by hand is the control's to keep. One read from a stream
+  // leaves AutoScroll as the stream has it: earlier form files stored the
+  // ranges AutoScroll computed, and a control without AutoScroll has it
+  // written off.
+  if (!FControl->ComponentState().Contains(csLoading)) FControl->FAutoScroll = false;
   DoSetRange(V);
   FControl->UpdateScrollBars();
 }
@@ -131,7 +134,8 @@ void TScrollingWinControl::SetAutoScroll(bool V) {
   FAutoScroll = V;
   if (V) {
     CalcAutoRange();
-  } else {
+  } else if (!ComponentState().Contains(csLoading)) {
+    // (A stream may hold the ranges before AutoScroll: they are kept.)
     FHorzScrollBar->DoSetRange(0);
     FVertScrollBar->DoSetRange(0);
     UpdateScrollBars();

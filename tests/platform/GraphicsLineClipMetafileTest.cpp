@@ -1,10 +1,12 @@
 // Lines far larger than the target (only the visible part is walked, with
-// the dash pattern in the phase the whole line gives it) and metafiles
+// the dash pattern in the phase the whole line gives it), polylines and
+// shape outlines through a clip that is not a rectangle, and metafiles
 // whose size in pixels is near the 32-bit limit.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "Graphics.h"
 
@@ -21,6 +23,19 @@ TBitmap* Blank(Integer W, Integer H) {
   B->Canvas()->FillRect(TRect(0, 0, W, H));
   B->Canvas()->Pen()->SetColor(clBlack);
   return B;
+}
+
+// The figures drawn with the pen, moved by (D, D).
+void Figures(TCanvas* C, Integer Width, TPenStyle Style, Integer D) {
+  C->Pen()->SetStyle(Style);
+  C->Pen()->SetWidth(Width);
+  C->Brush()->SetStyle(bsClear);
+  std::vector<TPoint> Pts = {{-150, -37}, {70, 95}, {-40, 30}, {95, -180}, {20, 160}};
+  for (TPoint& P : Pts) P = TPoint(P.X + D, P.Y + D);
+  C->Polyline(Pts);
+  C->Rectangle(D - 30, D - 10, D + 70, D + 55);
+  C->Ellipse(D - 130, D - 60, D + 85, D + 150);
+  C->RoundRect(D + 5, D + 25, D + 300, D + 66, 30, 20);
 }
 
 }  // namespace
@@ -73,6 +88,26 @@ TEST(GraphicsLineClip, LinesAcrossThe32BitRangeDrawTheirVisiblePart) {
   D->Canvas()->MoveTo(-1000001, 5);
   D->Canvas()->LineTo(64, 5);
   for (Integer X = 0; X < 64; ++X) EXPECT_EQ(Ink(*D, X, 5), (X + 1000001) % 24 < 18) << X;
+}
+
+TEST(GraphicsShapeClip, ClippedFiguresMatchTheWholeFiguresInView) {
+  for (Integer Width : {1, 3})
+    for (TPenStyle Style : {psDash, psDot, psDashDot}) {
+      SCOPED_TRACE(Width * 100 + Integer(Style));
+      std::unique_ptr<TBitmap> Whole(Blank(600, 600)), Part(Blank(100, 100));
+      Figures(Whole->Canvas(), Width, Style, 200);
+      Part->Canvas()->IntersectClipRect(TRect(10, 20, 90, 70));
+      Part->Canvas()->ExcludeClipRect(TRect(40, 30, 50, 60));
+      Figures(Part->Canvas(), Width, Style, 0);
+      // Read through a copy: the clipped canvas answers nothing outside its clip.
+      std::unique_ptr<TBitmap> Shown(Blank(100, 100));
+      Shown->Canvas()->Draw(0, 0, Part.get());
+      for (Integer Y = 0; Y < 100; ++Y)
+        for (Integer X = 0; X < 100; ++X) {
+          bool InClip = X >= 10 && X < 90 && Y >= 20 && Y < 70 && !(X >= 40 && X < 50 && Y >= 30 && Y < 60);
+          ASSERT_EQ(Ink(*Shown, X, Y), InClip && Ink(*Whole, X + 200, Y + 200)) << X << "," << Y;
+        }
+    }
 }
 
 TEST(GraphicsMetafileLimits, HugeSizesSaveAFileThatLoads) {

@@ -1,7 +1,8 @@
 // The rich edit's RTF at the edges: parameters beyond what the formats
 // hold, every character a text can hold (control characters, 8-bit text in
 // the document's code page, bytes that are not UTF-8, NUL), an empty last
-// paragraph, and font names holding RTF's own delimiters.
+// paragraph, font names holding RTF's own delimiters, and formatted runs
+// across paragraphs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -81,6 +82,8 @@ TEST_F(RichEditRtfLimits, EveryCharacterOfTheTextComesBack) {
       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF",
       "{\\}};\\'41",
       "two\n\npara\x0B" "graphs",
+      // CJK, stacked combining marks, an emoji sequence with a joiner, tabs.
+      "\xE6\xBC\xA2\xE5\xAD\x97\tcomb e\xCC\x81\xCC\xA3 \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\n\tx\ty\n",
   };
   for (const String& T : Texts) {
     E->SetText(T);
@@ -103,6 +106,14 @@ TEST_F(RichEditRtfLimits, EightBitTextIsReadThroughTheCodePage) {
       {"{\\rtf1\\ansi caf\\'e9\xE9}", "caf\xC3\xA9\xC3\xA9"},
       // \uN's stand-in may be a raw byte; it is skipped like \'hh.
       {"{\\rtf1\\ansi\\uc1\\u233\xE9 x}", "\xC3\xA9 x"},
+      {"{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\'8a\\'bf \x82\xA0}", "\xE3\x81\x82\xE6\xBC\xA2 \xE3\x81\x82"},
+      {"{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "\xD0\x90\xD0\xB1"},
+      {"{\\rtf1\\ansi\\ansicpg1252 \\'80\\'93}", "\xE2\x82\xAC\xE2\x80\x9C"},
+      {"{\\rtf1\\ansi\\uc2\\u12354\\'82\\'a0 x}", "\xE3\x81\x82 x"},
+      // A font's character set names the code page of the bytes written in it.
+      {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial;}}\\f1 \\'c0\\f0 \\'c0}",
+       "\xD0\x90\xC3\x80"},
+      {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset128 \\'82\\'a0;}}\\f0 \\'82\\'a0}", "\xE3\x81\x82"},
       {"{\\rtf1{\\fonttbl{\\f0 Caf\xE9;}}\\f0 a}", "a"},
   };
   for (const TCase& C : Cases) {
@@ -112,12 +123,15 @@ TEST_F(RichEditRtfLimits, EightBitTextIsReadThroughTheCodePage) {
     EXPECT_EQ(Back->GetText(), C.Text) << C.Rtf;
   }
   EXPECT_EQ(E->CharFormatAt(0).Name, "Caf\xC3\xA9");
+  // A font name is in the code page of its own character set.
+  E->SetRTF("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 \\'82\\'a0;}}\\f0 x}");
+  EXPECT_EQ(E->CharFormatAt(0).Name, "\xE3\x81\x82");
 }
 
 TEST_F(RichEditRtfLimits, NulIsRefusedAndTheContentKept) {
   E->SetRTF("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\qc\\f0\\b kept\\par two}");
   const String Before = E->GetRTF();
-  for (const String Rtf : {String("{\\rtf1 a\\u0 b}"), String("{\\rtf1 a\\'00b}"), String("{\\rtf1 a") + '\0' + "b}",
+  for (const String& Rtf : {String("{\\rtf1 a\\u0 b}"), String("{\\rtf1 a\\'00b}"), String("{\\rtf1 a") + '\0' + "b}",
                            String("{\\rtf1{\\fonttbl{\\f0 A\\'00;}}\\f0 x}"),
                            String("{\\rtf1{\\fonttbl{\\f0 A") + '\0' + "B;}}\\f0 x}"}) {
     EXPECT_THROW(E->SetRTF(Rtf), ERichEditError);
@@ -127,7 +141,7 @@ TEST_F(RichEditRtfLimits, NulIsRefusedAndTheContentKept) {
 }
 
 TEST_F(RichEditRtfLimits, EmptyLastParagraphsAreKept) {
-  for (const String T : {String(""), String("a"), String("a\n"), String("\n"), String("a\n\n"), String("\n\nb")}) {
+  for (const String& T : {String(""), String("a"), String("a\n"), String("\n"), String("a\n\n"), String("\n\nb")}) {
     E->SetText(T);
     RoundTrip();
     EXPECT_EQ(Back->GetText(), T);
@@ -143,7 +157,7 @@ TEST_F(RichEditRtfLimits, EmptyLastParagraphsAreKept) {
 }
 
 TEST_F(RichEditRtfLimits, FontNamesKeepRtfDelimiters) {
-  for (const String Name : {String("A;B"), String("{Brace}"), String("Back\\slash"), String("Caf\xC3\xA9;{}\\"),
+  for (const String& Name : {String("A;B"), String("{Brace}"), String("Back\\slash"), String("Caf\xC3\xA9;{}\\"),
                             String("Tab\tbed")}) {
     E->SetText("x");
     E->SelectAll();
@@ -151,4 +165,25 @@ TEST_F(RichEditRtfLimits, FontNamesKeepRtfDelimiters) {
     RoundTrip();
     EXPECT_EQ(Back->CharFormatAt(0).Name, Name);
   }
+}
+
+TEST_F(RichEditRtfLimits, RunsAcrossParagraphs) {
+  E->SetText("one two\nthree four\nfive");
+  E->SetSelStart(4); E->SetSelLength(10);  // "two\nthree "
+  E->SelAttributes()->SetStyle(TFontStyles() << fsBold);
+  E->SetSelStart(8); E->SetSelLength(12);
+  E->SelAttributes()->SetColor(clRed);
+  E->SetSelStart(10); E->SetSelLength(9);
+  E->SelAttributes()->SetStyle(TFontStyles() << fsItalic);
+  const String Rtf = E->GetRTF();
+  Back->SetRTF(Rtf);
+  EXPECT_EQ(Back->GetText(), E->GetText());
+  for (Integer I = 0; I < Integer(E->GetText().size()); ++I) {
+    auto A = E->CharFormatAt(I), B = Back->CharFormatAt(I);
+    EXPECT_TRUE(A.Style == B.Style) << I;
+    EXPECT_EQ(A.Color, B.Color) << I;
+    EXPECT_EQ(A.Name, B.Name) << I;
+    EXPECT_EQ(A.Twips, B.Twips) << I;
+  }
+  EXPECT_EQ(Back->GetRTF(), Rtf);
 }
