@@ -19,6 +19,7 @@
 #include "KxDBSearchEdit.h"
 #include "KxDBSpinEdit.h"
 #include "KxMemoryDataset.h"
+#include "PublishedValuesSupport.h"
 #include "TypInfo.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -55,24 +56,6 @@ VCL_CLASS_EX(TDBHostForm, TForm, &DefaultFactory<TDBHostForm>, {
       .Method<&TDBHostForm::MeasureItem>("MeasureItem");
 })
 
-// Every published property of C as text: object references by component
-// name, events by handler name; owned objects (fonts, lists) skipped.
-std::map<String, String> Props(TComponent* C) {
-  std::map<String, String> R;
-  for (PPropInfo P : GetPropList(C->ClassType())) {
-    if (P->Kind() == tkClass) {
-      TObject* O = GetObjectProp(C, P);
-      if (auto* Ref = dynamic_cast<TComponent*>(O)) R[P->Name] = Ref->GetName();
-      else if (!O) R[P->Name] = "nil";
-    } else if (P->Kind() == tkMethod) {
-      R[P->Name] = GetMethodProp(C, P).Name;
-    } else {
-      R[P->Name] = VarToStr(GetPropValue(C, P->Name));
-    }
-  }
-  return R;
-}
-
 // Properties whose value follows others, or that the test gives on purpose.
 const std::set<String> Left{"Name",     "Left",     "Top",       "Width",       "Height",     "TabOrder", "EditMask",
                             "DataField", "DateFormat", "Text",    "Caption",     "Mask",       "Action",   "DataResult",
@@ -88,7 +71,7 @@ std::set<String> ChangeEverything(TComponent* C, TDBHostForm* F) {
   const TMethod Changed = TNotifyEvent::Bind<&TDBHostForm::Changed>(F, "Changed").AsMethod();
   for (PPropInfo P : GetPropList(C->ClassType())) {
     if (Left.count(P->Name) || !P->IsWritable()) continue;
-    String Before = Props(C)[P->Name];
+    String Before = kxtest::PublishedValues(C)[P->Name];
     try {
       switch (P->Kind()) {
         case tkEnumeration: {
@@ -107,7 +90,7 @@ std::set<String> ChangeEverything(TComponent* C, TDBHostForm* F) {
       }
     } catch (EPropertyError& E) {
       EXPECT_NE(E.Message().find(C->ClassType()->Name + "." + P->Name), String::npos) << E.Message();
-      EXPECT_EQ(Props(C)[P->Name], Before) << C->GetName() << "." << P->Name;
+      EXPECT_EQ(kxtest::PublishedValues(C)[P->Name], Before) << C->GetName() << "." << P->Name;
       Refused.insert(P->Name);
     }
   }
@@ -231,22 +214,16 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
   for (TControl* Was : All) {
     TComponent* Now = G->FindComponent(Was->GetName());
     ASSERT_NE(Now, nullptr) << Was->GetName();
-    std::map<String, String> Before = Props(Was), After = Props(Now);
+    std::map<String, String> Before = kxtest::PublishedValues(Was), After = kxtest::PublishedValues(Now);
     for (const auto& [Prop, Value] : Before)
       if (!(Was->GetName() == "DateEdit1" && Prop == "MaxLength"))  // follows the date mask, never stored
         EXPECT_EQ(After[Prop], Value) << Was->GetName() << "." << Prop;
   }
 }
 
-// Defaults a constructor gives are declared, so a value set back to what
-// the class registers as default is still written.
 TEST(DBControlsStreamingTest, ConstructorValuesAreTheDeclaredDefaults) {
   std::unique_ptr<TDBHostForm> F(CreateNewForm<TDBHostForm>(nullptr));
-  std::vector<TControl*> All = MakeAll(F.get());
-  for (TControl* C : All)
-    for (PPropInfo P : GetPropList(C->ClassType(), tkOrdinal))
-      if (P->Default != vcl::NoDefault && P->Name != "TabOrder" && P->Name != "Cursor")
-        EXPECT_TRUE(!IsStoredProp(C, P) || IsDefaultPropValue(C, P)) << C->ClassType()->Name << "." << P->Name;
+  kxtest::ExpectConstructorValuesDeclared(MakeAll(F.get()), {"TabOrder", "Cursor"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "KxDBLookupComboEdit.h"
 #include "KxDBLookupTreeView.h"
 #include "KxMemoryDataset.h"
+#include "PublishedValuesSupport.h"
 #include "TypInfo.h"
 #include "vcl/Forms.h"
 
@@ -30,24 +31,6 @@ VCL_CLASS_EX(TLookupHostForm, TForm, &DefaultFactory<TLookupHostForm>, {
       .Method<&TLookupHostForm::GetImage>("GetImage")
       .Method<&TLookupHostForm::DrawTree>("DrawTree");
 })
-
-// Every published property of C as text: object references by component
-// name, events by handler name; owned objects (fonts, constraints) skipped.
-std::map<String, String> Props(TComponent* C) {
-  std::map<String, String> R;
-  for (PPropInfo P : GetPropList(C->ClassType())) {
-    if (P->Kind() == tkClass) {
-      TObject* O = GetObjectProp(C, P);
-      if (auto* Ref = dynamic_cast<TComponent*>(O)) R[P->Name] = Ref->GetName();
-      else if (!O) R[P->Name] = "nil";
-    } else if (P->Kind() == tkMethod) {
-      R[P->Name] = GetMethodProp(C, P).Name;
-    } else {
-      R[P->Name] = VarToStr(GetPropValue(C, P->Name));
-    }
-  }
-  return R;
-}
 
 template <class T>
 T* Make(TForm* F, const char* Name) {
@@ -256,23 +239,18 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
     TComponent* Was = F->FindComponent(Name);
     TComponent* Now = G->FindComponent(Name);
     ASSERT_NE(Now, nullptr) << Name;
-    std::map<String, String> Before = Props(Was), After = Props(Now);
+    std::map<String, String> Before = kxtest::PublishedValues(Was), After = kxtest::PublishedValues(Now);
     for (const auto& [Prop, Value] : Before) EXPECT_EQ(After[Prop], Value) << Name << "." << Prop;
   }
 }
 
-// Defaults a constructor gives are declared, so a value set back to what
-// the class registers as default is still written.
 TEST(LookupStreamingTest, ConstructorValuesAreTheDeclaredDefaults) {
   std::unique_ptr<TLookupHostForm> F(CreateNewForm<TLookupHostForm>(nullptr));
   std::vector<TComponent*> All{Make<TKxDBLookupList>(F.get(), "L"),  Make<TKxDBLookupCombo>(F.get(), "C"),
                                Make<TKxDBLookupEdit>(F.get(), "E"),  Make<TKxDBLookupComboEdit>(F.get(), "CE"),
                                Make<TKxDBTreeView>(F.get(), "T"),    Make<TKxDBLookupTreeView>(F.get(), "LT"),
                                Make<TKxDBLookupTreeViewCombo>(F.get(), "TC")};
-  for (TComponent* C : All)
-    for (PPropInfo P : GetPropList(C->ClassType(), tkOrdinal))
-      if (P->Default != vcl::NoDefault && P->Name != "TabOrder")
-        EXPECT_TRUE(!IsStoredProp(C, P) || IsDefaultPropValue(C, P)) << C->GetName() << "." << P->Name;
+  kxtest::ExpectConstructorValuesDeclared(All, {"TabOrder"});
 }
 
 }  // namespace

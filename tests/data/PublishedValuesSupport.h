@@ -1,0 +1,46 @@
+#pragma once
+// Helpers for form-file round trips: every published value of a component as
+// text, and the check that constructor values are the declared defaults.
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "TypInfo.h"
+#include "Classes.h"
+
+#include <gtest/gtest.h>
+
+namespace kxtest {
+
+// Every published property of C as text: object references by component
+// name, events by handler name; owned objects (fonts, lists) skipped.
+inline std::map<vcl::String, vcl::String> PublishedValues(vcl::TComponent* C) {
+  using namespace vcl;
+  std::map<String, String> R;
+  for (PPropInfo P : GetPropList(C->ClassType())) {
+    if (P->Kind() == tkClass) {
+      TObject* O = GetObjectProp(C, P);
+      if (auto* Ref = dynamic_cast<TComponent*>(O)) R[P->Name] = Ref->GetName();
+      else if (!O) R[P->Name] = "nil";
+    } else if (P->Kind() == tkMethod) {
+      R[P->Name] = GetMethodProp(C, P).Name;
+    } else {
+      R[P->Name] = VarToStr(GetPropValue(C, P->Name));
+    }
+  }
+  return R;
+}
+
+// Defaults a constructor gives are declared, so a value set back to what the
+// class registers as default is still written.
+template <class T>
+void ExpectConstructorValuesDeclared(const std::vector<T*>& All, const std::set<vcl::String>& Skip) {
+  using namespace vcl;
+  for (T* C : All)
+    for (PPropInfo P : GetPropList(C->ClassType(), tkOrdinal))
+      if (P->Default != vcl::NoDefault && !Skip.count(P->Name))
+        EXPECT_TRUE(!IsStoredProp(C, P) || IsDefaultPropValue(C, P)) << C->GetName() << "." << P->Name;
+}
+
+}  // namespace kxtest
