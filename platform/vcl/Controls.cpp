@@ -96,6 +96,24 @@ TShiftState KeyboardStateToShiftState() {
   return KeyboardStateToShiftState(K);
 }
 
+bool TakeTypedChar(String& Pending, Char Key, String& Typed) {
+  const Byte K = Byte(Key);
+  if (K < 0x80) {
+    Pending.clear();
+    Typed = String(1, Key);
+    return true;
+  }
+  if ((K & 0xC0) != 0x80) Pending.clear();  // a lead byte starts a new character
+  else if (Pending.empty()) return false;  // a stray continuation byte
+  Pending += Key;
+  const Byte Lead = Byte(Pending[0]);
+  const size_t Need = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
+  if (Pending.size() < Need) return false;
+  Typed = std::move(Pending);
+  Pending.clear();
+  return true;
+}
+
 bool IsAccel(Word VK, const String& Str) {
   for (size_t I = 0; I + 1 < Str.size(); ++I) {
     if (Str[I] != '&') continue;

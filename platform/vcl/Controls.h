@@ -181,6 +181,12 @@ TShiftState KeyDataToShiftState(Integer KeyData);
 TShiftState KeysToShiftState(Word Keys);
 TShiftState KeyboardStateToShiftState(const Byte* KeyboardState);
 TShiftState KeyboardStateToShiftState();
+// Typed text arrives one WM_CHAR per UTF-8 byte. Collects the bytes of one
+// character in Pending: true, with Typed the whole character, once it is
+// complete (at once for an ASCII key); false while more bytes are to come.
+// A lead byte starts a new character, an ASCII key drops an unfinished one,
+// and a continuation byte with no lead before it is dropped.
+bool TakeTypedChar(String& Pending, Char Key, String& Typed);
 // Accelerator test: Caption has "&" before the letter VK (case-insensitive).
 bool IsAccel(Word VK, const String& Str);
 TShortCut ShortCut(Word Key, TShiftState Shift);

@@ -548,19 +548,10 @@ void TCustomEdit::KeyPress(Char& Key) {
   if (K < 32 && K != '\t') return;
   // A character of several bytes arrives one WM_CHAR per byte: it is taken
   // once it is whole, so the text never holds (or reports) half of one.
-  String Ch(1, Key);
-  if (K >= 0x80) {
+  String Ch;
+  if (!TakeTypedChar(FPendingChar, Key, Ch)) {
     Key = 0;
-    if ((K & 0xC0) != 0x80) FPendingChar.clear();  // a lead byte starts a new character
-    else if (FPendingChar.empty()) return;         // a stray continuation byte
-    FPendingChar += Char(K);
-    Byte Lead = Byte(FPendingChar[0]);
-    size_t Need = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
-    if (FPendingChar.size() < Need) return;
-    Ch = std::move(FPendingChar);
-    FPendingChar.clear();
-  } else {
-    FPendingChar.clear();
+    return;
   }
   if (FReadOnly || !AcceptChar(Ch[0])) {
     if (FReadOnly) MessageBeep(0);

@@ -12,15 +12,6 @@
 namespace kx {
 
 namespace {
-// Bytes of a UTF-8 sequence that starts with Lead (0 for a stray byte).
-size_t Utf8Length(unsigned char Lead) {
-  if (Lead < 0x80) return 1;
-  if ((Lead & 0xE0) == 0xC0) return 2;
-  if ((Lead & 0xF0) == 0xE0) return 3;
-  if ((Lead & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
 // The characters that take part in the lookup search and pick-list
 // completion: backspace, space, "+" to ".", digits, ASCII letters and some
 // accented small letters (U+00E0 and neighbours).
@@ -89,18 +80,14 @@ class TKxDBGridInplaceEdit : public TInplaceEditList {
   // A character typed as several UTF-8 bytes (one WM_CHAR each) is searched
   // and completed as a whole: its bytes are held until the last arrives.
   void KeyPress(Char& Key) override {
-    const unsigned char B = static_cast<unsigned char>(Key);
-    if ((B & 0xC0) == 0x80 && !FPending.empty()) {
-      FPending += Key;
+    String Typed;
+    if (!TakeTypedChar(FPending, Key, Typed)) {
       Key = 0;
-      if (FPending.size() < Utf8Length(static_cast<unsigned char>(FPending[0]))) return;
-      TypeCharacter(std::exchange(FPending, String()));
       return;
     }
-    FPending.clear();
-    if (B >= 0xC0 && Utf8Length(B) > 1) {
-      FPending = String(1, Key);
+    if (Typed.size() > 1) {
       Key = 0;
+      TypeCharacter(Typed);
       return;
     }
     if (FKxGrid->LookupSearch(String(1, Key)) || FKxGrid->PickListComplete(String(1, Key))) {

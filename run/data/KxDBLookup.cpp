@@ -46,14 +46,6 @@ bool EndsInPartialChar(const String& S) {
   return Tail + 1 < Len;
 }
 
-bool TakeTypedChar(String& Pending, Char Key, String& Typed) {
-  Pending += Key;
-  if (EndsInPartialChar(Pending)) return false;
-  Typed = std::move(Pending);
-  Pending.clear();
-  return true;
-}
-
 void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, TDataSource* LookupSource,
                      TDataLink* ListLink, String& KeyFieldName) {
   const bool Lookup = DataField && DataField->FieldKind() == fkLookup;

@@ -36,10 +36,6 @@ void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, 
 // above it when below would leave the work area, aligned by Align, and kept
 // inside the work area.
 TPoint DropDownOrigin(TControl* Combo, Integer Width, Integer Height, TDropDownAlign Align);
-// Typed text reaches the controls one UTF-8 byte at a time. Collects the
-// bytes of one character in Pending: true (with Typed the whole character)
-// once it is complete, false while more bytes are to come.
-bool TakeTypedChar(String& Pending, Char Key, String& Typed);
 // The number of characters (not bytes) of a UTF-8 text.
 Integer CharCount(const String& S);
 // Whether a UTF-8 text ends inside a character.
