@@ -5,6 +5,7 @@
 
 #include "KxDBGrid.h"
 #include "KxDBGridConst.h"
+#include "KxData.internal.h"
 #include "StrUtils.h"
 #include "TypInfo.h"
 #include "vcl/Forms.h"
@@ -27,13 +28,6 @@ bool IsSearchKey(const String& Typed) {
     case 0xEE: case 0xEF: case 0xF4: case 0xF6: case 0xF9: case 0xFB: return true;
     default: return false;
   }
-}
-
-// Text less its last character (not just its last byte).
-String DropLastChar(const String& S) {
-  size_t N = S.size();
-  while (N > 0 && (static_cast<unsigned char>(S[N - 1]) & 0xC0) == 0x80) --N;
-  return S.substr(0, N > 0 ? N - 1 : 0);
 }
 
 // Keeps the form's key preview and a control's OnKeyPress quiet while a key
@@ -271,7 +265,7 @@ bool TKxDBGrid::LookupSearch(const String& Typed) {
   const String Text = AnsiUpperCase(FInplaceEdit->GetText());
   if (!StartsStr(AnsiUpperCase(FWord), Text)) FWord = String();
   String Word = FWord;
-  if (Typed == "\b") Word = DropLastChar(Word);
+  if (Typed == "\b") Word = detail::WithoutLastChar(Word);
   else Word += Typed;
   LDS->DisableControls();
   try {

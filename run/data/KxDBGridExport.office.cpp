@@ -15,6 +15,7 @@
 
 #include "KxDBGridExport.h"
 #include "KxDBGridExportConst.h"
+#include "KxData.internal.h"
 #include "SysUtils.internal.h"
 
 namespace kx {
@@ -41,7 +42,6 @@ void TKxDBGridOfficeExport::CheckNoApplicationNeeded() const {
 
 namespace {
 String WorkbookText(const String& S);
-Integer CharCount(const String& S);
 // The most characters a workbook cell holds.
 constexpr Integer WorkbookCellLimit = 32767;
 }  // namespace
@@ -54,7 +54,7 @@ bool TKxDBGridOfficeExport::CollectCells(TKxExportText Kind) {
   auto CheckLength = [&](const String& Text, const TRecordColumn& R, bool Value) {
     CheckText(Text, Kind, R, Value);
     if (Kind != TKxExportText::Workbook) return;
-    const Integer Length = CharCount(WorkbookText(Text));
+    const Integer Length = detail::CharCount(WorkbookText(Text));
     if (Length <= WorkbookCellLimit) return;
     const String Where = Value ? Format("The value of column \"%s\" in record %d", {R.ColumnName, DataSet()->RecNo()})
                                : Format("The caption of column \"%s\"", {R.ColumnName});
@@ -301,7 +301,7 @@ String WorkbookText(const String& S) {
   for (size_t I = 0; I < S.size();) {
     char32_t C;
     bool Valid;
-    const size_t Len = detail::DecodeUtf8(S.data(), S.size(), I, C, Valid);
+    const size_t Len = vcl::detail::DecodeUtf8(S.data(), S.size(), I, C, Valid);
     if (Valid && ((C < 0x20 && C != '\t' && C != '\n') || C == 0xFFFE || C == 0xFFFF))
       Out += Format("_x%.4X_", {Integer(C)});
     else if (C == '_' && IsEscapeAt(I))
@@ -340,12 +340,6 @@ bool BeyondExactDigits(const Variant& V) {
   if (VarType(V) == varInt64) return Beyond(V.AsInt64());
   if (VarType(V) == varCurrency) return Beyond(V.AsCurrency().Value);
   return false;
-}
-
-Integer CharCount(const String& S) {
-  Integer N = 0;
-  for (unsigned char C : S) N += (C & 0xC0) != 0x80 ? 1 : 0;
-  return N;
 }
 
 }  // namespace
@@ -409,7 +403,7 @@ void TKxDBGridExcelExport::DoSave() {
       } else {
         WriteText(VarToStr(V), Cell.Header ? Bold : nullptr);
       }
-      Widths[C] = std::max(Widths[C], CharCount(VarToStr(V)));
+      Widths[C] = std::max(Widths[C], detail::CharCount(VarToStr(V)));
     }
   }
   if (GetAutoFit())

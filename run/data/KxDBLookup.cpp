@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KxDBLookupConst.h"
+#include "KxData.internal.h"
 #include "KxDBUtils.h"
 #include "KxTypes.h"
 #include "SysUtils.h"
@@ -24,27 +25,7 @@ constexpr Cardinal SearchTimeout = 2000;
 
 bool IsLetterKey(Char Key) { return static_cast<unsigned char>(Key) >= 32; }
 
-// S without its last character (all the bytes of a UTF-8 sequence).
-String WithoutLastChar(const String& S) {
-  size_t N = S.size();
-  while (N > 0 && (static_cast<unsigned char>(S[N - 1]) & 0xC0) == 0x80) --N;
-  return S.substr(0, N > 0 ? N - 1 : 0);
-}
 }  // namespace
-
-Integer CharCount(const String& S) {
-  return static_cast<Integer>(
-      std::count_if(S.begin(), S.end(), [](Char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
-}
-
-bool EndsInPartialChar(const String& S) {
-  size_t N = S.size(), Tail = 0;
-  while (N > 0 && (static_cast<unsigned char>(S[N - 1]) & 0xC0) == 0x80) --N, ++Tail;
-  if (N == 0) return false;  // no lead byte: nothing more can complete it
-  const unsigned char Lead = static_cast<unsigned char>(S[N - 1]);
-  const size_t Len = Lead < 0xC0 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
-  return Tail + 1 < Len;
-}
 
 void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, TDataSource* LookupSource,
                      TDataLink* ListLink, String& KeyFieldName) {
@@ -304,7 +285,7 @@ void TKxLookupControl::ProcessSearchKey(Char Key) {
   // (and the data field) alone.
   if (Key == '\b') {
     if (FSearchText.empty()) return;
-    String S = WithoutLastChar(FSearchText);
+    String S = detail::WithoutLastChar(FSearchText);
     if (S.empty()) {
       FSearchText.clear();
       return;
@@ -313,7 +294,7 @@ void TKxLookupControl::ProcessSearchKey(Char Key) {
     if (SearchText(S)) FSearchText = S;
     return;
   }
-  if (CharCount(FSearchText) >= MaxSearchLength) return;
+  if (detail::CharCount(FSearchText) >= MaxSearchLength) return;
   String S = FSearchText + Typed;
   if (SearchText(S)) FSearchText = S;
 }

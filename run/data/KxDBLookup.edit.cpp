@@ -1,5 +1,6 @@
 // The lookup edit and its drop-down list.
 #include "KxDBLookup.h"
+#include "KxData.internal.h"
 
 #include <algorithm>
 
@@ -203,7 +204,7 @@ bool TKxDBLookupEdit::AcceptPopup(Variant& Value) {
 
 void TKxDBLookupEdit::PopupChange() {
   // The first bytes of a typed character are no text to complete yet.
-  if (EndsInPartialChar(GetText())) return;
+  if (detail::EndsInsideChar(GetText())) return;
   if (FChanging || FSkipCompletion || GetReadOnly()) {
     FSkipCompletion = false;
     return;

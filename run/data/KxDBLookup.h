@@ -36,10 +36,6 @@ void ApplyLookupMode(TField* DataField, bool& LookupMode, TField*& MasterField, 
 // above it when below would leave the work area, aligned by Align, and kept
 // inside the work area.
 TPoint DropDownOrigin(TControl* Combo, Integer Width, Integer Height, TDropDownAlign Align);
-// The number of characters (not bytes) of a UTF-8 text.
-Integer CharCount(const String& S);
-// Whether a UTF-8 text ends inside a character.
-bool EndsInPartialChar(const String& S);
 // Refuses a change of the list side's key field or source: in lookup mode
 // the lookup field defines them, and a fixed data source keeps them.
 void CheckListSideChangeable(bool LookupMode, TDataLink* DataLink);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KxDBUtils.h"
+#include "KxData.internal.h"
 #include "SysUtils.h"
 #include "Variants.h"
 #include "db/DBConsts.h"
@@ -163,7 +164,7 @@ void TKxDBLookupControl::ProcessSearchKey(Char Key) {
   // A character is searched for once all its bytes are in.
   String Typed;
   if (!TakeTypedChar(FTypedBytes, Key, Typed)) return;
-  if (CharCount(FSearchText) >= 32) return;
+  if (detail::CharCount(FSearchText) >= 32) return;
   String S = FSearchText + Typed;
   bool Found = false;
   try {

@@ -4,6 +4,7 @@
 
 #include "FlagGuard.h"
 #include "KxDBPublished.internal.h"
+#include "KxData.internal.h"
 #include "TypInfo.h"
 #include "vcl/Forms.h"
 
@@ -30,20 +31,6 @@ Integer CharsToBytes(const String& S, size_t Count) {
     while (P < S.size() && IsContinuationByte(S[P])) ++P;
   }
   return Integer(P);
-}
-
-// Whether S ends inside a character: typed text arrives a byte at a time.
-bool EndsInsideChar(const String& S) {
-  size_t Lead = S.size();
-  while (Lead > 0 && IsContinuationByte(S[Lead - 1])) --Lead;
-  if (Lead == 0) return false;
-  const Byte B = Byte(S[Lead - 1]);
-  const size_t Need = B >= 0xF0 ? 4 : B >= 0xE0 ? 3 : B >= 0xC0 ? 2 : 1;
-  return S.size() - (Lead - 1) < Need;
-}
-
-size_t CharCount(const String& S) {
-  return size_t(std::count_if(S.begin(), S.end(), [](char C) { return !IsContinuationByte(C); }));
 }
 
 }  // namespace
@@ -111,14 +98,14 @@ void TKxDBCustomSearchEdit::CMChanged(TMessage& M) {
   String Typed = GetText();
   // An empty text names no record (a partial match of nothing would take
   // the first one and undo ClearOnEnter).
-  if (Typed.empty() || EndsInsideChar(Typed)) return;
+  if (Typed.empty() || detail::EndsInsideChar(Typed)) return;
   if (!D->Locate(GetDataField(), Typed, FSearchOptions)) return;
   TFlagGuard Completing(FCompleting);
   String Found = D->FieldByName(GetDataField())->GetAsString();
   SetText(Found);
   // The completion starts after as many characters as were typed (the
   // found text may spell them with other bytes: another case).
-  const Integer Start = CharsToBytes(Found, CharCount(Typed));
+  const Integer Start = CharsToBytes(Found, detail::CharCount(Typed));
   SetSelStart(Start);
   SetSelLength(GetTextLen() - Start);
 }

@@ -1,5 +1,6 @@
 #include "KxData.internal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -140,6 +141,29 @@ TDateTime NativeValueToDateTime(TFieldType DataType, const void* Buffer) {
   }
   if (TS.Date == 0 && TS.Time == 0) return 0;
   return TimeStampToDateTime(TS);
+}
+
+namespace {
+bool IsContinuationByte(char C) { return (static_cast<unsigned char>(C) & 0xC0) == 0x80; }
+}  // namespace
+
+Integer CharCount(const String& S) {
+  return static_cast<Integer>(std::count_if(S.begin(), S.end(), [](char C) { return !IsContinuationByte(C); }));
+}
+
+bool EndsInsideChar(const String& S) {
+  size_t N = S.size(), Tail = 0;
+  while (N > 0 && IsContinuationByte(S[N - 1])) --N, ++Tail;
+  if (N == 0) return false;  // no lead byte: nothing more can complete it
+  const unsigned char Lead = static_cast<unsigned char>(S[N - 1]);
+  const size_t Len = Lead < 0xC0 ? 1 : Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
+  return Tail + 1 < Len;
+}
+
+String WithoutLastChar(const String& S) {
+  size_t N = S.size();
+  while (N > 0 && IsContinuationByte(S[N - 1])) --N;
+  return S.substr(0, N > 0 ? N - 1 : 0);
 }
 
 size_t Utf8CutLength(const String& S, size_t Len) {

@@ -34,6 +34,13 @@ size_t CsvTypeMark(std::string_view Item);
 void DateTimeToNativeValue(TFieldType DataType, TDateTime Value, void* Buffer);
 TDateTime NativeValueToDateTime(TFieldType DataType, const void* Buffer);
 
+// Typed UTF-8 text: the number of characters (not bytes) of S; whether S
+// ends inside a character (its last bytes are still to come); S without its
+// last character (all the bytes of it).
+Integer CharCount(const String& S);
+bool EndsInsideChar(const String& S);
+String WithoutLastChar(const String& S);
+
 // The length S is cut to for at most Len bytes without splitting a UTF-8
 // sequence.
 size_t Utf8CutLength(const String& S, size_t Len);
