@@ -342,10 +342,6 @@ void Run(TTable& T, TKxCustomDBGridExport& E, const String& Kind, const String& 
 
 }  // namespace
 
-// fontconfig (the HTML export's font names) drops a block it allocates
-// while loading the system configuration: not this program's leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static const bool Started = (InitializeUnit("KxDBGridExport"), true);
   (void)Started;
