@@ -953,12 +953,7 @@ void TApplication::Idle(const TMsg&) {
   if (GetCurrentThreadId() == MainThreadID && CheckSynchronize()) Done = false;
   if (Done && !FTerminated) {
     StartPendingThreads();
-    // A thread's synchronize request made after the check above may have
-    // woken the queue before this wait began: look for one now and then
-    // rather than sleep through it while that thread waits.
-    const bool Main = GetCurrentThreadId() == MainThreadID;
-    while (!WaitMessage(Main ? 50 : -1))
-      if (CheckSynchronize()) break;
+    WaitMessage();
   }
 }
 

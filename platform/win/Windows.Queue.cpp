@@ -374,6 +374,10 @@ bool WaitMessage(Integer Timeout) {
       D->Pump();
       L.lock();
     }
+    if (Q.WakePending) {
+      Q.WakePending = false;
+      return true;
+    }
     if (!Q.Posted.empty() || !Q.Sent.empty() || Q.QuitPosted || Q.WakeCount != Seen) return true;
     // Due timers and pending paints count as messages.
     UInt64 Now = GetTickCount64();
@@ -413,6 +417,7 @@ void WakeQueue(DWORD ThreadId) {
   auto Q = QueueOf(ThreadId);
   if (!Q) return;
   std::lock_guard<std::mutex> G(Q->Lock);
+  Q->WakePending = true;
   Signal(*Q);
 }
 

@@ -111,6 +111,9 @@ struct TQueue {
   bool QuitPosted = false;
   Integer QuitCode = 0;
   UInt64 WakeCount = 0;
+  // Set by WakeQueue, taken by the next WaitMessage: a wake that comes just
+  // before the wait begins is not slept through.
+  bool WakePending = false;
   // Thread-local view of input state as of the last retrieved input message.
   Byte KeyState[256] = {};
   TMsg Current;

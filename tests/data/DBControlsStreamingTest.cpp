@@ -97,25 +97,17 @@ std::set<String> ChangeEverything(TComponent* C, TDBHostForm* F) {
   return Refused;
 }
 
-template <class T>
-T* Make(TForm* F, const char* Name) {
-  auto* C = new T(F);
-  C->SetName(Name);
-  if constexpr (std::is_base_of_v<TControl, T>) C->SetParent(F);
-  return C;
-}
-
 // One control of each class on F.
 std::vector<TControl*> MakeAll(TForm* F) {
-  return {Make<TKxDBMaskEdit>(F, "Mask1"),         Make<TKxDBComboEdit>(F, "ComboEdit1"),
-          Make<TKxDBDateEdit>(F, "DateEdit1"),     Make<TKxDBCalcEdit>(F, "Calc1"),
-          Make<TKxDBDatePickerEdit>(F, "Picker1"), Make<TKxDBDateTimePicker>(F, "DTP1"),
-          Make<TKxDBRadioPanel>(F, "Radio1"),      Make<TKxDBCheckBox>(F, "Check1"),
-          Make<TKxDBRichEdit>(F, "Rich1"),         Make<TKxDBSpinEdit>(F, "Spin1"),
-          Make<TKxDBProgressBar>(F, "Progress1"),  Make<TKxDBSearchEdit>(F, "Search1"),
-          Make<TKxDBSearchComboBox>(F, "SearchCombo1"), Make<TKxDBFindEdit>(F, "Find1"),
-          Make<TKxDBHTLabel>(F, "Label1"),         Make<TKxDBComboBox>(F, "DBCombo1"),
-          Make<TKxDBStatusLabel>(F, "Status1"),    Make<TKxDBNavigator>(F, "Navigator1")};
+  return {kxtest::MakeOn<TKxDBMaskEdit>(F, "Mask1"),         kxtest::MakeOn<TKxDBComboEdit>(F, "ComboEdit1"),
+          kxtest::MakeOn<TKxDBDateEdit>(F, "DateEdit1"),     kxtest::MakeOn<TKxDBCalcEdit>(F, "Calc1"),
+          kxtest::MakeOn<TKxDBDatePickerEdit>(F, "Picker1"), kxtest::MakeOn<TKxDBDateTimePicker>(F, "DTP1"),
+          kxtest::MakeOn<TKxDBRadioPanel>(F, "Radio1"),      kxtest::MakeOn<TKxDBCheckBox>(F, "Check1"),
+          kxtest::MakeOn<TKxDBRichEdit>(F, "Rich1"),         kxtest::MakeOn<TKxDBSpinEdit>(F, "Spin1"),
+          kxtest::MakeOn<TKxDBProgressBar>(F, "Progress1"),  kxtest::MakeOn<TKxDBSearchEdit>(F, "Search1"),
+          kxtest::MakeOn<TKxDBSearchComboBox>(F, "SearchCombo1"), kxtest::MakeOn<TKxDBFindEdit>(F, "Find1"),
+          kxtest::MakeOn<TKxDBHTLabel>(F, "Label1"),         kxtest::MakeOn<TKxDBComboBox>(F, "DBCombo1"),
+          kxtest::MakeOn<TKxDBStatusLabel>(F, "Status1"),    kxtest::MakeOn<TKxDBNavigator>(F, "Navigator1")};
 }
 
 TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
@@ -129,11 +121,11 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
                    TKxDBNavigator::StaticClass()});
   std::unique_ptr<TDBHostForm> F(CreateNewForm<TDBHostForm>(nullptr));
   F->SetName("DBHost");
-  auto* Data = Make<TKxMemoryData>(F.get(), "Data");
+  auto* Data = kxtest::MakeOn<TKxMemoryData>(F.get(), "Data");
   Data->FieldDefs()->Add("Name", ftString, 30);
-  auto* Src = Make<TDataSource>(F.get(), "Src");
+  auto* Src = kxtest::MakeOn<TDataSource>(F.get(), "Src");
   Src->SetDataSet(Data);
-  auto* Menu = Make<TPopupMenu>(F.get(), "Menu");
+  auto* Menu = kxtest::MakeOn<TPopupMenu>(F.get(), "Menu");
   (void)Menu;
 
   std::vector<TControl*> All = MakeAll(F.get());

@@ -32,14 +32,6 @@ VCL_CLASS_EX(TLookupHostForm, TForm, &DefaultFactory<TLookupHostForm>, {
       .Method<&TLookupHostForm::DrawTree>("DrawTree");
 })
 
-template <class T>
-T* Make(TForm* F, const char* Name) {
-  auto* C = new T(F);
-  C->SetName(Name);
-  if constexpr (std::is_base_of_v<TControl, T>) C->SetParent(F);
-  return C;
-}
-
 TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
   RegisterClasses({TKxMemoryData::StaticClass(), TDataSource::StaticClass(), TKxDBLookupList::StaticClass(),
                    TKxDBLookupCombo::StaticClass(), TKxDBLookupEdit::StaticClass(),
@@ -47,16 +39,16 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
                    TKxDBLookupTreeView::StaticClass(), TKxDBLookupTreeViewCombo::StaticClass()});
   std::unique_ptr<TLookupHostForm> F(CreateNewForm<TLookupHostForm>(nullptr));
   F->SetName("LookupHost");
-  auto* Cats = Make<TKxMemoryData>(F.get(), "Cats");
+  auto* Cats = kxtest::MakeOn<TKxMemoryData>(F.get(), "Cats");
   Cats->FieldDefs()->Add("ID", ftInteger);
   Cats->FieldDefs()->Add("Parent", ftInteger);
   Cats->FieldDefs()->Add("Name", ftString, 30);
   Cats->FieldDefs()->Add("Icon", ftInteger);
-  auto* CatSrc = Make<TDataSource>(F.get(), "CatSrc");
+  auto* CatSrc = kxtest::MakeOn<TDataSource>(F.get(), "CatSrc");
   CatSrc->SetDataSet(Cats);
-  auto* Orders = Make<TKxMemoryData>(F.get(), "Orders");
+  auto* Orders = kxtest::MakeOn<TKxMemoryData>(F.get(), "Orders");
   Orders->FieldDefs()->Add("Cat", ftInteger);
-  auto* OrderSrc = Make<TDataSource>(F.get(), "OrderSrc");
+  auto* OrderSrc = kxtest::MakeOn<TDataSource>(F.get(), "OrderSrc");
   OrderSrc->SetDataSet(Orders);
   auto Changed = TNotifyEvent::Bind<&TLookupHostForm::Changed>(F.get(), "Changed");
   auto GetImage = TGetImageEvent::Bind<&TLookupHostForm::GetImage>(F.get(), "GetImage");
@@ -85,10 +77,10 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
     C->SetTabStop(false);
     C->SetColor(clAqua);
   };
-  auto* List = Make<TKxDBLookupList>(F.get(), "List1");
+  auto* List = kxtest::MakeOn<TKxDBLookupList>(F.get(), "List1");
   Base(List);
   List->SetBorderStyle(bsNone);
-  auto* Combo = Make<TKxDBLookupCombo>(F.get(), "Combo1");
+  auto* Combo = kxtest::MakeOn<TKxDBLookupCombo>(F.get(), "Combo1");
   Base(Combo);
   Combo->SetDisplayAllFields(true);
   Combo->SetDropDownAlign(daCenter);
@@ -99,7 +91,7 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
   Combo->OnCloseUp = Changed;
   Combo->OnDropDown = Changed;
 
-  auto* Edit = Make<TKxDBLookupEdit>(F.get(), "Edit1");
+  auto* Edit = kxtest::MakeOn<TKxDBLookupEdit>(F.get(), "Edit1");
   auto EditSide = [&](TKxDBLookupEdit* E) {
     E->SetLookupSource(CatSrc);
     E->SetLookupField("ID");
@@ -129,7 +121,7 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
   };
   EditSide(Edit);
   Edit->SetReadOnly(true);
-  auto* CEdit = Make<TKxDBLookupComboEdit>(F.get(), "CEdit1");
+  auto* CEdit = kxtest::MakeOn<TKxDBLookupComboEdit>(F.get(), "CEdit1");
   EditSide(CEdit);
   CEdit->SetDataSource(OrderSrc);
   CEdit->SetDataField("Cat");
@@ -138,7 +130,7 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
   CEdit->SetPasswordChar('*');
   CEdit->SetReadOnly(true);
 
-  auto* Tree = Make<TKxDBTreeView>(F.get(), "Tree1");
+  auto* Tree = kxtest::MakeOn<TKxDBTreeView>(F.get(), "Tree1");
   Tree->SetDataSource(CatSrc);
   Tree->SetMasterField("ID");
   Tree->SetDetailField("Parent");
@@ -184,7 +176,7 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
     C->SetToolTips(false);
     C->SetTabStop(false);
   };
-  auto* LTree = Make<TKxDBLookupTreeView>(F.get(), "LTree1");
+  auto* LTree = kxtest::MakeOn<TKxDBLookupTreeView>(F.get(), "LTree1");
   TreeBase(LTree);
   LTree->SetOnCustomDraw(DrawTree);
   LTree->SetBorderStyle(bsNone);
@@ -194,7 +186,7 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
   LTree->SetRightClickSelect(true);
   LTree->SetHideSelection(true);
   LTree->SetIndent(30);
-  auto* TCombo = Make<TKxDBLookupTreeViewCombo>(F.get(), "TCombo1");
+  auto* TCombo = kxtest::MakeOn<TKxDBLookupTreeViewCombo>(F.get(), "TCombo1");
   TreeBase(TCombo);
   TCombo->OnCustomDraw = DrawTree;
   TCombo->SetDropDownAlign(daRight);
@@ -246,10 +238,10 @@ TEST(LookupStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
 
 TEST(LookupStreamingTest, ConstructorValuesAreTheDeclaredDefaults) {
   std::unique_ptr<TLookupHostForm> F(CreateNewForm<TLookupHostForm>(nullptr));
-  std::vector<TComponent*> All{Make<TKxDBLookupList>(F.get(), "L"),  Make<TKxDBLookupCombo>(F.get(), "C"),
-                               Make<TKxDBLookupEdit>(F.get(), "E"),  Make<TKxDBLookupComboEdit>(F.get(), "CE"),
-                               Make<TKxDBTreeView>(F.get(), "T"),    Make<TKxDBLookupTreeView>(F.get(), "LT"),
-                               Make<TKxDBLookupTreeViewCombo>(F.get(), "TC")};
+  std::vector<TComponent*> All{kxtest::MakeOn<TKxDBLookupList>(F.get(), "L"),  kxtest::MakeOn<TKxDBLookupCombo>(F.get(), "C"),
+                               kxtest::MakeOn<TKxDBLookupEdit>(F.get(), "E"),  kxtest::MakeOn<TKxDBLookupComboEdit>(F.get(), "CE"),
+                               kxtest::MakeOn<TKxDBTreeView>(F.get(), "T"),    kxtest::MakeOn<TKxDBLookupTreeView>(F.get(), "LT"),
+                               kxtest::MakeOn<TKxDBLookupTreeViewCombo>(F.get(), "TC")};
   kxtest::ExpectConstructorValuesDeclared(All, {"TabOrder"});
 }
 

@@ -4,9 +4,11 @@
 
 #include <map>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 #include "TypInfo.h"
+#include "vcl/Forms.h"
 #include "Classes.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,16 @@ inline std::map<vcl::String, vcl::String> PublishedValues(vcl::TComponent* C) {
     }
   }
   return R;
+}
+
+// A component of class T owned by F and named Name; a control is also
+// placed on F.
+template <class T>
+T* MakeOn(vcl::TForm* F, const char* Name) {
+  auto* C = new T(F);
+  C->SetName(Name);
+  if constexpr (std::is_base_of_v<vcl::TControl, T>) C->SetParent(F);
+  return C;
 }
 
 // Defaults a constructor gives are declared, so a value set back to what the
