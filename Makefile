@@ -20,6 +20,9 @@ BENCH_PACKAGES = python3 lua5.4
 # Only `make fuzz` needs these (clang with libFuzzer and its sanitizer run-times).
 FUZZ_PACKAGES = clang libclang-rt-dev
 
+# Each family may add Debian packages (PACKAGES += ...) and demos in mk/<family>.mk.
+-include mk/*.mk
+
 .PHONY: deps bench-deps fuzz-deps test bench fuzz demo clean
 
 # Installs the Debian packages of the list given that are missing.
@@ -79,18 +82,15 @@ differential: deps $(BUILD)/build.ninja
 	cd $(BUILD) && KX_DIFF_SECONDS=$(DIFF_SECONDS) $(if $(DIFF_SEED),KX_DIFF_SEED=$(DIFF_SEED)) \
 	  ./test-interpreter --gtest_filter='Differential.*'
 
+# Demo programs that take the output folder as their one argument; a family
+# adds its own in mk/<family>.mk (DEMOS += ...).
+DEMOS = controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo fieldctrlsdemo lookupdemo dbgriddemo
+
 demo: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo fieldctrlsdemo \
-	  lookupdemo dbgriddemo
+	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo $(DEMOS)
 	$(BUILD)/demo
 	$(BUILD)/formdemo $(CURDIR)/$(BUILD)/formdemo.png
-	$(BUILD)/controlsdemo $(CURDIR)/$(BUILD)
-	$(BUILD)/dbctrlsdemo $(CURDIR)/$(BUILD)
-	$(BUILD)/gridexportdemo $(CURDIR)/$(BUILD)
-	$(BUILD)/kxdbeditsdemo $(CURDIR)/$(BUILD)
-	$(BUILD)/fieldctrlsdemo $(CURDIR)/$(BUILD)
-	$(BUILD)/lookupdemo $(CURDIR)/$(BUILD)
-	$(BUILD)/dbgriddemo $(CURDIR)/$(BUILD)
+	@for d in $(DEMOS); do echo "== $$d"; $(BUILD)/$$d $(CURDIR)/$(BUILD) || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD) $(FUZZBUILD)
