@@ -20,6 +20,10 @@ BENCH_PACKAGES = python3 lua5.4
 # Only `make fuzz` needs these (clang with libFuzzer and its sanitizer run-times).
 FUZZ_PACKAGES = clang libclang-rt-dev
 
+# Demo programs that take the output folder as their one argument; a family
+# adds its own in mk/<family>.mk (DEMOS += ...).
+DEMOS = controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo fieldctrlsdemo lookupdemo dbgriddemo
+
 # Each family may add Debian packages (PACKAGES += ...) and demos in mk/<family>.mk.
 -include mk/*.mk
 
@@ -81,10 +85,6 @@ differential: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target test-interpreter
 	cd $(BUILD) && KX_DIFF_SECONDS=$(DIFF_SECONDS) $(if $(DIFF_SEED),KX_DIFF_SEED=$(DIFF_SEED)) \
 	  ./test-interpreter --gtest_filter='Differential.*'
-
-# Demo programs that take the output folder as their one argument; a family
-# adds its own in mk/<family>.mk (DEMOS += ...).
-DEMOS = controlsdemo dbctrlsdemo gridexportdemo kxdbeditsdemo fieldctrlsdemo lookupdemo dbgriddemo
 
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target demo formdemo $(DEMOS)
