@@ -65,14 +65,13 @@ void TOspreyLibrary::CheckOspreyApiCall(ISC_STATUS Status) {
   Integer Facility = Integer((Code >> 16) & 255);
   String Msg = ErrInterprete();
   std::unique_ptr<EOspreyError> E;
+  EOspreyExceptionClass Cls = nullptr;
   if (Facility == 0 && Integer(Code) == isc_except) {
     Integer Number = Integer(StatusVector[3]);
-    EOspreyExceptionClass Cls = nullptr;
     if (OnGetDBExceptionClass) OnGetDBExceptionClass(Number, Cls);
-    // A handler that names no class gets the family's own one.
-    EOspreyException* X = Cls ? Cls(Msg) : new EOspreyException(Msg);
+    auto X = std::make_unique<EOspreyException>(Msg);
     X->Number = Number;
-    E.reset(X);
+    E = std::move(X);
   } else {
     E = FacilityError(Facility, Msg);
   }
@@ -81,6 +80,8 @@ void TOspreyLibrary::CheckOspreyApiCall(ISC_STATUS Status) {
   E->ErrorCode = Integer(Code & 65535);
   E->SetMessage(E->Message() + "Error Code: " + IntToStr(E->ErrorCode));
   if (E->ErrorCode == isc_network_error_code && OnConnectionLost) OnConnectionLost(this);
+  // A handler that names no class leaves the family's own one.
+  if (Cls) Cls(static_cast<const EOspreyException&>(*E));
   E->Raise();
 }
 

@@ -68,12 +68,16 @@ class EOspreyParser : public Exception {
   [[noreturn]] void Raise() const override { throw *this; }
 };
 
-// Class reference of EOspreyException and its descendants: makes a new
-// exception of the class with the message given.
-using EOspreyExceptionClass = EOspreyException* (*)(const String& Msg);
+// Class reference of EOspreyException and its descendants: raises an
+// exception of the class with the message, codes and number of Data.
+using EOspreyExceptionClass = void (*)(const EOspreyException& Data);
 template <class E>
-EOspreyException* MakeOspreyException(const String& Msg) {
-  return new E(Msg);
+[[noreturn]] void RaiseOspreyException(const EOspreyException& Data) {
+  E X(Data.Message());
+  X.ErrorCode = Data.ErrorCode;
+  X.SQLCode = Data.SQLCode;
+  X.Number = Data.Number;
+  throw X;
 }
 
 // ---------------------------------------------------------------------------
