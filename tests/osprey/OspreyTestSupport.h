@@ -32,7 +32,7 @@ class FakeClientTest : public ::testing::Test {
     Push = reinterpret_cast<FakePush>(GetProcAddress(Module, "fake_push"));
     Log = reinterpret_cast<FakeLog>(GetProcAddress(Module, "fake_log"));
     Texts = reinterpret_cast<FakeTexts>(GetProcAddress(Module, "fake_set_texts"));
-    Blob = reinterpret_cast<FakeBlob>(GetProcAddress(Module, "fake_set_blob"));
+    SetBlob = reinterpret_cast<FakeBlob>(GetProcAddress(Module, "fake_set_blob"));
     Statement = reinterpret_cast<FakeStatement>(GetProcAddress(Module, "fake_set_statement"));
     reinterpret_cast<FakeReset>(GetProcAddress(Module, "fake_reset"))();
   }
@@ -48,13 +48,15 @@ class FakeClientTest : public ::testing::Test {
     Push(Name, Status, V.data(), int(V.size()));
   }
   String Calls() const { return Log(); }
+  // A DSQL error status (facility 7).
+  static ISC_STATUS StatusOf7() { return ISC_STATUS(0x14000000u | (7u << 16) | 41u); }
 
   std::unique_ptr<TOspreyLibrary> Lib;
   HMODULE Module = 0;
   FakePush Push = nullptr;
   FakeLog Log = nullptr;
   FakeTexts Texts = nullptr;
-  FakeBlob Blob = nullptr;
+  FakeBlob SetBlob = nullptr;
   FakeStatement Statement = nullptr;
 };
 

@@ -25,7 +25,7 @@ static char Lines[8][128];
 static int LineCount, LineNext;
 static int SqlCode;
 static char SqlText[256];
-static char Blob[200000];
+static char BlobData[200000];
 static int BlobLen, BlobPos, BlobReported;
 static unsigned short Segments[64];
 static int SegmentCount, SegmentNext, SegmentLeft;
@@ -92,12 +92,12 @@ FAKE_EXPORT void fake_set_texts(const char* Text, int Code, const char* CodeText
 /* The blob isc_get_segment serves, cut into the segment sizes given;
    Reported is the total length isc_blob_info claims. */
 FAKE_EXPORT void fake_set_blob(const char* Data, int Len, const unsigned short* Sizes, int Count, int Reported) {
-  memcpy(Blob, Data, (size_t)Len);
+  if (Len > 0) memcpy(BlobData, Data, (size_t)Len);
   BlobLen = Len;
   BlobPos = 0;
   BlobReported = Reported;
   SegmentCount = Count;
-  memcpy(Segments, Sizes, sizeof(unsigned short) * (size_t)Count);
+  if (Count > 0) memcpy(Segments, Sizes, sizeof(unsigned short) * (size_t)Count);
   SegmentNext = 0;
   SegmentLeft = Count > 0 ? Sizes[0] : 0;
 }
@@ -256,7 +256,7 @@ FAKE_EXPORT ISC_STATUS isc_get_segment(ISC_STATUS* St, HANDLE* Blob, unsigned sh
   }
   int N = SegmentLeft < Asked ? SegmentLeft : Asked;
   if (N > BlobLen - BlobPos) N = BlobLen - BlobPos;
-  memcpy(Buf, Blob + BlobPos, (size_t)N);
+  memcpy(Buf, BlobData + BlobPos, (size_t)N);
   BlobPos += N;
   SegmentLeft -= N;
   *Len = (unsigned short)N;
