@@ -314,6 +314,8 @@ TNumeric ReadValue(const TSQLDA& Da, Word Index, Word T) {
     case SQL_VARYING:
       N.K = TNumeric::kText;
       Da.DecodeString(T, Index, N.S);
+      // Fixed-length text comes padded with blanks; the padding is no part of a number.
+      N.S = Trim(N.S);
       break;
     case SQL_SHORT:
     case SQL_LONG:
@@ -411,7 +413,7 @@ TDateTime TSQLDA::GetAsDateTime(Word Index) const {
   if (Var(Index).sqlscale >= 0 && (T == SQL_TEXT || T == SQL_VARYING)) {
     String S;
     DecodeString(T, Index, S);
-    return StrToDateTime(S);
+    return StrToDateTime(Trim(S));
   }
   return TDateTime(AsFloat(*this, Index));
 }
@@ -456,7 +458,7 @@ Integer TSQLDA::GetAsDate(Word Index) const {
   if (Var(Index).sqlscale >= 0 && (T == SQL_TEXT || T == SQL_VARYING)) {
     String S;
     DecodeString(T, Index, S);
-    return Integer(std::trunc(StrToDateTime(S)));
+    return Integer(std::trunc(StrToDateTime(Trim(S))));
   }
   return Integer(AsInt(*this, Index, false, false));
 }
@@ -487,7 +489,7 @@ String TSQLDA::GetAsString(Word Index) const {
   }
   TNumeric N = ReadValue(*this, Index, T);
   switch (N.K) {
-    case TNumeric::kText: return N.S;
+    case TNumeric::kText: DecodeString(T, Index, N.S); return N.S;
     case TNumeric::kInt: return IntToStr((long long)N.I);
     case TNumeric::kFloat: return FloatToStr(N.F);
     case TNumeric::kTimestamp: return DateTimeToStr(DecodeTimeStamp(N.TS));
@@ -508,7 +510,7 @@ Variant TSQLDA::GetAsVariant(Word Index) const {
   TNumeric N = ReadValue(*this, Index, T);
   switch (T) {
     case SQL_TEXT:
-    case SQL_VARYING: return Variant(N.S);
+    case SQL_VARYING: DecodeString(T, Index, N.S); return Variant(N.S);
     case SQL_SHORT: return Variant(int16_t(N.I));
     case SQL_LONG: return Variant(int32_t(N.I));
     case SQL_INT64: return Variant((long long)N.I);
