@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <charconv>
 #include <set>
 
 #include "KxOspreyLib.h"
@@ -20,11 +21,41 @@ bool IsIdentChar(char C) {
   return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
 }
 
-// Rounds half away from zero, as the server does when it casts to a scale.
-Int64 RoundScaled(Extended V) {
-  Extended R = std::roundl(V);
-  if (!(R >= -9223372036854775807.0L && R <= 9223372036854775807.0L)) CastError();
-  return Int64(R);
+// V × D rounded half away from zero, as the server rounds a literal cast to a
+// scale. V is taken as the shortest decimal that reads back as the same
+// double, so 0.285 at two places is 29 although its binary value lies below.
+Int64 RoundScaled(Extended V, Int64 D) {
+  double X = double(V);
+  if (!std::isfinite(X)) CastError();
+  char Buf[64];
+  auto Res = std::to_chars(Buf, Buf + sizeof Buf, X, std::chars_format::scientific);
+  String Text(Buf, Res.ptr);
+  bool Neg = Text[0] == '-';
+  if (Neg) Text.erase(0, 1);
+  size_t E = Text.find('e');
+  Integer Exp = std::stoi(Text.substr(E + 1));
+  String Digits;
+  for (char C : Text.substr(0, E))
+    if (C != '.') Digits += C;
+  // Value = Digits × 10^(Exp - (digits after the point)).
+  Exp -= Integer(Digits.size()) - 1;
+  for (Int64 P = D; P > 1; P /= 10) ++Exp;
+  __int128 N = 0;
+  for (char C : Digits) N = N * 10 + (C - '0');
+  if (Exp >= 0) {
+    for (Integer i = 0; i < Exp; ++i) {
+      N *= 10;
+      if (N > __int128(INT64_MAX)) CastError();
+    }
+  } else {
+    if (-Exp > 36) return 0;  // at most 17 digits: far below one unit
+    __int128 Div = 1;
+    for (Integer i = 0; i < -Exp; ++i) Div *= 10;
+    __int128 Q = N / Div, R = N % Div;
+    N = Q + (R * 2 >= Div ? 1 : 0);
+  }
+  if (N > __int128(INT64_MAX)) CastError();
+  return Neg ? -Int64(N) : Int64(N);
 }
 
 // N cut to the width of an integer column; a value that does not fit is an error.
@@ -281,9 +312,9 @@ void TSQLParams::StoreFloat(Word Index, Extended Value) {
     Int64 D = Divisor(V.sqlscale);
     switch (T) {
       case SQL_INT64:
-      case SQL_QUAD: Write<int64_t>(V.sqldata, RoundScaled(Value * D)); return;
-      case SQL_LONG: Write<int32_t>(V.sqldata, int32_t(Fit(RoundScaled(Value * D), T))); return;
-      case SQL_SHORT: Write<int16_t>(V.sqldata, int16_t(Fit(RoundScaled(Value * D), T))); return;
+      case SQL_QUAD: Write<int64_t>(V.sqldata, RoundScaled(Value, D)); return;
+      case SQL_LONG: Write<int32_t>(V.sqldata, int32_t(Fit(RoundScaled(Value, D), T))); return;
+      case SQL_SHORT: Write<int16_t>(V.sqldata, int16_t(Fit(RoundScaled(Value, D), T))); return;
       case SQL_DOUBLE: Write<double>(V.sqldata, double(Value)); return;
       default: JoinedCastError();
     }
