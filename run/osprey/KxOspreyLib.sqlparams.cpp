@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -21,41 +22,76 @@ bool IsIdentChar(char C) {
   return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
 }
 
-// V × D rounded half away from zero, as the server rounds a literal cast to a
-// scale. V is taken as the shortest decimal that reads back as the same
-// double, so 0.285 at two places is 29 although its binary value lies below.
-Int64 RoundScaled(Extended V, Int64 D) {
-  double X = double(V);
-  if (!std::isfinite(X)) CastError();
-  char Buf[64];
-  auto Res = std::to_chars(Buf, Buf + sizeof Buf, X, std::chars_format::scientific);
-  String Text(Buf, Res.ptr);
-  bool Neg = Text[0] == '-';
-  if (Neg) Text.erase(0, 1);
-  size_t E = Text.find('e');
-  Integer Exp = std::stoi(Text.substr(E + 1));
+// Decimal text (sign, digits, one point, an exponent) times D, rounded half
+// away from zero (as the server rounds a literal cast to a scale) or cut
+// toward zero. False when Text is no such number.
+bool ScaleDecimal(const String& Text, Int64 D, bool Truncate, Int64& Result) {
+  size_t i = 0;
+  bool Neg = false;
+  if (i < Text.size() && (Text[i] == '-' || Text[i] == '+')) Neg = Text[i++] == '-';
   String Digits;
-  for (char C : Text.substr(0, E))
-    if (C != '.') Digits += C;
-  // Value = Digits × 10^(Exp - (digits after the point)).
-  Exp -= Integer(Digits.size()) - 1;
+  Integer Exp = 0;
+  bool Point = false, Any = false;
+  for (; i < Text.size(); ++i) {
+    char C = Text[i];
+    if (C >= '0' && C <= '9') {
+      Any = true;
+      if (Digits.empty() && C == '0') {
+        if (Point) --Exp;
+        continue;
+      }
+      if (Digits.size() >= 36) {  // digits past any precision only move the point
+        if (!Point) ++Exp;
+        continue;
+      }
+      Digits += C;
+      if (Point) --Exp;
+    } else if (C == '.' && !Point) {
+      Point = true;
+    } else {
+      break;
+    }
+  }
+  if (!Any) return false;
+  if (i < Text.size()) {
+    if (Text[i] != 'e' && Text[i] != 'E') return false;
+    char* End = nullptr;
+    long E = std::strtol(Text.c_str() + i + 1, &End, 10);
+    if (End == Text.c_str() + i + 1 || *End != '\0' || E > 1000 || E < -1000) return false;
+    Exp += Integer(E);
+  }
   for (Int64 P = D; P > 1; P /= 10) ++Exp;
   __int128 N = 0;
   for (char C : Digits) N = N * 10 + (C - '0');
   if (Exp >= 0) {
-    for (Integer i = 0; i < Exp; ++i) {
+    for (Integer k = 0; k < Exp && N != 0; ++k) {
       N *= 10;
       if (N > __int128(INT64_MAX)) CastError();
     }
+  } else if (-Exp > 37) {
+    N = 0;
   } else {
-    if (-Exp > 36) return 0;  // at most 17 digits: far below one unit
     __int128 Div = 1;
-    for (Integer i = 0; i < -Exp; ++i) Div *= 10;
+    for (Integer k = 0; k < -Exp; ++k) Div *= 10;
     __int128 Q = N / Div, R = N % Div;
-    N = Q + (R * 2 >= Div ? 1 : 0);
+    N = Q + (!Truncate && R * 2 >= Div ? 1 : 0);
   }
   if (N > __int128(INT64_MAX)) CastError();
-  return Neg ? -Int64(N) : Int64(N);
+  Result = Neg ? -Int64(N) : Int64(N);
+  return true;
+}
+
+// V × D rounded half away from zero. V is taken as the shortest decimal that
+// reads back as the same double, so 0.285 at two places is 29 although its
+// binary value lies just below.
+Int64 RoundScaled(Extended V, Int64 D) {
+  double X = double(V);
+  if (!std::isfinite(X)) CastError();
+  char Buf[64];
+  auto Res = std::to_chars(Buf, Buf + sizeof Buf, X);
+  Int64 N = 0;
+  ScaleDecimal(String(Buf, Res.ptr), D, false, N);
+  return N;
 }
 
 // N cut to the width of an integer column; a value that does not fit is an error.
@@ -212,8 +248,10 @@ void TSQLParams::SetFieldType(Word Index, Integer Size, SmallInt Code, SmallInt 
   V.sqltype = Code;
   V.sqlscale = Scale;
   V.sqllen = int16_t(std::max(Size, 0));
+  // Varying text keeps its length word in front of the sqllen characters.
+  Integer Bytes = Size + ((Code & ~1) == SQL_VARYING ? 2 : 0);
   std::free(V.sqldata);
-  V.sqldata = Size > 0 ? static_cast<char*>(std::calloc(size_t(Size), 1)) : nullptr;
+  V.sqldata = Bytes > 0 ? static_cast<char*>(std::calloc(size_t(Bytes), 1)) : nullptr;
   ShareSettings(Index);
 }
 
@@ -509,6 +547,20 @@ void TSQLParams::SetAsString(Word Index, const String& Value) {
   Word T = KX_PARAM_TYPE(Index);
   if (IsText(T) && V.sqlscale >= 0) {
     EncodeString(SmallInt(T), Index, Value);
+  } else if (T == SQL_SHORT || T == SQL_LONG || T == SQL_INT64 || T == SQL_QUAD) {
+    // Decimal text goes in exactly: no detour through a double.
+    String Text = Trim(Value);
+    if (FormatSettings.DecimalSeparator != '.') std::replace(Text.begin(), Text.end(), FormatSettings.DecimalSeparator, '.');
+    Int64 N = 0;
+    if (!ScaleDecimal(Text, V.sqlscale < 0 ? Divisor(V.sqlscale) : 1, V.sqlscale >= 0, N)) {
+      StoreFloat(Index, StrToFloat(Value));  // any other form the framework reads
+    } else if (T == SQL_SHORT) {
+      Write<int16_t>(V.sqldata, int16_t(Fit(N, T)));
+    } else if (T == SQL_LONG) {
+      Write<int32_t>(V.sqldata, int32_t(Fit(N, T)));
+    } else {
+      Write<int64_t>(V.sqldata, N);
+    }
   } else if (V.sqlscale >= 0 && T == SQL_TYPE_TIME) {
     StoreFloat(Index, StrToTime(Value));
   } else if (V.sqlscale >= 0 && T == SQL_TIMESTAMP) {

@@ -102,12 +102,12 @@ class EmbeddedTest : public ::testing::Test {
   }
   static TOspreyLibrary& Lib() { return RealLibrary(); }
 
-  // Runs Sql in its own transaction and commits.
+  // Runs Sql (DDL) and commits; the test's transaction starts again after it,
+  // so that it sees what Sql made.
   void Exec(const String& Sql) {
-    isc_tr_handle T = 0;
-    Lib().TransactionStart(T, Db);
-    Lib().DSQLExecuteImmediate(Db, T, Sql, 3);
-    Lib().TransactionCommit(T);
+    Lib().DSQLExecuteImmediate(Db, Tr, Sql, 3);
+    Lib().TransactionCommit(Tr);
+    Lib().TransactionStart(Tr, Db);
   }
   // Prepares Sql with its parameters parsed into Params.
   TOspreyStatementType Prepare(isc_stmt_handle& Stmt, const String& Sql, TSQLParams& Params,
