@@ -289,46 +289,35 @@ void TOspreyLibrary::DSQLExecute2(isc_tr_handle& TraHandle, isc_stmt_handle& Stm
       ep_isc_dsql_execute2)(StatusVector, &TraHandle, &StmtHandle, Dialect, AreaOf(InSqlda), AreaOf(OutSqlda)));
 }
 
-bool TOspreyLibrary::DSQLFetch(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
+ISC_STATUS TOspreyLibrary::FetchInto(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
   if (Sqlda) Sqlda->SetEndOfData(false);
-  ISC_STATUS S;
-  {
-    TOspreyLock G(*this);
-    CheckLoaded();
-    S = Call<Status(StatusPtr, isc_stmt_handle*, uint16_t, XSQLDA*)>(ep_isc_dsql_fetch)(StatusVector, &StmtHandle,
-                                                                                        Dialect, AreaOf(Sqlda));
-  }
-  if (S == 0) {
-    if (Sqlda && Sqlda->CachedFetch()) Sqlda->AddCurrentRecord();
+  TOspreyLock G(*this);
+  CheckLoaded();
+  return Call<Status(StatusPtr, isc_stmt_handle*, uint16_t, XSQLDA*)>(ep_isc_dsql_fetch)(StatusVector, &StmtHandle,
+                                                                                         Dialect, AreaOf(Sqlda));
+}
+
+bool TOspreyLibrary::FetchEnded(ISC_STATUS Status, TSQLResult* Sqlda) {
+  if (Status == 100) {
+    if (Sqlda) Sqlda->SetEndOfData(true);
     return true;
   }
-  if (S == 100) {
-    if (Sqlda) Sqlda->SetEndOfData(true);
-    return false;
-  }
-  CheckOspreyApiCall(S);
-  // A failure that raised nothing (errors switched off) is no row.
-  return (uint32_t(S) >> 30) != 0;
+  CheckOspreyApiCall(Status);
+  // A failure that raised nothing (errors switched off) is no row; a warning is.
+  return (uint32_t(Status) >> 30) == 0;
+}
+
+bool TOspreyLibrary::DSQLFetch(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
+  ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
+  if (S != 0 && FetchEnded(S, Sqlda)) return false;
+  if (Sqlda && Sqlda->CachedFetch()) Sqlda->AddCurrentRecord();
+  return true;
 }
 
 bool TOspreyLibrary::DSQLFetchWithBlobs(isc_db_handle& DbHandle, isc_tr_handle& TraHandle,
                                         isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
-  if (Sqlda) Sqlda->SetEndOfData(false);
-  ISC_STATUS S;
-  {
-    TOspreyLock G(*this);
-    CheckLoaded();
-    S = Call<Status(StatusPtr, isc_stmt_handle*, uint16_t, XSQLDA*)>(ep_isc_dsql_fetch)(StatusVector, &StmtHandle,
-                                                                                        Dialect, AreaOf(Sqlda));
-  }
-  if (S == 100) {
-    if (Sqlda) Sqlda->SetEndOfData(true);
-    return false;
-  }
-  if (S != 0) {
-    CheckOspreyApiCall(S);
-    return (uint32_t(S) >> 30) != 0;
-  }
+  ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
+  if (S != 0 && FetchEnded(S, Sqlda)) return false;
   if (!Sqlda) return true;
   const auto& Columns = Sqlda->BlobColumns();
   for (Word Pos = 0; Pos < Columns.size(); ++Pos) {

@@ -488,6 +488,11 @@ class TOspreyLibrary : public TOspreyBaseLibrary {
   void SetSegmentSize(Word Value);
 
  private:
+  // One isc_dsql_fetch into Sqlda's area; its status.
+  ISC_STATUS FetchInto(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda);
+  // For a fetch status other than 0: whether it ended the rows (no more
+  // rows, or a failure that raised nothing); raises failures.
+  bool FetchEnded(ISC_STATUS Status, TSQLResult* Sqlda);
   // Raises a clear error instead of calling through a null entry point.
   void CheckLoaded() const;
   // Value of info item Item in a reply of the client library's info calls.
