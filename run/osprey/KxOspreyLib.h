@@ -381,6 +381,9 @@ class TSQLParams : public TSQLDA {
   void ShareSettings(Word Index);
   void StoreBytes(Word Index, const void* Bytes, Integer Size, Integer Current);
   void StoreFloat(Word Index, Extended Value);
+  // The setters: type an untyped parameter by (Size, Code), convert, store.
+  void SetFloatLike(Word Index, Extended Value, Integer Size, SmallInt Code);
+  void SetIntegerLike(Word Index, Int64 N, Integer Kind, Integer Size, SmallInt Code);
   void StoreInteger(Word Index, Int64 Value);
   void MarkNotNull(Word Index);
   std::vector<TParamInfo> FInfo;

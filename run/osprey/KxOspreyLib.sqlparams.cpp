@@ -407,31 +407,26 @@ void TSQLParams::StoreInteger(Word Index, Int64 Value) {
 
 namespace {
 bool IsText(Word T) { return T == SQL_TEXT || T == SQL_VARYING; }
+// What an integer-valued setter holds, for the targets that tell them apart.
+enum TIntKind { ikInteger, ikDate, ikTime, ikBoolean };
 }  // namespace
 
 #define KX_PARAM_TYPE(Index_) (Word(Var(Index_).sqltype) & ~Word(1))
 
-void TSQLParams::SetAsDouble(Word Index, Double Value) {
-  SetFieldType(Index, 8, 481, 0);
+void TSQLParams::SetFloatLike(Word Index, Extended Value, Integer Size, SmallInt Code) {
+  SetFieldType(Index, Size, Code, 0);
   Word T = KX_PARAM_TYPE(Index);
   if (IsText(T) && Var(Index).sqlscale >= 0) {
-    EncodeString(SmallInt(T), Index, FloatToStr(Value));
+    EncodeString(SmallInt(T), Index, Code == 511 ? DateTimeToStr(TDateTime(Value)) : FloatToStr(Value));
   } else {
     StoreFloat(Index, Value);
   }
   MarkNotNull(Index);
 }
 
-void TSQLParams::SetAsSingle(Word Index, Single Value) {
-  SetFieldType(Index, 4, 483, 0);
-  Word T = KX_PARAM_TYPE(Index);
-  if (IsText(T) && Var(Index).sqlscale >= 0) {
-    EncodeString(SmallInt(T), Index, FloatToStr(Value));
-  } else {
-    StoreFloat(Index, Value);
-  }
-  MarkNotNull(Index);
-}
+void TSQLParams::SetAsDouble(Word Index, Double Value) { SetFloatLike(Index, Value, 8, 481); }
+void TSQLParams::SetAsSingle(Word Index, Single Value) { SetFloatLike(Index, Value, 4, 483); }
+void TSQLParams::SetAsDateTime(Word Index, TDateTime Value) { SetFloatLike(Index, Value, 8, 511); }
 
 void TSQLParams::SetAsCurrency(Word Index, Currency Value) {
   SetFieldType(Index, 8, 581, -4);
@@ -463,83 +458,38 @@ void TSQLParams::SetAsCurrency(Word Index, Currency Value) {
   MarkNotNull(Index);
 }
 
-void TSQLParams::SetAsDateTime(Word Index, TDateTime Value) {
-  SetFieldType(Index, 8, 511, 0);
-  Word T = KX_PARAM_TYPE(Index);
-  if (IsText(T) && Var(Index).sqlscale >= 0) {
-    EncodeString(SmallInt(T), Index, DateTimeToStr(Value));
+void TSQLParams::SetIntegerLike(Word Index, Int64 N, Integer Kind, Integer Size, SmallInt Code) {
+  SetFieldType(Index, Size, Code, 0);
+  XSQLVAR& V = Var(Index);
+  Word T = Word(V.sqltype) & ~Word(1);
+  if (V.sqlscale < 0) {
+    StoreInteger(Index, N);
+  } else if (T == SQL_TYPE_TIME || T == SQL_TIMESTAMP || T == SQL_TYPE_DATE) {
+    if (Kind == ikBoolean) CastError();
+    if (T == SQL_TYPE_TIME) {
+      Write<uint32_t>(V.sqldata, Kind == ikTime ? uint32_t(N) : 0u);
+    } else if (T == SQL_TIMESTAMP) {
+      Write(V.sqldata, Kind == ikTime ? EncodeTimeStampFromTime(Cardinal(N)) : EncodeTimeStampFromDays(Integer(N)));
+    } else {
+      Write<int32_t>(V.sqldata, Kind == ikTime ? 0 : EncodeSQLDateFromDays(Integer(N)));
+    }
+  } else if (IsText(T)) {
+    String Text = Kind == ikDate   ? DateToStr(TDateTime(N))
+                  : Kind == ikTime ? TimeToStr(N / 864000000.0)
+                                   : IntToStr((long long)N);
+    EncodeString(SmallInt(T), Index, Text);
   } else {
-    StoreFloat(Index, Value);
+    StoreInteger(Index, N);
   }
   MarkNotNull(Index);
 }
 
-namespace {
-enum TIntKind { ikInteger, ikDate, ikTime, ikBoolean };
-}
-
-// The unscaled cases where an integer-like value is not stored as a number.
-#define KX_INTEGER_SETTER_BODY(Kind_)                                                     \
-  XSQLVAR& V = Var(Index);                                                               \
-  Word T = KX_PARAM_TYPE(Index);                                                         \
-  if (V.sqlscale < 0) {                                                                  \
-    StoreInteger(Index, N);                                                              \
-  } else if (T == SQL_TYPE_TIME || T == SQL_TIMESTAMP || T == SQL_TYPE_DATE) {           \
-    if (Kind_ == ikBoolean) CastError();                                                 \
-    if (T == SQL_TYPE_TIME) {                                                            \
-      Write<uint32_t>(V.sqldata, Kind_ == ikTime ? uint32_t(N) : 0u);                    \
-    } else if (T == SQL_TIMESTAMP) {                                                     \
-      Write(V.sqldata, Kind_ == ikTime ? EncodeTimeStampFromTime(Cardinal(N))             \
-                                       : EncodeTimeStampFromDays(Integer(N)));           \
-    } else {                                                                             \
-      Write<int32_t>(V.sqldata, Kind_ == ikTime ? 0 : EncodeSQLDateFromDays(Integer(N))); \
-    }                                                                                    \
-  } else if (IsText(T)) {                                                                \
-    String Text = Kind_ == ikDate   ? DateToStr(TDateTime(N))                            \
-                  : Kind_ == ikTime ? TimeToStr(N / 864000000.0)                         \
-                                    : IntToStr((long long)N);                            \
-    EncodeString(SmallInt(T), Index, Text);                                              \
-  } else {                                                                               \
-    StoreInteger(Index, N);                                                              \
-  }                                                                                      \
-  MarkNotNull(Index);
-
-void TSQLParams::SetAsInteger(Word Index, Integer Value) {
-  SetFieldType(Index, 4, 497, 0);
-  Int64 N = Value;
-  KX_INTEGER_SETTER_BODY(ikInteger)
-}
-
-void TSQLParams::SetAsSmallint(Word Index, SmallInt Value) {
-  SetFieldType(Index, 2, 501, 0);
-  Int64 N = Value;
-  KX_INTEGER_SETTER_BODY(ikInteger)
-}
-
-void TSQLParams::SetAsInt64(Word Index, Int64 Value) {
-  SetFieldType(Index, 8, 581, 0);
-  Int64 N = Value;
-  KX_INTEGER_SETTER_BODY(ikInteger)
-}
-
-void TSQLParams::SetAsDate(Word Index, Integer Value) {
-  SetFieldType(Index, 4, 571, 0);
-  Int64 N = Value;
-  KX_INTEGER_SETTER_BODY(ikDate)
-}
-
-void TSQLParams::SetAsTime(Word Index, Cardinal Value) {
-  SetFieldType(Index, 4, 561, 0);
-  Int64 N = Value;
-  KX_INTEGER_SETTER_BODY(ikTime)
-}
-
-void TSQLParams::SetAsBoolean(Word Index, bool Value) {
-  SetFieldType(Index, 2, 501, 0);
-  Int64 N = Value ? 1 : 0;
-  KX_INTEGER_SETTER_BODY(ikBoolean)
-}
-#undef KX_INTEGER_SETTER_BODY
+void TSQLParams::SetAsInteger(Word Index, Integer Value) { SetIntegerLike(Index, Value, ikInteger, 4, 497); }
+void TSQLParams::SetAsSmallint(Word Index, SmallInt Value) { SetIntegerLike(Index, Value, ikInteger, 2, 501); }
+void TSQLParams::SetAsInt64(Word Index, Int64 Value) { SetIntegerLike(Index, Value, ikInteger, 8, 581); }
+void TSQLParams::SetAsDate(Word Index, Integer Value) { SetIntegerLike(Index, Value, ikDate, 4, 571); }
+void TSQLParams::SetAsTime(Word Index, Cardinal Value) { SetIntegerLike(Index, Value, ikTime, 4, 561); }
+void TSQLParams::SetAsBoolean(Word Index, bool Value) { SetIntegerLike(Index, Value ? 1 : 0, ikBoolean, 2, 501); }
 
 void TSQLParams::SetAsString(Word Index, const String& Value) {
   SetFieldType(Index, Integer(Value.size()), 453, 0);
