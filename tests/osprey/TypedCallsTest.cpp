@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "OspreyTestSupport.h"
 
 namespace kx::test {
@@ -145,6 +147,20 @@ TEST_F(TypedCalls, FetchWithBlobsClosesTheBlobWhenTheReadFails) {
   *V.sqlind = -1;
   EXPECT_TRUE(Lib->DSQLFetchWithBlobs(Db, Tr, Stmt, 3, &R));  // the previous row's blob is freed
   EXPECT_EQ(R.GetBlobSize(0), 0u);
+}
+
+TEST_F(TypedCalls, ThreadsSharingOneBindingDoNotInterleaveABlobWrite) {
+  auto Writer = [this] {
+    isc_blob_handle Blob = 11;
+    String Data(40000, 'w');
+    for (int i = 0; i < 20; ++i) Lib->BlobWriteString(Blob, Data);
+  };
+  std::thread A(Writer), B(Writer);
+  A.join();
+  B.join();
+  String Expected;
+  for (int i = 0; i < 40; ++i) Expected += "isc_put_segment(16384);isc_put_segment(16384);isc_put_segment(7232);";
+  EXPECT_EQ(Calls(), Expected);
 }
 
 TEST_F(TypedCalls, CallsOnAnUnloadedBindingRaise) {
