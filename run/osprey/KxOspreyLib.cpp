@@ -192,8 +192,11 @@ void TOspreyLibrary::DSQLExecuteImmediate(isc_db_handle& DbHandle, isc_tr_handle
 }
 
 void TOspreyLibrary::DSQLExecuteImmediate(const String& Statement, Word Dialect, TSQLDA* Sqlda) {
-  isc_handle None = 0;
-  DSQLExecuteImmediate(None, None, Statement, Dialect, Sqlda);
+  isc_db_handle Db = 0;
+  isc_tr_handle Tr = 0;
+  DSQLExecuteImmediate(Db, Tr, Statement, Dialect, Sqlda);
+  // CREATE DATABASE leaves the new database attached; nobody else holds the handle.
+  if (Db) DetachDatabase(Db);
 }
 
 void TOspreyLibrary::DSQLExecImmed2(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, const String& Statement,

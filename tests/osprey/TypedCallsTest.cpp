@@ -163,6 +163,11 @@ TEST_F(TypedCalls, ThreadsSharingOneBindingDoNotInterleaveABlobWrite) {
   EXPECT_EQ(Calls(), Expected);
 }
 
+TEST_F(TypedCalls, ImmediateStatementWithoutHandlesLeavesNoAttachment) {
+  Lib->DSQLExecuteImmediate("CREATE DATABASE '/tmp/x.fdb'", 3);
+  EXPECT_EQ(Calls(), "isc_dsql_execute_immediate(28);isc_detach_database(3);");
+}
+
 TEST_F(TypedCalls, CallsOnAnUnloadedBindingRaise) {
   Lib->Unload();
   isc_tr_handle Tr = 5;
