@@ -101,6 +101,17 @@ Int64 Fit(Int64 N, Word T) {
   return N;
 }
 
+// Stores N in an integer column of type T; false for any other type.
+bool WriteWhole(XSQLVAR& V, Word T, Int64 N) {
+  switch (T) {
+    case SQL_INT64:
+    case SQL_QUAD: Write<int64_t>(V.sqldata, N); return true;
+    case SQL_LONG: Write<int32_t>(V.sqldata, int32_t(Fit(N, T))); return true;
+    case SQL_SHORT: Write<int16_t>(V.sqldata, int16_t(Fit(N, T))); return true;
+    default: return false;
+  }
+}
+
 Int64 MulChecked(Int64 A, Int64 B) {
   Int64 R;
   if (__builtin_mul_overflow(A, B, &R)) CastError();
@@ -347,21 +358,21 @@ void TSQLParams::StoreFloat(Word Index, Extended Value) {
   XSQLVAR& V = Var(Index);
   Word T = Word(V.sqltype) & ~Word(1);
   if (V.sqlscale < 0) {
-    Int64 D = Divisor(V.sqlscale);
-    switch (T) {
-      case SQL_INT64:
-      case SQL_QUAD: Write<int64_t>(V.sqldata, RoundScaled(Value, D)); return;
-      case SQL_LONG: Write<int32_t>(V.sqldata, int32_t(Fit(RoundScaled(Value, D), T))); return;
-      case SQL_SHORT: Write<int16_t>(V.sqldata, int16_t(Fit(RoundScaled(Value, D), T))); return;
-      case SQL_DOUBLE: Write<double>(V.sqldata, double(Value)); return;
-      default: JoinedCastError();
+    if (T == SQL_DOUBLE) {
+      Write<double>(V.sqldata, double(Value));
+    } else if (T != SQL_INT64 && T != SQL_QUAD && T != SQL_LONG && T != SQL_SHORT) {
+      JoinedCastError();
+    } else {
+      WriteWhole(V, T, RoundScaled(Value, Divisor(V.sqlscale)));
     }
+    return;
   }
-  Extended Whole = std::truncl(Value);
-  auto WholeInt = [&] {
+  if (T == SQL_INT64 || T == SQL_LONG || T == SQL_SHORT) {
+    Extended Whole = std::truncl(Value);
     if (!(Whole >= -9223372036854775807.0L && Whole <= 9223372036854775807.0L)) CastError();
-    return Int64(Whole);
-  };
+    WriteWhole(V, T, Int64(Whole));
+    return;
+  }
   switch (T) {
     case SQL_TYPE_TIME: {
       Extended F = Value - std::floor(Value);
@@ -370,9 +381,6 @@ void TSQLParams::StoreFloat(Word Index, Extended Value) {
     }
     case SQL_TIMESTAMP: Write(V.sqldata, EncodeTimeStamp(TDateTime(Value))); return;
     case SQL_TYPE_DATE: Write<int32_t>(V.sqldata, EncodeSQLDate(TDateTime(Value))); return;
-    case SQL_INT64: Write<int64_t>(V.sqldata, WholeInt()); return;
-    case SQL_LONG: Write<int32_t>(V.sqldata, int32_t(Fit(WholeInt(), T))); return;
-    case SQL_SHORT: Write<int16_t>(V.sqldata, int16_t(Fit(WholeInt(), T))); return;
     case SQL_DOUBLE: Write<double>(V.sqldata, double(Value)); return;
     case SQL_FLOAT:
     case SQL_D_FLOAT: Write<float>(V.sqldata, float(Value)); return;
@@ -383,25 +391,15 @@ void TSQLParams::StoreFloat(Word Index, Extended Value) {
 void TSQLParams::StoreInteger(Word Index, Int64 Value) {
   XSQLVAR& V = Var(Index);
   Word T = Word(V.sqltype) & ~Word(1);
-  if (V.sqlscale < 0) {
-    Int64 D = Divisor(V.sqlscale);
-    switch (T) {
-      case SQL_INT64:
-      case SQL_QUAD: Write<int64_t>(V.sqldata, MulChecked(Value, D)); return;
-      case SQL_LONG: Write<int32_t>(V.sqldata, int32_t(Fit(MulChecked(Value, D), T))); return;
-      case SQL_SHORT: Write<int16_t>(V.sqldata, int16_t(Fit(MulChecked(Value, D), T))); return;
-      case SQL_DOUBLE: Write<double>(V.sqldata, double(Value)); return;
-      default: JoinedCastError();
-    }
-  }
-  switch (T) {
-    case SQL_INT64: Write<int64_t>(V.sqldata, Value); return;
-    case SQL_LONG: Write<int32_t>(V.sqldata, int32_t(Fit(Value, T))); return;
-    case SQL_SHORT: Write<int16_t>(V.sqldata, int16_t(Fit(Value, T))); return;
-    case SQL_DOUBLE: Write<double>(V.sqldata, double(Value)); return;
-    case SQL_FLOAT:
-    case SQL_D_FLOAT: Write<float>(V.sqldata, float(Value)); return;
-    default: CastError();
+  bool Scaled = V.sqlscale < 0;
+  if (T == SQL_DOUBLE) {
+    Write<double>(V.sqldata, double(Value));
+  } else if (!Scaled && (T == SQL_FLOAT || T == SQL_D_FLOAT)) {
+    Write<float>(V.sqldata, float(Value));
+  } else if (T == SQL_QUAD && !Scaled) {
+    CastError();
+  } else if (!WriteWhole(V, T, Scaled ? MulChecked(Value, Divisor(V.sqlscale)) : Value)) {
+    Scaled ? JoinedCastError() : CastError();
   }
 }
 
@@ -443,13 +441,7 @@ void TSQLParams::SetAsCurrency(Word Index, Currency Value) {
       Int64 Q = 10000 / D, R = Value.Value % Q;
       N = Value.Value / Q + (2 * std::llabs(R) >= Q ? (Value.Value < 0 ? -1 : 1) : 0);
     }
-    if (T == SQL_INT64 || T == SQL_QUAD) {
-      Write<int64_t>(V.sqldata, N);
-    } else if (T == SQL_LONG) {
-      Write<int32_t>(V.sqldata, int32_t(Fit(N, T)));
-    } else {
-      Write<int16_t>(V.sqldata, int16_t(Fit(N, T)));
-    }
+    WriteWhole(V, T, N);
   } else if (IsText(T) && V.sqlscale >= 0) {
     EncodeString(SmallInt(T), Index, FloatToStr(AsFloat));
   } else {
@@ -504,12 +496,8 @@ void TSQLParams::SetAsString(Word Index, const String& Value) {
     Int64 N = 0;
     if (!ScaleDecimal(Text, V.sqlscale < 0 ? Divisor(V.sqlscale) : 1, V.sqlscale >= 0, N)) {
       StoreFloat(Index, StrToFloat(Value));  // any other form the framework reads
-    } else if (T == SQL_SHORT) {
-      Write<int16_t>(V.sqldata, int16_t(Fit(N, T)));
-    } else if (T == SQL_LONG) {
-      Write<int32_t>(V.sqldata, int32_t(Fit(N, T)));
     } else {
-      Write<int64_t>(V.sqldata, N);
+      WriteWhole(V, T, N);
     }
   } else if (V.sqlscale >= 0 && T == SQL_TYPE_TIME) {
     StoreFloat(Index, StrToTime(Value));
