@@ -88,15 +88,21 @@ void TMemoryPool::CleanFreeList(void* Page) {
   char* Start = static_cast<char*>(Page);
   char* End = Start + FPageSize;
   Integer Removed = 0;
-  char** Link = &FFreeList;
-  while (*Link && Removed < FItemsInPage) {
-    char* Item = *Link;
+  char* Prev = nullptr;  // the last kept item; its link is copied, items are unaligned
+  char* Item = FFreeList;
+  while (Item && Removed < FItemsInPage) {
+    char* Next = NextFree(Item);
     if (Item >= Start && Item < End) {
-      *Link = NextFree(Item);
+      if (Prev) {
+        SetNextFree(Prev, Next);
+      } else {
+        FFreeList = Next;
+      }
       ++Removed;
     } else {
-      Link = reinterpret_cast<char**>(Item);
+      Prev = Item;
     }
+    Item = Next;
   }
 }
 

@@ -182,10 +182,21 @@ TEST(OspreyMemoryPool, PagesItemsAndReuse) {
   EXPECT_EQ(P.RemoveUnusedPages(), 1);
   EXPECT_EQ(P.PageCount(), 1);
   EXPECT_EQ(static_cast<char*>(P.GetItems(2))[0], 2);
-  // The freed page's items left the free list: new items come from a live page.
-  void* Again = P.New();
+  // A page emptied while other pages' items are free too.
+  void* First = Items[0];
+  P.Dispose(First);
+  for (int i = 0; i < 3; ++i) Items.push_back(P.New());
+  for (int i = 5; i < 8; ++i) {
+    void* It = Items[size_t(i)];
+    P.Dispose(It);
+  }
+  EXPECT_EQ(P.RemoveUnusedPages(), 1);
+  EXPECT_EQ(P.PageCount(), 1);
+  // The freed page's items left the free list: the next item is the live page's free one.
+  EXPECT_EQ(P.New(), Items[5]);
+  EXPECT_EQ(P.PageCount(), 1);
+  EXPECT_NE(P.New(), nullptr);
   EXPECT_EQ(P.PageCount(), 2);
-  EXPECT_NE(Again, nullptr);
 }
 
 }  // namespace
