@@ -166,6 +166,32 @@ TEST_F(Embedded, BlobsAreWrittenAndReadInSegments) {
   Lib().BlobOpen(Db, Tr, Blob, Id2);
   EXPECT_EQ(Lib().BlobReadString(Blob), Data);
   Lib().BlobClose(Blob);
+
+  // One result, not caching, prepared again for other columns: each row's
+  // blob replaces the last one, and a new layout lets go of the old data.
+  TSQLParams P;
+  isc_stmt_handle Stmt = 0;
+  Prepare(Stmt, "INSERT INTO B VALUES (?, ?)", P);
+  for (int i = 1; i <= 3; ++i) {
+    P.SetAsInteger(0, i);
+    P.SetAsQuad(1, MakeBlob(Data.substr(0, size_t(i) * 1000)));
+    Lib().DSQLExecute(Tr, Stmt, 3, &P);
+  }
+  Lib().DSQLFreeStatement(Stmt, 2);
+  TSQLResult R(0, false, true, 10);
+  for (const char* Sql : {"SELECT ID, DATA FROM B ORDER BY ID", "SELECT DATA, ID, DATA AS AGAIN FROM B ORDER BY ID"}) {
+    TSQLParams None;
+    Prepare(Stmt, Sql, None, &R);
+    Lib().DSQLExecute(Tr, Stmt, 3);
+    int Rows = 0;
+    while (Lib().DSQLFetchWithBlobs(Db, Tr, Stmt, 3, &R)) {
+      ++Rows;
+      EXPECT_EQ(R.GetByNameAsString("DATA"), Data.substr(0, size_t(Rows) * 1000));
+    }
+    EXPECT_EQ(Rows, 3);
+    Lib().DSQLFreeStatement(Stmt, 2);
+  }
+  EXPECT_EQ(R.GetByNameAsString("AGAIN"), Data.substr(0, 3000));
 }
 
 TEST_F(Embedded, CommitKeepsAndRollbackDropsRows) {
