@@ -24,6 +24,10 @@ void Write(void* P, const T& V) {
 Int64 Divisor(int16_t Scale);
 Int64 ReadInt(const XSQLVAR& V, Word T);
 Extended RoundEven(Extended X);
+// X without its fraction; "Cast error." when it lies outside 64 bits (or is not a number).
+Int64 TruncToInt64(Extended X);
+// A * B; "Cast error." when the product leaves 64 bits.
+Int64 MulChecked(Int64 A, Int64 B);
 String Utf16ToUtf8(const WideString& W);
 WideString Utf8ToUtf16(const String& S);
 // Exact decimal text of N / D (D a power of ten), trailing zeros dropped.

@@ -350,6 +350,18 @@ void GetName(const char*& P, int16_t& Len, char* Chars) {
   std::memcpy(Chars, P, 32);
   P += 32;
 }
+// The bytes the getters read from an entry's data of type T; 0 for text, whose
+// getters keep to sqllen.
+Word DataWidth(Word T) {
+  switch (T) {
+    case SQL_SHORT: return 2;
+    case SQL_LONG:
+    case SQL_FLOAT:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: return 4;
+    default: return T == SQL_TEXT || T == SQL_VARYING ? 0 : 8;
+  }
+}
 }  // namespace
 
 void TSQLResult::SaveToStream(TStream* Stream) const {
@@ -408,6 +420,8 @@ void TSQLResult::LoadFromStream(TStream* Stream) {
   FCachedFetch = Cached;
   FFetchBlobs = Blobs;
   SetAllocatedFields(Count);
+  // Nothing of the previous description survives, also in the entry kept for an empty area.
+  std::memset(FXSQLDA->sqlvar, 0, sizeof(XSQLVAR) * size_t(FXSQLDA->sqln));
   P = Area.data();
   FXSQLDA->version = Get<int16_t>(P);
   std::memcpy(FXSQLDA->sqldaid, P, 8);
@@ -425,13 +439,19 @@ void TSQLResult::LoadFromStream(TStream* Stream) {
     GetName(P, V.relname_length, V.relname);
     GetName(P, V.ownname_length, V.ownname);
     GetName(P, V.aliasname_length, V.aliasname);
+    // The getters read a whole value of the entry's type from its data.
+    if (Word(V.sqllen) < DataWidth(Word(V.sqltype) & ~Word(1))) {
+      std::memset(FXSQLDA->sqlvar, 0, sizeof(XSQLVAR) * size_t(FXSQLDA->sqln));
+      throw EReadError("Saved result has an invalid column description.");
+    }
   }
   AllocateDataBuffer();
   char RowsBytes[4];
   Stream->ReadBuffer(RowsBytes, 4);
   P = RowsBytes;
   Integer Rows = Get<int32_t>(P);
-  if (Rows < 0) throw EReadError("Saved result has an invalid row count.");
+  // Rows without columns cannot come from a fetch, and their count alone bounds nothing.
+  if (Rows < 0 || (Rows > 0 && Count == 0)) throw EReadError("Saved result has an invalid row count.");
   // An empty saved result keeps the page size it had.
   if (Rows > 0) FBufferChunks = Cardinal(Rows);
   Cardinal DataBytes = Cardinal(FBlobsIndex - FDataBuffer);

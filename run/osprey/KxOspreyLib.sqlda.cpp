@@ -51,6 +51,19 @@ Int64 ReadInt(const XSQLVAR& V, Word T) {
 
 Extended RoundEven(Extended X) { return std::nearbyintl(X); }
 
+Int64 TruncToInt64(Extended X) {
+  X = std::truncl(X);
+  // NaN fails both comparisons.
+  if (!(X >= -9223372036854775808.0L && X < 9223372036854775808.0L)) CastError();
+  return Int64(X);
+}
+
+Int64 MulChecked(Int64 A, Int64 B) {
+  Int64 R;
+  if (__builtin_mul_overflow(A, B, &R)) CastError();
+  return R;
+}
+
 String Utf16ToUtf8(const WideString& W) {
   String S;
   for (size_t i = 0; i < W.size(); ++i) {
@@ -379,14 +392,14 @@ Int64 AsInt(const TSQLDA& Da, Word Index, bool Wide, bool ForTime) {
   if (V.sqlscale < 0) {
     if (T == SQL_SHORT || T == SQL_LONG || T == SQL_INT64 || T == SQL_QUAD)
       return ReadInt(V, T) / Divisor(V.sqlscale);
-    if (T == SQL_DOUBLE) return Int64(std::trunc(Read<double>(V.sqldata)));
+    if (T == SQL_DOUBLE) return TruncToInt64(Read<double>(V.sqldata));
     JoinedCastError();
   }
   TNumeric N = ReadValue(Da, Index, T);
   switch (N.K) {
     case TNumeric::kText: return Wide ? StrToInt64(N.S) : StrToInt(N.S);
     case TNumeric::kInt: return N.I;
-    case TNumeric::kFloat: return Int64(std::trunc(N.F));
+    case TNumeric::kFloat: return TruncToInt64(N.F);
     case TNumeric::kTimestamp: return ForTime ? N.TS.timestamp_time : DecodeSQLDateDays(N.TS.timestamp_date);
     case TNumeric::kDate: return ForTime ? 0 : DecodeSQLDateDays(Integer(N.I));
     case TNumeric::kTime: return ForTime ? N.I : 0;
@@ -426,14 +439,14 @@ Currency TSQLDA::GetAsCurrency(Word Index) const {
   bool IntType = T == SQL_SHORT || T == SQL_LONG || T == SQL_INT64 || T == SQL_QUAD;
   if (V.sqlscale < 0 && IntType) {
     Int64 N = ReadInt(V, T), D = Divisor(V.sqlscale);
-    if (D <= 10000) return Currency::FromScaled(N * (10000 / D));
-    return Currency::FromScaled(Int64(RoundEven(Extended(N) / Extended(D / 10000))));
+    if (D <= 10000) return Currency::FromScaled(MulChecked(N, 10000 / D));
+    return Currency::FromScaled(TruncToInt64(RoundEven(Extended(N) / Extended(D / 10000))));
   }
   if (V.sqlscale >= 0 && (T == SQL_SHORT || T == SQL_LONG || T == SQL_INT64))
-    return Currency::FromScaled(ReadInt(V, T) * 10000);
+    return Currency::FromScaled(MulChecked(ReadInt(V, T), 10000));
   if (V.sqlscale >= 0 && T == SQL_TYPE_DATE)
     return Currency::FromScaled(Int64(DecodeSQLDateDays(Read<int32_t>(V.sqldata))) * 10000);
-  return Currency::FromScaled(Int64(RoundEven(AsFloat(*this, Index) * 10000)));
+  return Currency::FromScaled(TruncToInt64(RoundEven(AsFloat(*this, Index) * 10000)));
 }
 
 Int64 TSQLDA::GetAsInt64(Word Index) const {
@@ -458,7 +471,7 @@ Integer TSQLDA::GetAsDate(Word Index) const {
   if (Var(Index).sqlscale >= 0 && (T == SQL_TEXT || T == SQL_VARYING)) {
     String S;
     DecodeString(T, Index, S);
-    return Integer(std::trunc(StrToDateTime(Trim(S))));
+    return Integer(TruncToInt64(StrToDateTime(Trim(S))));
   }
   return Integer(AsInt(*this, Index, false, false));
 }

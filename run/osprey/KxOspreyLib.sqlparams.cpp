@@ -112,12 +112,6 @@ bool WriteWhole(XSQLVAR& V, Word T, Int64 N) {
   }
 }
 
-Int64 MulChecked(Int64 A, Int64 B) {
-  Int64 R;
-  if (__builtin_mul_overflow(A, B, &R)) CastError();
-  return R;
-}
-
 }  // namespace
 
 TSQLParams::TSQLParams() { ResizeArea(0); }

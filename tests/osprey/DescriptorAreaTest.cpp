@@ -46,6 +46,26 @@ class DescriptorArea : public ::testing::Test {
   TFormatSettings Saved;
 };
 
+TEST_F(DescriptorArea, ValuesBeyondTheTargetRaiseCastError) {
+  auto R = MakeResult({{SQL_INT64, 0, 8, "BIG"}, {SQL_INT64, -1, 8, "N181"}, {SQL_DOUBLE, 0, 8, "D"}});
+  Put<int64_t>(*R, 0, 1000000000000000000LL);
+  Put<int64_t>(*R, 1, 9000000000000000000LL);
+  Put<double>(*R, 2, 1e30);
+  EXPECT_THROW(R->GetAsCurrency(0), EOspreyConvertError);
+  EXPECT_THROW(R->GetAsCurrency(1), EOspreyConvertError);
+  EXPECT_THROW(R->GetAsCurrency(2), EOspreyConvertError);
+  EXPECT_THROW(R->GetAsInt64(2), EOspreyConvertError);
+  Put<double>(*R, 2, std::nan(""));
+  EXPECT_THROW(R->GetAsInt64(2), EOspreyConvertError);
+  Put<double>(*R, 2, -9.5e18);
+  EXPECT_THROW(R->GetAsInt64(2), EOspreyConvertError);
+  // Just inside still converts.
+  Put<int64_t>(*R, 0, 922337203685477LL);
+  EXPECT_EQ(R->GetAsCurrency(0).Value, 9223372036854770000LL);
+  Put<double>(*R, 2, -9.2e18);
+  EXPECT_EQ(R->GetAsInt64(2), -9200000000000000000LL);
+}
+
 TEST_F(DescriptorArea, ScaledIntegerReadsAsEveryTarget) {
   auto R = MakeResult({{SQL_LONG + 1, -2, 4, "N92"}, {SQL_INT64, -6, 8, "N186"}});
   Put<int32_t>(*R, 0, -12345);
