@@ -311,16 +311,22 @@ bool TOspreyLibrary::FetchEnded(ISC_STATUS Status, TSQLResult* Sqlda) {
 }
 
 bool TOspreyLibrary::DSQLFetch(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
-  ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
-  if (S != 0 && FetchEnded(S, Sqlda)) return false;
+  {
+    TOspreyLock G(*this);  // the fetch and the check of its status
+    ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
+    if (S != 0 && FetchEnded(S, Sqlda)) return false;
+  }
   if (Sqlda && Sqlda->CachedFetch()) Sqlda->AddCurrentRecord();
   return true;
 }
 
 bool TOspreyLibrary::DSQLFetchWithBlobs(isc_db_handle& DbHandle, isc_tr_handle& TraHandle,
                                         isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
-  ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
-  if (S != 0 && FetchEnded(S, Sqlda)) return false;
+  {
+    TOspreyLock G(*this);  // the fetch and the check of its status
+    ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
+    if (S != 0 && FetchEnded(S, Sqlda)) return false;
+  }
   if (!Sqlda) return true;
   const auto& Columns = Sqlda->BlobColumns();
   for (Word Pos = 0; Pos < Columns.size(); ++Pos) {
@@ -507,14 +513,12 @@ GDS_QUAD TOspreyLibrary::BlobCreate(isc_db_handle& DbHandle, isc_tr_handle& TraH
 bool TOspreyLibrary::BlobGetSegment(isc_blob_handle& BlobHandle, Word& Length, Cardinal BufferLength,
                                     void* Buffer) {
   uint16_t Asked = uint16_t(std::min<Cardinal>(BufferLength, 65535));
-  ISC_STATUS S;
-  {
-    TOspreyLock G(*this);
-    CheckLoaded();
-    Length = 0;
-    S = Call<Status(StatusPtr, isc_blob_handle*, uint16_t*, uint16_t, char*)>(ep_isc_get_segment)(
-        StatusVector, &BlobHandle, &Length, Asked, static_cast<char*>(Buffer));
-  }
+  // The status is read under the same lock as the call: another thread's call would overwrite it.
+  TOspreyLock G(*this);
+  CheckLoaded();
+  Length = 0;
+  ISC_STATUS S = Call<Status(StatusPtr, isc_blob_handle*, uint16_t*, uint16_t, char*)>(ep_isc_get_segment)(
+      StatusVector, &BlobHandle, &Length, Asked, static_cast<char*>(Buffer));
   bool Result = S == 0 || StatusVector[1] == isc_segment;
   if (!Result && StatusVector[1] != isc_segstr_eof) CheckOspreyApiCall(S);
   return Result;

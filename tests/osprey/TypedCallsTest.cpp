@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include "OspreyTestSupport.h"
@@ -161,6 +162,30 @@ TEST_F(TypedCalls, ThreadsSharingOneBindingDoNotInterleaveABlobWrite) {
   String Expected;
   for (int i = 0; i < 40; ++i) Expected += "isc_put_segment(16384);isc_put_segment(16384);isc_put_segment(7232);";
   EXPECT_EQ(Calls(), Expected);
+}
+
+// Each call reads its own status: another thread's call between a client call and
+// its check must not turn the end of a blob into an error, nor an error into a row.
+TEST_F(TypedCalls, ThreadsSharingOneBindingKeepTheirOwnStatus) {
+  std::atomic<bool> Stop{false};
+  std::atomic<int> Wrong{0};
+  std::thread Other([&] {
+    isc_tr_handle Tr = 5;
+    while (!Stop) Lib->TransactionCommitRetaining(Tr);  // each success clears the status vector
+  });
+  isc_blob_handle Blob = 11;
+  char Buffer[8];
+  for (int i = 0; i < 100000 && Wrong == 0; ++i) {
+    Word Len = 0;
+    try {
+      if (Lib->BlobGetSegment(Blob, Len, sizeof Buffer, Buffer)) ++Wrong;  // the blob is empty
+    } catch (const Exception&) {
+      ++Wrong;
+    }
+  }
+  Stop = true;
+  Other.join();
+  EXPECT_EQ(Wrong, 0);
 }
 
 TEST_F(TypedCalls, ImmediateStatementWithoutHandlesLeavesNoAttachment) {
