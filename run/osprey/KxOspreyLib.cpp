@@ -235,6 +235,12 @@ bool TOspreyLibrary::InfoValue(const char* Reply, Integer Length, Byte Item, Int
   return false;
 }
 
+Int64 TOspreyLibrary::InfoItem(const char* Reply, Integer Length, Byte Item) {
+  Int64 V = 0;
+  if (!InfoValue(Reply, Length, Item, V)) throw Exception(Format(EOsprey_INFOITEMMISSING, {Integer(Item)}));
+  return V;
+}
+
 TOspreyStatementType TOspreyLibrary::DSQLPrepare(isc_tr_handle& TraHandle, isc_stmt_handle& StmtHandle,
                                                  const String& Statement, Word Dialect, TSQLResult* Sqlda) {
   TOspreyStatementType Kind;
@@ -382,7 +388,13 @@ void TOspreyLibrary::DSQLInfo(isc_stmt_handle& StmtHandle, const std::vector<Byt
 String TOspreyLibrary::DSQLInfoPlan(isc_stmt_handle& StmtHandle) {
   String Buffer(1028, '\0');
   DSQLInfo(StmtHandle, {22}, Buffer);
-  if (Byte(Buffer[0]) != 22) return String();
+  // A plan longer than the buffer comes back as "truncated": ask again with room for it.
+  while (Byte(Buffer[0]) == 2 && Buffer.size() < 32767) {
+    Buffer.assign(std::min<size_t>(Buffer.size() * 4, 32767), '\0');
+    DSQLInfo(StmtHandle, {22}, Buffer);
+  }
+  if (Byte(Buffer[0]) == 1) return String();  // a statement without a plan
+  if (Byte(Buffer[0]) != 22) throw Exception(Format(EOsprey_INFOITEMMISSING, {22}));
   Integer Len = Byte(Buffer[1]) | (Byte(Buffer[2]) << 8);
   Len = std::min<Integer>(Len, Integer(Buffer.size()) - 3);
   String Plan = Buffer.substr(3, size_t(std::max(Len, 0)));
@@ -400,8 +412,7 @@ TOspreyStatementType TOspreyLibrary::DSQLInfoStatementType(isc_stmt_handle& Stmt
     Call<Status(StatusPtr, isc_stmt_handle*, int16_t, const char*, int16_t, char*)>(ep_isc_dsql_sql_info)(
         StatusVector, &StmtHandle, 1, &Item, int16_t(sizeof Buffer), Buffer);
   }
-  Int64 V = 0;
-  if (!InfoValue(Buffer, sizeof Buffer, 21, V)) return stSelect;
+  Int64 V = InfoItem(Buffer, sizeof Buffer, 21);
   return TOspreyStatementType(V - 1);
 }
 
@@ -415,11 +426,9 @@ Cardinal TOspreyLibrary::DSQLInfoRowsAffected(isc_stmt_handle& StmtHandle, TOspr
   }
   String Buffer(64, '\0');
   DSQLInfo(StmtHandle, {23}, Buffer);
-  if (Byte(Buffer[0]) != 23) return 0;
+  if (Byte(Buffer[0]) != 23) throw Exception(Format(EOsprey_INFOITEMMISSING, {23}));
   Integer Len = Byte(Buffer[1]) | (Byte(Buffer[2]) << 8);
-  Int64 V = 0;
-  if (!InfoValue(Buffer.data() + 3, std::min<Integer>(Len, Integer(Buffer.size()) - 3), Wanted, V)) return 0;
-  return Cardinal(V);
+  return Cardinal(InfoItem(Buffer.data() + 3, std::min<Integer>(Len, Integer(Buffer.size()) - 3), Wanted));
 }
 
 void TOspreyLibrary::DDLExecute(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, const String& DDL) {
@@ -519,6 +528,7 @@ bool TOspreyLibrary::BlobGetSegment(isc_blob_handle& BlobHandle, Word& Length, C
   Length = 0;
   ISC_STATUS S = Call<Status(StatusPtr, isc_blob_handle*, uint16_t*, uint16_t, char*)>(ep_isc_get_segment)(
       StatusVector, &BlobHandle, &Length, Asked, static_cast<char*>(Buffer));
+  if (Length > Asked) throw Exception(EOsprey_UNEXPECTEDERROR);  // more than the buffer holds
   bool Result = S == 0 || StatusVector[1] == isc_segment;
   if (!Result && StatusVector[1] != isc_segstr_eof) CheckOspreyApiCall(S);
   return Result;
@@ -569,11 +579,10 @@ void TOspreyLibrary::BlobInfo(isc_blob_handle& BlobHandle, Cardinal& NumSegments
     CheckOspreyApiCall(Call<Status(StatusPtr, isc_blob_handle*, int16_t, const char*, int16_t, char*)>(
         ep_isc_blob_info)(StatusVector, &BlobHandle, int16_t(sizeof Items), Items, int16_t(sizeof R.Data), R.Data));
   }
-  Int64 V = 0;
-  NumSegments = InfoValue(R.Data, sizeof R.Data, 4, V) ? Cardinal(V) : 0;
-  MaxSegment = InfoValue(R.Data, sizeof R.Data, 5, V) ? Cardinal(V) : 0;
-  TotalLength = InfoValue(R.Data, sizeof R.Data, 6, V) ? Cardinal(V) : 0;
-  BlobType = InfoValue(R.Data, sizeof R.Data, 7, V) ? Byte(V) : 0;
+  NumSegments = Cardinal(InfoItem(R.Data, sizeof R.Data, 4));
+  MaxSegment = Cardinal(InfoItem(R.Data, sizeof R.Data, 5));
+  TotalLength = Cardinal(InfoItem(R.Data, sizeof R.Data, 6));
+  BlobType = Byte(InfoItem(R.Data, sizeof R.Data, 7));
 }
 
 void TOspreyLibrary::BlobSize(isc_blob_handle& BlobHandle, Cardinal& Size) {
@@ -636,6 +645,7 @@ String TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle) {
 void TOspreyLibrary::BlobReadBuffer(isc_blob_handle& BlobHandle, Cardinal& Size, void*& Buffer) {
   Cardinal Total = BlobTotalLength(BlobHandle);
   char* P = static_cast<char*>(std::malloc(std::max<Cardinal>(Total, 1)));
+  if (!P) throw EOutOfMemory("Out of memory");
   try {
     Size = BlobReadInto(BlobHandle, P, Total);
   } catch (...) {

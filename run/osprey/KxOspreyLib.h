@@ -500,6 +500,8 @@ class TOspreyLibrary : public TOspreyBaseLibrary {
   void CheckLoaded() const;
   // Value of info item Item in a reply of the client library's info calls.
   static bool InfoValue(const char* Reply, Integer Length, Byte Item, Int64& Value);
+  // The value of Item in an information reply; raises when the reply lacks it.
+  static Int64 InfoItem(const char* Reply, Integer Length, Byte Item);
   // Total length of an open blob.
   Cardinal BlobTotalLength(isc_blob_handle& BlobHandle);
   // Reads the blob into Target (Capacity bytes at most); returns the bytes read.

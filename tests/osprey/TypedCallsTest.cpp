@@ -41,6 +41,32 @@ TEST_F(TypedCalls, PlanKeepsItsFirstCharacter) {
   EXPECT_EQ(Lib->DSQLInfoPlan(Stmt), "PLAN (T NATURAL)");
 }
 
+TEST_F(TypedCalls, PlansLongerThanTheFirstBufferComeBackWhole) {
+  using FakePlan = void (*)(const char*);
+  auto SetPlan = reinterpret_cast<FakePlan>(GetProcAddress(Module, "fake_set_plan"));
+  String Long = "PLAN JOIN (" + String(5000, 'T') + ")";
+  SetPlan(("\n" + Long).c_str());
+  isc_stmt_handle Stmt = 9;
+  EXPECT_EQ(Lib->DSQLInfoPlan(Stmt), Long);
+}
+
+// A reply that lacks the item asked for is an error, not a count of 0.
+TEST_F(TypedCalls, RepliesWithoutTheAskedItemRaise) {
+  isc_blob_handle Blob = 11;
+  unsigned short Segs[] = {3};
+  SetBlob("abc", 3, Segs, 1, -1);  // no total length in the reply
+  try {
+    Lib->BlobReadString(Blob);
+    FAIL();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "The client library's reply lacks item 6.");
+  }
+  Statement(0, 0, 0, 0, 0);  // no statement kind in the reply
+  isc_tr_handle Tr = 5;
+  isc_stmt_handle Stmt = 9;
+  EXPECT_THROW(Lib->DSQLPrepare(Tr, Stmt, "SELECT 1 FROM T", 3), Exception);
+}
+
 TEST_F(TypedCalls, PrepareWithoutResultAreaReturnsTheKind) {
   Statement(4, 0, 0, 0, 0);
   isc_tr_handle Tr = 5;

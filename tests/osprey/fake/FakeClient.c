@@ -29,7 +29,8 @@ static char BlobData[200000];
 static int BlobLen, BlobPos, BlobReported;
 static unsigned short Segments[64];
 static int SegmentCount, SegmentNext, SegmentLeft;
-static int StatementType = 1;
+static int StatementType = 1; /* 0: the reply lacks the item */
+static char Plan[40000] = "\nPLAN (T NATURAL)";
 static int Counts[4]; /* select, insert, update, delete */
 
 static void Note(const char* Name, long Arg) {
@@ -65,6 +66,7 @@ FAKE_EXPORT void fake_reset(void) {
   SegmentCount = SegmentNext = SegmentLeft = 0;
   StatementType = 1;
   memset(Counts, 0, sizeof Counts);
+  strcpy(Plan, "\nPLAN (T NATURAL)");
 }
 
 FAKE_EXPORT void fake_push(const char* Name, ISC_STATUS Result, const ISC_STATUS* Vector, int Count) {
@@ -101,6 +103,8 @@ FAKE_EXPORT void fake_set_blob(const char* Data, int Len, const unsigned short* 
   SegmentNext = 0;
   SegmentLeft = Count > 0 ? Sizes[0] : 0;
 }
+
+FAKE_EXPORT void fake_set_plan(const char* Text) { snprintf(Plan, sizeof Plan, "%s", Text); }
 
 FAKE_EXPORT void fake_set_statement(int Type, int Selected, int Inserted, int Updated, int Deleted) {
   StatementType = Type;
@@ -162,10 +166,10 @@ FAKE_EXPORT ISC_STATUS isc_dsql_sql_info(ISC_STATUS* St, HANDLE* Stmt, short Ite
                                          short BufLen, char* Buf) {
   ISC_STATUS R = Answer("isc_dsql_sql_info", St, Items[0]);
   if (R != 0) return R;
-  char Reply[128];
+  static char Reply[sizeof Plan + 16];
   char* P = Reply;
   if (Items[0] == 21) {
-    P = PutItem(P, 21, StatementType);
+    if (StatementType != 0) P = PutItem(P, 21, StatementType);
   } else if (Items[0] == 23) {
     /* Counts in an order of the fake's own: delete, select, update, insert. */
     char* Start = P;
@@ -180,17 +184,20 @@ FAKE_EXPORT ISC_STATUS isc_dsql_sql_info(ISC_STATUS* St, HANDLE* Stmt, short Ite
     Start[1] = (char)Len;
     Start[2] = (char)(Len >> 8);
   } else if (Items[0] == 22) {
-    const char* Plan = "\nPLAN (T NATURAL)";
     int Len = (int)strlen(Plan);
     *P++ = 22;
     *P++ = (char)Len;
-    *P++ = 0;
+    *P++ = (char)(Len >> 8);
     memcpy(P, Plan, (size_t)Len);
     P += Len;
   }
   *P++ = 1;
   int Len = (int)(P - Reply);
-  memcpy(Buf, Reply, (size_t)(Len < BufLen ? Len : BufLen));
+  if (Len > BufLen) { /* as the server does: a reply that does not fit is only "truncated" */
+    Buf[0] = 2;
+    return 0;
+  }
+  memcpy(Buf, Reply, (size_t)Len);
   return 0;
 }
 
@@ -281,7 +288,9 @@ FAKE_EXPORT ISC_STATUS isc_blob_info(ISC_STATUS* St, HANDLE* Blob, short ItemCou
     switch (Items[i]) {
       case 4: P = PutItem(P, 4, SegmentCount); break;
       case 5: P = PutItem(P, 5, MaxSeg); break;
-      case 6: P = PutItem(P, 6, BlobReported); break;
+      case 6:
+        if (BlobReported >= 0) P = PutItem(P, 6, BlobReported); /* below 0: the reply lacks it */
+        break;
       case 7: P = PutItem(P, 7, 1); break;
     }
   }
