@@ -299,6 +299,9 @@ void TOspreyLibrary::DSQLExecute2(isc_tr_handle& TraHandle, isc_stmt_handle& Stm
 }
 
 ISC_STATUS TOspreyLibrary::FetchInto(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
+  // Rows a non-caching result holds came from a saved result, and its record buffer
+  // shares their blobs; the fetched rows replace them.
+  if (Sqlda && !Sqlda->CachedFetch() && Sqlda->GetRecordCount() > 0) Sqlda->ClearRecords();
   if (Sqlda) Sqlda->SetEndOfData(false);
   TOspreyLock G(*this);
   CheckLoaded();

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <atomic>
 #include <thread>
 
@@ -212,6 +213,40 @@ TEST_F(TypedCalls, ThreadsSharingOneBindingKeepTheirOwnStatus) {
   Stop = true;
   Other.join();
   EXPECT_EQ(Wrong, 0);
+}
+
+// A saved result read back without CachedFetch keeps its rows in the cache, which own
+// their blobs; fetching into it again must neither free what a cached row holds nor
+// leak what it fetched.
+TEST_F(TypedCalls, FetchWithBlobsIntoALoadedResultKeepsTheCachedRowsBlobs) {
+  TSQLResult Saved(1, true, true, 10);
+  Saved.Var(0).sqltype = SQL_BLOB + 1;
+  Saved.Var(0).sqllen = 8;
+  Saved.AllocateDataBuffer();
+  void* Data = std::malloc(3);
+  std::memcpy(Data, "old", 3);
+  Saved.BlobSlot(0) = {3, Data};
+  Saved.AddCurrentRecord();
+  TMemoryStream S;
+  Saved.SaveToStream(&S);
+  String Bytes(static_cast<const char*>(S.Memory()), size_t(S.Size()));
+  Bytes[0] = 0;  // saved without CachedFetch
+  TMemoryStream In;
+  In.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+  In.Seek(0, soBeginning);
+  TSQLResult R(0, false, false, 10);
+  R.LoadFromStream(&In);
+  ASSERT_FALSE(R.CachedFetch());
+  String Fresh = "new";
+  unsigned short Segs[] = {3};
+  SetBlob(Fresh.data(), 3, Segs, 1, 3);
+  *R.Var(0).sqlind = 0;
+  isc_db_handle Db = 7;
+  isc_tr_handle Tr = 5;
+  isc_stmt_handle Stmt = 9;
+  EXPECT_TRUE(Lib->DSQLFetchWithBlobs(Db, Tr, Stmt, 3, &R));
+  EXPECT_EQ(R.GetAsString(0), "new");
+  EXPECT_EQ(R.GetRecordCount(), 0);  // the fetched rows replace the saved ones
 }
 
 TEST_F(TypedCalls, ImmediateStatementWithoutHandlesLeavesNoAttachment) {
