@@ -110,12 +110,13 @@ TCharacterSet StrToCharacterSet(const String& CharacterSet);
 // ---------------------------------------------------------------------------
 Integer EncodeSQLDate(SmallInt Year, Word Month, Word Day);
 Integer EncodeSQLDate(TDateTime Value);
-Integer EncodeSQLDateFromDays(Integer DayCount);  // days since 1899-12-30
+// Days since 1899-12-30; "Cast error." when the day number leaves 32 bits.
+Integer EncodeSQLDateFromDays(Int64 DayCount);
 void DecodeSQLDate(Integer Value, SmallInt& Year, Word& Month, Word& Day);
 TDateTime DecodeSQLDate(Integer Value);
 Integer DecodeSQLDateDays(Integer Value);  // days since 1899-12-30
 ISC_TIMESTAMP EncodeTimeStamp(TDateTime Value);
-ISC_TIMESTAMP EncodeTimeStampFromDays(Integer DayCount);
+ISC_TIMESTAMP EncodeTimeStampFromDays(Int64 DayCount);
 ISC_TIMESTAMP EncodeTimeStampFromTime(Cardinal Time);
 TDateTime DecodeTimeStamp(const ISC_TIMESTAMP& Value);
 struct TTimeStampParts {

@@ -148,15 +148,22 @@ void DecodeSQLDate(Integer Value, SmallInt& Year, Word& Month, Word& Day) {
 // date, inside the years 1 to 9999 or not.
 constexpr Integer DayNumberOf18991230 = 15018;
 
-Integer EncodeSQLDateFromDays(Integer DayCount) { return DayCount + DayNumberOf18991230; }
-Integer EncodeSQLDate(TDateTime Value) { return EncodeSQLDateFromDays(Integer(std::floor(Value))); }
-Integer DecodeSQLDateDays(Integer Value) { return Value - DayNumberOf18991230; }
+Integer EncodeSQLDateFromDays(Int64 DayCount) {
+  Int64 N = DayCount + DayNumberOf18991230;
+  if (N < INT32_MIN || N > INT32_MAX) CastError();
+  return Integer(N);
+}
+Integer EncodeSQLDate(TDateTime Value) { return EncodeSQLDateFromDays(TruncToInt64(std::floor(Value))); }
+Integer DecodeSQLDateDays(Integer Value) {
+  if (Value < INT32_MIN + DayNumberOf18991230) CastError();
+  return Value - DayNumberOf18991230;
+}
 TDateTime DecodeSQLDate(Integer Value) { return TDateTime(DecodeSQLDateDays(Value)); }
 
 ISC_TIMESTAMP EncodeTimeStamp(TDateTime Value) {
   ISC_TIMESTAMP R;
   Extended Day = std::floor(Value);
-  R.timestamp_date = EncodeSQLDateFromDays(Integer(Day));
+  R.timestamp_date = EncodeSQLDateFromDays(TruncToInt64(Day));
   Extended T = RoundEven((Extended(Value) - Day) * 864000000.0L);
   if (T >= 864000000.0L) {  // rounding reached the next midnight
     T -= 864000000.0L;
@@ -166,7 +173,7 @@ ISC_TIMESTAMP EncodeTimeStamp(TDateTime Value) {
   return R;
 }
 
-ISC_TIMESTAMP EncodeTimeStampFromDays(Integer DayCount) { return {EncodeSQLDateFromDays(DayCount), 0}; }
+ISC_TIMESTAMP EncodeTimeStampFromDays(Int64 DayCount) { return {EncodeSQLDateFromDays(DayCount), 0}; }
 ISC_TIMESTAMP EncodeTimeStampFromTime(Cardinal Time) { return {DayNumberOf18991230, Time}; }
 
 TDateTime DecodeTimeStamp(const ISC_TIMESTAMP& Value) {

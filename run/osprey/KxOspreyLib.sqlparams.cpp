@@ -455,9 +455,9 @@ void TSQLParams::SetIntegerLike(Word Index, Int64 N, Integer Kind, Integer Size,
     if (T == SQL_TYPE_TIME) {
       Write<uint32_t>(V.sqldata, Kind == ikTime ? uint32_t(N) : 0u);
     } else if (T == SQL_TIMESTAMP) {
-      Write(V.sqldata, Kind == ikTime ? EncodeTimeStampFromTime(Cardinal(N)) : EncodeTimeStampFromDays(Integer(N)));
+      Write(V.sqldata, Kind == ikTime ? EncodeTimeStampFromTime(Cardinal(N)) : EncodeTimeStampFromDays(N));
     } else {
-      Write<int32_t>(V.sqldata, Kind == ikTime ? 0 : EncodeSQLDateFromDays(Integer(N)));
+      Write<int32_t>(V.sqldata, Kind == ikTime ? 0 : EncodeSQLDateFromDays(N));
     }
   } else if (IsText(T)) {
     String Text = Kind == ikDate   ? DateToStr(TDateTime(N))

@@ -64,6 +64,23 @@ TEST_F(DescriptorArea, ValuesBeyondTheTargetRaiseCastError) {
   EXPECT_EQ(R->GetAsCurrency(0).Value, 9223372036854770000LL);
   Put<double>(*R, 2, -9.2e18);
   EXPECT_EQ(R->GetAsInt64(2), -9200000000000000000LL);
+  auto D = MakeResult({{SQL_TYPE_DATE, 0, 4, "D"}});
+  Put<int32_t>(*D, 0, INT32_MIN);
+  EXPECT_THROW(D->GetAsDateTime(0), EOspreyConvertError);
+}
+
+TEST_F(DescriptorArea, DatesBeyondADayNumberRaiseCastError) {
+  TSQLParams P;
+  P.Parse("insert into t values (:d, :ts)");
+  P.SetFieldType(0, 4, SQL_TYPE_DATE + 1, 0);
+  P.SetFieldType(1, 8, SQL_TIMESTAMP + 1, 0);
+  for (Word i : {Word(0), Word(1)}) {
+    EXPECT_THROW(P.SetAsDateTime(i, 1e15), EOspreyConvertError) << i;
+    EXPECT_THROW(P.SetAsDateTime(i, -1e300), EOspreyConvertError) << i;
+    EXPECT_THROW(P.SetAsInt64(i, 3000000000LL), EOspreyConvertError) << i;
+  }
+  P.SetAsDateTime(0, 45000.5);  // 2023-03-15 still goes in
+  EXPECT_EQ(P.GetAsDate(0), 45000);
 }
 
 TEST_F(DescriptorArea, ScaledIntegerReadsAsEveryTarget) {
