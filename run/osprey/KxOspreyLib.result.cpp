@@ -155,6 +155,8 @@ TSQLResult::~TSQLResult() {
 }
 
 void TSQLResult::AllocateDataBuffer() {
+  // Cached rows keep the old layout: the new one cannot read them.
+  if (FMemoryPool) ClearRecords();
   // Blob data the record buffer owns goes with its old layout.
   if (FDataBuffer && FFetchBlobs && !FCachedFetch && !FMemoryPool) FreeBlobs(FDataBuffer);
   Cardinal Length = 0;

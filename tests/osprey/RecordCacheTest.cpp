@@ -152,6 +152,22 @@ TEST(OspreyRecordCache, NonCachedBlobsAreReplacedRowByRow) {
   R->AllocateDataBuffer();  // a new layout frees the blob the buffer owned
 }
 
+// Cached rows have the layout they were fetched with; a new layout cannot read them.
+TEST(OspreyRecordCache, ANewLayoutDropsRowsOfTheOldOne) {
+  auto R = MakeRows(true, true);
+  FetchRow(*R, 1, "one");
+  FetchRow(*R, 2, "two");
+  R->SetAllocatedFields(3);
+  R->Var(2).sqltype = SQL_VARYING;
+  R->Var(2).sqllen = 200;
+  R->AllocateDataBuffer();  // as a describe does
+  EXPECT_EQ(R->GetRecordCount(), 0);
+  FetchRow(*R, 3, "three");
+  R->GetRecord(0);
+  EXPECT_EQ(R->GetAsInteger(0), 3);
+  EXPECT_EQ(R->GetAsString(1), "three");
+}
+
 TEST(OspreyMemoryPool, PagesItemsAndReuse) {
   TMemoryPool Small(4, 10);
   EXPECT_EQ(Small.ItemSize(), 8);  // room for the free-list link
