@@ -77,7 +77,9 @@ void TMemoryPool::Dispose(void*& Item) {
   if (!Item) return;
   char* P = static_cast<char*>(Item);
   auto It = std::find(FItems.rbegin(), FItems.rend(), Item);
-  if (It != FItems.rend()) FItems.erase(std::next(It).base());
+  // An item handed back twice (or never handed out) would enter the free list twice.
+  if (It == FItems.rend()) throw EInvalidPointer("Invalid pointer operation");
+  FItems.erase(std::next(It).base());
   PageCountOf(PageOf(P)) -= 1;
   SetNextFree(P, FFreeList);
   FFreeList = P;
@@ -429,7 +431,7 @@ void TSQLResult::LoadFromStream(TStream* Stream) {
   std::memcpy(FXSQLDA->sqldaid, P, 8);
   P += 8 + 2 + 4;
   P += 2;  // sqln: the entry count above holds
-  FXSQLDA->sqld = std::min<int16_t>(Get<int16_t>(P), int16_t(FXSQLDA->sqln));
+  FXSQLDA->sqld = std::clamp<int16_t>(Get<int16_t>(P), 0, int16_t(FXSQLDA->sqln));
   for (Word i = 0; i < Count; ++i) {
     XSQLVAR& V = Var(i);
     V.sqltype = Get<int16_t>(P);

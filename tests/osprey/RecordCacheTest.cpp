@@ -191,6 +191,9 @@ TEST(OspreyMemoryPool, PagesItemsAndReuse) {
   void* Gone = Items[3];
   P.Dispose(Gone);
   EXPECT_EQ(Gone, nullptr);
+  Gone = Items[3];  // handed back twice, it must not enter the free list again
+  EXPECT_THROW(P.Dispose(Gone), EInvalidPointer);
+  EXPECT_EQ(P.PageUsageCount(0), 1);
   EXPECT_EQ(P.GetCount(), 4);
   for (int i = 0; i < P.GetCount(); ++i) EXPECT_NE(P.GetItems(i), Items[3]);
   void* Last = Items[4];
