@@ -44,6 +44,7 @@ const String EOsprey_DPBVALUE = "Invalid value for database parameter %s.";
 const String EOsprey_DPBTOOLONG = "Value of database parameter %s is longer than 255 bytes.";
 const String EOsprey_NOTLOADED = "The client library is not loaded.";
 const String EOsprey_INFOITEMMISSING = "The client library's reply lacks item %d.";
+const String EOsprey_TOOMANYPARAMS = "A statement holds at most 32767 parameters.";
 const String EOsprey_VALUETOOLONG = "Value too long for a parameter (%d bytes).";
 
 }  // namespace kx

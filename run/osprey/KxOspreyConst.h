@@ -48,6 +48,7 @@ extern const String EOsprey_DPBVALUE;
 extern const String EOsprey_DPBTOOLONG;
 extern const String EOsprey_NOTLOADED;
 extern const String EOsprey_INFOITEMMISSING;
+extern const String EOsprey_TOOMANYPARAMS;
 extern const String EOsprey_VALUETOOLONG;
 
 enum TServerCommand { scGetClassObject, scInvokeMethod };

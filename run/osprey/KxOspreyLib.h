@@ -214,6 +214,7 @@ class TSQLDA : public TObject {
   // Allocates (or resizes) the area to Fields entries; new bytes are zero.
   void ResizeArea(Word Fields);
   XSQLDA* FXSQLDA = nullptr;
+  size_t FAreaBytes = 0;  // the block behind FXSQLDA
 };
 
 // ---------------------------------------------------------------------------

@@ -203,10 +203,17 @@ TSQLDA::~TSQLDA() { std::free(FXSQLDA); }
 void TSQLDA::ResizeArea(Word Fields) {
   size_t Old = FXSQLDA ? size_t(XSQLDA_LENGTH(FXSQLDA->sqln)) : 0;
   size_t New = size_t(XSQLDA_LENGTH(Fields));
-  auto* P = static_cast<XSQLDA*>(std::realloc(FXSQLDA, std::max(New, sizeof(XSQLDA))));
-  if (!P) throw EOutOfMemory("Out of memory");
+  size_t Need = std::max(New, sizeof(XSQLDA));
+  // Areas grown one entry at a time (each parameter a parse finds) double their block.
+  if (Need > FAreaBytes) {
+    size_t Block = FXSQLDA ? std::max(Need, std::min(FAreaBytes * 2, size_t(XSQLDA_LENGTH(32767)))) : Need;
+    auto* P = static_cast<XSQLDA*>(std::realloc(FXSQLDA, Block));
+    if (!P) throw EOutOfMemory("Out of memory");
+    FXSQLDA = P;
+    FAreaBytes = Block;
+  }
+  XSQLDA* P = FXSQLDA;
   if (New > Old) std::memset(reinterpret_cast<char*>(P) + Old, 0, New - Old);
-  FXSQLDA = P;
   FXSQLDA->version = SQLDA_VERSION1;
   FXSQLDA->sqldabc = Integer(New);
   FXSQLDA->sqln = int16_t(Fields);

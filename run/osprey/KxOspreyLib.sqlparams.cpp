@@ -176,6 +176,8 @@ String TSQLParams::Parse(const String& SQL) {
 
 Word TSQLParams::AddField(const String& Name) {
   if (Name.size() >= 126) throw Exception(Format(EOsprey_SIZENAME, {Name}));
+  // The entry count of an area is a signed 16-bit number.
+  if (FXSQLDA->sqln >= 32767) throw Exception(EOsprey_TOOMANYPARAMS);
   Word Found = 0;
   bool Shared = !Name.empty() && FindParam(Name, Found);
   Word Index = Word(FXSQLDA->sqln);

@@ -23,6 +23,20 @@ TEST(OspreyParams, ParseRewritesNamesAndSharesRepeatedOnes) {
   EXPECT_EQ(P.GetFieldType(0), uftInteger);
 }
 
+TEST(OspreyParams, ParameterCountStopsAtTheAreasLimit) {
+  TSQLParams P;
+  P.Parse("select 1 from t where a in (" + String(32767, '?') + ")");
+  EXPECT_EQ(P.GetFieldCount(), 32767);
+  P.SetAsInteger(32766, 7);
+  EXPECT_EQ(P.GetAsInteger(32766), 7);
+  try {
+    P.Parse("select 1 from t where a in (" + String(32768, '?') + ")");
+    FAIL();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "A statement holds at most 32767 parameters.");
+  }
+}
+
 TEST(OspreyParams, ParseLeavesQuotesCommentsAndBlocksAlone) {
   struct Case {
     const char* Sql;
