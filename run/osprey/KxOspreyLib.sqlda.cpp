@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "KxOspreyLib.h"
 #include "KxOspreyLib.internal.h"
@@ -468,14 +469,23 @@ Int64 TSQLDA::GetAsInt64(Word Index) const {
   return GetIsNull(Index) ? 0 : AsInt(*this, Index, true, false);
 }
 
+namespace {
+// N as a narrower integer; "Cast error." instead of keeping its low bits.
+template <class T>
+T Narrow(Int64 N) {
+  if (N < std::numeric_limits<T>::min() || N > std::numeric_limits<T>::max()) CastError();
+  return T(N);
+}
+}  // namespace
+
 Integer TSQLDA::GetAsInteger(Word Index) const {
   CheckRange(Index);
-  return GetIsNull(Index) ? 0 : Integer(AsInt(*this, Index, false, false));
+  return GetIsNull(Index) ? 0 : Narrow<Integer>(AsInt(*this, Index, false, false));
 }
 
 SmallInt TSQLDA::GetAsSmallint(Word Index) const {
   CheckRange(Index);
-  return GetIsNull(Index) ? 0 : SmallInt(AsInt(*this, Index, false, false));
+  return GetIsNull(Index) ? 0 : Narrow<SmallInt>(AsInt(*this, Index, false, false));
 }
 
 Integer TSQLDA::GetAsDate(Word Index) const {

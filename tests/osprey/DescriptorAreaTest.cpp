@@ -55,6 +55,8 @@ TEST_F(DescriptorArea, ValuesBeyondTheTargetRaiseCastError) {
   EXPECT_THROW(R->GetAsCurrency(1), EOspreyConvertError);
   EXPECT_THROW(R->GetAsCurrency(2), EOspreyConvertError);
   EXPECT_THROW(R->GetAsInt64(2), EOspreyConvertError);
+  EXPECT_THROW(R->GetAsInteger(0), EOspreyConvertError);
+  EXPECT_THROW(R->GetAsSmallint(1), EOspreyConvertError);
   Put<double>(*R, 2, std::nan(""));
   EXPECT_THROW(R->GetAsInt64(2), EOspreyConvertError);
   Put<double>(*R, 2, -9.5e18);
