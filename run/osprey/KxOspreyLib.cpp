@@ -389,17 +389,24 @@ void TOspreyLibrary::DSQLInfo(isc_stmt_handle& StmtHandle, const std::vector<Byt
 }
 
 String TOspreyLibrary::DSQLInfoPlan(isc_stmt_handle& StmtHandle) {
-  String Buffer(1028, '\0');
-  DSQLInfo(StmtHandle, {22}, Buffer);
-  // A plan longer than the buffer comes back as "truncated": ask again with room for it.
-  while (Byte(Buffer[0]) == 2 && Buffer.size() < 32767) {
-    Buffer.assign(std::min<size_t>(Buffer.size() * 4, 32767), '\0');
+  String Buffer;
+  Integer Len = 0;
+  // A plan longer than the buffer comes back cut and marked "truncated" (the marker
+  // follows the cut text, or stands alone): ask again with room for it. The largest
+  // reply the call allows keeps the server's cut text, which ends in "...".
+  for (size_t Size = 1028;; Size = std::min<size_t>(Size * 4, 32767)) {
+    Buffer.assign(Size, '\0');
     DSQLInfo(StmtHandle, {22}, Buffer);
+    bool Truncated = Byte(Buffer[0]) == 2;
+    if (Byte(Buffer[0]) == 22) {
+      Len = Byte(Buffer[1]) | (Byte(Buffer[2]) << 8);
+      Truncated = 3 + size_t(Len) >= Size || Byte(Buffer[3 + size_t(Len)]) == 2;
+      Len = std::min<Integer>(Len, Integer(Size) - 3);
+    }
+    if (!Truncated || Size >= 32767) break;
   }
   if (Byte(Buffer[0]) == 1) return String();  // a statement without a plan
   if (Byte(Buffer[0]) != 22) throw Exception(Format(EOsprey_INFOITEMMISSING, {22}));
-  Integer Len = Byte(Buffer[1]) | (Byte(Buffer[2]) << 8);
-  Len = std::min<Integer>(Len, Integer(Buffer.size()) - 3);
   String Plan = Buffer.substr(3, size_t(std::max(Len, 0)));
   // The server starts the plan on a fresh line.
   if (!Plan.empty() && Plan[0] == '\n') Plan.erase(0, 1);

@@ -239,6 +239,25 @@ TEST_F(Embedded, StatementInformation) {
   EXPECT_NE(Stmt, 0u);
   Lib().DSQLFreeStatement(Stmt, 2);
   EXPECT_EQ(Stmt, 0u);
+  // A plan longer than the first reply buffer comes whole; a statement without one gives none.
+  String Sql = "SELECT 1 FROM U", Plan = "PLAN JOIN (";
+  for (int i = 0; i < 40; ++i) {
+    String Alias = "A_RATHER_LONG_TABLE_ALIAS_" + IntToStr(i);
+    Sql += (i == 0 ? " " : ", U ") + Alias;
+    Plan += (i == 0 ? "" : ", ") + Alias + " NATURAL";
+  }
+  Prepare(Stmt, Sql, P, &R);
+  // The optimizer picks the join order: every alias is there, and nothing is cut.
+  String Got = Lib().DSQLInfoPlan(Stmt);
+  EXPECT_EQ(Got.size(), Plan.size() + 1);
+  EXPECT_EQ(Got.substr(0, 11), "PLAN JOIN (");
+  EXPECT_EQ(Got.back(), ')');
+  for (int i = 0; i < 40; ++i)
+    EXPECT_NE(Got.find("A_RATHER_LONG_TABLE_ALIAS_" + IntToStr(i) + " NATURAL"), String::npos) << i;
+  Lib().DSQLFreeStatement(Stmt, 2);
+  Prepare(Stmt, "INSERT INTO U VALUES (5, 'q')", P);
+  EXPECT_EQ(Lib().DSQLInfoPlan(Stmt), "");
+  Lib().DSQLFreeStatement(Stmt, 2);
 }
 
 TEST_F(Embedded, ServerErrorsBecomeTheFamilysExceptions) {

@@ -193,8 +193,15 @@ FAKE_EXPORT ISC_STATUS isc_dsql_sql_info(ISC_STATUS* St, HANDLE* Stmt, short Ite
   }
   *P++ = 1;
   int Len = (int)(P - Reply);
-  if (Len > BufLen) { /* as the server does: a reply that does not fit is only "truncated" */
-    Buf[0] = 2;
+  if (Len > BufLen) { /* as the server does: the plan cut to fit, then "truncated" */
+    int Cut = Items[0] == 22 ? BufLen - 4 : 0;
+    if (Cut > 0) {
+      Buf[0] = 22;
+      Buf[1] = (char)Cut;
+      Buf[2] = (char)(Cut >> 8);
+      memcpy(Buf + 3, Reply + 3, (size_t)Cut);
+    }
+    Buf[Cut > 0 ? 3 + Cut : 0] = 2;
     return 0;
   }
   memcpy(Buf, Reply, (size_t)Len);
