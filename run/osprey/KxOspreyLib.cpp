@@ -46,6 +46,10 @@ std::unique_ptr<EOspreyError> FacilityError(Integer Facility, const String& Msg)
 
 const char* Text(const String& S) { return S.empty() ? "" : S.data(); }
 
+// The 16-bit length of a statement text; 0, which the client library reads as "up to the
+// terminating zero", for a text longer than that (its length would be cut to the low bits).
+uint16_t SqlLength(const String& S) { return S.size() > 65535 ? 0 : uint16_t(S.size()); }
+
 }  // namespace
 
 TOspreyLibrary::TOspreyLibrary() = default;
@@ -187,7 +191,7 @@ void TOspreyLibrary::DSQLExecuteImmediate(isc_db_handle& DbHandle, isc_tr_handle
   CheckLoaded();
   CheckOspreyApiCall(
       Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, uint16_t, const char*, uint16_t, XSQLDA*)>(
-          ep_isc_dsql_execute_immediate)(StatusVector, &DbHandle, &TraHandle, uint16_t(Statement.size()),
+          ep_isc_dsql_execute_immediate)(StatusVector, &DbHandle, &TraHandle, SqlLength(Statement),
                                          Text(Statement), Dialect, AreaOf(Sqlda)));
 }
 
@@ -205,7 +209,7 @@ void TOspreyLibrary::DSQLExecImmed2(isc_db_handle& DbHandle, isc_tr_handle& TraH
   CheckLoaded();
   CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, uint16_t, const char*, uint16_t,
                                  XSQLDA*, XSQLDA*)>(ep_isc_dsql_exec_immed2)(
-      StatusVector, &DbHandle, &TraHandle, uint16_t(Statement.size()), Text(Statement), Dialect,
+      StatusVector, &DbHandle, &TraHandle, SqlLength(Statement), Text(Statement), Dialect,
       AreaOf(InSqlda), AreaOf(OutSqlda)));
 }
 
@@ -249,7 +253,7 @@ TOspreyStatementType TOspreyLibrary::DSQLPrepare(isc_tr_handle& TraHandle, isc_s
     CheckLoaded();
     CheckOspreyApiCall(
         Call<Status(StatusPtr, isc_tr_handle*, isc_stmt_handle*, uint16_t, const char*, uint16_t, XSQLDA*)>(
-            ep_isc_dsql_prepare)(StatusVector, &TraHandle, &StmtHandle, uint16_t(Statement.size()),
+            ep_isc_dsql_prepare)(StatusVector, &TraHandle, &StmtHandle, SqlLength(Statement),
                                  Text(Statement), Dialect, AreaOf(Sqlda)));
     Kind = DSQLInfoStatementType(StmtHandle);
   }

@@ -260,6 +260,23 @@ TEST_F(Embedded, StatementInformation) {
   Lib().DSQLFreeStatement(Stmt, 2);
 }
 
+// A statement text longer than the call's 16-bit length goes whole, not cut to its low bits.
+TEST_F(Embedded, StatementsLongerThan65535BytesGoWhole) {
+  Exec("CREATE TABLE W (ID INTEGER)");
+  String Where = "1 = 1";
+  while (Where.size() < 70000) Where += " AND 1 = 1";
+  Lib().DSQLExecuteImmediate(Db, Tr, "INSERT INTO W SELECT 7 FROM RDB$DATABASE WHERE " + Where, 3);
+  TSQLParams P;
+  TSQLResult R(0, false, false, 10);
+  isc_stmt_handle Stmt = 0;
+  EXPECT_EQ(Prepare(Stmt, "SELECT ID FROM W WHERE " + Where + " AND ID = 7", P, &R), stSelect);
+  Lib().DSQLExecute(Tr, Stmt, 3);
+  ASSERT_TRUE(Lib().DSQLFetch(Stmt, 3, &R));
+  EXPECT_EQ(R.GetAsInteger(0), 7);
+  EXPECT_FALSE(Lib().DSQLFetch(Stmt, 3, &R));
+  Lib().DSQLFreeStatement(Stmt, 2);
+}
+
 TEST_F(Embedded, ServerErrorsBecomeTheFamilysExceptions) {
   Exec("CREATE TABLE E (ID INTEGER NOT NULL PRIMARY KEY)");
   Exec("CREATE EXCEPTION E_BOOM 'boom from the server'");
