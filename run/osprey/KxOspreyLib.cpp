@@ -1,0 +1,715 @@
+#include "KxOspreyLib.h"
+
+#include <cstring>
+#include <memory>
+
+#include "SysUtils.h"
+
+namespace kx {
+
+VCL_CLASS(EOspreyError, Exception)
+VCL_CLASS(EOspreyException, EOspreyError)
+VCL_CLASS(EOspreyGFixError, EOspreyError)
+VCL_CLASS(EOspreyDSQLError, EOspreyError)
+VCL_CLASS(EOspreyDynError, EOspreyError)
+VCL_CLASS(EOspreyGBakError, EOspreyError)
+VCL_CLASS(EOspreyGSecError, EOspreyError)
+VCL_CLASS(EOspreyLicenseError, EOspreyError)
+VCL_CLASS(EOspreyGStatError, EOspreyError)
+VCL_CLASS(EOspreyConvertError, Exception)
+VCL_CLASS(EOspreyParser, Exception)
+VCL_CLASS(TOspreyLibrary, TOspreyBaseLibrary)
+
+EOspreyParser::EOspreyParser(Integer ALine, Integer AColumn)
+    : Exception(Format("Parse error Line %d, Char %d", {ALine, AColumn})), Line(ALine), Column(AColumn) {}
+
+String GetClientLibrary() { return "libfbclient.so.2"; }
+
+namespace {
+
+using Status = ISC_STATUS;
+using StatusPtr = ISC_STATUS*;
+
+// Exception of the class the facility table names.
+std::unique_ptr<EOspreyError> FacilityError(Integer Facility, const String& Msg) {
+  switch (Facility) {
+    case 3: return std::make_unique<EOspreyGFixError>(Msg);
+    case 7: return std::make_unique<EOspreyDSQLError>(Msg);
+    case 8: return std::make_unique<EOspreyDynError>(Msg);
+    case 12: return std::make_unique<EOspreyGBakError>(Msg);
+    case 18: return std::make_unique<EOspreyGSecError>(Msg);
+    case 19: return std::make_unique<EOspreyLicenseError>(Msg);
+    case 21: return std::make_unique<EOspreyGStatError>(Msg);
+    default: return std::make_unique<EOspreyError>(Msg);
+  }
+}
+
+const char* Text(const String& S) { return S.empty() ? "" : S.data(); }
+
+// The 16-bit length of a statement text; 0, which the client library reads as "up to the
+// terminating zero", for a text longer than that (its length would be cut to the low bits).
+uint16_t SqlLength(const String& S) { return S.size() > 65535 ? 0 : uint16_t(S.size()); }
+
+}  // namespace
+
+TOspreyLibrary::TOspreyLibrary() = default;
+
+void TOspreyLibrary::CheckLoaded() const {
+  if (!Loaded()) throw Exception(EOsprey_NOTLOADED);
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------
+void TOspreyLibrary::CheckOspreyApiCall(ISC_STATUS Status) {
+  if (Status == 0 || !RaiseOnError) return;
+  uint32_t Code = uint32_t(Status);
+  if ((Code >> 30) != 0) return;
+  TOspreyLock G(*this);
+  Integer Facility = Integer((Code >> 16) & 255);
+  String Msg = ErrInterprete();
+  std::unique_ptr<EOspreyError> E;
+  EOspreyExceptionClass Cls = nullptr;
+  if (Facility == 0 && Integer(Code) == isc_except) {
+    Integer Number = Integer(StatusVector[3]);
+    if (OnGetDBExceptionClass) OnGetDBExceptionClass(Number, Cls);
+    auto X = std::make_unique<EOspreyException>(Msg);
+    X->Number = Number;
+    E = std::move(X);
+  } else {
+    E = FacilityError(Facility, Msg);
+  }
+  E->SQLCode = ErrSqlcode();
+  if (E->SQLCode != 0) E->SetMessage(E->Message() + ErrSQLInterprete(SmallInt(E->SQLCode)) + "\r");
+  E->ErrorCode = Integer(Code & 65535);
+  E->SetMessage(E->Message() + "Error Code: " + IntToStr(E->ErrorCode));
+  if (E->ErrorCode == isc_network_error_code && OnConnectionLost) OnConnectionLost(this);
+  // A handler that names no class leaves the family's own one.
+  if (Cls) Cls(static_cast<const EOspreyException&>(*E));
+  E->Raise();
+}
+
+String TOspreyLibrary::ErrInterprete() {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  String Result;
+  char Buffer[513];
+  using FbInterpret = int32_t(char*, unsigned, const ISC_STATUS**);
+  auto* Safe = reinterpret_cast<FbInterpret*>(OptionalEntry("fb_interpret"));
+  const ISC_STATUS* Cursor = StatusVector;
+  for (;;) {
+    std::memset(Buffer, 0, sizeof Buffer);
+    int32_t Len;
+    if (Safe) {
+      Len = Safe(Buffer, sizeof Buffer - 1, &Cursor);
+    } else {
+      ISC_STATUS* Mutable = const_cast<ISC_STATUS*>(Cursor);
+      Len = Call<int32_t(char*, ISC_STATUS**)>(ep_isc_interprete)(Buffer, &Mutable);
+      Cursor = Mutable;
+    }
+    if (Len <= 0) break;
+    Result.append(Buffer, strnlen(Buffer, std::min<size_t>(size_t(Len), sizeof Buffer - 1)));
+    Result += '\r';
+  }
+  return Result;
+}
+
+Integer TOspreyLibrary::ErrSqlcode() {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  return Call<int32_t(const ISC_STATUS*)>(ep_isc_sqlcode)(StatusVector);
+}
+
+String TOspreyLibrary::ErrSQLInterprete(SmallInt SQLCode) {
+  char Buffer[256] = {};
+  {
+    TOspreyLock G(*this);
+    CheckLoaded();
+    Call<void(int16_t, char*, int16_t)>(ep_isc_sql_interprete)(SQLCode, Buffer, 255);
+  }
+  return String(Buffer, strnlen(Buffer, 255));
+}
+
+// ---------------------------------------------------------------------------
+// Attach and transactions
+// ---------------------------------------------------------------------------
+void TOspreyLibrary::AttachDatabase(const String& FileName, isc_db_handle& DbHandle, const String& Params,
+                                    Char Sep) {
+  String DPB = CreateDBParams(Params, Sep);
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, int16_t, const char*, isc_db_handle*, int16_t, const char*)>(
+      ep_isc_attach_database)(StatusVector, int16_t(FileName.size()), Text(FileName), &DbHandle,
+                              int16_t(DPB.size()), DPB.data()));
+}
+
+void TOspreyLibrary::DetachDatabase(isc_db_handle& DbHandle) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*)>(ep_isc_detach_database)(StatusVector, &DbHandle));
+  DbHandle = 0;
+}
+
+void TOspreyLibrary::TransactionStart(isc_tr_handle& TraHandle, isc_db_handle& DbHandle, const String& TPB) {
+  TISCTEB Block{&DbHandle, intptr_t(TPB.size()), TPB.empty() ? nullptr : TPB.data()};
+  TransactionStartMultiple(TraHandle, 1, &Block);
+}
+
+void TOspreyLibrary::TransactionStartMultiple(isc_tr_handle& TraHandle, SmallInt DBCount, TISCTEB* Vector) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_tr_handle*, int16_t, void*)>(ep_isc_start_multiple)(
+      StatusVector, &TraHandle, DBCount, Vector));
+}
+
+#define KX_OSPREY_HANDLE_CALL(Method_, Entry_, Type_, Zero_)                                  \
+  void TOspreyLibrary::Method_(Type_& Handle) {                                               \
+    TOspreyLock G(*this);                                                                     \
+    CheckLoaded();                                                                            \
+    CheckOspreyApiCall(Call<Status(StatusPtr, Type_*)>(Entry_)(StatusVector, &Handle));       \
+    if (Zero_) Handle = 0;                                                                    \
+  }
+KX_OSPREY_HANDLE_CALL(TransactionCommit, ep_isc_commit_transaction, isc_tr_handle, true)
+KX_OSPREY_HANDLE_CALL(TransactionRollback, ep_isc_rollback_transaction, isc_tr_handle, true)
+KX_OSPREY_HANDLE_CALL(TransactionCommitRetaining, ep_isc_commit_retaining, isc_tr_handle, false)
+KX_OSPREY_HANDLE_CALL(TransactionRollbackRetaining, ep_isc_rollback_retaining, isc_tr_handle, false)
+KX_OSPREY_HANDLE_CALL(TransactionPrepare, ep_isc_prepare_transaction, isc_tr_handle, false)
+KX_OSPREY_HANDLE_CALL(ServiceDetach, ep_isc_service_detach, isc_svc_handle, false)
+KX_OSPREY_HANDLE_CALL(BlobClose, ep_isc_close_blob, isc_blob_handle, false)
+#undef KX_OSPREY_HANDLE_CALL
+
+// ---------------------------------------------------------------------------
+// Dynamic SQL
+// ---------------------------------------------------------------------------
+namespace {
+XSQLDA* AreaOf(const TSQLDA* Sqlda) { return Sqlda ? Sqlda->GetPointer() : nullptr; }
+}  // namespace
+
+void TOspreyLibrary::DSQLExecuteImmediate(isc_db_handle& DbHandle, isc_tr_handle& TraHandle,
+                                          const String& Statement, Word Dialect, TSQLDA* Sqlda) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(
+      Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, uint16_t, const char*, uint16_t, XSQLDA*)>(
+          ep_isc_dsql_execute_immediate)(StatusVector, &DbHandle, &TraHandle, SqlLength(Statement),
+                                         Text(Statement), Dialect, AreaOf(Sqlda)));
+}
+
+void TOspreyLibrary::DSQLExecuteImmediate(const String& Statement, Word Dialect, TSQLDA* Sqlda) {
+  isc_db_handle Db = 0;
+  isc_tr_handle Tr = 0;
+  DSQLExecuteImmediate(Db, Tr, Statement, Dialect, Sqlda);
+  // CREATE DATABASE leaves the new database attached; nobody else holds the handle.
+  if (Db) DetachDatabase(Db);
+}
+
+void TOspreyLibrary::DSQLExecImmed2(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, const String& Statement,
+                                    Word Dialect, TSQLDA* InSqlda, TSQLDA* OutSqlda) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, uint16_t, const char*, uint16_t,
+                                 XSQLDA*, XSQLDA*)>(ep_isc_dsql_exec_immed2)(
+      StatusVector, &DbHandle, &TraHandle, SqlLength(Statement), Text(Statement), Dialect,
+      AreaOf(InSqlda), AreaOf(OutSqlda)));
+}
+
+void TOspreyLibrary::DSQLAllocateStatement(isc_db_handle& DbHandle, isc_stmt_handle& StmtHandle) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_stmt_handle*)>(ep_isc_dsql_allocate_statement)(
+      StatusVector, &DbHandle, &StmtHandle));
+}
+
+bool TOspreyLibrary::InfoValue(const char* Reply, Integer Length, Byte Item, Int64& Value) {
+  Integer i = 0;
+  while (i + 3 <= Length) {
+    Byte Tag = Byte(Reply[i]);
+    if (Tag == 1 /* end */ || Tag == 2 /* truncated */) return false;
+    Integer Len = Byte(Reply[i + 1]) | (Byte(Reply[i + 2]) << 8);
+    if (i + 3 + Len > Length) return false;
+    if (Tag == Item) {
+      Int64 V = 0;
+      for (Integer k = 0; k < Len && k < 8; ++k) V |= Int64(Byte(Reply[i + 3 + k])) << (8 * k);
+      if (Len == 4) V = int32_t(uint32_t(V));
+      Value = V;
+      return true;
+    }
+    i += 3 + Len;
+  }
+  return false;
+}
+
+Int64 TOspreyLibrary::InfoItem(const char* Reply, Integer Length, Byte Item) {
+  Int64 V = 0;
+  if (!InfoValue(Reply, Length, Item, V)) throw Exception(Format(EOsprey_INFOITEMMISSING, {Integer(Item)}));
+  return V;
+}
+
+TOspreyStatementType TOspreyLibrary::DSQLPrepare(isc_tr_handle& TraHandle, isc_stmt_handle& StmtHandle,
+                                                 const String& Statement, Word Dialect, TSQLResult* Sqlda) {
+  TOspreyStatementType Kind;
+  {
+    TOspreyLock G(*this);
+    CheckLoaded();
+    CheckOspreyApiCall(
+        Call<Status(StatusPtr, isc_tr_handle*, isc_stmt_handle*, uint16_t, const char*, uint16_t, XSQLDA*)>(
+            ep_isc_dsql_prepare)(StatusVector, &TraHandle, &StmtHandle, SqlLength(Statement),
+                                 Text(Statement), Dialect, AreaOf(Sqlda)));
+    Kind = DSQLInfoStatementType(StmtHandle);
+  }
+  if (Sqlda) {
+    Sqlda->ClearRecords();
+    if (Sqlda->GetActualFields() != Sqlda->GetAllocatedFields()) {
+      Sqlda->SetAllocatedFields(Sqlda->GetActualFields());
+      DSQLDescribe(StmtHandle, Dialect, Sqlda);
+    } else {
+      Sqlda->AllocateDataBuffer();
+    }
+  }
+  return Kind;
+}
+
+void TOspreyLibrary::DSQLDescribe(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
+  {
+    TOspreyLock G(*this);
+    CheckLoaded();
+    CheckOspreyApiCall(Call<Status(StatusPtr, isc_stmt_handle*, uint16_t, XSQLDA*)>(ep_isc_dsql_describe)(
+        StatusVector, &StmtHandle, Dialect, AreaOf(Sqlda)));
+  }
+  if (Sqlda) Sqlda->AllocateDataBuffer();
+}
+
+void TOspreyLibrary::DSQLDescribeBind(isc_stmt_handle& StmtHandle, Word Dialect, TSQLDA* Sqlda) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_stmt_handle*, uint16_t, XSQLDA*)>(ep_isc_dsql_describe_bind)(
+      StatusVector, &StmtHandle, Dialect, AreaOf(Sqlda)));
+}
+
+void TOspreyLibrary::DSQLExecute(isc_tr_handle& TraHandle, isc_stmt_handle& StmtHandle, Word Dialect,
+                                 TSQLParams* Sqlda) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_tr_handle*, isc_stmt_handle*, uint16_t, XSQLDA*)>(
+      ep_isc_dsql_execute)(StatusVector, &TraHandle, &StmtHandle, Dialect, AreaOf(Sqlda)));
+}
+
+void TOspreyLibrary::DSQLExecute2(isc_tr_handle& TraHandle, isc_stmt_handle& StmtHandle, Word Dialect,
+                                  TSQLParams* InSqlda, TSQLResult* OutSqlda) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_tr_handle*, isc_stmt_handle*, uint16_t, XSQLDA*, XSQLDA*)>(
+      ep_isc_dsql_execute2)(StatusVector, &TraHandle, &StmtHandle, Dialect, AreaOf(InSqlda), AreaOf(OutSqlda)));
+}
+
+ISC_STATUS TOspreyLibrary::FetchInto(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
+  // Rows a non-caching result holds came from a saved result, and its record buffer
+  // shares their blobs; the fetched rows replace them.
+  if (Sqlda && !Sqlda->CachedFetch() && Sqlda->GetRecordCount() > 0) Sqlda->ClearRecords();
+  if (Sqlda) Sqlda->SetEndOfData(false);
+  TOspreyLock G(*this);
+  CheckLoaded();
+  return Call<Status(StatusPtr, isc_stmt_handle*, uint16_t, XSQLDA*)>(ep_isc_dsql_fetch)(StatusVector, &StmtHandle,
+                                                                                         Dialect, AreaOf(Sqlda));
+}
+
+bool TOspreyLibrary::FetchEnded(ISC_STATUS Status, TSQLResult* Sqlda) {
+  if (Status == 100) {
+    if (Sqlda) Sqlda->SetEndOfData(true);
+    return true;
+  }
+  CheckOspreyApiCall(Status);
+  // A failure that raised nothing (errors switched off) is no row; a warning is.
+  return (uint32_t(Status) >> 30) == 0;
+}
+
+bool TOspreyLibrary::DSQLFetch(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
+  {
+    TOspreyLock G(*this);  // the fetch and the check of its status
+    ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
+    if (S != 0 && FetchEnded(S, Sqlda)) return false;
+  }
+  if (Sqlda && Sqlda->CachedFetch()) Sqlda->AddCurrentRecord();
+  return true;
+}
+
+bool TOspreyLibrary::DSQLFetchWithBlobs(isc_db_handle& DbHandle, isc_tr_handle& TraHandle,
+                                        isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda) {
+  {
+    TOspreyLock G(*this);  // the fetch and the check of its status
+    ISC_STATUS S = FetchInto(StmtHandle, Dialect, Sqlda);
+    if (S != 0 && FetchEnded(S, Sqlda)) return false;
+  }
+  if (!Sqlda) return true;
+  const auto& Columns = Sqlda->BlobColumns();
+  for (Word Pos = 0; Pos < Columns.size(); ++Pos) {
+    Word Col = Columns[Pos];
+    TBlobSlot& Slot = Sqlda->BlobSlot(Pos);
+    if (!Sqlda->CachedFetch() && Slot.Size > 0) {
+      std::free(Slot.Data);
+    }
+    Slot.Size = 0;
+    Slot.Data = nullptr;
+    if (Sqlda->GetIsNull(Col)) continue;
+    isc_blob_handle Blob = 0;
+    BlobOpen(DbHandle, TraHandle, Blob, Sqlda->GetAsQuad(Col));
+    try {
+      Cardinal Size = 0;
+      void* Data = nullptr;
+      BlobReadBuffer(Blob, Size, Data);
+      Slot.Size = Size;
+      Slot.Data = Data;
+    } catch (...) {
+      BlobClose(Blob);
+      throw;
+    }
+    BlobClose(Blob);
+  }
+  if (Sqlda->CachedFetch()) Sqlda->AddCurrentRecord();
+  return true;
+}
+
+void TOspreyLibrary::DSQLFreeStatement(isc_stmt_handle& StmtHandle, Word Option) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_stmt_handle*, uint16_t)>(ep_isc_dsql_free_statement)(
+      StatusVector, &StmtHandle, Option));
+  if (Option == 2) StmtHandle = 0;
+}
+
+void TOspreyLibrary::DSQLSetCursorName(isc_stmt_handle& StmtHandle, const String& Cursor) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_stmt_handle*, const char*, uint16_t)>(
+      ep_isc_dsql_set_cursor_name)(StatusVector, &StmtHandle, Cursor.c_str(), 0));
+}
+
+void TOspreyLibrary::DSQLInfo(isc_stmt_handle& StmtHandle, const std::vector<Byte>& Items, String& Buffer) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_stmt_handle*, int16_t, const char*, int16_t, char*)>(
+      ep_isc_dsql_sql_info)(StatusVector, &StmtHandle, int16_t(Items.size()),
+                            reinterpret_cast<const char*>(Items.data()), int16_t(Buffer.size()), Buffer.data()));
+}
+
+String TOspreyLibrary::DSQLInfoPlan(isc_stmt_handle& StmtHandle) {
+  String Buffer;
+  Integer Len = 0;
+  // A plan longer than the buffer comes back cut and marked "truncated" (the marker
+  // follows the cut text, or stands alone): ask again with room for it. The largest
+  // reply the call allows keeps the server's cut text, which ends in "...".
+  for (size_t Size = 1028;; Size = std::min<size_t>(Size * 4, 32767)) {
+    Buffer.assign(Size, '\0');
+    DSQLInfo(StmtHandle, {22}, Buffer);
+    bool Truncated = Byte(Buffer[0]) == 2;
+    if (Byte(Buffer[0]) == 22) {
+      Len = Byte(Buffer[1]) | (Byte(Buffer[2]) << 8);
+      Truncated = 3 + size_t(Len) >= Size || Byte(Buffer[3 + size_t(Len)]) == 2;
+      Len = std::min<Integer>(Len, Integer(Size) - 3);
+    }
+    if (!Truncated || Size >= 32767) break;
+  }
+  if (Byte(Buffer[0]) == 1) return String();  // a statement without a plan
+  if (Byte(Buffer[0]) != 22) throw Exception(Format(EOsprey_INFOITEMMISSING, {22}));
+  String Plan = Buffer.substr(3, size_t(std::max(Len, 0)));
+  // The server starts the plan on a fresh line.
+  if (!Plan.empty() && Plan[0] == '\n') Plan.erase(0, 1);
+  return Plan;
+}
+
+TOspreyStatementType TOspreyLibrary::DSQLInfoStatementType(isc_stmt_handle& StmtHandle) {
+  char Buffer[8] = {};
+  const char Item = 21;
+  {
+    TOspreyLock G(*this);
+    CheckLoaded();
+    Call<Status(StatusPtr, isc_stmt_handle*, int16_t, const char*, int16_t, char*)>(ep_isc_dsql_sql_info)(
+        StatusVector, &StmtHandle, 1, &Item, int16_t(sizeof Buffer), Buffer);
+  }
+  Int64 V = InfoItem(Buffer, sizeof Buffer, 21);
+  return TOspreyStatementType(V - 1);
+}
+
+Cardinal TOspreyLibrary::DSQLInfoRowsAffected(isc_stmt_handle& StmtHandle, TOspreyStatementType StatementType) {
+  Byte Wanted;
+  switch (StatementType) {
+    case stInsert: Wanted = 14; break;
+    case stUpdate: Wanted = 15; break;
+    case stDelete: Wanted = 16; break;
+    default: return 0;
+  }
+  String Buffer(64, '\0');
+  DSQLInfo(StmtHandle, {23}, Buffer);
+  if (Byte(Buffer[0]) != 23) throw Exception(Format(EOsprey_INFOITEMMISSING, {23}));
+  Integer Len = Byte(Buffer[1]) | (Byte(Buffer[2]) << 8);
+  return Cardinal(InfoItem(Buffer.data() + 3, std::min<Integer>(Len, Integer(Buffer.size()) - 3), Wanted));
+}
+
+void TOspreyLibrary::DDLExecute(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, const String& DDL) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, int16_t, const char*)>(ep_isc_ddl)(
+      StatusVector, &DbHandle, &TraHandle, int16_t(DDL.size()), Text(DDL)));
+}
+
+// ---------------------------------------------------------------------------
+// Arrays and services
+// ---------------------------------------------------------------------------
+ISC_ARRAY_DESC TOspreyLibrary::ArrayLookupBounds(isc_db_handle& DbHandle, isc_tr_handle& TraHandle,
+                                                 const String& RelationName, const String& FieldName) {
+  ISC_ARRAY_DESC Desc{};
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, const char*, const char*,
+                                 ISC_ARRAY_DESC*)>(ep_isc_array_lookup_bounds)(
+      StatusVector, &DbHandle, &TraHandle, RelationName.c_str(), FieldName.c_str(), &Desc));
+  return Desc;
+}
+
+void TOspreyLibrary::ArrayGetSlice(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, GDS_QUAD ArrayId,
+                                   ISC_ARRAY_DESC& Desc, void* DestArray, Integer& SliceSize) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, GDS_QUAD*, ISC_ARRAY_DESC*, void*,
+                                 Integer*)>(ep_isc_array_get_slice)(StatusVector, &DbHandle, &TraHandle, &ArrayId,
+                                                                    &Desc, DestArray, &SliceSize));
+}
+
+void TOspreyLibrary::ArrayPutSlice(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, GDS_QUAD& ArrayId,
+                                   ISC_ARRAY_DESC& Desc, void* SourceArray, Integer& SliceSize) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, GDS_QUAD*, ISC_ARRAY_DESC*, void*,
+                                 Integer*)>(ep_isc_array_put_slice)(StatusVector, &DbHandle, &TraHandle, &ArrayId,
+                                                                    &Desc, SourceArray, &SliceSize));
+}
+
+void TOspreyLibrary::ServiceAttach(const String& ServiceName, isc_svc_handle& SvcHandle, const String& Spb) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, uint16_t, const char*, isc_svc_handle*, uint16_t, const char*)>(
+      ep_isc_service_attach)(StatusVector, uint16_t(ServiceName.size()), Text(ServiceName), &SvcHandle,
+                             uint16_t(Spb.size()), Text(Spb)));
+}
+
+void TOspreyLibrary::ServiceQuery(isc_svc_handle& SvcHandle, const String& SendSpb, const String& RequestSpb,
+                                  String& Buffer) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_svc_handle*, void*, uint16_t, const char*, uint16_t, const char*,
+                                 uint16_t, char*)>(ep_isc_service_query)(
+      StatusVector, &SvcHandle, nullptr, uint16_t(SendSpb.size()), Text(SendSpb), uint16_t(RequestSpb.size()),
+      Text(RequestSpb), uint16_t(Buffer.size()), Buffer.data()));
+}
+
+void TOspreyLibrary::ServiceStart(isc_svc_handle& SvcHandle, const String& Spb) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_svc_handle*, void*, uint16_t, const char*)>(ep_isc_service_start)(
+      StatusVector, &SvcHandle, nullptr, uint16_t(Spb.size()), Text(Spb)));
+}
+
+// ---------------------------------------------------------------------------
+// Blobs
+// ---------------------------------------------------------------------------
+void TOspreyLibrary::BlobOpen(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, isc_blob_handle& BlobHandle,
+                              GDS_QUAD BlobId, const String& BPB) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, isc_blob_handle*, GDS_QUAD*, uint16_t,
+                                 const char*)>(ep_isc_open_blob2)(StatusVector, &DbHandle, &TraHandle, &BlobHandle,
+                                                                  &BlobId, uint16_t(BPB.size()), Text(BPB)));
+}
+
+GDS_QUAD TOspreyLibrary::BlobCreate(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, isc_blob_handle& BlobHandle,
+                                    const String& BPB) {
+  GDS_QUAD Id{};
+  TOspreyLock G(*this);
+  CheckLoaded();
+  CheckOspreyApiCall(Call<Status(StatusPtr, isc_db_handle*, isc_tr_handle*, isc_blob_handle*, GDS_QUAD*, int16_t,
+                                 const char*)>(ep_isc_create_blob2)(StatusVector, &DbHandle, &TraHandle,
+                                                                    &BlobHandle, &Id, int16_t(BPB.size()),
+                                                                    Text(BPB)));
+  return Id;
+}
+
+bool TOspreyLibrary::BlobGetSegment(isc_blob_handle& BlobHandle, Word& Length, Cardinal BufferLength,
+                                    void* Buffer) {
+  uint16_t Asked = uint16_t(std::min<Cardinal>(BufferLength, 65535));
+  // The status is read under the same lock as the call: another thread's call would overwrite it.
+  TOspreyLock G(*this);
+  CheckLoaded();
+  Length = 0;
+  ISC_STATUS S = Call<Status(StatusPtr, isc_blob_handle*, uint16_t*, uint16_t, char*)>(ep_isc_get_segment)(
+      StatusVector, &BlobHandle, &Length, Asked, static_cast<char*>(Buffer));
+  if (Length > Asked) throw Exception(EOsprey_UNEXPECTEDERROR);  // more than the buffer holds
+  bool Result = S == 0 || StatusVector[1] == isc_segment;
+  if (!Result && StatusVector[1] != isc_segstr_eof) CheckOspreyApiCall(S);
+  return Result;
+}
+
+void TOspreyLibrary::BlobWriteSegment(isc_blob_handle& BlobHandle, Cardinal BufferLength, const void* Buffer) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  auto* Put = Call<Status(StatusPtr, isc_blob_handle*, uint16_t, const char*)>(ep_isc_put_segment);
+  const char* P = static_cast<const char*>(Buffer);
+  while (BufferLength > 0) {
+    uint16_t n = uint16_t(std::min<Cardinal>(FSegmentSize, BufferLength));
+    CheckOspreyApiCall(Put(StatusVector, &BlobHandle, n, P));
+    P += n;
+    BufferLength -= n;
+  }
+}
+
+void TOspreyLibrary::BlobWriteString(isc_blob_handle& BlobHandle, const String& Str) {
+  BlobWriteSegment(BlobHandle, Cardinal(Str.size()), Str.data());
+}
+
+void TOspreyLibrary::BlobWriteStream(isc_blob_handle& BlobHandle, TStream* Stream) {
+  Stream->Seek(0, soBeginning);
+  if (auto* M = dynamic_cast<TCustomMemoryStream*>(Stream)) {
+    BlobWriteSegment(BlobHandle, Cardinal(M->Size()), M->Memory());
+    return;
+  }
+  std::vector<char> Temp(size_t(Stream->Size()));
+  if (!Temp.empty()) Stream->ReadBuffer(Temp.data(), Int64(Temp.size()));
+  BlobWriteSegment(BlobHandle, Cardinal(Temp.size()), Temp.data());
+  Stream->Seek(0, soBeginning);
+}
+
+namespace {
+struct TBlobReply {
+  char Data[64] = {};
+};
+}  // namespace
+
+void TOspreyLibrary::BlobInfo(isc_blob_handle& BlobHandle, Cardinal& NumSegments, Cardinal& MaxSegment,
+                              Cardinal& TotalLength, Byte& BlobType) {
+  const char Items[] = {4, 5, 6, 7};
+  TBlobReply R;
+  {
+    TOspreyLock G(*this);
+    CheckLoaded();
+    CheckOspreyApiCall(Call<Status(StatusPtr, isc_blob_handle*, int16_t, const char*, int16_t, char*)>(
+        ep_isc_blob_info)(StatusVector, &BlobHandle, int16_t(sizeof Items), Items, int16_t(sizeof R.Data), R.Data));
+  }
+  NumSegments = Cardinal(InfoItem(R.Data, sizeof R.Data, 4));
+  MaxSegment = Cardinal(InfoItem(R.Data, sizeof R.Data, 5));
+  TotalLength = Cardinal(InfoItem(R.Data, sizeof R.Data, 6));
+  BlobType = Byte(InfoItem(R.Data, sizeof R.Data, 7));
+}
+
+void TOspreyLibrary::BlobSize(isc_blob_handle& BlobHandle, Cardinal& Size) {
+  Cardinal N, M;
+  Byte T;
+  BlobInfo(BlobHandle, N, M, Size, T);
+}
+
+void TOspreyLibrary::BlobMaxSegment(isc_blob_handle& BlobHandle, Cardinal& Size) {
+  Cardinal N, L;
+  Byte T;
+  BlobInfo(BlobHandle, N, Size, L, T);
+}
+
+Cardinal TOspreyLibrary::BlobTotalLength(isc_blob_handle& BlobHandle) {
+  Cardinal Size = 0;
+  BlobSize(BlobHandle, Size);
+  return Size;
+}
+
+void TOspreyLibrary::BlobDefaultDesc(ISC_BLOB_DESC& Desc, const String& RelationName, const String& FieldName) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  Call<void(ISC_BLOB_DESC*, const char*, const char*)>(ep_isc_blob_default_desc)(&Desc, RelationName.c_str(),
+                                                                                 FieldName.c_str());
+}
+
+void TOspreyLibrary::BlobSaveToStream(isc_blob_handle& BlobHandle, TStream* Stream) {
+  Cardinal MaxSeg = 0;
+  BlobMaxSegment(BlobHandle, MaxSeg);
+  Stream->Seek(0, soBeginning);
+  std::vector<char> Buffer(std::max<Cardinal>(MaxSeg, 1));
+  Word Len = 0;
+  while (BlobGetSegment(BlobHandle, Len, Cardinal(Buffer.size()), Buffer.data()))
+    Stream->WriteBuffer(Buffer.data(), Len);
+  Stream->Seek(0, soBeginning);
+}
+
+Cardinal TOspreyLibrary::BlobReadInto(isc_blob_handle& BlobHandle, char* Target, Cardinal Capacity) {
+  Cardinal Read = 0;
+  Word n = 0;
+  while (Read < Capacity && BlobGetSegment(BlobHandle, n, Capacity - Read, Target + Read)) {
+    Read += n;
+  }
+  return Read;
+}
+
+void TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle, String& Str) {
+  Str.assign(BlobTotalLength(BlobHandle), '\0');
+  // A blob whose segments end early keeps only the bytes that came.
+  Str.resize(BlobReadInto(BlobHandle, Str.data(), Cardinal(Str.size())));
+}
+
+String TOspreyLibrary::BlobReadString(isc_blob_handle& BlobHandle) {
+  String S;
+  BlobReadString(BlobHandle, S);
+  return S;
+}
+
+void TOspreyLibrary::BlobReadBuffer(isc_blob_handle& BlobHandle, Cardinal& Size, void*& Buffer) {
+  Cardinal Total = BlobTotalLength(BlobHandle);
+  char* P = static_cast<char*>(std::malloc(std::max<Cardinal>(Total, 1)));
+  if (!P) throw EOutOfMemory("Out of memory");
+  try {
+    Size = BlobReadInto(BlobHandle, P, Total);
+  } catch (...) {
+    std::free(P);
+    throw;
+  }
+  Buffer = P;
+}
+
+void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer) {
+  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), BlobTotalLength(BlobHandle));
+}
+
+void TOspreyLibrary::BlobReadSizedBuffer(isc_blob_handle& BlobHandle, void* Buffer, Cardinal MaxSize) {
+  BlobReadInto(BlobHandle, static_cast<char*>(Buffer), std::min(MaxSize, BlobTotalLength(BlobHandle)));
+}
+
+void TOspreyLibrary::BlobReadVariant(isc_blob_handle& BlobHandle, Variant& Value) {
+  String Bytes;
+  BlobReadString(BlobHandle, Bytes);
+  Value = VarArrayCreate({0, Integer(Bytes.size()) - 1}, varByte);
+  void* P = VarArrayLock(Value);
+  std::memcpy(P, Bytes.data(), Bytes.size());
+  VarArrayUnlock(Value);
+}
+
+BSTREAM* TOspreyLibrary::StreamBlobOpen(GDS_QUAD& BlobId, isc_db_handle& DbHandle, isc_tr_handle& TraHandle,
+                                        Char Mode) {
+  const char M[2] = {Mode, 0};
+  TOspreyLock G(*this);
+  CheckLoaded();
+  return Call<BSTREAM*(GDS_QUAD*, isc_db_handle, isc_tr_handle, const char*)>(ep_Bopen)(&BlobId, DbHandle,
+                                                                                       TraHandle, M);
+}
+
+Integer TOspreyLibrary::StreamBlobClose(BSTREAM* Stream) {
+  TOspreyLock G(*this);
+  CheckLoaded();
+  return Call<int(BSTREAM*)>(ep_BLOB_close)(Stream);
+}
+
+Word TOspreyLibrary::GetSegmentSize() {
+  TOspreyLock G(*this);
+  return FSegmentSize;
+}
+
+void TOspreyLibrary::SetSegmentSize(Word Value) {
+  TOspreyLock G(*this);
+  if (Value == 0) throw EAssertionFailed("Segment size must be greater than 0.");
+  FSegmentSize = Value;
+}
+
+}  // namespace kx

@@ -1,0 +1,36 @@
+// Helpers shared by the sources of the typed client.
+#pragma once
+
+#include <cstring>
+
+#include "KxOspreyLib.h"
+
+namespace kx::osprey_detail {
+
+// Record buffers are packed without alignment: every access copies bytes.
+template <class T>
+T Read(const void* P) {
+  T V;
+  std::memcpy(&V, P, sizeof V);
+  return V;
+}
+template <class T>
+void Write(void* P, const T& V) {
+  std::memcpy(P, &V, sizeof V);
+}
+
+[[noreturn]] void CastError();
+[[noreturn]] void JoinedCastError();
+Int64 Divisor(int16_t Scale);
+Int64 ReadInt(const XSQLVAR& V, Word T);
+Extended RoundEven(Extended X);
+// X without its fraction; "Cast error." when it lies outside 64 bits (or is not a number).
+Int64 TruncToInt64(Extended X);
+// A * B; "Cast error." when the product leaves 64 bits.
+Int64 MulChecked(Int64 A, Int64 B);
+String Utf16ToUtf8(const WideString& W);
+WideString Utf8ToUtf16(const String& S);
+// Exact decimal text of N / D (D a power of ten), trailing zeros dropped.
+String ScaledText(Int64 N, Int64 D);
+
+}  // namespace kx::osprey_detail

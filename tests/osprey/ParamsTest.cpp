@@ -1,0 +1,166 @@
+#include <cstring>
+
+#include "OspreyTestSupport.h"
+#include "SysUtils.h"
+
+namespace kx::test {
+namespace {
+
+TEST(OspreyParams, ParseRewritesNamesAndSharesRepeatedOnes) {
+  TSQLParams P;
+  EXPECT_EQ(P.Parse("SELECT * FROM T WHERE A = :A AND B = :b OR C = :a"),
+            "SELECT * FROM T WHERE A = ? AND B = ? OR C = ?");
+  EXPECT_EQ(P.GetFieldCount(), 3);
+  EXPECT_EQ(P.ParamCount(), 2);
+  EXPECT_EQ(P.GetIdentifier(0), P.GetIdentifier(2));
+  EXPECT_NE(P.GetIdentifier(0), P.GetIdentifier(1));
+  EXPECT_EQ(P.Var(0).sqlind, P.Var(2).sqlind);
+  P.SetByNameAsInteger("a", 42);
+  EXPECT_EQ(P.Var(0).sqldata, P.Var(2).sqldata);
+  EXPECT_EQ(P.GetAsInteger(2), 42);
+  EXPECT_TRUE(P.GetIsNull(1));
+  EXPECT_EQ(P.GetFieldType(1), uftUnKnown);
+  EXPECT_EQ(P.GetFieldType(0), uftInteger);
+}
+
+TEST(OspreyParams, ParameterCountStopsAtTheAreasLimit) {
+  TSQLParams P;
+  P.Parse("select 1 from t where a in (" + String(32767, '?') + ")");
+  EXPECT_EQ(P.GetFieldCount(), 32767);
+  P.SetAsInteger(32766, 7);
+  EXPECT_EQ(P.GetAsInteger(32766), 7);
+  try {
+    P.Parse("select 1 from t where a in (" + String(32768, '?') + ")");
+    FAIL();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "A statement holds at most 32767 parameters.");
+  }
+}
+
+TEST(OspreyParams, ParseLeavesQuotesCommentsAndBlocksAlone) {
+  struct Case {
+    const char* Sql;
+    const char* Out;
+    int Params;
+  } Cases[] = {
+      {"select ':x', \"a:b\" from t where c = ?", "select ':x', \"a:b\" from t where c = ?", 1},
+      {"select 1 -- :x here\nfrom t where a = :a", "select 1 \nfrom t where a = ?", 1},
+      {"select /* :x ? */ 2 from t", "select  2 from t", 0},
+      {"execute block as begin x = :y; end", "execute block as begin x = :y; end", 0},
+      {"select :beginning, xbegin from t where a = :b", "select ?, xbegin from t where a = ?", 2},
+      {"BEGIN :a END", "BEGIN :a END", 0},
+      {"select : from t", "select ? from t", 1},
+      {"select 'unterminated :x", "select 'unterminated :x", 0},
+  };
+  for (const Case& C : Cases) {
+    TSQLParams P;
+    EXPECT_EQ(P.Parse(C.Sql), C.Out) << C.Sql;
+    EXPECT_EQ(P.GetFieldCount(), C.Params) << C.Sql;
+  }
+  TSQLParams P;
+  EXPECT_THROW(P.Parse("select :" + String(126, 'n')), Exception);
+  EXPECT_THROW(P.SetByNameAsInteger("", 1), Exception);
+  try {
+    P.SetByNameAsInteger("nope", 1);
+    FAIL();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "Parameter \"nope\" not found.");
+  }
+}
+
+class OspreyParamValues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Saved = FormatSettings;
+    FormatSettings.DecimalSeparator = '.';
+  }
+  void TearDown() override { FormatSettings = Saved; }
+  TFormatSettings Saved;
+};
+
+TEST_F(OspreyParamValues, FirstSetterTypesLaterOnesConvert) {
+  TSQLParams P;
+  P.Parse("x = ?");
+  P.SetAsInteger(0, 5);
+  EXPECT_EQ(P.Var(0).sqltype, 497);
+  P.SetAsString(0, "12.7");
+  EXPECT_EQ(P.GetAsInteger(0), 12);
+  P.SetAsBoolean(0, true);
+  EXPECT_EQ(P.GetAsInteger(0), 1);
+  EXPECT_THROW(P.SetAsInt64(0, 1LL << 40), EOspreyConvertError);  // does not fit: no silent cut
+  P.SetIsNull(0, true);
+  EXPECT_TRUE(P.GetIsNull(0));
+  EXPECT_THROW(P.SetAsQuad(0, QuadNull), EOspreyConvertError);  // an integer takes no quad
+  TSQLParams Q;
+  Q.Parse("id = ?");
+  Q.SetAsQuad(0, QuadNull);
+  EXPECT_TRUE(Q.GetIsNull(0));  // eight zero bytes: null
+  Q.SetAsQuad(0, GDS_QUAD{0, 5});
+  EXPECT_FALSE(Q.GetIsNull(0));
+}
+
+TEST_F(OspreyParamValues, ScaledTargetsRoundToTheScale) {
+  TSQLParams P;
+  P.AddFieldType("N92", uftNumeric, 2, 9);
+  P.AddFieldType("N186", uftNumeric, 6, 18);
+  P.AddFieldType("N41", uftNumeric, 1, 4);
+  EXPECT_EQ(P.Var(0).sqltype, 581);
+  EXPECT_EQ(P.Var(0).sqlscale, -2);
+  struct Case {
+    double Value;
+    int64_t Stored;
+  } Cases[] = {{0.29, 29}, {-0.29, -29}, {0.285, 29}, {123.456, 12346}, {-2.5, -250}};
+  for (const Case& C : Cases) {
+    P.SetAsDouble(0, C.Value);
+    int64_t Got;
+    std::memcpy(&Got, P.Var(0).sqldata, 8);
+    EXPECT_EQ(Got, C.Stored) << C.Value;
+  }
+  P.SetAsCurrency(0, Currency::FromScaled(2900));  // 0.29
+  EXPECT_EQ(P.GetAsCurrency(0).Value, 2900);
+  P.SetAsCurrency(0, Currency::FromScaled(12345));  // 1.2345 → 1.23
+  EXPECT_EQ(P.GetAsCurrency(0).Value, 12300);
+  P.SetAsInteger(1, 7);
+  EXPECT_EQ(P.GetAsString(1), "7");
+  P.SetAsString(1, "-0.000001");
+  EXPECT_EQ(P.GetAsString(1), "-0.000001");
+  EXPECT_THROW(P.SetAsInteger(2, 5000), EOspreyConvertError);  // 50000 does not fit 16 bits
+}
+
+TEST_F(OspreyParamValues, TextAndDateTargets) {
+  TSQLParams P;
+  P.AddFieldType("V", uftVarchar);
+  P.AddFieldType("D", uftDate);
+  P.AddFieldType("T", uftTime);
+  P.AddFieldType("S", uftTimestamp);
+  P.SetAsInteger(0, -17);
+  EXPECT_EQ(P.GetAsString(0), "-17");
+  P.SetAsString(0, "");
+  EXPECT_EQ(P.GetAsString(0), "");
+  P.SetAsWideString(0, u"Grüße €");
+  EXPECT_EQ(P.GetAsString(0), "Grüße €");
+  EXPECT_EQ(P.GetAsWideString(0), u"Grüße €");
+  P.SetAsDateTime(1, EncodeDate(2020, 2, 29) + 0.75);
+  EXPECT_EQ(P.GetAsDate(1), Integer(EncodeDate(2020, 2, 29)));
+  P.SetAsDouble(2, 0.5);
+  EXPECT_EQ(P.GetAsTime(2), 432000000u);
+  P.SetAsTime(3, 36000000u);
+  EXPECT_DOUBLE_EQ(P.GetAsDateTime(3), 1.0 / 24.0);
+  EXPECT_THROW(P.SetAsBoolean(1, true), EOspreyConvertError);
+  EXPECT_EQ(P.GetFieldName(3), "S");
+}
+
+TEST_F(OspreyParamValues, ClearFreesSharedStorageOnce) {
+  TSQLParams P;
+  P.Parse("a = :x or b = :x or c = :x");
+  P.SetByNameAsString("X", "shared text");
+  EXPECT_EQ(P.GetAsString(2), "shared text");
+  P.SetByNameAsString("x", "other");  // a new size moves the data: every occurrence follows
+  EXPECT_EQ(P.GetAsString(1), "other");
+  P.Clear();
+  EXPECT_EQ(P.GetFieldCount(), 0);
+  EXPECT_EQ(P.ParamCount(), 0);
+}
+
+}  // namespace
+}  // namespace kx::test
