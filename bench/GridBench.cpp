@@ -9,6 +9,7 @@
 // of 10,000 lines, each against a Cairo floor drawing the same lines.
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,12 +32,19 @@ namespace {
 constexpr Integer ScreenW = 1920, ScreenH = 1080, Cols = 12, RowH = 19;
 constexpr int Frames = 40;
 
+// The median time of N frames: other work on a shared machine stretches
+// single frames, not the middle of the run.
 double MsPerFrame(int N, const std::function<void()>& Frame) {
   Frame();  // warm the caches
-  auto T0 = std::chrono::steady_clock::now();
-  for (int I = 0; I < N; ++I) Frame();
-  auto T1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(T1 - T0).count() / N;
+  std::vector<double> Ms;
+  for (int I = 0; I < N; ++I) {
+    auto T0 = std::chrono::steady_clock::now();
+    Frame();
+    auto T1 = std::chrono::steady_clock::now();
+    Ms.push_back(std::chrono::duration<double, std::milli>(T1 - T0).count());
+  }
+  std::nth_element(Ms.begin(), Ms.begin() + N / 2, Ms.end());
+  return Ms[size_t(N / 2)];
 }
 
 std::unique_ptr<TKxMemoryData> MakeData(Integer Records) {
@@ -264,7 +272,14 @@ void RunMemo() {
 
 }  // namespace
 
-int main() {
+// An argument picks a part: "grids" or "text" (default: both).
+int main(int argc, char** argv) {
+  const String Part = argc > 1 ? argv[1] : "";
+  if (Part == "text") {
+    RunListView();
+    RunMemo();
+    return 0;
+  }
   std::printf("Data grid, %dx%d, %d columns, rows of %d px\n", ScreenW, ScreenH, Cols, RowH);
   double Floor = RunCairoFloor();
   std::printf("plain Cairo floor: %.3f ms/frame\n", Floor);
@@ -287,6 +302,7 @@ int main() {
     TGridRun Small = RunGrid<TKxDBGrid>(1000);
     Report("TKxDBGrid", Small, RunGrid<TKxDBGrid>(1000000));
   }
+  if (Part == "grids") return 0;
   RunListView();
   RunMemo();
   return 0;

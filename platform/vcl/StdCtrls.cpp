@@ -754,7 +754,18 @@ void TCustomMemo::Paint() {
   C->IntersectClipRect(A);
   String T = GetText();
   Integer LH = C->TextHeight("Wg");
-  TPoint CP = CaretPos();
+  // The caret's column and line, from the text in hand.
+  TPoint CP;
+  {
+    const Integer P = std::min(TCustomEdit::CaretPos(), Integer(T.size()));
+    Integer Start = 0;
+    for (Integer I = 0; I < P; ++I)
+      if (T[size_t(I)] == '\n') {
+        ++CP.Y;
+        Start = I + 1;
+      }
+    CP.X = P - Start;
+  }
   Integer Rows = std::max(1, A.Height() / LH);
   if (CP.Y < FTopLine) FTopLine = CP.Y;
   if (CP.Y >= FTopLine + Rows) FTopLine = CP.Y - Rows + 1;
@@ -763,9 +774,10 @@ void TCustomMemo::Paint() {
   bool ShowSel = FSelLength > 0 && (Focused() || !FHideSelection);
   for (size_t P = 0; P <= T.size(); ++P) {
     if (P < T.size() && T[P] != '\n') continue;
-    String S = T.substr(size_t(Start), P - size_t(Start));
     Integer Y = A.Top + (Line - FTopLine) * LH;
-    if (Line >= FTopLine && Y < A.Bottom) {
+    if (Y >= A.Bottom) break;  // the lines below the area are not shown
+    if (Line >= FTopLine) {
+      String S = T.substr(size_t(Start), P - size_t(Start));
       Integer X = A.Left;
       if (FAlignment == taRightJustify) X = A.Right - C->TextWidth(S);
       if (FAlignment == taCenter) X = A.Left + (A.Width() - C->TextWidth(S)) / 2;
