@@ -67,6 +67,20 @@ std::unique_ptr<TKxMemoryData> MakeData(Integer Records) {
   return T;
 }
 
+// A borderless form the size of the screen, and a control filling it.
+TForm* ScreenForm() {
+  auto* Form = CreateNewForm<TForm>(nullptr);
+  Form->SetBorderStyle(bsNone);
+  Form->SetBounds(0, 0, ScreenW, ScreenH);
+  return Form;
+}
+template <class T>
+T* FullScreen(T* Control, TForm* Form) {
+  Control->SetParent(Form);
+  Control->SetBounds(0, 0, ScreenW, ScreenH);
+  return Control;
+}
+
 struct TGridRun {
   double Paint = 0, PageDown = 0, Last = 0;
 };
@@ -76,14 +90,10 @@ TGridRun RunGrid(Integer Records) {
   auto Data = MakeData(Records);
   TDataSource Source(nullptr);
   Source.SetDataSet(Data.get());
-  auto* Form = CreateNewForm<TForm>(nullptr);
-  Form->SetBorderStyle(bsNone);
-  Form->SetBounds(0, 0, ScreenW, ScreenH);
-  auto* G = new TGrid(Form);
-  G->SetParent(Form);
+  TForm* Form = ScreenForm();
+  auto* G = FullScreen(new TGrid(Form), Form);
   G->SetBorderStyle(bsNone);
   G->SetScrollBars(ssNone);
-  G->SetBounds(0, 0, ScreenW, ScreenH);
   G->SetDefaultRowHeight(RowH);
   G->SetOptions(G->Options() - TDBGridOptions{dgIndicator});
   G->SetDataSource(&Source);
@@ -190,12 +200,8 @@ std::string ItemText(Integer I, Integer Part) {
 // A report-style list view of 1,000 items in four columns, a page on per frame.
 void RunListView() {
   constexpr Integer Items = 1000, Parts = 4, ColW = 240;
-  auto* Form = CreateNewForm<TForm>(nullptr);
-  Form->SetBorderStyle(bsNone);
-  Form->SetBounds(0, 0, ScreenW, ScreenH);
-  auto* L = new TListView(Form);
-  L->SetParent(Form);
-  L->SetBounds(0, 0, ScreenW, ScreenH);
+  TForm* Form = ScreenForm();
+  auto* L = FullScreen(new TListView(Form), Form);
   L->SetViewStyle(vsReport);
   for (Integer P = 0; P < Parts; ++P) {
     TListColumn* C = L->Columns()->Add();
@@ -238,12 +244,8 @@ std::string MemoLine(Integer I, Integer) { return "Line " + std::to_string(I) + 
 // A memo of 10,000 lines, the caret moved a page on per frame.
 void RunMemo() {
   constexpr Integer Lines = 10000;
-  auto* Form = CreateNewForm<TForm>(nullptr);
-  Form->SetBorderStyle(bsNone);
-  Form->SetBounds(0, 0, ScreenW, ScreenH);
-  auto* M = new TMemo(Form);
-  M->SetParent(Form);
-  M->SetBounds(0, 0, ScreenW, ScreenH);
+  TForm* Form = ScreenForm();
+  auto* M = FullScreen(new TMemo(Form), Form);
   String Text;
   std::vector<Integer> Starts;
   for (Integer I = 0; I < Lines; ++I) {

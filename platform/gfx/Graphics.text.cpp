@@ -248,6 +248,16 @@ class TRunCache {
  public:
   // The reference holds until the next call.
   const TGlyphRun& Get(const TScaledFont& F, const String& Text) {
+    // A text is usually measured, then drawn.
+    if (FLast && FLastFont == &F && FLastText == Text) return *FLast;
+    FLast = &Find(F, Text);
+    FLastFont = &F;
+    FLastText = Text;
+    return *FLast;
+  }
+
+ private:
+  const TGlyphRun& Find(const TScaledFont& F, const String& Text) {
     const TProbe Key{&F, Text};
     if (auto It = FYoung.find(Key); It != FYoung.end()) return It->second;
     if (FYoung.size() >= Limit) {
@@ -263,7 +273,6 @@ class TRunCache {
     return Run;
   }
 
- private:
   static constexpr size_t Limit = 4096;
   struct TKey {
     const TScaledFont* Font;
@@ -290,6 +299,11 @@ class TRunCache {
     }
   };
   std::unordered_map<TKey, TGlyphRun, THash, TEqual> FYoung, FOld;
+  // The run found last (nodes stay put until a generation is dropped, and
+  // only Find drops one).
+  const TGlyphRun* FLast = nullptr;
+  const TScaledFont* FLastFont = nullptr;
+  String FLastText;
 };
 
 const TGlyphRun& ShapedRun(const TScaledFont& F, const String& Text) {
@@ -431,6 +445,39 @@ class TMaskCanvas {
   bool FTemporary = false;
 };
 
+// A context on the bitmap texts were last drawn on, kept per thread: texts
+// inside a one-rectangle clip go straight onto the bitmap's pixels. The
+// surface is held, so a new one never takes its address.
+class TDirectCanvas {
+ public:
+  ~TDirectCanvas() { Release(); }
+  cairo_t* For(cairo_surface_t* S) {
+    if (!S) return nullptr;
+    if (S != FSurface) {
+      Release();
+      FSurface = cairo_surface_reference(S);
+      FCr = cairo_create(S);
+    }
+    if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
+      Release();
+      return nullptr;
+    }
+    return FCr;
+  }
+
+ private:
+  void Release() {
+    if (FCr) cairo_destroy(FCr);
+    if (FSurface) cairo_surface_destroy(FSurface);
+    FCr = nullptr;
+    FSurface = nullptr;
+  }
+  cairo_surface_t* FSurface = nullptr;
+  cairo_t* FCr = nullptr;
+};
+
+bool OneRectangle(const TClipRegion& R) { return R.Bands().size() == 1 && R.Bands()[0].Spans.size() == 1; }
+
 // Draws one run of text with its top-left at X,Y (bitmap pixels), inside
 // the clip and Limit when given.
 void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, const String& Text,
@@ -451,7 +498,21 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
     return;
   if (!TRaster::Target(DC).Bits) return;
   uint32_t Color = ColorToPixel(DC.TextColor());
-  if (!Run.Glyphs.empty()) {
+  if (!Run.Glyphs.empty() && OneRectangle(Clip)) {
+    thread_local TDirectCanvas Direct;
+    cairo_surface_t* S = DC.SelectedBitmap()->CairoSurface();
+    if (cairo_t* Cr = Direct.For(S)) {
+      cairo_save(Cr);
+      cairo_rectangle(Cr, Box.Left, Box.Top, Box.Width(), Box.Height());
+      cairo_clip(Cr);
+      cairo_set_source_rgb(Cr, ((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0, (Color & 0xFF) / 255.0);
+      cairo_set_scaled_font(Cr, F.Font);
+      cairo_translate(Cr, X, Y + M.tmAscent);
+      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
+      cairo_restore(Cr);
+      cairo_surface_flush(S);
+    }
+  } else if (!Run.Glyphs.empty()) {
     thread_local TMaskCanvas Mask;
     if (cairo_t* Cr = Mask.Begin(Box.Width(), Box.Height())) {
       cairo_set_scaled_font(Cr, F.Font);

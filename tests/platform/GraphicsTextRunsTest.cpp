@@ -50,6 +50,29 @@ TEST(TextRuns, SmallTextAfterLargeOneShowsNothingOfIt) {
   EXPECT_EQ(Before, After);
 }
 
+// A text drawn under a plain clip and under a clip with a hole elsewhere
+// (drawn another way) looks the same, in colours and sizes that blend.
+TEST(TextRuns, TextLooksTheSameUnderAnyClip) {
+  for (TColor Ink : {clBlack, TColor(0x3366CC), clWhite})
+    for (Integer Size : {8, 13, 22}) {
+      SCOPED_TRACE(Size);
+      std::vector<uint32_t> Shots[2];
+      for (int Holed = 0; Holed < 2; ++Holed) {
+        TBitmap B(160, 50);
+        TCanvas* C = B.Canvas();
+        C->Brush()->SetColor(TColor(0x20A0E0));
+        C->FillRect(TRect(0, 0, 160, 50));
+        if (Holed) C->ExcludeClipRect(TRect(150, 45, 152, 47));
+        C->Font()->SetSize(Size);
+        C->Font()->SetColor(Ink);
+        C->Brush()->SetStyle(bsClear);
+        C->TextOut(3, 2, "Quick fox g&j 123");
+        Shots[Holed] = PixelsOf(B);
+      }
+      EXPECT_EQ(Shots[0], Shots[1]);
+    }
+}
+
 TEST(TextRuns, ClippedTextStaysInItsRectangleAndLeavesTheClip) {
   TBitmap B(120, 40);
   TCanvas* C = B.Canvas();
