@@ -3,6 +3,8 @@
 
 #include "Graphics.h"
 
+typedef struct _cairo cairo_t;
+
 namespace vcl {
 
 // Pixels are 0xAARRGGBB words (B, G, R, A bytes in memory).
@@ -95,6 +97,9 @@ struct TRaster {
   // The selected bitmap's pixels for writing (Bits null without one).
   static TTarget Target(TDeviceContext& DC);
   static const TClipRegion& Clip(const TDeviceContext& DC) { return DC.EffectiveClip(); }
+  // A Cairo context on the selected bitmap's pixels (null without them),
+  // kept with the bitmap; callers leave its state as they found it.
+  static cairo_t* DrawContext(TDeviceContext& DC);
   static TPaintSpec BrushPaint(const TDeviceContext& DC, const TBrushData& B, Integer Rop2);
   static TPaintSpec SolidPaint(TColor C, Integer Rop2);
   // Paints a region (bitmap pixels), clipped.

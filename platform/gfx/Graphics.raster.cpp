@@ -235,7 +235,8 @@ void PaintSpan(const TRaster::TTarget& T, const TPaintSpec& P, Integer Y1, Integ
 
 // Color over D with coverage A (1..254), as Cairo blends a text's glyphs
 // onto pixels: per channel C * A / 255 + D * (255 - A) / 255, each part
-// rounded to nearest, so texts look the same whichever way they are drawn.
+// rounded to nearest, alpha likewise, so texts look the same whichever way
+// they are drawn.
 inline uint32_t BlendPixel(uint32_t Color, uint32_t D, uint32_t A) {
   const uint32_t Inv = 255 - A;
   // X / 255 rounded, for the two channels in the halves of the word.
@@ -246,7 +247,8 @@ inline uint32_t BlendPixel(uint32_t Color, uint32_t D, uint32_t A) {
   auto Saturate = [](uint32_t V) { return std::min<uint32_t>(V, 0xFF); };
   const uint32_t RB = Div255((Color & 0x00FF00FFu) * A) + Div255((D & 0x00FF00FFu) * Inv);
   const uint32_t G = Div255(((Color >> 8) & 0xFFu) * A) + Div255(((D >> 8) & 0xFFu) * Inv);
-  return 0xFF000000u | (Saturate(RB >> 16) << 16) | (Saturate(G) << 8) | Saturate(RB & 0xFFFF);
+  const uint32_t Alpha = A + Div255((D >> 24) * Inv);
+  return (Saturate(Alpha) << 24) | (Saturate(RB >> 16) << 16) | (Saturate(G) << 8) | Saturate(RB & 0xFFFF);
 }
 
 // One row of a coverage mask over N pixels. Most of a text's box is empty:

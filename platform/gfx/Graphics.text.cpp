@@ -250,7 +250,15 @@ class TRunCache {
   const TGlyphRun& Get(const TScaledFont& F, const String& Text) {
     // A text is usually measured, then drawn.
     if (FLast && FLastFont == &F && FLastText == Text) return *FLast;
-    FLast = &Find(F, Text);
+    if (Text.size() > LongText) {
+      // Long texts (a memo's whole line, a pasted page) are not kept: the
+      // cache stays small whatever is painted.
+      FLong = TGlyphRun();
+      Shape(F, Text, FLong);
+      FLast = &FLong;
+    } else {
+      FLast = &Find(F, Text);
+    }
     FLastFont = &F;
     FLastText = Text;
     return *FLast;
@@ -274,6 +282,7 @@ class TRunCache {
   }
 
   static constexpr size_t Limit = 4096;
+  static constexpr size_t LongText = 512;
   struct TKey {
     const TScaledFont* Font;
     String Text;
@@ -302,6 +311,7 @@ class TRunCache {
   // The run found last (nodes stay put until a generation is dropped, and
   // only Find drops one).
   const TGlyphRun* FLast = nullptr;
+  TGlyphRun FLong;
   const TScaledFont* FLastFont = nullptr;
   String FLastText;
 };
@@ -445,37 +455,6 @@ class TMaskCanvas {
   bool FTemporary = false;
 };
 
-// A context on the bitmap texts were last drawn on, kept per thread: texts
-// inside a one-rectangle clip go straight onto the bitmap's pixels. The
-// surface is held, so a new one never takes its address.
-class TDirectCanvas {
- public:
-  ~TDirectCanvas() { Release(); }
-  cairo_t* For(cairo_surface_t* S) {
-    if (!S) return nullptr;
-    if (S != FSurface) {
-      Release();
-      FSurface = cairo_surface_reference(S);
-      FCr = cairo_create(S);
-    }
-    if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
-      Release();
-      return nullptr;
-    }
-    return FCr;
-  }
-
- private:
-  void Release() {
-    if (FCr) cairo_destroy(FCr);
-    if (FSurface) cairo_surface_destroy(FSurface);
-    FCr = nullptr;
-    FSurface = nullptr;
-  }
-  cairo_surface_t* FSurface = nullptr;
-  cairo_t* FCr = nullptr;
-};
-
 bool OneRectangle(const TClipRegion& R) { return R.Bands().size() == 1 && R.Bands()[0].Spans.size() == 1; }
 
 // Draws one run of text with its top-left at X,Y (bitmap pixels), inside
@@ -499,9 +478,8 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
   if (!TRaster::Target(DC).Bits) return;
   uint32_t Color = ColorToPixel(DC.TextColor());
   if (!Run.Glyphs.empty() && OneRectangle(Clip)) {
-    thread_local TDirectCanvas Direct;
-    cairo_surface_t* S = DC.SelectedBitmap()->CairoSurface();
-    if (cairo_t* Cr = Direct.For(S)) {
+    // Inside a one-rectangle clip the text goes straight onto the pixels.
+    if (cairo_t* Cr = TRaster::DrawContext(DC)) {
       cairo_save(Cr);
       cairo_rectangle(Cr, Box.Left, Box.Top, Box.Width(), Box.Height());
       cairo_clip(Cr);
@@ -510,7 +488,7 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
       cairo_translate(Cr, X, Y + M.tmAscent);
       cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
       cairo_restore(Cr);
-      cairo_surface_flush(S);
+      cairo_surface_flush(cairo_get_target(Cr));
     }
   } else if (!Run.Glyphs.empty()) {
     thread_local TMaskCanvas Mask;

@@ -40,6 +40,18 @@ TEST(TextRuns, SameTextInOtherFontsKeepsEachFontsSize) {
   C->Font()->SetStyle({fsBold});
   C->Font()->SetSize(20);
   EXPECT_NE(C->TextWidth("Measured text"), First[1].cx);
+  // Long texts the same.
+  String Long;
+  for (int I = 0; I < 100; ++I) Long += "Measured text ";
+  C->Font()->SetStyle({});
+  std::vector<Integer> Widths;
+  for (Integer Size : {8, 20, 8, 20}) {
+    C->Font()->SetSize(Size);
+    Widths.push_back(C->TextWidth(Long));
+  }
+  EXPECT_LT(Widths[0], Widths[1]);
+  EXPECT_EQ(Widths[0], Widths[2]);
+  EXPECT_EQ(Widths[1], Widths[3]);
 }
 
 TEST(TextRuns, SmallTextAfterLargeOneShowsNothingOfIt) {
