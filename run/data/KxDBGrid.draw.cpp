@@ -165,6 +165,7 @@ void DrawCentred(TCanvas* C, const TRect& R, TBitmap* B) {
 struct TOwnCellDrawing {
   bool& Flag;
   const bool Kept;
+  bool Resumed = false;
   TOwnCellDrawing* const Outer;
   static thread_local TOwnCellDrawing* Current;
   explicit TOwnCellDrawing(bool& F) : Flag(F), Kept(F), Outer(Current) {
@@ -172,12 +173,16 @@ struct TOwnCellDrawing {
     Flag = false;
   }
   ~TOwnCellDrawing() {
-    Flag = Kept;
+    // Once resumed, the flag is the grid's again: what the cell's events
+    // set stays.
+    if (!Resumed) Flag = Kept;
     Current = Outer;
   }
   // Puts the grid's setting back for the cell's own drawing and its events.
   static void Resume(bool& F) {
-    if (Current && &Current->Flag == &F) F = Current->Kept;
+    if (!Current || &Current->Flag != &F || Current->Resumed) return;
+    F = Current->Kept;
+    Current->Resumed = true;
   }
 };
 thread_local TOwnCellDrawing* TOwnCellDrawing::Current = nullptr;

@@ -10,6 +10,12 @@ using namespace kxtest;
 
 class KxDBGridCellPaintTest : public GridFixture<> {
  protected:
+  // The grid on a dataset of N records, with a window.
+  void Open(Integer N) {
+    Fill(N);
+    G->SetDataSource(Source.get());
+    G->HandleNeeded();
+  }
   // Paints the grid once off screen; returns how many times the NAME
   // field's text was asked for, by row text.
   std::map<String, Integer> PaintCountingNames() {
@@ -26,9 +32,7 @@ class KxDBGridCellPaintTest : public GridFixture<> {
 };
 
 TEST_F(KxDBGridCellPaintTest, EachDataCellTextIsDrawnOncePerPaint) {
-  Fill(3);
-  G->SetDataSource(Source.get());
-  G->HandleNeeded();
+  Open(3);
   for (bool Default : {true, false}) {
     SCOPED_TRACE(Default ? "DefaultDrawing on" : "DefaultDrawing off");
     G->SetDefaultDrawing(Default);
@@ -40,9 +44,7 @@ TEST_F(KxDBGridCellPaintTest, EachDataCellTextIsDrawnOncePerPaint) {
 }
 
 TEST_F(KxDBGridCellPaintTest, CellEventsSeeTheGridsDefaultDrawing) {
-  Fill(2);
-  G->SetDataSource(Source.get());
-  G->HandleNeeded();
+  Open(2);
   for (bool Default : {true, false}) {
     G->SetDefaultDrawing(Default);
     std::vector<bool> Seen;
@@ -56,6 +58,32 @@ TEST_F(KxDBGridCellPaintTest, CellEventsSeeTheGridsDefaultDrawing) {
     EXPECT_EQ(G->GetDefaultDrawing(), Default);
   }
   G->OnDrawColumnCell = nullptr;
+}
+
+// Without default drawing the event draws the cell itself, with the
+// grid's default text when it asks for it: once.
+TEST_F(KxDBGridCellPaintTest, EventDrawingTheDefaultTextDrawsItOnce) {
+  Open(2);
+  G->SetDefaultDrawing(false);
+  G->OnDrawColumnCell = [&](TObject*, const TRect& R, Integer DataCol, TColumn* Column, TGridDrawState State) {
+    G->DefaultDrawColumnCell(R, DataCol, Column, State);
+  };
+  auto Asked = PaintCountingNames();
+  for (const char* Name : {"P1", "P2"}) EXPECT_EQ(Asked[Name], 1) << Name;
+  G->OnDrawColumnCell = nullptr;
+}
+
+// A cell event that switches default drawing off during a paint keeps it off.
+TEST_F(KxDBGridCellPaintTest, DefaultDrawingSetByACellEventStays) {
+  Open(2);
+  G->SetDefaultDrawing(true);
+  G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumn*, TGridDrawState) {
+    G->SetDefaultDrawing(false);
+  };
+  TBitmap Target(600, 300);
+  G->PaintTo(Target.Canvas(), 0, 0);
+  G->OnDrawColumnCell = nullptr;
+  EXPECT_FALSE(G->GetDefaultDrawing());
 }
 
 }  // namespace
