@@ -725,9 +725,12 @@ void TCustomMemo::SetWordWrap(bool V) {
   Invalidate();
 }
 
-TPoint TCustomMemo::CaretPos() {
-  String T = GetText();
-  Integer P = TCustomEdit::CaretPos(), Line = 0, Start = 0;
+namespace {
+
+// Column and line of the character position P in the lines of T.
+TPoint ColumnAndLine(const String& T, Integer P) {
+  P = std::clamp(P, Integer(0), Integer(T.size()));
+  Integer Line = 0, Start = 0;
   for (Integer I = 0; I < P; ++I)
     if (T[size_t(I)] == '\n') {
       ++Line;
@@ -735,6 +738,10 @@ TPoint TCustomMemo::CaretPos() {
     }
   return TPoint(P - Start, Line);
 }
+
+}  // namespace
+
+TPoint TCustomMemo::CaretPos() { return ColumnAndLine(GetText(), TCustomEdit::CaretPos()); }
 
 Integer TCustomMemo::LineHeight() {
   TBitmap B(1, 1);
@@ -754,18 +761,7 @@ void TCustomMemo::Paint() {
   C->IntersectClipRect(A);
   String T = GetText();
   Integer LH = C->TextHeight("Wg");
-  // The caret's column and line, from the text in hand.
-  TPoint CP;
-  {
-    const Integer P = std::min(TCustomEdit::CaretPos(), Integer(T.size()));
-    Integer Start = 0;
-    for (Integer I = 0; I < P; ++I)
-      if (T[size_t(I)] == '\n') {
-        ++CP.Y;
-        Start = I + 1;
-      }
-    CP.X = P - Start;
-  }
+  const TPoint CP = ColumnAndLine(T, TCustomEdit::CaretPos());  // from the text in hand
   Integer Rows = std::max(1, A.Height() / LH);
   if (CP.Y < FTopLine) FTopLine = CP.Y;
   if (CP.Y >= FTopLine + Rows) FTopLine = CP.Y - Rows + 1;
