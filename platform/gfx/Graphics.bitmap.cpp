@@ -4,10 +4,12 @@
 #include <png.h>
 
 #include <bit>
+#include <mutex>
 #include <unordered_map>
 
 #include "Graphics.bitmap.h"
 #include "Graphics.decoded.h"
+#include "Graphics.internal.h"
 #include "SysUtils.h"
 
 namespace vcl {
@@ -595,6 +597,31 @@ class TBitmapCanvas : public TCanvas {
 // ---------------------------------------------------------------------------
 // TBitmap
 // ---------------------------------------------------------------------------
+namespace {
+
+// Contexts kept on bitmap surfaces for drawing (texts go straight onto the
+// pixels through them), by surface. A context holds its surface: it is
+// freed with the surface, so the pixels go with the bitmap.
+std::mutex DrawContextLock;
+std::unordered_map<cairo_surface_t*, cairo_t*>& DrawContexts() {
+  static auto* M = new std::unordered_map<cairo_surface_t*, cairo_t*>;
+  return *M;
+}
+
+void ReleaseSurface(cairo_surface_t* S) {
+  if (!S) return;
+  {
+    std::lock_guard<std::mutex> G(DrawContextLock);
+    if (auto It = DrawContexts().find(S); It != DrawContexts().end()) {
+      cairo_destroy(It->second);
+      DrawContexts().erase(It);
+    }
+  }
+  cairo_surface_destroy(S);
+}
+
+}  // namespace
+
 TBitmap::TBitmap() = default;
 
 TBitmap::TBitmap(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
@@ -602,7 +629,7 @@ TBitmap::TBitmap(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
 TBitmap::~TBitmap() {
   FCanvas.reset();
   DetachContexts();
-  if (FSurface) cairo_surface_destroy(FSurface);
+  ReleaseSurface(FSurface);
 }
 
 void TBitmap::DetachContexts() {
@@ -630,7 +657,7 @@ void TBitmap::Allocate(Integer W, Integer H, bool KeepPixels) {
     }
     cairo_surface_mark_dirty(New);
   }
-  if (FSurface) cairo_surface_destroy(FSurface);
+  ReleaseSurface(FSurface);
   FSurface = New;
   FWidth = New ? W : 0;
   FHeight = New ? H : 0;
@@ -666,6 +693,21 @@ uint32_t* TBitmap::BeginWrite() {
   FRowsValid = false;
   cairo_surface_flush(FSurface);
   return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(FSurface));
+}
+
+cairo_t* TRaster::DrawContext(TDeviceContext& DC) {
+  TBitmap* B = DC.SelectedBitmap();
+  cairo_surface_t* S = B ? B->CairoSurface() : nullptr;
+  if (!S) return nullptr;
+  std::lock_guard<std::mutex> G(DrawContextLock);
+  cairo_t*& Cr = DrawContexts()[S];
+  if (!Cr) Cr = cairo_create(S);
+  if (cairo_status(Cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(Cr);
+    DrawContexts().erase(S);
+    return nullptr;
+  }
+  return Cr;
 }
 
 cairo_surface_t* TBitmap::CairoSurface() {

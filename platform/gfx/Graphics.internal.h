@@ -3,6 +3,8 @@
 
 #include "Graphics.h"
 
+typedef struct _cairo cairo_t;
+
 namespace vcl {
 
 // Pixels are 0xAARRGGBB words (B, G, R, A bytes in memory).
@@ -95,13 +97,34 @@ struct TRaster {
   // The selected bitmap's pixels for writing (Bits null without one).
   static TTarget Target(TDeviceContext& DC);
   static const TClipRegion& Clip(const TDeviceContext& DC) { return DC.EffectiveClip(); }
+  // A Cairo context on the selected bitmap's pixels (null without them),
+  // kept with the bitmap; callers leave its state as they found it.
+  static cairo_t* DrawContext(TDeviceContext& DC);
   static TPaintSpec BrushPaint(const TDeviceContext& DC, const TBrushData& B, Integer Rop2);
   static TPaintSpec SolidPaint(TColor C, Integer Rop2);
   // Paints a region (bitmap pixels), clipped.
   static void PaintRegion(TDeviceContext& DC, const TClipRegion& Region, const TPaintSpec& P);
-  // Blends Color through an 8-bit coverage mask placed at X,Y (bitmap pixels).
+  // Paints a rectangle (bitmap pixels), clipped, and narrowed to Limit when given.
+  static void PaintRect(TDeviceContext& DC, const TRect& R, const TPaintSpec& P, const TRect* Limit = nullptr);
+  // Blends Color through an 8-bit coverage mask placed at X,Y (bitmap pixels),
+  // clipped, and narrowed to Limit when given.
   static void PaintMask(TDeviceContext& DC, Integer X, Integer Y, Integer W, Integer H,
-                        const uint8_t* Mask, Integer MaskStride, uint32_t Color);
+                        const uint8_t* Mask, Integer MaskStride, uint32_t Color, const TRect* Limit = nullptr);
+  // Calls Fn(Y1, Y2, X1, X2) for the parts of R inside the clip; builds no region.
+  template <class F>
+  static void ForEachClipped(const TDeviceContext& DC, const TRect& R, F&& Fn) {
+    if (R.IsEmpty()) return;
+    for (const TClipRegion::Band& B : DC.EffectiveClip().Bands()) {
+      if (B.Bottom <= R.Top) continue;
+      if (B.Top >= R.Bottom) break;
+      Integer Y1 = std::max(B.Top, R.Top), Y2 = std::min(B.Bottom, R.Bottom);
+      for (const auto& S : B.Spans) {
+        if (S.second <= R.Left) continue;
+        if (S.first >= R.Right) break;
+        Fn(Y1, Y2, std::max(S.first, R.Left), std::min(S.second, R.Right));
+      }
+    }
+  }
   static void Record(TDeviceContext& DC, TMetafileOp&& Op) { DC.Record(std::move(Op)); }
   static Integer& StylePos(TDeviceContext& DC) { return DC.FStylePos; }
 };

@@ -1,6 +1,7 @@
 // The device context: attributes, coordinate spaces, clipping, the state
 // stack, and the rasterisation of lines, shapes, fills and blits.
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -214,51 +215,92 @@ TRaster::TTarget TRaster::Target(TDeviceContext& DC) {
   return T;
 }
 
+namespace {
+
+// Paints the rows Y1..Y2, columns X1..X2 of the target.
+void PaintSpan(const TRaster::TTarget& T, const TPaintSpec& P, Integer Y1, Integer Y2, Integer X1, Integer X2) {
+  const bool Plain = !P.Pattern && P.Hatch < 0 && !P.Checker;
+  for (Integer Y = Y1; Y < Y2; ++Y) {
+    uint32_t* Row = &T.At(0, Y);
+    if (Plain && P.Rop2 == R2_COPYPEN) {
+      std::fill(Row + X1, Row + X2, P.Color | 0xFF000000u);
+      continue;
+    }
+    for (Integer X = X1; X < X2; ++X) {
+      uint32_t C;
+      if (P.At(X, Y, C)) Row[X] = P.Checker ? (Row[X] ^ (C & 0xFFFFFF)) | 0xFF000000u : Rop2(P.Rop2, C, Row[X]);
+    }
+  }
+}
+
+// Color over D with coverage A (1..254), as Cairo blends a text's glyphs
+// onto pixels: per channel C * A / 255 + D * (255 - A) / 255, each part
+// rounded to nearest, alpha likewise, so texts look the same whichever way
+// they are drawn.
+inline uint32_t BlendPixel(uint32_t Color, uint32_t D, uint32_t A) {
+  const uint32_t Inv = 255 - A;
+  // X / 255 rounded, for the two channels in the halves of the word.
+  auto Div255 = [](uint32_t X) {
+    X += 0x00800080u;
+    return ((X + ((X >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
+  auto Saturate = [](uint32_t V) { return std::min<uint32_t>(V, 0xFF); };
+  const uint32_t RB = Div255((Color & 0x00FF00FFu) * A) + Div255((D & 0x00FF00FFu) * Inv);
+  const uint32_t G = Div255(((Color >> 8) & 0xFFu) * A) + Div255(((D >> 8) & 0xFFu) * Inv);
+  const uint32_t Alpha = A + Div255((D >> 24) * Inv);
+  return (Saturate(Alpha) << 24) | (Saturate(RB >> 16) << 16) | (Saturate(G) << 8) | Saturate(RB & 0xFFFF);
+}
+
+// One row of a coverage mask over N pixels. Most of a text's box is empty:
+// it is skipped eight mask bytes at a time.
+void BlendRow(uint32_t* D, const uint8_t* M, Integer N, uint32_t Color) {
+  const uint32_t Solid = Color | 0xFF000000u;
+  Integer I = 0;
+  while (I < N) {
+    if (I + 8 <= N) {
+      uint64_t Eight;
+      std::memcpy(&Eight, M + I, sizeof Eight);
+      if (Eight == 0) {
+        I += 8;
+        continue;
+      }
+    }
+    const uint32_t A = M[I];
+    if (A == 255)
+      D[I] = Solid;
+    else if (A)
+      D[I] = BlendPixel(Color, D[I], A);
+    ++I;
+  }
+}
+
+}  // namespace
+
 void TRaster::PaintRegion(TDeviceContext& DC, const TClipRegion& Region, const TPaintSpec& P) {
   if (Region.IsEmpty()) return;
   TTarget T = Target(DC);
   if (!T.Bits) return;
   TClipRegion R = Region * DC.EffectiveClip();
-  bool Plain = !P.Pattern && P.Hatch < 0 && !P.Checker;
-  R.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
-    for (Integer Y = Y1; Y < Y2; ++Y) {
-      uint32_t* Row = &T.At(0, Y);
-      if (Plain && P.Rop2 == R2_COPYPEN) {
-        std::fill(Row + X1, Row + X2, P.Color | 0xFF000000u);
-        continue;
-      }
-      for (Integer X = X1; X < X2; ++X) {
-        uint32_t C;
-        if (P.At(X, Y, C)) Row[X] = P.Checker ? (Row[X] ^ (C & 0xFFFFFF)) | 0xFF000000u : Rop2(P.Rop2, C, Row[X]);
-      }
-    }
-  });
+  R.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) { PaintSpan(T, P, Y1, Y2, X1, X2); });
+}
+
+void TRaster::PaintRect(TDeviceContext& DC, const TRect& R, const TPaintSpec& P, const TRect* Limit) {
+  TRect Area = R;
+  if (Area.IsEmpty() || (Limit && !IntersectRect(Area, Area, *Limit))) return;
+  TTarget T = Target(DC);
+  if (!T.Bits) return;
+  ForEachClipped(DC, Area, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) { PaintSpan(T, P, Y1, Y2, X1, X2); });
 }
 
 void TRaster::PaintMask(TDeviceContext& DC, Integer X0, Integer Y0, Integer W, Integer H,
-                        const uint8_t* Mask, Integer MaskStride, uint32_t Color) {
+                        const uint8_t* Mask, Integer MaskStride, uint32_t Color, const TRect* Limit) {
+  TRect Area = Bounds(X0, Y0, W, H);
+  if (Area.IsEmpty() || (Limit && !IntersectRect(Area, Area, *Limit))) return;
   TTarget T = Target(DC);
   if (!T.Bits) return;
-  TClipRegion R = TClipRegion(Bounds(X0, Y0, W, H)) * DC.EffectiveClip();
-  uint32_t CR = (Color >> 16) & 0xFF, CG = (Color >> 8) & 0xFF, CB = Color & 0xFF;
-  R.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
-    for (Integer Y = Y1; Y < Y2; ++Y) {
-      const uint8_t* M = Mask + size_t(Y - Y0) * MaskStride;
-      for (Integer X = X1; X < X2; ++X) {
-        uint32_t A = M[X - X0];
-        if (!A) continue;
-        uint32_t& D = T.At(X, Y);
-        if (A == 255) {
-          D = Color | 0xFF000000u;
-          continue;
-        }
-        uint32_t DR = (D >> 16) & 0xFF, DG = (D >> 8) & 0xFF, DB = D & 0xFF;
-        DR = (CR * A + DR * (255 - A) + 127) / 255;
-        DG = (CG * A + DG * (255 - A) + 127) / 255;
-        DB = (CB * A + DB * (255 - A) + 127) / 255;
-        D = 0xFF000000u | (DR << 16) | (DG << 8) | DB;
-      }
-    }
+  ForEachClipped(DC, Area, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+    for (Integer Y = Y1; Y < Y2; ++Y)
+      BlendRow(&T.At(X1, Y), Mask + size_t(Y - Y0) * MaskStride + (X1 - X0), X2 - X1, Color);
   });
 }
 
@@ -853,7 +895,7 @@ bool RecordBrushRect(TDeviceContext& DC, uint16_t Code, const TRect& R, const TB
 void TDeviceContext::FillRect(const TRect& R, const TBrushData& B) {
   if (RecordBrushRect(*this, moFillRect, R, B)) return;
   if (B.Style == bsClear && !B.Pattern) return;
-  TRaster::PaintRegion(*this, TClipRegion(Normalised(ToPixels(R))), TRaster::BrushPaint(*this, B, R2_COPYPEN));
+  TRaster::PaintRect(*this, Normalised(ToPixels(R)), TRaster::BrushPaint(*this, B, R2_COPYPEN));
 }
 
 void TDeviceContext::FrameRect(const TRect& R, const TBrushData& B) {
@@ -886,7 +928,7 @@ void TDeviceContext::FillRegion(const TClipRegion& LogicalRegion, const TBrushDa
 
 void TDeviceContext::InvertRect(const TRect& R) {
   if (RecordShape(*this, moInvertRect, R, {})) return;
-  TRaster::PaintRegion(*this, TClipRegion(Normalised(ToPixels(R))), TRaster::SolidPaint(clBlack, R2_NOT));
+  TRaster::PaintRect(*this, Normalised(ToPixels(R)), TRaster::SolidPaint(clBlack, R2_NOT));
 }
 
 void TDeviceContext::DrawFocusRect(const TRect& R) {

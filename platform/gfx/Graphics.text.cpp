@@ -8,7 +8,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "Graphics.internal.h"
 #include "SysUtils.h"
@@ -217,34 +220,110 @@ const TScaledFont& ScaledLocked(const TFontData& D) {
 
 // Glyphs of a line laid out from x = 0 on the baseline y = 0.
 struct TGlyphRun {
-  cairo_glyph_t* Glyphs = nullptr;
-  int Count = 0;
+  std::vector<cairo_glyph_t> Glyphs;
   double Advance = 0;
   cairo_text_extents_t Ink{};
-  TGlyphRun() = default;
-  TGlyphRun(const TGlyphRun&) = delete;
-  ~TGlyphRun() {
-    if (Glyphs) cairo_glyph_free(Glyphs);
-  }
 };
 
 void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
   if (Text.empty()) return;
   String Clean = text::SanitiseUTF8(Text);
-  if (cairo_scaled_font_text_to_glyphs(F.Font, 0, 0, Clean.data(), int(Clean.size()), &Run.Glyphs, &Run.Count,
-                                       nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
-    Run.Glyphs = nullptr;
-    Run.Count = 0;
+  cairo_glyph_t* Glyphs = nullptr;
+  int Count = 0;
+  if (cairo_scaled_font_text_to_glyphs(F.Font, 0, 0, Clean.data(), int(Clean.size()), &Glyphs, &Count, nullptr,
+                                       nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
     return;
-  }
-  cairo_scaled_font_glyph_extents(F.Font, Run.Glyphs, Run.Count, &Run.Ink);
+  Run.Glyphs.assign(Glyphs, Glyphs + Count);
+  cairo_glyph_free(Glyphs);
+  cairo_scaled_font_glyph_extents(F.Font, Run.Glyphs.data(), Count, &Run.Ink);
   Run.Advance = Run.Ink.x_advance;
 }
 
+// Painting shows the same strings again and again (a text measured, then
+// drawn; the same values in many cells), so each thread keeps the runs it
+// shaped last, by font and text. Two generations: when the young one is
+// full the old one is dropped and the young one takes its place, so the
+// strings of the current paint stay.
+class TRunCache {
+ public:
+  // The reference holds until the next call.
+  const TGlyphRun& Get(const TScaledFont& F, const String& Text) {
+    // A text is usually measured, then drawn.
+    if (FLast && FLastFont == &F && FLastText == Text) return *FLast;
+    if (Text.size() > LongText) {
+      // Long texts (a memo's whole line, a pasted page) are not kept: the
+      // cache stays small whatever is painted.
+      FLong = TGlyphRun();
+      Shape(F, Text, FLong);
+      FLast = &FLong;
+    } else {
+      FLast = &Find(F, Text);
+    }
+    FLastFont = &F;
+    FLastText = Text;
+    return *FLast;
+  }
+
+ private:
+  const TGlyphRun& Find(const TScaledFont& F, const String& Text) {
+    const TProbe Key{&F, Text};
+    if (auto It = FYoung.find(Key); It != FYoung.end()) return It->second;
+    if (FYoung.size() >= Limit) {
+      FOld = std::move(FYoung);
+      FYoung.clear();
+    }
+    if (auto It = FOld.find(Key); It != FOld.end()) {
+      auto Node = FOld.extract(It);
+      return FYoung.insert(std::move(Node)).position->second;
+    }
+    TGlyphRun& Run = FYoung[TKey{&F, Text}];
+    Shape(F, Text, Run);
+    return Run;
+  }
+
+  static constexpr size_t Limit = 4096;
+  static constexpr size_t LongText = 512;
+  struct TKey {
+    const TScaledFont* Font;
+    String Text;
+  };
+  struct TProbe {
+    const TScaledFont* Font;
+    std::string_view Text;
+  };
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(const TProbe& K) const {
+      return std::hash<std::string_view>()(K.Text) ^ (std::hash<const void*>()(K.Font) * 31);
+    }
+    size_t operator()(const TKey& K) const { return (*this)(TProbe{K.Font, K.Text}); }
+  };
+  struct TEqual {
+    using is_transparent = void;
+    static TProbe P(const TKey& K) { return {K.Font, K.Text}; }
+    static TProbe P(const TProbe& K) { return K; }
+    template <class A, class B>
+    bool operator()(const A& L, const B& R) const {
+      return P(L).Font == P(R).Font && P(L).Text == P(R).Text;
+    }
+  };
+  std::unordered_map<TKey, TGlyphRun, THash, TEqual> FYoung, FOld;
+  // The run found last (nodes stay put until a generation is dropped, and
+  // only Find drops one).
+  const TGlyphRun* FLast = nullptr;
+  TGlyphRun FLong;
+  const TScaledFont* FLastFont = nullptr;
+  String FLastText;
+};
+
+const TGlyphRun& ShapedRun(const TScaledFont& F, const String& Text) {
+  thread_local TRunCache Cache;
+  return Cache.Get(F, Text);
+}
+
 Integer WidthOf(const TScaledFont& F, const String& Text) {
-  TGlyphRun Run;
-  Shape(F, Text, Run);
-  return Integer(std::lround(Run.Advance));
+  if (Text.empty()) return 0;
+  return Integer(std::lround(ShapedRun(F, Text).Advance));
 }
 
 }  // namespace
@@ -302,17 +381,88 @@ std::vector<String> InstalledFontFamilies() {
 // ---------------------------------------------------------------------------
 namespace {
 
+// The font of the last lookup on this thread: a paint selects the same few
+// fonts over and over.
 const TScaledFont& FontOf(const TDeviceContext& DC) {
+  thread_local TFontData Last;
+  thread_local const TScaledFont* LastFont = nullptr;
+  if (LastFont && DC.Font() == Last) return *LastFont;
   std::lock_guard<std::mutex> G(FontLock);
-  return ScaledLocked(DC.Font());
+  LastFont = &ScaledLocked(DC.Font());
+  Last = DC.Font();
+  return *LastFont;
 }
 
-// Draws one run of text with its top-left at X,Y (bitmap pixels).
-void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, const String& Text) {
-  TRaster::TTarget T = TRaster::Target(DC);
-  if (!T.Bits || Text.empty()) return;
-  TGlyphRun Run;
-  Shape(F, Text, Run);
+// The coverage mask texts are rendered into: one per thread, grown as
+// needed; each text clears and uses only its own box of it.
+class TMaskCanvas {
+ public:
+  ~TMaskCanvas() { Release(); }
+  // The mask's context, clipped to W x H at its top-left; null when no
+  // surface can be made.
+  cairo_t* Begin(Integer W, Integer H) {
+    if (!Fit(W, H)) return nullptr;
+    cairo_surface_flush(FSurface);
+    uint8_t* Data = cairo_image_surface_get_data(FSurface);
+    const Integer Stride = cairo_image_surface_get_stride(FSurface);
+    for (Integer Y = 0; Y < H; ++Y) std::memset(Data + size_t(Y) * Stride, 0, size_t(W));
+    cairo_surface_mark_dirty_rectangle(FSurface, 0, 0, W, H);
+    cairo_save(FCr);
+    cairo_rectangle(FCr, 0, 0, W, H);
+    cairo_clip(FCr);
+    return FCr;
+  }
+  // The rendered coverage (null on failure); ends what Begin started.
+  const uint8_t* End() {
+    cairo_restore(FCr);
+    cairo_surface_flush(FSurface);
+    if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
+      Release();
+      return nullptr;
+    }
+    return cairo_image_surface_get_data(FSurface);
+  }
+  Integer Stride() const { return cairo_image_surface_get_stride(FSurface); }
+
+ private:
+  // Masks past this size are made for the one text and freed after it.
+  static constexpr Int64 KeepLimit = Int64(1) << 22;
+
+  bool Fit(Integer W, Integer H) {
+    if (FSurface && W <= FWidth && H <= FHeight && !FTemporary) return true;
+    Release();
+    FTemporary = Int64(W) * H > KeepLimit;
+    FWidth = FTemporary ? W : std::max({W, FWidth, Integer(512)});
+    FHeight = FTemporary ? H : std::max({H, FHeight, Integer(64)});
+    FSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, FWidth, FHeight);
+    FCr = cairo_create(FSurface);
+    if (cairo_surface_status(FSurface) == CAIRO_STATUS_SUCCESS && cairo_status(FCr) == CAIRO_STATUS_SUCCESS)
+      return true;
+    Release();
+    return false;
+  }
+  void Release() {
+    if (FCr) cairo_destroy(FCr);
+    if (FSurface) cairo_surface_destroy(FSurface);
+    FCr = nullptr;
+    FSurface = nullptr;
+    FWidth = FHeight = 0;
+  }
+
+  cairo_surface_t* FSurface = nullptr;
+  cairo_t* FCr = nullptr;
+  Integer FWidth = 0, FHeight = 0;
+  bool FTemporary = false;
+};
+
+bool OneRectangle(const TClipRegion& R) { return R.Bands().size() == 1 && R.Bands()[0].Spans.size() == 1; }
+
+// Draws one run of text with its top-left at X,Y (bitmap pixels), inside
+// the clip and Limit when given.
+void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, const String& Text,
+               const TRect* Limit) {
+  if (Text.empty()) return;
+  const TGlyphRun& Run = ShapedRun(F, Text);
   const TTextMetric& M = F.Metric;
   Integer Adv = Integer(std::lround(Run.Advance));
   Integer Left = std::min(0, Integer(std::floor(Run.Ink.x_bearing))) - 1;
@@ -322,29 +472,42 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
   TRect Full(X + Left, Y + Top, X + Right, Y + Bottom), Box;
   const TClipRegion& Clip = TRaster::Clip(DC);
   // Only the visible part of the text is rendered.
-  if (!IntersectRect(Box, Full, Clip.Bounds()) || !Clip.Intersects(Box)) return;
+  if (!IntersectRect(Box, Full, Clip.Bounds()) || (Limit && !IntersectRect(Box, Box, *Limit)) ||
+      !Clip.Intersects(Box))
+    return;
+  if (!TRaster::Target(DC).Bits) return;
   uint32_t Color = ColorToPixel(DC.TextColor());
-  if (Run.Count > 0) {
-    cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Box.Width(), Box.Height());
-    cairo_t* Cr = cairo_create(Mask);
-    cairo_set_scaled_font(Cr, F.Font);
-    cairo_translate(Cr, X - Box.Left, Y + M.tmAscent - Box.Top);
-    cairo_show_glyphs(Cr, Run.Glyphs, Run.Count);
-    cairo_destroy(Cr);
-    cairo_surface_flush(Mask);
-    if (cairo_surface_status(Mask) == CAIRO_STATUS_SUCCESS)
-      TRaster::PaintMask(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), cairo_image_surface_get_data(Mask),
-                         cairo_image_surface_get_stride(Mask), Color);
-    cairo_surface_destroy(Mask);
+  if (!Run.Glyphs.empty() && OneRectangle(Clip)) {
+    // Inside a one-rectangle clip the text goes straight onto the pixels.
+    if (cairo_t* Cr = TRaster::DrawContext(DC)) {
+      cairo_save(Cr);
+      cairo_rectangle(Cr, Box.Left, Box.Top, Box.Width(), Box.Height());
+      cairo_clip(Cr);
+      cairo_set_source_rgb(Cr, ((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0, (Color & 0xFF) / 255.0);
+      cairo_set_scaled_font(Cr, F.Font);
+      cairo_translate(Cr, X, Y + M.tmAscent);
+      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
+      cairo_restore(Cr);
+      cairo_surface_flush(cairo_get_target(Cr));
+    }
+  } else if (!Run.Glyphs.empty()) {
+    thread_local TMaskCanvas Mask;
+    if (cairo_t* Cr = Mask.Begin(Box.Width(), Box.Height())) {
+      cairo_set_scaled_font(Cr, F.Font);
+      cairo_translate(Cr, X - Box.Left, Y + M.tmAscent - Box.Top);
+      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
+      if (const uint8_t* Data = Mask.End())
+        TRaster::PaintMask(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), Data, Mask.Stride(), Color);
+    }
   }
   TPaintSpec Line = TRaster::SolidPaint(DC.TextColor(), R2_COPYPEN);
   if (DC.Font().Style.Contains(fsUnderline)) {
     Integer UY = Y + M.tmAscent + F.UnderlineY;
-    TRaster::PaintRegion(DC, TClipRegion(TRect(X, UY, X + Adv, UY + F.UnderlineH)), Line);
+    TRaster::PaintRect(DC, TRect(X, UY, X + Adv, UY + F.UnderlineH), Line, Limit);
   }
   if (DC.Font().Style.Contains(fsStrikeOut)) {
     Integer SY = Y + M.tmAscent - F.StrikeY;
-    TRaster::PaintRegion(DC, TClipRegion(TRect(X, SY, X + Adv, SY + F.StrikeH)), Line);
+    TRaster::PaintRect(DC, TRect(X, SY, X + Adv, SY + F.StrikeH), Line, Limit);
   }
 }
 
@@ -393,19 +556,22 @@ void TDeviceContext::ExtTextOut(Integer X, Integer Y, Cardinal Options, const TR
     FState.TextAlign = Saved;
     return;
   }
-  bool Clipped = R && (Options & ETO_CLIPPED);
+  // A clipped text narrows what it paints to R; the clip itself stays.
+  const bool Clipped = R && (Options & ETO_CLIPPED);
+  TRect Limit;
   if (Clipped) {
-    Save();
-    IntersectClipRect(*R);
+    TRect P = ToPixels(*R);
+    Limit = TRect(std::min(P.Left, P.Right), std::min(P.Top, P.Bottom), std::max(P.Left, P.Right),
+                  std::max(P.Top, P.Bottom));
   }
+  const TRect* L = Clipped ? &Limit : nullptr;
   if (R && (Options & ETO_OPAQUE))
-    TRaster::PaintRegion(*this, TClipRegion(ToPixels(*R)), TRaster::SolidPaint(FState.BkColor, R2_COPYPEN));
+    TRaster::PaintRect(*this, ToPixels(*R), TRaster::SolidPaint(FState.BkColor, R2_COPYPEN), L);
   else if (FState.BkMode == OPAQUE && W > 0)
-    TRaster::PaintRegion(*this, TClipRegion(ToPixels(Bounds(X, Y, W, F.Metric.tmHeight))),
-                         TRaster::SolidPaint(FState.BkColor, R2_COPYPEN));
+    TRaster::PaintRect(*this, ToPixels(Bounds(X, Y, W, F.Metric.tmHeight)),
+                       TRaster::SolidPaint(FState.BkColor, R2_COPYPEN), L);
   TPoint P = ToPixels(TPoint(X, Y));
-  RenderRun(*this, F, P.X, P.Y, Text);
-  if (Clipped) Restore(-1);
+  RenderRun(*this, F, P.X, P.Y, Text, L);
 }
 
 // ---------------------------------------------------------------------------
@@ -601,7 +767,14 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
   else if (Single && (Format & DT_BOTTOM))
     Top = R.Bottom - LineH;
   bool Clip = !(Format & DT_NOCLIP);
-  if (Clip) {
+  // Drawing on pixels, each text is narrowed to R as it is drawn; a
+  // recording keeps the clip as a state change.
+  const bool Narrow = Clip && !FRecorder;
+  const TRect Within(std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+                     std::max(R.Top, R.Bottom));
+  const Cardinal TextOptions = Narrow ? ETO_CLIPPED : 0;
+  const TRect* TextRect = Narrow ? &Within : nullptr;
+  if (Clip && !Narrow) {
     Save();
     IntersectClipRect(R);
   }
@@ -620,14 +793,14 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
         for (;;) {
           size_t Tab = L.Text.find('\t', Start);
           String Part = L.Text.substr(Start, Tab == String::npos ? String::npos : Tab - Start);
-          ExtTextOut(X + TX, Y, 0, nullptr, Part);
+          ExtTextOut(X + TX, Y, TextOptions, TextRect, Part);
           TX += WidthOf(F, Part);
           if (Tab == String::npos) break;
           TX = (TX / Lay.TabWidth + 1) * Lay.TabWidth;
           Start = Tab + 1;
         }
       } else {
-        ExtTextOut(X, Y, 0, nullptr, L.Text);
+        ExtTextOut(X, Y, TextOptions, TextRect, L.Text);
       }
     }
     if (Format & DT_HIDEPREFIX) continue;
@@ -637,11 +810,12 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
       while (Next < L.Text.size() && (static_cast<unsigned char>(L.Text[Next]) & 0xC0) == 0x80) ++Next;
       Integer UX1 = X + Lay.Width(L.Text.substr(0, U)), UX2 = X + Lay.Width(L.Text.substr(0, Next));
       Integer UY = Y + F.Metric.tmAscent + F.UnderlineY;
-      FillRect(TRect(UX1, UY, UX2, UY + F.UnderlineH), Under);
+      TRect Line(UX1, UY, UX2, UY + F.UnderlineH);
+      if (!Narrow || IntersectRect(Line, Line, Within)) FillRect(Line, Under);
     }
   }
   SetTextAlign(SavedAlign);
-  if (Clip) Restore(-1);
+  if (Clip && !Narrow) Restore(-1);
   if (Single && (Format & (DT_VCENTER | DT_BOTTOM))) return Top - R.Top + LineH;
   return Total;
 }

@@ -1,6 +1,7 @@
 // Image lists.
 #include "ImgList.h"
 
+#include "Graphics.bitmap.h"
 #include "Graphics.internal.h"
 
 namespace vcl {
@@ -118,9 +119,7 @@ std::vector<TCustomImageList::TImage> TCustomImageList::Slice(TBitmap* Image, TB
         }
         if (Clear) continue;
         if (Alpha && Image->GetAlphaFormat() == afDefined) {
-          uint32_t A = C >> 24;
-          auto Pre = [&](int Sh) { return ((((C >> Sh) & 0xFF) * A + 127) / 255) << Sh; };
-          C = (A << 24) | Pre(16) | Pre(8) | Pre(0);
+          C = gfx::Premultiply(C);
         } else if (!Alpha) {
           C |= 0xFF000000u;
         }

@@ -725,9 +725,12 @@ void TCustomMemo::SetWordWrap(bool V) {
   Invalidate();
 }
 
-TPoint TCustomMemo::CaretPos() {
-  String T = GetText();
-  Integer P = TCustomEdit::CaretPos(), Line = 0, Start = 0;
+namespace {
+
+// Column and line of the character position P in the lines of T.
+TPoint ColumnAndLine(const String& T, Integer P) {
+  P = std::clamp(P, Integer(0), Integer(T.size()));
+  Integer Line = 0, Start = 0;
   for (Integer I = 0; I < P; ++I)
     if (T[size_t(I)] == '\n') {
       ++Line;
@@ -735,6 +738,10 @@ TPoint TCustomMemo::CaretPos() {
     }
   return TPoint(P - Start, Line);
 }
+
+}  // namespace
+
+TPoint TCustomMemo::CaretPos() { return ColumnAndLine(GetText(), TCustomEdit::CaretPos()); }
 
 Integer TCustomMemo::LineHeight() {
   TBitmap B(1, 1);
@@ -754,7 +761,7 @@ void TCustomMemo::Paint() {
   C->IntersectClipRect(A);
   String T = GetText();
   Integer LH = C->TextHeight("Wg");
-  TPoint CP = CaretPos();
+  const TPoint CP = ColumnAndLine(T, TCustomEdit::CaretPos());  // from the text in hand
   Integer Rows = std::max(1, A.Height() / LH);
   if (CP.Y < FTopLine) FTopLine = CP.Y;
   if (CP.Y >= FTopLine + Rows) FTopLine = CP.Y - Rows + 1;
@@ -763,9 +770,10 @@ void TCustomMemo::Paint() {
   bool ShowSel = FSelLength > 0 && (Focused() || !FHideSelection);
   for (size_t P = 0; P <= T.size(); ++P) {
     if (P < T.size() && T[P] != '\n') continue;
-    String S = T.substr(size_t(Start), P - size_t(Start));
     Integer Y = A.Top + (Line - FTopLine) * LH;
-    if (Line >= FTopLine && Y < A.Bottom) {
+    if (Y >= A.Bottom) break;  // the lines below the area are not shown
+    if (Line >= FTopLine) {
+      String S = T.substr(size_t(Start), P - size_t(Start));
       Integer X = A.Left;
       if (FAlignment == taRightJustify) X = A.Right - C->TextWidth(S);
       if (FAlignment == taCenter) X = A.Left + (A.Width() - C->TextWidth(S)) / 2;

@@ -1,0 +1,89 @@
+// How often the data grid draws each data cell in one paint, and what the
+// cell drawing events see of DefaultDrawing.
+#include <gtest/gtest.h>
+
+#include "GridTestSupport.h"
+
+namespace {
+
+using namespace kxtest;
+
+class KxDBGridCellPaintTest : public GridFixture<> {
+ protected:
+  // The grid on a dataset of N records, with a window.
+  void Open(Integer N) {
+    Fill(N);
+    G->SetDataSource(Source.get());
+    G->HandleNeeded();
+  }
+  // Paints the grid once off screen; returns how many times the NAME
+  // field's text was asked for, by row text.
+  std::map<String, Integer> PaintCountingNames() {
+    std::map<String, Integer> Asked;
+    DS->FieldByName("NAME")->SetOnGetText([&Asked](TField* Sender, String& Text, bool) {
+      Text = Sender->AsString();
+      ++Asked[Text];
+    });
+    TBitmap Target(600, 300);
+    G->PaintTo(Target.Canvas(), 0, 0);
+    DS->FieldByName("NAME")->SetOnGetText(nullptr);
+    return Asked;
+  }
+};
+
+TEST_F(KxDBGridCellPaintTest, EachDataCellTextIsDrawnOncePerPaint) {
+  Open(3);
+  for (bool Default : {true, false}) {
+    SCOPED_TRACE(Default ? "DefaultDrawing on" : "DefaultDrawing off");
+    G->SetDefaultDrawing(Default);
+    auto Asked = PaintCountingNames();
+    // With default drawing the grid draws the text itself, once; without
+    // it nothing of the grid's asks for the text.
+    for (const char* Name : {"P1", "P2", "P3"}) EXPECT_EQ(Asked[Name], Default ? 1 : 0) << Name;
+  }
+}
+
+TEST_F(KxDBGridCellPaintTest, CellEventsSeeTheGridsDefaultDrawing) {
+  Open(2);
+  for (bool Default : {true, false}) {
+    G->SetDefaultDrawing(Default);
+    std::vector<bool> Seen;
+    G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumn*, TGridDrawState) {
+      Seen.push_back(G->GetDefaultDrawing());
+    };
+    TBitmap Target(600, 300);
+    G->PaintTo(Target.Canvas(), 0, 0);
+    ASSERT_FALSE(Seen.empty());
+    for (bool S : Seen) EXPECT_EQ(S, Default);
+    EXPECT_EQ(G->GetDefaultDrawing(), Default);
+  }
+  G->OnDrawColumnCell = nullptr;
+}
+
+// Without default drawing the event draws the cell itself, with the
+// grid's default text when it asks for it: once.
+TEST_F(KxDBGridCellPaintTest, EventDrawingTheDefaultTextDrawsItOnce) {
+  Open(2);
+  G->SetDefaultDrawing(false);
+  G->OnDrawColumnCell = [&](TObject*, const TRect& R, Integer DataCol, TColumn* Column, TGridDrawState State) {
+    G->DefaultDrawColumnCell(R, DataCol, Column, State);
+  };
+  auto Asked = PaintCountingNames();
+  for (const char* Name : {"P1", "P2"}) EXPECT_EQ(Asked[Name], 1) << Name;
+  G->OnDrawColumnCell = nullptr;
+}
+
+// A cell event that switches default drawing off during a paint keeps it off.
+TEST_F(KxDBGridCellPaintTest, DefaultDrawingSetByACellEventStays) {
+  Open(2);
+  G->SetDefaultDrawing(true);
+  G->OnDrawColumnCell = [&](TObject*, const TRect&, Integer, TColumn*, TGridDrawState) {
+    G->SetDefaultDrawing(false);
+  };
+  TBitmap Target(600, 300);
+  G->PaintTo(Target.Canvas(), 0, 0);
+  G->OnDrawColumnCell = nullptr;
+  EXPECT_FALSE(G->GetDefaultDrawing());
+}
+
+}  // namespace
