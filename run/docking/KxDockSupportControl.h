@@ -1,0 +1,170 @@
+// The drag manager and drag object of the docking framework, and the base
+// controls of its dock sites.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "KxDockTree.h"
+#include "KxExControls.h"
+#include "vcl/Forms.h"
+
+namespace kx {
+
+class TKxDockCustomControl;
+
+enum TKxDockDragOperation { dopNone, dopDrag, dopDock };
+
+// The translucent rectangle a drag shows where the form would land. It
+// never takes the mouse.
+class TKxAlphaBlendedForm : public TForm {
+  VCL_DECLARE_CLASS(TKxAlphaBlendedForm, TForm)
+ public:
+  explicit TKxAlphaBlendedForm(TComponent* AOwner);
+  // Shows the form over R (screen) without activating it; an empty R hides it.
+  void ShowAt(const TRect& R);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+};
+
+class TKxDockDragDockObject : public TDragDockObject {
+  VCL_DECLARE_CLASS(TKxDockDragDockObject, TDragDockObject)
+ public:
+  explicit TKxDockDragDockObject(TControl* AControl);
+  ~TKxDockDragDockObject() override;
+
+  TWinControl* TargetControl() const { return FTargetControl; }
+  void SetTargetControl(TWinControl* Value) { FTargetControl = Value; }
+  void SetDropAlign(TAlign Value) { DropAlign = Value; }
+  void SetDropOnControl(TControl* Value) { DropOnControl = Value; }
+  TPoint TargetPos;
+  bool Cancelling = false;
+  bool CtrlDown = false;
+  TRect LastShownRect;  // the rectangle last shown (EraseDockRect of the framework)
+
+  virtual Integer GetFrameWidth() { return FrameWidth; }
+  virtual void SetFrameWidth(Integer Value) { FrameWidth = Value; }
+  HWND Capture();
+  void ReleaseCapture(HWND Handle);
+  virtual void MouseMsg(TMessage& Message);
+  virtual bool CanLeave(TWinControl* NewTarget) { return NewTarget != FTargetControl; }
+  // Keeps the cursor inside ARect by moving DockRect.
+  void AdjustDockRect(const TRect& ARect) override;
+  virtual HWND DragFindWindow(const TPoint& Pos);
+  virtual void EndDrag(TObject* Target, Integer X, Integer Y);
+  virtual void Finished(TObject* Target, Integer X, Integer Y, bool Accepted);
+  virtual TControl* GetDropCtl();
+  virtual void DrawDragRect(bool DoErase);
+  virtual void DefaultDockImage(bool Erase);
+  void DrawDragDockImage() override { DefaultDockImage(false); }
+  void EraseDragDockImage() override { DefaultDockImage(true); }
+  void GetBrush_PenSize_DrawRect(TBrush*& ABrush, Integer& PenSize, bool DoErase, TRect& DrawRect);
+  // The floating rectangle at the undocked size, gripped where the drag began.
+  void PositionFloatingRect();
+  TKxAlphaBlendedForm* FeedbackForm() const { return FFeedbackForm.get(); }
+  TKxAlphaBlendedForm* GetAlphaBlendedTab();
+
+ private:
+  TWinControl* FTargetControl = nullptr;
+  std::unique_ptr<TKxAlphaBlendedForm> FFeedbackForm;
+  std::unique_ptr<TKxAlphaBlendedForm> FTabFeedbackForm;
+  HWND FCaptureWnd = 0;
+};
+
+class TKxDockManager : public TObject {
+  VCL_DECLARE_CLASS(TKxDockManager, TObject)
+ public:
+  TKxDockManager();
+  ~TKxDockManager() override;
+
+  void BeginDrag(TControl* Control, bool Immediate, Integer Threshold = -1);
+  void CancelDrag();
+  void RegisterDockSite(TWinControl* Site, bool DoRegister);
+  const std::vector<TWinControl*>& DockSiteList() const { return FDockSiteList; }
+  TWinControl* GetDockSiteAtPos(const TPoint& MousePos, TControl* Client);
+  void DoGetSiteInfo(TControl* Target, TControl* Client, bool& CanDock, const TPoint& MousePos, TRect& InfluenceRect);
+  bool DoDockOver(TDragState State);
+  void DoGetDockEdge(TControl* Target, const TPoint& MousePos, TAlign& DropAlign);
+  bool DoUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client);
+  void DoDockDrop(TKxDockDragDockObject* Source, const TPoint& Pos);
+  void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  void CalcDockSizes(TControl* Control);
+  void DragTo(const TPoint& Pos);
+  void DragDone(bool Dropped);
+  // The decision when the mouse button goes up.
+  void DropOrStay();
+
+  void BeginLoad() { ++FLoadCount; }
+  void EndLoad() { FLoadCount = std::max(0, FLoadCount - 1); }
+  void BeginSave() { ++FSaveCount; }
+  void EndSave() { FSaveCount = std::max(0, FSaveCount - 1); }
+  bool IsDockLoading() const { return FLoadCount > 0; }
+  bool IsSaving() const { return FSaveCount > 0; }
+
+  TKxDockDragDockObject* DragObject() const { return FDragObject; }
+  TControl* DragControl() const { return FDragControl; }
+  TKxDockDragOperation DragOperation() const { return FDragOperation; }
+  TPoint DragStartPos() const { return FDragStartPos; }
+  Integer DragThreshold() const { return FDragThreshold; }
+  // Whether the site under the cursor accepted the last move.
+  bool LastAccepted() const { return FAccepted; }
+
+ private:
+  void DragInitControl(TControl* Control, bool Immediate, Integer Threshold);
+  void DragInit(TKxDockDragDockObject* ADragObject, bool Immediate, Integer Threshold);
+  bool Covered(TWinControl* Site, const TPoint& MousePos, TControl* Client);
+
+  Integer FLoadCount = 0, FSaveCount = 0;
+  TKxDockDragDockObject* FDragObject = nullptr;
+  TControl* FDragControl = nullptr;
+  HWND FDragCapture = 0;
+  TPoint FDragStartPos;
+  TCursor FDragSaveCursor = crDefault;
+  Integer FDragThreshold = 0;
+  TKxDockDragOperation FDragOperation = dopNone;
+  bool FAccepted = true;
+  std::vector<TWinControl*> FDockSiteList;
+  std::vector<std::pair<TWinControl*, HWND>> FSiteList;  // candidates of one move
+};
+
+// Makes a control a dock site (or not) and keeps the drag manager's list of
+// sites in step.
+void KxDockSetDockSite(TWinControl* Control, bool Value);
+
+class TKxDockCustomControl : public TKxExCustomControl {
+  VCL_DECLARE_CLASS(TKxDockCustomControl, TKxExCustomControl)
+ public:
+  explicit TKxDockCustomControl(TComponent* AOwner) : TKxExCustomControl(AOwner) {}
+  virtual void CustomStartDock(TKxDockDragDockObject*&) {}
+  virtual void CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl* Client, TRect& InfluenceRect,
+                                 TPoint MousePos, bool& CanDock);
+  virtual void CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void CustomPositionDockRect(TKxDockDragDockObject* Source, Integer X, Integer Y);
+  virtual void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y);
+  virtual void CustomEndDock(TObject*, Integer, Integer) {}
+  virtual bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client);
+  virtual void CustomGetDockEdge(TKxDockDragDockObject* Source, TPoint MousePos, TAlign& DropAlign);
+  IKxDockManager* GetKxDockManager();
+};
+
+using TKxDockTreeFactory = TKxDockTree* (*)(TWinControl* Site, TKxDockZoneClass ZoneClass,
+                                            TKxDockObservableStyle* Style);
+// The tree and zone classes a custom panel makes its dock manager with.
+extern TKxDockTreeFactory DefaultDockTreeClass;
+extern TKxDockZoneClass DefaultDockZoneClass;
+
+class TKxDockCustomPanel : public TKxDockCustomControl {
+  VCL_DECLARE_CLASS(TKxDockCustomPanel, TKxDockCustomControl)
+ public:
+  explicit TKxDockCustomPanel(TComponent* AOwner);
+  ~TKxDockCustomPanel() override;
+  // Resolves a stored dock client name: a form of that name.
+  void ReloadDockedControl(const String& AControlName, TControl*& AControl) override;
+
+ protected:
+  IDockManager* CreateDockManager() override;
+  void Paint() override;
+};
+
+}  // namespace kx
