@@ -387,7 +387,9 @@ TWinControl* TKxDockManager::GetDockSiteAtPos(const TPoint& MousePos, TControl* 
 }
 
 bool TKxDockManager::Covered(TWinControl* Site, const TPoint& MousePos, TControl* Client) {
-  HWND W = FDragObject ? FDragObject->DragFindWindow(MousePos) : HWND(0);
+  HWND W = 0;
+  if (FDragObject) W = FDragObject->DragFindWindow(MousePos);
+  else if (TWinControl* Under = FindVCLWindow(MousePos)) W = Under->Handle();
   if (!W) return false;
   W = GetAncestor(W, GA_ROOT);
   const HWND T = TopWindowOf(Site);
