@@ -277,11 +277,16 @@ void TKxDockTree::DrawCloseButton(TControl* Control, Integer X, Integer Y) {
 void TKxDockTree::WindowProc(TMessage& M) {
   // The handlers may free the tree (a close button closes a form that takes
   // the site along); keep it alive until the message is through.
-  AddRef();
+  // A tree nobody holds yet (still being made) is not counted here.
+  const bool Held = FRefCount > 0;
+  if (Held) AddRef();
   struct TKeep {
     TKxDockTree* T;
-    ~TKeep() { T->Release(); }
-  } Keep{this};
+    bool Held;
+    ~TKeep() {
+      if (Held) T->Release();
+    }
+  } Keep{this, Held};
   TKxDockZone* Zone = nullptr;
   Integer HT = 0;
   switch (M.Msg) {
