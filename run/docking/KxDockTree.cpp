@@ -53,59 +53,34 @@ void TKxDockZone::SetVisibled(bool Value) {
     VisibleSize = ParentZone->Orientation != doNoOrient ? LimitSize() : Tree->FTopXYLimit;
 }
 
-Integer TKxDockZone::ChildCount() const {
+namespace {
+
+// Counts the zones of a sibling chain that pass Pred, each with its subtree
+// when Deep is set.
+template <class TPred>
+Integer CountChain(const TKxDockZone* First, bool Forward, bool Deep, TPred Pred) {
   Integer N = 0;
-  for (auto* Z = ChildZones; Z; Z = Z->NextSibling) ++N;
+  for (auto* Z = First; Z; Z = Forward ? Z->NextSibling : Z->PrevSibling) {
+    N += Integer(Pred(Z));
+    if (Deep) N += CountChain(Z->ChildZones, true, true, Pred);
+  }
   return N;
 }
 
-Integer TKxDockZone::VisibleChildCount() const {
-  Integer N = 0;
-  for (auto* Z = ChildZones; Z; Z = Z->NextSibling) N += Z->FVisibled;
-  return N;
-}
+bool Any(const TKxDockZone*) { return true; }
+bool Shown(const TKxDockZone* Z) { return Z->GetVisibled(); }
 
-Integer TKxDockZone::ChildTotal() const {
-  Integer N = 0;
-  for (auto* Z = ChildZones; Z; Z = Z->NextSibling) N += 1 + Z->ChildTotal();
-  return N;
-}
+}  // namespace
 
-Integer TKxDockZone::VisibleChildTotal() const {
-  Integer N = 0;
-  for (auto* Z = ChildZones; Z; Z = Z->NextSibling) N += Integer(Z->FVisibled) + Z->VisibleChildTotal();
-  return N;
-}
-
-Integer TKxDockZone::NextSiblingCount() const {
-  Integer N = 0;
-  for (auto* Z = NextSibling; Z; Z = Z->NextSibling) ++N;
-  return N;
-}
-
-Integer TKxDockZone::PrevSiblingCount() const {
-  Integer N = 0;
-  for (auto* Z = PrevSibling; Z; Z = Z->PrevSibling) ++N;
-  return N;
-}
-
-Integer TKxDockZone::VisibleNextSiblingCount() const {
-  Integer N = 0;
-  for (auto* Z = NextSibling; Z; Z = Z->NextSibling) N += Z->FVisibled;
-  return N;
-}
-
-Integer TKxDockZone::VisiblePrevSiblingCount() const {
-  Integer N = 0;
-  for (auto* Z = PrevSibling; Z; Z = Z->PrevSibling) N += Z->FVisibled;
-  return N;
-}
-
-Integer TKxDockZone::VisibleNextSiblingTotal() const {
-  Integer N = 0;
-  for (auto* Z = NextSibling; Z; Z = Z->NextSibling) N += Integer(Z->FVisibled) + Z->VisibleChildTotal();
-  return N;
-}
+Integer TKxDockZone::ChildCount() const { return CountChain(ChildZones, true, false, Any); }
+Integer TKxDockZone::VisibleChildCount() const { return CountChain(ChildZones, true, false, Shown); }
+Integer TKxDockZone::ChildTotal() const { return CountChain(ChildZones, true, true, Any); }
+Integer TKxDockZone::VisibleChildTotal() const { return CountChain(ChildZones, true, true, Shown); }
+Integer TKxDockZone::NextSiblingCount() const { return CountChain(NextSibling, true, false, Any); }
+Integer TKxDockZone::PrevSiblingCount() const { return CountChain(PrevSibling, false, false, Any); }
+Integer TKxDockZone::VisibleNextSiblingCount() const { return CountChain(NextSibling, true, false, Shown); }
+Integer TKxDockZone::VisiblePrevSiblingCount() const { return CountChain(PrevSibling, false, false, Shown); }
+Integer TKxDockZone::VisibleNextSiblingTotal() const { return CountChain(NextSibling, true, true, Shown); }
 
 TKxDockZone* TKxDockZone::FirstSibling() {
   auto* Z = this;
@@ -926,6 +901,23 @@ void TKxDockTree::ResetBounds(bool Force) {
 // ---------------------------------------------------------------------------
 // Hide and show
 // ---------------------------------------------------------------------------
+namespace {
+
+// The zones from Zone on: each zone, then its next siblings, then its
+// children; with ZoneLast every zone comes after those instead.
+std::vector<TKxDockZone*> ZonesInOrder(TKxDockZone* Zone, bool ZoneLast) {
+  std::vector<TKxDockZone*> L;
+  std::function<void(TKxDockZone*)> Walk = [&](TKxDockZone* Z) {
+    if (!ZoneLast) L.push_back(Z);
+    if (Z->NextSibling) Walk(Z->NextSibling);
+    if (Z->ChildZones) Walk(Z->ChildZones);
+    if (ZoneLast) L.push_back(Z);
+  };
+  if (Zone) Walk(Zone);
+  return L;
+}
+
+}  // namespace
 void TKxDockTree::FinishVisibilityChange() {
   SetNewBounds(nullptr);
   UpdateAll();
@@ -954,28 +946,14 @@ void TKxDockTree::ControlVisibilityChanged(TControl* Control, bool Visible) {
 
 void TKxDockTree::HideAllControl() {
   if (FReplacementZone || !FTopZone) return;
-  std::vector<TKxDockZone*> Order;
-  std::function<void(TKxDockZone*)> Walk = [&](TKxDockZone* Z) {
-    if (Z->NextSibling) Walk(Z->NextSibling);
-    if (Z->ChildZones) Walk(Z->ChildZones);
-    Order.push_back(Z);
-  };
-  if (FTopZone->ChildZones) Walk(FTopZone->ChildZones);
-  for (TKxDockZone* Z : Order)
+  for (TKxDockZone* Z : ZonesInOrder(FTopZone->ChildZones, true))
     if (Z->ChildControl && Z->GetVisibled()) Z->Remove(Z->LimitSize(), true);
   FinishVisibilityChange();
 }
 
 void TKxDockTree::ShowAllControl() {
   if (FReplacementZone || !FTopZone) return;
-  std::vector<TKxDockZone*> Order;
-  std::function<void(TKxDockZone*)> Walk = [&](TKxDockZone* Z) {
-    Order.push_back(Z);
-    if (Z->NextSibling) Walk(Z->NextSibling);
-    if (Z->ChildZones) Walk(Z->ChildZones);
-  };
-  Walk(FTopZone);
-  for (TKxDockZone* Z : Order)
+  for (TKxDockZone* Z : ZonesInOrder(FTopZone, false))
     if (Z->ChildControl && !Z->GetVisibled()) Z->Insert(Z->VisibleSize, true);
   FinishVisibilityChange();
 }
@@ -992,13 +970,7 @@ void TKxDockTree::HideOrShow(TKxDockZone* Zone, bool Show, bool SetControl) {
 
 void TKxDockTree::HideSingleControl(TControl* Control) {
   if (FReplacementZone || !Control || !FTopZone) return;
-  std::vector<TKxDockZone*> Zones;
-  std::function<void(TKxDockZone*)> Walk = [&](TKxDockZone* Z) {
-    Zones.push_back(Z);
-    if (Z->NextSibling) Walk(Z->NextSibling);
-    if (Z->ChildZones) Walk(Z->ChildZones);
-  };
-  Walk(FTopZone);
+  const std::vector<TKxDockZone*> Zones = ZonesInOrder(FTopZone, false);
   for (TKxDockZone* Z : Zones) {
     if (!Z->ChildControl) continue;
     if (Z->ChildControl != Control) {
@@ -1012,13 +984,7 @@ void TKxDockTree::HideSingleControl(TControl* Control) {
 
 void TKxDockTree::ShowSingleControl(TControl* Control) {
   if (FReplacementZone || !Control || !FTopZone) return;
-  std::vector<TKxDockZone*> Zones;
-  std::function<void(TKxDockZone*)> Walk = [&](TKxDockZone* Z) {
-    Zones.push_back(Z);
-    if (Z->NextSibling) Walk(Z->NextSibling);
-    if (Z->ChildZones) Walk(Z->ChildZones);
-  };
-  Walk(FTopZone);
+  const std::vector<TKxDockZone*> Zones = ZonesInOrder(FTopZone, false);
   for (TKxDockZone* Z : Zones) {
     if (!Z->ChildControl) continue;
     if (Z->ChildControl != Control) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,10 @@ class TKxDockBasicServerOption : public TPersistent {
   void EndUpdate();
   virtual void Changed();
   TKxDockObservableStyle* DockStyle() const { return FDockStyle; }
+
+ protected:
+  // Runs Work inside an update: its changes make one notification at most.
+  void InUpdate(const std::function<void()>& Work);
 
  private:
   TKxDockObservableStyle* FDockStyle;

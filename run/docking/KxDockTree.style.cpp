@@ -1,5 +1,7 @@
 // The observable dock style, its server options and the links that follow
 // them.
+#include <functional>
+
 #include "KxDockTree.h"
 
 namespace kx {
@@ -42,6 +44,15 @@ VCL_CLASS_EX(TKxDockBasicServerOption, TPersistent, nullptr, (void)0)
 void TKxDockBasicServerOption::EndUpdate() {
   if (FUpdateCount == 0) return;
   if (--FUpdateCount == 0 && FChangePending) Changed();
+}
+
+void TKxDockBasicServerOption::InUpdate(const std::function<void()>& Work) {
+  BeginUpdate();
+  struct TEnd {
+    TKxDockBasicServerOption* O;
+    ~TEnd() { O->EndUpdate(); }
+  } End{this};
+  Work();
 }
 
 void TKxDockBasicServerOption::Changed() {
@@ -88,13 +99,10 @@ void TKxDockBasicConjoinServerOption::Assign(TPersistent* Source) {
     TKxDockBasicServerOption::Assign(Source);
     return;
   }
-  BeginUpdate();
-  struct TEnd {
-    TKxDockBasicServerOption* O;
-    ~TEnd() { O->EndUpdate(); }
-  } End{this};
-  SetGrabbersSize(S->GetGrabbersSize());
-  SetDockSplitterWidth(S->GetSplitterWidth());
+  InUpdate([&] {
+    SetGrabbersSize(S->GetGrabbersSize());
+    SetDockSplitterWidth(S->GetSplitterWidth());
+  });
 }
 
 VCL_CLASS_EX(TKxDockBasicTabServerOption, TKxDockBasicServerOption, nullptr, {
@@ -124,13 +132,10 @@ void TKxDockBasicTabServerOption::Assign(TPersistent* Source) {
     TKxDockBasicServerOption::Assign(Source);
     return;
   }
-  BeginUpdate();
-  struct TEnd {
-    TKxDockBasicServerOption* O;
-    ~TEnd() { O->EndUpdate(); }
-  } End{this};
-  SetTabPosition(S->GetTabPosition());
-  SetHotTrack(S->GetHotTrack());
+  InUpdate([&] {
+    SetTabPosition(S->GetTabPosition());
+    SetHotTrack(S->GetHotTrack());
+  });
 }
 
 // ---------------------------------------------------------------------------
