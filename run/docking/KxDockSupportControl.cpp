@@ -657,3 +657,258 @@ void TKxDockCustomPanel::ReloadDockedControl(const String& AControlName, TContro
 }
 
 }  // namespace kx
+
+namespace kx {
+
+// ---------------------------------------------------------------------------
+// TKxDockCustomPanelSplitter
+// ---------------------------------------------------------------------------
+VCL_CLASS_EX(TKxDockCustomPanelSplitter, TKxExCustomControl, &DefaultFactory<TKxDockCustomPanelSplitter>, {
+  Published<TKxDockCustomPanelSplitter>(Rec)
+      .Prop("Align", &TKxDockCustomPanelSplitter::GetAlign, &TKxDockCustomPanelSplitter::SetAlign)
+      .Default(alLeft)
+      .Prop("AutoSnap", &TKxDockCustomPanelSplitter::GetAutoSnap, &TKxDockCustomPanelSplitter::SetAutoSnap)
+      .Default(true)
+      .Prop("Beveled", &TKxDockCustomPanelSplitter::GetBeveled, &TKxDockCustomPanelSplitter::SetBeveled)
+      .Default(false)
+      .Prop("MinSize", &TKxDockCustomPanelSplitter::GetMinSize, &TKxDockCustomPanelSplitter::SetMinSize)
+      .Default(30)
+      .Prop("ParentColor", &TKxDockCustomPanelSplitter::GetParentColor, &TKxDockCustomPanelSplitter::SetParentColor)
+      .Default(true)
+      .Prop("ResizeStyle", &TKxDockCustomPanelSplitter::GetResizeStyle,
+            &TKxDockCustomPanelSplitter::SetResizeStyle)
+      .Default(rsPattern)
+      .Prop("Visible", &TKxDockCustomPanelSplitter::GetVisible, &TKxDockCustomPanelSplitter::SetVisible)
+      .Default(true)
+      .Prop("OnCanResize", &TKxDockCustomPanelSplitter::OnCanResize)
+      .Prop("OnMoved", &TKxDockCustomPanelSplitter::OnMoved)
+      .Prop("OnPaint", &TKxDockCustomPanelSplitter::OnPaint);
+})
+
+TKxDockCustomPanelSplitter::TKxDockCustomPanelSplitter(TComponent* AOwner) : TKxExCustomControl(AOwner) {
+  ControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks};
+  SetAlign(alLeft);
+  SetWidth(3);
+  SetCursor(crHSplit);
+  SetParentColor(true);
+}
+
+TKxDockCustomPanelSplitter::~TKxDockCustomPanelSplitter() {
+  if (FActiveControl) {
+    FActiveControl->OnKeyDown = FOldKeyDown;
+    FActiveControl->RemoveFreeNotification(this);
+  }
+  ReleaseLineDC();
+}
+
+void TKxDockCustomPanelSplitter::SetBeveled(bool V) {
+  if (V == FBeveled) return;
+  FBeveled = V;
+  Invalidate();
+}
+
+void TKxDockCustomPanelSplitter::SetMinSize(NaturalNumber V) {
+  if (V < 1) throw ERangeError(Format("MinSize must be at least 1 (%d)", {V}));
+  FMinSize = V;
+}
+
+TControl* TKxDockCustomPanelSplitter::FindControl() {
+  TWinControl* P = Parent();
+  if (!P) return nullptr;
+  TPoint Pt(Left(), Top());
+  switch (GetAlign()) {
+    case alLeft: --Pt.X; break;
+    case alRight: Pt.X += Width(); break;
+    case alTop: --Pt.Y; break;
+    case alBottom: Pt.Y += Height(); break;
+    default: return nullptr;
+  }
+  for (Integer I = 0; I < P->ControlCount(); ++I) {
+    TControl* C = P->Controls(I);
+    if (C == this || !C->GetVisible() || !C->GetEnabled()) continue;
+    TRect R = C->BoundsRect();
+    // A control of no width or height still counts, one pixel towards us.
+    if (R.Width() == 0) (GetAlign() == alLeft || GetAlign() == alTop) ? --R.Left : ++R.Right;
+    if (R.Height() == 0) (GetAlign() == alLeft || GetAlign() == alTop) ? --R.Top : ++R.Bottom;
+    if (R.Contains(Pt)) return C;
+  }
+  return nullptr;
+}
+
+void TKxDockCustomPanelSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TKxExCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FControl = FindControl();
+  FDownPos = TPoint(X, Y);
+  if (!FControl) return;
+  // The room the control may take: the parent less the other visible
+  // controls on the same axis and the splitter's own minimum.
+  const bool LeftRight = GetAlign() == alLeft || GetAlign() == alRight;
+  TWinControl* P = Parent();
+  Integer Room = (LeftRight ? P->ClientWidth() : P->ClientHeight()) - FMinSize;
+  for (Integer I = 0; I < P->ControlCount(); ++I) {
+    TControl* C = P->Controls(I);
+    if (!C->GetVisible()) continue;
+    const TAlign A = C->GetAlign();
+    if (LeftRight && (A == alLeft || A == alRight)) Room -= C->Width();
+    if (!LeftRight && (A == alTop || A == alBottom)) Room -= C->Height();
+  }
+  FMaxSize = Room + (LeftRight ? FControl->Width() : FControl->Height());
+  FOldSize = LeftRight ? FControl->Width() : FControl->Height();
+  FNewSize = FOldSize;
+  FSplit = 0;
+  UpdateSize(X, Y);
+  SetCapture(Handle());
+  AllocateLineDC();
+  if (TCustomForm* F = GetParentForm(this); F && F->ActiveControl()) {
+    FActiveControl = F->ActiveControl();
+    FOldKeyDown = FActiveControl->OnKeyDown;
+    FActiveControl->OnKeyDown = TKeyEvent([this](TObject* S, Word& K, TShiftState Sh) { FocusKeyDown(S, K, Sh); });
+    FActiveControl->FreeNotification(this);
+  }
+  if (FResizeStyle == rsLine || FResizeStyle == rsPattern) DrawLine();
+}
+
+void TKxDockCustomPanelSplitter::CalcSplitSize(Integer X, Integer Y, Integer& NewSize, Integer& Split) {
+  const TAlign A = GetAlign();
+  Split = A == alLeft || A == alRight ? X - FDownPos.X : Y - FDownPos.Y;
+  Integer S = 0;
+  switch (A) {
+    case alLeft: S = FControl->Width() + Split; break;
+    case alRight: S = FControl->Width() - Split; break;
+    case alTop: S = FControl->Height() + Split; break;
+    case alBottom: S = FControl->Height() - Split; break;
+    default: break;
+  }
+  NewSize = std::clamp(S, std::min<Integer>(FMinSize, FMaxSize), FMaxSize);
+  if (NewSize != S) Split += A == alRight || A == alBottom ? S - NewSize : NewSize - S;
+}
+
+bool TKxDockCustomPanelSplitter::CanResize(Integer& NewSize) {
+  bool Accept = true;
+  if (OnCanResize) OnCanResize(this, NewSize, Accept);
+  return Accept;
+}
+
+bool TKxDockCustomPanelSplitter::DoCanResize(Integer& NewSize) {
+  const bool Accept = CanResize(NewSize);
+  if (Accept && FAutoSnap && NewSize <= FMinSize) NewSize = 0;
+  return Accept;
+}
+
+void TKxDockCustomPanelSplitter::UpdateSize(Integer X, Integer Y) { CalcSplitSize(X, Y, FNewSize, FSplit); }
+
+void TKxDockCustomPanelSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TKxExCustomControl::MouseMove(Shift, X, Y);
+  if (!Shift.Contains(ssLeft) || !FControl) return;
+  Integer NewSize, Split;
+  CalcSplitSize(X, Y, NewSize, Split);
+  if (!DoCanResize(NewSize) || NewSize == FNewSize) return;
+  const bool Band = FResizeStyle == rsLine || FResizeStyle == rsPattern;
+  if (Band) DrawLine();
+  FNewSize = NewSize;
+  FSplit = Split;
+  if (FResizeStyle == rsUpdate) UpdateControlSize();
+  if (Band) DrawLine();
+}
+
+void TKxDockCustomPanelSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TKxExCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!FControl) return;
+  if (FLineVisible) DrawLine();
+  UpdateControlSize();
+  StopSizing();
+}
+
+void TKxDockCustomPanelSplitter::UpdateControlSize() {
+  if (FNewSize == FOldSize || !FControl) return;
+  TWinControl* P = Parent();
+  switch (GetAlign()) {
+    case alTop: FControl->SetHeight(FNewSize); break;
+    case alBottom:
+      P->DisableAlign();
+      FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
+                          FNewSize);
+      P->EnableAlign();
+      break;
+    case alLeft: FControl->SetWidth(FNewSize); break;
+    case alRight:
+      P->DisableAlign();
+      FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
+                          FControl->Height());
+      P->EnableAlign();
+      break;
+    default: break;
+  }
+  Update();
+  FOldSize = FNewSize;
+  if (OnMoved) OnMoved(this);
+}
+
+void TKxDockCustomPanelSplitter::StopSizing() {
+  if (!FControl) return;
+  if (FLineVisible) DrawLine();
+  FControl = nullptr;
+  if (HandleAllocated() && GetCapture() == WindowHandle()) ::vcl::ReleaseCapture();
+  ReleaseLineDC();
+  if (FActiveControl) {
+    FActiveControl->OnKeyDown = FOldKeyDown;
+    FActiveControl->RemoveFreeNotification(this);
+    FActiveControl = nullptr;
+  }
+}
+
+void TKxDockCustomPanelSplitter::FocusKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE) StopSizing();
+  else if (FOldKeyDown) FOldKeyDown(Sender, Key, Shift);
+}
+
+void TKxDockCustomPanelSplitter::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxExCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
+}
+
+void TKxDockCustomPanelSplitter::AllocateLineDC() {
+  if (!FLineDC && Parent()) FLineDC = GetDC(Parent()->Handle());
+}
+
+void TKxDockCustomPanelSplitter::ReleaseLineDC() {
+  if (FLineDC && Parent()) ReleaseDC(Parent()->Handle(), FLineDC);
+  FLineDC = nullptr;
+}
+
+void TKxDockCustomPanelSplitter::DrawLine() {
+  FLineVisible = !FLineVisible;
+  if (!FLineDC) return;
+  TRect R = BoundsRect();
+  if (GetAlign() == alLeft || GetAlign() == alRight) OffsetRect(R, FSplit, 0);
+  else OffsetRect(R, 0, FSplit);
+  // Inverting twice gives the pixels back: the band erases itself.
+  if (TDeviceContext* D = TDeviceContext::FromHandle(FLineDC)) D->PatBlt(R, DSTINVERT);
+}
+
+void TKxDockCustomPanelSplitter::RequestAlign() {
+  TKxExCustomControl::RequestAlign();
+  if (GetCursor() == crHSplit || GetCursor() == crVSplit)
+    SetCursor(GetAlign() == alTop || GetAlign() == alBottom ? crVSplit : crHSplit);
+}
+
+void TKxDockCustomPanelSplitter::Paint() {
+  TCanvas* C = Canvas();
+  TRect R = GetClientRect();
+  C->Brush()->SetColor(GetColor());
+  C->FillRect(R);
+  if (FBeveled) {
+    if (GetAlign() == alLeft || GetAlign() == alRight) InflateRect(R, -1, 2);
+    else InflateRect(R, 2, -1);
+    OffsetRect(R, 1, 1);
+    C->Brush()->SetColor(clBtnHighlight);
+    C->FrameRect(R);
+    OffsetRect(R, -2, -2);
+    C->Brush()->SetColor(clBtnShadow);
+    C->FrameRect(R);
+  }
+  if (OnPaint) OnPaint(this);
+}
+
+}  // namespace kx

@@ -7,6 +7,7 @@
 
 #include "KxDockTree.h"
 #include "KxExControls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
 namespace kx {
@@ -165,6 +166,67 @@ class TKxDockCustomPanel : public TKxDockCustomControl {
  protected:
   IDockManager* CreateDockManager() override;
   void Paint() override;
+};
+
+// The splitter beside a dock panel: dragging it resizes the control it
+// borders, with a rubber band (rsLine, rsPattern) or at once (rsUpdate).
+class TKxDockCustomPanelSplitter : public TKxExCustomControl {
+  VCL_DECLARE_CLASS(TKxDockCustomPanelSplitter, TKxExCustomControl)
+ public:
+  explicit TKxDockCustomPanelSplitter(TComponent* AOwner);
+  ~TKxDockCustomPanelSplitter() override;
+
+  bool GetAutoSnap() const { return FAutoSnap; }
+  void SetAutoSnap(bool V) { FAutoSnap = V; }
+  bool GetBeveled() const { return FBeveled; }
+  void SetBeveled(bool V);
+  NaturalNumber GetMinSize() const { return FMinSize; }
+  void SetMinSize(NaturalNumber V);
+  TResizeStyle GetResizeStyle() const { return FResizeStyle; }
+  void SetResizeStyle(TResizeStyle V) { FResizeStyle = V; }
+  // True while a drag is resizing a control.
+  bool Sizing() const { return FControl != nullptr; }
+  Integer MaxSize() const { return FMaxSize; }
+  TSplitterCanResizeEvent OnCanResize;
+  TNotifyEvent OnMoved;
+  TNotifyEvent OnPaint;
+
+  virtual bool CanResize(Integer& NewSize);
+  virtual bool DoCanResize(Integer& NewSize);
+  virtual TControl* FindControl();
+
+ protected:
+  void Paint() override;
+  void RequestAlign() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  virtual void StopSizing();
+
+ private:
+  void CalcSplitSize(Integer X, Integer Y, Integer& NewSize, Integer& Split);
+  void UpdateSize(Integer X, Integer Y);
+  void UpdateControlSize();
+  void DrawLine();
+  void AllocateLineDC();
+  void ReleaseLineDC();
+  void FocusKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+  TWinControl* FActiveControl = nullptr;
+  bool FAutoSnap = true;
+  bool FBeveled = false;
+  TControl* FControl = nullptr;
+  TPoint FDownPos;
+  HDC FLineDC = nullptr;
+  bool FLineVisible = false;
+  NaturalNumber FMinSize = 30;
+  Integer FMaxSize = 0;
+  Integer FNewSize = 0;
+  TKeyEvent FOldKeyDown;
+  Integer FOldSize = -1;
+  TResizeStyle FResizeStyle = rsPattern;
+  Integer FSplit = 0;
 };
 
 }  // namespace kx
