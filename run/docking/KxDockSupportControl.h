@@ -7,12 +7,16 @@
 
 #include "KxDockTree.h"
 #include "KxExControls.h"
+#include "vcl/ComCtrls.Pages.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
 namespace kx {
 
 class TKxDockCustomControl;
+class TKxDockCustomTabControl;
+using TKxDockDrawTabEvent =
+    TEvent<void(TKxDockCustomTabControl* Control, Integer TabIndex, const TRect& Rect, bool Active)>;
 
 enum TKxDockDragOperation { dopNone, dopDrag, dopDock };
 
@@ -227,6 +231,138 @@ class TKxDockCustomPanelSplitter : public TKxExCustomControl {
   Integer FOldSize = -1;
   TResizeStyle FResizeStyle = rsPattern;
   Integer FSplit = 0;
+};
+
+class TKxDockTabSheet;
+class TKxDockPageControl;
+
+// A tab strip drawn by the control itself, over its display area.
+class TKxDockCustomTabControl : public TKxDockCustomControl {
+  VCL_DECLARE_CLASS(TKxDockCustomTabControl, TKxDockCustomControl)
+ public:
+  explicit TKxDockCustomTabControl(TComponent* AOwner);
+
+  Integer TabCount() const { return Integer(FTabs.size()); }
+  String TabText(Integer Index) const;
+  TObject* TabObject(Integer Index) const;
+  void InsertTab(Integer Index, const String& Text, TObject* Object);
+  void DeleteTab(Integer Index);
+  void SetTabText(Integer Index, const String& Text);
+  Integer GetTabIndex() const { return FTabIndex; }
+  void SetTabIndex(Integer Value);
+  TTabPosition GetTabPosition() const { return FTabPosition; }
+  virtual void SetTabPosition(TTabPosition Value);
+  TTabStyle GetStyle() const { return FStyle; }
+  void SetStyle(TTabStyle Value);
+  bool GetHotTrack() const { return FHotTrack; }
+  virtual void SetHotTrack(bool Value) { FHotTrack = Value; }
+  Integer GetTabHeight() const { return FTabHeight; }
+  virtual void SetTabHeight(Integer Value);
+  TRect TabRect(Integer Index);
+  Integer IndexOfTabAt(Integer X, Integer Y);
+  TRect GetDisplayRect();
+  TNotifyEvent OnChange;
+  TTabChangingEvent OnChanging;
+  TKxDockDrawTabEvent OnDrawTab;
+
+  virtual bool CanShowTab(Integer) { return true; }
+  virtual void DrawTab(Integer TabIndex, const TRect& Rect, bool Active);
+  virtual bool CanChange();
+  virtual void Change();
+
+ protected:
+  void AdjustClientRect(TRect& Rect) override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+ private:
+  std::vector<std::pair<String, TObject*>> FTabs;
+  Integer FTabIndex = -1;
+  TTabPosition FTabPosition = tpTop;
+  TTabStyle FStyle = tsTabs;
+  bool FHotTrack = false;
+  Integer FTabHeight = 20;
+};
+
+using TKxDockTabSheetFactory = TKxDockTabSheet* (*)(TComponent* Owner);
+
+class TKxDockPageControl : public TKxDockCustomTabControl {
+  VCL_DECLARE_CLASS(TKxDockPageControl, TKxDockCustomTabControl)
+ public:
+  explicit TKxDockPageControl(TComponent* AOwner);
+  ~TKxDockPageControl() override;
+
+  Integer GetCount() const { return Integer(FPages.size()); }
+  TKxDockTabSheet* Pages(Integer Index) const;
+  TKxDockTabSheet* ActivePage() const { return FActivePage; }
+  virtual void SetActivePage(TKxDockTabSheet* Page);
+  Integer GetActivePageIndex() const;
+  void SetActivePageIndex(Integer Value);
+  TKxDockTabSheet* FindNextPage(TKxDockTabSheet* Current, bool GoForward, bool CheckTabVisible);
+  void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
+  virtual TControl* GetDockClientFromMousePos(const TPoint& MousePos);
+  TKxDockTabSheetFactory TabSheetClass;
+
+  void Change() override;
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_DOCKCLIENT, CMDockClient, TCMDockClient)
+    VCL_MESSAGE_HANDLER(CM_DOCKNOTIFICATION, CMDockNotification, TCMDockNotification)
+    VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
+  VCL_END_MESSAGE_MAP(TKxDockCustomTabControl)
+
+ protected:
+  void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+  void DoRemoveDockClient(TControl* Client) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+  void CMDockClient(TCMDockClient& M);
+  void CMDockNotification(TCMDockNotification& M);
+  void CMUnDockClient(TCMUnDockClient& M);
+
+ private:
+  friend class TKxDockTabSheet;
+  void InsertPage(TKxDockTabSheet* Page);
+  void RemovePage(TKxDockTabSheet* Page);
+  void UpdateTabs();
+  void UpdateActivePage();
+  std::vector<TKxDockTabSheet*> FPages;
+  TKxDockTabSheet* FActivePage = nullptr;
+  TKxDockTabSheet* FUndockingPage = nullptr;
+  TKxDockTabSheet* FNewDockSheet = nullptr;
+};
+
+class TKxDockTabSheet : public TKxExWinControl {
+  VCL_DECLARE_CLASS(TKxDockTabSheet, TKxExWinControl)
+ public:
+  explicit TKxDockTabSheet(TComponent* AOwner);
+  ~TKxDockTabSheet() override;
+  TKxDockPageControl* PageControl() const { return FPageControl; }
+  virtual void SetPageControl(TKxDockPageControl* Value);
+  bool GetTabVisible() const { return FTabVisible; }
+  void SetTabVisible(bool Value);
+  Integer GetImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value) { FImageIndex = Value; }
+  bool GetHighlighted() const { return FHighlighted; }
+  void SetHighlighted(bool Value) { FHighlighted = Value; }
+  Integer GetPageIndex() const;
+  void SetPageIndex(Integer Value);
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, CMTextChanged, TMessage)
+    VCL_MESSAGE_HANDLER(CM_SHOWINGCHANGED, CMShowingChanged, TMessage)
+  VCL_END_MESSAGE_MAP(TKxExWinControl)
+
+ protected:
+  void CMTextChanged(TMessage& M);
+  void CMShowingChanged(TMessage& M);
+
+ private:
+  friend class TKxDockPageControl;
+  TKxDockPageControl* FPageControl = nullptr;
+  bool FTabVisible = true;
+  Integer FImageIndex = -1;
+  bool FHighlighted = false;
 };
 
 }  // namespace kx
