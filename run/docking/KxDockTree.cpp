@@ -526,7 +526,11 @@ Integer TKxDockTree::GetDockClientLimit(TDockOrientation Orient, bool IsMin) {
   if (FTopZone->ChildCount() == 1) return IsMin ? 0 : GetDockSiteSizeWithOrientation(Orient);
   Integer Limit;
   if (IsMin) {
-    TKxDockZone* Z = Orient != FTopZone->Orientation ? FTopZone : FTopZone->LastVisibleChildZone();
+    // The last visible child, also when hidden children come before it.
+    TKxDockZone* Last = nullptr;
+    for (TKxDockZone* C = FTopZone->ChildZones; C; C = C->NextSibling)
+      if (C->GetVisibled()) Last = C;
+    TKxDockZone* Z = Orient != FTopZone->Orientation ? FTopZone : Last;
     Limit = Z ? Z->LimitBegin() : 0;
   } else {
     TKxDockZone* Z = Orient != FTopZone->Orientation ? FTopZone : FTopZone->FirstVisibleChildZone();

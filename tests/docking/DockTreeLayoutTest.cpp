@@ -151,6 +151,18 @@ TEST_F(DockTreeLayout, GrowingTheSiteMovesOnlyTheLastZone) {
   EXPECT_EQ(C->BoundsRect(), TRect(200, 18, 420, 150));
 }
 
+TEST_F(DockTreeLayout, ClientLimitsSkipHiddenZonesAtTheStart) {
+  for (TForm* F : {A, B, C}) ASSERT_TRUE(F->ManualDock(Panel, nullptr, alRight));
+  // Zones end at 100, 200 and 300: the limits are the first and the last
+  // splitter.
+  EXPECT_EQ(Tree()->GetDockClientLimit(doVertical, true), 100);
+  EXPECT_EQ(Tree()->GetDockClientLimit(doVertical, false), 200);
+  // With the first zone hidden, B spans 0..200 and C 200..300.
+  A->Hide();
+  EXPECT_EQ(Tree()->TopZone()->LastVisibleChildZone(), nullptr);
+  EXPECT_EQ(Tree()->GetDockClientLimit(doVertical, true), C->Left());
+}
+
 TEST_F(DockTreeLayout, WalksAndLookupsFollowTheLinks) {
   ASSERT_TRUE(A->ManualDock(Panel, nullptr, alLeft));
   ASSERT_TRUE(B->ManualDock(Panel, nullptr, alBottom));
