@@ -547,6 +547,16 @@ void KxDockSetDockSite(TWinControl* Control, bool Value) {
     KxGlobalDockManager->RegisterDockSite(Control, Value);
 }
 
+namespace {
+// Alignment of a parent held off for a scope (also when it is left by an
+// exception).
+struct TAlignPause {
+  explicit TAlignPause(TWinControl* AP) : P(AP) { P->DisableAlign(); }
+  ~TAlignPause() { P->EnableAlign(); }
+  TWinControl* P;
+};
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TKxDockCustomControl
 // ---------------------------------------------------------------------------
@@ -592,12 +602,8 @@ void TKxDockCustomControl::CustomDockDrop(TKxDockDragDockObject* Source, Integer
   const TPoint O = ClientToScreen(TPoint(0, 0));
   OffsetRect(R, -O.X, -O.Y);
   TControl* C = Source->Control();
-  DisableAlign();
   {
-    struct TEnable {
-      TWinControl* W;
-      ~TEnable() { W->EnableAlign(); }
-    } Enable{this};
+    TAlignPause Pause{this};
     C->Dock(this, R);
     if (UseDockManager() && DockManager()) DockManager()->InsertControl(C, Source->DropAlign, Source->DropOnControl);
   }
@@ -820,24 +826,25 @@ void TKxDockCustomPanelSplitter::MouseUp(TMouseButton Button, TShiftState Shift,
   StopSizing();
 }
 
+
 void TKxDockCustomPanelSplitter::UpdateControlSize() {
   if (FNewSize == FOldSize || !FControl) return;
   TWinControl* P = Parent();
   switch (GetAlign()) {
     case alTop: FControl->SetHeight(FNewSize); break;
-    case alBottom:
-      P->DisableAlign();
+    case alBottom: {
+      TAlignPause Pause{P};
       FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
                           FNewSize);
-      P->EnableAlign();
       break;
+    }
     case alLeft: FControl->SetWidth(FNewSize); break;
-    case alRight:
-      P->DisableAlign();
+    case alRight: {
+      TAlignPause Pause{P};
       FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
                           FControl->Height());
-      P->EnableAlign();
       break;
+    }
     default: break;
   }
   Update();
