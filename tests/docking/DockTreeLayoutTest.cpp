@@ -163,6 +163,38 @@ TEST_F(DockTreeLayout, ClientLimitsSkipHiddenZonesAtTheStart) {
   EXPECT_EQ(Tree()->GetDockClientLimit(doVertical, true), C->Left());
 }
 
+TEST_F(DockTreeLayout, TheSideOfAClientFollowsItsBoundsAgainstTheDropControl) {
+  const struct {
+    TRect Client, Drop;
+    TAlign Align;
+  } Cases[] = {
+      {TRect(0, 0, 100, 40), TRect(0, 20, 100, 100), alTop},
+      {TRect(0, 0, 40, 100), TRect(20, 0, 100, 100), alLeft},
+      {TRect(0, 60, 100, 120), TRect(0, 0, 100, 100), alBottom},
+      {TRect(60, 0, 120, 100), TRect(0, 0, 100, 100), alRight},
+  };
+  for (const auto& C : Cases) {
+    A->SetBoundsRect(C.Client);
+    B->SetBoundsRect(C.Drop);
+    TControl* Drop = B;
+    EXPECT_EQ(Tree()->GetDockAlign(A, Drop), C.Align) << int(C.Align);
+  }
+  TControl* None = nullptr;
+  EXPECT_EQ(Tree()->GetDockAlign(A, None), alRight);
+}
+
+TEST_F(DockTreeLayout, ControlQueryListsTheDockedForms) {
+  for (TForm* F : {A, B, C}) ASSERT_TRUE(F->ManualDock(Panel, nullptr, alRight));
+  C->Hide();
+  TList L;
+  L.Add(this);  // cleared first
+  Tree()->ControlQuery(Panel, &L);
+  ASSERT_EQ(L.Count(), 3);
+  EXPECT_EQ(L[0], static_cast<void*>(A));
+  EXPECT_EQ(L[2], static_cast<void*>(C));
+  EXPECT_THROW(Tree()->ControlQuery(Panel, nullptr), EAssertionFailed);
+}
+
 TEST_F(DockTreeLayout, WalksAndLookupsFollowTheLinks) {
   ASSERT_TRUE(A->ManualDock(Panel, nullptr, alLeft));
   ASSERT_TRUE(B->ManualDock(Panel, nullptr, alBottom));
