@@ -227,18 +227,48 @@ void TKxDockDragDockObject::DefaultDockImage(bool Erase) {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDockManager, TObject, nullptr, (void)0)
 
-TKxDockManager::TKxDockManager() = default;
+// Passes the free notifications of sites and dragged controls to the manager.
+class TKxDockManagerWatch : public TComponent {
+ public:
+  explicit TKxDockManagerWatch(TKxDockManager* AManager) : TComponent(nullptr), Manager(AManager) {}
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) Manager->Forget(AComponent);
+  }
+  TKxDockManager* Manager;
+};
+
+TKxDockManager::TKxDockManager() : FWatch(std::make_unique<TKxDockManagerWatch>(this)) {}
 
 TKxDockManager::~TKxDockManager() {
   CancelDrag();
+  FWatch.reset();
   if (KxGlobalDockManager == this) KxGlobalDockManager = nullptr;
 }
 
 void TKxDockManager::RegisterDockSite(TWinControl* Site, bool DoRegister) {
   if (!Site) return;
   auto I = std::find(FDockSiteList.begin(), FDockSiteList.end(), Site);
-  if (DoRegister && I == FDockSiteList.end()) FDockSiteList.push_back(Site);
+  if (DoRegister && I == FDockSiteList.end()) {
+    FDockSiteList.push_back(Site);
+    Site->FreeNotification(FWatch.get());
+  }
   if (!DoRegister && I != FDockSiteList.end()) FDockSiteList.erase(I);
+}
+
+void TKxDockManager::Forget(TComponent* Component) {
+  FDockSiteList.erase(std::remove(FDockSiteList.begin(), FDockSiteList.end(), Component), FDockSiteList.end());
+  FSiteList.erase(std::remove_if(FSiteList.begin(), FSiteList.end(), [&](auto& E) { return E.first == Component; }),
+                  FSiteList.end());
+  if (!FDragObject) return;
+  if (FDragObject->TargetControl() == Component) FDragObject->SetTargetControl(nullptr);
+  if (FDragObject->DropOnControl == Component) FDragObject->SetDropOnControl(nullptr);
+  if (Component == FDragControl) {
+    // The form being dragged goes: the drag ends without it.
+    FDragControl = nullptr;
+    FDragObject->SetControl(nullptr);
+    DragDone(false);
+  }
 }
 
 void TKxDockManager::CalcDockSizes(TControl* Control) {
@@ -277,6 +307,7 @@ void TKxDockManager::BeginDrag(TControl* Control, bool Immediate, Integer Thresh
 
 void TKxDockManager::DragInitControl(TControl* Control, bool Immediate, Integer Threshold) {
   FDragControl = Control;
+  Control->FreeNotification(FWatch.get());
   TKxDockDragDockObject* Obj = nullptr;
   try {
     if (KxGlobalDockClient) KxGlobalDockClient->FormStartDock(Obj);
@@ -500,7 +531,7 @@ void TKxDockManager::DragDone(bool Dropped) {
     }
     Pos = Target ? D->TargetPos : D->DragPos;
     TControl* C = FDragControl;
-    if (FDragOperation == dopDock) {
+    if (FDragOperation == dopDock && C) {
       // A site that refused the form does not receive it.
       Accepted = Dropped && (!Target || FAccepted) &&
                  (!C->HostDockSite() || C->Floating() || DoUnDock(D, Target, C));
@@ -518,7 +549,7 @@ void TKxDockManager::DragDone(bool Dropped) {
           if (WasVisible) C->BringToFront();
         }
       }
-    } else {
+    } else if (C) {
       Accepted = Dropped && Target;
       Screen->SetCursor(FDragSaveCursor);
     }

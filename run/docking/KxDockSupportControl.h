@@ -116,6 +116,9 @@ class TKxDockManager : public TObject {
   bool LastAccepted() const { return FAccepted; }
 
  private:
+  friend class TKxDockManagerWatch;
+  // A site or the dragged control is being freed: nothing may point to it.
+  void Forget(TComponent* Component);
   void DragInitControl(TControl* Control, bool Immediate, Integer Threshold);
   void DragInit(TKxDockDragDockObject* ADragObject, bool Immediate, Integer Threshold);
   bool Covered(TWinControl* Site, const TPoint& MousePos, TControl* Client);
@@ -131,6 +134,7 @@ class TKxDockManager : public TObject {
   bool FAccepted = true;
   std::vector<TWinControl*> FDockSiteList;
   std::vector<std::pair<TWinControl*, HWND>> FSiteList;  // candidates of one move
+  std::unique_ptr<TComponent> FWatch;  // told when a site or the dragged control goes
 };
 
 // Makes a control a dock site (or not) and keeps the drag manager's list of

@@ -215,3 +215,49 @@ TEST_F(DockDrag, ADockedFormThatCannotFloatStaysWhenDroppedOnNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DockDrag, FormsAndSitesFreedDuringADragAreLetGo) {
+  ASSERT_TRUE(A->ManualDock(Panel, nullptr, alLeft));
+  ASSERT_TRUE(B->ManualDock(Panel, nullptr, alRight));
+  SimulateMouseDown(P(40, 8));
+  Pump();
+  SimulateMouseMove(P(200, 100));
+  Pump();
+  ASSERT_EQ(KxGlobalDockManager->DragControl(), A);
+  // The dragged form goes: the drag ends, and the rest of the gesture is
+  // harmless.
+  delete A;
+  Tools.erase(std::find(Tools.begin(), Tools.end(), A));
+  EXPECT_EQ(KxGlobalDockManager->DragObject(), nullptr);
+  EXPECT_EQ(KxGlobalDockManager->DragControl(), nullptr);
+  SimulateMouseMove(P(220, 100));
+  SimulateMouseUp(P(220, 100));
+  Pump();
+  EXPECT_EQ(Shape(), "V[B]");
+
+  // A site freed while registered leaves the list; the target of a running
+  // drag is dropped with it.
+  auto* Other = new TKxDockCustomPanel(Host);
+  Other->SetParent(Host);
+  Other->SetBounds(10, 250, 300, 100);
+  KxDockSetDockSite(Other, true);
+  Pump();
+  ResetInputState();
+  TForm* C = Tool("C", 700, 500);
+  SimulateMouseDown(Caption(C));
+  Pump();
+  SimulateMouseMove(Other->ClientToScreen(TPoint(100, 50)));
+  Pump();
+  ASSERT_EQ(KxGlobalDockManager->DragObject()->TargetControl(), Other);
+  const size_t Sites = KxGlobalDockManager->DockSiteList().size();
+  delete Other;
+  EXPECT_EQ(KxGlobalDockManager->DockSiteList().size(), Sites - 1);
+  EXPECT_EQ(KxGlobalDockManager->DragObject()->TargetControl(), nullptr);
+  SimulateMouseUp(TPoint(900, 650));
+  Pump();
+  EXPECT_EQ(KxGlobalDockManager->DragObject(), nullptr);
+}
+
+}  // namespace
