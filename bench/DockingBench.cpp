@@ -55,6 +55,23 @@ void BM_InsertRemove200(benchmark::State& State) {
 }
 BENCHMARK(BM_InsertRemove200)->Unit(benchmark::kMicrosecond);
 
+// The zone tree's own share of the above: the same insert and remove on the
+// tree, without the platform's docking and floating around them.
+void BM_TreeInsertRemove200(benchmark::State& State) {
+  TTreeFixture F(200);
+  auto* Extra = new TPanel(F.Host);
+  Extra->SetName("Extra");
+  Extra->SetParent(F.Panel);
+  int I = 0;
+  for (auto _ : State) {
+    TControl* Drop = F.Controls[size_t(I++ % 200)];
+    F.Tree->InsertControl(Extra, alBottom, Drop);
+    F.Tree->RemoveControl(Extra);
+  }
+  State.SetLabel("one insert and one remove per iteration");
+}
+BENCHMARK(BM_TreeInsertRemove200)->Unit(benchmark::kMicrosecond);
+
 void BM_Resize200(benchmark::State& State) {
   TTreeFixture F(200);
   int W = 1500;

@@ -2,6 +2,8 @@
 // algorithms of the dock-zone tree.
 #include "KxDockTree.h"
 
+#include <exception>
+
 #include <cmath>
 #include <functional>
 
@@ -285,6 +287,11 @@ void TKxDockZone::Update() {
   }
   TRect R = Bounds(TopLeft(doVertical), TopLeft(doHorizontal), W, H);
   Tree->AdjustDockRect(ChildControl, R);
+  // A zone narrower than its grabber and splitter leaves the control no
+  // room, not a negative size (which a window cannot keep, so every later
+  // layout would move it again).
+  R.Right = std::max(R.Right, R.Left);
+  R.Bottom = std::max(R.Bottom, R.Top);
   ChildControl->SetBoundsRect(R);
 }
 
@@ -368,12 +375,37 @@ Integer TKxDockTree::Release() {
   return R;
 }
 
+namespace {
+// Holds the tree's layout for the life of one change, so that every docked
+// control is moved once, when the change is complete. Should the change
+// fail, the count is still given back; a failure of the final layout then
+// does not hide the first one.
+class TTreeUpdate {
+ public:
+  explicit TTreeUpdate(TKxDockTree* Tree) : FTree(Tree), FUnwinding(std::uncaught_exceptions()) {
+    FTree->BeginUpdate();
+  }
+  ~TTreeUpdate() noexcept(false) {
+    if (std::uncaught_exceptions() == FUnwinding) {
+      FTree->EndUpdate();
+      return;
+    }
+    try {
+      FTree->EndUpdate();
+    } catch (...) {
+    }
+  }
+  TTreeUpdate(const TTreeUpdate&) = delete;
+  TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+
+ private:
+  TKxDockTree* FTree;
+  int FUnwinding;
+};
+}  // namespace
+
 void TKxDockTree::DockStyleChanged(TObject*) {
-  BeginUpdate();
-  struct TEnd {
-    TKxDockTree* T;
-    ~TEnd() { T->EndUpdate(); }
-  } End{this};
+  TTreeUpdate Batch(this);
   SyncWithStyle();
 }
 
@@ -396,12 +428,17 @@ void TKxDockTree::EndUpdate() {
   }
 }
 
-void TKxDockTree::UpdateAll() {
-  if (FUpdateCount == 0 && FDockSite->DockClientCount() > 0) ForEachAt(nullptr, &TKxDockTree::UpdateZone);
-}
+void TKxDockTree::UpdateAll() { UpdateChild(nullptr); }
 
 void TKxDockTree::UpdateChild(TKxDockZone* Zone) {
-  if (FUpdateCount == 0 && FDockSite->DockClientCount() > 0) ForEachAt(Zone, &TKxDockTree::UpdateZone);
+  if (FUpdateCount != 0 || FDockSite->DockClientCount() == 0) return;
+  // The site realigns once after all its controls have moved, not after each.
+  FDockSite->DisableAlign();
+  struct TEnable {
+    TWinControl* Site;
+    ~TEnable() { Site->EnableAlign(); }
+  } Enable{FDockSite};
+  ForEachAt(Zone, &TKxDockTree::UpdateZone);
 }
 
 void TKxDockTree::UpdateZone(TKxDockZone* Zone) {
@@ -654,6 +691,7 @@ void TKxDockTree::InsertControl(TControl* Control, TAlign InsertAt, TControl* Dr
     Z->ParentZone = FTopZone;
     FTopZone->ChildZones = Z;
   } else {
+    TTreeUpdate Batch(this);
     if (InsertAt == alNone || InsertAt == alClient) InsertAt = alRight;
     if (TKxDockZone* Old = FindControlZone(Control, true)) RemoveZone(Old, false);
     TKxDockZone* DropZone = FindControlZone(DropCtl);
@@ -773,6 +811,7 @@ void TKxDockTree::RemoveControl(TControl* Control) {
   if (Z == FReplacementZone) {
     Z->ChildControl = nullptr;
   } else {
+    TTreeUpdate Batch(this);
     if (Z->ParentZone && Z->ParentZone->Orientation != doNoOrient && Z->GetVisibled()) Z->Remove(Z->LimitSize(), false);
     RemoveZone(Z, false);
     SetNewBounds(nullptr);
