@@ -541,6 +541,12 @@ namespace {
 
 // Longest control name a stream may carry; component names are short.
 constexpr Integer kMaxNameBytes = 4096;
+// Most zones a stream may carry: far beyond any dock site, small enough for
+// the recursive walks of the tree.
+constexpr size_t kMaxZones = 4096;
+// Positions and sizes beyond this are no window's: they are refused before
+// the layout arithmetic could overflow on them.
+constexpr Integer kMaxCoord = 1 << 24;
 
 void WriteInt(TStream* S, Integer V) { S->WriteBuffer(&V, 4); }
 void WriteByte(TStream* S, Byte V) { S->WriteBuffer(&V, 1); }
@@ -558,6 +564,11 @@ class TRecordReader {
   Integer Int(const char* What) {
     Integer V;
     if (!TryInt(V)) Fail(What);
+    return V;
+  }
+  Integer Coord(const char* What) {
+    const Integer V = Int(What);
+    if (V < -kMaxCoord || V > kMaxCoord) Fail(What);
     return V;
   }
   Byte Byte1(const char* What, Byte Max) {
@@ -642,13 +653,14 @@ void TKxDockTree::ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records
     // Every record starts at level 0 and goes at most one level deeper.
     if (Level < 0 || Level > Prev + 1 || (Prev < 0 && Level != 0) || (Prev >= 0 && Level == 0))
       R.Fail("zone level");
+    if (Records.size() >= kMaxZones) R.Fail("zone count");
     TZoneRecord Z;
     Z.Level = Level;
     Z.Orientation = TDockOrientation(R.Byte1("orientation", 2));
-    Z.ZoneLimit = R.Int("zone limit");
+    Z.ZoneLimit = R.Coord("zone limit");
     Z.Visible = R.Byte1("visible flag", 1);
     Z.ControlVisible = R.Byte1("control visible flag", 1);
-    Z.VisibleSize = R.Int("visible size");
+    Z.VisibleSize = R.Coord("visible size");
     Z.Inside = R.Byte1("inside flag", 1);
     Z.Name = R.Name();
     Records.push_back(std::move(Z));
@@ -662,7 +674,7 @@ void TKxDockTree::LoadFromStream(TStream* Stream) {
   TRecordReader R(Stream);
   const Integer V = R.Int("version");
   if (V != FVersion) throw EKxDockError(Format(RsEDockTreeStreamVersion, {V, FVersion}));
-  const Integer TopXY = R.Int("size");
+  const Integer TopXY = R.Coord("size");
   std::vector<TZoneRecord> Records;
   ReadRecords(Stream, Records);
   PruneZone(FTopZone);
