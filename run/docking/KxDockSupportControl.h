@@ -342,6 +342,7 @@ class TKxDockTabSheet : public TKxExWinControl {
   ~TKxDockTabSheet() override;
   TKxDockPageControl* PageControl() const { return FPageControl; }
   virtual void SetPageControl(TKxDockPageControl* Value);
+  void SetParentComponent(TComponent* Value) override;
   bool GetTabVisible() const { return FTabVisible; }
   void SetTabVisible(bool Value);
   Integer GetImageIndex() const { return FImageIndex; }

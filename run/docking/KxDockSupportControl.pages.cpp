@@ -363,6 +363,20 @@ void TKxDockPageControl::DblClick() {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDockTabSheet, TKxExWinControl, &DefaultFactory<TKxDockTabSheet>, {
   Published<TKxDockTabSheet>(Rec)
+      .Prop("Left", &TKxDockTabSheet::GetLeft, &TKxDockTabSheet::SetLeft)
+      .Stored(false)
+      .Prop("Top", &TKxDockTabSheet::GetTop, &TKxDockTabSheet::SetTop)
+      .Stored(false)
+      .Prop("Width", &TKxDockTabSheet::GetWidth, &TKxDockTabSheet::SetWidth)
+      .Stored(false)
+      .Prop("Height", &TKxDockTabSheet::GetHeight, &TKxDockTabSheet::SetHeight)
+      .Stored(false)
+      .Prop("Visible", &TKxDockTabSheet::GetVisible, &TKxDockTabSheet::SetVisible)
+      .Default(true)
+      .Stored(false)
+      .Prop("Align", &TKxDockTabSheet::GetAlign, &TKxDockTabSheet::SetAlign)
+      .Default(alClient)
+      .Stored(false)
       .Prop("Highlighted", &TKxDockTabSheet::GetHighlighted, &TKxDockTabSheet::SetHighlighted)
       .Default(false)
       .Prop("ImageIndex", &TKxDockTabSheet::GetImageIndex, &TKxDockTabSheet::SetImageIndex)
@@ -384,6 +398,12 @@ TKxDockTabSheet::TKxDockTabSheet(TComponent* AOwner) : TKxExWinControl(AOwner) {
 
 TKxDockTabSheet::~TKxDockTabSheet() {
   if (FPageControl) FPageControl->RemovePage(this);
+}
+
+void TKxDockTabSheet::SetParentComponent(TComponent* Value) {
+  // A sheet read from a form file joins the page control it is read into.
+  if (auto* P = dynamic_cast<TKxDockPageControl*>(Value)) return SetPageControl(P);
+  TKxExWinControl::SetParentComponent(Value);
 }
 
 void TKxDockTabSheet::SetPageControl(TKxDockPageControl* Value) {
