@@ -72,6 +72,10 @@ class IKxDockClient {
   virtual void FormGetDockEdge(TKxDockDragDockObject* Source, TPoint MousePos, TAlign& DropAlign) = 0;
   virtual void FormDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) = 0;
   virtual void FormEndDock(TControl* Target, Integer X, Integer Y) = 0;
+  // Asked when a form is about to be dropped onto this client's form: the
+  // client's application may turn the drop off. DockForm is the dragged
+  // control when it is a form, else null.
+  virtual void CheckIsDockable(TCustomForm* DockForm, bool& CanDock) {}
 };
 
 // The dock client of a control, or null. The dock client unit installs the

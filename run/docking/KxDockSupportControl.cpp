@@ -502,11 +502,20 @@ void TKxDockManager::DoEndDrag(TObject* Target, Integer X, Integer Y) {
 void TKxDockManager::DropOrStay() {
   if (!FDragObject) return;
   IKxDockClient* Client = KxGlobalDockClient;
-  if (Client && Client->CanFloat()) return DragDone(true);
-  if (FDragObject->TargetControl()) return DragDone(true);
+  if (Client && Client->CanFloat()) return Finish(true);
+  if (FDragObject->TargetControl()) return Finish(true);
   TControl* Form = Client ? Client->ParentForm() : nullptr;
-  if (Form && Form->HostDockSite()) return DragDone(false);
-  DragDone(true);
+  if (Form && Form->HostDockSite()) return Finish(false);
+  Finish(true);
+}
+
+void TKxDockManager::Finish(bool Dropped) {
+  // A drop onto a form asks that form's dock client first.
+  TKxDockDragDockObject* D = FDragObject;
+  if (Dropped && D->Control() && Is<TCustomForm>(D->TargetControl()))
+    if (IKxDockClient* TargetClient = KxDockClientOf(D->TargetControl()))
+      TargetClient->CheckIsDockable(dynamic_cast<TCustomForm*>(D->Control()), Dropped);
+  DragDone(Dropped);
 }
 
 void TKxDockManager::CancelDrag() {

@@ -99,6 +99,8 @@ class TKxDockManager : public TObject {
   void DragDone(bool Dropped);
   // The decision when the mouse button goes up.
   void DropOrStay();
+  // Ends the drag, dropped or not.
+  void Finish(bool Dropped);
 
   void BeginLoad() { ++FLoadCount; }
   void EndLoad() { FLoadCount = std::max(0, FLoadCount - 1); }
