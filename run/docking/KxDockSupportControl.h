@@ -314,6 +314,7 @@ class TKxDockPageControl : public TKxDockCustomTabControl {
     VCL_MESSAGE_HANDLER(CM_DOCKCLIENT, CMDockClient, TCMDockClient)
     VCL_MESSAGE_HANDLER(CM_DOCKNOTIFICATION, CMDockNotification, TCMDockNotification)
     VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
+    VCL_MESSAGE_HANDLER(CM_DIALOGKEY, CMDialogKey, TMessage)
   VCL_END_MESSAGE_MAP(TKxDockCustomTabControl)
 
  protected:
@@ -324,6 +325,7 @@ class TKxDockPageControl : public TKxDockCustomTabControl {
   void CMDockClient(TCMDockClient& M);
   void CMDockNotification(TCMDockNotification& M);
   void CMUnDockClient(TCMUnDockClient& M);
+  void CMDialogKey(TMessage& M);
 
  private:
   friend class TKxDockTabSheet;

@@ -189,13 +189,31 @@ void TKxDockPageControl::SetActivePage(TKxDockTabSheet* Page) {
     return;
   }
   TKxDockTabSheet* Old = FActivePage;
+  TCustomForm* Form = GetParentForm(this);
+  if (Form && Old && Form->ActiveControl() && Old->ContainsControl(Form->ActiveControl())) {
+    // The focus leaves the old page first; a control that keeps it there
+    // keeps the page too.
+    try {
+      Form->SetActiveControl(Old);
+    } catch (EInvalidOperation&) {
+    }
+    if (Form->ActiveControl() != Old) {
+      UpdateTabs();
+      return;
+    }
+  }
   if (Page) {
     Page->BringToFront();
     Page->SetVisible(true);
+    if (Form && Old && Form->ActiveControl() == Old) {
+      if (Page->CanFocus()) Form->SetActiveControl(Page);
+      else if (CanFocus()) Form->SetActiveControl(this);
+    }
   }
   if (Old) Old->SetVisible(false);
   FActivePage = Page;
   UpdateTabs();
+  if (Form && Page && Form->ActiveControl() == Page) Page->SelectFirst();
 }
 
 // The tabs are the tab-visible pages in page order.
@@ -256,6 +274,19 @@ void TKxDockPageControl::RemovePage(TKxDockTabSheet* Page) {
   if (FActivePage == Page) FActivePage = nullptr;
   if (FUndockingPage == Page) FUndockingPage = nullptr;
   SetActivePage(Next);
+}
+
+void TKxDockPageControl::CMDialogKey(TMessage& M) {
+  // Ctrl+Tab (with Shift: backwards) while the focus is inside selects the
+  // next page that shows a tab.
+  auto& K = MsgAs<TWMKey>(M);
+  if (K.CharCode == VK_TAB && GetKeyState(VK_CONTROL) < 0 && HandleAllocated() &&
+      (Focused() || IsChild(Handle(), GetFocus()))) {
+    SelectNextPage(GetKeyState(VK_SHIFT) >= 0, true);
+    M.Result = 1;
+    return;
+  }
+  inherited::Dispatch(M);
 }
 
 TControl* TKxDockPageControl::GetDockClientFromMousePos(const TPoint& MousePos) {

@@ -1,5 +1,6 @@
 // The page control that docks forms as tabs.
 #include "DockTestSupport.h"
+#include "vcl/StdCtrls.h"
 
 using namespace docktest;
 
@@ -79,6 +80,33 @@ TEST_F(DockPages, ClickingATabSelectsItsPage) {
   SimulateClick(At(Pages, R1.Left + 4, R1.Top + 4), TSimButton::Right);
   Pump();
   EXPECT_EQ(Pages->GetActivePageIndex(), 0);
+}
+
+TEST_F(DockPages, CtrlTabWalksThePagesThatShowATab) {
+  auto* C = Tool("C");
+  for (TForm* F : {A, B, static_cast<TForm*>(C)}) ASSERT_TRUE(F->ManualDock(Pages, nullptr, alClient));
+  auto* Edit = new TEdit(B);
+  Edit->SetParent(B);
+  Tabs->Show();
+  Pump();
+  Pages->SetActivePageIndex(1);
+  Edit->SetFocus();
+  Pump();
+  ASSERT_TRUE(Edit->Focused());
+  // Forwards from B to C, around to A; backwards to C again.
+  for (auto [Shift, Expected] : {std::pair{false, 2}, {false, 0}, {true, 2}}) {
+    SimulateKeyPress(VK_TAB, Shift, true);
+    Pump();
+    EXPECT_EQ(Pages->GetActivePageIndex(), Expected);
+    // The focus went along into the new page.
+    TWinControl* Focus = Tabs->ActiveControl();
+    EXPECT_TRUE(Focus == Pages->ActivePage() || Pages->ActivePage()->ContainsControl(Focus));
+  }
+  // A page without a tab is passed over.
+  A->Hide();
+  SimulateKeyPress(VK_TAB, false, true);
+  Pump();
+  EXPECT_EQ(Pages->GetActivePageIndex(), 1);
 }
 
 TEST_F(DockPages, UndockingTheSecondLastFormClosesTheHost) {
