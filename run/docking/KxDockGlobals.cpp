@@ -33,6 +33,7 @@ const String RsEDockTreeStreamCorrupt = "Dock tree stream is damaged: %s";
 const String RsEDockHexTextOddLength = "Hexadecimal stream text has an odd number of digits (%d)";
 
 TKxFindDockClientProc KxFindDockClient = nullptr;
+TKxDockRegisteredFormsProc KxDockRegisteredForms = nullptr;
 TKxDockManager* KxGlobalDockManager = nullptr;
 IKxDockClient* KxGlobalDockClient = nullptr;
 

@@ -1,6 +1,8 @@
 // Texts and global state shared by the whole docking framework.
 #pragma once
 
+#include <vector>
+
 #include "vcl/Controls.h"
 
 namespace kx {
@@ -83,6 +85,13 @@ class IKxDockClient {
 using TKxFindDockClientProc = IKxDockClient* (*)(TControl* Control);
 extern TKxFindDockClientProc KxFindDockClient;
 IKxDockClient* KxDockClientOf(TControl* Control);
+
+// The forms of the dock servers (Servers true) or of the dock clients
+// registered with the global dock manager, in registration order. The unit
+// that keeps that registry installs the lookup; until then no server or
+// client exists and the list is empty.
+using TKxDockRegisteredFormsProc = std::vector<TCustomForm*> (*)(bool Servers);
+extern TKxDockRegisteredFormsProc KxDockRegisteredForms;
 
 // The one drag manager of the framework.
 extern TKxDockManager* KxGlobalDockManager;

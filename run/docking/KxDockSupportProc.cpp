@@ -82,13 +82,51 @@ Integer HexDigit(char C) {
 
 }  // namespace
 
-TCustomForm* KxDockFindDockFormFromScreen(const String& Name, TKxDockListScanKind ScanKind) {
-  const Integer N = Screen->CustomFormCount();
-  for (Integer K = 0; K < N; ++K) {
-    TCustomForm* F = Screen->CustomForms(ScanKind == lskForward ? K : N - 1 - K);
-    if (F->GetName() == Name) return F;
+namespace {
+template <class TAt>
+TCustomForm* FindNamed(const String& Name, Integer Count, TAt At, TKxDockListScanKind ScanKind) {
+  for (Integer K = 0; K < Count; ++K) {
+    TCustomForm* F = At(ScanKind == lskForward ? K : Count - 1 - K);
+    if (F && F->GetName() == Name) return F;
   }
   return nullptr;
+}
+
+TCustomForm* FindRegistered(bool Servers, const String& Name, TKxDockListScanKind ScanKind) {
+  if (!KxDockRegisteredForms) return nullptr;
+  const std::vector<TCustomForm*> Forms = KxDockRegisteredForms(Servers);
+  return FindNamed(Name, Integer(Forms.size()), [&](Integer I) { return Forms[size_t(I)]; }, ScanKind);
+}
+}  // namespace
+
+TCustomForm* KxDockFindDockFormFromScreen(const String& Name, TKxDockListScanKind ScanKind) {
+  return FindNamed(Name, Screen->CustomFormCount(), [](Integer I) { return Screen->CustomForms(I); }, ScanKind);
+}
+
+TCustomForm* KxDockFindDockServerFromDockManager(const String& Name, bool, TKxDockListScanKind ScanKind) {
+  return FindRegistered(true, Name, ScanKind);
+}
+
+TCustomForm* KxDockFindDockClientFromDockManager(const String& Name, bool, TKxDockListScanKind ScanKind) {
+  return FindRegistered(false, Name, ScanKind);
+}
+
+TCustomForm* KxDockFindDockServerFormWithName(const String& Name, bool FromDockManager, bool Flag,
+                                              TKxDockListScanKind ScanKind) {
+  return FromDockManager ? KxDockFindDockServerFromDockManager(Name, Flag, ScanKind)
+                         : KxDockFindDockFormFromScreen(Name, ScanKind);
+}
+
+TCustomForm* KxDockFindDockClientFormWithName(const String& Name, bool FromDockManager, bool Flag,
+                                              TKxDockListScanKind ScanKind) {
+  return FromDockManager ? KxDockFindDockClientFromDockManager(Name, Flag, ScanKind)
+                         : KxDockFindDockFormFromScreen(Name, ScanKind);
+}
+
+TCustomForm* KxDockFindDockFormWithName(const String& Name, bool FromDockManager, bool Flag,
+                                        TKxDockListScanKind ScanKind) {
+  if (TCustomForm* F = KxDockFindDockClientFormWithName(Name, FromDockManager, Flag, ScanKind)) return F;
+  return KxDockFindDockServerFormWithName(Name, FromDockManager, Flag, ScanKind);
 }
 
 Integer KxDockGetSysCaptionHeight() { return GetSystemMetrics(SM_CYCAPTION); }

@@ -9,8 +9,21 @@
 
 namespace kx {
 
-// Lookups by name (exact, case-sensitive).
+// Lookups by name (exact, case-sensitive). FromDockManager searches the
+// forms of the servers or clients registered with the global dock manager,
+// otherwise the screen's forms. Flag has no effect.
 TCustomForm* KxDockFindDockFormFromScreen(const String& Name, TKxDockListScanKind ScanKind = lskForward);
+TCustomForm* KxDockFindDockServerFromDockManager(const String& Name, bool Flag = false,
+                                                 TKxDockListScanKind ScanKind = lskForward);
+TCustomForm* KxDockFindDockClientFromDockManager(const String& Name, bool Flag = false,
+                                                 TKxDockListScanKind ScanKind = lskForward);
+TCustomForm* KxDockFindDockServerFormWithName(const String& Name, bool FromDockManager = false, bool Flag = false,
+                                              TKxDockListScanKind ScanKind = lskForward);
+TCustomForm* KxDockFindDockClientFormWithName(const String& Name, bool FromDockManager = false, bool Flag = false,
+                                              TKxDockListScanKind ScanKind = lskForward);
+// The client form of that name, else the server form.
+TCustomForm* KxDockFindDockFormWithName(const String& Name, bool FromDockManager = false, bool Flag = false,
+                                        TKxDockListScanKind ScanKind = lskForward);
 
 // Caption metrics, colours and font.
 Integer KxDockGetSysCaptionHeight();

@@ -3,6 +3,7 @@
 #include "DockTestSupport.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Classes.Streams.h"
 #include "vcl/StdCtrls.h"
@@ -80,6 +81,31 @@ TEST(DockSupport, FormsAreFoundByExactName) {
   delete A;
   EXPECT_EQ(KxDockFindDockFormFromScreen("Tools"), nullptr);
   delete B;
+}
+
+TEST(DockSupport, DockFormsAreFoundAmongRegisteredServersAndClients) {
+  std::unique_ptr<TForm> S1(CreateNewForm<TForm>(nullptr)), S2(CreateNewForm<TForm>(nullptr)),
+      C1(CreateNewForm<TForm>(nullptr)), Loose(CreateNewForm<TForm>(nullptr));
+  S1->SetName("Main");
+  S2->SetName("Shared");
+  C1->SetName("Shared");
+  Loose->SetName("Loose");
+  static std::vector<TCustomForm*> Servers, Clients;
+  Servers = {S1.get(), S2.get()};
+  Clients = {C1.get()};
+  EXPECT_EQ(KxDockFindDockServerFromDockManager("Main"), nullptr);  // no registry yet
+  KxDockRegisteredForms = [](bool S) { return S ? Servers : Clients; };
+  EXPECT_EQ(KxDockFindDockServerFromDockManager("Main"), S1.get());
+  EXPECT_EQ(KxDockFindDockServerFromDockManager("Shared", false, lskBackward), S2.get());
+  EXPECT_EQ(KxDockFindDockClientFromDockManager("Main"), nullptr);
+  // A client wins over a server of the same name.
+  EXPECT_EQ(KxDockFindDockFormWithName("Shared", true), C1.get());
+  EXPECT_EQ(KxDockFindDockFormWithName("Main", true), S1.get());
+  // Outside the registry only the screen knows a form.
+  EXPECT_EQ(KxDockFindDockFormWithName("Loose", true), nullptr);
+  EXPECT_EQ(KxDockFindDockFormWithName("Loose", false), Loose.get());
+  EXPECT_EQ(KxDockFindDockServerFormWithName("main", true), nullptr);
+  KxDockRegisteredForms = nullptr;
 }
 
 TEST(DockSupport, SettingChangesReachRegisteredClientsUntilTheyLeave) {
