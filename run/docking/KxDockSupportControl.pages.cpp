@@ -279,10 +279,9 @@ void TKxDockPageControl::RemovePage(TKxDockTabSheet* Page) {
 void TKxDockPageControl::CMDialogKey(TMessage& M) {
   // Ctrl+Tab (with Shift: backwards) while the focus is inside selects the
   // next page that shows a tab.
-  auto& K = MsgAs<TWMKey>(M);
-  if (K.CharCode == VK_TAB && GetKeyState(VK_CONTROL) < 0 && HandleAllocated() &&
-      (Focused() || IsChild(Handle(), GetFocus()))) {
-    SelectNextPage(GetKeyState(VK_SHIFT) >= 0, true);
+  bool GoForward;
+  if (IsPageSwitchKey(this, M, GoForward)) {
+    SelectNextPage(GoForward, true);
     M.Result = 1;
     return;
   }
