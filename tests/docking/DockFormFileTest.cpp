@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "../platform/FormTextSupport.h"
 #include "KxDockSupportControl.h"
 #include "vcl/Forms.h"
 
@@ -21,13 +22,6 @@ class DockFormFile : public ::testing::Test {
     F.reset(CreateNewForm<TForm>(nullptr));
     F->SetName("Host");
     F->SetBounds(0, 0, 400, 300);
-  }
-  static String TextOf(TComponent* C) {
-    TMemoryStream Bin, Text;
-    Bin.WriteComponent(C);
-    Bin.SetPosition(0);
-    ObjectBinaryToText(&Bin, &Text);
-    return String(static_cast<const char*>(Text.Memory()), size_t(Text.Size()));
   }
   // The form read back from its binary image, or from that image turned to
   // text and back.
@@ -72,7 +66,7 @@ TEST_F(DockFormFile, SplittersKeepEveryValueAndWriteNoDefaults) {
   Set->SetCursor(crDefault);
   Set->SetVisible(false);
 
-  const String Text = TextOf(Plain);
+  const String Text = formtext::TextOf(Plain);
   for (const char* Name : {"Align", "AutoSnap", "Beveled", "MinSize", "ResizeStyle", "ParentColor", "Color",
                            "Cursor", "Visible"})
     EXPECT_EQ(Text.find(String(Name) + " ="), String::npos) << Name << " written at its default\n" << Text;
@@ -116,7 +110,7 @@ TEST_F(DockFormFile, TabSheetsComeBackOnTheirPageControl) {
   Two->SetImageIndex(3);
   Two->SetTabVisible(false);
 
-  const String Text = TextOf(One);
+  const String Text = formtext::TextOf(One);
   for (const char* Name : {"Left", "Top", "Width", "Height", "Visible", "Align", "PageIndex", "Highlighted",
                            "ImageIndex", "TabVisible"})
     EXPECT_EQ(Text.find(String(Name) + " ="), String::npos) << Name << " written\n" << Text;
