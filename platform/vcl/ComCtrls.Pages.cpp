@@ -1549,11 +1549,19 @@ void TPageControl::ShowControl(TControl* AControl) {
     }
 }
 
-void TPageControl::CMDialogKey(TMessage& M) {
+bool IsPageSwitchKey(TWinControl* Control, TMessage& M, bool& GoForward) {
   auto& K = MsgAs<TWMKey>(M);
-  if (K.CharCode == VK_TAB && GetKeyState(VK_CONTROL) < 0 && HandleAllocated() &&
-      (Focused() || IsChild(Handle(), GetFocus()))) {
-    SelectNextPage(GetKeyState(VK_SHIFT) >= 0, true);
+  if (K.CharCode != VK_TAB || GetKeyState(VK_CONTROL) >= 0 || !Control->HandleAllocated() ||
+      !(Control->Focused() || IsChild(Control->Handle(), GetFocus())))
+    return false;
+  GoForward = GetKeyState(VK_SHIFT) >= 0;
+  return true;
+}
+
+void TPageControl::CMDialogKey(TMessage& M) {
+  bool GoForward;
+  if (IsPageSwitchKey(this, M, GoForward)) {
+    SelectNextPage(GoForward, true);
     M.Result = 1;
     return;
   }

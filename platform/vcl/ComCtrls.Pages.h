@@ -131,6 +131,11 @@ using THitTests = Set<THitTest>;
 
 class TCustomTabControl;
 class TTabSheet;
+// True when the dialog key M is Ctrl+Tab (GoForward) or Ctrl+Shift+Tab
+// while the focus is on Control or inside it: the key that walks a page
+// control's pages.
+bool IsPageSwitchKey(TWinControl* Control, TMessage& M, bool& GoForward);
+
 class TPageControl;
 
 using TTabChangingEvent = TEvent<void(TObject* Sender, bool& AllowChange)>;

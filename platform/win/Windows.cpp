@@ -611,6 +611,8 @@ HWND WindowFromPoint(const TPoint& Point) {
   for (HWND H : Tops) {
     PWindow W = Find(H);
     if (!W || !W->Visible() || (W->Style & WS_MINIMIZE)) continue;
+    // A transparent window lets the mouse through to what lies below.
+    if (W->ExStyle & WS_EX_TRANSPARENT) continue;
     if (!W->Rect.Contains(Point)) continue;
     return ChildAt(*W, Point);
   }

@@ -1,0 +1,2 @@
+# Docking family: the demo docks tool forms into a panel and renders the form.
+DEMOS += dockingdemo
