@@ -78,7 +78,22 @@ VCL_CLASS_EX(TKxCsvDataSet, TKxCustomCsvDataSet, &DefaultFactory<TKxCsvDataSet>,
 
 namespace {
 
-bool IsQuoted(const String& S) { return S.size() >= 2 && S.front() == '"' && S.back() == '"'; }
+bool IsQuoted(std::string_view S) { return S.size() >= 2 && S.front() == '"' && S.back() == '"'; }
+
+// Up to nine decimal digits after an optional minus: the common cell,
+// read without making a text (anything else goes to TryStrToInt).
+bool PlainInteger(std::string_view S, Integer& Value) {
+  const bool Neg = !S.empty() && S[0] == '-';
+  if (S.size() <= size_t(Neg) || S.size() - size_t(Neg) > 9) return false;
+  Integer V = 0;
+  for (size_t I = size_t(Neg); I < S.size(); ++I) {
+    const unsigned D = unsigned(S[I]) - unsigned('0');
+    if (D > 9) return false;
+    V = V * 10 + Integer(D);
+  }
+  Value = Neg ? -V : V;
+  return true;
+}
 
 // Header and definition items may come quoted from other writers.
 String BareName(const String& Item) {
@@ -958,6 +973,20 @@ bool TKxCustomCsvDataSet::GetFieldData(TField* Field, void* Buffer) {
   if (!Rec) return false;
   PCsvColumn Column = ColumnOfField(Field);
   PCsvRow Row = RowOf(Rec);
+  // An unquoted cell is read where it lies in the row, unless a handler
+  // may change it.
+  if (!FOnGetFieldData && Column->PhysicalIndex <= KxCsvMaxColumns) {
+    const std::string_view Cell = detail::CsvRowCell(Row, Column->PhysicalIndex);
+    if (!IsQuoted(Cell)) {
+      if (Field->DataType() == ftString) {
+        if (!Buffer) return !Cell.empty();
+        return CellToNative(Field, Column, Cell, Buffer);
+      }
+      if (Cell.empty()) return false;
+      alignas(8) Byte Scratch[sizeof(Double)];
+      return CellToNative(Field, Column, Cell, Buffer ? Buffer : Scratch);
+    }
+  }
   String Text = CellText(Column, Row);
   if (FOnGetFieldData && Row->LoadIndex >= 0 && !Row->InEvent) {
     String Value = Text;
@@ -985,23 +1014,27 @@ bool TKxCustomCsvDataSet::GetFieldData(TField* Field, void* Buffer) {
   return CellToNative(Field, Column, Text, Buffer);
 }
 
-bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, const String& Text, void* Buffer) const {
+bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, std::string_view Text, void* Buffer) const {
   switch (Field->DataType()) {
     case ftString: {
-      const size_t N = detail::Utf8CutLength(Text, size_t(std::max(Field->Size(), 0)));
-      std::memcpy(Buffer, Text.data(), N);
+      // Cut to the field's size, not inside a character.
+      size_t N = std::min(Text.size(), size_t(std::max(Field->Size(), 0)));
+      if (N < Text.size())
+        while (N > 0 && (static_cast<unsigned char>(Text[N]) & 0xC0) == 0x80) --N;
+      if (N) std::memcpy(Buffer, Text.data(), N);
       static_cast<char*>(Buffer)[N] = 0;
       return true;
     }
     case ftInteger: {
       Integer V;
-      if (!TryStrToInt(Text, V)) return false;
+      if (!PlainInteger(Text, V) && !TryStrToInt(String(Text), V)) return false;
       std::memcpy(Buffer, &V, sizeof V);
       return true;
     }
     case ftBoolean: {
       Integer V = 0;
-      bool B = (TryStrToInt(Text, V) && V != 0) || SameText(Text, "true");
+      const String S(Text);
+      bool B = (TryStrToInt(S, V) && V != 0) || SameText(S, "true");
       const SmallInt W = B ? -1 : 0;
       std::memcpy(Buffer, &W, sizeof W);
       return true;
@@ -1014,14 +1047,14 @@ bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, const S
     }
     case ftDate: {
       if (Column->Flag != kcsvAsciiDate) CsvError(RsETimeTConvError);
-      const TDateTime D = KxIsoDateStrToDate(Text);
+      const TDateTime D = KxIsoDateStrToDate(String(Text));
       if (D <= 1) return false;
       detail::DateTimeToNativeValue(ftDate, D, Buffer);
       return true;
     }
     case ftTime: {
       if (Column->Flag != kcsvAsciiTime) CsvError(RsETimeTConvError);
-      const TDateTime T = KxIsoTimeStrToTime(Text);
+      const TDateTime T = KxIsoTimeStrToTime(String(Text));
       if (T < 0) return false;
       detail::DateTimeToNativeValue(ftTime, T, Buffer);
       return true;
@@ -1029,10 +1062,10 @@ bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, const S
     case ftDateTime: {
       TDateTime D = 0;
       switch (Column->Flag) {
-        case kcsvAsciiDateTime: D = KxIsoDateTimeStrToDateTime(Text); break;
-        case kcsvAsciiDate: D = KxIsoDateStrToDate(Text); break;
-        case kcsvGMTDateTime: D = TimeTHexToDateTime(Text, 0); break;
-        case kcsvTZDateTime: D = TimeTHexToDateTime(Text, FTimeZoneCorrection); break;
+        case kcsvAsciiDateTime: D = KxIsoDateTimeStrToDateTime(String(Text)); break;
+        case kcsvAsciiDate: D = KxIsoDateStrToDate(String(Text)); break;
+        case kcsvGMTDateTime: D = TimeTHexToDateTime(String(Text), 0); break;
+        case kcsvTZDateTime: D = TimeTHexToDateTime(String(Text), FTimeZoneCorrection); break;
         default: CsvError(RsETimeTConvError);
       }
       if (D <= 1) return false;

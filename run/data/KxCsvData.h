@@ -464,7 +464,7 @@ class TKxCustomCsvDataSet : public TDataSet {
   String CellText(PCsvColumn Column, PCsvRow Row) const;
   // A stored row's cell with the quotes of a quoted value removed.
   String CellText(std::string_view Raw) const;
-  bool CellToNative(TField* Field, PCsvColumn Column, const String& Text, void* Buffer) const;
+  bool CellToNative(TField* Field, PCsvColumn Column, std::string_view Text, void* Buffer) const;
   String NativeToCell(TField* Field, PCsvColumn Column, const void* Buffer);
   Variant CellAsVariant(TField* Field, PCsvColumn Column, Integer RowIndex) const;
   // Key comparison of a row with the stored row at RowIndex.
