@@ -152,6 +152,41 @@ TEST(DBUtilsLocate, StrategyChoiceAndFieldTypeCheck) {
   EXPECT_FALSE(M.ControlsDisabled());
 }
 
+// The scan of a calculated field compares texts as the dataset's own Locate
+// does: bytes with case, folded letters (also beyond ASCII) without.
+TEST(DBUtilsLocate, FullScanComparesTextsWithAndWithoutCase) {
+  TKxMemoryData M(nullptr);
+  M.FieldDefs()->Add("ID", ftInteger);
+  M.FieldDefs()->Add("Name", ftString, 20);
+  for (Integer I = 0; I < M.FieldDefs()->Count(); ++I) M.FieldDefs()->GetItem(I)->CreateField(&M);
+  auto* Shown = new TStringField(&M);
+  Shown->SetFieldName("Shown");
+  Shown->SetSize(20);
+  Shown->SetFieldKind(fkCalculated);
+  Shown->SetDataSet(&M);
+  M.OnCalcFields = [](TDataSet* D) { D->FieldByName("Shown")->SetValue(D->FieldByName("Name")->AsString()); };
+  M.Open();
+  Integer Id = 0;
+  for (const String& N : {"Zeta", "\xC3\xA9lan", "\xC3\x89lan", "Alpha", "alphabet", "Kx"}) M.AppendRecord({++Id, N});
+  const struct {
+    String Key;
+    bool Exact, Case;
+    Integer Found;  // 0: none
+  } Cases[] = {
+      {"\xC3\x89LAN", true, false, 2}, {"\xC3\x89lan", true, true, 3}, {"\xC3\xA9lan", true, true, 2},
+      {"ALPHA", true, false, 4},       {"alpha", true, true, 0},         {"alpha", false, true, 5},
+      {"ALPHAB", false, false, 5},     {"\xC3\x89", false, false, 2},    {"kx", true, false, 6},
+      {"kx", true, true, 0},           {"Alphabets", false, false, 0},   {"elan", true, false, 0},
+  };
+  TKxLocateObject L;
+  L.SetDataSet(&M);
+  for (const auto& C : Cases) {
+    M.First();
+    const bool Found = L.Locate("Shown", C.Key, C.Exact, C.Case);
+    EXPECT_EQ(Found ? M.FieldByName("ID")->AsInteger() : 0, C.Found) << C.Key << " " << C.Exact << C.Case;
+  }
+}
+
 namespace {
 TKxLocateObject* MakeSpy() { return new TSpyLocate; }
 // Stands for a package that brings its own locator while it is loaded.
