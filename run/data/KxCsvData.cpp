@@ -4,6 +4,7 @@
 #include "KxCsvData.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,33 +196,73 @@ bool LooksLikeByteOrderMark(std::string_view Text) {
   return Text.substr(0, 3) == Utf8Bom || Text.substr(0, 2) == "\xFF\xFE" || Text.substr(0, 2) == "\xFE\xFF";
 }
 
+}  // namespace
+
+TKxCsvText::~TKxCsvText() {
+  if (FMap) munmap(FMap, FMapSize);
+}
+
+bool TKxCsvText::ReadFrom(int Handle, size_t Size) {
+  // Storage of its own, in large pages where the system gives them and
+  // mapped at once: a big file costs a few faults, not one per page.
+  constexpr size_t Large = size_t(2) << 20;
+  if (Size < Large / 2) return false;
+  const size_t Mapped = (Size + Large - 1) / Large * Large + Large;
+  void* Map = mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (Map == MAP_FAILED) return false;
+  char* Start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(Map) + Large - 1) & ~uintptr_t(Large - 1));
+#ifdef MADV_HUGEPAGE
+  (void)madvise(Start, Mapped - size_t(Start - static_cast<char*>(Map)), MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  (void)madvise(Start, (Size + Large - 1) / Large * Large, MADV_POPULATE_WRITE);
+#endif
+  size_t Done = 0;
+  while (Done < Size) {
+    const ssize_t N = read(Handle, Start + Done, std::min<size_t>(Size - Done, size_t(1) << 30));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    Done += size_t(N);
+  }
+  if (FMap) munmap(FMap, FMapSize);
+  FMap = Map;
+  FMapSize = Mapped;
+  FOwned.clear();
+  FView = std::string_view(Start, Done);
+  return true;
+}
+
+namespace {
+
 // The whole file as text, read in one piece; a UTF-16 file is converted.
-std::unique_ptr<String> ReadFileText(const String& FileName) {
-  auto Text = std::make_unique<String>();
+std::unique_ptr<TKxCsvText> ReadFileText(const String& FileName) {
+  auto Text = std::make_unique<TKxCsvText>();
   {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     const Int64 Size = Stream.Size();
-    if (Size > 0) {
-      Text->resize(size_t(Size));
+    if (Size > 0 && !Text->ReadFrom(int(Stream.Handle()), size_t(Size))) {
+      String Read(size_t(Size), '\0');
       size_t Done = 0;
-      while (Done < Text->size()) {
-        const Integer N = Stream.Read(Text->data() + Done, Integer(std::min<size_t>(Text->size() - Done, 1 << 30)));
+      while (Done < Read.size()) {
+        const Integer N = Stream.Read(Read.data() + Done, Integer(std::min<size_t>(Read.size() - Done, 1 << 30)));
         if (N <= 0) break;
         Done += size_t(N);
       }
-      Text->resize(Done);
+      Read.resize(Done);
+      Text = std::make_unique<TKxCsvText>(std::move(Read));
     }
   }
-  if (Text->compare(0, 3, Utf8Bom) == 0) {
-    Text->erase(0, 3);
-  } else if (LooksLikeByteOrderMark(*Text)) {
+  if (Text->View().substr(0, 3) == Utf8Bom) {
+    Text->DropFront(3);
+  } else if (LooksLikeByteOrderMark(Text->View())) {
     TStringList Lines;
     Lines.LoadFromFile(FileName);
-    Text->clear();
+    String Converted;
     for (Integer I = 0; I < Lines.Count(); ++I) {
-      *Text += Lines.Get(I);
-      *Text += '\n';
+      Converted += Lines.Get(I);
+      Converted += '\n';
     }
+    Text = std::make_unique<TKxCsvText>(std::move(Converted));
   }
   return Text;
 }
@@ -256,7 +297,7 @@ String FirstLine(std::string_view Text) {
 }  // namespace
 
 bool TKxCustomCsvDataSet::InternalLoadFileStrings() {
-  if (FCsvFileText && !FCsvFileText->empty()) return true;
+  if (FCsvFileText && !FCsvFileText->View().empty()) return true;
   if (!FLoadsFromFile) return false;
   if (FOpenFileName.empty()) ResolveFileName();
   // Existence is checked on the resolved path, the one that is later written.
@@ -282,8 +323,8 @@ void TKxCustomCsvDataSet::InternalOpen() {
     FRecordPos = -1;
     SetBookmarkSize(sizeof(Integer));
     if (InternalLoadFileStrings()) {
-      if (FHasHeaderRow && !FCsvFileText->empty()) {
-        const String Header = FirstLine(*FCsvFileText);
+      if (FHasHeaderRow && !FCsvFileText->View().empty()) {
+        const String Header = FirstLine(FCsvFileText->View());
         FHeaderRow = FExtendedHeaderInfo ? HeaderNames(Header) : Header;
         ProcessCsvHeaderRow();
       }
@@ -367,8 +408,8 @@ void TKxCustomCsvDataSet::InternalInitFieldDefs() {
   // whose type suffixes must then be written back with it.
   FHeaderDefinesFields = Definition.empty();
   const bool Loaded = !FCsvFileText;
-  if (Definition.empty() && FHasHeaderRow && InternalLoadFileStrings() && !FCsvFileText->empty()) {
-    Definition = FirstLine(*FCsvFileText);
+  if (Definition.empty() && FHasHeaderRow && InternalLoadFileStrings() && !FCsvFileText->View().empty()) {
+    Definition = FirstLine(FCsvFileText->View());
     if (FExtendedHeaderInfo) FCsvFieldDef = Definition;
   }
   // Outside an open the text read for the definition is not kept.
@@ -468,10 +509,9 @@ void TKxCustomCsvDataSet::ProcessCsvDataRow(const String& DataRow, Integer Index
 void TKxCustomCsvDataSet::AssignFromFileText() {
   // The rows point into the file's text, which the row list keeps; only
   // lines that get the header's missing columns appended are copied.
-  String* Text = FCsvFileText.get();
+  const std::string_view All = FCsvFileText->View();
   FData.KeepBuffer(std::move(FCsvFileText));
   FData.EnquoteBackslash = FEnquoteBackslash;
-  const std::string_view All(*Text);
   FData.ReserveRows(Integer(std::count(All.begin(), All.end(), '\n')) + 1);
   const Integer Start = FHasHeaderRow ? 1 : 0;
   const Integer Base = FData.Count();
@@ -963,6 +1003,187 @@ String TKxCustomCsvDataSet::CellText(std::string_view Raw) const {
   String Text(Raw);
   if (IsQuoted(Text)) Text = _Dequote(Text);
   return Text;
+}
+
+namespace {
+
+// Whether an unquoted number cell reads exactly as FloatToStr writes its
+// value: no sign but a minus, no leading or trailing zeros, at most fifteen
+// digits (a double keeps them), and not so small that the text would take
+// an exponent.
+bool PlainDecimal(std::string_view S) {
+  size_t I = !S.empty() && S[0] == '-' ? 1 : 0;
+  if (I == S.size()) return false;
+  size_t Digits = 0;
+  if (S[I] == '0') {
+    ++I;
+    if (I == S.size()) return I == 1;  // "0", not "-0"
+    if (S[I] != '.') return false;
+    // Up to three zeros after the point before the first digit.
+    size_t Zeros = 0;
+    for (++I; I < S.size() && S[I] == '0'; ++I) ++Zeros;
+    if (Zeros > 3 || I == S.size()) return false;
+  } else {
+    for (; I < S.size() && S[I] >= '0' && S[I] <= '9'; ++I) ++Digits;
+    if (Digits == 0) return false;
+    if (I == S.size()) return Digits <= 15;
+    if (S[I] != '.' || ++I == S.size()) return false;
+  }
+  for (; I < S.size(); ++I) {
+    if (S[I] < '0' || S[I] > '9') return false;
+    ++Digits;
+  }
+  return Digits <= 15 && S.back() != '0';
+}
+
+// The text of a "YYYY-MM-DD" cell holding a valid date in Format (the
+// short date format) when that format is only day, month and year numbers
+// and separators; false for anything else.
+bool IsoDateInFormat(std::string_view S, const String& Format, Char Separator, String& Text) {
+  if (S.size() != 10 || (S[4] != '-' && S[4] != '/') || (S[7] != '-' && S[7] != '/') || Format.empty()) return false;
+  Integer V[3] = {0, 0, 0};
+  const size_t Starts[3] = {0, 5, 8}, Widths[3] = {4, 2, 2};
+  for (int F = 0; F < 3; ++F)
+    for (size_t K = 0; K < Widths[F]; ++K) {
+      const unsigned D = unsigned(S[Starts[F] + K]) - unsigned('0');
+      if (D > 9) return false;
+      V[F] = V[F] * 10 + Integer(D);
+    }
+  const Integer Year = V[0], Month = V[1], Day = V[2];
+  if (Year < 1900 || Year > 3999 || Month < 1 || Month > 12 || Day < 1 ||
+      Day > MonthDays[IsLeapYear(Word(Year))][Month])
+    return false;
+  Text.clear();
+  auto Two = [&](Integer N, bool Pad) {
+    if (Pad || N >= 10) Text += char('0' + N / 10);
+    Text += char('0' + N % 10);
+  };
+  for (size_t I = 0; I < Format.size();) {
+    const char C = Format[I];
+    size_t J = I;
+    while (J < Format.size() && Format[J] == C) ++J;
+    const size_t Run = J - I;
+    switch (C) {
+      case 'd': case 'D':
+        if (Run > 2) return false;
+        Two(Day, Run == 2);
+        break;
+      case 'm': case 'M':
+        if (Run > 2) return false;
+        Two(Month, Run == 2);
+        break;
+      case 'y': case 'Y':
+        if (Run <= 2) {
+          Two(Year % 100, true);
+        } else {
+          Two(Year / 100, true);
+          Two(Year % 100, true);
+        }
+        break;
+      case '/':
+        for (size_t K = 0; K < Run; ++K)
+          if (Separator) Text += Separator;
+        break;
+      default:
+        // Other letters and quoted parts are left to the general formatter.
+        if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '"' || C == '\'' ||
+            static_cast<unsigned char>(C) >= 0x80)
+          return false;
+        Text.append(Run, C);
+        break;
+    }
+    I = J;
+  }
+  return true;
+}
+
+// Default fields of the table whose AsString the dataset may answer from
+// the cell (see CellAsFieldText).
+template <class TBase>
+class TCsvCellTextField : public TBase {
+ public:
+  using TBase::TBase;
+  String GetAsString() const override {
+    TDataSet* D = this->DataSet();
+    if (D != FSeen) {
+      FSeen = D;
+      FCsv = dynamic_cast<TKxCustomCsvDataSet*>(D);
+    }
+    String Text;
+    if (FCsv && FCsv->CellAsFieldText(const_cast<TCsvCellTextField*>(this), Text)) return Text;
+    return TBase::GetAsString();
+  }
+
+ private:
+  mutable TDataSet* FSeen = nullptr;
+  mutable TKxCustomCsvDataSet* FCsv = nullptr;
+};
+
+}  // namespace
+
+class TKxCsvIntegerField : public TCsvCellTextField<TIntegerField> {
+  VCL_DECLARE_CLASS(TKxCsvIntegerField, TIntegerField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
+class TKxCsvFloatField : public TCsvCellTextField<TFloatField> {
+  VCL_DECLARE_CLASS(TKxCsvFloatField, TFloatField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
+class TKxCsvDateField : public TCsvCellTextField<TDateField> {
+  VCL_DECLARE_CLASS(TKxCsvDateField, TDateField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
+VCL_CLASS(TKxCsvIntegerField, TIntegerField)
+VCL_CLASS(TKxCsvFloatField, TFloatField)
+VCL_CLASS(TKxCsvDateField, TDateField)
+
+TClass TKxCustomCsvDataSet::GetFieldClass(TFieldType FieldType) const {
+  switch (FieldType) {
+    case ftInteger: return TKxCsvIntegerField::StaticClass();
+    case ftFloat: return TKxCsvFloatField::StaticClass();
+    case ftDate: return TKxCsvDateField::StaticClass();
+    default: return TDataSet::GetFieldClass(FieldType);
+  }
+}
+
+bool TKxCustomCsvDataSet::CellAsFieldText(TField* Field, String& Text) {
+  if (!FCursorOpen || FOnGetFieldData || Field->FieldKind() != fkData) return false;
+  EnsureHeaderRow();
+  TRecordBuffer Rec = GetActiveRecordBuffer();
+  if (!Rec) return false;
+  PCsvColumn Column = ColumnOfField(Field);
+  if (Column->PhysicalIndex > KxCsvMaxColumns) return false;
+  const std::string_view Cell = detail::CsvRowCell(RowOf(Rec), Column->PhysicalIndex);
+  if (IsQuoted(Cell)) return false;
+  if (Cell.empty()) {
+    Text.clear();
+    return true;
+  }
+  switch (Field->DataType()) {
+    case ftInteger: {
+      Integer V;
+      // Digits without a leading zero or "-0" read back as they stand.
+      if (!PlainInteger(Cell, V) || (Cell[Cell[0] == '-'] == '0' && Cell.size() > 1)) return false;
+      Text.assign(Cell);
+      return true;
+    }
+    case ftFloat: {
+      if (!PlainDecimal(Cell)) return false;
+      Text.assign(Cell);
+      if (FormatSettings.DecimalSeparator != '.')
+        for (char& C : Text)
+          if (C == '.') C = FormatSettings.DecimalSeparator;
+      return true;
+    }
+    case ftDate:
+      return Column->Flag == kcsvAsciiDate &&
+             IsoDateInFormat(Cell, FormatSettings.ShortDateFormat, FormatSettings.DateSeparator, Text);
+    default:
+      return false;
+  }
 }
 
 bool TKxCustomCsvDataSet::GetFieldData(TField* Field, void* Buffer) {

@@ -441,7 +441,7 @@ void TKxCsvRows::AddPackedRow(std::string_view Text, Char Separator, Integer Loa
   Add(nullptr);
 }
 
-void TKxCsvRows::KeepBuffer(std::unique_ptr<String> Buffer) { FBuffers.push_back(std::move(Buffer)); }
+void TKxCsvRows::KeepBuffer(std::unique_ptr<TKxCsvText> Buffer) { FBuffers.push_back(std::move(Buffer)); }
 
 void TKxCsvRows::ReserveRows(Integer Count) {
   if (Count <= 0) return;
