@@ -208,7 +208,7 @@ bool TKxCsvText::ReadFrom(int Handle, size_t Size) {
   constexpr size_t Large = size_t(2) << 20;
   if (Size < Large / 2) return false;
   const size_t Mapped = (Size + Large - 1) / Large * Large + Large;
-  void* Map = mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* Map = mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (Map == MAP_FAILED) return false;
   char* Start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(Map) + Large - 1) & ~uintptr_t(Large - 1));
 #ifdef MADV_HUGEPAGE
