@@ -5,6 +5,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +83,15 @@ VCL_CLASS_EX(TKxCsvDataSet, TKxCustomCsvDataSet, &DefaultFactory<TKxCsvDataSet>,
 namespace {
 
 bool IsQuoted(std::string_view S) { return S.size() >= 2 && S.front() == '"' && S.back() == '"'; }
+
+// How much of Text a text field of Size holds: cut to the size, not inside
+// a character.
+size_t FieldCut(std::string_view Text, Integer Size) {
+  size_t N = std::min(Text.size(), size_t(std::max(Size, 0)));
+  if (N < Text.size())
+    while (N > 0 && (static_cast<unsigned char>(Text[N]) & 0xC0) == 0x80) --N;
+  return N;
+}
 
 // Up to nine decimal digits after an optional minus: the common cell,
 // read without making a text (anything else goes to TryStrToInt).
@@ -267,6 +279,21 @@ std::unique_ptr<TKxCsvText> ReadFileText(const String& FileName) {
   return Text;
 }
 
+// The first CR or LF from P on (End when there is none), sixteen bytes at
+// a time where the processor allows.
+const char* LineEnd(const char* P, const char* End) {
+#ifdef __SSE2__
+  const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n');
+  for (; End - P >= 16; P += 16) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    if (const int Hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(V, Cr), _mm_cmpeq_epi8(V, Lf))))
+      return P + __builtin_ctz(unsigned(Hits));
+  }
+#endif
+  while (P < End && *P != '\r' && *P != '\n') ++P;
+  return P;
+}
+
 // Calls Each(index, line) for the lines of Text; a line ends at CR, LF or
 // CR LF, as in a string list.
 template <typename TEach>
@@ -275,9 +302,7 @@ void ForEachLine(std::string_view Text, TEach&& Each) {
   const char* const End = P + Text.size();
   Integer Index = 0;
   while (P < End) {
-    const char* Lf = static_cast<const char*>(std::memchr(P, '\n', size_t(End - P)));
-    const char* Stop = Lf ? Lf : End;
-    if (const void* Cr = std::memchr(P, '\r', size_t(Stop - P))) Stop = static_cast<const char*>(Cr);
+    const char* Stop = LineEnd(P, End);
     if (!Each(Index++, std::string_view(P, size_t(Stop - P)))) return;
     P = Stop;
     if (P < End && *P == '\r') ++P;
@@ -1053,11 +1078,14 @@ bool IsoDateInFormat(std::string_view S, const String& Format, Char Separator, S
   if (Year < 1900 || Year > 3999 || Month < 1 || Month > 12 || Day < 1 ||
       Day > MonthDays[IsLeapYear(Word(Year))][Month])
     return false;
-  Text.clear();
+  // Gathered here first: the parts of a short date format are few.
+  char Out[64];
+  size_t Used = 0;
   auto Two = [&](Integer N, bool Pad) {
-    if (Pad || N >= 10) Text += char('0' + N / 10);
-    Text += char('0' + N % 10);
+    if (Pad || N >= 10) Out[Used++] = char('0' + N / 10);
+    Out[Used++] = char('0' + N % 10);
   };
+  if (Format.size() > 16) return false;
   for (size_t I = 0; I < Format.size();) {
     const char C = Format[I];
     size_t J = I;
@@ -1082,18 +1110,19 @@ bool IsoDateInFormat(std::string_view S, const String& Format, Char Separator, S
         break;
       case '/':
         for (size_t K = 0; K < Run; ++K)
-          if (Separator) Text += Separator;
+          if (Separator) Out[Used++] = Separator;
         break;
       default:
         // Other letters and quoted parts are left to the general formatter.
         if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '"' || C == '\'' ||
             static_cast<unsigned char>(C) >= 0x80)
           return false;
-        Text.append(Run, C);
+        for (size_t K = 0; K < Run; ++K) Out[Used++] = C;
         break;
     }
     I = J;
   }
+  Text.assign(Out, Used);
   return true;
 }
 
@@ -1121,6 +1150,11 @@ class TCsvCellTextField : public TBase {
 
 }  // namespace
 
+class TKxCsvStringField : public TCsvCellTextField<TStringField> {
+  VCL_DECLARE_CLASS(TKxCsvStringField, TStringField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
 class TKxCsvIntegerField : public TCsvCellTextField<TIntegerField> {
   VCL_DECLARE_CLASS(TKxCsvIntegerField, TIntegerField)
  public:
@@ -1136,12 +1170,14 @@ class TKxCsvDateField : public TCsvCellTextField<TDateField> {
  public:
   using TCsvCellTextField::TCsvCellTextField;
 };
+VCL_CLASS(TKxCsvStringField, TStringField)
 VCL_CLASS(TKxCsvIntegerField, TIntegerField)
 VCL_CLASS(TKxCsvFloatField, TFloatField)
 VCL_CLASS(TKxCsvDateField, TDateField)
 
 TClass TKxCustomCsvDataSet::GetFieldClass(TFieldType FieldType) const {
   switch (FieldType) {
+    case ftString: return TKxCsvStringField::StaticClass();
     case ftInteger: return TKxCsvIntegerField::StaticClass();
     case ftFloat: return TKxCsvFloatField::StaticClass();
     case ftDate: return TKxCsvDateField::StaticClass();
@@ -1163,6 +1199,13 @@ bool TKxCustomCsvDataSet::CellAsFieldText(TField* Field, String& Text) {
     return true;
   }
   switch (Field->DataType()) {
+    case ftString: {
+      // As the field reads its value: to its size, and up to a NUL.
+      if (static_cast<TStringField*>(Field)->FixedChar()) return false;
+      const std::string_view Held = Cell.substr(0, FieldCut(Cell, Field->Size()));
+      Text.assign(Held.substr(0, Held.find('\0')));
+      return true;
+    }
     case ftInteger: {
       Integer V;
       // Digits without a leading zero or "-0" read back as they stand.
@@ -1238,10 +1281,7 @@ bool TKxCustomCsvDataSet::GetFieldData(TField* Field, void* Buffer) {
 bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, std::string_view Text, void* Buffer) const {
   switch (Field->DataType()) {
     case ftString: {
-      // Cut to the field's size, not inside a character.
-      size_t N = std::min(Text.size(), size_t(std::max(Field->Size(), 0)));
-      if (N < Text.size())
-        while (N > 0 && (static_cast<unsigned char>(Text[N]) & 0xC0) == 0x80) --N;
+      const size_t N = FieldCut(Text, Field->Size());
       if (N) std::memcpy(Buffer, Text.data(), N);
       static_cast<char*>(Buffer)[N] = 0;
       return true;

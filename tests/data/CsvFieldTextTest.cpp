@@ -1,5 +1,5 @@
-// The text of the CSV dataset's number and date fields: AsString gives what
-// the value's own conversion gives, whatever form the cell has and under
+// The text of the CSV dataset's text, number and date fields: AsString gives
+// what the value's own conversion gives, whatever form the cell has and under
 // other separators and date formats; and a large file (read into storage of
 // its own) loads whole, with or without a byte order mark.
 #include <algorithm>
@@ -33,14 +33,18 @@ TEST_F(CsvFieldTextTest, NumbersAndDatesReadAsTheirValuesConvert) {
                           "1e3",    "-1.25",   "00.5",    "3.14159265358979", "100", "7.0"};
   const char* Dates[] = {"2021-03-04", "2020-02-29", "2021-02-29", "1899-12-31", "2021/03/04", "2021-3-04", "1900-01-01",
                          "3999-12-31"};
-  String Text = "I:%,F:&,D:/\n";
-  const size_t Rows = std::max({std::size(Ints), std::size(Floats), std::size(Dates)});
+  // Texts of a five-byte field: cut to it, not inside a character.
+  const char* Texts[] = {"abcdef", "abc\xC3\xA9z", "ab\xC3\xA9\xC3\xA9", "\"q,x\"", " spaced ", "\"\"", "x"};
+  String Text = "I:%,F:&,D:/,S:$5\n";
+  const size_t Rows = std::max({std::size(Ints), std::size(Floats), std::size(Dates), std::size(Texts)});
   for (size_t R = 0; R < Rows; ++R) {
     Text += R < std::size(Ints) ? Ints[R] : "";
     Text += ',';
     Text += R < std::size(Floats) ? Floats[R] : "";
     Text += ',';
     Text += R < std::size(Dates) ? Dates[R] : "";
+    Text += ',';
+    Text += R < std::size(Texts) ? Texts[R] : "";
     Text += '\n';
   }
   kxtest::WriteFile(Dir.File("values.csv"), Text);
@@ -60,12 +64,14 @@ TEST_F(CsvFieldTextTest, NumbersAndDatesReadAsTheirValuesConvert) {
     TField* I = Ds.FieldByName("I");
     TField* F = Ds.FieldByName("F");
     TField* D = Ds.FieldByName("D");
+    TField* T = Ds.FieldByName("S");
     size_t Row = 0;
     for (Ds.First(); !Ds.Eof(); Ds.Next(), ++Row) {
       const String Where = String("row ") + std::to_string(Row) + " as " + S.DateFormat;
       EXPECT_EQ(I->AsString(), I->IsNull() ? String() : IntToStr(I->AsInteger())) << Where;
       EXPECT_EQ(F->AsString(), F->IsNull() ? String() : FloatToStr(F->AsFloat())) << Where;
       EXPECT_EQ(D->AsString(), D->IsNull() ? String() : DateToStr(D->AsDateTime())) << Where;
+      EXPECT_EQ(T->AsString(), VarToStr(T->Value())) << Where;
     }
     EXPECT_EQ(Row, Rows);
   }
@@ -78,10 +84,12 @@ TEST_F(CsvFieldTextTest, NumbersAndDatesReadAsTheirValuesConvert) {
   Ds.Open();
   EXPECT_EQ(Ds.FieldByName("F")->AsString(), "0");
   EXPECT_EQ(Ds.FieldByName("D")->AsString(), "4/3/21");
+  EXPECT_EQ(Ds.FieldByName("S")->AsString(), "abcde");
   Ds.Next();
   Ds.Next();
   EXPECT_EQ(Ds.FieldByName("F")->AsString(), "0,5");
   EXPECT_EQ(Ds.FieldByName("D")->AsString(), "") << "not a date";
+  EXPECT_EQ(Ds.FieldByName("S")->AsString(), "ab\xC3\xA9");
 }
 
 TEST_F(CsvFieldTextTest, LargeFileLoadsWholeWithOrWithoutByteOrderMark) {
