@@ -110,3 +110,24 @@ TEST_F(CsvFieldTextTest, LargeFileLoadsWholeWithOrWithoutByteOrderMark) {
     EXPECT_EQ(Ds.FieldByName("Name")->AsString(), "name " + IntToStr((Rows - 1) * 7));
   }
 }
+
+TEST(CsvScanRowTest, SeparatorsAndQuotesAnywhereInALongRow) {
+  const struct {
+    String Row;
+    bool QuoteAware;
+    std::vector<Word> Starts;  // where each column starts
+  } Cases[] = {
+      {"0123456789abcde,fghijklmnopqrstu,v", true, {0, 16, 33}},
+      {"aaaaaaaaaaaaaaaaaaaa,\"b,c\",dddddddddddddddddddd", true, {0, 21, 27}},
+      {"aaaaaaaaaaaaaaaaaaaa,\"b,c\",dddddddddddddddddddd", false, {0, 21, 24, 27}},
+      {"\"x\"" + String(30, 'y') + ",z", true, {0, 34}},
+      {String(16, ','), true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {"", true, {0}},
+  };
+  for (const auto& C : Cases) {
+    Word Markers[KxCsvMaxColumns + 1];
+    const Integer Count = CsvScanRow(C.Row, ',', C.QuoteAware, false, Markers);
+    EXPECT_EQ(std::vector<Word>(Markers, Markers + Count), C.Starts) << C.Row;
+  }
+  EXPECT_THROW(CsvScanRow(String(KxCsvMaxColumns + 20, ','), ',', true, false, nullptr), ERangeError);
+}
