@@ -5,7 +5,9 @@
 // measurement runs in a process of its own, so that each peak memory figure
 // belongs to that work alone; the memory dataset's run in a new run of this
 // program, whose peak counts its libraries as python's counts the
-// interpreter. Prints the times, the ratios and the peaks.
+// interpreter. Locate (unsorted, and sorted on the located field) runs in
+// this process against SQLite scanning the table and using an index on the
+// column. Prints the times, the ratios and the peaks.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KxCsvData.h"
 #include "KxMemoryDataset.h"
@@ -172,7 +175,7 @@ void CsvComparison() {
     return Clock() - T0;
   });
   Ratio("CSV open", Open, Py, 0.5);
-  Ratio("CSV open and read every field AsString", OpenRead, Py, 1.0);
+  Ratio("CSV open and read every field AsString", OpenRead, Py, 0.35);
   const double MemRatio = double(Open.PeakKB) / 1024 / FileMB;
   std::printf("%-44s %8.1f MB  (%.2fx the file; goal <= 3) %s   python csv peak %.1f MB\n",
               "CSV peak memory with the file open", double(Open.PeakKB) / 1024, MemRatio,
@@ -235,7 +238,6 @@ double MemoryWork(const std::string& What) {
   if (What == "append") return Append;
   const double T0 = Clock();
   if (What == "sort-peak") T->SortOnFields("Name", false, false);
-  else if (What == "locate") T->Locate("Name", Variant(String("Nobody")), {});
   return Clock() - T0;
 }
 
@@ -251,17 +253,23 @@ TFigure Fresh(const std::string& What) {
   return F;
 }
 
+// Python lines that make the SQLite table and the rows the memory dataset
+// gets (not yet inserted).
+std::string SqliteSetup() {
+  return "import sqlite3\n"
+         "names = ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo', 'Foxtrot', 'Golf', 'Hotel']\n"
+         "def name(i):\n"
+         "    h = (i * 2654435761) % 4294967296\n"
+         "    return names[h % 8] + ' ' + str(h % 1000003)\n"
+         "db = sqlite3.connect(':memory:')\n"
+         "db.execute('CREATE TABLE t (id INTEGER, name VARCHAR(30), amount REAL)')\n"
+         "rows = ((i, name(i), i * 0.25) for i in range(" +
+         std::to_string(MemRecords) + "))\n";
+}
+
 void MemoryComparison() {
   std::printf("Memory dataset: %d records (Integer, String(30), Float)\n", MemRecords);
-  const std::string Setup =
-      "import sqlite3\n"
-      "names = ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo', 'Foxtrot', 'Golf', 'Hotel']\n"
-      "def name(i):\n"
-      "    h = (i * 2654435761) % 4294967296\n"
-      "    return names[h % 8] + ' ' + str(h % 1000003)\n"
-      "db = sqlite3.connect(':memory:')\n"
-      "db.execute('CREATE TABLE t (id INTEGER, name VARCHAR(30), amount REAL)')\n"
-      "rows = ((i, name(i), i * 0.25) for i in range(" + std::to_string(MemRecords) + "))\n";
+  const std::string Setup = SqliteSetup();
   const TFigure PyAppend = Python(Setup +
                                   "t = time.perf_counter()\n"
                                   "db.executemany('INSERT INTO t VALUES (?, ?, ?)', rows)\n"
@@ -273,19 +281,11 @@ void MemoryComparison() {
                                  "t = time.perf_counter()\n"
                                  "db.execute('CREATE INDEX ix ON t (name)')\n"
                                  "elapsed = time.perf_counter() - t\n");
-  const TFigure PyScan = Python(Setup +
-                                "db.executemany('INSERT INTO t VALUES (?, ?, ?)', rows)\n"
-                                "db.commit()\n"
-                                "t = time.perf_counter()\n"
-                                "db.execute('SELECT * FROM t WHERE name = ?', ('Nobody',)).fetchall()\n"
-                                "elapsed = time.perf_counter() - t\n");
 
   const TFigure Append = Fresh("append");
   const TFigure Sort = Fresh("sort-peak");
-  const TFigure Locate = Fresh("locate");
   Ratio("Memory dataset append", Append, PyAppend, 1.0);
   Ratio("Memory dataset sort vs CREATE INDEX", Sort, PyIndex, 1.5);
-  Ratio("Memory dataset Locate vs full-scan SELECT", Locate, PyScan, 2.0);
   const double MemRatio = PyIndex.PeakKB > 0 ? double(Sort.PeakKB) / double(PyIndex.PeakKB) : -1;
   std::printf("%-44s %8.1f MB  python+sqlite with index %8.1f MB  ratio %.2f (goal <= 1) %s\n",
               "Memory dataset peak memory", double(Sort.PeakKB) / 1024, double(PyIndex.PeakKB) / 1024, MemRatio,
@@ -296,6 +296,115 @@ void MemoryComparison() {
   const TFigure PyIdle = Python("import sqlite3\nelapsed = 0\n");
   std::printf("%-44s %8.1f MB  python+sqlite idle      %8.1f MB\n", "Memory dataset process before the work",
               double(Idle.PeakKB) / 1024, double(PyIdle.PeakKB) / 1024);
+}
+
+// Runs a Python script that prints its figures, one number a line.
+std::vector<double> PythonFigures(const std::string& Script) {
+  const std::string File = (std::filesystem::temp_directory_path() / "kx-vs-python-figures.py").string();
+  {
+    std::ofstream Out(File);
+    Out << "import sys, time\n" << Script << "\n";
+  }
+  std::vector<double> Figures;
+  if (FILE* P = popen(("python3 " + File).c_str(), "r")) {
+    double V;
+    while (std::fscanf(P, "%lf", &V) == 1) Figures.push_back(V);
+    pclose(P);
+  }
+  std::filesystem::remove(File);
+  return Figures;
+}
+
+// The searches compared: the key, the options, and the same search in SQL
+// (a WHERE clause on name with one parameter).
+struct TSearch {
+  const char* What;
+  std::string Key;
+  TLocateOptions Options;
+  const char* Where;
+  std::string Param;
+};
+
+// Seconds per search: Rounds searches, the keys taken in turn.
+double TimeLocates(TKxMemoryData* T, const std::vector<String>& Keys, TLocateOptions Options, Integer Rounds) {
+  const double T0 = Clock();
+  for (Integer I = 0; I < Rounds; ++I) T->Locate("Name", Variant(Keys[size_t(I) % Keys.size()]), Options);
+  return (Clock() - T0) / Rounds;
+}
+
+void Ratio2(const char* What, double Lib, double Peer, const char* PeerName, double Goal) {
+  const double R = Peer > 0 ? Lib / Peer : -1;
+  std::printf("%-50s %10.6f s  %-14s %10.6f s  ratio %5.2f (goal <= %.2f) %s\n", What, Lib, PeerName, Peer, R, Goal,
+              R >= 0 && R <= Goal ? "ok" : "MISSED");
+}
+
+// Locate on the memory dataset, unsorted and sorted on the located field,
+// against SQLite scanning the table and using an index on the column.
+void LocateComparison() {
+  std::printf("Locate: %d records; SQLite scans the table, or uses an index on name\n", MemRecords);
+  const String NearEnd = MemName(MemRecords - 10);
+  const std::vector<TSearch> Scans = {
+      {"absent name", "Nobody", {}, "name = ?", "Nobody"},
+      {"name near the end", NearEnd, {}, "name = ?", NearEnd},
+      {"case-insensitive, absent", "NOBODY", {loCaseInsensitive}, "name = ? COLLATE NOCASE", "NOBODY"},
+      {"partial key, absent", "Nobody", {loPartialKey}, "name GLOB ?", "Nobody*"},
+      {"case-insensitive partial, absent", "NOBODY", {loCaseInsensitive, loPartialKey}, "name LIKE ?", "NOBODY%"},
+  };
+  // Keys for the sorted runs: names that are there, and some that are not.
+  std::vector<String> Present, Prefixes, Upper;
+  for (Integer I = 0; I < 1000; ++I) {
+    const String Name = MemName((I * 7919) % MemRecords);
+    Present.push_back(I % 4 ? Name : Name + "x");
+    Prefixes.push_back(Name.substr(0, Name.size() - 1));
+    Upper.push_back(UpperCase(Present.back()));
+  }
+  auto PyList = [](const std::vector<String>& V) {
+    std::string S = "[";
+    for (const String& X : V) S += "'" + X + "',";
+    return S + "]";
+  };
+  std::string Script = SqliteSetup() +
+                       "db.execute('PRAGMA case_sensitive_like = OFF')\n"
+                       "db.executemany('INSERT INTO t VALUES (?, ?, ?)', rows)\n"
+                       "db.commit()\n"
+      "def scan(where, p):\n"
+      "    t = time.perf_counter()\n"
+      "    db.execute('SELECT * FROM t WHERE ' + where + ' LIMIT 1', (p,)).fetchall()\n"
+      "    print(time.perf_counter() - t)\n";
+  for (const TSearch& S : Scans) Script += "scan('" + std::string(S.Where) + "', '" + S.Param + "')\n";
+  Script +=
+      "db.execute('CREATE INDEX ix ON t (name)')\n"
+      "db.execute('CREATE INDEX ixn ON t (name COLLATE NOCASE)')\n"
+      "def each(sql, keys):\n"
+      "    t = time.perf_counter()\n"
+      "    for k in keys: db.execute(sql, k).fetchall()\n"
+      "    print((time.perf_counter() - t) / len(keys))\n"
+      "each('SELECT * FROM t WHERE name = ? LIMIT 1', [(k,) for k in " + PyList(Present) + "])\n"
+      "each('SELECT * FROM t WHERE name = ? COLLATE NOCASE LIMIT 1', [(k,) for k in " + PyList(Upper) + "])\n"
+      "each('SELECT * FROM t WHERE name >= ? AND name < ? LIMIT 1', [(k, k + '\\uffff') for k in " +
+      PyList(Prefixes) + "])\n";
+  const std::vector<double> Py = PythonFigures(Script);
+  auto PyAt = [&](size_t I) { return I < Py.size() ? Py[I] : -1.0; };
+
+  auto T = NewMemTable();
+  FillMem(T.get());
+  T->First();
+  for (size_t I = 0; I < Scans.size(); ++I) {
+    const double T0 = Clock();
+    T->Locate("Name", Variant(String(Scans[I].Key)), Scans[I].Options);
+    Ratio2(("Locate unsorted, " + std::string(Scans[I].What)).c_str(), Clock() - T0, PyAt(I), "SQLite scan", 1.0);
+  }
+  T->SortOnFields("Name", true, false);
+  const size_t At = Scans.size();
+  Ratio2("Locate sorted, exact", TimeLocates(T.get(), Present, {}, 20000), PyAt(At), "SQLite index", 1.0);
+  Ratio2("Locate sorted, case-insensitive", TimeLocates(T.get(), Upper, {loCaseInsensitive}, 20000), PyAt(At + 1),
+         "SQLite index", 1.0);
+  Ratio2("Locate sorted, partial key", TimeLocates(T.get(), Prefixes, {loPartialKey}, 20000), PyAt(At + 2),
+         "SQLite index", 1.0);
+  std::vector<String> Lookups(Present.begin(), Present.end());
+  const double T0 = Clock();
+  for (Integer I = 0; I < 20000; ++I) T->Lookup("Name", Variant(Lookups[size_t(I) % Lookups.size()]), "ID");
+  Ratio2("Lookup sorted, exact", (Clock() - T0) / 20000, PyAt(At), "SQLite index", 1.0);
 }
 
 }  // namespace
@@ -311,6 +420,7 @@ int main(int argc, char** argv) {
   }
   if (Only.empty() || Only == "csv") CsvComparison();
   if (Only.empty() || Only == "memory") MemoryComparison();
+  if (Only.empty() || Only == "locate") LocateComparison();
   if (Only == "sort") {  // the library's sort alone, for profiling
     auto T = NewMemTable();
     FillMem(T.get());

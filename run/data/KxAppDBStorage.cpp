@@ -174,10 +174,18 @@ void TKxCustomAppDBStorage::WriteValue(const String& Section, const String& Key,
 }
 
 void TKxCustomAppDBStorage::SetChecked(TField* Field, const String& Text) {
-  Field->SetAsString(Text);
-  if (Field->AsString() != Text)
-    throw EKxAppDBStorageError(Format(RsEKxAppDBStorageCannotHold,
-                                      {Field->FieldName(), IntToStr(Integer(Text.size()))}));
+  auto CannotHold = [&] {
+    return EKxAppDBStorageError(
+        Format(RsEKxAppDBStorageCannotHold, {Field->FieldName(), IntToStr(Integer(Text.size()))}));
+  };
+  // A dataset may refuse such a text itself rather than cut it.
+  try {
+    Field->SetAsString(Text);
+  } catch (const EDatabaseError&) {
+    if (Text.find('\0') == String::npos) throw;
+    throw CannotHold();
+  }
+  if (Field->AsString() != Text) throw CannotHold();
 }
 
 void TKxCustomAppDBStorage::RemoveValue(const String& Section, const String& Key) {

@@ -4,6 +4,10 @@
 #include "KxCsvData.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +82,31 @@ VCL_CLASS_EX(TKxCsvDataSet, TKxCustomCsvDataSet, &DefaultFactory<TKxCsvDataSet>,
 
 namespace {
 
-bool IsQuoted(const String& S) { return S.size() >= 2 && S.front() == '"' && S.back() == '"'; }
+bool IsQuoted(std::string_view S) { return S.size() >= 2 && S.front() == '"' && S.back() == '"'; }
+
+// How much of Text a text field of Size holds: cut to the size, not inside
+// a character.
+size_t FieldCut(std::string_view Text, Integer Size) {
+  size_t N = std::min(Text.size(), size_t(std::max(Size, 0)));
+  if (N < Text.size())
+    while (N > 0 && (static_cast<unsigned char>(Text[N]) & 0xC0) == 0x80) --N;
+  return N;
+}
+
+// Up to nine decimal digits after an optional minus: the common cell,
+// read without making a text (anything else goes to TryStrToInt).
+bool PlainInteger(std::string_view S, Integer& Value) {
+  const bool Neg = !S.empty() && S[0] == '-';
+  if (S.size() <= size_t(Neg) || S.size() - size_t(Neg) > 9) return false;
+  Integer V = 0;
+  for (size_t I = size_t(Neg); I < S.size(); ++I) {
+    const unsigned D = unsigned(S[I]) - unsigned('0');
+    if (D > 9) return false;
+    V = V * 10 + Integer(D);
+  }
+  Value = Neg ? -V : V;
+  return true;
+}
 
 // Header and definition items may come quoted from other writers.
 String BareName(const String& Item) {
@@ -180,35 +208,90 @@ bool LooksLikeByteOrderMark(std::string_view Text) {
   return Text.substr(0, 3) == Utf8Bom || Text.substr(0, 2) == "\xFF\xFE" || Text.substr(0, 2) == "\xFE\xFF";
 }
 
+}  // namespace
+
+TKxCsvText::~TKxCsvText() {
+  if (FMap) munmap(FMap, FMapSize);
+}
+
+bool TKxCsvText::ReadFrom(int Handle, size_t Size) {
+  // Storage of its own, in large pages where the system gives them and
+  // mapped at once: a big file costs a few faults, not one per page.
+  constexpr size_t Large = size_t(2) << 20;
+  if (Size < Large / 2) return false;
+  const size_t Mapped = (Size + Large - 1) / Large * Large + Large;
+  void* Map = mmap(nullptr, Mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (Map == MAP_FAILED) return false;
+  char* Start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(Map) + Large - 1) & ~uintptr_t(Large - 1));
+#ifdef MADV_HUGEPAGE
+  (void)madvise(Start, Mapped - size_t(Start - static_cast<char*>(Map)), MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  (void)madvise(Start, (Size + Large - 1) / Large * Large, MADV_POPULATE_WRITE);
+#endif
+  size_t Done = 0;
+  while (Done < Size) {
+    const ssize_t N = read(Handle, Start + Done, std::min<size_t>(Size - Done, size_t(1) << 30));
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    Done += size_t(N);
+  }
+  if (FMap) munmap(FMap, FMapSize);
+  FMap = Map;
+  FMapSize = Mapped;
+  FOwned.clear();
+  FView = std::string_view(Start, Done);
+  return true;
+}
+
+namespace {
+
 // The whole file as text, read in one piece; a UTF-16 file is converted.
-std::unique_ptr<String> ReadFileText(const String& FileName) {
-  auto Text = std::make_unique<String>();
+std::unique_ptr<TKxCsvText> ReadFileText(const String& FileName) {
+  auto Text = std::make_unique<TKxCsvText>();
   {
     TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
     const Int64 Size = Stream.Size();
-    if (Size > 0) {
-      Text->resize(size_t(Size));
+    if (Size > 0 && !Text->ReadFrom(int(Stream.Handle()), size_t(Size))) {
+      String Read(size_t(Size), '\0');
       size_t Done = 0;
-      while (Done < Text->size()) {
-        const Integer N = Stream.Read(Text->data() + Done, Integer(std::min<size_t>(Text->size() - Done, 1 << 30)));
+      while (Done < Read.size()) {
+        const Integer N = Stream.Read(Read.data() + Done, Integer(std::min<size_t>(Read.size() - Done, 1 << 30)));
         if (N <= 0) break;
         Done += size_t(N);
       }
-      Text->resize(Done);
+      Read.resize(Done);
+      Text = std::make_unique<TKxCsvText>(std::move(Read));
     }
   }
-  if (Text->compare(0, 3, Utf8Bom) == 0) {
-    Text->erase(0, 3);
-  } else if (LooksLikeByteOrderMark(*Text)) {
+  if (Text->View().substr(0, 3) == Utf8Bom) {
+    Text->DropFront(3);
+  } else if (LooksLikeByteOrderMark(Text->View())) {
     TStringList Lines;
     Lines.LoadFromFile(FileName);
-    Text->clear();
+    String Converted;
     for (Integer I = 0; I < Lines.Count(); ++I) {
-      *Text += Lines.Get(I);
-      *Text += '\n';
+      Converted += Lines.Get(I);
+      Converted += '\n';
     }
+    Text = std::make_unique<TKxCsvText>(std::move(Converted));
   }
   return Text;
+}
+
+// The first CR or LF from P on (End when there is none), sixteen bytes at
+// a time where the processor allows.
+const char* LineEnd(const char* P, const char* End) {
+#ifdef __SSE2__
+  const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n');
+  for (; End - P >= 16; P += 16) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+    if (const int Hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(V, Cr), _mm_cmpeq_epi8(V, Lf))))
+      return P + __builtin_ctz(unsigned(Hits));
+  }
+#endif
+  while (P < End && *P != '\r' && *P != '\n') ++P;
+  return P;
 }
 
 // Calls Each(index, line) for the lines of Text; a line ends at CR, LF or
@@ -219,9 +302,7 @@ void ForEachLine(std::string_view Text, TEach&& Each) {
   const char* const End = P + Text.size();
   Integer Index = 0;
   while (P < End) {
-    const char* Lf = static_cast<const char*>(std::memchr(P, '\n', size_t(End - P)));
-    const char* Stop = Lf ? Lf : End;
-    if (const void* Cr = std::memchr(P, '\r', size_t(Stop - P))) Stop = static_cast<const char*>(Cr);
+    const char* Stop = LineEnd(P, End);
     if (!Each(Index++, std::string_view(P, size_t(Stop - P)))) return;
     P = Stop;
     if (P < End && *P == '\r') ++P;
@@ -241,7 +322,7 @@ String FirstLine(std::string_view Text) {
 }  // namespace
 
 bool TKxCustomCsvDataSet::InternalLoadFileStrings() {
-  if (FCsvFileText && !FCsvFileText->empty()) return true;
+  if (FCsvFileText && !FCsvFileText->View().empty()) return true;
   if (!FLoadsFromFile) return false;
   if (FOpenFileName.empty()) ResolveFileName();
   // Existence is checked on the resolved path, the one that is later written.
@@ -267,8 +348,8 @@ void TKxCustomCsvDataSet::InternalOpen() {
     FRecordPos = -1;
     SetBookmarkSize(sizeof(Integer));
     if (InternalLoadFileStrings()) {
-      if (FHasHeaderRow && !FCsvFileText->empty()) {
-        const String Header = FirstLine(*FCsvFileText);
+      if (FHasHeaderRow && !FCsvFileText->View().empty()) {
+        const String Header = FirstLine(FCsvFileText->View());
         FHeaderRow = FExtendedHeaderInfo ? HeaderNames(Header) : Header;
         ProcessCsvHeaderRow();
       }
@@ -352,8 +433,8 @@ void TKxCustomCsvDataSet::InternalInitFieldDefs() {
   // whose type suffixes must then be written back with it.
   FHeaderDefinesFields = Definition.empty();
   const bool Loaded = !FCsvFileText;
-  if (Definition.empty() && FHasHeaderRow && InternalLoadFileStrings() && !FCsvFileText->empty()) {
-    Definition = FirstLine(*FCsvFileText);
+  if (Definition.empty() && FHasHeaderRow && InternalLoadFileStrings() && !FCsvFileText->View().empty()) {
+    Definition = FirstLine(FCsvFileText->View());
     if (FExtendedHeaderInfo) FCsvFieldDef = Definition;
   }
   // Outside an open the text read for the definition is not kept.
@@ -453,10 +534,9 @@ void TKxCustomCsvDataSet::ProcessCsvDataRow(const String& DataRow, Integer Index
 void TKxCustomCsvDataSet::AssignFromFileText() {
   // The rows point into the file's text, which the row list keeps; only
   // lines that get the header's missing columns appended are copied.
-  String* Text = FCsvFileText.get();
+  const std::string_view All = FCsvFileText->View();
   FData.KeepBuffer(std::move(FCsvFileText));
   FData.EnquoteBackslash = FEnquoteBackslash;
-  const std::string_view All(*Text);
   FData.ReserveRows(Integer(std::count(All.begin(), All.end(), '\n')) + 1);
   const Integer Start = FHasHeaderRow ? 1 : 0;
   const Integer Base = FData.Count();
@@ -950,6 +1030,205 @@ String TKxCustomCsvDataSet::CellText(std::string_view Raw) const {
   return Text;
 }
 
+namespace {
+
+// Whether an unquoted number cell reads exactly as FloatToStr writes its
+// value: no sign but a minus, no leading or trailing zeros, at most fifteen
+// digits (a double keeps them), and not so small that the text would take
+// an exponent.
+bool PlainDecimal(std::string_view S) {
+  size_t I = !S.empty() && S[0] == '-' ? 1 : 0;
+  if (I == S.size()) return false;
+  size_t Digits = 0;
+  if (S[I] == '0') {
+    ++I;
+    if (I == S.size()) return I == 1;  // "0", not "-0"
+    if (S[I] != '.') return false;
+    // Up to three zeros after the point before the first digit.
+    size_t Zeros = 0;
+    for (++I; I < S.size() && S[I] == '0'; ++I) ++Zeros;
+    if (Zeros > 3 || I == S.size()) return false;
+  } else {
+    for (; I < S.size() && S[I] >= '0' && S[I] <= '9'; ++I) ++Digits;
+    if (Digits == 0) return false;
+    if (I == S.size()) return Digits <= 15;
+    if (S[I] != '.' || ++I == S.size()) return false;
+  }
+  for (; I < S.size(); ++I) {
+    if (S[I] < '0' || S[I] > '9') return false;
+    ++Digits;
+  }
+  return Digits <= 15 && S.back() != '0';
+}
+
+// The text of a "YYYY-MM-DD" cell holding a valid date in Format (the
+// short date format) when that format is only day, month and year numbers
+// and separators; false for anything else.
+bool IsoDateInFormat(std::string_view S, const String& Format, Char Separator, String& Text) {
+  if (S.size() != 10 || (S[4] != '-' && S[4] != '/') || (S[7] != '-' && S[7] != '/') || Format.empty()) return false;
+  Integer V[3] = {0, 0, 0};
+  const size_t Starts[3] = {0, 5, 8}, Widths[3] = {4, 2, 2};
+  for (int F = 0; F < 3; ++F)
+    for (size_t K = 0; K < Widths[F]; ++K) {
+      const unsigned D = unsigned(S[Starts[F] + K]) - unsigned('0');
+      if (D > 9) return false;
+      V[F] = V[F] * 10 + Integer(D);
+    }
+  const Integer Year = V[0], Month = V[1], Day = V[2];
+  if (Year < 1900 || Year > 3999 || Month < 1 || Month > 12 || Day < 1 ||
+      Day > MonthDays[IsLeapYear(Word(Year))][Month])
+    return false;
+  // Gathered here first: the parts of a short date format are few.
+  char Out[64];
+  size_t Used = 0;
+  auto Two = [&](Integer N, bool Pad) {
+    if (Pad || N >= 10) Out[Used++] = char('0' + N / 10);
+    Out[Used++] = char('0' + N % 10);
+  };
+  if (Format.size() > 16) return false;
+  for (size_t I = 0; I < Format.size();) {
+    const char C = Format[I];
+    size_t J = I;
+    while (J < Format.size() && Format[J] == C) ++J;
+    const size_t Run = J - I;
+    switch (C) {
+      case 'd': case 'D':
+        if (Run > 2) return false;
+        Two(Day, Run == 2);
+        break;
+      case 'm': case 'M':
+        if (Run > 2) return false;
+        Two(Month, Run == 2);
+        break;
+      case 'y': case 'Y':
+        if (Run <= 2) {
+          Two(Year % 100, true);
+        } else {
+          Two(Year / 100, true);
+          Two(Year % 100, true);
+        }
+        break;
+      case '/':
+        for (size_t K = 0; K < Run; ++K)
+          if (Separator) Out[Used++] = Separator;
+        break;
+      default:
+        // Other letters and quoted parts are left to the general formatter.
+        if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '"' || C == '\'' ||
+            static_cast<unsigned char>(C) >= 0x80)
+          return false;
+        for (size_t K = 0; K < Run; ++K) Out[Used++] = C;
+        break;
+    }
+    I = J;
+  }
+  Text.assign(Out, Used);
+  return true;
+}
+
+// Default fields of the table whose AsString the dataset may answer from
+// the cell (see CellAsFieldText).
+template <class TBase>
+class TCsvCellTextField : public TBase {
+ public:
+  using TBase::TBase;
+  String GetAsString() const override {
+    TDataSet* D = this->DataSet();
+    if (D != FSeen) {
+      FSeen = D;
+      FCsv = dynamic_cast<TKxCustomCsvDataSet*>(D);
+    }
+    String Text;
+    if (FCsv && FCsv->CellAsFieldText(const_cast<TCsvCellTextField*>(this), Text)) return Text;
+    return TBase::GetAsString();
+  }
+
+ private:
+  mutable TDataSet* FSeen = nullptr;
+  mutable TKxCustomCsvDataSet* FCsv = nullptr;
+};
+
+}  // namespace
+
+class TKxCsvStringField : public TCsvCellTextField<TStringField> {
+  VCL_DECLARE_CLASS(TKxCsvStringField, TStringField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
+class TKxCsvIntegerField : public TCsvCellTextField<TIntegerField> {
+  VCL_DECLARE_CLASS(TKxCsvIntegerField, TIntegerField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
+class TKxCsvFloatField : public TCsvCellTextField<TFloatField> {
+  VCL_DECLARE_CLASS(TKxCsvFloatField, TFloatField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
+class TKxCsvDateField : public TCsvCellTextField<TDateField> {
+  VCL_DECLARE_CLASS(TKxCsvDateField, TDateField)
+ public:
+  using TCsvCellTextField::TCsvCellTextField;
+};
+VCL_CLASS(TKxCsvStringField, TStringField)
+VCL_CLASS(TKxCsvIntegerField, TIntegerField)
+VCL_CLASS(TKxCsvFloatField, TFloatField)
+VCL_CLASS(TKxCsvDateField, TDateField)
+
+TClass TKxCustomCsvDataSet::GetFieldClass(TFieldType FieldType) const {
+  switch (FieldType) {
+    case ftString: return TKxCsvStringField::StaticClass();
+    case ftInteger: return TKxCsvIntegerField::StaticClass();
+    case ftFloat: return TKxCsvFloatField::StaticClass();
+    case ftDate: return TKxCsvDateField::StaticClass();
+    default: return TDataSet::GetFieldClass(FieldType);
+  }
+}
+
+bool TKxCustomCsvDataSet::CellAsFieldText(TField* Field, String& Text) {
+  if (!FCursorOpen || FOnGetFieldData || Field->FieldKind() != fkData) return false;
+  EnsureHeaderRow();
+  TRecordBuffer Rec = GetActiveRecordBuffer();
+  if (!Rec) return false;
+  PCsvColumn Column = ColumnOfField(Field);
+  if (Column->PhysicalIndex > KxCsvMaxColumns) return false;
+  const std::string_view Cell = detail::CsvRowCell(RowOf(Rec), Column->PhysicalIndex);
+  if (IsQuoted(Cell)) return false;
+  if (Cell.empty()) {
+    Text.clear();
+    return true;
+  }
+  switch (Field->DataType()) {
+    case ftString: {
+      // As the field reads its value: to its size, and up to a NUL.
+      if (static_cast<TStringField*>(Field)->FixedChar()) return false;
+      const std::string_view Held = Cell.substr(0, FieldCut(Cell, Field->Size()));
+      Text.assign(Held.substr(0, Held.find('\0')));
+      return true;
+    }
+    case ftInteger: {
+      Integer V;
+      // Digits without a leading zero or "-0" read back as they stand.
+      if (!PlainInteger(Cell, V) || (Cell[Cell[0] == '-'] == '0' && Cell.size() > 1)) return false;
+      Text.assign(Cell);
+      return true;
+    }
+    case ftFloat: {
+      if (!PlainDecimal(Cell)) return false;
+      Text.assign(Cell);
+      if (FormatSettings.DecimalSeparator != '.')
+        for (char& C : Text)
+          if (C == '.') C = FormatSettings.DecimalSeparator;
+      return true;
+    }
+    case ftDate:
+      return Column->Flag == kcsvAsciiDate &&
+             IsoDateInFormat(Cell, FormatSettings.ShortDateFormat, FormatSettings.DateSeparator, Text);
+    default:
+      return false;
+  }
+}
+
 bool TKxCustomCsvDataSet::GetFieldData(TField* Field, void* Buffer) {
   if (!FCursorOpen) return false;
   EnsureHeaderRow();
@@ -958,6 +1237,20 @@ bool TKxCustomCsvDataSet::GetFieldData(TField* Field, void* Buffer) {
   if (!Rec) return false;
   PCsvColumn Column = ColumnOfField(Field);
   PCsvRow Row = RowOf(Rec);
+  // An unquoted cell is read where it lies in the row, unless a handler
+  // may change it.
+  if (!FOnGetFieldData && Column->PhysicalIndex <= KxCsvMaxColumns) {
+    const std::string_view Cell = detail::CsvRowCell(Row, Column->PhysicalIndex);
+    if (!IsQuoted(Cell)) {
+      if (Field->DataType() == ftString) {
+        if (!Buffer) return !Cell.empty();
+        return CellToNative(Field, Column, Cell, Buffer);
+      }
+      if (Cell.empty()) return false;
+      alignas(8) Byte Scratch[sizeof(Double)];
+      return CellToNative(Field, Column, Cell, Buffer ? Buffer : Scratch);
+    }
+  }
   String Text = CellText(Column, Row);
   if (FOnGetFieldData && Row->LoadIndex >= 0 && !Row->InEvent) {
     String Value = Text;
@@ -985,23 +1278,24 @@ bool TKxCustomCsvDataSet::GetFieldData(TField* Field, void* Buffer) {
   return CellToNative(Field, Column, Text, Buffer);
 }
 
-bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, const String& Text, void* Buffer) const {
+bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, std::string_view Text, void* Buffer) const {
   switch (Field->DataType()) {
     case ftString: {
-      const size_t N = detail::Utf8CutLength(Text, size_t(std::max(Field->Size(), 0)));
-      std::memcpy(Buffer, Text.data(), N);
+      const size_t N = FieldCut(Text, Field->Size());
+      if (N) std::memcpy(Buffer, Text.data(), N);
       static_cast<char*>(Buffer)[N] = 0;
       return true;
     }
     case ftInteger: {
       Integer V;
-      if (!TryStrToInt(Text, V)) return false;
+      if (!PlainInteger(Text, V) && !TryStrToInt(String(Text), V)) return false;
       std::memcpy(Buffer, &V, sizeof V);
       return true;
     }
     case ftBoolean: {
       Integer V = 0;
-      bool B = (TryStrToInt(Text, V) && V != 0) || SameText(Text, "true");
+      const String S(Text);
+      bool B = (TryStrToInt(S, V) && V != 0) || SameText(S, "true");
       const SmallInt W = B ? -1 : 0;
       std::memcpy(Buffer, &W, sizeof W);
       return true;
@@ -1014,14 +1308,14 @@ bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, const S
     }
     case ftDate: {
       if (Column->Flag != kcsvAsciiDate) CsvError(RsETimeTConvError);
-      const TDateTime D = KxIsoDateStrToDate(Text);
+      const TDateTime D = KxIsoDateStrToDate(String(Text));
       if (D <= 1) return false;
       detail::DateTimeToNativeValue(ftDate, D, Buffer);
       return true;
     }
     case ftTime: {
       if (Column->Flag != kcsvAsciiTime) CsvError(RsETimeTConvError);
-      const TDateTime T = KxIsoTimeStrToTime(Text);
+      const TDateTime T = KxIsoTimeStrToTime(String(Text));
       if (T < 0) return false;
       detail::DateTimeToNativeValue(ftTime, T, Buffer);
       return true;
@@ -1029,10 +1323,10 @@ bool TKxCustomCsvDataSet::CellToNative(TField* Field, PCsvColumn Column, const S
     case ftDateTime: {
       TDateTime D = 0;
       switch (Column->Flag) {
-        case kcsvAsciiDateTime: D = KxIsoDateTimeStrToDateTime(Text); break;
-        case kcsvAsciiDate: D = KxIsoDateStrToDate(Text); break;
-        case kcsvGMTDateTime: D = TimeTHexToDateTime(Text, 0); break;
-        case kcsvTZDateTime: D = TimeTHexToDateTime(Text, FTimeZoneCorrection); break;
+        case kcsvAsciiDateTime: D = KxIsoDateTimeStrToDateTime(String(Text)); break;
+        case kcsvAsciiDate: D = KxIsoDateStrToDate(String(Text)); break;
+        case kcsvGMTDateTime: D = TimeTHexToDateTime(String(Text), 0); break;
+        case kcsvTZDateTime: D = TimeTHexToDateTime(String(Text), FTimeZoneCorrection); break;
         default: CsvError(RsETimeTConvError);
       }
       if (D <= 1) return false;

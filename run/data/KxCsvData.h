@@ -13,6 +13,7 @@
 // the backups) when it is flushed or closed.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -174,6 +175,28 @@ class TKxCsvColumns : public TList {
   PCsvColumn Column(Integer Index) const { return static_cast<PCsvColumn>(Get(Index)); }
 };
 
+// A file's text as read, kept for as long as rows point into it: read into
+// storage made for it (not zero-filled first), or a text of its own.
+class TKxCsvText {
+ public:
+  TKxCsvText() = default;
+  explicit TKxCsvText(String Text) : FOwned(std::move(Text)), FView(FOwned) {}
+  ~TKxCsvText();
+  TKxCsvText(const TKxCsvText&) = delete;
+  TKxCsvText& operator=(const TKxCsvText&) = delete;
+  // Reads Size bytes at most from the open file Handle; false for a small
+  // file or when the storage cannot be had (the caller reads another way).
+  bool ReadFrom(int Handle, size_t Size);
+  std::string_view View() const { return FView; }
+  void DropFront(size_t N) { FView.remove_prefix(std::min(N, FView.size())); }
+
+ private:
+  void* FMap = nullptr;
+  size_t FMapSize = 0;
+  String FOwned;
+  std::string_view FView;
+};
+
 // The rows of a table. Rows read from a file stay packed: their text lies in
 // buffers the list keeps (the file's own text when it can be used as it is)
 // and each row costs a few bytes beside it. GetRowPtr gives a row record,
@@ -216,7 +239,7 @@ class TKxCsvRows : public TList {
   // With Keep the text lies in a buffer given to KeepBuffer and is not copied.
   void AddPackedRow(std::string_view Text, Char Separator, Integer LoadIndex, bool Keep = false);
   // Keeps Buffer alive for as long as the rows that point into it.
-  void KeepBuffer(std::unique_ptr<String> Buffer);
+  void KeepBuffer(std::unique_ptr<TKxCsvText> Buffer);
   void ReserveRows(Integer Count);
   std::string_view RowText(Integer Index) const;
   // The column's text, without surrounding blanks and tabs (quotes kept);
@@ -248,7 +271,7 @@ class TKxCsvRows : public TList {
   std::vector<void*> FUserData;
   // One entry per row; the entry of a row the list holds a record for is unused.
   std::vector<TPacked> FPacked;
-  std::vector<std::unique_ptr<String>> FBuffers;
+  std::vector<std::unique_ptr<TKxCsvText>> FBuffers;
   std::vector<std::unique_ptr<char[]>> FChunks;
   size_t FChunkUsed = 0, FChunkSize = 0;
   Char FSeparator = ',';
@@ -389,11 +412,17 @@ class TKxCustomCsvDataSet : public TDataSet {
 
   // --- Dataset protocol (public parts) ---
   bool GetFieldData(TField* Field, void* Buffer) override;
+  // The text Field's AsString gives, taken from the current record's cell
+  // where the cell holds the value in that very form (an integer, a plain
+  // decimal number, a date when the short date format is made of numbers);
+  // false otherwise, and the field converts its value as usual.
+  bool CellAsFieldText(TField* Field, String& Text);
   bool BookmarkValid(const TBookmark& Bookmark) override;
   Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
 
  protected:
   virtual TRecordBuffer GetActiveRecordBuffer();
+  TClass GetFieldClass(TFieldType FieldType) const override;
   virtual void SetTableName(const String& Value);
   virtual bool FieldDefsStored() const { return FStoreDefs && FieldDefs()->Count() > 0; }
   virtual String _Enquote(const String& Text);
@@ -464,7 +493,7 @@ class TKxCustomCsvDataSet : public TDataSet {
   String CellText(PCsvColumn Column, PCsvRow Row) const;
   // A stored row's cell with the quotes of a quoted value removed.
   String CellText(std::string_view Raw) const;
-  bool CellToNative(TField* Field, PCsvColumn Column, const String& Text, void* Buffer) const;
+  bool CellToNative(TField* Field, PCsvColumn Column, std::string_view Text, void* Buffer) const;
   String NativeToCell(TField* Field, PCsvColumn Column, const void* Buffer);
   Variant CellAsVariant(TField* Field, PCsvColumn Column, Integer RowIndex) const;
   // Key comparison of a row with the stored row at RowIndex.
@@ -502,7 +531,7 @@ class TKxCustomCsvDataSet : public TDataSet {
   Integer FTimeZoneCorrection = 0;
   bool FEnquoteBackslash = false;
 
-  std::unique_ptr<String> FCsvFileText;  // the file's text while opening
+  std::unique_ptr<TKxCsvText> FCsvFileText;  // the file's text while opening
   std::vector<PCsvColumn> FColumnByFieldNo;
   TArrayOfPCsvColumn FCsvKeyFields;
   Integer FCsvKeyCount = 0;

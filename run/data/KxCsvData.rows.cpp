@@ -1,4 +1,9 @@
 // Rows, columns, date and time texts and the backup ring of the CSV format.
+#include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -28,17 +33,35 @@ Integer CsvScanRow(std::string_view Text, Char Separator, bool QuoteAware, bool 
   if (Markers) Markers[0] = 0;
   const char* P = Text.data();
   const size_t Len = Text.size();
-  if (!QuoteAware || !std::memchr(P, '"', Len)) {
-    // Without quotes only the separators matter.
-    for (const char* At = static_cast<const char*>(std::memchr(P, Separator, Len)); At;
-         At = static_cast<const char*>(std::memchr(At + 1, Separator, size_t(P + Len - At - 1)))) {
-      if (++Counter >= KxCsvMaxColumns) throw ERangeError(Format(RsEInternalLimit, {KxCsvMaxColumns}));
-      if (Markers) Markers[Counter] = Word(At - P + 1);
+  // Without quotes only the separators matter; a quote met on the way
+  // (when quotes count) starts the row again the careful way.
+  auto Split = [&](size_t At) {
+    if (++Counter >= KxCsvMaxColumns) throw ERangeError(Format(RsEInternalLimit, {KxCsvMaxColumns}));
+    if (Markers) Markers[Counter] = Word(At + 1);
+  };
+  bool Quoted = false;
+  size_t I = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time.
+  const __m128i Sep = _mm_set1_epi8(Separator), Quote = _mm_set1_epi8(QuoteAware ? '"' : Separator);
+  for (; I + 16 <= Len && !Quoted; I += 16) {
+    const __m128i V = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + I));
+    if (QuoteAware && _mm_movemask_epi8(_mm_cmpeq_epi8(V, Quote))) {
+      Quoted = true;
+      break;
     }
-    return Counter + 1;
+    for (unsigned Hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(V, Sep))); Hits; Hits &= Hits - 1)
+      Split(I + size_t(__builtin_ctz(Hits)));
   }
+#endif
+  for (; I < Len && !Quoted; ++I) {
+    if (P[I] == Separator) Split(I);
+    else if (QuoteAware && P[I] == '"') Quoted = true;
+  }
+  if (!Quoted) return Counter + 1;
+  Counter = 0;
   bool InQuote = false;
-  for (size_t I = 0; I < Len; ++I) {
+  for (I = 0; I < Len; ++I) {
     const Char C = P[I];
     if (InQuote) {
       // Inside quotes a backslash (in backslash mode) or a doubled quote
@@ -441,11 +464,19 @@ void TKxCsvRows::AddPackedRow(std::string_view Text, Char Separator, Integer Loa
   Add(nullptr);
 }
 
-void TKxCsvRows::KeepBuffer(std::unique_ptr<String> Buffer) { FBuffers.push_back(std::move(Buffer)); }
+void TKxCsvRows::KeepBuffer(std::unique_ptr<TKxCsvText> Buffer) { FBuffers.push_back(std::move(Buffer)); }
 
 void TKxCsvRows::ReserveRows(Integer Count) {
   if (Count <= 0) return;
   FPacked.reserve(FPacked.size() + size_t(Count));
+#ifdef MADV_HUGEPAGE
+  // The entries of a large file's rows are written in one sweep: large
+  // pages, where the system gives them, save a fault per small page.
+  constexpr uintptr_t Large = uintptr_t(2) << 20;
+  const uintptr_t From = (reinterpret_cast<uintptr_t>(FPacked.data()) + Large - 1) & ~(Large - 1);
+  const uintptr_t To = (reinterpret_cast<uintptr_t>(FPacked.data() + FPacked.capacity())) & ~(Large - 1);
+  if (To > From) (void)madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
+#endif
   if (Capacity() < this->Count() + Count) SetCapacity(this->Count() + Count);
 }
 

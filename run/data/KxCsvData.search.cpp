@@ -50,6 +50,44 @@ std::vector<String> SplitPlain(const String& Text, Char Separator) {
 
 bool NoValue(const Variant& V) { return VarIsEmpty(V) || VarIsNull(V); }
 
+bool IsAsciiText(std::string_view S) {
+  for (const char C : S)
+    if (static_cast<unsigned char>(C) >= 0x80) return false;
+  return true;
+}
+
+String UpperAsciiText(std::string_view S) {
+  String U(S);
+  for (char& C : U) C = char(UpperAscii(static_cast<unsigned char>(C)));
+  return U;
+}
+
+// A text key of Locate against an unquoted cell of a text field, as the
+// cell's value compares: an empty cell has none and matches no text; else
+// the same characters match, and with options the texts compare again
+// upper-cased (case-insensitive) and as a beginning (partial key).
+struct TCellKey {
+  bool Used = false;
+  bool Ascii = true;
+  String Text, Upper;
+  bool Matches(std::string_view Cell, bool NoOptions, bool IgnoreCase, bool Partial) const {
+    if (Cell.empty()) return false;
+    if (Cell == Text) return true;
+    if (NoOptions) return false;
+    const std::string_view Key = IgnoreCase ? std::string_view(Upper) : std::string_view(Text);
+    if (!IgnoreCase) return Partial && Cell.compare(0, Key.size(), Key) == 0;
+    if (Ascii && IsAsciiText(Cell)) {
+      if (Partial ? Cell.size() < Key.size() : Cell.size() != Key.size()) return false;
+      for (size_t I = 0; I < Key.size(); ++I)
+        if (UpperAscii(static_cast<unsigned char>(Cell[I])) != static_cast<unsigned char>(Key[I])) return false;
+      return true;
+    }
+    // Upper case beyond ASCII may change a text's length.
+    const String A = AnsiUpperCase(String(Cell));
+    return Partial ? A.compare(0, Key.size(), Key) == 0 : A == Key;
+  }
+};
+
 bool SameVariant(const Variant& A, const Variant& B) {
   if (NoValue(A) || NoValue(B)) return NoValue(A) && NoValue(B);
   try {
@@ -270,11 +308,31 @@ bool TKxCustomCsvDataSet::Locate(const String& KeyFields, const Variant& KeyValu
     Columns.push_back(ColumnByFieldNo(F->FieldNo()));
     Keys.push_back(IsArray ? KeyValues.GetElement({Low + Integer(I)}) : KeyValues);
   }
+  // A text field searched with a text compares the cell's characters with
+  // the key, taken once: no value is made per row unless the cell is quoted
+  // or the case of characters beyond ASCII is to be ignored.
+  const bool IgnoreCase = Options.Contains(loCaseInsensitive), Partial = Options.Contains(loPartialKey);
+  std::vector<TCellKey> TextKeys(Fields.size());
+  for (size_t K = 0; K < Fields.size(); ++K) {
+    TCellKey& T = TextKeys[K];
+    T.Used = Fields[K]->DataType() == ftString && Columns[K] && Columns[K]->PhysicalIndex >= 0 && VarIsStr(Keys[K]);
+    if (!T.Used) continue;
+    T.Text = VarToStr(Keys[K]);
+    T.Ascii = IsAsciiText(T.Text);
+    T.Upper = IgnoreCase ? (T.Ascii ? UpperAsciiText(T.Text) : AnsiUpperCase(T.Text)) : T.Text;
+  }
   for (Integer R = 0; R < FData.Count(); ++R) {
     // A row hidden by a filter cannot become the current record.
     if (IsRowFiltered(R)) continue;
     bool Match = true;
     for (size_t K = 0; K < Fields.size() && Match; ++K) {
+      if (TextKeys[K].Used) {
+        const std::string_view Raw = FData.Cell(R, Columns[K]->PhysicalIndex);
+        if (Raw.size() < 2 || Raw.front() != '"' || Raw.back() != '"') {
+          Match = TextKeys[K].Matches(Raw, Options.Empty(), IgnoreCase, Partial);
+          continue;
+        }
+      }
       const Variant Cell = CellAsVariant(Fields[K], Columns[K], R);
       if (SameVariant(Cell, Keys[K])) continue;
       Match = false;
@@ -387,10 +445,22 @@ void TKxCustomCsvDataSet::SetFilter(const String& FieldName, const String& Patte
   PCsvColumn Column = FCsvColumns.FindByName(FieldName);
   if (!Column) return;
   const String UpperPattern = AnsiUpperCase(Pattern);
+  // An unquoted cell is read where it lies; ASCII is upper-cased in place.
+  String Quoted, Upper;
   ApplyRowFilter([&](Integer Row) {
-    const String Cell = CellText(FData.Cell(Row, Column->PhysicalIndex));
+    std::string_view Cell = FData.Cell(Row, Column->PhysicalIndex);
+    if (Cell.size() >= 2 && Cell.front() == '"' && Cell.back() == '"') {
+      Quoted = CellText(Cell);
+      Cell = Quoted;
+    }
     if (Pattern.empty()) return Cell.empty();
-    return KxCsvWildcardMatch(AnsiUpperCase(Cell), UpperPattern);
+    if (IsAsciiText(Cell)) {
+      Upper.assign(Cell);
+      for (char& C : Upper) C = char(UpperAscii(static_cast<unsigned char>(C)));
+    } else {
+      Upper = AnsiUpperCase(String(Cell));
+    }
+    return KxCsvWildcardMatch(Upper, UpperPattern);
   });
 }
 

@@ -93,10 +93,38 @@ void TKxLocateObject::SetDataSet(TDataSet* Value) {
   FDataSet = Value;
 }
 
+namespace {
+
+unsigned char FoldAscii(unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
+
+bool IsAsciiText(std::string_view S) {
+  for (const char C : S)
+    if (static_cast<unsigned char>(C) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+TKxTextMatch::TKxTextMatch(const String& Key, bool Whole, bool MatchCase)
+    : FKey(Key), FFolded(Key), FWhole(Whole), FMatchCase(MatchCase), FKeyAscii(IsAsciiText(Key)) {
+  for (char& C : FFolded) C = char(FoldAscii(static_cast<unsigned char>(C)));
+}
+
+bool TKxTextMatch::Matches(std::string_view Text) const {
+  if (!FWhole && Text.size() > FKey.size()) Text = Text.substr(0, FKey.size());
+  // Texts compared with case are the same when their bytes are.
+  if (FMatchCase) return Text == FKey;
+  if (FKeyAscii && IsAsciiText(Text)) {
+    if (Text.size() != FFolded.size()) return false;
+    for (size_t I = 0; I < Text.size(); ++I)
+      if (FoldAscii(static_cast<unsigned char>(Text[I])) != static_cast<unsigned char>(FFolded[I])) return false;
+    return true;
+  }
+  return AnsiCompareText(String(Text), FKey) == 0;
+}
+
 bool TKxLocateObject::MatchesLookup(TField* Field) const {
-  String S = Field->AsString();
-  if (!FExactMatch) S = Copy(S, 1, std::min(Length(FSearchValue), Length(S)));
-  return FMatchCase ? AnsiCompareStr(S, FSearchValue) == 0 : AnsiCompareText(S, FSearchValue) == 0;
+  return TKxTextMatch(FSearchValue, FExactMatch, FMatchCase).Matches(Field->AsString());
 }
 
 bool TKxLocateObject::Locate(const String& KeyField, const String& KeyValue, bool Exact, bool CaseSensitive,
@@ -165,9 +193,10 @@ bool TKxLocateObject::LocateFilter() {
 }
 
 bool TKxLocateObject::LocateFull() {
+  const TKxTextMatch Key(FSearchValue, FExactMatch, FMatchCase);
   FDataSet->First();
   while (!FDataSet->Eof()) {
-    if (MatchesLookup(FSearchField)) return true;
+    if (Key.Matches(FSearchField->AsString())) return true;
     FDataSet->Next();
   }
   return false;

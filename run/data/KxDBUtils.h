@@ -26,6 +26,7 @@
 // resets it when it is finalised, so no hook outlives the data package.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "Classes.h"
@@ -72,6 +73,20 @@ using TFieldArray = std::vector<TFieldArrayItem>;
 // ---------------------------------------------------------------------------
 // Record locator
 // ---------------------------------------------------------------------------
+// A field's text compared with a key taken once, as the locator compares:
+// the text cut to the key's length first unless Whole, then the same
+// characters (MatchCase) or the same characters without case. ASCII texts
+// compare in place; other texts as AnsiCompareText does.
+class TKxTextMatch {
+ public:
+  TKxTextMatch(const String& Key, bool Whole, bool MatchCase);
+  bool Matches(std::string_view Text) const;
+
+ private:
+  String FKey, FFolded;  // FFolded: ASCII letters in lower case
+  bool FWhole, FMatchCase, FKeyAscii;
+};
+
 // Finds a record by the text of one field. Descendants may search through an
 // index (UseKey/LocateKey) or refuse field types (CheckFieldType); the base
 // class tries the current record, then the dataset's own Locate for data

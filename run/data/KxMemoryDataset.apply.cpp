@@ -34,9 +34,9 @@ Integer Compare3(T A, T B) {
 
 Integer Sign(Integer V) { return V < 0 ? -1 : (V > 0 ? 1 : 0); }
 
-bool IsAscii(const char* S) {
-  for (; *S; ++S)
-    if (static_cast<unsigned char>(*S) >= 0x80) return false;
+bool IsAscii(const String& S) {
+  for (const char C : S)
+    if (static_cast<unsigned char>(C) >= 0x80) return false;
   return true;
 }
 
@@ -159,6 +159,7 @@ void TKxMemoryData::CreateIndexList(const String& FieldNames) {
 }
 
 void TKxMemoryData::FreeIndexList() {
+  FStore->Sorted = false;
   FIndexList.clear();
   FIndexSlots.clear();
 }
@@ -193,7 +194,10 @@ void TKxMemoryData::Sort() {
   }
   // Positions are rebuilt when next asked for, after the sort's own peak.
   FStore->DropPositions();
-  if (!SortNative()) {
+  FStore->Sorted = false;
+  if (SortNative()) {
+    FStore->Sorted = true;
+  } else {
     // The general way: CompareRecords on two handles that are pointed at
     // the records compared. The comparison ends on the record IDs, so the
     // order is total.
@@ -520,41 +524,86 @@ Integer TKxMemoryData::CompareFields(const void* Data1, const void* Data2, TFiel
 // ===========================================================================
 // Locate and lookup
 // ===========================================================================
-bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options,
-                                 bool& Found) {
-  Found = false;
-  // A filter decides which records may be found: the general way asks it.
-  if (typeid(*this) != typeid(TKxMemoryData) || (Filtered() && GetOnFilterRecord())) return false;
-  CheckBrowseMode();
-  std::vector<TField*> Fields;
-  GetFieldList(Fields, KeyFields);
-  if (Fields.empty()) return false;
-  // The key of each field in native form.
-  struct TKeyPart {
-    std::uint32_t Pos;
-    TFieldType Type;
-    Integer Size;
-    bool Null;
-    String Text;
-    Int64 Number;
-  };
+namespace {
+
+// A located field's key in the form its stored values take.
+struct TKeyPart {
+  TField* Field;
+  std::uint32_t Pos;
+  TFieldType Type;
+  size_t Size;
+  bool Null;
+  String Text;   // ftString
+  String Lower;  // ftString: the text without case (ASCII)
+  Int64 Number;  // integer types
+};
+
+// Where a stored value stands against a key in the order of a sort on
+// stored values (null first, texts by their characters without case,
+// shorter first): -1 before the values that can match, 0 among them, 1
+// after them. Every value that matches the key stands among them.
+Integer KeyRank(const Byte* Slot, const TKeyPart& P, bool Partial) {
+  if (P.Type != ftString) {
+    if (P.Null) return Slot[0] ? 1 : 0;
+    if (!Slot[0]) return -1;
+    Int64 V;
+    switch (P.Type) {
+      case ftSmallint: V = Load<SmallInt>(Slot + 1); break;
+      case ftWord: V = Load<Word>(Slot + 1); break;
+      default: V = Load<Integer>(Slot + 1); break;
+    }
+    return Compare3(V, P.Number);
+  }
+  bool Has;
+  const char* Chars;
+  size_t Len;
+  PackedText(Slot, Has, Chars, Len);
+  // An empty text reads as null.
+  if (P.Null) return Has && Len ? 1 : 0;
+  // A null text matches an empty key, as an empty text does.
+  if (!Has) return P.Lower.empty() ? 0 : -1;
+  const size_t KeyLen = P.Lower.size();
+  const size_t N = std::min(Len, KeyLen);
+  for (size_t K = 0; K < N; ++K) {
+    const unsigned char X = LowerAscii(static_cast<unsigned char>(Chars[K]));
+    const unsigned char Y = static_cast<unsigned char>(P.Lower[K]);
+    if (X != Y) return X < Y ? -1 : 1;
+  }
+  if (Len < KeyLen) return -1;
+  return Partial || Len == KeyLen ? 0 : 1;
+}
+
+}  // namespace
+
+bool TKxMemoryData::FindNative(const std::vector<TField*>& Fields, const Variant& KeyValues, TLocateOptions Options,
+                               Integer& Hit) {
+  Hit = -1;
+  // A descendant may keep its records in its own way: it gets the general search.
+  if (typeid(*this) != typeid(TKxMemoryData) || Fields.empty()) return false;
+  const bool Partial = Options.Contains(loPartialKey), IgnoreCase = Options.Contains(loCaseInsensitive);
   std::vector<TKeyPart> Parts;
   const bool OneElementArray = Fields.size() == 1 && VarIsArray(KeyValues) &&
                                VarArrayHighBound(KeyValues, 1) == VarArrayLowBound(KeyValues, 1);
   for (size_t I = 0; I < Fields.size(); ++I) {
     TField* F = Fields[I];
-    if (F->FieldKind() != fkData) return false;
+    if (F->FieldKind() != fkData || F->IsBlob()) return false;
     Variant Key;
     if (Fields.size() == 1) Key = OneElementArray ? KeyValues.GetElement({VarArrayLowBound(KeyValues, 1)}) : KeyValues;
     else Key = KeyValues.GetElement({VarArrayLowBound(KeyValues, 1) + Integer(I)});
     auto It = FFieldNoToPos.find(F->FieldNo());
-    if (It == FFieldNoToPos.end() || F->IsBlob()) return false;
-    TKeyPart P{std::uint32_t(It->second), F->DataType(), F->Size(), VarIsNull(Key) || VarIsEmpty(Key), String(), 0};
+    if (It == FFieldNoToPos.end()) return false;
+    TKeyPart P{F, std::uint32_t(It->second), F->DataType(), size_t(std::max(F->Size(), 0)),
+               VarIsNull(Key) || VarIsEmpty(Key), String(), String(), 0};
     switch (P.Type) {
       case ftString:
         if (!P.Null) {
           P.Text = VarToStr(Key);
-          if (Options.Contains(loCaseInsensitive) && !IsAscii(P.Text.c_str())) return false;
+          if (!IsAscii(P.Text)) {
+            // Texts without case beyond ASCII follow the locale: the general way.
+            if (IgnoreCase) return false;
+          }
+          P.Lower = P.Text;
+          for (char& C : P.Lower) C = char(LowerAscii(static_cast<unsigned char>(C)));
         } else if (!VarIsNull(Key)) {
           // Unassigned compares as an empty text for strings.
           P.Null = false;
@@ -574,7 +623,6 @@ bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValu
     }
     Parts.push_back(std::move(P));
   }
-  const bool Partial = Options.Contains(loPartialKey), IgnoreCase = Options.Contains(loCaseInsensitive);
   const TRecordStore& S = *FStore;
   auto Matches = [&](const Byte* Data) {
     for (const TKeyPart& P : Parts) {
@@ -585,24 +633,25 @@ bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValu
         size_t Len;
         PackedText(Slot, Has, Value, Len);
         if (P.Null) {
-          if (Has) return false;
+          // An empty text reads as null.
+          if (Has && Len) return false;
           continue;
         }
         // A null text compares as an empty one; a text never reaches past its field size.
-        Len = Has ? std::min(Len, size_t(std::max(P.Size, 0))) : 0;
+        Len = Has ? std::min(Len, P.Size) : 0;
         if (Partial) Len = std::min(Len, P.Text.size());
         if (Len != P.Text.size()) return false;
         if (!IgnoreCase) {
           if (Len && std::memcmp(Value, P.Text.data(), Len) != 0) return false;
           continue;
         }
-        if (!IsAscii(String(Value, Len).c_str())) {
-          if (AnsiCompareText(String(Value, Len), P.Text) != 0) return false;
+        const String Stored(Value, Len);
+        if (!IsAscii(Stored)) {
+          if (AnsiCompareText(Stored, P.Text) != 0) return false;
           continue;
         }
         for (size_t K = 0; K < Len; ++K)
-          if (LowerAscii(static_cast<unsigned char>(Value[K])) != LowerAscii(static_cast<unsigned char>(P.Text[K])))
-            return false;
+          if (LowerAscii(static_cast<unsigned char>(Value[K])) != static_cast<unsigned char>(P.Lower[K])) return false;
         continue;
       }
       if (!Slot[0] || P.Null) {
@@ -619,29 +668,73 @@ bool TKxMemoryData::LocateNative(const String& KeyFields, const Variant& KeyValu
     }
     return true;
   };
-  if (IsEmpty()) return true;
-  // The current record first, as the general way does; then from the top.
-  UpdateCursorPos();
   const Integer Count = RecordsStored();
-  Integer Hit = -1;
+  if (Count == 0) return true;
+  // The current record first, as the general way does.
+  UpdateCursorPos();
   if (FRecordPos >= 0 && FRecordPos < Count && Matches(S.Record(S.Order[FRecordPos]))) {
     Hit = FRecordPos;
-  } else {
-    for (Integer I = 0; I < Count && Hit < 0; ++I)
-      if (Matches(S.Record(S.Order[I]))) Hit = I;
+    return true;
   }
-  if (Hit < 0) return true;
-  FRecordPos = Hit;
-  Resync({});
-  Found = true;
+  // Sorted on a located field (the first sort field): the values that can
+  // match stand together, found by halving; the first match among them is
+  // the first in the list. Texts rank there by their ASCII characters.
+  const TKeyPart* Ranked = nullptr;
+  if (S.Sorted && !FIndexList.empty())
+    for (const TKeyPart& P : Parts)
+      if (P.Field == FIndexList[0] && (P.Type != ftString || IsAscii(P.Text))) Ranked = &P;
+  if (Ranked) {
+    const Integer Sign = FDescendingSort ? -1 : 1;
+    auto Rank = [&](Integer I) {
+      return Sign * KeyRank(S.FieldAt(S.Record(S.Order[I]), Ranked->Pos), *Ranked, Partial);
+    };
+    Integer Low = 0, High = Count;
+    while (Low < High) {
+      const Integer Mid = Low + (High - Low) / 2;
+      if (Rank(Mid) < 0) Low = Mid + 1;
+      else High = Mid;
+    }
+    for (Integer I = Low; I < Count && Rank(I) == 0; ++I)
+      if (Matches(S.Record(S.Order[I]))) {
+        Hit = I;
+        break;
+      }
+    return true;
+  }
+  // Otherwise every record in the list's order; the records are asked for
+  // some places ahead.
+  constexpr Integer Ahead = 8;
+  for (Integer I = 0; I < Count; ++I) {
+    if (I + Ahead < Count) __builtin_prefetch(S.Record(S.Order[I + Ahead]));
+    if (Matches(S.Record(S.Order[I]))) {
+      Hit = I;
+      break;
+    }
+  }
   return true;
 }
 
 bool TKxMemoryData::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
   DoBeforeScroll();
   bool Found = false;
-  if (!LocateNative(KeyFields, KeyValues, Options, Found))
+  Integer Hit = -1;
+  // A filter decides which records may be found: the general way asks it.
+  bool Native = !(Filtered() && GetOnFilterRecord());
+  if (Native) {
+    CheckBrowseMode();
+    std::vector<TField*> Fields;
+    GetFieldList(Fields, KeyFields);
+    Native = FindNative(Fields, KeyValues, Options, Hit);
+  }
+  if (!Native) {
     Found = DataSetLocateThrough(this, KeyFields, KeyValues, Options);
+  } else if (Hit >= 0) {
+    if (Hit != FRecordPos) {
+      FRecordPos = Hit;
+      Resync({});
+    }
+    Found = true;
+  }
   if (Found) {
     DataEvent(deDataSetChange, 0);
     DoAfterScroll();
@@ -673,17 +766,29 @@ Variant TKxMemoryData::Lookup(const String& KeyFields, const Variant& KeyValues,
   if (IsEmpty()) return Result;
   std::vector<TField*> Fields;
   GetFieldList(Fields, KeyFields);
-  if (RecordMatchesLookup(Fields, KeyValues)) return GetFieldValue(ResultFields);
-  // Every stored record is examined, also those the filter hides.
+  // Stored key fields compare as an exact, case-sensitive Locate does,
+  // over every stored record (also those the filter hides).
+  Integer Hit = -1;
+  const bool Native = FindNative(Fields, KeyValues, {}, Hit);
+  if (Native ? Hit == FRecordPos && Hit >= 0 : RecordMatchesLookup(Fields, KeyValues))
+    return GetFieldValue(ResultFields);
+  if (Native && Hit < 0) return Result;
   TRecordBuffer Scratch = TempBuffer();
   const TDataSetState Saved = SetTempState(dsCalcFields);
   try {
-    for (Integer I = 0; I < RecordsStored(); ++I) {
-      LoadRecord(SlotAt(I), Scratch);
+    if (Native) {
+      // Only the record found is read into the buffer and calculated.
+      LoadRecord(SlotAt(Hit), Scratch);
       FCalcBuffer = Scratch;
-      if (RecordMatchesLookup(Fields, KeyValues)) {
-        Result = GetFieldValue(ResultFields);
-        break;
+      Result = GetFieldValue(ResultFields);
+    } else {
+      for (Integer I = 0; I < RecordsStored(); ++I) {
+        LoadRecord(SlotAt(I), Scratch);
+        FCalcBuffer = Scratch;
+        if (RecordMatchesLookup(Fields, KeyValues)) {
+          Result = GetFieldValue(ResultFields);
+          break;
+        }
       }
     }
   } catch (...) {

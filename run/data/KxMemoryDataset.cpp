@@ -115,6 +115,7 @@ bool TKxMemoryData::TRecordStore::SetLayout(std::vector<TSlotCodec> NewCodecs, s
                        !std::equal(NewCodecs.begin(), NewCodecs.end(), Codecs.begin(), Codecs.end(), Same);
   Codecs = std::move(NewCodecs);
   RecordSize = NewRecordSize;
+  Sorted = false;
   Inline.clear();
   FirstWalk = 0;
   std::int32_t Ofs = 0;
@@ -251,6 +252,7 @@ void TKxMemoryData::TRecordStore::SetHandle(std::uint32_t Slot, std::uint32_t H)
 }
 
 void TKxMemoryData::TRecordStore::Put(std::uint32_t Slot, const Byte* Buffer) {
+  Sorted = false;
   const size_t N = Encode(Buffer);
   const std::uint32_t Units = UnitsOf(N);
   const std::uint32_t Old = HandleOf(Slot);
@@ -293,6 +295,7 @@ void TKxMemoryData::TRecordStore::Clear() {
   LiveBlocks = 0;
   Ids.clear();
   Count = 0;
+  Sorted = false;
   DropPositions();
 }
 
@@ -310,6 +313,7 @@ void TKxMemoryData::TRecordStore::Reserve(size_t N) {
 }
 
 void TKxMemoryData::TRecordStore::Insert(size_t Index, std::uint32_t Slot) {
+  Sorted = false;
   Grow();
   std::memmove(Order + Index + 1, Order + Index, (Count - Index) * sizeof(std::uint32_t));
   Order[Index] = Slot;
@@ -330,6 +334,7 @@ void TKxMemoryData::TRecordStore::Erase(size_t Index) {
 }
 
 void TKxMemoryData::TRecordStore::Move(size_t From, size_t To) {
+  Sorted = false;
   if (From < To) std::rotate(Order + From, Order + From + 1, Order + To + 1);
   else std::rotate(Order + To, Order + From, Order + From + 1);
   DropPositions();
@@ -1110,6 +1115,15 @@ void TKxMemoryData::SetFieldData(TField* Field, const void* Buffer) {
     Field->Validate(Buffer);
     if (Field->FieldKind() != fkInternalCalc) {
       const TFieldType T = Field->DataType();
+      // A text field keeps its characters up to the first NUL: a text
+      // holding one is refused rather than cut there.
+      if (Buffer && (T == ftString || T == ftFixedChar)) {
+        const char* Chars = static_cast<const char*>(Buffer);
+        const size_t Size = size_t(std::max(Field->Size(), 0));
+        const size_t End = strnlen(Chars, Size);
+        if (std::any_of(Chars + End, Chars + Size, [](char C) { return C != 0; }))
+          DatabaseErrorFmt("Field '%s' cannot hold a text with a NUL character", {Field->DisplayName()}, this);
+      }
       if (Field->IsBlob()) {
         if (String* B = BlobOf(RecBuf, Field); B && !Buffer) B->clear();
       } else if (Byte* Slot = FindFieldData(RecBuf, Field)) {
@@ -1224,6 +1238,7 @@ void TKxMemoryData::SetStoredStatus(std::uint32_t Slot, Integer Status) {
   const TSlotCodec& C = FStore->Codecs[size_t(It->second)];
   if (C.Kind != TSlotKind::Fixed || C.ValueSize < sizeof(SmallInt)) return;
   Byte* P = const_cast<Byte*>(FStore->FieldAt(FStore->Record(Slot), std::uint32_t(It->second)));
+  FStore->Sorted = false;
   const SmallInt V = SmallInt(Status);
   P[0] = 1;
   std::memcpy(P + 1, &V, sizeof V);

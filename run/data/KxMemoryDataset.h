@@ -287,10 +287,12 @@ class TKxMemoryData : public TDataSet {
   void StoreRecord(std::uint32_t Slot, TRecordBuffer Buffer);
   void StoreExtras(std::uint32_t Slot, TRecordBuffer Buffer);
   void ExpandRecord(std::uint32_t Slot, Byte* Block) const;
-  // Sorting and locating on the data blocks themselves, for the table types
-  // that need no conversion; false when the general way must be taken.
+  // Sorting and searching on the data blocks themselves, for the table
+  // types that need no conversion; false when the general way must be
+  // taken. FindNative gives the list position of the record a Locate finds
+  // (-1: none).
   bool SortNative();
-  bool LocateNative(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options, bool& Found);
+  bool FindNative(const std::vector<TField*>& Fields, const Variant& KeyValues, TLocateOptions Options, Integer& Hit);
   Integer FRecordPos = -1;
   Integer FRecordSize = 0;      // data block
   bool FLayoutChanged = false;

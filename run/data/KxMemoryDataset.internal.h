@@ -236,6 +236,11 @@ struct TKxMemoryData::TRecordStore {
     std::vector<std::uint32_t>().swap(Positions);
   }
 
+  // Whether the list stands in the order of the dataset's last sort on
+  // the stored values (SortNative); any change to a record or to the order
+  // drops it, a delete keeps it.
+  bool Sorted = false;
+
   // Handles made for records (owned by the dataset).
   std::unordered_map<std::uint32_t, TKxMemoryRecord*> Handles;
 

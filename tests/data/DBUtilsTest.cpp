@@ -62,6 +62,21 @@ class TSpyLocate : public TKxLocateObject {
   }
 };
 
+// Opens M with the fields ID and Name and a calculated text field named
+// CalcName whose value Calc gives.
+void OpenWithCalculatedText(TKxMemoryData& M, const String& CalcName, String (*Calc)(TDataSet*)) {
+  M.FieldDefs()->Add("ID", ftInteger);
+  M.FieldDefs()->Add("Name", ftString, 20);
+  for (Integer I = 0; I < M.FieldDefs()->Count(); ++I) M.FieldDefs()->GetItem(I)->CreateField(&M);
+  auto* F = new TStringField(&M);
+  F->SetFieldName(CalcName);
+  F->SetSize(20);
+  F->SetFieldKind(fkCalculated);
+  F->SetDataSet(&M);
+  M.OnCalcFields = [CalcName, Calc](TDataSet* D) { D->FieldByName(CalcName)->SetValue(Calc(D)); };
+  M.Open();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -106,16 +121,7 @@ TEST(DBUtilsLocate, CurrentRecordPrefixAndCaseRules) {
 
 TEST(DBUtilsLocate, StrategyChoiceAndFieldTypeCheck) {
   TKxMemoryData M(nullptr);
-  M.FieldDefs()->Add("ID", ftInteger);
-  M.FieldDefs()->Add("Name", ftString, 20);
-  for (Integer I = 0; I < M.FieldDefs()->Count(); ++I) M.FieldDefs()->GetItem(I)->CreateField(&M);
-  auto* Upper = new TStringField(&M);
-  Upper->SetFieldName("Upper");
-  Upper->SetSize(20);
-  Upper->SetFieldKind(fkCalculated);
-  Upper->SetDataSet(&M);
-  M.OnCalcFields = [](TDataSet* D) { D->FieldByName("Upper")->SetValue(UpperCase(D->FieldByName("Name")->AsString())); };
-  M.Open();
+  OpenWithCalculatedText(M, "Upper", [](TDataSet* D) { return UpperCase(D->FieldByName("Name")->AsString()); });
   for (auto [Id, N] : std::vector<std::pair<Integer, String>>{{1, "one"}, {2, "two"}, {3, "three"}})
     M.AppendRecord({Id, N});
   M.First();
@@ -150,6 +156,32 @@ TEST(DBUtilsLocate, StrategyChoiceAndFieldTypeCheck) {
   EXPECT_EQ(Name(&M), "two");
   EXPECT_EQ(L.SearchField(), nullptr) << "a refused field leaves no state behind";
   EXPECT_FALSE(M.ControlsDisabled());
+}
+
+// The scan of a calculated field compares texts as the dataset's own Locate
+// does: bytes with case, folded letters (also beyond ASCII) without.
+TEST(DBUtilsLocate, FullScanComparesTextsWithAndWithoutCase) {
+  TKxMemoryData M(nullptr);
+  OpenWithCalculatedText(M, "Shown", [](TDataSet* D) { return D->FieldByName("Name")->AsString(); });
+  Integer Id = 0;
+  for (const String& N : {"Zeta", "\xC3\xA9lan", "\xC3\x89lan", "Alpha", "alphabet", "Kx"}) M.AppendRecord({++Id, N});
+  const struct {
+    String Key;
+    bool Exact, Case;
+    Integer Found;  // 0: none
+  } Cases[] = {
+      {"\xC3\x89LAN", true, false, 2}, {"\xC3\x89lan", true, true, 3}, {"\xC3\xA9lan", true, true, 2},
+      {"ALPHA", true, false, 4},       {"alpha", true, true, 0},         {"alpha", false, true, 5},
+      {"ALPHAB", false, false, 5},     {"\xC3\x89", false, false, 2},    {"kx", true, false, 6},
+      {"kx", true, true, 0},           {"Alphabets", false, false, 0},   {"elan", true, false, 0},
+  };
+  TKxLocateObject L;
+  L.SetDataSet(&M);
+  for (const auto& C : Cases) {
+    M.First();
+    const bool Found = L.Locate("Shown", C.Key, C.Exact, C.Case);
+    EXPECT_EQ(Found ? M.FieldByName("ID")->AsInteger() : 0, C.Found) << C.Key << " " << C.Exact << C.Case;
+  }
 }
 
 namespace {

@@ -543,7 +543,7 @@ TEST(MemoryData, LocateMatchesKeysOfEveryKind) {
       {"Name", "AL", {loPartialKey, loCaseInsensitive}, 1},
       {"Name", "Al", {loPartialKey}, 1},
       {"Name", "al", {loPartialKey}, 0},
-      {"Name", Null(), {}, 5},
+      {"Name", Null(), {}, 3},  // an empty text reads as null
       {"Name", "", {}, 3},  // an empty text finds the first empty or null one
       {"ID", 4, {}, 4},
       {"ID", 4.0, {}, 4},
