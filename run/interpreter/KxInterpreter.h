@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -178,6 +179,10 @@ void ClearList(std::vector<T*>& List) {
 }
 // Size in bytes of an array element or record field of a type code.
 Integer KxInterpreterTypeSize(Word Typ);
+
+// How many statements the token-reading statement interpreter has run in this
+// process, in every interpreter (compiled bodies run none of theirs there).
+std::uint64_t KxTokenReadStatements();
 // Whether a type code is one of the string codes.
 inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
 
@@ -820,6 +825,11 @@ class TKxInterpreterAdapter : public TObject {
   // The host routine GetValue would call for that plain name, when one of
   // this adapter's routines answers it; null otherwise.
   TKxInterpreterMethod* PlainFunction(const String& Key);
+  // The unit variable GetValue would read for a plain name without arguments
+  // in code of unit CurUnit, when none of this adapter's classes, constants or
+  // routines answers the name first; null otherwise.
+  TKxInterpreterVar* PlainUnitVar(const String& Identifier, const String& Key,
+                                  const String& CurUnit);
   bool GetValueRTTI(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
   bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
 

@@ -196,7 +196,14 @@ void TKxInterpreterFunction::InterpretStatement() {
   DispatchStatement();
 }
 
+namespace {
+std::atomic<std::uint64_t> TokenReadStatements{0};
+}  // namespace
+
+std::uint64_t KxTokenReadStatements() { return TokenReadStatements.load(std::memory_order_relaxed); }
+
 void TKxInterpreterFunction::DispatchStatement() {
+  TokenReadStatements.fetch_add(1, std::memory_order_relaxed);
   switch (FTTyp) {
     case ttIdentifier:
       InterpretIdentifier();
