@@ -8,8 +8,13 @@
 // to elements of local arrays, if, while, repeat, for, begin..end, break,
 // continue and exit, expressions of literals, locals and elements of local
 // arrays, and assignments whose right-hand side calls script or host
-// routines by plain names. Everything else (members, unit variables, try,
-// case, raise, anything a host may answer) stays a node that moves the token
+// routines by plain names. Plain names of unit-level variables are slots
+// too, bound on each run to the variable a lookup finds and bound again
+// after anything that may have run host code (see BindUnits); a name that
+// means something else then leaves its slot empty, and the statement goes
+// the token-reading way. case statements with Integer literal labels are
+// nodes too. Everything else (members, try, other case statements, raise,
+// anything a host may answer) stays a node that moves the token
 // stream to the statement or expression and runs it the token-reading way,
 // so that the host sees the same calls, in the same order, with the stream
 // where it has always been.
@@ -34,6 +39,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -42,6 +48,7 @@
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
 #include "SysUtils.h"
+#include "Variants.internal.h"
 
 namespace kx {
 
@@ -66,6 +73,13 @@ struct TCompileFailed {};
 TKxInterpreterArrayRec* ArrayRec(const Variant& V, Word ArrayType) {
   if (V.Data().VType != ArrayType) return nullptr;
   return static_cast<TKxInterpreterArrayRec*>(V.Data().VPointer);
+}
+
+// The text of a varString without a copy.
+const String& TextOf(const Variant& V) {
+  static const String Empty;
+  const auto* Block = static_cast<const vcl::detail::TVarStrBlock*>(V.Data().VString);
+  return Block ? Block->Text : Empty;
 }
 
 // What a tree expression's Small gives: an Integer or a Boolean payload, or
@@ -96,6 +110,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Lazy;
     // Whether the statement hook is set; only host code can change that.
     bool Hooked;
+    // What the unit-level slots (after the locals) were bound under: while
+    // the adapter, its registrations, its variables, the current unit and
+    // the frame stay, each name means the same variable.
+    bool UnitBound = false;
+    TKxInterpreterAdapter* UnitAdapter = nullptr;
+    uint64_t UnitEpoch = 0, UnitVars = 0, UnitSerial = 0;
   };
 
   // -------------------------------------------------------------------------
@@ -108,6 +128,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The value when it is an Integer or a Boolean, without a Variant;
     // skOther when Eval has to tell.
     virtual TSmall Small(TRun& R, Integer& V) const { return skOther; }
+    // The value as a number without a Variant: 1 for an Integer, 2 for a
+    // Double (in D either way), 0 when Eval has to tell.
+    virtual int Num(TRun& R, Double& D) const {
+      Integer V;
+      if (SmallOf(*this, R, V) != skInt) return 0;
+      D = V;
+      return 1;
+    }
     // Locals and Integer or Boolean literals are read here without a call.
     Integer DirectSlot = -1;
     TSmall ConstKind = skOther;
@@ -145,6 +173,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (E.OpSlot >= 0) return LocalConstSmall(E, R, V);
     return E.Small(R, V);
   }
+  static int NumOf(const Variant& X, Double& D) {
+    if (X.Data().VType == varDouble) {
+      D = X.Data().VDouble;
+      return 2;
+    }
+    if (X.Data().VType == varInteger) {
+      D = X.Data().VInteger;
+      return 1;
+    }
+    return 0;
+  }
   static Variant FromSmall(TSmall K, Integer V) {
     return K == skInt ? Variant(V) : Variant(V != 0);
   }
@@ -158,6 +197,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
     TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
+    int Num(TRun&, Double& D) const override { return NumOf(Value, D); }
   };
   struct TLocal : TExpr {
     TLocal() { Kind = ekLocal; }
@@ -173,6 +213,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TSmall Small(TRun& R, Integer& Out) const override {
       TKxInterpreterVar* V = R.Slots[Slot];
       return V ? SmallOf(V->Value, Out) : skOther;
+    }
+    int Num(TRun& R, Double& D) const override {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      return V ? NumOf(V->Value, D) : 0;
     }
   };
   struct TElem : TExpr {
@@ -196,11 +240,23 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return A;
     }
     bool Eval(TRun& R, Variant& Out) const override {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      if (V && V->Value.Data().VType == varString) return CharOf(R, V->Value, Out);
       size_t Offset;
       TKxInterpreterArrayRec* A = Locate(R, Offset);
       if (!A) return false;
       const Integer At = Integer(Offset) + A->LowBounds[0];
       Out = KxInterpreterArrayGet(A, &At, 1);
+      return true;
+    }
+    // s[i] of a string: its i-th character as a string of its own. Outside
+    // the text the reading path raises the range error.
+    bool CharOf(TRun& R, const Variant& S, Variant& Out) const {
+      Integer At;
+      if (SmallOf(*Index, R, At) != skInt) return false;
+      const String& Text = TextOf(S);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      Out = String(1, Text[size_t(At - 1)]);
       return true;
     }
     TSmall Small(TRun& R, Integer& V) const override {
@@ -226,6 +282,32 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       else Out = std::move(V);
       return true;
     }
+    // not, - and + of an Integer, and not of a Boolean, as the Variant
+    // operators give them; -2147483648 becomes an Int64 there.
+    TSmall Small(TRun& R, Integer& V) const override {
+      Integer A;
+      const TSmall K = SmallOf(*Operand, R, A);
+      if (K == skInt) {
+        if (Op == ttNot) V = ~A;
+        else if (Op == ttMinus && A != std::numeric_limits<Integer>::min()) V = -A;
+        else if (Op == ttPlus) V = A;
+        else return skOther;
+        return skInt;
+      }
+      if (K == skBool && Op == ttNot) {
+        V = !A;
+        return skBool;
+      }
+      return skOther;
+    }
+    int Num(TRun& R, Double& D) const override {
+      if (Op == ttNot) return TExpr::Num(R, D);
+      Double A;
+      const int K = Operand->Num(R, A);
+      if (K != 2) return K == 1 ? TExpr::Num(R, D) : 0;
+      D = Op == ttMinus ? -A : A;
+      return 2;
+    }
   };
   struct TBinary : TExpr {
     TBinary() { Kind = ekBinary; }
@@ -233,7 +315,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PExpr Left, Right;
     // The token the evaluator stands on when it applies the operator.
     Integer After = 0;
+    // Arithmetic with a Double in it, as DoubleOp makes it, operand by
+    // operand without Variants; anything else as Small gives it.
+    int Num(TRun& R, Double& D) const override {
+      if (Op != ttPlus && Op != ttMinus && Op != ttMul && Op != ttDiv) return TExpr::Num(R, D);
+      Double A, B;
+      const int KA = Left->Num(R, A);
+      if (!KA) return 0;
+      const int KB = Right->Num(R, B);
+      if (!KB) return 0;
+      if (KA == 1 && KB == 1 && Op != ttDiv) return TExpr::Num(R, D);
+      Double X;
+      switch (Op) {
+        case ttPlus: X = A + B; break;
+        case ttMinus: X = A - B; break;
+        case ttMul: X = A * B; break;
+        default:
+          if (B == 0) return 0;
+          X = A / B;
+      }
+      if (!std::isfinite(X)) return 0;
+      D = X;
+      return 2;
+    }
     bool Eval(TRun& R, Variant& Out) const override {
+      if (Op == ttPlus || Op == ttMinus || Op == ttMul || Op == ttDiv) {
+        Double X;
+        const int K = Num(R, X);
+        if (K == 2) {
+          Out = Variant(X);
+          return true;
+        }
+        if (K == 1) {
+          Out = Variant(Integer(X));
+          return true;
+        }
+      }
       Variant L, Rv;
       if (!Left->Eval(R, L) || !Right->Eval(R, Rv)) return false;
       if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
@@ -277,6 +394,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case ttGreater: V = X > Y; return skBool;
         case ttEquLess: V = X <= Y; return skBool;
         case ttEquGreater: V = X >= Y; return skBool;
+        // Bitwise on 32 bits; shifts take the count modulo 32.
+        case ttAnd: V = Integer(X & Y); return skInt;
+        case ttOr: V = Integer(X | Y); return skInt;
+        case ttXor: V = Integer(X ^ Y); return skInt;
+        case ttShl: V = Integer(uint32_t(X) << (Y & 31)); return skInt;
+        case ttShr: V = Integer(uint32_t(X) >> (Y & 31)); return skInt;
         default: return skOther;
       }
       if (N < INT32_MIN || N > INT32_MAX) return skOther;
@@ -356,6 +479,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       case ttAnd: return std::make_unique<TBinaryOp<ttAnd>>();
       case ttOr: return std::make_unique<TBinaryOp<ttOr>>();
       case ttXor: return std::make_unique<TBinaryOp<ttXor>>();
+      case ttShl: return std::make_unique<TBinaryOp<ttShl>>();
+      case ttShr: return std::make_unique<TBinaryOp<ttShr>>();
       default: return std::make_unique<TBinary>();
     }
   }
@@ -369,6 +494,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     switch (Op) {
       case ttPlus: case ttMinus: case ttMul: case ttIntDiv: case ttMod: case ttEqu:
       case ttNotEqu: case ttLess: case ttGreater: case ttEquLess: case ttEquGreater:
+      case ttAnd: case ttOr: case ttXor: case ttShl: case ttShr:
         return true;
       default:
         return false;
@@ -406,6 +532,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       case ttGreater: return TBinary::IntOp<ttGreater>(X, Y, V);
       case ttEquLess: return TBinary::IntOp<ttEquLess>(X, Y, V);
       case ttEquGreater: return TBinary::IntOp<ttEquGreater>(X, Y, V);
+      case ttAnd: return TBinary::IntOp<ttAnd>(X, Y, V);
+      case ttOr: return TBinary::IntOp<ttOr>(X, Y, V);
+      case ttXor: return TBinary::IntOp<ttXor>(X, Y, V);
+      case ttShl: return TBinary::IntOp<ttShl>(X, Y, V);
+      case ttShr: return TBinary::IntOp<ttShr>(X, Y, V);
       default: return skOther;
     }
   }
@@ -542,6 +673,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer ParamCount = 0;
     bool HasDesc = false;
     std::vector<String> SlotNames;
+    // Unit-level variables named in the body; their slots follow the
+    // locals'. Null while a name does not mean its unit variable.
+    std::vector<String> UnitNames;
     TItems Root;
     Integer EndIdx = 0;
   };
@@ -575,6 +709,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::always_inline]] static inline void Rebind(TFn& F, TRun& R) {
     R.Hooked = F.StatementHooked();
     if (R.Frame->Vars.Count() != R.B->VarCount) Refind(R);
+    CheckUnits(F, R);
+  }
+  // After anything that may have run host code: the unit-level slots still
+  // name what a lookup would find, or are bound again.
+  [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
+    if (!R.B->UnitNames.empty()) BindUnits(F, R);
+  }
+  [[gnu::noinline]] static void BindUnits(TFn& F, TRun& R) {
+    TKxInterpreterAdapter* A = F.FAdapter;
+    const uint64_t Epoch = KxInterpreterLookupEpoch();
+    const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+    if (R.UnitBound && FrameKept && R.UnitAdapter == A && R.UnitEpoch == Epoch &&
+        R.UnitSerial == F.FCurUnitSerial && A && R.UnitVars == A->SrcVars()->Changes())
+      return;
+    // Only the library's own adapter is known to answer plain names this
+    // way; a frame that grew may hide a unit variable behind a local.
+    const bool Plain = A && FrameKept && typeid(*A) == typeid(TKxInterpreterAdapter);
+    TKxInterpreterVar** U = R.Slots + R.B->SlotNames.size();
+    for (size_t I = 0; I < R.B->UnitNames.size(); ++I) {
+      const String& Name = R.B->UnitNames[I];
+      U[I] = Plain ? A->PlainUnitVar(Name, KxFoldName(Name), F.FCurUnitName) : nullptr;
+    }
+    R.UnitBound = true;
+    R.UnitAdapter = A;
+    R.UnitEpoch = Epoch;
+    R.UnitVars = A ? A->SrcVars()->Changes() : 0;
+    R.UnitSerial = F.FCurUnitSerial;
   }
   static void Refind(TRun& R) {
     for (size_t I = 0; I < R.B->SlotNames.size(); ++I)
@@ -603,6 +764,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Sync(F, R, Tok);
     F.DoOnStatement();
     R.Hooked = F.StatementHooked();
+    CheckUnits(F, R);
   }
 
   // Skipping the statement at Tok nests SkipDepth deep: where that would
@@ -805,7 +967,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::always_inline]] inline bool TryElement(TFn& F, TRun& R, TKxInterpreterVar* V) const {
       Integer N = 0;
       TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
-      if (!A || A->DimCount != 1) return false;
+      if (!A) return V->Value.Data().VType == varString && StoreChar(F, R, V);
+      if (A->DimCount != 1) return false;
       Integer At;
       if (QuickSmall(F, R, Index, At) == skInt && At >= A->LowBounds[0] &&
           At <= A->HighBounds[0]) {
@@ -825,6 +988,40 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
       }
       return StoreElement(F, R, A);
+    }
+
+    // s[i] := e on a string variable: the first character of e's text (#0
+    // for none) replaces the i-th, in place when nothing else holds the
+    // text. Outside the text the reading path raises the range error.
+    [[gnu::noinline]] bool StoreChar(TFn& F, TRun& R, TKxInterpreterVar* V) const {
+      const Word Base = V->VTyp & varTypeMask;
+      if (Base != 0 && Base != varVariant && Base != varString) return false;
+      Integer At, N;
+      TSmall K;
+      Variant X;
+      if (QuickSmall(F, R, Index, At) != skInt) return false;
+      if (!FastAny(F, R, Value, K, N, X)) return false;
+      if (K != skOther) X = FromSmall(K, N);
+      const Word T = X.Data().VType;
+      if (T == RecordType || T == ArrayType) return false;
+      auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
+      if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
+      String Text;
+      try {
+        Text = VarToStr(X);
+      } catch (...) {
+        return false;
+      }
+      const char C = Text.empty() ? '\0' : Text[0];
+      if (Block->RefCount.load(std::memory_order_acquire) == 1) {
+        Block->Text[size_t(At - 1)] = C;
+      } else {
+        String S = Block->Text;
+        S[size_t(At - 1)] = C;
+        V->Value = S;
+      }
+      F.FValue = std::move(X);
+      return true;
     }
 
     // The same through Variants.
@@ -1670,7 +1867,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Slot || !*Slot) return nullptr;
       auto* B = static_cast<TBody*>(Slot->get());
       if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
-          Integer(B->SlotNames.size()) != Count + 1)
+          Integer(B->SlotNames.size()) != Count + 1 || !B->UnitNames.empty())
         return nullptr;
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
@@ -1991,6 +2188,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Without code reading the stream nobody could touch the hook or
           // the frame.
           if (F.FStreamUses != S.Uses) Rebind(F, R);
+          else CheckUnits(F, R);
           return;
         }
       }
@@ -2110,6 +2308,62 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         else if (StatementStarts(F.FTTyp)) F.SkipStatement();
         else F.ErrorExpected("'until'");
       }
+    }
+  };
+
+  // case e of labels: statement; ... else statements end, with labels of
+  // Integer literals and ranges of them, as the statement interpreter runs
+  // it: the arms' labels are compared in turn until one hits; the arms
+  // after it and the else part are skipped.
+  struct TCase : TStmt {
+    TX Selector;
+    struct TArm {
+      std::vector<std::pair<Integer, Integer>> Ranges;
+      PStmt S;
+    };
+    std::vector<TArm> Arms;
+    bool HasElse = false;
+    Integer ElseTok = 0;
+    TItems Else;
+    Integer Select(TFn& F, TRun& R) const {
+      TSmall K = skOther;
+      Integer N = 0;
+      Variant V;
+      if (FastAny(F, R, Selector, K, N, V)) {
+        if (K == skInt) return N;
+        if (K == skOther && V.Data().VType == varInteger) return V.Data().VInteger;
+      }
+      SlowValue(F, R, Selector, varInteger, V);
+      if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
+      CheckAt(F, R, Selector.End);
+      return V.Data().VInteger;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      const Integer Sel = Select(F, R);
+      bool Matched = false;
+      for (const TArm& A : Arms) {
+        bool Hit = false;
+        if (!Matched)
+          for (const auto& [Low, High] : A.Ranges)
+            if (Sel >= Low && Sel <= High) Hit = true;
+        if (!Hit) {
+          SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
+          continue;
+        }
+        Matched = true;
+        A.S->Exec(F, R);
+        if (F.AnyFlag()) return;
+      }
+      if (!HasElse) return;
+      if (Matched) {
+        for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+        return;
+      }
+      // A flag set before the else part ends it with the stream past 'else'.
+      R.Lazy = ElseTok + 1;
+      RunItems(F, R, Else);
     }
   };
 
@@ -2583,11 +2837,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->Body = Statement(P);
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
-          if (S->Slot < 0) return Fallback(Tok, P);
+          // A unit-level loop variable stays token-read.
+          if (S->Slot < 0 || S->Slot >= B.VarCount) return Fallback(Tok, P);
           return S;
         }
-        case ttTry:
-        case ttCase: {
+        case ttCase:
+          if (PStmt S = CaseOf(P)) return S;
+          [[fallthrough]];
+        case ttTry: {
           Integer Depth = 1;
           for (;;) {
             TTokenKind K = Kind(++P);
@@ -2605,6 +2862,69 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return Identifier(P);
         default:
           Fail();
+      }
+    }
+
+    // A label: an Integer literal, negated or not.
+    Integer Label(size_t& P) const {
+      const bool Negated = Kind(P) == ttMinus;
+      if (Negated) ++P;
+      const TTok& Tk = B.T[P];
+      if (Kind(P) != ttInteger || Tk.Value.Data().VType != varInteger) Fail();
+      ++P;
+      const Integer V = Tk.Value.Data().VInteger;
+      if (Negated && V == std::numeric_limits<Integer>::min()) Fail();
+      return Negated ? -V : V;
+    }
+
+    // The case statement at P; null, with P where it was, when it has other
+    // labels than Integer literals or anything else stays token-read.
+    PStmt CaseOf(size_t& P) {
+      const size_t Tok = P;
+      try {
+        auto S = Make<TCase>(Tok);
+        S->Selector = Expr(++P);
+        P = size_t(S->Selector.End);
+        if (Kind(P) != ttOf) Fail();
+        ++P;
+        for (;;) {
+          const TTokenKind K = Kind(P);
+          if (K == ttEnd) {
+            ++P;
+            break;
+          }
+          if (K == ttElse) {
+            S->HasElse = true;
+            S->ElseTok = Integer(P);
+            ++P;
+            S->Else.All = Items(P, ttEnd);
+            S->Else.Index();
+            ++P;
+            break;
+          }
+          TCase::TArm A;
+          for (;;) {
+            const Integer Low = Label(P);
+            Integer High = Low;
+            if (Kind(P) == ttDoublePoint) High = Label(++P);
+            A.Ranges.emplace_back(Low, High);
+            if (Kind(P) == ttCol) {
+              ++P;
+              continue;
+            }
+            if (Kind(P) != ttColon) Fail();
+            ++P;
+            break;
+          }
+          A.S = Statement(P);
+          if (Kind(P) == ttSemicolon) ++P;
+          S->Arms.push_back(std::move(A));
+        }
+        S->End = Integer(P);
+        return S;
+      } catch (TCompileFailed&) {
+        P = Tok;
+        return nullptr;
       }
     }
 
@@ -2651,6 +2971,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // Calls in a tree of operators, literals and locals only: the
       // evaluator's checks on the way need no other place.
       if (SawOther) return Fallback(Tok, Q);
+      // Calls may change what a unit-level name means midway.
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->Slot = Name.Slot;
@@ -2675,6 +2998,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // Reads the body's tokens from the stream standing on its 'begin', and
   // compiles them; the stream is left as it was.
+  // Plain names (not members, not called) that mean a unit-level variable
+  // now get slots after the locals; each run binds them afresh.
+  static void BindUnitNames(TFn& F, TBody& B) {
+    TKxInterpreterAdapter* A = F.FAdapter;
+    if (!A || typeid(*A) != typeid(TKxInterpreterAdapter)) return;
+    for (size_t I = 0; I < B.T.size(); ++I) {
+      TTok& Tk = B.T[I];
+      if (Tk.Kind != ttIdentifier || Tk.Slot >= 0) continue;
+      if ((I > 0 && B.T[I - 1].Kind == ttPoint) ||
+          (I + 1 < B.T.size() && B.T[I + 1].Kind == ttLB))
+        continue;
+      if (!A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName)) continue;
+      size_t K = 0;
+      while (K < B.UnitNames.size() && !Cmp(B.UnitNames[K], Tk.Text)) ++K;
+      if (K == B.UnitNames.size()) B.UnitNames.push_back(Tk.Text);
+      Tk.Slot = Integer(B.SlotNames.size() + K);
+    }
+  }
+
   static std::shared_ptr<TBody> Compile(TFn& F, Integer ParamCount, bool HasDesc) {
     auto B = std::make_shared<TBody>();
     B->ParamCount = ParamCount;
@@ -2710,6 +3052,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       F.NextToken();
       Add();
       F.Restore(Saved);
+      BindUnitNames(F, *B);
     } catch (...) {
       F.Restore(Saved);
       F.FBacked = false;
@@ -2747,17 +3090,19 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
     return false;
 
   const size_t N = B->SlotNames.size();
+  const size_t All = N + B->UnitNames.size();
   TKxInterpreterVar* Inline[16];
   std::vector<TKxInterpreterVar*> Heap;
   TKxInterpreterVar** Slots = Inline;
-  if (N > 16) {
-    Heap.resize(N);
+  if (All > 16) {
+    Heap.resize(All);
     Slots = Heap.data();
   }
   for (size_t I = 0; I < N; ++I) Slots[I] = Frame->Vars[Integer(N - 1 - I)];
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  TCompiled::CheckUnits(*this, R);
   TCompiled::RunItems(*this, R, B->Root);
   // Leave the stream where reading the body would have left it.
   if (AnyFlag()) {

@@ -1,0 +1,371 @@
+// Unit-level variables and constants read and written from compiled routine
+// bodies: the outcome, the statement count and the errors are those of the
+// token-reading interpreter (a descendant class, which reads every body token
+// by token), and plain loops over them run without reading tokens at all.
+// The host may take a unit variable away or answer its name otherwise in the
+// middle of a run; the body then follows what a lookup finds.
+#include "TestBindings.h"
+
+using namespace kxtest;
+
+namespace {
+
+class UnitVariablesCompiled : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterTestBindings(); }
+};
+
+class TTokenReadProgram : public TKxInterpreterProgram {
+ public:
+  TTokenReadProgram() : TKxInterpreterProgram(nullptr) {}
+};
+
+struct TOutcome {
+  String Text;
+  int Statements = 0;
+};
+
+// Counting statements sets the statement hook, which compiled code checks
+// at every statement; without it nothing but the code itself runs there.
+TOutcome RunCounting(TKxInterpreterProgram& P, const String& Source, bool Count = true) {
+  TOutcome O;
+  P.SetOnStatement(Count ? TNotifyEvent([&](TObject*) { ++O.Statements; }) : TNotifyEvent());
+  P.SetSource(Source);
+  try {
+    P.Run();
+    O.Text = "= " + VarToStr(P.Value());
+  } catch (EKxInterpreterError& E) {
+    O.Text = Format("error %d at %d: %s", {E.ErrCode, E.ErrPos, E.Message()});
+  } catch (Exception& E) {
+    O.Text = String(E.ClassName()) + ": " + E.Message();
+  }
+  return O;
+}
+
+// Runs Source compiled and token-read, twice each, and expects the same
+// outcome and statement count; gives the compiled outcome.
+String ExpectSame(const char* Name, const String& Source) {
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenReadProgram Read;
+  String First;
+  for (int Run = 1; Run <= 2; ++Run) {
+    const TOutcome A = RunCounting(Compiled, Source), B = RunCounting(Read, Source);
+    EXPECT_EQ(A.Text, B.Text) << Name << ", run " << Run;
+    EXPECT_EQ(A.Statements, B.Statements) << Name << ", run " << Run;
+    if (Run == 1) First = A.Text;
+  }
+  return First;
+}
+
+// The host routines below act on the adapter of the program running.
+TKxInterpreterAdapter* Target = nullptr;
+
+// Answers the name Total with a constant from now on.
+void HostShadowTotal(Variant& V, TKxInterpreterArgs&) {
+  Target->AddConst("Test", "Total", 1000);
+  V = 0;
+}
+// Takes the unit variable Total away.
+void HostDropTotal(Variant& V, TKxInterpreterArgs&) {
+  Target->SrcVars()->DeleteVar("", "Total");
+  V = 0;
+}
+
+void AddHostRoutines() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  GlobalKxInterpreterAdapter()->AddFunction("Test", "ShadowTotal", HostShadowTotal, 0, {}, varInteger);
+  GlobalKxInterpreterAdapter()->AddFunction("Test", "DropTotal", HostDropTotal, 0, {}, varInteger);
+}
+
+}  // namespace
+
+TEST_F(UnitVariablesCompiled, AgreeWithReadingTheTokens) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"scalars, constants and a static array", R"(
+        unit A;
+        const Limit = 50; Modulus = 1009;
+        var total, count: Integer; flags: array [0..50] of Boolean;
+        function main: Integer;
+        var i, j: Integer;
+        begin
+          total := 0; count := 0;
+          for i := 0 to Limit do flags[i] := True;
+          for i := 2 to Limit do
+            if flags[i] then begin
+              count := count + 1;
+              j := i * i;
+              while j <= Limit do begin flags[j] := False; j := j + i; end;
+            end;
+          for i := 1 to Limit do total := (total * 31 + i) mod Modulus;
+          Result := total * 100 + count;
+        end;
+        end.)",
+       "= 15015"},
+      {"routines writing unit state, a string appended to, a Double", R"(
+        unit A;
+        var acc: Integer; log: string; d: Double;
+        procedure Add(n: Integer); begin acc := acc + n; log := log + IntToStr(n mod 10); end;
+        function main: string;
+        var i: Integer;
+        begin
+          acc := 0; log := ''; d := 1;
+          for i := 1 to 12 do begin Add(i); d := d + acc; end;
+          d := 7;
+          Result := IntToStr(acc) + ' ' + log + ' ' + FloatToStr(d);
+        end;
+        end.)",
+       "= 78 123456789012 7"},
+      {"a local hides the unit variable of its name", R"(
+        unit A;
+        var n: Integer;
+        function Inner: Integer; var n: Integer; begin n := 5; Result := n; end;
+        function main: Integer;
+        begin
+          n := 1;
+          Result := Inner * 10 + n;
+        end;
+        end.)",
+       "= 51"},
+      {"a dynamic array and a unit loop counter", R"(
+        unit A;
+        var a: array of Integer; k, s: Integer;
+        function main: Integer;
+        begin
+          SetLength(a, 10);
+          for k := 0 to 9 do a[k] := k * k;
+          s := 0;
+          k := 9;
+          repeat s := s + a[k]; k := k - 2; until k < 0;
+          Result := s;
+        end;
+        end.)",
+       "= 165"},
+      {"an index out of range and a wrong type stop where they did", R"(
+        unit A;
+        var a: array [1..3] of Integer; s: string; i: Integer;
+        function main: Integer;
+        begin
+          s := 'x';
+          for i := 1 to 4 do a[i] := i;
+          Result := 0;
+        end;
+        end.)",
+       "error 171"},
+      {"a string where a number is read", R"(
+        unit A;
+        var s: string; i: Integer;
+        function main: Integer;
+        begin
+          s := 'x';
+          i := 1;
+          Result := i + s;
+        end;
+        end.)",
+       ""},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+}
+
+TEST_F(UnitVariablesCompiled, PlainLoopsReadNoTokens) {
+  TKxInterpreterProgram P(nullptr);
+  P.SetSource(R"(
+    unit A;
+    const Limit = 300;
+    var a: array [0..299] of Integer; n, total: Integer;
+    function main: Integer;
+    var i, j, t: Integer;
+    begin
+      n := Limit;
+      for i := 0 to n - 1 do a[i] := (i * 7919) mod 301;
+      for i := n - 1 downto 1 do
+        for j := 0 to i - 1 do
+          if a[j] > a[j + 1] then begin t := a[j]; a[j] := a[j + 1]; a[j + 1] := t; end;
+      total := 0;
+      for i := 1 to n - 1 do if a[i - 1] <= a[i] then total := total + 1;
+      Result := total;
+    end;
+    end.)");
+  P.Run();  // the first run compiles the body
+  const std::uint64_t Before = KxTokenReadStatements();
+  P.Run();
+  EXPECT_EQ(VarToStr(P.Value()), "299");
+  EXPECT_EQ(KxTokenReadStatements() - Before, 0u);
+}
+
+// The host changes what the name Total means between two statements of a
+// loop: a constant answers it from then on, or it names nothing.
+TEST_F(UnitVariablesCompiled, FollowTheHostChangingTheNameMidRun) {
+  AddHostRoutines();
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"shadowed by a constant from a call statement", R"(
+        unit A;
+        var Total: Integer;
+        function main: Integer;
+        var i, s: Integer;
+        begin
+          Total := 1; s := 0;
+          for i := 1 to 4 do begin
+            if i = 3 then ShadowTotal;
+            s := s * 10 + Total mod 10;
+          end;
+          Result := s * 10000 + Total;
+        end;
+        end.)",
+       "= 11001000"},
+      {"taken away by a call in an assignment", R"(
+        unit A;
+        var Total: Integer;
+        function main: Integer;
+        var i, k: Integer;
+        begin
+          Total := 0;
+          for i := 1 to 4 do begin
+            Total := Total + i;
+            if i = 2 then k := DropTotal();
+          end;
+          Result := Total;
+        end;
+        end.)",
+       "error 104"},
+  };
+  for (const TCase& C : Cases)
+    for (bool Count : {false, true}) {
+      TKxInterpreterProgram Compiled(nullptr);
+      TTokenReadProgram Read;
+      Target = Read.GetAdapter();
+      const TOutcome Want = RunCounting(Read, C.Source, Count);
+      Target = Compiled.GetAdapter();
+      const TOutcome Got = RunCounting(Compiled, C.Source, Count);
+      EXPECT_EQ(Got.Text, Want.Text) << C.Name << ", counting " << Count;
+      EXPECT_EQ(Got.Statements, Want.Statements) << C.Name;
+      EXPECT_EQ(Got.Text.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got.Text;
+    }
+}
+
+// Bitwise operators, case statements and characters of strings in compiled
+// bodies give what the token-reading interpreter gives, errors included.
+TEST_F(UnitVariablesCompiled, OperatorsCaseAndCharactersAgree) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"bitwise operators, shifts past 31 and negative operands", R"(
+        unit A;
+        function main: string;
+        var i, j, s: Integer; m: Integer;
+        begin
+          s := 0; m := -2147483647 - 1;
+          for i := -3 to 40 do begin
+            j := i * 37 - 5;
+            s := s xor ((i shl (i mod 7)) + (j shr 3) + (i and j) - (i or 17) + (not j));
+            s := s + (1 shl i) + ((-i) shr (i + 1));
+          end;
+          Result := IntToStr(s) + ' ' + IntToStr(-m) + ' ' + IntToStr(not m) + ' ' + IntToStr(1 shl 33);
+        end;
+        end.)",
+       ""},
+      {"Booleans under not, and, or and xor", R"(
+        unit A;
+        function main: Integer;
+        var i, n: Integer; a, b: Boolean;
+        begin
+          n := 0;
+          for i := 0 to 15 do begin
+            a := i mod 3 = 0; b := i mod 2 = 1;
+            if (not a) and (b or (i > 10)) xor (i = 4) then n := n + i;
+          end;
+          Result := n;
+        end;
+        end.)",
+       "= 55"},
+      {"case over labels, ranges, lists and else", R"(
+        unit A;
+        function main: string;
+        var i: Integer; t: string; x: Double;
+        begin
+          t := ''; x := 1;
+          for i := -4 to 14 do
+            case i mod 12 of
+              -4..-2: t := t + 'n';
+              0: begin t := t + 'z'; x := x * 2; end;
+              1, 3, 5: t := t + 'o';
+              6..8, 11: ;
+              9: if i > 5 then continue else t := t + '?';
+            else
+              t := t + 'e';
+              x := x + 0.5;
+            end;
+          Result := t + ' ' + FloatToStr(x);
+        end;
+        end.)",
+       "= nnnezoeoeoezoe 9.5"},
+      {"the first arm that matches runs, exit and break inside", R"(
+        unit A;
+        function main: Integer;
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := 1 to 10 do begin
+            case i of
+              1..3: n := n + 1;
+              2..5: n := n + 100;
+              7: break;
+            end;
+          end;
+          case n of 303: exit; end;
+          Result := n;
+        end;
+        end.)",
+       ""},
+      {"a selector that is no Integer", R"(
+        unit A;
+        function main: Integer;
+        var d: Double; s: string;
+        begin
+          Result := 0; d := 2.5; s := 'x';
+          case d of 2: Result := 1; end;
+          case s of 1: Result := 2; end;
+        end;
+        end.)",
+       ""},
+      {"characters read and written, out of range at the end", R"(
+        unit A;
+        var g: string;
+        function main: string;
+        var s, t: string; i, h: Integer;
+        begin
+          s := 'abcdef'; t := s; g := 'xyz'; h := 0;
+          for i := 1 to 6 do begin
+            h := h * 7 + Ord(s[i]);
+            if i mod 2 = 0 then s[i] := 'Q';
+            if i <= 3 then g[i] := s[i];
+          end;
+          s[1] := ''; s[3] := 12;
+          Result := s + '/' + t + '/' + g + '/' + IntToStr(h);
+          s[7] := 'x';
+        end;
+        end.)",
+       "ERangeError"},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+}
