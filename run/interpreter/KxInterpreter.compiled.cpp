@@ -562,6 +562,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer EvalDepth = 0, StackDepth = 0;
     // Made while the arguments of another call are read.
     bool InArgs = false;
+    // The call a procedure-call statement makes: its result is not used.
+    bool Statement = false;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -1115,6 +1117,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Slot = 0;
     Word ArrayType = 0, RecordType = 0;
     String Target;
+    // A procedure-call statement f(...): no target, the call's value is
+    // the last value.
+    bool Statement = false;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -1385,7 +1390,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const bool Quiet = ResolvedQuiet(F);
       if (Quiet) {
         P.U = F.FAsUnit;
-        if (!R.Slots[Slot]) return false;
+        if (!Statement && !R.Slots[Slot]) return false;
       } else {
         // The interpreter as a unit; an object's class does not change.
         if (!F.FAsUnitKnown) {
@@ -1393,7 +1398,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FAsUnitKnown = true;
         }
         P.U = F.FAsUnit;
-        if (!P.U || !P.A || !P.S || !R.Slots[Slot]) return false;
+        if (!P.U || !P.A || !P.S || (!Statement && !R.Slots[Slot])) return false;
       }
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
@@ -1647,8 +1652,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
       // The block the evaluator reads this call in.
-      Args->ResultForced = !C.InArgs;
-      Args->ResultUsed = true;
+      Args->ResultForced = !C.InArgs && !C.Statement;
+      Args->ResultUsed = !C.Statement;
       ++S.CallsDone;
       const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
       // The stream stands after the call's ')' while the routine runs.
@@ -2173,6 +2178,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (NotEmpty && X.Data().VType == varEmpty) {
         Sync(F, R, End);
         F.ErrorExpected(RsEInterpreter301);
+      }
+      if (Statement) {
+        F.FValue = std::move(X);
+        R.Lazy = End;
+        if (F.FStreamUses != S.Uses) Rebind(F, R);
+        else CheckUnits(F, R);
+        return;
       }
       // The assignment itself as the statement interpreter makes it; where
       // it cannot fail, straight into the variable.
@@ -2928,6 +2940,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
+    // f(...) as a statement: the call as a right-hand side makes it, with
+    // nothing to assign.
+    PStmt CallStatement(size_t Tok, size_t Q) {
+      TX X = Expr(Tok, true);
+      if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther)
+        return Fallback(Tok, Q);
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
+      auto CA = Make<TCallAssign>(Tok);
+      CA->End = Integer(Q);
+      CA->Statement = true;
+      CA->Slot = -1;
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Cost = X.Cost;
+      CA->Root = std::move(X.Fast);
+      static_cast<TCall&>(*CA->Root).Statement = true;
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
+      CA->ValueCount = Values;
+      return CA;
+    }
+
     PStmt Identifier(size_t& P) {
       const size_t Tok = P;
       size_t Q = VocabEnd(P);
@@ -2937,6 +2973,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       P = Q;
       const TTok& Name = B.T[Tok];
+      if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
+          Closing(Tok + 1) + 1 == Q)
+        return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       auto S = Make<TAssign>(Tok);
       S->End = Integer(Q);

@@ -71,10 +71,19 @@ void HostDropTotal(Variant& V, TKxInterpreterArgs&) {
   V = 0;
 }
 
+// Notes whether its caller uses its result.
+String UsedLog;
+void HostUsed(Variant& V, TKxInterpreterArgs& Args) {
+  UsedLog += IntToStr(Args.Values[0].AsInteger()) + (Args.ResultUsed ? "u" : "-") +
+             (Args.ResultForced ? "f " : " ");
+  V = Args.Values[0].AsInteger() + 1;
+}
+
 void AddHostRoutines() {
   static bool Done = false;
   if (Done) return;
   Done = true;
+  GlobalKxInterpreterAdapter()->AddFunction("Test", "Used", HostUsed, 1, {varInteger}, varInteger);
   GlobalKxInterpreterAdapter()->AddFunction("Test", "ShadowTotal", HostShadowTotal, 0, {}, varInteger);
   GlobalKxInterpreterAdapter()->AddFunction("Test", "DropTotal", HostDropTotal, 0, {}, varInteger);
 }
@@ -177,29 +186,58 @@ TEST_F(UnitVariablesCompiled, AgreeWithReadingTheTokens) {
 }
 
 TEST_F(UnitVariablesCompiled, PlainLoopsReadNoTokens) {
-  TKxInterpreterProgram P(nullptr);
-  P.SetSource(R"(
-    unit A;
-    const Limit = 300;
-    var a: array [0..299] of Integer; n, total: Integer;
-    function main: Integer;
-    var i, j, t: Integer;
-    begin
-      n := Limit;
-      for i := 0 to n - 1 do a[i] := (i * 7919) mod 301;
-      for i := n - 1 downto 1 do
-        for j := 0 to i - 1 do
-          if a[j] > a[j + 1] then begin t := a[j]; a[j] := a[j + 1]; a[j + 1] := t; end;
-      total := 0;
-      for i := 1 to n - 1 do if a[i - 1] <= a[i] then total := total + 1;
-      Result := total;
-    end;
-    end.)");
-  P.Run();  // the first run compiles the body
-  const std::uint64_t Before = KxTokenReadStatements();
-  P.Run();
-  EXPECT_EQ(VarToStr(P.Value()), "299");
-  EXPECT_EQ(KxTokenReadStatements() - Before, 0u);
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"a bubble sort over a unit-level array", R"(
+        unit A;
+        const Limit = 300;
+        var a: array [0..299] of Integer; n, total: Integer;
+        function main: Integer;
+        var i, j, t: Integer;
+        begin
+          n := Limit;
+          for i := 0 to n - 1 do a[i] := (i * 7919) mod 301;
+          for i := n - 1 downto 1 do
+            for j := 0 to i - 1 do
+              if a[j] > a[j + 1] then begin t := a[j]; a[j] := a[j + 1]; a[j + 1] := t; end;
+          total := 0;
+          for i := 1 to n - 1 do if a[i - 1] <= a[i] then total := total + 1;
+          Result := total;
+        end;
+        end.)",
+       "299"},
+      {"procedure calls, case and string characters", R"(
+        unit A;
+        var acc: Integer;
+        procedure Add(n: Integer); begin acc := (acc + n) mod 1009; end;
+        function Twice(n: Integer): Integer; begin Result := n * 2; end;
+        function main: Integer;
+        var i: Integer; s: string;
+        begin
+          acc := 0; s := 'abc';
+          for i := 1 to 100 do begin
+            Add(i);
+            Add(Twice(i) xor 5);
+            case i mod 4 of 0: s[1] := s[3]; 1..2: acc := acc + 1; else acc := acc - 1; end;
+          end;
+          Result := acc;
+        end;
+        end.)",
+       "140"},
+  };
+  for (const TCase& C : Cases) {
+    TKxInterpreterProgram P(nullptr);
+    P.SetSource(C.Source);
+    P.Run();  // the first run compiles the bodies
+    const std::uint64_t Before = KxTokenReadStatements();
+    P.Run();
+    EXPECT_EQ(VarToStr(P.Value()), C.Result) << C.Name;
+    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name;
+  }
 }
 
 // The host changes what the name Total means between two statements of a
@@ -368,4 +406,42 @@ TEST_F(UnitVariablesCompiled, OperatorsCaseAndCharactersAgree) {
     const String Got = ExpectSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
+}
+
+// Procedure-call statements: script and host routines called for their
+// effects, with arguments that call others; the host sees its result unused
+// there, as the token-reading interpreter tells it.
+TEST_F(UnitVariablesCompiled, ProcedureCallStatementsAgree) {
+  AddHostRoutines();
+  const String Source = R"(
+    unit A;
+    var acc: Integer; log: string;
+    procedure Add(n: Integer); begin acc := (acc + n) mod 1009; end;
+    procedure Note(s: string; n: Integer); begin log := log + s + IntToStr(n); end;
+    function Twice(n: Integer): Integer; begin Result := n * 2; end;
+    function Fails(n: Integer): Integer; begin Result := 10 div n; end;
+    function main: string;
+    var i, k: Integer;
+    begin
+      acc := 0; log := '';
+      for i := 1 to 30 do begin
+        Add(i);
+        Add(Twice(i) + 1);
+        if i mod 10 = 0 then Note('at', Twice(i));
+        Used(i mod 3);
+        k := Used(Used(7));
+        Twice(i);
+      end;
+      Result := IntToStr(acc) + ' ' + log + ' ' + IntToStr(k);
+      Fails(0);
+    end;
+    end.)";
+  UsedLog = "";
+  const String Got = ExpectSame("procedure calls", Source);
+  EXPECT_EQ(Got.substr(0, 12), "EDivByZero: ") << Got;
+  // Both modes ran the same calls, twice each: the log is two equal halves.
+  const String Log = UsedLog;
+  ASSERT_EQ(Log.size() % 4, 0u);
+  EXPECT_EQ(Log.substr(0, Log.size() / 4), Log.substr(Log.size() / 4, Log.size() / 4));
+  EXPECT_EQ(Log.substr(0, 20), "1- 7u 8uf 2- 7u 8uf ") << Log;
 }
