@@ -1699,6 +1699,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // frames on the stack, the same variables, the same saved-state depth,
     // and on an error the same positions, with the caller's stream put back.
     static constexpr Integer MaxFastParams = 8;
+    // Unit-level names a routine called that way may use.
+    static constexpr size_t MaxLightUnitNames = 8;
 
     // varEmpty .. varDate, varBoolean and varByte; the common numbers are
     // told by one comparison.
@@ -1872,7 +1874,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Slot || !*Slot) return nullptr;
       auto* B = static_cast<TBody*>(Slot->get());
       if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
-          Integer(B->SlotNames.size()) != Count + 1 || !B->UnitNames.empty())
+          Integer(B->SlotNames.size()) != Count + 1 || B->UnitNames.size() > MaxLightUnitNames)
         return nullptr;
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
@@ -2031,7 +2033,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A number or Boolean owns nothing: clearing it is resetting it.
       if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
       else KxInterpreterVarFree(F.FValue);
-      TKxInterpreterVar* Slots[MaxFastParams + 1];
+      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightUnitNames];
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
@@ -2050,6 +2052,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FCurrArgs = nullptr;
           F.FExit = false;
           CR.Hooked = Hooked;
+          CheckUnits(F, CR);
           Started = true;
           RunRoot(F, CR, B->Root);
           // Where reading the body would have left the stream, and its check.

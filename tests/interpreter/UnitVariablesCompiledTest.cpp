@@ -280,6 +280,24 @@ TEST_F(UnitVariablesCompiled, FollowTheHostChangingTheNameMidRun) {
         end;
         end.)",
        "error 104"},
+      {"taken away inside a routine called from an assignment", R"(
+        unit A;
+        var Total: Integer;
+        function Bump(n: Integer): Integer;
+        begin
+          Total := Total + n;
+          if n = 2 then DropTotal;
+          Result := Total;
+        end;
+        function main: Integer;
+        var i, k: Integer;
+        begin
+          Total := 0;
+          for i := 1 to 4 do k := Bump(i);
+          Result := k;
+        end;
+        end.)",
+       "error 104"},
   };
   for (const TCase& C : Cases)
     for (bool Count : {false, true}) {
