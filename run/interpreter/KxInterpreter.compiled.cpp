@@ -828,6 +828,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   }
 
+  // X's value when the tree gives an Integer; false, with nothing done,
+  // otherwise.
+  static bool FastInteger(TFn& F, TRun& R, const TX& X, Integer& N) {
+    TSmall K = skOther;
+    Variant V;
+    if (!FastAny(F, R, X, K, N, V)) return false;
+    if (K == skInt) return true;
+    if (K != skOther || V.Data().VType != varInteger) return false;
+    N = V.Data().VInteger;
+    return true;
+  }
+
   // Expression2 of X, the token-reading way; the stream ends on X.End.
   static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
     Sync(F, R, X.First);
@@ -2341,13 +2353,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer ElseTok = 0;
     TItems Else;
     Integer Select(TFn& F, TRun& R) const {
-      TSmall K = skOther;
-      Integer N = 0;
+      Integer N;
+      if (FastInteger(F, R, Selector, N)) return N;
       Variant V;
-      if (FastAny(F, R, Selector, K, N, V)) {
-        if (K == skInt) return N;
-        if (K == skOther && V.Data().VType == varInteger) return V.Data().VInteger;
-      }
       SlowValue(F, R, Selector, varInteger, V);
       if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
       CheckAt(F, R, Selector.End);
@@ -2388,13 +2396,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TX From, To;
     PStmt Body;
     Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const {
-      TSmall K = skOther;
-      Integer N = 0;
+      Integer N;
+      if (FastInteger(F, R, X, N)) return N;
       Variant V;
-      if (FastAny(F, R, X, K, N, V)) {
-        if (K == skInt) return N;
-        if (K == skOther && V.Data().VType == varInteger) return V.Data().VInteger;
-      }
       SlowValue(F, R, X, varInteger, V);
       if (Last) {
         if (F.FTTyp != ttDo) F.ErrorExpected("'do'");

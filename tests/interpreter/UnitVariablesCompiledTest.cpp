@@ -15,11 +15,6 @@ class UnitVariablesCompiled : public ::testing::Test {
   void SetUp() override { RegisterTestBindings(); }
 };
 
-class TTokenReadProgram : public TKxInterpreterProgram {
- public:
-  TTokenReadProgram() : TKxInterpreterProgram(nullptr) {}
-};
-
 struct TOutcome {
   String Text;
   int Statements = 0;
@@ -30,15 +25,9 @@ struct TOutcome {
 TOutcome RunCounting(TKxInterpreterProgram& P, const String& Source, bool Count = true) {
   TOutcome O;
   P.SetOnStatement(Count ? TNotifyEvent([&](TObject*) { ++O.Statements; }) : TNotifyEvent());
-  P.SetSource(Source);
-  try {
-    P.Run();
-    O.Text = "= " + VarToStr(P.Value());
-  } catch (EKxInterpreterError& E) {
-    O.Text = Format("error %d at %d: %s", {E.ErrCode, E.ErrPos, E.Message()});
-  } catch (Exception& E) {
-    O.Text = String(E.ClassName()) + ": " + E.Message();
-  }
+  O.Text = OutcomeOf(P, Source);
+  // Where an error stood, besides its text.
+  if (const auto* E = P.LastError(); E && O.Text.substr(0, 6) == "error ") O.Text += " at " + IntToStr(E->ErrPos);
   return O;
 }
 
@@ -46,7 +35,7 @@ TOutcome RunCounting(TKxInterpreterProgram& P, const String& Source, bool Count 
 // outcome and statement count; gives the compiled outcome.
 String ExpectSame(const char* Name, const String& Source) {
   TKxInterpreterProgram Compiled(nullptr);
-  TTokenReadProgram Read;
+  TTokenRead Read;
   String First;
   for (int Run = 1; Run <= 2; ++Run) {
     const TOutcome A = RunCounting(Compiled, Source), B = RunCounting(Read, Source);
@@ -116,7 +105,7 @@ TEST_F(UnitVariablesCompiled, AgreeWithReadingTheTokens) {
           Result := total * 100 + count;
         end;
         end.)",
-       "= 15015"},
+       "15015"},
       {"routines writing unit state, a string appended to, a Double", R"(
         unit A;
         var acc: Integer; log: string; d: Double;
@@ -130,7 +119,7 @@ TEST_F(UnitVariablesCompiled, AgreeWithReadingTheTokens) {
           Result := IntToStr(acc) + ' ' + log + ' ' + FloatToStr(d);
         end;
         end.)",
-       "= 78 123456789012 7"},
+       "78 123456789012 7"},
       {"a local hides the unit variable of its name", R"(
         unit A;
         var n: Integer;
@@ -141,7 +130,7 @@ TEST_F(UnitVariablesCompiled, AgreeWithReadingTheTokens) {
           Result := Inner * 10 + n;
         end;
         end.)",
-       "= 51"},
+       "51"},
       {"a dynamic array and a unit loop counter", R"(
         unit A;
         var a: array of Integer; k, s: Integer;
@@ -155,7 +144,7 @@ TEST_F(UnitVariablesCompiled, AgreeWithReadingTheTokens) {
           Result := s;
         end;
         end.)",
-       "= 165"},
+       "165"},
       {"an index out of range and a wrong type stop where they did", R"(
         unit A;
         var a: array [1..3] of Integer; s: string; i: Integer;
@@ -264,7 +253,7 @@ TEST_F(UnitVariablesCompiled, FollowTheHostChangingTheNameMidRun) {
           Result := s * 10000 + Total;
         end;
         end.)",
-       "= 11001000"},
+       "11001000"},
       {"taken away by a call in an assignment", R"(
         unit A;
         var Total: Integer;
@@ -302,7 +291,7 @@ TEST_F(UnitVariablesCompiled, FollowTheHostChangingTheNameMidRun) {
   for (const TCase& C : Cases)
     for (bool Count : {false, true}) {
       TKxInterpreterProgram Compiled(nullptr);
-      TTokenReadProgram Read;
+      TTokenRead Read;
       Target = Read.GetAdapter();
       const TOutcome Want = RunCounting(Read, C.Source, Count);
       Target = Compiled.GetAdapter();
@@ -350,7 +339,7 @@ TEST_F(UnitVariablesCompiled, OperatorsCaseAndCharactersAgree) {
           Result := n;
         end;
         end.)",
-       "= 55"},
+       "55"},
       {"case over labels, ranges, lists and else", R"(
         unit A;
         function main: string;
@@ -371,7 +360,7 @@ TEST_F(UnitVariablesCompiled, OperatorsCaseAndCharactersAgree) {
           Result := t + ' ' + FloatToStr(x);
         end;
         end.)",
-       "= nnnezoeoeoezoe 9.5"},
+       "nnnezoeoeoezoe 9.5"},
       {"the first arm that matches runs, exit and break inside", R"(
         unit A;
         function main: Integer;
