@@ -678,6 +678,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Unit-level variables named in the body; their slots follow the
     // locals'. Null while a name does not mean its unit variable.
     std::vector<String> UnitNames;
+    // The variables they were last bound to, and what that rests on (as a
+    // run's own binding, see BindUnits).
+    struct TUnitBinding {
+      bool Valid = false;
+      TKxInterpreterAdapter* Adapter = nullptr;
+      uint64_t Epoch = 0, Vars = 0, Serial = 0;
+      std::vector<TKxInterpreterVar*> Found;
+    };
+    mutable TUnitBinding LastUnits;
     TItems Root;
     Integer EndIdx = 0;
   };
@@ -725,19 +734,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (R.UnitBound && FrameKept && R.UnitAdapter == A && R.UnitEpoch == Epoch &&
         R.UnitSerial == F.FCurUnitSerial && A && R.UnitVars == A->SrcVars()->Changes())
       return;
-    // Only the library's own adapter is known to answer plain names this
-    // way; a frame that grew may hide a unit variable behind a local.
-    const bool Plain = A && FrameKept && typeid(*A) == typeid(TKxInterpreterAdapter);
-    TKxInterpreterVar** U = R.Slots + R.B->SlotNames.size();
-    for (size_t I = 0; I < R.B->UnitNames.size(); ++I) {
-      const String& Name = R.B->UnitNames[I];
-      U[I] = Plain ? A->PlainUnitVar(Name, KxFoldName(Name), F.FCurUnitName) : nullptr;
-    }
     R.UnitBound = true;
     R.UnitAdapter = A;
     R.UnitEpoch = Epoch;
     R.UnitVars = A ? A->SrcVars()->Changes() : 0;
     R.UnitSerial = F.FCurUnitSerial;
+    TKxInterpreterVar** U = R.Slots + R.B->SlotNames.size();
+    const size_t N = R.B->UnitNames.size();
+    // Bound so before (a routine called again and again), nothing changed.
+    TBody::TUnitBinding& Last = R.B->LastUnits;
+    if (FrameKept && Last.Valid && Last.Adapter == A && Last.Epoch == Epoch &&
+        Last.Vars == R.UnitVars && Last.Serial == R.UnitSerial) {
+      std::copy(Last.Found.begin(), Last.Found.end(), U);
+      return;
+    }
+    // Only the library's own adapter is known to answer plain names this
+    // way; a frame that grew may hide a unit variable behind a local.
+    const bool Plain = A && FrameKept && typeid(*A) == typeid(TKxInterpreterAdapter);
+    for (size_t I = 0; I < N; ++I) {
+      const String& Name = R.B->UnitNames[I];
+      U[I] = Plain ? A->PlainUnitVar(Name, KxFoldName(Name), F.FCurUnitName) : nullptr;
+    }
+    Last.Valid = FrameKept;
+    Last.Adapter = A;
+    Last.Epoch = Epoch;
+    Last.Vars = R.UnitVars;
+    Last.Serial = R.UnitSerial;
+    Last.Found.assign(U, U + N);
   }
   static void Refind(TRun& R) {
     for (size_t I = 0; I < R.B->SlotNames.size(); ++I)
