@@ -219,25 +219,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return V ? NumOf(V->Value, D) : 0;
     }
   };
+  // The one-dimensional array V holds and the offset of its element at
+  // Index; null when the tree cannot reach it.
+  static TKxInterpreterArrayRec* ElementOf(TRun& R, TKxInterpreterVar* V, Word ArrayType,
+                                           const TExpr& Index, size_t& Offset) {
+    if (!V) return nullptr;
+    TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+    if (!A || A->DimCount != 1) return nullptr;
+    Integer At;
+    if (SmallOf(Index, R, At) != skInt) {
+      Variant I;
+      if (!Index.Eval(R, I) || I.Data().VType != varInteger) return nullptr;
+      At = I.Data().VInteger;
+    }
+    if (At < A->LowBounds[0] || At > A->HighBounds[0]) return nullptr;
+    Offset = size_t(At - A->LowBounds[0]);
+    return A;
+  }
   struct TElem : TExpr {
     Integer Slot;
     Word ArrayType;
     PExpr Index;
     // The array and the element's offset; null when the tree cannot read it.
     TKxInterpreterArrayRec* Locate(TRun& R, size_t& Offset) const {
-      TKxInterpreterVar* V = R.Slots[Slot];
-      if (!V) return nullptr;
-      TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
-      if (!A || A->DimCount != 1) return nullptr;
-      Integer At;
-      if (SmallOf(*Index, R, At) != skInt) {
-        Variant I;
-        if (!Index->Eval(R, I) || I.Data().VType != varInteger) return nullptr;
-        At = I.Data().VInteger;
-      }
-      if (At < A->LowBounds[0] || At > A->HighBounds[0]) return nullptr;
-      Offset = size_t(At - A->LowBounds[0]);
-      return A;
+      return ElementOf(R, R.Slots[Slot], ArrayType, *Index, Offset);
     }
     bool Eval(TRun& R, Variant& Out) const override {
       const TKxInterpreterVar* V = R.Slots[Slot];
@@ -269,6 +274,84 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (Offset < A->Vars.size()) return SmallOf(A->Vars[Offset], V);
       return skOther;
+    }
+  };
+  // r.f and a[i].f for a record variable r or an array a of records (locals
+  // or unit-level): a field its record type declares, read and written in
+  // the record's own storage as the adapter does for a record member. A
+  // record without its type, a name no field has, an element out of bounds
+  // or anything but a record there leaves it to the reading path.
+  struct TFieldRef {
+    Integer Slot = -1;
+    Word ArrayType = 0, RecordType = 0;
+    const TExpr* Index = nullptr;  // null for r.f
+    String Name;
+    // The field Name found in Desc last time, by its place in Fields.
+    mutable const TKxInterpreterRecord* Desc = nullptr;
+    mutable size_t At = 0;
+    const TKxInterpreterRecField* Locate(TRun& R, void*& Data) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V) return nullptr;
+      const Variant* Rec = &V->Value;
+      if (Index) {
+        size_t Offset;
+        TKxInterpreterArrayRec* A = ElementOf(R, V, ArrayType, *Index, Offset);
+        if (!A || Offset >= A->Vars.size()) return nullptr;
+        Rec = &A->Vars[Offset];
+      }
+      if (Rec->Data().VType != RecordType) return nullptr;
+      auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+      if (!H || !H->RecordDesc) return nullptr;
+      const TKxInterpreterRecord* D = H->RecordDesc;
+      if (D != Desc || At >= D->Fields.size() || !Cmp(D->Fields[At].Identifier, Name)) {
+        const TKxInterpreterRecField* Fd = D->FindField(Name);
+        if (!Fd) return nullptr;
+        Desc = D;
+        At = size_t(Fd - D->Fields.data());
+      }
+      Data = H->Data;
+      return &D->Fields[At];
+    }
+    // Where a field held as a Variant stands; null for a typed field.
+    static Variant* VariantAt(const TKxInterpreterRecField& Fd, void* Data) {
+      if (Fd.Typ != 0 && Fd.Typ != varVariant) return nullptr;
+      return reinterpret_cast<Variant*>(static_cast<char*>(Data) + Fd.Offset);
+    }
+  };
+  struct TField : TExpr {
+    TFieldRef Ref;
+    PExpr Index;
+    bool Eval(TRun& R, Variant& Out) const override {
+      void* Data;
+      const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+      if (!Fd) return false;
+      Variant V = KxInterpreterReadField(*Fd, Data);
+      // A record read from a field may need its type completed.
+      if (V.Data().VType == Ref.RecordType) return false;
+      Out = std::move(V);
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& V) const override {
+      void* Data;
+      const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+      if (!Fd) return skOther;
+      if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return SmallOf(*X, V);
+      if (Fd->Typ != varInteger && Fd->Typ != varBoolean) return skOther;
+      std::memcpy(&V, static_cast<const char*>(Data) + Fd->Offset, sizeof(Integer));
+      if (Fd->Typ == varInteger) return skInt;
+      V = V != 0;
+      return skBool;
+    }
+    int Num(TRun& R, Double& D) const override {
+      void* Data;
+      const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+      if (!Fd) return 0;
+      if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return NumOf(*X, D);
+      if (Fd->Typ == varDouble) {
+        std::memcpy(&D, static_cast<const char*>(Data) + Fd->Offset, sizeof(Double));
+        return 2;
+      }
+      return TExpr::Num(R, D);
     }
   };
   struct TUnary : TExpr {
@@ -1127,6 +1210,56 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return false;
       }
       F.FValue = std::move(X);
+      return true;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
+  // r.f := e and a[i].f := e (see TFieldRef), e without calls.
+  struct TFieldAssign : TStmt {
+    TFieldRef Ref;
+    TX Index;  // with Index.Fast for an element
+    TX Value;
+    bool TryFast(TFn& F, TRun& R) const {
+      if (Index.Fast && !Usable(F, Index)) return false;
+      TSmall K;
+      Integer N;
+      Variant X;
+      void* Data;
+      const TKxInterpreterRecField* Fd;
+      try {
+        Fd = Ref.Locate(R, Data);
+      } catch (...) {
+        return false;
+      }
+      if (!Fd || !FastAny(F, R, Value, K, N, X)) return false;
+      char* P = static_cast<char*>(Data) + Fd->Offset;
+      if (Variant* Field = TFieldRef::VariantAt(*Fd, Data)) {
+        if (K != skOther) {
+          Put(*Field, K, N);
+          Put(F.FValue, K, N);
+          return true;
+        }
+        // Records and arrays are copied the reading path's way.
+        const Word T = X.Data().VType;
+        if (T == Ref.RecordType || T == Ref.ArrayType) return false;
+        *Field = X;
+      } else if (Fd->Typ == varInteger && K == skInt) {
+        std::memcpy(P, &N, sizeof(Integer));
+      } else if (Fd->Typ == varBoolean && K == skBool) {
+        const Integer B = N != 0;
+        std::memcpy(P, &B, sizeof(Integer));
+      } else if (Fd->Typ == varDouble && K == skOther && X.Data().VType == varDouble) {
+        std::memcpy(P, &X.Data().VDouble, sizeof(Double));
+      } else {
+        return false;
+      }
+      if (K != skOther) Put(F.FValue, K, N);
+      else F.FValue = std::move(X);
       return true;
     }
     void Exec(TFn& F, TRun& R) const override {
@@ -2474,6 +2607,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Calls = 0;
     Integer InArgs = 0;
     bool SawOther = false;
+    // Whether a record field stands in it: those stay out of statements
+    // with calls.
+    bool SawField = false;
     Integer StackCount = 0;
 
     TTokenKind Kind(size_t I) const {
@@ -2554,6 +2690,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Calls = 0;
       InArgs = 0;
       SawOther = false;
+      SawField = false;
       StackCount = 0;
       PExpr Fast = Eval(Q, -1, End, 0);
       AllowCalls = false;
@@ -2637,7 +2774,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (P + 1 > End) return nullptr;
       const TTokenKind Next = B.T[P + 1].Kind;
       if (Tk.Slot < 0) return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
-      if (Next == ttLB || Next == ttPoint || Next == ttColon) return nullptr;
+      if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
+      if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
         auto L = std::make_unique<TLocal>();
         L->Slot = Tk.Slot;
@@ -2651,15 +2789,41 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       size_t Close = Closing(P + 1);
       if (Close >= End) return nullptr;
       const TTokenKind After = B.T[Close + 1].Kind;
-      if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+      if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
       size_t Q = P + 2;
       PExpr Index = Eval(Q, -1, Close, Depth + 1);
       if (!Index || Q != Close) return nullptr;
+      if (After == ttPoint) return Field(P, Close + 1, End, std::move(Index));
       auto E = std::make_unique<TElem>();
       E->Slot = Tk.Slot;
       E->ArrayType = ArrayType;
       E->Index = std::move(Index);
       P = Close + 1;
+      return E;
+    }
+
+    // The member after the '.' at Dot of the variable at P (an element of
+    // it when Index is given), when it is a plain name: a record field.
+    bool FieldName(size_t Dot, size_t End) const {
+      if (Dot + 1 >= End || B.T[Dot + 1].Kind != ttIdentifier) return false;
+      const TTokenKind After = B.T[Dot + 2].Kind;
+      return After != ttLS && After != ttLB && After != ttPoint && After != ttColon;
+    }
+    void FieldRef(TFieldRef& Ref, size_t P, size_t Dot) const {
+      Ref.Slot = B.T[P].Slot;
+      Ref.ArrayType = ArrayType;
+      Ref.RecordType = RecordType;
+      Ref.Name = B.T[Dot + 1].Text;
+    }
+    PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index) {
+      if (!FieldName(Dot, End)) return nullptr;
+      SawOther = SawField = true;
+      auto E = std::make_unique<TField>();
+      FieldRef(E->Ref, P, Dot);
+      E->Index = std::move(Index);
+      E->Ref.Index = E->Index.get();
+      E->Tok = Integer(P);
+      P = Dot + 2;
       return E;
     }
 
@@ -2974,7 +3138,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // nothing to assign.
     PStmt CallStatement(size_t Tok, size_t Q) {
       TX X = Expr(Tok, true);
-      if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther)
+      if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther || SawField)
         return Fallback(Tok, Q);
       for (size_t I = Tok; I < Q; ++I)
         if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
@@ -2994,6 +3158,37 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
+    // r.f := e and a[i].f := e: null when the statement has another form,
+    // a fallback when it has this one beyond what the tree covers.
+    PStmt FieldAssign(size_t Tok, size_t Q) {
+      size_t Dot = Tok + 1;
+      TX Index;
+      if (Kind(Dot) == ttLS) {
+        const size_t Close = Closing(Dot);
+        if (Kind(Close + 1) != ttPoint) return nullptr;
+        size_t I = Tok + 2;
+        Index.Fast = Eval(I, -1, Close, 0);
+        if (!Index.Fast || I != Close) return Fallback(Tok, Q);
+        Index.First = Integer(Tok + 2);
+        Index.End = Integer(Close);
+        Index.Cost = Integer(Close - Tok) + 2;
+        Index.Seal();
+        Dot = Close + 1;
+      } else if (Kind(Dot) != ttPoint) {
+        return nullptr;
+      }
+      if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
+        return Fallback(Tok, Q);
+      auto S = Make<TFieldAssign>(Tok);
+      S->End = Integer(Q);
+      FieldRef(S->Ref, Tok, Dot);
+      S->Index = std::move(Index);
+      S->Ref.Index = S->Index.Fast.get();
+      S->Value = Expr(Dot + 4);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      return S;
+    }
+
     PStmt Identifier(size_t& P) {
       const size_t Tok = P;
       size_t Q = VocabEnd(P);
@@ -3007,6 +3202,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Closing(Tok + 1) + 1 == Q)
         return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
+      if (PStmt S = FieldAssign(Tok, Q)) return S;
       auto S = Make<TAssign>(Tok);
       S->End = Integer(Q);
       S->Slot = Name.Slot;
@@ -3039,7 +3235,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       // Calls in a tree of operators, literals and locals only: the
       // evaluator's checks on the way need no other place.
-      if (SawOther) return Fallback(Tok, Q);
+      if (SawOther || SawField) return Fallback(Tok, Q);
       // Calls may change what a unit-level name means midway.
       for (size_t I = Tok; I < Q; ++I)
         if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);

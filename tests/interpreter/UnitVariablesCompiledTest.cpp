@@ -75,6 +75,10 @@ void AddHostRoutines() {
   GlobalKxInterpreterAdapter()->AddFunction("Test", "Used", HostUsed, 1, {varInteger}, varInteger);
   GlobalKxInterpreterAdapter()->AddFunction("Test", "ShadowTotal", HostShadowTotal, 0, {}, varInteger);
   GlobalKxInterpreterAdapter()->AddFunction("Test", "DropTotal", HostDropTotal, 0, {}, varInteger);
+  // A host record with typed fields.
+  GlobalKxInterpreterAdapter()->AddRec(
+      "Test", "TTestCell", 16, {RFD("N", 0, varInteger), RFD("B", 4, varBoolean), RFD("D", 8, varDouble)},
+      nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -217,6 +221,25 @@ TEST_F(UnitVariablesCompiled, PlainLoopsReadNoTokens) {
         end;
         end.)",
        "140"},
+      {"fields of a unit-level record array", R"(
+        unit A;
+        type TP = record x, vx: Integer; end;
+        var ps: array [0..49] of TP;
+        function main: Integer;
+        var i, step, s: Integer;
+        begin
+          for i := 0 to 49 do begin ps[i].x := i; ps[i].vx := i mod 3 - 1; end;
+          for step := 1 to 10 do
+            for i := 0 to 49 do begin
+              ps[i].x := ps[i].x + ps[i].vx;
+              if ps[i].x < 0 then ps[i].vx := -ps[i].vx;
+            end;
+          s := 0;
+          for i := 0 to 49 do s := s + ps[i].x;
+          Result := s;
+        end;
+        end.)",
+       "1251"},
   };
   for (const TCase& C : Cases) {
     TKxInterpreterProgram P(nullptr);
@@ -451,4 +474,133 @@ TEST_F(UnitVariablesCompiled, ProcedureCallStatementsAgree) {
   ASSERT_EQ(Log.size() % 4, 0u);
   EXPECT_EQ(Log.substr(0, Log.size() / 4), Log.substr(Log.size() / 4, Log.size() / 4));
   EXPECT_EQ(Log.substr(0, 20), "1- 7u 8uf 2- 7u 8uf ") << Log;
+}
+
+// Fields of records, of record variables and of elements of record arrays,
+// read and written by compiled bodies, agree with the token-reading
+// interpreter: shared and copied records, fields holding other types, typed
+// fields of host records, and every way the designator can fail.
+TEST_F(UnitVariablesCompiled, RecordFieldsAgree) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"a unit-level record array moved and bounced", R"(
+        unit A;
+        type TP = record x, vx: Integer; end;
+        var ps: array [0..9] of TP;
+        function main: Integer;
+        var i, step, check: Integer;
+        begin
+          for i := 0 to 9 do begin ps[i].x := i * 3; ps[i].vx := i mod 4 - 2; end;
+          for step := 1 to 20 do
+            for i := 0 to 9 do begin
+              ps[i].x := ps[i].x + ps[i].vx;
+              if (ps[i].x < 0) or (ps[i].x > 30) then ps[i].vx := -ps[i].vx;
+            end;
+          check := 0;
+          for i := 0 to 9 do check := check * 7 + ps[i].x + ps[i].vx;
+          Result := check;
+        end;
+        end.)",
+       "1150355170"},
+      {"local records, copies and an element held elsewhere", R"(
+        unit A;
+        type TP = record x: Integer; s: string; d: Double; end;
+        var g: TP;
+        function main: string;
+        var r, q: TP; a: array [1..3] of TP; v: Variant;
+        begin
+          r.x := 1; r.s := 'a'; r.d := 1.5;
+          q := r; q.x := 2;
+          a[2] := r; a[2].x := a[2].x + 40; a[2].s := a[2].s + 'b'; a[2].d := a[2].d * 2;
+          v := a[2]; a[2].x := 7;
+          g.x := r.x + q.x; g.s := 'x' + r.s;
+          r.x := 'text'; r.d := True;
+          Result := IntToStr(r.x = 'text') + ' ' + IntToStr(q.x) + ' ' + IntToStr(a[2].x) + a[2].s +
+            FloatToStr(a[2].d) + ' ' + IntToStr(v.x) + ' ' + IntToStr(g.x) + g.s + ' ' + VarToStr(r.d);
+        end;
+        end.)",
+       "-1 2 7ab3 41 3xa True"},
+      {"typed fields of a host record", R"(
+        unit A;
+        function main: string;
+        var c: TTestCell; i: Integer;
+        begin
+          c.N := 1; c.B := True; c.D := 0.5;
+          for i := 1 to 5 do begin c.N := c.N * 2 + i; c.B := not c.B; c.D := c.D * 3 + c.N; end;
+          c.D := 2; c.N := 2.75; c.B := 0;
+          Result := IntToStr(c.N) + ' ' + VarToStr(c.B) + ' ' + FloatToStr(c.D);
+        end;
+        end.)",
+       "3 False 2"},
+      {"a typed field given what it cannot hold", R"(
+        unit A;
+        function main: Integer; var c: TTestCell;
+        begin c.N := 4; c.N := 'abc'; Result := c.N; end;
+        end.)",
+       "EVariantTypeCastError"},
+      {"an element out of bounds", R"(
+        unit A;
+        type TP = record x: Integer; end;
+        var ps: array [0..2] of TP;
+        function main: Integer; var i: Integer;
+        begin for i := 0 to 5 do ps[i].x := i; end;
+        end.)",
+       "error "},
+      {"reading past the bounds", R"(
+        unit A;
+        type TP = record x: Integer; end;
+        function main: Integer; var i, s: Integer; ps: array [0..2] of TP;
+        begin s := 0; for i := 0 to 5 do s := s + ps[i].x; Result := s; end;
+        end.)",
+       "error "},
+      {"a field no record has", R"(
+        unit A;
+        type TP = record x: Integer; end;
+        function main: Integer; var r: TP;
+        begin r.x := 1; r.y := 2; Result := r.x; end;
+        end.)",
+       "error "},
+      {"reading a field no record has", R"(
+        unit A;
+        type TP = record x: Integer; end;
+        function main: Integer; var r: TP;
+        begin r.x := 1; Result := r.x + r.z; end;
+        end.)",
+       "error "},
+      {"a member of an Integer element", R"(
+        unit A;
+        function main: Integer; var a: array [0..2] of Integer;
+        begin a[1] := 3; Result := a[1].x; end;
+        end.)",
+       "error "},
+      {"a member of an Integer", R"(
+        unit A;
+        function main: Integer; var n: Integer;
+        begin n := 3; n.x := 4; Result := n; end;
+        end.)",
+       "error "},
+      {"a record stored in a field, and a nested field", R"(
+        unit A;
+        type TIn = record x: Integer; end;
+        type TOut = record inner: TIn; n: Integer; end;
+        function main: Integer; var o: TOut; i: TIn;
+        begin i.x := 5; o.inner := i; o.n := o.inner.x + 1; o.inner.x := 9; Result := o.n * 10 + i.x; end;
+        end.)",
+       "65"},
+      {"the right side failing", R"(
+        unit A;
+        type TP = record x: Integer; end;
+        function main: Integer; var r: TP; z: Integer;
+        begin z := 0; r.x := 10 div z; Result := r.x; end;
+        end.)",
+       "EDivByZero"},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
 }
