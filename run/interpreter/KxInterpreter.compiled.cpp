@@ -2742,8 +2742,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Bin->After = Integer(P);
           Result = WithLocalConst(std::move(Bin));
         } else if (T == ttLB) {
+          // The group's operators and calls are nodes like any others: the
+          // depth it adds is in theirs.
           if (P >= End) return nullptr;
-          SawOther = true;
           Result = Eval(P, ttLB, End, Depth + 1);
           if (!Result || P >= End || B.T[P].Kind != ttRB) return nullptr;
           ++P;

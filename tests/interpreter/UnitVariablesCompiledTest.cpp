@@ -604,3 +604,63 @@ TEST_F(UnitVariablesCompiled, RecordFieldsAgree) {
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
+
+// Calls inside parentheses on a right-hand side: values, errors with their
+// places, and the nesting limit reached through recursion agree with the
+// token-reading interpreter.
+TEST_F(UnitVariablesCompiled, CallsInParenthesesAgree) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"grouped calls under operators", R"(
+        unit A;
+        function Twice(n: Integer): Integer; begin Result := n * 2; end;
+        function main: Integer; var i, h: Integer; c: string;
+        begin
+          h := 0; c := 'q';
+          for i := 1 to 50 do begin
+            h := (h * 31 + Ord(c[1])) mod 1009;
+            h := ((Twice(h) + 1) * (i - Twice(i))) mod 997 + (Twice(3));
+            h := h + (i + Twice(i mod 3)) div 2;
+          end;
+          Result := h;
+        end;
+        end.)",
+       "754"},
+      {"a grouped call failing, and an operator failing after it", R"(
+        unit A;
+        function Zero(n: Integer): Integer; begin Result := n - n; end;
+        function main: Integer; var i, h: Integer;
+        begin h := 5; for i := 1 to 3 do h := (h + Zero(i)) div (Zero(i) * 2); Result := h; end;
+        end.)",
+       "EDivByZero"},
+      {"a grouped routine without a result", R"(
+        unit A;
+        procedure Nothing(n: Integer); begin end;
+        function main: Integer; var h: Integer;
+        begin h := 1; h := (Nothing(2)) + 1; Result := h; end;
+        end.)",
+       "1"},
+      {"a grouped host error", R"(
+        unit A;
+        function main: Integer; var h: Integer;
+        begin h := 1; h := (h + StrToInt('abc')) * 2; Result := h; end;
+        end.)",
+       "EConvertError"},
+      {"recursion down to the nesting limit", R"(
+        unit A;
+        function Deep(n: Integer): Integer;
+        begin if n = 0 then Result := 0 else Result := ((Deep(n - 1) + 1)); end;
+        function main: Integer; begin Result := Deep(100000); end;
+        end.)",
+       "error "},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+}
+
