@@ -1473,8 +1473,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (F.FOnGetValue) return T;
       TKxInterpreterFunctionDesc* D = P.A->FindFunDesc(F.FCurUnitName, C.Name, String());
       if (!D || D->ParamCount != Count) return T;
+      // A var parameter given a lone local's name: the routine runs the
+      // evaluator's way, which writes the value back to that name (see
+      // CallAfterArgs). Other arguments to var parameters are places.
       for (Integer I = 0; I < Count; ++I)
-        if (D->ParamTypes[size_t(I)] & varByRef) return T;
+        if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty()) return T;
       T.D = D;
       return T;
     }
@@ -1848,10 +1851,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           KxInterpreterErrorN(104, IdentPos, C.Name);
         }
         if (Args->HasVarArgs) S.Reading = true;
-        if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
       } catch (EVariantError&) {
         KxInterpreterError(53, F.PosBeg());
       }
+      // Var arguments go back to their names with the conversion errors of
+      // an assignment.
+      if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
     }
 
     // -----------------------------------------------------------------------

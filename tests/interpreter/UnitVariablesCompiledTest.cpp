@@ -664,3 +664,94 @@ TEST_F(UnitVariablesCompiled, CallsInParenthesesAgree) {
   }
 }
 
+// Routines with var parameters given locals by name, called from compiled
+// statements: the values written back, the order they are seen in by the
+// rest of the statement, type conversions, errors inside the routine, and
+// arguments that are not lone names.
+TEST_F(UnitVariablesCompiled, VarParameterCallsAgree) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"swaps and accumulators in a loop", R"(
+        unit A;
+        procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t; end;
+        procedure Step(var x, acc: Integer; k: Integer);
+        begin x := (x * 17 + k) mod 10007; acc := acc + x; end;
+        function main: Integer; var i, x, y, acc: Integer;
+        begin
+          x := 1; y := 2; acc := 0;
+          for i := 1 to 300 do begin
+            Step(x, acc, i);
+            if x > y then Swap(x, y);
+            acc := acc mod 1000003;
+          end;
+          Swap(x, x);
+          Result := acc + x + y;
+        end;
+        end.)",
+       "473874"},
+      {"a function's var parameter read again in the same statement", R"(
+        unit A;
+        function Bump(var n: Integer; by: Integer): Integer; begin n := n + by; Result := n * 10; end;
+        function main: string; var n, r, s: Integer;
+        begin
+          n := 1;
+          r := Bump(n, 2) + n;
+          s := Bump(n, 1) + Bump(n, 1) + n;
+          Result := IntToStr(r) + ' ' + IntToStr(s) + ' ' + IntToStr(n);
+        end;
+        end.)",
+       "33 95 5"},
+      {"typed locals given other types", R"(
+        unit A;
+        procedure Put(var v: Variant; x: Integer); begin v := 'text' + IntToStr(x); end;
+        procedure Half(var d: Double); begin d := d / 2; end;
+        function main: string; var s: string; n: Integer; d: Double;
+        begin
+          Put(s, 1); d := 3; Half(d); n := 4;
+          Result := s + ' ' + FloatToStr(d) + ' ' + IntToStr(n);
+        end;
+        end.)",
+       "text1 1.5 4"},
+      {"a var parameter's value the local cannot take", R"(
+        unit A;
+        procedure Put(var v: Variant; x: Integer); begin v := 'text' + IntToStr(x); end;
+        function main: Integer; var n: Integer;
+        begin n := 4; Put(n, 2); Result := n; end;
+        end.)",
+       "EVariantTypeCastError"},
+      {"an error inside the routine after it wrote the parameter", R"(
+        unit A;
+        procedure Fail(var n: Integer); begin n := 7; n := n div (n - 7); end;
+        function main: Integer; var n: Integer;
+        begin
+          n := 1;
+          try Fail(n); except end;
+          Result := n;
+        end;
+        end.)",
+       "1"},
+      {"recursion through a var parameter", R"(
+        unit A;
+        procedure Count(var total: Integer; depth: Integer);
+        begin total := total + depth; if depth > 0 then Count(total, depth - 1); end;
+        function main: Integer; var t: Integer;
+        begin t := 0; Count(t, 50); Result := t; end;
+        end.)",
+       "1275"},
+      {"an element or an expression given to a var parameter", R"(
+        unit A;
+        procedure Twice(var n: Integer); begin n := n * 2; end;
+        function main: Integer; var a: array [0..1] of Integer; n: Integer;
+        begin a[1] := 5; n := 2; Twice(a[1]); Twice(n + 1); Result := a[1] * 100 + n; end;
+        end.)",
+       "error 191"},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+}
