@@ -146,7 +146,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer OpConst = 0;
     TTokenKind OpKind = ttEmpty;
     // What a tree with calls in it is made of.
-    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall } Kind = ekOther;
+    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty } Kind = ekOther;
     Integer Tok = -1;  // the first token
   };
 
@@ -627,7 +627,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // The evaluator ends an expression that does not start with a name only
   // on a value: an empty one there is an error.
   struct TNotEmpty : TExpr {
+    TNotEmpty() { Kind = ekNotEmpty; }
     PExpr Operand;
+    Integer At = 0;  // the token the evaluator checks the value on
     bool Eval(TRun& R, Variant& Out) const override {
       return Operand->Eval(R, Out) && Out.Data().VType != varEmpty;
     }
@@ -2327,6 +2329,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case TExpr::ekCall:
           Call(F, R, static_cast<const TCall&>(E), S, Out);
           return;
+        case TExpr::ekNotEmpty: {
+          const auto& N = static_cast<const TNotEmpty&>(E);
+          Value(F, R, *N.Operand, S, Out);
+          if (Out.Data().VType == varEmpty) {
+            Sync(F, R, N.At);
+            F.ErrorExpected(RsEInterpreter301);
+          }
+          return;
+        }
         default:
           // Literals, and locals Prepare found readable; one a var argument
           // changed since is read the evaluator's way.
@@ -2757,10 +2768,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // A set constructor or the end of the expression.
           if (T == ttLS || !Result) return nullptr;
           if (StartsWithIdentifier) return Result;
-          // At the top of a right-hand side the check is made after its calls.
-          if (Depth > 0 || InArgs > 0) SawOther = true;
+          // With calls in it, the check is made after them (see ValueHere).
           auto N = std::make_unique<TNotEmpty>();
           N->Operand = std::move(Result);
+          N->At = Integer(P);
           return N;
         }
         Pushed = true;
@@ -2876,9 +2887,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         size_t Q = A;
         PExpr Arg = Eval(Q, -1, E, Depth + 1);
         const bool Pure = Calls == CallsBefore;
-        // Calls in an argument: only among operators, literals and locals,
-        // starting with a name, as in the right-hand side itself.
-        if (!Arg || Q != E || (!Pure && (SawOther || B.T[A].Kind != ttIdentifier))) {
+        // Calls in an argument: only among operators, literals, locals and
+        // groups, as in the right-hand side itself; one that does not start
+        // with a name ends on the check for a value.
+        if (!Arg || Q != E ||
+            (!Pure && (SawOther || (B.T[A].Kind != ttIdentifier && Arg->Kind != TExpr::ekNotEmpty)))) {
           Ok = false;
           break;
         }
@@ -2922,6 +2935,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         CA.Calls.push_back(&C);
       } else if (E.Kind == TExpr::ekLocal) {
         CA.Locals.push_back(static_cast<const TLocal*>(&E));
+      } else if (E.Kind == TExpr::ekNotEmpty) {
+        Collect(*static_cast<const TNotEmpty&>(E).Operand, CA, Values);
       }
     }
 

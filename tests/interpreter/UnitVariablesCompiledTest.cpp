@@ -650,6 +650,39 @@ TEST_F(UnitVariablesCompiled, CallsInParenthesesAgree) {
         begin h := 1; h := (h + StrToInt('abc')) * 2; Result := h; end;
         end.)",
        "EConvertError"},
+      {"groups with calls as arguments", R"(
+        unit A;
+        var acc: Integer;
+        procedure Add(n: Integer); begin acc := (acc + n) mod 1000003; end;
+        function Twice(n: Integer): Integer; begin Result := n * 2; end;
+        function Id(n: Variant): Variant; begin Result := n; end;
+        function main: Integer; var i: Integer;
+        begin
+          acc := 0;
+          for i := 1 to 40 do begin
+            Add((Twice(i) + 1) mod 7);
+            Add(1 + Twice(i));
+            acc := acc + Id((Twice(i) - 3) * 2);
+          end;
+          Result := acc;
+        end;
+        end.)",
+       "4839"},
+      {"a group argument without a value", R"(
+        unit A;
+        function Nothing(n: Integer): Variant; begin end;
+        function Id(n: Variant): Variant; begin Result := n; end;
+        function main: Integer; var h: Variant;
+        begin h := Id((Nothing(1))); Result := 1; end;
+        end.)",
+       "error 103"},
+      {"a group without a value among operators", R"(
+        unit A;
+        function Nothing(n: Integer): Variant; begin end;
+        function main: Integer; var h: Variant;
+        begin h := 1; h := h + ('' + Nothing(1)); h := Nothing(2) * (1 + Nothing(3)); Result := 2; end;
+        end.)",
+       "error 53"},
       {"recursion down to the nesting limit", R"(
         unit A;
         function Deep(n: Integer): Integer;
