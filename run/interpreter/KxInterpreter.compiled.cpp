@@ -12,9 +12,10 @@
 // too, bound on each run to the variable a lookup finds and bound again
 // after anything that may have run host code (see BindUnits); a name that
 // means something else then leaves its slot empty, and the statement goes
-// the token-reading way. case statements with Integer literal labels are
-// nodes too. Everything else (members, try, other case statements, raise,
-// anything a host may answer) stays a node that moves the token
+// the token-reading way. case statements with Integer literal labels, fields
+// of typed records and the try and finally parts of try statements are
+// nodes too. Everything else (members of objects, other case statements,
+// raise, anything a host may answer) stays a node that moves the token
 // stream to the statement or expression and runs it the token-reading way,
 // so that the host sees the same calls, in the same order, with the stream
 // where it has always been.
@@ -2609,6 +2610,48 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // try ... finally ... end and try ... except ... end: the try part and
+  // the finally part are nodes. Once the try part raised or a flag ended
+  // it, the statement interpreter takes over where it would stand then,
+  // skipping the try part again and running the finally part or the
+  // handlers, so that skipping, handlers, 'on' clauses and re-raising stay
+  // its own.
+  struct TTry : TStmt {
+    TItems Body;
+    bool HasFinally = false;
+    TItems Final;
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      std::exception_ptr Failure;
+      try {
+        RunItems(F, R, Body);
+      } catch (Exception&) {
+        Failure = std::current_exception();
+      }
+      if (Failure || F.AnyFlag()) [[unlikely]]
+        return Finish(F, R, Failure);
+      if (!HasFinally) return;
+      // As under the statement interpreter's flags guard: no flag is set
+      // here, and one the finally part sets stays; an error clears them.
+      try {
+        RunItems(F, R, Final);
+      } catch (...) {
+        F.FBreak = F.FContinue = F.FExit = false;
+        throw;
+      }
+    }
+    [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
+      Sync(F, R, Tok);
+      F.SkipTryTo(F.GetCurPos());
+      R.Lazy = -1;
+      if (Failure) F.HandleTryFailure(Failure);
+      else F.FinishTry();
+      Rebind(F, R);
+      if (!F.AnyFlag()) CheckAt(F, R, End);
+    }
+  };
+
   // -------------------------------------------------------------------------
   // Compiling
   // -------------------------------------------------------------------------
@@ -2954,7 +2997,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // Items up to the closing token (end or until) at P, which is left there.
-    std::vector<TItem> Items(size_t& P, TTokenKind Close) {
+    std::vector<TItem> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty) {
+      if (OrClose == ttEmpty) OrClose = Close;
       std::vector<TItem> Out;
       for (;;) {
         TTokenKind K = Kind(P);
@@ -2964,7 +3008,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         } else if (K == ttSemicolon) {
           Out.push_back(TItem{nullptr, Integer(P)});
           ++P;
-        } else if (K == Close) {
+        } else if (K == Close || K == OrClose) {
           return Out;
         } else {
           Fail();
@@ -3069,9 +3113,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return S;
         }
         case ttCase:
-          if (PStmt S = CaseOf(P)) return S;
-          [[fallthrough]];
         case ttTry: {
+          if (PStmt S = Kind(P) == ttCase ? CaseOf(P) : TryOf(P)) return S;
           Integer Depth = 1;
           for (;;) {
             TTokenKind K = Kind(++P);
@@ -3089,6 +3132,36 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return Identifier(P);
         default:
           Fail();
+      }
+    }
+
+    // The try statement at P; null, with P where it was, when a part of it
+    // stays token-read.
+    PStmt TryOf(size_t& P) {
+      const size_t Tok = P;
+      try {
+        auto S = Make<TTry>(Tok);
+        ++P;
+        S->Body.All = Items(P, ttExcept, ttFinally);
+        S->Body.Index();
+        S->HasFinally = Kind(P) == ttFinally;
+        ++P;
+        if (S->HasFinally) {
+          S->Final.All = Items(P, ttEnd);
+          S->Final.Index();
+        } else {
+          // The handlers are the statement interpreter's.
+          for (Integer Depth = 1;; ++P) {
+            const TTokenKind K = Kind(P);
+            if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+            else if (K == ttEnd && --Depth == 0) break;
+          }
+        }
+        S->End = Integer(++P);
+        return S;
+      } catch (TCompileFailed&) {
+        P = Tok;
+        return nullptr;
       }
     }
 

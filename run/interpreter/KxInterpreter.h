@@ -1234,6 +1234,11 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   static bool StatementStarts(TTokenKind T);
   bool TryBindEvent(const String& Identifier);
   void SkipTryTo(Integer TryPos);
+  // After the try part of a try statement, skipped again up to 'finally' or
+  // 'except' when it did not end there: the rest as a statement ending
+  // normally or by a flag, and as one whose try part raised Failure.
+  void FinishTry();
+  void HandleTryFailure(const std::exception_ptr& Failure);
   // Runs statements up to the matching end and reads past it.
   void RunStatementList();
   void RunHandler(const Exception& E, const std::exception_ptr& Current, bool AsList);

@@ -668,18 +668,22 @@ void TKxInterpreterFunction::InterpretTry() {
     Failure = std::current_exception();
   }
 
-  if (!Failure) {
-    if (FTTyp == ttFinally) {
-      NextToken();
-      TFlagsGuard Flags(FBreak, FContinue, FExit);
-      RunStatementList();
-    } else {
-      SkipToEnd();
-    }
-    return;
-  }
-
+  if (!Failure) return FinishTry();
   SkipTryTo(TryPos);
+  HandleTryFailure(Failure);
+}
+
+void TKxInterpreterFunction::FinishTry() {
+  if (FTTyp == ttFinally) {
+    NextToken();
+    TFlagsGuard Flags(FBreak, FContinue, FExit);
+    RunStatementList();
+  } else {
+    SkipToEnd();
+  }
+}
+
+void TKxInterpreterFunction::HandleTryFailure(const std::exception_ptr& Failure) {
   try {
     std::rethrow_exception(Failure);
   } catch (Exception& E) {

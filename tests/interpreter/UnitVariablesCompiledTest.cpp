@@ -240,6 +240,21 @@ TEST_F(UnitVariablesCompiled, PlainLoopsReadNoTokens) {
         end;
         end.)",
        "1251"},
+      {"try statements that raise nothing", R"(
+        unit A;
+        var g: Integer;
+        function main: Integer;
+        var i, s: Integer;
+        begin
+          s := 0; g := 0;
+          for i := 1 to 100 do begin
+            try s := s + i; except s := 0; end;
+            try g := g + 1; finally s := s mod 1009; end;
+          end;
+          Result := s + g;
+        end;
+        end.)",
+       "105"},
   };
   for (const TCase& C : Cases) {
     TKxInterpreterProgram P(nullptr);
@@ -782,6 +797,119 @@ TEST_F(UnitVariablesCompiled, VarParameterCallsAgree) {
         begin a[1] := 5; n := 2; Twice(a[1]); Twice(n + 1); Result := a[1] * 100 + n; end;
         end.)",
        "error 191"},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+}
+
+// try statements in compiled bodies: the finally part on every way out,
+// handlers with and without 'on' clauses, re-raising, flags set in each
+// part, errors raised by compiled statements and by host code, and a
+// unit-level variable the handler reads after the try part failed.
+TEST_F(UnitVariablesCompiled, TryStatementsAgree) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"raising and handling in a loop", R"(
+        unit A;
+        var g: Integer;
+        function main: Integer; var i, s, z: Integer;
+        begin
+          s := 0; g := 0; z := 0;
+          for i := 1 to 60 do begin
+            try
+              if i mod 10 = 0 then raise Exception.Create('tenth');
+              if i mod 7 = 0 then s := s div z;
+              s := s + 1;
+            except
+              on E: EDivByZero do begin s := s + 100; g := g + 1; end;
+              on E: Exception do s := s + 3 + Length(E.Message);
+            end;
+            try
+              s := s + i mod 5;
+              if i = 33 then continue;
+            finally
+              s := s mod 1000003; g := g + 1;
+            end;
+          end;
+          Result := s * 1000 + g;
+        end;
+        end.)",
+       "1014068"},
+      {"flags in each part, and exit through finally", R"(
+        unit A;
+        var log: string;
+        function Inner(n: Integer): Integer;
+        begin
+          Result := 0;
+          try
+            if n = 1 then exit;
+            Result := 2;
+          finally
+            log := log + 'f' + IntToStr(n);
+          end;
+          Result := Result + 10;
+        end;
+        function main: string; var i: Integer;
+        begin
+          log := '';
+          for i := 1 to 5 do begin
+            try
+              if i = 4 then break;
+              log := log + IntToStr(Inner(i mod 2));
+            except
+              log := log + 'x';
+            end;
+            try
+              raise Exception.Create('e');
+            except
+              if i = 2 then continue;
+              log := log + 'h';
+            end;
+            log := log + ';';
+          end;
+          Result := log;
+        end;
+        end.)",
+       "0h;120h;"},
+      {"a raise in the finally part, re-raising, and an unhandled class", R"(
+        unit A;
+        function main: string; var s: string;
+        begin
+          s := '';
+          try
+            try
+              raise Exception.Create('first');
+            finally
+              s := s + 'f';
+            end;
+          except
+            on E: Exception do s := s + E.Message;
+          end;
+          try
+            try
+              s := s + IntToStr(StrToInt('zz'));
+            except
+              s := s + 'c';
+              raise;
+            end;
+          except
+            s := s + 'r';
+          end;
+          try
+            raise Exception.Create('out');
+          except
+            on E: EDivByZero do s := s + 'no';
+          end;
+          Result := s;
+        end;
+        end.)",
+       "Exception: out"},
   };
   for (const TCase& C : Cases) {
     const String Got = ExpectSame(C.Name, C.Source);
