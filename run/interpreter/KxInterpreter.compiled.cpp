@@ -650,6 +650,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool InArgs = false;
     // The call a procedure-call statement makes: its result is not used.
     bool Statement = false;
+    // Made in a condition, whose reading forces no result: whether the
+    // result is used follows from the token after the call.
+    bool InCondition = false, UsedAfter = false;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -700,9 +703,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun&, Variant&) const override { return false; }
   };
 
+  struct TCallAssign;
   // An expression as it stands in the source, with its tree when it has one.
   struct TX {
     PExpr Fast;
+    // A condition with calls in it: the tree runs as a right-hand side does.
+    std::shared_ptr<const TCallAssign> Calls;
     Integer First = 0, End = 0;
     // Bound of the nesting depth and value-stack entries the token-reading
     // evaluation could take.
@@ -979,6 +985,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (FastAny(F, R, X, K, N, V)) {
       if (K == skBool) return N != 0;
       if (K == skOther && V.Data().VType == varBoolean) return V.Data().VBoolean;
+    }
+    if (X.Calls && X.Calls->ValueOf(F, R, V)) {
+      if (V.Data().VType == varBoolean) return V.Data().VBoolean;
+      Sync(F, R, X.End);
+      KxInterpreterError(105, R.B->T[size_t(X.First)].Start);
     }
     SlowValue(F, R, X, varBoolean, V);
     if (Term != ttEmpty && F.FTTyp != Term) F.ErrorExpected(Expected);
@@ -1564,7 +1575,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const bool Quiet = ResolvedQuiet(F);
       if (Quiet) {
         P.U = F.FAsUnit;
-        if (!Statement && !R.Slots[Slot]) return false;
+        if (Slot >= 0 && !R.Slots[Slot]) return false;
       } else {
         // The interpreter as a unit; an object's class does not change.
         if (!F.FAsUnitKnown) {
@@ -1572,7 +1583,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FAsUnitKnown = true;
         }
         P.U = F.FAsUnit;
-        if (!P.U || !P.A || !P.S || (!Statement && !R.Slots[Slot])) return false;
+        if (!P.U || !P.A || !P.S || (Slot >= 0 && !R.Slots[Slot])) return false;
       }
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
@@ -1826,8 +1837,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
       // The block the evaluator reads this call in.
-      Args->ResultForced = !C.InArgs && !C.Statement;
-      Args->ResultUsed = !C.Statement;
+      Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+      Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
       ++S.CallsDone;
       const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
       // The stream stands after the call's ')' while the routine runs.
@@ -2346,6 +2357,38 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           ReadOperand(F, R, E.Tok, Out);
           return;
       }
+    }
+
+    // The value of a condition, read as Expression2 reads it; false, with
+    // nothing run, when the checks send it the token-reading way.
+    bool ValueOf(TFn& F, TRun& R, Variant& X) const {
+      TPreparedLease Lease(*this);
+      TPrepared& P = *Lease.P;
+      if (!Prepare(F, R, P)) {
+        ++Bails;
+        return false;
+      }
+      TRunState S{P, *this};
+      S.Uses = F.FStreamUses;
+      S.Epoch = KxInterpreterLookupEpoch();
+      const bool Allow = F.FAllowAssignment;
+      F.FAllowAssignment = false;
+      try {
+        ValueHere(F, R, *Root, S, X);
+      } catch (...) {
+        F.FAllowAssignment = Allow;
+        throw;
+      }
+      F.FAllowAssignment = Allow;
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      // A routine may have left a flag set: the stream would stand here.
+      R.Lazy = End;
+      if (F.FStreamUses != S.Uses) Rebind(F, R);
+      else CheckUnits(F, R);
+      return true;
     }
 
     void Exec(TFn& F, TRun& R) const override {
@@ -3019,7 +3062,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The condition after the keyword at P and the keyword that ends it
     // (then, do); P goes past that.
     TX Guard(size_t& P, TTokenKind Keyword) {
-      TX X = Expr(++P);
+      TX X = Condition(++P);
       P = size_t(X.End);
       if (Kind(P) != Keyword) Fail();
       ++P;
@@ -3084,7 +3127,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->Items = Items(P, ttUntil);
           for (const TItem& I : S->Items)
             if (I.S) S->MaxItemSkip = std::max(S->MaxItemSkip, I.S->SkipDepth);
-          S->Cond = Expr(++P);
+          S->Cond = Condition(++P);
           P = size_t(S->Cond.End);
           S->End = Integer(P);
           return S;
@@ -3133,6 +3176,43 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         default:
           Fail();
       }
+    }
+
+    // A condition: a tree without calls, or one with calls run as a
+    // right-hand side is (without unit-level names, which calls may change).
+    TX Condition(size_t P) {
+      TX X = Expr(P);
+      if (X.Fast) return X;
+      TX Y = Expr(P, true);
+      if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
+      for (Integer I = X.First; I < X.End; ++I)
+        if (B.T[size_t(I)].Slot >= B.VarCount) return X;
+      auto CA = std::make_shared<TCallAssign>();
+      CA->Tok = X.First;
+      CA->End = X.End;
+      CA->Slot = -1;
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Cost = Y.Cost;
+      CA->Root = std::move(Y.Fast);
+      if (CA->Root->Kind == TExpr::ekNotEmpty) {
+        PExpr Inner = std::move(static_cast<TNotEmpty&>(*CA->Root).Operand);
+        CA->Root = std::move(Inner);
+        CA->NotEmpty = true;
+      }
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
+      CA->ValueCount = Values;
+      for (const TCall* C : CA->Calls) {
+        auto& M = const_cast<TCall&>(*C);
+        const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
+        M.InCondition = true;
+        M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
+                      After == ttPoint;
+      }
+      X.Calls = std::move(CA);
+      return X;
     }
 
     // The try statement at P; null, with P where it was, when a part of it

@@ -916,3 +916,67 @@ TEST_F(UnitVariablesCompiled, TryStatementsAgree) {
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
+
+// Calls in the conditions of while, repeat and if statements: values,
+// what host routines are told about the use of their result, conditions
+// that are no Boolean, and errors raised by the routines.
+TEST_F(UnitVariablesCompiled, CallsInConditionsAgree) {
+  AddHostRoutines();
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"loops and branches on calls", R"(
+        unit A;
+        var acc: Integer;
+        function Below(n, limit: Integer): Boolean; begin Result := n < limit; end;
+        function Twice(n: Integer): Integer; begin Result := n * 2; acc := acc + 1; end;
+        function main: Integer; var i, j: Integer;
+        begin
+          acc := 0; j := 0;
+          while Below(j, 50) do j := j + 1;
+          repeat j := j - 3 until (Twice(j) < 20) or Below(j, 0);
+          for i := 1 to 20 do if Twice(i) mod 3 = 0 then j := j + i else if Below(i, 5) then j := j - 1;
+          Result := j * 1000 + acc;
+        end;
+        end.)",
+       "68034"},
+      {"what a host routine is told", R"(
+        unit A;
+        function main: Integer; var j: Integer;
+        begin
+          j := 0;
+          while Used(j) < 4 do j := j + 1;
+          if Used(j) = 5 then j := 10;
+          while (Used(j) < 12) and (j < 12) do j := j + 1;
+          Result := j;
+        end;
+        end.)",
+       "11"},
+      {"a condition that is no Boolean", R"(
+        unit A;
+        function Twice(n: Integer): Integer; begin Result := n * 2; end;
+        function main: Integer; var j: Integer;
+        begin j := 0; while Twice(j) do j := j + 1; Result := j; end;
+        end.)",
+       "error 105"},
+      {"a routine failing in a condition", R"(
+        unit A;
+        function Check(n: Integer): Boolean; begin Result := 10 div n > 1; end;
+        function main: Integer; var j: Integer;
+        begin j := 3; while Check(j) do j := j - 1; Result := j; end;
+        end.)",
+       "EDivByZero"},
+  };
+  for (const TCase& C : Cases) {
+    UsedLog.clear();
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+  }
+  // Compiled and token-read runs, twice each, told the host the same.
+  const String Log = UsedLog;
+  ASSERT_EQ(Log.size() % 4, 0u);
+  EXPECT_EQ(Log.substr(0, Log.size() / 4), Log.substr(Log.size() / 4, Log.size() / 4));
+}
