@@ -1,9 +1,14 @@
-// The script interpreter against Lua 5.4 on five program shapes: integer loop
-// arithmetic, a sieve over an array, sorting an array in script code, many
-// small recursive calls, and string building with Copy/Pos/concatenation.
-// Each shape is a script in scripts/ beside a Lua script computing the same
-// result; both run here, in one run, and the ratio of their best times is
-// printed.
+// The script interpreter against Lua 5.4 on many program shapes: loops over
+// integer and floating-point arithmetic with every operator, case, repeat,
+// while and downto with break and continue, try inside a loop, sieves and
+// sorts over local and unit-level arrays, a record array, recursion, calls
+// of procedures with and without var parameters, unit-level scalars and
+// constants, string building, searching and indexing, and a sorted string
+// list. Each shape is a script in scripts/ beside a Lua script computing the
+// same result, written the way a Lua programmer would; both run here, in one
+// run, and the ratio of their best times is printed, with the geometric mean
+// of the ratios and how many statements went through the token-reading
+// statement interpreter instead of a compiled body.
 //
 // Lua runs in one lua5.4 process per shape, which answers turn after turn.
 // The script and Lua take Turns short turns each, one after the other, so
@@ -21,6 +26,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -161,32 +168,37 @@ int main(int argc, char** argv) {
       std::printf("script and lua5.4 both on processor %d\n", Cpu);
   }
   RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
-  struct TShape {
-    const char* Name;
-    double Goal;
-  };
-  const TShape Shapes[] = {{"loop", 3}, {"sieve", 3}, {"sort", 3}, {"calls", 3}, {"strings", 1.5}};
-  int Failures = 0;
-  std::printf("%-8s %12s %12s %8s %6s\n", "shape", "script ms", "lua ms", "ratio", "goal");
-  for (const TShape& S : Shapes) {
-    if (!Only.empty() && Only != S.Name) continue;
+  // Every shape's goal is 3 times Lua's time; the geometric mean's is 2.
+  const char* const Shapes[] = {"loop",    "sieve",   "gsieve",    "sort",     "bubble",
+                                "matmul",  "dynarray", "records",  "intops",   "floats",
+                                "cases",   "loops",   "tryloop",   "calls",    "ackermann",
+                                "strings", "search",  "strindex",  "strlist",  "varparams",
+                                "globals", "proccalls"};
+  constexpr double Goal = 3, MeanGoal = 2;
+  int Failures = 0, Measured = 0;
+  double LogSum = 0;
+  const std::uint64_t TokenReadBefore = KxTokenReadStatements();
+  std::printf("%-10s %10s %10s %8s %12s\n", "shape", "script ms", "lua ms", "ratio", "token-read");
+  for (const char* Name : Shapes) {
+    if (!Only.empty() && Only != Name) continue;
     std::string ScriptResult, LuaResult;
     double TS = 1e9, TL = 1e9;
     bool Failed = false;
     TKxInterpreterProgram P(nullptr);
-    P.SetSource(ReadFile(std::string(S.Name) + ".pas"));
-    TLuaPeer Lua(S.Name);
+    P.SetSource(ReadFile(std::string(Name) + ".pas"));
+    TLuaPeer Lua(Name);
+    const std::uint64_t Before = KxTokenReadStatements();
     for (int T = 0; T < Turns && !Failed; ++T) {
       try {
         TS = std::min(TS, TimeScript(P, ScriptResult));
       } catch (Exception& E) {
-        std::printf("%-8s script failed: %s\n", S.Name, E.Message().c_str());
+        std::printf("%-10s script failed: %s\n", Name, E.Message().c_str());
         Failed = true;
         break;
       }
       const double L = Lua.Turn(LuaResult);
       if (L < 0) {
-        std::printf("%-8s lua5.4 did not run\n", S.Name);
+        std::printf("%-10s lua5.4 did not run\n", Name);
         Failed = true;
         break;
       }
@@ -196,15 +208,25 @@ int main(int argc, char** argv) {
       ++Failures;
       continue;
     }
-    double Ratio = TS / std::max(TL, 1e-6);
-    bool Same = ScriptResult == LuaResult;
-    std::printf("%-8s %12.2f %12.2f %8.2f %6.1f%s%s\n", S.Name, TS * 1000, TL * 1000, Ratio,
-                S.Goal, Ratio <= S.Goal ? "" : "  (over goal)",
+    const std::uint64_t TokenRead = KxTokenReadStatements() - Before;
+    const double Ratio = TS / std::max(TL, 1e-6);
+    LogSum += std::log(Ratio);
+    ++Measured;
+    const bool Same = ScriptResult == LuaResult;
+    std::printf("%-10s %10.2f %10.2f %8.2f %12llu%s%s\n", Name, TS * 1000, TL * 1000, Ratio,
+                static_cast<unsigned long long>(TokenRead), Ratio <= Goal ? "" : "  (over goal)",
                 Same ? "" : "  RESULTS DIFFER");
     if (!Same) {
       std::printf("  script %s, lua %s\n", ScriptResult.c_str(), LuaResult.c_str());
       ++Failures;
     }
   }
+  if (Measured > 0) {
+    const double Mean = std::exp(LogSum / Measured);
+    std::printf("geometric mean of %d ratios: %.2f (goal %.1f)%s\n", Measured, Mean, MeanGoal,
+                Mean <= MeanGoal ? "" : "  (over goal)");
+  }
+  std::printf("statements run by the token reader: %llu\n",
+              static_cast<unsigned long long>(KxTokenReadStatements() - TokenReadBefore));
   return Failures ? 1 : 0;
 }

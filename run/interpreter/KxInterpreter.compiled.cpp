@@ -8,8 +8,14 @@
 // to elements of local arrays, if, while, repeat, for, begin..end, break,
 // continue and exit, expressions of literals, locals and elements of local
 // arrays, and assignments whose right-hand side calls script or host
-// routines by plain names. Everything else (members, unit variables, try,
-// case, raise, anything a host may answer) stays a node that moves the token
+// routines by plain names. Plain names of unit-level variables are slots
+// too, bound on each run to the variable a lookup finds and bound again
+// after anything that may have run host code (see BindUnits); a name that
+// means something else then leaves its slot empty, and the statement goes
+// the token-reading way. case statements with Integer literal labels, fields
+// of typed records and the try and finally parts of try statements are
+// nodes too. Everything else (members of objects, other case statements,
+// raise, anything a host may answer) stays a node that moves the token
 // stream to the statement or expression and runs it the token-reading way,
 // so that the host sees the same calls, in the same order, with the stream
 // where it has always been.
@@ -34,6 +40,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -42,6 +49,7 @@
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
 #include "SysUtils.h"
+#include "Variants.internal.h"
 
 namespace kx {
 
@@ -66,6 +74,13 @@ struct TCompileFailed {};
 TKxInterpreterArrayRec* ArrayRec(const Variant& V, Word ArrayType) {
   if (V.Data().VType != ArrayType) return nullptr;
   return static_cast<TKxInterpreterArrayRec*>(V.Data().VPointer);
+}
+
+// The text of a varString without a copy.
+const String& TextOf(const Variant& V) {
+  static const String Empty;
+  const auto* Block = static_cast<const vcl::detail::TVarStrBlock*>(V.Data().VString);
+  return Block ? Block->Text : Empty;
 }
 
 // What a tree expression's Small gives: an Integer or a Boolean payload, or
@@ -96,6 +111,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Lazy;
     // Whether the statement hook is set; only host code can change that.
     bool Hooked;
+    // What the unit-level slots (after the locals) were bound under: while
+    // the adapter, its registrations, its variables, the current unit and
+    // the frame stay, each name means the same variable.
+    bool UnitBound = false;
+    TKxInterpreterAdapter* UnitAdapter = nullptr;
+    uint64_t UnitEpoch = 0, UnitVars = 0, UnitSerial = 0;
   };
 
   // -------------------------------------------------------------------------
@@ -108,6 +129,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The value when it is an Integer or a Boolean, without a Variant;
     // skOther when Eval has to tell.
     virtual TSmall Small(TRun& R, Integer& V) const { return skOther; }
+    // The value as a number without a Variant: 1 for an Integer, 2 for a
+    // Double (in D either way), 0 when Eval has to tell.
+    virtual int Num(TRun& R, Double& D) const {
+      Integer V;
+      if (SmallOf(*this, R, V) != skInt) return 0;
+      D = V;
+      return 1;
+    }
     // Locals and Integer or Boolean literals are read here without a call.
     Integer DirectSlot = -1;
     TSmall ConstKind = skOther;
@@ -118,7 +147,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer OpConst = 0;
     TTokenKind OpKind = ttEmpty;
     // What a tree with calls in it is made of.
-    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall } Kind = ekOther;
+    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty } Kind = ekOther;
     Integer Tok = -1;  // the first token
   };
 
@@ -145,6 +174,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (E.OpSlot >= 0) return LocalConstSmall(E, R, V);
     return E.Small(R, V);
   }
+  static int NumOf(const Variant& X, Double& D) {
+    if (X.Data().VType == varDouble) {
+      D = X.Data().VDouble;
+      return 2;
+    }
+    if (X.Data().VType == varInteger) {
+      D = X.Data().VInteger;
+      return 1;
+    }
+    return 0;
+  }
   static Variant FromSmall(TSmall K, Integer V) {
     return K == skInt ? Variant(V) : Variant(V != 0);
   }
@@ -158,6 +198,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
     TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
+    int Num(TRun&, Double& D) const override { return NumOf(Value, D); }
   };
   struct TLocal : TExpr {
     TLocal() { Kind = ekLocal; }
@@ -174,33 +215,54 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TKxInterpreterVar* V = R.Slots[Slot];
       return V ? SmallOf(V->Value, Out) : skOther;
     }
+    int Num(TRun& R, Double& D) const override {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      return V ? NumOf(V->Value, D) : 0;
+    }
   };
+  // The one-dimensional array V holds and the offset of its element at
+  // Index; null when the tree cannot reach it.
+  static TKxInterpreterArrayRec* ElementOf(TRun& R, TKxInterpreterVar* V, Word ArrayType,
+                                           const TExpr& Index, size_t& Offset) {
+    if (!V) return nullptr;
+    TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+    if (!A || A->DimCount != 1) return nullptr;
+    Integer At;
+    if (SmallOf(Index, R, At) != skInt) {
+      Variant I;
+      if (!Index.Eval(R, I) || I.Data().VType != varInteger) return nullptr;
+      At = I.Data().VInteger;
+    }
+    if (At < A->LowBounds[0] || At > A->HighBounds[0]) return nullptr;
+    Offset = size_t(At - A->LowBounds[0]);
+    return A;
+  }
   struct TElem : TExpr {
     Integer Slot;
     Word ArrayType;
     PExpr Index;
     // The array and the element's offset; null when the tree cannot read it.
     TKxInterpreterArrayRec* Locate(TRun& R, size_t& Offset) const {
-      TKxInterpreterVar* V = R.Slots[Slot];
-      if (!V) return nullptr;
-      TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
-      if (!A || A->DimCount != 1) return nullptr;
-      Integer At;
-      if (SmallOf(*Index, R, At) != skInt) {
-        Variant I;
-        if (!Index->Eval(R, I) || I.Data().VType != varInteger) return nullptr;
-        At = I.Data().VInteger;
-      }
-      if (At < A->LowBounds[0] || At > A->HighBounds[0]) return nullptr;
-      Offset = size_t(At - A->LowBounds[0]);
-      return A;
+      return ElementOf(R, R.Slots[Slot], ArrayType, *Index, Offset);
     }
     bool Eval(TRun& R, Variant& Out) const override {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      if (V && V->Value.Data().VType == varString) return CharOf(R, V->Value, Out);
       size_t Offset;
       TKxInterpreterArrayRec* A = Locate(R, Offset);
       if (!A) return false;
       const Integer At = Integer(Offset) + A->LowBounds[0];
       Out = KxInterpreterArrayGet(A, &At, 1);
+      return true;
+    }
+    // s[i] of a string: its i-th character as a string of its own. Outside
+    // the text the reading path raises the range error.
+    bool CharOf(TRun& R, const Variant& S, Variant& Out) const {
+      Integer At;
+      if (SmallOf(*Index, R, At) != skInt) return false;
+      const String& Text = TextOf(S);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      Out = String(1, Text[size_t(At - 1)]);
       return true;
     }
     TSmall Small(TRun& R, Integer& V) const override {
@@ -215,6 +277,84 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return skOther;
     }
   };
+  // r.f and a[i].f for a record variable r or an array a of records (locals
+  // or unit-level): a field its record type declares, read and written in
+  // the record's own storage as the adapter does for a record member. A
+  // record without its type, a name no field has, an element out of bounds
+  // or anything but a record there leaves it to the reading path.
+  struct TFieldRef {
+    Integer Slot = -1;
+    Word ArrayType = 0, RecordType = 0;
+    const TExpr* Index = nullptr;  // null for r.f
+    String Name;
+    // The field Name found in Desc last time, by its place in Fields.
+    mutable const TKxInterpreterRecord* Desc = nullptr;
+    mutable size_t At = 0;
+    const TKxInterpreterRecField* Locate(TRun& R, void*& Data) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V) return nullptr;
+      const Variant* Rec = &V->Value;
+      if (Index) {
+        size_t Offset;
+        TKxInterpreterArrayRec* A = ElementOf(R, V, ArrayType, *Index, Offset);
+        if (!A || Offset >= A->Vars.size()) return nullptr;
+        Rec = &A->Vars[Offset];
+      }
+      if (Rec->Data().VType != RecordType) return nullptr;
+      auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+      if (!H || !H->RecordDesc) return nullptr;
+      const TKxInterpreterRecord* D = H->RecordDesc;
+      if (D != Desc || At >= D->Fields.size() || !Cmp(D->Fields[At].Identifier, Name)) {
+        const TKxInterpreterRecField* Fd = D->FindField(Name);
+        if (!Fd) return nullptr;
+        Desc = D;
+        At = size_t(Fd - D->Fields.data());
+      }
+      Data = H->Data;
+      return &D->Fields[At];
+    }
+    // Where a field held as a Variant stands; null for a typed field.
+    static Variant* VariantAt(const TKxInterpreterRecField& Fd, void* Data) {
+      if (Fd.Typ != 0 && Fd.Typ != varVariant) return nullptr;
+      return reinterpret_cast<Variant*>(static_cast<char*>(Data) + Fd.Offset);
+    }
+  };
+  struct TField : TExpr {
+    TFieldRef Ref;
+    PExpr Index;
+    bool Eval(TRun& R, Variant& Out) const override {
+      void* Data;
+      const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+      if (!Fd) return false;
+      Variant V = KxInterpreterReadField(*Fd, Data);
+      // A record read from a field may need its type completed.
+      if (V.Data().VType == Ref.RecordType) return false;
+      Out = std::move(V);
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& V) const override {
+      void* Data;
+      const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+      if (!Fd) return skOther;
+      if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return SmallOf(*X, V);
+      if (Fd->Typ != varInteger && Fd->Typ != varBoolean) return skOther;
+      std::memcpy(&V, static_cast<const char*>(Data) + Fd->Offset, sizeof(Integer));
+      if (Fd->Typ == varInteger) return skInt;
+      V = V != 0;
+      return skBool;
+    }
+    int Num(TRun& R, Double& D) const override {
+      void* Data;
+      const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
+      if (!Fd) return 0;
+      if (const Variant* X = TFieldRef::VariantAt(*Fd, Data)) return NumOf(*X, D);
+      if (Fd->Typ == varDouble) {
+        std::memcpy(&D, static_cast<const char*>(Data) + Fd->Offset, sizeof(Double));
+        return 2;
+      }
+      return TExpr::Num(R, D);
+    }
+  };
   struct TUnary : TExpr {
     TTokenKind Op;
     PExpr Operand;
@@ -226,6 +366,32 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       else Out = std::move(V);
       return true;
     }
+    // not, - and + of an Integer, and not of a Boolean, as the Variant
+    // operators give them; -2147483648 becomes an Int64 there.
+    TSmall Small(TRun& R, Integer& V) const override {
+      Integer A;
+      const TSmall K = SmallOf(*Operand, R, A);
+      if (K == skInt) {
+        if (Op == ttNot) V = ~A;
+        else if (Op == ttMinus && A != std::numeric_limits<Integer>::min()) V = -A;
+        else if (Op == ttPlus) V = A;
+        else return skOther;
+        return skInt;
+      }
+      if (K == skBool && Op == ttNot) {
+        V = !A;
+        return skBool;
+      }
+      return skOther;
+    }
+    int Num(TRun& R, Double& D) const override {
+      if (Op == ttNot) return TExpr::Num(R, D);
+      Double A;
+      const int K = Operand->Num(R, A);
+      if (K != 2) return K == 1 ? TExpr::Num(R, D) : 0;
+      D = Op == ttMinus ? -A : A;
+      return 2;
+    }
   };
   struct TBinary : TExpr {
     TBinary() { Kind = ekBinary; }
@@ -233,7 +399,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PExpr Left, Right;
     // The token the evaluator stands on when it applies the operator.
     Integer After = 0;
+    // Arithmetic with a Double in it, as DoubleOp makes it, operand by
+    // operand without Variants; anything else as Small gives it.
+    int Num(TRun& R, Double& D) const override {
+      if (Op != ttPlus && Op != ttMinus && Op != ttMul && Op != ttDiv) return TExpr::Num(R, D);
+      Double A, B;
+      const int KA = Left->Num(R, A);
+      if (!KA) return 0;
+      const int KB = Right->Num(R, B);
+      if (!KB) return 0;
+      if (KA == 1 && KB == 1 && Op != ttDiv) return TExpr::Num(R, D);
+      Double X;
+      switch (Op) {
+        case ttPlus: X = A + B; break;
+        case ttMinus: X = A - B; break;
+        case ttMul: X = A * B; break;
+        default:
+          if (B == 0) return 0;
+          X = A / B;
+      }
+      if (!std::isfinite(X)) return 0;
+      D = X;
+      return 2;
+    }
     bool Eval(TRun& R, Variant& Out) const override {
+      if (Op == ttPlus || Op == ttMinus || Op == ttMul || Op == ttDiv) {
+        Double X;
+        const int K = Num(R, X);
+        if (K == 2) {
+          Out = Variant(X);
+          return true;
+        }
+        if (K == 1) {
+          Out = Variant(Integer(X));
+          return true;
+        }
+      }
       Variant L, Rv;
       if (!Left->Eval(R, L) || !Right->Eval(R, Rv)) return false;
       if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
@@ -277,6 +478,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case ttGreater: V = X > Y; return skBool;
         case ttEquLess: V = X <= Y; return skBool;
         case ttEquGreater: V = X >= Y; return skBool;
+        // Bitwise on 32 bits; shifts take the count modulo 32.
+        case ttAnd: V = Integer(X & Y); return skInt;
+        case ttOr: V = Integer(X | Y); return skInt;
+        case ttXor: V = Integer(X ^ Y); return skInt;
+        case ttShl: V = Integer(uint32_t(X) << (Y & 31)); return skInt;
+        case ttShr: V = Integer(uint32_t(X) >> (Y & 31)); return skInt;
         default: return skOther;
       }
       if (N < INT32_MIN || N > INT32_MAX) return skOther;
@@ -356,6 +563,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       case ttAnd: return std::make_unique<TBinaryOp<ttAnd>>();
       case ttOr: return std::make_unique<TBinaryOp<ttOr>>();
       case ttXor: return std::make_unique<TBinaryOp<ttXor>>();
+      case ttShl: return std::make_unique<TBinaryOp<ttShl>>();
+      case ttShr: return std::make_unique<TBinaryOp<ttShr>>();
       default: return std::make_unique<TBinary>();
     }
   }
@@ -369,6 +578,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     switch (Op) {
       case ttPlus: case ttMinus: case ttMul: case ttIntDiv: case ttMod: case ttEqu:
       case ttNotEqu: case ttLess: case ttGreater: case ttEquLess: case ttEquGreater:
+      case ttAnd: case ttOr: case ttXor: case ttShl: case ttShr:
         return true;
       default:
         return false;
@@ -406,6 +616,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       case ttGreater: return TBinary::IntOp<ttGreater>(X, Y, V);
       case ttEquLess: return TBinary::IntOp<ttEquLess>(X, Y, V);
       case ttEquGreater: return TBinary::IntOp<ttEquGreater>(X, Y, V);
+      case ttAnd: return TBinary::IntOp<ttAnd>(X, Y, V);
+      case ttOr: return TBinary::IntOp<ttOr>(X, Y, V);
+      case ttXor: return TBinary::IntOp<ttXor>(X, Y, V);
+      case ttShl: return TBinary::IntOp<ttShl>(X, Y, V);
+      case ttShr: return TBinary::IntOp<ttShr>(X, Y, V);
       default: return skOther;
     }
   }
@@ -413,7 +628,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // The evaluator ends an expression that does not start with a name only
   // on a value: an empty one there is an error.
   struct TNotEmpty : TExpr {
+    TNotEmpty() { Kind = ekNotEmpty; }
     PExpr Operand;
+    Integer At = 0;  // the token the evaluator checks the value on
     bool Eval(TRun& R, Variant& Out) const override {
       return Operand->Eval(R, Out) && Out.Data().VType != varEmpty;
     }
@@ -431,6 +648,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer EvalDepth = 0, StackDepth = 0;
     // Made while the arguments of another call are read.
     bool InArgs = false;
+    // The call a procedure-call statement makes: its result is not used.
+    bool Statement = false;
+    // Made in a condition, whose reading forces no result: whether the
+    // result is used follows from the token after the call.
+    bool InCondition = false, UsedAfter = false;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -481,9 +703,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun&, Variant&) const override { return false; }
   };
 
+  struct TCallAssign;
   // An expression as it stands in the source, with its tree when it has one.
   struct TX {
     PExpr Fast;
+    // A condition with calls in it: the tree runs as a right-hand side does.
+    std::shared_ptr<const TCallAssign> Calls;
     Integer First = 0, End = 0;
     // Bound of the nesting depth and value-stack entries the token-reading
     // evaluation could take.
@@ -542,6 +767,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer ParamCount = 0;
     bool HasDesc = false;
     std::vector<String> SlotNames;
+    // Unit-level variables named in the body; their slots follow the
+    // locals'. Null while a name does not mean its unit variable.
+    std::vector<String> UnitNames;
+    // The variables they were last bound to, and what that rests on (as a
+    // run's own binding, see BindUnits).
+    struct TUnitBinding {
+      bool Valid = false;
+      TKxInterpreterAdapter* Adapter = nullptr;
+      uint64_t Epoch = 0, Vars = 0, Serial = 0;
+      std::vector<TKxInterpreterVar*> Found;
+    };
+    mutable TUnitBinding LastUnits;
     TItems Root;
     Integer EndIdx = 0;
   };
@@ -575,6 +812,47 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::always_inline]] static inline void Rebind(TFn& F, TRun& R) {
     R.Hooked = F.StatementHooked();
     if (R.Frame->Vars.Count() != R.B->VarCount) Refind(R);
+    CheckUnits(F, R);
+  }
+  // After anything that may have run host code: the unit-level slots still
+  // name what a lookup would find, or are bound again.
+  [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
+    if (!R.B->UnitNames.empty()) BindUnits(F, R);
+  }
+  [[gnu::noinline]] static void BindUnits(TFn& F, TRun& R) {
+    TKxInterpreterAdapter* A = F.FAdapter;
+    const uint64_t Epoch = KxInterpreterLookupEpoch();
+    const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+    if (R.UnitBound && FrameKept && R.UnitAdapter == A && R.UnitEpoch == Epoch &&
+        R.UnitSerial == F.FCurUnitSerial && A && R.UnitVars == A->SrcVars()->Changes())
+      return;
+    R.UnitBound = true;
+    R.UnitAdapter = A;
+    R.UnitEpoch = Epoch;
+    R.UnitVars = A ? A->SrcVars()->Changes() : 0;
+    R.UnitSerial = F.FCurUnitSerial;
+    TKxInterpreterVar** U = R.Slots + R.B->SlotNames.size();
+    const size_t N = R.B->UnitNames.size();
+    // Bound so before (a routine called again and again), nothing changed.
+    TBody::TUnitBinding& Last = R.B->LastUnits;
+    if (FrameKept && Last.Valid && Last.Adapter == A && Last.Epoch == Epoch &&
+        Last.Vars == R.UnitVars && Last.Serial == R.UnitSerial) {
+      std::copy(Last.Found.begin(), Last.Found.end(), U);
+      return;
+    }
+    // Only the library's own adapter is known to answer plain names this
+    // way; a frame that grew may hide a unit variable behind a local.
+    const bool Plain = A && FrameKept && typeid(*A) == typeid(TKxInterpreterAdapter);
+    for (size_t I = 0; I < N; ++I) {
+      const String& Name = R.B->UnitNames[I];
+      U[I] = Plain ? A->PlainUnitVar(Name, KxFoldName(Name), F.FCurUnitName) : nullptr;
+    }
+    Last.Valid = FrameKept;
+    Last.Adapter = A;
+    Last.Epoch = Epoch;
+    Last.Vars = R.UnitVars;
+    Last.Serial = R.UnitSerial;
+    Last.Found.assign(U, U + N);
   }
   static void Refind(TRun& R) {
     for (size_t I = 0; I < R.B->SlotNames.size(); ++I)
@@ -603,6 +881,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Sync(F, R, Tok);
     F.DoOnStatement();
     R.Hooked = F.StatementHooked();
+    CheckUnits(F, R);
   }
 
   // Skipping the statement at Tok nests SkipDepth deep: where that would
@@ -664,6 +943,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   }
 
+  // X's value when the tree gives an Integer; false, with nothing done,
+  // otherwise.
+  static bool FastInteger(TFn& F, TRun& R, const TX& X, Integer& N) {
+    TSmall K = skOther;
+    Variant V;
+    if (!FastAny(F, R, X, K, N, V)) return false;
+    if (K == skInt) return true;
+    if (K != skOther || V.Data().VType != varInteger) return false;
+    N = V.Data().VInteger;
+    return true;
+  }
+
   // Expression2 of X, the token-reading way; the stream ends on X.End.
   static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
     Sync(F, R, X.First);
@@ -694,6 +985,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (FastAny(F, R, X, K, N, V)) {
       if (K == skBool) return N != 0;
       if (K == skOther && V.Data().VType == varBoolean) return V.Data().VBoolean;
+    }
+    if (X.Calls && X.Calls->ValueOf(F, R, V)) {
+      if (V.Data().VType == varBoolean) return V.Data().VBoolean;
+      Sync(F, R, X.End);
+      KxInterpreterError(105, R.B->T[size_t(X.First)].Start);
     }
     SlowValue(F, R, X, varBoolean, V);
     if (Term != ttEmpty && F.FTTyp != Term) F.ErrorExpected(Expected);
@@ -805,7 +1101,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::always_inline]] inline bool TryElement(TFn& F, TRun& R, TKxInterpreterVar* V) const {
       Integer N = 0;
       TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
-      if (!A || A->DimCount != 1) return false;
+      if (!A) return V->Value.Data().VType == varString && StoreChar(F, R, V);
+      if (A->DimCount != 1) return false;
       Integer At;
       if (QuickSmall(F, R, Index, At) == skInt && At >= A->LowBounds[0] &&
           At <= A->HighBounds[0]) {
@@ -825,6 +1122,40 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
       }
       return StoreElement(F, R, A);
+    }
+
+    // s[i] := e on a string variable: the first character of e's text (#0
+    // for none) replaces the i-th, in place when nothing else holds the
+    // text. Outside the text the reading path raises the range error.
+    [[gnu::noinline]] bool StoreChar(TFn& F, TRun& R, TKxInterpreterVar* V) const {
+      const Word Base = V->VTyp & varTypeMask;
+      if (Base != 0 && Base != varVariant && Base != varString) return false;
+      Integer At, N;
+      TSmall K;
+      Variant X;
+      if (QuickSmall(F, R, Index, At) != skInt) return false;
+      if (!FastAny(F, R, Value, K, N, X)) return false;
+      if (K != skOther) X = FromSmall(K, N);
+      const Word T = X.Data().VType;
+      if (T == RecordType || T == ArrayType) return false;
+      auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
+      if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
+      String Text;
+      try {
+        Text = VarToStr(X);
+      } catch (...) {
+        return false;
+      }
+      const char C = Text.empty() ? '\0' : Text[0];
+      if (Block->RefCount.load(std::memory_order_acquire) == 1) {
+        Block->Text[size_t(At - 1)] = C;
+      } else {
+        String S = Block->Text;
+        S[size_t(At - 1)] = C;
+        V->Value = S;
+      }
+      F.FValue = std::move(X);
+      return true;
     }
 
     // The same through Variants.
@@ -902,6 +1233,56 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // r.f := e and a[i].f := e (see TFieldRef), e without calls.
+  struct TFieldAssign : TStmt {
+    TFieldRef Ref;
+    TX Index;  // with Index.Fast for an element
+    TX Value;
+    bool TryFast(TFn& F, TRun& R) const {
+      if (Index.Fast && !Usable(F, Index)) return false;
+      TSmall K;
+      Integer N;
+      Variant X;
+      void* Data;
+      const TKxInterpreterRecField* Fd;
+      try {
+        Fd = Ref.Locate(R, Data);
+      } catch (...) {
+        return false;
+      }
+      if (!Fd || !FastAny(F, R, Value, K, N, X)) return false;
+      char* P = static_cast<char*>(Data) + Fd->Offset;
+      if (Variant* Field = TFieldRef::VariantAt(*Fd, Data)) {
+        if (K != skOther) {
+          Put(*Field, K, N);
+          Put(F.FValue, K, N);
+          return true;
+        }
+        // Records and arrays are copied the reading path's way.
+        const Word T = X.Data().VType;
+        if (T == Ref.RecordType || T == Ref.ArrayType) return false;
+        *Field = X;
+      } else if (Fd->Typ == varInteger && K == skInt) {
+        std::memcpy(P, &N, sizeof(Integer));
+      } else if (Fd->Typ == varBoolean && K == skBool) {
+        const Integer B = N != 0;
+        std::memcpy(P, &B, sizeof(Integer));
+      } else if (Fd->Typ == varDouble && K == skOther && X.Data().VType == varDouble) {
+        std::memcpy(P, &X.Data().VDouble, sizeof(Double));
+      } else {
+        return false;
+      }
+      if (K != skOther) Put(F.FValue, K, N);
+      else F.FValue = std::move(X);
+      return true;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
   // x := e where e calls script routines by plain names. Everything that
   // could make the statement go another way is checked before the first
   // call: nobody else answers the names, the routines take the arguments
@@ -918,6 +1299,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Slot = 0;
     Word ArrayType = 0, RecordType = 0;
     String Target;
+    // A procedure-call statement f(...): no target, the call's value is
+    // the last value.
+    bool Statement = false;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -1103,8 +1487,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (F.FOnGetValue) return T;
       TKxInterpreterFunctionDesc* D = P.A->FindFunDesc(F.FCurUnitName, C.Name, String());
       if (!D || D->ParamCount != Count) return T;
+      // A var parameter given a lone local's name: the routine runs the
+      // evaluator's way, which writes the value back to that name (see
+      // CallAfterArgs). Other arguments to var parameters are places.
       for (Integer I = 0; I < Count; ++I)
-        if (D->ParamTypes[size_t(I)] & varByRef) return T;
+        if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty()) return T;
       T.D = D;
       return T;
     }
@@ -1188,7 +1575,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const bool Quiet = ResolvedQuiet(F);
       if (Quiet) {
         P.U = F.FAsUnit;
-        if (!R.Slots[Slot]) return false;
+        if (Slot >= 0 && !R.Slots[Slot]) return false;
       } else {
         // The interpreter as a unit; an object's class does not change.
         if (!F.FAsUnitKnown) {
@@ -1196,7 +1583,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FAsUnitKnown = true;
         }
         P.U = F.FAsUnit;
-        if (!P.U || !P.A || !P.S || !R.Slots[Slot]) return false;
+        if (!P.U || !P.A || !P.S || (Slot >= 0 && !R.Slots[Slot])) return false;
       }
       for (const TLocal* L : Locals) {
         TKxInterpreterVar* V = R.Slots[L->Slot];
@@ -1450,8 +1837,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
       // The block the evaluator reads this call in.
-      Args->ResultForced = !C.InArgs;
-      Args->ResultUsed = true;
+      Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+      Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
       ++S.CallsDone;
       const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
       // The stream stands after the call's ')' while the routine runs.
@@ -1478,10 +1865,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           KxInterpreterErrorN(104, IdentPos, C.Name);
         }
         if (Args->HasVarArgs) S.Reading = true;
-        if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
       } catch (EVariantError&) {
         KxInterpreterError(53, F.PosBeg());
       }
+      // Var arguments go back to their names with the conversion errors of
+      // an assignment.
+      if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
     }
 
     // -----------------------------------------------------------------------
@@ -1497,6 +1886,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // frames on the stack, the same variables, the same saved-state depth,
     // and on an error the same positions, with the caller's stream put back.
     static constexpr Integer MaxFastParams = 8;
+    // Unit-level names a routine called that way may use.
+    static constexpr size_t MaxLightUnitNames = 8;
 
     // varEmpty .. varDate, varBoolean and varByte; the common numbers are
     // told by one comparison.
@@ -1670,7 +2061,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Slot || !*Slot) return nullptr;
       auto* B = static_cast<TBody*>(Slot->get());
       if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
-          Integer(B->SlotNames.size()) != Count + 1)
+          Integer(B->SlotNames.size()) != Count + 1 || B->UnitNames.size() > MaxLightUnitNames)
         return nullptr;
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
@@ -1829,7 +2220,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A number or Boolean owns nothing: clearing it is resetting it.
       if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
       else KxInterpreterVarFree(F.FValue);
-      TKxInterpreterVar* Slots[MaxFastParams + 1];
+      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightUnitNames];
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
@@ -1848,6 +2239,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           F.FCurrArgs = nullptr;
           F.FExit = false;
           CR.Hooked = Hooked;
+          CheckUnits(F, CR);
           Started = true;
           RunRoot(F, CR, B->Root);
           // Where reading the body would have left the stream, and its check.
@@ -1949,6 +2341,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case TExpr::ekCall:
           Call(F, R, static_cast<const TCall&>(E), S, Out);
           return;
+        case TExpr::ekNotEmpty: {
+          const auto& N = static_cast<const TNotEmpty&>(E);
+          Value(F, R, *N.Operand, S, Out);
+          if (Out.Data().VType == varEmpty) {
+            Sync(F, R, N.At);
+            F.ErrorExpected(RsEInterpreter301);
+          }
+          return;
+        }
         default:
           // Literals, and locals Prepare found readable; one a var argument
           // changed since is read the evaluator's way.
@@ -1956,6 +2357,38 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           ReadOperand(F, R, E.Tok, Out);
           return;
       }
+    }
+
+    // The value of a condition, read as Expression2 reads it; false, with
+    // nothing run, when the checks send it the token-reading way.
+    bool ValueOf(TFn& F, TRun& R, Variant& X) const {
+      TPreparedLease Lease(*this);
+      TPrepared& P = *Lease.P;
+      if (!Prepare(F, R, P)) {
+        ++Bails;
+        return false;
+      }
+      TRunState S{P, *this};
+      S.Uses = F.FStreamUses;
+      S.Epoch = KxInterpreterLookupEpoch();
+      const bool Allow = F.FAllowAssignment;
+      F.FAllowAssignment = false;
+      try {
+        ValueHere(F, R, *Root, S, X);
+      } catch (...) {
+        F.FAllowAssignment = Allow;
+        throw;
+      }
+      F.FAllowAssignment = Allow;
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      // A routine may have left a flag set: the stream would stand here.
+      R.Lazy = End;
+      if (F.FStreamUses != S.Uses) Rebind(F, R);
+      else CheckUnits(F, R);
+      return true;
     }
 
     void Exec(TFn& F, TRun& R) const override {
@@ -1977,6 +2410,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Sync(F, R, End);
         F.ErrorExpected(RsEInterpreter301);
       }
+      if (Statement) {
+        F.FValue = std::move(X);
+        R.Lazy = End;
+        if (F.FStreamUses != S.Uses) Rebind(F, R);
+        else CheckUnits(F, R);
+        return;
+      }
       // The assignment itself as the statement interpreter makes it; where
       // it cannot fail, straight into the variable.
       TKxInterpreterVar* V = R.Slots[Slot];
@@ -1991,6 +2431,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Without code reading the stream nobody could touch the hook or
           // the frame.
           if (F.FStreamUses != S.Uses) Rebind(F, R);
+          else CheckUnits(F, R);
           return;
         }
       }
@@ -2113,19 +2554,67 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // case e of labels: statement; ... else statements end, with labels of
+  // Integer literals and ranges of them, as the statement interpreter runs
+  // it: the arms' labels are compared in turn until one hits; the arms
+  // after it and the else part are skipped.
+  struct TCase : TStmt {
+    TX Selector;
+    struct TArm {
+      std::vector<std::pair<Integer, Integer>> Ranges;
+      PStmt S;
+    };
+    std::vector<TArm> Arms;
+    bool HasElse = false;
+    Integer ElseTok = 0;
+    TItems Else;
+    Integer Select(TFn& F, TRun& R) const {
+      Integer N;
+      if (FastInteger(F, R, Selector, N)) return N;
+      Variant V;
+      SlowValue(F, R, Selector, varInteger, V);
+      if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
+      CheckAt(F, R, Selector.End);
+      return V.Data().VInteger;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      const Integer Sel = Select(F, R);
+      bool Matched = false;
+      for (const TArm& A : Arms) {
+        bool Hit = false;
+        if (!Matched)
+          for (const auto& [Low, High] : A.Ranges)
+            if (Sel >= Low && Sel <= High) Hit = true;
+        if (!Hit) {
+          SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
+          continue;
+        }
+        Matched = true;
+        A.S->Exec(F, R);
+        if (F.AnyFlag()) return;
+      }
+      if (!HasElse) return;
+      if (Matched) {
+        for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+        return;
+      }
+      // A flag set before the else part ends it with the stream past 'else'.
+      R.Lazy = ElseTok + 1;
+      RunItems(F, R, Else);
+    }
+  };
+
   struct TFor : TStmt {
     Integer Slot;
     Integer VarTok, ToTok, DoTok, BodyTok;
     TX From, To;
     PStmt Body;
     Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const {
-      TSmall K = skOther;
-      Integer N = 0;
+      Integer N;
+      if (FastInteger(F, R, X, N)) return N;
       Variant V;
-      if (FastAny(F, R, X, K, N, V)) {
-        if (K == skInt) return N;
-        if (K == skOther && V.Data().VType == varInteger) return V.Data().VInteger;
-      }
       SlowValue(F, R, X, varInteger, V);
       if (Last) {
         if (F.FTTyp != ttDo) F.ErrorExpected("'do'");
@@ -2164,6 +2653,48 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // try ... finally ... end and try ... except ... end: the try part and
+  // the finally part are nodes. Once the try part raised or a flag ended
+  // it, the statement interpreter takes over where it would stand then,
+  // skipping the try part again and running the finally part or the
+  // handlers, so that skipping, handlers, 'on' clauses and re-raising stay
+  // its own.
+  struct TTry : TStmt {
+    TItems Body;
+    bool HasFinally = false;
+    TItems Final;
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      std::exception_ptr Failure;
+      try {
+        RunItems(F, R, Body);
+      } catch (Exception&) {
+        Failure = std::current_exception();
+      }
+      if (Failure || F.AnyFlag()) [[unlikely]]
+        return Finish(F, R, Failure);
+      if (!HasFinally) return;
+      // As under the statement interpreter's flags guard: no flag is set
+      // here, and one the finally part sets stays; an error clears them.
+      try {
+        RunItems(F, R, Final);
+      } catch (...) {
+        F.FBreak = F.FContinue = F.FExit = false;
+        throw;
+      }
+    }
+    [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
+      Sync(F, R, Tok);
+      F.SkipTryTo(F.GetCurPos());
+      R.Lazy = -1;
+      if (Failure) F.HandleTryFailure(Failure);
+      else F.FinishTry();
+      Rebind(F, R);
+      if (!F.AnyFlag()) CheckAt(F, R, End);
+    }
+  };
+
   // -------------------------------------------------------------------------
   // Compiling
   // -------------------------------------------------------------------------
@@ -2178,6 +2709,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Calls = 0;
     Integer InArgs = 0;
     bool SawOther = false;
+    // Whether a record field stands in it: those stay out of statements
+    // with calls.
+    bool SawField = false;
     Integer StackCount = 0;
 
     TTokenKind Kind(size_t I) const {
@@ -2258,6 +2792,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Calls = 0;
       InArgs = 0;
       SawOther = false;
+      SawField = false;
       StackCount = 0;
       PExpr Fast = Eval(Q, -1, End, 0);
       AllowCalls = false;
@@ -2309,8 +2844,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Bin->After = Integer(P);
           Result = WithLocalConst(std::move(Bin));
         } else if (T == ttLB) {
+          // The group's operators and calls are nodes like any others: the
+          // depth it adds is in theirs.
           if (P >= End) return nullptr;
-          SawOther = true;
           Result = Eval(P, ttLB, End, Depth + 1);
           if (!Result || P >= End || B.T[P].Kind != ttRB) return nullptr;
           ++P;
@@ -2318,10 +2854,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // A set constructor or the end of the expression.
           if (T == ttLS || !Result) return nullptr;
           if (StartsWithIdentifier) return Result;
-          // At the top of a right-hand side the check is made after its calls.
-          if (Depth > 0 || InArgs > 0) SawOther = true;
+          // With calls in it, the check is made after them (see ValueHere).
           auto N = std::make_unique<TNotEmpty>();
           N->Operand = std::move(Result);
+          N->At = Integer(P);
           return N;
         }
         Pushed = true;
@@ -2341,7 +2877,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (P + 1 > End) return nullptr;
       const TTokenKind Next = B.T[P + 1].Kind;
       if (Tk.Slot < 0) return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
-      if (Next == ttLB || Next == ttPoint || Next == ttColon) return nullptr;
+      if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
+      if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
         auto L = std::make_unique<TLocal>();
         L->Slot = Tk.Slot;
@@ -2355,15 +2892,41 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       size_t Close = Closing(P + 1);
       if (Close >= End) return nullptr;
       const TTokenKind After = B.T[Close + 1].Kind;
-      if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+      if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
       size_t Q = P + 2;
       PExpr Index = Eval(Q, -1, Close, Depth + 1);
       if (!Index || Q != Close) return nullptr;
+      if (After == ttPoint) return Field(P, Close + 1, End, std::move(Index));
       auto E = std::make_unique<TElem>();
       E->Slot = Tk.Slot;
       E->ArrayType = ArrayType;
       E->Index = std::move(Index);
       P = Close + 1;
+      return E;
+    }
+
+    // The member after the '.' at Dot of the variable at P (an element of
+    // it when Index is given), when it is a plain name: a record field.
+    bool FieldName(size_t Dot, size_t End) const {
+      if (Dot + 1 >= End || B.T[Dot + 1].Kind != ttIdentifier) return false;
+      const TTokenKind After = B.T[Dot + 2].Kind;
+      return After != ttLS && After != ttLB && After != ttPoint && After != ttColon;
+    }
+    void FieldRef(TFieldRef& Ref, size_t P, size_t Dot) const {
+      Ref.Slot = B.T[P].Slot;
+      Ref.ArrayType = ArrayType;
+      Ref.RecordType = RecordType;
+      Ref.Name = B.T[Dot + 1].Text;
+    }
+    PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index) {
+      if (!FieldName(Dot, End)) return nullptr;
+      SawOther = SawField = true;
+      auto E = std::make_unique<TField>();
+      FieldRef(E->Ref, P, Dot);
+      E->Index = std::move(Index);
+      E->Ref.Index = E->Index.get();
+      E->Tok = Integer(P);
+      P = Dot + 2;
       return E;
     }
 
@@ -2410,9 +2973,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         size_t Q = A;
         PExpr Arg = Eval(Q, -1, E, Depth + 1);
         const bool Pure = Calls == CallsBefore;
-        // Calls in an argument: only among operators, literals and locals,
-        // starting with a name, as in the right-hand side itself.
-        if (!Arg || Q != E || (!Pure && (SawOther || B.T[A].Kind != ttIdentifier))) {
+        // Calls in an argument: only among operators, literals, locals and
+        // groups, as in the right-hand side itself; one that does not start
+        // with a name ends on the check for a value.
+        if (!Arg || Q != E ||
+            (!Pure && (SawOther || (B.T[A].Kind != ttIdentifier && Arg->Kind != TExpr::ekNotEmpty)))) {
           Ok = false;
           break;
         }
@@ -2456,6 +3021,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         CA.Calls.push_back(&C);
       } else if (E.Kind == TExpr::ekLocal) {
         CA.Locals.push_back(static_cast<const TLocal*>(&E));
+      } else if (E.Kind == TExpr::ekNotEmpty) {
+        Collect(*static_cast<const TNotEmpty&>(E).Operand, CA, Values);
       }
     }
 
@@ -2473,7 +3040,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // Items up to the closing token (end or until) at P, which is left there.
-    std::vector<TItem> Items(size_t& P, TTokenKind Close) {
+    std::vector<TItem> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty) {
+      if (OrClose == ttEmpty) OrClose = Close;
       std::vector<TItem> Out;
       for (;;) {
         TTokenKind K = Kind(P);
@@ -2483,7 +3051,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         } else if (K == ttSemicolon) {
           Out.push_back(TItem{nullptr, Integer(P)});
           ++P;
-        } else if (K == Close) {
+        } else if (K == Close || K == OrClose) {
           return Out;
         } else {
           Fail();
@@ -2494,7 +3062,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The condition after the keyword at P and the keyword that ends it
     // (then, do); P goes past that.
     TX Guard(size_t& P, TTokenKind Keyword) {
-      TX X = Expr(++P);
+      TX X = Condition(++P);
       P = size_t(X.End);
       if (Kind(P) != Keyword) Fail();
       ++P;
@@ -2559,7 +3127,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->Items = Items(P, ttUntil);
           for (const TItem& I : S->Items)
             if (I.S) S->MaxItemSkip = std::max(S->MaxItemSkip, I.S->SkipDepth);
-          S->Cond = Expr(++P);
+          S->Cond = Condition(++P);
           P = size_t(S->Cond.End);
           S->End = Integer(P);
           return S;
@@ -2583,11 +3151,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->Body = Statement(P);
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
-          if (S->Slot < 0) return Fallback(Tok, P);
+          // A unit-level loop variable stays token-read.
+          if (S->Slot < 0 || S->Slot >= B.VarCount) return Fallback(Tok, P);
           return S;
         }
-        case ttTry:
-        case ttCase: {
+        case ttCase:
+        case ttTry: {
+          if (PStmt S = Kind(P) == ttCase ? CaseOf(P) : TryOf(P)) return S;
           Integer Depth = 1;
           for (;;) {
             TTokenKind K = Kind(++P);
@@ -2608,6 +3178,191 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
+    // A condition: a tree without calls, or one with calls run as a
+    // right-hand side is (without unit-level names, which calls may change).
+    TX Condition(size_t P) {
+      TX X = Expr(P);
+      if (X.Fast) return X;
+      TX Y = Expr(P, true);
+      if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
+      for (Integer I = X.First; I < X.End; ++I)
+        if (B.T[size_t(I)].Slot >= B.VarCount) return X;
+      auto CA = std::make_shared<TCallAssign>();
+      CA->Tok = X.First;
+      CA->End = X.End;
+      CA->Slot = -1;
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Cost = Y.Cost;
+      CA->Root = std::move(Y.Fast);
+      if (CA->Root->Kind == TExpr::ekNotEmpty) {
+        PExpr Inner = std::move(static_cast<TNotEmpty&>(*CA->Root).Operand);
+        CA->Root = std::move(Inner);
+        CA->NotEmpty = true;
+      }
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
+      CA->ValueCount = Values;
+      for (const TCall* C : CA->Calls) {
+        auto& M = const_cast<TCall&>(*C);
+        const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
+        M.InCondition = true;
+        M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
+                      After == ttPoint;
+      }
+      X.Calls = std::move(CA);
+      return X;
+    }
+
+    // The try statement at P; null, with P where it was, when a part of it
+    // stays token-read.
+    PStmt TryOf(size_t& P) {
+      const size_t Tok = P;
+      try {
+        auto S = Make<TTry>(Tok);
+        ++P;
+        S->Body.All = Items(P, ttExcept, ttFinally);
+        S->Body.Index();
+        S->HasFinally = Kind(P) == ttFinally;
+        ++P;
+        if (S->HasFinally) {
+          S->Final.All = Items(P, ttEnd);
+          S->Final.Index();
+        } else {
+          // The handlers are the statement interpreter's.
+          for (Integer Depth = 1;; ++P) {
+            const TTokenKind K = Kind(P);
+            if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+            else if (K == ttEnd && --Depth == 0) break;
+          }
+        }
+        S->End = Integer(++P);
+        return S;
+      } catch (TCompileFailed&) {
+        P = Tok;
+        return nullptr;
+      }
+    }
+
+    // A label: an Integer literal, negated or not.
+    Integer Label(size_t& P) const {
+      const bool Negated = Kind(P) == ttMinus;
+      if (Negated) ++P;
+      const TTok& Tk = B.T[P];
+      if (Kind(P) != ttInteger || Tk.Value.Data().VType != varInteger) Fail();
+      ++P;
+      const Integer V = Tk.Value.Data().VInteger;
+      if (Negated && V == std::numeric_limits<Integer>::min()) Fail();
+      return Negated ? -V : V;
+    }
+
+    // The case statement at P; null, with P where it was, when it has other
+    // labels than Integer literals or anything else stays token-read.
+    PStmt CaseOf(size_t& P) {
+      const size_t Tok = P;
+      try {
+        auto S = Make<TCase>(Tok);
+        S->Selector = Expr(++P);
+        P = size_t(S->Selector.End);
+        if (Kind(P) != ttOf) Fail();
+        ++P;
+        for (;;) {
+          const TTokenKind K = Kind(P);
+          if (K == ttEnd) {
+            ++P;
+            break;
+          }
+          if (K == ttElse) {
+            S->HasElse = true;
+            S->ElseTok = Integer(P);
+            ++P;
+            S->Else.All = Items(P, ttEnd);
+            S->Else.Index();
+            ++P;
+            break;
+          }
+          TCase::TArm A;
+          for (;;) {
+            const Integer Low = Label(P);
+            Integer High = Low;
+            if (Kind(P) == ttDoublePoint) High = Label(++P);
+            A.Ranges.emplace_back(Low, High);
+            if (Kind(P) == ttCol) {
+              ++P;
+              continue;
+            }
+            if (Kind(P) != ttColon) Fail();
+            ++P;
+            break;
+          }
+          A.S = Statement(P);
+          if (Kind(P) == ttSemicolon) ++P;
+          S->Arms.push_back(std::move(A));
+        }
+        S->End = Integer(P);
+        return S;
+      } catch (TCompileFailed&) {
+        P = Tok;
+        return nullptr;
+      }
+    }
+
+    // f(...) as a statement: the call as a right-hand side makes it, with
+    // nothing to assign.
+    PStmt CallStatement(size_t Tok, size_t Q) {
+      TX X = Expr(Tok, true);
+      if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther || SawField)
+        return Fallback(Tok, Q);
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
+      auto CA = Make<TCallAssign>(Tok);
+      CA->End = Integer(Q);
+      CA->Statement = true;
+      CA->Slot = -1;
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Cost = X.Cost;
+      CA->Root = std::move(X.Fast);
+      static_cast<TCall&>(*CA->Root).Statement = true;
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
+      CA->ValueCount = Values;
+      return CA;
+    }
+
+    // r.f := e and a[i].f := e: null when the statement has another form,
+    // a fallback when it has this one beyond what the tree covers.
+    PStmt FieldAssign(size_t Tok, size_t Q) {
+      size_t Dot = Tok + 1;
+      TX Index;
+      if (Kind(Dot) == ttLS) {
+        const size_t Close = Closing(Dot);
+        if (Kind(Close + 1) != ttPoint) return nullptr;
+        size_t I = Tok + 2;
+        Index.Fast = Eval(I, -1, Close, 0);
+        if (!Index.Fast || I != Close) return Fallback(Tok, Q);
+        Index.First = Integer(Tok + 2);
+        Index.End = Integer(Close);
+        Index.Cost = Integer(Close - Tok) + 2;
+        Index.Seal();
+        Dot = Close + 1;
+      } else if (Kind(Dot) != ttPoint) {
+        return nullptr;
+      }
+      if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
+        return Fallback(Tok, Q);
+      auto S = Make<TFieldAssign>(Tok);
+      S->End = Integer(Q);
+      FieldRef(S->Ref, Tok, Dot);
+      S->Index = std::move(Index);
+      S->Ref.Index = S->Index.Fast.get();
+      S->Value = Expr(Dot + 4);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      return S;
+    }
+
     PStmt Identifier(size_t& P) {
       const size_t Tok = P;
       size_t Q = VocabEnd(P);
@@ -2617,7 +3372,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       P = Q;
       const TTok& Name = B.T[Tok];
+      if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
+          Closing(Tok + 1) + 1 == Q)
+        return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
+      if (PStmt S = FieldAssign(Tok, Q)) return S;
       auto S = Make<TAssign>(Tok);
       S->End = Integer(Q);
       S->Slot = Name.Slot;
@@ -2650,7 +3409,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       // Calls in a tree of operators, literals and locals only: the
       // evaluator's checks on the way need no other place.
-      if (SawOther) return Fallback(Tok, Q);
+      if (SawOther || SawField) return Fallback(Tok, Q);
+      // Calls may change what a unit-level name means midway.
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->Slot = Name.Slot;
@@ -2675,6 +3437,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // Reads the body's tokens from the stream standing on its 'begin', and
   // compiles them; the stream is left as it was.
+  // Plain names (not members, not called) that mean a unit-level variable
+  // now get slots after the locals; each run binds them afresh.
+  static void BindUnitNames(TFn& F, TBody& B) {
+    TKxInterpreterAdapter* A = F.FAdapter;
+    if (!A || typeid(*A) != typeid(TKxInterpreterAdapter)) return;
+    for (size_t I = 0; I < B.T.size(); ++I) {
+      TTok& Tk = B.T[I];
+      if (Tk.Kind != ttIdentifier || Tk.Slot >= 0) continue;
+      if ((I > 0 && B.T[I - 1].Kind == ttPoint) ||
+          (I + 1 < B.T.size() && B.T[I + 1].Kind == ttLB))
+        continue;
+      if (!A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName)) continue;
+      size_t K = 0;
+      while (K < B.UnitNames.size() && !Cmp(B.UnitNames[K], Tk.Text)) ++K;
+      if (K == B.UnitNames.size()) B.UnitNames.push_back(Tk.Text);
+      Tk.Slot = Integer(B.SlotNames.size() + K);
+    }
+  }
+
   static std::shared_ptr<TBody> Compile(TFn& F, Integer ParamCount, bool HasDesc) {
     auto B = std::make_shared<TBody>();
     B->ParamCount = ParamCount;
@@ -2710,6 +3491,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       F.NextToken();
       Add();
       F.Restore(Saved);
+      BindUnitNames(F, *B);
     } catch (...) {
       F.Restore(Saved);
       F.FBacked = false;
@@ -2747,17 +3529,19 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
     return false;
 
   const size_t N = B->SlotNames.size();
+  const size_t All = N + B->UnitNames.size();
   TKxInterpreterVar* Inline[16];
   std::vector<TKxInterpreterVar*> Heap;
   TKxInterpreterVar** Slots = Inline;
-  if (N > 16) {
-    Heap.resize(N);
+  if (All > 16) {
+    Heap.resize(All);
     Slots = Heap.data();
   }
   for (size_t I = 0; I < N; ++I) Slots[I] = Frame->Vars[Integer(N - 1 - I)];
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  TCompiled::CheckUnits(*this, R);
   TCompiled::RunItems(*this, R, B->Root);
   // Leave the stream where reading the body would have left it.
   if (AnyFlag()) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -178,6 +179,10 @@ void ClearList(std::vector<T*>& List) {
 }
 // Size in bytes of an array element or record field of a type code.
 Integer KxInterpreterTypeSize(Word Typ);
+
+// How many statements the token-reading statement interpreter has run in this
+// process, in every interpreter (compiled bodies run none of theirs there).
+std::uint64_t KxTokenReadStatements();
 // Whether a type code is one of the string codes.
 inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
 
@@ -820,6 +825,11 @@ class TKxInterpreterAdapter : public TObject {
   // The host routine GetValue would call for that plain name, when one of
   // this adapter's routines answers it; null otherwise.
   TKxInterpreterMethod* PlainFunction(const String& Key);
+  // The unit variable GetValue would read for a plain name without arguments
+  // in code of unit CurUnit, when none of this adapter's classes, constants or
+  // routines answers the name first; null otherwise.
+  TKxInterpreterVar* PlainUnitVar(const String& Identifier, const String& Key,
+                                  const String& CurUnit);
   bool GetValueRTTI(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
   bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
 
@@ -1224,6 +1234,11 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   static bool StatementStarts(TTokenKind T);
   bool TryBindEvent(const String& Identifier);
   void SkipTryTo(Integer TryPos);
+  // After the try part of a try statement, skipped again up to 'finally' or
+  // 'except' when it did not end there: the rest as a statement ending
+  // normally or by a flag, and as one whose try part raised Failure.
+  void FinishTry();
+  void HandleTryFailure(const std::exception_ptr& Failure);
   // Runs statements up to the matching end and reads past it.
   void RunStatementList();
   void RunHandler(const Exception& E, const std::exception_ptr& Current, bool AsList);

@@ -367,6 +367,21 @@ bool TKxInterpreterAdapter::PlainNameFree(const String& Identifier, const String
   return FOnGetHandlers.empty();
 }
 
+TKxInterpreterVar* TKxInterpreterAdapter::PlainUnitVar(const String& Identifier,
+                                                       const String& Key,
+                                                       const String& CurUnit) {
+  EnsureSorted();
+  Integer Index;
+  if (FClasses->FindKey(Key, Index) || FConsts->FindKey(Key, Index) ||
+      FFunctions->FindKey(Key, Index) || Cmp(Identifier, "nil") || Cmp(Identifier, "Null") ||
+      IsOleCreation(Identifier))
+    return nullptr;
+  if (!FDisableExternalFunctions)
+    for (auto* E : std::as_const(*FExtFunctions).Items())
+      if (Cmp(E->Identifier, Identifier)) return nullptr;
+  return FSrcVars->FindVisibleVar(CurUnit, Identifier);
+}
+
 TKxInterpreterMethod* TKxInterpreterAdapter::PlainFunction(const String& Key) {
   EnsureSorted();
   Integer Index;

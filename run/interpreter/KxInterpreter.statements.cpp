@@ -196,7 +196,14 @@ void TKxInterpreterFunction::InterpretStatement() {
   DispatchStatement();
 }
 
+namespace {
+std::atomic<std::uint64_t> TokenReadStatements{0};
+}  // namespace
+
+std::uint64_t KxTokenReadStatements() { return TokenReadStatements.load(std::memory_order_relaxed); }
+
 void TKxInterpreterFunction::DispatchStatement() {
+  TokenReadStatements.fetch_add(1, std::memory_order_relaxed);
   switch (FTTyp) {
     case ttIdentifier:
       InterpretIdentifier();
@@ -661,18 +668,22 @@ void TKxInterpreterFunction::InterpretTry() {
     Failure = std::current_exception();
   }
 
-  if (!Failure) {
-    if (FTTyp == ttFinally) {
-      NextToken();
-      TFlagsGuard Flags(FBreak, FContinue, FExit);
-      RunStatementList();
-    } else {
-      SkipToEnd();
-    }
-    return;
-  }
-
+  if (!Failure) return FinishTry();
   SkipTryTo(TryPos);
+  HandleTryFailure(Failure);
+}
+
+void TKxInterpreterFunction::FinishTry() {
+  if (FTTyp == ttFinally) {
+    NextToken();
+    TFlagsGuard Flags(FBreak, FContinue, FExit);
+    RunStatementList();
+  } else {
+    SkipToEnd();
+  }
+}
+
+void TKxInterpreterFunction::HandleTryFailure(const std::exception_ptr& Failure) {
   try {
     std::rethrow_exception(Failure);
   } catch (Exception& E) {
