@@ -280,7 +280,7 @@ TEST(Picture, LoadsByExtensionAndCreatesOnDemand) {
   EXPECT_EQ(Q.GetGraphic(), nullptr);
 
   EXPECT_EQ(TPicture::GraphicClassOf(".ICO"), TIcon::StaticClass());
-  EXPECT_EQ(TPicture::GraphicExtension(TMetafile::StaticClass()), "vmf");
+  EXPECT_EQ(TPicture::GraphicExtension(TMetafile::StaticClass()), "emf");
   String Filter = TPicture::GraphicFilter(TBitmap::StaticClass());
   EXPECT_EQ(Filter.find("All (*.bmp;*.png)|*.bmp;*.png|"), 0u);
   EXPECT_NE(Filter.find("|Bitmaps (*.bmp)|*.bmp"), String::npos);
