@@ -8,7 +8,9 @@
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   HDC Ref = 0;
-  RECT Frame = {0, 0, 200 * 2540 / 96, 100 * 2540 / 96};  // 0.01 mm at 96 dpi
+  // 0.01 mm: 200x100 pixels of libEMF's reference device (1024x768 pixels
+  // on 320x240 mm, 3.2 pixels a millimetre).
+  RECT Frame = {0, 0, 6250, 3125};
   HDC Dc = CreateEnhMetaFileA(Ref, argv[1], &Frame, "reference\0shapes\0");
   if (!Dc) return 1;
   HPEN Pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
