@@ -88,7 +88,7 @@ TEST(PrinterPdf, MultiPageDocumentKeepsTextShapesBitmapAndClip) {
   EXPECT_NE(Fonts.find("LiberationSerif-Bold"), String::npos) << Fonts;
 
   // The first page as poppler draws it against the headless canvas.
-  TPage Page = RenderPage(File, 1, 72, Dir / "page1");
+  TRenderedPage Page = RenderPage(File, 1, 72, Dir / "page1");
   ASSERT_EQ(Page.Width, P->PageWidth());
   ASSERT_EQ(Page.Height, P->PageHeight());
   TBitmap Screen(Page.Width, Page.Height);

@@ -59,7 +59,7 @@ inline std::string PdfInfo(const std::string& Pdf, const std::string& Key) {
 }
 
 // One page rendered by pdftoppm at Dpi, as RGB pixels.
-struct TPage {
+struct TRenderedPage {
   int Width = 0, Height = 0;
   std::vector<unsigned char> Rgb;
   vcl::TColor At(int X, int Y) const {
@@ -68,16 +68,16 @@ struct TPage {
   }
 };
 
-inline TPage RenderPage(const std::string& Pdf, int Page, int Dpi, const std::string& Prefix) {
+inline TRenderedPage RenderPage(const std::string& Pdf, int Page, int Dpi, const std::string& Prefix) {
   Run("pdftoppm -r " + std::to_string(Dpi) + " -f " + std::to_string(Page) + " -l " + std::to_string(Page) +
       " -singlefile '" + Pdf + "' '" + Prefix + "'");
-  TPage P;
+  TRenderedPage P;
   std::ifstream In(Prefix + ".ppm", std::ios::binary);
   std::string Magic;
   int Max = 0;
   In >> Magic >> P.Width >> P.Height >> Max;
   In.get();
-  if (Magic != "P6" || Max != 255) return TPage();
+  if (Magic != "P6" || Max != 255) return TRenderedPage();
   P.Rgb.resize(size_t(P.Width) * size_t(P.Height) * 3);
   In.read(reinterpret_cast<char*>(P.Rgb.data()), std::streamsize(P.Rgb.size()));
   return P;
