@@ -386,8 +386,10 @@ void TPrinter::EndDoc() {
 // The global printer
 // ---------------------------------------------------------------------------
 namespace {
-std::unique_ptr<TPrinter>& GlobalPrinter() {
-  static std::unique_ptr<TPrinter> P;
+// Not freed at exit: the contexts and fonts it would release are statics of
+// their own, gone by then.
+TPrinter*& GlobalPrinter() {
+  static TPrinter* P = nullptr;
   return P;
 }
 std::mutex GlobalLock;
@@ -395,14 +397,14 @@ std::mutex GlobalLock;
 
 TPrinter* Printer() {
   std::lock_guard<std::mutex> G(GlobalLock);
-  if (!GlobalPrinter()) GlobalPrinter() = std::make_unique<TPrinter>();
-  return GlobalPrinter().get();
+  if (!GlobalPrinter()) GlobalPrinter() = new TPrinter();
+  return GlobalPrinter();
 }
 
 TPrinter* SetPrinter(TPrinter* NewPrinter) {
   std::lock_guard<std::mutex> G(GlobalLock);
-  TPrinter* Old = GlobalPrinter().release();
-  GlobalPrinter().reset(NewPrinter);
+  TPrinter* Old = GlobalPrinter();
+  GlobalPrinter() = NewPrinter;
   return Old;
 }
 

@@ -9,9 +9,11 @@ namespace vcl {
 
 namespace {
 std::mutex CapsLock;
+// Kept until the process ends: printers freed by other statics' destructors
+// still unregister.
 std::map<HDC, TDeviceCaps>& Registered() {
-  static std::map<HDC, TDeviceCaps> M;
-  return M;
+  static auto* M = new std::map<HDC, TDeviceCaps>();
+  return *M;
 }
 }  // namespace
 
