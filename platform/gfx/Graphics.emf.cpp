@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Graphics.bitmap.h"
 #include "rtl/Classes.Streaming.internal.h"
@@ -25,9 +26,12 @@ enum : uint32_t {
   EMR_EXTFLOODFILL = 53, EMR_LINETO = 54, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76,
   EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
   EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
-  EMR_POLYLINETO16 = 89, EMR_EXTCREATEPEN = 95, EMR_ALPHABLEND = 114
+  EMR_POLYLINETO16 = 89, EMR_EXTCREATEPEN = 95, EMR_ALPHABLEND = 114, EMR_COMMENT = 70
 };
 constexpr uint32_t EmfSignature = 0x464D4520;  // " EMF"
+// A private comment of ours: the picture's exact size in pixels (the frame
+// in 0.01 mm cannot carry every size exactly).
+constexpr char SizeComment[4] = {'K', 'X', 'S', 'Z'};
 constexpr uint32_t StockObject = 0x80000000u;
 constexpr uint32_t WHITE_BRUSH = 0, NULL_BRUSH = 5, BLACK_PEN = 7, NULL_PEN = 8, SYSTEM_FONT = 13;
 constexpr uint32_t MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5,
@@ -63,6 +67,14 @@ class TEmfWriter {
     size_t At = Begin(Type);
     for (Integer V : Values) I32(V);
     End(At);
+  }
+  // An identity transform (six floats).
+  void Identity() {
+    for (float F : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
+      uint32_t U;
+      std::memcpy(&U, &F, 4);
+      PutU32(B, U);
+    }
   }
   static uint32_t ColorRef(TColor C) { return uint32_t(ColorToRGB(C)) & 0xFFFFFFu; }
 
@@ -247,12 +259,7 @@ class TEmfWriter {
     PutU32(B, uint32_t(std::clamp(I[6], 0, 255)) << 16 | 0x01000000u);
     I32(0);
     I32(0);
-    float Xf[6] = {1, 0, 0, 1, 0, 0};
-    for (float F : Xf) {
-      uint32_t U;
-      std::memcpy(&U, &F, 4);
-      PutU32(B, U);
-    }
+    Identity();
     I32(0);
     I32(0);
     size_t Offsets = B.size();
@@ -270,12 +277,7 @@ class TEmfWriter {
     I32(Integer(Rop));
     I32(0);
     I32(0);
-    float Xf[6] = {1, 0, 0, 1, 0, 0};
-    for (float F : Xf) {
-      uint32_t U;
-      std::memcpy(&U, &F, 4);
-      PutU32(B, U);
-    }
+    Identity();
     for (int K = 0; K < 6; ++K) I32(0);
     End(At);
   }
@@ -316,6 +318,12 @@ std::vector<uint8_t> WriteEmf(const TMetafileRecord* Record, Integer Width, Inte
   for (Integer V : {0, 0, 0}) W.I32(V);  // no pixel format, no OpenGL
   for (Integer V : {RefMM * 1000, RefMM * 1000}) W.I32(V);
   W.End(Head);
+  size_t Comment = W.Begin(EMR_COMMENT);
+  W.I32(12);
+  W.B.insert(W.B.end(), SizeComment, SizeComment + 4);
+  W.I32(Width);
+  W.I32(Height);
+  W.End(Comment);
   const TDeviceContext::TState* S = nullptr;
   TDeviceContext::TState Default;
   if (Record)
@@ -376,8 +384,6 @@ std::vector<uint8_t> WriteEmf(const TMetafileRecord* Record, Integer Width, Inte
   uint32_t Bytes = uint32_t(W.B.size()), Count = W.Records;
   std::memcpy(&W.B[48], &Bytes, 4);
   std::memcpy(&W.B[52], &Count, 4);
-  (void)Width;
-  (void)Height;
   return W.B;
 }
 
@@ -405,6 +411,7 @@ struct TMapping {
 class TEmfPlayer {
  public:
   TEmfPlayer(const uint8_t* D, size_t N) : In(D, N), Data(D), Size(N) {}
+  TEmfPicture Out;
 
   TEmfPicture Play() {
     if (!IsEnhancedMetafile(Data, Size)) Invalid("Enhanced metafile header is not valid");
@@ -420,12 +427,13 @@ class TEmfPlayer {
     PxPerMMY = double(DevH) / MMH;
     if (Frame.Right < Frame.Left || Frame.Bottom < Frame.Top) Invalid("Enhanced metafile frame is not valid");
     Origin = TPoint(Integer(std::lround(Frame.Left * PxPerMMX / 100)), Integer(std::lround(Frame.Top * PxPerMMY / 100)));
-    TEmfPicture Out;
-    Out.MMWidth = Frame.Right - Frame.Left;
-    Out.MMHeight = Frame.Bottom - Frame.Top;
-    Out.Width = Integer(std::lround(Out.MMWidth * PxPerMMX / 100));
-    Out.Height = Integer(std::lround(Out.MMHeight * PxPerMMY / 100));
-    CheckImageSize(Out.Width, Out.Height);
+    Int64 MMWide = Int64(Frame.Right) - Frame.Left, MMHigh = Int64(Frame.Bottom) - Frame.Top;
+    constexpr Int64 Most = std::numeric_limits<Integer>::max();
+    if (MMWide > Most || MMHigh > Most) Invalid("Enhanced metafile frame is not valid");
+    Out.MMWidth = Integer(MMWide);
+    Out.MMHeight = Integer(MMHigh);
+    Out.Width = Integer(std::min<double>(std::lround(MMWide * PxPerMMX / 100), double(Most)));
+    Out.Height = Integer(std::min<double>(std::lround(MMHigh * PxPerMMY / 100), double(Most)));
     uint16_t Handles = In.U16(56);
     Objects.resize(std::max<size_t>(Handles, 1));
     Out.Record = std::make_shared<TMetafileRecord>();
@@ -550,6 +558,13 @@ class TEmfPlayer {
     if (Index <= 0 || size_t(Index) >= Objects.size()) Invalid("Enhanced metafile object index is not valid");
     return Objects[size_t(Index)];
   }
+  // The object a create record makes, in the slot the record names.
+  TObj& NewObject(decltype(TObj::Kind) Kind) {
+    TObj& O = Slot(I(8));
+    O = TObj();
+    O.Kind = Kind;
+    return O;
+  }
 
   void Select(uint32_t H) {
     if (H & StockObject) {
@@ -660,6 +675,13 @@ class TEmfPlayer {
   void Record(uint32_t Type) {
     switch (Type) {
       case EMR_EOF: break;
+      case EMR_COMMENT:
+        if (N >= 24 && uint32_t(I(8)) >= 12 && std::memcmp(Data + R + 12, SizeComment, 4) == 0 && I(16) >= 0 &&
+            I(20) >= 0) {
+          Out.Width = I(16);
+          Out.Height = I(20);
+        }
+        break;
       case EMR_SETMAPMODE: Map.MapMode = uint32_t(I(8)); break;
       case EMR_SETWINDOWORGEX: Map.WindowOrg = TPoint(I(8), I(12)); break;
       case EMR_SETVIEWPORTORGEX: Map.ViewportOrg = TPoint(I(8), I(12)); break;
@@ -697,32 +719,14 @@ class TEmfPlayer {
         Saved.resize(Keep);
         break;
       }
-      case EMR_CREATEPEN: {
-        TObj& O = Slot(I(8));
-        O = TObj();
-        O.Kind = TObj::Pen;
-        O.P = PenOf(I(12), I(16), Color(24));
+      case EMR_CREATEPEN: NewObject(TObj::Pen).P = PenOf(I(12), I(16), Color(24)); break;
+      case EMR_EXTCREATEPEN: NewObject(TObj::Pen).P = PenOf(I(28), I(32), Color(40)); break;
+      case EMR_CREATEBRUSHINDIRECT:
+        NewObject(TObj::Brush).B = BrushOf(uint32_t(I(12)), Color(16), uint32_t(I(20)));
         break;
-      }
-      case EMR_EXTCREATEPEN: {
-        TObj& O = Slot(I(8));
-        O = TObj();
-        O.Kind = TObj::Pen;
-        O.P = PenOf(I(28), I(32), Color(40));
-        break;
-      }
-      case EMR_CREATEBRUSHINDIRECT: {
-        TObj& O = Slot(I(8));
-        O = TObj();
-        O.Kind = TObj::Brush;
-        O.B = BrushOf(uint32_t(I(12)), Color(16), uint32_t(I(20)));
-        break;
-      }
       case EMR_EXTCREATEFONTINDIRECTW: {
-        TObj& O = Slot(I(8));
         Need(12 + 92);
-        O = TObj();
-        O.Kind = TObj::Font;
+        TObj& O = NewObject(TObj::Font);
         O.F.Height = I(12);
         if (I(28) >= 600) O.F.Style.Include(fsBold);
         if (In.U8(R + 32)) O.F.Style.Include(fsItalic);

@@ -306,6 +306,9 @@ void TPrinter::BeginDoc() {
   FCanvas->SetHandle(FDC->Handle());
   FCanvas->Font()->PixelsPerInch = FResolution;
   FCanvas->Font()->SetSize(10);
+  // The sheet bounds what the canvas reaches (its ClipBox).
+  TClipRegion Sheet(TRect(0, 0, PageWidth(), PageHeight()));
+  FDC->SetSystemClip(&Sheet);
   FJob->Page = std::make_unique<TMetafileRecord>();
   FDC->SetRecorder(FJob->Page.get());
 }

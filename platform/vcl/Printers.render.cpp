@@ -41,17 +41,21 @@ struct TCairoPlayer {
     return Img;
   }
 
+  // Pixels repeated over the page as the source.
+  void Tile(const uint32_t* Px, Integer W, Integer H, bool Opaque) {
+    cairo_surface_t* Img = Surface(Px, W, H, W, Opaque);
+    cairo_pattern_t* P = cairo_pattern_create_for_surface(Img);
+    cairo_pattern_set_extend(P, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(P, CAIRO_FILTER_NEAREST);
+    cairo_set_source(Cr, P);
+    cairo_pattern_destroy(P);
+    cairo_surface_destroy(Img);
+  }
+
   // Sets the brush as the source; false for a hollow brush.
   bool Brush(const TBrushData& B) {
     if (B.Pattern) {
-      cairo_surface_t* Img = Surface(B.Pattern->Pixels.data(), B.Pattern->Width, B.Pattern->Height,
-                                     B.Pattern->Width, true);
-      cairo_pattern_t* P = cairo_pattern_create_for_surface(Img);
-      cairo_pattern_set_extend(P, CAIRO_EXTEND_REPEAT);
-      cairo_pattern_set_filter(P, CAIRO_FILTER_NEAREST);
-      cairo_set_source(Cr, P);
-      cairo_pattern_destroy(P);
-      cairo_surface_destroy(Img);
+      Tile(B.Pattern->Pixels.data(), B.Pattern->Width, B.Pattern->Height, true);
       return true;
     }
     if (B.Style == bsClear) return false;
@@ -61,7 +65,7 @@ struct TCairoPlayer {
     }
     // Hatches: an 8x8 tile with the lines in the brush colour over the
     // background (opaque mode) or nothing (transparent).
-    std::vector<uint32_t> Tile(64, 0);
+    std::vector<uint32_t> Px(64, 0);
     uint32_t Line = ColorToPixel(B.Color);
     uint32_t Bk = St().BkMode == OPAQUE ? ColorToPixel(St().BkColor) : 0;
     for (Integer Y = 0; Y < 8; ++Y)
@@ -76,15 +80,9 @@ struct TCairoPlayer {
           case bsDiagCross: On = X == Y || X == 7 - Y; break;
           default: break;
         }
-        Tile[size_t(Y * 8 + X)] = On ? Line : Bk;
+        Px[size_t(Y * 8 + X)] = On ? Line : Bk;
       }
-    cairo_surface_t* Img = Surface(Tile.data(), 8, 8, 8, false);
-    cairo_pattern_t* P = cairo_pattern_create_for_surface(Img);
-    cairo_pattern_set_extend(P, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(P, CAIRO_FILTER_NEAREST);
-    cairo_set_source(Cr, P);
-    cairo_pattern_destroy(P);
-    cairo_surface_destroy(Img);
+    Tile(Px.data(), 8, 8, false);
     return true;
   }
 

@@ -62,6 +62,7 @@ TEST(PrinterPdf, MultiPageDocumentKeepsTextShapesBitmapAndClip) {
   P->BeginDoc();
   EXPECT_TRUE(P->Printing());
   EXPECT_EQ(P->PageNumber(), 1);
+  EXPECT_EQ(P->Canvas()->ClipRect(), TRect(0, 0, P->PageWidth(), P->PageHeight()));
   DrawFirstPage(P->Canvas());
   P->NewPage();
   EXPECT_EQ(P->PageNumber(), 2);
