@@ -46,6 +46,13 @@ class TEmfWriter {
  public:
   std::vector<uint8_t> B;
   uint32_t Records = 0;
+  bool Made[5] = {};  // which object slots hold an object
+
+  // Frees the object in a slot before a new one takes it.
+  void Replace(Integer Slot) {
+    if (Made[Slot]) Simple(EMR_DELETEOBJECT, {Slot});
+    Made[Slot] = true;
+  }
 
   size_t Begin(uint32_t Type) {
     size_t At = B.size();
@@ -79,7 +86,7 @@ class TEmfWriter {
   static uint32_t ColorRef(TColor C) { return uint32_t(ColorToRGB(C)) & 0xFFFFFFu; }
 
   void Pen(const TPenData& P) {
-    Simple(EMR_DELETEOBJECT, {1});
+    Replace(1);
     size_t At = Begin(EMR_CREATEPEN);
     I32(1);
     I32(P.Style);
@@ -91,7 +98,7 @@ class TEmfWriter {
   }
   // Brushes with a pattern are written as a solid brush of their colour.
   void Brush(const TBrushData& Br, Integer Slot) {
-    Simple(EMR_DELETEOBJECT, {Slot});
+    Replace(Slot);
     size_t At = Begin(EMR_CREATEBRUSHINDIRECT);
     I32(Slot);
     Integer Style = 0, Hatch = 0;
@@ -108,7 +115,7 @@ class TEmfWriter {
     Simple(EMR_SELECTOBJECT, {Slot});
   }
   void Font(const TFontData& F) {
-    Simple(EMR_DELETEOBJECT, {3});
+    Replace(3);
     size_t At = Begin(EMR_EXTCREATEFONTINDIRECTW);
     I32(3);
     I32(F.Height);
