@@ -656,7 +656,7 @@ class TEmfPlayer {
     uint32_t OffBmi = uint32_t(I(OffsetsOff)), CbBmi = uint32_t(I(OffsetsOff + 4)),
              OffBits = uint32_t(I(OffsetsOff + 8)), CbBits = uint32_t(I(OffsetsOff + 12));
     if (CbBmi == 0) {  // no source: a raster operation with the brush
-      TRect D(PtAt(DestOff), Pt(I(DestOff) + I(DestSizeOff), I(DestOff + 4) + I(DestSizeOff + 4)));
+      TRect D(PtAt(DestOff), Pt(double(I(DestOff)) + I(DestSizeOff), double(I(DestOff + 4)) + I(DestSizeOff + 4)));
       DC.PatBlt(D, Rop);
       return;
     }
@@ -664,15 +664,24 @@ class TEmfPlayer {
       Invalid("Enhanced metafile bitmap is outside its record");
     TImageData Img;
     DecodeDib(Data + R + OffBmi, size_t(OffBits - OffBmi) + CbBits, OffBits - OffBmi, Img, false, nullptr);
-    Integer SX = I(SrcOff), SY = I(SrcOff + 4);
-    Integer DW = I(DestSizeOff), DH = I(DestSizeOff + 4);
-    Integer SW = SrcSizeOff ? I(SrcSizeOff) : DW, SH = SrcSizeOff ? I(SrcSizeOff + 4) : DH;
-    TRect D(PtAt(DestOff), Pt(I(DestOff) + DW, I(DestOff + 4) + DH));
-    TRect Src(SX, SY, SX + SW, SY + SH);
-    // DIB source rows count from the bottom in StretchDIBits.
+    double SX = I(SrcOff), SY = I(SrcOff + 4);
+    double DW = I(DestSizeOff), DH = I(DestSizeOff + 4);
+    double SW = SrcSizeOff ? I(SrcSizeOff) : DW, SH = SrcSizeOff ? I(SrcSizeOff + 4) : DH;
+    if (SW == 0 || SH == 0) return;
+    // Only the part of the source inside the bitmap is drawn, onto the part
+    // of the destination it maps to (a source may be mirrored).
+    auto Part = [](double S, double Len, double Limit, double& Lo, double& Hi) {
+      Lo = std::clamp(Len > 0 ? S : S + Len, 0.0, Limit);
+      Hi = std::clamp(Len > 0 ? S + Len : S, 0.0, Limit);
+      if (Len < 0) std::swap(Lo, Hi);
+      return Lo != Hi;
+    };
+    double L, Rt, T, B;
+    if (!Part(SX, SW, Img.Width, L, Rt) || !Part(SY, SH, Img.Height, T, B)) return;
+    double DX = I(DestOff), DY = I(DestOff + 4);
+    TRect D(Pt(DX + (L - SX) * DW / SW, DY + (T - SY) * DH / SH), Pt(DX + (Rt - SX) * DW / SW, DY + (B - SY) * DH / SH));
+    TRect Src{Integer(L), Integer(T), Integer(Rt), Integer(B)};
     TPixmap P{Img.Pixels.data(), Img.Width, Img.Height, Img.Width};
-    TRect Clamped;
-    if (!IntersectRect(Clamped, Src, TRect(0, 0, Img.Width, Img.Height))) return;
     if (Kind == TBlitKind::AlphaPremultiplied && Img.Alpha == afIgnored) Kind = TBlitKind::Rop;
     if (Kind == TBlitKind::AlphaPremultiplied)
       for (auto& Px : Img.Pixels) Px = Premultiply(Px);
@@ -827,7 +836,8 @@ class TEmfPlayer {
         TClipRegion Rgn;
         for (uint32_t K = 0; K < Count; ++K) {
           size_t At = 16 + 32 + 16 * K;
-          TRect Rc(I(At) - Origin.X, I(At + 4) - Origin.Y, I(At + 8) - Origin.X, I(At + 12) - Origin.Y);
+          TRect Rc(Round(double(I(At)) - Origin.X), Round(double(I(At + 4)) - Origin.Y),
+                   Round(double(I(At + 8)) - Origin.X), Round(double(I(At + 12)) - Origin.Y));
           if (!Rc.IsEmpty()) Rgn = Rgn + TClipRegion(Rc);
         }
         TClipRegion Cur;

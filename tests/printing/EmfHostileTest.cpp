@@ -1,0 +1,111 @@
+// Enhanced metafiles from other hands: bitmap records whose source reaches
+// past the bitmap, and files whose second save must equal the first.
+#include <cstring>
+#include <memory>
+
+#include "PrintingSupport.h"
+#include "rtl/Classes.h"
+
+using namespace vcl;
+using namespace printtest;
+
+namespace {
+
+String Saved(TMetafile& M) {
+  TStringStream S;
+  M.SaveToStream(&S);
+  return S.DataString();
+}
+
+// The offset of the first record of a type, or 0.
+size_t FindRecord(const String& B, uint32_t Want) {
+  uint32_t Pos;
+  std::memcpy(&Pos, B.data() + 4, 4);
+  while (Pos + 8 <= B.size()) {
+    uint32_t Type, Size;
+    std::memcpy(&Type, &B[Pos], 4);
+    std::memcpy(&Size, &B[Pos + 4], 4);
+    if (Type == Want) return Pos;
+    if (Size < 8) break;
+    Pos += Size;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A 4x4 blue bitmap stretched onto the left half of an 80x40 picture; the
+// record's source is then moved or widened past the bitmap. Only the part of
+// the source inside the bitmap is drawn, onto the part of the destination it
+// maps to; nothing is allocated for the part outside.
+TEST(EnhancedMetafileBitmaps, SourceOutsideTheBitmapDrawsOnlyWhatIsInside) {
+  TMetafile M;
+  M.SetWidth(80);
+  M.SetHeight(40);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    TBitmap Bmp(4, 4);
+    Bmp.Canvas()->Brush()->SetColor(clBlue);
+    Bmp.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    C.StretchDraw(TRect(0, 0, 40, 40), &Bmp);
+  }
+  const String Base = Saved(M);
+  const size_t At = FindRecord(Base, 81);  // stretch DIB bits
+  ASSERT_NE(At, 0u);
+  struct {
+    const char* What;
+    int32_t SrcX, SrcWidth;
+    TColor At10, At30;  // pixels of the left half of the picture
+  } Cases[] = {
+      {"whole bitmap", 0, 4, clBlue, clBlue},
+      {"source twice as wide", 0, 8, clBlue, clWhite},
+      {"source starting at -4", -4, 8, clWhite, clBlue},
+      {"mirrored", 4, -4, clBlue, clBlue},
+      {"source far past the end", 0x7FFFFFFF, 4, clWhite, clWhite},
+      {"huge source width", 0, 0x20000004, clWhite, clWhite},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    String D = Base;
+    std::memcpy(&D[At + 32], &C.SrcX, 4);
+    std::memcpy(&D[At + 40], &C.SrcWidth, 4);
+    TMetafile Back;
+    TStringStream In(D);
+    Back.LoadFromStream(&In);
+    TBitmap B(80, 40);
+    B.Canvas()->Brush()->SetColor(clWhite);
+    B.Canvas()->FillRect(TRect(0, 0, 80, 40));
+    B.Canvas()->Draw(0, 0, &Back);
+    EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(10, 20)), C.At10);
+    EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(30, 20)), C.At30);
+    EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(60, 20)), clWhite);
+  }
+}
+
+// A file read and saved, then read and saved again, gives the same bytes:
+// lines drawn with MoveTo/LineTo (as libEMF writes them) and the polylines
+// they are saved as have the same bounds.
+TEST(EnhancedMetafileBitmaps, SecondSaveEqualsTheFirst) {
+  TMetafile First;
+  First.LoadFromFile(String(KX_TEST_DATA) + "/libemf-shapes.emf");
+  const String Bytes = Saved(First);
+  TMetafile Second;
+  TStringStream In(Bytes);
+  Second.LoadFromStream(&In);
+  EXPECT_EQ(Saved(Second), Bytes);
+
+  TMetafile Lines;
+  Lines.SetWidth(50);
+  Lines.SetHeight(30);
+  {
+    TMetafileCanvas C(&Lines, nullptr);
+    C.Pen()->SetWidth(3);
+    C.MoveTo(40, 25);
+    C.LineTo(5, 5);
+  }
+  const String L1 = Saved(Lines);
+  TMetafile Again;
+  TStringStream In2(L1);
+  Again.LoadFromStream(&In2);
+  EXPECT_EQ(Saved(Again), L1);
+}
