@@ -351,7 +351,15 @@ void TPrinter::EndDoc() {
   if (St != CAIRO_STATUS_SUCCESS) throw EPrinter(String("Writing the PDF failed: ") + cairo_status_to_string(St));
   TDest& D = Selected();
   if (D.Pdf) {
-    String Name = FileName.empty() ? (Title.empty() ? String("document") : Title) + ".pdf" : FileName;
+    // A name made from the title stays in the current folder: the title is
+    // the document's, not a path.
+    String Name = FileName;
+    if (Name.empty()) {
+      Name = Title.empty() ? String("document") : Title;
+      for (char& C : Name)
+        if (C == '/' || (C >= 0 && C < ' ')) C = '_';
+      Name += ".pdf";
+    }
     std::unique_ptr<TFileStream> F;
     try {
       F = std::make_unique<TFileStream>(Name, fmCreate);
