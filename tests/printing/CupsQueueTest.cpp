@@ -1,14 +1,17 @@
 // Printing to a CUPS queue of a private scheduler: a cupsd of the test's own
 // (configuration, spool and socket in a temporary folder) with one queue
 // whose file device writes each job to a file. The scheduler is stopped
-// when the test ends, passed or failed.
+// when the test ends, passed or failed, and by the kernel when the test's
+// process dies (killed or crashed).
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "PrintingSupport.h"
@@ -81,9 +84,13 @@ class TPrivateCups {
     // A queue without a driver passes the PDF to its device unchanged.
     Write(Dir / "printers.conf", "<DefaultPrinter kxtest>\nInfo Queue of the tests\nDeviceURI kxfile:" + Output +
                                      "\nState Idle\nAccepting Yes\n</DefaultPrinter>\n");
+    // Only async-signal-safe calls between fork and exec.
+    const std::string C = Dir / "cupsd.conf", S = Dir / "cups-files.conf";
+    const pid_t Parent = getpid();
     Pid = fork();
     if (Pid == 0) {
-      std::string C = Dir / "cupsd.conf", S = Dir / "cups-files.conf";
+      // Stopped with the process that started it, however that ends.
+      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != Parent) _exit(126);
       execl(Daemon, Daemon, "-f", "-c", C.c_str(), "-s", S.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -105,13 +112,61 @@ class TPrivateCups {
     if (Pid > 0) {
       kill(Pid, SIGTERM);
       int Status;
-      waitpid(Pid, &Status, 0);
+      // A scheduler that does not stop within ten seconds is killed.
+      for (int I = 0; I < 500 && waitpid(Pid, &Status, WNOHANG) == 0; ++I) Pause(20);
+      if (waitpid(Pid, &Status, WNOHANG) == 0) {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, &Status, 0);
+      }
     }
     unsetenv("CUPS_SERVER");
   }
 };
 
+// Whether a process runs (a zombie left to be reaped does not).
+bool Running(pid_t Pid) {
+  std::string Stat = ReadFile("/proc/" + std::to_string(Pid) + "/stat");
+  size_t Close = Stat.rfind(')');
+  return Close != std::string::npos && Close + 2 < Stat.size() && Stat[Close + 2] != 'Z';
+}
+
 }  // namespace
+
+TEST(CupsQueue, SchedulerStopsWhenTheTestProcessIsKilled) {
+  int Fds[2];
+  ASSERT_EQ(pipe(Fds), 0);
+  pid_t Test = fork();
+  if (Test == 0) {  // a test process killed while its scheduler runs
+    close(Fds[0]);
+    auto* Cups = new TPrivateCups;
+    char Msg[300] = {};
+    pid_t Pid = Cups->Start() ? Cups->Pid : -1;
+    std::memcpy(Msg, &Pid, sizeof Pid);
+    std::snprintf(Msg + sizeof Pid, sizeof Msg - sizeof Pid, "%s", Cups->Dir.Path.c_str());
+    if (write(Fds[1], Msg, sizeof Msg) != ssize_t(sizeof Msg)) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(Fds[1]);
+  char Msg[300] = {};
+  ssize_t Got = read(Fds[0], Msg, sizeof Msg);
+  close(Fds[0]);
+  kill(Test, SIGKILL);
+  int Status;
+  waitpid(Test, &Status, 0);
+  ASSERT_EQ(Got, ssize_t(sizeof Msg));
+  pid_t Cupsd;
+  std::memcpy(&Cupsd, Msg, sizeof Cupsd);
+  TTempDir Left;  // the killed process could not remove its folder
+  Left.Path = Msg + sizeof Cupsd;
+  if (Cupsd <= 0) {
+    if (geteuid() != 0) GTEST_SKIP() << "a private cupsd cannot run here without root";
+    FAIL() << "the private cupsd did not start";
+  }
+  for (int I = 0; I < 500 && Running(Cupsd); ++I) Pause(20);
+  EXPECT_FALSE(Running(Cupsd));
+  if (Running(Cupsd)) kill(Cupsd, SIGKILL);
+}
 
 TEST(CupsQueue, PrivateSchedulerListsItsQueueAndPrintsAJob) {
   TPrivateCups Cups;
