@@ -397,10 +397,16 @@ void TPrinter::EndDoc() {
 // The global printer
 // ---------------------------------------------------------------------------
 namespace {
-// Not freed at exit: the contexts and fonts it would release are statics of
-// their own, gone by then.
-TPrinter*& GlobalPrinter() {
-  static TPrinter* P = nullptr;
+// Freed at exit, before the statics its canvas and device context use: those
+// are made (by drawing once) while this holder is made, so they are
+// destroyed after it.
+std::unique_ptr<TPrinter>& GlobalPrinter() {
+  static std::unique_ptr<TPrinter> P = [] {
+    TBitmap B(1, 1);
+    B.Canvas()->TextExtent("x");
+    (void)GetDeviceCaps(B.Canvas()->GetHandle(), LOGPIXELSY);
+    return std::unique_ptr<TPrinter>();
+  }();
   return P;
 }
 std::mutex GlobalLock;
@@ -408,14 +414,14 @@ std::mutex GlobalLock;
 
 TPrinter* Printer() {
   std::lock_guard<std::mutex> G(GlobalLock);
-  if (!GlobalPrinter()) GlobalPrinter() = new TPrinter();
-  return GlobalPrinter();
+  if (!GlobalPrinter()) GlobalPrinter() = std::make_unique<TPrinter>();
+  return GlobalPrinter().get();
 }
 
 TPrinter* SetPrinter(TPrinter* NewPrinter) {
   std::lock_guard<std::mutex> G(GlobalLock);
-  TPrinter* Old = GlobalPrinter();
-  GlobalPrinter() = NewPrinter;
+  TPrinter* Old = GlobalPrinter().release();
+  GlobalPrinter().reset(NewPrinter);
   return Old;
 }
 
