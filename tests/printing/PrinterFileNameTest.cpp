@@ -1,5 +1,6 @@
-// Where the PDF file printer writes when no file name is set, and what a
-// canvas used between documents leaves in the next one.
+// Where the PDF file printer writes when no file name is set, what a canvas
+// used between documents leaves in the next one, and settings refused while
+// a document is printed.
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,4 +77,29 @@ TEST(PrinterFileName, CanvasUsedBetweenDocumentsLeavesNothingInTheNext) {
   EXPECT_NE(Text.find("Second document"), std::string::npos);
   EXPECT_EQ(Text.find("Stray"), std::string::npos);
   EXPECT_EQ(PageText(Dir / "first.pdf", 1).find("Stray"), std::string::npos);
+}
+
+TEST(PrinterFileName, SettingsRefusedWhilePrintingLoseNoPage) {
+  TTempDir Dir;
+  TPrinter P;
+  P.SetPrinterIndex(P.Printers()->IndexOf("PDF file"));
+  P.FileName = Dir / "kept.pdf";
+  P.BeginDoc();
+  P.Canvas()->TextOut(100, 100, "Page one stays");
+  const Integer Width = P.PageWidth();
+  TDeviceMode Mode;
+  Mode.PaperName = "A3";
+  EXPECT_THROW(P.SetPrinterIndex(0), EPrinter);
+  EXPECT_THROW(P.SetPrinter("PDF file", "", "", Mode), EPrinter);
+  EXPECT_THROW(P.SetCopies(2), EPrinter);
+  EXPECT_THROW(P.Refresh(), EPrinter);
+  EXPECT_TRUE(P.Printing());
+  EXPECT_EQ(P.PageWidth(), Width);
+  P.NewPage();
+  P.Canvas()->TextOut(100, 100, "Page two stays");
+  P.EndDoc();
+  EXPECT_THROW(P.EndDoc(), EPrinter);
+  EXPECT_THROW(P.Abort(), EPrinter);
+  EXPECT_EQ(PdfInfo(Dir / "kept.pdf", "Pages"), "2");
+  EXPECT_NE(PageText(Dir / "kept.pdf", 2).find("Page two stays"), std::string::npos);
 }
