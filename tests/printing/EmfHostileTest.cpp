@@ -1,7 +1,14 @@
 // Enhanced metafiles from other hands: bitmap records whose source reaches
 // past the bitmap, and files whose second save must equal the first.
+#include <atomic>
 #include <cstring>
 #include <memory>
+
+#ifdef __SANITIZE_ADDRESS__
+// The address sanitizer's run-time calls these on every allocation.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*Malloc)(const volatile void*, size_t),
+                                                         void (*Free)(const volatile void*));
+#endif
 
 #include "PrintingSupport.h"
 #include "rtl/Classes.h"
@@ -81,6 +88,45 @@ TEST(EnhancedMetafileBitmaps, SourceOutsideTheBitmapDrawsOnlyWhatIsInside) {
     EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(60, 20)), clWhite);
   }
 }
+
+#ifdef __SANITIZE_ADDRESS__
+namespace {
+std::atomic<size_t> Largest{0};
+void OnMalloc(const volatile void*, size_t Size) {
+  size_t Was = Largest.load();
+  while (Size > Was && !Largest.compare_exchange_weak(Was, Size)) {
+  }
+}
+void OnFree(const volatile void*) {}
+}  // namespace
+
+// A bitmap header that declares far more pixels than its record holds is
+// refused before anything of that size is allocated.
+TEST(EnhancedMetafileBitmaps, DeclaredSizeIsCheckedBeforeAllocating) {
+  TMetafile M;
+  M.SetWidth(8);
+  M.SetHeight(8);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    TBitmap Bmp(4, 4);
+    C.StretchDraw(TRect(0, 0, 8, 8), &Bmp);
+  }
+  String D = Saved(M);
+  const size_t At = FindRecord(D, 81);
+  ASSERT_NE(At, 0u);
+  uint32_t OffBmi;
+  std::memcpy(&OffBmi, &D[At + 48], 4);
+  const int32_t Side = 8000;  // 256 MB of pixels; the record holds 64 bytes
+  std::memcpy(&D[At + OffBmi + 4], &Side, 4);
+  std::memcpy(&D[At + OffBmi + 8], &Side, 4);
+  __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+  Largest = 0;
+  TMetafile Back;
+  TStringStream In(D);
+  EXPECT_THROW(Back.LoadFromStream(&In), EInvalidGraphic);
+  EXPECT_LT(Largest.load(), size_t(1) << 24);
+}
+#endif
 
 // A file read and saved, then read and saved again, gives the same bytes:
 // lines drawn with MoveTo/LineTo (as libEMF writes them) and the polylines
