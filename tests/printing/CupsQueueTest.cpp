@@ -158,6 +158,7 @@ TEST(CupsQueue, SchedulerStopsWhenTheTestProcessIsKilled) {
   pid_t Cupsd;
   std::memcpy(&Cupsd, Msg, sizeof Cupsd);
   TTempDir Left;  // the killed process could not remove its folder
+  std::filesystem::remove(Left.Path);
   Left.Path = Msg + sizeof Cupsd;
   if (Cupsd <= 0) {
     if (geteuid() != 0) GTEST_SKIP() << "a private cupsd cannot run here without root";
