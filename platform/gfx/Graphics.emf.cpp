@@ -652,7 +652,7 @@ class TEmfPlayer {
   // Offsets in the record: destination point and size, the four DIB
   // offsets and sizes, source point and size (0: the destination's).
   void Bitmap(size_t DestOff, size_t DestSizeOff, size_t OffsetsOff, size_t SrcOff, size_t SrcSizeOff, Cardinal Rop,
-              TBlitKind Kind, Byte Opacity) {
+              TBlitKind Kind, Byte Opacity, bool RowsFromBottom = false) {
     uint32_t OffBmi = uint32_t(I(OffsetsOff)), CbBmi = uint32_t(I(OffsetsOff + 4)),
              OffBits = uint32_t(I(OffsetsOff + 8)), CbBits = uint32_t(I(OffsetsOff + 12));
     if (CbBmi == 0) {  // no source: a raster operation with the brush
@@ -668,6 +668,13 @@ class TEmfPlayer {
     double DW = I(DestSizeOff), DH = I(DestSizeOff + 4);
     double SW = SrcSizeOff ? I(SrcSizeOff) : DW, SH = SrcSizeOff ? I(SrcSizeOff + 4) : DH;
     if (SW == 0 || SH == 0) return;
+    // StretchDIBits counts the source rows of a bottom-up bitmap from its
+    // bottom (the header was read whole above).
+    if (RowsFromBottom) {
+      uint32_t Head = In.U32(R + OffBmi);
+      bool BottomUp = Head == 12 ? int16_t(In.U16(R + OffBmi + 6)) > 0 : int32_t(In.U32(R + OffBmi + 8)) > 0;
+      if (BottomUp) SY = Img.Height - SY - SH;
+    }
     // Only the part of the source inside the bitmap is drawn, onto the part
     // of the destination it maps to (a source may be mirrored).
     auto Part = [](double S, double Len, double Limit, double& Lo, double& Hi) {
@@ -859,7 +866,7 @@ class TEmfPlayer {
       case EMR_EXTTEXTOUTW: Text(true); break;
       case EMR_EXTTEXTOUTA: Text(false); break;
       case EMR_STRETCHDIBITS:
-        Bitmap(24, 72, 48, 32, 40, Cardinal(I(68)), TBlitKind::Rop, 255);
+        Bitmap(24, 72, 48, 32, 40, Cardinal(I(68)), TBlitKind::Rop, 255, true);
         break;
       case EMR_BITBLT: Bitmap(24, 32, 84, 44, 0, Cardinal(I(40)), TBlitKind::Rop, 255); break;
       case EMR_ALPHABLEND: {

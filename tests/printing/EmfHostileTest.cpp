@@ -89,6 +89,35 @@ TEST(EnhancedMetafileBitmaps, SourceOutsideTheBitmapDrawsOnlyWhatIsInside) {
   }
 }
 
+// The writer stores bitmaps bottom-up, so a source of the first two rows
+// counted from the bottom is the bitmap's lower half.
+TEST(EnhancedMetafileBitmaps, StretchSourceRowsCountFromTheBottom) {
+  TMetafile M;
+  M.SetWidth(40);
+  M.SetHeight(40);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    TBitmap Bmp(4, 4);
+    Bmp.Canvas()->Brush()->SetColor(clRed);
+    Bmp.Canvas()->FillRect(TRect(0, 0, 4, 2));
+    Bmp.Canvas()->Brush()->SetColor(clBlue);
+    Bmp.Canvas()->FillRect(TRect(0, 2, 4, 4));
+    C.StretchDraw(TRect(0, 0, 40, 40), &Bmp);
+  }
+  String D = Saved(M);
+  const size_t At = FindRecord(D, 81);
+  ASSERT_NE(At, 0u);
+  const int32_t Rows = 2;
+  std::memcpy(&D[At + 44], &Rows, 4);
+  TMetafile Back;
+  TStringStream In(D);
+  Back.LoadFromStream(&In);
+  TBitmap B(40, 40);
+  B.Canvas()->Draw(0, 0, &Back);
+  EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(20, 5)), clBlue);
+  EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(20, 35)), clBlue);
+}
+
 #ifdef __SANITIZE_ADDRESS__
 namespace {
 std::atomic<size_t> Largest{0};
