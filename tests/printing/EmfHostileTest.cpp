@@ -39,6 +39,26 @@ size_t FindRecord(const String& B, uint32_t Want) {
   return 0;
 }
 
+// A metafile of Width x 40 holding a 4x4 bitmap (blue, its top rows red)
+// stretched onto Dest, saved; At receives the offset of its stretch record.
+String StretchedBitmap(Integer Width, const TRect& Dest, Integer RedRows, size_t& At) {
+  TMetafile M;
+  M.SetWidth(Width);
+  M.SetHeight(40);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    TBitmap Bmp(4, 4);
+    Bmp.Canvas()->Brush()->SetColor(clBlue);
+    Bmp.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    Bmp.Canvas()->Brush()->SetColor(clRed);
+    Bmp.Canvas()->FillRect(TRect(0, 0, 4, RedRows));
+    C.StretchDraw(Dest, &Bmp);
+  }
+  String B = Saved(M);
+  At = FindRecord(B, 81);  // stretch DIB bits
+  return B;
+}
+
 }  // namespace
 
 // A 4x4 blue bitmap stretched onto the left half of an 80x40 picture; the
@@ -46,18 +66,8 @@ size_t FindRecord(const String& B, uint32_t Want) {
 // the source inside the bitmap is drawn, onto the part of the destination it
 // maps to; nothing is allocated for the part outside.
 TEST(EnhancedMetafileBitmaps, SourceOutsideTheBitmapDrawsOnlyWhatIsInside) {
-  TMetafile M;
-  M.SetWidth(80);
-  M.SetHeight(40);
-  {
-    TMetafileCanvas C(&M, nullptr);
-    TBitmap Bmp(4, 4);
-    Bmp.Canvas()->Brush()->SetColor(clBlue);
-    Bmp.Canvas()->FillRect(TRect(0, 0, 4, 4));
-    C.StretchDraw(TRect(0, 0, 40, 40), &Bmp);
-  }
-  const String Base = Saved(M);
-  const size_t At = FindRecord(Base, 81);  // stretch DIB bits
+  size_t At;
+  const String Base = StretchedBitmap(80, TRect(0, 0, 40, 40), 0, At);
   ASSERT_NE(At, 0u);
   struct {
     const char* What;
@@ -92,20 +102,8 @@ TEST(EnhancedMetafileBitmaps, SourceOutsideTheBitmapDrawsOnlyWhatIsInside) {
 // The writer stores bitmaps bottom-up, so a source of the first two rows
 // counted from the bottom is the bitmap's lower half.
 TEST(EnhancedMetafileBitmaps, StretchSourceRowsCountFromTheBottom) {
-  TMetafile M;
-  M.SetWidth(40);
-  M.SetHeight(40);
-  {
-    TMetafileCanvas C(&M, nullptr);
-    TBitmap Bmp(4, 4);
-    Bmp.Canvas()->Brush()->SetColor(clRed);
-    Bmp.Canvas()->FillRect(TRect(0, 0, 4, 2));
-    Bmp.Canvas()->Brush()->SetColor(clBlue);
-    Bmp.Canvas()->FillRect(TRect(0, 2, 4, 4));
-    C.StretchDraw(TRect(0, 0, 40, 40), &Bmp);
-  }
-  String D = Saved(M);
-  const size_t At = FindRecord(D, 81);
+  size_t At;
+  String D = StretchedBitmap(40, TRect(0, 0, 40, 40), 2, At);
   ASSERT_NE(At, 0u);
   const int32_t Rows = 2;
   std::memcpy(&D[At + 44], &Rows, 4);
@@ -132,16 +130,8 @@ void OnFree(const volatile void*) {}
 // A bitmap header that declares far more pixels than its record holds is
 // refused before anything of that size is allocated.
 TEST(EnhancedMetafileBitmaps, DeclaredSizeIsCheckedBeforeAllocating) {
-  TMetafile M;
-  M.SetWidth(8);
-  M.SetHeight(8);
-  {
-    TMetafileCanvas C(&M, nullptr);
-    TBitmap Bmp(4, 4);
-    C.StretchDraw(TRect(0, 0, 8, 8), &Bmp);
-  }
-  String D = Saved(M);
-  const size_t At = FindRecord(D, 81);
+  size_t At;
+  String D = StretchedBitmap(8, TRect(0, 0, 8, 8), 0, At);
   ASSERT_NE(At, 0u);
   uint32_t OffBmi;
   std::memcpy(&OffBmi, &D[At + 48], 4);
