@@ -322,12 +322,14 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
   if (PixelOffset > Size) Invalid("Bitmap pixel data is missing");
 
   Integer IW = Integer(W), IH = Integer(H);
+  Integer Stride = RowBytes(IW, Bpp);
+  // Uncompressed pixels must all be there before the image is allocated.
+  if (!Rle) In.Need(PixelOffset, size_t(Stride) * IH);
   Out.Width = IW;
   Out.Height = IH;
   Out.Pixels.assign(size_t(IW) * IH, 0xFF000000u);
   Out.Palette = Pal;
   Out.Alpha = afIgnored;
-  Integer Stride = RowBytes(IW, Bpp);
   auto RowOf = [&](Integer FileRow) { return TopDown ? FileRow : IH - 1 - FileRow; };
 
   if (Rle) {
@@ -341,7 +343,6 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
     Out.Format = Bpp == 8 ? pf8bit : pf4bit;
     return;
   }
-  In.Need(PixelOffset, size_t(Stride) * IH);
   bool AnyAlpha = false;
   for (Integer Y = 0; Y < IH; ++Y) {
     const uint8_t* Row = Data + PixelOffset + size_t(Y) * Stride;

@@ -1039,7 +1039,11 @@ struct TMetafileRecord;
 // destination rectangle (coordinates, pen widths and font heights scale;
 // bitmaps are stretched).
 //
-// File format (".vmf", all integers little-endian):
+// Files are enhanced metafiles (EMF): SaveToStream writes EMF records (with
+// a 96 pixels-per-inch reference device) and LoadFromStream reads EMF files
+// other programs wrote. Streams of the platform's earlier format are still
+// read, as stored data holds them:
+// Earlier format (".vmf", all integers little-endian):
 //   header: "KXMF" magic, u16 version (1), u16 flags (bit 0: Enhanced),
 //           i32 Width, i32 Height (pixels), i32 MMWidth, i32 MMHeight
 //           (0.01 mm), u32 record count

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Graphics.bitmap.h"
+#include "Graphics.emf.h"
 
 namespace vcl {
 
@@ -17,31 +18,11 @@ namespace {
 constexpr char Magic[4] = {'K', 'X', 'M', 'F'};
 constexpr uint16_t Version = 1;
 
+// The platform's earlier metafile stream (read only: stored data may hold it).
+
 // ---------------------------------------------------------------------------
 // Serialisation
 // ---------------------------------------------------------------------------
-struct TOut {
-  std::vector<uint8_t> B;
-  void I32(Integer V) { PutU32(B, uint32_t(V)); }
-  void Str(const String& S) {
-    PutU32(B, uint32_t(S.size()));
-    B.insert(B.end(), S.begin(), S.end());
-  }
-  void Block(Integer W, Integer H, const uint32_t* Px) {
-    I32(W);
-    I32(H);
-    for (size_t I = 0; I < size_t(W) * size_t(H); ++I) PutU32(B, Px[I]);
-  }
-  void Brush(const TBrushData& Br) {
-    I32(Br.Color);
-    I32(Br.Style);
-    if (Br.Pattern)
-      Block(Br.Pattern->Width, Br.Pattern->Height, Br.Pattern->Pixels.data());
-    else
-      Block(0, 0, nullptr);
-  }
-};
-
 struct TIn {
   const uint8_t* P;
   size_t N, Pos = 0;
@@ -95,25 +76,6 @@ struct TIn {
     return Br;
   }
 };
-
-void WriteState(TOut& W, const TDeviceContext::TState& S) {
-  W.I32(S.Pen.Color);
-  W.I32(S.Pen.Style);
-  W.I32(S.Pen.Width);
-  W.Brush(S.Brush);
-  W.Str(S.Font.Name);
-  W.I32(S.Font.Height);
-  W.I32(Integer(S.Font.Style.ToInt()));
-  W.I32(S.Font.Charset);
-  W.I32(S.Font.Pitch);
-  for (Integer V : {S.Rop2, S.BkMode, S.BkColor, S.TextColor, Integer(S.TextAlign), S.BrushOrigin.X,
-                    S.BrushOrigin.Y, S.PolyFillMode, Integer(S.HasClip)})
-    W.I32(V);
-  std::vector<TRect> Rects = S.HasClip ? S.Clip.Rects() : std::vector<TRect>();
-  W.I32(Integer(Rects.size()));
-  for (const TRect& R : Rects)
-    for (Integer V : {R.Left, R.Top, R.Right, R.Bottom}) W.I32(V);
-}
 
 std::shared_ptr<TDeviceContext::TState> ReadState(TIn& R) {
   auto S = std::make_shared<TDeviceContext::TState>();
@@ -361,29 +323,10 @@ void TMetafile::Draw(TDeviceContext& DC, const TRect& R, Byte Opacity) {
   DC.Restore(Base);
 }
 
+// Written as an enhanced metafile (EMF), which other programs read.
 void TMetafile::SaveToStream(TStream* Stream) {
-  TOut W;
-  W.B.insert(W.B.end(), Magic, Magic + 4);
-  PutU16(W.B, Version);
-  PutU16(W.B, Enhanced ? 1 : 0);
-  for (Integer V : {FWidth, FHeight, GetMMWidth(), GetMMHeight()}) W.I32(V);
-  W.I32(RecordCount());
-  if (FRecord)
-    for (const TMetafileOp& Op : FRecord->Ops) {
-      TOut P;
-      if (Op.Code == moState) {
-        WriteState(P, *Op.State);
-      } else {
-        for (Integer V : Op.Ints) P.I32(V);
-        if (Op.Code == moFillRect || Op.Code == moFrameRect) P.Brush(Op.Brush);
-        if (Op.Code == moExtTextOut) P.Str(Op.Text);
-        if (Op.Code == moDrawPixmap) P.Block(Op.PixWidth, Op.PixHeight, Op.Pixels ? Op.Pixels->data() : nullptr);
-      }
-      PutU16(W.B, Op.Code);
-      PutU32(W.B, uint32_t(P.B.size()));
-      W.B.insert(W.B.end(), P.B.begin(), P.B.end());
-    }
-  Stream->WriteBuffer(W.B.data(), Int64(W.B.size()));
+  std::vector<uint8_t> B = WriteEmf(FRecord.get(), FWidth, FHeight, GetMMWidth(), GetMMHeight());
+  Stream->WriteBuffer(B.data(), Int64(B.size()));
 }
 
 bool gfx::IsWindowsMetafile(const std::vector<uint8_t>& D) {
@@ -399,8 +342,21 @@ void TMetafile::LoadFromStream(TStream* Stream) {
   std::vector<uint8_t> B = ReadRest(Stream, Start);
   TIn R{B.data(), B.size()};
   R.Need(4);
+  if (IsEnhancedMetafile(B.data(), B.size())) {
+    TEmfPicture E = ReadEmf(B.data(), B.size());
+    Stream->SetPosition(Start + Int64(std::min<size_t>(B.size(), TByteReader(B.data(), B.size()).U32(48))));
+    FRecord = std::move(E.Record);
+    FWidth = E.Width;
+    FHeight = E.Height;
+    FMMWidth = E.MMWidth;
+    FMMHeight = E.MMHeight;
+    Enhanced = true;
+    Changed(this);
+    return;
+  }
   if (IsWindowsMetafile(B))
-    Invalid("Windows metafiles (WMF/EMF) are not supported here; only the platform's own metafiles (.vmf) can be read");
+    Invalid("Windows metafiles (WMF) are not supported here; enhanced metafiles (EMF) can be read");
+  // The platform's earlier metafile stream, as stored data may hold it.
   if (std::memcmp(B.data(), Magic, 4) != 0) Invalid("Metafile is not valid");
   R.Pos = 4;
   uint16_t Ver = R.U16(), Flags = R.U16();

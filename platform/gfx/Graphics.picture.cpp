@@ -74,11 +74,11 @@ std::vector<TFileFormat>& Formats() {
       {"jpg", "JPEG Image File", TJPEGImage::StaticClass()},
       {"jpeg", "JPEG Image File", TJPEGImage::StaticClass()},
       {"gif", "GIF Image", TGIFImage::StaticClass()},
-      {"vmf", "Metafiles", TMetafile::StaticClass()},
+      {"emf", "Enhanced Metafiles", TMetafile::StaticClass()},
       // Windows metafiles load as TMetafile, which explains that it cannot
       // read them, rather than as an unknown extension.
       {"wmf", "Windows Metafiles", TMetafile::StaticClass()},
-      {"emf", "Enhanced Metafiles", TMetafile::StaticClass()},
+      {"vmf", "Metafiles", TMetafile::StaticClass()},
   };
   return F;
 }

@@ -699,13 +699,16 @@ namespace {
 void RecordPoints(TDeviceContext& DC, uint16_t Code, const TPoint* P, size_t N) {
   TMetafileOp Op{Code};
   Op.Ints.push_back(Integer(N));
+  // The bounds of the points, as LineTo takes them (a two-point polyline and
+  // a line record the same op and must have the same bounds).
   TRect B;
   for (size_t I = 0; I < N; ++I) {
     TPoint D = DC.LogicalToDevice(P[I]);
     PushPoint(Op.Ints, D);
-    UnionRect(B, B, TRect(D.X, D.Y, D.X + 1, D.Y + 1));
+    B = I == 0 ? TRect(D, D)
+               : TRect(std::min(B.Left, D.X), std::min(B.Top, D.Y), std::max(B.Right, D.X), std::max(B.Bottom, D.Y));
   }
-  Extend(*DC.Recorder(), B, DC.Pen().Width);
+  if (N) Extend(*DC.Recorder(), B, DC.Pen().Width);
   TRaster::Record(DC, std::move(Op));
 }
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "SysUtils.h"
 #include "vcl/ComCtrls.RichEdit.internal.h"
+#include "vcl/Printers.h"
+#include "win/Windows.h"
 
 namespace vcl {
 
@@ -584,9 +586,36 @@ Integer TCustomRichEdit::FindText(const String& SearchStr, Integer StartPos, Int
   return -1;
 }
 
-void TCustomRichEdit::Print(const String&) {
-  throw ERichEditError(
-      "Printing is not available: the platform has no printer (Printers unit); render pages with EM_FORMATRANGE");
+void TCustomRichEdit::Print(const String& Caption) {
+  TPrinter* P = Printer();
+  P->Title = Caption;
+  P->BeginDoc();
+  try {
+    HDC DC = P->Handle();
+    Integer Ppi = GetDeviceCaps(DC, LOGPIXELSX), PpiY = GetDeviceCaps(DC, LOGPIXELSY);
+    auto Twips = [](Integer Px, Integer Dpi) { return MulDiv(Px, 1440, Dpi); };
+    TRect Page(0, 0, P->PageWidth(), P->PageHeight());
+    TRect Area = PageRect.IsEmpty() ? Page : PageRect;
+    FORMATRANGE F;
+    F.hdc = F.hdcTarget = DC;
+    F.rcPage = TRect(0, 0, Twips(Page.Right, Ppi), Twips(Page.Bottom, PpiY));
+    F.rc = TRect(Twips(Area.Left, Ppi), Twips(Area.Top, PpiY), Twips(Area.Right, Ppi), Twips(Area.Bottom, PpiY));
+    Integer Length = Integer(FShadow.size());
+    F.chrg.cpMin = 0;
+    F.chrg.cpMax = -1;
+    // One page at a time until the whole text is out.
+    while (true) {
+      Integer Next = Integer(Perform(EM_FORMATRANGE, 1, LPARAM(&F)));
+      if (Next <= F.chrg.cpMin || Next >= Length) break;
+      P->NewPage();
+      F.chrg.cpMin = Next;
+    }
+    Perform(EM_FORMATRANGE, 0, 0);
+    P->EndDoc();
+  } catch (...) {
+    if (P->Printing()) P->Abort();
+    throw;
+  }
 }
 
 void TCustomRichEdit::LoadFromStream(TStream* Stream) {
@@ -723,7 +752,8 @@ void TCustomRichEdit::EMFormatRange(TMessage& M) {
   M.Result = 0;
   if (!F) return;  // clears the formatter's cache: nothing is kept between calls
   TRichEditLayout L;
-  L.PPI = 96;
+  // Text is laid out at the resolution of the device it is drawn on.
+  L.PPI = F->hdc ? std::max(1, GetDeviceCaps(F->hdc, LOGPIXELSY)) : 96;
   auto ToPx = [&](Integer Twips) { return MulDiv(Twips, L.PPI, 1440); };
   TRect R(ToPx(F->rc.Left), ToPx(F->rc.Top), ToPx(F->rc.Right), ToPx(F->rc.Bottom));
   TCanvas C;

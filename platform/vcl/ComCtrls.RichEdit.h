@@ -233,8 +233,8 @@ class TCustomRichEdit : public TCustomMemo {
   void Clear();
   // Position of SearchStr within [StartPos, StartPos + Length), or -1.
   Integer FindText(const String& SearchStr, Integer StartPos, Integer Length, TSearchTypes Options);
-  // Prints through the platform's printer (raises ERichEditError: there is
-  // no printer here; render pages with EM_FORMATRANGE instead).
+  // Prints the text on the global Printer(), as many pages as it takes
+  // (paged with EM_FORMATRANGE), in PageRect or the whole page.
   virtual void Print(const String& Caption);
 
   // The content as RTF, and replacing it by RTF (or plain text when it is

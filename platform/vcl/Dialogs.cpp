@@ -48,6 +48,9 @@ const char* KindName(TDialogKind K) {
     case TDialogKind::Color: return "colour dialog";
     case TDialogKind::Input: return "input dialog";
     case TDialogKind::Directory: return "directory dialog";
+    case TDialogKind::Print: return "print dialog";
+    case TDialogKind::PrinterSetup: return "printer setup dialog";
+    case TDialogKind::PageSetup: return "page setup dialog";
   }
   return "dialog";
 }

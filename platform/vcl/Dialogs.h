@@ -46,7 +46,7 @@ String MsgDlgButtonCaption(TMsgDlgBtn Button);
 // ---------------------------------------------------------------------------
 // The answer hook
 // ---------------------------------------------------------------------------
-enum class TDialogKind { Message, OpenFile, SaveFile, Font, Color, Input, Directory };
+enum class TDialogKind { Message, OpenFile, SaveFile, Font, Color, Input, Directory, Print, PrinterSetup, PageSetup };
 
 // What a dialog shows.
 struct TDialogRequest {
@@ -81,6 +81,17 @@ struct TDialogAnswer {
   TFontStyles FontStyle;
   TColor FontColor = clWindowText;
   String Text;                    // input dialogs, directory dialogs
+  // Print, printer setup and page setup dialogs: what the user chose. A
+  // printer index of -2 or an empty paper name keeps the printer's.
+  Integer PrinterIndex = -2;
+  Integer PrintRange = 0;         // TPrintRange
+  Integer FromPage = 0, ToPage = 0;
+  Integer Copies = 1;
+  bool Collate = false;
+  bool PrintToFile = false;
+  String PaperName;
+  Integer Orientation = -1;       // TPrinterOrientation; -1 keeps the printer's
+  TRect Margins;                  // page setup, in the dialog's units
 };
 
 void QueueDialogAnswer(const TDialogAnswer& Answer);
@@ -287,6 +298,100 @@ class TColorDialog : public TCommonDialog {
   TColor FColor = clBlack;
   std::unique_ptr<TStrings> FCustomColors;
   TColorDialogOptions FOptions;
+};
+
+// ---------------------------------------------------------------------------
+// Printing dialogs: answered like the other dialogs (TDialogKind::Print,
+// PrinterSetup, PageSetup); an accepted answer sets the global Printer()
+// (printer, paper, orientation, copies) as the dialogs do.
+// ---------------------------------------------------------------------------
+enum TPrintRange { prAllPages, prSelection, prPageNums };
+VCL_DECLARE_ENUM(TPrintRange)
+enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
+VCL_DECLARE_ENUM(TPrintDialogOption)
+using TPrintDialogOptions = Set<TPrintDialogOption>;
+VCL_DECLARE_SET(TPrintDialogOptions)
+
+class TPrintDialog : public TCommonDialog {
+  VCL_DECLARE_CLASS(TPrintDialog, TCommonDialog)
+ public:
+  using TCommonDialog::TCommonDialog;
+  // A page range outside MinPage..MaxPage, or a range or print-to-file
+  // choice the options do not offer, is refused (EDialogError).
+  bool Execute() override;
+  bool GetCollate() const { return FCollate; }
+  void SetCollate(bool V) { FCollate = V; }
+  Integer GetCopies() const { return FCopies; }
+  void SetCopies(Integer V) { FCopies = V; }
+  Integer GetFromPage() const { return FFromPage; }
+  void SetFromPage(Integer V) { FFromPage = V; }
+  Integer GetToPage() const { return FToPage; }
+  void SetToPage(Integer V) { FToPage = V; }
+  Integer GetMinPage() const { return FMinPage; }
+  void SetMinPage(Integer V) { FMinPage = V; }
+  Integer GetMaxPage() const { return FMaxPage; }
+  void SetMaxPage(Integer V) { FMaxPage = V; }
+  TPrintDialogOptions GetOptions() const { return FOptions; }
+  void SetOptions(TPrintDialogOptions V) { FOptions = V; }
+  TPrintRange GetPrintRange() const { return FPrintRange; }
+  void SetPrintRange(TPrintRange V) { FPrintRange = V; }
+  bool GetPrintToFile() const { return FPrintToFile; }
+  void SetPrintToFile(bool V) { FPrintToFile = V; }
+
+ private:
+  bool FCollate = false, FPrintToFile = false;
+  Integer FCopies = 0, FFromPage = 0, FToPage = 0, FMinPage = 0, FMaxPage = 0;
+  TPrintDialogOptions FOptions;
+  TPrintRange FPrintRange = prAllPages;
+};
+
+class TPrinterSetupDialog : public TCommonDialog {
+  VCL_DECLARE_CLASS(TPrinterSetupDialog, TCommonDialog)
+ public:
+  using TCommonDialog::TCommonDialog;
+  bool Execute() override;
+};
+
+enum TPageMeasureUnits { pmDefault, pmMillimeters, pmInches };
+VCL_DECLARE_ENUM(TPageMeasureUnits)
+enum TPageSetupDialogOption {
+  psoDefaultMinMargins, psoDisableMargins, psoDisableOrientation, psoDisablePagePainting, psoDisablePaper,
+  psoDisablePrinter, psoMargins, psoMinMargins, psoShowHelp, psoWarning, psoNoNetworkButton
+};
+VCL_DECLARE_ENUM(TPageSetupDialogOption)
+using TPageSetupDialogOptions = Set<TPageSetupDialogOption>;
+VCL_DECLARE_SET(TPageSetupDialogOptions)
+
+class TPageSetupDialog : public TCommonDialog {
+  VCL_DECLARE_CLASS(TPageSetupDialog, TCommonDialog)
+ public:
+  using TCommonDialog::TCommonDialog;
+  // Margins and page sizes are in hundredths of a millimetre (pmMillimeters,
+  // pmDefault) or thousandths of an inch (pmInches). Negative margins or
+  // margins that leave no page are refused (EDialogError).
+  bool Execute() override;
+  Integer GetMarginLeft() const { return FMargins.Left; }
+  void SetMarginLeft(Integer V) { FMargins.Left = V; }
+  Integer GetMarginTop() const { return FMargins.Top; }
+  void SetMarginTop(Integer V) { FMargins.Top = V; }
+  Integer GetMarginRight() const { return FMargins.Right; }
+  void SetMarginRight(Integer V) { FMargins.Right = V; }
+  Integer GetMarginBottom() const { return FMargins.Bottom; }
+  void SetMarginBottom(Integer V) { FMargins.Bottom = V; }
+  Integer GetPageWidth() const { return FPageWidth; }
+  void SetPageWidth(Integer V) { FPageWidth = V; }
+  Integer GetPageHeight() const { return FPageHeight; }
+  void SetPageHeight(Integer V) { FPageHeight = V; }
+  TPageMeasureUnits GetUnits() const { return FUnits; }
+  void SetUnits(TPageMeasureUnits V) { FUnits = V; }
+  TPageSetupDialogOptions GetOptions() const { return FOptions; }
+  void SetOptions(TPageSetupDialogOptions V) { FOptions = V; }
+
+ private:
+  TRect FMargins;
+  Integer FPageWidth = 0, FPageHeight = 0;
+  TPageMeasureUnits FUnits = pmDefault;
+  TPageSetupDialogOptions FOptions{psoDefaultMinMargins};
 };
 
 }  // namespace vcl

@@ -638,6 +638,7 @@ VCL_CLASS_EX(TForm, TCustomForm, &DefaultFactory<TForm>, {
       .Prop("ParentShowHint", &TForm::GetParentShowHint, &TForm::SetParentShowHint).Default(false)
       .Prop("PixelsPerInch", &TForm::PixelsPerInch)
       .Prop("Position", &TForm::GetPosition, &TForm::SetPosition).Default(poDesigned)
+      .Prop("PrintScale", &TForm::PrintScale).Default(poProportional)
       .Prop("Scaled", &TForm::Scaled).Default(true)
       .Prop("TextHeight", &TForm::TextHeight)
       .Prop("WindowState", &TForm::GetWindowState, &TForm::SetWindowState).Default(wsNormal)

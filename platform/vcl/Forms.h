@@ -43,6 +43,8 @@ enum TPosition {
   poMainFormCenter, poOwnerFormCenter
 };
 VCL_DECLARE_ENUM(TPosition)
+enum TPrintScale { poNone, poProportional, poPrintToFit };
+VCL_DECLARE_ENUM(TPrintScale)
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 VCL_DECLARE_ENUM(TWindowState)
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -236,6 +238,11 @@ class TCustomForm : public TScrollingWinControl {
   virtual void UpdateActions();
   // The form's client area as a bitmap.
   std::unique_ptr<TBitmap> GetFormImage();
+  // Prints the form's image on one page of the global Printer(), sized by
+  // PrintScale: poNone pixel for pixel, poProportional at the same size on
+  // paper as on the screen, poPrintToFit as large as the page allows.
+  void Print();
+  TPrintScale PrintScale = poProportional;
   void SendCancelMode(TControl* Sender);
   void CloseModal();
 

@@ -678,3 +678,4 @@ Char VirtualKeyToChar(Integer VirtKey, bool Shift);
 bool CharToVirtualKey(Char C, Integer& VirtKey, bool& Shift);
 
 }  // namespace vcl
+#include "win/DeviceCaps.h"

@@ -53,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   ExpectSame("class after saving", G->ClassName(), H->ClassName());
   ExpectSame("size after saving", IntToStr(G->Width()) + "x" + IntToStr(G->Height()),
              IntToStr(H->Width()) + "x" + IntToStr(H->Height()));
-  if (!dynamic_cast<TJPEGImage*>(G)) ExpectSame("saved again", Bytes, Saved(Second));
+  if (dynamic_cast<TMetafile*>(G)) {
+    // A metafile of another program or of the earlier stream is saved in
+    // this library's own EMF records; from that save on, the bytes hold.
+    const String Again = Saved(Second);
+    TPicture Third;
+    TStringStream In(Again);
+    Third.LoadFromStream(&In);
+    ExpectSame("saved again", Again, Saved(Third));
+  } else if (!dynamic_cast<TJPEGImage*>(G)) {
+    ExpectSame("saved again", Bytes, Saved(Second));
+  }
   return 0;
 }

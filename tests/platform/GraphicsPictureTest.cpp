@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <cstdio>
 #include <cstring>
 
@@ -224,26 +227,29 @@ TEST(Metafile, KeepsClipsBitmapsAndTheCallersState) {
 }
 
 TEST(Metafile, MalformedFilesRaise) {
-  TMetafile M;
-  {
-    TMetafileCanvas C(&M, nullptr);
-    C.Polyline({{0, 0}, {5, 5}, {9, 0}});
-  }
-  auto Good = Save(M);
+  // Streams of the platform's earlier metafile format (still read for stored
+  // data); damaged enhanced metafiles are tested with the printing family.
+  std::ifstream In(String(KX_TEST_DATA) + "/../../fuzz/corpus/pictures/shapes.vmf", std::ios::binary);
+  std::vector<uint8_t> Good((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  ASSERT_GT(Good.size(), 24u);
   auto BadMagic = Good;
   BadMagic[0] = 'X';
   auto Truncated = std::vector<uint8_t>(Good.begin(), Good.end() - 3);
   auto NewVersion = Good;
   NewVersion[4] = 9;
-  // The polyline's point count claims far more points than the record holds.
-  auto HugeCount = Good;
-  size_t Last = Good.size() - (4 + 3 * 8);
-  HugeCount[Last + 3] = 0x7F;
   // A drawing record with no state before it.
   auto NoState = std::vector<uint8_t>(Good.begin(), Good.begin() + 24);
   NoState[20] = 1;
+  NoState[21] = NoState[22] = NoState[23] = 0;
+  auto HugeCount = NoState;
   std::vector<uint8_t> Poly = {2, 0, 4, 0, 0, 0, 0, 0, 0, 0};
   NoState.insert(NoState.end(), Poly.begin(), Poly.end());
+  // The polyline's point count claims far more points than the record holds.
+  std::vector<uint8_t> Huge = {2, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  HugeCount.insert(HugeCount.end(), Huge.begin(), Huge.end());
+  TMetafile M;
+  Load(M, Good);
+  ASSERT_GT(M.RecordCount(), 0);
   for (const auto& File : {BadMagic, Truncated, NewVersion, HugeCount, NoState}) {
     TMetafile L;
     Load(L, Good);
@@ -280,7 +286,7 @@ TEST(Picture, LoadsByExtensionAndCreatesOnDemand) {
   EXPECT_EQ(Q.GetGraphic(), nullptr);
 
   EXPECT_EQ(TPicture::GraphicClassOf(".ICO"), TIcon::StaticClass());
-  EXPECT_EQ(TPicture::GraphicExtension(TMetafile::StaticClass()), "vmf");
+  EXPECT_EQ(TPicture::GraphicExtension(TMetafile::StaticClass()), "emf");
   String Filter = TPicture::GraphicFilter(TBitmap::StaticClass());
   EXPECT_EQ(Filter.find("All (*.bmp;*.png)|*.bmp;*.png|"), 0u);
   EXPECT_NE(Filter.find("|Bitmaps (*.bmp)|*.bmp"), String::npos);

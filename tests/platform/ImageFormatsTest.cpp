@@ -250,7 +250,7 @@ TEST(ImageFormats, WindowsMetafilesAreRefusedClearly) {
     P.LoadFromFile(DataFile("placeable.wmf"));
     FAIL() << "no error";
   } catch (const EInvalidGraphic& E) {
-    EXPECT_NE(E.Message().find("WMF/EMF"), String::npos) << E.Message();
+    EXPECT_NE(E.Message().find("WMF"), String::npos) << E.Message();
   }
   TStringStream S(ReadFile("placeable.wmf"));
   EXPECT_THROW(P.LoadFromStream(&S), EInvalidGraphic);

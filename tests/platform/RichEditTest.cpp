@@ -350,7 +350,6 @@ TEST_F(RichEditTest, TextLengthAndPagesThroughFormatRange) {
   E->Perform(EM_FORMATRANGE, 0, 0);
   EXPECT_GT(Pages, 1);
   EXPECT_LT(Pages, 10);
-  EXPECT_THROW(E->Print("Document"), ERichEditError);
 }
 
 TEST_F(RichEditTest, PaintsStyledRunsAndScrolls) {

@@ -1,0 +1,69 @@
+// GetDeviceCaps over the registered devices and the screen.
+#include <map>
+#include <mutex>
+
+#include "gfx/Graphics.h"
+#include "win/Windows.h"
+
+namespace vcl {
+
+namespace {
+std::mutex CapsLock;
+// Kept until the process ends: printers freed by other statics' destructors
+// still unregister.
+std::map<HDC, TDeviceCaps>& Registered() {
+  static auto* M = new std::map<HDC, TDeviceCaps>();
+  return *M;
+}
+}  // namespace
+
+void RegisterDeviceCaps(HDC DC, const TDeviceCaps& Caps) {
+  std::lock_guard<std::mutex> G(CapsLock);
+  Registered()[DC] = Caps;
+}
+
+void UnregisterDeviceCaps(HDC DC) {
+  std::lock_guard<std::mutex> G(CapsLock);
+  Registered().erase(DC);
+}
+
+Integer GetDeviceCaps(HDC DC, Integer Index) {
+  TDeviceCaps C;
+  bool Known = false;
+  {
+    std::lock_guard<std::mutex> G(CapsLock);
+    auto It = Registered().find(DC);
+    if (It != Registered().end()) {
+      C = It->second;
+      Known = true;
+    }
+  }
+  if (!Known) {
+    C.Technology = DT_RASDISPLAY;
+    TDeviceContext* D = DC ? TDeviceContext::FromHandle(DC) : nullptr;
+    TBitmap* B = D ? D->SelectedBitmap() : nullptr;
+    C.PixelsX = B ? B->Width() : GetSystemMetrics(SM_CXSCREEN);
+    C.PixelsY = B ? B->Height() : GetSystemMetrics(SM_CYSCREEN);
+    C.PhysicalWidth = C.PhysicalHeight = 0;  // displays have no sheet
+  }
+  auto MM = [](Integer Px, Integer Ppi) { return Ppi > 0 ? Integer(Int64(Px) * 254 / (Int64(Ppi) * 10)) : 0; };
+  switch (Index) {
+    case TECHNOLOGY: return C.Technology;
+    case HORZRES: return C.PixelsX;
+    case VERTRES: return C.PixelsY;
+    case HORZSIZE: return MM(C.PixelsX, C.LogPixelsX);
+    case VERTSIZE: return MM(C.PixelsY, C.LogPixelsY);
+    case LOGPIXELSX: return C.LogPixelsX;
+    case LOGPIXELSY: return C.LogPixelsY;
+    case PHYSICALWIDTH: return C.PhysicalWidth;
+    case PHYSICALHEIGHT: return C.PhysicalHeight;
+    case PHYSICALOFFSETX: return C.OffsetX;
+    case PHYSICALOFFSETY: return C.OffsetY;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    default: return 0;
+  }
+}
+
+}  // namespace vcl
