@@ -1,5 +1,7 @@
 #include "ComponentTestSupport.h"
 
+#include "KxOspreyDataSet.h"
+
 #include <unistd.h>
 
 namespace kx::test {
@@ -8,7 +10,7 @@ VCL_CLASS_EX(TOspreyHost, TComponent, &DefaultFactory<TOspreyHost>, (void)0)
 
 std::unique_ptr<TOspreyHost> RoundTrip(TOspreyHost* Host, bool Text, String* FormText) {
   RegisterClasses({TKxOspreyDataBase::StaticClass(), TKxOspreyTransaction::StaticClass(),
-                   TKxOspreyStatement::StaticClass(), TKxOspreyQuery::StaticClass(), TOspreyHost::StaticClass()});
+                   TKxOspreyStatement::StaticClass(), TKxOspreyQuery::StaticClass(), TKxOspreyDataSet::StaticClass(), TOspreyHost::StaticClass()});
   TMemoryStream Bin;
   Bin.WriteComponent(Host);
   Bin.SetPosition(0);
