@@ -448,6 +448,28 @@ void TKxOspreyStatement::ParamsSetBlob(Word Index, const void* Buffer, Cardinal 
 }
 
 // ---------------------------------------------------------------------------
+// Server exceptions registered by name (needs a query, so it lives here)
+// ---------------------------------------------------------------------------
+Integer TKxOspreyDataBase::RegisterException(EOspreyExceptionClass ExceptionClass, const String& Name) {
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(this);
+  TKxOspreyQuery Q(nullptr);
+  Q.SetTransaction(&T);
+  Q.CachedFetch = false;
+  Q.GetSQL()->SetText("SELECT RDB$EXCEPTION_NUMBER FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = ?");
+  Q.Params()->SetAsString(0, UpperCase(Name));
+  Q.Open();
+  Integer Number = -1;
+  if (!Q.GetEof()) {
+    Number = Q.GetFields()->GetAsInteger(0);
+    RegisterException(ExceptionClass, Number);
+  }
+  Q.Close(etmCommit);
+  if (Number == -1) throw Exception(Format(EOsprey_EXCEPTIONNOTFOUND, {Name}));
+  return Number;
+}
+
+// ---------------------------------------------------------------------------
 // Query
 // ---------------------------------------------------------------------------
 void TKxOspreyQuery::BuildServerRoutine(const String& ProcName) {

@@ -126,6 +126,28 @@ TEST_F(DatabaseComponentTest, CreateDatabaseDoublesQuotesAndConnects) {
   EXPECT_TRUE(std::filesystem::exists(D->GetDatabaseName()));
 }
 
+// A server exception registered by name raises the registered class.
+TEST_F(DatabaseComponentTest, ServerExceptionsByName) {
+  auto* D = MakeDatabase();
+  Exec(D, "CREATE EXCEPTION E_NEG 'negative'");
+  Exec(D, "CREATE PROCEDURE CHECKIT AS BEGIN EXCEPTION E_NEG; END");
+  const Integer N = D->RegisterException(&RaiseOspreyException<TUserError>, "e_neg");
+  EXPECT_GT(N, 0);
+  EXPECT_THROW(D->RegisterException(&RaiseOspreyException<TUserError>, "none'here"), Exception);
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(D);
+  TKxOspreyQuery Q(nullptr);
+  Q.SetTransaction(&T);
+  Q.GetSQL()->SetText("EXECUTE PROCEDURE CHECKIT");
+  try {
+    Q.ExecSQL();
+    ADD_FAILURE() << "no exception";
+  } catch (TUserError& E) {
+    EXPECT_EQ(E.Number, N);
+  }
+  EXPECT_FALSE(T.GetInTransaction());
+}
+
 TEST_F(DatabaseComponentTest, SharedHandleIsNeverDetached) {
   auto* Owner = MakeDatabase();
   TKxOspreyDataBase D(nullptr);
