@@ -161,3 +161,33 @@ TEST_F(TransactionComponentTest, FreedTransactionDetachesItsStatements) {
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// A connection lost during a commit: the database disconnects without
+// raising again, its transaction ends idle, the event fires and the error
+// reaches the caller.
+TEST_F(FakeClientTest, LostConnectionDuringCommit) {
+  TKxOspreyDataBase D(nullptr);
+  D.SetLibraryName(KX_FAKE_CLIENT);
+  D.SetDatabaseName("/db");
+  Integer Lost = 0;
+  D.OnConnectionLost = TNotifyEvent([&](TObject*) { ++Lost; });
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(&D);
+  T.StartTransaction();
+  ASSERT_TRUE(D.GetConnected());
+  ASSERT_TRUE(T.GetInTransaction());
+  Fail("isc_commit_transaction", isc_network_error);
+  Fail("isc_rollback_transaction", isc_network_error);
+  Fail("isc_detach_database", isc_network_error);
+  EXPECT_THROW(T.Commit(), EOspreyError);
+  EXPECT_EQ(Lost, 1);
+  EXPECT_FALSE(D.GetConnected());
+  EXPECT_FALSE(T.GetInTransaction());
+  D.OnConnectionLost = TNotifyEvent();
+}
+
+}  // namespace
+}  // namespace kx::test
