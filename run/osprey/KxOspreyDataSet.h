@@ -38,6 +38,20 @@ class TKxOspreyCustomDataSet : public TDataSet {
   TSQLParams* GetParams() const { return FStatement->Params(); }
   TSQLResult* GetInternalFields() const { return FStatement->GetFields(); }
   Cardinal GetRowsAffected() { return FStatement->GetRowsAffected(); }
+  void ReadBlob(Word Index, TStream* Stream) { FStatement->ReadBlob(Index, Stream); }
+  void ReadBlob(Word Index, String& Str) { FStatement->ReadBlob(Index, Str); }
+  void ReadBlob(Word Index, Variant& Value) { FStatement->ReadBlob(Index, Value); }
+  void ReadBlob(const String& Name, TStream* Stream) { FStatement->ReadBlob(Name, Stream); }
+  void ReadBlob(const String& Name, String& Str) { FStatement->ReadBlob(Name, Str); }
+  void ReadBlob(const String& Name, Variant& Value) { FStatement->ReadBlob(Name, Value); }
+  void ParamsSetBlob(Word Index, TStream* Stream) { FStatement->ParamsSetBlob(Index, Stream); }
+  void ParamsSetBlob(Word Index, const String& Str) { FStatement->ParamsSetBlob(Index, Str); }
+  void ParamsSetBlob(Word Index, const void* Buffer, Word Size) { FStatement->ParamsSetBlob(Index, Buffer, Size); }
+  void ParamsSetBlob(const String& Name, TStream* Stream) { FStatement->ParamsSetBlob(Name, Stream); }
+  void ParamsSetBlob(const String& Name, const String& Str) { FStatement->ParamsSetBlob(Name, Str); }
+  void ParamsSetBlob(const String& Name, const void* Buffer, Word Size) {
+    FStatement->ParamsSetBlob(Name, Buffer, Size);
+  }
 
   using TDataSet::GetFieldData;
   bool GetFieldData(TField* Field, void* Buffer) override;

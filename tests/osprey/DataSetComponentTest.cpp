@@ -85,6 +85,12 @@ TEST_F(DataSetComponentTest, FieldTypesAndValues) {
   EXPECT_NEAR(double(DS->FieldByName("STAMP")->AsDateTime()),
               double(EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0)), 1e-9);
   EXPECT_TRUE(DS->FieldByName("RAW")->IsNull());
+  String Note;
+  DS->ReadBlob("NOTE", Note);
+  EXPECT_EQ(Note, "a note");
+  std::unique_ptr<TStream> S(DS->CreateBlobStream(DS->FieldByName("NOTE"), bmRead));
+  EXPECT_EQ(S->Size(), 6);
+  EXPECT_EQ(DS->CreateBlobStream(DS->FieldByName("NOTE"), bmWrite), nullptr);
   DS->Next();
   EXPECT_TRUE(DS->FieldByName("NAME")->IsNull());
   EXPECT_TRUE(DS->FieldByName("PRICE")->IsNull());
