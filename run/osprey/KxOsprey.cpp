@@ -219,9 +219,13 @@ void TKxOspreyDataBase::SetLibraryName(const String& Value) {
     throw Exception(Format("Client library name \"%s\" is neither a bare file name nor an absolute path.", {Value}));
   // The name a form stores beside Connected must not drop the connection.
   if (Value == FLibraryName) return;
+  // A form stores Connected before LibraryName: the connection made while
+  // loading is made again through the library the form names.
+  const bool Reconnect = ComponentState().Contains(csLoading) && GetConnected();
   SetConnected(false);
   FLibrary->Unload();
   FLibraryName = Value;
+  if (Reconnect) SetConnected(true);
 }
 
 void TKxOspreyDataBase::LoadLibrary() {

@@ -208,11 +208,16 @@ TEST_F(DatabaseComponentTest, FormFilesKeepEveryValueAndConnectWhileLoading) {
     EXPECT_EQ(Q2->BufferChunks, 7u);
     EXPECT_TRUE(Q2->GetQuickScript());
   }
-  // Another library named after Connected drops the connection it made.
-  D->SetLibraryName("/usr/lib/x86_64-linux-gnu/libfbclient.so.2");
+  // Another library, read after Connected, connects again through it.
+  const String Other = "/usr/lib/x86_64-linux-gnu/libfbclient.so.2";
+  D->SetLibraryName(Other);
   EXPECT_FALSE(D->GetConnected());
+  D->SetConnected(true);
   auto Copy = RoundTrip(Host.get(), true);
-  EXPECT_FALSE(static_cast<TKxOspreyDataBase*>(Copy->FindComponent("db"))->GetConnected());
+  auto* D3 = static_cast<TKxOspreyDataBase*>(Copy->FindComponent("db"));
+  EXPECT_EQ(D3->GetLibraryName(), Other);
+  EXPECT_TRUE(D3->GetConnected());
+  Exec(D3, "CREATE TABLE LOADED (A INTEGER)");
 }
 
 TEST_F(DatabaseComponentTest, DefaultsAreDeclared) {
