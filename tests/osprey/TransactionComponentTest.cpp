@@ -124,6 +124,25 @@ TEST_F(TransactionComponentTest, DisconnectCommitsAndFailedCommitRollsBack) {
   EXPECT_EQ(Dup->State(), qsDataBase);
 }
 
+// A commit the server refuses (a commit trigger raising): the work is
+// rolled back, the open cursor closed, the transaction idle and usable again.
+TEST_F(TransactionComponentTest, RefusedCommitLeavesNothingHalfDone) {
+  Exec(D, "CREATE EXCEPTION NO_COMMIT 'refused'");
+  Exec(D, "CREATE TRIGGER REFUSE ON TRANSACTION COMMIT AS BEGIN "
+          "IF (EXISTS(SELECT 1 FROM T WHERE A = 99)) THEN EXCEPTION NO_COMMIT; END");
+  Query("INSERT INTO T VALUES (99)")->ExecSQL();
+  auto* Open = Query("SELECT A FROM T");
+  Open->Open();
+  ASSERT_EQ(Open->State(), qsExecute);
+  EXPECT_THROW(Tr->Commit(), EOspreyError);
+  EXPECT_FALSE(Tr->GetInTransaction());
+  EXPECT_NE(Open->State(), qsExecute);
+  EXPECT_EQ(Count(), 0);
+  Query("INSERT INTO T VALUES (1)")->ExecSQL();
+  Tr->Commit();
+  EXPECT_EQ(Count(), 1);
+}
+
 TEST_F(TransactionComponentTest, TwoDatabasesInOneTransaction) {
   auto* E = MakeDatabase("second");
   Exec(E, "CREATE TABLE T (A INTEGER)");
