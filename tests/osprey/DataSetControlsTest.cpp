@@ -96,5 +96,34 @@ TEST_F(DataSetControlsTest, EmptyResultShowsNoRows) {
   EXPECT_EQ(E->GetText(), "");
 }
 
+// The transaction ending under a grid with rows: the grid and the edit go
+// empty, keys do nothing, and the reopened query (its transaction started
+// again) shows the rows. The dataset freed under them leaves them unbound.
+TEST_F(DataSetControlsTest, TransactionEndAndFreedDataSetUnderTheGrid) {
+  Show("SELECT ID, NAME FROM T ORDER BY ID");
+  ctltest::Key(VK_DOWN);
+  EXPECT_EQ(E->GetText(), "Bjørn");
+  Tr->Commit();
+  ctltest::Pump();
+  EXPECT_FALSE(DS->Active());
+  EXPECT_EQ(E->GetText(), "");
+  for (Word K : {VK_DOWN, VK_END, VK_INSERT, VK_DELETE, VK_F2}) ctltest::Key(K);
+  ctltest::Pump();
+  EXPECT_FALSE(DS->Active());
+  DS->Open();
+  ctltest::Pump();
+  EXPECT_TRUE(Tr->GetInTransaction());
+  EXPECT_EQ(DS->RecordCount(), 3);
+  EXPECT_EQ(E->GetText(), "Åse");
+  ctltest::Key(VK_END, false, true);
+  EXPECT_EQ(E->GetText(), "Chen 陈");
+  delete DS;
+  DS = nullptr;
+  ctltest::Pump();
+  EXPECT_EQ(E->GetText(), "");
+  for (Word K : {VK_UP, VK_HOME}) ctltest::Key(K);
+  ctltest::Pump();
+}
+
 }  // namespace
 }  // namespace kx::test
