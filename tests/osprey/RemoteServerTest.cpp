@@ -200,19 +200,22 @@ class RemoteServerTest : public ComponentTest {
     D->SetPassWord(Password);
     return D;
   }
-  // The user and network protocol of D's attachment, as the server sees it.
-  String WhoAndHow(TKxOspreyDataBase* D) {
+  // The first column of Sql's first row, read in a transaction of its own.
+  static String Scalar(TKxOspreyDataBase* D, const String& Sql) {
     TKxOspreyTransaction T(nullptr);
     T.SetDataBase(D);
     TKxOspreyQuery Q(nullptr);
     Q.SetTransaction(&T);
-    Q.GetSQL()->SetText(
-        "SELECT TRIM(CURRENT_USER) || ' ' || TRIM(MON$REMOTE_PROTOCOL) FROM MON$ATTACHMENTS "
-        "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    Q.GetSQL()->SetText(Sql);
     Q.Open();
     const String R = Q.GetFields()->GetAsString(0);
     Q.Close(etmCommit);
     return R;
+  }
+  // The user and network protocol of D's attachment, as the server sees it.
+  static String WhoAndHow(TKxOspreyDataBase* D) {
+    return Scalar(D, "SELECT TRIM(CURRENT_USER) || ' ' || TRIM(MON$REMOTE_PROTOCOL) FROM MON$ATTACHMENTS "
+                     "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
   }
 
   static PrivateServer* Server;
@@ -239,14 +242,7 @@ TEST_F(RemoteServerTest, CreatesAndConnectsThroughTheNetwork) {
   Again->SetConnected(true);
   ASSERT_TRUE(Again->GetConnected());
   EXPECT_EQ(WhoAndHow(Again), String(kUser) + " TCPv4");
-  TKxOspreyTransaction T(nullptr);
-  T.SetDataBase(Again);
-  TKxOspreyQuery Q(nullptr);
-  Q.SetTransaction(&T);
-  Q.GetSQL()->SetText("SELECT A FROM T");
-  Q.Open();
-  EXPECT_EQ(Q.GetFields()->GetAsInteger(0), 42);
-  Q.Close(etmCommit);
+  EXPECT_EQ(Scalar(Again, "SELECT A FROM T"), "42");
   Again->SetConnected(false);
 }
 
