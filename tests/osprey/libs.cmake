@@ -11,3 +11,4 @@ target_compile_definitions(test-${fam} PRIVATE
   KX_FAKE_CLIENT="$<TARGET_FILE:osprey-fakeclient>"
   KX_FAKE_CLIENT_SHORT="$<TARGET_FILE:osprey-fakeclient-short>")
 target_link_libraries(test-${fam} PRIVATE kx-osprey)
+target_link_libraries(test-${fam} PRIVATE kx-data)

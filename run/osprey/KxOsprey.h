@@ -1,0 +1,339 @@
+// Components of the database server client: the common base, the database
+// and transaction components, and the statement and query components.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "Classes.h"
+#include "KxComponentBase.h"
+#include "KxOspreyLib.h"
+#include "TypInfo.h"
+
+namespace kx {
+
+class TKxOspreyTransaction;
+class TKxOspreyStatement;
+
+// Base of every component of the family: one re-entrant lock.
+class TKxOspreyComponent : public TKxComponent {
+  VCL_DECLARE_CLASS(TKxOspreyComponent, TKxComponent)
+ public:
+  explicit TKxOspreyComponent(TComponent* AOwner) : TKxComponent(AOwner) {}
+  virtual void Lock() const { FSection.lock(); }
+  virtual void UnLock() const { FSection.unlock(); }
+
+ private:
+  mutable std::recursive_mutex FSection;
+};
+
+// Holds a component's lock for a scope.
+class TKxOspreyGuard {
+ public:
+  explicit TKxOspreyGuard(const TKxOspreyComponent* C) : FC(C) { FC->Lock(); }
+  ~TKxOspreyGuard() { FC->UnLock(); }
+  TKxOspreyGuard(const TKxOspreyGuard&) = delete;
+  TKxOspreyGuard& operator=(const TKxOspreyGuard&) = delete;
+
+ private:
+  const TKxOspreyComponent* FC;
+};
+
+// Options of the metadata tree that a database component builds.
+class TMetaDataOptions : public TPersistent {
+  VCL_DECLARE_CLASS(TMetaDataOptions, TPersistent)
+ public:
+  TOIDDatabases Objects = TOIDDatabases{OIDDomain, OIDTable, OIDView, OIDProcedure, OIDGenerator,
+                                        OIDException, OIDUDF, OIDRole};
+  TOIDTables Tables = TOIDTables{OIDTableField, OIDPrimary, OIDForeign, OIDTableTrigger, OIDUnique,
+                                 OIDIndex, OIDCheck};
+  TOIDViews Views = TOIDViews{OIDViewFields, OIDViewTrigers};
+  TOIDProcedures Procedures = TOIDProcedures{OIDProcFieldIn, OIDProcFieldOut};
+  TOIDUDFs UDFs = TOIDUDFs{OIDUDFField};
+  bool SysInfos = false;
+  void Assign(TPersistent* Source) override;
+};
+
+class TKxOspreyDataBase : public TKxOspreyComponent {
+  VCL_DECLARE_CLASS(TKxOspreyDataBase, TKxOspreyComponent)
+ public:
+  explicit TKxOspreyDataBase(TComponent* AOwner);
+  ~TKxOspreyDataBase() override;
+
+  TOspreyLibrary* Lib() const { return FLibrary; }
+  isc_db_handle& DbHandle() { return FDbHandle; }
+  isc_db_handle GetDbHandle() const { return FDbHandle; }
+  void SetDbHandle(isc_db_handle Value);
+
+  // The connection settings, without the password (kept apart, see PassWord).
+  TStrings* GetParams() const { return FParams; }
+  void SetParams(TStrings* Value);
+  String GetDatabaseName() const { return FDatabaseName; }
+  void SetDatabaseName(const String& Value);
+  bool GetConnected() const;
+  void SetConnected(bool Value);
+  Integer GetSQLDialect() const;
+  void SetSQLDialect(Integer Value) { WriteParamInteger("sql_dialect", Value); }
+  TCharacterSet GetCharacterSet() const;
+  void SetCharacterSet(TCharacterSet Value);
+  String GetUserName() const { return ReadParamString("user_name", ""); }
+  void SetUserName(const String& Value) { WriteParamString("user_name", Value); }
+  String GetPassWord() const { return FPassWord; }
+  void SetPassWord(const String& Value) { FPassWord = Value; }
+  String GetLibraryName() const { return FLibraryName; }
+  void SetLibraryName(const String& Value);
+  Word GetSegmentSize() const { return FLibrary->GetSegmentSize(); }
+  void SetSegmentSize(Word Value) { FLibrary->SetSegmentSize(Value); }
+  TMetaDataOptions* GetMetaDataOptions() const { return FMetaDataOptions; }
+
+  TNotifyEvent AfterConnect, BeforeConnect, AfterDisconnect, BeforeDisconnect, OnConnectionLost;
+
+  String ReadParamString(const String& Param, const String& Default) const;
+  Integer ReadParamInteger(const String& Param, Integer Default) const;
+  void WriteParamString(const String& Param, const String& Value);
+  void WriteParamInteger(const String& Param, Integer Value);
+
+  void ExecuteImmediate(const String& Statement);
+  void CreateDatabase(Integer PageSize = 4096);
+
+  void AddTransaction(TKxOspreyTransaction* Transaction);
+  void RemoveTransaction(TKxOspreyTransaction* Transaction);
+  void ClearTransactions();
+  void CloseTransactions();
+  TKxOspreyTransaction* GetTransactions(Integer Index) const;
+  Integer GetTransactionsCount() const { return Integer(FTransactions.size()); }
+
+  void RegisterException(EOspreyExceptionClass ExceptionClass, Integer Number);
+  Integer RegisterException(EOspreyExceptionClass ExceptionClass, const String& Name);
+  void UnRegisterException(Integer Number);
+  void UnRegisterExceptions(EOspreyExceptionClass ExceptionClass);
+  void ClearExceptions() { FExceptions.clear(); }
+
+  virtual void DoOnConnectionLost(TOspreyLibrary* Library);
+  virtual void DoOnGetDBExceptionClass(Integer Number, EOspreyExceptionClass& ExceptionClass);
+
+ private:
+  void ParamsChanged(TObject* Sender);
+  void LoadLibrary();
+  // The parameter text handed to the attach: the lines and the password.
+  String ConnectParams() const;
+  TOspreyLibrary* FLibrary;
+  String FLibraryName;
+  isc_db_handle FDbHandle = 0;
+  bool FHandleShared = false;
+  TStringList* FParams;
+  String FPassWord;
+  String FDatabaseName;
+  std::vector<TKxOspreyTransaction*> FTransactions;
+  struct TExceptionEntry {
+    EOspreyExceptionClass ExceptionClass;
+    Integer Number;
+  };
+  std::vector<TExceptionEntry> FExceptions;
+  TMetaDataOptions* FMetaDataOptions;
+  bool FMovingPassword = false;
+};
+
+enum TEndTransMode { etmDefault, etmStayIn, etmCommit, etmCommitRetaining, etmRollback, etmRollbackRetaining };
+VCL_DECLARE_ENUM(TEndTransMode)
+enum TTransParam {
+  tpConsistency, tpConcurrency, tpShared, tpProtected, tpExclusive, tpWait, tpNowait, tpRead, tpWrite,
+  tpLockRead, tpLockWrite, tpVerbTime, tpCommitTime, tpIgnoreLimbo, tpReadCommitted, tpAutoCommit,
+  tpRecVersion, tpNoRecVersion, tpRestartRequests, tpNoAutoUndo
+};
+VCL_DECLARE_ENUM(TTransParam)
+using TTransParams = Set<TTransParam>;
+VCL_DECLARE_SET(TTransParams)
+using TOnEndTransaction = TEvent<void(TObject* Sender, TEndTransMode& Mode)>;
+
+class TKxOspreyTransaction : public TKxOspreyComponent {
+  VCL_DECLARE_CLASS(TKxOspreyTransaction, TKxOspreyComponent)
+ public:
+  explicit TKxOspreyTransaction(TComponent* AOwner);
+  ~TKxOspreyTransaction() override;
+
+  static TTransParams DefaultOptions() { return TTransParams{tpConcurrency, tpWait, tpWrite}; }
+
+  TKxOspreyDataBase* GetDataBase() const;
+  virtual void SetDataBase(TKxOspreyDataBase* Value);
+  TTransParams GetOptions() const;
+  void SetOptions(TTransParams Value);
+  String GetLockRead() const { return FLockRead; }
+  void SetLockRead(const String& Value);
+  String GetLockWrite() const { return FLockWrite; }
+  void SetLockWrite(const String& Value);
+  bool GetAutoRetain() const { return FAutoRetain; }
+  void SetAutoRetain(bool Value);
+  TEndTransMode GetDefaultAction() const { return FDefaultAction; }
+  void SetDefaultAction(TEndTransMode Value);
+  bool AutoStart = true;
+  bool AutoStop = true;
+  TNotifyEvent OnStartTransaction;
+  TOnEndTransaction OnEndTransaction;
+
+  void AddDataBase(TKxOspreyDataBase* Database);
+  void RemoveDatabase(TKxOspreyDataBase* Database);
+  void RemoveDatabase(Integer Index);
+  void ClearDataBases();
+  TKxOspreyDataBase* GetDatabases(Integer Index) const { return FDataBases.at(size_t(Index)); }
+  Integer GetDatabasesCount() const { return Integer(FDataBases.size()); }
+  TKxOspreyStatement* GetStatements(Integer Index) const;
+  Integer GetStatementsCount() const { return Integer(FStatements.size()); }
+  void AddSQLComponent(TKxOspreyStatement* Statement);
+  void RemoveSQLComponent(TKxOspreyStatement* Statement);
+  void ClearSQLComponents();
+
+  void StartTransaction() { BeginTransaction(false); }
+  void BeginTransaction(bool Auto = true);
+  void Commit() { EndTransaction(etmCommit, nullptr, false); }
+  void CommitRetaining() { EndTransaction(etmCommitRetaining, nullptr, false); }
+  void RollBack() { EndTransaction(etmRollback, nullptr, false); }
+  void RollBackRetaining() { EndTransaction(etmRollbackRetaining, nullptr, false); }
+  bool EndTransaction(TEndTransMode Mode, TKxOspreyStatement* Statement, bool Auto);
+  bool Close(TEndTransMode Mode, bool Auto);
+  bool GetInTransaction() const;
+  String TPB() const;
+  void BeginDataBase();
+  void Lock() const override;
+  void UnLock() const override;
+
+  isc_tr_handle& TrHandle() { return FTrHandle; }
+  Word SQLDialect() const { return FSQLDialect; }
+  Integer& StatementHandleCount() { return FSQLComponentsWithHandle; }
+  TOspreyLibrary* Lib() const;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  static void InternalCloseStatement(TKxOspreyStatement* S, TEndTransMode Mode, bool Auto);
+  TKxOspreyDataBase* FDataBase = nullptr;
+  std::vector<TKxOspreyDataBase*> FDataBases;
+  isc_tr_handle FTrHandle = 0;
+  std::vector<TKxOspreyStatement*> FStatements;
+  Integer FSQLComponentsWithHandle = 0;
+  TTransParams FOptions = DefaultOptions();
+  String FLockRead, FLockWrite;
+  Word FSQLDialect = 3;
+  bool FAutoRetain = false;
+  TEndTransMode FDefaultAction = etmCommit;
+};
+
+enum TQueryState { qsDataBase, qsTransaction, qsExecImme, qsStatement, qsPrepare, qsExecute };
+VCL_DECLARE_ENUM(TQueryState)
+
+class TKxOspreyStatement : public TKxOspreyComponent {
+  VCL_DECLARE_CLASS(TKxOspreyStatement, TKxOspreyComponent)
+ public:
+  explicit TKxOspreyStatement(TComponent* AOwner);
+  ~TKxOspreyStatement() override;
+
+  TStrings* GetSQL() const { return FSQL; }
+  void SetSQL(TStrings* Value) { FSQL->Assign(Value); }
+  TKxOspreyTransaction* GetTransaction() const { return FTransaction; }
+  virtual void SetTransaction(TKxOspreyTransaction* Value);
+  TKxOspreyDataBase* GetDataBase() const { return FDataBase; }
+  void SetDataBase(TKxOspreyDataBase* Value);
+  TEndTransMode OnError = etmRollback;
+  bool CachedFetch = true;
+  bool FetchBlobs = false;
+  Cardinal BufferChunks = 1000;
+  TNotifyEvent OnClose;
+
+  TQueryState State() const { return FState; }
+  isc_stmt_handle& StHandle() { return FStHandle; }
+  const String& CursorName() const { return FCursorName; }
+  const String& ParsedSQL() const { return FParsedSQL; }
+  TSQLParams* Params() const { return FParams; }
+  TSQLResult* GetFields() const;
+  bool GetEof() const { return !FResult || FResult->GetEof(); }
+  bool GetBof() const { return !FResult || FResult->GetBof(); }
+  String GetPlan();
+  TOspreyStatementType GetStatementType() const;
+  Cardinal GetRowsAffected();
+  TKxOspreyDataBase* FindDataBase() const;
+
+  void Prepare();
+  void Execute() { BeginExecute(); }
+  void ExecSQL() { BeginExecImme(); }
+  void Open(bool FetchFirst = true);
+  void Next();
+  void Prior() { InternalPrior(); }
+  void First();
+  void Last();
+  void FetchAll() { Last(); }
+  virtual void Close(TEndTransMode Mode = etmDefault) { InternalClose(Mode, false); }
+  void CloseCursor();
+
+  void ReadBlob(Word Index, String& Str);
+  void ReadBlob(Word Index, TStream* Stream);
+  void ReadBlob(Word Index, Variant& Value);
+  void ReadBlob(Word Index, void* Buffer);
+  void ReadBlob(const String& Name, String& Str) { ReadBlob(GetFields()->GetFieldIndex(Name), Str); }
+  void ReadBlob(const String& Name, TStream* Stream) { ReadBlob(GetFields()->GetFieldIndex(Name), Stream); }
+  void ReadBlob(const String& Name, Variant& Value) { ReadBlob(GetFields()->GetFieldIndex(Name), Value); }
+  void ReadBlob(const String& Name, void* Buffer) { ReadBlob(GetFields()->GetFieldIndex(Name), Buffer); }
+  Cardinal FieldBlobSize(Word Index);
+  Cardinal ParamBlobSize(Word Index);
+  void ParamsSetBlob(Word Index, TStream* Stream);
+  void ParamsSetBlob(Word Index, const String& Str);
+  void ParamsSetBlob(Word Index, const void* Buffer, Cardinal Size);
+  void ParamsSetBlob(const String& Name, TStream* Stream) { ParamsSetBlob(FParams->GetFieldIndex(Name), Stream); }
+  void ParamsSetBlob(const String& Name, const String& Str) { ParamsSetBlob(FParams->GetFieldIndex(Name), Str); }
+  void ParamsSetBlob(const String& Name, const void* Buffer, Cardinal Size) {
+    ParamsSetBlob(FParams->GetFieldIndex(Name), Buffer, Size);
+  }
+
+  void Lock() const override;
+  void UnLock() const override;
+  virtual void InternalClose(TEndTransMode Mode, bool Auto);
+
+ protected:
+  virtual void BeginTransaction();
+  virtual void BeginStatement();
+  virtual void BeginPrepare();
+  virtual void BeginExecute();
+  virtual void BeginExecImme();
+  virtual void EndTransaction(TEndTransMode Mode, bool Auto);
+  virtual void EndStatement(TEndTransMode Mode, bool Auto);
+  virtual void EndPrepare(TEndTransMode Mode, bool Auto);
+  virtual void EndExecute(TEndTransMode Mode, bool Auto);
+  virtual void EndExecImme(TEndTransMode Mode, bool Auto);
+  virtual void InternalNext();
+  virtual void InternalPrior();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void DoSQLChange(TObject* Sender);
+  // The text sent to the server: the named parameters turned into markers.
+  String SentText() const;
+  bool FQuickScript = false;
+  bool FParseParams = true;
+  TStringList* FSQL;
+  String FParsedSQL;
+  TSQLParams* FParams;
+  TSQLResult* FResult = nullptr;
+
+ private:
+  // Runs Body on the blob column Index's value opened from the server.
+  template <class F>
+  void WithServerBlob(const GDS_QUAD& Id, F Body);
+  GDS_QUAD ColumnBlobId(Word Index) const;
+  template <class F>
+  void WriteBlob(Word Index, F Body);
+  TQueryState FState = qsDataBase;
+  TKxOspreyTransaction* FTransaction = nullptr;
+  TKxOspreyDataBase* FDataBase = nullptr;
+  isc_stmt_handle FStHandle = 0;
+  String FCursorName;
+  TOspreyStatementType FStatementType = stSelect;
+};
+
+class TKxOspreyQuery : public TKxOspreyStatement {
+  VCL_DECLARE_CLASS(TKxOspreyQuery, TKxOspreyStatement)
+ public:
+  explicit TKxOspreyQuery(TComponent* AOwner) : TKxOspreyStatement(AOwner) {}
+  bool GetQuickScript() const { return FQuickScript; }
+  void SetQuickScript(bool Value) { FQuickScript = Value; }
+  void BuildServerRoutine(const String& ProcName);
+};
+
+}  // namespace kx

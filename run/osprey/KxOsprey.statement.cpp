@@ -1,0 +1,576 @@
+// The statement and query components: the state ladder from transaction to
+// open cursor, navigation, blobs and the stored-procedure call builder.
+#include <memory>
+
+#include "KxOsprey.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+VCL_ENUM(TQueryState, qsDataBase, qsTransaction, qsExecImme, qsStatement, qsPrepare, qsExecute)
+
+namespace {
+template <class C>
+void PublishStatement(Published<C>& P) {
+  P.Prop("SQL", &C::GetSQL, &C::SetSQL)
+      .Prop("Transaction", &C::GetTransaction, &C::SetTransaction)
+      .Prop("DataBase", &C::GetDataBase, &C::SetDataBase)
+      .Prop("OnError", &C::OnError).Default(etmRollback)
+      .Prop("CachedFetch", &C::CachedFetch).Default(1)
+      .Prop("FetchBlobs", &C::FetchBlobs).Default(0)
+      .Prop("BufferChunks", &C::BufferChunks).Default(1000)
+      .Prop("OnClose", &C::OnClose);
+}
+}  // namespace
+
+VCL_CLASS_EX(TKxOspreyStatement, TKxOspreyComponent, &DefaultFactory<TKxOspreyStatement>, {
+  Published<TKxOspreyStatement> P(Rec);
+  PublishStatement(P);
+})
+VCL_CLASS_EX(TKxOspreyQuery, TKxOspreyStatement, &DefaultFactory<TKxOspreyQuery>, {
+  Published<TKxOspreyQuery> P(Rec);
+  PublishStatement(P);
+  P.Prop("QuickScript", &TKxOspreyQuery::GetQuickScript, &TKxOspreyQuery::SetQuickScript).Default(0);
+})
+
+TKxOspreyStatement::TKxOspreyStatement(TComponent* AOwner)
+    : TKxOspreyComponent(AOwner), FSQL(new TStringList()), FParams(new TSQLParams()) {
+  if (auto* T = dynamic_cast<TKxOspreyTransaction*>(AOwner)) SetTransaction(T);
+  FSQL->SetOnChange(TNotifyEvent([this](TObject* S) { DoSQLChange(S); }));
+}
+
+TKxOspreyStatement::~TKxOspreyStatement() {
+  try {
+    SetTransaction(nullptr);
+  } catch (...) {
+    // The transaction rolled back; a destructor has no one to tell.
+  }
+  delete FResult;
+  delete FSQL;
+  delete FParams;
+}
+
+void TKxOspreyStatement::SetTransaction(TKxOspreyTransaction* Value) {
+  if (Value == FTransaction) return;
+  if (FTransaction) {
+    TKxOspreyTransaction* Old = FTransaction;
+    struct Detach {
+      TKxOspreyStatement* S;
+      TKxOspreyTransaction* T;
+      ~Detach() {
+        T->RemoveSQLComponent(S);
+        S->FTransaction = nullptr;
+        S->FState = qsDataBase;
+      }
+    } Guard{this, Old};
+    InternalClose(Old->GetAutoRetain() ? etmDefault : etmStayIn, true);
+  }
+  FTransaction = Value;
+  if (Value) {
+    Value->AddSQLComponent(this);
+    Value->FreeNotification(this);
+  }
+  FState = qsDataBase;
+}
+
+void TKxOspreyStatement::SetDataBase(TKxOspreyDataBase* Value) {
+  if (Value == FDataBase) return;
+  if (FTransaction) InternalClose(FTransaction->GetAutoRetain() ? etmDefault : etmStayIn, true);
+  FDataBase = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TKxOspreyStatement::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxOspreyComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FTransaction) SetTransaction(nullptr);
+  if (AComponent == FDataBase) SetDataBase(nullptr);
+}
+
+TKxOspreyDataBase* TKxOspreyStatement::FindDataBase() const {
+  if (FDataBase) return FDataBase;
+  if (FTransaction && FTransaction->GetDataBase()) return FTransaction->GetDataBase();
+  throw Exception(EOsprey_DATABASENOTDEF);
+}
+
+void TKxOspreyStatement::Lock() const {
+  TKxOspreyComponent::Lock();
+  if (FTransaction) FTransaction->Lock();
+}
+
+void TKxOspreyStatement::UnLock() const {
+  if (FTransaction) FTransaction->UnLock();
+  TKxOspreyComponent::UnLock();
+}
+
+String TKxOspreyStatement::SentText() const {
+  return (FQuickScript || !FParseParams) ? FSQL->Text() : FParsedSQL;
+}
+
+void TKxOspreyStatement::DoSQLChange(TObject*) {
+  InternalClose(etmStayIn, true);
+  if (!(FQuickScript && !FParseParams)) FParsedSQL = FParams->Parse(FSQL->Text());
+}
+
+// ---------------------------------------------------------------------------
+// Steps forward
+// ---------------------------------------------------------------------------
+void TKxOspreyStatement::BeginTransaction() {
+  if (!FTransaction) throw Exception(EOsprey_TRANSACTIONNOTDEF);
+  FTransaction->BeginTransaction(true);
+  FState = qsTransaction;
+}
+
+void TKxOspreyStatement::BeginStatement() {
+  BeginTransaction();
+  TKxOspreyGuard G(this);
+  try {
+    TKxOspreyDataBase* D = FindDataBase();
+    D->Lib()->DSQLAllocateStatement(D->DbHandle(), FStHandle);
+  } catch (...) {
+    EndTransaction(OnError, false);
+    throw;
+  }
+  ++FTransaction->StatementHandleCount();
+  FState = qsStatement;
+}
+
+void TKxOspreyStatement::BeginPrepare() {
+  if (FStHandle == 0) BeginStatement();
+  FResult = new TSQLResult(0, CachedFetch, FetchBlobs, BufferChunks);
+  try {
+    TKxOspreyGuard G(this);
+    TOspreyLibrary* L = FindDataBase()->Lib();
+    FStatementType = L->DSQLPrepare(FTransaction->TrHandle(), FStHandle, SentText(), FTransaction->SQLDialect(),
+                                    FResult);
+    // Parameters that no value typed yet take the server's description.
+    if (FParams->GetFieldCount() > 0) {
+      TSQLResult D(SmallInt(FParams->GetFieldCount()), false, false, 1);
+      L->DSQLDescribeBind(FStHandle, FTransaction->SQLDialect(), &D);
+      for (Word i = 0; i < D.GetActualFields() && i < FParams->GetFieldCount(); ++i)
+        if (FParams->GetUntyped(i))
+          FParams->SetFieldType(i, D.Var(i).sqllen, SmallInt(D.Var(i).sqltype | 1), D.Var(i).sqlscale);
+    }
+    FCursorName = "C" + IntToStr(Int64(FStHandle));
+    L->DSQLSetCursorName(FStHandle, FCursorName);
+  } catch (...) {
+    delete FResult;
+    FResult = nullptr;
+    EndStatement(OnError, false);
+    throw;
+  }
+  FState = qsPrepare;
+}
+
+void TKxOspreyStatement::BeginExecute() {
+  if (!FResult) BeginPrepare();
+  try {
+    TKxOspreyGuard G(this);
+    TOspreyLibrary* L = FindDataBase()->Lib();
+    TSQLParams* P = FParams->GetFieldCount() ? FParams : nullptr;
+    if (FStatementType == stExecProcedure)
+      L->DSQLExecute2(FTransaction->TrHandle(), FStHandle, FTransaction->SQLDialect(), P, FResult);
+    else
+      L->DSQLExecute(FTransaction->TrHandle(), FStHandle, FTransaction->SQLDialect(), P);
+  } catch (...) {
+    if (OnError != etmStayIn) EndPrepare(OnError, false);
+    throw;
+  }
+  FState = qsExecute;
+}
+
+void TKxOspreyStatement::BeginExecImme() {
+  BeginTransaction();
+  auto Run = [this](const String& Text, TSQLParams* P) {
+    if (Trim(Text).empty()) return;
+    TKxOspreyGuard G(this);
+    TKxOspreyDataBase* D = FindDataBase();
+    D->Lib()->DSQLExecuteImmediate(D->DbHandle(), FTransaction->TrHandle(), Text, FTransaction->SQLDialect(), P);
+  };
+  try {
+    if (FQuickScript) {
+      for (Integer i = 0; i < FSQL->Count(); ++i) Run(FSQL->Get(i), nullptr);
+    } else {
+      Run(SentText(), FParams->GetFieldCount() ? FParams : nullptr);
+    }
+  } catch (...) {
+    if (OnError != etmStayIn) EndExecImme(OnError, false);
+    throw;
+  }
+  FState = qsExecImme;
+}
+
+void TKxOspreyStatement::InternalNext() {
+  if (FState < qsExecute) BeginExecute();
+  if (FResult->GetCurrentRecord() + 1 < FResult->GetRecordCount()) {
+    FResult->GetRecord(FResult->GetCurrentRecord() + 1);
+    return;
+  }
+  try {
+    TKxOspreyGuard G(this);
+    TKxOspreyDataBase* D = FindDataBase();
+    if (FResult->FetchBlobs())
+      D->Lib()->DSQLFetchWithBlobs(D->DbHandle(), FTransaction->TrHandle(), FStHandle, FTransaction->SQLDialect(),
+                                   FResult);
+    else
+      D->Lib()->DSQLFetch(FStHandle, FTransaction->SQLDialect(), FResult);
+  } catch (...) {
+    if (OnError != etmStayIn) EndExecute(OnError, false);
+    throw;
+  }
+}
+
+void TKxOspreyStatement::InternalPrior() {
+  if (!FResult) throw Exception(EOsprey_QUERYNOTOPEN);
+  if (!FResult->CachedFetch()) throw Exception(EOsprey_CACHEDFETCHNOTSET);
+  if (FResult->GetCurrentRecord() > 0) FResult->GetRecord(FResult->GetCurrentRecord() - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Steps back
+// ---------------------------------------------------------------------------
+void TKxOspreyStatement::InternalClose(TEndTransMode Mode, bool Auto) {
+  switch (FState) {
+    case qsExecImme: EndExecImme(Mode, Auto); break;
+    case qsStatement: EndStatement(Mode, Auto); break;
+    case qsPrepare: EndPrepare(Mode, Auto); break;
+    case qsExecute: EndExecute(Mode, Auto); break;
+    default: break;
+  }
+}
+
+void TKxOspreyStatement::EndExecute(TEndTransMode Mode, bool Auto) {
+  FState = qsPrepare;
+  EndPrepare(Mode, Auto);
+}
+
+void TKxOspreyStatement::EndPrepare(TEndTransMode Mode, bool Auto) {
+  delete FResult;
+  FResult = nullptr;
+  FState = qsStatement;
+  EndStatement(Mode, Auto);
+}
+
+void TKxOspreyStatement::EndStatement(TEndTransMode Mode, bool Auto) {
+  {
+    TKxOspreyGuard G(this);
+    if (FStHandle != 0) {
+      TOspreyLibrary* L = FindDataBase()->Lib();
+      // A handle the server cannot free (a lost connection) is gone anyway.
+      const bool Saved = L->RaiseOnError;
+      L->RaiseOnError = false;
+      L->DSQLFreeStatement(FStHandle, 2 /* drop */);
+      L->RaiseOnError = Saved;
+      FStHandle = 0;
+      --FTransaction->StatementHandleCount();
+    }
+    FState = qsTransaction;
+  }
+  if (Mode != etmStayIn) EndTransaction(Mode, Auto);
+  if (OnClose) OnClose(this);
+}
+
+void TKxOspreyStatement::EndExecImme(TEndTransMode Mode, bool Auto) {
+  FState = qsTransaction;
+  if (Mode != etmStayIn) EndTransaction(Mode, Auto);
+}
+
+void TKxOspreyStatement::EndTransaction(TEndTransMode Mode, bool Auto) {
+  if (!FTransaction) throw Exception(EOsprey_TRANSACTIONNOTDEF);
+  if (FTransaction->EndTransaction(Mode, this, Auto)) FState = qsDataBase;
+}
+
+void TKxOspreyStatement::CloseCursor() {
+  if (FState != qsExecute) return;
+  try {
+    TKxOspreyGuard G(this);
+    FResult->ClearRecords();
+    FindDataBase()->Lib()->DSQLFreeStatement(FStHandle, 1 /* close */);
+  } catch (...) {
+    InternalClose(OnError, false);
+    throw;
+  }
+  FState = qsPrepare;
+}
+
+// ---------------------------------------------------------------------------
+// Use
+// ---------------------------------------------------------------------------
+void TKxOspreyStatement::Prepare() {
+  if (FState < qsPrepare) BeginPrepare();
+}
+
+void TKxOspreyStatement::Open(bool FetchFirst) {
+  if (FState == qsExecute) CloseCursor();
+  if (FetchFirst)
+    InternalNext();
+  else
+    BeginExecute();
+}
+
+void TKxOspreyStatement::Next() {
+  if (FState != qsExecute) throw Exception(EOsprey_MUSTBEOPEN);
+  InternalNext();
+}
+
+void TKxOspreyStatement::First() {
+  if (FResult && FResult->GetRecordCount() > 0 && FResult->GetCurrentRecord() != 0) FResult->GetRecord(0);
+}
+
+void TKxOspreyStatement::Last() {
+  while (!GetEof()) Next();
+}
+
+TSQLResult* TKxOspreyStatement::GetFields() const {
+  if (!FResult) throw Exception(EOsprey_QUERYNOTOPEN);
+  return FResult;
+}
+
+String TKxOspreyStatement::GetPlan() {
+  TKxOspreyGuard G(this);
+  if (FState < qsPrepare) throw Exception(EOsprey_MUSTBEPREPARED);
+  return FindDataBase()->Lib()->DSQLInfoPlan(FStHandle);
+}
+
+TOspreyStatementType TKxOspreyStatement::GetStatementType() const {
+  if (FState < qsPrepare) throw Exception(EOsprey_MUSTBEPREPARED);
+  return FStatementType;
+}
+
+Cardinal TKxOspreyStatement::GetRowsAffected() {
+  TKxOspreyGuard G(this);
+  if (FState < qsPrepare) throw Exception(EOsprey_MUSTBEPREPARED);
+  return FindDataBase()->Lib()->DSQLInfoRowsAffected(FStHandle, FStatementType);
+}
+
+// ---------------------------------------------------------------------------
+// Blobs
+// ---------------------------------------------------------------------------
+GDS_QUAD TKxOspreyStatement::ColumnBlobId(Word Index) const {
+  TSQLResult* R = GetFields();
+  R->CheckRange(Index);
+  if (!R->GetIsBlob(Index)) throw EOspreyConvertError(EOsprey_CASTERROR);
+  return R->GetAsQuad(Index);
+}
+
+template <class F>
+void TKxOspreyStatement::WithServerBlob(const GDS_QUAD& Id, F Body) {
+  TKxOspreyGuard G(this);
+  TKxOspreyDataBase* D = FindDataBase();
+  isc_blob_handle B = 0;
+  D->Lib()->BlobOpen(D->DbHandle(), FTransaction->TrHandle(), B, Id);
+  struct Closer {
+    TOspreyLibrary* L;
+    isc_blob_handle& B;
+    ~Closer() {
+      const bool Saved = L->RaiseOnError;
+      L->RaiseOnError = false;
+      L->BlobClose(B);
+      L->RaiseOnError = Saved;
+    }
+  } C{D->Lib(), B};
+  Body(*D->Lib(), B);
+}
+
+void TKxOspreyStatement::ReadBlob(Word Index, String& Str) {
+  if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Str);
+  const GDS_QUAD Id = ColumnBlobId(Index);
+  Str.clear();
+  if (FResult->GetIsNull(Index)) return;
+  WithServerBlob(Id, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobReadString(B, Str); });
+}
+
+void TKxOspreyStatement::ReadBlob(Word Index, TStream* Stream) {
+  if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Stream);
+  const GDS_QUAD Id = ColumnBlobId(Index);
+  if (FResult->GetIsNull(Index)) return;
+  WithServerBlob(Id, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobSaveToStream(B, Stream); });
+}
+
+void TKxOspreyStatement::ReadBlob(Word Index, Variant& Value) {
+  if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Value);
+  const GDS_QUAD Id = ColumnBlobId(Index);
+  if (FResult->GetIsNull(Index)) return;
+  WithServerBlob(Id, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobReadVariant(B, Value); });
+}
+
+void TKxOspreyStatement::ReadBlob(Word Index, void* Buffer) {
+  if (GetFields()->FetchBlobs()) return FResult->ReadBlob(Index, Buffer);
+  const GDS_QUAD Id = ColumnBlobId(Index);
+  if (FResult->GetIsNull(Index)) return;
+  WithServerBlob(Id, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobReadSizedBuffer(B, Buffer); });
+}
+
+Cardinal TKxOspreyStatement::FieldBlobSize(Word Index) {
+  if (GetFields()->FetchBlobs()) return FResult->GetBlobSize(Index);
+  const GDS_QUAD Id = ColumnBlobId(Index);
+  if (FResult->GetIsNull(Index)) return 0;
+  Cardinal Size = 0;
+  WithServerBlob(Id, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobSize(B, Size); });
+  return Size;
+}
+
+Cardinal TKxOspreyStatement::ParamBlobSize(Word Index) {
+  FParams->CheckRange(Index);
+  if (FParams->GetIsNull(Index)) return 0;
+  Cardinal Size = 0;
+  WithServerBlob(FParams->GetAsQuad(Index), [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobSize(B, Size); });
+  return Size;
+}
+
+template <class F>
+void TKxOspreyStatement::WriteBlob(Word Index, F Body) {
+  if (FState == qsDataBase) BeginTransaction();
+  TKxOspreyGuard G(this);
+  TKxOspreyDataBase* D = FindDataBase();
+  TOspreyLibrary* L = D->Lib();
+  isc_blob_handle B = 0;
+  const GDS_QUAD Id = L->BlobCreate(D->DbHandle(), FTransaction->TrHandle(), B);
+  struct Closer {
+    TOspreyLibrary* L;
+    isc_blob_handle& B;
+    ~Closer() {
+      if (B) L->BlobClose(B);
+    }
+  } C{L, B};
+  FParams->SetAsQuad(Index, Id);
+  Body(*L, B);
+}
+
+void TKxOspreyStatement::ParamsSetBlob(Word Index, TStream* Stream) {
+  WriteBlob(Index, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobWriteStream(B, Stream); });
+}
+void TKxOspreyStatement::ParamsSetBlob(Word Index, const String& Str) {
+  WriteBlob(Index, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobWriteString(B, Str); });
+}
+void TKxOspreyStatement::ParamsSetBlob(Word Index, const void* Buffer, Cardinal Size) {
+  WriteBlob(Index, [&](TOspreyLibrary& L, isc_blob_handle& B) { L.BlobWriteSegment(B, Size, Buffer); });
+}
+
+// ---------------------------------------------------------------------------
+// Server exceptions registered by name (needs a query, so it lives here)
+// ---------------------------------------------------------------------------
+Integer TKxOspreyDataBase::RegisterException(EOspreyExceptionClass ExceptionClass, const String& Name) {
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(this);
+  TKxOspreyQuery Q(nullptr);
+  Q.SetTransaction(&T);
+  Q.CachedFetch = false;
+  Q.GetSQL()->SetText("SELECT RDB$EXCEPTION_NUMBER FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = ?");
+  Q.Params()->SetAsString(0, UpperCase(Name));
+  Q.Open();
+  Integer Number = -1;
+  if (!Q.GetEof()) {
+    Number = Q.GetFields()->GetAsInteger(0);
+    RegisterException(ExceptionClass, Number);
+  }
+  Q.Close(etmCommit);
+  if (Number == -1) throw Exception(Format(EOsprey_EXCEPTIONNOTFOUND, {Name}));
+  return Number;
+}
+
+// ---------------------------------------------------------------------------
+// Query
+// ---------------------------------------------------------------------------
+void TKxOspreyQuery::BuildServerRoutine(const String& ProcName) {
+  InternalClose(etmStayIn, true);
+  const TNotifyEvent Saved = FSQL->GetOnChange();
+  FSQL->SetOnChange(TNotifyEvent());
+  struct Restore {
+    TKxOspreyQuery* Q;
+    TNotifyEvent E;
+    ~Restore() {
+      try {
+        Q->InternalClose(etmStayIn, true);
+      } catch (...) {
+      }
+      Q->FSQL->SetOnChange(E);
+    }
+  } R{this, Saved};
+  FParams->Clear();
+  try {
+    // The procedure name goes as a parameter, never into the text.
+    FParsedSQL =
+        "SELECT RDB$FIELD_TYPE, RDB$PARAMETER_NAME, RDB$FIELD_SCALE, RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+        "PRM JOIN RDB$FIELDS FLD ON PRM.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME WHERE PRM.RDB$PROCEDURE_NAME = ? "
+        "ORDER BY RDB$PARAMETER_TYPE, PRM.RDB$PARAMETER_NUMBER";
+    FParams->AddField("NAME");
+    FParams->SetAsString(0, UpperCase(ProcName));
+    struct In {
+      String Name;
+      TOspreyFieldType Type;
+      TScale Scale;
+      Byte Precision;
+    };
+    std::vector<In> Inputs;
+    Integer Outputs = 0;
+    for (Open(); !GetEof(); Next()) {
+      const Integer Code = FResult->GetAsInteger(0);
+      const String Name = Trim(FResult->GetAsString(1));
+      const Integer Scale = FResult->GetAsInteger(2);
+      if (FResult->GetAsInteger(3) != 0) {
+        ++Outputs;
+        continue;
+      }
+      if (Scale < 0) {
+        Byte Prec;
+        switch (Code) {
+          case 7: Prec = 4; break;
+          case 8: Prec = 7; break;
+          case 9: case 16: case 27: Prec = 15; break;
+          default: throw Exception(EOsprey_UNEXPECTEDERROR);
+        }
+        Inputs.push_back({Name, uftNumeric, TScale(-Scale), Prec});
+        continue;
+      }
+      TOspreyFieldType T;
+      switch (Code) {
+        case 7: T = uftSmallint; break;
+        case 8: T = uftInteger; break;
+        case 9: T = uftQuad; break;
+        case 10: case 11: T = uftFloat; break;
+        case 12: T = uftDate; break;
+        case 13: T = uftTime; break;
+        case 14: case 15: case 37: case 38: case 40: case 41: T = uftChar; break;
+        case 16: T = uftInt64; break;
+        case 27: T = uftDoublePrecision; break;
+        case 35: T = uftTimestamp; break;
+        case 45: case 261: T = uftBlob; break;
+        default: throw Exception(EOsprey_UNEXPECTEDERROR);
+      }
+      Inputs.push_back({Name, T, 1, 0});
+    }
+    InternalClose(etmStayIn, true);
+    FParams->Clear();
+    for (const auto& I : Inputs) FParams->AddFieldType(I.Name, I.Type, I.Scale, I.Precision);
+    const String Prefix = Outputs == 0 ? "EXECUTE PROCEDURE " : "SELECT * FROM ";
+    // The name as the lookup found it, quoted so that it stays one identifier.
+    String Quoted = "\"";
+    for (char C : UpperCase(ProcName)) {
+      Quoted += C;
+      if (C == '"') Quoted += '"';
+    }
+    Quoted += '"';
+    if (Inputs.empty()) {
+      FParsedSQL = Prefix + Quoted;
+      FSQL->SetText(FParsedSQL);
+    } else {
+      String Markers = " (", Names = " (";
+      for (const auto& I : Inputs) {
+        Markers += "?,";
+        Names += ":" + I.Name + ",";
+      }
+      Markers.back() = ')';
+      Names.back() = ')';
+      FParsedSQL = Prefix + Quoted + Markers;
+      FSQL->SetText(Prefix + Quoted + Names);
+    }
+  } catch (...) {
+    FParsedSQL.clear();
+    FParams->Clear();
+    InternalClose(OnError, false);
+    throw;
+  }
+}
+
+}  // namespace kx

@@ -1,0 +1,154 @@
+// The dataset over a query, met the way a user meets it: open, browse both
+// ways, read every field type in its native form, an empty result, edits
+// refused, a transaction end that closes it, and a form file.
+#include "ComponentTestSupport.h"
+#include "KxOspreyDataSet.h"
+
+namespace kx::test {
+namespace {
+
+class DataSetComponentTest : public ComponentTest {
+ protected:
+  void SetUp() override {
+    ComponentTest::SetUp();
+    D = MakeDatabase();
+    Exec(D, "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(10), CODE CHAR(3), SMALL SMALLINT, "
+            "BIG BIGINT, PRICE NUMERIC(9,2), RATE NUMERIC(18,6), F FLOAT, DP DOUBLE PRECISION, "
+            "D_DAY DATE, AT_TIME TIME, STAMP TIMESTAMP, NOTE BLOB SUB_TYPE TEXT, RAW BLOB)");
+    Exec(D, "INSERT INTO T VALUES (1, 'Ärger', 'ab', -2, 9000000000, -12.05, 0.000001, 1.5, 2.25, "
+            "'2024-02-29', '13:14:15.5', '2001-02-03 04:05:06', 'a note', NULL)");
+    Exec(D, "INSERT INTO T (ID) VALUES (2)");
+    Exec(D, "INSERT INTO T (ID) VALUES (3)");
+    Tr = new TKxOspreyTransaction(Host.get());
+    Tr->SetName("Tr");
+    Tr->SetDataBase(D);
+    DS = new TKxOspreyDataSet(Host.get());
+    DS->SetName("DS");
+    DS->SetTransaction(Tr);
+  }
+  void Sql(const String& Text) {
+    TStringList L;
+    L.SetText(Text);
+    DS->SetSQL(&L);
+  }
+  TKxOspreyDataBase* D = nullptr;
+  TKxOspreyTransaction* Tr = nullptr;
+  TKxOspreyDataSet* DS = nullptr;
+};
+
+TEST_F(DataSetComponentTest, BrowseBothWaysAndByRecordNumber) {
+  Sql("SELECT ID FROM T ORDER BY ID");
+  DS->Open();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_TRUE(DS->FieldByName("ID")->Required());
+  String Seen;
+  for (; !DS->Eof(); DS->Next()) Seen += DS->FieldByName("ID")->AsString();
+  EXPECT_EQ(Seen, "123");
+  EXPECT_EQ(DS->RecordCount(), 3);
+  for (DS->Last(); !DS->Bof(); DS->Prior()) Seen += DS->FieldByName("ID")->AsString();
+  EXPECT_EQ(Seen, "123321");
+  DS->SetRecNoValue(2);
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 2);
+  EXPECT_EQ(DS->RecNo(), 2);
+  TBookmark B = DS->GetBookmark();
+  DS->First();
+  DS->GotoBookmark(B);
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 2);
+  DS->Refresh();
+  EXPECT_EQ(DS->RecordCount(), 3);
+  DS->Close();
+  EXPECT_FALSE(Tr->GetInTransaction());  // closed with commit
+}
+
+TEST_F(DataSetComponentTest, FieldTypesAndValues) {
+  Sql("SELECT ID, NAME, CODE, SMALL, BIG, PRICE, RATE, F, DP, D_DAY, AT_TIME, STAMP, NOTE, RAW, ID AS NAME FROM T "
+      "ORDER BY ID");
+  DS->Open();
+  struct {
+    const char* Name;
+    TFieldType Type;
+    const char* Text;
+  } const Cases[] = {
+      {"ID", ftInteger, "1"},       {"NAME", ftString, "Ärger"},   {"SMALL", ftSmallint, "-2"},
+      {"BIG", ftLargeint, "9000000000"}, {"PRICE", ftBCD, "-12.05"}, {"RATE", ftFMTBcd, "0.000001"},
+      {"F", ftFloat, "1.5"},       {"DP", ftFloat, "2.25"},       {"NOTE", ftMemo, "a note"},
+      {"RAW", ftBlob, ""},          {"NAME1", ftInteger, "1"},
+  };
+  for (const auto& C : Cases) {
+    TField* F = DS->FieldByName(C.Name);
+    EXPECT_EQ(F->DataType(), C.Type) << C.Name;
+    EXPECT_EQ(F->AsString(), C.Text) << C.Name;
+  }
+  EXPECT_EQ(Trim(DS->FieldByName("CODE")->AsString()), "ab");
+  EXPECT_EQ(DS->FieldByName("D_DAY")->AsDateTime(), EncodeDate(2024, 2, 29));
+  EXPECT_NEAR(double(DS->FieldByName("AT_TIME")->AsDateTime()), double(EncodeTime(13, 14, 15, 500)), 1e-9);
+  EXPECT_NEAR(double(DS->FieldByName("STAMP")->AsDateTime()),
+              double(EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0)), 1e-9);
+  EXPECT_TRUE(DS->FieldByName("RAW")->IsNull());
+  String Note;
+  DS->ReadBlob("NOTE", Note);
+  EXPECT_EQ(Note, "a note");
+  std::unique_ptr<TStream> S(DS->CreateBlobStream(DS->FieldByName("NOTE"), bmRead));
+  EXPECT_EQ(S->Size(), 6);
+  EXPECT_EQ(DS->CreateBlobStream(DS->FieldByName("NOTE"), bmWrite), nullptr);
+  DS->Next();
+  EXPECT_TRUE(DS->FieldByName("NAME")->IsNull());
+  EXPECT_TRUE(DS->FieldByName("PRICE")->IsNull());
+}
+
+TEST_F(DataSetComponentTest, EmptyResultAndReadOnly) {
+  Sql("SELECT ID FROM T WHERE ID > 9");
+  DS->Open();
+  EXPECT_TRUE(DS->IsEmpty());
+  EXPECT_TRUE(DS->Eof());
+  EXPECT_EQ(DS->RecordCount(), 0);
+  EXPECT_FALSE(DS->CanModify());
+  EXPECT_THROW(DS->Edit(), EDatabaseError);
+  EXPECT_THROW(DS->Append(), EDatabaseError);
+  EXPECT_THROW(Sql("SELECT NAME FROM T"), EDatabaseError);  // open
+}
+
+TEST_F(DataSetComponentTest, UniDirectionalAndTransactionEnd) {
+  DS->SetUniDirectional(true);
+  Sql("SELECT ID FROM T ORDER BY ID");
+  DS->Open();
+  Integer N = 0;
+  for (; !DS->Eof(); DS->Next()) ++N;
+  EXPECT_EQ(N, 3);
+  DS->Close();
+  DS->SetUniDirectional(false);
+  DS->Open();
+  Tr->Commit();  // closes the statement, and so the dataset
+  EXPECT_FALSE(DS->Active());
+  DS->Open();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  delete Tr;
+  EXPECT_FALSE(DS->Active());
+  EXPECT_EQ(DS->GetTransaction(), nullptr);
+}
+
+TEST_F(DataSetComponentTest, FormFileReopensTheQuery) {
+  Sql("SELECT ID FROM T ORDER BY ID");
+  DS->SetBufferChunks(5);
+  DS->SetOnClose(etmRollback);
+  DS->SetOnError(etmStayIn);
+  DS->SetFetchBlobs(true);
+  DS->Open();
+  for (bool Text : {false, true}) {
+    auto Copy = RoundTrip(Host.get(), Text);
+    auto* C = static_cast<TKxOspreyDataSet*>(Copy->FindComponent("DS"));
+    EXPECT_TRUE(C->Active());
+    EXPECT_EQ(C->GetTransaction(), Copy->FindComponent("Tr"));
+    EXPECT_EQ(C->GetBufferChunks(), 5u);
+    EXPECT_EQ(C->GetOnClose(), etmRollback);
+    EXPECT_EQ(C->GetOnError(), etmStayIn);
+    EXPECT_TRUE(C->GetFetchBlobs());
+    EXPECT_EQ(C->FieldByName("ID")->AsInteger(), 1);
+  }
+  TKxOspreyDataSet Fresh(nullptr);
+  for (PPropInfo P : GetPropList(Fresh.ClassType(), tkOrdinal))
+    if (P->Default != vcl::NoDefault) EXPECT_TRUE(IsDefaultPropValue(&Fresh, P)) << P->Name;
+}
+
+}  // namespace
+}  // namespace kx::test
