@@ -23,7 +23,7 @@ using namespace kx;
 class ManualClock {
  public:
   explicit ManualClock(TDateTime Start) {
-    Current() = Start;
+    Set(Start);
     NowHook = [] { return Current(); };
     FreezeTickCount(true);
   }
@@ -33,14 +33,28 @@ class ManualClock {
   }
   // Moves both clocks and lets due timers fire.
   void Advance(Cardinal Ms) {
-    Current() += Ms / 86400000.0;
+    Elapsed() += Ms;
+    Current() = Base() + double(Elapsed()) / 86400000.0;
     AdvanceTickCount(Ms);
     Application->ProcessMessages();
   }
-  void Set(TDateTime T) { Current() = T; }
+  void Set(TDateTime T) {
+    Base() = Current() = T;
+    Elapsed() = 0;
+  }
   static TDateTime& Current() {
     static TDateTime C = 0;
     return C;
+  }
+
+ private:
+  static TDateTime& Base() {
+    static TDateTime B = 0;
+    return B;
+  }
+  static UInt64& Elapsed() {
+    static UInt64 E = 0;
+    return E;
   }
 };
 
