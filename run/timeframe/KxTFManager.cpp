@@ -777,7 +777,7 @@ void TKxTFScheduleManager::dbDeleteAllAppt() {
 }
 
 void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
-  if (Appt && FAppts.IndexOfObject(Appt) < 0) FAppts.Add(Appt->ID(), Appt);
+  if (Appt && FAppts.Find(Appt->ID()) != Appt) FAppts.Add(Appt->ID(), Appt);
 }
 
 void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {

@@ -3,6 +3,7 @@
 // list and the state-picture map.
 #pragma once
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,16 +60,22 @@ using TKxTFGetApptDisplayTextEvent =
 using TKxTFApptDescEvent = TEvent<void(TObject* Sender, TKxTFAppt* Appt, String& Description)>;
 
 // An ordered list of (key, object) pairs in insertion order; keys compare
-// case-insensitively.
+// case-insensitively. A hash of the folded keys finds an entry without a scan.
 template <class T>
 class TKxTFKeyedList {
  public:
   Integer Count() const { return Integer(FItems.size()); }
   T* Object(Integer I) const { return FItems[size_t(I)].second; }
   const String& Key(Integer I) const { return FItems[size_t(I)].first; }
+  T* Find(const String& K) const {
+    auto It = FIndex.find(AnsiLowerCase(K));
+    return It == FIndex.end() ? nullptr : It->second;
+  }
   Integer IndexOf(const String& K) const {
+    T* O = Find(K);
+    if (!O) return -1;
     for (size_t I = 0; I < FItems.size(); ++I)
-      if (AnsiSameText(FItems[I].first, K)) return Integer(I);
+      if (FItems[I].second == O && AnsiSameText(FItems[I].first, K)) return Integer(I);
     return -1;
   }
   Integer IndexOfObject(const T* O) const {
@@ -76,21 +83,36 @@ class TKxTFKeyedList {
       if (FItems[I].second == O) return Integer(I);
     return -1;
   }
-  T* Find(const String& K) const {
-    Integer I = IndexOf(K);
-    return I < 0 ? nullptr : Object(I);
+  void Add(const String& K, T* O) {
+    FItems.emplace_back(K, O);
+    FIndex.emplace(AnsiLowerCase(K), O);  // the first entry of a key wins
   }
-  void Add(const String& K, T* O) { FItems.emplace_back(K, O); }
-  void Delete(Integer I) { FItems.erase(FItems.begin() + I); }
+  void Delete(Integer I) {
+    String Folded = AnsiLowerCase(FItems[size_t(I)].first);
+    T* O = FItems[size_t(I)].second;
+    FItems.erase(FItems.begin() + I);
+    auto It = FIndex.find(Folded);
+    if (It == FIndex.end() || It->second != O) return;
+    FIndex.erase(It);
+    for (auto& [Key, Obj] : FItems)  // another entry of the same key takes over
+      if (AnsiLowerCase(Key) == Folded) {
+        FIndex.emplace(Folded, Obj);
+        break;
+      }
+  }
   bool Remove(const T* O) {
     Integer I = IndexOfObject(O);
     if (I >= 0) Delete(I);
     return I >= 0;
   }
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FIndex.clear();
+  }
 
  private:
   std::vector<std::pair<String, T*>> FItems;
+  std::unordered_map<String, T*> FIndex;
 };
 
 // Picture of an appointment state, as image indexes into the manager's StateImages.
