@@ -149,6 +149,7 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
     FEndTime -= 1.0;
   }
   FID = AID.empty() ? FManager->GenerateApptID() : AID;
+  FImageMap = new TKxTFCustomImageMap(this);
   FManager->Notify(this, sncLoadAppt);
   FManager->DoCreateApptEvent(this);
 }
@@ -157,6 +158,7 @@ TKxTFAppt::~TKxTFAppt() {
   FDestroying = true;
   FManager->DoDestroyApptEvent(this);
   FManager->Notify(this, sncDestroyAppt);
+  delete FImageMap;
 }
 
 TDateTime TKxTFAppt::StartDate() const { return std::trunc(FStartDate); }
@@ -348,6 +350,7 @@ void TKxTFAppt::Assign(TPersistent* Source) {
     return;
   }
   for (const String& N : std::vector<String>(S->FSchedules)) AddSchedule(N);
+  FImageMap->Assign(S->FImageMap);
   SetStartEnd(S->StartDate(), S->StartTime(), S->EndDate(), S->EndTime());
   SetDescription(S->GetDescription());
   SetAlarmEnabled(S->FAlarmEnabled);

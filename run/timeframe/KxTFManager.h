@@ -19,6 +19,7 @@ class TKxTFSched;
 class TKxTFAppt;
 class TKxTFControl;
 class TKxTFComponent;
+class TKxTFCustomImageMap;
 
 class EKxTFScheduleManagerError : public Exception {
  public:
@@ -212,6 +213,7 @@ class TKxTFAppt : public TPersistent {
   void RefreshNotification();
   void Assign(TPersistent* Source) override;
   TKxTFScheduleManager* ScheduleManager() const { return FManager; }
+  TKxTFCustomImageMap* ImageMap() const { return FImageMap; }
   void Connect(TKxTFSched* Schedule);
   void Disconnect(TKxTFSched* Schedule);
 
@@ -237,7 +239,9 @@ class TKxTFAppt : public TPersistent {
   std::vector<String> FSchedules;
   bool FDeleting = false;
   bool FUpdating = false;
+  TKxTFCustomImageMap* FImageMap = nullptr;
   friend class TKxTFScheduleManager;
+  friend class TKxTFCustomImageMap;
 };
 
 class TKxTFSched : public TObject {
@@ -524,6 +528,124 @@ class TKxTFComponent : public TKxTFClientT<TKxComponent, TKxTFComponent> {
   virtual void SetTimeFormat(const String& Value) { FTimeFormat = Value; }
   virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code) { DoNotify(Sender, Code); }
   virtual void RefreshComponent() {}
+};
+
+// Picture names of one appointment with their indexes into the manager's
+// CustomImages; names are unique, compared case-insensitively.
+class TKxTFCustomImageMap : public TPersistent {
+ public:
+  explicit TKxTFCustomImageMap(TKxTFAppt* Appt);
+  Integer Count() const { return Integer(FItems.size()); }
+  Integer GetImage(Integer I) const { return FItems[size_t(I)].second; }
+  void SetImage(Integer I, Integer Value) { FItems[size_t(I)].second = Value; }
+  const String& GetImageName(Integer I) const { return FItems[size_t(I)].first; }
+  void Add(const String& PicName, Integer ImageIndex);
+  void Delete(Integer I);
+  void Move(Integer From, Integer To);
+  void Clear();
+  Integer FindMapIndex(const String& PicName) const;
+  Integer FindImageIndex(const String& PicName) const;
+  void Change();
+  void Assign(TPersistent* Source) override;
+
+ private:
+  TKxTFAppt* FAppt;
+  std::vector<std::pair<String, Integer>> FItems;
+};
+
+// Hint settings of a view; -1 and clDefault take the application's own.
+class TKxTFHintProps : public TPersistent {
+ public:
+  explicit TKxTFHintProps(TKxTFControl* Owner) : FOwner(Owner) {}
+  TColor GetHintColor() const { return FHintColor; }
+  void SetHintColor(TColor Value);
+  Integer GetHintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(Integer Value);
+  Integer GetHintPause() const { return FHintPause; }
+  void SetHintPause(Integer Value);
+  void Assign(TPersistent* Source) override;
+  virtual void Change() {}
+  TKxTFControl* Owner() const { return FOwner; }
+
+ private:
+  TKxTFControl* FOwner;
+  TColor FHintColor = clDefault;
+  Integer FHintHidePause = -1;
+  Integer FHintPause = -1;
+};
+
+enum TKxTFHintType { shtAppt, shtStartEnd, shtCell, shtObj };
+using TKxTFShowHintEvent = TEvent<void(TObject* Sender, TKxTFHintType HintType, TObject* Ref,
+                                       TRect& HintRect, String& HintText)>;
+
+// The hint window of the scheduling views: shows a hint after a short
+// delay and hides it after a longer one, both on a GUI timer.
+class TKxTFHint : public THintWindow {
+ public:
+  explicit TKxTFHint(TKxTFControl* AOwner);
+  ~TKxTFHint() override;
+  Integer Pause = 3000;
+  Integer ShortPause = 1000;
+  TKxTFShowHintEvent OnShowHint;
+  TKxTFHintProps* HintProps = nullptr;
+
+  void SetPause(Integer Value) { Pause = Value; }
+  void SetShortPause(Integer Value) { ShortPause = Value; }
+  virtual void ApptHint(TKxTFAppt* Appt, Integer X, Integer Y, bool ShowDatesTimes,
+                        bool ShowDesc, bool FormattedDesc = false,
+                        const String& ExtraDesc = String());
+  void StartEndHint(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
+                    TDateTime EndTime, Integer X, Integer Y, bool ShowDates);
+  void CellHint(Integer Row, Integer Col, const String& HintText, const TRect& CellRect);
+  void MultiLineObjHint(TObject* Obj, Integer X, Integer Y, TStrings* Hints);
+  virtual void ReleaseHandle();
+  void PrepTimer(bool Short);
+  virtual void TimerOnTimer(TObject* Sender);
+  void DoHint(bool KeepShown);
+  void ActivateHint(TRect Rect, const String& AHint) override;
+  virtual void PropertyCheck();
+  void SetHintText(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
+                   TDateTime EndTime, const String& Desc, bool ShowDatesTimes, bool ShowDesc);
+
+  const String& HintText() const { return FHintText; }
+  const TRect& HintRect() const { return FHintRect; }
+  TKxTFHintType HintType() const { return FHintType; }
+  bool Showing() const;
+  TTimer* Timer() const { return FTimer; }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  void ShowOrArm(bool ShowNow);
+  TTimer* FTimer;
+  TKxTFControl* FRefControl;
+  TKxTFAppt* FLastAppt = nullptr;
+  TObject* FLastObj = nullptr;
+  bool FShortTimer = true;
+  TRect FHintRect{};
+  String FHintText;
+  Integer FOldX = -100, FOldY = -100;
+  TKxTFHintType FHintType = shtAppt;
+};
+
+enum TKxTFDWNameSource { dwnsSysLong, dwnsSysShort, dwnsCustom };
+
+// Day-of-week names for column titles (index 1 = Sunday .. 7 = Saturday).
+class TKxTFDWNames : public TPersistent {
+ public:
+  TKxTFDWNameSource GetSource() const { return FSource; }
+  void SetSource(TKxTFDWNameSource Value);
+  String GetDWN(Integer Index) const;
+  void SetDWN(Integer Index, const String& Value);
+  String GetDWName(Integer Index) const;
+  void Assign(TPersistent* Source) override;
+  virtual void Change();
+  TNotifyEvent OnChange;
+
+ private:
+  TKxTFDWNameSource FSource = dwnsSysShort;
+  String FNames[7] = {"S", "M", "T", "W", "T", "F", "S"};
 };
 
 }  // namespace kx
