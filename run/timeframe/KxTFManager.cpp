@@ -1196,11 +1196,30 @@ void TKxTFControl::SetTimeFormat(const String& Value) {
   Invalidate();
 }
 
-void TKxTFControl::StartDragInfo() {
+void TKxTFControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TKxTFClientT::MouseDown(Button, Shift, X, Y);
+  FShift = Shift;
+}
+
+void TKxTFControl::DoStartDrag(TDragObject*& DragObject) {
+  TKxTFClientT::DoStartDrag(DragObject);
   EndDragInfo();
   FDragInfo = new TKxTFDragInfo;
   FDragInfo->SourceControl = this;
   FDragInfo->Shift = FShift;
+}
+
+void TKxTFControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  TKxTFClientT::DoEndDrag(Target, X, Y);
+  EndDragInfo();
+}
+
+void TKxTFControl::WndProc(TMessage& Message) {
+  if (Message.Msg == CN_REQUESTREFRESH) {
+    Invalidate();
+    return;
+  }
+  TKxTFClientT::WndProc(Message);
 }
 
 void TKxTFControl::EndDragInfo() {

@@ -511,10 +511,18 @@ class TKxTFControl : public TKxTFClientT<TKxExCustomControl, TKxTFControl> {
   virtual void Navigate(TKxTFControl* aControl, TStrings* SchedNames, TKxTFDateList* Dates) {}
   virtual void RefreshControl() { Invalidate(); }
   TKxTFDragInfo* DragInfo() const { return FDragInfo; }
-  void StartDragInfo();
-  void EndDragInfo();
+
+  // The application's request to repaint a view.
+  static constexpr UINT CN_REQUESTREFRESH = 0xBD01;
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
+  void WndProc(TMessage& Message) override;
 
  private:
+  void EndDragInfo();
   TKxTFDragInfo* FDragInfo = nullptr;
   TShiftState FShift;
 };

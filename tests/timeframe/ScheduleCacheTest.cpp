@@ -175,3 +175,27 @@ TEST(ViewBaseTest, ViewsWithoutAManagerRaiseAndAViewRefreshesOnlyOnChange) {
 }
 
 }  // namespace
+
+namespace {
+
+class DraggingView : public RecordingView {
+ public:
+  using RecordingView::RecordingView;
+  using RecordingView::DoEndDrag;
+  using RecordingView::DoStartDrag;
+  using RecordingView::MouseDown;
+};
+
+TEST(ViewBaseTest, ADragCarriesTheSourceAndTheShiftOfThePressUntilItEnds) {
+  DraggingView V(nullptr);
+  V.MouseDown(mbLeft, TShiftState{ssShift, ssLeft}, 3, 4);
+  TDragObject* Obj = nullptr;
+  V.DoStartDrag(Obj);
+  ASSERT_NE(V.DragInfo(), nullptr);
+  EXPECT_EQ(V.DragInfo()->SourceControl, &V);
+  EXPECT_TRUE(V.DragInfo()->Shift.Contains(ssShift));
+  V.DoEndDrag(nullptr, 0, 0);
+  EXPECT_EQ(V.DragInfo(), nullptr);
+}
+
+}  // namespace
