@@ -6,6 +6,55 @@
 
 namespace kx {
 
+VCL_ENUM(TKxTFSchedLoadMode, slmOnDemand, slmBatch)
+VCL_ENUM(TKxTFScheduleManagerCacheType, ctNone, ctTimed, ctBuffer)
+
+VCL_CLASS_EX(TKxTFStateImageMap, TPersistent, nullptr, {
+  using M = TKxTFStateImageMap;
+  Published<M>(Rec)
+      .Prop("AlarmEnabled", &M::GetPic<spAlarmEnabled>, &M::SetPic<spAlarmEnabled>)
+      .Prop("AlarmDisabled", &M::GetPic<spAlarmDisabled>, &M::SetPic<spAlarmDisabled>)
+      .Prop("Shared", &M::GetPic<spShared>, &M::SetPic<spShared>)
+      .Prop("Recurring", &M::GetPic<spRecurring>, &M::SetPic<spRecurring>)
+      .Prop("Modified", &M::GetPic<spModified>, &M::SetPic<spModified>);
+})
+
+VCL_CLASS_EX(TKxTFScheduleManagerCache, TPersistent, nullptr, {
+  using C = TKxTFScheduleManagerCache;
+  Published<C>(Rec)
+      .Prop("CacheType", &C::GetCacheType, &C::SetCacheType).Default(ctTimed)
+      .Prop("TimedDelay", &C::GetTimedDelay, &C::SetTimedDelay).Default(30000)
+      .Prop("BufferCount", &C::GetBufferCount, &C::SetBufferCount).Default(7);
+})
+
+VCL_CLASS_EX(TKxTFScheduleManager, TComponent, &DefaultFactory<TKxTFScheduleManager>, {
+  using M = TKxTFScheduleManager;
+  Published<M>(Rec)
+      .Prop("AlwaysPost", &M::GetAlwaysPost, &M::SetAlwaysPost).Default(0)
+      .Prop("OnNeedAppts", &M::OnNeedAppts)
+      .Prop("OnRefreshAppt", &M::OnRefreshAppt)
+      .Prop("OnRefreshSched", &M::OnRefreshSched)
+      .Prop("OnRefreshAll", &M::OnRefreshAll)
+      .Prop("OnDeleteAppt", &M::OnDeleteAppt)
+      .Prop("OnPostAppt", &M::OnPostAppt)
+      .Prop("OnFlush", &M::OnFlush)
+      .Prop("OnCreateAppt", &M::OnCreateAppt)
+      .Prop("OnCreateSchedule", &M::OnCreateSchedule)
+      .Prop("OnDestroyAppt", &M::OnDestroyAppt)
+      .Prop("OnDestroySchedule", &M::OnDestroySchedule)
+      .Prop("OnGetApptDisplayText", &M::OnGetApptDisplayText)
+      .Prop("OnGetApptDescription", &M::OnGetApptDescription)
+      .Prop("OnSetApptDescription", &M::OnSetApptDescription)
+      .Prop("SchedLoadMode", &M::GetSchedLoadMode, &M::SetSchedLoadMode).Default(slmOnDemand)
+      .Prop("OnLoadBatch", &M::OnLoadBatch)
+      .Prop("OnBatchesProcessed", &M::OnBatchesProcessed)
+      .Prop("RefreshAutoReconcile", &M::GetRefreshAutoReconcile, &M::SetRefreshAutoReconcile)
+      .Default(0)
+      .Prop("StateImageMap", &M::StateImageMap, nullptr)
+      .Prop("Cache", &M::Cache, &M::SetCache)
+      .Prop("OnPostApptQuery", &M::OnPostApptQuery);
+})
+
 namespace {
 
 constexpr double OneSecond = 1.0 / 86400.0;

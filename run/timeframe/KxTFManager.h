@@ -36,7 +36,9 @@ enum TKxTFServNotifyCode {
 };
 
 enum TKxTFSchedLoadMode { slmOnDemand, slmBatch };
+VCL_DECLARE_ENUM(TKxTFSchedLoadMode)
 enum TKxTFScheduleManagerCacheType { ctNone, ctTimed, ctBuffer };
+VCL_DECLARE_ENUM(TKxTFScheduleManagerCacheType)
 enum TKxTFStatePic { spAlarmEnabled, spAlarmDisabled, spShared, spRecurring, spModified };
 
 struct TKxTFTimeRange {
@@ -118,10 +120,15 @@ class TKxTFKeyedList {
 
 // Picture of an appointment state, as image indexes into the manager's StateImages.
 class TKxTFStateImageMap : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFStateImageMap, TPersistent)
  public:
   explicit TKxTFStateImageMap(TKxTFScheduleManager* Manager) : FManager(Manager) {}
   Integer GetImage(TKxTFStatePic Pic) const { return FPics[Pic]; }
   void SetImage(TKxTFStatePic Pic, Integer Value);
+  template <TKxTFStatePic P>
+  Integer GetPic() const { return FPics[P]; }
+  template <TKxTFStatePic P>
+  void SetPic(Integer Value) { SetImage(P, Value); }
   void BeginUpdate() { FUpdating = true; }
   void EndUpdate();
   void Clear();
@@ -136,6 +143,7 @@ class TKxTFStateImageMap : public TPersistent {
 
 // The cache settings of a manager: when schedules nobody holds are freed.
 class TKxTFScheduleManagerCache : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFScheduleManagerCache, TPersistent)
  public:
   explicit TKxTFScheduleManagerCache(TKxTFScheduleManager* Manager);
   ~TKxTFScheduleManagerCache() override;
@@ -309,6 +317,7 @@ class TKxTFSched : public TObject {
 using TKxTFSchedClass = TKxTFSched* (*)(TKxTFScheduleManager*, const String&, TDateTime);
 
 class TKxTFScheduleManager : public TComponent {
+  VCL_DECLARE_CLASS(TKxTFScheduleManager, TComponent)
  public:
   explicit TKxTFScheduleManager(TComponent* AOwner);
   ~TKxTFScheduleManager() override;
@@ -386,6 +395,10 @@ class TKxTFScheduleManager : public TComponent {
   Integer BatchCount() const { return Integer(FBatch.size()); }
 
   bool AlwaysPost = false;
+  bool GetAlwaysPost() const { return AlwaysPost; }
+  void SetAlwaysPost(bool V) { AlwaysPost = V; }
+  bool GetRefreshAutoReconcile() const { return RefreshAutoReconcile; }
+  void SetRefreshAutoReconcile(bool V) { RefreshAutoReconcile = V; }
   TKxTFSchedLoadMode GetSchedLoadMode() const { return FSchedLoadMode; }
   void SetSchedLoadMode(TKxTFSchedLoadMode Value);
   bool RefreshAutoReconcile = false;

@@ -1,4 +1,5 @@
 #include "TimeframeTestSupport.h"
+#include "TypInfo.h"
 
 using namespace tftest;
 
@@ -196,6 +197,24 @@ TEST(ViewBaseTest, ADragCarriesTheSourceAndTheShiftOfThePressUntilItEnds) {
   EXPECT_TRUE(V.DragInfo()->Shift.Contains(ssShift));
   V.DoEndDrag(nullptr, 0, 0);
   EXPECT_EQ(V.DragInfo(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PublishedTest, ManagerPublishesItsEventsAndFreshObjectsHoldTheirDefaults) {
+  TKxTFScheduleManager M(nullptr);
+  std::set<String> Names;
+  for (TPersistent* Obj : std::initializer_list<TPersistent*>{&M, M.Cache(), M.StateImageMap()})
+    for (PPropInfo P : GetPropList(Obj->ClassType())) {
+      Names.insert(P->Name);
+      if (P->Default != NoDefault) EXPECT_EQ(GetOrdProp(Obj, P), P->Default) << P->Name;
+    }
+  for (const char* N : {"OnNeedAppts", "OnPostApptQuery", "OnLoadBatch", "OnBatchesProcessed",
+                        "SchedLoadMode", "Cache", "StateImageMap", "TimedDelay", "Modified"})
+    EXPECT_TRUE(Names.count(N)) << N;
+  EXPECT_EQ(GetOrdProp(M.StateImageMap(), "Shared"), -1);
 }
 
 }  // namespace
