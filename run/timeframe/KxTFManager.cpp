@@ -210,10 +210,6 @@ TKxTFAppt::~TKxTFAppt() {
   delete FImageMap;
 }
 
-TDateTime TKxTFAppt::StartDate() const { return std::trunc(FStartDate); }
-TDateTime TKxTFAppt::EndDate() const { return std::trunc(FEndDate); }
-TDateTime TKxTFAppt::StartTime() const { return TimeOf(FStartTime); }
-TDateTime TKxTFAppt::EndTime() const { return TimeOf(FEndTime); }
 
 bool TKxTFAppt::Busy() const { return FManager->LoadingAppts() || FManager->Refreshing(); }
 

@@ -3,6 +3,8 @@
 // list and the state-picture map.
 #pragma once
 
+#include <cmath>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -72,7 +74,7 @@ class TKxTFKeyedList {
   const String& Key(Integer I) const { return FItems[size_t(I)].first; }
   T* Find(const String& K) const {
     auto It = FIndex.find(AnsiLowerCase(K));
-    return It == FIndex.end() ? nullptr : It->second;
+    return It == FIndex.end() ? nullptr : It->second.first;
   }
   Integer IndexOf(const String& K) const {
     T* O = Find(K);
@@ -88,20 +90,24 @@ class TKxTFKeyedList {
   }
   void Add(const String& K, T* O) {
     FItems.emplace_back(K, O);
-    FIndex.emplace(AnsiLowerCase(K), O);  // the first entry of a key wins
+    auto [It, New] = FIndex.try_emplace(AnsiLowerCase(K), O, 0);
+    ++It->second.second;  // the first entry of a key is the one found
   }
   void Delete(Integer I) {
     String Folded = AnsiLowerCase(FItems[size_t(I)].first);
     T* O = FItems[size_t(I)].second;
     FItems.erase(FItems.begin() + I);
     auto It = FIndex.find(Folded);
-    if (It == FIndex.end() || It->second != O) return;
-    FIndex.erase(It);
-    for (auto& [Key, Obj] : FItems)  // another entry of the same key takes over
-      if (AnsiLowerCase(Key) == Folded) {
-        FIndex.emplace(Folded, Obj);
-        break;
-      }
+    if (It == FIndex.end()) return;
+    if (--It->second.second == 0) {
+      FIndex.erase(It);
+    } else if (It->second.first == O) {
+      for (auto& [Key, Obj] : FItems)  // the next entry of the same key takes over
+        if (AnsiSameText(Key, Folded)) {
+          It->second.first = Obj;
+          break;
+        }
+    }
   }
   bool Remove(const T* O) {
     Integer I = IndexOfObject(O);
@@ -114,8 +120,9 @@ class TKxTFKeyedList {
   }
 
  private:
-  std::vector<std::pair<String, T*>> FItems;
-  std::unordered_map<String, T*> FIndex;
+  std::deque<std::pair<String, T*>> FItems;
+  // folded key -> (first object of that key, number of entries with it)
+  std::unordered_map<String, std::pair<T*, Integer>> FIndex;
 };
 
 // Picture of an appointment state, as image indexes into the manager's StateImages.
@@ -173,10 +180,10 @@ class TKxTFAppt : public TPersistent {
   ~TKxTFAppt() override;
 
   const String& ID() const { return FID; }
-  TDateTime StartDate() const;
-  TDateTime EndDate() const;
-  TDateTime StartTime() const;
-  TDateTime EndTime() const;
+  TDateTime StartDate() const { return std::trunc(FStartDate); }
+  TDateTime EndDate() const { return std::trunc(FEndDate); }
+  TDateTime StartTime() const { return FStartTime - std::trunc(FStartTime); }
+  TDateTime EndTime() const { return FEndTime - std::trunc(FEndTime); }
   TDateTime StartDateTime() const { return StartDate() + StartTime(); }
   TDateTime EndDateTime() const { return EndDate() + EndTime(); }
   void SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime, TDateTime NewEndDate,
