@@ -252,30 +252,17 @@ void TKxTFAppt::SetDescription(const String& Value) {
   if (!Busy()) MarkAndChange();
 }
 
-void TKxTFAppt::SetAlarmEnabled(bool Value) {
-  if (Value == FAlarmEnabled) return;
-  FAlarmEnabled = Value;
+template <class T>
+void TKxTFAppt::StoreAndMark(T& Field, const T& Value) {
+  if (Field == Value) return;
+  Field = Value;
   if (!Busy()) MarkAndChange();
 }
 
-void TKxTFAppt::SetAlarmAdvance(Integer Value) {
-  Value = std::max(Value, 0);
-  if (Value == FAlarmAdvance) return;
-  FAlarmAdvance = Value;
-  if (!Busy()) MarkAndChange();
-}
-
-void TKxTFAppt::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  if (!Busy()) MarkAndChange();
-}
-
-void TKxTFAppt::SetBarColor(TColor Value) {
-  if (Value == FBarColor) return;
-  FBarColor = Value;
-  if (!Busy()) MarkAndChange();
-}
+void TKxTFAppt::SetAlarmEnabled(bool Value) { StoreAndMark(FAlarmEnabled, Value); }
+void TKxTFAppt::SetAlarmAdvance(Integer Value) { StoreAndMark(FAlarmAdvance, std::max(Value, 0)); }
+void TKxTFAppt::SetColor(TColor Value) { StoreAndMark(FColor, Value); }
+void TKxTFAppt::SetBarColor(TColor Value) { StoreAndMark(FBarColor, Value); }
 
 Integer TKxTFAppt::IndexOfSchedule(const String& SchedName) const {
   for (size_t I = 0; I < FSchedules.size(); ++I)

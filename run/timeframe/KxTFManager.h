@@ -240,6 +240,8 @@ class TKxTFAppt : public TPersistent {
 
  private:
   bool Busy() const;
+  template <class T>
+  void StoreAndMark(T& Field, const T& Value);
   TDateTime FStartDate = 0, FEndDate = 0, FStartTime = 0, FEndTime = 0;
   String FDescription;
   bool FAlarmEnabled = false;
