@@ -1,6 +1,9 @@
 #include "KxTFUtils.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "gfx/Graphics.h"
 
 namespace kx {
 
@@ -129,6 +132,61 @@ bool IsClassByName(TObject* Obj, const String& ClassName) {
   for (TClass C = Obj->ClassType(); C; C = C->Parent)
     if (C->Name == ClassName) return true;
   return false;
+}
+
+namespace {
+Integer NormalAngle(Integer Angle) { return ((Angle % 3600) + 3600) % 3600; }
+}  // namespace
+
+void CalcTextPos(const TRect& Host, Integer& TextLeft, Integer& TextTop, TRect& Bounds,
+                 TFont* Font, Integer Angle, TAlignment HAlign, TKxTFVAlignment VAlign,
+                 const String& Text) {
+  TBitmap Measure;
+  Measure.Canvas()->Font()->Assign(Font);
+  TSize Ext = Measure.Canvas()->TextExtent(Text);
+  double W = Ext.cx, H = Ext.cy;
+  Integer A = NormalAngle(Angle) / 10;
+  double R = A * M_PI / 180.0, Sn = std::sin(R), Cs = std::cos(R);
+  auto Tr = [](double V) { return Integer(std::trunc(V)); };
+  auto Rad = [](double Deg) { return Deg * M_PI / 180.0; };
+  Integer Dx = 0, Dy = 0;
+  if (A <= 90) {
+    Dy = Tr(Sn * W);
+  } else if (A <= 180) {
+    Dx = Tr(-Cs * W);
+    Dy = Tr(Sn * W + std::cos(Rad(180 - A)) * H);
+  } else if (A <= 270) {
+    Dx = Tr(std::sin(Rad(A - 180)) * H - Cs * W);
+    Dy = Tr(std::sin(Rad(270 - A)) * H);
+  } else {
+    Dx = Tr(std::sin(Rad(360 - A)) * H);
+  }
+  TextLeft = Host.Left + Dx;
+  TextTop = Host.Top + Dy;
+  Integer RW = std::abs(Tr(Cs * W)) + std::abs(Tr(Sn * H));
+  Integer RH = std::abs(Tr(Sn * W)) + std::abs(Tr(Cs * H));
+  Integer HW = Host.Right - Host.Left, HH = Host.Bottom - Host.Top;
+  if (HAlign == taRightJustify) TextLeft += HW - RW;
+  if (HAlign == taCenter) TextLeft += (HW - RW) / 2;
+  if (VAlign == vaCenter) TextTop += (HH - RH) / 2;
+  if (VAlign == vaBottom) TextTop += HH - RH;
+  TPoint P1{TextLeft, TextTop};
+  TPoint P2{P1.X + Tr(Sn * H), P1.Y + Tr(Cs * H)};
+  TPoint P3{P2.X + Tr(Cs * W), P2.Y - Tr(Sn * W)};
+  TPoint P4{P3.X - Tr(Sn * H), P1.Y - Tr(Sn * W)};
+  Bounds.Left = std::min({P1.X, P2.X, P3.X, P4.X});
+  Bounds.Top = std::min({P1.Y, P2.Y, P3.Y, P4.Y});
+  Bounds.Right = std::max({P1.X, P2.X, P3.X, P4.X});
+  Bounds.Bottom = std::max({P1.Y, P2.Y, P3.Y, P4.Y});
+}
+
+void DrawAngleText(TCanvas* Canvas, const TRect& Host, TRect& TextBounds, Integer Angle,
+                   TAlignment HAlign, TKxTFVAlignment VAlign, const String& Text) {
+  if (NormalAngle(Angle) != 0)
+    throw EKxTFDateError("Rotated text is not available: the platform's fonts draw upright only");
+  Integer L, T;
+  CalcTextPos(Host, L, T, TextBounds, Canvas->Font(), Angle, HAlign, VAlign, Text);
+  Canvas->TextRect(Host, L, T, Text);
 }
 
 }  // namespace kx

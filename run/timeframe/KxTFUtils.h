@@ -4,7 +4,13 @@
 
 #include "KxResources.h"
 #include "SysUtils.h"
+#include "Classes.h"
 #include "Types.h"
+
+namespace vcl {
+class TCanvas;
+class TFont;
+}
 
 namespace kx {
 using namespace vcl;
@@ -61,5 +67,16 @@ inline Integer RectWidth(const TRect& R) { return R.Right - R.Left; }
 inline Integer RectHeight(const TRect& R) { return R.Bottom - R.Top; }
 inline TRect EmptyRect() { return TRect{0, 0, 0, 0}; }
 bool IsClassByName(TObject* Obj, const String& ClassName);
+
+// Where text drawn at Angle (tenths of a degree, counter-clockwise; any
+// value, taken modulo a full turn) starts inside HostRect, and the rectangle
+// the rotated text covers.
+void CalcTextPos(const TRect& HostRect, Integer& TextLeft, Integer& TextTop, TRect& TextBounds,
+                 TFont* Font, Integer Angle, TAlignment HAlign, TKxTFVAlignment VAlign,
+                 const String& Text);
+// Draws the text clipped to HostRect. The platform's fonts draw upright text
+// only: any angle other than a whole number of turns raises EKxTFDateError.
+void DrawAngleText(TCanvas* Canvas, const TRect& HostRect, TRect& TextBounds, Integer Angle,
+                   TAlignment HAlign, TKxTFVAlignment VAlign, const String& Text);
 
 }  // namespace kx

@@ -5,6 +5,7 @@
 
 #include "KxTFSparseMatrix.h"
 #include "KxTFUtils.h"
+#include "gfx/Graphics.h"
 
 using namespace kx;
 namespace chr = std::chrono;
@@ -142,6 +143,39 @@ TEST(SparseMatrixTest, KeepsOnlyNonNullCellsInOrder) {
   M.Clear();
   M.SetNullValue(-1);
   EXPECT_EQ(M.GetData(0, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RotatedTextTest, PositionsFollowTheQuadrantAndAnyAngleIsTakenModuloATurn) {
+  TFont F;
+  TBitmap B;
+  B.Canvas()->Font()->Assign(&F);
+  TSize Ext = B.Canvas()->TextExtent("Week 12");
+  TRect Host{10, 20, 210, 220};
+  struct Case { Integer Angle, Left, Top; };
+  const Case Cases[] = {
+      {0, 10, 20}, {900, 10, 20 + Ext.cx}, {4500, 10, 20 + Ext.cx}, {-2700, 10, 20 + Ext.cx},
+      {2700, 10 + Ext.cy, 20}, {1800, 10 + Ext.cx, 20 + Ext.cy},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Angle);
+    Integer L, T;
+    TRect Bounds;
+    CalcTextPos(Host, L, T, Bounds, &F, C.Angle, taLeftJustify, vaTop, "Week 12");
+    EXPECT_NEAR(L, C.Left, 1);
+    EXPECT_NEAR(T, C.Top, 1);
+  }
+  Integer L, T;
+  TRect Bounds;
+  CalcTextPos(Host, L, T, Bounds, &F, 0, taCenter, vaBottom, "Week 12");
+  EXPECT_EQ(L, 10 + (200 - Ext.cx) / 2);
+  EXPECT_EQ(T, 220 - Ext.cy);
+  EXPECT_EQ(Bounds.Right - Bounds.Left, Ext.cx);
+  EXPECT_THROW(DrawAngleText(B.Canvas(), Host, Bounds, 900, taLeftJustify, vaTop, "x"),
+               EKxTFDateError);
 }
 
 }  // namespace
