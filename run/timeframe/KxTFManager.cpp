@@ -50,6 +50,8 @@ VCL_CLASS_EX(TKxTFScheduleManager, TComponent, &DefaultFactory<TKxTFScheduleMana
       .Prop("OnBatchesProcessed", &M::OnBatchesProcessed)
       .Prop("RefreshAutoReconcile", &M::GetRefreshAutoReconcile, &M::SetRefreshAutoReconcile)
       .Default(0)
+      .Prop("StateImages", &M::GetStateImages, &M::SetStateImages)
+      .Prop("CustomImages", &M::GetCustomImages, &M::SetCustomImages)
       .Prop("StateImageMap", &M::StateImageMap, nullptr)
       .Prop("Cache", &M::Cache, &M::SetCache)
       .Prop("OnPostApptQuery", &M::OnPostApptQuery);
@@ -619,6 +621,24 @@ TKxTFScheduleManager::~TKxTFScheduleManager() {
   while (FAppts.Count() > 0) delete FAppts.Object(0);
   delete FStateImageMap;
   delete FCache;
+}
+
+void TKxTFScheduleManager::SetImages(TCustomImageList*& Field, TCustomImageList* Value) {
+  if (Field == Value) return;
+  TCustomImageList* Old = Field;
+  Field = Value;
+  // The old list keeps telling us while the other property still shows it.
+  if (Old && Old != FStateImages && Old != FCustomImages) Old->RemoveFreeNotification(this);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TKxTFScheduleManager::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  bool Was = false;
+  if (AComponent == FStateImages) FStateImages = nullptr, Was = true;
+  if (AComponent == FCustomImages) FCustomImages = nullptr, Was = true;
+  if (Was && !FDestroying) RefreshConnections(nullptr);
 }
 
 String TKxTFScheduleManager::GetScheduleID(const String& SchedName, TDateTime SchedDate) {

@@ -13,6 +13,7 @@
 #include "KxComponentBase.h"
 #include "KxExControls.h"
 #include "KxResources.h"
+#include "gfx/ImgList.h"
 
 namespace kx {
 
@@ -414,6 +415,10 @@ class TKxTFScheduleManager : public TComponent {
   TKxTFScheduleManagerCache* Cache() const { return FCache; }
   void SetCache(TKxTFScheduleManagerCache* Value) { FCache->Assign(Value); }
   TKxTFStateImageMap* StateImageMap() const { return FStateImageMap; }
+  TCustomImageList* GetStateImages() const { return FStateImages; }
+  void SetStateImages(TCustomImageList* Value) { SetImages(FStateImages, Value); }
+  TCustomImageList* GetCustomImages() const { return FCustomImages; }
+  void SetCustomImages(TCustomImageList* Value) { SetImages(FCustomImages, Value); }
   bool LoadingAppts() const { return FLoadingAppts; }
   bool Refreshing() const { return FRefreshing; }
   bool IsDestroying() const { return FDestroying; }
@@ -443,7 +448,13 @@ class TKxTFScheduleManager : public TComponent {
   virtual TKxTFSched* CreateSchedule(const String& SchedName, TDateTime SchedDate);
   virtual TKxTFAppt* CreateAppt(const String& ID);
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
+  void SetImages(TCustomImageList*& Field, TCustomImageList* Value);
+  TCustomImageList* FStateImages = nullptr;
+  TCustomImageList* FCustomImages = nullptr;
   TKxTFKeyedList<TKxTFAppt> FAppts;
   TKxTFKeyedList<TKxTFSched> FSchedules;
   TKxTFKeyedList<TKxTFControl> FConControls;

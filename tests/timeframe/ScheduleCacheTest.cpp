@@ -218,3 +218,21 @@ TEST(PublishedTest, ManagerPublishesItsEventsAndFreshObjectsHoldTheirDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PublishedTest, ImageListsFreedUnderTheManagerAreDroppedAndTheViewsRepaint) {
+  TKxTFScheduleManager M(nullptr);
+  RecordingView V(nullptr);
+  V.SetScheduleManager(&M);
+  auto* States = new TCustomImageList(nullptr);
+  M.SetStateImages(States);
+  M.SetCustomImages(States);
+  Integer Before = V.Refreshes;
+  delete States;
+  EXPECT_EQ(M.GetStateImages(), nullptr);
+  EXPECT_EQ(M.GetCustomImages(), nullptr);
+  EXPECT_GT(V.Refreshes, Before);
+}
+
+}  // namespace
