@@ -48,6 +48,16 @@ void TKxTFAlarmList::Clear() {
   while (FItems.Count() > 0) Delete(FItems.Count() - 1);
 }
 
+VCL_CLASS_EX(TKxTFAlarm, TKxTFComponent, &DefaultFactory<TKxTFAlarm>, {
+  using A = TKxTFAlarm;
+  Published<A>(Rec)
+      .Prop("Resources", &A::Resources, &A::SetResources)
+      .Prop("TimerInterval", &A::GetTimerInterval, &A::SetTimerInterval).Default(30000)
+      .Prop("Enabled", &A::GetEnabled, &A::SetEnabled).Default(1)
+      .Prop("DefaultSnoozeMins", &A::DefaultSnoozeMins).Default(5)
+      .Prop("OnAlarm", &A::OnAlarm);
+})
+
 TKxTFAlarm::TKxTFAlarm(TComponent* AOwner)
     : TKxTFComponent(AOwner),
       FTimer(new TTimer(this)),

@@ -43,6 +43,7 @@ class TKxTFAlarmList {
 };
 
 class TKxTFAlarm : public TKxTFComponent {
+  VCL_DECLARE_CLASS(TKxTFAlarm, TKxTFComponent)
  public:
   explicit TKxTFAlarm(TComponent* AOwner);
   ~TKxTFAlarm() override;

@@ -27,6 +27,35 @@ VCL_CLASS_EX(TKxTFScheduleManagerCache, TPersistent, nullptr, {
       .Prop("BufferCount", &C::GetBufferCount, &C::SetBufferCount).Default(7);
 })
 
+VCL_ENUM(TKxTFDWNameSource, dwnsSysLong, dwnsSysShort, dwnsCustom)
+
+VCL_CLASS_EX(TKxTFHintProps, TPersistent, nullptr, {
+  using H = TKxTFHintProps;
+  Published<H>(Rec)
+      .Prop("HintColor", &H::GetHintColor, &H::SetHintColor).Type(TypeInfoColor()).Default(clDefault)
+      .Prop("HintHidePause", &H::GetHintHidePause, &H::SetHintHidePause).Default(-1)
+      .Prop("HintPause", &H::GetHintPause, &H::SetHintPause).Default(-1);
+})
+
+// Source first: a form read back sets the custom names under the right source.
+VCL_CLASS_EX(TKxTFDWNames, TPersistent, nullptr, {
+  using D = TKxTFDWNames;
+  Published<D>(Rec)
+      .Prop("Source", &D::GetSource, &D::SetSource).Default(dwnsSysShort)
+      .Prop("DWN_Sunday", &D::GetDWNOf<1>, &D::SetDWNOf<1>).NoDefault()
+      .Prop("DWN_Monday", &D::GetDWNOf<2>, &D::SetDWNOf<2>).NoDefault()
+      .Prop("DWN_Tuesday", &D::GetDWNOf<3>, &D::SetDWNOf<3>).NoDefault()
+      .Prop("DWN_Wednesday", &D::GetDWNOf<4>, &D::SetDWNOf<4>).NoDefault()
+      .Prop("DWN_Thursday", &D::GetDWNOf<5>, &D::SetDWNOf<5>).NoDefault()
+      .Prop("DWN_Friday", &D::GetDWNOf<6>, &D::SetDWNOf<6>).NoDefault()
+      .Prop("DWN_Saturday", &D::GetDWNOf<7>, &D::SetDWNOf<7>).NoDefault();
+})
+
+VCL_CLASS_EX(TKxTFComponent, TKxComponent, nullptr, {
+  using C = TKxTFComponent;
+  Published<C>(Rec).Prop("ScheduleManager", &C::GetScheduleManager, &C::SetScheduleManager);
+})
+
 VCL_CLASS_EX(TKxTFScheduleManager, TComponent, &DefaultFactory<TKxTFScheduleManager>, {
   using M = TKxTFScheduleManager;
   Published<M>(Rec)

@@ -561,6 +561,7 @@ class TKxTFControl : public TKxTFClientT<TKxExCustomControl, TKxTFControl> {
 };
 
 class TKxTFComponent : public TKxTFClientT<TKxComponent, TKxTFComponent> {
+  VCL_DECLARE_CLASS(TKxTFComponent, TKxComponent)
  public:
   explicit TKxTFComponent(TComponent* AOwner) : TKxTFClientT(AOwner) {}
   ~TKxTFComponent() override;
@@ -596,6 +597,7 @@ class TKxTFCustomImageMap : public TPersistent {
 
 // Hint settings of a view; -1 and clDefault take the application's own.
 class TKxTFHintProps : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFHintProps, TPersistent)
  public:
   explicit TKxTFHintProps(TKxTFControl* Owner) : FOwner(Owner) {}
   TColor GetHintColor() const { return FHintColor; }
@@ -671,15 +673,22 @@ class TKxTFHint : public THintWindow {
 };
 
 enum TKxTFDWNameSource { dwnsSysLong, dwnsSysShort, dwnsCustom };
+VCL_DECLARE_ENUM(TKxTFDWNameSource)
 
 // Day-of-week names for column titles (index 1 = Sunday .. 7 = Saturday).
 class TKxTFDWNames : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFDWNames, TPersistent)
  public:
   TKxTFDWNameSource GetSource() const { return FSource; }
   void SetSource(TKxTFDWNameSource Value);
   String GetDWN(Integer Index) const;
   void SetDWN(Integer Index, const String& Value);
   String GetDWName(Integer Index) const;
+  // One reader and writer per day, for the published DWN_ properties.
+  template <Integer I>
+  String GetDWNOf() const { return GetDWN(I); }
+  template <Integer I>
+  void SetDWNOf(const String& Value) { SetDWN(I, Value); }
   void Assign(TPersistent* Source) override;
   virtual void Change();
   TNotifyEvent OnChange;
