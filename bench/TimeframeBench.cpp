@@ -43,7 +43,7 @@ class BenchClient : public TKxTFComponent {
 
 void LoadAndFlushThroughTheManager() {
   TKxTFScheduleManager M(nullptr);
-  M.Cache()->SetCacheType(ctNone);
+  M.Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctNone);
   M.SetSchedLoadMode(slmBatch);
   // Rows grouped by name for the batch handler.
   std::unordered_map<String, std::vector<const Row*>> ByName;

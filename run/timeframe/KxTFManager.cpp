@@ -22,7 +22,8 @@ VCL_CLASS_EX(TKxTFStateImageMap, TPersistent, nullptr, {
 VCL_CLASS_EX(TKxTFScheduleManagerCache, TPersistent, nullptr, {
   using C = TKxTFScheduleManagerCache;
   Published<C>(Rec)
-      .Prop("CacheType", &C::GetCacheType, &C::SetCacheType).Default(ctTimed)
+      .Prop("CacheType", &C::GetCacheType, &C::SetCacheType)
+      .Default(TKxTFScheduleManagerCacheType::ctTimed)
       .Prop("TimedDelay", &C::GetTimedDelay, &C::SetTimedDelay).Default(30000)
       .Prop("BufferCount", &C::GetBufferCount, &C::SetBufferCount).Default(7);
 })
@@ -153,7 +154,7 @@ TKxTFScheduleManagerCache::TKxTFScheduleManagerCache(TKxTFScheduleManager* Manag
   FTimer->SetEnabled(false);
   FTimer->SetInterval(Cardinal(FTimedDelay));
   FTimer->SetOnTimer(TNotifyEvent([this](TObject* S) { TimerOnTimer(S); }));
-  FTimer->SetEnabled(FCacheType == ctTimed);
+  FTimer->SetEnabled(FCacheType == TKxTFScheduleManagerCacheType::ctTimed);
 }
 
 TKxTFScheduleManagerCache::~TKxTFScheduleManagerCache() { delete FTimer; }
@@ -161,7 +162,7 @@ TKxTFScheduleManagerCache::~TKxTFScheduleManagerCache() { delete FTimer; }
 void TKxTFScheduleManagerCache::SetCacheType(TKxTFScheduleManagerCacheType Value) {
   if (Value == FCacheType) return;
   FCacheType = Value;
-  FTimer->SetEnabled(Value == ctTimed);
+  FTimer->SetEnabled(Value == TKxTFScheduleManagerCacheType::ctTimed);
   FlushManager();
 }
 
@@ -171,7 +172,7 @@ void TKxTFScheduleManagerCache::SetTimedDelay(Integer Value) {
   FTimedDelay = Value;
   FTimer->SetEnabled(false);
   FTimer->SetInterval(Cardinal(Value));
-  if (FCacheType == ctTimed) {
+  if (FCacheType == TKxTFScheduleManagerCacheType::ctTimed) {
     FTimer->SetEnabled(true);
     FlushManager();
   }
@@ -181,7 +182,7 @@ void TKxTFScheduleManagerCache::SetBufferCount(Integer Value) {
   Value = std::max(Value, 0);
   if (Value == FBufferCount) return;
   FBufferCount = Value;
-  if (FCacheType == ctBuffer) FlushManager();
+  if (FCacheType == TKxTFScheduleManagerCacheType::ctBuffer) FlushManager();
 }
 
 void TKxTFScheduleManagerCache::Assign(TPersistent* Source) {
@@ -192,7 +193,7 @@ void TKxTFScheduleManagerCache::Assign(TPersistent* Source) {
     if (FTimer->GetEnabled()) {
       FTimer->SetEnabled(false);
       FTimer->SetInterval(Cardinal(FTimedDelay));
-      FTimer->SetEnabled(FCacheType == ctTimed);
+      FTimer->SetEnabled(FCacheType == TKxTFScheduleManagerCacheType::ctTimed);
     }
     FlushManager();
     return;
@@ -707,7 +708,7 @@ TKxTFSched* TKxTFScheduleManager::RetrieveSchedule(const String& SchedName, TDat
   TKxTFSched* S = CreateSchedule(SchedName, SchedDate);
   FSchedules.Add(Key, S);
   LoadedNow = true;
-  if (FCache->GetCacheType() == ctBuffer) Flush(false);
+  if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctBuffer) Flush(false);
   S->CheckConnections();
   return S;
 }
@@ -738,7 +739,7 @@ void DoRelease(TKxTFScheduleManager* M, R* Releaser, const String& Name, TDateTi
     S->Notify(Releaser, sncReleaseSchedule);
     Releaser->Notify(S, sncReleaseSchedule);
   }
-  if (M->Cache()->GetCacheType() == ctBuffer) M->Flush(false);
+  if (M->Cache()->GetCacheType() == TKxTFScheduleManagerCacheType::ctBuffer) M->Flush(false);
 }
 }  // namespace
 
@@ -1052,9 +1053,9 @@ void TKxTFScheduleManager::Flush(bool All) {
   };
   if (All) {
     Walk([](TKxTFSched* S) { return S->Cached() && !S->Persistent; });
-  } else if (FCache->GetCacheType() == ctNone) {
+  } else if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctNone) {
     return;
-  } else if (FCache->GetCacheType() == ctTimed) {
+  } else if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctTimed) {
     Cardinal Now_ = GetTickCount();
     Cardinal Delay = Cardinal(FCache->GetTimedDelay());
     Walk([&](TKxTFSched* S) { return S->Cached() && Cardinal(Now_ - S->CachedTime()) >= Delay; });

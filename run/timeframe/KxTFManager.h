@@ -40,7 +40,8 @@ enum TKxTFServNotifyCode {
 
 enum TKxTFSchedLoadMode { slmOnDemand, slmBatch };
 VCL_DECLARE_ENUM(TKxTFSchedLoadMode)
-enum TKxTFScheduleManagerCacheType { ctNone, ctTimed, ctBuffer };
+// Scoped: the cache types share their short names with other families' enums.
+enum class TKxTFScheduleManagerCacheType { ctNone, ctTimed, ctBuffer };
 VCL_DECLARE_ENUM(TKxTFScheduleManagerCacheType)
 enum TKxTFStatePic { spAlarmEnabled, spAlarmDisabled, spShared, spRecurring, spModified };
 
@@ -167,7 +168,7 @@ class TKxTFScheduleManagerCache : public TPersistent {
   TTimer* Timer() const { return FTimer; }
 
  private:
-  TKxTFScheduleManagerCacheType FCacheType = ctTimed;
+  TKxTFScheduleManagerCacheType FCacheType = TKxTFScheduleManagerCacheType::ctTimed;
   Integer FTimedDelay = 30000;
   Integer FBufferCount = 7;
   TTimer* FTimer;

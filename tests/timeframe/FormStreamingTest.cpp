@@ -91,7 +91,7 @@ TEST_P(TFFormStreamingTest, ManagerAndAlarmKeepEverySetValue) {
   M->SetAlwaysPost(true);
   M->SetSchedLoadMode(slmBatch);
   M->SetRefreshAutoReconcile(true);
-  M->Cache()->SetCacheType(ctBuffer);
+  M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctBuffer);
   M->Cache()->SetTimedDelay(4500);
   M->Cache()->SetBufferCount(3);
   M->StateImageMap()->SetImage(spShared, 4);
@@ -113,7 +113,7 @@ TEST_P(TFFormStreamingTest, ManagerAndAlarmKeepEverySetValue) {
   EXPECT_TRUE(M2->GetAlwaysPost());
   EXPECT_EQ(M2->GetSchedLoadMode(), slmBatch);
   EXPECT_TRUE(M2->GetRefreshAutoReconcile());
-  EXPECT_EQ(M2->Cache()->GetCacheType(), ctBuffer);
+  EXPECT_EQ(M2->Cache()->GetCacheType(), TKxTFScheduleManagerCacheType::ctBuffer);
   EXPECT_EQ(M2->Cache()->GetTimedDelay(), 4500);
   EXPECT_EQ(M2->Cache()->GetBufferCount(), 3);
   EXPECT_EQ(M2->StateImageMap()->GetImage(spShared), 4);

@@ -46,7 +46,7 @@ TEST_F(ScheduleCacheTest, TimedCacheFreesOnTheTimerAfterTheDelayAndKeepsARequest
 }
 
 TEST_F(ScheduleCacheTest, BufferCacheKeepsTheNewestUnheldSchedulesAndFlushCanBeVetoed) {
-  M->Cache()->SetCacheType(ctBuffer);
+  M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctBuffer);
   M->Cache()->SetBufferCount(2);
   for (int D = 0; D < 4; ++D) {
     View.RetrieveSchedule("R", Day10 + D);
@@ -63,7 +63,7 @@ TEST_F(ScheduleCacheTest, BufferCacheKeepsTheNewestUnheldSchedulesAndFlushCanBeV
 }
 
 TEST_F(ScheduleCacheTest, NoCacheFreesOnlyOnAFullFlushWhichSparesPersistentObjects) {
-  M->Cache()->SetCacheType(ctNone);
+  M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctNone);
   Store.Add("keep", "R", Day10 + 0.4, Day10 + 0.45);
   Store.Add("drop", "R", Day10 + 0.5, Day10 + 0.55);
   TKxTFSched* P = View.RetrieveSchedule("P", Day10);
@@ -104,7 +104,7 @@ TEST_F(ScheduleCacheTest, BatchesMergeConsecutiveDaysPerNameInDayOrder) {
 }
 
 TEST_F(ScheduleCacheTest, QueuedScheduleFreedBeforeProcessingIsNotLoadedAndAFailedBatchIsNotRepeated) {
-  M->Cache()->SetCacheType(ctBuffer);
+  M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctBuffer);
   M->Cache()->SetBufferCount(0);
   M->SetSchedLoadMode(slmBatch);
   View.RetrieveSchedule("Gone", Day10);
