@@ -13,7 +13,7 @@ constexpr double DueSlack = 1.0 / 86400.0;
 }
 
 void TKxTFAlarmList::AddAppt(TKxTFAppt* Appt) {
-  if (!Appt || FItems.IndexOf(Appt->ID()) >= 0) return;
+  if (!Appt || FItems.Find(Appt->ID())) return;
   auto* Info = new TKxTFAlarmInfo;
   Info->Appt = Appt;
   Info->SnoozeMins = FOwner->DefaultSnoozeMins;

@@ -359,7 +359,7 @@ void TKxTFAppt::Connect(TKxTFSched* Schedule) {
   if (!Schedule) return;
   Schedule->Notify(this, sncConnectAppt);
   String Key = Schedule->ScheduleID();
-  if (FConnections.IndexOf(Key) < 0) {
+  if (!FConnections.Find(Key)) {
     FConnections.Add(Key, Schedule);
     FManager->RefreshConnections(Schedule);
   }
@@ -479,7 +479,7 @@ void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
       ConnectionsOnChange();
       break;
     case sncConnectAppt:
-      if (auto* A = dynamic_cast<TKxTFAppt*>(Sender); A && FAppts.IndexOf(A->ID()) < 0)
+      if (auto* A = dynamic_cast<TKxTFAppt*>(Sender); A && !FAppts.Find(A->ID()))
         FAppts.Add(A->ID(), A);
       break;
     case sncDisconnectAppt:
@@ -1210,7 +1210,7 @@ void TKxTFClientT<B, S>::NotifyManager(TKxTFScheduleManager* M, TObject* Sender,
 template <class B, class S>
 void TKxTFClientT<B, S>::ReqSchedNotification(TKxTFSched* Schedule) {
   String Key = Schedule->ScheduleID();
-  if (FSchedules.IndexOf(Key) < 0) FSchedules.Add(Key, Schedule);
+  if (!FSchedules.Find(Key)) FSchedules.Add(Key, Schedule);
 }
 
 template <class B, class S>

@@ -75,7 +75,7 @@ class TKxTFKeyedList {
   T* Object(Integer I) const { return FItems[size_t(I)].second; }
   const String& Key(Integer I) const { return FItems[size_t(I)].first; }
   T* Find(const String& K) const {
-    auto It = FIndex.find(AnsiLowerCase(K));
+    auto It = FIndex.find(Fold(K));
     return It == FIndex.end() ? nullptr : It->second.first;
   }
   Integer IndexOf(const String& K) const {
@@ -92,11 +92,11 @@ class TKxTFKeyedList {
   }
   void Add(const String& K, T* O) {
     FItems.emplace_back(K, O);
-    auto [It, New] = FIndex.try_emplace(AnsiLowerCase(K), O, 0);
+    auto [It, New] = FIndex.try_emplace(Fold(K), O, 0);
     ++It->second.second;  // the first entry of a key is the one found
   }
   void Delete(Integer I) {
-    String Folded = AnsiLowerCase(FItems[size_t(I)].first);
+    String Folded = Fold(FItems[size_t(I)].first);
     T* O = FItems[size_t(I)].second;
     FItems.erase(FItems.begin() + I);
     auto It = FIndex.find(Folded);
@@ -122,6 +122,16 @@ class TKxTFKeyedList {
   }
 
  private:
+  // Keys are mostly plain ASCII (IDs, names and day numbers): those fold
+  // without the full Unicode case mapping.
+  static String Fold(const String& K) {
+    String R(K);
+    for (char& C : R) {
+      if (static_cast<unsigned char>(C) >= 0x80) return AnsiLowerCase(K);
+      if (C >= 'A' && C <= 'Z') C = char(C + ('a' - 'A'));
+    }
+    return R;
+  }
   std::deque<std::pair<String, T*>> FItems;
   // folded key -> (first object of that key, number of entries with it)
   std::unordered_map<String, std::pair<T*, Integer>> FIndex;
