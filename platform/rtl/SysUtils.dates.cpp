@@ -169,7 +169,10 @@ TDateTime FromTm(const std::tm& T, Integer MSec) {
 }
 }  // namespace
 
+TDateTime (*NowHook)() = nullptr;
+
 TDateTime Now() {
+  if (NowHook) return NowHook();
   timespec TS;
   clock_gettime(CLOCK_REALTIME, &TS);
   std::tm T;

@@ -414,6 +414,8 @@ TDateTime IncMonth(TDateTime Date, Integer NumberOfMonths = 1);
 void IncAMonth(Word& Year, Word& Month, Word& Day, Integer NumberOfMonths = 1);
 void ReplaceTime(TDateTime& DateTime, TDateTime NewTime);
 void ReplaceDate(TDateTime& DateTime, TDateTime NewDate);
+// Tests set NowHook to drive the clock by hand; Date and Time follow it.
+extern TDateTime (*NowHook)();
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();

@@ -1,0 +1,79 @@
+// A non-visual client that watches today's schedules of a list of names and
+// raises OnAlarm for each appointment whose alarm is due, again after a
+// snooze interval until the application dismisses it.
+#pragma once
+
+#include <memory>
+
+#include "KxTFManager.h"
+
+namespace kx {
+
+using TKxTFAlarmEvent =
+    TEvent<void(TObject* Sender, TKxTFAppt* AAppt, Integer& SnoozeMins, bool& Dismiss)>;
+
+struct TKxTFAlarmInfo {
+  TKxTFAppt* Appt = nullptr;
+  Integer SnoozeMins = 0;
+  bool Dismiss = false;
+  // Date and time at which the alarm is due again.
+  TDateTime NextAlarmTime = 0;
+};
+
+class TKxTFAlarm;
+
+// Alarm entries keyed by appointment ID (case-insensitive), owning their infos.
+class TKxTFAlarmList {
+ public:
+  explicit TKxTFAlarmList(TKxTFAlarm* Owner) : FOwner(Owner) {}
+  ~TKxTFAlarmList() { Clear(); }
+  void AddAppt(TKxTFAppt* Appt);
+  void DeleteAppt(TKxTFAppt* Appt);
+  Integer IndexOfAppt(TKxTFAppt* Appt) const;
+  TKxTFAlarmInfo* GetAlarmForAppt(TKxTFAppt* Appt) const;
+  TKxTFAlarmInfo* GetAlarmForApptID(const String& ID) const;
+  Integer Count() const { return FItems.Count(); }
+  TKxTFAlarmInfo* Get(Integer I) const { return FItems.Object(I); }
+  void Delete(Integer I);
+  void Clear();
+
+ private:
+  TKxTFAlarm* FOwner;
+  TKxTFKeyedList<TKxTFAlarmInfo> FItems;
+};
+
+class TKxTFAlarm : public TKxTFComponent {
+  VCL_DECLARE_CLASS(TKxTFAlarm, TKxTFComponent)
+ public:
+  explicit TKxTFAlarm(TComponent* AOwner);
+  ~TKxTFAlarm() override;
+
+  TStrings* Resources() const { return FResources.get(); }
+  void SetResources(TStrings* Value);
+  Integer GetTimerInterval() const { return Integer(FTimer->GetInterval()); }
+  void SetTimerInterval(Integer Value) { FTimer->SetInterval(Cardinal(Value)); }
+  bool GetEnabled() const { return FTimer->GetEnabled(); }
+  void SetEnabled(bool Value) { FTimer->SetEnabled(Value); }
+  Integer DefaultSnoozeMins = 5;
+  TKxTFAlarmEvent OnAlarm;
+  TKxTFAlarmList* AlarmList() const { return FAlarmList.get(); }
+  TDateTime CurrentDate() const { return FCurrentDate; }
+
+  virtual void ConnectSchedules();
+  virtual void DisconnectSchedules() { ReleaseSchedules(); }
+  virtual void TimerCheck() { AlarmCheck(); }
+  virtual void AlarmCheck();
+  void DestroyApptNotification(TKxTFAppt* Appt) override;
+  void Loaded() override;
+
+ private:
+  void InternalTimer(TObject* Sender);
+  bool Pending(TKxTFSched* S) const;
+  void ReleaseStale();
+  TTimer* FTimer;
+  TDateTime FCurrentDate;
+  std::unique_ptr<TStringList> FResources;
+  std::unique_ptr<TKxTFAlarmList> FAlarmList;
+};
+
+}  // namespace kx

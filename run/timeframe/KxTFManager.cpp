@@ -1,0 +1,1318 @@
+#include "KxTFManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace kx {
+
+VCL_ENUM(TKxTFSchedLoadMode, slmOnDemand, slmBatch)
+VCL_ENUM(TKxTFScheduleManagerCacheType, ctNone, ctTimed, ctBuffer)
+
+VCL_CLASS_EX(TKxTFStateImageMap, TPersistent, nullptr, {
+  using M = TKxTFStateImageMap;
+  Published<M>(Rec)
+      .Prop("AlarmEnabled", &M::GetPic<spAlarmEnabled>, &M::SetPic<spAlarmEnabled>)
+      .Prop("AlarmDisabled", &M::GetPic<spAlarmDisabled>, &M::SetPic<spAlarmDisabled>)
+      .Prop("Shared", &M::GetPic<spShared>, &M::SetPic<spShared>)
+      .Prop("Recurring", &M::GetPic<spRecurring>, &M::SetPic<spRecurring>)
+      .Prop("Modified", &M::GetPic<spModified>, &M::SetPic<spModified>);
+})
+
+VCL_CLASS_EX(TKxTFScheduleManagerCache, TPersistent, nullptr, {
+  using C = TKxTFScheduleManagerCache;
+  Published<C>(Rec)
+      .Prop("CacheType", &C::GetCacheType, &C::SetCacheType)
+      .Default(TKxTFScheduleManagerCacheType::ctTimed)
+      .Prop("TimedDelay", &C::GetTimedDelay, &C::SetTimedDelay).Default(30000)
+      .Prop("BufferCount", &C::GetBufferCount, &C::SetBufferCount).Default(7);
+})
+
+VCL_ENUM(TKxTFDWNameSource, dwnsSysLong, dwnsSysShort, dwnsCustom)
+
+VCL_CLASS_EX(TKxTFHintProps, TPersistent, nullptr, {
+  using H = TKxTFHintProps;
+  Published<H>(Rec)
+      .Prop("HintColor", &H::GetHintColor, &H::SetHintColor).Type(TypeInfoColor()).Default(clDefault)
+      .Prop("HintHidePause", &H::GetHintHidePause, &H::SetHintHidePause).Default(-1)
+      .Prop("HintPause", &H::GetHintPause, &H::SetHintPause).Default(-1);
+})
+
+// Source first: a form read back sets the custom names under the right source.
+VCL_CLASS_EX(TKxTFDWNames, TPersistent, nullptr, {
+  using D = TKxTFDWNames;
+  Published<D>(Rec)
+      .Prop("Source", &D::GetSource, &D::SetSource).Default(dwnsSysShort)
+      .Prop("DWN_Sunday", &D::GetDWNOf<1>, &D::SetDWNOf<1>).NoDefault()
+      .Prop("DWN_Monday", &D::GetDWNOf<2>, &D::SetDWNOf<2>).NoDefault()
+      .Prop("DWN_Tuesday", &D::GetDWNOf<3>, &D::SetDWNOf<3>).NoDefault()
+      .Prop("DWN_Wednesday", &D::GetDWNOf<4>, &D::SetDWNOf<4>).NoDefault()
+      .Prop("DWN_Thursday", &D::GetDWNOf<5>, &D::SetDWNOf<5>).NoDefault()
+      .Prop("DWN_Friday", &D::GetDWNOf<6>, &D::SetDWNOf<6>).NoDefault()
+      .Prop("DWN_Saturday", &D::GetDWNOf<7>, &D::SetDWNOf<7>).NoDefault();
+})
+
+VCL_CLASS_EX(TKxTFComponent, TKxComponent, nullptr, {
+  using C = TKxTFComponent;
+  Published<C>(Rec).Prop("ScheduleManager", &C::GetScheduleManager, &C::SetScheduleManager);
+})
+
+VCL_CLASS_EX(TKxTFScheduleManager, TComponent, &DefaultFactory<TKxTFScheduleManager>, {
+  using M = TKxTFScheduleManager;
+  Published<M>(Rec)
+      .Prop("AlwaysPost", &M::GetAlwaysPost, &M::SetAlwaysPost).Default(0)
+      .Prop("OnNeedAppts", &M::OnNeedAppts)
+      .Prop("OnRefreshAppt", &M::OnRefreshAppt)
+      .Prop("OnRefreshSched", &M::OnRefreshSched)
+      .Prop("OnRefreshAll", &M::OnRefreshAll)
+      .Prop("OnDeleteAppt", &M::OnDeleteAppt)
+      .Prop("OnPostAppt", &M::OnPostAppt)
+      .Prop("OnFlush", &M::OnFlush)
+      .Prop("OnCreateAppt", &M::OnCreateAppt)
+      .Prop("OnCreateSchedule", &M::OnCreateSchedule)
+      .Prop("OnDestroyAppt", &M::OnDestroyAppt)
+      .Prop("OnDestroySchedule", &M::OnDestroySchedule)
+      .Prop("OnGetApptDisplayText", &M::OnGetApptDisplayText)
+      .Prop("OnGetApptDescription", &M::OnGetApptDescription)
+      .Prop("OnSetApptDescription", &M::OnSetApptDescription)
+      .Prop("SchedLoadMode", &M::GetSchedLoadMode, &M::SetSchedLoadMode).Default(slmOnDemand)
+      .Prop("OnLoadBatch", &M::OnLoadBatch)
+      .Prop("OnBatchesProcessed", &M::OnBatchesProcessed)
+      .Prop("RefreshAutoReconcile", &M::GetRefreshAutoReconcile, &M::SetRefreshAutoReconcile)
+      .Default(0)
+      .Prop("StateImages", &M::GetStateImages, &M::SetStateImages)
+      .Prop("CustomImages", &M::GetCustomImages, &M::SetCustomImages)
+      .Prop("StateImageMap", &M::StateImageMap, nullptr)
+      .Prop("Cache", &M::Cache, &M::SetCache)
+      .Prop("OnPostApptQuery", &M::OnPostApptQuery);
+})
+
+namespace {
+
+constexpr double OneSecond = 1.0 / 86400.0;
+constexpr double OneMinute = 1.0 / 1440.0;
+
+Int64 DayOf(TDateTime D) { return Int64(std::trunc(D)); }
+double TimeOf(TDateTime D) { return D - std::trunc(D); }
+
+[[noreturn]] void Fail(const String& Msg) { throw EKxTFScheduleManagerError(Msg); }
+
+// Sets a flag for a scope and clears it on the way out, also on an exception.
+struct TFlagScope {
+  explicit TFlagScope(bool& F) : Flag(F) { Flag = true; }
+  ~TFlagScope() { Flag = false; }
+  bool& Flag;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TKxTFStateImageMap
+// ---------------------------------------------------------------------------
+
+void TKxTFStateImageMap::SetImage(TKxTFStatePic Pic, Integer Value) {
+  Value = std::max(Value, -1);
+  if (FPics[Pic] == Value) return;
+  FPics[Pic] = Value;
+  Change();
+}
+
+void TKxTFStateImageMap::EndUpdate() {
+  if (!FUpdating) return;
+  FUpdating = false;
+  Change();
+}
+
+void TKxTFStateImageMap::Clear() {
+  std::fill(std::begin(FPics), std::end(FPics), -1);
+  Change();
+}
+
+void TKxTFStateImageMap::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TKxTFStateImageMap*>(Source)) {
+    std::copy(std::begin(S->FPics), std::end(S->FPics), std::begin(FPics));
+    Change();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TKxTFStateImageMap::Change() {
+  if (!FManager || FUpdating) return;
+  if (FManager->ComponentState().Contains(csLoading) ||
+      FManager->ComponentState().Contains(csDesigning))
+    return;
+  FManager->RefreshConnections(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// TKxTFScheduleManagerCache
+// ---------------------------------------------------------------------------
+
+TKxTFScheduleManagerCache::TKxTFScheduleManagerCache(TKxTFScheduleManager* Manager)
+    : FTimer(new TTimer(nullptr)), FManager(Manager) {
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(Cardinal(FTimedDelay));
+  FTimer->SetOnTimer(TNotifyEvent([this](TObject* S) { TimerOnTimer(S); }));
+  FTimer->SetEnabled(FCacheType == TKxTFScheduleManagerCacheType::ctTimed);
+}
+
+TKxTFScheduleManagerCache::~TKxTFScheduleManagerCache() { delete FTimer; }
+
+void TKxTFScheduleManagerCache::SetCacheType(TKxTFScheduleManagerCacheType Value) {
+  if (Value == FCacheType) return;
+  FCacheType = Value;
+  FTimer->SetEnabled(Value == TKxTFScheduleManagerCacheType::ctTimed);
+  FlushManager();
+}
+
+void TKxTFScheduleManagerCache::SetTimedDelay(Integer Value) {
+  Value = std::max(Value, 0);
+  if (Value == FTimedDelay) return;
+  FTimedDelay = Value;
+  FTimer->SetEnabled(false);
+  FTimer->SetInterval(Cardinal(Value));
+  if (FCacheType == TKxTFScheduleManagerCacheType::ctTimed) {
+    FTimer->SetEnabled(true);
+    FlushManager();
+  }
+}
+
+void TKxTFScheduleManagerCache::SetBufferCount(Integer Value) {
+  Value = std::max(Value, 0);
+  if (Value == FBufferCount) return;
+  FBufferCount = Value;
+  if (FCacheType == TKxTFScheduleManagerCacheType::ctBuffer) FlushManager();
+}
+
+void TKxTFScheduleManagerCache::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TKxTFScheduleManagerCache*>(Source)) {
+    FCacheType = S->FCacheType;
+    FTimedDelay = S->FTimedDelay;
+    FBufferCount = S->FBufferCount;
+    if (FTimer->GetEnabled()) {
+      FTimer->SetEnabled(false);
+      FTimer->SetInterval(Cardinal(FTimedDelay));
+      FTimer->SetEnabled(FCacheType == TKxTFScheduleManagerCacheType::ctTimed);
+    }
+    FlushManager();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TKxTFScheduleManagerCache::FlushManager() {
+  if (FManager) FManager->Flush(false);
+}
+
+void TKxTFScheduleManagerCache::TimerOnTimer(TObject*) { FlushManager(); }
+
+// ---------------------------------------------------------------------------
+// TKxTFAppt
+// ---------------------------------------------------------------------------
+
+namespace {
+TKxTFScheduleManager* RequireManager(TKxTFScheduleManager* M) {
+  if (!M) Fail(RsECouldNotCreateAppointmentObject);
+  return M;
+}
+}  // namespace
+
+TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
+    : FManager(RequireManager(Manager)) {
+  TDateTime N = Now();
+  FStartDate = FEndDate = std::trunc(N);
+  FStartTime = TimeOf(N);
+  FEndTime = FStartTime + OneMinute;
+  // Made in the day's last minute: the end belongs to the next day.
+  if (FEndTime >= 1.0) {
+    FEndDate += 1;
+    FEndTime -= 1.0;
+  }
+  FID = AID.empty() ? FManager->GenerateApptID() : AID;
+  FImageMap = new TKxTFCustomImageMap(this);
+  FManager->Notify(this, sncLoadAppt);
+  FManager->DoCreateApptEvent(this);
+}
+
+TKxTFAppt::~TKxTFAppt() {
+  FDestroying = true;
+  FManager->DoDestroyApptEvent(this);
+  FManager->Notify(this, sncDestroyAppt);
+  delete FImageMap;
+}
+
+
+bool TKxTFAppt::Busy() const { return FManager->LoadingAppts() || FManager->Refreshing(); }
+
+void TKxTFAppt::MarkAndChange() {
+  FModified = true;
+  Change();
+}
+
+void TKxTFAppt::Change() {
+  if (!Busy() && !FUpdating) Post();
+  FManager->RefreshConnections(this);
+}
+
+void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
+                            TDateTime NewEndDate, TDateTime NewEndTime) {
+  if (std::abs(TimeOf(NewEndTime)) <= 0.999 * OneSecond)
+    NewEndTime = 86399.0 / 86400.0;
+  if (DayOf(NewStartDate) > DayOf(NewEndDate)) Fail(RsEInvalidStartAndEndDates);
+  if (DayOf(NewStartDate) == DayOf(NewEndDate) && TimeOf(NewStartTime) >= TimeOf(NewEndTime))
+    Fail(RsEInvalidStartAndEndTimes);
+  FStartDate = NewStartDate;
+  FStartTime = NewStartTime;
+  FEndDate = NewEndDate;
+  FEndTime = NewEndTime;
+  CheckConnections();
+  if (!Busy()) MarkAndChange();
+}
+
+String TKxTFAppt::GetDescription() {
+  String D = FDescription;
+  FManager->GetApptDescription(this, D);
+  return D;
+}
+
+void TKxTFAppt::SetDescription(const String& Value) {
+  String V = Value;
+  FManager->SetApptDescription(this, V);
+  if (V == FDescription) return;
+  FDescription = V;
+  if (!Busy()) MarkAndChange();
+}
+
+template <class T>
+void TKxTFAppt::StoreAndMark(T& Field, const T& Value) {
+  if (Field == Value) return;
+  Field = Value;
+  if (!Busy()) MarkAndChange();
+}
+
+void TKxTFAppt::SetAlarmEnabled(bool Value) { StoreAndMark(FAlarmEnabled, Value); }
+void TKxTFAppt::SetAlarmAdvance(Integer Value) { StoreAndMark(FAlarmAdvance, std::max(Value, 0)); }
+void TKxTFAppt::SetColor(TColor Value) { StoreAndMark(FColor, Value); }
+void TKxTFAppt::SetBarColor(TColor Value) { StoreAndMark(FBarColor, Value); }
+
+Integer TKxTFAppt::IndexOfSchedule(const String& SchedName) const {
+  for (size_t I = 0; I < FSchedules.size(); ++I)
+    if (AnsiSameText(FSchedules[I], SchedName)) return Integer(I);
+  return -1;
+}
+
+void TKxTFAppt::AddSchedule(const String& SchedName) {
+  if (SchedName.empty()) return;
+  if (IndexOfSchedule(SchedName) < 0) {
+    FSchedules.push_back(SchedName);
+    if (!Busy()) MarkAndChange();
+  }
+  for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D)
+    if (TKxTFSched* S = FManager->FindSchedule(SchedName, TDateTime(D))) Connect(S);
+}
+
+void TKxTFAppt::RemoveSchedule(const String& SchedName) {
+  if (SchedName.empty()) return;
+  Integer I = IndexOfSchedule(SchedName);
+  if (I >= 0) {
+    FSchedules.erase(FSchedules.begin() + I);
+    if (!Busy()) MarkAndChange();
+  }
+  for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D)
+    if (TKxTFSched* S = FManager->FindSchedule(SchedName, TDateTime(D))) Disconnect(S);
+}
+
+void TKxTFAppt::AssignSchedules(const std::vector<String>& List) {
+  FSchedules = List;
+  if (!Busy()) MarkAndChange();
+  CheckConnections();
+}
+
+void TKxTFAppt::ClearSchedules() {
+  FSchedules.clear();
+  if (!Busy()) MarkAndChange();
+  CheckConnections();
+}
+
+void TKxTFAppt::InternalClearSchedules() {
+  FSchedules.clear();
+  CheckConnections();
+}
+
+void TKxTFAppt::CheckConnections() {
+  for (const String& Name : std::vector<String>(FSchedules))
+    for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D) {
+      TKxTFSched* S = FManager->FindSchedule(Name, TDateTime(D));
+      if (S && FConnections.IndexOfObject(S) < 0) Connect(S);
+    }
+  TKxTFKeyedList<TKxTFSched> Copy = FConnections;
+  for (Integer I = 0; I < Copy.Count(); ++I) {
+    TKxTFSched* S = Copy.Object(I);
+    Int64 D = DayOf(S->SchedDate());
+    if (IndexOfSchedule(S->SchedName()) < 0 || D < DayOf(FStartDate) || D > DayOf(FEndDate))
+      Disconnect(S);
+  }
+}
+
+void TKxTFAppt::Connect(TKxTFSched* Schedule) {
+  if (!Schedule) return;
+  Schedule->Notify(this, sncConnectAppt);
+  String Key = Schedule->ScheduleID();
+  if (!FConnections.Find(Key)) {
+    FConnections.Add(Key, Schedule);
+    FManager->RefreshConnections(Schedule);
+  }
+}
+
+void TKxTFAppt::Disconnect(TKxTFSched* Schedule) {
+  if (!Schedule) return;
+  Schedule->Notify(this, sncDisconnectAppt);
+  if (FConnections.Remove(Schedule)) FManager->RefreshConnections(Schedule);
+}
+
+void TKxTFAppt::Post() { FManager->dbPostAppt(this); }
+void TKxTFAppt::Refresh() { FManager->dbRefreshAppt(this); }
+void TKxTFAppt::Delete() { FManager->dbDeleteAppt(this); }
+void TKxTFAppt::RefreshControls() { FManager->RefreshConnections(this); }
+void TKxTFAppt::SetModified() { MarkAndChange(); }
+
+void TKxTFAppt::EndUpdate() {
+  if (!FUpdating) return;
+  FUpdating = false;
+  Change();
+}
+
+void TKxTFAppt::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
+  switch (Code) {
+    case sncPostAppt:
+      FModified = false;
+      FUpdating = false;
+      break;
+    case sncDeleteAppt: InternalClearSchedules(); break;
+    case sncConnectAppt: Connect(dynamic_cast<TKxTFSched*>(Sender)); break;
+    case sncDisconnectAppt: Disconnect(dynamic_cast<TKxTFSched*>(Sender)); break;
+    case sncRefresh: FModified = false; break;
+    default: break;
+  }
+}
+
+void TKxTFAppt::DeleteApptNotification() {
+  TFlagScope G(FDeleting);
+  InternalClearSchedules();
+}
+
+void TKxTFAppt::RefreshNotification() {
+  FModified = false;
+  FRefreshed = false;
+}
+
+void TKxTFAppt::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TKxTFAppt*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  for (const String& N : std::vector<String>(S->FSchedules)) AddSchedule(N);
+  FImageMap->Assign(S->FImageMap);
+  SetStartEnd(S->StartDate(), S->StartTime(), S->EndDate(), S->EndTime());
+  SetDescription(S->GetDescription());
+  SetAlarmEnabled(S->FAlarmEnabled);
+  SetAlarmAdvance(S->FAlarmAdvance);
+  Data = S->Data;
+}
+
+// ---------------------------------------------------------------------------
+// TKxTFSched
+// ---------------------------------------------------------------------------
+
+TKxTFSched::TKxTFSched(TKxTFScheduleManager* Manager, const String& SchedName,
+                       TDateTime SchedDate)
+    : FSchedName(SchedName), FSchedDate(SchedDate), FManager(Manager) {
+  if (FManager) FManager->DoCreateScheduleEvent(this);
+}
+
+TKxTFSched::~TKxTFSched() {
+  FDestroying = true;
+  if (!FManager) return;
+  FManager->DoDestroyScheduleEvent(this);
+  while (FConControls.Count() > 0) {
+    TKxTFControl* C = FConControls.Object(0);
+    FManager->ReleaseSchedule(C, FSchedName, FSchedDate);
+    FConControls.Remove(C);  // a view that lost the manager meanwhile
+  }
+  while (FConComponents.Count() > 0) {
+    TKxTFComponent* C = FConComponents.Object(0);
+    FManager->ReleaseSchedule(C, FSchedName, FSchedDate);
+    FConComponents.Remove(C);
+  }
+  while (FAppts.Count() > 0) {
+    TKxTFAppt* A = FAppts.Object(0);
+    A->Notify(this, sncDisconnectAppt);
+    FAppts.Remove(A);
+  }
+  FManager->Notify(this, sncDestroySchedule);
+}
+
+String TKxTFSched::ScheduleID() const {
+  return TKxTFScheduleManager::GetScheduleID(FSchedName, FSchedDate);
+}
+
+void TKxTFSched::SetSchedDisplayName(const String& Value) {
+  if (Value == FSchedDisplayName) return;
+  FSchedDisplayName = Value;
+  if (FManager) FManager->RefreshConnections(this);
+}
+
+void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
+  auto* Ctl = dynamic_cast<TKxTFControl*>(Sender);
+  auto* Comp = dynamic_cast<TKxTFComponent*>(Sender);
+  switch (Code) {
+    case sncRequestSchedule:
+      if (Ctl && FConControls.IndexOfObject(Ctl) < 0) FConControls.Add(String(), Ctl);
+      if (Comp && FConComponents.IndexOfObject(Comp) < 0) FConComponents.Add(String(), Comp);
+      ConnectionsOnChange();
+      break;
+    case sncReleaseSchedule:
+      if (Ctl) FConControls.Remove(Ctl);
+      if (Comp) FConComponents.Remove(Comp);
+      ConnectionsOnChange();
+      break;
+    case sncConnectAppt:
+      if (auto* A = dynamic_cast<TKxTFAppt*>(Sender); A && !FAppts.Find(A->ID()))
+        FAppts.Add(A->ID(), A);
+      break;
+    case sncDisconnectAppt:
+      if (auto* A = dynamic_cast<TKxTFAppt*>(Sender)) {
+        Integer I = FAppts.IndexOf(A->ID());
+        if (I >= 0) FAppts.Delete(I);
+      }
+      break;
+    default: break;
+  }
+}
+
+void TKxTFSched::ConnectionsOnChange() {
+  if (FConControls.Count() == 0 && FConComponents.Count() == 0) {
+    FCached = true;
+    FCachedTime = GetTickCount();
+  } else {
+    FCached = false;
+  }
+}
+
+void TKxTFSched::AddAppt(TKxTFAppt* Appt) {
+  if (Appt) Appt->AddSchedule(FSchedName);
+}
+
+void TKxTFSched::RemoveAppt(TKxTFAppt* Appt) {
+  if (Appt) Appt->RemoveSchedule(FSchedName);
+}
+
+void TKxTFSched::PostAppts() {
+  for (Integer I = 0; I < FAppts.Count(); ++I) FManager->dbPostAppt(FAppts.Object(I));
+}
+
+void TKxTFSched::Refresh() { FManager->dbRefreshSched(this); }
+
+void TKxTFSched::CheckConnections() {
+  Int64 Day = DayOf(FSchedDate);
+  for (Integer I = 0; I < FManager->ApptCount(); ++I) {
+    TKxTFAppt* A = FManager->GetAppt(I);
+    if (DayOf(A->StartDate()) <= Day && DayOf(A->EndDate()) >= Day &&
+        A->IndexOfSchedule(FSchedName) >= 0 && FAppts.IndexOf(A->ID()) < 0)
+      A->Notify(this, sncConnectAppt);
+  }
+}
+
+TKxTFAppt* TKxTFSched::GetFirstAppt() const {
+  TKxTFAppt* Best = nullptr;
+  for (Integer I = 0; I < FAppts.Count(); ++I) {
+    TKxTFAppt* A = FAppts.Object(I);
+    if (DayOf(A->StartDate()) < DayOf(FSchedDate)) return A;
+    if (!Best || A->StartTime() < Best->StartTime()) Best = A;
+  }
+  return Best;
+}
+
+TKxTFAppt* TKxTFSched::GetLastAppt() const {
+  TKxTFAppt* Best = nullptr;
+  for (Integer I = 0; I < FAppts.Count(); ++I) {
+    TKxTFAppt* A = FAppts.Object(I);
+    if (DayOf(A->EndDate()) > DayOf(FSchedDate)) return A;
+    if (!Best || A->EndTime() > Best->EndTime()) Best = A;
+  }
+  return Best;
+}
+
+// An appointment that began on an earlier day occupies this day from
+// midnight; one that ends on a later day occupies it up to midnight. The
+// effective end lies one second before the end, so back-to-back appointments
+// do not overlap.
+void TKxTFSched::DaySpan(const TKxTFAppt* A, double& S, double& E) const {
+  Int64 Day = DayOf(FSchedDate);
+  S = DayOf(A->StartDate()) < Day ? 0.0 : A->StartTime();
+  E = (DayOf(A->EndDate()) > Day ? 1.0 : A->EndTime()) - OneSecond;
+}
+
+namespace {
+bool Overlaps(double S1, double E1, double S2, double E2) { return S1 <= E2 && E1 >= S2; }
+}  // namespace
+
+bool TKxTFSched::TimeIsFree(const TKxTFTimeRange& Range) const {
+  return EnumConflicts(Range).empty();
+}
+
+TDynApptArray TKxTFSched::EnumConflicts(const TKxTFTimeRange& Range) const {
+  TDynApptArray R;
+  double RS = TimeOf(Range.StartTime), RE = TimeOf(Range.EndTime) - OneSecond;
+  if (RE < RS - OneSecond / 2) RE += 1.0;  // a range that ends at midnight
+  for (Integer I = 0; I < FAppts.Count(); ++I) {
+    double S, E;
+    DaySpan(FAppts.Object(I), S, E);
+    if (Overlaps(S, E, RS, RE)) R.push_back(FAppts.Object(I));
+  }
+  return R;
+}
+
+TDynApptArray TKxTFSched::EnumConflicts(TKxTFAppt* Appt) const {
+  TDynApptArray R;
+  if (!Appt) return R;
+  double AS, AE;
+  DaySpan(Appt, AS, AE);
+  for (Integer I = 0; I < FAppts.Count(); ++I) {
+    TKxTFAppt* B = FAppts.Object(I);
+    if (B == Appt) continue;
+    double S, E;
+    DaySpan(B, S, E);
+    if (Overlaps(S, E, AS, AE)) R.push_back(B);
+  }
+  return R;
+}
+
+bool TKxTFSched::ApptHasConflicts(TKxTFAppt* Appt) const { return !EnumConflicts(Appt).empty(); }
+
+TDynTimeRangeArray TKxTFSched::GetFreeUsedTime(bool GetFree) const {
+  auto AtMinute = [](Integer M) { return EncodeTime(Word(M / 60), Word(M % 60), 0, 0); };
+  if (FAppts.Count() == 0) {
+    if (!GetFree) return {};
+    return {TKxTFTimeRange{0, EncodeTime(23, 59, 59, 0)}};
+  }
+  std::vector<bool> Used(1440, false);
+  for (Integer I = 0; I < FAppts.Count(); ++I) {
+    double S, E;
+    DaySpan(FAppts.Object(I), S, E);
+    // Whole minutes with the seconds dropped, rounded so 10:00 is minute 600.
+    Integer SM = Integer(std::floor(S * 1440 + 1e-7));
+    Integer EM = std::min(1439, Integer(std::floor(E * 1440 + 1e-7)));
+    for (Integer M = SM; M <= EM; ++M) Used[size_t(M)] = true;
+  }
+  TDynTimeRangeArray R;
+  bool Sought = !GetFree;  // the state that is collected: used = true
+  bool Prev = !Sought;
+  Integer Open = -1;
+  for (Integer M = 0; M < 1440; ++M) {
+    bool State = Used[size_t(M)];
+    if (State == Prev) continue;
+    if (State == Sought) {
+      Open = M;
+    } else if (Open >= 0) {
+      R.push_back({AtMinute(Open), AtMinute(M)});
+      Open = -1;
+    }
+    Prev = State;
+  }
+  if (Open >= 0) R.push_back({AtMinute(Open), AtMinute(1439)});
+  return R;
+}
+
+// ---------------------------------------------------------------------------
+// TKxTFScheduleManager
+// ---------------------------------------------------------------------------
+
+TKxTFScheduleManager::TKxTFScheduleManager(TComponent* AOwner)
+    : TComponent(AOwner),
+      FStateImageMap(new TKxTFStateImageMap(this)),
+      FCache(new TKxTFScheduleManagerCache(this)) {}
+
+TKxTFScheduleManager::~TKxTFScheduleManager() {
+  FDestroying = true;
+  while (FConControls.Count() > 0) {
+    TKxTFControl* C = FConControls.Object(0);
+    C->SetScheduleManager(nullptr);
+    FConControls.Remove(C);
+  }
+  while (FConComponents.Count() > 0) {
+    TKxTFComponent* C = FConComponents.Object(0);
+    C->SetScheduleManager(nullptr);
+    FConComponents.Remove(C);
+  }
+  while (FSchedules.Count() > 0) delete FSchedules.Object(0);
+  while (FAppts.Count() > 0) delete FAppts.Object(0);
+  delete FStateImageMap;
+  delete FCache;
+}
+
+void TKxTFScheduleManager::SetImages(TCustomImageList*& Field, TCustomImageList* Value) {
+  if (Field == Value) return;
+  TCustomImageList* Old = Field;
+  Field = Value;
+  // The old list keeps telling us while the other property still shows it.
+  if (Old && Old != FStateImages && Old != FCustomImages) Old->RemoveFreeNotification(this);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TKxTFScheduleManager::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  bool Was = false;
+  if (AComponent == FStateImages) FStateImages = nullptr, Was = true;
+  if (AComponent == FCustomImages) FCustomImages = nullptr, Was = true;
+  if (Was && !FDestroying) RefreshConnections(nullptr);
+}
+
+String TKxTFScheduleManager::GetScheduleID(const String& SchedName, TDateTime SchedDate) {
+  return SchedName + "|" + IntToStr(DayOf(SchedDate));
+}
+
+String TKxTFScheduleManager::GenerateApptID() {
+  // The tail comes from a generator that is not reseeded per call, and the ID
+  // is checked against the list, so IDs made in one clock tick never collide.
+  if (FIDSerial++ == 0) Randomize();
+  String Base = FloatToStr(Now());
+  for (;;) {
+    String ID = Base;
+    for (int I = 0; I < 5; ++I) ID += char(Random(25) + 65);
+    if (!FindAppt(ID)) return ID;
+  }
+}
+
+TKxTFSched* TKxTFScheduleManager::FindSchedule(const String& SchedName,
+                                               TDateTime SchedDate) const {
+  return FSchedules.Find(GetScheduleID(SchedName, SchedDate));
+}
+
+TKxTFSched* TKxTFScheduleManager::CreateSchedule(const String& SchedName, TDateTime SchedDate) {
+  return new TKxTFSched(this, SchedName, SchedDate);
+}
+
+TKxTFAppt* TKxTFScheduleManager::CreateAppt(const String& ID) { return new TKxTFAppt(this, ID); }
+
+TKxTFSched* TKxTFScheduleManager::RetrieveSchedule(const String& SchedName, TDateTime SchedDate,
+                                                   bool& LoadedNow) {
+  String Key = GetScheduleID(SchedName, SchedDate);
+  if (TKxTFSched* S = FSchedules.Find(Key)) {
+    LoadedNow = false;
+    return S;
+  }
+  TKxTFSched* S = CreateSchedule(SchedName, SchedDate);
+  FSchedules.Add(Key, S);
+  LoadedNow = true;
+  if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctBuffer) Flush(false);
+  S->CheckConnections();
+  return S;
+}
+
+namespace {
+template <class R>
+TKxTFSched* DoRequest(TKxTFScheduleManager* M, R* Requester, const String& Name, TDateTime Date,
+                      bool& LoadedNow) {
+  TKxTFSched* S = M->RetrieveSchedule(Name, Date, LoadedNow);
+  if (Requester) {
+    S->Notify(Requester, sncRequestSchedule);
+    Requester->Notify(S, sncRequestSchedule);
+  }
+  if (LoadedNow) {
+    if (M->GetSchedLoadMode() == slmOnDemand)
+      M->NeedAppts(S);
+    else
+      M->AddToBatch(S);
+  }
+  return S;
+}
+
+template <class R>
+void DoRelease(TKxTFScheduleManager* M, R* Releaser, const String& Name, TDateTime Date) {
+  TKxTFSched* S = M->FindSchedule(Name, Date);
+  if (!S) return;
+  if (Releaser) {
+    S->Notify(Releaser, sncReleaseSchedule);
+    Releaser->Notify(S, sncReleaseSchedule);
+  }
+  if (M->Cache()->GetCacheType() == TKxTFScheduleManagerCacheType::ctBuffer) M->Flush(false);
+}
+}  // namespace
+
+TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFControl* R, const String& N, TDateTime D) {
+  bool L;
+  return DoRequest(this, R, N, D, L);
+}
+TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFControl* R, const String& N, TDateTime D,
+                                                  bool& L) {
+  return DoRequest(this, R, N, D, L);
+}
+TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFComponent* R, const String& N,
+                                                  TDateTime D) {
+  bool L;
+  return DoRequest(this, R, N, D, L);
+}
+TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFComponent* R, const String& N, TDateTime D,
+                                                  bool& L) {
+  return DoRequest(this, R, N, D, L);
+}
+void TKxTFScheduleManager::ReleaseSchedule(TKxTFControl* R, const String& N, TDateTime D) {
+  DoRelease(this, R, N, D);
+}
+void TKxTFScheduleManager::ReleaseSchedule(TKxTFComponent* R, const String& N, TDateTime D) {
+  DoRelease(this, R, N, D);
+}
+
+void TKxTFScheduleManager::ConnectControl(TKxTFControl* C) {
+  if (C && FConControls.IndexOfObject(C) < 0) FConControls.Add(String(), C);
+}
+
+void TKxTFScheduleManager::DisconnectControl(TKxTFControl* C) {
+  if (!C || FConControls.IndexOfObject(C) < 0) return;
+  C->ReleaseSchedules();
+  FConControls.Remove(C);
+}
+
+void TKxTFScheduleManager::ConnectComponent(TKxTFComponent* C) {
+  if (C && FConComponents.IndexOfObject(C) < 0) FConComponents.Add(String(), C);
+}
+
+void TKxTFScheduleManager::DisconnectComponent(TKxTFComponent* C) {
+  if (!C || FConComponents.IndexOfObject(C) < 0) return;
+  C->ReleaseSchedules();
+  FConComponents.Remove(C);
+}
+
+void TKxTFScheduleManager::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
+  switch (Code) {
+    case sncDestroyAppt: RemoveAppt(dynamic_cast<TKxTFAppt*>(Sender)); break;
+    case sncDestroySchedule: RemoveSchedule(dynamic_cast<TKxTFSched*>(Sender)); break;
+    case sncLoadAppt: AddAppt(dynamic_cast<TKxTFAppt*>(Sender)); break;
+    case sncConnectComponent: ConnectComponent(dynamic_cast<TKxTFComponent*>(Sender)); break;
+    case sncDisconnectComponent: DisconnectComponent(dynamic_cast<TKxTFComponent*>(Sender)); break;
+    case sncConnectControl: ConnectControl(dynamic_cast<TKxTFControl*>(Sender)); break;
+    case sncDisconnectControl: DisconnectControl(dynamic_cast<TKxTFControl*>(Sender)); break;
+    default: break;
+  }
+}
+
+void TKxTFScheduleManager::NotifyAppt(TKxTFAppt* A, TObject* S, TKxTFServNotifyCode C) {
+  if (A) A->Notify(S, C);
+}
+void TKxTFScheduleManager::NotifySchedule(TKxTFSched* T, TObject* S, TKxTFServNotifyCode C) {
+  if (T) T->Notify(S, C);
+}
+void TKxTFScheduleManager::NotifyApptCtrl(TKxTFControl* T, TObject* S, TKxTFServNotifyCode C) {
+  if (T) T->Notify(S, C);
+}
+void TKxTFScheduleManager::NotifyComp(TKxTFComponent* T, TObject* S, TKxTFServNotifyCode C) {
+  if (T) T->Notify(S, C);
+}
+
+TKxTFAppt* TKxTFScheduleManager::RequestAppt(const String& ID, bool& New) {
+  if (!ID.empty())
+    if (TKxTFAppt* A = FindAppt(ID)) {
+      New = false;
+      return A;
+    }
+  New = true;
+  return CreateAppt(ID);
+}
+
+TKxTFAppt* TKxTFScheduleManager::dbNewAppt(const String& ID) {
+  if (!ID.empty() && FindAppt(ID)) Fail(RsECouldNotCreateNewAppointment);
+  bool New;
+  return RequestAppt(ID, New);
+}
+
+bool TKxTFScheduleManager::QueryPostAppt(TKxTFAppt* Appt) {
+  bool CanPost = true;
+  if (OnPostApptQuery) OnPostApptQuery(this, Appt, CanPost);
+  return CanPost;
+}
+
+void TKxTFScheduleManager::PostAppt(TKxTFAppt* Appt) {
+  if (OnPostAppt) OnPostAppt(this, Appt);
+}
+
+void TKxTFScheduleManager::DeleteAppt(TKxTFAppt* Appt) {
+  if (OnDeleteAppt) OnDeleteAppt(this, Appt);
+}
+
+void TKxTFScheduleManager::dbPostAppt(TKxTFAppt* Appt) {
+  if (!Appt) return;
+  if ((AlwaysPost || Appt->Modified()) && QueryPostAppt(Appt)) {
+    PostAppt(Appt);
+    Appt->Notify(this, sncPostAppt);
+  }
+}
+
+void TKxTFScheduleManager::dbDeleteAppt(TKxTFAppt* Appt) {
+  if (!Appt) return;
+  DeleteAppt(Appt);
+  Appt->Notify(this, sncDeleteAppt);
+}
+
+void TKxTFScheduleManager::dbDeleteAllAppt() {
+  for (Integer N = FAppts.Count(); N > 0 && FAppts.Count() > 0; --N) RemoveAppt(FAppts.Object(0));
+}
+
+void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
+  if (Appt && FAppts.Find(Appt->ID()) != Appt) FAppts.Add(Appt->ID(), Appt);
+}
+
+void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {
+  if (!Appt || Appt == FApptBeingDestroyed || FAppts.IndexOfObject(Appt) < 0) return;
+  for (Integer I = 0; I < FConControls.Count(); ++I)
+    FConControls.Object(I)->Notify(Appt, sncDestroyAppt);
+  for (Integer I = 0; I < FConComponents.Count(); ++I)
+    FConComponents.Object(I)->Notify(Appt, sncDestroyAppt);
+  while (Appt->ConnectionCount() > 0) Appt->Notify(Appt->GetConnection(0), sncDisconnectAppt);
+  FAppts.Remove(Appt);
+  if (!Appt->FDestroying) {
+    FApptBeingDestroyed = Appt;
+    struct Clear {
+      TKxTFAppt*& P;
+      ~Clear() { P = nullptr; }
+    } G{FApptBeingDestroyed};
+    delete Appt;
+  }
+}
+
+void TKxTFScheduleManager::RemoveSchedule(TKxTFSched* Schedule) {
+  if (!Schedule) return;
+  for (Integer I = 0; I < FConControls.Count(); ++I)
+    FConControls.Object(I)->Notify(Schedule, sncDestroySchedule);
+  for (Integer I = 0; I < FConComponents.Count(); ++I)
+    FConComponents.Object(I)->Notify(Schedule, sncDestroySchedule);
+  FSchedules.Remove(Schedule);
+  // A freed schedule leaves the batch queue, so no batch reaches it later.
+  FBatch.erase(std::remove(FBatch.begin(), FBatch.end(), Schedule), FBatch.end());
+  Flush(false);
+}
+
+String TKxTFScheduleManager::GetApptDisplayText(TObject* Source, TKxTFAppt* Appt) {
+  String T = Appt ? Appt->GetDescription() : String();
+  if (OnGetApptDisplayText) OnGetApptDisplayText(this, Source, Appt, T);
+  return T;
+}
+
+void TKxTFScheduleManager::SetApptDescription(TKxTFAppt* Appt, String& D) {
+  if (OnSetApptDescription) OnSetApptDescription(this, Appt, D);
+}
+
+void TKxTFScheduleManager::GetApptDescription(TKxTFAppt* Appt, String& D) {
+  if (OnGetApptDescription) OnGetApptDescription(this, Appt, D);
+}
+
+void TKxTFScheduleManager::RefreshConnections(TObject* Trigger) {
+  if (FLoadingAppts || FRefreshing) return;
+  if (!Trigger) {
+    for (Integer I = 0; I < FConControls.Count(); ++I)
+      RequestRefresh(FConControls.Object(I), nullptr);
+    for (Integer I = 0; I < FConComponents.Count(); ++I)
+      RequestRefresh(FConComponents.Object(I), nullptr);
+  } else if (auto* Comp = dynamic_cast<TKxTFComponent*>(Trigger)) {
+    RequestRefresh(Comp, nullptr);
+  } else if (auto* Ctl = dynamic_cast<TKxTFControl*>(Trigger)) {
+    RequestRefresh(Ctl, nullptr);
+  } else if (auto* S = dynamic_cast<TKxTFSched*>(Trigger)) {
+    for (Integer I = 0; I < S->ConControlCount(); ++I) RequestRefresh(S->GetConControl(I), S);
+    for (Integer I = 0; I < S->ConComponentCount(); ++I) RequestRefresh(S->GetConComponent(I), S);
+  } else if (auto* A = dynamic_cast<TKxTFAppt*>(Trigger)) {
+    for (Integer I = 0; I < A->ConnectionCount(); ++I) RefreshConnections(A->GetConnection(I));
+  } else {
+    Fail(RsEInvalidTriggerForRefreshControls);
+  }
+}
+
+void TKxTFScheduleManager::RequestRefresh(TKxTFControl* C, TKxTFSched*) {
+  NotifyApptCtrl(C, this, sncRefresh);
+}
+
+void TKxTFScheduleManager::RequestRefresh(TKxTFComponent* C, TKxTFSched*) {
+  NotifyComp(C, this, sncRefresh);
+}
+
+void TKxTFScheduleManager::NeedAppts(TKxTFSched* Schedule) {
+  {
+    TFlagScope G(FLoadingAppts);
+    if (OnNeedAppts) OnNeedAppts(this, Schedule);
+  }
+  RefreshConnections(Schedule);
+}
+
+void TKxTFScheduleManager::LoadBatch(const String& Name, TDateTime Start, TDateTime End) {
+  if (OnLoadBatch) OnLoadBatch(this, Name, Start, End);
+}
+
+namespace {
+template <class F>
+void RunRefresh(TKxTFScheduleManager* M, bool& Flag, TObject* Final, F&& Body) {
+  {
+    TFlagScope G(Flag);
+    Body();
+  }
+  M->RefreshConnections(Final);
+}
+}  // namespace
+
+void TKxTFScheduleManager::dbRefreshAppt(TKxTFAppt* Appt) {
+  if (!Appt) return;
+  RunRefresh(this, FRefreshing, nullptr, [&] {
+    Appt->Notify(this, sncRefresh);
+    if (OnRefreshAppt) OnRefreshAppt(this, Appt);
+    if (RefreshAutoReconcile) ReconcileRefresh(Appt);
+  });
+}
+
+void TKxTFScheduleManager::dbRefreshSched(TKxTFSched* Schedule) {
+  if (!Schedule) return;
+  RunRefresh(this, FRefreshing, Schedule, [&] {
+    for (Integer I = 0; I < Schedule->ApptCount(); ++I)
+      Schedule->GetAppt(I)->Notify(this, sncRefresh);
+    if (OnRefreshSched) OnRefreshSched(this, Schedule);
+    if (RefreshAutoReconcile) ReconcileRefresh(Schedule);
+  });
+}
+
+void TKxTFScheduleManager::dbRefreshAll() {
+  RunRefresh(this, FRefreshing, nullptr, [&] {
+    for (Integer I = 0; I < FAppts.Count(); ++I) FAppts.Object(I)->Notify(this, sncRefresh);
+    if (OnRefreshAll) OnRefreshAll(this);
+    if (RefreshAutoReconcile) ReconcileRefresh(this);
+  });
+}
+
+void TKxTFScheduleManager::dbRefreshOrphans() {
+  std::vector<TKxTFAppt*> Orphans;
+  for (Integer I = 0; I < FAppts.Count(); ++I)
+    if (FAppts.Object(I)->ConnectionCount() == 0) Orphans.push_back(FAppts.Object(I));
+  for (TKxTFAppt* A : Orphans)
+    if (FAppts.IndexOfObject(A) >= 0) dbRefreshAppt(A);
+}
+
+void TKxTFScheduleManager::RefreshAppts() {
+  std::vector<String> IDs;
+  for (Integer I = 0; I < FAppts.Count(); ++I) IDs.push_back(FAppts.Key(I));
+  for (const String& ID : IDs)
+    if (TKxTFAppt* A = FindAppt(ID)) dbRefreshAppt(A);
+  RefreshConnections(nullptr);
+}
+
+void TKxTFScheduleManager::PostAppts() {
+  for (Integer I = 0; I < FAppts.Count(); ++I) dbPostAppt(FAppts.Object(I));
+}
+
+void TKxTFScheduleManager::ReconcileRefresh(TObject* Scope) {
+  if (auto* A = dynamic_cast<TKxTFAppt*>(Scope)) {
+    if (!A->GetRefreshed()) A->ClearSchedules();
+  } else if (auto* S = dynamic_cast<TKxTFSched*>(Scope)) {
+    Integer I = 0;
+    while (I < S->ApptCount()) {
+      TKxTFAppt* A = S->GetAppt(I);
+      if (A->GetRefreshed()) {
+        ++I;
+      } else {
+        Integer Before = S->ApptCount();
+        A->ClearSchedules();
+        if (S->ApptCount() == Before) ++I;
+      }
+    }
+  } else if (Scope == this) {
+    for (Integer I = 0; I < FAppts.Count(); ++I) ReconcileRefresh(FAppts.Object(I));
+  } else {
+    Fail(RsEInvalidScopeInReconcileRefresh);
+  }
+}
+
+// --- Cache and batches ------------------------------------------------------
+
+bool TKxTFScheduleManager::FlushObject(TObject* Obj) {
+  if (!Obj) return false;
+  bool FlushIt = true;
+  if (OnFlush) OnFlush(this, Obj, FlushIt);
+  if (FlushIt) delete Obj;
+  return FlushIt;
+}
+
+void TKxTFScheduleManager::Flush(bool All) {
+  if (FFlushing || FDestroying) return;
+  TFlagScope G(FFlushing);
+  auto Walk = [this](auto&& Take) {
+    Integer I = 0;
+    while (I < FSchedules.Count()) {
+      TKxTFSched* S = FSchedules.Object(I);
+      if (Take(S) && FlushObject(S)) continue;
+      ++I;
+    }
+  };
+  if (All) {
+    Walk([](TKxTFSched* S) { return S->Cached() && !S->Persistent; });
+  } else if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctNone) {
+    return;
+  } else if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctTimed) {
+    Cardinal Now_ = GetTickCount();
+    Cardinal Delay = Cardinal(FCache->GetTimedDelay());
+    Walk([&](TKxTFSched* S) { return S->Cached() && Cardinal(Now_ - S->CachedTime()) >= Delay; });
+  } else {
+    std::vector<TKxTFSched*> Cached;
+    for (Integer I = 0; I < FSchedules.Count(); ++I)
+      if (FSchedules.Object(I)->Cached()) Cached.push_back(FSchedules.Object(I));
+    // Oldest first, by the wrapped distance from now.
+    Cardinal Now_ = GetTickCount();
+    std::stable_sort(Cached.begin(), Cached.end(), [&](TKxTFSched* A, TKxTFSched* B) {
+      return Cardinal(Now_ - A->CachedTime()) > Cardinal(Now_ - B->CachedTime());
+    });
+    Integer Excess = Integer(Cached.size()) - FCache->GetBufferCount();
+    for (Integer I = 0; I < Excess; ++I) FlushObject(Cached[size_t(I)]);
+  }
+  FlushAppts();
+}
+
+void TKxTFScheduleManager::FlushAppts() {
+  Integer I = 0;
+  while (I < FAppts.Count()) {
+    TKxTFAppt* A = FAppts.Object(I);
+    if (A->ConnectionCount() == 0 && !A->Persistent && FlushObject(A)) continue;
+    ++I;
+  }
+}
+
+void TKxTFScheduleManager::AddToBatch(TKxTFSched* Schedule) {
+  if (!Schedule) return;
+  // Ordered by name, then by day as a number, so one name's days stay
+  // together and in date order whatever their number of digits.
+  auto Less = [](TKxTFSched* A, TKxTFSched* B) {
+    Integer C = AnsiCompareText(A->SchedName(), B->SchedName());
+    return C != 0 ? C < 0 : DayOf(A->SchedDate()) < DayOf(B->SchedDate());
+  };
+  auto It = std::lower_bound(FBatch.begin(), FBatch.end(), Schedule, Less);
+  if (It != FBatch.end() && !Less(Schedule, *It)) return;  // the same key
+  FBatch.insert(It, Schedule);
+}
+
+void TKxTFScheduleManager::ProcessBatches() {
+  if (FBatch.empty()) return;
+  {
+    TFlagScope G(FLoadingAppts);
+    while (!FBatch.empty()) {
+      // One batch: a run of consecutive days of one name (exact spelling).
+      size_t N = 1;
+      while (N < FBatch.size() && FBatch[N]->SchedName() == FBatch[N - 1]->SchedName() &&
+             DayOf(FBatch[N]->SchedDate()) == DayOf(FBatch[N - 1]->SchedDate()) + 1)
+        ++N;
+      String Name = FBatch[0]->SchedName();
+      TDateTime Start = FBatch[0]->SchedDate(), End = FBatch[N - 1]->SchedDate();
+      // Taken off the queue first: a batch that fails is not raised again.
+      FBatch.erase(FBatch.begin(), FBatch.begin() + Integer(N));
+      LoadBatch(Name, Start, End);
+    }
+    if (OnBatchesProcessed) OnBatchesProcessed(this);
+  }
+  RefreshConnections(nullptr);
+}
+
+void TKxTFScheduleManager::SetSchedLoadMode(TKxTFSchedLoadMode Value) {
+  if (Value != FSchedLoadMode && Value == slmOnDemand) ProcessBatches();
+  FSchedLoadMode = Value;
+}
+
+void TKxTFScheduleManager::DoCreateApptEvent(TKxTFAppt* A) {
+  if (OnCreateAppt) OnCreateAppt(this, A);
+}
+void TKxTFScheduleManager::DoCreateScheduleEvent(TKxTFSched* S) {
+  if (OnCreateSchedule) OnCreateSchedule(this, S);
+}
+void TKxTFScheduleManager::DoDestroyApptEvent(TKxTFAppt* A) {
+  if (OnDestroyAppt) OnDestroyAppt(this, A);
+}
+void TKxTFScheduleManager::DoDestroyScheduleEvent(TKxTFSched* S) {
+  if (OnDestroySchedule) OnDestroySchedule(this, S);
+}
+
+// ---------------------------------------------------------------------------
+// TKxTFDateList
+// ---------------------------------------------------------------------------
+
+Integer TKxTFDateList::Add(TDateTime Date) {
+  Int64 D = DayOf(Date);
+  auto It = std::lower_bound(FDays.begin(), FDays.end(), D);
+  Integer I = Integer(It - FDays.begin());
+  if (It == FDays.end() || *It != D) FDays.insert(It, D);
+  Change();
+  return I;
+}
+
+void TKxTFDateList::Delete(Integer I) {
+  FDays.erase(FDays.begin() + I);
+  Change();
+}
+
+void TKxTFDateList::Clear() {
+  FDays.clear();
+  Change();
+}
+
+Integer TKxTFDateList::IndexOf(TDateTime Date) const {
+  auto It = std::lower_bound(FDays.begin(), FDays.end(), DayOf(Date));
+  return It != FDays.end() && *It == DayOf(Date) ? Integer(It - FDays.begin()) : -1;
+}
+
+void TKxTFDateList::Change() {
+  if (OnChange) OnChange(this);
+}
+
+// ---------------------------------------------------------------------------
+// The view and component bases
+// ---------------------------------------------------------------------------
+
+template <class B, class S>
+TKxTFSched* TKxTFClientT<B, S>::RetrieveSchedule(const String& SchedName, TDateTime SchedDate) {
+  if (TKxTFSched* Found = FindSchedule(SchedName, SchedDate)) return Found;
+  if (!FScheduleManager) Fail(RsECouldNotRetrieveSchedule);
+  return FScheduleManager->RequestSchedule(static_cast<S*>(this), SchedName, SchedDate);
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::ReleaseSchedule(const String& SchedName, TDateTime SchedDate) {
+  if (!FindSchedule(SchedName, SchedDate)) return;
+  if (!FScheduleManager) Fail(RsECouldNotReleaseSchedule);
+  FScheduleManager->ReleaseSchedule(static_cast<S*>(this), SchedName, SchedDate);
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::ReleaseSchedules() {
+  while (FSchedules.Count() > 0) {
+    TKxTFSched* First = FSchedules.Object(0);
+    ReleaseSchedule(First->SchedName(), First->SchedDate());
+    FSchedules.Remove(First);  // never loop on a schedule the manager did not release
+  }
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::ProcessBatches() {
+  if (FScheduleManager && FScheduleManager->GetSchedLoadMode() == slmBatch)
+    FScheduleManager->ProcessBatches();
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::NotifyManager(TKxTFScheduleManager* M, TObject* Sender,
+                                       TKxTFServNotifyCode Code) {
+  if (!M) Fail(RsEScheduleManagerNotificationFailedSc);
+  M->Notify(Sender, Code);
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::ReqSchedNotification(TKxTFSched* Schedule) {
+  String Key = Schedule->ScheduleID();
+  if (!FSchedules.Find(Key)) FSchedules.Add(Key, Schedule);
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::RelSchedNotification(TKxTFSched* Schedule) {
+  FSchedules.Remove(Schedule);
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::DoSetScheduleManager(TKxTFScheduleManager* Value,
+                                              TKxTFServNotifyCode Disconnect,
+                                              TKxTFServNotifyCode Connect) {
+  if (Value == FScheduleManager) return;
+  if (FScheduleManager) NotifyManager(FScheduleManager, this, Disconnect);
+  FScheduleManager = nullptr;
+  if (Value) {
+    NotifyManager(Value, this, Connect);
+    FScheduleManager = Value;
+  }
+}
+
+template <class B, class S>
+void TKxTFClientT<B, S>::DoNotify(TObject* Sender, TKxTFServNotifyCode Code) {
+  switch (Code) {
+    case sncDestroyAppt: DestroyApptNotification(dynamic_cast<TKxTFAppt*>(Sender)); break;
+    case sncDestroySchedule: DestroySchedNotification(dynamic_cast<TKxTFSched*>(Sender)); break;
+    case sncRequestSchedule:
+      if (auto* T = dynamic_cast<TKxTFSched*>(Sender)) ReqSchedNotification(T);
+      break;
+    case sncReleaseSchedule:
+      if (auto* T = dynamic_cast<TKxTFSched*>(Sender)) RelSchedNotification(T);
+      break;
+    case sncRefresh:
+      if constexpr (std::is_same_v<S, TKxTFControl>)
+        static_cast<TKxTFControl*>(this)->RefreshControl();
+      else
+        static_cast<TKxTFComponent*>(this)->RefreshComponent();
+      break;
+    default: break;
+  }
+}
+
+template class TKxTFClientT<TKxExCustomControl, TKxTFControl>;
+template class TKxTFClientT<TKxComponent, TKxTFComponent>;
+
+TKxTFControl::TKxTFControl(TComponent* AOwner) : TKxTFClientT(AOwner) {}
+
+TKxTFControl::~TKxTFControl() {
+  SetScheduleManager(nullptr);
+  EndDragInfo();
+}
+
+void TKxTFControl::SetScheduleManager(TKxTFScheduleManager* Value) {
+  DoSetScheduleManager(Value, sncDisconnectControl, sncConnectControl);
+}
+
+void TKxTFControl::SetDateFormat(const String& Value) {
+  if (Value == FDateFormat) return;
+  FDateFormat = Value;
+  Invalidate();
+}
+
+void TKxTFControl::SetTimeFormat(const String& Value) {
+  if (Value == FTimeFormat) return;
+  FTimeFormat = Value;
+  Invalidate();
+}
+
+void TKxTFControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TKxTFClientT::MouseDown(Button, Shift, X, Y);
+  FShift = Shift;
+}
+
+void TKxTFControl::DoStartDrag(TDragObject*& DragObject) {
+  TKxTFClientT::DoStartDrag(DragObject);
+  EndDragInfo();
+  FDragInfo = new TKxTFDragInfo;
+  FDragInfo->SourceControl = this;
+  FDragInfo->Shift = FShift;
+}
+
+void TKxTFControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  TKxTFClientT::DoEndDrag(Target, X, Y);
+  EndDragInfo();
+}
+
+void TKxTFControl::WndProc(TMessage& Message) {
+  if (Message.Msg == CN_REQUESTREFRESH) {
+    Invalidate();
+    return;
+  }
+  TKxTFClientT::WndProc(Message);
+}
+
+void TKxTFControl::EndDragInfo() {
+  delete FDragInfo;
+  FDragInfo = nullptr;
+}
+
+TKxTFComponent::~TKxTFComponent() { SetScheduleManager(nullptr); }
+
+void TKxTFComponent::SetScheduleManager(TKxTFScheduleManager* Value) {
+  DoSetScheduleManager(Value, sncDisconnectComponent, sncConnectComponent);
+}
+
+}  // namespace kx

@@ -1,0 +1,712 @@
+// The schedule manager and what hangs off it: appointments, schedules, the
+// schedule cache, the bases of the scheduling views and components, the date
+// list and the state-picture map.
+#pragma once
+
+#include <cmath>
+#include <deque>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "vcl/ExtCtrls.h"
+#include "KxComponentBase.h"
+#include "KxExControls.h"
+#include "KxResources.h"
+#include "gfx/ImgList.h"
+
+namespace kx {
+
+class TKxTFScheduleManager;
+class TKxTFSched;
+class TKxTFAppt;
+class TKxTFControl;
+class TKxTFComponent;
+class TKxTFCustomImageMap;
+
+class EKxTFScheduleManagerError : public Exception {
+ public:
+  using Exception::Exception;
+  Exception* Clone() const override { return new EKxTFScheduleManagerError(*this); }
+  [[noreturn]] void Raise() const override { throw *this; }
+};
+
+enum TKxTFServNotifyCode {
+  sncDestroyAppt, sncDestroySchedule, sncLoadAppt, sncSchedLoadAppt, sncSchedUnloadAppt,
+  sncPostAppt, sncDeleteAppt, sncRequestSchedule, sncReleaseSchedule, sncConnectComponent,
+  sncDisconnectComponent, sncConnectControl, sncDisconnectControl, sncConnectAppt,
+  sncDisconnectAppt, sncRefresh
+};
+
+enum TKxTFSchedLoadMode { slmOnDemand, slmBatch };
+VCL_DECLARE_ENUM(TKxTFSchedLoadMode)
+// Scoped: the cache types share their short names with other families' enums.
+enum class TKxTFScheduleManagerCacheType { ctNone, ctTimed, ctBuffer };
+VCL_DECLARE_ENUM(TKxTFScheduleManagerCacheType)
+enum TKxTFStatePic { spAlarmEnabled, spAlarmDisabled, spShared, spRecurring, spModified };
+
+struct TKxTFTimeRange {
+  TDateTime StartTime = 0;
+  TDateTime EndTime = 0;
+};
+using TDynTimeRangeArray = std::vector<TKxTFTimeRange>;
+using TDynApptArray = std::vector<TKxTFAppt*>;
+using TDynSchedArray = std::vector<TKxTFSched*>;
+
+using TKxTFSchedEvent = TEvent<void(TObject* Sender, TKxTFSched* Schedule)>;
+using TKxTFApptEvent = TEvent<void(TObject* Sender, TKxTFAppt* Appt)>;
+using TKxTFVarApptEvent = TEvent<void(TObject* Sender, TKxTFAppt*& Appt)>;
+using TKxTFControlEvent = TEvent<void(TObject* Sender, TKxTFControl* aControl)>;
+using TKxTFFlushEvent = TEvent<void(TObject* Sender, TObject* FlushObj, bool& FlushIt)>;
+using TKxTFPostApptQueryEvent = TEvent<void(TObject* Sender, TKxTFAppt* Appt, bool& CanPost)>;
+using TKxTFLoadBatchEvent =
+    TEvent<void(TObject* Sender, const String& BatchName, TDateTime BatchStartDate,
+                TDateTime BatchEndDate)>;
+using TKxTFGetApptDisplayTextEvent =
+    TEvent<void(TObject* Sender, TObject* Source, TKxTFAppt* Appt, String& DisplayText)>;
+using TKxTFApptDescEvent = TEvent<void(TObject* Sender, TKxTFAppt* Appt, String& Description)>;
+
+// An ordered list of (key, object) pairs in insertion order; keys compare
+// case-insensitively. A hash of the folded keys finds an entry without a scan.
+template <class T>
+class TKxTFKeyedList {
+ public:
+  Integer Count() const { return Integer(FItems.size()); }
+  T* Object(Integer I) const { return FItems[size_t(I)].second; }
+  const String& Key(Integer I) const { return FItems[size_t(I)].first; }
+  T* Find(const String& K) const {
+    auto It = FIndex.find(Fold(K));
+    return It == FIndex.end() ? nullptr : It->second.first;
+  }
+  Integer IndexOf(const String& K) const {
+    T* O = Find(K);
+    if (!O) return -1;
+    for (size_t I = 0; I < FItems.size(); ++I)
+      if (FItems[I].second == O && AnsiSameText(FItems[I].first, K)) return Integer(I);
+    return -1;
+  }
+  Integer IndexOfObject(const T* O) const {
+    for (size_t I = 0; I < FItems.size(); ++I)
+      if (FItems[I].second == O) return Integer(I);
+    return -1;
+  }
+  void Add(const String& K, T* O) {
+    FItems.emplace_back(K, O);
+    auto [It, New] = FIndex.try_emplace(Fold(K), O, 0);
+    ++It->second.second;  // the first entry of a key is the one found
+  }
+  void Delete(Integer I) {
+    String Folded = Fold(FItems[size_t(I)].first);
+    T* O = FItems[size_t(I)].second;
+    FItems.erase(FItems.begin() + I);
+    auto It = FIndex.find(Folded);
+    if (It == FIndex.end()) return;
+    if (--It->second.second == 0) {
+      FIndex.erase(It);
+    } else if (It->second.first == O) {
+      for (auto& [Key, Obj] : FItems)  // the next entry of the same key takes over
+        if (AnsiSameText(Key, Folded)) {
+          It->second.first = Obj;
+          break;
+        }
+    }
+  }
+  bool Remove(const T* O) {
+    Integer I = IndexOfObject(O);
+    if (I >= 0) Delete(I);
+    return I >= 0;
+  }
+  void Clear() {
+    FItems.clear();
+    FIndex.clear();
+  }
+
+ private:
+  // Keys are mostly plain ASCII (IDs, names and day numbers): those fold
+  // without the full Unicode case mapping.
+  static String Fold(const String& K) {
+    String R(K);
+    for (char& C : R) {
+      if (static_cast<unsigned char>(C) >= 0x80) return AnsiLowerCase(K);
+      if (C >= 'A' && C <= 'Z') C = char(C + ('a' - 'A'));
+    }
+    return R;
+  }
+  std::deque<std::pair<String, T*>> FItems;
+  // folded key -> (first object of that key, number of entries with it)
+  std::unordered_map<String, std::pair<T*, Integer>> FIndex;
+};
+
+// Picture of an appointment state, as image indexes into the manager's StateImages.
+class TKxTFStateImageMap : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFStateImageMap, TPersistent)
+ public:
+  explicit TKxTFStateImageMap(TKxTFScheduleManager* Manager) : FManager(Manager) {}
+  Integer GetImage(TKxTFStatePic Pic) const { return FPics[Pic]; }
+  void SetImage(TKxTFStatePic Pic, Integer Value);
+  template <TKxTFStatePic P>
+  Integer GetPic() const { return FPics[P]; }
+  template <TKxTFStatePic P>
+  void SetPic(Integer Value) { SetImage(P, Value); }
+  void BeginUpdate() { FUpdating = true; }
+  void EndUpdate();
+  void Clear();
+  void Assign(TPersistent* Source) override;
+  virtual void Change();
+
+ private:
+  TKxTFScheduleManager* FManager;
+  Integer FPics[5] = {-1, -1, -1, -1, -1};
+  bool FUpdating = false;
+};
+
+// The cache settings of a manager: when schedules nobody holds are freed.
+class TKxTFScheduleManagerCache : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFScheduleManagerCache, TPersistent)
+ public:
+  explicit TKxTFScheduleManagerCache(TKxTFScheduleManager* Manager);
+  ~TKxTFScheduleManagerCache() override;
+  TKxTFScheduleManagerCacheType GetCacheType() const { return FCacheType; }
+  void SetCacheType(TKxTFScheduleManagerCacheType Value);
+  Integer GetTimedDelay() const { return FTimedDelay; }
+  void SetTimedDelay(Integer Value);
+  Integer GetBufferCount() const { return FBufferCount; }
+  void SetBufferCount(Integer Value);
+  void Assign(TPersistent* Source) override;
+  virtual void FlushManager();
+  virtual void TimerOnTimer(TObject* Sender);
+  TTimer* Timer() const { return FTimer; }
+
+ private:
+  TKxTFScheduleManagerCacheType FCacheType = TKxTFScheduleManagerCacheType::ctTimed;
+  Integer FTimedDelay = 30000;
+  Integer FBufferCount = 7;
+  TTimer* FTimer;
+  TKxTFScheduleManager* FManager;
+};
+
+class TKxTFAppt : public TPersistent {
+ public:
+  // Raises when Manager is nil. An empty ID makes the manager generate one.
+  TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID);
+  ~TKxTFAppt() override;
+
+  const String& ID() const { return FID; }
+  TDateTime StartDate() const { return std::trunc(FStartDate); }
+  TDateTime EndDate() const { return std::trunc(FEndDate); }
+  TDateTime StartTime() const { return FStartTime - std::trunc(FStartTime); }
+  TDateTime EndTime() const { return FEndTime - std::trunc(FEndTime); }
+  TDateTime StartDateTime() const { return StartDate() + StartTime(); }
+  TDateTime EndDateTime() const { return EndDate() + EndTime(); }
+  void SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime, TDateTime NewEndDate,
+                   TDateTime NewEndTime);
+
+  String GetDescription();
+  void SetDescription(const String& Value);
+  bool GetAlarmEnabled() const { return FAlarmEnabled; }
+  void SetAlarmEnabled(bool Value);
+  Integer GetAlarmAdvance() const { return FAlarmAdvance; }
+  void SetAlarmAdvance(Integer Value);
+  TColor GetColor() const { return FColor; }
+  void SetColor(TColor Value);
+  TColor GetBarColor() const { return FBarColor; }
+  void SetBarColor(TColor Value);
+  Integer Data = 0;
+  bool Persistent = false;
+  bool GetRefreshed() const { return FRefreshed; }
+  void SetRefreshed(bool Value) { FRefreshed = Value; }
+
+  void AddSchedule(const String& SchedName);
+  void RemoveSchedule(const String& SchedName);
+  void AssignSchedules(const std::vector<String>& List);
+  void ClearSchedules();
+  Integer IndexOfSchedule(const String& SchedName) const;
+  Integer ScheduleCount() const { return Integer(FSchedules.size()); }
+  const String& GetSchedule(Integer I) const { return FSchedules[size_t(I)]; }
+  bool Shared() const { return ScheduleCount() > 1; }
+  Integer ConnectionCount() const { return FConnections.Count(); }
+  TKxTFSched* GetConnection(Integer I) const { return FConnections.Object(I); }
+
+  void Post();
+  void Refresh();
+  void Delete();
+  void RefreshControls();
+  void SetModified();
+  virtual bool Modified() const { return FModified; }
+  void BeginUpdate() { FUpdating = true; }
+  void EndUpdate();
+  virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code);
+  void DeleteApptNotification();
+  void RefreshNotification();
+  void Assign(TPersistent* Source) override;
+  TKxTFScheduleManager* ScheduleManager() const { return FManager; }
+  TKxTFCustomImageMap* ImageMap() const { return FImageMap; }
+  void Connect(TKxTFSched* Schedule);
+  void Disconnect(TKxTFSched* Schedule);
+
+ protected:
+  void Change();
+  void CheckConnections();
+  void InternalClearSchedules();
+  void MarkAndChange();
+
+ private:
+  bool Busy() const;
+  template <class T>
+  void StoreAndMark(T& Field, const T& Value);
+  TDateTime FStartDate = 0, FEndDate = 0, FStartTime = 0, FEndTime = 0;
+  String FDescription;
+  bool FAlarmEnabled = false;
+  Integer FAlarmAdvance = 0;
+  TColor FColor = clDefault, FBarColor = clDefault;
+  bool FRefreshed = false;
+  bool FDestroying = false;
+  String FID;
+  bool FModified = false;
+  TKxTFScheduleManager* FManager;
+  TKxTFKeyedList<TKxTFSched> FConnections;
+  std::vector<String> FSchedules;
+  bool FDeleting = false;
+  bool FUpdating = false;
+  TKxTFCustomImageMap* FImageMap = nullptr;
+  friend class TKxTFScheduleManager;
+  friend class TKxTFCustomImageMap;
+};
+
+class TKxTFSched : public TObject {
+ public:
+  TKxTFSched(TKxTFScheduleManager* Manager, const String& SchedName, TDateTime SchedDate);
+  ~TKxTFSched() override;
+
+  const String& SchedName() const { return FSchedName; }
+  TDateTime SchedDate() const { return FSchedDate; }
+  String ScheduleID() const;
+  TKxTFScheduleManager* ScheduleManager() const { return FManager; }
+  const String& GetSchedDisplayName() const { return FSchedDisplayName; }
+  void SetSchedDisplayName(const String& Value);
+  Integer Data = 0;
+  bool Persistent = false;
+  bool Cached() const { return FCached; }
+  Cardinal CachedTime() const { return FCachedTime; }
+
+  virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code);
+  void AddAppt(TKxTFAppt* Appt);
+  void RemoveAppt(TKxTFAppt* Appt);
+  Integer ApptCount() const { return FAppts.Count(); }
+  TKxTFAppt* GetAppt(Integer I) const { return FAppts.Object(I); }
+  TKxTFAppt* ApptByID(const String& ID) const { return FAppts.Find(ID); }
+  Integer ConControlCount() const { return FConControls.Count(); }
+  TKxTFControl* GetConControl(Integer I) const { return FConControls.Object(I); }
+  Integer ConComponentCount() const { return FConComponents.Count(); }
+  TKxTFComponent* GetConComponent(Integer I) const { return FConComponents.Object(I); }
+  void PostAppts();
+  void Refresh();
+  void CheckConnections();
+
+  TKxTFAppt* GetFirstAppt() const;
+  TKxTFAppt* GetLastAppt() const;
+  virtual TDynTimeRangeArray GetFreeUsedTime(bool GetFree) const;
+  TDynTimeRangeArray GetFreeTime() const { return GetFreeUsedTime(true); }
+  TDynTimeRangeArray GetUsedTime() const { return GetFreeUsedTime(false); }
+  virtual bool TimeIsFree(const TKxTFTimeRange& Range) const;
+  bool TimeIsFree(TDateTime StartTime, TDateTime EndTime) const {
+    return TimeIsFree(TKxTFTimeRange{StartTime, EndTime});
+  }
+  virtual bool ApptHasConflicts(TKxTFAppt* Appt) const;
+  virtual TDynApptArray EnumConflicts(const TKxTFTimeRange& Range) const;
+  TDynApptArray EnumConflicts(TDateTime StartTime, TDateTime EndTime) const {
+    return EnumConflicts(TKxTFTimeRange{StartTime, EndTime});
+  }
+  virtual TDynApptArray EnumConflicts(TKxTFAppt* Appt) const;
+
+ private:
+  void ConnectionsOnChange();
+  // The part of the appointment that lies on this schedule's day, as times of day.
+  void DaySpan(const TKxTFAppt* A, double& S, double& E) const;
+  TKxTFKeyedList<TKxTFAppt> FAppts;
+  TKxTFKeyedList<TKxTFControl> FConControls;
+  TKxTFKeyedList<TKxTFComponent> FConComponents;
+  bool FDestroying = false;
+  String FSchedDisplayName;
+  String FSchedName;
+  TDateTime FSchedDate;
+  TKxTFScheduleManager* FManager;
+  bool FCached = false;
+  Cardinal FCachedTime = 0;
+};
+
+using TKxTFSchedClass = TKxTFSched* (*)(TKxTFScheduleManager*, const String&, TDateTime);
+
+class TKxTFScheduleManager : public TComponent {
+  VCL_DECLARE_CLASS(TKxTFScheduleManager, TComponent)
+ public:
+  explicit TKxTFScheduleManager(TComponent* AOwner);
+  ~TKxTFScheduleManager() override;
+
+  // The key of a schedule: the name, a separator no day number contains, and
+  // the day number, so no two (name, day) pairs share a key.
+  static String GetScheduleID(const String& SchedName, TDateTime SchedDate);
+  virtual String GenerateApptID();
+  Integer ApptCount() const { return FAppts.Count(); }
+  TKxTFAppt* GetAppt(Integer I) const { return FAppts.Object(I); }
+  TKxTFAppt* FindAppt(const String& ID) const { return FAppts.Find(ID); }
+  Integer ScheduleCount() const { return FSchedules.Count(); }
+  TKxTFSched* GetSchedule(Integer I) const { return FSchedules.Object(I); }
+  TKxTFSched* FindSchedule(const String& SchedName, TDateTime SchedDate) const;
+  Integer ConControlCount() const { return FConControls.Count(); }
+  TKxTFControl* GetConControl(Integer I) const { return FConControls.Object(I); }
+  Integer ConComponentCount() const { return FConComponents.Count(); }
+  TKxTFComponent* GetConComponent(Integer I) const { return FConComponents.Object(I); }
+
+  TKxTFSched* RetrieveSchedule(const String& SchedName, TDateTime SchedDate, bool& LoadedNow);
+  TKxTFSched* RequestSchedule(TKxTFControl* Requester, const String& SchedName,
+                              TDateTime SchedDate);
+  TKxTFSched* RequestSchedule(TKxTFControl* Requester, const String& SchedName,
+                              TDateTime SchedDate, bool& LoadedNow);
+  TKxTFSched* RequestSchedule(TKxTFComponent* Requester, const String& SchedName,
+                              TDateTime SchedDate);
+  TKxTFSched* RequestSchedule(TKxTFComponent* Requester, const String& SchedName,
+                              TDateTime SchedDate, bool& LoadedNow);
+  void ReleaseSchedule(TKxTFControl* Releaser, const String& SchedName, TDateTime SchedDate);
+  void ReleaseSchedule(TKxTFComponent* Releaser, const String& SchedName, TDateTime SchedDate);
+  void ConnectControl(TKxTFControl* C);
+  void DisconnectControl(TKxTFControl* C);
+  void ConnectComponent(TKxTFComponent* C);
+  void DisconnectComponent(TKxTFComponent* C);
+  virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code);
+  void NotifyAppt(TKxTFAppt* Appt, TObject* Sender, TKxTFServNotifyCode Code);
+  void NotifySchedule(TKxTFSched* Sched, TObject* Sender, TKxTFServNotifyCode Code);
+  void NotifyApptCtrl(TKxTFControl* C, TObject* Sender, TKxTFServNotifyCode Code);
+  void NotifyComp(TKxTFComponent* C, TObject* Sender, TKxTFServNotifyCode Code);
+
+  TKxTFAppt* RequestAppt(const String& ID, bool& New);
+  TKxTFAppt* dbNewAppt(const String& ID);
+  void dbPostAppt(TKxTFAppt* Appt);
+  void dbDeleteAppt(TKxTFAppt* Appt);
+  void dbDeleteAllAppt();
+  void dbRefreshAppt(TKxTFAppt* Appt);
+  void dbRefreshSched(TKxTFSched* Schedule);
+  void dbRefreshAll();
+  void dbRefreshOrphans();
+  void PostAppts();
+  void RefreshAppts();
+  bool QueryPostAppt(TKxTFAppt* Appt);
+  void PostAppt(TKxTFAppt* Appt);
+  void DeleteAppt(TKxTFAppt* Appt);
+  void AddAppt(TKxTFAppt* Appt);
+  void RemoveAppt(TKxTFAppt* Appt);
+  void RemoveSchedule(TKxTFSched* Schedule);
+  virtual String GetApptDisplayText(TObject* Source, TKxTFAppt* Appt);
+  virtual void SetApptDescription(TKxTFAppt* Appt, String& Description);
+  virtual void GetApptDescription(TKxTFAppt* Appt, String& Description);
+
+  virtual void RefreshConnections(TObject* Trigger);
+  virtual void RequestRefresh(TKxTFControl* C, TKxTFSched* Schedule);
+  virtual void RequestRefresh(TKxTFComponent* C, TKxTFSched* Schedule);
+  virtual void NeedAppts(TKxTFSched* Schedule);
+  virtual void LoadBatch(const String& BatchName, TDateTime BatchStartDate,
+                         TDateTime BatchEndDate);
+  void ReconcileRefresh(TObject* Scope);
+
+  virtual void Flush(bool All = false);
+  bool FlushObject(TObject* Obj);
+  void FlushAppts();
+  void AddToBatch(TKxTFSched* Schedule);
+  void ProcessBatches();
+  Integer BatchCount() const { return Integer(FBatch.size()); }
+
+  bool AlwaysPost = false;
+  bool GetAlwaysPost() const { return AlwaysPost; }
+  void SetAlwaysPost(bool V) { AlwaysPost = V; }
+  bool GetRefreshAutoReconcile() const { return RefreshAutoReconcile; }
+  void SetRefreshAutoReconcile(bool V) { RefreshAutoReconcile = V; }
+  TKxTFSchedLoadMode GetSchedLoadMode() const { return FSchedLoadMode; }
+  void SetSchedLoadMode(TKxTFSchedLoadMode Value);
+  bool RefreshAutoReconcile = false;
+  TKxTFScheduleManagerCache* Cache() const { return FCache; }
+  void SetCache(TKxTFScheduleManagerCache* Value) { FCache->Assign(Value); }
+  TKxTFStateImageMap* StateImageMap() const { return FStateImageMap; }
+  TCustomImageList* GetStateImages() const { return FStateImages; }
+  void SetStateImages(TCustomImageList* Value) { SetImages(FStateImages, Value); }
+  TCustomImageList* GetCustomImages() const { return FCustomImages; }
+  void SetCustomImages(TCustomImageList* Value) { SetImages(FCustomImages, Value); }
+  bool LoadingAppts() const { return FLoadingAppts; }
+  bool Refreshing() const { return FRefreshing; }
+  bool IsDestroying() const { return FDestroying; }
+
+  TKxTFSchedEvent OnNeedAppts;
+  TKxTFApptEvent OnRefreshAppt;
+  TKxTFSchedEvent OnRefreshSched;
+  TNotifyEvent OnRefreshAll;
+  TKxTFApptEvent OnDeleteAppt;
+  TKxTFApptEvent OnPostAppt;
+  TKxTFFlushEvent OnFlush;
+  TKxTFApptEvent OnCreateAppt;
+  TKxTFSchedEvent OnCreateSchedule;
+  TKxTFApptEvent OnDestroyAppt;
+  TKxTFSchedEvent OnDestroySchedule;
+  TKxTFGetApptDisplayTextEvent OnGetApptDisplayText;
+  TKxTFApptDescEvent OnGetApptDescription;
+  TKxTFApptDescEvent OnSetApptDescription;
+  TKxTFLoadBatchEvent OnLoadBatch;
+  TNotifyEvent OnBatchesProcessed;
+  TKxTFPostApptQueryEvent OnPostApptQuery;
+
+  virtual void DoCreateApptEvent(TKxTFAppt* Appt);
+  virtual void DoCreateScheduleEvent(TKxTFSched* Schedule);
+  virtual void DoDestroyApptEvent(TKxTFAppt* Appt);
+  virtual void DoDestroyScheduleEvent(TKxTFSched* Schedule);
+  virtual TKxTFSched* CreateSchedule(const String& SchedName, TDateTime SchedDate);
+  virtual TKxTFAppt* CreateAppt(const String& ID);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void SetImages(TCustomImageList*& Field, TCustomImageList* Value);
+  TCustomImageList* FStateImages = nullptr;
+  TCustomImageList* FCustomImages = nullptr;
+  TKxTFKeyedList<TKxTFAppt> FAppts;
+  TKxTFKeyedList<TKxTFSched> FSchedules;
+  TKxTFKeyedList<TKxTFControl> FConControls;
+  TKxTFKeyedList<TKxTFComponent> FConComponents;
+  TKxTFSchedLoadMode FSchedLoadMode = slmOnDemand;
+  TKxTFStateImageMap* FStateImageMap;
+  TKxTFScheduleManagerCache* FCache;
+  bool FLoadingAppts = false;
+  bool FRefreshing = false;
+  bool FFlushing = false;
+  bool FDestroying = false;
+  // Queued schedules, kept in (name, day) order.
+  std::vector<TKxTFSched*> FBatch;
+  TKxTFAppt* FApptBeingDestroyed = nullptr;
+  Integer FIDSerial = 0;
+};
+
+// Drag state a view hands to the view it is dropped on.
+struct TKxTFDragInfo {
+  TKxTFControl* SourceControl = nullptr;
+  TKxTFSched* Schedule = nullptr;
+  TKxTFAppt* Appt = nullptr;
+  TShiftState Shift;
+};
+
+// A set of days kept in day order.
+class TKxTFDateList : public TObject {
+ public:
+  Integer Add(TDateTime Date);
+  void Delete(Integer I);
+  void Clear();
+  Integer Count() const { return Integer(FDays.size()); }
+  TDateTime GetDate(Integer I) const { return TDateTime(FDays[size_t(I)]); }
+  Integer IndexOf(TDateTime Date) const;
+  virtual void Change();
+  TNotifyEvent OnChange;
+
+ private:
+  std::vector<Int64> FDays;
+};
+
+using TKxTFNavEvent = TEvent<void(TObject* Sender, TKxTFControl* aControl,
+                                  TStrings* SchedNames, TKxTFDateList* Dates)>;
+
+// What a view and a non-visual client share: the connection to a manager and
+// the list of held schedules.
+template <class Base, class Self>
+class TKxTFClientT : public Base {
+ public:
+  using Base::Base;
+  TKxTFScheduleManager* GetScheduleManager() const { return FScheduleManager; }
+  TKxTFSched* RetrieveSchedule(const String& SchedName, TDateTime SchedDate);
+  virtual void ReleaseSchedule(const String& SchedName, TDateTime SchedDate);
+  void ReleaseSchedules();
+  TKxTFSched* FindSchedule(const String& SchedName, TDateTime SchedDate) const {
+    return FSchedules.Find(TKxTFScheduleManager::GetScheduleID(SchedName, SchedDate));
+  }
+  Integer ScheduleCount() const { return FSchedules.Count(); }
+  TKxTFSched* GetSchedule(Integer I) const { return FSchedules.Object(I); }
+  void ProcessBatches();
+  void NotifyManager(TKxTFScheduleManager* Manager, TObject* Sender, TKxTFServNotifyCode Code);
+  const String& GetDateFormat() const { return FDateFormat; }
+  const String& GetTimeFormat() const { return FTimeFormat; }
+  virtual void ReqSchedNotification(TKxTFSched* Schedule);
+  virtual void RelSchedNotification(TKxTFSched* Schedule);
+  virtual void DestroyApptNotification(TKxTFAppt*) {}
+  virtual void DestroySchedNotification(TKxTFSched*) {}
+
+ protected:
+  void DoSetScheduleManager(TKxTFScheduleManager* Value, TKxTFServNotifyCode Disconnect,
+                            TKxTFServNotifyCode Connect);
+  void DoNotify(TObject* Sender, TKxTFServNotifyCode Code);
+  TKxTFScheduleManager* FScheduleManager = nullptr;
+  TKxTFKeyedList<TKxTFSched> FSchedules;
+  String FDateFormat = "ddddd";
+  String FTimeFormat = "t";
+};
+
+class TKxTFControl : public TKxTFClientT<TKxExCustomControl, TKxTFControl> {
+ public:
+  explicit TKxTFControl(TComponent* AOwner);
+  ~TKxTFControl() override;
+  void SetScheduleManager(TKxTFScheduleManager* Value);
+  virtual void SetDateFormat(const String& Value);
+  virtual void SetTimeFormat(const String& Value);
+  virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code) { DoNotify(Sender, Code); }
+  virtual void Navigate(TKxTFControl* aControl, TStrings* SchedNames, TKxTFDateList* Dates) {}
+  virtual void RefreshControl() { Invalidate(); }
+  TKxTFDragInfo* DragInfo() const { return FDragInfo; }
+
+  // The application's request to repaint a view.
+  static constexpr UINT CN_REQUESTREFRESH = 0xBD01;
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
+  void WndProc(TMessage& Message) override;
+
+ private:
+  void EndDragInfo();
+  TKxTFDragInfo* FDragInfo = nullptr;
+  TShiftState FShift;
+};
+
+class TKxTFComponent : public TKxTFClientT<TKxComponent, TKxTFComponent> {
+  VCL_DECLARE_CLASS(TKxTFComponent, TKxComponent)
+ public:
+  explicit TKxTFComponent(TComponent* AOwner) : TKxTFClientT(AOwner) {}
+  ~TKxTFComponent() override;
+  void SetScheduleManager(TKxTFScheduleManager* Value);
+  virtual void SetDateFormat(const String& Value) { FDateFormat = Value; }
+  virtual void SetTimeFormat(const String& Value) { FTimeFormat = Value; }
+  virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code) { DoNotify(Sender, Code); }
+  virtual void RefreshComponent() {}
+};
+
+// Picture names of one appointment with their indexes into the manager's
+// CustomImages; names are unique, compared case-insensitively.
+class TKxTFCustomImageMap : public TPersistent {
+ public:
+  explicit TKxTFCustomImageMap(TKxTFAppt* Appt);
+  Integer Count() const { return Integer(FItems.size()); }
+  Integer GetImage(Integer I) const { return FItems[size_t(I)].second; }
+  void SetImage(Integer I, Integer Value) { FItems[size_t(I)].second = Value; }
+  const String& GetImageName(Integer I) const { return FItems[size_t(I)].first; }
+  void Add(const String& PicName, Integer ImageIndex);
+  void Delete(Integer I);
+  void Move(Integer From, Integer To);
+  void Clear();
+  Integer FindMapIndex(const String& PicName) const;
+  Integer FindImageIndex(const String& PicName) const;
+  void Change();
+  void Assign(TPersistent* Source) override;
+
+ private:
+  TKxTFAppt* FAppt;
+  std::vector<std::pair<String, Integer>> FItems;
+};
+
+// Hint settings of a view; -1 and clDefault take the application's own.
+class TKxTFHintProps : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFHintProps, TPersistent)
+ public:
+  explicit TKxTFHintProps(TKxTFControl* Owner) : FOwner(Owner) {}
+  TColor GetHintColor() const { return FHintColor; }
+  void SetHintColor(TColor Value);
+  Integer GetHintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(Integer Value);
+  Integer GetHintPause() const { return FHintPause; }
+  void SetHintPause(Integer Value);
+  void Assign(TPersistent* Source) override;
+  virtual void Change() {}
+  TKxTFControl* Owner() const { return FOwner; }
+
+ private:
+  TKxTFControl* FOwner;
+  TColor FHintColor = clDefault;
+  Integer FHintHidePause = -1;
+  Integer FHintPause = -1;
+};
+
+enum TKxTFHintType { shtAppt, shtStartEnd, shtCell, shtObj };
+using TKxTFShowHintEvent = TEvent<void(TObject* Sender, TKxTFHintType HintType, TObject* Ref,
+                                       TRect& HintRect, String& HintText)>;
+
+// The hint window of the scheduling views: shows a hint after a short
+// delay and hides it after a longer one, both on a GUI timer.
+class TKxTFHint : public THintWindow {
+ public:
+  explicit TKxTFHint(TKxTFControl* AOwner);
+  ~TKxTFHint() override;
+  Integer Pause = 3000;
+  Integer ShortPause = 1000;
+  TKxTFShowHintEvent OnShowHint;
+  TKxTFHintProps* HintProps = nullptr;
+
+  void SetPause(Integer Value) { Pause = Value; }
+  void SetShortPause(Integer Value) { ShortPause = Value; }
+  virtual void ApptHint(TKxTFAppt* Appt, Integer X, Integer Y, bool ShowDatesTimes,
+                        bool ShowDesc, bool FormattedDesc = false,
+                        const String& ExtraDesc = String());
+  void StartEndHint(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
+                    TDateTime EndTime, Integer X, Integer Y, bool ShowDates);
+  void CellHint(Integer Row, Integer Col, const String& HintText, const TRect& CellRect);
+  void MultiLineObjHint(TObject* Obj, Integer X, Integer Y, TStrings* Hints);
+  virtual void ReleaseHandle();
+  void PrepTimer(bool Short);
+  virtual void TimerOnTimer(TObject* Sender);
+  void DoHint(bool KeepShown);
+  void ActivateHint(TRect Rect, const String& AHint) override;
+  virtual void PropertyCheck();
+  void SetHintText(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
+                   TDateTime EndTime, const String& Desc, bool ShowDatesTimes, bool ShowDesc);
+
+  const String& HintText() const { return FHintText; }
+  const TRect& HintRect() const { return FHintRect; }
+  TKxTFHintType HintType() const { return FHintType; }
+  bool Showing() const;
+  TTimer* Timer() const { return FTimer; }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  void ShowOrArm(bool ShowNow);
+  TTimer* FTimer;
+  TKxTFControl* FRefControl;
+  TKxTFAppt* FLastAppt = nullptr;
+  TObject* FLastObj = nullptr;
+  bool FShortTimer = true;
+  TRect FHintRect{};
+  String FHintText;
+  Integer FOldX = -100, FOldY = -100;
+  TKxTFHintType FHintType = shtAppt;
+};
+
+enum TKxTFDWNameSource { dwnsSysLong, dwnsSysShort, dwnsCustom };
+VCL_DECLARE_ENUM(TKxTFDWNameSource)
+
+// Day-of-week names for column titles (index 1 = Sunday .. 7 = Saturday).
+class TKxTFDWNames : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFDWNames, TPersistent)
+ public:
+  TKxTFDWNameSource GetSource() const { return FSource; }
+  void SetSource(TKxTFDWNameSource Value);
+  String GetDWN(Integer Index) const;
+  void SetDWN(Integer Index, const String& Value);
+  String GetDWName(Integer Index) const;
+  // One reader and writer per day, for the published DWN_ properties.
+  template <Integer I>
+  String GetDWNOf() const { return GetDWN(I); }
+  template <Integer I>
+  void SetDWNOf(const String& Value) { SetDWN(I, Value); }
+  void Assign(TPersistent* Source) override;
+  virtual void Change();
+  TNotifyEvent OnChange;
+
+ private:
+  TKxTFDWNameSource FSource = dwnsSysShort;
+  String FNames[7] = {"S", "M", "T", "W", "T", "F", "S"};
+};
+
+}  // namespace kx
