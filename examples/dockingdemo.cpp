@@ -83,7 +83,8 @@ void DragTo(TForm* Tool, const TPoint& To) {
 
 int main(int argc, char** argv) {
   String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-  KxGlobalDockManager = new TKxDockManager;
+  // The docking library makes the global dock manager when it loads.
+  const TKxFindDockClientProc SavedFind = KxFindDockClient;
   KxFindDockClient = &FindClient;
 
   auto* Main = CreateNewForm<TForm>(nullptr);
@@ -147,6 +148,6 @@ int main(int argc, char** argv) {
   delete Main;
   KxGlobalDockClient = nullptr;
   GClients.clear();
-  delete KxGlobalDockManager;
+  KxFindDockClient = SavedFind;
   return 0;
 }
