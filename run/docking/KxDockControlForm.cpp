@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Menus.h"
 
@@ -162,11 +163,8 @@ bool PanelTakes(TKxDockPanel* Panel, TControl* Control) {
     if (!B->GetEnableDock()) return false;
     return IsSideAlign(A) ? B->SideDock(A) : B->GetCustomDock();
   };
+  if (Panel->DockServer()) return IsDockable(Panel, Control);
   if (auto* C = ClientOfForm(Control); C && !Allowed(C)) return false;
-  if (!ClientOfForm(Control) && dynamic_cast<TCustomForm*>(Control) && !dynamic_cast<TWinControl*>(Control)->Parent()) {
-    // A form without a dock client docks nowhere.
-  }
-  if (auto* S = Panel->DockServer(); S && !Allowed(S)) return false;
   return true;
 }
 
@@ -211,6 +209,16 @@ bool TKxDockPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewT
   ShowDockPanel(false, nullptr, sdfClient);
   const bool R = TKxDockCustomPanel::CustomUnDock(Source, NewTarget, Client);
   if (auto* W = dynamic_cast<TWinControl*>(Client)) KxDockSetDockSite(W, true);
+  return R;
+}
+
+bool TKxDockPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+  // Leaving is always allowed: the docking rules decide where a form may go,
+  // and a side switched off must be able to send its forms away.
+  ShowDockPanel(false, nullptr, sdfClient);
+  const bool R = TKxDockCustomPanel::DoUnDock(NewTarget, Client);
+  if (R)
+    if (auto* W = dynamic_cast<TWinControl*>(Client)) KxDockSetDockSite(W, true);
   return R;
 }
 
@@ -372,12 +380,47 @@ void TKxDockBasicStyle::HideDockForm(TKxDockClient* Client) {
 void TKxDockBasicStyle::RestoreClient(TKxDockClient* Client) {
   if (!Client || !Client->GetCanFloat() || !Client->GetEnableDock()) return;
   TControl* F = Client->ParentForm();
-  if (F->Floating()) return;
-  if (auto* P = dynamic_cast<TKxDockPanel*>(F->HostDockSite())) Client->SetLastDockSite(P);
-  const TRect R(Client->UnDockLeft, Client->UnDockTop, Client->UnDockLeft + F->GetUndockWidth(),
-                Client->UnDockTop + F->GetUndockHeight());
-  F->ManualFloat(R);
-  if (F->Left() != R.Left || F->Top() != R.Top) F->SetBounds(R.Left, R.Top, F->Width(), F->Height());
+  // A docked form floats at its recorded undock corner; a floating one stays.
+  auto Float = [&] {
+    if (F->Floating()) return;
+    const TRect R(Client->UnDockLeft, Client->UnDockTop, Client->UnDockLeft + F->GetUndockWidth(),
+                  Client->UnDockTop + F->GetUndockHeight());
+    F->ManualFloat(R);
+    if (F->Left() != R.Left || F->Top() != R.Top) F->SetBounds(R.Left, R.Top, F->Width(), F->Height());
+  };
+  auto* L = dynamic_cast<TKxDockPanel*>(Client->LastDockSite());
+  if (L) {
+    const TAlign A = L->GetAlign();
+    const bool SideOk = !IsSideAlign(A) || Client->SideDock(A);
+    TKxDockServer* S = L->DockServer();
+    if (!SideOk || (S && (!S->GetEnableDock() || (IsSideAlign(A) && !S->SideDock(A))))) {
+      Float();
+      return;
+    }
+  }
+  const Integer UL = Client->UnDockLeft, UT = Client->UnDockTop;
+  ResetDockClient(Client, nullptr);
+  Client->UnDockLeft = UL;
+  Client->UnDockTop = UT;
+  const bool WasFloating = F->Floating();
+  Float();
+  if (!WasFloating || !L || !L->UseDockManager() || !L->GetKxDockManager() ||
+      !L->GetKxDockManager()->HasZoneWithControl(F))
+    return;
+  L->DisableAlign();
+  try {
+    F->Dock(L, TRect());
+    L->GetKxDockManager()->ShowControl(F);
+  } catch (...) {
+    L->EnableAlign();
+    throw;
+  }
+  L->EnableAlign();
+  if (auto* W = dynamic_cast<TWinControl*>(F)) {
+    KxDockSetDockSite(W, false);
+    if (W->Visible() && W->CanFocus()) W->SetFocus();
+  }
+  L->ShowDockPanel(true, F, sdfDockPanel);
 }
 
 void TKxDockBasicStyle::FormGetSiteInfo(TKxDockClient*, TKxDockDragDockObject*, TControl*, TRect&, TPoint,
@@ -693,12 +736,15 @@ void TKxDockServer::Notification(TComponent* AComponent, TOperation Operation) {
   for (int I = 0; I < 5; ++I) {
     if (AComponent == FPanels[I]) {
       FPanels[I] = nullptr;
+      // The forms in the other panels float instead of going with them.
+      for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
       DestroyDockPanelAndSplitter();
       return;
     }
     if (AComponent == FSplitters[I]) {
       FSplitters[I] = nullptr;
       FSplitterStyles[I]->SetSplitter(nullptr);
+      for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
       DestroyDockPanelAndSplitter();
       return;
     }
@@ -904,7 +950,7 @@ void TKxDockClient::CheckIsDockable(TCustomForm* DockForm, bool& CanDock) {
 
 void TKxDockClient::DoFormOnClose(TObject* Sender, TCloseAction& Action) {
   if (Action == caHide && FDockStyle) {
-    FDockStyle->HideDockForm(this);
+    HideDockForm(FParentForm);
     ParentVisible = true;
   }
   TKxDockBaseControl::DoFormOnClose(Sender, Action);

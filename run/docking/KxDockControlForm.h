@@ -44,6 +44,9 @@ class TKxDockPanel : public TKxDockCustomPanel {
   void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) override;
   bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) override;
 
+ protected:
+  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+
  private:
   TKxDockServer* FDockServer = nullptr;
 };
