@@ -151,3 +151,31 @@ void EndDockLoading() {
 bool KxGlobalDockIsLoading() { return GLoadCount > 0; }
 
 }  // namespace kx
+
+namespace kx {
+
+void DoFloatForm(TControl* DockForm) {
+  if (!DockForm) return;
+  if (auto* F = dynamic_cast<TCustomForm*>(DockForm)) {
+    if (TKxDockServer* S = FindDockServer(F)) {
+      for (TAlign A : {alTop, alBottom, alLeft, alRight}) {
+        TKxDockPanel* P = S->DockPanelWithAlign(A);
+        if (!P) continue;
+        for (Integer I = P->DockClientCount() - 1; I >= 0; --I) DoFloatForm(P->DockClients(I));
+      }
+      return;
+    }
+  }
+  if (!DockForm->Floating()) DockForm->ManualDock(nullptr, nullptr, alNone);
+}
+
+void DoFloatAllForm() {
+  std::vector<TCustomForm*> Forms;
+  for (Integer I = 0; I < Screen->CustomFormCount(); ++I) {
+    TCustomForm* F = Screen->CustomForms(I);
+    if (FindDockClient(F) || FindDockServer(F)) Forms.push_back(F);
+  }
+  for (TCustomForm* F : Forms) DoFloatForm(F);
+}
+
+}  // namespace kx

@@ -21,6 +21,11 @@ void ShowDockForm(TWinControl* DockWindow);
 void HideDockForm(TWinControl* DockWindow);
 bool GetFormVisible(TWinControl* DockWindow);
 void ResetDockClient(TKxDockClient* DockClient, TControl* NewTarget);
+// The form leaves its site; for a form with a dock server, the forms in its
+// side panels float instead.
+void DoFloatForm(TControl* DockForm);
+// Every top-level form with a dock client or server is floated that way.
+void DoFloatAllForm();
 void BeginDockLoading();
 void EndDockLoading();
 bool KxGlobalDockIsLoading();
