@@ -154,6 +154,26 @@ bool KxGlobalDockIsLoading() { return GLoadCount > 0; }
 
 namespace kx {
 
+void MakeDockClientEvent(TControl* Host, bool Visible) {
+  TKxDockClient* C = FindDockClient(Host);
+  if (!C) return;
+  if (Visible)
+    C->MakeShowEvent();
+  else
+    C->MakeHideEvent();
+}
+
+void DoFloat(TControl* Sender, TControl* AControl) {
+  if (!Sender || !AControl) return;
+  const Integer B = KxDockGetSysBorderWidth();
+  const Integer D = B + KxDockGetSysCaptionHeight() + 1;
+  const TPoint TL = Sender->ClientToScreen(TPoint(-B - 3, -D));
+  const TPoint BR = Sender->ClientToScreen(TPoint(AControl->GetUndockWidth() - B - 3, AControl->GetUndockHeight() - D));
+  AControl->ManualFloat(TRect(TL.X, TL.Y, BR.X, BR.Y));
+  if (AControl->Left() != TL.X || AControl->Top() != TL.Y)
+    AControl->SetBounds(TL.X, TL.Y, AControl->Width(), AControl->Height());
+}
+
 void DoFloatForm(TControl* DockForm) {
   if (!DockForm) return;
   if (auto* F = dynamic_cast<TCustomForm*>(DockForm)) {

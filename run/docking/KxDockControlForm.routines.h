@@ -21,6 +21,11 @@ void ShowDockForm(TWinControl* DockWindow);
 void HideDockForm(TWinControl* DockWindow);
 bool GetFormVisible(TWinControl* DockWindow);
 void ResetDockClient(TKxDockClient* DockClient, TControl* NewTarget);
+// The show or hide event of Host's dock client (none without one).
+void MakeDockClientEvent(TControl* Host, bool Visible);
+// AControl, the last client of the closing host Sender, floats where the
+// host's frame was, at its undock size.
+void DoFloat(TControl* Sender, TControl* AControl);
 // The form leaves its site; for a form with a dock server, the forms in its
 // side panels float instead.
 void DoFloatForm(TControl* DockForm);
