@@ -110,6 +110,28 @@ TEST_F(DockLayoutStorage, SavingReplacesOnlyTheLayoutFolder) {
   EXPECT_FALSE(S.PathExists("Forms\\Stale"));
 }
 
+TEST_F(DockLayoutStorage, ALayoutThatCouldNotFindItsFormsIsNotSaved) {
+  BuildLayout();
+  const struct {
+    const char* What;
+    std::function<void()> Spoil;
+  } Cases[] = {
+      {"a docked form without a name", [&] { A->SetName(""); }},
+      {"two forms of one name", [&] { C->SetName("B"); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const String OldA = A->Name(), OldC = C->Name();
+    Case.Spoil();
+    TKxAppIniFileStorage S(nullptr);
+    S.WriteString("Forms\\FormNames", "Old;");
+    EXPECT_THROW(SaveDockTreeToAppStorage(&S, ""), EKxDockError);
+    EXPECT_EQ(S.ReadString("Forms\\FormNames"), "Old;") << "the stored layout stays";
+    A->SetName(OldA);
+    C->SetName(OldC);
+  }
+}
+
 TEST_F(DockLayoutStorage, ADamagedLayoutIsRefusedWithEveryFormInPlace) {
   BuildLayout();
   const Shape Saved = ShapeNow();
