@@ -3,6 +3,7 @@
 #include <set>
 
 #include "KxAppIniStorage.h"
+#include "KxAppRegistryStorage.h"
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
 #include "KxDockTree.h"
@@ -511,7 +512,22 @@ std::unique_ptr<TKxAppIniFileStorage> OpenLayoutFile(const String& FileName) {
   return S;
 }
 
+std::unique_ptr<TKxAppRegistryStorage> OpenLayoutKey(Cardinal RootKey, const String& RegPath) {
+  auto S = std::make_unique<TKxAppRegistryStorage>(nullptr);
+  S->SetRegRoot(HKEY(RootKey));
+  S->SetPath(RegPath);
+  return S;
+}
+
 }  // namespace
+
+void SaveDockTreeToReg(Cardinal RootKey, const String& RegPath) {
+  SaveDockTreeToAppStorage(OpenLayoutKey(RootKey, RegPath).get(), String());
+}
+
+void LoadDockTreeFromReg(Cardinal RootKey, const String& RegPath) {
+  LoadDockTreeFromAppStorage(OpenLayoutKey(RootKey, RegPath).get(), String());
+}
 
 void SaveDockTreeToFile(const String& FileName) {
   auto S = OpenLayoutFile(FileName);

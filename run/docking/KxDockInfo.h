@@ -101,5 +101,8 @@ void SaveDockTreeToAppStorage(TKxCustomAppStorage* AppStorage, const String& App
 void LoadDockTreeFromAppStorage(TKxCustomAppStorage* AppStorage, const String& AppStoragePath = String());
 void SaveDockTreeToFile(const String& FileName);
 void LoadDockTreeFromFile(const String& FileName);
+// The same in the registry store: RootKey a hive, RegPath the folder below it.
+void SaveDockTreeToReg(Cardinal RootKey, const String& RegPath);
+void LoadDockTreeFromReg(Cardinal RootKey, const String& RegPath);
 
 }  // namespace kx

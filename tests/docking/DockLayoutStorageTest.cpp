@@ -8,6 +8,7 @@
 
 #include "DockServerFixture.h"
 #include "KxAppIniStorage.h"
+#include "KxAppRegistryStorage.h"
 #include "KxAppXMLStorage.h"
 #include "KxDockInfo.h"
 
@@ -98,6 +99,20 @@ TEST_F(DockLayoutStorage, FileLayoutLoadsIntoNewFormsAndSkipsMissingOnes) {
   EXPECT_EQ(C->BoundsRect(), CBounds);
   EXPECT_EQ(Server->DockPanel(dpBottom)->DockClientCount(), 0);
   std::remove(File.c_str());
+}
+
+TEST_F(DockLayoutStorage, RegistryLayoutLoadsBack) {
+  setenv("KX_REGISTRY_MEMORY", "1", 1);  // the store in memory, not the user's file
+  BuildLayout();
+  const Shape Saved = ShapeNow();
+  const String Key = "Software\\KxDockLayoutTest" + IntToStr(Integer(getpid()));
+  SaveDockTreeToReg(Cardinal(HKEY_CURRENT_USER), Key);
+  FloatAndMoveAll();
+  LoadDockTreeFromReg(Cardinal(HKEY_CURRENT_USER), Key);
+  Pump();
+  EXPECT_EQ(ShapeNow(), Saved);
+  TKxAppRegistryStorage S(nullptr);
+  S.DeleteSubTree(Key);
 }
 
 TEST_F(DockLayoutStorage, SavingReplacesOnlyTheLayoutFolder) {
