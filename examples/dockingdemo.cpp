@@ -1,13 +1,14 @@
-// Docking demo: a main form with a dock panel on its left side. Three tool
-// forms are dragged onto the panel with the mouse (into it, onto the bottom
-// edge of the first, onto the right edge of the second), one splitter is
-// dragged, and the form is rendered to dockingdemo.png (in the folder given
-// as the argument). The layout's stream is printed as hexadecimal text.
+// Docking demo: a main form with a dock server, which gives it a dock panel
+// on each side. Three tool forms with dock clients are dragged by their
+// captions: two into the left panel (the second beside the first), one into
+// the bottom panel; one splitter is dragged, and the form
+// is rendered to dockingdemo.png (in the folder given as the argument). The
+// left panel's layout stream is printed as hexadecimal text.
 #include <cstdio>
-#include <map>
 #include <memory>
 
 #include "Classes.Streams.h"
+#include "KxDockControlForm.h"
 #include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Forms.h"
@@ -17,53 +18,6 @@ using namespace vcl;
 using namespace kx;
 
 namespace {
-
-// The part of a dock client the demo needs: a docked form is split on the
-// side nearest the mouse.
-class TEdgeClient : public IKxDockClient {
- public:
-  explicit TEdgeClient(TControl* F) : Form(F) {}
-  TControl* ParentForm() override { return Form; }
-  bool DirectDrag() override { return false; }
-  bool CanFloat() override { return true; }
-  bool EnableCloseButton() override { return true; }
-  bool ShowHint() override { return true; }
-  bool IsDocked() override { return Form->HostDockSite() != nullptr; }
-  void DoNCButtonDown(TWMNCHitMessage&, TMouseButton, TKxDockMouseStation) override {}
-  void DoNCButtonUp(TWMNCHitMessage&, TMouseButton, TKxDockMouseStation) override {}
-  void DoNCButtonDblClk(TWMNCHitMessage&, TMouseButton, TKxDockMouseStation) override {}
-  void DoNCMouseMove(TWMNCHitMessage&, TKxDockMouseStation) override {}
-  void DoFormShowHint(Integer, String&, bool&) override {}
-  void FormStartDock(TKxDockDragDockObject*&) override {}
-  void FormGetSiteInfo(TKxDockDragDockObject*, TControl*, TRect&, TPoint, bool& CanDock) override { CanDock = false; }
-  void FormDockOver(TKxDockDragDockObject*, Integer, Integer, TDragState, bool&) override {}
-  void FormPositionDockRect(TKxDockDragDockObject* Source) override { Source->PositionFloatingRect(); }
-  void FormGetDockEdge(TKxDockDragDockObject*, TPoint P, TAlign& Align) override { Align = Form->GetDockEdge(P); }
-  void FormDockDrop(TKxDockDragDockObject*, Integer, Integer) override {}
-  void FormEndDock(TControl*, Integer, Integer) override {}
-  TControl* Form;
-};
-
-std::map<TControl*, std::unique_ptr<TEdgeClient>> GClients;
-
-IKxDockClient* FindClient(TControl* C) {
-  auto I = GClients.find(C);
-  return I == GClients.end() ? nullptr : I->second.get();
-}
-
-// A tool form whose caption starts a dock drag.
-class TToolForm : public TForm {
- public:
-  using TForm::TForm;
-  void WndProc(TMessage& M) override {
-    if (M.Msg == WM_NCLBUTTONDOWN && M.WParam == WPARAM(HTCAPTION)) {
-      KxGlobalDockClient = FindClient(this);
-      KxGlobalDockManager->BeginDrag(this, false, -1);
-      return;
-    }
-    TForm::WndProc(M);
-  }
-};
 
 void Pump() { Application->ProcessMessages(); }
 
@@ -83,19 +37,17 @@ void DragTo(TForm* Tool, const TPoint& To) {
 
 int main(int argc, char** argv) {
   String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-  KxGlobalDockManager = new TKxDockManager;
-  KxFindDockClient = &FindClient;
 
   auto* Main = CreateNewForm<TForm>(nullptr);
   Main->SetName("Main");
   Main->SetCaption("Docking");
   Main->SetBounds(40, 40, 640, 420);
-  auto* Panel = new TKxDockCustomPanel(Main);
-  Panel->SetName("LeftPanel");
-  Panel->SetParent(Main);
-  Panel->SetWidth(320);
-  Panel->SetAlign(alLeft);
-  KxDockSetDockSite(Panel, true);
+  auto* Style = new TKxDockBasicStyle(Main);
+  Style->SetName("DockStyle");
+  auto* Server = new TKxDockServer(Main);
+  Server->SetName("DockServer");
+  Server->SetDockStyle(Style);
+  TKxDockPanel* Panel = Server->DockPanel(dpLeft);
   auto* Memo = new TMemo(Main);
   Memo->SetParent(Main);
   Memo->SetAlign(alClient);
@@ -107,35 +59,37 @@ int main(int argc, char** argv) {
   const TColor Colors[] = {clWindow, TColor(0xE8F0FF), TColor(0xE0FFE0)};
   TForm* Tools[3];
   for (int I = 0; I < 3; ++I) {
-    auto* F = CreateNewForm<TToolForm>(nullptr);
+    auto* F = CreateNewForm<TForm>(nullptr);
     F->SetName(Names[I]);
     F->SetCaption(Names[I]);
     F->SetColor(Colors[I]);
     F->SetBounds(720, 60 + I * 160, 200, 140);
-    F->SetDragKind(dkDock);
-    F->SetDragMode(dmAutomatic);
+    auto* Client = new TKxDockClient(F);
+    Client->SetName("DockClient");
+    Client->SetDockStyle(Style);
+    Client->SetLRDockWidth(260);
     auto* L = new TLabel(F);
     L->SetParent(F);
     L->SetBounds(8, 8, 180, 16);
     L->SetCaption(String(Names[I]) + " panel");
-    GClients[F] = std::make_unique<TEdgeClient>(F);
     F->Show();
     Tools[I] = F;
   }
   Pump();
 
-  DragTo(Tools[0], Panel->ClientToScreen(TPoint(160, 200)));
-  DragTo(Tools[1], Tools[0]->ClientToScreen(TPoint(100, Tools[0]->Height() - 4)));
-  DragTo(Tools[2], Tools[1]->ClientToScreen(TPoint(Tools[1]->Width() - 4, 40)));
-  // Give the explorer more room: its splitter moves down by 60 pixels.
-  const TPoint Split = Panel->ClientToScreen(TPoint(100, Tools[0]->Top() + Tools[0]->Height() + 2));
+  DragTo(Tools[0], Main->ClientToScreen(TPoint(3, 200)));
+  DragTo(Tools[1], Tools[0]->ClientToScreen(TPoint(100, Tools[0]->Height() - 60)));
+  DragTo(Tools[2], Main->ClientToScreen(TPoint(400, Main->ClientHeight() - 3)));
+  // Give the explorer more room: its splitter moves right by 40 pixels.
+  const TPoint Split = Panel->ClientToScreen(TPoint(Tools[0]->Left() + Tools[0]->Width() + 2, 100));
   SimulateMouseDown(Split);
-  SimulateMouseMove(Split + TPoint(0, 60));
-  SimulateMouseUp(Split + TPoint(0, 60));
+  SimulateMouseMove(Split + TPoint(40, 0));
+  SimulateMouseUp(Split + TPoint(40, 0));
   Pump();
 
   for (TForm* F : Tools)
-    std::printf("%-10s docked=%d bounds=(%d,%d,%d,%d)\n", F->GetName().c_str(), F->HostDockSite() == Panel,
+    std::printf("%-10s in=%s bounds=(%d,%d,%d,%d)\n", F->GetName().c_str(),
+                F->HostDockSite() ? F->HostDockSite()->GetName().c_str() : "-",
                 F->Left(), F->Top(), F->Width(), F->Height());
   TMemoryStream S;
   auto* Tree = static_cast<TKxDockTree*>(Panel->GetKxDockManager());
@@ -145,8 +99,5 @@ int main(int argc, char** argv) {
 
   for (TForm* F : Tools) delete F;
   delete Main;
-  KxGlobalDockClient = nullptr;
-  GClients.clear();
-  delete KxGlobalDockManager;
   return 0;
 }

@@ -267,6 +267,9 @@ class TKxDockTree : public TObject, public IKxDockManager {
   void GetControlBounds(TControl* Control, TRect& CtlBounds) override;
   void InsertControl(TControl* Control, TAlign InsertAt, TControl* DropCtl) override;
   void LoadFromStream(TStream* Stream) override;
+  // Reads the stream as LoadFromStream does and raises where it would,
+  // leaving the tree as it is.
+  void CheckStream(TStream* Stream);
   void PaintSite(HDC DC) override;
   void PositionDockRect(TControl* Client, TControl* DropCtl, TAlign DropAlign, TRect& DockRect) override;
   void RemoveControl(TControl* Control) override;
@@ -402,6 +405,7 @@ class TKxDockTree : public TObject, public IKxDockManager {
  private:
   struct TZoneRecord;
   void ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records);
+  Integer ReadCheckedStream(TStream* Stream, std::vector<TZoneRecord>& Records);
   void BuildFromRecords(std::vector<TZoneRecord>& Records);
   void DoForEach(TKxDockZone* Zone, TKxDockForEachZoneProc Proc, TKxDockTreeScanKind Kind,
                  TKxDockTreeScanPriority Priority);

@@ -668,15 +668,25 @@ void TKxDockTree::ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records
   }
 }
 
-void TKxDockTree::LoadFromStream(TStream* Stream) {
-  // The whole stream is read and checked before the tree changes: a stream
-  // of another version or a damaged one leaves the layout as it was.
+Integer TKxDockTree::ReadCheckedStream(TStream* Stream, std::vector<TZoneRecord>& Records) {
   TRecordReader R(Stream);
   const Integer V = R.Int("version");
   if (V != FVersion) throw EKxDockError(Format(RsEDockTreeStreamVersion, {V, FVersion}));
   const Integer TopXY = R.Coord("size");
-  std::vector<TZoneRecord> Records;
   ReadRecords(Stream, Records);
+  return TopXY;
+}
+
+void TKxDockTree::CheckStream(TStream* Stream) {
+  std::vector<TZoneRecord> Records;
+  (void)ReadCheckedStream(Stream, Records);
+}
+
+void TKxDockTree::LoadFromStream(TStream* Stream) {
+  // The whole stream is read and checked before the tree changes: a stream
+  // of another version or a damaged one leaves the layout as it was.
+  std::vector<TZoneRecord> Records;
+  const Integer TopXY = ReadCheckedStream(Stream, Records);
   PruneZone(FTopZone);
   BeginUpdate();
   struct TEnd {

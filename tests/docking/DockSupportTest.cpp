@@ -93,7 +93,8 @@ TEST(DockSupport, DockFormsAreFoundAmongRegisteredServersAndClients) {
   static std::vector<TCustomForm*> Servers, Clients;
   Servers = {S1.get(), S2.get()};
   Clients = {C1.get()};
-  EXPECT_EQ(KxDockFindDockServerFromDockManager("Main"), nullptr);  // no registry yet
+  EXPECT_EQ(KxDockFindDockServerFromDockManager("Main"), nullptr);  // nothing registered yet
+  const TKxDockRegisteredFormsProc Saved = KxDockRegisteredForms;
   KxDockRegisteredForms = [](bool S) { return S ? Servers : Clients; };
   EXPECT_EQ(KxDockFindDockServerFromDockManager("Main"), S1.get());
   EXPECT_EQ(KxDockFindDockServerFromDockManager("Shared", false, lskBackward), S2.get());
@@ -105,7 +106,7 @@ TEST(DockSupport, DockFormsAreFoundAmongRegisteredServersAndClients) {
   EXPECT_EQ(KxDockFindDockFormWithName("Loose", true), nullptr);
   EXPECT_EQ(KxDockFindDockFormWithName("Loose", false), Loose.get());
   EXPECT_EQ(KxDockFindDockServerFormWithName("main", true), nullptr);
-  KxDockRegisteredForms = nullptr;
+  KxDockRegisteredForms = Saved;
 }
 
 TEST(DockSupport, SettingChangesReachRegisteredClientsUntilTheyLeave) {

@@ -82,6 +82,10 @@ class DockFixture : public ::testing::Test {
   void SetUp() override {
     FreezeTickCount(true);
     ResetInputState();
+    // A plain drag manager and test clients stand in for the installed ones
+    // while the test runs.
+    SavedManager = KxGlobalDockManager;
+    SavedFind = KxFindDockClient;
     KxGlobalDockManager = new TKxDockManager;
     KxFindDockClient = &FindTestClient;
     Host = CreateNewForm<TForm>(nullptr);
@@ -103,8 +107,9 @@ class DockFixture : public ::testing::Test {
     for (auto& [C, Client] : Clients()) delete Client;
     Clients().clear();
     KxGlobalDockClient = nullptr;
-    KxFindDockClient = nullptr;
+    KxFindDockClient = SavedFind;
     delete KxGlobalDockManager;
+    KxGlobalDockManager = SavedManager;
     Pump();
     ResetInputState();
     FreezeTickCount(false);
@@ -156,6 +161,8 @@ class DockFixture : public ::testing::Test {
 
   TForm* Host = nullptr;
   TKxDockCustomPanel* Panel = nullptr;
+  TKxDockManager* SavedManager = nullptr;
+  TKxFindDockClientProc SavedFind = nullptr;
   std::vector<TForm*> Tools;
 };
 

@@ -51,12 +51,14 @@ class DockingDisplayTest : public ::testing::Test {
     ASSERT_NE(Peer, nullptr);
     int Ev, Err, Maj, Min;
     ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    SavedManager = KxGlobalDockManager;
     KxGlobalDockManager = new TKxDockManager;
   }
   void TearDown() override {
     delete Tool;
     delete Host;
     delete KxGlobalDockManager;
+    KxGlobalDockManager = SavedManager;
     if (Peer) XCloseDisplay(Peer);
     StopDisplay();
   }
@@ -79,6 +81,7 @@ class DockingDisplayTest : public ::testing::Test {
 
   Display* Peer = nullptr;
   TForm* Host = nullptr;
+  kx::TKxDockManager* SavedManager = nullptr;
   TForm* Tool = nullptr;
 };
 

@@ -1,0 +1,184 @@
+#include "KxDockSupportClass.h"
+
+namespace kx {
+
+VCL_CLASS_EX(TKxDockBaseZone, TObject, nullptr, (void)0)
+VCL_CLASS_EX(TKxDockBaseTree, TObject, nullptr, (void)0)
+
+TKxDockBaseZone::~TKxDockBaseZone() {
+  Tree = nullptr;
+  ChildZone = NextSibling = PrevSibling = ParentZone = nullptr;
+}
+
+TKxDockBaseZone* TKxDockBaseZone::GetParentZone() const {
+  for (const TKxDockBaseZone* Z = this; Z; Z = Z->PrevSibling)
+    if (Z->ParentZone) return Z->ParentZone;
+  return nullptr;
+}
+
+Integer TKxDockBaseZone::GetChildCount() const {
+  Integer N = 0;
+  for (TKxDockBaseZone* Z = ChildZone; Z; Z = Z->NextSibling) ++N;
+  return N;
+}
+
+TKxDockBaseZone* TKxDockBaseZone::GetChildZone(Word Index) const {
+  TKxDockBaseZone* Z = ChildZone;
+  for (Word I = 0; Z && I < Index; ++I) Z = Z->NextSibling;
+  return Z;
+}
+
+Integer TKxDockBaseZone::GetNextSibingCount() const {
+  Integer N = 0;
+  for (TKxDockBaseZone* Z = NextSibling; Z; Z = Z->NextSibling) ++N;
+  return N;
+}
+
+Integer TKxDockBaseZone::GetPrevSibingCount() const {
+  Integer N = 0;
+  for (TKxDockBaseZone* Z = PrevSibling; Z; Z = Z->PrevSibling) ++N;
+  return N;
+}
+
+TKxDockBaseTree::TKxDockBaseTree(TKxDockBaseZoneClass ZoneClass) : FZoneClass(ZoneClass) {
+  FTopZone = NewZone();
+  FCurrentZone = FTopZone;
+}
+
+TKxDockBaseTree::~TKxDockBaseTree() {
+  FreeChain(FTopZone);
+  FTopZone = FCurrentZone = nullptr;
+}
+
+void TKxDockBaseTree::ForwardScanTree(TKxDockBaseZone* Zone) {
+  // Sibling chains are walked in a loop so that a long chain cannot exhaust
+  // the stack; only the depth recurses.
+  for (; Zone; Zone = Zone->NextSibling) {
+    TKxDockBaseZone* Child = Zone->ChildZone;
+    ScanTreeZone(Zone);
+    ForwardScanTree(Child);
+  }
+}
+
+void TKxDockBaseTree::MiddleScanTree(TKxDockBaseZone* Zone) {
+  while (Zone) {
+    MiddleScanTree(Zone->ChildZone);
+    TKxDockBaseZone* Next = Zone->NextSibling;
+    ScanTreeZone(Zone);
+    Zone = Next;
+  }
+}
+
+void TKxDockBaseTree::BackwardScanTree(TKxDockBaseZone* Zone) {
+  if (!Zone) return;
+  BackwardScanTree(Zone->ChildZone);
+  BackwardScanTree(Zone->NextSibling);
+  ScanTreeZone(Zone);
+}
+
+void TKxDockBaseTree::ScanTreeZone(TKxDockBaseZone* Zone) {
+  if (ScanProc) ScanProc(Zone);
+  if (FScanState == snDeleted) {
+    if (FCurrentZone == Zone) FCurrentZone = nullptr;
+    delete Zone;
+  }
+}
+
+void TKxDockBaseTree::FreeChain(TKxDockBaseZone* First) {
+  if (!First) return;
+  const TKxDockScanZoneNotification Old = FScanState;
+  FScanState = snDeleted;
+  try {
+    BackwardScanTree(First);
+  } catch (...) {
+    FScanState = Old;
+    throw;
+  }
+  FScanState = Old;
+}
+
+TKxDockBaseZone* TKxDockBaseTree::AddChildZone(TKxDockBaseZone* Parent, TKxDockBaseZone* Zone) {
+  if (Parent->ChildZone) return AddNextSibling(Parent->ChildZone, Zone);
+  if (!Zone) Zone = NewZone();
+  Parent->ChildZone = Zone;
+  Zone->ParentZone = Parent;
+  Zone->PrevSibling = Zone->NextSibling = nullptr;
+  return Zone;
+}
+
+TKxDockBaseZone* TKxDockBaseTree::AddNextSibling(TKxDockBaseZone* Zone, TKxDockBaseZone* NewOne) {
+  if (!NewOne) NewOne = NewZone();
+  TKxDockBaseZone* Last = Zone;
+  while (Last->NextSibling) Last = Last->NextSibling;
+  Last->NextSibling = NewOne;
+  NewOne->PrevSibling = Last;
+  NewOne->NextSibling = nullptr;
+  NewOne->ParentZone = Zone->GetParentZone();
+  return NewOne;
+}
+
+TKxDockBaseZone* TKxDockBaseTree::AddPrevSibling(TKxDockBaseZone* Zone, TKxDockBaseZone* NewOne) {
+  if (!NewOne) NewOne = NewZone();
+  TKxDockBaseZone* Parent = Zone->GetParentZone();
+  NewOne->ParentZone = Parent;
+  NewOne->PrevSibling = Zone->PrevSibling;
+  NewOne->NextSibling = Zone;
+  if (Zone->PrevSibling)
+    Zone->PrevSibling->NextSibling = NewOne;
+  else if (Parent)
+    Parent->ChildZone = NewOne;
+  else
+    FTopZone = NewOne;
+  Zone->PrevSibling = NewOne;
+  return NewOne;
+}
+
+TKxDockBaseZone* TKxDockBaseTree::AddParentZone(TKxDockBaseZone* Zone, TKxDockBaseZone* NewOne) {
+  if (!NewOne) NewOne = NewZone();
+  TKxDockBaseZone* First = Zone;
+  while (First->PrevSibling) First = First->PrevSibling;
+  TKxDockBaseZone* OldParent = First->ParentZone;
+  NewOne->ParentZone = OldParent;
+  NewOne->PrevSibling = NewOne->NextSibling = nullptr;
+  if (OldParent)
+    OldParent->ChildZone = NewOne;
+  else
+    FTopZone = NewOne;
+  NewOne->ChildZone = First;
+  // Every zone of the chain gets the new parent, not only the first: a later
+  // sibling keeping its old parent would name a zone that no longer holds it.
+  for (TKxDockBaseZone* Z = First; Z; Z = Z->NextSibling) Z->ParentZone = NewOne;
+  return NewOne;
+}
+
+void TKxDockBaseTree::RemoveChildZone(TKxDockBaseZone* Zone) {
+  TKxDockBaseZone* First = Zone->ChildZone;
+  Zone->ChildZone = nullptr;
+  FreeChain(First);
+}
+
+void TKxDockBaseTree::RemoveNextSibling(TKxDockBaseZone* Zone) {
+  TKxDockBaseZone* First = Zone->NextSibling;
+  if (First) First->PrevSibling = nullptr;
+  Zone->NextSibling = nullptr;
+  FreeChain(First);
+}
+
+void TKxDockBaseTree::RemovePrevSibling(TKxDockBaseZone* Zone) {
+  // Frees the siblings before Zone (not Zone and those after it); Zone
+  // becomes the first of its chain.
+  TKxDockBaseZone* First = Zone->PrevSibling;
+  if (!First) return;
+  while (First->PrevSibling) First = First->PrevSibling;
+  TKxDockBaseZone* Parent = Zone->GetParentZone();
+  Zone->PrevSibling->NextSibling = nullptr;
+  Zone->PrevSibling = nullptr;
+  Zone->ParentZone = Parent;
+  if (Parent)
+    Parent->ChildZone = Zone;
+  else if (FTopZone == First)
+    FTopZone = Zone;
+  FreeChain(First);
+}
+
+}  // namespace kx
