@@ -1,0 +1,101 @@
+#include "KxOspreySQLParser.h"
+
+#include <cassert>
+
+#include "KxOspreySQLGrammar.hpp"
+
+namespace kx {
+
+namespace {
+const char* const NodeTypeNames[] = {
+    "NodeList", "NodeSelect", "NOdeAlterException", "NodeAlterTable", "NodeAlterTrigger", "NodeAlterProcedure",
+    "NodeAlterDatabase", "NodeAlterDomain", "NodeAlterIndex", "NodeReadBlob", "NodeInsertBlob", "NodeCommit",
+    "NodeRollback", "NodeCreateException", "NodeCreateIndex", "NodeCreateProcedure", "NodeCreateTable",
+    "NodeCreateTrigger", "NodeCreateView", "NodeCreateGenerator", "NodeCreateDatabase", "NodeCreateDomain",
+    "NodeCreateShadow", "NodeCreateRole", "NodeDeclareFilter", "NodeDeclareFunction", "NodeDeleteSearched",
+    "NodeDeletePositioned", "NodeDropException", "NodeDropIndex", "NodeDropProcedure", "NodeDropTable",
+    "NodeDropTrigger", "NodeDropView", "NodeDropFilter", "NodeDropDomain", "NodeDropExternal", "NodeDropShadow",
+    "NodeDropRole", "NodeDropGenerator", "NodeGrant", "NodeRevoke", "NodeInsert", "NodeInvokeProcedure",
+    "NodeRecreateProcedure", "NodeRecreateTable", "NodeRecreateView", "NodeReplace", "NodeSavepointSet",
+    "NodeSavepointRelease", "NodeSavepointUndo", "NodeSetTransaction", "NodeSetGenerator", "NodeSetStatistics",
+    "NodeUpdateSearched", "NodeUpdatePositioned", "NodeDebug", "NodeSetNames", "NodeSetSqlDialect",
+    "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength"};
+static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeLength) + 1);
+}  // namespace
+
+String SQLNodeTypeName(TSQLNodeType Kind) {
+  size_t I = static_cast<size_t>(Kind);
+  return I < sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) ? NodeTypeNames[I] : "?";
+}
+
+TSQLNode::TSQLNode(TSQLNodeType Kind, std::vector<TSQLNode*> Children) : NodeType(Kind) {
+  for (TSQLNode* Child : Children) {
+    assert(Child);
+    if (Kind == TSQLNodeType::NodeList && Child->NodeType == TSQLNodeType::NodeList) {
+      for (TSQLNode* Grand : Child->FChildren) {
+        Grand->Parent = this;
+        Grand->Index = static_cast<Integer>(FChildren.size());
+        FChildren.push_back(Grand);
+      }
+      Child->FChildren.clear();
+      delete Child;
+      continue;
+    }
+    Child->Parent = this;
+    Child->Index = static_cast<Integer>(FChildren.size());
+    FChildren.push_back(Child);
+  }
+}
+
+TSQLNode::~TSQLNode() {
+  for (TSQLNode* Child : FChildren) delete Child;
+}
+
+TSQLNode* TSQLNode::GetNodeArg(uint16_t AIndex) const {
+  assert(AIndex < FChildren.size());
+  return FChildren[AIndex];
+}
+
+void TSQLNode::GetPosFrom(Integer& ALine, Integer& AColumn, Integer& APosition) const {
+  if (Index < 0 || !Parent) {
+    ALine = AColumn = APosition = 0;
+  } else if (Index > 0) {
+    const TSQLNode* Prev = Parent->GetNodeArg(static_cast<uint16_t>(Index - 1));
+    ALine = Prev->Line;
+    AColumn = Prev->Column;
+    APosition = Prev->Position;
+  } else {
+    Parent->GetPosFrom(ALine, AColumn, APosition);
+  }
+}
+
+TSQLNode* TOspreyGrammar::MakeNode(TSQLNodeType Kind, std::vector<TSQLNode*> Children, const String& Value) {
+  auto* N = new TSQLNode(Kind, std::move(Children));
+  N->Value = Value;
+  N->Line = Lexer.LineCounter() - 1;
+  N->Column = Lexer.ColumnCounter() - 1;
+  N->Position = Lexer.SourcePosition();
+  return N;
+}
+
+int TOspreyGrammar::yyparse() {
+  RootNode.reset();
+  LastMessage.clear();
+  return kxsqlparse(*this) == 0 ? 0 : 1;
+}
+
+std::unique_ptr<TSQLNode> ParseSQLScript(std::string_view Script) {
+  TOspreyLexer Lexer(Script);
+  TOspreyGrammar Grammar(Lexer);
+  if (Grammar.yyparse() != 0 || !Grammar.RootNode) {
+    EOspreyParser E(Lexer.LineCounter(), Lexer.ColumnCounter());
+    // The parser's own limit says so; a plain syntax error keeps the
+    // standard text.
+    if (Grammar.LastMessage == "memory exhausted")
+      E.SetMessage(Format("Script nested too deeply Line %d, Char %d", {E.Line, E.Column}));
+    throw E;
+  }
+  return std::move(Grammar.RootNode);
+}
+
+}  // namespace kx
