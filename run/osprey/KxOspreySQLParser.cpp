@@ -29,22 +29,24 @@ String SQLNodeTypeName(TSQLNodeType Kind) {
 }
 
 TSQLNode::TSQLNode(TSQLNodeType Kind, std::vector<TSQLNode*> Children) : NodeType(Kind) {
-  for (TSQLNode* Child : Children) {
-    assert(Child);
-    if (Kind == TSQLNodeType::NodeList && Child->NodeType == TSQLNodeType::NodeList) {
-      for (TSQLNode* Grand : Child->FChildren) {
-        Grand->Parent = this;
-        Grand->Index = static_cast<Integer>(FChildren.size());
-        FChildren.push_back(Grand);
-      }
-      Child->FChildren.clear();
-      delete Child;
-      continue;
+  for (TSQLNode* Child : Children) Add(Child);
+}
+
+void TSQLNode::Add(TSQLNode* Child) {
+  assert(Child);
+  if (NodeType == TSQLNodeType::NodeList && Child->NodeType == TSQLNodeType::NodeList) {
+    for (TSQLNode* Grand : Child->FChildren) {
+      Grand->Parent = this;
+      Grand->Index = static_cast<Integer>(FChildren.size());
+      FChildren.push_back(Grand);
     }
-    Child->Parent = this;
-    Child->Index = static_cast<Integer>(FChildren.size());
-    FChildren.push_back(Child);
+    Child->FChildren.clear();
+    delete Child;
+    return;
   }
+  Child->Parent = this;
+  Child->Index = static_cast<Integer>(FChildren.size());
+  FChildren.push_back(Child);
 }
 
 TSQLNode::~TSQLNode() {
@@ -72,10 +74,14 @@ void TSQLNode::GetPosFrom(Integer& ALine, Integer& AColumn, Integer& APosition) 
 TSQLNode* TOspreyGrammar::MakeNode(TSQLNodeType Kind, std::vector<TSQLNode*> Children, const String& Value) {
   auto* N = new TSQLNode(Kind, std::move(Children));
   N->Value = Value;
-  N->Line = Lexer.LineCounter() - 1;
-  N->Column = Lexer.ColumnCounter() - 1;
-  N->Position = Lexer.SourcePosition();
+  Stamp(N);
   return N;
+}
+
+void TOspreyGrammar::Stamp(TSQLNode* Node) {
+  Node->Line = Lexer.LineCounter() - 1;
+  Node->Column = Lexer.ColumnCounter() - 1;
+  Node->Position = Lexer.SourcePosition();
 }
 
 int TOspreyGrammar::yyparse() {

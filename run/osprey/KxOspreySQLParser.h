@@ -46,6 +46,9 @@ class TSQLNode {
   Integer Position = 0;  // byte offset just past the last line loaded
   String Value;
 
+  // Appends a child as the constructor does (a list's children when both
+  // are lists).
+  void Add(TSQLNode* Child);
   uint16_t GetNodCount() const { return static_cast<uint16_t>(FChildren.size()); }
   TSQLNode* GetNodeArg(uint16_t Index) const;
   // Where the node's text starts: the stamp of the previous sibling, or the
@@ -111,6 +114,8 @@ class TOspreyGrammar {
   explicit TOspreyGrammar(TOspreyLexer& ALexer) : Lexer(ALexer) {}
   int yyparse();
   TSQLNode* MakeNode(TSQLNodeType Kind, std::vector<TSQLNode*> Children, const String& Value = String());
+  // Stamps the node with the reader's line, column and position now.
+  void Stamp(TSQLNode* Node);
 
   TOspreyLexer& Lexer;
   std::unique_ptr<TSQLNode> RootNode;
