@@ -53,8 +53,8 @@ TSQLNode::~TSQLNode() {
   for (TSQLNode* Child : FChildren) delete Child;
 }
 
-TSQLNode* TSQLNode::GetNodeArg(uint16_t AIndex) const {
-  assert(AIndex < FChildren.size());
+TSQLNode* TSQLNode::GetNodeArg(Integer AIndex) const {
+  assert(AIndex >= 0 && size_t(AIndex) < FChildren.size());
   return FChildren[AIndex];
 }
 
@@ -62,7 +62,7 @@ void TSQLNode::GetPosFrom(Integer& ALine, Integer& AColumn, Integer& APosition) 
   if (Index < 0 || !Parent) {
     ALine = AColumn = APosition = 0;
   } else if (Index > 0) {
-    const TSQLNode* Prev = Parent->GetNodeArg(static_cast<uint16_t>(Index - 1));
+    const TSQLNode* Prev = Parent->GetNodeArg(Index - 1);
     ALine = Prev->Line;
     AColumn = Prev->Column;
     APosition = Prev->Position;

@@ -49,8 +49,10 @@ class TSQLNode {
   // Appends a child as the constructor does (a list's children when both
   // are lists).
   void Add(TSQLNode* Child);
-  uint16_t GetNodCount() const { return static_cast<uint16_t>(FChildren.size()); }
-  TSQLNode* GetNodeArg(uint16_t Index) const;
+  // Counts and indexes are 32-bit: a long script has more than 65535
+  // statements.
+  Integer GetNodCount() const { return static_cast<Integer>(FChildren.size()); }
+  TSQLNode* GetNodeArg(Integer Index) const;
   // Where the node's text starts: the stamp of the previous sibling, or the
   // parent's start for a first child, or the top of the text for a root.
   void GetPosFrom(Integer& ALine, Integer& AColumn, Integer& APosition) const;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     auto Root = ParseSQLScript(Text);
     Integer Last = 0;
-    for (uint16_t I = 0; I < Root->GetNodCount(); ++I) {
+    for (Integer I = 0; I < Root->GetNodCount(); ++I) {
       const TSQLNode* N = Root->GetNodeArg(I);
       Integer L, C, From;
       N->GetPosFrom(L, C, From);

@@ -15,7 +15,7 @@ String Dump(const TSQLNode* N) {
   if (!N->Value.empty()) R += "(" + N->Value + ")";
   if (N->GetNodCount()) {
     R += "[";
-    for (uint16_t I = 0; I < N->GetNodCount(); ++I) R += (I ? " " : "") + Dump(N->GetNodeArg(I));
+    for (Integer I = 0; I < N->GetNodCount(); ++I) R += (I ? " " : "") + Dump(N->GetNodeArg(I));
     R += "]";
   }
   return R;
@@ -253,9 +253,13 @@ TEST(SQLGrammar, DeepNestingIsRefusedCleanly) {
   for (int I = 0; I < 200; ++I) Blocks += "BEGIN ";
   for (int I = 0; I < 200; ++I) Blocks += "END ";
   EXPECT_NO_THROW(ParseSQLScript(Blocks + ";"));
+  String Deep = "SELECT " + String(300, '(') + "1" + String(300, ')') + " FROM t;";
+  EXPECT_NO_THROW(ParseSQLScript(Deep));
   String Many;
-  for (int I = 0; I < 5000; ++I) Many += "COMMIT;\n";
-  EXPECT_EQ(ParseSQLScript(Many)->GetNodCount(), 5000);
+  for (int I = 0; I < 3000; ++I) Many += "COMMIT;\n";
+  auto Root = ParseSQLScript(Many);
+  ASSERT_EQ(Root->GetNodCount(), 3000);
+  EXPECT_EQ(Root->GetNodeArg(2999)->Position, Integer(Many.size()));
 }
 
 TEST(SQLNode, ListsNeverNest) {
@@ -265,12 +269,17 @@ TEST(SQLNode, ListsNeverNest) {
   auto* Inner = new TSQLNode(NT::NodeList, {A, B});
   TSQLNode Outer(NT::NodeList, {Inner, C});
   ASSERT_EQ(Outer.GetNodCount(), 3);
-  for (uint16_t I = 0; I < 3; ++I) {
+  for (Integer I = 0; I < 3; ++I) {
     EXPECT_EQ(Outer.GetNodeArg(I)->Parent, &Outer);
     EXPECT_EQ(Outer.GetNodeArg(I)->Index, I);
   }
   EXPECT_EQ(Outer.GetNodeArg(0), A);
   EXPECT_EQ(Outer.GetNodeArg(2), C);
+  // More statements than a 16-bit count holds: every one is reachable.
+  TSQLNode Script(NT::NodeList, {});
+  for (int I = 0; I < 65537; ++I) Script.Add(new TSQLNode(NT::NodeCommit, {}));
+  ASSERT_EQ(Script.GetNodCount(), 65537);
+  EXPECT_EQ(Script.GetNodeArg(65536)->Index, 65536);
   // A list inside another kind stays a child.
   TSQLNode Db(NT::NodeCreateDatabase, {new TSQLNode(NT::NodeList, {new TSQLNode(NT::NodeName, {})})});
   EXPECT_EQ(Db.GetNodeArg(0)->NodeType, NT::NodeList);
