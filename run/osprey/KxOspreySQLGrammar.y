@@ -19,7 +19,16 @@
 #define YYINITDEPTH 64
 using kx::TSQLNodeType;
 using NT = kx::TSQLNodeType;
-static int kxsqllex(KXSQLSTYPE*, kx::TOspreyGrammar& G) { return G.Lexer.NextToken(); }
+// A scanner error ends the parse as an invalid token, so that the parser
+// frees the nodes on its stack; yyparse raises the error afterwards.
+static int kxsqllex(KXSQLSTYPE*, kx::TOspreyGrammar& G) {
+  try {
+    return G.Lexer.NextToken();
+  } catch (...) {
+    G.LexerError = std::current_exception();
+    return kx::TOspreyLexer::InvalidToken();
+  }
+}
 #define K(X) static_cast<int>(NT::X)
 static void kxsqlerror(kx::TOspreyGrammar& G, const char* Msg) { G.LastMessage = Msg; }
 }

@@ -1,6 +1,7 @@
 #include "KxOspreySQLParser.h"
 
 #include <cassert>
+#include <utility>
 
 #include "KxOspreySQLGrammar.hpp"
 
@@ -87,7 +88,13 @@ void TOspreyGrammar::Stamp(TSQLNode* Node) {
 int TOspreyGrammar::yyparse() {
   RootNode.reset();
   LastMessage.clear();
-  return kxsqlparse(*this) == 0 ? 0 : 1;
+  LexerError = nullptr;
+  int Result = kxsqlparse(*this) == 0 ? 0 : 1;
+  if (LexerError) {
+    RootNode.reset();
+    std::rethrow_exception(std::exchange(LexerError, nullptr));
+  }
+  return Result;
 }
 
 std::unique_ptr<TSQLNode> ParseSQLScript(std::string_view Script) {

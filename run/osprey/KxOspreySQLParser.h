@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -110,7 +111,8 @@ class TOspreyLexer {
 // for an empty script), 1 when it was refused.
 class TOspreyGrammar {
  public:
-  // Deepest parser stack; a deeper script is refused.
+  // Deepest parser stack; a deeper script is refused. An error of the
+  // scanner is raised by yyparse once the parser has freed its nodes.
   static constexpr int MaxDepth = 1024;
 
   explicit TOspreyGrammar(TOspreyLexer& ALexer) : Lexer(ALexer) {}
@@ -122,6 +124,7 @@ class TOspreyGrammar {
   TOspreyLexer& Lexer;
   std::unique_ptr<TSQLNode> RootNode;
   String LastMessage;  // message of the parser's own failure, if any
+  std::exception_ptr LexerError;  // the scanner's error that ended the parse
 };
 
 // Parses a whole script; a refused or empty script raises EOspreyParser

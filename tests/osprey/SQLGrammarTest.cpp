@@ -262,6 +262,19 @@ TEST(SQLGrammar, DeepNestingIsRefusedCleanly) {
   EXPECT_EQ(Root->GetNodeArg(2999)->Position, Integer(Many.size()));
 }
 
+TEST(SQLGrammar, ScannerErrorMidStatementFreesTheTree) {
+  // Statements and nodes already built are freed (the leak checker watches).
+  String Script = "COMMIT;\nCONNECT 'db' USER 'u' PASSWORD 'p';\nSELECT (((a + " +
+                  String(TOspreyLexer::MaxTokenLength + 1, 'x') + " FROM t;";
+  try {
+    ParseSQLScript(Script);
+    ADD_FAILURE() << "accepted";
+  } catch (const EOspreyParser& E) {
+    EXPECT_EQ(E.Line, 3);
+    EXPECT_NE(E.Message().find("Token too long"), String::npos);
+  }
+}
+
 TEST(SQLNode, ListsNeverNest) {
   auto* A = new TSQLNode(NT::NodeCommit, {});
   auto* B = new TSQLNode(NT::NodeRollback, {});
