@@ -126,10 +126,15 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->ValidateInsert(this); }
 
 void TComponent::DestroyComponents() {
-  // last first, detached before destruction so the owner is not told twice
+  // Last first, detached before destruction so the owner is not told twice.
+  // One that others watch is removed with notice, so its siblings (whose
+  // watching goes through the shared owner) let go of it before it goes.
   while (!FComponents.empty()) {
     TComponent* C = FComponents.back();
-    Remove(C);
+    if (C->FComponentState.Contains(csFreeNotification))
+      RemoveComponent(C);
+    else
+      Remove(C);
     C->Destroying();
     delete C;
   }

@@ -69,6 +69,28 @@ TEST(Component, OwnerFreesChildrenLastFirstAndTellsSiblings) {
   delete Root;
 }
 
+// A component watching a sibling (same owner) must hear of it when the owner
+// frees its components, or it keeps a dangling reference into its own destructor.
+namespace {
+struct TRefCheck : TComponent {
+  TWatcher* W;
+  bool* Cleared;
+  TRefCheck(TComponent* O, TWatcher* AW, bool* C) : TComponent(O), W(AW), Cleared(C) {}
+  ~TRefCheck() override { *Cleared = W->Ref == nullptr; }
+};
+}  // namespace
+
+TEST(Component, OwnerFreeingItsComponentsTellsSiblingsThatWatch) {
+  auto* Root = new TComponent(nullptr);
+  auto* Watcher = new TWatcher(Root);
+  bool Cleared = false;
+  new TRefCheck(Root, Watcher, &Cleared);  // freed between the source and the watcher
+  auto* Source = new TWatcher(Root);       // the owner frees last first: this one first
+  Watcher->SetRef(Source);
+  delete Root;
+  EXPECT_TRUE(Cleared);
+}
+
 TEST(Component, NamesAreCheckedIdentifiersUniqueInOwner) {
   TComponent Root(nullptr);
   auto* A = new TComponent(&Root);
