@@ -1213,6 +1213,8 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InterpretRaise();
   void InterpretIdentifier();
   void InternalSetValue(const String& Identifier);
+  // FValue into the designator read into Target, as an assignment ends.
+  void StoreAssigned(const String& Identifier, TKxInterpreterArgs* Target);
   void InterpretVar(const TKxInterpreterAddVarFunc& AddVarFunc);
   void InterpretConst(const TKxInterpreterAddVarFunc& AddVarFunc);
   IKxInterpreterDataTypePtr ParseDataType();

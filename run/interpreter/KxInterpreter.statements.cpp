@@ -365,7 +365,10 @@ void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
   FCurrArgs = Target;
   ReleaseArgs(Rhs);
   FTargetPos = TargetPos;
+  StoreAssigned(Identifier, Target);
+}
 
+void TKxInterpreterFunction::StoreAssigned(const String& Identifier, TKxInterpreterArgs* Target) {
   if (Target->Indexed) {
     TKxInterpreterArgs* Whole = AcquireArgs();
     Whole->Obj = Target->Obj;
