@@ -2713,6 +2713,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TItems Body;
     bool HasFinally = false;
     TItems Final;
+    // An except part without 'on' clauses, compiled.
+    bool HasHandler = false;
+    TItems Handler;
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
@@ -2722,6 +2725,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } catch (Exception&) {
         Failure = std::current_exception();
       }
+      if (Failure && HasHandler) [[unlikely]]
+        return Handle(F, R, Failure);
       if (Failure || F.AnyFlag()) [[unlikely]]
         return Finish(F, R, Failure);
       if (!HasFinally) return;
@@ -2733,6 +2738,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.FBreak = F.FContinue = F.FExit = false;
         throw;
       }
+    }
+    [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
+      try {
+        std::rethrow_exception(Failure);
+      } catch (Exception& E) {
+        F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
+      }
+      if (!F.AnyFlag()) R.Lazy = End;
     }
     [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
       Sync(F, R, Tok);
@@ -3279,7 +3292,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (S->HasFinally) {
           S->Final.All = Items(P, ttEnd);
           S->Final.Index();
-        } else {
+        } else if (Kind(P) != ttOn) {
+          const size_t Start = P;
+          try {
+            S->Handler.All = Items(P, ttEnd);
+            S->Handler.Index();
+            S->HasHandler = true;
+          } catch (TCompileFailed&) {
+            P = Start;
+          }
+        }
+        if (!S->HasFinally && !S->HasHandler) {
           // The handlers are the statement interpreter's.
           for (Integer Depth = 1;; ++P) {
             const TTokenKind K = Kind(P);

@@ -632,6 +632,14 @@ void TKxInterpreterFunction::SkipTryTo(Integer TryPos) {
 
 void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
                                         bool AsList) {
+  RunHandler(E, Current, [this, AsList] {
+    if (AsList) RunStatementList();
+    else InterpretStatement();
+  });
+}
+
+void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
+                                        const std::function<void()>& Body) {
   FHandled.emplace_back(const_cast<Exception*>(&E), Current);
   struct TPop {
     std::vector<std::pair<TObject*, std::exception_ptr>>& L;
@@ -639,8 +647,7 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
   } Pop{FHandled};
   TFlagsGuard Flags(FBreak, FContinue, FExit);
   try {
-    if (AsList) RunStatementList();
-    else InterpretStatement();
+    Body();
   } catch (EKxInterpreterError& Reraise) {
     if (Reraise.ErrCode == 4) std::rethrow_exception(Current);
     throw;

@@ -1071,3 +1071,122 @@ TEST_F(UnitVariablesCompiled, ElementAssignmentsWithCallsAgree) {
     }
   }
 }
+
+TEST_F(UnitVariablesCompiled, HandlersWithoutOnClausesAgree) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+    // Statements read token by token on a second run, or -1: a statement
+    // that raises is read that way to raise as the evaluator does, its
+    // handler is not.
+    int TokenRead;
+  };
+  const TCase Cases[] = {
+      {"handled in a loop", R"(
+        unit A;
+        function main: Integer; var i, s, z: Integer;
+        begin
+          s := 0; z := 0;
+          for i := 1 to 50 do
+            try
+              if i mod 7 = 0 then s := s div z;
+              s := s + 1;
+            except
+              s := s + 100;
+              if i = 49 then s := s + 1000;
+            end;
+          Result := s;
+        end;
+        end.)",
+       "1743", 7},
+      {"flags set in a handler", R"(
+        unit A;
+        function Find(n: Integer): Integer; var i, z: Integer;
+        begin
+          Result := -1; z := 0;
+          for i := 1 to 10 do
+            try
+              if i = n then Result := i div z;
+            except
+              Result := i;
+              if n > 5 then exit;
+              break;
+            end;
+          Result := Result + 100;
+        end;
+        function main: Integer; var i, s, z: Integer;
+        begin
+          s := 0; z := 0;
+          for i := 1 to 6 do begin
+            try
+              if i mod 2 = 0 then s := s div z;
+              s := s + 1;
+            except
+              continue;
+            end;
+            s := s + 10;
+          end;
+          Result := s * 10000 + Find(3) * 100 + Find(8);
+        end;
+        end.)",
+       "340308", -1},
+      {"raise again, a nested handler, a handler failing", R"(
+        unit A;
+        var log: string;
+        function Step(n: Integer): Integer; var z: Integer;
+        begin
+          z := 0;
+          try
+            Result := 10 div (n - n);
+          except
+            log := log + 'a';
+            try
+              Result := n div z;
+            except
+              log := log + 'b';
+              if n = 2 then raise;
+              if n = 3 then Result := 1 div z;
+              Result := n;
+            end;
+          end;
+        end;
+        function main: string; var i: Integer;
+        begin
+          log := '';
+          for i := 1 to 3 do
+            try
+              log := log + IntToStr(Step(i));
+            except
+              on E: Exception do log := log + '[' + E.ClassName + ']';
+            end;
+          Result := log;
+        end;
+        end.)",
+       "1ab[EDivByZero]ab[EDivByZero]", -1},
+      {"an exception no handler holds", R"(
+        unit A;
+        function main: Integer; var z: Integer;
+        begin
+          z := 0;
+          try
+            try Result := 1 div z; except Result := 2 div z; end;
+          finally
+            Result := 7;
+          end;
+        end;
+        end.)",
+       "EDivByZero", -1},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+    if (C.TokenRead >= 0) {
+      TKxInterpreterProgram P(nullptr);
+      OutcomeOf(P, C.Source);
+      const std::uint64_t Before = KxTokenReadStatements();
+      OutcomeOf(P, C.Source);
+      EXPECT_EQ(KxTokenReadStatements() - Before, std::uint64_t(C.TokenRead)) << C.Name;
+    }
+  }
+}
