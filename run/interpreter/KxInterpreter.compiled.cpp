@@ -1307,6 +1307,46 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool NotEmpty = false;
     std::vector<const TCall*> Calls;  // in the order they run
     std::vector<const TLocal*> Locals;
+    // t[i] := e: the index, a tree without calls, read before them.
+    TX Index;
+    // The index's name when it is a lone name, as the designator reader
+    // records it.
+    String IndexName;
+    // The index of t[i] when reading the designator t[i] would succeed:
+    // t a local string holding character i or a local one-dimensional array
+    // holding element i. Otherwise the statement is read token by token,
+    // nothing having run yet.
+    bool ElementAt(TFn& F, TRun& R, Integer& At) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || TAssign::QuickSmall(F, R, Index, At) != skInt) return false;
+      if (TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType))
+        return A->DimCount == 1 && At >= A->LowBounds[0] && At <= A->HighBounds[0];
+      const TVarData& D = V->Value.Data();
+      if (D.VType != varString) return false;
+      auto* Block = static_cast<vcl::detail::TVarStrBlock*>(D.VString);
+      return Block && At >= 1 && size_t(At) <= Block->Text.size();
+    }
+
+    // The value goes to t[At] as the statement interpreter ends an
+    // assignment to the designator it read.
+    void StoreElement(TFn& F, TRun& R, Integer At, Variant& X) const {
+      F.FValue = std::move(X);
+      Sync(F, R, End);
+      F.FTargetPos = R.B->T[size_t(Tok)].Start;
+      {
+        TArgsBlock Block(F);
+        TKxInterpreterArgs& A = *Block.Args;
+        A.Obj = nullptr;
+        A.ObjTyp = 0;
+        A.Indexed = true;
+        A.Count = 1;
+        A.Names[0] = IndexName;
+        A.Values[0] = At;
+        F.StoreAssigned(Target, &A);
+      }
+      R.Lazy = -1;
+      Rebind(F, R);
+    }
     Integer Cost = 0;
     mutable Integer Bails = 0;
 
@@ -2401,6 +2441,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         RunOld(F, R, *this);
         return;
       }
+      Integer At = 0;
+      if (Index.Fast && !ElementAt(F, R, At)) {
+        ++Bails;
+        RunOld(F, R, *this);
+        return;
+      }
       TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
@@ -2409,6 +2455,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (NotEmpty && X.Data().VType == varEmpty) {
         Sync(F, R, End);
         F.ErrorExpected(RsEInterpreter301);
+      }
+      if (Index.Fast) {
+        StoreElement(F, R, At, X);
+        return;
       }
       if (Statement) {
         F.FValue = std::move(X);
@@ -2663,6 +2713,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TItems Body;
     bool HasFinally = false;
     TItems Final;
+    // An except part without 'on' clauses, compiled.
+    bool HasHandler = false;
+    TItems Handler;
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
@@ -2672,6 +2725,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } catch (Exception&) {
         Failure = std::current_exception();
       }
+      if (Failure && HasHandler) [[unlikely]]
+        return Handle(F, R, Failure);
       if (Failure || F.AnyFlag()) [[unlikely]]
         return Finish(F, R, Failure);
       if (!HasFinally) return;
@@ -2683,6 +2738,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.FBreak = F.FContinue = F.FExit = false;
         throw;
       }
+    }
+    [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
+      try {
+        std::rethrow_exception(Failure);
+      } catch (Exception& E) {
+        F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
+      }
+      if (!F.AnyFlag()) R.Lazy = End;
     }
     [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
       Sync(F, R, Tok);
@@ -3229,7 +3292,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (S->HasFinally) {
           S->Final.All = Items(P, ttEnd);
           S->Final.Index();
-        } else {
+        } else if (Kind(P) != ttOn) {
+          const size_t Start = P;
+          try {
+            S->Handler.All = Items(P, ttEnd);
+            S->Handler.Index();
+            S->HasHandler = true;
+          } catch (TCompileFailed&) {
+            P = Start;
+          }
+        }
+        if (!S->HasFinally && !S->HasHandler) {
           // The handlers are the statement interpreter's.
           for (Integer Depth = 1;; ++P) {
             const TTokenKind K = Kind(P);
@@ -3402,6 +3475,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       const bool Plain = !S->Index.Fast;
       S->Value = Expr(Rhs, Plain);
+      // An element whose right side calls: the calls run as a plain
+      // target's do, after the index.
+      if (!Plain && (!S->Value.Fast || size_t(S->Value.End) != Q)) S->Value = Expr(Rhs, true);
       if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
       if (Calls == 0) {
         if (Plain) S->FindAppend();
@@ -3430,7 +3506,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
       CA->ValueCount = Values;
-      CA->FindAppend();
+      if (Plain) {
+        CA->FindAppend();
+        return CA;
+      }
+      if (Kind(Tok + 2) == ttIdentifier && size_t(S->Index.End) == Tok + 3)
+        CA->IndexName = B.T[Tok + 2].Text;
+      CA->Index = std::move(S->Index);
       return CA;
     }
   };

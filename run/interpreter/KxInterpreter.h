@@ -11,6 +11,7 @@
 // into a tree of nodes that later runs walk (KxInterpreter.compiled.cpp).
 #pragma once
 
+#include <functional>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -1213,6 +1214,8 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InterpretRaise();
   void InterpretIdentifier();
   void InternalSetValue(const String& Identifier);
+  // FValue into the designator read into Target, as an assignment ends.
+  void StoreAssigned(const String& Identifier, TKxInterpreterArgs* Target);
   void InterpretVar(const TKxInterpreterAddVarFunc& AddVarFunc);
   void InterpretConst(const TKxInterpreterAddVarFunc& AddVarFunc);
   IKxInterpreterDataTypePtr ParseDataType();
@@ -1242,6 +1245,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Runs statements up to the matching end and reads past it.
   void RunStatementList();
   void RunHandler(const Exception& E, const std::exception_ptr& Current, bool AsList);
+  // The handler Body with E as the exception handled (raise; raises it again).
+  void RunHandler(const Exception& E, const std::exception_ptr& Current,
+                  const std::function<void()>& Body);
   void SkipLabels();
 
   struct TTokenMark {

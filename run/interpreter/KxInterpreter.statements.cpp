@@ -365,7 +365,10 @@ void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
   FCurrArgs = Target;
   ReleaseArgs(Rhs);
   FTargetPos = TargetPos;
+  StoreAssigned(Identifier, Target);
+}
 
+void TKxInterpreterFunction::StoreAssigned(const String& Identifier, TKxInterpreterArgs* Target) {
   if (Target->Indexed) {
     TKxInterpreterArgs* Whole = AcquireArgs();
     Whole->Obj = Target->Obj;
@@ -629,6 +632,14 @@ void TKxInterpreterFunction::SkipTryTo(Integer TryPos) {
 
 void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
                                         bool AsList) {
+  RunHandler(E, Current, [this, AsList] {
+    if (AsList) RunStatementList();
+    else InterpretStatement();
+  });
+}
+
+void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
+                                        const std::function<void()>& Body) {
   FHandled.emplace_back(const_cast<Exception*>(&E), Current);
   struct TPop {
     std::vector<std::pair<TObject*, std::exception_ptr>>& L;
@@ -636,8 +647,7 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
   } Pop{FHandled};
   TFlagsGuard Flags(FBreak, FContinue, FExit);
   try {
-    if (AsList) RunStatementList();
-    else InterpretStatement();
+    Body();
   } catch (EKxInterpreterError& Reraise) {
     if (Reraise.ErrCode == 4) std::rethrow_exception(Current);
     throw;

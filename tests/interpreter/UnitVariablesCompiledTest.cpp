@@ -980,3 +980,213 @@ TEST_F(UnitVariablesCompiled, CallsInConditionsAgree) {
   ASSERT_EQ(Log.size() % 4, 0u);
   EXPECT_EQ(Log.substr(0, Log.size() / 4), Log.substr(Log.size() / 4, Log.size() / 4));
 }
+
+TEST_F(UnitVariablesCompiled, ElementAssignmentsWithCallsAgree) {
+  AddHostRoutines();
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+    bool ReadsNoTokens;
+  };
+  const TCase Cases[] = {
+      {"characters from a built-in", R"(
+        unit A;
+        function main: string; var s: string; i, h: Integer;
+        begin
+          s := 'abcdefghij'; h := 7;
+          for i := 1 to 10 do begin
+            h := (h * 31 + Ord(s[i])) mod 1009;
+            if i mod 3 = 0 then s[i] := Chr(65 + h mod 26);
+          end;
+          Result := s;
+        end;
+        end.)",
+       "abRdeKghWj", true},
+      {"array elements from script routines and host routines", R"(
+        unit A;
+        var acc: Integer;
+        function Twice(n: Integer): Integer; begin Result := n * 2; acc := acc + 1; end;
+        function main: Integer; var a: array[1..5] of Integer; d: array[0..2] of Double; i: Integer;
+        begin
+          acc := 0;
+          for i := 1 to 5 do a[i] := Twice(i) + Used(i);
+          for i := 0 to 2 do d[i] := Twice(i) / 4;
+          Result := a[1] + a[5] * 10 + acc * 100 + Round(d[2] * 1000);
+        end;
+        end.)",
+       "1964", false},
+      {"an index outside: nothing called", R"(
+        unit A;
+        function main: Integer; var s: string; a: array[1..3] of Integer;
+        begin s := 'abc'; a[1] := 0; s[4] := Chr(Used(64)); Result := 1; end;
+        end.)",
+       "ERangeError", false},
+      {"an array index outside: nothing called", R"(
+        unit A;
+        function main: Integer; var a: array[1..3] of Integer;
+        begin a[1] := Used(1); a[0] := Used(2); Result := 1; end;
+        end.)",
+       "error", false},
+      {"the index read before the call changes it", R"(
+        unit A;
+        function Bump(var n: Integer): Integer; begin n := n + 1; Result := n * 10; end;
+        function main: Integer; var a: array[1..4] of Integer; i: Integer;
+        begin
+          for i := 1 to 4 do a[i] := 0;
+          i := 2; a[i] := Bump(i);
+          Result := a[2] * 10 + i;
+        end;
+        end.)",
+       "303", false},
+      {"the call shortens the string indexed", R"(
+        unit A;
+        function Cut(var t: string): string; begin t := 'x'; Result := 'Z'; end;
+        function main: string; var s: string;
+        begin s := 'abcd'; s[3] := Cut(s); Result := s; end;
+        end.)",
+       "ERangeError", false},
+      {"a routine failing on the right side", R"(
+        unit A;
+        function Part(n: Integer): Integer; begin Result := 10 div n; end;
+        function main: Integer; var a: array[1..3] of Integer; i: Integer;
+        begin for i := 1 to 3 do a[i] := Part(2 - i); Result := a[1]; end;
+        end.)",
+       "EDivByZero", false},
+  };
+  for (const TCase& C : Cases) {
+    UsedLog.clear();
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+    // Compiled and token-read runs, twice each, told the host the same.
+    const String Log = UsedLog;
+    ASSERT_EQ(Log.size() % 4, 0u) << C.Name;
+    EXPECT_EQ(Log.substr(0, Log.size() / 4), Log.substr(Log.size() / 4, Log.size() / 4)) << C.Name;
+    if (C.ReadsNoTokens) {
+      TKxInterpreterProgram P(nullptr);
+      OutcomeOf(P, C.Source);
+      const std::uint64_t Before = KxTokenReadStatements();
+      OutcomeOf(P, C.Source);
+      EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name;
+    }
+  }
+}
+
+TEST_F(UnitVariablesCompiled, HandlersWithoutOnClausesAgree) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+    // Statements read token by token on a second run, or -1: a statement
+    // that raises is read that way to raise as the evaluator does, its
+    // handler is not.
+    int TokenRead;
+  };
+  const TCase Cases[] = {
+      {"handled in a loop", R"(
+        unit A;
+        function main: Integer; var i, s, z: Integer;
+        begin
+          s := 0; z := 0;
+          for i := 1 to 50 do
+            try
+              if i mod 7 = 0 then s := s div z;
+              s := s + 1;
+            except
+              s := s + 100;
+              if i = 49 then s := s + 1000;
+            end;
+          Result := s;
+        end;
+        end.)",
+       "1743", 7},
+      {"flags set in a handler", R"(
+        unit A;
+        function Find(n: Integer): Integer; var i, z: Integer;
+        begin
+          Result := -1; z := 0;
+          for i := 1 to 10 do
+            try
+              if i = n then Result := i div z;
+            except
+              Result := i;
+              if n > 5 then exit;
+              break;
+            end;
+          Result := Result + 100;
+        end;
+        function main: Integer; var i, s, z: Integer;
+        begin
+          s := 0; z := 0;
+          for i := 1 to 6 do begin
+            try
+              if i mod 2 = 0 then s := s div z;
+              s := s + 1;
+            except
+              continue;
+            end;
+            s := s + 10;
+          end;
+          Result := s * 10000 + Find(3) * 100 + Find(8);
+        end;
+        end.)",
+       "340308", -1},
+      {"raise again, a nested handler, a handler failing", R"(
+        unit A;
+        var log: string;
+        function Step(n: Integer): Integer; var z: Integer;
+        begin
+          z := 0;
+          try
+            Result := 10 div (n - n);
+          except
+            log := log + 'a';
+            try
+              Result := n div z;
+            except
+              log := log + 'b';
+              if n = 2 then raise;
+              if n = 3 then Result := 1 div z;
+              Result := n;
+            end;
+          end;
+        end;
+        function main: string; var i: Integer;
+        begin
+          log := '';
+          for i := 1 to 3 do
+            try
+              log := log + IntToStr(Step(i));
+            except
+              on E: Exception do log := log + '[' + E.ClassName + ']';
+            end;
+          Result := log;
+        end;
+        end.)",
+       "1ab[EDivByZero]ab[EDivByZero]", -1},
+      {"an exception no handler holds", R"(
+        unit A;
+        function main: Integer; var z: Integer;
+        begin
+          z := 0;
+          try
+            try Result := 1 div z; except Result := 2 div z; end;
+          finally
+            Result := 7;
+          end;
+        end;
+        end.)",
+       "EDivByZero", -1},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+    if (C.TokenRead >= 0) {
+      TKxInterpreterProgram P(nullptr);
+      OutcomeOf(P, C.Source);
+      const std::uint64_t Before = KxTokenReadStatements();
+      OutcomeOf(P, C.Source);
+      EXPECT_EQ(KxTokenReadStatements() - Before, std::uint64_t(C.TokenRead)) << C.Name;
+    }
+  }
+}
