@@ -1,4 +1,5 @@
 #include "KxDBTreeView.h"
+#include "KxDBPublished.internal.h"
 
 #include <algorithm>
 #include <exception>
@@ -154,6 +155,8 @@ VCL_CLASS_EX(TKxDBTreeView, TKxCustomDBTreeView, &DefaultFactory<TKxDBTreeView>,
       .Prop("OnExpanding", &T::OnExpanding)
       .Prop("OnGetImageIndex", &T::OnGetImageIndex)
       .Prop("OnGetSelectedIndex", &T::OnGetSelectedIndex);
+  Published<TKxDBTreeView> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxCustomDBTreeView::TKxCustomDBTreeView(TComponent* AOwner) : TKxExCustomTreeView(AOwner) {
