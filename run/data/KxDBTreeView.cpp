@@ -148,6 +148,8 @@ VCL_CLASS_EX(TKxDBTreeView, TKxCustomDBTreeView, &DefaultFactory<TKxDBTreeView>,
       .Prop("OnCompare", &T::OnCompare)
       .Prop("OnCustomDraw", &T::OnCustomDraw)
       .Prop("OnCustomDrawItem", &T::OnCustomDrawItem)
+      .Prop("OnAdvancedCustomDraw", &T::OnAdvancedCustomDraw)
+      .Prop("OnAdvancedCustomDrawItem", &T::OnAdvancedCustomDrawItem)
       .Prop("OnDeletion", &T::OnDeletion)
       .Prop("OnEdited", &T::OnEdited)
       .Prop("OnEditing", &T::OnEditing)

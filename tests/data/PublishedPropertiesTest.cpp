@@ -12,6 +12,10 @@
 #include "KxBaseDBThreadedDataset.h"
 #include "KxCsvData.h"
 #include "KxDBActionsEngine.h"
+#include "KxDBActions.h"
+#include "KxBaseDBLogonDialog.h"
+#include "KxBaseDBPasswordDialog.h"
+#include "KxDataSource.h"
 #include "KxDBCheckBox.h"
 #include "KxDBCombobox.h"
 #include "KxDBControls.h"
@@ -76,7 +80,8 @@ const std::vector<Family> Families{
     {"lookup combo",
      {
          {C(TKxDBLookupCombo),
-          {{"DropDownAlign"}, {"DropDownCount", "8"}, {"DropDownWidth", "0"}, {"EscapeClear", "True"},
+          {{"Align"}, {"Color"}, {"Font"}, {"Anchors"}, {"BiDiMode"}, {"DragCursor"}, {"DragKind"}, {"DragMode"}, {"PopupMenu"},
+          {"OnEndDock"}, {"OnStartDock"}, {"DropDownAlign"}, {"DropDownCount", "8"}, {"DropDownWidth", "0"}, {"EscapeClear", "True"},
           {"DisplayAllFields", "False"}, {"OnChange"}, {"OnCloseUp"}, {"OnDropDown"}, {"DataSource"}, {"DataField"},
           {"LookupSource"}, {"LookupField"}, {"LookupDisplay"}, {"LookupDisplayIndex", "0"}, {"LookupFormat"},
           {"ListStyle", "lsFixed"}, {"FieldsDelimiter"}, {"EmptyValue"}, {"EmptyStrIsNull", "True"},
@@ -100,7 +105,8 @@ const std::vector<Family> Families{
     {"data tree view",
      {
          {C(TKxDBTreeView),
-          {{"DataSource"}, {"MasterField"}, {"DetailField"}, {"IconField"}, {"ItemField"}, {"StartMasterValue"},
+          {{"OnCustomDraw"}, {"OnCustomDrawItem"}, {"OnAdvancedCustomDraw"}, {"OnAdvancedCustomDrawItem"}, {"OnMouseDown"},
+          {"OnKeyDown"}, {"OnDragDrop"}, {"OnStartDrag"}, {"PopupMenu"}, {"OnEndDock"}, {"OnStartDock"}, {"DataSource"}, {"MasterField"}, {"DetailField"}, {"IconField"}, {"ItemField"}, {"StartMasterValue"},
           {"UseFilter"}, {"PersistentNode"}, {"SelectedIndex"}, {"Mirror"}, {"ReadOnly"}, {"RightClickSelect"},
           {"ShowButtons"}, {"ShowLines"}, {"ShowRoot"}, {"Images"}, {"StateImages"}, {"SortType"}, {"OnEditing"},
           {"OnEdited"}, {"OnExpanding"}, {"OnExpanded"}, {"OnCollapsing"}, {"OnCollapsed"}, {"OnChanging"},
@@ -109,13 +115,15 @@ const std::vector<Family> Families{
     {"lookup trees",
      {
          {C(TKxDBLookupTreeViewCombo),
-          {{"DataSource"}, {"DataField"}, {"ListSource"}, {"KeyField"}, {"ListField"}, {"ListFieldIndex", "0"},
+          {{"Align"}, {"Color"}, {"Font"}, {"Anchors"}, {"BiDiMode"}, {"DragCursor"}, {"DragKind"}, {"DragMode"}, {"PopupMenu"},
+          {"OnEndDock"}, {"OnStartDock"}, {"DataSource"}, {"DataField"}, {"ListSource"}, {"KeyField"}, {"ListField"}, {"ListFieldIndex", "0"},
           {"ReadOnly", "False"}, {"MasterField"}, {"DetailField"}, {"IconField"}, {"StartMasterValue"},
           {"DropDownAlign"}, {"DropDownWidth", "0"}, {"DropDownHeight", "100"}, {"UseFilter"},
           {"FullExpand", "False"}, {"AutoExpand"}, {"ChangeDelay"}, {"HotTrack"}, {"RowSelect"}, {"ToolTips"},
           {"OnCustomDraw"}, {"OnCustomDrawItem"}, {"OnGetImageIndex"}, {"OnDropDown"}, {"OnCloseUp"}}},
          {C(TKxDBLookupTreeView),
-          {{"DataSource"}, {"DataField"}, {"ListSource"}, {"KeyField"}, {"ListField"}, {"ListFieldIndex", "0"},
+          {{"Align"}, {"Color"}, {"Font"}, {"Anchors"}, {"BiDiMode"}, {"DragCursor"}, {"DragKind"}, {"DragMode"}, {"PopupMenu"},
+          {"OnEndDock"}, {"OnStartDock"}, {"DataSource"}, {"DataField"}, {"ListSource"}, {"KeyField"}, {"ListField"}, {"ListFieldIndex", "0"},
           {"ReadOnly", "False"}, {"MasterField"}, {"DetailField"}, {"IconField"}, {"StartMasterValue"},
           {"BorderStyle"}, {"ShowButtons"}, {"ShowLines"}, {"ShowRoot"}, {"RightClickSelect"}, {"HideSelection"},
           {"Indent"}, {"AutoExpand"}, {"ChangeDelay"}, {"HotTrack"}, {"RowSelect"}, {"ToolTips"}, {"OnCustomDraw"},
@@ -129,7 +137,8 @@ const std::vector<Family> Families{
     {"data grid",
      {
          {C(TKxDBGrid),
-          {{"AutoAppend", "True"}, {"SortMarker", "smNone"}, {"AutoSort", "True"}, {"Options"}, {"FixedCols", "0"},
+          {{"OnMouseDown"}, {"OnMouseWheel"}, {"OnResize"}, {"OnContextPopup"}, {"BevelEdges"}, {"BevelInner"}, {"BevelKind"},
+          {"BevelOuter"}, {"PopupMenu"}, {"OnEndDock"}, {"OnStartDock"}, {"AutoAppend", "True"}, {"SortMarker", "smNone"}, {"AutoSort", "True"}, {"Options"}, {"FixedCols", "0"},
           {"ClearSelection", "True"}, {"DefaultDrawing", "True"}, {"IniStorage"}, {"MultiSelect", "False"},
           {"ShowGlyphs", "True"}, {"TitleButtons", "False"}, {"BeepOnError", "True"},
           {"AlternateRowColor", "clNone"}, {"AlternateRowFontColor", "clNone"}, {"PostOnEnterKey", "False"},
@@ -437,6 +446,67 @@ const std::vector<Family> Families{
           {{"Caption"}, {"DynControlEngine"}, {"EnableCancelButton", "True"}, {"FormStyle"},
           {"ShowCancelButton", "True"}, {"ShowRowsLabel", "True"}, {"ShowTimeLabel", "True"}, {"ShowDialog"},
           {"ShowModal"}}},
+     }},
+    {"database actions",
+     {
+         {C(TKxDatabaseActionList),
+          {{"DataComponent"}, {"OnChangeDataComponent"}}},
+         {C(TKxDatabaseBaseAction),
+          {{"OnChangeDataComponent"}, {"OnExecute"}, {"OnExecuteDataSource"}, {"DataComponent"}}},
+         {C(TKxDatabaseSimpleAction),
+          {{"IsActive", "True"}, {"HasData", "True"}, {"CanInsert", "False"}, {"CanUpdate", "False"},
+          {"CanDelete", "False"}, {"EditModeActive", "False"}, {"ManualEnabled", "True"}}},
+         {C(TKxDatabasePriorBlockAction),
+          {{"BlockSize", "50"}}},
+         {C(TKxDatabaseNextBlockAction),
+          {{"BlockSize", "50"}}},
+         {C(TKxDatabaseRefreshAction),
+          {{"RefreshLastPosition", "True"}, {"RefreshAsOpenClose", "False"}}},
+         {C(TKxDatabasePositionAction),
+          {{"MinCountSelectedRows", "2"}, {"ShowSelectedRows", "True"}}},
+         {C(TKxDatabaseCopyAction),
+          {{"BeforeCopyRecord"}, {"AfterCopyRecord"}, {"OnCopyRecord"}}},
+         {C(TKxDatabaseSingleRecordWindowAction),
+          {{"Options"}}},
+         {C(TKxDatabaseModifyAllAction),
+          {{"EnabledOnlyIfSelectedRows", "True"}}},
+         {C(TKxDatabaseShowSQLStatementAction),
+          {{"WordWrap", "True"}}},
+     }},
+    {"database dialog and password dialog",
+     {
+         {C(TKxBaseDBDialog),
+          {{"DynControlEngine"}}},
+         {C(TKxBaseDBPasswordDialogOptions),
+          {{"AllowedPasswordCharacters"}, {"CheckOldPassword", "True"}, {"MinPasswordLength", "4"}}},
+         {C(TKxBaseDBPasswordDialog),
+          {{"Options"}, {"AfterTransferPasswordFromSession"}, {"BeforeTransferPasswordToSession"}}},
+     }},
+    {"logon dialog and connection lists",
+     {
+         {C(TKxBaseDBLogonDialogOptions),
+          {{"AddConnectionsToDatabaseComboBox", "True"}, {"AllowNullPasswords", "False"},
+          {"DatabasenameCaseSensitive", "False"}, {"PasswordChar"}, {"UsernameCaseSensitive", "False"},
+          {"SaveLastConnect", "True"}, {"SavePasswords", "True"}, {"SetLastConnectToTop", "True"},
+          {"ShowConnectGroup", "True"}, {"ShowConnectionsExport", "True"}, {"ShowSavePasswords", "False"},
+          {"ShowShortcuts", "True"}}},
+         {C(TKxBaseDBOracleLogonDialogOptions),
+          {{"ShowConnectAs", "True"}}},
+         {C(TKxBaseConnectionInfo),
+          {{"Database"}, {"Group"}, {"Password"}, {"ShortCutText"}, {"Username"}}},
+         {C(TKxBaseOracleConnectionInfo),
+          {{"ConnectAs"}}},
+         {C(TKxBaseConnectionList),
+          {{"LastConnect"}, {"ActivePage"}, {"GroupByDatabase"}, {"GroupByUser"}, {"SavePasswords"}}},
+         {C(TKxBaseDBLogonDialog),
+          {{"AppStorage"}, {"AppStoragePath"}, {"Options"}, {"BeforeTransferConnectionInfoToSessionData"},
+          {"AfterTransferSessionDataToConnectionInfo"}, {"OnDecryptPassword"}, {"OnEncryptPassword"},
+          {"OnFillDatabaseList"}, {"OnFillShortcutList"}, {"OnSessionConnect"}}},
+     }},
+    {"data source",
+     {
+         {C(TKxDataSource),
+          {{"AutoEdit"}, {"DataSet"}, {"Enabled"}, {"OnDataChange"}, {"OnStateChange"}, {"OnUpdateData"}}},
      }},
 };
 #undef C
