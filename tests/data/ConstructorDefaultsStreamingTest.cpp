@@ -205,4 +205,28 @@ TEST(ConstructorDefaultsTest, ValuesSetBackToTheFrameworkDefaultsSurviveFormFile
     }
 }
 
+// A context click on each control opens the popup menu a form file gave it.
+TEST(ConstructorDefaultsTest, AContextClickOpensThePopupMenuReadFromAFormFile) {
+  for (TClass C : Classes()) RegisterClass(C);
+  RegisterClass(TPopupMenu::StaticClass());
+  std::unique_ptr<TDefaultsHostForm> F(CreateNewForm<TDefaultsHostForm>(nullptr));
+  F->SetName("PopupHost");
+  auto* Menu = kxtest::MakeOn<TPopupMenu>(F.get(), "Menu");
+  for (TComponent* C : MakeAll(F.get()))
+    if (IsPublishedProp(C, "PopupMenu")) SetObjectProp(C, "PopupMenu", Menu);
+  std::unique_ptr<TForm> G = formtext::ReadForm(formtext::TextOf(F.get()));
+  auto* Read = static_cast<TPopupMenu*>(G->FindComponent("Menu"));
+  ASSERT_NE(Read, nullptr);
+  TComponent* OpenedFor = nullptr;
+  SetPopupMenuHook([&](TPopupMenu* P) { OpenedFor = P->PopupComponent(); });
+  for (TClass Class : Classes()) {
+    auto* Ctl = dynamic_cast<TControl*>(G->FindComponent(Class->Name.substr(1) + "1"));
+    if (!Ctl || !IsPublishedProp(Ctl, "PopupMenu")) continue;
+    OpenedFor = nullptr;
+    Ctl->Perform(WM_CONTEXTMENU, 0, MakeLParam(5, 5));
+    EXPECT_EQ(OpenedFor, Ctl) << Class->Name;
+  }
+  SetPopupMenuHook(nullptr);
+}
+
 }  // namespace
