@@ -7,6 +7,10 @@
 #include <set>
 
 #include "../platform/FormTextSupport.h"
+#include "KxAppDBStorage.h"
+#include "KxBaseDBLogonDialog.h"
+#include "KxBaseDBPasswordDialog.h"
+#include "KxBaseDBThreadedDataset.h"
 #include "KxBaseEdits.h"
 #include "KxCombobox.h"
 #include "KxDBActions.h"
@@ -16,6 +20,8 @@
 #include "KxDBDatePickerEdit.h"
 #include "KxDBDateTimePicker.h"
 #include "KxDBFindEdit.h"
+#include "KxCsvData.h"
+#include "KxDBGridExport.h"
 #include "KxDBGridFooter.h"
 #include "KxDBHTLabel.h"
 #include "KxDBImage.h"
@@ -30,6 +36,7 @@
 #include "KxDBSpinEdit.h"
 #include "KxDBTreeView.h"
 #include "KxDBUltimGrid.h"
+#include "KxDataSource.h"
 #include "KxDatePickerEdit.h"
 #include "KxDateTimePicker.h"
 #include "KxDynControlEngineDBTools.h"
@@ -37,6 +44,7 @@
 #include "KxExDBGrids.h"
 #include "KxHTControls.h"
 #include "KxLabel.h"
+#include "KxMemoryDataset.h"
 #include "KxMaskEdit.h"
 #include "KxPanel.h"
 #include "KxProgressBar.h"
@@ -87,7 +95,15 @@ const std::vector<TClass>& Classes() {
       TKxDBLookupComboEdit::StaticClass(), TKxDBLookupTreeView::StaticClass(),
       TKxDBLookupTreeViewCombo::StaticClass(), TKxDBTreeView::StaticClass(), TKxExDBGrid::StaticClass(),
       TKxDBGrid::StaticClass(),        TKxDBUltimGrid::StaticClass(),      TKxDBGridFooter::StaticClass(),
-      TKxDatabaseSingleRecordWindowAction::StaticClass()};
+      TKxDatabaseSingleRecordWindowAction::StaticClass(), TKxDatabaseSimpleAction::StaticClass(),
+      TKxDatabaseRefreshAction::StaticClass(), TKxDatabasePositionAction::StaticClass(),
+      TKxDatabaseCopyAction::StaticClass(), TKxDatabaseModifyAllAction::StaticClass(),
+      TKxDatabaseShowSQLStatementAction::StaticClass(), TKxDatabaseNextBlockAction::StaticClass(),
+      TKxDatabaseActionList::StaticClass(), TKxMemoryData::StaticClass(), TKxCsvDataSet::StaticClass(),
+      TKxDBGridCSVExport::StaticClass(), TKxDBGridHTMLExport::StaticClass(), TKxDBGridWordExport::StaticClass(),
+      TKxDBGridExcelExport::StaticClass(), TKxDBGridXMLExport::StaticClass(), TKxAppDBStorage::StaticClass(),
+      TKxDataSource::StaticClass(), TKxBaseDBLogonDialog::StaticClass(), TKxBaseDBOracleLogonDialog::StaticClass(),
+      TKxBaseDBPasswordDialog::StaticClass(), TKxDatasetThreadDialog::StaticClass()};
   return All;
 }
 
