@@ -1,4 +1,5 @@
 #include "KxDBControls.h"
+#include "KxPublishedDefaults.h"
 
 #include <cmath>
 
@@ -674,6 +675,7 @@ VCL_CLASS_EX(TKxDBCalcEdit, TKxCalcEdit, &DefaultFactory<TKxDBCalcEdit>, {
       .Prop("PopupAlign", &TKxDBCalcEdit::GetPopupAlign, &TKxDBCalcEdit::SetPopupAlign).Default(epaRight);
   PublishEditCommon<TKxDBCalcEdit>(Rec);
   PublishEditButton<TKxDBCalcEdit>(Rec, ikDefault);
+  RedeclareDefaults(Rec, {{"ButtonWidth", 21}});
 })
 
 TKxDBCalcEdit::TKxDBCalcEdit(TComponent* AOwner) : TFieldControl(AOwner) {

@@ -1,10 +1,12 @@
 #include "KxListBox.h"
+#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
 namespace kx {
 
-VCL_CLASS_EX(TKxPopupListBox, TKxExCustomListBox, &DefaultFactory<TKxPopupListBox>, (void)0)
+VCL_CLASS_EX(TKxPopupListBox, TKxExCustomListBox, &DefaultFactory<TKxPopupListBox>,
+             RedeclareDefaults(Rec, {{"ParentColor", 0}, {"Visible", 0}}))
 
 TKxPopupListBox::TKxPopupListBox(TComponent* AOwner) : TKxExCustomListBox(AOwner) {
   FVisible = false;

@@ -1,4 +1,5 @@
 #include "KxToolEdit.h"
+#include "KxPublishedDefaults.h"
 
 #include <algorithm>
 
@@ -121,7 +122,8 @@ bool PaintComboEdit(TKxCustomComboEdit* Editor, const String& Text, TAlignment A
 // ---------------------------------------------------------------------------
 // TKxCustomComboEdit
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxCustomComboEdit, TKxExCustomMaskEdit, nullptr, (void)0)
+VCL_CLASS_EX(TKxCustomComboEdit, TKxExCustomMaskEdit, nullptr,
+             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
 
 namespace {
 template <class C>
@@ -533,6 +535,8 @@ VCL_CLASS_EX(TKxDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDateEdit>, {
       .Prop("MaxDate", &TKxDateEdit::GetMaxDate, &TKxDateEdit::SetMaxDate).Type(TypeInfoDate())
       .Prop("MinDate", &TKxDateEdit::GetMinDate, &TKxDateEdit::SetMinDate).Type(TypeInfoDate())
       .Prop("StartOfWeek", &TKxDateEdit::GetStartOfWeek, &TKxDateEdit::SetStartOfWeek).Default(Mon);
+  // the length of the date mask with four-digit years
+  RedeclareDefaults(Rec, {{"MaxLength", 10}});
 })
 
 TKxCustomDateEdit::TKxCustomDateEdit(TComponent* AOwner)
