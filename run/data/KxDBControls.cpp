@@ -441,10 +441,13 @@ VCL_CLASS_EX(TKxDBDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDBDateEdit>, {
   PublishEditCommon<TKxDBDateEdit>(Rec);
   PublishEditButton<TKxDBDateEdit>(Rec, ikDefault);
   PublishFlat(Rec, true);
-  // The date edit's MaxLength follows its date mask: never stored.
+  // The date edit's MaxLength follows its date mask, and its text shows the
+  // field's date: neither is stored.
   Published<TKxDBDateEdit>(Rec)
       .Prop("MaxLength", &TKxDBDateEdit::GetMaxLength, &TKxDBDateEdit::SetMaxLength)
       .Default(0)
+      .Stored(false)
+      .Redeclare("Caption")
       .Stored(false);
   static PTypeInfo CalendarStyle = NewEnumTypeInfo("TKxCalendarStyle", {"csPopup", "csDialog"});
   static PTypeInfo YearDigits = NewEnumTypeInfo("TKxYearDigits", {"dyDefault", "dyFour", "dyTwo"});

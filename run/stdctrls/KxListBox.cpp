@@ -1,12 +1,15 @@
 #include "KxListBox.h"
-#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
 namespace kx {
 
-VCL_CLASS_EX(TKxPopupListBox, TKxExCustomListBox, &DefaultFactory<TKxPopupListBox>,
-             RedeclareDefaults(Rec, {{"ParentColor", 0}, {"Visible", 0}}))
+VCL_CLASS_EX(TKxPopupListBox, TKxExCustomListBox, &DefaultFactory<TKxPopupListBox>, {
+  Published<TKxPopupListBox>(Rec)
+      .Redeclare("ParentColor").Default(false)
+      .Redeclare("TabStop").Default(false)
+      .Redeclare("Visible").Default(false);
+})
 
 TKxPopupListBox::TKxPopupListBox(TComponent* AOwner) : TKxExCustomListBox(AOwner) {
   FVisible = false;

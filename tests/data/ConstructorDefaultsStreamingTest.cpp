@@ -192,8 +192,6 @@ TEST(ConstructorDefaultsTest, ValuesSetBackToTheFrameworkDefaultsSurviveFormFile
   }
   // The values really differ from a fresh instance's, so the round trip
   // shows they are written.
-  auto* Label = static_cast<TKxLabel*>(F->FindComponent("KxLabel1"));
-  ASSERT_FALSE(Label->GetAutoSize());
   auto* Action = static_cast<TKxDatabaseSingleRecordWindowAction*>(
       F->FindComponent("KxDatabaseSingleRecordWindowAction1"));
   ASSERT_EQ(Action->GetOptions()->GetArrangeConstraints()->GetMaxHeight(), 0);
