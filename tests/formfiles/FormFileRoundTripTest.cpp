@@ -71,10 +71,6 @@ const std::map<String, String> PendingInPackages{
     {"TKxMemoryData.DataSet", "a copy whose reading failed keeps its freed source dataset"},
     {"TKxDBLookupTreeViewCombo.Width", "the size read is replaced"},
     {"TKxDBLookupTreeViewCombo.Height", "the size read is replaced"},
-    {"TKxDatabaseSingleRecordWindowAction.Options", "the arrange settings' constructor values are not declared"},
-    {"TKxDynControlQuillDBMemo.Caption", "the memo's text is neither written as Lines nor kept"},
-    {"TKxDynControlVCLDBMemo.Caption", "the memo's text is neither written as Lines nor kept"},
-    {"TKxPopupListBox.Visible", "the constructor's value is not the declared default"},
     // The platform's own, still open:
     {"TImage.Picture", "the picture's bitmap is not read back"},
     {"TSpeedButton.Glyph", "the glyph's bitmap is not read back"},
