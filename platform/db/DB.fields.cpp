@@ -628,7 +628,8 @@ Variant TWideStringField::GetAsVariant() const {
   return GetValue(W) ? Variant(dbi::WideToUtf8(W)) : Null();
 }
 
-VCL_CLASS(TGuidField, TStringField)
+VCL_CLASS_EX(TGuidField, TStringField, &DefaultFactory<TGuidField>,
+             { Published<TGuidField>(Rec).Redeclare("Size").Default(38); })
 
 TGuidField::TGuidField(TComponent* AOwner) : TStringField(AOwner) {
   SetDataType(ftGuid);
@@ -968,7 +969,8 @@ void TFloatField::GetText(String& Text, bool DisplayText) const {
   }
 }
 
-VCL_CLASS(TCurrencyField, TFloatField)
+VCL_CLASS_EX(TCurrencyField, TFloatField, &DefaultFactory<TCurrencyField>,
+             { Published<TCurrencyField>(Rec).Redeclare("currency").Default(true); })
 
 TCurrencyField::TCurrencyField(TComponent* AOwner) : TFloatField(AOwner) {
   SetDataType(ftCurrency);

@@ -9,6 +9,8 @@ using namespace dbctrls;
 
 VCL_CLASS_EX(TDBImage, TCustomControl, &DefaultFactory<TDBImage>, {
   Published<TDBImage>(Rec)
+      .Redeclare("ParentColor").Default(false)
+      .Redeclare("TabStop").Default(true)
       .Prop("AutoDisplay", &TDBImage::GetAutoDisplay, &TDBImage::SetAutoDisplay).Default(true)
       .Prop("BorderStyle", &TDBImage::GetBorderStyle, &TDBImage::SetBorderStyle).Default(bsSingle)
       .Prop("Center", &TDBImage::GetCenter, &TDBImage::SetCenter).Default(true)

@@ -43,7 +43,9 @@ void TLookupListDataLink::LayoutChanged() {
 // ---------------------------------------------------------------------------
 // TDBLookupControl
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TDBLookupControl, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TDBLookupControl, TCustomControl, nullptr, {
+  Published<TDBLookupControl>(Rec).Redeclare("ParentColor").Default(false).Redeclare("TabStop").Default(true);
+})
 
 TDBLookupControl::TDBLookupControl(TComponent* AOwner)
     : TFieldControl(AOwner),

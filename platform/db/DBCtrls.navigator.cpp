@@ -95,6 +95,7 @@ void TNavDataLink::ActiveChanged() {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TDBNavigator, TCustomPanel, &DefaultFactory<TDBNavigator>, {
   Published<TDBNavigator>(Rec)
+      .Redeclare("TabStop").Default(true)
       .Prop("ConfirmDelete", &TDBNavigator::GetConfirmDelete, &TDBNavigator::SetConfirmDelete).Default(true)
       .Prop("DataSource", &TDBNavigator::GetDataSource, &TDBNavigator::SetDataSource)
       .Prop("Flat", &TDBNavigator::GetFlat, &TDBNavigator::SetFlat).Default(false)

@@ -1,5 +1,6 @@
 #include "System.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,47 @@ TClassRec* NewClassRec(const char* Name, TClass Parent, const std::type_info& Cp
   R->Factory = Factory;
   R->CppType = &Cpp;
   R->TypeInfo = NewClassTypeInfo(R);
+  return R;
+}
+
+namespace {
+struct ClassListings {
+  std::mutex Lock;
+  std::vector<TClass (*)()> Getters;
+};
+ClassListings& Listings() {
+  static ClassListings* L = new ClassListings;
+  return *L;
+}
+}  // namespace
+
+TClassListing::TClassListing(TClass (*Get)()) : FGet(Get) {
+  auto& L = Listings();
+  std::lock_guard<std::mutex> G(L.Lock);
+  L.Getters.push_back(Get);
+}
+
+TClassListing::~TClassListing() {
+  auto& L = Listings();
+  std::lock_guard<std::mutex> G(L.Lock);
+  auto It = std::find(L.Getters.begin(), L.Getters.end(), FGet);
+  if (It != L.Getters.end()) L.Getters.erase(It);
+}
+
+std::vector<TClass> ListedClasses() {
+  std::vector<TClass (*)()> Getters;
+  {
+    auto& L = Listings();
+    std::lock_guard<std::mutex> G(L.Lock);
+    Getters = L.Getters;
+  }
+  // Records are made on first use, outside the lock: a record's parents and
+  // property types may list or ask for further classes.
+  std::vector<TClass> R;
+  for (auto Get : Getters) {
+    TClass C = Get();
+    if (std::find(R.begin(), R.end(), C) == R.end()) R.push_back(C);
+  }
   return R;
 }
 

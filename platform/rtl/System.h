@@ -335,6 +335,16 @@ class TEvent<R(A...)> {
   }
   const TMethod& AsMethod() const { return FM; }
   static const std::type_info& Signature() { return typeid(R(A...)); }
+  // A handler that does nothing (and returns a value-initialised result):
+  // what a designer binds to an event before the handler's code exists.
+  static TMethod EmptyHandler(const String& Name) {
+    static const char Code = 0;
+    return TEvent([](A...) -> R {
+             if constexpr (!std::is_void_v<R>) return R();
+           },
+                  &Code, nullptr, Name)
+        .AsMethod();
+  }
 
   explicit operator bool() const { return FM.Invoker != nullptr; }
   bool Assigned() const { return FM.Invoker != nullptr; }
@@ -571,7 +581,28 @@ TObject* DefaultFactory(TObject* Arg) {
 // nested call gets the record while it is being filled.
 void RunClassBody(TClassRec* Rec, std::atomic<bool>& Done, void (*Body)(TClassRec*));
 
+// Every class defined with VCL_CLASS is listed while its module is loaded, so
+// tools and tests can walk all classes (ListedClasses) without naming them.
+class TClassListing {
+ public:
+  explicit TClassListing(TClass (*Get)());
+  ~TClassListing();
+  TClassListing(const TClassListing&) = delete;
+  TClassListing& operator=(const TClassListing&) = delete;
+
+ private:
+  TClass (*FGet)();
+};
+// The records of every listed class, in no particular order.
+std::vector<TClass> ListedClasses();
+
+#define VCL_CLASS_LISTING_NAME2_(L) ClassListing_##L##_
+#define VCL_CLASS_LISTING_NAME_(L) VCL_CLASS_LISTING_NAME2_(L)
+
 #define VCL_CLASS_EX(ClassName_, Parent_, Factory_, Body_)                                  \
+  namespace {                                                                               \
+  const ::vcl::TClassListing VCL_CLASS_LISTING_NAME_(__LINE__)(&ClassName_::StaticClass);   \
+  }                                                                                         \
   ::vcl::TClass ClassName_::StaticClass() {                                                 \
     static ::vcl::TClassRec* Rec_ = ::vcl::NewClassRec(#ClassName_, Parent_::StaticClass(), \
                                                        typeid(ClassName_), Factory_,       \

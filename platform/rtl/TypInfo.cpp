@@ -159,6 +159,7 @@ namespace {
 struct EventTypes {
   std::mutex Lock;
   std::map<std::type_index, PTypeInfo> BySignature;
+  std::map<std::type_index, TMethod (*)(const String&)> MakeEmpty;
 };
 EventTypes& Events() {
   static EventTypes* E = new EventTypes;
@@ -190,6 +191,26 @@ PTypeInfo EventTypeInfo(const std::type_info& Signature) {
   PTypeInfo T = NewMethodTypeInfo("TMethod", Signature);
   E.BySignature[std::type_index(Signature)] = T;
   return T;
+}
+
+PTypeInfo EventTypeInfo(const std::type_info& Signature, TMethod (*MakeEmpty)(const String& Name)) {
+  PTypeInfo T = EventTypeInfo(Signature);
+  auto& E = Events();
+  std::lock_guard<std::mutex> G(E.Lock);
+  E.MakeEmpty.emplace(std::type_index(Signature), MakeEmpty);
+  return T;
+}
+
+TMethod EmptyEventHandler(PTypeInfo EventType, const String& Name) {
+  TMethod (*Make)(const String&) = nullptr;
+  if (EventType && EventType->Kind == tkMethod && EventType->Signature) {
+    auto& E = Events();
+    std::lock_guard<std::mutex> G(E.Lock);
+    auto It = E.MakeEmpty.find(std::type_index(*EventType->Signature));
+    if (It != E.MakeEmpty.end()) Make = It->second;
+  }
+  if (!Make) throw EPropertyError("No empty handler for event type " + (EventType ? EventType->Name : String("?")));
+  return Make(Name);
 }
 
 // ---------------------------------------------------------------------------

@@ -146,10 +146,19 @@ PTypeInfo GetTypeInfo(const Set<E>*) {
 // its framework name ("TNotifyEvent").
 PTypeInfo EventTypeInfo(const std::type_info& Signature);
 void RegisterEventType(const String& Name, const std::type_info& Signature);
+// Records how to make an empty handler of an event type (below).
+PTypeInfo EventTypeInfo(const std::type_info& Signature, TMethod (*MakeEmpty)(const String& Name));
+// A handler of the event type that does nothing, named Name; raises
+// EPropertyError for an event type whose result cannot be made up.
+TMethod EmptyEventHandler(PTypeInfo EventType, const String& Name);
 
 template <class Sig>
 PTypeInfo GetTypeInfo(const TEvent<Sig>*) {
-  return EventTypeInfo(typeid(Sig));
+  using R = typename std::function<Sig>::result_type;
+  if constexpr (std::is_void_v<R> || std::is_default_constructible_v<R>)
+    return EventTypeInfo(typeid(Sig), &TEvent<Sig>::EmptyHandler);
+  else
+    return EventTypeInfo(typeid(Sig));
 }
 
 template <class T>
@@ -247,6 +256,8 @@ void BindAccessors(TPropInfo& P, G Get, S Put) {
 }
 }  // namespace detail
 
+[[noreturn]] void PropertyNotFound(const String& Name);
+
 // Fluent registration of a class's published members.
 template <class C>
 class Published {
@@ -289,6 +300,18 @@ class Published {
     auto P = NewInfo(Name, TypeInfo<T>());
     detail::BindAccessors<C, T>(*P, [Field](const C* O) -> T { return O->*Field; },
                                 [Set](C* O, const T& X) { (O->*Set)(X); });
+    return Add(std::move(P));
+  }
+
+  // An ancestor's property declared again by this class, with the same
+  // accessors; a modifier that follows (usually Default) applies to this
+  // class and its descendants only. Raises when no ancestor publishes it.
+  Published& Redeclare(const char* Name) {
+    PPropInfo Inherited = FRec->Parent ? FRec->Parent->FindProp(Name) : nullptr;
+    if (!Inherited) PropertyNotFound(Name);
+    auto P = std::make_unique<TPropInfo>(*Inherited);
+    P->Owner = FRec;
+    P->NameIndex = Integer(FRec->Props.size());
     return Add(std::move(P));
   }
 

@@ -156,6 +156,7 @@ void TStatusPanels::Update(TCollectionItem* Item) {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TStatusBar, TCustomControl, &DefaultFactory<TStatusBar>, {
   Published<TStatusBar>(Rec)
+      .Redeclare("ParentColor").Default(false)
       .Prop("Align", &TStatusBar::GetAlign, &TStatusBar::SetAlign).Default(alBottom)
       .Prop("AutoHint", &TStatusBar::GetAutoHint, &TStatusBar::SetAutoHint).Default(false)
       .Prop("Panels", &TStatusBar::GetPanels, &TStatusBar::SetPanels)
@@ -483,6 +484,7 @@ bool TStatusBar::ExecuteAction(TBasicAction* Action) {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TProgressBar, TCustomControl, &DefaultFactory<TProgressBar>, {
   Published<TProgressBar>(Rec)
+      .Redeclare("ParentColor").Default(false)
       .Prop("Min", &TProgressBar::GetMin, &TProgressBar::SetMin).Default(0)
       .Prop("Max", &TProgressBar::GetMax, &TProgressBar::SetMax).Default(100)
       .Prop("Orientation", &TProgressBar::GetOrientation, &TProgressBar::SetOrientation).Default(pbHorizontal)
@@ -680,7 +682,9 @@ void TProgressBar::Paint() {
 // ---------------------------------------------------------------------------
 // TCustomHotKey
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomHotKey, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomHotKey, TCustomControl, nullptr, {
+  Published<TCustomHotKey>(Rec).Redeclare("ParentColor").Default(false).Redeclare("TabStop").Default(true);
+})
 VCL_CLASS_EX(THotKey, TCustomHotKey, &DefaultFactory<THotKey>, {
   Published<THotKey>(Rec)
       .Prop("BorderStyle", &THotKey::GetBorderStyle, &THotKey::SetBorderStyle).Default(bsSingle)
@@ -956,7 +960,8 @@ void TCustomHotKey::Paint() {
 // ---------------------------------------------------------------------------
 // TCustomUpDown
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomUpDown, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomUpDown, TCustomControl, nullptr,
+             { Published<TCustomUpDown>(Rec).Redeclare("ParentColor").Default(false); })
 VCL_CLASS_EX(TUpDown, TCustomUpDown, &DefaultFactory<TUpDown>, {
   Published<TUpDown>(Rec)
       .Prop("AlignButton", &TUpDown::GetAlignButton, &TUpDown::SetAlignButton).Default(udRight)

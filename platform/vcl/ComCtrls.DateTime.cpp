@@ -86,7 +86,9 @@ void SideArrow(TCanvas* C, const TRect& B, bool Left, TColor Col) {
 // ---------------------------------------------------------------------------
 // TCommonCalendar
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCommonCalendar, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCommonCalendar, TCustomControl, nullptr, {
+  Published<TCommonCalendar>(Rec).Redeclare("ParentColor").Default(false).Redeclare("TabStop").Default(true);
+})
 
 TCommonCalendar::TCommonCalendar(TComponent* AOwner) : TCustomControl(AOwner) {
   FDateTime = Now();

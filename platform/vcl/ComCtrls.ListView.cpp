@@ -545,7 +545,9 @@ void TListItems::SetItem(Integer Index, TListItem* Value) { GetItem(Index)->Assi
 // ---------------------------------------------------------------------------
 // TCustomListView
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomListView, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomListView, TCustomControl, nullptr, {
+  Published<TCustomListView>(Rec).Redeclare("ParentColor").Default(false).Redeclare("TabStop").Default(true);
+})
 VCL_CLASS_EX(TListView, TCustomListView, &DefaultFactory<TListView>, {
   Published<TListView>(Rec)
       .Prop("BorderStyle", &TListView::GetBorderStyle, &TListView::SetBorderStyle).Default(bsSingle)

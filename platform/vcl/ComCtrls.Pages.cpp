@@ -142,7 +142,9 @@ class TTabStrings : public TStrings {
 // ---------------------------------------------------------------------------
 // TCustomTabControl
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomTabControl, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomTabControl, TCustomControl, nullptr, {
+  Published<TCustomTabControl>(Rec).Redeclare("ParentColor").Default(false).Redeclare("TabStop").Default(true);
+})
 VCL_CLASS_EX(TTabControl, TCustomTabControl, &DefaultFactory<TTabControl>, {
   Published<TTabControl>(Rec)
       .Prop("HotTrack", &TTabControl::GetHotTrack, &TTabControl::SetHotTrack).Default(false)

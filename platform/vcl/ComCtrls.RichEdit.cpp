@@ -26,6 +26,7 @@ VCL_CLASS_EX(TRichEdit, TCustomRichEdit, &DefaultFactory<TRichEdit>, {
       .Prop("HideScrollBars", &TRichEdit::GetHideScrollBars, &TRichEdit::SetHideScrollBars).Default(true)
       .Prop("HideSelection", &TRichEdit::GetHideSelection, &TRichEdit::SetHideSelection).Default(true)
       .Prop("Lines", &TRichEdit::GetLines, &TRichEdit::SetLines)
+      .Redeclare("Caption").Stored(false)  // the text is written as Lines
       .Prop("MaxLength", &TRichEdit::GetMaxLength, &TRichEdit::SetMaxLength).Default(0)
       .Prop("PlainText", &TRichEdit::GetPlainText, &TRichEdit::SetPlainText).Default(false)
       .Prop("ReadOnly", &TRichEdit::GetReadOnly, &TRichEdit::SetReadOnly).Default(false)

@@ -806,7 +806,9 @@ bool TTreeNodes::CustomSort(TTVCompare SortProc, LPARAM Data, bool ARecurse) {
 // ---------------------------------------------------------------------------
 // TCustomTreeView
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomTreeView, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomTreeView, TCustomControl, nullptr, {
+  Published<TCustomTreeView>(Rec).Redeclare("ParentColor").Default(false).Redeclare("TabStop").Default(true);
+})
 VCL_CLASS_EX(TTreeView, TCustomTreeView, &DefaultFactory<TTreeView>, {
   Published<TTreeView>(Rec)
       .Prop("AutoExpand", &TTreeView::GetAutoExpand, &TTreeView::SetAutoExpand).Default(false)

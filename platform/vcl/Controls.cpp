@@ -386,6 +386,16 @@ VCL_CLASS_EX(TControl, TComponent, nullptr, {
       .Prop("OnMouseWheelUp", &TControl::OnMouseWheelUp)
       .Prop("OnResize", &TControl::OnResize)
       .Prop("OnStartDrag", &TControl::OnStartDrag);
+  // Anchors follow Align: written where they differ from what the alignment
+  // gives (Align is read first), so an aligned control keeps any anchors.
+  for (auto& P : Rec->Props)
+    if (P->Name == "Anchors") {
+      P->Default = NoDefault;
+      P->StoredFn = [](const TObject* O) {
+        auto* C = static_cast<const TControl*>(O);
+        return C->GetAnchors() != AnchorAlign[C->GetAlign()];
+      };
+    }
 })
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
@@ -670,6 +680,14 @@ void TControl::Resize() {
 
 void TControl::Loaded() {
   TComponent::Loaded();
+  // Settings taken from the parent were only recorded while reading: the
+  // values now come from the parent as it was read.
+  if (FParent) {
+    Perform(CM_PARENTCOLORCHANGED);
+    Perform(CM_PARENTFONTCHANGED);
+    Perform(CM_PARENTSHOWHINTCHANGED);
+    Perform(CM_PARENTBIDIMODECHANGED);
+  }
   if (FAction) ActionChange(FAction, true);
   UpdateAnchorRules();
 }

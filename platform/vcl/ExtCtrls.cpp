@@ -79,6 +79,7 @@ VCL_ENUM(TResizeStyle, rsNone, rsLine, rsUpdate, rsPattern)
 
 VCL_CLASS_EX(TSplitter, TGraphicControl, &DefaultFactory<TSplitter>, {
   Published<TSplitter>(Rec)
+      .Redeclare("Cursor").Default(crHSplit)
       .Prop("Align", &TSplitter::GetAlign, &TSplitter::SetAlign).Default(alLeft)
       .Prop("AutoSnap", &TSplitter::GetAutoSnap, &TSplitter::SetAutoSnap).Default(true)
       .Prop("Beveled", &TSplitter::GetBeveled, &TSplitter::SetBeveled).Default(false)
@@ -426,7 +427,9 @@ class TNotebookPages : public TStrings {
   TNotebook* FNotebook;
 };
 
-VCL_CLASS_EX(TPage, TCustomControl, &DefaultFactory<TPage>, (void)0)
+// A page fills its notebook and shows while it is the active one.
+VCL_CLASS_EX(TPage, TCustomControl, &DefaultFactory<TPage>,
+             { Published<TPage>(Rec).Redeclare("Align").Default(alClient).Redeclare("Visible").Default(false); })
 
 TPage::TPage(TComponent* AOwner) : TCustomControl(AOwner) {
   ControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -573,6 +576,7 @@ void TNotebook::Notification(TComponent* AComponent, TOperation Operation) {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(THeader, TCustomControl, &DefaultFactory<THeader>, {
   Published<THeader>(Rec)
+      .Redeclare("ParentColor").Default(false)
       .Prop("AllowResize", &THeader::GetAllowResize, &THeader::SetAllowResize).Default(true)
       .Prop("BorderStyle", &THeader::GetBorderStyle, &THeader::SetBorderStyle).Default(bsSingle)
       .Prop("Sections", &THeader::GetSections, &THeader::SetSections)

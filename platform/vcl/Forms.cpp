@@ -46,7 +46,14 @@ bool SendFocusMessage(HWND Wnd, UINT Msg) {
 // ---------------------------------------------------------------------------
 // TCustomForm
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomForm, TScrollingWinControl, nullptr, (void)0)
+// A form starts hidden, with its own font, colour and hint setting.
+VCL_CLASS_EX(TCustomForm, TScrollingWinControl, nullptr, {
+  Published<TCustomForm>(Rec)
+      .Redeclare("ParentColor").Default(false)
+      .Redeclare("ParentFont").Default(false)
+      .Redeclare("ParentShowHint").Default(false)
+      .Redeclare("Visible").Default(false);
+})
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   ControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -632,10 +639,6 @@ VCL_CLASS_EX(TForm, TCustomForm, &DefaultFactory<TForm>, {
       .Prop("FormStyle", &TForm::GetFormStyle, &TForm::SetFormStyle).Default(fsNormal)
       .Prop("KeyPreview", &TForm::GetKeyPreview, &TForm::SetKeyPreview).Default(false)
       .Prop("OldCreateOrder", &TForm::OldCreateOrder).Default(false)
-      // A form starts with its own font, colour and hint setting.
-      .Prop("ParentColor", &TForm::GetParentColor, &TForm::SetParentColor).Default(false)
-      .Prop("ParentFont", &TForm::GetParentFont, &TForm::SetParentFont).Default(false)
-      .Prop("ParentShowHint", &TForm::GetParentShowHint, &TForm::SetParentShowHint).Default(false)
       .Prop("PixelsPerInch", &TForm::PixelsPerInch)
       .Prop("Position", &TForm::GetPosition, &TForm::SetPosition).Default(poDesigned)
       .Prop("PrintScale", &TForm::PrintScale).Default(poProportional)

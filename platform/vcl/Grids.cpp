@@ -410,6 +410,8 @@ void TInplaceEditList::CMCancelMode(TMessage& M) {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TCustomGrid, TCustomControl, nullptr, {
   Published<TCustomGrid>(Rec)
+      .Redeclare("ParentColor").Default(false)
+      .Redeclare("TabStop").Default(true)
       .Prop("ColCount", &TCustomGrid::GetColCount, &TCustomGrid::SetColCount).Default(5)
       .Prop("RowCount", &TCustomGrid::GetRowCount, &TCustomGrid::SetRowCount).Default(5)
       .Prop("FixedCols", &TCustomGrid::GetFixedCols, &TCustomGrid::SetFixedCols).Default(1)

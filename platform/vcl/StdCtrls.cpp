@@ -79,7 +79,9 @@ void Frame3D(TCanvas* C, TRect& R, TColor Top, TColor Bottom, Integer Width) {
 // ---------------------------------------------------------------------------
 // TCustomLabel
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomLabel, TGraphicControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomLabel, TGraphicControl, nullptr, {
+  Published<TCustomLabel>(Rec).Redeclare("AutoSize").Default(true);
+})
 VCL_CLASS_EX(TLabel, TCustomLabel, &DefaultFactory<TLabel>, {
   Published<TLabel>(Rec)
       .Prop("Alignment", &TLabel::GetAlignment, &TLabel::SetAlignment).Default(taLeftJustify)
@@ -212,7 +214,13 @@ void TCustomLabel::CMDialogChar(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TCustomEdit
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomEdit, TCustomControl, nullptr, (void)0)
+// Edits take the window colour, the tab key and the text cursor of their own.
+VCL_CLASS_EX(TCustomEdit, TCustomControl, nullptr, {
+  Published<TCustomEdit>(Rec)
+      .Redeclare("Cursor").Default(crIBeam)
+      .Redeclare("ParentColor").Default(false)
+      .Redeclare("TabStop").Default(true);
+})
 VCL_CLASS_EX(TEdit, TCustomEdit, &DefaultFactory<TEdit>, {
   Published<TEdit>(Rec)
       .Prop("AutoSelect", &TEdit::GetAutoSelect, &TEdit::SetAutoSelect).Default(true)
@@ -690,6 +698,7 @@ VCL_CLASS_EX(TMemo, TCustomMemo, &DefaultFactory<TMemo>, {
       .Prop("BorderStyle", &TMemo::GetBorderStyle, &TMemo::SetBorderStyle).Default(bsSingle)
       .Prop("HideSelection", &TMemo::GetHideSelection, &TMemo::SetHideSelection).Default(true)
       .Prop("Lines", &TMemo::GetLines, &TMemo::SetLines)
+      .Redeclare("Caption").Stored(false)  // the text is written as Lines
       .Prop("MaxLength", &TMemo::GetMaxLength, &TMemo::SetMaxLength).Default(0)
       .Prop("ReadOnly", &TMemo::GetReadOnly, &TMemo::SetReadOnly).Default(false)
       .Prop("ScrollBars", &TMemo::GetScrollBars, &TMemo::SetScrollBars).Default(ssNone)
@@ -857,7 +866,9 @@ void TCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
 // ---------------------------------------------------------------------------
 // TButtonControl
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TButtonControl, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TButtonControl, TCustomControl, nullptr, {
+  Published<TButtonControl>(Rec).Redeclare("TabStop").Default(true);
+})
 
 TButtonControl::TButtonControl(TComponent* AOwner) : TCustomControl(AOwner) {
   // Clicks come from BN_CLICKED, not from the generic mouse-up click.
@@ -946,6 +957,7 @@ void TButtonControl::DrawFocus(TCanvas* C, TRect R) {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TButton, TButtonControl, &DefaultFactory<TButton>, {
   Published<TButton>(Rec)
+      .Redeclare("ParentColor").Default(false)
       .Prop("Cancel", &TButton::GetCancel, &TButton::SetCancel).Default(false)
       .Prop("Default", &TButton::GetDefault, &TButton::SetDefault).Default(false)
       .Prop("ModalResult", &TButton::GetModalResult, &TButton::SetModalResult).Default(0)
@@ -1265,7 +1277,9 @@ void TRadioButton::Paint() {
 // ---------------------------------------------------------------------------
 // TCustomGroupBox
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomGroupBox, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomGroupBox, TCustomControl, nullptr, {
+  Published<TCustomGroupBox>(Rec).Redeclare("ParentBackground").Default(true);
+})
 VCL_CLASS(TGroupBox, TCustomGroupBox)
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -1331,7 +1345,10 @@ void TCustomGroupBox::CMTextChanged(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TCustomPanel
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomPanel, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomPanel, TCustomControl, nullptr,
+             {
+  Published<TCustomPanel>(Rec).Redeclare("ParentBackground").Default(true).Redeclare("ParentColor").Default(false);
+})
 VCL_CLASS_EX(TPanel, TCustomPanel, &DefaultFactory<TPanel>, {
   Published<TPanel>(Rec)
       .Prop("Alignment", &TPanel::GetAlignment, &TPanel::SetAlignment).Default(taCenter)
@@ -1441,7 +1458,9 @@ void TControlItems::Changed() {
 // ---------------------------------------------------------------------------
 // TCustomListBox
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TCustomListBox, TCustomControl, nullptr, (void)0)
+VCL_CLASS_EX(TCustomListBox, TCustomControl, nullptr, {
+  Published<TCustomListBox>(Rec).Redeclare("ParentColor").Default(false).Redeclare("TabStop").Default(true);
+})
 VCL_CLASS_EX(TListBox, TCustomListBox, &DefaultFactory<TListBox>, {
   Published<TListBox>(Rec)
       .Prop("BorderStyle", &TListBox::GetBorderStyle, &TListBox::SetBorderStyle).Default(bsSingle)
@@ -2642,6 +2661,8 @@ void TCustomStaticText::CMDialogChar(TMessage& M) {
 VCL_ENUM(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll)
 VCL_CLASS_EX(TScrollBar, TCustomControl, &DefaultFactory<TScrollBar>, {
   Published<TScrollBar>(Rec)
+      .Redeclare("ParentColor").Default(false)
+      .Redeclare("TabStop").Default(true)
       .Prop("Kind", &TScrollBar::GetKind, &TScrollBar::SetKind).Default(sbHorizontal)
       .Prop("LargeChange", &TScrollBar::GetLargeChange, &TScrollBar::SetLargeChange).Default(1)
       .Prop("Max", &TScrollBar::GetMax, &TScrollBar::SetMax).Default(100)

@@ -70,6 +70,9 @@ void TKxThreadedDatasetCapitalizeLabelOptions::Assign(TPersistent* Source) {
 VCL_CLASS_EX(TKxBaseThreadedDatasetEnhancedOptions, TPersistent, nullptr, {
   using O = TKxBaseThreadedDatasetEnhancedOptions;
   Published<O>(Rec)
+      .Prop("AllowedContinueRecordFetchOptions", &O::GetAllowedContinueRecordFetchOptions,
+            &O::SetAllowedContinueRecordFetchOptions)
+      .Prop("CapitalizeLabelOptions", &O::CapitalizeLabelOptions, &O::SetCapitalizeLabelOptions)
       .Prop("FetchRowsCheck", &O::FetchRowsCheck).Default(2000)
       .Prop("FetchRowsFirst", &O::FetchRowsFirst).Default(1000)
       .Prop("RefreshAsOpenClose", &O::RefreshAsOpenClose).Default(false)

@@ -101,6 +101,16 @@ class TKxBaseThreadedDatasetEnhancedOptions : public TPersistent {
   // threads still yields one object.
   TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* AllowedContinueRecordFetchOptions();
   TKxThreadedDatasetCapitalizeLabelOptions* CapitalizeLabelOptions() const { return FCapitalizeLabelOptions; }
+  // The published forms of the two owned objects: setting copies the values.
+  TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* GetAllowedContinueRecordFetchOptions() const {
+    return const_cast<TKxBaseThreadedDatasetEnhancedOptions*>(this)->AllowedContinueRecordFetchOptions();
+  }
+  void SetAllowedContinueRecordFetchOptions(TKxBaseThreadedDatasetAllowedContinueRecordFetchOptions* Value) {
+    AllowedContinueRecordFetchOptions()->Assign(Value);
+  }
+  void SetCapitalizeLabelOptions(TKxThreadedDatasetCapitalizeLabelOptions* Value) {
+    FCapitalizeLabelOptions->Assign(Value);
+  }
   Integer FetchRowsCheck = 2000;
   Integer FetchRowsFirst = 1000;
   bool RefreshAsOpenClose = false;

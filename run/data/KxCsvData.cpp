@@ -32,6 +32,7 @@ VCL_CLASS_EX(TKxCustomCsvDataSet, TDataSet, nullptr, (void)0)
 VCL_CLASS_EX(TKxCsvDataSet, TKxCustomCsvDataSet, &DefaultFactory<TKxCsvDataSet>, {
   Published<TKxCsvDataSet>(Rec)
       .Prop("FileName", &TKxCsvDataSet::GetFileName, &TKxCsvDataSet::SetFileName)
+      .Prop("HeaderRow", &TKxCsvDataSet::GetHeaderRow, nullptr)
       .Prop("ReadOnly", &TKxCsvDataSet::GetReadOnly, &TKxCsvDataSet::SetReadOnly).Default(0)
       .Prop("Changed", &TKxCsvDataSet::GetChanged, &TKxCsvDataSet::SetChanged).Default(0)
       .Prop("CsvFieldDef", &TKxCsvDataSet::GetCsvFieldDef, &TKxCsvDataSet::SetCsvFieldDef)

@@ -324,11 +324,9 @@ TKxShowSingleRecordWindowOptions::TKxShowSingleRecordWindowOptions()
     : PostButtonCaption(RsSRWPostButtonCaption),
       CancelButtonCaption(RsSRWCancelButtonCaption),
       CloseButtonCaption(RsSRWCloseButtonCaption),
-      FArrangeSettings(new TKxArrangeSettings),
-      FArrangeConstraints(new TSizeConstraints(nullptr)),
-      FFieldCreateOptions(new TKxCreateDBFieldsOnControlOptions) {
-  SetRecordDialogLayoutDefaults(FArrangeConstraints, FArrangeSettings);
-}
+      FArrangeSettings(new TKxRecordDialogArrangeSettings),
+      FArrangeConstraints(new TKxRecordDialogArrangeConstraints),
+      FFieldCreateOptions(new TKxCreateDBFieldsOnControlOptions) {}
 
 TKxShowSingleRecordWindowOptions::~TKxShowSingleRecordWindowOptions() {
   delete FFieldCreateOptions;

@@ -1,4 +1,5 @@
 #include "KxDBCheckBox.h"
+#include "KxDBPublished.internal.h"
 
 #include "KxDBControls.internal.h"
 
@@ -12,6 +13,8 @@ VCL_CLASS_EX(TKxDBCheckBox, TDBCheckBox, &DefaultFactory<TKxDBCheckBox>, {
       .Prop("TabStop", &TKxDBCheckBox::GetTabStop, &TKxDBCheckBox::SetTabStop).Default(true)
       .Prop("OnChange", &TKxDBCheckBox::OnChange)
       .Prop("OnChanging", &TKxDBCheckBox::OnChanging);
+  Published<TKxDBCheckBox> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBCheckBox::TKxDBCheckBox(TComponent* AOwner) : TDBCheckBox(AOwner) {

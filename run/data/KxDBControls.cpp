@@ -1,4 +1,5 @@
 #include "KxDBControls.h"
+#include "KxPublishedDefaults.h"
 
 #include <cmath>
 
@@ -440,10 +441,13 @@ VCL_CLASS_EX(TKxDBDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDBDateEdit>, {
   PublishEditCommon<TKxDBDateEdit>(Rec);
   PublishEditButton<TKxDBDateEdit>(Rec, ikDefault);
   PublishFlat(Rec, true);
-  // The date edit's MaxLength follows its date mask: never stored.
+  // The date edit's MaxLength follows its date mask, and its text shows the
+  // field's date: neither is stored.
   Published<TKxDBDateEdit>(Rec)
       .Prop("MaxLength", &TKxDBDateEdit::GetMaxLength, &TKxDBDateEdit::SetMaxLength)
       .Default(0)
+      .Stored(false)
+      .Redeclare("Caption")
       .Stored(false);
   static PTypeInfo CalendarStyle = NewEnumTypeInfo("TKxCalendarStyle", {"csPopup", "csDialog"});
   static PTypeInfo YearDigits = NewEnumTypeInfo("TKxYearDigits", {"dyDefault", "dyFour", "dyTwo"});
@@ -674,6 +678,7 @@ VCL_CLASS_EX(TKxDBCalcEdit, TKxCalcEdit, &DefaultFactory<TKxDBCalcEdit>, {
       .Prop("PopupAlign", &TKxDBCalcEdit::GetPopupAlign, &TKxDBCalcEdit::SetPopupAlign).Default(epaRight);
   PublishEditCommon<TKxDBCalcEdit>(Rec);
   PublishEditButton<TKxDBCalcEdit>(Rec, ikDefault);
+  RedeclareDefaults(Rec, {{"ButtonWidth", 21}});
 })
 
 TKxDBCalcEdit::TKxDBCalcEdit(TComponent* AOwner) : TFieldControl(AOwner) {

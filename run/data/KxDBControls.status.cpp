@@ -351,6 +351,8 @@ VCL_CLASS_EX(TKxDBNavigator, TDBNavigator, &DefaultFactory<TKxDBNavigator>, {
       .Default(true)
       .Prop("ParentColor", &TKxDBNavigator::GetParentColor, &TKxDBNavigator::SetParentColor).Default(false)
       .Prop("TabStop", &TKxDBNavigator::GetTabStop, &TKxDBNavigator::SetTabStop).Default(true);
+  Published<TKxDBNavigator> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBNavigator::TKxDBNavigator(TComponent* AOwner) : TDBNavigator(AOwner) { SetTransparent(true); }

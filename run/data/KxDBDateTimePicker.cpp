@@ -1,4 +1,5 @@
 #include "KxDBDateTimePicker.h"
+#include "KxDBPublished.internal.h"
 
 #include <cmath>
 
@@ -20,6 +21,8 @@ VCL_CLASS_EX(TKxDBDateTimePicker, TKxDateTimePicker, &DefaultFactory<TKxDBDateTi
       .Prop("ReadOnly", &TKxDBDateTimePicker::GetReadOnly, &TKxDBDateTimePicker::SetReadOnly).Default(false)
       .Prop("TrimValue", &TKxDBDateTimePicker::GetTrimValue, &TKxDBDateTimePicker::SetTrimValue).Default(true)
       .Prop("ParentColor", &TKxDBDateTimePicker::GetParentColor, &TKxDBDateTimePicker::SetParentColor).Default(false);
+  Published<TKxDBDateTimePicker> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBDateTimePicker::TKxDBDateTimePicker(TComponent* AOwner) : TFieldControl(AOwner) {

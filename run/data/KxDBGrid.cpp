@@ -1,6 +1,7 @@
 // The data grid: options, sorting by title buttons, selection, mouse and
 // keys, column and row sizing, layout notifications.
 #include "KxDBGrid.h"
+#include "KxDBPublished.internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,8 @@ VCL_CLASS_EX(TKxDBGrid, TKxExDBGrid, &DefaultFactory<TKxDBGrid>, {
       .Prop("OnTitleArrowMenuEvent", &TKxDBGrid::OnTitleArrowMenuEvent)
       .Prop("OnCheckIfBooleanField", &TKxDBGrid::OnCheckIfBooleanField)
       .Prop("OnColumnResized", &TKxDBGrid::OnColumnResized);
+  Published<TKxDBGrid> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 VCL_CLASS_EX(TKxSelectDialogColumnStrings, TPersistent, &DefaultFactory<TKxSelectDialogColumnStrings>, {
   Published<TKxSelectDialogColumnStrings>(Rec)

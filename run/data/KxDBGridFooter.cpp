@@ -1,4 +1,6 @@
 #include "KxDBGridFooter.h"
+#include "KxPublishedDefaults.h"
+#include "KxDBPublished.internal.h"
 
 #include <algorithm>
 
@@ -34,6 +36,9 @@ VCL_CLASS_EX(TKxDBGridFooter, TStatusBar, &DefaultFactory<TKxDBGridFooter>, {
       .Default(false)
       .Prop("OnCalculate", &TKxDBGridFooter::OnCalculate)
       .Prop("OnDisplayText", &TKxDBGridFooter::OnDisplayText);
+  Published<TKxDBGridFooter> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
+  RedeclareDefaults(Rec, {{"ParentColor", 0}});
 })
 
 namespace {

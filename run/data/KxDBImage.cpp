@@ -1,4 +1,6 @@
 #include "KxDBImage.h"
+#include "KxDBPublished.internal.h"
+#include "KxPublishedDefaults.h"
 
 #include <memory>
 #include <vector>
@@ -21,6 +23,9 @@ VCL_CLASS_EX(TKxDBImage, TDBImage, &DefaultFactory<TKxDBImage>, {
       .Prop("Transparent", &TKxDBImage::GetTransparent, &TKxDBImage::SetTransparent).Default(false)
       .Prop("OnGetGraphicClass", &TKxDBImage::OnGetGraphicClass)
       .Prop("OnPictureError", &TKxDBImage::OnPictureError);
+  RedeclareDefaults(Rec, {{"ParentColor", 0}, {"TabStop", 1}});
+  Published<TKxDBImage> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 // ---------------------------------------------------------------------------

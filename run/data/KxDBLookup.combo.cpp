@@ -1,5 +1,6 @@
 // The lookup combo and its drop-down list.
 #include <algorithm>
+#include "KxDBPublished.internal.h"
 
 #include "KxDBLookup.h"
 #include "vcl/Forms.h"
@@ -103,6 +104,8 @@ VCL_CLASS_EX(TKxDBLookupCombo, TKxLookupControl, &DefaultFactory<TKxDBLookupComb
       .Prop("OnChange", &TKxDBLookupCombo::OnChange)
       .Prop("OnCloseUp", &TKxDBLookupCombo::OnCloseUp)
       .Prop("OnDropDown", &TKxDBLookupCombo::OnDropDown);
+  Published<TKxDBLookupCombo> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBLookupCombo::TKxDBLookupCombo(TComponent* AOwner) : TKxLookupControl(AOwner) {

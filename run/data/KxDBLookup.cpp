@@ -1,4 +1,5 @@
 #include "KxDBLookup.h"
+#include "KxDBPublished.internal.h"
 
 #include <algorithm>
 
@@ -580,6 +581,8 @@ VCL_CLASS_EX(TKxDBLookupList, TKxLookupControl, &DefaultFactory<TKxDBLookupList>
   Published<TKxDBLookupList>(Rec)
       .Prop("BorderStyle", &TKxDBLookupList::GetBorderStyle, &TKxDBLookupList::SetBorderStyle)
       .Default(bsSingle);
+  Published<TKxDBLookupList> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBLookupList::TKxDBLookupList(TComponent* AOwner) : TKxLookupControl(AOwner) {

@@ -1,5 +1,6 @@
 // The lookup edit and its drop-down list.
 #include "KxDBLookup.h"
+#include "KxDBPublished.internal.h"
 #include "KxData.internal.h"
 
 #include <algorithm>
@@ -152,6 +153,9 @@ VCL_CLASS_EX(TKxDBLookupEdit, TKxCustomComboEdit, &DefaultFactory<TKxDBLookupEdi
       .Default(false)
       .Prop("OnButtonClick", &TKxDBLookupEdit::OnButtonClick)
       .Prop("OnChange", &TKxDBLookupEdit::OnChange);
+  Published<TKxDBLookupEdit> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
+  dbctl::PublishFlat(Rec, false);
 })
 
 TKxDBLookupEdit::TKxDBLookupEdit(TComponent* AOwner) : TKxCustomComboEdit(AOwner) {

@@ -1,4 +1,5 @@
 #include "KxDBLookupTreeView.h"
+#include "KxDBPublished.internal.h"
 
 #include <algorithm>
 
@@ -369,6 +370,8 @@ VCL_CLASS_EX(TKxDBLookupTreeView, TKxDBLookupControl, &DefaultFactory<TKxDBLooku
       .Prop("OnCustomDraw", &T::GetOnCustomDraw, &T::SetOnCustomDraw)
       .Prop("OnCustomDrawItem", &T::GetOnCustomDrawItem, &T::SetOnCustomDrawItem)
       .Prop("OnGetImageIndex", &T::GetOnGetImageIndex, &T::SetOnGetImageIndex);
+  Published<TKxDBLookupTreeView> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBLookupTreeView::TKxDBLookupTreeView(TComponent* AOwner) : TKxDBLookupControl(AOwner) {
@@ -542,6 +545,8 @@ VCL_CLASS_EX(TKxDBLookupTreeViewCombo, TKxDBLookupControl, &DefaultFactory<TKxDB
       .Prop("OnGetImageIndex", &T::OnGetImageIndex)
       .Prop("OnDropDown", &T::OnDropDown)
       .Prop("OnCloseUp", &T::OnCloseUp);
+  Published<TKxDBLookupTreeViewCombo> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBLookupTreeViewCombo::TKxDBLookupTreeViewCombo(TComponent* AOwner) : TKxDBLookupControl(AOwner) {

@@ -1,4 +1,5 @@
 #include "KxDBProgressBar.h"
+#include "KxDBPublished.internal.h"
 
 #include "TypInfo.h"
 
@@ -9,6 +10,8 @@ VCL_CLASS_EX(TKxDBProgressBar, TKxProgressBar, &DefaultFactory<TKxDBProgressBar>
       .Prop("DataField", &TKxDBProgressBar::GetDataField, &TKxDBProgressBar::SetDataField)
       .Prop("DataSource", &TKxDBProgressBar::GetDataSource, &TKxDBProgressBar::SetDataSource)
       .Prop("ParentColor", &TKxDBProgressBar::GetParentColor, &TKxDBProgressBar::SetParentColor).Default(false);
+  Published<TKxDBProgressBar> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBProgressBar::TKxDBProgressBar(TComponent* AOwner)

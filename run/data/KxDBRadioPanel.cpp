@@ -1,4 +1,5 @@
 #include "KxDBRadioPanel.h"
+#include "KxPublishedDefaults.h"
 
 #include <algorithm>
 
@@ -69,7 +70,11 @@ VCL_CLASS_EX(TKxDBRadioPanel, TKxCustomPanel, &DefaultFactory<TKxDBRadioPanel>, 
       .Default(true)
       .Prop("ParentColor", &TKxDBRadioPanel::GetParentColor, &TKxDBRadioPanel::SetParentColor).Default(false)
       .Prop("TabStop", &TKxDBRadioPanel::GetTabStop, &TKxDBRadioPanel::SetTabStop).Default(false)
-      .Prop("OnChange", &TKxDBRadioPanel::OnChange);
+      .Prop("OnChange", &TKxDBRadioPanel::OnChange)
+      // the panel's own bevels, not the window edge bevels of every control
+      .Prop("BevelInner", &TKxDBRadioPanel::GetBevelInner, &TKxDBRadioPanel::SetBevelInner).Default(bvNone)
+      .Prop("BevelOuter", &TKxDBRadioPanel::GetBevelOuter, &TKxDBRadioPanel::SetBevelOuter).Default(bvRaised);
+  RedeclareDefaults(Rec, {{"Color", clBtnFace}});
   Published<TKxDBRadioPanel> P(Rec);
   dbctl::PublishPopupAndDock(P);
 })

@@ -1,4 +1,5 @@
 #include "KxDBSpinEdit.h"
+#include "KxDBPublished.internal.h"
 
 #include "Classes.Streaming.h"
 #include "FlagGuard.h"
@@ -14,6 +15,8 @@ VCL_CLASS_EX(TKxDBSpinEdit, TKxSpinEdit, &DefaultFactory<TKxDBSpinEdit>, {
       .Prop("ReadOnly", &TKxDBSpinEdit::GetReadOnly, &TKxDBSpinEdit::SetReadOnly).Default(false)
       .Prop("ParentColor", &TKxDBSpinEdit::GetParentColor, &TKxDBSpinEdit::SetParentColor).Default(false)
       .Prop("TabStop", &TKxDBSpinEdit::GetTabStop, &TKxDBSpinEdit::SetTabStop).Default(true);
+  Published<TKxDBSpinEdit> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxDBSpinEdit::TKxDBSpinEdit(TComponent* AOwner) : TKxSpinEdit(AOwner), FDataLink(std::make_unique<TFieldDataLink>()) {

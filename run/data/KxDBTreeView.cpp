@@ -1,4 +1,5 @@
 #include "KxDBTreeView.h"
+#include "KxDBPublished.internal.h"
 
 #include <algorithm>
 #include <exception>
@@ -147,6 +148,8 @@ VCL_CLASS_EX(TKxDBTreeView, TKxCustomDBTreeView, &DefaultFactory<TKxDBTreeView>,
       .Prop("OnCompare", &T::OnCompare)
       .Prop("OnCustomDraw", &T::OnCustomDraw)
       .Prop("OnCustomDrawItem", &T::OnCustomDrawItem)
+      .Prop("OnAdvancedCustomDraw", &T::OnAdvancedCustomDraw)
+      .Prop("OnAdvancedCustomDrawItem", &T::OnAdvancedCustomDrawItem)
       .Prop("OnDeletion", &T::OnDeletion)
       .Prop("OnEdited", &T::OnEdited)
       .Prop("OnEditing", &T::OnEditing)
@@ -154,6 +157,8 @@ VCL_CLASS_EX(TKxDBTreeView, TKxCustomDBTreeView, &DefaultFactory<TKxDBTreeView>,
       .Prop("OnExpanding", &T::OnExpanding)
       .Prop("OnGetImageIndex", &T::OnGetImageIndex)
       .Prop("OnGetSelectedIndex", &T::OnGetSelectedIndex);
+  Published<TKxDBTreeView> PD(Rec);
+  dbctl::PublishPopupAndDock(PD);
 })
 
 TKxCustomDBTreeView::TKxCustomDBTreeView(TComponent* AOwner) : TKxExCustomTreeView(AOwner) {

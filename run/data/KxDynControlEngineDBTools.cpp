@@ -1,4 +1,5 @@
 #include "KxDynControlEngineDBTools.h"
+#include "KxPublishedDefaults.h"
 
 #include "KxDialogs.h"
 #include "TypInfo.h"
@@ -23,6 +24,14 @@ void SetDataSourceEditDialogActionHook(const TKxDataSourceEditDialogActionHook& 
 
 void ClearDataSourceEditDialogActionHook() { ActionHook() = TKxDataSourceEditDialogActionHook(); }
 
+VCL_CLASS_EX(TKxRecordDialogArrangeConstraints, TSizeConstraints, nullptr,
+             RedeclareDefaults(Rec, {{"MaxHeight", 480}, {"MaxWidth", 640}}))
+VCL_CLASS_EX(TKxRecordDialogArrangeSettings, TKxArrangeSettings, nullptr,
+             RedeclareDefaults(Rec, {{"AutoSize", asBoth},
+                                     {"DistanceHorizontal", 3},
+                                     {"DistanceVertical", 3},
+                                     {"BorderLeft", 3},
+                                     {"BorderTop", 3}}))
 VCL_CLASS_EX(TKxDynControlDataSourceEditDialog, TObject, nullptr, {
   using D = TKxDynControlDataSourceEditDialog;
   RegisterEventType("TKxCreateDataControlsEvent", TKxCreateDataControlsEvent::Signature());
@@ -53,21 +62,22 @@ TKxDynControlDataSourceEditDialog::TKxDynControlDataSourceEditDialog()
     : PostButtonCaption(RsSRWPostButtonCaption),
       CancelButtonCaption(RsSRWCancelButtonCaption),
       CloseButtonCaption(RsSRWCloseButtonCaption),
-      FArrangeConstraints(std::make_unique<TSizeConstraints>(nullptr)),
-      FArrangeSettings(std::make_unique<TKxArrangeSettings>()),
-      FFieldCreateOptions(std::make_unique<TKxCreateDBFieldsOnControlOptions>()) {
-  SetRecordDialogLayoutDefaults(FArrangeConstraints.get(), FArrangeSettings.get());
+      FArrangeConstraints(std::make_unique<TKxRecordDialogArrangeConstraints>()),
+      FArrangeSettings(std::make_unique<TKxRecordDialogArrangeSettings>()),
+      FFieldCreateOptions(std::make_unique<TKxCreateDBFieldsOnControlOptions>()) {}
+
+TKxRecordDialogArrangeConstraints::TKxRecordDialogArrangeConstraints() : TSizeConstraints(nullptr) {
+  SetMaxHeight(480);
+  SetMaxWidth(640);
 }
 
-void SetRecordDialogLayoutDefaults(TSizeConstraints* Constraints, TKxArrangeSettings* Settings) {
-  Constraints->SetMaxHeight(480);
-  Constraints->SetMaxWidth(640);
-  Settings->SetAutoSize(asBoth);
-  Settings->SetDistanceHorizontal(3);
-  Settings->SetDistanceVertical(3);
-  Settings->SetBorderLeft(3);
-  Settings->SetBorderTop(3);
-  Settings->SetWrapControls(true);
+TKxRecordDialogArrangeSettings::TKxRecordDialogArrangeSettings() {
+  SetAutoSize(asBoth);
+  SetDistanceHorizontal(3);
+  SetDistanceVertical(3);
+  SetBorderLeft(3);
+  SetBorderTop(3);
+  SetWrapControls(true);
 }
 
 TKxDynControlDataSourceEditDialog::~TKxDynControlDataSourceEditDialog() {

@@ -106,8 +106,20 @@ class TKxDynControlDataSourceEditDialog : public TObject {
 };
 
 // The record window's layout defaults: at most 640 by 480, controls wrapped
-// 3 pixels apart inside a 3-pixel border, the panel sizing to them.
-void SetRecordDialogLayoutDefaults(TSizeConstraints* Constraints, TKxArrangeSettings* Settings);
+// 3 pixels apart inside a 3-pixel border, the panel sizing to them. A fresh
+// object holds them and its class declares them, so a form file keeps a value
+// set back to what the plain constraints and settings start with.
+class TKxRecordDialogArrangeConstraints : public TSizeConstraints {
+  VCL_DECLARE_CLASS(TKxRecordDialogArrangeConstraints, TSizeConstraints)
+ public:
+  TKxRecordDialogArrangeConstraints();
+};
+
+class TKxRecordDialogArrangeSettings : public TKxArrangeSettings {
+  VCL_DECLARE_CLASS(TKxRecordDialogArrangeSettings, TKxArrangeSettings)
+ public:
+  TKxRecordDialogArrangeSettings();
+};
 
 // One call: a dialog with these settings (nil objects keep the defaults).
 Integer ShowDataSourceEditDialog(TComponent* DataComponent, const String& DialogCaption,

@@ -13,8 +13,10 @@ namespace kx {
   VCL_CLASS_EX(Class_, Base_, &DefaultFactory<Class_>, Published<Class_>(Rec) __VA_ARGS__)
 
 #define KX_I(I_) .Implements<I_>()
-#define KX_COMPOSITE \
-  KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase) KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData)
+// The composite edits sit on a panel without a bevel.
+#define KX_COMPOSITE                                                                             \
+  .Redeclare("BevelOuter").Default(bvNone) KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase) \
+      KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData)
 KX_DB_WRAPPER(TKxDynControlVCLDBEdit, TDBEdit, KX_I(IKxDynControlCommon) KX_I(IKxDynControlDatabase)
                   KX_I(IKxDynControlEditSettings) KX_I(IKxDynControlReadOnlyFlag) KX_I(IKxDynControlData))
 KX_DB_WRAPPER(TKxDynControlVCLDBButtonEdit, TPanel, KX_COMPOSITE KX_I(IKxDynControlPushButton)

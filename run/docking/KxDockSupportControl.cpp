@@ -673,7 +673,8 @@ TKxDockTreeFactory DefaultDockTreeClass = [](TWinControl* Site, TKxDockZoneClass
 };
 TKxDockZoneClass DefaultDockZoneClass = &KxMakeZone<TKxDockZone>;
 
-VCL_CLASS_EX(TKxDockCustomPanel, TKxDockCustomControl, &DefaultFactory<TKxDockCustomPanel>, (void)0)
+VCL_CLASS_EX(TKxDockCustomPanel, TKxDockCustomControl, &DefaultFactory<TKxDockCustomPanel>,
+             Published<TKxDockCustomPanel>(Rec).Redeclare("ParentColor").Default(false))
 
 TKxDockCustomPanel::TKxDockCustomPanel(TComponent* AOwner) : TKxDockCustomControl(AOwner) {
   ControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,

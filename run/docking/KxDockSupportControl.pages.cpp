@@ -151,7 +151,8 @@ void TKxDockCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, 
 // ---------------------------------------------------------------------------
 // TKxDockPageControl
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockPageControl, TKxDockCustomTabControl, &DefaultFactory<TKxDockPageControl>, (void)0)
+VCL_CLASS_EX(TKxDockPageControl, TKxDockCustomTabControl, &DefaultFactory<TKxDockPageControl>,
+             Published<TKxDockPageControl>(Rec).Redeclare("TabStop").Default(true))
 
 namespace {
 TKxDockTabSheet* MakeSheet(TComponent* Owner) { return new TKxDockTabSheet(Owner); }

@@ -1,11 +1,13 @@
 #include "KxCombobox.h"
+#include "KxPublishedDefaults.h"
 
 #include "KxListBox.h"
 #include "TypInfo.h"
 
 namespace kx {
 
-VCL_CLASS_EX(TKxCustomComboBox, TKxExCustomComboBox, nullptr, (void)0)
+VCL_CLASS_EX(TKxCustomComboBox, TKxExCustomComboBox, nullptr,
+             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
 VCL_CLASS_EX(TKxComboBox, TKxCustomComboBox, &DefaultFactory<TKxComboBox>, {
   Published<TKxComboBox>(Rec)
       .Prop("AutoComplete", &TKxComboBox::GetAutoComplete, &TKxComboBox::SetAutoComplete).Default(true)

@@ -1,5 +1,7 @@
 #include "KxDatePickerEdit.h"
 
+#include <cctype>
+
 #include "DateUtils.h"
 #include "KxStdCtrlsConst.h"
 #include "TypInfo.h"
@@ -29,8 +31,28 @@ TKxCustomDatePickerEdit::TKxCustomDatePickerEdit(TComponent* AOwner) : TKxCustom
   SetDateFormat(String());
 }
 
+namespace {
+// A date format the edit can mask: day, month and year, each at least once,
+// between separators that are neither letters nor digits.
+bool IsMaskableDateFormat(const String& F) {
+  bool Day = false, Month = false, Year = false;
+  for (char C : F) {
+    const char L = char(std::tolower(Byte(C)));
+    Day |= L == 'd';
+    Month |= L == 'm';
+    Year |= L == 'y';
+    if (L != 'd' && L != 'm' && L != 'y' && (Byte(C) >= 0x80 || std::isalnum(Byte(C)) || C == '"' || C == '\''))
+      return false;
+  }
+  return Day && Month && Year;
+}
+}  // namespace
+
 void TKxCustomDatePickerEdit::SetDateFormat(const String& V) {
-  FixedWidthDateFormat(V.empty() ? ShortDateFormat() : V, '_', FDateFormat, FMask);
+  const String Source = V.empty() ? ShortDateFormat() : V;
+  if (!IsMaskableDateFormat(Source))
+    throw EConvertError(Format("'%s' is not a date format of day, month and year", {Source}));
+  FixedWidthDateFormat(Source, '_', FDateFormat, FMask);
   UpdateDisplay();
 }
 

@@ -1,4 +1,5 @@
 #include "KxDateTimePicker.h"
+#include "KxPublishedDefaults.h"
 
 #include <cmath>
 
@@ -11,6 +12,7 @@ VCL_CLASS_EX(TKxDateTimePicker, TKxExDateTimePicker, &DefaultFactory<TKxDateTime
   Published<TKxDateTimePicker>(Rec)
       .Prop("NullDate", &TKxDateTimePicker::GetNullDate, &TKxDateTimePicker::SetNullDate).Type(TypeInfoDateTime())
       .Prop("NullText", &TKxDateTimePicker::GetNullText, &TKxDateTimePicker::SetNullText);
+  RedeclareDefaults(Rec, {{"ParentColor", 0}});
 })
 
 TKxDateTimePicker::TKxDateTimePicker(TComponent* AOwner) : TKxExDateTimePicker(AOwner) { CheckNullValue(); }

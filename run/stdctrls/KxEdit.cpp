@@ -1,10 +1,12 @@
 #include "KxEdit.h"
+#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
 namespace kx {
 
-VCL_CLASS_EX(TKxCustomEdit, TKxExCustomEdit, nullptr, (void)0)
+VCL_CLASS_EX(TKxCustomEdit, TKxExCustomEdit, nullptr,
+             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}}))
 VCL_CLASS_EX(TKxEdit, TKxCustomEdit, &DefaultFactory<TKxEdit>, {
   Published<TKxEdit>(Rec)
       .Prop("Alignment", &TKxEdit::GetAlignment, &TKxEdit::SetAlignment).Default(taLeftJustify)

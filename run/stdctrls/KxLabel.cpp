@@ -1,4 +1,5 @@
 #include "KxLabel.h"
+#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
@@ -6,7 +7,7 @@ namespace kx {
 
 VCL_ENUM(TShadowPosition, spLeftTop, spLeftBottom, spRightBottom, spRightTop)
 
-VCL_CLASS_EX(TKxCustomLabel, TKxExCustomLabel, nullptr, (void)0)
+VCL_CLASS_EX(TKxCustomLabel, TKxExCustomLabel, nullptr, RedeclareDefaults(Rec, {{"AutoSize", 1}}))
 VCL_CLASS_EX(TKxLabel, TKxCustomLabel, &DefaultFactory<TKxLabel>, {
   Published<TKxLabel>(Rec)
       .Prop("Alignment", &TKxLabel::GetAlignment, &TKxLabel::SetAlignment).Default(taLeftJustify)

@@ -4,7 +4,12 @@
 
 namespace kx {
 
-VCL_CLASS_EX(TKxPopupListBox, TKxExCustomListBox, &DefaultFactory<TKxPopupListBox>, (void)0)
+VCL_CLASS_EX(TKxPopupListBox, TKxExCustomListBox, &DefaultFactory<TKxPopupListBox>, {
+  Published<TKxPopupListBox>(Rec)
+      .Redeclare("ParentColor").Default(false)
+      .Redeclare("TabStop").Default(false)
+      .Redeclare("Visible").Default(false);
+})
 
 TKxPopupListBox::TKxPopupListBox(TComponent* AOwner) : TKxExCustomListBox(AOwner) {
   FVisible = false;

@@ -1,4 +1,5 @@
 #include "KxPanel.h"
+#include "KxPublishedDefaults.h"
 
 #include <algorithm>
 
@@ -63,7 +64,8 @@ KX_ARRANGE_SETTER(MaxWidth, Integer, FMaxWidth, V = std::max(0, V))
 // ---------------------------------------------------------------------------
 // TKxCustomPanel
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxCustomPanel, TKxExCustomPanel, nullptr, (void)0)
+VCL_CLASS_EX(TKxCustomPanel, TKxExCustomPanel, nullptr,
+             RedeclareDefaults(Rec, {{"ParentColor", 0}, {"ParentBackground", 1}}))
 VCL_CLASS_EX(TKxPanel, TKxCustomPanel, &DefaultFactory<TKxPanel>, {
   Published<TKxPanel>(Rec)
       .Prop("Alignment", &TKxPanel::GetAlignment, &TKxPanel::SetAlignment).Default(taCenter)

@@ -1,13 +1,19 @@
 #include "KxRichEdit.h"
+#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
 namespace kx {
 
-VCL_CLASS_EX(TKxCustomRichEdit, TCustomRichEdit, nullptr, { PublishExWinControl<TKxCustomRichEdit>(Rec); })
+VCL_CLASS_EX(TKxCustomRichEdit, TCustomRichEdit, nullptr, {
+  PublishExWinControl<TKxCustomRichEdit>(Rec);
+  RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}});
+})
 VCL_CLASS_EX(TKxRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxRichEdit>, {
   Published<TKxRichEdit>(Rec)
       .Prop("HideScrollBars", &TKxRichEdit::GetHideScrollBars, &TKxRichEdit::SetHideScrollBars).Default(true)
+      .Prop("Lines", &TKxRichEdit::GetLines, &TKxRichEdit::SetLines)
+      .Redeclare("Caption").Stored(false)  // the text is written as Lines
       .Prop("PlainText", &TKxRichEdit::GetPlainText, &TKxRichEdit::SetPlainText).Default(false)
       .Prop("ReadOnly", &TKxRichEdit::GetReadOnly, &TKxRichEdit::SetReadOnly).Default(false)
       .Prop("OnChange", &TKxRichEdit::OnChange)

@@ -1,4 +1,5 @@
 #include "KxToolEdit.h"
+#include "KxPublishedDefaults.h"
 
 #include <algorithm>
 
@@ -121,7 +122,8 @@ bool PaintComboEdit(TKxCustomComboEdit* Editor, const String& Text, TAlignment A
 // ---------------------------------------------------------------------------
 // TKxCustomComboEdit
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxCustomComboEdit, TKxExCustomMaskEdit, nullptr, (void)0)
+VCL_CLASS_EX(TKxCustomComboEdit, TKxExCustomMaskEdit, nullptr,
+             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
 
 namespace {
 template <class C>
@@ -533,6 +535,11 @@ VCL_CLASS_EX(TKxDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDateEdit>, {
       .Prop("MaxDate", &TKxDateEdit::GetMaxDate, &TKxDateEdit::SetMaxDate).Type(TypeInfoDate())
       .Prop("MinDate", &TKxDateEdit::GetMinDate, &TKxDateEdit::SetMinDate).Type(TypeInfoDate())
       .Prop("StartOfWeek", &TKxDateEdit::GetStartOfWeek, &TKxDateEdit::SetStartOfWeek).Default(Mon);
+  // MaxLength follows the date mask: never stored.
+  Published<TKxDateEdit>(Rec)
+      .Prop("MaxLength", &TKxDateEdit::GetMaxLength, &TKxDateEdit::SetMaxLength)
+      .Default(0)
+      .Stored(false);
 })
 
 TKxCustomDateEdit::TKxCustomDateEdit(TComponent* AOwner)
@@ -626,17 +633,36 @@ void TKxCustomDateEdit::SetDate(TDateTime Value) {
   SetModified(false);
 }
 
+namespace {
+// Limits the calendar refuses (a day before the first it shows) raise and
+// leave the ones in force, so a form file never holds a limit it cannot read.
+template <class UpdateFn>
+void ApplyDateLimits(TDateTime& FMin, TDateTime& FMax, TDateTime Min, TDateTime Max, UpdateFn Update) {
+  const TDateTime OldMin = FMin, OldMax = FMax;
+  FMin = Min;
+  FMax = Max;
+  try {
+    Update();
+  } catch (...) {
+    FMin = OldMin;
+    FMax = OldMax;
+    Update();
+    throw;
+  }
+}
+}  // namespace
+
 void TKxCustomDateEdit::SetMinDate(TDateTime V) {
-  FMinDate = V == NullDate ? V : DateOf(V);
-  if (FMaxDate != NullDate && FMinDate != NullDate && FMaxDate < FMinDate) FMaxDate = FMinDate;
-  UpdatePopup();
+  TDateTime Min = V == NullDate ? V : DateOf(V);
+  ApplyDateLimits(FMinDate, FMaxDate, Min, FMaxDate != NullDate && Min != NullDate && FMaxDate < Min ? Min : FMaxDate,
+                  [this] { UpdatePopup(); });
   if (FDateAutoBetween && GetDate() != NullDate) SetDate(GetDate());
 }
 
 void TKxCustomDateEdit::SetMaxDate(TDateTime V) {
-  FMaxDate = V == NullDate ? V : DateOf(V);
-  if (FMinDate != NullDate && FMaxDate != NullDate && FMinDate > FMaxDate) FMinDate = FMaxDate;
-  UpdatePopup();
+  TDateTime Max = V == NullDate ? V : DateOf(V);
+  ApplyDateLimits(FMinDate, FMaxDate, FMinDate != NullDate && Max != NullDate && FMinDate > Max ? Max : FMinDate, Max,
+                  [this] { UpdatePopup(); });
   if (FDateAutoBetween && GetDate() != NullDate) SetDate(GetDate());
 }
 

@@ -17,7 +17,7 @@ namespace kxtest {
 
 // Every published property of C as text: object references by component
 // name, events by handler name; owned objects (fonts, lists) skipped.
-inline std::map<vcl::String, vcl::String> PublishedValues(vcl::TComponent* C) {
+inline std::map<vcl::String, vcl::String> PublishedValues(vcl::TObject* C) {
   using namespace vcl;
   std::map<String, String> R;
   for (PPropInfo P : GetPropList(C->ClassType())) {
@@ -31,6 +31,18 @@ inline std::map<vcl::String, vcl::String> PublishedValues(vcl::TComponent* C) {
       R[P->Name] = VarToStr(GetPropValue(C, P->Name));
     }
   }
+  return R;
+}
+
+// PublishedValues of C and, under "Prop.Sub" names, of the objects it owns
+// (option objects, constraints), to the given depth.
+inline std::map<vcl::String, vcl::String> PublishedValuesDeep(vcl::TObject* C, int Depth = 2) {
+  using namespace vcl;
+  std::map<String, String> R = PublishedValues(C);
+  if (Depth > 0)
+    for (PPropInfo P : GetPropList(C->ClassType(), TTypeKinds{tkClass}))
+      if (auto* Sub = dynamic_cast<TPersistent*>(GetObjectProp(C, P)); Sub && !dynamic_cast<TComponent*>(Sub))
+        for (const auto& [K, V] : PublishedValuesDeep(Sub, Depth - 1)) R[P->Name + "." + K] = V;
   return R;
 }
 

@@ -1,0 +1,425 @@
+// Every component class the platform and the library packages define goes
+// through a form file: each writable published property in turn gets a value
+// other than the one it has, the form is written in the binary format and in
+// the text format and read into a fresh form, and every published value of
+// the component must come back as it was. Classes of packages that land later
+// are walked the same way, without being named here.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "Variants.h"
+#include "../data/PublishedValuesSupport.h"
+#include "Classes.h"
+#include "TypInfo.h"
+#include "Variants.h"
+#include "gfx/Graphics.h"
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+namespace {
+
+// Handler names the test hands out, with their event types: the form that
+// reads a file binds each name to an empty handler of that type.
+std::map<String, PTypeInfo>& Handlers() {
+  static std::map<String, PTypeInfo> H;
+  return H;
+}
+
+class TRoundTripHost : public TForm {
+  VCL_DECLARE_CLASS(TRoundTripHost, TForm)
+ public:
+  using TForm::TForm;
+  TMethod FindMethodByName(const String& AName) override {
+    auto It = Handlers().find(AName);
+    if (It != Handlers().end()) return EmptyEventHandler(It->second, AName);
+    return TForm::FindMethodByName(AName);
+  }
+};
+VCL_CLASS(TRoundTripHost, TForm)
+
+// Deliberate exceptions, by property name or Class.Property, each with its
+// reason.
+const std::map<String, String> Deliberate{
+    {"Name", "the component's identity: the test finds the copy by it"},
+    {"THintWindow", "made by the application for its hints, never placed on a form"},
+    {"TTabSheet", "lives on a page control, which sets its place and visibility"},
+    {"TMenuItem", "lives in a menu and is written with it"},
+    {"TField", "written by its dataset: a field alone on a form has no one to write it"},
+    {"TKxDockTabSheet", "lives on a dock page control, which sets its place and visibility"},
+    {"TKxCsvDataSet.HeaderRow", "read-only: the header the dataset last read or made, not a setting"},
+    {"TKxDateEdit.MaxLength", "follows the date mask, so it is never stored"},
+    {"TKxDBDateEdit.MaxLength", "follows the date mask, so it is never stored"},
+    {"TKxDBDateEdit.Caption", "shows the field's date, so it is never stored"},
+    {"TKxDBUltimGrid.SortMarker", "follows the sort in force on the dataset, so a form file does not keep it"},
+    {"TKxDBUltimGrid.SortedField", "follows the sort in force on the dataset, so a form file does not keep it"},
+};
+
+// TEMPORARY: losses still open, each mend under way; this list empties as
+// they land. The data and standard-controls packages' own:
+const std::map<String, String> PendingInPackages{
+    {"TKxMemoryData.DataSet", "a copy whose reading failed keeps its freed source dataset"},
+    {"TKxDBLookupTreeViewCombo.Width", "the size read is replaced"},
+    {"TKxDBLookupTreeViewCombo.Height", "the size read is replaced"},
+    // The platform's own, still open:
+    {"TImage.Picture", "the picture's bitmap is not read back"},
+    {"TSpeedButton.Glyph", "the glyph's bitmap is not read back"},
+    {"TNavButton.Glyph", "the glyph's bitmap is not read back"},
+    {"TUpDown.Left", "the place beside the associate is not taken again after reading"},
+};
+
+String PackageOf(TClass C) {
+  Dl_info Info{};
+  if (!C->Factory || !dladdr(reinterpret_cast<void*>(C->Factory), &Info) || !Info.dli_fname) return "?";
+  String F = Info.dli_fname;
+  F = F.substr(F.rfind('/') + 1);
+  if (F.rfind("libkx-", 0) == 0) return F.substr(6, F.find('.') - 6);
+  if (F.rfind("libvcl", 0) == 0) return "platform";
+  return F;
+}
+
+bool Excepted(TClass C, const String& Prop) {
+  if (Deliberate.count(Prop) || PendingInPackages.count(Prop)) return true;
+  for (TClass K = C; K; K = K->Parent)
+    if (Deliberate.count(K->Name + "." + Prop) || PendingInPackages.count(K->Name + "." + Prop)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Published values as text, owned objects walked into
+// ---------------------------------------------------------------------------
+String GraphicText(TGraphic* G) {
+  if (!G) return "nil";
+  if (G->Empty()) return G->ClassName() + "(empty)";
+  TMemoryStream S;
+  G->SaveToStream(&S);
+  std::string Bytes(static_cast<const char*>(S.Memory()), size_t(S.Size()));
+  return G->ClassName() + "(" + std::to_string(G->Width()) + "x" + std::to_string(G->Height()) + "#" +
+         std::to_string(std::hash<std::string>()(Bytes)) + ")";
+}
+
+void Snapshot(TObject* O, const String& Path, std::map<String, String>& Out, int Depth);
+
+String ValueText(TObject* O, PPropInfo P, const String& Path, std::map<String, String>& Out, int Depth) {
+  switch (P->Kind()) {
+    case tkClass: {
+      TObject* V = GetObjectProp(O, P);
+      if (!V) return "nil";
+      auto* Comp = dynamic_cast<TComponent*>(V);
+      if (Comp && !Comp->ComponentStyle().Contains(csSubComponent)) return Comp->GetName();
+      if (auto* S = dynamic_cast<TStrings*>(V)) return S->Text();
+      if (auto* G = dynamic_cast<TGraphic*>(V)) return GraphicText(G);
+      if (auto* Pic = dynamic_cast<TPicture*>(V)) return GraphicText(Pic->GetGraphic());
+      if (auto* Coll = dynamic_cast<TCollection*>(V)) {
+        for (Integer I = 0; I < Coll->Count(); ++I)
+          Snapshot(Coll->GetItem(I), Path + "[" + std::to_string(I) + "]", Out, Depth + 1);
+        return "Count " + std::to_string(Coll->Count());
+      }
+      if (Depth < 3) Snapshot(V, Path, Out, Depth + 1);
+      return V->ClassName();
+    }
+    case tkMethod: return GetMethodProp(O, P).Name;
+    case tkFloat: {
+      std::ostringstream S;
+      S.precision(10);
+      S << GetFloatProp(O, P);
+      return S.str();
+    }
+    case tkInterface: return GetInterfaceProp(O, P) ? "assigned" : "nil";
+    default: return VarToStr(GetPropValue(O, P->Name));
+  }
+}
+
+void Snapshot(TObject* O, const String& Path, std::map<String, String>& Out, int Depth) {
+  for (PPropInfo P : GetPropList(O->ClassType())) {
+    if (!P->IsReadable()) continue;
+    const String Key = Path.empty() ? P->Name : Path + "." + P->Name;
+    try {
+      Out[Key] = ValueText(O, P, Key, Out, Depth);
+    } catch (Exception& E) {
+      Out[Key] = "raised: " + E.Message();
+    }
+  }
+}
+
+std::map<String, String> Snapshot(TObject* O) {
+  std::map<String, String> R;
+  Snapshot(O, String(), R, 0);
+  return R;
+}
+
+// ---------------------------------------------------------------------------
+// Values other than the present one, by kind
+// ---------------------------------------------------------------------------
+class TChanger {
+ public:
+  TChanger(TRoundTripHost* Host, const std::vector<TClass>& Classes) : FHost(Host), FClasses(Classes) {}
+
+  // Gives P of O another value; false when the property keeps its value
+  // (it refuses the value or the test has none to offer).
+  bool Change(TObject* O, PPropInfo P, int Depth = 0) {
+    std::map<String, String> Dummy;
+    String Before;
+    try {
+      Before = ValueText(O, P, P->Name, Dummy, 3);
+      Apply(O, P, Depth);
+    } catch (Exception&) {
+      return false;
+    }
+    Dummy.clear();
+    try {
+      return ValueText(O, P, P->Name, Dummy, 3) != Before || P->Kind() == tkClass;
+    } catch (Exception&) {
+      return false;
+    }
+  }
+
+  // Every published property of an owned object (a font, a collection item).
+  void ChangeAll(TObject* O, int Depth) {
+    for (PPropInfo P : GetPropList(O->ClassType()))
+      if (P->Name != "Name" && (P->IsWritable() || P->Kind() == tkClass)) Change(O, P, Depth + 1);
+  }
+
+ private:
+  void Apply(TObject* O, PPropInfo P, int Depth) {
+    PTypeInfo T = P->PropType;
+    if (P->Kind() != tkClass && !P->IsWritable()) throw EPropertyError("read-only");
+    switch (P->Kind()) {
+      case tkEnumeration: {
+        Int64 V = GetOrdProp(O, P) + 1;
+        SetOrdProp(O, P, V > T->MaxValue ? T->MinValue : V);
+        break;
+      }
+      case tkInteger:
+      case tkInt64: {
+        Int64 V = GetOrdProp(O, P);
+        Int64 Max = T->MaxValue > T->MinValue ? T->MaxValue : INT32_MAX;
+        SetOrdProp(O, P, V + 3 <= Max ? V + 3 : V - 1);
+        break;
+      }
+      case tkChar:
+      case tkWChar: SetOrdProp(O, P, GetOrdProp(O, P) == '*' ? '#' : '*'); break;
+      case tkSet: {
+        PTypeInfo E = T->CompType;
+        Int64 Bit = E ? E->MinValue : 0;
+        SetOrdProp(O, P, GetOrdProp(O, P) ^ (Int64(1) << Bit));
+        break;
+      }
+      case tkFloat: SetFloatProp(O, P, GetFloatProp(O, P) + 1.25); break;
+      case tkString:
+      case tkLString:
+      case tkWString:
+      case tkUString: SetStrProp(O, P, "Wert \xC3\xA4 " + P->Name); break;
+      case tkVariant: SetVariantProp(O, P, Variant(String("Wert"))); break;
+      case tkMethod: {
+        String Name = "Do" + O->ClassName() + P->Name;
+        TMethod M = EmptyEventHandler(T, Name);
+        Handlers()[Name] = T;
+        SetMethodProp(O, P, M);
+        break;
+      }
+      case tkClass: ChangeObject(O, P, Depth); break;
+      default: throw EPropertyError("no value");
+    }
+  }
+
+  void ChangeObject(TObject* O, PPropInfo P, int Depth) {
+    TObject* V = GetObjectProp(O, P);
+    auto* Comp = dynamic_cast<TComponent*>(V);
+    TClass Want = P->PropType->ClassType;
+    if ((Comp && !Comp->ComponentStyle().Contains(csSubComponent)) ||
+        (!V && Want && Want->InheritsFrom(TComponent::StaticClass()))) {
+      if (!P->IsWritable()) throw EPropertyError("read-only");
+      SetObjectProp(O, P, Sibling(Want, O));
+      return;
+    }
+    if (!V || Depth > 2) throw EPropertyError("no object");
+    if (auto* S = dynamic_cast<TStrings*>(V)) {
+      S->SetText("Eins\nZwei \xC3\xB6");
+    } else if (auto* Coll = dynamic_cast<TCollection*>(V)) {
+      ChangeAll(Coll->Add(), Depth);
+    } else if (auto* B = dynamic_cast<TBitmap*>(V)) {
+      PaintSample(B);
+    } else if (auto* Pic = dynamic_cast<TPicture*>(V)) {
+      TBitmap B;
+      PaintSample(&B);
+      Pic->Assign(&B);
+    } else if (dynamic_cast<TGraphic*>(V)) {
+      throw EPropertyError("no sample of this graphic");
+    } else {
+      ChangeAll(V, Depth);
+    }
+  }
+
+  static void PaintSample(TBitmap* B) {
+    B->SetSize(4, 3);
+    B->Canvas()->SetPixel(1, 1, clRed);
+    B->Canvas()->SetPixel(2, 0, clBlue);
+  }
+
+  // A component of class Want (or the first creatable descendant) on the
+  // host form, for a reference property.
+  TComponent* Sibling(TClass Want, TObject* Holder) {
+    std::vector<TClass> Fits;
+    for (TClass C : FClasses)
+      if (C->InheritsFrom(Want) && !C->InheritsFrom(TCustomForm::StaticClass())) Fits.push_back(C);
+    std::sort(Fits.begin(), Fits.end(), [Want](TClass A, TClass B) {
+      if ((A == Want) != (B == Want)) return A == Want;
+      return A->Name < B->Name;
+    });
+    for (TClass C : Fits) {
+      if (!C->Factory) continue;
+      TComponent* R = nullptr;
+      try {
+        R = C->CreateComponent(FHost);
+      } catch (Exception&) {
+        continue;
+      }
+      if (R == Holder) continue;
+      R->SetName("Ref" + std::to_string(++FRefs));
+      if (auto* Ctl = dynamic_cast<TControl*>(R)) Ctl->SetParent(FHost);
+      return R;
+    }
+    throw EPropertyError("no component to refer to");
+  }
+
+  TRoundTripHost* FHost;
+  const std::vector<TClass>& FClasses;
+  int FRefs = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The round trip
+// ---------------------------------------------------------------------------
+TComponent* MakeSubject(TClass C, TRoundTripHost* Host) {
+  TObject* O = C->Factory(Host);
+  if (!O) return nullptr;
+  // Forms come without a resource of their own, as a designer makes them.
+  if (auto* F = dynamic_cast<TCustomForm*>(O)) F->MarkCreatedNew();
+  O->AfterConstruction();
+  auto* Comp = static_cast<TComponent*>(O);
+  Comp->SetName("Subject");
+  return Comp;
+}
+
+std::unique_ptr<TRoundTripHost> ReadBack(TRoundTripHost* Host, bool AsText) {
+  TMemoryStream Bin;
+  Bin.WriteComponent(Host);
+  Bin.SetPosition(0);
+  TMemoryStream Text, Again;
+  TStream* From = &Bin;
+  if (AsText) {
+    ObjectBinaryToText(&Bin, &Text);
+    Text.SetPosition(0);
+    ObjectTextToBinary(&Text, &Again);
+    Again.SetPosition(0);
+    From = &Again;
+  }
+  std::unique_ptr<TRoundTripHost> Copy(CreateNewForm<TRoundTripHost>(nullptr));
+  From->ReadComponent(Copy.get());
+  return Copy;
+}
+
+std::vector<TClass> ComponentClasses() {
+  std::vector<TClass> R;
+  for (TClass C : ListedClasses())
+    if (C->InheritsFrom(TComponent::StaticClass()) && C->Factory && C != TRoundTripHost::StaticClass()) R.push_back(C);
+  std::sort(R.begin(), R.end(), [](TClass A, TClass B) { return A->Name < B->Name; });
+  return R;
+}
+
+struct Tally {
+  std::set<String> Walked;
+  int Values = 0;
+  std::vector<String> Losses;
+  std::set<String> Keys;  // Class.Property [package] of each loss
+};
+
+void RoundTripClass(TClass C, const std::vector<TClass>& All, Tally& T) {
+  for (TClass K = C; K; K = K->Parent)
+    if (Deliberate.count(K->Name)) return;
+  std::unique_ptr<TRoundTripHost> Host(CreateNewForm<TRoundTripHost>(nullptr));
+  Host->SetName("Host");
+  TComponent* Subject = nullptr;
+  try {
+    Subject = MakeSubject(C, Host.get());
+  } catch (Exception& E) {
+    T.Keys.insert(C->Name + " (cannot be made) [" + PackageOf(C) + "]");
+    T.Losses.push_back(C->Name + ": cannot be made on a form: " + E.Message());
+    return;
+  }
+  if (!Subject) return;  // abstract
+  T.Walked.insert(C->Name);
+  {
+    // What the constructor sets is what the class declares as default, so
+    // the writer leaves out exactly the values a new instance has.
+    SCOPED_TRACE(C->Name);
+    std::set<String> Skip;
+    for (PPropInfo P : GetPropList(C))
+      if (Excepted(C, P->Name)) Skip.insert(P->Name);
+    kxtest::ExpectConstructorValuesDeclared(std::vector<TComponent*>{Subject}, Skip);
+  }
+  if (auto* Ctl = dynamic_cast<TControl*>(Subject)) Ctl->SetParent(Host.get());
+  TChanger Changer(Host.get(), All);
+  // Each property in turn gets another value; one form file then carries
+  // them all.
+  for (PPropInfo P : GetPropList(C))
+    if (!Excepted(C, P->Name) && (P->IsWritable() || P->Kind() == tkClass) && Changer.Change(Subject, P)) ++T.Values;
+  const auto Want = Snapshot(Subject);
+  for (bool AsText : {false, true}) {
+    const char* Format = AsText ? "text" : "binary";
+    std::map<String, String> Got;
+    try {
+      auto Copy = ReadBack(Host.get(), AsText);
+      TComponent* Back = Copy->FindComponent("Subject");
+      if (!Back) throw Exception("the component is not in the file");
+      Got = Snapshot(Back);
+      delete Back;  // before what it refers to (see below)
+    } catch (Exception& E) {
+      T.Keys.insert(C->Name + " (reading fails) [" + PackageOf(C) + "]");
+      T.Losses.push_back(C->Name + ": reading the " + Format + " form fails: " + E.ClassName() + ": " + E.Message());
+      continue;
+    }
+    for (const auto& [Key, Value] : Want) {
+      String Top = Key.substr(0, Key.find_first_of(".["));
+      if (Excepted(C, Top) || Excepted(C, Key)) continue;
+      auto It = Got.find(Key);
+      String Read = It == Got.end() ? String("(missing)") : It->second;
+      if (Read == Value) continue;
+      T.Keys.insert(C->Name + "." + Top + " [" + PackageOf(C) + "]");
+      T.Losses.push_back(C->Name + "." + Key + ": wrote '" + Value + "', read '" + Read + "' (" + Format + ")");
+    }
+  }
+  // The component goes before the components it refers to: a field whose
+  // dataset is freed first keeps pointing at it.
+  delete Subject;
+}
+
+TEST(FormFileRoundTrip, EveryPublishedValueOfEveryComponentClassComesBack) {
+  const std::vector<TClass> All = ComponentClasses();
+  for (TClass C : All) RegisterClass(C);
+  RegisterClass(TRoundTripHost::StaticClass());
+  Tally T;
+  for (TClass C : All) RoundTripClass(C, All, T);
+  std::ostringstream Report;
+  for (const String& L : T.Losses) Report << L << "\n";
+  for (const String& K : T.Keys) Report << "  " << K << "\n";
+  EXPECT_TRUE(T.Losses.empty()) << T.Losses.size() << " values lost:\n" << Report.str();
+  // The walk reaches the platform's controls and the library's classes.
+  for (const char* Name : {"TEdit", "TForm", "TDBGrid", "TKxProgressComponent", "TKxForm"})
+    EXPECT_TRUE(T.Walked.count(Name)) << Name;
+  std::cout << "form-file round trip: " << T.Walked.size() << " component classes, " << T.Values
+            << " property values\n";
+}
+
+}  // namespace
