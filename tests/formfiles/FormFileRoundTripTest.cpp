@@ -84,11 +84,6 @@ const std::map<String, String> PendingInPackages{
     {"TKxDynControlVCLDBButtonEdit.BevelOuter", "the constructor's value is not the declared default"},
     {"TKxDynControlVCLDBDirectoryEdit.BevelOuter", "the constructor's value is not the declared default"},
     {"TKxDynControlVCLDBFileNameEdit.BevelOuter", "the constructor's value is not the declared default"},
-    // The platform's own, still open:
-    {"TImage.Picture", "the picture's bitmap is not read back"},
-    {"TSpeedButton.Glyph", "the glyph's bitmap is not read back"},
-    {"TNavButton.Glyph", "the glyph's bitmap is not read back"},
-    {"TUpDown.Left", "the place beside the associate is not taken again after reading"},
 };
 
 String PackageOf(TClass C) {
