@@ -574,9 +574,6 @@ class TDBGridInplaceEdit : public TInplaceEditList {
 
 VCL_CLASS_EX(TCustomDBGrid, TCustomGrid, nullptr, {
   Published<TCustomDBGrid>(Rec)
-      .Redeclare("ColCount").Default(2)
-      .Redeclare("RowCount").Default(2)
-      .Redeclare("DefaultRowHeight").Default(20)
       .Prop("Columns", &TCustomDBGrid::GetColumns, &TCustomDBGrid::SetColumns)
       .Stored(&TCustomDBGrid::IsColumnsStored)
       .Prop("DataSource", &TCustomDBGrid::GetDataSource, &TCustomDBGrid::SetDataSource)

@@ -4,13 +4,106 @@
 #include "Graphics.bitmap.h"
 #include "Jpeg.h"
 #include "SysUtils.h"
+#include "TypInfo.h"
 
 namespace vcl {
 
 VCL_CLASS(EInvalidGraphic, Exception)
 VCL_CLASS(EInvalidGraphicOperation, Exception)
-VCL_CLASS(TGraphic, TPersistent)
-VCL_CLASS(TPicture, TPersistent)
+namespace {
+
+String HexOf(const std::string& Bytes) {
+  static const char Digits[] = "0123456789ABCDEF";
+  String R;
+  R.reserve(Bytes.size() * 2);
+  for (unsigned char B : Bytes) {
+    R += Digits[B >> 4];
+    R += Digits[B & 15];
+  }
+  return R;
+}
+
+std::string BytesOfHex(const String& Hex) {
+  auto Nibble = [](char C) -> int {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    return -1;
+  };
+  if (Hex.size() % 2) throw EInvalidGraphic("Graphic data have an odd number of digits");
+  std::string R(Hex.size() / 2, '\0');
+  for (size_t I = 0; I < R.size(); ++I) {
+    int Hi = Nibble(Hex[2 * I]), Lo = Nibble(Hex[2 * I + 1]);
+    if (Hi < 0 || Lo < 0) throw EInvalidGraphic("Graphic data hold a character that is no hexadecimal digit");
+    R[I] = char(Hi << 4 | Lo);
+  }
+  return R;
+}
+
+String GraphicData(TGraphic* G) {
+  if (!G || G->Empty()) return String();
+  TMemoryStream S;
+  G->SaveToStream(&S);
+  return HexOf(std::string(static_cast<const char*>(S.Memory()), size_t(S.Size())));
+}
+
+// Data: what form files carry of a graphic, its stream format in
+// hexadecimal digits ('' when empty). Reading data that do not load raises
+// EInvalidGraphic and keeps the graphic as it was.
+std::unique_ptr<TPropInfo> DataProp(TClassRec* Rec, std::function<String(const TObject*)> Get,
+                                    std::function<void(TObject*, const String&)> Set) {
+  auto P = std::make_unique<TPropInfo>();
+  P->Name = "Data";
+  P->PropType = TypeInfo<String>();
+  P->Owner = Rec;
+  P->NameIndex = Integer(Rec->Props.size());
+  P->GetStr = std::move(Get);
+  P->SetStr = std::move(Set);
+  return P;
+}
+
+}  // namespace
+
+VCL_CLASS_EX(TGraphic, TPersistent, nullptr, {
+  AddPublishedProp(Rec, DataProp(
+      Rec, [](const TObject* O) { return GraphicData(const_cast<TGraphic*>(static_cast<const TGraphic*>(O))); },
+      [](TObject* O, const String& V) {
+        auto* G = static_cast<TGraphic*>(O);
+        if (V.empty()) {
+          G->SetSize(0, 0);
+          return;
+        }
+        std::string Bytes = BytesOfHex(V);
+        TMemoryStream S;
+        S.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+        S.SetPosition(0);
+        G->LoadFromStream(&S);
+      }));
+})
+// A picture's Data name the graphic's class, then a colon, then the
+// graphic's own Data; only registered graphic classes are read back.
+VCL_CLASS_EX(TPicture, TPersistent, nullptr, {
+  AddPublishedProp(Rec, DataProp(
+      Rec,
+      [](const TObject* O) {
+        TGraphic* G = static_cast<const TPicture*>(O)->GetGraphic();
+        return G ? G->ClassName() + ":" + GraphicData(G) : String();
+      },
+      [](TObject* O, const String& V) {
+        auto* Pic = static_cast<TPicture*>(O);
+        if (V.empty()) {
+          Pic->SetGraphic(nullptr);
+          return;
+        }
+        size_t Colon = V.find(':');
+        if (Colon == String::npos) throw EInvalidGraphic("Picture data do not name a graphic class");
+        TGraphicClass C = TPicture::GraphicClassNamed(V.substr(0, Colon));
+        if (!C) throw EInvalidGraphic("Picture data name an unknown graphic class (" + V.substr(0, Colon) + ")");
+        std::unique_ptr<TGraphic> G = TPicture::NewGraphic(C);
+        if (Colon + 1 < V.size()) SetStrProp(G.get(), "Data", V.substr(Colon + 1));
+        Pic->SetGraphic(G.get());
+      }));
+})
 
 // ---------------------------------------------------------------------------
 // TGraphic

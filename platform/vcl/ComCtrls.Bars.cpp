@@ -1069,10 +1069,10 @@ void TCustomUpDown::Notification(TComponent* AComponent, TOperation Operation) {
 void TCustomUpDown::Loaded() {
   TCustomControl::Loaded();
   SetPosition(FPosition);
-  if (FAssociate) {
-    PlaceBesideAssociate();
-    UpdateAssociate();
-  }
+  // The file holds both controls' bounds as they were placed: placing them
+  // again would move the buttons and take their width off the buddy once
+  // more on every reading.
+  UpdateAssociate();
 }
 
 void TCustomUpDown::PlaceBesideAssociate() {

@@ -1335,7 +1335,12 @@ VCL_CLASS_EX(TPageControl, TCustomTabControl, &DefaultFactory<TPageControl>, {
       .Prop("OnChange", &TPageControl::OnChange)
       .Prop("OnChanging", &TPageControl::OnChanging)
       .Prop("OnDrawTab", &TPageControl::OnDrawTab)
-      .Prop("OnGetImageIndex", &TPageControl::OnGetImageIndex);
+      .Prop("OnGetImageIndex", &TPageControl::OnGetImageIndex)
+      .Prop("DockSite", &TPageControl::GetDockSite, &TPageControl::SetDockSite).Default(false)
+      .Prop("OnDockDrop", &TPageControl::OnDockDrop)
+      .Prop("OnDockOver", &TPageControl::OnDockOver)
+      .Prop("OnGetSiteInfo", &TPageControl::OnGetSiteInfo)
+      .Prop("OnUnDock", &TPageControl::OnUnDock);
 })
 
 TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) {

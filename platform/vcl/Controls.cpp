@@ -8,6 +8,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Controls.internal.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 
 namespace vcl {
 
@@ -367,6 +368,7 @@ VCL_CLASS_EX(TControl, TComponent, nullptr, {
       .Prop("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true)
       .Prop("ParentFont", &TControl::GetParentFont, &TControl::SetParentFont).Default(true)
       .Prop("ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint).Default(true)
+      .Prop("PopupMenu", &TControl::GetPopupMenu, &TControl::SetPopupMenu)
       .Prop("ShowHint", &TControl::GetShowHint, &TControl::SetShowHint).Stored(&TControl::IsShowHintStored)
       .Prop("Visible", &TControl::GetVisible, &TControl::SetVisible).Default(true)
       .Prop("OnCanResize", &TControl::OnCanResize)
@@ -375,6 +377,7 @@ VCL_CLASS_EX(TControl, TComponent, nullptr, {
       .Prop("OnDblClick", &TControl::OnDblClick)
       .Prop("OnDragDrop", &TControl::OnDragDrop)
       .Prop("OnDragOver", &TControl::OnDragOver)
+      .Prop("OnEndDock", &TControl::OnEndDock)
       .Prop("OnEndDrag", &TControl::OnEndDrag)
       .Prop("OnMouseDown", &TControl::OnMouseDown)
       .Prop("OnMouseEnter", &TControl::OnMouseEnter)
@@ -385,6 +388,7 @@ VCL_CLASS_EX(TControl, TComponent, nullptr, {
       .Prop("OnMouseWheelDown", &TControl::OnMouseWheelDown)
       .Prop("OnMouseWheelUp", &TControl::OnMouseWheelUp)
       .Prop("OnResize", &TControl::OnResize)
+      .Prop("OnStartDock", &TControl::OnStartDock)
       .Prop("OnStartDrag", &TControl::OnStartDrag);
   // Anchors follow Align: written where they differ from what the alignment
   // gives (Align is read first), so an aligned control keeps any anchors.

@@ -408,32 +408,19 @@ void TInplaceEditList::CMCancelMode(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TCustomGrid
 // ---------------------------------------------------------------------------
+// The size, the layout and the cell events are published by the plain grids
+// only: a data grid takes its columns and rows from its dataset.
 VCL_CLASS_EX(TCustomGrid, TCustomControl, nullptr, {
   Published<TCustomGrid>(Rec)
       .Redeclare("ParentColor").Default(false)
       .Redeclare("TabStop").Default(true)
-      .Prop("ColCount", &TCustomGrid::GetColCount, &TCustomGrid::SetColCount).Default(5)
-      .Prop("RowCount", &TCustomGrid::GetRowCount, &TCustomGrid::SetRowCount).Default(5)
-      .Prop("FixedCols", &TCustomGrid::GetFixedCols, &TCustomGrid::SetFixedCols).Default(1)
-      .Prop("FixedRows", &TCustomGrid::GetFixedRows, &TCustomGrid::SetFixedRows).Default(1)
-      .Prop("DefaultColWidth", &TCustomGrid::GetDefaultColWidth, &TCustomGrid::SetDefaultColWidth).Default(64)
-      .Prop("DefaultRowHeight", &TCustomGrid::GetDefaultRowHeight, &TCustomGrid::SetDefaultRowHeight).Default(24)
-      .Prop("GridLineWidth", &TCustomGrid::GetGridLineWidth, &TCustomGrid::SetGridLineWidth).Default(1)
       .Prop("Options", &TCustomGrid::GetOptions, &TCustomGrid::SetOptions)
       .Type(TGridOptionsTypeInfo())
       .Default(DefaultGridOptions)
       .Prop("DefaultDrawing", &TCustomGrid::GetDefaultDrawing, &TCustomGrid::SetDefaultDrawing).Default(true)
       .Prop("BorderStyle", &TCustomGrid::GetBorderStyle, &TCustomGrid::SetBorderStyle).Default(bsSingle)
-      .Prop("ScrollBars", &TCustomGrid::GetScrollBars, &TCustomGrid::SetScrollBars).Default(ssBoth)
       .Prop("FixedColor", &TCustomGrid::GetFixedColor, &TCustomGrid::SetFixedColor).Default(Int64(clBtnFace))
-      .Prop("OnSelectCell", &TCustomGrid::OnSelectCell)
-      .Prop("OnDrawCell", &TCustomGrid::OnDrawCell)
-      .Prop("OnGetEditMask", &TCustomGrid::OnGetEditMask)
-      .Prop("OnGetEditText", &TCustomGrid::OnGetEditText)
-      .Prop("OnSetEditText", &TCustomGrid::OnSetEditText)
-      .Prop("OnTopLeftChanged", &TCustomGrid::OnTopLeftChanged)
-      .Prop("OnColumnMoved", &TCustomGrid::OnColumnMoved)
-      .Prop("OnRowMoved", &TCustomGrid::OnRowMoved);
+      .Prop("OnColumnMoved", &TCustomGrid::OnColumnMoved);
 })
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -1540,7 +1527,24 @@ void TCustomGrid::Paint() {
 // ---------------------------------------------------------------------------
 // TDrawGrid
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TDrawGrid, TCustomGrid, &DefaultFactory<TDrawGrid>, (void)0)
+VCL_CLASS_EX(TDrawGrid, TCustomGrid, &DefaultFactory<TDrawGrid>, {
+  Published<TDrawGrid>(Rec)
+      .Prop("ColCount", &TDrawGrid::GetColCount, &TDrawGrid::SetColCount).Default(5)
+      .Prop("RowCount", &TDrawGrid::GetRowCount, &TDrawGrid::SetRowCount).Default(5)
+      .Prop("FixedCols", &TDrawGrid::GetFixedCols, &TDrawGrid::SetFixedCols).Default(1)
+      .Prop("FixedRows", &TDrawGrid::GetFixedRows, &TDrawGrid::SetFixedRows).Default(1)
+      .Prop("DefaultColWidth", &TDrawGrid::GetDefaultColWidth, &TDrawGrid::SetDefaultColWidth).Default(64)
+      .Prop("DefaultRowHeight", &TDrawGrid::GetDefaultRowHeight, &TDrawGrid::SetDefaultRowHeight).Default(24)
+      .Prop("GridLineWidth", &TDrawGrid::GetGridLineWidth, &TDrawGrid::SetGridLineWidth).Default(1)
+      .Prop("ScrollBars", &TDrawGrid::GetScrollBars, &TDrawGrid::SetScrollBars).Default(ssBoth)
+      .Prop("OnSelectCell", &TDrawGrid::OnSelectCell)
+      .Prop("OnDrawCell", &TDrawGrid::OnDrawCell)
+      .Prop("OnGetEditMask", &TDrawGrid::OnGetEditMask)
+      .Prop("OnGetEditText", &TDrawGrid::OnGetEditText)
+      .Prop("OnSetEditText", &TDrawGrid::OnSetEditText)
+      .Prop("OnTopLeftChanged", &TDrawGrid::OnTopLeftChanged)
+      .Prop("OnRowMoved", &TDrawGrid::OnRowMoved);
+})
 
 // ---------------------------------------------------------------------------
 // TStringGrid

@@ -1359,7 +1359,13 @@ VCL_CLASS_EX(TPanel, TCustomPanel, &DefaultFactory<TPanel>, {
       .Prop("BorderWidth", &TPanel::GetBorderWidth, &TPanel::SetBorderWidth).Default(0)
       .Prop("FullRepaint", &TPanel::GetFullRepaint, &TPanel::SetFullRepaint).Default(true)
       .Prop("Locked", &TPanel::GetLocked, &TPanel::SetLocked).Default(false)
-      .Prop("VerticalAlignment", &TPanel::GetVerticalAlignment, &TPanel::SetVerticalAlignment).Default(tlCenter);
+      .Prop("VerticalAlignment", &TPanel::GetVerticalAlignment, &TPanel::SetVerticalAlignment).Default(tlCenter)
+      .Prop("DockSite", &TPanel::GetDockSite, &TPanel::SetDockSite).Default(false)
+      .Prop("UseDockManager", &TPanel::GetUseDockManager, &TPanel::SetUseDockManager).Default(false)
+      .Prop("OnDockDrop", &TPanel::OnDockDrop)
+      .Prop("OnDockOver", &TPanel::OnDockOver)
+      .Prop("OnGetSiteInfo", &TPanel::OnGetSiteInfo)
+      .Prop("OnUnDock", &TPanel::OnUnDock);
 })
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {

@@ -68,14 +68,8 @@ const std::map<String, String> Deliberate{
 // TEMPORARY: losses still open, each mend under way; this list empties as
 // they land. The data and standard-controls packages' own:
 const std::map<String, String> PendingInPackages{
-    {"TKxMemoryData.DataSet", "a copy whose reading failed keeps its freed source dataset"},
     {"TKxDBLookupTreeViewCombo.Width", "the size read is replaced"},
     {"TKxDBLookupTreeViewCombo.Height", "the size read is replaced"},
-    // The platform's own, still open:
-    {"TImage.Picture", "the picture's bitmap is not read back"},
-    {"TSpeedButton.Glyph", "the glyph's bitmap is not read back"},
-    {"TNavButton.Glyph", "the glyph's bitmap is not read back"},
-    {"TUpDown.Left", "the place beside the associate is not taken again after reading"},
 };
 
 String PackageOf(TClass C) {
