@@ -48,7 +48,8 @@ TKxGlobalDockManager* KxGlobalDockRegistry() { return dynamic_cast<TKxGlobalDock
 // ---------------------------------------------------------------------------
 // TKxDockPanel
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockPanel, TKxDockCustomPanel, &DefaultFactory<TKxDockPanel>, (void)0)
+VCL_CLASS_EX(TKxDockPanel, TKxDockCustomPanel, &DefaultFactory<TKxDockPanel>,
+             Published<TKxDockPanel>(Rec).Redeclare("DoubleBuffered").Default(true))
 
 TKxDockPanel::TKxDockPanel(TComponent* AOwner) : TKxDockCustomPanel(AOwner) {
   SetWidth(10);
@@ -225,7 +226,8 @@ bool TKxDockPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
 // ---------------------------------------------------------------------------
 // TKxDockSplitter
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockSplitter, TKxDockCustomPanelSplitter, &DefaultFactory<TKxDockSplitter>, (void)0)
+VCL_CLASS_EX(TKxDockSplitter, TKxDockCustomPanelSplitter, &DefaultFactory<TKxDockSplitter>,
+             Published<TKxDockSplitter>(Rec).Redeclare("AutoSnap").Default(false))
 
 TKxDockSplitter::TKxDockSplitter(TComponent* AOwner) : TKxDockCustomPanelSplitter(AOwner) { SetAutoSnap(false); }
 

@@ -63,13 +63,15 @@ const std::map<String, String> Deliberate{
     {"TKxDBDateEdit.Caption", "shows the field's date, so it is never stored"},
     {"TKxDBUltimGrid.SortMarker", "follows the sort in force on the dataset, so a form file does not keep it"},
     {"TKxDBUltimGrid.SortedField", "follows the sort in force on the dataset, so a form file does not keep it"},
+    {"TKxMemoryData.DataSet", "copies its source while loading; the stand-in source here has no file to open"},
+    {"TKxDBLookupTreeViewCombo.Height", "follows the font, as a combo box's does"},
+    {"TKxOspreyDataBase.PassWord", "never written to a form file, so no password is stored in the clear"},
 };
 
 // TEMPORARY: losses still open, each mend under way; this list empties as
 // they land. The data and standard-controls packages' own:
 const std::map<String, String> PendingInPackages{
-    {"TKxDBLookupTreeViewCombo.Width", "the size read is replaced"},
-    {"TKxDBLookupTreeViewCombo.Height", "the size read is replaced"},
+    {"TKxDBLookupTreeViewCombo.Width", "a width read comes back as another (3 written, 312 read)"},
 };
 
 String PackageOf(TClass C) {
