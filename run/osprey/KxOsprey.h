@@ -175,7 +175,7 @@ class TKxOspreyTransaction : public TKxOspreyComponent {
   void RemoveDatabase(TKxOspreyDataBase* Database);
   void RemoveDatabase(Integer Index);
   void ClearDataBases();
-  TKxOspreyDataBase* GetDatabases(Integer Index) const { return FDataBases.at(size_t(Index)); }
+  TKxOspreyDataBase* GetDatabases(Integer Index) const;
   Integer GetDatabasesCount() const { return Integer(FDataBases.size()); }
   TKxOspreyStatement* GetStatements(Integer Index) const;
   Integer GetStatementsCount() const { return Integer(FStatements.size()); }

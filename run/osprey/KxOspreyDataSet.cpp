@@ -2,7 +2,9 @@
 // converted from the statement's record cache.
 #include "KxOspreyDataSet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "SysUtils.h"
 
@@ -43,7 +45,9 @@ Int64 RawInteger(const XSQLVAR& V) {
 // The scaled integer as exact decimal text.
 String ScaledText(Int64 N, Integer Scale) {
   const bool Neg = N < 0;
-  String Digits = IntToStr(Neg ? -N : N);
+  // The magnitude in unsigned arithmetic: the smallest 64-bit value has no
+  // positive counterpart.
+  String Digits = std::to_string(Neg ? UInt64(0) - UInt64(N) : UInt64(N));
   const size_t Places = size_t(-Scale);
   if (Digits.size() <= Places) Digits.insert(0, Places + 1 - Digits.size(), '0');
   if (Places) Digits.insert(Digits.size() - Places, ".");
@@ -317,6 +321,9 @@ void TKxOspreyCustomDataSet::InternalRefresh() {
   FStatement->Open();
   while (FStatement->GetFields()->GetRecordCount() < N && !FStatement->GetEof()) FStatement->Next();
   FEndReached = FStatement->GetEof();
+  FFirstRow = FLastRow = false;
+  // A shorter result leaves the cursor on its last row, not past it.
+  FCurrentRow = std::min(FCurrentRow, FStatement->GetFields()->GetRecordCount() - 1);
 }
 
 // ---------------------------------------------------------------------------
