@@ -370,7 +370,7 @@ TKxOspreyTransaction::~TKxOspreyTransaction() {
   } catch (...) {
     // The transaction was rolled back; nobody is left to hear of it.
   }
-  ClearDataBases();
+  DetachDataBases();
 }
 
 TKxOspreyDataBase* TKxOspreyTransaction::GetDataBase() const {
@@ -455,6 +455,14 @@ void TKxOspreyTransaction::RemoveDatabase(Integer Index) {
 }
 
 void TKxOspreyTransaction::ClearDataBases() {
+  // Without its databases an active transaction could never be ended: the
+  // server would keep it (and the attachment busy) until the process ends.
+  if (GetInTransaction())
+    throw Exception("The transaction is active: commit or roll it back before clearing its databases.");
+  DetachDataBases();
+}
+
+void TKxOspreyTransaction::DetachDataBases() {
   FDataBase = nullptr;
   for (auto* D : FDataBases) D->RemoveTransaction(this);
   FDataBases.clear();
@@ -573,6 +581,12 @@ bool TKxOspreyTransaction::EndTransaction(TEndTransMode Mode, TKxOspreyStatement
   TKxOspreyGuard G(this);
   if (Mode == etmDefault) Mode = FDefaultAction;
   if (FTrHandle == 0) return false;
+  // No database, no binding to end it through (not reached: databases
+  // leave only an idle transaction).
+  if (FDataBases.empty()) {
+    FTrHandle = 0;
+    throw Exception(EOsprey_DATABASENOTDEF);
+  }
   TOspreyLibrary* Lib = (FDataBase ? FDataBase : FDataBases.front())->Lib();
   try {
     if (OnEndTransaction) OnEndTransaction(this, Mode);

@@ -206,6 +206,8 @@ class TKxOspreyTransaction : public TKxOspreyComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // ClearDataBases without its check: the destructor's, after its close.
+  void DetachDataBases();
   static void InternalCloseStatement(TKxOspreyStatement* S, TEndTransMode Mode, bool Auto);
   TKxOspreyDataBase* FDataBase = nullptr;
   std::vector<TKxOspreyDataBase*> FDataBases;

@@ -157,6 +157,19 @@ TEST_F(DataSetEdgeTest, FetchErrorWhileScrolling) {
   EXPECT_EQ(DS->FieldByName("Q")->AsInteger(), -6);
 }
 
+// Clearing the databases of an active transaction is refused: without them
+// it could never be ended, and the server would keep the attachment busy.
+TEST_F(DataSetEdgeTest, ClearingTheDatabasesOfAnActiveTransactionIsRefused) {
+  Tr->StartTransaction();
+  EXPECT_THROW(Tr->ClearDataBases(), Exception);
+  EXPECT_EQ(Tr->GetDataBase(), D);
+  EXPECT_TRUE(Tr->GetInTransaction());
+  Tr->Commit();
+  Tr->ClearDataBases();
+  EXPECT_EQ(Tr->GetDatabasesCount(), 0);
+  EXPECT_EQ(D->GetTransactionsCount(), 0);
+}
+
 // The database or the transaction freed under an open dataset closes it;
 // nothing reads the freed objects afterwards.
 TEST_F(DataSetEdgeTest, DatabaseOrTransactionFreedUnderTheDataSet) {
