@@ -93,26 +93,12 @@ TEST(TransactionLockTest, IndexedAccessBeyondTheListsRaisesListErrors) {
   EXPECT_EQ(T.GetDatabasesCount(), 1);
 }
 
-class DataSetEdgeTest : public ComponentTest {
+class DataSetEdgeTest : public DataSetTest {
  protected:
-  void SetUp() override {
-    ComponentTest::SetUp();
-    D = MakeDatabase();
+  void Tables() override {
     Exec(D, "CREATE TABLE T (ID INTEGER)");
     for (int i = 1; i <= 6; ++i) Exec(D, "INSERT INTO T VALUES (" + IntToStr(i) + ")");
-    Tr = new TKxOspreyTransaction(Host.get());
-    Tr->SetDataBase(D);
-    DS = new TKxOspreyDataSet(Host.get());
-    DS->SetTransaction(Tr);
   }
-  void Sql(const String& Text) {
-    TStringList L;
-    L.SetText(Text);
-    DS->SetSQL(&L);
-  }
-  TKxOspreyDataBase* D = nullptr;
-  TKxOspreyTransaction* Tr = nullptr;
-  TKxOspreyDataSet* DS = nullptr;
 };
 
 // The smallest and largest scaled 64-bit values read as their exact decimals
