@@ -236,6 +236,14 @@ void TKxOspreyCustomDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag
 }
 
 void TKxOspreyCustomDataSet::InternalFirst() {
+  // A one-way cursor keeps only the row it fetched last: once past the
+  // first row it starts again by running the query again.
+  if (!FStatement->GetFields()->CachedFetch() && (FCurrentRow > 0 || FEndReached)) {
+    FStatement->Open(false);
+    FCurrentRow = -1;
+    FEndReached = FFirstRow = FLastRow = false;
+    return;
+  }
   FStatement->First();
   FFirstRow = !FStatement->GetEof();
   FCurrentRow = 0;

@@ -156,6 +156,25 @@ TEST_F(DataSetEdgeTest, ClearingTheDatabasesOfAnActiveTransactionIsRefused) {
   EXPECT_EQ(D->GetTransactionsCount(), 0);
 }
 
+// A one-way dataset has only the row it fetched last: going back to the
+// first row runs the query again instead of showing the current row as the
+// first.
+TEST_F(DataSetEdgeTest, FirstOnAOneWayDataSetReadsTheFirstRow) {
+  DS->SetUniDirectional(true);
+  Sql("SELECT ID FROM T ORDER BY ID");
+  DS->Open();
+  DS->Next();
+  DS->Next();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 3);
+  DS->First();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  String Seen;
+  for (; !DS->Eof(); DS->Next()) Seen += DS->FieldByName("ID")->AsString();
+  EXPECT_EQ(Seen, "123456");
+  DS->First();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+}
+
 // The database or the transaction freed under an open dataset closes it;
 // nothing reads the freed objects afterwards.
 TEST_F(DataSetEdgeTest, DatabaseOrTransactionFreedUnderTheDataSet) {
