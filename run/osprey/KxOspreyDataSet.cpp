@@ -256,6 +256,22 @@ void TKxOspreyCustomDataSet::InternalLast() {
   FCurrentRow = FStatement->GetFields()->GetRecordCount() - 1;
 }
 
+bool TKxOspreyCustomDataSet::BookmarkValid(const TBookmark& Bookmark) {
+  if (Bookmark.size() < 4 || !Active() || GetUniDirectional()) return false;
+  Integer Row;
+  std::memcpy(&Row, Bookmark.data(), 4);
+  return Row >= 0 && Row < FStatement->GetFields()->GetRecordCount();
+}
+
+Integer TKxOspreyCustomDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
+  const bool Missing1 = Bookmark1.size() < 4, Missing2 = Bookmark2.size() < 4;
+  if (Missing1 || Missing2) return Missing1 == Missing2 ? 0 : (Missing1 ? -1 : 1);
+  Integer A, B;
+  std::memcpy(&A, Bookmark1.data(), 4);
+  std::memcpy(&B, Bookmark2.data(), 4);
+  return A < B ? -1 : (A > B ? 1 : 0);
+}
+
 void TKxOspreyCustomDataSet::InternalGotoBookmark(const void* Bookmark) {
   std::memcpy(&FCurrentRow, Bookmark, 4);
 }
