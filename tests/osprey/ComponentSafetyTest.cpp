@@ -175,6 +175,20 @@ TEST_F(DataSetEdgeTest, FirstOnAOneWayDataSetReadsTheFirstRow) {
   EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
 }
 
+// Locate and Lookup (what lookup fields use) find rows of the query, fetched
+// or not yet fetched, and leave the cursor where they say.
+TEST_F(DataSetEdgeTest, LocateAndLookup) {
+  Sql("SELECT ID, ID * 10 AS TEN FROM T ORDER BY ID");
+  DS->Open();
+  EXPECT_TRUE(DS->Locate("ID", Variant(5), {}));
+  EXPECT_EQ(DS->FieldByName("TEN")->AsInteger(), 50);
+  EXPECT_EQ(DS->RecNo(), 5);
+  EXPECT_EQ(DS->Lookup("ID", Variant(2), "TEN").AsInteger(), 20);
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 5);
+  EXPECT_FALSE(DS->Locate("ID", Variant(9), {}));
+  EXPECT_TRUE(VarIsNull(DS->Lookup("ID", Variant(9), "TEN")));
+}
+
 // The database or the transaction freed under an open dataset closes it;
 // nothing reads the freed objects afterwards.
 TEST_F(DataSetEdgeTest, DatabaseOrTransactionFreedUnderTheDataSet) {
