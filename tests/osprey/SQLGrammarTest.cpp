@@ -309,6 +309,8 @@ TEST(SQLNode, ListsNeverNest) {
   }
   EXPECT_EQ(Outer.GetNodeArg(0), A);
   EXPECT_EQ(Outer.GetNodeArg(2), C);
+  EXPECT_THROW(Outer.GetNodeArg(3), EAssertionFailed);
+  EXPECT_THROW(Outer.GetNodeArg(-1), EAssertionFailed);
   // More statements than a 16-bit count holds: every one is reachable.
   TSQLNode Script(NT::NodeList, {});
   for (int I = 0; I < 65537; ++I) Script.Add(new TSQLNode(NT::NodeCommit, {}));
