@@ -90,16 +90,6 @@ bool IsPasswordLine(const String& Line) {
   return SameText(Trim(Line.substr(0, Eq)), "password");
 }
 
-// Doubles the single quotes of a text put into an SQL string literal.
-String QuotedLiteral(const String& S) {
-  String R;
-  for (char C : S) {
-    R += C;
-    if (C == '\'') R += '\'';
-  }
-  return R;
-}
-
 }  // namespace
 
 TKxOspreyDataBase::TKxOspreyDataBase(TComponent* AOwner)
@@ -279,17 +269,34 @@ void TKxOspreyDataBase::ExecuteImmediate(const String& Statement) {
   FLibrary->DSQLExecuteImmediate(Statement, Word(GetSQLDialect()));
 }
 
+// The database is created through the client's create call with a parameter
+// block, like an attach: the user name and the password never become part
+// of a statement text, which the server may write to its traces.
 void TKxOspreyDataBase::CreateDatabase(Integer PageSize) {
   SetConnected(false);
   LoadLibrary();
-  isc_tr_handle Tr = 0;
-  String Sql = "CREATE DATABASE '" + QuotedLiteral(FDatabaseName) + "'";
-  const String User = GetUserName();
-  if (!User.empty()) Sql += " USER '" + QuotedLiteral(User) + "'";
-  if (!FPassWord.empty()) Sql += " PASSWORD '" + QuotedLiteral(FPassWord) + "'";
-  Sql += Format(" PAGE_SIZE %d DEFAULT CHARACTER SET %s", {PageSize, String(CharacterSetStr[GetCharacterSet()])});
   TKxOspreyGuard G(this);
-  FLibrary->DSQLExecuteImmediate(FDbHandle, Tr, Sql, Word(GetSQLDialect()));
+  String DPB = CreateDBParams(ConnectParams(), '\r');
+  auto AddCard = [&DPB](Byte Code, Integer Value) {
+    DPB += char(Code);
+    DPB += char(4);
+    for (int i = 0; i < 4; ++i) DPB += char((uint32_t(Value) >> (8 * i)) & 0xFF);
+  };
+  const Byte isc_dpb_page_size = 4, isc_dpb_sql_dialect = 63, isc_dpb_set_db_charset = 68;
+  AddCard(isc_dpb_page_size, PageSize);
+  // The dialect of the new database: the parameter line, else its default.
+  if (FParams->IndexOfName("sql_dialect") < 0) AddCard(isc_dpb_sql_dialect, GetSQLDialect());
+  const String CharSet = CharacterSetStr[GetCharacterSet()];
+  DPB += char(isc_dpb_set_db_charset);
+  DPB += char(CharSet.size());
+  DPB += CharSet;
+  if (FDatabaseName.size() > 32767 || DPB.size() > 32767)
+    throw Exception(Format("Database name or parameters too long to create \"%s\".", {FDatabaseName}));
+  TOspreyLock L(*FLibrary);
+  using TCreate = ISC_STATUS(ISC_STATUS*, int16_t, const char*, isc_db_handle*, int16_t, const char*, int16_t);
+  FLibrary->CheckOspreyApiCall(FLibrary->Call<TCreate>(ep_isc_create_database)(
+      FLibrary->StatusVector, int16_t(FDatabaseName.size()), FDatabaseName.c_str(), &FDbHandle,
+      int16_t(DPB.size()), DPB.data(), 0));
 }
 
 void TKxOspreyDataBase::AddTransaction(TKxOspreyTransaction* Transaction) {
@@ -363,7 +370,7 @@ TKxOspreyTransaction::~TKxOspreyTransaction() {
   } catch (...) {
     // The transaction was rolled back; nobody is left to hear of it.
   }
-  ClearDataBases();
+  DetachDataBases();
 }
 
 TKxOspreyDataBase* TKxOspreyTransaction::GetDataBase() const {
@@ -372,7 +379,13 @@ TKxOspreyDataBase* TKxOspreyTransaction::GetDataBase() const {
 }
 
 void TKxOspreyTransaction::SetDataBase(TKxOspreyDataBase* Value) {
-  TKxOspreyGuard G(this);
+  // Only the own section: the full lock takes the attached databases, and
+  // the list changes here, so it would release others than it took.
+  TKxOspreyComponent::Lock();
+  struct Leave {
+    const TKxOspreyTransaction* T;
+    ~Leave() { T->TKxOspreyComponent::UnLock(); }
+  } Guard{this};
   RemoveDatabase(FDataBase);
   AddDataBase(Value);
   FDataBase = Value;
@@ -421,8 +434,14 @@ void TKxOspreyTransaction::RemoveDatabase(TKxOspreyDataBase* Database) {
   RemoveDatabase(Integer(It - FDataBases.begin()));
 }
 
+// The list's own bound check: the framework's list error.
+TKxOspreyDataBase* TKxOspreyTransaction::GetDatabases(Integer Index) const {
+  if (Index < 0 || size_t(Index) >= FDataBases.size()) throw EListError(Format(SListIndexError, {Index}));
+  return FDataBases[size_t(Index)];
+}
+
 void TKxOspreyTransaction::RemoveDatabase(Integer Index) {
-  TKxOspreyDataBase* D = FDataBases.at(size_t(Index));
+  TKxOspreyDataBase* D = GetDatabases(Index);
   // The database leaves the list even when the automatic close fails.
   struct Detach {
     TKxOspreyTransaction* T;
@@ -436,6 +455,14 @@ void TKxOspreyTransaction::RemoveDatabase(Integer Index) {
 }
 
 void TKxOspreyTransaction::ClearDataBases() {
+  // Without its databases an active transaction could never be ended: the
+  // server would keep it (and the attachment busy) until the process ends.
+  if (GetInTransaction())
+    throw Exception("The transaction is active: commit or roll it back before clearing its databases.");
+  DetachDataBases();
+}
+
+void TKxOspreyTransaction::DetachDataBases() {
   FDataBase = nullptr;
   for (auto* D : FDataBases) D->RemoveTransaction(this);
   FDataBases.clear();
@@ -554,6 +581,12 @@ bool TKxOspreyTransaction::EndTransaction(TEndTransMode Mode, TKxOspreyStatement
   TKxOspreyGuard G(this);
   if (Mode == etmDefault) Mode = FDefaultAction;
   if (FTrHandle == 0) return false;
+  // No database, no binding to end it through (not reached: databases
+  // leave only an idle transaction).
+  if (FDataBases.empty()) {
+    FTrHandle = 0;
+    throw Exception(EOsprey_DATABASENOTDEF);
+  }
   TOspreyLibrary* Lib = (FDataBase ? FDataBase : FDataBases.front())->Lib();
   try {
     if (OnEndTransaction) OnEndTransaction(this, Mode);

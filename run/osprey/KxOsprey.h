@@ -175,7 +175,7 @@ class TKxOspreyTransaction : public TKxOspreyComponent {
   void RemoveDatabase(TKxOspreyDataBase* Database);
   void RemoveDatabase(Integer Index);
   void ClearDataBases();
-  TKxOspreyDataBase* GetDatabases(Integer Index) const { return FDataBases.at(size_t(Index)); }
+  TKxOspreyDataBase* GetDatabases(Integer Index) const;
   Integer GetDatabasesCount() const { return Integer(FDataBases.size()); }
   TKxOspreyStatement* GetStatements(Integer Index) const;
   Integer GetStatementsCount() const { return Integer(FStatements.size()); }
@@ -206,6 +206,8 @@ class TKxOspreyTransaction : public TKxOspreyComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // ClearDataBases without its check: the destructor's, after its close.
+  void DetachDataBases();
   static void InternalCloseStatement(TKxOspreyStatement* S, TEndTransMode Mode, bool Auto);
   TKxOspreyDataBase* FDataBase = nullptr;
   std::vector<TKxOspreyDataBase*> FDataBases;

@@ -426,15 +426,20 @@ void TKxOspreyStatement::WriteBlob(Word Index, F Body) {
   TOspreyLibrary* L = D->Lib();
   isc_blob_handle B = 0;
   const GDS_QUAD Id = L->BlobCreate(D->DbHandle(), FTransaction->TrHandle(), B);
-  struct Closer {
-    TOspreyLibrary* L;
-    isc_blob_handle& B;
-    ~Closer() {
-      if (B) L->BlobClose(B);
-    }
-  } C{L, B};
-  FParams->SetAsQuad(Index, Id);
-  Body(*L, B);
+  try {
+    FParams->SetAsQuad(Index, Id);
+    Body(*L, B);
+  } catch (...) {
+    // The blob is given up; a close that fails too (a lost connection)
+    // must not hide the first error.
+    const bool Saved = L->RaiseOnError;
+    L->RaiseOnError = false;
+    if (B) L->BlobClose(B);
+    L->RaiseOnError = Saved;
+    throw;
+  }
+  // Only a closed blob is stored: a failed close is the caller's error.
+  L->BlobClose(B);
 }
 
 void TKxOspreyStatement::ParamsSetBlob(Word Index, TStream* Stream) {

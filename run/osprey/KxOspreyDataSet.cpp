@@ -2,7 +2,9 @@
 // converted from the statement's record cache.
 #include "KxOspreyDataSet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "SysUtils.h"
 
@@ -43,7 +45,9 @@ Int64 RawInteger(const XSQLVAR& V) {
 // The scaled integer as exact decimal text.
 String ScaledText(Int64 N, Integer Scale) {
   const bool Neg = N < 0;
-  String Digits = IntToStr(Neg ? -N : N);
+  // The magnitude in unsigned arithmetic: the smallest 64-bit value has no
+  // positive counterpart.
+  String Digits = std::to_string(Neg ? UInt64(0) - UInt64(N) : UInt64(N));
   const size_t Places = size_t(-Scale);
   if (Digits.size() <= Places) Digits.insert(0, Places + 1 - Digits.size(), '0');
   if (Places) Digits.insert(Digits.size() - Places, ".");
@@ -232,6 +236,14 @@ void TKxOspreyCustomDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag
 }
 
 void TKxOspreyCustomDataSet::InternalFirst() {
+  // A one-way cursor keeps only the row it fetched last: once past the
+  // first row it starts again by running the query again.
+  if (!FStatement->GetFields()->CachedFetch() && (FCurrentRow > 0 || FEndReached)) {
+    FStatement->Open(false);
+    FCurrentRow = -1;
+    FEndReached = FFirstRow = FLastRow = false;
+    return;
+  }
   FStatement->First();
   FFirstRow = !FStatement->GetEof();
   FCurrentRow = 0;
@@ -242,6 +254,22 @@ void TKxOspreyCustomDataSet::InternalLast() {
   FLastRow = true;
   FEndReached = true;
   FCurrentRow = FStatement->GetFields()->GetRecordCount() - 1;
+}
+
+bool TKxOspreyCustomDataSet::BookmarkValid(const TBookmark& Bookmark) {
+  if (Bookmark.size() < 4 || !Active() || GetUniDirectional()) return false;
+  Integer Row;
+  std::memcpy(&Row, Bookmark.data(), 4);
+  return Row >= 0 && Row < FStatement->GetFields()->GetRecordCount();
+}
+
+Integer TKxOspreyCustomDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
+  const bool Missing1 = Bookmark1.size() < 4, Missing2 = Bookmark2.size() < 4;
+  if (Missing1 || Missing2) return Missing1 == Missing2 ? 0 : (Missing1 ? -1 : 1);
+  Integer A, B;
+  std::memcpy(&A, Bookmark1.data(), 4);
+  std::memcpy(&B, Bookmark2.data(), 4);
+  return A < B ? -1 : (A > B ? 1 : 0);
 }
 
 void TKxOspreyCustomDataSet::InternalGotoBookmark(const void* Bookmark) {
@@ -317,6 +345,9 @@ void TKxOspreyCustomDataSet::InternalRefresh() {
   FStatement->Open();
   while (FStatement->GetFields()->GetRecordCount() < N && !FStatement->GetEof()) FStatement->Next();
   FEndReached = FStatement->GetEof();
+  FFirstRow = FLastRow = false;
+  // A shorter result leaves the cursor on its last row, not past it.
+  FCurrentRow = std::min(FCurrentRow, FStatement->GetFields()->GetRecordCount() - 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -58,6 +58,10 @@ class TKxOspreyCustomDataSet : public TDataSet {
   bool GetFieldData(Integer FieldNo, void* Buffer) override;
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
   bool GetCanModify() override { return false; }
+  // Bookmarks are row positions: they order like the rows, and stay good
+  // while the row is in the result.
+  bool BookmarkValid(const TBookmark& Bookmark) override;
+  Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
   Integer GetRecordCount() override;
   Integer GetRecNo() override;
   void SetRecNo(Integer Value) override;

@@ -123,8 +123,8 @@ statements
 /* The statement's node is made once its semicolon is read, before the
    next token: its position is the end of the line holding the semicolon. */
 statement
-  : simple_stmt ';' { $$ = G.MakeNode(static_cast<TSQLNodeType>($1), {}); }
-  | node_stmt ';' { $$ = $1; G.Stamp($$); }
+  : simple_stmt ';' { $$ = G.MakeNode(static_cast<TSQLNodeType>($1), {}); $$->TextEnd = G.Lexer.TokenEnd(); }
+  | node_stmt ';' { $$ = $1; G.Stamp($$); $$->TextEnd = G.Lexer.TokenEnd(); }
   ;
 
 node_stmt

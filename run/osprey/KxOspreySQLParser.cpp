@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "KxOspreySQLGrammar.hpp"
+#include "SysUtils.h"
 
 namespace kx {
 
@@ -54,9 +55,11 @@ TSQLNode::~TSQLNode() {
   for (TSQLNode* Child : FChildren) delete Child;
 }
 
+// A wrong index is the caller's error: raised in every build, never a read
+// beyond the children.
 TSQLNode* TSQLNode::GetNodeArg(Integer AIndex) const {
-  assert(AIndex >= 0 && size_t(AIndex) < FChildren.size());
-  return FChildren[AIndex];
+  VCL_ASSERT(AIndex >= 0 && size_t(AIndex) < FChildren.size(), Format("Node index %d out of bounds", {AIndex}));
+  return FChildren[size_t(AIndex)];
 }
 
 void TSQLNode::GetPosFrom(Integer& ALine, Integer& AColumn, Integer& APosition) const {

@@ -45,6 +45,11 @@ class TSQLNode {
   Integer Line = 0;      // zero-based line of the reader when the node was made
   Integer Column = 0;    // characters taken from that line
   Integer Position = 0;  // byte offset just past the last line loaded
+  // Statements only: the byte offset just past the statement's semicolon.
+  // Slicing from the previous statement's TextEnd to this one gives each
+  // statement its own text, also when several share a line (Position gives
+  // the first the whole line and the others nothing).
+  Integer TextEnd = 0;
   String Value;
 
   // Appends a child as the constructor does (a list's children when both
@@ -83,6 +88,10 @@ class TOspreyLexer {
   Integer LineCounter() const { return FLine; }
   Integer ColumnCounter() const { return FColumn; }
   Integer SourcePosition() const { return static_cast<Integer>(FNextLine); }
+  // Byte offset just past the last token read.
+  Integer TokenEnd() const {
+    return FText.data() ? static_cast<Integer>(FText.data() - FSource.data() + FText.size()) : 0;
+  }
 
  private:
   struct TReader {

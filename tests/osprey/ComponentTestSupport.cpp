@@ -72,4 +72,22 @@ void ComponentTest::Exec(TKxOspreyDataBase* D, const String& Sql) {
   T.Commit();
 }
 
+void DataSetTest::SetUp() {
+  ComponentTest::SetUp();
+  D = MakeDatabase();
+  Tables();
+  Tr = new TKxOspreyTransaction(Host.get());
+  Tr->SetName("Tr");
+  Tr->SetDataBase(D);
+  DS = new TKxOspreyDataSet(Host.get());
+  DS->SetName("DS");
+  DS->SetTransaction(Tr);
+}
+
+void DataSetTest::Sql(const String& Text) {
+  TStringList L;
+  L.SetText(Text);
+  DS->SetSQL(&L);
+}
+
 }  // namespace kx::test

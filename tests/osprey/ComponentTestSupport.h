@@ -4,6 +4,7 @@
 #pragma once
 
 #include "KxOsprey.h"
+#include "KxOspreyDataSet.h"
 #include "OspreyTestSupport.h"
 
 namespace kx::test {
@@ -36,6 +37,19 @@ class ComponentTest : public ::testing::Test {
 
   std::unique_ptr<TOspreyHost> Host;
   std::vector<String> Files;
+};
+
+// A database made by the test, a transaction on it and a dataset on that
+// transaction, named "db", "Tr" and "DS"; Tables fills the database first.
+class DataSetTest : public ComponentTest {
+ protected:
+  void SetUp() override;
+  virtual void Tables() {}
+  void Sql(const String& Text);
+
+  TKxOspreyDataBase* D = nullptr;
+  TKxOspreyTransaction* Tr = nullptr;
+  TKxOspreyDataSet* DS = nullptr;
 };
 
 }  // namespace kx::test

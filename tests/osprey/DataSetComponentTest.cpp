@@ -7,11 +7,9 @@
 namespace kx::test {
 namespace {
 
-class DataSetComponentTest : public ComponentTest {
+class DataSetComponentTest : public DataSetTest {
  protected:
-  void SetUp() override {
-    ComponentTest::SetUp();
-    D = MakeDatabase();
+  void Tables() override {
     Exec(D, "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(10), CODE CHAR(3), SMALL SMALLINT, "
             "BIG BIGINT, PRICE NUMERIC(9,2), RATE NUMERIC(18,6), F FLOAT, DP DOUBLE PRECISION, "
             "D_DAY DATE, AT_TIME TIME, STAMP TIMESTAMP, NOTE BLOB SUB_TYPE TEXT, RAW BLOB)");
@@ -19,21 +17,7 @@ class DataSetComponentTest : public ComponentTest {
             "'2024-02-29', '13:14:15.5', '2001-02-03 04:05:06', 'a note', NULL)");
     Exec(D, "INSERT INTO T (ID) VALUES (2)");
     Exec(D, "INSERT INTO T (ID) VALUES (3)");
-    Tr = new TKxOspreyTransaction(Host.get());
-    Tr->SetName("Tr");
-    Tr->SetDataBase(D);
-    DS = new TKxOspreyDataSet(Host.get());
-    DS->SetName("DS");
-    DS->SetTransaction(Tr);
   }
-  void Sql(const String& Text) {
-    TStringList L;
-    L.SetText(Text);
-    DS->SetSQL(&L);
-  }
-  TKxOspreyDataBase* D = nullptr;
-  TKxOspreyTransaction* Tr = nullptr;
-  TKxOspreyDataSet* DS = nullptr;
 };
 
 TEST_F(DataSetComponentTest, BrowseBothWaysAndByRecordNumber) {

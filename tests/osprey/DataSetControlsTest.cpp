@@ -6,6 +6,7 @@
 #include "KxDBGrid.h"
 #include "KxOspreyDataSet.h"
 #include "db/DBCtrls.h"
+#include "db/DBGrids.h"
 
 namespace kx::test {
 namespace {
@@ -123,6 +124,34 @@ TEST_F(DataSetControlsTest, TransactionEndAndFreedDataSetUnderTheGrid) {
   EXPECT_EQ(E->GetText(), "");
   for (Word K : {VK_UP, VK_HOME}) ctltest::Key(K);
   ctltest::Pump();
+}
+
+// A grid that selects several rows keeps one bookmark per row: bookmarks
+// order like the rows and stay good while the rows are there.
+TEST_F(DataSetControlsTest, GridSelectsSeveralRowsByBookmark) {
+  Show("SELECT ID, NAME FROM T ORDER BY ID");
+  auto* P = new TDBGrid(F);
+  P->SetParent(F);
+  P->SetBounds(0, 240, 300, 50);
+  TDBGridOptions O = P->GetOptions();
+  P->SetOptions(O << dgMultiSelect);
+  P->SetDataSource(Source);
+  ctltest::Pump();
+  TBookmarkList* Rows = P->SelectedRows();
+  Rows->SetCurrentRowSelected(true);
+  DS->Next();
+  DS->Next();
+  Rows->SetCurrentRowSelected(true);
+  EXPECT_EQ(Rows->Count(), 2);
+  EXPECT_TRUE(Rows->GetCurrentRowSelected());
+  DS->Prior();
+  EXPECT_FALSE(Rows->GetCurrentRowSelected());
+  EXPECT_FALSE(Rows->Refresh());  // both still name rows of the result
+  EXPECT_EQ(Rows->Count(), 2);
+  DS->GotoBookmark(Rows->Items(0));
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_LT(DS->CompareBookmarks(Rows->Items(0), Rows->Items(1)), 0);
+  EXPECT_FALSE(DS->BookmarkValid(TBookmark{9, 0, 0, 0}));
 }
 
 }  // namespace

@@ -115,15 +115,28 @@ TEST_F(DatabaseComponentTest, ConnectAndDisconnectFireEventsOnce) {
   EXPECT_THROW(D->SetDbHandle(5), Exception);
 }
 
-TEST_F(DatabaseComponentTest, CreateDatabaseDoublesQuotesAndConnects) {
+// The page size, the dialect and the character set reach the new database;
+// a quote in its name is data.
+TEST_F(DatabaseComponentTest, CreateDatabaseTakesItsSettingsAndConnects) {
   auto* D = new TKxOspreyDataBase(Host.get());
   D->SetDatabaseName(PathOf("it's"));
   Files.push_back(D->GetDatabaseName());
   std::filesystem::remove(D->GetDatabaseName());
   D->SetUserName("SYSDBA");
+  D->SetCharacterSet(csWIN1252);
   D->CreateDatabase(8192);
   EXPECT_TRUE(D->GetConnected());
   EXPECT_TRUE(std::filesystem::exists(D->GetDatabaseName()));
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(D);
+  TKxOspreyQuery Q(nullptr);
+  Q.SetTransaction(&T);
+  Q.GetSQL()->SetText("SELECT M.MON$PAGE_SIZE, M.MON$SQL_DIALECT, TRIM(R.RDB$CHARACTER_SET_NAME) "
+                      "FROM MON$DATABASE M CROSS JOIN RDB$DATABASE R");
+  Q.Open();
+  EXPECT_EQ(Q.GetFields()->GetAsInteger(0), 8192);
+  EXPECT_EQ(Q.GetFields()->GetAsInteger(1), 3);
+  EXPECT_EQ(Q.GetFields()->GetAsString(2), "WIN1252");
 }
 
 // A server exception registered by name raises the registered class.

@@ -226,7 +226,7 @@ PrivateServer* RemoteServerTest::Server = nullptr;
 std::string RemoteServerTest::Failure;
 
 TEST_F(RemoteServerTest, CreatesAndConnectsThroughTheNetwork) {
-  // CreateDatabase sends the password inside its SQL text.
+  // CreateDatabase hands the credentials over in its parameter block.
   TKxOspreyDataBase* D = Remote("made.fdb", kUser, kPassword);
   D->CreateDatabase(4096);
   ASSERT_TRUE(D->GetConnected());

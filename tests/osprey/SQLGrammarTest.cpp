@@ -198,6 +198,27 @@ TEST(SQLGrammar, StatementTextsFollowLineEnds) {
   EXPECT_EQ(Last->Column, 9);
 }
 
+// Each statement also knows where its semicolon ends, so statements sharing
+// a line can be cut apart, procedure bodies stay whole and a trailing
+// comment goes with the statement after it.
+TEST(SQLGrammar, StatementsEndAtTheirSemicolons) {
+  const String Script =
+      "COMMIT; ROLLBACK; -- done\n"
+      "CREATE PROCEDURE p AS BEGIN EXIT; END;\r\n"
+      "CONNECT 'd' USER 'u' PASSWORD 'p';SAVEPOINT s1;";
+  auto Root = ParseSQLScript(Script);
+  ASSERT_EQ(Root->GetNodCount(), 5);
+  std::vector<String> Texts;
+  Integer From = 0;
+  for (Integer I = 0; I < Root->GetNodCount(); ++I) {
+    const Integer End = Root->GetNodeArg(I)->TextEnd;
+    Texts.push_back(Script.substr(From, End - From));
+    From = End;
+  }
+  EXPECT_EQ(Texts, (std::vector<String>{"COMMIT;", " ROLLBACK;", " -- done\nCREATE PROCEDURE p AS BEGIN EXIT; END;",
+                                        "\r\nCONNECT 'd' USER 'u' PASSWORD 'p';", "SAVEPOINT s1;"}));
+}
+
 TEST(SQLGrammar, RefusedScriptsReportWhere) {
   // The column counter stands one past the last character taken.
   struct TCase {
@@ -288,6 +309,8 @@ TEST(SQLNode, ListsNeverNest) {
   }
   EXPECT_EQ(Outer.GetNodeArg(0), A);
   EXPECT_EQ(Outer.GetNodeArg(2), C);
+  EXPECT_THROW(Outer.GetNodeArg(3), EAssertionFailed);
+  EXPECT_THROW(Outer.GetNodeArg(-1), EAssertionFailed);
   // More statements than a 16-bit count holds: every one is reachable.
   TSQLNode Script(NT::NodeList, {});
   for (int I = 0; I < 65537; ++I) Script.Add(new TSQLNode(NT::NodeCommit, {}));

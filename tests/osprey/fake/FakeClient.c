@@ -21,6 +21,12 @@ typedef struct {
 static Scripted Script[64];
 static int ScriptCount;
 static char Log[16384];
+/* Every statement text and the parameter block of the last create, as the
+   tests see what reached the client. */
+static char Texts[16384];
+static char CreateDpb[1024];
+static int CreateDpbLen;
+
 static char Lines[8][128];
 static int LineCount, LineNext;
 static int SqlCode;
@@ -59,6 +65,8 @@ static ISC_STATUS Answer(const char* Name, ISC_STATUS* Status, long Arg) {
 FAKE_EXPORT void fake_reset(void) {
   ScriptCount = 0;
   Log[0] = 0;
+  Texts[0] = 0;
+  CreateDpbLen = 0;
   LineCount = LineNext = 0;
   SqlCode = 0;
   SqlText[0] = 0;
@@ -125,6 +133,30 @@ FAKE_EXPORT ISC_STATUS isc_attach_database(ISC_STATUS* St, short NameLen, const 
   return R;
 }
 
+static void KeepText(const char* Text, int Len) {
+  size_t Used = strlen(Texts);
+  if (Used + (size_t)Len + 2 < sizeof Texts) {
+    memcpy(Texts + Used, Text, (size_t)Len);
+    Texts[Used + (size_t)Len] = '\n';
+    Texts[Used + (size_t)Len + 1] = 0;
+  }
+}
+
+FAKE_EXPORT const char* fake_texts(void) { return Texts; }
+FAKE_EXPORT const char* fake_create_dpb(int* Len) {
+  *Len = CreateDpbLen;
+  return CreateDpb;
+}
+
+FAKE_EXPORT ISC_STATUS isc_create_database(ISC_STATUS* St, short NameLen, const char* Name, HANDLE* Db, short DpbLen,
+                                           const char* Dpb, short Type) {
+  ISC_STATUS R = Answer("isc_create_database", St, DpbLen);
+  CreateDpbLen = DpbLen > 0 && DpbLen <= (short)sizeof CreateDpb ? DpbLen : 0;
+  memcpy(CreateDpb, Dpb, (size_t)CreateDpbLen);
+  if (R == 0) *Db = 3;
+  return R;
+}
+
 #define FAKE_HANDLE_CALL(Name_)                                  \
   FAKE_EXPORT ISC_STATUS Name_(ISC_STATUS* St, HANDLE* H) {      \
     return Answer(#Name_, St, (long)*H);                         \
@@ -151,6 +183,7 @@ FAKE_EXPORT ISC_STATUS isc_dsql_allocate_statement(ISC_STATUS* St, HANDLE* Db, H
 
 FAKE_EXPORT ISC_STATUS isc_dsql_prepare(ISC_STATUS* St, HANDLE* Tr, HANDLE* Stmt, unsigned short Len,
                                         const char* Sql, unsigned short Dialect, void* Da) {
+  KeepText(Sql, Len);
   return Answer("isc_dsql_prepare", St, Da != 0);
 }
 
@@ -224,6 +257,7 @@ FAKE_EXPORT ISC_STATUS isc_dsql_execute2(ISC_STATUS* St, HANDLE* Tr, HANDLE* Stm
 FAKE_EXPORT ISC_STATUS isc_dsql_execute_immediate(ISC_STATUS* St, HANDLE* Db, HANDLE* Tr, unsigned short Len,
                                                   const char* Sql, unsigned short D, void* Da) {
   ISC_STATUS R = Answer("isc_dsql_execute_immediate", St, Len);
+  KeepText(Sql, Len);
   if (R == 0) *Db = 3; /* a call that attaches leaves a handle behind */
   return R;
 }
