@@ -83,15 +83,6 @@ void TMetaDataOptions::Assign(TPersistent* Source) {
 // ===========================================================================
 // Database component
 // ===========================================================================
-namespace {
-
-bool IsPasswordLine(const String& Line) {
-  const size_t Eq = Line.find('=');
-  return SameText(Trim(Line.substr(0, Eq)), "password");
-}
-
-}  // namespace
-
 TKxOspreyDataBase::TKxOspreyDataBase(TComponent* AOwner)
     : TKxOspreyComponent(AOwner),
       FLibrary(new TOspreyLibrary()),
@@ -111,29 +102,37 @@ TKxOspreyDataBase::~TKxOspreyDataBase() {
   {
     TKxOspreyGuard G(this);
     try {
-      SetConnected(false);
+      Disconnect(true);
     } catch (...) {
       // A destructor has no one to report a failed detach to; the handle
       // goes with the binding.
     }
-    ClearTransactions();
+    while (!FTransactions.empty()) FTransactions.back()->DropDataBase(this);
   }
   delete FParams;
   delete FLibrary;
   delete FMetaDataOptions;
 }
 
-// A password line that reaches the list (a form written by an older version,
-// an assignment of Params) moves into the password, which is never listed,
-// shown or streamed.
+String* TKxOspreyDataBase::SecretOf(const String& Name) {
+  const String N = Trim(Name);
+  if (SameText(N, "password")) return &FPassWord;
+  if (SameText(N, "password_enc")) return &FPassWordEnc;
+  return nullptr;
+}
+
+// A password line (plain or encrypted) that reaches the list (a form written
+// by an older version, an assignment of Params) moves into its own field,
+// which is never listed, shown or streamed.
 void TKxOspreyDataBase::ParamsChanged(TObject*) {
   if (FMovingPassword) return;
   FMovingPassword = true;
   for (Integer i = FParams->Count() - 1; i >= 0; --i) {
     const String Line = FParams->Get(i);
-    if (!IsPasswordLine(Line)) continue;
     const size_t Eq = Line.find('=');
-    FPassWord = Eq == String::npos ? String() : Line.substr(Eq + 1);
+    String* Secret = SecretOf(Line.substr(0, Eq));
+    if (!Secret) continue;
+    *Secret = Eq == String::npos ? String() : Line.substr(Eq + 1);
     FParams->Delete(i);
   }
   FMovingPassword = false;
@@ -146,7 +145,7 @@ void TKxOspreyDataBase::SetParams(TStrings* Value) {
 
 String TKxOspreyDataBase::ReadParamString(const String& Param, const String& Default) const {
   TKxOspreyGuard G(this);
-  if (SameText(Param, "password")) return FPassWord;
+  if (const String* Secret = SecretOf(Param)) return *Secret;
   const Integer I = FParams->IndexOfName(Param);
   if (I < 0) return Default;
   const String Line = FParams->Get(I);
@@ -159,8 +158,8 @@ Integer TKxOspreyDataBase::ReadParamInteger(const String& Param, Integer Default
 
 void TKxOspreyDataBase::WriteParamString(const String& Param, const String& Value) {
   TKxOspreyGuard G(this);
-  if (SameText(Param, "password")) {
-    FPassWord = Value;
+  if (String* Secret = SecretOf(Param)) {
+    *Secret = Value;
     return;
   }
   const String Line = Param + "=" + Value;
@@ -232,28 +231,42 @@ String TKxOspreyDataBase::ConnectParams() const {
   String Text;
   for (Integer i = 0; i < FParams->Count(); ++i) Text += FParams->Get(i) + "\r\n";
   if (!FPassWord.empty()) Text += "password=" + FPassWord + "\r\n";
+  if (!FPassWordEnc.empty()) Text += "password_enc=" + FPassWordEnc + "\r\n";
   return Text;
 }
 
 void TKxOspreyDataBase::SetConnected(bool Value) {
   TKxOspreyGuard G(this);
-  if (Value == (FDbHandle != 0)) return;
-  if (Value) {
-    if (BeforeConnect) BeforeConnect(this);
-    LoadLibrary();
-    if (!FHandleShared) FLibrary->AttachDatabase(FDatabaseName, FDbHandle, ConnectParams(), '\r');
-    if (AfterConnect) AfterConnect(this);
-  } else {
-    if (BeforeDisconnect) BeforeDisconnect(this);
-    CloseTransactions();
-    if (FHandleShared) {
-      FDbHandle = 0;
-      FHandleShared = false;
-    } else {
-      FLibrary->DetachDatabase(FDbHandle);
-    }
-    if (AfterDisconnect) AfterDisconnect(this);
+  if (!Value) {
+    Disconnect(false);
+    return;
   }
+  if (FDbHandle != 0) return;
+  if (BeforeConnect) BeforeConnect(this);
+  LoadLibrary();
+  if (!FHandleShared) FLibrary->AttachDatabase(FDatabaseName, FDbHandle, ConnectParams(), '\r');
+  if (AfterConnect) AfterConnect(this);
+}
+
+void TKxOspreyDataBase::Disconnect(bool GoingAway) {
+  TKxOspreyGuard G(this);
+  if (FDbHandle == 0) return;
+  if (BeforeDisconnect) BeforeDisconnect(this);
+  if (GoingAway) {
+    const auto List = FTransactions;
+    for (auto* T : List) T->CloseGoingAway();
+  } else {
+    // A transaction with AutoStop off refuses, and the database stays
+    // connected with the transaction's work.
+    CloseTransactions();
+  }
+  if (FHandleShared) {
+    FDbHandle = 0;
+    FHandleShared = false;
+  } else {
+    FLibrary->DetachDatabase(FDbHandle);
+  }
+  if (AfterDisconnect) AfterDisconnect(this);
 }
 
 void TKxOspreyDataBase::SetDbHandle(isc_db_handle Value) {
@@ -349,7 +362,8 @@ void TKxOspreyDataBase::DoOnGetDBExceptionClass(Integer Number, EOspreyException
 void TKxOspreyDataBase::DoOnConnectionLost(TOspreyLibrary* Library) {
   Library->RaiseOnError = false;
   try {
-    SetConnected(false);
+    // The server has lost the transactions: they end even with AutoStop off.
+    Disconnect(true);
   } catch (...) {
     Library->RaiseOnError = true;
     throw;
@@ -364,13 +378,52 @@ void TKxOspreyDataBase::DoOnConnectionLost(TOspreyLibrary* Library) {
 TKxOspreyTransaction::TKxOspreyTransaction(TComponent* AOwner) : TKxOspreyComponent(AOwner) {}
 
 TKxOspreyTransaction::~TKxOspreyTransaction() {
-  ClearSQLComponents();
-  try {
-    Close(etmDefault, true);
-  } catch (...) {
-    // The transaction was rolled back; nobody is left to hear of it.
+  // Every statement leaves, also one whose close fails or is refused (a
+  // statement detaching with AutoRetain on ends the transaction).
+  while (!FStatements.empty()) {
+    try {
+      FStatements.back()->SetTransaction(nullptr);
+    } catch (...) {
+      // The transaction is ended below in any case.
+    }
   }
+  CloseGoingAway();
   DetachDataBases();
+}
+
+void TKxOspreyTransaction::CheckAutoStop(TEndTransMode Mode, bool Auto) const {
+  if (Auto && !AutoStop && Mode != etmStayIn && FTrHandle != 0) throw EAssertionFailed(EOsprey_NOAUTOSTOP);
+}
+
+// Nobody could end the transaction afterwards, so with AutoStop off it is
+// rolled back instead of refused; with AutoStop on it ends as any automatic
+// close. A failed end has been rolled back; should the transaction still be
+// active after all, it is rolled back with errors switched off.
+void TKxOspreyTransaction::CloseGoingAway() noexcept {
+  try {
+    if (AutoStop)
+      Close(etmDefault, true);
+    else
+      Close(etmRollback, false);
+  } catch (...) {
+  }
+  try {
+    TKxOspreyGuard G(this);
+    if (FTrHandle != 0 && !FDataBases.empty()) RollBackQuietly(FDataBases.front()->Lib(), etmRollback);
+  } catch (...) {
+  }
+}
+
+void TKxOspreyTransaction::RollBackQuietly(TOspreyLibrary* Lib, TEndTransMode Mode) {
+  const bool Saved = Lib->RaiseOnError;
+  Lib->RaiseOnError = false;
+  if (FTrHandle != 0) {
+    if (Mode == etmCommit || Mode == etmRollback)
+      Lib->TransactionRollback(FTrHandle);
+    else if (Mode == etmCommitRetaining || Mode == etmRollbackRetaining)
+      Lib->TransactionRollbackRetaining(FTrHandle);
+  }
+  Lib->RaiseOnError = Saved;
 }
 
 TKxOspreyDataBase* TKxOspreyTransaction::GetDataBase() const {
@@ -426,12 +479,13 @@ void TKxOspreyTransaction::AddDataBase(TKxOspreyDataBase* Database) {
   FSQLDialect = Word(Database->GetSQLDialect());
 }
 
+// The primary reference is cleared once the database has left; a close that
+// fails keeps it with the link.
 void TKxOspreyTransaction::RemoveDatabase(TKxOspreyDataBase* Database) {
   if (!Database) return;
-  if (FDataBase == Database) FDataBase = nullptr;
   auto It = std::find(FDataBases.begin(), FDataBases.end(), Database);
-  if (It == FDataBases.end()) return;
-  RemoveDatabase(Integer(It - FDataBases.begin()));
+  if (It != FDataBases.end()) RemoveDatabase(Integer(It - FDataBases.begin()));
+  if (FDataBase == Database) FDataBase = nullptr;
 }
 
 // The list's own bound check: the framework's list error.
@@ -440,18 +494,24 @@ TKxOspreyDataBase* TKxOspreyTransaction::GetDatabases(Integer Index) const {
   return FDataBases[size_t(Index)];
 }
 
+// A close that fails or is refused (AutoStop off) leaves the database
+// attached: a transaction still active on it could otherwise never be ended.
 void TKxOspreyTransaction::RemoveDatabase(Integer Index) {
   TKxOspreyDataBase* D = GetDatabases(Index);
-  // The database leaves the list even when the automatic close fails.
-  struct Detach {
-    TKxOspreyTransaction* T;
-    TKxOspreyDataBase* D;
-    ~Detach() {
-      D->RemoveTransaction(T);
-      T->FDataBases.erase(std::find(T->FDataBases.begin(), T->FDataBases.end(), D));
-    }
-  } Guard{this, D};
   Close(etmDefault, true);
+  UnlinkDataBase(D);
+}
+
+void TKxOspreyTransaction::UnlinkDataBase(TKxOspreyDataBase* Database) {
+  Database->RemoveTransaction(this);
+  auto It = std::find(FDataBases.begin(), FDataBases.end(), Database);
+  if (It != FDataBases.end()) FDataBases.erase(It);
+}
+
+void TKxOspreyTransaction::DropDataBase(TKxOspreyDataBase* Database) noexcept {
+  CloseGoingAway();
+  if (FDataBase == Database) FDataBase = nullptr;
+  UnlinkDataBase(Database);
 }
 
 void TKxOspreyTransaction::ClearDataBases() {
@@ -568,6 +628,7 @@ void TKxOspreyTransaction::ClearSQLComponents() {
 bool TKxOspreyTransaction::Close(TEndTransMode Mode, bool Auto) {
   {
     TKxOspreyGuard G(this);
+    CheckAutoStop(Mode, Auto);
     if (FSQLComponentsWithHandle > 0) {
       const auto List = FStatements;
       for (auto* S : List) InternalCloseStatement(S, etmStayIn, Auto);
@@ -581,6 +642,9 @@ bool TKxOspreyTransaction::EndTransaction(TEndTransMode Mode, TKxOspreyStatement
   TKxOspreyGuard G(this);
   if (Mode == etmDefault) Mode = FDefaultAction;
   if (FTrHandle == 0) return false;
+  // Refused before anything ends: no event, no statement closed, no roll
+  // back, so the work AutoStop protects stays for an explicit end.
+  CheckAutoStop(Mode, Auto);
   // No database, no binding to end it through (not reached: databases
   // leave only an idle transaction).
   if (FDataBases.empty()) {
@@ -598,7 +662,6 @@ bool TKxOspreyTransaction::EndTransaction(TEndTransMode Mode, TKxOspreyStatement
       for (auto* S : List)
         if (S != Statement) InternalCloseStatement(S, etmStayIn, Auto);
     }
-    if (!AutoStop && Auto) throw EAssertionFailed(EOsprey_NOAUTOSTOP);
     switch (Mode) {
       case etmCommit:
         Lib->TransactionCommit(FTrHandle);
@@ -617,15 +680,7 @@ bool TKxOspreyTransaction::EndTransaction(TEndTransMode Mode, TKxOspreyStatement
     }
   } catch (...) {
     // Nothing is left half-done: the work is undone and the error passes on.
-    const bool Saved = Lib->RaiseOnError;
-    Lib->RaiseOnError = false;
-    if (FTrHandle != 0) {
-      if (Mode == etmCommit || Mode == etmRollback)
-        Lib->TransactionRollback(FTrHandle);
-      else if (Mode == etmCommitRetaining || Mode == etmRollbackRetaining)
-        Lib->TransactionRollbackRetaining(FTrHandle);
-    }
-    Lib->RaiseOnError = Saved;
+    RollBackQuietly(Lib, Mode);
     throw;
   }
 }

@@ -65,7 +65,8 @@ class TKxOspreyDataBase : public TKxOspreyComponent {
   isc_db_handle GetDbHandle() const { return FDbHandle; }
   void SetDbHandle(isc_db_handle Value);
 
-  // The connection settings, without the password (kept apart, see PassWord).
+  // The connection settings, without the password lines (kept apart, see
+  // PassWord).
   TStrings* GetParams() const { return FParams; }
   void SetParams(TStrings* Value);
   String GetDatabaseName() const { return FDatabaseName; }
@@ -114,6 +115,15 @@ class TKxOspreyDataBase : public TKxOspreyComponent {
 
  private:
   void ParamsChanged(TObject* Sender);
+  // The field that keeps the secret parameter Name (password, password_enc)
+  // out of the list, or null for any other name.
+  String* SecretOf(const String& Name);
+  const String* SecretOf(const String& Name) const {
+    return const_cast<TKxOspreyDataBase*>(this)->SecretOf(Name);
+  }
+  // Disconnects; GoingAway (this object freed, its connection lost) ends the
+  // transactions even where AutoStop refuses an automatic end.
+  void Disconnect(bool GoingAway);
   void LoadLibrary();
   // The parameter text handed to the attach: the lines and the password.
   String ConnectParams() const;
@@ -123,6 +133,7 @@ class TKxOspreyDataBase : public TKxOspreyComponent {
   bool FHandleShared = false;
   TStringList* FParams;
   String FPassWord;
+  String FPassWordEnc;
   String FDatabaseName;
   std::vector<TKxOspreyTransaction*> FTransactions;
   struct TExceptionEntry {
@@ -206,8 +217,19 @@ class TKxOspreyTransaction : public TKxOspreyComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  friend class TKxOspreyDataBase;
   // ClearDataBases without its check: the destructor's, after its close.
   void DetachDataBases();
+  // Raises when an automatic end meets AutoStop off, before anything ends.
+  void CheckAutoStop(TEndTransMode Mode, bool Auto) const;
+  // Ends the transaction because this object or a database it spans goes
+  // away, where nobody could end it later; raises nothing.
+  void CloseGoingAway() noexcept;
+  // Rolls back with errors switched off (retaining for the retaining modes).
+  void RollBackQuietly(TOspreyLibrary* Lib, TEndTransMode Mode);
+  // The link to a database that goes away, dropped after CloseGoingAway.
+  void DropDataBase(TKxOspreyDataBase* Database) noexcept;
+  void UnlinkDataBase(TKxOspreyDataBase* Database);
   static void InternalCloseStatement(TKxOspreyStatement* S, TEndTransMode Mode, bool Auto);
   TKxOspreyDataBase* FDataBase = nullptr;
   std::vector<TKxOspreyDataBase*> FDataBases;

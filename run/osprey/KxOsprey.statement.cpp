@@ -43,7 +43,8 @@ TKxOspreyStatement::~TKxOspreyStatement() {
   try {
     SetTransaction(nullptr);
   } catch (...) {
-    // The transaction rolled back; a destructor has no one to tell.
+    // A failed end rolled back; a refused one (AutoStop off) left the
+    // transaction for an explicit end. A destructor has no one to tell.
   }
   delete FResult;
   delete FSQL;

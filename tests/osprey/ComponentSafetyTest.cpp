@@ -19,6 +19,7 @@ TEST_F(FakeClientTest, CreateDatabaseKeepsCredentialsOutOfStatementTexts) {
   D.SetDatabaseName("/data/new.fdb");
   D.SetUserName("SYSDBA");
   D.SetPassWord("se'cret");
+  D.WriteParamString("password_enc", "enc");
   D.SetCharacterSet(csWIN1252);
   D.CreateDatabase(8192);
   EXPECT_TRUE(D.GetConnected());
@@ -28,7 +29,8 @@ TEST_F(FakeClientTest, CreateDatabaseKeepsCredentialsOutOfStatementTexts) {
   const char* Dpb = reinterpret_cast<FakeCreateDpb>(GetProcAddress(Module, "fake_create_dpb"))(&Len);
   const String Block(Dpb, size_t(Len));
   for (const String& Entry : {String("\x1c\x06SYSDBA"), String("\x1d\x07se'cret"), String("\x04\x04\x00\x20\x00\x00", 6),
-                              String("\x44\x07WIN1252"), String("\x3f\x01\x03", 3)})
+                              String("\x44\x07WIN1252"), String("\x3f\x01\x03", 3),
+                              String("\x1e\x03") + "enc"})
     EXPECT_NE(Block.find(Entry), String::npos) << Entry.size();
   EXPECT_EQ(Block[0], '\1');
 }

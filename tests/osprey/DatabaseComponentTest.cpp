@@ -35,8 +35,8 @@ TEST(DatabaseParamsTest, DefaultsAndParameterLines) {
   EXPECT_EQ(D.ReadParamString("SQL_DIALECT", ""), "3");
 }
 
-// The password lives apart from the listed settings: a line that reaches the
-// list moves out of it, and no form file holds it.
+// The password, plain or encrypted, lives apart from the listed settings: a
+// line that reaches the list moves out of it, and no form file holds it.
 TEST(DatabaseParamsTest, PasswordNeverListedNorStreamed) {
   TOspreyHost Host(nullptr);
   Host.SetName("Host");
@@ -47,20 +47,27 @@ TEST(DatabaseParamsTest, PasswordNeverListedNorStreamed) {
   TStringList Given;
   Given.Add("user_name=ann");
   Given.Add("Password=fromlist");
+  Given.Add("password_enc=encfromlist");
   D->SetParams(&Given);
   EXPECT_EQ(D->GetPassWord(), "fromlist");
   EXPECT_EQ(D->GetParams()->Text(), "user_name=ann\n");
   EXPECT_EQ(D->ReadParamString("password", ""), "fromlist");
+  EXPECT_EQ(D->ReadParamString("PASSWORD_ENC", ""), "encfromlist");
+  D->GetParams()->Add("password_enc=added");
+  D->WriteParamString("password_enc", "written");
+  EXPECT_EQ(D->GetParams()->Text(), "user_name=ann\n");
+  EXPECT_EQ(D->ReadParamString("password_enc", ""), "written");
 
   String Text;
   auto Copy = RoundTrip(&Host, true, &Text);
   EXPECT_EQ(Text.find("fromlist"), String::npos) << Text;
+  EXPECT_EQ(Text.find("written"), String::npos) << Text;
   EXPECT_EQ(static_cast<TKxOspreyDataBase*>(Copy->FindComponent("Db"))->GetPassWord(), "");
 
   // A form written with a password line still reads it (into the password).
   const String Old =
       "object Host: TOspreyHost\n  object Db: TKxOspreyDataBase\n    Params.Strings = (\n"
-      "      'user_name=ann'\n      'password=old')\n  end\nend\n";
+      "      'user_name=ann'\n      'password=old'\n      'password_enc=oldenc')\n  end\nend\n";
   TStringStream Src(Old);
   TMemoryStream Bin;
   ObjectTextToBinary(&Src, &Bin);
@@ -69,7 +76,8 @@ TEST(DatabaseParamsTest, PasswordNeverListedNorStreamed) {
   Bin.ReadComponent(&Read);
   auto* R = static_cast<TKxOspreyDataBase*>(Read.FindComponent("Db"));
   EXPECT_EQ(R->GetPassWord(), "old");
-  EXPECT_EQ(R->GetParams()->IndexOfName("password"), -1);
+  EXPECT_EQ(R->ReadParamString("password_enc", ""), "oldenc");
+  EXPECT_EQ(R->GetParams()->Text(), "user_name=ann\n");
 }
 
 TEST(DatabaseParamsTest, LibraryNameOnlyBareOrAbsolute) {

@@ -1,6 +1,8 @@
 // The transaction component: its parameter block, auto start and stop, end
 // modes with open statements, two databases in one transaction, and failed
 // ends that roll back.
+#include <functional>
+
 #include "ComponentTestSupport.h"
 
 namespace kx::test {
@@ -101,12 +103,77 @@ TEST_F(TransactionComponentTest, CommitClosesOtherQueriesOrRetainsThem) {
   A->OnClose = B->OnClose = TNotifyEvent();
 }
 
-TEST_F(TransactionComponentTest, AutoStopOffRollsBackAndRaises) {
+// With AutoStop off every automatic end is refused before anything ends:
+// the work stays, an open cursor stays open, the database stays attached and
+// connected, and an explicit commit keeps the work afterwards.
+TEST_F(TransactionComponentTest, AutoStopOffRefusesAutomaticEndsAndKeepsTheWork) {
   Tr->AutoStop = false;
-  Query("INSERT INTO T VALUES (1)")->ExecSQL();
-  EXPECT_THROW(Tr->Close(etmCommit, true), EAssertionFailed);
-  EXPECT_FALSE(Tr->GetInTransaction());
-  EXPECT_EQ(Count(), 0);
+  const std::pair<const char*, std::function<void()>> Ends[] = {
+      {"close", [&] { Tr->Close(etmCommit, true); }},
+      {"disconnect", [&] { D->SetConnected(false); }},
+      {"database changed", [&] { Tr->SetDataBase(nullptr); }},
+      {"database removed", [&] { Tr->RemoveDatabase(D); }},
+      {"statement detached", [&] {
+         Tr->SetAutoRetain(true);
+         auto* Leaving = Query("SELECT A FROM T");
+         Leaving->Open();
+         Leaving->SetTransaction(nullptr);
+       }},
+  };
+  Integer Rows = 0;
+  for (const auto& [Name, End] : Ends) {
+    SCOPED_TRACE(Name);
+    Query("INSERT INTO T VALUES (1)")->ExecSQL();
+    auto* Open = Query("SELECT A FROM T");
+    Open->Open();
+    EXPECT_THROW(End(), EAssertionFailed);
+    Tr->SetAutoRetain(false);
+    EXPECT_TRUE(Tr->GetInTransaction());
+    EXPECT_EQ(Open->State(), qsExecute);
+    EXPECT_TRUE(D->GetConnected());
+    EXPECT_EQ(Tr->GetDataBase(), D);
+    EXPECT_EQ(D->GetTransactionsCount(), 1);
+    Tr->Commit();
+    EXPECT_EQ(Count(), ++Rows);
+  }
+  // Idle: nothing stops the automatic ends.
+  Tr->SetDataBase(nullptr);
+  EXPECT_EQ(D->GetTransactionsCount(), 0);
+}
+
+// Freeing an active transaction with AutoStop off, or the database under
+// it, rolls it back (nobody could end it later) and raises nothing, also
+// with a statement attached that would end it on leaving (AutoRetain).
+TEST_F(TransactionComponentTest, FreedWithAutoStopOffRollsBack) {
+  for (bool FreeDatabase : {false, true}) {
+    SCOPED_TRACE(FreeDatabase);
+    auto* T = new TKxOspreyTransaction(nullptr);
+    T->AutoStop = false;
+    T->SetAutoRetain(true);
+    T->SetDataBase(D);
+    auto* Q = new TKxOspreyQuery(nullptr);
+    Q->SetTransaction(T);
+    Q->GetSQL()->SetText("INSERT INTO T VALUES (1)");
+    Q->ExecSQL();
+    if (FreeDatabase) {
+      const String Path = D->GetDatabaseName();
+      delete D;
+      EXPECT_FALSE(T->GetInTransaction());
+      EXPECT_EQ(T->GetDatabasesCount(), 0);
+      EXPECT_EQ(T->GetDataBase(), nullptr);
+      D = new TKxOspreyDataBase(Host.get());
+      D->SetDatabaseName(Path);
+      D->SetUserName("SYSDBA");
+      delete Q;
+      delete T;
+    } else {
+      delete T;
+      EXPECT_EQ(Q->GetTransaction(), nullptr);
+      EXPECT_EQ(D->GetTransactionsCount(), 1);  // the fixture's
+      delete Q;
+    }
+    EXPECT_EQ(Count(), 0);
+  }
 }
 
 // Disconnecting a database ends its transactions; a failed commit rolls back
@@ -186,26 +253,53 @@ namespace {
 
 // A connection lost during a commit: the database disconnects without
 // raising again, its transaction ends idle, the event fires and the error
-// reaches the caller.
+// reaches the caller. With AutoStop off too: the server has lost the
+// transaction, so nothing is refused.
 TEST_F(FakeClientTest, LostConnectionDuringCommit) {
+  for (bool AutoStop : {true, false}) {
+    SCOPED_TRACE(AutoStop);
+    TKxOspreyDataBase D(nullptr);
+    D.SetLibraryName(KX_FAKE_CLIENT);
+    D.SetDatabaseName("/db");
+    Integer Lost = 0;
+    D.OnConnectionLost = TNotifyEvent([&](TObject*) { ++Lost; });
+    TKxOspreyTransaction T(nullptr);
+    T.AutoStop = AutoStop;
+    T.SetDataBase(&D);
+    T.StartTransaction();
+    ASSERT_TRUE(D.GetConnected());
+    ASSERT_TRUE(T.GetInTransaction());
+    Fail("isc_commit_transaction", isc_network_error);
+    Fail("isc_rollback_transaction", isc_network_error);
+    Fail("isc_detach_database", isc_network_error);
+    EXPECT_THROW(T.Commit(), EOspreyError);
+    EXPECT_EQ(Lost, 1);
+    EXPECT_FALSE(D.GetConnected());
+    EXPECT_FALSE(T.GetInTransaction());
+    EXPECT_EQ(T.GetDataBase(), &D);
+    D.OnConnectionLost = TNotifyEvent();
+  }
+}
+
+// A database whose automatic close fails stays attached to the transaction
+// (and stays its database); removing it again once the failure is over
+// works.
+TEST_F(FakeClientTest, RemovingADatabaseWhoseCloseFailsKeepsTheLink) {
   TKxOspreyDataBase D(nullptr);
   D.SetLibraryName(KX_FAKE_CLIENT);
   D.SetDatabaseName("/db");
-  Integer Lost = 0;
-  D.OnConnectionLost = TNotifyEvent([&](TObject*) { ++Lost; });
   TKxOspreyTransaction T(nullptr);
   T.SetDataBase(&D);
   T.StartTransaction();
-  ASSERT_TRUE(D.GetConnected());
-  ASSERT_TRUE(T.GetInTransaction());
-  Fail("isc_commit_transaction", isc_network_error);
-  Fail("isc_rollback_transaction", isc_network_error);
-  Fail("isc_detach_database", isc_network_error);
-  EXPECT_THROW(T.Commit(), EOspreyError);
-  EXPECT_EQ(Lost, 1);
-  EXPECT_FALSE(D.GetConnected());
-  EXPECT_FALSE(T.GetInTransaction());
-  D.OnConnectionLost = TNotifyEvent();
+  Fail("isc_commit_transaction", StatusOf7());
+  EXPECT_THROW(T.RemoveDatabase(&D), EOspreyError);
+  EXPECT_FALSE(T.GetInTransaction());  // rolled back
+  EXPECT_EQ(T.GetDataBase(), &D);
+  EXPECT_EQ(T.GetDatabasesCount(), 1);
+  EXPECT_EQ(D.GetTransactionsCount(), 1);
+  T.RemoveDatabase(&D);
+  EXPECT_EQ(T.GetDataBase(), nullptr);
+  EXPECT_EQ(D.GetTransactionsCount(), 0);
 }
 
 }  // namespace
