@@ -156,6 +156,9 @@ class TKxDockCustomControl : public TKxExCustomControl {
   virtual void CustomEndDock(TObject*, Integer, Integer) {}
   virtual bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client);
   virtual void CustomGetDockEdge(TKxDockDragDockObject* Source, TPoint MousePos, TAlign& DropAlign);
+  // Rebuilds the caption of the host form this control fills (sites of
+  // hosts only), leaving out Exclude.
+  virtual void UpdateCaption(TControl*) {}
   IKxDockManager* GetKxDockManager();
 };
 
