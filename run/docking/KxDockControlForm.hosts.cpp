@@ -531,30 +531,30 @@ TForm* TKxDockTabHostForm::GetActiveDockForm() const { return PageControl ? Page
 // ---------------------------------------------------------------------------
 // Building hosts (TKxDockClient)
 // ---------------------------------------------------------------------------
-TKxDockConjoinPanel* TKxDockClient::CreateConjoinPanelClass(TForm* ConjoinHost) {
-  auto* Host = dynamic_cast<TKxDockConjoinHostForm*>(ConjoinHost);
+namespace {
+// The panel (page control) of a new host from Class: the host's own client
+// takes the settings of the client that builds it first.
+template <class THost, class TPanel>
+TPanel* MakeHostPanel(TKxDockClient* Builder, TForm* Form, TPanel* (*Class)(TComponent*), TPanel* THost::*Field) {
+  auto* Host = dynamic_cast<THost*>(Form);
   if (!Host) return nullptr;
-  if (TKxDockClient* D = Host->DockClient()) D->Assign(this);
-  if (!ConjoinPanelClass) return nullptr;
-  TKxDockConjoinPanel* P = ConjoinPanelClass(Host);
+  if (TKxDockClient* D = Host->DockClient()) D->Assign(Builder);
+  if (!Class) return nullptr;
+  TPanel* P = Class(Host);
   P->SetAlign(alClient);
   Host->SetDockableControl(P);
-  Host->Panel = P;
+  Host->*Field = P;
   KxDockSetDockSite(P, true);
   return P;
 }
+}  // namespace
+
+TKxDockConjoinPanel* TKxDockClient::CreateConjoinPanelClass(TForm* ConjoinHost) {
+  return MakeHostPanel(this, ConjoinHost, ConjoinPanelClass, &TKxDockConjoinHostForm::Panel);
+}
 
 TKxDockTabPageControl* TKxDockClient::CreateTabDockClass(TForm* TabHost) {
-  auto* Host = dynamic_cast<TKxDockTabHostForm*>(TabHost);
-  if (!Host) return nullptr;
-  if (TKxDockClient* D = Host->DockClient()) D->Assign(this);
-  if (!TabDockClass) return nullptr;
-  TKxDockTabPageControl* P = TabDockClass(Host);
-  P->SetAlign(alClient);
-  Host->SetDockableControl(P);
-  Host->PageControl = P;
-  KxDockSetDockSite(P, true);
-  return P;
+  return MakeHostPanel(this, TabHost, TabDockClass, &TKxDockTabHostForm::PageControl);
 }
 
 namespace {
