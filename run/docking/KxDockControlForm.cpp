@@ -207,6 +207,19 @@ void TKxDockPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Inte
   if (Source->Control() && Source->Control()->HostDockSite() == this) ShowDockPanel(true, Source->Control(), sdfClient);
 }
 
+IDockManager* TKxDockPanel::CreateDockManager() {
+  IDockManager* M = DockManager();
+  if (!M && GetDockSite() && UseDockManager()) {
+    TKxDockBasicStyle* S = FDockServer ? FDockServer->GetDockStyle() : nullptr;
+    TKxDockTreeFactory Tree = S && S->DockPanelTreeClass ? S->DockPanelTreeClass : DefaultDockTreeClass;
+    TKxDockZoneClass Zone = S && S->DockPanelZoneClass ? S->DockPanelZoneClass : DefaultDockZoneClass;
+    // The side panels keep the tree's own grabber and splitter sizes.
+    M = Tree(this, Zone, nullptr);
+  }
+  if (M) SetDoubleBuffered(true);
+  return M;
+}
+
 void TKxDockPanel::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
   const LRESULT R = Perform(CM_DOCKCLIENT, WPARAM(Source), MakeLParam(Word(X), Word(Y)));
   TControl* C = Source ? Source->Control() : nullptr;
@@ -363,7 +376,8 @@ VCL_CLASS_EX(TKxDockBasicStyle, TKxDockObservableStyle, &DefaultFactory<TKxDockB
 TKxDockBasicStyle::TKxDockBasicStyle(TComponent* AOwner)
     : TKxDockObservableStyle(AOwner), DockPanelClass(DefaultDockPanelClass),
       DockSplitterClass(DefaultDockSplitterClass), ConjoinPanelClass(DefaultConjoinPanelClass),
-      TabDockClass(DefaultTabDockClass), ConjoinPanelTreeClass(DefaultDockTreeClass),
+      TabDockClass(DefaultTabDockClass), DockPanelTreeClass(DefaultDockTreeClass),
+      DockPanelZoneClass(DefaultDockZoneClass), ConjoinPanelTreeClass(DefaultDockTreeClass),
       ConjoinPanelZoneClass(DefaultDockZoneClass) {}
 
 TKxDockBasicStyle::~TKxDockBasicStyle() {

@@ -52,6 +52,8 @@ class TKxDockPanel : public TKxDockCustomPanel {
 
  protected:
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  // The zone tree of the server's style.
+  IDockManager* CreateDockManager() override;
 
  private:
   TKxDockServer* FDockServer = nullptr;
@@ -123,6 +125,8 @@ class TKxDockBasicStyle : public TKxDockObservableStyle {
   TKxDockSplitterClass DockSplitterClass;
   TKxDockConjoinPanelClass ConjoinPanelClass;
   TKxDockTabClass TabDockClass;
+  TKxDockTreeFactory DockPanelTreeClass;
+  TKxDockZoneClass DockPanelZoneClass;
   TKxDockTreeFactory ConjoinPanelTreeClass;
   TKxDockZoneClass ConjoinPanelZoneClass;
 

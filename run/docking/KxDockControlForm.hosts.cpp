@@ -629,6 +629,23 @@ void TKxDockBasicStyle::FormGetDockEdge(TKxDockClient* Client, TKxDockDragDockOb
 }
 
 void TKxDockBasicStyle::FormDockDrop(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y) {
+  KxDockDropOnForm(Client, Source, X, Y, false, true);
+}
+
+namespace {
+// F becomes the first page of tab host T, which takes F's place.
+void AddToTabHost(TForm* F, TKxDockTabHostForm* T) {
+  const TRect Kept = F->BoundsRect();
+  F->ManualDock(T->PageControl, nullptr, alClient);
+  if (auto* Sheet = dynamic_cast<TKxDockTabSheet*>(F->Parent())) Sheet->SetPageIndex(0);
+  T->PageControl->SetActivePageIndex(0);
+  T->SetBoundsRect(Kept);
+  if (F->GetFormStyle() == fsStayOnTop) T->SetFormStyle(fsStayOnTop);
+}
+}  // namespace
+
+void KxDockDropOnForm(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y,
+                      bool TabHostTakesForm, bool ConjoinHostDocks) {
   TForm* F = FormOf(Client);
   TControl* C = Source->Control();
   if (!C || !IsDockable(F, C, Source->DropOnControl, Source->DropAlign)) return;
@@ -649,13 +666,8 @@ void TKxDockBasicStyle::FormDockDrop(TKxDockClient* Client, TKxDockDragDockObjec
   TForm* Host = nullptr;
   if (auto* P = dynamic_cast<TKxDockPanel*>(F->HostDockSite())) {
     if (auto* T = dynamic_cast<TKxDockTabHostForm*>(C); T && Region == alClient && T->PageControl) {
-      const TRect Kept = F->BoundsRect();
-      F->ManualDock(T->PageControl, nullptr, alClient);
-      if (auto* Sheet = dynamic_cast<TKxDockTabSheet*>(F->Parent())) Sheet->SetPageIndex(0);
-      T->PageControl->SetActivePageIndex(0);
-      T->SetBoundsRect(Kept);
+      AddToTabHost(F, T);
       T->ManualDock(P, nullptr, alClient);
-      if (F->GetFormStyle() == fsStayOnTop) T->SetFormStyle(fsStayOnTop);
     } else if (Region == alClient) {
       const TPoint Origin = P->ClientToScreen(TPoint(0, 0));
       if ((Host = Client->CreateTabHostAndDockControl(F, C))) {
@@ -670,10 +682,17 @@ void TKxDockBasicStyle::FormDockDrop(TKxDockClient* Client, TKxDockDragDockObjec
       C->ManualDock(P, nullptr, Region);
       P->SetBoundsRect(Kept);
     }
+  } else if (auto* T = dynamic_cast<TKxDockTabHostForm*>(C);
+             T && TabHostTakesForm && Region == alClient && T->PageControl) {
+    AddToTabHost(F, T);
   } else if (Region == alClient) {
     if ((Host = Client->CreateTabHostAndDockControl(F, C))) NoSites();
   } else if (Region != alNone) {
-    if ((Host = Client->CreateConjoinHostAndDockControl(F, C, Region))) NoSites();
+    auto* Conjoin = Client->CreateConjoinHostAndDockControl(F, C, Region);
+    if ((Host = Conjoin)) {
+      if (!ConjoinHostDocks && Conjoin->DockClient()) Conjoin->DockClient()->SetEnableDock(false);
+      NoSites();
+    }
   }
   if (!Host) return;
   Host->SetLRDockWidth(C->GetLRDockWidth());

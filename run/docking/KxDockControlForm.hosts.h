@@ -134,6 +134,14 @@ class TKxDockTabHostForm : public TKxDockableForm {
   TKxDockTabPageControl* PageControl = nullptr;
 };
 
+// The drop of a form onto client form of Client, as the styles decide it:
+// an edge of the form joins the two in a conjoin host, its middle makes a
+// tab host (or, with TabHostTakesForm, a dropped tab host takes the form as
+// its first page); a form in a side panel shares the panel. Without
+// ConjoinHostDocks a new conjoin host cannot be docked itself.
+void KxDockDropOnForm(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y,
+                      bool TabHostTakesForm, bool ConjoinHostDocks);
+
 // Public routines on hosts.
 // Form2 joins Form1 on its top side in a new conjoin host, docked into
 // DockSite (null: floating).
