@@ -208,16 +208,9 @@ void TKxDockPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Inte
 }
 
 IDockManager* TKxDockPanel::CreateDockManager() {
-  IDockManager* M = DockManager();
-  if (!M && GetDockSite() && UseDockManager()) {
-    TKxDockBasicStyle* S = FDockServer ? FDockServer->GetDockStyle() : nullptr;
-    TKxDockTreeFactory Tree = S && S->DockPanelTreeClass ? S->DockPanelTreeClass : DefaultDockTreeClass;
-    TKxDockZoneClass Zone = S && S->DockPanelZoneClass ? S->DockPanelZoneClass : DefaultDockZoneClass;
-    // The side panels keep the tree's own grabber and splitter sizes.
-    M = Tree(this, Zone, nullptr);
-  }
-  if (M) SetDoubleBuffered(true);
-  return M;
+  TKxDockBasicStyle* S = FDockServer ? FDockServer->GetDockStyle() : nullptr;
+  // The side panels keep the tree's own grabber and splitter sizes.
+  return CreateDockManagerOf(S ? S->DockPanelTreeClass : nullptr, S ? S->DockPanelZoneClass : nullptr, nullptr);
 }
 
 void TKxDockPanel::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {

@@ -136,16 +136,9 @@ TKxDockClient* TKxDockConjoinPanel::GetDockClient() const {
 }
 
 IDockManager* TKxDockConjoinPanel::CreateDockManager() {
-  IDockManager* M = DockManager();
-  if (!M && GetDockSite() && UseDockManager()) {
-    TKxDockClient* C = GetDockClient();
-    TKxDockBasicStyle* S = C ? C->GetDockStyle() : nullptr;
-    TKxDockTreeFactory Tree = S && S->ConjoinPanelTreeClass ? S->ConjoinPanelTreeClass : DefaultDockTreeClass;
-    TKxDockZoneClass Zone = S && S->ConjoinPanelZoneClass ? S->ConjoinPanelZoneClass : DefaultDockZoneClass;
-    M = Tree(this, Zone, S);
-  }
-  if (M) SetDoubleBuffered(true);
-  return M;
+  TKxDockClient* C = GetDockClient();
+  TKxDockBasicStyle* S = C ? C->GetDockStyle() : nullptr;
+  return CreateDockManagerOf(S ? S->ConjoinPanelTreeClass : nullptr, S ? S->ConjoinPanelZoneClass : nullptr, S);
 }
 
 void TKxDockConjoinPanel::CustomStartDock(TKxDockDragDockObject*& Source) {

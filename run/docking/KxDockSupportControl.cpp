@@ -687,9 +687,13 @@ TKxDockCustomPanel::~TKxDockCustomPanel() {
   KxDockSetDockSite(this, false);
 }
 
-IDockManager* TKxDockCustomPanel::CreateDockManager() {
+IDockManager* TKxDockCustomPanel::CreateDockManager() { return CreateDockManagerOf(nullptr, nullptr, nullptr); }
+
+IDockManager* TKxDockCustomPanel::CreateDockManagerOf(TKxDockTreeFactory Tree, TKxDockZoneClass Zone,
+                                                      TKxDockObservableStyle* Style) {
   IDockManager* M = DockManager();
-  if (!M && GetDockSite() && UseDockManager()) M = DefaultDockTreeClass(this, DefaultDockZoneClass, nullptr);
+  if (!M && GetDockSite() && UseDockManager())
+    M = (Tree ? Tree : DefaultDockTreeClass)(this, Zone ? Zone : DefaultDockZoneClass, Style);
   if (M) SetDoubleBuffered(true);
   return M;
 }

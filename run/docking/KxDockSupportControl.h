@@ -178,6 +178,9 @@ class TKxDockCustomPanel : public TKxDockCustomControl {
 
  protected:
   IDockManager* CreateDockManager() override;
+  // The dock manager made from a tree and zone class (the defaults when
+  // unset), once the panel is a dock site that uses one.
+  IDockManager* CreateDockManagerOf(TKxDockTreeFactory Tree, TKxDockZoneClass Zone, TKxDockObservableStyle* Style);
   void Paint() override;
 };
 
