@@ -6,8 +6,11 @@
 // conjoin host. One splitter is dragged, and the main form is rendered to
 // dockingdemo.png and the conjoin host to dockingdemo-conjoin.png (in the
 // folder given as the argument). The left panel's layout stream is printed
-// as hexadecimal text. With --display the forms open on the X display
-// instead, until the main form is closed.
+// as hexadecimal text. All of it runs once in the basic style and once in
+// the Delphi style, whose pictures are dockingdemo-delphi.png and
+// dockingdemo-delphi-conjoin.png. With --display the forms open on the X
+// display instead, until the main form is closed (--display delphi for the
+// Delphi style).
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +18,7 @@
 #include "DemoDisplay.h"
 #include "KxDockControlForm.h"
 #include "KxDockControlForm.hosts.h"
+#include "KxDockDelphiStyle.h"
 #include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Forms.h"
@@ -41,17 +45,13 @@ void DragTo(TForm* Tool, const TPoint& To) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bool Failed;
-  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
-  if (Failed) return 1;
-  String Folder = argc > 1 && !OnDisplay ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-
+// The whole demo in one style; Suffix tells its pictures apart.
+int Run(bool Delphi, const String& Folder, const String& Suffix, bool OnDisplay) {
   auto* Main = CreateNewForm<TForm>(nullptr);
   Main->SetName("Main");
   Main->SetCaption("Docking");
   Main->SetBounds(40, 40, 640, 420);
-  auto* Style = new TKxDockBasicStyle(Main);
+  TKxDockBasicStyle* Style = Delphi ? new TKxDockDelphiStyle(Main) : new TKxDockBasicStyle(Main);
   Style->SetName("DockStyle");
   auto* Server = new TKxDockServer(Main);
   Server->SetName("DockServer");
@@ -134,11 +134,21 @@ int main(int argc, char** argv) {
   auto* Tree = static_cast<TKxDockTree*>(Panel->GetKxDockManager());
   Tree->SaveToStream(&S);
   std::printf("layout: %s\n", KxDockStreamDataToString(&S).c_str());
-  SaveControlToPNG(Main, Folder + "dockingdemo.png");
-  SaveControlToPNG(ConjoinHost, Folder + "dockingdemo-conjoin.png");
+  SaveControlToPNG(Main, Folder + "dockingdemo" + Suffix + ".png");
+  SaveControlToPNG(ConjoinHost, Folder + "dockingdemo" + Suffix + "-conjoin.png");
 
   for (TForm* F : Tools) delete F;
   FreeAllDockableForm();
   delete Main;
   return 0;
+}
+
+int main(int argc, char** argv) {
+  bool Failed;
+  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
+  if (Failed) return 1;
+  if (OnDisplay) return Run(argc > 2 && String(argv[2]) == "delphi", String(), String(), true);
+  const String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
+  if (int R = Run(false, Folder, String(), false)) return R;
+  return Run(true, Folder, "-delphi", false);
 }
