@@ -118,10 +118,17 @@ TKxDockTabClass DefaultTabDockClass = &MakeTabPageControl;
 // ---------------------------------------------------------------------------
 // TKxDockConjoinPanel
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockConjoinPanel, TKxDockCustomPanel, &DefaultFactory<TKxDockConjoinPanel>, (void)0)
+VCL_CLASS_EX(TKxDockConjoinPanel, TKxDockCustomPanel, &DefaultFactory<TKxDockConjoinPanel>,
+             Published<TKxDockConjoinPanel>(Rec)
+                 .Redeclare("Align")
+                 .Default(alClient)
+                 .Redeclare("ParentFont")
+                 .Default(false)
+                 .Redeclare("DoubleBuffered")
+                 .Default(true))
 
+// The host that builds the panel makes itself its parent.
 TKxDockConjoinPanel::TKxDockConjoinPanel(TComponent* AOwner) : TKxDockCustomPanel(AOwner) {
-  if (auto* W = dynamic_cast<TWinControl*>(AOwner)) SetParent(W);
   SetAlign(alClient);
   SetDoubleBuffered(true);
   SetParentFont(false);
@@ -205,7 +212,8 @@ void TKxDockConjoinPanel::UpdateCaption(TControl* Exclude) { JoinCaptions(this, 
 // ---------------------------------------------------------------------------
 // TKxDockTabPageControl
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockTabPageControl, TKxDockPageControl, &DefaultFactory<TKxDockTabPageControl>, (void)0)
+VCL_CLASS_EX(TKxDockTabPageControl, TKxDockPageControl, &DefaultFactory<TKxDockTabPageControl>,
+             Published<TKxDockTabPageControl>(Rec).Redeclare("DoubleBuffered").Default(true))
 
 namespace {
 constexpr Integer kTabEndMark = -10;
@@ -247,11 +255,11 @@ Integer ReadTabStream(TStream* S, std::vector<TTabEntry>& Entries) {
 }
 }  // namespace
 
+// The host that builds the page control makes itself its parent.
 TKxDockTabPageControl::TKxDockTabPageControl(TComponent* AOwner) : TKxDockPageControl(AOwner) {
-  if (auto* W = dynamic_cast<TWinControl*>(AOwner)) SetParent(W);
   FStyleLink = new TKxDockStyleLink;
   FStyleLink->OnStyleChanged = [this](TObject* Sender) { DockStyleChanged(Sender); };
-  if (TKxDockClient* C = FindDockClient(Parent())) FStyleLink->SetDockStyle(C->GetDockStyle());
+  if (TKxDockClient* C = FindDockClient(dynamic_cast<TControl*>(AOwner))) FStyleLink->SetDockStyle(C->GetDockStyle());
   KxDockSetDockSite(this, true);
   SetPopupMenu(PopupHolder().Menu);
   SetHotTrack(GHotTrack);
@@ -534,6 +542,7 @@ TPanel* MakeHostPanel(TKxDockClient* Builder, TForm* Form, TPanel* (*Class)(TCom
   if (TKxDockClient* D = Host->DockClient()) D->Assign(Builder);
   if (!Class) return nullptr;
   TPanel* P = Class(Host);
+  P->SetParent(Host);
   P->SetAlign(alClient);
   Host->SetDockableControl(P);
   Host->*Field = P;
