@@ -1,14 +1,24 @@
 // Docking demo: a main form with a dock server, which gives it a dock panel
-// on each side. Three tool forms with dock clients are dragged by their
-// captions: two into the left panel (the second beside the first), one into
-// the bottom panel; one splitter is dragged, and the form
-// is rendered to dockingdemo.png (in the folder given as the argument). The
-// left panel's layout stream is printed as hexadecimal text.
+// on each side. Tool forms with dock clients are dragged by their captions:
+// two into the left panel (the second beside the first); Messages onto the
+// middle of Output, which makes a tab host, and the tab host into the bottom
+// panel; Watch onto the left edge of Search, which joins them in a floating
+// conjoin host. One splitter is dragged, and the main form is rendered to
+// dockingdemo.png and the conjoin host to dockingdemo-conjoin.png (in the
+// folder given as the argument). The left panel's layout stream is printed
+// as hexadecimal text. All of it runs once in the basic style and once in
+// the Delphi style, whose pictures are dockingdemo-delphi.png and
+// dockingdemo-delphi-conjoin.png. With --display the forms open on the X
+// display instead, until the main form is closed (--display delphi for the
+// Delphi style).
 #include <cstdio>
 #include <memory>
 
 #include "Classes.Streams.h"
+#include "DemoDisplay.h"
 #include "KxDockControlForm.h"
+#include "KxDockControlForm.hosts.h"
+#include "KxDockDelphiStyle.h"
 #include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Forms.h"
@@ -35,14 +45,13 @@ void DragTo(TForm* Tool, const TPoint& To) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-
+// The whole demo in one style; Suffix tells its pictures apart.
+int Run(bool Delphi, const String& Folder, const String& Suffix, bool OnDisplay) {
   auto* Main = CreateNewForm<TForm>(nullptr);
   Main->SetName("Main");
   Main->SetCaption("Docking");
   Main->SetBounds(40, 40, 640, 420);
-  auto* Style = new TKxDockBasicStyle(Main);
+  TKxDockBasicStyle* Style = Delphi ? new TKxDockDelphiStyle(Main) : new TKxDockBasicStyle(Main);
   Style->SetName("DockStyle");
   auto* Server = new TKxDockServer(Main);
   Server->SetName("DockServer");
@@ -55,15 +64,17 @@ int main(int argc, char** argv) {
   Main->Show();
   Pump();
 
-  const char* Names[] = {"Explorer", "Properties", "Output"};
-  const TColor Colors[] = {clWindow, TColor(0xE8F0FF), TColor(0xE0FFE0)};
-  TForm* Tools[3];
-  for (int I = 0; I < 3; ++I) {
+  const char* Names[] = {"Explorer", "Properties", "Output", "Messages", "Search", "Watch"};
+  const TColor Colors[] = {clWindow, TColor(0xE8F0FF), TColor(0xE0FFE0), TColor(0xFFF0E0), TColor(0xF0E0FF),
+                           TColor(0xE0FFFF)};
+  constexpr int Count = 6;
+  TForm* Tools[Count];
+  for (int I = 0; I < Count; ++I) {
     auto* F = CreateNewForm<TForm>(nullptr);
     F->SetName(Names[I]);
     F->SetCaption(Names[I]);
     F->SetColor(Colors[I]);
-    F->SetBounds(720, 60 + I * 160, 200, 140);
+    F->SetBounds(I < 3 ? 720 : 960, 60 + (I % 3) * 160, 200, 140);
     auto* Client = new TKxDockClient(F);
     Client->SetName("DockClient");
     Client->SetDockStyle(Style);
@@ -79,7 +90,25 @@ int main(int argc, char** argv) {
 
   DragTo(Tools[0], Main->ClientToScreen(TPoint(3, 200)));
   DragTo(Tools[1], Tools[0]->ClientToScreen(TPoint(100, Tools[0]->Height() - 60)));
-  DragTo(Tools[2], Main->ClientToScreen(TPoint(400, Main->ClientHeight() - 3)));
+  // Messages onto the middle of Output: the two become tabs of a new host,
+  // which then docks into the bottom panel by its caption.
+  DragTo(Tools[3], Tools[2]->ClientToScreen(TPoint(Tools[2]->ClientWidth() / 2, Tools[2]->ClientHeight() / 2)));
+  auto* Tabs = dynamic_cast<TKxDockTabPageControl*>(Tools[2]->HostDockSite());
+  if (!Tabs) {
+    std::fprintf(stderr, "no tab host was made\n");
+    return 1;
+  }
+  TKxDockTabHostForm* TabHost = Tabs->GetParentForm();
+  DragTo(TabHost, Main->ClientToScreen(TPoint(400, Main->ClientHeight() - 3)));
+  // Watch onto the left edge of Search: a floating conjoin host.
+  DragTo(Tools[5], Tools[4]->ClientToScreen(TPoint(4, Tools[4]->ClientHeight() / 2)));
+  auto* Conjoin = dynamic_cast<TKxDockConjoinPanel*>(Tools[4]->HostDockSite());
+  if (!Conjoin) {
+    std::fprintf(stderr, "no conjoin host was made\n");
+    return 1;
+  }
+  TKxDockableForm* ConjoinHost = Conjoin->GetParentForm();
+  ConjoinHost->SetBounds(720, 520, 420, 180);
   // Give the explorer more room: its splitter moves right by 40 pixels.
   const TPoint Split = Panel->ClientToScreen(TPoint(Tools[0]->Left() + Tools[0]->Width() + 2, 100));
   SimulateMouseDown(Split);
@@ -91,13 +120,35 @@ int main(int argc, char** argv) {
     std::printf("%-10s in=%s bounds=(%d,%d,%d,%d)\n", F->GetName().c_str(),
                 F->HostDockSite() ? F->HostDockSite()->GetName().c_str() : "-",
                 F->Left(), F->Top(), F->Width(), F->Height());
+  std::printf("tab host %s in=%s, conjoin host %s caption=\"%s\"\n", TabHost->GetName().c_str(),
+              TabHost->HostDockSite() ? TabHost->HostDockSite()->GetName().c_str() : "-",
+              ConjoinHost->GetName().c_str(), ConjoinHost->GetText().c_str());
+  if (OnDisplay) {
+    demo::RunUntilClosed(Main);
+    for (TForm* F : Tools) delete F;
+    FreeAllDockableForm();
+    delete Main;
+    return 0;
+  }
   TMemoryStream S;
   auto* Tree = static_cast<TKxDockTree*>(Panel->GetKxDockManager());
   Tree->SaveToStream(&S);
   std::printf("layout: %s\n", KxDockStreamDataToString(&S).c_str());
-  SaveControlToPNG(Main, Folder + "dockingdemo.png");
+  SaveControlToPNG(Main, Folder + "dockingdemo" + Suffix + ".png");
+  SaveControlToPNG(ConjoinHost, Folder + "dockingdemo" + Suffix + "-conjoin.png");
 
   for (TForm* F : Tools) delete F;
+  FreeAllDockableForm();
   delete Main;
   return 0;
+}
+
+int main(int argc, char** argv) {
+  bool Failed;
+  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
+  if (Failed) return 1;
+  if (OnDisplay) return Run(argc > 2 && String(argv[2]) == "delphi", String(), String(), true);
+  const String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
+  if (int R = Run(false, Folder, String(), false)) return R;
+  return Run(true, Folder, "-delphi", false);
 }

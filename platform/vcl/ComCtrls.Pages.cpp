@@ -1379,34 +1379,36 @@ void TPageControl::SetActivePage(TTabSheet* Page) {
     SetTabIndex(Page->GetTabIndex());
 }
 
-void TPageControl::ChangeActivePage(TTabSheet* Page) {
-  if (FActivePage == Page) return;
-  TCustomForm* Form = GetParentForm(this);
-  if (Form && FActivePage && Form->ActiveControl() && FActivePage->ContainsControl(Form->ActiveControl())) {
+bool SwitchPageFocus(TWinControl* Control, TWinControl* Old, TWinControl* New, const std::function<void()>& SetActive) {
+  TCustomForm* Form = GetParentForm(Control);
+  if (Form && Old && Form->ActiveControl() && Old->ContainsControl(Form->ActiveControl())) {
     // The focus leaves the old page first; an OnExit that keeps it there
     // keeps the page too.
     try {
-      Form->SetActiveControl(FActivePage);
+      Form->SetActiveControl(Old);
     } catch (EInvalidOperation&) {
     }
-    if (Form->ActiveControl() != FActivePage) {
-      SetTabIndex(FActivePage->GetTabIndex());
-      return;
+    if (Form->ActiveControl() != Old) return false;
+  }
+  if (New) {
+    New->BringToFront();
+    New->SetVisible(true);
+    if (Form && Old && Form->ActiveControl() == Old) {
+      if (New->CanFocus())
+        Form->SetActiveControl(New);
+      else if (Control->CanFocus())
+        Form->SetActiveControl(Control);
     }
   }
-  if (Page) {
-    Page->BringToFront();
-    Page->SetVisible(true);
-    if (Form && FActivePage && Form->ActiveControl() == FActivePage) {
-      if (Page->CanFocus())
-        Form->SetActiveControl(Page);
-      else if (CanFocus())
-        Form->SetActiveControl(this);
-    }
-  }
-  if (FActivePage) FActivePage->SetVisible(false);
-  FActivePage = Page;
-  if (Form && FActivePage && Form->ActiveControl() == FActivePage) FActivePage->SelectFirst();
+  if (Old) Old->SetVisible(false);
+  SetActive();
+  if (Form && New && Form->ActiveControl() == New) New->SelectFirst();
+  return true;
+}
+
+void TPageControl::ChangeActivePage(TTabSheet* Page) {
+  if (FActivePage == Page) return;
+  if (!SwitchPageFocus(this, FActivePage, Page, [&] { FActivePage = Page; })) SetTabIndex(FActivePage->GetTabIndex());
 }
 
 TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible) {

@@ -20,6 +20,8 @@
 // one shown in the display area.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -135,6 +137,12 @@ class TTabSheet;
 // while the focus is on Control or inside it: the key that walks a page
 // control's pages.
 bool IsPageSwitchKey(TWinControl* Control, TMessage& M, bool& GoForward);
+// Shows page New of a page control in place of Old, the way every page
+// control does: when the focus was inside Old it moves to New (or to the
+// control). False, with nothing changed, when the focus cannot leave Old.
+// SetActive records New as the active page before its first control is
+// selected.
+bool SwitchPageFocus(TWinControl* Control, TWinControl* Old, TWinControl* New, const std::function<void()>& SetActive);
 
 class TPageControl;
 

@@ -148,34 +148,74 @@ void TSplitter::Paint() {
   if (OnPaint) OnPaint(this);
 }
 
-TControl* TSplitter::FindControl() {
-  TWinControl* P = Parent();
+TControl* SplitterFindControl(TControl* Splitter, TAlign Align) {
+  TWinControl* P = Splitter->Parent();
   if (!P) return nullptr;
-  TPoint Pt(FLeft, FTop);
-  switch (FAlign) {
+  TPoint Pt(Splitter->Left(), Splitter->Top());
+  switch (Align) {
     case alLeft: --Pt.X; break;
-    case alRight: Pt.X += FWidth; break;
+    case alRight: Pt.X += Splitter->Width(); break;
     case alTop: --Pt.Y; break;
-    case alBottom: Pt.Y += FHeight; break;
+    case alBottom: Pt.Y += Splitter->Height(); break;
     default: return nullptr;
   }
   for (Integer I = 0; I < P->ControlCount(); ++I) {
     TControl* C = P->Controls(I);
-    if (C == this || !C->GetVisible() || !C->GetEnabled()) continue;
+    if (C == Splitter || !C->GetVisible() || !C->GetEnabled()) continue;
     TRect R = C->BoundsRect();
     // A control shrunk to nothing still counts on the splitter's side.
     if (R.Width() == 0) {
-      if (FAlign == alTop || FAlign == alLeft) --R.Left;
+      if (Align == alTop || Align == alLeft) --R.Left;
       else ++R.Right;
     }
     if (R.Height() == 0) {
-      if (FAlign == alTop || FAlign == alLeft) --R.Top;
+      if (Align == alTop || Align == alLeft) --R.Top;
       else ++R.Bottom;
     }
     if (PtInRect(R, Pt)) return C;
   }
   return nullptr;
 }
+
+Integer SplitterMaxSize(TControl* Control, TAlign Align, Integer MinSize) {
+  // The parent less the other visible controls aligned along the same axis,
+  // less MinSize for the one that gives way.
+  TWinControl* P = Control->Parent();
+  const bool LeftRight = Align == alLeft || Align == alRight;
+  Integer Room = (LeftRight ? P->ClientWidth() : P->ClientHeight()) - MinSize;
+  for (Integer I = 0; I < P->ControlCount(); ++I) {
+    TControl* C = P->Controls(I);
+    if (!C->GetVisible()) continue;
+    const TAlign A = C->Align();
+    if (LeftRight && (A == alLeft || A == alRight)) Room -= C->Width();
+    if (!LeftRight && (A == alTop || A == alBottom)) Room -= C->Height();
+  }
+  return Room + (LeftRight ? Control->Width() : Control->Height());
+}
+
+void SplitterResizeControl(TControl* Control, TAlign Align, Integer NewSize) {
+  TWinControl* P = Control->Parent();
+  switch (Align) {
+    case alLeft: Control->SetWidth(NewSize); break;
+    case alTop: Control->SetHeight(NewSize); break;
+    case alRight:
+    case alBottom: {
+      P->DisableAlign();
+      try {
+        if (Align == alRight) Control->SetBounds(Control->Left() + Control->Width() - NewSize, Control->Top(), NewSize, Control->Height());
+        else Control->SetBounds(Control->Left(), Control->Top() + Control->Height() - NewSize, Control->Width(), NewSize);
+      } catch (...) {
+        P->EnableAlign();
+        throw;
+      }
+      P->EnableAlign();
+      break;
+    }
+    default: break;
+  }
+}
+
+TControl* TSplitter::FindControl() { return SplitterFindControl(this, FAlign); }
 
 bool TSplitter::CanResize(Integer& NewSize) {
   bool Accept = true;
@@ -214,34 +254,7 @@ void TSplitter::UpdateSize(Integer X, Integer Y) { CalcSplitSize(X, Y, FNewSize,
 
 void TSplitter::UpdateControlSize() {
   if (FNewSize == FOldSize || !FControl) return;
-  TWinControl* P = Parent();
-  switch (FAlign) {
-    case alLeft: FControl->SetWidth(FNewSize); break;
-    case alTop: FControl->SetHeight(FNewSize); break;
-    case alRight:
-      P->DisableAlign();
-      try {
-        FControl->SetLeft(FControl->Left() + (FControl->Width() - FNewSize));
-        FControl->SetWidth(FNewSize);
-      } catch (...) {
-        P->EnableAlign();
-        throw;
-      }
-      P->EnableAlign();
-      break;
-    case alBottom:
-      P->DisableAlign();
-      try {
-        FControl->SetTop(FControl->Top() + (FControl->Height() - FNewSize));
-        FControl->SetHeight(FNewSize);
-      } catch (...) {
-        P->EnableAlign();
-        throw;
-      }
-      P->EnableAlign();
-      break;
-    default: break;
-  }
+  SplitterResizeControl(FControl, FAlign, FNewSize);
   Update();
   FOldSize = FNewSize;
   if (OnMoved) OnMoved(this);
@@ -279,24 +292,7 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   FDownPos = TPoint(X, Y);
   if (!FControl) return;
   FControl->FreeNotification(this);
-  TWinControl* P = Parent();
-  // The room the control may take: the parent less the other controls
-  // aligned along the same axis, less MinSize for the one that gives way.
-  if (FAlign == alLeft || FAlign == alRight) {
-    FMaxSize = P->ClientWidth() - FMinSize;
-    for (Integer I = 0; I < P->ControlCount(); ++I) {
-      TControl* C = P->Controls(I);
-      if (C->GetVisible() && (C->Align() == alLeft || C->Align() == alRight)) FMaxSize -= C->Width();
-    }
-    FMaxSize += FControl->Width();
-  } else {
-    FMaxSize = P->ClientHeight() - FMinSize;
-    for (Integer I = 0; I < P->ControlCount(); ++I) {
-      TControl* C = P->Controls(I);
-      if (C->GetVisible() && (C->Align() == alTop || C->Align() == alBottom)) FMaxSize -= C->Height();
-    }
-    FMaxSize += FControl->Height();
-  }
+  FMaxSize = SplitterMaxSize(FControl, FAlign, FMinSize);
   UpdateSize(X, Y);
   if (TCustomForm* F = GetParentForm(this); F && F->ActiveControl()) {
     FActiveControl = F->ActiveControl();

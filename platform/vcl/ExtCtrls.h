@@ -48,6 +48,14 @@ using NaturalNumber = Integer;  // 1 and up
 
 using TSplitterCanResizeEvent = TEvent<void(TObject* Sender, Integer& NewSize, bool& Accept)>;
 
+// The rules every splitter follows for the control beside it, also for
+// splitters built on other bases: the control it borders (Align is the
+// splitter's), the largest size that control may take, and putting a new
+// size in place (the far edge of a right or bottom control moves).
+TControl* SplitterFindControl(TControl* Splitter, TAlign Align);
+Integer SplitterMaxSize(TControl* Control, TAlign Align, Integer MinSize);
+void SplitterResizeControl(TControl* Control, TAlign Align, Integer NewSize);
+
 // A bar aligned to an edge of its parent that the user drags to resize the
 // control beside it: the visible, enabled control that touches the
 // splitter on its aligned side (the control to its left for alLeft, and so

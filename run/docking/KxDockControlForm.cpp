@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "KxDockControlForm.hosts.h"
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Menus.h"
@@ -206,6 +207,25 @@ void TKxDockPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Inte
   if (Source->Control() && Source->Control()->HostDockSite() == this) ShowDockPanel(true, Source->Control(), sdfClient);
 }
 
+IDockManager* TKxDockPanel::CreateDockManager() {
+  TKxDockBasicStyle* S = FDockServer ? FDockServer->GetDockStyle() : nullptr;
+  // The side panels keep the tree's own grabber and splitter sizes.
+  return CreateDockManagerOf(S ? S->DockPanelTreeClass : nullptr, S ? S->DockPanelZoneClass : nullptr, nullptr);
+}
+
+void TKxDockPanel::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
+  const LRESULT R = Perform(CM_DOCKCLIENT, WPARAM(Source), MakeLParam(Word(X), Word(Y)));
+  TControl* C = Source ? Source->Control() : nullptr;
+  if (R >= 0) {
+    if (auto* F = dynamic_cast<TCustomForm*>(C)) {
+      F->SetActiveControl(nullptr);
+      KxDockSetDockSite(F, false);
+    }
+    if (OnDockDrop) OnDockDrop(this, Source, X, Y);
+  }
+  ShowDockPanel(VisibleDockClientCount() > 0, C, sdfClient);
+}
+
 bool TKxDockPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) {
   ShowDockPanel(false, nullptr, sdfClient);
   const bool R = TKxDockCustomPanel::CustomUnDock(Source, NewTarget, Client);
@@ -348,7 +368,10 @@ VCL_CLASS_EX(TKxDockBasicStyle, TKxDockObservableStyle, &DefaultFactory<TKxDockB
 
 TKxDockBasicStyle::TKxDockBasicStyle(TComponent* AOwner)
     : TKxDockObservableStyle(AOwner), DockPanelClass(DefaultDockPanelClass),
-      DockSplitterClass(DefaultDockSplitterClass) {}
+      DockSplitterClass(DefaultDockSplitterClass), ConjoinPanelClass(DefaultConjoinPanelClass),
+      TabDockClass(DefaultTabDockClass), DockPanelTreeClass(DefaultDockTreeClass),
+      DockPanelZoneClass(DefaultDockZoneClass), ConjoinPanelTreeClass(DefaultDockTreeClass),
+      ConjoinPanelZoneClass(DefaultDockZoneClass) {}
 
 TKxDockBasicStyle::~TKxDockBasicStyle() {
   // The linked components let go while this is still a whole style: their
@@ -400,6 +423,15 @@ void TKxDockBasicStyle::RestoreClient(TKxDockClient* Client) {
       return;
     }
   }
+  if (auto* Host = dynamic_cast<TKxDockConjoinHostForm*>(F)) {
+    // A conjoin host sends its forms back to the panels they came from.
+    if (TKxDockConjoinPanel* P = Host->Panel)
+      for (Integer I = P->DockClientCount() - 1; I >= 0; --I)
+        if (I < P->DockClientCount())
+          if (TKxDockClient* C = ClientOfForm(P->DockClients(I)); C && dynamic_cast<TKxDockPanel*>(C->LastDockSite()))
+            C->RestoreChild();
+    return;
+  }
   const Integer UL = Client->UnDockLeft, UT = Client->UnDockTop;
   ResetDockClient(Client, nullptr);
   Client->UnDockLeft = UL;
@@ -423,11 +455,6 @@ void TKxDockBasicStyle::RestoreClient(TKxDockClient* Client) {
     if (W->Visible() && W->CanFocus()) W->SetFocus();
   }
   L->ShowDockPanel(true, F, sdfDockPanel);
-}
-
-void TKxDockBasicStyle::FormGetSiteInfo(TKxDockClient*, TKxDockDragDockObject*, TControl*, TRect&, TPoint,
-                                        bool& CanDock) {
-  CanDock = false;
 }
 
 void TKxDockBasicStyle::FormPositionDockRect(TKxDockClient*, TKxDockDragDockObject* Source) {
@@ -797,7 +824,8 @@ VCL_CLASS_EX(TKxDockClient, TKxDockBaseControl, &DefaultFactory<TKxDockClient>, 
       .Prop("OnNCMouseMove", &TKxDockClient::OnNCMouseMove)
       .Prop("OnPaintDockGrabber", &TKxDockClient::OnPaintDockGrabber)
       .Prop("OnPaintDockSplitter", &TKxDockClient::OnPaintDockSplitter)
-      .Prop("OnFormShowHint", &TKxDockClient::OnFormShowHint);
+      .Prop("OnFormShowHint", &TKxDockClient::OnFormShowHint)
+      .Prop("OnTabHostFormCreated", &TKxDockClient::OnTabHostFormCreated);
 })
 
 TKxDockClient::TKxDockClient(TComponent* AOwner) : TKxDockBaseControl(AOwner) {
@@ -866,12 +894,16 @@ void TKxDockClient::SideOff(TAlign Align) {
   if (auto* P = dynamic_cast<TKxDockPanel*>(Site); P && P->GetAlign() == Align) RestoreChild();
 }
 
-void TKxDockClient::AddDockStyle(TKxDockBasicStyle*) {
+void TKxDockClient::AddDockStyle(TKxDockBasicStyle* Style) {
   if (auto* G = KxGlobalDockRegistry()) G->RegisterDockClient(this);
+  ConjoinPanelClass = Style->ConjoinPanelClass ? Style->ConjoinPanelClass : DefaultConjoinPanelClass;
+  TabDockClass = Style->TabDockClass ? Style->TabDockClass : DefaultTabDockClass;
 }
 
 void TKxDockClient::RemoveDockStyle(TKxDockBasicStyle*) {
   if (FormAlive() && FParentForm->HostDockSite()) RestoreChild();
+  ConjoinPanelClass = nullptr;
+  TabDockClass = nullptr;
   if (auto* G = KxGlobalDockRegistry()) G->UnRegisterDockClient(this);
 }
 
@@ -930,19 +962,25 @@ void TKxDockClient::FormGetSiteInfo(TKxDockDragDockObject* Source, TControl* Cli
   else CanDock = false;
 }
 
-void TKxDockClient::FormDockOver(TKxDockDragDockObject* Source, Integer, Integer, TDragState, bool& Accept) {
+void TKxDockClient::FormDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State,
+                                 bool& Accept) {
   FormPositionDockRect(Source);
-  // Form-onto-form drops need a host; the basic style refuses them.
-  Accept = false;
+  if (FDockStyle) FDockStyle->FormDockOver(this, Source, X, Y, State, Accept);
+  else Accept = false;
 }
 
 void TKxDockClient::FormPositionDockRect(TKxDockDragDockObject* Source) {
   if (FDockStyle) FDockStyle->FormPositionDockRect(this, Source);
 }
 
-void TKxDockClient::FormGetDockEdge(TKxDockDragDockObject*, TPoint, TAlign& DropAlign) { DropAlign = alNone; }
+void TKxDockClient::FormGetDockEdge(TKxDockDragDockObject* Source, TPoint MousePos, TAlign& DropAlign) {
+  if (FDockStyle) FDockStyle->FormGetDockEdge(this, Source, MousePos, DropAlign);
+  else DropAlign = alNone;
+}
 
-void TKxDockClient::FormDockDrop(TKxDockDragDockObject*, Integer, Integer) {}
+void TKxDockClient::FormDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) {
+  if (FDockStyle) FDockStyle->FormDockDrop(this, Source, X, Y);
+}
 
 void TKxDockClient::FormEndDock(TControl*, Integer, Integer) {}
 
@@ -1000,6 +1038,9 @@ void TKxDockClient::WindowProc(TMessage& Message) {
     default: break;
   }
   PassOn(Message);
+  // Host captions follow the captions of their forms.
+  if (Message.Msg == WM_SETTEXT && FormAlive())
+    if (auto* Site = dynamic_cast<TKxDockCustomControl*>(FParentForm->HostDockSite())) Site->UpdateCaption(nullptr);
 }
 
 // ---------------------------------------------------------------------------

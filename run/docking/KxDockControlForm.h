@@ -20,6 +20,10 @@ class TKxDockBaseControl;
 class TKxDockBasicStyle;
 class TKxDockPanel;
 class TKxDockSplitter;
+class TKxDockConjoinPanel;
+class TKxDockTabPageControl;
+class TKxDockConjoinHostForm;
+class TKxDockTabHostForm;
 
 enum TKxDockSizeFrom { sdfClient, sdfDockPanel };
 
@@ -43,9 +47,13 @@ class TKxDockPanel : public TKxDockCustomPanel {
   void CustomPositionDockRect(TKxDockDragDockObject* Source, Integer X, Integer Y) override;
   void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) override;
   bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) override;
+  // Docking by code (ManualDock, a layout being loaded) opens the panel too.
+  void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
 
  protected:
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  // The zone tree of the server's style.
+  IDockManager* CreateDockManager() override;
 
  private:
   TKxDockServer* FDockServer = nullptr;
@@ -66,6 +74,11 @@ using TKxDockPanelClass = TKxDockPanel* (*)(TComponent* Owner);
 using TKxDockSplitterClass = TKxDockSplitter* (*)(TComponent* Owner);
 extern TKxDockPanelClass DefaultDockPanelClass;
 extern TKxDockSplitterClass DefaultDockSplitterClass;
+// The panel of a new conjoin host and the page control of a new tab host.
+using TKxDockConjoinPanelClass = TKxDockConjoinPanel* (*)(TComponent* Owner);
+using TKxDockTabClass = TKxDockTabPageControl* (*)(TComponent* Owner);
+extern TKxDockConjoinPanelClass DefaultConjoinPanelClass;
+extern TKxDockTabClass DefaultTabDockClass;
 
 // The settings a server pushes onto one of its splitters.
 class TKxDockSplitterStyle : public TPersistent {
@@ -110,6 +123,12 @@ class TKxDockBasicStyle : public TKxDockObservableStyle {
   ~TKxDockBasicStyle() override;
   TKxDockPanelClass DockPanelClass;
   TKxDockSplitterClass DockSplitterClass;
+  TKxDockConjoinPanelClass ConjoinPanelClass;
+  TKxDockTabClass TabDockClass;
+  TKxDockTreeFactory DockPanelTreeClass;
+  TKxDockZoneClass DockPanelZoneClass;
+  TKxDockTreeFactory ConjoinPanelTreeClass;
+  TKxDockZoneClass ConjoinPanelZoneClass;
 
   virtual void SetDockBaseControl(bool IsCreate, TKxDockBaseControl* Control);
   virtual bool CanSetEnableDocked(TKxDockBaseControl*) { return true; }
@@ -124,11 +143,17 @@ class TKxDockBasicStyle : public TKxDockObservableStyle {
   virtual void RestoreClient(TKxDockClient* Client);
   virtual bool DockServerWindowProc(TKxDockServer*, TMessage&) { return false; }
   virtual bool DockClientWindowProc(TKxDockClient*, TMessage&) { return false; }
-  // Drops onto a client form: a form dropped on another form would build a
-  // conjoin or tab host around the two; the basic style takes no such drop.
+  // Drops onto a client form: a form dropped on another form builds a
+  // conjoin host (an edge of the form) or a tab host (its middle) around the
+  // two.
   virtual void FormGetSiteInfo(TKxDockClient* Client, TKxDockDragDockObject* Source, TControl* Dragged,
                                TRect& InfluenceRect, TPoint MousePos, bool& CanDock);
+  virtual void FormDockOver(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y,
+                            TDragState State, bool& Accept);
   virtual void FormPositionDockRect(TKxDockClient* Client, TKxDockDragDockObject* Source);
+  virtual void FormDockDrop(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y);
+  virtual void FormGetDockEdge(TKxDockClient* Client, TKxDockDragDockObject* Source, TPoint MousePos,
+                               TAlign& DropAlign);
 
  private:
   std::vector<TKxDockBaseControl*> FControls;
@@ -251,6 +276,7 @@ using TKxDockNCMouseMoveEvent =
     TEvent<void(TKxDockClient* DockClient, SmallInt X, SmallInt Y, Integer HitTest, TKxDockMouseStation MouseStation)>;
 using TKxDockPaintDockEvent = TEvent<void(TCanvas* Canvas, TControl* Control, const TRect& ARect)>;
 using TKxDockFormHintEvent = TEvent<void(Integer HTFlag, String& HintStr, bool& CanShow)>;
+using TKxDockTabHostFormCreatedEvent = TEvent<void(TKxDockClient* DockClient, TKxDockTabHostForm* TabHost)>;
 
 class TKxDockClient : public TKxDockBaseControl, public IKxDockClient {
   VCL_DECLARE_CLASS(TKxDockClient, TKxDockBaseControl)
@@ -285,6 +311,16 @@ class TKxDockClient : public TKxDockBaseControl, public IKxDockClient {
   void RestoreChild();
   void MakeShowEvent();
   void MakeHideEvent();
+  // The panel (page control) of a new host, made from this client's class;
+  // null when the class is unset.
+  TKxDockConjoinPanel* CreateConjoinPanelClass(TForm* ConjoinHost);
+  TKxDockTabPageControl* CreateTabDockClass(TForm* TabHost);
+  // A new floating host around Control1 (at its place) and Control2; with a
+  // class unset, the host holds nothing and is freed: null.
+  TKxDockConjoinHostForm* CreateConjoinHostAndDockControl(TControl* Control1, TControl* Control2, TAlign DockType);
+  TKxDockTabHostForm* CreateTabHostAndDockControl(TControl* Control1, TControl* Control2);
+  TKxDockConjoinPanelClass ConjoinPanelClass = nullptr;
+  TKxDockTabClass TabDockClass = nullptr;
   void DoPaintDockGrabber(TCanvas* Canvas, TControl* Control, const TRect& R) {
     if (OnPaintDockGrabber) OnPaintDockGrabber(Canvas, Control, R);
   }
@@ -322,6 +358,7 @@ class TKxDockClient : public TKxDockBaseControl, public IKxDockClient {
   TKxDockNCMouseMoveEvent OnNCMouseMove;
   TKxDockPaintDockEvent OnPaintDockGrabber, OnPaintDockSplitter;
   TKxDockFormHintEvent OnFormShowHint;
+  TKxDockTabHostFormCreatedEvent OnTabHostFormCreated;
 
  protected:
   void AddDockStyle(TKxDockBasicStyle* Style) override;

@@ -1,6 +1,7 @@
 // Free routines of the dock components.
 #include "KxDockControlForm.routines.h"
 
+#include "KxDockControlForm.hosts.h"
 #include "KxDockSupportProc.h"
 
 namespace kx {
@@ -37,9 +38,11 @@ bool IsDockable(TWinControl* Sender, TControl* Client, TControl*, TAlign) {
     // A site with no parent (a floating form) answers with the dragged
     // form's own switch.
     if (Sender && !Parent) return true;
-    if (Sender && Parent)
-      for (Integer I = 0; I < Sender->DockClientCount(); ++I)
-        if (Sender->DockClients(I) == Client) return false;
+    // A host never takes a form it already holds.
+    if (auto* Host = dynamic_cast<TKxDockableForm*>(Parent))
+      if (TWinControl* Site = Host->GetDockableControl())
+        for (Integer I = 0; I < Site->DockClientCount(); ++I)
+          if (Site->DockClients(I) == Client) return false;
     TKxDockClient* D = Sender ? FindDockClient(Parent) : C;
     // A site whose form has no dock client belongs to no style: the styles
     // are compared as missing.
@@ -89,21 +92,102 @@ String DockStateText(Integer DockState) {
   return IntToStr(DockState);
 }
 
+namespace {
+
+// Makes F visible: a host shows its other forms' events, a client form
+// through its style (and takes the focus where its server lets it).
+void ShowStep(TControl* Child, TWinControl* F) {
+  if (auto* H = dynamic_cast<TKxDockableForm*>(F); H && Child) {
+    if (TWinControl* Site = H->GetDockableControl())
+      for (Integer I = 0; I < Site->DockClientCount(); ++I)
+        if (Site->DockClients(I) != Child) MakeDockClientEvent(Site->DockClients(I), true);
+    if (auto* S = dynamic_cast<TKxDockCustomControl*>(Child->HostDockSite())) S->UpdateCaption(nullptr);
+  } else if (TKxDockClient* C = FindDockClient(F); C && C->GetDockStyle()) {
+    C->GetDockStyle()->ShowDockForm(C);
+    TCustomForm* Top = ::vcl::GetParentForm(F);
+    TKxDockServer* S = Top ? FindDockServer(Top) : nullptr;
+    if (F->CanFocus() && !F->Focused() && (!S || S->GetAutoFocusDockedForm())) F->SetFocus();
+  }
+  if (!F->Parent() && F->HandleAllocated()) SetForegroundWindow(F->Handle());
+}
+
+TWinControl* TabStep(TWinControl* F) {
+  auto* PC = dynamic_cast<TKxDockTabPageControl*>(F->HostDockSite());
+  if (!PC) return F;
+  ShowStep(nullptr, F);
+  if (auto* Sheet = dynamic_cast<TKxDockTabSheet*>(F->Parent())) PC->SetActivePage(Sheet);
+  TWinControl* H = PC->Parent();
+  if (!H) return F;
+  ShowStep(F, H);
+  if (dynamic_cast<TKxDockTabPageControl*>(H->HostDockSite())) return TabStep(H);
+  ShowStep(nullptr, H);
+  return H;
+}
+
+TWinControl* ConjoinStep(TWinControl* F) {
+  TWinControl* Site = F->HostDockSite();
+  if (!Site || dynamic_cast<TKxDockPanel*>(Site)) return F;
+  ShowStep(nullptr, F);
+  TWinControl* H = Site->Parent();
+  if (!H) return F;
+  ShowStep(F, H);
+  if (dynamic_cast<TKxDockConjoinPanel*>(H->HostDockSite())) return ConjoinStep(H);
+  ShowStep(nullptr, H);
+  return H;
+}
+
+TWinControl* PanelStep(TWinControl* F) {
+  auto* P = dynamic_cast<TKxDockPanel*>(F->HostDockSite());
+  if (!P) return F;
+  ShowStep(nullptr, F);
+  P->ShowDockPanel(true, F, sdfDockPanel);
+  return nullptr;
+}
+
+void HideStep(TControl* F) {
+  if (auto* H = dynamic_cast<TKxDockableForm*>(F); H && H->Visible())
+    if (TWinControl* Site = H->GetDockableControl())
+      for (Integer I = 0; I < Site->DockClientCount(); ++I) HideStep(Site->DockClients(I));
+  auto* Form = dynamic_cast<TCustomForm*>(F);
+  if (!Form || Form->GetFormStyle() == fsMDIChild) return;
+  if (TKxDockClient* C = FindDockClient(Form); C && C->GetDockStyle()) C->GetDockStyle()->HideDockForm(C);
+}
+
+// A site left without a visible form collapses, and so do the hosts that
+// hold it.
+void Collapse(TControl* F) {
+  TWinControl* Site = F->HostDockSite();
+  if (!Site || Site->VisibleDockClientCount() > 0) return;
+  if (auto* P = dynamic_cast<TKxDockPanel*>(Site)) {
+    P->ShowDockPanel(false, nullptr, sdfClient);
+    return;
+  }
+  auto* Holder = dynamic_cast<TCustomForm*>(Site->Parent());
+  if (!Holder) return;
+  if (TKxDockClient* C = FindDockClient(Holder); C && C->GetDockStyle()) C->GetDockStyle()->HideDockForm(C);
+  Collapse(Holder);
+}
+
+}  // namespace
+
 void ShowDockForm(TWinControl* DockWindow) {
   TKxDockClient* C = FindDockClient(DockWindow);
   if (!C || !C->GetDockStyle()) return;
-  C->GetDockStyle()->ShowDockForm(C);
-  if (auto* P = dynamic_cast<TKxDockPanel*>(DockWindow->HostDockSite())) P->ShowDockPanel(true, DockWindow, sdfDockPanel);
-  else if (!DockWindow->HostDockSite() && DockWindow->HandleAllocated())
-    SetForegroundWindow(DockWindow->Handle());
+  TWinControl* W = DockWindow;
+  if (!W->HostDockSite()) ShowStep(nullptr, W);
+  while (W && W->Parent()) {
+    TWinControl* Next = PanelStep(ConjoinStep(TabStep(W)));
+    if (Next == W) break;
+    W = Next;
+  }
 }
 
 void HideDockForm(TWinControl* DockWindow) {
   TKxDockClient* C = FindDockClient(DockWindow);
   if (!C || !C->GetDockStyle()) return;
-  C->GetDockStyle()->HideDockForm(C);
-  if (auto* P = dynamic_cast<TKxDockPanel*>(DockWindow->HostDockSite()); P && P->VisibleDockClientCount() == 0)
-    P->ShowDockPanel(false, nullptr, sdfClient);
+  HideStep(DockWindow);
+  Collapse(DockWindow);
+  if (auto* S = dynamic_cast<TKxDockCustomControl*>(DockWindow->HostDockSite())) S->UpdateCaption(DockWindow);
 }
 
 bool GetFormVisible(TWinControl* DockWindow) {
@@ -161,6 +245,9 @@ void MakeDockClientEvent(TControl* Host, bool Visible) {
     C->MakeShowEvent();
   else
     C->MakeHideEvent();
+  if (auto* H = dynamic_cast<TKxDockableForm*>(Host); H && H->Visible())
+    if (TWinControl* Site = H->GetDockableControl())
+      for (Integer I = 0; I < Site->DockClientCount(); ++I) MakeDockClientEvent(Site->DockClients(I), Site->Visible());
 }
 
 void DoFloat(TControl* Sender, TControl* AControl) {
@@ -176,6 +263,13 @@ void DoFloat(TControl* Sender, TControl* AControl) {
 
 void DoFloatForm(TControl* DockForm) {
   if (!DockForm) return;
+  if (auto* H = dynamic_cast<TKxDockableForm*>(DockForm)) {
+    if (TWinControl* Site = H->GetDockableControl())
+      for (Integer I = Site->DockClientCount() - 1; I >= 0; --I)
+        if (I < Site->DockClientCount()) DoFloatForm(Site->DockClients(I));
+    if (!H->Floating()) H->ManualDock(nullptr, nullptr, alNone);
+    return;
+  }
   if (auto* F = dynamic_cast<TCustomForm*>(DockForm)) {
     if (TKxDockServer* S = FindDockServer(F)) {
       for (TAlign A : {alTop, alBottom, alLeft, alRight}) {
@@ -186,6 +280,12 @@ void DoFloatForm(TControl* DockForm) {
       return;
     }
   }
+  // The last forms of a host leave it: the host floats its last one and
+  // goes.
+  if (TWinControl* Site = DockForm->HostDockSite())
+    if (auto* H = dynamic_cast<TKxDockableForm*>(Site->Parent()); H && Site->DockClientCount() <= 2 &&
+                                                                  H->HandleAllocated())
+      PostMessage(H->WindowHandle(), WM_CLOSE);
   if (!DockForm->Floating()) DockForm->ManualDock(nullptr, nullptr, alNone);
 }
 
@@ -193,9 +293,11 @@ void DoFloatAllForm() {
   std::vector<TCustomForm*> Forms;
   for (Integer I = 0; I < Screen->CustomFormCount(); ++I) {
     TCustomForm* F = Screen->CustomForms(I);
+    if (dynamic_cast<TKxDockableForm*>(F)) continue;
     if (FindDockClient(F) || FindDockServer(F)) Forms.push_back(F);
   }
   for (TCustomForm* F : Forms) DoFloatForm(F);
+  FreeAllDockableForm();
 }
 
 }  // namespace kx

@@ -4,6 +4,7 @@
 
 #include "KxAppIniStorage.h"
 #include "KxAppRegistryStorage.h"
+#include "KxDockControlForm.hosts.h"
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
 #include "KxDockTree.h"
@@ -189,7 +190,38 @@ TWinControl* TKxDockInfoTree::FindControlOfName(const String& Name) {
   return Form;
 }
 
-TWinControl* TKxDockInfoTree::CreateHostControl(TKxDockInfoZone*) { return nullptr; }
+TWinControl* TKxDockInfoTree::CreateHostControl(TKxDockInfoZone* Zone) {
+  if (Zone->DockFormStyle != dsConjoin && Zone->DockFormStyle != dsTab) return nullptr;
+  auto* First = Zone->ChildZone ? static_cast<TKxDockInfoZone*>(Zone->ChildZone)->DockControl : nullptr;
+  TKxDockClient* Client = First ? FindDockClient(First) : nullptr;
+  if (!Client) return nullptr;
+  // A host whose panel cannot be made is not left behind. A new host has the
+  // size it floated with, which is what it keeps when it docks somewhere.
+  auto Named = [&](TKxDockableForm* Host) {
+    Host->SetName(Zone->DockFormName);
+    if (Zone->UnDockWidth > 0 && Zone->UnDockHeight > 0)
+      Host->SetBounds(Host->Left(), Host->Top(), Zone->UnDockWidth, Zone->UnDockHeight);
+  };
+  if (Zone->DockFormStyle == dsConjoin) {
+    std::unique_ptr<TKxDockConjoinHostForm> Host(CreateNewForm<TKxDockConjoinHostForm>(Application));
+    Named(Host.get());
+    return Client->CreateConjoinPanelClass(Host.get()) ? Host.release() : nullptr;
+  }
+  std::unique_ptr<TKxDockTabHostForm> Host(CreateNewForm<TKxDockTabHostForm>(Application));
+  Named(Host.get());
+  return Client->CreateTabDockClass(Host.get()) ? Host.release() : nullptr;
+}
+
+namespace {
+TKxDockTree* HostTree(TControl* C) {
+  auto* H = dynamic_cast<TKxDockConjoinHostForm*>(C);
+  return H ? TreeOf(H->Panel) : nullptr;
+}
+TKxDockTabPageControl* HostPages(TControl* C) {
+  auto* H = dynamic_cast<TKxDockTabHostForm*>(C);
+  return H ? H->PageControl : nullptr;
+}
+}  // namespace
 
 void TKxDockInfoTree::ScanTreeZone(TKxDockBaseZone* Zone) {
   if (FScanState == snDeleted || InfoStyle == isNone) {
@@ -221,6 +253,10 @@ void TKxDockInfoTree::CreateZoneAndAddInfoFromApp(TControl* Control) {
   FDataStream->Clear();
   if (Panel) {
     if (TKxDockTree* T = TreeOf(Panel)) T->SaveToStream(FDataStream);
+  } else if (TKxDockTabPageControl* Pages = HostPages(Control)) {
+    Pages->SaveToStream(FDataStream);
+  } else if (TKxDockTree* T = HostTree(Control)) {
+    T->SaveToStream(FDataStream);
   }
   Z->DockClientData = FDataStream->Size() > 0 ? KxDockStreamDataToString(FDataStream) : String();
 
@@ -231,7 +267,11 @@ void TKxDockInfoTree::CreateZoneAndAddInfoFromApp(TControl* Control) {
   };
   if (TKxDockBaseControl* BC = dynamic_cast<TCustomForm*>(Control) ? KxFindDockBaseControl(Control) : nullptr) {
     Z->SetDockInfoFromDockControlToNode(BC);
-    Z->DockFormStyle = dsNormal;
+    Z->DockFormStyle = HostPages(Control) ? dsTab : dynamic_cast<TKxDockConjoinHostForm*>(Control) ? dsConjoin : dsNormal;
+    if (auto* Host = dynamic_cast<TKxDockableForm*>(Control); Host && dynamic_cast<TKxDockClient*>(BC)) {
+      if (TWinControl* Site = Host->GetDockableControl())
+        for (Integer I = 0; I < Site->DockClientCount(); ++I) Nested(Site->DockClients(I));
+    }
     if (auto* Server = dynamic_cast<TKxDockServer*>(BC)) {
       for (TKxDockPosition I : {dpLeft, dpRight, dpTop, dpBottom, dpCustom})
         if (TKxDockPanel* P = Server->DockPanel(I)) Nested(P);
@@ -386,6 +426,14 @@ void TKxDockInfoTree::CheckZone(TKxDockInfoZone* Z) {
   Data.SetPosition(0);
   if (Z->DockFormStyle == dsDockPanel) {
     if (TKxDockTree* T = TreeOf(PanelOf(FindControlOfName(Z->DockFormName)))) T->CheckStream(&Data);
+  } else if (Z->DockFormStyle == dsTab) {
+    TKxDockTabPageControl::CheckStream(&Data);
+  } else if (Z->DockFormStyle == dsConjoin) {
+    // A spare panel reads the zone tree through without docking anything.
+    TKxDockConjoinPanel Spare(nullptr);
+    KxDockSetDockSite(&Spare, true);
+    if (TKxDockTree* T = TreeOf(&Spare)) T->CheckStream(&Data);
+    KxDockSetDockSite(&Spare, false);
   }
 }
 
@@ -440,6 +488,8 @@ void TKxDockInfoTree::SetDockControlInfo(TKxDockInfoZone* Zone) {
     KxDockStringToStreamData(FDataStream, Zone->DockClientData);
     FDataStream->SetPosition(0);
     if (TKxDockTree* T = TreeOf(PanelOf(C))) WithoutAlign(C, [&] { T->LoadFromStream(FDataStream); });
+    else if (TKxDockTree* HT = HostTree(C)) WithoutAlign(C, [&] { HT->LoadFromStream(FDataStream); });
+    else if (TKxDockTabPageControl* Pages = HostPages(C)) WithoutAlign(C, [&] { Pages->LoadFromStream(FDataStream); });
   }
   Zone->SetDockInfoFromNodeToControl(C);
   if (dynamic_cast<TCustomForm*>(C))

@@ -687,9 +687,13 @@ TKxDockCustomPanel::~TKxDockCustomPanel() {
   KxDockSetDockSite(this, false);
 }
 
-IDockManager* TKxDockCustomPanel::CreateDockManager() {
+IDockManager* TKxDockCustomPanel::CreateDockManager() { return CreateDockManagerOf(nullptr, nullptr, nullptr); }
+
+IDockManager* TKxDockCustomPanel::CreateDockManagerOf(TKxDockTreeFactory Tree, TKxDockZoneClass Zone,
+                                                      TKxDockObservableStyle* Style) {
   IDockManager* M = DockManager();
-  if (!M && GetDockSite() && UseDockManager()) M = DefaultDockTreeClass(this, DefaultDockZoneClass, nullptr);
+  if (!M && GetDockSite() && UseDockManager())
+    M = (Tree ? Tree : DefaultDockTreeClass)(this, Zone ? Zone : DefaultDockZoneClass, Style);
   if (M) SetDoubleBuffered(true);
   return M;
 }
@@ -762,28 +766,7 @@ void TKxDockCustomPanelSplitter::SetMinSize(NaturalNumber V) {
   FMinSize = V;
 }
 
-TControl* TKxDockCustomPanelSplitter::FindControl() {
-  TWinControl* P = Parent();
-  if (!P) return nullptr;
-  TPoint Pt(Left(), Top());
-  switch (GetAlign()) {
-    case alLeft: --Pt.X; break;
-    case alRight: Pt.X += Width(); break;
-    case alTop: --Pt.Y; break;
-    case alBottom: Pt.Y += Height(); break;
-    default: return nullptr;
-  }
-  for (Integer I = 0; I < P->ControlCount(); ++I) {
-    TControl* C = P->Controls(I);
-    if (C == this || !C->GetVisible() || !C->GetEnabled()) continue;
-    TRect R = C->BoundsRect();
-    // A control of no width or height still counts, one pixel towards us.
-    if (R.Width() == 0) (GetAlign() == alLeft || GetAlign() == alTop) ? --R.Left : ++R.Right;
-    if (R.Height() == 0) (GetAlign() == alLeft || GetAlign() == alTop) ? --R.Top : ++R.Bottom;
-    if (R.Contains(Pt)) return C;
-  }
-  return nullptr;
-}
+TControl* TKxDockCustomPanelSplitter::FindControl() { return SplitterFindControl(this, GetAlign()); }
 
 void TKxDockCustomPanelSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TKxExCustomControl::MouseDown(Button, Shift, X, Y);
@@ -791,19 +774,8 @@ void TKxDockCustomPanelSplitter::MouseDown(TMouseButton Button, TShiftState Shif
   FControl = FindControl();
   FDownPos = TPoint(X, Y);
   if (!FControl) return;
-  // The room the control may take: the parent less the other visible
-  // controls on the same axis and the splitter's own minimum.
   const bool LeftRight = GetAlign() == alLeft || GetAlign() == alRight;
-  TWinControl* P = Parent();
-  Integer Room = (LeftRight ? P->ClientWidth() : P->ClientHeight()) - FMinSize;
-  for (Integer I = 0; I < P->ControlCount(); ++I) {
-    TControl* C = P->Controls(I);
-    if (!C->GetVisible()) continue;
-    const TAlign A = C->GetAlign();
-    if (LeftRight && (A == alLeft || A == alRight)) Room -= C->Width();
-    if (!LeftRight && (A == alTop || A == alBottom)) Room -= C->Height();
-  }
-  FMaxSize = Room + (LeftRight ? FControl->Width() : FControl->Height());
+  FMaxSize = SplitterMaxSize(FControl, GetAlign(), FMinSize);
   FOldSize = LeftRight ? FControl->Width() : FControl->Height();
   FNewSize = FOldSize;
   FSplit = 0;
@@ -873,24 +845,7 @@ void TKxDockCustomPanelSplitter::MouseUp(TMouseButton Button, TShiftState Shift,
 
 void TKxDockCustomPanelSplitter::UpdateControlSize() {
   if (FNewSize == FOldSize || !FControl) return;
-  TWinControl* P = Parent();
-  switch (GetAlign()) {
-    case alTop: FControl->SetHeight(FNewSize); break;
-    case alBottom: {
-      TAlignPause Pause{P};
-      FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
-                          FNewSize);
-      break;
-    }
-    case alLeft: FControl->SetWidth(FNewSize); break;
-    case alRight: {
-      TAlignPause Pause{P};
-      FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
-                          FControl->Height());
-      break;
-    }
-    default: break;
-  }
+  SplitterResizeControl(FControl, GetAlign(), FNewSize);
   Update();
   FOldSize = FNewSize;
   if (OnMoved) OnMoved(this);

@@ -156,6 +156,9 @@ class TKxDockCustomControl : public TKxExCustomControl {
   virtual void CustomEndDock(TObject*, Integer, Integer) {}
   virtual bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client);
   virtual void CustomGetDockEdge(TKxDockDragDockObject* Source, TPoint MousePos, TAlign& DropAlign);
+  // Rebuilds the caption of the host form this control fills (sites of
+  // hosts only), leaving out Exclude.
+  virtual void UpdateCaption(TControl*) {}
   IKxDockManager* GetKxDockManager();
 };
 
@@ -175,6 +178,9 @@ class TKxDockCustomPanel : public TKxDockCustomControl {
 
  protected:
   IDockManager* CreateDockManager() override;
+  // The dock manager made from a tree and zone class (the defaults when
+  // unset), once the panel is a dock site that uses one.
+  IDockManager* CreateDockManagerOf(TKxDockTreeFactory Tree, TKxDockZoneClass Zone, TKxDockObservableStyle* Style);
   void Paint() override;
 };
 

@@ -189,32 +189,8 @@ void TKxDockPageControl::SetActivePage(TKxDockTabSheet* Page) {
     UpdateTabs();
     return;
   }
-  TKxDockTabSheet* Old = FActivePage;
-  TCustomForm* Form = GetParentForm(this);
-  if (Form && Old && Form->ActiveControl() && Old->ContainsControl(Form->ActiveControl())) {
-    // The focus leaves the old page first; a control that keeps it there
-    // keeps the page too.
-    try {
-      Form->SetActiveControl(Old);
-    } catch (EInvalidOperation&) {
-    }
-    if (Form->ActiveControl() != Old) {
-      UpdateTabs();
-      return;
-    }
-  }
-  if (Page) {
-    Page->BringToFront();
-    Page->SetVisible(true);
-    if (Form && Old && Form->ActiveControl() == Old) {
-      if (Page->CanFocus()) Form->SetActiveControl(Page);
-      else if (CanFocus()) Form->SetActiveControl(this);
-    }
-  }
-  if (Old) Old->SetVisible(false);
-  FActivePage = Page;
+  SwitchPageFocus(this, FActivePage, Page, [&] { FActivePage = Page; });
   UpdateTabs();
-  if (Form && Page && Form->ActiveControl() == Page) Page->SelectFirst();
 }
 
 // The tabs are the tab-visible pages in page order.
