@@ -108,18 +108,27 @@ void TKxOspreyScript::ExecuteScript() {
       }
     }
   } Closer{FQuery};
-  std::unique_ptr<TSQLNode> Root = ParseSQLScript(Text);
-  const std::vector<size_t> Starts = LineStarts(Text);
-  const Integer Count = Root->GetNodCount();
-  size_t From = 0;
+  const TSQLScriptParts Parts = SplitSQLScript(Text);
+  const Integer Count = Parts.Root->GetNodCount();
   for (Integer i = 0; i < Count; ++i) {
-    const TSQLNode* N = Root->GetNodeArg(i);
-    const size_t To = std::max(From, EndOf(N, Starts, Text.size()));
-    const String Slice = Text.substr(From, To - From);
-    From = To;
+    const TSQLNode* N = Parts.Root->GetNodeArg(i);
+    const String& Slice = Parts.Texts[size_t(i)];
     if (OnParse) OnParse(this, N->NodeType, MaskScriptPasswords(N, Slice), i, Count);
     Run(N, Slice);
   }
+}
+
+TSQLScriptParts SplitSQLScript(const String& Text) {
+  TSQLScriptParts R;
+  R.Root = ParseSQLScript(Text);
+  const std::vector<size_t> Starts = LineStarts(Text);
+  size_t From = 0;
+  for (Integer i = 0; i < R.Root->GetNodCount(); ++i) {
+    const size_t To = std::max(From, EndOf(R.Root->GetNodeArg(i), Starts, Text.size()));
+    R.Texts.push_back(Text.substr(From, To - From));
+    From = To;
+  }
+  return R;
 }
 
 void TKxOspreyScript::Run(const TSQLNode* N, const String& Text) {

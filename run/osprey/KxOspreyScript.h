@@ -35,6 +35,15 @@ class TKxOspreyScript : public TKxOspreyComponent {
   TStringList* FScript;
 };
 
+// A parsed script: its statement nodes and each one's text, from the end of
+// the previous statement's semicolon to the end of its own (comments before
+// a statement belong to it).
+struct TSQLScriptParts {
+  std::unique_ptr<TSQLNode> Root;
+  std::vector<String> Texts;
+};
+TSQLScriptParts SplitSQLScript(const String& Text);
+
 // The text of a statement with the literal of each PASSWORD clause replaced
 // by asterisks.
 String MaskScriptPasswords(const TSQLNode* Statement, const String& Text);
