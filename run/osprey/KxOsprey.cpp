@@ -256,6 +256,7 @@ void TKxOspreyDataBase::SetConnected(bool Value) {
   } else {
     if (BeforeDisconnect) BeforeDisconnect(this);
     CloseTransactions();
+    FMetadata.reset();
     if (FHandleShared) {
       FDbHandle = 0;
       FHandleShared = false;

@@ -433,13 +433,11 @@ class TMetaDataBase : public TMetaNode {
   TMetaRole* GetRoles(Integer I) const;
   Integer GetRolesCount() const { return GetCount(OIDRole); }
 
-  TOIDDatabases Objects = TOIDDatabases{OIDDomain, OIDTable, OIDView, OIDProcedure, OIDGenerator,
-                                        OIDException, OIDUDF, OIDRole};
-  TOIDTables Tables = TOIDTables{OIDTableField, OIDPrimary, OIDForeign, OIDTableTrigger, OIDUnique,
-                                 OIDIndex, OIDCheck};
-  TOIDViews Views = TOIDViews{OIDViewFields, OIDViewTrigers};
-  TOIDProcedures Procedures = TOIDProcedures{OIDProcFieldIn, OIDProcFieldOut};
-  TOIDUDFs UDFs = TOIDUDFs{OIDUDFField};
+  TOIDDatabases Objects = AllOIDDatabases;
+  TOIDTables Tables = AllOIDTables;
+  TOIDViews Views = AllOIDViews;
+  TOIDProcedures Procedures = AllOIDProcedures;
+  TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
 };
 

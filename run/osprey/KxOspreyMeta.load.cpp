@@ -63,15 +63,18 @@ const char* const IndexSql =
     "IDX.RDB$INDEX_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS C ON IDX.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE "
     "(C.RDB$CONSTRAINT_NAME IS NULL) AND (IDX.RDB$RELATION_NAME = ?) ORDER BY IDX.RDB$RELATION_NAME, "
     "IDX.RDB$INDEX_NAME, ISG.RDB$FIELD_POSITION";
+// Outer joins from the table's own constraints keep the server to its
+// indices: joined plainly, it scans every referential constraint for every
+// table.
 const char* const ForeignSql =
     "SELECT A.RDB$CONSTRAINT_NAME, B.RDB$UPDATE_RULE, B.RDB$DELETE_RULE, C.RDB$RELATION_NAME AS FK_TABLE, "
-    "D.RDB$FIELD_NAME AS FK_FIELD, E.RDB$FIELD_NAME AS ONFIELD FROM RDB$REF_CONSTRAINTS B, "
-    "RDB$RELATION_CONSTRAINTS A, RDB$RELATION_CONSTRAINTS C, RDB$INDEX_SEGMENTS D, RDB$INDEX_SEGMENTS E WHERE "
-    "(A.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY') AND (A.RDB$CONSTRAINT_NAME = B.RDB$CONSTRAINT_NAME) AND "
-    "(B.RDB$CONST_NAME_UQ=C.RDB$CONSTRAINT_NAME) AND (C.RDB$INDEX_NAME=D.RDB$INDEX_NAME) AND "
-    "(A.RDB$INDEX_NAME=E.RDB$INDEX_NAME) AND (D.RDB$FIELD_POSITION = E.RDB$FIELD_POSITION) AND "
-    "(A.RDB$RELATION_NAME = ?) ORDER BY A.RDB$CONSTRAINT_NAME, A.RDB$RELATION_NAME, D.RDB$FIELD_POSITION, "
-    "E.RDB$FIELD_POSITION";
+    "D.RDB$FIELD_NAME AS FK_FIELD, E.RDB$FIELD_NAME AS ONFIELD FROM RDB$RELATION_CONSTRAINTS A "
+    "LEFT JOIN RDB$REF_CONSTRAINTS B ON A.RDB$CONSTRAINT_NAME = B.RDB$CONSTRAINT_NAME "
+    "LEFT JOIN RDB$RELATION_CONSTRAINTS C ON B.RDB$CONST_NAME_UQ = C.RDB$CONSTRAINT_NAME "
+    "LEFT JOIN RDB$INDEX_SEGMENTS E ON A.RDB$INDEX_NAME = E.RDB$INDEX_NAME "
+    "LEFT JOIN RDB$INDEX_SEGMENTS D ON C.RDB$INDEX_NAME = D.RDB$INDEX_NAME AND D.RDB$FIELD_POSITION = "
+    "E.RDB$FIELD_POSITION WHERE (A.RDB$RELATION_NAME = ?) AND (A.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY') "
+    "ORDER BY A.RDB$CONSTRAINT_NAME, D.RDB$FIELD_POSITION";
 const char* const CheckSql =
     "SELECT A.RDB$CONSTRAINT_NAME, C.RDB$TRIGGER_SOURCE FROM RDB$RELATION_CONSTRAINTS A, RDB$CHECK_CONSTRAINTS "
     "B, RDB$TRIGGERS C WHERE (A.RDB$CONSTRAINT_TYPE = 'CHECK') AND (A.RDB$CONSTRAINT_NAME = "
@@ -491,6 +494,29 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
   }
   if (Objects.Contains(OIDRole))
     Walk(OIDRole, SysInfos ? AllRolesSql : UserRolesSql, [&] { (new TMetaRole(this, OIDRole))->LoadFromQuery(O); });
+}
+
+// ---------------------------------------------------------------------------
+// The database component's tree
+// ---------------------------------------------------------------------------
+TMetaDataBase* TKxOspreyDataBase::GetMetadata(bool Refresh) {
+  TKxOspreyGuard G(this);
+  if (FMetadata && !Refresh) return FMetadata.get();
+  FMetadata.reset();
+  auto Tree = std::make_shared<TMetaDataBase>();
+  Tree->Objects = FMetaDataOptions->Objects;
+  Tree->Tables = FMetaDataOptions->Tables;
+  Tree->Views = FMetaDataOptions->Views;
+  Tree->Procedures = FMetaDataOptions->Procedures;
+  Tree->UDFs = FMetaDataOptions->UDFs;
+  Tree->SysInfos = FMetaDataOptions->SysInfos;
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(this);
+  T.StartTransaction();
+  Tree->LoadFromDatabase(&T);
+  T.Commit();
+  FMetadata = Tree;
+  return FMetadata.get();
 }
 
 }  // namespace kx

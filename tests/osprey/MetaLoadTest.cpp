@@ -12,16 +12,7 @@ class MetaLoadTest : public ComponentTest {
     D = MakeDatabase("meta");
     for (const String& S : EveryKindSchema()) Exec(D, S);
   }
-  std::unique_ptr<TMetaDataBase> Load(std::function<void(TMetaDataBase&)> Options) {
-    auto Tree = std::make_unique<TMetaDataBase>();
-    Options(*Tree);
-    TKxOspreyTransaction T(nullptr);
-    T.SetDataBase(D);
-    T.StartTransaction();
-    Tree->LoadFromDatabase(&T);
-    T.Commit();
-    return Tree;
-  }
+  std::unique_ptr<TMetaDataBase> Load(std::function<void(TMetaDataBase&)> Options) { return LoadTree(D, Options); }
   TKxOspreyDataBase* D = nullptr;
 };
 
@@ -119,6 +110,27 @@ TEST_F(MetaLoadTest, GeneratorNamesAreIdentifiersAndValuesKeep64Bits) {
   EXPECT_NE(Tree->FindTableName("ARR")->GetAsDDLNode().find("A INTEGER [1:3,0:1],\r   S VARCHAR(4) [1:2] CHARACTER SET OCTETS"),
             String::npos)
       << Tree->FindTableName("ARR")->GetAsDDLNode();
+}
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST_F(MetaLoadTest, DatabaseComponentKeepsOneTreeUntilRefreshOrDisconnect) {
+  D->GetMetaDataOptions()->Objects = TOIDDatabases{OIDTable, OIDDomain};
+  TMetaDataBase* Tree = D->GetMetadata();
+  EXPECT_EQ(D->GetMetadata(), Tree);
+  EXPECT_EQ(Tree->GetTablesCount(), 4);
+  EXPECT_EQ(Tree->GetGeneratorsCount(), 0);
+  Exec(D, "CREATE TABLE LATER (X INTEGER)");
+  EXPECT_EQ(D->GetMetadata()->FindTableName("LATER"), nullptr);
+  EXPECT_NE(D->GetMetadata(true)->FindTableName("LATER"), nullptr);
+  D->SetConnected(false);
+  D->SetConnected(true);
+  Exec(D, "DROP TABLE LATER");
+  EXPECT_EQ(D->GetMetadata()->FindTableName("LATER"), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "ComponentTestSupport.h"
 #include "KxOspreyMeta.h"
@@ -51,9 +52,12 @@ inline const std::vector<String>& EveryKindSchema() {
   return S;
 }
 
-// A tree of the database's schema, loaded in a transaction of its own.
-inline std::unique_ptr<TMetaDataBase> LoadTree(TKxOspreyDataBase* D) {
+// A tree of the database's schema, loaded in a transaction of its own with
+// the options Options sets.
+inline std::unique_ptr<TMetaDataBase> LoadTree(TKxOspreyDataBase* D,
+                                               std::function<void(TMetaDataBase&)> Options = nullptr) {
   auto Tree = std::make_unique<TMetaDataBase>();
+  if (Options) Options(*Tree);
   TKxOspreyTransaction T(nullptr);
   T.SetDataBase(D);
   T.StartTransaction();
