@@ -13,7 +13,9 @@
 //   tree when it has output parameters.
 // - isql writes array bounds from 1 as the upper bound alone.
 // - isql writes the rules of a foreign key as ON UPDATE before ON DELETE,
-//   the tree the other way round; blob sub-types 0 and 1 by name.
+//   the tree the other way round, and isql writes NO ACTION, which the tree
+//   leaves out as the rule a key has when it names none; isql writes blob
+//   sub-types 0 and 1 by name.
 // - The tree holds no grants, no collations and no CHECK of a domain: isql's
 //   GRANT statements, COLLATE clauses and ALTER DOMAIN ... ADD CHECK have no
 //   counterpart.
@@ -76,6 +78,9 @@ String Canonical(const String& S) {
       (Rule.str(1) == "DELETE" ? Del : Upd) = Rule.str(0);
       Rest = Rule.suffix();
     }
+    // NO ACTION is the rule a key has when it names none.
+    if (Del.find("NO ACTION") != String::npos) Del.clear();
+    if (Upd.find("NO ACTION") != String::npos) Upd.clear();
     R = R.substr(0, size_t(M.position(0))) + Del + Upd;
   }
   return R;
