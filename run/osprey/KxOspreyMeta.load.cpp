@@ -192,7 +192,7 @@ TUpdateRule RuleOf(const String& Text, const String& Key) {
 // ---------------------------------------------------------------------------
 // Field rows
 // ---------------------------------------------------------------------------
-void TMetaBaseField::LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement*) {
+void TMetaBaseField::LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C) {
   const Integer Code = IntCol(Q, 0);
   const Integer RawScale = IntCol(Q, 1);
   Scale = Word(RawScale < 0 ? -RawScale : RawScale);
@@ -229,13 +229,25 @@ void TMetaBaseField::LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement*) {
   }
   if ((FieldType == uftChar || FieldType == uftVarchar || FieldType == uftCstring) && !Row(Q)->GetIsNull(4)) {
     const Integer Id = IntCol(Q, 4);
-    if (CurrentMetaLoad)
+    if (CurrentMetaLoad) {
       for (const auto& [CsId, CsName, Bpc] : CurrentMetaLoad->Charsets)
         if (CsId == Id) {
           CharSet = CsName;
           BytesPerCharacter = Bpc > 0 ? Bpc : 1;
           break;
         }
+    } else if (C && C->GetFields()) {
+      // Outside a load: the rows the character-set statement has cached.
+      TSQLResult* R = C->GetFields();
+      for (Integer i = 0; i < R->GetRecordCount(); ++i) {
+        R->GetRecord(i);
+        if (IntCol(C, 0) == Id) {
+          CharSet = TrimCol(C, 1);
+          BytesPerCharacter = std::max<SmallInt>(SmallCol(C, 2), 1);
+          break;
+        }
+      }
+    }
   }
   SubType = SmallCol(Q, 5);
 }

@@ -1,6 +1,7 @@
 // The script component on the embedded engine: statements run in order,
 // the script's own commands, AutoDDL, and what OnParse is shown.
 #include "KxOspreyScript.h"
+#include "KxOspreyService.h"
 #include "MetaTestSupport.h"
 
 namespace kx::test {
@@ -142,6 +143,45 @@ TEST_F(ScriptComponentTest, ConnectAndCreateDatabaseTakeTheirSettingsAndHideTheP
   D->SetDatabaseName(Other);
   D->SetConnected(true);
   EXPECT_TRUE(TableExists("NEWT"));
+}
+
+}  // namespace
+}  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST(ScriptAndServiceForms, PublishedValuesSurviveAFormAndPasswordsStayOut) {
+  RegisterClasses({TKxOspreyScript::StaticClass(), TKxOspreyRestore::StaticClass(), TKxOspreyBackup::StaticClass()});
+  TOspreyHost Host(nullptr);
+  Host.SetName("Host");
+  auto* S = new TKxOspreyScript(&Host);
+  S->SetName("Script");
+  S->AutoDDL = false;
+  S->GetScript()->SetText("CREATE TABLE T (X INTEGER);\nCOMMIT;");
+  auto* R = new TKxOspreyRestore(&Host);
+  R->SetName("Restore");
+  R->Options = TRestoreOptions{roReplace};
+  R->PageSize = 8192;
+  R->SetPassWord("hidden");
+  R->GetBackupFiles()->Add("/b/x.fbk");
+  auto* B = new TKxOspreyBackup(&Host);
+  B->SetName("Backup");
+  String Text;
+  auto Copy = RoundTrip(&Host, true, &Text);
+  EXPECT_EQ(Text.find("hidden"), String::npos);
+  auto* S2 = dynamic_cast<TKxOspreyScript*>(Copy->FindComponent("Script"));
+  auto* R2 = dynamic_cast<TKxOspreyRestore*>(Copy->FindComponent("Restore"));
+  auto* B2 = dynamic_cast<TKxOspreyBackup*>(Copy->FindComponent("Backup"));
+  ASSERT_TRUE(S2 && R2 && B2);
+  EXPECT_FALSE(S2->AutoDDL);
+  EXPECT_EQ(S2->GetScript()->Text(), S->GetScript()->Text());
+  EXPECT_EQ(R2->Options, TRestoreOptions{roReplace});
+  EXPECT_EQ(R2->PageSize, 8192u);
+  EXPECT_EQ(R2->GetPassWord(), "");
+  EXPECT_EQ(R2->GetBackupFiles()->Text(), R->GetBackupFiles()->Text());
+  EXPECT_EQ(B2->Options, TBackupOptions{});
+  EXPECT_EQ(TKxOspreyRestore(nullptr).Options, TRestoreOptions{roCreateNewDB});
 }
 
 }  // namespace
