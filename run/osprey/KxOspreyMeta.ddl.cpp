@@ -341,7 +341,41 @@ void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
 // ---------------------------------------------------------------------------
 // Whole schema
 // ---------------------------------------------------------------------------
+namespace {
+// How many statements the schema script of D holds.
+Integer StatementCount(const TMetaDataBase& D) {
+  Integer N = D.GetRolesCount() + D.GetUDFSCount() + D.GetDomainsCount() + 2 * D.GetGeneratorsCount() +
+              D.GetExceptionsCount() + 2 * D.GetProceduresCount() + D.GetTablesCount() + D.GetViewsCount();
+  for (Integer t = 0; t < D.GetTablesCount(); ++t) {
+    const TMetaTable* T = D.GetTables(t);
+    N += T->GetUniquesCount() + T->GetPrimaryCount() + T->GetForeignCount() + T->GetIndicesCount() +
+         T->GetChecksCount() + T->GetTriggersCount();
+    for (Integer i = 0; i < T->GetIndicesCount(); ++i) N += T->GetIndices(i)->Active ? 0 : 1;
+  }
+  for (Integer v = 0; v < D.GetViewsCount(); ++v) N += D.GetViews(v)->GetTriggersCount();
+  return N;
+}
+}  // namespace
+
 void TMetaDataBase::SaveToDDL(TStringStream* Stream) const {
+  const Int64 Start = Stream->Position();
+  WriteSchema(Stream);
+  // The sources come from the database as they stand. A source that ends
+  // its statement and starts others would have them run as this database's
+  // own statements: such a script is refused here. (A script the parser
+  // refuses runs nowhere, and is still given for reading.)
+  const String Text = Stream->DataString().substr(size_t(Start));
+  std::unique_ptr<TSQLNode> Root;
+  try {
+    Root = ParseSQLScript(Text);
+  } catch (const EOspreyParser&) {
+    return;
+  }
+  if (Root->GetNodCount() != StatementCount(*this))
+    throw EOspreyError("The schema's sources do not keep to their own statements: the DDL is refused.");
+}
+
+void TMetaDataBase::WriteSchema(TStringStream* Stream) const {
   const String One{NL}, Two{NL, NL};
   struct TSection {
     const char* Title;

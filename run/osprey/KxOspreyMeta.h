@@ -408,6 +408,8 @@ class TMetaDataBase : public TMetaNode {
   static std::unique_ptr<TMetaDataBase> FromStream(TStream* Stream);
   const char* NodeClass() const override { return "Database"; }
   TMetaNodeType NodeType() const override { return MetaDatabase; }
+  // The whole schema script. Raises when a source from the database would
+  // end its own statement and add others to the script.
   void SaveToDDL(TStringStream* Stream) const override;
   void LoadFromDatabase(TKxOspreyTransaction* Transaction);
 
@@ -439,6 +441,9 @@ class TMetaDataBase : public TMetaNode {
   TOIDProcedures Procedures = AllOIDProcedures;
   TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
+
+ private:
+  void WriteSchema(TStringStream* Stream) const;
 };
 
 // The database node above a node, or none.

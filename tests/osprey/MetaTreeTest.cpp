@@ -226,3 +226,32 @@ TEST(MetaDDL, NamesNeedingQuotes) {
 
 }  // namespace
 }  // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+TEST(MetaDDL, SourcesThatAddStatementsAreRefused) {
+  TMetaDataBase D;
+  auto* T = new TMetaTable(&D, OIDTable);
+  T->Name = "T";
+  AddField(T, "X", uftInteger);
+  auto* V = new TMetaView(&D, OIDView);
+  V->Name = "V";
+  (new TMetaField(V, OIDViewFields))->Name = "X";
+  V->Source = "SELECT X FROM T";
+  auto* C = new TMetaCheck(T, OIDCheck);
+  C->Name = "INTEG_1";
+  C->Constraint = "CHECK (X > 0)";
+  EXPECT_NO_THROW(D.GetAsDDL());
+  const char* const Hostile[] = {"SELECT X FROM T;\rDROP TABLE T", "SELECT X FROM T; DELETE FROM T"};
+  for (const char* Source : Hostile) {
+    V->Source = Source;
+    EXPECT_THROW(D.GetAsDDL(), EOspreyError) << Source;
+  }
+  V->Source = "SELECT X FROM T";
+  C->Constraint = "CHECK (X > 0);\rCONNECT 'elsewhere.fdb' USER 'A' PASSWORD 'B'";
+  EXPECT_THROW(D.GetAsDDL(), EOspreyError);
+}
+
+}  // namespace
+}  // namespace kx::test
