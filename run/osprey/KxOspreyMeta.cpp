@@ -100,6 +100,10 @@ void TMetaNode::LoadFromStream(TStream* Stream) { Name = GetStr(Stream); }
 
 void TMetaNode::SaveToStream(TStream* Stream) const {
   PutStr(Stream, Name);
+  SaveGroups(Stream);
+}
+
+void TMetaNode::SaveGroups(TStream* Stream) const {
   for (const TNodeItem& G : FNodeItems) {
     PutInt(Stream, Integer(G.Childs.size()));
     for (const auto& C : G.Childs) C->SaveToStream(Stream);
@@ -411,10 +415,7 @@ void TMetaView::LoadFromStream(TStream* Stream) {
 void TMetaView::SaveToStream(TStream* Stream) const {
   PutStr(Stream, Name);
   PutStr(Stream, Source);
-  for (Integer g = 0; g < NodeCount(); ++g) {
-    PutInt(Stream, GetCount(g));
-    for (const auto& C : FNodeItems[size_t(g)].Childs) C->SaveToStream(Stream);
-  }
+  SaveGroups(Stream);
 }
 TMetaField* TMetaView::GetFields(Integer I) const { return static_cast<TMetaField*>(GetItems(OIDViewFields, I)); }
 TMetaTrigger* TMetaView::GetTriggers(Integer I) const {
@@ -432,10 +433,7 @@ void TMetaProcedure::LoadFromStream(TStream* Stream) {
 void TMetaProcedure::SaveToStream(TStream* Stream) const {
   PutStr(Stream, Name);
   PutStr(Stream, Source);
-  for (Integer g = 0; g < NodeCount(); ++g) {
-    PutInt(Stream, GetCount(g));
-    for (const auto& C : FNodeItems[size_t(g)].Childs) C->SaveToStream(Stream);
-  }
+  SaveGroups(Stream);
 }
 TMetaProcInField* TMetaProcedure::GetInputFields(Integer I) const {
   return static_cast<TMetaProcInField*>(GetItems(OIDProcFieldIn, I));
@@ -469,8 +467,7 @@ void TMetaUDF::SaveToStream(TStream* Stream) const {
   PutStr(Stream, Module);
   PutStr(Stream, Entry);
   PutSmall(Stream, Return);
-  PutInt(Stream, GetFieldsCount());
-  for (const auto& C : FNodeItems[0].Childs) C->SaveToStream(Stream);
+  SaveGroups(Stream);
 }
 TMetaUDFField* TMetaUDF::GetFields(Integer I) const { return static_cast<TMetaUDFField*>(GetItems(OIDUDFField, I)); }
 

@@ -72,6 +72,8 @@ class TMetaNode {
  protected:
   // Empties group ClassIndex.
   void ClearGroup(Integer ClassIndex);
+  // Writes each group: its count and its children.
+  void SaveGroups(TStream* Stream) const;
   TMetaNode* FOwner;
   std::vector<TNodeItem> FNodeItems;
 };
