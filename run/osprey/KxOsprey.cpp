@@ -260,6 +260,7 @@ void TKxOspreyDataBase::Disconnect(bool GoingAway) {
     // connected with the transaction's work.
     CloseTransactions();
   }
+  FMetadata.reset();
   if (FHandleShared) {
     FDbHandle = 0;
     FHandleShared = false;

@@ -2,6 +2,7 @@
 // and transaction components, and the statement and query components.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace kx {
 
 class TKxOspreyTransaction;
 class TKxOspreyStatement;
+class TMetaDataBase;
 
 // Base of every component of the family: one re-entrant lock.
 class TKxOspreyComponent : public TKxComponent {
@@ -43,13 +45,11 @@ class TKxOspreyGuard {
 class TMetaDataOptions : public TPersistent {
   VCL_DECLARE_CLASS(TMetaDataOptions, TPersistent)
  public:
-  TOIDDatabases Objects = TOIDDatabases{OIDDomain, OIDTable, OIDView, OIDProcedure, OIDGenerator,
-                                        OIDException, OIDUDF, OIDRole};
-  TOIDTables Tables = TOIDTables{OIDTableField, OIDPrimary, OIDForeign, OIDTableTrigger, OIDUnique,
-                                 OIDIndex, OIDCheck};
-  TOIDViews Views = TOIDViews{OIDViewFields, OIDViewTrigers};
-  TOIDProcedures Procedures = TOIDProcedures{OIDProcFieldIn, OIDProcFieldOut};
-  TOIDUDFs UDFs = TOIDUDFs{OIDUDFField};
+  TOIDDatabases Objects = AllOIDDatabases;
+  TOIDTables Tables = AllOIDTables;
+  TOIDViews Views = AllOIDViews;
+  TOIDProcedures Procedures = AllOIDProcedures;
+  TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
   void Assign(TPersistent* Source) override;
 };
@@ -86,6 +86,9 @@ class TKxOspreyDataBase : public TKxOspreyComponent {
   Word GetSegmentSize() const { return FLibrary->GetSegmentSize(); }
   void SetSegmentSize(Word Value) { FLibrary->SetSegmentSize(Value); }
   TMetaDataOptions* GetMetaDataOptions() const { return FMetaDataOptions; }
+  // The database's schema, loaded with the MetaDataOptions on the first
+  // request (again with Refresh) and kept until the database disconnects.
+  TMetaDataBase* GetMetadata(bool Refresh = false);
 
   TNotifyEvent AfterConnect, BeforeConnect, AfterDisconnect, BeforeDisconnect, OnConnectionLost;
 
@@ -142,6 +145,7 @@ class TKxOspreyDataBase : public TKxOspreyComponent {
   };
   std::vector<TExceptionEntry> FExceptions;
   TMetaDataOptions* FMetaDataOptions;
+  std::shared_ptr<TMetaDataBase> FMetadata;
   bool FMovingPassword = false;
 };
 

@@ -63,4 +63,13 @@ using TOIDProcedures = Set<TOIDProcedure>;
 enum TOIDUDF { OIDUDFField };
 using TOIDUDFs = Set<TOIDUDF>;
 
+// What a metadata tree loads unless told otherwise: every kind and part.
+inline constexpr TOIDDatabases AllOIDDatabases{OIDDomain, OIDTable, OIDView, OIDProcedure, OIDGenerator,
+                                               OIDException, OIDUDF, OIDRole};
+inline constexpr TOIDTables AllOIDTables{OIDTableField, OIDPrimary, OIDForeign, OIDTableTrigger, OIDUnique,
+                                         OIDIndex, OIDCheck};
+inline constexpr TOIDViews AllOIDViews{OIDViewFields, OIDViewTrigers};
+inline constexpr TOIDProcedures AllOIDProcedures{OIDProcFieldIn, OIDProcFieldOut};
+inline constexpr TOIDUDFs AllOIDUDFs{OIDUDFField};
+
 }  // namespace kx

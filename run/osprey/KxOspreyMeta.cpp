@@ -1,0 +1,541 @@
+// The metadata tree: nodes, groups, lookups and the stream format.
+#include "KxOspreyMeta.h"
+
+#include <cstring>
+
+#include "KxOsprey.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+namespace {
+
+// Little-endian primitives of the stream format.
+void PutBytes(TStream* S, uint64_t V, int N) {
+  unsigned char B[8];
+  for (int i = 0; i < N; ++i) B[i] = static_cast<unsigned char>(V >> (8 * i));
+  S->WriteBuffer(B, N);
+}
+uint64_t GetBytes(TStream* S, int N) {
+  unsigned char B[8];
+  S->ReadBuffer(B, N);
+  uint64_t V = 0;
+  for (int i = 0; i < N; ++i) V |= uint64_t(B[i]) << (8 * i);
+  return V;
+}
+void PutInt(TStream* S, Integer V) { PutBytes(S, uint32_t(V), 4); }
+void PutSmall(TStream* S, Integer V) { PutBytes(S, uint16_t(V), 2); }
+void PutByte(TStream* S, Integer V) { PutBytes(S, uint8_t(V), 1); }
+Integer GetInt(TStream* S) { return Integer(int32_t(uint32_t(GetBytes(S, 4)))); }
+SmallInt GetSmall(TStream* S) { return SmallInt(int16_t(uint16_t(GetBytes(S, 2)))); }
+Byte GetByte(TStream* S) { return Byte(GetBytes(S, 1)); }
+
+void PutStr(TStream* S, const String& V) {
+  PutInt(S, Integer(V.size()));
+  if (!V.empty()) S->WriteBuffer(V.data(), Int64(V.size()));
+}
+String GetStr(TStream* S) {
+  const Integer N = GetInt(S);
+  if (N <= 0) return String();
+  // A count beyond the bytes left is a damaged stream, not an allocation.
+  if (Int64(N) > S->Size() - S->Position()) throw EReadError("Stream read error");
+  String V(size_t(N), '\0');
+  S->ReadBuffer(V.data(), N);
+  return V;
+}
+// An ordinal byte that must name a member of an enumeration of Count members.
+Integer GetOrdinal(TStream* S, Integer Count, int Width = 1) {
+  const Integer V = Width == 1 ? GetByte(S) : GetInt(S);
+  if (V < 0 || V >= Count) throw EReadError(Format("Invalid value %d in a metadata stream", {V}));
+  return V;
+}
+
+[[noreturn]] void NodeAssert(const String& Message) { throw EOspreyError(Message); }
+
+}  // namespace
+
+TMetaDataBase* MetaDataBaseOf(const TMetaNode* Node) {
+  while (Node && Node->NodeType() != MetaDatabase) Node = Node->Owner();
+  return const_cast<TMetaDataBase*>(static_cast<const TMetaDataBase*>(Node));
+}
+
+// ---------------------------------------------------------------------------
+// Node
+// ---------------------------------------------------------------------------
+TMetaNode::TMetaNode(TMetaNode* AOwner, Integer ClassIndex) : FOwner(AOwner) {
+  if (AOwner && ClassIndex >= 0) {
+    if (ClassIndex >= AOwner->NodeCount())
+      NodeAssert(Format("Group %d out of range of %s", {ClassIndex, String(AOwner->NodeClass())}));
+    AOwner->FNodeItems[size_t(ClassIndex)].Childs.emplace_back(this);
+  }
+}
+
+TMetaNode::~TMetaNode() = default;
+
+void TMetaNode::AddClass(TMetaNodeClass ClassID) {
+  FNodeItems.push_back(TNodeItem{});
+  FNodeItems.back().ClassID = ClassID;
+}
+
+const TNodeItem& TMetaNode::GetNodes(Integer Index) const {
+  if (Index < 0 || Index >= NodeCount())
+    NodeAssert(Format("Group %d out of range of %s", {Index, String(NodeClass())}));
+  return FNodeItems[size_t(Index)];
+}
+
+Integer TMetaNode::GetCount(Integer ClassIndex) const { return Integer(GetNodes(ClassIndex).Childs.size()); }
+
+TMetaNode* TMetaNode::GetItems(Integer ClassIndex, Integer Index) const {
+  const TNodeItem& G = GetNodes(ClassIndex);
+  if (Index < 0 || Index >= Integer(G.Childs.size())) throw EOspreyError(Format(EOsprey_INDEXERROR, {Index}));
+  return G.Childs[size_t(Index)].get();
+}
+
+void TMetaNode::ClearGroup(Integer ClassIndex) {
+  GetNodes(ClassIndex);
+  FNodeItems[size_t(ClassIndex)].Childs.clear();
+}
+
+void TMetaNode::LoadFromStream(TStream* Stream) { Name = GetStr(Stream); }
+
+void TMetaNode::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  SaveGroups(Stream);
+}
+
+void TMetaNode::SaveGroups(TStream* Stream) const {
+  for (const TNodeItem& G : FNodeItems) {
+    PutInt(Stream, Integer(G.Childs.size()));
+    for (const auto& C : G.Childs) C->SaveToStream(Stream);
+  }
+}
+
+TMetaNode* CreateMetaNode(TMetaNodeClass Kind, TMetaNode* Owner, Integer ClassIndex, TStream* Stream) {
+  TMetaNode* N = Kind(Owner, ClassIndex);
+  std::unique_ptr<TMetaNode> Loose(Owner && ClassIndex >= 0 ? nullptr : N);
+  N->LoadFromStream(Stream);
+  for (Integer g = 0; g < N->NodeCount(); ++g) {
+    const Integer Count = GetInt(Stream);
+    for (Integer i = 0; i < Count; ++i) CreateMetaNode(N->GetNodes(g).ClassID, N, g, Stream);
+  }
+  Loose.release();
+  return N;
+}
+
+String TMetaNode::GetAsDDL() const {
+  TStringStream S;
+  SaveToDDL(&S);
+  return S.DataString();
+}
+
+String TMetaNode::GetAsDDLNode() const {
+  TStringStream S;
+  SaveToDDLNode(&S);
+  return S.DataString();
+}
+
+void TMetaNode::CheckTransaction(TKxOspreyTransaction* Transaction) {
+  VCL_ASSERT(Transaction != nullptr, "Transaction not assigned");
+  VCL_ASSERT(Transaction->GetDataBase() != nullptr, "Transaction without database");
+}
+
+// ---------------------------------------------------------------------------
+// Kinds with their own fields
+// ---------------------------------------------------------------------------
+void TMetaGenerator::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Value = GetInt(Stream);
+}
+void TMetaGenerator::SaveToStream(TStream* Stream) const {
+  // The format keeps 32 bits; a value beyond them is refused rather than cut.
+  if (Value < INT32_MIN || Value > INT32_MAX)
+    throw EOspreyError(Format("The value of generator %s does not fit the metadata stream.", {Name}));
+  PutStr(Stream, Name);
+  PutInt(Stream, Integer(Value));
+}
+
+void TMetaBaseField::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  FieldType = TOspreyFieldType(GetOrdinal(Stream, Integer(uftInt64) + 1, 4));
+  Scale = 0;
+  Precision = 0;
+  Length = 0;
+  CharSet.clear();
+  SegmentLength = 0;
+  SubType = 0;
+  switch (FieldType) {
+    case uftNumeric:
+      Scale = Word(GetSmall(Stream));
+      Precision = GetSmall(Stream);
+      break;
+    case uftChar: case uftVarchar: case uftCstring:
+      Length = GetSmall(Stream);
+      CharSet = GetStr(Stream);
+      BytesPerCharacter = GetSmall(Stream);
+      break;
+    case uftBlob:
+      SegmentLength = GetSmall(Stream);
+      SubType = GetSmall(Stream);
+      break;
+    default: break;
+  }
+}
+
+void TMetaBaseField::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutInt(Stream, FieldType);
+  switch (FieldType) {
+    case uftNumeric:
+      PutSmall(Stream, Scale);
+      PutSmall(Stream, Precision);
+      break;
+    case uftChar: case uftVarchar: case uftCstring:
+      PutSmall(Stream, Length);
+      PutStr(Stream, CharSet);
+      PutSmall(Stream, BytesPerCharacter);
+      break;
+    case uftBlob:
+      PutSmall(Stream, SegmentLength);
+      PutSmall(Stream, SubType);
+      break;
+    default: break;
+  }
+}
+
+void TMetaTableField::LoadFromStream(TStream* Stream) {
+  TMetaBaseField::LoadFromStream(Stream);
+  DefaultValue = GetStr(Stream);
+  NotNull = GetByte(Stream) != 0;
+  DomainIndex = GetInt(Stream);
+  ComputedSource = GetStr(Stream);
+}
+void TMetaTableField::SaveToStream(TStream* Stream) const {
+  TMetaBaseField::SaveToStream(Stream);
+  PutStr(Stream, DefaultValue);
+  PutByte(Stream, NotNull ? 1 : 0);
+  PutInt(Stream, DomainIndex);
+  PutStr(Stream, ComputedSource);
+}
+
+TMetaDomain* TMetaTableField::Domain() const {
+  if (DomainIndex < 0) return nullptr;
+  TMetaDataBase* D = MetaDataBaseOf(this);
+  if (!D) NodeAssert(Format("Field %s has no database", {Name}));
+  return D->GetDomains(DomainIndex);
+}
+
+void TMetaUDFField::LoadFromStream(TStream* Stream) {
+  TMetaBaseField::LoadFromStream(Stream);
+  Position = GetSmall(Stream);
+  Mechanism = GetSmall(Stream);
+}
+void TMetaUDFField::SaveToStream(TStream* Stream) const {
+  TMetaBaseField::SaveToStream(Stream);
+  PutSmall(Stream, Position);
+  PutSmall(Stream, Mechanism);
+}
+
+// ---------------------------------------------------------------------------
+// Constraints
+// ---------------------------------------------------------------------------
+TMetaTable* TMetaConstraint::Table() const {
+  if (!FOwner || FOwner->NodeType() != MetaTable) NodeAssert(Format("%s without table", {String(NodeClass())}));
+  return static_cast<TMetaTable*>(FOwner);
+}
+
+TMetaTableField* TMetaConstraint::GetFields(Word Index) const {
+  if (Index >= FFields.size()) NodeAssert(Format("Field %d out of range of %s", {Integer(Index), String(NodeClass())}));
+  return Table()->GetFields(FFields[Index]);
+}
+
+void TMetaConstraint::AddField(const String& AName) {
+  TMetaTable* T = Table();
+  const Integer I = T->FindFieldIndex(AName);
+  FFields.push_back(I);
+  Mark(T->GetFields(I));
+}
+
+void TMetaPrimary::Mark(TMetaTableField* F) const { F->FieldInfos.Include(fPrimary); }
+void TMetaUnique::Mark(TMetaTableField* F) const { F->FieldInfos.Include(fUnique); }
+void TMetaForeign::Mark(TMetaTableField* F) const { F->FieldInfos.Include(fForeign); }
+void TMetaIndex::Mark(TMetaTableField* F) const { F->FieldInfos.Include(fIndice); }
+
+void TMetaConstraint::LoadFromStream(TStream* Stream) {
+  const Integer Count = GetInt(Stream);
+  FFields.clear();
+  Name.clear();
+  if (Count <= 0) return;
+  Name = GetStr(Stream);
+  TMetaTable* T = Table();
+  for (Integer i = 0; i < Count; ++i) {
+    const Integer F = GetInt(Stream);
+    if (F < 0 || F >= T->GetFieldsCount())
+      throw EReadError(Format("Field number %d of %s is not a field of %s", {F, Name, T->Name}));
+    FFields.push_back(F);
+    Mark(T->GetFields(F));
+  }
+}
+
+void TMetaConstraint::SaveToStream(TStream* Stream) const {
+  PutInt(Stream, Integer(FFields.size()));
+  if (FFields.empty()) return;
+  PutStr(Stream, Name);
+  for (Integer F : FFields) PutInt(Stream, F);
+}
+
+void TMetaForeign::LoadFromStream(TStream* Stream) {
+  TMetaConstraint::LoadFromStream(Stream);
+  ForTable = GetInt(Stream);
+  OnDelete = TUpdateRule(GetOrdinal(Stream, 4));
+  OnUpdate = TUpdateRule(GetOrdinal(Stream, 4));
+  const Integer Count = GetInt(Stream);
+  FForFields.clear();
+  for (Integer i = 0; i < Count; ++i) FForFields.push_back(GetInt(Stream));
+}
+
+void TMetaForeign::SaveToStream(TStream* Stream) const {
+  TMetaConstraint::SaveToStream(Stream);
+  PutInt(Stream, ForTable);
+  PutByte(Stream, OnDelete);
+  PutByte(Stream, OnUpdate);
+  PutInt(Stream, Integer(FForFields.size()));
+  for (Integer F : FForFields) PutInt(Stream, F);
+}
+
+TMetaTable* TMetaForeign::GetForTable() const {
+  TMetaDataBase* D = MetaDataBaseOf(this);
+  if (!D) NodeAssert(Format("Foreign key %s has no database", {Name}));
+  return D->GetTables(ForTable);
+}
+
+TMetaTableField* TMetaForeign::GetForFields(Word Index) const {
+  if (Index >= FForFields.size())
+    NodeAssert(Format("Field %d out of range of %s", {Integer(Index), String(NodeClass())}));
+  return GetForTable()->GetFields(FForFields[Index]);
+}
+
+void TMetaIndex::LoadFromStream(TStream* Stream) {
+  TMetaConstraint::LoadFromStream(Stream);
+  Unique = GetByte(Stream) != 0;
+  Active = GetByte(Stream) != 0;
+  Order = TIndexOrder(GetOrdinal(Stream, 2));
+}
+void TMetaIndex::SaveToStream(TStream* Stream) const {
+  TMetaConstraint::SaveToStream(Stream);
+  PutByte(Stream, Unique ? 1 : 0);
+  PutByte(Stream, Active ? 1 : 0);
+  PutByte(Stream, Order);
+}
+
+void TMetaCheck::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Constraint = GetStr(Stream);
+}
+void TMetaCheck::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Constraint);
+}
+
+// ---------------------------------------------------------------------------
+// Triggers
+// ---------------------------------------------------------------------------
+TTriggerPrefix TMetaTrigger::DecodePrefix(Integer Value) { return TTriggerPrefix(((Value + 1) & 1)); }
+
+TTriggerSuffixes TMetaTrigger::DecodeSuffixes(Integer Value) {
+  TTriggerSuffixes R;
+  for (int Slot = 1; Slot <= 3; ++Slot) {
+    const Integer Pair = ((Value + 1) >> (2 * Slot - 1)) & 3;
+    if (Pair != 0) R.Include(TTriggerSuffix(Pair - 1));
+  }
+  return R;
+}
+
+void TMetaTrigger::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Prefix = TTriggerPrefix(GetOrdinal(Stream, 2));
+  const Byte Bits = GetByte(Stream);
+  if (Bits > 7) throw EReadError(Format("Invalid value %d in a metadata stream", {Integer(Bits)}));
+  Suffix = TTriggerSuffixes::FromInt(Bits);
+  Position = GetSmall(Stream);
+  Active = GetByte(Stream) != 0;
+  Source = GetStr(Stream);
+}
+void TMetaTrigger::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutByte(Stream, Prefix);
+  PutByte(Stream, Integer(Suffix.ToInt() & 7));
+  PutSmall(Stream, Position);
+  PutByte(Stream, Active ? 1 : 0);
+  PutStr(Stream, Source);
+}
+
+// ---------------------------------------------------------------------------
+// Objects with groups
+// ---------------------------------------------------------------------------
+TMetaTable::TMetaTable(TMetaNode* AOwner, Integer ClassIndex) : TMetaNode(AOwner, ClassIndex) {
+  AddClass(&NewMetaNode<TMetaTableField>);
+  AddClass(&NewMetaNode<TMetaPrimary>);
+  AddClass(&NewMetaNode<TMetaForeign>);
+  AddClass(&NewMetaNode<TMetaTrigger>);
+  AddClass(&NewMetaNode<TMetaUnique>);
+  AddClass(&NewMetaNode<TMetaIndex>);
+  AddClass(&NewMetaNode<TMetaCheck>);
+}
+
+TMetaTableField* TMetaTable::FindFieldName(const String& AName) const {
+  for (Integer i = 0; i < GetFieldsCount(); ++i)
+    if (GetFields(i)->Name == AName) return GetFields(i);
+  throw EOspreyError(EOsprey_NOFIELD);
+}
+
+Integer TMetaTable::FindFieldIndex(const String& AName) const {
+  for (Integer i = 0; i < GetFieldsCount(); ++i)
+    if (GetFields(i)->Name == AName) return i;
+  throw EOspreyError(Format(EOsprey_FIELDSTRNOTFOUND, {AName}));
+}
+
+TMetaTableField* TMetaTable::GetFields(Integer I) const { return static_cast<TMetaTableField*>(GetItems(OIDTableField, I)); }
+TMetaPrimary* TMetaTable::GetPrimary(Integer I) const { return static_cast<TMetaPrimary*>(GetItems(OIDPrimary, I)); }
+TMetaForeign* TMetaTable::GetForeign(Integer I) const { return static_cast<TMetaForeign*>(GetItems(OIDForeign, I)); }
+TMetaTrigger* TMetaTable::GetTriggers(Integer I) const {
+  return static_cast<TMetaTrigger*>(GetItems(OIDTableTrigger, I));
+}
+TMetaUnique* TMetaTable::GetUniques(Integer I) const { return static_cast<TMetaUnique*>(GetItems(OIDUnique, I)); }
+TMetaIndex* TMetaTable::GetIndices(Integer I) const { return static_cast<TMetaIndex*>(GetItems(OIDIndex, I)); }
+TMetaCheck* TMetaTable::GetChecks(Integer I) const { return static_cast<TMetaCheck*>(GetItems(OIDCheck, I)); }
+
+TMetaView::TMetaView(TMetaNode* AOwner, Integer ClassIndex) : TMetaNode(AOwner, ClassIndex) {
+  AddClass(&NewMetaNode<TMetaField>);
+  AddClass(&NewMetaNode<TMetaTrigger>);
+}
+void TMetaView::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Source = GetStr(Stream);
+}
+void TMetaView::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Source);
+  SaveGroups(Stream);
+}
+TMetaField* TMetaView::GetFields(Integer I) const { return static_cast<TMetaField*>(GetItems(OIDViewFields, I)); }
+TMetaTrigger* TMetaView::GetTriggers(Integer I) const {
+  return static_cast<TMetaTrigger*>(GetItems(OIDViewTrigers, I));
+}
+
+TMetaProcedure::TMetaProcedure(TMetaNode* AOwner, Integer ClassIndex) : TMetaNode(AOwner, ClassIndex) {
+  AddClass(&NewMetaNode<TMetaProcInField>);
+  AddClass(&NewMetaNode<TMetaProcOutField>);
+}
+void TMetaProcedure::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Source = GetStr(Stream);
+}
+void TMetaProcedure::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Source);
+  SaveGroups(Stream);
+}
+TMetaProcInField* TMetaProcedure::GetInputFields(Integer I) const {
+  return static_cast<TMetaProcInField*>(GetItems(OIDProcFieldIn, I));
+}
+TMetaProcOutField* TMetaProcedure::GetOutputFields(Integer I) const {
+  return static_cast<TMetaProcOutField*>(GetItems(OIDProcFieldOut, I));
+}
+
+void TMetaException::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Message = GetStr(Stream);
+  Number = GetInt(Stream);
+}
+void TMetaException::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Message);
+  PutInt(Stream, Number);
+}
+
+TMetaUDF::TMetaUDF(TMetaNode* AOwner, Integer ClassIndex) : TMetaNode(AOwner, ClassIndex) {
+  AddClass(&NewMetaNode<TMetaUDFField>);
+}
+void TMetaUDF::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Module = GetStr(Stream);
+  Entry = GetStr(Stream);
+  Return = GetSmall(Stream);
+}
+void TMetaUDF::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Module);
+  PutStr(Stream, Entry);
+  PutSmall(Stream, Return);
+  SaveGroups(Stream);
+}
+TMetaUDFField* TMetaUDF::GetFields(Integer I) const { return static_cast<TMetaUDFField*>(GetItems(OIDUDFField, I)); }
+
+void TMetaRole::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  OwnerName = GetStr(Stream);
+}
+void TMetaRole::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, OwnerName);
+}
+
+// ---------------------------------------------------------------------------
+// Database
+// ---------------------------------------------------------------------------
+TMetaDataBase::TMetaDataBase(TMetaNode*, Integer) : TMetaNode(nullptr, -1) {
+  AddClass(&NewMetaNode<TMetaDomain>);
+  AddClass(&NewMetaNode<TMetaTable>);
+  AddClass(&NewMetaNode<TMetaView>);
+  AddClass(&NewMetaNode<TMetaProcedure>);
+  AddClass(&NewMetaNode<TMetaGenerator>);
+  AddClass(&NewMetaNode<TMetaException>);
+  AddClass(&NewMetaNode<TMetaUDF>);
+  AddClass(&NewMetaNode<TMetaRole>);
+}
+
+std::unique_ptr<TMetaDataBase> TMetaDataBase::FromStream(TStream* Stream) {
+  return std::unique_ptr<TMetaDataBase>(
+      static_cast<TMetaDataBase*>(CreateMetaNode(&NewMetaNode<TMetaDataBase>, nullptr, -1, Stream)));
+}
+
+TMetaTable* TMetaDataBase::FindTableName(const String& AName) const {
+  for (Integer i = 0; i < GetTablesCount(); ++i)
+    if (GetTables(i)->Name == AName) return GetTables(i);
+  return nullptr;
+}
+
+Integer TMetaDataBase::FindTableIndex(const String& AName) const {
+  for (Integer i = 0; i < GetTablesCount(); ++i)
+    if (GetTables(i)->Name == AName) return i;
+  throw Exception(Format(EOsprey_TABLESTRNOTFOUND, {AName}));
+}
+
+Integer TMetaDataBase::FindDomainIndex(const String& AName) const {
+  for (Integer i = 0; i < GetDomainsCount(); ++i)
+    if (GetDomains(i)->Name == AName) return i;
+  throw Exception(Format(EOsprey_DOMAINSTRNOTFOUND, {AName}));
+}
+
+TMetaProcedure* TMetaDataBase::FindProcName(const String& AName) const {
+  for (Integer i = 0; i < GetProceduresCount(); ++i)
+    if (GetProcedures(i)->Name == AName) return GetProcedures(i);
+  throw Exception(Format(EOsprey_PROCSTRNOTFOUND, {AName}));
+}
+
+TMetaDomain* TMetaDataBase::GetDomains(Integer I) const { return static_cast<TMetaDomain*>(GetItems(OIDDomain, I)); }
+TMetaTable* TMetaDataBase::GetTables(Integer I) const { return static_cast<TMetaTable*>(GetItems(OIDTable, I)); }
+TMetaView* TMetaDataBase::GetViews(Integer I) const { return static_cast<TMetaView*>(GetItems(OIDView, I)); }
+TMetaProcedure* TMetaDataBase::GetProcedures(Integer I) const {
+  return static_cast<TMetaProcedure*>(GetItems(OIDProcedure, I));
+}
+TMetaGenerator* TMetaDataBase::GetGenerators(Integer I) const {
+  return static_cast<TMetaGenerator*>(GetItems(OIDGenerator, I));
+}
+TMetaException* TMetaDataBase::GetExceptions(Integer I) const {
+  return static_cast<TMetaException*>(GetItems(OIDException, I));
+}
+TMetaUDF* TMetaDataBase::GetUDFS(Integer I) const { return static_cast<TMetaUDF*>(GetItems(OIDUDF, I)); }
+TMetaRole* TMetaDataBase::GetRoles(Integer I) const { return static_cast<TMetaRole*>(GetItems(OIDRole, I)); }
+
+}  // namespace kx

@@ -1,0 +1,425 @@
+// Data-definition text of the metadata tree: each node's statement and the
+// whole schema script of a database node.
+#include <unordered_set>
+
+#include "KxOspreyMeta.h"
+#include "KxOspreySQLGrammar.hpp"
+#include "KxOspreySQLParser.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+namespace {
+
+const char NL = '\r';
+
+const char* const FieldTypeNames[] = {"",          "NUMERIC", "CHAR",      "VARCHAR",          "CSTRING",
+                                      "SMALLINT",  "INTEGER", "QUAD",      "FLOAT",            "DOUBLE PRECISION",
+                                      "TIMESTAMP", "BLOB",    "BLOBID",    "DATE",             "TIME",
+                                      // The server's name of a 64-bit integer column.
+                                      "BIGINT"};
+const char* const PrefixNames[] = {"BEFORE", "AFTER"};
+const char* const SuffixNames[] = {"INSERT", "UPDATE", "DELETE"};
+
+// Words the server reserves that the script scanner takes as names.
+const std::unordered_set<std::string_view>& ServerReserved() {
+  static const std::unordered_set<std::string_view> Words = {
+      "BIT_LENGTH", "BOOLEAN", "BOTH", "CHAR_LENGTH", "CHARACTER_LENGTH", "CLOSE", "CORR", "COVAR_POP",
+      "COVAR_SAMP", "CROSS", "DETERMINISTIC", "DISCONNECT", "FALSE", "FETCH", "GLOBAL", "INSENSITIVE",
+      "LEADING", "LOWER", "OCTET_LENGTH", "OFFSET", "OPEN", "OVER", "POSITION", "POST_EVENT", "PRECISION",
+      "PRIMARY", "REAL", "RECORD_VERSION", "RECREATE", "RECURSIVE", "REFERENCES", "REGR_AVGX", "REGR_AVGY",
+      "REGR_COUNT", "REGR_INTERCEPT", "REGR_R2", "REGR_SLOPE", "REGR_SXX", "REGR_SXY", "REGR_SYY", "RELEASE",
+      "RETURN", "RETURNING_VALUES", "RETURNS", "REVOKE", "RIGHT", "ROW", "ROW_COUNT", "ROWS", "SAVEPOINT",
+      "SCROLL", "SECOND", "SENSITIVE", "SIMILAR", "SOME", "SQLCODE", "SQLSTATE", "START", "STDDEV_POP",
+      "STDDEV_SAMP", "SUM", "TABLE", "THEN", "TRAILING", "TRIM", "TRUE", "UNION", "UNKNOWN", "VAR_POP",
+      "VAR_SAMP", "VARIABLE", "VARYING", "WHILE", "WITH", "YEAR", "RDB$DB_KEY", "RDB$RECORD_VERSION"};
+  return Words;
+}
+
+bool PlainName(const String& Name) {
+  if (Name.empty() || Name.size() > TOspreyLexer::MaxTokenLength) return false;
+  if (!(Name[0] >= 'A' && Name[0] <= 'Z')) return false;
+  for (char C : Name)
+    if (!((C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_' || C == '$')) return false;
+  if (ServerReserved().count(Name)) return false;
+  // A keyword of the script language stands in quotes.
+  TOspreyLexer L(Name);
+  return L.yylex() == KXSQL_IDENT && L.yylex() == 0;
+}
+
+String Literal(const String& S) {
+  String R = "'";
+  for (char C : S) {
+    R += C;
+    if (C == '\'') R += '\'';
+  }
+  return R + "'";
+}
+
+bool AutoNamed(const String& Name) { return Name.compare(0, 6, "INTEG_") == 0; }
+
+String Q(const String& Name) { return MetaQuotedName(Name); }
+
+void Put(TStringStream* S, const String& Text) { S->WriteString(Text); }
+
+}  // namespace
+
+String MetaQuotedName(const String& Name) {
+  if (PlainName(Name)) return Name;
+  String R = "\"";
+  for (char C : Name) {
+    R += C;
+    if (C == '"') R += '"';
+  }
+  return R + "\"";
+}
+
+void TMetaNode::SaveToDDLNode(TStringStream*) const {}
+
+void TMetaNode::SaveNode(TStringStream* Stream, Integer ClassIndex, const String& Separator) const {
+  const TNodeItem& G = GetNodes(ClassIndex);
+  for (size_t i = 0; i < G.Childs.size(); ++i) {
+    Put(Stream, i == 0 ? String{NL, NL} : Separator);
+    G.Childs[i]->SaveToDDL(Stream);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+// ---------------------------------------------------------------------------
+String TMetaBaseField::TypeText(bool WithCharSet) const {
+  const String TypeName = FieldTypeNames[FieldType];
+  switch (FieldType) {
+    case uftNumeric:
+      // The server keeps DECIMAL apart from NUMERIC in the sub-type.
+      return Format("%s(%d,%d)", {SubType == 2 ? String("DECIMAL") : TypeName, Integer(Precision), Integer(Scale)});
+    case uftChar: case uftVarchar: case uftCstring: {
+      String R = Format("%s(%d)", {TypeName, Integer(Length / (BytesPerCharacter > 0 ? BytesPerCharacter : 1))});
+      if (WithCharSet && !CharSet.empty()) R += " CHARACTER SET " + CharSet;
+      return R;
+    }
+    case uftBlob:
+      if (!WithCharSet) return TypeName;
+      return Format("%s SUB_TYPE %d SEGMENT SIZE %d", {TypeName, Integer(SubType), Integer(SegmentLength)});
+    default: return TypeName;
+  }
+}
+
+String TMetaBaseField::ShortFieldType() const { return TypeText(false); }
+
+void TMetaBaseField::SaveToDDLNode(TStringStream* Stream) const { Put(Stream, TypeText(true)); }
+
+void TMetaField::SaveToDDL(TStringStream* Stream) const {
+  Put(Stream, Q(Name) + " ");
+  SaveToDDLNode(Stream);
+}
+
+namespace {
+// The bounds go after the type and its length, before a character set.
+String WithDimensions(const String& Type, TOspreyFieldType Kind, const String& Dims) {
+  size_t At = Type.size();
+  if (Kind == uftChar || Kind == uftVarchar || Kind == uftCstring) At = Type.find(')') + 1;
+  return Type.substr(0, At) + " " + Dims + Type.substr(At);
+}
+}  // namespace
+
+void TMetaTableField::SaveToDDLNode(TStringStream* Stream) const {
+  if (TMetaDomain* D = Domain())
+    Put(Stream, Q(D->Name));
+  else if (!ComputedSource.empty())
+    Put(Stream, "COMPUTED BY " + ComputedSource);
+  else if (Dimensions.empty())
+    TMetaBaseField::SaveToDDLNode(Stream);
+  else
+    Put(Stream, WithDimensions(TypeText(true), FieldType, Dimensions));
+  if (!DefaultValue.empty()) Put(Stream, " DEFAULT " + DefaultValue);
+  if (NotNull) Put(Stream, " NOT NULL");
+}
+
+void TMetaDomain::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "CREATE DOMAIN " + Q(Name) + " AS ");
+  TMetaTableField::SaveToDDLNode(Stream);
+  Put(Stream, ";");
+}
+
+void TMetaUDFField::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, FieldType == uftBlob ? String("BLOB") : TypeText(true));
+  switch (Mechanism) {
+    case -1: Put(Stream, " FREE_IT"); break;
+    case 0: Put(Stream, " BY VALUE"); break;
+    case 2: Put(Stream, " BY DESCRIPTOR"); break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+// ---------------------------------------------------------------------------
+void TMetaRole::SaveToDDLNode(TStringStream* Stream) const {
+  // The owner's name is the server's and is kept out of the comment's end.
+  String Who = Trim(OwnerName);
+  for (size_t p; (p = Who.find("*/")) != String::npos;) Who.erase(p, 2);
+  Put(Stream, "CREATE ROLE " + Q(Name) + " /* By user " + Who + " */;");
+}
+
+void TMetaUDF::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "DECLARE EXTERNAL FUNCTION " + Q(Name));
+  bool First = true;
+  auto Arg = [&](const TMetaUDFField* F) {
+    Put(Stream, First ? String{NL} + "  " : String(",") + NL + "  ");
+    First = false;
+    F->SaveToDDLNode(Stream);
+  };
+  if (Return != 0) {
+    for (Integer i = 0; i < GetFieldsCount(); ++i) Arg(GetFields(i));
+    Put(Stream, String{NL} + "  " + Format("RETURNS PARAMETER %d", {Integer(Return)}));
+  } else {
+    const TMetaUDFField* Result = nullptr;
+    for (Integer i = 0; i < GetFieldsCount(); ++i) {
+      if (GetFields(i)->Position != 0)
+        Arg(GetFields(i));
+      else if (!Result)
+        Result = GetFields(i);
+    }
+    Put(Stream, String{NL} + "  RETURNS ");
+    if (Result) Result->SaveToDDLNode(Stream);
+  }
+  Put(Stream, String{NL} + "  ENTRY_POINT " + Literal(Entry) + " MODULE_NAME " + Literal(Module) + ";");
+}
+
+void TMetaGenerator::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "CREATE GENERATOR " + Q(Name) + ";" + NL + "SET GENERATOR " + Q(Name) + " TO " + IntToStr(Value) + ";");
+}
+
+void TMetaException::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "CREATE EXCEPTION " + Q(Name) + " " + Literal(Message) + ";");
+}
+
+namespace {
+// A source put after AS: kept as it is, but never joined to the keyword.
+String AfterAs(const String& Source) {
+  if (!Source.empty() && !(Source[0] == ' ' || Source[0] == '\t' || Source[0] == '\r' || Source[0] == '\n'))
+    return String{NL} + Source;
+  return Source;
+}
+
+template <class F>
+void FieldLines(TStringStream* Stream, Integer Count, F Item) {
+  for (Integer i = 0; i < Count; ++i) {
+    Put(Stream, String{NL} + "   ");
+    Item(i);
+    if (i + 1 < Count) Put(Stream, ",");
+  }
+}
+}  // namespace
+
+void TMetaProcedure::InternalSaveToDDL(TStringStream* Stream, const String& Verb) const {
+  Put(Stream, Verb + " PROCEDURE " + Q(Name));
+  if (GetInputFieldsCount() > 0) {
+    Put(Stream, " (");
+    FieldLines(Stream, GetInputFieldsCount(), [&](Integer i) { GetInputFields(i)->SaveToDDL(Stream); });
+    Put(Stream, ")");
+  }
+  if (GetOutputFieldsCount() > 0) {
+    Put(Stream, String{NL} + "RETURNS (");
+    FieldLines(Stream, GetOutputFieldsCount(), [&](Integer i) { GetOutputFields(i)->SaveToDDL(Stream); });
+    Put(Stream, ")");
+  }
+}
+
+void TMetaProcedure::SaveToDDLNode(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "CREATE");
+  Put(Stream, String{NL} + "AS" + AfterAs(Source) + ";");
+}
+
+void TMetaProcedure::SaveToPostDDL(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "CREATE");
+  // A stub with results suspends, so that procedures selecting from it
+  // compile before its real body arrives.
+  Put(Stream, String{NL} + "AS" + NL + "BEGIN" + NL + (GetOutputFieldsCount() > 0 ? "  SUSPEND;" : "  EXIT;") + NL +
+                  "END;");
+}
+
+void TMetaProcedure::SaveToAlterDDL(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "ALTER");
+  Put(Stream, String{NL} + "AS" + AfterAs(Source) + ";");
+}
+
+void TMetaTable::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "CREATE TABLE " + Q(Name) + " (");
+  FieldLines(Stream, GetFieldsCount(), [&](Integer i) { GetFields(i)->SaveToDDL(Stream); });
+  Put(Stream, String{NL} + ");");
+}
+
+void TMetaTable::SaveToDDL(TStringStream* Stream) const {
+  SaveToDDLNode(Stream);
+  const String One{NL}, Two{NL, NL};
+  SaveNode(Stream, OIDPrimary, One);
+  SaveNode(Stream, OIDUnique, One);
+  SaveNode(Stream, OIDIndex, One);
+  SaveNode(Stream, OIDForeign, One);
+  SaveNode(Stream, OIDCheck, One);
+  SaveNode(Stream, OIDTableTrigger, Two);
+}
+
+void TMetaView::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "CREATE VIEW " + Q(Name) + " (");
+  FieldLines(Stream, GetFieldsCount(), [&](Integer i) { Put(Stream, Q(GetFields(i)->Name)); });
+  Put(Stream, String{NL} + ")" + NL + "AS" + NL + Source + ";");
+}
+
+void TMetaView::SaveToDDL(TStringStream* Stream) const {
+  SaveToDDLNode(Stream);
+  SaveNode(Stream, OIDViewTrigers, String{NL, NL});
+}
+
+// ---------------------------------------------------------------------------
+// Constraints and triggers
+// ---------------------------------------------------------------------------
+String TMetaConstraint::FieldList() const {
+  String R;
+  for (size_t i = 0; i < FFields.size(); ++i) R += (i ? ", " : "") + Q(GetFields(Word(i))->Name);
+  return R;
+}
+
+namespace {
+// "ALTER TABLE t ADD [CONSTRAINT name] " with the name unless the server chose it.
+String AddConstraint(const String& Table, const String& Name) {
+  String R = "ALTER TABLE " + Q(Table) + " ADD ";
+  if (!AutoNamed(Name)) R += "CONSTRAINT " + Q(Name) + " ";
+  return R;
+}
+}  // namespace
+
+void TMetaPrimary::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, AddConstraint(Table()->Name, Name) + "PRIMARY KEY (" + FieldList() + ");");
+}
+
+void TMetaUnique::SaveToDDL(TStringStream* Stream) const {
+  Put(Stream, AddConstraint(Table()->Name, Name) + "UNIQUE (" + FieldList() + ");");
+}
+
+void TMetaForeign::SaveToDDLNode(TStringStream* Stream) const {
+  const TMetaTable* Ref = GetForTable();
+  String R = AddConstraint(Table()->Name, Name) + "FOREIGN KEY (" + FieldList() + ") REFERENCES " + Q(Ref->Name) + " (";
+  for (size_t i = 0; i < FForFields.size(); ++i) R += (i ? ", " : "") + Q(GetForFields(Word(i))->Name);
+  R += ")";
+  const char* const Rules[] = {"", " CASCADE", " SET NULL", " SET DEFAULT"};
+  if (OnDelete != Restrict) R += String(" ON DELETE") + Rules[OnDelete];
+  if (OnUpdate != Restrict) R += String(" ON UPDATE") + Rules[OnUpdate];
+  Put(Stream, R + ";");
+}
+
+void TMetaIndex::SaveToDDLNode(TStringStream* Stream) const {
+  String R = "CREATE";
+  if (Unique) R += " UNIQUE";
+  if (Order == IoDescending) R += " DESCENDING";
+  R += " INDEX " + Q(Name) + " ON " + Q(Table()->Name) + " (" + FieldList() + ");";
+  if (!Active) R += String{NL} + "ALTER INDEX " + Q(Name) + " INACTIVE;";
+  Put(Stream, R);
+}
+
+void TMetaCheck::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, AddConstraint(FOwner ? FOwner->Name : String(), Name) + Constraint + ";");
+}
+
+void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
+  String R = "CREATE TRIGGER " + Q(Name) + " FOR " + Q(FOwner ? FOwner->Name : String()) + NL;
+  // An inactive trigger says so: the server's default is active.
+  R += Active ? "ACTIVE " : "INACTIVE ";
+  R += String(PrefixNames[Prefix]) + " ";
+  bool First = true;
+  for (int s = Insert; s <= Delete; ++s)
+    if (Suffix.Contains(TTriggerSuffix(s))) {
+      R += String(First ? "" : " OR ") + SuffixNames[s];
+      First = false;
+    }
+  R += Format(" POSITION %d", {Integer(Position)}) + NL + Source + ";";
+  Put(Stream, R);
+}
+
+// ---------------------------------------------------------------------------
+// Whole schema
+// ---------------------------------------------------------------------------
+namespace {
+// How many statements the schema script of D holds.
+Integer StatementCount(const TMetaDataBase& D) {
+  Integer N = D.GetRolesCount() + D.GetUDFSCount() + D.GetDomainsCount() + 2 * D.GetGeneratorsCount() +
+              D.GetExceptionsCount() + 2 * D.GetProceduresCount() + D.GetTablesCount() + D.GetViewsCount();
+  for (Integer t = 0; t < D.GetTablesCount(); ++t) {
+    const TMetaTable* T = D.GetTables(t);
+    N += T->GetUniquesCount() + T->GetPrimaryCount() + T->GetForeignCount() + T->GetIndicesCount() +
+         T->GetChecksCount() + T->GetTriggersCount();
+    for (Integer i = 0; i < T->GetIndicesCount(); ++i) N += T->GetIndices(i)->Active ? 0 : 1;
+  }
+  for (Integer v = 0; v < D.GetViewsCount(); ++v) N += D.GetViews(v)->GetTriggersCount();
+  return N;
+}
+}  // namespace
+
+void TMetaDataBase::SaveToDDL(TStringStream* Stream) const {
+  const Int64 Start = Stream->Position();
+  WriteSchema(Stream);
+  // The sources come from the database as they stand. A source that ends
+  // its statement and starts others would have them run as this database's
+  // own statements: such a script is refused here. (A script the parser
+  // refuses runs nowhere, and is still given for reading.)
+  const String Text = Stream->DataString().substr(size_t(Start));
+  std::unique_ptr<TSQLNode> Root;
+  try {
+    Root = ParseSQLScript(Text);
+  } catch (const EOspreyParser&) {
+    return;
+  }
+  if (Root->GetNodCount() != StatementCount(*this))
+    throw EOspreyError("The schema's sources do not keep to their own statements: the DDL is refused.");
+}
+
+void TMetaDataBase::WriteSchema(TStringStream* Stream) const {
+  const String One{NL}, Two{NL, NL};
+  struct TSection {
+    const char* Title;
+    Integer Group;
+    const String* Separator;
+  };
+  const TSection Main[] = {{"ROLES", OIDRole, &Two},           {"FUNCTIONS", OIDUDF, &Two},
+                           {"DOMAINS", OIDDomain, &One},       {"GENERATORS", OIDGenerator, &Two},
+                           {"EXEPTIONS", OIDException, &One},  {"PROCEDURES", OIDProcedure, &Two},
+                           {"TABLES", OIDTable, &Two},         {"VIEWS", OIDView, &Two}};
+  for (const TSection& S : Main) {
+    const TNodeItem& G = GetNodes(S.Group);
+    if (G.Childs.empty()) continue;
+    Put(Stream, Two + "/* " + S.Title + " */");
+    for (size_t i = 0; i < G.Childs.size(); ++i) {
+      Put(Stream, i == 0 ? Two : *S.Separator);
+      if (S.Group == OIDProcedure)
+        static_cast<const TMetaProcedure*>(G.Childs[i].get())->SaveToPostDDL(Stream);
+      else
+        G.Childs[i]->SaveToDDLNode(Stream);
+    }
+  }
+  if (GetTablesCount() > 0) {
+    const TSection Children[] = {{"UNIQUE", OIDUnique, &One},       {"PRIMARY", OIDPrimary, &One},
+                                 {"FOREIGN", OIDForeign, &One},     {"INDICES", OIDIndex, &One},
+                                 {"CHECKS", OIDCheck, &Two},        {"TRIGGERS", OIDTableTrigger, &Two}};
+    auto Section = [&](const char* Title, Integer Owners, Integer Group, const String& Sep) {
+      Put(Stream, Two + "/* " + Title + " */" + One);
+      for (const auto& O : GetNodes(Owners).Childs)
+        for (const auto& C : O->GetNodes(Group).Childs) {
+          Put(Stream, Sep);
+          C->SaveToDDL(Stream);
+        }
+    };
+    for (const TSection& S : Children) Section(S.Title, OIDTable, S.Group, *S.Separator);
+    Section("TRIGGERS (Views)", OIDView, OIDViewTrigers, Two);
+  }
+  if (GetProceduresCount() > 0) {
+    Put(Stream, Two + "/* PROCEDURES */");
+    for (Integer i = 0; i < GetProceduresCount(); ++i) {
+      Put(Stream, Two);
+      GetProcedures(i)->SaveToAlterDDL(Stream);
+    }
+  }
+}
+
+}  // namespace kx

@@ -1,0 +1,459 @@
+// The schema of one database as a tree of nodes: loaded from the server's
+// system tables, written to and read from a byte stream, and turned into a
+// script of data-definition statements.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "KxOspreyConst.h"
+#include "KxOspreyLib.h"
+
+namespace kx {
+
+class TKxOspreyTransaction;
+class TKxOspreyStatement;
+
+enum TMetaNodeType {
+  MetaNode, MetaDatabase, MetaException, MetaGenerator, MetaCheck, MetaTrigger, MetaUDF, MetaView,
+  MetaProcedure, MetaRole, MetaTable, MetaBaseField, MetaUDFField, MetaField, MetaProcInField,
+  MetaProcOutField, MetaTableField, MetaDomain, MetaConstraint, MetaForeign, MetaIndex, MetaPrimary,
+  MetaUnique
+};
+enum TTriggerPrefix { Before, After };
+enum TTriggerSuffix { Insert, Update, Delete };
+using TTriggerSuffixes = Set<TTriggerSuffix>;
+enum TIndexOrder { IoDescending, IoAscending };
+enum TUpdateRule { Restrict, Cascade, SetNull, SetDefault };
+enum TTableFieldInfo { fPrimary, fForeign, fIndice, fUnique };
+using TTableFieldInfos = Set<TTableFieldInfo>;
+
+class TMetaNode;
+// A node kind: makes an empty node of that kind, appended to group
+// ClassIndex of Owner when an owner is given and ClassIndex is 0 or more.
+using TMetaNodeClass = TMetaNode* (*)(TMetaNode* Owner, Integer ClassIndex);
+
+struct TNodeItem {
+  std::vector<std::unique_ptr<TMetaNode>> Childs;
+  TMetaNodeClass ClassID = nullptr;
+};
+
+// Builds a node of the kind and its whole subtree from a stream.
+TMetaNode* CreateMetaNode(TMetaNodeClass Kind, TMetaNode* Owner, Integer ClassIndex, TStream* Stream);
+
+class TMetaNode {
+ public:
+  TMetaNode(TMetaNode* AOwner, Integer ClassIndex);
+  virtual ~TMetaNode();
+  TMetaNode(const TMetaNode&) = delete;
+  TMetaNode& operator=(const TMetaNode&) = delete;
+
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void SaveToDDLNode(TStringStream* Stream) const;
+  virtual const char* NodeClass() const { return "Node"; }
+  virtual TMetaNodeType NodeType() const { return MetaNode; }
+  virtual void SaveToStream(TStream* Stream) const;
+  virtual void SaveToDDL(TStringStream* Stream) const { SaveToDDLNode(Stream); }
+
+  void AddClass(TMetaNodeClass ClassID);
+  TMetaNode* GetItems(Integer ClassIndex, Integer Index) const;
+  Integer GetCount(Integer ClassIndex) const;
+  const TNodeItem& GetNodes(Integer Index) const;
+  Integer NodeCount() const { return Integer(FNodeItems.size()); }
+  String GetAsDDL() const;
+  String GetAsDDLNode() const;
+  void SaveNode(TStringStream* Stream, Integer ClassIndex, const String& Separator) const;
+  static void CheckTransaction(TKxOspreyTransaction* Transaction);
+
+  String Name;
+  TMetaNode* Owner() const { return FOwner; }
+
+ protected:
+  // Empties group ClassIndex.
+  void ClearGroup(Integer ClassIndex);
+  // Writes each group: its count and its children.
+  void SaveGroups(TStream* Stream) const;
+  TMetaNode* FOwner;
+  std::vector<TNodeItem> FNodeItems;
+};
+
+template <class T>
+TMetaNode* NewMetaNode(TMetaNode* Owner, Integer ClassIndex) {
+  return new T(Owner, ClassIndex);
+}
+
+class TMetaGenerator : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Generator"; }
+  TMetaNodeType NodeType() const override { return MetaGenerator; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromDataBase(TKxOspreyTransaction* Transaction, const String& AName);
+  // The current value. Held in 64 bits; the stream keeps 32.
+  Int64 Value = 0;
+};
+
+class TMetaBaseField : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Field"; }
+  TMetaNodeType NodeType() const override { return MetaBaseField; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  virtual void LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C);
+  String ShortFieldType() const;
+
+  Word Scale = 0;
+  SmallInt Length = 0;
+  SmallInt Precision = 0;
+  TOspreyFieldType FieldType = uftUnKnown;
+  String CharSet;
+  SmallInt SegmentLength = 0;
+  SmallInt SubType = 0;
+  SmallInt BytesPerCharacter = 1;
+
+ protected:
+  String TypeText(bool WithCharSet) const;
+};
+
+class TMetaField : public TMetaBaseField {
+ public:
+  using TMetaBaseField::TMetaBaseField;
+  TMetaNodeType NodeType() const override { return MetaField; }
+  void LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C) override;
+  void SaveToDDL(TStringStream* Stream) const override;
+};
+
+class TMetaProcInField : public TMetaField {
+ public:
+  using TMetaField::TMetaField;
+  const char* NodeClass() const override { return "Input parameter"; }
+  TMetaNodeType NodeType() const override { return MetaProcInField; }
+};
+
+class TMetaProcOutField : public TMetaField {
+ public:
+  using TMetaField::TMetaField;
+  const char* NodeClass() const override { return "Output parameter"; }
+  TMetaNodeType NodeType() const override { return MetaProcOutField; }
+};
+
+class TMetaDomain;
+class TMetaTableField : public TMetaField {
+ public:
+  using TMetaField::TMetaField;
+  TMetaNodeType NodeType() const override { return MetaTableField; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C) override;
+  TMetaDomain* Domain() const;
+
+  String DefaultValue;
+  bool NotNull = false;
+  Integer DomainIndex = -1;
+  TTableFieldInfos FieldInfos;
+  String ComputedSource;
+  // The bounds of an array column ("[1:5]"), empty for others. Read from the
+  // database and written in its DDL; the stream does not keep them.
+  String Dimensions;
+};
+
+class TMetaDomain : public TMetaTableField {
+ public:
+  using TMetaTableField::TMetaTableField;
+  const char* NodeClass() const override { return "Domain"; }
+  TMetaNodeType NodeType() const override { return MetaDomain; }
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void SaveToDDL(TStringStream* Stream) const override { SaveToDDLNode(Stream); }
+};
+
+class TMetaUDFField : public TMetaBaseField {
+ public:
+  using TMetaBaseField::TMetaBaseField;
+  TMetaNodeType NodeType() const override { return MetaUDFField; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C) override;
+  SmallInt Position = 0;
+  SmallInt Mechanism = 0;
+};
+
+class TMetaTable;
+class TMetaConstraint : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Constraint"; }
+  TMetaNodeType NodeType() const override { return MetaConstraint; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  TMetaTableField* GetFields(Word Index) const;
+  Integer GetFieldsCount() const { return Integer(FFields.size()); }
+  // Appends the field of the owning table named AName and marks it.
+  void AddField(const String& AName);
+
+ protected:
+  TMetaTable* Table() const;
+  String FieldList() const;
+  // How the constraint marks the table fields it covers.
+  virtual void Mark(TMetaTableField*) const {}
+  std::vector<Integer> FFields;
+};
+
+class TMetaPrimary : public TMetaConstraint {
+ public:
+  using TMetaConstraint::TMetaConstraint;
+  const char* NodeClass() const override { return "Primary key"; }
+  TMetaNodeType NodeType() const override { return MetaPrimary; }
+  void SaveToDDLNode(TStringStream* Stream) const override;
+
+ protected:
+  void Mark(TMetaTableField* F) const override;
+};
+
+class TMetaUnique : public TMetaConstraint {
+ public:
+  using TMetaConstraint::TMetaConstraint;
+  const char* NodeClass() const override { return "Unique"; }
+  TMetaNodeType NodeType() const override { return MetaUnique; }
+  void SaveToDDL(TStringStream* Stream) const override;
+
+ protected:
+  void Mark(TMetaTableField* F) const override;
+};
+
+class TMetaForeign : public TMetaConstraint {
+ public:
+  using TMetaConstraint::TMetaConstraint;
+  const char* NodeClass() const override { return "Foreign"; }
+  TMetaNodeType NodeType() const override { return MetaForeign; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  TMetaTable* GetForTable() const;
+  TMetaTableField* GetForFields(Word Index) const;
+  Integer GetForFieldsCount() const { return Integer(FForFields.size()); }
+
+  Integer ForTable = -1;
+  TUpdateRule OnDelete = Restrict;
+  TUpdateRule OnUpdate = Restrict;
+  std::vector<Integer> FForFields;
+
+ protected:
+  void Mark(TMetaTableField* F) const override;
+};
+
+class TMetaIndex : public TMetaConstraint {
+ public:
+  using TMetaConstraint::TMetaConstraint;
+  const char* NodeClass() const override { return "Indice"; }
+  TMetaNodeType NodeType() const override { return MetaIndex; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  bool Unique = false;
+  bool Active = true;
+  TIndexOrder Order = IoAscending;
+
+ protected:
+  void Mark(TMetaTableField* F) const override;
+};
+
+class TMetaCheck : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Check"; }
+  TMetaNodeType NodeType() const override { return MetaCheck; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  String Constraint;
+};
+
+class TMetaTrigger : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Trigger"; }
+  TMetaNodeType NodeType() const override { return MetaTrigger; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromQuery(TKxOspreyStatement* Q);
+  static TTriggerPrefix DecodePrefix(Integer Value);
+  static TTriggerSuffixes DecodeSuffixes(Integer Value);
+
+  TTriggerPrefix Prefix = Before;
+  TTriggerSuffixes Suffix;
+  SmallInt Position = 0;
+  bool Active = true;
+  String Source;
+};
+
+// The statements a load re-opens for every object.
+struct TMetaQueries;
+
+class TMetaTable : public TMetaNode {
+ public:
+  TMetaTable(TMetaNode* AOwner, Integer ClassIndex);
+  const char* NodeClass() const override { return "Table"; }
+  TMetaNodeType NodeType() const override { return MetaTable; }
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void SaveToDDL(TStringStream* Stream) const override;
+  void LoadFromDataBase(TMetaQueries& Q, TOIDTables Kinds);
+  void LoadForeignKeys(TMetaQueries& Q);
+
+  TMetaTableField* FindFieldName(const String& AName) const;
+  Integer FindFieldIndex(const String& AName) const;
+  TMetaTableField* GetFields(Integer I) const;
+  Integer GetFieldsCount() const { return GetCount(OIDTableField); }
+  TMetaPrimary* GetPrimary(Integer I) const;
+  Integer GetPrimaryCount() const { return GetCount(OIDPrimary); }
+  TMetaForeign* GetForeign(Integer I) const;
+  Integer GetForeignCount() const { return GetCount(OIDForeign); }
+  TMetaTrigger* GetTriggers(Integer I) const;
+  Integer GetTriggersCount() const { return GetCount(OIDTableTrigger); }
+  TMetaUnique* GetUniques(Integer I) const;
+  Integer GetUniquesCount() const { return GetCount(OIDUnique); }
+  TMetaIndex* GetIndices(Integer I) const;
+  Integer GetIndicesCount() const { return GetCount(OIDIndex); }
+  TMetaCheck* GetChecks(Integer I) const;
+  Integer GetChecksCount() const { return GetCount(OIDCheck); }
+};
+
+class TMetaView : public TMetaNode {
+ public:
+  TMetaView(TMetaNode* AOwner, Integer ClassIndex);
+  const char* NodeClass() const override { return "View"; }
+  TMetaNodeType NodeType() const override { return MetaView; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void SaveToDDL(TStringStream* Stream) const override;
+  void LoadFromDataBase(TMetaQueries& Q, TOIDViews Kinds);
+  TMetaField* GetFields(Integer I) const;
+  Integer GetFieldsCount() const { return GetCount(OIDViewFields); }
+  TMetaTrigger* GetTriggers(Integer I) const;
+  Integer GetTriggersCount() const { return GetCount(OIDViewTrigers); }
+  String Source;
+};
+
+class TMetaProcedure : public TMetaNode {
+ public:
+  TMetaProcedure(TMetaNode* AOwner, Integer ClassIndex);
+  const char* NodeClass() const override { return "Procedure"; }
+  TMetaNodeType NodeType() const override { return MetaProcedure; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromQuery(TMetaQueries& Q, TOIDProcedures Kinds);
+  void InternalSaveToDDL(TStringStream* Stream, const String& Verb) const;
+  void SaveToPostDDL(TStringStream* Stream) const;
+  void SaveToAlterDDL(TStringStream* Stream) const;
+  TMetaProcInField* GetInputFields(Integer I) const;
+  Integer GetInputFieldsCount() const { return GetCount(OIDProcFieldIn); }
+  TMetaProcOutField* GetOutputFields(Integer I) const;
+  Integer GetOutputFieldsCount() const { return GetCount(OIDProcFieldOut); }
+  String Source;
+};
+
+class TMetaException : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Exception"; }
+  TMetaNodeType NodeType() const override { return MetaException; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromQuery(TKxOspreyStatement* Q);
+  String Message;
+  Integer Number = 0;
+};
+
+class TMetaUDF : public TMetaNode {
+ public:
+  TMetaUDF(TMetaNode* AOwner, Integer ClassIndex);
+  const char* NodeClass() const override { return "UDF"; }
+  TMetaNodeType NodeType() const override { return MetaUDF; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromQuery(TMetaQueries& Q, TOIDUDFs Kinds);
+  TMetaUDFField* GetFields(Integer I) const;
+  Integer GetFieldsCount() const { return GetCount(OIDUDFField); }
+  String Module;
+  String Entry;
+  SmallInt Return = 0;
+};
+
+class TMetaRole : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Role"; }
+  TMetaNodeType NodeType() const override { return MetaRole; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  void LoadFromQuery(TKxOspreyStatement* Q);
+  String OwnerName;
+};
+
+class TMetaDataBase : public TMetaNode {
+ public:
+  // The database kind never has an owner, whatever is passed.
+  explicit TMetaDataBase(TMetaNode* AOwner = nullptr, Integer ClassIndex = -1);
+  // Builds a whole tree from a stream.
+  static std::unique_ptr<TMetaDataBase> FromStream(TStream* Stream);
+  const char* NodeClass() const override { return "Database"; }
+  TMetaNodeType NodeType() const override { return MetaDatabase; }
+  // The whole schema script. Raises when a source from the database would
+  // end its own statement and add others to the script.
+  void SaveToDDL(TStringStream* Stream) const override;
+  void LoadFromDatabase(TKxOspreyTransaction* Transaction);
+
+  TMetaTable* FindTableName(const String& AName) const;
+  Integer FindTableIndex(const String& AName) const;
+  Integer FindDomainIndex(const String& AName) const;
+  TMetaProcedure* FindProcName(const String& AName) const;
+
+  TMetaDomain* GetDomains(Integer I) const;
+  Integer GetDomainsCount() const { return GetCount(OIDDomain); }
+  TMetaTable* GetTables(Integer I) const;
+  Integer GetTablesCount() const { return GetCount(OIDTable); }
+  TMetaView* GetViews(Integer I) const;
+  Integer GetViewsCount() const { return GetCount(OIDView); }
+  TMetaProcedure* GetProcedures(Integer I) const;
+  Integer GetProceduresCount() const { return GetCount(OIDProcedure); }
+  TMetaGenerator* GetGenerators(Integer I) const;
+  Integer GetGeneratorsCount() const { return GetCount(OIDGenerator); }
+  TMetaException* GetExceptions(Integer I) const;
+  Integer GetExceptionsCount() const { return GetCount(OIDException); }
+  TMetaUDF* GetUDFS(Integer I) const;
+  Integer GetUDFSCount() const { return GetCount(OIDUDF); }
+  TMetaRole* GetRoles(Integer I) const;
+  Integer GetRolesCount() const { return GetCount(OIDRole); }
+
+  TOIDDatabases Objects = AllOIDDatabases;
+  TOIDTables Tables = AllOIDTables;
+  TOIDViews Views = AllOIDViews;
+  TOIDProcedures Procedures = AllOIDProcedures;
+  TOIDUDFs UDFs = AllOIDUDFs;
+  bool SysInfos = false;
+
+ private:
+  void WriteSchema(TStringStream* Stream) const;
+};
+
+// The database node above a node, or none.
+TMetaDataBase* MetaDataBaseOf(const TMetaNode* Node);
+
+// A name as the statements of a script take it: as it stands when it is a
+// plain upper-case identifier and no reserved word, else in double quotes
+// with its double quotes doubled.
+String MetaQuotedName(const String& Name);
+
+}  // namespace kx

@@ -1,0 +1,99 @@
+// Fixtures of the metadata tests: a schema holding every kind of object,
+// the employee example database, loading trees, and Firebird's own isql.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+
+#include "ComponentTestSupport.h"
+#include "KxOspreyMeta.h"
+
+namespace kx::test {
+
+// A schema made for the tests: domains, tables with every constraint kind,
+// indices (descending, unique, inactive), views, triggers active and
+// inactive (on a table and on a view), procedures, generators, exceptions,
+// roles, grants and an external function declaration.
+inline const std::vector<String>& EveryKindSchema() {
+  static const std::vector<String> S = {
+      "CREATE DOMAIN D_NAME AS VARCHAR(20) CHARACTER SET UTF8 DEFAULT 'x' NOT NULL",
+      "CREATE DOMAIN D_AMOUNT AS NUMERIC(9,2) DEFAULT 0",
+      "CREATE GENERATOR G_ID",
+      "SET GENERATOR G_ID TO 42",
+      "CREATE EXCEPTION E_BAD 'It''s bad'",
+      "CREATE ROLE R_READER",
+      "CREATE TABLE DEPT (ID INTEGER NOT NULL, CODE CHAR(3) CHARACTER SET OCTETS NOT NULL, NAME D_NAME, "
+      "BUDGET D_AMOUNT, CONSTRAINT PK_DEPT PRIMARY KEY (ID), CONSTRAINT UQ_DEPT_CODE UNIQUE (CODE))",
+      "CREATE TABLE EMP (ID INTEGER NOT NULL, DEPT_ID INTEGER, \"Mixed Name\" VARCHAR(10), \"POSITION\" INTEGER, "
+      "BIGV BIGINT, D DECIMAL(10,3), PRICE NUMERIC(4,2), F FLOAT, DP DOUBLE PRECISION, TS TIMESTAMP, DT DATE, "
+      "TM TIME, NOTES BLOB SUB_TYPE 1 SEGMENT SIZE 80, BIN BLOB SUB_TYPE 0 SEGMENT SIZE 100, SM SMALLINT DEFAULT 1, "
+      "TWICE COMPUTED BY (ID * 2), PRIMARY KEY (ID), "
+      "CONSTRAINT FK_EMP_DEPT FOREIGN KEY (DEPT_ID) REFERENCES DEPT (ID) ON DELETE CASCADE ON UPDATE SET NULL, "
+      "CONSTRAINT CK_EMP_SM CHECK (SM >= 0), CHECK (ID > 0))",
+      "CREATE TABLE PAIR (A INTEGER NOT NULL, B INTEGER NOT NULL, C INTEGER, CONSTRAINT PK_PAIR PRIMARY KEY (A, B))",
+      "CREATE TABLE PAIR_REF (X INTEGER, Y INTEGER, "
+      "CONSTRAINT FK_PAIR FOREIGN KEY (X, Y) REFERENCES PAIR (A, B) ON DELETE SET DEFAULT ON UPDATE NO ACTION)",
+      "CREATE DESCENDING INDEX IX_EMP_TS ON EMP (TS, DT)",
+      "CREATE UNIQUE INDEX IX_EMP_BIG ON EMP (BIGV)",
+      "ALTER INDEX IX_EMP_BIG INACTIVE",
+      "CREATE VIEW V_EMP (ID, DEPT_NAME) AS SELECT E.ID, D.NAME FROM EMP E JOIN DEPT D ON D.ID = E.DEPT_ID",
+      "CREATE TRIGGER T_EMP_BI FOR EMP ACTIVE BEFORE INSERT POSITION 0 AS\n"
+      "BEGIN\n  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_ID, 1);\nEND",
+      "CREATE TRIGGER T_EMP_BUD FOR EMP INACTIVE AFTER UPDATE OR DELETE POSITION 5 AS\nBEGIN\n  EXIT;\nEND",
+      "CREATE TRIGGER T_V_EMP FOR V_EMP ACTIVE BEFORE INSERT POSITION 0 AS\n"
+      "BEGIN\n  INSERT INTO EMP (ID) VALUES (NEW.ID);\nEND",
+      "CREATE PROCEDURE P_COUNT (DEPT INTEGER, LABEL VARCHAR(5)) RETURNS (N INTEGER, M NUMERIC(15,2)) AS\n"
+      "BEGIN\n  SELECT COUNT(*) FROM EMP WHERE DEPT_ID = :DEPT INTO :N;\n  M = 1.5;\n  SUSPEND;\nEND",
+      "CREATE PROCEDURE P_RAISE AS\nBEGIN\n  EXCEPTION E_BAD;\nEND",
+      "DECLARE EXTERNAL FUNCTION F_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE "
+      "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'",
+      "GRANT SELECT ON DEPT TO ROLE R_READER",
+  };
+  return S;
+}
+
+// A tree of the database's schema, loaded in a transaction of its own with
+// the options Options sets.
+inline std::unique_ptr<TMetaDataBase> LoadTree(TKxOspreyDataBase* D,
+                                               std::function<void(TMetaDataBase&)> Options = nullptr) {
+  auto Tree = std::make_unique<TMetaDataBase>();
+  if (Options) Options(*Tree);
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(D);
+  T.StartTransaction();
+  Tree->LoadFromDatabase(&T);
+  T.Commit();
+  return Tree;
+}
+
+// Output of a shell command (with the engine's environment of the tests).
+inline String Shell(const String& Command, int* Status = nullptr) {
+  String Out;
+  if (FILE* P = popen((Command + " 2>&1").c_str(), "r")) {
+    char Buf[4096];
+    size_t N;
+    while ((N = fread(Buf, 1, sizeof Buf, P)) > 0) Out.append(Buf, N);
+    const int S = pclose(P);
+    if (Status) *Status = S;
+  }
+  return Out;
+}
+
+constexpr const char* kIsqlProgram = "/usr/bin/isql-fb";  // package firebird3.0-utils
+constexpr const char* kEmployeeScript = "/usr/share/doc/firebird3.0-examples/examples/employee.sql.gz";
+
+// Builds the employee example database at Path with isql; empty when done,
+// else what went wrong.
+inline String MakeEmployeeDatabase(const String& Path) {
+  const String Script = Path + ".sql";
+  int Status = 0;
+  String Out = Shell("zcat " + String(kEmployeeScript) + " | sed \"s|create database 'employee.fdb'|create database '" +
+                         Path + "'|\" > " + Script,
+                     &Status);
+  if (Status != 0) return "the employee script was not read: " + Out;
+  Out = Shell("ISC_USER=SYSDBA " + String(kIsqlProgram) + " -q -b -i " + Script, &Status);
+  std::remove(Script.c_str());
+  return Status == 0 ? String() : "isql failed: " + Out;
+}
+
+}  // namespace kx::test
