@@ -377,14 +377,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   auto& CF = Screen->FCustomForms;
   CF.erase(std::remove(CF.begin(), CF.end(), this), CF.end());
   CF.insert(CF.begin(), this);
-  if (auto* F = dynamic_cast<TForm*>(this)) {
-    Screen->FActiveForm = F;
-    auto& L = Screen->FForms;
-    L.erase(std::remove(L.begin(), L.end(), F), L.end());
-    L.insert(L.begin(), F);
-  } else {
-    Screen->FActiveForm = nullptr;
-  }
+  Screen->FActiveForm = dynamic_cast<TForm*>(this);
   if (Control->ControlState.Contains(csFocusing)) return false;
   Control->ControlState.Include(csFocusing);
   struct TGuard {
@@ -676,14 +669,13 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
 TScreen::~TScreen() = default;
 
 void TScreen::AddForm(TCustomForm* Form) {
+  // Called from TCustomForm's constructor, before the form is a TForm: Forms()
+  // therefore sorts the forms out when asked.
   FCustomForms.push_back(Form);
-  if (auto* F = dynamic_cast<TForm*>(Form)) FForms.push_back(F);
 }
 
 void TScreen::RemoveForm(TCustomForm* Form) {
   FCustomForms.erase(std::remove(FCustomForms.begin(), FCustomForms.end(), Form), FCustomForms.end());
-  FForms.erase(std::remove_if(FForms.begin(), FForms.end(), [&](TForm* F) { return static_cast<TCustomForm*>(F) == Form; }),
-               FForms.end());
   FSaveFocusedList.erase(std::remove(FSaveFocusedList.begin(), FSaveFocusedList.end(), Form), FSaveFocusedList.end());
   if (FActiveForm && static_cast<TCustomForm*>(FActiveForm) == Form) FActiveForm = nullptr;
   if (FActiveCustomForm == Form) FActiveCustomForm = nullptr;
@@ -691,9 +683,19 @@ void TScreen::RemoveForm(TCustomForm* Form) {
   if (FActiveControl && Form->ContainsControl(FActiveControl)) FActiveControl = nullptr;
 }
 
+Integer TScreen::FormCount() const {
+  Integer N = 0;
+  for (TCustomForm* F : FCustomForms)
+    if (dynamic_cast<TForm*>(F)) ++N;
+  return N;
+}
+
 TForm* TScreen::Forms(Integer Index) const {
-  if (Index < 0 || Index >= FormCount()) throw EListError(Format("List index out of bounds (%d)", {Index}));
-  return FForms[size_t(Index)];
+  if (Index >= 0)
+    for (TCustomForm* C : FCustomForms)
+      if (auto* F = dynamic_cast<TForm*>(C))
+        if (Index-- == 0) return F;
+  throw EListError(Format("List index out of bounds (%d)", {Index}));
 }
 
 TCustomForm* TScreen::CustomForms(Integer Index) const {

@@ -466,7 +466,8 @@ class TScreen : public TComponent {
   TCustomForm* ActiveCustomForm() const { return FActiveCustomForm; }
   TWinControl* ActiveControl() const { return FActiveControl; }
   TCustomForm* FocusedForm() const { return FFocusedForm; }
-  Integer FormCount() const { return Integer(FForms.size()); }
+  // The TForm descendants among CustomForms, in the same (front to back) order.
+  Integer FormCount() const;
   TForm* Forms(Integer Index) const;
   Integer CustomFormCount() const { return Integer(FCustomForms.size()); }
   TCustomForm* CustomForms(Integer Index) const;
@@ -507,7 +508,6 @@ class TScreen : public TComponent {
   friend class TApplication;
   void AddForm(TCustomForm* Form);
   void RemoveForm(TCustomForm* Form);
-  std::vector<TForm*> FForms;
   std::vector<TCustomForm*> FCustomForms;
   std::vector<TCustomForm*> FSaveFocusedList;
   TForm* FActiveForm = nullptr;

@@ -72,6 +72,22 @@ TEST_F(FormsTest, CloseAsksCloseQueryAndFreesWithCaFree) {
   EXPECT_TRUE(W.Freed);
 }
 
+TEST_F(FormsTest, ScreenListsEveryFormAndTheFormsAmongThem) {
+  const Integer Custom = Screen->CustomFormCount(), Forms = Screen->FormCount();
+  auto* F = CreateNewForm<TForm>(nullptr);
+  auto* G = CreateNewForm<TCustomForm>(nullptr);
+  EXPECT_EQ(Screen->CustomFormCount(), Custom + 2);
+  ASSERT_EQ(Screen->FormCount(), Forms + 1);  // the TForm only
+  bool Listed = false;
+  for (Integer I = 0; I < Screen->FormCount(); ++I) Listed |= Screen->Forms(I) == F;
+  EXPECT_TRUE(Listed);
+  EXPECT_THROW(Screen->Forms(Screen->FormCount()), EListError);
+  delete F;
+  EXPECT_EQ(Screen->FormCount(), Forms);
+  delete G;
+  EXPECT_EQ(Screen->CustomFormCount(), Custom);
+}
+
 TEST_F(FormsTest, ShowModalRunsANestedLoopUntilModalResult) {
   auto* Main = CreateNewForm<TForm>(nullptr);
   Main->Show();
