@@ -400,9 +400,9 @@ void TKxTFAppt::CheckConnections() {
 void TKxTFAppt::Connect(TKxTFSched* Schedule) {
   if (!Schedule) return;
   Schedule->Notify(this, sncConnectAppt);
-  String Key = Schedule->ScheduleID();
-  if (!FConnections.Find(Key)) {
-    FConnections.Add(Key, Schedule);
+  // One schedule per key: the object itself tells whether it is connected.
+  if (FConnections.IndexOfObject(Schedule) < 0) {
+    FConnections.Add(Schedule->ScheduleID(), Schedule);
     FManager->RefreshConnections(Schedule);
   }
 }
@@ -932,17 +932,21 @@ void TKxTFScheduleManager::dbDeleteAllAppt() {
 }
 
 void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
-  if (Appt && FAppts.Find(Appt->ID()) != Appt) FAppts.Add(Appt->ID(), Appt);
+  if (!Appt || (Appt->FManager == this && Appt->FListed)) return;
+  FAppts.Add(Appt->ID(), Appt);
+  Appt->FListed = Appt->FManager == this;
 }
 
 void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {
-  if (!Appt || Appt == FApptBeingDestroyed || FAppts.IndexOfObject(Appt) < 0) return;
+  if (!Appt || Appt == FApptBeingDestroyed) return;
+  if (Appt->FManager == this ? !Appt->FListed : FAppts.IndexOfObject(Appt) < 0) return;
   for (Integer I = 0; I < FConControls.Count(); ++I)
     FConControls.Object(I)->Notify(Appt, sncDestroyAppt);
   for (Integer I = 0; I < FConComponents.Count(); ++I)
     FConComponents.Object(I)->Notify(Appt, sncDestroyAppt);
   while (Appt->ConnectionCount() > 0) Appt->Notify(Appt->GetConnection(0), sncDisconnectAppt);
   FAppts.Remove(Appt);
+  if (Appt->FManager == this) Appt->FListed = false;
   if (!Appt->FDestroying) {
     FApptBeingDestroyed = Appt;
     struct Clear {

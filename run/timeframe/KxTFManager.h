@@ -340,6 +340,7 @@ class TKxTFAppt : public TPersistent {
   TKxTFKeyedList<TKxTFSched> FConnections;
   std::vector<String> FSchedules;
   bool FDeleting = false;
+  bool FListed = false;  // in its manager's list
   Integer FUpdateCount = 0;
   mutable TKxTFCustomImageMap* FImageMap = nullptr;
   mutable TPicture* FGlyph = nullptr;
