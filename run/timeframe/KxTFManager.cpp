@@ -231,6 +231,7 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
     FEndDate += 1;
     FEndTime -= 1.0;
   }
+  CacheSpan();
   FID = AID.empty() ? FManager->GenerateApptID() : AID;
   FManager->Notify(this, sncLoadAppt);
   FManager->DoCreateApptEvent(this);
@@ -286,6 +287,13 @@ void TKxTFAppt::operator delete(void* P, size_t Size) {
   F.push_back(P);
 }
 
+void TKxTFAppt::CacheSpan() {
+  FStartDay = DayOf(FStartDate);
+  FEndDay = DayOf(FEndDate);
+  FStartOfDay = StartTime();
+  FEndOfDay = EndTime();
+}
+
 bool TKxTFAppt::Busy() const { return FManager->LoadingAppts() || FManager->Refreshing(); }
 
 void TKxTFAppt::MarkAndChange() {
@@ -309,6 +317,7 @@ void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
   FStartTime = NewStartTime;
   FEndDate = NewEndDate;
   FEndTime = NewEndTime;
+  CacheSpan();
   CheckConnections();
   if (!Busy()) MarkAndChange();
 }
@@ -617,9 +626,9 @@ TKxTFAppt* TKxTFSched::GetLastAppt() const {
 // effective end lies one second before the end, so back-to-back appointments
 // do not overlap.
 void TKxTFSched::DaySpan(const TKxTFAppt* A, double& S, double& E) const {
-  Int64 Day = DayOf(FSchedDate);
-  S = DayOf(A->StartDate()) < Day ? 0.0 : A->StartTime();
-  E = (DayOf(A->EndDate()) > Day ? 1.0 : A->EndTime()) - OneSecond;
+  const Int64 Day = DayOf(FSchedDate);
+  S = A->FStartDay < Day ? 0.0 : A->FStartOfDay;
+  E = (A->FEndDay > Day ? 1.0 : A->FEndOfDay) - OneSecond;
 }
 
 namespace {

@@ -328,6 +328,10 @@ class TKxTFAppt : public TPersistent {
   template <class T>
   void StoreAndMark(T& Field, const T& Value);
   TDateTime FStartDate = 0, FEndDate = 0, FStartTime = 0, FEndTime = 0;
+  // The same as day numbers and times of day, for the schedules' queries.
+  Int64 FStartDay = 0, FEndDay = 0;
+  double FStartOfDay = 0, FEndOfDay = 0;
+  void CacheSpan();
   String FDescription;
   bool FAlarmEnabled = false;
   Integer FAlarmAdvance = 0;
@@ -345,6 +349,7 @@ class TKxTFAppt : public TPersistent {
   mutable TKxTFCustomImageMap* FImageMap = nullptr;
   mutable TPicture* FGlyph = nullptr;
   friend class TKxTFScheduleManager;
+  friend class TKxTFSched;
   friend class TKxTFCustomImageMap;
 };
 
