@@ -433,15 +433,22 @@ void TKxTFAppt::EndUpdate() {
   if (--FUpdateCount == 0) Change();
 }
 
+namespace {
+// Passes a code to a target that must be there.
+template <class T>
+void Forward(T* Target, const String& Missing, TObject* Sender, TKxTFServNotifyCode Code) {
+  if (!Target) Fail(Missing);
+  Target->Notify(Sender, Code);
+}
+}  // namespace
+
 void TKxTFAppt::NotifyManager(TKxTFScheduleManager* Manager, TObject* Sender,
                               TKxTFServNotifyCode Code) {
-  if (!Manager) Fail(RsEScheduleManagerNotificationFailedSc);
-  Manager->Notify(Sender, Code);
+  Forward(Manager, RsEScheduleManagerNotificationFailedSc, Sender, Code);
 }
 
 void TKxTFAppt::NotifySchedule(TKxTFSched* Schedule, TObject* Sender, TKxTFServNotifyCode Code) {
-  if (!Schedule) Fail(RsEScheduleNotificationFailed);
-  Schedule->Notify(Sender, Code);
+  Forward(Schedule, RsEScheduleNotificationFailed, Sender, Code);
 }
 
 void TKxTFAppt::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
@@ -559,13 +566,11 @@ void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
 
 void TKxTFSched::NotifyManager(TKxTFScheduleManager* Manager, TObject* Sender,
                                TKxTFServNotifyCode Code) {
-  if (!Manager) Fail(RsEScheduleManagerNotificationFailedSc);
-  Manager->Notify(Sender, Code);
+  Forward(Manager, RsEScheduleManagerNotificationFailedSc, Sender, Code);
 }
 
 void TKxTFSched::NotifyAppt(TKxTFAppt* Appt, TObject* Sender, TKxTFServNotifyCode Code) {
-  if (!Appt) Fail(RsEAppointmentNotificationFailed);
-  Appt->Notify(Sender, Code);
+  Forward(Appt, RsEAppointmentNotificationFailed, Sender, Code);
 }
 
 void TKxTFSched::ConnectionsOnChange() {
