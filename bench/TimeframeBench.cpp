@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <unordered_map>
 
 #include "KxTFManager.h"
@@ -133,18 +133,26 @@ void BM_BusyDay_Baseline(benchmark::State& St) {
 }
 BENCHMARK(BM_BusyDay_Baseline)->Unit(benchmark::kMicrosecond);
 
-// Prints the ratios once, measured in the same run.
+// Prints the ratios once, measured in the same run. Processor time of this
+// process, so a busy machine does not blur the ratio; one warm-up run first.
+double CpuSeconds() {
+  timespec T;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
 template <class F>
 double Seconds(F&& Fn, int Reps) {
-  auto T0 = std::chrono::steady_clock::now();
+  Fn();
+  double T0 = CpuSeconds();
   for (int I = 0; I < Reps; ++I) Fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count() / Reps;
+  return (CpuSeconds() - T0) / Reps;
 }
 
 struct RatioReport {
   RatioReport() {
-    double Mgr = Seconds(LoadAndFlushThroughTheManager, 3);
-    double Base = Seconds(LoadAndFlushBaseline, 3);
+    double Mgr = Seconds(LoadAndFlushThroughTheManager, 10);
+    double Base = Seconds(LoadAndFlushBaseline, 10);
     TKxTFScheduleManager M(nullptr);
     TKxTFSched* S;
     BusyDay(M, S);

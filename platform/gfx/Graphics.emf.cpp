@@ -119,7 +119,9 @@ class TEmfWriter {
     size_t At = Begin(EMR_EXTCREATEFONTINDIRECTW);
     I32(3);
     I32(F.Height);
-    for (int K = 0; K < 3; ++K) I32(0);
+    I32(0);
+    I32(F.Orientation);  // escapement and orientation
+    I32(F.Orientation);
     I32(F.Style.Contains(fsBold) ? 700 : 400);
     B.push_back(F.Style.Contains(fsItalic));
     B.push_back(F.Style.Contains(fsUnderline));
@@ -751,6 +753,7 @@ class TEmfPlayer {
         Need(12 + 92);
         TObj& O = NewObject(TObj::Font);
         O.F.Height = I(12);
+        O.F.Orientation = I(20) % 3600;  // the escapement: the angle the text runs at
         if (I(28) >= 600) O.F.Style.Include(fsBold);
         if (In.U8(R + 32)) O.F.Style.Include(fsItalic);
         if (In.U8(R + 33)) O.F.Style.Include(fsUnderline);

@@ -270,6 +270,8 @@ struct TFontData {
   TFontStyles Style;
   TFontCharset Charset = DEFAULT_CHARSET;
   TFontPitch Pitch = fpDefault;
+  // Angle of the baseline in tenths of a degree, counter-clockwise.
+  Integer Orientation = 0;
   bool operator==(const TFontData&) const = default;
 };
 
@@ -594,6 +596,10 @@ class TFont : public TGraphicsObject {
   void SetCharset(TFontCharset V);
   TFontPitch GetPitch() const { return FData.Pitch; }
   void SetPitch(TFontPitch V);
+  // Tenths of a degree, counter-clockwise; text drawn with the font turns
+  // about its reference point. Any value, taken modulo a full turn.
+  Integer GetOrientation() const { return FData.Orientation; }
+  void SetOrientation(Integer V);
   Integer PixelsPerInch = 96;
 
   const TFontData& Data() const { return FData; }

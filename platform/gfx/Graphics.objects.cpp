@@ -66,6 +66,7 @@ VCL_CLASS_EX(TFont, TGraphicsObject, &DefaultFactory<TFont>, {
       .Prop("Color", &TFont::GetColor, &TFont::SetColor).Type(TypeInfoColor())
       .Prop("Height", &TFont::GetHeight, &TFont::SetHeight)
       .Prop("Name", &TFont::GetName, &TFont::SetName)
+      .Prop("Orientation", &TFont::GetOrientation, &TFont::SetOrientation).Default(0)
       .Prop("Pitch", &TFont::GetPitch, &TFont::SetPitch).Default(fpDefault)
       .Prop("Size", &TFont::GetSize, &TFont::SetSize).Stored(false)
       .Prop("Style", &TFont::GetStyle, &TFont::SetStyle).Type(TFontStylesTypeInfo()).Default(0);
@@ -135,6 +136,12 @@ void TFont::SetCharset(TFontCharset V) {
 void TFont::SetPitch(TFontPitch V) {
   if (V == FData.Pitch) return;
   FData.Pitch = V;
+  Changed();
+}
+
+void TFont::SetOrientation(Integer V) {
+  if (V == FData.Orientation) return;
+  FData.Orientation = V;
   Changed();
 }
 

@@ -457,6 +457,65 @@ class TMaskCanvas {
 
 bool OneRectangle(const TClipRegion& R) { return R.Bands().size() == 1 && R.Bands()[0].Spans.size() == 1; }
 
+// The turn of a font in radians (counter-clockwise on the screen); 0 for
+// upright text.
+double TurnOf(const TFontData& D) {
+  Integer A = D.Orientation % 3600;
+  return A == 0 ? 0.0 : A * M_PI / 1800.0;
+}
+
+// Draws one run of text turned by Turn about X,Y (bitmap pixels), its
+// unturned top-left, through a coverage mask; with Back the turned text
+// cell is first filled with the background colour.
+void RenderTurnedRun(TDeviceContext& DC, const TScaledFont& F, double Turn, Integer X, Integer Y,
+                     const String& Text, const TRect* Limit, bool Back) {
+  const TGlyphRun& Run = ShapedRun(F, Text);
+  const TTextMetric& M = F.Metric;
+  double Adv = std::round(Run.Advance);
+  double L = std::min(0.0, Run.Ink.x_bearing) - 1, R = std::max(Adv, Run.Ink.x_bearing + Run.Ink.width) + 1;
+  double T = std::min(0.0, M.tmAscent + Run.Ink.y_bearing), B = std::max<double>(M.tmHeight, M.tmAscent + Run.Ink.y_bearing + Run.Ink.height);
+  const double C = std::cos(Turn), S = std::sin(Turn);
+  double MinX = 1e18, MinY = 1e18, MaxX = -1e18, MaxY = -1e18;
+  for (double PX : {L, R})
+    for (double PY : {T, B}) {  // y grows downwards: a counter-clockwise turn
+      double RX = PX * C + PY * S, RY = -PX * S + PY * C;
+      MinX = std::min(MinX, RX), MaxX = std::max(MaxX, RX);
+      MinY = std::min(MinY, RY), MaxY = std::max(MaxY, RY);
+    }
+  TRect Full(X + Integer(std::floor(MinX)) - 1, Y + Integer(std::floor(MinY)) - 1, X + Integer(std::ceil(MaxX)) + 1,
+             Y + Integer(std::ceil(MaxY)) + 1),
+      Box;
+  const TClipRegion& Clip = TRaster::Clip(DC);
+  if (!IntersectRect(Box, Full, Clip.Bounds()) || (Limit && !IntersectRect(Box, Box, *Limit)) ||
+      !Clip.Intersects(Box) || !TRaster::Target(DC).Bits)
+    return;
+  thread_local TMaskCanvas Mask;
+  auto Paint = [&](TColor Colour, auto&& Draw) {
+    cairo_t* Cr = Mask.Begin(Box.Width(), Box.Height());
+    if (!Cr) return;
+    cairo_translate(Cr, X - Box.Left, Y - Box.Top);
+    cairo_rotate(Cr, -Turn);
+    Draw(Cr);
+    if (const uint8_t* Data = Mask.End())
+      TRaster::PaintMask(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), Data, Mask.Stride(), ColorToPixel(Colour));
+  };
+  if (Back)
+    Paint(DC.BkColor(), [&](cairo_t* Cr) {
+      cairo_rectangle(Cr, 0, 0, Adv, M.tmHeight);
+      cairo_fill(Cr);
+    });
+  Paint(DC.TextColor(), [&](cairo_t* Cr) {
+    cairo_translate(Cr, 0, M.tmAscent);
+    if (!Run.Glyphs.empty()) {
+      cairo_set_scaled_font(Cr, F.Font);
+      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
+    }
+    if (DC.Font().Style.Contains(fsUnderline)) cairo_rectangle(Cr, 0, F.UnderlineY, Adv, F.UnderlineH);
+    if (DC.Font().Style.Contains(fsStrikeOut)) cairo_rectangle(Cr, 0, -F.StrikeY, Adv, F.StrikeH);
+    cairo_fill(Cr);
+  });
+}
+
 // Draws one run of text with its top-left at X,Y (bitmap pixels), inside
 // the clip and Limit when given.
 void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, const String& Text,
@@ -539,6 +598,12 @@ void TDeviceContext::ExtTextOut(Integer X, Integer Y, Cardinal Options, const TR
     Y -= F.Metric.tmAscent;
   else if (A & TA_BOTTOM)
     Y -= F.Metric.tmHeight;
+  const double Turn = TurnOf(FState.Font);
+  if (Turn != 0) {  // the alignment moves along the turned baseline
+    double DX = X - Ref.X, DY = Y - Ref.Y;
+    X = Ref.X + Integer(std::lround(DX * std::cos(Turn) + DY * std::sin(Turn)));
+    Y = Ref.Y + Integer(std::lround(-DX * std::sin(Turn) + DY * std::cos(Turn)));
+  }
   if (A & TA_UPDATECP) FState.CurrentPos.X = (A & TA_RIGHT) && (A & TA_CENTER) != TA_CENTER ? Ref.X - W : Ref.X + W;
   if (FRecorder) {
     TMetafileOp Op{moExtTextOut};
@@ -565,12 +630,17 @@ void TDeviceContext::ExtTextOut(Integer X, Integer Y, Cardinal Options, const TR
                   std::max(P.Top, P.Bottom));
   }
   const TRect* L = Clipped ? &Limit : nullptr;
+  const bool Back = !(R && (Options & ETO_OPAQUE)) && FState.BkMode == OPAQUE && W > 0;
   if (R && (Options & ETO_OPAQUE))
     TRaster::PaintRect(*this, ToPixels(*R), TRaster::SolidPaint(FState.BkColor, R2_COPYPEN), L);
-  else if (FState.BkMode == OPAQUE && W > 0)
+  else if (Back && Turn == 0)
     TRaster::PaintRect(*this, ToPixels(Bounds(X, Y, W, F.Metric.tmHeight)),
                        TRaster::SolidPaint(FState.BkColor, R2_COPYPEN), L);
   TPoint P = ToPixels(TPoint(X, Y));
+  if (Turn != 0) {
+    if (!Text.empty()) RenderTurnedRun(*this, F, Turn, P.X, P.Y, Text, L, Back);
+    return;
+  }
   RenderRun(*this, F, P.X, P.Y, Text, L);
 }
 

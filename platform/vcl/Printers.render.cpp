@@ -188,9 +188,13 @@ struct TCairoPlayer {
       Rgb(St().BkColor);
       cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
       cairo_fill(Cr);
-    } else if (St().BkMode == OPAQUE && !Op.Text.empty()) {
+    }
+    // From here on the text's own frame: its top-left, turned with the font.
+    cairo_translate(Cr, I[0], I[1]);
+    if (Integer Turn = St().Font.Orientation % 3600) cairo_rotate(Cr, -Turn * M_PI / 1800.0);
+    if (!(Options & ETO_OPAQUE) && St().BkMode == OPAQUE && !Op.Text.empty()) {
       Rgb(St().BkColor);
-      cairo_rectangle(Cr, I[0], I[1], Ext.cx, TM.tmHeight);
+      cairo_rectangle(Cr, 0, 0, Ext.cx, TM.tmHeight);
       cairo_fill(Cr);
     }
     if (!Op.Text.empty()) {
@@ -202,16 +206,16 @@ struct TCairoPlayer {
       double Ppem = F.Height < 0 ? -F.Height : std::max(1, TM.tmHeight - TM.tmInternalLeading);
       cairo_set_font_size(Cr, Ppem);
       Rgb(St().TextColor);
-      double Base = I[1] + TM.tmAscent;
-      cairo_move_to(Cr, I[0], Base);
+      double Base = TM.tmAscent;
+      cairo_move_to(Cr, 0, Base);
       cairo_show_text(Cr, Op.Text.c_str());
       double Thick = std::max(1.0, Ppem / 14);
       if (F.Style.Contains(fsUnderline)) {
-        cairo_rectangle(Cr, I[0], Base + Ppem / 10, Ext.cx, Thick);
+        cairo_rectangle(Cr, 0, Base + Ppem / 10, Ext.cx, Thick);
         cairo_fill(Cr);
       }
       if (F.Style.Contains(fsStrikeOut)) {
-        cairo_rectangle(Cr, I[0], Base - Ppem * 0.3, Ext.cx, Thick);
+        cairo_rectangle(Cr, 0, Base - Ppem * 0.3, Ext.cx, Thick);
         cairo_fill(Cr);
       }
     }

@@ -1,5 +1,7 @@
 #include "KxTFManager.h"
 
+#include "vcl/Forms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -190,11 +192,11 @@ void TKxTFScheduleManagerCache::Assign(TPersistent* Source) {
     FCacheType = S->FCacheType;
     FTimedDelay = S->FTimedDelay;
     FBufferCount = S->FBufferCount;
-    if (FTimer->GetEnabled()) {
-      FTimer->SetEnabled(false);
-      FTimer->SetInterval(Cardinal(FTimedDelay));
-      FTimer->SetEnabled(FCacheType == TKxTFScheduleManagerCacheType::ctTimed);
-    }
+    // The timer runs exactly when the copied settings say timed, also when it
+    // was stopped before: a timed cache whose timer never runs would never free.
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(Cardinal(FTimedDelay));
+    FTimer->SetEnabled(FCacheType == TKxTFScheduleManagerCacheType::ctTimed);
     FlushManager();
     return;
   }
@@ -229,8 +231,8 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
     FEndDate += 1;
     FEndTime -= 1.0;
   }
+  CacheSpan();
   FID = AID.empty() ? FManager->GenerateApptID() : AID;
-  FImageMap = new TKxTFCustomImageMap(this);
   FManager->Notify(this, sncLoadAppt);
   FManager->DoCreateApptEvent(this);
 }
@@ -240,8 +242,57 @@ TKxTFAppt::~TKxTFAppt() {
   FManager->DoDestroyApptEvent(this);
   FManager->Notify(this, sncDestroyAppt);
   delete FImageMap;
+  delete FGlyph;
 }
 
+
+TPicture* TKxTFAppt::GetGlyph() const {
+  if (!FGlyph) FGlyph = new TPicture;
+  return FGlyph;
+}
+
+TKxTFCustomImageMap* TKxTFAppt::ImageMap() const {
+  if (!FImageMap) FImageMap = new TKxTFCustomImageMap(const_cast<TKxTFAppt*>(this));
+  return FImageMap;
+}
+
+namespace {
+// Freed appointment blocks of this thread, for the next appointments.
+struct TApptBlocks {
+  std::vector<void*> Free;
+  ~TApptBlocks() {
+    for (void* P : Free) ::operator delete(P);
+  }
+};
+thread_local TApptBlocks ApptBlocks;
+// Sanitized builds free every block, so a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t KeptApptBlocks = 0;
+#else
+constexpr size_t KeptApptBlocks = 1 << 16;
+#endif
+}  // namespace
+
+void* TKxTFAppt::operator new(size_t Size) {
+  auto& F = ApptBlocks.Free;
+  if (Size != sizeof(TKxTFAppt) || F.empty()) return ::operator new(Size);
+  void* P = F.back();
+  F.pop_back();
+  return P;
+}
+
+void TKxTFAppt::operator delete(void* P, size_t Size) {
+  auto& F = ApptBlocks.Free;
+  if (Size != sizeof(TKxTFAppt) || F.size() >= KeptApptBlocks) return ::operator delete(P);
+  F.push_back(P);
+}
+
+void TKxTFAppt::CacheSpan() {
+  FStartDay = DayOf(FStartDate);
+  FEndDay = DayOf(FEndDate);
+  FStartOfDay = StartTime();
+  FEndOfDay = EndTime();
+}
 
 bool TKxTFAppt::Busy() const { return FManager->LoadingAppts() || FManager->Refreshing(); }
 
@@ -251,7 +302,7 @@ void TKxTFAppt::MarkAndChange() {
 }
 
 void TKxTFAppt::Change() {
-  if (!Busy() && !FUpdating) Post();
+  if (!Busy() && FUpdateCount == 0) Post();
   FManager->RefreshConnections(this);
 }
 
@@ -266,6 +317,7 @@ void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
   FStartTime = NewStartTime;
   FEndDate = NewEndDate;
   FEndTime = NewEndTime;
+  CacheSpan();
   CheckConnections();
   if (!Busy()) MarkAndChange();
 }
@@ -346,9 +398,8 @@ void TKxTFAppt::CheckConnections() {
       TKxTFSched* S = FManager->FindSchedule(Name, TDateTime(D));
       if (S && FConnections.IndexOfObject(S) < 0) Connect(S);
     }
-  TKxTFKeyedList<TKxTFSched> Copy = FConnections;
-  for (Integer I = 0; I < Copy.Count(); ++I) {
-    TKxTFSched* S = Copy.Object(I);
+  if (FConnections.Count() == 0) return;
+  for (TKxTFSched* S : FConnections.Objects()) {
     Int64 D = DayOf(S->SchedDate());
     if (IndexOfSchedule(S->SchedName()) < 0 || D < DayOf(FStartDate) || D > DayOf(FEndDate))
       Disconnect(S);
@@ -358,9 +409,9 @@ void TKxTFAppt::CheckConnections() {
 void TKxTFAppt::Connect(TKxTFSched* Schedule) {
   if (!Schedule) return;
   Schedule->Notify(this, sncConnectAppt);
-  String Key = Schedule->ScheduleID();
-  if (!FConnections.Find(Key)) {
-    FConnections.Add(Key, Schedule);
+  // One schedule per key: the object itself tells whether it is connected.
+  if (FConnections.IndexOfObject(Schedule) < 0) {
+    FConnections.Add(Schedule->ScheduleID(), Schedule);
     FManager->RefreshConnections(Schedule);
   }
 }
@@ -378,16 +429,33 @@ void TKxTFAppt::RefreshControls() { FManager->RefreshConnections(this); }
 void TKxTFAppt::SetModified() { MarkAndChange(); }
 
 void TKxTFAppt::EndUpdate() {
-  if (!FUpdating) return;
-  FUpdating = false;
-  Change();
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) Change();
+}
+
+namespace {
+// Passes a code to a target that must be there.
+template <class T>
+void Forward(T* Target, const String& Missing, TObject* Sender, TKxTFServNotifyCode Code) {
+  if (!Target) Fail(Missing);
+  Target->Notify(Sender, Code);
+}
+}  // namespace
+
+void TKxTFAppt::NotifyManager(TKxTFScheduleManager* Manager, TObject* Sender,
+                              TKxTFServNotifyCode Code) {
+  Forward(Manager, RsEScheduleManagerNotificationFailedSc, Sender, Code);
+}
+
+void TKxTFAppt::NotifySchedule(TKxTFSched* Schedule, TObject* Sender, TKxTFServNotifyCode Code) {
+  Forward(Schedule, RsEScheduleNotificationFailed, Sender, Code);
 }
 
 void TKxTFAppt::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
   switch (Code) {
-    case sncPostAppt:
+    case sncPostAppt:  // a post ends every open update block
       FModified = false;
-      FUpdating = false;
+      FUpdateCount = 0;
       break;
     case sncDeleteAppt: InternalClearSchedules(); break;
     case sncConnectAppt: Connect(dynamic_cast<TKxTFSched*>(Sender)); break;
@@ -414,7 +482,7 @@ void TKxTFAppt::Assign(TPersistent* Source) {
     return;
   }
   for (const String& N : std::vector<String>(S->FSchedules)) AddSchedule(N);
-  FImageMap->Assign(S->FImageMap);
+  if (S->FImageMap || FImageMap) ImageMap()->Assign(S->ImageMap());
   SetStartEnd(S->StartDate(), S->StartTime(), S->EndDate(), S->EndTime());
   SetDescription(S->GetDescription());
   SetAlarmEnabled(S->FAlarmEnabled);
@@ -465,8 +533,12 @@ void TKxTFSched::SetSchedDisplayName(const String& Value) {
 }
 
 void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
-  auto* Ctl = dynamic_cast<TKxTFControl*>(Sender);
-  auto* Comp = dynamic_cast<TKxTFComponent*>(Sender);
+  TKxTFControl* Ctl = nullptr;
+  TKxTFComponent* Comp = nullptr;
+  if (Code == sncRequestSchedule || Code == sncReleaseSchedule) {
+    Ctl = dynamic_cast<TKxTFControl*>(Sender);
+    Comp = Ctl ? nullptr : dynamic_cast<TKxTFComponent*>(Sender);
+  }
   switch (Code) {
     case sncRequestSchedule:
       if (Ctl && FConControls.IndexOfObject(Ctl) < 0) FConControls.Add(String(), Ctl);
@@ -490,6 +562,15 @@ void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
       break;
     default: break;
   }
+}
+
+void TKxTFSched::NotifyManager(TKxTFScheduleManager* Manager, TObject* Sender,
+                               TKxTFServNotifyCode Code) {
+  Forward(Manager, RsEScheduleManagerNotificationFailedSc, Sender, Code);
+}
+
+void TKxTFSched::NotifyAppt(TKxTFAppt* Appt, TObject* Sender, TKxTFServNotifyCode Code) {
+  Forward(Appt, RsEAppointmentNotificationFailed, Sender, Code);
 }
 
 void TKxTFSched::ConnectionsOnChange() {
@@ -550,9 +631,9 @@ TKxTFAppt* TKxTFSched::GetLastAppt() const {
 // effective end lies one second before the end, so back-to-back appointments
 // do not overlap.
 void TKxTFSched::DaySpan(const TKxTFAppt* A, double& S, double& E) const {
-  Int64 Day = DayOf(FSchedDate);
-  S = DayOf(A->StartDate()) < Day ? 0.0 : A->StartTime();
-  E = (DayOf(A->EndDate()) > Day ? 1.0 : A->EndTime()) - OneSecond;
+  const Int64 Day = DayOf(FSchedDate);
+  S = A->FStartDay < Day ? 0.0 : A->FStartOfDay;
+  E = (A->FEndDay > Day ? 1.0 : A->FEndOfDay) - OneSecond;
 }
 
 namespace {
@@ -721,6 +802,9 @@ TKxTFSched* DoRequest(TKxTFScheduleManager* M, R* Requester, const String& Name,
   if (Requester) {
     S->Notify(Requester, sncRequestSchedule);
     Requester->Notify(S, sncRequestSchedule);
+  } else if (LoadedNow) {
+    // Nobody holds it: the cache may free it like any released schedule.
+    S->ConnectionsOnChange();
   }
   if (LoadedNow) {
     if (M->GetSchedLoadMode() == slmOnDemand)
@@ -862,17 +946,21 @@ void TKxTFScheduleManager::dbDeleteAllAppt() {
 }
 
 void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
-  if (Appt && FAppts.Find(Appt->ID()) != Appt) FAppts.Add(Appt->ID(), Appt);
+  if (!Appt || (Appt->FManager == this && Appt->FListed)) return;
+  FAppts.Add(Appt->ID(), Appt);
+  Appt->FListed = Appt->FManager == this;
 }
 
 void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {
-  if (!Appt || Appt == FApptBeingDestroyed || FAppts.IndexOfObject(Appt) < 0) return;
+  if (!Appt || Appt == FApptBeingDestroyed) return;
+  if (Appt->FManager == this ? !Appt->FListed : FAppts.IndexOfObject(Appt) < 0) return;
   for (Integer I = 0; I < FConControls.Count(); ++I)
     FConControls.Object(I)->Notify(Appt, sncDestroyAppt);
   for (Integer I = 0; I < FConComponents.Count(); ++I)
     FConComponents.Object(I)->Notify(Appt, sncDestroyAppt);
   while (Appt->ConnectionCount() > 0) Appt->Notify(Appt->GetConnection(0), sncDisconnectAppt);
   FAppts.Remove(Appt);
+  if (Appt->FManager == this) Appt->FListed = false;
   if (!Appt->FDestroying) {
     FApptBeingDestroyed = Appt;
     struct Clear {
@@ -1058,11 +1146,14 @@ void TKxTFScheduleManager::Flush(bool All) {
   } else if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctTimed) {
     Cardinal Now_ = GetTickCount();
     Cardinal Delay = Cardinal(FCache->GetTimedDelay());
-    Walk([&](TKxTFSched* S) { return S->Cached() && Cardinal(Now_ - S->CachedTime()) >= Delay; });
+    Walk([&](TKxTFSched* S) {
+      return S->Cached() && !S->Persistent && Cardinal(Now_ - S->CachedTime()) >= Delay;
+    });
   } else {
     std::vector<TKxTFSched*> Cached;
     for (Integer I = 0; I < FSchedules.Count(); ++I)
-      if (FSchedules.Object(I)->Cached()) Cached.push_back(FSchedules.Object(I));
+      if (FSchedules.Object(I)->Cached() && !FSchedules.Object(I)->Persistent)
+        Cached.push_back(FSchedules.Object(I));
     // Oldest first, by the wrapped distance from now.
     Cardinal Now_ = GetTickCount();
     std::stable_sort(Cached.begin(), Cached.end(), [&](TKxTFSched* A, TKxTFSched* B) {
@@ -1190,7 +1281,8 @@ void TKxTFClientT<B, S>::ReleaseSchedules() {
   while (FSchedules.Count() > 0) {
     TKxTFSched* First = FSchedules.Object(0);
     ReleaseSchedule(First->SchedName(), First->SchedDate());
-    FSchedules.Remove(First);  // never loop on a schedule the manager did not release
+    // never loop on a schedule the manager did not release
+    if (FSchedules.Count() > 0 && FSchedules.Object(0) == First) FSchedules.Delete(0);
   }
 }
 
@@ -1310,6 +1402,16 @@ void TKxTFControl::EndDragInfo() {
 }
 
 TKxTFComponent::~TKxTFComponent() { SetScheduleManager(nullptr); }
+
+void TKxTFComponent::UpdateDesigner() {
+  if (!ComponentState().Contains(csDesigning) || ComponentState().Contains(csUpdating)) return;
+  try {
+    if (auto* F = dynamic_cast<TCustomForm*>(Owner()))
+      if (IDesignerHook* D = F->GetDesigner()) D->Modified();
+  } catch (...) {
+    // a designer that fails to take the news does not stop the component
+  }
+}
 
 void TKxTFComponent::SetScheduleManager(TKxTFScheduleManager* Value) {
   DoSetScheduleManager(Value, sncDisconnectComponent, sncConnectComponent);

@@ -3,8 +3,11 @@
 // list and the state-picture map.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
-#include <deque>
+#include <cstddef>
+#include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -66,49 +69,82 @@ using TKxTFGetApptDisplayTextEvent =
     TEvent<void(TObject* Sender, TObject* Source, TKxTFAppt* Appt, String& DisplayText)>;
 using TKxTFApptDescEvent = TEvent<void(TObject* Sender, TKxTFAppt* Appt, String& Description)>;
 
+// Keys are mostly plain ASCII (IDs, names and day numbers): those fold
+// without the full Unicode case mapping.
+inline String FoldTFKey(const String& K) {
+  String R(K);
+  for (char& C : R) {
+    if (static_cast<unsigned char>(C) >= 0x80) return AnsiLowerCase(K);
+    if (C >= 'A' && C <= 'Z') C = char(C + ('a' - 'A'));
+  }
+  return R;
+}
+
+// True when two keys fold to the same text; plain ASCII needs no copy.
+inline bool SameTFKey(const String& A, const String& B) {
+  const size_t N = std::min(A.size(), B.size());
+  for (size_t I = 0; I < N; ++I) {
+    unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[I]);
+    if (X >= 0x80 || Y >= 0x80) return FoldTFKey(A) == FoldTFKey(B);
+    if (X != Y && (X | 0x20) != (Y | 0x20)) return false;
+    if (X != Y && !((X | 0x20) >= 'a' && (X | 0x20) <= 'z')) return false;
+  }
+  return A.size() == B.size();
+}
+
 // An ordered list of (key, object) pairs in insertion order; keys compare
-// case-insensitively. A hash of the folded keys finds an entry without a scan.
+// case-insensitively. Past a few entries a hash of the folded keys finds an
+// entry without a scan; taking the first entry off costs no move.
 template <class T>
 class TKxTFKeyedList {
  public:
-  Integer Count() const { return Integer(FItems.size()); }
-  T* Object(Integer I) const { return FItems[size_t(I)].second; }
-  const String& Key(Integer I) const { return FItems[size_t(I)].first; }
+  Integer Count() const { return Integer(FItems.size() - FHead); }
+  T* Object(Integer I) const { return FItems[FHead + size_t(I)].second; }
+  const String& Key(Integer I) const { return FItems[FHead + size_t(I)].first; }
   T* Find(const String& K) const {
-    auto It = FIndex.find(Fold(K));
-    return It == FIndex.end() ? nullptr : It->second.first;
+    if (FIndex) {
+      auto It = FIndex->Map.find(FoldTFKey(K));
+      return It == FIndex->Map.end() ? nullptr : It->second.first;
+    }
+    for (size_t I = FHead; I < FItems.size(); ++I)
+      if (SameTFKey(FItems[I].first, K)) return FItems[I].second;
+    return nullptr;
   }
   Integer IndexOf(const String& K) const {
     T* O = Find(K);
     if (!O) return -1;
-    for (size_t I = 0; I < FItems.size(); ++I)
-      if (FItems[I].second == O && AnsiSameText(FItems[I].first, K)) return Integer(I);
+    for (size_t I = FHead; I < FItems.size(); ++I)
+      if (FItems[I].second == O && SameTFKey(FItems[I].first, K)) return Integer(I - FHead);
     return -1;
   }
   Integer IndexOfObject(const T* O) const {
-    for (size_t I = 0; I < FItems.size(); ++I)
-      if (FItems[I].second == O) return Integer(I);
+    for (size_t I = FHead; I < FItems.size(); ++I)
+      if (FItems[I].second == O) return Integer(I - FHead);
     return -1;
   }
   void Add(const String& K, T* O) {
     FItems.emplace_back(K, O);
-    auto [It, New] = FIndex.try_emplace(Fold(K), O, 0);
-    ++It->second.second;  // the first entry of a key is the one found
+    if (FIndex) {
+      Index(K, O);
+    } else if (Count() > SmallList) {
+      FIndex = std::make_unique<TIndex>();
+      for (size_t I = FHead; I < FItems.size(); ++I) Index(FItems[I].first, FItems[I].second);
+    }
   }
   void Delete(Integer I) {
-    String Folded = Fold(FItems[size_t(I)].first);
-    T* O = FItems[size_t(I)].second;
-    FItems.erase(FItems.begin() + I);
-    auto It = FIndex.find(Folded);
-    if (It == FIndex.end()) return;
-    if (--It->second.second == 0) {
-      FIndex.erase(It);
-    } else if (It->second.first == O) {
-      for (auto& [Key, Obj] : FItems)  // the next entry of the same key takes over
-        if (AnsiSameText(Key, Folded)) {
-          It->second.first = Obj;
-          break;
-        }
+    const size_t At = FHead + size_t(I);
+    if (FIndex) Unindex(At);
+    if (I == 0) {
+      FItems[At] = {};
+      if (++FHead == FItems.size()) {
+        FItems.clear();
+        FHead = 0;
+      } else if (FHead > 32 && FHead * 2 > FItems.size()) {
+        FItems.erase(FItems.begin(), FItems.begin() + std::ptrdiff_t(FHead));
+        FHead = 0;
+      }
+    } else {
+      FItems.erase(FItems.begin() + std::ptrdiff_t(At));
     }
   }
   bool Remove(const T* O) {
@@ -118,23 +154,48 @@ class TKxTFKeyedList {
   }
   void Clear() {
     FItems.clear();
-    FIndex.clear();
+    FIndex.reset();
+    FHead = 0;
+  }
+  // The objects as they are now, for walks that change the list.
+  std::vector<T*> Objects() const {
+    std::vector<T*> R;
+    R.reserve(size_t(Count()));
+    for (size_t I = FHead; I < FItems.size(); ++I) R.push_back(FItems[I].second);
+    return R;
   }
 
  private:
-  // Keys are mostly plain ASCII (IDs, names and day numbers): those fold
-  // without the full Unicode case mapping.
-  static String Fold(const String& K) {
-    String R(K);
-    for (char& C : R) {
-      if (static_cast<unsigned char>(C) >= 0x80) return AnsiLowerCase(K);
-      if (C >= 'A' && C <= 'Z') C = char(C + ('a' - 'A'));
-    }
-    return R;
+  static constexpr Integer SmallList = 8;
+  void Index(const String& K, T* O) {
+    auto [It, New] = FIndex->Map.try_emplace(FoldTFKey(K), O, 0);
+    ++It->second.second;  // the first entry of a key is the one found
   }
-  std::deque<std::pair<String, T*>> FItems;
-  // folded key -> (first object of that key, number of entries with it)
-  std::unordered_map<String, std::pair<T*, Integer>> FIndex;
+  void Unindex(size_t At) {
+    String Folded = FoldTFKey(FItems[At].first);
+    T* O = FItems[At].second;
+    auto It = FIndex->Map.find(Folded);
+    if (It == FIndex->Map.end()) return;
+    if (--It->second.second == 0) {
+      FIndex->Map.erase(It);
+    } else if (It->second.first == O) {
+      for (size_t I = FHead; I < FItems.size(); ++I)  // the next entry of the key takes over
+        if (I != At && SameTFKey(FItems[I].first, Folded)) {
+          It->second.first = FItems[I].second;
+          break;
+        }
+    }
+  }
+  std::vector<std::pair<String, T*>> FItems;
+  size_t FHead = 0;  // entries before it were taken off the front
+  // folded key -> (first object of that key, number of entries with it),
+  // made once the list grows past a few entries; its nodes come from a pool
+  // the index keeps, not one allocation each.
+  struct TIndex {
+    std::pmr::unsynchronized_pool_resource Pool;
+    std::pmr::unordered_map<String, std::pair<T*, Integer>> Map{&Pool};
+  };
+  std::unique_ptr<TIndex> FIndex;
 };
 
 // Picture of an appointment state, as image indexes into the manager's StateImages.
@@ -190,6 +251,10 @@ class TKxTFAppt : public TPersistent {
   // Raises when Manager is nil. An empty ID makes the manager generate one.
   TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID);
   ~TKxTFAppt() override;
+  // Loading and flushing make and free appointments by the thousand: freed
+  // blocks are kept for the next ones.
+  static void* operator new(size_t Size);
+  static void operator delete(void* P, size_t Size);
 
   const String& ID() const { return FID; }
   TDateTime StartDate() const { return std::trunc(FStartDate); }
@@ -233,14 +298,22 @@ class TKxTFAppt : public TPersistent {
   void RefreshControls();
   void SetModified();
   virtual bool Modified() const { return FModified; }
-  void BeginUpdate() { FUpdating = true; }
+  // Update blocks nest: the change is posted when the outermost block ends.
+  void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code);
+  // Pass a code on; a nil manager or schedule raises.
+  void NotifyManager(TKxTFScheduleManager* Manager, TObject* Sender, TKxTFServNotifyCode Code);
+  void NotifySchedule(TKxTFSched* Schedule, TObject* Sender, TKxTFServNotifyCode Code);
   void DeleteApptNotification();
   void RefreshNotification();
   void Assign(TPersistent* Source) override;
   TKxTFScheduleManager* ScheduleManager() const { return FManager; }
-  TKxTFCustomImageMap* ImageMap() const { return FImageMap; }
+  // Made on first use: most appointments never show a picture.
+  TKxTFCustomImageMap* ImageMap() const;
+  // The appointment's own picture (made on first use); the writer copies.
+  TPicture* GetGlyph() const;
+  void SetGlyph(TPicture* Value) { GetGlyph()->Assign(Value); }
   void Connect(TKxTFSched* Schedule);
   void Disconnect(TKxTFSched* Schedule);
 
@@ -255,6 +328,10 @@ class TKxTFAppt : public TPersistent {
   template <class T>
   void StoreAndMark(T& Field, const T& Value);
   TDateTime FStartDate = 0, FEndDate = 0, FStartTime = 0, FEndTime = 0;
+  // The same as day numbers and times of day, for the schedules' queries.
+  Int64 FStartDay = 0, FEndDay = 0;
+  double FStartOfDay = 0, FEndOfDay = 0;
+  void CacheSpan();
   String FDescription;
   bool FAlarmEnabled = false;
   Integer FAlarmAdvance = 0;
@@ -267,9 +344,12 @@ class TKxTFAppt : public TPersistent {
   TKxTFKeyedList<TKxTFSched> FConnections;
   std::vector<String> FSchedules;
   bool FDeleting = false;
-  bool FUpdating = false;
-  TKxTFCustomImageMap* FImageMap = nullptr;
+  bool FListed = false;  // in its manager's list
+  Integer FUpdateCount = 0;
+  mutable TKxTFCustomImageMap* FImageMap = nullptr;
+  mutable TPicture* FGlyph = nullptr;
   friend class TKxTFScheduleManager;
+  friend class TKxTFSched;
   friend class TKxTFCustomImageMap;
 };
 
@@ -290,6 +370,9 @@ class TKxTFSched : public TObject {
   Cardinal CachedTime() const { return FCachedTime; }
 
   virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code);
+  // Pass a code on; a nil manager or appointment raises.
+  void NotifyManager(TKxTFScheduleManager* Manager, TObject* Sender, TKxTFServNotifyCode Code);
+  void NotifyAppt(TKxTFAppt* Appt, TObject* Sender, TKxTFServNotifyCode Code);
   void AddAppt(TKxTFAppt* Appt);
   void RemoveAppt(TKxTFAppt* Appt);
   Integer ApptCount() const { return FAppts.Count(); }
@@ -302,6 +385,8 @@ class TKxTFSched : public TObject {
   void PostAppts();
   void Refresh();
   void CheckConnections();
+  // Marks a schedule that nobody holds as cached from now.
+  void ConnectionsOnChange();
 
   TKxTFAppt* GetFirstAppt() const;
   TKxTFAppt* GetLastAppt() const;
@@ -320,7 +405,6 @@ class TKxTFSched : public TObject {
   virtual TDynApptArray EnumConflicts(TKxTFAppt* Appt) const;
 
  private:
-  void ConnectionsOnChange();
   // The part of the appointment that lies on this schedule's day, as times of day.
   void DaySpan(const TKxTFAppt* A, double& S, double& E) const;
   TKxTFKeyedList<TKxTFAppt> FAppts;
@@ -581,6 +665,8 @@ class TKxTFComponent : public TKxTFClientT<TKxComponent, TKxTFComponent> {
   virtual void SetTimeFormat(const String& Value) { FTimeFormat = Value; }
   virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code) { DoNotify(Sender, Code); }
   virtual void RefreshComponent() {}
+  // At design time, tells the form designer that the form changed.
+  void UpdateDesigner();
 };
 
 // Picture names of one appointment with their indexes into the manager's

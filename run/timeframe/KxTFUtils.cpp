@@ -182,11 +182,25 @@ void CalcTextPos(const TRect& Host, Integer& TextLeft, Integer& TextTop, TRect& 
 
 void DrawAngleText(TCanvas* Canvas, const TRect& Host, TRect& TextBounds, Integer Angle,
                    TAlignment HAlign, TKxTFVAlignment VAlign, const String& Text) {
-  if (NormalAngle(Angle) != 0)
-    throw EKxTFDateError("Rotated text is not available: the platform's fonts draw upright only");
   Integer L, T;
   CalcTextPos(Host, L, T, TextBounds, Canvas->Font(), Angle, HAlign, VAlign, Text);
-  Canvas->TextRect(Host, L, T, Text);
+  TFont* F = Canvas->Font();
+  const Integer Upright = F->GetOrientation();
+  // Clipped to the host within whatever clip the caller had; the caller's
+  // clip and font come back afterwards, also on an exception.
+  const Integer Level = Canvas->SaveState();
+  struct TRestore {
+    TCanvas* C;
+    TFont* F;
+    Integer Level, Orientation;
+    ~TRestore() {
+      C->RestoreState(Level);
+      F->SetOrientation(Orientation);
+    }
+  } Restore{Canvas, F, Level, Upright};
+  F->SetOrientation(Angle);
+  Canvas->IntersectClipRect(Host);
+  Canvas->TextOut(L, T, Text);
 }
 
 }  // namespace kx

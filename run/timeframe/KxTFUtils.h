@@ -74,8 +74,8 @@ bool IsClassByName(TObject* Obj, const String& ClassName);
 void CalcTextPos(const TRect& HostRect, Integer& TextLeft, Integer& TextTop, TRect& TextBounds,
                  TFont* Font, Integer Angle, TAlignment HAlign, TKxTFVAlignment VAlign,
                  const String& Text);
-// Draws the text clipped to HostRect. The platform's fonts draw upright text
-// only: any angle other than a whole number of turns raises EKxTFDateError.
+// Draws the text turned by Angle (tenths of a degree, counter-clockwise) so
+// that it lies in HostRect, clipped to it; the canvas keeps its font and clip.
 void DrawAngleText(TCanvas* Canvas, const TRect& HostRect, TRect& TextBounds, Integer Angle,
                    TAlignment HAlign, TKxTFVAlignment VAlign, const String& Text);
 

@@ -174,8 +174,6 @@ TEST(RotatedTextTest, PositionsFollowTheQuadrantAndAnyAngleIsTakenModuloATurn) {
   EXPECT_EQ(L, 10 + (200 - Ext.cx) / 2);
   EXPECT_EQ(T, 220 - Ext.cy);
   EXPECT_EQ(Bounds.Right - Bounds.Left, Ext.cx);
-  EXPECT_THROW(DrawAngleText(B.Canvas(), Host, Bounds, 900, taLeftJustify, vaTop, "x"),
-               EKxTFDateError);
 }
 
 }  // namespace

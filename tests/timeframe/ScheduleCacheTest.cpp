@@ -78,10 +78,11 @@ TEST_F(ScheduleCacheTest, NoCacheFreesOnlyOnAFullFlushWhichSparesPersistentObjec
   EXPECT_EQ(M->ScheduleCount(), 1);
   ASSERT_EQ(M->ApptCount(), 1);
   EXPECT_EQ(M->GetAppt(0)->ID(), "keep");
-  // A schedule requested with no holder was never cached and is not freed.
+  // A schedule requested with no holder is unheld from the start: the cache
+  // frees it like a released one instead of keeping it for good.
   M->RequestSchedule(static_cast<TKxTFComponent*>(nullptr), "Q", Day10);
   M->Flush(true);
-  EXPECT_NE(M->FindSchedule("Q", Day10), nullptr);
+  EXPECT_EQ(M->FindSchedule("Q", Day10), nullptr);
 }
 
 TEST_F(ScheduleCacheTest, BatchesMergeConsecutiveDaysPerNameInDayOrder) {
