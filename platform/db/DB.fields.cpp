@@ -238,7 +238,7 @@ void TField::SetAsLargeInt(Int64 Value) {
 String TField::GetAsString() const { return GetClassDesc(); }
 void TField::SetAsString(const String&) { AccessError("String"); }
 WideString TField::GetAsWideString() const { return dbi::Utf8ToWide(GetAsString()); }
-void TField::SetAsWideString(const WideString& Value) { SetAsString(dbi::WideToUtf8(Value)); }
+void TField::SetAsWideString(const WideString& Value) { SetAsString(Utf16ToUtf8(Value)); }
 Variant TField::GetAsVariant() const { AccessError("Variant"); }
 
 void TField::SetAsVariant(const Variant& Value) {
@@ -620,12 +620,12 @@ void TWideStringField::SetAsWideString(const WideString& Value) {
   SetData(&W, false);
 }
 
-String TWideStringField::GetAsString() const { return dbi::WideToUtf8(GetAsWideString()); }
+String TWideStringField::GetAsString() const { return Utf16ToUtf8(GetAsWideString()); }
 void TWideStringField::SetAsString(const String& Value) { SetAsWideString(dbi::Utf8ToWide(Value)); }
 
 Variant TWideStringField::GetAsVariant() const {
   WideString W;
-  return GetValue(W) ? Variant(dbi::WideToUtf8(W)) : Null();
+  return GetValue(W) ? Variant(Utf16ToUtf8(W)) : Null();
 }
 
 VCL_CLASS_EX(TGuidField, TStringField, &DefaultFactory<TGuidField>,
@@ -1675,7 +1675,7 @@ void TWideMemoField::SetAsWideString(const WideString& Value) {
   TBlobField::SetAsString(Bytes);
 }
 
-String TWideMemoField::GetAsString() const { return dbi::WideToUtf8(GetAsWideString()); }
+String TWideMemoField::GetAsString() const { return Utf16ToUtf8(GetAsWideString()); }
 void TWideMemoField::SetAsString(const String& Value) { SetAsWideString(dbi::Utf8ToWide(Value)); }
 
 Variant TWideMemoField::GetAsVariant() const {

@@ -5,7 +5,6 @@
 
 namespace vcl::dbi {
 
-String WideToUtf8(const WideString& S);
 WideString Utf8ToWide(const String& S);
 // S cut to at most MaxBytes bytes without splitting a UTF-8 sequence.
 String Utf8Truncate(const String& S, size_t MaxBytes);

@@ -10,36 +10,6 @@ namespace vcl {
 
 namespace dbi {
 
-String WideToUtf8(const WideString& S) {
-  String R;
-  R.reserve(S.size());
-  for (size_t I = 0; I < S.size(); ++I) {
-    uint32_t Cp = S[I];
-    if (Cp >= 0xD800 && Cp < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] < 0xE000) {
-      Cp = 0x10000 + ((Cp - 0xD800) << 10) + (S[I + 1] - 0xDC00);
-      ++I;
-    } else if (Cp >= 0xD800 && Cp < 0xE000) {
-      Cp = 0xFFFD;
-    }
-    if (Cp < 0x80) {
-      R += char(Cp);
-    } else if (Cp < 0x800) {
-      R += char(0xC0 | (Cp >> 6));
-      R += char(0x80 | (Cp & 0x3F));
-    } else if (Cp < 0x10000) {
-      R += char(0xE0 | (Cp >> 12));
-      R += char(0x80 | ((Cp >> 6) & 0x3F));
-      R += char(0x80 | (Cp & 0x3F));
-    } else {
-      R += char(0xF0 | (Cp >> 18));
-      R += char(0x80 | ((Cp >> 12) & 0x3F));
-      R += char(0x80 | ((Cp >> 6) & 0x3F));
-      R += char(0x80 | (Cp & 0x3F));
-    }
-  }
-  return R;
-}
-
 WideString Utf8ToWide(const String& S) {
   WideString R;
   R.reserve(S.size());

@@ -1416,25 +1416,42 @@ void TCustomDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawS
     if (ACol < FIndicatorOffset) {
       DrawIndicator(ARect, DataRow, DataRow == Saved);
     } else if (DataCol < FColumns->Count()) {
-      TColumn* Col = FColumns->Items(DataCol);
-      C->SetFont(Col->GetFont());
-      TColor Back = Col->GetColor();
-      if (HighlightCell(DataCol, DataRow, String(), AState)) {
-        Back = clHighlight;
-        C->Font()->SetColor(clHighlightText);
-      }
-      C->Brush()->SetColor(Back);
-      // The grid filled the cell with its own colour (or the highlight) already.
-      bool Filled = FDefaultDrawing && Back == (AState.Contains(gdSelected) ? clHighlight : GetColor());
-      if (FDefaultDrawing && !Filled) C->FillRect(ARect);
-      if (FDefaultDrawing) DefaultDrawColumnCell(ARect, DataCol, Col, AState);
-      DrawColumnCell(ARect, DataCol, Col, AState);
+      PaintColumnCell(ARect, DataCol, FColumns->Items(DataCol), AState);
     }
   } catch (...) {
     FDataLink->SetActiveRecord(Saved);
     throw;
   }
   FDataLink->SetActiveRecord(Saved);
+}
+
+void TCustomDBGrid::PaintCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) {
+  const Integer DataCol = RawToDataColumn(ACol);
+  const bool DataCell = ARow >= FTitleOffset && ACol >= FIndicatorOffset && FDataLink->Active() &&
+                        ARow - FTitleOffset < FDataLink->RecordCount() && DataCol >= 0 &&
+                        DataCol < FColumns->Count();
+  if (!DataCell) {
+    inherited::PaintCell(ACol, ARow, ARect, AState);
+    return;
+  }
+  if (FDefaultDrawing) Canvas()->Brush()->SetStyle(bsSolid);
+  DrawCell(ACol, ARow, ARect, AState);
+}
+
+void TCustomDBGrid::PaintColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) {
+  TCanvas* C = Canvas();
+  C->SetFont(Column->GetFont());
+  TColor Back = Column->GetColor();
+  if (HighlightCell(DataCol, FDataLink->ActiveRecord(), String(), State)) {
+    Back = clHighlight;
+    C->Font()->SetColor(clHighlightText);
+  }
+  C->Brush()->SetColor(Back);
+  if (FDefaultDrawing) {
+    C->FillRect(Rect);
+    DefaultDrawColumnCell(Rect, DataCol, Column, State);
+  }
+  DrawColumnCell(Rect, DataCol, Column, State);
 }
 
 void TCustomDBGrid::DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) {

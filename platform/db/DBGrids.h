@@ -321,6 +321,9 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   void CreateWnd() override;
   void Resize() override;
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  // Data cells paint their own background (PaintColumnCell): the grid's fill
+  // is left out for them.
+  void PaintCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -348,6 +351,12 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   void ScrollVert(Integer Code, Integer Pos) override;
   void DoSelectionChanged() override;
 
+  // A data cell's whole drawing, with the cell's record active: with
+  // DefaultDrawing the cell is filled in its column's colour (or the
+  // highlight) and its text written, then DrawColumnCell runs; without it
+  // only DrawColumnCell (the events) draws. A descendant that draws its data
+  // cells its own way overrides this and draws each cell once.
+  virtual void PaintColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State);
   virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State);
   virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
   virtual void EditButtonClick();

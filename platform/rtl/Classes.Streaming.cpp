@@ -69,20 +69,6 @@ String BytesToUtf8(const String& S) {
   return R;
 }
 
-String Utf16ToUtf8(const std::u16string& S) {
-  String R;
-  R.reserve(S.size());
-  for (size_t I = 0; I < S.size(); ++I) {
-    uint32_t C = S[I];
-    if (C >= 0xD800 && C <= 0xDBFF && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] <= 0xDFFF) {
-      C = 0x10000 + ((C - 0xD800) << 10) + (uint32_t(S[I + 1]) - 0xDC00);
-      ++I;
-    }
-    AppendUtf8(R, C);
-  }
-  return R;
-}
-
 std::u16string Utf8ToUtf16(const String& In) {
   String S = BytesToUtf8(In);
   std::u16string R;

@@ -18,7 +18,7 @@ inline bool IsAscii(const String& S) {
 bool IsValidUtf8(const String& S);
 // Bytes that are not UTF-8 are taken as Latin-1, as old files wrote them.
 String BytesToUtf8(const String& S);
-String Utf16ToUtf8(const std::u16string& S);
+using vcl::Utf16ToUtf8;
 std::u16string Utf8ToUtf16(const String& S);
 // Appends code point Cp (replacement character when invalid) as UTF-8.
 void AppendUtf8(String& Out, uint32_t Cp);

@@ -132,6 +132,20 @@ size_t MatchIgnoreCase(const String& S, size_t Pos, const String& Pattern) {
 using detail::AppendUtf8;
 using detail::DecodeUtf8;
 
+String Utf16ToUtf8(const WideString& S) {
+  String R;
+  R.reserve(S.size());
+  for (size_t I = 0; I < S.size(); ++I) {
+    char32_t C = S[I];
+    if (C >= 0xD800 && C < 0xE000) {
+      const bool Pair = C < 0xDC00 && I + 1 < S.size() && S[I + 1] >= 0xDC00 && S[I + 1] < 0xE000;
+      C = Pair ? 0x10000 + ((C - 0xD800) << 10) + (char32_t(S[++I]) - 0xDC00) : 0xFFFD;
+    }
+    AppendUtf8(R, C);
+  }
+  return R;
+}
+
 // ---------------------------------------------------------------------------
 // Basic string routines
 // ---------------------------------------------------------------------------

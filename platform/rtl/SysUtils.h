@@ -162,6 +162,9 @@ Integer AnsiCompareStr(const String& S1, const String& S2);
 Integer AnsiCompareText(const String& S1, const String& S2);
 bool AnsiSameStr(const String& S1, const String& S2);
 bool AnsiSameText(const String& S1, const String& S2);
+// UTF-16 text as UTF-8. A surrogate pair becomes its one code point; a lone
+// surrogate has no UTF-8 form and becomes U+FFFD.
+String Utf16ToUtf8(const WideString& S);
 Integer AnsiPos(const String& SubStr, const String& S);
 Integer AnsiStrComp(const char* S1, const char* S2);
 Integer AnsiStrIComp(const char* S1, const char* S2);

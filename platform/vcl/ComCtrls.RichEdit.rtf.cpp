@@ -21,32 +21,15 @@ const char* const Replacement = "\xEF\xBF\xBD";
 
 [[noreturn]] void Bad(const String& Why) { throw ERichEditError("RTF is not valid: " + Why); }
 
-void PutUtf8(String& S, uint32_t C) {
-  if (C < 0x80) {
-    S += char(C);
-  } else if (C < 0x800) {
-    S += char(0xC0 | (C >> 6));
-    S += char(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    S += char(0xE0 | (C >> 12));
-    S += char(0x80 | ((C >> 6) & 0x3F));
-    S += char(0x80 | (C & 0x3F));
-  } else {
-    S += char(0xF0 | (C >> 18));
-    S += char(0x80 | ((C >> 12) & 0x3F));
-    S += char(0x80 | ((C >> 6) & 0x3F));
-    S += char(0x80 | (C & 0x3F));
-  }
-}
-
 // Bytes of a Windows code page as UTF-8 (Latin-1 when iconv lacks the page).
 String CodePageToUtf8(const std::string& Bytes, Integer CodePage) {
   String Name = "CP" + IntToStr(CodePage);
   iconv_t Cd = iconv_open("UTF-8", Name.c_str());
   String Out;
   if (Cd == iconv_t(-1)) {
-    for (unsigned char B : Bytes) PutUtf8(Out, B);
-    return Out;
+    WideString Latin1;
+    for (unsigned char B : Bytes) Latin1 += char16_t(B);
+    return Utf16ToUtf8(Latin1);
   }
   std::string In = Bytes;
   char* IP = In.data();
@@ -181,11 +164,8 @@ struct TRtfReader {
     }
   }
 
-  void EmitChar(uint32_t C) {
-    String U;
-    PutUtf8(U, C);
-    Emit(U);
-  }
+  // UTF-16 units: one character, or the two halves of a pair.
+  void EmitUnits(const WideString& Units) { Emit(Utf16ToUtf8(Units)); }
 
   void FlushBytes() {
     if (Pending.empty()) return;
@@ -267,19 +247,20 @@ struct TRtfReader {
     else if (W == "u") {
       FlushBytes();
       // A UTF-16 unit, signed or not; halves of a pair come one by one.
-      uint32_t C = N < -32768 || N > 65535 ? 0xFFFD : uint32_t(uint16_t(N));
+      const char16_t C = N < -32768 || N > 65535 ? u'\uFFFD' : char16_t(uint16_t(N));
       if (C >= 0xD800 && C < 0xDC00) {
         if (HighSurrogate) {  // the earlier first half stays alone
+          const char16_t Alone = char16_t(HighSurrogate);
           HighSurrogate = 0;
-          EmitChar(0xFFFD);
+          EmitUnits(WideString(1, Alone));
         }
         HighSurrogate = C;
-      } else if (C >= 0xDC00 && C < 0xE000) {
-        uint32_t High = HighSurrogate;
+      } else if (C >= 0xDC00 && C < 0xE000 && HighSurrogate) {
+        const char16_t High = char16_t(HighSurrogate);
         HighSurrogate = 0;
-        EmitChar(High ? 0x10000 + ((High - 0xD800) << 10) + (C - 0xDC00) : 0xFFFD);
+        EmitUnits(WideString{High, C});
       } else {
-        EmitChar(C);
+        EmitUnits(WideString(1, C));  // a lone second half reads as U+FFFD
       }
       SkipChars = S.UnicodeSkip;
     } else if (S.Dest == TDest::FontTable) {
@@ -351,9 +332,9 @@ struct TRtfReader {
     Emit(T);
   }
 
-  void Special(uint32_t C) {
+  void Special(char16_t C) {
     if (Skipping()) return;
-    EmitChar(C);
+    EmitUnits(WideString(1, C));
   }
 
   void Read() {

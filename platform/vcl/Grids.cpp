@@ -1397,6 +1397,23 @@ void TCustomGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawSta
   if (OnDrawCell) OnDrawCell(this, ACol, ARow, ARect, AState);
 }
 
+void TCustomGrid::PaintCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) {
+  if (FDefaultDrawing) {
+    TCanvas* C = Canvas();
+    C->Brush()->SetStyle(bsSolid);
+    if (AState.Contains(gdFixed)) {
+      C->Brush()->SetColor(FFixedColor);
+    } else if (AState.Contains(gdSelected)) {
+      C->Brush()->SetColor(clHighlight);
+      C->Font()->SetColor(clHighlightText);
+    } else {
+      C->Brush()->SetColor(GetColor());
+    }
+    C->FillRect(ARect);
+  }
+  DrawCell(ACol, ARow, ARect, AState);
+}
+
 void TCustomGrid::Paint3DFixed(const TRect& R) {
   TRect F = R;
   Frame3D(Canvas(), F, clBtnHighlight, clBtnShadow, 1);
@@ -1447,19 +1464,7 @@ void TCustomGrid::Paint() {
       }
       if (EditorShown && CS.Index == FInplaceCol && RS.Index == FInplaceRow) continue;
       C->SetFont(GetFont());
-      if (FDefaultDrawing) {
-        C->Brush()->SetStyle(bsSolid);
-        if (Fixed) {
-          C->Brush()->SetColor(FFixedColor);
-        } else if (State.Contains(gdSelected)) {
-          C->Brush()->SetColor(clHighlight);
-          C->Font()->SetColor(clHighlightText);
-        } else {
-          C->Brush()->SetColor(GetColor());
-        }
-        C->FillRect(R);
-      }
-      DrawCell(CS.Index, RS.Index, R, State);
+      PaintCell(CS.Index, RS.Index, R, State);
       if (FDefaultDrawing && Fixed && GetCtl3D() &&
           (FOptions.Contains(goFixedVertLine) || FOptions.Contains(goFixedHorzLine)))
         Paint3DFixed(R);

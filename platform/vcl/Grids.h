@@ -15,7 +15,8 @@
 // Descendants
 // - Draw cells in DrawCell (the default fires OnDrawCell); with
 //   DefaultDrawing on, the grid fills the cell's background first and draws
-//   the focus rectangle after.
+//   the focus rectangle after. A descendant that draws a cell's whole face
+//   itself (background included) overrides PaintCell to leave that fill out.
 // - The in-place editor asks GetEditText when it shows, reports every
 //   change through SetEditText, and asks CanEditShow / CanEditModify /
 //   GetEditMask / GetEditStyle. Enter toggles the editor (unless
@@ -310,6 +311,10 @@ class TCustomGrid : public TCustomControl {
 
   // Overridables
   virtual void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState);
+  // One cell's drawing as Paint asks for it: with DefaultDrawing the
+  // background is filled (the highlight for a selected cell), then DrawCell
+  // runs. The 3D edge of fixed cells and the focus rectangle follow it.
+  virtual void PaintCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState);
   virtual bool SelectCell(Integer ACol, Integer ARow);
   virtual bool CanEditAcceptKey(Char Key) { return true; }
   virtual bool CanGridAcceptKey(Word Key, TShiftState Shift) { return true; }

@@ -739,12 +739,9 @@ namespace {
 // Column and line of the character position P in the lines of T.
 TPoint ColumnAndLine(const String& T, Integer P) {
   P = std::clamp(P, Integer(0), Integer(T.size()));
-  Integer Line = 0, Start = 0;
-  for (Integer I = 0; I < P; ++I)
-    if (T[size_t(I)] == '\n') {
-      ++Line;
-      Start = I + 1;
-    }
+  const Integer Line = Integer(std::count(T.begin(), T.begin() + P, '\n'));
+  const size_t Break = P > 0 ? T.rfind('\n', size_t(P) - 1) : String::npos;
+  const Integer Start = Break == String::npos ? 0 : Integer(Break) + 1;
   return TPoint(P - Start, Line);
 }
 
@@ -774,39 +771,46 @@ void TCustomMemo::Paint() {
   Integer Rows = std::max(1, A.Height() / LH);
   if (CP.Y < FTopLine) FTopLine = CP.Y;
   if (CP.Y >= FTopLine + Rows) FTopLine = CP.Y - Rows + 1;
-  Integer Line = 0, Start = 0;
-  Integer SelS = FSelStart, SelE = FSelStart + FSelLength;
-  bool ShowSel = FSelLength > 0 && (Focused() || !FHideSelection);
-  for (size_t P = 0; P <= T.size(); ++P) {
-    if (P < T.size() && T[P] != '\n') continue;
-    Integer Y = A.Top + (Line - FTopLine) * LH;
-    if (Y >= A.Bottom) break;  // the lines below the area are not shown
-    if (Line >= FTopLine) {
-      String S = T.substr(size_t(Start), P - size_t(Start));
-      Integer X = A.Left;
-      if (FAlignment == taRightJustify) X = A.Right - C->TextWidth(S);
-      if (FAlignment == taCenter) X = A.Left + (A.Width() - C->TextWidth(S)) / 2;
+  const Integer SelS = FSelStart, SelE = FSelStart + FSelLength;
+  const bool ShowSel = FSelLength > 0 && (Focused() || !FHideSelection);
+  const bool ShowCaret = Focused();
+  // The lines above the area are passed over a line break at a time; only
+  // the lines the area shows are measured and drawn.
+  size_t Start = 0;
+  Integer Line = 0;
+  for (; Line < FTopLine; ++Line) {
+    const size_t N = T.find('\n', Start);
+    if (N == String::npos) return;  // the text ends above the area
+    Start = N + 1;
+  }
+  C->Brush()->SetStyle(bsClear);
+  for (Integer Y = A.Top; Y < A.Bottom; Y += LH, ++Line) {
+    const size_t Break = T.find('\n', Start);
+    const size_t End = Break == String::npos ? T.size() : Break;
+    const String S = T.substr(Start, End - Start);
+    Integer X = A.Left;
+    if (FAlignment == taRightJustify) X = A.Right - C->TextWidth(S);
+    if (FAlignment == taCenter) X = A.Left + (A.Width() - C->TextWidth(S)) / 2;
+    C->TextOut(X, Y, S);
+    const Integer LS = std::max(SelS, Integer(Start)), LE = std::min(SelE, Integer(End));
+    if (ShowSel && LS < LE) {
+      String Sel = T.substr(size_t(LS), size_t(LE - LS));
+      Integer XS = X + C->TextWidth(T.substr(Start, size_t(LS) - Start));
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(clHighlight);
+      C->Font()->SetColor(clHighlightText);
+      C->TextRect(TRect(XS, Y, XS + C->TextWidth(Sel), Y + LH), XS, Y, Sel);
+      C->Font()->SetColor(GetEnabled() ? GetFont()->GetColor() : clGrayText);
       C->Brush()->SetStyle(bsClear);
-      C->TextOut(X, Y, S);
-      Integer LS = std::max(SelS, Start), LE = std::min(SelE, Integer(P));
-      if (ShowSel && LS < LE) {
-        String Sel = T.substr(size_t(LS), size_t(LE - LS));
-        Integer XS = X + C->TextWidth(T.substr(size_t(Start), size_t(LS - Start)));
-        C->Brush()->SetStyle(bsSolid);
-        C->Brush()->SetColor(clHighlight);
-        C->Font()->SetColor(clHighlightText);
-        C->TextRect(TRect(XS, Y, XS + C->TextWidth(Sel), Y + LH), XS, Y, Sel);
-        C->Font()->SetColor(GetEnabled() ? GetFont()->GetColor() : clGrayText);
-      }
-      if (Focused() && Line == CP.Y) {
-        Integer CX = X + C->TextWidth(S.substr(0, size_t(CP.X)));
-        C->Pen()->SetColor(clWindowText);
-        C->MoveTo(CX, Y);
-        C->LineTo(CX, Y + LH);
-      }
     }
-    ++Line;
-    Start = Integer(P) + 1;
+    if (ShowCaret && Line == CP.Y) {
+      Integer CX = X + C->TextWidth(S.substr(0, size_t(CP.X)));
+      C->Pen()->SetColor(clWindowText);
+      C->MoveTo(CX, Y);
+      C->LineTo(CX, Y + LH);
+    }
+    if (Break == String::npos) break;
+    Start = Break + 1;
   }
 }
 

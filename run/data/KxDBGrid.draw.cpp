@@ -158,35 +158,6 @@ void DrawCentred(TCanvas* C, const TRect& R, TBitmap* B) {
   C->Draw((R.Left + R.Right - B->GetWidth() + 1) / 2, (R.Top + R.Bottom - B->GetHeight() + 1) / 2, B);
 }
 
-// While the framework draws a data cell of the grid, its own default text
-// pass is held off: DrawColumnCell fills and draws the whole cell, so the
-// framework's text would only be drawn over. DrawColumnCell puts the
-// setting back as it starts.
-struct TOwnCellDrawing {
-  bool& Flag;
-  const bool Kept;
-  bool Resumed = false;
-  TOwnCellDrawing* const Outer;
-  static thread_local TOwnCellDrawing* Current;
-  explicit TOwnCellDrawing(bool& F) : Flag(F), Kept(F), Outer(Current) {
-    Current = this;
-    Flag = false;
-  }
-  ~TOwnCellDrawing() {
-    // Once resumed, the flag is the grid's again: what the cell's events
-    // set stays.
-    if (!Resumed) Flag = Kept;
-    Current = Outer;
-  }
-  // Puts the grid's setting back for the cell's own drawing and its events.
-  static void Resume(bool& F) {
-    if (!Current || &Current->Flag != &F || Current->Resumed) return;
-    F = Current->Kept;
-    Current->Resumed = true;
-  }
-};
-thread_local TOwnCellDrawing* TOwnCellDrawing::Current = nullptr;
-
 bool IsCheckType(TFieldType T) {
   return T == ftString || T == ftSmallint || T == ftInteger || T == ftWord || T == ftWideString ||
          T == ftLargeint;
@@ -332,8 +303,13 @@ void TKxDBGrid::DefaultDataCellDraw(const TRect& Rect, TField* Field, TGridDrawS
   DefaultDrawDataCell(Rect, Field, State);
 }
 
+// The grid draws its data cells whole in DrawColumnCell: the framework's
+// fill and text pass are left out.
+void TKxDBGrid::PaintColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) {
+  DrawColumnCell(Rect, DataCol, Column, State);
+}
+
 void TKxDBGrid::DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) {
-  TOwnCellDrawing::Resume(FDefaultDrawing);
   TCanvas* C = Canvas();
   TField* F = Column->Field();
   TDataSet* DS = LinkedDataSet();
@@ -379,11 +355,6 @@ void TKxDBGrid::DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Colu
 // Grid cells
 // ---------------------------------------------------------------------------
 void TKxDBGrid::DoDrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
-  if (ACol >= IndicatorOffset() && ARow >= TitleOffset()) {
-    TOwnCellDrawing Own(FDefaultDrawing);
-    TKxExDBGrid::DrawCell(ACol, ARow, ARect, AState);
-    return;
-  }
   TKxExDBGrid::DrawCell(ACol, ARow, ARect, AState);
 }
 

@@ -254,6 +254,7 @@ class TKxDBGrid : public TKxExDBGrid {
   void DefineProperties(TFiler* Filer) override;
   void Paint() override;
   void DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  void PaintColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) override;
   void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) override;
   void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State) override {}
   bool HighlightCell(Integer DataCol, Integer DataRow, const String& Value, TGridDrawState AState) override;

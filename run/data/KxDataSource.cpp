@@ -6,37 +6,6 @@
 
 namespace kx {
 
-namespace {
-
-String WideToUtf8(const WideString& W) {
-  String S;
-  for (size_t I = 0; I < W.size(); ++I) {
-    uint32_t C = W[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < W.size() && W[I + 1] >= 0xDC00 && W[I + 1] < 0xE000)
-      C = 0x10000 + ((C - 0xD800) << 10) + (W[++I] - 0xDC00);
-    else if (C >= 0xD800 && C < 0xE000)
-      C = 0xFFFD;  // a lone surrogate has no UTF-8 form
-    if (C < 0x80) {
-      S += char(C);
-    } else if (C < 0x800) {
-      S += char(0xC0 | (C >> 6));
-      S += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      S += char(0xE0 | (C >> 12));
-      S += char(0x80 | ((C >> 6) & 0x3F));
-      S += char(0x80 | (C & 0x3F));
-    } else {
-      S += char(0xF0 | (C >> 18));
-      S += char(0x80 | ((C >> 12) & 0x3F));
-      S += char(0x80 | ((C >> 6) & 0x3F));
-      S += char(0x80 | (C & 0x3F));
-    }
-  }
-  return S;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The link
 // ---------------------------------------------------------------------------
@@ -184,7 +153,7 @@ WideString TKxDataSource::GetFieldWideString(TObject* Field) {
   return VarToWideStr(Variant(AsField(Field)->AsString()));
 }
 void TKxDataSource::SetFieldWideString(TObject* Field, const WideString& Value) {
-  AsField(Field)->SetAsString(WideToUtf8(Value));
+  AsField(Field)->SetAsString(Utf16ToUtf8(Value));
 }
 Integer TKxDataSource::GetFieldInteger(TObject* Field) { return AsField(Field)->AsInteger(); }
 void TKxDataSource::SetFieldInteger(TObject* Field, Integer Value) { AsField(Field)->SetAsInteger(Value); }

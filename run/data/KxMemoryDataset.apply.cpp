@@ -101,28 +101,7 @@ String WideToUtf8(const void* P) {
   const Word Bytes = Load<Word>(P);
   WideString W(Bytes / 2, u'\0');
   std::memcpy(W.data(), static_cast<const Byte*>(P) + 2, size_t(Bytes / 2) * 2);
-  String Out;
-  for (size_t I = 0; I < W.size(); ++I) {
-    uint32_t C = W[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < W.size() && W[I + 1] >= 0xDC00 && W[I + 1] < 0xE000)
-      C = 0x10000 + ((C - 0xD800) << 10) + (W[++I] - 0xDC00);
-    if (C < 0x80) {
-      Out += char(C);
-    } else if (C < 0x800) {
-      Out += char(0xC0 | (C >> 6));
-      Out += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      Out += char(0xE0 | (C >> 12));
-      Out += char(0x80 | ((C >> 6) & 0x3F));
-      Out += char(0x80 | (C & 0x3F));
-    } else {
-      Out += char(0xF0 | (C >> 18));
-      Out += char(0x80 | ((C >> 12) & 0x3F));
-      Out += char(0x80 | ((C >> 6) & 0x3F));
-      Out += char(0x80 | (C & 0x3F));
-    }
-  }
-  return Out;
+  return Utf16ToUtf8(W);
 }
 
 bool NoValue(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }

@@ -65,32 +65,7 @@ Int64 MulChecked(Int64 A, Int64 B) {
   return R;
 }
 
-String Utf16ToUtf8(const WideString& W) {
-  String S;
-  for (size_t i = 0; i < W.size(); ++i) {
-    uint32_t C = W[i];
-    if (C >= 0xD800 && C < 0xDC00 && i + 1 < W.size() && W[i + 1] >= 0xDC00 && W[i + 1] < 0xE000) {
-      C = 0x10000 + ((C - 0xD800) << 10) + (W[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (C < 0x80) {
-      S += char(C);
-    } else if (C < 0x800) {
-      S += char(0xC0 | (C >> 6));
-      S += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      S += char(0xE0 | (C >> 12));
-      S += char(0x80 | ((C >> 6) & 0x3F));
-      S += char(0x80 | (C & 0x3F));
-    } else {
-      S += char(0xF0 | (C >> 18));
-      S += char(0x80 | ((C >> 12) & 0x3F));
-      S += char(0x80 | ((C >> 6) & 0x3F));
-      S += char(0x80 | (C & 0x3F));
-    }
-  }
-  return S;
-}
+String Utf16ToUtf8(const WideString& W) { return vcl::Utf16ToUtf8(W); }
 
 WideString Utf8ToUtf16(const String& S) { return VarToWideStr(Variant(S)); }
 

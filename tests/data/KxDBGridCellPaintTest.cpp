@@ -73,6 +73,26 @@ TEST_F(KxDBGridCellPaintTest, EventDrawingTheDefaultTextDrawsItOnce) {
   G->OnDrawColumnCell = nullptr;
 }
 
+// The grid draws each data cell whole: when its drawing of a cell starts,
+// the framework has not filled the cell (here: with the selected row's
+// highlight) before it.
+TEST_F(KxDBGridCellPaintTest, TheFrameworkLeavesDataCellsToTheGrid) {
+  Open(3);
+  G->SetOptions(G->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
+  G->SetColor(clWhite);
+  G->SetDefaultDrawing(true);
+  const TRect R = G->CellRect(G->IndicatorOffset(), G->Row());
+  TColor Seen = clNone;
+  G->OnGetCellParams = [&](TObject*, TField*, TFont*, TColor&, bool Highlight) {
+    if (Highlight && Seen == clNone) Seen = G->Canvas()->GetPixel(R.Right - 3, R.Bottom - 3);
+  };
+  TBitmap Target(600, 300);
+  G->PaintTo(Target.Canvas(), 0, 0);
+  G->OnGetCellParams = nullptr;
+  EXPECT_EQ(Seen, clWhite);
+  EXPECT_EQ(Target.Canvas()->GetPixel(R.Right - 3, R.Bottom - 3), ColorToRGB(clHighlight));
+}
+
 // A cell event that switches default drawing off during a paint keeps it off.
 TEST_F(KxDBGridCellPaintTest, DefaultDrawingSetByACellEventStays) {
   Open(2);
