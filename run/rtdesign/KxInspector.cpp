@@ -139,9 +139,10 @@ TKxCustomInspectorItem::TKxCustomInspectorItem(TKxCustomInspectorItem* AParent, 
 void TKxCustomInspectorItem::BeforeDestruction() {
   FDestroying = true;
   if (FParent) {
+    // Trees are emptied from the last child up: search from the end.
     auto& Siblings = FParent->FItems;
-    auto It = std::find(Siblings.begin(), Siblings.end(), this);
-    if (It != Siblings.end()) Siblings.erase(It);
+    auto It = std::find(Siblings.rbegin(), Siblings.rend(), this);
+    if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
   }
   if (FInspector && FInspector->GetRoot() != this) DoneEdit(true);
   if (FInspector) {
@@ -652,6 +653,7 @@ void TKxCustomInspector::RemoveNotifySort(TKxCustomInspectorItem* Item) {
 
 void TKxCustomInspector::RemoveVisible(TKxCustomInspectorItem* Item) {
   if (FSelected == Item) FSelected = nullptr;
+  if (FListStale) return;  // rebuilt before the next use
   auto It = std::find(FVisible.begin(), FVisible.end(), Item);
   if (It != FVisible.end()) {
     FVisible.erase(It);
