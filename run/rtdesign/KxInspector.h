@@ -442,6 +442,23 @@ class TKxCustomInspectorData : public TPersistent {
   uint64_t FRegSeq = 0;
 };
 
+// The typed accessors a concrete data class provides.
+#define KX_INSPECTOR_DATA_ACCESSORS                     \
+  Extended GetAsFloat() override;                       \
+  Int64 GetAsInt64() override;                          \
+  TMethod GetAsMethod() override;                       \
+  Int64 GetAsOrdinal() override;                        \
+  String GetAsString() override;                        \
+  Variant GetAsVariant() override;                      \
+  void GetAsSet(void* Buffer) override;                 \
+  void SetAsFloat(Extended Value) override;             \
+  void SetAsInt64(Int64 Value) override;                \
+  void SetAsMethod(const TMethod& Value) override;      \
+  void SetAsOrdinal(Int64 Value) override;              \
+  void SetAsString(const String& Value) override;       \
+  void SetAsVariant(const Variant& Value) override;     \
+  void SetAsSet(const void* Buffer) override;
+
 // A variable at an address, described by type information.
 class TKxInspectorVarData : public TKxCustomInspectorData {
   VCL_DECLARE_CLASS(TKxInspectorVarData, TKxCustomInspectorData)
@@ -452,20 +469,7 @@ class TKxInspectorVarData : public TKxCustomInspectorData {
   virtual void* GetAddress() const { return FAddress; }
   virtual void SetAddress(void* Value);
 
-  Extended GetAsFloat() override;
-  Int64 GetAsInt64() override;
-  TMethod GetAsMethod() override;
-  Int64 GetAsOrdinal() override;
-  String GetAsString() override;
-  Variant GetAsVariant() override;
-  void GetAsSet(void* Buffer) override;
-  void SetAsFloat(Extended Value) override;
-  void SetAsInt64(Int64 Value) override;
-  void SetAsMethod(const TMethod& Value) override;
-  void SetAsOrdinal(Int64 Value) override;
-  void SetAsString(const String& Value) override;
-  void SetAsVariant(const Variant& Value) override;
-  void SetAsSet(const void* Buffer) override;
+  KX_INSPECTOR_DATA_ACCESSORS
   bool IsEqualReference(TKxCustomInspectorData* Ref) override;
   size_t ReferenceKey() const override { return std::hash<const void*>()(FAddress); }
   bool SupportsMethodPointers() const override { return true; }
@@ -504,20 +508,7 @@ class TKxInspectorPropData : public TKxCustomInspectorData {
   virtual void SetInstance(TObject* Value);
   virtual void SetProp(PPropInfo Value);
 
-  Extended GetAsFloat() override;
-  Int64 GetAsInt64() override;
-  TMethod GetAsMethod() override;
-  Int64 GetAsOrdinal() override;
-  String GetAsString() override;
-  Variant GetAsVariant() override;
-  void GetAsSet(void* Buffer) override;
-  void SetAsFloat(Extended Value) override;
-  void SetAsInt64(Int64 Value) override;
-  void SetAsMethod(const TMethod& Value) override;
-  void SetAsOrdinal(Int64 Value) override;
-  void SetAsString(const String& Value) override;
-  void SetAsVariant(const Variant& Value) override;
-  void SetAsSet(const void* Buffer) override;
+  KX_INSPECTOR_DATA_ACCESSORS
   bool IsEqualReference(TKxCustomInspectorData* Ref) override;
   size_t ReferenceKey() const override;
   bool SupportsMethodPointers() const override { return true; }
@@ -548,20 +539,7 @@ class TKxInspectorSetMemberData : public TKxCustomInspectorData {
   Integer GetBitOffset() const { return FBitOffset; }
   TKxCustomInspectorData* GetSetData() const { return FDataParent; }
 
-  Extended GetAsFloat() override;
-  Int64 GetAsInt64() override;
-  TMethod GetAsMethod() override;
-  Int64 GetAsOrdinal() override;
-  String GetAsString() override;
-  Variant GetAsVariant() override;
-  void GetAsSet(void* Buffer) override;
-  void SetAsFloat(Extended Value) override;
-  void SetAsInt64(Int64 Value) override;
-  void SetAsMethod(const TMethod& Value) override;
-  void SetAsOrdinal(Int64 Value) override;
-  void SetAsString(const String& Value) override;
-  void SetAsVariant(const Variant& Value) override;
-  void SetAsSet(const void* Buffer) override;
+  KX_INSPECTOR_DATA_ACCESSORS
   bool IsEqualReference(TKxCustomInspectorData* Ref) override;
   size_t ReferenceKey() const override;
   void NotifyRemoveData(TKxCustomInspectorData* Data) override;

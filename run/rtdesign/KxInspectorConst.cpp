@@ -17,8 +17,5 @@ const String RsEKxAssertPropInfo = "No property information given";
 const String RsEKxAssertClassInfo = "The class has no type information";
 const String RsEKxAssertDataParent = "No set data given";
 const String RsEKxAssertParent = "No parent item given";
-const String RsENotSeparately = "%s cannot be created on its own";
-const String RsENoNewInstance = "%s cannot make data objects";
-const String RsEKxInspNoGenReg = "The general item register does not exist";
 
 }  // namespace kx

@@ -21,8 +21,5 @@ extern const String RsEKxAssertPropInfo;
 extern const String RsEKxAssertClassInfo;
 extern const String RsEKxAssertDataParent;
 extern const String RsEKxAssertParent;
-extern const String RsENotSeparately;  // class name
-extern const String RsENoNewInstance;  // class name
-extern const String RsEKxInspNoGenReg;
 
 }  // namespace kx

@@ -80,6 +80,28 @@ TEST_F(InspectorItems, QualifiedNamesAndSortNames) {
   EXPECT_EQ(Font->GetSortName(), "0000003");
 }
 
+TEST_F(InspectorItems, CategoriesAndExpansion) {
+  auto* Top = new TKxInspectorCustomCategoryItem(Root(), nullptr);
+  Top->SetName("Layout");
+  EXPECT_EQ(Top->GetName(), "Layout");
+  auto* Inner = new TKxInspectorCustomCategoryItem(Top, nullptr);
+  TKxCustomInspectorItem* Leaf = Named(Inner, "Leaf");
+  TKxCustomInspectorItem* Loose = Named(Root(), "Loose");
+  EXPECT_EQ(Leaf->GetCategory(), Inner);
+  EXPECT_EQ(Leaf->GetBaseCategory(), Top);
+  EXPECT_EQ(Top->GetBaseCategory(), Top);
+  EXPECT_EQ(Loose->GetCategory(), nullptr);
+  EXPECT_EQ(Loose->GetBaseCategory(), nullptr);
+  // Expanding everything opens each level that has rows to show.
+  Root()->ExpandItems(true);
+  EXPECT_TRUE(Top->GetExpanded());
+  EXPECT_TRUE(Inner->GetExpanded());
+  EXPECT_FALSE(Leaf->GetExpanded());
+  EXPECT_EQ(Inspector->VisibleCount(), 4);
+  Root()->ExpandItems(false);
+  EXPECT_EQ(Inspector->VisibleCount(), 2);
+}
+
 TEST_F(InspectorItems, FullNamesFollowTheData) {
   TKxCustomInspectorItem* FontItem = ItemFor(Edit, "Font");
   TKxCustomInspectorItem* Size = TKxInspectorPropData::New(FontItem, Edit->GetFont(), "Size");
