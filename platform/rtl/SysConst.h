@@ -46,6 +46,8 @@ extern const String SInvalidInput;
 extern const String SCannotCreateDir;     // Unable to create directory
 extern const String SDivByZero;
 extern const String SRangeError;
+// A value outside its type's bounds: formatted with the two bounds.
+extern const String SOutOfRange;
 extern const String SIntOverflow;
 extern const String SInvalidOp;
 extern const String SZeroDivide;

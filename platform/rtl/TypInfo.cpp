@@ -78,6 +78,12 @@ PTypeInfo NewInterfaceTypeInfo(const String& Name, const TGUID& Guid) {
   return T;
 }
 
+PTypeInfo NewShortStringTypeInfo(const String& Name, Byte MaxLength) {
+  TTypeInfo* T = NewInfo(tkString, Name);
+  T->MaxLength = MaxLength;
+  return T;
+}
+
 std::vector<String> SplitEnumNames(const char* CommaList) {
   std::vector<String> R;
   String Cur;
@@ -115,6 +121,29 @@ PTypeInfo GetTypeInfo(const Boolean*) {
   return Info;
 }
 
+namespace {
+PTypeInfo NewBoolTypeInfo(const String& Name, TOrdType Ord) {
+  TTypeInfo* T = NewInfo(tkEnumeration, Name);
+  T->EnumNames = {"False", "True"};
+  T->OrdType = Ord;
+  T->MaxValue = 1;
+  return T;
+}
+}  // namespace
+
+PTypeInfo TypeInfoByteBool() {
+  static PTypeInfo Info = NewBoolTypeInfo("ByteBool", otUByte);
+  return Info;
+}
+PTypeInfo TypeInfoWordBool() {
+  static PTypeInfo Info = NewBoolTypeInfo("WordBool", otUWord);
+  return Info;
+}
+PTypeInfo TypeInfoLongBool() {
+  static PTypeInfo Info = NewBoolTypeInfo("LongBool", otULong);
+  return Info;
+}
+
 #define VCL_FLOAT_INFO(CType, Name, FT)                 \
   PTypeInfo GetTypeInfo(const CType*) {                 \
     static PTypeInfo Info = [] {                        \
@@ -128,6 +157,15 @@ VCL_FLOAT_INFO(Single, "Single", ftSingle)
 VCL_FLOAT_INFO(Double, "Double", ftDouble)
 VCL_FLOAT_INFO(Extended, "Extended", ftExtended)
 VCL_FLOAT_INFO(Currency, "Currency", ftCurr)
+
+PTypeInfo TypeInfoComp() {
+  static PTypeInfo Info = [] {
+    TTypeInfo* T = NewInfo(tkFloat, "Comp");
+    T->FloatType = ftComp;
+    return T;
+  }();
+  return Info;
+}
 
 PTypeInfo TypeInfoDateTime() {
   static PTypeInfo Info = [] { TTypeInfo* T = NewInfo(tkFloat, "TDateTime"); return T; }();

@@ -45,6 +45,8 @@ struct TTypeInfo {
   PTypeInfo CompType = nullptr;   // sets: the element type
   // floats
   TFloatType FloatType = ftDouble;
+  // short strings: the most characters a value holds
+  Byte MaxLength = 255;
   // classes
   TClass ClassType = nullptr;
   // interfaces
@@ -102,6 +104,9 @@ PTypeInfo NewSetTypeInfo(const String& Name, PTypeInfo CompType);
 PTypeInfo NewOrdTypeInfo(TTypeKind Kind, const String& Name, TOrdType Ord, Int64 Min, Int64 Max);
 PTypeInfo NewMethodTypeInfo(const String& Name, const std::type_info& Signature);
 PTypeInfo NewInterfaceTypeInfo(const String& Name, const TGUID& Guid);
+// A short string type: stored as a length byte followed by up to MaxLength
+// characters (MaxLength + 1 bytes in all).
+PTypeInfo NewShortStringTypeInfo(const String& Name, Byte MaxLength);
 
 // Built-in types, found by overload on a null pointer of the type.
 PTypeInfo GetTypeInfo(const Integer*);
@@ -127,6 +132,12 @@ PTypeInfo GetTypeInfo(const Variant*);
 PTypeInfo TypeInfoDateTime();
 PTypeInfo TypeInfoDate();
 PTypeInfo TypeInfoTime();
+// Boolean types of other widths (1, 2 and 4 bytes) and the 64-bit integer
+// held in a float slot; properties and variables of these types say so.
+PTypeInfo TypeInfoByteBool();
+PTypeInfo TypeInfoWordBool();
+PTypeInfo TypeInfoLongBool();
+PTypeInfo TypeInfoComp();
 
 template <class C, class = std::enable_if_t<std::is_base_of_v<TObject, C>>>
 PTypeInfo GetTypeInfo(C* const*) {

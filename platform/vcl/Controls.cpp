@@ -44,6 +44,14 @@ const TAnchors AnchorAlign[7] = {
     {akLeft, akTop},                    // alCustom
 };
 
+PTypeInfo TypeInfoCaption() {
+  static PTypeInfo Info = [] {
+    PTypeInfo T = GetTypeInfo(static_cast<const String*>(nullptr));
+    return NewOrdTypeInfo(T->Kind, "TCaption", otSLong, 0, 0);
+  }();
+  return Info;
+}
+
 PTypeInfo TypeInfoCursor() {
   static PTypeInfo Info = NewOrdTypeInfo(tkInteger, "TCursor", otSWord, -32768, 32767);
   return Info;
@@ -353,7 +361,7 @@ VCL_CLASS_EX(TControl, TComponent, nullptr, {
       .Prop("Anchors", &TControl::GetAnchors, &TControl::SetAnchors).Type(TAnchorsTypeInfo()).Default(TAnchors{akLeft, akTop})
       .Prop("AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize).Default(false)
       .Prop("BiDiMode", &TControl::GetBiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight)
-      .Prop("Caption", &TControl::GetCaptionProp, &TControl::SetCaption)
+      .Prop("Caption", &TControl::GetCaptionProp, &TControl::SetCaption).Type(TypeInfoCaption())
       .Prop("Color", &TControl::GetColor, &TControl::SetColor).Type(TypeInfoColor()).Stored(&TControl::IsColorStored)
       .Prop("Constraints", &TControl::Constraints, &TControl::SetConstraints)
       .Prop("Cursor", &TControl::GetCursor, &TControl::SetCursor).Type(TypeInfoCursor()).Default(crDefault)

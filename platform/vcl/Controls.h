@@ -118,6 +118,9 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18,
                   crAppStart = -19, crHelp = -20, crHandPoint = -21, crSizeAll = -22,
                   crSize = crSizeAll;
+// Text shown by a control (its own type, so inspectors can edit it apart
+// from other strings).
+PTypeInfo TypeInfoCaption();
 PTypeInfo TypeInfoCursor();
 
 using TShortCut = Word;

@@ -231,7 +231,7 @@ VCL_CLASS_EX(TEdit, TCustomEdit, &DefaultFactory<TEdit>, {
       .Prop("PasswordChar", &TEdit::GetPasswordChar, &TEdit::SetPasswordChar).Default(0)
       .Prop("ReadOnly", &TEdit::GetReadOnly, &TEdit::SetReadOnly).Default(false)
       .Prop("TabStop", &TEdit::GetTabStop, &TEdit::SetTabStop).Default(true)
-      .Prop("Text", &TEdit::GetCaptionProp, &TEdit::SetCaption)
+      .Prop("Text", &TEdit::GetCaptionProp, &TEdit::SetCaption).Type(TypeInfoCaption())
       .Prop("OnChange", &TEdit::OnChange);
 })
 

@@ -1,0 +1,1 @@
+# Run-time designer and inspector: no packages beyond the platform's.

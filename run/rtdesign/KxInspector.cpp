@@ -1,0 +1,738 @@
+#include "KxInspector.h"
+
+#include <algorithm>
+
+#include "KxInspectorConst.h"
+#include "SysUtils.h"
+#include "KxZEBUtils.h"
+
+namespace kx {
+
+VCL_CLASS(EKxInspector, EQuillException)
+VCL_CLASS(EKxInspectorItem, EKxInspector)
+VCL_CLASS(EKxInspectorData, EKxInspector)
+VCL_CLASS(EKxInspectorReg, EKxInspector)
+
+VCL_ENUM(TInspectorItemFlag, iifReadonly, iifHidden, iifExpanded, iifVisible, iifQualifiedNames, iifAutoUpdate,
+         iifMultiLine, iifValueList, iifAllowNonListValues, iifOwnerDrawListFixed, iifOwnerDrawListVariable,
+         iifEditButton, iifEditFixed, iifOwnerDrawListMaxHeight)
+VCL_ENUM(TInspectorItemSortKind, iskNone, iskName, iskManual, iskCustom)
+VCL_ENUM(TInspectorPaintRect, iprItem, iprButtonArea, iprBtnSrcRect, iprBtnDstRect, iprNameArea, iprName,
+         iprValueArea, iprValue, iprEditValue, iprEditButton, iprUser1, iprUser2, iprUser3, iprUser4, iprUser5,
+         iprUser6)
+
+VCL_CLASS_EX(TKxInspectorItemSizing, TPersistent, nullptr, {
+  Published<TKxInspectorItemSizing>(Rec)
+      .Prop("MinHeight", &TKxInspectorItemSizing::GetMinHeight, &TKxInspectorItemSizing::SetMinHeight)
+      .Type(TypeInfoItemRowSizing()).Default(irsNoReSize)
+      .Prop("Sizable", &TKxInspectorItemSizing::GetSizable, &TKxInspectorItemSizing::SetSizable).Default(false)
+      .Prop("SizingFactor", &TKxInspectorItemSizing::GetSizingFactor, &TKxInspectorItemSizing::SetSizingFactor)
+      .Type(TypeInfoItemRowSizing()).Default(irsNoReSize);
+})
+
+// ---------------------------------------------------------------------------
+// Item class creators
+// ---------------------------------------------------------------------------
+namespace {
+std::map<TClass, TKxInspectorItemCreator>& Creators() {
+  static auto* M = new std::map<TClass, TKxInspectorItemCreator>;
+  return *M;
+}
+}  // namespace
+
+void RegisterInspectorItemClass(TClass ItemClass, TKxInspectorItemCreator Create) { Creators()[ItemClass] = Create; }
+
+TKxCustomInspectorItem* CreateInspectorItem(TClass ItemClass, TKxCustomInspectorItem* AParent,
+                                            TKxCustomInspectorData* AData) {
+  for (TClass C = ItemClass; C; C = C->Parent) {
+    auto It = Creators().find(C);
+    if (It != Creators().end()) {
+      if (C != ItemClass)
+        throw EKxInspectorItem("The item class " + ItemClass->Name + " cannot be created");
+      return It->second(AParent, AData);
+    }
+  }
+  throw EKxInspectorItem("The class " + (ItemClass ? ItemClass->Name : String("(nil)")) + " is no item class");
+}
+
+#define KX_INSPECTOR_ITEM_CLASS(Name_, Parent_)                                               \
+  VCL_CLASS_EX(Name_, Parent_, nullptr, {                                                    \
+    RegisterInspectorItemClass(Rec, [](TKxCustomInspectorItem* P, TKxCustomInspectorData* D) \
+                                        -> TKxCustomInspectorItem* { return new Name_(P, D); }); \
+  })
+
+KX_INSPECTOR_ITEM_CLASS(TKxCustomInspectorItem, TPersistent)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorCustomCategoryItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorStringItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorIntegerItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorEnumItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorFloatItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorSetItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorCharItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorInt64Item, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorClassItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorTMethodItem, TKxCustomInspectorItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorFontItem, TKxInspectorClassItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorFontNameItem, TKxInspectorStringItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorBooleanItem, TKxInspectorEnumItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorTStringsItem, TKxInspectorClassItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorComponentItem, TKxInspectorClassItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorDateItem, TKxInspectorFloatItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorTimeItem, TKxInspectorFloatItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorDateTimeItem, TKxInspectorFloatItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorVariantItem, TKxCustomInspectorItem)
+
+// ---------------------------------------------------------------------------
+// Row sizing
+// ---------------------------------------------------------------------------
+void TKxInspectorItemSizing::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TKxInspectorItemSizing*>(Source)) {
+    SetMinHeight(S->FMinHeight);
+    SetSizingFactor(S->FSizingFactor);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TKxInspectorItemSizing::SetMinHeight(TItemRowSizing Value) {
+  Integer OldHeight = FItem ? FItem->GetHeight() : 0;
+  if (Value != irsNoReSize) {
+    if (Value == FMinHeight) return;
+    // A step this large keeps the row at its minimum whatever is asked.
+    if (FSizingFactor == irsNoReSize) FSizingFactor = 0x0FFFFFFF;
+    FMinHeight = Value;
+  } else if (FSizingFactor != irsNoReSize) {
+    SetSizingFactor(irsNoReSize);
+    return;
+  } else {
+    if (FMinHeight == irsItemHeight) return;
+    FMinHeight = irsItemHeight;
+  }
+  if (FItem) FItem->SetHeight(OldHeight);
+}
+
+void TKxInspectorItemSizing::SetSizingFactor(TItemRowSizing Value) {
+  if (Value == FSizingFactor) return;
+  Integer OldHeight = FItem ? FItem->GetHeight() : 0;
+  FSizingFactor = Value;
+  if (Value != irsNoReSize) {
+    if (FItem) FItem->SetHeight(OldHeight);
+  } else {
+    FMinHeight = irsItemHeight;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Item: construction and the tree
+// ---------------------------------------------------------------------------
+TKxCustomInspectorItem::TKxCustomInspectorItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData) {
+  SetFlags(TInspectorItemFlags{iifVisible});
+  FRowSizing = std::make_unique<TKxInspectorItemSizing>(this);
+  if (AData) FDisplayName = AData->GetName();
+  if (AParent) {
+    FInspector = AParent->GetInspector();
+    AParent->Add(this);
+  }
+  FData = AData;
+}
+
+void TKxCustomInspectorItem::BeforeDestruction() {
+  FDestroying = true;
+  if (FParent) {
+    // Trees are emptied from the last child up: search from the end.
+    auto& Siblings = FParent->FItems;
+    auto It = std::find(Siblings.rbegin(), Siblings.rend(), this);
+    if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
+  }
+  if (FInspector && FInspector->GetRoot() != this) DoneEdit(true);
+  if (FInspector) {
+    FInspector->RemoveNotifySort(this);
+    FInspector->RemoveVisible(this);
+  }
+}
+
+TKxCustomInspectorItem::~TKxCustomInspectorItem() {
+  if (!FDestroying) BeforeDestruction();
+  while (!FItems.empty()) {
+    TKxCustomInspectorItem* Child = FItems.back();
+    delete Child;  // takes itself out of FItems
+  }
+  if (FData) FData->RemoveItem(this);
+}
+
+Integer TKxCustomInspectorItem::Add(TKxCustomInspectorItem* Item) {
+  Integer Index = GetCount();
+  Insert(Index, Item);
+  return Index;
+}
+
+void TKxCustomInspectorItem::Insert(Integer Index, TKxCustomInspectorItem* Item) {
+  Item->SetParent(this);
+  if (Index < 0 || Index > GetCount()) TList::Error(SListIndexError, Index);
+  FItems.insert(FItems.begin() + Index, Item);
+  TKxCustomInspectorItem* DP = Item->GetDisplayParent();
+  (DP ? DP : this)->InvalidateSort();
+}
+
+void TKxCustomInspectorItem::SetParent(TKxCustomInspectorItem* Value) {
+  if (Value == FParent) return;
+  if (FParent) throw EKxInspectorItem(RsEKxInspItemHasParent);
+  FParent = Value;
+}
+
+void TKxCustomInspectorItem::SetInspector(TKxCustomInspector* Value) {
+  if (!FParent) FInspector = Value;
+}
+
+TKxCustomInspectorItem* TKxCustomInspectorItem::GetItems(Integer I) const {
+  if (I < 0 || I >= GetCount()) TList::Error(SListIndexError, I);
+  return FItems[size_t(I)];
+}
+
+void TKxCustomInspectorItem::Delete(Integer Index) {
+  TKxCustomInspectorItem* Child = GetItems(Index);
+  TKxCustomInspectorItem* DP = Child->GetDisplayParent();
+  if (FInspector && FInspector->GetSelected() == Child) {
+    FInspector->SetSelected(DP);
+    if (FInspector->GetSelected() == Child) FInspector->SetSelectedIndex(-1);
+  }
+  delete Child;
+  (DP ? DP : this)->InvalidateSort();
+}
+
+void TKxCustomInspectorItem::Delete(TKxCustomInspectorItem* Item) {
+  Integer I = IndexOf(Item);
+  if (I >= 0) Delete(I);
+}
+
+void TKxCustomInspectorItem::Delete(TKxCustomInspectorData* Data) {
+  Integer I = IndexOf(Data);
+  if (I >= 0) Delete(I);
+}
+
+Integer TKxCustomInspectorItem::IndexOf(const TKxCustomInspectorItem* Item) const {
+  for (Integer I = GetCount() - 1; I >= 0; --I)
+    if (FItems[size_t(I)] == Item) return I;
+  return -1;
+}
+
+Integer TKxCustomInspectorItem::IndexOf(const TKxCustomInspectorData* Data) const {
+  for (Integer I = GetCount() - 1; I >= 0; --I)
+    if (FItems[size_t(I)]->GetData() == Data) return I;
+  return -1;
+}
+
+void TKxCustomInspectorItem::Clear() {
+  if (FInspector) FInspector->BeginUpdate();
+  try {
+    for (Integer I = GetCount() - 1; I >= 0; --I) Delete(I);
+  } catch (...) {
+    if (FInspector) FInspector->EndUpdate();
+    throw;
+  }
+  if (FInspector) FInspector->EndUpdate();
+}
+
+TKxCustomInspectorItem* TKxCustomInspectorItem::GetNextSibling() const {
+  if (!FParent) return nullptr;
+  Integer I = FParent->IndexOf(this);
+  return I >= 0 && I + 1 < FParent->GetCount() ? FParent->GetItems(I + 1) : nullptr;
+}
+
+Integer TKxCustomInspectorItem::GetLevel() const {
+  Integer Level = -1;
+  for (const TKxCustomInspectorItem* I = this; I; I = I->GetParent())
+    if (!I->GetHidden()) ++Level;
+  return Level;
+}
+
+TKxCustomInspectorItem* TKxCustomInspectorItem::GetDisplayParent() const {
+  for (TKxCustomInspectorItem* P = GetParent(); P; P = P->GetParent())
+    if (!P->GetHidden()) return P;
+  return FInspector ? FInspector->GetRoot() : nullptr;
+}
+
+TKxCustomInspectorItem* TKxCustomInspectorItem::GetCategory() const {
+  for (TKxCustomInspectorItem* P = GetParent(); P; P = P->GetParent())
+    if (P->IsCategory()) return P;
+  return nullptr;
+}
+
+TKxCustomInspectorItem* TKxCustomInspectorItem::GetBaseCategory() const {
+  if (IsCategory() && GetLevel() == 0) return const_cast<TKxCustomInspectorItem*>(this);
+  TKxCustomInspectorItem* C = GetCategory();
+  while (C && C->GetLevel() > 0) C = C->GetCategory();
+  return C;
+}
+
+bool TKxCustomInspectorItem::GetIsCompoundColumn() const {
+  // Compound items keep their columns outside the child list.
+  TClass Compound = GetClass("TKxInspectorCustomCompoundItem");
+  return FParent && Compound && FParent->InheritsFrom(Compound) &&
+         FParent->IndexOf(this) < 0;
+}
+
+bool TKxCustomInspectorItem::HasViewableItems() const {
+  for (TKxCustomInspectorItem* C : FItems)
+    if (C->GetVisible() && (!C->GetHidden() || (C->GetExpanded() && C->HasViewableItems()))) return true;
+  return false;
+}
+
+void TKxCustomInspectorItem::ExpandItems(bool Expand) {
+  for (TKxCustomInspectorItem* C : std::vector<TKxCustomInspectorItem*>(FItems))
+    if (C->HasViewableItems()) {
+      C->SetExpanded(Expand);
+      C->ExpandItems(Expand);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names
+// ---------------------------------------------------------------------------
+String TKxCustomInspectorItem::GetName() const { return FData ? FData->GetName() : String(); }
+
+String TKxCustomInspectorItem::GetFullName() const {
+  String ParentName = FParent ? FParent->GetFullName() : String();
+  return ParentName.empty() ? GetName() : ParentName + "." + GetName();
+}
+
+String TKxCustomInspectorItem::GetDisplayName() const {
+  if (FParent && FParent->GetQualifiedNames()) return FParent->GetDisplayName() + "." + FDisplayName;
+  return FDisplayName;
+}
+
+void TKxCustomInspectorItem::SetDisplayName(const String& Value) {
+  String S = Value;
+  if (FParent && FParent->GetQualifiedNames()) {
+    String Prefix = FParent->GetDisplayName() + ".";
+    if (S.compare(0, Prefix.size(), Prefix) == 0) S.erase(0, Prefix.size());
+  }
+  if (S == FDisplayName) return;
+  FDisplayName = S;
+  InvalidateItem();
+}
+
+String TKxCustomInspectorItem::GetSortName() const {
+  String Own = Format("%.7d", {GetDisplayIndex()});
+  TKxCustomInspectorItem* DP = GetDisplayParent();
+  if (DP && (!FInspector || DP != FInspector->GetRoot()) && DP->GetParent())
+    return DP->GetSortName() + char(31) + Own;
+  return Own;
+}
+
+// ---------------------------------------------------------------------------
+// Flags
+// ---------------------------------------------------------------------------
+void TKxCustomInspectorItem::SetFlags(TInspectorItemFlags Value) {
+  if (Value.Contains(iifOwnerDrawListFixed) && Value.Contains(iifOwnerDrawListMaxHeight))
+    Value.Exclude(iifOwnerDrawListFixed);
+  if (Value.Contains(iifOwnerDrawListFixed) && Value.Contains(iifOwnerDrawListVariable))
+    Value.Exclude(iifOwnerDrawListFixed);
+  if (Value.Contains(iifAllowNonListValues) || Value.Contains(iifOwnerDrawListFixed) ||
+      Value.Contains(iifOwnerDrawListVariable) || Value.Contains(iifOwnerDrawListMaxHeight))
+    Value.Include(iifValueList);
+  if (Value == FFlags) return;
+  const TInspectorItemFlags Structural{iifHidden, iifExpanded, iifVisible};
+  bool ListChanged = (Value * Structural) != (FFlags * Structural);
+  FFlags = Value;
+  if (ListChanged)
+    InvalidateList();
+  else
+    InvalidateItem();
+}
+
+void TKxCustomInspectorItem::SetFlag(TInspectorItemFlag F, bool On) {
+  if (HasFlag(F) == On) return;
+  TInspectorItemFlags V = GetFlags();
+  if (On)
+    V.Include(F);
+  else
+    V.Exclude(F);
+  SetFlags(V);
+}
+
+// ---------------------------------------------------------------------------
+// Display order
+// ---------------------------------------------------------------------------
+void TKxCustomInspectorItem::BuildDisplayableList(TKxInspectorItemInstances& ItemList) {
+  ItemList.reserve(std::max<size_t>(ItemList.capacity(), 64));
+  for (TKxCustomInspectorItem* C : FItems) {
+    if (C->GetHidden()) {
+      TKxInspectorItemInstances Sub;
+      C->BuildDisplayableList(Sub);
+      for (TKxCustomInspectorItem* S : Sub)
+        if (std::find(ItemList.begin(), ItemList.end(), S) == ItemList.end()) ItemList.push_back(S);
+    } else {
+      ItemList.push_back(C);
+    }
+  }
+}
+
+void TKxCustomInspectorItem::ApplyDisplayIndices(const TKxInspectorItemInstances& ItemList) {
+  for (Integer I = Integer(ItemList.size()) - 1; I >= 0; --I) ItemList[size_t(I)]->SetDisplayIndexValue(I);
+}
+
+void TKxCustomInspectorItem::NaturalSort() {
+  TKxInspectorItemInstances L;
+  BuildDisplayableList(L);
+  ApplyDisplayIndices(L);
+}
+
+void TKxCustomInspectorItem::AlphaSort() {
+  TKxInspectorItemInstances L;
+  BuildDisplayableList(L);
+  std::stable_sort(L.begin(), L.end(), [](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
+    return AnsiCompareText(A->GetDisplayName(), B->GetDisplayName()) < 0;
+  });
+  ApplyDisplayIndices(L);
+}
+
+void TKxCustomInspectorItem::DataSort() {
+  TKxInspectorItemInstances L;
+  BuildDisplayableList(L);
+  std::stable_sort(L.begin(), L.end(), [this](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
+    return FOnCompare && FOnCompare(A, B) < 0;
+  });
+  ApplyDisplayIndices(L);
+}
+
+void TKxCustomInspectorItem::Sort() {
+  switch (GetSortKind()) {
+    case iskNone: NaturalSort(); break;
+    case iskName: AlphaSort(); break;
+    case iskCustom: DataSort(); break;
+    case iskManual: break;
+  }
+}
+
+void TKxCustomInspectorItem::UpdateDisplayOrder(TKxCustomInspectorItem* Item, Integer NewIndex) {
+  TKxInspectorItemInstances L;
+  BuildDisplayableList(L);
+  std::stable_sort(L.begin(), L.end(), [](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
+    Integer a = A->GetDisplayIndex(), b = B->GetDisplayIndex();
+    if (a < 0) return false;
+    return b < 0 || a < b;
+  });
+  auto It = std::find(L.begin(), L.end(), Item);
+  if (It != L.end()) L.erase(It);
+  NewIndex = std::clamp<Integer>(NewIndex, 0, Integer(L.size()));
+  L.insert(L.begin() + NewIndex, Item);
+  ApplyDisplayIndices(L);
+}
+
+void TKxCustomInspectorItem::SetDisplayIndex(Integer Value) {
+  if (Value != FDisplayIndex) {
+    if (TKxCustomInspectorItem* DP = GetDisplayParent()) DP->UpdateDisplayOrder(this, Value);
+  }
+  SetSortKind(iskManual);
+  InvalidateSort();
+}
+
+void TKxCustomInspectorItem::SetSortKind(TInspectorItemSortKind Value) {
+  if (Value == iskCustom && !FOnCompare) Value = iskNone;
+  if (Value == FSortKind) return;
+  FSortKind = Value;
+  InvalidateSort();
+}
+
+void TKxCustomInspectorItem::SetOnCompare(const TInspectorItemSortCompare& Value) {
+  if (Value.AsMethod() == FOnCompare.AsMethod() && bool(Value) == bool(FOnCompare)) return;
+  FOnCompare = Value;
+  if (!Value) FSortKind = iskNone;
+  InvalidateSort();
+}
+
+Integer TKxCustomInspectorItem::DoCompare(TKxCustomInspectorItem* Item) {
+  return FOnCompare ? FOnCompare(this, Item) : 0;
+}
+
+void TKxCustomInspectorItem::InvalidateSort() {
+  if (FInspector && FInspector->GetLockCount() > 0) {
+    FInspector->NotifySort(this);
+    return;
+  }
+  if (GetSortKind() != iskManual) Sort();
+  if (!FInspector || FInspector->GetLockCount() != -1) InvalidateList();
+}
+
+// ---------------------------------------------------------------------------
+// Row height
+// ---------------------------------------------------------------------------
+Integer TKxCustomInspectorItem::SizingValue(TItemRowSizing Rule) const {
+  switch (Rule) {
+    case irsNameHeight: return FInspector ? FInspector->GetNameHeight() : 0;
+    case irsValueHeight: return FInspector ? FInspector->GetValueHeight() : 0;
+    case irsItemHeight: return FInspector ? FInspector->GetItemHeight() : 0;
+    default: return Rule;
+  }
+}
+
+Integer TKxCustomInspectorItem::GetHeight() const {
+  if (FRowSizing->GetSizingFactor() == irsNoReSize) return FInspector ? FInspector->GetItemHeight() : 0;
+  Int64 H = Int64(SizingValue(FRowSizing->GetMinHeight())) +
+            Int64(FHeightFactor) * SizingValue(FRowSizing->GetSizingFactor());
+  return Integer(std::min<Int64>(H, INT32_MAX));
+}
+
+void TKxCustomInspectorItem::SetHeight(Integer Value) {
+  Integer V = std::max(0, Value - SizingValue(FRowSizing->GetMinHeight()));
+  Integer Unit = SizingValue(FRowSizing->GetSizingFactor());
+  V = FRowSizing->GetSizingFactor() != irsNoReSize && Unit > 0 ? V / Unit : 0;
+  if (V == FHeightFactor) return;
+  SetHeightFactor(V);
+  InvalidateItem();
+  if (FInspector) FInspector->CalcImageHeight();
+}
+
+void TKxCustomInspectorItem::SetHeightFactor(Integer Value) {
+  FHeightFactor = Value;
+  if (FInspector) FInspector->InvalidateHeight();
+  InvalidateItem();
+}
+
+void TKxCustomInspectorItem::SetRowSizing(TKxInspectorItemSizing* Value) {
+  if (Value && Value != FRowSizing.get()) FRowSizing->Assign(Value);
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles
+// ---------------------------------------------------------------------------
+Integer TKxCustomInspectorItem::GetInspectorPaintGeneration() const {
+  return FInspector ? FInspector->GetPaintGeneration() : 0;
+}
+
+void TKxCustomInspectorItem::UpdateLastPaintGeneration() { FLastPaintGeneration = GetInspectorPaintGeneration(); }
+
+TRect TKxCustomInspectorItem::GetRects(TInspectorPaintRect Kind) const {
+  if (FLastPaintGeneration != GetInspectorPaintGeneration()) return TRect();
+  return FRects[Kind];
+}
+
+void TKxCustomInspectorItem::SetRects(TInspectorPaintRect Kind, const TRect& Value) {
+  bool Stale = FLastPaintGeneration != GetInspectorPaintGeneration();
+  UpdateLastPaintGeneration();
+  if (Stale)
+    for (TRect& R : FRects) R = TRect();
+  if (FRects[Kind] == Value) return;
+  FRects[Kind] = Value;
+}
+
+// ---------------------------------------------------------------------------
+// Value and drawing
+// ---------------------------------------------------------------------------
+bool TKxCustomInspectorItem::CanEdit() const {
+  if (IsCategory() || GetReadOnly() || (FInspector && FInspector->GetReadOnly())) return false;
+  return FData && FData->IsInitialized() && FData->HasValue();
+}
+
+String TKxCustomInspectorItem::GetValueText() const {
+  try {
+    if (!FData || !FData->IsInitialized()) return RsKxInspItemUnInitialized;
+    if (!FData->HasValue()) return RsKxInspItemNoValue;
+    if (!FData->IsAssigned()) return RsKxInspItemUnassigned;
+    return GetDisplayValue();
+  } catch (Exception& E) {
+    return RsKxInspItemValueException + E.ClassName() + ": " + E.Message();
+  } catch (std::exception& E) {
+    return RsKxInspItemValueException + String("std::exception: ") + E.what();
+  }
+}
+
+void TKxCustomInspectorItem::DrawName(TCanvas* ACanvas) {
+  TRect R = GetRects(iprName);
+  ACanvas->TextRect(R, R.Left, R.Top, GetDisplayName());
+}
+
+void TKxCustomInspectorItem::DrawValue(TCanvas* ACanvas) {
+  String Text = GetValueText();
+  TRect R = GetRects(iprValue);
+  if (GetEditing()) {
+    TColor Saved = ACanvas->Brush()->GetColor();
+    ACanvas->Brush()->SetColor(clWindow);
+    R = GetRects(iprValueArea);
+    R.Top += 1;
+    ACanvas->FillRect(R);
+    DrawEditor(ACanvas);
+    ACanvas->Brush()->SetColor(Saved);
+  } else if (GetMultiline()) {
+    DrawText(ACanvas, Text, -1, R, DT_WORDBREAK | DT_EDITCONTROL);
+  } else {
+    ACanvas->TextRect(R, R.Left, R.Top, Text);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Notifications
+// ---------------------------------------------------------------------------
+void TKxCustomInspectorItem::InvalidateItem() {
+  if (FInspector) FInspector->InvalidateItem(this);
+}
+
+void TKxCustomInspectorItem::InvalidateList() {
+  if (FInspector) FInspector->InvalidateList();
+}
+
+void TKxCustomInspectorItem::InvalidateMetaData() { InvalidateItem(); }
+
+void TKxCustomInspectorItem::InvalidateValue() { DoValueChanged(); }
+
+void TKxCustomInspectorItem::DoValueChanged() {
+  if (OnValueChanged) OnValueChanged(this);
+}
+
+void TKxCustomInspectorItem::DoAfterItemCreate() {
+  if (FInspector) FInspector->DoAfterItemCreate(this);
+}
+
+// ---------------------------------------------------------------------------
+// Category item
+// ---------------------------------------------------------------------------
+void TKxInspectorCustomCategoryItem::SetFlags(TInspectorItemFlags Value) {
+  Value = Value - TInspectorItemFlags{iifAutoUpdate, iifMultiLine, iifValueList, iifAllowNonListValues,
+                                      iifOwnerDrawListFixed, iifOwnerDrawListVariable, iifEditButton,
+                                      iifOwnerDrawListMaxHeight};
+  Value = Value + TInspectorItemFlags{iifReadonly, iifEditFixed};
+  TKxCustomInspectorItem::SetFlags(Value);
+}
+
+// ---------------------------------------------------------------------------
+// The control
+// ---------------------------------------------------------------------------
+VCL_CLASS(TKxCustomInspector, TKxExCustomControl)
+
+TKxCustomInspector::TKxCustomInspector(TComponent* AOwner) : TKxExCustomControl(AOwner) {
+  FRoot = new TKxCustomInspectorItem(nullptr, nullptr);
+  FRoot->SetInspector(this);
+  // The root has no row; its children are the top level.
+  FRoot->SetHidden(true);
+  RegisterLiveInspector(this);
+}
+
+TKxCustomInspector::~TKxCustomInspector() {
+  FDestroying = true;
+  UnregisterLiveInspector(this);
+  FSelected = nullptr;
+  delete FRoot;
+  FRoot = nullptr;
+}
+
+void TKxCustomInspector::SetItemHeight(Integer Value) {
+  if (Value == FItemHeight) return;
+  FItemHeight = Value;
+  InvalidateList();
+}
+
+void TKxCustomInspector::BeginUpdate() { ++FLockCount; }
+
+void TKxCustomInspector::EndUpdate() {
+  if (FLockCount <= 0) return;
+  if (--FLockCount > 0) return;
+  FLockCount = -1;
+  try {
+    while (!FPendingSorts.empty()) {
+      TKxCustomInspectorItem* I = FPendingSorts.front();
+      FPendingSorts.erase(FPendingSorts.begin());
+      I->InvalidateSort();
+    }
+  } catch (...) {
+    FLockCount = 0;
+    throw;
+  }
+  FLockCount = 0;
+  InvalidateList();
+}
+
+void TKxCustomInspector::NotifySort(TKxCustomInspectorItem* Item) {
+  if (std::find(FPendingSorts.begin(), FPendingSorts.end(), Item) == FPendingSorts.end())
+    FPendingSorts.push_back(Item);
+}
+
+void TKxCustomInspector::RemoveNotifySort(TKxCustomInspectorItem* Item) {
+  FPendingSorts.erase(std::remove(FPendingSorts.begin(), FPendingSorts.end(), Item), FPendingSorts.end());
+}
+
+void TKxCustomInspector::RemoveVisible(TKxCustomInspectorItem* Item) {
+  if (FSelected == Item) FSelected = nullptr;
+  if (FListStale) return;  // rebuilt before the next use
+  auto It = std::find(FVisible.begin(), FVisible.end(), Item);
+  if (It != FVisible.end()) {
+    FVisible.erase(It);
+    FListStale = true;
+  }
+}
+
+void TKxCustomInspector::InvalidateList() {
+  FListStale = true;
+  if (FLockCount == 0 && !IsDestroying()) Invalidate();
+}
+
+void TKxCustomInspector::InvalidateItem(TKxCustomInspectorItem*) {
+  if (!IsDestroying()) Invalidate();
+}
+
+Integer TKxCustomInspector::GetNameHeight() const { return std::abs(GetFont()->GetHeight()); }
+Integer TKxCustomInspector::GetValueHeight() const { return std::abs(GetFont()->GetHeight()); }
+
+void TKxCustomInspector::AddRows(TKxCustomInspectorItem* Parent) {
+  TKxInspectorItemInstances L;
+  Parent->BuildDisplayableList(L);
+  std::stable_sort(L.begin(), L.end(), [](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
+    return A->GetDisplayIndex() < B->GetDisplayIndex();
+  });
+  for (TKxCustomInspectorItem* I : L) {
+    FVisible.push_back(I);
+    if (I->GetExpanded() && I->GetVisible()) AddRows(I);
+  }
+}
+
+void TKxCustomInspector::RebuildList() {
+  FVisible.clear();
+  if (FRoot) AddRows(FRoot);
+  FListStale = false;
+}
+
+Integer TKxCustomInspector::VisibleCount() {
+  if (FListStale) RebuildList();
+  return Integer(FVisible.size());
+}
+
+TKxCustomInspectorItem* TKxCustomInspector::VisibleItems(Integer I) {
+  if (I < 0 || I >= VisibleCount()) TList::Error(SListIndexError, I);
+  return FVisible[size_t(I)];
+}
+
+Integer TKxCustomInspector::VisibleIndex(const TKxCustomInspectorItem* Item) {
+  VisibleCount();
+  auto It = std::find(FVisible.begin(), FVisible.end(), Item);
+  return It == FVisible.end() ? -1 : Integer(It - FVisible.begin());
+}
+
+void TKxCustomInspector::SetSelected(TKxCustomInspectorItem* Item) {
+  if (Item && VisibleIndex(Item) < 0) return;
+  FSelected = Item;
+  Invalidate();
+}
+
+Integer TKxCustomInspector::GetSelectedIndex() { return FSelected ? VisibleIndex(FSelected) : -1; }
+
+void TKxCustomInspector::SetSelectedIndex(Integer Index) {
+  SetSelected(Index >= 0 && Index < VisibleCount() ? FVisible[size_t(Index)] : nullptr);
+}
+
+void TKxCustomInspector::DoAfterDataCreate(TKxCustomInspectorData* Data) {
+  if (AfterDataCreate) AfterDataCreate(this, Data);
+}
+
+void TKxCustomInspector::DoBeforeItemCreate(TKxCustomInspectorData* Data, TClass& ItemClass) {
+  if (BeforeItemCreate) BeforeItemCreate(this, Data, ItemClass);
+}
+
+void TKxCustomInspector::DoAfterItemCreate(TKxCustomInspectorItem* Item) {
+  if (AfterItemCreate) AfterItemCreate(this, Item);
+}
+
+void TKxCustomInspector::DoDataValueChanged(TKxCustomInspectorData* Data) {
+  if (OnDataValueChanged) OnDataValueChanged(this, Data);
+}
+
+}  // namespace kx

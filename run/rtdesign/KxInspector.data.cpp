@@ -1,0 +1,803 @@
+// The data layer: data objects that read and write the value behind a row.
+#include <cmath>
+#include <cstring>
+
+#include "KxInspector.h"
+#include "KxInspectorConst.h"
+#include "SysConst.h"
+#include "SysUtils.h"
+#include "Variants.h"
+
+namespace kx {
+
+VCL_CLASS_EX(TKxCustomInspectorData, TPersistent, nullptr, (void)0)
+VCL_CLASS_EX(TKxInspectorVarData, TKxCustomInspectorData, nullptr, (void)0)
+VCL_CLASS_EX(TKxInspectorPropData, TKxCustomInspectorData, nullptr, (void)0)
+VCL_CLASS_EX(TKxInspectorSetMemberData, TKxCustomInspectorData, nullptr, (void)0)
+
+namespace {
+bool OfKind(PTypeInfo T, TTypeKinds Kinds) { return T && Kinds.Contains(T->Kind); }
+
+const TTypeKinds OrdinalKinds{tkInteger, tkChar, tkEnumeration, tkSet, tkWChar};
+const TTypeKinds WritableOrdinalKinds{tkInteger, tkChar, tkEnumeration, tkWChar};
+
+// Widens a raw ordinal by the type's width and signedness.
+Int64 Widen(PTypeInfo T, Int64 Raw) {
+  switch (T->OrdType) {
+    case otSByte: return int8_t(Raw);
+    case otUByte: return uint8_t(Raw);
+    case otSWord: return int16_t(Raw);
+    case otUWord: return uint16_t(Raw);
+    case otSLong: return int32_t(Raw);
+    case otULong: return uint32_t(Raw);
+  }
+  return Raw;
+}
+
+[[noreturn]] void OutOfRange(Int64 Min, Int64 Max) { throw ERangeError(Format(SOutOfRange, {Min, Max})); }
+
+// Refuses an ordinal outside the type's bounds (taken unsigned for unsigned
+// 32-bit types, whose maximum does not fit a signed comparison of the raw
+// value otherwise).
+void CheckOrdinalRange(PTypeInfo T, Int64 Value) {
+  if (T->Kind == tkInt64 || T->OrdType != otULong) {
+    if (Value < T->MinValue || Value > T->MaxValue) OutOfRange(T->MinValue, T->MaxValue);
+    return;
+  }
+  if (Value < 0 || uint64_t(Value) < uint64_t(T->MinValue) || uint64_t(Value) > uint64_t(T->MaxValue))
+    OutOfRange(T->MinValue, T->MaxValue);
+}
+
+Integer OrdinalSize(PTypeInfo T) {
+  switch (T->OrdType) {
+    case otSByte: case otUByte: return 1;
+    case otSWord: case otUWord: return 2;
+    default: return 4;
+  }
+}
+
+Int64 CurrencyFromFloat(Extended Value) {
+  long double Scaled = std::nearbyintl(Value * 10000.0L);  // ties to even
+  if (!(Scaled >= -9.2233720368547758e18L && Scaled < 9.2233720368547758e18L))
+    OutOfRange(INT64_MIN, INT64_MAX);
+  return Int64(Scaled);
+}
+
+// UTF-16 text of a wide string variable as UTF-8; a lone surrogate becomes
+// U+FFFD.
+String WideToUtf8(const WideString& W) {
+  String R;
+  for (size_t I = 0; I < W.size(); ++I) {
+    uint32_t C = W[I];
+    if (C >= 0xD800 && C < 0xDC00 && I + 1 < W.size() && W[I + 1] >= 0xDC00 && W[I + 1] < 0xE000)
+      C = 0x10000 + ((C - 0xD800) << 10) + (W[++I] - 0xDC00);
+    else if (C >= 0xD800 && C < 0xE000)
+      C = 0xFFFD;
+    if (C < 0x80) {
+      R += char(C);
+    } else if (C < 0x800) {
+      R += char(0xC0 | (C >> 6));
+      R += char(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+      R += char(0xE0 | (C >> 12));
+      R += char(0x80 | ((C >> 6) & 0x3F));
+      R += char(0x80 | (C & 0x3F));
+    } else {
+      R += char(0xF0 | (C >> 18));
+      R += char(0x80 | ((C >> 12) & 0x3F));
+      R += char(0x80 | ((C >> 6) & 0x3F));
+      R += char(0x80 | (C & 0x3F));
+    }
+  }
+  return R;
+}
+
+void CheckShortStringLength(PTypeInfo T, const String& Value) {
+  if (Value.size() > T->MaxLength) throw EKxInspectorData(RsEKxInspDataStrTooLong);
+}
+
+// Components under inspection tell the data objects that show them when
+// they go; other objects cannot be followed.
+class TInstanceWatch : public TComponent {
+ public:
+  TInstanceWatch() : TComponent(nullptr) {}
+  static void Follow(TObject* Instance, TKxInspectorPropData* Data, bool On) {
+    auto* C = dynamic_cast<TComponent*>(Instance);
+    if (!C) return;
+    if (On) {
+      if (!FWatch) FWatch = new TInstanceWatch;
+      FWatch->FData.emplace(C, Data);
+      C->FreeNotification(FWatch);
+      return;
+    }
+    if (!FWatch) return;
+    auto Range = FWatch->FData.equal_range(C);
+    for (auto It = Range.first; It != Range.second; ++It)
+      if (It->second == Data) {
+        FWatch->FData.erase(It);
+        break;
+      }
+    if (FWatch->FData.count(C) == 0) FWatch->RemoveFreeNotification(C);
+    if (FWatch->FData.empty()) {
+      delete FWatch;
+      FWatch = nullptr;
+    }
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    std::vector<TKxInspectorPropData*> Gone;
+    auto Range = FData.equal_range(AComponent);
+    for (auto It = Range.first; It != Range.second; ++It) Gone.push_back(It->second);
+    FData.erase(AComponent);
+    for (TKxInspectorPropData* D : Gone) D->InstanceFreed();
+    if (FData.empty() && FWatch == this) {
+      FWatch = nullptr;
+      // Released after the notifying component is done with its list.
+      FPendingDelete.reset(this);
+    }
+  }
+
+ private:
+  std::unordered_multimap<TComponent*, TKxInspectorPropData*> FData;
+  static TInstanceWatch* FWatch;
+  static std::unique_ptr<TInstanceWatch> FPendingDelete;
+};
+TInstanceWatch* TInstanceWatch::FWatch = nullptr;
+std::unique_ptr<TInstanceWatch> TInstanceWatch::FPendingDelete;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sets
+// ---------------------------------------------------------------------------
+Integer SetTypeByteCount(PTypeInfo SetType) {
+  PTypeInfo C = SetType ? SetType->CompType : nullptr;
+  if (!C) return 0;
+  return Integer(C->MaxValue / 8 - C->MinValue / 8 + 1);
+}
+
+Integer SetTypeFirstOrdinal(PTypeInfo SetType) {
+  PTypeInfo C = SetType ? SetType->CompType : nullptr;
+  return C ? Integer(8 * (C->MinValue / 8)) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Base data
+// ---------------------------------------------------------------------------
+TKxCustomInspectorData::TKxCustomInspectorData(const String& AName, PTypeInfo ATypeInfo) {
+  FName = AName;
+  FTypeInfo = ATypeInfo;
+}
+
+TKxCustomInspectorData::~TKxCustomInspectorData() {
+  FDestroying = true;
+  while (!FItems.empty()) {
+    TKxCustomInspectorItem* Item = FItems.back();
+    FItems.pop_back();
+    Item->FData = nullptr;
+    delete Item;
+  }
+  if (FRegistered) DataRegister()->Unfile(this);
+}
+
+TKxCustomInspectorData* TKxCustomInspectorData::RegisterInstance(TKxCustomInspectorData* Data) {
+  return DataRegister()->Add(Data);
+}
+
+void TKxCustomInspectorData::Rekey() {
+  if (FRegistered) DataRegister()->Rekey(this);
+}
+
+void TKxCustomInspectorData::CheckReadAccess() {
+  if (!IsInitialized()) throw EKxInspectorData(RsEKxInspDataNotInit);
+  if (!IsAssigned()) throw EKxInspectorData(RsEKxInspDataNotAssigned);
+  if (!HasValue()) throw EKxInspectorData(RsEKxInspDataNoValue);
+}
+
+void TKxCustomInspectorData::CheckWriteAccess() {
+  if (!IsInitialized()) throw EKxInspectorData(RsEKxInspDataNotInit);
+  if (!HasValue()) throw EKxInspectorData(RsEKxInspDataNoValue);
+}
+
+void TKxCustomInspectorData::NoAccessAs(const char* TypeWord) const {
+  throw EKxInspectorData(Format(RsEKxInspDataNoAccessAs, {String(TypeWord)}));
+}
+
+namespace {
+[[noreturn]] void Abstract() { throw EAbstractError(SAbstractError); }
+}  // namespace
+
+Extended TKxCustomInspectorData::GetAsFloat() { Abstract(); }
+Int64 TKxCustomInspectorData::GetAsInt64() { Abstract(); }
+TMethod TKxCustomInspectorData::GetAsMethod() { Abstract(); }
+Int64 TKxCustomInspectorData::GetAsOrdinal() { Abstract(); }
+String TKxCustomInspectorData::GetAsString() { Abstract(); }
+Variant TKxCustomInspectorData::GetAsVariant() { Abstract(); }
+void TKxCustomInspectorData::GetAsSet(void*) { Abstract(); }
+void TKxCustomInspectorData::SetAsFloat(Extended) { Abstract(); }
+void TKxCustomInspectorData::SetAsInt64(Int64) { Abstract(); }
+void TKxCustomInspectorData::SetAsMethod(const TMethod&) { Abstract(); }
+void TKxCustomInspectorData::SetAsOrdinal(Int64) { Abstract(); }
+void TKxCustomInspectorData::SetAsString(const String&) { Abstract(); }
+void TKxCustomInspectorData::SetAsVariant(const Variant&) { Abstract(); }
+void TKxCustomInspectorData::SetAsSet(const void*) { Abstract(); }
+bool TKxCustomInspectorData::HasValue() { Abstract(); }
+bool TKxCustomInspectorData::IsAssigned() { Abstract(); }
+bool TKxCustomInspectorData::IsInitialized() { Abstract(); }
+bool TKxCustomInspectorData::IsReadOnlyProperty() { Abstract(); }
+
+void TKxCustomInspectorData::SetName(const String& Value) {
+  if (Value == FName) return;
+  FName = Value;
+  Invalidate();
+}
+
+void TKxCustomInspectorData::SetTypeInfo(PTypeInfo Value) {
+  if (Value == FTypeInfo) return;
+  FTypeInfo = Value;
+  Invalidate();
+}
+
+void TKxCustomInspectorData::Invalidate() {
+  for (auto It = FItems.rbegin(); It != FItems.rend(); ++It) (*It)->InvalidateItem();
+}
+
+void TKxCustomInspectorData::DoDataChanged() {
+  if (OnDataChanged) OnDataChanged(this);
+}
+
+void TKxCustomInspectorData::InvalidateData() {
+  std::vector<TKxCustomInspector*> Inspectors;
+  for (TKxCustomInspectorItem* I : FItems) {
+    TKxCustomInspector* Insp = I->GetInspector();
+    if (Insp && std::find(Inspectors.begin(), Inspectors.end(), Insp) == Inspectors.end()) Inspectors.push_back(Insp);
+  }
+  DoDataChanged();
+  for (TKxCustomInspector* Insp : Inspectors) Insp->DoDataValueChanged(this);
+  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems)) I->InvalidateValue();
+}
+
+bool TKxCustomInspectorData::IsEqualReference(TKxCustomInspectorData*) { return false; }
+
+TKxInspectorRegister* TKxCustomInspectorData::ItemRegister() { return ItemRegisterOf(StaticClass()); }
+
+TKxCustomInspectorItem* TKxCustomInspectorData::NewItem(TKxCustomInspectorItem* AParent) {
+  TKxCustomInspector* Insp = AParent ? AParent->GetInspector() : nullptr;
+  if (Insp) Insp->DoAfterDataCreate(this);
+  TKxCustomInspectorRegItem* Reg = GetItemRegister()->FindMatch(this);
+  if (!Reg) return nullptr;
+  TClass ItemClass = Reg->GetItemClass();
+  if (Insp) Insp->DoBeforeItemCreate(this, ItemClass);
+  if (!ItemClass) return nullptr;
+  TKxCustomInspectorItem* Item = CreateInspectorItem(ItemClass, AParent, this);
+  Reg->ApplyDefaults(Item);
+  FItems.push_back(Item);
+  Item->InvalidateMetaData();
+  Item->DoAfterItemCreate();
+  return Item;
+}
+
+void TKxCustomInspectorData::InitEdits() {
+  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems))
+    if (I->GetInspector() && I->GetInspector()->GetFocusedItem() == I) I->InitEdit();
+}
+
+void TKxCustomInspectorData::DoneEdits(bool CancelEdits) {
+  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems))
+    if (I->GetEditing()) I->DoneEdit(CancelEdits);
+}
+
+void TKxCustomInspectorData::RefreshEdits() {
+  TKxInspectorItemInstances Items(FItems);
+  for (auto It = Items.rbegin(); It != Items.rend(); ++It)
+    if ((*It)->GetEditing()) {
+      (*It)->DoneEdit(true);
+      (*It)->InitEdit();
+    }
+}
+
+void TKxCustomInspectorData::RemoveItem(TKxCustomInspectorItem* Item) {
+  for (auto It = FItems.rbegin(); It != FItems.rend(); ++It)
+    if (*It == Item) {
+      FItems.erase(std::next(It).base());
+      break;
+    }
+  if (FItems.empty() && !FDestroying) delete this;
+}
+
+TKxCustomInspectorItem* TKxCustomInspectorData::GetItems(Integer I) const {
+  if (I < 0 || I >= GetItemCount()) TList::Error(SListIndexError, I);
+  return FItems[size_t(I)];
+}
+
+// ---------------------------------------------------------------------------
+// Variable data
+// ---------------------------------------------------------------------------
+TKxInspectorVarData::TKxInspectorVarData(const String& AName, PTypeInfo ATypeInfo, void* AAddress)
+    : TKxCustomInspectorData(AName, ATypeInfo), FAddress(AAddress) {}
+
+TKxCustomInspectorItem* TKxInspectorVarData::New(TKxCustomInspectorItem* AParent, const String& AName,
+                                                 PTypeInfo ATypeInfo, void* AAddress) {
+  return RegisterInstance(new TKxInspectorVarData(AName, ATypeInfo, AAddress))->NewItem(AParent);
+}
+
+void TKxInspectorVarData::SetAddress(void* Value) {
+  if (Value == FAddress) return;
+  FAddress = Value;
+  Rekey();
+  Invalidate();
+}
+
+bool TKxInspectorVarData::IsEqualReference(TKxCustomInspectorData* Ref) {
+  auto* V = dynamic_cast<TKxInspectorVarData*>(Ref);
+  return V && V->FAddress == FAddress;
+}
+
+bool TKxInspectorVarData::IsInitialized() { return GetTypeInfo() && FAddress; }
+
+bool TKxInspectorVarData::HasValue() {
+  if (!IsInitialized()) return false;
+  return GetTypeInfo()->Kind != tkVariant || !VarIsNull(*static_cast<Variant*>(FAddress));
+}
+
+bool TKxInspectorVarData::IsAssigned() {
+  if (!IsInitialized()) return false;
+  return GetTypeInfo()->Kind != tkVariant || !VarIsEmpty(*static_cast<Variant*>(FAddress));
+}
+
+Extended TKxInspectorVarData::GetAsFloat() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
+  switch (GetTypeInfo()->FloatType) {
+    case ftSingle: return *static_cast<float*>(FAddress);
+    case ftDouble: return *static_cast<double*>(FAddress);
+    case ftExtended: return *static_cast<long double*>(FAddress);
+    case ftComp: return Extended(*static_cast<Int64*>(FAddress));
+    case ftCurr: return Extended(*static_cast<Int64*>(FAddress)) / 10000.0L;
+  }
+  return 0;
+}
+
+void TKxInspectorVarData::SetAsFloat(Extended Value) {
+  CheckWriteAccess();
+  if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
+  switch (GetTypeInfo()->FloatType) {
+    case ftSingle: *static_cast<float*>(FAddress) = float(Value); break;
+    case ftDouble: *static_cast<double*>(FAddress) = double(Value); break;
+    case ftExtended: *static_cast<long double*>(FAddress) = Value; break;
+    case ftComp: {
+      long double R = std::nearbyintl(Value);
+      if (!(R >= -9.2233720368547758e18L && R < 9.2233720368547758e18L)) OutOfRange(INT64_MIN, INT64_MAX);
+      *static_cast<Int64*>(FAddress) = Int64(R);
+      break;
+    }
+    case ftCurr: *static_cast<Int64*>(FAddress) = CurrencyFromFloat(Value); break;
+  }
+  InvalidateData();
+  Invalidate();
+}
+
+Int64 TKxInspectorVarData::GetAsInt64() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
+  return *static_cast<Int64*>(FAddress);
+}
+
+void TKxInspectorVarData::SetAsInt64(Int64 Value) {
+  CheckWriteAccess();
+  if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
+  CheckOrdinalRange(GetTypeInfo(), Value);
+  *static_cast<Int64*>(FAddress) = Value;
+  InvalidateData();
+  Invalidate();
+}
+
+TMethod TKxInspectorVarData::GetAsMethod() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
+  return *static_cast<TMethod*>(FAddress);
+}
+
+void TKxInspectorVarData::SetAsMethod(const TMethod& Value) {
+  CheckWriteAccess();
+  if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
+  *static_cast<TMethod*>(FAddress) = Value;
+  InvalidateData();
+  Invalidate();
+}
+
+Int64 TKxInspectorVarData::GetAsOrdinal() {
+  CheckReadAccess();
+  PTypeInfo T = GetTypeInfo();
+  if (T->Kind == tkClass) return Int64(reinterpret_cast<intptr_t>(*static_cast<TObject**>(FAddress)));
+  if (!OfKind(T, OrdinalKinds)) NoAccessAs("Ordinal");
+  Int64 Raw = 0;
+  std::memcpy(&Raw, FAddress, size_t(OrdinalSize(T)));
+  return Widen(T, Raw);
+}
+
+void TKxInspectorVarData::SetAsOrdinal(Int64 Value) {
+  CheckWriteAccess();
+  PTypeInfo T = GetTypeInfo();
+  if (T->Kind == tkClass) {
+    *static_cast<TObject**>(FAddress) = reinterpret_cast<TObject*>(intptr_t(Value));
+  } else {
+    if (!OfKind(T, WritableOrdinalKinds)) NoAccessAs("Ordinal");
+    CheckOrdinalRange(T, Value);
+    std::memcpy(FAddress, &Value, size_t(OrdinalSize(T)));  // little-endian: the low bytes
+  }
+  InvalidateData();
+  Invalidate();
+}
+
+String TKxInspectorVarData::GetAsString() {
+  CheckReadAccess();
+  PTypeInfo T = GetTypeInfo();
+  if (!OfKind(T, tkStrings)) NoAccessAs("string");
+  switch (T->Kind) {
+    case tkString: {
+      auto* P = static_cast<const unsigned char*>(FAddress);
+      size_t Len = std::min<size_t>(P[0], T->MaxLength);
+      return String(reinterpret_cast<const char*>(P + 1), Len);
+    }
+    case tkWString: return WideToUtf8(*static_cast<WideString*>(FAddress));
+    default: return *static_cast<String*>(FAddress);
+  }
+}
+
+void TKxInspectorVarData::SetAsString(const String& Value) {
+  CheckWriteAccess();
+  PTypeInfo T = GetTypeInfo();
+  if (!OfKind(T, tkStrings)) NoAccessAs("string");
+  switch (T->Kind) {
+    case tkString: {
+      CheckShortStringLength(T, Value);
+      auto* P = static_cast<unsigned char*>(FAddress);
+      P[0] = static_cast<unsigned char>(Value.size());
+      std::memcpy(P + 1, Value.data(), Value.size());
+      break;
+    }
+    case tkWString: *static_cast<WideString*>(FAddress) = VarToWideStr(Variant(Value)); break;
+    default: *static_cast<String*>(FAddress) = Value; break;
+  }
+  InvalidateData();
+  Invalidate();
+}
+
+Variant TKxInspectorVarData::GetAsVariant() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
+  return *static_cast<Variant*>(FAddress);
+}
+
+void TKxInspectorVarData::SetAsVariant(const Variant& Value) {
+  CheckWriteAccess();
+  if (!OfKind(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
+  *static_cast<Variant*>(FAddress) = Value;
+  InvalidateData();
+  Invalidate();
+}
+
+void TKxInspectorVarData::GetAsSet(void* Buffer) {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
+  std::memcpy(Buffer, FAddress, size_t(SetTypeByteCount(GetTypeInfo())));
+}
+
+void TKxInspectorVarData::SetAsSet(const void* Buffer) {
+  CheckWriteAccess();
+  if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
+  std::memcpy(FAddress, Buffer, size_t(SetTypeByteCount(GetTypeInfo())));
+  InvalidateData();
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Property data
+// ---------------------------------------------------------------------------
+TKxInspectorPropData::TKxInspectorPropData(const String& AName, TObject* AInstance, PPropInfo AProp)
+    : TKxCustomInspectorData(AName, AProp ? AProp->PropType : nullptr), FInstance(AInstance), FProp(AProp) {
+  Follow(FInstance, true);
+}
+
+TKxInspectorPropData::~TKxInspectorPropData() { Follow(FInstance, false); }
+
+void TKxInspectorPropData::Follow(TObject* Instance, bool On) { TInstanceWatch::Follow(Instance, this, On); }
+
+void TKxInspectorPropData::InstanceFreed() {
+  FInstance = nullptr;
+  Invalidate();
+}
+
+TKxCustomInspectorItem* TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                                  PPropInfo AProp) {
+  if (!AProp) throw EKxInspectorData(RsEKxAssertPropInfo);
+  TKxCustomInspectorData* D = RegisterInstance(new TKxInspectorPropData(AProp->Name, AInstance, AProp));
+  if (auto* Map = dynamic_cast<TKxInspectorTypeInfoMapperRegItem*>(TypeInfoMapRegister()->FindMatch(D)))
+    D->SetTypeInfo(Map->GetNewTypeInfo());
+  return D->NewItem(AParent);
+}
+
+TKxCustomInspectorItem* TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                                  const String& PropName) {
+  PPropInfo P = GetPropInfo(AInstance, PropName);
+  return P ? New(AParent, AInstance, P) : nullptr;
+}
+
+namespace {
+TClass ClassWithTypeInfo(TObject* Instance) {
+  if (!Instance || !Instance->ClassType()->TypeInfo) throw EKxInspectorData(RsEKxAssertClassInfo);
+  return Instance->ClassType();
+}
+}  // namespace
+
+TKxInspectorItemInstances TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                                    TTypeKinds TypeKinds) {
+  return New(AParent, AInstance, GetPropList(ClassWithTypeInfo(AInstance), TypeKinds, true));
+}
+
+TKxInspectorItemInstances TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                                    const std::vector<PPropInfo>& Props) {
+  TKxInspectorItemInstances Result;
+  Result.reserve(Props.size());
+  for (PPropInfo P : Props) Result.push_back(New(AParent, AInstance, P));
+  return Result;
+}
+
+TKxInspectorItemInstances TKxInspectorPropData::NewByNames(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                                           const std::vector<String>& Names, bool Exclude,
+                                                           TTypeKinds TypeKinds) {
+  TKxInspectorItemInstances Result;
+  for (PPropInfo P : GetPropList(ClassWithTypeInfo(AInstance), TypeKinds, true)) {
+    bool Listed = false;
+    for (auto It = Names.rbegin(); It != Names.rend() && !Listed; ++It) Listed = SameText(*It, P->Name);
+    if (Listed != Exclude) Result.push_back(New(AParent, AInstance, P));
+  }
+  return Result;
+}
+
+void TKxInspectorPropData::AddTypeMapping(PTypeInfo Target, PTypeInfo Source, TClass ObjectClass,
+                                          const String& PropName) {
+  TypeInfoMapRegister()->Add(new TKxInspectorTypeInfoMapperRegItem(ObjectClass, PropName, Source, Target));
+}
+
+void TKxInspectorPropData::SetInstance(TObject* Value) {
+  if (Value == FInstance) return;
+  Follow(FInstance, false);
+  FInstance = Value;
+  Follow(FInstance, true);
+  Rekey();
+  Invalidate();
+}
+
+void TKxInspectorPropData::SetProp(PPropInfo Value) {
+  if (Value == FProp) return;
+  FProp = Value;
+  Rekey();
+  SetTypeInfo(Value ? Value->PropType : nullptr);
+  Invalidate();
+}
+
+bool TKxInspectorPropData::IsEqualReference(TKxCustomInspectorData* Ref) {
+  auto* P = dynamic_cast<TKxInspectorPropData*>(Ref);
+  return P && P->FInstance == FInstance && P->FProp == FProp;
+}
+
+size_t TKxInspectorPropData::ReferenceKey() const {
+  return std::hash<const void*>()(FInstance) * 31 + std::hash<const void*>()(FProp);
+}
+
+bool TKxInspectorPropData::IsReadOnlyProperty() { return IsInitialized() && !FProp->IsWritable(); }
+
+void TKxInspectorPropData::BeginWrite(TTypeKinds Kinds, const char* TypeWord) {
+  CheckWriteAccess();
+  if (!FProp->IsWritable()) Abort();
+  if (!OfKind(GetTypeInfo(), Kinds)) NoAccessAs(TypeWord);
+}
+
+Extended TKxInspectorPropData::GetAsFloat() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
+  return GetFloatProp(FInstance, FProp);
+}
+
+void TKxInspectorPropData::SetAsFloat(Extended Value) {
+  BeginWrite({tkFloat}, "Float");
+  SetFloatProp(FInstance, FProp, Value);
+  InvalidateData();
+  Invalidate();
+}
+
+Int64 TKxInspectorPropData::GetAsInt64() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
+  return GetInt64Prop(FInstance, FProp);
+}
+
+void TKxInspectorPropData::SetAsInt64(Int64 Value) {
+  BeginWrite({tkInt64}, "Int64");
+  CheckOrdinalRange(GetTypeInfo(), Value);
+  SetInt64Prop(FInstance, FProp, Value);
+  InvalidateData();
+  Invalidate();
+}
+
+TMethod TKxInspectorPropData::GetAsMethod() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
+  return GetMethodProp(FInstance, FProp);
+}
+
+void TKxInspectorPropData::SetAsMethod(const TMethod& Value) {
+  BeginWrite({tkMethod}, "TMethod");
+  SetMethodProp(FInstance, FProp, Value);
+  InvalidateData();
+  Invalidate();
+}
+
+Int64 TKxInspectorPropData::GetAsOrdinal() {
+  CheckReadAccess();
+  PTypeInfo T = GetTypeInfo();
+  if (T->Kind == tkClass) return Int64(reinterpret_cast<intptr_t>(GetObjectProp(FInstance, FProp)));
+  if (!OfKind(T, OrdinalKinds)) NoAccessAs("Ordinal");
+  Int64 V = GetOrdProp(FInstance, FProp);
+  return T->Kind == tkSet ? V : Widen(T, V);
+}
+
+void TKxInspectorPropData::SetAsOrdinal(Int64 Value) {
+  BeginWrite(OrdinalKinds + TTypeKinds{tkClass}, "Ordinal");
+  PTypeInfo T = GetTypeInfo();
+  if (T->Kind == tkClass)
+    SetObjectProp(FInstance, FProp, reinterpret_cast<TObject*>(intptr_t(Value)));
+  else if (T->Kind == tkSet)
+    SetOrdProp(FInstance, FProp, Value);
+  else {
+    CheckOrdinalRange(T, Value);
+    SetOrdProp(FInstance, FProp, Value);
+  }
+  InvalidateData();
+  Invalidate();
+}
+
+String TKxInspectorPropData::GetAsString() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), tkStrings)) NoAccessAs("string");
+  return GetStrProp(FInstance, FProp);
+}
+
+void TKxInspectorPropData::SetAsString(const String& Value) {
+  BeginWrite(tkStrings, "string");
+  if (GetTypeInfo()->Kind == tkString) CheckShortStringLength(GetTypeInfo(), Value);
+  SetStrProp(FInstance, FProp, Value);
+  InvalidateData();
+  Invalidate();
+}
+
+Variant TKxInspectorPropData::GetAsVariant() {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
+  return GetVariantProp(FInstance, FProp);
+}
+
+void TKxInspectorPropData::SetAsVariant(const Variant& Value) {
+  BeginWrite({tkVariant}, "variant");
+  SetVariantProp(FInstance, FProp, Value);
+  InvalidateData();
+  Invalidate();
+}
+
+namespace {
+// Published sets travel as one 64-bit ordinal.
+size_t PublishedSetBytes(PTypeInfo T) { return size_t(std::clamp(SetTypeByteCount(T), 0, 8)); }
+}  // namespace
+
+void TKxInspectorPropData::GetAsSet(void* Buffer) {
+  CheckReadAccess();
+  if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
+  Int64 V = GetOrdProp(FInstance, FProp);
+  // The ordinal counts from member 0; the buffer from the first byte's member.
+  uint64_t Bits = uint64_t(V) >> SetTypeFirstOrdinal(GetTypeInfo());
+  std::memcpy(Buffer, &Bits, PublishedSetBytes(GetTypeInfo()));
+}
+
+void TKxInspectorPropData::SetAsSet(const void* Buffer) {
+  BeginWrite({tkSet}, "set");
+  uint64_t Bits = 0;
+  std::memcpy(&Bits, Buffer, PublishedSetBytes(GetTypeInfo()));
+  SetOrdProp(FInstance, FProp, Int64(Bits << SetTypeFirstOrdinal(GetTypeInfo())));
+  InvalidateData();
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Set member data
+// ---------------------------------------------------------------------------
+TKxInspectorSetMemberData::TKxInspectorSetMemberData(const String& AName, Integer ABitOffset,
+                                                     TKxCustomInspectorData* ASetData)
+    : TKxCustomInspectorData(AName, vcl::TypeInfo<Boolean>()), FBitOffset(ABitOffset), FDataParent(ASetData) {}
+
+TKxCustomInspectorItem* TKxInspectorSetMemberData::New(TKxCustomInspectorItem* AParent, Integer Ordinal,
+                                                       TKxCustomInspectorData* ASetData) {
+  if (!ASetData) throw EKxInspectorData(RsEKxAssertDataParent);
+  if (!AParent) throw EKxInspectorData(RsEKxAssertParent);
+  PTypeInfo Comp = ASetData->GetTypeInfo() ? ASetData->GetTypeInfo()->CompType : nullptr;
+  Int64 Min = Comp ? Comp->MinValue : 0;
+  String Name = Comp && Comp->Kind == tkEnumeration ? GetEnumName(Comp, Ordinal) : IntToStr(Ordinal);
+  Integer Offset = Integer((Ordinal / 8 - Min / 8) * 8 + Ordinal % 8);
+  return RegisterInstance(new TKxInspectorSetMemberData(Name, Offset, ASetData))->NewItem(AParent);
+}
+
+bool TKxInspectorSetMemberData::IsEqualReference(TKxCustomInspectorData* Ref) {
+  auto* M = dynamic_cast<TKxInspectorSetMemberData*>(Ref);
+  return M && M->FDataParent == FDataParent && M->FBitOffset == FBitOffset;
+}
+
+size_t TKxInspectorSetMemberData::ReferenceKey() const {
+  return std::hash<const void*>()(FDataParent) * 31 + size_t(FBitOffset);
+}
+
+void TKxInspectorSetMemberData::NotifyRemoveData(TKxCustomInspectorData* Data) {
+  if (Data == FDataParent) delete this;
+}
+
+Int64 TKxInspectorSetMemberData::GetAsOrdinal() {
+  CheckReadAccess();
+  unsigned char Buf[32] = {};
+  FDataParent->GetAsSet(Buf);
+  return (Buf[FBitOffset / 8] >> (FBitOffset % 8)) & 1;
+}
+
+void TKxInspectorSetMemberData::SetAsOrdinal(Int64 Value) {
+  CheckWriteAccess();
+  unsigned char Buf[32] = {};
+  FDataParent->GetAsSet(Buf);
+  unsigned char Bit = static_cast<unsigned char>(1u << (FBitOffset % 8));
+  if (Value)
+    Buf[FBitOffset / 8] |= Bit;
+  else
+    Buf[FBitOffset / 8] &= static_cast<unsigned char>(~Bit);
+  FDataParent->SetAsSet(Buf);
+}
+
+#define KX_SET_MEMBER_REFUSES(Get_, Set_, T_, Word_)                \
+  T_ TKxInspectorSetMemberData::Get_() {                            \
+    CheckReadAccess();                                              \
+    NoAccessAs(Word_);                                              \
+  }                                                                 \
+  void TKxInspectorSetMemberData::Set_(const T_&) {                 \
+    CheckWriteAccess();                                             \
+    NoAccessAs(Word_);                                              \
+  }
+KX_SET_MEMBER_REFUSES(GetAsMethod, SetAsMethod, TMethod, "TMethod")
+KX_SET_MEMBER_REFUSES(GetAsString, SetAsString, String, "string")
+KX_SET_MEMBER_REFUSES(GetAsVariant, SetAsVariant, Variant, "variant")
+#undef KX_SET_MEMBER_REFUSES
+
+Extended TKxInspectorSetMemberData::GetAsFloat() {
+  CheckReadAccess();
+  NoAccessAs("Float");
+}
+void TKxInspectorSetMemberData::SetAsFloat(Extended) {
+  CheckWriteAccess();
+  NoAccessAs("Float");
+}
+Int64 TKxInspectorSetMemberData::GetAsInt64() {
+  CheckReadAccess();
+  NoAccessAs("Int64");
+}
+void TKxInspectorSetMemberData::SetAsInt64(Int64) {
+  CheckWriteAccess();
+  NoAccessAs("Int64");
+}
+void TKxInspectorSetMemberData::GetAsSet(void*) {
+  CheckReadAccess();
+  NoAccessAs("set");
+}
+void TKxInspectorSetMemberData::SetAsSet(const void*) {
+  CheckWriteAccess();
+  NoAccessAs("set");
+}
+
+}  // namespace kx

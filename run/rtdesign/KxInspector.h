@@ -1,0 +1,733 @@
+// The property inspector's model: items (the rows and their tree), the data
+// objects that reach the values behind them, the registers that choose an
+// item class for each value, and the unit services they share (the data
+// register, the canvas-state stack, type information by name, the list of
+// live inspectors).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Classes.h"
+#include "KxExControls.h"
+#include "TypInfo.h"
+#include "gfx/Graphics.h"
+
+namespace kx {
+
+VCL_DECLARE_EXCEPTION(EKxInspector, EQuillException)
+VCL_DECLARE_EXCEPTION(EKxInspectorItem, EKxInspector)
+VCL_DECLARE_EXCEPTION(EKxInspectorData, EKxInspector)
+VCL_DECLARE_EXCEPTION(EKxInspectorReg, EKxInspector)
+
+enum TInspectorItemFlag {
+  iifReadonly, iifHidden, iifExpanded, iifVisible, iifQualifiedNames, iifAutoUpdate,
+  iifMultiLine, iifValueList, iifAllowNonListValues, iifOwnerDrawListFixed,
+  iifOwnerDrawListVariable, iifEditButton, iifEditFixed, iifOwnerDrawListMaxHeight
+};
+VCL_DECLARE_ENUM(TInspectorItemFlag)
+using TInspectorItemFlags = Set<TInspectorItemFlag>;
+
+enum TInspectorItemSortKind { iskNone, iskName, iskManual, iskCustom };
+VCL_DECLARE_ENUM(TInspectorItemSortKind)
+
+enum TInspectorPaintRect {
+  iprItem, iprButtonArea, iprBtnSrcRect, iprBtnDstRect, iprNameArea, iprName, iprValueArea,
+  iprValue, iprEditValue, iprEditButton, iprUser1, iprUser2, iprUser3, iprUser4, iprUser5, iprUser6
+};
+VCL_DECLARE_ENUM(TInspectorPaintRect)
+
+// A row height rule: one of the named values below, or a pixel count.
+using TItemRowSizing = Integer;
+constexpr TItemRowSizing irsNoReSize = 0;
+constexpr TItemRowSizing irsNameHeight = 0x10000000;
+constexpr TItemRowSizing irsValueHeight = 0x20000000;
+constexpr TItemRowSizing irsItemHeight = 0x40000000;
+// The type of row-sizing properties: streams the named values by name.
+PTypeInfo TypeInfoItemRowSizing();
+
+class TKxCustomInspector;
+class TKxCustomInspectorItem;
+class TKxCustomInspectorData;
+class TKxInspectorRegister;
+class TKxCustomInspectorRegItem;
+
+using TKxInspectorItemInstances = std::vector<TKxCustomInspectorItem*>;
+using TKxInspectorDataInstances = std::vector<TKxCustomInspectorData*>;
+using TInspectorItemSortCompare = TEvent<Integer(TKxCustomInspectorItem* Item1, TKxCustomInspectorItem* Item2)>;
+using TInspectorItemGetValueListEvent = TEvent<void(TKxCustomInspectorItem* Item, TStrings* Values)>;
+using TInspectorDataEvent = TEvent<void(TObject* Sender, TKxCustomInspectorData* Data)>;
+using TInspectorItemEvent = TEvent<void(TObject* Sender, TKxCustomInspectorItem* Item)>;
+using TInspectorItemBeforeCreateEvent =
+    TEvent<void(TObject* Sender, TKxCustomInspectorData* Data, TClass& ItemClass)>;
+
+// ---------------------------------------------------------------------------
+// Row sizing
+// ---------------------------------------------------------------------------
+class TKxInspectorItemSizing : public TPersistent {
+  VCL_DECLARE_CLASS(TKxInspectorItemSizing, TPersistent)
+ public:
+  explicit TKxInspectorItemSizing(TKxCustomInspectorItem* AItem) : FItem(AItem) {}
+  void Assign(TPersistent* Source) override;
+  TItemRowSizing GetMinHeight() const { return FMinHeight; }
+  void SetMinHeight(TItemRowSizing Value);
+  TItemRowSizing GetSizingFactor() const { return FSizingFactor; }
+  void SetSizingFactor(TItemRowSizing Value);
+  bool GetSizable() const { return FSizable; }
+  void SetSizable(bool Value) { FSizable = Value; }
+
+ private:
+  TItemRowSizing FMinHeight = irsNoReSize;
+  bool FSizable = false;
+  TItemRowSizing FSizingFactor = irsNoReSize;
+  TKxCustomInspectorItem* FItem;
+};
+
+// ---------------------------------------------------------------------------
+// Items
+// ---------------------------------------------------------------------------
+// Item classes are class references; each one registers how it is built
+// (KX_INSPECTOR_ITEM_CLASS) so the data layer can make an item of any of them.
+using TKxInspectorItemCreator = TKxCustomInspectorItem* (*)(TKxCustomInspectorItem* AParent,
+                                                            TKxCustomInspectorData* AData);
+void RegisterInspectorItemClass(TClass ItemClass, TKxInspectorItemCreator Create);
+// Builds an item of the class (through the nearest registered ancestor's
+// creator when the class itself has none registered).
+TKxCustomInspectorItem* CreateInspectorItem(TClass ItemClass, TKxCustomInspectorItem* AParent,
+                                            TKxCustomInspectorData* AData);
+
+class TKxCustomInspectorItem : public TPersistent {
+  VCL_DECLARE_CLASS(TKxCustomInspectorItem, TPersistent)
+ public:
+  TKxCustomInspectorItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
+  void BeforeDestruction() override;
+  ~TKxCustomInspectorItem() override;
+
+  // Tree
+  Integer Add(TKxCustomInspectorItem* Item);
+  void Insert(Integer Index, TKxCustomInspectorItem* Item);
+  virtual void Delete(Integer Index);
+  virtual void Delete(TKxCustomInspectorItem* Item);
+  virtual void Delete(TKxCustomInspectorData* Data);
+  void Clear();
+  virtual Integer IndexOf(const TKxCustomInspectorItem* Item) const;
+  virtual Integer IndexOf(const TKxCustomInspectorData* Data) const;
+  virtual Integer GetCount() const { return Integer(FItems.size()); }
+  virtual TKxCustomInspectorItem* GetItems(Integer I) const;
+  virtual TKxCustomInspectorItem* GetParent() const { return FParent; }
+  virtual void SetParent(TKxCustomInspectorItem* Value);
+  virtual TKxCustomInspectorItem* GetNextSibling() const;
+  virtual Integer GetLevel() const;
+  virtual TKxCustomInspectorItem* GetDisplayParent() const;
+  virtual TKxCustomInspectorItem* GetCategory() const;
+  virtual TKxCustomInspectorItem* GetBaseCategory() const;
+  virtual bool GetIsCompoundColumn() const;
+  virtual bool HasViewableItems() const;
+  void ExpandItems(bool Expand);
+  virtual bool IsCategory() const { return false; }
+
+  // Owner and data
+  virtual TKxCustomInspector* GetInspector() const { return FInspector; }
+  virtual void SetInspector(TKxCustomInspector* Value);
+  virtual TKxCustomInspectorData* GetData() const { return FData; }
+
+  // Names
+  virtual String GetName() const;
+  String GetFullName() const;
+  virtual String GetDisplayName() const;
+  virtual void SetDisplayName(const String& Value);
+  virtual String GetSortName() const;
+
+  // Flags and their Boolean views
+  virtual TInspectorItemFlags GetFlags() const { return FFlags; }
+  virtual void SetFlags(TInspectorItemFlags Value);
+  virtual bool GetReadOnly() const { return HasFlag(iifReadonly); }
+  virtual void SetReadOnly(bool Value) { SetFlag(iifReadonly, Value); }
+  virtual bool GetHidden() const { return HasFlag(iifHidden); }
+  virtual void SetHidden(bool Value) { SetFlag(iifHidden, Value); }
+  virtual bool GetExpanded() const { return HasFlag(iifExpanded); }
+  virtual void SetExpanded(bool Value) { SetFlag(iifExpanded, Value); }
+  virtual bool GetVisible() const { return HasFlag(iifVisible); }
+  virtual void SetVisible(bool Value) { SetFlag(iifVisible, Value); }
+  virtual bool GetQualifiedNames() const { return HasFlag(iifQualifiedNames); }
+  virtual void SetQualifiedNames(bool Value) { SetFlag(iifQualifiedNames, Value); }
+  virtual bool GetAutoUpdate() const { return HasFlag(iifAutoUpdate); }
+  virtual void SetAutoUpdate(bool Value) { SetFlag(iifAutoUpdate, Value); }
+  virtual bool GetMultiline() const { return HasFlag(iifMultiLine); }
+  virtual void SetMultiline(bool Value) { SetFlag(iifMultiLine, Value); }
+
+  // Display order
+  virtual Integer GetDisplayIndex() const { return FDisplayIndex; }
+  virtual void SetDisplayIndex(Integer Value);
+  virtual void SetDisplayIndexValue(Integer Value) { FDisplayIndex = Value; }
+  virtual TInspectorItemSortKind GetSortKind() const { return FSortKind; }
+  virtual void SetSortKind(TInspectorItemSortKind Value);
+  virtual void SetOnCompare(const TInspectorItemSortCompare& Value);
+  TInspectorItemSortCompare GetOnCompare() const { return FOnCompare; }
+  virtual Integer DoCompare(TKxCustomInspectorItem* Item);
+  virtual void BuildDisplayableList(TKxInspectorItemInstances& ItemList);
+  virtual void ApplyDisplayIndices(const TKxInspectorItemInstances& ItemList);
+  virtual void UpdateDisplayOrder(TKxCustomInspectorItem* Item, Integer NewIndex);
+  void AlphaSort();
+  void DataSort();
+  void NaturalSort();
+  void Sort();
+
+  // Row height
+  virtual Integer GetHeight() const;
+  virtual void SetHeight(Integer Value);
+  virtual Integer GetHeightFactor() const { return FHeightFactor; }
+  virtual void SetHeightFactor(Integer Value);
+  virtual TKxInspectorItemSizing* GetRowSizing() const { return FRowSizing.get(); }
+  virtual void SetRowSizing(TKxInspectorItemSizing* Value);
+
+  // Rectangles of the current paint
+  virtual TRect GetRects(TInspectorPaintRect Kind) const;
+  virtual void SetRects(TInspectorPaintRect Kind, const TRect& Value);
+  Integer GetInspectorPaintGeneration() const;
+  void UpdateLastPaintGeneration();
+
+  // Value
+  virtual bool CanEdit() const;
+  virtual String GetDisplayValue() const { return String(); }
+  virtual void SetDisplayValue(const String&) {}
+  // The text DrawValue shows: the value, or why there is none.
+  String GetValueText() const;
+  virtual void DrawName(TCanvas* ACanvas);
+  virtual void DrawValue(TCanvas* ACanvas);
+  virtual void DrawEditor(TCanvas*) {}
+
+  // Notifications
+  virtual void InvalidateItem();
+  virtual void InvalidateList();
+  virtual void InvalidateSort();
+  virtual void InvalidateMetaData();
+  virtual void InvalidateValue();
+  virtual void DoValueChanged();
+  virtual void DoAfterItemCreate();
+
+  // In-place editing hooks the data layer drives (the editor is the
+  // inspector control's business).
+  virtual bool GetEditing() const { return FEditing; }
+  virtual void InitEdit() { FEditing = true; }
+  virtual void DoneEdit(bool /*CancelEdits*/) { FEditing = false; }
+
+  TInspectorItemGetValueListEvent OnGetValueList;
+  TNotifyEvent OnValueChanged;
+
+ protected:
+  bool HasFlag(TInspectorItemFlag F) const { return GetFlags().Contains(F); }
+  void SetFlag(TInspectorItemFlag F, bool On);
+  // Value of a row-sizing rule in pixels.
+  Integer SizingValue(TItemRowSizing Rule) const;
+
+ private:
+  friend class TKxCustomInspectorData;
+  friend class TKxInspectorItemSizing;
+  TKxCustomInspectorData* FData = nullptr;
+  Integer FDisplayIndex = -1;
+  String FDisplayName;
+  bool FEditing = false;
+  TInspectorItemFlags FFlags;
+  Integer FHeightFactor = 0;
+  TKxCustomInspector* FInspector = nullptr;
+  std::vector<TKxCustomInspectorItem*> FItems;  // owned
+  TInspectorItemSortCompare FOnCompare;
+  TKxCustomInspectorItem* FParent = nullptr;
+  Integer FLastPaintGeneration = -1;
+  TRect FRects[iprUser6 + 1];
+  std::unique_ptr<TKxInspectorItemSizing> FRowSizing;
+  TInspectorItemSortKind FSortKind = iskName;
+  Integer FDropDownCount = 8;
+  bool FDestroying = false;
+};
+
+// A header row that groups items; never editable.
+class TKxInspectorCustomCategoryItem : public TKxCustomInspectorItem {
+  VCL_DECLARE_CLASS(TKxInspectorCustomCategoryItem, TKxCustomInspectorItem)
+ public:
+  using TKxCustomInspectorItem::TKxCustomInspectorItem;
+  String GetName() const override { return FName; }
+  void SetName(const String& Value) { FName = Value; }
+  bool IsCategory() const override { return true; }
+  void SetFlags(TInspectorItemFlags Value) override;
+
+ private:
+  String FName;
+};
+
+// The item classes the default registrations name. Each kind's own editing
+// and display behaviour is built on these classes by the typed items.
+#define KX_DECLARE_INSPECTOR_ITEM(Name_, Parent_)  \
+  class Name_ : public Parent_ {                   \
+    VCL_DECLARE_CLASS(Name_, Parent_)              \
+   public:                                         \
+    using Parent_::Parent_;                        \
+  };
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorStringItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorIntegerItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorEnumItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFloatItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorSetItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorCharItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorInt64Item, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorClassItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTMethodItem, TKxCustomInspectorItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFontItem, TKxInspectorClassItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFontNameItem, TKxInspectorStringItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorBooleanItem, TKxInspectorEnumItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTStringsItem, TKxInspectorClassItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorComponentItem, TKxInspectorClassItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateItem, TKxInspectorFloatItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTimeItem, TKxInspectorFloatItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateTimeItem, TKxInspectorFloatItem)
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorVariantItem, TKxCustomInspectorItem)
+
+// ---------------------------------------------------------------------------
+// The control side the items talk to
+// ---------------------------------------------------------------------------
+// The inspector control: owns the root of the item tree and keeps the flat
+// list of rows currently shown (parents before their children, each level in
+// display order).
+class TKxCustomInspector : public TKxExCustomControl {
+  VCL_DECLARE_CLASS(TKxCustomInspector, TKxExCustomControl)
+ public:
+  explicit TKxCustomInspector(TComponent* AOwner);
+  ~TKxCustomInspector() override;
+
+  TKxCustomInspectorItem* GetRoot() const { return FRoot; }
+  Integer GetItemHeight() const { return FItemHeight; }
+  void SetItemHeight(Integer Value);
+  bool GetReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  Integer GetLockCount() const { return FLockCount; }
+  void BeginUpdate();
+  void EndUpdate();
+
+  // Rows shown
+  Integer VisibleCount();
+  TKxCustomInspectorItem* VisibleItems(Integer I);
+  Integer VisibleIndex(const TKxCustomInspectorItem* Item);
+  TKxCustomInspectorItem* GetSelected() const { return FSelected; }
+  void SetSelected(TKxCustomInspectorItem* Item);
+  Integer GetSelectedIndex();
+  void SetSelectedIndex(Integer Index);
+  TKxCustomInspectorItem* GetFocusedItem() const { return FSelected; }
+
+  // Called by the items
+  virtual void InvalidateList();
+  virtual void InvalidateItem(TKxCustomInspectorItem* Item);
+  virtual void InvalidateHeight() {}
+  virtual void CalcImageHeight() {}
+  void NotifySort(TKxCustomInspectorItem* Item);
+  void RemoveNotifySort(TKxCustomInspectorItem* Item);
+  void RemoveVisible(TKxCustomInspectorItem* Item);
+  Integer GetPaintGeneration() const { return FPaintGeneration; }
+  // Starts a new paint: every item's rectangles go stale.
+  void NextPaintGeneration() { ++FPaintGeneration; }
+  virtual Integer GetNameHeight() const;
+  virtual Integer GetValueHeight() const;
+  bool IsDestroying() const { return ComponentState().Contains(csDestroying) || FDestroying; }
+
+  virtual void DoAfterDataCreate(TKxCustomInspectorData* Data);
+  virtual void DoBeforeItemCreate(TKxCustomInspectorData* Data, TClass& ItemClass);
+  virtual void DoAfterItemCreate(TKxCustomInspectorItem* Item);
+  virtual void DoDataValueChanged(TKxCustomInspectorData* Data);
+
+  TInspectorDataEvent AfterDataCreate;
+  TInspectorItemBeforeCreateEvent BeforeItemCreate;
+  TInspectorItemEvent AfterItemCreate;
+  TInspectorDataEvent OnDataValueChanged;
+
+ private:
+  void RebuildList();
+  void AddRows(TKxCustomInspectorItem* Parent);
+  TKxCustomInspectorItem* FRoot = nullptr;
+  Integer FItemHeight = 16;
+  bool FReadOnly = false;
+  Integer FLockCount = 0;
+  bool FListStale = true;
+  std::vector<TKxCustomInspectorItem*> FPendingSorts;
+  std::vector<TKxCustomInspectorItem*> FVisible;
+  TKxCustomInspectorItem* FSelected = nullptr;
+  Integer FPaintGeneration = 0;
+  bool FDestroying = false;
+};
+
+// ---------------------------------------------------------------------------
+// Data layer
+// ---------------------------------------------------------------------------
+// Which register serves a data class; data classes without their own
+// register inherit their parent's.
+using TKxItemRegisterGetter = TKxInspectorRegister* (*)();
+void RegisterDataClassRegister(TClass DataClass, TKxItemRegisterGetter Getter);
+TKxInspectorRegister* ItemRegisterOf(TClass DataClass);
+
+class TKxCustomInspectorData : public TPersistent {
+  VCL_DECLARE_CLASS(TKxCustomInspectorData, TPersistent)
+ public:
+  ~TKxCustomInspectorData() override;
+
+  virtual void CheckReadAccess();
+  virtual void CheckWriteAccess();
+  virtual Extended GetAsFloat();
+  virtual Int64 GetAsInt64();
+  virtual TMethod GetAsMethod();
+  virtual Int64 GetAsOrdinal();
+  virtual String GetAsString();
+  virtual Variant GetAsVariant();
+  // Fills Buffer (at least 32 bytes) with the set's bytes.
+  virtual void GetAsSet(void* Buffer);
+  virtual void SetAsFloat(Extended Value);
+  virtual void SetAsInt64(Int64 Value);
+  virtual void SetAsMethod(const TMethod& Value);
+  virtual void SetAsOrdinal(Int64 Value);
+  virtual void SetAsString(const String& Value);
+  virtual void SetAsVariant(const Variant& Value);
+  virtual void SetAsSet(const void* Buffer);
+  virtual String GetName() const { return FName; }
+  virtual void SetName(const String& Value);
+  virtual PTypeInfo GetTypeInfo() const { return FTypeInfo; }
+  virtual void SetTypeInfo(PTypeInfo Value);
+  virtual void Invalidate();
+  virtual void InvalidateData();
+  virtual bool IsEqualReference(TKxCustomInspectorData* Ref);
+  virtual void NotifyRemoveData(TKxCustomInspectorData*) {}
+  // Whether NotifyRemoveData does anything for this class: the register
+  // tells only the objects that listen, so a class that overrides
+  // NotifyRemoveData answers true here.
+  virtual bool ListensForRemovals() const { return false; }
+  // Hash of what IsEqualReference compares; equal references hash alike.
+  virtual size_t ReferenceKey() const { return std::hash<const void*>()(this); }
+  virtual bool SupportsMethodPointers() const { return false; }
+  virtual bool HasValue();
+  virtual bool IsAssigned();
+  virtual bool IsInitialized();
+  virtual bool IsReadOnlyProperty();
+  // The register of this object's class.
+  virtual TKxInspectorRegister* GetItemRegister() const { return ItemRegisterOf(ClassType()); }
+  static TKxInspectorRegister* ItemRegister();
+  virtual TKxCustomInspectorItem* NewItem(TKxCustomInspectorItem* AParent);
+
+  void InitEdits();
+  void DoneEdits(bool CancelEdits);
+  void RefreshEdits();
+  void RemoveItem(TKxCustomInspectorItem* Item);
+  Integer GetItemCount() const { return Integer(FItems.size()); }
+  TKxCustomInspectorItem* GetItems(Integer I) const;
+  bool IsRegistered() const { return FRegistered; }
+
+  TNotifyEvent OnDataChanged;
+
+ protected:
+  TKxCustomInspectorData(const String& AName, PTypeInfo ATypeInfo);
+  // Hands a fresh object to the data register; returns the object to use.
+  static TKxCustomInspectorData* RegisterInstance(TKxCustomInspectorData* Data);
+  virtual void DoDataChanged();
+  [[noreturn]] void NoAccessAs(const char* TypeWord) const;
+  // Re-files this object in the data register after its identity changed.
+  void Rekey();
+
+ private:
+  friend class TKxInspDataReg;
+  PTypeInfo FTypeInfo = nullptr;
+  TKxInspectorItemInstances FItems;
+  String FName;
+  bool FRegistered = false;
+  bool FDestroying = false;
+  size_t FRegKey = 0;
+  uint64_t FRegSeq = 0;
+};
+
+// The typed accessors a concrete data class provides.
+#define KX_INSPECTOR_DATA_ACCESSORS                     \
+  Extended GetAsFloat() override;                       \
+  Int64 GetAsInt64() override;                          \
+  TMethod GetAsMethod() override;                       \
+  Int64 GetAsOrdinal() override;                        \
+  String GetAsString() override;                        \
+  Variant GetAsVariant() override;                      \
+  void GetAsSet(void* Buffer) override;                 \
+  void SetAsFloat(Extended Value) override;             \
+  void SetAsInt64(Int64 Value) override;                \
+  void SetAsMethod(const TMethod& Value) override;      \
+  void SetAsOrdinal(Int64 Value) override;              \
+  void SetAsString(const String& Value) override;       \
+  void SetAsVariant(const Variant& Value) override;     \
+  void SetAsSet(const void* Buffer) override;
+
+// A variable at an address, described by type information.
+class TKxInspectorVarData : public TKxCustomInspectorData {
+  VCL_DECLARE_CLASS(TKxInspectorVarData, TKxCustomInspectorData)
+ public:
+  static TKxCustomInspectorItem* New(TKxCustomInspectorItem* AParent, const String& AName,
+                                     PTypeInfo ATypeInfo, void* AAddress);
+  static TKxInspectorRegister* ItemRegister();
+  virtual void* GetAddress() const { return FAddress; }
+  virtual void SetAddress(void* Value);
+
+  KX_INSPECTOR_DATA_ACCESSORS
+  bool IsEqualReference(TKxCustomInspectorData* Ref) override;
+  size_t ReferenceKey() const override { return std::hash<const void*>()(FAddress); }
+  bool SupportsMethodPointers() const override { return true; }
+  bool HasValue() override;
+  bool IsAssigned() override;
+  bool IsInitialized() override;
+
+ protected:
+  TKxInspectorVarData(const String& AName, PTypeInfo ATypeInfo, void* AAddress);
+
+ private:
+  void* FAddress = nullptr;
+};
+
+// A published property of an object.
+class TKxInspectorPropData : public TKxCustomInspectorData {
+  VCL_DECLARE_CLASS(TKxInspectorPropData, TKxCustomInspectorData)
+ public:
+  ~TKxInspectorPropData() override;
+  static TKxCustomInspectorItem* New(TKxCustomInspectorItem* AParent, TObject* AInstance, PPropInfo AProp);
+  static TKxCustomInspectorItem* New(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                     const String& PropName);
+  static TKxInspectorItemInstances New(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                       TTypeKinds TypeKinds);
+  static TKxInspectorItemInstances New(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                       const std::vector<PPropInfo>& Props);
+  static TKxInspectorItemInstances NewByNames(TKxCustomInspectorItem* AParent, TObject* AInstance,
+                                              const std::vector<String>& Names, bool Exclude,
+                                              TTypeKinds TypeKinds);
+  static void AddTypeMapping(PTypeInfo Target, PTypeInfo Source, TClass ObjectClass, const String& PropName);
+  static TKxInspectorRegister* ItemRegister();
+  static TKxInspectorRegister* TypeInfoMapRegister();
+
+  virtual TObject* GetInstance() const { return FInstance; }
+  virtual PPropInfo GetProp() const { return FProp; }
+  virtual void SetInstance(TObject* Value);
+  virtual void SetProp(PPropInfo Value);
+
+  KX_INSPECTOR_DATA_ACCESSORS
+  bool IsEqualReference(TKxCustomInspectorData* Ref) override;
+  size_t ReferenceKey() const override;
+  bool SupportsMethodPointers() const override { return true; }
+  bool HasValue() override { return IsInitialized(); }
+  bool IsAssigned() override { return IsInitialized(); }
+  bool IsInitialized() override { return FInstance && FProp; }
+  bool IsReadOnlyProperty() override;
+  // The instance went away: the data keeps its items and reports itself
+  // uninitialised from now on.
+  void InstanceFreed();
+
+ protected:
+  TKxInspectorPropData(const String& AName, TObject* AInstance, PPropInfo AProp);
+
+ private:
+  void BeginWrite(TTypeKinds Kinds, const char* TypeWord);
+  void Follow(TObject* Instance, bool On);
+  TObject* FInstance = nullptr;
+  PPropInfo FProp = nullptr;
+};
+
+// One member of a set, shown as a Boolean under the set's item.
+class TKxInspectorSetMemberData : public TKxCustomInspectorData {
+  VCL_DECLARE_CLASS(TKxInspectorSetMemberData, TKxCustomInspectorData)
+ public:
+  static TKxCustomInspectorItem* New(TKxCustomInspectorItem* AParent, Integer Ordinal,
+                                     TKxCustomInspectorData* ASetData);
+  Integer GetBitOffset() const { return FBitOffset; }
+  TKxCustomInspectorData* GetSetData() const { return FDataParent; }
+
+  KX_INSPECTOR_DATA_ACCESSORS
+  bool IsEqualReference(TKxCustomInspectorData* Ref) override;
+  size_t ReferenceKey() const override;
+  void NotifyRemoveData(TKxCustomInspectorData* Data) override;
+  bool ListensForRemovals() const override { return true; }
+  bool HasValue() override { return true; }
+  bool IsAssigned() override { return true; }
+  bool IsInitialized() override { return true; }
+
+ protected:
+  TKxInspectorSetMemberData(const String& AName, Integer ABitOffset, TKxCustomInspectorData* ASetData);
+
+ private:
+  Integer FBitOffset;
+  TKxCustomInspectorData* FDataParent;
+};
+
+// Bytes a value of the set type occupies, and the ordinal of its bit 0.
+Integer SetTypeByteCount(PTypeInfo SetType);
+Integer SetTypeFirstOrdinal(PTypeInfo SetType);
+
+// ---------------------------------------------------------------------------
+// Item registers
+// ---------------------------------------------------------------------------
+class TKxCustomInspectorRegItem : public TPersistent {
+  VCL_DECLARE_CLASS(TKxCustomInspectorRegItem, TPersistent)
+ public:
+  explicit TKxCustomInspectorRegItem(TClass AItemClass) : FItemClass(AItemClass) {}
+  virtual Integer CompareTo(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item);
+  virtual TClass GetItemClass() const { return FItemClass; }
+  virtual void SetItemClass(TClass Value) { FItemClass = Value; }
+  virtual void ApplyDefaults(TKxCustomInspectorItem*) {}
+  virtual Integer Compare(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item);
+  virtual bool IsMatch(TKxCustomInspectorData* ADataObj) { return MatchValue(ADataObj) != 0; }
+  virtual Integer MatchValue(TKxCustomInspectorData* ADataObj) = 0;
+  virtual Integer MatchPercent(TKxCustomInspectorData* ADataObj) = 0;
+
+ protected:
+  // The raw-value rule: a tie keeps this registration.
+  Integer CompareValues(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item);
+
+ private:
+  TClass FItemClass;
+};
+
+class TKxInspectorTypeInfoRegItem : public TKxCustomInspectorRegItem {
+  VCL_DECLARE_CLASS(TKxInspectorTypeInfoRegItem, TKxCustomInspectorRegItem)
+ public:
+  TKxInspectorTypeInfoRegItem(TClass AItemClass, PTypeInfo ATypeInfo)
+      : TKxCustomInspectorRegItem(AItemClass), FTypeInfo(ATypeInfo) {}
+  virtual PTypeInfo GetTypeInfo() const { return FTypeInfo; }
+  virtual void SetTypeInfo(PTypeInfo Value) { FTypeInfo = Value; }
+  Integer MatchValue(TKxCustomInspectorData* ADataObj) override;
+  Integer MatchPercent(TKxCustomInspectorData* ADataObj) override { return MatchValue(ADataObj); }
+
+ private:
+  PTypeInfo FTypeInfo;
+};
+
+// Text of a control: edited in a multi-line editor whose row can be sized.
+class TKxInspectorTCaptionRegItem : public TKxInspectorTypeInfoRegItem {
+  VCL_DECLARE_CLASS(TKxInspectorTCaptionRegItem, TKxInspectorTypeInfoRegItem)
+ public:
+  using TKxInspectorTypeInfoRegItem::TKxInspectorTypeInfoRegItem;
+  void ApplyDefaults(TKxCustomInspectorItem* Item) override;
+};
+
+class TKxInspectorTypeKindRegItem : public TKxCustomInspectorRegItem {
+  VCL_DECLARE_CLASS(TKxInspectorTypeKindRegItem, TKxCustomInspectorRegItem)
+ public:
+  TKxInspectorTypeKindRegItem(TClass AItemClass, TTypeKind AKind)
+      : TKxCustomInspectorRegItem(AItemClass), FTypeKind(AKind) {}
+  virtual TTypeKind GetTypeKind() const { return FTypeKind; }
+  virtual void SetTypeKind(TTypeKind Value) { FTypeKind = Value; }
+  Integer CompareTo(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item) override;
+  Integer Compare(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item) override;
+  Integer MatchValue(TKxCustomInspectorData* ADataObj) override;
+  Integer MatchPercent(TKxCustomInspectorData* ADataObj) override { return MatchValue(ADataObj) / 2; }
+
+ private:
+  TTypeKind FTypeKind;
+};
+
+class TKxInspectorPropRegItem : public TKxCustomInspectorRegItem {
+  VCL_DECLARE_CLASS(TKxInspectorPropRegItem, TKxCustomInspectorRegItem)
+ public:
+  TKxInspectorPropRegItem(TClass AItemClass, TClass AObjectClass, const String& AName, PTypeInfo ATypeInfo)
+      : TKxCustomInspectorRegItem(AItemClass), FObjectClass(AObjectClass), FName(AName), FTypeInfo(ATypeInfo) {}
+  Integer Compare(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item) override;
+  Integer MatchValue(TKxCustomInspectorData* ADataObj) override;
+  Integer MatchPercent(TKxCustomInspectorData* ADataObj) override;
+
+ private:
+  TClass FObjectClass;
+  String FName;
+  PTypeInfo FTypeInfo;
+};
+
+class TKxInspectorTypeInfoMapperRegItem : public TKxCustomInspectorRegItem {
+  VCL_DECLARE_CLASS(TKxInspectorTypeInfoMapperRegItem, TKxCustomInspectorRegItem)
+ public:
+  TKxInspectorTypeInfoMapperRegItem(TClass AObjectClass, const String& AName, PTypeInfo ASource, PTypeInfo ATarget)
+      : TKxCustomInspectorRegItem(nullptr), FObjectClass(AObjectClass), FName(AName), FSource(ASource),
+        FTarget(ATarget) {}
+  PTypeInfo GetNewTypeInfo() const { return FTarget; }
+  Integer Compare(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item) override;
+  Integer MatchValue(TKxCustomInspectorData* ADataObj) override;
+  Integer MatchPercent(TKxCustomInspectorData* ADataObj) override;
+
+ private:
+  TClass FObjectClass;
+  String FName;
+  PTypeInfo FSource;
+  PTypeInfo FTarget;
+};
+
+class TKxInspectorRegister : public TPersistent {
+  VCL_DECLARE_CLASS(TKxInspectorRegister, TPersistent)
+ public:
+  explicit TKxInspectorRegister(TClass ADataClass) : FDataClass(ADataClass) {}
+  ~TKxInspectorRegister() override;
+  void Add(TKxCustomInspectorRegItem* RegItem);
+  void Delete(TKxCustomInspectorRegItem* RegItem);
+  void Delete(TClass ItemClass);
+  void Delete(Integer Index);
+  Integer IndexOf(const TKxCustomInspectorRegItem* RegItem) const;
+  Integer IndexOf(TClass ItemClass) const;
+  Integer Compare(TKxCustomInspectorData* ADataObj, TKxCustomInspectorRegItem* Item1,
+                  TKxCustomInspectorRegItem* Item2);
+  TKxCustomInspectorRegItem* FindMatch(TKxCustomInspectorData* ADataObj);
+  Integer GetCount() const { return Integer(FItems.size()); }
+  TKxCustomInspectorRegItem* GetItems(Integer I) const;
+  TClass GetDataClass() const { return FDataClass; }
+
+ private:
+  TClass FDataClass;
+  std::vector<TKxCustomInspectorRegItem*> FItems;  // owned
+};
+
+// ---------------------------------------------------------------------------
+// Unit services
+// ---------------------------------------------------------------------------
+// Shares one data object among all items that show the same value.
+class TKxInspDataReg : public TPersistent {
+  VCL_DECLARE_CLASS(TKxInspDataReg, TPersistent)
+ public:
+  TKxInspDataReg() = default;
+  ~TKxInspDataReg() override;
+  Integer GetCount() const { return Integer(FByOrder.size()); }
+  TKxCustomInspectorData* GetItems(Integer I) const;
+  TKxCustomInspectorData* Add(TKxCustomInspectorData* Data);
+  void Clear();
+  Integer Locate(TKxCustomInspectorData* Data) const;
+  void Remove(TKxCustomInspectorData* Data);
+
+ private:
+  friend class TKxCustomInspectorData;
+  TKxCustomInspectorData* Find(TKxCustomInspectorData* Data) const;
+  // Takes Data out and tells the listening objects it left.
+  void Unfile(TKxCustomInspectorData* Data);
+  // Files Data under its new reference, keeping its place in the order.
+  void Rekey(TKxCustomInspectorData* Data);
+  void UnfileKey(TKxCustomInspectorData* Data);
+  void File(TKxCustomInspectorData* Data);
+  // Registration order (oldest first), keyed by a running number.
+  std::map<uint64_t, TKxCustomInspectorData*> FByOrder;
+  std::unordered_multimap<size_t, TKxCustomInspectorData*> FByKey;
+  std::map<uint64_t, TKxCustomInspectorData*> FListeners;
+  uint64_t FNextSeq = 1;
+  bool FClearing = false;
+};
+TKxInspDataReg* DataRegister();
+
+// Saved brush, pen and font of a canvas.
+Integer SaveCanvasState(TCanvas* Canvas);
+void ApplyCanvasState(TCanvas* Canvas, Integer Index);
+void RestoreCanvasState(TCanvas* Canvas, Integer Index = -1);
+// Slots the canvas-state stack holds now (it grows as saves nest).
+Integer CanvasStateSlots();
+
+// Type information of a type by its name ("unsigned int", "Double"); null
+// when no helper class publishes a property named after it.
+PTypeInfo TypeInfoFromName(const String& Name);
+void RegisterTypeInfoHelper(TClass HelperClass);
+
+// Inspectors alive outside the form designer; they follow the activation of
+// the application's main window.
+void RegisterLiveInspector(TKxCustomInspector* Inspector);
+void UnregisterLiveInspector(TKxCustomInspector* Inspector);
+Integer LiveInspectorCount();
+
+}  // namespace kx

@@ -1,0 +1,37 @@
+// The inspector unit's globals, created on first use and released together
+// when the unit goes, in the order that keeps each one's users alive.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "KxInspector.h"
+
+namespace kx {
+
+class TCanvasState;
+
+class TInspectorUnit {
+ public:
+  ~TInspectorUnit();
+  TKxInspDataReg* DataRegister();
+  TKxInspectorRegister* BaseRegister();
+  TKxInspectorRegister* VarRegister();
+  TKxInspectorRegister* PropRegister();
+  TKxInspectorRegister* MapRegister();
+  std::vector<TClass>& TypeInfoHelpers();
+  std::vector<std::unique_ptr<TCanvasState>>& CanvasStates() { return FCanvasStates; }
+  Integer& CanvasTop() { return FCanvasTop; }
+  std::vector<TKxCustomInspector*>& LiveInspectors() { return FLive; }
+
+ private:
+  std::vector<TClass> FHelpers;
+  std::vector<std::unique_ptr<TCanvasState>> FCanvasStates;
+  Integer FCanvasTop = -1;
+  std::vector<TKxCustomInspector*> FLive;
+  std::unique_ptr<TKxInspDataReg> FData;
+  std::unique_ptr<TKxInspectorRegister> FBase, FVar, FProp, FMap;
+};
+TInspectorUnit& InspectorUnit();
+
+}  // namespace kx

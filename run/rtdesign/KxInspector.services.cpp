@@ -1,0 +1,336 @@
+// Services of the inspector unit: the data register, the canvas-state stack,
+// type information by name, the live-inspector list and the unit's globals.
+#include <algorithm>
+
+#include "KxInspector.h"
+#include "KxInspector.internal.h"
+#include "KxInspectorConst.h"
+#include "Classes.Streaming.h"
+#include "vcl/Forms.h"
+#include "SysUtils.h"
+#include "win/Windows.h"
+
+namespace kx {
+
+VCL_CLASS(TKxInspDataReg, TPersistent)
+
+// ---------------------------------------------------------------------------
+// Data register
+// ---------------------------------------------------------------------------
+TKxInspDataReg::~TKxInspDataReg() { Clear(); }
+
+void TKxInspDataReg::File(TKxCustomInspectorData* Data) {
+  Data->FRegSeq = FNextSeq++;
+  Data->FRegKey = Data->ReferenceKey();
+  FByOrder.emplace(Data->FRegSeq, Data);
+  FByKey.emplace(Data->FRegKey, Data);
+  if (Data->ListensForRemovals()) FListeners.emplace(Data->FRegSeq, Data);
+  Data->FRegistered = true;
+}
+
+TKxCustomInspectorData* TKxInspDataReg::Find(TKxCustomInspectorData* Data) const {
+  TKxCustomInspectorData* Best = nullptr;
+  auto Consider = [&](size_t Key) {
+    auto Range = FByKey.equal_range(Key);
+    for (auto It = Range.first; It != Range.second; ++It) {
+      TKxCustomInspectorData* E = It->second;
+      if ((E == Data || Data->IsEqualReference(E)) && (!Best || E->FRegSeq > Best->FRegSeq)) Best = E;
+    }
+  };
+  Consider(Data->ReferenceKey());
+  return Best;
+}
+
+Integer TKxInspDataReg::Locate(TKxCustomInspectorData* Data) const {
+  TKxCustomInspectorData* E = Find(Data);
+  if (!E) return -1;
+  return Integer(std::distance(FByOrder.begin(), FByOrder.find(E->FRegSeq)));
+}
+
+TKxCustomInspectorData* TKxInspDataReg::GetItems(Integer I) const {
+  if (I < 0 || I >= GetCount()) TList::Error(SListIndexError, I);
+  return std::next(FByOrder.begin(), I)->second;
+}
+
+TKxCustomInspectorData* TKxInspDataReg::Add(TKxCustomInspectorData* Data) {
+  TKxCustomInspectorData* E = Find(Data);
+  if (!E) {
+    File(Data);
+    return Data;
+  }
+  if (E != Data) delete Data;
+  return E;
+}
+
+void TKxInspDataReg::Remove(TKxCustomInspectorData* Data) {
+  TKxCustomInspectorData* E = Find(Data);
+  if (!E) return;
+  if (E != Data) throw EKxInspectorData(RsEInspectorInternalError);
+  Unfile(Data);
+}
+
+void TKxInspDataReg::UnfileKey(TKxCustomInspectorData* Data) {
+  auto Range = FByKey.equal_range(Data->FRegKey);
+  for (auto It = Range.first; It != Range.second; ++It)
+    if (It->second == Data) {
+      FByKey.erase(It);
+      break;
+    }
+}
+
+void TKxInspDataReg::Rekey(TKxCustomInspectorData* Data) {
+  UnfileKey(Data);
+  Data->FRegKey = Data->ReferenceKey();
+  FByKey.emplace(Data->FRegKey, Data);
+}
+
+void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
+  if (!Data->FRegistered) return;
+  FByOrder.erase(Data->FRegSeq);
+  FListeners.erase(Data->FRegSeq);
+  UnfileKey(Data);
+  Data->FRegistered = false;
+  if (FClearing) return;
+  // Newest first; a listener may leave (and free itself) while told.
+  uint64_t Below = UINT64_MAX;
+  for (;;) {
+    auto It = FListeners.lower_bound(Below);
+    if (It == FListeners.begin()) break;
+    --It;
+    Below = It->first;
+    It->second->NotifyRemoveData(Data);
+  }
+}
+
+void TKxInspDataReg::Clear() {
+  struct Guard {
+    bool& Flag;
+    ~Guard() { Flag = false; }
+  } G{FClearing};
+  FClearing = true;
+  while (!FByOrder.empty()) {
+    TKxCustomInspectorData* D = std::prev(FByOrder.end())->second;
+    delete D;  // unfiles itself
+  }
+}
+
+TKxInspDataReg* DataRegister() { return InspectorUnit().DataRegister(); }
+
+// ---------------------------------------------------------------------------
+// Canvas states
+// ---------------------------------------------------------------------------
+class TCanvasState : public TPersistent {
+ public:
+  TBrush Brush;
+  TPen Pen;
+  TFont Font;
+};
+
+namespace {
+constexpr Integer InitialCanvasSlots = 512, CanvasSlotGrowth = 128;
+
+std::vector<std::unique_ptr<TCanvasState>>& CanvasSlots() {
+  auto& S = InspectorUnit().CanvasStates();
+  if (S.empty()) {
+    S.reserve(InitialCanvasSlots);
+    for (Integer I = 0; I < InitialCanvasSlots; ++I) S.push_back(std::make_unique<TCanvasState>());
+  }
+  return S;
+}
+}  // namespace
+
+Integer SaveCanvasState(TCanvas* Canvas) {
+  auto& S = CanvasSlots();
+  Integer& Top = InspectorUnit().CanvasTop();
+  ++Top;
+  if (Top >= Integer(S.size()))
+    for (Integer I = 0; I < CanvasSlotGrowth; ++I) S.push_back(std::make_unique<TCanvasState>());
+  TCanvasState& St = *S[size_t(Top)];
+  St.Brush.Assign(Canvas->Brush());
+  St.Pen.Assign(Canvas->Pen());
+  St.Font.Assign(Canvas->Font());
+  return Top;
+}
+
+void ApplyCanvasState(TCanvas* Canvas, Integer Index) {
+  auto& S = CanvasSlots();
+  if (Index < 0 || Index >= Integer(S.size())) TList::Error(SListIndexError, Index);
+  TCanvasState& St = *S[size_t(Index)];
+  Canvas->Brush()->Assign(&St.Brush);
+  Canvas->Pen()->Assign(&St.Pen);
+  Canvas->Font()->Assign(&St.Font);
+}
+
+void RestoreCanvasState(TCanvas* Canvas, Integer Index) {
+  Integer& Top = InspectorUnit().CanvasTop();
+  if (Index == -1) Index = Top;
+  ApplyCanvasState(Canvas, Index);
+  Top = Index - 1;
+}
+
+Integer CanvasStateSlots() { return Integer(CanvasSlots().size()); }
+
+// ---------------------------------------------------------------------------
+// Type information by name
+// ---------------------------------------------------------------------------
+// Publishes one property per type name the inspector resolves by name.
+class TKxTypeInfoHelper : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTypeInfoHelper, TPersistent)
+};
+
+namespace {
+void HelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type) {
+  auto Info = std::make_unique<TPropInfo>();
+  Info->Name = Name;
+  Info->PropType = Type;
+  Info->Owner = Rec;
+  Info->NameIndex = Integer(Rec->Props.size());
+  // Only the type is ever read; the value is a constant nobody uses.
+  Info->GetOrd = [](const TObject*) { return Int64(0); };
+  AddPublishedProp(Rec, std::move(Info));
+}
+}  // namespace
+
+namespace {
+void FillTypeInfoHelper(TClassRec* Rec) {
+  const std::pair<const char*, PTypeInfo> Types[] = {
+      {"AnsiCharProp", TypeInfo<Char>()},          {"AnsiStringProp", TypeInfo<String>()},
+      {"BooleanProp", TypeInfo<Boolean>()},        {"ByteProp", TypeInfo<Byte>()},
+      {"ByteBoolProp", TypeInfoByteBool()},        {"CardinalProp", TypeInfo<Cardinal>()},
+      {"CharProp", TypeInfo<WideChar>()},          {"DoubleProp", TypeInfo<Double>()},
+      {"ExtendedProp", TypeInfo<Extended>()},      {"Int64Prop", TypeInfo<Int64>()},
+      {"IntegerProp", TypeInfo<Integer>()},        {"LongBoolProp", TypeInfoLongBool()},
+      {"LongintProp", TypeInfo<Integer>()},        {"RealProp", TypeInfo<Double>()},
+      {"ShortintProp", TypeInfo<ShortInt>()},      {"SingleProp", TypeInfo<Single>()},
+      {"SmallintProp", TypeInfo<SmallInt>()},      {"TDateTimeProp", TypeInfoDateTime()},
+      {"WideCharProp", TypeInfo<WideChar>()},      {"WordProp", TypeInfo<Word>()},
+      {"WordBoolProp", TypeInfoWordBool()},        {"__int64Prop", TypeInfo<Int64>()},
+      {"boolProp", TypeInfo<Boolean>()},           {"floatProp", TypeInfo<Single>()},
+      {"intProp", TypeInfo<Integer>()},            {"longProp", TypeInfo<Integer>()},
+      {"long_doubleProp", TypeInfo<Extended>()},   {"shortProp", TypeInfo<SmallInt>()},
+      {"signed_charProp", TypeInfo<ShortInt>()},   {"signed_intProp", TypeInfo<Integer>()},
+      {"signed_longProp", TypeInfo<Integer>()},    {"signed_shortProp", TypeInfo<SmallInt>()},
+      {"unsigned_charProp", TypeInfo<Byte>()},     {"unsigned_intProp", TypeInfo<Cardinal>()},
+      {"unsigned_longProp", TypeInfo<Cardinal>()}, {"unsigned_shortProp", TypeInfo<Word>()},
+  };
+  for (const auto& [Name, Type] : Types) HelperProp(Rec, Name, Type);
+}
+}  // namespace
+
+VCL_CLASS_EX(TKxTypeInfoHelper, TPersistent, nullptr, FillTypeInfoHelper(Rec))
+
+std::vector<TClass>& TInspectorUnit::TypeInfoHelpers() {
+  if (FHelpers.empty()) FHelpers.push_back(TKxTypeInfoHelper::StaticClass());
+  return FHelpers;
+}
+
+void RegisterTypeInfoHelper(TClass HelperClass) { InspectorUnit().TypeInfoHelpers().push_back(HelperClass); }
+
+PTypeInfo TypeInfoFromName(const String& Name) {
+  String PropName = Name;
+  std::replace(PropName.begin(), PropName.end(), ' ', '_');
+  PropName += "Prop";
+  for (TClass C : InspectorUnit().TypeInfoHelpers())
+    if (PPropInfo P = GetPropInfo(C, PropName)) return P->PropType;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Live inspectors
+// ---------------------------------------------------------------------------
+namespace {
+const char LiveHookId = 0;
+
+bool LiveHook(TMessage& Message) {
+  if (Message.Msg != CM_ACTIVATE && Message.Msg != CM_DEACTIVATE) return false;
+  auto Live = InspectorUnit().LiveInspectors();
+  for (auto It = Live.rbegin(); It != Live.rend(); ++It)
+    if ((*It)->HandleAllocated()) PostMessage((*It)->GetHandle(), Message.Msg, 0, 0);
+  return false;
+}
+}  // namespace
+
+void RegisterLiveInspector(TKxCustomInspector* Inspector) {
+  auto& Live = InspectorUnit().LiveInspectors();
+  if (std::find(Live.begin(), Live.end(), Inspector) != Live.end()) return;
+  Live.push_back(Inspector);
+  if (Live.size() == 1 && Application) Application->HookMainWindow(&LiveHook, &LiveHookId);
+}
+
+void UnregisterLiveInspector(TKxCustomInspector* Inspector) {
+  auto& Live = InspectorUnit().LiveInspectors();
+  auto It = std::find(Live.begin(), Live.end(), Inspector);
+  if (It == Live.end()) return;
+  Live.erase(It);
+  if (Live.empty() && Application) Application->UnhookMainWindow(&LiveHookId);
+}
+
+Integer LiveInspectorCount() { return Integer(InspectorUnit().LiveInspectors().size()); }
+
+// ---------------------------------------------------------------------------
+// Row-sizing identifiers
+// ---------------------------------------------------------------------------
+namespace {
+const std::pair<const char*, Integer> RowSizingNames[] = {
+    {"irsNoReSize", irsNoReSize},
+    {"irsNameHeight", irsNameHeight},
+    {"irsValueHeight", irsValueHeight},
+    {"irsItemHeight", irsItemHeight},
+};
+
+bool IdentToRowSizing(const String& Ident, Integer& Value) {
+  for (const auto& [N, V] : RowSizingNames)
+    if (SameText(Ident, N)) {
+      Value = V;
+      return true;
+    }
+  return false;
+}
+
+bool RowSizingToIdent(Integer Value, String& Ident) {
+  for (const auto& [N, V] : RowSizingNames)
+    if (V == Value) {
+      Ident = N;
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
+PTypeInfo TypeInfoItemRowSizing() {
+  static PTypeInfo Info = [] {
+    PTypeInfo T = NewOrdTypeInfo(tkInteger, "TItemRowSizing", otSLong, INT32_MIN, INT32_MAX);
+    RegisterIntegerConsts(T, &IdentToRowSizing, &RowSizingToIdent);
+    return T;
+  }();
+  return Info;
+}
+
+// ---------------------------------------------------------------------------
+// The unit's globals
+// ---------------------------------------------------------------------------
+TInspectorUnit& InspectorUnit() {
+  static TInspectorUnit Unit;
+  return Unit;
+}
+
+TKxInspDataReg* TInspectorUnit::DataRegister() {
+  if (!FData) FData = std::make_unique<TKxInspDataReg>();
+  return FData.get();
+}
+
+TInspectorUnit::~TInspectorUnit() {
+  FHelpers.clear();
+  FCanvasStates.clear();
+  if (!FLive.empty() && Application) Application->UnhookMainWindow(&LiveHookId);
+  FLive.clear();
+  if (FData) FData->Clear();
+  FData.reset();
+  FBase.reset();
+  FVar.reset();
+  FProp.reset();
+  FMap.reset();
+  UnRegisterIntegerConsts(TypeInfoItemRowSizing(), &IdentToRowSizing, &RowSizingToIdent);
+}
+
+}  // namespace kx

@@ -1,0 +1,21 @@
+#include "KxInspectorConst.h"
+
+namespace kx {
+
+const String RsKxInspItemUnInitialized = "(uninitialized)";
+const String RsKxInspItemNoValue = "(no value)";
+const String RsKxInspItemUnassigned = "(unassigned)";
+const String RsKxInspItemValueException = "Exception ";
+const String RsEKxInspItemHasParent = "The item already has a parent";
+const String RsEInspectorInternalError = "Inspector internal error: another data object is registered for this value";
+const String RsEKxInspDataNotInit = "The data object is not initialized";
+const String RsEKxInspDataNotAssigned = "The value is not assigned";
+const String RsEKxInspDataNoValue = "The data object has no value";
+const String RsEKxInspDataNoAccessAs = "The value cannot be accessed as %s";
+const String RsEKxInspDataStrTooLong = "The text is too long";
+const String RsEKxAssertPropInfo = "No property information given";
+const String RsEKxAssertClassInfo = "The class has no type information";
+const String RsEKxAssertDataParent = "No set data given";
+const String RsEKxAssertParent = "No parent item given";
+
+}  // namespace kx
