@@ -694,6 +694,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t ReadyEpoch = 0, ReadyUnit = 0, ReadyScope = 0;
       Integer ReadyBodyStart = -1;
       TBody* ReadyBody = nullptr;
+      // The var parameters of the routine the body was found for (a bit each).
+      uint32_t Refs = 0;
       // The interpreter and its stream uses when that answer was last
       // checked: while only compiled code has run since, the unit, the
       // source and its bodies are as they were (see FStreamUses).
@@ -767,6 +769,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer ParamCount = 0;
     bool HasDesc = false;
     std::vector<String> SlotNames;
+    // Each variable as the declarations made it before the body first ran:
+    // locals of a simple type start the same on every call, so a light
+    // call declares them from here (see TCallAssign::Ready).
+    struct TDecl {
+      String Typ;
+      Word VTyp = 0;
+      Variant Init;
+      bool Simple = false;
+    };
+    std::vector<TDecl> Decls;
     // Unit-level variables named in the body; their slots follow the
     // locals'. Null while a name does not mean its unit variable.
     std::vector<String> UnitNames;
@@ -1021,6 +1033,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       RunOld(F, R, *this);
+    }
+  };
+
+  // raise e: a node of its own; the exception object is a designator the
+  // evaluator reads (a constructor or a variable), after which the statement
+  // always leaves by an exception, so nothing here has to follow the stream.
+  struct TRaise : TStmt {
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      Sync(F, R, Tok);
+      R.Lazy = -1;
+      F.InterpretRaise();
     }
   };
 
@@ -1812,6 +1837,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
                             F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
           ++S.CallsDone;
+          // Values worked out before may be stale, as after any var argument.
+          if (C.Callee.Refs) S.Reading = true;
           return;
         }
       }
@@ -1831,6 +1858,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         T = Answered(F, C, S);
         if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out, F.StatementHooked())) {
           ++S.CallsDone;
+          if (C.Callee.Refs) S.Reading = true;
           return;
         }
         if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
@@ -1865,6 +1893,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Integer(C.Args.size()), Out,
                           F.StatementHooked())) {
         ++S.CallsDone;
+        if (C.Callee.Refs) S.Reading = true;
         return;
       }
       CallAfterArgs(F, R, C, S, T, Args, Out);
@@ -1916,8 +1945,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // -----------------------------------------------------------------------
     // Script routines called from compiled code
     // -----------------------------------------------------------------------
-    // A routine of this unit taking simple values, giving a simple Result,
-    // with no declarations before its compiled body, runs without the token
+    // A routine of this unit taking simple values (by value, or by var from
+    // lone names), giving a simple Result or none, declaring only locals of
+    // simple types before its compiled body, runs without the token
     // stream: the caller's reading state is not saved (nothing between here
     // and the caller's next use of the stream reads it: compiled code places
     // the stream before every use), the frame comes from the pool with its
@@ -1928,6 +1958,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static constexpr Integer MaxFastParams = 8;
     // Unit-level names a routine called that way may use.
     static constexpr size_t MaxLightUnitNames = 8;
+    // Locals (of simple types) it may declare.
+    static constexpr Integer MaxLightLocals = 16;
 
     // varEmpty .. varDate, varBoolean and varByte; the common numbers are
     // told by one comparison.
@@ -1935,8 +1967,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return T <= varDate || __builtin_expect(T == varBoolean || T == varByte, 0);
     }
 
-    // The position of the 'begin' after the routine's header, or -1; the
-    // stream is left as it was.
+    // The position of the 'begin' after the routine's header and its var
+    // sections, or -1; the stream is left as it was.
     static Integer FindBegin(TFn& F, const TKxInterpreterFunctionDesc* D) {
       const TTokenMark M = F.Mark();
       const bool Backed = F.FBacked;
@@ -1944,6 +1976,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       try {
         F.JumpTo(D->BodyStart, ttSemicolon);
         F.NextToken();
+        // var sections only: names, types and array bounds up to 'begin'.
+        if (F.FTTyp == ttVar)
+          for (Integer N = 0; N < 4096 && F.FTTyp != ttBegin; ++N) {
+            const TTokenKind K = F.FTTyp;
+            if (K == ttEmpty || K == ttConst || K == ttEnd || K == ttProcedure || K == ttFunction)
+              break;
+            F.NextToken();
+          }
         if (F.FTTyp == ttBegin) Pos = F.FTokenStart;
       } catch (...) {
         Pos = -1;
@@ -2010,44 +2050,65 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The parameters and Result as InFunction declares them.
     // (A frame still bound to D takes BindClean.)
     [[gnu::cold]] static void Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr,
-                     Variant* Vals) {
+                     Variant* Vals, const TBody& B) {
       static const String ResultName = "Result";
       const Integer Count = D->ParamCount;
+      const bool HasResult = D->ResTyp != 0;
       TKxInterpreterVarList& Vars = Fr->Vars;
-      if (Vars.Count() != Count + 1) {
+      if (Vars.Count() != B.VarCount) {
         Vars.Clear();
         for (Integer I = 0; I < Count; ++I) {
           const Word T = D->ParamTypes[size_t(I)];
           Vars.AddVar(F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T,
                       KxInterpreterParamValue(T, Vals[I]), nullptr);
         }
-        Variant R;
-        InitResult(D, K, R);
-        Vars.AddVar(F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp, R, D->ResDataType);
+        if (HasResult) {
+          Variant R;
+          InitResult(D, K, R);
+          Vars.AddVar(F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp, R, D->ResDataType);
+        }
+        for (Integer I = Count + HasResult; I < B.VarCount; ++I) {
+          const TBody::TDecl& L = B.Decls[size_t(I)];
+          Vars.AddVar(F.FCurUnitName, B.SlotNames[size_t(I)], L.Typ, L.VTyp, L.Init, nullptr);
+        }
         return;
       }
+      TKxInterpreterVar* const* Items = Vars.Items();
       for (Integer I = 0; I < Count; ++I) {
         const Word T = D->ParamTypes[size_t(I)];
-        TKxInterpreterVar* V = Vars[Count - I];
+        TKxInterpreterVar* V = Items[I];
         SetVar(V, F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T);
         Variant& A = Vals[I];
         if (A.Data().VType == T) V->Value = std::move(A);
         else V->Value = KxInterpreterParamValue(T, A);
       }
-      TKxInterpreterVar* V = Vars[0];
+      for (Integer I = Count + HasResult; I < B.VarCount; ++I) {
+        const TBody::TDecl& L = B.Decls[size_t(I)];
+        TKxInterpreterVar* V = Items[I];
+        SetVar(V, F.FCurUnitName, B.SlotNames[size_t(I)], L.Typ, L.VTyp);
+        V->Value = L.Init;
+      }
+      if (!HasResult) return;
+      TKxInterpreterVar* V = Items[Count];
       SetVar(V, F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp);
       InitResult(D, K, V->Value);
     }
 
-    // Simple parameters taken by value, at most MaxFastParams of them, and a
-    // simple Result.
+    // Simple parameters taken by value or by var, at most MaxFastParams of
+    // them, and a simple Result or none (a procedure).
     static bool TypesFit(const TKxInterpreterFunctionDesc* D) {
-      bool Fit = D->ParamCount <= MaxFastParams && D->ResTyp && KxInterpreterIsSimpleType(D->ResTyp);
-      for (Integer I = 0; Fit && I < D->ParamCount; ++I) {
-        const Word T = D->ParamTypes[size_t(I)];
-        Fit = !(T & varByRef) && KxInterpreterIsSimpleType(T);
-      }
+      bool Fit = D->ParamCount <= MaxFastParams &&
+                 (!D->ResTyp || KxInterpreterIsSimpleType(D->ResTyp));
+      for (Integer I = 0; Fit && I < D->ParamCount; ++I)
+        Fit = KxInterpreterIsSimpleType(Word(D->ParamTypes[size_t(I)] & ~varByRef));
       return Fit;
+    }
+    // One bit per var parameter of D.
+    static uint32_t VarParams(const TKxInterpreterFunctionDesc* D) {
+      uint32_t Refs = 0;
+      for (Integer I = 0; I < D->ParamCount; ++I)
+        if (D->ParamTypes[size_t(I)] & varByRef) Refs |= 1u << I;
+      return Refs;
     }
 
     // The slot of the body at K.BeginPos in the current source, as last
@@ -2100,9 +2161,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       std::shared_ptr<void>* Slot = BodySlotOf(F, K);
       if (!Slot || !*Slot) return nullptr;
       auto* B = static_cast<TBody*>(Slot->get());
-      if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
-          Integer(B->SlotNames.size()) != Count + 1 || B->UnitNames.size() > MaxLightUnitNames)
+      const Integer NVars = Count + (D->ResTyp ? 1 : 0);
+      if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount < NVars ||
+          B->VarCount > NVars + MaxLightLocals || Integer(B->SlotNames.size()) != B->VarCount ||
+          Integer(B->Decls.size()) != B->VarCount || B->UnitNames.size() > MaxLightUnitNames)
         return nullptr;
+      for (Integer I = NVars; I < B->VarCount; ++I)
+        if (!B->Decls[size_t(I)].Simple) return nullptr;
+      K.Refs = VarParams(D);
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
       K.ReadyEpoch = Epoch;
@@ -2124,7 +2190,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                         TCall::TCallee& K,
                                                         TKxInterpreterVar* const* Items,
                                                         TKxInterpreterVar** Slots,
-                                                        Variant* Vals, const Integer Count) {
+                                                        Variant* Vals, const Integer Count,
+                                                        const TBody& B) {
+      // Locals start as declared.
+      for (Integer I = Count + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I) {
+        Slots[I] = Items[I];
+        Items[I]->Value = B.Decls[size_t(I)].Init;
+      }
       for (Integer I = 0; I < Count; ++I) {
         Slots[I] = Items[I];
         const Word T = D->ParamTypes[size_t(I)];
@@ -2135,6 +2207,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           V.Data() = A.Data();
         else V = std::move(A);
       }
+      if (!D->ResTyp) return;
       Slots[Count] = Items[Count];
       Variant& Res = Slots[Count]->Value;
       IKxInterpreterDataType* DT = D->ResDataType.get();
@@ -2188,6 +2261,75 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     };
 
+    // Whether each var parameter's argument is a lone name the caller holds
+    // as a slot, standing for a variable now.
+    static bool VarArgsReady(const TRun& R, const TCall& C, uint32_t Refs, Integer Count) {
+      for (Integer I = 0; I < Count; ++I) {
+        if (!(Refs & (1u << I))) continue;
+        if (!C.ArgPure[size_t(I)] || C.Args[size_t(I)]->Kind != TExpr::ekLocal) return false;
+        const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+        const TKxInterpreterVar* V = R.Slots[L.Slot];
+        if (!V || V->Value.Data().VType == L.RecordType) return false;
+      }
+      return true;
+    }
+    // The values of the var parameters as the routine leaves them (the
+    // argument itself where the frame no longer has the parameter), taken
+    // before the frame goes. Slots: the frame's variables when nobody else
+    // saw them.
+    static void KeepVarParams(const TKxInterpreterFunctionDesc* D, TFrame* Frame,
+                              TKxInterpreterVar* const* Slots, uint32_t Refs, Integer Count,
+                              const Variant* Vals, Variant* Back) {
+      for (Integer I = 0; I < Count; ++I) {
+        if (!(Refs & (1u << I))) continue;
+        const TKxInterpreterVar* V =
+            Slots ? Slots[I] : Frame->Vars.FindVar(String(), D->ParamNames[size_t(I)]);
+        Back[I] = V ? V->Value : Vals[I];
+      }
+    }
+    // The var parameters' values go to the names given for them, in order,
+    // as an assignment to each name would store them. A number or string
+    // for a variable of its type or an untyped one, with nothing else having
+    // read the stream, is stored in the caller's slot; anything else goes
+    // the evaluator's way, with its conversions and errors.
+    static void WriteBack(TFn& F, TRun& R, const TCall& C, const TKxInterpreterFunctionDesc* D,
+                          uint32_t Refs, Integer Count, Variant* Back, bool Unseen, Variant& Out) {
+      if (Unseen) {
+        bool Direct = true;
+        for (Integer I = 0; I < Count && Direct; ++I) {
+          if (!(Refs & (1u << I))) continue;
+          const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+          const TKxInterpreterVar* V = R.Slots[L.Slot];
+          const Word T = Back[I].Data().VType;
+          const Word Base = V ? V->VTyp & varTypeMask : 0;
+          Direct = V && (PlainScalar(T) || T == varString) &&
+                   (Base == 0 || Base == varVariant || Base == T);
+        }
+        if (Direct) {
+          for (Integer I = 0; I < Count; ++I)
+            if (Refs & (1u << I))
+              R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value = std::move(Back[I]);
+          return;
+        }
+      }
+      Sync(F, R, C.AfterTok);
+      TAtCall At(F, C);
+      TArgsBlock Block(F);
+      TKxInterpreterArgs& A = *Block.Args;
+      F.FCurrArgs = &A;
+      A.Obj = nullptr;
+      A.ObjTyp = 0;
+      A.Count = Count;
+      A.Identifier = C.Name;
+      A.Types = D->ParamTypes;
+      for (Integer I = 0; I < Count; ++I) {
+        A.Names[size_t(I)] = C.Names[size_t(I)];
+        if (Refs & (1u << I)) A.Values[size_t(I)] = std::move(Back[I]);
+      }
+      A.HasVarArgs = true;
+      F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, A);
+    }
+
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     // Hooked: whether the statement hook is set now.
@@ -2232,6 +2374,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
       TBody* const B = ReadyNow(F, K, D);
       if (!B) return false;
+      // Var parameters are given lone locals (see Answer), written back
+      // after the call as the evaluator writes them.
+      const uint32_t Refs = K.Refs;
+      if (Refs && !VarArgsReady(R, C, Refs, Count)) return false;
+      const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
       std::shared_ptr<TBody> Keep;
@@ -2251,7 +2398,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.FFramePool = L.Frame->NextPooled;
         --F.FFramePoolCount;
         Clean = L.Frame->BoundTo == D && L.Frame->BoundUnit == F.FCurUnitSerial &&
-                L.Frame->Vars.Count() == Count + 1;
+                L.Frame->Vars.Count() == B->VarCount;
       }
       TFrame* const Frame = L.Frame;
       Frame->Prev = F.FFrame;
@@ -2260,19 +2407,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A number or Boolean owns nothing: clearing it is resetting it.
       if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
       else KxInterpreterVarFree(F.FValue);
-      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightUnitNames];
+      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightLocals + MaxLightUnitNames];
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
       try {
         try {
-          // Bound, the frame holds Count + 1 variables: they become the slots.
+          // Bound, the frame holds the body's variables: they become the slots.
           if (Clean) {
-            BindClean(D, K, Frame->Vars.Items(), Slots, Vals, Count);
+            BindClean(D, K, Frame->Vars.Items(), Slots, Vals, Count, *B);
           } else {
-            Bind(F, D, K, Frame, Vals);
+            Bind(F, D, K, Frame, Vals, *B);
             TKxInterpreterVar* const* Items = Frame->Vars.Items();
-            for (Integer I = 0; I <= Count; ++I) Slots[I] = Items[I];
+            for (Integer I = 0; I < B->VarCount; ++I) Slots[I] = Items[I];
           }
           Uses = F.FStreamUses;
           F.FLightArgs = nullptr;
@@ -2308,19 +2455,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // The newest variable named exactly so is the one the lookup finds.
         // Bound just so and seen by nobody, the frame's newest is Result,
         // and the slots are still its variables.
-        if (F.FStreamUses == Uses) {
-          F.FValue = Slots[Count]->Value;
-          L.Leave(D, true, Slots, Count + 1);
+        // What the var parameters hold goes back to the arguments' names.
+        Variant Back[MaxFastParams];
+        const bool Unseen = F.FStreamUses == Uses;
+        if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back);
+        if (Unseen) {
+          if (HasResult) F.FValue = Slots[Count]->Value;
+          L.Leave(D, true, Slots, B->VarCount);
           L.Restore();
         } else {
           static const String ResultName = "Result";
-          TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
-          if (!V || V->Identifier != ResultName) V = Frame->Vars.FindVar(String(), ResultName);
-          if (V) F.FValue = V->Value;
+          if (HasResult) {
+            TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
+            if (!V || V->Identifier != ResultName) V = Frame->Vars.FindVar(String(), ResultName);
+            if (V) F.FValue = V->Value;
+          }
           L.Leave(D, false, nullptr, 0);
           L.Restore();
         }
         Out = F.FValue;
+        if (Refs) WriteBack(F, R, C, D, Refs, Count, Back, Unseen, Out);
         if (!PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
@@ -3230,10 +3384,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           return Fallback(Tok, ++P);
         }
-        case ttRaise:
+        case ttRaise: {
           ++P;
-          if (Kind(P) == ttIdentifier) P = VocabEnd(P);
-          return Fallback(Tok, P);
+          if (Kind(P) != ttIdentifier) return Fallback(Tok, P);
+          P = VocabEnd(P);
+          auto S = Make<TRaise>(Tok);
+          S->End = Integer(P);
+          return S;
+        }
         case ttIdentifier:
           return Identifier(P);
         default:
@@ -3544,7 +3702,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     B->HasDesc = HasDesc;
     TKxInterpreterVarList& Vars = F.FFrame->Vars;
     B->VarCount = Vars.Count();
-    for (Integer I = B->VarCount - 1; I >= 0; --I) B->SlotNames.push_back(Vars[I]->Identifier);
+    for (Integer I = B->VarCount - 1; I >= 0; --I) {
+      const TKxInterpreterVar* V = Vars[I];
+      B->SlotNames.push_back(V->Identifier);
+      const Word T = V->Value.Data().VType;
+      // Declared with a type name (constants have none) of a simple type.
+      const bool Simple = !V->Typ.empty() && V->VTyp && !(V->VTyp & varByRef) &&
+                          KxInterpreterIsSimpleType(V->VTyp) &&
+                          T == V->VTyp &&
+                          (T <= varDate || T == varBoolean || T == varByte || T == varString);
+      B->Decls.push_back(TBody::TDecl{V->Typ, V->VTyp, V->Value, Simple});
+    }
     TTokenMark Saved = F.Mark();
     try {
       auto Add = [&] {

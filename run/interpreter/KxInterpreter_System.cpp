@@ -193,6 +193,21 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
       Out = Copy(*P, Args[1].Data().VInteger, Args[2].Data().VInteger);
       return true;
     }
+    if (Fn == FnOrd && Count == 1) {
+      if (Int(0)) {
+        Out = Args[0].Data().VInteger;
+        return true;
+      }
+      const String* P = VarStrPtr(Args[0]);
+      if (!P) return false;
+      Out = Byte(P->empty() ? '\0' : (*P)[0]);
+      return true;
+    }
+    if (Fn == FnChr && Count == 1) {
+      if (!Int(0)) return false;
+      Out = String(1, Char(Byte(Args[0].Data().VInteger & 0xFF)));
+      return true;
+    }
     if (Fn == FnPos && Count == 2) {
       const String *Sub = VarStrPtr(Args[0]), *P = VarStrPtr(Args[1]);
       if (!Sub || !P) return false;

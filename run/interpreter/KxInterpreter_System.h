@@ -11,7 +11,7 @@ extern const String RsESizeMustBeEven;
 
 namespace KxInterpreter_System {
 void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
-// The result of Length, Copy or Pos as registered here, worked out straight
+// The result of Length, Copy, Pos, Ord or Chr as registered here, worked out straight
 // from the Count argument values at Args when they are of the types the
 // routine takes without converting (strings, Integers): no argument block is
 // needed and nothing else runs. False, with Out untouched, for any other
