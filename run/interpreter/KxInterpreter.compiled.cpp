@@ -262,7 +262,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (SmallOf(*Index, R, At) != skInt) return false;
       const String& Text = TextOf(S);
       if (At < 1 || At > Integer(Text.size())) return false;
-      Out = String(1, Text[size_t(At - 1)]);
+      Out = KxInterpreter_System::OneCharString(Text[size_t(At - 1)]);
       return true;
     }
     TSmall Small(TRun& R, Integer& V) const override {
@@ -1171,7 +1171,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } catch (...) {
         return false;
       }
-      const char C = Text.empty() ? '\0' : Text[0];
+      PutChar(V, At, Text.empty() ? '\0' : Text[0]);
+      F.FValue = std::move(X);
+      return true;
+    }
+    // The At-th character of the string V holds becomes C, in place when
+    // nothing else holds the text; false outside the text.
+    static bool PutChar(TKxInterpreterVar* V, Integer At, char C) {
+      auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
+      if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
       if (Block->RefCount.load(std::memory_order_acquire) == 1) {
         Block->Text[size_t(At - 1)] = C;
       } else {
@@ -1179,7 +1187,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         S[size_t(At - 1)] = C;
         V->Value = S;
       }
-      F.FValue = std::move(X);
       return true;
     }
 
@@ -1350,6 +1357,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (D.VType != varString) return false;
       auto* Block = static_cast<vcl::detail::TVarStrBlock*>(D.VString);
       return Block && At >= 1 && size_t(At) <= Block->Text.size();
+    }
+
+    // s[At] := X for a string local s and a string X, as TAssign::StoreChar
+    // stores it; false, with nothing done, for anything else.
+    bool StoreCharHere(TFn& F, TRun& R, Integer At, Variant& X) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || V->Value.Data().VType != varString || X.Data().VType != varString) return false;
+      const Word Base = V->VTyp & varTypeMask;
+      if (Base != 0 && Base != varVariant && Base != varString) return false;
+      const String& Text = TextOf(X);
+      if (!TAssign::PutChar(V, At, Text.empty() ? '\0' : Text[0])) return false;
+      F.FValue = std::move(X);
+      return true;
     }
 
     // The value goes to t[At] as the statement interpreter ends an
@@ -2018,6 +2038,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ++F.FFramePoolCount;
     }
 
+    // A frame from the pool: one of the newest few still bound to D when
+    // there is one (routines called in turn each find their own), else a
+    // new one while the pool is small, else the newest.
+    [[gnu::always_inline]] static inline TFrame* TakeFrame(TFn& F, const TKxInterpreterFunctionDesc* D) {
+      constexpr int Near = 4;
+      TFrame** At = &F.FFramePool;
+      for (int I = 0; I < Near && *At && (*At)->BoundTo != D; ++I) At = &(*At)->NextPooled;
+      if (!*At || (*At)->BoundTo != D) {
+        // A few frames are kept bound to the routines called last.
+        if (F.FFramePoolCount < Near) return new TFrame;
+        At = &F.FFramePool;
+      }
+      TFrame* Fr = *At;
+      *At = Fr->NextPooled;
+      --F.FFramePoolCount;
+      return Fr;
+    }
+
     static void SetVar(TKxInterpreterVar* V, const String& Unit, const String& Name,
                        const String& Typ, Word VTyp) {
       if (V->UnitName != Unit) V->UnitName = Unit;
@@ -2394,9 +2432,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } else {
         // Clean when it still holds D's variables as the last call of D
         // left them, seen by nobody since.
-        L.Frame = F.FFramePool;
-        F.FFramePool = L.Frame->NextPooled;
-        --F.FFramePoolCount;
+        L.Frame = TakeFrame(F, D);
         Clean = L.Frame->BoundTo == D && L.Frame->BoundUnit == F.FCurUnitSerial &&
                 L.Frame->Vars.Count() == B->VarCount;
       }
@@ -2611,6 +2647,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.ErrorExpected(RsEInterpreter301);
       }
       if (Index.Fast) {
+        // Without code reading the stream nothing but the calls' own
+        // compiled code ran: a string's character is stored in place.
+        if (F.FStreamUses == S.Uses && StoreCharHere(F, R, At, X)) {
+          R.Lazy = End;
+          CheckUnits(F, R);
+          return;
+        }
         StoreElement(F, R, At, X);
         return;
       }

@@ -18,6 +18,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
 // routine or argument, or when working it out fails: the caller then makes
 // the call the ordinary way, which gives the same result or the error.
 bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out);
+// A string of the one character C, its text shared by every value made
+// here (strings are written in place only when nothing else holds them).
+const Variant& OneCharString(Char C);
 }  // namespace KxInterpreter_System
 
 }  // namespace kx
