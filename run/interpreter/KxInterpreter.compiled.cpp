@@ -3582,14 +3582,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
+    // Whether the name at I is a whole argument of a call: f(.., x, ..).
+    bool LoneArgument(size_t I) const {
+      if (I == 0 || I + 1 >= B.T.size()) return false;
+      const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
+      return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
+    }
+
     // f(...) as a statement: the call as a right-hand side makes it, with
     // nothing to assign.
     PStmt CallStatement(size_t Tok, size_t Q) {
       TX X = Expr(Tok, true);
       if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther || SawField)
         return Fallback(Tok, Q);
+      // Unit-level names only as whole arguments: their values are read
+      // before any call runs, and one given to a var parameter is written
+      // back as the evaluator writes it (see WriteBack).
       for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
+        if (B.T[I].Slot >= B.VarCount && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->Statement = true;
