@@ -1114,6 +1114,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer N = 0;
       // What the frame's SetValue does with a value of another type.
       const Word Base = V->VTyp & varTypeMask;
+      if (V->Value.Data().VType == varDouble && StoreDouble(F, R, V, Base)) return true;
       const TSmall K = QuickSmall(F, R, Value, N);
       if (K != skOther && (Base == 0 || Base == varVariant || Base == (K == skInt ? varInteger : varBoolean))) {
         Put(V->Value, K, N);
@@ -1122,6 +1123,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       return StoreLocal(F, R, V, Base);
     }
+    // x := e for x holding a Double and e giving one: Double arithmetic
+    // without Variants (Eval gives the same value, through a Variant), the
+    // value stored in place. False, with nothing done, for anything else.
+    bool StoreDouble(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if ((Base != 0 && Base != varVariant && Base != varDouble) || !Usable(F, Value)) return false;
+      Double X;
+      try {
+        if (Value.Fast->Num(R, X) != 2) return false;
+      } catch (...) {
+        return false;
+      }
+      V->Value.Data().VDouble = X;
+      TVarData& Last = F.FValue.Data();
+      if (Last.VType <= varDate) {
+        // Holding nothing to free, the last value is written over.
+        Last = TVarData();
+        Last.VType = varDouble;
+        Last.VDouble = X;
+      } else {
+        F.FValue = X;
+      }
+      return true;
+    }
+
     // a[i] := e.
     [[gnu::always_inline]] inline bool TryElement(TFn& F, TRun& R, TKxInterpreterVar* V) const {
       Integer N = 0;
@@ -2917,13 +2942,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       std::exception_ptr Failure;
+      // The exception in flight; Failure keeps it alive.
+      Exception* Caught = nullptr;
       try {
         RunItems(F, R, Body);
-      } catch (Exception&) {
+      } catch (Exception& E) {
         Failure = std::current_exception();
+        Caught = &E;
       }
       if (Failure && HasHandler) [[unlikely]]
-        return Handle(F, R, Failure);
+        return Handle(F, R, Failure, *Caught);
       if (Failure || F.AnyFlag()) [[unlikely]]
         return Finish(F, R, Failure);
       if (!HasFinally) return;
@@ -2936,12 +2964,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         throw;
       }
     }
-    [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
-      try {
-        std::rethrow_exception(Failure);
-      } catch (Exception& E) {
-        F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
-      }
+    [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure,
+                                  Exception& E) const {
+      F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
       if (!F.AnyFlag()) R.Lazy = End;
     }
     [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
