@@ -14,9 +14,11 @@
 // means something else then leaves its slot empty, and the statement goes
 // the token-reading way. case statements with Integer literal labels, fields
 // of typed records and the try and finally parts of try statements are
-// nodes too. Everything else (members of objects, other case statements,
-// raise, anything a host may answer) stays a node that moves the token
-// stream to the statement or expression and runs it the token-reading way,
+// nodes too, and so are raise statements (their exception object is a
+// designator the evaluator reads). Everything else (members of objects,
+// other case statements, anything a host may answer) stays a node that
+// moves the token stream to the statement or expression and runs it the
+// token-reading way,
 // so that the host sees the same calls, in the same order, with the stream
 // where it has always been.
 //
@@ -30,7 +32,10 @@
 //
 // A script routine of the same unit called that way, whose body is compiled
 // too, runs without saving and re-reading the caller's place in the source,
-// in a frame kept from an earlier call (see TCallAssign::FastCall).
+// in a frame kept from an earlier call (see TCallAssign::FastCall): functions
+// and procedures, with value parameters and var parameters given lone names
+// (written back after the call as the evaluator writes them), and locals of
+// simple types declared afresh from what the first run declared.
 //
 // Statement counting is kept: every node that stands for a statement bumps
 // the nesting depth and calls the statement hook as the statement
