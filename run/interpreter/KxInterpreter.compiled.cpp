@@ -46,6 +46,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -2329,6 +2330,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     };
 
+    // Room for the values of a call's var parameters, made only for a call
+    // that has some: clearing it on every call would cost.
+    struct TVarParamValues {
+      alignas(Variant) unsigned char Raw[sizeof(Variant) * MaxFastParams];
+      Integer N = 0;
+      Variant* At() { return reinterpret_cast<Variant*>(Raw); }
+      Variant* Make(Integer Count) {
+        for (; N < Count; ++N) new (Raw + sizeof(Variant) * size_t(N)) Variant();
+        return At();
+      }
+      ~TVarParamValues() {
+        for (Integer I = 0; I < N; ++I) At()[I].~Variant();
+      }
+    };
     // Whether each var parameter's argument is a lone name the caller holds
     // as a slot, standing for a variable now.
     static bool VarArgsReady(const TRun& R, const TCall& C, uint32_t Refs, Integer Count) {
@@ -2522,9 +2537,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // Bound just so and seen by nobody, the frame's newest is Result,
         // and the slots are still its variables.
         // What the var parameters hold goes back to the arguments' names.
-        Variant Back[MaxFastParams];
+        TVarParamValues Back;
         const bool Unseen = F.FStreamUses == Uses;
-        if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back);
+        if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
         if (Unseen) {
           if (HasResult) F.FValue = Slots[Count]->Value;
           L.Leave(D, true, Slots, B->VarCount);
@@ -2540,7 +2555,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           L.Restore();
         }
         Out = F.FValue;
-        if (Refs) WriteBack(F, R, C, D, Refs, Count, Back, Unseen, Out);
+        if (Refs) WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out);
         if (!PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
