@@ -1901,7 +1901,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
       // name: a routine the light or direct way needs no block.
-      Variant Vals[MaxFastParams];
+      TValueRoom Room;
+      Variant* const Vals = Room.Make(Count);
       ReadArgs(F, R, C, S, Vals);
       // Straight after the checks nothing can have changed; later, look again.
       TTarget T;
@@ -2330,9 +2331,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     };
 
-    // Room for the values of a call's var parameters, made only for a call
-    // that has some: clearing it on every call would cost.
-    struct TVarParamValues {
+    // Room for up to MaxFastParams values, made only as far as they are
+    // needed: clearing all of it on every call would cost.
+    struct TValueRoom {
       alignas(Variant) unsigned char Raw[sizeof(Variant) * MaxFastParams];
       Integer N = 0;
       Variant* At() { return reinterpret_cast<Variant*>(Raw); }
@@ -2340,7 +2341,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (; N < Count; ++N) new (Raw + sizeof(Variant) * size_t(N)) Variant();
         return At();
       }
-      ~TVarParamValues() {
+      ~TValueRoom() {
         for (Integer I = 0; I < N; ++I) At()[I].~Variant();
       }
     };
@@ -2537,7 +2538,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // Bound just so and seen by nobody, the frame's newest is Result,
         // and the slots are still its variables.
         // What the var parameters hold goes back to the arguments' names.
-        TVarParamValues Back;
+        TValueRoom Back;
         const bool Unseen = F.FStreamUses == Uses;
         if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
         if (Unseen) {
