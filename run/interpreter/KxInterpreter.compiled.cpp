@@ -544,8 +544,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Out = Variant(X);
     return true;
   }
+  // An Integer and a Byte (as Ord gives one), or two Bytes, under +, - or *
+  // or compared: the Variant operators read both as integers and give what
+  // they give for two Integers.
+  static bool ByteOp(TTokenKind Op, const Variant& L, const Variant& Rv, Variant& Out) {
+    const Word LT = L.Data().VType, RT = Rv.Data().VType;
+    if ((LT != varByte && RT != varByte) || (LT != varInteger && LT != varByte) ||
+        (RT != varInteger && RT != varByte))
+      return false;
+    switch (Op) {
+      case ttPlus: case ttMinus: case ttMul: case ttEqu: case ttNotEqu: case ttLess:
+      case ttGreater: case ttEquLess: case ttEquGreater:
+        break;
+      default:
+        return false;
+    }
+    const Int64 A = LT == varByte ? Int64(L.Data().VByte) : Int64(L.Data().VInteger);
+    const Int64 B = RT == varByte ? Int64(Rv.Data().VByte) : Int64(Rv.Data().VInteger);
+    return KxIntegerOperator(Op, A, B, Out);
+  }
   static bool QuickOp(TTokenKind Op, Variant& L, const Variant& Rv, Variant& Out) {
-    return Concat(Op, L, Rv, Out) || DoubleOp(Op, L, Rv, Out);
+    return Concat(Op, L, Rv, Out) || DoubleOp(Op, L, Rv, Out) || ByteOp(Op, L, Rv, Out);
   }
 
   // One class per operator keeps the operator's dispatch in the virtual call.

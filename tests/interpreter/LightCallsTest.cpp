@@ -71,8 +71,10 @@ const TLightCase Cases[] = {
      "  s := 'xyz';\n  t := s;\n  a := s[1];\n  b := s[1];\n  a[1] := 'q';\n"
      "  s[2] := Chr(321);\n  b := b + Chr(66);\n"
      "  Result := a + b + s + t + Chr(65) + IntToStr(Ord('')) + IntToStr(Ord(s[3])) + IntToStr(Ord(7));\n"
+     "  Result := Result + '/' + IntToStr(Ord(s[3]) * 2000000000) + IntToStr(Ord(s[1]) - Ord(s[3]));\n"
+     "  if Ord(s[1]) < Ord(s[3]) then Result := Result + '<';\n"
      "end;\nend.",
-     "qxBxAzxyzA01227", true},
+     "qxBxAzxyzA01227/244000000000-2<", true},
     {"raise in a loop, caught and uncaught",
      "unit T;\n"
      "function main: Integer;\nvar i, s: Integer;\nbegin\n  s := 0;\n"
