@@ -146,6 +146,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Locals and Integer or Boolean literals are read here without a call.
     Integer DirectSlot = -1;
     TSmall ConstKind = skOther;
+    // A numeric literal's Num: its kind (1 or 2) and value; 0 for others.
+    int NumKind = 0;
+    Double NumValue = 0;
     Integer ConstValue = 0;
     // A local and an Integer literal under an Integer operator (see
     // TLocalConst) are worked out here without a call too.
@@ -190,6 +193,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return 1;
     }
     return 0;
+  }
+  // E's Num, with locals and literals read here without a call.
+  [[gnu::always_inline]] static inline int NumOfExpr(const TExpr& E, TRun& R, Double& D) {
+    if (E.DirectSlot >= 0) {
+      const TKxInterpreterVar* V = R.Slots[E.DirectSlot];
+      return V ? NumOf(V->Value, D) : 0;
+    }
+    if (E.NumKind) {
+      D = E.NumValue;
+      return E.NumKind;
+    }
+    return E.Num(R, D);
   }
   static Variant FromSmall(TSmall K, Integer V) {
     return K == skInt ? Variant(V) : Variant(V != 0);
@@ -410,9 +425,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     int Num(TRun& R, Double& D) const override {
       if (Op != ttPlus && Op != ttMinus && Op != ttMul && Op != ttDiv) return TExpr::Num(R, D);
       Double A, B;
-      const int KA = Left->Num(R, A);
+      const int KA = NumOfExpr(*Left, R, A);
       if (!KA) return 0;
-      const int KB = Right->Num(R, B);
+      const int KB = NumOfExpr(*Right, R, B);
       if (!KB) return 0;
       if (KA == 1 && KB == 1 && Op != ttDiv) return TExpr::Num(R, D);
       Double X;
@@ -1155,7 +1170,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if ((Base != 0 && Base != varVariant && Base != varDouble) || !Usable(F, Value)) return false;
       Double X;
       try {
-        if (Value.Fast->Num(R, X) != 2) return false;
+        if (NumOfExpr(*Value.Fast, R, X) != 2) return false;
       } catch (...) {
         return false;
       }
@@ -3196,6 +3211,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         auto L = std::make_unique<TLit>();
         L->Value = Tk.Value;
         L->ConstKind = SmallOf(L->Value, L->ConstValue);
+        L->NumKind = NumOf(L->Value, L->NumValue);
         ++P;
         return L;
       }
