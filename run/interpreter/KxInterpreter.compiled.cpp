@@ -14,9 +14,11 @@
 // means something else then leaves its slot empty, and the statement goes
 // the token-reading way. case statements with Integer literal labels, fields
 // of typed records and the try and finally parts of try statements are
-// nodes too. Everything else (members of objects, other case statements,
-// raise, anything a host may answer) stays a node that moves the token
-// stream to the statement or expression and runs it the token-reading way,
+// nodes too, and so are raise statements (their exception object is a
+// designator the evaluator reads). Everything else (members of objects,
+// other case statements, anything a host may answer) stays a node that
+// moves the token stream to the statement or expression and runs it the
+// token-reading way,
 // so that the host sees the same calls, in the same order, with the stream
 // where it has always been.
 //
@@ -30,7 +32,10 @@
 //
 // A script routine of the same unit called that way, whose body is compiled
 // too, runs without saving and re-reading the caller's place in the source,
-// in a frame kept from an earlier call (see TCallAssign::FastCall).
+// in a frame kept from an earlier call (see TCallAssign::FastCall): functions
+// and procedures, with value parameters and var parameters given lone names
+// (written back after the call as the evaluator writes them), and locals of
+// simple types declared afresh from what the first run declared.
 //
 // Statement counting is kept: every node that stands for a statement bumps
 // the nesting depth and calls the statement hook as the statement
@@ -41,6 +46,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <typeinfo>
 #include <utility>
 
@@ -140,6 +146,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Locals and Integer or Boolean literals are read here without a call.
     Integer DirectSlot = -1;
     TSmall ConstKind = skOther;
+    // A numeric literal's Num: its kind (1 or 2) and value; 0 for others.
+    int NumKind = 0;
+    Double NumValue = 0;
     Integer ConstValue = 0;
     // A local and an Integer literal under an Integer operator (see
     // TLocalConst) are worked out here without a call too.
@@ -184,6 +193,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return 1;
     }
     return 0;
+  }
+  // E's Num, with locals and literals read here without a call.
+  [[gnu::always_inline]] static inline int NumOfExpr(const TExpr& E, TRun& R, Double& D) {
+    if (E.DirectSlot >= 0) {
+      const TKxInterpreterVar* V = R.Slots[E.DirectSlot];
+      return V ? NumOf(V->Value, D) : 0;
+    }
+    if (E.NumKind) {
+      D = E.NumValue;
+      return E.NumKind;
+    }
+    return E.Num(R, D);
   }
   static Variant FromSmall(TSmall K, Integer V) {
     return K == skInt ? Variant(V) : Variant(V != 0);
@@ -262,7 +283,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (SmallOf(*Index, R, At) != skInt) return false;
       const String& Text = TextOf(S);
       if (At < 1 || At > Integer(Text.size())) return false;
-      Out = String(1, Text[size_t(At - 1)]);
+      Out = KxInterpreter_System::OneCharString(Text[size_t(At - 1)]);
       return true;
     }
     TSmall Small(TRun& R, Integer& V) const override {
@@ -404,9 +425,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     int Num(TRun& R, Double& D) const override {
       if (Op != ttPlus && Op != ttMinus && Op != ttMul && Op != ttDiv) return TExpr::Num(R, D);
       Double A, B;
-      const int KA = Left->Num(R, A);
+      const int KA = NumOfExpr(*Left, R, A);
       if (!KA) return 0;
-      const int KB = Right->Num(R, B);
+      const int KB = NumOfExpr(*Right, R, B);
       if (!KB) return 0;
       if (KA == 1 && KB == 1 && Op != ttDiv) return TExpr::Num(R, D);
       Double X;
@@ -538,8 +559,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Out = Variant(X);
     return true;
   }
+  // An Integer and a Byte (as Ord gives one), or two Bytes, under +, - or *
+  // or compared: the Variant operators read both as integers and give what
+  // they give for two Integers.
+  static bool ByteOp(TTokenKind Op, const Variant& L, const Variant& Rv, Variant& Out) {
+    const Word LT = L.Data().VType, RT = Rv.Data().VType;
+    if ((LT != varByte && RT != varByte) || (LT != varInteger && LT != varByte) ||
+        (RT != varInteger && RT != varByte))
+      return false;
+    switch (Op) {
+      case ttPlus: case ttMinus: case ttMul: case ttEqu: case ttNotEqu: case ttLess:
+      case ttGreater: case ttEquLess: case ttEquGreater:
+        break;
+      default:
+        return false;
+    }
+    const Int64 A = LT == varByte ? Int64(L.Data().VByte) : Int64(L.Data().VInteger);
+    const Int64 B = RT == varByte ? Int64(Rv.Data().VByte) : Int64(Rv.Data().VInteger);
+    return KxIntegerOperator(Op, A, B, Out);
+  }
   static bool QuickOp(TTokenKind Op, Variant& L, const Variant& Rv, Variant& Out) {
-    return Concat(Op, L, Rv, Out) || DoubleOp(Op, L, Rv, Out);
+    return Concat(Op, L, Rv, Out) || DoubleOp(Op, L, Rv, Out) || ByteOp(Op, L, Rv, Out);
   }
 
   // One class per operator keeps the operator's dispatch in the virtual call.
@@ -694,6 +734,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       uint64_t ReadyEpoch = 0, ReadyUnit = 0, ReadyScope = 0;
       Integer ReadyBodyStart = -1;
       TBody* ReadyBody = nullptr;
+      // The var parameters of the routine the body was found for (a bit each).
+      uint32_t Refs = 0;
       // The interpreter and its stream uses when that answer was last
       // checked: while only compiled code has run since, the unit, the
       // source and its bodies are as they were (see FStreamUses).
@@ -767,6 +809,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer ParamCount = 0;
     bool HasDesc = false;
     std::vector<String> SlotNames;
+    // Each variable as the declarations made it before the body first ran:
+    // locals of a simple type start the same on every call, so a light
+    // call declares them from here (see TCallAssign::Ready).
+    struct TDecl {
+      String Typ;
+      Word VTyp = 0;
+      Variant Init;
+      bool Simple = false;
+    };
+    std::vector<TDecl> Decls;
     // Unit-level variables named in the body; their slots follow the
     // locals'. Null while a name does not mean its unit variable.
     std::vector<String> UnitNames;
@@ -1024,6 +1076,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // raise e: a node of its own; the exception object is a designator the
+  // evaluator reads (a constructor or a variable), after which the statement
+  // always leaves by an exception, so nothing here has to follow the stream.
+  struct TRaise : TStmt {
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      Sync(F, R, Tok);
+      R.Lazy = -1;
+      F.InterpretRaise();
+    }
+  };
+
   static void RunItems(TFn& F, TRun& R, const TItems& L, size_t From = 0) {
     if (!R.Hooked) {
       size_t K = From == 0 ? 0 : size_t(std::lower_bound(L.At.begin(), L.At.end(), From) - L.At.begin());
@@ -1089,6 +1154,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer N = 0;
       // What the frame's SetValue does with a value of another type.
       const Word Base = V->VTyp & varTypeMask;
+      if (V->Value.Data().VType == varDouble && StoreDouble(F, R, V, Base)) return true;
       const TSmall K = QuickSmall(F, R, Value, N);
       if (K != skOther && (Base == 0 || Base == varVariant || Base == (K == skInt ? varInteger : varBoolean))) {
         Put(V->Value, K, N);
@@ -1097,6 +1163,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       return StoreLocal(F, R, V, Base);
     }
+    // x := e for x holding a Double and e giving one: Double arithmetic
+    // without Variants (Eval gives the same value, through a Variant), the
+    // value stored in place. False, with nothing done, for anything else.
+    bool StoreDouble(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if ((Base != 0 && Base != varVariant && Base != varDouble) || !Usable(F, Value)) return false;
+      Double X;
+      try {
+        if (NumOfExpr(*Value.Fast, R, X) != 2) return false;
+      } catch (...) {
+        return false;
+      }
+      V->Value.Data().VDouble = X;
+      TVarData& Last = F.FValue.Data();
+      if (Last.VType <= varDate) {
+        // Holding nothing to free, the last value is written over.
+        Last = TVarData();
+        Last.VType = varDouble;
+        Last.VDouble = X;
+      } else {
+        F.FValue = X;
+      }
+      return true;
+    }
+
     // a[i] := e.
     [[gnu::always_inline]] inline bool TryElement(TFn& F, TRun& R, TKxInterpreterVar* V) const {
       Integer N = 0;
@@ -1146,7 +1236,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } catch (...) {
         return false;
       }
-      const char C = Text.empty() ? '\0' : Text[0];
+      PutChar(V, At, Text.empty() ? '\0' : Text[0]);
+      F.FValue = std::move(X);
+      return true;
+    }
+    // The At-th character of the string V holds becomes C, in place when
+    // nothing else holds the text; false outside the text.
+    static bool PutChar(TKxInterpreterVar* V, Integer At, char C) {
+      auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
+      if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
       if (Block->RefCount.load(std::memory_order_acquire) == 1) {
         Block->Text[size_t(At - 1)] = C;
       } else {
@@ -1154,7 +1252,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         S[size_t(At - 1)] = C;
         V->Value = S;
       }
-      F.FValue = std::move(X);
       return true;
     }
 
@@ -1325,6 +1422,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (D.VType != varString) return false;
       auto* Block = static_cast<vcl::detail::TVarStrBlock*>(D.VString);
       return Block && At >= 1 && size_t(At) <= Block->Text.size();
+    }
+
+    // s[At] := X for a string local s and a string X, as TAssign::StoreChar
+    // stores it; false, with nothing done, for anything else.
+    bool StoreCharHere(TFn& F, TRun& R, Integer At, Variant& X) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || V->Value.Data().VType != varString || X.Data().VType != varString) return false;
+      const Word Base = V->VTyp & varTypeMask;
+      if (Base != 0 && Base != varVariant && Base != varString) return false;
+      const String& Text = TextOf(X);
+      if (!TAssign::PutChar(V, At, Text.empty() ? '\0' : Text[0])) return false;
+      F.FValue = std::move(X);
+      return true;
     }
 
     // The value goes to t[At] as the statement interpreter ends an
@@ -1812,6 +1922,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
                             F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
           ++S.CallsDone;
+          // Values worked out before may be stale, as after any var argument.
+          if (C.Callee.Refs) S.Reading = true;
           return;
         }
       }
@@ -1823,7 +1935,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
       // name: a routine the light or direct way needs no block.
-      Variant Vals[MaxFastParams];
+      TValueRoom Room;
+      Variant* const Vals = Room.Make(Count);
       ReadArgs(F, R, C, S, Vals);
       // Straight after the checks nothing can have changed; later, look again.
       TTarget T;
@@ -1831,6 +1944,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         T = Answered(F, C, S);
         if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out, F.StatementHooked())) {
           ++S.CallsDone;
+          if (C.Callee.Refs) S.Reading = true;
           return;
         }
         if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
@@ -1865,6 +1979,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Integer(C.Args.size()), Out,
                           F.StatementHooked())) {
         ++S.CallsDone;
+        if (C.Callee.Refs) S.Reading = true;
         return;
       }
       CallAfterArgs(F, R, C, S, T, Args, Out);
@@ -1916,8 +2031,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // -----------------------------------------------------------------------
     // Script routines called from compiled code
     // -----------------------------------------------------------------------
-    // A routine of this unit taking simple values, giving a simple Result,
-    // with no declarations before its compiled body, runs without the token
+    // A routine of this unit taking simple values (by value, or by var from
+    // lone names), giving a simple Result or none, declaring only locals of
+    // simple types before its compiled body, runs without the token
     // stream: the caller's reading state is not saved (nothing between here
     // and the caller's next use of the stream reads it: compiled code places
     // the stream before every use), the frame comes from the pool with its
@@ -1928,6 +2044,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static constexpr Integer MaxFastParams = 8;
     // Unit-level names a routine called that way may use.
     static constexpr size_t MaxLightUnitNames = 8;
+    // Locals (of simple types) it may declare.
+    static constexpr Integer MaxLightLocals = 16;
 
     // varEmpty .. varDate, varBoolean and varByte; the common numbers are
     // told by one comparison.
@@ -1935,8 +2053,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return T <= varDate || __builtin_expect(T == varBoolean || T == varByte, 0);
     }
 
-    // The position of the 'begin' after the routine's header, or -1; the
-    // stream is left as it was.
+    // The position of the 'begin' after the routine's header and its var
+    // sections, or -1; the stream is left as it was.
     static Integer FindBegin(TFn& F, const TKxInterpreterFunctionDesc* D) {
       const TTokenMark M = F.Mark();
       const bool Backed = F.FBacked;
@@ -1944,6 +2062,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       try {
         F.JumpTo(D->BodyStart, ttSemicolon);
         F.NextToken();
+        // var sections only: names, types and array bounds up to 'begin'.
+        if (F.FTTyp == ttVar)
+          for (Integer N = 0; N < 4096 && F.FTTyp != ttBegin; ++N) {
+            const TTokenKind K = F.FTTyp;
+            if (K == ttEmpty || K == ttConst || K == ttEnd || K == ttProcedure || K == ttFunction)
+              break;
+            F.NextToken();
+          }
         if (F.FTTyp == ttBegin) Pos = F.FTokenStart;
       } catch (...) {
         Pos = -1;
@@ -1978,6 +2104,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ++F.FFramePoolCount;
     }
 
+    // A frame from the pool: one of the newest few still bound to D when
+    // there is one (routines called in turn each find their own), else a
+    // new one while the pool is small, else the newest.
+    [[gnu::always_inline]] static inline TFrame* TakeFrame(TFn& F, const TKxInterpreterFunctionDesc* D) {
+      constexpr int Near = 4;
+      TFrame** At = &F.FFramePool;
+      for (int I = 0; I < Near && *At && (*At)->BoundTo != D; ++I) At = &(*At)->NextPooled;
+      if (!*At || (*At)->BoundTo != D) {
+        // A few frames are kept bound to the routines called last.
+        if (F.FFramePoolCount < Near) return new TFrame;
+        At = &F.FFramePool;
+      }
+      TFrame* Fr = *At;
+      *At = Fr->NextPooled;
+      --F.FFramePoolCount;
+      return Fr;
+    }
+
     static void SetVar(TKxInterpreterVar* V, const String& Unit, const String& Name,
                        const String& Typ, Word VTyp) {
       if (V->UnitName != Unit) V->UnitName = Unit;
@@ -2010,44 +2154,65 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The parameters and Result as InFunction declares them.
     // (A frame still bound to D takes BindClean.)
     [[gnu::cold]] static void Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr,
-                     Variant* Vals) {
+                     Variant* Vals, const TBody& B) {
       static const String ResultName = "Result";
       const Integer Count = D->ParamCount;
+      const bool HasResult = D->ResTyp != 0;
       TKxInterpreterVarList& Vars = Fr->Vars;
-      if (Vars.Count() != Count + 1) {
+      if (Vars.Count() != B.VarCount) {
         Vars.Clear();
         for (Integer I = 0; I < Count; ++I) {
           const Word T = D->ParamTypes[size_t(I)];
           Vars.AddVar(F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T,
                       KxInterpreterParamValue(T, Vals[I]), nullptr);
         }
-        Variant R;
-        InitResult(D, K, R);
-        Vars.AddVar(F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp, R, D->ResDataType);
+        if (HasResult) {
+          Variant R;
+          InitResult(D, K, R);
+          Vars.AddVar(F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp, R, D->ResDataType);
+        }
+        for (Integer I = Count + HasResult; I < B.VarCount; ++I) {
+          const TBody::TDecl& L = B.Decls[size_t(I)];
+          Vars.AddVar(F.FCurUnitName, B.SlotNames[size_t(I)], L.Typ, L.VTyp, L.Init, nullptr);
+        }
         return;
       }
+      TKxInterpreterVar* const* Items = Vars.Items();
       for (Integer I = 0; I < Count; ++I) {
         const Word T = D->ParamTypes[size_t(I)];
-        TKxInterpreterVar* V = Vars[Count - I];
+        TKxInterpreterVar* V = Items[I];
         SetVar(V, F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T);
         Variant& A = Vals[I];
         if (A.Data().VType == T) V->Value = std::move(A);
         else V->Value = KxInterpreterParamValue(T, A);
       }
-      TKxInterpreterVar* V = Vars[0];
+      for (Integer I = Count + HasResult; I < B.VarCount; ++I) {
+        const TBody::TDecl& L = B.Decls[size_t(I)];
+        TKxInterpreterVar* V = Items[I];
+        SetVar(V, F.FCurUnitName, B.SlotNames[size_t(I)], L.Typ, L.VTyp);
+        V->Value = L.Init;
+      }
+      if (!HasResult) return;
+      TKxInterpreterVar* V = Items[Count];
       SetVar(V, F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp);
       InitResult(D, K, V->Value);
     }
 
-    // Simple parameters taken by value, at most MaxFastParams of them, and a
-    // simple Result.
+    // Simple parameters taken by value or by var, at most MaxFastParams of
+    // them, and a simple Result or none (a procedure).
     static bool TypesFit(const TKxInterpreterFunctionDesc* D) {
-      bool Fit = D->ParamCount <= MaxFastParams && D->ResTyp && KxInterpreterIsSimpleType(D->ResTyp);
-      for (Integer I = 0; Fit && I < D->ParamCount; ++I) {
-        const Word T = D->ParamTypes[size_t(I)];
-        Fit = !(T & varByRef) && KxInterpreterIsSimpleType(T);
-      }
+      bool Fit = D->ParamCount <= MaxFastParams &&
+                 (!D->ResTyp || KxInterpreterIsSimpleType(D->ResTyp));
+      for (Integer I = 0; Fit && I < D->ParamCount; ++I)
+        Fit = KxInterpreterIsSimpleType(Word(D->ParamTypes[size_t(I)] & ~varByRef));
       return Fit;
+    }
+    // One bit per var parameter of D.
+    static uint32_t VarParams(const TKxInterpreterFunctionDesc* D) {
+      uint32_t Refs = 0;
+      for (Integer I = 0; I < D->ParamCount; ++I)
+        if (D->ParamTypes[size_t(I)] & varByRef) Refs |= 1u << I;
+      return Refs;
     }
 
     // The slot of the body at K.BeginPos in the current source, as last
@@ -2100,9 +2265,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       std::shared_ptr<void>* Slot = BodySlotOf(F, K);
       if (!Slot || !*Slot) return nullptr;
       auto* B = static_cast<TBody*>(Slot->get());
-      if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount != Count + 1 ||
-          Integer(B->SlotNames.size()) != Count + 1 || B->UnitNames.size() > MaxLightUnitNames)
+      const Integer NVars = Count + (D->ResTyp ? 1 : 0);
+      if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount < NVars ||
+          B->VarCount > NVars + MaxLightLocals || Integer(B->SlotNames.size()) != B->VarCount ||
+          Integer(B->Decls.size()) != B->VarCount || B->UnitNames.size() > MaxLightUnitNames)
         return nullptr;
+      for (Integer I = NVars; I < B->VarCount; ++I)
+        if (!B->Decls[size_t(I)].Simple) return nullptr;
+      K.Refs = VarParams(D);
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
       K.ReadyEpoch = Epoch;
@@ -2124,7 +2294,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                         TCall::TCallee& K,
                                                         TKxInterpreterVar* const* Items,
                                                         TKxInterpreterVar** Slots,
-                                                        Variant* Vals, const Integer Count) {
+                                                        Variant* Vals, const Integer Count,
+                                                        const TBody& B) {
+      // Locals start as declared.
+      for (Integer I = Count + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I) {
+        Slots[I] = Items[I];
+        Items[I]->Value = B.Decls[size_t(I)].Init;
+      }
       for (Integer I = 0; I < Count; ++I) {
         Slots[I] = Items[I];
         const Word T = D->ParamTypes[size_t(I)];
@@ -2135,6 +2311,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           V.Data() = A.Data();
         else V = std::move(A);
       }
+      if (!D->ResTyp) return;
       Slots[Count] = Items[Count];
       Variant& Res = Slots[Count]->Value;
       IKxInterpreterDataType* DT = D->ResDataType.get();
@@ -2188,6 +2365,89 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     };
 
+    // Room for up to MaxFastParams values, made only as far as they are
+    // needed: clearing all of it on every call would cost.
+    struct TValueRoom {
+      alignas(Variant) unsigned char Raw[sizeof(Variant) * MaxFastParams];
+      Integer N = 0;
+      Variant* At() { return reinterpret_cast<Variant*>(Raw); }
+      Variant* Make(Integer Count) {
+        for (; N < Count; ++N) new (Raw + sizeof(Variant) * size_t(N)) Variant();
+        return At();
+      }
+      ~TValueRoom() {
+        for (Integer I = 0; I < N; ++I) At()[I].~Variant();
+      }
+    };
+    // Whether each var parameter's argument is a lone name the caller holds
+    // as a slot, standing for a variable now.
+    static bool VarArgsReady(const TRun& R, const TCall& C, uint32_t Refs, Integer Count) {
+      for (Integer I = 0; I < Count; ++I) {
+        if (!(Refs & (1u << I))) continue;
+        if (!C.ArgPure[size_t(I)] || C.Args[size_t(I)]->Kind != TExpr::ekLocal) return false;
+        const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+        const TKxInterpreterVar* V = R.Slots[L.Slot];
+        if (!V || V->Value.Data().VType == L.RecordType) return false;
+      }
+      return true;
+    }
+    // The values of the var parameters as the routine leaves them (the
+    // argument itself where the frame no longer has the parameter), taken
+    // before the frame goes. Slots: the frame's variables when nobody else
+    // saw them.
+    static void KeepVarParams(const TKxInterpreterFunctionDesc* D, TFrame* Frame,
+                              TKxInterpreterVar* const* Slots, uint32_t Refs, Integer Count,
+                              const Variant* Vals, Variant* Back) {
+      for (Integer I = 0; I < Count; ++I) {
+        if (!(Refs & (1u << I))) continue;
+        const TKxInterpreterVar* V =
+            Slots ? Slots[I] : Frame->Vars.FindVar(String(), D->ParamNames[size_t(I)]);
+        Back[I] = V ? V->Value : Vals[I];
+      }
+    }
+    // The var parameters' values go to the names given for them, in order,
+    // as an assignment to each name would store them. A number or string
+    // for a variable of its type or an untyped one, with nothing else having
+    // read the stream, is stored in the caller's slot; anything else goes
+    // the evaluator's way, with its conversions and errors.
+    static void WriteBack(TFn& F, TRun& R, const TCall& C, const TKxInterpreterFunctionDesc* D,
+                          uint32_t Refs, Integer Count, Variant* Back, bool Unseen, Variant& Out) {
+      if (Unseen) {
+        bool Direct = true;
+        for (Integer I = 0; I < Count && Direct; ++I) {
+          if (!(Refs & (1u << I))) continue;
+          const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+          const TKxInterpreterVar* V = R.Slots[L.Slot];
+          const Word T = Back[I].Data().VType;
+          const Word Base = V ? V->VTyp & varTypeMask : 0;
+          Direct = V && (PlainScalar(T) || T == varString) &&
+                   (Base == 0 || Base == varVariant || Base == T);
+        }
+        if (Direct) {
+          for (Integer I = 0; I < Count; ++I)
+            if (Refs & (1u << I))
+              R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value = std::move(Back[I]);
+          return;
+        }
+      }
+      Sync(F, R, C.AfterTok);
+      TAtCall At(F, C);
+      TArgsBlock Block(F);
+      TKxInterpreterArgs& A = *Block.Args;
+      F.FCurrArgs = &A;
+      A.Obj = nullptr;
+      A.ObjTyp = 0;
+      A.Count = Count;
+      A.Identifier = C.Name;
+      A.Types = D->ParamTypes;
+      for (Integer I = 0; I < Count; ++I) {
+        A.Names[size_t(I)] = C.Names[size_t(I)];
+        if (Refs & (1u << I)) A.Values[size_t(I)] = std::move(Back[I]);
+      }
+      A.HasVarArgs = true;
+      F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, A);
+    }
+
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     // Hooked: whether the statement hook is set now.
@@ -2232,6 +2492,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
       TBody* const B = ReadyNow(F, K, D);
       if (!B) return false;
+      // Var parameters are given lone locals (see Answer), written back
+      // after the call as the evaluator writes them.
+      const uint32_t Refs = K.Refs;
+      if (Refs && !VarArgsReady(R, C, Refs, Count)) return false;
+      const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
       std::shared_ptr<TBody> Keep;
@@ -2247,11 +2512,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } else {
         // Clean when it still holds D's variables as the last call of D
         // left them, seen by nobody since.
-        L.Frame = F.FFramePool;
-        F.FFramePool = L.Frame->NextPooled;
-        --F.FFramePoolCount;
+        L.Frame = TakeFrame(F, D);
         Clean = L.Frame->BoundTo == D && L.Frame->BoundUnit == F.FCurUnitSerial &&
-                L.Frame->Vars.Count() == Count + 1;
+                L.Frame->Vars.Count() == B->VarCount;
       }
       TFrame* const Frame = L.Frame;
       Frame->Prev = F.FFrame;
@@ -2260,19 +2523,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A number or Boolean owns nothing: clearing it is resetting it.
       if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
       else KxInterpreterVarFree(F.FValue);
-      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightUnitNames];
+      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightLocals + MaxLightUnitNames];
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
       try {
         try {
-          // Bound, the frame holds Count + 1 variables: they become the slots.
+          // Bound, the frame holds the body's variables: they become the slots.
           if (Clean) {
-            BindClean(D, K, Frame->Vars.Items(), Slots, Vals, Count);
+            BindClean(D, K, Frame->Vars.Items(), Slots, Vals, Count, *B);
           } else {
-            Bind(F, D, K, Frame, Vals);
+            Bind(F, D, K, Frame, Vals, *B);
             TKxInterpreterVar* const* Items = Frame->Vars.Items();
-            for (Integer I = 0; I <= Count; ++I) Slots[I] = Items[I];
+            for (Integer I = 0; I < B->VarCount; ++I) Slots[I] = Items[I];
           }
           Uses = F.FStreamUses;
           F.FLightArgs = nullptr;
@@ -2308,19 +2571,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // The newest variable named exactly so is the one the lookup finds.
         // Bound just so and seen by nobody, the frame's newest is Result,
         // and the slots are still its variables.
-        if (F.FStreamUses == Uses) {
-          F.FValue = Slots[Count]->Value;
-          L.Leave(D, true, Slots, Count + 1);
+        // What the var parameters hold goes back to the arguments' names.
+        TValueRoom Back;
+        const bool Unseen = F.FStreamUses == Uses;
+        if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
+        if (Unseen) {
+          if (HasResult) F.FValue = Slots[Count]->Value;
+          L.Leave(D, true, Slots, B->VarCount);
           L.Restore();
         } else {
           static const String ResultName = "Result";
-          TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
-          if (!V || V->Identifier != ResultName) V = Frame->Vars.FindVar(String(), ResultName);
-          if (V) F.FValue = V->Value;
+          if (HasResult) {
+            TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
+            if (!V || V->Identifier != ResultName) V = Frame->Vars.FindVar(String(), ResultName);
+            if (V) F.FValue = V->Value;
+          }
           L.Leave(D, false, nullptr, 0);
           L.Restore();
         }
         Out = F.FValue;
+        if (Refs) WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out);
         if (!PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
@@ -2457,6 +2727,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.ErrorExpected(RsEInterpreter301);
       }
       if (Index.Fast) {
+        // Without code reading the stream nothing but the calls' own
+        // compiled code ran: a string's character is stored in place.
+        if (F.FStreamUses == S.Uses && StoreCharHere(F, R, At, X)) {
+          R.Lazy = End;
+          CheckUnits(F, R);
+          return;
+        }
         StoreElement(F, R, At, X);
         return;
       }
@@ -2720,13 +2997,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       std::exception_ptr Failure;
+      // The exception in flight; Failure keeps it alive.
+      Exception* Caught = nullptr;
       try {
         RunItems(F, R, Body);
-      } catch (Exception&) {
+      } catch (Exception& E) {
         Failure = std::current_exception();
+        Caught = &E;
       }
       if (Failure && HasHandler) [[unlikely]]
-        return Handle(F, R, Failure);
+        return Handle(F, R, Failure, *Caught);
       if (Failure || F.AnyFlag()) [[unlikely]]
         return Finish(F, R, Failure);
       if (!HasFinally) return;
@@ -2739,12 +3019,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         throw;
       }
     }
-    [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
-      try {
-        std::rethrow_exception(Failure);
-      } catch (Exception& E) {
-        F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
-      }
+    [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure,
+                                  Exception& E) const {
+      F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
       if (!F.AnyFlag()) R.Lazy = End;
     }
     [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
@@ -2934,6 +3211,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         auto L = std::make_unique<TLit>();
         L->Value = Tk.Value;
         L->ConstKind = SmallOf(L->Value, L->ConstValue);
+        L->NumKind = NumOf(L->Value, L->NumValue);
         ++P;
         return L;
       }
@@ -3230,10 +3508,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           return Fallback(Tok, ++P);
         }
-        case ttRaise:
+        case ttRaise: {
           ++P;
-          if (Kind(P) == ttIdentifier) P = VocabEnd(P);
-          return Fallback(Tok, P);
+          if (Kind(P) != ttIdentifier) return Fallback(Tok, P);
+          P = VocabEnd(P);
+          auto S = Make<TRaise>(Tok);
+          S->End = Integer(P);
+          return S;
+        }
         case ttIdentifier:
           return Identifier(P);
         default:
@@ -3381,14 +3663,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
+    // Whether the name at I is a whole argument of a call: f(.., x, ..).
+    bool LoneArgument(size_t I) const {
+      if (I == 0 || I + 1 >= B.T.size()) return false;
+      const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
+      return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
+    }
+
     // f(...) as a statement: the call as a right-hand side makes it, with
     // nothing to assign.
     PStmt CallStatement(size_t Tok, size_t Q) {
       TX X = Expr(Tok, true);
       if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther || SawField)
         return Fallback(Tok, Q);
+      // Unit-level names only as whole arguments: their values are read
+      // before any call runs, and one given to a var parameter is written
+      // back as the evaluator writes it (see WriteBack).
       for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
+        if (B.T[I].Slot >= B.VarCount && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->Statement = true;
@@ -3544,7 +3836,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     B->HasDesc = HasDesc;
     TKxInterpreterVarList& Vars = F.FFrame->Vars;
     B->VarCount = Vars.Count();
-    for (Integer I = B->VarCount - 1; I >= 0; --I) B->SlotNames.push_back(Vars[I]->Identifier);
+    for (Integer I = B->VarCount - 1; I >= 0; --I) {
+      const TKxInterpreterVar* V = Vars[I];
+      B->SlotNames.push_back(V->Identifier);
+      const Word T = V->Value.Data().VType;
+      // Declared with a type name (constants have none) of a simple type.
+      const bool Simple = !V->Typ.empty() && V->VTyp && !(V->VTyp & varByRef) &&
+                          KxInterpreterIsSimpleType(V->VTyp) &&
+                          T == V->VTyp &&
+                          (T <= varDate || T == varBoolean || T == varByte || T == varString);
+      B->Decls.push_back(TBody::TDecl{V->Typ, V->VTyp, V->Value, Simple});
+    }
     TTokenMark Saved = F.Mark();
     try {
       auto Add = [&] {

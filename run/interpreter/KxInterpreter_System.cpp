@@ -125,7 +125,7 @@ void FnOrd(Variant& V, TKxInterpreterArgs& A) {
   else
     V = I(A, 0);
 }
-void FnChr(Variant& V, TKxInterpreterArgs& A) { V = String(1, Char(Byte(I(A, 0) & 0xFF))); }
+void FnChr(Variant& V, TKxInterpreterArgs& A) { V = OneCharString(Char(Byte(I(A, 0) & 0xFF))); }
 void FnAbs(Variant& V, TKxInterpreterArgs& A) {
   if (A.Values[0].Data().VType == varInteger)
     V = Integer(std::abs(Int64(I(A, 0))));  // Abs(MinInt) wraps as it does natively
@@ -178,6 +178,16 @@ void FnTan(Variant& V, TKxInterpreterArgs& A) { V = std::sin(D(A, 0)) / std::cos
 void FnArcTan(Variant& V, TKxInterpreterArgs& A) { V = std::atan(D(A, 0)); }
 }  // namespace
 
+const Variant& OneCharString(Char C) {
+  // Made once and kept to the end: values may still share them then.
+  static const Variant* const Table = [] {
+    auto* T = new Variant[256];
+    for (int I = 0; I < 256; ++I) T[I] = String(1, Char(I));
+    return T;
+  }();
+  return Table[Byte(C)];
+}
+
 bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out) {
   auto Int = [&](Integer I) { return Args[I].Data().VType == varInteger; };
   try {
@@ -191,6 +201,21 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
       const String* P = VarStrPtr(Args[0]);
       if (!P || !Int(1) || !Int(2)) return false;
       Out = Copy(*P, Args[1].Data().VInteger, Args[2].Data().VInteger);
+      return true;
+    }
+    if (Fn == FnOrd && Count == 1) {
+      if (Int(0)) {
+        Out = Args[0].Data().VInteger;
+        return true;
+      }
+      const String* P = VarStrPtr(Args[0]);
+      if (!P) return false;
+      Out = Byte(P->empty() ? '\0' : (*P)[0]);
+      return true;
+    }
+    if (Fn == FnChr && Count == 1) {
+      if (!Int(0)) return false;
+      Out = OneCharString(Char(Byte(Args[0].Data().VInteger & 0xFF)));
       return true;
     }
     if (Fn == FnPos && Count == 2) {

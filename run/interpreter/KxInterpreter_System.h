@@ -11,13 +11,16 @@ extern const String RsESizeMustBeEven;
 
 namespace KxInterpreter_System {
 void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
-// The result of Length, Copy or Pos as registered here, worked out straight
+// The result of Length, Copy, Pos, Ord or Chr as registered here, worked out straight
 // from the Count argument values at Args when they are of the types the
 // routine takes without converting (strings, Integers): no argument block is
 // needed and nothing else runs. False, with Out untouched, for any other
 // routine or argument, or when working it out fails: the caller then makes
 // the call the ordinary way, which gives the same result or the error.
 bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out);
+// A string of the one character C, its text shared by every value made
+// here (strings are written in place only when nothing else holds them).
+const Variant& OneCharString(Char C);
 }  // namespace KxInterpreter_System
 
 }  // namespace kx

@@ -1152,6 +1152,20 @@ TEST_F(CompiledBodies, LibraryStringRoutinesAgree) {
        "    total := total * 10 + Length(w);\n    s := Copy(s, p + 1, Length(s));\n    p := Pos(',', s);\n  end;\n"
        "  Result := total * 10 + Length(s);\nend;\nend.",
        "= 545 "},
+      {"Ord and Chr of characters, numbers and the empty string",
+       "unit A;\nfunction main: String;\nvar s: String; i: Integer;\nbegin\n  s := 'az';\n"
+       "  for i := 1 to 2 do s[i] := Chr(Ord(s[i]) + 1);\n"
+       "  Result := s + Chr(321) + IntToStr(Ord('')) + IntToStr(Ord(5));\nend;\nend.",
+       "= b{A05 "},
+      {"procedures with var parameters and locals, called in turn",
+       "unit A;\nvar g: Integer;\n"
+       "procedure Twist(var a, b: Integer; k: Integer);\nvar t: Integer;\nbegin\n"
+       "  t := a * k;\n  a := b;\n  b := t mod 97;\nend;\n"
+       "procedure Note(n: Integer);\nbegin\n  g := g * 3 + n;\nend;\n"
+       "function main: Integer;\nvar x, y, i: Integer;\nbegin\n  x := 2;\n  y := 5;\n  g := 0;\n"
+       "  for i := 1 to 4 do begin\n    Twist(x, y, i);\n    Note(x);\n    Twist(g, x, 2);\n  end;\n"
+       "  Result := x * 10000 + y * 100 + g;\nend;\nend.",
+       ""},
   };
   for (auto& C : Cases) {
     String Got = ExpectSame(C[0], C[1]);

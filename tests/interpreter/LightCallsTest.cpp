@@ -1,0 +1,114 @@
+// Calls that compiled bodies make without the token reader: procedures,
+// var parameters written back, locals declared afresh on every call, the
+// string routines worked out in place, shared one-character strings and
+// raise statements. Each program runs compiled (twice: the second run takes
+// frames and bodies kept from the first) and token-read, with the same
+// outcome; where the compiled run must read no statement from the tokens,
+// the count says so.
+#include "Helpers.h"
+#include "TestBindings.h"
+
+using namespace kxtest;
+
+namespace {
+
+struct TLightCase {
+  const char* Name;
+  const char* Source;
+  const char* Want;  // the outcome; empty: whatever the token reader gives
+  bool AllCompiled;  // no statement read from the tokens in the compiled runs
+};
+
+const TLightCase Cases[] = {
+    {"var parameters written back in order, locals in the callee",
+     "unit T;\n"
+     "procedure Exchange(var a, b: Integer);\nvar t: Integer;\nbegin\n  t := a;\n  a := b;\n  b := t;\nend;\n"
+     "procedure Step(var x, acc: Integer; k: Integer);\nbegin\n"
+     "  x := (x * 17 + k) mod 10007;\n  acc := acc + x;\nend;\n"
+     "function main: Integer;\nvar i, x, y, acc: Integer;\nbegin\n"
+     "  x := 1;\n  y := 2;\n  acc := 0;\n"
+     "  for i := 1 to 50 do begin\n    Step(x, acc, i);\n    if x > y then Exchange(x, y);\n  end;\n"
+     "  Result := acc * 7 + x * 3 + y;\nend;\nend.",
+     "1747612", true},
+    {"locals start as declared on every call",
+     "unit T;\n"
+     "procedure Bump(var total: Integer);\nvar k: Integer; s: string; f: Double;\nbegin\n"
+     "  k := k + 1;\n  s := s + 'ab';\n  f := f + 0.5;\n"
+     "  total := total * 10 + k + Length(s);\n  if f > 0.6 then total := total + 1000;\nend;\n"
+     "function main: Integer;\nvar t: Integer;\nbegin\n  t := 0;\n  Bump(t);\n  Bump(t);\n  Bump(t);\n"
+     "  Result := t;\nend;\nend.",
+     "333", true},
+    {"routines called in turn, one of them a procedure on a unit variable",
+     "unit T;\nvar acc: Integer;\n"
+     "procedure Add(n: Integer);\nbegin\n  acc := (acc + n) mod 1000003;\nend;\n"
+     "function Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+     "function Below(n, limit: Integer): Boolean;\nbegin\n  Result := n < limit;\nend;\n"
+     "function main: Integer;\nvar i, j: Integer;\nbegin\n  acc := 0;\n"
+     "  for i := 1 to 100 do begin\n    Add(i);\n    Add((Twice(i) + 1) mod 7);\n  end;\n"
+     "  j := 0;\n  while Below(j, 30) do j := j + 1;\n  Result := acc * 100 + j;\nend;\nend.",
+     "535230", true},
+    {"a var parameter given a unit variable and a recursive routine with a local",
+     "unit T;\nvar g: Integer;\n"
+     "procedure Fold(var x: Integer; n: Integer);\nvar d: Integer;\nbegin\n"
+     "  d := n mod 3;\n  x := x * 3 + d;\n  if n > 0 then Fold(x, n - 1);\n  x := x + d;\nend;\n"
+     "function main: Integer;\nbegin\n  g := 1;\n  Fold(g, 6);\n  Result := g;\nend;\nend.",
+     "", true},
+    {"a var parameter whose value needs converting on the way back",
+     "unit T;\n"
+     "procedure Inc2(var x: Integer);\nbegin\n  x := x + 2;\nend;\n"
+     "function main: string;\nvar d: Double; s: string;\nbegin\n"
+     "  d := 1;\n  Inc2(d);\n  s := '5';\n  Inc2(s);\n  Result := FloatToStr(d) + '/' + s;\nend;\nend.",
+     "", false},
+    {"a routine that raises writes no var parameter back",
+     "unit T;\n"
+     "procedure P(var x: Integer);\nbegin\n  x := 5;\n  raise Exception.Create('e');\nend;\n"
+     "function main: Integer;\nvar x: Integer;\nbegin\n  x := 1;\n  try\n    P(x);\n  except\n"
+     "    x := x + 10;\n  end;\n  Result := x;\nend;\nend.",
+     "", true},
+    {"Ord and Chr, shared one-character strings written through one name",
+     "unit T;\n"
+     "function main: string;\nvar s, t, a, b: string;\nbegin\n"
+     "  s := 'xyz';\n  t := s;\n  a := s[1];\n  b := s[1];\n  a[1] := 'q';\n"
+     "  s[2] := Chr(321);\n  b := b + Chr(66);\n"
+     "  Result := a + b + s + t + Chr(65) + IntToStr(Ord('')) + IntToStr(Ord(s[3])) + IntToStr(Ord(7));\n"
+     "  Result := Result + '/' + IntToStr(Ord(s[3]) * 2000000000) + IntToStr(Ord(s[1]) - Ord(s[3]));\n"
+     "  if Ord(s[1]) < Ord(s[3]) then Result := Result + '<';\n"
+     "end;\nend.",
+     "qxBxAzxyzA01227/244000000000-2<", true},
+    {"raise in a loop, caught and uncaught",
+     "unit T;\n"
+     "function main: Integer;\nvar i, s: Integer;\nbegin\n  s := 0;\n"
+     "  for i := 1 to 30 do begin\n    try\n"
+     "      if i mod 3 = 0 then raise Exception.Create('third');\n      s := s + 1;\n"
+     "    except\n      s := s + 10;\n    end;\n  end;\n"
+     "  if s > 0 then raise Exception.Create('end ' + IntToStr(s));\nend;\nend.",
+     "Exception: end 120", true},
+    {"raise of something that is no exception",
+     "unit T;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  i := 1;\n  raise i;\nend;\nend.",
+     "", false},
+};
+
+class LightCalls : public ::testing::TestWithParam<TLightCase> {
+ protected:
+  void SetUp() override { RegisterTestBindings(); }
+};
+
+TEST_P(LightCalls, CompiledAgreesWithTheTokenReader) {
+  const TLightCase& C = GetParam();
+  TTokenRead Read;
+  const String Want = OutcomeOf(Read, C.Source);
+  if (*C.Want) EXPECT_EQ(Want, C.Want);
+  TKxInterpreterProgram Compiled(nullptr);
+  for (int Run = 1; Run <= 2; ++Run) {
+    const std::uint64_t Before = KxTokenReadStatements();
+    EXPECT_EQ(OutcomeOf(Compiled, C.Source), Want) << "run " << Run;
+    if (C.AllCompiled) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << "run " << Run;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LightCalls, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<TLightCase>& I) {
+                           return "Case" + std::to_string(I.index);
+                         });
+
+}  // namespace
