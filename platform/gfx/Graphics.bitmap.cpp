@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <bit>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -22,7 +23,13 @@ VCL_CLASS_EX(TBitmap, TGraphic, &DefaultFactory<TBitmap>, {
   Published<TBitmap>(Rec)
       .Prop("PixelFormat", &TBitmap::GetPixelFormat, &TBitmap::SetPixelFormat).Default(pfDevice)
       .Prop("TransparentColor", &TBitmap::GetTransparentColor, &TBitmap::SetTransparentColor).Type(TypeInfoColor())
-      .Prop("TransparentMode", &TBitmap::GetTransparentMode, &TBitmap::SetTransparentMode).Default(tmAuto);
+      .Prop("TransparentMode", &TBitmap::GetTransparentMode, &TBitmap::SetTransparentMode).Default(tmAuto)
+      .Prop("Transparent", &TBitmap::GetTransparent, &TBitmap::SetTransparent).Default(false);
+  // A colour of its own only: the automatic one follows the pixels, and
+  // reading a colour would fix it.
+  for (auto& P : Rec->Props)
+    if (P->Name == "TransparentColor")
+      P->StoredFn = [](const TObject* O) { return static_cast<const TBitmap*>(O)->GetTransparentMode() == tmFixed; };
 })
 
 namespace gfx {
@@ -953,6 +960,59 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     Invalid("Bitmap image is not valid");
   Stream->SetPosition(Start + Int64(std::min(Used, B.size())));
   LoadImageData(std::move(D));
+}
+
+namespace gfx {
+constexpr char SettingsTag[4] = {'K', 'x', 'B', 's'};
+constexpr Int64 SettingsSize = 11;
+
+void WriteBitmapSettings(TBitmap* B, TStream* S) {
+  std::vector<uint8_t> T(SettingsTag, SettingsTag + 4);
+  T.push_back(uint8_t(B->GetPixelFormat()));
+  T.push_back(uint8_t(B->GetTransparentMode()));
+  T.push_back(uint8_t(B->GetTransparent()));
+  PutU32(T, uint32_t(B->GetTransparentMode() == tmFixed ? B->GetTransparentColor() : clDefault));
+  S->WriteBuffer(T.data(), Int64(T.size()));
+}
+
+namespace {
+// Whether the settings follow at the stream's position.
+bool SettingsFollow(TStream* S) {
+  char Tag[4];
+  const Int64 At = S->Position();
+  if (S->Size() - At < SettingsSize) return false;
+  S->ReadBuffer(Tag, 4);
+  S->SetPosition(At);
+  return std::memcmp(Tag, SettingsTag, 4) == 0;
+}
+}  // namespace
+}  // namespace gfx
+
+void TBitmap::ReadData(TStream* Stream) {
+  // Settings a form file gave before the image (a glyph's published ones);
+  // the settings after the image, when there are, hold the same.
+  TPixelFormat Format = FPixelFormat;
+  TTransparentMode Mode = FTransparentMode;
+  TColor Color = FTransparentColor;
+  bool Transparent = GetTransparent();
+  if (gfx::SettingsFollow(Stream))
+    SetSize(0, 0);
+  else
+    LoadFromStream(Stream);
+  if (gfx::SettingsFollow(Stream)) {
+    uint8_t T[gfx::SettingsSize];
+    Stream->ReadBuffer(T, gfx::SettingsSize);
+    gfx::TByteReader R(T, sizeof T);
+    if (R.U8(4) > pfCustom || R.U8(5) > tmFixed) gfx::Invalid("Bitmap settings are damaged");
+    Format = TPixelFormat(R.U8(4));
+    Mode = TTransparentMode(R.U8(5));
+    Transparent = R.U8(6) != 0;
+    Color = TColor(int32_t(R.U32(7)));
+  }
+  SetPixelFormat(Format);
+  FTransparentColor = Mode == tmFixed ? Color : clDefault;
+  FTransparentMode = Mode;
+  SetTransparent(Transparent);
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {

@@ -24,6 +24,11 @@ struct TImageData {
 
 [[noreturn]] void Invalid(const String& Why);
 
+// A bitmap's settings in form files, after its image: "KxBs", then the
+// pixel format, the transparent mode and Transparent (a byte each) and the
+// transparent colour (4 bytes, little-endian).
+void WriteBitmapSettings(TBitmap* B, TStream* S);
+
 // Little-endian reads that raise EInvalidGraphic past the end.
 class TByteReader {
  public:

@@ -855,6 +855,11 @@ class TGraphic : public TPersistent {
   friend class TCanvas;
   friend class TPicture;
   friend class TMetafile;
+  // Form files: the binary property Data holds what WriteData writes (the
+  // graphic's stream; nothing for an empty graphic).
+  void DefineProperties(TFiler* Filer) override;
+  virtual void ReadData(TStream* Stream);
+  virtual void WriteData(TStream* Stream);
   // Draws the whole graphic into R of the canvas's context.
   virtual void Draw(TDeviceContext& DC, const TRect& R, Byte Opacity) = 0;
   virtual void Changed(TObject* Sender);
@@ -965,6 +970,9 @@ class TBitmap : public TGraphic {
  protected:
   void Draw(TDeviceContext& DC, const TRect& R, Byte Opacity) override;
   void Changed(TObject* Sender) override;
+  // A form file gives PixelFormat and the transparency settings before the
+  // image: loading the image keeps them.
+  void ReadData(TStream* Stream) override;
 
  private:
   friend class TDeviceContext;
@@ -1182,8 +1190,14 @@ class TPicture : public TPersistent {
  protected:
   void AssignTo(TPersistent* Dest) override;
   virtual void Changed(TObject* Sender);
+  // Form files: the binary property Data holds the graphic's class name as a
+  // short string, then the graphic's own Data.
+  void DefineProperties(TFiler* Filer) override;
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream);
 
  private:
+  void ReadGraphic(const String& ClassName, const std::string& Bytes);
   void ForceType(TGraphicClass C);
   void SetGraphicObject(TGraphic* G);  // takes ownership
   TGraphic* FGraphic = nullptr;

@@ -1,5 +1,7 @@
 // TGraphic and TPicture: the abstract image, and the container that loads
 // any registered image class by file extension.
+#include <cstring>
+
 #include "GIFImg.h"
 #include "Graphics.bitmap.h"
 #include "Jpeg.h"
@@ -10,100 +12,143 @@ namespace vcl {
 
 VCL_CLASS(EInvalidGraphic, Exception)
 VCL_CLASS(EInvalidGraphicOperation, Exception)
+VCL_CLASS_EX(TGraphic, TPersistent, nullptr, (void)0)
+VCL_CLASS_EX(TPicture, TPersistent, nullptr, (void)0)
+
+// ---------------------------------------------------------------------------
+// Form files
+// ---------------------------------------------------------------------------
+// A graphic is written as the binary property Data: the graphic's own
+// stream. A picture's Data holds its graphic's class name as a short string
+// (length byte, then the name) followed by the graphic's stream; only
+// registered graphic classes are read back. Files of an earlier version carry
+// Data as a string of hexadecimal digits (a picture's with "Class:" in
+// front); the reader takes that form too.
 namespace {
 
-String HexOf(const std::string& Bytes) {
-  static const char Digits[] = "0123456789ABCDEF";
-  String R;
-  R.reserve(Bytes.size() * 2);
-  for (unsigned char B : Bytes) {
-    R += Digits[B >> 4];
-    R += Digits[B & 15];
-  }
+std::string StreamBytes(TStream* S) {
+  std::string R(size_t(S->Size() - S->Position()), '\0');
+  if (!R.empty()) S->ReadBuffer(R.data(), Int64(R.size()));
   return R;
 }
 
-std::string BytesOfHex(const String& Hex) {
-  auto Nibble = [](char C) -> int {
-    if (C >= '0' && C <= '9') return C - '0';
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    return -1;
-  };
-  if (Hex.size() % 2) throw EInvalidGraphic("Graphic data have an odd number of digits");
-  std::string R(Hex.size() / 2, '\0');
-  for (size_t I = 0; I < R.size(); ++I) {
-    int Hi = Nibble(Hex[2 * I]), Lo = Nibble(Hex[2 * I + 1]);
-    if (Hi < 0 || Lo < 0) throw EInvalidGraphic("Graphic data hold a character that is no hexadecimal digit");
-    R[I] = char(Hi << 4 | Lo);
-  }
-  return R;
+bool IsStringValue(TValueType V) {
+  return V == vaString || V == vaLString || V == vaWString || V == vaUTF8String;
 }
 
-String GraphicData(TGraphic* G) {
-  if (!G || G->Empty()) return String();
+// Whether the reader stands on a value of the earlier, hexadecimal form.
+bool HexForm(TFiler* Filer) {
+  auto* R = dynamic_cast<TReader*>(Filer);
+  return R && IsStringValue(R->NextValue());
+}
+
+template <class F>
+void LoadBytes(const std::string& Bytes, F Load) {
   TMemoryStream S;
-  G->SaveToStream(&S);
-  return HexOf(std::string(static_cast<const char*>(S.Memory()), size_t(S.Size())));
+  S.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+  S.SetPosition(0);
+  Load(&S);
 }
 
-// Data: what form files carry of a graphic, its stream format in
-// hexadecimal digits ('' when empty). Reading data that do not load raises
-// EInvalidGraphic and keeps the graphic as it was.
-std::unique_ptr<TPropInfo> DataProp(TClassRec* Rec, std::function<String(const TObject*)> Get,
-                                    std::function<void(TObject*, const String&)> Set) {
-  auto P = std::make_unique<TPropInfo>();
-  P->Name = "Data";
-  P->PropType = TypeInfo<String>();
-  P->Owner = Rec;
-  P->NameIndex = Integer(Rec->Props.size());
-  P->GetStr = std::move(Get);
-  P->SetStr = std::move(Set);
-  return P;
+std::string HexBytes(const String& Hex) {
+  try {
+    return HexToBin(Hex);
+  } catch (EConvertError& E) {
+    throw EInvalidGraphic("Graphic data are damaged: " + E.Message());
+  }
+}
+
+// Whether Filer's ancestor holds the same image, so a descendant form does
+// not write it again.
+bool SameAsAncestor(TFiler* Filer, TGraphic* G) {
+  TPersistent* A = Filer->Ancestor();
+  TGraphic* AG = nullptr;
+  if (auto* P = dynamic_cast<TPicture*>(A)) AG = P->GetGraphic();
+  else AG = dynamic_cast<TGraphic*>(A);
+  if (!AG || !G) return !AG && !G && A;
+  if (AG->ClassType() != G->ClassType() || AG->Empty() != G->Empty()) return false;
+  if (G->Empty()) return true;
+  TMemoryStream X, Y;
+  AG->SaveToStream(&X);
+  G->SaveToStream(&Y);
+  return X.Size() == Y.Size() && std::memcmp(X.Memory(), Y.Memory(), size_t(X.Size())) == 0;
 }
 
 }  // namespace
 
-VCL_CLASS_EX(TGraphic, TPersistent, nullptr, {
-  AddPublishedProp(Rec, DataProp(
-      Rec, [](const TObject* O) { return GraphicData(const_cast<TGraphic*>(static_cast<const TGraphic*>(O))); },
-      [](TObject* O, const String& V) {
-        auto* G = static_cast<TGraphic*>(O);
-        if (V.empty()) {
-          G->SetSize(0, 0);
-          return;
-        }
-        std::string Bytes = BytesOfHex(V);
-        TMemoryStream S;
-        S.WriteBuffer(Bytes.data(), Int64(Bytes.size()));
-        S.SetPosition(0);
-        G->LoadFromStream(&S);
-      }));
-})
-// A picture's Data name the graphic's class, then a colon, then the
-// graphic's own Data; only registered graphic classes are read back.
-VCL_CLASS_EX(TPicture, TPersistent, nullptr, {
-  AddPublishedProp(Rec, DataProp(
-      Rec,
-      [](const TObject* O) {
-        TGraphic* G = static_cast<const TPicture*>(O)->GetGraphic();
-        return G ? G->ClassName() + ":" + GraphicData(G) : String();
-      },
-      [](TObject* O, const String& V) {
-        auto* Pic = static_cast<TPicture*>(O);
-        if (V.empty()) {
-          Pic->SetGraphic(nullptr);
-          return;
-        }
-        size_t Colon = V.find(':');
-        if (Colon == String::npos) throw EInvalidGraphic("Picture data do not name a graphic class");
-        TGraphicClass C = TPicture::GraphicClassNamed(V.substr(0, Colon));
-        if (!C) throw EInvalidGraphic("Picture data name an unknown graphic class (" + V.substr(0, Colon) + ")");
-        std::unique_ptr<TGraphic> G = TPicture::NewGraphic(C);
-        if (Colon + 1 < V.size()) SetStrProp(G.get(), "Data", V.substr(Colon + 1));
-        Pic->SetGraphic(G.get());
-      }));
-})
+void TGraphic::ReadData(TStream* Stream) {
+  if (Stream->Position() == Stream->Size()) {
+    SetSize(0, 0);
+    return;
+  }
+  LoadFromStream(Stream);
+}
+
+void TGraphic::WriteData(TStream* Stream) {
+  if (!Empty()) SaveToStream(Stream);
+  if (auto* B = dynamic_cast<TBitmap*>(this)) gfx::WriteBitmapSettings(B, Stream);
+}
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  if (HexForm(Filer)) {
+    Filer->DefineProperty(
+        "Data", [this](TReader* R) { LoadBytes(HexBytes(R->ReadString()), [this](TStream* S) { ReadData(S); }); }, nullptr,
+        false);
+    return;
+  }
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); },
+      !Empty() && !SameAsAncestor(Filer, this));  // an empty glyph's settings are its published ones
+}
+
+void TPicture::ReadData(TStream* Stream) {
+  Byte Len = 0;
+  if (Stream->Read(&Len, 1) != 1) throw EInvalidGraphic("Picture data do not name a graphic class");
+  String Name(Len, '\0');
+  if (Len) Stream->ReadBuffer(Name.data(), Len);
+  ReadGraphic(Name, StreamBytes(Stream));
+}
+
+void TPicture::ReadGraphic(const String& ClassName, const std::string& Bytes) {
+  TGraphicClass C = GraphicClassNamed(ClassName);
+  if (!C) throw EInvalidGraphic("Picture data name an unknown graphic class (" + ClassName + ")");
+  std::unique_ptr<TGraphic> G = NewGraphic(C);
+  TGraphic* Target = G.get();
+  LoadBytes(Bytes, [Target](TStream* S) { Target->ReadData(S); });
+  SetGraphic(G.get());
+}
+
+void TPicture::WriteData(TStream* Stream) {
+  const String Name = FGraphic->ClassName();
+  Byte Len = Byte(Name.size());
+  Stream->WriteBuffer(&Len, 1);
+  Stream->WriteBuffer(Name.data(), Len);
+  FGraphic->WriteData(Stream);
+}
+
+void TPicture::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  if (HexForm(Filer)) {
+    Filer->DefineProperty(
+        "Data",
+        [this](TReader* R) {
+          const String V = R->ReadString();
+          if (V.empty()) {
+            SetGraphic(nullptr);
+            return;
+          }
+          size_t Colon = V.find(':');
+          if (Colon == String::npos) throw EInvalidGraphic("Picture data do not name a graphic class");
+          ReadGraphic(V.substr(0, Colon), HexBytes(V.substr(Colon + 1)));
+        },
+        nullptr, false);
+    return;
+  }
+  Filer->DefineBinaryProperty(
+      "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); },
+      FGraphic && !SameAsAncestor(Filer, FGraphic));
+}
 
 // ---------------------------------------------------------------------------
 // TGraphic

@@ -594,16 +594,11 @@ class TBinaryToText {
         uint32_t Len = ReadUInt32();
         FOut += Sep;
         FOut += "{";
-        static const char Hex[] = "0123456789ABCDEF";
-        unsigned char Buf[BinaryBytesPerLine];
+        char Buf[BinaryBytesPerLine];
         while (Len > 0) {
           uint32_t N = std::min<uint32_t>(Len, BinaryBytesPerLine);
           FReader.Read(Buf, N);
-          FOut += "\n" + Spaces(Indent + 2);
-          for (uint32_t K = 0; K < N; ++K) {
-            FOut += Hex[Buf[K] >> 4];
-            FOut += Hex[Buf[K] & 15];
-          }
+          FOut += "\n" + Spaces(Indent + 2) + BinToHex(String(Buf, N));
           Len -= N;
         }
         FOut += "}";

@@ -489,4 +489,28 @@ Integer TResourceStream::Write(const void*, Integer) {
   throw EStreamError("Can't write to a read-only resource stream");
 }
 
+String BinToHex(const String& Bytes) {
+  static const char Digits[] = "0123456789ABCDEF";
+  String R;
+  R.reserve(Bytes.size() * 2);
+  for (unsigned char B : Bytes) {
+    R += Digits[B >> 4];
+    R += Digits[B & 15];
+  }
+  return R;
+}
+
+String HexToBin(const String& Hex) {
+  auto Nibble = [](char C) -> int {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    throw EConvertError("'" + String(1, C) + "' is not a hexadecimal digit");
+  };
+  if (Hex.size() % 2) throw EConvertError("Hexadecimal data have an odd number of digits");
+  String R(Hex.size() / 2, '\0');
+  for (size_t I = 0; I < R.size(); ++I) R[I] = char(Nibble(Hex[2 * I]) << 4 | Nibble(Hex[2 * I + 1]));
+  return R;
+}
+
 }  // namespace vcl

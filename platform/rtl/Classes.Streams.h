@@ -185,6 +185,12 @@ using PResourceId = const char*;
 #define RT_RCDATA MAKEINTRESOURCE(10)
 #endif
 
+// Bytes as upper-case hexadecimal digits, two a byte, and back. HexToBin
+// takes either case and raises EConvertError for an odd number of digits or
+// a character that is no hexadecimal digit.
+String BinToHex(const String& Bytes);
+String HexToBin(const String& Hex);
+
 // Data is not copied: it must outlive its registration (static data does).
 void RegisterResource(PResourceId ResType, PResourceId ResName, const void* Data, size_t Size);
 // Keeps its own copy of the bytes: for resources built while running.

@@ -279,6 +279,12 @@ bool RemovePublishedProp(TClass C, const String& Name) {
   return true;
 }
 
+TPropInfo* OwnPublishedProp(TClassRec* C, const String& Name) {
+  for (auto& P : C->Props)
+    if (SameName(P->Name, Name)) return P.get();
+  return nullptr;
+}
+
 void ClearPublishedProps(TClass C) { MutableClassRec(C)->Props.clear(); }
 
 // ---------------------------------------------------------------------------

@@ -203,6 +203,8 @@ TClassRec* MutableClassRec(TClass C);
 // name declared by that class). Tables may change while running.
 TPropInfo* AddPublishedProp(TClass C, std::unique_ptr<TPropInfo> Info);
 bool RemovePublishedProp(TClass C, const String& Name);
+// The property C itself declares under Name (not an ancestor's), or null.
+TPropInfo* OwnPublishedProp(TClassRec* C, const String& Name);
 void ClearPublishedProps(TClass C);
 
 namespace detail {
@@ -316,14 +318,26 @@ class Published {
 
   // An ancestor's property declared again by this class, with the same
   // accessors; a modifier that follows (usually Default) applies to this
-  // class and its descendants only. Raises when no ancestor publishes it.
+  // class and its descendants only. A property this class already declares
+  // itself is kept as it is, so the modifier changes that one. Raises when
+  // neither this class nor an ancestor publishes it.
   Published& Redeclare(const char* Name) {
+    if (TPropInfo* Own = OwnPublishedProp(FRec, Name)) {
+      FLast = Own;
+      return *this;
+    }
     PPropInfo Inherited = FRec->Parent ? FRec->Parent->FindProp(Name) : nullptr;
     if (!Inherited) PropertyNotFound(Name);
     auto P = std::make_unique<TPropInfo>(*Inherited);
     P->Owner = FRec;
     P->NameIndex = Integer(FRec->Props.size());
     return Add(std::move(P));
+  }
+
+  // Redeclare(Name).Default(V) for each pair.
+  Published& RedeclareDefaults(std::initializer_list<std::pair<const char*, Int64>> Defaults) {
+    for (const auto& [Name, V] : Defaults) Redeclare(Name).Default(V);
+    return *this;
   }
 
   // Modifiers of the property registered last.

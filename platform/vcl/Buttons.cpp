@@ -462,6 +462,7 @@ void TBitBtn::Paint() {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TSpeedButton, TGraphicControl, &DefaultFactory<TSpeedButton>, {
   Published<TSpeedButton>(Rec)
+      .Prop("Action", &TSpeedButton::GetAction, &TSpeedButton::SetAction)
       .Redeclare("ParentColor").Default(false)
       .Prop("AllowAllUp", &TSpeedButton::GetAllowAllUp, &TSpeedButton::SetAllowAllUp).Default(false)
       .Prop("GroupIndex", &TSpeedButton::GetGroupIndex, &TSpeedButton::SetGroupIndex).Default(0)

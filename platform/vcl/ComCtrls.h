@@ -8,3 +8,4 @@
 #include "vcl/ComCtrls.Bars.h"
 #include "vcl/ComCtrls.DateTime.h"
 #include "vcl/ComCtrls.RichEdit.h"
+#include "vcl/ComCtrls.ToolBar.h"

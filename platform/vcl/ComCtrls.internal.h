@@ -15,6 +15,7 @@ class TInPlaceEdit : public TCustomEdit {
  public:
   TInPlaceEdit(std::function<void(bool Cancel, bool FocusLost)> OnEnd, bool AutoSelect)
       : TCustomEdit(nullptr), FOnEnd(std::move(OnEnd)) {
+    FAutoSize = false;  // the view gives the item's bounds
     SetBorderStyle(bsSingle);
     SetAutoSelect(AutoSelect);
     FTabStop = false;

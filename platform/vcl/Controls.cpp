@@ -27,6 +27,7 @@ VCL_ENUM(TControlStateItem, csLButtonDown, csClicked, csPalette, csReadingState,
 VCL_ENUM(TDragMode, dmManual, dmAutomatic)
 VCL_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
 VCL_ENUM(TDragKind, dkDrag, dkDock)
+VCL_ENUM(THelpType, htKeyword, htContext)
 VCL_ENUM(TDockOrientation, doNoOrient, doHorizontal, doVertical)
 VCL_ENUM(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly)
 VCL_ENUM(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace)
@@ -350,6 +351,17 @@ struct TEventTypeNames {
 bool TControl::IsColorStored() const { return !FParentColor; }
 bool TControl::IsFontStored() const { return !FParentFont; }
 bool TControl::IsShowHintStored() const { return !FParentShowHint; }
+bool TControl::IsHelpTypeStored() const { return FHelpType != (FHelpKeyword.empty() ? htContext : htKeyword); }
+
+void TControl::SetHelpContext(Integer V) {
+  FHelpContext = V;
+  if (V != 0) FHelpType = htContext;
+}
+
+void TControl::SetHelpKeyword(const String& V) {
+  FHelpKeyword = V;
+  if (!V.empty()) FHelpType = htKeyword;
+}
 
 VCL_CLASS_EX(TControl, TComponent, nullptr, {
   Published<TControl>(Rec)
@@ -371,6 +383,12 @@ VCL_CLASS_EX(TControl, TComponent, nullptr, {
       .Prop("Enabled", &TControl::GetEnabledProp, &TControl::SetEnabled).Default(true)
       .Prop("Font", &TControl::GetFont, &TControl::SetFont).Stored(&TControl::IsFontStored)
       .Prop("HelpContext", &TControl::GetHelpContext, &TControl::SetHelpContext).Default(0)
+      .Prop("HelpKeyword", &TControl::GetHelpKeyword, &TControl::SetHelpKeyword)
+      // Read after the two above, which set it: written where it differs
+      // from what they leave.
+      .Prop("HelpType", &TControl::GetHelpType, &TControl::SetHelpType)
+      .NoDefault()
+      .Stored(&TControl::IsHelpTypeStored)
       .Prop("Hint", &TControl::GetHint, &TControl::SetHint)
       .Prop("ParentBiDiMode", &TControl::GetParentBiDiMode, &TControl::SetParentBiDiMode).Default(true)
       .Prop("ParentColor", &TControl::GetParentColor, &TControl::SetParentColor).Default(true)
@@ -667,7 +685,18 @@ bool TControl::CheckNewSize(Integer& NewWidth, Integer& NewHeight) {
   return true;
 }
 
-void TControl::DoConstraintsChange(TObject*) { AdjustSize(); }
+// Sets a control's size again when its constraints refuse the present one
+// (SetBounds leaves a size already in place alone).
+#define VCL_APPLY_CONSTRAINTS()                                                 \
+  do {                                                                         \
+    Integer W_ = FWidth, H_ = FHeight;                                         \
+    if (CheckNewSize(W_, H_) && (W_ != FWidth || H_ != FHeight)) SetBounds(FLeft, FTop, W_, H_); \
+  } while (0)
+
+void TControl::DoConstraintsChange(TObject*) {
+  AdjustSize();
+  if (!ComponentState().Contains(csLoading)) VCL_APPLY_CONSTRAINTS();
+}
 
 void TControl::AdjustSize() {
   if (!ComponentState().Contains(csLoading)) SetBounds(FLeft, FTop, FWidth, FHeight);
@@ -701,6 +730,12 @@ void TControl::Loaded() {
     Perform(CM_PARENTBIDIMODECHANGED);
   }
   if (FAction) ActionChange(FAction, true);
+  // Constraints come after the size in a form file, and the parent may have
+  // sized the control in between (an invisible one is not aligned again):
+  // they apply now.
+  if (FConstraints->GetMinWidth() || FConstraints->GetMaxWidth() || FConstraints->GetMinHeight() ||
+      FConstraints->GetMaxHeight())
+    VCL_APPLY_CONSTRAINTS();
   UpdateAnchorRules();
 }
 

@@ -86,6 +86,8 @@ enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 VCL_DECLARE_ENUM(TDragState)
 enum TDragKind { dkDrag, dkDock };
 VCL_DECLARE_ENUM(TDragKind)
+enum THelpType { htKeyword, htContext };
+VCL_DECLARE_ENUM(THelpType)
 enum TDragMessage { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget };
 enum TDockOrientation { doNoOrient, doHorizontal, doVertical };
 VCL_DECLARE_ENUM(TDockOrientation)
@@ -463,6 +465,7 @@ class TControl : public TComponent {
   bool IsColorStored() const;
   bool IsFontStored() const;
   bool IsShowHintStored() const;
+  bool IsHelpTypeStored() const;
   void SetCaption(const String& V) { SetText(V); }
   String Text() { return GetText(); }
   Integer GetTextLen();
@@ -488,8 +491,14 @@ class TControl : public TComponent {
   // DT_RIGHT / DT_RTLREADING as the bidi mode asks.
   Cardinal DrawTextBiDiModeFlags(Cardinal Flags) const;
   Cardinal DrawTextBiDiModeFlagsReadingOnly() const;
+  // Help: a context number or a keyword; setting one (non-empty) makes
+  // HelpType name it.
   Integer GetHelpContext() const { return FHelpContext; }
-  void SetHelpContext(Integer V) { FHelpContext = V; }
+  void SetHelpContext(Integer V);
+  String GetHelpKeyword() const { return FHelpKeyword; }
+  void SetHelpKeyword(const String& V);
+  THelpType GetHelpType() const { return FHelpType; }
+  void SetHelpType(THelpType V) { FHelpType = V; }
   TControlStyle ControlStyle;
   TControlState ControlState;
   TDragMode GetDragMode() const { return FDragMode; }
@@ -705,6 +714,8 @@ class TControl : public TComponent {
   TBiDiMode FBiDiMode = bdLeftToRight;
   bool FParentBiDiMode = true;
   Integer FHelpContext = 0;
+  String FHelpKeyword;
+  THelpType FHelpType = htContext;
   TDragMode FDragMode = dmManual;
   TDragKind FDragKind = dkDrag;
   TCursor FDragCursor = crDrag;

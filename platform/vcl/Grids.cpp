@@ -42,6 +42,7 @@ Integer MovedIndex(Integer I, Integer From, Integer To) {
 VCL_CLASS_EX(TInplaceEdit, TCustomMaskEdit, nullptr, (void)0)
 
 TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
+  FAutoSize = false;  // the grid gives the cell's bounds
   FBorderStyle = bsNone;
   FTabStop = false;
   FVisible = false;

@@ -219,7 +219,8 @@ VCL_CLASS_EX(TCustomEdit, TCustomControl, nullptr, {
   Published<TCustomEdit>(Rec)
       .Redeclare("Cursor").Default(crIBeam)
       .Redeclare("ParentColor").Default(false)
-      .Redeclare("TabStop").Default(true);
+      .Redeclare("TabStop").Default(true)
+      .Redeclare("AutoSize").Default(true);
 })
 VCL_CLASS_EX(TEdit, TCustomEdit, &DefaultFactory<TEdit>, {
   Published<TEdit>(Rec)
@@ -242,6 +243,33 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TCustomControl(AOwner) {
   FColor = clWindow;
   FParentColor = false;
   FCursor = crIBeam;
+  FAutoSize = true;
+  AdjustSize();
+}
+
+Integer TCustomEdit::AutoHeight() {
+  TBitmap Measure(1, 1);
+  Measure.Canvas()->SetFont(GetFont());
+  return Measure.Canvas()->TextHeight("Wg") + (FBorderStyle == bsSingle ? 8 : 4);
+}
+
+bool TCustomEdit::CanAutoSize(Integer& NewWidth, Integer& NewHeight) {
+  // While a form file is read, AutoSize may still come: Loaded sizes.
+  if (MultiLine() || ComponentState().Contains(csLoading)) return false;
+  NewHeight = AutoHeight();
+  (void)NewWidth;
+  return true;
+}
+
+void TCustomEdit::Loaded() {
+  TCustomControl::Loaded();
+  // The font may come after the height in the file.
+  if (FAutoSize) AdjustSize();
+}
+
+void TCustomEdit::CMFontChanged(TMessage& M) {
+  inherited::Dispatch(M);
+  if (FAutoSize) AdjustSize();
 }
 
 void TCustomEdit::CreateParams(TCreateParams& P) {
@@ -426,6 +454,7 @@ void TCustomEdit::SetHideSelection(bool V) {
 void TCustomEdit::SetBorderStyle(TBorderStyle V) {
   if (FBorderStyle == V) return;
   FBorderStyle = V;
+  if (FAutoSize) AdjustSize();
   Invalidate();
 }
 
@@ -691,7 +720,7 @@ class TMemoStrings : public TStrings {
 
 }  // namespace
 
-VCL_CLASS_EX(TCustomMemo, TCustomEdit, nullptr, (void)0)
+VCL_CLASS_EX(TCustomMemo, TCustomEdit, nullptr, Published<TCustomMemo>(Rec).Redeclare("AutoSize").Default(false))
 VCL_CLASS_EX(TMemo, TCustomMemo, &DefaultFactory<TMemo>, {
   Published<TMemo>(Rec)
       .Prop("Alignment", &TMemo::GetAlignment, &TMemo::SetAlignment).Default(taLeftJustify)
@@ -710,6 +739,7 @@ VCL_CLASS_EX(TMemo, TCustomMemo, &DefaultFactory<TMemo>, {
 })
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner), FLines(std::make_unique<TMemoStrings>(this)) {
+  FAutoSize = false;
   SetBounds(0, 0, 185, 89);
   ControlStyle.Exclude(csFixedHeight);
   FAutoSelect = false;
@@ -961,6 +991,7 @@ void TButtonControl::DrawFocus(TCanvas* C, TRect R) {
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TButton, TButtonControl, &DefaultFactory<TButton>, {
   Published<TButton>(Rec)
+      .Prop("Action", &TButton::GetAction, &TButton::SetAction)
       .Redeclare("ParentColor").Default(false)
       .Prop("Cancel", &TButton::GetCancel, &TButton::SetCancel).Default(false)
       .Prop("Default", &TButton::GetDefault, &TButton::SetDefault).Default(false)
@@ -1196,6 +1227,7 @@ void TCustomCheckBox::Paint() { PaintCheck(false, FState == cbChecked, FState ==
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TRadioButton, TButtonControl, &DefaultFactory<TRadioButton>, {
   Published<TRadioButton>(Rec)
+      .Prop("Action", &TRadioButton::GetAction, &TRadioButton::SetAction)
       .Prop("Alignment", &TRadioButton::GetAlignment, &TRadioButton::SetAlignment).Default(taRightJustify)
       .Prop("Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked).Default(false)
       .Prop("TabStop", &TRadioButton::GetTabStop, &TRadioButton::SetTabStop).Default(false);
@@ -1912,7 +1944,7 @@ class TComboListWindow : public TPopupListWindow {
   TCustomComboBox* FCombo;
 };
 
-VCL_CLASS_EX(TCustomComboBox, TCustomEdit, nullptr, (void)0)
+VCL_CLASS_EX(TCustomComboBox, TCustomEdit, nullptr, Published<TCustomComboBox>(Rec).Redeclare("AutoSize").Default(false))
 VCL_CLASS_EX(TComboBox, TCustomComboBox, &DefaultFactory<TComboBox>, {
   Published<TComboBox>(Rec)
       .Prop("DropDownCount", &TComboBox::GetDropDownCount, &TComboBox::SetDropDownCount).Default(8)
@@ -1934,6 +1966,7 @@ VCL_CLASS_EX(TComboBox, TCustomComboBox, &DefaultFactory<TComboBox>, {
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     : TCustomEdit(AOwner), FItems(std::make_unique<TControlItems>()) {
+  FAutoSize = false;
   SetBounds(0, 0, 145, 21);
   FAutoSelect = true;
   FItems->OnItemsChange = [this]() { ItemsChanged(); };

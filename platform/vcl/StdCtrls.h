@@ -179,10 +179,20 @@ class TCustomEdit : public TCustomControl {
     VCL_MESSAGE_HANDLER(WM_PASTE, WMPaste, TMessage)
     VCL_MESSAGE_HANDLER(WM_CLEAR, WMClear, TMessage)
     VCL_MESSAGE_HANDLER(WM_UNDO, WMUndo, TMessage)
+    VCL_MESSAGE_HANDLER(CM_FONTCHANGED, CMFontChanged, TMessage)
   VCL_END_MESSAGE_MAP(TCustomControl)
+
+  // The height AutoSize gives a single-line edit: the font's text height
+  // and 8 pixels with a border (4 without).
+  Integer AutoHeight();
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  // A single-line edit with AutoSize keeps AutoHeight whatever height it is
+  // given; a multi-line one keeps any height.
+  bool CanAutoSize(Integer& NewWidth, Integer& NewHeight) override;
+  void Loaded() override;
+  void CMFontChanged(TMessage& M);
   void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;

@@ -246,31 +246,9 @@ String XorString(const String& Key, const String& Source) {
   return Result;
 }
 
-String XorEncode(const String& Key, const String& Source) {
-  static const char Digits[] = "0123456789ABCDEF";
-  const String Mixed = XorString(Key, Source);
-  String Result;
-  Result.reserve(Mixed.size() * 2);
-  for (unsigned char C : Mixed) {
-    Result += Digits[C >> 4];
-    Result += Digits[C & 15];
-  }
-  return Result;
-}
+String XorEncode(const String& Key, const String& Source) { return BinToHex(XorString(Key, Source)); }
 
-String XorDecode(const String& Key, const String& Source) {
-  auto Nibble = [&](char C) -> Integer {
-    if (C >= '0' && C <= '9') return C - '0';
-    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-    throw EConvertError("Encoded text holds a character that is not a hexadecimal digit");
-  };
-  if (Source.size() % 2 != 0) throw EConvertError("Encoded text has an odd number of hexadecimal digits");
-  String Mixed;
-  Mixed.reserve(Source.size() / 2);
-  for (size_t I = 0; I < Source.size(); I += 2) Mixed += char(Nibble(Source[I]) * 16 + Nibble(Source[I + 1]));
-  return XorString(Key, Mixed);
-}
+String XorDecode(const String& Key, const String& Source) { return XorString(Key, HexToBin(Source)); }
 
 bool PtInRectExclusive(const TRect& R, const TPoint& P) {
   return P.X > R.Left && P.X < R.Right && P.Y > R.Top && P.Y < R.Bottom;

@@ -1,5 +1,4 @@
 #include "KxDBCombobox.h"
-#include "KxPublishedDefaults.h"
 
 #include "KxDBControls.h"
 #include "KxDBControls.internal.h"
@@ -203,7 +202,7 @@ VCL_CLASS_EX(TKxDBComboBox, TKxCustomDBComboBox, &DefaultFactory<TKxDBComboBox>,
   Published<TKxDBComboBox> P(Rec);
   PublishPopupAndDock(P);
   PublishImeSettings(Rec, false);
-  RedeclareDefaults(Rec, {{"Color", clWindow}, {"Cursor", crIBeam}});
+  Published<TKxDBComboBox>(Rec).RedeclareDefaults({{"Color", clWindow}, {"Cursor", crIBeam}});
 })
 
 TKxDBComboBox::TKxDBComboBox(TComponent* AOwner) : TKxCustomDBComboBox(AOwner), FValues(std::make_unique<TStringList>()) {

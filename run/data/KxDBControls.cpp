@@ -1,5 +1,4 @@
 #include "KxDBControls.h"
-#include "KxPublishedDefaults.h"
 
 #include <cmath>
 
@@ -678,7 +677,7 @@ VCL_CLASS_EX(TKxDBCalcEdit, TKxCalcEdit, &DefaultFactory<TKxDBCalcEdit>, {
       .Prop("PopupAlign", &TKxDBCalcEdit::GetPopupAlign, &TKxDBCalcEdit::SetPopupAlign).Default(epaRight);
   PublishEditCommon<TKxDBCalcEdit>(Rec);
   PublishEditButton<TKxDBCalcEdit>(Rec, ikDefault);
-  RedeclareDefaults(Rec, {{"ButtonWidth", 21}});
+  Published<TKxDBCalcEdit>(Rec).RedeclareDefaults({{"ButtonWidth", 21}});
 })
 
 TKxDBCalcEdit::TKxDBCalcEdit(TComponent* AOwner) : TFieldControl(AOwner) {

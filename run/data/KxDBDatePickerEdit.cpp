@@ -10,6 +10,7 @@ VCL_CLASS_EX(TKxCustomDBDatePickerEdit, TKxCustomDatePickerEdit, nullptr, (void)
 VCL_CLASS_EX(TKxDBDatePickerEdit, TKxCustomDBDatePickerEdit, &DefaultFactory<TKxDBDatePickerEdit>, {
   using C = TKxDBDatePickerEdit;
   Published<C> P(Rec);
+  P.Redeclare("AutoSize").Default(false);
   P.Prop("Action", &C::GetAction, &C::SetAction)
       .Prop("AllowNoDate", &C::GetAllowNoDate, &C::SetAllowNoDate).Default(false)
       .Prop("AllowPopupBrowsing", &C::GetAllowPopupBrowsing, &C::SetAllowPopupBrowsing).Default(true)
@@ -62,6 +63,7 @@ VCL_CLASS_EX(TKxDBDatePickerEdit, TKxCustomDBDatePickerEdit, &DefaultFactory<TKx
 
 TKxCustomDBDatePickerEdit::TKxCustomDBDatePickerEdit(TComponent* AOwner) : TFieldControl(AOwner) {
   ControlStyle.Include(csReplicatable);
+  SetAutoSize(false);  // the picker keeps the height it is given
   FDataLink->OnDataChange = TNotifyEvent::Bind<&TKxCustomDBDatePickerEdit::DataChange>(this);
   FDataLink->OnUpdateData = TNotifyEvent::Bind<&TKxCustomDBDatePickerEdit::UpdateData>(this);
 }

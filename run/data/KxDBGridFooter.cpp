@@ -1,5 +1,4 @@
 #include "KxDBGridFooter.h"
-#include "KxPublishedDefaults.h"
 #include "KxDBPublished.internal.h"
 
 #include <algorithm>
@@ -38,7 +37,7 @@ VCL_CLASS_EX(TKxDBGridFooter, TStatusBar, &DefaultFactory<TKxDBGridFooter>, {
       .Prop("OnDisplayText", &TKxDBGridFooter::OnDisplayText);
   Published<TKxDBGridFooter> PD(Rec);
   dbctl::PublishPopupAndDock(PD);
-  RedeclareDefaults(Rec, {{"ParentColor", 0}});
+  Published<TKxDBGridFooter>(Rec).RedeclareDefaults({{"ParentColor", 0}});
 })
 
 namespace {

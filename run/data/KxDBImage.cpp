@@ -1,6 +1,5 @@
 #include "KxDBImage.h"
 #include "KxDBPublished.internal.h"
-#include "KxPublishedDefaults.h"
 
 #include <memory>
 #include <vector>
@@ -23,7 +22,7 @@ VCL_CLASS_EX(TKxDBImage, TDBImage, &DefaultFactory<TKxDBImage>, {
       .Prop("Transparent", &TKxDBImage::GetTransparent, &TKxDBImage::SetTransparent).Default(false)
       .Prop("OnGetGraphicClass", &TKxDBImage::OnGetGraphicClass)
       .Prop("OnPictureError", &TKxDBImage::OnPictureError);
-  RedeclareDefaults(Rec, {{"ParentColor", 0}, {"TabStop", 1}});
+  Published<TKxDBImage>(Rec).RedeclareDefaults({{"ParentColor", 0}, {"TabStop", 1}});
   Published<TKxDBImage> PD(Rec);
   dbctl::PublishPopupAndDock(PD);
 })

@@ -1,5 +1,4 @@
 #include "KxDBRadioPanel.h"
-#include "KxPublishedDefaults.h"
 
 #include <algorithm>
 
@@ -74,7 +73,7 @@ VCL_CLASS_EX(TKxDBRadioPanel, TKxCustomPanel, &DefaultFactory<TKxDBRadioPanel>, 
       // the panel's own bevels, not the window edge bevels of every control
       .Prop("BevelInner", &TKxDBRadioPanel::GetBevelInner, &TKxDBRadioPanel::SetBevelInner).Default(bvNone)
       .Prop("BevelOuter", &TKxDBRadioPanel::GetBevelOuter, &TKxDBRadioPanel::SetBevelOuter).Default(bvRaised);
-  RedeclareDefaults(Rec, {{"Color", clBtnFace}});
+  Published<TKxDBRadioPanel>(Rec).RedeclareDefaults({{"Color", clBtnFace}});
   Published<TKxDBRadioPanel> P(Rec);
   dbctl::PublishPopupAndDock(P);
 })

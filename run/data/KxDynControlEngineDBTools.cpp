@@ -1,5 +1,4 @@
 #include "KxDynControlEngineDBTools.h"
-#include "KxPublishedDefaults.h"
 
 #include "KxDialogs.h"
 #include "TypInfo.h"
@@ -25,9 +24,9 @@ void SetDataSourceEditDialogActionHook(const TKxDataSourceEditDialogActionHook& 
 void ClearDataSourceEditDialogActionHook() { ActionHook() = TKxDataSourceEditDialogActionHook(); }
 
 VCL_CLASS_EX(TKxRecordDialogArrangeConstraints, TSizeConstraints, nullptr,
-             RedeclareDefaults(Rec, {{"MaxHeight", 480}, {"MaxWidth", 640}}))
+             Published<TKxRecordDialogArrangeConstraints>(Rec).RedeclareDefaults({{"MaxHeight", 480}, {"MaxWidth", 640}}))
 VCL_CLASS_EX(TKxRecordDialogArrangeSettings, TKxArrangeSettings, nullptr,
-             RedeclareDefaults(Rec, {{"AutoSize", asBoth},
+             Published<TKxRecordDialogArrangeSettings>(Rec).RedeclareDefaults({{"AutoSize", asBoth},
                                      {"DistanceHorizontal", 3},
                                      {"DistanceVertical", 3},
                                      {"BorderLeft", 3},

@@ -1,15 +1,14 @@
 #include "KxExDBGrids.h"
-#include "KxPublishedDefaults.h"
 
 namespace kx {
 
 VCL_CLASS_EX(TKxExCustomDBGrid, TCustomDBGrid, &DefaultFactory<TKxExCustomDBGrid>, {
   PublishExWinControl<TKxExCustomDBGrid>(Rec);
-  RedeclareDefaults(Rec, {{"ParentColor", 0}, {"TabStop", 1}});
+  Published<TKxExCustomDBGrid>(Rec).RedeclareDefaults({{"ParentColor", 0}, {"TabStop", 1}});
 })
 VCL_CLASS_EX(TKxExDBGrid, TDBGrid, &DefaultFactory<TKxExDBGrid>, {
   PublishExWinControl<TKxExDBGrid>(Rec);
-  RedeclareDefaults(Rec, {{"ParentColor", 0}, {"TabStop", 1}});
+  Published<TKxExDBGrid>(Rec).RedeclareDefaults({{"ParentColor", 0}, {"TabStop", 1}});
 })
 
 }  // namespace kx

@@ -1,5 +1,4 @@
 #include "KxCombobox.h"
-#include "KxPublishedDefaults.h"
 
 #include "KxListBox.h"
 #include "TypInfo.h"
@@ -7,7 +6,7 @@
 namespace kx {
 
 VCL_CLASS_EX(TKxCustomComboBox, TKxExCustomComboBox, nullptr,
-             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
+             Published<TKxCustomComboBox>(Rec).RedeclareDefaults({{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
 VCL_CLASS_EX(TKxComboBox, TKxCustomComboBox, &DefaultFactory<TKxComboBox>, {
   Published<TKxComboBox>(Rec)
       .Prop("AutoComplete", &TKxComboBox::GetAutoComplete, &TKxComboBox::SetAutoComplete).Default(true)

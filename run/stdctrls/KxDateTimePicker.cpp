@@ -1,5 +1,4 @@
 #include "KxDateTimePicker.h"
-#include "KxPublishedDefaults.h"
 
 #include <cmath>
 
@@ -12,7 +11,7 @@ VCL_CLASS_EX(TKxDateTimePicker, TKxExDateTimePicker, &DefaultFactory<TKxDateTime
   Published<TKxDateTimePicker>(Rec)
       .Prop("NullDate", &TKxDateTimePicker::GetNullDate, &TKxDateTimePicker::SetNullDate).Type(TypeInfoDateTime())
       .Prop("NullText", &TKxDateTimePicker::GetNullText, &TKxDateTimePicker::SetNullText);
-  RedeclareDefaults(Rec, {{"ParentColor", 0}});
+  Published<TKxDateTimePicker>(Rec).RedeclareDefaults({{"ParentColor", 0}});
 })
 
 TKxDateTimePicker::TKxDateTimePicker(TComponent* AOwner) : TKxExDateTimePicker(AOwner) { CheckNullValue(); }

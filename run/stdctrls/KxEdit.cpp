@@ -1,12 +1,11 @@
 #include "KxEdit.h"
-#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
 namespace kx {
 
 VCL_CLASS_EX(TKxCustomEdit, TKxExCustomEdit, nullptr,
-             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}}))
+             Published<TKxCustomEdit>(Rec).RedeclareDefaults({{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}}))
 VCL_CLASS_EX(TKxEdit, TKxCustomEdit, &DefaultFactory<TKxEdit>, {
   Published<TKxEdit>(Rec)
       .Prop("Alignment", &TKxEdit::GetAlignment, &TKxEdit::SetAlignment).Default(taLeftJustify)

@@ -1,5 +1,4 @@
 #include "KxLabel.h"
-#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
@@ -7,7 +6,7 @@ namespace kx {
 
 VCL_ENUM(TShadowPosition, spLeftTop, spLeftBottom, spRightBottom, spRightTop)
 
-VCL_CLASS_EX(TKxCustomLabel, TKxExCustomLabel, nullptr, RedeclareDefaults(Rec, {{"AutoSize", 1}}))
+VCL_CLASS_EX(TKxCustomLabel, TKxExCustomLabel, nullptr, Published<TKxCustomLabel>(Rec).RedeclareDefaults({{"AutoSize", 1}}))
 VCL_CLASS_EX(TKxLabel, TKxCustomLabel, &DefaultFactory<TKxLabel>, {
   Published<TKxLabel>(Rec)
       .Prop("Alignment", &TKxLabel::GetAlignment, &TKxLabel::SetAlignment).Default(taLeftJustify)

@@ -1,5 +1,4 @@
 #include "KxPanel.h"
-#include "KxPublishedDefaults.h"
 
 #include <algorithm>
 
@@ -65,7 +64,7 @@ KX_ARRANGE_SETTER(MaxWidth, Integer, FMaxWidth, V = std::max(0, V))
 // TKxCustomPanel
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxCustomPanel, TKxExCustomPanel, nullptr,
-             RedeclareDefaults(Rec, {{"ParentColor", 0}, {"ParentBackground", 1}}))
+             Published<TKxCustomPanel>(Rec).RedeclareDefaults({{"ParentColor", 0}, {"ParentBackground", 1}}))
 VCL_CLASS_EX(TKxPanel, TKxCustomPanel, &DefaultFactory<TKxPanel>, {
   Published<TKxPanel>(Rec)
       .Prop("Alignment", &TKxPanel::GetAlignment, &TKxPanel::SetAlignment).Default(taCenter)

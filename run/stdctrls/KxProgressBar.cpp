@@ -1,5 +1,4 @@
 #include "KxProgressBar.h"
-#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
@@ -14,7 +13,7 @@ VCL_CLASS_EX(TKxProgressBar, TKxExProgressBar, &DefaultFactory<TKxProgressBar>, 
       .Prop("Position", &TKxProgressBar::GetPosition, &TKxProgressBar::SetPosition).Default(0)
       .Prop("Smooth", &TKxProgressBar::GetSmooth, &TKxProgressBar::SetSmooth).Default(false)
       .Prop("Step", &TKxProgressBar::GetStep, &TKxProgressBar::SetStep).Default(10);
-  RedeclareDefaults(Rec, {{"ParentColor", 0}});
+  Published<TKxProgressBar>(Rec).RedeclareDefaults({{"ParentColor", 0}});
 })
 
 }  // namespace kx

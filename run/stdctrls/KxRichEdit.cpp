@@ -1,5 +1,4 @@
 #include "KxRichEdit.h"
-#include "KxPublishedDefaults.h"
 
 #include "TypInfo.h"
 
@@ -7,7 +6,7 @@ namespace kx {
 
 VCL_CLASS_EX(TKxCustomRichEdit, TCustomRichEdit, nullptr, {
   PublishExWinControl<TKxCustomRichEdit>(Rec);
-  RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}});
+  Published<TKxCustomRichEdit>(Rec).RedeclareDefaults({{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}});
 })
 VCL_CLASS_EX(TKxRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxRichEdit>, {
   Published<TKxRichEdit>(Rec)

@@ -1,5 +1,4 @@
 #include "KxSpin.h"
-#include "KxPublishedDefaults.h"
 
 #include <cmath>
 
@@ -10,7 +9,7 @@ namespace kx {
 VCL_ENUM(TValueType, vtInteger, vtFloat, vtHex)
 
 VCL_CLASS_EX(TKxCustomSpinEdit, TKxExCustomEdit, nullptr,
-             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
+             Published<TKxCustomSpinEdit>(Rec).RedeclareDefaults({{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
 VCL_CLASS_EX(TKxSpinEdit, TKxCustomSpinEdit, &DefaultFactory<TKxSpinEdit>, {
   Published<TKxSpinEdit>(Rec)
       .Prop("ArrowKeys", &TKxSpinEdit::GetArrowKeys, &TKxSpinEdit::SetArrowKeys).Default(true)

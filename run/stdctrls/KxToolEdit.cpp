@@ -1,5 +1,4 @@
 #include "KxToolEdit.h"
-#include "KxPublishedDefaults.h"
 
 #include <algorithm>
 
@@ -123,7 +122,7 @@ bool PaintComboEdit(TKxCustomComboEdit* Editor, const String& Text, TAlignment A
 // TKxCustomComboEdit
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxCustomComboEdit, TKxExCustomMaskEdit, nullptr,
-             RedeclareDefaults(Rec, {{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
+             Published<TKxCustomComboEdit>(Rec).RedeclareDefaults({{"Cursor", crIBeam}, {"ParentColor", 0}, {"Color", clWindow}, {"TabStop", 1}}))
 
 namespace {
 template <class C>

@@ -332,6 +332,7 @@ TEST_F(KxDBGridTest, EditControlsArePlacedOverTheCellAndGiveBackOnEscape) {
   auto* Ed = new TDBEdit(F);
   Ed->SetName("EdName");
   Ed->SetParent(F);
+  Ed->SetAutoSize(false);  // a design height of its own
   Ed->SetBounds(0, 350, 200, 60);
   Ed->SetDataSource(Source.get());
   Ed->SetDataField("NAME");

@@ -18,6 +18,7 @@
 #include "Variants.h"
 #include "../data/PublishedValuesSupport.h"
 #include "Classes.h"
+#include "FormStreamSupport.h"
 #include "TypInfo.h"
 #include "Variants.h"
 #include "gfx/Graphics.h"
@@ -68,12 +69,6 @@ const std::map<String, String> Deliberate{
     {"TKxOspreyDataBase.PassWord", "never written to a form file, so no password is stored in the clear"},
 };
 
-// TEMPORARY: losses still open, each mend under way; this list empties as
-// they land. The data and standard-controls packages' own:
-const std::map<String, String> PendingInPackages{
-    {"TKxDBLookupTreeViewCombo.Width", "a width read comes back as another (3 written, 312 read)"},
-};
-
 String PackageOf(TClass C) {
   Dl_info Info{};
   if (!C->Factory || !dladdr(reinterpret_cast<void*>(C->Factory), &Info) || !Info.dli_fname) return "?";
@@ -85,9 +80,9 @@ String PackageOf(TClass C) {
 }
 
 bool Excepted(TClass C, const String& Prop) {
-  if (Deliberate.count(Prop) || PendingInPackages.count(Prop)) return true;
+  if (Deliberate.count(Prop)) return true;
   for (TClass K = C; K; K = K->Parent)
-    if (Deliberate.count(K->Name + "." + Prop) || PendingInPackages.count(K->Name + "." + Prop)) return true;
+    if (Deliberate.count(K->Name + "." + Prop)) return true;
   return false;
 }
 
@@ -114,8 +109,15 @@ String ValueText(TObject* O, PPropInfo P, const String& Path, std::map<String, S
       auto* Comp = dynamic_cast<TComponent*>(V);
       if (Comp && !Comp->ComponentStyle().Contains(csSubComponent)) return Comp->GetName();
       if (auto* S = dynamic_cast<TStrings*>(V)) return S->Text();
-      if (auto* G = dynamic_cast<TGraphic*>(V)) return GraphicText(G);
-      if (auto* Pic = dynamic_cast<TPicture*>(V)) return GraphicText(Pic->GetGraphic());
+      // A graphic's own settings (a bitmap's pixel format) beside its image.
+      if (auto* G = dynamic_cast<TGraphic*>(V)) {
+        Snapshot(G, Path, Out, Depth + 1);
+        return GraphicText(G);
+      }
+      if (auto* Pic = dynamic_cast<TPicture*>(V)) {
+        if (Pic->GetGraphic()) Snapshot(Pic->GetGraphic(), Path, Out, Depth + 1);
+        return GraphicText(Pic->GetGraphic());
+      }
       if (auto* Coll = dynamic_cast<TCollection*>(V)) {
         for (Integer I = 0; I < Coll->Count(); ++I)
           Snapshot(Coll->GetItem(I), Path + "[" + std::to_string(I) + "]", Out, Depth + 1);
@@ -246,10 +248,12 @@ class TChanger {
       ChangeAll(Coll->Add(), Depth);
     } else if (auto* B = dynamic_cast<TBitmap*>(V)) {
       PaintSample(B);
+      ChangeAll(B, Depth);
     } else if (auto* Pic = dynamic_cast<TPicture*>(V)) {
       TBitmap B;
       PaintSample(&B);
       Pic->Assign(&B);
+      ChangeAll(Pic->GetGraphic(), Depth);
     } else if (dynamic_cast<TGraphic*>(V)) {
       throw EPropertyError("no sample of this graphic");
     } else {
@@ -308,24 +312,6 @@ TComponent* MakeSubject(TClass C, TRoundTripHost* Host) {
   return Comp;
 }
 
-std::unique_ptr<TRoundTripHost> ReadBack(TRoundTripHost* Host, bool AsText) {
-  TMemoryStream Bin;
-  Bin.WriteComponent(Host);
-  Bin.SetPosition(0);
-  TMemoryStream Text, Again;
-  TStream* From = &Bin;
-  if (AsText) {
-    ObjectBinaryToText(&Bin, &Text);
-    Text.SetPosition(0);
-    ObjectTextToBinary(&Text, &Again);
-    Again.SetPosition(0);
-    From = &Again;
-  }
-  std::unique_ptr<TRoundTripHost> Copy(CreateNewForm<TRoundTripHost>(nullptr));
-  From->ReadComponent(Copy.get());
-  return Copy;
-}
-
 std::vector<TClass> ComponentClasses() {
   std::vector<TClass> R;
   for (TClass C : ListedClasses())
@@ -376,7 +362,7 @@ void RoundTripClass(TClass C, const std::vector<TClass>& All, Tally& T) {
     const char* Format = AsText ? "text" : "binary";
     std::map<String, String> Got;
     try {
-      auto Copy = ReadBack(Host.get(), AsText);
+      auto Copy = formfiles::ReadBack<TRoundTripHost>(Host.get(), AsText);
       TComponent* Back = Copy->FindComponent("Subject");
       if (!Back) throw Exception("the component is not in the file");
       Got = Snapshot(Back);

@@ -142,6 +142,7 @@ TEST_F(LabelsPanelsTest, PanelArrangesInRowsWrapsAndReportsItsSize) {
   for (Integer I = 0; I < 5; ++I) {
     auto* C = new TEdit(F);
     C->SetParent(P);
+    C->SetAutoSize(false);  // boxes of a set size
     C->SetBounds(0, 0, 60, 20);
     E.push_back(C);
   }
