@@ -58,6 +58,19 @@ TKxDockPanel::TKxDockPanel(TComponent* AOwner) : TKxDockCustomPanel(AOwner) {
   SetDoubleBuffered(true);
 }
 
+TKxDockPanel::~TKxDockPanel() {
+  // The forms docked here belong to the application, not to the panel: one
+  // still docked (it may not float, or the server's form is being freed) is
+  // set free at its undock place instead of going with the panel. Dock needs
+  // no window of the panel, which may be gone already.
+  for (Integer I = DockClientCount() - 1; I >= 0; --I) {
+    TControl* C = DockClients(I);
+    TKxDockClient* DC = ClientOfForm(C);
+    const TPoint At = DC ? TPoint(DC->UnDockLeft, DC->UnDockTop) : TPoint(C->Left(), C->Top());
+    C->Dock(nullptr, Bounds(At.X, At.Y, C->GetUndockWidth(), C->GetUndockHeight()));
+  }
+}
+
 void TKxDockPanel::SetDockServer(TKxDockServer* Value) { FDockServer = Value; }
 
 Integer TKxDockPanel::GetPanelIndex() const {
@@ -357,6 +370,8 @@ void TKxDockSplitterStyle::AssignToSplitter(TKxDockSplitter* Splitter) {
   Splitter->SetCursor(FCursor);
   Splitter->SetParentColor(FParentColor);
   Splitter->SetResizeStyle(FResizeStyle);
+  // A MinSize read from a form file before the splitters exist still holds.
+  Splitter->SetMinSize(FMinSize);
   if (Splitter->GetAlign() == alTop || Splitter->GetAlign() == alBottom) Splitter->SetHeight(FSize);
   else Splitter->SetWidth(FSize);
 }
@@ -548,8 +563,9 @@ bool TKxDockBaseControl::SideDock(TAlign Align) const {
   void TKxDockBaseControl::Set##Name(bool V) {                         \
     if (V == F##Name) return;                                          \
     if (FDockStyle && !FDockStyle->Ask(this)) return;                  \
-    F##Name = V;                                                       \
+    /* Forms leave while the side still lets them be restored. */      \
     if (!V) SideOff(Side);                                             \
+    F##Name = V;                                                       \
   }
 KX_DOCK_SWITCH(LeftDock, CanSetLeftDocked, alLeft)
 KX_DOCK_SWITCH(RightDock, CanSetRightDocked, alRight)
@@ -561,9 +577,10 @@ KX_DOCK_SWITCH(EachOtherDock, CanSetEachOtherDocked, alClient)
 void TKxDockBaseControl::SetEnableDock(bool V) {
   if (V == FEnableDock) return;
   if (FDockStyle && !FDockStyle->CanSetEnableDocked(this)) return;
-  FEnableDock = V;
+  // Restoring asks EnableDock: the forms leave before it is switched off.
   if (!V)
     for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient}) SideOff(A);
+  FEnableDock = V;
 }
 
 void TKxDockBaseControl::Assign(TPersistent* Source) {
@@ -765,15 +782,19 @@ void TKxDockServer::Notification(TComponent* AComponent, TOperation Operation) {
   for (int I = 0; I < 5; ++I) {
     if (AComponent == FPanels[I]) {
       FPanels[I] = nullptr;
-      // The forms in the other panels float instead of going with them.
-      for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
+      // The forms in the other panels float instead of going with them (when
+      // the server's form is being freed its windows are gone already, and
+      // the forms are only set free).
+      if (FormAlive())
+        for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
       DestroyDockPanelAndSplitter();
       return;
     }
     if (AComponent == FSplitters[I]) {
       FSplitters[I] = nullptr;
       FSplitterStyles[I]->SetSplitter(nullptr);
-      for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
+      if (FormAlive())
+        for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
       DestroyDockPanelAndSplitter();
       return;
     }

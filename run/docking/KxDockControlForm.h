@@ -33,6 +33,7 @@ class TKxDockPanel : public TKxDockCustomPanel {
   VCL_DECLARE_CLASS(TKxDockPanel, TKxDockCustomPanel)
  public:
   explicit TKxDockPanel(TComponent* AOwner);
+  ~TKxDockPanel() override;
   TKxDockServer* DockServer() const { return FDockServer; }
   void SetDockServer(TKxDockServer* Value);
   bool IsCustom = false;
