@@ -165,6 +165,13 @@ TEST_F(DockLayoutStorage, ADamagedLayoutIsRefusedWithEveryFormInPlace) {
       {"a character that is no digit", [&](auto& S) { S.WriteString(Left + "DockClientData", "ZZ"); }},
       {"a stream of another version",
        [&](auto& S) { S.WriteString(Left + "DockClientData", "01000000" "00000000" "FFFFFFFF"); }},
+      {"a panel's zone that claims to be a tab host, with a sound tab stream",
+       [&](auto& S) {
+         S.WriteInteger(Left + "DockFormStyle", dsTab);
+         // One page "A", visible, active 0, end mark: no zone tree.
+         S.WriteString(Left + "DockClientData",
+                       "00000400" "01000000" "01000000" "41" "01000000" "00000000" "F6FFFFFF");
+       }},
       {"a stream cut short",
        [&](auto& S) {
          const String D = S.ReadString(Left + "DockClientData");
