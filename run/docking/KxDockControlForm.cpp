@@ -491,18 +491,21 @@ TKxDockBaseControl::TKxDockBaseControl(TComponent* AOwner) : TKxComponent(AOwner
   }
   if (Designing()) return;
   FOldOnClose = FParentForm->OnClose;
-  FParentForm->OnClose = [this](TObject* Sender, TCloseAction& Action) { DoFormOnClose(Sender, Action); };
+  FParentForm->OnClose = TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this);
   FOldWindowProc = FParentForm->WindowProc;
-  FParentForm->WindowProc = [this](TMessage& M) { WindowProc(M); };
+  FParentForm->WindowProc = TWndMethod::Bind<&TKxDockBaseControl::WindowProc>(this);
   FHooked = true;
 }
 
 TKxDockBaseControl::~TKxDockBaseControl() {
   if (FHooked && FormAlive()) {
     // The form must never call into this component again: its window
-    // procedure and its close handler go back to what they were.
-    FParentForm->WindowProc = FOldWindowProc;
-    FParentForm->OnClose = FOldOnClose;
+    // procedure and its close handler go back to what they were, where they
+    // still lead here (a handler set later by the application stays).
+    if (FParentForm->WindowProc == TWndMethod::Bind<&TKxDockBaseControl::WindowProc>(this))
+      FParentForm->WindowProc = FOldWindowProc;
+    if (FParentForm->OnClose == TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this))
+      FParentForm->OnClose = FOldOnClose;
     FHooked = false;
   }
   if (FDockStyle) FDockStyle->SetDockBaseControl(false, this);

@@ -97,6 +97,16 @@ TEST_F(DockLifetime, SwitchingAClientsDockingOffFloatsItsForm) {
   EXPECT_EQ(A->HostDockSite(), Server->DockPanel(dpLeft));
 }
 
+TEST_F(DockLifetime, AFreedClientKeepsACloseHandlerSetAfterIt) {
+  TForm* A = Tool("A");
+  int Closed = 0;
+  A->OnClose = [&](TObject*, TCloseAction&) { ++Closed; };
+  delete ClientOf(A);
+  A->Close();
+  Pump();
+  EXPECT_EQ(Closed, 1);
+}
+
 TEST_F(DockLifetime, ASplitterMinSizeReadFromAFormFileReachesTheSplitter) {
   RegisterClasses({TKxDockBasicStyle::StaticClass(), TKxDockServer::StaticClass()});
   // The splitter styles come before the style link in a form file, so they
