@@ -55,6 +55,29 @@ void AskToClose(TKxDockableForm* Host) {
     PostMessage(Host->WindowHandle(), WM_CLOSE);
 }
 
+// Watching the forms docked in a host's site: a form freed while docked
+// leaves without an undock, and the host then goes as it would after one
+// (with one form left it floats that form, empty it frees itself).
+void Watch(TComponent* Site, std::vector<TComponent*>& Docked, TControl* Client) {
+  if (std::find(Docked.begin(), Docked.end(), Client) != Docked.end()) return;
+  Docked.push_back(Client);
+  Client->FreeNotification(Site);
+}
+void Unwatch(TComponent* Site, std::vector<TComponent*>& Docked, TControl* Client) {
+  auto I = std::find(Docked.begin(), Docked.end(), Client);
+  if (I == Docked.end()) return;
+  Docked.erase(I);
+  Client->RemoveFreeNotification(Site);
+}
+// True when AComponent was a watched form (now forgotten).
+bool FreedWhileDocked(std::vector<TComponent*>& Docked, TComponent* AComponent, TOperation Operation) {
+  if (Operation != opRemove) return false;
+  auto I = std::find(Docked.begin(), Docked.end(), AComponent);
+  if (I == Docked.end()) return false;
+  Docked.erase(I);
+  return true;
+}
+
 // A form leaving a host becomes a dock site again (hosts themselves never
 // are while they hold forms).
 void BecomesSite(TControl* Client) {
@@ -185,6 +208,23 @@ bool TKxDockConjoinPanel::CustomUnDock(TKxDockDragDockObject*, TWinControl* NewT
   BecomesSite(Client);
   UpdateCaption(Client);
   return Perform(CM_UNDOCKCLIENT, WPARAM(NewTarget), LPARAM(Client)) == 0;
+}
+
+void TKxDockConjoinPanel::DoAddDockClient(TControl* Client, const TRect& ARect) {
+  TKxDockCustomPanel::DoAddDockClient(Client, ARect);
+  Watch(this, FDocked, Client);
+}
+
+void TKxDockConjoinPanel::DoRemoveDockClient(TControl* Client) {
+  Unwatch(this, FDocked, Client);
+  TKxDockCustomPanel::DoRemoveDockClient(Client);
+}
+
+void TKxDockConjoinPanel::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxDockCustomPanel::Notification(AComponent, Operation);
+  if (!FreedWhileDocked(FDocked, AComponent, Operation) || ComponentState().Contains(csDestroying)) return;
+  UpdateCaption(nullptr);
+  if (DockClientCount() < 2) AskToClose(GetParentForm());
 }
 
 bool TKxDockConjoinPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
@@ -347,6 +387,26 @@ bool TKxDockTabPageControl::CustomUnDock(TKxDockDragDockObject*, TWinControl* Ne
   BecomesSite(Client);
   UpdateCaption(Client);
   return Perform(CM_UNDOCKCLIENT, WPARAM(NewTarget), LPARAM(Client)) == 0;
+}
+
+void TKxDockTabPageControl::DoAddDockClient(TControl* Client, const TRect& ARect) {
+  TKxDockPageControl::DoAddDockClient(Client, ARect);
+  Watch(this, FDocked, Client);
+}
+
+void TKxDockTabPageControl::DoRemoveDockClient(TControl* Client) {
+  Unwatch(this, FDocked, Client);
+  TKxDockPageControl::DoRemoveDockClient(Client);
+}
+
+void TKxDockTabPageControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxDockPageControl::Notification(AComponent, Operation);
+  if (!FreedWhileDocked(FDocked, AComponent, Operation) || ComponentState().Contains(csDestroying)) return;
+  // The freed form's page holds nothing now: no tab stays for it.
+  for (Integer I = GetCount() - 1; I >= 0; --I)
+    if (Pages(I)->ControlCount() == 0) delete Pages(I);
+  if (TKxDockTabHostForm* H = GetParentForm(); H && GetActiveDockForm()) H->UpdateCaption(GetActiveDockForm());
+  if (DockClientCount() < 2) AskToClose(GetParentForm());
 }
 
 bool TKxDockTabPageControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
