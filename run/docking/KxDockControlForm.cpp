@@ -882,6 +882,22 @@ void TKxDockClient::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FNCPopupMenu) FNCPopupMenu = nullptr;
 }
 
+void TKxDockClient::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TKxDockClient*>(Source)) {
+    ConjoinPanelClass = S->ConjoinPanelClass;
+    TabDockClass = S->TabDockClass;
+    ParentVisible = S->ParentVisible;
+    SetNCPopupMenu(S->FNCPopupMenu);
+    FDirectDrag = S->FDirectDrag;
+    FShowHint = S->FShowHint;
+    FCanFloat = S->FCanFloat;
+    FDockLevel = S->FDockLevel;
+    FCustomDock = S->FCustomDock;
+    SetDockStyle(S->FDockStyle);
+  }
+  TKxDockBaseControl::Assign(Source);
+}
+
 void TKxDockClient::SetLastDockSite(TWinControl* Value) {
   if (Value == FLastDockSite) return;
   if (FLastDockSite) FLastDockSite->RemoveFreeNotification(this);

@@ -285,6 +285,9 @@ class TKxDockClient : public TKxDockBaseControl, public IKxDockClient {
   explicit TKxDockClient(TComponent* AOwner);
   ~TKxDockClient() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // From another client also the host classes and the client's own
+  // settings (DockLevel stored plainly: nothing floats).
+  void Assign(TPersistent* Source) override;
 
   // IKxDockClient
   TControl* ParentForm() override { return FParentForm; }
