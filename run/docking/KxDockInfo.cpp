@@ -389,7 +389,8 @@ void TKxDockInfoTree::ReadZone(const std::vector<String>& Names, const std::vect
   const Integer Border = Int("BorderStyle"), FormStyle = Int("FormStyle"), State = Int("WindowState"),
                 Style = Int("DockFormStyle");
   if (Border < bsNone || Border > bsSizeToolWin) Damaged(Names[I], "border style");
-  if (FormStyle < fsNormal || FormStyle > fsStayOnTop) Damaged(Names[I], "form style");
+  // The forms here are never MDI forms: such a style could not be applied.
+  if (FormStyle != fsNormal && FormStyle != fsStayOnTop) Damaged(Names[I], "form style");
   if (State < wsNormal || State > wsMaximized) Damaged(Names[I], "window state");
   if (Style < dsNormal || Style > dsDockPanel) Damaged(Names[I], "dock form style");
   Z->BorderStyle = TFormBorderStyle(Border);

@@ -160,6 +160,8 @@ TEST_F(DockLayoutStorage, ADamagedLayoutIsRefusedWithEveryFormInPlace) {
       {"a repeated name", [](auto& S) { S.WriteString("Forms\\FormNames", "C;Main;C;"); }},
       {"an unknown dock form style", [](auto& S) { S.WriteInteger("Forms\\C\\DockFormStyle", 9); }},
       {"a window state out of range", [](auto& S) { S.WriteInteger("Forms\\C\\WindowState", -1); }},
+      {"an MDI form style, which no form here takes",
+       [](auto& S) { S.WriteInteger("Forms\\C\\FormStyle", fsMDIChild); }},
       {"a position beyond any screen", [](auto& S) { S.WriteInteger("Forms\\C\\DockLeft", 99999999); }},
       {"odd hexadecimal digits", [&](auto& S) { S.WriteString(Left + "DockClientData", "ABC"); }},
       {"a character that is no digit", [&](auto& S) { S.WriteString(Left + "DockClientData", "ZZ"); }},
