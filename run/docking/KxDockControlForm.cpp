@@ -220,6 +220,11 @@ void TKxDockPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Inte
   if (Source->Control() && Source->Control()->HostDockSite() == this) ShowDockPanel(true, Source->Control(), sdfClient);
 }
 
+void TKxDockPanel::ReloadDockedControl(const String& AControlName, TControl*& AControl) {
+  TKxDockCustomPanel::ReloadDockedControl(AControlName, AControl);
+  if (!KxDockMayReload(this, AControl)) AControl = nullptr;
+}
+
 IDockManager* TKxDockPanel::CreateDockManager() {
   TKxDockBasicStyle* S = FDockServer ? FDockServer->GetDockStyle() : nullptr;
   // The side panels keep the tree's own grabber and splitter sizes.

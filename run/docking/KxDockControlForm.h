@@ -52,6 +52,8 @@ class TKxDockPanel : public TKxDockCustomPanel {
   void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
 
  protected:
+  // A stored form that holds this panel is left out like a missing one.
+  void ReloadDockedControl(const String& AControlName, TControl*& AControl) override;
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
   // The zone tree of the server's style.
   IDockManager* CreateDockManager() override;

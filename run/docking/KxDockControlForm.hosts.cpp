@@ -220,6 +220,11 @@ void TKxDockConjoinPanel::DoRemoveDockClient(TControl* Client) {
   TKxDockCustomPanel::DoRemoveDockClient(Client);
 }
 
+void TKxDockConjoinPanel::ReloadDockedControl(const String& AControlName, TControl*& AControl) {
+  TKxDockCustomPanel::ReloadDockedControl(AControlName, AControl);
+  if (!KxDockMayReload(this, AControl)) AControl = nullptr;
+}
+
 void TKxDockConjoinPanel::Notification(TComponent* AComponent, TOperation Operation) {
   TKxDockCustomPanel::Notification(AComponent, Operation);
   if (!FreedWhileDocked(FDocked, AComponent, Operation) || ComponentState().Contains(csDestroying)) return;
@@ -449,14 +454,13 @@ void TKxDockTabPageControl::CheckStream(TStream* Stream) {
 void TKxDockTabPageControl::LoadFromStream(TStream* Stream) {
   std::vector<TTabEntry> Entries;
   const Integer Active = ReadTabStream(Stream, Entries);
-  TCustomForm* Host = ::vcl::GetParentForm(this);
   for (const TTabEntry& E : Entries) {
     if (E.Name.empty()) continue;
     TControl* C = nullptr;
     ReloadDockedControl(E.Name, C);
     // Only dockable forms are taken, and never the host or a form holding it.
     auto* W = dynamic_cast<TWinControl*>(C);
-    if (!W || !FindDockClient(W) || W == Host || W->ContainsControl(this)) continue;
+    if (!KxDockMayReload(this, W) || !FindDockClient(W)) continue;
     W->ManualDock(this, nullptr, alClient);
     W->SetVisible((E.Visible & 0xFF) != 0);
   }

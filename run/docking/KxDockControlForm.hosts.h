@@ -44,6 +44,8 @@ class TKxDockConjoinPanel : public TKxDockCustomPanel {
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
   void DoAddDockClient(TControl* Client, const TRect& ARect) override;
   void DoRemoveDockClient(TControl* Client) override;
+  // The host itself, or a form holding it, is left out like a missing form.
+  void ReloadDockedControl(const String& AControlName, TControl*& AControl) override;
   void CMUnDockClient(TCMUnDockClient& M);
 
  private:

@@ -192,4 +192,26 @@ TEST_F(DockLayoutStorage, ADamagedLayoutIsRefusedWithEveryFormInPlace) {
   }
 }
 
+// A stream that names the form holding its own site (the server's form for
+// a side panel) leaves that name out, as it would a form that is gone.
+TEST_F(DockLayoutStorage, AStreamNamingTheServersOwnFormLeavesItOut) {
+  BuildLayout();
+  TKxAppIniFileStorage S(nullptr);
+  SaveDockTreeToAppStorage(&S, "");
+  const String Key = "Forms\\Main@LeftDockPanel\\DockClientData";
+  String D = S.ReadString(Key);
+  // A's entry (name length 1, "A") becomes "Main".
+  const size_t At = D.find("0100000041");
+  ASSERT_NE(At, String::npos);
+  S.WriteString(Key, D.replace(At, 10, "04000000" "4D61696E"));
+  FloatAndMoveAll();
+  EXPECT_NO_THROW(LoadDockTreeFromAppStorage(&S, ""));
+  Pump();
+  EXPECT_EQ(Main->Parent(), nullptr);
+  EXPECT_EQ(Main->HostDockSite(), nullptr);
+  EXPECT_EQ(A->HostDockSite(), nullptr);
+  EXPECT_EQ(B->HostDockSite(), Server->DockPanel(dpBottom)) << "the rest of the layout loads";
+  EXPECT_EQ(C->BoundsRect(), TRect(100, 50, 400, 350));
+}
+
 }  // namespace
