@@ -775,11 +775,21 @@ TKxDockClient* RequireClient(TForm* Form, const char* What) {
   if (!C) throw EKxDockError(String(What) + ": the form needs a dock client");
   return C;
 }
+// Two different forms with dock clients, and a site outside both; the first
+// one's client.
+TKxDockClient* RequireTwo(TWinControl* DockSite, TForm* Form1, TForm* Form2, const char* What) {
+  TKxDockClient* C1 = RequireClient(Form1, What);
+  RequireClient(Form2, What);
+  if (Form1 == Form2) throw EKxDockError(String(What) + ": a form cannot share a host with itself");
+  for (TForm* F : {Form1, Form2})
+    if (DockSite && (DockSite == F || F->ContainsControl(DockSite)))
+      throw EKxDockError(String(What) + ": the host cannot dock into one of its own forms");
+  return C1;
+}
 }  // namespace
 
 TKxDockConjoinHostForm* ManualConjoinDock(TWinControl* DockSite, TForm* Form1, TForm* Form2) {
-  TKxDockClient* C1 = RequireClient(Form1, "ManualConjoinDock");
-  RequireClient(Form2, "ManualConjoinDock");
+  TKxDockClient* C1 = RequireTwo(DockSite, Form1, Form2, "ManualConjoinDock");
   Form1->Show();
   Form2->Show();
   TKxDockConjoinHostForm* Host = C1->CreateConjoinHostAndDockControl(Form1, Form2, alTop);
@@ -791,11 +801,10 @@ TKxDockConjoinHostForm* ManualConjoinDock(TWinControl* DockSite, TForm* Form1, T
 }
 
 TKxDockTabHostForm* ManualTabDock(TWinControl* DockSite, TForm* Form1, TForm* Form2) {
-  TKxDockClient* C1 = RequireClient(Form1, "ManualTabDock");
+  TKxDockClient* C1 = RequireTwo(DockSite, Form1, Form2, "ManualTabDock");
   for (TForm* F : {Form1, Form2}) {
     F->Hide();
-    TKxDockClient* C = RequireClient(F, "ManualTabDock");
-    if (C->GetDockState() == 1) {
+    if (FindDockClient(F)->GetDockState() == 1) {
       TForm* Main = Application->MainForm();
       const TRect R = Main ? Main->GetClientRect() : F->BoundsRect();
       F->ManualFloat(R);

@@ -40,3 +40,34 @@ TEST_F(DockHosts, AHostsClientTakesTheSettingsOfTheClientThatBuiltIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The routines that build hosts by code check their forms and site before
+// anything is made.
+TEST_F(DockHosts, HostsByCodeRefuseFormsTheyCannotJoin) {
+  TForm* A = Big("A", 720, 100);
+  TForm* B = Big("B", 720, 420);
+  const struct {
+    const char* What;
+    TWinControl* Site;
+    TForm *First, *Second;
+  } Cases[] = {
+      {"no second form", nullptr, A, nullptr},
+      {"no first form", nullptr, nullptr, B},
+      {"one form twice", nullptr, A, A},
+      {"a form without a dock client", nullptr, Main, A},
+      {"a site inside one of the forms", B, A, B},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    EXPECT_THROW(ManualTabDock(Case.Site, Case.First, Case.Second), EKxDockError);
+    EXPECT_THROW(ManualConjoinDock(Case.Site, Case.First, Case.Second), EKxDockError);
+    Pump();
+    EXPECT_EQ(HostCount(), 0);
+    EXPECT_EQ(A->HostDockSite(), nullptr);
+    EXPECT_EQ(B->HostDockSite(), nullptr);
+  }
+}
+
+}  // namespace
