@@ -13,19 +13,6 @@ namespace {
 
 class DockLifetime : public DockServerClient {
  protected:
-  // A fresh main form with a style and a server, as the fixture makes one.
-  void NewMain() {
-    Main = CreateNewForm<TForm>(nullptr);
-    Main->SetName("Main");
-    Main->SetBounds(100, 100, 600, 400);
-    Style = new TKxDockBasicStyle(Main);
-    Style->SetName("Style");
-    Server = new TKxDockServer(Main);
-    Server->SetName("Server");
-    Server->SetDockStyle(Style);
-    Main->Show();
-    Pump();
-  }
   void DropTools() {
     for (auto* F : Tools) delete F;
     Tools.clear();
