@@ -958,6 +958,17 @@ void TKxDockClient::RestoreChild() {
   if (FDockStyle) FDockStyle->RestoreClient(this);
 }
 
+void TKxDockClient::ShowParentForm() { ShowDockForm(FParentForm); }
+
+void TKxDockClient::HideParentForm() { HideDockForm(FParentForm); }
+
+TKxDockTabHostForm* TKxDockClient::FindTabHostForm() {
+  if (GetDockState() != 1) return nullptr;
+  auto* Sheet = dynamic_cast<TKxDockTabSheet*>(FParentForm->Parent());
+  auto* Pages = Sheet ? dynamic_cast<TKxDockPageControl*>(Sheet->Parent()) : nullptr;
+  return Pages ? dynamic_cast<TKxDockTabHostForm*>(Pages->Parent()) : nullptr;
+}
+
 void TKxDockClient::MakeShowEvent() {
   if (!FParentForm->Visible()) return;
   if (OnFormShow) OnFormShow(this);

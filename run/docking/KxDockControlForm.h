@@ -315,6 +315,12 @@ class TKxDockClient : public TKxDockBaseControl, public IKxDockClient {
 
   Integer GetDockState();
   void RestoreChild();
+  // The parent form shown or hidden with its host chain (ShowDockForm,
+  // HideDockForm).
+  void ShowParentForm();
+  void HideParentForm();
+  // The tab host whose page holds the docked form, else null.
+  TKxDockTabHostForm* FindTabHostForm();
   void MakeShowEvent();
   void MakeHideEvent();
   // The panel (page control) of a new host, made from this client's class;

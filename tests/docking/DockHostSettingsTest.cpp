@@ -71,3 +71,27 @@ TEST_F(DockHosts, HostsByCodeRefuseFormsTheyCannotJoin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DockHosts, AClientFindsItsTabHostAndShowsAndHidesItsFormThroughIt) {
+  TForm* A = Big("A", 720, 100);
+  TForm* B = Big("B", 720, 420);
+  EXPECT_EQ(ClientOf(A)->FindTabHostForm(), nullptr) << "a floating form has none";
+  TKxDockTabHostForm* Host = ManualTabDock(nullptr, A, B);
+  ASSERT_NE(Host, nullptr);
+  EXPECT_EQ(ClientOf(A)->FindTabHostForm(), Host);
+  EXPECT_EQ(ClientOf(B)->FindTabHostForm(), Host);
+  ClientOf(A)->HideParentForm();
+  ClientOf(B)->HideParentForm();
+  Pump();
+  EXPECT_FALSE(Host->Visible()) << "hiding the last visible form hides its host";
+  ClientOf(A)->ShowParentForm();
+  Pump();
+  EXPECT_TRUE(Host->Visible());
+  EXPECT_EQ(Host->GetActiveDockForm(), A);
+  DoFloatAllForm();
+  Pump();
+}
+
+}  // namespace
