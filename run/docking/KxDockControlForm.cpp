@@ -919,8 +919,10 @@ void TKxDockClient::SetNCPopupMenu(TPopupMenu* V) {
 
 void TKxDockClient::SetDockLevel(Integer V) {
   if (V == FDockLevel) return;
+  // A docked form leaves its site for a new level; a floating one only
+  // stores it.
+  if (FParentForm->HostDockSite()) DoFloatForm(FParentForm);
   FDockLevel = V;
-  if (GetDockState() == 1) RestoreChild();
 }
 
 void TKxDockClient::SetEnableDock(bool V) {

@@ -84,6 +84,20 @@ TEST_F(DockLifetime, SwitchingAClientsDockingOffFloatsItsForm) {
   EXPECT_EQ(A->HostDockSite(), Server->DockPanel(dpLeft));
 }
 
+TEST_F(DockLifetime, ANewDockLevelFloatsADockedFormEvenOneThatMayNotFloat) {
+  TForm* A = Tool("A");
+  TForm* B = Tool("B");
+  ClientOf(B)->SetDockLevel(2);
+  EXPECT_EQ(ClientOf(B)->GetDockLevel(), 2);
+  EXPECT_EQ(B->HostDockSite(), nullptr);
+  DragTo(A, 3, 150);
+  ASSERT_EQ(A->HostDockSite(), Server->DockPanel(dpLeft));
+  ClientOf(A)->SetCanFloat(false);
+  ClientOf(A)->SetDockLevel(1);
+  EXPECT_EQ(A->HostDockSite(), nullptr);
+  EXPECT_EQ(ClientOf(A)->GetDockLevel(), 1);
+}
+
 TEST_F(DockLifetime, AFreedClientKeepsACloseHandlerSetAfterIt) {
   TForm* A = Tool("A");
   int Closed = 0;
