@@ -58,6 +58,19 @@ TKxDockPanel::TKxDockPanel(TComponent* AOwner) : TKxDockCustomPanel(AOwner) {
   SetDoubleBuffered(true);
 }
 
+TKxDockPanel::~TKxDockPanel() {
+  // The forms docked here belong to the application, not to the panel: one
+  // still docked (it may not float, or the server's form is being freed) is
+  // set free at its undock place instead of going with the panel. Dock needs
+  // no window of the panel, which may be gone already.
+  for (Integer I = DockClientCount() - 1; I >= 0; --I) {
+    TControl* C = DockClients(I);
+    TKxDockClient* DC = ClientOfForm(C);
+    const TPoint At = DC ? TPoint(DC->UnDockLeft, DC->UnDockTop) : TPoint(C->Left(), C->Top());
+    C->Dock(nullptr, Bounds(At.X, At.Y, C->GetUndockWidth(), C->GetUndockHeight()));
+  }
+}
+
 void TKxDockPanel::SetDockServer(TKxDockServer* Value) { FDockServer = Value; }
 
 Integer TKxDockPanel::GetPanelIndex() const {
@@ -205,6 +218,11 @@ void TKxDockPanel::CustomPositionDockRect(TKxDockDragDockObject* Source, Integer
 void TKxDockPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) {
   TKxDockCustomPanel::CustomDockDrop(Source, X, Y);
   if (Source->Control() && Source->Control()->HostDockSite() == this) ShowDockPanel(true, Source->Control(), sdfClient);
+}
+
+void TKxDockPanel::ReloadDockedControl(const String& AControlName, TControl*& AControl) {
+  TKxDockCustomPanel::ReloadDockedControl(AControlName, AControl);
+  if (!KxDockMayReload(this, AControl)) AControl = nullptr;
 }
 
 IDockManager* TKxDockPanel::CreateDockManager() {
@@ -357,6 +375,8 @@ void TKxDockSplitterStyle::AssignToSplitter(TKxDockSplitter* Splitter) {
   Splitter->SetCursor(FCursor);
   Splitter->SetParentColor(FParentColor);
   Splitter->SetResizeStyle(FResizeStyle);
+  // A MinSize read from a form file before the splitters exist still holds.
+  Splitter->SetMinSize(FMinSize);
   if (Splitter->GetAlign() == alTop || Splitter->GetAlign() == alBottom) Splitter->SetHeight(FSize);
   else Splitter->SetWidth(FSize);
 }
@@ -476,18 +496,21 @@ TKxDockBaseControl::TKxDockBaseControl(TComponent* AOwner) : TKxComponent(AOwner
   }
   if (Designing()) return;
   FOldOnClose = FParentForm->OnClose;
-  FParentForm->OnClose = [this](TObject* Sender, TCloseAction& Action) { DoFormOnClose(Sender, Action); };
+  FParentForm->OnClose = TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this);
   FOldWindowProc = FParentForm->WindowProc;
-  FParentForm->WindowProc = [this](TMessage& M) { WindowProc(M); };
+  FParentForm->WindowProc = TWndMethod::Bind<&TKxDockBaseControl::WindowProc>(this);
   FHooked = true;
 }
 
 TKxDockBaseControl::~TKxDockBaseControl() {
   if (FHooked && FormAlive()) {
     // The form must never call into this component again: its window
-    // procedure and its close handler go back to what they were.
-    FParentForm->WindowProc = FOldWindowProc;
-    FParentForm->OnClose = FOldOnClose;
+    // procedure and its close handler go back to what they were, where they
+    // still lead here (a handler set later by the application stays).
+    if (FParentForm->WindowProc == TWndMethod::Bind<&TKxDockBaseControl::WindowProc>(this))
+      FParentForm->WindowProc = FOldWindowProc;
+    if (FParentForm->OnClose == TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this))
+      FParentForm->OnClose = FOldOnClose;
     FHooked = false;
   }
   if (FDockStyle) FDockStyle->SetDockBaseControl(false, this);
@@ -548,8 +571,9 @@ bool TKxDockBaseControl::SideDock(TAlign Align) const {
   void TKxDockBaseControl::Set##Name(bool V) {                         \
     if (V == F##Name) return;                                          \
     if (FDockStyle && !FDockStyle->Ask(this)) return;                  \
-    F##Name = V;                                                       \
+    /* Forms leave while the side still lets them be restored. */      \
     if (!V) SideOff(Side);                                             \
+    F##Name = V;                                                       \
   }
 KX_DOCK_SWITCH(LeftDock, CanSetLeftDocked, alLeft)
 KX_DOCK_SWITCH(RightDock, CanSetRightDocked, alRight)
@@ -561,9 +585,10 @@ KX_DOCK_SWITCH(EachOtherDock, CanSetEachOtherDocked, alClient)
 void TKxDockBaseControl::SetEnableDock(bool V) {
   if (V == FEnableDock) return;
   if (FDockStyle && !FDockStyle->CanSetEnableDocked(this)) return;
-  FEnableDock = V;
+  // Restoring asks EnableDock: the forms leave before it is switched off.
   if (!V)
     for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient}) SideOff(A);
+  FEnableDock = V;
 }
 
 void TKxDockBaseControl::Assign(TPersistent* Source) {
@@ -765,15 +790,19 @@ void TKxDockServer::Notification(TComponent* AComponent, TOperation Operation) {
   for (int I = 0; I < 5; ++I) {
     if (AComponent == FPanels[I]) {
       FPanels[I] = nullptr;
-      // The forms in the other panels float instead of going with them.
-      for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
+      // The forms in the other panels float instead of going with them (when
+      // the server's form is being freed its windows are gone already, and
+      // the forms are only set free).
+      if (FormAlive())
+        for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
       DestroyDockPanelAndSplitter();
       return;
     }
     if (AComponent == FSplitters[I]) {
       FSplitters[I] = nullptr;
       FSplitterStyles[I]->SetSplitter(nullptr);
-      for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
+      if (FormAlive())
+        for (TKxDockPanel* P : FPanels) DoFloatDockClients(P);
       DestroyDockPanelAndSplitter();
       return;
     }
@@ -858,6 +887,22 @@ void TKxDockClient::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FNCPopupMenu) FNCPopupMenu = nullptr;
 }
 
+void TKxDockClient::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TKxDockClient*>(Source)) {
+    ConjoinPanelClass = S->ConjoinPanelClass;
+    TabDockClass = S->TabDockClass;
+    ParentVisible = S->ParentVisible;
+    SetNCPopupMenu(S->FNCPopupMenu);
+    FDirectDrag = S->FDirectDrag;
+    FShowHint = S->FShowHint;
+    FCanFloat = S->FCanFloat;
+    FDockLevel = S->FDockLevel;
+    FCustomDock = S->FCustomDock;
+    SetDockStyle(S->FDockStyle);
+  }
+  TKxDockBaseControl::Assign(Source);
+}
+
 void TKxDockClient::SetLastDockSite(TWinControl* Value) {
   if (Value == FLastDockSite) return;
   if (FLastDockSite) FLastDockSite->RemoveFreeNotification(this);
@@ -874,8 +919,10 @@ void TKxDockClient::SetNCPopupMenu(TPopupMenu* V) {
 
 void TKxDockClient::SetDockLevel(Integer V) {
   if (V == FDockLevel) return;
+  // A docked form leaves its site for a new level; a floating one only
+  // stores it.
+  if (FParentForm->HostDockSite()) DoFloatForm(FParentForm);
   FDockLevel = V;
-  if (GetDockState() == 1) RestoreChild();
 }
 
 void TKxDockClient::SetEnableDock(bool V) {
@@ -911,6 +958,17 @@ Integer TKxDockClient::GetDockState() { return FDockStyle ? FDockStyle->GetDockS
 
 void TKxDockClient::RestoreChild() {
   if (FDockStyle) FDockStyle->RestoreClient(this);
+}
+
+void TKxDockClient::ShowParentForm() { ShowDockForm(FParentForm); }
+
+void TKxDockClient::HideParentForm() { HideDockForm(FParentForm); }
+
+TKxDockTabHostForm* TKxDockClient::FindTabHostForm() {
+  if (GetDockState() != 1) return nullptr;
+  auto* Sheet = dynamic_cast<TKxDockTabSheet*>(FParentForm->Parent());
+  auto* Pages = Sheet ? dynamic_cast<TKxDockPageControl*>(Sheet->Parent()) : nullptr;
+  return Pages ? dynamic_cast<TKxDockTabHostForm*>(Pages->Parent()) : nullptr;
 }
 
 void TKxDockClient::MakeShowEvent() {

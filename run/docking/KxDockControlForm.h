@@ -33,6 +33,7 @@ class TKxDockPanel : public TKxDockCustomPanel {
   VCL_DECLARE_CLASS(TKxDockPanel, TKxDockCustomPanel)
  public:
   explicit TKxDockPanel(TComponent* AOwner);
+  ~TKxDockPanel() override;
   TKxDockServer* DockServer() const { return FDockServer; }
   void SetDockServer(TKxDockServer* Value);
   bool IsCustom = false;
@@ -51,6 +52,8 @@ class TKxDockPanel : public TKxDockCustomPanel {
   void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
 
  protected:
+  // A stored form that holds this panel is left out like a missing one.
+  void ReloadDockedControl(const String& AControlName, TControl*& AControl) override;
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
   // The zone tree of the server's style.
   IDockManager* CreateDockManager() override;
@@ -284,6 +287,9 @@ class TKxDockClient : public TKxDockBaseControl, public IKxDockClient {
   explicit TKxDockClient(TComponent* AOwner);
   ~TKxDockClient() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // From another client also the host classes and the client's own
+  // settings (DockLevel stored plainly: nothing floats).
+  void Assign(TPersistent* Source) override;
 
   // IKxDockClient
   TControl* ParentForm() override { return FParentForm; }
@@ -309,6 +315,12 @@ class TKxDockClient : public TKxDockBaseControl, public IKxDockClient {
 
   Integer GetDockState();
   void RestoreChild();
+  // The parent form shown or hidden with its host chain (ShowDockForm,
+  // HideDockForm).
+  void ShowParentForm();
+  void HideParentForm();
+  // The tab host whose page holds the docked form, else null.
+  TKxDockTabHostForm* FindTabHostForm();
   void MakeShowEvent();
   void MakeHideEvent();
   // The panel (page control) of a new host, made from this client's class;

@@ -55,6 +55,29 @@ void AskToClose(TKxDockableForm* Host) {
     PostMessage(Host->WindowHandle(), WM_CLOSE);
 }
 
+// Watching the forms docked in a host's site: a form freed while docked
+// leaves without an undock, and the host then goes as it would after one
+// (with one form left it floats that form, empty it frees itself).
+void Watch(TComponent* Site, std::vector<TComponent*>& Docked, TControl* Client) {
+  if (std::find(Docked.begin(), Docked.end(), Client) != Docked.end()) return;
+  Docked.push_back(Client);
+  Client->FreeNotification(Site);
+}
+void Unwatch(TComponent* Site, std::vector<TComponent*>& Docked, TControl* Client) {
+  auto I = std::find(Docked.begin(), Docked.end(), Client);
+  if (I == Docked.end()) return;
+  Docked.erase(I);
+  Client->RemoveFreeNotification(Site);
+}
+// True when AComponent was a watched form (now forgotten).
+bool FreedWhileDocked(std::vector<TComponent*>& Docked, TComponent* AComponent, TOperation Operation) {
+  if (Operation != opRemove) return false;
+  auto I = std::find(Docked.begin(), Docked.end(), AComponent);
+  if (I == Docked.end()) return false;
+  Docked.erase(I);
+  return true;
+}
+
 // A form leaving a host becomes a dock site again (hosts themselves never
 // are while they hold forms).
 void BecomesSite(TControl* Client) {
@@ -185,6 +208,28 @@ bool TKxDockConjoinPanel::CustomUnDock(TKxDockDragDockObject*, TWinControl* NewT
   BecomesSite(Client);
   UpdateCaption(Client);
   return Perform(CM_UNDOCKCLIENT, WPARAM(NewTarget), LPARAM(Client)) == 0;
+}
+
+void TKxDockConjoinPanel::DoAddDockClient(TControl* Client, const TRect& ARect) {
+  TKxDockCustomPanel::DoAddDockClient(Client, ARect);
+  Watch(this, FDocked, Client);
+}
+
+void TKxDockConjoinPanel::DoRemoveDockClient(TControl* Client) {
+  Unwatch(this, FDocked, Client);
+  TKxDockCustomPanel::DoRemoveDockClient(Client);
+}
+
+void TKxDockConjoinPanel::ReloadDockedControl(const String& AControlName, TControl*& AControl) {
+  TKxDockCustomPanel::ReloadDockedControl(AControlName, AControl);
+  if (!KxDockMayReload(this, AControl)) AControl = nullptr;
+}
+
+void TKxDockConjoinPanel::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxDockCustomPanel::Notification(AComponent, Operation);
+  if (!FreedWhileDocked(FDocked, AComponent, Operation) || ComponentState().Contains(csDestroying)) return;
+  UpdateCaption(nullptr);
+  if (DockClientCount() < 2) AskToClose(GetParentForm());
 }
 
 bool TKxDockConjoinPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
@@ -349,6 +394,26 @@ bool TKxDockTabPageControl::CustomUnDock(TKxDockDragDockObject*, TWinControl* Ne
   return Perform(CM_UNDOCKCLIENT, WPARAM(NewTarget), LPARAM(Client)) == 0;
 }
 
+void TKxDockTabPageControl::DoAddDockClient(TControl* Client, const TRect& ARect) {
+  TKxDockPageControl::DoAddDockClient(Client, ARect);
+  Watch(this, FDocked, Client);
+}
+
+void TKxDockTabPageControl::DoRemoveDockClient(TControl* Client) {
+  Unwatch(this, FDocked, Client);
+  TKxDockPageControl::DoRemoveDockClient(Client);
+}
+
+void TKxDockTabPageControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxDockPageControl::Notification(AComponent, Operation);
+  if (!FreedWhileDocked(FDocked, AComponent, Operation) || ComponentState().Contains(csDestroying)) return;
+  // The freed form's page holds nothing now: no tab stays for it.
+  for (Integer I = GetCount() - 1; I >= 0; --I)
+    if (Pages(I)->ControlCount() == 0) delete Pages(I);
+  if (TKxDockTabHostForm* H = GetParentForm(); H && GetActiveDockForm()) H->UpdateCaption(GetActiveDockForm());
+  if (DockClientCount() < 2) AskToClose(GetParentForm());
+}
+
 bool TKxDockTabPageControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
   BecomesSite(Client);
   UpdateCaption(Client);
@@ -389,14 +454,13 @@ void TKxDockTabPageControl::CheckStream(TStream* Stream) {
 void TKxDockTabPageControl::LoadFromStream(TStream* Stream) {
   std::vector<TTabEntry> Entries;
   const Integer Active = ReadTabStream(Stream, Entries);
-  TCustomForm* Host = ::vcl::GetParentForm(this);
   for (const TTabEntry& E : Entries) {
     if (E.Name.empty()) continue;
     TControl* C = nullptr;
     ReloadDockedControl(E.Name, C);
     // Only dockable forms are taken, and never the host or a form holding it.
     auto* W = dynamic_cast<TWinControl*>(C);
-    if (!W || !FindDockClient(W) || W == Host || W->ContainsControl(this)) continue;
+    if (!KxDockMayReload(this, W) || !FindDockClient(W)) continue;
     W->ManualDock(this, nullptr, alClient);
     W->SetVisible((E.Visible & 0xFF) != 0);
   }
@@ -711,11 +775,21 @@ TKxDockClient* RequireClient(TForm* Form, const char* What) {
   if (!C) throw EKxDockError(String(What) + ": the form needs a dock client");
   return C;
 }
+// Two different forms with dock clients, and a site outside both; the first
+// one's client.
+TKxDockClient* RequireTwo(TWinControl* DockSite, TForm* Form1, TForm* Form2, const char* What) {
+  TKxDockClient* C1 = RequireClient(Form1, What);
+  RequireClient(Form2, What);
+  if (Form1 == Form2) throw EKxDockError(String(What) + ": a form cannot share a host with itself");
+  for (TForm* F : {Form1, Form2})
+    if (DockSite && (DockSite == F || F->ContainsControl(DockSite)))
+      throw EKxDockError(String(What) + ": the host cannot dock into one of its own forms");
+  return C1;
+}
 }  // namespace
 
 TKxDockConjoinHostForm* ManualConjoinDock(TWinControl* DockSite, TForm* Form1, TForm* Form2) {
-  TKxDockClient* C1 = RequireClient(Form1, "ManualConjoinDock");
-  RequireClient(Form2, "ManualConjoinDock");
+  TKxDockClient* C1 = RequireTwo(DockSite, Form1, Form2, "ManualConjoinDock");
   Form1->Show();
   Form2->Show();
   TKxDockConjoinHostForm* Host = C1->CreateConjoinHostAndDockControl(Form1, Form2, alTop);
@@ -727,11 +801,10 @@ TKxDockConjoinHostForm* ManualConjoinDock(TWinControl* DockSite, TForm* Form1, T
 }
 
 TKxDockTabHostForm* ManualTabDock(TWinControl* DockSite, TForm* Form1, TForm* Form2) {
-  TKxDockClient* C1 = RequireClient(Form1, "ManualTabDock");
+  TKxDockClient* C1 = RequireTwo(DockSite, Form1, Form2, "ManualTabDock");
   for (TForm* F : {Form1, Form2}) {
     F->Hide();
-    TKxDockClient* C = RequireClient(F, "ManualTabDock");
-    if (C->GetDockState() == 1) {
+    if (FindDockClient(F)->GetDockState() == 1) {
       TForm* Main = Application->MainForm();
       const TRect R = Main ? Main->GetClientRect() : F->BoundsRect();
       F->ManualFloat(R);

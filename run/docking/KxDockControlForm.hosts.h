@@ -4,6 +4,8 @@
 // be docked itself, and closes once it is down to one form.
 #pragma once
 
+#include <vector>
+
 #include "KxDockControlForm.h"
 
 namespace kx {
@@ -35,10 +37,21 @@ class TKxDockConjoinPanel : public TKxDockCustomPanel {
     VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
   VCL_END_MESSAGE_MAP(TKxDockCustomPanel)
 
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  protected:
   IDockManager* CreateDockManager() override;
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+  void DoRemoveDockClient(TControl* Client) override;
+  // The host itself, or a form holding it, is left out like a missing form.
+  void ReloadDockedControl(const String& AControlName, TControl*& AControl) override;
   void CMUnDockClient(TCMUnDockClient& M);
+
+ private:
+  // The forms docked here, watched so that one freed while docked is seen
+  // to leave.
+  std::vector<TComponent*> FDocked;
 };
 
 // The page control of a tab host: one docked form per page.
@@ -76,12 +89,17 @@ class TKxDockTabPageControl : public TKxDockPageControl {
   void UpdateCaption(TControl* Exclude) override;
   void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
 
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  protected:
   void AdjustClientRect(TRect& Rect) override;
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
   void ReloadDockedControl(const String& AControlName, TControl*& AControl) override;
+  void DoAddDockClient(TControl* Client, const TRect& ARect) override;
+  void DoRemoveDockClient(TControl* Client) override;
 
  private:
+  std::vector<TComponent*> FDocked;
   Integer FVersion = 0x00040000;
   TKxDockStyleLink* FStyleLink = nullptr;
 };

@@ -218,6 +218,11 @@ void ResetDockClient(TKxDockClient* DockClient, TControl* NewTarget) {
   DockClient->UnDockTop = P.Y;
 }
 
+bool KxDockMayReload(TWinControl* Site, TControl* Control) {
+  auto* W = dynamic_cast<TWinControl*>(Control);
+  return W && W != Site && !W->ContainsControl(Site);
+}
+
 void BeginDockLoading() {
   if (GLoadCount == 0) KxDockLockWindow(nullptr);
   ++GLoadCount;

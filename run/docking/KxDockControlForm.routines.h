@@ -21,6 +21,10 @@ void ShowDockForm(TWinControl* DockWindow);
 void HideDockForm(TWinControl* DockWindow);
 bool GetFormVisible(TWinControl* DockWindow);
 void ResetDockClient(TKxDockClient* DockClient, TControl* NewTarget);
+// Whether a control that a stored layout names may dock back into Site: a
+// windowed control that is neither Site nor holds it (a layout naming the
+// server's own form, or a host for its own site, is damaged).
+bool KxDockMayReload(TWinControl* Site, TControl* Control);
 // The show or hide event of Host's dock client (none without one).
 void MakeDockClientEvent(TControl* Host, bool Visible);
 // AControl, the last client of the closing host Sender, floats where the

@@ -198,18 +198,24 @@ TWinControl* TKxDockInfoTree::CreateHostControl(TKxDockInfoZone* Zone) {
   // A host whose panel cannot be made is not left behind. A new host has the
   // size it floated with, which is what it keeps when it docks somewhere.
   auto Named = [&](TKxDockableForm* Host) {
-    Host->SetName(Zone->DockFormName);
+    // A name that another component of the application holds already makes
+    // no host: like a host with too few forms, its forms stay floating and
+    // the rest of the layout loads.
+    try {
+      Host->SetName(Zone->DockFormName);
+    } catch (const EComponentError&) {
+      return false;
+    }
     if (Zone->UnDockWidth > 0 && Zone->UnDockHeight > 0)
       Host->SetBounds(Host->Left(), Host->Top(), Zone->UnDockWidth, Zone->UnDockHeight);
+    return true;
   };
   if (Zone->DockFormStyle == dsConjoin) {
     std::unique_ptr<TKxDockConjoinHostForm> Host(CreateNewForm<TKxDockConjoinHostForm>(Application));
-    Named(Host.get());
-    return Client->CreateConjoinPanelClass(Host.get()) ? Host.release() : nullptr;
+    return Named(Host.get()) && Client->CreateConjoinPanelClass(Host.get()) ? Host.release() : nullptr;
   }
   std::unique_ptr<TKxDockTabHostForm> Host(CreateNewForm<TKxDockTabHostForm>(Application));
-  Named(Host.get());
-  return Client->CreateTabDockClass(Host.get()) ? Host.release() : nullptr;
+  return Named(Host.get()) && Client->CreateTabDockClass(Host.get()) ? Host.release() : nullptr;
 }
 
 namespace {
@@ -383,7 +389,8 @@ void TKxDockInfoTree::ReadZone(const std::vector<String>& Names, const std::vect
   const Integer Border = Int("BorderStyle"), FormStyle = Int("FormStyle"), State = Int("WindowState"),
                 Style = Int("DockFormStyle");
   if (Border < bsNone || Border > bsSizeToolWin) Damaged(Names[I], "border style");
-  if (FormStyle < fsNormal || FormStyle > fsStayOnTop) Damaged(Names[I], "form style");
+  // The forms here are never MDI forms: such a style could not be applied.
+  if (FormStyle != fsNormal && FormStyle != fsStayOnTop) Damaged(Names[I], "form style");
   if (State < wsNormal || State > wsMaximized) Damaged(Names[I], "window state");
   if (Style < dsNormal || Style > dsDockPanel) Damaged(Names[I], "dock form style");
   Z->BorderStyle = TFormBorderStyle(Border);
@@ -414,6 +421,9 @@ void TKxDockInfoTree::CheckZone(TKxDockInfoZone* Z) {
     if (V < -kMaxCoord || V > kMaxCoord) Damaged(Z->DockFormName, "position or size");
   if (Z->LastDockSiteName.size() > 2 * kMaxZoneName + 1) Damaged(Z->DockFormName, "last dock site name");
   if (Z->DockClientData.size() > kMaxDataText) Damaged(Z->DockFormName, "layout data length");
+  // A host made again at load takes the zone's name as its component name.
+  if ((Z->DockFormStyle == dsConjoin || Z->DockFormStyle == dsTab) && !IsValidIdent(Z->DockFormName))
+    Damaged(Z->DockFormName, "host name");
   if (Z->DockClientData.empty()) return;
   // The stream is decoded and read through now, so that a damaged one is
   // refused before any form has moved.
@@ -423,12 +433,17 @@ void TKxDockInfoTree::CheckZone(TKxDockInfoZone* Z) {
   } catch (const Exception& E) {
     Damaged(Z->DockFormName, "layout data (" + E.Message() + ")");
   }
-  Data.SetPosition(0);
-  if (Z->DockFormStyle == dsDockPanel) {
-    if (TKxDockTree* T = TreeOf(PanelOf(FindControlOfName(Z->DockFormName)))) T->CheckStream(&Data);
-  } else if (Z->DockFormStyle == dsTab) {
-    TKxDockTabPageControl::CheckStream(&Data);
-  } else if (Z->DockFormStyle == dsConjoin) {
+  // The stream is read by the control the name finds, whatever the zone
+  // claims to be, or by the host the zone makes: both must take it.
+  TWinControl* Found = FindControlOfName(Z->DockFormName);
+  auto Rewound = [&]() -> TMemoryStream* {
+    Data.SetPosition(0);
+    return &Data;
+  };
+  if (TKxDockTree* T = TreeOf(PanelOf(Found))) T->CheckStream(Rewound());
+  if (HostPages(Found) || Z->DockFormStyle == dsTab) TKxDockTabPageControl::CheckStream(Rewound());
+  if (HostTree(Found) || Z->DockFormStyle == dsConjoin) {
+    Data.SetPosition(0);
     // A spare panel reads the zone tree through without docking anything.
     TKxDockConjoinPanel Spare(nullptr);
     KxDockSetDockSite(&Spare, true);

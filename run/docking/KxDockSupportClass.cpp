@@ -181,4 +181,49 @@ void TKxDockBaseTree::RemovePrevSibling(TKxDockBaseZone* Zone) {
   FreeChain(First);
 }
 
+// ---------------------------------------------------------------------------
+// TKxDockBaseGetFormEventComponent
+
+VCL_CLASS_EX(TKxDockBaseGetFormEventComponent, TComponent, nullptr, (void)0)
+
+using TFormEvents = TKxDockBaseGetFormEventComponent;
+
+TKxDockBaseGetFormEventComponent::TKxDockBaseGetFormEventComponent(TComponent* AOwner) : TComponent(AOwner) {
+  FParentForm = dynamic_cast<TCustomForm*>(AOwner);
+  if (!FParentForm) throw EInvalidOperation("A form event component must be owned by a form");
+  if (ComponentState().Contains(csDesigning)) return;
+  TCustomForm* F = FParentForm;
+#define KX_DOCK_HOOK(Name, Ev, Params, Args) \
+  FOld##Name = F->On##Name;                  \
+  F->On##Name = Ev::Bind<&TFormEvents::DoFormOn##Name>(this);
+  KX_DOCK_FORM_EVENTS(KX_DOCK_HOOK)
+#undef KX_DOCK_HOOK
+  FOldWindowProc = F->WindowProc;
+  F->WindowProc = TWndMethod::Bind<&TFormEvents::WindowProc>(this);
+  FHooked = true;
+}
+
+TKxDockBaseGetFormEventComponent::~TKxDockBaseGetFormEventComponent() {
+  TCustomForm* F = FParentForm;
+  FParentForm = nullptr;
+  if (!FHooked || F->ComponentState().Contains(csDestroying)) return;
+  // A handler the application set after this component took the event stays.
+#define KX_DOCK_UNHOOK(Name, Ev, Params, Args) \
+  if (F->On##Name == Ev::Bind<&TFormEvents::DoFormOn##Name>(this)) F->On##Name = FOld##Name;
+  KX_DOCK_FORM_EVENTS(KX_DOCK_UNHOOK)
+#undef KX_DOCK_UNHOOK
+  if (F->WindowProc == TWndMethod::Bind<&TFormEvents::WindowProc>(this)) F->WindowProc = FOldWindowProc;
+}
+
+#define KX_DOCK_DEFINE_HOOK(Name, Ev, Params, Args) \
+  void TKxDockBaseGetFormEventComponent::DoFormOn##Name Params {  \
+    if (FOld##Name) FOld##Name Args;                               \
+  }
+KX_DOCK_FORM_EVENTS(KX_DOCK_DEFINE_HOOK)
+#undef KX_DOCK_DEFINE_HOOK
+
+void TKxDockBaseGetFormEventComponent::WindowProc(TMessage& Message) {
+  if (FOldWindowProc) FOldWindowProc(Message);
+}
+
 }  // namespace kx

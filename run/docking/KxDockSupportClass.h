@@ -4,6 +4,7 @@
 #pragma once
 
 #include "KxDockGlobals.h"
+#include "vcl/Forms.h"
 
 namespace kx {
 
@@ -77,6 +78,90 @@ class TKxDockBaseTree : public TObject {
   TKxDockBaseZoneClass FZoneClass;
   TKxDockBaseZone* FTopZone = nullptr;
   TKxDockBaseZone* FCurrentZone = nullptr;
+};
+
+// The form events a TKxDockBaseGetFormEventComponent stands between: name,
+// event type, parameters, arguments.
+#define KX_DOCK_FORM_EVENTS(X)                                                                                       \
+  X(Activate, TNotifyEvent, (TObject * Sender), (Sender))                                                            \
+  X(Close, TCloseEvent, (TObject * Sender, TCloseAction & Action), (Sender, Action))                                 \
+  X(CloseQuery, TCloseQueryEvent, (TObject * Sender, bool& CanClose), (Sender, CanClose))                            \
+  X(Create, TNotifyEvent, (TObject * Sender), (Sender))                                                              \
+  X(Deactivate, TNotifyEvent, (TObject * Sender), (Sender))                                                          \
+  X(Destroy, TNotifyEvent, (TObject * Sender), (Sender))                                                             \
+  X(Hide, TNotifyEvent, (TObject * Sender), (Sender))                                                                \
+  X(Paint, TNotifyEvent, (TObject * Sender), (Sender))                                                               \
+  X(ShortCut, TShortCutEvent, (TWMKey & Msg, bool& Handled), (Msg, Handled))                                         \
+  X(Show, TNotifyEvent, (TObject * Sender), (Sender))                                                                \
+  X(DockDrop, TDockDropEvent, (TObject * Sender, TDragDockObject * Source, Integer X, Integer Y),                    \
+    (Sender, Source, X, Y))                                                                                          \
+  X(DockOver, TDockOverEvent,                                                                                        \
+    (TObject * Sender, TDragDockObject * Source, Integer X, Integer Y, TDragState State, bool& Accept),              \
+    (Sender, Source, X, Y, State, Accept))                                                                           \
+  X(GetSiteInfo, TGetSiteInfoEvent,                                                                                  \
+    (TObject * Sender, TControl * DockClient, TRect & InfluenceRect, TPoint MousePos, bool& CanDock),                \
+    (Sender, DockClient, InfluenceRect, MousePos, CanDock))                                                          \
+  X(KeyDown, TKeyEvent, (TObject * Sender, Word & Key, TShiftState Shift), (Sender, Key, Shift))                     \
+  X(KeyPress, TKeyPressEvent, (TObject * Sender, Char & Key), (Sender, Key))                                         \
+  X(KeyUp, TKeyEvent, (TObject * Sender, Word & Key, TShiftState Shift), (Sender, Key, Shift))                       \
+  X(MouseWheel, TMouseWheelEvent,                                                                                    \
+    (TObject * Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled),                       \
+    (Sender, Shift, WheelDelta, MousePos, Handled))                                                                  \
+  X(MouseWheelDown, TMouseWheelUpDownEvent, (TObject * Sender, TShiftState Shift, TPoint MousePos, bool& Handled),   \
+    (Sender, Shift, MousePos, Handled))                                                                              \
+  X(MouseWheelUp, TMouseWheelUpDownEvent, (TObject * Sender, TShiftState Shift, TPoint MousePos, bool& Handled),     \
+    (Sender, Shift, MousePos, Handled))                                                                              \
+  X(UnDock, TUnDockEvent, (TObject * Sender, TControl * Client, TWinControl * NewTarget, bool& Allow),               \
+    (Sender, Client, NewTarget, Allow))                                                                              \
+  X(CanResize, TCanResizeEvent, (TObject * Sender, Integer & NewWidth, Integer & NewHeight, bool& Resize),           \
+    (Sender, NewWidth, NewHeight, Resize))                                                                           \
+  X(Click, TNotifyEvent, (TObject * Sender), (Sender))                                                               \
+  X(ConstrainedResize, TConstrainedResizeEvent,                                                                      \
+    (TObject * Sender, Integer & MinWidth, Integer & MinHeight, Integer & MaxWidth, Integer & MaxHeight),            \
+    (Sender, MinWidth, MinHeight, MaxWidth, MaxHeight))                                                              \
+  X(ContextPopup, TContextPopupEvent, (TObject * Sender, TPoint MousePos, bool& Handled),                            \
+    (Sender, MousePos, Handled))                                                                                     \
+  X(DblClick, TNotifyEvent, (TObject * Sender), (Sender))                                                            \
+  X(DragDrop, TDragDropEvent, (TObject * Sender, TObject * Source, Integer X, Integer Y), (Sender, Source, X, Y))    \
+  X(DragOver, TDragOverEvent,                                                                                        \
+    (TObject * Sender, TObject * Source, Integer X, Integer Y, TDragState State, bool& Accept),                       \
+    (Sender, Source, X, Y, State, Accept))                                                                           \
+  X(EndDock, TEndDragEvent, (TObject * Sender, TObject * Target, Integer X, Integer Y), (Sender, Target, X, Y))      \
+  X(MouseDown, TMouseEvent, (TObject * Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y),        \
+    (Sender, Button, Shift, X, Y))                                                                                   \
+  X(MouseMove, TMouseMoveEvent, (TObject * Sender, TShiftState Shift, Integer X, Integer Y), (Sender, Shift, X, Y))  \
+  X(MouseUp, TMouseEvent, (TObject * Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y),          \
+    (Sender, Button, Shift, X, Y))                                                                                   \
+  X(Resize, TNotifyEvent, (TObject * Sender), (Sender))                                                              \
+  X(StartDock, TStartDockEvent, (TObject * Sender, TDragDockObject * &DragObject), (Sender, DragObject))
+
+// Stands between a form (its owner) and the form's event handlers and window
+// procedure: each DoFormOn... method runs the handler the form had, so a
+// derived component observes the form by overriding them without taking its
+// events away. OnExit and OnEndDrag are left to the form.
+class TKxDockBaseGetFormEventComponent : public TComponent {
+  VCL_DECLARE_CLASS(TKxDockBaseGetFormEventComponent, TComponent)
+ public:
+  explicit TKxDockBaseGetFormEventComponent(TComponent* AOwner);
+  // The form's handlers and window procedure go back to what they were,
+  // where they still lead here.
+  ~TKxDockBaseGetFormEventComponent() override;
+  TCustomForm* ParentForm() const { return FParentForm; }
+
+#define KX_DOCK_DECLARE_HOOK(Name, Ev, Params, Args) virtual void DoFormOn##Name Params;
+  KX_DOCK_FORM_EVENTS(KX_DOCK_DECLARE_HOOK)
+#undef KX_DOCK_DECLARE_HOOK
+  virtual void DoFormOnExit(TObject*) {}
+  virtual void DoFormOnEndDrag(TObject*, TObject*, Integer, Integer) {}
+  virtual void WindowProc(TMessage& Message);
+
+ private:
+#define KX_DOCK_SAVED_HOOK(Name, Ev, Params, Args) Ev FOld##Name;
+  KX_DOCK_FORM_EVENTS(KX_DOCK_SAVED_HOOK)
+#undef KX_DOCK_SAVED_HOOK
+  TWndMethod FOldWindowProc;
+  TCustomForm* FParentForm = nullptr;
+  bool FHooked = false;
 };
 
 }  // namespace kx

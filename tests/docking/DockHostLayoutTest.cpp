@@ -190,3 +190,45 @@ TEST_F(DockHostLayout, ADamagedTabStreamIsRefusedWithEveryFormInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host is made again under its stored name: a name that is no component
+// name refuses the layout before anything moves; a name another component of
+// the application holds leaves that host out and loads the rest.
+TEST_F(DockHostLayout, AStoredHostNameNoHostCanTakeIsRefusedOrLeftOut) {
+  MakeForms();
+  DragOnto(B, A, 3, A->ClientHeight() / 2);
+  DragOnto(E, Main, 3, 150);
+  ASSERT_NE(ConjoinHostOf(A), nullptr);
+  ASSERT_EQ(E->HostDockSite(), Server->DockPanel(dpLeft));
+  const std::string HostName = ConjoinHostOf(A)->GetName();
+  const String File = "/tmp/kx-dock-host-name-" + IntToStr(Integer(getpid())) + ".ini";
+  auto SaveRenamed = [&](const std::string& NewName) {
+    SaveDockTreeToFile(File);
+    std::string Text = FileText(File);
+    for (size_t At; (At = Text.find(HostName)) != std::string::npos;) Text.replace(At, HostName.size(), NewName);
+    std::ofstream(File, std::ios::binary | std::ios::trunc) << Text;
+  };
+
+  const std::string Saved = Shape();
+  SaveRenamed("Host-1");
+  EXPECT_THROW(LoadDockTreeFromFile(File), EKxDockError);
+  Pump();
+  EXPECT_EQ(Shape(), Saved);
+  EXPECT_FALSE(KxGlobalDockIsLoading());
+
+  auto* Clash = new TComponent(Application);
+  Clash->SetName("Clash");
+  SaveRenamed("Clash");
+  EXPECT_NO_THROW(LoadDockTreeFromFile(File));
+  Pump();
+  EXPECT_EQ(ConjoinHostOf(A), nullptr);
+  EXPECT_EQ(A->HostDockSite(), nullptr);
+  EXPECT_EQ(B->HostDockSite(), nullptr);
+  EXPECT_EQ(E->HostDockSite(), Server->DockPanel(dpLeft)) << "the rest of the layout loads";
+  delete Clash;
+  std::remove(File.c_str());
+}
+
+}  // namespace

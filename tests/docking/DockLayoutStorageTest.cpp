@@ -160,11 +160,20 @@ TEST_F(DockLayoutStorage, ADamagedLayoutIsRefusedWithEveryFormInPlace) {
       {"a repeated name", [](auto& S) { S.WriteString("Forms\\FormNames", "C;Main;C;"); }},
       {"an unknown dock form style", [](auto& S) { S.WriteInteger("Forms\\C\\DockFormStyle", 9); }},
       {"a window state out of range", [](auto& S) { S.WriteInteger("Forms\\C\\WindowState", -1); }},
+      {"an MDI form style, which no form here takes",
+       [](auto& S) { S.WriteInteger("Forms\\C\\FormStyle", fsMDIChild); }},
       {"a position beyond any screen", [](auto& S) { S.WriteInteger("Forms\\C\\DockLeft", 99999999); }},
       {"odd hexadecimal digits", [&](auto& S) { S.WriteString(Left + "DockClientData", "ABC"); }},
       {"a character that is no digit", [&](auto& S) { S.WriteString(Left + "DockClientData", "ZZ"); }},
       {"a stream of another version",
        [&](auto& S) { S.WriteString(Left + "DockClientData", "01000000" "00000000" "FFFFFFFF"); }},
+      {"a panel's zone that claims to be a tab host, with a sound tab stream",
+       [&](auto& S) {
+         S.WriteInteger(Left + "DockFormStyle", dsTab);
+         // One page "A", visible, active 0, end mark: no zone tree.
+         S.WriteString(Left + "DockClientData",
+                       "00000400" "01000000" "01000000" "41" "01000000" "00000000" "F6FFFFFF");
+       }},
       {"a stream cut short",
        [&](auto& S) {
          const String D = S.ReadString(Left + "DockClientData");
@@ -181,6 +190,28 @@ TEST_F(DockLayoutStorage, ADamagedLayoutIsRefusedWithEveryFormInPlace) {
     EXPECT_EQ(ShapeNow(), Saved);
     EXPECT_FALSE(KxGlobalDockIsLoading()) << "the loading bracket is closed";
   }
+}
+
+// A stream that names the form holding its own site (the server's form for
+// a side panel) leaves that name out, as it would a form that is gone.
+TEST_F(DockLayoutStorage, AStreamNamingTheServersOwnFormLeavesItOut) {
+  BuildLayout();
+  TKxAppIniFileStorage S(nullptr);
+  SaveDockTreeToAppStorage(&S, "");
+  const String Key = "Forms\\Main@LeftDockPanel\\DockClientData";
+  String D = S.ReadString(Key);
+  // A's entry (name length 1, "A") becomes "Main".
+  const size_t At = D.find("0100000041");
+  ASSERT_NE(At, String::npos);
+  S.WriteString(Key, D.replace(At, 10, "04000000" "4D61696E"));
+  FloatAndMoveAll();
+  EXPECT_NO_THROW(LoadDockTreeFromAppStorage(&S, ""));
+  Pump();
+  EXPECT_EQ(Main->Parent(), nullptr);
+  EXPECT_EQ(Main->HostDockSite(), nullptr);
+  EXPECT_EQ(A->HostDockSite(), nullptr);
+  EXPECT_EQ(B->HostDockSite(), Server->DockPanel(dpBottom)) << "the rest of the layout loads";
+  EXPECT_EQ(C->BoundsRect(), TRect(100, 50, 400, 350));
 }
 
 }  // namespace

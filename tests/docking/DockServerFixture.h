@@ -36,6 +36,10 @@ class DockServerClient : public ::testing::Test {
     FreezeTickCount(true);
     ResetInputState();
     ASSERT_NE(KxGlobalDockRegistry(), nullptr) << "the docking unit makes the global dock manager";
+    NewMain();
+  }
+  // The main form with its style and server, shown.
+  void NewMain() {
     Main = CreateNewForm<TForm>(nullptr);
     Main->SetName("Main");
     Main->SetBounds(100, 100, 600, 400);
