@@ -1,0 +1,1 @@
+# Run-time designer: nothing beyond the platform's own packages.
