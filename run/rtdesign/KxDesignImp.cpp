@@ -302,7 +302,7 @@ void TKxDesignSelector::Notification(TComponent* AComponent, TOperation Operatio
     TKxDesignHandles* H = FHandles[I];
     if (H == AComponent) {
       FHandles.erase(FHandles.begin() + Integer(I));
-    } else if (H->Selected() == AComponent) {
+    } else if (H->Selected() == AComponent || !H->Selected()) {
       FHandles.erase(FHandles.begin() + Integer(I));
       delete H;
     }
@@ -525,6 +525,10 @@ bool TKxDesignController::KeyDown(Cardinal AKeycode) {
 }
 
 bool TKxDesignController::KeyUp(Cardinal AKeycode) {
+  const Integer Code = Integer(AKeycode);
+  // Letting go of a modifier first must not forget it: Ctrl, C, release
+  // Ctrl, release C is still a copy.
+  if (Code == VK_SHIFT || Code == VK_CONTROL || Code == VK_MENU) return false;
   FKeyModifiers = FKeyModifiers + GetShift();
   const TShiftState Mods = FKeyModifiers;
   FKeyModifiers = TShiftState();
@@ -547,7 +551,9 @@ bool TKxDesignController::KeyUp(Cardinal AKeycode) {
 
 bool TKxDesignController::MouseDown(TMouseButton Button, Integer X, Integer Y) {
   TWinControl* Container = FSurface->Container();
-  if (!Container->Focused() && Container->CanFocus()) Container->SetFocus();
+  // The window itself takes the focus: a form with a designer keeps its own
+  // window focused otherwise, and the keys would pass the surface by.
+  if (!Container->Focused() && Container->CanFocus()) ::vcl::SetFocus(Container->Handle());
   FDragInProgress = true;
   SetCaptureControl(Container);
   const TShiftState Shift = GetShift();

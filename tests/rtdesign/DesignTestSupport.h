@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KxDesignClip.h"
 #include "KxDesignImp.h"
 #include "KxDesignSurface.h"
 #include "vcl/Clipbrd.h"
@@ -54,7 +55,18 @@ class DesignFixture : public ::testing::Test {
   }
   // Screen point of a point in the panel's client coordinates.
   TPoint At(Integer X, Integer Y) { return P->ClientToScreen(TPoint(X, Y)); }
-  void Down(Integer X, Integer Y) { SimulateMouseDown(At(X, Y)); Pump(); }
+  // Each press stands apart: no two make a double click.
+  void Down(Integer X, Integer Y) {
+    AdvanceTickCount(2000);
+    SimulateMouseDown(At(X, Y));
+    Pump();
+  }
+  void Click(Integer X, Integer Y) {
+    Down(X, Y);
+    Up(X, Y);
+  }
+  // Keys go to the design's window, which a press on the design focuses.
+  void FocusDesign() { ::vcl::SetFocus(P->Handle()); }
   void Move(Integer X, Integer Y) { SimulateMouseMove(At(X, Y)); Pump(); }
   void Up(Integer X, Integer Y) { SimulateMouseUp(At(X, Y)); Pump(); }
   void Drag(Integer X1, Integer Y1, Integer X2, Integer Y2) {
