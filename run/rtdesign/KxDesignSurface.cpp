@@ -512,13 +512,15 @@ void TKxDesignSurface::LoadFromStream(TStream* S) {
   const Int64 Start = S->Position();
   LoadWith([this, S, Start](TComponent* Root, TKxDesignClassCheck Check) {
     S->SetPosition(Start);
-    DesignLoadComponentFromStream(Root, S, TReaderError::Bind<&TKxDesignSurface::ReaderError>(this), Check);
+    DesignLoadComponentFromStream(Root, S, TReaderError::Bind<&TKxDesignSurface::ReaderError>(this), Check,
+                                  true);
   });
 }
 
 void TKxDesignSurface::LoadFromFile(const String& FileName) {
   LoadWith([this, &FileName](TComponent* Root, TKxDesignClassCheck Check) {
-    DesignLoadComponentFromFile(Root, FileName, TReaderError::Bind<&TKxDesignSurface::ReaderError>(this), Check);
+    DesignLoadComponentFromFile(Root, FileName, TReaderError::Bind<&TKxDesignSurface::ReaderError>(this), Check,
+                                true);
   });
 }
 

@@ -162,11 +162,46 @@ void DesignSaveComponentToStream(TComponent* AComponent, TStream* AStream) {
   ObjectBinaryToText(&Binary, AStream);
 }
 
+namespace {
+
+// Rewrites the root's name in a binary component stream.
+void RenameRoot(TMemoryStream& Binary, const String& Name) {
+  Int64 NameAt = 0;
+  Int64 After = 0;
+  {
+    TReader R(&Binary, 4096);
+    R.ReadSignature();
+    TFilerFlags Flags;
+    Integer ChildPos = 0;
+    R.ReadPrefix(Flags, ChildPos);
+    R.ReadStr();
+    NameAt = R.Position();
+    R.ReadStr();
+    After = R.Position();
+  }
+  std::string Bytes(size_t(Binary.Size()), '\0');
+  Binary.SetPosition(0);
+  if (!Bytes.empty()) Binary.ReadBuffer(Bytes.data(), Int64(Bytes.size()));
+  const String Short = Name.substr(0, 255);
+  std::string Patched = Bytes.substr(0, size_t(NameAt));
+  Patched += char(Byte(Short.size()));
+  Patched += Short;
+  Patched += Bytes.substr(size_t(After));
+  Binary.SetSize(0);
+  Binary.WriteBuffer(Patched.data(), Int64(Patched.size()));
+}
+
+}  // namespace
+
 TComponent* DesignLoadComponentFromStream(TComponent* AComponent, TStream* AStream, TReaderError OnError,
-                                          TKxDesignClassCheck Check) {
+                                          TKxDesignClassCheck Check, bool AKeepRootName) {
   TMemoryStream Binary;
   ObjectTextToBinary(AStream, &Binary);
   Binary.SetPosition(0);
+  if (AKeepRootName && AComponent) {
+    RenameRoot(Binary, AComponent->GetName());
+    Binary.SetPosition(0);
+  }
   TKxDesignReader Reader(&Binary, 4096, std::move(Check));
   Reader.OnError = OnError;
   return Reader.ReadRootComponent(AComponent);
@@ -178,9 +213,9 @@ void DesignSaveComponentToFile(TComponent* AComponent, const String& FileName) {
 }
 
 TComponent* DesignLoadComponentFromFile(TComponent* AComponent, const String& FileName, TReaderError OnError,
-                                        TKxDesignClassCheck Check) {
+                                        TKxDesignClassCheck Check, bool AKeepRootName) {
   TFileStream F(FileName, fmOpenRead);
-  return DesignLoadComponentFromStream(AComponent, &F, OnError, std::move(Check));
+  return DesignLoadComponentFromStream(AComponent, &F, OnError, std::move(Check), AKeepRootName);
 }
 
 }  // namespace kx

@@ -53,10 +53,12 @@ class TKxDesignReader : public TReader {
 };
 
 void DesignSaveComponentToStream(TComponent* AComponent, TStream* AStream);
+// With AKeepRootName the given root keeps its name instead of taking the
+// stream's (which could clash with a sibling of the same owner).
 TComponent* DesignLoadComponentFromStream(TComponent* AComponent, TStream* AStream, TReaderError OnError,
-                                          TKxDesignClassCheck Check = nullptr);
+                                          TKxDesignClassCheck Check = nullptr, bool AKeepRootName = false);
 void DesignSaveComponentToFile(TComponent* AComponent, const String& FileName);
 TComponent* DesignLoadComponentFromFile(TComponent* AComponent, const String& FileName, TReaderError OnError,
-                                        TKxDesignClassCheck Check = nullptr);
+                                        TKxDesignClassCheck Check = nullptr, bool AKeepRootName = false);
 
 }  // namespace kx
