@@ -53,7 +53,7 @@ void DesignPaintRubberbandRect(const TRect& ARect, TPenStyle APenStyle) {
     TRect W;
     TRect Cross;
     if (!IsWindowVisible(Wnd) || !GetWindowRect(Wnd, W) || !IntersectRect(Cross, W, Reach)) continue;
-    HDC DC = GetWindowDC(Wnd);
+    HDC DC = GetDCEx(Wnd, nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
     if (!DC) continue;
     struct TRelease {
       HWND W;

@@ -154,7 +154,7 @@ TEST_F(DesignFixture, DeletingAControlWithItsChildFreesEachOnce) {
   auto* B = Add<TButton>(Sub, 10, 10, 60, 25, "Button1");
   auto* C = Add<TButton>(P, 300, 10, 60, 25, "Button2");
   S()->SetActive(true);
-  S()->SetSelected({B, Sub, C});
+  S()->SetSelected({Sub, B, C});  // the panel first: its button goes with it
   S()->DeleteComponents();
   EXPECT_EQ(P->FindComponent("Panel1"), nullptr);
   EXPECT_EQ(P->FindComponent("Button1"), nullptr);
