@@ -1,1 +1,2 @@
 # Run-time designer: nothing beyond the platform's own packages.
+DEMOS += designdemo

@@ -46,6 +46,12 @@ void TKxDesignCustomMessenger::DesignChildren(TWinControl* AContainer, bool ADes
 bool TKxDesignCustomMessenger::IsDesignMessage(TControl* ASender, TMessage& AMessage) {
   if (!OnDesignMessage) return false;
   switch (AMessage.Msg) {
+    case WM_GETDLGCODE:
+      // The design wants arrows, Escape and Delete for itself: the form
+      // would otherwise take them to move the focus.
+      if (ASender != FContainer) return false;
+      AMessage.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+      return true;
     case WM_PAINT:
     case WM_ERASEBKGND:
     case WM_KEYDOWN:

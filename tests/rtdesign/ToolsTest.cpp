@@ -128,6 +128,20 @@ TEST_F(DesignFixture, KeysNudgeAndGrowTheSelection) {
   EXPECT_EQ(A->Width(), 81);
 }
 
+TEST_F(DesignFixture, ArrowsStayWithTheDesignBesideOtherControls) {
+  auto* Other = new TEdit(F);
+  Other->SetParent(F);
+  Other->SetBounds(420, 10, 60, 22);
+  auto* A = Add<TButton>(P, 40, 40, 80, 30, "Button1");
+  S()->SetActive(true);
+  Click(50, 50);
+  Key(VK_RIGHT, false, true);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(A->Left(), 41);
+  EXPECT_EQ(GetFocus(), P->Handle());
+  EXPECT_EQ(S()->Selection(0), P);
+}
+
 TEST_F(DesignFixture, DeleteAndEscapeHonourModifiers) {
   auto* Sub = Add<TPanel>(P, 20, 20, 250, 200, "Panel1");
   auto* B = Add<TButton>(Sub, 10, 10, 60, 25, "Button1");
