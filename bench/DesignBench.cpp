@@ -68,9 +68,11 @@ void BM_DesignLoadBinary(benchmark::State& State) {
   DesignSaveComponentToBinaryStream(&Saved, D.Panel);
   for (auto _ : State) {
     Saved.SetPosition(0);
+    TKxDesignSurface* S = D.Panel->Surface();
+    S->BeginUpdate();  // the surface stays out of what is destroyed and read
     D.Panel->DestroyComponents();
-    DesignLoadComponentFromBinaryStream(&Saved, D.Panel, nullptr,
-                                        [&D](TClass C) { return D.Panel->Surface()->IsClassAllowed(C); });
+    DesignLoadComponentFromBinaryStream(&Saved, D.Panel, nullptr, [S](TClass C) { return S->IsClassAllowed(C); });
+    S->EndUpdate();
   }
 }
 BENCHMARK(BM_DesignLoadBinary)->Unit(benchmark::kMillisecond);

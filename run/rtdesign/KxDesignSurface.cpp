@@ -441,12 +441,14 @@ void TKxDesignSurface::PasteComponents() {
 void TKxDesignSurface::BeginUpdate() {
   SetActive(false);
   FUpdateOwner = Owner();
+  FUpdating = true;
   if (FUpdateOwner) FUpdateOwner->RemoveComponent(this);
 }
 
 void TKxDesignSurface::EndUpdate() {
   if (FUpdateOwner) FUpdateOwner->InsertComponent(this);
   FUpdateOwner = nullptr;
+  FUpdating = false;
   SetActive(true);
 }
 
@@ -554,6 +556,18 @@ TKxDesignPanel::~TKxDesignPanel() {
   delete FSurface;
 }
 
+TKxDesignSurface* TKxDesignPanel::Surface() const {
+  if (!FSurface) throw EQuillException(Format(RsEDesignNilFmt, {ClassName(), String("Surface")}));
+  return FSurface;
+}
+
+void TKxDesignPanel::Notification(TComponent* AComponent, TOperation Operation) {
+  TPanel::Notification(AComponent, Operation);
+  // Taken out of the panel's components during a save or load, the surface
+  // stays; otherwise it is going (DestroyComponents detaches it first).
+  if (Operation == opRemove && AComponent == FSurface && !FSurface->Updating()) FSurface = nullptr;
+}
+
 void TKxDesignPanel::SetDrawRules(bool Value) {
   if (FDrawRules == Value) return;
   FDrawRules = Value;
@@ -562,7 +576,7 @@ void TKxDesignPanel::SetDrawRules(bool Value) {
 
 void TKxDesignPanel::Paint() {
   TPanel::Paint();
-  if (!FSurface->Active() && !ComponentState().Contains(csDesigning)) return;
+  if (!Active() && !ComponentState().Contains(csDesigning)) return;
   if (FDrawRules) DesignPaintRules(Canvas(), GetClientRect(), 32, true);
   if (OnPaint) OnPaint(this);
 }

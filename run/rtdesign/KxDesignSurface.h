@@ -171,6 +171,7 @@ class TKxDesignSurface : public TComponent {
   // Saving and loading in the text form
   void BeginUpdate();
   void EndUpdate();
+  bool Updating() const { return FUpdating; }
   void Clear();
   void SaveToStream(TStream* S);
   void SaveToFile(const String& FileName);
@@ -216,27 +217,32 @@ class TKxDesignPanel : public TPanel {
  public:
   explicit TKxDesignPanel(TComponent* AOwner);
   ~TKxDesignPanel() override;
-  TKxDesignSurface* Surface() const { return FSurface; }
+  // Raises EQuillException once the surface was freed (by DestroyComponents
+  // of the panel, say).
+  TKxDesignSurface* Surface() const;
   bool DrawRules() const { return FDrawRules; }
   void SetDrawRules(bool Value);
-  bool Active() const { return FSurface->Active(); }
-  void SetActive(bool Value) { FSurface->SetActive(Value); }
-  TNotifyEvent GetOnChange() const { return FSurface->OnChange; }
-  void SetOnChange(TNotifyEvent V) { FSurface->OnChange = V; }
-  TKxDesignGetAddClassEvent GetOnGetAddClass() const { return FSurface->OnGetAddClass; }
-  void SetOnGetAddClass(TKxDesignGetAddClassEvent V) { FSurface->OnGetAddClass = V; }
-  TNotifyEvent GetOnSelectionChange() const { return FSurface->OnSelectionChange; }
-  void SetOnSelectionChange(TNotifyEvent V) { FSurface->OnSelectionChange = V; }
+  bool Active() const { return FSurface && FSurface->Active(); }
+  void SetActive(bool Value) { Surface()->SetActive(Value); }
+  TNotifyEvent GetOnChange() const { return FSurface ? FSurface->OnChange : TNotifyEvent(); }
+  void SetOnChange(TNotifyEvent V) { Surface()->OnChange = V; }
+  TKxDesignGetAddClassEvent GetOnGetAddClass() const {
+    return FSurface ? FSurface->OnGetAddClass : TKxDesignGetAddClassEvent();
+  }
+  void SetOnGetAddClass(TKxDesignGetAddClassEvent V) { Surface()->OnGetAddClass = V; }
+  TNotifyEvent GetOnSelectionChange() const { return FSurface ? FSurface->OnSelectionChange : TNotifyEvent(); }
+  void SetOnSelectionChange(TNotifyEvent V) { Surface()->OnSelectionChange = V; }
   TNotifyEvent OnPaint;
 
-  void Clear() { FSurface->Clear(); }
-  void SaveToStream(TStream* S) { FSurface->SaveToStream(S); }
-  void LoadFromStream(TStream* S) { FSurface->LoadFromStream(S); }
-  void SaveToFile(const String& F) { FSurface->SaveToFile(F); }
-  void LoadFromFile(const String& F) { FSurface->LoadFromFile(F); }
+  void Clear() { Surface()->Clear(); }
+  void SaveToStream(TStream* S) { Surface()->SaveToStream(S); }
+  void LoadFromStream(TStream* S) { Surface()->LoadFromStream(S); }
+  void SaveToFile(const String& F) { Surface()->SaveToFile(F); }
+  void LoadFromFile(const String& F) { Surface()->LoadFromFile(F); }
 
  protected:
   void Paint() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TKxDesignSurface* FSurface;

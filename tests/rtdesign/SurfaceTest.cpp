@@ -142,6 +142,15 @@ TEST_F(DesignFixture, ControlFreedElsewhereLeavesTheSelection) {
   S()->UpdateDesigner();
 }
 
+TEST_F(DesignFixture, PanelWhoseSurfaceWasDestroyedSaysSo) {
+  Add<TButton>(P, 40, 40, 80, 40, "Button1");
+  S()->SetActive(true);
+  P->DestroyComponents();
+  EXPECT_FALSE(P->Active());
+  EXPECT_THROW(P->SetActive(true), EQuillException);
+  P->Repaint();
+}
+
 TEST_F(DesignFixture, FreeingTheFormWhileActiveIsClean) {
   Add<TButton>(P, 40, 40, 80, 40, "Button1");
   S()->SetActive(true);
