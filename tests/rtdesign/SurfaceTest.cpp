@@ -160,3 +160,22 @@ TEST_F(DesignFixture, FreeingTheFormWhileActiveIsClean) {
 }
 
 }  // namespace rtdtest
+
+namespace rtdtest {
+
+TEST_F(DesignFixture, DesignScrollBoxNeverScrollsOnItsOwn) {
+  auto* Plain = new TScrollBox(F);
+  auto* Still = new TKxDesignScrollBox(F);
+  for (TScrollBox* Box : {static_cast<TScrollBox*>(Plain), static_cast<TScrollBox*>(Still)}) {
+    Box->SetParent(F);
+    Box->SetBounds(10, 320, 120, 60);
+    auto* Deep = new TPanel(F);
+    Deep->SetParent(Box);
+    Deep->SetBounds(0, 200, 50, 30);
+    Box->AutoScrollInView(Deep);
+  }
+  EXPECT_GT(Plain->VertScrollBar()->Position(), 0);
+  EXPECT_EQ(Still->VertScrollBar()->Position(), 0);
+}
+
+}  // namespace rtdtest
