@@ -15,6 +15,7 @@
 // uses, so hit testing, activation on click, double clicks, capture and
 // mouse-leave tracking behave exactly as headless.
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -167,6 +168,7 @@ class TX11Display : public TDisplayHooks {
   void Wait(Integer Ms) override;
   void ClipboardChanged() override;
   bool ReadClipboardText(std::string& Text) override;
+  bool ReadClipboardFormat(const String& Name, std::string& Data) override;
 
   ::Window WindowOf(HWND Wnd) const {
     auto It = FWins.find(Wnd);
@@ -759,9 +761,17 @@ void TX11Display::HandleKey(XKeyEvent& E, HWND Wnd, TXWin& X) {
 // from other applications may come in pieces (INCR); ours go in one piece of
 // up to the server's largest request (16 MB with BIG-REQUESTS).
 // ---------------------------------------------------------------------------
+// The registered formats in the platform's own clipboard store.
+std::vector<UINT> StoredRegisteredFormats() {
+  std::vector<UINT> R;
+  for (UINT F = EnumClipboardFormats(0); F; F = EnumClipboardFormats(F))
+    if (F >= 0xC000) R.push_back(F);
+  return R;
+}
+
 void TX11Display::ClipboardChanged() {
   std::string T;
-  if (StoredText(T)) {
+  if (StoredText(T) || !StoredRegisteredFormats().empty()) {
     XSetSelectionOwner(FDpy, FAtoms[aCLIPBOARD], FClipWin, CurrentTime);
     FClipOwned = XGetSelectionOwner(FDpy, FAtoms[aCLIPBOARD]) == FClipWin;
   } else {
@@ -783,19 +793,38 @@ void TX11Display::ServeSelection(XSelectionRequestEvent& R) {
   S.property = 0;
   const Atom Prop = R.property ? R.property : R.target;
   std::string T;
-  if (R.selection == FAtoms[aCLIPBOARD] && FClipOwned && StoredText(T)) {
+  const bool HasText = FClipOwned && StoredText(T);
+  // Registered formats go as targets of their own names, their bytes as they are.
+  std::vector<std::pair<Atom, UINT>> Registered;
+  if (FClipOwned)
+    for (UINT F : StoredRegisteredFormats())
+      Registered.emplace_back(XInternAtom(FDpy, GetClipboardFormatName(F).c_str(), False), F);
+  if (R.selection == FAtoms[aCLIPBOARD] && (HasText || !Registered.empty())) {
     // Larger texts would need incremental transfers, which are not offered.
     const size_t Max = size_t(std::max(XExtendedMaxRequestSize(FDpy), XMaxRequestSize(FDpy))) * 4 - 256;
+    auto Own = std::find_if(Registered.begin(), Registered.end(), [&R](const auto& P) { return P.first == R.target; });
+    std::string Bytes;
     if (R.target == FAtoms[aTARGETS]) {
-      Atom Targets[] = {FAtoms[aTARGETS], FAtoms[aUTF8_STRING], XA_STRING, FAtoms[aTEXT]};
+      std::vector<Atom> Targets{FAtoms[aTARGETS]};
+      if (HasText) Targets.insert(Targets.end(), {FAtoms[aUTF8_STRING], XA_STRING, FAtoms[aTEXT]});
+      for (const auto& P : Registered) Targets.push_back(P.first);
       XChangeProperty(FDpy, R.requestor, Prop, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(Targets), 4);
+                      reinterpret_cast<unsigned char*>(Targets.data()), int(Targets.size()));
       S.property = Prop;
-    } else if ((R.target == FAtoms[aUTF8_STRING] || R.target == FAtoms[aTEXT]) && T.size() <= Max) {
+    } else if (Own != Registered.end()) {
+      FReadingStore = true;
+      const bool Got = GetClipboardData(Own->second, Bytes);
+      FReadingStore = false;
+      if (Got && Bytes.size() <= Max) {
+        XChangeProperty(FDpy, R.requestor, Prop, R.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Bytes.data()), int(Bytes.size()));
+        S.property = Prop;
+      }
+    } else if (HasText && (R.target == FAtoms[aUTF8_STRING] || R.target == FAtoms[aTEXT]) && T.size() <= Max) {
       XChangeProperty(FDpy, R.requestor, Prop, FAtoms[aUTF8_STRING], 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(T.data()), int(T.size()));
       S.property = Prop;
-    } else if (R.target == XA_STRING && T.size() <= Max) {
+    } else if (HasText && R.target == XA_STRING && T.size() <= Max) {
       std::string L = Utf8ToLatin1(T);
       XChangeProperty(FDpy, R.requestor, Prop, XA_STRING, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(L.data()), int(L.size()));
@@ -858,6 +887,38 @@ bool TX11Display::StoredText(std::string& Text) {
   const bool Has = GetClipboardData(CF_TEXT, Text);
   FReadingStore = false;
   return Has;
+}
+
+bool TX11Display::ReadClipboardFormat(const String& Name, std::string& Data) {
+  if (FReadingStore) return false;
+  const ::Window Owner = XGetSelectionOwner(FDpy, FAtoms[aCLIPBOARD]);
+  if (FClipOwned) {
+    if (Owner == FClipWin) return false;
+    FClipOwned = false;
+    ClipboardLost();
+  }
+  if (!Owner) return false;
+  const Atom Target = XInternAtom(FDpy, Name.c_str(), False);
+  XDeleteProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER]);
+  XConvertSelection(FDpy, FAtoms[aCLIPBOARD], Target, FAtoms[aKX_TRANSFER], FClipWin, CurrentTime);
+  XFlush(FDpy);
+  XEvent E;
+  if (!WaitForEvent(FClipWin, SelectionNotify, E, ClipboardWaitMs))
+    throw EOSError("The application that owns the clipboard did not answer in time");
+  if (!E.xselection.property) return false;  // not offered in this format
+  Atom Type = 0;
+  int Format = 0;
+  unsigned long N = 0, After = 0;
+  unsigned char* Bytes = nullptr;
+  if (XGetWindowProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER], 0, LONG_MAX / 4, True, AnyPropertyType, &Type,
+                         &Format, &N, &After, &Bytes) != Success)
+    return false;
+  std::string R;
+  if (Bytes && Format == 8) R.assign(reinterpret_cast<char*>(Bytes), N);
+  if (Bytes) XFree(Bytes);
+  if (Type == FAtoms[aINCR]) ReadIncrementally(R);
+  Data = std::move(R);
+  return true;
 }
 
 bool TX11Display::ReadClipboardText(std::string& Text) {
