@@ -192,6 +192,11 @@ class TX11Display : public TDisplayHooks {
   void ServeSelection(XSelectionRequestEvent& R);
   bool WaitForEvent(::Window W, int Type, XEvent& E, Integer Ms);
   Atom ReadIncrementally(std::string& Text);
+  // False when the clipboard is ours or nobody's (forgetting ours when
+  // another application took it).
+  bool ForeignClipboard();
+  // The owner's bytes for a target and their type; false when not offered.
+  bool ConvertClipboard(Atom Target, std::string& Bytes, Atom& Type);
   // The text in the platform's own clipboard store.
   bool StoredText(std::string& Text);
   bool StartWindowManagerDrag(HWND Wnd, const XButtonEvent& E);
@@ -889,39 +894,7 @@ bool TX11Display::StoredText(std::string& Text) {
   return Has;
 }
 
-bool TX11Display::ReadClipboardFormat(const String& Name, std::string& Data) {
-  if (FReadingStore) return false;
-  const ::Window Owner = XGetSelectionOwner(FDpy, FAtoms[aCLIPBOARD]);
-  if (FClipOwned) {
-    if (Owner == FClipWin) return false;
-    FClipOwned = false;
-    ClipboardLost();
-  }
-  if (!Owner) return false;
-  const Atom Target = XInternAtom(FDpy, Name.c_str(), False);
-  XDeleteProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER]);
-  XConvertSelection(FDpy, FAtoms[aCLIPBOARD], Target, FAtoms[aKX_TRANSFER], FClipWin, CurrentTime);
-  XFlush(FDpy);
-  XEvent E;
-  if (!WaitForEvent(FClipWin, SelectionNotify, E, ClipboardWaitMs))
-    throw EOSError("The application that owns the clipboard did not answer in time");
-  if (!E.xselection.property) return false;  // not offered in this format
-  Atom Type = 0;
-  int Format = 0;
-  unsigned long N = 0, After = 0;
-  unsigned char* Bytes = nullptr;
-  if (XGetWindowProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER], 0, LONG_MAX / 4, True, AnyPropertyType, &Type,
-                         &Format, &N, &After, &Bytes) != Success)
-    return false;
-  std::string R;
-  if (Bytes && Format == 8) R.assign(reinterpret_cast<char*>(Bytes), N);
-  if (Bytes) XFree(Bytes);
-  if (Type == FAtoms[aINCR]) ReadIncrementally(R);
-  Data = std::move(R);
-  return true;
-}
-
-bool TX11Display::ReadClipboardText(std::string& Text) {
+bool TX11Display::ForeignClipboard() {
   if (FReadingStore) return false;
   const ::Window Owner = XGetSelectionOwner(FDpy, FAtoms[aCLIPBOARD]);
   if (FClipOwned) {
@@ -930,26 +903,43 @@ bool TX11Display::ReadClipboardText(std::string& Text) {
     FClipOwned = false;
     ClipboardLost();
   }
-  if (!Owner) return false;
+  return Owner != 0;
+}
+
+bool TX11Display::ConvertClipboard(Atom Target, std::string& Bytes, Atom& Type) {
+  XDeleteProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER]);
+  XConvertSelection(FDpy, FAtoms[aCLIPBOARD], Target, FAtoms[aKX_TRANSFER], FClipWin, CurrentTime);
+  XFlush(FDpy);
+  XEvent E;
+  if (!WaitForEvent(FClipWin, SelectionNotify, E, ClipboardWaitMs))
+    throw EOSError("The application that owns the clipboard did not answer in time");
+  if (!E.xselection.property) return false;  // not offered in this form
+  int Format = 0;
+  unsigned long N = 0, After = 0;
+  unsigned char* Data = nullptr;
+  Type = 0;
+  if (XGetWindowProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER], 0, LONG_MAX / 4, True, AnyPropertyType, &Type,
+                         &Format, &N, &After, &Data) != Success)
+    return false;
+  Bytes.clear();
+  if (Data && Format == 8) Bytes.assign(reinterpret_cast<char*>(Data), N);
+  if (Data) XFree(Data);
+  if (Type == FAtoms[aINCR]) Type = ReadIncrementally(Bytes);
+  return true;
+}
+
+bool TX11Display::ReadClipboardFormat(const String& Name, std::string& Data) {
+  if (!ForeignClipboard()) return false;
+  Atom Type = 0;
+  return ConvertClipboard(XInternAtom(FDpy, Name.c_str(), False), Data, Type);
+}
+
+bool TX11Display::ReadClipboardText(std::string& Text) {
+  if (!ForeignClipboard()) return false;
   for (Atom Target : {FAtoms[aUTF8_STRING], Atom(XA_STRING)}) {
-    XDeleteProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER]);
-    XConvertSelection(FDpy, FAtoms[aCLIPBOARD], Target, FAtoms[aKX_TRANSFER], FClipWin, CurrentTime);
-    XFlush(FDpy);
-    XEvent E;
-    if (!WaitForEvent(FClipWin, SelectionNotify, E, ClipboardWaitMs))
-      throw EOSError("The application that owns the clipboard did not answer within 2 seconds");
-    if (!E.xselection.property) continue;  // not offered in this form
-    Atom Type = 0;
-    int Format = 0;
-    unsigned long N = 0, After = 0;
-    unsigned char* Data = nullptr;
-    if (XGetWindowProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER], 0, LONG_MAX / 4, True, AnyPropertyType, &Type,
-                           &Format, &N, &After, &Data) != Success)
-      return false;
     std::string R;
-    if (Data && Format == 8) R.assign(reinterpret_cast<char*>(Data), N);
-    if (Data) XFree(Data);
-    if (Type == FAtoms[aINCR]) Type = ReadIncrementally(R);
+    Atom Type = 0;
+    if (!ConvertClipboard(Target, R, Type)) continue;
     Text = Type == XA_STRING ? Latin1ToUtf8(reinterpret_cast<const unsigned char*>(R.data()), R.size()) : R;
     return true;
   }
