@@ -1,1 +1,2 @@
-# Run-time designer and inspector: no packages beyond the platform's.
+# Run-time designer and inspector: nothing beyond the platform's own packages.
+DEMOS += designdemo

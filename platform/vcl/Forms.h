@@ -146,7 +146,7 @@ class TScrollingWinControl : public TWinControl {
   void DisableAutoRange();
   void EnableAutoRange();
   // ScrollInView when AutoScroll is on (the focus moved to AControl).
-  void AutoScrollInView(TControl* AControl);
+  virtual void AutoScrollInView(TControl* AControl);
 
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_HSCROLL, WMHScroll, TMessage)

@@ -42,7 +42,7 @@ TRect RectInRoot(const TWindow& W, bool Client) {
 
 // What of the window (client area or whole window) is visible, in root
 // back-buffer pixels.
-TClipRegion VisibleRegion(const TWindow& W, bool Client) {
+TClipRegion VisibleRegion(const TWindow& W, bool Client, bool ClipChildren = true) {
   TClipRegion R(RectInRoot(W, Client));
   // Ancestors clip to their client areas; siblings above us hide us.
   const TWindow* Cur = &W;
@@ -59,6 +59,7 @@ TClipRegion VisibleRegion(const TWindow& W, bool Client) {
     Hold = P;
     Cur = P.get();
   }
+  if (!ClipChildren) return R;
   for (HWND C : W.Children) {
     PWindow CW = Find(C);
     if (CW && CW->Visible()) R = R - TClipRegion(RectInRoot(*CW, false));
@@ -66,7 +67,7 @@ TClipRegion VisibleRegion(const TWindow& W, bool Client) {
   return R;
 }
 
-HDC MakeDC(HWND Wnd, bool Client, const TClipRegion* ClientUpdate) {
+HDC MakeDC(HWND Wnd, bool Client, const TClipRegion* ClientUpdate, bool ClipChildren = true) {
   auto DC = std::make_unique<TDeviceContext>();
   HWND RootWnd = 0;
   TRect Damage;
@@ -77,7 +78,7 @@ HDC MakeDC(HWND Wnd, bool Client, const TClipRegion* ClientUpdate) {
       DC->SelectBitmap(Root->BackBuffer.get());
       TRect Area = RectInRoot(*W, Client);
       DC->SetDeviceOrigin(Area.TopLeft());
-      TClipRegion Vis = VisibleRegion(*W, Client);
+      TClipRegion Vis = VisibleRegion(*W, Client, ClipChildren);
       if (ClientUpdate) {
         TClipRegion U = *ClientUpdate;
         TRect C = RectInRoot(*W, true);
@@ -433,6 +434,11 @@ HDC GetDC(HWND Wnd) {
 HDC GetWindowDC(HWND Wnd) {
   if (Wnd && !Find(Wnd)) return nullptr;
   return MakeDC(Wnd, false, nullptr);
+}
+
+HDC GetDCEx(HWND Wnd, HRGN Clip, DWORD Flags) {
+  if (Clip || (Wnd && !Find(Wnd))) return nullptr;
+  return MakeDC(Wnd, !(Flags & DCX_WINDOW), nullptr, (Flags & DCX_CLIPCHILDREN) != 0);
 }
 
 Integer ReleaseDC(HWND, HDC DC) {

@@ -385,6 +385,8 @@ bool SetClipboardData(UINT Format, const std::string& Data) {
 bool GetClipboardData(UINT Format, std::string& Data) {
   if (Format == CF_TEXT || Format == CF_OEMTEXT)
     if (TDisplayHooks* D = Display(); D && D->ReadClipboardText(Data)) return true;
+  if (Format >= 0xC000)
+    if (TDisplayHooks* D = Display(); D && D->ReadClipboardFormat(GetClipboardFormatName(Format), Data)) return true;
   std::lock_guard<std::mutex> G(Clip().Lock);
   for (auto& I : Clip().Items)
     if (I.first == Format) {

@@ -15,6 +15,7 @@
 // uses, so hit testing, activation on click, double clicks, capture and
 // mouse-leave tracking behave exactly as headless.
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -167,6 +168,7 @@ class TX11Display : public TDisplayHooks {
   void Wait(Integer Ms) override;
   void ClipboardChanged() override;
   bool ReadClipboardText(std::string& Text) override;
+  bool ReadClipboardFormat(const String& Name, std::string& Data) override;
 
   ::Window WindowOf(HWND Wnd) const {
     auto It = FWins.find(Wnd);
@@ -190,6 +192,11 @@ class TX11Display : public TDisplayHooks {
   void ServeSelection(XSelectionRequestEvent& R);
   bool WaitForEvent(::Window W, int Type, XEvent& E, Integer Ms);
   Atom ReadIncrementally(std::string& Text);
+  // False when the clipboard is ours or nobody's (forgetting ours when
+  // another application took it).
+  bool ForeignClipboard();
+  // The owner's bytes for a target and their type; false when not offered.
+  bool ConvertClipboard(Atom Target, std::string& Bytes, Atom& Type);
   // The text in the platform's own clipboard store.
   bool StoredText(std::string& Text);
   bool StartWindowManagerDrag(HWND Wnd, const XButtonEvent& E);
@@ -759,9 +766,17 @@ void TX11Display::HandleKey(XKeyEvent& E, HWND Wnd, TXWin& X) {
 // from other applications may come in pieces (INCR); ours go in one piece of
 // up to the server's largest request (16 MB with BIG-REQUESTS).
 // ---------------------------------------------------------------------------
+// The registered formats in the platform's own clipboard store.
+std::vector<UINT> StoredRegisteredFormats() {
+  std::vector<UINT> R;
+  for (UINT F = EnumClipboardFormats(0); F; F = EnumClipboardFormats(F))
+    if (F >= 0xC000) R.push_back(F);
+  return R;
+}
+
 void TX11Display::ClipboardChanged() {
   std::string T;
-  if (StoredText(T)) {
+  if (StoredText(T) || !StoredRegisteredFormats().empty()) {
     XSetSelectionOwner(FDpy, FAtoms[aCLIPBOARD], FClipWin, CurrentTime);
     FClipOwned = XGetSelectionOwner(FDpy, FAtoms[aCLIPBOARD]) == FClipWin;
   } else {
@@ -783,19 +798,38 @@ void TX11Display::ServeSelection(XSelectionRequestEvent& R) {
   S.property = 0;
   const Atom Prop = R.property ? R.property : R.target;
   std::string T;
-  if (R.selection == FAtoms[aCLIPBOARD] && FClipOwned && StoredText(T)) {
+  const bool HasText = FClipOwned && StoredText(T);
+  // Registered formats go as targets of their own names, their bytes as they are.
+  std::vector<std::pair<Atom, UINT>> Registered;
+  if (FClipOwned)
+    for (UINT F : StoredRegisteredFormats())
+      Registered.emplace_back(XInternAtom(FDpy, GetClipboardFormatName(F).c_str(), False), F);
+  if (R.selection == FAtoms[aCLIPBOARD] && (HasText || !Registered.empty())) {
     // Larger texts would need incremental transfers, which are not offered.
     const size_t Max = size_t(std::max(XExtendedMaxRequestSize(FDpy), XMaxRequestSize(FDpy))) * 4 - 256;
+    auto Own = std::find_if(Registered.begin(), Registered.end(), [&R](const auto& P) { return P.first == R.target; });
+    std::string Bytes;
     if (R.target == FAtoms[aTARGETS]) {
-      Atom Targets[] = {FAtoms[aTARGETS], FAtoms[aUTF8_STRING], XA_STRING, FAtoms[aTEXT]};
+      std::vector<Atom> Targets{FAtoms[aTARGETS]};
+      if (HasText) Targets.insert(Targets.end(), {FAtoms[aUTF8_STRING], XA_STRING, FAtoms[aTEXT]});
+      for (const auto& P : Registered) Targets.push_back(P.first);
       XChangeProperty(FDpy, R.requestor, Prop, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(Targets), 4);
+                      reinterpret_cast<unsigned char*>(Targets.data()), int(Targets.size()));
       S.property = Prop;
-    } else if ((R.target == FAtoms[aUTF8_STRING] || R.target == FAtoms[aTEXT]) && T.size() <= Max) {
+    } else if (Own != Registered.end()) {
+      FReadingStore = true;
+      const bool Got = GetClipboardData(Own->second, Bytes);
+      FReadingStore = false;
+      if (Got && Bytes.size() <= Max) {
+        XChangeProperty(FDpy, R.requestor, Prop, R.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Bytes.data()), int(Bytes.size()));
+        S.property = Prop;
+      }
+    } else if (HasText && (R.target == FAtoms[aUTF8_STRING] || R.target == FAtoms[aTEXT]) && T.size() <= Max) {
       XChangeProperty(FDpy, R.requestor, Prop, FAtoms[aUTF8_STRING], 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(T.data()), int(T.size()));
       S.property = Prop;
-    } else if (R.target == XA_STRING && T.size() <= Max) {
+    } else if (HasText && R.target == XA_STRING && T.size() <= Max) {
       std::string L = Utf8ToLatin1(T);
       XChangeProperty(FDpy, R.requestor, Prop, XA_STRING, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(L.data()), int(L.size()));
@@ -860,7 +894,7 @@ bool TX11Display::StoredText(std::string& Text) {
   return Has;
 }
 
-bool TX11Display::ReadClipboardText(std::string& Text) {
+bool TX11Display::ForeignClipboard() {
   if (FReadingStore) return false;
   const ::Window Owner = XGetSelectionOwner(FDpy, FAtoms[aCLIPBOARD]);
   if (FClipOwned) {
@@ -869,26 +903,43 @@ bool TX11Display::ReadClipboardText(std::string& Text) {
     FClipOwned = false;
     ClipboardLost();
   }
-  if (!Owner) return false;
+  return Owner != 0;
+}
+
+bool TX11Display::ConvertClipboard(Atom Target, std::string& Bytes, Atom& Type) {
+  XDeleteProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER]);
+  XConvertSelection(FDpy, FAtoms[aCLIPBOARD], Target, FAtoms[aKX_TRANSFER], FClipWin, CurrentTime);
+  XFlush(FDpy);
+  XEvent E;
+  if (!WaitForEvent(FClipWin, SelectionNotify, E, ClipboardWaitMs))
+    throw EOSError("The application that owns the clipboard did not answer in time");
+  if (!E.xselection.property) return false;  // not offered in this form
+  int Format = 0;
+  unsigned long N = 0, After = 0;
+  unsigned char* Data = nullptr;
+  Type = 0;
+  if (XGetWindowProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER], 0, LONG_MAX / 4, True, AnyPropertyType, &Type,
+                         &Format, &N, &After, &Data) != Success)
+    return false;
+  Bytes.clear();
+  if (Data && Format == 8) Bytes.assign(reinterpret_cast<char*>(Data), N);
+  if (Data) XFree(Data);
+  if (Type == FAtoms[aINCR]) Type = ReadIncrementally(Bytes);
+  return true;
+}
+
+bool TX11Display::ReadClipboardFormat(const String& Name, std::string& Data) {
+  if (!ForeignClipboard()) return false;
+  Atom Type = 0;
+  return ConvertClipboard(XInternAtom(FDpy, Name.c_str(), False), Data, Type);
+}
+
+bool TX11Display::ReadClipboardText(std::string& Text) {
+  if (!ForeignClipboard()) return false;
   for (Atom Target : {FAtoms[aUTF8_STRING], Atom(XA_STRING)}) {
-    XDeleteProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER]);
-    XConvertSelection(FDpy, FAtoms[aCLIPBOARD], Target, FAtoms[aKX_TRANSFER], FClipWin, CurrentTime);
-    XFlush(FDpy);
-    XEvent E;
-    if (!WaitForEvent(FClipWin, SelectionNotify, E, ClipboardWaitMs))
-      throw EOSError("The application that owns the clipboard did not answer within 2 seconds");
-    if (!E.xselection.property) continue;  // not offered in this form
-    Atom Type = 0;
-    int Format = 0;
-    unsigned long N = 0, After = 0;
-    unsigned char* Data = nullptr;
-    if (XGetWindowProperty(FDpy, FClipWin, FAtoms[aKX_TRANSFER], 0, LONG_MAX / 4, True, AnyPropertyType, &Type,
-                           &Format, &N, &After, &Data) != Success)
-      return false;
     std::string R;
-    if (Data && Format == 8) R.assign(reinterpret_cast<char*>(Data), N);
-    if (Data) XFree(Data);
-    if (Type == FAtoms[aINCR]) Type = ReadIncrementally(R);
+    Atom Type = 0;
+    if (!ConvertClipboard(Target, R, Type)) continue;
     Text = Type == XA_STRING ? Latin1ToUtf8(reinterpret_cast<const unsigned char*>(R.data()), R.size()) : R;
     return true;
   }

@@ -572,6 +572,16 @@ HDC BeginPaint(HWND Wnd, TPaintStruct& Paint);
 bool EndPaint(HWND Wnd, const TPaintStruct& Paint);
 HDC GetDC(HWND Wnd);
 HDC GetWindowDC(HWND Wnd);
+// GetDC (or GetWindowDC with DCX_WINDOW) whose drawing covers the child
+// windows too unless DCX_CLIPCHILDREN is given: what rubber bands drawn
+// across controls need. DCX_CACHE and DCX_LOCKWINDOWUPDATE change nothing
+// here (every DC is a cache DC; locked windows still take it). A clip region
+// is not supported: the call then fails with null.
+constexpr DWORD DCX_WINDOW = 0x00000001;
+constexpr DWORD DCX_CACHE = 0x00000002;
+constexpr DWORD DCX_CLIPCHILDREN = 0x00000008;
+constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x00000400;
+HDC GetDCEx(HWND Wnd, HRGN Clip, DWORD Flags);
 Integer ReleaseDC(HWND Wnd, HDC DC);
 // Draws the window's non-client frame (borders, caption, edges, scroll bars)
 // into DC, with the window's top-left at the DC's logical origin.

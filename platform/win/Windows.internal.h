@@ -186,6 +186,9 @@ struct TDisplayHooks {
   // Text another application offers on the clipboard; false when there is none
   // or the clipboard is ours.
   virtual bool ReadClipboardText(std::string& Text) = 0;
+  // The bytes another application offers under a registered format (the
+  // format's name is the selection target); false when none or ours.
+  virtual bool ReadClipboardFormat(const String& Name, std::string& Data) { return false; }
 };
 // The display, on its own thread only; null when headless or on other threads.
 TDisplayHooks* Display();

@@ -258,9 +258,10 @@ class TClipboardPeer {
     XDestroyWindow(FDpy, FWin);
     XCloseDisplay(FDpy);
   }
-  // Asks the owner for the text; the caller pumps the owner meanwhile.
-  void Request() {
-    XConvertSelection(FDpy, FClipboard, FUtf8, FProp, FWin, CurrentTime);
+  // Asks the owner for the text (or the named target); the caller pumps the
+  // owner meanwhile.
+  void Request(const char* Target = nullptr) {
+    XConvertSelection(FDpy, FClipboard, Target ? XInternAtom(FDpy, Target, False) : FUtf8, FProp, FWin, CurrentTime);
     XFlush(FDpy);
   }
   // The answer to Request, once it came.
@@ -282,7 +283,8 @@ class TClipboardPeer {
   }
   // Owns the selection and answers requests on a thread until Stop; with
   // Piece, the text goes in pieces of that many bytes (an INCR transfer).
-  void Offer(const std::string& Text, size_t Piece = 0) {
+  void Offer(const std::string& Text, size_t Piece = 0, const char* Target = nullptr) {
+    if (Target) FUtf8 = XInternAtom(FDpy, Target, False);
     XSetSelectionOwner(FDpy, FClipboard, FWin, CurrentTime);
     XSync(FDpy, False);
     FText = Text;
@@ -626,6 +628,32 @@ TEST_F(DisplayTest, ClipboardTextGoesBothWaysBetweenTwoClients) {
   EXPECT_EQ(Read.size(), Large.size());
   EXPECT_TRUE(Read == Large);
   Big.Stop();
+}
+
+TEST_F(DisplayTest, RegisteredFormatGoesBothWaysUnderItsOwnTarget) {
+  const UINT Fmt = RegisterClipboardFormat("Kx Test Records");
+  const std::string Ours("\x05\0\0\0\0\0\0\0TPF0\x01\xff", 14);
+  ASSERT_TRUE(OpenClipboard(Form->Handle()));
+  EmptyClipboard();
+  SetClipboardData(Fmt, Ours);
+  CloseClipboard();
+  TClipboardPeer Other;
+  Other.Request("Kx Test Records");
+  std::string Got;
+  ASSERT_TRUE(PumpUntil([&] { return Other.Answer(Got); }));
+  EXPECT_EQ(Got, Ours);
+  Other.Request();  // no text is on offer
+  ASSERT_TRUE(PumpUntil([&] { return Other.Answer(Got); }));
+  EXPECT_EQ(Got, "");
+
+  const std::string Theirs("\0\x01" "binary\xfe", 9);
+  Other.Offer(Theirs, 0, "Kx Test Records");
+  Settle();
+  std::string Read;
+  EXPECT_TRUE(GetClipboardData(Fmt, Read));
+  EXPECT_EQ(Read, Theirs);
+  EXPECT_FALSE(GetClipboardData(RegisterClipboardFormat("Kx Other Records"), Read));
+  Other.Stop();
 }
 
 TEST_F(DisplayTest, TheScreenShowsTheFormsRenderingPixelForPixel) {

@@ -1,0 +1,127 @@
+#include "KxDesignClip.h"
+
+#include <new>
+
+#include "vcl/Clipbrd.h"
+#include "win/Windows.h"
+
+namespace kx {
+
+Cardinal DesignComponentsFormat() {
+  static const Cardinal Format = RegisterClipboardFormat("Delphi Components");
+  return Format;
+}
+
+namespace {
+
+void WriteLength(TStream* S, Int64 N) {
+  Byte B[8];
+  for (Integer I = 0; I < 8; ++I) B[I] = Byte(uint64_t(N) >> (8 * I));
+  S->WriteBuffer(B, 8);
+}
+
+Int64 ReadLength(TStream* S) {
+  Byte B[8];
+  S->ReadBuffer(B, 8);
+  uint64_t N = 0;
+  for (Integer I = 0; I < 8; ++I) N |= uint64_t(B[I]) << (8 * I);
+  return Int64(N);
+}
+
+}  // namespace
+
+void DesignSaveComponentToBinaryStream(TStream* AStream, TComponent* AComponent) {
+  TMemoryStream Binary;
+  Binary.WriteComponent(AComponent);
+  WriteLength(AStream, Binary.Size());
+  Binary.SetPosition(0);
+  AStream->CopyFrom(&Binary, Binary.Size());
+}
+
+TComponent* DesignLoadComponentFromBinaryStream(TStream* AStream, TComponent* AComponent, TReaderError OnError,
+                                                TKxDesignClassCheck Check) {
+  const Int64 N = ReadLength(AStream);
+  if (N < 0 || N > AStream->Size() - AStream->Position()) throw EReadError("Stream read error");
+  TMemoryStream Binary;
+  if (N > 0) Binary.CopyFrom(AStream, N);
+  Binary.SetPosition(0);
+  TKxDesignReader Reader(&Binary, 4096, std::move(Check));
+  Reader.OnError = OnError;
+  return Reader.ReadRootComponent(AComponent);
+}
+
+void DesignCopyStreamToClipboard(Cardinal AFormat, TStream* AStream) {
+  AStream->SetPosition(0);
+  std::string Block;
+  try {
+    Block.resize(size_t(AStream->Size()));
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory("Out of memory");
+  }
+  if (!Block.empty()) AStream->ReadBuffer(Block.data(), Int64(Block.size()));
+  AStream->SetPosition(0);
+  TClipboard* Clip = Clipboard();
+  Clip->Open();
+  struct TClose {
+    TClipboard* C;
+    ~TClose() { C->Close(); }
+  } Close{Clip};
+  Clip->SetBuffer(AFormat, Block);
+}
+
+void DesignCopyStreamFromClipboard(Cardinal AFormat, TStream* AStream) {
+  TClipboard* Clip = Clipboard();
+  if (!Clip->HasFormat(AFormat)) return;
+  const std::string Block = Clip->GetBuffer(AFormat);
+  if (!Block.empty()) AStream->WriteBuffer(Block.data(), Int64(Block.size()));
+  AStream->SetPosition(0);
+}
+
+VCL_CLASS(TKxDesignComponentClipboard, TObject)
+
+TKxDesignComponentClipboard::~TKxDesignComponentClipboard() {
+  if (FOpen) Close();
+}
+
+void TKxDesignComponentClipboard::Open() {
+  Clipboard()->Open();
+  FOpen = true;
+  FStream = std::make_unique<TMemoryStream>();
+}
+
+void TKxDesignComponentClipboard::OpenRead() {
+  Open();
+  DesignCopyStreamFromClipboard(DesignComponentsFormat(), FStream.get());
+}
+
+void TKxDesignComponentClipboard::SetComponent(TComponent* AComponent) {
+  DesignSaveComponentToBinaryStream(FStream.get(), AComponent);
+}
+
+TComponent* TKxDesignComponentClipboard::GetComponent() {
+  if (!FStream) return nullptr;
+  const Int64 Left = FStream->Size() - FStream->Position();
+  if (Left < 8) return nullptr;
+  const Int64 Start = FStream->Position();
+  // A zero length is the block's zero surplus.
+  if (ReadLength(FStream.get()) == 0) return nullptr;
+  FStream->SetPosition(Start);
+  return DesignLoadComponentFromBinaryStream(
+      FStream.get(), nullptr, TReaderError::Bind<&TKxDesignComponentClipboard::ReadError>(this), ClassCheck);
+}
+
+void TKxDesignComponentClipboard::CloseWrite() {
+  DesignCopyStreamToClipboard(DesignComponentsFormat(), FStream.get());
+  Close();
+}
+
+void TKxDesignComponentClipboard::Close() {
+  FStream.reset();
+  if (!FOpen) return;
+  FOpen = false;
+  Clipboard()->Close();
+}
+
+void TKxDesignComponentClipboard::ReadError(TReader*, const String&, bool& Handled) { Handled = true; }
+
+}  // namespace kx
