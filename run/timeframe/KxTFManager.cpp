@@ -571,7 +571,9 @@ void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
       break;
     case sncDisconnectAppt:
       if (auto* A = dynamic_cast<TKxTFAppt*>(Sender)) {
-        Integer I = FAppts.IndexOf(A->ID());
+        // One entry per ID: the appointment itself is that entry when listed.
+        Integer I = FAppts.IndexOfObject(A);
+        if (I < 0) I = FAppts.IndexOf(A->ID());
         if (I >= 0) FAppts.Delete(I);
       }
       break;
