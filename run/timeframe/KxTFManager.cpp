@@ -350,7 +350,13 @@ void TKxTFAppt::SetBarColor(TColor Value) { StoreAndMark(FBarColor, Value); }
 
 Integer TKxTFAppt::IndexOfSchedule(const String& SchedName) const {
   for (size_t I = 0; I < FSchedules.size(); ++I)
-    if (AnsiSameText(FSchedules[I], SchedName)) return Integer(I);
+    if (SameTFKey(FSchedules[I], SchedName)) return Integer(I);
+  return -1;
+}
+
+Integer TKxTFAppt::IndexOfConnection(const TKxTFSched* S) const {
+  for (size_t I = 0; I < FConnections.size(); ++I)
+    if (FConnections[I] == S) return Integer(I);
   return -1;
 }
 
@@ -368,7 +374,7 @@ void TKxTFAppt::RemoveSchedule(const String& SchedName) {
   if (SchedName.empty()) return;
   Integer I = IndexOfSchedule(SchedName);
   if (I >= 0) {
-    FSchedules.erase(FSchedules.begin() + I);
+    FSchedules.erase(size_t(I));
     if (!Busy()) MarkAndChange();
   }
   for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D)
@@ -376,7 +382,8 @@ void TKxTFAppt::RemoveSchedule(const String& SchedName) {
 }
 
 void TKxTFAppt::AssignSchedules(const std::vector<String>& List) {
-  FSchedules = List;
+  FSchedules.clear();
+  for (const String& N : List) FSchedules.push_back(N);
   if (!Busy()) MarkAndChange();
   CheckConnections();
 }
@@ -393,13 +400,18 @@ void TKxTFAppt::InternalClearSchedules() {
 }
 
 void TKxTFAppt::CheckConnections() {
-  for (const String& Name : std::vector<String>(FSchedules))
+  // By index and by copy: a connection's handlers may change the names.
+  for (size_t I = 0; I < FSchedules.size(); ++I) {
+    const String Name = FSchedules[I];
     for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D) {
       TKxTFSched* S = FManager->FindSchedule(Name, TDateTime(D));
-      if (S && FConnections.IndexOfObject(S) < 0) Connect(S);
+      if (S && IndexOfConnection(S) < 0) Connect(S);
     }
-  if (FConnections.Count() == 0) return;
-  for (TKxTFSched* S : FConnections.Objects()) {
+  }
+  if (FConnections.empty()) return;
+  const TKxTFSmallList<TKxTFSched*, 2> Now(FConnections);
+  for (size_t I = 0; I < Now.size(); ++I) {
+    TKxTFSched* S = Now[I];
     Int64 D = DayOf(S->SchedDate());
     if (IndexOfSchedule(S->SchedName()) < 0 || D < DayOf(FStartDate) || D > DayOf(FEndDate))
       Disconnect(S);
@@ -410,8 +422,8 @@ void TKxTFAppt::Connect(TKxTFSched* Schedule) {
   if (!Schedule) return;
   Schedule->Notify(this, sncConnectAppt);
   // One schedule per key: the object itself tells whether it is connected.
-  if (FConnections.IndexOfObject(Schedule) < 0) {
-    FConnections.Add(Schedule->ScheduleID(), Schedule);
+  if (IndexOfConnection(Schedule) < 0) {
+    FConnections.push_back(Schedule);
     FManager->RefreshConnections(Schedule);
   }
 }
@@ -419,7 +431,10 @@ void TKxTFAppt::Connect(TKxTFSched* Schedule) {
 void TKxTFAppt::Disconnect(TKxTFSched* Schedule) {
   if (!Schedule) return;
   Schedule->Notify(this, sncDisconnectAppt);
-  if (FConnections.Remove(Schedule)) FManager->RefreshConnections(Schedule);
+  Integer I = IndexOfConnection(Schedule);
+  if (I < 0) return;
+  FConnections.erase(size_t(I));
+  FManager->RefreshConnections(Schedule);
 }
 
 void TKxTFAppt::Post() { FManager->dbPostAppt(this); }
@@ -481,7 +496,7 @@ void TKxTFAppt::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  for (const String& N : std::vector<String>(S->FSchedules)) AddSchedule(N);
+  for (size_t I = 0; I < S->FSchedules.size(); ++I) AddSchedule(String(S->FSchedules[I]));
   if (S->FImageMap || FImageMap) ImageMap()->Assign(S->ImageMap());
   SetStartEnd(S->StartDate(), S->StartTime(), S->EndDate(), S->EndTime());
   SetDescription(S->GetDescription());
@@ -556,7 +571,9 @@ void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
       break;
     case sncDisconnectAppt:
       if (auto* A = dynamic_cast<TKxTFAppt*>(Sender)) {
-        Integer I = FAppts.IndexOf(A->ID());
+        // One entry per ID: the appointment itself is that entry when listed.
+        Integer I = FAppts.IndexOfObject(A);
+        if (I < 0) I = FAppts.IndexOf(A->ID());
         if (I >= 0) FAppts.Delete(I);
       }
       break;
@@ -768,9 +785,33 @@ String TKxTFScheduleManager::GenerateApptID() {
   }
 }
 
+UInt64 TKxTFScheduleManager::MakeKey(uint32_t Name, TDateTime Day) {
+  return (UInt64(Name) << 32) | uint32_t(int32_t(DayOf(Day)));
+}
+
+UInt64 TKxTFScheduleManager::ScheduleKey(const String& SchedName, TDateTime SchedDate) const {
+  auto It = FNames.find(SchedName);
+  return It == FNames.end() ? 0 : MakeKey(It->second.first, SchedDate);
+}
+
 TKxTFSched* TKxTFScheduleManager::FindSchedule(const String& SchedName,
                                                TDateTime SchedDate) const {
-  return FSchedules.Find(GetScheduleID(SchedName, SchedDate));
+  UInt64 Key = ScheduleKey(SchedName, SchedDate);
+  return Key ? FSchedules.Find(Key) : nullptr;
+}
+
+void TKxTFScheduleManager::ListSchedule(TKxTFSched* Schedule) {
+  auto [It, New] = FNames.try_emplace(Schedule->SchedName(), FNextName, 0);
+  if (New) ++FNextName;
+  ++It->second.second;
+  Schedule->FKey = MakeKey(It->second.first, Schedule->SchedDate());
+  FSchedules.Add(Schedule->FKey, Schedule);
+}
+
+void TKxTFScheduleManager::UnlistSchedule(TKxTFSched* Schedule) {
+  if (!FSchedules.Remove(Schedule)) return;
+  auto It = FNames.find(Schedule->SchedName());
+  if (It != FNames.end() && --It->second.second == 0) FNames.erase(It);
 }
 
 TKxTFSched* TKxTFScheduleManager::CreateSchedule(const String& SchedName, TDateTime SchedDate) {
@@ -781,13 +822,12 @@ TKxTFAppt* TKxTFScheduleManager::CreateAppt(const String& ID) { return new TKxTF
 
 TKxTFSched* TKxTFScheduleManager::RetrieveSchedule(const String& SchedName, TDateTime SchedDate,
                                                    bool& LoadedNow) {
-  String Key = GetScheduleID(SchedName, SchedDate);
-  if (TKxTFSched* S = FSchedules.Find(Key)) {
+  if (TKxTFSched* S = FindSchedule(SchedName, SchedDate)) {
     LoadedNow = false;
     return S;
   }
   TKxTFSched* S = CreateSchedule(SchedName, SchedDate);
-  FSchedules.Add(Key, S);
+  ListSchedule(S);
   LoadedNow = true;
   if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctBuffer) Flush(false);
   S->CheckConnections();
@@ -977,7 +1017,7 @@ void TKxTFScheduleManager::RemoveSchedule(TKxTFSched* Schedule) {
     FConControls.Object(I)->Notify(Schedule, sncDestroySchedule);
   for (Integer I = 0; I < FConComponents.Count(); ++I)
     FConComponents.Object(I)->Notify(Schedule, sncDestroySchedule);
-  FSchedules.Remove(Schedule);
+  UnlistSchedule(Schedule);
   // A freed schedule leaves the batch queue, so no batch reaches it later.
   FBatch.erase(std::remove(FBatch.begin(), FBatch.end(), Schedule), FBatch.end());
   Flush(false);
@@ -1301,8 +1341,22 @@ void TKxTFClientT<B, S>::NotifyManager(TKxTFScheduleManager* M, TObject* Sender,
 
 template <class B, class S>
 void TKxTFClientT<B, S>::ReqSchedNotification(TKxTFSched* Schedule) {
-  String Key = Schedule->ScheduleID();
-  if (!FSchedules.Find(Key)) FSchedules.Add(Key, Schedule);
+  if (!FSchedules.Find(Schedule->ScheduleKey())) FSchedules.Add(Schedule->ScheduleKey(), Schedule);
+}
+
+template <class B, class S>
+TKxTFSched* TKxTFClientT<B, S>::FindSchedule(const String& SchedName, TDateTime SchedDate) const {
+  if (FScheduleManager) {
+    UInt64 Key = FScheduleManager->ScheduleKey(SchedName, SchedDate);
+    return Key ? FSchedules.Find(Key) : nullptr;
+  }
+  // Without a manager there are no keys to ask for: compare names and days.
+  for (Integer I = 0; I < FSchedules.Count(); ++I) {
+    TKxTFSched* T = FSchedules.Object(I);
+    if (SameTFKey(T->SchedName(), SchedName) && DayOf(T->SchedDate()) == DayOf(SchedDate))
+      return T;
+  }
+  return nullptr;
 }
 
 template <class B, class S>

@@ -92,29 +92,64 @@ inline bool SameTFKey(const String& A, const String& B) {
   return A.size() == B.size();
 }
 
-// An ordered list of (key, object) pairs in insertion order; keys compare
-// case-insensitively. Past a few entries a hash of the folded keys finds an
-// entry without a scan; taking the first entry off costs no move.
-template <class T>
+// A hash of a key as FoldTFKey folds it, without making the folded text for
+// plain ASCII keys: keys that SameTFKey matches hash alike.
+inline size_t HashTFKey(const String& K) {
+  auto Mix = [](const String& S) {
+    UInt64 H = 14695981039346656037ull;
+    for (char C : S) {
+      unsigned char B = static_cast<unsigned char>(C);
+      if (B >= 'A' && B <= 'Z') B = static_cast<unsigned char>(B + ('a' - 'A'));
+      H = (H ^ B) * 1099511628211ull;
+    }
+    return size_t(H ^ (H >> 29));
+  };
+  for (char C : K)
+    if (static_cast<unsigned char>(C) >= 0x80) return Mix(FoldTFKey(K));
+  return Mix(K);
+}
+
+// How a keyed list hashes and compares its keys: text in any letter case, or
+// a number (the manager's schedule keys).
+template <class K>
+struct TKxTFKeyTraits {
+  static size_t Hash(K V) {
+    UInt64 X = UInt64(V) * 0x9E3779B97F4A7C15ull;
+    return size_t(X ^ (X >> 32));
+  }
+  static bool Same(K A, K B) { return A == B; }
+};
+template <>
+struct TKxTFKeyTraits<String> {
+  static size_t Hash(const String& V) { return HashTFKey(V); }
+  static bool Same(const String& A, const String& B) { return SameTFKey(A, B); }
+};
+
+// An ordered list of (key, object) pairs in insertion order; text keys compare
+// case-insensitively. Past a few entries a hash of the keys finds an entry
+// without a scan; taking the first entry off costs no move.
+template <class T, class K = String>
 class TKxTFKeyedList {
+  using Traits = TKxTFKeyTraits<K>;
+
  public:
   Integer Count() const { return Integer(FItems.size() - FHead); }
   T* Object(Integer I) const { return FItems[FHead + size_t(I)].second; }
-  const String& Key(Integer I) const { return FItems[FHead + size_t(I)].first; }
-  T* Find(const String& K) const {
+  const K& Key(Integer I) const { return FItems[FHead + size_t(I)].first; }
+  T* Find(const K& Key) const {
     if (FIndex) {
-      auto It = FIndex->Map.find(FoldTFKey(K));
+      auto It = FIndex->Map.find(Key);
       return It == FIndex->Map.end() ? nullptr : It->second.first;
     }
     for (size_t I = FHead; I < FItems.size(); ++I)
-      if (SameTFKey(FItems[I].first, K)) return FItems[I].second;
+      if (Traits::Same(FItems[I].first, Key)) return FItems[I].second;
     return nullptr;
   }
-  Integer IndexOf(const String& K) const {
-    T* O = Find(K);
+  Integer IndexOf(const K& Key) const {
+    T* O = Find(Key);
     if (!O) return -1;
     for (size_t I = FHead; I < FItems.size(); ++I)
-      if (FItems[I].second == O && SameTFKey(FItems[I].first, K)) return Integer(I - FHead);
+      if (FItems[I].second == O && Traits::Same(FItems[I].first, Key)) return Integer(I - FHead);
     return -1;
   }
   Integer IndexOfObject(const T* O) const {
@@ -122,10 +157,10 @@ class TKxTFKeyedList {
       if (FItems[I].second == O) return Integer(I - FHead);
     return -1;
   }
-  void Add(const String& K, T* O) {
-    FItems.emplace_back(K, O);
+  void Add(const K& Key, T* O) {
+    FItems.emplace_back(Key, O);
     if (FIndex) {
-      Index(K, O);
+      Index(Key, O);
     } else if (Count() > SmallList) {
       FIndex = std::make_unique<TIndex>();
       for (size_t I = FHead; I < FItems.size(); ++I) Index(FItems[I].first, FItems[I].second);
@@ -167,35 +202,85 @@ class TKxTFKeyedList {
 
  private:
   static constexpr Integer SmallList = 8;
-  void Index(const String& K, T* O) {
-    auto [It, New] = FIndex->Map.try_emplace(FoldTFKey(K), O, 0);
+  void Index(const K& Key, T* O) {
+    auto [It, New] = FIndex->Map.try_emplace(Key, O, 0);
     ++It->second.second;  // the first entry of a key is the one found
   }
   void Unindex(size_t At) {
-    String Folded = FoldTFKey(FItems[At].first);
+    const K& Key = FItems[At].first;
     T* O = FItems[At].second;
-    auto It = FIndex->Map.find(Folded);
+    auto It = FIndex->Map.find(Key);
     if (It == FIndex->Map.end()) return;
     if (--It->second.second == 0) {
       FIndex->Map.erase(It);
     } else if (It->second.first == O) {
       for (size_t I = FHead; I < FItems.size(); ++I)  // the next entry of the key takes over
-        if (I != At && SameTFKey(FItems[I].first, Folded)) {
+        if (I != At && Traits::Same(FItems[I].first, Key)) {
           It->second.first = FItems[I].second;
           break;
         }
     }
   }
-  std::vector<std::pair<String, T*>> FItems;
+  struct THash {
+    size_t operator()(const K& V) const { return Traits::Hash(V); }
+  };
+  struct TSame {
+    bool operator()(const K& A, const K& B) const { return Traits::Same(A, B); }
+  };
+  std::vector<std::pair<K, T*>> FItems;
   size_t FHead = 0;  // entries before it were taken off the front
-  // folded key -> (first object of that key, number of entries with it),
-  // made once the list grows past a few entries; its nodes come from a pool
-  // the index keeps, not one allocation each.
+  // key -> (first object of that key, number of entries with it), made once
+  // the list grows past a few entries; its nodes come from a pool the index
+  // keeps, not one allocation each.
   struct TIndex {
     std::pmr::unsynchronized_pool_resource Pool;
-    std::pmr::unordered_map<String, std::pair<T*, Integer>> Map{&Pool};
+    std::pmr::unordered_map<K, std::pair<T*, Integer>, THash, TSame> Map{&Pool};
   };
   std::unique_ptr<TIndex> FIndex;
+};
+
+// A list of a few values kept in order; the first ones live inside the list
+// itself, so the common short list allocates nothing.
+template <class T, size_t N>
+class TKxTFSmallList {
+ public:
+  TKxTFSmallList() = default;
+  TKxTFSmallList(const TKxTFSmallList& O) { *this = O; }
+  TKxTFSmallList& operator=(const TKxTFSmallList& O) {
+    if (this == &O) return *this;
+    clear();
+    for (size_t I = 0; I < O.size(); ++I) push_back(O[I]);
+    return *this;
+  }
+  size_t size() const { return FCount; }
+  bool empty() const { return FCount == 0; }
+  const T& operator[](size_t I) const { return I < N ? FInline[I] : FMore[I - N]; }
+  T& operator[](size_t I) { return I < N ? FInline[I] : FMore[I - N]; }
+  void push_back(const T& V) {
+    if (FCount < N)
+      FInline[FCount] = V;
+    else
+      FMore.push_back(V);
+    ++FCount;
+  }
+  void erase(size_t I) {
+    for (size_t J = I; J + 1 < FCount; ++J) (*this)[J] = std::move((*this)[J + 1]);
+    if (FCount > N)
+      FMore.pop_back();
+    else
+      FInline[FCount - 1] = T();
+    --FCount;
+  }
+  void clear() {
+    for (size_t I = 0; I < std::min(FCount, N); ++I) FInline[I] = T();
+    FMore.clear();
+    FCount = 0;
+  }
+
+ private:
+  T FInline[N] = {};
+  std::vector<T> FMore;
+  size_t FCount = 0;
 };
 
 // Picture of an appointment state, as image indexes into the manager's StateImages.
@@ -289,8 +374,8 @@ class TKxTFAppt : public TPersistent {
   Integer ScheduleCount() const { return Integer(FSchedules.size()); }
   const String& GetSchedule(Integer I) const { return FSchedules[size_t(I)]; }
   bool Shared() const { return ScheduleCount() > 1; }
-  Integer ConnectionCount() const { return FConnections.Count(); }
-  TKxTFSched* GetConnection(Integer I) const { return FConnections.Object(I); }
+  Integer ConnectionCount() const { return Integer(FConnections.size()); }
+  TKxTFSched* GetConnection(Integer I) const { return FConnections[size_t(I)]; }
 
   void Post();
   void Refresh();
@@ -341,8 +426,10 @@ class TKxTFAppt : public TPersistent {
   String FID;
   bool FModified = false;
   TKxTFScheduleManager* FManager;
-  TKxTFKeyedList<TKxTFSched> FConnections;
-  std::vector<String> FSchedules;
+  // Most appointments belong to one schedule: no list of their own then.
+  TKxTFSmallList<TKxTFSched*, 2> FConnections;
+  TKxTFSmallList<String, 1> FSchedules;
+  Integer IndexOfConnection(const TKxTFSched* S) const;
   bool FDeleting = false;
   bool FListed = false;  // in its manager's list
   Integer FUpdateCount = 0;
@@ -361,6 +448,8 @@ class TKxTFSched : public TObject {
   const String& SchedName() const { return FSchedName; }
   TDateTime SchedDate() const { return FSchedDate; }
   String ScheduleID() const;
+  // The key its manager lists it under (see TKxTFScheduleManager::ScheduleKey).
+  UInt64 ScheduleKey() const { return FKey; }
   TKxTFScheduleManager* ScheduleManager() const { return FManager; }
   const String& GetSchedDisplayName() const { return FSchedDisplayName; }
   void SetSchedDisplayName(const String& Value);
@@ -417,6 +506,8 @@ class TKxTFSched : public TObject {
   TKxTFScheduleManager* FManager;
   bool FCached = false;
   Cardinal FCachedTime = 0;
+  UInt64 FKey = 0;  // the manager's key of (name, day)
+  friend class TKxTFScheduleManager;
 };
 
 using TKxTFSchedClass = TKxTFSched* (*)(TKxTFScheduleManager*, const String&, TDateTime);
@@ -430,6 +521,10 @@ class TKxTFScheduleManager : public TComponent {
   // The key of a schedule: the name, a separator no day number contains, and
   // the day number, so no two (name, day) pairs share a key.
   static String GetScheduleID(const String& SchedName, TDateTime SchedDate);
+  // The number a schedule is listed under: the name's number (names are
+  // numbered once, in any letter case) with the day; 0 for a name no schedule
+  // of this manager has.
+  UInt64 ScheduleKey(const String& SchedName, TDateTime SchedDate) const;
   virtual String GenerateApptID();
   Integer ApptCount() const { return FAppts.Count(); }
   TKxTFAppt* GetAppt(Integer I) const { return FAppts.Object(I); }
@@ -551,9 +646,21 @@ class TKxTFScheduleManager : public TComponent {
   TCustomImageList* FStateImages = nullptr;
   TCustomImageList* FCustomImages = nullptr;
   TKxTFKeyedList<TKxTFAppt> FAppts;
-  TKxTFKeyedList<TKxTFSched> FSchedules;
+  TKxTFKeyedList<TKxTFSched, UInt64> FSchedules;
   TKxTFKeyedList<TKxTFControl> FConControls;
   TKxTFKeyedList<TKxTFComponent> FConComponents;
+  // Schedule names: their number and how many listed schedules use them.
+  struct TNameHash {
+    size_t operator()(const String& K) const { return HashTFKey(K); }
+  };
+  struct TNameSame {
+    bool operator()(const String& A, const String& B) const { return SameTFKey(A, B); }
+  };
+  std::unordered_map<String, std::pair<uint32_t, Integer>, TNameHash, TNameSame> FNames;
+  uint32_t FNextName = 1;
+  static UInt64 MakeKey(uint32_t Name, TDateTime Day);
+  void ListSchedule(TKxTFSched* Schedule);
+  void UnlistSchedule(TKxTFSched* Schedule);
   TKxTFSchedLoadMode FSchedLoadMode = slmOnDemand;
   TKxTFStateImageMap* FStateImageMap;
   TKxTFScheduleManagerCache* FCache;
@@ -604,9 +711,7 @@ class TKxTFClientT : public Base {
   TKxTFSched* RetrieveSchedule(const String& SchedName, TDateTime SchedDate);
   virtual void ReleaseSchedule(const String& SchedName, TDateTime SchedDate);
   void ReleaseSchedules();
-  TKxTFSched* FindSchedule(const String& SchedName, TDateTime SchedDate) const {
-    return FSchedules.Find(TKxTFScheduleManager::GetScheduleID(SchedName, SchedDate));
-  }
+  TKxTFSched* FindSchedule(const String& SchedName, TDateTime SchedDate) const;
   Integer ScheduleCount() const { return FSchedules.Count(); }
   TKxTFSched* GetSchedule(Integer I) const { return FSchedules.Object(I); }
   void ProcessBatches();
@@ -623,7 +728,8 @@ class TKxTFClientT : public Base {
                             TKxTFServNotifyCode Connect);
   void DoNotify(TObject* Sender, TKxTFServNotifyCode Code);
   TKxTFScheduleManager* FScheduleManager = nullptr;
-  TKxTFKeyedList<TKxTFSched> FSchedules;
+  // Keyed as the manager keys them.
+  TKxTFKeyedList<TKxTFSched, UInt64> FSchedules;
   String FDateFormat = "ddddd";
   String FTimeFormat = "t";
 };
