@@ -14,6 +14,7 @@ const String RsEKxInspDataNoValue = "The data object has no value";
 const String RsEKxInspDataNoAccessAs = "The value cannot be accessed as %s";
 const String RsEKxInspDataStrTooLong = "The text is too long";
 const String RsEKxAssertPropInfo = "No property information given";
+const String RsEKxInspDataForeignProp = "The property %s does not belong to the class %s";
 const String RsEKxAssertClassInfo = "The class has no type information";
 const String RsEKxAssertDataParent = "No set data given";
 const String RsEKxAssertParent = "No parent item given";
