@@ -524,16 +524,25 @@ void TKxInspectorVarData::SetAsVariant(const Variant& Value) {
   Changed();
 }
 
+namespace {
+// Bytes a set variable copies; the set buffer holds at most 256 members.
+size_t SetVariableBytes(PTypeInfo T) {
+  Integer N = SetTypeByteCount(T);
+  if (N <= 0 || N > SetBufferBytes) throw EKxInspectorData(RsEKxInspDataSetTooLarge);
+  return size_t(N);
+}
+}  // namespace
+
 void TKxInspectorVarData::GetAsSet(void* Buffer) {
   CheckReadAccess();
   if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
-  std::memcpy(Buffer, FAddress, size_t(SetTypeByteCount(GetTypeInfo())));
+  std::memcpy(Buffer, FAddress, SetVariableBytes(GetTypeInfo()));
 }
 
 void TKxInspectorVarData::SetAsSet(const void* Buffer) {
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
-  std::memcpy(FAddress, Buffer, size_t(SetTypeByteCount(GetTypeInfo())));
+  std::memcpy(FAddress, Buffer, SetVariableBytes(GetTypeInfo()));
   Changed();
 }
 

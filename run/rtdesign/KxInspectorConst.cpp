@@ -13,6 +13,7 @@ const String RsEKxInspDataNotAssigned = "The value is not assigned";
 const String RsEKxInspDataNoValue = "The data object has no value";
 const String RsEKxInspDataNoAccessAs = "The value cannot be accessed as %s";
 const String RsEKxInspDataStrTooLong = "The text is too long";
+const String RsEKxInspDataSetTooLarge = "The set type has members outside 256 consecutive ordinals";
 const String RsEKxAssertPropInfo = "No property information given";
 const String RsEKxInspDataForeignProp = "The property %s does not belong to the class %s";
 const String RsEKxAssertClassInfo = "The class has no type information";

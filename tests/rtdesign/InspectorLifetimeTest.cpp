@@ -93,6 +93,13 @@ TEST_F(InspectorLifetime, SetMembersOutsideTheSetTypeAreRefused) {
   }
   EXPECT_EQ(DataRegister()->GetCount(), Before);
   EXPECT_EQ(Edit->GetAnchors(), (TAnchors{akLeft, akTop}));
+  // A set type wider than the set buffer cannot be copied into it.
+  PTypeInfo Wide = NewSetTypeInfo("TWideSet", NewOrdTypeInfo(tkInteger, "TWide", otUWord, 0, 300));
+  unsigned char WideVar[40] = {};
+  TKxCustomInspectorItem* WideSet = TKxInspectorVarData::New(Root(), "Wide", Wide, WideVar);
+  TKxCustomInspectorItem* Member = TKxInspectorSetMemberData::New(WideSet, 5, WideSet->GetData());
+  EXPECT_THROW(Member->GetData()->GetAsOrdinal(), EKxInspectorData);
+  EXPECT_THROW(Member->GetData()->SetAsOrdinal(1), EKxInspectorData);
   // The bounds themselves are members.
   TKxCustomInspectorItem* Last = TKxInspectorSetMemberData::New(VarSet, 15, VarSet->GetData());
   Last->GetData()->SetAsOrdinal(1);
