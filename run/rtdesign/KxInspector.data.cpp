@@ -96,6 +96,17 @@ String WideToUtf8(const WideString& W) {
   return R;
 }
 
+// A published set value whose bits all stand for members of its type (bit n
+// for the member with ordinal n); a stray bit would store a non-member.
+uint64_t CheckedSetBits(PTypeInfo T, uint64_t Bits) {
+  PTypeInfo C = T->CompType;
+  Int64 Min = C ? std::max<Int64>(C->MinValue, 0) : 0, Max = C ? std::min<Int64>(C->MaxValue, 63) : 63;
+  uint64_t Allowed = 0;
+  for (Int64 N = Min; N <= Max; ++N) Allowed |= uint64_t(1) << N;
+  if (Bits & ~Allowed) OutOfRange(Min, Max);
+  return Bits;
+}
+
 void CheckShortStringLength(PTypeInfo T, const String& Value) {
   if (Value.size() > T->MaxLength) throw EKxInspectorData(RsEKxInspDataStrTooLong);
 }
@@ -729,7 +740,7 @@ void TKxInspectorPropData::SetAsOrdinal(Int64 Value) {
   if (T->Kind == tkClass)
     SetObjectProp(FInstance, FProp, reinterpret_cast<TObject*>(intptr_t(Value)));
   else if (T->Kind == tkSet)
-    SetOrdProp(FInstance, FProp, Value);
+    SetOrdProp(FInstance, FProp, Int64(CheckedSetBits(T, uint64_t(Value))));
   else {
     CheckOrdinalRange(T, Value);
     SetOrdProp(FInstance, FProp, Value);
@@ -780,7 +791,10 @@ void TKxInspectorPropData::SetAsSet(const void* Buffer) {
   BeginWrite({tkSet}, "set");
   uint64_t Bits = 0;
   std::memcpy(&Bits, Buffer, PublishedSetBytes(GetTypeInfo()));
-  SetOrdProp(FInstance, FProp, Int64(Bits << SetTypeFirstOrdinal(GetTypeInfo())));
+  Integer First = SetTypeFirstOrdinal(GetTypeInfo());
+  uint64_t Ord = First < 64 ? Bits << First : 0;
+  if (First >= 64 || (Ord >> First) != Bits) OutOfRange(0, 63);
+  SetOrdProp(FInstance, FProp, Int64(CheckedSetBits(GetTypeInfo(), Ord)));
   Changed();
 }
 

@@ -140,5 +140,18 @@ TEST_F(InspectorLifetime, PropertiesOfAnotherClassAreRefused) {
   EXPECT_EQ(Probe2->GetBig(), 5);
 }
 
+TEST_F(InspectorLifetime, PublishedSetsTakeOnlyTheirMembers) {
+  TKxCustomInspectorData* Anchors = ItemFor(Edit, "Anchors")->GetData();
+  const TAnchors Before{akLeft, akTop};
+  EXPECT_THROW(Anchors->SetAsOrdinal(1 << 4), ERangeError);
+  EXPECT_THROW(Anchors->SetAsOrdinal(-1), ERangeError);
+  unsigned char Buf[32] = {};
+  Buf[0] = 0x81;  // akLeft and a bit past akBottom
+  EXPECT_THROW(Anchors->SetAsSet(Buf), ERangeError);
+  EXPECT_EQ(Edit->GetAnchors(), Before);
+  Anchors->SetAsOrdinal((1 << akRight) | (1 << akBottom));
+  EXPECT_EQ(Edit->GetAnchors(), (TAnchors{akRight, akBottom}));
+}
+
 }  // namespace
 }  // namespace kxtest
