@@ -392,8 +392,9 @@ void TKxInspectorVarData::SetAddress(void* Value) {
 }
 
 bool TKxInspectorVarData::IsEqualReference(TKxCustomInspectorData* Ref) {
+  // A record and its first field share an address but not a value.
   auto* V = dynamic_cast<TKxInspectorVarData*>(Ref);
-  return V && V->FAddress == FAddress;
+  return V && V->FAddress == FAddress && V->GetTypeInfo() == GetTypeInfo();
 }
 
 bool TKxInspectorVarData::IsInitialized() { return GetTypeInfo() && FAddress; }

@@ -153,5 +153,21 @@ TEST_F(InspectorLifetime, PublishedSetsTakeOnlyTheirMembers) {
   EXPECT_EQ(Edit->GetAnchors(), (TAnchors{akRight, akBottom}));
 }
 
+TEST_F(InspectorLifetime, AVariableAndItsFirstFieldKeepTheirOwnTypes) {
+  struct {
+    Integer First;
+    Integer Second;
+  } Pair{7, 9};
+  TKxCustomInspectorItem* Whole = TKxInspectorVarData::New(Root(), "Pair", TypeInfo<Int64>(), &Pair);
+  TKxCustomInspectorItem* First = TKxInspectorVarData::New(Root(), "First", TypeInfo<Integer>(), &Pair.First);
+  ASSERT_NE(First, nullptr);
+  EXPECT_NE(First->GetData(), Whole->GetData());
+  EXPECT_EQ(First->GetData()->GetTypeInfo(), TypeInfo<Integer>());
+  EXPECT_EQ(First->ClassType(), TKxInspectorIntegerItem::StaticClass());
+  EXPECT_EQ(First->GetData()->GetAsOrdinal(), 7);
+  // The same variable under the same type still shares one data object.
+  EXPECT_EQ(TKxInspectorVarData::New(Root(), "Again", TypeInfo<Integer>(), &Pair.First)->GetData(), First->GetData());
+}
+
 }  // namespace
 }  // namespace kxtest
