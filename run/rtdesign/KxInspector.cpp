@@ -225,7 +225,9 @@ Integer TKxCustomInspectorItem::IndexOf(const TKxCustomInspectorData* Data) cons
 void TKxCustomInspectorItem::Clear() {
   if (FInspector) FInspector->BeginUpdate();
   try {
-    for (Integer I = GetCount() - 1; I >= 0; --I) Delete(I);
+    // From the last child up; freeing one may take others with it (the
+    // members of a set go with the set's data).
+    while (GetCount() > 0) Delete(GetCount() - 1);
   } catch (...) {
     if (FInspector) FInspector->EndUpdate();
     throw;

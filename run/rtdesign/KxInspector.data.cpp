@@ -1,4 +1,5 @@
 // The data layer: data objects that read and write the value behind a row.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,9 @@ Int64 Widen(PTypeInfo T, Int64 Raw) {
   }
   return Raw;
 }
+
+// Bytes of the buffer a set value travels in.
+constexpr Integer SetBufferBytes = 32;
 
 [[noreturn]] void OutOfRange(Int64 Min, Int64 Max) { throw ERangeError(Format(SOutOfRange, {Min, Max})); }
 
@@ -92,8 +96,26 @@ String WideToUtf8(const WideString& W) {
   return R;
 }
 
+// A published set value whose bits all stand for members of its type (bit n
+// for the member with ordinal n); a stray bit would store a non-member.
+uint64_t CheckedSetBits(PTypeInfo T, uint64_t Bits) {
+  PTypeInfo C = T->CompType;
+  Int64 Min = C ? std::max<Int64>(C->MinValue, 0) : 0, Max = C ? std::min<Int64>(C->MaxValue, 63) : 63;
+  uint64_t Allowed = 0;
+  for (Int64 N = Min; N <= Max; ++N) Allowed |= uint64_t(1) << N;
+  if (Bits & ~Allowed) OutOfRange(Min, Max);
+  return Bits;
+}
+
 void CheckShortStringLength(PTypeInfo T, const String& Value) {
   if (Value.size() > T->MaxLength) throw EKxInspectorData(RsEKxInspDataStrTooLong);
+}
+
+// The accessors of a property cast the instance to the class declaring it: a
+// property of another class would read and write foreign memory.
+void CheckPropOwner(TObject* Instance, PPropInfo Prop) {
+  if (Instance && Prop->Owner && !Instance->InheritsFrom(Prop->Owner))
+    throw EKxInspectorData(Format(RsEKxInspDataForeignProp, {Prop->Name, Instance->ClassName()}));
 }
 
 // Components under inspection tell the data objects that show them when
@@ -248,15 +270,49 @@ void TKxCustomInspectorData::DoDataChanged() {
   if (OnDataChanged) OnDataChanged(this);
 }
 
+// Keeps a data object alive while it notifies: a handler may clear the rows
+// that hold it, and the object then goes once the notification is over.
+class TKxCustomInspectorData::TKeepAlive {
+ public:
+  explicit TKeepAlive(TKxCustomInspectorData* Data) : FData(Data) { ++Data->FBusy; }
+  ~TKeepAlive() {
+    if (--FData->FBusy == 0 && FData->FFreePending && FData->FItems.empty() && !FData->FDestroying) delete FData;
+  }
+  TKeepAlive(const TKeepAlive&) = delete;
+  TKeepAlive& operator=(const TKeepAlive&) = delete;
+
+ private:
+  TKxCustomInspectorData* FData;
+};
+
+bool TKxCustomInspectorData::ShowsItem(const TKxCustomInspectorItem* Item) const {
+  return std::find(FItems.begin(), FItems.end(), Item) != FItems.end();
+}
+
 void TKxCustomInspectorData::InvalidateData() {
+  TKeepAlive Keep(this);
   std::vector<TKxCustomInspector*> Inspectors;
   for (TKxCustomInspectorItem* I : FItems) {
     TKxCustomInspector* Insp = I->GetInspector();
     if (Insp && std::find(Inspectors.begin(), Inspectors.end(), Insp) == Inspectors.end()) Inspectors.push_back(Insp);
   }
   DoDataChanged();
-  for (TKxCustomInspector* Insp : Inspectors) Insp->DoDataValueChanged(this);
-  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems)) I->InvalidateValue();
+  // Handlers may free rows (and their inspectors): tell only those still here.
+  auto StillShownBy = [this](TKxCustomInspector* Insp) {
+    for (TKxCustomInspectorItem* I : FItems)
+      if (I->GetInspector() == Insp) return true;
+    return false;
+  };
+  for (TKxCustomInspector* Insp : Inspectors)
+    if (StillShownBy(Insp)) Insp->DoDataValueChanged(this);
+  for (TKxCustomInspectorItem* I : TKxInspectorItemInstances(FItems))
+    if (ShowsItem(I)) I->InvalidateValue();
+}
+
+void TKxCustomInspectorData::Changed() {
+  TKeepAlive Keep(this);
+  InvalidateData();
+  Invalidate();
 }
 
 bool TKxCustomInspectorData::IsEqualReference(TKxCustomInspectorData*) { return false; }
@@ -274,6 +330,7 @@ TKxCustomInspectorItem* TKxCustomInspectorData::NewItem(TKxCustomInspectorItem* 
   TKxCustomInspectorItem* Item = CreateInspectorItem(ItemClass, AParent, this);
   Reg->ApplyDefaults(Item);
   FItems.push_back(Item);
+  FFreePending = false;
   Item->InvalidateMetaData();
   Item->DoAfterItemCreate();
   return Item;
@@ -304,7 +361,11 @@ void TKxCustomInspectorData::RemoveItem(TKxCustomInspectorItem* Item) {
       FItems.erase(std::next(It).base());
       break;
     }
-  if (FItems.empty() && !FDestroying) delete this;
+  if (!FItems.empty() || FDestroying) return;
+  if (FBusy > 0)
+    FFreePending = true;  // goes when the running notification ends
+  else
+    delete this;
 }
 
 TKxCustomInspectorItem* TKxCustomInspectorData::GetItems(Integer I) const {
@@ -331,8 +392,9 @@ void TKxInspectorVarData::SetAddress(void* Value) {
 }
 
 bool TKxInspectorVarData::IsEqualReference(TKxCustomInspectorData* Ref) {
+  // A record and its first field share an address but not a value.
   auto* V = dynamic_cast<TKxInspectorVarData*>(Ref);
-  return V && V->FAddress == FAddress;
+  return V && V->FAddress == FAddress && V->GetTypeInfo() == GetTypeInfo();
 }
 
 bool TKxInspectorVarData::IsInitialized() { return GetTypeInfo() && FAddress; }
@@ -375,8 +437,7 @@ void TKxInspectorVarData::SetAsFloat(Extended Value) {
     }
     case ftCurr: *static_cast<Int64*>(FAddress) = CurrencyFromFloat(Value); break;
   }
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 Int64 TKxInspectorVarData::GetAsInt64() {
@@ -390,8 +451,7 @@ void TKxInspectorVarData::SetAsInt64(Int64 Value) {
   if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
   CheckOrdinalRange(GetTypeInfo(), Value);
   *static_cast<Int64*>(FAddress) = Value;
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 TMethod TKxInspectorVarData::GetAsMethod() {
@@ -404,8 +464,7 @@ void TKxInspectorVarData::SetAsMethod(const TMethod& Value) {
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
   *static_cast<TMethod*>(FAddress) = Value;
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 Int64 TKxInspectorVarData::GetAsOrdinal() {
@@ -428,8 +487,7 @@ void TKxInspectorVarData::SetAsOrdinal(Int64 Value) {
     CheckOrdinalRange(T, Value);
     std::memcpy(FAddress, &Value, size_t(OrdinalSize(T)));  // little-endian: the low bytes
   }
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 String TKxInspectorVarData::GetAsString() {
@@ -462,8 +520,7 @@ void TKxInspectorVarData::SetAsString(const String& Value) {
     case tkWString: *static_cast<WideString*>(FAddress) = VarToWideStr(Variant(Value)); break;
     default: *static_cast<String*>(FAddress) = Value; break;
   }
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 Variant TKxInspectorVarData::GetAsVariant() {
@@ -476,22 +533,29 @@ void TKxInspectorVarData::SetAsVariant(const Variant& Value) {
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
   *static_cast<Variant*>(FAddress) = Value;
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
+
+namespace {
+// Bytes a set variable copies; the set buffer holds at most 256 members.
+size_t SetVariableBytes(PTypeInfo T) {
+  Integer N = SetTypeByteCount(T);
+  if (N <= 0 || N > SetBufferBytes) throw EKxInspectorData(RsEKxInspDataSetTooLarge);
+  return size_t(N);
+}
+}  // namespace
 
 void TKxInspectorVarData::GetAsSet(void* Buffer) {
   CheckReadAccess();
   if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
-  std::memcpy(Buffer, FAddress, size_t(SetTypeByteCount(GetTypeInfo())));
+  std::memcpy(Buffer, FAddress, SetVariableBytes(GetTypeInfo()));
 }
 
 void TKxInspectorVarData::SetAsSet(const void* Buffer) {
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
-  std::memcpy(FAddress, Buffer, size_t(SetTypeByteCount(GetTypeInfo())));
-  InvalidateData();
-  Invalidate();
+  std::memcpy(FAddress, Buffer, SetVariableBytes(GetTypeInfo()));
+  Changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -504,16 +568,42 @@ TKxInspectorPropData::TKxInspectorPropData(const String& AName, TObject* AInstan
 
 TKxInspectorPropData::~TKxInspectorPropData() { Follow(FInstance, false); }
 
-void TKxInspectorPropData::Follow(TObject* Instance, bool On) { TInstanceWatch::Follow(Instance, this, On); }
+void TKxInspectorPropData::Follow(TObject* Instance, bool On) {
+  // Decided while the instance is alive: once freed it cannot be asked.
+  if (On) FFollowed = dynamic_cast<TComponent*>(Instance) != nullptr;
+  TInstanceWatch::Follow(Instance, this, On);
+}
 
 void TKxInspectorPropData::InstanceFreed() {
+  if (!FInstance) return;
   FInstance = nullptr;
+  Rekey();
+  // Objects shown under this value's rows that are not components (a
+  // control's font, its string list) belong to the freed object and go with
+  // it, but cannot tell anyone: let go of them too.
+  std::vector<TKxInspectorPropData*> Parts;
+  std::vector<TKxCustomInspectorItem*> Pending;
+  for (Integer I = 0; I < GetItemCount(); ++I) Pending.push_back(GetItems(I));
+  while (!Pending.empty()) {
+    TKxCustomInspectorItem* Item = Pending.back();
+    Pending.pop_back();
+    for (Integer I = 0; I < Item->GetCount(); ++I) {
+      TKxCustomInspectorItem* Child = Item->GetItems(I);
+      Pending.push_back(Child);
+      auto* D = dynamic_cast<TKxInspectorPropData*>(Child->GetData());
+      if (D && D->FInstance && !D->FFollowed &&
+          std::find(Parts.begin(), Parts.end(), D) == Parts.end())
+        Parts.push_back(D);
+    }
+  }
+  for (TKxInspectorPropData* D : Parts) D->InstanceFreed();
   Invalidate();
 }
 
 TKxCustomInspectorItem* TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
                                                   PPropInfo AProp) {
   if (!AProp) throw EKxInspectorData(RsEKxAssertPropInfo);
+  CheckPropOwner(AInstance, AProp);
   TKxCustomInspectorData* D = RegisterInstance(new TKxInspectorPropData(AProp->Name, AInstance, AProp));
   if (auto* Map = dynamic_cast<TKxInspectorTypeInfoMapperRegItem*>(TypeInfoMapRegister()->FindMatch(D)))
     D->SetTypeInfo(Map->GetNewTypeInfo());
@@ -565,6 +655,7 @@ void TKxInspectorPropData::AddTypeMapping(PTypeInfo Target, PTypeInfo Source, TC
 
 void TKxInspectorPropData::SetInstance(TObject* Value) {
   if (Value == FInstance) return;
+  if (FProp) CheckPropOwner(Value, FProp);
   Follow(FInstance, false);
   FInstance = Value;
   Follow(FInstance, true);
@@ -574,6 +665,7 @@ void TKxInspectorPropData::SetInstance(TObject* Value) {
 
 void TKxInspectorPropData::SetProp(PPropInfo Value) {
   if (Value == FProp) return;
+  if (Value) CheckPropOwner(FInstance, Value);
   FProp = Value;
   Rekey();
   SetTypeInfo(Value ? Value->PropType : nullptr);
@@ -606,8 +698,7 @@ Extended TKxInspectorPropData::GetAsFloat() {
 void TKxInspectorPropData::SetAsFloat(Extended Value) {
   BeginWrite({tkFloat}, "Float");
   SetFloatProp(FInstance, FProp, Value);
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 Int64 TKxInspectorPropData::GetAsInt64() {
@@ -620,8 +711,7 @@ void TKxInspectorPropData::SetAsInt64(Int64 Value) {
   BeginWrite({tkInt64}, "Int64");
   CheckOrdinalRange(GetTypeInfo(), Value);
   SetInt64Prop(FInstance, FProp, Value);
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 TMethod TKxInspectorPropData::GetAsMethod() {
@@ -633,8 +723,7 @@ TMethod TKxInspectorPropData::GetAsMethod() {
 void TKxInspectorPropData::SetAsMethod(const TMethod& Value) {
   BeginWrite({tkMethod}, "TMethod");
   SetMethodProp(FInstance, FProp, Value);
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 Int64 TKxInspectorPropData::GetAsOrdinal() {
@@ -652,13 +741,12 @@ void TKxInspectorPropData::SetAsOrdinal(Int64 Value) {
   if (T->Kind == tkClass)
     SetObjectProp(FInstance, FProp, reinterpret_cast<TObject*>(intptr_t(Value)));
   else if (T->Kind == tkSet)
-    SetOrdProp(FInstance, FProp, Value);
+    SetOrdProp(FInstance, FProp, Int64(CheckedSetBits(T, uint64_t(Value))));
   else {
     CheckOrdinalRange(T, Value);
     SetOrdProp(FInstance, FProp, Value);
   }
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 String TKxInspectorPropData::GetAsString() {
@@ -671,8 +759,7 @@ void TKxInspectorPropData::SetAsString(const String& Value) {
   BeginWrite(tkStrings, "string");
   if (GetTypeInfo()->Kind == tkString) CheckShortStringLength(GetTypeInfo(), Value);
   SetStrProp(FInstance, FProp, Value);
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 Variant TKxInspectorPropData::GetAsVariant() {
@@ -684,8 +771,7 @@ Variant TKxInspectorPropData::GetAsVariant() {
 void TKxInspectorPropData::SetAsVariant(const Variant& Value) {
   BeginWrite({tkVariant}, "variant");
   SetVariantProp(FInstance, FProp, Value);
-  InvalidateData();
-  Invalidate();
+  Changed();
 }
 
 namespace {
@@ -706,9 +792,11 @@ void TKxInspectorPropData::SetAsSet(const void* Buffer) {
   BeginWrite({tkSet}, "set");
   uint64_t Bits = 0;
   std::memcpy(&Bits, Buffer, PublishedSetBytes(GetTypeInfo()));
-  SetOrdProp(FInstance, FProp, Int64(Bits << SetTypeFirstOrdinal(GetTypeInfo())));
-  InvalidateData();
-  Invalidate();
+  Integer First = SetTypeFirstOrdinal(GetTypeInfo());
+  uint64_t Ord = First < 64 ? Bits << First : 0;
+  if (First >= 64 || (Ord >> First) != Bits) OutOfRange(0, 63);
+  SetOrdProp(FInstance, FProp, Int64(CheckedSetBits(GetTypeInfo(), Ord)));
+  Changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -724,9 +812,12 @@ TKxCustomInspectorItem* TKxInspectorSetMemberData::New(TKxCustomInspectorItem* A
   if (!AParent) throw EKxInspectorData(RsEKxAssertParent);
   PTypeInfo Comp = ASetData->GetTypeInfo() ? ASetData->GetTypeInfo()->CompType : nullptr;
   Int64 Min = Comp ? Comp->MinValue : 0;
+  // A member outside the set's type has no bit in the set buffer.
+  if (Comp && (Ordinal < Comp->MinValue || Ordinal > Comp->MaxValue)) OutOfRange(Comp->MinValue, Comp->MaxValue);
+  Int64 Offset = (Ordinal / 8 - Min / 8) * 8 + Ordinal % 8;
+  if (Offset < 0 || Offset >= 8 * SetBufferBytes) OutOfRange(Min, Min / 8 * 8 + 8 * SetBufferBytes - 1);
   String Name = Comp && Comp->Kind == tkEnumeration ? GetEnumName(Comp, Ordinal) : IntToStr(Ordinal);
-  Integer Offset = Integer((Ordinal / 8 - Min / 8) * 8 + Ordinal % 8);
-  return RegisterInstance(new TKxInspectorSetMemberData(Name, Offset, ASetData))->NewItem(AParent);
+  return RegisterInstance(new TKxInspectorSetMemberData(Name, Integer(Offset), ASetData))->NewItem(AParent);
 }
 
 bool TKxInspectorSetMemberData::IsEqualReference(TKxCustomInspectorData* Ref) {
@@ -744,14 +835,14 @@ void TKxInspectorSetMemberData::NotifyRemoveData(TKxCustomInspectorData* Data) {
 
 Int64 TKxInspectorSetMemberData::GetAsOrdinal() {
   CheckReadAccess();
-  unsigned char Buf[32] = {};
+  unsigned char Buf[SetBufferBytes] = {};
   FDataParent->GetAsSet(Buf);
   return (Buf[FBitOffset / 8] >> (FBitOffset % 8)) & 1;
 }
 
 void TKxInspectorSetMemberData::SetAsOrdinal(Int64 Value) {
   CheckWriteAccess();
-  unsigned char Buf[32] = {};
+  unsigned char Buf[SetBufferBytes] = {};
   FDataParent->GetAsSet(Buf);
   unsigned char Bit = static_cast<unsigned char>(1u << (FBitOffset % 8));
   if (Value)

@@ -428,16 +428,22 @@ class TKxCustomInspectorData : public TPersistent {
   static TKxCustomInspectorData* RegisterInstance(TKxCustomInspectorData* Data);
   virtual void DoDataChanged();
   [[noreturn]] void NoAccessAs(const char* TypeWord) const;
+  // After a successful write: notifies (InvalidateData) and repaints.
+  void Changed();
+  bool ShowsItem(const TKxCustomInspectorItem* Item) const;
   // Re-files this object in the data register after its identity changed.
   void Rekey();
 
  private:
   friend class TKxInspDataReg;
+  class TKeepAlive;
   PTypeInfo FTypeInfo = nullptr;
   TKxInspectorItemInstances FItems;
   String FName;
   bool FRegistered = false;
   bool FDestroying = false;
+  Integer FBusy = 0;          // notifications running
+  bool FFreePending = false;  // the last item went while notifying
   size_t FRegKey = 0;
   uint64_t FRegSeq = 0;
 };
@@ -528,6 +534,7 @@ class TKxInspectorPropData : public TKxCustomInspectorData {
   void Follow(TObject* Instance, bool On);
   TObject* FInstance = nullptr;
   PPropInfo FProp = nullptr;
+  bool FFollowed = false;  // the instance is a component that reports its end
 };
 
 // One member of a set, shown as a Boolean under the set's item.

@@ -17,7 +17,9 @@ extern const String RsEKxInspDataNotAssigned;
 extern const String RsEKxInspDataNoValue;
 extern const String RsEKxInspDataNoAccessAs;  // type word
 extern const String RsEKxInspDataStrTooLong;
+extern const String RsEKxInspDataSetTooLarge;
 extern const String RsEKxAssertPropInfo;
+extern const String RsEKxInspDataForeignProp;  // property name, class name
 extern const String RsEKxAssertClassInfo;
 extern const String RsEKxAssertDataParent;
 extern const String RsEKxAssertParent;
