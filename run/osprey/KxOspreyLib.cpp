@@ -80,7 +80,7 @@ void TOspreyLibrary::CheckOspreyApiCall(ISC_STATUS Status) {
     E = FacilityError(Facility, Msg);
   }
   E->SQLCode = ErrSqlcode();
-  if (E->SQLCode != 0) E->SetMessage(E->Message() + ErrSQLInterprete(SmallInt(E->SQLCode)) + "\r");
+  if (E->SQLCode != 0) E->SetMessage(E->Message() + ErrSQLInterprete(SmallInt(E->SQLCode)) + "\n");
   E->ErrorCode = Integer(Code & 65535);
   E->SetMessage(E->Message() + "Error Code: " + IntToStr(E->ErrorCode));
   if (E->ErrorCode == isc_network_error_code && OnConnectionLost) OnConnectionLost(this);
@@ -109,7 +109,9 @@ String TOspreyLibrary::ErrInterprete() {
     }
     if (Len <= 0) break;
     Result.append(Buffer, strnlen(Buffer, std::min<size_t>(size_t(Len), sizeof Buffer - 1)));
-    Result += '\r';
+    // A line break, so that the lines do not run together where a message is
+    // shown or logged (a bare carriage return is lost in both).
+    Result += '\n';
   }
   return Result;
 }

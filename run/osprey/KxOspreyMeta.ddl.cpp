@@ -341,25 +341,10 @@ void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
 // ---------------------------------------------------------------------------
 // Whole schema
 // ---------------------------------------------------------------------------
-namespace {
-// How many statements the schema script of D holds.
-Integer StatementCount(const TMetaDataBase& D) {
-  Integer N = D.GetRolesCount() + D.GetUDFSCount() + D.GetDomainsCount() + 2 * D.GetGeneratorsCount() +
-              D.GetExceptionsCount() + 2 * D.GetProceduresCount() + D.GetTablesCount() + D.GetViewsCount();
-  for (Integer t = 0; t < D.GetTablesCount(); ++t) {
-    const TMetaTable* T = D.GetTables(t);
-    N += T->GetUniquesCount() + T->GetPrimaryCount() + T->GetForeignCount() + T->GetIndicesCount() +
-         T->GetChecksCount() + T->GetTriggersCount();
-    for (Integer i = 0; i < T->GetIndicesCount(); ++i) N += T->GetIndices(i)->Active ? 0 : 1;
-  }
-  for (Integer v = 0; v < D.GetViewsCount(); ++v) N += D.GetViews(v)->GetTriggersCount();
-  return N;
-}
-}  // namespace
-
 void TMetaDataBase::SaveToDDL(TStringStream* Stream) const {
   const Int64 Start = Stream->Position();
-  WriteSchema(Stream);
+  std::vector<TStatementEnd> Ends;
+  WriteSchema(Stream, Ends);
   // The sources come from the database as they stand. A source that ends
   // its statement and starts others would have them run as this database's
   // own statements: such a script is refused here. (A script the parser
@@ -371,12 +356,30 @@ void TMetaDataBase::SaveToDDL(TStringStream* Stream) const {
   } catch (const EOspreyParser&) {
     return;
   }
-  if (Root->GetNodCount() != StatementCount(*this))
+  // Every object's text must end exactly where the parser ends that
+  // object's last statement: a source may neither add statements nor, by
+  // opening a comment or a quote another source closes, take in the text of
+  // the statements after it.
+  size_t Statement = 0;
+  bool Kept = true;
+  for (const TStatementEnd& E : Ends) {
+    Statement += size_t(E.Count);
+    Kept = Kept && Statement <= size_t(Root->GetNodCount()) &&
+           Int64(Root->GetNodeArg(Integer(Statement - 1))->TextEnd) == E.Position - Start;
+  }
+  if (!Kept || Statement != size_t(Root->GetNodCount()))
     throw EOspreyError("The schema's sources do not keep to their own statements: the DDL is refused.");
 }
 
-void TMetaDataBase::WriteSchema(TStringStream* Stream) const {
+void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd>& Ends) const {
   const String One{NL}, Two{NL, NL};
+  // Where each object's text ends, and how many statements it holds.
+  auto Ended = [&](const TMetaNode* N) {
+    Integer Count = 1;
+    if (N->NodeType() == MetaGenerator) Count = 2;  // CREATE and SET GENERATOR
+    if (N->NodeType() == MetaIndex && !static_cast<const TMetaIndex*>(N)->Active) Count = 2;
+    Ends.push_back({Stream->Position(), Count});
+  };
   struct TSection {
     const char* Title;
     Integer Group;
@@ -396,6 +399,7 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream) const {
         static_cast<const TMetaProcedure*>(G.Childs[i].get())->SaveToPostDDL(Stream);
       else
         G.Childs[i]->SaveToDDLNode(Stream);
+      Ended(G.Childs[i].get());
     }
   }
   if (GetTablesCount() > 0) {
@@ -408,6 +412,7 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream) const {
         for (const auto& C : O->GetNodes(Group).Childs) {
           Put(Stream, Sep);
           C->SaveToDDL(Stream);
+          Ended(C.get());
         }
     };
     for (const TSection& S : Children) Section(S.Title, OIDTable, S.Group, *S.Separator);
@@ -418,6 +423,7 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream) const {
     for (Integer i = 0; i < GetProceduresCount(); ++i) {
       Put(Stream, Two);
       GetProcedures(i)->SaveToAlterDDL(Stream);
+      Ended(GetProcedures(i));
     }
   }
 }

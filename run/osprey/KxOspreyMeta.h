@@ -445,7 +445,11 @@ class TMetaDataBase : public TMetaNode {
   bool SysInfos = false;
 
  private:
-  void WriteSchema(TStringStream* Stream) const;
+  struct TStatementEnd {
+    Int64 Position;
+    Integer Count;
+  };
+  void WriteSchema(TStringStream* Stream, std::vector<TStatementEnd>& Ends) const;
 };
 
 // The database node above a node, or none.

@@ -73,19 +73,14 @@ String MaskScriptPasswords(const TSQLNode* Statement, const String& Text) {
   if (Statement->NodeType == TSQLNodeType::NodeConnect) Scan(Statement);
   if (Statement->NodeType == TSQLNodeType::NodeCreateDatabase && Statement->GetNodCount() > 0)
     Scan(Statement->GetNodeArg(0));
+  // Every place the password's literal stands, not only the one right after
+  // the keyword: a comment may stand between them, and the same literal
+  // elsewhere in the statement is the same secret.
   String R = Text;
   for (const TSQLNode* S : Secrets) {
     const String& Lit = S->Value;
     if (Lit.empty()) continue;
-    for (size_t p = R.find(Lit); p != String::npos; p = R.find(Lit, p + 1)) {
-      // Only the literal that follows the PASSWORD keyword.
-      size_t k = p;
-      while (k > 0 && isspace(static_cast<unsigned char>(R[k - 1]))) --k;
-      if (k >= 8 && SameText(R.substr(k - 8, 8), "PASSWORD")) {
-        R.replace(p, Lit.size(), "'****'");
-        break;
-      }
-    }
+    for (size_t p = R.find(Lit); p != String::npos; p = R.find(Lit, p + 6)) R.replace(p, Lit.size(), "'****'");
   }
   return R;
 }

@@ -44,8 +44,8 @@ struct TSQLScriptParts {
 };
 TSQLScriptParts SplitSQLScript(const String& Text);
 
-// The text of a statement with the literal of each PASSWORD clause replaced
-// by asterisks.
+// The text of a statement with the literal of each PASSWORD clause, wherever
+// it stands in the text, replaced by asterisks.
 String MaskScriptPasswords(const TSQLNode* Statement, const String& Text);
 
 }  // namespace kx

@@ -163,11 +163,14 @@ String TKxOspreyBackup::CreateStartSPB() const {
     const String Name = Eq == String::npos ? Line : Line.substr(0, Eq);
     if (Name.empty()) continue;
     PutItem2(B, 5, Name);
+    if (Eq == String::npos) continue;
+    // A length the server cannot take is refused: dropping it would write
+    // the whole backup into this one file.
     Integer Size = 0;
-    if (Eq != String::npos && TryStrToInt(Line.substr(Eq + 1), Size)) {
-      B += char(7);
-      PutLong(B, uint32_t(Size));
-    }
+    if (!TryStrToInt(Line.substr(Eq + 1), Size) || Size < 0)
+      throw EOspreyError(Format("Invalid length of backup file %s: %s.", {Name, Line.substr(Eq + 1)}));
+    B += char(7);
+    PutLong(B, uint32_t(Size));
   }
   if (OnVerbose) B += char(107);
   if (!Options.Empty()) {

@@ -277,6 +277,19 @@ TEST_F(Embedded, StatementsLongerThan65535BytesGoWhole) {
   Lib().DSQLFreeStatement(Stmt, 2);
 }
 
+// A server error of several lines reads as lines, one under the other.
+TEST_F(Embedded, ServerMessageLinesAreSeparatedByLineBreaks) {
+  Exec("CREATE DOMAIN D_TWICE AS INTEGER");
+  try {
+    Lib().DSQLExecuteImmediate(Db, Tr, "CREATE DOMAIN D_TWICE AS INTEGER", 3);
+    FAIL();
+  } catch (const EOspreyError& E) {
+    EXPECT_NE(E.Message().find("unsuccessful metadata update\nCREATE DOMAIN D_TWICE failed\n"), String::npos)
+        << E.Message();
+    EXPECT_EQ(E.Message().find('\r'), String::npos) << E.Message();
+  }
+}
+
 TEST_F(Embedded, ServerErrorsBecomeTheFamilysExceptions) {
   Exec("CREATE TABLE E (ID INTEGER NOT NULL PRIMARY KEY)");
   Exec("CREATE EXCEPTION E_BOOM 'boom from the server'");
@@ -288,7 +301,7 @@ TEST_F(Embedded, ServerErrorsBecomeTheFamilysExceptions) {
     String Text;
     char Buffer[512];
     const ISC_STATUS* Cursor = Lib().StatusVector;
-    while (Interpret(Buffer, sizeof Buffer, &Cursor) > 0) Text += String(Buffer) + "\r";
+    while (Interpret(Buffer, sizeof Buffer, &Cursor) > 0) Text += String(Buffer) + "\n";
     return Text;
   };
   try {
@@ -297,7 +310,7 @@ TEST_F(Embedded, ServerErrorsBecomeTheFamilysExceptions) {
   } catch (const EOspreyError& E) {
     EXPECT_EQ(E.SQLCode, -104);
     EXPECT_EQ(E.ErrorCode, 335544569 & 0xFFFF);
-    EXPECT_EQ(E.Message(), LibraryText() + Lib().ErrSQLInterprete(-104) + "\rError Code: " + IntToStr(E.ErrorCode));
+    EXPECT_EQ(E.Message(), LibraryText() + Lib().ErrSQLInterprete(-104) + "\nError Code: " + IntToStr(E.ErrorCode));
     EXPECT_NE(E.Message().find("Token unknown"), String::npos);
   }
   Lib().DSQLExecuteImmediate(Db, Tr, "INSERT INTO E VALUES (1)", 3);

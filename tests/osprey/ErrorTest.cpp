@@ -43,7 +43,7 @@ TEST_F(ErrorModel, MessageJoinsInterpretedLinesSqlTextAndCode) {
     Lib->CheckOspreyApiCall(StatusOf(7, 41));
     FAIL();
   } catch (const EOspreyDSQLError& E) {
-    EXPECT_EQ(E.Message(), "first line\rsecond line\rInvalid token\rError Code: 41");
+    EXPECT_EQ(E.Message(), "first line\nsecond line\nInvalid token\nError Code: 41");
     EXPECT_EQ(E.SQLCode, -104);
   }
   Texts("", 0, "");

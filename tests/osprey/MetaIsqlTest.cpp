@@ -205,8 +205,7 @@ TEST_F(MetaIsqlTest, EmployeeDatabaseMatchesIsql) {
   TKxOspreyDataBase* Db = new TKxOspreyDataBase(Host.get());
   Db->SetDatabaseName(PathOf("isqlemp"));
   Files.push_back(Db->GetDatabaseName());
-  std::filesystem::remove(Db->GetDatabaseName());
-  ASSERT_EQ(MakeEmployeeDatabase(Db->GetDatabaseName()), "");
+  ASSERT_EQ(CopyEmployeeDatabase(Db->GetDatabaseName()), "");
   Db->SetUserName("SYSDBA");
   Db->SetConnected(true);
   Compare(Db);

@@ -57,9 +57,7 @@ TEST_F(MetaRoundTripTest, EmployeeDatabaseSurvivesDdlAndScript) {
   TKxOspreyDataBase* Src = new TKxOspreyDataBase(Host.get());
   Src->SetDatabaseName(PathOf("employee"));
   Files.push_back(Src->GetDatabaseName());
-  std::filesystem::remove(Src->GetDatabaseName());
-  const String Problem = MakeEmployeeDatabase(Src->GetDatabaseName());
-  ASSERT_EQ(Problem, "");
+  ASSERT_EQ(CopyEmployeeDatabase(Src->GetDatabaseName()), "");
   Src->SetUserName("SYSDBA");
   Src->SetConnected(true);
   auto Tree = LoadTree(Src);

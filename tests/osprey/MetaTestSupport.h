@@ -96,4 +96,23 @@ inline String MakeEmployeeDatabase(const String& Path) {
   return Status == 0 ? String() : "isql failed: " + Out;
 }
 
+// A copy of the employee example database at Path, for the test to use as
+// its own. isql builds the database once per test program (that takes many
+// seconds); every later test gets a file copy of it. Empty when done, else
+// what went wrong.
+inline String CopyEmployeeDatabase(const String& Path) {
+  static const struct TMaster {
+    String File, Problem;
+    TMaster() : File((EngineFolder() / ("employee-master" + std::to_string(getpid()) + ".fdb")).string()) {
+      std::filesystem::remove(File);
+      Problem = MakeEmployeeDatabase(File);
+    }
+    ~TMaster() { std::filesystem::remove(File); }
+  } Master;
+  if (!Master.Problem.empty()) return Master.Problem;
+  std::error_code Error;
+  std::filesystem::copy_file(Master.File, Path, std::filesystem::copy_options::overwrite_existing, Error);
+  return Error ? "the employee database was not copied: " + Error.message() : String();
+}
+
 }  // namespace kx::test

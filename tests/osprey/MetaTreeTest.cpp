@@ -253,5 +253,29 @@ TEST(MetaDDL, SourcesThatAddStatementsAreRefused) {
   EXPECT_THROW(D.GetAsDDL(), EOspreyError);
 }
 
+// Two sources that together keep the number of statements: the first opens a
+// comment that the second closes, so the statement between them (the second
+// procedure's ALTER) is taken in and the second's rest runs in its place.
+TEST(MetaDDL, SourcesThatSwallowTheNextStatementAreRefused) {
+  TMetaDataBase D;
+  auto* T = new TMetaTable(&D, OIDTable);
+  T->Name = "T";
+  AddField(T, "X", uftInteger);
+  auto* P1 = new TMetaProcedure(&D, OIDProcedure);
+  P1->Name = "P1";
+  P1->Source = "BEGIN EXIT; END";
+  auto* P2 = new TMetaProcedure(&D, OIDProcedure);
+  P2->Name = "P2";
+  P2->Source = "BEGIN EXIT; END";
+  EXPECT_NO_THROW(D.GetAsDDL());
+  P1->Source = "BEGIN EXIT; END /*";
+  P2->Source = "*/; DROP TABLE T";
+  EXPECT_THROW(D.GetAsDDL(), EOspreyError);
+  // A comment closed inside its own source stays harmless.
+  P1->Source = "BEGIN /* nothing; */ EXIT; END";
+  P2->Source = "BEGIN EXIT; END";
+  EXPECT_NO_THROW(D.GetAsDDL());
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -145,6 +145,23 @@ TEST_F(ScriptComponentTest, ConnectAndCreateDatabaseTakeTheirSettingsAndHideTheP
   EXPECT_TRUE(TableExists("NEWT"));
 }
 
+// The password never reaches OnParse, however the statement places it.
+TEST(ScriptPasswords, EveryPlaceOfThePasswordIsMasked) {
+  const char* const Cases[] = {
+      "CONNECT 'db.fdb' USER 'SYSDBA' PASSWORD /* the secret: */ 'hush';",
+      "CONNECT 'db.fdb' USER 'SYSDBA' PASSWORD\n-- below\n'hush';",
+      "CONNECT 'hush' USER 'SYSDBA' PASSWORD 'hush';",
+      "CREATE DATABASE 'db.fdb' USER 'SYSDBA' PASSWORD /**/'hush' PAGE_SIZE 4096;",
+  };
+  for (const char* Text : Cases) {
+    const TSQLScriptParts Parts = SplitSQLScript(Text);
+    ASSERT_EQ(Parts.Texts.size(), 1u) << Text;
+    const String Shown = MaskScriptPasswords(Parts.Root->GetNodeArg(0), Parts.Texts[0]);
+    EXPECT_EQ(Shown.find("hush"), String::npos) << Shown;
+    EXPECT_NE(Shown.find("'****'"), String::npos) << Shown;
+  }
+}
+
 }  // namespace
 }  // namespace kx::test
 

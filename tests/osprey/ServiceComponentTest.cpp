@@ -40,6 +40,12 @@ TEST(ServiceBlocks, BackupAndRestoreStartBlocks) {
   B.OnVerbose = [](TObject*, const String&) {};
   B.Options = TBackupOptions{};
   EXPECT_EQ(B.CreateStartSPB().back(), char(107));
+  // A length that is no whole number of bytes the server takes is refused,
+  // not left out.
+  for (const char* Line : {"/b/one.fbk=2GB", "/b/one.fbk=-5", "/b/one.fbk=", "/b/one.fbk=9999999999"}) {
+    B.GetBackupFiles()->SetText(Line);
+    EXPECT_THROW(B.CreateStartSPB(), EOspreyError) << Line;
+  }
 
   TKxOspreyRestore R(nullptr);
   R.SetDatabase("/db/y.fdb");
