@@ -84,6 +84,12 @@ const TLightCase Cases[] = {
      "  c := s[1];\n  s[1] := s[4];\n  s[4] := c;\n  c := c;\n  c := s[2];\n"
      "  Result := d + '/' + e + c + g + s + '/';\n  Result := Result + IntToStr(h);\nend;\nend.",
      "abcd/bbadbca/987068", true},
+    {"a character copied into a Char that other variables then share, and the Char overwritten",
+     "unit T;\nvar u: string;\nprocedure Keep(x: string);\nbegin\n  u := x;\nend;\n"
+     "function main: string;\nvar s, e, f, t: string; c: Char; a: array[1..2] of string;\nbegin\n"
+     "  s := 'abcd';\n  c := s[1];\n  c := s[2];\n  e := c;\n  a[1] := c;\n  Keep(c);\n  f := c;\n  t := e;\n"
+     "  c := s[3];\n  Result := e + f + t + a[1] + u + c;\nend;\nend.",
+     "bbbbbc", true},
     {"a character out of the text and Ord of a call in a sum",
      "unit T;\nfunction Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
      "function main: Integer;\nvar s: string; c: Char; n: Integer;\nbegin\n"
