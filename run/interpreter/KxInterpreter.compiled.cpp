@@ -1155,6 +1155,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // What the frame's SetValue does with a value of another type.
       const Word Base = V->VTyp & varTypeMask;
       if (V->Value.Data().VType == varDouble && StoreDouble(F, R, V, Base)) return true;
+      if (CharFrom && CopyChar(F, R, V, Base)) return true;
       const TSmall K = QuickSmall(F, R, Value, N);
       if (K != skOther && (Base == 0 || Base == varVariant || Base == (K == skInt ? varInteger : varBoolean))) {
         Put(V->Value, K, N);
@@ -1184,6 +1185,34 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } else {
         F.FValue = X;
       }
+      return true;
+    }
+
+    // c := s[i] for a string s: the character goes into c's own text of
+    // one character when nothing else holds it, in place of c sharing the
+    // kept one-character string, which costs two reference counts more on
+    // every pass. False, with nothing done, where StoreLocal has to tell.
+    const TElem* CharFrom = nullptr;
+    bool CopyChar(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if ((Base != 0 && Base != varVariant && Base != varString) || !Usable(F, Value)) return false;
+      const TKxInterpreterVar* Src = R.Slots[CharFrom->Slot];
+      if (!Src || Src->Value.Data().VType != varString) return false;
+      Integer At;
+      try {
+        if (SmallOf(*CharFrom->Index, R, At) != skInt) return false;
+      } catch (...) {
+        return false;
+      }
+      const String& Text = TextOf(Src->Value);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      const Char C = Text[size_t(At - 1)];
+      TVarData& D = V->Value.Data();
+      auto* Block = D.VType == varString ? static_cast<vcl::detail::TVarStrBlock*>(D.VString) : nullptr;
+      if (Block && Block->Text.size() == 1 && Block->RefCount.load(std::memory_order_acquire) == 1)
+        Block->Text[0] = C;
+      else
+        V->Value = String(1, C);
+      F.FValue = V->Value;
       return true;
     }
 
@@ -2660,12 +2689,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           return;
         }
-        default:
+        default: {
           // Literals, and locals Prepare found readable; one a var argument
-          // changed since is read the evaluator's way.
+          // changed since is read the evaluator's way. Integers and
+          // Booleans come without Variant arithmetic (a call inside gives
+          // no such value, so Eval tells there).
+          Integer N;
+          const TSmall K = SmallOf(E, R, N);
+          if (K != skOther) {
+            Put(Out, K, N);
+            return;
+          }
           if (E.Eval(R, Out)) return;
           ReadOperand(F, R, E.Tok, Out);
           return;
+        }
       }
     }
 
@@ -3772,7 +3810,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Plain && (!S->Value.Fast || size_t(S->Value.End) != Q)) S->Value = Expr(Rhs, true);
       if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
       if (Calls == 0) {
-        if (Plain) S->FindAppend();
+        if (Plain) {
+          S->FindAppend();
+          S->CharFrom = dynamic_cast<const TElem*>(S->Value.Fast.get());
+        }
         return S;
       }
       // Calls in a tree of operators, literals and locals only: the

@@ -75,6 +75,27 @@ const TLightCase Cases[] = {
      "  if Ord(s[1]) < Ord(s[3]) then Result := Result + '<';\n"
      "end;\nend.",
      "qxBxAzxyzA01227/244000000000-2<", true},
+    {"characters copied into a Char local, then shared, appended and written back",
+     "unit T;\nvar g: Char;\n"
+     "function main: string;\nvar s, d, e: string; c: Char; i, h: Integer;\nbegin\n"
+     "  s := 'abcd';\n  h := 0;\n  d := '';\n"
+     "  for i := 1 to Length(s) do begin\n    c := s[i];\n    h := (h * 31 + Ord(c)) mod 1000003;\n"
+     "    if i = 2 then e := c;\n    d := d + c;\n    g := s[5 - i];\n  end;\n"
+     "  c := s[1];\n  s[1] := s[4];\n  s[4] := c;\n  c := c;\n  c := s[2];\n"
+     "  Result := d + '/' + e + c + g + s + '/';\n  Result := Result + IntToStr(h);\nend;\nend.",
+     "abcd/bbadbca/987068", true},
+    {"a character copied into a Char that other variables then share, and the Char overwritten",
+     "unit T;\nvar u: string;\nprocedure Keep(x: string);\nbegin\n  u := x;\nend;\n"
+     "function main: string;\nvar s, e, f, t: string; c: Char; a: array[1..2] of string;\nbegin\n"
+     "  s := 'abcd';\n  c := s[1];\n  c := s[2];\n  e := c;\n  a[1] := c;\n  Keep(c);\n  f := c;\n  t := e;\n"
+     "  c := s[3];\n  Result := e + f + t + a[1] + u + c;\nend;\nend.",
+     "bbbbbc", true},
+    {"a character out of the text and Ord of a call in a sum",
+     "unit T;\nfunction Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+     "function main: Integer;\nvar s: string; c: Char; n: Integer;\nbegin\n"
+     "  s := 'xy';\n  c := s[2];\n  n := 2147483647;\n"
+     "  n := (n + 0) * 2 + Twice(3) + Ord(c) - Ord(s[1]);\n  c := s[3];\n  Result := n;\nend;\nend.",
+     "", false},
     {"raise in a loop, caught and uncaught",
      "unit T;\n"
      "function main: Integer;\nvar i, s: Integer;\nbegin\n  s := 0;\n"
