@@ -79,10 +79,12 @@ TEST_F(DockSplitter, HiddenNeighboursLeaveTheirRoomOnBothAxes) {
   Split->SetHeight(3);
   auto* Bottom = new TEdit(Host);
   Bottom->SetParent(Host);
+  Bottom->SetAutoSize(false);  // a fixed-size box, not a font-high edit
   Bottom->SetHeight(150);
   Bottom->SetAlign(alBottom);
   auto* Hidden = new TEdit(Host);
   Hidden->SetParent(Host);
+  Hidden->SetAutoSize(false);
   Hidden->SetHeight(100);
   Hidden->SetAlign(alBottom);
   Hidden->Hide();

@@ -67,6 +67,8 @@ const std::map<String, String> Deliberate{
     {"TKxMemoryData.DataSet", "copies its source while loading; the stand-in source here has no file to open"},
     {"TKxDBLookupTreeViewCombo.Height", "follows the font, as a combo box's does"},
     {"TKxOspreyDataBase.PassWord", "never written to a form file, so no password is stored in the clear"},
+    {"TKxOspreyService.PassWord", "never written to a form file, so no password is stored in the clear"},
+    {"TKxDesignSelector", "made by a design surface for its own selection, never placed on a form"},
 };
 
 String PackageOf(TClass C) {
