@@ -71,7 +71,12 @@ TKxDockPanel::~TKxDockPanel() {
   }
 }
 
-void TKxDockPanel::SetDockServer(TKxDockServer* Value) { FDockServer = Value; }
+void TKxDockPanel::SetDockServer(TKxDockServer* Value) {
+  if (Value == FDockServer) return;
+  if (FDockServer) RemoveDockServer(FDockServer);
+  FDockServer = Value;
+  if (Value) AddDockServer(Value);
+}
 
 Integer TKxDockPanel::GetPanelIndex() const {
   switch (GetAlign()) {

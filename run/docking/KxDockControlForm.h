@@ -35,8 +35,17 @@ class TKxDockPanel : public TKxDockCustomPanel {
   explicit TKxDockPanel(TComponent* AOwner);
   ~TKxDockPanel() override;
   TKxDockServer* DockServer() const { return FDockServer; }
+  // Tells the old server goodbye and the new one welcome, through the two
+  // hooks below.
   void SetDockServer(TKxDockServer* Value);
   bool IsCustom = false;
+  // Hooks for styles that keep parts of their own per server (channels, say);
+  // nothing here.
+  virtual void AddDockServer(TKxDockServer*) {}
+  virtual void RemoveDockServer(TKxDockServer*) {}
+  // Fills List with the forms docked here, for styles that track them; this
+  // panel leaves it as it is.
+  virtual void GetDockedControls(TList*) {}
   Integer GetPanelIndex() const;
   void ResetPosition();
   virtual void ShowDockPanel(bool MakeVisible, TControl* Client, TKxDockSizeFrom PanelSizeFrom);

@@ -48,6 +48,28 @@ TEST_F(DockServerClient, AServerBuildsFourCollapsedSidePanelsAndRegisters) {
   EXPECT_EQ(KxGlobalDockRegistry()->FindDockServerForm("Main"), nullptr);
 }
 
+// A panel telling servers goodbye and welcome through its hooks.
+class TServerLog : public TKxDockPanel {
+ public:
+  using TKxDockPanel::TKxDockPanel;
+  std::vector<std::pair<char, TKxDockServer*>> Log;
+  void AddDockServer(TKxDockServer* S) override { Log.push_back({'+', S}); }
+  void RemoveDockServer(TKxDockServer* S) override { Log.push_back({'-', S}); }
+};
+
+TEST_F(DockServerClient, APanelHearsOfEachServerChangeOnce) {
+  TServerLog P(nullptr);
+  P.SetDockServer(Server);
+  P.SetDockServer(Server);  // no change, nothing said
+  P.SetDockServer(nullptr);
+  using E = std::pair<char, TKxDockServer*>;
+  EXPECT_EQ(P.Log, (std::vector<E>{{'+', Server}, {'-', Server}}));
+  TList L;
+  L.Add(&P);
+  P.GetDockedControls(&L);  // the plain panel leaves the list alone
+  EXPECT_EQ(L.Count(), 1);
+}
+
 TEST_F(DockServerClient, TheCustomPanelIsMadeOnlyWhenTheHandlerLeavesAnAlign) {
   for (TAlign A : {alNone, alClient}) {
     Server->SetDockStyle(nullptr);
