@@ -502,6 +502,8 @@ TKxDockBaseControl::TKxDockBaseControl(TComponent* AOwner) : TKxComponent(AOwner
   if (Designing()) return;
   FOldOnClose = FParentForm->OnClose;
   FParentForm->OnClose = TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this);
+  FOldOnCreate = FParentForm->OnCreate;
+  FParentForm->OnCreate = TNotifyEvent::Bind<&TKxDockBaseControl::DoFormOnCreate>(this);
   FOldWindowProc = FParentForm->WindowProc;
   FParentForm->WindowProc = TWndMethod::Bind<&TKxDockBaseControl::WindowProc>(this);
   FHooked = true;
@@ -516,6 +518,8 @@ TKxDockBaseControl::~TKxDockBaseControl() {
       FParentForm->WindowProc = FOldWindowProc;
     if (FParentForm->OnClose == TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this))
       FParentForm->OnClose = FOldOnClose;
+    if (FParentForm->OnCreate == TNotifyEvent::Bind<&TKxDockBaseControl::DoFormOnCreate>(this))
+      FParentForm->OnCreate = FOldOnCreate;
     FHooked = false;
   }
   if (FDockStyle) FDockStyle->SetDockBaseControl(false, this);
@@ -530,6 +534,10 @@ void TKxDockBaseControl::WindowProc(TMessage& Message) { PassOn(Message); }
 
 void TKxDockBaseControl::DoFormOnClose(TObject* Sender, TCloseAction& Action) {
   if (FOldOnClose) FOldOnClose(Sender, Action);
+}
+
+void TKxDockBaseControl::DoFormOnCreate(TObject* Sender) {
+  if (FOldOnCreate) FOldOnCreate(Sender);
 }
 
 void TKxDockBaseControl::Notification(TComponent* AComponent, TOperation Operation) {

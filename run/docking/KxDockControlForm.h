@@ -205,6 +205,7 @@ class TKxDockBaseControl : public TKxComponent {
   virtual void AddDockStyle(TKxDockBasicStyle*) {}
   virtual void RemoveDockStyle(TKxDockBasicStyle*) {}
   virtual void DoFormOnClose(TObject* Sender, TCloseAction& Action);
+  virtual void DoFormOnCreate(TObject* Sender);
   virtual void WindowProc(TMessage& Message);
   void PassOn(TMessage& Message);
   // A side switched off: the forms that side holds leave it.
@@ -219,6 +220,7 @@ class TKxDockBaseControl : public TKxComponent {
 
  private:
   TCloseEvent FOldOnClose;
+  TNotifyEvent FOldOnCreate;
   TWndMethod FOldWindowProc;
   bool FHooked = false;
 };

@@ -108,6 +108,20 @@ TEST_F(DockLifetime, AFreedClientKeepsACloseHandlerSetAfterIt) {
   EXPECT_EQ(Closed, 1);
 }
 
+TEST_F(DockLifetime, TheFormsCreateHandlerIsPassedOnAndGivenBack) {
+  auto* F = CreateNewForm<TForm>(nullptr);
+  int Created = 0;
+  TNotifyEvent Own = [&](TObject*) { ++Created; };
+  F->OnCreate = Own;
+  auto* C = new TKxDockClient(F);
+  ASSERT_FALSE(F->OnCreate == Own);  // the component listens first
+  F->OnCreate(F);
+  EXPECT_EQ(Created, 1);
+  delete C;
+  EXPECT_TRUE(F->OnCreate == Own);
+  delete F;
+}
+
 TEST_F(DockLifetime, ASplitterMinSizeReadFromAFormFileReachesTheSplitter) {
   RegisterClasses({TKxDockBasicStyle::StaticClass(), TKxDockServer::StaticClass()});
   // The splitter styles come before the style link in a form file, so they
