@@ -164,7 +164,10 @@ VCL_CLASS_EX(TDBEdit, TCustomMaskEdit, &DefaultFactory<TDBEdit>, {
       .Prop("ReadOnly", &TDBEdit::GetReadOnly, &TDBEdit::SetReadOnly).Default(false)
       .Prop("MaxLength", &TDBEdit::GetMaxLength, &TDBEdit::SetMaxLength).Default(0)
       .Prop("CharCase", &TDBEdit::GetCharCase, &TDBEdit::SetCharCase).Default(ecNormal)
-      .Prop("PasswordChar", &TDBEdit::GetPasswordChar, &TDBEdit::SetPasswordChar);
+      .Prop("PasswordChar", &TDBEdit::GetPasswordChar, &TDBEdit::SetPasswordChar)
+      .Prop("AutoSelect", &TDBEdit::GetAutoSelect, &TDBEdit::SetAutoSelect).Default(true)
+      .Prop("BorderStyle", &TDBEdit::GetBorderStyle, &TDBEdit::SetBorderStyle).Default(bsSingle)
+      .Prop("OnChange", &TDBEdit::OnChange);
 })
 
 TDBEdit::TDBEdit(TComponent* AOwner) : TFieldControl(AOwner) {
