@@ -67,35 +67,6 @@ Int64 CurrencyFromFloat(Extended Value) {
   return Int64(Scaled);
 }
 
-// UTF-16 text of a wide string variable as UTF-8; a lone surrogate becomes
-// U+FFFD.
-String WideToUtf8(const WideString& W) {
-  String R;
-  for (size_t I = 0; I < W.size(); ++I) {
-    uint32_t C = W[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < W.size() && W[I + 1] >= 0xDC00 && W[I + 1] < 0xE000)
-      C = 0x10000 + ((C - 0xD800) << 10) + (W[++I] - 0xDC00);
-    else if (C >= 0xD800 && C < 0xE000)
-      C = 0xFFFD;
-    if (C < 0x80) {
-      R += char(C);
-    } else if (C < 0x800) {
-      R += char(0xC0 | (C >> 6));
-      R += char(0x80 | (C & 0x3F));
-    } else if (C < 0x10000) {
-      R += char(0xE0 | (C >> 12));
-      R += char(0x80 | ((C >> 6) & 0x3F));
-      R += char(0x80 | (C & 0x3F));
-    } else {
-      R += char(0xF0 | (C >> 18));
-      R += char(0x80 | ((C >> 12) & 0x3F));
-      R += char(0x80 | ((C >> 6) & 0x3F));
-      R += char(0x80 | (C & 0x3F));
-    }
-  }
-  return R;
-}
-
 // A published set value whose bits all stand for members of its type (bit n
 // for the member with ordinal n); a stray bit would store a non-member.
 uint64_t CheckedSetBits(PTypeInfo T, uint64_t Bits) {
@@ -500,7 +471,7 @@ String TKxInspectorVarData::GetAsString() {
       size_t Len = std::min<size_t>(P[0], T->MaxLength);
       return String(reinterpret_cast<const char*>(P + 1), Len);
     }
-    case tkWString: return WideToUtf8(*static_cast<WideString*>(FAddress));
+    case tkWString: return Utf16ToUtf8(*static_cast<WideString*>(FAddress));
     default: return *static_cast<String*>(FAddress);
   }
 }
