@@ -36,7 +36,14 @@ constexpr Integer MemRecords = 1000000;
 struct TFigure {
   double Seconds = -1;
   long PeakKB = -1;
+  double CpuSeconds = -1;  // user and system time of the whole run, where known
 };
+
+double CpuClock() {
+  rusage U;
+  getrusage(RUSAGE_SELF, &U);
+  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + 1e-6 * double(U.ru_utime.tv_usec + U.ru_stime.tv_usec);
+}
 
 double Clock() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -59,8 +66,10 @@ TFigure InChild(const std::function<double()>& Work) {
   if (Pid == 0) {
     close(Fd[0]);
     TFigure F;
+    const double Cpu0 = CpuClock();
     try {
       F.Seconds = Work();
+      F.CpuSeconds = CpuClock() - Cpu0;
     } catch (const std::exception& E) {
       std::fprintf(stderr, "failed: %s\n", E.what());
     }
@@ -84,11 +93,11 @@ TFigure Python(const std::string& Script) {
     std::ofstream Out(File);
     Out << "import sys, time, resource\n"
         << Script << "\n"
-        << "print(f'{elapsed} {resource.getrusage(resource.RUSAGE_SELF).ru_maxrss}')\n";
+        << "print(f'{elapsed} {resource.getrusage(resource.RUSAGE_SELF).ru_maxrss} {globals().get(\"cpu\", -1)}')\n";
   }
   TFigure F;
   if (FILE* P = popen(("python3 " + File).c_str(), "r")) {
-    if (std::fscanf(P, "%lf %ld", &F.Seconds, &F.PeakKB) != 2) F = {};
+    if (std::fscanf(P, "%lf %ld %lf", &F.Seconds, &F.PeakKB, &F.CpuSeconds) != 3) F = {};
     pclose(P);
   }
   std::filesystem::remove(File);
@@ -146,6 +155,9 @@ void Ratio(const char* What, const TFigure& Lib, const TFigure& Py, double Goal)
   const double R = Py.Seconds > 0 ? Lib.Seconds / Py.Seconds : -1;
   std::printf("%-44s %8.3f s  python %8.3f s  ratio %5.2f (goal <= %.2f) %s\n", What, Lib.Seconds, Py.Seconds, R,
               Goal, R >= 0 && R <= Goal ? "ok" : "MISSED");
+  if (Lib.CpuSeconds > 0 && Py.CpuSeconds > 0)
+    std::printf("%-44s %8.3f s  python %8.3f s  ratio %5.2f (processor time)\n", "", Lib.CpuSeconds, Py.CpuSeconds,
+                Lib.CpuSeconds / Py.CpuSeconds);
 }
 
 void CsvComparison() {
@@ -157,22 +169,30 @@ void CsvComparison() {
   const TFigure Py = Python(
       "import csv\n"
       "t = time.perf_counter()\n"
+      "c = time.process_time()\n"
       "n = 0\n"
       "with open('" + File + "', newline='') as f:\n"
       "    for row in csv.reader(f):\n"
       "        for v in row: n += len(v)\n"
-      "elapsed = time.perf_counter() - t\n");
+      "elapsed = time.perf_counter() - t\n"
+      "cpu = time.process_time() - c\n");
+  // The dataset is left to the child's exit: the processor time, like the
+  // clock, covers the work and not the freeing.
   const TFigure Open = InChild([&] {
     const double T0 = Clock();
     auto Ds = OpenCsv(File);
-    return Clock() - T0;
+    const double Seconds = Clock() - T0;
+    Ds.release();
+    return Seconds;
   });
   size_t Sink = 0;
   const TFigure OpenRead = InChild([&] {
     const double T0 = Clock();
     auto Ds = OpenCsv(File);
     ReadAllFields(Ds.get(), Sink);
-    return Clock() - T0;
+    const double Seconds = Clock() - T0;
+    Ds.release();
+    return Seconds;
   });
   Ratio("CSV open", Open, Py, 0.5);
   Ratio("CSV open and read every field AsString", OpenRead, Py, 0.35);

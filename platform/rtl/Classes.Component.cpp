@@ -126,15 +126,13 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->ValidateInsert(this); }
 
 void TComponent::DestroyComponents() {
-  // Last first, detached before destruction so the owner is not told twice.
-  // One that others watch is removed with notice, so its siblings (whose
-  // watching goes through the shared owner) let go of it before it goes.
+  // Last first, each removed with the notice it gives when freed alone: the
+  // owner and the siblings (which may watch it without asking, through the
+  // shared owner) let go of it before it goes. Detached before destruction,
+  // so the owner is not told twice.
   while (!FComponents.empty()) {
     TComponent* C = FComponents.back();
-    if (C->FComponentState.Contains(csFreeNotification))
-      RemoveComponent(C);
-    else
-      Remove(C);
+    RemoveComponent(C);
     C->Destroying();
     delete C;
   }

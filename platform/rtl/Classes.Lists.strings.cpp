@@ -84,44 +84,16 @@ std::vector<String> SplitLines(const String& V, const String& LineBreak) {
   return R;
 }
 
-void AppendUtf8(String& Out, uint32_t CP) {
-  if (CP < 0x80) {
-    Out += char(CP);
-  } else if (CP < 0x800) {
-    Out += char(0xC0 | (CP >> 6));
-    Out += char(0x80 | (CP & 0x3F));
-  } else if (CP < 0x10000) {
-    Out += char(0xE0 | (CP >> 12));
-    Out += char(0x80 | ((CP >> 6) & 0x3F));
-    Out += char(0x80 | (CP & 0x3F));
-  } else {
-    Out += char(0xF0 | (CP >> 18));
-    Out += char(0x80 | ((CP >> 12) & 0x3F));
-    Out += char(0x80 | ((CP >> 6) & 0x3F));
-    Out += char(0x80 | (CP & 0x3F));
+// UTF-16 text from From on as UTF-8. A byte left over at the end is half a
+// unit and reads as U+FFFD, like a lone surrogate.
+String DecodeUtf16(const String& Bytes, size_t From, bool BigEndian) {
+  const size_t Units = (Bytes.size() - From) / 2;
+  WideString W((Bytes.size() - From + 1) / 2, char16_t(0xFFFD));
+  for (size_t I = 0; I < Units; ++I) {
+    const auto B0 = uint8_t(Bytes[From + 2 * I]), B1 = uint8_t(Bytes[From + 2 * I + 1]);
+    W[I] = char16_t(BigEndian ? (B0 << 8 | B1) : (B1 << 8 | B0));
   }
-}
-
-String Utf16ToUtf8(const String& Bytes, size_t From, bool BigEndian) {
-  String R;
-  R.reserve(Bytes.size() - From);
-  auto Unit = [&](size_t I) -> uint32_t {
-    auto B0 = uint8_t(Bytes[I]), B1 = uint8_t(Bytes[I + 1]);
-    return BigEndian ? (uint32_t(B0) << 8 | B1) : (uint32_t(B1) << 8 | B0);
-  };
-  for (size_t I = From; I + 1 < Bytes.size(); I += 2) {
-    uint32_t U = Unit(I);
-    if (U >= 0xD800 && U < 0xDC00 && I + 3 < Bytes.size()) {
-      uint32_t Lo = Unit(I + 2);
-      if (Lo >= 0xDC00 && Lo < 0xE000) {
-        AppendUtf8(R, 0x10000 + ((U - 0xD800) << 10) + (Lo - 0xDC00));
-        I += 2;
-        continue;
-      }
-    }
-    AppendUtf8(R, (U >= 0xD800 && U < 0xE000) ? 0xFFFD : U);
-  }
-  return R;
+  return Utf16ToUtf8(W);
 }
 
 // Text of a file or stream as UTF-8, by its byte order mark.
@@ -134,8 +106,8 @@ String DecodeText(const String& Bytes) {
     return true;
   };
   if (Starts({0xEF, 0xBB, 0xBF})) return Bytes.substr(3);
-  if (Starts({0xFF, 0xFE})) return Utf16ToUtf8(Bytes, 2, false);
-  if (Starts({0xFE, 0xFF})) return Utf16ToUtf8(Bytes, 2, true);
+  if (Starts({0xFF, 0xFE})) return DecodeUtf16(Bytes, 2, false);
+  if (Starts({0xFE, 0xFF})) return DecodeUtf16(Bytes, 2, true);
   return Bytes;
 }
 

@@ -437,6 +437,9 @@ void TCustomForm::CMDialogKey(TMessage& M) {
         }
         break;
       case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+        // Only a plain arrow moves the focus; with Ctrl or Shift held the
+        // key stays with the focused control.
+        if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) break;
         if (FActiveControl && FActiveControl->Parent()) {
           FActiveControl->Parent()->SelectNext(FActiveControl, K.CharCode == VK_RIGHT || K.CharCode == VK_DOWN, false);
           M.Result = 1;

@@ -311,6 +311,16 @@ void ForEachLine(std::string_view Text, TEach&& Each) {
   }
 }
 
+// About how many lines Text holds, judged from its first 64 KB (and a little
+// over, so that a file of even lines is not grown at its end).
+size_t EstimatedLineCount(std::string_view Text) {
+  const size_t Sample = std::min<size_t>(Text.size(), size_t(1) << 16);
+  if (Sample == 0) return 0;
+  const size_t Lines = size_t(std::count(Text.begin(), Text.begin() + Sample, '\n')) + 1;
+  const size_t Estimate = Lines * Text.size() / Sample;
+  return Estimate + Estimate / 8 + 16;
+}
+
 String FirstLine(std::string_view Text) {
   String Line;
   ForEachLine(Text, [&](Integer, std::string_view L) {
@@ -538,10 +548,23 @@ void TKxCustomCsvDataSet::AssignFromFileText() {
   const std::string_view All = FCsvFileText->View();
   FData.KeepBuffer(std::move(FCsvFileText));
   FData.EnquoteBackslash = FEnquoteBackslash;
-  FData.ReserveRows(Integer(std::count(All.begin(), All.end(), '\n')) + 1);
   const Integer Start = FHasHeaderRow ? 1 : 0;
   const Integer Base = FData.Count();
   const bool Pad = FHasHeaderRow && FAppendedFieldCount > 0;
+  // One pass over the text: the rows are recorded as they are found, and
+  // the list makes its slots for them at the end.
+  FData.BeginPackedRows(EstimatedLineCount(All));
+  try {
+    AddFileTextRows(All, Start, Base, Pad);
+  } catch (...) {
+    FData.EndPackedRows();
+    throw;
+  }
+  FData.EndPackedRows();
+  if (GetActive()) First();
+}
+
+void TKxCustomCsvDataSet::AddFileTextRows(std::string_view All, Integer Start, Integer Base, bool Pad) {
   String Padded;
   ForEachLine(All, [&](Integer I, std::string_view Line) {
     if (I < Start) return true;
@@ -559,7 +582,6 @@ void TKxCustomCsvDataSet::AssignFromFileText() {
     FData.AddPackedRow(Line, FSeparator, Base + I - Start, !Pad);
     return true;
   });
-  if (GetActive()) First();
 }
 
 void TKxCustomCsvDataSet::AssignFromStrings(TStrings* Strings) {
@@ -1139,9 +1161,11 @@ class TCsvCellTextField : public TBase {
       FSeen = D;
       FCsv = dynamic_cast<TKxCustomCsvDataSet*>(D);
     }
+    // One return object: the text is made where the caller receives it,
+    // with no copy of a short text on the way out.
     String Text;
-    if (FCsv && FCsv->CellAsFieldText(const_cast<TCsvCellTextField*>(this), Text)) return Text;
-    return TBase::GetAsString();
+    if (!FCsv || !FCsv->CellAsFieldText(const_cast<TCsvCellTextField*>(this), Text)) Text = TBase::GetAsString();
+    return Text;
   }
 
  private:

@@ -240,7 +240,11 @@ class TKxCsvRows : public TList {
   void AddPackedRow(std::string_view Text, Char Separator, Integer LoadIndex, bool Keep = false);
   // Keeps Buffer alive for as long as the rows that point into it.
   void KeepBuffer(std::unique_ptr<TKxCsvText> Buffer);
-  void ReserveRows(Integer Count);
+  // The rows of a whole text: from BeginPackedRows (with room for about
+  // ExpectedRows) to EndPackedRows, AddPackedRow only records each row, and
+  // EndPackedRows gives the list its (null) slots for all of them at once.
+  void BeginPackedRows(size_t ExpectedRows);
+  void EndPackedRows();
   std::string_view RowText(Integer Index) const;
   // The column's text, without surrounding blanks and tabs (quotes kept);
   // empty past the row's columns.
@@ -275,6 +279,7 @@ class TKxCsvRows : public TList {
   std::vector<std::unique_ptr<char[]>> FChunks;
   size_t FChunkUsed = 0, FChunkSize = 0;
   Char FSeparator = ',';
+  bool FInBatch = false;
 };
 
 // ===========================================================================
@@ -503,6 +508,8 @@ class TKxCustomCsvDataSet : public TDataSet {
   PCsvColumn ColumnByFieldNo(Integer FieldNo) const;
   void IndexColumns();
   void AssignFromFileText();
+  // Adds the lines of All from line Start on as rows (load indexes from Base).
+  void AddFileTextRows(std::string_view All, Integer Start, Integer Base, bool Pad);
   void CheckUniqueKey(PCsvRow Row, Integer Position, bool Editing);
   // Refuses a row whose text holds a line break: the file would split it.
   void CheckRowWritable(PCsvRow Row) const;

@@ -461,14 +461,14 @@ void TKxCsvRows::AddPackedRow(std::string_view Text, Char Separator, Integer Loa
   P.LoadIndex = LoadIndex;
   FSeparator = Separator;
   FPacked.push_back(P);
-  Add(nullptr);
+  if (!FInBatch) Add(nullptr);
 }
 
 void TKxCsvRows::KeepBuffer(std::unique_ptr<TKxCsvText> Buffer) { FBuffers.push_back(std::move(Buffer)); }
 
-void TKxCsvRows::ReserveRows(Integer Count) {
-  if (Count <= 0) return;
-  FPacked.reserve(FPacked.size() + size_t(Count));
+void TKxCsvRows::BeginPackedRows(size_t ExpectedRows) {
+  FInBatch = true;
+  FPacked.reserve(FPacked.size() + ExpectedRows);
 #ifdef MADV_HUGEPAGE
   // The entries of a large file's rows are written in one sweep: large
   // pages, where the system gives them, save a fault per small page.
@@ -477,7 +477,12 @@ void TKxCsvRows::ReserveRows(Integer Count) {
   const uintptr_t To = (reinterpret_cast<uintptr_t>(FPacked.data() + FPacked.capacity())) & ~(Large - 1);
   if (To > From) (void)madvise(reinterpret_cast<void*>(From), To - From, MADV_HUGEPAGE);
 #endif
-  if (Capacity() < this->Count() + Count) SetCapacity(this->Count() + Count);
+}
+
+void TKxCsvRows::EndPackedRows() {
+  FInBatch = false;
+  // One sweep of null slots, instead of an empty reserve and a row at a time.
+  SetCount(Integer(FPacked.size()));
 }
 
 std::string_view TKxCsvRows::RowText(Integer Index) const {

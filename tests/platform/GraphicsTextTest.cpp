@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/InkBounds.h"
 #include "Graphics.h"
 
 using namespace vcl;
@@ -9,19 +10,7 @@ namespace {
 struct TTextPaper {
   TBitmap B{160, 60};
   TCanvas* C = B.Canvas();
-  // Columns and rows holding non-white pixels.
-  TRect Ink() {
-    TRect R(1000, 1000, -1, -1);
-    for (Integer Y = 0; Y < B.Height(); ++Y)
-      for (Integer X = 0; X < B.Width(); ++X)
-        if (C->Pixels[X][Y] != clWhite) {
-          R.Left = std::min(R.Left, X);
-          R.Top = std::min(R.Top, Y);
-          R.Right = std::max(R.Right, X + 1);
-          R.Bottom = std::max(R.Bottom, Y + 1);
-        }
-    return R;
-  }
+  TRect Ink() { return testsupport::InkBounds(B); }
   std::vector<uint32_t> Snapshot() {
     TPixmap P = B.Pixels();
     return std::vector<uint32_t>(P.Bits, P.Bits + size_t(P.Width) * P.Height);

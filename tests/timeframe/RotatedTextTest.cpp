@@ -2,8 +2,7 @@
 // angled captions drawn with it inside their host rectangle.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "../support/InkBounds.h"
 #include "KxTFUtils.h"
 #include "gfx/Graphics.h"
 
@@ -21,19 +20,7 @@ struct Paper {
     C->Font()->SetHeight(-24);
     C->Font()->SetColor(clBlack);
   }
-  // The smallest rectangle holding every pixel that is not white.
-  TRect Ink() {
-    TRect R(1000, 1000, -1, -1);
-    for (Integer Y = 0; Y < B.Height(); ++Y)
-      for (Integer X = 0; X < B.Width(); ++X)
-        if (C->Pixels[X][Y] != clWhite) {
-          R.Left = std::min(R.Left, X);
-          R.Top = std::min(R.Top, Y);
-          R.Right = std::max(R.Right, X + 1);
-          R.Bottom = std::max(R.Bottom, Y + 1);
-        }
-    return R;
-  }
+  TRect Ink() { return testsupport::InkBounds(B); }
 };
 
 // Text at (120, 120) turned counter-clockwise about that point: the ink moves
