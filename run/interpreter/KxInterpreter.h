@@ -1212,6 +1212,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InterpretCase();
   void InterpretTry();
   void InterpretRaise();
+  // The object a raise statement at the stream raises, handed over to the
+  // caller; a handled exception named again is raised again from here.
+  std::unique_ptr<Exception> RaiseObject();
   void InterpretIdentifier();
   void InternalSetValue(const String& Identifier);
   // FValue into the designator read into Target, as an assignment ends.
@@ -1297,8 +1300,15 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   std::array<TParserState, KxStackSize> FStateStack;
   TStackPtr FStateTop = -1;
   std::vector<TKxInterpreterEvent*> FEventList;
-  // Exceptions whose handlers are running, innermost last.
+  // Exceptions whose handlers are running, innermost last; an exception
+  // raised by compiled code straight into a compiled handler has no
+  // exception_ptr (raising it again raises a copy of the object).
   std::vector<std::pair<TObject*, std::exception_ptr>> FHandled;
+  // An exception compiled code raised inside the try part of a compiled try
+  // statement of the same body: it travels out to that statement as an exit
+  // does (FExit is set with it), without unwinding the C++ stack.
+  std::unique_ptr<Exception> FPendingRaise;
+  bool FRaising = false;
   // Whether this class looks names up in the library's own order (locals
   // first); -1 until asked.
   signed char FLocalsFirst = -1;

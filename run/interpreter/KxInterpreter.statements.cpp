@@ -61,6 +61,8 @@ void TKxInterpreterFunction::Init() {
   for (TStackPtr I = 0; I <= FStateTop; ++I) VarClear(FStateStack[size_t(I)].Token);
   FStateTop = -1;
   FHandled.clear();
+  FPendingRaise.reset();
+  FRaising = false;
   SetCurUnitName(String());
   FCurInstance = nullptr;
 }
@@ -649,8 +651,9 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
   try {
     Body();
   } catch (EKxInterpreterError& Reraise) {
-    if (Reraise.ErrCode == 4) std::rethrow_exception(Current);
-    throw;
+    if (Reraise.ErrCode != 4) throw;
+    if (Current) std::rethrow_exception(Current);
+    E.Raise();
   }
 }
 
@@ -789,7 +792,9 @@ void TKxInterpreterFunction::HandleTryFailure(const std::exception_ptr& Failure)
   }
 }
 
-void TKxInterpreterFunction::InterpretRaise() {
+void TKxInterpreterFunction::InterpretRaise() { RaiseObject()->Raise(); }
+
+std::unique_ptr<Exception> TKxInterpreterFunction::RaiseObject() {
   Integer Pos = PosBeg();
   NextToken();
   switch (FTTyp) {
@@ -807,14 +812,17 @@ void TKxInterpreterFunction::InterpretRaise() {
   NextToken();
   if (V.Data().VType != varObject() || !V.Data().VPointer) KxInterpreterError(106, ObjPos);
   auto* O = static_cast<TObject*>(V.Data().VPointer);
-  for (auto It = FHandled.rbegin(); It != FHandled.rend(); ++It)
-    if (It->first == O) std::rethrow_exception(It->second);
+  for (auto It = FHandled.rbegin(); It != FHandled.rend(); ++It) {
+    if (It->first != O) continue;
+    if (It->second) std::rethrow_exception(It->second);
+    static_cast<Exception*>(O)->Raise();
+  }
   auto* E = dynamic_cast<Exception*>(O);
   if (!E) KxInterpreterError(106, ObjPos);
   // Raising hands the object over: it lives on as the exception in flight.
   std::unique_ptr<Exception> Owned(E);
   VarClear(V);
-  Owned->Raise();
+  return Owned;
 }
 
 // ===========================================================================
