@@ -184,6 +184,9 @@ Integer KxInterpreterTypeSize(Word Typ);
 // How many statements the token-reading statement interpreter has run in this
 // process, in every interpreter (compiled bodies run none of theirs there).
 std::uint64_t KxTokenReadStatements();
+// The exception whose script handler (except part) runs innermost on this
+// thread, or null; what ExceptObject gives.
+Exception* KxHandledException();
 // Whether a type code is one of the string codes.
 inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
 

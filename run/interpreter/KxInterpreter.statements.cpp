@@ -632,6 +632,15 @@ void TKxInterpreterFunction::SkipTryTo(Integer TryPos) {
   }
 }
 
+namespace {
+// The exception whose script handler runs innermost on this thread: the
+// handler may run outside the C++ handler that caught it (compiled code),
+// or for an exception that was never thrown (see TRaise).
+thread_local Exception* HandledNow = nullptr;
+}  // namespace
+
+Exception* KxHandledException() { return HandledNow; }
+
 void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
                                         bool AsList) {
   RunHandler(E, Current, [this, AsList] {
@@ -645,8 +654,13 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
   FHandled.emplace_back(const_cast<Exception*>(&E), Current);
   struct TPop {
     std::vector<std::pair<TObject*, std::exception_ptr>>& L;
-    ~TPop() { L.pop_back(); }
-  } Pop{FHandled};
+    Exception* Outer;
+    ~TPop() {
+      L.pop_back();
+      HandledNow = Outer;
+    }
+  } Pop{FHandled, HandledNow};
+  HandledNow = const_cast<Exception*>(&E);
   TFlagsGuard Flags(FBreak, FContinue, FExit);
   try {
     Body();

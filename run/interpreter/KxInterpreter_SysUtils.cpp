@@ -121,6 +121,7 @@ Integer ByteCount(const String& S, Integer Chars) {
 }
 
 TObject* CurrentException() {
+  if (Exception* E = KxHandledException()) return E;
   try {
     auto P = std::current_exception();
     if (!P) return nullptr;

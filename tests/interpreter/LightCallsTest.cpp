@@ -157,6 +157,14 @@ const TLightCase Cases[] = {
      "  finally\n    log := log + 'f';\n  end;\nend;\n"
      "function main: string;\nbegin\n  log := '';\n  P(1);\n  P(2);\n  Result := log;\nend;\nend.",
      "Exception: p2", false},
+    {"ExceptObject in compiled handlers, raised by the script and by a host routine",
+     "unit T;\n"
+     "function main: string;\nvar i: Integer;\nbegin\n  Result := '';\n"
+     "  for i := 1 to 3 do\n    try\n"
+     "      if i = 1 then raise Exception.Create('boom')\n      else if i = 2 then i := i + StrToInt('x');\n"
+     "      Result := Result + '-';\n"
+     "    except\n      Result := Result + '[' + ExceptObject.Message + ']';\n    end;\nend;\nend.",
+     "[boom]['x' is not a valid integer value]-", false},
     {"SetLength on local and unit-level arrays and strings, written back to the names",
      "unit T;\nvar g: array of Integer; gs: string;\n"
      "function main: string;\nvar a: array of Integer; s: string; i, n, t: Integer;\nbegin\n"
