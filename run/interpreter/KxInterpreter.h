@@ -187,6 +187,9 @@ std::uint64_t KxTokenReadStatements();
 // The exception whose script handler (except part) runs innermost on this
 // thread, or null; what ExceptObject gives.
 Exception* KxHandledException();
+// Told by the script constructors of exception classes: the object made
+// last, which a raise statement that made it may take over.
+void KxNoteCreatedException(Exception* E);
 // Whether a type code is one of the string codes.
 inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
 
@@ -996,7 +999,7 @@ class TKxInterpreterExpression : public TComponent {
   // The value of the current token (an identifier's is its text).
   Variant Token() const;
   // Told by the adapters when a script frees an object.
-  void NoteFreed(TObject* O) { FFreedObject = O; }
+  void NoteFreed(TObject* O);
 
  protected:
   virtual TKxInterpreterAdapter* CreateAdapter();
@@ -1065,6 +1068,10 @@ class TKxInterpreterExpression : public TComponent {
   EKxInterpreterError* FLastError;
   bool FDisableExternalFunctions = false;
   TObject* FFreedObject = nullptr;
+  // Exceptions a script raised while a name could still refer to them: a
+  // copy travels as the exception, the object lives on until the script
+  // frees it or the program goes.
+  std::vector<std::unique_ptr<Exception>> FRaisedKept;
 
   // Bounds how deeply statements and expressions may nest, so that no source
   // can exhaust the native stack.

@@ -1,5 +1,6 @@
 // The statement interpreter: statements run straight from the source, call
 // frames with their locals, declarations and exception handling.
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <utility>
@@ -637,9 +638,21 @@ namespace {
 // handler may run outside the C++ handler that caught it (compiled code),
 // or for an exception that was never thrown (see TRaise).
 thread_local Exception* HandledNow = nullptr;
+thread_local Exception* CreatedLast = nullptr;
 }  // namespace
 
 Exception* KxHandledException() { return HandledNow; }
+void KxNoteCreatedException(Exception* E) { CreatedLast = E; }
+
+void TKxInterpreterExpression::NoteFreed(TObject* O) {
+  FFreedObject = O;
+  for (auto It = FRaisedKept.begin(); It != FRaisedKept.end(); ++It) {
+    if (It->get() != O) continue;
+    (void)It->release();  // the caller deletes it
+    FRaisedKept.erase(It);
+    return;
+  }
+}
 
 void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
                                         bool AsList) {
@@ -822,6 +835,7 @@ std::unique_ptr<Exception> TKxInterpreterFunction::RaiseObject() {
   Integer ObjPos = PosBeg();
   Variant V;
   FCurrArgs->Clear();
+  CreatedLast = nullptr;
   InternalGetValue(nullptr, 0, V);
   NextToken();
   if (V.Data().VType != varObject() || !V.Data().VPointer) KxInterpreterError(106, ObjPos);
@@ -833,10 +847,18 @@ std::unique_ptr<Exception> TKxInterpreterFunction::RaiseObject() {
   }
   auto* E = dynamic_cast<Exception*>(O);
   if (!E) KxInterpreterError(106, ObjPos);
-  // Raising hands the object over: it lives on as the exception in flight.
-  std::unique_ptr<Exception> Owned(E);
-  VarClear(V);
-  return Owned;
+  // An object the statement made itself is handed over: it lives on as the
+  // exception in flight. One made before may still be named by variables,
+  // so a copy goes and the object is kept for them.
+  if (E == std::exchange(CreatedLast, nullptr)) {
+    std::unique_ptr<Exception> Owned(E);
+    VarClear(V);
+    return Owned;
+  }
+  if (std::none_of(FRaisedKept.begin(), FRaisedKept.end(),
+                   [E](const std::unique_ptr<Exception>& K) { return K.get() == E; }))
+    FRaisedKept.emplace_back(E);
+  return std::unique_ptr<Exception>(E->Clone());
 }
 
 // ===========================================================================

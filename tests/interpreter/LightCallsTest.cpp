@@ -180,6 +180,27 @@ const TLightCase Cases[] = {
      "function main: string;\nvar a: array[1..2] of string; i: Integer;\nbegin\n"
      "  a[1] := 'abc';\n  SetLength(a[1], 1);\n  i := 5;\n  Result := a[1];\n  SetLength(i, 2);\nend;\nend.",
      "", false},
+    {"raise of a descendant class keeps the class for on clauses and the caller",
+     "unit T;\n"
+     "function Pick(n: Integer): string;\nbegin\n  try\n"
+     "    case n of\n      1: raise EConvertError.Create('c');\n      2: raise EZeroDivide.Create('z');\n"
+     "      3: raise Exception.CreateHelp('h', 7);\n      4: raise EAbort.CreateHelp('a', 9);\n    end;\n"
+     "    Result := '-';\n  except\n"
+     "    on E: EConvertError do Result := 'conv ' + E.Message;\n"
+     "    on E: EMathError do Result := 'math ' + E.Message;\n"
+     "    on E: EAbort do Result := 'abort ' + IntToStr(E.HelpContext);\n"
+     "    on E: Exception do Result := 'base ' + E.Message + IntToStr(E.HelpContext);\n  end;\nend;\n"
+     "function main: string;\nvar i: Integer;\nbegin\n  Result := '';\n"
+     "  for i := 0 to 4 do Result := Result + Pick(i) + ',';\n  raise EConvertError.Create('out');\nend;\nend.",
+     "EConvertError: out", false},
+    {"an exception object named by a variable lives on after it was raised",
+     "unit T;\nvar g: Exception;\n"
+     "function main: string;\nvar x, y: Exception; i: Integer;\nbegin\n  Result := '';\n"
+     "  x := Exception.Create('m');\n  g := Exception.Create('g');\n  y := x;\n"
+     "  for i := 1 to 3 do\n    try\n      if i = 2 then raise g else raise x;\n"
+     "    except\n      Result := Result + ExceptObject.Message + x.Message + y.Message + g.Message;\n    end;\n"
+     "  g.Free;\n  x.Message := 'n';\n  Result := Result + x.Message;\n  raise x;\nend;\nend.",
+     "Exception: n", false},
     {"raise of something that is no exception",
      "unit T;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  i := 1;\n  raise i;\nend;\nend.",
      "", false},
