@@ -58,10 +58,11 @@ constexpr int Turns = 25;
 // The processor time of this process, in seconds, as C's clock gives it.
 double Clock() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-// Best of one turn of runs of the script, in seconds, and its result.
-double TimeScript(TKxInterpreterProgram& P, std::string& Result) {
+// Best of one turn of runs of the script, in seconds, and its result; Runs
+// counts the runs made.
+double TimeScript(TKxInterpreterProgram& P, std::string& Result, std::uint64_t& Runs) {
   double Best = 1e9, Total = 0;
-  for (int I = 0; I < MaxRounds && (I < MinRounds || Total < MinSeconds); ++I) {
+  for (int I = 0; I < MaxRounds && (I < MinRounds || Total < MinSeconds); ++I, ++Runs) {
     const double T0 = Clock();
     P.Run();
     const double D = Clock() - T0;
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
   int Failures = 0, Measured = 0;
   double LogSum = 0;
   const std::uint64_t TokenReadBefore = KxTokenReadStatements();
-  std::printf("%-10s %10s %10s %8s %12s\n", "shape", "script ms", "lua ms", "ratio", "token-read");
+  std::printf("%-10s %10s %10s %8s %12s\n", "shape", "script ms", "lua ms", "ratio",
+              "token-read/run");
   for (const char* Name : Shapes) {
     if (!Only.empty() && Only != Name) continue;
     std::string ScriptResult, LuaResult;
@@ -188,9 +190,12 @@ int main(int argc, char** argv) {
     P.SetSource(ReadFile(std::string(Name) + ".pas"));
     TLuaPeer Lua(Name);
     const std::uint64_t Before = KxTokenReadStatements();
+    // How many runs a turn makes depends on the time they take, and so
+    // does the total of token-read statements: the count per run does not.
+    std::uint64_t Runs = 0;
     for (int T = 0; T < Turns && !Failed; ++T) {
       try {
-        TS = std::min(TS, TimeScript(P, ScriptResult));
+        TS = std::min(TS, TimeScript(P, ScriptResult, Runs));
       } catch (Exception& E) {
         std::printf("%-10s script failed: %s\n", Name, E.Message().c_str());
         Failed = true;
@@ -214,7 +219,8 @@ int main(int argc, char** argv) {
     ++Measured;
     const bool Same = ScriptResult == LuaResult;
     std::printf("%-10s %10.2f %10.2f %8.2f %12llu%s%s\n", Name, TS * 1000, TL * 1000, Ratio,
-                static_cast<unsigned long long>(TokenRead), Ratio <= Goal ? "" : "  (over goal)",
+                static_cast<unsigned long long>(Runs ? TokenRead / Runs : TokenRead),
+                Ratio <= Goal ? "" : "  (over goal)",
                 Same ? "" : "  RESULTS DIFFER");
     if (!Same) {
       std::printf("  script %s, lua %s\n", ScriptResult.c_str(), LuaResult.c_str());

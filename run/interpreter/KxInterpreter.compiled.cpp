@@ -944,6 +944,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       SkipTooDeep(F, R, Tok);
   }
   [[gnu::cold, gnu::noinline]] static void SkipTooDeep(TFn& F, const TRun& R, Integer Tok) {
+    // An exception on its way out skips nothing.
+    if (F.FRaising) return;
     Sync(F, R, Tok);
     F.SkipStatement();
   }
@@ -1079,13 +1081,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // raise e: a node of its own; the exception object is a designator the
   // evaluator reads (a constructor or a variable), after which the statement
   // always leaves by an exception, so nothing here has to follow the stream.
+  // In the try part of a compiled try statement of this body (Pending), a
+  // new exception object travels out to that statement as an exit does:
+  // every statement between ends the way it ends for exit, which is the way
+  // it ends for an exception, and the try statement takes it over.
   struct TRaise : TStmt {
+    bool Pending = false;
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       Sync(F, R, Tok);
       R.Lazy = -1;
-      F.InterpretRaise();
+      if (!Pending) return F.InterpretRaise();
+      F.FPendingRaise = F.RaiseObject();
+      F.FRaising = F.FExit = true;
     }
   };
 
@@ -1653,10 +1662,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (TKxInterpreterAdapter* X : {P.A, P.S}) {
         if (X == P.S && P.S == P.A) break;
         if (TKxInterpreterMethod* M = X->PlainFunction(C.Key)) {
-          // Var parameters write back to, or refuse, what the arguments name:
-          // the evaluator's way.
+          // Var parameters given lone names (SetLength(a, n)) are written
+          // back to those names after the call, the evaluator's way; other
+          // arguments to them are places only the evaluator records.
           for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
-            if (M->ParamTypes[size_t(I)] & varByRef) return T;
+            if ((M->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty()) return T;
           T.M = M;
           T.MA = X;
           return T;
@@ -3042,7 +3052,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } catch (Exception& E) {
         Failure = std::current_exception();
         Caught = &E;
+        DropPending(F);
       }
+      if (F.FRaising) [[unlikely]]
+        return TakePending(F, R);
       if (Failure && HasHandler) [[unlikely]]
         return Handle(F, R, Failure, *Caught);
       if (Failure || F.AnyFlag()) [[unlikely]]
@@ -3062,6 +3075,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
       if (!F.AnyFlag()) R.Lazy = End;
     }
+    static void DropPending(TFn& F) {
+      F.FPendingRaise.reset();
+      F.FRaising = false;
+    }
+    // The try part raised without unwinding (see TRaise): a handler of its
+    // own runs with the object itself as the exception handled; otherwise
+    // the exception is thrown here and goes the way a thrown one goes.
+    [[gnu::noinline]] void TakePending(TFn& F, TRun& R) const {
+      std::unique_ptr<Exception> E = std::move(F.FPendingRaise);
+      F.FRaising = F.FExit = false;
+      if (HasHandler) return Handle(F, R, std::exception_ptr(), *E);
+      std::exception_ptr Failure;
+      try {
+        E->Raise();
+      } catch (Exception&) {
+        Failure = std::current_exception();
+      }
+      E.reset();
+      Finish(F, R, Failure);
+    }
     [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
       Sync(F, R, Tok);
       F.SkipTryTo(F.GetCurPos());
@@ -3080,6 +3113,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TBody& B;
     Word ArrayType = varArray(), RecordType = varRecord();
     Integer Nesting = 0;
+    // Whether the statement compiled is in the try part of a compiled try
+    // statement, nearer than any finally or except part.
+    bool InTryPart = false;
     // While an expression is compiled: whether script calls may stand in
     // it, how many do, whether anything but operators, literals, locals and
     // calls does, and the evaluator's value-stack entries so far.
@@ -3551,6 +3587,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (Kind(P) != ttIdentifier) return Fallback(Tok, P);
           P = VocabEnd(P);
           auto S = Make<TRaise>(Tok);
+          S->Pending = InTryPart;
           S->End = Integer(P);
           return S;
         }
@@ -3605,8 +3642,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       try {
         auto S = Make<TTry>(Tok);
         ++P;
+        const bool Outer = InTryPart;
+        struct TRestore {
+          bool& Flag;
+          bool Was;
+          ~TRestore() { Flag = Was; }
+        } Restore{InTryPart, Outer};
+        InTryPart = true;
         S->Body.All = Items(P, ttExcept, ttFinally);
         S->Body.Index();
+        InTryPart = false;
         S->HasFinally = Kind(P) == ttFinally;
         ++P;
         if (S->HasFinally) {

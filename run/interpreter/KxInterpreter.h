@@ -184,6 +184,12 @@ Integer KxInterpreterTypeSize(Word Typ);
 // How many statements the token-reading statement interpreter has run in this
 // process, in every interpreter (compiled bodies run none of theirs there).
 std::uint64_t KxTokenReadStatements();
+// The exception whose script handler (except part) runs innermost on this
+// thread, or null; what ExceptObject gives.
+Exception* KxHandledException();
+// Told by the script constructors of exception classes: the object made
+// last, which a raise statement that made it may take over.
+void KxNoteCreatedException(Exception* E);
 // Whether a type code is one of the string codes.
 inline bool KxIsStrType(Word T) { return T == varString || T == varUString || T == varOleStr; }
 
@@ -993,7 +999,7 @@ class TKxInterpreterExpression : public TComponent {
   // The value of the current token (an identifier's is its text).
   Variant Token() const;
   // Told by the adapters when a script frees an object.
-  void NoteFreed(TObject* O) { FFreedObject = O; }
+  void NoteFreed(TObject* O);
 
  protected:
   virtual TKxInterpreterAdapter* CreateAdapter();
@@ -1062,6 +1068,10 @@ class TKxInterpreterExpression : public TComponent {
   EKxInterpreterError* FLastError;
   bool FDisableExternalFunctions = false;
   TObject* FFreedObject = nullptr;
+  // Exceptions a script raised while a name could still refer to them: a
+  // copy travels as the exception, the object lives on until the script
+  // frees it or the program goes.
+  std::vector<std::unique_ptr<Exception>> FRaisedKept;
 
   // Bounds how deeply statements and expressions may nest, so that no source
   // can exhaust the native stack.
@@ -1212,6 +1222,9 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void InterpretCase();
   void InterpretTry();
   void InterpretRaise();
+  // The object a raise statement at the stream raises, handed over to the
+  // caller; a handled exception named again is raised again from here.
+  std::unique_ptr<Exception> RaiseObject();
   void InterpretIdentifier();
   void InternalSetValue(const String& Identifier);
   // FValue into the designator read into Target, as an assignment ends.
@@ -1297,8 +1310,15 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   std::array<TParserState, KxStackSize> FStateStack;
   TStackPtr FStateTop = -1;
   std::vector<TKxInterpreterEvent*> FEventList;
-  // Exceptions whose handlers are running, innermost last.
+  // Exceptions whose handlers are running, innermost last; an exception
+  // raised by compiled code straight into a compiled handler has no
+  // exception_ptr (raising it again raises a copy of the object).
   std::vector<std::pair<TObject*, std::exception_ptr>> FHandled;
+  // An exception compiled code raised inside the try part of a compiled try
+  // statement of the same body: it travels out to that statement as an exit
+  // does (FExit is set with it), without unwinding the C++ stack.
+  std::unique_ptr<Exception> FPendingRaise;
+  bool FRaising = false;
   // Whether this class looks names up in the library's own order (locals
   // first); -1 until asked.
   signed char FLocalsFirst = -1;

@@ -1,5 +1,6 @@
 // The statement interpreter: statements run straight from the source, call
 // frames with their locals, declarations and exception handling.
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <utility>
@@ -61,6 +62,8 @@ void TKxInterpreterFunction::Init() {
   for (TStackPtr I = 0; I <= FStateTop; ++I) VarClear(FStateStack[size_t(I)].Token);
   FStateTop = -1;
   FHandled.clear();
+  FPendingRaise.reset();
+  FRaising = false;
   SetCurUnitName(String());
   FCurInstance = nullptr;
 }
@@ -630,6 +633,27 @@ void TKxInterpreterFunction::SkipTryTo(Integer TryPos) {
   }
 }
 
+namespace {
+// The exception whose script handler runs innermost on this thread: the
+// handler may run outside the C++ handler that caught it (compiled code),
+// or for an exception that was never thrown (see TRaise).
+thread_local Exception* HandledNow = nullptr;
+thread_local Exception* CreatedLast = nullptr;
+}  // namespace
+
+Exception* KxHandledException() { return HandledNow; }
+void KxNoteCreatedException(Exception* E) { CreatedLast = E; }
+
+void TKxInterpreterExpression::NoteFreed(TObject* O) {
+  FFreedObject = O;
+  for (auto It = FRaisedKept.begin(); It != FRaisedKept.end(); ++It) {
+    if (It->get() != O) continue;
+    (void)It->release();  // the caller deletes it
+    FRaisedKept.erase(It);
+    return;
+  }
+}
+
 void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
                                         bool AsList) {
   RunHandler(E, Current, [this, AsList] {
@@ -643,14 +667,20 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
   FHandled.emplace_back(const_cast<Exception*>(&E), Current);
   struct TPop {
     std::vector<std::pair<TObject*, std::exception_ptr>>& L;
-    ~TPop() { L.pop_back(); }
-  } Pop{FHandled};
+    Exception* Outer;
+    ~TPop() {
+      L.pop_back();
+      HandledNow = Outer;
+    }
+  } Pop{FHandled, HandledNow};
+  HandledNow = const_cast<Exception*>(&E);
   TFlagsGuard Flags(FBreak, FContinue, FExit);
   try {
     Body();
   } catch (EKxInterpreterError& Reraise) {
-    if (Reraise.ErrCode == 4) std::rethrow_exception(Current);
-    throw;
+    if (Reraise.ErrCode != 4) throw;
+    if (Current) std::rethrow_exception(Current);
+    E.Raise();
   }
 }
 
@@ -789,7 +819,9 @@ void TKxInterpreterFunction::HandleTryFailure(const std::exception_ptr& Failure)
   }
 }
 
-void TKxInterpreterFunction::InterpretRaise() {
+void TKxInterpreterFunction::InterpretRaise() { RaiseObject()->Raise(); }
+
+std::unique_ptr<Exception> TKxInterpreterFunction::RaiseObject() {
   Integer Pos = PosBeg();
   NextToken();
   switch (FTTyp) {
@@ -803,18 +835,30 @@ void TKxInterpreterFunction::InterpretRaise() {
   Integer ObjPos = PosBeg();
   Variant V;
   FCurrArgs->Clear();
+  CreatedLast = nullptr;
   InternalGetValue(nullptr, 0, V);
   NextToken();
   if (V.Data().VType != varObject() || !V.Data().VPointer) KxInterpreterError(106, ObjPos);
   auto* O = static_cast<TObject*>(V.Data().VPointer);
-  for (auto It = FHandled.rbegin(); It != FHandled.rend(); ++It)
-    if (It->first == O) std::rethrow_exception(It->second);
+  for (auto It = FHandled.rbegin(); It != FHandled.rend(); ++It) {
+    if (It->first != O) continue;
+    if (It->second) std::rethrow_exception(It->second);
+    static_cast<Exception*>(O)->Raise();
+  }
   auto* E = dynamic_cast<Exception*>(O);
   if (!E) KxInterpreterError(106, ObjPos);
-  // Raising hands the object over: it lives on as the exception in flight.
-  std::unique_ptr<Exception> Owned(E);
-  VarClear(V);
-  Owned->Raise();
+  // An object the statement made itself is handed over: it lives on as the
+  // exception in flight. One made before may still be named by variables,
+  // so a copy goes and the object is kept for them.
+  if (E == std::exchange(CreatedLast, nullptr)) {
+    std::unique_ptr<Exception> Owned(E);
+    VarClear(V);
+    return Owned;
+  }
+  if (std::none_of(FRaisedKept.begin(), FRaisedKept.end(),
+                   [E](const std::unique_ptr<Exception>& K) { return K.get() == E; }))
+    FRaisedKept.emplace_back(E);
+  return std::unique_ptr<Exception>(E->Clone());
 }
 
 // ===========================================================================

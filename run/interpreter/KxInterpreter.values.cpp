@@ -378,31 +378,6 @@ void KxInterpreterVarFree(Variant& V) { VarClear(V); }
 
 namespace {
 
-String WideToUtf8(const WideString& W) {
-  String R;
-  for (size_t I = 0; I < W.size(); ++I) {
-    uint32_t C = W[I];
-    if (C >= 0xD800 && C < 0xDC00 && I + 1 < W.size() && W[I + 1] >= 0xDC00 && W[I + 1] < 0xE000)
-      C = 0x10000 + ((C - 0xD800) << 10) + (W[++I] - 0xDC00);
-    if (C < 0x80) {
-      R.push_back(char(C));
-    } else if (C < 0x800) {
-      R.push_back(char(0xC0 | (C >> 6)));
-      R.push_back(char(0x80 | (C & 0x3F)));
-    } else if (C < 0x10000) {
-      R.push_back(char(0xE0 | (C >> 12)));
-      R.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-      R.push_back(char(0x80 | (C & 0x3F)));
-    } else {
-      R.push_back(char(0xF0 | (C >> 18)));
-      R.push_back(char(0x80 | ((C >> 12) & 0x3F)));
-      R.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-      R.push_back(char(0x80 | (C & 0x3F)));
-    }
-  }
-  return R;
-}
-
 TKxInterpreterRecHolder* HolderOf(const Variant& V) {
   return static_cast<TKxInterpreterRecHolder*>(V.Data().VPointer);
 }
@@ -653,7 +628,7 @@ Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data
     case varDouble: return Variant(*reinterpret_cast<const Double*>(P));
     case varCurrency: return Variant(*reinterpret_cast<const Currency*>(P));
     case varDate: return VarFromDateTime(*reinterpret_cast<const Double*>(P));
-    case varOleStr: return Variant(WideToUtf8(*reinterpret_cast<const WideString*>(P)));
+    case varOleStr: return Variant(vcl::Utf16ToUtf8(*reinterpret_cast<const WideString*>(P)));
     case varBoolean: return Variant(*reinterpret_cast<const Integer*>(P) != 0);
     case varByte: return Variant(*reinterpret_cast<const Byte*>(P));
     case varString: return Variant(*reinterpret_cast<const String*>(P));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "DynLibs.h"
@@ -121,6 +122,7 @@ Integer ByteCount(const String& S, Integer Chars) {
 }
 
 TObject* CurrentException() {
+  if (Exception* E = KxHandledException()) return E;
   try {
     auto P = std::current_exception();
     if (!P) return nullptr;
@@ -163,20 +165,35 @@ Integer SetHandleFileDate(Integer Handle, Integer FileDate) {
   throw EOSError("The operating system's locale database is not available on this platform");
 }
 
-void ExcCreate(Variant& V, TKxInterpreterArgs& A) { V = O2V(new Exception(S(A, 0))); }
+// An instance of the class the constructor was called on (Exception or a
+// descendant), so handlers pick it by that class.
+void NewException(Variant& V, TKxInterpreterArgs& A, const String& Msg, Integer HelpContext = 0) {
+  Exception* E = nullptr;
+  if (A.ObjTyp == varClass() && A.Obj) {
+    auto C = static_cast<TClass>(A.Obj);
+    if (C != Exception::StaticClass() && C->InheritsFrom(Exception::StaticClass())) {
+      std::unique_ptr<TObject> O(C->Create());
+      E = dynamic_cast<Exception*>(O.get());
+      if (!E) throw EInvalidCast("Cannot create an instance of " + C->Name);
+      (void)O.release();
+      E->SetMessage(Msg);
+      E->SetHelpContext(HelpContext);
+    }
+  }
+  if (!E) E = new Exception(Msg, HelpContext);
+  KxNoteCreatedException(E);
+  V = O2V(E);
+}
+void ExcCreate(Variant& V, TKxInterpreterArgs& A) { NewException(V, A, S(A, 0)); }
 void ExcCreateFmt(Variant&, TKxInterpreterArgs&) { NotImplemented("Exception.CreateFmt"); }
-void ExcCreateRes(Variant& V, TKxInterpreterArgs& A) {
-  V = O2V(new Exception(vcl::LoadStr(I(A, 0))));
-}
+void ExcCreateRes(Variant& V, TKxInterpreterArgs& A) { NewException(V, A, vcl::LoadStr(I(A, 0))); }
 void ExcCreateResFmt(Variant&, TKxInterpreterArgs&) { NotImplemented("Exception.CreateResFmt"); }
-void ExcCreateHelp(Variant& V, TKxInterpreterArgs& A) {
-  V = O2V(new Exception(S(A, 0), I(A, 1)));
-}
+void ExcCreateHelp(Variant& V, TKxInterpreterArgs& A) { NewException(V, A, S(A, 0), I(A, 1)); }
 void ExcCreateFmtHelp(Variant&, TKxInterpreterArgs&) {
   NotImplemented("Exception.CreateFmtHelp");
 }
 void ExcCreateResHelp(Variant& V, TKxInterpreterArgs& A) {
-  V = O2V(new Exception(vcl::LoadStr(I(A, 0)), I(A, 1)));
+  NewException(V, A, vcl::LoadStr(I(A, 0)), I(A, 1));
 }
 void ExcCreateResFmtHelp(Variant&, TKxInterpreterArgs&) {
   NotImplemented("Exception.CreateResFmtHelp");
@@ -234,14 +251,19 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
 void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   TClass E = Exception::StaticClass();
   Adapter->AddClass(U, E, "Exception");
-  Adapter->AddGet(E, "Create", ExcCreate, 1, {varString}, 0);
-  Adapter->AddGet(E, "CreateFmt", ExcCreateFmt, 2, {}, 0);
-  Adapter->AddGet(E, "CreateRes", ExcCreateRes, 1, {varInteger}, 0);
-  Adapter->AddGet(E, "CreateResFmt", ExcCreateResFmt, 2, {}, 0);
-  Adapter->AddGet(E, "CreateHelp", ExcCreateHelp, 2, {varString, varInteger}, 0);
-  Adapter->AddGet(E, "CreateFmtHelp", ExcCreateFmtHelp, 3, {}, 0);
-  Adapter->AddGet(E, "CreateResHelp", ExcCreateResHelp, 2, {varInteger, varInteger}, 0);
-  Adapter->AddGet(E, "CreateResFmtHelp", ExcCreateResFmtHelp, 3, {}, 0);
+  // A class value answers its own class's entries only: each exception
+  // class gets the constructors, which make an instance of that class.
+  const auto AddConstructors = [Adapter](TClass C) {
+    Adapter->AddGet(C, "Create", ExcCreate, 1, {varString}, 0);
+    Adapter->AddGet(C, "CreateFmt", ExcCreateFmt, 2, {}, 0);
+    Adapter->AddGet(C, "CreateRes", ExcCreateRes, 1, {varInteger}, 0);
+    Adapter->AddGet(C, "CreateResFmt", ExcCreateResFmt, 2, {}, 0);
+    Adapter->AddGet(C, "CreateHelp", ExcCreateHelp, 2, {varString, varInteger}, 0);
+    Adapter->AddGet(C, "CreateFmtHelp", ExcCreateFmtHelp, 3, {}, 0);
+    Adapter->AddGet(C, "CreateResHelp", ExcCreateResHelp, 2, {varInteger, varInteger}, 0);
+    Adapter->AddGet(C, "CreateResFmtHelp", ExcCreateResFmtHelp, 3, {}, 0);
+  };
+  AddConstructors(E);
   Adapter->AddGet(E, "HelpContext", ExcHelpContext, 0, {}, 0);
   Adapter->AddSet(E, "HelpContext", ExcSetHelpContext, 0, {});
   Adapter->AddGet(E, "Message", ExcMessage, 0, {}, 0);
@@ -278,7 +300,10 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
       {EPackageError::StaticClass(), "EPackageError"},
       {EOSError::StaticClass(), "EOSError"},
   };
-  for (const auto& C : Classes) Adapter->AddClass(U, C.first, C.second);
+  for (const auto& C : Classes) {
+    Adapter->AddClass(U, C.first, C.second);
+    AddConstructors(C.first);
+  }
 
   // Strings and comparisons.
   KX_FN("AllocMem", 1, V = P2V(std::calloc(size_t(std::max(I(A, 0), 1)), 1)), varInteger);

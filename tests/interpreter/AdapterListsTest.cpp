@@ -73,8 +73,10 @@ const std::vector<TUnit>& Units() {
   static const std::vector<TUnit> U = {
       {"System", KxInterpreter_System::RegisterKxInterpreterAdapter,
        {{"C", 2}, {"G", 8}, {"F", 42}, {"K", 24}}},
+      // Getters: Message and HelpContext, and the eight constructors of
+      // Exception and of each of its 29 descendants.
       {"SysUtils", KxInterpreter_SysUtils::RegisterKxInterpreterAdapter,
-       {{"C", 30}, {"G", 10}, {"S", 2}, {"F", 153}, {"K", 15}, {"R", 1}}},
+       {{"C", 30}, {"G", 2 + 8 * 30}, {"S", 2}, {"F", 153}, {"K", 15}, {"R", 1}}},
       {"Classes", KxInterpreter_Classes::RegisterKxInterpreterAdapter,
        {{"C", 11}, {"G", 115}, {"S", 18}, {"IG", 7}, {"IS", 5}, {"DG", 3}, {"DS", 3}, {"K", 23},
         {"E", 2}}},

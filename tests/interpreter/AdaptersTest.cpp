@@ -154,7 +154,10 @@ TEST(AdapterSysUtils, ExceptionsReachScriptHandlers) {
   EXPECT_EQ(P.Eval("begin try raise Exception.Create('boom'); except on E: Exception do Result := E.Message; end; end")
                 .AsString(),
             "boom");
-  EXPECT_EQ(P.ErrorCode("EConvertError.Create('x')"), 104);
+  EXPECT_EQ(P.Eval("begin try raise EConvertError.Create('x'); except on E: EConvertError do Result := 'c' + "
+                   "E.Message; on E: Exception do Result := 'e'; end; end")
+                .AsString(),
+            "cx");
   EXPECT_EQ(P.ErrorCode("Exception.CreateFmt('x', [1])"), 2);
 }
 

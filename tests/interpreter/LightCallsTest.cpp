@@ -104,6 +104,103 @@ const TLightCase Cases[] = {
      "    except\n      s := s + 10;\n    end;\n  end;\n"
      "  if s > 0 then raise Exception.Create('end ' + IntToStr(s));\nend;\nend.",
      "Exception: end 120", true},
+    {"raise out of loops and case to a compiled handler, which raises it again",
+     "unit T;\n"
+     "function Inner(n: Integer): Integer;\nvar i, k, s: Integer;\nbegin\n  s := 0;\n  try\n"
+     "    for i := 1 to 5 do begin\n      k := 0;\n      repeat\n        k := k + 1;\n"
+     "        case (i * k) mod 7 of\n"
+     "          3: while k < 100 do begin\n"
+     "               if (n + k) mod 4 = 0 then raise Exception.Create('inner');\n"
+     "               k := k + 1;\n             end;\n"
+     "          5: s := s + 100;\n        end;\n        s := s + k;\n      until k > 3;\n    end;\n"
+     "  except\n    s := s * 2 + 1;\n    if n mod 3 = 0 then raise;\n  end;\n  Result := s;\nend;\n"
+     "function main: Integer;\nvar n, t: Integer;\nbegin\n  t := 0;\n"
+     "  for n := 1 to 9 do\n    try\n      t := (t * 7 + Inner(n)) mod 100003;\n"
+     "    except\n      t := t + 1000;\n    end;\n  Result := t;\nend;\nend.",
+     "", false},
+    {"raise from a nested call and a nested try, then break and continue in the handler",
+     "unit T;\n"
+     "function Check(n: Integer): Integer;\nbegin\n"
+     "  if n mod 4 = 0 then raise Exception.Create('four');\n  Result := n * 3;\nend;\n"
+     "function main: Integer;\nvar i, s: Integer;\nbegin\n  s := 0;\n"
+     "  for i := 1 to 40 do begin\n    try\n      s := s + Check(i);\n      try\n"
+     "        if i mod 6 = 0 then raise Exception.Create('six');\n        s := s + 1;\n"
+     "      except\n        s := s + 5;\n        if i > 30 then break;\n        continue;\n      end;\n"
+     "      s := s + 2;\n    except\n      s := s - 7;\n    end;\n  end;\n"
+     "  Result := s;\nend;\nend.",
+     "", false},
+    {"raise in a try part and in the finally part of a try within a try",
+     "unit T;\n"
+     "function main: Integer;\nvar i, s: Integer;\nbegin\n  s := 0;\n"
+     "  for i := 1 to 12 do\n    try\n      try\n"
+     "        if i mod 3 = 0 then raise Exception.Create('try');\n        s := s + 1;\n"
+     "      finally\n        s := s + 10;\n"
+     "        if i mod 4 = 0 then raise Exception.Create('finally');\n      end;\n"
+     "      s := s + 100;\n    except\n      s := s + 1000;\n    end;\n"
+     "  Result := s;\nend;\nend.",
+     "", false},
+    {"raise picked by class in on clauses, and host routines raising",
+     "unit T;\n"
+     "function main: Integer;\nvar i, s: Integer;\nbegin\n  s := 0;\n"
+     "  for i := 1 to 6 do begin\n    try\n"
+     "      if i mod 3 = 0 then raise Exception.Create('plain');\n"
+     "      s := s + StrToInt(Copy('1x2y3z', i, 1));\n"
+     "    except\n      on E: EConvertError do s := s + 100000;\n"
+     "      on E: Exception do s := s + Length(E.Message) * 1000;\n    end;\n"
+     "    try\n      s := s + StrToInt(Copy('12z', i mod 3 + 1, 1));\n    except\n      s := s + 7;\n    end;\n"
+     "  end;\n  Result := s;\nend;\nend.",
+     "210024", false},
+    {"an exception raised in a try part leaves the routine through its finally part",
+     "unit T;\nvar log: string;\n"
+     "procedure P(n: Integer);\nbegin\n  try\n    log := log + 'a';\n"
+     "    if n > 1 then raise Exception.Create('p' + IntToStr(n));\n    log := log + 'b';\n"
+     "  finally\n    log := log + 'f';\n  end;\nend;\n"
+     "function main: string;\nbegin\n  log := '';\n  P(1);\n  P(2);\n  Result := log;\nend;\nend.",
+     "Exception: p2", false},
+    {"ExceptObject in compiled handlers, raised by the script and by a host routine",
+     "unit T;\n"
+     "function main: string;\nvar i: Integer;\nbegin\n  Result := '';\n"
+     "  for i := 1 to 3 do\n    try\n"
+     "      if i = 1 then raise Exception.Create('boom')\n      else if i = 2 then i := i + StrToInt('x');\n"
+     "      Result := Result + '-';\n"
+     "    except\n      Result := Result + '[' + ExceptObject.Message + ']';\n    end;\nend;\nend.",
+     "[boom]['x' is not a valid integer value]-", false},
+    {"SetLength on local and unit-level arrays and strings, written back to the names",
+     "unit T;\nvar g: array of Integer; gs: string;\n"
+     "function main: string;\nvar a: array of Integer; s: string; i, n, t: Integer;\nbegin\n"
+     "  t := 0;\n  s := 'abcdef';\n  gs := 'xy';\n"
+     "  for n := 1 to 4 do begin\n    SetLength(a, n * 3);\n    SetLength(g, n + 1);\n"
+     "    for i := 0 to n * 3 - 1 do a[i] := a[i] + i + n;\n    g[n] := n * 7;\n"
+     "    for i := 0 to n * 3 - 1 do t := t + a[i];\n    t := t + g[n] + g[0];\n  end;\n"
+     "  SetLength(s, 3);\n  SetLength(gs, 4);\n  t := t * 100 + g[4];\n"
+     "  Result := s + '[' + gs + ']';\n  Result := Result + IntToStr(t) + IntToStr(Length(a));\nend;\nend.",
+     "", true},
+    {"SetLength given an element or a number",
+     "unit T;\n"
+     "function main: string;\nvar a: array[1..2] of string; i: Integer;\nbegin\n"
+     "  a[1] := 'abc';\n  SetLength(a[1], 1);\n  i := 5;\n  Result := a[1];\n  SetLength(i, 2);\nend;\nend.",
+     "", false},
+    {"raise of a descendant class keeps the class for on clauses and the caller",
+     "unit T;\n"
+     "function Pick(n: Integer): string;\nbegin\n  try\n"
+     "    case n of\n      1: raise EConvertError.Create('c');\n      2: raise EZeroDivide.Create('z');\n"
+     "      3: raise Exception.CreateHelp('h', 7);\n      4: raise EAbort.CreateHelp('a', 9);\n    end;\n"
+     "    Result := '-';\n  except\n"
+     "    on E: EConvertError do Result := 'conv ' + E.Message;\n"
+     "    on E: EMathError do Result := 'math ' + E.Message;\n"
+     "    on E: EAbort do Result := 'abort ' + IntToStr(E.HelpContext);\n"
+     "    on E: Exception do Result := 'base ' + E.Message + IntToStr(E.HelpContext);\n  end;\nend;\n"
+     "function main: string;\nvar i: Integer;\nbegin\n  Result := '';\n"
+     "  for i := 0 to 4 do Result := Result + Pick(i) + ',';\n  raise EConvertError.Create('out');\nend;\nend.",
+     "EConvertError: out", false},
+    {"an exception object named by a variable lives on after it was raised",
+     "unit T;\nvar g: Exception;\n"
+     "function main: string;\nvar x, y: Exception; i: Integer;\nbegin\n  Result := '';\n"
+     "  x := Exception.Create('m');\n  g := Exception.Create('g');\n  y := x;\n"
+     "  for i := 1 to 3 do\n    try\n      if i = 2 then raise g else raise x;\n"
+     "    except\n      Result := Result + ExceptObject.Message + x.Message + y.Message + g.Message;\n    end;\n"
+     "  g.Free;\n  x.Message := 'n';\n  Result := Result + x.Message;\n  raise x;\nend;\nend.",
+     "Exception: n", false},
     {"raise of something that is no exception",
      "unit T;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  i := 1;\n  raise i;\nend;\nend.",
      "", false},
