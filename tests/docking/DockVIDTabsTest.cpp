@@ -125,6 +125,27 @@ TEST_F(DockVIDStrip, PaintedTabsShowTheActiveOneAndSeparators) {
   EXPECT_NE(Px(X1 - 3, PH / 2), clRed) << "none left of the active tab";
 }
 
+TEST_F(DockVIDStrip, StripValuesComeBackFromAFormFile) {
+  RegisterClasses({TKxDockVIDTabPageControl::StaticClass()});
+  Form->SetName("F");
+  Pages->SetName("Pages");
+  Pages->SetTabTopOffset(2);
+  Pages->SetTabLeftOffset(9);
+  Pages->SetActiveSheetColor(clYellow);
+  Pages->SetHotTrackColor(clRed);
+  for (bool Text : {false, true}) {
+    SCOPED_TRACE(Text ? "text" : "binary");
+    std::unique_ptr<TForm> Copy = ReadBack(Form, Text);
+    auto* P = dynamic_cast<TKxDockVIDTabPageControl*>(Copy->FindComponent("Pages"));
+    ASSERT_NE(P, nullptr);
+    ASSERT_NE(P->Panel, nullptr);
+    EXPECT_EQ(P->GetTabTopOffset(), 2) << "a value other than the starting one is kept";
+    EXPECT_EQ(P->GetTabLeftOffset(), 9);
+    EXPECT_EQ(P->GetActiveSheetColor(), clYellow);
+    EXPECT_EQ(P->GetHotTrackColor(), clRed);
+  }
+}
+
 // Tabs of a real tab host, pressed and dragged.
 class DockVIDTabMouse : public DockHosts {
  protected:

@@ -1,0 +1,228 @@
+// The zone tree of the gradient-caption style: title bars painted and hit,
+// drops aimed at splitters and title bars, zones that keep their shares, and
+// a layout saved and read back.
+#include <gtest/gtest.h>
+
+#include "DockHostFixture.h"
+#include "KxAppIniStorage.h"
+#include "KxDockInfo.h"
+#include "KxDockVIDStyle.h"
+
+using namespace dockserver;
+
+namespace {
+
+class DockVIDTree : public DockHosts {
+ protected:
+  void SetUp() override {
+    DockHosts::SetUp();
+    VID = new TKxDockVIDStyle(Main);
+    VID->SetName("VIDStyle");
+    VID->AfterConstruction();
+    Server->SetDockStyle(VID);
+    Main->SetBounds(100, 100, 600, 500);
+    Pump();
+  }
+  TForm* Form(const char* Name, Integer X = 800, Integer Y = 120) {
+    TForm* F = Tool(Name, X, Y);
+    ClientOf(F)->SetDockStyle(VID);
+    return F;
+  }
+  TKxDockPanel* Left() { return Server->DockPanel(dpLeft); }
+  TKxDockVIDTree* Tree(TWinControl* Site) { return dynamic_cast<TKxDockVIDTree*>(Site->DockManager()); }
+  // A and B docked in the left panel, A above B.
+  void TwoInLeft() {
+    A = Form("A");
+    B = Form("B", 800, 400);
+    DragTo(A, 3, 150);
+    ASSERT_EQ(A->HostDockSite(), Left());
+    // B onto the lower fifth of A (away from the main form's bottom edge).
+    DragOntoDocked(B, A, A->Width() / 2, A->Height() - A->Height() / 8);
+    ASSERT_EQ(B->HostDockSite(), Left());
+    ASSERT_LT(A->Top(), B->Top());
+  }
+  void DragOntoDocked(TForm* F, TControl* Target, Integer X, Integer Y) {
+    F->SetFocus();
+    Pump();
+    Drag(CaptionOf(F), Target->ClientToScreen(TPoint(X, Y)));
+    Pump();
+  }
+  static std::string Shape(TKxDockZone* Z) {
+    if (!Z) return "nil";
+    if (Z->ChildControl) return Z->ChildControl->GetName();
+    std::string S = Z->Orientation == doHorizontal ? "H[" : Z->Orientation == doVertical ? "V[" : "N[";
+    for (auto* C = Z->ChildZones; C; C = C->NextSibling) S += Shape(C) + (C->NextSibling ? "," : "");
+    return S + "]";
+  }
+  // The site painted by its tree alone.
+  std::unique_ptr<TBitmap> Painted(TWinControl* Site) {
+    auto B = std::make_unique<TBitmap>(Site->ClientWidth(), Site->ClientHeight());
+    Tree(Site)->PaintSite(B->Canvas()->GetHandle());
+    return B;
+  }
+  TKxDockVIDStyle* VID = nullptr;
+  TForm *A = nullptr, *B = nullptr;
+};
+
+TEST_F(DockVIDTree, TreeTakesTheStylesSizesAndButtonGeometry) {
+  TwoInLeft();
+  TKxDockVIDTree* T = Tree(Left());
+  ASSERT_NE(T, nullptr);
+  EXPECT_EQ(T->GetGrabberSize(), 18);
+  EXPECT_EQ(T->GetDockSplitterWidth(), 4);
+  EXPECT_EQ(T->GetButtonWidth(), 13);
+  EXPECT_EQ(T->GetButtonHeight(), 11);
+  EXPECT_EQ(T->GetMinSize(), 20);
+  EXPECT_EQ(A->Top(), 18) << "the title bar sits above the form";
+  EXPECT_TRUE(T->GetShowCloseButtonOnGrabber()) << "from the tab option";
+  VID->VIDConjoinOption()->SetGrabbersSize(24);
+  EXPECT_EQ(T->GetGrabberSize(), 24);
+}
+
+TEST_F(DockVIDTree, TitleBarsShowTheGradientTheCaptionAndTheCloseButton) {
+  TwoInLeft();
+  auto* O = VID->VIDConjoinOption();
+  O->SetInactiveTitleStartColor(clRed);
+  O->SetInactiveTitleEndColor(clRed);
+  O->SetActiveTitleStartColor(clLime);
+  O->SetActiveTitleEndColor(clLime);
+  A->SetFocus();
+  Pump();
+  auto Bmp = Painted(Left());
+  TKxDockVIDTree* T = Tree(Left());
+  auto Px = [&](Integer X, Integer Y) { return Bmp->Canvas()->GetPixel(X, Y); };
+  const TRect RA = T->GetFrameRect(A), RB = T->GetFrameRect(B);
+  EXPECT_EQ(Px(RA.Left + 1, RA.Top + 2), clLime) << "the focused form's bar";
+  EXPECT_EQ(Px(RA.Left + 1, RA.Top + 16), clLime) << "last row of the bar";
+  EXPECT_NE(Px(RA.Left + 1, RA.Top + 17), clLime) << "the bar is GrabberSize - 3 high";
+  EXPECT_EQ(Px(RB.Left + 1, RB.Top + 2), clRed) << "the other form's bar";
+  // The close button: 13 x 11 pixels, 17 left of the right edge, 4 down.
+  const Integer BX = RB.Right - 17, BY = RB.Top + 4;
+  EXPECT_EQ(Px(BX, BY + 5), ColorToRGB(clBtnHighlight)) << "its left edge";
+  EXPECT_EQ(Px(BX + 1, BY + 1), ColorToRGB(clBtnFace));
+  EXPECT_EQ(Px(BX + 12, BY + 5), ColorToRGB(clBtnShadow)) << "its right edge";
+  EXPECT_EQ(Px(BX - 1, BY + 5), clRed) << "the bar goes on left of it";
+  // Caption ink between the bar's start and the button.
+  bool Ink = false;
+  for (Integer X = RB.Left + 2; X < BX - 2 && !Ink; ++X)
+    for (Integer Y = RB.Top + 3; Y <= RB.Top + 14; ++Y)
+      if (Px(X, Y) != clRed) Ink = true;
+  EXPECT_TRUE(Ink);
+}
+
+TEST_F(DockVIDTree, CloseButtonIsHitExactlyWhereItIsDrawn) {
+  TwoInLeft();
+  TKxDockVIDTree* T = Tree(Left());
+  const Integer R = B->Left() + B->Width() - 4, Top = B->Top() - 18 + 4;
+  struct Case {
+    Integer X, Y, HT;
+  } Cases[] = {
+      {R - 14, Top + 3, HTCAPTION}, {R - 13, Top + 3, HTCLOSE},  {R - 1, Top + 3, HTCLOSE},
+      {R, Top + 3, HTCAPTION},      {R - 5, Top - 1, HTCAPTION}, {R - 5, Top + 10, HTCLOSE},
+      {R - 5, Top + 11, HTCAPTION}, {B->Left() + 10, Top, HTCAPTION},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.X << "," << C.Y);
+    Integer HT = 0;
+    TKxDockZone* Z = T->InternalHitTest(TPoint(C.X, C.Y), HT);
+    ASSERT_NE(Z, nullptr);
+    EXPECT_EQ(Z->ChildControl, B);
+    EXPECT_EQ(HT, C.HT);
+  }
+}
+
+TEST_F(DockVIDTree, ASingleFormInAConjoinHostHasNoTitleBarUnlessAlwaysShown) {
+  TForm* P = Form("P", 100, 100);
+  TForm* Q = Form("Q", 700, 400);
+  P->SetBounds(100, 100, 300, 240);
+  Q->SetBounds(700, 400, 300, 240);
+  Pump();
+  DragOnto(Q, P, 4, P->ClientHeight() / 2);
+  TKxDockConjoinHostForm* H = ConjoinHostOf(P);
+  ASSERT_NE(H, nullptr);
+  EXPECT_EQ(P->Top(), 18) << "two forms: each has its bar";
+  Q->Hide();
+  Pump();
+  EXPECT_EQ(P->Top(), 0) << "one visible form fills the panel";
+  VID->SetAlwaysShowGrabber(true);
+  Pump();
+  EXPECT_EQ(P->Top(), 18);
+}
+
+TEST_F(DockVIDTree, ATabHostDockedInAPanelShowsTheCloseButtonOnlyWhenAsked) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  // C onto B's title bar: a tab host in B's place.
+  DragOntoDocked(C, B, 40, -9);
+  TKxDockTabHostForm* Tabs = TabHostOf(B);
+  ASSERT_NE(Tabs, nullptr);
+  EXPECT_EQ(TabHostOf(C), Tabs);
+  EXPECT_EQ(Tabs->HostDockSite(), Left());
+  EXPECT_EQ(Shape(Tree(Left())->TopZone()), "H[A," + Tabs->GetName() + "]") << "in B's place, below A";
+  auto Face = [&] {
+    auto Bmp = Painted(Left());
+    const TRect R = Tree(Left())->GetFrameRect(Tabs);
+    return Bmp->Canvas()->GetPixel(R.Right - 16, R.Top + 5) == ColorToRGB(clBtnFace);
+  };
+  VID->VIDTabOption()->SetShowCloseButtonOnGrabber(false);
+  EXPECT_FALSE(Face());
+  VID->VIDTabOption()->SetShowCloseButtonOnGrabber(true);
+  EXPECT_TRUE(Face());
+}
+
+TEST_F(DockVIDTree, ADropNearASplitterGoesBetweenTheTwoForms) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  DragOntoDocked(C, A, A->Width() / 2, A->Height() - 3);
+  ASSERT_EQ(C->HostDockSite(), Left());
+  EXPECT_EQ(Shape(Tree(Left())->TopZone()), "H[A,C,B]");
+  EXPECT_EQ(Tree(Left())->DropDockZone, nullptr) << "the aimed splitter belongs to that drop only";
+}
+
+TEST_F(DockVIDTree, ATabDropOnNoFormStillDocksTheForm) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  C->ManualDock(Left(), nullptr, alClient);
+  Pump();
+  EXPECT_EQ(C->HostDockSite(), Left());
+  EXPECT_NE(Tree(Left())->FindControlZone(C), nullptr) << "the form has its zone, it is not lost in the panel";
+  EXPECT_TRUE(C->Visible());
+}
+
+TEST_F(DockVIDTree, ZonesKeepTheirSharesWhenTheSiteGrows) {
+  TwoInLeft();
+  TKxDockZone* ZA = Tree(Left())->FindControlZone(A);
+  ASSERT_NE(ZA, nullptr);
+  const double Share = double(ZA->ZoneLimit) / Left()->ClientHeight();
+  const Integer Before = Left()->ClientHeight();
+  Main->SetHeight(Main->Height() + Before);
+  Pump();
+  ASSERT_GT(Left()->ClientHeight(), Before);
+  EXPECT_NEAR(double(ZA->ZoneLimit) / Left()->ClientHeight(), Share, 0.01);
+}
+
+TEST_F(DockVIDTree, AVIDLayoutIsSavedAndReadBack) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  DragOntoDocked(C, B, 40, -9);
+  TKxDockTabHostForm* Tabs = TabHostOf(B);
+  ASSERT_NE(Tabs, nullptr);
+  const std::string Saved = Shape(Tree(Left())->TopZone());
+  TKxAppIniFileStorage S(nullptr);
+  SaveDockTreeToAppStorage(&S, "Layout");
+  DoFloatAllForm();
+  Pump();
+  FreeAllDockableForm();
+  Pump();
+  ASSERT_EQ(B->HostDockSite(), nullptr);
+  LoadDockTreeFromAppStorage(&S, "Layout");
+  Pump();
+  EXPECT_EQ(Shape(Tree(Left())->TopZone()), Saved);
+  TKxDockTabHostForm* Again = TabHostOf(B);
+  ASSERT_NE(Again, nullptr);
+  EXPECT_EQ(TabHostOf(C), Again);
+  EXPECT_TRUE(dynamic_cast<TKxDockVIDTabPageControl*>(Again->PageControl));
+  EXPECT_EQ(A->HostDockSite(), Left());
+}
+
+}  // namespace
