@@ -547,8 +547,133 @@ void TKxDockVIDTree::ResetBounds(bool Force) {
 // ---------------------------------------------------------------------------
 // TKxDockVIDZone
 // ---------------------------------------------------------------------------
-void TKxDockVIDZone::Insert(Integer DockSize, bool Hide) { TKxDockZone::Insert(DockSize, Hide); }
+namespace {
 
-void TKxDockVIDZone::Remove(Integer DockSize, bool Hide) { TKxDockZone::Remove(DockSize, Hide); }
+// Limit := Limit * Scale + (1 - Scale) * From for Z and every zone below it
+// that lies along O.
+void ScaleAlong(TKxDockZone* Z, TDockOrientation O, double Scale, Integer From, bool Self) {
+  if (Self && Z->GetVisibled() && Z->ParentZone && Z->ParentZone->Orientation == O)
+    Z->ZoneLimit = RoundI(Z->ZoneLimit * Scale + (1 - Scale) * From);
+  for (TKxDockZone* C = Z->ChildZones; C; C = C->NextSibling) ScaleAlong(C, O, Scale, From, true);
+}
+
+// The zones from the parent's first child up to Before scale towards Begin
+// (Before's own limit is already set); the ones from After on towards End.
+void ScaleBefore(TKxDockZone* Parent, TKxDockZone* Before, double Scale, Integer Begin) {
+  if (Scale == 1.0) return;
+  for (TKxDockZone* Z = Parent->ChildZones; Z; Z = Z->NextSibling) {
+    ScaleAlong(Z, Parent->Orientation, Scale, Begin, Z != Before);
+    if (Z == Before) break;
+  }
+}
+
+void ScaleAfter(TKxDockZone* After, double Scale, Integer End) {
+  if (Scale == 1.0) return;
+  for (TKxDockZone* Z = After; Z; Z = Z->NextSibling) ScaleAlong(Z, Z->ParentZone->Orientation, Scale, End, true);
+}
+
+double Ratio(double A, double B) { return A == 0 || B == 0 ? 1.0 : A / B; }
+
+}  // namespace
+
+void TKxDockVIDZone::Insert(Integer DockSize, bool Hide) {
+  TKxDockZone* Parent = ParentZone;
+  TKxDockTree* T = Tree;
+  if (Parent && Parent->VisibleChildCount() == 0) Parent->Insert(Parent->VisibleSize, Hide);
+  if (!Parent || (Parent == T->TopZone() && Parent->ChildCount() <= 1)) {
+    SetVisibled(true);
+    return;
+  }
+  const Integer Begin = Parent->ChildZones->LimitBegin();
+  TKxDockZone* Before = BeforeClosestVisibleZone();
+  TKxDockZone* After = AfterClosestVisibleZone();
+  const Integer Half = (T->GetBorderWidth() * (After ? 1 : 0)) / 2;
+  const Integer Total = Parent->HeightWidth(Parent->Orientation) + Half;
+  SetVisibled(false);
+  const Integer Count = Parent->VisibleChildCount(), Min = T->GetMinSize();
+  Integer Size = DockSize;
+  if (Size >= Total - Count * Min) Size = (Total - Count * Min) / 2;
+  if (Size < Min) Size = Total / 2;
+  Integer Shrink = 0, Shift = 0;
+  auto Reduce = [&] {
+    if (Count == 1 && Parent == T->TopZone()) Before->ZoneLimit = T->TopXYLimit() - Shrink;
+    else Before->ZoneLimit -= Shrink;
+  };
+  if (!Before && !After) {
+    ZoneLimit = Begin + Total;
+  } else if (!Before) {
+    ZoneLimit = LimitBegin() + Size + Half;
+    Shift = Half + Size;
+    if (Count == 1) After->ZoneLimit = Begin + Total;
+  } else if (!After) {
+    Shrink = Half + Size;
+    Reduce();
+    ZoneLimit = Begin + Total;
+  } else {
+    Shrink = RoundI(double(Before->ZoneLimit - Begin) * (Half + Size) / Total);
+    Shift = Size - Shrink;
+    Reduce();
+    ZoneLimit = Before->ZoneLimit + Size;
+  }
+  if (Shrink != 0) {
+    ScaleBefore(Parent, Before, Ratio(Before->ZoneLimit - Begin, Before->ZoneLimit - Begin + Shrink), Begin);
+    if (Before->LimitSize() < Min) Before->ZoneLimit = Before->LimitBegin() + Min;
+  }
+  if (Shift != 0 && After) {
+    const Integer End = Begin + Total, LB = LimitBegin();
+    ScaleAfter(After, Ratio(End - LB - Shift, End - LB), End);
+  }
+  SetVisibled(true);
+  T->SetNewBounds(Parent);
+  T->UpdateChild(Parent);
+}
+
+void TKxDockVIDZone::Remove(Integer DockSize, bool Hide) {
+  TKxDockZone* Parent = ParentZone;
+  TKxDockTree* T = Tree;
+  if (Parent && Parent != T->TopZone() && Parent->VisibleChildCount() == 1) Parent->Remove(Parent->LimitSize(), Hide);
+  if (!Parent || (Parent == T->TopZone() && Parent->ChildCount() <= 1)) {
+    SetVisibled(false);
+    return;
+  }
+  const Integer Begin = Parent->ChildZones->LimitBegin();
+  TKxDockZone* Before = BeforeClosestVisibleZone();
+  TKxDockZone* After = AfterClosestVisibleZone();
+  const Integer Half = (T->GetBorderWidth() * (After ? 1 : 0)) / 2;
+  const Integer D = Parent->HeightWidth(Parent->Orientation), Total = Half + D;
+  const Integer Count = Parent->VisibleChildCount(), Min = T->GetMinSize();
+  Integer Size = DockSize;
+  if (Size > Total - (Count - 1) * Min) Size = Total - (Count - 1) * Min;
+  if (Size == 0) Size = Total / 2;
+  SetVisibled(false);
+  if (!Before && !After) return;
+  const Integer End = Begin + Total;
+  Integer Growth = 0, Shift = 0;
+  if (!Before) {
+    ZoneLimit = Begin + Half - Size;
+    Shift = Half - Size;
+  } else if (After) {
+    const Integer G = D - Size != 0 ? RoundI(double(Half + Size) * (Before->ZoneLimit - Begin) / (D - Size)) : 0;
+    Before->ZoneLimit += G;
+    ZoneLimit = Before->ZoneLimit;
+    Growth = G;
+    Shift = G - Size;
+  } else {
+    Before->ZoneLimit += Size - Half;
+    ZoneLimit = End;
+    Growth = Size - Half;
+  }
+  if (Growth != 0 && Before) {
+    const Integer L = Before->ZoneLimit - Begin;
+    ScaleBefore(Parent, Before, Ratio(L, L - Growth), Begin);
+    if (Before->LimitSize() < Min) Before->ZoneLimit = Before->LimitBegin() + Min;
+  }
+  if (Shift != 0 && After) {
+    const Integer LB = LimitBegin();
+    ScaleAfter(After, Ratio(End - LB, End + Shift - LB), End);
+  }
+  T->SetNewBounds(Parent);
+  T->UpdateChild(Parent);
+}
 
 }  // namespace kx

@@ -201,6 +201,28 @@ TEST_F(DockVIDTree, ZonesKeepTheirSharesWhenTheSiteGrows) {
   EXPECT_NEAR(double(ZA->ZoneLimit) / Left()->ClientHeight(), Share, 0.01);
 }
 
+TEST_F(DockVIDTree, AZoneShownAgainTakesItsSizeFromItsNeighboursInProportion) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  DragOntoDocked(C, A, A->Width() / 2, A->Height() - 3);
+  ASSERT_EQ(Shape(Tree(Left())->TopZone()), "H[A,C,B]");
+  TKxDockTree* T = Tree(Left());
+  TKxDockZone *ZA = T->FindControlZone(A, true), *ZB = T->FindControlZone(B, true), *ZC = T->FindControlZone(C, true);
+  C->Hide();
+  Pump();
+  ASSERT_FALSE(ZC->GetVisibled());
+  const Integer E = ZA->ParentZone->HeightWidth(doHorizontal);
+  const double AtoB = double(ZA->LimitSize()) / ZB->LimitSize();
+  // A size that does not fit beside two zones of the minimum size.
+  ZC->Insert(E + 100, false);
+  EXPECT_EQ(ZC->LimitSize(), (E - 2 * 20) / 2) << "half of what the other two leave above their minimum";
+  EXPECT_EQ(ZB->ZoneLimit, ZB->ParentZone->ChildZones->LimitBegin() + E) << "the last zone still ends at the end";
+  EXPECT_NEAR(double(ZA->LimitSize()) / ZB->LimitSize(), AtoB, 0.1) << "the others keep their proportion";
+  ZC->Remove(ZC->LimitSize(), true);
+  EXPECT_EQ(ZB->ZoneLimit, ZB->ParentZone->ChildZones->LimitBegin() + E);
+  EXPECT_NEAR(double(ZA->LimitSize()) / ZB->LimitSize(), AtoB, 0.1);
+}
+
 TEST_F(DockVIDTree, AVIDLayoutIsSavedAndReadBack) {
   TwoInLeft();
   TForm* C = Form("C", 800, 300);
