@@ -193,7 +193,6 @@ class TKxDockVIDDragDockObject : public TKxDockDragDockObject {
 
   void DefaultDockImage(bool Erase) override;
   void MouseMsg(TMessage& Message) override;
-  HWND DragFindWindow(const TPoint&) override { return 0; }
   TControl* GetDropCtl() override;
   // The rectangle to show (or erase), and whether a tab drop is shown.
   void GetVIDDrawRect(TRect& DrawRect, bool Erase);
