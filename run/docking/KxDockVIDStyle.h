@@ -480,6 +480,7 @@ class TKxDockVIDTree : public TKxDockAdvTree {
   void PositionDockRect(TControl* Client, TControl* DropCtl, TAlign DropAlign, TRect& DockRect) override;
   void RemoveZone(TKxDockZone* Zone, bool Hide = false) override;
   void ResetBounds(bool Force) override;
+  void SplitterMouseUp() override;
   virtual void PaintDockGrabberRect(TCanvas*, TWinControl*, const TRect&, bool) {}
   virtual void DrawVIDCloseButton(TCanvas* Canvas, TKxDockZone* Zone, Integer Left, Integer Top);
 

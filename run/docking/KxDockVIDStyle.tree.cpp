@@ -676,4 +676,21 @@ void TKxDockVIDZone::Remove(Integer DockSize, bool Hide) {
   T->UpdateChild(Parent);
 }
 
+// The zones on both sides of a moved splitter scale the zones inside them
+// along the same axis, instead of leaving them where they were.
+void TKxDockVIDTree::SplitterMouseUp() {
+  TKxDockZone* Z = SizingZone();
+  TKxDockZone* N = Z ? Z->NextSibling : nullptr;
+  const Integer Old = Z ? Z->ZoneLimit : 0, Begin = Z ? Z->LimitBegin() : 0, NEnd = N ? N->ZoneLimit : 0;
+  TKxDockAdvTree::SplitterMouseUp();
+  if (!Z || !Z->ParentZone) return;
+  const TDockOrientation O = Z->ParentZone->Orientation;
+  ScaleAlong(Z, O, Old - Begin < 1 ? 1.0 : double(Z->ZoneLimit - Begin) / (Old - Begin), Begin, false);
+  for (TKxDockZone* H = Z->NextSibling; H && !H->GetVisibled(); H = H->NextSibling) H->ZoneLimit = Z->ZoneLimit;
+  if (N && N->GetVisibled())
+    ScaleAlong(N, O, NEnd - Old < 1 ? 1.0 : double(N->ZoneLimit - Z->ZoneLimit) / (NEnd - Old), N->ZoneLimit, false);
+  SetNewBounds(Z->ParentZone);
+  ForEachAt(Z->ParentZone, &TKxDockTree::UpdateZone, tskForward, tspSibling);
+}
+
 }  // namespace kx

@@ -223,6 +223,32 @@ TEST_F(DockVIDTree, AZoneShownAgainTakesItsSizeFromItsNeighboursInProportion) {
   EXPECT_NEAR(double(ZA->LimitSize()) / ZB->LimitSize(), AtoB, 0.1);
 }
 
+TEST_F(DockVIDTree, AMovedSplitterScalesTheZonesInsideTheNeighbours) {
+  TwoInLeft();
+  TForm* D = Form("D", 800, 300);
+  TForm* E = Form("E", 800, 500);
+  DragOntoDocked(D, B, B->Width() - 4, B->Height() / 2);
+  DragOntoDocked(E, B, B->Width() / 3, B->Height() - B->Height() / 8);
+  ASSERT_EQ(Shape(Tree(Left())->TopZone()), "H[A,V[H[B,E],D]]");
+  TKxDockTree* T = Tree(Left());
+  TKxDockZone* ZA = T->FindControlZone(A);
+  TKxDockZone* ZB = T->FindControlZone(B);
+  TKxDockZone* Lower = ZA->NextSibling;
+  const auto Share = [&] { return double(ZB->ZoneLimit - Lower->LimitBegin()) / Lower->LimitSize(); };
+  const double Before = Share();
+  const Integer Old = ZA->ZoneLimit;
+  // The splitter under A, dragged 40 pixels down.
+  const TPoint From = Left()->ClientToScreen(TPoint(A->Width() / 2, ZA->ZoneLimit - 2));
+  SimulateMouseDown(From);
+  Pump();
+  SimulateMouseMove(From + TPoint(0, 20));
+  SimulateMouseMove(From + TPoint(0, 40));
+  SimulateMouseUp(From + TPoint(0, 40));
+  Pump();
+  ASSERT_NEAR(ZA->ZoneLimit, Old + 40, 2);
+  EXPECT_NEAR(Share(), Before, 0.02) << "B keeps its share of the zone below the splitter";
+}
+
 TEST_F(DockVIDTree, AVIDLayoutIsSavedAndReadBack) {
   TwoInLeft();
   TForm* C = Form("C", 800, 300);
