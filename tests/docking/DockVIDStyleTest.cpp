@@ -348,6 +348,37 @@ TEST_F(DockVIDDrags, ATabHostDroppedOnAFloatingTitleTakesTheFormAsFirstPage) {
   EXPECT_EQ(Tabs->BoundsRect(), Was);
 }
 
+TEST_F(DockVIDDrags, OverATabHostsTitleTheFeedbackShowsTheNewTab) {
+  TForm* A = Form("A", 60, 100);
+  TForm* B = Form("B", 60, 420);
+  OntoTitle(B, A);
+  TKxDockTabHostForm* Tabs = TabHostOf(A);
+  ASSERT_NE(Tabs, nullptr);
+  Tabs->SetBounds(60, 100, 400, 300);
+  TForm* C = Form("C", 700, 100);
+  C->SetFocus();
+  Pump();
+  SimulateMouseDown(CaptionOf(C));
+  Pump();
+  SimulateMouseMove(TPoint(CaptionOf(C).X - 40, CaptionOf(C).Y + 40));
+  SimulateMouseMove(CaptionOf(Tabs));
+  Pump();
+  auto* D = dynamic_cast<TKxDockVIDDragDockObject*>(KxGlobalDockManager->DragObject());
+  ASSERT_NE(D, nullptr);
+  EXPECT_EQ(D->DropAlign, alClient);
+  auto* P = dynamic_cast<TKxDockVIDTabPageControl*>(Tabs->PageControl);
+  EXPECT_EQ(D->DropTabControl, P);
+  TKxAlphaBlendedForm* Tab = D->GetAlphaBlendedTab();
+  EXPECT_TRUE(Tab->HandleAllocated() && IsWindowVisible(Tab->WindowHandle())) << "a tab shows where the form will appear";
+  const TPoint Origin = P->ClientToScreen(TPoint(0, 0));
+  EXPECT_EQ(Tab->Left(), Origin.X + P->GetTabLeftOffset());
+  EXPECT_EQ(Tab->Top() + Tab->Height(), Origin.Y + P->Height()) << "at the bottom, where the tabs are";
+  EXPECT_EQ(D->FeedbackForm()->Top() + D->FeedbackForm()->Height(), Tab->Top()) << "the page area above it";
+  SimulateMouseUp(TPoint(300, 900));
+  Pump();
+  EXPECT_EQ(TabHostOf(C), nullptr);
+}
+
 TEST_F(DockVIDDrags, ADragStartsAndEndsWithoutAnEarlierDropRectangle) {
   TForm* A = Form("A", 700, 100);
   TForm* B = Form("B", 700, 420);
