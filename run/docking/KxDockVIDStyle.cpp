@@ -1,6 +1,7 @@
 #include "KxDockVIDStyle.h"
 
 #include <cmath>
+#include <functional>
 
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
@@ -561,7 +562,16 @@ void TKxDockVIDDragDockObject::DefaultDockImage(bool Erase) {
     Tab->ShowAt(TRect());
     return;
   }
-  TKxDockVIDTabPageControl* P = DropTabControl;
+  // The page control named at an earlier move may be gone by now: it is
+  // used only while it is the target or lies inside it.
+  std::function<bool(TWinControl*)> Holds = [&](TWinControl* W) {
+    if (!W) return false;
+    if (W == DropTabControl) return true;
+    for (Integer I = 0; I < W->ControlCount(); ++I)
+      if (Holds(dynamic_cast<TWinControl*>(W->Controls(I)))) return true;
+    return false;
+  };
+  TKxDockVIDTabPageControl* P = DropTabControl && Holds(TargetControl()) ? DropTabControl : nullptr;
   bool Tabbed = false;
   TRect PCR;
   if (IsTabDockOver && P) {

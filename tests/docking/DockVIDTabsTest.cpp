@@ -193,6 +193,19 @@ TEST_F(DockVIDTabMouse, APressSwitchesPagesAndTheHostTakesTheCaption) {
   EXPECT_EQ(Pages->Panel->SelectSheet, nullptr) << "the release ends the press";
 }
 
+TEST_F(DockVIDTabMouse, HotTrackingFollowsTheMouseAndEndsWhenItLeaves) {
+  Pages->SetHotTrack(true);
+  SimulateMouseMove(TabAt(1));
+  Pump();
+  EXPECT_EQ(Pages->Panel->SelectHotIndex, 1);
+  SimulateMouseMove(TabAt(2));
+  Pump();
+  EXPECT_EQ(Pages->Panel->SelectHotIndex, 2);
+  SimulateMouseMove(Pages->ClientToScreen(TPoint(Pages->Width() / 2, Pages->Height() / 2)));
+  Pump();
+  EXPECT_EQ(Pages->Panel->SelectHotIndex, -1);
+}
+
 TEST_F(DockVIDTabMouse, DraggingATabAlongTheStripMovesIt) {
   TControl* First = Pages->GetDockForm(0);
   SimulateMouseDown(TabAt(0));
