@@ -175,7 +175,9 @@ TEST(DockVIDOptions, PublishedPropertiesCarryThePartsDefaults) {
   for (const Case& K : Cases) {
     SCOPED_TRACE(K.Name);
     EXPECT_EQ(DefaultOf(K.O, K.Name), K.Default);
-    if (K.Default != NoDefault) EXPECT_EQ(K.Now, K.Default) << "starts at its default";
+    if (K.Default != NoDefault) {
+      EXPECT_EQ(K.Now, K.Default) << "starts at its default";
+    }
   }
   EXPECT_FALSE(S->GetAlwaysShowGrabber());
   EXPECT_FALSE(T->GetShowCloseButtonOnTabs());
