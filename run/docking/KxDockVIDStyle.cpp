@@ -419,10 +419,6 @@ void TKxDockVIDStyle::FormGetSiteInfo(TKxDockClient* Client, TKxDockDragDockObje
   }
 }
 
-void TKxDockVIDStyle::FormPositionDockRect(TKxDockClient*, TKxDockDragDockObject*) {
-  // FormDockOver places the rectangle.
-}
-
 void TKxDockVIDStyle::FormDockOver(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y,
                                    TDragState State, bool& Accept) {
   TForm* Form = FormOf(Client);

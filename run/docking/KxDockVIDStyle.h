@@ -168,7 +168,6 @@ class TKxDockVIDStyle : public TKxDockBasicStyle {
                        TPoint MousePos, bool& CanDock) override;
   void FormDockOver(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State,
                     bool& Accept) override;
-  void FormPositionDockRect(TKxDockClient* Client, TKxDockDragDockObject* Source) override;
   void FormDockDrop(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y) override;
   void FormGetDockEdge(TKxDockClient* Client, TKxDockDragDockObject* Source, TPoint MousePos,
                        TAlign& DropAlign) override;

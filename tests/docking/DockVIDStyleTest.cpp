@@ -397,9 +397,12 @@ TEST_F(DockVIDDrags, ADragStartsAndEndsWithoutAnEarlierDropRectangle) {
   SimulateMouseMove(CaptionOf(A));
   Pump();
   EXPECT_FALSE(KxDockVIDLastDockRect().IsEmpty()) << "over a title bar the drop rectangle is kept";
+  SimulateMouseMove(TPoint(300, 900));
+  Pump();
   SimulateMouseUp(TPoint(300, 900));
   Pump();
   EXPECT_TRUE(KxDockVIDLastDockRect().IsEmpty());
+  EXPECT_TRUE(PtInRect(B->BoundsRect(), TPoint(300, 900))) << "dropped on no site, the form floats under the mouse";
 }
 
 }  // namespace
