@@ -608,7 +608,9 @@ void TKxDockVIDTabPageControl::SyncWithStyle() {
   SetInactiveFont(O->GetInactiveFont());
   SetInactiveSheetColor(O->GetInactiveSheetColor());
   SetShowTabImages(O->GetShowTabImages());
-  SetTabPosition(O->GetTabPosition());
+  // A left or right position in the option (a form file may hold one) is
+  // left out, as the base page control does, so that loading goes on.
+  if (!SideTabs(O->GetTabPosition())) SetTabPosition(O->GetTabPosition());
 }
 
 void TKxDockVIDTabPageControl::HostCaption() {

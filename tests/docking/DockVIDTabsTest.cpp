@@ -185,6 +185,16 @@ class DockVIDTabMouse : public DockHosts {
   TKxDockVIDTabPageControl* Pages = nullptr;
 };
 
+TEST_F(DockVIDTabMouse, TheStripFollowsTheTabOptionButNotToTheSides) {
+  VID->VIDTabOption()->SetTabPosition(tpBottom);
+  EXPECT_EQ(Pages->GetTabPosition(), tpBottom);
+  EXPECT_EQ(Pages->Panel->Top(), Pages->Height() - Pages->Panel->Height());
+  EXPECT_NO_THROW(VID->VIDTabOption()->SetTabPosition(tpLeft));
+  EXPECT_EQ(Pages->GetTabPosition(), tpBottom);
+  VID->VIDTabOption()->SetHotTrackColor(clRed);
+  EXPECT_EQ(Pages->GetHotTrackColor(), clRed);
+}
+
 TEST_F(DockVIDTabMouse, APressSwitchesPagesAndTheHostTakesTheCaption) {
   SimulateClick(TabAt(0));
   Pump();
