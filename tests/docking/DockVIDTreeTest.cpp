@@ -170,6 +170,36 @@ TEST_F(DockVIDTree, ATabHostDockedInAPanelShowsTheCloseButtonOnlyWhenAsked) {
   EXPECT_TRUE(Face());
 }
 
+TEST_F(DockVIDTree, AHostDroppedOnADockedTabHostsTitleHandsOverItsForms) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  DragOntoDocked(C, B, 40, -9);
+  TKxDockTabHostForm* Docked = TabHostOf(B);
+  ASSERT_NE(Docked, nullptr);
+  TForm* P = Form("P", 700, 100);
+  TForm* Q = Form("Q", 700, 400);
+  P->SetBounds(700, 100, 280, 200);
+  Q->SetBounds(700, 400, 280, 200);
+  Pump();
+  Q->SetFocus();
+  Pump();
+  Drag(CaptionOf(Q), CaptionOf(P));
+  TKxDockTabHostForm* Floating = TabHostOf(P);
+  ASSERT_NE(Floating, nullptr);
+  Floating->SetBounds(700, 100, 300, 250);
+  Floating->SetFocus();
+  Pump();
+  Drag(CaptionOf(Floating), Docked->Parent()->ClientToScreen(TPoint(Docked->Left() + 30, Docked->Top() - 9)));
+  Pump();
+  Pump();
+  EXPECT_EQ(TabHostOf(P), Docked);
+  EXPECT_EQ(TabHostOf(Q), Docked);
+  EXPECT_EQ(Docked->PageControl->GetCount(), 4);
+  EXPECT_EQ(Shape(Tree(Left())->TopZone()), "H[A," + Docked->GetName() + "]");
+  FreeAllDockableForm();
+  EXPECT_EQ(HostCount(), 1) << "the emptied host goes";
+}
+
 TEST_F(DockVIDTree, ADropNearASplitterGoesBetweenTheTwoForms) {
   TwoInLeft();
   TForm* C = Form("C", 800, 300);
