@@ -491,6 +491,7 @@ class TKxDockVIDTree : public TKxDockAdvTree {
   // DropCtl and InsertAt come back as the host's insertion point.
   TKxDockTabHostForm* TabHostStep(TControl*& DropCtl, TAlign& InsertAt, TControl* F);
   void SplitterPlacement(TKxDockZone* Z, TControl* Client, TRect& R);
+  void InsertFromConjoinHost(TKxDockConjoinHostForm* Host);
   // Scales the visible zones under Parent along its orientation:
   // limit := limit * Scale + (1 - Scale) * From, for the children from First
   // up to (and including) Last, or to the end when Last is null.

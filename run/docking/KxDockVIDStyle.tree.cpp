@@ -459,6 +459,7 @@ void TKxDockVIDTree::InsertControl(TControl* Control, TAlign InsertAt, TControl*
       if (Conjoin->Panel)
         if (IKxDockManager* M = Conjoin->Panel->GetKxDockManager()) M->ResetBounds(true);
       TKxDockAdvTree::InsertControl(Control, InsertAt, DropCtl);
+      InsertFromConjoinHost(Conjoin);
     } else {
       TKxDockAdvTree::InsertControl(Control, InsertAt, DropCtl);
     }
@@ -699,6 +700,62 @@ void TKxDockVIDTree::SplitterMouseUp() {
     ScaleAlong(N, O, NEnd - Old < 1 ? 1.0 : double(N->ZoneLimit - Z->ZoneLimit) / (NEnd - Old), N->ZoneLimit, false);
   SetNewBounds(Z->ParentZone);
   ForEachAt(Z->ParentZone, &TKxDockTree::UpdateZone, tskForward, tspSibling);
+}
+
+// The forms of a conjoin host docked here move in with the host's layout:
+// the host's zone becomes a zone holding copies of the host's zones, scaled
+// into its rectangle, and each form docks into its copy. The emptied host
+// closes itself.
+void TKxDockVIDTree::InsertFromConjoinHost(TKxDockConjoinHostForm* Host) {
+  TKxDockZone* ZH = FindControlZone(Host);
+  auto* From = Host->Panel ? dynamic_cast<TKxDockTree*>(Host->Panel->GetKxDockManager()) : nullptr;
+  if (!ZH || !From || !From->TopZone() || !From->TopZone()->ChildZones) return;
+  const TRect R = ZH->ZoneRect(), HR = Host->Panel->GetClientRect();
+  if (HR.Width() <= 0 || HR.Height() <= 0) return;
+  auto Map = [&](TDockOrientation O, Integer V) {
+    return O == doHorizontal ? R.Top + RoundI(double(V - HR.Top) * R.Height() / HR.Height())
+                             : R.Left + RoundI(double(V - HR.Left) * R.Width() / HR.Width());
+  };
+  std::vector<std::pair<TKxDockZone*, TControl*>> Leaves;
+  std::function<void(TKxDockZone*, TKxDockZone*)> Copy = [&](TKxDockZone* Src, TKxDockZone* To) {
+    TKxDockZone* Prev = nullptr;
+    for (TKxDockZone* C = Src->ChildZones; C; C = C->NextSibling) {
+      if (!C->ChildControl && !C->ChildZones) continue;
+      TKxDockZone* N = NewZone();
+      N->ParentZone = To;
+      N->Orientation = C->Orientation;
+      N->ZoneLimit = Map(Src->Orientation, C->ZoneLimit);
+      N->VisibleSize = C->VisibleSize;
+      N->SetVisibled(C->GetVisibled());
+      if (Prev) {
+        Prev->NextSibling = N;
+        N->PrevSibling = Prev;
+      } else {
+        To->ChildZones = N;
+      }
+      Prev = N;
+      if (C->ChildControl) Leaves.push_back({N, C->ChildControl});
+      else Copy(C, N);
+    }
+  };
+  ZH->ChildControl = nullptr;
+  ZH->Orientation = From->TopZone()->Orientation;
+  Copy(From->TopZone(), ZH);
+  Host->SetVisible(false);
+  for (auto& [Z, F] : Leaves) {
+    SetReplacementZone(Z);
+    struct TClear {
+      TKxDockTree* T;
+      ~TClear() { T->SetReplacementZone(nullptr); }
+    } Clear{this};
+    const bool Shown = F->GetVisible();
+    F->ManualDock(DockSite(), nullptr, alNone);
+    NoSite(F);
+    if (F->HostDockSite() != DockSite()) Z->ChildControl = nullptr;
+    else F->SetVisible(Shown);
+  }
+  SetNewBounds(nullptr);
+  ForEachAt(nullptr, &TKxDockTree::UpdateZone);
 }
 
 }  // namespace kx

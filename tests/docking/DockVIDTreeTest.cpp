@@ -200,6 +200,34 @@ TEST_F(DockVIDTree, AHostDroppedOnADockedTabHostsTitleHandsOverItsForms) {
   EXPECT_EQ(HostCount(), 1) << "the emptied host goes";
 }
 
+TEST_F(DockVIDTree, AConjoinHostDockedInAPanelBringsItsFormsWithTheirLayout) {
+  A = Form("A");
+  DragTo(A, 3, 150);
+  ASSERT_EQ(A->HostDockSite(), Left());
+  TForm* P = Form("P", 700, 100);
+  TForm* Q = Form("Q", 700, 400);
+  P->SetBounds(700, 100, 300, 240);
+  Q->SetBounds(700, 400, 300, 240);
+  Pump();
+  DragOnto(Q, P, 4, P->ClientHeight() / 2);
+  TKxDockConjoinHostForm* H = ConjoinHostOf(P);
+  ASSERT_NE(H, nullptr);
+  const double QShare = double(Q->Width()) / H->Panel->ClientWidth();
+  H->SetFocus();
+  Pump();
+  // The host onto the lower fifth of A.
+  Drag(CaptionOf(H), A->ClientToScreen(TPoint(A->Width() / 2, A->Height() - A->Height() / 8)));
+  Pump();
+  Pump();
+  EXPECT_EQ(P->HostDockSite(), Left());
+  EXPECT_EQ(Q->HostDockSite(), Left());
+  EXPECT_EQ(Shape(Tree(Left())->TopZone()), "H[A,V[Q,P]]");
+  EXPECT_NEAR(double(Q->Width()) / (P->Left() + P->Width() - Q->Left()), QShare, 0.05) << "the host's proportions";
+  FreeAllDockableForm();
+  Pump();
+  EXPECT_EQ(HostCount(), 0) << "the emptied host goes";
+}
+
 TEST_F(DockVIDTree, ADropNearASplitterGoesBetweenTheTwoForms) {
   TwoInLeft();
   TForm* C = Form("C", 800, 300);
