@@ -12,18 +12,6 @@ namespace {
 
 TRect GLastDockRect;
 
-TKxDockTabPageControl* MakeTabs(TComponent* Owner) {
-  auto* P = new TKxDockVIDTabPageControl(Owner);
-  P->AfterConstruction();
-  return P;
-}
-
-TKxDockTree* MakeTree(TWinControl* Site, TKxDockZoneClass Zone, TKxDockObservableStyle* Style) {
-  auto* T = new TKxDockVIDTree(Site, Zone, Style);
-  T->AfterConstruction();
-  return T;
-}
-
 template <class T>
 TKxDockBasicServerOption* MakeOption(TKxDockObservableStyle* Style) {
   return new T(Style);
@@ -363,8 +351,8 @@ TKxDockVIDStyle::TKxDockVIDStyle(TComponent* AOwner) : TKxDockBasicStyle(AOwner)
   DockPanelClass = [](TComponent* Owner) -> TKxDockPanel* { return new TKxDockVIDPanel(Owner); };
   DockSplitterClass = [](TComponent* Owner) -> TKxDockSplitter* { return new TKxDockVIDSplitter(Owner); };
   ConjoinPanelClass = [](TComponent* Owner) -> TKxDockConjoinPanel* { return new TKxDockVIDConjoinPanel(Owner); };
-  TabDockClass = &MakeTabs;
-  DockPanelTreeClass = ConjoinPanelTreeClass = &MakeTree;
+  TabDockClass = &KxMakeTabs<TKxDockVIDTabPageControl>;
+  DockPanelTreeClass = ConjoinPanelTreeClass = &KxMakeTree<TKxDockVIDTree>;
   DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockVIDZone>;
   ConjoinServerOptionClass = &MakeOption<TKxDockVIDConjoinServerOption>;
   TabServerOptionClass = &MakeOption<TKxDockVIDTabServerOption>;
