@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
@@ -54,6 +55,40 @@ void KxDockVIDSetLastDockRect(const TRect& R) { GLastDockRect = R; }
 // ---------------------------------------------------------------------------
 // Gradient and drop geometry
 // ---------------------------------------------------------------------------
+namespace {
+
+// The bands of a gradient as one line of pixels along its axis, drawn across
+// the whole rectangle in one blit: every pixel still gets exactly the colour
+// of the band that covers it.
+class TGradientLine : public TGraphic {
+ public:
+  TGradientLine(const std::vector<uint32_t>& Line, Integer W, Integer H, bool Vertical) : FW(W), FH(H) {
+    FPix.Bits = Line.data();
+    FPix.Width = Vertical ? 1 : Integer(Line.size());
+    FPix.Height = Vertical ? Integer(Line.size()) : 1;
+    // A vertical line is one pixel per row.
+    FPix.Stride = Vertical ? 1 : FPix.Width;
+  }
+  bool GetEmpty() const override { return FW <= 0 || FH <= 0; }
+  Integer GetWidth() const override { return FW; }
+  Integer GetHeight() const override { return FH; }
+  void SetWidth(Integer) override {}
+  void SetHeight(Integer) override {}
+  void LoadFromStream(TStream*) override {}
+  void SaveToStream(TStream*) override {}
+
+ protected:
+  void Draw(TDeviceContext& DC, const TRect& R, Byte) override {
+    DC.DrawPixmap(R, FPix, TRect(0, 0, FPix.Width, FPix.Height), TBlitKind::Rop, SRCCOPY);
+  }
+
+ private:
+  TPixmap FPix;
+  Integer FW, FH;
+};
+
+}  // namespace
+
 void PaintGradientBackground(TCanvas* Canvas, const TRect& ARect, TColor StartColor, TColor EndColor, bool Vertical) {
   Canvas->Lock();
   struct TUnlock {
@@ -71,13 +106,31 @@ void PaintGradientBackground(TCanvas* Canvas, const TRect& ARect, TColor StartCo
   const double DR = (GetRValue(E) - SR) / 256.0, DG = (GetGValue(E) - SG) / 256.0, DB = (GetBValue(E) - SB) / 256.0;
   // Round to nearest, ties to even.
   auto R = [](double V) { return Integer(std::nearbyint(V)); };
+  auto BandColor = [&](Integer I) {
+    return TColor(RGB(Byte(SR + R(I * DR)), Byte(SG + R(I * DG)), Byte(SB + R(I * DB))));
+  };
   const Integer From = Vertical ? ARect.Top : ARect.Left, To = Vertical ? ARect.Bottom : ARect.Right;
   const double Step = (To - From) / 256.0;
-  for (Integer I = 0; I < 256; ++I) {
-    Canvas->Brush()->SetColor(TColor(RGB(Byte(SR + R(I * DR)), Byte(SG + R(I * DG)), Byte(SB + R(I * DB)))));
-    const Integer A = From + R(I * Step), B = std::min(To, From + R((I + 1) * Step));
-    Canvas->FillRect(Vertical ? TRect(ARect.Left, A, ARect.Right, B) : TRect(A, ARect.Top, B, ARect.Bottom));
+  if (ARect.Width() <= 0 || ARect.Height() <= 0) {
+    // An inverted rectangle: the bands one by one, as the canvas takes them.
+    for (Integer I = 0; I < 256; ++I) {
+      Canvas->Brush()->SetColor(BandColor(I));
+      const Integer A = From + R(I * Step), B = std::min(To, From + R((I + 1) * Step));
+      Canvas->FillRect(Vertical ? TRect(ARect.Left, A, ARect.Right, B) : TRect(A, ARect.Top, B, ARect.Bottom));
+    }
+    return;
   }
+  // Band I covers From + Round(I * Step) up to From + Round((I + 1) * Step);
+  // the bands follow each other without gaps up to To.
+  std::vector<uint32_t> Line(size_t(To - From));
+  for (Integer I = 0; I < 256; ++I) {
+    const TColor C = BandColor(I);
+    const uint32_t Px = 0xFF000000u | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | GetBValue(C);
+    const Integer A = R(I * Step), B = std::min(To - From, R((I + 1) * Step));
+    if (A < B) std::fill(Line.begin() + A, Line.begin() + B, Px);
+  }
+  TGradientLine G(Line, ARect.Width(), ARect.Height(), Vertical);
+  Canvas->Draw(ARect.Left, ARect.Top, &G);
 }
 
 TAlign ComputeVIDDockingRect(TControl* Target, TControl* Dragged, TRect& DockRect, const TPoint& MousePos) {

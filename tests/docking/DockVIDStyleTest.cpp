@@ -59,6 +59,54 @@ TEST(DockVIDGradient, BandsCoverTheRectangleExactlyWithThePartsColours) {
   EXPECT_NE(Band(S, E, 255), E) << "the last band is one step short of the end colour";
 }
 
+// The gradient drawn band by band with the canvas, as the reference.
+void ReferenceBands(TCanvas* C, const TRect& R, TColor S, TColor E, bool Vertical) {
+  const Integer From = Vertical ? R.Top : R.Left, To = Vertical ? R.Bottom : R.Right;
+  const double Step = (To - From) / 256.0;
+  for (Integer I = 0; I < 256; ++I) {
+    C->Brush()->SetColor(Band(S, E, I));
+    const Integer A = From + Integer(std::nearbyint(I * Step)),
+                  B = std::min(To, From + Integer(std::nearbyint((I + 1) * Step)));
+    C->FillRect(Vertical ? TRect(R.Left, A, R.Right, B) : TRect(A, R.Top, B, R.Bottom));
+  }
+}
+
+TEST(DockVIDGradient, ClippedOrOverhangingRectanglesMatchTheBandByBandFill) {
+  const TColor S = TColor(RGB(0, 84, 227)), E = TColor(RGB(61, 149, 255));
+  struct Case {
+    TRect R;
+    bool Vertical;
+    bool Clip;
+    bool Excluded;
+  } Cases[] = {{TRect(-30, 2, 70, 9), false, false, false}, {TRect(3, -40, 9, 30), true, false, false},
+               {TRect(0, 0, 60, 12), false, true, false},  {TRect(0, 0, 10, 40), true, true, false},
+               {TRect(5, 1, 55, 20), false, false, true},  {TRect(2, 3, 13, 33), true, false, true}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.R.Left << "," << C.R.Top << (C.Vertical ? " vertical" : " horizontal"));
+    TBitmap Got(50, 24), Want(50, 24);
+    for (TBitmap* B : {&Got, &Want}) {
+      B->Canvas()->Brush()->SetColor(clFuchsia);
+      B->Canvas()->FillRect(TRect(0, 0, 50, 24));
+      if (C.Clip) B->Canvas()->IntersectClipRect(TRect(7, 4, 31, 19));
+      if (C.Excluded) B->Canvas()->ExcludeClipRect(TRect(10, 5, 20, 15));
+    }
+    PaintGradientBackground(Got.Canvas(), C.R, S, E, C.Vertical);
+    ReferenceBands(Want.Canvas(), C.R, S, E, C.Vertical);
+    // Read past the canvases' clips: what lies outside them must be untouched.
+    Integer Fuchsia = 0;
+    for (Integer Y = 0; Y < 24; ++Y) {
+      const auto* G = static_cast<const uint32_t*>(Got.ScanLine(Y));
+      const auto* W = static_cast<const uint32_t*>(Want.ScanLine(Y));
+      for (Integer X = 0; X < 50; ++X) {
+        ASSERT_EQ(G[X], W[X]) << X << "," << Y;
+        if ((G[X] & 0xFFFFFF) == 0xFF00FF) ++Fuchsia;
+      }
+    }
+    EXPECT_GT(Fuchsia, 0) << "some background is left";
+    EXPECT_LT(Fuchsia, 50 * 24) << "some gradient is drawn";
+  }
+}
+
 TEST(DockVIDGradient, EqualColoursMakeOneUniformFillOfSystemColours) {
   TBitmap B(40, 10);
   PaintGradientBackground(B.Canvas(), TRect(0, 0, 40, 10), clBtnFace, clBtnFace, false);
