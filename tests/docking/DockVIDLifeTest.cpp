@@ -1,0 +1,137 @@
+// The gradient-caption style when forms go away under it (while tabbed, while
+// a tab is pressed, during a drag) and when its layout stream is damaged.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DockHostFixture.h"
+#include "KxDockVIDStyle.h"
+
+using namespace dockserver;
+
+namespace {
+
+class DockVIDLife : public DockHosts {
+ protected:
+  void SetUp() override {
+    DockHosts::SetUp();
+    VID = new TKxDockVIDStyle(Main);
+    VID->AfterConstruction();
+    Server->SetDockStyle(VID);
+    Main->SetBounds(100, 100, 600, 500);
+    Pump();
+  }
+  TForm* Form(const char* Name, Integer X, Integer Y) {
+    TForm* F = Big(Name, X, Y);
+    ClientOf(F)->SetDockStyle(VID);
+    return F;
+  }
+  // A, B and C in one tab host.
+  TKxDockTabHostForm* ThreeTabs() {
+    A = Form("A", 100, 100);
+    B = Form("B", 700, 100);
+    C = Form("C", 700, 420);
+    B->SetFocus();
+    Pump();
+    Drag(CaptionOf(B), CaptionOf(A));
+    TKxDockTabHostForm* H = TabHostOf(A);
+    if (!H) return nullptr;
+    C->SetFocus();
+    Pump();
+    Drag(CaptionOf(C), CaptionOf(H));
+    return TabHostOf(C) == H ? H : nullptr;
+  }
+  void Forget(TForm* F) {
+    Tools.erase(std::remove(Tools.begin(), Tools.end(), F), Tools.end());
+    delete F;
+    Pump();
+  }
+  static std::string Shape(TKxDockZone* Z) {
+    if (!Z) return "nil";
+    if (Z->ChildControl) return Z->ChildControl->GetName();
+    std::string S = Z->Orientation == doHorizontal ? "H[" : Z->Orientation == doVertical ? "V[" : "N[";
+    for (auto* C = Z->ChildZones; C; C = C->NextSibling) S += Shape(C) + (C->NextSibling ? "," : "");
+    return S + "]";
+  }
+  TKxDockVIDStyle* VID = nullptr;
+  TForm *A = nullptr, *B = nullptr, *C = nullptr;
+};
+
+TEST_F(DockVIDLife, AFormFreedWhileTabbedLeavesTheStripConsistent) {
+  TKxDockTabHostForm* H = ThreeTabs();
+  ASSERT_NE(H, nullptr);
+  auto* Pages = dynamic_cast<TKxDockVIDTabPageControl*>(H->PageControl);
+  ASSERT_NE(Pages, nullptr);
+  H->SetBounds(100, 100, 400, 300);
+  Pump();
+  // Press the first tab (held), then the form on it goes.
+  const TPoint Tab = Pages->Panel->ClientToScreen(TPoint(Pages->Panel->GetTabLeftOffset() + 4, Pages->Panel->Height() / 2));
+  SimulateMouseDown(Tab);
+  Pump();
+  TControl* Pressed = Pages->Panel->GetDockClientFromPageIndex(Pages->GetActivePageIndex());
+  ASSERT_NE(Pressed, nullptr);
+  Forget(static_cast<TForm*>(Pressed));
+  // The strip is moved over and off while the button is still down.
+  SimulateMouseMove(Tab + TPoint(30, 0));
+  SimulateMouseMove(Tab + TPoint(30, 200));
+  SimulateMouseUp(Tab + TPoint(30, 200));
+  Pump();
+  TBitmap Bmp(Pages->Panel->Width(), Pages->Panel->Height());
+  Pages->Panel->PaintTo(Bmp.Canvas(), 0, 0);
+  Integer Tabs = 0;
+  for (Integer I = 0; I < Pages->Panel->SortCount(); ++I) Tabs += Pages->Panel->GetSorts(I)->GetTabVisible() ? 1 : 0;
+  EXPECT_EQ(Tabs, Pages->GetVisibleSheetCount());
+}
+
+TEST_F(DockVIDLife, AFormOfADraggedHostFreedDuringTheDragIsNotDocked) {
+  TKxDockTabHostForm* H = ThreeTabs();
+  ASSERT_NE(H, nullptr);
+  TForm* D = Form("D", 100, 500);
+  H->SetBounds(700, 100, 300, 250);
+  Pump();
+  const TPoint From = CaptionOf(H), To = CaptionOf(D);
+  H->SetFocus();
+  Pump();
+  SimulateMouseDown(From);
+  Pump();
+  SimulateMouseMove(TPoint((From.X + To.X) / 2, (From.Y + To.Y) / 2));
+  Forget(B);
+  SimulateMouseMove(To);
+  Pump();
+  SimulateMouseUp(To);
+  Pump();
+  TKxDockTabHostForm* T = TabHostOf(D);
+  ASSERT_NE(T, nullptr);
+  EXPECT_EQ(TabHostOf(A), T);
+  EXPECT_EQ(TabHostOf(C), T);
+  EXPECT_EQ(T->PageControl->DockClientCount(), 3);
+}
+
+TEST_F(DockVIDLife, ADamagedLayoutStreamIsRefusedWithTheTreeUnchanged) {
+  A = Form("A", 700, 100);
+  B = Form("B", 700, 400);
+  ASSERT_TRUE(A->ManualDock(Server->DockPanel(dpLeft), nullptr, alTop));
+  ASSERT_TRUE(B->ManualDock(Server->DockPanel(dpLeft), nullptr, alBottom));
+  Pump();
+  auto* Tree = dynamic_cast<TKxDockVIDTree*>(Server->DockPanel(dpLeft)->DockManager());
+  ASSERT_NE(Tree, nullptr);
+  TMemoryStream Good;
+  Tree->SaveToStream(&Good);
+  const std::string Bytes(static_cast<const char*>(Good.Memory()), size_t(Good.Size()));
+  const std::string Before = Shape(Tree->TopZone());
+  const TRect AR = A->BoundsRect(), BR = B->BoundsRect();
+  std::string Negative = Bytes;
+  const Integer Minus = -5;
+  std::memcpy(Negative.data() + 44, &Minus, 4);
+  for (const std::string& Data : {Bytes.substr(0, Bytes.size() - 4), Bytes.substr(0, 40), Negative}) {
+    TMemoryStream S;
+    S.WriteBuffer(Data.data(), Int64(Data.size()));
+    S.SetPosition(0);
+    EXPECT_THROW(Tree->LoadFromStream(&S), EKxDockError);
+    EXPECT_EQ(Shape(Tree->TopZone()), Before);
+    EXPECT_EQ(A->BoundsRect(), AR);
+    EXPECT_EQ(B->BoundsRect(), BR);
+  }
+}
+
+}  // namespace
