@@ -430,6 +430,8 @@ class TKxDockVIDTabPageControl : public TKxDockTabPageControl {
 
  private:
   void HostCaption();
+  // Puts the icon of a form docked here in TempImages and on its tab.
+  void AddFormIcon(TControl* Form);
   TCustomImageList* FImages = nullptr;
 };
 

@@ -429,6 +429,11 @@ TKxDockVIDTabPageControl::TKxDockVIDTabPageControl(TComponent* AOwner)
     : TKxDockTabPageControl(AOwner), TabPanelClass([](TComponent* Owner) { return new TKxDockTabPanel(Owner); }) {
   TabSheetClass = &MakeVIDSheet;
   TKxDockTabPageControl::SetTabPosition(tpTop);
+  // A tab host collects its forms' icons for the tabs.
+  if (Is<TKxDockTabHostForm>(AOwner)) {
+    TempImages = new TCustomImageList(AOwner);
+    SetImages(TempImages);
+  }
 }
 
 TKxDockVIDTabPageControl::~TKxDockVIDTabPageControl() {
@@ -437,6 +442,9 @@ TKxDockVIDTabPageControl::~TKxDockVIDTabPageControl() {
     if (auto* S = GetPage(I)) S->TabWidth = 0;
   delete Panel;
   Panel = nullptr;
+  SetImages(nullptr);
+  delete TempImages;
+  TempImages = nullptr;
 }
 
 void TKxDockVIDTabPageControl::AfterConstruction() {
@@ -590,6 +598,16 @@ void TKxDockVIDTabPageControl::SetImages(TCustomImageList* Value) {
 void TKxDockVIDTabPageControl::Notification(TComponent* AComponent, TOperation Operation) {
   TKxDockTabPageControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FImages) SetImages(nullptr);
+  if (Operation == opRemove && AComponent == TempImages) TempImages = nullptr;
+}
+
+void TKxDockVIDTabPageControl::AddFormIcon(TControl* Form) {
+  auto* F = dynamic_cast<TForm*>(Form);
+  auto* Sheet = F ? dynamic_cast<TKxDockTabSheet*>(F->Parent()) : nullptr;
+  if (!TempImages || !Sheet || Sheet->GetImageIndex() >= 0) return;
+  // An empty icon is refused by the list: the tab keeps no image.
+  const Integer I = TempImages->AddIcon(F->Icon());
+  if (I != -1) Sheet->SetImageIndex(I);
 }
 
 void TKxDockVIDTabPageControl::SetActivePage(TKxDockTabSheet* Page) {
@@ -726,6 +744,7 @@ void TKxDockVIDTabPageControl::CustomDockDrop(TKxDockDragDockObject* Source, Int
     for (TControl* F : Forms) {
       Source->SetControl(F);
       TKxDockTabPageControl::CustomDockDrop(Source, X, Y);
+      AddFormIcon(F);
     }
   } else {
     TKxDockTabPageControl::CustomDockDrop(Source, X, Y);
@@ -744,6 +763,7 @@ void TKxDockVIDTabPageControl::DockDrop(TDragDockObject* Source, Integer X, Inte
   TControl* C = Source ? Source->Control() : nullptr;
   if (auto* F = dynamic_cast<TForm*>(C))
     if (auto* Sheet = dynamic_cast<TKxDockTabSheet*>(F->Parent()); Sheet && F->GetVisible()) SetActivePage(Sheet);
+  AddFormIcon(C);
 }
 
 bool TKxDockVIDTabPageControl::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget,
@@ -752,6 +772,16 @@ bool TKxDockVIDTabPageControl::CustomUnDock(TKxDockDragDockObject* Source, TWinC
   if (C && C->HostDockSite() && Source->DropOnControl && C->HostDockSite()->Parent() == Source->DropOnControl &&
       Source->DropAlign == alClient)
     return true;
+  // The form's icon leaves the list; the images after it move down.
+  auto* Sheet = Client ? dynamic_cast<TKxDockTabSheet*>(Client->Parent()) : nullptr;
+  if (Sheet && TempImages && GetShowTabImages() && Sheet->GetImageIndex() >= 0 &&
+      Sheet->GetImageIndex() < TempImages->Count()) {
+    const Integer Gone = Sheet->GetImageIndex();
+    TempImages->Delete(Gone);
+    Sheet->SetImageIndex(-1);
+    for (Integer I = 0; I < GetCount(); ++I)
+      if (Pages(I)->GetImageIndex() > Gone) Pages(I)->SetImageIndex(Pages(I)->GetImageIndex() - 1);
+  }
   return TKxDockTabPageControl::CustomUnDock(Source, NewTarget, Client);
 }
 

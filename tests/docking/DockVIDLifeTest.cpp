@@ -1,5 +1,6 @@
 // The gradient-caption style when forms go away under it (while tabbed, while
-// a tab is pressed, during a drag) and when its layout stream is damaged.
+// a tab is pressed, during a drag), when its layout stream is damaged, and
+// the forms' icons that come and go with their tabs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -132,6 +133,63 @@ TEST_F(DockVIDLife, ADamagedLayoutStreamIsRefusedWithTheTreeUnchanged) {
     EXPECT_EQ(A->BoundsRect(), AR);
     EXPECT_EQ(B->BoundsRect(), BR);
   }
+}
+
+TEST_F(DockVIDLife, TabsShowTheirFormsIconsWhichLeaveWithTheirForms) {
+  auto Paint = [](TForm* F, uint32_t Pixel) {
+    F->Icon()->SetPixels(16, 16, std::vector<uint32_t>(256, Pixel));
+  };
+  A = Form("A", 100, 100);
+  B = Form("B", 700, 100);
+  C = Form("C", 700, 420);
+  Paint(A, 0xFFFF0000u);
+  Paint(B, 0xFF0000FFu);  // C has no icon
+  VID->VIDTabOption()->SetShowTabImages(true);
+  VID->VIDTabOption()->SetTabPosition(tpTop);
+  B->SetFocus();
+  Pump();
+  Drag(CaptionOf(B), CaptionOf(A));
+  TKxDockTabHostForm* H = TabHostOf(A);
+  ASSERT_NE(H, nullptr);
+  C->SetFocus();
+  Pump();
+  Drag(CaptionOf(C), CaptionOf(H));
+  auto* Pages = dynamic_cast<TKxDockVIDTabPageControl*>(H->PageControl);
+  ASSERT_NE(Pages, nullptr);
+  ASSERT_EQ(Pages->GetCount(), 3);
+  H->SetBounds(100, 100, 400, 300);
+  Pump();
+  ASSERT_NE(Pages->TempImages, nullptr);
+  EXPECT_EQ(Pages->GetImages(), Pages->TempImages);
+  EXPECT_EQ(Pages->TempImages->Count(), 2);
+  auto IndexOf = [&](TForm* F) { return static_cast<TKxDockTabSheet*>(F->Parent())->GetImageIndex(); };
+  EXPECT_EQ(IndexOf(C), -1) << "a form without an icon has no image";
+  EXPECT_NE(IndexOf(A), IndexOf(B));
+  // The first tab draws its form's icon after the caption indent.
+  TKxDockTabPanel* Strip = Pages->Panel;
+  TBitmap Bmp(Strip->Width(), Strip->Height());
+  Strip->PaintTo(Bmp.Canvas(), 0, 0);
+  auto* First = dynamic_cast<TForm*>(Pages->GetDockForm(0));
+  ASSERT_TRUE(First == A || First == B);
+  const Integer X = Strip->GetTabLeftOffset() + Strip->GetCaptionLeftOffset() + 3;
+  EXPECT_EQ(Bmp.Canvas()->GetPixel(X, Strip->GetTabBottomOffset() + 4),
+            First == A ? TColor(RGB(255, 0, 0)) : TColor(RGB(0, 0, 255)));
+  // The first tab dragged off the strip takes its icon along.
+  TForm* Other = First == A ? B : A;
+  const TPoint From = Strip->ClientToScreen(TPoint(X, Strip->Height() / 2));
+  SimulateMouseDown(From);
+  Pump();
+  SimulateMouseMove(
+      TPoint(From.X, Strip->ClientToScreen(TPoint(0, Strip->Height() - Strip->GetTabBottomOffset() + 1)).Y));
+  Pump();
+  SimulateMouseMove(TPoint(900, 850));
+  SimulateMouseMove(TPoint(920, 870));
+  Pump();
+  SimulateMouseUp(TPoint(920, 870));
+  Pump();
+  ASSERT_EQ(First->HostDockSite(), nullptr);
+  EXPECT_EQ(Pages->TempImages->Count(), 1);
+  EXPECT_EQ(IndexOf(Other), 0);
 }
 
 }  // namespace
