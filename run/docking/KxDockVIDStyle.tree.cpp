@@ -91,7 +91,8 @@ void TKxDockVIDTree::InvalidateDockSite(TControl* Control) {
 void TKxDockVIDTree::WindowProc(TMessage& Message) {
   if (Message.Msg == CM_DOCKNOTIFICATION) {
     auto& N = reinterpret_cast<TCMDockNotification&>(Message);
-    if (N.NotifyRec && N.NotifyRec->Msg == WM_SETTEXT) InvalidateDockSite(static_cast<TControl*>(N.Client));
+    if (N.NotifyRec && (N.NotifyRec->Msg == WM_SETTEXT || N.NotifyRec->Msg == CM_INVALIDATEDOCKHOST))
+      InvalidateDockSite(static_cast<TControl*>(N.Client));
   } else if (Message.Msg == CM_DOCKCLIENT && !KxDockVIDLastDockRect().IsEmpty()) {
     // A form docked while a drop rectangle is shown lands there.
     auto* D = static_cast<TDragDockObject*>(reinterpret_cast<TCMDockClient&>(Message).DockSource);

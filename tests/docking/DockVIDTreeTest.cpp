@@ -3,6 +3,8 @@
 // a layout saved and read back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DockHostFixture.h"
 #include "KxAppIniStorage.h"
 #include "KxDockInfo.h"
@@ -108,6 +110,29 @@ TEST_F(DockVIDTree, TitleBarsShowTheGradientTheCaptionAndTheCloseButton) {
     for (Integer Y = RB.Top + 3; Y <= RB.Top + 14; ++Y)
       if (Px(X, Y) != clRed) Ink = true;
   EXPECT_TRUE(Ink);
+}
+
+TEST_F(DockVIDTree, ACaptionChangeOrAHostInvalidationRepaintsTheFormsPlace) {
+  TwoInLeft();
+  Pump();
+  TRect AR;
+  Tree(Left())->GetControlBounds(A, AR);
+  struct Case {
+    const char* What;
+    std::function<void()> Do;
+  } Cases[] = {{"caption", [&] { A->SetText("New caption"); }},
+               {"invalidate host", [&] { A->Perform(CM_INVALIDATEDOCKHOST, 0, 0); }}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Pump();
+    TRect U;
+    ASSERT_FALSE(GetUpdateRect(Left()->Handle(), &U, false)) << "nothing pending before";
+    C.Do();
+    ASSERT_TRUE(GetUpdateRect(Left()->Handle(), &U, false));
+    TRect Both;
+    UnionRect(Both, U, AR);
+    EXPECT_EQ(Both, U) << "the form's place with its title bar is to be painted again";
+  }
 }
 
 TEST_F(DockVIDTree, CloseButtonIsHitExactlyWhereItIsDrawn) {
