@@ -421,7 +421,14 @@ class TKxDockVIDTabPageControl : public TKxDockTabPageControl {
   void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_DOCKNOTIFICATION, CMVIDDockNotification, TCMDockNotification)
+  VCL_END_MESSAGE_MAP(TKxDockTabPageControl)
+
  protected:
+  // A form on a page that asks for its dock host to be repainted: the tab
+  // host passes the request on to the site it is docked in.
+  void CMVIDDockNotification(TCMDockNotification& M);
   void AdjustClientRect(TRect& Rect) override;
   void Resize() override;
   void Paint() override;

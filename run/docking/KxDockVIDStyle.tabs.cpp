@@ -601,6 +601,15 @@ void TKxDockVIDTabPageControl::Notification(TComponent* AComponent, TOperation O
   if (Operation == opRemove && AComponent == TempImages) TempImages = nullptr;
 }
 
+void TKxDockVIDTabPageControl::CMVIDDockNotification(TCMDockNotification& M) {
+  if (M.NotifyRec && M.NotifyRec->Msg == CM_INVALIDATEDOCKHOST) {
+    M.Result = 0;
+    if (TKxDockTabHostForm* H = GetParentForm()) H->Perform(CM_INVALIDATEDOCKHOST, M.NotifyRec->WParam, 0);
+    return;
+  }
+  TKxDockTabPageControl::Dispatch(reinterpret_cast<TMessage&>(M));
+}
+
 void TKxDockVIDTabPageControl::AddFormIcon(TControl* Form) {
   auto* F = dynamic_cast<TForm*>(Form);
   auto* Sheet = F ? dynamic_cast<TKxDockTabSheet*>(F->Parent()) : nullptr;

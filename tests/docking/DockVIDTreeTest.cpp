@@ -135,6 +135,22 @@ TEST_F(DockVIDTree, ACaptionChangeOrAHostInvalidationRepaintsTheFormsPlace) {
   }
 }
 
+TEST_F(DockVIDTree, AFormOnADockedTabHostInvalidatesTheHostsPlace) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  DragOntoDocked(C, B, 40, -9);
+  TKxDockTabHostForm* Tabs = TabHostOf(B);
+  ASSERT_NE(Tabs, nullptr);
+  ASSERT_EQ(Tabs->HostDockSite(), Left());
+  Pump();
+  TRect HR, U;
+  Tree(Left())->GetControlBounds(Tabs, HR);
+  ASSERT_FALSE(GetUpdateRect(Left()->Handle(), &U, false));
+  C->Perform(CM_INVALIDATEDOCKHOST, 0, 0);
+  ASSERT_TRUE(GetUpdateRect(Left()->Handle(), &U, false));
+  EXPECT_EQ(U, HR);
+}
+
 TEST_F(DockVIDTree, CloseButtonIsHitExactlyWhereItIsDrawn) {
   TwoInLeft();
   TKxDockVIDTree* T = Tree(Left());
