@@ -300,6 +300,27 @@ TEST_F(DockVIDTree, ZonesKeepTheirSharesWhenTheSiteGrows) {
   EXPECT_NEAR(double(ZA->ZoneLimit) / Left()->ClientHeight(), Share, 0.01);
 }
 
+TEST_F(DockVIDTree, AnOversizedZoneShownAgainTakesHalfOfWhatTheMinimumSizesLeave) {
+  TwoInLeft();
+  TForm* C = Form("C", 800, 300);
+  DragOntoDocked(C, A, A->Width() / 2, A->Height() - 3);
+  ASSERT_EQ(Shape(Tree(Left())->TopZone()), "H[A,C,B]");
+  TKxDockTree* T = Tree(Left());
+  TKxDockZone* ZC = T->FindControlZone(C, true);
+  C->Hide();
+  Pump();
+  const Integer Extent = ZC->ParentZone->HeightWidth(doHorizontal);
+  ZC->Insert(Extent + 100, false);
+  EXPECT_EQ(ZC->LimitSize(), (Extent - 2 * T->GetMinSize()) / 2);
+  // A site squeezed to nothing keeps its zones for when it comes back.
+  const Integer LimitA = T->FindControlZone(A, true)->ZoneLimit;
+  Main->SetClientHeight(0);
+  Pump();
+  ASSERT_EQ(Left()->ClientHeight(), 0);
+  T->ResetBounds(true);
+  EXPECT_EQ(T->FindControlZone(A, true)->ZoneLimit, LimitA);
+}
+
 TEST_F(DockVIDTree, AZoneShownAgainTakesItsSizeFromItsNeighboursInProportion) {
   TwoInLeft();
   TForm* C = Form("C", 800, 300);
