@@ -1,9 +1,9 @@
 // The gradient-caption style when forms go away under it (while tabbed, while
-// a tab is pressed, during a drag), when its layout stream is damaged, and
-// the forms' icons that come and go with their tabs.
+// a tab is pressed, during a drag), and the forms' icons that come and go
+// with their tabs.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "DockHostFixture.h"
 #include "KxDockVIDStyle.h"
@@ -46,13 +46,6 @@ class DockVIDLife : public DockHosts {
     Tools.erase(std::remove(Tools.begin(), Tools.end(), F), Tools.end());
     delete F;
     Pump();
-  }
-  static std::string Shape(TKxDockZone* Z) {
-    if (!Z) return "nil";
-    if (Z->ChildControl) return Z->ChildControl->GetName();
-    std::string S = Z->Orientation == doHorizontal ? "H[" : Z->Orientation == doVertical ? "V[" : "N[";
-    for (auto* C = Z->ChildZones; C; C = C->NextSibling) S += Shape(C) + (C->NextSibling ? "," : "");
-    return S + "]";
   }
   TKxDockVIDStyle* VID = nullptr;
   TForm *A = nullptr, *B = nullptr, *C = nullptr;
@@ -106,33 +99,6 @@ TEST_F(DockVIDLife, AFormOfADraggedHostFreedDuringTheDragIsNotDocked) {
   EXPECT_EQ(TabHostOf(A), T);
   EXPECT_EQ(TabHostOf(C), T);
   EXPECT_EQ(T->PageControl->DockClientCount(), 3);
-}
-
-TEST_F(DockVIDLife, ADamagedLayoutStreamIsRefusedWithTheTreeUnchanged) {
-  A = Form("A", 700, 100);
-  B = Form("B", 700, 400);
-  ASSERT_TRUE(A->ManualDock(Server->DockPanel(dpLeft), nullptr, alTop));
-  ASSERT_TRUE(B->ManualDock(Server->DockPanel(dpLeft), nullptr, alBottom));
-  Pump();
-  auto* Tree = dynamic_cast<TKxDockVIDTree*>(Server->DockPanel(dpLeft)->DockManager());
-  ASSERT_NE(Tree, nullptr);
-  TMemoryStream Good;
-  Tree->SaveToStream(&Good);
-  const std::string Bytes(static_cast<const char*>(Good.Memory()), size_t(Good.Size()));
-  const std::string Before = Shape(Tree->TopZone());
-  const TRect AR = A->BoundsRect(), BR = B->BoundsRect();
-  std::string Negative = Bytes;
-  const Integer Minus = -5;
-  std::memcpy(Negative.data() + 44, &Minus, 4);
-  for (const std::string& Data : {Bytes.substr(0, Bytes.size() - 4), Bytes.substr(0, 40), Negative}) {
-    TMemoryStream S;
-    S.WriteBuffer(Data.data(), Int64(Data.size()));
-    S.SetPosition(0);
-    EXPECT_THROW(Tree->LoadFromStream(&S), EKxDockError);
-    EXPECT_EQ(Shape(Tree->TopZone()), Before);
-    EXPECT_EQ(A->BoundsRect(), AR);
-    EXPECT_EQ(B->BoundsRect(), BR);
-  }
 }
 
 TEST_F(DockVIDLife, TabsShowTheirFormsIconsWhichLeaveWithTheirForms) {

@@ -1,8 +1,9 @@
 // The zone tree of the gradient-caption style: title bars painted and hit,
 // drops aimed at splitters and title bars, zones that keep their shares, and
-// a layout saved and read back.
+// a layout saved and read back (and refused when damaged).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "DockHostFixture.h"
@@ -43,6 +44,13 @@ class DockVIDTree : public DockHosts {
     ASSERT_EQ(B->HostDockSite(), Left());
     ASSERT_LT(A->Top(), B->Top());
   }
+  // TwoInLeft, then C onto B's title bar: a tab host of B and C in B's place.
+  TKxDockTabHostForm* TabsInLeft() {
+    TwoInLeft();
+    C = Form("C", 800, 300);
+    DragOntoDocked(C, B, 40, -9);
+    return TabHostOf(B);
+  }
   void DragOntoDocked(TForm* F, TControl* Target, Integer X, Integer Y) {
     F->SetFocus();
     Pump();
@@ -63,7 +71,7 @@ class DockVIDTree : public DockHosts {
     return B;
   }
   TKxDockVIDStyle* VID = nullptr;
-  TForm *A = nullptr, *B = nullptr;
+  TForm *A = nullptr, *B = nullptr, *C = nullptr;
 };
 
 TEST_F(DockVIDTree, TreeTakesTheStylesSizesAndButtonGeometry) {
@@ -113,42 +121,28 @@ TEST_F(DockVIDTree, TitleBarsShowTheGradientTheCaptionAndTheCloseButton) {
 }
 
 TEST_F(DockVIDTree, ACaptionChangeOrAHostInvalidationRepaintsTheFormsPlace) {
-  TwoInLeft();
-  Pump();
-  TRect AR;
-  Tree(Left())->GetControlBounds(A, AR);
+  TKxDockTabHostForm* Tabs = TabsInLeft();
+  ASSERT_NE(Tabs, nullptr);
+  ASSERT_EQ(Tabs->HostDockSite(), Left());
   struct Case {
     const char* What;
     std::function<void()> Do;
-  } Cases[] = {{"caption", [&] { A->SetText("New caption"); }},
-               {"invalidate host", [&] { A->Perform(CM_INVALIDATEDOCKHOST, 0, 0); }}};
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.What);
+    TControl* Place;
+  } Cases[] = {{"caption", [&] { A->SetText("New caption"); }, A},
+               {"invalidate host", [&] { A->Perform(CM_INVALIDATEDOCKHOST, 0, 0); }, A},
+               {"a page's form invalidates its host", [&] { C->Perform(CM_INVALIDATEDOCKHOST, 0, 0); }, Tabs}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.What);
     Pump();
-    TRect U;
+    TRect Place, U;
+    Tree(Left())->GetControlBounds(K.Place, Place);
     ASSERT_FALSE(GetUpdateRect(Left()->Handle(), &U, false)) << "nothing pending before";
-    C.Do();
+    K.Do();
     ASSERT_TRUE(GetUpdateRect(Left()->Handle(), &U, false));
     TRect Both;
-    UnionRect(Both, U, AR);
-    EXPECT_EQ(Both, U) << "the form's place with its title bar is to be painted again";
+    UnionRect(Both, U, Place);
+    EXPECT_EQ(Both, U) << "the place with its title bar is to be painted again";
   }
-}
-
-TEST_F(DockVIDTree, AFormOnADockedTabHostInvalidatesTheHostsPlace) {
-  TwoInLeft();
-  TForm* C = Form("C", 800, 300);
-  DragOntoDocked(C, B, 40, -9);
-  TKxDockTabHostForm* Tabs = TabHostOf(B);
-  ASSERT_NE(Tabs, nullptr);
-  ASSERT_EQ(Tabs->HostDockSite(), Left());
-  Pump();
-  TRect HR, U;
-  Tree(Left())->GetControlBounds(Tabs, HR);
-  ASSERT_FALSE(GetUpdateRect(Left()->Handle(), &U, false));
-  C->Perform(CM_INVALIDATEDOCKHOST, 0, 0);
-  ASSERT_TRUE(GetUpdateRect(Left()->Handle(), &U, false));
-  EXPECT_EQ(U, HR);
 }
 
 TEST_F(DockVIDTree, CloseButtonIsHitExactlyWhereItIsDrawn) {
@@ -191,11 +185,7 @@ TEST_F(DockVIDTree, ASingleFormInAConjoinHostHasNoTitleBarUnlessAlwaysShown) {
 }
 
 TEST_F(DockVIDTree, ATabHostDockedInAPanelShowsTheCloseButtonOnlyWhenAsked) {
-  TwoInLeft();
-  TForm* C = Form("C", 800, 300);
-  // C onto B's title bar: a tab host in B's place.
-  DragOntoDocked(C, B, 40, -9);
-  TKxDockTabHostForm* Tabs = TabHostOf(B);
+  TKxDockTabHostForm* Tabs = TabsInLeft();
   ASSERT_NE(Tabs, nullptr);
   EXPECT_EQ(TabHostOf(C), Tabs);
   EXPECT_EQ(Tabs->HostDockSite(), Left());
@@ -369,11 +359,30 @@ TEST_F(DockVIDTree, AMovedSplitterScalesTheZonesInsideTheNeighbours) {
   EXPECT_NEAR(Share(), Before, 0.02) << "B keeps its share of the zone below the splitter";
 }
 
-TEST_F(DockVIDTree, AVIDLayoutIsSavedAndReadBack) {
+TEST_F(DockVIDTree, ADamagedLayoutStreamIsRefusedWithTheTreeUnchanged) {
   TwoInLeft();
-  TForm* C = Form("C", 800, 300);
-  DragOntoDocked(C, B, 40, -9);
-  TKxDockTabHostForm* Tabs = TabHostOf(B);
+  TKxDockVIDTree* T = Tree(Left());
+  TMemoryStream Good;
+  T->SaveToStream(&Good);
+  const std::string Bytes(static_cast<const char*>(Good.Memory()), size_t(Good.Size()));
+  const std::string Before = Shape(T->TopZone());
+  const TRect AR = A->BoundsRect(), BR = B->BoundsRect();
+  std::string Negative = Bytes;
+  const Integer Minus = -5;
+  std::memcpy(Negative.data() + 44, &Minus, 4);  // the first leaf's name length
+  for (const std::string& Data : {Bytes.substr(0, Bytes.size() - 4), Bytes.substr(0, 40), Negative}) {
+    TMemoryStream S;
+    S.WriteBuffer(Data.data(), Int64(Data.size()));
+    S.SetPosition(0);
+    EXPECT_THROW(T->LoadFromStream(&S), EKxDockError);
+    EXPECT_EQ(Shape(T->TopZone()), Before);
+    EXPECT_EQ(A->BoundsRect(), AR);
+    EXPECT_EQ(B->BoundsRect(), BR);
+  }
+}
+
+TEST_F(DockVIDTree, AVIDLayoutIsSavedAndReadBack) {
+  TKxDockTabHostForm* Tabs = TabsInLeft();
   ASSERT_NE(Tabs, nullptr);
   const std::string Saved = Shape(Tree(Left())->TopZone());
   TKxAppIniFileStorage S(nullptr);
