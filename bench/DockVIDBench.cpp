@@ -1,6 +1,7 @@
 // The gradient title bar of the gradient-caption dock style: 256 exact bands
-// filled through the canvas, against a Cairo linear gradient of the same
-// size drawn in the same run, and the ratio of the two.
+// laid out as one line of pixels and blitted across the rectangle, against a
+// Cairo linear gradient of the same size drawn in the same run, and the
+// ratio of the two. Measure it in a Release build.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
