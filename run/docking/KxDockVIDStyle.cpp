@@ -476,6 +476,8 @@ void TKxDockVIDStyle::FormDockOver(TKxDockClient* Client, TKxDockDragDockObject*
     GLastDockRect = R;
   } else if (State == dsDragLeave) {
     Source->SetDropAlign(alNone);
+    // The rectangle belongs to this form: a drop elsewhere does not use it.
+    GLastDockRect = TRect();
   }
   if (auto* V = dynamic_cast<TKxDockVIDDragDockObject*>(Source)) {
     V->OldState = V->CurrState;

@@ -692,8 +692,10 @@ void TKxDockVIDTabPageControl::CustomGetSiteInfo(TKxDockDragDockObject* Source, 
   if (PtInRect(Inner, MousePos)) InfluenceRect = TRect();
 }
 
-void TKxDockVIDTabPageControl::CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState,
-                                              bool& Accept) {
+void TKxDockVIDTabPageControl::CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y,
+                                              TDragState State, bool& Accept) {
+  // The rectangle shown over this host is not used by a drop elsewhere.
+  if (State == dsDragLeave) KxDockVIDSetLastDockRect(TRect());
   Accept = IsDockable(this, Source->Control(), Source->DropOnControl, Source->DropAlign);
   if (!Accept) return;
   TKxDockTabHostForm* Host = GetParentForm();

@@ -359,6 +359,38 @@ TEST_F(DockVIDTree, AMovedSplitterScalesTheZonesInsideTheNeighbours) {
   EXPECT_NEAR(Share(), Before, 0.02) << "B keeps its share of the zone below the splitter";
 }
 
+TEST_F(DockVIDTree, APanelDropAfterCrossingAFloatingFormKeepsItsOwnRectangle) {
+  // B dropped straight onto the lower part of A, docked in the left panel.
+  TwoInLeft();
+  const Integer Straight = B->Height();
+  B->ManualDock(nullptr, nullptr, alNone);
+  B->SetBounds(800, 400, 160, 120);
+  Pump();
+  ASSERT_EQ(B->HostDockSite(), nullptr);
+  // The same drop, but on the way the mouse crosses the bottom band of a
+  // large floating form, where a drop rectangle is shown.
+  TForm* G = Form("G", 700, 200);
+  G->SetBounds(700, 200, 400, 400);
+  Pump();
+  B->SetFocus();
+  Pump();
+  const TPoint To = A->ClientToScreen(TPoint(A->Width() / 2, A->Height() - A->Height() / 8));
+  SimulateMouseDown(CaptionOf(B));
+  Pump();
+  SimulateMouseMove(G->ClientToScreen(TPoint(G->ClientWidth() / 2, G->ClientHeight() - 10)));
+  SimulateMouseMove(G->ClientToScreen(TPoint(G->ClientWidth() / 2, G->ClientHeight() - 12)));
+  Pump();
+  ASSERT_FALSE(KxDockVIDLastDockRect().IsEmpty()) << "a drop rectangle is shown over G";
+  SimulateMouseMove(To);
+  SimulateMouseMove(To);
+  Pump();
+  EXPECT_TRUE(KxDockVIDLastDockRect().IsEmpty()) << "left behind with G";
+  SimulateMouseUp(To);
+  Pump();
+  ASSERT_EQ(B->HostDockSite(), Left());
+  EXPECT_EQ(B->Height(), Straight) << "G's rectangle does not size B's zone";
+}
+
 TEST_F(DockVIDTree, ADamagedLayoutStreamIsRefusedWithTheTreeUnchanged) {
   TwoInLeft();
   TKxDockVIDTree* T = Tree(Left());
