@@ -8,9 +8,11 @@
 // folder given as the argument). The left panel's layout stream is printed
 // as hexadecimal text. All of it runs once in the basic style and once in
 // the Delphi style, whose pictures are dockingdemo-delphi.png and
-// dockingdemo-delphi-conjoin.png. With --display the forms open on the X
-// display instead, until the main form is closed (--display delphi for the
-// Delphi style).
+// dockingdemo-delphi-conjoin.png, and once in the gradient-caption style
+// (dockingdemo-vid.png, dockingdemo-vid-conjoin.png), where a tab host is
+// made by dropping onto a form's title bar. With --display the forms open on
+// the X display instead, until the main form is closed (--display delphi or
+// --display vid for those styles).
 #include <cstdio>
 #include <memory>
 
@@ -21,6 +23,7 @@
 #include "KxDockDelphiStyle.h"
 #include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
+#include "KxDockVIDStyle.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -46,12 +49,17 @@ void DragTo(TForm* Tool, const TPoint& To) {
 }  // namespace
 
 // The whole demo in one style; Suffix tells its pictures apart.
-int Run(bool Delphi, const String& Folder, const String& Suffix, bool OnDisplay) {
+int Run(bool Delphi, const String& Folder, const String& Suffix, bool OnDisplay, bool VID = false) {
   auto* Main = CreateNewForm<TForm>(nullptr);
   Main->SetName("Main");
   Main->SetCaption("Docking");
   Main->SetBounds(40, 40, 640, 420);
   TKxDockBasicStyle* Style = Delphi ? new TKxDockDelphiStyle(Main) : new TKxDockBasicStyle(Main);
+  if (VID) {
+    delete Style;
+    Style = new TKxDockVIDStyle(Main);
+    Style->AfterConstruction();
+  }
   Style->SetName("DockStyle");
   auto* Server = new TKxDockServer(Main);
   Server->SetName("DockServer");
@@ -92,7 +100,8 @@ int Run(bool Delphi, const String& Folder, const String& Suffix, bool OnDisplay)
   DragTo(Tools[1], Tools[0]->ClientToScreen(TPoint(100, Tools[0]->Height() - 60)));
   // Messages onto the middle of Output: the two become tabs of a new host,
   // which then docks into the bottom panel by its caption.
-  DragTo(Tools[3], Tools[2]->ClientToScreen(TPoint(Tools[2]->ClientWidth() / 2, Tools[2]->ClientHeight() / 2)));
+  DragTo(Tools[3], Tools[2]->ClientToScreen(VID ? TPoint(60, -8)  // the title bar
+                                                : TPoint(Tools[2]->ClientWidth() / 2, Tools[2]->ClientHeight() / 2)));
   auto* Tabs = dynamic_cast<TKxDockTabPageControl*>(Tools[2]->HostDockSite());
   if (!Tabs) {
     std::fprintf(stderr, "no tab host was made\n");
@@ -147,8 +156,10 @@ int main(int argc, char** argv) {
   bool Failed;
   const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
   if (Failed) return 1;
-  if (OnDisplay) return Run(argc > 2 && String(argv[2]) == "delphi", String(), String(), true);
+  if (OnDisplay)
+    return Run(argc > 2 && String(argv[2]) == "delphi", String(), String(), true, argc > 2 && String(argv[2]) == "vid");
   const String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
   if (int R = Run(false, Folder, String(), false)) return R;
-  return Run(true, Folder, "-delphi", false);
+  if (int R = Run(true, Folder, "-delphi", false)) return R;
+  return Run(false, Folder, "-vid", false, true);
 }

@@ -1093,12 +1093,23 @@ void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRe
   uint32_t Key = ColorToPixel(TColor(RopOrKey)) & 0xFFFFFF;
   Integer DW = D.Width(), DH = D.Height(), SW = S.Width(), SH = S.Height();
   TClipRegion Area = TClipRegion(D) * EffectiveClip();
+  // A plain copy whose columns map one to one (or all to one source column)
+  // copies or fills whole row spans.
+  const bool Spans = Kind == TBlitKind::Rop && RopOrKey == SRCCOPY && (SW == DW || SW == 1) && (!FlipX || SW == 1) &&
+                     S.Left >= 0 && S.Right <= Src.Width;
   Area.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
     for (Integer Y = Y1; Y < Y2; ++Y) {
       Integer RY = Integer((int64_t(Y - D.Top) * SH) / DH);
       if (FlipY) RY = SH - 1 - RY;
       Integer SYp = S.Top + RY;
       bool RowIn = SYp >= 0 && SYp < Src.Height;
+      if (Spans && RowIn) {
+        uint32_t* Out = &T.At(X1, Y);
+        if (SW == 1) std::fill(Out, Out + (X2 - X1), Src.At(S.Left, SYp));
+        else std::memcpy(Out, Src.Bits + size_t(SYp) * size_t(Src.Stride) + size_t(S.Left + (X1 - D.Left)),
+                         size_t(X2 - X1) * sizeof(uint32_t));
+        continue;
+      }
       for (Integer X = X1; X < X2; ++X) {
         Integer RX = Integer((int64_t(X - D.Left) * SW) / DW);
         if (FlipX) RX = SW - 1 - RX;

@@ -155,6 +155,8 @@ class TKxDockBasicStyle : public TKxDockObservableStyle {
   virtual void RestoreClient(TKxDockClient* Client);
   virtual bool DockServerWindowProc(TKxDockServer*, TMessage&) { return false; }
   virtual bool DockClientWindowProc(TKxDockClient*, TMessage&) { return false; }
+  // The drag object of a drag of Client's form (none: the drag manager's).
+  virtual void FormStartDock(TKxDockClient*, TKxDockDragDockObject*&) {}
   // Drops onto a client form: a form dropped on another form builds a
   // conjoin host (an edge of the form) or a tab host (its middle) around the
   // two.

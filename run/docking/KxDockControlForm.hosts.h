@@ -104,6 +104,14 @@ class TKxDockTabPageControl : public TKxDockPageControl {
   TKxDockStyleLink* FStyleLink = nullptr;
 };
 
+// The page control class T as a style's tab dock factory.
+template <class T>
+TKxDockTabPageControl* KxMakeTabs(TComponent* Owner) {
+  auto* P = new T(Owner);
+  P->AfterConstruction();
+  return P;
+}
+
 // A floating form that hosts other client forms.
 class TKxDockableForm : public TForm {
   VCL_DECLARE_CLASS(TKxDockableForm, TForm)

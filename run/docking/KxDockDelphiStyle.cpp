@@ -10,17 +10,6 @@ T* Make(TComponent* Owner) {
   return new T(Owner);
 }
 
-TKxDockTabPageControl* MakeTabs(TComponent* Owner) {
-  auto* P = new TKxDockDelphiTabPageControl(Owner);
-  P->AfterConstruction();
-  return P;
-}
-
-TKxDockTree* MakeTree(TWinControl* Site, TKxDockZoneClass Zone, TKxDockObservableStyle* Style) {
-  auto* T = new TKxDockDelphiTree(Site, Zone, Style);
-  T->AfterConstruction();
-  return T;
-}
 }  // namespace
 
 VCL_CLASS_EX(TKxDockDelphiStyle, TKxDockBasicStyle, &DefaultFactory<TKxDockDelphiStyle>, {
@@ -42,8 +31,8 @@ TKxDockDelphiStyle::TKxDockDelphiStyle(TComponent* AOwner) : TKxDockBasicStyle(A
   DockPanelClass = [](TComponent* Owner) -> TKxDockPanel* { return new TKxDockDelphiPanel(Owner); };
   DockSplitterClass = [](TComponent* Owner) -> TKxDockSplitter* { return new TKxDockDelphiSplitter(Owner); };
   ConjoinPanelClass = [](TComponent* Owner) -> TKxDockConjoinPanel* { return new TKxDockDelphiConjoinPanel(Owner); };
-  TabDockClass = &MakeTabs;
-  DockPanelTreeClass = ConjoinPanelTreeClass = &MakeTree;
+  TabDockClass = &KxMakeTabs<TKxDockDelphiTabPageControl>;
+  DockPanelTreeClass = ConjoinPanelTreeClass = &KxMakeTree<TKxDockDelphiTree>;
   DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockDelphiZone>;
 }
 

@@ -448,5 +448,12 @@ class TKxDockTree : public TObject, public IKxDockManager {
 
 using TKxDockTreeClass = TKxDockTree* (*)(TWinControl* Site, TKxDockZoneClass ZoneClass,
                                           TKxDockObservableStyle* Style);
+// The tree class T as a style's tree factory.
+template <class T>
+TKxDockTree* KxMakeTree(TWinControl* Site, TKxDockZoneClass Zone, TKxDockObservableStyle* Style) {
+  auto* Tree = new T(Site, Zone, Style);
+  Tree->AfterConstruction();
+  return Tree;
+}
 
 }  // namespace kx
