@@ -372,7 +372,7 @@ void TKxTFDaysScrollBar::SetLargeChangeValue(Integer Value) {
 
 void TKxTFDaysScrollBar::UpdateRange() {
   // The page cannot be longer than the range it pages through.
-  SetPageSize(std::clamp(GetLargeChange(), 0, GetMax() - GetMin() + 1));
+  SetPageSize(std::clamp(GetLargeChange(), 0, std::min(GetMax() - GetMin() + 1, GetMax())));
 }
 
 void TKxTFDaysScrollBar::SetRange(Integer Position, Integer Max) {
@@ -417,7 +417,7 @@ void TKxTFInPlaceApptEditor::DoExit() {
     TKxTFDays* V;
     ~TReset() {
       E->FCancelled = false;
-      if (V && V->CanFocus()) V->SetFocus();
+      if (V && V->Showing() && V->CanFocus()) V->SetFocus();
     }
   } Reset{this, View};
   if (!FCancelled) {

@@ -317,8 +317,8 @@ void TKxTFDays::CreateParams(TCreateParams& Params) {
 }
 
 void TKxTFDays::Loaded() {
-  FHScrollBar->SetPosition(std::max(FLeftCol, 0));
-  FVScrollBar->SetPosition(FTopRow);
+  FHScrollBar->SetRange(std::max(FLeftCol, 0), FHScrollBar->GetMax());
+  FVScrollBar->SetRange(FTopRow, FVScrollBar->GetMax());
   TKxTFControl::Loaded();
   CheckSBVis();
   CheckSBParams();
@@ -465,7 +465,7 @@ void TKxTFDays::SetGranularity(Integer Value) {
   if (Loading()) return;
   RefreshMaps();
   FTopRow = std::clamp(TimeToRow(TopTime), 0, std::max(RowCount() - 1, 0));
-  FVScrollBar->SetPosition(FTopRow);
+  FVScrollBar->SetRange(FTopRow, FVScrollBar->GetMax());
   Refresh3();
   if (OnGranularityChanged) OnGranularityChanged(this);
 }
@@ -1035,7 +1035,7 @@ void TKxTFDays::CheckSBParams() {
 
 void TKxTFDays::ScrollBarScroll(TObject* Sender, TScrollCode Code, Integer& ScrollPos) {
   if (Loading()) return;
-  if (!Designing() && CanFocus()) SetFocus();
+  FocusView();
   FinishEditAppt();
   if (Code != scLineUp && Code != scLineDown && Code != scPageUp && Code != scPageDown &&
       Code != scTrack)
@@ -1064,7 +1064,7 @@ void TKxTFDays::SetTopRow(Integer Value) {
   FinishEditAppt();
   FTopRow = Value;
   if (Loading()) return;
-  FVScrollBar->SetPosition(std::min(Value, FVScrollBar->GetMax()));
+  FVScrollBar->SetRange(std::min(Value, FVScrollBar->GetMax()), FVScrollBar->GetMax());
   CheckSBVis();
   Invalidate();
 }
@@ -1082,8 +1082,12 @@ void TKxTFDays::SetLeftCol(Integer Value) {
     throw EKxTFDaysError(RsEColumnIndexOutOfBounds);
   FLeftCol = Value;
   if (Loading()) return;
-  FHScrollBar->SetPosition(std::min(Value, FHScrollBar->GetMax()));
+  FHScrollBar->SetRange(std::min(Value, FHScrollBar->GetMax()), FHScrollBar->GetMax());
   if (!FCols->Updating()) Refresh3();
+}
+
+void TKxTFDays::FocusView() {
+  if (!Designing() && Showing() && CanFocus()) SetFocus();
 }
 
 Integer TKxTFDays::GetFocusedRow() { return Focused() ? FFocusedRow : -1; }
@@ -1094,7 +1098,7 @@ void TKxTFDays::SetFocusedRow(Integer Value) {
   if (Value == FFocusedRow) return;
   if (Value < -1 || Value >= RowCount()) throw EKxTFDaysError(RsERowIndexOutOfBounds);
   FFocusedRow = Value;
-  if (!Designing() && CanFocus()) SetFocus();
+  FocusView();
   if (!FSelAppt && Value >= 0) RowInView(Value);
   if (OnFocusedRowChanged) OnFocusedRowChanged(this);
   Invalidate();
@@ -1104,7 +1108,7 @@ void TKxTFDays::SetFocusedCol(Integer Value) {
   if (Value == FFocusedCol) return;
   if (Value < -1 || Value >= FCols->Count()) throw EKxTFDaysError(RsEColumnIndexOutOfBounds);
   FFocusedCol = Value;
-  if (!Designing() && CanFocus()) SetFocus();
+  FocusView();
   if (FCols->Updating()) return;
   if (Value >= 0) ColInView(Value);
   if (OnFocusedColChanged) OnFocusedColChanged(this);

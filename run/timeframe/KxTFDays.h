@@ -867,6 +867,8 @@ class TKxTFDays : public TKxTFControl {
     Invalidate();
   }
   void Refresh3();
+  // Takes the input focus when the view can have it (not at design time).
+  void FocusView();
   void RefreshMaps();
   // The focused row named the time Time before a change of the rows: it
   // names that time again afterwards, or the last row.
