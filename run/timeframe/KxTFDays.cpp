@@ -348,6 +348,14 @@ void TKxTFDays::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS; return;
     case WM_ERASEBKGND: Message.Result = 0; return;
+    case CN_REQUESTREFRESH: {
+      auto* Sched = reinterpret_cast<TKxTFSched*>(Message.WParam);
+      for (TCollectionItem* I : *FCols) {
+        auto* C = static_cast<TKxTFDaysCol*>(I);
+        if (!Sched || C->Schedule() == Sched) C->RefreshMap();
+      }
+      break;
+    }
     case CM_FONTCHANGED:
       FHdrAttr->ParentFontChanged();
       FSelHdrAttr->ParentFontChanged();
