@@ -25,7 +25,10 @@ void QuietAssign(TFont* Font, TFont* Source) {
 // TKxTFDaysHdrAttr
 // ---------------------------------------------------------------------------
 TKxTFDaysHdrAttr::TKxTFDaysHdrAttr(TKxTFDays* Owner)
-    : FOwner(Owner), FFont(OwnerFontCopy(Owner)), FParentFont(Owner != nullptr) {
+    : FOwner(Owner),
+      FFont(OwnerFontCopy(Owner)),
+      FParentFont(Owner != nullptr),
+      FInitialParentFont(FParentFont) {
   BindFont();
 }
 
@@ -553,6 +556,7 @@ TKxTFDaysBlockProps::TKxTFDaysBlockProps(TKxTFDays* Owner)
       FBlockHdrAttr(std::make_unique<TKxTFDaysHdrAttr>(Owner)),
       FSelBlockHdrAttr(std::make_unique<TKxTFDaysHdrAttr>(Owner)) {
   FSelBlockHdrAttr->GetFont()->SetColor(clBlack);
+  FSelBlockHdrAttr->KeepAsInitial();
 }
 
 TKxTFDaysBlockProps::~TKxTFDaysBlockProps() = default;

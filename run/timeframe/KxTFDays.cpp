@@ -34,7 +34,10 @@ VCL_CLASS_EX(TKxTFDaysHdrAttr, TPersistent, nullptr, {
   Published<H>(Rec)
       .Prop("Color", &H::GetColor, &H::SetColor).Type(TypeInfoColor()).Default(clBtnFace)
       .Prop("Font", &H::GetFont, &H::SetFont)
-      .Prop("ParentFont", &H::GetParentFont, &H::SetParentFont).Default(1)
+      // Instances start off differently (a selected header's font is set),
+      // so each is stored where it differs from its own start.
+      .Prop("ParentFont", &H::GetParentFont, &H::SetParentFont).NoDefault()
+      .Stored(&H::ParentFontStored)
       .Prop("Frame3D", &H::GetFrame3D, &H::SetFrame3D).Default(1)
       .Prop("FrameColor", &H::GetFrameColor, &H::SetFrameColor).Type(TypeInfoColor()).NoDefault()
       .Prop("TitleRotation", &H::GetTitleRotation, &H::SetTitleRotation).Default(0);
@@ -45,7 +48,8 @@ VCL_CLASS_EX(TKxTFDaysApptAttr, TPersistent, nullptr, {
   Published<A>(Rec)
       .Prop("Color", &A::GetColor, &A::SetColor).Type(TypeInfoColor()).NoDefault()
       .Prop("Font", &A::GetFont, &A::SetFont)
-      .Prop("ParentFont", &A::GetParentFont, &A::SetParentFont).Default(1)
+      .Prop("ParentFont", &A::GetParentFont, &A::SetParentFont).NoDefault()
+      .Stored(&A::ParentFontStored)
       .Prop("FrameColor", &A::GetFrameColor, &A::SetFrameColor).Type(TypeInfoColor()).Default(0)
       .Prop("FrameWidth", &A::GetFrameWidth, &A::SetFrameWidth).Default(1);
 })
@@ -57,7 +61,8 @@ VCL_CLASS_EX(TKxTFDaysFancyRowHdrAttr, TPersistent, nullptr, {
       .Prop("Hr2400", &F::GetHr2400, &F::SetHr2400).Default(0)
       .Prop("MinorFont", &F::GetMinorFont, &F::SetMinorFont)
       .Prop("MajorFont", &F::GetMajorFont, &F::SetMajorFont)
-      .Prop("TickColor", &F::GetTickColor, &F::SetTickColor).Type(TypeInfoColor()).Default(clGray)
+      .Prop("TickColor", &F::GetTickColor, &F::SetTickColor).Type(TypeInfoColor()).NoDefault()
+      .Stored(&F::TickColorStored)
       .Prop("OnlyShow00Minutes", &F::GetOnlyShow00Minutes, &F::SetOnlyShow00Minutes).Default(1);
 })
 
@@ -271,11 +276,14 @@ TKxTFDays::TKxTFDays(TComponent* AOwner) : TKxTFControl(AOwner), FOptions(Defaul
   FSelGroupHdrAttr = std::make_unique<TKxTFDaysHdrAttr>(this);
   FSelHdrAttr->GetFont()->SetColor(clBlack);
   FSelGroupHdrAttr->GetFont()->SetColor(clBlack);
+  FSelHdrAttr->KeepAsInitial();
+  FSelGroupHdrAttr->KeepAsInitial();
   FFancyRowHdrAttr = std::make_unique<TKxTFDaysFancyRowHdrAttr>(this);
   FSelFancyRowHdrAttr = std::make_unique<TKxTFDaysFancyRowHdrAttr>(this);
   FSelFancyRowHdrAttr->SetTickColor(clBlack);
   FSelFancyRowHdrAttr->GetMinorFont()->SetColor(clBlack);
   FSelFancyRowHdrAttr->GetMajorFont()->SetColor(clBlack);
+  FSelFancyRowHdrAttr->KeepAsInitial();
   FSelCellAttr = std::make_unique<TKxTFSelCellAttr>(this);
   FApptBar = std::make_unique<TKxTFDaysApptBar>(this);
   FCols = std::make_unique<TKxTFDaysCols>(this);

@@ -92,6 +92,10 @@ class TKxTFDaysHdrAttr : public TPersistent {
   void FontChange(TObject* Sender);
   void ParentFontChanged();
   TKxTFDays* Owner() const { return FOwner; }
+  // Makes the present values the ones a form file may leave out; for owners
+  // that start an attribute off differently from its siblings.
+  void KeepAsInitial() { FInitialParentFont = FParentFont; }
+  bool ParentFontStored() const { return FParentFont != FInitialParentFont; }
 
  private:
   void BindFont();
@@ -102,6 +106,7 @@ class TKxTFDaysHdrAttr : public TPersistent {
   bool FFrame3D = true;
   TColor FFrameColor = clBlack;
   Integer FTitleRotation = 0;
+  bool FInitialParentFont;
 };
 
 // Look of an appointment.
@@ -124,6 +129,7 @@ class TKxTFDaysApptAttr : public TPersistent {
   virtual void Change();
   virtual void FontChange(TObject* Sender);
   virtual void ParentFontChanged();
+  bool ParentFontStored() const { return FParentFont != (FOwner != nullptr); }
 
  private:
   void BindFont();
@@ -156,6 +162,8 @@ class TKxTFDaysFancyRowHdrAttr : public TPersistent {
   void Assign(TPersistent* Source) override;
   virtual void Change();
   virtual void FontChange(TObject* Sender);
+  void KeepAsInitial() { FInitialTickColor = FTickColor; }
+  bool TickColorStored() const { return FTickColor != FInitialTickColor; }
 
  private:
   void BindFonts(bool On);
@@ -166,6 +174,7 @@ class TKxTFDaysFancyRowHdrAttr : public TPersistent {
   TColor FTickColor = clGray;
   bool FOnlyShow00Minutes = true;
   TKxTFDays* FOwner;
+  TColor FInitialTickColor = clGray;
 };
 
 // Base of the small attribute objects whose Change repaints the owning view.
