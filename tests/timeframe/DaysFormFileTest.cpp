@@ -221,7 +221,7 @@ TEST_P(DaysFormFileTest, GeometryColumnsAndBlocksComeBack) {
   Integer S, E;
   W->GetBlockStartEndRows(8, S, E);
   EXPECT_EQ(S, 8);
-  EXPECT_EQ(E, 11);
+  EXPECT_EQ(E, 13);
 }
 
 TEST_P(DaysFormFileTest, TemplatesRebuildTheirColumnsOnLoading) {
