@@ -490,10 +490,15 @@ class TKxTFApptMap : public TObject {
   Integer Count(Integer Row) const { return FMatrix.GetData(Row, -1); }
   // The map column of the last appointment on the row.
   Integer LastMapCol(Integer Row) const;
+  // The lowest map column free on every row of StartRow..EndRow.
+  Integer FirstFreeMapCol(Integer StartRow, Integer EndRow) const;
   TKxTFDaysCol* FCol;
   TKxTFSparseMatrix FMatrix;
   // Appointments by the handle the matrix stores for them.
   std::vector<TKxTFAppt*> FAppts;
+  // Occupied map columns of each row as bits, so that placing an
+  // appointment does not probe the matrix column by column.
+  std::vector<std::vector<UInt64>> FUsed;
 };
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // column.
 #include "KxTFDays.h"
 
+#include <bit>
 #include <cmath>
 
 #include "SysUtils.h"
@@ -22,6 +23,18 @@ Integer TKxTFApptMap::RowCount() const {
 void TKxTFApptMap::Clear() {
   FMatrix.Clear();
   FAppts.clear();
+  FUsed.clear();
+}
+
+Integer TKxTFApptMap::FirstFreeMapCol(Integer StartRow, Integer EndRow) const {
+  for (size_t W = 0;; ++W) {
+    UInt64 Taken = W == 0 ? 1 : 0;  // bit 0 stands for map column 0, never used
+    for (Integer R = StartRow; R <= EndRow; ++R) {
+      const auto& Bits = FUsed[size_t(R)];
+      if (W < Bits.size()) Taken |= Bits[W];
+    }
+    if (Taken != ~UInt64(0)) return Integer(W * 64 + size_t(std::countr_one(Taken)));
+  }
 }
 
 TKxTFAppt* TKxTFApptMap::GetLocation(Integer Row, Integer MapCol) const {
@@ -38,21 +51,18 @@ void TKxTFApptMap::Add(TKxTFAppt* Appt) {
   StartRow = std::max(StartRow, 0);
   EndRow = std::min(EndRow, RowCount() - 1);
   if (EndRow < StartRow) return;
+  if (FUsed.size() < size_t(EndRow + 1)) FUsed.resize(size_t(EndRow + 1));
   // First fit: the lowest map column free on every row of the range.
-  Integer C = 1;
-  for (Integer R = StartRow; R <= EndRow;) {
-    if (FMatrix.GetData(R, C) != 0) {
-      ++C;
-      R = StartRow;
-    } else {
-      ++R;
-    }
-  }
+  const Integer C = FirstFreeMapCol(StartRow, EndRow);
   FAppts.push_back(Appt);
   const Integer Handle = Integer(FAppts.size());
+  const size_t Word = size_t(C) / 64;
   for (Integer R = StartRow; R <= EndRow; ++R) {
     FMatrix.SetData(R, C, Handle);
     FMatrix.SetData(R, -1, Count(R) + 1);
+    auto& Bits = FUsed[size_t(R)];
+    if (Bits.size() <= Word) Bits.resize(Word + 1);
+    Bits[Word] |= UInt64(1) << (C % 64);
   }
 }
 
