@@ -120,9 +120,13 @@ VCL_CLASS_EX(TKxTFDaysScrollBar, TScrollBar, &DefaultFactory<TKxTFDaysScrollBar>
   using S = TKxTFDaysScrollBar;
   Published<S>(Rec)
       .Prop("LargeChange", &S::GetLargeChangeValue, &S::SetLargeChangeValue).Default(1);
+  Published<S>(Rec).RedeclareDefaults({{"Ctl3D", 0}, {"ParentCtl3D", 0}});
 })
 
-VCL_CLASS_EX(TKxTFInPlaceApptEditor, TMemo, &DefaultFactory<TKxTFInPlaceApptEditor>, (void)0)
+VCL_CLASS_EX(TKxTFInPlaceApptEditor, TMemo, &DefaultFactory<TKxTFInPlaceApptEditor>, {
+  Published<TKxTFInPlaceApptEditor>(Rec).RedeclareDefaults(
+      {{"Ctl3D", 0}, {"ParentCtl3D", 0}, {"BorderStyle", bsNone}});
+})
 VCL_CLASS_EX(TKxTFCompNamesList, TStringList, &DefaultFactory<TKxTFCompNamesList>, (void)0)
 
 VCL_CLASS_EX(TKxTFDaysTimeBlock, TCollectionItem, &DefaultFactory<TKxTFDaysTimeBlock>, {
@@ -330,8 +334,12 @@ void TKxTFDays::Loaded() {
   TKxTFControl::Loaded();
   CheckSBVis();
   CheckSBParams();
+  // A template lays its columns out again; the left column read from the
+  // file stays where it still names a column.
+  const Integer KeepLeft = FLeftCol;
   FTemplate->UpdateGrid();
   FCols->RememberCount();
+  if (KeepLeft >= 0 && KeepLeft < FCols->Count()) FLeftCol = KeepLeft;
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Connect();
   AlignScrollBars();
 }

@@ -230,9 +230,11 @@ TEST_P(DaysFormFileTest, TemplatesRebuildTheirColumnsOnLoading) {
   T->SetLinearStartDate(DayA);
   T->SetLinearDayCount(3);
   T->SetActiveTemplate(agtLinear);
+  V->SetLeftCol(2);
   auto Copy = RoundTrip();
   TKxTFDays* W = DaysOf(Copy.get());
   ASSERT_EQ(W->GetCols()->Count(), 3);
+  EXPECT_EQ(W->GetLeftCol(), 2);
   EXPECT_NEAR(W->GetCols()->Items(2)->GetSchedDate(), DayA + 2, 1e-9);
   EXPECT_EQ(W->GetTemplate()->GetActiveTemplate(), agtLinear);
   EXPECT_EQ(W->GetTemplate()->GetLinearDayCount(), 3);
