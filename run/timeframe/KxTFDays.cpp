@@ -1195,14 +1195,25 @@ void TKxTFDays::RelSchedNotification(TKxTFSched* Schedule) {
   TKxTFControl::RelSchedNotification(Schedule);
 }
 
+void TKxTFDays::SetScheduleManager(TKxTFScheduleManager* Value) {
+  if (Value == FScheduleManager) return;
+  for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Disconnect();
+  TKxTFControl::SetScheduleManager(Value);
+  for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Connect();
+}
+
 void TKxTFDays::ReleaseSchedule(const String& SchedName, TDateTime SchedDate) {
-  if (FScheduleManager && !FScheduleManager->IsDestroying())
-    for (TCollectionItem* I : *FCols) {
-      auto* C = static_cast<TKxTFDaysCol*>(I);
-      if (C->Connected() && SameTFKey(C->GetSchedName(), SchedName) &&
-          std::trunc(C->GetSchedDate()) == std::trunc(SchedDate))
-        return;
-    }
+  for (TCollectionItem* I : *FCols) {
+    auto* C = static_cast<TKxTFDaysCol*>(I);
+    if (!C->Connected() || !SameTFKey(C->GetSchedName(), SchedName) ||
+        std::trunc(C->GetSchedDate()) != std::trunc(SchedDate))
+      continue;
+    // A manager going away frees the schedule: no column may keep it.
+    if (!FScheduleManager || FScheduleManager->IsDestroying())
+      C->Disconnect();
+    else
+      return;
+  }
   TKxTFControl::ReleaseSchedule(SchedName, SchedDate);
 }
 

@@ -848,6 +848,8 @@ class TKxTFDays : public TKxTFControl {
   virtual void FinishEditAppt() {}
   TKxTFAppt* GetSelAppt() const { return FSelAppt; }
 
+  // Columns let go of the old manager's schedules and connect to the new one's.
+  void SetScheduleManager(TKxTFScheduleManager* Value);
   void RefreshControl() override;
   void ReqSchedNotification(TKxTFSched* Schedule) override;
   void RelSchedNotification(TKxTFSched* Schedule) override;

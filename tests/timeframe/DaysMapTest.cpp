@@ -252,3 +252,38 @@ TEST_F(DaysMapTest, MapDumpGoesToTheFolderGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manager going away, or the view leaving it, takes the schedules and
+// their appointments out of every column.
+TEST_F(DaysMapTest, ColumnsLetGoOfSchedulesWhenTheManagerGoes) {
+  for (bool FreeManager : {false, true}) {
+    SCOPED_TRACE(FreeManager);
+    if (!M) {
+      M = std::make_unique<TKxTFScheduleManager>(nullptr);
+      Store.Bind(*M);
+      V->SetScheduleManager(M.get());
+    }
+    Appt("A" + IntToStr(Integer(FreeManager)), 9, 0, 10, 0);
+    TKxTFDaysCol* Col = Column();
+    Column();  // a second column on the same schedule
+    ASSERT_TRUE(Col->Connected());
+    const TRect Cell = V->VirtualCellRect(0, 18);
+    if (FreeManager) {
+      M.reset();
+    } else {
+      V->SetScheduleManager(nullptr);
+      M->Flush(true);
+    }
+    EXPECT_FALSE(Col->Connected());
+    EXPECT_FALSE(V->GetCols()->Items(1)->Connected());
+    EXPECT_EQ(Col->MapColCount(18), 0);
+    EXPECT_EQ(V->PtToCell(Cell.Left + 1, Cell.Top + 1).Appt, nullptr);
+    V->RefreshControl();
+    V->GetCols()->Clear();
+    M.reset();
+  }
+}
+
+}  // namespace
