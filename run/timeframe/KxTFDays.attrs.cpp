@@ -539,18 +539,6 @@ TKxTFDaysTimeBlock* TKxTFDaysTimeBlocks::BlockByName(const String& Name) const {
   return B;
 }
 
-void TKxTFDaysTimeBlocks::Assign(TPersistent* Source) {
-  auto* S = dynamic_cast<TKxTFDaysTimeBlocks*>(Source);
-  if (!S) return TCollection::Assign(Source);
-  BeginUpdate();
-  struct TEnd {
-    TCollection* C;
-    ~TEnd() { C->EndUpdate(); }
-  } End{this};
-  Clear();
-  for (TCollectionItem* I : *S) Add()->Assign(I);
-}
-
 TKxTFDaysBlockProps::TKxTFDaysBlockProps(TKxTFDays* Owner)
     : FOwner(Owner),
       FBlockHdrAttr(std::make_unique<TKxTFDaysHdrAttr>(Owner)),

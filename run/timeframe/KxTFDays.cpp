@@ -505,17 +505,7 @@ void TKxTFDays::SetGridStartTime(TDateTime Value) {
   const TDateTime TopTime = FTopRow < RowCount() ? RowToTime(FTopRow) : FGridStartTime;
   const TDateTime FocusTime = FFocusedRow >= 0 ? RowToTime(FFocusedRow) : -1;
   FGridStartTime = Value;
-  ClearSelection();
-  FollowFocusedRow(FocusTime);
-  if (Loading()) return;
-  RefreshMaps();
-  if (PossVisibleRows() < RowCount()) {
-    const Integer Row = TopTime >= FGridStartTime ? TimeToRow(TopTime) : 0;
-    FTopRow = std::max(std::min(Row, RowCount() - VisibleRows()), 0);
-  } else {
-    FTopRow = 0;
-  }
-  Refresh3();
+  GridTimesChanged(TopTime, FocusTime);
 }
 
 void TKxTFDays::SetGridEndTime(TDateTime Value) {
@@ -525,6 +515,10 @@ void TKxTFDays::SetGridEndTime(TDateTime Value) {
   const TDateTime TopTime = FTopRow < RowCount() ? RowToTime(FTopRow) : FGridStartTime;
   const TDateTime FocusTime = FFocusedRow >= 0 ? RowToTime(FFocusedRow) : -1;
   FGridEndTime = Value;
+  GridTimesChanged(TopTime, FocusTime);
+}
+
+void TKxTFDays::GridTimesChanged(TDateTime TopTime, TDateTime FocusTime) {
   ClearSelection();
   FollowFocusedRow(FocusTime);
   if (Loading()) return;

@@ -415,7 +415,6 @@ class TKxTFDaysTimeBlocks : public TCollection {
   TKxTFDaysTimeBlock* Items(Integer I) const { return static_cast<TKxTFDaysTimeBlock*>(GetItem(I)); }
   TKxTFDaysTimeBlock* FindBlock(const String& Name) const;
   TKxTFDaysTimeBlock* BlockByName(const String& Name) const;
-  void Assign(TPersistent* Source) override;
   TPersistent* GetOwner() const override;
   TKxTFDays* View() const { return FView; }
 
@@ -574,7 +573,6 @@ class TKxTFDaysCols : public TCollection {
   void EnsureMaxColWidth();
   void MoveCol(Integer CurIndex, Integer NewIndex);
   void UpdateTitles();
-  void Assign(TPersistent* Source) override;
   TKxTFDays* View() const { return FView; }
   bool Adding() const { return FAdding; }
   bool Sizing() const { return FSizing; }
@@ -889,7 +887,8 @@ class TKxTFDays : public TKxTFControl {
   // The focused row named the time Time before a change of the rows: it
   // names that time again afterwards, or the last row.
   void FollowFocusedRow(TDateTime Time);
-  void GridTimesChanged();
+  // After the grid times changed: rows follow their times, maps are rebuilt.
+  void GridTimesChanged(TDateTime TopTime, TDateTime FocusTime);
   Integer MinutesOf(TDateTime T) const;
   Integer ColLeft(Integer Col) const;
   void PaintWeekendPic();

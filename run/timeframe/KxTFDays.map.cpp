@@ -428,18 +428,6 @@ void TKxTFDaysCols::UpdateTitles() {
   for (TCollectionItem* I : *this) static_cast<TKxTFDaysCol*>(I)->UpdateTitles();
 }
 
-void TKxTFDaysCols::Assign(TPersistent* Source) {
-  auto* S = dynamic_cast<TKxTFDaysCols*>(Source);
-  if (!S) return TCollection::Assign(Source);
-  BeginUpdate();
-  struct TEnd {
-    TCollection* C;
-    ~TEnd() { C->EndUpdate(); }
-  } End{this};
-  Clear();
-  for (TCollectionItem* I : *S) Add()->Assign(I);
-}
-
 void TKxTFDaysCols::Update(TCollectionItem*) {
   if (!FView || FView->Loading()) return;
   FUpdating = true;
