@@ -22,9 +22,9 @@ void QuietAssign(TFont* Font, TFont* Source) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// TKxTFDaysHdrAttr
+// Header and appointment attributes
 // ---------------------------------------------------------------------------
-TKxTFDaysHdrAttr::TKxTFDaysHdrAttr(TKxTFDays* Owner)
+TKxTFDaysFontAttr::TKxTFDaysFontAttr(TKxTFDays* Owner)
     : FOwner(Owner),
       FFont(OwnerFontCopy(Owner)),
       FParentFont(Owner != nullptr),
@@ -32,19 +32,13 @@ TKxTFDaysHdrAttr::TKxTFDaysHdrAttr(TKxTFDays* Owner)
   BindFont();
 }
 
-TKxTFDaysHdrAttr::~TKxTFDaysHdrAttr() { FFont->OnChange = nullptr; }
+TKxTFDaysFontAttr::~TKxTFDaysFontAttr() { FFont->OnChange = nullptr; }
 
-void TKxTFDaysHdrAttr::BindFont() {
-  FFont->OnChange = TNotifyEvent::Bind<&TKxTFDaysHdrAttr::FontChange>(this);
+void TKxTFDaysFontAttr::BindFont() {
+  FFont->OnChange = TNotifyEvent::Bind<&TKxTFDaysFontAttr::FontChange>(this);
 }
 
-void TKxTFDaysHdrAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
-}
-
-void TKxTFDaysHdrAttr::SetFont(TFont* Value) {
+void TKxTFDaysFontAttr::SetFont(TFont* Value) {
   if (Value == FFont.get()) return;
   FFont->Assign(Value);
   BindFont();
@@ -52,131 +46,75 @@ void TKxTFDaysHdrAttr::SetFont(TFont* Value) {
   Change();
 }
 
-void TKxTFDaysHdrAttr::SetParentFont(bool Value) {
+void TKxTFDaysFontAttr::SetParentFont(bool Value) {
   if (Value && FOwner) FFont->Assign(FOwner->GetFont());
   FParentFont = Value;
 }
 
-void TKxTFDaysHdrAttr::SetFrame3D(bool Value) {
-  if (Value == FFrame3D) return;
-  FFrame3D = Value;
-  Change();
-}
-
-void TKxTFDaysHdrAttr::SetFrameColor(TColor Value) {
-  if (Value == FFrameColor) return;
-  FFrameColor = Value;
-  Change();
-}
-
-void TKxTFDaysHdrAttr::SetTitleRotation(Integer Value) {
-  if (Value == FTitleRotation) return;
-  FTitleRotation = Value;
-  Change();
-}
-
-void TKxTFDaysHdrAttr::Change() {
+void TKxTFDaysFontAttr::Change() {
   if (FOwner) FOwner->Invalidate();
 }
 
-void TKxTFDaysHdrAttr::FontChange(TObject*) {
+void TKxTFDaysFontAttr::FontChange(TObject*) {
   FParentFont = false;
   Change();
 }
 
-void TKxTFDaysHdrAttr::ParentFontChanged() {
+void TKxTFDaysFontAttr::ParentFontChanged() {
   if (FParentFont && FOwner) QuietAssign(FFont.get(), FOwner->GetFont());
 }
+
+void TKxTFDaysFontAttr::AssignFont(TKxTFDaysFontAttr* Source) {
+  FFont->Assign(Source->FFont.get());
+  BindFont();
+  SetParentFont(Source->FParentFont);
+}
+
+namespace {
+// Runs the attribute's Change when the copy ends, however it ends.
+struct TChangeAtEnd {
+  TKxTFDaysFontAttr* A;
+  ~TChangeAtEnd() { A->Change(); }
+};
+
+template <class T>
+void SetAndChange(TKxTFDaysFontAttr* A, T& Field, const T& Value) {
+  if (Field == Value) return;
+  Field = Value;
+  A->Change();
+}
+}  // namespace
+
+void TKxTFDaysHdrAttr::SetColor(TColor Value) { SetAndChange(this, FColor, Value); }
+void TKxTFDaysHdrAttr::SetFrame3D(bool Value) { SetAndChange(this, FFrame3D, Value); }
+void TKxTFDaysHdrAttr::SetFrameColor(TColor Value) { SetAndChange(this, FFrameColor, Value); }
+void TKxTFDaysHdrAttr::SetTitleRotation(Integer Value) { SetAndChange(this, FTitleRotation, Value); }
 
 void TKxTFDaysHdrAttr::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TKxTFDaysHdrAttr*>(Source);
   if (!S) return TPersistent::Assign(Source);
-  FParentFont = false;
-  struct TChangeAtEnd {
-    TKxTFDaysHdrAttr* A;
-    ~TChangeAtEnd() { A->Change(); }
-  } AtEnd{this};
+  TChangeAtEnd AtEnd{this};
+  SetParentFont(false);
   SetFrame3D(S->FFrame3D);
   FColor = S->FColor;
-  FFont->Assign(S->FFont.get());
-  BindFont();
-  SetParentFont(S->FParentFont);
+  AssignFont(S);
   FFrameColor = S->FFrameColor;
   FTitleRotation = S->FTitleRotation;
 }
 
-// ---------------------------------------------------------------------------
-// TKxTFDaysApptAttr
-// ---------------------------------------------------------------------------
-TKxTFDaysApptAttr::TKxTFDaysApptAttr(TKxTFDays* Owner)
-    : FFont(OwnerFontCopy(Owner)), FParentFont(Owner != nullptr), FOwner(Owner) {
-  BindFont();
-}
-
-TKxTFDaysApptAttr::~TKxTFDaysApptAttr() { FFont->OnChange = nullptr; }
-
-void TKxTFDaysApptAttr::BindFont() {
-  FFont->OnChange = TNotifyEvent::Bind<&TKxTFDaysApptAttr::FontChange>(this);
-}
-
-void TKxTFDaysApptAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
-}
-
-void TKxTFDaysApptAttr::SetFont(TFont* Value) {
-  if (Value == FFont.get()) return;
-  FFont->Assign(Value);
-  BindFont();
-  if (FOwner) FParentFont = Value == FOwner->GetFont();
-  Change();
-}
-
-void TKxTFDaysApptAttr::SetParentFont(bool Value) {
-  if (Value && FOwner) FFont->Assign(FOwner->GetFont());
-  FParentFont = Value;
-}
-
-void TKxTFDaysApptAttr::SetFrameColor(TColor Value) {
-  if (Value == FFrameColor) return;
-  FFrameColor = Value;
-  Change();
-}
-
-void TKxTFDaysApptAttr::SetFrameWidth(Integer Value) {
-  if (Value == FFrameWidth) return;
-  FFrameWidth = Value;
-  Change();
-}
-
-void TKxTFDaysApptAttr::Change() {
-  if (FOwner) FOwner->Invalidate();
-}
-
-void TKxTFDaysApptAttr::FontChange(TObject*) {
-  FParentFont = false;
-  Change();
-}
-
-void TKxTFDaysApptAttr::ParentFontChanged() {
-  if (FParentFont && FOwner) QuietAssign(FFont.get(), FOwner->GetFont());
-}
+void TKxTFDaysApptAttr::SetColor(TColor Value) { SetAndChange(this, FColor, Value); }
+void TKxTFDaysApptAttr::SetFrameColor(TColor Value) { SetAndChange(this, FFrameColor, Value); }
+void TKxTFDaysApptAttr::SetFrameWidth(Integer Value) { SetAndChange(this, FFrameWidth, Value); }
 
 void TKxTFDaysApptAttr::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TKxTFDaysApptAttr*>(Source);
   if (!S) return TPersistent::Assign(Source);
-  FParentFont = false;
-  struct TChangeAtEnd {
-    TKxTFDaysApptAttr* A;
-    ~TChangeAtEnd() { A->Change(); }
-  } AtEnd{this};
+  TChangeAtEnd AtEnd{this};
+  SetParentFont(false);
   FFrameWidth = S->FFrameWidth;
   FFrameColor = S->FFrameColor;
   FColor = S->FColor;
-  FFont->Assign(S->FFont.get());
-  BindFont();
-  SetParentFont(S->FParentFont);
+  AssignFont(S);
 }
 
 // ---------------------------------------------------------------------------

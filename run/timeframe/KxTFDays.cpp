@@ -29,7 +29,9 @@ const TTFDaysOfWeek DefaultWeekend{dowSunday, dowSaturday};
 constexpr TColor clDaysSilver = clSilver;
 }  // namespace
 
-VCL_CLASS_EX(TKxTFDaysHdrAttr, TPersistent, nullptr, {
+VCL_CLASS_EX(TKxTFDaysFontAttr, TPersistent, nullptr, (void)0)
+
+VCL_CLASS_EX(TKxTFDaysHdrAttr, TKxTFDaysFontAttr, nullptr, {
   using H = TKxTFDaysHdrAttr;
   Published<H>(Rec)
       .Prop("Color", &H::GetColor, &H::SetColor).Type(TypeInfoColor()).Default(clBtnFace)
@@ -43,7 +45,7 @@ VCL_CLASS_EX(TKxTFDaysHdrAttr, TPersistent, nullptr, {
       .Prop("TitleRotation", &H::GetTitleRotation, &H::SetTitleRotation).Default(0);
 })
 
-VCL_CLASS_EX(TKxTFDaysApptAttr, TPersistent, nullptr, {
+VCL_CLASS_EX(TKxTFDaysApptAttr, TKxTFDaysFontAttr, nullptr, {
   using A = TKxTFDaysApptAttr;
   Published<A>(Rec)
       .Prop("Color", &A::GetColor, &A::SetColor).Type(TypeInfoColor()).NoDefault()

@@ -69,18 +69,45 @@ using TKxTFListMoveEvent = TEvent<void(TObject* Sender, Integer CurIndex, Intege
 // Attribute objects
 // ---------------------------------------------------------------------------
 
-// Look of a header band (column, row, group and block headers).
-class TKxTFDaysHdrAttr : public TPersistent {
-  VCL_DECLARE_CLASS(TKxTFDaysHdrAttr, TPersistent)
+// What header and appointment attributes share: a font of their own that
+// follows the owning view's while ParentFont is set.
+class TKxTFDaysFontAttr : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFDaysFontAttr, TPersistent)
  public:
-  explicit TKxTFDaysHdrAttr(TKxTFDays* Owner);
-  ~TKxTFDaysHdrAttr() override;
-  TColor GetColor() const { return FColor; }
-  void SetColor(TColor Value);
+  explicit TKxTFDaysFontAttr(TKxTFDays* Owner);
+  ~TKxTFDaysFontAttr() override;
   TFont* GetFont() const { return FFont.get(); }
   void SetFont(TFont* Value);
   bool GetParentFont() const { return FParentFont; }
   void SetParentFont(bool Value);
+  virtual void Change();
+  virtual void FontChange(TObject* Sender);
+  virtual void ParentFontChanged();
+  TKxTFDays* Owner() const { return FOwner; }
+  // Makes the present values the ones a form file may leave out; for owners
+  // that start an attribute off differently from its siblings.
+  void KeepAsInitial() { FInitialParentFont = FParentFont; }
+  bool ParentFontStored() const { return FParentFont != FInitialParentFont; }
+
+ protected:
+  // Copies Source's font and parent-font setting, as Assign does.
+  void AssignFont(TKxTFDaysFontAttr* Source);
+  TKxTFDays* FOwner;
+
+ private:
+  void BindFont();
+  std::unique_ptr<TFont> FFont;
+  bool FParentFont;
+  bool FInitialParentFont;
+};
+
+// Look of a header band (column, row, group and block headers).
+class TKxTFDaysHdrAttr : public TKxTFDaysFontAttr {
+  VCL_DECLARE_CLASS(TKxTFDaysHdrAttr, TKxTFDaysFontAttr)
+ public:
+  using TKxTFDaysFontAttr::TKxTFDaysFontAttr;
+  TColor GetColor() const { return FColor; }
+  void SetColor(TColor Value);
   bool GetFrame3D() const { return FFrame3D; }
   void SetFrame3D(bool Value);
   TColor GetFrameColor() const { return FFrameColor; }
@@ -88,57 +115,31 @@ class TKxTFDaysHdrAttr : public TPersistent {
   Integer GetTitleRotation() const { return FTitleRotation; }
   void SetTitleRotation(Integer Value);
   void Assign(TPersistent* Source) override;
-  void Change();
-  void FontChange(TObject* Sender);
-  void ParentFontChanged();
-  TKxTFDays* Owner() const { return FOwner; }
-  // Makes the present values the ones a form file may leave out; for owners
-  // that start an attribute off differently from its siblings.
-  void KeepAsInitial() { FInitialParentFont = FParentFont; }
-  bool ParentFontStored() const { return FParentFont != FInitialParentFont; }
 
  private:
-  void BindFont();
-  TKxTFDays* FOwner;
   TColor FColor = clBtnFace;
-  std::unique_ptr<TFont> FFont;
-  bool FParentFont;
   bool FFrame3D = true;
   TColor FFrameColor = clBlack;
   Integer FTitleRotation = 0;
-  bool FInitialParentFont;
 };
 
 // Look of an appointment.
-class TKxTFDaysApptAttr : public TPersistent {
-  VCL_DECLARE_CLASS(TKxTFDaysApptAttr, TPersistent)
+class TKxTFDaysApptAttr : public TKxTFDaysFontAttr {
+  VCL_DECLARE_CLASS(TKxTFDaysApptAttr, TKxTFDaysFontAttr)
  public:
-  explicit TKxTFDaysApptAttr(TKxTFDays* Owner);
-  ~TKxTFDaysApptAttr() override;
+  using TKxTFDaysFontAttr::TKxTFDaysFontAttr;
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value);
-  TFont* GetFont() const { return FFont.get(); }
-  void SetFont(TFont* Value);
-  bool GetParentFont() const { return FParentFont; }
-  void SetParentFont(bool Value);
   TColor GetFrameColor() const { return FFrameColor; }
   void SetFrameColor(TColor Value);
   Integer GetFrameWidth() const { return FFrameWidth; }
   void SetFrameWidth(Integer Value);
   void Assign(TPersistent* Source) override;
-  virtual void Change();
-  virtual void FontChange(TObject* Sender);
-  virtual void ParentFontChanged();
-  bool ParentFontStored() const { return FParentFont != (FOwner != nullptr); }
 
  private:
-  void BindFont();
   TColor FColor = clWhite;
-  std::unique_ptr<TFont> FFont;
-  bool FParentFont;
   TColor FFrameColor = clBlack;
   Integer FFrameWidth = 1;
-  TKxTFDays* FOwner;
 };
 
 // The time-of-day row header drawn with ticks.
