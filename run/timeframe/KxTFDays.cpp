@@ -337,11 +337,12 @@ void TKxTFDays::Loaded() {
   CheckSBVis();
   CheckSBParams();
   // A template lays its columns out again; the left column read from the
-  // file stays where it still names a column.
+  // file stays where it still names a column, else the nearest one.
   const Integer KeepLeft = FLeftCol;
   FTemplate->UpdateGrid();
   FCols->RememberCount();
-  if (KeepLeft >= 0 && KeepLeft < FCols->Count()) FLeftCol = KeepLeft;
+  // A file may name a column it does not hold.
+  FLeftCol = FCols->Count() == 0 ? -1 : std::clamp(KeepLeft, 0, FCols->Count() - 1);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Connect();
   AlignScrollBars();
 }

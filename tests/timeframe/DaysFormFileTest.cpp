@@ -3,6 +3,7 @@
 #include "DaysTestSupport.h"
 
 #include "TypInfo.h"
+#include "../formfiles/FormStreamSupport.h"
 
 using namespace tftest;
 
@@ -105,34 +106,10 @@ class DaysFormFileTest : public ::testing::TestWithParam<Format> {
   }
 
   std::unique_ptr<TForm> RoundTrip() {
-    TMemoryStream Bin;
-    Bin.WriteComponent(Src.get());
-    Bin.SetPosition(0);
-    TStringStream Data;
-    if (GetParam() == Format::Text) {
-      TStringStream Text;
-      ObjectBinaryToText(&Bin, &Text);
-      Text.SetPosition(0);
-      ObjectTextToBinary(&Text, &Data);
-    } else {
-      Data.CopyFrom(&Bin, 0);
-    }
-    Data.SetPosition(0);
-    std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
-    Data.ReadComponent(F.get());
-    return F;
+    return formfiles::ReadBack<TForm>(Src.get(), GetParam() == Format::Text);
   }
 
   static TKxTFDays* DaysOf(TForm* F) { return static_cast<TKxTFDays*>(F->FindComponent("Days")); }
-
-  static String TextOf(TComponent* C) {
-    TMemoryStream Bin;
-    Bin.WriteComponent(C);
-    Bin.SetPosition(0);
-    TStringStream Text;
-    ObjectBinaryToText(&Bin, &Text);
-    return Text.DataString();
-  }
 
   std::unique_ptr<TForm> Src;
   TKxTFDays* V;
@@ -249,6 +226,31 @@ TEST_P(DaysFormFileTest, TemplatesRebuildTheirColumnsOnLoading) {
   ASSERT_EQ(W->GetCols()->Count(), 2);
   EXPECT_EQ(W->GetCols()->Items(1)->GetSchedName(), "South");
   EXPECT_NEAR(W->GetCols()->Items(1)->GetSchedDate(), DayA + 1, 1e-9);
+}
+
+// A form file written by hand may name a left column the view does not have.
+TEST_P(DaysFormFileTest, ALeftColumnBeyondTheColumnsIsBroughtIn) {
+  V->GetCols()->Add()->SetSchedule("Room", DayA);
+  V->GetCols()->Add()->SetSchedule("Hall", DayA);
+  V->SetLeftCol(1);
+  TMemoryStream Bin;
+  Bin.WriteComponent(Src.get());
+  Bin.SetPosition(0);
+  TStringStream Text;
+  ObjectBinaryToText(&Bin, &Text);
+  String T = Text.DataString();
+  const size_t At = T.find("LeftCol = 1");
+  ASSERT_NE(At, String::npos) << T;
+  T.replace(At, 11, GetParam() == Format::Text ? "LeftCol = 9" : "LeftCol = -7");
+  TStringStream Edited(T), Again;
+  ObjectTextToBinary(&Edited, &Again);
+  Again.SetPosition(0);
+  std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
+  Again.ReadComponent(F.get());
+  TKxTFDays* W = DaysOf(F.get());
+  EXPECT_EQ(W->GetLeftCol(), GetParam() == Format::Text ? 1 : 0);
+  EXPECT_NO_THROW(W->PtToCell(300, 100));
+  EXPECT_NO_THROW(W->CellRect(0, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DaysFormFileTest, ::testing::Values(Format::Binary, Format::Text));
