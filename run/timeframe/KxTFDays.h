@@ -474,6 +474,9 @@ class TKxTFApptMap : public TObject {
   explicit TKxTFApptMap(TKxTFDaysCol* Col) : FCol(Col) {}
   void Clear();
   void Add(TKxTFAppt* Appt);
+  // Takes a placed appointment out (one that is being freed); the group
+  // counts stay until the next Refresh.
+  void Remove(TKxTFAppt* Appt);
   void ProcessMapGroup(Integer StartRow, Integer EndRow);
   void UpdateMapGroups();
   void Refresh();
@@ -494,8 +497,13 @@ class TKxTFApptMap : public TObject {
   Integer FirstFreeMapCol(Integer StartRow, Integer EndRow) const;
   TKxTFDaysCol* FCol;
   TKxTFSparseMatrix FMatrix;
-  // Appointments by the handle the matrix stores for them.
+  // Appointments by the handle the matrix stores for them, with the rows
+  // and the map column each was given.
   std::vector<TKxTFAppt*> FAppts;
+  struct TPlace {
+    Integer StartRow, EndRow, MapCol;
+  };
+  std::vector<TPlace> FPlaces;
   // Occupied map columns of each row as bits, so that placing an
   // appointment does not probe the matrix column by column.
   std::vector<std::vector<UInt64>> FUsed;

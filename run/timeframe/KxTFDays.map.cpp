@@ -23,6 +23,7 @@ Integer TKxTFApptMap::RowCount() const {
 void TKxTFApptMap::Clear() {
   FMatrix.Clear();
   FAppts.clear();
+  FPlaces.clear();
   FUsed.clear();
 }
 
@@ -55,6 +56,7 @@ void TKxTFApptMap::Add(TKxTFAppt* Appt) {
   // First fit: the lowest map column free on every row of the range.
   const Integer C = FirstFreeMapCol(StartRow, EndRow);
   FAppts.push_back(Appt);
+  FPlaces.push_back({StartRow, EndRow, C});
   const Integer Handle = Integer(FAppts.size());
   const size_t Word = size_t(C) / 64;
   for (Integer R = StartRow; R <= EndRow; ++R) {
@@ -63,6 +65,21 @@ void TKxTFApptMap::Add(TKxTFAppt* Appt) {
     auto& Bits = FUsed[size_t(R)];
     if (Bits.size() <= Word) Bits.resize(Word + 1);
     Bits[Word] |= UInt64(1) << (C % 64);
+  }
+}
+
+void TKxTFApptMap::Remove(TKxTFAppt* Appt) {
+  if (!Appt) return;
+  for (size_t H = 0; H < FAppts.size(); ++H) {
+    if (FAppts[H] != Appt) continue;
+    const TPlace P = FPlaces[H];
+    const size_t Word = size_t(P.MapCol) / 64;
+    for (Integer R = P.StartRow; R <= P.EndRow; ++R) {
+      FMatrix.SetData(R, P.MapCol, 0);
+      FMatrix.SetData(R, -1, Count(R) - 1);
+      FUsed[size_t(R)][Word] &= ~(UInt64(1) << (P.MapCol % 64));
+    }
+    FAppts[H] = nullptr;
   }
 }
 

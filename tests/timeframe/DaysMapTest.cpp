@@ -200,6 +200,33 @@ TEST_F(DaysMapTest, StaleMapRaisesOnRequestButNotInHitTests) {
   EXPECT_EQ(H->GetApptRect(0, A).Top, H->VirtualCellRect(0, 28).Top);
 }
 
+// An appointment freed while the view's refresh is still to come: no map
+// keeps it, the others stay where they were until the refresh.
+TEST_F(DaysMapTest, AFreedAppointmentLeavesTheMapAtOnce) {
+  Appt("A", 9, 0, 10, 0);
+  Appt("B", 9, 30, 10, 30);
+  auto* H = new HeldView(Form.get());
+  H->SetParent(Form.get());
+  H->SetScheduleManager(M.get());
+  TKxTFDaysCol* Col = H->GetCols()->Add();
+  Col->SetSchedule("Room", DayA);
+  TKxTFAppt* B = Find("B");
+  const TRect BRect = H->GetApptRect(0, B);
+  H->Hold = true;
+  delete Find("A");
+  const TRect Cell = H->VirtualCellRect(0, 18);
+  EXPECT_EQ(H->PtToCell(Cell.Left + 1, Cell.Top + 1).Appt, nullptr);
+  EXPECT_EQ(Col->GetFirstAppt(), B);
+  EXPECT_EQ(Col->GetLastAppt(), B);
+  EXPECT_EQ(Col->LocateMapCol(B, 19), 2);
+  EXPECT_EQ(H->GetApptRect(0, B), BRect);
+  EXPECT_EQ(H->PtToCell(BRect.Left + 1, BRect.Top + 1).Appt, B);
+  H->Hold = false;
+  H->RefreshControl();
+  EXPECT_EQ(Col->LocateMapCol(B, 19), 1);
+  EXPECT_EQ(Col->MapColCount(19), 1);
+}
+
 TEST_F(DaysMapTest, NavigationWalksAppointmentsByRowThenSubColumn) {
   Appt("Z", 11, 0, 12, 0);
   Appt("Y", 9, 30, 11, 0);
