@@ -1216,6 +1216,7 @@ void TKxTFDays::ReleaseSchedule(const String& SchedName, TDateTime SchedDate) {
 
 void TKxTFDays::DestroyApptNotification(TKxTFAppt* Appt) {
   if (Appt == FSelAppt) FSelAppt = nullptr;
+  if (Appt == FEditor->Appt) FEditor->Appt = nullptr;
   // No map keeps a freed appointment, whenever the manager's refresh follows.
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Map()->Remove(Appt);
   TKxTFControl::DestroyApptNotification(Appt);

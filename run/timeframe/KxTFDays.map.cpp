@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <unordered_set>
 
 #include "SysUtils.h"
 
@@ -147,7 +148,7 @@ Integer TKxTFApptMap::LocateMapCol(TKxTFAppt* Appt, Integer Row) const {
 
 void TKxTFApptMap::GetAppts(Integer StartRow, Integer EndRow, TStrings* List) const {
   List->Clear();
-  std::vector<TKxTFAppt*> Listed;
+  std::unordered_set<TKxTFAppt*> Listed;
   for (Integer R = StartRow; R <= EndRow; ++R) {
     const Integer Cnt = Count(R);
     Integer Seen = 0;
@@ -155,8 +156,7 @@ void TKxTFApptMap::GetAppts(Integer StartRow, Integer EndRow, TStrings* List) co
       TKxTFAppt* A = GetLocation(R, C);
       if (!A) continue;
       ++Seen;
-      if (std::find(Listed.begin(), Listed.end(), A) != Listed.end()) continue;
-      Listed.push_back(A);
+      if (!Listed.insert(A).second) continue;
       List->AddObject(A->ID(), A);
     }
   }

@@ -133,6 +133,17 @@ TEST_F(DaysAttrsTest, EscapeAfterQuickEntryDiscardsTheNewAppointment) {
   EXPECT_EQ(M->FindAppt("quick"), nullptr);
   EXPECT_FALSE(E->Cancelled());
   EXPECT_TRUE(V->Focused());
+
+  // An appointment freed elsewhere while it is being edited is not freed again.
+  E->SetVisible(true);
+  E->SetFocus();
+  E->Appt = M->dbNewAppt("gone");
+  E->QuickEntry = true;
+  delete M->FindAppt("gone");
+  EXPECT_EQ(E->Appt, nullptr);
+  Key = VK_ESCAPE;
+  E->Perform(WM_KEYDOWN, Key, 0);
+  EXPECT_FALSE(E->GetVisible());
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ TEST_F(DaysMapTest, OverlappingAppointmentsTakeTheLowestFreeSubColumn) {
       {"a long one holding two short ones",
        {{"A", 8, 0, 12, 0, 1, 16, 23}, {"B", 8, 0, 9, 0, 2, 16, 17}, {"C", 11, 0, 12, 0, 2, 22, 23}},
        {{16, 2}, {18, 2}, {20, 2}, {23, 2}, {24, 0}}},
+      // Each appointment overlaps only the next, yet all three form one group.
+      {"a chain of overlaps",
+       {{"A", 8, 0, 9, 0, 1, 16, 17}, {"B", 8, 30, 10, 0, 2, 17, 19}, {"C", 9, 30, 10, 30, 1, 19, 20},
+        {"D", 10, 30, 11, 0, 1, 21, 21}},
+       {{15, 0}, {16, 2}, {18, 2}, {20, 2}, {21, 1}, {22, 0}}},
       {"up to midnight",
        {{"P", 22, 0, 0, 0, 1, 44, 47}, {"Q", 23, 0, 23, 30, 2, 46, 46}},
        {{43, 0}, {44, 2}, {45, 2}, {46, 2}, {47, 2}}},
