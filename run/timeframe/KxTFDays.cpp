@@ -499,7 +499,7 @@ void TKxTFDays::SetGranularity(Integer Value) {
 
 void TKxTFDays::FollowFocusedRow(TDateTime Time) {
   if (FFocusedRow < 0) return;
-  FFocusedRow = std::clamp(TimeToRow(Time), 0, RowCount() - 1);
+  FFocusedRow = RowCount() == 0 ? -1 : std::clamp(TimeToRow(Time), 0, RowCount() - 1);
 }
 
 void TKxTFDays::SetGridStartTime(TDateTime Value) {
@@ -1199,17 +1199,29 @@ void TKxTFDays::SetScheduleManager(TKxTFScheduleManager* Value) {
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Connect();
 }
 
+void TKxTFDays::ReleaseColumnSchedule(const String& SchedName, TDateTime SchedDate) {
+  const bool Was = FColumnReleasing;
+  FColumnReleasing = true;
+  struct TReset {
+    bool& F;
+    bool V;
+    ~TReset() { F = V; }
+  } Reset{FColumnReleasing, Was};
+  ReleaseSchedule(SchedName, SchedDate);
+}
+
 void TKxTFDays::ReleaseSchedule(const String& SchedName, TDateTime SchedDate) {
+  // Only a column letting go keeps a schedule that another column shows. A
+  // release from outside (the view leaving its manager by any path) or a
+  // manager going away takes the schedule out of every column first.
+  const bool Keep = FColumnReleasing && FScheduleManager && !FScheduleManager->IsDestroying();
   for (TCollectionItem* I : *FCols) {
     auto* C = static_cast<TKxTFDaysCol*>(I);
     if (!C->Connected() || !SameTFKey(C->GetSchedName(), SchedName) ||
         std::trunc(C->GetSchedDate()) != std::trunc(SchedDate))
       continue;
-    // A manager going away frees the schedule: no column may keep it.
-    if (!FScheduleManager || FScheduleManager->IsDestroying())
-      C->Disconnect();
-    else
-      return;
+    if (Keep) return;
+    C->Disconnect();
   }
   TKxTFControl::ReleaseSchedule(SchedName, SchedDate);
 }

@@ -884,6 +884,10 @@ class TKxTFDays : public TKxTFControl {
 
  private:
   friend class TKxTFDaysCols;
+  friend class TKxTFDaysCol;
+  // A column lets go of its schedule: the view releases it unless another
+  // column still shows it.
+  void ReleaseColumnSchedule(const String& SchedName, TDateTime SchedDate);
   template <class A>
   void AssignAttr(A* Own, A* Value) {
     Own->Assign(Value);
@@ -932,6 +936,7 @@ class TKxTFDays : public TKxTFControl {
   TColor FWeekendColor = clSilver;
   bool FShowFocus = true;
   bool FScrollBarParamsPending = false;
+  bool FColumnReleasing = false;
   TKxTFAppt* FSelAppt = nullptr;
   std::unique_ptr<TKxTFDaysHdrAttr> FHdrAttr, FSelHdrAttr, FGroupHdrAttr, FSelGroupHdrAttr;
   std::unique_ptr<TKxTFDaysFancyRowHdrAttr> FFancyRowHdrAttr, FSelFancyRowHdrAttr;

@@ -279,12 +279,14 @@ void TKxTFDaysCol::Disconnect() {
     ~TReset() { F = false; }
   } Reset{FDisconnecting};
   TKxTFDays* V = View();
-  if (!Connected() || !V || !V->GetScheduleManager()) return;
+  if (!Connected() || !V) return;
   String Name = FSchedule->SchedName();
   TDateTime Date = FSchedule->SchedDate();
   FSchedule = nullptr;
   FMap->Clear();
-  V->ReleaseSchedule(Name, Date);
+  // Without a manager there is nobody to tell, but the column keeps nothing.
+  if (!V->GetScheduleManager()) return;
+  V->ReleaseColumnSchedule(Name, Date);
   V->Invalidate();
 }
 

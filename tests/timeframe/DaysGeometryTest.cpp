@@ -247,6 +247,11 @@ TEST_F(DaysGeometryTest, FocusedRowFollowsGranularityAndGridTimeChanges) {
   V->SetGridEndTime(Hm(22));
   EXPECT_EQ(V->GetFocusedRow(), V->RowCount() - 1);
   EXPECT_NO_THROW(V->SetFocusedRow(V->GetFocusedRow() - 1));
+  V->SetGridEndTime(Hm(20, 10));  // shorter than a row: no row is left to focus
+  ASSERT_EQ(V->RowCount(), 0);
+  EXPECT_EQ(V->GetFocusedRow(), -1);
+  EXPECT_NO_THROW(V->SetGranularity(5));
+  EXPECT_EQ(V->GetFocusedRow(), -1);
 }
 
 TEST_F(DaysGeometryTest, FocusIsReportedOnlyWhileTheViewHasTheInputFocus) {

@@ -290,14 +290,18 @@ namespace {
 // The manager going away, or the view leaving it, takes the schedules and
 // their appointments out of every column.
 TEST_F(DaysMapTest, ColumnsLetGoOfSchedulesWhenTheManagerGoes) {
-  for (bool FreeManager : {false, true}) {
-    SCOPED_TRACE(FreeManager);
+  // The view may also leave through the framework's view base, as code that
+  // knows views only by that base does.
+  enum Way { ViewLeaves, BaseLeaves, ManagerFreed };
+  for (Way How : {ViewLeaves, BaseLeaves, ManagerFreed}) {
+    SCOPED_TRACE(How);
+    const bool FreeManager = How == ManagerFreed;
     if (!M) {
       M = std::make_unique<TKxTFScheduleManager>(nullptr);
       Store.Bind(*M);
       V->SetScheduleManager(M.get());
     }
-    Appt("A" + IntToStr(Integer(FreeManager)), 9, 0, 10, 0);
+    Appt("A" + IntToStr(Integer(How)), 9, 0, 10, 0);
     TKxTFDaysCol* Col = Column();
     Column();  // a second column on the same schedule
     ASSERT_TRUE(Col->Connected());
@@ -305,7 +309,10 @@ TEST_F(DaysMapTest, ColumnsLetGoOfSchedulesWhenTheManagerGoes) {
     if (FreeManager) {
       M.reset();
     } else {
-      V->SetScheduleManager(nullptr);
+      if (How == BaseLeaves)
+        static_cast<TKxTFControl*>(V)->SetScheduleManager(nullptr);
+      else
+        V->SetScheduleManager(nullptr);
       M->Flush(true);
     }
     EXPECT_FALSE(Col->Connected());
