@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <queue>
 #include <vector>
 
+#include "CpuClock.h"
 #include "KxTFDays.h"
 #include "vcl/Forms.h"
 
@@ -116,22 +116,7 @@ void BM_Partition(benchmark::State& St) {
 }
 BENCHMARK(BM_Partition)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Prints both costs and their ratio once, measured in the same run on
-// processor time of this process, after one warm-up run.
-double CpuSeconds() {
-  timespec T;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
-
-template <class F>
-double Seconds(F&& Fn, int Reps) {
-  Fn();
-  double T0 = CpuSeconds();
-  for (int I = 0; I < Reps; ++I) Fn();
-  return (CpuSeconds() - T0) / Reps;
-}
-
+// Prints both costs and their ratio once, measured in the same run.
 struct RatioReport {
   RatioReport() {
     double Prev = 0;

@@ -429,7 +429,7 @@ void TKxTFDaysCols::MoveCol(Integer CurIndex, Integer NewIndex) {
   EnsureCol(NewIndex);
   Integer FocusID = -1;
   if (FView && FView->FFocusedCol >= 0) FocusID = Items(FView->FFocusedCol)->GetID();
-  Items(CurIndex)->TCollectionItem::SetIndex(NewIndex);
+  Items(CurIndex)->SetIndex(NewIndex);  // a linear template keeps its order
   if (FocusID >= 0)
     if (TCollectionItem* F = FindItemID(FocusID)) FView->FFocusedCol = F->GetIndex();
   if (FView && FView->GetTemplate()->GetActiveTemplate() == agtComparative) {

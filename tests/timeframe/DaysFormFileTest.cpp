@@ -41,6 +41,8 @@ TEST_F(DaysTemplateTest, LinearTemplateLaysOutConsecutiveDays) {
   EXPECT_EQ(Columns(), (L{"Hall@7", "Hall@8"}));
   V->GetCols()->Items(0)->SetIndex(1);  // columns keep their order under the template
   EXPECT_EQ(Columns(), (L{"Hall@7", "Hall@8"}));
+  V->GetCols()->MoveCol(0, 1);
+  EXPECT_EQ(Columns(), (L{"Hall@7", "Hall@8"}));
 
   // Editing a column by hand leaves the template.
   V->GetCols()->Items(1)->SetSchedName("Room");
