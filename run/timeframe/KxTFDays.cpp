@@ -7,8 +7,6 @@
 
 namespace kx {
 
-VCL_ENUM(TTFDayOfWeek, dowSunday, dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday,
-         dowSaturday)
 VCL_ENUM(TKxTFDaysGrouping, grNone, grDate, grResource, grCustom)
 VCL_ENUM(TKxTFColTitleStyle, ctsSingleClip, ctsSingleEllipsis, ctsMultiClip, ctsMultiEllipsis,
          ctsHide, ctsRotated)

@@ -18,8 +18,6 @@ class TKxTFDays;
 class TKxTFDaysCol;
 class TKxTFDaysCols;
 
-VCL_DECLARE_ENUM(TTFDayOfWeek)
-
 class EKxTFDaysError : public Exception {
  public:
   using Exception::Exception;
