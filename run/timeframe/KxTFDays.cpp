@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DateUtils.h"
 #include "SysUtils.h"
 #include "vcl/Forms.h"
 
@@ -501,6 +502,7 @@ void TKxTFDays::FollowFocusedRow(TDateTime Time) {
 }
 
 void TKxTFDays::SetGridStartTime(TDateTime Value) {
+  Value = TimeOf(Value);  // a date handed along does not count
   const TDateTime End = MinutesOf(FGridEndTime) == 0 ? EncodeTime(23, 59, 59, 999) : FGridEndTime;
   if (!Loading() && Value >= End) throw EKxTFDaysError(RsEGridStartTimeCannotBeAfterGridEndTi);
   const TDateTime TopTime = FTopRow < RowCount() ? RowToTime(FTopRow) : FGridStartTime;
@@ -510,6 +512,7 @@ void TKxTFDays::SetGridStartTime(TDateTime Value) {
 }
 
 void TKxTFDays::SetGridEndTime(TDateTime Value) {
+  Value = TimeOf(Value);
   const TDateTime End = MinutesOf(Value) == 0 ? EncodeTime(23, 59, 59, 999) : Value;
   if (!Loading() && End <= FGridStartTime)
     throw EKxTFDaysError(RsEGridEndTimeCannotBePriorToGridStart);

@@ -52,6 +52,13 @@ TEST_F(DaysGeometryTest, RowsAndTimesFollowGridTimesAndGranularity) {
   EXPECT_THROW(V->SetGridEndTime(Hm(8)), EKxTFDaysError);
   EXPECT_NEAR(V->GetGridEndTime(), Hm(17), 1e-9);
   EXPECT_NEAR(V->GetGridStartTime(), Hm(8), 1e-9);
+  // A time handed over with a date (as Now() gives one) counts by its time of day.
+  V->SetGridStartTime(DayA + Hm(9));
+  V->SetGridEndTime(DayA + Hm(12));
+  EXPECT_NEAR(V->GetGridStartTime(), Hm(9), 1e-9);
+  EXPECT_NEAR(V->GetGridEndTime(), Hm(12), 1e-9);
+  EXPECT_EQ(V->RowCount(), 6);
+  EXPECT_THROW(V->SetGridEndTime(DayA + Hm(8)), EKxTFDaysError);
 }
 
 TEST_F(DaysGeometryTest, GranularityIsClampedToADivisorOfTheHour) {
