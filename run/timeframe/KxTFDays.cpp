@@ -1074,6 +1074,15 @@ void TKxTFDays::ScrollBarScroll(TObject* Sender, TScrollCode Code, Integer& Scro
     }
     if (FCols->Count() > 0) SetLeftCol(std::clamp(ScrollPos, 0, FCols->Count() - 1));
   }
+  // At design time a scroll changes what the form file holds.
+  if (Designing() && HandleAllocated() && !ComponentState().Contains(csUpdating)) {
+    try {
+      if (TCustomForm* F = GetParentForm(this))
+        if (IDesignerHook* D = F->GetDesigner()) D->Modified();
+    } catch (...) {
+      // a designer that fails to take the news does not stop the scroll
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

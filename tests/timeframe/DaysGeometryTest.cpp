@@ -313,4 +313,30 @@ TEST_F(DaysGeometryTest, ScrollBarsCoverEveryRowAndColumn) {
   EXPECT_EQ(V->RightCol(), 4);
 }
 
+class CountingDesigner : public IDesignerHook {
+ public:
+  bool IsDesignMsg(TControl*, TMessage&) override { return false; }
+  void Modified() override { ++Changes; }
+  Integer Changes = 0;
+};
+
+// Scrolling a designed view tells the form's designer; a running one does not.
+TEST_F(DaysGeometryTest, ScrollingAtDesignTimeTellsTheDesigner) {
+  CountingDesigner D;
+  Form->SetDesigner(&D);
+  Form->Show();
+  V->SetRowHeight(19);  // more rows than the data area shows
+  Integer Pos = 3;
+  V->ScrollBarScroll(V->VertScrollBar(), scLineDown, Pos);
+  EXPECT_EQ(V->GetTopRow(), 3);
+  EXPECT_EQ(D.Changes, 0);
+  V->SetDesigning(true);
+  Pos = 5;
+  V->ScrollBarScroll(V->VertScrollBar(), scLineDown, Pos);
+  EXPECT_EQ(V->GetTopRow(), 5);
+  EXPECT_EQ(D.Changes, 1);
+  V->SetDesigning(false);
+  Form->SetDesigner(nullptr);
+}
+
 }  // namespace
