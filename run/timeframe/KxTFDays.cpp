@@ -325,7 +325,13 @@ void TKxTFDays::PaintWeekendPic() {
 
 void TKxTFDays::CreateParams(TCreateParams& Params) {
   TKxTFControl::CreateParams(Params);
-  if (FBorderStyle == bsSingle) Params.Style |= WS_BORDER;
+  if (FBorderStyle == bsSingle) {
+    // A 3D control draws its border as a sunken client edge.
+    if (GetCtl3D())
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
   Params.Style |= WS_CLIPCHILDREN;
 }
 
@@ -380,6 +386,10 @@ void TKxTFDays::WndProc(TMessage& Message) {
       FApptAttr->ParentFontChanged();
       FSelApptAttr->ParentFontChanged();
       break;
+    case CM_CTL3DCHANGED:
+      TKxTFControl::WndProc(Message);
+      if (FBorderStyle == bsSingle) RecreateWnd();
+      return;
     case CM_ENABLEDCHANGED: {
       TKxTFControl::WndProc(Message);
       FVScrollBar->SetEnabled(GetEnabled());

@@ -339,4 +339,19 @@ TEST_F(DaysGeometryTest, ScrollingAtDesignTimeTellsTheDesigner) {
   Form->SetDesigner(nullptr);
 }
 
+// A single border is a sunken client edge while the view is 3D, a plain line
+// when it is not, and nothing with no border.
+TEST_F(DaysGeometryTest, BorderFollowsCtl3DAndBorderStyle) {
+  Form->Show();
+  const Integer Edge = GetSystemMetrics(SM_CXEDGE), Line = GetSystemMetrics(SM_CXBORDER);
+  ASSERT_NE(Edge, Line);
+  EXPECT_EQ(V->ClientWidth(), 355);
+  V->SetBorderStyle(bsSingle);
+  EXPECT_EQ(V->ClientWidth(), 355 - 2 * Edge);
+  V->SetCtl3D(false);
+  EXPECT_EQ(V->ClientWidth(), 355 - 2 * Line);
+  V->SetCtl3D(true);
+  EXPECT_EQ(V->ClientWidth(), 355 - 2 * Edge);
+}
+
 }  // namespace
