@@ -378,6 +378,9 @@ TKxTFAppt* TKxTFDaysCol::GetPrevAppt(TKxTFAppt* Appt) const {
 }
 
 void TKxTFDaysCol::DumpMap(const String& Folder) const {
+  // An empty name would mean the root folder.
+  if (Folder.empty() || !DirectoryExists(Folder))
+    throw EKxTFDaysError(Format(RsEMapDumpNeedsAFolder, {Folder}));
   FMap->Dump(IncludeTrailingPathDelimiter(Folder) + "Map Dump (" + IntToStr(GetIndex()) + ").txt");
 }
 

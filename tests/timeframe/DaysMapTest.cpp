@@ -281,6 +281,10 @@ TEST_F(DaysMapTest, MapDumpGoesToTheFolderGiven) {
   EXPECT_NE(All.find("(18, 1)"), std::string::npos) << All;
   EXPECT_NE(All.find("(18, 0) 1"), std::string::npos) << All;
   std::filesystem::remove_all(Dir);
+  // No folder, or one that is not there: a clear error, nothing written.
+  for (const String& Bad : {String(), String((Dir / "missing").string())})
+    EXPECT_THROW(Col->DumpMap(Bad), EKxTFDaysError) << Bad;
+  EXPECT_FALSE(std::filesystem::exists("/Map Dump (0).txt"));
 }
 
 }  // namespace
