@@ -59,6 +59,7 @@ extern const String RsETimeBlocksMustBeginExactlyOn;
 extern const String RsEATimeBlockNameCannotBeNull;
 extern const String RsECorruptAppointmentMap;
 extern const String RsEMapColNotFoundForAppointment;
+extern const String RsEMapDumpNeedsAFolder;
 extern const String RsEAnotherTimeBlockWithTheName;
 extern const String RsEATimeBlockWithTheNamesDoesNotExist;
 

@@ -94,6 +94,9 @@ void EnsureDOW(Word DOW) {
   if (DOW == 0 || DOW > 7) throw EKxTFDateError(Format(RsEInvalidDayOfWeekValue, {DOW}));
 }
 
+VCL_ENUM(TTFDayOfWeek, dowSunday, dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday,
+         dowSaturday)
+
 Integer DOWToBorl(TTFDayOfWeek DOW) { return Integer(DOW) + 1; }
 TTFDayOfWeek BorlToDOW(Integer BorlDOW) { return TTFDayOfWeek(BorlDOW - 1); }
 TTFDayOfWeek DateToDOW(TDateTime Date) { return BorlToDOW(DayOfWeek(Date)); }

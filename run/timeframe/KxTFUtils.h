@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "Classes.h"
 #include "Types.h"
+#include "TypInfo.h"
 
 namespace vcl {
 class TCanvas;
@@ -18,6 +19,7 @@ using namespace vcl;
 enum TTFDayOfWeek {
   dowSunday, dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday
 };
+VCL_DECLARE_ENUM(TTFDayOfWeek)
 using TTFDaysOfWeek = Set<TTFDayOfWeek>;
 enum TKxTFVAlignment { vaTop, vaCenter, vaBottom };
 enum TKxTFDirection { dirUp, dirDown, dirLeft, dirRight };

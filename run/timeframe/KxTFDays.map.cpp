@@ -1,0 +1,690 @@
+// The day view's columns, its column templates and the appointment map of a
+// column.
+#include "KxTFDays.h"
+
+#include <bit>
+#include <cmath>
+#include <unordered_set>
+
+#include "SysUtils.h"
+
+namespace kx {
+
+// ---------------------------------------------------------------------------
+// TKxTFApptMap
+// ---------------------------------------------------------------------------
+// The matrix holds integers: an appointment is stored as its 1-based place
+// in FAppts.
+
+Integer TKxTFApptMap::RowCount() const {
+  TKxTFDays* V = FCol->View();
+  return V ? V->RowCount() : 0;
+}
+
+void TKxTFApptMap::Clear() {
+  FMatrix.Clear();
+  FAppts.clear();
+  FPlaces.clear();
+  FUsed.clear();
+}
+
+Integer TKxTFApptMap::FirstFreeMapCol(Integer StartRow, Integer EndRow) const {
+  for (size_t W = 0;; ++W) {
+    UInt64 Taken = W == 0 ? 1 : 0;  // bit 0 stands for map column 0, never used
+    for (Integer R = StartRow; R <= EndRow; ++R) {
+      const auto& Bits = FUsed[size_t(R)];
+      if (W < Bits.size()) Taken |= Bits[W];
+    }
+    if (Taken != ~UInt64(0)) return Integer(W * 64 + size_t(std::countr_one(Taken)));
+  }
+}
+
+TKxTFAppt* TKxTFApptMap::GetLocation(Integer Row, Integer MapCol) const {
+  if (Row < 0 || MapCol < 1) return nullptr;
+  Integer H = FMatrix.GetData(Row, MapCol);
+  return H > 0 ? FAppts[size_t(H - 1)] : nullptr;
+}
+
+Integer TKxTFApptMap::ColCount(Integer Row) const { return FMatrix.GetData(Row, 0); }
+
+void TKxTFApptMap::Add(TKxTFAppt* Appt) {
+  Integer StartRow, EndRow;
+  FCol->CalcStartEndRows(Appt, StartRow, EndRow);
+  StartRow = std::max(StartRow, 0);
+  EndRow = std::min(EndRow, RowCount() - 1);
+  if (EndRow < StartRow) return;
+  if (FUsed.size() < size_t(EndRow + 1)) FUsed.resize(size_t(EndRow + 1));
+  // First fit: the lowest map column free on every row of the range.
+  const Integer C = FirstFreeMapCol(StartRow, EndRow);
+  FAppts.push_back(Appt);
+  FPlaces.push_back({StartRow, EndRow, C});
+  const Integer Handle = Integer(FAppts.size());
+  const size_t Word = size_t(C) / 64;
+  for (Integer R = StartRow; R <= EndRow; ++R) {
+    FMatrix.SetData(R, C, Handle);
+    FMatrix.SetData(R, -1, Count(R) + 1);
+    auto& Bits = FUsed[size_t(R)];
+    if (Bits.size() <= Word) Bits.resize(Word + 1);
+    Bits[Word] |= UInt64(1) << (C % 64);
+  }
+}
+
+void TKxTFApptMap::Remove(TKxTFAppt* Appt) {
+  if (!Appt) return;
+  for (size_t H = 0; H < FAppts.size(); ++H) {
+    if (FAppts[H] != Appt) continue;
+    const TPlace P = FPlaces[H];
+    const size_t Word = size_t(P.MapCol) / 64;
+    for (Integer R = P.StartRow; R <= P.EndRow; ++R) {
+      FMatrix.SetData(R, P.MapCol, 0);
+      FMatrix.SetData(R, -1, Count(R) - 1);
+      FUsed[size_t(R)][Word] &= ~(UInt64(1) << (P.MapCol % 64));
+    }
+    FAppts[H] = nullptr;
+  }
+}
+
+Integer TKxTFApptMap::LastMapCol(Integer Row) const {
+  const Integer N = Count(Row);
+  Integer Seen = 0, C = 0;
+  while (Seen < N)
+    if (FMatrix.GetData(Row, ++C) != 0) ++Seen;
+  return C;
+}
+
+void TKxTFApptMap::ProcessMapGroup(Integer StartRow, Integer EndRow) {
+  Integer M = 0;
+  for (Integer R = StartRow; R <= EndRow; ++R)
+    if (Count(R) > 0) M = std::max(M, LastMapCol(R));
+  for (Integer R = StartRow; R <= EndRow; ++R) FMatrix.SetData(R, 0, M);
+}
+
+void TKxTFApptMap::UpdateMapGroups() {
+  const Integer N = RowCount();
+  Integer GroupStart = 0, R = 0;
+  while (R <= N - 1) {
+    const Integer Cnt = Count(R);
+    if (Cnt == 0) {
+      ProcessMapGroup(R, R);
+      GroupStart = ++R;
+      continue;
+    }
+    // Every appointment on the row, however many sub-columns the row uses.
+    Integer GroupEnd = R, Seen = 0;
+    for (Integer C = 1; Seen < Cnt; ++C) {
+      TKxTFAppt* A = GetLocation(R, C);
+      if (!A) continue;
+      ++Seen;
+      Integer S, E;
+      FCol->CalcStartEndRows(A, S, E);
+      GroupEnd = std::max(GroupEnd, E);
+    }
+    if (GroupEnd >= N - 1) {
+      ProcessMapGroup(GroupStart, N - 1);
+      return;
+    }
+    if (GroupEnd == R) {
+      ProcessMapGroup(GroupStart, R);
+      GroupStart = ++R;
+    } else {
+      R = GroupEnd;
+    }
+  }
+}
+
+void TKxTFApptMap::Refresh() {
+  Clear();
+  if (TKxTFSched* S = FCol->Schedule())
+    for (Integer I = 0; I < S->ApptCount(); ++I) Add(S->GetAppt(I));
+  UpdateMapGroups();
+}
+
+Integer TKxTFApptMap::LocateMapCol(TKxTFAppt* Appt, Integer Row) const {
+  const Integer N = ColCount(Row);
+  for (Integer C = 1; C <= N + 1; ++C)
+    if (GetLocation(Row, C) == Appt && Appt) return C;
+  return -2;
+}
+
+void TKxTFApptMap::GetAppts(Integer StartRow, Integer EndRow, TStrings* List) const {
+  List->Clear();
+  std::unordered_set<TKxTFAppt*> Listed;
+  for (Integer R = StartRow; R <= EndRow; ++R) {
+    const Integer Cnt = Count(R);
+    Integer Seen = 0;
+    for (Integer C = 1; C <= ColCount(R) && Seen < Cnt; ++C) {
+      TKxTFAppt* A = GetLocation(R, C);
+      if (!A) continue;
+      ++Seen;
+      if (!Listed.insert(A).second) continue;
+      List->AddObject(A->ID(), A);
+    }
+  }
+}
+
+bool TKxTFApptMap::HasAppt(TKxTFAppt* Appt) const {
+  if (!Appt) return false;
+  Integer S, E;
+  FCol->CalcStartEndRows(Appt, S, E);
+  E = std::min(E, RowCount() - 1);
+  for (Integer R = 0; R <= E; ++R) {
+    const Integer Cnt = Count(R);
+    Integer Seen = 0;
+    for (Integer C = 1; Seen < Cnt; ++C) {
+      TKxTFAppt* A = GetLocation(R, C);
+      if (!A) continue;
+      if (A == Appt) return true;
+      ++Seen;
+    }
+  }
+  return false;
+}
+
+void TKxTFApptMap::Dump(const String& FileName) const {
+  TStringList L;
+  FMatrix.Dump(&L);
+  L.SaveToFile(FileName);
+}
+
+// ---------------------------------------------------------------------------
+// TKxTFDaysCol
+// ---------------------------------------------------------------------------
+TKxTFDaysCol::TKxTFDaysCol(TCollection* Collection)
+    : TCollectionItem(Collection), FMap(std::make_unique<TKxTFApptMap>(this)) {}
+
+TKxTFDaysCol::~TKxTFDaysCol() { Disconnect(); }
+
+TKxTFDaysCols* TKxTFDaysCol::ColCollection() const {
+  return dynamic_cast<TKxTFDaysCols*>(GetCollection());
+}
+
+TKxTFDays* TKxTFDaysCol::View() const {
+  TKxTFDaysCols* C = ColCollection();
+  return C ? C->View() : nullptr;
+}
+
+void TKxTFDaysCol::SetSchedDate(TDateTime Value) {
+  if (Value == FSchedDate) return;
+  Disconnect();
+  FSchedDate = Value;
+  FDateUnset = false;
+  Connect();
+  UpdateTitles();
+  CheckTemplate();
+}
+
+void TKxTFDaysCol::SetSchedName(const String& Value) {
+  if (Value == FSchedName) return;
+  Disconnect();
+  FSchedName = Value;
+  Connect();
+  UpdateTitles();
+  CheckTemplate();
+}
+
+void TKxTFDaysCol::SetSchedule(const String& SchedName, TDateTime SchedDate) {
+  Disconnect();
+  FSchedName = SchedName;
+  FSchedDate = SchedDate;
+  FDateUnset = false;
+  Connect();
+  UpdateTitles();
+  CheckTemplate();
+}
+
+void TKxTFDaysCol::SetGroupTitle(const String& Value) {
+  if (Value == FGroupTitle) return;
+  FGroupTitle = Value;
+  if (TKxTFDays* V = View()) V->Invalidate();
+}
+
+void TKxTFDaysCol::SetTitle(const String& Value) {
+  if (Value == FTitle) return;
+  FTitle = Value;
+  if (TKxTFDays* V = View()) V->Invalidate();
+}
+
+void TKxTFDaysCol::SetWidth(Integer Value) {
+  TKxTFDays* V = View();
+  Value = std::max(Value, 5);
+  if (V) Value = std::max(std::min(Value, V->GetDataWidth()), 1);
+  if (Value == FWidth) return;
+  FWidth = Value;
+  if (!V || V->Loading()) return;
+  TKxTFDaysCols* Cols = ColCollection();
+  if (!V->GetAutoSizeCols())
+    V->CheckSBVis();
+  else if (!Cols->Adding() && !V->VisibleScrollBars().Contains(vsbHorz))
+    Cols->ResizeCols();
+  V->CheckSBParams();
+  V->Invalidate();
+}
+
+void TKxTFDaysCol::Connect() {
+  TKxTFDays* V = View();
+  if (V && !Connected() && !V->Designing() && !FDateUnset && !FSchedName.empty() &&
+      V->GetScheduleManager() && !V->Loading()) {
+    FSchedule = V->RetrieveSchedule(FSchedName, FSchedDate);
+    FMap->Refresh();
+    V->Invalidate();
+  }
+  UpdateTitles();
+}
+
+void TKxTFDaysCol::Disconnect() {
+  if (FDisconnecting) return;
+  FDisconnecting = true;
+  struct TReset {
+    bool& F;
+    ~TReset() { F = false; }
+  } Reset{FDisconnecting};
+  TKxTFDays* V = View();
+  if (!Connected() || !V) return;
+  String Name = FSchedule->SchedName();
+  TDateTime Date = FSchedule->SchedDate();
+  FSchedule = nullptr;
+  FMap->Clear();
+  // Without a manager there is nobody to tell, but the column keeps nothing.
+  if (!V->GetScheduleManager()) return;
+  V->ReleaseColumnSchedule(Name, Date);
+  V->Invalidate();
+}
+
+void TKxTFDaysCol::UpdateTitles() {
+  TKxTFDays* V = View();
+  if (!V) return;
+  String DateText = FDateUnset ? String() : FormatDateTime(V->GetDateFormat(), FSchedDate);
+  String NameText = FSchedName;
+  if (FSchedule && !FSchedule->GetSchedDisplayName().empty())
+    NameText = FSchedule->GetSchedDisplayName();
+  String Group, Title;
+  switch (V->GetGrouping()) {
+    case grNone: Title = NameText + " - " + DateText; break;
+    case grDate: Group = DateText; Title = NameText; break;
+    case grResource: Group = NameText; Title = DateText; break;
+    case grCustom: Group = FGroupTitle; Title = NameText + " - " + DateText; break;
+  }
+  if (V->OnUpdateColTitles) V->OnUpdateColTitles(V, this, Group, Title);
+  SetGroupTitle(Group);
+  SetTitle(Title);
+}
+
+void TKxTFDaysCol::CheckTemplate() {
+  TKxTFDays* V = View();
+  if (V && !V->GetTemplate()->GridUpdating()) V->GetTemplate()->SetActiveTemplate(agtNone);
+}
+
+String TKxTFDaysCol::GetDisplayName() const {
+  return FSchedName + " [" + (FDateUnset ? String() : FormatDateTime("ddddd", FSchedDate)) + "]";
+}
+
+void TKxTFDaysCol::SetIndex(Integer Value) {
+  TKxTFDays* V = View();
+  if (V && V->GetTemplate()->GetActiveTemplate() == agtLinear) return;
+  TCollectionItem::SetIndex(Value);
+}
+
+void TKxTFDaysCol::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TKxTFDaysCol*>(Source);
+  if (!S) return TCollectionItem::Assign(Source);
+  SetTitle(S->FTitle);
+  SetWidth(S->FWidth);
+  SetSchedName(S->FSchedName);
+  if (!S->FDateUnset) SetSchedDate(S->FSchedDate);
+}
+
+void TKxTFDaysCol::CalcStartEndRows(TKxTFAppt* Appt, Integer& StartRow, Integer& EndRow) const {
+  TKxTFDays* V = View();
+  if (!V) {
+    StartRow = EndRow = -1;
+    return;
+  }
+  V->CalcStartEndRows(Appt, FSchedDate, StartRow, EndRow);
+}
+
+std::vector<TKxTFAppt*> TKxTFDaysCol::ListedAppts() const {
+  TKxTFDays* V = View();
+  TStringList L;
+  if (V) FMap->GetAppts(0, V->RowCount() - 1, &L);
+  std::vector<TKxTFAppt*> R;
+  for (Integer I = 0; I < L.Count(); ++I) R.push_back(static_cast<TKxTFAppt*>(L.GetObject(I)));
+  return R;
+}
+
+TKxTFAppt* TKxTFDaysCol::GetFirstAppt() const {
+  auto L = ListedAppts();
+  return L.empty() ? nullptr : L.front();
+}
+
+TKxTFAppt* TKxTFDaysCol::GetLastAppt() const {
+  auto L = ListedAppts();
+  return L.empty() ? nullptr : L.back();
+}
+
+TKxTFAppt* TKxTFDaysCol::GetNextAppt(TKxTFAppt* Appt) const {
+  auto L = ListedAppts();
+  if (L.empty()) return nullptr;
+  auto It = std::find(L.begin(), L.end(), Appt);
+  if (!Appt || It == L.end()) return L.front();
+  return ++It == L.end() ? nullptr : *It;
+}
+
+TKxTFAppt* TKxTFDaysCol::GetPrevAppt(TKxTFAppt* Appt) const {
+  auto L = ListedAppts();
+  if (L.empty()) return nullptr;
+  auto It = std::find(L.begin(), L.end(), Appt);
+  if (!Appt || It == L.end()) return L.back();
+  return It == L.begin() ? nullptr : *--It;
+}
+
+void TKxTFDaysCol::DumpMap(const String& Folder) const {
+  // An empty name would mean the root folder.
+  if (Folder.empty() || !DirectoryExists(Folder))
+    throw EKxTFDaysError(Format(RsEMapDumpNeedsAFolder, {Folder}));
+  FMap->Dump(IncludeTrailingPathDelimiter(Folder) + "Map Dump (" + IntToStr(GetIndex()) + ").txt");
+}
+
+// ---------------------------------------------------------------------------
+// TKxTFDaysCols
+// ---------------------------------------------------------------------------
+TKxTFDaysCols::TKxTFDaysCols(TKxTFDays* View)
+    : TCollection(TKxTFDaysCol::StaticClass()), FView(View) {}
+
+TPersistent* TKxTFDaysCols::GetOwner() const { return FView; }
+
+void TKxTFDaysCols::EnsureCol(Integer Index) const {
+  if (Index < 0 || Index >= Count()) throw EKxTFDaysError(RsEColumnIndexOutOfBounds);
+}
+
+void TKxTFDaysCols::SizeCols() {
+  if (FSizing || Count() == 0 || !FView) return;
+  FSizing = true;
+  struct TReset {
+    bool& F;
+    ~TReset() { F = false; }
+  } Reset{FSizing};
+  const Integer W = FView->GetDataWidth(), A = W / Count();
+  if (A < FView->GetMinColWidth()) return;
+  const Integer R = W - A * Count();
+  for (Integer I = 0; I < Count(); ++I) Items(I)->SetWidth(I < R ? A + 1 : A);
+}
+
+void TKxTFDaysCols::EnsureMinColWidth() {
+  if (!FView) return;
+  for (TCollectionItem* I : *this) {
+    auto* C = static_cast<TKxTFDaysCol*>(I);
+    if (C->GetWidth() < FView->GetMinColWidth()) C->SetWidth(FView->GetMinColWidth());
+  }
+}
+
+void TKxTFDaysCols::EnsureMaxColWidth() {
+  if (!FView || !FView->GetOptions().Contains(agoEnforceMaxColWidth)) return;
+  const Integer W = FView->GetDataWidth();
+  for (TCollectionItem* I : *this) {
+    auto* C = static_cast<TKxTFDaysCol*>(I);
+    if (C->GetWidth() > W) C->SetWidth(W);
+  }
+}
+
+void TKxTFDaysCols::MoveCol(Integer CurIndex, Integer NewIndex) {
+  if (CurIndex == NewIndex) return;
+  EnsureCol(CurIndex);
+  EnsureCol(NewIndex);
+  Integer FocusID = -1;
+  if (FView && FView->FFocusedCol >= 0) FocusID = Items(FView->FFocusedCol)->GetID();
+  Items(CurIndex)->SetIndex(NewIndex);  // a linear template keeps its order
+  if (FocusID >= 0)
+    if (TCollectionItem* F = FindItemID(FocusID)) FView->FFocusedCol = F->GetIndex();
+  if (FView && FView->GetTemplate()->GetActiveTemplate() == agtComparative) {
+    FUpdating = true;
+    struct TReset {
+      bool& F;
+      ~TReset() { F = false; }
+    } Reset{FUpdating};
+    FView->GetTemplate()->GetCompNames()->Move(CurIndex, NewIndex);
+  }
+  if (FView) FView->Invalidate();
+}
+
+void TKxTFDaysCols::UpdateTitles() {
+  for (TCollectionItem* I : *this) static_cast<TKxTFDaysCol*>(I)->UpdateTitles();
+}
+
+void TKxTFDaysCols::Update(TCollectionItem*) {
+  if (!FView || FView->Loading()) return;
+  FUpdating = true;
+  struct TEnd {
+    TKxTFDaysCols* C;
+    ~TEnd() {
+      C->FUpdating = false;
+      C->FLastCount = C->Count();
+      C->FView->Invalidate();
+    }
+  } End{this};
+  FView->ClearSelection();
+  TKxTFDays* V = FView;
+  if (Count() > FLastCount) {
+    FAdding = true;
+    struct TReset {
+      bool& F;
+      ~TReset() { F = false; }
+    } Reset{FAdding};
+    if (FLastCount == 0) V->SetLeftCol(0);
+    TKxTFDaysCol* Last = Items(Count() - 1);
+    if (V->GetAutoSizeCols()) {
+      Last->SetWidth(V->GetMinColWidth());
+      if (!V->VisibleScrollBars().Contains(vsbHorz) && !V->CheckSBVis() &&
+          !V->VisibleScrollBars().Contains(vsbHorz))
+        SizeCols();
+    } else {
+      Last->SetWidth(V->GetDefColWidth());
+    }
+  } else if (Count() < FLastCount) {
+    if (V->FFocusedCol >= Count()) V->FFocusedCol = Count() - 1;
+    if (V->FLeftCol >= Count()) V->FLeftCol = Count() - 1;
+    if (V->GetAutoSizeCols()) {
+      if (V->VisibleScrollBars().Contains(vsbHorz)) {
+        if (!V->CheckSBVis() && !V->VisibleScrollBars().Contains(vsbHorz)) SizeCols();
+      } else {
+        SizeCols();
+      }
+    } else {
+      V->CheckSBVis();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TKxTFDaysTemplate
+// ---------------------------------------------------------------------------
+TKxTFDaysTemplate::TKxTFDaysTemplate(TKxTFDays* View)
+    : FCompDate(Date()),
+      FCompNames(std::make_unique<TKxTFCompNamesList>()),
+      FLinearEndDate(Date()),
+      FLinearStartDate(Date()),
+      FView(View) {
+  FCompNames->SetOnChange(TNotifyEvent::Bind<&TKxTFDaysTemplate::CompNamesChanged>(this));
+  FCompNames->OnMove = TKxTFListMoveEvent::Bind<&TKxTFDaysTemplate::CompNamesMoved>(this);
+}
+
+TKxTFDaysTemplate::~TKxTFDaysTemplate() {
+  FCompNames->SetOnChange(TNotifyEvent());
+  FCompNames->OnMove = nullptr;
+}
+
+bool TKxTFDaysTemplate::Loading() const { return FView && FView->Loading(); }
+
+template <class F>
+void TKxTFDaysTemplate::InGridUpdate(F Fn) {
+  BeginGridUpdate();
+  struct TEnd {
+    TKxTFDaysTemplate* T;
+    ~TEnd() { T->EndGridUpdate(); }
+  } End{this};
+  Fn();
+}
+
+void TKxTFDaysTemplate::EndGridUpdate() {
+  FGridUpdating = false;
+  if (FView) FView->ProcessBatches();
+}
+
+void TKxTFDaysTemplate::UpdateGrid() {
+  if (!FView) return;
+  TKxTFDaysCols* Cols = FView->GetCols();
+  if (FActiveTemplate == agtLinear) {
+    InGridUpdate([&] {
+      Cols->Clear();
+      for (Integer I = 0; I < FLinearDayCount; ++I)
+        Cols->Add()->SetSchedule(FLinearName, FLinearStartDate + I);
+    });
+  } else if (FActiveTemplate == agtComparative) {
+    InGridUpdate([&] {
+      Cols->Clear();
+      for (Integer I = 0; I < FCompNames->Count(); ++I)
+        Cols->Add()->SetSchedule(FCompNames->Get(I), FCompDate);
+    });
+  }
+  Cols->UpdateTitles();
+}
+
+void TKxTFDaysTemplate::SetActiveTemplate(TKxTFDaysTemplates Value) {
+  if (Value == FActiveTemplate) return;
+  FActiveTemplate = Value;
+  UpdateGrid();
+}
+
+void TKxTFDaysTemplate::DoDateChangingEvent(TDateTime& NewDate) {
+  if (FView && FView->OnDateChanging) FView->OnDateChanging(FView, NewDate);
+}
+
+void TKxTFDaysTemplate::DoDateChangedEvent() {
+  if (FView && FView->OnDateChanged) FView->OnDateChanged(FView);
+}
+
+void TKxTFDaysTemplate::SetCompDate(TDateTime Value) {
+  if (std::trunc(Value) == std::trunc(FCompDate)) return;
+  DoDateChangingEvent(Value);
+  FCompDate = Value;
+  if (FActiveTemplate == agtComparative && FView)
+    InGridUpdate([&] {
+      for (TCollectionItem* I : *FView->GetCols())
+        static_cast<TKxTFDaysCol*>(I)->SetSchedDate(FCompDate);
+    });
+  DoDateChangedEvent();
+}
+
+void TKxTFDaysTemplate::SetLinearStartDate(TDateTime Value) {
+  if (std::trunc(Value) == std::trunc(FLinearStartDate)) return;
+  DoDateChangingEvent(Value);
+  FLinearStartDate = Value;
+  FLinearEndDate = FLinearDayCount + Value - 1;
+  if (FActiveTemplate == agtLinear && FView)
+    InGridUpdate([&] {
+      TKxTFDaysCols* Cols = FView->GetCols();
+      for (Integer I = 0; I < Cols->Count(); ++I) Cols->Items(I)->SetSchedDate(Value + I);
+    });
+  DoDateChangedEvent();
+}
+
+void TKxTFDaysTemplate::SetLinearEndDate(TDateTime Value) {
+  if (std::trunc(Value) < std::trunc(FLinearStartDate)) Value = FLinearStartDate;
+  if (std::trunc(Value) == std::trunc(FLinearEndDate)) return;
+  FLinearEndDate = Value;
+  if (Loading()) return;
+  FLinearDayCount = Integer(std::trunc(Value - FLinearStartDate + 1));
+  LinearDaysChanged();
+}
+
+void TKxTFDaysTemplate::SetLinearDayCount(Integer Value) {
+  FLinearDayCount = std::max(Value, 1);
+  if (Loading()) return;
+  FLinearEndDate = FLinearDayCount + FLinearStartDate - 1;
+  LinearDaysChanged();
+}
+
+void TKxTFDaysTemplate::LinearDaysChanged() {
+  if (FActiveTemplate != agtLinear || !FView) return;
+  InGridUpdate([&] {
+    TKxTFDaysCols* Cols = FView->GetCols();
+    for (Integer D = FLinearDayCount - Cols->Count(); D > 0; --D) {
+      TKxTFDaysCol* C = Cols->Add();
+      C->SetSchedule(FLinearName, FLinearStartDate + C->GetIndex());
+    }
+    while (Cols->Count() > FLinearDayCount) Cols->Delete(Cols->Count() - 1);
+  });
+}
+
+void TKxTFDaysTemplate::SetLinearName(const String& Value) {
+  if (Value == FLinearName) return;
+  FLinearName = Value;
+  if (FActiveTemplate == agtLinear && FView)
+    InGridUpdate([&] {
+      for (TCollectionItem* I : *FView->GetCols())
+        static_cast<TKxTFDaysCol*>(I)->SetSchedName(Value);
+    });
+}
+
+void TKxTFDaysTemplate::SetShortTitles(bool Value) {
+  if (Value == FShortTitles) return;
+  FShortTitles = Value;
+  if (FActiveTemplate != agtNone && FView) FView->GetCols()->UpdateTitles();
+}
+
+void TKxTFDaysTemplate::SetCompNames(TKxTFCompNamesList* Value) {
+  FCompNames->Assign(Value);
+  CompNamesChanged(FCompNames.get());
+}
+
+void TKxTFDaysTemplate::EndCompNamesUpdate() {
+  FCompNamesUpdating = false;
+  if (FCompNamesChangePending) CompNamesChanged(FCompNames.get());
+}
+
+void TKxTFDaysTemplate::CompNamesChanged(TObject*) {
+  if (FCompNamesUpdating) {
+    FCompNamesChangePending = true;
+    return;
+  }
+  FCompNamesChangePending = false;
+  if (FActiveTemplate != agtComparative || !FView) return;
+  InGridUpdate([&] {
+    TKxTFDaysCols* Cols = FView->GetCols();
+    TStringList Kept;
+    for (Integer I = Cols->Count() - 1; I >= 0; --I) {
+      const String& N = Cols->Items(I)->GetSchedName();
+      if (FCompNames->IndexOf(N) < 0)
+        Cols->Delete(I);
+      else
+        Kept.Add(N);
+    }
+    for (Integer I = 0; I < FCompNames->Count(); ++I)
+      if (Kept.IndexOf(FCompNames->Get(I)) < 0)
+        Cols->Add()->SetSchedule(FCompNames->Get(I), FCompDate);
+  });
+}
+
+void TKxTFDaysTemplate::CompNamesMoved(TObject*, Integer CurIndex, Integer NewIndex) {
+  if (FActiveTemplate == agtComparative && FView && !FView->GetCols()->Updating())
+    FView->GetCols()->MoveCol(CurIndex, NewIndex);
+}
+
+void TKxTFDaysTemplate::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TKxTFDaysTemplate*>(Source);
+  if (!S) return TPersistent::Assign(Source);
+  FLinearName = S->FLinearName;
+  FLinearStartDate = S->FLinearStartDate;
+  FLinearEndDate = S->FLinearEndDate;
+  FLinearDayCount = S->FLinearDayCount;
+  TNotifyEvent Keep = FCompNames->GetOnChange();
+  FCompNames->SetOnChange(TNotifyEvent());
+  FCompNames->Assign(S->FCompNames.get());
+  FCompNames->SetOnChange(Keep);
+  FCompDate = S->FCompDate;
+  FActiveTemplate = S->FActiveTemplate;
+  FShortTitles = S->FShortTitles;
+  FIgnoreNav = S->FIgnoreNav;
+  UpdateGrid();
+}
+
+}  // namespace kx
