@@ -263,19 +263,8 @@ void TKxTFApptList::Add(TKxTFAppt* A) {
 }
 
 void TKxTFApptList::Delete(Integer I) {
-  const size_t At = FHead + size_t(I);
-  if (!FSlots.empty()) Unplace(FItems[At].Appt);
-  if (I == 0) {
-    if (++FHead == FItems.size()) {
-      FItems.clear();
-      FHead = 0;
-    } else if (FHead > 32 && FHead * 2 > FItems.size()) {
-      FItems.erase(FItems.begin(), FItems.begin() + std::ptrdiff_t(FHead));
-      FHead = 0;
-    }
-  } else {
-    FItems.erase(FItems.begin() + std::ptrdiff_t(At));
-  }
+  if (!FSlots.empty()) Unplace(FItems[FHead + size_t(I)].Appt);
+  EraseEntry(FItems, FHead, I);
 }
 
 bool TKxTFApptList::Remove(const TKxTFAppt* A) {

@@ -110,6 +110,25 @@ inline size_t HashTFKey(const String& K) {
   return size_t(H ^ (H >> 29));
 }
 
+// Takes entry I (counted from Head) off a list whose entries before Head
+// are gone already: taking the first one off moves nothing.
+template <class V>
+void EraseEntry(V& Items, size_t& Head, Integer I) {
+  const size_t At = Head + size_t(I);
+  if (I != 0) {
+    Items.erase(Items.begin() + std::ptrdiff_t(At));
+    return;
+  }
+  Items[At] = {};
+  if (++Head == Items.size()) {
+    Items.clear();
+    Head = 0;
+  } else if (Head > 32 && Head * 2 > Items.size()) {
+    Items.erase(Items.begin(), Items.begin() + std::ptrdiff_t(Head));
+    Head = 0;
+  }
+}
+
 // How a keyed list hashes and compares its keys: text in any letter case, or
 // a number (the manager's schedule keys).
 template <class K>
@@ -168,20 +187,8 @@ class TKxTFKeyedList {
     }
   }
   void Delete(Integer I) {
-    const size_t At = FHead + size_t(I);
-    if (FIndex) Unindex(At);
-    if (I == 0) {
-      FItems[At] = {};
-      if (++FHead == FItems.size()) {
-        FItems.clear();
-        FHead = 0;
-      } else if (FHead > 32 && FHead * 2 > FItems.size()) {
-        FItems.erase(FItems.begin(), FItems.begin() + std::ptrdiff_t(FHead));
-        FHead = 0;
-      }
-    } else {
-      FItems.erase(FItems.begin() + std::ptrdiff_t(At));
-    }
+    if (FIndex) Unindex(FHead + size_t(I));
+    EraseEntry(FItems, FHead, I);
   }
   bool Remove(const T* O) {
     Integer I = IndexOfObject(O);
