@@ -1102,6 +1102,7 @@ void TKxTFScheduleManager::DisconnectControl(TKxTFControl* C) {
   if (!C || FConControls.IndexOfObject(C) < 0) return;
   C->ReleaseSchedules();
   FConControls.Remove(C);
+  if (FReleasing == C) FReleasing = nullptr;
 }
 
 void TKxTFScheduleManager::ConnectComponent(TKxTFComponent* C) {
@@ -1112,6 +1113,7 @@ void TKxTFScheduleManager::DisconnectComponent(TKxTFComponent* C) {
   if (!C || FConComponents.IndexOfObject(C) < 0) return;
   C->ReleaseSchedules();
   FConComponents.Remove(C);
+  if (FReleasing == C) FReleasing = nullptr;
 }
 
 void TKxTFScheduleManager::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
@@ -1280,22 +1282,25 @@ void TKxTFScheduleManager::RequestRefresh(TKxTFComponent* C, TKxTFSched*) {
   NotifyComp(C, this, sncRefresh);
 }
 
-TDateTime TKxTFScheduleManager::ApptCreationTime() {
-  if (!FLoadingAppts) return Now();
-  if (!FLoadTimeRead) {
-    FLoadTime = Now();
-    FLoadTimeRead = true;
+namespace {
+// A clock read every time, or once for as long as Scoped holds.
+template <class T>
+T ReadOnce(bool Scoped, bool& Read, T& Kept, T (*Clock)()) {
+  if (!Scoped) return Clock();
+  if (!Read) {
+    Kept = Clock();
+    Read = true;
   }
-  return FLoadTime;
+  return Kept;
+}
+}  // namespace
+
+TDateTime TKxTFScheduleManager::ApptCreationTime() {
+  return ReadOnce<TDateTime>(FLoadingAppts, FLoadTimeRead, FLoadTime, &Now);
 }
 
 Cardinal TKxTFScheduleManager::HoldersChangedTick() {
-  if (FReleasing == 0) return GetTickCount();
-  if (!FReleaseTickRead) {
-    FReleaseTick = GetTickCount();
-    FReleaseTickRead = true;
-  }
-  return FReleaseTick;
+  return ReadOnce<Cardinal>(FReleasing != nullptr, FReleaseTickRead, FReleaseTick, &GetTickCount);
 }
 
 void TKxTFScheduleManager::NeedAppts(TKxTFSched* Schedule) {
@@ -1608,16 +1613,24 @@ void TKxTFClientT<B, S>::ReleaseSchedule(const String& SchedName, TDateTime Sche
 
 template <class B, class S>
 void TKxTFClientT<B, S>::ReleaseSchedules() {
-  // One tick for all: the schedules are let go in one go.
+  // One tick for all: the schedules are let go in one go. A handler may
+  // disconnect this holder or free the manager meanwhile; the manager then
+  // forgets the holder itself, and this holder no longer has it.
   struct TReleasing {
-    TKxTFScheduleManager* M;
-    explicit TReleasing(TKxTFScheduleManager* AM) : M(AM) {
-      if (M && M->FReleasing++ == 0) M->FReleaseTickRead = false;
+    TKxTFClientT* Holder;
+    TKxTFScheduleManager* M = nullptr;
+    explicit TReleasing(TKxTFClientT* H) : Holder(H) {
+      TKxTFScheduleManager* AM = H->FScheduleManager;
+      if (!AM || AM->FReleasing) return;
+      M = AM;
+      M->FReleasing = static_cast<S*>(H);
+      M->FReleaseTickRead = false;
     }
     ~TReleasing() {
-      if (M) --M->FReleasing;
+      if (M && Holder->FScheduleManager == M && M->FReleasing == static_cast<S*>(Holder))
+        M->FReleasing = nullptr;
     }
-  } Releasing(FScheduleManager);
+  } Releasing(this);
   while (FSchedules.Count() > 0) {
     TKxTFSched* First = FSchedules.Object(0);
     ReleaseSchedule(First->SchedName(), First->SchedDate());

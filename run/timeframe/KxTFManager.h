@@ -757,7 +757,9 @@ class TKxTFScheduleManager : public TComponent {
   Integer FIDSerial = 0;
   TDateTime FLoadTime = 0;
   bool FLoadTimeRead = false;
-  Integer FReleasing = 0;  // nested releases of every schedule of a holder
+  // The view or component whose schedules are all being let go, if any: its
+  // releases share one tick. Cleared when it ends or the holder disconnects.
+  const void* FReleasing = nullptr;
   Cardinal FReleaseTick = 0;
   bool FReleaseTickRead = false;
   template <class B, class S>
