@@ -412,7 +412,8 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
 TKxTFAppt::~TKxTFAppt() {
   FDestroying = true;
   FManager->DoDestroyApptEvent(this);
-  FManager->Notify(this, sncDestroyAppt);
+  // A handler that freed the manager left this appointment without one.
+  if (FManager) FManager->Notify(this, sncDestroyAppt);
   delete FImageMap;
   delete FGlyph;
 }
@@ -691,6 +692,9 @@ TKxTFSched::~TKxTFSched() {
   FDestroying = true;
   if (!FManager) return;
   FManager->DoDestroyScheduleEvent(this);
+  // A handler that freed the manager left this schedule without one, its
+  // holders and appointments gone.
+  if (!FManager) return;
   while (FConControls.Count() > 0) {
     TKxTFControl* C = FConControls.Object(0);
     FManager->ReleaseSchedule(C, FSchedName, FSchedDate);
@@ -926,8 +930,41 @@ TKxTFScheduleManager::~TKxTFScheduleManager() {
     C->SetScheduleManager(nullptr);
     FConComponents.Remove(C);
   }
-  while (FSchedules.Count() > 0) delete FSchedules.Object(0);
-  while (FAppts.Count() > 0) delete FAppts.Object(0);
+  // Schedules and appointments whose destructor is running (its event freed
+  // the manager) are not freed again: they end without a manager, and the
+  // operations that were freeing them stop.
+  for (TFrame* F = FFrames; F; F = F->Prev) F->Freed = true;
+  std::vector<TKxTFSched*> DyingScheds;
+  std::vector<TKxTFAppt*> DyingAppts;
+  if (FApptBeingDestroyed) DyingAppts.push_back(FApptBeingDestroyed);
+  while (FSchedules.Count() > 0) {
+    TKxTFSched* S = FSchedules.Object(0);
+    if (!S->FDestroying) {
+      delete S;
+      continue;
+    }
+    UnlistSchedule(S);
+    DyingScheds.push_back(S);
+  }
+  while (FAppts.Count() > 0) {
+    TKxTFAppt* A = FAppts.Object(0);
+    if (!A->FDestroying) {
+      delete A;
+      continue;
+    }
+    RemoveAppt(A);  // disconnected and unlisted, not freed
+    if (FAppts.Count() > 0 && FAppts.Object(0) == A) FAppts.Delete(0);
+    DyingAppts.push_back(A);
+  }
+  for (TKxTFSched* S : DyingScheds) {
+    while (S->FAppts.Count() > 0) {
+      TKxTFAppt* A = S->FAppts.Object(0);
+      A->Notify(S, sncDisconnectAppt);
+      S->FAppts.Remove(A);
+    }
+    S->FManager = nullptr;
+  }
+  for (TKxTFAppt* A : DyingAppts) A->FManager = nullptr;
   delete FStateImageMap;
   SetStateImages(nullptr);
   SetCustomImages(nullptr);
@@ -1187,7 +1224,9 @@ void TKxTFScheduleManager::dbDeleteAppt(TKxTFAppt* Appt) {
 }
 
 void TKxTFScheduleManager::dbDeleteAllAppt() {
-  for (Integer N = FAppts.Count(); N > 0 && FAppts.Count() > 0; --N) RemoveAppt(FAppts.Object(0));
+  TFrame F(this);
+  for (Integer N = FAppts.Count(); !F.Freed && N > 0 && FAppts.Count() > 0; --N)
+    RemoveAppt(FAppts.Object(0));
 }
 
 void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
@@ -1209,9 +1248,12 @@ void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {
   if (!Appt->FDestroying) {
     FApptBeingDestroyed = Appt;
     struct Clear {
-      TKxTFAppt*& P;
-      ~Clear() { P = nullptr; }
-    } G{FApptBeingDestroyed};
+      TKxTFScheduleManager* M;
+      TFrame F{M};
+      ~Clear() {
+        if (!F.Freed) M->FApptBeingDestroyed = nullptr;
+      }
+    } G{this};
     delete Appt;
   }
 }
@@ -1401,19 +1443,37 @@ void TKxTFScheduleManager::ReconcileRefresh(TObject* Scope) {
 bool TKxTFScheduleManager::FlushObject(TObject* Obj) {
   if (!Obj) return false;
   bool FlushIt = true;
-  if (OnFlush) OnFlush(this, Obj, FlushIt);
+  if (OnFlush) {
+    TFrame F(this);
+    OnFlush(this, Obj, FlushIt);
+    if (F.Freed) return false;  // the manager's end freed the object too
+  }
   if (FlushIt) delete Obj;
   return FlushIt;
 }
 
 void TKxTFScheduleManager::Flush(bool All) {
   if (FFlushing || FDestroying) return;
-  TFlagScope G(FFlushing);
-  auto Walk = [this](auto&& Take) {
+  // Cleared at the end, also on an exception, unless a handler freed the
+  // manager: the walks below stop at once then.
+  TFrame F(this);
+  FFlushing = true;
+  struct TClear {
+    TFrame& F;
+    bool& Flag;
+    ~TClear() {
+      if (!F.Freed) Flag = false;
+    }
+  } G{F, FFlushing};
+  auto Walk = [this, &F](auto&& Take) {
     Integer I = 0;
     while (I < FSchedules.Count()) {
       TKxTFSched* S = FSchedules.Object(I);
-      if (Take(S) && FlushObject(S)) continue;
+      if (Take(S) && FlushObject(S)) {
+        if (F.Freed) return;
+        continue;
+      }
+      if (F.Freed) return;
       ++I;
     }
   };
@@ -1438,16 +1498,19 @@ void TKxTFScheduleManager::Flush(bool All) {
       return Cardinal(Now_ - A->CachedTime()) > Cardinal(Now_ - B->CachedTime());
     });
     Integer Excess = Integer(Cached.size()) - FCache->GetBufferCount();
-    for (Integer I = 0; I < Excess; ++I) FlushObject(Cached[size_t(I)]);
+    for (Integer I = 0; I < Excess && !F.Freed; ++I) FlushObject(Cached[size_t(I)]);
   }
-  FlushAppts();
+  if (!F.Freed) FlushAppts();
 }
 
 void TKxTFScheduleManager::FlushAppts() {
+  TFrame F(this);
   Integer I = 0, Freed = 0;
   while (I < FAppts.Count()) {
     TKxTFAppt* A = FAppts.Object(I);
-    if (A->ConnectionCount() == 0 && !A->Persistent && FlushObject(A)) {
+    const bool Gone = A->ConnectionCount() == 0 && !A->Persistent && FlushObject(A);
+    if (F.Freed) return;
+    if (Gone) {
       // Many go: the ID table is made again once, later, rather than kept
       // up to date for each.
       if (++Freed == 64) FAppts.DropIndex();

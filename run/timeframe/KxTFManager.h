@@ -754,6 +754,19 @@ class TKxTFScheduleManager : public TComponent {
   void Unqueue(const TBatchEntry& E);
   void SortBatch();
   TKxTFAppt* FApptBeingDestroyed = nullptr;
+  // An operation that frees schedules or appointments runs their events,
+  // whose handlers may free the manager: it opens a frame, which the
+  // destructor marks, and stops as soon as its frame is marked.
+  struct TFrame {
+    explicit TFrame(TKxTFScheduleManager* M) : Prev(M->FFrames), Slot(M->FFrames) { Slot = this; }
+    ~TFrame() {
+      if (!Freed) Slot = Prev;
+    }
+    TFrame* Prev;
+    TFrame*& Slot;
+    bool Freed = false;
+  };
+  TFrame* FFrames = nullptr;
   Integer FIDSerial = 0;
   TDateTime FLoadTime = 0;
   bool FLoadTimeRead = false;
