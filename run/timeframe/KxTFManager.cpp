@@ -481,8 +481,13 @@ void TKxTFAppt::Change() {
 
 void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
                             TDateTime NewEndDate, TDateTime NewEndTime) {
-  if (std::abs(TimeOf(NewEndTime)) <= 0.999 * OneSecond)
+  // An end at midnight is the last moment (23:59:59) of the day it closes:
+  // the day before the end date when the appointment began earlier, else
+  // the start day itself, so it reaches into no day where it takes no time.
+  if (std::abs(TimeOf(NewEndTime)) <= 0.999 * OneSecond) {
+    if (DayOf(NewEndDate) > DayOf(NewStartDate)) NewEndDate -= 1;
     NewEndTime = 86399.0 / 86400.0;
+  }
   if (DayOf(NewStartDate) > DayOf(NewEndDate)) Fail(RsEInvalidStartAndEndDates);
   if (DayOf(NewStartDate) == DayOf(NewEndDate) && TimeOf(NewStartTime) >= TimeOf(NewEndTime))
     Fail(RsEInvalidStartAndEndTimes);
