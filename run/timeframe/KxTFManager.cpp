@@ -1558,27 +1558,24 @@ void TKxTFScheduleManager::SortBatch() {
   std::vector<const String*> Names;
   std::vector<size_t> NameOf(FBatch.size());
   std::unordered_map<uint32_t, size_t> Numbered;  // a listed name's number -> its place in Names
+  std::unordered_map<String, size_t> Unnumbered;  // other schedules, by exact name
   for (size_t I = 0; I < FBatch.size(); ++I) {
     const uint32_t No = uint32_t(FBatch[I].Key >> 32);
-    if (No) {
-      auto [It, New] = Numbered.try_emplace(No, Names.size());
-      NameOf[I] = It->second;
-      if (!New) continue;
-    } else {
-      NameOf[I] = Names.size();
-    }
-    Names.push_back(&FBatch[I].Schedule->SchedName());
+    const String& Name = FBatch[I].Schedule->SchedName();
+    const size_t Place = No ? Numbered.try_emplace(No, Names.size()).first->second
+                            : Unnumbered.try_emplace(Name, Names.size()).first->second;
+    NameOf[I] = Place;
+    if (Place == Names.size()) Names.push_back(&Name);
   }
   std::vector<size_t> Order(Names.size());
   for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
   std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) {
     return AnsiCompareText(*Names[A], *Names[B]) < 0;
   });
+  // Names that sort alike but are two names keep a rank each (in the order
+  // they came), so the days of each still make one batch.
   std::vector<Integer> Rank(Names.size());
-  for (size_t I = 0, R = 0; I < Order.size(); ++I) {
-    if (I > 0 && AnsiCompareText(*Names[Order[I - 1]], *Names[Order[I]]) != 0) ++R;
-    Rank[Order[I]] = Integer(R);
-  }
+  for (size_t I = 0; I < Order.size(); ++I) Rank[Order[I]] = Integer(I);
   for (size_t I = 0; I < FBatch.size(); ++I) FBatch[I].Rank = Rank[NameOf[I]];
   std::stable_sort(FBatch.begin(), FBatch.end(), [](const TBatchEntry& A, const TBatchEntry& B) {
     if (A.Rank != B.Rank) return A.Rank < B.Rank;
