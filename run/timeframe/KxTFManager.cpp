@@ -984,7 +984,9 @@ void TKxTFScheduleManager::SetImages(TCustomImageList*& Field, TChangeLink* Link
   TCustomImageList* Old = Field;
   Field = Value;
   if (Old) {
-    Old->UnRegisterChanges(Link);
+    // A list being freed has let its links go already (and is no longer a
+    // list at this point): only a list that still holds the link is asked.
+    if (Link->GetSender() == Old) Old->UnRegisterChanges(Link);
     // The old list keeps telling of its end while the other property shows it.
     if (Old != FStateImages && Old != FCustomImages) Old->RemoveFreeNotification(this);
   }
