@@ -404,7 +404,8 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
   }
   CacheSpan();
   FID = AID.empty() ? FManager->GenerateApptID() : AID;
-  FIDHash = HashTFKey(FID);
+  FIDHash = !AID.empty() && &AID == FManager->FNewID ? FManager->FNewIDHash : HashTFKey(FID);
+  FManager->FNewID = nullptr;
   FManager->Notify(this, sncLoadAppt);
   FManager->DoCreateApptEvent(this);
 }
@@ -1187,19 +1188,29 @@ void TKxTFScheduleManager::NotifyComp(TKxTFComponent* T, TObject* S, TKxTFServNo
 }
 
 TKxTFAppt* TKxTFScheduleManager::RequestAppt(const String& ID, bool& New) {
+  const size_t Hash = ID.empty() ? 0 : HashTFKey(ID);
   if (!ID.empty())
-    if (TKxTFAppt* A = FindAppt(ID)) {
+    if (TKxTFAppt* A = FAppts.Find(ID, Hash)) {
       New = false;
       return A;
     }
   New = true;
+  // The appointment made for ID (by this class or a descendant's) takes the
+  // hash; one made otherwise, or not made, finds no stale ID here.
+  FNewID = &ID;
+  FNewIDHash = Hash;
+  struct TForget {
+    TKxTFScheduleManager* M;
+    ~TForget() { M->FNewID = nullptr; }
+  } G{this};
   return CreateAppt(ID);
 }
 
 TKxTFAppt* TKxTFScheduleManager::dbNewAppt(const String& ID) {
-  if (!ID.empty() && FindAppt(ID)) Fail(RsECouldNotCreateNewAppointment);
   bool New;
-  return RequestAppt(ID, New);
+  TKxTFAppt* A = RequestAppt(ID, New);
+  if (!New) Fail(RsECouldNotCreateNewAppointment);
+  return A;
 }
 
 bool TKxTFScheduleManager::QueryPostAppt(TKxTFAppt* Appt) {
@@ -1579,9 +1590,10 @@ void TKxTFScheduleManager::SortBatch() {
   std::vector<Integer> Rank(Names.size());
   for (size_t I = 0; I < Order.size(); ++I) Rank[Order[I]] = Integer(I);
   for (size_t I = 0; I < FBatch.size(); ++I) FBatch[I].Rank = Rank[NameOf[I]];
+  // Last in order first: batches are taken off the end of the queue.
   std::stable_sort(FBatch.begin(), FBatch.end(), [](const TBatchEntry& A, const TBatchEntry& B) {
-    if (A.Rank != B.Rank) return A.Rank < B.Rank;
-    return DayOf(A.Schedule->SchedDate()) < DayOf(B.Schedule->SchedDate());
+    if (A.Rank != B.Rank) return A.Rank > B.Rank;
+    return DayOf(A.Schedule->SchedDate()) > DayOf(B.Schedule->SchedDate());
   });
 }
 
@@ -1592,17 +1604,19 @@ void TKxTFScheduleManager::ProcessBatches() {
     TFlagScope G(FLoadingAppts);
     while (!FBatch.empty()) {
       SortBatch();  // again when a handler queued more
-      // One batch: a run of consecutive days of one name (exact spelling).
+      // One batch: a run of consecutive days of one name (exact spelling),
+      // from the end of the queue, where the first entries in order are.
       auto At = [this](size_t I) { return FBatch[I].Schedule; };
-      size_t N = 1;
-      while (N < FBatch.size() && At(N)->SchedName() == At(N - 1)->SchedName() &&
-             DayOf(At(N)->SchedDate()) == DayOf(At(N - 1)->SchedDate()) + 1)
-        ++N;
-      String Name = At(0)->SchedName();
-      TDateTime Start = At(0)->SchedDate(), End = At(N - 1)->SchedDate();
+      const size_t Last = FBatch.size() - 1;
+      size_t First = Last;
+      while (First > 0 && At(First - 1)->SchedName() == At(First)->SchedName() &&
+             DayOf(At(First - 1)->SchedDate()) == DayOf(At(First)->SchedDate()) + 1)
+        --First;
+      String Name = At(Last)->SchedName();
+      TDateTime Start = At(Last)->SchedDate(), End = At(First)->SchedDate();
       // Taken off the queue first: a batch that fails is not raised again.
-      for (size_t I = 0; I < N; ++I) Unqueue(FBatch[I]);
-      FBatch.erase(FBatch.begin(), FBatch.begin() + std::ptrdiff_t(N));
+      for (size_t I = First; I <= Last; ++I) Unqueue(FBatch[I]);
+      FBatch.erase(FBatch.begin() + std::ptrdiff_t(First), FBatch.end());
       LoadBatch(Name, Start, End);
     }
     if (OnBatchesProcessed) OnBatchesProcessed(this);

@@ -300,8 +300,9 @@ class TKxTFApptList {
  public:
   Integer Count() const { return Integer(FItems.size() - FHead); }
   TKxTFAppt* Object(Integer I) const { return FItems[FHead + size_t(I)].Appt; }
-  // The first entry with that ID, or nil.
+  // The first entry with that ID, or nil; Hash is HashTFKey(ID).
   TKxTFAppt* Find(const String& ID) const { return Find(ID, HashTFKey(ID)); }
+  TKxTFAppt* Find(const String& ID, size_t Hash) const;
   // The first entry with the ID of A (A itself or another of its ID), or nil.
   TKxTFAppt* FindLike(const TKxTFAppt* A) const;
   Integer IndexOf(const String& ID) const;
@@ -320,7 +321,6 @@ class TKxTFApptList {
     TKxTFAppt* Appt = nullptr;
     size_t Hash = 0;
   };
-  TKxTFAppt* Find(const String& ID, size_t Hash) const;
   TKxTFAppt* Scan(const String& ID, size_t Hash) const;
   void Index() const;
   void Place(const TSlot& E) const;
@@ -742,8 +742,9 @@ class TKxTFScheduleManager : public TComponent {
   bool FRefreshing = false;
   bool FFlushing = false;
   bool FDestroying = false;
-  // Queued schedules with their keys; put in (name, day) order before they
-  // are taken off. Rank: the place of the name in collation order.
+  // Queued schedules with their keys; put in reverse (name, day) order
+  // before they are taken off the end. Rank: the place of the name in
+  // collation order.
   struct TBatchEntry {
     TKxTFSched* Schedule;
     UInt64 Key;
@@ -767,6 +768,11 @@ class TKxTFScheduleManager : public TComponent {
     bool Freed = false;
   };
   TFrame* FFrames = nullptr;
+  // The ID that RequestAppt is making an appointment for, with the hash its
+  // lookup worked out: the new appointment takes it rather than hash again.
+  const String* FNewID = nullptr;
+  size_t FNewIDHash = 0;
+  friend class TKxTFAppt;
   Integer FIDSerial = 0;
   TDateTime FLoadTime = 0;
   bool FLoadTimeRead = false;
