@@ -29,6 +29,25 @@ TEST(ApptIndexTest, IdsAreFoundInAnyCaseAndTheFirstOfASharedIdWins) {
   }
 }
 
+// A descendant that makes its appointments under another ID than the one
+// asked for: each is still found by the ID it has.
+class TPrefixingManager : public TKxTFScheduleManager {
+ public:
+  using TKxTFScheduleManager::TKxTFScheduleManager;
+  TKxTFAppt* CreateAppt(const String& ID) override { return new TKxTFAppt(this, "X-" + ID); }
+};
+
+TEST(ApptIndexTest, AnAppointmentMadeUnderAnotherIdIsFoundByItsOwn) {
+  TPrefixingManager M(nullptr);
+  bool New = false;
+  for (int I = 0; I < 40; ++I) M.RequestAppt("n" + IntToStr(I), New);
+  for (int I = 0; I < 40; ++I) EXPECT_EQ(M.FindAppt("x-N" + IntToStr(I)), M.GetAppt(I)) << I;
+  EXPECT_EQ(M.FindAppt("n1"), nullptr);
+  TKxTFAppt* A = M.RequestAppt("x-n3", New);
+  EXPECT_FALSE(New);
+  EXPECT_EQ(A, M.GetAppt(3));
+}
+
 TEST(ApptIndexTest, AppointmentsLeftAfterABigFlushAreStillFound) {
   TKxTFScheduleManager M(nullptr);
   M.Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctNone);
