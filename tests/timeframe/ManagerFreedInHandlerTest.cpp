@@ -11,10 +11,14 @@ constexpr TDateTime Day10 = 45010;
 
 enum class TFreeIn { DestroySchedule, DestroyAppt, Flush };
 
+// How the flush comes: Flush(true), a buffer flush through a release, or
+// the timer of the timed cache.
+enum class TVia { Full, Buffer, Timer };
+
 struct TCase {
   const char* Name;
   TFreeIn Where;
-  bool FullFlush;  // Flush(true), else a buffer flush through a release
+  TVia Via;
 };
 
 class ManagerFreedInHandlerTest : public ::testing::TestWithParam<TCase> {};
@@ -23,8 +27,12 @@ TEST_P(ManagerFreedInHandlerTest, FreesEveryObjectOnceAndStopsTheFlush) {
   const TCase& C = GetParam();
   ManualClock Clock(At(2023, 3, 28, 9));
   auto* M = new TKxTFScheduleManager(nullptr);
-  M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctBuffer);
-  M->Cache()->SetBufferCount(C.FullFlush ? 10 : 0);
+  if (C.Via == TVia::Timer) {
+    M->Cache()->SetTimedDelay(1000);
+  } else {
+    M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctBuffer);
+    M->Cache()->SetBufferCount(C.Via == TVia::Full ? 10 : 0);
+  }
   ApptStore Store;
   Store.Bind(*M);
   Store.Add("a", "R|Q", Day10 + 0.4, Day10 + 0.45);
@@ -52,11 +60,15 @@ TEST_P(ManagerFreedInHandlerTest, FreesEveryObjectOnceAndStopsTheFlush) {
     if (C.Where == TFreeIn::Flush && M) FreeManager();
   });
 
-  if (C.FullFlush) {
+  if (C.Via == TVia::Full) {
     View.ReleaseSchedules();
     M->Flush(true);
-  } else {
+  } else if (C.Via == TVia::Buffer) {
     View.ReleaseSchedule("R", Day10);  // the buffer of 0 frees it at once
+  } else {
+    View.ReleaseSchedule("R", Day10);
+    Clock.Advance(1000);
+    Clock.Advance(1000);
   }
 
   ASSERT_EQ(M, nullptr);  // the handler freed it
@@ -68,10 +80,11 @@ TEST_P(ManagerFreedInHandlerTest, FreesEveryObjectOnceAndStopsTheFlush) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManagerFreedInHandlerTest,
-    ::testing::Values(TCase{"InDestroyScheduleOfAFullFlush", TFreeIn::DestroySchedule, true},
-                      TCase{"InDestroyScheduleOfABufferFlush", TFreeIn::DestroySchedule, false},
-                      TCase{"InDestroyApptOfAFlush", TFreeIn::DestroyAppt, true},
-                      TCase{"InOnFlush", TFreeIn::Flush, true}),
+    ::testing::Values(TCase{"InDestroyScheduleOfAFullFlush", TFreeIn::DestroySchedule, TVia::Full},
+                      TCase{"InDestroyScheduleOfABufferFlush", TFreeIn::DestroySchedule, TVia::Buffer},
+                      TCase{"InDestroyScheduleOfATimedFlush", TFreeIn::DestroySchedule, TVia::Timer},
+                      TCase{"InDestroyApptOfAFlush", TFreeIn::DestroyAppt, TVia::Full},
+                      TCase{"InOnFlush", TFreeIn::Flush, TVia::Full}),
     [](const auto& I) { return std::string(I.param.Name); });
 
 // The same outside a flush: an appointment freed by deleting all of them, a
