@@ -1,6 +1,8 @@
 // Image lists.
 #include "ImgList.h"
 
+#include <algorithm>
+
 #include "Graphics.bitmap.h"
 #include "Graphics.internal.h"
 
@@ -30,12 +32,43 @@ TCustomImageList::TCustomImageList(Integer AWidth, Integer AHeight) : TComponent
   SetHeight(AHeight);
 }
 
+TCustomImageList::~TCustomImageList() {
+  while (!FClients.empty()) UnRegisterChanges(FClients.back());
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value) {
+  if (!Value) return;
+  if (Value->GetSender() && Value->GetSender() != this) Value->GetSender()->UnRegisterChanges(Value);
+  Value->SetSender(this);
+  if (std::find(FClients.begin(), FClients.end(), Value) == FClients.end()) FClients.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
+  auto It = std::find(FClients.begin(), FClients.end(), Value);
+  if (It == FClients.end()) return;
+  FClients.erase(It);
+  Value->SetSender(nullptr);
+}
+
 void TCustomImageList::Change() {
   if (FUpdateCount > 0) {
     FChanged = true;
     return;
   }
+  // A link's handler may unregister links (its own or others): each link
+  // still registered when its turn comes is told once.
+  const std::vector<TChangeLink*> Clients = FClients;
+  for (TChangeLink* L : Clients)
+    if (std::find(FClients.begin(), FClients.end(), L) != FClients.end()) L->Change();
   if (OnChange) OnChange(this);
+}
+
+TChangeLink::~TChangeLink() {
+  if (FSender) FSender->UnRegisterChanges(this);
+}
+
+void TChangeLink::Change() {
+  if (OnChange) OnChange(FSender);
 }
 
 void TCustomImageList::EndUpdate() {

@@ -11,12 +11,36 @@ VCL_DECLARE_ENUM(TDrawingStyle)
 enum TImageType { itImage, itMask };
 VCL_DECLARE_ENUM(TImageType)
 
+class TCustomImageList;
+
+// Tells one user of an image list that the list changed. A list drops its
+// links when it is freed (their Sender turns nil); a link freed while
+// registered takes itself off its list.
+class TChangeLink : public TObject {
+ public:
+  ~TChangeLink() override;
+  TCustomImageList* GetSender() const { return FSender; }
+  void SetSender(TCustomImageList* Value) { FSender = Value; }
+  // Raises OnChange with the list as the sender.
+  virtual void Change();
+  TNotifyEvent OnChange;
+
+ private:
+  TCustomImageList* FSender = nullptr;
+};
+
 class TCustomImageList : public TComponent {
   VCL_DECLARE_CLASS(TCustomImageList, TComponent)
  public:
   explicit TCustomImageList(TComponent* AOwner);
   // The framework's CreateSize.
   TCustomImageList(Integer AWidth, Integer AHeight);
+  ~TCustomImageList() override;
+
+  // A registered link hears of every change until it is unregistered, freed
+  // or the list is freed. Registering a link twice lists it once.
+  void RegisterChanges(TChangeLink* Value);
+  void UnRegisterChanges(TChangeLink* Value);
 
   Integer Count() const { return Integer(FImages.size()); }
   Integer GetWidth() const { return FWidth; }
@@ -84,6 +108,7 @@ class TCustomImageList : public TComponent {
   Integer FUpdateCount = 0;
   bool FChanged = false;
   std::vector<TImage> FImages;
+  std::vector<TChangeLink*> FClients;
 };
 
 class TImageList : public TCustomImageList {

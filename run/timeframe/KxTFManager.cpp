@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 namespace kx {
 
@@ -54,6 +55,38 @@ VCL_CLASS_EX(TKxTFDWNames, TPersistent, nullptr, {
       .Prop("DWN_Saturday", &D::GetDWNOf<7>, &D::SetDWNOf<7>).NoDefault();
 })
 
+// Made only by a manager: no factory.
+VCL_CLASS_EX(TKxTFAppt, TPersistent, nullptr, {
+  using A = TKxTFAppt;
+  Published<A>(Rec)
+      .Prop("ID", &A::ID, nullptr)
+      .Prop("StartDate", &A::StartDate, nullptr).Type(TypeInfoDate())
+      .Prop("EndDate", &A::EndDate, nullptr).Type(TypeInfoDate())
+      .Prop("StartTime", &A::StartTime, nullptr).Type(TypeInfoTime())
+      .Prop("EndTime", &A::EndTime, nullptr).Type(TypeInfoTime())
+      .Prop("StartDateTime", &A::StartDateTime, nullptr).Type(TypeInfoDateTime())
+      .Prop("EndDateTime", &A::EndDateTime, nullptr).Type(TypeInfoDateTime())
+      .Prop("Description", &A::GetDescription, &A::SetDescription)
+      .Prop("AlarmEnabled", &A::GetAlarmEnabled, &A::SetAlarmEnabled)
+      .Prop("AlarmAdvance", &A::GetAlarmAdvance, &A::SetAlarmAdvance)
+      .Prop("Data", &A::Data)
+      .Prop("Persistent", &A::Persistent)
+      .Prop("Color", &A::GetColor, &A::SetColor).Type(TypeInfoColor()).Default(clDefault)
+      .Prop("BarColor", &A::GetBarColor, &A::SetBarColor).Type(TypeInfoColor()).Default(clDefault)
+      .Prop("Glyph", &A::GetGlyph, &A::SetGlyph);
+})
+
+VCL_CLASS_EX(TKxTFSched, TObject, nullptr, {
+  using S = TKxTFSched;
+  Published<S>(Rec)
+      .Prop("SchedDisplayName", &S::GetSchedDisplayName, &S::SetSchedDisplayName)
+      .Prop("SchedName", &S::SchedName, nullptr)
+      .Prop("SchedDate", &S::SchedDate, nullptr).Type(TypeInfoDate())
+      .Prop("ScheduleManager", &S::ScheduleManager, nullptr)
+      .Prop("Data", &S::Data)
+      .Prop("Persistent", &S::Persistent);
+})
+
 VCL_CLASS_EX(TKxTFComponent, TKxComponent, nullptr, {
   using C = TKxTFComponent;
   Published<C>(Rec).Prop("ScheduleManager", &C::GetScheduleManager, &C::SetScheduleManager);
@@ -99,6 +132,16 @@ double TimeOf(TDateTime D) { return D - std::trunc(D); }
 
 [[noreturn]] void Fail(const String& Msg) { throw EKxTFScheduleManagerError(Msg); }
 
+// The objects of the notification protocol are mostly of the exact classes
+// named here: those are told apart by their type alone, without the walk of
+// the class tree that a dynamic_cast makes; descendants still take that walk.
+template <class T>
+T* TFCast(TObject* O) {
+  if (!O) return nullptr;
+  if (typeid(*O) == typeid(T)) return static_cast<T*>(O);
+  return dynamic_cast<T*>(O);
+}
+
 // Sets a flag for a scope and clears it on the way out, also on an exception.
 struct TFlagScope {
   explicit TFlagScope(bool& F) : Flag(F) { Flag = true; }
@@ -107,6 +150,134 @@ struct TFlagScope {
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// TKxTFApptList
+// ---------------------------------------------------------------------------
+
+TKxTFAppt* TKxTFApptList::Scan(const String& ID, size_t Hash) const {
+  for (size_t I = FHead; I < FItems.size(); ++I)
+    if (FItems[I].Hash == Hash && SameTFKey(FItems[I].Appt->FID, ID)) return FItems[I].Appt;
+  return nullptr;
+}
+
+TKxTFAppt* TKxTFApptList::Find(const String& ID, size_t Hash) const {
+  if (FSlots.empty() && Count() > SmallList) Index();
+  if (FSlots.empty() || FSharedIDs > 0) return Scan(ID, Hash);
+  const size_t Mask = FSlots.size() - 1;
+  for (size_t I = Hash & Mask; FSlots[I].Appt; I = (I + 1) & Mask)
+    if (FSlots[I].Hash == Hash && SameTFKey(FSlots[I].Appt->FID, ID)) return FSlots[I].Appt;
+  return nullptr;
+}
+
+TKxTFAppt* TKxTFApptList::FindLike(const TKxTFAppt* A) const { return Find(A->FID, A->FIDHash); }
+
+Integer TKxTFApptList::IndexOf(const String& ID) const {
+  TKxTFAppt* A = Find(ID);
+  return A ? IndexOfObject(A) : -1;
+}
+
+Integer TKxTFApptList::IndexOfObject(const TKxTFAppt* A) const {
+  for (size_t I = FHead; I < FItems.size(); ++I)
+    if (FItems[I].Appt == A) return Integer(I - FHead);
+  return -1;
+}
+
+void TKxTFApptList::Place(const TSlot& E) const {
+  const size_t Mask = FSlots.size() - 1;
+  size_t I = E.Hash & Mask;
+  for (; FSlots[I].Appt; I = (I + 1) & Mask)
+    if (FSlots[I].Hash == E.Hash && SameTFKey(FSlots[I].Appt->FID, E.Appt->FID)) ++FSharedIDs;
+  FSlots[I] = E;
+  ++FPlaced;
+}
+
+void TKxTFApptList::Index() const {
+  size_t Capacity = 64;
+  while (Capacity < FItems.size() * 2) Capacity *= 2;
+  FSlots.assign(Capacity, TSlot{});
+  FPlaced = 0;
+  FSharedIDs = 0;
+  for (size_t I = FHead; I < FItems.size(); ++I) Place(FItems[I]);
+}
+
+void TKxTFApptList::DropIndex() {
+  FSlots.clear();
+  FPlaced = 0;
+  FSharedIDs = 0;
+}
+
+// Takes A's slot out, moving later slots of the same run back so that every
+// lookup still reaches its entry without a marker for the hole.
+void TKxTFApptList::Unplace(const TKxTFAppt* A) {
+  const size_t Mask = FSlots.size() - 1;
+  size_t Hole = A->FIDHash & Mask;
+  while (FSlots[Hole].Appt != A) {
+    if (!FSlots[Hole].Appt) return;
+    Hole = (Hole + 1) & Mask;
+  }
+  --FPlaced;
+  for (size_t J = (Hole + 1) & Mask; FSlots[J].Appt; J = (J + 1) & Mask) {
+    const size_t Home = FSlots[J].Hash & Mask;
+    // J's entry stays when its home lies cyclically in (Hole, J].
+    const bool Stays = Hole <= J ? (Hole < Home && Home <= J) : (Hole < Home || Home <= J);
+    if (Stays) continue;
+    FSlots[Hole] = FSlots[J];
+    Hole = J;
+  }
+  FSlots[Hole] = {};
+  // One entry fewer that shares its ID with another, if A's ID is still listed.
+  if (FSharedIDs > 0)
+    for (size_t I = A->FIDHash & Mask; FSlots[I].Appt; I = (I + 1) & Mask)
+      if (FSlots[I].Hash == A->FIDHash && SameTFKey(FSlots[I].Appt->FID, A->FID)) {
+        --FSharedIDs;
+        break;
+      }
+}
+
+// A larger table with the slots of the old one; how many entries share an
+// ID does not change.
+void TKxTFApptList::Grow() {
+  std::vector<TSlot> Old(FSlots.size() * 2);
+  Old.swap(FSlots);
+  const size_t Mask = FSlots.size() - 1;
+  for (const TSlot& T : Old) {
+    if (!T.Appt) continue;
+    size_t I = T.Hash & Mask;
+    while (FSlots[I].Appt) I = (I + 1) & Mask;
+    FSlots[I] = T;
+  }
+}
+
+void TKxTFApptList::Add(TKxTFAppt* A) {
+  if (FItems.empty()) FItems.reserve(SmallList);
+  FItems.push_back({A, A->FIDHash});
+  if (!FSlots.empty()) {
+    // At most half full, so the runs of taken slots stay short: most
+    // lookups are for IDs not listed yet, and those walk a whole run.
+    if ((FPlaced + 1) * 2 > FSlots.size()) Grow();
+    Place(FItems.back());
+  } else if (Count() > SmallList) {
+    Index();
+  }
+}
+
+void TKxTFApptList::Delete(Integer I) {
+  if (!FSlots.empty()) Unplace(FItems[FHead + size_t(I)].Appt);
+  EraseEntry(FItems, FHead, I);
+}
+
+bool TKxTFApptList::Remove(const TKxTFAppt* A) {
+  Integer I = IndexOfObject(A);
+  if (I >= 0) Delete(I);
+  return I >= 0;
+}
+
+void TKxTFApptList::Clear() {
+  FItems.clear();
+  FHead = 0;
+  DropIndex();
+}
 
 // ---------------------------------------------------------------------------
 // TKxTFStateImageMap
@@ -222,7 +393,7 @@ TKxTFScheduleManager* RequireManager(TKxTFScheduleManager* M) {
 
 TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
     : FManager(RequireManager(Manager)) {
-  TDateTime N = Now();
+  TDateTime N = FManager->ApptCreationTime();
   FStartDate = FEndDate = std::trunc(N);
   FStartTime = TimeOf(N);
   FEndTime = FStartTime + OneMinute;
@@ -233,6 +404,8 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
   }
   CacheSpan();
   FID = AID.empty() ? FManager->GenerateApptID() : AID;
+  FIDHash = !AID.empty() && &AID == FManager->FNewID ? FManager->FNewIDHash : HashTFKey(FID);
+  FManager->FNewID = nullptr;
   FManager->Notify(this, sncLoadAppt);
   FManager->DoCreateApptEvent(this);
 }
@@ -240,7 +413,8 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
 TKxTFAppt::~TKxTFAppt() {
   FDestroying = true;
   FManager->DoDestroyApptEvent(this);
-  FManager->Notify(this, sncDestroyAppt);
+  // A handler that freed the manager left this appointment without one.
+  if (FManager) FManager->Notify(this, sncDestroyAppt);
   delete FImageMap;
   delete FGlyph;
 }
@@ -308,8 +482,13 @@ void TKxTFAppt::Change() {
 
 void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
                             TDateTime NewEndDate, TDateTime NewEndTime) {
-  if (std::abs(TimeOf(NewEndTime)) <= 0.999 * OneSecond)
+  // An end at midnight is the last moment (23:59:59) of the day it closes:
+  // the day before the end date when the appointment began earlier, else
+  // the start day itself, so it reaches into no day where it takes no time.
+  if (std::abs(TimeOf(NewEndTime)) <= 0.999 * OneSecond) {
+    if (DayOf(NewEndDate) > DayOf(NewStartDate)) NewEndDate -= 1;
     NewEndTime = 86399.0 / 86400.0;
+  }
   if (DayOf(NewStartDate) > DayOf(NewEndDate)) Fail(RsEInvalidStartAndEndDates);
   if (DayOf(NewStartDate) == DayOf(NewEndDate) && TimeOf(NewStartTime) >= TimeOf(NewEndTime))
     Fail(RsEInvalidStartAndEndTimes);
@@ -322,9 +501,9 @@ void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
   if (!Busy()) MarkAndChange();
 }
 
-String TKxTFAppt::GetDescription() {
+String TKxTFAppt::GetDescription() const {
   String D = FDescription;
-  FManager->GetApptDescription(this, D);
+  FManager->GetApptDescription(const_cast<TKxTFAppt*>(this), D);
   return D;
 }
 
@@ -473,8 +652,8 @@ void TKxTFAppt::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
       FUpdateCount = 0;
       break;
     case sncDeleteAppt: InternalClearSchedules(); break;
-    case sncConnectAppt: Connect(dynamic_cast<TKxTFSched*>(Sender)); break;
-    case sncDisconnectAppt: Disconnect(dynamic_cast<TKxTFSched*>(Sender)); break;
+    case sncConnectAppt: Connect(TFCast<TKxTFSched>(Sender)); break;
+    case sncDisconnectAppt: Disconnect(TFCast<TKxTFSched>(Sender)); break;
     case sncRefresh: FModified = false; break;
     default: break;
   }
@@ -519,6 +698,9 @@ TKxTFSched::~TKxTFSched() {
   FDestroying = true;
   if (!FManager) return;
   FManager->DoDestroyScheduleEvent(this);
+  // A handler that freed the manager left this schedule without one, its
+  // holders and appointments gone.
+  if (!FManager) return;
   while (FConControls.Count() > 0) {
     TKxTFControl* C = FConControls.Object(0);
     FManager->ReleaseSchedule(C, FSchedName, FSchedDate);
@@ -550,9 +732,14 @@ void TKxTFSched::SetSchedDisplayName(const String& Value) {
 void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
   TKxTFControl* Ctl = nullptr;
   TKxTFComponent* Comp = nullptr;
-  if (Code == sncRequestSchedule || Code == sncReleaseSchedule) {
-    Ctl = dynamic_cast<TKxTFControl*>(Sender);
-    Comp = Ctl ? nullptr : dynamic_cast<TKxTFComponent*>(Sender);
+  if ((Code == sncRequestSchedule || Code == sncReleaseSchedule) && Sender) {
+    // Components are mostly of classes without a record of their own, which
+    // the record of TKxTFComponent stands for: the records tell them apart
+    // at no cost.
+    if (Sender->ClassType()->InheritsFrom(TKxTFComponent::StaticClass()))
+      Comp = static_cast<TKxTFComponent*>(Sender);
+    else
+      Ctl = TFCast<TKxTFControl>(Sender);
   }
   switch (Code) {
     case sncRequestSchedule:
@@ -566,11 +753,10 @@ void TKxTFSched::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
       ConnectionsOnChange();
       break;
     case sncConnectAppt:
-      if (auto* A = dynamic_cast<TKxTFAppt*>(Sender); A && !FAppts.Find(A->ID()))
-        FAppts.Add(A->ID(), A);
+      if (auto* A = TFCast<TKxTFAppt>(Sender); A && !FAppts.FindLike(A)) FAppts.Add(A);
       break;
     case sncDisconnectAppt:
-      if (auto* A = dynamic_cast<TKxTFAppt*>(Sender)) {
+      if (auto* A = TFCast<TKxTFAppt>(Sender)) {
         // One entry per ID: the appointment itself is that entry when listed.
         Integer I = FAppts.IndexOfObject(A);
         if (I < 0) I = FAppts.IndexOf(A->ID());
@@ -593,7 +779,7 @@ void TKxTFSched::NotifyAppt(TKxTFAppt* Appt, TObject* Sender, TKxTFServNotifyCod
 void TKxTFSched::ConnectionsOnChange() {
   if (FConControls.Count() == 0 && FConComponents.Count() == 0) {
     FCached = true;
-    FCachedTime = GetTickCount();
+    FCachedTime = FManager ? FManager->HoldersChangedTick() : GetTickCount();
   } else {
     FCached = false;
   }
@@ -618,7 +804,7 @@ void TKxTFSched::CheckConnections() {
   for (Integer I = 0; I < FManager->ApptCount(); ++I) {
     TKxTFAppt* A = FManager->GetAppt(I);
     if (DayOf(A->StartDate()) <= Day && DayOf(A->EndDate()) >= Day &&
-        A->IndexOfSchedule(FSchedName) >= 0 && FAppts.IndexOf(A->ID()) < 0)
+        A->IndexOfSchedule(FSchedName) >= 0 && !FAppts.FindLike(A))
       A->Notify(this, sncConnectAppt);
   }
 }
@@ -730,8 +916,13 @@ TDynTimeRangeArray TKxTFSched::GetFreeUsedTime(bool GetFree) const {
 
 TKxTFScheduleManager::TKxTFScheduleManager(TComponent* AOwner)
     : TComponent(AOwner),
+      FStateLink(new TChangeLink),
+      FCustomLink(new TChangeLink),
       FStateImageMap(new TKxTFStateImageMap(this)),
-      FCache(new TKxTFScheduleManagerCache(this)) {}
+      FCache(new TKxTFScheduleManagerCache(this)) {
+  FStateLink->OnChange = FCustomLink->OnChange =
+      TNotifyEvent([this](TObject* S) { ImageListChange(S); });
+}
 
 TKxTFScheduleManager::~TKxTFScheduleManager() {
   FDestroying = true;
@@ -745,19 +936,69 @@ TKxTFScheduleManager::~TKxTFScheduleManager() {
     C->SetScheduleManager(nullptr);
     FConComponents.Remove(C);
   }
-  while (FSchedules.Count() > 0) delete FSchedules.Object(0);
-  while (FAppts.Count() > 0) delete FAppts.Object(0);
+  // Schedules and appointments whose destructor is running (its event freed
+  // the manager) are not freed again: they end without a manager, and the
+  // operations that were freeing them stop.
+  for (TFrame* F = FFrames; F; F = F->Prev) F->Freed = true;
+  std::vector<TKxTFSched*> DyingScheds;
+  std::vector<TKxTFAppt*> DyingAppts;
+  if (FApptBeingDestroyed) DyingAppts.push_back(FApptBeingDestroyed);
+  while (FSchedules.Count() > 0) {
+    TKxTFSched* S = FSchedules.Object(0);
+    if (!S->FDestroying) {
+      delete S;
+      continue;
+    }
+    UnlistSchedule(S);
+    DyingScheds.push_back(S);
+  }
+  while (FAppts.Count() > 0) {
+    TKxTFAppt* A = FAppts.Object(0);
+    if (!A->FDestroying) {
+      delete A;
+      continue;
+    }
+    RemoveAppt(A);  // disconnected and unlisted, not freed
+    if (FAppts.Count() > 0 && FAppts.Object(0) == A) FAppts.Delete(0);
+    DyingAppts.push_back(A);
+  }
+  for (TKxTFSched* S : DyingScheds) {
+    while (S->FAppts.Count() > 0) {
+      TKxTFAppt* A = S->FAppts.Object(0);
+      A->Notify(S, sncDisconnectAppt);
+      S->FAppts.Remove(A);
+    }
+    S->FManager = nullptr;
+  }
+  for (TKxTFAppt* A : DyingAppts) A->FManager = nullptr;
   delete FStateImageMap;
+  SetStateImages(nullptr);
+  SetCustomImages(nullptr);
+  delete FStateLink;
+  delete FCustomLink;
   delete FCache;
 }
 
-void TKxTFScheduleManager::SetImages(TCustomImageList*& Field, TCustomImageList* Value) {
+void TKxTFScheduleManager::SetImages(TCustomImageList*& Field, TChangeLink* Link,
+                                     TCustomImageList* Value) {
   if (Field == Value) return;
   TCustomImageList* Old = Field;
   Field = Value;
-  // The old list keeps telling us while the other property still shows it.
-  if (Old && Old != FStateImages && Old != FCustomImages) Old->RemoveFreeNotification(this);
-  if (Value) Value->FreeNotification(this);
+  if (Old) {
+    // A list being freed has let its links go already (and is no longer a
+    // list at this point): only a list that still holds the link is asked.
+    if (Link->GetSender() == Old) Old->UnRegisterChanges(Link);
+    // The old list keeps telling of its end while the other property shows it.
+    if (Old != FStateImages && Old != FCustomImages) Old->RemoveFreeNotification(this);
+  }
+  if (Value) {
+    Value->RegisterChanges(Link);
+    Value->FreeNotification(this);
+  }
+}
+
+void TKxTFScheduleManager::ImageListChange(TObject*) {
+  if (!FDestroying) RefreshConnections(nullptr);
 }
 
 void TKxTFScheduleManager::Notification(TComponent* AComponent, TOperation Operation) {
@@ -790,8 +1031,12 @@ UInt64 TKxTFScheduleManager::MakeKey(uint32_t Name, TDateTime Day) {
 }
 
 UInt64 TKxTFScheduleManager::ScheduleKey(const String& SchedName, TDateTime SchedDate) const {
+  if (FLastNameNo && SchedName == FLastName) return MakeKey(FLastNameNo, SchedDate);
   auto It = FNames.find(SchedName);
-  return It == FNames.end() ? 0 : MakeKey(It->second.first, SchedDate);
+  if (It == FNames.end()) return 0;
+  FLastName = SchedName;
+  FLastNameNo = It->second.first;
+  return MakeKey(FLastNameNo, SchedDate);
 }
 
 TKxTFSched* TKxTFScheduleManager::FindSchedule(const String& SchedName,
@@ -811,7 +1056,10 @@ void TKxTFScheduleManager::ListSchedule(TKxTFSched* Schedule) {
 void TKxTFScheduleManager::UnlistSchedule(TKxTFSched* Schedule) {
   if (!FSchedules.Remove(Schedule)) return;
   auto It = FNames.find(Schedule->SchedName());
-  if (It != FNames.end() && --It->second.second == 0) FNames.erase(It);
+  if (It != FNames.end() && --It->second.second == 0) {
+    if (It->second.first == FLastNameNo) FLastNameNo = 0;
+    FNames.erase(It);
+  }
 }
 
 TKxTFSched* TKxTFScheduleManager::CreateSchedule(const String& SchedName, TDateTime SchedDate) {
@@ -899,6 +1147,7 @@ void TKxTFScheduleManager::DisconnectControl(TKxTFControl* C) {
   if (!C || FConControls.IndexOfObject(C) < 0) return;
   C->ReleaseSchedules();
   FConControls.Remove(C);
+  if (FReleasing == C) FReleasing = nullptr;
 }
 
 void TKxTFScheduleManager::ConnectComponent(TKxTFComponent* C) {
@@ -909,17 +1158,18 @@ void TKxTFScheduleManager::DisconnectComponent(TKxTFComponent* C) {
   if (!C || FConComponents.IndexOfObject(C) < 0) return;
   C->ReleaseSchedules();
   FConComponents.Remove(C);
+  if (FReleasing == C) FReleasing = nullptr;
 }
 
 void TKxTFScheduleManager::Notify(TObject* Sender, TKxTFServNotifyCode Code) {
   switch (Code) {
-    case sncDestroyAppt: RemoveAppt(dynamic_cast<TKxTFAppt*>(Sender)); break;
-    case sncDestroySchedule: RemoveSchedule(dynamic_cast<TKxTFSched*>(Sender)); break;
-    case sncLoadAppt: AddAppt(dynamic_cast<TKxTFAppt*>(Sender)); break;
-    case sncConnectComponent: ConnectComponent(dynamic_cast<TKxTFComponent*>(Sender)); break;
-    case sncDisconnectComponent: DisconnectComponent(dynamic_cast<TKxTFComponent*>(Sender)); break;
-    case sncConnectControl: ConnectControl(dynamic_cast<TKxTFControl*>(Sender)); break;
-    case sncDisconnectControl: DisconnectControl(dynamic_cast<TKxTFControl*>(Sender)); break;
+    case sncDestroyAppt: RemoveAppt(TFCast<TKxTFAppt>(Sender)); break;
+    case sncDestroySchedule: RemoveSchedule(TFCast<TKxTFSched>(Sender)); break;
+    case sncLoadAppt: AddAppt(TFCast<TKxTFAppt>(Sender)); break;
+    case sncConnectComponent: ConnectComponent(TFCast<TKxTFComponent>(Sender)); break;
+    case sncDisconnectComponent: DisconnectComponent(TFCast<TKxTFComponent>(Sender)); break;
+    case sncConnectControl: ConnectControl(TFCast<TKxTFControl>(Sender)); break;
+    case sncDisconnectControl: DisconnectControl(TFCast<TKxTFControl>(Sender)); break;
     default: break;
   }
 }
@@ -938,19 +1188,29 @@ void TKxTFScheduleManager::NotifyComp(TKxTFComponent* T, TObject* S, TKxTFServNo
 }
 
 TKxTFAppt* TKxTFScheduleManager::RequestAppt(const String& ID, bool& New) {
+  const size_t Hash = ID.empty() ? 0 : HashTFKey(ID);
   if (!ID.empty())
-    if (TKxTFAppt* A = FindAppt(ID)) {
+    if (TKxTFAppt* A = FAppts.Find(ID, Hash)) {
       New = false;
       return A;
     }
   New = true;
+  // The appointment made for ID (by this class or a descendant's) takes the
+  // hash; one made otherwise, or not made, finds no stale ID here.
+  FNewID = &ID;
+  FNewIDHash = Hash;
+  struct TForget {
+    TKxTFScheduleManager* M;
+    ~TForget() { M->FNewID = nullptr; }
+  } G{this};
   return CreateAppt(ID);
 }
 
 TKxTFAppt* TKxTFScheduleManager::dbNewAppt(const String& ID) {
-  if (!ID.empty() && FindAppt(ID)) Fail(RsECouldNotCreateNewAppointment);
   bool New;
-  return RequestAppt(ID, New);
+  TKxTFAppt* A = RequestAppt(ID, New);
+  if (!New) Fail(RsECouldNotCreateNewAppointment);
+  return A;
 }
 
 bool TKxTFScheduleManager::QueryPostAppt(TKxTFAppt* Appt) {
@@ -982,12 +1242,14 @@ void TKxTFScheduleManager::dbDeleteAppt(TKxTFAppt* Appt) {
 }
 
 void TKxTFScheduleManager::dbDeleteAllAppt() {
-  for (Integer N = FAppts.Count(); N > 0 && FAppts.Count() > 0; --N) RemoveAppt(FAppts.Object(0));
+  TFrame F(this);
+  for (Integer N = FAppts.Count(); !F.Freed && N > 0 && FAppts.Count() > 0; --N)
+    RemoveAppt(FAppts.Object(0));
 }
 
 void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
   if (!Appt || (Appt->FManager == this && Appt->FListed)) return;
-  FAppts.Add(Appt->ID(), Appt);
+  FAppts.Add(Appt);
   Appt->FListed = Appt->FManager == this;
 }
 
@@ -1004,9 +1266,12 @@ void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {
   if (!Appt->FDestroying) {
     FApptBeingDestroyed = Appt;
     struct Clear {
-      TKxTFAppt*& P;
-      ~Clear() { P = nullptr; }
-    } G{FApptBeingDestroyed};
+      TKxTFScheduleManager* M;
+      TFrame F{M};
+      ~Clear() {
+        if (!F.Freed) M->FApptBeingDestroyed = nullptr;
+      }
+    } G{this};
     delete Appt;
   }
 }
@@ -1019,7 +1284,13 @@ void TKxTFScheduleManager::RemoveSchedule(TKxTFSched* Schedule) {
     FConComponents.Object(I)->Notify(Schedule, sncDestroySchedule);
   UnlistSchedule(Schedule);
   // A freed schedule leaves the batch queue, so no batch reaches it later.
-  FBatch.erase(std::remove(FBatch.begin(), FBatch.end(), Schedule), FBatch.end());
+  for (auto It = FBatch.begin(); It != FBatch.end();)
+    if (It->Schedule == Schedule) {
+      Unqueue(*It);
+      It = FBatch.erase(It);
+    } else {
+      ++It;
+    }
   Flush(false);
 }
 
@@ -1044,15 +1315,20 @@ void TKxTFScheduleManager::RefreshConnections(TObject* Trigger) {
       RequestRefresh(FConControls.Object(I), nullptr);
     for (Integer I = 0; I < FConComponents.Count(); ++I)
       RequestRefresh(FConComponents.Object(I), nullptr);
-  } else if (auto* Comp = dynamic_cast<TKxTFComponent*>(Trigger)) {
-    RequestRefresh(Comp, nullptr);
-  } else if (auto* Ctl = dynamic_cast<TKxTFControl*>(Trigger)) {
-    RequestRefresh(Ctl, nullptr);
-  } else if (auto* S = dynamic_cast<TKxTFSched*>(Trigger)) {
+    return;
+  }
+  // The four kinds are unrelated classes, so the order of the tests does
+  // not matter: schedules and appointments, by far the most frequent
+  // triggers, are tested first.
+  if (auto* S = TFCast<TKxTFSched>(Trigger)) {
     for (Integer I = 0; I < S->ConControlCount(); ++I) RequestRefresh(S->GetConControl(I), S);
     for (Integer I = 0; I < S->ConComponentCount(); ++I) RequestRefresh(S->GetConComponent(I), S);
-  } else if (auto* A = dynamic_cast<TKxTFAppt*>(Trigger)) {
+  } else if (auto* A = TFCast<TKxTFAppt>(Trigger)) {
     for (Integer I = 0; I < A->ConnectionCount(); ++I) RefreshConnections(A->GetConnection(I));
+  } else if (auto* Comp = TFCast<TKxTFComponent>(Trigger)) {
+    RequestRefresh(Comp, nullptr);
+  } else if (auto* Ctl = TFCast<TKxTFControl>(Trigger)) {
+    RequestRefresh(Ctl, nullptr);
   } else {
     Fail(RsEInvalidTriggerForRefreshControls);
   }
@@ -1066,8 +1342,30 @@ void TKxTFScheduleManager::RequestRefresh(TKxTFComponent* C, TKxTFSched*) {
   NotifyComp(C, this, sncRefresh);
 }
 
+namespace {
+// A clock read every time, or once for as long as Scoped holds.
+template <class T>
+T ReadOnce(bool Scoped, bool& Read, T& Kept, T (*Clock)()) {
+  if (!Scoped) return Clock();
+  if (!Read) {
+    Kept = Clock();
+    Read = true;
+  }
+  return Kept;
+}
+}  // namespace
+
+TDateTime TKxTFScheduleManager::ApptCreationTime() {
+  return ReadOnce<TDateTime>(FLoadingAppts, FLoadTimeRead, FLoadTime, &Now);
+}
+
+Cardinal TKxTFScheduleManager::HoldersChangedTick() {
+  return ReadOnce<Cardinal>(FReleasing != nullptr, FReleaseTickRead, FReleaseTick, &GetTickCount);
+}
+
 void TKxTFScheduleManager::NeedAppts(TKxTFSched* Schedule) {
   {
+    FLoadTimeRead = false;
     TFlagScope G(FLoadingAppts);
     if (OnNeedAppts) OnNeedAppts(this, Schedule);
   }
@@ -1126,7 +1424,7 @@ void TKxTFScheduleManager::dbRefreshOrphans() {
 
 void TKxTFScheduleManager::RefreshAppts() {
   std::vector<String> IDs;
-  for (Integer I = 0; I < FAppts.Count(); ++I) IDs.push_back(FAppts.Key(I));
+  for (Integer I = 0; I < FAppts.Count(); ++I) IDs.push_back(FAppts.Object(I)->ID());
   for (const String& ID : IDs)
     if (TKxTFAppt* A = FindAppt(ID)) dbRefreshAppt(A);
   RefreshConnections(nullptr);
@@ -1137,9 +1435,9 @@ void TKxTFScheduleManager::PostAppts() {
 }
 
 void TKxTFScheduleManager::ReconcileRefresh(TObject* Scope) {
-  if (auto* A = dynamic_cast<TKxTFAppt*>(Scope)) {
+  if (auto* A = TFCast<TKxTFAppt>(Scope)) {
     if (!A->GetRefreshed()) A->ClearSchedules();
-  } else if (auto* S = dynamic_cast<TKxTFSched*>(Scope)) {
+  } else if (auto* S = TFCast<TKxTFSched>(Scope)) {
     Integer I = 0;
     while (I < S->ApptCount()) {
       TKxTFAppt* A = S->GetAppt(I);
@@ -1163,19 +1461,37 @@ void TKxTFScheduleManager::ReconcileRefresh(TObject* Scope) {
 bool TKxTFScheduleManager::FlushObject(TObject* Obj) {
   if (!Obj) return false;
   bool FlushIt = true;
-  if (OnFlush) OnFlush(this, Obj, FlushIt);
+  if (OnFlush) {
+    TFrame F(this);
+    OnFlush(this, Obj, FlushIt);
+    if (F.Freed) return false;  // the manager's end freed the object too
+  }
   if (FlushIt) delete Obj;
   return FlushIt;
 }
 
 void TKxTFScheduleManager::Flush(bool All) {
   if (FFlushing || FDestroying) return;
-  TFlagScope G(FFlushing);
-  auto Walk = [this](auto&& Take) {
+  // Cleared at the end, also on an exception, unless a handler freed the
+  // manager: the walks below stop at once then.
+  TFrame F(this);
+  FFlushing = true;
+  struct TClear {
+    TFrame& F;
+    bool& Flag;
+    ~TClear() {
+      if (!F.Freed) Flag = false;
+    }
+  } G{F, FFlushing};
+  auto Walk = [this, &F](auto&& Take) {
     Integer I = 0;
     while (I < FSchedules.Count()) {
       TKxTFSched* S = FSchedules.Object(I);
-      if (Take(S) && FlushObject(S)) continue;
+      if (Take(S) && FlushObject(S)) {
+        if (F.Freed) return;
+        continue;
+      }
+      if (F.Freed) return;
       ++I;
     }
   };
@@ -1200,47 +1516,107 @@ void TKxTFScheduleManager::Flush(bool All) {
       return Cardinal(Now_ - A->CachedTime()) > Cardinal(Now_ - B->CachedTime());
     });
     Integer Excess = Integer(Cached.size()) - FCache->GetBufferCount();
-    for (Integer I = 0; I < Excess; ++I) FlushObject(Cached[size_t(I)]);
+    for (Integer I = 0; I < Excess && !F.Freed; ++I) FlushObject(Cached[size_t(I)]);
   }
-  FlushAppts();
+  if (!F.Freed) FlushAppts();
 }
 
 void TKxTFScheduleManager::FlushAppts() {
-  Integer I = 0;
+  TFrame F(this);
+  Integer I = 0, Freed = 0;
   while (I < FAppts.Count()) {
     TKxTFAppt* A = FAppts.Object(I);
-    if (A->ConnectionCount() == 0 && !A->Persistent && FlushObject(A)) continue;
+    const bool Gone = A->ConnectionCount() == 0 && !A->Persistent && FlushObject(A);
+    if (F.Freed) return;
+    if (Gone) {
+      // Many go: the ID table is made again once, later, rather than kept
+      // up to date for each.
+      if (++Freed == 64) FAppts.DropIndex();
+      continue;
+    }
     ++I;
   }
 }
 
 void TKxTFScheduleManager::AddToBatch(TKxTFSched* Schedule) {
   if (!Schedule) return;
-  // Ordered by name, then by day as a number, so one name's days stay
-  // together and in date order whatever their number of digits.
-  auto Less = [](TKxTFSched* A, TKxTFSched* B) {
-    Integer C = AnsiCompareText(A->SchedName(), B->SchedName());
-    return C != 0 ? C < 0 : DayOf(A->SchedDate()) < DayOf(B->SchedDate());
-  };
-  auto It = std::lower_bound(FBatch.begin(), FBatch.end(), Schedule, Less);
-  if (It != FBatch.end() && !Less(Schedule, *It)) return;  // the same key
-  FBatch.insert(It, Schedule);
+  const UInt64 Key = Schedule->FManager == this && Schedule->FKey
+                         ? Schedule->FKey
+                         : ScheduleKey(Schedule->SchedName(), Schedule->SchedDate());
+  // One entry per name and day. A schedule this manager lists is the only
+  // one of its key, so its own mark tells; any other is compared.
+  if (Schedule->FManager == this && Schedule->FKey) {
+    if (Schedule->FQueued) return;
+    Schedule->FQueued = true;
+  } else {
+    for (const TBatchEntry& E : FBatch)
+      if (SameTFKey(E.Schedule->SchedName(), Schedule->SchedName()) &&
+          DayOf(E.Schedule->SchedDate()) == DayOf(Schedule->SchedDate()))
+        return;
+  }
+  FBatch.push_back({Schedule, Key, 0});
+  FBatchSorted = false;
+}
+
+void TKxTFScheduleManager::Unqueue(const TBatchEntry& E) {
+  if (E.Schedule->FManager == this) E.Schedule->FQueued = false;
+}
+
+// Ordered by name, then by day as a number, so one name's days stay together
+// and in date order whatever their number of digits. Each name is collated
+// once against the others rather than at every comparison of two entries.
+void TKxTFScheduleManager::SortBatch() {
+  if (FBatchSorted) return;
+  FBatchSorted = true;
+  std::vector<const String*> Names;
+  std::vector<size_t> NameOf(FBatch.size());
+  std::unordered_map<uint32_t, size_t> Numbered;  // a listed name's number -> its place in Names
+  std::unordered_map<String, size_t> Unnumbered;  // other schedules, by exact name
+  for (size_t I = 0; I < FBatch.size(); ++I) {
+    const uint32_t No = uint32_t(FBatch[I].Key >> 32);
+    const String& Name = FBatch[I].Schedule->SchedName();
+    const size_t Place = No ? Numbered.try_emplace(No, Names.size()).first->second
+                            : Unnumbered.try_emplace(Name, Names.size()).first->second;
+    NameOf[I] = Place;
+    if (Place == Names.size()) Names.push_back(&Name);
+  }
+  std::vector<size_t> Order(Names.size());
+  for (size_t I = 0; I < Order.size(); ++I) Order[I] = I;
+  std::stable_sort(Order.begin(), Order.end(), [&](size_t A, size_t B) {
+    return AnsiCompareText(*Names[A], *Names[B]) < 0;
+  });
+  // Names that sort alike but are two names keep a rank each (in the order
+  // they came), so the days of each still make one batch.
+  std::vector<Integer> Rank(Names.size());
+  for (size_t I = 0; I < Order.size(); ++I) Rank[Order[I]] = Integer(I);
+  for (size_t I = 0; I < FBatch.size(); ++I) FBatch[I].Rank = Rank[NameOf[I]];
+  // Last in order first: batches are taken off the end of the queue.
+  std::stable_sort(FBatch.begin(), FBatch.end(), [](const TBatchEntry& A, const TBatchEntry& B) {
+    if (A.Rank != B.Rank) return A.Rank > B.Rank;
+    return DayOf(A.Schedule->SchedDate()) > DayOf(B.Schedule->SchedDate());
+  });
 }
 
 void TKxTFScheduleManager::ProcessBatches() {
   if (FBatch.empty()) return;
   {
+    FLoadTimeRead = false;
     TFlagScope G(FLoadingAppts);
     while (!FBatch.empty()) {
-      // One batch: a run of consecutive days of one name (exact spelling).
-      size_t N = 1;
-      while (N < FBatch.size() && FBatch[N]->SchedName() == FBatch[N - 1]->SchedName() &&
-             DayOf(FBatch[N]->SchedDate()) == DayOf(FBatch[N - 1]->SchedDate()) + 1)
-        ++N;
-      String Name = FBatch[0]->SchedName();
-      TDateTime Start = FBatch[0]->SchedDate(), End = FBatch[N - 1]->SchedDate();
+      SortBatch();  // again when a handler queued more
+      // One batch: a run of consecutive days of one name (exact spelling),
+      // from the end of the queue, where the first entries in order are.
+      auto At = [this](size_t I) { return FBatch[I].Schedule; };
+      const size_t Last = FBatch.size() - 1;
+      size_t First = Last;
+      while (First > 0 && At(First - 1)->SchedName() == At(First)->SchedName() &&
+             DayOf(At(First - 1)->SchedDate()) == DayOf(At(First)->SchedDate()) + 1)
+        --First;
+      String Name = At(Last)->SchedName();
+      TDateTime Start = At(Last)->SchedDate(), End = At(First)->SchedDate();
       // Taken off the queue first: a batch that fails is not raised again.
-      FBatch.erase(FBatch.begin(), FBatch.begin() + Integer(N));
+      for (size_t I = First; I <= Last; ++I) Unqueue(FBatch[I]);
+      FBatch.erase(FBatch.begin() + std::ptrdiff_t(First), FBatch.end());
       LoadBatch(Name, Start, End);
     }
     if (OnBatchesProcessed) OnBatchesProcessed(this);
@@ -1318,6 +1694,24 @@ void TKxTFClientT<B, S>::ReleaseSchedule(const String& SchedName, TDateTime Sche
 
 template <class B, class S>
 void TKxTFClientT<B, S>::ReleaseSchedules() {
+  // One tick for all: the schedules are let go in one go. A handler may
+  // disconnect this holder or free the manager meanwhile; the manager then
+  // forgets the holder itself, and this holder no longer has it.
+  struct TReleasing {
+    TKxTFClientT* Holder;
+    TKxTFScheduleManager* M = nullptr;
+    explicit TReleasing(TKxTFClientT* H) : Holder(H) {
+      TKxTFScheduleManager* AM = H->FScheduleManager;
+      if (!AM || AM->FReleasing) return;
+      M = AM;
+      M->FReleasing = static_cast<S*>(H);
+      M->FReleaseTickRead = false;
+    }
+    ~TReleasing() {
+      if (M && Holder->FScheduleManager == M && M->FReleasing == static_cast<S*>(Holder))
+        M->FReleasing = nullptr;
+    }
+  } Releasing(this);
   while (FSchedules.Count() > 0) {
     TKxTFSched* First = FSchedules.Object(0);
     ReleaseSchedule(First->SchedName(), First->SchedDate());
@@ -1380,13 +1774,13 @@ void TKxTFClientT<B, S>::DoSetScheduleManager(TKxTFScheduleManager* Value,
 template <class B, class S>
 void TKxTFClientT<B, S>::DoNotify(TObject* Sender, TKxTFServNotifyCode Code) {
   switch (Code) {
-    case sncDestroyAppt: DestroyApptNotification(dynamic_cast<TKxTFAppt*>(Sender)); break;
-    case sncDestroySchedule: DestroySchedNotification(dynamic_cast<TKxTFSched*>(Sender)); break;
+    case sncDestroyAppt: DestroyApptNotification(TFCast<TKxTFAppt>(Sender)); break;
+    case sncDestroySchedule: DestroySchedNotification(TFCast<TKxTFSched>(Sender)); break;
     case sncRequestSchedule:
-      if (auto* T = dynamic_cast<TKxTFSched*>(Sender)) ReqSchedNotification(T);
+      if (auto* T = TFCast<TKxTFSched>(Sender)) ReqSchedNotification(T);
       break;
     case sncReleaseSchedule:
-      if (auto* T = dynamic_cast<TKxTFSched*>(Sender)) RelSchedNotification(T);
+      if (auto* T = TFCast<TKxTFSched>(Sender)) RelSchedNotification(T);
       break;
     case sncRefresh:
       if constexpr (std::is_same_v<S, TKxTFControl>)

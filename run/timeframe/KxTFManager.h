@@ -95,18 +95,38 @@ inline bool SameTFKey(const String& A, const String& B) {
 // A hash of a key as FoldTFKey folds it, without making the folded text for
 // plain ASCII keys: keys that SameTFKey matches hash alike.
 inline size_t HashTFKey(const String& K) {
-  auto Mix = [](const String& S) {
-    UInt64 H = 14695981039346656037ull;
-    for (char C : S) {
-      unsigned char B = static_cast<unsigned char>(C);
-      if (B >= 'A' && B <= 'Z') B = static_cast<unsigned char>(B + ('a' - 'A'));
-      H = (H ^ B) * 1099511628211ull;
+  // One pass over plain ASCII; other text is hashed as it folds.
+  UInt64 H = 14695981039346656037ull;
+  for (char C : K) {
+    unsigned char B = static_cast<unsigned char>(C);
+    if (B >= 0x80) {
+      H = 14695981039346656037ull;
+      for (char F : FoldTFKey(K)) H = (H ^ static_cast<unsigned char>(F)) * 1099511628211ull;
+      break;
     }
-    return size_t(H ^ (H >> 29));
-  };
-  for (char C : K)
-    if (static_cast<unsigned char>(C) >= 0x80) return Mix(FoldTFKey(K));
-  return Mix(K);
+    if (B >= 'A' && B <= 'Z') B = static_cast<unsigned char>(B + ('a' - 'A'));
+    H = (H ^ B) * 1099511628211ull;
+  }
+  return size_t(H ^ (H >> 29));
+}
+
+// Takes entry I (counted from Head) off a list whose entries before Head
+// are gone already: taking the first one off moves nothing.
+template <class V>
+void EraseEntry(V& Items, size_t& Head, Integer I) {
+  const size_t At = Head + size_t(I);
+  if (I != 0) {
+    Items.erase(Items.begin() + std::ptrdiff_t(At));
+    return;
+  }
+  Items[At] = {};
+  if (++Head == Items.size()) {
+    Items.clear();
+    Head = 0;
+  } else if (Head > 32 && Head * 2 > Items.size()) {
+    Items.erase(Items.begin(), Items.begin() + std::ptrdiff_t(Head));
+    Head = 0;
+  }
 }
 
 // How a keyed list hashes and compares its keys: text in any letter case, or
@@ -167,20 +187,8 @@ class TKxTFKeyedList {
     }
   }
   void Delete(Integer I) {
-    const size_t At = FHead + size_t(I);
-    if (FIndex) Unindex(At);
-    if (I == 0) {
-      FItems[At] = {};
-      if (++FHead == FItems.size()) {
-        FItems.clear();
-        FHead = 0;
-      } else if (FHead > 32 && FHead * 2 > FItems.size()) {
-        FItems.erase(FItems.begin(), FItems.begin() + std::ptrdiff_t(FHead));
-        FHead = 0;
-      }
-    } else {
-      FItems.erase(FItems.begin() + std::ptrdiff_t(At));
-    }
+    if (FIndex) Unindex(FHead + size_t(I));
+    EraseEntry(FItems, FHead, I);
   }
   bool Remove(const T* O) {
     Integer I = IndexOfObject(O);
@@ -283,6 +291,51 @@ class TKxTFSmallList {
   size_t FCount = 0;
 };
 
+// The appointments of a manager or a schedule in the order they came, found
+// by ID in any letter case. An appointment's ID never changes, so it is its
+// own key, and the hash of it is worked out once, when the appointment is
+// made. Past a few entries an open-addressing table of those hashes finds an
+// ID without a scan; taking the first entry off moves nothing.
+class TKxTFApptList {
+ public:
+  Integer Count() const { return Integer(FItems.size() - FHead); }
+  TKxTFAppt* Object(Integer I) const { return FItems[FHead + size_t(I)].Appt; }
+  // The first entry with that ID, or nil; Hash is HashTFKey(ID).
+  TKxTFAppt* Find(const String& ID) const { return Find(ID, HashTFKey(ID)); }
+  TKxTFAppt* Find(const String& ID, size_t Hash) const;
+  // The first entry with the ID of A (A itself or another of its ID), or nil.
+  TKxTFAppt* FindLike(const TKxTFAppt* A) const;
+  Integer IndexOf(const String& ID) const;
+  Integer IndexOfObject(const TKxTFAppt* A) const;
+  void Add(TKxTFAppt* A);
+  void Delete(Integer I);
+  bool Remove(const TKxTFAppt* A);
+  void Clear();
+  // Lets the table go before many entries are taken off; it is made again
+  // when next needed.
+  void DropIndex();
+
+ private:
+  static constexpr Integer SmallList = 8;
+  struct TSlot {
+    TKxTFAppt* Appt = nullptr;
+    size_t Hash = 0;
+  };
+  TKxTFAppt* Scan(const String& ID, size_t Hash) const;
+  void Index() const;
+  void Place(const TSlot& E) const;
+  void Unplace(const TKxTFAppt* A);
+  void Grow();
+  std::vector<TSlot> FItems;  // in list order, with their hashes at hand
+  size_t FHead = 0;  // entries before it were taken off the front
+  // None while the list is small or after DropIndex; a power of two.
+  mutable std::vector<TSlot> FSlots;
+  mutable size_t FPlaced = 0;
+  // Entries whose ID an earlier entry has too: while there are any, an ID is
+  // looked up in list order so that the first entry of an ID is found.
+  mutable Integer FSharedIDs = 0;
+};
+
 // Picture of an appointment state, as image indexes into the manager's StateImages.
 class TKxTFStateImageMap : public TPersistent {
   VCL_DECLARE_CLASS(TKxTFStateImageMap, TPersistent)
@@ -332,6 +385,7 @@ class TKxTFScheduleManagerCache : public TPersistent {
 };
 
 class TKxTFAppt : public TPersistent {
+  VCL_DECLARE_CLASS(TKxTFAppt, TPersistent)
  public:
   // Raises when Manager is nil. An empty ID makes the manager generate one.
   TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID);
@@ -351,7 +405,7 @@ class TKxTFAppt : public TPersistent {
   void SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime, TDateTime NewEndDate,
                    TDateTime NewEndTime);
 
-  String GetDescription();
+  String GetDescription() const;
   void SetDescription(const String& Value);
   bool GetAlarmEnabled() const { return FAlarmEnabled; }
   void SetAlarmEnabled(bool Value);
@@ -424,6 +478,7 @@ class TKxTFAppt : public TPersistent {
   bool FRefreshed = false;
   bool FDestroying = false;
   String FID;
+  size_t FIDHash = 0;  // HashTFKey(FID)
   bool FModified = false;
   TKxTFScheduleManager* FManager;
   // Most appointments belong to one schedule: no list of their own then.
@@ -438,9 +493,11 @@ class TKxTFAppt : public TPersistent {
   friend class TKxTFScheduleManager;
   friend class TKxTFSched;
   friend class TKxTFCustomImageMap;
+  friend class TKxTFApptList;
 };
 
 class TKxTFSched : public TObject {
+  VCL_DECLARE_CLASS(TKxTFSched, TObject)
  public:
   TKxTFSched(TKxTFScheduleManager* Manager, const String& SchedName, TDateTime SchedDate);
   ~TKxTFSched() override;
@@ -496,7 +553,7 @@ class TKxTFSched : public TObject {
  private:
   // The part of the appointment that lies on this schedule's day, as times of day.
   void DaySpan(const TKxTFAppt* A, double& S, double& E) const;
-  TKxTFKeyedList<TKxTFAppt> FAppts;
+  TKxTFApptList FAppts;
   TKxTFKeyedList<TKxTFControl> FConControls;
   TKxTFKeyedList<TKxTFComponent> FConComponents;
   bool FDestroying = false;
@@ -507,6 +564,7 @@ class TKxTFSched : public TObject {
   bool FCached = false;
   Cardinal FCachedTime = 0;
   UInt64 FKey = 0;  // the manager's key of (name, day)
+  bool FQueued = false;  // in its manager's batch queue
   friend class TKxTFScheduleManager;
 };
 
@@ -606,10 +664,19 @@ class TKxTFScheduleManager : public TComponent {
   void SetCache(TKxTFScheduleManagerCache* Value) { FCache->Assign(Value); }
   TKxTFStateImageMap* StateImageMap() const { return FStateImageMap; }
   TCustomImageList* GetStateImages() const { return FStateImages; }
-  void SetStateImages(TCustomImageList* Value) { SetImages(FStateImages, Value); }
+  void SetStateImages(TCustomImageList* Value) { SetImages(FStateImages, FStateLink, Value); }
   TCustomImageList* GetCustomImages() const { return FCustomImages; }
-  void SetCustomImages(TCustomImageList* Value) { SetImages(FCustomImages, Value); }
+  void SetCustomImages(TCustomImageList* Value) { SetImages(FCustomImages, FCustomLink, Value); }
+  // Every view repaints when an image list of the manager changes.
+  virtual void ImageListChange(TObject* Sender);
   bool LoadingAppts() const { return FLoadingAppts; }
+  // The date and time a new appointment starts at: now, or while the
+  // application loads, the moment its load began (the clock is read once per
+  // load, not once per appointment).
+  TDateTime ApptCreationTime();
+  // The tick count at which a schedule's holders changed: read once for all
+  // the schedules that one release of a view or component lets go.
+  Cardinal HoldersChangedTick();
   bool Refreshing() const { return FRefreshing; }
   bool IsDestroying() const { return FDestroying; }
 
@@ -642,10 +709,13 @@ class TKxTFScheduleManager : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  void SetImages(TCustomImageList*& Field, TCustomImageList* Value);
+  void SetImages(TCustomImageList*& Field, TChangeLink* Link, TCustomImageList* Value);
   TCustomImageList* FStateImages = nullptr;
   TCustomImageList* FCustomImages = nullptr;
-  TKxTFKeyedList<TKxTFAppt> FAppts;
+  // One change link per property: a link belongs to one list at a time.
+  TChangeLink* FStateLink;
+  TChangeLink* FCustomLink;
+  TKxTFApptList FAppts;
   TKxTFKeyedList<TKxTFSched, UInt64> FSchedules;
   TKxTFKeyedList<TKxTFControl> FConControls;
   TKxTFKeyedList<TKxTFComponent> FConComponents;
@@ -657,6 +727,10 @@ class TKxTFScheduleManager : public TComponent {
     bool operator()(const String& A, const String& B) const { return SameTFKey(A, B); }
   };
   std::unordered_map<String, std::pair<uint32_t, Integer>, TNameHash, TNameSame> FNames;
+  // The name looked up last, in its exact spelling, with its number: loading
+  // asks for one name many times in a row.
+  mutable String FLastName;
+  mutable uint32_t FLastNameNo = 0;
   uint32_t FNextName = 1;
   static UInt64 MakeKey(uint32_t Name, TDateTime Day);
   void ListSchedule(TKxTFSched* Schedule);
@@ -668,10 +742,47 @@ class TKxTFScheduleManager : public TComponent {
   bool FRefreshing = false;
   bool FFlushing = false;
   bool FDestroying = false;
-  // Queued schedules, kept in (name, day) order.
-  std::vector<TKxTFSched*> FBatch;
+  // Queued schedules with their keys; put in reverse (name, day) order
+  // before they are taken off the end. Rank: the place of the name in
+  // collation order.
+  struct TBatchEntry {
+    TKxTFSched* Schedule;
+    UInt64 Key;
+    Integer Rank;
+  };
+  std::vector<TBatchEntry> FBatch;
+  bool FBatchSorted = true;
+  void Unqueue(const TBatchEntry& E);
+  void SortBatch();
   TKxTFAppt* FApptBeingDestroyed = nullptr;
+  // An operation that frees schedules or appointments runs their events,
+  // whose handlers may free the manager: it opens a frame, which the
+  // destructor marks, and stops as soon as its frame is marked.
+  struct TFrame {
+    explicit TFrame(TKxTFScheduleManager* M) : Prev(M->FFrames), Slot(M->FFrames) { Slot = this; }
+    ~TFrame() {
+      if (!Freed) Slot = Prev;
+    }
+    TFrame* Prev;
+    TFrame*& Slot;
+    bool Freed = false;
+  };
+  TFrame* FFrames = nullptr;
+  // The ID that RequestAppt is making an appointment for, with the hash its
+  // lookup worked out: the new appointment takes it rather than hash again.
+  const String* FNewID = nullptr;
+  size_t FNewIDHash = 0;
+  friend class TKxTFAppt;
   Integer FIDSerial = 0;
+  TDateTime FLoadTime = 0;
+  bool FLoadTimeRead = false;
+  // The view or component whose schedules are all being let go, if any: its
+  // releases share one tick. Cleared when it ends or the holder disconnects.
+  const void* FReleasing = nullptr;
+  Cardinal FReleaseTick = 0;
+  bool FReleaseTickRead = false;
+  template <class B, class S>
+  friend class TKxTFClientT;
 };
 
 // Drag state a view hands to the view it is dropped on.

@@ -104,6 +104,19 @@ TEST_F(ScheduleCacheTest, BatchesMergeConsecutiveDaysPerNameInDayOrder) {
   EXPECT_EQ(Done, 1);
 }
 
+// "οσ" and "ος" (final sigma) sort as equal but are two schedule names:
+// each is loaded, in one batch per name rather than one per day.
+TEST_F(ScheduleCacheTest, NamesThatSortAlikeAreLoadedApartInOneBatchEach) {
+  const String Sigma = "\u03bf\u03c3", Final = "\u03bf\u03c2";
+  ASSERT_EQ(AnsiCompareText(Sigma, Final), 0);
+  M->SetSchedLoadMode(slmBatch);
+  for (TDateTime D : {10, 11})
+    for (const String& N : {Sigma, Final}) View.RetrieveSchedule(N, D);
+  EXPECT_EQ(M->ScheduleCount(), 4);
+  View.ProcessBatches();
+  EXPECT_EQ(Store.Batches, (std::vector<String>{Sigma + " 10..11", Final + " 10..11"}));
+}
+
 TEST_F(ScheduleCacheTest, QueuedScheduleFreedBeforeProcessingIsNotLoadedAndAFailedBatchIsNotRepeated) {
   M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctBuffer);
   M->Cache()->SetBufferCount(0);

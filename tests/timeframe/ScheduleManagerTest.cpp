@@ -185,7 +185,7 @@ TEST_F(ScheduleManagerTest, StartAndEndAreCheckedAndAMidnightEndMeansTheEndOfThe
   TKxTFAppt* A = M->dbNewAppt("t");
   A->SetStartEnd(Day10, Hm(9, 0), Day10 + 1, 0);
   EXPECT_NEAR(A->EndTime(), Hm(23, 59, 59), 1e-9);
-  EXPECT_EQ(A->EndDate(), Day10 + 1);
+  EXPECT_EQ(A->EndDate(), Day10);  // the midnight that closes the start day
   struct Case { TDateTime SD, ST, ED, ET; };
   const Case Bad[] = {
       {Day10 + 1, Hm(9, 0), Day10, Hm(10, 0)},  // start day after end day
@@ -198,6 +198,35 @@ TEST_F(ScheduleManagerTest, StartAndEndAreCheckedAndAMidnightEndMeansTheEndOfThe
     EXPECT_NEAR(A->StartTime(), Hm(9, 0), 1e-9);
   }
   EXPECT_THROW(TKxTFAppt(nullptr, "x"), EKxTFScheduleManagerError);
+}
+
+// An end at midnight closes the day before it: "22:00 until midnight" stays
+// on its own day and takes none of the next.
+TEST_F(ScheduleManagerTest, AnEndAtMidnightClosesTheDayBeforeAndTakesNoTimeOfTheNext) {
+  TKxTFSched* Days[3];
+  for (int D = 0; D < 3; ++D)
+    Days[D] = M->RequestSchedule(static_cast<TKxTFComponent*>(nullptr), "R", Day10 + D);
+  struct Case { TDateTime SD, ST, ED, ET, EndDate; int LastDay; };
+  const Case Cases[] = {
+      {Day10, Hm(22, 0), Day10 + 1, 0, Day10, 0},
+      {Day10, Hm(22, 0), Day10 + 1, 0.5 / 86400, Day10, 0},  // within a second of midnight
+      {Day10, 0, Day10 + 2, 0, Day10 + 1, 1},                 // two whole days
+      {Day10, Hm(9, 0), Day10, 0, Day10, 0},                  // same day: the end of that day
+      {Day10, Hm(22, 0), Day10 + 1, Hm(0, 1), Day10 + 1, 1},  // a minute past midnight
+  };
+  TKxTFAppt* A = M->dbNewAppt("n");
+  A->AddSchedule("R");
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.ET);
+    A->SetStartEnd(C.SD, C.ST, C.ED, C.ET);
+    EXPECT_EQ(A->EndDate(), C.EndDate);
+    if (C.ET < Hm(0, 0, 1)) EXPECT_NEAR(A->EndTime(), Hm(23, 59, 59), 1e-9);
+    for (int D = 0; D < 3; ++D) EXPECT_EQ(Days[D]->ApptCount(), D <= C.LastDay ? 1 : 0) << D;
+  }
+  A->SetStartEnd(Day10, Hm(22, 0), Day10 + 1, 0);
+  EXPECT_TRUE(Days[1]->GetUsedTime().empty());
+  ASSERT_EQ(Days[0]->GetUsedTime().size(), 1u);
+  EXPECT_NEAR(Days[0]->GetUsedTime()[0].EndTime, Hm(23, 59), 1e-9);
 }
 
 // Conflicts and free time within one day's schedule, also for appointments
