@@ -86,6 +86,17 @@ TEST_F(DesignFixture, CutRemovesAndPasteRestores) {
   EXPECT_EQ(Back->BoundsRect(), TRect(10, 10, 90, 40));
 }
 
+TEST_F(DesignFixture, CopyOrCutOfNothingKeepsTheClipboard) {
+  S()->SetActive(true);
+  FocusDesign();
+  for (Integer Letter : {'C', 'X'}) {
+    Clipboard()->SetAsText("kept \u2713");
+    Key(Letter, false, true);
+    EXPECT_EQ(Clipboard()->GetAsText(), "kept \u2713") << char(Letter);
+    EXPECT_FALSE(Clipboard()->HasFormat(DesignComponentsFormat()));
+  }
+}
+
 TEST_F(DesignFixture, ForeignOrEmptyClipboardPastesNothing) {
   S()->SetActive(true);
   Clipboard()->SetAsText("object Button1: TButton end");
@@ -117,6 +128,32 @@ TEST_F(DesignFixture, PasteRefusesClassesTheSurfaceDoesNotAllow) {
   EXPECT_EQ(P->FindComponent("Component1"), nullptr);
   EXPECT_TRUE(S()->Active());
   UnRegisterClass(TComponent::StaticClass());
+}
+
+TEST_F(DesignFixture, ARefusedRecordAfterGoodOnesPastesNothing) {
+  auto* A = Add<TButton>(P, 10, 10, 80, 30, "Button1");
+  auto* Stranger = new TComponent(nullptr);
+  Stranger->SetName("Stranger");
+  RegisterClass(TComponent::StaticClass());
+  TKxDesignComponentClipboard Clip;
+  Clip.OpenWrite();
+  Clip.SetComponent(A);
+  Clip.SetComponent(Stranger);
+  Clip.CloseWrite();
+  delete Stranger;
+  S()->SetActive(true);
+  S()->Select(A);
+  Integer Changes = 0;
+  S()->OnChange = [&Changes](TObject*) { ++Changes; };
+  EXPECT_THROW(S()->PasteComponents(), EQuillException);
+  UnRegisterClass(TComponent::StaticClass());
+  Integer Buttons = 0;
+  for (Integer I = 0; I < P->ControlCount(); ++I) Buttons += dynamic_cast<TButton*>(P->Controls(I)) != nullptr;
+  EXPECT_EQ(Buttons, 1);
+  EXPECT_EQ(P->FindComponent("Button2"), nullptr);
+  ASSERT_EQ(S()->Count(), 1);
+  EXPECT_EQ(S()->Selection(0), A);
+  EXPECT_EQ(Changes, 0);
 }
 
 TEST_F(DesignFixture, DamagedRecordEndsTheReadWithAnError) {
