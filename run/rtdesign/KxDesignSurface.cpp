@@ -434,22 +434,39 @@ void TKxDesignSurface::PasteComponents() {
   // Every record is read before any is pasted: a refused class or a damaged
   // record further on pastes nothing at all.
   std::vector<std::unique_ptr<TComponent>> Read;
+  std::vector<std::vector<TComponent*>> Named;
   {
     TKxDesignComponentClipboard Clip;
     Clip.ClassCheck = ClassCheck();
     Clip.OpenRead();
-    while (TComponent* Made = Clip.GetComponent()) Read.emplace_back(Made);
+    while (TComponent* Made = Clip.GetComponent()) {
+      Read.emplace_back(Made);
+      Named.push_back(Clip.LastNamed());
+    }
     Clip.CloseRead();
   }
   if (Read.empty()) return;
   TWinControl* Target = GetSelectedContainer();
   ClearSelection();
   TComponent* NameOwner = Owner();
-  for (auto& Item : Read) {
-    TComponent* Made = Item.get();
+  for (size_t K = 0; K < Read.size(); ++K) {
+    TComponent* Made = Read[K].get();
+    auto& Item = Read[K];
     // Named while the component has no owner, then taken in.
     Made->SetName(DesignUniqueName(NameOwner, Made->ClassName()));
     if (NameOwner) NameOwner->InsertComponent(Made);
+    // What the record held inside the component (a panel's controls) joins
+    // the design as well, freshly named, as a loaded design owns it.
+    std::vector<TComponent*> Inner;
+    if (NameOwner)
+      for (Integer I = 0; I < Made->ComponentCount(); ++I)
+        if (std::find(Named[K].begin(), Named[K].end(), Made->Components(I)) != Named[K].end())
+          Inner.push_back(Made->Components(I));
+    for (TComponent* In : Inner) {
+      Made->RemoveComponent(In);
+      In->SetName(DesignUniqueName(NameOwner, In->ClassName()));
+      NameOwner->InsertComponent(In);
+    }
     auto* C = dynamic_cast<TControl*>(Made);
     if (C) {
       if (Target->ClientWidth() < C->Left()) C->SetLeft(Target->ClientWidth() - C->Width());
@@ -459,7 +476,10 @@ void TKxDesignSurface::PasteComponents() {
     // Held by its owner or its parent from here on.
     if (NameOwner || (C && C->Parent())) Item.release();
     if (C) FSelector->AddToSelection(C);
-    if (FMessenger) FMessenger->DesignComponent(Made, FActive);
+    if (FMessenger) {
+      FMessenger->DesignComponent(Made, FActive);
+      for (TComponent* In : Inner) FMessenger->DesignComponent(In, FActive);
+    }
   }
   SelectionChange();
   Change();

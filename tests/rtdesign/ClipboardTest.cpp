@@ -73,6 +73,38 @@ TEST_F(DesignFixture, PasteNamesFreshlyAndKeepsControlsInReach) {
   EXPECT_EQ(Changes, 1);
 }
 
+TEST_F(DesignFixture, CopiedPanelTakesItsControlsAlong) {
+  // The panel's edit owned by the design (as a load makes it) or by the panel.
+  for (bool PanelOwns : {false, true}) {
+    auto* Sub = Add<TPanel>(P, 20, 20, 200, 150, "Panel1");
+    auto* In = Add<TEdit>(Sub, 10, 10, 90, 24, "Edit1", PanelOwns ? static_cast<TComponent*>(Sub) : P);
+    In->SetText("Grüße");
+    S()->SetActive(true);
+    S()->Select(Sub);
+    S()->CopyComponents();
+    S()->ClearSelection();
+    S()->PasteComponents();
+    ASSERT_EQ(S()->Count(), 1);
+    auto* Pasted = dynamic_cast<TPanel*>(S()->Selection(0));
+    ASSERT_NE(Pasted, nullptr);
+    ASSERT_EQ(Pasted->ControlCount(), 1) << PanelOwns;
+    auto* Copy = dynamic_cast<TEdit*>(Pasted->Controls(0));
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->GetText(), "Grüße");
+    EXPECT_EQ(Copy->GetName(), PanelOwns ? "Edit1" : "Edit2");
+    EXPECT_EQ(Copy->Owner(), P);
+    EXPECT_TRUE(Copy->ComponentState().Contains(csDesigning));
+    // Selectable inside its panel, and kept by a save.
+    EXPECT_EQ(S()->FindControl(Pasted->Left() + 20, Pasted->Top() + 20), Copy);
+    TStringStream Saved("");
+    S()->SaveToStream(&Saved);
+    EXPECT_NE(Saved.DataString().find("object " + Copy->GetName() + ": TEdit"), String::npos);
+    S()->SetActive(false);
+    delete Pasted;
+    delete Sub;
+  }
+}
+
 TEST_F(DesignFixture, CutRemovesAndPasteRestores) {
   Add<TButton>(P, 10, 10, 80, 30, "Button1");
   S()->SetActive(true);
