@@ -17,6 +17,20 @@ void PutBlock(const std::string& Block) {
   Clipboard()->Close();
 }
 
+// Puts the given components on the clipboard, followed by a component of a
+// class the surface does not list, as another program could.
+void PutWithAStranger(std::initializer_list<TComponent*> Before) {
+  auto* Stranger = new TComponent(nullptr);
+  Stranger->SetName("Stranger");
+  RegisterClass(TComponent::StaticClass());
+  TKxDesignComponentClipboard Clip;
+  Clip.OpenWrite();
+  for (TComponent* C : Before) Clip.SetComponent(C);
+  Clip.SetComponent(Stranger);
+  Clip.CloseWrite();
+  delete Stranger;
+}
+
 }  // namespace
 
 TEST_F(DesignFixture, CopiedControlsReadBackInOrderWhateverTheSurplus) {
@@ -139,16 +153,7 @@ TEST_F(DesignFixture, ForeignOrEmptyClipboardPastesNothing) {
 }
 
 TEST_F(DesignFixture, PasteRefusesClassesTheSurfaceDoesNotAllow) {
-  // A component class the surface does not list, as another program could
-  // put it on the clipboard.
-  auto* Timer = new TComponent(nullptr);
-  Timer->SetName("Stranger");
-  RegisterClass(TComponent::StaticClass());
-  TKxDesignComponentClipboard Clip;
-  Clip.OpenWrite();
-  Clip.SetComponent(Timer);
-  Clip.CloseWrite();
-  delete Timer;
+  PutWithAStranger({});
   S()->SetActive(true);
   try {
     S()->PasteComponents();
@@ -164,15 +169,7 @@ TEST_F(DesignFixture, PasteRefusesClassesTheSurfaceDoesNotAllow) {
 
 TEST_F(DesignFixture, ARefusedRecordAfterGoodOnesPastesNothing) {
   auto* A = Add<TButton>(P, 10, 10, 80, 30, "Button1");
-  auto* Stranger = new TComponent(nullptr);
-  Stranger->SetName("Stranger");
-  RegisterClass(TComponent::StaticClass());
-  TKxDesignComponentClipboard Clip;
-  Clip.OpenWrite();
-  Clip.SetComponent(A);
-  Clip.SetComponent(Stranger);
-  Clip.CloseWrite();
-  delete Stranger;
+  PutWithAStranger({A});
   S()->SetActive(true);
   S()->Select(A);
   Integer Changes = 0;
