@@ -790,7 +790,11 @@ TKxDesignDesigner::TKxDesignDesigner(TKxDesignCustomMessenger* AMessenger)
     : TComponent(nullptr), FMessenger(AMessenger) {}
 
 bool TKxDesignDesigner::IsDesignMsg(TControl* Sender, TMessage& Message) {
-  return FMessenger->IsDesignMessage(Sender, Message);
+  TWinControl* Container = FMessenger->Container();
+  bool Ours = Container != nullptr;
+  if (Ours && Sender != Container) Ours = Sender && Container->ContainsControl(Sender);
+  if (Ours) return FMessenger->IsDesignMessage(Sender, Message);
+  return Previous && Previous->IsDesignMsg(Sender, Message);
 }
 
 VCL_CLASS(TKxDesignDesignerMessenger, TKxDesignCustomMessenger)
@@ -799,7 +803,18 @@ TKxDesignDesignerMessenger::TKxDesignDesignerMessenger() : FDesigner(std::make_u
 
 TKxDesignDesignerMessenger::~TKxDesignDesignerMessenger() {
   if (FContainer) DesignChildren(FContainer, false);
-  if (FDesignedForm && FDesignedForm->Designer == FDesigner.get()) FDesignedForm->SetDesigner(nullptr);
+  if (!FDesignedForm) return;
+  // Out of the form's chain of hooks, wherever this one stands in it.
+  if (FDesignedForm->Designer == FDesigner.get()) {
+    FDesignedForm->SetDesigner(FDesigner->Previous);
+    return;
+  }
+  for (auto* D = dynamic_cast<TKxDesignDesigner*>(FDesignedForm->Designer); D;
+       D = dynamic_cast<TKxDesignDesigner*>(D->Previous))
+    if (D->Previous == FDesigner.get()) {
+      D->Previous = FDesigner->Previous;
+      break;
+    }
 }
 
 void TKxDesignDesignerMessenger::SetContainer(TWinControl* Value) {
@@ -813,6 +828,7 @@ void TKxDesignDesignerMessenger::SetContainer(TWinControl* Value) {
     throw EQuillException(Format(RsEOldestFmt, {ClassName()}));
   }
   FDesignedForm = Form;
+  if (Form->Designer != FDesigner.get()) FDesigner->Previous = Form->Designer;
   Form->SetDesigner(FDesigner.get());
   DesignChildren(Value, true);
 }

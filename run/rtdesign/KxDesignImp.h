@@ -271,6 +271,9 @@ class TKxDesignDesigner : public TComponent, public IDesignerHook {
   void SetCustomForm(TCustomForm*) override {}
   bool GetIsControl() override { return false; }
   void SetIsControl(bool) override {}
+  // The hook the form had before this one: it answers for controls outside
+  // this designer's container (another surface on the same form).
+  IDesignerHook* Previous = nullptr;
 
  private:
   TKxDesignCustomMessenger* FMessenger;
