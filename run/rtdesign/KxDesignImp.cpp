@@ -803,7 +803,9 @@ TKxDesignDesignerMessenger::TKxDesignDesignerMessenger() : FDesigner(std::make_u
 
 TKxDesignDesignerMessenger::~TKxDesignDesignerMessenger() {
   if (FContainer) DesignChildren(FContainer, false);
-  if (!FDesignedForm) return;
+  // A form on its way out (its controls going with it) is not touched: its
+  // own part of the object is already gone.
+  if (!FDesignedForm || FDesignedForm->ComponentState().Contains(csDestroying)) return;
   // Out of the form's chain of hooks, wherever this one stands in it.
   if (FDesignedForm->Designer == FDesigner.get()) {
     FDesignedForm->SetDesigner(FDesigner->Previous);

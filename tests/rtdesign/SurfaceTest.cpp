@@ -219,6 +219,11 @@ TEST_F(DesignFixture, TwoSurfacesOnOneFormEachKeepTheirControls) {
   // The button clicked only while its own surface was off: twice above, and now.
   Click(60, 50);
   EXPECT_EQ(Clicks, 3);
+  // The form goes with both surfaces active.
+  Second->Surface()->SetActive(true);
+  S()->SetActive(true);
+  delete F;
+  F = nullptr;
 }
 
 }  // namespace rtdtest
