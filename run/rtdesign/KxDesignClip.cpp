@@ -32,14 +32,26 @@ Int64 ReadLength(TStream* S) {
 
 void DesignSaveComponentToBinaryStream(TStream* AStream, TComponent* AComponent) {
   TMemoryStream Binary;
-  Binary.WriteComponent(AComponent);
+  // The children a designed panel holds are owned by the design, not by the
+  // panel: written with the panel as root they would be left out. A
+  // component that owns child controls of its own keeps itself as root.
+  TComponent* Root = AComponent->Owner() ? AComponent->Owner() : AComponent;
+  if (auto* W = dynamic_cast<TWinControl*>(AComponent))
+    for (Integer I = 0; I < W->ControlCount(); ++I)
+      if (W->Controls(I)->Owner() == AComponent) Root = AComponent;
+  {
+    TWriter Writer(&Binary, 4096);
+    Writer.SetRoot(Root);
+    Writer.WriteSignature();
+    Writer.WriteComponent(AComponent);
+  }
   WriteLength(AStream, Binary.Size());
   Binary.SetPosition(0);
   AStream->CopyFrom(&Binary, Binary.Size());
 }
 
 TComponent* DesignLoadComponentFromBinaryStream(TStream* AStream, TComponent* AComponent, TReaderError OnError,
-                                                TKxDesignClassCheck Check) {
+                                                TKxDesignClassCheck Check, std::vector<TComponent*>* ANamed) {
   const Int64 N = ReadLength(AStream);
   if (N < 0 || N > AStream->Size() - AStream->Position()) throw EReadError("Stream read error");
   TMemoryStream Binary;
@@ -47,7 +59,9 @@ TComponent* DesignLoadComponentFromBinaryStream(TStream* AStream, TComponent* AC
   Binary.SetPosition(0);
   TKxDesignReader Reader(&Binary, 4096, std::move(Check));
   Reader.OnError = OnError;
-  return Reader.ReadRootComponent(AComponent);
+  TComponent* Root = Reader.ReadRootComponent(AComponent);
+  if (ANamed) *ANamed = Reader.Named();
+  return Root;
 }
 
 void DesignCopyStreamToClipboard(Cardinal AFormat, TStream* AStream) {
@@ -107,7 +121,8 @@ TComponent* TKxDesignComponentClipboard::GetComponent() {
   if (ReadLength(FStream.get()) == 0) return nullptr;
   FStream->SetPosition(Start);
   return DesignLoadComponentFromBinaryStream(
-      FStream.get(), nullptr, TReaderError::Bind<&TKxDesignComponentClipboard::ReadError>(this), ClassCheck);
+      FStream.get(), nullptr, TReaderError::Bind<&TKxDesignComponentClipboard::ReadError>(this), ClassCheck,
+      &FLastNamed);
 }
 
 void TKxDesignComponentClipboard::CloseWrite() {

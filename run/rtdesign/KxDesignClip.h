@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "KxDesignUtils.h"
 
@@ -16,8 +17,10 @@ Cardinal DesignComponentsFormat();
 void DesignSaveComponentToBinaryStream(TStream* AStream, TComponent* AComponent);
 // Reads one record as a root component (created from the stream's class when
 // AComponent is null). A length beyond the data left raises EReadError.
+// ANamed, when given, receives every component the record named.
 TComponent* DesignLoadComponentFromBinaryStream(TStream* AStream, TComponent* AComponent, TReaderError OnError,
-                                                TKxDesignClassCheck Check = nullptr);
+                                                TKxDesignClassCheck Check = nullptr,
+                                                std::vector<TComponent*>* ANamed = nullptr);
 void DesignCopyStreamToClipboard(Cardinal AFormat, TStream* AStream);
 // Leaves the stream alone when the clipboard holds nothing under the format.
 void DesignCopyStreamFromClipboard(Cardinal AFormat, TStream* AStream);
@@ -35,6 +38,9 @@ class TKxDesignComponentClipboard : public TObject {
   // The next component, or null at the end of the data. Classes the check
   // refuses raise EQuillException.
   TComponent* GetComponent();
+  // The components the last record read named: the one GetComponent gave
+  // and those it owns from the stream.
+  const std::vector<TComponent*>& LastNamed() const { return FLastNamed; }
   void CloseWrite();
   void CloseRead() { Close(); }
   void Close();
@@ -45,6 +51,7 @@ class TKxDesignComponentClipboard : public TObject {
 
  private:
   std::unique_ptr<TMemoryStream> FStream;
+  std::vector<TComponent*> FLastNamed;
   bool FOpen = false;
 };
 

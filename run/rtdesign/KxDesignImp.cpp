@@ -356,6 +356,8 @@ TKxDesignMover::TKxDesignMover(TKxDesignSurface* ASurface)
 
 void TKxDesignMover::CalcDragRects() {
   const TPoint D = GetMouseDelta();
+  // The program may free or add selected controls while the mouse is down.
+  FDragRects.resize(size_t(FSurface->Count()));
   for (size_t I = 0; I < FDragRects.size(); ++I) {
     TRect R = FSurface->Selection(Integer(I))->BoundsRect();
     OffsetRect(R, D.X, D.Y);
@@ -440,14 +442,20 @@ void TKxDesignBander::MouseUp(TMouseButton, TShiftState, Integer, Integer) {
   CalcDragRect();
 }
 
+TControl* TKxDesignSizer::Sized() {
+  return FControl && FSurface->Count() > 0 && FSurface->Selection(0) == FControl ? FControl : nullptr;
+}
+
 TControl* TKxDesignSizer::GetClient() {
-  return FSurface->Count() > 0 ? FSurface->Selection(0)->Parent() : nullptr;
+  TControl* C = Sized();
+  return C ? C->Parent() : nullptr;
 }
 
 void TKxDesignSizer::CalcDragRect() {
-  if (FSurface->Count() == 0) return;
+  TControl* C = Sized();
+  if (!C) return;
   const TPoint D = GetMouseDelta();
-  TRect R = FSurface->Selection(0)->BoundsRect();
+  TRect R = C->BoundsRect();
   switch (FHandle) {
     case dhLeftTop: case dhMiddleTop: case dhRightTop: R.Top += D.Y; break;
     case dhLeftBottom: case dhMiddleBottom: case dhRightBottom: R.Bottom += D.Y; break;
@@ -463,8 +471,10 @@ void TKxDesignSizer::CalcDragRect() {
 
 void TKxDesignSizer::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TKxDesignBander::MouseUp(Button, Shift, X, Y);
-  if (FSurface->Count() == 0) return;
-  FSurface->Selection(0)->SetBoundsRect(DragRect);
+  // Freed or let go of during the drag: the size is not handed to another.
+  TControl* C = Sized();
+  if (!C) return;
+  C->SetBoundsRect(DragRect);
   FSurface->UpdateDesigner();
   FSurface->Change();
 }
@@ -476,9 +486,47 @@ VCL_CLASS_EX(TKxDesignController, TKxDesignCustomController,
              [](TObject* A) -> TObject* { return new TKxDesignController(dynamic_cast<TKxDesignSurface*>(A)); },
              (void)0)
 
-TKxDesignController::TKxDesignController(TKxDesignSurface* ASurface) : TKxDesignCustomController(ASurface) {}
+// Forgets the clicked control or the parent whose alignment the drag holds
+// off when the program frees either while the mouse is down.
+class TKxDesignDragWatch : public TComponent {
+ public:
+  explicit TKxDesignDragWatch(TKxDesignController* AController) : TComponent(nullptr), FController(AController) {}
+  ~TKxDesignDragWatch() override {
+    Destroying();
+    Watch();
+  }
+  // Follows the controller's clicked control and align parent as they are now.
+  void Watch() {
+    for (TComponent* C : FWatched)
+      if (C) C->RemoveFreeNotification(this);
+    FWatched = {FController->FClicked, FController->FAlignParent};
+    for (TComponent* C : FWatched)
+      if (C) C->FreeNotification(this);
+  }
 
-TKxDesignController::~TKxDesignController() = default;
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FController->FClicked) FController->FClicked = nullptr;
+    if (AComponent == FController->FAlignParent) FController->FAlignParent = nullptr;
+    for (TComponent*& C : FWatched)
+      if (C == AComponent) C = nullptr;
+  }
+
+ private:
+  TKxDesignController* FController;
+  std::vector<TComponent*> FWatched;
+};
+
+TKxDesignController::TKxDesignController(TKxDesignSurface* ASurface)
+    : TKxDesignCustomController(ASurface), FWatch(std::make_unique<TKxDesignDragWatch>(this)) {}
+
+TKxDesignController::~TKxDesignController() {
+  FClicked = nullptr;
+  FAlignParent = nullptr;
+  FWatch.reset();
+}
 
 void TKxDesignController::Action(TKxDesignAction AAction) {
   TKxDesignSurface* S = FSurface;
@@ -554,6 +602,10 @@ bool TKxDesignController::MouseDown(TMouseButton Button, Integer X, Integer Y) {
   // The window itself takes the focus: a form with a designer keeps its own
   // window focused otherwise, and the keys would pass the surface by.
   if (!Container->Focused() && Container->CanFocus()) ::vcl::SetFocus(Container->Handle());
+  // A press while a drag is still open (its release went elsewhere) ends
+  // that drag's hold on the alignment first.
+  if (FDragInProgress && FAlignParent)
+    while (FAlignParent->AlignDisabled()) FAlignParent->EnableAlign();
   FDragInProgress = true;
   SetCaptureControl(Container);
   const TShiftState Shift = GetShift();
@@ -577,7 +629,9 @@ bool TKxDesignController::MouseDown(TMouseButton Button, Integer X, Integer Y) {
     }
   }
   if (!FClicked) FClicked = Container;
-  if (FClicked->Parent()) FClicked->Parent()->DisableAlign();
+  FAlignParent = FClicked->Parent();
+  if (FAlignParent) FAlignParent->DisableAlign();
+  FWatch->Watch();
   switch (FDragMode) {
     case dmMove:
       if (Shift.Contains(ssShift))
@@ -608,17 +662,35 @@ bool TKxDesignController::MouseMove(Integer X, Integer Y) {
   return true;
 }
 
+void TKxDesignController::CancelDrag() {
+  if (!FDragInProgress) return;
+  FDragInProgress = false;
+  ReleaseCapture();
+  // A parent on its way out (its container goes with it) is left alone.
+  if (FAlignParent && !FAlignParent->ComponentState().Contains(csDestroying))
+    while (FAlignParent->AlignDisabled()) FAlignParent->EnableAlign();
+  std::unique_ptr<TKxDesignCustomMouseTool> Tool = std::move(FMouseTool);
+  FClicked = nullptr;
+  FAlignParent = nullptr;
+  FWatch->Watch();
+  if (Tool) Tool->Cancel();
+}
+
 bool TKxDesignController::MouseUp(TMouseButton Button, Integer X, Integer Y) {
   if (!FDragInProgress) return true;
   FDragInProgress = false;
   ReleaseCapture();
-  if (FClicked && FClicked->Parent())
-    while (FClicked->Parent()->AlignDisabled()) FClicked->Parent()->EnableAlign();
+  if (FAlignParent)
+    while (FAlignParent->AlignDisabled()) FAlignParent->EnableAlign();
   std::unique_ptr<TKxDesignCustomMouseTool> Tool = std::move(FMouseTool);
   struct TClearClicked {
-    TControl*& C;
-    ~TClearClicked() { C = nullptr; }
-  } Clear{FClicked};
+    TKxDesignController* C;
+    ~TClearClicked() {
+      C->FClicked = nullptr;
+      C->FAlignParent = nullptr;
+      C->FWatch->Watch();
+    }
+  } Clear{this};
   if (!Tool) return true;
   Tool->MouseUp(Button, GetShift(), X, Y);
   FDragRect = DesignValidateRect(Tool->DragRect);
@@ -718,7 +790,11 @@ TKxDesignDesigner::TKxDesignDesigner(TKxDesignCustomMessenger* AMessenger)
     : TComponent(nullptr), FMessenger(AMessenger) {}
 
 bool TKxDesignDesigner::IsDesignMsg(TControl* Sender, TMessage& Message) {
-  return FMessenger->IsDesignMessage(Sender, Message);
+  TWinControl* Container = FMessenger->Container();
+  bool Ours = Container != nullptr;
+  if (Ours && Sender != Container) Ours = Sender && Container->ContainsControl(Sender);
+  if (Ours) return FMessenger->IsDesignMessage(Sender, Message);
+  return Previous && Previous->IsDesignMsg(Sender, Message);
 }
 
 VCL_CLASS(TKxDesignDesignerMessenger, TKxDesignCustomMessenger)
@@ -727,7 +803,20 @@ TKxDesignDesignerMessenger::TKxDesignDesignerMessenger() : FDesigner(std::make_u
 
 TKxDesignDesignerMessenger::~TKxDesignDesignerMessenger() {
   if (FContainer) DesignChildren(FContainer, false);
-  if (FDesignedForm && FDesignedForm->Designer == FDesigner.get()) FDesignedForm->SetDesigner(nullptr);
+  // A form on its way out (its controls going with it) is not touched: its
+  // own part of the object is already gone.
+  if (!FDesignedForm || FDesignedForm->ComponentState().Contains(csDestroying)) return;
+  // Out of the form's chain of hooks, wherever this one stands in it.
+  if (FDesignedForm->Designer == FDesigner.get()) {
+    FDesignedForm->SetDesigner(FDesigner->Previous);
+    return;
+  }
+  for (auto* D = dynamic_cast<TKxDesignDesigner*>(FDesignedForm->Designer); D;
+       D = dynamic_cast<TKxDesignDesigner*>(D->Previous))
+    if (D->Previous == FDesigner.get()) {
+      D->Previous = FDesigner->Previous;
+      break;
+    }
 }
 
 void TKxDesignDesignerMessenger::SetContainer(TWinControl* Value) {
@@ -741,6 +830,7 @@ void TKxDesignDesignerMessenger::SetContainer(TWinControl* Value) {
     throw EQuillException(Format(RsEOldestFmt, {ClassName()}));
   }
   FDesignedForm = Form;
+  if (Form->Designer != FDesigner.get()) FDesigner->Previous = Form->Designer;
   Form->SetDesigner(FDesigner.get());
   DesignChildren(Value, true);
 }

@@ -107,6 +107,8 @@ class TKxDesignCustomMouseTool : public TObject {
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) = 0;
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y) = 0;
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) = 0;
+  // Erases what the tool drew and applies nothing.
+  virtual void Cancel() {}
   TRect DragRect;
 };
 
@@ -130,6 +132,7 @@ class TKxDesignMover : public TKxDesignMouseTool {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Cancel() override { PaintDragRects(); }
 
  private:
   void CalcDragRects();
@@ -146,6 +149,7 @@ class TKxDesignBander : public TKxDesignMouseTool {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Cancel() override { PaintDragRect(); }
 
  protected:
   virtual TControl* GetClient();
@@ -157,15 +161,18 @@ class TKxDesignSizer : public TKxDesignBander {
   VCL_DECLARE_CLASS(TKxDesignSizer, TKxDesignBander)
  public:
   TKxDesignSizer(TKxDesignSurface* ASurface, TKxDesignHandleId AHandle)
-      : TKxDesignBander(ASurface), FHandle(AHandle) {}
+      : TKxDesignBander(ASurface), FHandle(AHandle), FControl(ASurface->Count() > 0 ? ASurface->Selection(0) : nullptr) {}
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
  protected:
   TControl* GetClient() override;
   void CalcDragRect() override;
+  // The control being sized while it is still the first selected one.
+  TControl* Sized();
 
  private:
   TKxDesignHandleId FHandle;
+  TControl* FControl;
 };
 
 enum TKxDesignDragMode { dmNone, dmMove, dmResize, dmSelect, dmCreate };
@@ -175,6 +182,8 @@ enum TKxDesignAction {
   daSelectParent, daDelete, daCopy, daCut, daPaste, daNudgeLeft, daNudgeRight, daNudgeUp, daNudgeDown,
   daGrowWidth, daShrinkWidth, daGrowHeight, daShrinkHeight
 };
+
+class TKxDesignDragWatch;
 
 class TKxDesignController : public TKxDesignCustomController {
   VCL_DECLARE_CLASS(TKxDesignController, TKxDesignCustomController)
@@ -187,12 +196,17 @@ class TKxDesignController : public TKxDesignCustomController {
   bool MouseDown(TMouseButton Button, Integer X, Integer Y) override;
   bool MouseMove(Integer X, Integer Y) override;
   bool MouseUp(TMouseButton Button, Integer X, Integer Y) override;
+  void CancelDrag() override;
   void Action(TKxDesignAction AAction);
   TKxDesignDragMode DragMode() const { return FDragMode; }
   bool DragInProgress() const { return FDragInProgress; }
 
  private:
+  friend class TKxDesignDragWatch;
   TControl* FClicked = nullptr;
+  // The parent whose alignment the drag holds off.
+  TWinControl* FAlignParent = nullptr;
+  std::unique_ptr<TKxDesignDragWatch> FWatch;
   TKxDesignDragMode FDragMode = dmNone;
   TRect FDragRect;
   TShiftState FKeyModifiers;
@@ -257,6 +271,9 @@ class TKxDesignDesigner : public TComponent, public IDesignerHook {
   void SetCustomForm(TCustomForm*) override {}
   bool GetIsControl() override { return false; }
   void SetIsControl(bool) override {}
+  // The hook the form had before this one: it answers for controls outside
+  // this designer's container (another surface on the same form).
+  IDesignerHook* Previous = nullptr;
 
  private:
   TKxDesignCustomMessenger* FMessenger;

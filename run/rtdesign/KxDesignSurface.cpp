@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "KxDesignClip.h"
 #include "KxDesignConst.h"
@@ -192,6 +193,7 @@ void TKxDesignSurface::SetActive(bool Value) {
 }
 
 void TKxDesignSurface::Deactivate() {
+  if (FController) FController->CancelDrag();
   delete FContainerHook;
   FContainerHook = nullptr;
   if (FSelector) FSelector->ClearSelection();
@@ -233,15 +235,24 @@ bool TKxDesignSurface::IsDesignMessage(TControl*, TMessage& AMsg, const TPoint& 
 // ---------------------------------------------------------------------------
 Integer TKxDesignSurface::Count() { return FSelector ? FSelector->GetCount() : 0; }
 
-TControl* TKxDesignSurface::Selection(Integer Index) { return FSelector->GetSelection(Index); }
+// Before the first activation the selection services make the selector
+// (or say why they cannot) instead of reaching through a null one.
+TControl* TKxDesignSurface::Selection(Integer Index) {
+  NeedSelector();
+  return FSelector->GetSelection(Index);
+}
 
-void TKxDesignSurface::SetSelection(Integer Index, TControl* Value) { FSelector->SetSelection(Index, Value); }
+void TKxDesignSurface::SetSelection(Integer Index, TControl* Value) {
+  NeedSelector();
+  FSelector->SetSelection(Index, Value);
+}
 
 void TKxDesignSurface::ClearSelection() {
   if (FSelector) FSelector->ClearSelection();
 }
 
 void TKxDesignSurface::Select(TControl* AControl) {
+  NeedSelector();
   ClearSelection();
   if (AControl) FSelector->AddToSelection(AControl);
 }
@@ -253,6 +264,7 @@ TKxDesignObjectArray TKxDesignSurface::GetSelected() {
 }
 
 void TKxDesignSurface::SetSelected(const std::vector<TObject*>& Value) {
+  NeedSelector();
   ClearSelection();
   for (TObject* O : Value)
     if (auto* C = dynamic_cast<TControl*>(O)) FSelector->AddToSelection(C);
@@ -295,6 +307,8 @@ TPoint TKxDesignSurface::ContainerToSelectedContainer(const TPoint& APt) {
 }
 
 TControl* TKxDesignSurface::FindControl(Integer X, Integer Y) {
+  NeedContainer();
+  NeedSelector();
   TPoint P(X, Y);
   TControl* Found = FContainer->ControlAtPos(P, true, true);
   while (auto* W = dynamic_cast<TWinControl*>(Found)) {
@@ -308,7 +322,9 @@ TControl* TKxDesignSurface::FindControl(Integer X, Integer Y) {
   return FSelector->GetClientControl(Found);
 }
 
-TKxDesignHandleId TKxDesignSurface::GetHitHandle(Integer X, Integer Y) { return FSelector->GetHitHandle(X, Y); }
+TKxDesignHandleId TKxDesignSurface::GetHitHandle(Integer X, Integer Y) {
+  return FSelector ? FSelector->GetHitHandle(X, Y) : dhNone;
+}
 
 TCursor TKxDesignSurface::GetCursor(Integer X, Integer Y) {
   if (Count() == 0 || FindControl(X, Y) != Selection(0)) return crDefault;
@@ -323,6 +339,7 @@ void TKxDesignSurface::GetAddClass() {
 }
 
 TRect TKxDesignSurface::GetAddBounds() {
+  NeedController();
   TRect R = FController->GetDragRect();
   TPoint TL = ContainerToSelectedContainer(R.TopLeft());
   TPoint BR = ContainerToSelectedContainer(R.BottomRight());
@@ -398,6 +415,8 @@ void TKxDesignSurface::DeleteComponents() {
 }
 
 void TKxDesignSurface::CopyComponents() {
+  // Nothing selected: what the clipboard holds (from any program) stays.
+  if (Count() == 0) return;
   TKxDesignComponentClipboard Clip;
   Clip.OpenWrite();
   for (Integer I = 0; I < Count(); ++I) Clip.SetComponent(Selection(I));
@@ -410,26 +429,57 @@ void TKxDesignSurface::CutComponents() {
 }
 
 void TKxDesignSurface::PasteComponents() {
-  TKxDesignComponentClipboard Clip;
-  Clip.ClassCheck = ClassCheck();
-  Clip.OpenRead();
-  TComponent* Made = Clip.GetComponent();
-  if (!Made) return;
+  NeedContainer();
+  NeedSelector();
+  // Every record is read before any is pasted: a refused class or a damaged
+  // record further on pastes nothing at all.
+  std::vector<std::unique_ptr<TComponent>> Read;
+  std::vector<std::vector<TComponent*>> Named;
+  {
+    TKxDesignComponentClipboard Clip;
+    Clip.ClassCheck = ClassCheck();
+    Clip.OpenRead();
+    while (TComponent* Made = Clip.GetComponent()) {
+      Read.emplace_back(Made);
+      Named.push_back(Clip.LastNamed());
+    }
+    Clip.CloseRead();
+  }
+  if (Read.empty()) return;
   TWinControl* Target = GetSelectedContainer();
   ClearSelection();
   TComponent* NameOwner = Owner();
-  while (Made) {
+  for (size_t K = 0; K < Read.size(); ++K) {
+    TComponent* Made = Read[K].get();
+    auto& Item = Read[K];
     // Named while the component has no owner, then taken in.
     Made->SetName(DesignUniqueName(NameOwner, Made->ClassName()));
     if (NameOwner) NameOwner->InsertComponent(Made);
-    if (auto* C = dynamic_cast<TControl*>(Made)) {
+    // What the record held inside the component (a panel's controls) joins
+    // the design as well, freshly named, as a loaded design owns it.
+    std::vector<TComponent*> Inner;
+    if (NameOwner)
+      for (Integer I = 0; I < Made->ComponentCount(); ++I)
+        if (std::find(Named[K].begin(), Named[K].end(), Made->Components(I)) != Named[K].end())
+          Inner.push_back(Made->Components(I));
+    for (TComponent* In : Inner) {
+      Made->RemoveComponent(In);
+      In->SetName(DesignUniqueName(NameOwner, In->ClassName()));
+      NameOwner->InsertComponent(In);
+    }
+    auto* C = dynamic_cast<TControl*>(Made);
+    if (C) {
       if (Target->ClientWidth() < C->Left()) C->SetLeft(Target->ClientWidth() - C->Width());
       if (Target->ClientHeight() < C->Top()) C->SetTop(Target->ClientHeight() - C->Height());
       C->SetParent(Target);
-      FSelector->AddToSelection(C);
     }
-    if (FMessenger) FMessenger->DesignComponent(Made, FActive);
-    Made = Clip.GetComponent();
+    // Held by its owner or its parent from here on.
+    if (NameOwner || (C && C->Parent())) Item.release();
+    if (C) FSelector->AddToSelection(C);
+    if (FMessenger) {
+      FMessenger->DesignComponent(Made, FActive);
+      for (TComponent* In : Inner) FMessenger->DesignComponent(In, FActive);
+    }
   }
   SelectionChange();
   Change();

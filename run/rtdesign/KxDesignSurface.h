@@ -62,6 +62,9 @@ class TKxDesignCustomController : public TObject {
   virtual bool MouseDown(TMouseButton Button, Integer X, Integer Y) = 0;
   virtual bool MouseMove(Integer X, Integer Y) = 0;
   virtual bool MouseUp(TMouseButton Button, Integer X, Integer Y) = 0;
+  // Ends a drag without applying it: the surface is deactivated while the
+  // mouse is down, and the release will never reach the controller.
+  virtual void CancelDrag() {}
   static TShiftState GetShift();
   TKxDesignSurface* Surface() const { return FSurface; }
 

@@ -142,6 +142,11 @@ TClass TKxDesignReader::FindComponentClass(const String& ClassName) {
   return C;
 }
 
+void TKxDesignReader::SetName(TComponent* Component, String& Name) {
+  TReader::SetName(Component, Name);
+  FNamed.push_back(Component);
+}
+
 bool TKxDesignReader::Error(const String& Message) {
   // A class that cannot be made is never skipped: the stream names code to
   // run, and leaving it out in silence would hide a damaged design.

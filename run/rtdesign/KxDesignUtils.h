@@ -46,8 +46,15 @@ class TKxDesignReader : public TReader {
   TKxDesignReader(TStream* Stream, Integer BufSize, TKxDesignClassCheck Check);
   TClass FindComponentClass(const String& ClassName) override;
   bool Error(const String& Message) override;
+  // Every component the stream named, the root first (compare only: one
+  // dropped after a failure is not taken off).
+  const std::vector<TComponent*>& Named() const { return FNamed; }
+
+ protected:
+  void SetName(TComponent* Component, String& Name) override;
 
  private:
+  std::vector<TComponent*> FNamed;
   TKxDesignClassCheck FCheck;
   bool FClassFailed = false;
 };

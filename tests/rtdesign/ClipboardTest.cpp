@@ -17,6 +17,20 @@ void PutBlock(const std::string& Block) {
   Clipboard()->Close();
 }
 
+// Puts the given components on the clipboard, followed by a component of a
+// class the surface does not list, as another program could.
+void PutWithAStranger(std::initializer_list<TComponent*> Before) {
+  auto* Stranger = new TComponent(nullptr);
+  Stranger->SetName("Stranger");
+  RegisterClass(TComponent::StaticClass());
+  TKxDesignComponentClipboard Clip;
+  Clip.OpenWrite();
+  for (TComponent* C : Before) Clip.SetComponent(C);
+  Clip.SetComponent(Stranger);
+  Clip.CloseWrite();
+  delete Stranger;
+}
+
 }  // namespace
 
 TEST_F(DesignFixture, CopiedControlsReadBackInOrderWhateverTheSurplus) {
@@ -73,6 +87,38 @@ TEST_F(DesignFixture, PasteNamesFreshlyAndKeepsControlsInReach) {
   EXPECT_EQ(Changes, 1);
 }
 
+TEST_F(DesignFixture, CopiedPanelTakesItsControlsAlong) {
+  // The panel's edit owned by the design (as a load makes it) or by the panel.
+  for (bool PanelOwns : {false, true}) {
+    auto* Sub = Add<TPanel>(P, 20, 20, 200, 150, "Panel1");
+    auto* In = Add<TEdit>(Sub, 10, 10, 90, 24, "Edit1", PanelOwns ? static_cast<TComponent*>(Sub) : P);
+    In->SetText("Grüße");
+    S()->SetActive(true);
+    S()->Select(Sub);
+    S()->CopyComponents();
+    S()->ClearSelection();
+    S()->PasteComponents();
+    ASSERT_EQ(S()->Count(), 1);
+    auto* Pasted = dynamic_cast<TPanel*>(S()->Selection(0));
+    ASSERT_NE(Pasted, nullptr);
+    ASSERT_EQ(Pasted->ControlCount(), 1) << PanelOwns;
+    auto* Copy = dynamic_cast<TEdit*>(Pasted->Controls(0));
+    ASSERT_NE(Copy, nullptr);
+    EXPECT_EQ(Copy->GetText(), "Grüße");
+    EXPECT_EQ(Copy->GetName(), PanelOwns ? "Edit1" : "Edit2");
+    EXPECT_EQ(Copy->Owner(), P);
+    EXPECT_TRUE(Copy->ComponentState().Contains(csDesigning));
+    // Selectable inside its panel, and kept by a save.
+    EXPECT_EQ(S()->FindControl(Pasted->Left() + 20, Pasted->Top() + 20), Copy);
+    TStringStream Saved("");
+    S()->SaveToStream(&Saved);
+    EXPECT_NE(Saved.DataString().find("object " + Copy->GetName() + ": TEdit"), String::npos);
+    S()->SetActive(false);
+    delete Pasted;
+    delete Sub;
+  }
+}
+
 TEST_F(DesignFixture, CutRemovesAndPasteRestores) {
   Add<TButton>(P, 10, 10, 80, 30, "Button1");
   S()->SetActive(true);
@@ -86,6 +132,17 @@ TEST_F(DesignFixture, CutRemovesAndPasteRestores) {
   EXPECT_EQ(Back->BoundsRect(), TRect(10, 10, 90, 40));
 }
 
+TEST_F(DesignFixture, CopyOrCutOfNothingKeepsTheClipboard) {
+  S()->SetActive(true);
+  FocusDesign();
+  for (Integer Letter : {'C', 'X'}) {
+    Clipboard()->SetAsText("kept \u2713");
+    Key(Letter, false, true);
+    EXPECT_EQ(Clipboard()->GetAsText(), "kept \u2713") << char(Letter);
+    EXPECT_FALSE(Clipboard()->HasFormat(DesignComponentsFormat()));
+  }
+}
+
 TEST_F(DesignFixture, ForeignOrEmptyClipboardPastesNothing) {
   S()->SetActive(true);
   Clipboard()->SetAsText("object Button1: TButton end");
@@ -96,16 +153,7 @@ TEST_F(DesignFixture, ForeignOrEmptyClipboardPastesNothing) {
 }
 
 TEST_F(DesignFixture, PasteRefusesClassesTheSurfaceDoesNotAllow) {
-  // A component class the surface does not list, as another program could
-  // put it on the clipboard.
-  auto* Timer = new TComponent(nullptr);
-  Timer->SetName("Stranger");
-  RegisterClass(TComponent::StaticClass());
-  TKxDesignComponentClipboard Clip;
-  Clip.OpenWrite();
-  Clip.SetComponent(Timer);
-  Clip.CloseWrite();
-  delete Timer;
+  PutWithAStranger({});
   S()->SetActive(true);
   try {
     S()->PasteComponents();
@@ -117,6 +165,24 @@ TEST_F(DesignFixture, PasteRefusesClassesTheSurfaceDoesNotAllow) {
   EXPECT_EQ(P->FindComponent("Component1"), nullptr);
   EXPECT_TRUE(S()->Active());
   UnRegisterClass(TComponent::StaticClass());
+}
+
+TEST_F(DesignFixture, ARefusedRecordAfterGoodOnesPastesNothing) {
+  auto* A = Add<TButton>(P, 10, 10, 80, 30, "Button1");
+  PutWithAStranger({A});
+  S()->SetActive(true);
+  S()->Select(A);
+  Integer Changes = 0;
+  S()->OnChange = [&Changes](TObject*) { ++Changes; };
+  EXPECT_THROW(S()->PasteComponents(), EQuillException);
+  UnRegisterClass(TComponent::StaticClass());
+  Integer Buttons = 0;
+  for (Integer I = 0; I < P->ControlCount(); ++I) Buttons += dynamic_cast<TButton*>(P->Controls(I)) != nullptr;
+  EXPECT_EQ(Buttons, 1);
+  EXPECT_EQ(P->FindComponent("Button2"), nullptr);
+  ASSERT_EQ(S()->Count(), 1);
+  EXPECT_EQ(S()->Selection(0), A);
+  EXPECT_EQ(Changes, 0);
 }
 
 TEST_F(DesignFixture, DamagedRecordEndsTheReadWithAnError) {

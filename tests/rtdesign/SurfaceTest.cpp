@@ -179,3 +179,51 @@ TEST_F(DesignFixture, DesignScrollBoxNeverScrollsOnItsOwn) {
 }
 
 }  // namespace rtdtest
+
+namespace rtdtest {
+
+TEST_F(DesignFixture, TwoSurfacesOnOneFormEachKeepTheirControls) {
+  auto* Second = new TKxDesignPanel(F);
+  Second->SetParent(F);
+  Second->SetBounds(10, 320, 400, 70);
+  auto* Mine = Add<TButton>(P, 40, 40, 80, 30, "Button1");
+  auto* Theirs = new TButton(Second);
+  Theirs->SetName("Button1");
+  Theirs->SetParent(Second);
+  Theirs->SetBounds(20, 10, 80, 30);
+  Integer Clicks = 0;
+  Mine->OnClick = [&Clicks](TObject*) { ++Clicks; };
+  // Either surface activated last (its hook on top of the other's), and
+  // either one deactivated first.
+  for (bool MineOnTop : {false, true})
+    for (bool LowerOffFirst : {false, true}) {
+      TKxDesignSurface* Lower = MineOnTop ? Second->Surface() : S();
+      TKxDesignSurface* Upper = MineOnTop ? S() : Second->Surface();
+      Lower->SetActive(true);
+      Upper->SetActive(true);
+      Click(60, 50);
+      ASSERT_EQ(S()->Count(), 1) << MineOnTop;
+      EXPECT_EQ(S()->Selection(0), Mine);
+      EXPECT_EQ(Second->Surface()->Count(), 0) << MineOnTop;
+      (LowerOffFirst ? Lower : Upper)->SetActive(false);
+      // The one left still designs its own controls.
+      S()->ClearSelection();
+      Second->Surface()->ClearSelection();
+      Click(60, 50);
+      Click(30, 330);  // on the other panel's button
+      EXPECT_EQ(S()->Count(), S()->Active() ? 1 : 0) << MineOnTop << LowerOffFirst;
+      EXPECT_EQ(Second->Surface()->Count(), Second->Surface()->Active() ? 1 : 0) << MineOnTop << LowerOffFirst;
+      (LowerOffFirst ? Upper : Lower)->SetActive(false);
+      EXPECT_EQ(F->Designer, nullptr);
+    }
+  // The button clicked only while its own surface was off: twice above, and now.
+  Click(60, 50);
+  EXPECT_EQ(Clicks, 3);
+  // The form goes with both surfaces active.
+  Second->Surface()->SetActive(true);
+  S()->SetActive(true);
+  delete F;
+  F = nullptr;
+}
+
+}  // namespace rtdtest
