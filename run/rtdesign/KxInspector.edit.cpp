@@ -176,8 +176,9 @@ void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
   if (TCustomEdit* Old = FEditCtrl) {
     FEditCtrlDestroying = true;
     try {
-      if (FInspector && FInspector->CanFocus() && Old->Focused()) FInspector->SetFocus();
-      Old->WindowProc = FSavedEditWndProc;
+      if (FInspector && !FInspector->IsDestroying() && FInspector->CanFocus() && Old->Focused())
+        FInspector->SetFocus();
+      if (FSavedEditWndProc) Old->WindowProc = FSavedEditWndProc;
       FEditCtrl = nullptr;
       if (FInspector)
         FInspector->DisposeControl(Old);
@@ -285,6 +286,9 @@ void TKxCustomInspectorItem::EditChange(TObject*) {
 }
 
 void TKxCustomInspectorItem::EditKillFocus(TObject*) {
+  // An inspector that goes takes its editor along; focus moving meanwhile
+  // must not start anything.
+  if (!FInspector || FInspector->IsDestroying() || FEditCtrlDestroying) return;
   CloseUp(false);
   DoneEdit(false);
 }
@@ -333,6 +337,17 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
       PostMessage(I->Handle(), Msg.Msg, Msg.WParam, Msg.LParam);
       Msg.Result = 1;
       Pass = false;
+    }
+  }
+  // A key kept from the editor still reaches the item's key handlers, as
+  // the framework's key events run before the editor sees the message.
+  if (!Pass && Msg.Result == 0 && FEditCtrl) {
+    if (Msg.Msg == WM_KEYDOWN || Msg.Msg == WM_SYSKEYDOWN) {
+      Word Key = Word(Msg.WParam);
+      EditKeyDown(FEditCtrl, Key, KeyDataToShiftState(Integer(Msg.LParam)));
+    } else if (Msg.Msg == WM_CHAR) {
+      Char C = Char(Msg.WParam);
+      EditKeyPress(FEditCtrl, C);
     }
   }
   if (Msg.Msg == WM_CHAR && Msg.WParam == VK_RETURN) {
@@ -503,6 +518,10 @@ void TKxCustomInspectorItem::DropDown() {
   Integer X = P.X;
   if (X + LB->GetWidth() > ScreenW) X = ScreenW - LB->GetWidth();
   LB->Popup(TPoint(X, Y));
+  // The list shows from its first row unless the selected entry lies below
+  // the rows shown.
+  Integer Sel = LB->GetItemIndex();
+  LB->SetTopIndex(std::max(0, std::min(Sel, Count - Rows)));
   InvalidateItem();
   if (FEditCtrl->CanFocus()) FEditCtrl->SetFocus();
   FDroppedDown = true;
@@ -793,10 +812,8 @@ void TKxCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, Integ
     if (OnButton || Dbl) {
       bool Expand = !Item->GetExpanded();
       FRowSelect = false;
-      if (Button == mbRight)
-        Item->ExpandItems(Expand);
-      else
-        Item->SetExpanded(Expand);
+      Item->SetExpanded(Expand);
+      if (Button == mbRight) Item->ExpandItems(Expand);
       return;
     }
   }
@@ -887,13 +904,10 @@ constexpr UINT CM_KXINSPDISPOSE = WM_USER + 0x4B1;
 
 void TKxCustomInspector::DisposeControl(TControl* C) {
   if (!C) return;
-  C->SetVisible(false);
-  if (IsDestroying() || !HandleAllocated()) {
-    delete C;
-    return;
-  }
+  if (!IsDestroying()) C->SetVisible(false);
   FDisposed.push_back(C);
-  PostMessage(Handle(), CM_KXINSPDISPOSE, 0, 0);
+  // Without a window the destructor frees what is left.
+  if (!IsDestroying() && HandleAllocated()) PostMessage(WindowHandle(), CM_KXINSPDISPOSE, 0, 0);
 }
 
 void TKxCustomInspector::FreeDisposed() {

@@ -1,0 +1,288 @@
+// Editing through the inspector with simulated keys and mouse: values typed
+// into the in-place editor reach the live button, drop-down lists, keys that
+// move and expand, mouse drags and the wheel.
+#include "InspectorControlSupport.h"
+
+namespace insptest {
+
+namespace {
+
+class InspectorEdit : public InspectorUiFixture {
+ protected:
+  void SetUp() override {
+    InspectorUiFixture::SetUp();
+    Insp->AddComponent(Button, "Button", true);
+    Insp->AddComponent(Button->GetFont(), "Button font", false);
+    Insp->SetDivider(120);
+    Insp->SetHeight(360);
+    Pump();
+    Shoot();
+  }
+  // Selects the row with a click on its name; the editor takes the focus.
+  void Pick(const String& Name) {
+    Integer I = RowIndex(Name);
+    Insp->SetSelectedIndex(I);
+    Shoot();
+    Click(NameAt(Insp->GetSelectedIndex()));
+    ASSERT_EQ(Insp->GetSelected(), Row(Name));
+    ASSERT_TRUE(Editor());
+  }
+  void Edit(const String& Name, const String& Text) {
+    Pick(Name);
+    Type(Text);
+  }
+};
+
+}  // namespace
+
+TEST_F(InspectorEdit, EnterAppliesTheTypedTextAndEscapeRestoresIt) {
+  Button->SetHint("Go");
+  Pick("Hint");
+  EXPECT_TRUE(Editor()->Focused());
+  EXPECT_EQ(Editor()->GetText(), "Go");
+  EXPECT_EQ(Editor()->GetSelLength(), 2) << "the editor starts with its text selected";
+  Integer Beeps = BeepCount();
+  Type("Stop");
+  EXPECT_EQ(Button->GetHint(), "Go") << "nothing is applied before Enter";
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetHint(), "Stop");
+  EXPECT_EQ(Editor()->GetSelLength(), 4) << "the applied text stays selected";
+  EXPECT_EQ(BeepCount(), Beeps);
+  Type("Halt");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Editor()->GetText(), "Stop");
+  EXPECT_EQ(Button->GetHint(), "Stop");
+  // Unicode text goes through as typed.
+  Editor()->SetText("Los \xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetHint(), "Los \xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+}
+
+TEST_F(InspectorEdit, CaptionChangesTheButtonAsItIsTypedAndRepaintsIt) {
+  Pick("Caption");
+  EXPECT_TRUE(dynamic_cast<TKxInspectorMemo*>(Editor())) << "captions are edited in a memo";
+  auto Before = RenderControl(Button);
+  Type("Stop now");
+  EXPECT_EQ(Button->Caption(), "Stop now");
+  auto After = RenderControl(Button);
+  bool Differs = false;
+  for (Integer X = 0; X < Button->GetWidth() && !Differs; ++X)
+    for (Integer Y = 0; Y < Button->GetHeight() && !Differs; ++Y)
+      Differs = Before->Canvas()->GetPixel(X, Y) != After->Canvas()->GetPixel(X, Y);
+  EXPECT_TRUE(Differs);
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->Caption(), "Stop now");
+}
+
+TEST_F(InspectorEdit, WidthTakesNumbersAndARefusedValueKeepsTheOldOne) {
+  Integer Changed = 0;
+  Insp->OnItemValueChanged = TInspectorItemEvent([&](TObject*, TKxCustomInspectorItem*) { ++Changed; });
+  Edit("Width", "120");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetWidth(), 120);
+  EXPECT_EQ(Changed, 1);
+  Type("wide");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetWidth(), 120);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors[0].find("wide"), String::npos) << Errors[0];
+  EXPECT_EQ(Editor()->GetText(), "120") << "the editor shows the stored value again";
+  // A changing handler may veto: value and text stay as they are.
+  Insp->OnItemValueChanging =
+      TInspectorValueChangingEvent([](TObject*, TKxCustomInspectorItem*, String&, bool& Allow) { Allow = false; });
+  Type("90");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetWidth(), 120);
+  EXPECT_EQ(Editor()->GetText(), "90");
+}
+
+TEST_F(InspectorEdit, ARefusedValueWithoutAHandlerReachesTheApplication) {
+  Insp->OnItemValueError = TInspectorValueErrorEvent();
+  std::vector<String> Shown;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+  Edit("Width", "abc!");
+  Key(VK_RETURN);
+  Application->OnException = TExceptionEvent();
+  EXPECT_EQ(Button->GetWidth(), 90);
+  ASSERT_EQ(Shown.size(), 1u);
+  // The editor works on afterwards.
+  Editor()->SetText("70");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetWidth(), 70);
+}
+
+TEST_F(InspectorEdit, LeavingARowAppliesItsEdit) {
+  Edit("Width", "77");
+  Key(VK_DOWN);
+  EXPECT_EQ(Button->GetWidth(), 77);
+  EXPECT_EQ(Insp->GetSelectedIndex(), RowIndex("Width") + 1);
+  // Focus leaving the inspector applies too.
+  Edit("Hint", "Bye");
+  Button->SetFocus();
+  Pump();
+  EXPECT_EQ(Button->GetHint(), "Bye");
+}
+
+TEST_F(InspectorEdit, EnabledThroughItsDropDownList) {
+  Pick("Enabled");
+  TKxCustomInspectorItem* It = Insp->GetSelected();
+  Type("xyz");
+  EXPECT_EQ(Editor()->GetText(), "True") << "a list value: typing does not change the text";
+  Key(VK_DOWN, false, false, true);  // Alt+Down
+  ASSERT_TRUE(It->GetDroppedDown());
+  TKxInspectorListBox* L = It->GetListBox();
+  EXPECT_EQ(L->Items()->Count(), 2);
+  EXPECT_EQ(L->GetItemIndex(), 1);
+  EXPECT_EQ(L->GetHeight(), 2 * L->GetItemHeight() + 4);
+  Key(VK_UP);
+  EXPECT_EQ(L->GetItemIndex(), 0);
+  Key(VK_RETURN);
+  EXPECT_FALSE(It->GetDroppedDown());
+  EXPECT_FALSE(Button->GetEnabled());
+  // Escape closes without taking the highlighted entry.
+  Key(VK_DOWN, false, false, true);
+  Key(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(It->GetDroppedDown());
+  EXPECT_FALSE(Button->GetEnabled());
+  // Ctrl+Down and Ctrl+Up step through the list and wrap.
+  Key(VK_DOWN, false, true);
+  EXPECT_TRUE(Button->GetEnabled());
+  Key(VK_DOWN, false, true);
+  EXPECT_FALSE(Button->GetEnabled());
+  Key(VK_UP, false, true);
+  EXPECT_TRUE(Button->GetEnabled());
+  // A click in the open list picks the entry under the mouse.
+  Key(VK_DOWN, false, false, true);
+  ASSERT_TRUE(It->GetDroppedDown());
+  TPoint P = L->ClientToScreen(TPoint(5, L->GetItemHeight() / 2));
+  AdvanceTickCount(2000);
+  SimulateMouseDown(P);
+  Pump();
+  SimulateMouseUp(P);
+  Pump();
+  EXPECT_FALSE(It->GetDroppedDown());
+  EXPECT_FALSE(Button->GetEnabled());
+}
+
+TEST_F(InspectorEdit, DropDownSizeFollowsTheValueCount) {
+  Pick("Enabled");
+  TKxCustomInspectorItem* It = Insp->GetSelected();
+  struct { Integer Values; Integer Rows; } Cases[] = {{20, 8}, {0, 1}, {3, 3}};
+  for (auto C : Cases) {
+    It->OnGetValueList = TInspectorItemGetValueListEvent([&](TKxCustomInspectorItem*, TStrings* S) {
+      S->Clear();
+      for (Integer K = 0; K < C.Values; ++K) S->Add("V" + IntToStr(K));
+    });
+    It->DropDown();
+    TKxInspectorListBox* L = It->GetListBox();
+    EXPECT_EQ(L->GetHeight(), C.Rows * L->GetItemHeight() + 4) << C.Values;
+    TRect W;
+    GetWindowRect(L->Handle(), W);
+    EXPECT_EQ(W.Top, Insp->ClientToScreen(TPoint(0, It->GetRects(iprValueArea).Bottom)).Y + 1) << "below the row";
+    It->CloseUp(false);
+  }
+}
+
+TEST_F(InspectorEdit, FontSizeEditedThroughTheFontCategory) {
+  Row("Button font")->SetExpanded(true);
+  Shoot();
+  Edit("Size", "14");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetFont()->GetSize(), 14);
+}
+
+TEST_F(InspectorEdit, KeysMoveTheSelectionAndExpandOrCollapse) {
+  Insp->SetSelectedIndex(0);
+  Insp->SetFocus();
+  Pump();
+  ASSERT_TRUE(Row("Button")->GetExpanded());
+  Key(VK_SUBTRACT);
+  EXPECT_FALSE(Row("Button")->GetExpanded());
+  EXPECT_EQ(Insp->VisibleCount(), 2);
+  Key(VK_ADD);
+  EXPECT_TRUE(Row("Button")->GetExpanded());
+  Key(VK_LEFT, false, true);
+  EXPECT_FALSE(Row("Button")->GetExpanded());
+  Key(VK_RIGHT, false, true);
+  EXPECT_TRUE(Row("Button")->GetExpanded());
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(Insp->GetSelectedIndex(), 2);
+  EXPECT_TRUE(Editor() && Editor()->Focused()) << "the editor of the new row has the focus";
+  Key(VK_UP);
+  EXPECT_EQ(Insp->GetSelectedIndex(), 1);
+  Key(VK_NEXT);
+  EXPECT_EQ(Insp->GetSelectedIndex(), Insp->GetLastFullVisible());
+  Key(VK_NEXT);
+  EXPECT_GT(Insp->GetTopIndex(), 0);
+  EXPECT_EQ(Insp->GetSelectedIndex(), Insp->GetLastFullVisible());
+  Key(VK_PRIOR);
+  EXPECT_EQ(Insp->GetSelectedIndex(), Insp->GetTopIndex());
+}
+
+TEST_F(InspectorEdit, MouseExpandsByButtonAndDoubleClickAndDragsTheDivider) {
+  Row("Button")->SetExpanded(false);
+  Shoot();
+  TKxCustomInspectorItem* Font = Row("Button font");
+  TRect B = Font->GetRects(iprBtnDstRect);
+  ASSERT_FALSE(B.IsEmpty());
+  Click(TPoint(B.Left + 4, B.Top + 4));
+
+  EXPECT_TRUE(Font->GetExpanded());
+  Shoot();
+  DblClick(NameAt(RowIndex("Button font")));
+  EXPECT_FALSE(Font->GetExpanded());
+  // A right click on the button applies to the whole subtree.
+  Row("Button")->SetExpanded(false);
+  Shoot();
+  B = Row("Button")->GetRects(iprBtnDstRect);
+  Click(TPoint(B.Left + 4, B.Top + 4), TSimButton::Right);
+  EXPECT_TRUE(Row("Button")->GetExpanded());
+  // The divider follows the mouse, within its limits.
+  Shoot();
+  Integer D = Insp->GetDividerAbs();
+  Down(TPoint(D, 5));
+  Move(TPoint(D + 40, 5));
+  Up(TPoint(D + 40, 5));
+  EXPECT_EQ(Insp->GetDivider(), D + 40);
+  Down(TPoint(D + 40, 5));
+  Move(TPoint(2, 5));
+  Up(TPoint(2, 5));
+  EXPECT_EQ(Insp->GetDivider(), 32);
+}
+
+TEST_F(InspectorEdit, WheelScrollsFiveRowsPerNotch) {
+  Row("Button font")->SetExpanded(true);
+  Insp->SetHeight(120);
+  Insp->SetSelectedIndex(0);
+  Insp->SetFocus();
+  Pump();
+  ASSERT_GT(Insp->GetImageHeight(), Insp->ClientHeight());
+  SimulateMouseWheel(At(TPoint(30, 30)), -120);
+  Pump();
+  EXPECT_EQ(Insp->GetTopIndex(), 5);
+  SimulateMouseWheel(At(TPoint(30, 30)), 240);
+  Pump();
+  EXPECT_EQ(Insp->GetTopIndex(), 0);
+}
+
+TEST_F(InspectorEdit, EditButtonClicksOnlyWhenReleasedOnIt) {
+  Pick("Hint");
+  auto* It = static_cast<TTextItem*>(Insp->GetSelected());
+  It->SetFlags(It->GetFlags() + TInspectorItemFlags{iifEditButton});
+  Shoot();
+  TRect B = It->GetRects(iprEditButton);
+  ASSERT_FALSE(B.IsEmpty());
+  TPoint In(B.Left + 3, B.Top + 3);
+  Down(In);
+  EXPECT_TRUE(It->GetPressed());
+  Move(TPoint(B.Left - 30, B.Top + 3));
+  EXPECT_FALSE(It->GetPressed());
+  Up(TPoint(B.Left - 30, B.Top + 3));
+  EXPECT_EQ(It->ButtonClicks, 0);
+  Click(In);
+  EXPECT_EQ(It->ButtonClicks, 1);
+}
+
+}  // namespace insptest
