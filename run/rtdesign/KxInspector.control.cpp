@@ -298,7 +298,8 @@ Integer TKxCustomInspector::GetImageHeight() {
 
 void TKxCustomInspector::InvalidateHeight() {
   FRowTops.clear();
-  if (!FBandResize) SetTopIndex(FTopIndex);
+  // While locked the closing EndUpdate lays the rows out once.
+  if (!FBandResize && FLockCount == 0 && !IsDestroying()) SetTopIndex(FTopIndex);
 }
 
 Integer TKxCustomInspector::IdxToY(Integer Index) {

@@ -123,6 +123,25 @@ TEST_F(InspectorEdit, LeavingARowAppliesItsEdit) {
   EXPECT_EQ(Button->GetHint(), "Bye");
 }
 
+TEST_F(InspectorEdit, ATypedValueStaysWithItsRowWhenTheListChanges) {
+  Edit("Hint", "kept");
+  TKxCustomInspectorItem* Hint = Insp->GetSelected();
+  Integer Before = Insp->GetSelectedIndex();
+  Row("Caption")->SetHidden(true);  // a row above goes: the hint moves up
+  EXPECT_EQ(Insp->GetSelected(), Hint);
+  EXPECT_EQ(Insp->GetSelectedIndex(), Before - 1);
+  EXPECT_EQ(Editor()->GetText(), "kept");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetHint(), "kept");
+  EXPECT_EQ(Button->Caption(), "Go");
+  // A row that goes out of view takes its typed text to its own property.
+  Type("gone");
+  Row("Button")->SetExpanded(false);
+  EXPECT_EQ(Insp->GetSelectedIndex(), -1);
+  EXPECT_EQ(Button->GetHint(), "gone");
+  EXPECT_EQ(Button->Caption(), "Go");
+}
+
 TEST_F(InspectorEdit, EnabledThroughItsDropDownList) {
   Pick("Enabled");
   TKxCustomInspectorItem* It = Insp->GetSelected();
