@@ -661,19 +661,12 @@ void TKxCustomInspector::RemoveNotifySort(TKxCustomInspectorItem* Item) {
 }
 
 void TKxCustomInspector::RemoveVisible(TKxCustomInspectorItem* Item) {
-  if (FListStale) return;  // rebuilt before the next use
-  auto It = FVisibleIndex.find(Item);
-  if (It == FVisibleIndex.end()) return;
-  // The rest of the list shifts: rebuild it at the next use rather than
-  // renumbering every row after this one now.
-  Integer Index = It->second;
-  if (FSelectedIndex == Index)
+  // The list is rebuilt at its next use; a whole tree going costs one
+  // rebuild, not one per row.
+  if (FSelectedIndex >= 0 && FSelectedIndex < Integer(FVisible.size()) && FVisible[size_t(FSelectedIndex)] == Item)
     FSelectedIndex = -1;
-  else if (FSelectedIndex > Index)
-    --FSelectedIndex;
-  FVisible.erase(FVisible.begin() + Index);
-  FVisibleIndex.clear();
-  for (size_t I = 0; I < FVisible.size(); ++I) FVisibleIndex[FVisible[I]] = Integer(I);
+  if (FListStale) return;
+  FListStale = true;
   FRowTops.clear();
   if (!IsDestroying()) Invalidate();
 }
