@@ -12,7 +12,12 @@ namespace kx {
 
 VCL_ENUM(TKxInspectorStyle, isBorland, isDotNet, isItemPainter)
 
-VCL_CLASS(TKxCustomInspector, TKxExCustomControl)
+VCL_CLASS_EX(TKxCustomInspector, TKxExCustomControl, nullptr, {
+  // What the constructor sets is what a form file leaves out.
+  Published<TKxCustomInspector>(Rec)
+      .RedeclareDefaults({{"BevelKind", bkTile}, {"BevelInner", bvNone}, {"BevelOuter", bvLowered},
+                          {"TabStop", true}, {"DoubleBuffered", true}});
+})
 
 VCL_CLASS_EX(TKxInspector, TKxCustomInspector, &DefaultFactory<TKxInspector>, {
   using I = TKxInspector;
@@ -47,10 +52,6 @@ VCL_CLASS_EX(TKxInspector, TKxCustomInspector, &DefaultFactory<TKxInspector>, {
       .Prop("OnEditorKeyUp", &I::OnEditorKeyUp)
       .Prop("OnEditorKeyPress", &I::OnEditorKeyPress)
       .Prop("OnEditorMouseDown", &I::OnEditorMouseDown);
-  Published<I>(Rec)
-      .RedeclareDefaults({{"BevelKind", bkTile}, {"BevelInner", bvNone}, {"BevelOuter", bvLowered}})
-      .Redeclare("TabStop")
-      .Default(true);
 })
 
 namespace {

@@ -702,6 +702,8 @@ class TKxInspectorPainter : public TComponent {
   void ResetColorsToDefaults(std::initializer_list<const char*> Names);
   void Repaint();
   TFont* MakeFont();
+  // The text height of the font Apply puts on a scratch canvas.
+  Integer MeasureFont(void (TKxInspectorPainter::*Apply)());
   TColor FBackgroundColor = clWindow;
   TColor FCategoryColor = clBtnFace;
   TColor FDividerColor = clBtnShadow;

@@ -192,34 +192,26 @@ class TMeasureCanvas {
 };
 }  // namespace
 
-Integer TKxInspectorPainter::GetNameHeight(TKxCustomInspectorItem*) {
+Integer TKxInspectorPainter::MeasureFont(void (TKxInspectorPainter::*Apply)()) {
   TMeasureCanvas M(FInspector);
   TCanvas* Saved = FCanvas;
   FCanvas = M.Canvas();
+  Integer H;
   try {
-    ApplyNameFont();
+    (this->*Apply)();
+    H = MaxTextHeight(FCanvas);
   } catch (...) {
     FCanvas = Saved;
     throw;
   }
-  Integer H = MaxTextHeight(FCanvas);
   FCanvas = Saved;
   return H;
 }
 
+Integer TKxInspectorPainter::GetNameHeight(TKxCustomInspectorItem*) { return MeasureFont(&TKxInspectorPainter::ApplyNameFont); }
+
 Integer TKxInspectorPainter::GetValueHeight(TKxCustomInspectorItem*) {
-  TMeasureCanvas M(FInspector);
-  TCanvas* Saved = FCanvas;
-  FCanvas = M.Canvas();
-  try {
-    ApplyValueFont();
-  } catch (...) {
-    FCanvas = Saved;
-    throw;
-  }
-  Integer H = MaxTextHeight(FCanvas);
-  FCanvas = Saved;
-  return H;
+  return MeasureFont(&TKxInspectorPainter::ApplyValueFont);
 }
 
 void TKxInspectorPainter::HideEditor() {
