@@ -2,6 +2,8 @@
 // selection, style and what the two looks draw.
 #include "InspectorControlSupport.h"
 
+#include "Classes.Streaming.h"
+
 namespace insptest {
 
 namespace {
@@ -296,6 +298,29 @@ TEST_F(InspectorControl, InspectObjectListsPropertiesButNoEvents) {
   EXPECT_FALSE(Row("Button")->GetExpanded());
   Insp->Clear();
   EXPECT_EQ(Insp->VisibleCount(), 0);
+}
+
+TEST(InspectorPainterStream, OldColourPropertiesLandInTheFontsAndAreNotWritten) {
+  RegisterClass(TKxInspectorDotNETPainter::StaticClass());
+  TStringStream Text(
+      "object P: TKxInspectorDotNETPainter\n  NameColor = clRed\n  ValueColor = clBlue\n"
+      "  SelectedTextColor = clLime\n  HideSelectTextColor = clYellow\nend\n");
+  TMemoryStream Bin;
+  ObjectTextToBinary(&Text, &Bin);
+  Bin.SetPosition(0);
+  TKxInspectorDotNETPainter P(nullptr);
+  Bin.ReadComponent(&P);
+  EXPECT_EQ(P.GetNameFont()->GetColor(), clRed);
+  EXPECT_EQ(P.GetValueFont()->GetColor(), clBlue);
+  EXPECT_EQ(P.GetSelectedFont()->GetColor(), clLime);
+  EXPECT_EQ(P.GetHideSelectFont()->GetColor(), clYellow);
+  TMemoryStream Out;
+  Out.WriteComponent(&P);
+  Out.SetPosition(0);
+  TStringStream Back;
+  ObjectBinaryToText(&Out, &Back);
+  EXPECT_EQ(Back.DataString().find("NameColor"), String::npos) << Back.DataString();
+  EXPECT_NE(Back.DataString().find("NameFont.Color = clRed"), String::npos) << Back.DataString();
 }
 
 }  // namespace insptest
