@@ -129,7 +129,17 @@ TEST_F(InspectorControl, TopIndexShowsTheFirstRowWhenAllFitAndTheLastRowAtTheEnd
   auto Rows = AddRows(Insp, 4);
   Insp->SetTopIndex(3);
   EXPECT_EQ(Insp->GetTopIndex(), 0) << "everything fits: the list starts at its first row";
+  auto HasVBar = [&] { return (GetWindowLong(Insp->Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+  EXPECT_FALSE(HasVBar());
   AddRows(Insp, 40);
+  EXPECT_TRUE(HasVBar());
+  // The bar's thumb moves the rows.
+  Insp->Perform(WM_VSCROLL, MakeWParam(SB_THUMBTRACK, 160), 0);
+  EXPECT_EQ(Insp->GetTopIndex(), 10);
+  Insp->Perform(WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(Insp->GetTopIndex(), 9);
+  Insp->Perform(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(Insp->GetTopIndex(), 0);
   Integer H = Insp->ClientHeight();
   Insp->SetTopIndex(1000);
   Integer Top = Insp->GetTopIndex();
