@@ -271,6 +271,21 @@ TEST_F(InspectorEdit, MouseExpandsByButtonAndDoubleClickAndDragsTheDivider) {
   EXPECT_EQ(Insp->GetDivider(), 32);
 }
 
+TEST_F(InspectorEdit, ASizableRowGrowsWhenItsBottomIsDragged) {
+  TKxCustomInspectorItem* Caption = Row("Caption");
+  ASSERT_TRUE(Caption->GetRowSizing()->GetSizable());
+  TRect R = Caption->GetRects(iprItem);
+  Integer Before = Caption->GetHeight();
+  Integer NextTop = Insp->IdxToY(RowIndex("Caption") + 1);
+  Down(TPoint(30, R.Bottom));
+  Move(TPoint(30, R.Bottom + 40));
+  Up(TPoint(30, R.Bottom + 40));
+  EXPECT_GT(Caption->GetHeight(), Before);
+  EXPECT_LE(Caption->GetHeight(), R.Height() + 41);
+  EXPECT_EQ(Insp->IdxToY(RowIndex("Caption") + 1) - NextTop, Caption->GetHeight() - Before)
+      << "the rows below move down by what the row grew";
+}
+
 TEST_F(InspectorEdit, WheelScrollsFiveRowsPerNotch) {
   Row("Button font")->SetExpanded(true);
   Insp->SetHeight(120);
