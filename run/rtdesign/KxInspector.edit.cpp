@@ -104,6 +104,8 @@ void TKxCustomInspectorItem::InitEdit() {
     Ed->OnKillFocus = TNotifyEvent([this](TObject* S) { EditKillFocus(S); });
     E = Ed;
   }
+  // Tab goes past the editor: it belongs to the inspector's own tab stop.
+  E->SetTabStop(false);
   E->OnContextPopup = I->OnEditorContextPopup;
   E->OnKeyUp = TKeyEvent([this](TObject* S, Word& K, TShiftState Sh) { EditKeyUp(S, K, Sh); });
   E->OnExit = TNotifyEvent([this](TObject* S) { EditFocusLost(S); });
@@ -176,7 +178,7 @@ void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
   if (TCustomEdit* Old = FEditCtrl) {
     FEditCtrlDestroying = true;
     try {
-      if (FInspector && !FInspector->IsDestroying() && FInspector->CanFocus() && Old->Focused())
+      if (FInspector && !FFocusLeaving && !FInspector->IsDestroying() && FInspector->CanFocus() && Old->Focused())
         FInspector->SetFocus();
       if (FSavedEditWndProc) Old->WindowProc = FSavedEditWndProc;
       FEditCtrl = nullptr;
@@ -289,8 +291,17 @@ void TKxCustomInspectorItem::EditKillFocus(TObject*) {
   // An inspector that goes takes its editor along; focus moving meanwhile
   // must not start anything.
   if (!FInspector || FInspector->IsDestroying() || FEditCtrlDestroying) return;
-  CloseUp(false);
-  DoneEdit(false);
+  // The focus is on its way elsewhere: ending the edit must not pull it
+  // back to the inspector.
+  FFocusLeaving = true;
+  try {
+    CloseUp(false);
+    DoneEdit(false);
+  } catch (...) {
+    FFocusLeaving = false;
+    throw;
+  }
+  FFocusLeaving = false;
 }
 
 void TKxCustomInspectorItem::EditFocusLost(TObject*) {
@@ -651,6 +662,9 @@ void TKxCustomInspector::GetDlgCode(TDlgCodes& Code) {
 void TKxCustomInspector::FocusSet(HWND PreviousWindow) {
   TKxExCustomControl::FocusSet(PreviousWindow);
   TKxCustomInspectorItem* S = GetSelected();
+  // An edit that ended when the focus left starts again when it comes back,
+  // so the selected row always has its editor.
+  if (S && !S->GetEditing() && !S->GetEditCtrlDestroying()) S->InitEdit();
   if (S && !S->GetEditCtrlDestroying()) S->SetFocus();
   Invalidate();
 }

@@ -299,6 +299,7 @@ class TKxCustomInspectorItem : public TPersistent {
   bool FDestroying = false;
   TCustomEdit* FEditCtrl = nullptr;
   bool FEditCtrlDestroying = false;
+  bool FFocusLeaving = false;
   TWndMethod FSavedEditWndProc;
   TKxInspectorListBox* FListBox = nullptr;
   bool FDroppedDown = false;

@@ -116,6 +116,11 @@ TEST_F(InspectorEdit, LeavingARowAppliesItsEdit) {
   Key(VK_DOWN);
   EXPECT_EQ(Button->GetWidth(), 77);
   EXPECT_EQ(Insp->GetSelectedIndex(), RowIndex("Width") + 1);
+  // Tab leaves the inspector (without WantTabs) and applies on the way out.
+  Edit("Hint", "tabbed");
+  Key(VK_TAB);
+  EXPECT_FALSE(Insp->Focused());
+  EXPECT_EQ(Button->GetHint(), "tabbed");
   // Focus leaving the inspector applies too.
   Edit("Hint", "Bye");
   Button->SetFocus();
