@@ -666,6 +666,11 @@ void TKxCustomInspector::RemoveVisible(TKxCustomInspectorItem* Item) {
   // rebuild, not one per row.
   if (FSelectedIndex >= 0 && FSelectedIndex < Integer(FVisible.size()) && FVisible[size_t(FSelectedIndex)] == Item)
     FSelectedIndex = -1;
+  // A row whose height is being dragged may go before the button comes up.
+  if (Item == FRowSizingItem) {
+    FRowSizing = false;
+    FRowSizingItem = nullptr;
+  }
   if (FListStale) return;
   FListStale = true;
   FRowTops.clear();

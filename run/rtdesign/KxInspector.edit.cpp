@@ -203,7 +203,9 @@ void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
 void TKxCustomInspectorItem::DoneEdit(bool CancelEdits) {
   if (FEditing && FApplying == 0) {
     CloseUp(false);
-    if (!CancelEdits && FEditCtrl && FData) {
+    // When the object behind the value went during the edit there is
+    // nothing left to write to: the edit ends without applying.
+    if (!CancelEdits && FEditCtrl && FData && FData->IsInitialized()) {
       String T = FEditCtrl->GetText();
       bool Assigned = FData->IsInitialized() && FData->IsAssigned();
       if (!Assigned || GetDisplayValue() != T || (GetAutoUpdate() && FLastEditValue != T)) {

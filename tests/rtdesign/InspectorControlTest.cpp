@@ -53,6 +53,41 @@ TEST_F(InspectorControl, NewInspectorIsEmptyWithThePublishedDefaults) {
   }
 }
 
+TEST_F(InspectorControl, AnInspectorWithoutRowsTakesEveryKeyAndMouseAction) {
+  for (bool Bands : {false, true}) {
+    SCOPED_TRACE(Bands);
+    Insp->SetUseBands(Bands);
+    Shoot();
+    Insp->SetFocus();
+    Pump();
+    for (Integer VK : {VK_TAB, VK_PRIOR, VK_NEXT, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_ADD, VK_SUBTRACT, VK_RETURN,
+                       VK_ESCAPE}) {
+      Key(VK);
+      Key(VK, true);
+      Key(VK, false, true);
+      Key(VK, false, false, true);
+    }
+    for (TPoint P : {TPoint(10, 10), TPoint(Insp->GetDividerAbs(), 10), TPoint(147, 10)}) {
+      Click(P);
+      Click(P, TSimButton::Right);
+      DblClick(P);
+      Down(P);
+      Move(TPoint(P.X + 60, P.Y + 40));
+      Up(TPoint(P.X + 60, P.Y + 40));
+    }
+    SimulateMouseWheel(At(TPoint(30, 30)), -120);
+    Pump();
+    for (WPARAM Code : {WPARAM(SB_LINEDOWN), WPARAM(SB_PAGEDOWN), WPARAM(SB_BOTTOM), WPARAM(MakeWParam(SB_THUMBTRACK, 50))}) {
+      Insp->Perform(WM_VSCROLL, Code, 0);
+      Insp->Perform(WM_HSCROLL, Code, 0);
+    }
+    Shoot();
+    EXPECT_EQ(Insp->VisibleCount(), 0);
+    EXPECT_EQ(Insp->GetSelectedIndex(), -1);
+    EXPECT_EQ(Insp->GetTopIndex(), 0);
+  }
+}
+
 TEST_F(InspectorControl, RowPositionsFollowHeightsAndChanges) {
   auto Rows = AddRows(Insp, 6);
   EXPECT_EQ(Insp->YToIdx(0), 0);

@@ -1,6 +1,8 @@
 // Editing through the inspector with simulated keys and mouse: values typed
 // into the in-place editor reach the live button, drop-down lists, keys that
 // move and expand, mouse drags and the wheel.
+#include <algorithm>
+
 #include "InspectorControlSupport.h"
 
 namespace insptest {
@@ -187,6 +189,51 @@ TEST_F(InspectorEdit, EnabledThroughItsDropDownList) {
   Pump();
   EXPECT_FALSE(It->GetDroppedDown());
   EXPECT_FALSE(Button->GetEnabled());
+}
+
+TEST_F(InspectorEdit, ThingsThatGoDuringAnEditOrADrag) {
+  // A row freed while its bottom is being dragged.
+  TRect R = Row("Caption")->GetRects(iprItem);
+  Down(TPoint(30, R.Bottom));
+  Insp->Clear();
+  Move(TPoint(30, R.Bottom + 40));
+  Up(TPoint(30, R.Bottom + 40));
+  // The inspected button freed while a value of it is being edited: Enter
+  // says why nothing can be stored, and the row can still be left.
+  Insp->AddComponent(Button, "Button", true);
+  Insp->OnItemValueError = TInspectorValueErrorEvent();
+  std::vector<String> Shown;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+  Edit("Hint", "orphan");
+  Integer Sel = Insp->GetSelectedIndex();
+  delete Button;
+  Button = nullptr;
+  Pump();
+  Key(VK_RETURN);
+  EXPECT_EQ(Shown.size(), 1u);
+  Key(VK_DOWN);
+  EXPECT_EQ(Insp->GetSelectedIndex(), Sel + 1);
+  Key(VK_UP);
+  Key(VK_DOWN);
+  Application->OnException = TExceptionEvent();
+  EXPECT_EQ(Shown.size(), 1u);
+  EXPECT_EQ(Insp->GetSelectedIndex(), Sel + 1);
+  // The inspector freed with an editor and its list open.
+  Insp->SetSelectedIndex(-1);
+  Insp->Clear();
+  auto* B2 = new TButton(Form);
+  B2->SetParent(Form);
+  Insp->AddComponent(B2, "Button", true);
+  Shoot();
+  Pick("Enabled");
+  Key(VK_DOWN, false, false, true);
+  ASSERT_TRUE(Insp->GetSelected()->GetDroppedDown());
+  delete Insp;
+  Insp = nullptr;
+  Pump();
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_TRUE(B2->GetEnabled());
 }
 
 TEST_F(InspectorEdit, DropDownSizeFollowsTheValueCount) {
