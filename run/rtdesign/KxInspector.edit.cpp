@@ -328,8 +328,9 @@ String TKxCustomInspectorItem::GetEditorText() const { return FEditCtrl ? FEditC
 void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
   TKxCustomInspector* I = FInspector;
   bool Pass = true;
+  // The key as the drop-down list left it: 0 once the list used it.
+  Word Key = Word(Msg.WParam);
   if (IsKeyMessage(Msg.Msg) && I) {
-    Word Key = Word(Msg.WParam);
     TShiftState Shift = KeyDataToShiftState(Integer(Msg.LParam));
     if (HasFlag(iifValueList)) {
       DoDropDownKeys(Key, Shift);
@@ -353,14 +354,14 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
     }
   }
   // A key kept from the editor still reaches the item's key handlers, as
-  // the framework's key events run before the editor sees the message.
-  if (!Pass && Msg.Result == 0 && FEditCtrl) {
-    if (Msg.Msg == WM_KEYDOWN || Msg.Msg == WM_SYSKEYDOWN) {
-      Word Key = Word(Msg.WParam);
-      EditKeyDown(FEditCtrl, Key, KeyDataToShiftState(Integer(Msg.LParam)));
-    } else if (Msg.Msg == WM_CHAR) {
-      Char C = Char(Msg.WParam);
+  // the framework's key events run before the editor sees the message; a
+  // key the open list used is spent.
+  if (!Pass && Msg.Result == 0 && FEditCtrl && Key != 0 && IsKeyMessage(Msg.Msg)) {
+    if (Msg.Msg == WM_CHAR) {
+      Char C = Char(Key);
       EditKeyPress(FEditCtrl, C);
+    } else {
+      EditKeyDown(FEditCtrl, Key, KeyDataToShiftState(Integer(Msg.LParam)));
     }
   }
   if (Msg.Msg == WM_CHAR && Msg.WParam == VK_RETURN) {
@@ -368,7 +369,8 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
     Pass = false;
   }
   if (Msg.Msg == WM_MOUSEWHEEL) {
-    if (!FDroppedDown && I && I->HandleAllocated()) PostMessage(I->Handle(), Msg.Msg, Msg.WParam, Msg.LParam);
+    // The inspector scrolls its rows, or the open list.
+    if (I && I->HandleAllocated()) PostMessage(I->Handle(), Msg.Msg, Msg.WParam, Msg.LParam);
     Msg.Result = 1;
     Pass = false;
   }

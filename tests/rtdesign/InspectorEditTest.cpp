@@ -191,6 +191,28 @@ TEST_F(InspectorEdit, EnabledThroughItsDropDownList) {
   EXPECT_FALSE(Button->GetEnabled());
 }
 
+TEST_F(InspectorEdit, KeysTheOpenListUsesGoNoFurther) {
+  Pick("Enabled");
+  TKxCustomInspectorItem* It = Insp->GetSelected();
+  It->SetFlags(It->GetFlags() + TInspectorItemFlags{iifAllowNonListValues});
+  std::vector<Word> Seen;
+  Insp->OnEditorKeyDown = TKeyEvent([&](TObject*, Word& K, TShiftState) { Seen.push_back(K); });
+  Editor()->SetText("Maybe");
+  Key(VK_DOWN, false, false, true);
+  ASSERT_TRUE(It->GetDroppedDown());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(It->GetDroppedDown());
+  EXPECT_EQ(Editor()->GetText(), "Maybe") << "closing the list keeps the typed text";
+  EXPECT_EQ(std::count(Seen.begin(), Seen.end(), Word(VK_ESCAPE)), 0);
+  EXPECT_TRUE(Button->GetEnabled());
+  // Enter closes the list taking its entry; the editor's own Enter is not run as well.
+  Key(VK_DOWN, false, false, true);
+  Key(VK_UP);
+  Key(VK_RETURN);
+  EXPECT_FALSE(Button->GetEnabled());
+  EXPECT_EQ(std::count(Seen.begin(), Seen.end(), Word(VK_RETURN)), 0);
+}
+
 TEST_F(InspectorEdit, ThingsThatGoDuringAnEditOrADrag) {
   // A row freed while its bottom is being dragged.
   TRect R = Row("Caption")->GetRects(iprItem);
@@ -351,6 +373,23 @@ TEST_F(InspectorEdit, WheelScrollsFiveRowsPerNotch) {
   SimulateMouseWheel(At(TPoint(30, 30)), 240);
   Pump();
   EXPECT_EQ(Insp->GetTopIndex(), 0);
+  // While a list is open the wheel scrolls the list, not the rows.
+  Insp->SetHeight(360);
+  Pick("Enabled");
+  TKxCustomInspectorItem* It = Insp->GetSelected();
+  It->OnGetValueList = TInspectorItemGetValueListEvent([](TKxCustomInspectorItem*, TStrings* S) {
+    for (Integer K = 0; K < 30; ++K) S->Add("V" + IntToStr(K));
+  });
+  Insp->SetHeight(120);
+  It->ScrollInView();
+  Integer Top = Insp->GetTopIndex();
+  Key(VK_DOWN, false, false, true);
+  ASSERT_TRUE(It->GetDroppedDown());
+  Integer ListTop = It->GetListBox()->GetTopIndex();
+  SimulateMouseWheel(At(TPoint(30, 30)), -120);
+  Pump();
+  EXPECT_GT(It->GetListBox()->GetTopIndex(), ListTop);
+  EXPECT_EQ(Insp->GetTopIndex(), Top);
 }
 
 TEST_F(InspectorEdit, EditButtonClicksOnlyWhenReleasedOnIt) {
