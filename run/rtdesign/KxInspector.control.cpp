@@ -561,10 +561,13 @@ void TKxCustomInspector::SetSelectedIndex(Integer Index) {
   if (Index == FSelectedIndex) return;
   TKxCustomInspectorItem* New = VisibleItems(Index);
   if (IsDestroying() || !DoBeforeItemSelect(New)) return;
+  std::weak_ptr<void> NewLife = New ? New->GetLife() : std::weak_ptr<void>();
   if (TKxCustomInspectorItem* Old = GetSelected()) Old->DoneEdit(false);
-  // Applying the old row's edit may have changed the list.
+  // Applying the old row's edit may have changed the list, or freed the
+  // row that was to be selected.
   EnsureList();
-  if (New) Index = VisibleIndex(New);
+  if (New && NewLife.expired()) New = nullptr;
+  Index = New ? VisibleIndex(New) : -1;
   FSelectedIndex = Index;
   if (New && Index >= 0) {
     New->ScrollInView();

@@ -144,6 +144,9 @@ void TKxCustomInspectorItem::BeforeDestruction() {
     auto It = std::find(Siblings.rbegin(), Siblings.rend(), this);
     if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
   }
+  FLife.reset();
+  // A row freed while its value is being stored still lets go of its editor.
+  FApplying = 0;
   if (FInspector && FInspector->GetRoot() != this) DoneEdit(true);
   if (FInspector) {
     FInspector->RemoveNotifySort(this);

@@ -173,6 +173,33 @@ void TKxCustomInspectorItem::LoadEditor() {
   FEditCtrl->OnChange = Change;
 }
 
+namespace {
+// An editor that goes lives on until its queued messages are over; it must
+// not call back into the row, which may be gone by then.
+void DetachEditor(TCustomEdit* E) {
+  E->OnKeyDown = TKeyEvent();
+  E->OnKeyPress = TKeyPressEvent();
+  E->OnKeyUp = TKeyEvent();
+  E->OnExit = TNotifyEvent();
+  E->OnChange = TNotifyEvent();
+  E->OnMouseDown = TMouseEvent();
+  E->OnMouseMove = TMouseMoveEvent();
+  E->OnMouseUp = TMouseEvent();
+  E->OnContextPopup = TContextPopupEvent();
+  if (auto* Ed = dynamic_cast<TKxInspectorEdit*>(E)) Ed->OnKillFocus = TNotifyEvent();
+  if (auto* M = dynamic_cast<TKxInspectorMemo*>(E)) M->OnKillFocus = TNotifyEvent();
+}
+
+void DetachList(TKxInspectorListBox* L) {
+  L->SetItem(nullptr);
+  L->OnValueSelect = TNotifyEvent();
+  L->OnDeactivate = TNotifyEvent();
+  L->OnDrawItem = TDrawItemEvent();
+  L->OnMeasureItem = TMeasureItemEvent();
+  L->OnExit = TNotifyEvent();
+}
+}  // namespace
+
 void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
   if (Value == FEditCtrl) return;
   if (TCustomEdit* Old = FEditCtrl) {
@@ -181,6 +208,7 @@ void TKxCustomInspectorItem::SetEditCtrl(TCustomEdit* Value) {
       if (FInspector && !FFocusLeaving && !FInspector->IsDestroying() && FInspector->CanFocus() && Old->Focused())
         FInspector->SetFocus();
       if (FSavedEditWndProc) Old->WindowProc = FSavedEditWndProc;
+      DetachEditor(Old);
       FEditCtrl = nullptr;
       if (FInspector)
         FInspector->DisposeControl(Old);
@@ -209,12 +237,15 @@ void TKxCustomInspectorItem::DoneEdit(bool CancelEdits) {
       String T = FEditCtrl->GetText();
       bool Assigned = FData->IsInitialized() && FData->IsAssigned();
       if (!Assigned || GetDisplayValue() != T || (GetAutoUpdate() && FLastEditValue != T)) {
+        std::weak_ptr<void> Life = GetLife();
         Apply();
+        if (Life.expired()) return;
         InvalidateItem();
       }
     }
     if (FListBox) {
       FListBox->CloseUp();
+      DetachList(FListBox);
       if (FInspector)
         FInspector->DisposeControl(FListBox);
       else
@@ -231,8 +262,9 @@ void TKxCustomInspectorItem::DoneEdit(bool CancelEdits) {
 void TKxCustomInspectorItem::Apply() {
   if (!FEditing || !FEditCtrl || !FInspector) return;
   TKxCustomInspector* I = FInspector;
-  auto Finish = [this] {
-    if (!FEditCtrl) return;
+  std::weak_ptr<void> Life = GetLife();
+  auto Finish = [this, &Life] {
+    if (Life.expired() || !FEditCtrl) return;
     FEditCtrl->SelectAll();
     FEditCtrl->SetModified(false);
     FEditCtrl->ClearUndo();
@@ -249,14 +281,18 @@ void TKxCustomInspectorItem::Apply() {
       Finish();
       return;
     }
+    if (Life.expired()) return;
     ++FApplying;
     try {
       SetDisplayValue(T);
     } catch (Exception& E) {
+      if (Life.expired()) throw;
       --FApplying;
       if (!I->DoItemValueError(this, &E)) throw;
+      if (Life.expired()) return;
       ++FApplying;
     }
+    if (Life.expired()) return;
     --FApplying;
     InvalidateItem();
     LoadEditor();
@@ -296,14 +332,15 @@ void TKxCustomInspectorItem::EditKillFocus(TObject*) {
   // The focus is on its way elsewhere: ending the edit must not pull it
   // back to the inspector.
   FFocusLeaving = true;
+  std::weak_ptr<void> Life = GetLife();
   try {
     CloseUp(false);
     DoneEdit(false);
   } catch (...) {
-    FFocusLeaving = false;
+    if (!Life.expired()) FFocusLeaving = false;
     throw;
   }
-  FFocusLeaving = false;
+  if (!Life.expired()) FFocusLeaving = false;
 }
 
 void TKxCustomInspectorItem::EditFocusLost(TObject*) {
@@ -327,6 +364,7 @@ String TKxCustomInspectorItem::GetEditorText() const { return FEditCtrl ? FEditC
 // ---------------------------------------------------------------------------
 void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
   TKxCustomInspector* I = FInspector;
+  std::weak_ptr<void> Life = GetLife();
   bool Pass = true;
   // The key as the drop-down list left it: 0 once the list used it.
   Word Key = Word(Msg.WParam);
@@ -334,8 +372,10 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
     TShiftState Shift = KeyDataToShiftState(Integer(Msg.LParam));
     if (HasFlag(iifValueList)) {
       DoDropDownKeys(Key, Shift);
+      if (Life.expired()) return;
       if (Key != 0) {
         if (FDroppedDown && FListBox) SendMessage(FListBox->Handle(), Msg.Msg, Msg.WParam, Msg.LParam);
+        if (Life.expired()) return;
         if (!HasFlag(iifAllowNonListValues))
           Pass = false;
         else if (Msg.Msg == WM_KEYDOWN && (Key == VK_UP || Key == VK_DOWN))
@@ -363,6 +403,7 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
     } else {
       EditKeyDown(FEditCtrl, Key, KeyDataToShiftState(Integer(Msg.LParam)));
     }
+    if (Life.expired()) return;
   }
   if (Msg.Msg == WM_CHAR && Msg.WParam == VK_RETURN) {
     if (FEditCtrl) FEditCtrl->SelectAll();
@@ -374,7 +415,13 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
     Msg.Result = 1;
     Pass = false;
   }
-  if (Pass && FSavedEditWndProc) FSavedEditWndProc(Msg);
+  if (Pass && FSavedEditWndProc) {
+    // The editor's own handling runs the key events, and so may end this
+    // edit or free this row.
+    TWndMethod Saved = FSavedEditWndProc;
+    Saved(Msg);
+    if (Life.expired()) return;
+  }
   if (Msg.Msg == WM_SETFOCUS && FEditCtrl) SetFocus();
   if (Msg.Msg == WM_GETDLGCODE && I && I->GetWantTabs()) Msg.Result |= DLGC_WANTTAB;
 }
@@ -382,7 +429,11 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
 void TKxCustomInspectorItem::EditKeyDown(TObject*, Word& Key, TShiftState Shift) {
   TKxCustomInspector* I = FInspector;
   if (!I) return;
-  if (I->OnEditorKeyDown) I->OnEditorKeyDown(I, Key, Shift);
+  if (I->OnEditorKeyDown) {
+    std::weak_ptr<void> Life = GetLife();
+    I->OnEditorKeyDown(I, Key, Shift);
+    if (Life.expired()) return;
+  }
   if (Shift == NoShift) {
     if (Key == VK_RETURN) {
       Apply();
@@ -414,7 +465,11 @@ void TKxCustomInspectorItem::EditKeyUp(TObject*, Word& Key, TShiftState Shift) {
 void TKxCustomInspectorItem::EditKeyPress(TObject*, Char& Key) {
   TKxCustomInspector* I = FInspector;
   if (!I) return;
-  if (I->OnEditorKeyPress) I->OnEditorKeyPress(I, Key);
+  if (I->OnEditorKeyPress) {
+    std::weak_ptr<void> Life = GetLife();
+    I->OnEditorKeyPress(I, Key);
+    if (Life.expired()) return;
+  }
   if (I->GetAutoComplete() && HasFlag(iifValueList) && !GetReadOnly() && FEditCtrl) {
     if (!FAutoComplete)
       FAutoComplete = std::make_unique<TKxEditListBoxAutoComplete>(FEditCtrl, FListBox);
@@ -585,9 +640,12 @@ void TKxCustomInspectorItem::ButtonClick(TObject*) { Edit(); }
 void TKxCustomInspectorItem::Edit() {
   TKxCustomInspector* I = FInspector;
   if (!I || !I->OnItemEdit || !FData) return;
+  std::weak_ptr<void> Life = GetLife();
   if (FEditCtrl && FEditCtrl->GetText() != FData->GetAsString()) Apply();
+  if (Life.expired()) return;
   String S = FData->GetAsString();
   I->OnItemEdit(I, this, S);
+  if (Life.expired()) return;
   if (S != FData->GetAsString()) FData->SetAsString(S);
 }
 

@@ -257,6 +257,9 @@ class TKxCustomInspectorItem : public TPersistent {
   // Scrolls the inspector so this row shows whole.
   void ScrollInView();
   String GetEditorText() const;
+  // Expires when the item goes; editing code holds it across calls that run
+  // handlers, which may free the row (a new object inspected, say).
+  std::weak_ptr<void> GetLife() const { return FLife; }
   TCustomEdit* GetEditCtrl() const { return FEditCtrl; }
   TKxInspectorListBox* GetListBox() const { return FListBox; }
   bool GetDroppedDown() const { return FDroppedDown; }
@@ -308,6 +311,7 @@ class TKxCustomInspectorItem : public TPersistent {
   Integer FApplying = 0;
   String FLastEditValue;
   std::unique_ptr<TKxEditListBoxAutoComplete> FAutoComplete;
+  std::shared_ptr<char> FLife = std::make_shared<char>();
 };
 
 // A header row that groups items; never editable.

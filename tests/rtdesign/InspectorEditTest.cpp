@@ -2,6 +2,7 @@
 // into the in-place editor reach the live button, drop-down lists, keys that
 // move and expand, mouse drags and the wheel.
 #include <algorithm>
+#include <functional>
 
 #include "InspectorControlSupport.h"
 
@@ -256,6 +257,51 @@ TEST_F(InspectorEdit, ThingsThatGoDuringAnEditOrADrag) {
   Key(VK_DOWN);
   Key(VK_RETURN);
   EXPECT_TRUE(B2->GetEnabled());
+}
+
+TEST_F(InspectorEdit, AValueChangeHandlerMayRebuildTheRowsUnderTheEdit) {
+  // Handlers that inspect the object again free the row whose value is
+  // being stored, its editor and its list, in the middle of their messages.
+  Insp->SetInspectObject(Button);
+  Integer Rebuilds = 0;
+  Insp->OnItemValueChanged = TInspectorItemEvent([&](TObject*, TKxCustomInspectorItem*) {
+    ++Rebuilds;
+    Insp->SetInspectObject(Button);
+  });
+  struct Case {
+    const char* Row;
+    const char* Typed;
+    std::function<void()> Finish;
+  };
+  const Case Cases[] = {
+      {"Hint", "by Enter", [&] { Key(VK_RETURN); }},
+      {"Hint", "by Down", [&] { Key(VK_DOWN); }},
+      {"Hint", "by focus", [&] { Button->SetFocus(); }},
+      {"Enabled", nullptr, [&] { Key(VK_DOWN, false, true); }},
+      {"Enabled", nullptr, [&] {
+         Key(VK_DOWN, false, false, true);
+         Key(Button->GetEnabled() ? VK_UP : VK_DOWN);  // the other entry
+         Key(VK_RETURN);
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Typed ? C.Typed : "list");
+    Shoot();
+    Pick(C.Row);
+    bool Enabled = Button->GetEnabled();
+    if (C.Typed) Type(C.Typed);
+    Integer Before = Rebuilds;
+    C.Finish();
+    Pump();
+    EXPECT_EQ(Rebuilds, Before + 1);
+    if (C.Typed)
+      EXPECT_EQ(Button->GetHint(), C.Typed);
+    else
+      EXPECT_NE(Button->GetEnabled(), Enabled);
+    // Keys still queued for the editor that went reach nothing.
+    Type("z");
+    Key(VK_RETURN);
+  }
 }
 
 TEST_F(InspectorEdit, DropDownSizeFollowsTheValueCount) {
