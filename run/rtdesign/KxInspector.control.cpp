@@ -168,6 +168,7 @@ void TKxCustomInspector::Notification(TComponent* AComponent, TOperation Operati
     if (!IsDestroying() && FStyle == isItemPainter) SetStyle(isBorland);
   }
   if (AComponent == FStylePainter.get()) FStylePainter.release();
+  if (AComponent == FInspectObject) FInspectObject = nullptr;
 }
 
 void TKxCustomInspector::SetCollapseButton(TBitmap* Value) {
@@ -758,7 +759,11 @@ void TKxCustomInspector::SetInspectObject(TObject* Obj) {
     EndUpdate();
     throw;
   }
+  // A component inspected is followed, so the inspector never hands out
+  // one that went.
+  if (auto* C = dynamic_cast<TComponent*>(FInspectObject); C && C != Obj) C->RemoveFreeNotification(this);
   FInspectObject = Obj;
+  if (auto* C = dynamic_cast<TComponent*>(Obj)) C->FreeNotification(this);
   EndUpdate();
 }
 

@@ -338,11 +338,18 @@ TEST_F(InspectorControl, InspectObjectListsPropertiesButNoEvents) {
   EXPECT_GT(Insp->VisibleCount(), 10);
   for (Integer I = 0; I < Insp->VisibleCount(); ++I)
     EXPECT_NE(Insp->VisibleItems(I)->GetDisplayName().substr(0, 2), "On");
+  EXPECT_EQ(Insp->GetInspectObject(), Button);
   Insp->AddComponent(Button, "Button", false);
   EXPECT_TRUE(Row("Button")->IsCategory());
   EXPECT_FALSE(Row("Button")->GetExpanded());
   Insp->Clear();
   EXPECT_EQ(Insp->VisibleCount(), 0);
+  // The inspected component that goes is not handed out afterwards.
+  Insp->SetInspectObject(Button);
+  delete Button;
+  Button = nullptr;
+  EXPECT_EQ(Insp->GetInspectObject(), nullptr);
+  Repaint();
 }
 
 TEST(InspectorPainterStream, OldColourPropertiesLandInTheFontsAndAreNotWritten) {

@@ -55,10 +55,11 @@ TEST_F(InspectorEdit, EnterAppliesTheTypedTextAndEscapeRestoresIt) {
   Key(VK_ESCAPE);
   EXPECT_EQ(Editor()->GetText(), "Stop");
   EXPECT_EQ(Button->GetHint(), "Stop");
-  // Unicode text goes through as typed.
-  Editor()->SetText("Los \xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+  // Unicode text goes through as typed, characters beyond 16 bits too.
+  Editor()->SelectAll();
+  Type("Los \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
   Key(VK_RETURN);
-  EXPECT_EQ(Button->GetHint(), "Los \xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(Button->GetHint(), "Los \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
 }
 
 TEST_F(InspectorEdit, CaptionChangesTheButtonAsItIsTypedAndRepaintsIt) {
