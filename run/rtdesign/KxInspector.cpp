@@ -145,9 +145,14 @@ void TKxCustomInspectorItem::BeforeDestruction() {
     if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
   }
   FLife.reset();
-  // A row freed while its value is being stored still lets go of its editor.
-  FApplying = 0;
-  if (FInspector && FInspector->GetRoot() != this) DoneEdit(true);
+  // A row freed while its value is being stored (its edit may have been
+  // ended meanwhile) still lets go of its editor and list.
+  if (FInspector && FInspector->GetRoot() != this) {
+    FApplying = 0;
+    CloseUp(false);
+    ReleaseEditor();
+    FEditing = false;
+  }
   if (FInspector) {
     FInspector->RemoveNotifySort(this);
     FInspector->RemoveVisible(this);

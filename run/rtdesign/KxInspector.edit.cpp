@@ -243,20 +243,24 @@ void TKxCustomInspectorItem::DoneEdit(bool CancelEdits) {
         InvalidateItem();
       }
     }
-    if (FListBox) {
-      FListBox->CloseUp();
-      DetachList(FListBox);
-      if (FInspector)
-        FInspector->DisposeControl(FListBox);
-      else
-        delete FListBox;
-      FListBox = nullptr;
-      FAutoComplete.reset();
-    }
-    SetEditCtrl(nullptr);
-    FSavedEditWndProc = TWndMethod();
+    ReleaseEditor();
   }
   FEditing = false;
+}
+
+void TKxCustomInspectorItem::ReleaseEditor() {
+  if (FListBox) {
+    FListBox->CloseUp();
+    DetachList(FListBox);
+    if (FInspector)
+      FInspector->DisposeControl(FListBox);
+    else
+      delete FListBox;
+    FListBox = nullptr;
+    FAutoComplete.reset();
+  }
+  SetEditCtrl(nullptr);
+  FSavedEditWndProc = TWndMethod();
 }
 
 void TKxCustomInspectorItem::Apply() {
@@ -314,13 +318,15 @@ void TKxCustomInspectorItem::Undo() {
 
 void TKxCustomInspectorItem::EditChange(TObject*) {
   if (!GetAutoUpdate() || !FEditCtrl || FApplying) return;
+  std::weak_ptr<void> Life = GetLife();
   ++FApplying;
   try {
     SetDisplayValue(FEditCtrl->GetText());
   } catch (...) {
-    --FApplying;
+    if (!Life.expired()) --FApplying;
     throw;
   }
+  if (Life.expired()) return;
   --FApplying;
   InvalidateItem();
 }

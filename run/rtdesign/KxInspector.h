@@ -275,6 +275,8 @@ class TKxCustomInspectorItem : public TPersistent {
  protected:
   bool HasFlag(TInspectorItemFlag F) const { return GetFlags().Contains(F); }
   virtual void SetEditCtrl(TCustomEdit* Value);
+  // Frees the editor and the list (once their messages are over).
+  void ReleaseEditor();
   // The editor's text := the value's display text (empty when unassigned).
   void LoadEditor();
   void SetFlag(TInspectorItemFlag F, bool On);

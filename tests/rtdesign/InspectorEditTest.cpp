@@ -303,6 +303,17 @@ TEST_F(InspectorEdit, AValueChangeHandlerMayRebuildTheRowsUnderTheEdit) {
     Type("z");
     Key(VK_RETURN);
   }
+  // A caption is written at every keystroke: the data's own notification
+  // may rebuild the rows as well.
+  Insp->OnItemValueChanged = TInspectorItemEvent();
+  Insp->OnDataValueChanged = TInspectorDataEvent([&](TObject*, TKxCustomInspectorData*) {
+    ++Rebuilds;
+    Insp->SetInspectObject(Button);
+  });
+  Shoot();
+  Pick("Caption");
+  Type("xyz");
+  EXPECT_EQ(Button->Caption(), "x");
 }
 
 TEST_F(InspectorEdit, DropDownSizeFollowsTheValueCount) {
