@@ -879,9 +879,11 @@ void TKxCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, Integ
       FBandResize = Drag = true;
       FBandResizeIndex = BandAt(X) - std::max(0, BandPosition(FTopIndex));
     } else if (Item) {
+      std::weak_ptr<void> Life = Item->GetLife();
       if (VisibleIndex(Item) != FSelectedIndex) SetSelectedIndex(VisibleIndex(Item));
-      // Selecting may have rebuilt the list.
-      Row = VisibleIndex(Item);
+      // Selecting applies the old row's edit, whose handlers may have
+      // rebuilt the list or freed this row.
+      Row = Life.expired() ? -1 : VisibleIndex(Item);
       Item = VisibleItems(Row);
     }
     if (!Drag) FRowSelect = true;

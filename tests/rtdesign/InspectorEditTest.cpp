@@ -278,6 +278,7 @@ TEST_F(InspectorEdit, AValueChangeHandlerMayRebuildTheRowsUnderTheEdit) {
       {"Hint", "by Enter", [&] { Key(VK_RETURN); }},
       {"Hint", "by Down", [&] { Key(VK_DOWN); }},
       {"Hint", "by focus", [&] { Button->SetFocus(); }},
+      {"Hint", "by click", [&] { Click(NameAt(Insp->GetSelectedIndex() - 1)); }},
       {"Enabled", nullptr, [&] { Key(VK_DOWN, false, true); }},
       {"Enabled", nullptr, [&] {
          Key(VK_DOWN, false, false, true);
