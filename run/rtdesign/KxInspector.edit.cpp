@@ -298,6 +298,9 @@ void TKxCustomInspectorItem::Apply() {
     }
     if (Life.expired()) return;
     --FApplying;
+    // An edit ended by a handler while the value was stored lets go of its
+    // editor now that the value is in.
+    if (!FEditing) ReleaseEditor();
     InvalidateItem();
     LoadEditor();
     if (FEditCtrl) FLastEditValue = FEditCtrl->GetText();
@@ -328,6 +331,7 @@ void TKxCustomInspectorItem::EditChange(TObject*) {
   }
   if (Life.expired()) return;
   --FApplying;
+  if (!FEditing) ReleaseEditor();
   InvalidateItem();
 }
 

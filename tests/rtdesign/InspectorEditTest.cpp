@@ -315,6 +315,18 @@ TEST_F(InspectorEdit, AValueChangeHandlerMayRebuildTheRowsUnderTheEdit) {
   Pick("Caption");
   Type("xyz");
   EXPECT_EQ(Button->Caption(), "x");
+  // A handler that ends the selection while the value is stored takes the
+  // editor away with it.
+  Insp->OnDataValueChanged =
+      TInspectorDataEvent([&](TObject*, TKxCustomInspectorData*) { Insp->SetSelectedIndex(-1); });
+  Shoot();
+  Pick("Hint");
+  TKxCustomInspectorItem* Hint = Insp->GetSelected();
+  Type("ended");
+  Key(VK_RETURN);
+  EXPECT_EQ(Button->GetHint(), "ended");
+  EXPECT_EQ(Insp->GetSelectedIndex(), -1);
+  EXPECT_FALSE(Hint->GetEditCtrl()) << "no editor left over the row";
 }
 
 TEST_F(InspectorEdit, DropDownSizeFollowsTheValueCount) {
