@@ -144,7 +144,15 @@ void TKxCustomInspectorItem::BeforeDestruction() {
     auto It = std::find(Siblings.rbegin(), Siblings.rend(), this);
     if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
   }
-  if (FInspector && FInspector->GetRoot() != this) DoneEdit(true);
+  FLife.reset();
+  // A row freed while its value is being stored (its edit may have been
+  // ended meanwhile) still lets go of its editor and list.
+  if (FInspector && FInspector->GetRoot() != this) {
+    FApplying = 0;
+    CloseUp(false);
+    ReleaseEditor();
+    FEditing = false;
+  }
   if (FInspector) {
     FInspector->RemoveNotifySort(this);
     FInspector->RemoveVisible(this);
@@ -542,7 +550,13 @@ String TKxCustomInspectorItem::GetValueText() const {
 
 void TKxCustomInspectorItem::DrawName(TCanvas* ACanvas) {
   TRect R = GetRects(iprName);
-  ACanvas->TextRect(R, R.Left, R.Top, GetDisplayName());
+  TKxInspectorPainter* P = FInspector ? FInspector->GetActivePainter() : nullptr;
+  if (P && P->GetDrawNameEndEllipsis()) {
+    R.Right -= 2;
+    DrawText(ACanvas, GetDisplayName(), -1, R, DT_END_ELLIPSIS | DT_SINGLELINE | DT_NOPREFIX);
+  } else {
+    ACanvas->TextRect(R, R.Left, R.Top, GetDisplayName());
+  }
 }
 
 void TKxCustomInspectorItem::DrawValue(TCanvas* ACanvas) {
@@ -595,146 +609,6 @@ void TKxInspectorCustomCategoryItem::SetFlags(TInspectorItemFlags Value) {
                                       iifOwnerDrawListMaxHeight};
   Value = Value + TInspectorItemFlags{iifReadonly, iifEditFixed};
   TKxCustomInspectorItem::SetFlags(Value);
-}
-
-// ---------------------------------------------------------------------------
-// The control
-// ---------------------------------------------------------------------------
-VCL_CLASS(TKxCustomInspector, TKxExCustomControl)
-
-TKxCustomInspector::TKxCustomInspector(TComponent* AOwner) : TKxExCustomControl(AOwner) {
-  FRoot = new TKxCustomInspectorItem(nullptr, nullptr);
-  FRoot->SetInspector(this);
-  // The root has no row; its children are the top level.
-  FRoot->SetHidden(true);
-  RegisterLiveInspector(this);
-}
-
-TKxCustomInspector::~TKxCustomInspector() {
-  FDestroying = true;
-  UnregisterLiveInspector(this);
-  FSelected = nullptr;
-  delete FRoot;
-  FRoot = nullptr;
-}
-
-void TKxCustomInspector::SetItemHeight(Integer Value) {
-  if (Value == FItemHeight) return;
-  FItemHeight = Value;
-  InvalidateList();
-}
-
-void TKxCustomInspector::BeginUpdate() { ++FLockCount; }
-
-void TKxCustomInspector::EndUpdate() {
-  if (FLockCount <= 0) return;
-  if (--FLockCount > 0) return;
-  FLockCount = -1;
-  try {
-    while (!FPendingSorts.empty()) {
-      TKxCustomInspectorItem* I = FPendingSorts.front();
-      FPendingSorts.erase(FPendingSorts.begin());
-      I->InvalidateSort();
-    }
-  } catch (...) {
-    FLockCount = 0;
-    throw;
-  }
-  FLockCount = 0;
-  InvalidateList();
-}
-
-void TKxCustomInspector::NotifySort(TKxCustomInspectorItem* Item) {
-  if (std::find(FPendingSorts.begin(), FPendingSorts.end(), Item) == FPendingSorts.end())
-    FPendingSorts.push_back(Item);
-}
-
-void TKxCustomInspector::RemoveNotifySort(TKxCustomInspectorItem* Item) {
-  FPendingSorts.erase(std::remove(FPendingSorts.begin(), FPendingSorts.end(), Item), FPendingSorts.end());
-}
-
-void TKxCustomInspector::RemoveVisible(TKxCustomInspectorItem* Item) {
-  if (FSelected == Item) FSelected = nullptr;
-  if (FListStale) return;  // rebuilt before the next use
-  auto It = std::find(FVisible.begin(), FVisible.end(), Item);
-  if (It != FVisible.end()) {
-    FVisible.erase(It);
-    FListStale = true;
-  }
-}
-
-void TKxCustomInspector::InvalidateList() {
-  FListStale = true;
-  if (FLockCount == 0 && !IsDestroying()) Invalidate();
-}
-
-void TKxCustomInspector::InvalidateItem(TKxCustomInspectorItem*) {
-  if (!IsDestroying()) Invalidate();
-}
-
-Integer TKxCustomInspector::GetNameHeight() const { return std::abs(GetFont()->GetHeight()); }
-Integer TKxCustomInspector::GetValueHeight() const { return std::abs(GetFont()->GetHeight()); }
-
-void TKxCustomInspector::AddRows(TKxCustomInspectorItem* Parent) {
-  TKxInspectorItemInstances L;
-  Parent->BuildDisplayableList(L);
-  std::stable_sort(L.begin(), L.end(), [](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
-    return A->GetDisplayIndex() < B->GetDisplayIndex();
-  });
-  for (TKxCustomInspectorItem* I : L) {
-    FVisible.push_back(I);
-    if (I->GetExpanded() && I->GetVisible()) AddRows(I);
-  }
-}
-
-void TKxCustomInspector::RebuildList() {
-  FVisible.clear();
-  if (FRoot) AddRows(FRoot);
-  FListStale = false;
-}
-
-Integer TKxCustomInspector::VisibleCount() {
-  if (FListStale) RebuildList();
-  return Integer(FVisible.size());
-}
-
-TKxCustomInspectorItem* TKxCustomInspector::VisibleItems(Integer I) {
-  if (I < 0 || I >= VisibleCount()) TList::Error(SListIndexError, I);
-  return FVisible[size_t(I)];
-}
-
-Integer TKxCustomInspector::VisibleIndex(const TKxCustomInspectorItem* Item) {
-  VisibleCount();
-  auto It = std::find(FVisible.begin(), FVisible.end(), Item);
-  return It == FVisible.end() ? -1 : Integer(It - FVisible.begin());
-}
-
-void TKxCustomInspector::SetSelected(TKxCustomInspectorItem* Item) {
-  if (Item && VisibleIndex(Item) < 0) return;
-  FSelected = Item;
-  Invalidate();
-}
-
-Integer TKxCustomInspector::GetSelectedIndex() { return FSelected ? VisibleIndex(FSelected) : -1; }
-
-void TKxCustomInspector::SetSelectedIndex(Integer Index) {
-  SetSelected(Index >= 0 && Index < VisibleCount() ? FVisible[size_t(Index)] : nullptr);
-}
-
-void TKxCustomInspector::DoAfterDataCreate(TKxCustomInspectorData* Data) {
-  if (AfterDataCreate) AfterDataCreate(this, Data);
-}
-
-void TKxCustomInspector::DoBeforeItemCreate(TKxCustomInspectorData* Data, TClass& ItemClass) {
-  if (BeforeItemCreate) BeforeItemCreate(this, Data, ItemClass);
-}
-
-void TKxCustomInspector::DoAfterItemCreate(TKxCustomInspectorItem* Item) {
-  if (AfterItemCreate) AfterItemCreate(this, Item);
-}
-
-void TKxCustomInspector::DoDataValueChanged(TKxCustomInspectorData* Data) {
-  if (OnDataValueChanged) OnDataValueChanged(this, Data);
 }
 
 }  // namespace kx

@@ -13,6 +13,8 @@
 
 #include "Classes.h"
 #include "KxExControls.h"
+#include "KxListBox.h"
+#include "vcl/StdCtrls.h"
 #include "TypInfo.h"
 #include "gfx/Graphics.h"
 
@@ -54,6 +56,8 @@ class TKxCustomInspectorItem;
 class TKxCustomInspectorData;
 class TKxInspectorRegister;
 class TKxCustomInspectorRegItem;
+class TKxInspectorListBox;
+class TKxInspectorPainter;
 
 using TKxInspectorItemInstances = std::vector<TKxCustomInspectorItem*>;
 using TKxInspectorDataInstances = std::vector<TKxCustomInspectorData*>;
@@ -198,7 +202,7 @@ class TKxCustomInspectorItem : public TPersistent {
   String GetValueText() const;
   virtual void DrawName(TCanvas* ACanvas);
   virtual void DrawValue(TCanvas* ACanvas);
-  virtual void DrawEditor(TCanvas*) {}
+  virtual void DrawEditor(TCanvas* ACanvas);
 
   // Notifications
   virtual void InvalidateItem();
@@ -209,17 +213,72 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual void DoValueChanged();
   virtual void DoAfterItemCreate();
 
-  // In-place editing hooks the data layer drives (the editor is the
-  // inspector control's business).
+  // In-place editing: the editor over the value column, the drop-down list
+  // of values and the edit button.
   virtual bool GetEditing() const { return FEditing; }
-  virtual void InitEdit() { FEditing = true; }
-  virtual void DoneEdit(bool /*CancelEdits*/) { FEditing = false; }
+  virtual void InitEdit();
+  virtual void DoneEdit(bool CancelEdits);
+  virtual void Apply();
+  virtual void Undo();
+  virtual void SelectValue(Integer Delta);
+  virtual void GetValueList(TStrings* Strings);
+  virtual void DoGetValueList(TStrings* Strings);
+  virtual void DropDown();
+  virtual void CloseUp(bool Accept);
+  virtual void Deactivate();
+  virtual void ButtonClick(TObject* Sender);
+  virtual void Edit();
+  virtual void EditChange(TObject* Sender);
+  virtual void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  virtual void EditKeyPress(TObject* Sender, Char& Key);
+  virtual void EditKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  virtual void EditMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void EditMouseMove(TObject*, TShiftState, Integer, Integer) {}
+  virtual void EditMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void Edit_WndProc(TMessage& Msg);
+  virtual void DoDropDownKeys(Word& Key, TShiftState Shift);
+  virtual void AutoCompleteStart(TObject* Sender);
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void StopTracking();
+  virtual void TrackButton(Integer X, Integer Y);
+  virtual bool EditFocused();
+  virtual void SetFocus();
+  virtual void DoDrawListItem(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State);
+  virtual void DoDefaultDrawListItem(TCanvas* Canvas, const TRect& Rect, const String& Text);
+  virtual void DoMeasureListItem(TWinControl*, Integer, Integer&) {}
+  virtual void DoMeasureListItemWidth(TWinControl*, Integer, Integer&) {}
+  void EditKillFocus(TObject* Sender);
+  void EditFocusLost(TObject* Sender);
+  void ListValueSelect(TObject* Sender);
+  void ListDeactivate(TObject* Sender);
+  void ListExit(TObject* Sender);
+  // Scrolls the inspector so this row shows whole.
+  void ScrollInView();
+  String GetEditorText() const;
+  // Expires when the item goes; editing code holds it across calls that run
+  // handlers, which may free the row (a new object inspected, say).
+  std::weak_ptr<void> GetLife() const { return FLife; }
+  TCustomEdit* GetEditCtrl() const { return FEditCtrl; }
+  TKxInspectorListBox* GetListBox() const { return FListBox; }
+  bool GetDroppedDown() const { return FDroppedDown; }
+  bool GetTracking() const { return FTracking; }
+  bool GetEditCtrlDestroying() const { return FEditCtrlDestroying; }
+  bool GetPressed() const { return FPressed; }
+  Integer GetDropDownCount() const { return FDropDownCount; }
+  void SetDropDownCount(Integer Value) { FDropDownCount = Value; }
 
   TInspectorItemGetValueListEvent OnGetValueList;
   TNotifyEvent OnValueChanged;
 
  protected:
   bool HasFlag(TInspectorItemFlag F) const { return GetFlags().Contains(F); }
+  virtual void SetEditCtrl(TCustomEdit* Value);
+  // Frees the editor and the list (once their messages are over).
+  void ReleaseEditor();
+  // The editor's text := the value's display text (empty when unassigned).
+  void LoadEditor();
   void SetFlag(TInspectorItemFlag F, bool On);
   // Value of a row-sizing rule in pixels.
   Integer SizingValue(TItemRowSizing Rule) const;
@@ -243,6 +302,18 @@ class TKxCustomInspectorItem : public TPersistent {
   TInspectorItemSortKind FSortKind = iskName;
   Integer FDropDownCount = 8;
   bool FDestroying = false;
+  TCustomEdit* FEditCtrl = nullptr;
+  bool FEditCtrlDestroying = false;
+  bool FFocusLeaving = false;
+  TWndMethod FSavedEditWndProc;
+  TKxInspectorListBox* FListBox = nullptr;
+  bool FDroppedDown = false;
+  bool FPressed = false;
+  bool FTracking = false;
+  Integer FApplying = 0;
+  String FLastEditValue;
+  std::unique_ptr<TKxEditListBoxAutoComplete> FAutoComplete;
+  std::shared_ptr<char> FLife = std::make_shared<char>();
 };
 
 // A header row that groups items; never editable.
@@ -286,17 +357,34 @@ KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTimeItem, TKxInspectorFloatItem)
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateTimeItem, TKxInspectorFloatItem)
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorVariantItem, TKxCustomInspectorItem)
 
-// ---------------------------------------------------------------------------
-// The control side the items talk to
-// ---------------------------------------------------------------------------
+enum TKxInspectorStyle { isBorland, isDotNet, isItemPainter };
+VCL_DECLARE_ENUM(TKxInspectorStyle)
+
+using TInspectorItemBeforeSelectEvent = TEvent<void(TObject* Sender, TKxCustomInspectorItem* NewItem, bool& Allow)>;
+using TInspectorValueErrorEvent = TEvent<void(TObject* Sender, TKxCustomInspectorItem* Item, Exception* ExceptObject)>;
+using TInspectorValueChangingEvent =
+    TEvent<void(TObject* Sender, TKxCustomInspectorItem* Item, String& NewValue, bool& AllowChange)>;
+using TInspectorBeforeEditEvent = TEvent<void(TObject* Sender, TKxCustomInspectorItem* Item, TCustomEdit* Edit)>;
+using TOnKxInspectorMouseDown = TEvent<void(TKxCustomInspector* Sender, TKxCustomInspectorItem* Item,
+                                            TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+using TOnKxInspectorItemEdit = TEvent<void(TKxCustomInspector* Sender, TKxCustomInspectorItem* Item, String& DisplayStr)>;
+
 // The inspector control: owns the root of the item tree and keeps the flat
 // list of rows currently shown (parents before their children, each level in
-// display order).
+// display order), lays the rows out one under the other or in side-by-side
+// bands, scrolls, keeps one row selected and lets a painter draw.
 class TKxCustomInspector : public TKxExCustomControl {
   VCL_DECLARE_CLASS(TKxCustomInspector, TKxExCustomControl)
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_ACTIVATE, CMActivate, TMessage)
+    VCL_MESSAGE_HANDLER(CM_DEACTIVATE, CMDeactivate, TMessage)
+    VCL_MESSAGE_HANDLER(WM_HSCROLL, WMHScroll, TMessage)
+    VCL_MESSAGE_HANDLER(WM_VSCROLL, WMVScroll, TMessage)
+  VCL_END_MESSAGE_MAP(TKxExCustomControl)
  public:
   explicit TKxCustomInspector(TComponent* AOwner);
   ~TKxCustomInspector() override;
+  void BeforeDestruction() override;
 
   TKxCustomInspectorItem* GetRoot() const { return FRoot; }
   Integer GetItemHeight() const { return FItemHeight; }
@@ -304,47 +392,168 @@ class TKxCustomInspector : public TKxExCustomControl {
   bool GetReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value) { FReadOnly = Value; }
   Integer GetLockCount() const { return FLockCount; }
+  void SetLockCount(Integer Value);
   void BeginUpdate();
   void EndUpdate();
+
+  // Look
+  TKxInspectorStyle GetStyle() const { return FStyle; }
+  void SetStyle(TKxInspectorStyle Value);
+  TKxInspectorPainter* GetPainter() const { return FPainter; }
+  void SetPainter(TKxInspectorPainter* Value);
+  // The painter that draws now: the assigned one for isItemPainter, else the
+  // control's own (either may be null).
+  TKxInspectorPainter* GetActivePainter() const;
+  TBitmap* GetCollapseButton() const { return FCollapseButton.get(); }
+  void SetCollapseButton(TBitmap* Value);
+  TBitmap* GetExpandButton() const { return FExpandButton.get(); }
+  void SetExpandButton(TBitmap* Value);
+
+  // Divider and bands
+  Integer GetDivider() const { return FDivider; }
+  void SetDivider(Integer Value);
+  Integer GetDividerAbs() const;
+  void SetDividerAbs(Integer Value);
+  bool GetRelativeDivider() const { return FRelativeDivider; }
+  void SetRelativeDivider(bool Value);
+  Integer GetBandWidth() const { return FBandWidth; }
+  void SetBandWidth(Integer Value);
+  bool GetUseBands() const { return FUseBands; }
+  void SetUseBands(bool Value);
+  const std::vector<Integer>& GetBandStarts();
+  Integer GetBandFor(Integer ItemIdx);
+  void HandleBandResize(Integer X);
+
+  bool GetWantTabs() const { return FWantTabs; }
+  void SetWantTabs(bool Value);
+  bool GetAutoComplete() const { return FAutoComplete; }
+  void SetAutoComplete(bool Value) { FAutoComplete = Value; }
+  bool GetAutoDropDown() const { return FAutoDropDown; }
+  void SetAutoDropDown(bool Value) { FAutoDropDown = Value; }
 
   // Rows shown
   Integer VisibleCount();
   TKxCustomInspectorItem* VisibleItems(Integer I);
   Integer VisibleIndex(const TKxCustomInspectorItem* Item);
-  TKxCustomInspectorItem* GetSelected() const { return FSelected; }
+  TKxCustomInspectorItem* GetSelected();
   void SetSelected(TKxCustomInspectorItem* Item);
-  Integer GetSelectedIndex();
+  Integer GetSelectedIndex() const { return FSelectedIndex; }
   void SetSelectedIndex(Integer Index);
-  TKxCustomInspectorItem* GetFocusedItem() const { return FSelected; }
+  TKxCustomInspectorItem* FocusedItem();
+  TKxCustomInspectorItem* GetFocusedItem() { return FocusedItem(); }
+  Integer GetTopIndex() const { return FTopIndex; }
+  void SetTopIndex(Integer Value);
+  Integer GetLastFullVisible();
+  Integer GetImageHeight();
+  TRect GetButtonRect(Integer ItemIndex);
+
+  // Layout: row positions come from running sums kept with the list, so
+  // each step costs the rows it touches, not the rows above them.
+  Integer IdxToY(Integer Index);
+  Integer YToIdx(Integer Y);
+  Integer CalcItemIndex(Integer X, Integer Y, TRect& Rect);
+  TRect CalcItemRect(TKxCustomInspectorItem* Item);
+  TRect ViewRect();
+  Integer ViewHeight() { return ViewRect().Height(); }
+  Integer ViewWidth() { return ViewRect().Width(); }
+  void UpdateScrollBars();
+  double ScrollFactorV();
+  // Whether the control or the selected row's editor has the focus.
+  bool Focused();
+
+  // Content
+  void SetInspectObject(TObject* Obj);
+  TObject* GetInspectObject() const { return FInspectObject; }
+  void AddComponent(TObject* Obj, const String& CategoryName, bool Expanded);
+  void Clear();
+  void RefreshValues();
+  void SaveValues();
 
   // Called by the items
   virtual void InvalidateList();
-  virtual void InvalidateItem(TKxCustomInspectorItem* Item);
-  virtual void InvalidateHeight() {}
-  virtual void CalcImageHeight() {}
+  virtual void InvalidateItem(TKxCustomInspectorItem* Item = nullptr);
+  virtual void InvalidateHeight();
+  virtual Integer CalcImageHeight();
   void NotifySort(TKxCustomInspectorItem* Item);
   void RemoveNotifySort(TKxCustomInspectorItem* Item);
   void RemoveVisible(TKxCustomInspectorItem* Item);
   Integer GetPaintGeneration() const { return FPaintGeneration; }
   // Starts a new paint: every item's rectangles go stale.
   void NextPaintGeneration() { ++FPaintGeneration; }
+  void IncPaintGeneration() { ++FPaintGeneration; }
   virtual Integer GetNameHeight() const;
   virtual Integer GetValueHeight() const;
   bool IsDestroying() const { return ComponentState().Contains(csDestroying) || FDestroying; }
+  bool GetRowSelectDrag() const { return FRowSelect; }
+  void EndRowSelectDrag() { FRowSelect = false; }
+  // Hides a control of an in-place edit and frees it once its own messages
+  // are over.
+  void DisposeControl(TControl* C);
+  void WndProc(TMessage& M) override;
 
   virtual void DoAfterDataCreate(TKxCustomInspectorData* Data);
   virtual void DoBeforeItemCreate(TKxCustomInspectorData* Data, TClass& ItemClass);
   virtual void DoAfterItemCreate(TKxCustomInspectorItem* Item);
   virtual void DoDataValueChanged(TKxCustomInspectorData* Data);
+  virtual bool DoBeforeItemSelect(TKxCustomInspectorItem* NewItem);
+  virtual void DoItemSelected();
+  virtual void DoItemValueChanged(TKxCustomInspectorItem* Item);
+  virtual bool DoItemValueChanging(TKxCustomInspectorItem* Item, String& NewValue);
+  // Called while an exception is handled: true when OnItemValueError took it.
+  virtual bool DoItemValueError(TKxCustomInspectorItem* Item, Exception* E);
 
   TInspectorDataEvent AfterDataCreate;
   TInspectorItemBeforeCreateEvent BeforeItemCreate;
   TInspectorItemEvent AfterItemCreate;
+  TInspectorItemBeforeSelectEvent BeforeSelection;
   TInspectorDataEvent OnDataValueChanged;
+  TNotifyEvent OnItemSelected;
+  TInspectorItemEvent OnItemValueChanged;
+  TInspectorValueChangingEvent OnItemValueChanging;
+  TInspectorValueErrorEvent OnItemValueError;
+  TInspectorItemEvent OnItemDoubleClicked;
+  TOnKxInspectorItemEdit OnItemEdit;
+  TInspectorBeforeEditEvent BeforeEdit;
+  TContextPopupEvent OnEditorContextPopup;
+  TKeyEvent OnEditorKeyDown;
+  TKeyPressEvent OnEditorKeyPress;
+  TKeyEvent OnEditorKeyUp;
+  TOnKxInspectorMouseDown OnEditorMouseDown;
+
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+
+ protected:
+  void Paint() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void BoundsChanged() override;
+  void GetDlgCode(TDlgCodes& Code) override;
+  void FocusSet(HWND PreviousWindow) override;
+  void FocusKilled(HWND NextWindow) override;
+  void CreateWnd() override;
+  void CMActivate(TMessage& M);
+  void CMDeactivate(TMessage& M);
+  void WMHScroll(TMessage& M);
+  void WMVScroll(TMessage& M);
 
  private:
-  void RebuildList();
+  void RebuildVisible();
   void AddRows(TKxCustomInspectorItem* Parent);
+  void EnsureList();
+  Integer ReferenceWidth() const;
+  Integer BandPosition(Integer Index);
+  Integer BandAt(Integer X);
+  bool OverDivider(Integer X);
+  bool OverBandEdge(Integer X);
+  bool OverRowBottom(Integer Y, TKxCustomInspectorItem* Item, const TRect& R);
+  void MoveSelection(Integer Index);
+  void NextColumnOrRow(bool Forward);
+  void ExpandSelected(bool Expand);
+
   TKxCustomInspectorItem* FRoot = nullptr;
   Integer FItemHeight = 16;
   bool FReadOnly = false;
@@ -352,9 +561,229 @@ class TKxCustomInspector : public TKxExCustomControl {
   bool FListStale = true;
   std::vector<TKxCustomInspectorItem*> FPendingSorts;
   std::vector<TKxCustomInspectorItem*> FVisible;
-  TKxCustomInspectorItem* FSelected = nullptr;
+  std::unordered_map<const TKxCustomInspectorItem*, Integer> FVisibleIndex;
+  // FRowTops[i] is the top of row i measured from row 0; one entry more
+  // than rows, the last being the image height. Empty when stale.
+  std::vector<Integer> FRowTops;
+  std::vector<Integer> FBandStartsHBar, FBandStartsNoHBar;
+  Integer FSelectedIndex = -1;
+  Integer FTopIndex = 0;
   Integer FPaintGeneration = 0;
   bool FDestroying = false;
+  TKxInspectorStyle FStyle = isItemPainter;
+  TKxInspectorPainter* FPainter = nullptr;
+  std::unique_ptr<TKxInspectorPainter> FStylePainter;
+  bool FInStyleChange = false;
+  std::unique_ptr<TBitmap> FCollapseButton, FExpandButton;
+  Integer FDivider = 75;
+  bool FRelativeDivider = false;
+  Integer FBandWidth = 150;
+  bool FUseBands = false;
+  bool FWantTabs = false;
+  bool FAutoComplete = true;
+  bool FAutoDropDown = false;
+  TObject* FInspectObject = nullptr;
+  // Drags
+  bool FDividerDrag = false;
+  Integer FDividerDragOrigin = 0;
+  bool FBandResize = false;
+  Integer FBandResizeIndex = 0;
+  bool FRowSizing = false;
+  TKxCustomInspectorItem* FRowSizingItem = nullptr;
+  bool FRowSelect = false;
+  std::vector<TControl*> FDisposed;
+  void FreeDisposed();
+};
+
+class TKxInspector : public TKxCustomInspector {
+  VCL_DECLARE_CLASS(TKxInspector, TKxCustomInspector)
+ public:
+  using TKxCustomInspector::TKxCustomInspector;
+};
+
+// ---------------------------------------------------------------------------
+// In-place editors
+// ---------------------------------------------------------------------------
+class TKxInspectorEdit : public TEdit {
+  VCL_DECLARE_CLASS(TKxInspectorEdit, TEdit)
+ public:
+  using TEdit::TEdit;
+  TNotifyEvent OnKillFocus;
+  void WndProc(TMessage& M) override;
+};
+
+class TKxInspectorMemo : public TMemo {
+  VCL_DECLARE_CLASS(TKxInspectorMemo, TMemo)
+ public:
+  using TMemo::TMemo;
+  TNotifyEvent OnKillFocus;
+  void WndProc(TMessage& M) override;
+};
+
+class TKxInspectorListBox : public TKxPopupListBox {
+  VCL_DECLARE_CLASS(TKxInspectorListBox, TKxPopupListBox)
+ public:
+  using TKxPopupListBox::TKxPopupListBox;
+  TKxCustomInspectorItem* GetItem() const { return FItem; }
+  void SetItem(TKxCustomInspectorItem* Value) { FItem = Value; }
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+ private:
+  TKxCustomInspectorItem* FItem = nullptr;
+  bool FPressedOnFrame = false;
+  bool FPressed = false;
+};
+
+// ---------------------------------------------------------------------------
+// Painters
+// ---------------------------------------------------------------------------
+using TOnKxInspectorSetItemColors = TEvent<void(TKxCustomInspectorItem* Item, TCanvas* Canvas)>;
+
+class TKxInspectorPainter : public TComponent {
+  VCL_DECLARE_CLASS(TKxInspectorPainter, TComponent)
+ public:
+  explicit TKxInspectorPainter(TComponent* AOwner);
+  ~TKxInspectorPainter() override;
+
+  virtual void ApplyNameFont();
+  virtual void ApplyValueFont();
+  virtual void CalcButtonBasedRects() {}
+  virtual void CalcEditBasedRects() {}
+  virtual void CalcNameBasedRects() {}
+  virtual void CalcValueBasedRects() {}
+  virtual Integer DividerWidth() { return 1; }
+  virtual void DoPaint() {}
+  virtual TColor GetBackgroundColor() const { return FBackgroundColor; }
+  virtual TColor GetCategoryColor() const { return FCategoryColor; }
+  virtual TFont* GetCategoryFont() const { return FCategoryFont.get(); }
+  virtual TFont* GetHideSelectFont() const { return GetSelectedFont(); }
+  virtual TFont* GetNameFont() const { return FNameFont.get(); }
+  virtual TFont* GetSelectedFont() const { return FSelectedFont.get(); }
+  virtual TFont* GetValueFont() const { return FValueFont.get(); }
+  virtual TBitmap* GetCollapseImage() const;
+  virtual TBitmap* GetExpandImage() const;
+  virtual TColor GetDividerColor() const { return FDividerColor; }
+  virtual TColor GetHideSelectColor() const { return GetSelectedColor(); }
+  virtual TColor GetSelectedColor() const { return FSelectedColor; }
+  virtual bool GetDrawNameEndEllipsis() const { return FDrawNameEndEllipsis; }
+  virtual Integer GetNameHeight(TKxCustomInspectorItem* Item);
+  virtual Integer GetValueHeight(TKxCustomInspectorItem* Item);
+  virtual TRect GetRects(TInspectorPaintRect RectKind) const;
+  virtual void SetRects(TInspectorPaintRect RectKind, const TRect& Value);
+  virtual void HideEditor();
+  virtual void InitializeColors();
+  virtual void Paint();
+  virtual void PaintDivider(Integer, Integer, Integer) {}
+  virtual void PaintItem(TRect& ARect, Integer AItemIndex);
+  virtual void PaintItem(TKxCustomInspectorItem* Item);
+  virtual void SetBackgroundColor(TColor Value);
+  virtual void SetCategoryColor(TColor Value);
+  virtual void SetCategoryFont(TFont* Value) { FCategoryFont->Assign(Value); }
+  virtual void SetDividerColor(TColor Value);
+  virtual void SetHideSelectColor(TColor) {}
+  virtual void SetHideSelectFont(TFont*) {}
+  virtual void SetNameFont(TFont* Value) { FNameFont->Assign(Value); }
+  virtual void SetSelectedColor(TColor Value);
+  virtual void SetSelectedFont(TFont* Value) { FSelectedFont->Assign(Value); }
+  virtual void Setup(TCanvas* ACanvas);
+  virtual void SetupItem();
+  virtual void SetupRects();
+  virtual void SetValueFont(TFont* Value) { FValueFont->Assign(Value); }
+  virtual void SetDrawNameEndEllipsis(bool Value);
+  virtual void TeardownItem();
+  virtual void SetInspector(TKxCustomInspector* Value);
+
+  TKxCustomInspector* GetInspector() const { return FInspector; }
+  TCanvas* GetCanvas() const { return FCanvas; }
+  TKxCustomInspectorItem* GetItem() const { return FItem; }
+  TBitmap* GetButtonImage() const { return FButtonImage; }
+  void FontChange(TObject* Sender);
+
+ protected:
+  void DefineProperties(TFiler* Filer) override;
+  bool Loading() const { return ComponentState().Contains(csLoading); }
+  // Sets each named colour property to its published default.
+  void ResetColorsToDefaults(std::initializer_list<const char*> Names);
+  void Repaint();
+  TFont* MakeFont();
+  // The text height of the font Apply puts on a scratch canvas.
+  Integer MeasureFont(void (TKxInspectorPainter::*Apply)());
+  TColor FBackgroundColor = clWindow;
+  TColor FCategoryColor = clBtnFace;
+  TColor FDividerColor = clBtnShadow;
+  TColor FSelectedColor = clHighlight;
+  bool FInitializing = false;
+  TBitmap* FButtonImage = nullptr;
+  TCanvas* FCanvas = nullptr;
+  TKxCustomInspector* FInspector = nullptr;
+  TKxCustomInspectorItem* FItem = nullptr;
+  Integer FItemIndex = -1;
+  TRect FItemRect;
+  bool FDrawNameEndEllipsis = false;
+  std::unique_ptr<TBitmap> FCollapseImage, FExpandImage;
+  std::unique_ptr<TFont> FCategoryFont, FValueFont, FNameFont, FSelectedFont;
+
+ private:
+  void ReadFontColor(TReader* Reader, TFont* Font);
+};
+
+class TKxInspectorBorlandNETBasePainter : public TKxInspectorPainter {
+  VCL_DECLARE_CLASS(TKxInspectorBorlandNETBasePainter, TKxInspectorPainter)
+ public:
+  explicit TKxInspectorBorlandNETBasePainter(TComponent* AOwner) : TKxInspectorPainter(AOwner) {}
+  void ApplyNameFont() override;
+  void ApplyValueFont() override;
+  void CalcButtonBasedRects() override;
+  void CalcEditBasedRects() override;
+  void CalcNameBasedRects() override;
+  void CalcValueBasedRects() override;
+  void InitializeColors() override;
+  void SetupRects() override;
+
+ protected:
+  Integer FButtonWidth = 0;
+};
+
+class TKxInspectorBorlandPainter : public TKxInspectorBorlandNETBasePainter {
+  VCL_DECLARE_CLASS(TKxInspectorBorlandPainter, TKxInspectorBorlandNETBasePainter)
+ public:
+  explicit TKxInspectorBorlandPainter(TComponent* AOwner);
+  Integer DividerWidth() override { return 2; }
+  void DoPaint() override;
+  TFont* GetSelectedFont() const override { return GetNameFont(); }
+  TColor GetSelectedColor() const override { return GetBackgroundColor(); }
+  void InitializeColors() override;
+  void PaintDivider(Integer X, Integer YTop, Integer YBottom) override;
+  void Setup(TCanvas* ACanvas) override;
+  virtual TColor GetDividerLightColor() const { return FDividerLightColor; }
+  virtual void SetDividerLightColor(TColor Value);
+  TOnKxInspectorSetItemColors OnSetItemColors;
+
+ private:
+  TColor FDividerLightColor = clBtnHighlight;
+};
+
+class TKxInspectorDotNETPainter : public TKxInspectorBorlandNETBasePainter {
+  VCL_DECLARE_CLASS(TKxInspectorDotNETPainter, TKxInspectorBorlandNETBasePainter)
+ public:
+  explicit TKxInspectorDotNETPainter(TComponent* AOwner);
+  ~TKxInspectorDotNETPainter() override;
+  void ApplyNameFont() override;
+  void DoPaint() override;
+  TFont* GetHideSelectFont() const override { return FHideSelectFont.get(); }
+  TColor GetHideSelectColor() const override { return FHideSelectColor; }
+  void InitializeColors() override;
+  void PaintDivider(Integer X, Integer YTop, Integer YBottom) override;
+  void SetHideSelectColor(TColor Value) override;
+  void SetHideSelectFont(TFont* Value) override { FHideSelectFont->Assign(Value); }
+  TOnKxInspectorSetItemColors OnSetItemColors;
+
+ private:
+  TColor FHideSelectColor = clBtnFace;
+  std::unique_ptr<TFont> FHideSelectFont;
 };
 
 // ---------------------------------------------------------------------------

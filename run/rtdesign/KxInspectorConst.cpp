@@ -21,3 +21,10 @@ const String RsEKxAssertDataParent = "No set data given";
 const String RsEKxAssertParent = "No parent item given";
 
 }  // namespace kx
+
+namespace kx {
+const String RsEKxInspPaintNotActive = "The painter is not the inspector's active painter";
+const String RsEKxInspPaintOnlyUsedOnce = "A painter can serve only one inspector";
+const String RsEKxAssertSetTopIndex = "No band starts at or before the top row";
+const String RsKxInspCategoryTest = "Test category for Inspector";
+}  // namespace kx

@@ -23,5 +23,9 @@ extern const String RsEKxInspDataForeignProp;  // property name, class name
 extern const String RsEKxAssertClassInfo;
 extern const String RsEKxAssertDataParent;
 extern const String RsEKxAssertParent;
+extern const String RsEKxInspPaintNotActive;
+extern const String RsEKxInspPaintOnlyUsedOnce;
+extern const String RsEKxAssertSetTopIndex;
+extern const String RsKxInspCategoryTest;
 
 }  // namespace kx

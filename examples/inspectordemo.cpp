@@ -1,0 +1,132 @@
+// Inspector demo: a design panel with a few controls beside a property
+// inspector on the selected control. It selects the second button, types a
+// new caption and width into the inspector with simulated keys, and renders
+// the form to inspectordemo.png (in the folder given as the argument). With
+// --display the form opens on the X display: click a control in the design
+// to inspect it, click a row and type to change it, Enter applies.
+#include <cstdio>
+
+#include "DemoDisplay.h"
+#include "KxDesignSurface.h"
+#include "KxInspector.h"
+#include "SysUtils.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+using namespace vcl;
+using namespace kx;
+
+namespace {
+
+// Rows that read and write strings and integers as text (enough for the
+// demo's Caption, Left, Top, Width and Height).
+class TDemoTextItem : public TKxCustomInspectorItem {
+  VCL_DECLARE_CLASS(TDemoTextItem, TKxCustomInspectorItem)
+ public:
+  using TKxCustomInspectorItem::TKxCustomInspectorItem;
+  String GetDisplayValue() const override {
+    TKxCustomInspectorData* D = GetData();
+    switch (D->GetTypeInfo()->Kind) {
+      case tkInteger: return IntToStr(Integer(D->GetAsOrdinal()));
+      case tkEnumeration: return GetEnumName(D->GetTypeInfo(), Integer(D->GetAsOrdinal()));
+      case tkString: case tkLString: case tkUString: case tkWString: return D->GetAsString();
+      default: return "(" + D->GetTypeInfo()->Name + ")";
+    }
+  }
+  void SetDisplayValue(const String& V) override {
+    TKxCustomInspectorData* D = GetData();
+    if (D->GetTypeInfo()->Kind == tkInteger)
+      D->SetAsOrdinal(StrToInt(V));
+    else
+      D->SetAsString(V);
+  }
+};
+
+}  // namespace
+
+VCL_CLASS_EX(TDemoTextItem, TKxCustomInspectorItem, nullptr, (void)0)
+
+int main(int argc, char** argv) {
+  bool DisplayFailed = false;
+  const bool Live = demo::WantsDisplay(argc, argv, DisplayFailed);
+  if (DisplayFailed) return 1;
+  String Folder = !Live && argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
+  RegisterInspectorItemClass(TDemoTextItem::StaticClass(),
+                             [](TKxCustomInspectorItem* P, TKxCustomInspectorData* D) -> TKxCustomInspectorItem* {
+                               return new TDemoTextItem(P, D);
+                             });
+
+  auto* Form = CreateNewForm<TForm>(nullptr);
+  Form->SetCaption("Inspector");
+  Form->SetBounds(40, 40, 760, 440);
+
+  auto* Design = new TKxDesignPanel(Form);
+  Design->SetName("Design");
+  Design->SetParent(Form);
+  Design->SetBounds(8, 8, 400, 390);
+  Design->SetCaption("");
+
+  auto* Insp = new TKxInspector(Form);
+  Insp->SetName("Inspector");
+  Insp->SetParent(Form);
+  Insp->SetBounds(416, 8, 320, 390);
+  Insp->SetDivider(120);
+  Insp->BeforeItemCreate = TInspectorItemBeforeCreateEvent(
+      [](TObject*, TKxCustomInspectorData*, TClass& C) { C = TDemoTextItem::StaticClass(); });
+  Insp->OnItemValueError = TInspectorValueErrorEvent([](TObject*, TKxCustomInspectorItem*, Exception* E) {
+    std::printf("refused: %s\n", E->Message().c_str());
+  });
+
+  auto Add = [Design](auto* C, const char* Name, const char* Caption, TRect R) {
+    C->SetName(Name);
+    C->SetParent(Design);
+    C->SetBoundsRect(R);
+    C->SetCaption(Caption);
+    return C;
+  };
+  Add(new TButton(Design), "OkButton", "OK", TRect(24, 24, 124, 54));
+  auto* Second = Add(new TButton(Design), "CancelButton", "Cancel", TRect(24, 70, 124, 100));
+  Add(new TCheckBox(Design), "Remember", "Remember me", TRect(24, 120, 200, 140));
+  Add(new TLabel(Design), "Note", "Pick a control to inspect it", TRect(24, 160, 300, 180));
+
+  TKxDesignSurface* Surface = Design->Surface();
+  Surface->OnSelectionChange = [Surface, Insp](TObject*) {
+    Insp->SetInspectObject(Surface->Count() == 1 ? Surface->Selection(0) : nullptr);
+  };
+  Form->Show();
+  Design->SetActive(true);
+  Surface->ClearSelection();
+  Surface->Select(Second);
+  Insp->SetInspectObject(Second);
+  Application->ProcessMessages();
+
+  if (Live) {
+    demo::RunUntilClosed(Form);
+    delete Form;
+    return 0;
+  }
+  // Type a caption and a width into the inspector, as a person would.
+  auto Edit = [Insp](const char* Prop, const char* Text) {
+    for (Integer I = 0; I < Insp->VisibleCount(); ++I)
+      if (Insp->VisibleItems(I)->GetDisplayName() == Prop) Insp->SetSelectedIndex(I);
+    Insp->Update();
+    Application->ProcessMessages();
+    // The design surface keeps the form's clicks; the editor takes the keys.
+    ::vcl::SetFocus(Insp->GetSelected()->GetEditCtrl()->Handle());
+    Application->ProcessMessages();
+    SimulateKeyPress(VK_END);
+    SimulateKeyPress(VK_HOME, true);
+    SimulateText(Text);
+    SimulateKeyPress(VK_RETURN);
+    Application->ProcessMessages();
+  };
+  Edit("Caption", "Abort");
+  Edit("Width", "140");
+  Edit("Width", "wide");  // refused: the width stays 140
+  std::printf("CancelButton: caption %s, width %d\n", Second->Caption().c_str(), Second->GetWidth());
+
+  auto Img = RenderControl(Form);
+  Img->SaveToFile(Folder + "inspectordemo.png");
+  delete Form;
+  return 0;
+}

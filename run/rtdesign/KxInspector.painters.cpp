@@ -1,0 +1,656 @@
+// The inspector's painters: each row laid out into named rectangles kept on
+// its item, then drawn from them in the bevelled or the flat look.
+#include <algorithm>
+
+#include "Classes.Streaming.h"
+#include "KxInspector.h"
+#include "KxInspectorConst.h"
+#include "vcl/StdCtrls.h"
+
+namespace kx {
+
+VCL_CLASS_EX(TKxInspectorPainter, TComponent, nullptr, {
+  using P = TKxInspectorPainter;
+  Published<P>(Rec)
+      .Prop("BackgroundColor", &P::GetBackgroundColor, &P::SetBackgroundColor)
+      .Prop("CategoryColor", &P::GetCategoryColor, &P::SetCategoryColor)
+      .Prop("DividerColor", &P::GetDividerColor, &P::SetDividerColor)
+      .Prop("CategoryFont", &P::GetCategoryFont, &P::SetCategoryFont)
+      .Prop("NameFont", &P::GetNameFont, &P::SetNameFont)
+      .Prop("ValueFont", &P::GetValueFont, &P::SetValueFont)
+      .Prop("DrawNameEndEllipsis", &P::GetDrawNameEndEllipsis, &P::SetDrawNameEndEllipsis);
+})
+VCL_CLASS_EX(TKxInspectorBorlandNETBasePainter, TKxInspectorPainter, nullptr, {
+  Published<TKxInspectorBorlandNETBasePainter>(Rec)
+      .RedeclareDefaults({{"BackgroundColor", clWindow}, {"CategoryColor", clBtnFace}});
+})
+VCL_CLASS_EX(TKxInspectorBorlandPainter, TKxInspectorBorlandNETBasePainter,
+             &DefaultFactory<TKxInspectorBorlandPainter>, {
+  using P = TKxInspectorBorlandPainter;
+  Published<P>(Rec).RedeclareDefaults({{"BackgroundColor", clBtnFace}, {"DividerColor", clBtnShadow}});
+  Published<P>(Rec)
+      .Prop("DividerLightColor", &P::GetDividerLightColor, &P::SetDividerLightColor).Default(clBtnHighlight)
+      .Prop("OnSetItemColors", &P::OnSetItemColors);
+})
+VCL_CLASS_EX(TKxInspectorDotNETPainter, TKxInspectorBorlandNETBasePainter,
+             &DefaultFactory<TKxInspectorDotNETPainter>, {
+  using P = TKxInspectorDotNETPainter;
+  Published<P>(Rec).RedeclareDefaults({{"DividerColor", clBtnFace}});
+  Published<P>(Rec)
+      .Prop("HideSelectColor", &P::GetHideSelectColor, &P::SetHideSelectColor).Default(clBtnFace)
+      .Prop("HideSelectFont", &P::GetHideSelectFont, &P::SetHideSelectFont)
+      .Prop("SelectedColor", &P::GetSelectedColor, &P::SetSelectedColor).Default(clHighlight)
+      .Prop("SelectedFont", &P::GetSelectedFont, &P::SetSelectedFont)
+      .Prop("OnSetItemColors", &P::OnSetItemColors);
+})
+
+namespace {
+void MakeButtonImage(TBitmap* B, bool Plus) {
+  B->SetSize(9, 9);
+  TCanvas* C = B->Canvas();
+  C->Brush()->SetColor(clWhite);
+  C->Pen()->SetColor(clBlack);
+  C->Rectangle(0, 0, 9, 9);
+  C->MoveTo(2, 4);
+  C->LineTo(7, 4);
+  if (Plus) {
+    C->MoveTo(4, 2);
+    C->LineTo(4, 7);
+  }
+}
+
+Integer MaxTextHeight(TCanvas* C) { return C->GetTextMetrics().tmHeight; }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Base painter
+// ---------------------------------------------------------------------------
+TKxInspectorPainter::TKxInspectorPainter(TComponent* AOwner) : TComponent(AOwner) {
+  FCollapseImage = std::make_unique<TBitmap>();
+  MakeButtonImage(FCollapseImage.get(), false);
+  FExpandImage = std::make_unique<TBitmap>();
+  MakeButtonImage(FExpandImage.get(), true);
+  FCategoryFont.reset(MakeFont());
+  FNameFont.reset(MakeFont());
+  FValueFont.reset(MakeFont());
+  FSelectedFont.reset(MakeFont());
+  // Colours of the actual class come from InitializeColors, which the
+  // concrete constructors run once their own members exist.
+}
+
+TKxInspectorPainter::~TKxInspectorPainter() {
+  if (FInspector) {
+    TKxCustomInspector* I = FInspector;
+    FInspector = nullptr;
+    (void)I;
+  }
+}
+
+TFont* TKxInspectorPainter::MakeFont() {
+  auto* F = new TFont();
+  F->OnChange = TNotifyEvent([this](TObject* S) { FontChange(S); });
+  return F;
+}
+
+void TKxInspectorPainter::ResetColorsToDefaults(std::initializer_list<const char*> Names) {
+  for (const char* N : Names) {
+    PPropInfo P = GetPropInfo(ClassType(), N);
+    if (P && P->Default != NoDefault) SetOrdProp(this, P, P->Default);
+  }
+}
+
+void TKxInspectorPainter::InitializeColors() {
+  ResetColorsToDefaults({"BackgroundColor", "DividerColor", "CategoryColor", "SelectedColor"});
+}
+
+void TKxInspectorPainter::Repaint() {
+  if (!FInitializing && !Loading() && FInspector) FInspector->Invalidate();
+}
+
+void TKxInspectorPainter::FontChange(TObject*) { Repaint(); }
+
+#define KX_PAINTER_COLOR_SETTER(Name_, Field_) \
+  void TKxInspectorPainter::Name_(TColor Value) { \
+    if (Value == Field_) return;                 \
+    Field_ = Value;                              \
+    Repaint();                                   \
+  }
+KX_PAINTER_COLOR_SETTER(SetBackgroundColor, FBackgroundColor)
+KX_PAINTER_COLOR_SETTER(SetCategoryColor, FCategoryColor)
+KX_PAINTER_COLOR_SETTER(SetDividerColor, FDividerColor)
+KX_PAINTER_COLOR_SETTER(SetSelectedColor, FSelectedColor)
+#undef KX_PAINTER_COLOR_SETTER
+
+void TKxInspectorPainter::SetDrawNameEndEllipsis(bool Value) {
+  if (Value == FDrawNameEndEllipsis) return;
+  FDrawNameEndEllipsis = Value;
+  Repaint();
+}
+
+void TKxInspectorPainter::ReadFontColor(TReader* Reader, TFont* Font) { Font->SetColor(StringToColor(Reader->ReadIdent())); }
+
+void TKxInspectorPainter::DefineProperties(TFiler* Filer) {
+  TComponent::DefineProperties(Filer);
+  // Colours that older streams kept beside the fonts land in the fonts.
+  Filer->DefineProperty("CategoryTextColor", [this](TReader* R) { ReadFontColor(R, GetCategoryFont()); }, nullptr, false);
+  Filer->DefineProperty("NameColor", [this](TReader* R) { ReadFontColor(R, GetNameFont()); }, nullptr, false);
+  Filer->DefineProperty("ValueColor", [this](TReader* R) { ReadFontColor(R, GetValueFont()); }, nullptr, false);
+  Filer->DefineProperty("SelectedTextColor", [this](TReader* R) { ReadFontColor(R, GetSelectedFont()); }, nullptr,
+                        false);
+  Filer->DefineProperty("HideSelectTextColor", [this](TReader* R) { ReadFontColor(R, GetHideSelectFont()); },
+                        nullptr, false);
+}
+
+TBitmap* TKxInspectorPainter::GetCollapseImage() const {
+  if (FInspector && !FInspector->GetCollapseButton()->GetEmpty()) return FInspector->GetCollapseButton();
+  return FCollapseImage.get();
+}
+
+TBitmap* TKxInspectorPainter::GetExpandImage() const {
+  if (FInspector && !FInspector->GetExpandButton()->GetEmpty()) return FInspector->GetExpandButton();
+  return FExpandImage.get();
+}
+
+TRect TKxInspectorPainter::GetRects(TInspectorPaintRect RectKind) const {
+  return FItem ? FItem->GetRects(RectKind) : TRect();
+}
+
+void TKxInspectorPainter::SetRects(TInspectorPaintRect RectKind, const TRect& Value) {
+  if (FItem) FItem->SetRects(RectKind, Value);
+}
+
+void TKxInspectorPainter::SetInspector(TKxCustomInspector* Value) {
+  if (Value && Value->GetActivePainter() != this) throw EKxInspector(RsEKxInspPaintNotActive);
+  if (Value == FInspector) return;
+  if (FInspector && Value) throw EKxInspector(RsEKxInspPaintOnlyUsedOnce);
+  FInspector = Value;
+}
+
+void TKxInspectorPainter::Setup(TCanvas* ACanvas) {
+  FCanvas = ACanvas;
+  FCanvas->Brush()->SetColor(GetBackgroundColor());
+}
+
+void TKxInspectorPainter::ApplyNameFont() {
+  FCanvas->SetFont(FItem && FItem->IsCategory() ? GetCategoryFont() : GetNameFont());
+}
+
+void TKxInspectorPainter::ApplyValueFont() { FCanvas->SetFont(GetValueFont()); }
+
+namespace {
+// The painter's canvas borrowed for a measurement outside a paint.
+class TMeasureCanvas {
+ public:
+  explicit TMeasureCanvas(TKxCustomInspector* I) {
+    FBitmap.SetSize(1, 1);
+    if (I) FBitmap.Canvas()->SetFont(I->GetFont());
+  }
+  TCanvas* Canvas() { return FBitmap.Canvas(); }
+
+ private:
+  TBitmap FBitmap;
+};
+}  // namespace
+
+Integer TKxInspectorPainter::MeasureFont(void (TKxInspectorPainter::*Apply)()) {
+  TMeasureCanvas M(FInspector);
+  TCanvas* Saved = FCanvas;
+  FCanvas = M.Canvas();
+  Integer H;
+  try {
+    (this->*Apply)();
+    H = MaxTextHeight(FCanvas);
+  } catch (...) {
+    FCanvas = Saved;
+    throw;
+  }
+  FCanvas = Saved;
+  return H;
+}
+
+Integer TKxInspectorPainter::GetNameHeight(TKxCustomInspectorItem*) { return MeasureFont(&TKxInspectorPainter::ApplyNameFont); }
+
+Integer TKxInspectorPainter::GetValueHeight(TKxCustomInspectorItem*) {
+  return MeasureFont(&TKxInspectorPainter::ApplyValueFont);
+}
+
+void TKxInspectorPainter::HideEditor() {
+  if (TKxCustomInspectorItem* S = FInspector ? FInspector->GetSelected() : nullptr) {
+    S->SetRects(iprEditValue, TRect());
+    S->DrawEditor(FCanvas);
+  }
+}
+
+void TKxInspectorPainter::Paint() {
+  TKxCustomInspector* I = FInspector;
+  TRect R = I->ViewRect();
+  FCanvas->FillRect(R);
+  Integer Row = I->GetTopIndex();
+  Integer Count = I->VisibleCount();
+  Integer Sel = I->GetSelectedIndex();
+  bool SelPainted = false;
+  if (!I->GetUseBands()) {
+    for (; R.Top < R.Bottom && Row < Count; ++Row) {
+      if (Row == Sel) SelPainted = true;
+      PaintItem(R, Row);
+    }
+  } else {
+    const std::vector<Integer> Starts = I->GetBandStarts();
+    auto Pos = std::upper_bound(Starts.begin(), Starts.end(), Row) - Starts.begin() - 1;
+    R.Right = R.Left + I->GetBandWidth() - 4;
+    while (Row < Count && I->ClientWidth() > R.Left) {
+      ++Pos;
+      Integer End = Pos < Integer(Starts.size()) ? Starts[size_t(Pos)] : Count;
+      for (; R.Top < R.Bottom && Row < End; ++Row) {
+        if (Row == Sel) SelPainted = true;
+        PaintItem(R, Row);
+      }
+      Row = End;
+      Integer X = R.Right + 4;
+      R = I->GetClientRect();
+      R.Left = X;
+      R.Right = X + I->GetBandWidth() - 4;
+      FCanvas->Pen()->SetColor(clBtnShadow);
+      FCanvas->MoveTo(X - 3, R.Top);
+      FCanvas->LineTo(X - 3, R.Bottom);
+      FCanvas->MoveTo(X - 1, R.Top);
+      FCanvas->LineTo(X - 1, R.Bottom);
+    }
+  }
+  if (!SelPainted && Sel >= 0) HideEditor();
+}
+
+void TKxInspectorPainter::PaintItem(TRect& ARect, Integer AItemIndex) {
+  Integer State = SaveCanvasState(FCanvas);
+  try {
+    FItemRect = ARect;
+    FItemIndex = AItemIndex;
+    SetupItem();
+    DoPaint();
+    TeardownItem();
+    ARect = FItemRect;
+  } catch (...) {
+    FItem = nullptr;
+    FItemIndex = -1;
+    RestoreCanvasState(FCanvas, State);
+    throw;
+  }
+  RestoreCanvasState(FCanvas, State);
+}
+
+void TKxInspectorPainter::PaintItem(TKxCustomInspectorItem* Item) {
+  if (!FCanvas || !Item) return;
+  Integer State = SaveCanvasState(FCanvas);
+  try {
+    FItemIndex = -1;
+    FItem = Item;
+    FItemRect = Item->GetRects(iprItem);
+    SetupItem();
+    DoPaint();
+    TeardownItem();
+  } catch (...) {
+    FItem = nullptr;
+    RestoreCanvasState(FCanvas, State);
+    throw;
+  }
+  RestoreCanvasState(FCanvas, State);
+}
+
+void TKxInspectorPainter::SetupItem() {
+  if (FItemIndex >= 0) FItem = FInspector->VisibleItems(FItemIndex);
+  if (!FItem)
+    FButtonImage = nullptr;
+  else if (FItem->GetExpanded())
+    FButtonImage = GetCollapseImage();
+  else if (FItem->HasViewableItems())
+    FButtonImage = GetExpandImage();
+  else
+    FButtonImage = nullptr;
+  if (FItemIndex >= 0) SetupRects();
+}
+
+void TKxInspectorPainter::SetupRects() {
+  SetRects(iprItem, TRect(FItemRect.Left, FItemRect.Top, FItemRect.Right, FItemRect.Top + FItem->GetHeight() - 1));
+}
+
+void TKxInspectorPainter::TeardownItem() {
+  FItemRect.Top = GetRects(iprItem).Bottom + 1;
+  FItem = nullptr;
+  FItemIndex = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Shared layout of the two looks
+// ---------------------------------------------------------------------------
+void TKxInspectorBorlandNETBasePainter::InitializeColors() {
+  TKxInspectorPainter::InitializeColors();
+  GetCategoryFont()->SetColor(clBtnText);
+  GetNameFont()->SetColor(clWindowText);
+  GetValueFont()->SetColor(clWindowText);
+}
+
+void TKxInspectorBorlandNETBasePainter::ApplyNameFont() {
+  TKxInspectorPainter::ApplyNameFont();
+  if (FItem && FItem->IsCategory()) FCanvas->Font()->SetStyle(FCanvas->Font()->GetStyle() + TFontStyles{fsBold});
+}
+
+void TKxInspectorBorlandNETBasePainter::ApplyValueFont() {
+  TKxInspectorPainter::ApplyValueFont();
+  if (FItem && FItem->IsCategory()) FCanvas->Font()->SetStyle(FCanvas->Font()->GetStyle() + TFontStyles{fsBold});
+}
+
+void TKxInspectorBorlandNETBasePainter::SetupRects() {
+  TKxInspectorPainter::SetupRects();
+  TRect R = GetRects(iprItem);
+  const Integer L = FItemRect.Left;
+  const Integer Level = FItem->GetLevel();
+  const Integer H = FInspector->GetItemHeight();
+  const Integer D = L + FInspector->GetDividerAbs();
+  const Integer DW = DividerWidth();
+  TRect Btn(L + Level * H, R.Top, L + (Level + 1) * H, R.Bottom);
+  FButtonWidth = Btn.Width();
+  if (!FItem->IsCategory()) {
+    if (Btn.Left > D - 1) {
+      Btn.Left = 0;
+      Btn.Right = 0;
+    } else if (Btn.Right > D - 1) {
+      Btn.Right = D - 1;
+    }
+  }
+  SetRects(iprButtonArea, Btn);
+  TRect Name = R;
+  Name.Left = L + (Level + 1) * H;
+  if (FItem->IsCategory()) {
+    SetRects(iprNameArea, Name);
+    SetRects(iprValueArea, TRect());
+  } else {
+    if (Name.Left > D - 1)
+      Name = TRect();
+    else
+      Name.Right = D - 1;
+    SetRects(iprNameArea, Name);
+    TRect Value = R;
+    Value.Left = D + DW;
+    SetRects(iprValueArea, Value);
+  }
+  CalcButtonBasedRects();
+  CalcNameBasedRects();
+  CalcValueBasedRects();
+}
+
+void TKxInspectorBorlandNETBasePainter::CalcButtonBasedRects() {
+  TRect Area = GetRects(iprButtonArea);
+  if (!FButtonImage || Area.Width() <= 0) {
+    SetRects(iprBtnSrcRect, TRect());
+    SetRects(iprBtnDstRect, TRect());
+    return;
+  }
+  TRect S(0, 0, FButtonImage->GetWidth(), FButtonImage->GetHeight());
+  TRect T(0, 0, FButtonWidth, Area.Height());
+  const Integer H = FInspector->GetItemHeight();
+  if (T.Right < S.Right) {
+    S.Left = (S.Right - T.Right) / 2;
+    S.Right = S.Left + T.Right;
+  }
+  if (T.Bottom < S.Bottom) {
+    S.Top = (S.Bottom - T.Bottom) / 2;
+    S.Bottom = S.Top + T.Bottom;
+  }
+  if (S.Width() < T.Width()) {
+    T.Left = (T.Right - S.Width()) / 2;
+    T.Right = T.Left + S.Width();
+  }
+  if (S.Height() < T.Height()) {
+    // A tall row keeps the image beside its first line.
+    T.Top = GetRects(iprItem).Height() + 1 >= 2 * H ? (H - S.Height()) / 2 : (T.Height() - S.Height()) / 2;
+    T.Bottom = T.Top + S.Height();
+  }
+  T.Left += Area.Left;
+  T.Right += Area.Left;
+  T.Top += Area.Top;
+  T.Bottom += Area.Top;
+  IntersectRect(T, T, Area);
+  SetRects(iprBtnSrcRect, S);
+  SetRects(iprBtnDstRect, T);
+}
+
+namespace {
+// The text box of one line of the canvas font inside Area.
+TRect TextBox(TCanvas* C, TRect Area, Integer ShiftLeft) {
+  Integer H = std::max(1, MaxTextHeight(C));
+  TRect N = Area;
+  N.Left += ShiftLeft;
+  if (N.Height() / H >= 2) {
+    N.Top += 1;
+    N.Bottom -= 1;
+  } else {
+    Integer Off = (N.Height() - H) / 2;
+    N.Top += Off;
+    N.Bottom += Off;
+  }
+  TRect Out;
+  IntersectRect(Out, N, Area);
+  return Out;
+}
+}  // namespace
+
+void TKxInspectorBorlandNETBasePainter::CalcNameBasedRects() {
+  Integer State = SaveCanvasState(FCanvas);
+  try {
+    ApplyNameFont();
+    SetRects(iprName, TextBox(FCanvas, GetRects(iprNameArea), FItem->GetLevel() == 0 ? 2 : 0));
+  } catch (...) {
+    RestoreCanvasState(FCanvas, State);
+    throw;
+  }
+  RestoreCanvasState(FCanvas, State);
+}
+
+void TKxInspectorBorlandNETBasePainter::CalcValueBasedRects() {
+  Integer State = SaveCanvasState(FCanvas);
+  try {
+    ApplyValueFont();
+    SetRects(iprValue, TextBox(FCanvas, GetRects(iprValueArea), 0));
+  } catch (...) {
+    RestoreCanvasState(FCanvas, State);
+    throw;
+  }
+  RestoreCanvasState(FCanvas, State);
+  CalcEditBasedRects();
+}
+
+void TKxInspectorBorlandNETBasePainter::CalcEditBasedRects() {
+  TInspectorItemFlags F = FItem->GetFlags();
+  if (F.Contains(iifValueList) || F.Contains(iifEditButton)) {
+    const Integer H = FInspector->GetItemHeight();
+    TRect V = GetRects(iprValue);
+    V.Right -= H;
+    SetRects(iprEditValue, V);
+    TRect B = GetRects(iprValueArea);
+    B.Left = B.Right - H;
+    SetRects(iprEditButton, B);
+  } else {
+    SetRects(iprEditValue, GetRects(iprValue));
+    SetRects(iprEditButton, TRect());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bevelled look
+// ---------------------------------------------------------------------------
+TKxInspectorBorlandPainter::TKxInspectorBorlandPainter(TComponent* AOwner)
+    : TKxInspectorBorlandNETBasePainter(AOwner) {
+  FInitializing = true;
+  InitializeColors();
+  FInitializing = false;
+}
+
+void TKxInspectorBorlandPainter::InitializeColors() {
+  TKxInspectorBorlandNETBasePainter::InitializeColors();
+  ResetColorsToDefaults({"DividerLightColor"});
+  GetValueFont()->SetColor(clNavy);
+}
+
+void TKxInspectorBorlandPainter::SetDividerLightColor(TColor Value) {
+  if (Value == FDividerLightColor) return;
+  FDividerLightColor = Value;
+  Repaint();
+}
+
+void TKxInspectorBorlandPainter::Setup(TCanvas* ACanvas) {
+  TKxInspectorBorlandNETBasePainter::Setup(ACanvas);
+  FCanvas->Brush()->SetColor(clBtnFace);
+}
+
+void TKxInspectorBorlandPainter::PaintDivider(Integer X, Integer YTop, Integer YBottom) {
+  FCanvas->Pen()->SetColor(GetDividerColor());
+  FCanvas->MoveTo(X, YTop);
+  FCanvas->LineTo(X, YBottom);
+  FCanvas->Pen()->SetColor(GetDividerLightColor());
+  FCanvas->MoveTo(X + 1, YBottom);
+  FCanvas->LineTo(X + 1, YTop);
+}
+
+namespace {
+void DrawButtonImage(TCanvas* C, TKxInspectorPainter* P) {
+  if (TBitmap* Img = P->GetButtonImage())
+    C->CopyRect(P->GetRects(iprBtnDstRect), Img->Canvas(), P->GetRects(iprBtnSrcRect));
+}
+}  // namespace
+
+void TKxInspectorBorlandPainter::DoPaint() {
+  TRect R = GetRects(iprItem);
+  const Integer D = FItemRect.Left + FInspector->GetDividerAbs();
+  if (FInspector->GetSelected() == FItem) {
+    R.Top -= 2;
+    R.Bottom += 1;
+    R.Right += 1;
+    Frame3D(FCanvas, R, TColor(0x808080), TColor(0xFFFFFF), 1);
+    Frame3D(FCanvas, R, TColor(0x808080), cl3DLight, 1);
+  } else {
+    for (Integer X = R.Left; X < R.Right; X += 2) FCanvas->SetPixel(X, R.Bottom, TColor(0x808080));
+  }
+  if (!FItem->IsCategory()) {
+    R = GetRects(iprItem);
+    PaintDivider(D, R.Top - 1, R.Bottom);
+  }
+  ApplyNameFont();
+  FItem->DrawName(FCanvas);
+  ApplyValueFont();
+  if (OnSetItemColors) OnSetItemColors(FItem, FCanvas);
+  FItem->DrawValue(FCanvas);
+  DrawButtonImage(FCanvas, this);
+}
+
+// ---------------------------------------------------------------------------
+// Flat look
+// ---------------------------------------------------------------------------
+TKxInspectorDotNETPainter::TKxInspectorDotNETPainter(TComponent* AOwner)
+    : TKxInspectorBorlandNETBasePainter(AOwner) {
+  FHideSelectFont.reset(MakeFont());
+  FInitializing = true;
+  InitializeColors();
+  FInitializing = false;
+}
+
+TKxInspectorDotNETPainter::~TKxInspectorDotNETPainter() = default;
+
+void TKxInspectorDotNETPainter::InitializeColors() {
+  TKxInspectorBorlandNETBasePainter::InitializeColors();
+  ResetColorsToDefaults({"HideSelectColor"});
+  FHideSelectFont->SetColor(clHighlightText);
+  GetSelectedFont()->SetColor(clHighlightText);
+}
+
+void TKxInspectorDotNETPainter::SetHideSelectColor(TColor Value) {
+  if (Value == FHideSelectColor) return;
+  FHideSelectColor = Value;
+  Repaint();
+}
+
+void TKxInspectorDotNETPainter::ApplyNameFont() {
+  TKxInspectorBorlandNETBasePainter::ApplyNameFont();
+  if (!FItem) return;
+  if (FInspector && FInspector->GetSelected() == FItem && !FItem->GetIsCompoundColumn()) {
+    bool F = FInspector->Focused();
+    FCanvas->Brush()->SetColor(F ? GetSelectedColor() : GetHideSelectColor());
+    TFontStyles Style = FCanvas->Font()->GetStyle();
+    FCanvas->SetFont(F ? GetSelectedFont() : GetHideSelectFont());
+    FCanvas->Font()->SetStyle(Style);
+  } else {
+    FCanvas->Brush()->SetColor(FItem->IsCategory() && FItem->GetLevel() == 0 ? GetCategoryColor()
+                                                                              : GetBackgroundColor());
+  }
+}
+
+void TKxInspectorDotNETPainter::PaintDivider(Integer X, Integer YTop, Integer YBottom) {
+  FCanvas->Pen()->SetColor(GetDividerColor());
+  FCanvas->MoveTo(X, YTop);
+  FCanvas->LineTo(X, YBottom);
+}
+
+void TKxInspectorDotNETPainter::DoPaint() {
+  const Integer B = FButtonWidth;
+  const Integer L = FItemRect.Left;
+  const Integer H = FInspector->GetItemHeight();
+  const Integer D = L + FInspector->GetDividerAbs();
+  const Integer Level = FItem->GetLevel();
+  TRect R = GetRects(iprItem);
+  TKxCustomInspectorItem* Base = FItem->GetBaseCategory();
+  Integer State1 = SaveCanvasState(FCanvas);
+  // The last row, or the last row of a category's block.
+  Integer Row = FItemIndex >= 0 ? FItemIndex : FInspector->VisibleIndex(FItem);
+  bool Last = Row == FInspector->VisibleCount() - 1;
+  bool BlockEnd;
+  if (Last) {
+    BlockEnd = Base != nullptr;
+  } else {
+    TKxCustomInspectorItem* Next = FInspector->VisibleItems(Row + 1);
+    BlockEnd = Base && (!Next || Next->GetBaseCategory() != Base);
+  }
+  TRect A;
+  A.Left = L + Level * H + B;
+  if (A.Left > D - 1) {
+    A = TRect();
+  } else {
+    A.Right = std::min(A.Left + B, D - 1);
+    A.Top = R.Top;
+    A.Bottom = R.Bottom;
+  }
+  A.Right += 1;
+  TRect G = R;
+  G.Right = L + B;
+  G.Bottom = R.Bottom + 1;
+  if (Base) {
+    FCanvas->Brush()->SetColor(GetCategoryColor());
+    FCanvas->FillRect(G);
+    ApplyCanvasState(FCanvas, State1);
+  }
+  if (!FItem->IsCategory()) PaintDivider(D, R.Top - 1, R.Bottom);
+  if (FItem->IsCategory() && Level == 0) FCanvas->Brush()->SetColor(GetCategoryColor());
+  if (FInspector->GetSelected() == FItem && !FItem->GetIsCompoundColumn() && (Level > 0 || !FItem->IsCategory()))
+    FCanvas->Brush()->SetColor(FInspector->Focused() ? GetSelectedColor() : GetHideSelectColor());
+  FCanvas->FillRect(A);
+  ApplyNameFont();
+  FCanvas->FillRect(GetRects(iprNameArea));
+  FItem->DrawName(FCanvas);
+  ApplyCanvasState(FCanvas, State1);
+  ApplyValueFont();
+  if (OnSetItemColors) OnSetItemColors(FItem, FCanvas);
+  FItem->DrawValue(FCanvas);
+  RestoreCanvasState(FCanvas, State1);
+  DrawButtonImage(FCanvas, this);
+  Integer State2 = SaveCanvasState(FCanvas);
+  FCanvas->Pen()->SetColor(BlockEnd || (FItem->IsCategory() && Level == 0) ? clBtnShadow : clBtnFace);
+  Integer X = Last || BlockEnd ? R.Left : R.Left + B;
+  FCanvas->MoveTo(R.Right, R.Bottom);
+  FCanvas->LineTo(X - 1, R.Bottom);
+  if (FItem != Base) {
+    FCanvas->Pen()->SetColor(Base ? clBtnShadow : GetCategoryColor());
+    FCanvas->MoveTo(L + B, R.Top);
+    FCanvas->LineTo(L + B, R.Bottom + 1);
+  }
+  RestoreCanvasState(FCanvas, State2);
+}
+
+}  // namespace kx
