@@ -56,6 +56,33 @@ String Literal(const String& S) {
   return R + "'";
 }
 
+// Whether a source from the database ends inside a line comment, which
+// would take in whatever is written after it on that line.
+bool EndsInLineComment(const String& Source) {
+  enum { Code, Text, Ident, Block, Line } State = Code;
+  for (size_t i = 0; i < Source.size(); ++i) {
+    const char C = Source[i];
+    const char N = i + 1 < Source.size() ? Source[i + 1] : '\0';
+    switch (State) {
+      case Code:
+        if (C == '\'') State = Text;
+        else if (C == '"') State = Ident;
+        else if (C == '/' && N == '*') State = Block, ++i;
+        else if (C == '-' && N == '-') State = Line, ++i;
+        break;
+      case Text: if (C == '\'') State = Code; break;
+      case Ident: if (C == '"') State = Code; break;
+      case Block: if (C == '*' && N == '/') State = Code, ++i; break;
+      case Line: if (C == '\n' || C == '\r') State = Code; break;
+    }
+  }
+  return State == Line;
+}
+
+// A source as the statement takes it: a line break ends a trailing line
+// comment, so that the text after the source stays code.
+String Src(const String& Source) { return EndsInLineComment(Source) ? Source + NL : Source; }
+
 bool AutoNamed(const String& Name) { return Name.compare(0, 6, "INTEG_") == 0; }
 
 String Q(const String& Name) { return MetaQuotedName(Name); }
@@ -127,12 +154,12 @@ void TMetaTableField::SaveToDDLNode(TStringStream* Stream) const {
   if (TMetaDomain* D = Domain())
     Put(Stream, Q(D->Name));
   else if (!ComputedSource.empty())
-    Put(Stream, "COMPUTED BY " + ComputedSource);
+    Put(Stream, "COMPUTED BY " + Src(ComputedSource));
   else if (Dimensions.empty())
     TMetaBaseField::SaveToDDLNode(Stream);
   else
     Put(Stream, WithDimensions(TypeText(true), FieldType, Dimensions));
-  if (!DefaultValue.empty()) Put(Stream, " DEFAULT " + DefaultValue);
+  if (!DefaultValue.empty()) Put(Stream, " DEFAULT " + Src(DefaultValue));
   if (NotNull) Put(Stream, " NOT NULL");
 }
 
@@ -229,7 +256,7 @@ void TMetaProcedure::InternalSaveToDDL(TStringStream* Stream, const String& Verb
 
 void TMetaProcedure::SaveToDDLNode(TStringStream* Stream) const {
   InternalSaveToDDL(Stream, "CREATE");
-  Put(Stream, String{NL} + "AS" + AfterAs(Source) + ";");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
 }
 
 void TMetaProcedure::SaveToPostDDL(TStringStream* Stream) const {
@@ -242,7 +269,7 @@ void TMetaProcedure::SaveToPostDDL(TStringStream* Stream) const {
 
 void TMetaProcedure::SaveToAlterDDL(TStringStream* Stream) const {
   InternalSaveToDDL(Stream, "ALTER");
-  Put(Stream, String{NL} + "AS" + AfterAs(Source) + ";");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
 }
 
 void TMetaTable::SaveToDDLNode(TStringStream* Stream) const {
@@ -265,7 +292,7 @@ void TMetaTable::SaveToDDL(TStringStream* Stream) const {
 void TMetaView::SaveToDDLNode(TStringStream* Stream) const {
   Put(Stream, "CREATE VIEW " + Q(Name) + " (");
   FieldLines(Stream, GetFieldsCount(), [&](Integer i) { Put(Stream, Q(GetFields(i)->Name)); });
-  Put(Stream, String{NL} + ")" + NL + "AS" + NL + Source + ";");
+  Put(Stream, String{NL} + ")" + NL + "AS" + NL + Src(Source) + ";");
 }
 
 void TMetaView::SaveToDDL(TStringStream* Stream) const {
@@ -320,7 +347,7 @@ void TMetaIndex::SaveToDDLNode(TStringStream* Stream) const {
 }
 
 void TMetaCheck::SaveToDDLNode(TStringStream* Stream) const {
-  Put(Stream, AddConstraint(FOwner ? FOwner->Name : String(), Name) + Constraint + ";");
+  Put(Stream, AddConstraint(FOwner ? FOwner->Name : String(), Name) + Src(Constraint) + ";");
 }
 
 void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
@@ -334,7 +361,7 @@ void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
       R += String(First ? "" : " OR ") + SuffixNames[s];
       First = false;
     }
-  R += Format(" POSITION %d", {Integer(Position)}) + NL + Source + ";";
+  R += Format(" POSITION %d", {Integer(Position)}) + NL + Src(Source) + ";";
   Put(Stream, R);
 }
 
