@@ -50,6 +50,20 @@ Integer GetOrdinal(TStream* S, Integer Count, int Width = 1) {
   return V;
 }
 
+// Whether the stream being written or read has the extended format.
+thread_local bool StreamExtended = false;
+struct TExtendedScope {
+  explicit TExtendedScope(bool On) : Was(StreamExtended) { StreamExtended = On; }
+  ~TExtendedScope() { StreamExtended = Was; }
+  bool Was;
+};
+// The extended format's header: a string count no plain stream starts with,
+// then a tag.
+constexpr Integer ExtendedMark = -2;
+const char ExtendedTag[4] = {'K', 'X', 'M', '2'};
+// The groups of the database node in the plain format.
+constexpr Integer PlainDatabaseGroups = 8;
+
 [[noreturn]] void NodeAssert(const String& Message) { throw EOspreyError(Message); }
 
 }  // namespace
@@ -104,17 +118,25 @@ void TMetaNode::SaveToStream(TStream* Stream) const {
 }
 
 void TMetaNode::SaveGroups(TStream* Stream) const {
-  for (const TNodeItem& G : FNodeItems) {
+  for (Integer g = 0; g < StreamGroups(); ++g) {
+    const TNodeItem& G = FNodeItems[size_t(g)];
     PutInt(Stream, Integer(G.Childs.size()));
     for (const auto& C : G.Childs) C->SaveToStream(Stream);
   }
+}
+
+bool TMetaNode::HasExtendedData() const {
+  for (const TNodeItem& G : FNodeItems)
+    for (const auto& C : G.Childs)
+      if (C->HasExtendedData()) return true;
+  return false;
 }
 
 TMetaNode* CreateMetaNode(TMetaNodeClass Kind, TMetaNode* Owner, Integer ClassIndex, TStream* Stream) {
   TMetaNode* N = Kind(Owner, ClassIndex);
   std::unique_ptr<TMetaNode> Loose(Owner && ClassIndex >= 0 ? nullptr : N);
   N->LoadFromStream(Stream);
-  for (Integer g = 0; g < N->NodeCount(); ++g) {
+  for (Integer g = 0; g < N->StreamGroups(); ++g) {
     const Integer Count = GetInt(Stream);
     for (Integer i = 0; i < Count; ++i) CreateMetaNode(N->GetNodes(g).ClassID, N, g, Stream);
   }
@@ -179,6 +201,7 @@ void TMetaBaseField::LoadFromStream(TStream* Stream) {
       break;
     default: break;
   }
+  Collation = StreamExtended ? GetStr(Stream) : String();
 }
 
 void TMetaBaseField::SaveToStream(TStream* Stream) const {
@@ -200,6 +223,7 @@ void TMetaBaseField::SaveToStream(TStream* Stream) const {
       break;
     default: break;
   }
+  if (StreamExtended) PutStr(Stream, Collation);
 }
 
 void TMetaTableField::LoadFromStream(TStream* Stream) {
@@ -215,6 +239,15 @@ void TMetaTableField::SaveToStream(TStream* Stream) const {
   PutByte(Stream, NotNull ? 1 : 0);
   PutInt(Stream, DomainIndex);
   PutStr(Stream, ComputedSource);
+}
+
+void TMetaDomain::LoadFromStream(TStream* Stream) {
+  TMetaTableField::LoadFromStream(Stream);
+  Check = StreamExtended ? GetStr(Stream) : String();
+}
+void TMetaDomain::SaveToStream(TStream* Stream) const {
+  TMetaTableField::SaveToStream(Stream);
+  if (StreamExtended) PutStr(Stream, Check);
 }
 
 TMetaDomain* TMetaTableField::Domain() const {
@@ -480,6 +513,42 @@ void TMetaRole::SaveToStream(TStream* Stream) const {
   PutStr(Stream, OwnerName);
 }
 
+void TMetaCollation::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  CharSet = GetStr(Stream);
+  Base = GetStr(Stream);
+  Attributes = GetSmall(Stream);
+  SpecificAttributes = GetStr(Stream);
+}
+void TMetaCollation::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, CharSet);
+  PutStr(Stream, Base);
+  PutSmall(Stream, Attributes);
+  PutStr(Stream, SpecificAttributes);
+}
+
+void TMetaGrant::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Privilege = char(GetByte(Stream));
+  if (!strchr("SIUDRXGM", Privilege) || Privilege == 0)
+    throw EReadError(Format("Invalid value %d in a metadata stream", {Integer(Byte(Privilege))}));
+  ObjectType = GetSmall(Stream);
+  Field = GetStr(Stream);
+  Grantee = GetStr(Stream);
+  GranteeType = GetSmall(Stream);
+  Option = SmallInt(GetOrdinal(Stream, 3));
+}
+void TMetaGrant::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutByte(Stream, Byte(Privilege));
+  PutSmall(Stream, ObjectType);
+  PutStr(Stream, Field);
+  PutStr(Stream, Grantee);
+  PutSmall(Stream, GranteeType);
+  PutByte(Stream, Option);
+}
+
 // ---------------------------------------------------------------------------
 // Database
 // ---------------------------------------------------------------------------
@@ -492,9 +561,33 @@ TMetaDataBase::TMetaDataBase(TMetaNode*, Integer) : TMetaNode(nullptr, -1) {
   AddClass(&NewMetaNode<TMetaException>);
   AddClass(&NewMetaNode<TMetaUDF>);
   AddClass(&NewMetaNode<TMetaRole>);
+  AddClass(&NewMetaNode<TMetaCollation>);
+  AddClass(&NewMetaNode<TMetaGrant>);
+}
+
+Integer TMetaDataBase::StreamGroups() const { return StreamExtended ? NodeCount() : PlainDatabaseGroups; }
+
+void TMetaDataBase::SaveToStream(TStream* Stream) const {
+  const bool Extended = HasExtendedData();
+  if (Extended) {
+    PutInt(Stream, ExtendedMark);
+    Stream->WriteBuffer(ExtendedTag, 4);
+  }
+  TExtendedScope Scope(Extended);
+  TMetaNode::SaveToStream(Stream);
 }
 
 std::unique_ptr<TMetaDataBase> TMetaDataBase::FromStream(TStream* Stream) {
+  // A plain stream starts with the name's byte count, never below zero.
+  const Int64 Start = Stream->Position();
+  bool Extended = false;
+  if (Stream->Size() - Start >= 8 && GetInt(Stream) == ExtendedMark) {
+    char Tag[4];
+    Stream->ReadBuffer(Tag, 4);
+    Extended = memcmp(Tag, ExtendedTag, 4) == 0;
+  }
+  if (!Extended) Stream->SetPosition(Start);
+  TExtendedScope Scope(Extended);
   return std::unique_ptr<TMetaDataBase>(
       static_cast<TMetaDataBase*>(CreateMetaNode(&NewMetaNode<TMetaDataBase>, nullptr, -1, Stream)));
 }
@@ -537,5 +630,9 @@ TMetaException* TMetaDataBase::GetExceptions(Integer I) const {
 }
 TMetaUDF* TMetaDataBase::GetUDFS(Integer I) const { return static_cast<TMetaUDF*>(GetItems(OIDUDF, I)); }
 TMetaRole* TMetaDataBase::GetRoles(Integer I) const { return static_cast<TMetaRole*>(GetItems(OIDRole, I)); }
+TMetaCollation* TMetaDataBase::GetCollations(Integer I) const {
+  return static_cast<TMetaCollation*>(GetItems(OIDCollation, I));
+}
+TMetaGrant* TMetaDataBase::GetGrants(Integer I) const { return static_cast<TMetaGrant*>(GetItems(OIDGrant, I)); }
 
 }  // namespace kx

@@ -139,6 +139,9 @@ void TMetaBaseField::SaveToDDLNode(TStringStream* Stream) const { Put(Stream, Ty
 void TMetaField::SaveToDDL(TStringStream* Stream) const {
   Put(Stream, Q(Name) + " ");
   SaveToDDLNode(Stream);
+  // Table fields and domains write their collation after their defaults.
+  if (!Collation.empty() && NodeType() != MetaTableField && NodeType() != MetaDomain)
+    Put(Stream, " COLLATE " + Q(Collation));
 }
 
 namespace {
@@ -161,6 +164,53 @@ void TMetaTableField::SaveToDDLNode(TStringStream* Stream) const {
     Put(Stream, WithDimensions(TypeText(true), FieldType, Dimensions));
   if (!DefaultValue.empty()) Put(Stream, " DEFAULT " + Src(DefaultValue));
   if (NotNull) Put(Stream, " NOT NULL");
+  // A field of a domain names its collation only where it differs.
+  const TMetaDomain* D = Domain();
+  if (!Collation.empty() && (!D || D->Collation != Collation)) Put(Stream, " COLLATE " + Q(Collation));
+}
+
+void TMetaDomain::SaveCheckToDDL(TStringStream* Stream) const {
+  if (!Check.empty()) Put(Stream, "ALTER DOMAIN " + Q(Name) + " ADD " + Src(Check) + ";");
+}
+
+void TMetaCollation::SaveToDDLNode(TStringStream* Stream) const {
+  String R = "CREATE COLLATION " + Q(Name) + " FOR " + Q(CharSet) + " FROM EXTERNAL (" + Literal(Base) + ")";
+  R += Attributes & 1 ? " PAD SPACE" : " NO PAD";
+  if (Attributes & 2) R += " CASE INSENSITIVE";
+  if (Attributes & 4) R += " ACCENT INSENSITIVE";
+  if (!SpecificAttributes.empty()) R += " " + Literal(SpecificAttributes);
+  Put(Stream, R + ";");
+}
+
+void TMetaGrant::SaveToDDLNode(TStringStream* Stream) const {
+  String Who;
+  switch (GranteeType) {
+    case 1: Who = "VIEW " + Q(Grantee); break;
+    case 2: Who = "TRIGGER " + Q(Grantee); break;
+    case 5: Who = "PROCEDURE " + Q(Grantee); break;
+    case 13: Who = "ROLE " + Q(Grantee); break;
+    default: Who = Grantee == "PUBLIC" ? Grantee : "USER " + Q(Grantee); break;
+  }
+  if (Privilege == 'M') {
+    Put(Stream, "GRANT " + Q(Name) + " TO " + Q(Grantee) + (Option ? " WITH ADMIN OPTION;" : ";"));
+    return;
+  }
+  String What;
+  switch (Privilege) {
+    case 'S': What = "SELECT"; break;
+    case 'I': What = "INSERT"; break;
+    case 'U': What = "UPDATE"; break;
+    case 'D': What = "DELETE"; break;
+    case 'R': What = "REFERENCES"; break;
+    case 'X': What = "EXECUTE"; break;
+    default: What = "USAGE"; break;
+  }
+  if (!Field.empty()) What += " (" + Q(Field) + ")";
+  String On = Q(Name);
+  if (ObjectType == 5) On = "PROCEDURE " + On;
+  if (ObjectType == 7) On = "EXCEPTION " + On;
+  if (ObjectType == 14) On = "GENERATOR " + On;
+  Put(Stream, "GRANT " + What + " ON " + On + " TO " + Who + (Option ? " WITH GRANT OPTION;" : ";"));
 }
 
 void TMetaDomain::SaveToDDLNode(TStringStream* Stream) const {
@@ -412,7 +462,14 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
     Integer Group;
     const String* Separator;
   };
+  if (!Omitted.empty()) {
+    String List;
+    for (const String& O : Omitted) List += (List.empty() ? "" : ", ") + O;
+    for (size_t p; (p = List.find("*/")) != String::npos;) List.erase(p, 2);
+    Put(Stream, Two + "/* NOT EXTRACTED: " + List + " */");
+  }
   const TSection Main[] = {{"ROLES", OIDRole, &Two},           {"FUNCTIONS", OIDUDF, &Two},
+                           {"COLLATIONS", OIDCollation, &Two},
                            {"DOMAINS", OIDDomain, &One},       {"GENERATORS", OIDGenerator, &Two},
                            {"EXEPTIONS", OIDException, &One},  {"PROCEDURES", OIDProcedure, &Two},
                            {"TABLES", OIDTable, &Two},         {"VIEWS", OIDView, &Two}};
@@ -428,6 +485,16 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
         G.Childs[i]->SaveToDDLNode(Stream);
       Ended(G.Childs[i].get());
     }
+  }
+  // Domain checks may query tables and views: they come after them.
+  bool Checks = false;
+  for (Integer i = 0; i < GetDomainsCount(); ++i) {
+    const TMetaDomain* D = GetDomains(i);
+    if (D->Check.empty()) continue;
+    Put(Stream, Checks ? One : Two + "/* DOMAIN CHECKS */" + Two);
+    Checks = true;
+    D->SaveCheckToDDL(Stream);
+    Ended(D);
   }
   if (GetTablesCount() > 0) {
     const TSection Children[] = {{"UNIQUE", OIDUnique, &One},       {"PRIMARY", OIDPrimary, &One},
@@ -451,6 +518,14 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
       Put(Stream, Two);
       GetProcedures(i)->SaveToAlterDDL(Stream);
       Ended(GetProcedures(i));
+    }
+  }
+  if (GetGrantsCount() > 0) {
+    Put(Stream, Two + "/* GRANTS */" + Two);
+    for (Integer i = 0; i < GetGrantsCount(); ++i) {
+      if (i > 0) Put(Stream, One);
+      GetGrants(i)->SaveToDDLNode(Stream);
+      Ended(GetGrants(i));
     }
   }
 }

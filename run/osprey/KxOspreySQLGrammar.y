@@ -216,6 +216,9 @@ simple_stmt
   | KW_CREATE KW_DOMAIN domain_def { $$ = K(NodeCreateDomain); }
   | KW_CREATE KW_SHADOW NUMBER opt_shadow_mode opt_conditional STRING opt_length file_spec_list { $$ = K(NodeCreateShadow); }
   | KW_CREATE KW_ROLE name { $$ = K(NodeCreateRole); }
+  /* CREATE COLLATION: the word is no keyword, so that it stays a name. */
+  | KW_CREATE name name KW_FOR name KW_FROM collation_base collation_words opt_collation_attributes
+      { $$ = K(NodeCreateCollation); }
   | KW_RECREATE KW_PROCEDURE procedure_def { $$ = K(NodeRecreateProcedure); }
   | KW_RECREATE KW_TABLE table_def { $$ = K(NodeRecreateTable); }
   | KW_RECREATE KW_VIEW view_def { $$ = K(NodeRecreateView); }
@@ -443,10 +446,19 @@ result_item
   | KW_PARAMETER NUMBER
   ;
 
+collation_base : name | KW_EXTERNAL '(' STRING ')' ;
+/* NO PAD, PAD SPACE, CASE and ACCENT [IN]SENSITIVE */
+collation_words : %empty | collation_words collation_word ;
+collation_word : name | KW_NO | KW_CASE ;
+opt_collation_attributes : %empty | STRING ;
+
 /* ---- privileges ---- */
 grant
   : KW_GRANT privileges KW_ON opt_table name KW_TO grantees
   | KW_GRANT KW_EXECUTE KW_ON KW_PROCEDURE name KW_TO grantees
+  /* USAGE on generators and exceptions */
+  | KW_GRANT name KW_ON KW_GENERATOR name KW_TO grantees
+  | KW_GRANT name KW_ON KW_EXCEPTION name KW_TO grantees
   | KW_GRANT names KW_TO user_list opt_admin_option
   ;
 revoke
@@ -455,7 +467,10 @@ revoke
   | KW_REVOKE names KW_FROM user_list
   ;
 opt_grant_option_for : %empty | KW_GRANT KW_OPTION KW_FOR ;
-grantees : plain_grantees | plain_grantees KW_WITH KW_GRANT KW_OPTION | object_grantees ;
+grantees
+  : plain_grantees | plain_grantees KW_WITH KW_GRANT KW_OPTION
+  | object_grantees | object_grantees KW_WITH KW_GRANT KW_OPTION
+  ;
 revoke_grantees : plain_grantees | object_grantees ;
 plain_grantees : plain_grantee | plain_grantees ',' plain_grantee ;
 object_grantees
@@ -509,7 +524,7 @@ procedure_def : name opt_input_params opt_returns KW_AS local_declarations block
 opt_input_params : %empty | '(' params ')' ;
 opt_returns : %empty | KW_RETURNS | KW_RETURNS '(' params ')' ;
 params : param | params ',' param ;
-param : name simple_type ;
+param : name simple_type opt_collate ;
 local_declarations : %empty | local_declarations local_declaration ;
 local_declaration
   : KW_DECLARE opt_variable name simple_type ';'

@@ -21,8 +21,9 @@ const char* const NodeTypeNames[] = {
     "NodeRecreateProcedure", "NodeRecreateTable", "NodeRecreateView", "NodeReplace", "NodeSavepointSet",
     "NodeSavepointRelease", "NodeSavepointUndo", "NodeSetTransaction", "NodeSetGenerator", "NodeSetStatistics",
     "NodeUpdateSearched", "NodeUpdatePositioned", "NodeDebug", "NodeSetNames", "NodeSetSqlDialect",
-    "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength"};
-static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeLength) + 1);
+    "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength",
+    "NodeCreateCollation"};
+static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeCreateCollation) + 1);
 }  // namespace
 
 String SQLNodeTypeName(TSQLNodeType Kind) {

@@ -16,9 +16,9 @@
 //   the tree the other way round, and isql writes NO ACTION, which the tree
 //   leaves out as the rule a key has when it names none; isql writes blob
 //   sub-types 0 and 1 by name.
-// - The tree holds no grants, no collations and no CHECK of a domain: isql's
-//   GRANT statements, COLLATE clauses and ALTER DOMAIN ... ADD CHECK have no
-//   counterpart.
+// - isql grants several privileges in one statement, the tree one privilege
+//   a statement; isql writes USAGE ON SEQUENCE, the tree ON GENERATOR; isql
+//   names a domain's check ADD CONSTRAINT CHECK, the tree ADD CHECK.
 // - The tree keeps character set NONE written out where isql leaves it.
 // - Only the tree writes a generator's value (SET GENERATOR) and that an
 //   index is inactive (ALTER INDEX ... INACTIVE).
@@ -62,7 +62,8 @@ String Canonical(const String& S) {
   }
   while (!R.empty() && (R.back() == ';' || R.back() == '^' || R.back() == ' ')) R.pop_back();
   R = std::regex_replace(R, std::regex(" CHARACTER SET NONE"), "");
-  R = std::regex_replace(R, std::regex(" COLLATE [A-Z0-9_$]+"), "");
+  R = std::regex_replace(R, std::regex("^(ALTER DOMAIN \\S+ ADD) CONSTRAINT CHECK"), "$1 CHECK");
+  R = std::regex_replace(R, std::regex("^(GRANT USAGE ON) SEQUENCE"), "$1 GENERATOR");
   R = std::regex_replace(R, std::regex("SUB_TYPE TEXT"), "SUB_TYPE 1");
   R = std::regex_replace(R, std::regex("SUB_TYPE BINARY"), "SUB_TYPE 0");
   R = std::regex_replace(R, std::regex("^CREATE OR ALTER PROCEDURE"), "CREATE PROCEDURE");
@@ -139,11 +140,10 @@ std::multiset<String> IsqlStatements(const String& Text) {
   }
   std::multiset<String> Out;
   for (const String& C : Canon) {
-    if (C.rfind("SET ", 0) == 0 || C == "COMMIT WORK" || C.rfind("GRANT ", 0) == 0 || C.rfind("ALTER DOMAIN ", 0) == 0)
-      continue;
+    if (C.rfind("SET ", 0) == 0 || C == "COMMIT WORK") continue;
     std::smatch M;
-    if (std::regex_match(C, M, std::regex("CREATE DOMAIN (.*?)( CHECK ?\\(.*)?"))) {
-      Out.insert("CREATE DOMAIN " + M.str(1));
+    if (std::regex_match(C, M, std::regex("GRANT (.*?) ON (.*)"))) {
+      for (String P : Elements(M.str(1))) Out.insert("GRANT " + Trim(P) + " ON " + M.str(2));
     } else if (std::regex_match(C, M, std::regex("CREATE TABLE (\\S+) ?\\((.*)\\)"))) {
       const String Table = M.str(1);
       String Fields;
