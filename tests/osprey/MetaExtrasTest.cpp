@@ -9,12 +9,12 @@ namespace {
 
 class MetaExtrasTest : public ComponentTest {
  protected:
-  void SetUp() override {
-    ComponentTest::SetUp();
-    D = MakeDatabase("extras");
+  // A database with the schema of every kind of object.
+  TKxOspreyDataBase* EveryKind() {
+    TKxOspreyDataBase* D = MakeDatabase("extras");
     for (const String& S : EveryKindSchema()) Exec(D, S);
+    return D;
   }
-  TKxOspreyDataBase* D = nullptr;
 };
 
 String StreamOf(const TMetaDataBase& T) {
@@ -24,6 +24,7 @@ String StreamOf(const TMetaDataBase& T) {
 }
 
 TEST_F(MetaExtrasTest, CollationsChecksAndGrantsLoad) {
+  TKxOspreyDataBase* D = EveryKind();
   auto Tree = LoadTree(D);
   ASSERT_EQ(Tree->GetCollationsCount(), 1);
   const TMetaCollation* C = Tree->GetCollations(0);
@@ -71,7 +72,7 @@ TEST_F(MetaExtrasTest, CollationsChecksAndGrantsLoad) {
 }
 
 TEST_F(MetaExtrasTest, StreamCarriesTheExtrasAndKeepsThePlainFormatWithout) {
-  auto Tree = LoadTree(D);
+  auto Tree = LoadTree(EveryKind());
   const String Extended = StreamOf(*Tree);
   TStringStream In(Extended);
   auto Back = TMetaDataBase::FromStream(&In);
@@ -100,6 +101,8 @@ TEST_F(MetaExtrasTest, StreamCarriesTheExtrasAndKeepsThePlainFormatWithout) {
 }
 
 TEST_F(MetaExtrasTest, ObjectsTheTreeDoesNotHoldAreNamedInTheDdl) {
+  TKxOspreyDataBase* D = MakeDatabase("omitted");
+  Exec(D, "CREATE TABLE DEPT (NAME VARCHAR(10))");
   Exec(D, "CREATE FUNCTION F_ONE RETURNS INTEGER AS BEGIN RETURN 1; END");
   Exec(D, "CREATE PACKAGE PK AS BEGIN PROCEDURE P2; END");
   Exec(D, "CREATE TRIGGER T_CONNECT ON CONNECT AS BEGIN END");
