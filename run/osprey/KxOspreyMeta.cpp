@@ -549,6 +549,28 @@ void TMetaGrant::SaveToStream(TStream* Stream) const {
   PutByte(Stream, Option);
 }
 
+TMetaFunction::TMetaFunction(TMetaNode* AOwner, Integer ClassIndex) : TMetaNode(AOwner, ClassIndex) {
+  AddClass(&NewMetaNode<TMetaProcInField>);
+  AddClass(&NewMetaNode<TMetaProcOutField>);
+}
+void TMetaFunction::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Source = GetStr(Stream);
+  Deterministic = GetByte(Stream) != 0;
+}
+void TMetaFunction::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Source);
+  PutByte(Stream, Deterministic ? 1 : 0);
+  SaveGroups(Stream);
+}
+TMetaProcInField* TMetaFunction::GetInputFields(Integer I) const {
+  return static_cast<TMetaProcInField*>(GetItems(OIDProcFieldIn, I));
+}
+TMetaProcOutField* TMetaFunction::GetResult() const {
+  return GetCount(OIDProcFieldOut) > 0 ? static_cast<TMetaProcOutField*>(GetItems(OIDProcFieldOut, 0)) : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Database
 // ---------------------------------------------------------------------------
@@ -563,6 +585,7 @@ TMetaDataBase::TMetaDataBase(TMetaNode*, Integer) : TMetaNode(nullptr, -1) {
   AddClass(&NewMetaNode<TMetaRole>);
   AddClass(&NewMetaNode<TMetaCollation>);
   AddClass(&NewMetaNode<TMetaGrant>);
+  AddClass(&NewMetaNode<TMetaFunction>);
 }
 
 Integer TMetaDataBase::StreamGroups() const { return StreamExtended ? NodeCount() : PlainDatabaseGroups; }
@@ -634,5 +657,8 @@ TMetaCollation* TMetaDataBase::GetCollations(Integer I) const {
   return static_cast<TMetaCollation*>(GetItems(OIDCollation, I));
 }
 TMetaGrant* TMetaDataBase::GetGrants(Integer I) const { return static_cast<TMetaGrant*>(GetItems(OIDGrant, I)); }
+TMetaFunction* TMetaDataBase::GetFunctions(Integer I) const {
+  return static_cast<TMetaFunction*>(GetItems(OIDFunction, I));
+}
 
 }  // namespace kx

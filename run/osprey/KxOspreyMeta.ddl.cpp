@@ -188,6 +188,7 @@ void TMetaGrant::SaveToDDLNode(TStringStream* Stream) const {
     case 1: Who = "VIEW " + Q(Grantee); break;
     case 2: Who = "TRIGGER " + Q(Grantee); break;
     case 5: Who = "PROCEDURE " + Q(Grantee); break;
+    case 15: Who = "FUNCTION " + Q(Grantee); break;
     case 13: Who = "ROLE " + Q(Grantee); break;
     default: Who = Grantee == "PUBLIC" ? Grantee : "USER " + Q(Grantee); break;
   }
@@ -208,6 +209,7 @@ void TMetaGrant::SaveToDDLNode(TStringStream* Stream) const {
   if (!Field.empty()) What += " (" + Q(Field) + ")";
   String On = Q(Name);
   if (ObjectType == 5) On = "PROCEDURE " + On;
+  if (ObjectType == 15) On = "FUNCTION " + On;
   if (ObjectType == 7) On = "EXCEPTION " + On;
   if (ObjectType == 14) On = "GENERATOR " + On;
   Put(Stream, "GRANT " + What + " ON " + On + " TO " + Who + (Option ? " WITH GRANT OPTION;" : ";"));
@@ -318,6 +320,36 @@ void TMetaProcedure::SaveToPostDDL(TStringStream* Stream) const {
 }
 
 void TMetaProcedure::SaveToAlterDDL(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "ALTER");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
+}
+
+void TMetaFunction::InternalSaveToDDL(TStringStream* Stream, const String& Verb) const {
+  Put(Stream, Verb + " FUNCTION " + Q(Name));
+  if (GetInputFieldsCount() > 0) {
+    Put(Stream, " (");
+    FieldLines(Stream, GetInputFieldsCount(), [&](Integer i) { GetInputFields(i)->SaveToDDL(Stream); });
+    Put(Stream, ")");
+  }
+  Put(Stream, String{NL} + "RETURNS ");
+  if (const TMetaProcOutField* R = GetResult()) {
+    R->SaveToDDLNode(Stream);
+    if (!R->Collation.empty()) Put(Stream, " COLLATE " + Q(R->Collation));
+  }
+  if (Deterministic) Put(Stream, " DETERMINISTIC");
+}
+
+void TMetaFunction::SaveToDDLNode(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "CREATE");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
+}
+
+void TMetaFunction::SaveToPostDDL(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "CREATE");
+  Put(Stream, String{NL} + "AS" + NL + "BEGIN" + NL + "  RETURN NULL;" + NL + "END;");
+}
+
+void TMetaFunction::SaveToAlterDDL(TStringStream* Stream) const {
   InternalSaveToDDL(Stream, "ALTER");
   Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
 }
@@ -472,6 +504,7 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
                            {"COLLATIONS", OIDCollation, &Two},
                            {"DOMAINS", OIDDomain, &One},       {"GENERATORS", OIDGenerator, &Two},
                            {"EXEPTIONS", OIDException, &One},  {"PROCEDURES", OIDProcedure, &Two},
+                           {"SQL FUNCTIONS", OIDFunction, &Two},
                            {"TABLES", OIDTable, &Two},         {"VIEWS", OIDView, &Two}};
   for (const TSection& S : Main) {
     const TNodeItem& G = GetNodes(S.Group);
@@ -481,6 +514,8 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
       Put(Stream, i == 0 ? Two : *S.Separator);
       if (S.Group == OIDProcedure)
         static_cast<const TMetaProcedure*>(G.Childs[i].get())->SaveToPostDDL(Stream);
+      else if (S.Group == OIDFunction)
+        static_cast<const TMetaFunction*>(G.Childs[i].get())->SaveToPostDDL(Stream);
       else
         G.Childs[i]->SaveToDDLNode(Stream);
       Ended(G.Childs[i].get());
@@ -518,6 +553,14 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
       Put(Stream, Two);
       GetProcedures(i)->SaveToAlterDDL(Stream);
       Ended(GetProcedures(i));
+    }
+  }
+  if (GetFunctionsCount() > 0) {
+    Put(Stream, Two + "/* SQL FUNCTIONS */");
+    for (Integer i = 0; i < GetFunctionsCount(); ++i) {
+      Put(Stream, Two);
+      GetFunctions(i)->SaveToAlterDDL(Stream);
+      Ended(GetFunctions(i));
     }
   }
   if (GetGrantsCount() > 0) {

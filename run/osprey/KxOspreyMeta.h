@@ -21,7 +21,7 @@ enum TMetaNodeType {
   MetaProcOutField, MetaTableField, MetaDomain, MetaConstraint, MetaForeign, MetaIndex, MetaPrimary,
   MetaUnique,
   // Kinds the server has beyond those above.
-  MetaCollation, MetaGrant
+  MetaCollation, MetaGrant, MetaFunction
 };
 enum TTriggerPrefix { Before, After };
 enum TTriggerSuffix { Insert, Update, Delete };
@@ -33,7 +33,7 @@ using TTableFieldInfos = Set<TTableFieldInfo>;
 
 // Kinds of the database node beyond the eight of TOIDDatabase: their group
 // numbers, and the set that selects them for loading.
-enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9 };
+enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9, OIDFunction = 10 };
 using TOIDDatabaseExtras = Set<TOIDDatabaseExtra>;
 
 class TMetaNode;
@@ -466,6 +466,29 @@ class TMetaGrant : public TMetaNode {
   SmallInt Option = 0;
 };
 
+// A function written in SQL: its parameters in group 0 (OIDProcFieldIn),
+// its result, one field without name, in group 1 (OIDProcFieldOut).
+class TMetaFunction : public TMetaNode {
+ public:
+  TMetaFunction(TMetaNode* AOwner, Integer ClassIndex);
+  const char* NodeClass() const override { return "Function"; }
+  TMetaNodeType NodeType() const override { return MetaFunction; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  bool HasExtendedData() const override { return true; }
+  void InternalSaveToDDL(TStringStream* Stream, const String& Verb) const;
+  // CREATE with a body that returns NULL, so that objects calling the
+  // function compile before its body arrives.
+  void SaveToPostDDL(TStringStream* Stream) const;
+  void SaveToAlterDDL(TStringStream* Stream) const;
+  TMetaProcInField* GetInputFields(Integer I) const;
+  Integer GetInputFieldsCount() const { return GetCount(OIDProcFieldIn); }
+  TMetaProcOutField* GetResult() const;
+  String Source;
+  bool Deterministic = false;
+};
+
 class TMetaDataBase : public TMetaNode {
  public:
   // The database kind never has an owner, whatever is passed.
@@ -504,6 +527,8 @@ class TMetaDataBase : public TMetaNode {
   Integer GetCollationsCount() const { return GetCount(OIDCollation); }
   TMetaGrant* GetGrants(Integer I) const;
   Integer GetGrantsCount() const { return GetCount(OIDGrant); }
+  TMetaFunction* GetFunctions(Integer I) const;
+  Integer GetFunctionsCount() const { return GetCount(OIDFunction); }
 
   // A tree with collations, grants, domain checks or field collations is
   // written in the extended format: a header, then each field record
@@ -519,9 +544,9 @@ class TMetaDataBase : public TMetaNode {
   TOIDProcedures Procedures = AllOIDProcedures;
   TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
-  TOIDDatabaseExtras Extras{OIDCollation, OIDGrant};
-  // Objects of the database the tree does not hold ("PACKAGE P", "FUNCTION
-  // F", "TRIGGER T" of the database, "INDEX I" on an expression), found by
+  TOIDDatabaseExtras Extras{OIDCollation, OIDGrant, OIDFunction};
+  // Objects of the database the tree does not hold ("PACKAGE P", "TRIGGER
+  // T" of the database, "INDEX I" on an expression), found by
   // the load so that the DDL says what it leaves out. Not in the stream.
   std::vector<String> Omitted;
 

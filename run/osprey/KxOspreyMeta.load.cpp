@@ -161,14 +161,25 @@ const char* const UserCollationsSql =
 const char* const GrantsSql =
     "SELECT RDB$RELATION_NAME, RDB$PRIVILEGE, RDB$OBJECT_TYPE, RDB$FIELD_NAME, RDB$USER, RDB$USER_TYPE, "
     "RDB$GRANT_OPTION FROM RDB$USER_PRIVILEGES WHERE RDB$GRANTOR IS NOT NULL AND RDB$USER <> RDB$GRANTOR AND "
-    "RDB$OBJECT_TYPE IN (0, 1, 5, 7, 13, 14) AND RDB$USER_TYPE IN (1, 2, 5, 8, 13) AND RDB$PRIVILEGE IN ('S', 'I', "
+    "RDB$OBJECT_TYPE IN (0, 1, 5, 7, 13, 14, 15) AND RDB$USER_TYPE IN (1, 2, 5, 8, 13, 15) AND RDB$PRIVILEGE IN ('S', 'I', "
     "'U', 'D', 'R', 'X', 'G', 'M') ORDER BY RDB$RELATION_NAME, RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME";
 const char* const OmittedSql =
     "SELECT 'PACKAGE', RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 "
-    "UNION ALL SELECT 'FUNCTION', RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NULL AND "
-    "RDB$PACKAGE_NAME IS NULL AND (RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0) "
     "UNION ALL SELECT 'TRIGGER', RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NULL AND "
     "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)";
+// Functions written in SQL, outside packages.
+const char* const FunctionsSql =
+    "SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$DETERMINISTIC_FLAG FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME "
+    "IS NULL AND RDB$PACKAGE_NAME IS NULL AND (RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0) ORDER BY "
+    "RDB$FUNCTION_NAME";
+// Their arguments, position 0 the result; the types are in the fields the
+// arguments are based on.
+const char* const FunctionArgsSql =
+    "SELECT FS.RDB$FIELD_TYPE, FS.RDB$FIELD_SCALE, FS.RDB$FIELD_LENGTH, FS.RDB$FIELD_PRECISION, "
+    "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, FA.RDB$ARGUMENT_NAME, FS.RDB$SEGMENT_LENGTH, "
+    "FA.RDB$ARGUMENT_POSITION, FA.RDB$FUNCTION_NAME, COALESCE(FA.RDB$COLLATION_ID, FS.RDB$COLLATION_ID) FROM "
+    "RDB$FUNCTION_ARGUMENTS FA LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = FA.RDB$FIELD_SOURCE WHERE "
+    "FA.RDB$PACKAGE_NAME IS NULL ORDER BY FA.RDB$FUNCTION_NAME, FA.RDB$ARGUMENT_POSITION";
 const char* const AllRolesSql = "SELECT RDB$ROLE_NAME, RDB$OWNER_NAME FROM RDB$ROLES";
 // The server's own roles (RDB$ADMIN) exist in every database.
 const char* const UserRolesSql =
@@ -644,6 +655,22 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
       C->Attributes = SmallCol(O, 3);
       C->SpecificAttributes = BlobCol(O, 4);
     });
+  if (Extras.Contains(OIDFunction)) {
+    std::unordered_map<String, TMetaFunction*> Funcs;
+    Walk(OIDFunction, FunctionsSql, [&](TKxOspreyStatement* O) {
+      auto* F = new TMetaFunction(this, OIDFunction);
+      F->Name = TrimCol(O, 0);
+      F->Source = BlobCol(O, 1);
+      F->Deterministic = IntCol(O, 2) != 0;
+      Funcs.emplace(F->Name, F);
+    });
+    ForEachChild(Q, FunctionArgsSql, 9, Funcs, [&](TKxOspreyStatement* S, TMetaFunction* F) {
+      TMetaField* A = IntCol(S, 8) == 0 ? static_cast<TMetaField*>(new TMetaProcOutField(F, OIDProcFieldOut))
+                                        : new TMetaProcInField(F, OIDProcFieldIn);
+      A->LoadFromQuery(S, nullptr);
+      Q.SetCollation(A, S, 10);
+    });
+  }
   if (Extras.Contains(OIDGrant))
     Walk(OIDGrant, GrantsSql, [&](TKxOspreyStatement* O) {
       auto* G = new TMetaGrant(this, OIDGrant);

@@ -209,6 +209,8 @@ simple_stmt
   | KW_CREATE KW_EXCEPTION name STRING { $$ = K(NodeCreateException); }
   | KW_CREATE opt_unique opt_direction KW_INDEX name KW_ON name index_key { $$ = K(NodeCreateIndex); }
   | KW_CREATE KW_PROCEDURE procedure_def { $$ = K(NodeCreateProcedure); }
+  | KW_CREATE KW_FUNCTION function_def { $$ = K(NodeCreateFunction); }
+  | KW_ALTER KW_FUNCTION function_def { $$ = K(NodeAlterFunction); }
   | KW_CREATE KW_TABLE table_def { $$ = K(NodeCreateTable); }
   | KW_CREATE KW_TRIGGER trigger_def { $$ = K(NodeCreateTrigger); }
   | KW_CREATE KW_VIEW view_def { $$ = K(NodeCreateView); }
@@ -268,8 +270,9 @@ search_condition
   | KW_DELETING
   ;
 /* ---- names ---- */
-name
-  : IDENT | KW_BREAK | KW_DESCRIPTOR | KW_SUBSTRING | KW_COALESCE | KW_LAST | KW_LEAVE | KW_LOCK
+name : IDENT | keyword_name ;
+keyword_name
+  : KW_BREAK | KW_DESCRIPTOR | KW_SUBSTRING | KW_COALESCE | KW_LAST | KW_LEAVE | KW_LOCK
   | KW_NULLIF | KW_NULLS | KW_STATEMENT | KW_USING | KW_INSERTING | KW_UPDATING | KW_DELETING
   | KW_BACKUP | KW_DIFFERENCE | KW_SQL | KW_DIALECT | KW_AUTODDL
   ;
@@ -456,6 +459,7 @@ opt_collation_attributes : %empty | STRING ;
 grant
   : KW_GRANT privileges KW_ON opt_table name KW_TO grantees
   | KW_GRANT KW_EXECUTE KW_ON KW_PROCEDURE name KW_TO grantees
+  | KW_GRANT KW_EXECUTE KW_ON KW_FUNCTION name KW_TO grantees
   /* USAGE on generators and exceptions */
   | KW_GRANT name KW_ON KW_GENERATOR name KW_TO grantees
   | KW_GRANT name KW_ON KW_EXCEPTION name KW_TO grantees
@@ -480,7 +484,7 @@ object_grantees
   | object_grantees ',' object_grantee
   ;
 plain_grantee : name | KW_USER name | KW_GROUP name ;
-object_grantee : KW_PROCEDURE name | KW_TRIGGER name | KW_VIEW name | KW_ROLE name ;
+object_grantee : KW_PROCEDURE name | KW_FUNCTION name | KW_TRIGGER name | KW_VIEW name | KW_ROLE name ;
 user_list : user_item | user_list ',' user_item ;
 user_item : name | KW_USER name ;
 opt_admin_option : %empty | KW_WITH KW_ADMIN KW_OPTION ;
@@ -521,6 +525,9 @@ opt_retain : %empty | KW_RETAIN | KW_RETAIN KW_SNAPSHOT ;
 
 /* ---- procedures, triggers, views ---- */
 procedure_def : name opt_input_params opt_returns KW_AS local_declarations block ;
+/* A function written in SQL; DETERMINISTIC is no keyword. */
+function_def : name opt_input_params KW_RETURNS simple_type opt_collate opt_function_word KW_AS local_declarations block ;
+opt_function_word : %empty | name ;
 opt_input_params : %empty | '(' params ')' ;
 opt_returns : %empty | KW_RETURNS | KW_RETURNS '(' params ')' ;
 params : param | params ',' param ;
@@ -595,8 +602,12 @@ psql_statement
   | KW_BREAK ';'
   | KW_LEAVE ';'
   | KW_LEAVE name ';'
+  /* RETURN of a function: the word is no keyword */
+  | IDENT value_or_null ';'
   ;
-opt_label : %empty | name ':' ;
+/* IDENT apart, so that after a word a colon may also open a RETURN's
+   parameter value. */
+opt_label : %empty | IDENT ':' | keyword_name ':' ;
 dynamic_word : KW_VARCHAR | KW_STATEMENT ;
 opt_cursor : %empty | KW_AS KW_CURSOR name ;
 targets : target | targets ',' target ;

@@ -22,8 +22,8 @@ const char* const NodeTypeNames[] = {
     "NodeSavepointRelease", "NodeSavepointUndo", "NodeSetTransaction", "NodeSetGenerator", "NodeSetStatistics",
     "NodeUpdateSearched", "NodeUpdatePositioned", "NodeDebug", "NodeSetNames", "NodeSetSqlDialect",
     "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength",
-    "NodeCreateCollation"};
-static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeCreateCollation) + 1);
+    "NodeCreateCollation", "NodeCreateFunction", "NodeAlterFunction"};
+static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeAlterFunction) + 1);
 }  // namespace
 
 String SQLNodeTypeName(TSQLNodeType Kind) {

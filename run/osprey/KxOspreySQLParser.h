@@ -25,7 +25,7 @@ enum class TSQLNodeType : uint8_t {
   NodeSavepointRelease, NodeSavepointUndo, NodeSetTransaction, NodeSetGenerator, NodeSetStatistics,
   NodeUpdateSearched, NodeUpdatePositioned, NodeDebug, NodeSetNames, NodeSetSqlDialect,
   NodeSetAutoDDL, NodeConnect, NodeName, NodeUsername, NodePassWord, NodePageSize, NodeLength,
-  NodeCreateCollation
+  NodeCreateCollation, NodeCreateFunction, NodeAlterFunction
 };
 
 // Name of a node kind as the enumeration spells it ("NodeSelect").

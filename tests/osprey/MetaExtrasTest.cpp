@@ -64,11 +64,21 @@ TEST_F(MetaExtrasTest, CollationsChecksAndGrantsLoad) {
       "GRANT R_READER TO ANN WITH ADMIN OPTION;",
       "GRANT USAGE ON GENERATOR G_ID TO USER JOE;",
       "GRANT USAGE ON EXCEPTION E_BAD TO ROLE R_READER;",
+      "GRANT EXECUTE ON FUNCTION F_TWICE TO ROLE R_READER;",
+      "GRANT SELECT ON DEPT TO FUNCTION F_TWICE;",
   };
   EXPECT_EQ(Grants, Expected);
 
+  ASSERT_EQ(Tree->GetFunctionsCount(), 1);
+  const TMetaFunction* F = Tree->GetFunctions(0);
+  EXPECT_TRUE(F->Deterministic);
+  ASSERT_EQ(F->GetInputFieldsCount(), 2);
+  EXPECT_EQ(F->GetInputFields(1)->Name, "S");
+  EXPECT_EQ(F->GetResult()->ShortFieldType(), "NUMERIC(9,2)");
+  EXPECT_NE(F->Source.find("RETURN :A * 2;"), String::npos);
+
   auto Without = LoadTree(D, [](TMetaDataBase& T) { T.Extras = TOIDDatabaseExtras{}; });
-  EXPECT_EQ(Without->GetGrantsCount() + Without->GetCollationsCount(), 0);
+  EXPECT_EQ(Without->GetGrantsCount() + Without->GetCollationsCount() + Without->GetFunctionsCount(), 0);
 }
 
 TEST_F(MetaExtrasTest, StreamCarriesTheExtrasAndKeepsThePlainFormatWithout) {
@@ -110,10 +120,11 @@ TEST_F(MetaExtrasTest, ObjectsTheTreeDoesNotHoldAreNamedInTheDdl) {
   auto Tree = LoadTree(D);
   EXPECT_EQ(Tree->FindTableName("DEPT")->GetIndicesCount(), 0);
   const std::multiset<String> Omitted(Tree->Omitted.begin(), Tree->Omitted.end());
-  EXPECT_EQ(Omitted, (std::multiset<String>{"FUNCTION F_ONE", "PACKAGE PK", "TRIGGER T_CONNECT", "INDEX IX_UPPER"}));
+  EXPECT_EQ(Omitted, (std::multiset<String>{"PACKAGE PK", "TRIGGER T_CONNECT", "INDEX IX_UPPER"}));
+  EXPECT_EQ(Tree->GetFunctionsCount(), 1);  // a function written in SQL is held
   const String Ddl = Tree->GetAsDDL();
   EXPECT_NE(Ddl.find("/* NOT EXTRACTED: "), String::npos);
-  EXPECT_NE(Ddl.find("FUNCTION F_ONE"), String::npos);
+  EXPECT_NE(Ddl.find("PACKAGE PK"), String::npos);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 // - isql writes a computed field as COMPUTED BY (NULL) with a type, and the
 //   expression later in ALTER TABLE ... ALTER ... TYPE; the tree writes the
 //   expression in CREATE TABLE.
+// - isql writes function stubs as CREATE OR ALTER with an empty body, the
+//   tree as CREATE with a body that returns NULL.
 // - isql writes procedure stubs as CREATE OR ALTER, the tree as CREATE; the
 //   stub's body suspends in isql when the procedure is selectable, in the
 //   tree when it has output parameters.
@@ -67,6 +69,7 @@ String Canonical(const String& S) {
   R = std::regex_replace(R, std::regex("SUB_TYPE TEXT"), "SUB_TYPE 1");
   R = std::regex_replace(R, std::regex("SUB_TYPE BINARY"), "SUB_TYPE 0");
   R = std::regex_replace(R, std::regex("^CREATE OR ALTER PROCEDURE"), "CREATE PROCEDURE");
+  R = std::regex_replace(R, std::regex("^CREATE OR ALTER FUNCTION(.*)AS BEGIN END$"), "CREATE FUNCTION$1AS BEGIN RETURN NULL; END");
   R = std::regex_replace(R, std::regex("\\[1:(\\d+)\\]"), "[$1]");
   if (R.rfind("CREATE PROCEDURE", 0) == 0) R = std::regex_replace(R, std::regex("AS BEGIN SUSPEND; END$"), "AS BEGIN EXIT; END");
   // The rules of a foreign key in one order.

@@ -14,7 +14,7 @@ namespace kx::test {
 // indices (descending, unique, inactive), views, triggers active and
 // inactive (on a table and on a view), procedures, generators, exceptions,
 // roles, grants of every kind the tree holds, an external function
-// declaration, a collation made by the database, text fields with
+// declaration, a function written in SQL, a collation made by the database, text fields with
 // collations and domains with checks.
 inline const std::vector<String>& EveryKindSchema() {
   static const std::vector<String> S = {
@@ -52,6 +52,10 @@ inline const std::vector<String>& EveryKindSchema() {
       "CREATE PROCEDURE P_RAISE AS\nBEGIN\n  EXCEPTION E_BAD;\nEND",
       "DECLARE EXTERNAL FUNCTION F_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE "
       "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'",
+      "CREATE FUNCTION F_TWICE (A INTEGER, S VARCHAR(5) CHARACTER SET UTF8) RETURNS NUMERIC(9,2) DETERMINISTIC AS\n"
+      "BEGIN\n  RETURN :A * 2;\nEND",
+      "GRANT EXECUTE ON FUNCTION F_TWICE TO ROLE R_READER",
+      "GRANT SELECT ON DEPT TO FUNCTION F_TWICE",
       "GRANT SELECT ON DEPT TO ROLE R_READER",
       "GRANT UPDATE (NAME), INSERT ON DEPT TO USER JOE WITH GRANT OPTION",
       "GRANT SELECT ON V_EMP TO PUBLIC",
