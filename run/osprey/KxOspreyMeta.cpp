@@ -571,6 +571,17 @@ TMetaProcOutField* TMetaFunction::GetResult() const {
   return GetCount(OIDProcFieldOut) > 0 ? static_cast<TMetaProcOutField*>(GetItems(OIDProcFieldOut, 0)) : nullptr;
 }
 
+void TMetaPackage::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Header = GetStr(Stream);
+  Body = GetStr(Stream);
+}
+void TMetaPackage::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Header);
+  PutStr(Stream, Body);
+}
+
 // ---------------------------------------------------------------------------
 // Database
 // ---------------------------------------------------------------------------
@@ -586,6 +597,7 @@ TMetaDataBase::TMetaDataBase(TMetaNode*, Integer) : TMetaNode(nullptr, -1) {
   AddClass(&NewMetaNode<TMetaCollation>);
   AddClass(&NewMetaNode<TMetaGrant>);
   AddClass(&NewMetaNode<TMetaFunction>);
+  AddClass(&NewMetaNode<TMetaPackage>);
 }
 
 Integer TMetaDataBase::StreamGroups() const { return StreamExtended ? NodeCount() : PlainDatabaseGroups; }
@@ -657,6 +669,9 @@ TMetaCollation* TMetaDataBase::GetCollations(Integer I) const {
   return static_cast<TMetaCollation*>(GetItems(OIDCollation, I));
 }
 TMetaGrant* TMetaDataBase::GetGrants(Integer I) const { return static_cast<TMetaGrant*>(GetItems(OIDGrant, I)); }
+TMetaPackage* TMetaDataBase::GetPackages(Integer I) const {
+  return static_cast<TMetaPackage*>(GetItems(OIDPackage, I));
+}
 TMetaFunction* TMetaDataBase::GetFunctions(Integer I) const {
   return static_cast<TMetaFunction*>(GetItems(OIDFunction, I));
 }

@@ -189,6 +189,7 @@ void TMetaGrant::SaveToDDLNode(TStringStream* Stream) const {
     case 2: Who = "TRIGGER " + Q(Grantee); break;
     case 5: Who = "PROCEDURE " + Q(Grantee); break;
     case 15: Who = "FUNCTION " + Q(Grantee); break;
+    case 18: Who = "PACKAGE " + Q(Grantee); break;
     case 13: Who = "ROLE " + Q(Grantee); break;
     default: Who = Grantee == "PUBLIC" ? Grantee : "USER " + Q(Grantee); break;
   }
@@ -210,6 +211,7 @@ void TMetaGrant::SaveToDDLNode(TStringStream* Stream) const {
   String On = Q(Name);
   if (ObjectType == 5) On = "PROCEDURE " + On;
   if (ObjectType == 15) On = "FUNCTION " + On;
+  if (ObjectType == 18) On = "PACKAGE " + On;
   if (ObjectType == 7) On = "EXCEPTION " + On;
   if (ObjectType == 14) On = "GENERATOR " + On;
   Put(Stream, "GRANT " + What + " ON " + On + " TO " + Who + (Option ? " WITH GRANT OPTION;" : ";"));
@@ -352,6 +354,14 @@ void TMetaFunction::SaveToPostDDL(TStringStream* Stream) const {
 void TMetaFunction::SaveToAlterDDL(TStringStream* Stream) const {
   InternalSaveToDDL(Stream, "ALTER");
   Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
+}
+
+void TMetaPackage::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "CREATE PACKAGE " + Q(Name) + NL + "AS" + AfterAs(Src(Header)) + ";");
+}
+
+void TMetaPackage::SaveBodyToDDL(TStringStream* Stream) const {
+  if (!Body.empty()) Put(Stream, "CREATE PACKAGE BODY " + Q(Name) + NL + "AS" + AfterAs(Src(Body)) + ";");
 }
 
 void TMetaTable::SaveToDDLNode(TStringStream* Stream) const {
@@ -504,7 +514,7 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
                            {"COLLATIONS", OIDCollation, &Two},
                            {"DOMAINS", OIDDomain, &One},       {"GENERATORS", OIDGenerator, &Two},
                            {"EXEPTIONS", OIDException, &One},  {"PROCEDURES", OIDProcedure, &Two},
-                           {"SQL FUNCTIONS", OIDFunction, &Two},
+                           {"SQL FUNCTIONS", OIDFunction, &Two},  {"PACKAGES", OIDPackage, &Two},
                            {"TABLES", OIDTable, &Two},         {"VIEWS", OIDView, &Two}};
   for (const TSection& S : Main) {
     const TNodeItem& G = GetNodes(S.Group);
@@ -562,6 +572,15 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
       GetFunctions(i)->SaveToAlterDDL(Stream);
       Ended(GetFunctions(i));
     }
+  }
+  bool Bodies = false;
+  for (Integer i = 0; i < GetPackagesCount(); ++i) {
+    const TMetaPackage* P = GetPackages(i);
+    if (P->Body.empty()) continue;
+    Put(Stream, Bodies ? Two : Two + "/* PACKAGE BODIES */" + Two);
+    Bodies = true;
+    P->SaveBodyToDDL(Stream);
+    Ended(P);
   }
   if (GetGrantsCount() > 0) {
     Put(Stream, Two + "/* GRANTS */" + Two);

@@ -21,7 +21,7 @@ enum TMetaNodeType {
   MetaProcOutField, MetaTableField, MetaDomain, MetaConstraint, MetaForeign, MetaIndex, MetaPrimary,
   MetaUnique,
   // Kinds the server has beyond those above.
-  MetaCollation, MetaGrant, MetaFunction
+  MetaCollation, MetaGrant, MetaFunction, MetaPackage
 };
 enum TTriggerPrefix { Before, After };
 enum TTriggerSuffix { Insert, Update, Delete };
@@ -33,7 +33,7 @@ using TTableFieldInfos = Set<TTableFieldInfo>;
 
 // Kinds of the database node beyond the eight of TOIDDatabase: their group
 // numbers, and the set that selects them for loading.
-enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9, OIDFunction = 10 };
+enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9, OIDFunction = 10, OIDPackage = 11 };
 using TOIDDatabaseExtras = Set<TOIDDatabaseExtra>;
 
 class TMetaNode;
@@ -489,6 +489,24 @@ class TMetaFunction : public TMetaNode {
   bool Deterministic = false;
 };
 
+// A package: its header (the declarations) and its body as the server keeps
+// them, each from BEGIN to END.
+class TMetaPackage : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Package"; }
+  TMetaNodeType NodeType() const override { return MetaPackage; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  // CREATE PACKAGE with the header.
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  // CREATE PACKAGE BODY; nothing for a package without body.
+  void SaveBodyToDDL(TStringStream* Stream) const;
+  bool HasExtendedData() const override { return true; }
+  String Header;
+  String Body;
+};
+
 class TMetaDataBase : public TMetaNode {
  public:
   // The database kind never has an owner, whatever is passed.
@@ -529,6 +547,8 @@ class TMetaDataBase : public TMetaNode {
   Integer GetGrantsCount() const { return GetCount(OIDGrant); }
   TMetaFunction* GetFunctions(Integer I) const;
   Integer GetFunctionsCount() const { return GetCount(OIDFunction); }
+  TMetaPackage* GetPackages(Integer I) const;
+  Integer GetPackagesCount() const { return GetCount(OIDPackage); }
 
   // A tree with collations, grants, domain checks or field collations is
   // written in the extended format: a header, then each field record
@@ -544,9 +564,9 @@ class TMetaDataBase : public TMetaNode {
   TOIDProcedures Procedures = AllOIDProcedures;
   TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
-  TOIDDatabaseExtras Extras{OIDCollation, OIDGrant, OIDFunction};
-  // Objects of the database the tree does not hold ("PACKAGE P", "TRIGGER
-  // T" of the database, "INDEX I" on an expression), found by
+  TOIDDatabaseExtras Extras{OIDCollation, OIDGrant, OIDFunction, OIDPackage};
+  // Objects of the database the tree does not hold ("TRIGGER T" of the
+  // database, "INDEX I" on an expression), found by
   // the load so that the DDL says what it leaves out. Not in the stream.
   std::vector<String> Omitted;
 

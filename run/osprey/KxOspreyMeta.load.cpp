@@ -161,11 +161,10 @@ const char* const UserCollationsSql =
 const char* const GrantsSql =
     "SELECT RDB$RELATION_NAME, RDB$PRIVILEGE, RDB$OBJECT_TYPE, RDB$FIELD_NAME, RDB$USER, RDB$USER_TYPE, "
     "RDB$GRANT_OPTION FROM RDB$USER_PRIVILEGES WHERE RDB$GRANTOR IS NOT NULL AND RDB$USER <> RDB$GRANTOR AND "
-    "RDB$OBJECT_TYPE IN (0, 1, 5, 7, 13, 14, 15) AND RDB$USER_TYPE IN (1, 2, 5, 8, 13, 15) AND RDB$PRIVILEGE IN ('S', 'I', "
+    "RDB$OBJECT_TYPE IN (0, 1, 5, 7, 13, 14, 15, 18) AND RDB$USER_TYPE IN (1, 2, 5, 8, 13, 15, 18) AND RDB$PRIVILEGE IN ('S', 'I', "
     "'U', 'D', 'R', 'X', 'G', 'M') ORDER BY RDB$RELATION_NAME, RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME";
 const char* const OmittedSql =
-    "SELECT 'PACKAGE', RDB$PACKAGE_NAME FROM RDB$PACKAGES WHERE RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 "
-    "UNION ALL SELECT 'TRIGGER', RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NULL AND "
+    "SELECT 'TRIGGER', RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NULL AND "
     "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)";
 // Functions written in SQL, outside packages.
 const char* const FunctionsSql =
@@ -180,6 +179,9 @@ const char* const FunctionArgsSql =
     "FA.RDB$ARGUMENT_POSITION, FA.RDB$FUNCTION_NAME, COALESCE(FA.RDB$COLLATION_ID, FS.RDB$COLLATION_ID) FROM "
     "RDB$FUNCTION_ARGUMENTS FA LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = FA.RDB$FIELD_SOURCE WHERE "
     "FA.RDB$PACKAGE_NAME IS NULL ORDER BY FA.RDB$FUNCTION_NAME, FA.RDB$ARGUMENT_POSITION";
+const char* const PackagesSql =
+    "SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE "
+    "RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 ORDER BY RDB$PACKAGE_NAME";
 const char* const AllRolesSql = "SELECT RDB$ROLE_NAME, RDB$OWNER_NAME FROM RDB$ROLES";
 // The server's own roles (RDB$ADMIN) exist in every database.
 const char* const UserRolesSql =
@@ -671,6 +673,13 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
       Q.SetCollation(A, S, 10);
     });
   }
+  if (Extras.Contains(OIDPackage))
+    Walk(OIDPackage, PackagesSql, [&](TKxOspreyStatement* O) {
+      auto* P = new TMetaPackage(this, OIDPackage);
+      P->Name = TrimCol(O, 0);
+      P->Header = BlobCol(O, 1);
+      P->Body = BlobCol(O, 2);
+    });
   if (Extras.Contains(OIDGrant))
     Walk(OIDGrant, GrantsSql, [&](TKxOspreyStatement* O) {
       auto* G = new TMetaGrant(this, OIDGrant);

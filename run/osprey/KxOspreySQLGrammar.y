@@ -221,6 +221,9 @@ simple_stmt
   /* CREATE COLLATION: the word is no keyword, so that it stays a name. */
   | KW_CREATE name name KW_FOR name KW_FROM collation_base collation_words opt_collation_attributes
       { $$ = K(NodeCreateCollation); }
+  /* CREATE PACKAGE and CREATE PACKAGE BODY: the words are no keywords. */
+  | KW_CREATE name name KW_AS KW_BEGIN package_items KW_END { $$ = K(NodeCreatePackage); }
+  | KW_CREATE name name name KW_AS KW_BEGIN package_body_items KW_END { $$ = K(NodeCreatePackageBody); }
   | KW_RECREATE KW_PROCEDURE procedure_def { $$ = K(NodeRecreateProcedure); }
   | KW_RECREATE KW_TABLE table_def { $$ = K(NodeRecreateTable); }
   | KW_RECREATE KW_VIEW view_def { $$ = K(NodeRecreateView); }
@@ -449,6 +452,13 @@ result_item
   | KW_PARAMETER NUMBER
   ;
 
+package_items : %empty | package_items package_item ;
+package_item
+  : KW_PROCEDURE name opt_input_params opt_returns ';'
+  | KW_FUNCTION name opt_input_params KW_RETURNS simple_type opt_collate opt_function_word ';'
+  ;
+package_body_items : %empty | package_body_items package_body_item ;
+package_body_item : package_item | KW_PROCEDURE procedure_def | KW_FUNCTION function_def ;
 collation_base : name | KW_EXTERNAL '(' STRING ')' ;
 /* NO PAD, PAD SPACE, CASE and ACCENT [IN]SENSITIVE */
 collation_words : %empty | collation_words collation_word ;
@@ -460,6 +470,7 @@ grant
   : KW_GRANT privileges KW_ON opt_table name KW_TO grantees
   | KW_GRANT KW_EXECUTE KW_ON KW_PROCEDURE name KW_TO grantees
   | KW_GRANT KW_EXECUTE KW_ON KW_FUNCTION name KW_TO grantees
+  | KW_GRANT KW_EXECUTE KW_ON name name KW_TO grantees
   /* USAGE on generators and exceptions */
   | KW_GRANT name KW_ON KW_GENERATOR name KW_TO grantees
   | KW_GRANT name KW_ON KW_EXCEPTION name KW_TO grantees
@@ -484,7 +495,11 @@ object_grantees
   | object_grantees ',' object_grantee
   ;
 plain_grantee : name | KW_USER name | KW_GROUP name ;
-object_grantee : KW_PROCEDURE name | KW_FUNCTION name | KW_TRIGGER name | KW_VIEW name | KW_ROLE name ;
+object_grantee
+  : KW_PROCEDURE name | KW_FUNCTION name | KW_TRIGGER name | KW_VIEW name | KW_ROLE name
+  /* PACKAGE, no keyword */
+  | IDENT name
+  ;
 user_list : user_item | user_list ',' user_item ;
 user_item : name | KW_USER name ;
 opt_admin_option : %empty | KW_WITH KW_ADMIN KW_OPTION ;

@@ -22,8 +22,9 @@ const char* const NodeTypeNames[] = {
     "NodeSavepointRelease", "NodeSavepointUndo", "NodeSetTransaction", "NodeSetGenerator", "NodeSetStatistics",
     "NodeUpdateSearched", "NodeUpdatePositioned", "NodeDebug", "NodeSetNames", "NodeSetSqlDialect",
     "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength",
-    "NodeCreateCollation", "NodeCreateFunction", "NodeAlterFunction"};
-static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeAlterFunction) + 1);
+    "NodeCreateCollation", "NodeCreateFunction", "NodeAlterFunction",
+    "NodeCreatePackage", "NodeCreatePackageBody"};
+static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeCreatePackageBody) + 1);
 }  // namespace
 
 String SQLNodeTypeName(TSQLNodeType Kind) {

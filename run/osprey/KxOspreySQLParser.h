@@ -25,7 +25,8 @@ enum class TSQLNodeType : uint8_t {
   NodeSavepointRelease, NodeSavepointUndo, NodeSetTransaction, NodeSetGenerator, NodeSetStatistics,
   NodeUpdateSearched, NodeUpdatePositioned, NodeDebug, NodeSetNames, NodeSetSqlDialect,
   NodeSetAutoDDL, NodeConnect, NodeName, NodeUsername, NodePassWord, NodePageSize, NodeLength,
-  NodeCreateCollation, NodeCreateFunction, NodeAlterFunction
+  NodeCreateCollation, NodeCreateFunction, NodeAlterFunction,
+  NodeCreatePackage, NodeCreatePackageBody
 };
 
 // Name of a node kind as the enumeration spells it ("NodeSelect").

@@ -66,6 +66,8 @@ TEST_F(MetaExtrasTest, CollationsChecksAndGrantsLoad) {
       "GRANT USAGE ON EXCEPTION E_BAD TO ROLE R_READER;",
       "GRANT EXECUTE ON FUNCTION F_TWICE TO ROLE R_READER;",
       "GRANT SELECT ON DEPT TO FUNCTION F_TWICE;",
+      "GRANT EXECUTE ON PACKAGE PK_UTIL TO USER JOE;",
+      "GRANT SELECT ON EMP TO PACKAGE PK_UTIL;",
   };
   EXPECT_EQ(Grants, Expected);
 
@@ -77,8 +79,14 @@ TEST_F(MetaExtrasTest, CollationsChecksAndGrantsLoad) {
   EXPECT_EQ(F->GetResult()->ShortFieldType(), "NUMERIC(9,2)");
   EXPECT_NE(F->Source.find("RETURN :A * 2;"), String::npos);
 
+  ASSERT_EQ(Tree->GetPackagesCount(), 1);
+  EXPECT_NE(Tree->GetPackages(0)->Header.find("PROCEDURE TOUCH;"), String::npos);
+  EXPECT_NE(Tree->GetPackages(0)->Body.find("RETURN A / 2;"), String::npos);
+
   auto Without = LoadTree(D, [](TMetaDataBase& T) { T.Extras = TOIDDatabaseExtras{}; });
-  EXPECT_EQ(Without->GetGrantsCount() + Without->GetCollationsCount() + Without->GetFunctionsCount(), 0);
+  EXPECT_EQ(Without->GetGrantsCount() + Without->GetCollationsCount() + Without->GetFunctionsCount() +
+                Without->GetPackagesCount(),
+            0);
 }
 
 TEST_F(MetaExtrasTest, StreamCarriesTheExtrasAndKeepsThePlainFormatWithout) {
@@ -120,11 +128,11 @@ TEST_F(MetaExtrasTest, ObjectsTheTreeDoesNotHoldAreNamedInTheDdl) {
   auto Tree = LoadTree(D);
   EXPECT_EQ(Tree->FindTableName("DEPT")->GetIndicesCount(), 0);
   const std::multiset<String> Omitted(Tree->Omitted.begin(), Tree->Omitted.end());
-  EXPECT_EQ(Omitted, (std::multiset<String>{"PACKAGE PK", "TRIGGER T_CONNECT", "INDEX IX_UPPER"}));
-  EXPECT_EQ(Tree->GetFunctionsCount(), 1);  // a function written in SQL is held
+  EXPECT_EQ(Omitted, (std::multiset<String>{"TRIGGER T_CONNECT", "INDEX IX_UPPER"}));
+  EXPECT_EQ(Tree->GetFunctionsCount() + Tree->GetPackagesCount(), 2);  // these are held
   const String Ddl = Tree->GetAsDDL();
   EXPECT_NE(Ddl.find("/* NOT EXTRACTED: "), String::npos);
-  EXPECT_NE(Ddl.find("PACKAGE PK"), String::npos);
+  EXPECT_NE(Ddl.find("TRIGGER T_CONNECT"), String::npos);
 }
 
 }  // namespace

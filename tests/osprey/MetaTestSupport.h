@@ -14,7 +14,7 @@ namespace kx::test {
 // indices (descending, unique, inactive), views, triggers active and
 // inactive (on a table and on a view), procedures, generators, exceptions,
 // roles, grants of every kind the tree holds, an external function
-// declaration, a function written in SQL, a collation made by the database, text fields with
+// declaration, a function written in SQL, a package, a collation made by the database, text fields with
 // collations and domains with checks.
 inline const std::vector<String>& EveryKindSchema() {
   static const std::vector<String> S = {
@@ -55,6 +55,11 @@ inline const std::vector<String>& EveryKindSchema() {
       "CREATE FUNCTION F_TWICE (A INTEGER, S VARCHAR(5) CHARACTER SET UTF8) RETURNS NUMERIC(9,2) DETERMINISTIC AS\n"
       "BEGIN\n  RETURN :A * 2;\nEND",
       "GRANT EXECUTE ON FUNCTION F_TWICE TO ROLE R_READER",
+      "CREATE PACKAGE PK_UTIL AS\nBEGIN\n  FUNCTION HALF (A INTEGER) RETURNS INTEGER;\n  PROCEDURE TOUCH;\nEND",
+      "CREATE PACKAGE BODY PK_UTIL AS\nBEGIN\n  FUNCTION HALF (A INTEGER) RETURNS INTEGER AS\n  BEGIN\n    RETURN A / 2;\n"
+      "  END\n  PROCEDURE TOUCH AS\n  BEGIN\n    EXIT;\n  END\nEND",
+      "GRANT EXECUTE ON PACKAGE PK_UTIL TO USER JOE",
+      "GRANT SELECT ON EMP TO PACKAGE PK_UTIL",
       "GRANT SELECT ON DEPT TO FUNCTION F_TWICE",
       "GRANT SELECT ON DEPT TO ROLE R_READER",
       "GRANT UPDATE (NAME), INSERT ON DEPT TO USER JOE WITH GRANT OPTION",
