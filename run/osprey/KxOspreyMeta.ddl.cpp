@@ -531,16 +531,22 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
       Ended(G.Childs[i].get());
     }
   }
+  // A section of the nodes of a group that Write writes (those Has takes):
+  // its title before the first, Sep between them; nothing when none.
+  auto Tail = [&](const char* Title, Integer Group, const String& Sep, auto Has, auto Write) {
+    bool First = true;
+    for (const auto& C : GetNodes(Group).Childs) {
+      if (!Has(C.get())) continue;
+      Put(Stream, First ? Two + "/* " + Title + " */" + Two : Sep);
+      First = false;
+      Write(C.get());
+      Ended(C.get());
+    }
+  };
+  const auto Any = [](const TMetaNode*) { return true; };
   // Domain checks may query tables and views: they come after them.
-  bool Checks = false;
-  for (Integer i = 0; i < GetDomainsCount(); ++i) {
-    const TMetaDomain* D = GetDomains(i);
-    if (D->Check.empty()) continue;
-    Put(Stream, Checks ? One : Two + "/* DOMAIN CHECKS */" + Two);
-    Checks = true;
-    D->SaveCheckToDDL(Stream);
-    Ended(D);
-  }
+  Tail("DOMAIN CHECKS", OIDDomain, One, [](const TMetaNode* N) { return !static_cast<const TMetaDomain*>(N)->Check.empty(); },
+       [&](const TMetaNode* N) { static_cast<const TMetaDomain*>(N)->SaveCheckToDDL(Stream); });
   if (GetTablesCount() > 0) {
     const TSection Children[] = {{"UNIQUE", OIDUnique, &One},       {"PRIMARY", OIDPrimary, &One},
                                  {"FOREIGN", OIDForeign, &One},     {"INDICES", OIDIndex, &One},
@@ -557,39 +563,13 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
     for (const TSection& S : Children) Section(S.Title, OIDTable, S.Group, *S.Separator);
     Section("TRIGGERS (Views)", OIDView, OIDViewTrigers, Two);
   }
-  if (GetProceduresCount() > 0) {
-    Put(Stream, Two + "/* PROCEDURES */");
-    for (Integer i = 0; i < GetProceduresCount(); ++i) {
-      Put(Stream, Two);
-      GetProcedures(i)->SaveToAlterDDL(Stream);
-      Ended(GetProcedures(i));
-    }
-  }
-  if (GetFunctionsCount() > 0) {
-    Put(Stream, Two + "/* SQL FUNCTIONS */");
-    for (Integer i = 0; i < GetFunctionsCount(); ++i) {
-      Put(Stream, Two);
-      GetFunctions(i)->SaveToAlterDDL(Stream);
-      Ended(GetFunctions(i));
-    }
-  }
-  bool Bodies = false;
-  for (Integer i = 0; i < GetPackagesCount(); ++i) {
-    const TMetaPackage* P = GetPackages(i);
-    if (P->Body.empty()) continue;
-    Put(Stream, Bodies ? Two : Two + "/* PACKAGE BODIES */" + Two);
-    Bodies = true;
-    P->SaveBodyToDDL(Stream);
-    Ended(P);
-  }
-  if (GetGrantsCount() > 0) {
-    Put(Stream, Two + "/* GRANTS */" + Two);
-    for (Integer i = 0; i < GetGrantsCount(); ++i) {
-      if (i > 0) Put(Stream, One);
-      GetGrants(i)->SaveToDDLNode(Stream);
-      Ended(GetGrants(i));
-    }
-  }
+  Tail("PROCEDURES", OIDProcedure, Two, Any,
+       [&](const TMetaNode* N) { static_cast<const TMetaProcedure*>(N)->SaveToAlterDDL(Stream); });
+  Tail("SQL FUNCTIONS", OIDFunction, Two, Any,
+       [&](const TMetaNode* N) { static_cast<const TMetaFunction*>(N)->SaveToAlterDDL(Stream); });
+  Tail("PACKAGE BODIES", OIDPackage, Two, [](const TMetaNode* N) { return !static_cast<const TMetaPackage*>(N)->Body.empty(); },
+       [&](const TMetaNode* N) { static_cast<const TMetaPackage*>(N)->SaveBodyToDDL(Stream); });
+  Tail("GRANTS", OIDGrant, One, Any, [&](const TMetaNode* N) { N->SaveToDDLNode(Stream); });
 }
 
 }  // namespace kx
