@@ -134,11 +134,21 @@ bool TMetaNode::HasExtendedData() const {
 
 TMetaNode* CreateMetaNode(TMetaNodeClass Kind, TMetaNode* Owner, Integer ClassIndex, TStream* Stream) {
   TMetaNode* N = Kind(Owner, ClassIndex);
-  std::unique_ptr<TMetaNode> Loose(Owner && ClassIndex >= 0 ? nullptr : N);
-  N->LoadFromStream(Stream);
-  for (Integer g = 0; g < N->StreamGroups(); ++g) {
-    const Integer Count = GetInt(Stream);
-    for (Integer i = 0; i < Count; ++i) CreateMetaNode(N->GetNodes(g).ClassID, N, g, Stream);
+  const bool Owned = Owner && ClassIndex >= 0;
+  std::unique_ptr<TMetaNode> Loose(Owned ? nullptr : N);
+  try {
+    N->LoadFromStream(Stream);
+    for (Integer g = 0; g < N->StreamGroups(); ++g) {
+      const Integer Count = GetInt(Stream);
+      for (Integer i = 0; i < Count; ++i) CreateMetaNode(N->GetNodes(g).ClassID, N, g, Stream);
+    }
+  } catch (...) {
+    // A node read in part leaves its owner as it was.
+    if (Owned) {
+      auto& Childs = Owner->FNodeItems[size_t(ClassIndex)].Childs;
+      if (!Childs.empty() && Childs.back().get() == N) Childs.pop_back();
+    }
+    throw;
   }
   Loose.release();
   return N;
@@ -614,12 +624,15 @@ void TMetaDataBase::SaveToStream(TStream* Stream) const {
 
 std::unique_ptr<TMetaDataBase> TMetaDataBase::FromStream(TStream* Stream) {
   // A plain stream starts with the name's byte count, never below zero.
+  // The mark is followed by the tag; a mark with anything else is damage,
+  // not a plain stream.
   const Int64 Start = Stream->Position();
   bool Extended = false;
-  if (Stream->Size() - Start >= 8 && GetInt(Stream) == ExtendedMark) {
+  if (Stream->Size() - Start >= 4 && GetInt(Stream) == ExtendedMark) {
     char Tag[4];
     Stream->ReadBuffer(Tag, 4);
-    Extended = memcmp(Tag, ExtendedTag, 4) == 0;
+    if (memcmp(Tag, ExtendedTag, 4) != 0) throw EReadError("Unknown metadata stream format");
+    Extended = true;
   }
   if (!Extended) Stream->SetPosition(Start);
   TExtendedScope Scope(Extended);

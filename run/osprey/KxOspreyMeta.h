@@ -31,11 +31,6 @@ enum TUpdateRule { Restrict, Cascade, SetNull, SetDefault };
 enum TTableFieldInfo { fPrimary, fForeign, fIndice, fUnique };
 using TTableFieldInfos = Set<TTableFieldInfo>;
 
-// Kinds of the database node beyond the eight of TOIDDatabase: their group
-// numbers, and the set that selects them for loading.
-enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9, OIDFunction = 10, OIDPackage = 11 };
-using TOIDDatabaseExtras = Set<TOIDDatabaseExtra>;
-
 class TMetaNode;
 // A node kind: makes an empty node of that kind, appended to group
 // ClassIndex of Owner when an owner is given and ClassIndex is 0 or more.
@@ -89,6 +84,7 @@ class TMetaNode {
   void SaveGroups(TStream* Stream) const;
   TMetaNode* FOwner;
   std::vector<TNodeItem> FNodeItems;
+  friend TMetaNode* CreateMetaNode(TMetaNodeClass, TMetaNode*, Integer, TStream*);
 };
 
 template <class T>
@@ -564,7 +560,7 @@ class TMetaDataBase : public TMetaNode {
   TOIDProcedures Procedures = AllOIDProcedures;
   TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
-  TOIDDatabaseExtras Extras{OIDCollation, OIDGrant, OIDFunction, OIDPackage};
+  TOIDDatabaseExtras Extras = AllOIDDatabaseExtras;
   // Objects of the database the tree does not hold ("TRIGGER T" of the
   // database, "INDEX I" on an expression), found by
   // the load so that the DDL says what it leaves out. Not in the stream.

@@ -189,7 +189,9 @@ const char* const UserRolesSql =
 
 TSQLResult* Row(TKxOspreyStatement* Q) { return Q->GetFields(); }
 String Col(TKxOspreyStatement* Q, Word I) { return Row(Q)->GetIsNull(I) ? String() : Row(Q)->GetAsString(I); }
-String TrimCol(TKxOspreyStatement* Q, Word I) { return Trim(Col(Q, I)); }
+// The catalogue pads names with blanks on the right; a quoted name may start
+// with blanks of its own, which are part of it.
+String TrimCol(TKxOspreyStatement* Q, Word I) { return TrimRight(Col(Q, I)); }
 Integer IntCol(TKxOspreyStatement* Q, Word I) { return Row(Q)->GetIsNull(I) ? 0 : Row(Q)->GetAsInteger(I); }
 SmallInt SmallCol(TKxOspreyStatement* Q, Word I) { return Row(Q)->GetIsNull(I) ? 0 : Row(Q)->GetAsSmallint(I); }
 String BlobCol(TKxOspreyStatement* Q, Word I) {
@@ -708,6 +710,7 @@ TMetaDataBase* TKxOspreyDataBase::GetMetadata(bool Refresh) {
   Tree->Procedures = FMetaDataOptions->Procedures;
   Tree->UDFs = FMetaDataOptions->UDFs;
   Tree->SysInfos = FMetaDataOptions->SysInfos;
+  Tree->Extras = FMetaDataOptions->Extras;
   TKxOspreyTransaction T(nullptr);
   T.SetDataBase(this);
   T.StartTransaction();
