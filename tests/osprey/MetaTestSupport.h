@@ -7,6 +7,7 @@
 
 #include "ComponentTestSupport.h"
 #include "KxOspreyMeta.h"
+#include "KxOspreyScript.h"
 
 namespace kx::test {
 
@@ -85,6 +86,19 @@ inline std::unique_ptr<TMetaDataBase> LoadTree(TKxOspreyDataBase* D,
   Tree->LoadFromDatabase(&T);
   T.Commit();
   return Tree;
+}
+
+// Runs Ddl through the script component into the database Dst; the tree of
+// Dst after it.
+inline std::unique_ptr<TMetaDataBase> RunDdlInto(TKxOspreyDataBase* Dst, const String& Ddl) {
+  TKxOspreyTransaction Tr(nullptr);
+  Tr.SetDataBase(Dst);
+  TKxOspreyScript Script(nullptr);
+  Script.SetTransaction(&Tr);
+  Script.GetScript()->SetText(Ddl);
+  Script.ExecuteScript();
+  if (Tr.GetInTransaction()) Tr.Commit();
+  return LoadTree(Dst);
 }
 
 // Output of a shell command (with the engine's environment of the tests).
