@@ -166,6 +166,16 @@ const char* const GrantsSql =
 const char* const OmittedSql =
     "SELECT 'TRIGGER', RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NULL AND "
     "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)";
+// Defaults of the parameters of procedures and of functions written in SQL,
+// which the tree does not hold.
+const char* const ProcDefaultsSql =
+    " UNION ALL SELECT 'DEFAULT OF PARAMETER', TRIM(RDB$PROCEDURE_NAME) || '.' || TRIM(RDB$PARAMETER_NAME) FROM "
+    "RDB$PROCEDURE_PARAMETERS WHERE RDB$DEFAULT_SOURCE IS NOT NULL AND RDB$PACKAGE_NAME IS NULL";
+const char* const FunctionDefaultsSql =
+    " UNION ALL SELECT 'DEFAULT OF PARAMETER', TRIM(A.RDB$FUNCTION_NAME) || '.' || TRIM(A.RDB$ARGUMENT_NAME) FROM "
+    "RDB$FUNCTION_ARGUMENTS A JOIN RDB$FUNCTIONS F ON F.RDB$FUNCTION_NAME = A.RDB$FUNCTION_NAME AND "
+    "F.RDB$PACKAGE_NAME IS NULL WHERE A.RDB$DEFAULT_SOURCE IS NOT NULL AND A.RDB$PACKAGE_NAME IS NULL AND "
+    "F.RDB$MODULE_NAME IS NULL";
 // Functions written in SQL, outside packages.
 const char* const FunctionsSql =
     "SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$DETERMINISTIC_FLAG FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME "
@@ -646,7 +656,10 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
   if (Objects.Contains(OIDRole))
     Walk(OIDRole, SysInfos ? AllRolesSql : UserRolesSql, [&](TKxOspreyStatement* O) { (new TMetaRole(this, OIDRole))->LoadFromQuery(O); });
   {
-    auto O = Q.Make(false, OmittedSql);
+    String Sql = OmittedSql;
+    if (Objects.Contains(OIDProcedure) && Procedures.Contains(OIDProcFieldIn)) Sql += ProcDefaultsSql;
+    if (Extras.Contains(OIDFunction)) Sql += FunctionDefaultsSql;
+    auto O = Q.Make(false, Sql);
     ForEachRow(O.get(), {}, [&] { Omitted.push_back(TrimCol(O.get(), 0) + " " + TrimCol(O.get(), 1)); });
     O->Close(etmStayIn);
   }

@@ -77,6 +77,21 @@ TEST_F(MetaExtrasEdgeTest, NewKindsWhoseSourceEndsInALineCommentRunBack) {
   EXPECT_EQ(StreamOf(*Copy), StreamOf(*Tree)) << Ddl;
 }
 
+// Parameter defaults are not in the tree: the DDL says so rather than
+// dropping them unseen.
+TEST_F(MetaExtrasEdgeTest, ParameterDefaultsAreNamedAsNotExtracted) {
+  TKxOspreyDataBase* Src = MakeDatabase("defaults");
+  Exec(Src, "CREATE PROCEDURE P (A INTEGER, B INTEGER = 5) AS BEGIN EXIT; END");
+  Exec(Src, "CREATE FUNCTION F (X INTEGER DEFAULT 2) RETURNS INTEGER AS BEGIN RETURN X; END");
+  Exec(Src, "CREATE PROCEDURE Q (C INTEGER) AS BEGIN EXIT; END");
+  auto Tree = LoadTree(Src);
+  const std::multiset<String> Omitted(Tree->Omitted.begin(), Tree->Omitted.end());
+  EXPECT_EQ(Omitted, (std::multiset<String>{"DEFAULT OF PARAMETER P.B", "DEFAULT OF PARAMETER F.X"}));
+  EXPECT_NE(Tree->GetAsDDL().find("DEFAULT OF PARAMETER P.B"), String::npos);
+  auto Without = LoadTree(Src, [](TMetaDataBase& T) { T.Extras = TOIDDatabaseExtras{}; });
+  EXPECT_EQ(Without->Omitted, std::vector<String>{"DEFAULT OF PARAMETER P.B"});
+}
+
 // Each catalogue statement reads the children of every object at once; the
 // rows must reach the object they belong to, also where names differ only
 // in case or in blanks, and where a packaged routine bears the name of a
