@@ -549,6 +549,14 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
       auto* F = new TMetaTableField(T, OIDTableField);
       F->LoadFromQuery(S, nullptr);
       Q.SetCollation(F, S, 14);
+      // A field that takes its set's own collation back from a domain with
+      // another keeps that collation's name: the DDL must write it.
+      const TMetaDomain* D = F->Domain();
+      if (F->Collation.empty() && D && !D->Collation.empty() && !Row(S)->GetIsNull(4) && !Row(S)->GetIsNull(14) &&
+          IntCol(S, 14) == 0) {
+        const auto It = Q.Collations.find(IntCol(S, 4) << 16);
+        if (It != Q.Collations.end()) F->Collation = It->second;
+      }
     });
     if (Tables.Contains(OIDPrimary) || Tables.Contains(OIDUnique)) {
       TGrouper<TMetaConstraint> G;

@@ -77,6 +77,23 @@ TEST_F(MetaExtrasEdgeTest, NewKindsWhoseSourceEndsInALineCommentRunBack) {
   EXPECT_EQ(StreamOf(*Copy), StreamOf(*Tree)) << Ddl;
 }
 
+// A field of a domain with a collation may take its character set's own
+// collation back: the script must say so, or the field gets the domain's.
+TEST_F(MetaExtrasEdgeTest, FieldTakingBackTheDefaultCollationOfItsDomainRunsBack) {
+  TKxOspreyDataBase* Src = MakeDatabase("coll");
+  Exec(Src, "CREATE DOMAIN D_L AS VARCHAR(8) CHARACTER SET WIN1252 COLLATE PXW_INTL");
+  Exec(Src, "CREATE TABLE T (A D_L COLLATE WIN1252, B D_L, C VARCHAR(3) CHARACTER SET WIN1252 COLLATE WIN1252)");
+  auto Tree = LoadTree(Src);
+  const TMetaTable* T = Tree->FindTableName("T");
+  EXPECT_EQ(T->FindFieldName("A")->Collation, "WIN1252");
+  EXPECT_EQ(T->FindFieldName("B")->Collation, "PXW_INTL");
+  EXPECT_EQ(T->FindFieldName("C")->Collation, "");
+  const String Ddl = Tree->GetAsDDL();
+  auto Copy = Replay(Ddl, "collcopy");
+  EXPECT_EQ(Copy->FindTableName("T")->FindFieldName("A")->Collation, "WIN1252") << Ddl;
+  EXPECT_EQ(StreamOf(*Copy), StreamOf(*Tree)) << Ddl;
+}
+
 // Parameter defaults are not in the tree: the DDL says so rather than
 // dropping them unseen.
 TEST_F(MetaExtrasEdgeTest, ParameterDefaultsAreNamedAsNotExtracted) {
