@@ -176,6 +176,13 @@ const char* const FunctionDefaultsSql =
     "RDB$FUNCTION_ARGUMENTS A JOIN RDB$FUNCTIONS F ON F.RDB$FUNCTION_NAME = A.RDB$FUNCTION_NAME AND "
     "F.RDB$PACKAGE_NAME IS NULL WHERE A.RDB$DEFAULT_SOURCE IS NOT NULL AND A.RDB$PACKAGE_NAME IS NULL AND "
     "F.RDB$MODULE_NAME IS NULL";
+// Privileges to make, alter or drop a kind of object (the kind's
+// pseudo-table, such as SQL$TABLES, in the relation column), which the tree
+// does not hold.
+const char* const DdlPrivilegesSql =
+    "SELECT RDB$PRIVILEGE, RDB$RELATION_NAME, RDB$USER FROM RDB$USER_PRIVILEGES WHERE RDB$PRIVILEGE IN ('C', 'L', "
+    "'O') AND RDB$GRANTOR IS NOT NULL AND RDB$USER <> RDB$GRANTOR ORDER BY RDB$RELATION_NAME, RDB$USER, "
+    "RDB$PRIVILEGE";
 // Functions written in SQL, outside packages.
 const char* const FunctionsSql =
     "SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$DETERMINISTIC_FLAG FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME "
@@ -670,6 +677,15 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
     auto O = Q.Make(false, Sql);
     ForEachRow(O.get(), {}, [&] { Omitted.push_back(TrimCol(O.get(), 0) + " " + TrimCol(O.get(), 1)); });
     O->Close(etmStayIn);
+    if (Extras.Contains(OIDGrant)) {
+      auto P = Q.Make(false, DdlPrivilegesSql);
+      ForEachRow(P.get(), {}, [&] {
+        const String Letter = TrimCol(P.get(), 0);
+        const char* What = Letter == "C" ? "CREATE" : Letter == "L" ? "ALTER ANY" : "DROP ANY";
+        Omitted.push_back(String("PRIVILEGE ") + What + " ON " + TrimCol(P.get(), 1) + " TO " + TrimCol(P.get(), 2));
+      });
+      P->Close(etmStayIn);
+    }
   }
   if (Extras.Contains(OIDCollation))
     Walk(OIDCollation, UserCollationsSql, [&](TKxOspreyStatement* O) {

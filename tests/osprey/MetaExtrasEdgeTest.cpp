@@ -109,6 +109,22 @@ TEST_F(MetaExtrasEdgeTest, ParameterDefaultsAreNamedAsNotExtracted) {
   EXPECT_EQ(Without->Omitted, std::vector<String>{"DEFAULT OF PARAMETER P.B"});
 }
 
+// Privileges to make, alter or drop kinds of object are not in the tree
+// either: named, not dropped unseen.
+TEST_F(MetaExtrasEdgeTest, PrivilegesOnKindsOfObjectAreNamedAsNotExtracted) {
+  TKxOspreyDataBase* Src = MakeDatabase("ddlpriv");
+  Exec(Src, "CREATE ROLE R");
+  Exec(Src, "GRANT CREATE TABLE TO USER JOE");
+  Exec(Src, "GRANT ALTER ANY PROCEDURE TO USER JOE");
+  Exec(Src, "GRANT DROP ANY VIEW TO ROLE R");
+  auto Tree = LoadTree(Src);
+  EXPECT_EQ(Tree->GetGrantsCount(), 0);
+  const std::multiset<String> Omitted(Tree->Omitted.begin(), Tree->Omitted.end());
+  EXPECT_EQ(Omitted, (std::multiset<String>{"PRIVILEGE CREATE ON SQL$TABLES TO JOE",
+                                            "PRIVILEGE ALTER ANY ON SQL$PROCEDURES TO JOE",
+                                            "PRIVILEGE DROP ANY ON SQL$VIEWS TO R"}));
+}
+
 // Each catalogue statement reads the children of every object at once; the
 // rows must reach the object they belong to, also where names differ only
 // in case or in blanks, and where a packaged routine bears the name of a
