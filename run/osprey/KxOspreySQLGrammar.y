@@ -546,7 +546,8 @@ opt_function_word : %empty | name ;
 opt_input_params : %empty | '(' params ')' ;
 opt_returns : %empty | KW_RETURNS | KW_RETURNS '(' params ')' ;
 params : param | params ',' param ;
-param : name simple_type opt_collate ;
+param : name simple_type opt_collate opt_param_default ;
+opt_param_default : %empty | '=' default_value | KW_DEFAULT default_value ;
 local_declarations : %empty | local_declarations local_declaration ;
 local_declaration
   : KW_DECLARE opt_variable name simple_type ';'

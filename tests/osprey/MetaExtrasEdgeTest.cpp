@@ -69,11 +69,15 @@ TEST_F(MetaExtrasEdgeTest, NewKindsWhoseSourceEndsInALineCommentRunBack) {
       "CREATE PACKAGE PK2 AS\nBEGIN\n  FUNCTION G RETURNS INTEGER;\nEND -- header without body",
   };
   for (const String& S : Schema) Exec(Src, S);
+  // A package's parameters with defaults, which its sources carry.
+  Exec(Src, "CREATE PACKAGE PK3 AS\nBEGIN\n  PROCEDURE P (A INTEGER = 5, B VARCHAR(3) DEFAULT 'x');\nEND");
+  Exec(Src, "CREATE PACKAGE BODY PK3 AS\nBEGIN\n  PROCEDURE P (A INTEGER, B VARCHAR(3)) AS\n"
+            "  BEGIN\n    EXIT;\n  END\nEND");
   auto Tree = LoadTree(Src);
   const String Ddl = Tree->GetAsDDL();
   auto Copy = Replay(Ddl, "cmtcopy");
   EXPECT_EQ(Copy->GetFunctionsCount(), 1);
-  EXPECT_EQ(Copy->GetPackagesCount(), 2);
+  EXPECT_EQ(Copy->GetPackagesCount(), 3);
   EXPECT_EQ(StreamOf(*Copy), StreamOf(*Tree)) << Ddl;
 }
 
