@@ -1,8 +1,9 @@
-// A schema of 1,000 tables (five columns, a primary key, an index and a
-// foreign key to the previous table each) on the embedded engine: loading
-// its metadata tree and writing the DDL, against Firebird's isql -x
-// extracting the same database, in one run. Reports both times and their
-// ratio (goal: the tree's load and DDL not slower than isql -x).
+// Loading a database's metadata tree and writing its DDL, against
+// Firebird's isql -x extracting the same database, in one run, on the
+// embedded engine: a schema of 1,000 tables (five columns, a primary key, an
+// index and a foreign key to the previous table each), and the employee
+// example database (package firebird3.0-examples). Reports both times and
+// their ratio (goal: the tree's load and DDL not slower than isql -x).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,17 +21,28 @@ namespace {
 
 constexpr int Tables = 1000;
 
+// One folder for the run: the engine keeps the lock folder it started with.
+struct Folder {
+  std::filesystem::path Path;
+  Folder() {
+    char Templ[] = "/tmp/kx-osprey-meta-bench-XXXXXX";
+    Path = mkdtemp(Templ);
+    setenv("FIREBIRD_LOCK", (Path / "lock").c_str(), 1);
+    setenv("FIREBIRD_TMP", Path.c_str(), 1);
+  }
+  ~Folder() { std::filesystem::remove_all(Path); }
+};
+const Folder& Dir() {
+  static const Folder F;
+  return F;
+}
+
 struct Schema {
-  std::filesystem::path Folder;
   String Path;
   TKxOspreyDataBase Db{nullptr};
 
   Schema() {
-    char Templ[] = "/tmp/kx-osprey-meta-bench-XXXXXX";
-    Folder = mkdtemp(Templ);
-    setenv("FIREBIRD_LOCK", (Folder / "lock").c_str(), 1);
-    setenv("FIREBIRD_TMP", Folder.c_str(), 1);
-    Path = (Folder / "schema.fdb").string();
+    Path = (Dir().Path / "schema.fdb").string();
     Db.SetDatabaseName(Path);
     Db.SetUserName("SYSDBA");
     Db.CreateDatabase(16384);
@@ -50,7 +62,29 @@ struct Schema {
   }
   ~Schema() {
     Db.SetConnected(false);
-    std::filesystem::remove_all(Folder);
+    std::filesystem::remove(Path);
+  }
+};
+
+// The employee example database, built by isql from its script.
+struct Employee {
+  String Path;
+  TKxOspreyDataBase Db{nullptr};
+  bool Made = false;
+
+  Employee() {
+    Path = (Dir().Path / "employee.fdb").string();
+    const String Script = (Dir().Path / "employee.sql").string();
+    const String Cmd = "zcat /usr/share/doc/firebird3.0-examples/examples/employee.sql.gz | sed \"s|create database "
+                       "'employee.fdb'|create database '" + Path + "'|\" > " + Script +
+                       " && ISC_USER=SYSDBA /usr/bin/isql-fb -q -b -i " + Script + " > /dev/null 2>&1";
+    Made = system(Cmd.c_str()) == 0;
+    Db.SetDatabaseName(Path);
+    Db.SetUserName("SYSDBA");
+  }
+  ~Employee() {
+    Db.SetConnected(false);
+    std::filesystem::remove(Path);
   }
 };
 
@@ -58,8 +92,8 @@ double Seconds(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
-void BM_OspreyMetaVsIsql(benchmark::State& State) {
-  Schema S;
+template <class TDatabase>
+void MetaVsIsql(benchmark::State& State, TDatabase& S, const char* What) {
   for (auto _ : State) {
     S.Db.SetConnected(true);
     auto Start = std::chrono::steady_clock::now();
@@ -84,10 +118,26 @@ void BM_OspreyMetaVsIsql(benchmark::State& State) {
     State.counters["tree_ddl_s"] = Ours;
     State.counters["isql_x_s"] = Isql;
     State.counters["isql_over_tree"] = Isql / Ours;
-    std::printf("metadata of %d tables: tree load + DDL %.3f s, isql -x %.3f s, ratio (isql / tree) %.2f\n", Tables,
-                Ours, Isql, Isql / Ours);
+    std::printf("metadata of %s: tree load + DDL %.3f s, isql -x %.3f s, ratio (isql / tree) %.2f\n", What, Ours,
+                Isql, Isql / Ours);
   }
 }
+
+void BM_OspreyMetaVsIsql(benchmark::State& State) {
+  Schema S;
+  MetaVsIsql(State, S, "1000 tables");
+}
 BENCHMARK(BM_OspreyMetaVsIsql)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OspreyMetaEmployeeVsIsql(benchmark::State& State) {
+  Employee E;
+  if (!E.Made) {
+    State.SkipWithError("the employee database was not built (packages firebird3.0-utils, firebird3.0-examples)");
+    for (auto _ : State) {}
+    return;
+  }
+  MetaVsIsql(State, E, "the employee database");
+}
+BENCHMARK(BM_OspreyMetaEmployeeVsIsql)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

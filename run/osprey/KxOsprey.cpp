@@ -20,6 +20,12 @@ VCL_ENUM(TOIDTable, OIDTableField, OIDPrimary, OIDForeign, OIDTableTrigger, OIDU
 VCL_ENUM(TOIDView, OIDViewFields, OIDViewTrigers)
 VCL_ENUM(TOIDProcedure, OIDProcFieldIn, OIDProcFieldOut)
 VCL_ENUM(TOIDUDF, OIDUDFField)
+// Its members start at 8, after the groups of TOIDDatabase.
+::vcl::PTypeInfo GetTypeInfo(const TOIDDatabaseExtra*) {
+  static ::vcl::PTypeInfo Info = ::vcl::NewEnumTypeInfo(
+      "TOIDDatabaseExtra", {"OIDCollation", "OIDGrant", "OIDFunction", "OIDPackage"}, OIDCollation);
+  return Info;
+}
 
 VCL_CLASS_EX(TMetaDataOptions, TPersistent, &DefaultFactory<TMetaDataOptions>, {
   const TMetaDataOptions D;
@@ -29,7 +35,8 @@ VCL_CLASS_EX(TMetaDataOptions, TPersistent, &DefaultFactory<TMetaDataOptions>, {
       .Prop("Views", &TMetaDataOptions::Views).Default(D.Views)
       .Prop("Procedures", &TMetaDataOptions::Procedures).Default(D.Procedures)
       .Prop("UDFs", &TMetaDataOptions::UDFs).Default(D.UDFs)
-      .Prop("SysInfos", &TMetaDataOptions::SysInfos).Default(0);
+      .Prop("SysInfos", &TMetaDataOptions::SysInfos).Default(0)
+      .Prop("Extras", &TMetaDataOptions::Extras).Default(D.Extras);
 })
 VCL_CLASS_EX(TKxOspreyComponent, TKxComponent, nullptr, (void)0)
 VCL_CLASS_EX(TKxOspreyDataBase, TKxOspreyComponent, &DefaultFactory<TKxOspreyDataBase>, {
@@ -75,6 +82,7 @@ void TMetaDataOptions::Assign(TPersistent* Source) {
     Procedures = S->Procedures;
     UDFs = S->UDFs;
     SysInfos = S->SysInfos;
+    Extras = S->Extras;
     return;
   }
   TPersistent::Assign(Source);

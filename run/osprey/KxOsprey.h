@@ -51,6 +51,9 @@ class TMetaDataOptions : public TPersistent {
   TOIDProcedures Procedures = AllOIDProcedures;
   TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
+  // The kinds beyond the eight of Objects: collations, grants, functions
+  // written in SQL and packages.
+  TOIDDatabaseExtras Extras = AllOIDDatabaseExtras;
   void Assign(TPersistent* Source) override;
 };
 

@@ -62,6 +62,10 @@ enum TOIDProcedure { OIDProcFieldIn, OIDProcFieldOut };
 using TOIDProcedures = Set<TOIDProcedure>;
 enum TOIDUDF { OIDUDFField };
 using TOIDUDFs = Set<TOIDUDF>;
+// Kinds of the database node beyond the eight of TOIDDatabase: their group
+// numbers, and the set that selects them for loading.
+enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9, OIDFunction = 10, OIDPackage = 11 };
+using TOIDDatabaseExtras = Set<TOIDDatabaseExtra>;
 
 // What a metadata tree loads unless told otherwise: every kind and part.
 inline constexpr TOIDDatabases AllOIDDatabases{OIDDomain, OIDTable, OIDView, OIDProcedure, OIDGenerator,
@@ -71,5 +75,6 @@ inline constexpr TOIDTables AllOIDTables{OIDTableField, OIDPrimary, OIDForeign, 
 inline constexpr TOIDViews AllOIDViews{OIDViewFields, OIDViewTrigers};
 inline constexpr TOIDProcedures AllOIDProcedures{OIDProcFieldIn, OIDProcFieldOut};
 inline constexpr TOIDUDFs AllOIDUDFs{OIDUDFField};
+inline constexpr TOIDDatabaseExtras AllOIDDatabaseExtras{OIDCollation, OIDGrant, OIDFunction, OIDPackage};
 
 }  // namespace kx

@@ -50,6 +50,20 @@ Integer GetOrdinal(TStream* S, Integer Count, int Width = 1) {
   return V;
 }
 
+// Whether the stream being written or read has the extended format.
+thread_local bool StreamExtended = false;
+struct TExtendedScope {
+  explicit TExtendedScope(bool On) : Was(StreamExtended) { StreamExtended = On; }
+  ~TExtendedScope() { StreamExtended = Was; }
+  bool Was;
+};
+// The extended format's header: a string count no plain stream starts with,
+// then a tag.
+constexpr Integer ExtendedMark = -2;
+const char ExtendedTag[4] = {'K', 'X', 'M', '2'};
+// The groups of the database node in the plain format.
+constexpr Integer PlainDatabaseGroups = 8;
+
 [[noreturn]] void NodeAssert(const String& Message) { throw EOspreyError(Message); }
 
 }  // namespace
@@ -104,19 +118,37 @@ void TMetaNode::SaveToStream(TStream* Stream) const {
 }
 
 void TMetaNode::SaveGroups(TStream* Stream) const {
-  for (const TNodeItem& G : FNodeItems) {
+  for (Integer g = 0; g < StreamGroups(); ++g) {
+    const TNodeItem& G = FNodeItems[size_t(g)];
     PutInt(Stream, Integer(G.Childs.size()));
     for (const auto& C : G.Childs) C->SaveToStream(Stream);
   }
 }
 
+bool TMetaNode::HasExtendedData() const {
+  for (const TNodeItem& G : FNodeItems)
+    for (const auto& C : G.Childs)
+      if (C->HasExtendedData()) return true;
+  return false;
+}
+
 TMetaNode* CreateMetaNode(TMetaNodeClass Kind, TMetaNode* Owner, Integer ClassIndex, TStream* Stream) {
   TMetaNode* N = Kind(Owner, ClassIndex);
-  std::unique_ptr<TMetaNode> Loose(Owner && ClassIndex >= 0 ? nullptr : N);
-  N->LoadFromStream(Stream);
-  for (Integer g = 0; g < N->NodeCount(); ++g) {
-    const Integer Count = GetInt(Stream);
-    for (Integer i = 0; i < Count; ++i) CreateMetaNode(N->GetNodes(g).ClassID, N, g, Stream);
+  const bool Owned = Owner && ClassIndex >= 0;
+  std::unique_ptr<TMetaNode> Loose(Owned ? nullptr : N);
+  try {
+    N->LoadFromStream(Stream);
+    for (Integer g = 0; g < N->StreamGroups(); ++g) {
+      const Integer Count = GetInt(Stream);
+      for (Integer i = 0; i < Count; ++i) CreateMetaNode(N->GetNodes(g).ClassID, N, g, Stream);
+    }
+  } catch (...) {
+    // A node read in part leaves its owner as it was.
+    if (Owned) {
+      auto& Childs = Owner->FNodeItems[size_t(ClassIndex)].Childs;
+      if (!Childs.empty() && Childs.back().get() == N) Childs.pop_back();
+    }
+    throw;
   }
   Loose.release();
   return N;
@@ -179,6 +211,7 @@ void TMetaBaseField::LoadFromStream(TStream* Stream) {
       break;
     default: break;
   }
+  Collation = StreamExtended ? GetStr(Stream) : String();
 }
 
 void TMetaBaseField::SaveToStream(TStream* Stream) const {
@@ -200,6 +233,7 @@ void TMetaBaseField::SaveToStream(TStream* Stream) const {
       break;
     default: break;
   }
+  if (StreamExtended) PutStr(Stream, Collation);
 }
 
 void TMetaTableField::LoadFromStream(TStream* Stream) {
@@ -215,6 +249,15 @@ void TMetaTableField::SaveToStream(TStream* Stream) const {
   PutByte(Stream, NotNull ? 1 : 0);
   PutInt(Stream, DomainIndex);
   PutStr(Stream, ComputedSource);
+}
+
+void TMetaDomain::LoadFromStream(TStream* Stream) {
+  TMetaTableField::LoadFromStream(Stream);
+  Check = StreamExtended ? GetStr(Stream) : String();
+}
+void TMetaDomain::SaveToStream(TStream* Stream) const {
+  TMetaTableField::SaveToStream(Stream);
+  if (StreamExtended) PutStr(Stream, Check);
 }
 
 TMetaDomain* TMetaTableField::Domain() const {
@@ -480,6 +523,75 @@ void TMetaRole::SaveToStream(TStream* Stream) const {
   PutStr(Stream, OwnerName);
 }
 
+void TMetaCollation::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  CharSet = GetStr(Stream);
+  Base = GetStr(Stream);
+  Attributes = GetSmall(Stream);
+  SpecificAttributes = GetStr(Stream);
+}
+void TMetaCollation::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, CharSet);
+  PutStr(Stream, Base);
+  PutSmall(Stream, Attributes);
+  PutStr(Stream, SpecificAttributes);
+}
+
+void TMetaGrant::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Privilege = char(GetByte(Stream));
+  if (!strchr("SIUDRXGM", Privilege) || Privilege == 0)
+    throw EReadError(Format("Invalid value %d in a metadata stream", {Integer(Byte(Privilege))}));
+  ObjectType = GetSmall(Stream);
+  Field = GetStr(Stream);
+  Grantee = GetStr(Stream);
+  GranteeType = GetSmall(Stream);
+  Option = SmallInt(GetOrdinal(Stream, 3));
+}
+void TMetaGrant::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutByte(Stream, Byte(Privilege));
+  PutSmall(Stream, ObjectType);
+  PutStr(Stream, Field);
+  PutStr(Stream, Grantee);
+  PutSmall(Stream, GranteeType);
+  PutByte(Stream, Option);
+}
+
+TMetaFunction::TMetaFunction(TMetaNode* AOwner, Integer ClassIndex) : TMetaNode(AOwner, ClassIndex) {
+  AddClass(&NewMetaNode<TMetaProcInField>);
+  AddClass(&NewMetaNode<TMetaProcOutField>);
+}
+void TMetaFunction::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Source = GetStr(Stream);
+  Deterministic = GetByte(Stream) != 0;
+}
+void TMetaFunction::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Source);
+  PutByte(Stream, Deterministic ? 1 : 0);
+  SaveGroups(Stream);
+}
+TMetaProcInField* TMetaFunction::GetInputFields(Integer I) const {
+  return static_cast<TMetaProcInField*>(GetItems(OIDProcFieldIn, I));
+}
+TMetaProcOutField* TMetaFunction::GetResult() const {
+  return GetCount(OIDProcFieldOut) > 0 ? static_cast<TMetaProcOutField*>(GetItems(OIDProcFieldOut, 0)) : nullptr;
+}
+
+void TMetaPackage::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Header = GetStr(Stream);
+  Body = GetStr(Stream);
+}
+void TMetaPackage::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutStr(Stream, Header);
+  PutStr(Stream, Body);
+}
+
 // ---------------------------------------------------------------------------
 // Database
 // ---------------------------------------------------------------------------
@@ -492,9 +604,38 @@ TMetaDataBase::TMetaDataBase(TMetaNode*, Integer) : TMetaNode(nullptr, -1) {
   AddClass(&NewMetaNode<TMetaException>);
   AddClass(&NewMetaNode<TMetaUDF>);
   AddClass(&NewMetaNode<TMetaRole>);
+  AddClass(&NewMetaNode<TMetaCollation>);
+  AddClass(&NewMetaNode<TMetaGrant>);
+  AddClass(&NewMetaNode<TMetaFunction>);
+  AddClass(&NewMetaNode<TMetaPackage>);
+}
+
+Integer TMetaDataBase::StreamGroups() const { return StreamExtended ? NodeCount() : PlainDatabaseGroups; }
+
+void TMetaDataBase::SaveToStream(TStream* Stream) const {
+  const bool Extended = HasExtendedData();
+  if (Extended) {
+    PutInt(Stream, ExtendedMark);
+    Stream->WriteBuffer(ExtendedTag, 4);
+  }
+  TExtendedScope Scope(Extended);
+  TMetaNode::SaveToStream(Stream);
 }
 
 std::unique_ptr<TMetaDataBase> TMetaDataBase::FromStream(TStream* Stream) {
+  // A plain stream starts with the name's byte count, never below zero.
+  // The mark is followed by the tag; a mark with anything else is damage,
+  // not a plain stream.
+  const Int64 Start = Stream->Position();
+  bool Extended = false;
+  if (Stream->Size() - Start >= 4 && GetInt(Stream) == ExtendedMark) {
+    char Tag[4];
+    Stream->ReadBuffer(Tag, 4);
+    if (memcmp(Tag, ExtendedTag, 4) != 0) throw EReadError("Unknown metadata stream format");
+    Extended = true;
+  }
+  if (!Extended) Stream->SetPosition(Start);
+  TExtendedScope Scope(Extended);
   return std::unique_ptr<TMetaDataBase>(
       static_cast<TMetaDataBase*>(CreateMetaNode(&NewMetaNode<TMetaDataBase>, nullptr, -1, Stream)));
 }
@@ -537,5 +678,15 @@ TMetaException* TMetaDataBase::GetExceptions(Integer I) const {
 }
 TMetaUDF* TMetaDataBase::GetUDFS(Integer I) const { return static_cast<TMetaUDF*>(GetItems(OIDUDF, I)); }
 TMetaRole* TMetaDataBase::GetRoles(Integer I) const { return static_cast<TMetaRole*>(GetItems(OIDRole, I)); }
+TMetaCollation* TMetaDataBase::GetCollations(Integer I) const {
+  return static_cast<TMetaCollation*>(GetItems(OIDCollation, I));
+}
+TMetaGrant* TMetaDataBase::GetGrants(Integer I) const { return static_cast<TMetaGrant*>(GetItems(OIDGrant, I)); }
+TMetaPackage* TMetaDataBase::GetPackages(Integer I) const {
+  return static_cast<TMetaPackage*>(GetItems(OIDPackage, I));
+}
+TMetaFunction* TMetaDataBase::GetFunctions(Integer I) const {
+  return static_cast<TMetaFunction*>(GetItems(OIDFunction, I));
+}
 
 }  // namespace kx

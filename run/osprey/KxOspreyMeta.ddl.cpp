@@ -56,6 +56,33 @@ String Literal(const String& S) {
   return R + "'";
 }
 
+// Whether a source from the database ends inside a line comment, which
+// would take in whatever is written after it on that line.
+bool EndsInLineComment(const String& Source) {
+  enum { Code, Text, Ident, Block, Line } State = Code;
+  for (size_t i = 0; i < Source.size(); ++i) {
+    const char C = Source[i];
+    const char N = i + 1 < Source.size() ? Source[i + 1] : '\0';
+    switch (State) {
+      case Code:
+        if (C == '\'') State = Text;
+        else if (C == '"') State = Ident;
+        else if (C == '/' && N == '*') State = Block, ++i;
+        else if (C == '-' && N == '-') State = Line, ++i;
+        break;
+      case Text: if (C == '\'') State = Code; break;
+      case Ident: if (C == '"') State = Code; break;
+      case Block: if (C == '*' && N == '/') State = Code, ++i; break;
+      case Line: if (C == '\n' || C == '\r') State = Code; break;
+    }
+  }
+  return State == Line;
+}
+
+// A source as the statement takes it: a line break ends a trailing line
+// comment, so that the text after the source stays code.
+String Src(const String& Source) { return EndsInLineComment(Source) ? Source + NL : Source; }
+
 bool AutoNamed(const String& Name) { return Name.compare(0, 6, "INTEG_") == 0; }
 
 String Q(const String& Name) { return MetaQuotedName(Name); }
@@ -112,6 +139,9 @@ void TMetaBaseField::SaveToDDLNode(TStringStream* Stream) const { Put(Stream, Ty
 void TMetaField::SaveToDDL(TStringStream* Stream) const {
   Put(Stream, Q(Name) + " ");
   SaveToDDLNode(Stream);
+  // Table fields and domains write their collation after their defaults.
+  if (!Collation.empty() && NodeType() != MetaTableField && NodeType() != MetaDomain)
+    Put(Stream, " COLLATE " + Q(Collation));
 }
 
 namespace {
@@ -127,13 +157,64 @@ void TMetaTableField::SaveToDDLNode(TStringStream* Stream) const {
   if (TMetaDomain* D = Domain())
     Put(Stream, Q(D->Name));
   else if (!ComputedSource.empty())
-    Put(Stream, "COMPUTED BY " + ComputedSource);
+    Put(Stream, "COMPUTED BY " + Src(ComputedSource));
   else if (Dimensions.empty())
     TMetaBaseField::SaveToDDLNode(Stream);
   else
     Put(Stream, WithDimensions(TypeText(true), FieldType, Dimensions));
-  if (!DefaultValue.empty()) Put(Stream, " DEFAULT " + DefaultValue);
+  if (!DefaultValue.empty()) Put(Stream, " DEFAULT " + Src(DefaultValue));
   if (NotNull) Put(Stream, " NOT NULL");
+  // A field of a domain names its collation only where it differs.
+  const TMetaDomain* D = Domain();
+  if (!Collation.empty() && (!D || D->Collation != Collation)) Put(Stream, " COLLATE " + Q(Collation));
+}
+
+void TMetaDomain::SaveCheckToDDL(TStringStream* Stream) const {
+  if (!Check.empty()) Put(Stream, "ALTER DOMAIN " + Q(Name) + " ADD " + Src(Check) + ";");
+}
+
+void TMetaCollation::SaveToDDLNode(TStringStream* Stream) const {
+  String R = "CREATE COLLATION " + Q(Name) + " FOR " + Q(CharSet) + " FROM EXTERNAL (" + Literal(Base) + ")";
+  R += Attributes & 1 ? " PAD SPACE" : " NO PAD";
+  if (Attributes & 2) R += " CASE INSENSITIVE";
+  if (Attributes & 4) R += " ACCENT INSENSITIVE";
+  if (!SpecificAttributes.empty()) R += " " + Literal(SpecificAttributes);
+  Put(Stream, R + ";");
+}
+
+void TMetaGrant::SaveToDDLNode(TStringStream* Stream) const {
+  String Who;
+  switch (GranteeType) {
+    case 1: Who = "VIEW " + Q(Grantee); break;
+    case 2: Who = "TRIGGER " + Q(Grantee); break;
+    case 5: Who = "PROCEDURE " + Q(Grantee); break;
+    case 15: Who = "FUNCTION " + Q(Grantee); break;
+    case 18: Who = "PACKAGE " + Q(Grantee); break;
+    case 13: Who = "ROLE " + Q(Grantee); break;
+    default: Who = Grantee == "PUBLIC" ? Grantee : "USER " + Q(Grantee); break;
+  }
+  if (Privilege == 'M') {
+    Put(Stream, "GRANT " + Q(Name) + " TO " + Q(Grantee) + (Option ? " WITH ADMIN OPTION;" : ";"));
+    return;
+  }
+  String What;
+  switch (Privilege) {
+    case 'S': What = "SELECT"; break;
+    case 'I': What = "INSERT"; break;
+    case 'U': What = "UPDATE"; break;
+    case 'D': What = "DELETE"; break;
+    case 'R': What = "REFERENCES"; break;
+    case 'X': What = "EXECUTE"; break;
+    default: What = "USAGE"; break;
+  }
+  if (!Field.empty()) What += " (" + Q(Field) + ")";
+  String On = Q(Name);
+  if (ObjectType == 5) On = "PROCEDURE " + On;
+  if (ObjectType == 15) On = "FUNCTION " + On;
+  if (ObjectType == 18) On = "PACKAGE " + On;
+  if (ObjectType == 7) On = "EXCEPTION " + On;
+  if (ObjectType == 14) On = "GENERATOR " + On;
+  Put(Stream, "GRANT " + What + " ON " + On + " TO " + Who + (Option ? " WITH GRANT OPTION;" : ";"));
 }
 
 void TMetaDomain::SaveToDDLNode(TStringStream* Stream) const {
@@ -229,7 +310,7 @@ void TMetaProcedure::InternalSaveToDDL(TStringStream* Stream, const String& Verb
 
 void TMetaProcedure::SaveToDDLNode(TStringStream* Stream) const {
   InternalSaveToDDL(Stream, "CREATE");
-  Put(Stream, String{NL} + "AS" + AfterAs(Source) + ";");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
 }
 
 void TMetaProcedure::SaveToPostDDL(TStringStream* Stream) const {
@@ -242,7 +323,45 @@ void TMetaProcedure::SaveToPostDDL(TStringStream* Stream) const {
 
 void TMetaProcedure::SaveToAlterDDL(TStringStream* Stream) const {
   InternalSaveToDDL(Stream, "ALTER");
-  Put(Stream, String{NL} + "AS" + AfterAs(Source) + ";");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
+}
+
+void TMetaFunction::InternalSaveToDDL(TStringStream* Stream, const String& Verb) const {
+  Put(Stream, Verb + " FUNCTION " + Q(Name));
+  if (GetInputFieldsCount() > 0) {
+    Put(Stream, " (");
+    FieldLines(Stream, GetInputFieldsCount(), [&](Integer i) { GetInputFields(i)->SaveToDDL(Stream); });
+    Put(Stream, ")");
+  }
+  Put(Stream, String{NL} + "RETURNS ");
+  if (const TMetaProcOutField* R = GetResult()) {
+    R->SaveToDDLNode(Stream);
+    if (!R->Collation.empty()) Put(Stream, " COLLATE " + Q(R->Collation));
+  }
+  if (Deterministic) Put(Stream, " DETERMINISTIC");
+}
+
+void TMetaFunction::SaveToDDLNode(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "CREATE");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
+}
+
+void TMetaFunction::SaveToPostDDL(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "CREATE");
+  Put(Stream, String{NL} + "AS" + NL + "BEGIN" + NL + "  RETURN NULL;" + NL + "END;");
+}
+
+void TMetaFunction::SaveToAlterDDL(TStringStream* Stream) const {
+  InternalSaveToDDL(Stream, "ALTER");
+  Put(Stream, String{NL} + "AS" + AfterAs(Src(Source)) + ";");
+}
+
+void TMetaPackage::SaveToDDLNode(TStringStream* Stream) const {
+  Put(Stream, "CREATE PACKAGE " + Q(Name) + NL + "AS" + AfterAs(Src(Header)) + ";");
+}
+
+void TMetaPackage::SaveBodyToDDL(TStringStream* Stream) const {
+  if (!Body.empty()) Put(Stream, "CREATE PACKAGE BODY " + Q(Name) + NL + "AS" + AfterAs(Src(Body)) + ";");
 }
 
 void TMetaTable::SaveToDDLNode(TStringStream* Stream) const {
@@ -265,7 +384,7 @@ void TMetaTable::SaveToDDL(TStringStream* Stream) const {
 void TMetaView::SaveToDDLNode(TStringStream* Stream) const {
   Put(Stream, "CREATE VIEW " + Q(Name) + " (");
   FieldLines(Stream, GetFieldsCount(), [&](Integer i) { Put(Stream, Q(GetFields(i)->Name)); });
-  Put(Stream, String{NL} + ")" + NL + "AS" + NL + Source + ";");
+  Put(Stream, String{NL} + ")" + NL + "AS" + NL + Src(Source) + ";");
 }
 
 void TMetaView::SaveToDDL(TStringStream* Stream) const {
@@ -320,7 +439,7 @@ void TMetaIndex::SaveToDDLNode(TStringStream* Stream) const {
 }
 
 void TMetaCheck::SaveToDDLNode(TStringStream* Stream) const {
-  Put(Stream, AddConstraint(FOwner ? FOwner->Name : String(), Name) + Constraint + ";");
+  Put(Stream, AddConstraint(FOwner ? FOwner->Name : String(), Name) + Src(Constraint) + ";");
 }
 
 void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
@@ -334,7 +453,7 @@ void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
       R += String(First ? "" : " OR ") + SuffixNames[s];
       First = false;
     }
-  R += Format(" POSITION %d", {Integer(Position)}) + NL + Source + ";";
+  R += Format(" POSITION %d", {Integer(Position)}) + NL + Src(Source) + ";";
   Put(Stream, R);
 }
 
@@ -385,9 +504,17 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
     Integer Group;
     const String* Separator;
   };
+  if (!Omitted.empty()) {
+    String List;
+    for (const String& O : Omitted) List += (List.empty() ? "" : ", ") + O;
+    for (size_t p; (p = List.find("*/")) != String::npos;) List.erase(p, 2);
+    Put(Stream, Two + "/* NOT EXTRACTED: " + List + " */");
+  }
   const TSection Main[] = {{"ROLES", OIDRole, &Two},           {"FUNCTIONS", OIDUDF, &Two},
+                           {"COLLATIONS", OIDCollation, &Two},
                            {"DOMAINS", OIDDomain, &One},       {"GENERATORS", OIDGenerator, &Two},
                            {"EXEPTIONS", OIDException, &One},  {"PROCEDURES", OIDProcedure, &Two},
+                           {"SQL FUNCTIONS", OIDFunction, &Two},  {"PACKAGES", OIDPackage, &Two},
                            {"TABLES", OIDTable, &Two},         {"VIEWS", OIDView, &Two}};
   for (const TSection& S : Main) {
     const TNodeItem& G = GetNodes(S.Group);
@@ -397,11 +524,29 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
       Put(Stream, i == 0 ? Two : *S.Separator);
       if (S.Group == OIDProcedure)
         static_cast<const TMetaProcedure*>(G.Childs[i].get())->SaveToPostDDL(Stream);
+      else if (S.Group == OIDFunction)
+        static_cast<const TMetaFunction*>(G.Childs[i].get())->SaveToPostDDL(Stream);
       else
         G.Childs[i]->SaveToDDLNode(Stream);
       Ended(G.Childs[i].get());
     }
   }
+  // A section of the nodes of a group that Write writes (those Has takes):
+  // its title before the first, Sep between them; nothing when none.
+  auto Tail = [&](const char* Title, Integer Group, const String& Sep, auto Has, auto Write) {
+    bool First = true;
+    for (const auto& C : GetNodes(Group).Childs) {
+      if (!Has(C.get())) continue;
+      Put(Stream, First ? Two + "/* " + Title + " */" + Two : Sep);
+      First = false;
+      Write(C.get());
+      Ended(C.get());
+    }
+  };
+  const auto Any = [](const TMetaNode*) { return true; };
+  // Domain checks may query tables and views: they come after them.
+  Tail("DOMAIN CHECKS", OIDDomain, One, [](const TMetaNode* N) { return !static_cast<const TMetaDomain*>(N)->Check.empty(); },
+       [&](const TMetaNode* N) { static_cast<const TMetaDomain*>(N)->SaveCheckToDDL(Stream); });
   if (GetTablesCount() > 0) {
     const TSection Children[] = {{"UNIQUE", OIDUnique, &One},       {"PRIMARY", OIDPrimary, &One},
                                  {"FOREIGN", OIDForeign, &One},     {"INDICES", OIDIndex, &One},
@@ -418,14 +563,13 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
     for (const TSection& S : Children) Section(S.Title, OIDTable, S.Group, *S.Separator);
     Section("TRIGGERS (Views)", OIDView, OIDViewTrigers, Two);
   }
-  if (GetProceduresCount() > 0) {
-    Put(Stream, Two + "/* PROCEDURES */");
-    for (Integer i = 0; i < GetProceduresCount(); ++i) {
-      Put(Stream, Two);
-      GetProcedures(i)->SaveToAlterDDL(Stream);
-      Ended(GetProcedures(i));
-    }
-  }
+  Tail("PROCEDURES", OIDProcedure, Two, Any,
+       [&](const TMetaNode* N) { static_cast<const TMetaProcedure*>(N)->SaveToAlterDDL(Stream); });
+  Tail("SQL FUNCTIONS", OIDFunction, Two, Any,
+       [&](const TMetaNode* N) { static_cast<const TMetaFunction*>(N)->SaveToAlterDDL(Stream); });
+  Tail("PACKAGE BODIES", OIDPackage, Two, [](const TMetaNode* N) { return !static_cast<const TMetaPackage*>(N)->Body.empty(); },
+       [&](const TMetaNode* N) { static_cast<const TMetaPackage*>(N)->SaveBodyToDDL(Stream); });
+  Tail("GRANTS", OIDGrant, One, Any, [&](const TMetaNode* N) { N->SaveToDDLNode(Stream); });
 }
 
 }  // namespace kx

@@ -19,7 +19,9 @@ enum TMetaNodeType {
   MetaNode, MetaDatabase, MetaException, MetaGenerator, MetaCheck, MetaTrigger, MetaUDF, MetaView,
   MetaProcedure, MetaRole, MetaTable, MetaBaseField, MetaUDFField, MetaField, MetaProcInField,
   MetaProcOutField, MetaTableField, MetaDomain, MetaConstraint, MetaForeign, MetaIndex, MetaPrimary,
-  MetaUnique
+  MetaUnique,
+  // Kinds the server has beyond those above.
+  MetaCollation, MetaGrant, MetaFunction, MetaPackage
 };
 enum TTriggerPrefix { Before, After };
 enum TTriggerSuffix { Insert, Update, Delete };
@@ -55,6 +57,12 @@ class TMetaNode {
   virtual TMetaNodeType NodeType() const { return MetaNode; }
   virtual void SaveToStream(TStream* Stream) const;
   virtual void SaveToDDL(TStringStream* Stream) const { SaveToDDLNode(Stream); }
+  // The groups a stream holds: all of them, but for the database node in a
+  // stream of the plain format.
+  virtual Integer StreamGroups() const { return NodeCount(); }
+  // Whether the node or a node below it holds what only the extended stream
+  // format carries.
+  virtual bool HasExtendedData() const;
 
   void AddClass(TMetaNodeClass ClassID);
   TMetaNode* GetItems(Integer ClassIndex, Integer Index) const;
@@ -76,6 +84,7 @@ class TMetaNode {
   void SaveGroups(TStream* Stream) const;
   TMetaNode* FOwner;
   std::vector<TNodeItem> FNodeItems;
+  friend TMetaNode* CreateMetaNode(TMetaNodeClass, TMetaNode*, Integer, TStream*);
 };
 
 template <class T>
@@ -115,6 +124,10 @@ class TMetaBaseField : public TMetaNode {
   SmallInt SegmentLength = 0;
   SmallInt SubType = 0;
   SmallInt BytesPerCharacter = 1;
+  // The collation of a text field when it is not its character set's
+  // default; empty otherwise.
+  String Collation;
+  bool HasExtendedData() const override { return !Collation.empty(); }
 
  protected:
   String TypeText(bool WithCharSet) const;
@@ -170,6 +183,13 @@ class TMetaDomain : public TMetaTableField {
   TMetaNodeType NodeType() const override { return MetaDomain; }
   void SaveToDDLNode(TStringStream* Stream) const override;
   void SaveToDDL(TStringStream* Stream) const override { SaveToDDLNode(Stream); }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  bool HasExtendedData() const override { return !Check.empty() || TMetaTableField::HasExtendedData(); }
+  // ALTER DOMAIN ... ADD with the check; nothing without one.
+  void SaveCheckToDDL(TStringStream* Stream) const;
+  // The domain's check constraint as the server keeps it ("CHECK (...)").
+  String Check;
 };
 
 class TMetaUDFField : public TMetaBaseField {
@@ -294,9 +314,6 @@ class TMetaTrigger : public TMetaNode {
   String Source;
 };
 
-// The statements a load re-opens for every object.
-struct TMetaQueries;
-
 class TMetaTable : public TMetaNode {
  public:
   TMetaTable(TMetaNode* AOwner, Integer ClassIndex);
@@ -304,8 +321,6 @@ class TMetaTable : public TMetaNode {
   TMetaNodeType NodeType() const override { return MetaTable; }
   void SaveToDDLNode(TStringStream* Stream) const override;
   void SaveToDDL(TStringStream* Stream) const override;
-  void LoadFromDataBase(TMetaQueries& Q, TOIDTables Kinds);
-  void LoadForeignKeys(TMetaQueries& Q);
 
   TMetaTableField* FindFieldName(const String& AName) const;
   Integer FindFieldIndex(const String& AName) const;
@@ -334,7 +349,9 @@ class TMetaView : public TMetaNode {
   void SaveToStream(TStream* Stream) const override;
   void SaveToDDLNode(TStringStream* Stream) const override;
   void SaveToDDL(TStringStream* Stream) const override;
-  void LoadFromDataBase(TMetaQueries& Q, TOIDViews Kinds);
+  // The view's own row (name, source); its children are read by the
+  // database's load.
+  void LoadFromQuery(TKxOspreyStatement* Q);
   TMetaField* GetFields(Integer I) const;
   Integer GetFieldsCount() const { return GetCount(OIDViewFields); }
   TMetaTrigger* GetTriggers(Integer I) const;
@@ -350,7 +367,7 @@ class TMetaProcedure : public TMetaNode {
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) const override;
   void SaveToDDLNode(TStringStream* Stream) const override;
-  void LoadFromQuery(TMetaQueries& Q, TOIDProcedures Kinds);
+  void LoadFromQuery(TKxOspreyStatement* Q);
   void InternalSaveToDDL(TStringStream* Stream, const String& Verb) const;
   void SaveToPostDDL(TStringStream* Stream) const;
   void SaveToAlterDDL(TStringStream* Stream) const;
@@ -382,7 +399,7 @@ class TMetaUDF : public TMetaNode {
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) const override;
   void SaveToDDLNode(TStringStream* Stream) const override;
-  void LoadFromQuery(TMetaQueries& Q, TOIDUDFs Kinds);
+  void LoadFromQuery(TKxOspreyStatement* Q);
   TMetaUDFField* GetFields(Integer I) const;
   Integer GetFieldsCount() const { return GetCount(OIDUDFField); }
   String Module;
@@ -400,6 +417,90 @@ class TMetaRole : public TMetaNode {
   void SaveToDDLNode(TStringStream* Stream) const override;
   void LoadFromQuery(TKxOspreyStatement* Q);
   String OwnerName;
+};
+
+// A collation made in the database (CREATE COLLATION).
+class TMetaCollation : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Collation"; }
+  TMetaNodeType NodeType() const override { return MetaCollation; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  bool HasExtendedData() const override { return true; }
+  String CharSet;
+  // The collation it derives from.
+  String Base;
+  // Bit 0 pad space, bit 1 case insensitive, bit 2 accent insensitive.
+  SmallInt Attributes = 0;
+  String SpecificAttributes;
+};
+
+// One privilege granted to one user, role or object. Name is the object the
+// privilege is on (the role, for a role's membership).
+class TMetaGrant : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Grant"; }
+  TMetaNodeType NodeType() const override { return MetaGrant; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  bool HasExtendedData() const override { return true; }
+  // The server's letter: S, I, U, D, R (on tables and views), X (execute),
+  // G (usage), M (role membership).
+  char Privilege = 'S';
+  // The server's object types: of the object (0 relation, 5 procedure,
+  // 7 exception, 13 role, 14 generator) and of the grantee (1 view,
+  // 2 trigger, 5 procedure, 8 user, 13 role).
+  SmallInt ObjectType = 0;
+  String Field;
+  String Grantee;
+  SmallInt GranteeType = 8;
+  // 1 with grant option, 2 with admin option.
+  SmallInt Option = 0;
+};
+
+// A function written in SQL: its parameters in group 0 (OIDProcFieldIn),
+// its result, one field without name, in group 1 (OIDProcFieldOut).
+class TMetaFunction : public TMetaNode {
+ public:
+  TMetaFunction(TMetaNode* AOwner, Integer ClassIndex);
+  const char* NodeClass() const override { return "Function"; }
+  TMetaNodeType NodeType() const override { return MetaFunction; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  bool HasExtendedData() const override { return true; }
+  void InternalSaveToDDL(TStringStream* Stream, const String& Verb) const;
+  // CREATE with a body that returns NULL, so that objects calling the
+  // function compile before its body arrives.
+  void SaveToPostDDL(TStringStream* Stream) const;
+  void SaveToAlterDDL(TStringStream* Stream) const;
+  TMetaProcInField* GetInputFields(Integer I) const;
+  Integer GetInputFieldsCount() const { return GetCount(OIDProcFieldIn); }
+  TMetaProcOutField* GetResult() const;
+  String Source;
+  bool Deterministic = false;
+};
+
+// A package: its header (the declarations) and its body as the server keeps
+// them, each from BEGIN to END.
+class TMetaPackage : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  const char* NodeClass() const override { return "Package"; }
+  TMetaNodeType NodeType() const override { return MetaPackage; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  // CREATE PACKAGE with the header.
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  // CREATE PACKAGE BODY; nothing for a package without body.
+  void SaveBodyToDDL(TStringStream* Stream) const;
+  bool HasExtendedData() const override { return true; }
+  String Header;
+  String Body;
 };
 
 class TMetaDataBase : public TMetaNode {
@@ -436,6 +537,22 @@ class TMetaDataBase : public TMetaNode {
   Integer GetUDFSCount() const { return GetCount(OIDUDF); }
   TMetaRole* GetRoles(Integer I) const;
   Integer GetRolesCount() const { return GetCount(OIDRole); }
+  TMetaCollation* GetCollations(Integer I) const;
+  Integer GetCollationsCount() const { return GetCount(OIDCollation); }
+  TMetaGrant* GetGrants(Integer I) const;
+  Integer GetGrantsCount() const { return GetCount(OIDGrant); }
+  TMetaFunction* GetFunctions(Integer I) const;
+  Integer GetFunctionsCount() const { return GetCount(OIDFunction); }
+  TMetaPackage* GetPackages(Integer I) const;
+  Integer GetPackagesCount() const { return GetCount(OIDPackage); }
+
+  // A tree with collations, grants, domain checks or field collations is
+  // written in the extended format: a header, then each field record
+  // followed by its collation, each domain by its check, and the database's
+  // eight groups followed by its collations and grants. Any other tree is
+  // written in the plain format. Both read back.
+  void SaveToStream(TStream* Stream) const override;
+  Integer StreamGroups() const override;
 
   TOIDDatabases Objects = AllOIDDatabases;
   TOIDTables Tables = AllOIDTables;
@@ -443,6 +560,11 @@ class TMetaDataBase : public TMetaNode {
   TOIDProcedures Procedures = AllOIDProcedures;
   TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
+  TOIDDatabaseExtras Extras = AllOIDDatabaseExtras;
+  // Objects of the database the tree does not hold ("TRIGGER T" of the
+  // database, "INDEX I" on an expression), found by
+  // the load so that the DDL says what it leaves out. Not in the stream.
+  std::vector<String> Omitted;
 
  private:
   struct TStatementEnd {

@@ -1,5 +1,7 @@
 // Loading the metadata tree from a database's system tables.
+#include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
 #include "KxOsprey.h"
 #include "KxOspreyMeta.h"
@@ -7,84 +9,98 @@
 
 namespace kx {
 
-// The statements of one load, prepared once and re-opened per object.
+// The state of one load: the character sets, the objects by name, and the
+// statements of the catalogue. Each kind of object and each kind of child is
+// read by one statement for all objects at once.
 struct TMetaQueries {
   explicit TMetaQueries(TKxOspreyTransaction* T) : Transaction(T) {}
   TKxOspreyTransaction* Transaction;
-  std::unique_ptr<TKxOspreyStatement> Object, Trigger, Field, Constraint, Index, Foreign, Check;
   // The character sets: id, trimmed name, bytes per character.
   std::vector<std::tuple<Integer, String, SmallInt>> Charsets;
   // Bounds of array columns, read only for the fields that have them.
   std::unique_ptr<TKxOspreyStatement> Dims;
   String Dimensions(const String& FieldSource);
   TMetaDataBase* Root = nullptr;
+  // The loaded objects by name, and the domains' numbers.
+  std::unordered_map<String, TMetaTable*> Tables;
+  std::unordered_map<String, TMetaView*> Views;
+  std::unordered_map<String, Integer> Domains;
+  // Collation names by character set and collation id.
+  std::unordered_map<Integer, String> Collations;
+  // Gives a text field the collation of its row (the character set in
+  // column 4, the collation in column Column) unless it is the default.
+  void SetCollation(TMetaBaseField* F, TKxOspreyStatement* S, Word Column) const;
+  Integer DomainIndex(const String& AName) const {
+    const auto It = Domains.find(AName);
+    return It != Domains.end() ? It->second : Root->FindDomainIndex(AName);
+  }
 
   std::unique_ptr<TKxOspreyStatement> Make(bool Cached, const String& Sql) {
     auto S = std::make_unique<TKxOspreyStatement>(nullptr);
     S->SetTransaction(Transaction);
     S->CachedFetch = Cached;
-    if (!Sql.empty()) SetSql(S.get(), Sql);
+    if (!Sql.empty()) S->GetSQL()->SetText(Sql);
     return S;
-  }
-  static void SetSql(TKxOspreyStatement* S, const String& Sql) {
-    S->Close(etmStayIn);
-    S->GetSQL()->SetText(Sql);
   }
 };
 
 namespace {
 
-const char* const UserTriggers =
+// Every statement below reads one kind of child for all objects at once,
+// with the owner's name in its last column and its rows ordered by owner.
+const char* const TriggerColumns =
     "SELECT T.RDB$TRIGGER_NAME, T.RDB$TRIGGER_SOURCE, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_TYPE, "
-    "T.RDB$TRIGGER_INACTIVE, T.RDB$SYSTEM_FLAG from RDB$TRIGGERS T left join RDB$CHECK_CONSTRAINTS C ON "
-    "C.RDB$TRIGGER_NAME = T.RDB$TRIGGER_NAME where ((T.RDB$SYSTEM_FLAG = 0) or (T.RDB$SYSTEM_FLAG is null)) and "
-    "(c.rdb$trigger_name is null) and (T.RDB$RELATION_NAME = ?) order by T.RDB$TRIGGER_NAME";
-const char* const AllTriggers =
-    "SELECT T.RDB$TRIGGER_NAME, T.RDB$TRIGGER_SOURCE, T.RDB$TRIGGER_SEQUENCE, T.RDB$TRIGGER_TYPE, "
-    "T.RDB$TRIGGER_INACTIVE, T.RDB$SYSTEM_FLAG FROM RDB$TRIGGERS T LEFT JOIN RDB$CHECK_CONSTRAINTS C ON "
-    "C.RDB$TRIGGER_NAME = T.RDB$TRIGGER_NAME WHERE (T.RDB$RELATION_NAME = ?) ORDER BY T.RDB$TRIGGER_NAME";
+    "T.RDB$TRIGGER_INACTIVE, T.RDB$SYSTEM_FLAG, T.RDB$RELATION_NAME FROM RDB$TRIGGERS T ";
+const char* const UserTriggersWhere =
+    "left join RDB$CHECK_CONSTRAINTS C ON C.RDB$TRIGGER_NAME = T.RDB$TRIGGER_NAME where ((T.RDB$SYSTEM_FLAG = 0) "
+    "or (T.RDB$SYSTEM_FLAG is null)) and (c.rdb$trigger_name is null) and (T.RDB$RELATION_NAME IS NOT NULL) "
+    "order by T.RDB$RELATION_NAME, T.RDB$TRIGGER_NAME";
+const char* const AllTriggersWhere =
+    "WHERE (T.RDB$RELATION_NAME IS NOT NULL) ORDER BY T.RDB$RELATION_NAME, T.RDB$TRIGGER_NAME";
 const char* const CharsetSql =
     "SELECT RDB$CHARACTER_SET_ID, RDB$CHARACTER_SET_NAME, RDB$BYTES_PER_CHARACTER FROM RDB$CHARACTER_SETS";
-const char* const TableFieldSql =
-    "SELECT FLD.RDB$FIELD_TYPE, FLD.RDB$FIELD_SCALE, FLD.RDB$FIELD_LENGTH, FLD.RDB$FIELD_PRECISION, "
-    "FLD.RDB$CHARACTER_SET_ID, FLD.RDB$FIELD_SUB_TYPE, RFR.RDB$FIELD_NAME, FLD.RDB$SEGMENT_LENGTH, "
-    "RFR.RDB$NULL_FLAG, RFR.RDB$DEFAULT_SOURCE, RFR.RDB$FIELD_SOURCE , FLD.RDB$COMPUTED_SOURCE, FLD.RDB$DIMENSIONS FROM "
-    "RDB$RELATIONS REL, RDB$RELATION_FIELDS RFR, RDB$FIELDS FLD WHERE (RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME) "
-    "AND (RFR.RDB$RELATION_NAME = REL.RDB$RELATION_NAME) AND (REL.RDB$RELATION_NAME = ?) ORDER BY "
-    "RFR.RDB$FIELD_POSITION, RFR.RDB$FIELD_NAME";
+// The fields of tables (views when Views is set).
+String RelationFieldSql(bool Views) {
+  return String(
+             "SELECT FLD.RDB$FIELD_TYPE, FLD.RDB$FIELD_SCALE, FLD.RDB$FIELD_LENGTH, FLD.RDB$FIELD_PRECISION, "
+             "FLD.RDB$CHARACTER_SET_ID, FLD.RDB$FIELD_SUB_TYPE, RFR.RDB$FIELD_NAME, FLD.RDB$SEGMENT_LENGTH, "
+             "RFR.RDB$NULL_FLAG, RFR.RDB$DEFAULT_SOURCE, RFR.RDB$FIELD_SOURCE , FLD.RDB$COMPUTED_SOURCE, "
+             "FLD.RDB$DIMENSIONS, RFR.RDB$RELATION_NAME, COALESCE(RFR.RDB$COLLATION_ID, FLD.RDB$COLLATION_ID) FROM RDB$RELATIONS REL JOIN RDB$RELATION_FIELDS RFR ON "
+             "RFR.RDB$RELATION_NAME = REL.RDB$RELATION_NAME JOIN RDB$FIELDS FLD ON RFR.RDB$FIELD_SOURCE = "
+             "FLD.RDB$FIELD_NAME WHERE REL.RDB$VIEW_BLR IS ") +
+         (Views ? "NOT NULL" : "NULL") + " ORDER BY RFR.RDB$RELATION_NAME, RFR.RDB$FIELD_POSITION, RFR.RDB$FIELD_NAME";
+}
+// Primary keys and unique constraints; the segments of one constraint stay together.
 const char* const ConstraintSql =
-    "SELECT RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS RC, RDB$INDEX_SEGMENTS IDX "
-    "WHERE (IDX.RDB$INDEX_NAME = RC.RDB$INDEX_NAME) AND (RC.RDB$CONSTRAINT_TYPE = ?) AND (RC.RDB$RELATION_NAME = ?) "
-    // Ordered by constraint too, so that the segments of one constraint stay together.
-    "ORDER BY RC.RDB$RELATION_NAME, RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_POSITION";
+    "SELECT RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_NAME, RC.RDB$CONSTRAINT_TYPE, RC.RDB$RELATION_NAME FROM "
+    "RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS IDX ON IDX.RDB$INDEX_NAME = RC.RDB$INDEX_NAME WHERE "
+    "RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') ORDER BY RC.RDB$RELATION_NAME, RC.RDB$CONSTRAINT_TYPE, "
+    "RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_POSITION";
 const char* const IndexSql =
     "SELECT IDX.RDB$INDEX_NAME, ISG.RDB$FIELD_NAME, IDX.RDB$UNIQUE_FLAG, IDX.RDB$INDEX_INACTIVE, "
-    "IDX.RDB$INDEX_TYPE FROM RDB$INDICES IDX LEFT JOIN RDB$INDEX_SEGMENTS ISG ON ISG.RDB$INDEX_NAME = "
-    "IDX.RDB$INDEX_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS C ON IDX.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE "
-    "(C.RDB$CONSTRAINT_NAME IS NULL) AND (IDX.RDB$RELATION_NAME = ?) ORDER BY IDX.RDB$RELATION_NAME, "
-    "IDX.RDB$INDEX_NAME, ISG.RDB$FIELD_POSITION";
-// Outer joins from the table's own constraints keep the server to its
-// indices: joined plainly, it scans every referential constraint for every
-// table.
+    "IDX.RDB$INDEX_TYPE, IDX.RDB$RELATION_NAME FROM RDB$INDICES IDX LEFT JOIN RDB$INDEX_SEGMENTS ISG ON "
+    "ISG.RDB$INDEX_NAME = IDX.RDB$INDEX_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS C ON IDX.RDB$INDEX_NAME = "
+    "C.RDB$INDEX_NAME WHERE (C.RDB$CONSTRAINT_NAME IS NULL) ORDER BY IDX.RDB$RELATION_NAME, IDX.RDB$INDEX_NAME, "
+    "ISG.RDB$FIELD_POSITION";
 const char* const ForeignSql =
     "SELECT A.RDB$CONSTRAINT_NAME, B.RDB$UPDATE_RULE, B.RDB$DELETE_RULE, C.RDB$RELATION_NAME AS FK_TABLE, "
-    "D.RDB$FIELD_NAME AS FK_FIELD, E.RDB$FIELD_NAME AS ONFIELD FROM RDB$RELATION_CONSTRAINTS A "
+    "D.RDB$FIELD_NAME AS FK_FIELD, E.RDB$FIELD_NAME AS ONFIELD, A.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS A "
     "LEFT JOIN RDB$REF_CONSTRAINTS B ON A.RDB$CONSTRAINT_NAME = B.RDB$CONSTRAINT_NAME "
     "LEFT JOIN RDB$RELATION_CONSTRAINTS C ON B.RDB$CONST_NAME_UQ = C.RDB$CONSTRAINT_NAME "
     "LEFT JOIN RDB$INDEX_SEGMENTS E ON A.RDB$INDEX_NAME = E.RDB$INDEX_NAME "
     "LEFT JOIN RDB$INDEX_SEGMENTS D ON C.RDB$INDEX_NAME = D.RDB$INDEX_NAME AND D.RDB$FIELD_POSITION = "
-    "E.RDB$FIELD_POSITION WHERE (A.RDB$RELATION_NAME = ?) AND (A.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY') "
-    "ORDER BY A.RDB$CONSTRAINT_NAME, D.RDB$FIELD_POSITION";
+    "E.RDB$FIELD_POSITION WHERE (A.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY') "
+    "ORDER BY A.RDB$RELATION_NAME, A.RDB$CONSTRAINT_NAME, D.RDB$FIELD_POSITION";
+// In the order the server keeps them, as a table's checks were made.
 const char* const CheckSql =
-    "SELECT A.RDB$CONSTRAINT_NAME, C.RDB$TRIGGER_SOURCE FROM RDB$RELATION_CONSTRAINTS A, RDB$CHECK_CONSTRAINTS "
-    "B, RDB$TRIGGERS C WHERE (A.RDB$CONSTRAINT_TYPE = 'CHECK') AND (A.RDB$CONSTRAINT_NAME = "
-    "B.RDB$CONSTRAINT_NAME) AND (B.RDB$TRIGGER_NAME = C.RDB$TRIGGER_NAME) AND (C.RDB$TRIGGER_TYPE = 1) AND "
-    "(A.RDB$RELATION_NAME = ?)";
+    "SELECT A.RDB$CONSTRAINT_NAME, C.RDB$TRIGGER_SOURCE, A.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS A, "
+    "RDB$CHECK_CONSTRAINTS B, RDB$TRIGGERS C WHERE (A.RDB$CONSTRAINT_TYPE = 'CHECK') AND (A.RDB$CONSTRAINT_NAME = "
+    "B.RDB$CONSTRAINT_NAME) AND (B.RDB$TRIGGER_NAME = C.RDB$TRIGGER_NAME) AND (C.RDB$TRIGGER_TYPE = 1)";
 
 const char* const DomainColumns =
     "select RDB$FIELD_TYPE, RDB$FIELD_SCALE, RDB$FIELD_LENGTH, RDB$FIELD_PRECISION, RDB$CHARACTER_SET_ID, "
     "RDB$FIELD_SUB_TYPE, RDB$FIELD_NAME, RDB$SEGMENT_LENGTH, RDB$NULL_FLAG, RDB$DEFAULT_SOURCE, "
-    "RDB$COMPUTED_SOURCE, RDB$FIELD_NAME, RDB$DIMENSIONS ";
+    "RDB$COMPUTED_SOURCE, RDB$FIELD_NAME, RDB$DIMENSIONS, RDB$COLLATION_ID, RDB$VALIDATION_SOURCE ";
 // The server's own domains do not all start with RDB$ (SEC$, MON$): its
 // system flag tells them apart.
 const char* const UserDomainsWhere =
@@ -110,14 +126,14 @@ const char* const ViewsSql =
 const char* const ProceduresSql =
     "SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM  RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL "
     "ORDER BY RDB$PROCEDURE_NAME";
+// Parameters of procedures outside packages (a packaged procedure may bear
+// the name of another).
 const char* const ProcFieldSql =
     "SELECT FS.RDB$FIELD_TYPE, FS.RDB$FIELD_SCALE, FS.RDB$FIELD_LENGTH, FS.RDB$FIELD_PRECISION, "
-    "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, PP.RDB$PARAMETER_NAME, FS.RDB$SEGMENT_LENGTH FROM "
-    "RDB$PROCEDURES PR LEFT JOIN RDB$PROCEDURE_PARAMETERS PP ON PP.RDB$PROCEDURE_NAME = PR.RDB$PROCEDURE_NAME "
-    "LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE LEFT JOIN RDB$CHARACTER_SETS CR ON "
-    "FS.RDB$CHARACTER_SET_ID = CR.RDB$CHARACTER_SET_ID LEFT JOIN RDB$COLLATIONS CO ON ((FS.RDB$COLLATION_ID = "
-    "CO.RDB$COLLATION_ID) AND (FS.RDB$CHARACTER_SET_ID = CO.RDB$CHARACTER_SET_ID)) WHERE (PR.RDB$PROCEDURE_NAME "
-    "= ?) AND (PP.RDB$PARAMETER_TYPE = ?) ORDER BY PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER";
+    "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, PP.RDB$PARAMETER_NAME, FS.RDB$SEGMENT_LENGTH, "
+    "PP.RDB$PARAMETER_TYPE, PP.RDB$PROCEDURE_NAME, COALESCE(PP.RDB$COLLATION_ID, FS.RDB$COLLATION_ID) FROM RDB$PROCEDURE_PARAMETERS PP LEFT JOIN RDB$FIELDS FS ON "
+    "FS.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE WHERE PP.RDB$PACKAGE_NAME IS NULL ORDER BY PP.RDB$PROCEDURE_NAME, "
+    "PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER";
 const char* const ExceptionsSql =
     "SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE, RDB$EXCEPTION_NUMBER FROM RDB$EXCEPTIONS ORDER BY RDB$EXCEPTION_NAME";
 // The server marks its own functions with a system flag of 1 (older ones
@@ -129,8 +145,60 @@ const char* const UDFSql =
     "RDB$FUNCTION_NAME";
 const char* const UDFFieldSql =
     "SELECT RDB$FIELD_TYPE, RDB$FIELD_SCALE, RDB$FIELD_LENGTH, RDB$FIELD_PRECISION, RDB$CHARACTER_SET_ID, "
-    "RDB$FIELD_SUB_TYPE, RDB$ARGUMENT_POSITION, RDB$MECHANISM FROM RDB$FUNCTION_ARGUMENTS WHERE "
-    "RDB$FUNCTION_NAME = ? ORDER BY RDB$ARGUMENT_POSITION";
+    "RDB$FIELD_SUB_TYPE, RDB$ARGUMENT_POSITION, RDB$MECHANISM, RDB$FUNCTION_NAME FROM RDB$FUNCTION_ARGUMENTS "
+    "WHERE RDB$PACKAGE_NAME IS NULL ORDER BY RDB$FUNCTION_NAME, RDB$ARGUMENT_POSITION";
+const char* const CollationNamesSql =
+    "SELECT RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, RDB$COLLATION_NAME FROM RDB$COLLATIONS";
+// Collations the database made; their character set's name joined in.
+const char* const UserCollationsSql =
+    "SELECT CO.RDB$COLLATION_NAME, CS.RDB$CHARACTER_SET_NAME, CO.RDB$BASE_COLLATION_NAME, "
+    "CO.RDB$COLLATION_ATTRIBUTES, CO.RDB$SPECIFIC_ATTRIBUTES FROM RDB$COLLATIONS CO JOIN RDB$CHARACTER_SETS CS ON "
+    "CS.RDB$CHARACTER_SET_ID = CO.RDB$CHARACTER_SET_ID WHERE CO.RDB$SYSTEM_FLAG IS NULL OR CO.RDB$SYSTEM_FLAG = 0 "
+    "ORDER BY CO.RDB$COLLATION_NAME";
+// Privileges someone granted to another: an owner's own privileges (granted
+// by and to the same user) and the server's (no grantor) are left out, and so
+// are privileges on or for kinds of object the tree does not hold.
+const char* const GrantsSql =
+    "SELECT RDB$RELATION_NAME, RDB$PRIVILEGE, RDB$OBJECT_TYPE, RDB$FIELD_NAME, RDB$USER, RDB$USER_TYPE, "
+    "RDB$GRANT_OPTION FROM RDB$USER_PRIVILEGES WHERE RDB$GRANTOR IS NOT NULL AND RDB$USER <> RDB$GRANTOR AND "
+    "RDB$OBJECT_TYPE IN (0, 1, 5, 7, 13, 14, 15, 18) AND RDB$USER_TYPE IN (1, 2, 5, 8, 13, 15, 18) AND RDB$PRIVILEGE IN ('S', 'I', "
+    "'U', 'D', 'R', 'X', 'G', 'M') ORDER BY RDB$RELATION_NAME, RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME";
+const char* const OmittedSql =
+    "SELECT 'TRIGGER', RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NULL AND "
+    "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)";
+// Defaults of the parameters of procedures and of functions written in SQL,
+// which the tree does not hold.
+const char* const ProcDefaultsSql =
+    " UNION ALL SELECT 'DEFAULT OF PARAMETER', TRIM(RDB$PROCEDURE_NAME) || '.' || TRIM(RDB$PARAMETER_NAME) FROM "
+    "RDB$PROCEDURE_PARAMETERS WHERE RDB$DEFAULT_SOURCE IS NOT NULL AND RDB$PACKAGE_NAME IS NULL";
+const char* const FunctionDefaultsSql =
+    " UNION ALL SELECT 'DEFAULT OF PARAMETER', TRIM(A.RDB$FUNCTION_NAME) || '.' || TRIM(A.RDB$ARGUMENT_NAME) FROM "
+    "RDB$FUNCTION_ARGUMENTS A JOIN RDB$FUNCTIONS F ON F.RDB$FUNCTION_NAME = A.RDB$FUNCTION_NAME AND "
+    "F.RDB$PACKAGE_NAME IS NULL WHERE A.RDB$DEFAULT_SOURCE IS NOT NULL AND A.RDB$PACKAGE_NAME IS NULL AND "
+    "F.RDB$MODULE_NAME IS NULL";
+// Privileges to make, alter or drop a kind of object (the kind's
+// pseudo-table, such as SQL$TABLES, in the relation column), which the tree
+// does not hold.
+const char* const DdlPrivilegesSql =
+    "SELECT RDB$PRIVILEGE, RDB$RELATION_NAME, RDB$USER FROM RDB$USER_PRIVILEGES WHERE RDB$PRIVILEGE IN ('C', 'L', "
+    "'O') AND RDB$GRANTOR IS NOT NULL AND RDB$USER <> RDB$GRANTOR ORDER BY RDB$RELATION_NAME, RDB$USER, "
+    "RDB$PRIVILEGE";
+// Functions written in SQL, outside packages.
+const char* const FunctionsSql =
+    "SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$DETERMINISTIC_FLAG FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME "
+    "IS NULL AND RDB$PACKAGE_NAME IS NULL AND (RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0) ORDER BY "
+    "RDB$FUNCTION_NAME";
+// Their arguments, position 0 the result; the types are in the fields the
+// arguments are based on.
+const char* const FunctionArgsSql =
+    "SELECT FS.RDB$FIELD_TYPE, FS.RDB$FIELD_SCALE, FS.RDB$FIELD_LENGTH, FS.RDB$FIELD_PRECISION, "
+    "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, FA.RDB$ARGUMENT_NAME, FS.RDB$SEGMENT_LENGTH, "
+    "FA.RDB$ARGUMENT_POSITION, FA.RDB$FUNCTION_NAME, COALESCE(FA.RDB$COLLATION_ID, FS.RDB$COLLATION_ID) FROM "
+    "RDB$FUNCTION_ARGUMENTS FA LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = FA.RDB$FIELD_SOURCE WHERE "
+    "FA.RDB$PACKAGE_NAME IS NULL ORDER BY FA.RDB$FUNCTION_NAME, FA.RDB$ARGUMENT_POSITION";
+const char* const PackagesSql =
+    "SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE "
+    "RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0 ORDER BY RDB$PACKAGE_NAME";
 const char* const AllRolesSql = "SELECT RDB$ROLE_NAME, RDB$OWNER_NAME FROM RDB$ROLES";
 // The server's own roles (RDB$ADMIN) exist in every database.
 const char* const UserRolesSql =
@@ -138,7 +206,9 @@ const char* const UserRolesSql =
 
 TSQLResult* Row(TKxOspreyStatement* Q) { return Q->GetFields(); }
 String Col(TKxOspreyStatement* Q, Word I) { return Row(Q)->GetIsNull(I) ? String() : Row(Q)->GetAsString(I); }
-String TrimCol(TKxOspreyStatement* Q, Word I) { return Trim(Col(Q, I)); }
+// The catalogue pads names with blanks on the right; a quoted name may start
+// with blanks of its own, which are part of it.
+String TrimCol(TKxOspreyStatement* Q, Word I) { return TrimRight(Col(Q, I)); }
 Integer IntCol(TKxOspreyStatement* Q, Word I) { return Row(Q)->GetIsNull(I) ? 0 : Row(Q)->GetAsInteger(I); }
 SmallInt SmallCol(TKxOspreyStatement* Q, Word I) { return Row(Q)->GetIsNull(I) ? 0 : Row(Q)->GetAsSmallint(I); }
 String BlobCol(TKxOspreyStatement* Q, Word I) {
@@ -277,7 +347,8 @@ void TMetaTableField::LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C
   TMetaDataBase* D = MetaDataBaseOf(this);
   if (D && D->Objects.Contains(OIDDomain) && !Row(Q)->GetIsNull(10)) {
     const String Source = TrimCol(Q, 10);
-    if (Source.compare(0, 4, "RDB$") != 0) DomainIndex = D->FindDomainIndex(Source);
+    if (Source.compare(0, 4, "RDB$") != 0)
+      DomainIndex = CurrentMetaLoad ? CurrentMetaLoad->DomainIndex(Source) : D->FindDomainIndex(Source);
   }
   ComputedSource = BlobCol(Q, 11);
 }
@@ -287,6 +358,15 @@ void TMetaUDFField::LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C) 
   Position = SmallCol(Q, 6);
   Mechanism = SmallCol(Q, 7);
   Name = "Field " + IntToStr(Integer(Position));
+}
+
+void TMetaQueries::SetCollation(TMetaBaseField* F, TKxOspreyStatement* S, Word Column) const {
+  F->Collation.clear();
+  const bool Text = F->FieldType == uftChar || F->FieldType == uftVarchar || F->FieldType == uftCstring ||
+                    (F->FieldType == uftBlob && F->SubType == 1);
+  if (!Text || Row(S)->GetIsNull(4) || Row(S)->GetIsNull(Column) || IntCol(S, Column) == 0) return;
+  const auto It = Collations.find(IntCol(S, 4) << 16 | IntCol(S, Column));
+  if (It != Collations.end()) F->Collation = It->second;
 }
 
 String TMetaQueries::Dimensions(const String& FieldSource) {
@@ -304,22 +384,28 @@ String TMetaQueries::Dimensions(const String& FieldSource) {
 // ---------------------------------------------------------------------------
 // Objects
 // ---------------------------------------------------------------------------
+namespace {
+// A generator's name as gen_id takes it. The name comes from the database:
+// it enters the statement as one quoted identifier, never as text of its own.
+String GeneratorIdent(TKxOspreyTransaction* Transaction, const String& AName) {
+  if (Transaction->SQLDialect() < 3) {
+    const String Ident = MetaQuotedName(AName);
+    if (Ident[0] == '"') throw EOspreyError(Format(EOsprey_NOGENERATOR, {AName}));
+    return Ident;
+  }
+  String Ident = "\"";
+  for (char C : AName) Ident += C == '"' ? String("\"\"") : String(1, C);
+  return Ident + "\"";
+}
+}  // namespace
+
 void TMetaGenerator::LoadFromDataBase(TKxOspreyTransaction* Transaction, const String& AName) {
   CheckTransaction(Transaction);
   Name = AName;
   TKxOspreyStatement S(nullptr);
   S.SetTransaction(Transaction);
   S.CachedFetch = false;
-  // The name comes from the database: it enters the statement as one
-  // quoted identifier, never as text of its own.
-  String Ident = "\"";
-  for (char C : AName) Ident += C == '"' ? String("\"\"") : String(1, C);
-  Ident += "\"";
-  if (Transaction->SQLDialect() < 3) {
-    Ident = MetaQuotedName(AName);
-    if (Ident[0] == '"') throw EOspreyError(Format(EOsprey_NOGENERATOR, {AName}));
-  }
-  S.GetSQL()->SetText("select gen_id(" + Ident + ", 0) from rdb$database");
+  S.GetSQL()->SetText("select gen_id(" + GeneratorIdent(Transaction, AName) + ", 0) from rdb$database");
   S.Open();
   if (S.GetEof()) throw EOspreyError(Format(EOsprey_NOGENERATOR, {AName}));
   Value = S.GetFields()->GetAsInt64(0);
@@ -346,166 +432,305 @@ void TMetaRole::LoadFromQuery(TKxOspreyStatement* Q) {
   OwnerName = Col(Q, 1);
 }
 
-void TMetaTable::LoadFromDataBase(TMetaQueries& Q, TOIDTables Kinds) {
-  Name = TrimCol(Q.Object.get(), 0);
-  if (Kinds.Contains(OIDTableField)) {
-    ForEachRow(Q.Field.get(), {Name}, [&] { (new TMetaTableField(this, OIDTableField))->LoadFromQuery(Q.Field.get(), nullptr); });
-    if (Kinds.Contains(OIDPrimary)) {
-      TMetaPrimary* P = nullptr;
-      ForEachRow(Q.Constraint.get(), {String("PRIMARY KEY"), Name}, [&] {
-        if (!P) {
-          P = new TMetaPrimary(this, OIDPrimary);
-          P->Name = TrimCol(Q.Constraint.get(), 0);
-        }
-        P->AddField(TrimCol(Q.Constraint.get(), 1));
-      });
-    }
-    if (Kinds.Contains(OIDIndex)) {
-      String Last;
-      TMetaIndex* I = nullptr;
-      ForEachRow(Q.Index.get(), {Name}, [&] {
-        TKxOspreyStatement* S = Q.Index.get();
-        if (!I || TrimCol(S, 0) != Last) {
-          I = new TMetaIndex(this, OIDIndex);
-          I->Name = Last = TrimCol(S, 0);
-          I->Unique = IntCol(S, 2) == 1;
-          I->Active = IntCol(S, 3) == 0;
-          I->Order = IntCol(S, 4) == 0 ? IoAscending : IoDescending;
-        }
-        I->AddField(TrimCol(S, 1));
-      });
-    }
-    if (Kinds.Contains(OIDUnique)) {
-      String Last;
-      TMetaUnique* U = nullptr;
-      ForEachRow(Q.Constraint.get(), {String("UNIQUE"), Name}, [&] {
-        if (!U || TrimCol(Q.Constraint.get(), 0) != Last) {
-          U = new TMetaUnique(this, OIDUnique);
-          U->Name = Last = TrimCol(Q.Constraint.get(), 0);
-        }
-        U->AddField(TrimCol(Q.Constraint.get(), 1));
-      });
-    }
-  }
-  if (Kinds.Contains(OIDCheck))
-    ForEachRow(Q.Check.get(), {Name}, [&] {
-      auto* C = new TMetaCheck(this, OIDCheck);
-      C->Name = TrimCol(Q.Check.get(), 0);
-      C->Constraint = BlobCol(Q.Check.get(), 1);
-    });
-  if (Kinds.Contains(OIDTableTrigger))
-    ForEachRow(Q.Trigger.get(), {Name}, [&] { (new TMetaTrigger(this, OIDTableTrigger))->LoadFromQuery(Q.Trigger.get()); });
+void TMetaView::LoadFromQuery(TKxOspreyStatement* Q) {
+  Name = TrimCol(Q, 0);
+  Source = Trim(BlobCol(Q, 1));
 }
 
-void TMetaTable::LoadForeignKeys(TMetaQueries& Q) {
-  TMetaDataBase* D = MetaDataBaseOf(this);
-  String Last;
-  TMetaForeign* F = nullptr;
-  ForEachRow(Q.Foreign.get(), {Name}, [&] {
-    TKxOspreyStatement* S = Q.Foreign.get();
-    if (!F || TrimCol(S, 0) != Last) {
-      F = new TMetaForeign(this, OIDForeign);
-      F->Name = Last = TrimCol(S, 0);
-      F->ForTable = D->FindTableIndex(TrimCol(S, 3));
-      F->OnUpdate = RuleOf(TrimCol(S, 1), F->Name);
-      F->OnDelete = RuleOf(TrimCol(S, 2), F->Name);
-    }
-    F->AddField(TrimCol(S, 5));
-    F->FForFields.push_back(F->GetForTable()->FindFieldIndex(TrimCol(S, 4)));
-  });
+void TMetaProcedure::LoadFromQuery(TKxOspreyStatement* Q) {
+  Name = TrimCol(Q, 0);
+  Source = BlobCol(Q, 1);
 }
 
-void TMetaView::LoadFromDataBase(TMetaQueries& Q, TOIDViews Kinds) {
-  Name = TrimCol(Q.Object.get(), 0);
-  Source = Trim(BlobCol(Q.Object.get(), 1));
-  if (Kinds.Contains(OIDViewFields))
-    ForEachRow(Q.Field.get(), {Name}, [&] { (new TMetaField(this, OIDViewFields))->LoadFromQuery(Q.Field.get(), nullptr); });
-  if (Kinds.Contains(OIDViewTrigers))
-    ForEachRow(Q.Trigger.get(), {Name}, [&] { (new TMetaTrigger(this, OIDViewTrigers))->LoadFromQuery(Q.Trigger.get()); });
-}
-
-void TMetaProcedure::LoadFromQuery(TMetaQueries& Q, TOIDProcedures Kinds) {
-  Name = TrimCol(Q.Object.get(), 0);
-  Source = BlobCol(Q.Object.get(), 1);
-  if (Kinds.Contains(OIDProcFieldIn))
-    ForEachRow(Q.Field.get(), {Name, SmallInt(0)}, [&] {
-      (new TMetaProcInField(this, OIDProcFieldIn))->LoadFromQuery(Q.Field.get(), nullptr);
-    });
-  if (Kinds.Contains(OIDProcFieldOut))
-    ForEachRow(Q.Field.get(), {Name, SmallInt(1)}, [&] {
-      (new TMetaProcOutField(this, OIDProcFieldOut))->LoadFromQuery(Q.Field.get(), nullptr);
-    });
-}
-
-void TMetaUDF::LoadFromQuery(TMetaQueries& Q, TOIDUDFs Kinds) {
-  Name = TrimCol(Q.Object.get(), 0);
-  Module = Col(Q.Object.get(), 1);
-  Entry = TrimCol(Q.Object.get(), 2);
-  Return = SmallCol(Q.Object.get(), 3);
-  if (Kinds.Contains(OIDUDFField))
-    ForEachRow(Q.Field.get(), {Name}, [&] { (new TMetaUDFField(this, OIDUDFField))->LoadFromQuery(Q.Field.get(), nullptr); });
+void TMetaUDF::LoadFromQuery(TKxOspreyStatement* Q) {
+  Name = TrimCol(Q, 0);
+  Module = Col(Q, 1);
+  Entry = TrimCol(Q, 2);
+  Return = SmallCol(Q, 3);
 }
 
 // ---------------------------------------------------------------------------
 // Database
 // ---------------------------------------------------------------------------
+namespace {
+
+// Runs Sql once and hands each row to Body with the node its owner column
+// names; rows of owners that were not loaded are passed over.
+template <class TOwner, class F>
+void ForEachChild(TMetaQueries& Q, const String& Sql, Word OwnerColumn,
+                  const std::unordered_map<String, TOwner*>& Owners, F Body) {
+  if (Owners.empty()) return;
+  auto S = Q.Make(false, Sql);
+  ForEachRow(S.get(), {}, [&] {
+    const auto It = Owners.find(TrimCol(S.get(), OwnerColumn));
+    if (It != Owners.end()) Body(S.get(), It->second);
+  });
+  S->Close(etmStayIn);
+}
+
+// Appends the rows of one owner to the constraint of the same name that the
+// last row began, or to a new one that Make creates.
+template <class TNode>
+struct TGrouper {
+  const TMetaNode* Owner = nullptr;
+  String Name;
+  TNode* Node = nullptr;
+  template <class FMake>
+  TNode* For(const TMetaNode* AOwner, const String& AName, FMake Make) {
+    if (!Node || Owner != AOwner || Name != AName) {
+      Node = Make();
+      Owner = AOwner;
+      Name = AName;
+    }
+    return Node;
+  }
+};
+
+}  // namespace
+
 void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
   CheckTransaction(Transaction);
   Name = Transaction->GetDataBase()->GetDatabaseName();
+  Omitted.clear();
   TMetaQueries Q(Transaction);
   Q.Root = this;
   struct TCurrent {
     explicit TCurrent(TMetaQueries* Q) { CurrentMetaLoad = Q; }
     ~TCurrent() { CurrentMetaLoad = nullptr; }
   } Current(&Q);
-  Q.Object = Q.Make(false, "");
-  Q.Trigger = Q.Make(false, SysInfos ? AllTriggers : UserTriggers);
-  Q.Field = Q.Make(false, TableFieldSql);
-  Q.Constraint = Q.Make(true, ConstraintSql);
-  Q.Index = Q.Make(false, IndexSql);
-  Q.Foreign = Q.Make(false, ForeignSql);
-  Q.Check = Q.Make(false, CheckSql);
   {
     auto C = Q.Make(true, CharsetSql);
     ForEachRow(C.get(), {}, [&] { Q.Charsets.emplace_back(IntCol(C.get(), 0), TrimCol(C.get(), 1), SmallCol(C.get(), 2)); });
     C->Close(etmStayIn);
+    auto N = Q.Make(false, CollationNamesSql);
+    ForEachRow(N.get(), {}, [&] { Q.Collations.emplace(IntCol(N.get(), 0) << 16 | IntCol(N.get(), 1), TrimCol(N.get(), 2)); });
+    N->Close(etmStayIn);
   }
-  TKxOspreyStatement* O = Q.Object.get();
+  // The objects of one kind: one statement, one node a row.
   auto Walk = [&](Integer Group, const String& Sql, auto Body) {
     ClearGroup(Group);
-    TMetaQueries::SetSql(O, Sql);
-    ForEachRow(O, {}, Body);
+    auto O = Q.Make(false, Sql);
+    ForEachRow(O.get(), {}, [&] { Body(O.get()); });
     O->Close(etmStayIn);
   };
-  if (Objects.Contains(OIDDomain))
+  if (Objects.Contains(OIDDomain)) {
     Walk(OIDDomain, String(DomainColumns) + (SysInfos ? "from RDB$FIELDS" : UserDomainsWhere),
-         [&] { (new TMetaDomain(this, OIDDomain))->LoadFromQuery(O, nullptr); });
+         [&](TKxOspreyStatement* O) {
+           auto* D = new TMetaDomain(this, OIDDomain);
+           D->LoadFromQuery(O, nullptr);
+           Q.SetCollation(D, O, 13);
+           D->Check = Trim(BlobCol(O, 14));
+         });
+    for (Integer i = 0; i < GetDomainsCount(); ++i) Q.Domains.emplace(GetDomains(i)->Name, i);
+  }
   if (Objects.Contains(OIDGenerator)) {
-    // The names first: each value is read by a statement of its own.
-    std::vector<String> Names;
-    Walk(OIDGenerator, GeneratorSql, [&] { Names.push_back(TrimCol(O, 0)); });
-    for (const String& N : Names) (new TMetaGenerator(this, OIDGenerator))->LoadFromDataBase(Transaction, N);
+    Walk(OIDGenerator, GeneratorSql, [&](TKxOspreyStatement* O) { (new TMetaGenerator(this, OIDGenerator))->Name = TrimCol(O, 0); });
+    // The values, many generators a statement.
+    constexpr Integer Batch = 100;
+    for (Integer First = 0; First < GetGeneratorsCount(); First += Batch) {
+      const Integer Last = std::min(GetGeneratorsCount(), First + Batch);
+      String Sql = "select ";
+      for (Integer i = First; i < Last; ++i)
+        Sql += (i > First ? ", gen_id(" : "gen_id(") + GeneratorIdent(Transaction, GetGenerators(i)->Name) + ", 0)";
+      auto S = Q.Make(false, Sql + " from rdb$database");
+      S->Open();
+      if (S->GetEof()) throw EOspreyError(Format(EOsprey_NOGENERATOR, {GetGenerators(First)->Name}));
+      for (Integer i = First; i < Last; ++i) GetGenerators(i)->Value = S->GetFields()->GetAsInt64(Word(i - First));
+      S->Close(etmStayIn);
+    }
   }
-  if (Objects.Contains(OIDTable)) {
-    Walk(OIDTable, SysInfos ? AllTablesSql : UserTablesSql,
-         [&] { (new TMetaTable(this, OIDTable))->LoadFromDataBase(Q, Tables); });
-    if (Tables.Contains(OIDTableField) && Tables.Contains(OIDForeign))
-      for (Integer i = 0; i < GetTablesCount(); ++i) GetTables(i)->LoadForeignKeys(Q);
-  }
+  if (Objects.Contains(OIDTable))
+    Walk(OIDTable, SysInfos ? AllTablesSql : UserTablesSql, [&](TKxOspreyStatement* O) {
+      auto* T = new TMetaTable(this, OIDTable);
+      T->Name = TrimCol(O, 0);
+      Q.Tables.emplace(T->Name, T);
+    });
   if (Objects.Contains(OIDView))
-    Walk(OIDView, ViewsSql, [&] { (new TMetaView(this, OIDView))->LoadFromDataBase(Q, Views); });
+    Walk(OIDView, ViewsSql, [&](TKxOspreyStatement* O) {
+      auto* V = new TMetaView(this, OIDView);
+      V->LoadFromQuery(O);
+      Q.Views.emplace(V->Name, V);
+    });
+  if (Tables.Contains(OIDTableField)) {
+    ForEachChild(Q, RelationFieldSql(false), 13, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
+      auto* F = new TMetaTableField(T, OIDTableField);
+      F->LoadFromQuery(S, nullptr);
+      Q.SetCollation(F, S, 14);
+      // A field that takes its set's own collation back from a domain with
+      // another keeps that collation's name: the DDL must write it.
+      const TMetaDomain* D = F->Domain();
+      if (F->Collation.empty() && D && !D->Collation.empty() && !Row(S)->GetIsNull(4) && !Row(S)->GetIsNull(14) &&
+          IntCol(S, 14) == 0) {
+        const auto It = Q.Collations.find(IntCol(S, 4) << 16);
+        if (It != Q.Collations.end()) F->Collation = It->second;
+      }
+    });
+    if (Tables.Contains(OIDPrimary) || Tables.Contains(OIDUnique)) {
+      TGrouper<TMetaConstraint> G;
+      ForEachChild(Q, ConstraintSql, 3, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
+        const bool Primary = TrimCol(S, 2) == "PRIMARY KEY";
+        if (!Tables.Contains(Primary ? OIDPrimary : OIDUnique)) return;
+        // A table has one primary key: its segments all go to it.
+        const String Key = Primary ? String("PRIMARY KEY") : TrimCol(S, 0);
+        G.For(T, Key, [&]() -> TMetaConstraint* {
+           TMetaConstraint* C = Primary ? static_cast<TMetaConstraint*>(new TMetaPrimary(T, OIDPrimary))
+                                        : new TMetaUnique(T, OIDUnique);
+           C->Name = TrimCol(S, 0);
+           return C;
+         })->AddField(TrimCol(S, 1));
+      });
+    }
+    if (Tables.Contains(OIDIndex)) {
+      TGrouper<TMetaIndex> G;
+      ForEachChild(Q, IndexSql, 5, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
+        if (Row(S)->GetIsNull(1)) {  // an index on an expression
+          Omitted.push_back("INDEX " + TrimCol(S, 0));
+          return;
+        }
+        G.For(T, TrimCol(S, 0), [&] {
+           auto* I = new TMetaIndex(T, OIDIndex);
+           I->Name = TrimCol(S, 0);
+           I->Unique = IntCol(S, 2) == 1;
+           I->Active = IntCol(S, 3) == 0;
+           I->Order = IntCol(S, 4) == 0 ? IoAscending : IoDescending;
+           return I;
+         })->AddField(TrimCol(S, 1));
+      });
+    }
+  }
+  if (Tables.Contains(OIDCheck))
+    ForEachChild(Q, CheckSql, 2, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
+      auto* C = new TMetaCheck(T, OIDCheck);
+      C->Name = TrimCol(S, 0);
+      C->Constraint = BlobCol(S, 1);
+    });
+  {
+    // The triggers of tables and views in one pass.
+    std::unordered_map<String, TMetaNode*> Owners;
+    if (Tables.Contains(OIDTableTrigger))
+      for (const auto& [N, T] : Q.Tables) Owners.emplace(N, T);
+    if (Views.Contains(OIDViewTrigers))
+      for (const auto& [N, V] : Q.Views) Owners.emplace(N, V);
+    ForEachChild(Q, String(TriggerColumns) + (SysInfos ? AllTriggersWhere : UserTriggersWhere), 6, Owners,
+                 [&](TKxOspreyStatement* S, TMetaNode* O) {
+                   const Integer Group = O->NodeType() == MetaTable ? Integer(OIDTableTrigger) : Integer(OIDViewTrigers);
+                   (new TMetaTrigger(O, Group))->LoadFromQuery(S);
+                 });
+  }
+  if (Tables.Contains(OIDTableField) && Tables.Contains(OIDForeign)) {
+    // Once every table exists: a key may refer to any of them.
+    TGrouper<TMetaForeign> G;
+    ForEachChild(Q, ForeignSql, 6, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
+      TMetaForeign* F = G.For(T, TrimCol(S, 0), [&] {
+        auto* N = new TMetaForeign(T, OIDForeign);
+        N->Name = TrimCol(S, 0);
+        N->ForTable = FindTableIndex(TrimCol(S, 3));
+        N->OnUpdate = RuleOf(TrimCol(S, 1), N->Name);
+        N->OnDelete = RuleOf(TrimCol(S, 2), N->Name);
+        return N;
+      });
+      F->AddField(TrimCol(S, 5));
+      F->FForFields.push_back(F->GetForTable()->FindFieldIndex(TrimCol(S, 4)));
+    });
+  }
+  if (Views.Contains(OIDViewFields))
+    ForEachChild(Q, RelationFieldSql(true), 13, Q.Views, [&](TKxOspreyStatement* S, TMetaView* V) {
+      (new TMetaField(V, OIDViewFields))->LoadFromQuery(S, nullptr);
+    });
   if (Objects.Contains(OIDProcedure)) {
-    TMetaQueries::SetSql(Q.Field.get(), ProcFieldSql);
-    Walk(OIDProcedure, ProceduresSql, [&] { (new TMetaProcedure(this, OIDProcedure))->LoadFromQuery(Q, Procedures); });
+    std::unordered_map<String, TMetaProcedure*> Procs;
+    Walk(OIDProcedure, ProceduresSql, [&](TKxOspreyStatement* O) {
+      auto* P = new TMetaProcedure(this, OIDProcedure);
+      P->LoadFromQuery(O);
+      Procs.emplace(P->Name, P);
+    });
+    if (!Procedures.Empty())
+      ForEachChild(Q, ProcFieldSql, 9, Procs, [&](TKxOspreyStatement* S, TMetaProcedure* P) {
+        TMetaField* F = nullptr;
+        if (IntCol(S, 8) == 0 && Procedures.Contains(OIDProcFieldIn)) F = new TMetaProcInField(P, OIDProcFieldIn);
+        else if (IntCol(S, 8) == 1 && Procedures.Contains(OIDProcFieldOut)) F = new TMetaProcOutField(P, OIDProcFieldOut);
+        if (!F) return;
+        F->LoadFromQuery(S, nullptr);
+        Q.SetCollation(F, S, 10);
+      });
   }
   if (Objects.Contains(OIDException))
-    Walk(OIDException, ExceptionsSql, [&] { (new TMetaException(this, OIDException))->LoadFromQuery(O); });
+    Walk(OIDException, ExceptionsSql, [&](TKxOspreyStatement* O) { (new TMetaException(this, OIDException))->LoadFromQuery(O); });
   if (Objects.Contains(OIDUDF)) {
-    TMetaQueries::SetSql(Q.Field.get(), UDFFieldSql);
-    Walk(OIDUDF, UDFSql, [&] { (new TMetaUDF(this, OIDUDF))->LoadFromQuery(Q, UDFs); });
+    std::unordered_map<String, TMetaUDF*> Funcs;
+    Walk(OIDUDF, UDFSql, [&](TKxOspreyStatement* O) {
+      auto* F = new TMetaUDF(this, OIDUDF);
+      F->LoadFromQuery(O);
+      Funcs.emplace(F->Name, F);
+    });
+    if (UDFs.Contains(OIDUDFField))
+      ForEachChild(Q, UDFFieldSql, 8, Funcs, [&](TKxOspreyStatement* S, TMetaUDF* F) {
+        (new TMetaUDFField(F, OIDUDFField))->LoadFromQuery(S, nullptr);
+      });
   }
   if (Objects.Contains(OIDRole))
-    Walk(OIDRole, SysInfos ? AllRolesSql : UserRolesSql, [&] { (new TMetaRole(this, OIDRole))->LoadFromQuery(O); });
+    Walk(OIDRole, SysInfos ? AllRolesSql : UserRolesSql, [&](TKxOspreyStatement* O) { (new TMetaRole(this, OIDRole))->LoadFromQuery(O); });
+  {
+    String Sql = OmittedSql;
+    if (Objects.Contains(OIDProcedure) && Procedures.Contains(OIDProcFieldIn)) Sql += ProcDefaultsSql;
+    if (Extras.Contains(OIDFunction)) Sql += FunctionDefaultsSql;
+    auto O = Q.Make(false, Sql);
+    ForEachRow(O.get(), {}, [&] { Omitted.push_back(TrimCol(O.get(), 0) + " " + TrimCol(O.get(), 1)); });
+    O->Close(etmStayIn);
+    if (Extras.Contains(OIDGrant)) {
+      auto P = Q.Make(false, DdlPrivilegesSql);
+      ForEachRow(P.get(), {}, [&] {
+        const String Letter = TrimCol(P.get(), 0);
+        const char* What = Letter == "C" ? "CREATE" : Letter == "L" ? "ALTER ANY" : "DROP ANY";
+        Omitted.push_back(String("PRIVILEGE ") + What + " ON " + TrimCol(P.get(), 1) + " TO " + TrimCol(P.get(), 2));
+      });
+      P->Close(etmStayIn);
+    }
+  }
+  if (Extras.Contains(OIDCollation))
+    Walk(OIDCollation, UserCollationsSql, [&](TKxOspreyStatement* O) {
+      auto* C = new TMetaCollation(this, OIDCollation);
+      C->Name = TrimCol(O, 0);
+      C->CharSet = TrimCol(O, 1);
+      C->Base = TrimCol(O, 2);
+      C->Attributes = SmallCol(O, 3);
+      C->SpecificAttributes = BlobCol(O, 4);
+    });
+  if (Extras.Contains(OIDFunction)) {
+    std::unordered_map<String, TMetaFunction*> Funcs;
+    Walk(OIDFunction, FunctionsSql, [&](TKxOspreyStatement* O) {
+      auto* F = new TMetaFunction(this, OIDFunction);
+      F->Name = TrimCol(O, 0);
+      F->Source = BlobCol(O, 1);
+      F->Deterministic = IntCol(O, 2) != 0;
+      Funcs.emplace(F->Name, F);
+    });
+    ForEachChild(Q, FunctionArgsSql, 9, Funcs, [&](TKxOspreyStatement* S, TMetaFunction* F) {
+      TMetaField* A = IntCol(S, 8) == 0 ? static_cast<TMetaField*>(new TMetaProcOutField(F, OIDProcFieldOut))
+                                        : new TMetaProcInField(F, OIDProcFieldIn);
+      A->LoadFromQuery(S, nullptr);
+      Q.SetCollation(A, S, 10);
+    });
+  }
+  if (Extras.Contains(OIDPackage))
+    Walk(OIDPackage, PackagesSql, [&](TKxOspreyStatement* O) {
+      auto* P = new TMetaPackage(this, OIDPackage);
+      P->Name = TrimCol(O, 0);
+      P->Header = BlobCol(O, 1);
+      P->Body = BlobCol(O, 2);
+    });
+  if (Extras.Contains(OIDGrant))
+    Walk(OIDGrant, GrantsSql, [&](TKxOspreyStatement* O) {
+      auto* G = new TMetaGrant(this, OIDGrant);
+      G->Name = TrimCol(O, 0);
+      const String P = TrimCol(O, 1);
+      G->Privilege = P.empty() ? 'S' : P[0];
+      G->ObjectType = SmallCol(O, 2);
+      G->Field = TrimCol(O, 3);
+      G->Grantee = TrimCol(O, 4);
+      G->GranteeType = SmallCol(O, 5);
+      G->Option = SmallInt(std::clamp<Integer>(IntCol(O, 6), 0, 2));
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -522,6 +747,7 @@ TMetaDataBase* TKxOspreyDataBase::GetMetadata(bool Refresh) {
   Tree->Procedures = FMetaDataOptions->Procedures;
   Tree->UDFs = FMetaDataOptions->UDFs;
   Tree->SysInfos = FMetaDataOptions->SysInfos;
+  Tree->Extras = FMetaDataOptions->Extras;
   TKxOspreyTransaction T(nullptr);
   T.SetDataBase(this);
   T.StartTransaction();

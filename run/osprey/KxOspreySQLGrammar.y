@@ -209,6 +209,8 @@ simple_stmt
   | KW_CREATE KW_EXCEPTION name STRING { $$ = K(NodeCreateException); }
   | KW_CREATE opt_unique opt_direction KW_INDEX name KW_ON name index_key { $$ = K(NodeCreateIndex); }
   | KW_CREATE KW_PROCEDURE procedure_def { $$ = K(NodeCreateProcedure); }
+  | KW_CREATE KW_FUNCTION function_def { $$ = K(NodeCreateFunction); }
+  | KW_ALTER KW_FUNCTION function_def { $$ = K(NodeAlterFunction); }
   | KW_CREATE KW_TABLE table_def { $$ = K(NodeCreateTable); }
   | KW_CREATE KW_TRIGGER trigger_def { $$ = K(NodeCreateTrigger); }
   | KW_CREATE KW_VIEW view_def { $$ = K(NodeCreateView); }
@@ -216,6 +218,12 @@ simple_stmt
   | KW_CREATE KW_DOMAIN domain_def { $$ = K(NodeCreateDomain); }
   | KW_CREATE KW_SHADOW NUMBER opt_shadow_mode opt_conditional STRING opt_length file_spec_list { $$ = K(NodeCreateShadow); }
   | KW_CREATE KW_ROLE name { $$ = K(NodeCreateRole); }
+  /* CREATE COLLATION: the word is no keyword, so that it stays a name. */
+  | KW_CREATE name name KW_FOR name KW_FROM collation_base collation_words opt_collation_attributes
+      { $$ = K(NodeCreateCollation); }
+  /* CREATE PACKAGE and CREATE PACKAGE BODY: the words are no keywords. */
+  | KW_CREATE name name KW_AS KW_BEGIN package_items KW_END { $$ = K(NodeCreatePackage); }
+  | KW_CREATE name name name KW_AS KW_BEGIN package_body_items KW_END { $$ = K(NodeCreatePackageBody); }
   | KW_RECREATE KW_PROCEDURE procedure_def { $$ = K(NodeRecreateProcedure); }
   | KW_RECREATE KW_TABLE table_def { $$ = K(NodeRecreateTable); }
   | KW_RECREATE KW_VIEW view_def { $$ = K(NodeRecreateView); }
@@ -265,8 +273,9 @@ search_condition
   | KW_DELETING
   ;
 /* ---- names ---- */
-name
-  : IDENT | KW_BREAK | KW_DESCRIPTOR | KW_SUBSTRING | KW_COALESCE | KW_LAST | KW_LEAVE | KW_LOCK
+name : IDENT | keyword_name ;
+keyword_name
+  : KW_BREAK | KW_DESCRIPTOR | KW_SUBSTRING | KW_COALESCE | KW_LAST | KW_LEAVE | KW_LOCK
   | KW_NULLIF | KW_NULLS | KW_STATEMENT | KW_USING | KW_INSERTING | KW_UPDATING | KW_DELETING
   | KW_BACKUP | KW_DIFFERENCE | KW_SQL | KW_DIALECT | KW_AUTODDL
   ;
@@ -443,10 +452,28 @@ result_item
   | KW_PARAMETER NUMBER
   ;
 
+package_items : %empty | package_items package_item ;
+package_item
+  : KW_PROCEDURE name opt_input_params opt_returns ';'
+  | KW_FUNCTION name opt_input_params KW_RETURNS simple_type opt_collate opt_function_word ';'
+  ;
+package_body_items : %empty | package_body_items package_body_item ;
+package_body_item : package_item | KW_PROCEDURE procedure_def | KW_FUNCTION function_def ;
+collation_base : name | KW_EXTERNAL '(' STRING ')' ;
+/* NO PAD, PAD SPACE, CASE and ACCENT [IN]SENSITIVE */
+collation_words : %empty | collation_words collation_word ;
+collation_word : name | KW_NO | KW_CASE ;
+opt_collation_attributes : %empty | STRING ;
+
 /* ---- privileges ---- */
 grant
   : KW_GRANT privileges KW_ON opt_table name KW_TO grantees
   | KW_GRANT KW_EXECUTE KW_ON KW_PROCEDURE name KW_TO grantees
+  | KW_GRANT KW_EXECUTE KW_ON KW_FUNCTION name KW_TO grantees
+  | KW_GRANT KW_EXECUTE KW_ON name name KW_TO grantees
+  /* USAGE on generators and exceptions */
+  | KW_GRANT name KW_ON KW_GENERATOR name KW_TO grantees
+  | KW_GRANT name KW_ON KW_EXCEPTION name KW_TO grantees
   | KW_GRANT names KW_TO user_list opt_admin_option
   ;
 revoke
@@ -455,7 +482,10 @@ revoke
   | KW_REVOKE names KW_FROM user_list
   ;
 opt_grant_option_for : %empty | KW_GRANT KW_OPTION KW_FOR ;
-grantees : plain_grantees | plain_grantees KW_WITH KW_GRANT KW_OPTION | object_grantees ;
+grantees
+  : plain_grantees | plain_grantees KW_WITH KW_GRANT KW_OPTION
+  | object_grantees | object_grantees KW_WITH KW_GRANT KW_OPTION
+  ;
 revoke_grantees : plain_grantees | object_grantees ;
 plain_grantees : plain_grantee | plain_grantees ',' plain_grantee ;
 object_grantees
@@ -465,7 +495,11 @@ object_grantees
   | object_grantees ',' object_grantee
   ;
 plain_grantee : name | KW_USER name | KW_GROUP name ;
-object_grantee : KW_PROCEDURE name | KW_TRIGGER name | KW_VIEW name | KW_ROLE name ;
+object_grantee
+  : KW_PROCEDURE name | KW_FUNCTION name | KW_TRIGGER name | KW_VIEW name | KW_ROLE name
+  /* PACKAGE, no keyword */
+  | IDENT name
+  ;
 user_list : user_item | user_list ',' user_item ;
 user_item : name | KW_USER name ;
 opt_admin_option : %empty | KW_WITH KW_ADMIN KW_OPTION ;
@@ -506,10 +540,14 @@ opt_retain : %empty | KW_RETAIN | KW_RETAIN KW_SNAPSHOT ;
 
 /* ---- procedures, triggers, views ---- */
 procedure_def : name opt_input_params opt_returns KW_AS local_declarations block ;
+/* A function written in SQL; DETERMINISTIC is no keyword. */
+function_def : name opt_input_params KW_RETURNS simple_type opt_collate opt_function_word KW_AS local_declarations block ;
+opt_function_word : %empty | name ;
 opt_input_params : %empty | '(' params ')' ;
 opt_returns : %empty | KW_RETURNS | KW_RETURNS '(' params ')' ;
 params : param | params ',' param ;
-param : name simple_type ;
+param : name simple_type opt_collate opt_param_default ;
+opt_param_default : %empty | '=' default_value | KW_DEFAULT default_value ;
 local_declarations : %empty | local_declarations local_declaration ;
 local_declaration
   : KW_DECLARE opt_variable name simple_type ';'
@@ -580,8 +618,12 @@ psql_statement
   | KW_BREAK ';'
   | KW_LEAVE ';'
   | KW_LEAVE name ';'
+  /* RETURN of a function: the word is no keyword */
+  | IDENT value_or_null ';'
   ;
-opt_label : %empty | name ':' ;
+/* IDENT apart, so that after a word a colon may also open a RETURN's
+   parameter value. */
+opt_label : %empty | IDENT ':' | keyword_name ':' ;
 dynamic_word : KW_VARCHAR | KW_STATEMENT ;
 opt_cursor : %empty | KW_AS KW_CURSOR name ;
 targets : target | targets ',' target ;

@@ -21,8 +21,10 @@ const char* const NodeTypeNames[] = {
     "NodeRecreateProcedure", "NodeRecreateTable", "NodeRecreateView", "NodeReplace", "NodeSavepointSet",
     "NodeSavepointRelease", "NodeSavepointUndo", "NodeSetTransaction", "NodeSetGenerator", "NodeSetStatistics",
     "NodeUpdateSearched", "NodeUpdatePositioned", "NodeDebug", "NodeSetNames", "NodeSetSqlDialect",
-    "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength"};
-static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeLength) + 1);
+    "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength",
+    "NodeCreateCollation", "NodeCreateFunction", "NodeAlterFunction",
+    "NodeCreatePackage", "NodeCreatePackageBody"};
+static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeCreatePackageBody) + 1);
 }  // namespace
 
 String SQLNodeTypeName(TSQLNodeType Kind) {

@@ -24,7 +24,9 @@ enum class TSQLNodeType : uint8_t {
   NodeRecreateProcedure, NodeRecreateTable, NodeRecreateView, NodeReplace, NodeSavepointSet,
   NodeSavepointRelease, NodeSavepointUndo, NodeSetTransaction, NodeSetGenerator, NodeSetStatistics,
   NodeUpdateSearched, NodeUpdatePositioned, NodeDebug, NodeSetNames, NodeSetSqlDialect,
-  NodeSetAutoDDL, NodeConnect, NodeName, NodeUsername, NodePassWord, NodePageSize, NodeLength
+  NodeSetAutoDDL, NodeConnect, NodeName, NodeUsername, NodePassWord, NodePageSize, NodeLength,
+  NodeCreateCollation, NodeCreateFunction, NodeAlterFunction,
+  NodeCreatePackage, NodeCreatePackageBody
 };
 
 // Name of a node kind as the enumeration spells it ("NodeSelect").

@@ -8,6 +8,8 @@
 // - isql writes a computed field as COMPUTED BY (NULL) with a type, and the
 //   expression later in ALTER TABLE ... ALTER ... TYPE; the tree writes the
 //   expression in CREATE TABLE.
+// - isql writes function stubs as CREATE OR ALTER with an empty body, the
+//   tree as CREATE with a body that returns NULL.
 // - isql writes procedure stubs as CREATE OR ALTER, the tree as CREATE; the
 //   stub's body suspends in isql when the procedure is selectable, in the
 //   tree when it has output parameters.
@@ -16,9 +18,9 @@
 //   the tree the other way round, and isql writes NO ACTION, which the tree
 //   leaves out as the rule a key has when it names none; isql writes blob
 //   sub-types 0 and 1 by name.
-// - The tree holds no grants, no collations and no CHECK of a domain: isql's
-//   GRANT statements, COLLATE clauses and ALTER DOMAIN ... ADD CHECK have no
-//   counterpart.
+// - isql grants several privileges in one statement, the tree one privilege
+//   a statement; isql writes USAGE ON SEQUENCE, the tree ON GENERATOR; isql
+//   names a domain's check ADD CONSTRAINT CHECK, the tree ADD CHECK.
 // - The tree keeps character set NONE written out where isql leaves it.
 // - Only the tree writes a generator's value (SET GENERATOR) and that an
 //   index is inactive (ALTER INDEX ... INACTIVE).
@@ -62,10 +64,12 @@ String Canonical(const String& S) {
   }
   while (!R.empty() && (R.back() == ';' || R.back() == '^' || R.back() == ' ')) R.pop_back();
   R = std::regex_replace(R, std::regex(" CHARACTER SET NONE"), "");
-  R = std::regex_replace(R, std::regex(" COLLATE [A-Z0-9_$]+"), "");
+  R = std::regex_replace(R, std::regex("^(ALTER DOMAIN \\S+ ADD) CONSTRAINT CHECK"), "$1 CHECK");
+  R = std::regex_replace(R, std::regex("^(GRANT USAGE ON) SEQUENCE"), "$1 GENERATOR");
   R = std::regex_replace(R, std::regex("SUB_TYPE TEXT"), "SUB_TYPE 1");
   R = std::regex_replace(R, std::regex("SUB_TYPE BINARY"), "SUB_TYPE 0");
   R = std::regex_replace(R, std::regex("^CREATE OR ALTER PROCEDURE"), "CREATE PROCEDURE");
+  R = std::regex_replace(R, std::regex("^CREATE OR ALTER FUNCTION(.*)AS BEGIN END$"), "CREATE FUNCTION$1AS BEGIN RETURN NULL; END");
   R = std::regex_replace(R, std::regex("\\[1:(\\d+)\\]"), "[$1]");
   if (R.rfind("CREATE PROCEDURE", 0) == 0) R = std::regex_replace(R, std::regex("AS BEGIN SUSPEND; END$"), "AS BEGIN EXIT; END");
   // The rules of a foreign key in one order.
@@ -139,11 +143,10 @@ std::multiset<String> IsqlStatements(const String& Text) {
   }
   std::multiset<String> Out;
   for (const String& C : Canon) {
-    if (C.rfind("SET ", 0) == 0 || C == "COMMIT WORK" || C.rfind("GRANT ", 0) == 0 || C.rfind("ALTER DOMAIN ", 0) == 0)
-      continue;
+    if (C.rfind("SET ", 0) == 0 || C == "COMMIT WORK") continue;
     std::smatch M;
-    if (std::regex_match(C, M, std::regex("CREATE DOMAIN (.*?)( CHECK ?\\(.*)?"))) {
-      Out.insert("CREATE DOMAIN " + M.str(1));
+    if (std::regex_match(C, M, std::regex("GRANT (.*?) ON (.*)"))) {
+      for (String P : Elements(M.str(1))) Out.insert("GRANT " + Trim(P) + " ON " + M.str(2));
     } else if (std::regex_match(C, M, std::regex("CREATE TABLE (\\S+) ?\\((.*)\\)"))) {
       const String Table = M.str(1);
       String Fields;

@@ -19,7 +19,7 @@ class MetaLoadTest : public ComponentTest {
 TEST_F(MetaLoadTest, EveryKindLoadsWithItsDetails) {
   auto Tree = LoadTree(D);
   EXPECT_EQ(Tree->Name, D->GetDatabaseName());
-  ASSERT_EQ(Tree->GetDomainsCount(), 2);  // the server's own domains stay out
+  ASSERT_EQ(Tree->GetDomainsCount(), 3);  // the server's own domains stay out
   EXPECT_EQ(Tree->GetRolesCount(), 1);    // RDB$ADMIN stays out
   EXPECT_EQ(Tree->GetRoles(0)->Name, "R_READER");
   EXPECT_EQ(Tree->GetGenerators(0)->Value, 42);
@@ -81,7 +81,7 @@ TEST_F(MetaLoadTest, EveryKindLoadsWithItsDetails) {
 TEST_F(MetaLoadTest, OptionsSelectWhatLoads) {
   auto Sys = Load([](TMetaDataBase& T) { T.SysInfos = true; });
   EXPECT_NE(Sys->FindTableName("RDB$DATABASE"), nullptr);
-  EXPECT_GT(Sys->GetDomainsCount(), 2);
+  EXPECT_GT(Sys->GetDomainsCount(), 3);
   EXPECT_GT(Sys->FindTableName("EMP")->GetTriggersCount(), 2);  // the checks' triggers too
 
   auto NoFields = Load([](TMetaDataBase& T) { T.Tables -= TOIDTables{OIDTableField}; });

@@ -29,15 +29,7 @@ class MetaRoundTripTest : public ComponentTest {
  protected:
   // Runs Ddl through the script component into a new database; its tree.
   std::unique_ptr<TMetaDataBase> Replay(const String& Ddl, const String& Name) {
-    TKxOspreyDataBase* Dst = MakeDatabase(Name);
-    TKxOspreyTransaction Tr(nullptr);
-    Tr.SetDataBase(Dst);
-    TKxOspreyScript Script(nullptr);
-    Script.SetTransaction(&Tr);
-    Script.GetScript()->SetText(Ddl);
-    Script.ExecuteScript();
-    if (Tr.GetInTransaction()) Tr.Commit();
-    return LoadTree(Dst);
+    return RunDdlInto(MakeDatabase(Name), Ddl);
   }
 };
 

@@ -7,23 +7,29 @@
 
 #include "ComponentTestSupport.h"
 #include "KxOspreyMeta.h"
+#include "KxOspreyScript.h"
 
 namespace kx::test {
 
 // A schema made for the tests: domains, tables with every constraint kind,
 // indices (descending, unique, inactive), views, triggers active and
 // inactive (on a table and on a view), procedures, generators, exceptions,
-// roles, grants and an external function declaration.
+// roles, grants of every kind the tree holds, an external function
+// declaration, a function written in SQL, a package, a collation made by the database, text fields with
+// collations and domains with checks.
 inline const std::vector<String>& EveryKindSchema() {
   static const std::vector<String> S = {
       "CREATE DOMAIN D_NAME AS VARCHAR(20) CHARACTER SET UTF8 DEFAULT 'x' NOT NULL",
-      "CREATE DOMAIN D_AMOUNT AS NUMERIC(9,2) DEFAULT 0",
+      "CREATE DOMAIN D_AMOUNT AS NUMERIC(9,2) DEFAULT 0 CHECK (VALUE >= 0)",
+      "CREATE COLLATION C_NUM FOR UTF8 FROM UNICODE CASE INSENSITIVE 'NUMERIC-SORT=1'",
+      "CREATE DOMAIN D_LABEL AS VARCHAR(8) CHARACTER SET WIN1252 CHECK (VALUE <> '') COLLATE PXW_INTL",
       "CREATE GENERATOR G_ID",
       "SET GENERATOR G_ID TO 42",
       "CREATE EXCEPTION E_BAD 'It''s bad'",
       "CREATE ROLE R_READER",
       "CREATE TABLE DEPT (ID INTEGER NOT NULL, CODE CHAR(3) CHARACTER SET OCTETS NOT NULL, NAME D_NAME, "
-      "BUDGET D_AMOUNT, CONSTRAINT PK_DEPT PRIMARY KEY (ID), CONSTRAINT UQ_DEPT_CODE UNIQUE (CODE))",
+      "BUDGET D_AMOUNT, TAG D_LABEL, TAG2 D_LABEL COLLATE WIN_PTBR, "
+      "SORTED VARCHAR(12) CHARACTER SET UTF8 COLLATE C_NUM, CONSTRAINT PK_DEPT PRIMARY KEY (ID), CONSTRAINT UQ_DEPT_CODE UNIQUE (CODE))",
       "CREATE TABLE EMP (ID INTEGER NOT NULL, DEPT_ID INTEGER, \"Mixed Name\" VARCHAR(10), \"POSITION\" INTEGER, "
       "BIGV BIGINT, D DECIMAL(10,3), PRICE NUMERIC(4,2), F FLOAT, DP DOUBLE PRECISION, TS TIMESTAMP, DT DATE, "
       "TM TIME, NOTES BLOB SUB_TYPE 1 SEGMENT SIZE 80, BIN BLOB SUB_TYPE 0 SEGMENT SIZE 100, SM SMALLINT DEFAULT 1, "
@@ -42,12 +48,28 @@ inline const std::vector<String>& EveryKindSchema() {
       "CREATE TRIGGER T_EMP_BUD FOR EMP INACTIVE AFTER UPDATE OR DELETE POSITION 5 AS\nBEGIN\n  EXIT;\nEND",
       "CREATE TRIGGER T_V_EMP FOR V_EMP ACTIVE BEFORE INSERT POSITION 0 AS\n"
       "BEGIN\n  INSERT INTO EMP (ID) VALUES (NEW.ID);\nEND",
-      "CREATE PROCEDURE P_COUNT (DEPT INTEGER, LABEL VARCHAR(5)) RETURNS (N INTEGER, M NUMERIC(15,2)) AS\n"
+      "CREATE PROCEDURE P_COUNT (DEPT INTEGER, LABEL VARCHAR(5) CHARACTER SET UTF8 COLLATE UNICODE_CI) RETURNS (N INTEGER, M NUMERIC(15,2)) AS\n"
       "BEGIN\n  SELECT COUNT(*) FROM EMP WHERE DEPT_ID = :DEPT INTO :N;\n  M = 1.5;\n  SUSPEND;\nEND",
       "CREATE PROCEDURE P_RAISE AS\nBEGIN\n  EXCEPTION E_BAD;\nEND",
       "DECLARE EXTERNAL FUNCTION F_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE "
       "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'",
+      "CREATE FUNCTION F_TWICE (A INTEGER, S VARCHAR(5) CHARACTER SET UTF8) RETURNS NUMERIC(9,2) DETERMINISTIC AS\n"
+      "BEGIN\n  RETURN :A * 2;\nEND",
+      "GRANT EXECUTE ON FUNCTION F_TWICE TO ROLE R_READER",
+      "CREATE PACKAGE PK_UTIL AS\nBEGIN\n  FUNCTION HALF (A INTEGER) RETURNS INTEGER;\n  PROCEDURE TOUCH;\nEND",
+      "CREATE PACKAGE BODY PK_UTIL AS\nBEGIN\n  FUNCTION HALF (A INTEGER) RETURNS INTEGER AS\n  BEGIN\n    RETURN A / 2;\n"
+      "  END\n  PROCEDURE TOUCH AS\n  BEGIN\n    EXIT;\n  END\nEND",
+      "GRANT EXECUTE ON PACKAGE PK_UTIL TO USER JOE",
+      "GRANT SELECT ON EMP TO PACKAGE PK_UTIL",
+      "GRANT SELECT ON DEPT TO FUNCTION F_TWICE",
       "GRANT SELECT ON DEPT TO ROLE R_READER",
+      "GRANT UPDATE (NAME), INSERT ON DEPT TO USER JOE WITH GRANT OPTION",
+      "GRANT SELECT ON V_EMP TO PUBLIC",
+      "GRANT EXECUTE ON PROCEDURE P_COUNT TO ROLE R_READER",
+      "GRANT SELECT ON EMP TO PROCEDURE P_COUNT",
+      "GRANT R_READER TO ANN WITH ADMIN OPTION",
+      "GRANT USAGE ON GENERATOR G_ID TO USER JOE",
+      "GRANT USAGE ON EXCEPTION E_BAD TO ROLE R_READER",
   };
   return S;
 }
@@ -64,6 +86,19 @@ inline std::unique_ptr<TMetaDataBase> LoadTree(TKxOspreyDataBase* D,
   Tree->LoadFromDatabase(&T);
   T.Commit();
   return Tree;
+}
+
+// Runs Ddl through the script component into the database Dst; the tree of
+// Dst after it.
+inline std::unique_ptr<TMetaDataBase> RunDdlInto(TKxOspreyDataBase* Dst, const String& Ddl) {
+  TKxOspreyTransaction Tr(nullptr);
+  Tr.SetDataBase(Dst);
+  TKxOspreyScript Script(nullptr);
+  Script.SetTransaction(&Tr);
+  Script.GetScript()->SetText(Ddl);
+  Script.ExecuteScript();
+  if (Tr.GetInTransaction()) Tr.Commit();
+  return LoadTree(Dst);
 }
 
 // Output of a shell command (with the engine's environment of the tests).

@@ -105,6 +105,21 @@ TEST(SQLGrammar, EveryStatementKind) {
       {NT::NodeGrant, "GRANT ALL PRIVILEGES ON t TO u, PROCEDURE p"},
       {NT::NodeGrant, "GRANT EXECUTE ON PROCEDURE p TO TRIGGER tr"},
       {NT::NodeGrant, "GRANT r1, r2 TO USER u, v WITH ADMIN OPTION"},
+      {NT::NodeGrant, "GRANT USAGE ON GENERATOR g TO ROLE r WITH GRANT OPTION"},
+      {NT::NodeGrant, "GRANT USAGE ON EXCEPTION e TO PUBLIC"},
+      {NT::NodeGrant, "GRANT EXECUTE ON FUNCTION f TO FUNCTION f2"},
+      {NT::NodeCreateCollation,
+       "CREATE COLLATION c FOR utf8 FROM EXTERNAL ('UNICODE') NO PAD CASE INSENSITIVE ACCENT INSENSITIVE 'A=1'"},
+      {NT::NodeCreateCollation, "CREATE COLLATION c FOR win1252 FROM pxw_intl PAD SPACE"},
+      {NT::NodeCreateFunction,
+       "CREATE FUNCTION f (a INTEGER, s VARCHAR(5) COLLATE unicode_ci) RETURNS NUMERIC(9, 2) DETERMINISTIC AS "
+       "DECLARE VARIABLE v INTEGER; BEGIN lbl: WHILE (a > 0) DO a = a - 1; IF (a = 1) THEN RETURN :a; RETURN a * 2; END"},
+      {NT::NodeAlterFunction, "ALTER FUNCTION f RETURNS INTEGER AS BEGIN RETURN NULL; END"},
+      {NT::NodeCreatePackage, "CREATE PACKAGE pk AS BEGIN FUNCTION f (a INTEGER) RETURNS INTEGER; PROCEDURE p "
+                              "RETURNS (b INTEGER); END"},
+      {NT::NodeCreatePackageBody, "CREATE PACKAGE BODY pk AS BEGIN FUNCTION f (a INTEGER) RETURNS INTEGER AS "
+                                  "BEGIN RETURN a; END PROCEDURE p RETURNS (b INTEGER) AS BEGIN SUSPEND; END END"},
+      {NT::NodeGrant, "GRANT EXECUTE ON PACKAGE pk TO PACKAGE pk2, USER u"},
       {NT::NodeRevoke, "REVOKE GRANT OPTION FOR INSERT ON t FROM u"},
       {NT::NodeRevoke, "REVOKE r FROM u"},
       {NT::NodeInsert, "INSERT INTO t (a, t.b) VALUES (1, NULL)"},
