@@ -46,7 +46,13 @@ VCL_CLASS_EX(TKxTypeInfoExtraHelper, TPersistent, nullptr, {
   ExtraHelperProp(Rec, "TAlignProp", TypeInfo<TAlign>());
   ExtraHelperProp(Rec, "TAnchorsProp", TAnchorsTypeInfo());
   ExtraHelperProp(Rec, "TColorProp", TypeInfoColor());
+  ExtraHelperProp(Rec, "TImageIndexProp", TypeInfoImageIndex());
 })
+
+PTypeInfo TypeInfoImageIndex() {
+  static PTypeInfo T = NewOrdTypeInfo(tkInteger, "TImageIndex", otSLong, INT32_MIN, INT32_MAX);
+  return T;
+}
 
 #define KX_EXTRA_ITEM_CLASS(Name_, Parent_, Body_)                                           \
   VCL_CLASS_EX(Name_, Parent_, nullptr, {                                                    \
@@ -57,6 +63,7 @@ VCL_CLASS_EX(TKxTypeInfoExtraHelper, TPersistent, nullptr, {
 
 KX_EXTRA_ITEM_CLASS(TKxInspectorAlignItem, TKxInspectorEnumItem, PublishEdgeColors<TKxInspectorAlignItem>(Rec))
 KX_EXTRA_ITEM_CLASS(TKxInspectorAnchorsItem, TKxInspectorSetItem, PublishEdgeColors<TKxInspectorAnchorsItem>(Rec))
+KX_EXTRA_ITEM_CLASS(TKxInspectorTImageIndexItem, TKxCustomInspectorItem, (void)0)
 KX_EXTRA_ITEM_CLASS(TKxInspectorColorItem, TKxCustomInspectorItem, {
   using I = TKxInspectorColorItem;
   Published<I>(Rec).Prop("ListStandardColors", &I::GetListStandardColors, &I::SetListStandardColors).Default(true);
@@ -118,6 +125,63 @@ Integer ZoneOfKey(Word Key) {
     case VK_LEFT: case VK_NUMPAD4: return 3;
     default: return -1;
   }
+}
+
+// The square left of a swatch item's text: the value's height less 2, centred
+// in the row rectangle R.
+TRect SwatchSquare(TKxCustomInspectorItem* Item, const TRect& R) {
+  Integer Side = Item->GetRects(iprValue).Height() - 2;
+  Integer M = (R.Height() - Side) / 2;
+  return TRect(R.Left + M, R.Top + M, R.Left + M + Side, R.Top + M + Side);
+}
+
+// The value rectangle of a swatch item leaves room for the swatch.
+TRect SwatchValueRect(TInspectorPaintRect Kind, TRect R) {
+  if (Kind == iprValue) R.Left += R.Height() + 2;
+  return R;
+}
+
+// Why a swatch item has no value to show, or empty text when it has one.
+String NoValueText(TKxCustomInspectorData* D) {
+  if (!D || !D->IsInitialized()) return RsKxInspItemUnInitialized;
+  if (!D->HasValue()) return RsKxInspItemNoValue;
+  if (!D->IsAssigned()) return RsKxInspItemUnassigned;
+  return String();
+}
+
+// Draws a swatch item's row: Value reads the ordinal and the text (the
+// ordinal is left alone when there is nothing to read); Paint draws them.
+template <class ReadFn, class PaintFn>
+void DrawSwatchRow(TKxCustomInspectorItem* Item, TCanvas* C, Integer& Ordinal, ReadFn Read, PaintFn Paint) {
+  String Text = NoValueText(Item->GetData());
+  if (Text.empty()) {
+    try {
+      Read(Ordinal, Text);
+    } catch (Exception& E) {
+      Text = RsKxInspItemValueException + E.ClassName() + ": " + E.Message();
+    }
+  }
+  TColor Saved = C->Brush()->GetColor();
+  if (Item->GetEditing()) C->Brush()->SetColor(clWindow);
+  C->FillRect(Item->GetRects(iprValueArea));
+  Paint(Ordinal, Text, C, Item->GetRects(iprValueArea));
+  if (Item->GetEditing()) {
+    Item->DrawEditor(C);
+    C->Brush()->SetColor(Saved);
+  }
+}
+
+// An entry of a swatch item's owner-drawn list.
+template <class PaintFn>
+void DrawSwatchListItem(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State, PaintFn Paint) {
+  auto* LB = dynamic_cast<TCustomListBox*>(Control);
+  if (!LB) return;
+  TCanvas* C = LB->Canvas();
+  if (State.Contains(odSelected)) C->Brush()->SetColor(clHighlight);
+  C->FillRect(Rect);
+  Rect.Top += 1;
+  Rect.Bottom -= 1;
+  Paint(Integer(reinterpret_cast<intptr_t>(LB->Items()->Objects(Index))), LB->Items()->Get(Index), C, Rect);
 }
 
 void FillValueArea(TKxCustomInspectorItem* Item, TCanvas* C) {
@@ -285,8 +349,6 @@ TKxInspectorColorItem::TKxInspectorColorItem(TKxCustomInspectorItem* AParent, TK
   SetFlags(TInspectorItemFlags{iifVisible, iifValueList, iifAllowNonListValues, iifOwnerDrawListVariable});
 }
 
-void TKxInspectorColorItem::BeforeDestruction() { TKxCustomInspectorItem::BeforeDestruction(); }
-
 void TKxInspectorColorItem::RegisterAsDefaultItem() { RegisterDefault(StaticClass(), TypeInfoColor()); }
 void TKxInspectorColorItem::UnregisterAsDefaultItem() { UnregisterDefault(StaticClass()); }
 
@@ -338,10 +400,7 @@ TColor TKxInspectorColorItem::BorderColor(TColor BackColor, TColor Color) {
 }
 
 void TKxInspectorColorItem::PaintValue(TColor Color, const String& Text, TCanvas* ACanvas, const TRect& R) {
-  TRect V = GetRects(iprValue);
-  Integer Side = V.Height() - 2;
-  Integer M = (R.Height() - Side) / 2;
-  TRect Square(R.Left + M, R.Top + M, R.Left + M + Side, R.Top + M + Side);
+  TRect Square = SwatchSquare(this, R);
   if (Color != clNone) {
     TColor Brush = ACanvas->Brush()->GetColor(), Pen = ACanvas->Pen()->GetColor();
     ACanvas->Pen()->SetColor(BorderColor(Brush, Color));
@@ -356,49 +415,24 @@ void TKxInspectorColorItem::PaintValue(TColor Color, const String& Text, TCanvas
 }
 
 void TKxInspectorColorItem::SetRects(TInspectorPaintRect Kind, const TRect& Value) {
-  TRect R = Value;
-  if (Kind == iprValue) R.Left += R.Height() + 2;
-  TKxCustomInspectorItem::SetRects(Kind, R);
+  TKxCustomInspectorItem::SetRects(Kind, SwatchValueRect(Kind, Value));
 }
 
 void TKxInspectorColorItem::DrawValue(TCanvas* ACanvas) {
-  TKxCustomInspectorData* D = GetData();
-  String Text;
-  TColor Color = clNone;
-  if (!D || !D->IsInitialized()) {
-    Text = RsKxInspItemUnInitialized;
-  } else if (!D->HasValue()) {
-    Text = RsKxInspItemNoValue;
-  } else if (!D->IsAssigned()) {
-    Text = RsKxInspItemUnassigned;
-  } else {
-    try {
-      Color = TColor(D->GetAsOrdinal());
-      Text = GetDisplayValue();
-    } catch (Exception& E) {
-      Color = clNone;
-      Text = RsKxInspItemValueException + E.ClassName() + ": " + E.Message();
-    }
-  }
-  TColor Saved = ACanvas->Brush()->GetColor();
-  if (GetEditing()) ACanvas->Brush()->SetColor(clWindow);
-  ACanvas->FillRect(GetRects(iprValueArea));
-  PaintValue(Color, Text, ACanvas, GetRects(iprValueArea));
-  if (GetEditing()) {
-    DrawEditor(ACanvas);
-    ACanvas->Brush()->SetColor(Saved);
-  }
+  Integer Color = clNone;
+  DrawSwatchRow(
+      this, ACanvas, Color,
+      [this](Integer& C, String& Text) {
+        Integer V = TColor(GetData()->GetAsOrdinal());
+        Text = GetDisplayValue();
+        C = V;
+      },
+      [this](Integer C, const String& Text, TCanvas* Cv, const TRect& R) { PaintValue(C, Text, Cv, R); });
 }
 
 void TKxInspectorColorItem::DoDrawListItem(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State) {
-  auto* LB = dynamic_cast<TCustomListBox*>(Control);
-  if (!LB) return;
-  TCanvas* C = LB->Canvas();
-  if (State.Contains(odSelected)) C->Brush()->SetColor(clHighlight);
-  C->FillRect(Rect);
-  Rect.Top += 1;
-  Rect.Bottom -= 1;
-  PaintValue(ObjectColor(LB->Items()->Objects(Index)), LB->Items()->Get(Index), C, Rect);
+  DrawSwatchListItem(Control, Index, Rect, State,
+                     [this](Integer C, const String& Text, TCanvas* Cv, const TRect& R) { PaintValue(C, Text, Cv, R); });
 }
 
 void TKxInspectorColorItem::DoMeasureListItem(TWinControl*, Integer, Integer& Height) {
@@ -406,6 +440,86 @@ void TKxInspectorColorItem::DoMeasureListItem(TWinControl*, Integer, Integer& He
 }
 
 void TKxInspectorColorItem::DoMeasureListItemWidth(TWinControl*, Integer, Integer& Width) {
+  Width += GetRects(iprValueArea).Height() + 2;
+}
+
+// ---------------------------------------------------------------------------
+// Image index
+// ---------------------------------------------------------------------------
+TKxInspectorTImageIndexItem::TKxInspectorTImageIndexItem(TKxCustomInspectorItem* AParent,
+                                                         TKxCustomInspectorData* AData)
+    : TKxCustomInspectorItem(AParent, AData) {
+  SetFlags(GetFlags());
+}
+
+void TKxInspectorTImageIndexItem::RegisterAsDefaultItem() { RegisterDefault(StaticClass(), TypeInfoImageIndex()); }
+void TKxInspectorTImageIndexItem::UnregisterAsDefaultItem() { UnregisterDefault(StaticClass()); }
+
+void TKxInspectorTImageIndexItem::SetFlags(TInspectorItemFlags Value) {
+  Value = Value + TInspectorItemFlags{iifValueList, iifAllowNonListValues, iifOwnerDrawListVariable};
+  Value.Exclude(iifOwnerDrawListFixed);
+  TKxCustomInspectorItem::SetFlags(Value);
+}
+
+void TKxInspectorTImageIndexItem::GetValueList(TStrings* Strings) {
+  Strings->BeginUpdate();
+  try {
+    Strings->AddObject("-1", reinterpret_cast<TObject*>(intptr_t(-1000)));
+    if (FImages)
+      for (Integer I = 0; I < FImages->Count(); ++I) Strings->AddObject(IntToStr(I), reinterpret_cast<TObject*>(intptr_t(I)));
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+String TKxInspectorTImageIndexItem::GetDisplayValue() const {
+  return TypedIntToStr(Integer(GetData()->GetAsOrdinal()), GetData()->GetTypeInfo());
+}
+
+void TKxInspectorTImageIndexItem::SetDisplayValue(const String& Value) {
+  PTypeInfo T = GetData()->GetTypeInfo();
+  Integer V = StrToTypedInt(Value, T);
+  GetData()->SetAsOrdinal(T && T->OrdType == otULong ? Int64(uint32_t(V)) : Int64(V));
+}
+
+void TKxInspectorTImageIndexItem::PaintValue(Integer Index, const String& Text, TCanvas* ACanvas, const TRect& R) {
+  TRect Square = SwatchSquare(this, R);
+  if (Index >= 0 && FImages && Index < FImages->Count()) {
+    TBitmap Bmp;
+    if (FImages->GetBitmap(Index, &Bmp)) ACanvas->StretchDraw(Square, &Bmp);
+  }
+  ACanvas->TextOut(R.Left + R.Height() + 1, Square.Top, Text);
+}
+
+void TKxInspectorTImageIndexItem::SetRects(TInspectorPaintRect Kind, const TRect& Value) {
+  TKxCustomInspectorItem::SetRects(Kind, SwatchValueRect(Kind, Value));
+}
+
+void TKxInspectorTImageIndexItem::DrawValue(TCanvas* ACanvas) {
+  Integer Index = -1;
+  DrawSwatchRow(
+      this, ACanvas, Index,
+      [this](Integer& I, String& Text) {
+        Integer V = Integer(GetData()->GetAsOrdinal());
+        Text = GetDisplayValue();
+        I = V;
+      },
+      [this](Integer I, const String& Text, TCanvas* Cv, const TRect& R) { PaintValue(I, Text, Cv, R); });
+}
+
+void TKxInspectorTImageIndexItem::DoDrawListItem(TWinControl* Control, Integer Index, TRect Rect,
+                                                 TOwnerDrawState State) {
+  DrawSwatchListItem(Control, Index, Rect, State,
+                     [this](Integer I, const String& Text, TCanvas* Cv, const TRect& R) { PaintValue(I, Text, Cv, R); });
+}
+
+void TKxInspectorTImageIndexItem::DoMeasureListItem(TWinControl*, Integer, Integer& Height) {
+  Height = GetRects(iprValueArea).Height() + 2;
+}
+
+void TKxInspectorTImageIndexItem::DoMeasureListItemWidth(TWinControl*, Integer, Integer& Width) {
   Width += GetRects(iprValueArea).Height() + 2;
 }
 

@@ -4,12 +4,16 @@
 // calls RegisterAsDefaultItem of the classes it wants.
 #pragma once
 
+#include "ImgList.h"
 #include "KxInspector.h"
 
 namespace kx {
 
+// The type of image indexes: an integer that names a picture of a list.
+PTypeInfo TypeInfoImageIndex();
+
 // Publishes one property per type ("TAlignProp", "TAnchorsProp",
-// "TColorProp") so that TypeInfoFromName finds these types.
+// "TColorProp", "TImageIndexProp") so that TypeInfoFromName finds them.
 class TKxTypeInfoExtraHelper : public TPersistent {
   VCL_DECLARE_CLASS(TKxTypeInfoExtraHelper, TPersistent)
 };
@@ -75,7 +79,6 @@ class TKxInspectorColorItem : public TKxCustomInspectorItem {
   VCL_DECLARE_CLASS(TKxInspectorColorItem, TKxCustomInspectorItem)
  public:
   TKxInspectorColorItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
-  void BeforeDestruction() override;
   static void RegisterAsDefaultItem();
   static void UnregisterAsDefaultItem();
   void SetFlags(TInspectorItemFlags Value) override;
@@ -107,6 +110,32 @@ class TKxInspectorColorItem : public TKxCustomInspectorItem {
  private:
   std::unique_ptr<TStringList> FColors, FStandard;
   bool FListStandardColors = true;
+};
+
+// An image index with the picture it names in an image list, and a list of
+// the list's pictures to choose from.
+class TKxInspectorTImageIndexItem : public TKxCustomInspectorItem {
+  VCL_DECLARE_CLASS(TKxInspectorTImageIndexItem, TKxCustomInspectorItem)
+ public:
+  TKxInspectorTImageIndexItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
+  static void RegisterAsDefaultItem();
+  static void UnregisterAsDefaultItem();
+  void SetFlags(TInspectorItemFlags Value) override;
+  void GetValueList(TStrings* Strings) override;
+  String GetDisplayValue() const override;
+  void SetDisplayValue(const String& Value) override;
+  void SetRects(TInspectorPaintRect Kind, const TRect& Value) override;
+  void DrawValue(TCanvas* ACanvas) override;
+  void DoDrawListItem(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State) override;
+  void DoMeasureListItem(TWinControl* Control, Integer Index, Integer& Height) override;
+  void DoMeasureListItemWidth(TWinControl* Control, Integer Index, Integer& Width) override;
+  virtual void PaintValue(Integer Index, const String& Text, TCanvas* ACanvas, const TRect& R);
+  // Not owned; null until the application sets it.
+  TCustomImageList* GetImages() const { return FImages; }
+  void SetImages(TCustomImageList* Value) { FImages = Value; }
+
+ private:
+  TCustomImageList* FImages = nullptr;
 };
 
 }  // namespace kx

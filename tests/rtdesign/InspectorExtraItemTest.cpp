@@ -185,3 +185,46 @@ TEST_F(InspectorExtra, SwatchBorderKeepsTheColourVisible) {
 }
 
 }  // namespace insptest
+
+namespace insptest {
+
+TEST_F(InspectorExtra, ImageIndexShowsThePictureItNames) {
+  TKxInspectorTImageIndexItem::RegisterAsDefaultItem();
+  Integer Index = 1;
+  auto* Item = dynamic_cast<TKxInspectorTImageIndexItem*>(
+      TKxInspectorVarData::New(Insp->GetRoot(), "Glyph", TypeInfoImageIndex(), &Index));
+  TKxInspectorTImageIndexItem::UnregisterAsDefaultItem();
+  ASSERT_TRUE(Item);
+  TStringList L;
+  Item->GetValueList(&L);
+  ASSERT_EQ(L.Count(), 1) << "without images only 'no picture' is listed";
+  EXPECT_EQ(L.Get(0), "-1");
+  TCustomImageList Images(16, 16);
+  for (TColor C : {clRed, clLime}) {
+    TBitmap B;
+    B.SetSize(16, 16);
+    B.Canvas()->Brush()->SetColor(C);
+    B.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    Images.Add(&B, nullptr);
+  }
+  Item->SetImages(&Images);
+  L.Clear();
+  Item->GetValueList(&L);
+  EXPECT_EQ(L.Count(), 3);
+  Shoot();
+  TRect R = Item->GetRects(iprValueArea);
+  const TPoint Mid(R.Left + R.Height() / 2, (R.Top + R.Bottom) / 2);
+  EXPECT_EQ(Pixel(Mid.X, Mid.Y), 0x00FF00u);
+  // Typed in the row; an index past the list draws the text alone.
+  Insp->SetSelectedIndex(RowIndex("Glyph"));
+  Click(NameAt(Insp->GetSelectedIndex()));
+  ASSERT_TRUE(Editor());
+  Editor()->SetText("5");
+  Key(VK_RETURN);
+  EXPECT_EQ(Index, 5);
+  Insp->SetSelectedIndex(-1);
+  Shoot();
+  EXPECT_EQ(Pixel(Mid.X, Mid.Y), Rgb(Insp->GetColor()));
+}
+
+}  // namespace insptest
