@@ -74,9 +74,7 @@ KX_INSPECTOR_ITEM_CLASS(TKxInspectorFontItem, TKxInspectorClassItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorFontNameItem, TKxInspectorStringItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorTStringsItem, TKxInspectorClassItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorComponentItem, TKxInspectorClassItem)
-KX_INSPECTOR_ITEM_CLASS(TKxInspectorDateItem, TKxInspectorFloatItem)
-KX_INSPECTOR_ITEM_CLASS(TKxInspectorTimeItem, TKxInspectorFloatItem)
-KX_INSPECTOR_ITEM_CLASS(TKxInspectorDateTimeItem, TKxInspectorFloatItem)
+KX_INSPECTOR_ITEM_CLASS(TKxInspectorDateTimeItem, TKxInspectorDateItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorVariantItem, TKxCustomInspectorItem)
 
 // ---------------------------------------------------------------------------

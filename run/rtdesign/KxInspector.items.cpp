@@ -1,6 +1,7 @@
 // The typed items: text conversions of integers, enumerations, floats, sets,
 // characters, 64-bit integers, strings and variants, and the Boolean check box.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "KxInspector.h"
@@ -55,6 +56,16 @@ KX_TYPED_ITEM_CLASS(TKxInspectorSetItem, TKxCustomInspectorItem, {
       .Prop("CreateMemberItems", &I::GetCreateMemberItems, &I::SetCreateMemberItems).Default(true)
       .Prop("EditString", &I::GetEditString, &I::SetEditString).Default(false)
       .Prop("RenderAsCategory", &I::GetRenderAsCategory, &I::SetRenderAsCategory).Default(false);
+})
+KX_TYPED_ITEM_CLASS(TKxInspectorDateItem, TKxInspectorFloatItem, {
+  using I = TKxInspectorDateItem;
+  Published<I>(Rec).Prop("Format", &I::GetDateFormat, &I::SetDateFormat);
+})
+KX_TYPED_ITEM_CLASS(TKxInspectorTimeItem, TKxInspectorFloatItem, {
+  using I = TKxInspectorTimeItem;
+  Published<I>(Rec)
+      .Prop("ShowAMPM", &I::GetShowAMPM, &I::SetShowAMPM).Default(false)
+      .Prop("ShowSeconds", &I::GetShowSeconds, &I::SetShowSeconds).Default(true);
 })
 KX_TYPED_ITEM_CLASS(TKxInspectorBooleanItem, TKxInspectorEnumItem, {
   using I = TKxInspectorBooleanItem;
@@ -427,6 +438,133 @@ void TKxInspectorBooleanItem::SetShowAsCheckBox(bool Value) {
   FShowAsCheckBox = Value;
   InvalidateMetaData();
   if (WasEditing) InitEdit();
+}
+
+// ---------------------------------------------------------------------------
+// Date and time
+// ---------------------------------------------------------------------------
+const String RsESpecifierBeforeSeparator = "A date separator must stand between the specifiers";
+const String RsEDOrDDOnlyOnce = "The day (d or dd) may appear only once";
+const String RsEOnlyDOrDDAllowed = "Only d or dd may give the day";
+const String RsEMOrMMOnlyOnce = "The month (m or mm) may appear only once";
+const String RsEOnlyMOrMMAllowed = "Only m or mm may give the month";
+const String RsEYYOrYYYYOnlyOnce = "The year (yy or yyyy) may appear only once";
+const String RsEOnlyYYOrYYYYAllowed = "Only yy or yyyy may give the year";
+const String RsEOnlyDMYSAllowed = "Only d, m, y and the separator %s are allowed";
+const String RsEOnlyTwoSeparators = "Only two date separators are allowed";
+const String RsEDOrDDRequired = "The day (d or dd) is missing";
+const String RsEMOrMMRequired = "The month (m or mm) is missing";
+const String RsEYYOrYYYYRequired = "The year (yy or yyyy) is missing";
+
+void CheckDateFormat(const String& Format, Char Separator) {
+  auto Fail = [](const String& Msg) { throw EKxInspectorData(Msg); };
+  Integer D = 0, M = 0, Y = 0, Seps = 0;
+  for (size_t I = 0; I < Format.size(); ++I) {
+    const char C = Format[I];
+    const bool First = I == 0;
+    const char Prev = First ? '\0' : Format[I - 1];
+    if (C == 'd' || C == 'm') {
+      Integer& N = C == 'd' ? D : M;
+      if (N == 0 && !First && Prev != Separator) Fail(RsESpecifierBeforeSeparator);
+      if (N == 1 && Prev != C) Fail(C == 'd' ? RsEDOrDDOnlyOnce : RsEMOrMMOnlyOnce);
+      if (N == 2) Fail(C == 'd' ? RsEOnlyDOrDDAllowed : RsEOnlyMOrMMAllowed);
+      ++N;
+    } else if (C == 'y') {
+      if (Y == 0 && !First && Prev != Separator) Fail(RsESpecifierBeforeSeparator);
+      if ((Y == 2 || Y == 3) && Prev != 'y') Fail(RsEYYOrYYYYOnlyOnce);
+      if (Y == 4) Fail(RsEOnlyYYOrYYYYAllowed);
+      ++Y;
+    } else if (C != Separator) {
+      Fail(kx::Format(RsEOnlyDMYSAllowed, {String(1, Separator)}));
+    } else {
+      if (First || (Seps == 1 && Prev == Separator) || I + 1 == Format.size()) Fail(RsESpecifierBeforeSeparator);
+      if (Seps == 2) Fail(RsEOnlyTwoSeparators);
+      ++Seps;
+    }
+  }
+  if (D == 0) Fail(RsEDOrDDRequired);
+  if (M == 0) Fail(RsEMOrMMRequired);
+  if (Y == 0) Fail(RsEYYOrYYYYRequired);
+  if (Y == 1 || Y == 3) Fail(RsEOnlyYYOrYYYYAllowed);
+}
+
+namespace {
+// Ends a running edit for the scope and starts it again afterwards.
+struct TEditRestart {
+  TKxCustomInspectorItem* Item;
+  bool Was;
+  explicit TEditRestart(TKxCustomInspectorItem* AItem) : Item(AItem), Was(AItem->GetEditing()) {
+    if (Was) Item->DoneEdit(false);
+  }
+  ~TEditRestart() {
+    if (Was) Item->InitEdit();
+  }
+};
+
+Double WholeDays(Double V) { return std::trunc(V); }
+}  // namespace
+
+TKxInspectorDateItem::TKxInspectorDateItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData)
+    : TKxInspectorFloatItem(AParent, AData) {
+  TKxInspectorFloatItem::SetFormat(ShortDateFormat());
+}
+
+void TKxInspectorDateItem::SetDateFormat(const String& Value) {
+  CheckDateFormat(Value, DateSeparator());
+  if (Value == GetFormat()) return;
+  TEditRestart Restart(this);
+  TKxInspectorFloatItem::SetFormat(Value);
+}
+
+String TKxInspectorDateItem::GetDisplayValue() const {
+  return FormatDateTime(GetFormat(), GetData()->GetAsFloat());
+}
+
+// Read with the item's own format, so that a date shows and reads back alike.
+void TKxInspectorDateItem::SetDisplayValue(const String& Value) {
+  TFormatSettings S = FormatSettings;
+  if (!GetFormat().empty()) S.ShortDateFormat = GetFormat();
+  Double New = WholeDays(StrToDate(Value, S));
+  TKxCustomInspectorData* D = GetData();
+  if (D->IsAssigned()) {
+    Double Old = D->GetAsFloat();
+    New += Old - WholeDays(Old);
+  }
+  D->SetAsFloat(New);
+}
+
+TKxInspectorTimeItem::TKxInspectorTimeItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData)
+    : TKxInspectorFloatItem(AParent, AData) {
+  Rederive(FShowSeconds, FShowSeconds);
+}
+
+void TKxInspectorTimeItem::Rederive(bool& Field, bool Value) {
+  Field = Value;
+  SetFormat(String("hh:nn") + (FShowSeconds ? ":ss" : "") + (FShowAMPM ? " ampm" : ""));
+}
+
+void TKxInspectorTimeItem::SetShowAMPM(bool Value) {
+  if (Value == FShowAMPM) return;
+  TEditRestart Restart(this);
+  Rederive(FShowAMPM, Value);
+}
+
+void TKxInspectorTimeItem::SetShowSeconds(bool Value) {
+  if (Value == FShowSeconds) return;
+  TEditRestart Restart(this);
+  Rederive(FShowSeconds, Value);
+}
+
+String TKxInspectorTimeItem::GetDisplayValue() const {
+  return FormatDateTime(GetFormat(), GetData()->GetAsFloat());
+}
+
+void TKxInspectorTimeItem::SetDisplayValue(const String& Value) {
+  Double T = StrToTime(Value);
+  T -= WholeDays(T);
+  TKxCustomInspectorData* D = GetData();
+  if (D->IsAssigned()) T += WholeDays(D->GetAsFloat());
+  D->SetAsFloat(T);
 }
 
 }  // namespace kx

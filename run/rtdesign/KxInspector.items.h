@@ -139,8 +139,45 @@ class TKxInspectorBooleanItem : public TKxInspectorEnumItem {
 };
 
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFontNameItem, TKxInspectorStringItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateItem, TKxInspectorFloatItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTimeItem, TKxInspectorFloatItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateTimeItem, TKxInspectorFloatItem)
+// Checks a date format of day (d, dd), month (m, mm) and year (yy, yyyy)
+// specifiers, lower case, parted by two date separators; raises
+// EKxInspectorData naming the first fault.
+void CheckDateFormat(const String& Format, Char Separator);
+
+// A date: shown and read with Format (the locale's short date format at
+// first); editing the date keeps the time of day.
+class TKxInspectorDateItem : public TKxInspectorFloatItem {
+  VCL_DECLARE_CLASS(TKxInspectorDateItem, TKxInspectorFloatItem)
+ public:
+  TKxInspectorDateItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
+  String GetDisplayValue() const override;
+  void SetDisplayValue(const String& Value) override;
+  String GetDateFormat() const { return GetFormat(); }
+  // Checks the format first; a refused one leaves the old in place.
+  void SetDateFormat(const String& Value);
+};
+
+// A time of day: "hh:nn", ":ss" with ShowSeconds, " ampm" with ShowAMPM;
+// editing the time keeps the date.
+class TKxInspectorTimeItem : public TKxInspectorFloatItem {
+  VCL_DECLARE_CLASS(TKxInspectorTimeItem, TKxInspectorFloatItem)
+ public:
+  TKxInspectorTimeItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
+  String GetDisplayValue() const override;
+  void SetDisplayValue(const String& Value) override;
+  bool GetShowAMPM() const { return FShowAMPM; }
+  void SetShowAMPM(bool Value);
+  bool GetShowSeconds() const { return FShowSeconds; }
+  void SetShowSeconds(bool Value);
+
+ private:
+  void Rederive(bool& Field, bool Value);
+  bool FShowAMPM = false;
+  bool FShowSeconds = true;
+};
+
+// Until the compound row with a date and a time column is built, a date-time
+// shows and edits its date, keeping the time of day.
+KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateTimeItem, TKxInspectorDateItem)
 
 }  // namespace kx
