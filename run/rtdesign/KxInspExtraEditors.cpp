@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "KxInspector.internal.h"
 #include "KxInspectorConst.h"
 #include "SysUtils.h"
 #include "vcl/Controls.h"
@@ -12,16 +13,6 @@
 namespace kx {
 
 namespace {
-void ExtraHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type) {
-  auto Info = std::make_unique<TPropInfo>();
-  Info->Name = Name;
-  Info->PropType = Type;
-  Info->Owner = Rec;
-  Info->NameIndex = Integer(Rec->Props.size());
-  Info->GetOrd = [](const TObject*) { return Int64(0); };
-  AddPublishedProp(Rec, std::move(Info));
-}
-
 template <class I>
 void PublishEdgeColors(TClassRec* Rec) {
   Published<I>(Rec)
@@ -43,10 +34,10 @@ const bool HelperRegistered = [] {
 }  // namespace
 
 VCL_CLASS_EX(TKxTypeInfoExtraHelper, TPersistent, nullptr, {
-  ExtraHelperProp(Rec, "TAlignProp", TypeInfo<TAlign>());
-  ExtraHelperProp(Rec, "TAnchorsProp", TAnchorsTypeInfo());
-  ExtraHelperProp(Rec, "TColorProp", TypeInfoColor());
-  ExtraHelperProp(Rec, "TImageIndexProp", TypeInfoImageIndex());
+  AddTypeInfoHelperProp(Rec, "TAlignProp", TypeInfo<TAlign>());
+  AddTypeInfoHelperProp(Rec, "TAnchorsProp", TAnchorsTypeInfo());
+  AddTypeInfoHelperProp(Rec, "TColorProp", TypeInfoColor());
+  AddTypeInfoHelperProp(Rec, "TImageIndexProp", TypeInfoImageIndex());
 })
 
 PTypeInfo TypeInfoImageIndex() {
@@ -214,7 +205,7 @@ void TKxInspectorAlignItem::DrawValue(TCanvas* ACanvas) {
 void TKxInspectorAlignItem::PaintAlignBox(TAlign Align, TCanvas* ACanvas, const TRect& R, bool Unassigned) {
   const bool Edges[4] = {Align == alClient || Align == alTop, Align == alClient || Align == alRight,
                          Align == alClient || Align == alBottom, Align == alClient || Align == alLeft};
-  PaintEdgeBox(ACanvas, R, Unassigned ? Colors.NoValueEdgeColor : Colors.UnsetEdgeColor, Colors.SetEdgeColor, Edges);
+  PaintEdgeBox(ACanvas, R, Unassigned ? GetNoValueEdgeColor() : GetUnsetEdgeColor(), GetSetEdgeColor(), Edges);
 }
 
 void TKxInspectorAlignItem::Write(TAlign Toggled) {
@@ -293,7 +284,7 @@ void TKxInspectorAnchorsItem::DrawValue(TCanvas* ACanvas) {
 void TKxInspectorAnchorsItem::PaintAnchorsBox(TAnchors Anchors, TCanvas* ACanvas, const TRect& R, bool Unassigned) {
   const bool Edges[4] = {Anchors.Contains(akTop), Anchors.Contains(akRight), Anchors.Contains(akBottom),
                          Anchors.Contains(akLeft)};
-  PaintEdgeBox(ACanvas, R, Unassigned ? Colors.NoValueEdgeColor : Colors.UnsetEdgeColor, Colors.SetEdgeColor, Edges);
+  PaintEdgeBox(ACanvas, R, Unassigned ? GetNoValueEdgeColor() : GetUnsetEdgeColor(), GetSetEdgeColor(), Edges);
 }
 
 namespace {

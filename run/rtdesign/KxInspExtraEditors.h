@@ -18,14 +18,23 @@ class TKxTypeInfoExtraHelper : public TPersistent {
   VCL_DECLARE_CLASS(TKxTypeInfoExtraHelper, TPersistent)
 };
 
-// The colours of the edit box's edges.
-struct TKxEdgeColors {
-  TColor NoValueEdgeColor = clGrayText;
-  TColor UnsetEdgeColor = clWindowText;
-  TColor SetEdgeColor = clBlue;
+// The colours of the edit box's edges, for the items that draw one.
+class TKxEdgeColors {
+ public:
+  TColor GetNoValueEdgeColor() const { return FNoValue; }
+  void SetNoValueEdgeColor(TColor V) { FNoValue = V; }
+  TColor GetUnsetEdgeColor() const { return FUnset; }
+  void SetUnsetEdgeColor(TColor V) { FUnset = V; }
+  TColor GetSetEdgeColor() const { return FSet; }
+  void SetSetEdgeColor(TColor V) { FSet = V; }
+
+ private:
+  TColor FNoValue = clGrayText;
+  TColor FUnset = clWindowText;
+  TColor FSet = clBlue;
 };
 
-class TKxInspectorAlignItem : public TKxInspectorEnumItem {
+class TKxInspectorAlignItem : public TKxInspectorEnumItem, public TKxEdgeColors {
   VCL_DECLARE_CLASS(TKxInspectorAlignItem, TKxInspectorEnumItem)
  public:
   using TKxInspectorEnumItem::TKxInspectorEnumItem;
@@ -37,19 +46,12 @@ class TKxInspectorAlignItem : public TKxInspectorEnumItem {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) override;
   virtual void PaintAlignBox(TAlign Align, TCanvas* ACanvas, const TRect& R, bool Unassigned);
-  TKxEdgeColors Colors;
-  TColor GetNoValueEdgeColor() const { return Colors.NoValueEdgeColor; }
-  void SetNoValueEdgeColor(TColor V) { Colors.NoValueEdgeColor = V; }
-  TColor GetUnsetEdgeColor() const { return Colors.UnsetEdgeColor; }
-  void SetUnsetEdgeColor(TColor V) { Colors.UnsetEdgeColor = V; }
-  TColor GetSetEdgeColor() const { return Colors.SetEdgeColor; }
-  void SetSetEdgeColor(TColor V) { Colors.SetEdgeColor = V; }
 
  private:
   void Write(TAlign Toggled);
 };
 
-class TKxInspectorAnchorsItem : public TKxInspectorSetItem {
+class TKxInspectorAnchorsItem : public TKxInspectorSetItem, public TKxEdgeColors {
   VCL_DECLARE_CLASS(TKxInspectorAnchorsItem, TKxInspectorSetItem)
  public:
   TKxInspectorAnchorsItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
@@ -62,13 +64,6 @@ class TKxInspectorAnchorsItem : public TKxInspectorSetItem {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) override;
   virtual void PaintAnchorsBox(TAnchors Anchors, TCanvas* ACanvas, const TRect& R, bool Unassigned);
-  TKxEdgeColors Colors;
-  TColor GetNoValueEdgeColor() const { return Colors.NoValueEdgeColor; }
-  void SetNoValueEdgeColor(TColor V) { Colors.NoValueEdgeColor = V; }
-  TColor GetUnsetEdgeColor() const { return Colors.UnsetEdgeColor; }
-  void SetUnsetEdgeColor(TColor V) { Colors.UnsetEdgeColor = V; }
-  TColor GetSetEdgeColor() const { return Colors.SetEdgeColor; }
-  void SetSetEdgeColor(TColor V) { Colors.SetEdgeColor = V; }
 
  private:
   TAnchors Current();
