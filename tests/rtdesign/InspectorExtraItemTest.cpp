@@ -162,6 +162,17 @@ TEST_F(InspectorExtra, ColoursByNameFromTheListAndAsNumbers) {
   ASSERT_TRUE(Item->GetDroppedDown());
   TKxInspectorListBox* LB = Item->GetListBox();
   EXPECT_EQ(LB->Items()->Get(LB->GetItemIndex()), "clRed");
+  {
+    // Each entry carries its swatch; the selected one on the highlight.
+    auto Shot = RenderControl(LB);
+    TRect IR = LB->ItemRect(LB->GetItemIndex());
+    TPoint C = LB->ClientToScreen(TPoint(0, 0));
+    TRect W;
+    GetWindowRect(LB->Handle(), W);
+    const Integer OX = C.X - W.Left, OY = C.Y - W.Top, MidY = (IR.Top + IR.Bottom) / 2;
+    EXPECT_EQ(Rgb(Shot->Canvas()->GetPixel(OX + IR.Left + IR.Height() / 2, OY + MidY)), 0x0000FFu);
+    EXPECT_EQ(Rgb(Shot->Canvas()->GetPixel(OX + IR.Right - 2, OY + MidY)), Rgb(clHighlight));
+  }
   Key(VK_DOWN);
   String Next = LB->Items()->Get(LB->GetItemIndex());
   Key(VK_RETURN);
