@@ -280,6 +280,9 @@ class TKxCustomInspectorItem : public TPersistent {
   // The editor's text := the value's display text (empty when unassigned).
   void LoadEditor();
   void SetFlag(TInspectorItemFlag F, bool On);
+  // Enters or leaves the editing state alone, for items edited without an
+  // editor control.
+  void SetEditingState(bool Value) { FEditing = Value; }
   // Value of a row-sizing rule in pixels.
   Integer SizingValue(TItemRowSizing Rule) const;
 
@@ -338,24 +341,11 @@ class TKxInspectorCustomCategoryItem : public TKxCustomInspectorItem {
    public:                                         \
     using Parent_::Parent_;                        \
   };
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorStringItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorIntegerItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorEnumItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFloatItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorSetItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorCharItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorInt64Item, TKxCustomInspectorItem)
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorClassItem, TKxCustomInspectorItem)
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTMethodItem, TKxCustomInspectorItem)
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFontItem, TKxInspectorClassItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFontNameItem, TKxInspectorStringItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorBooleanItem, TKxInspectorEnumItem)
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTStringsItem, TKxInspectorClassItem)
 KX_DECLARE_INSPECTOR_ITEM(TKxInspectorComponentItem, TKxInspectorClassItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateItem, TKxInspectorFloatItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTimeItem, TKxInspectorFloatItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateTimeItem, TKxInspectorFloatItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorVariantItem, TKxCustomInspectorItem)
 
 enum TKxInspectorStyle { isBorland, isDotNet, isItemPainter };
 VCL_DECLARE_ENUM(TKxInspectorStyle)
@@ -1167,3 +1157,7 @@ void UnregisterLiveInspector(TKxCustomInspector* Inspector);
 Integer LiveInspectorCount();
 
 }  // namespace kx
+
+// The typed items (integer, enumeration, float, set, character, string,
+// variant, Boolean) and the kinds built on them.
+#include "KxInspector.items.h"

@@ -33,5 +33,8 @@ class TInspectorUnit {
   std::unique_ptr<TKxInspectorRegister> FBase, FVar, FProp, FMap;
 };
 TInspectorUnit& InspectorUnit();
+// Adds a published property that only carries a type, for the classes that
+// TypeInfoFromName searches.
+void AddTypeInfoHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type);
 
 }  // namespace kx

@@ -178,8 +178,7 @@ class TKxTypeInfoHelper : public TPersistent {
   VCL_DECLARE_CLASS(TKxTypeInfoHelper, TPersistent)
 };
 
-namespace {
-void HelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type) {
+void AddTypeInfoHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type) {
   auto Info = std::make_unique<TPropInfo>();
   Info->Name = Name;
   Info->PropType = Type;
@@ -189,7 +188,6 @@ void HelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type) {
   Info->GetOrd = [](const TObject*) { return Int64(0); };
   AddPublishedProp(Rec, std::move(Info));
 }
-}  // namespace
 
 namespace {
 void FillTypeInfoHelper(TClassRec* Rec) {
@@ -213,7 +211,7 @@ void FillTypeInfoHelper(TClassRec* Rec) {
       {"unsigned_charProp", TypeInfo<Byte>()},     {"unsigned_intProp", TypeInfo<Cardinal>()},
       {"unsigned_longProp", TypeInfo<Cardinal>()}, {"unsigned_shortProp", TypeInfo<Word>()},
   };
-  for (const auto& [Name, Type] : Types) HelperProp(Rec, Name, Type);
+  for (const auto& [Name, Type] : Types) AddTypeInfoHelperProp(Rec, Name, Type);
 }
 }  // namespace
 

@@ -401,6 +401,7 @@ TEST_F(InspectorData, SetMembersOfAPublishedSetWriteTheProperty) {
 
 TEST_F(InspectorData, FreeingTheSetDataFreesItsMembersElsewhere) {
   TKxCustomInspectorItem* Anchors = ItemFor(Edit, "Anchors");
+  static_cast<TKxInspectorSetItem*>(Anchors)->SetCreateMemberItems(false);
   // The member row lives under another parent than the set's row.
   auto* Group = new TKxInspectorCustomCategoryItem(Root(), nullptr);
   TKxCustomInspectorItem* Member = TKxInspectorSetMemberData::New(Group, akTop, Anchors->GetData());

@@ -220,7 +220,7 @@ TEST_F(InspectorItems, ValueTextNeverRaises) {
   };
   Integer X = 0;
   TKxCustomInspectorItem* Row = TKxInspectorVarData::New(Root(), "X", TypeInfo<Integer>(), &X);
-  EXPECT_EQ(Row->GetValueText(), "");  // the base item shows no value of its own
+  EXPECT_EQ(Row->GetValueText(), "0");
   // Added after Row, so freed before Row's data goes.
   auto* Failing = new TFailingItem(Root(), Row->GetData());
   EXPECT_EQ(Failing->GetValueText(), "Exception EConvertError: bad value");
@@ -246,7 +246,7 @@ TEST_F(InspectorItems, DrawingNameAndValueOnACanvas) {
     return false;
   };
   EXPECT_TRUE(Inked(0, 100));
-  EXPECT_FALSE(Inked(100, 200));  // the base item draws no value text
+  EXPECT_TRUE(Inked(100, 200));  // the string item draws the hint
   for (Integer Y = 20; Y < 40; ++Y) EXPECT_EQ(Bmp->Canvas()->GetPixel(10, Y), clWhite);
 }
 
