@@ -601,6 +601,7 @@ struct TKxDockTree::TZoneRecord {
   Integer VisibleSize;
   bool Inside;
   String Name;
+  Byte Custom = 0;
 };
 
 void TKxDockTree::SaveToStream(TStream* Stream) {
@@ -656,6 +657,7 @@ void TKxDockTree::ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records
     if (Records.size() >= kMaxZones) R.Fail("zone count");
     TZoneRecord Z;
     Z.Level = Level;
+    if (const Integer Limit = CustomZoneByteLimit(); Limit >= 0) Z.Custom = R.Byte1("zone byte", Byte(Limit));
     Z.Orientation = TDockOrientation(R.Byte1("orientation", 2));
     Z.ZoneLimit = R.Coord("zone limit");
     Z.Visible = R.Byte1("visible flag", 1);
@@ -708,6 +710,7 @@ void TKxDockTree::BuildFromRecords(std::vector<TZoneRecord>& Records) {
     Z->ControlVisibled = Rec.ControlVisible;
     Z->VisibleSize = Rec.VisibleSize;
     Z->IsInside = Rec.Inside;
+    CustomLoadZone(Z, Rec.Custom);
     // A zone is linked before its control docks, so the control finds it.
     if (Rec.Level == 0) {
       FTopZone = Z;
