@@ -1022,7 +1022,9 @@ void TKxDockClient::DoFormShowHint(Integer HTFlag, String& HintStr, bool& CanSho
   if (OnFormShowHint) OnFormShowHint(HTFlag, HintStr, CanShow);
 }
 
-void TKxDockClient::FormStartDock(TKxDockDragDockObject*&) {}
+void TKxDockClient::FormStartDock(TKxDockDragDockObject*& Source) {
+  if (FDockStyle) FDockStyle->FormStartDock(this, Source);
+}
 
 void TKxDockClient::FormGetSiteInfo(TKxDockDragDockObject* Source, TControl* Client, TRect& InfluenceRect,
                                     TPoint MousePos, bool& CanDock) {
