@@ -18,6 +18,8 @@ class DockVCStyle : public DockHosts {
     VCStyle->AfterConstruction();
     VCStyle->SetName("VCStyle");
     Server->SetDockStyle(VCStyle);
+    // Tall enough that a drop low in the left panel is not the bottom one's.
+    Main->SetBounds(100, 100, 600, 600);
     Pump();
   }
   TForm* VCTool(const char* Name, Integer X = 800, Integer Y = 120) {
@@ -29,7 +31,47 @@ class DockVCStyle : public DockHosts {
   TKxDockPanel* Left() { return Server->DockPanel(dpLeft); }
   TKxDockVCTree* LeftTree() { return dynamic_cast<TKxDockVCTree*>(Left()->DockManager()); }
   TKxDockVCZone* ZoneOf(TControl* C) { return static_cast<TKxDockVCZone*>(LeftTree()->FindControlZone(C, true)); }
+  // Three forms stacked in the left panel by drags, top to bottom.
+  void Column() {
+    A = VCTool("A");
+    DragTo(A, 3, 150);
+    B = VCTool("B", 800, 300);
+    DragTo(B, 40, 300);
+    C = VCTool("C", 800, 480);
+    DragTo(C, 40, 400);
+    ASSERT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
+  }
+  static std::string Shape(TKxDockZone* Z) {
+    if (!Z) return "nil";
+    std::string S;
+    if (Z->ChildControl) S = Z->ChildControl->GetName();
+    else {
+      S = Z->Orientation == doHorizontal ? "H[" : Z->Orientation == doVertical ? "V[" : "N[";
+      for (auto* K = Z->ChildZones; K; K = K->NextSibling) S += Shape(K) + (K->NextSibling ? "," : "");
+      S += "]";
+    }
+    return Z->GetVisibled() ? S : S + "-";
+  }
+  // A point of the panel where the tree's hit test gives HT on F's grabber.
+  TPoint Find(TControl* F, Integer HT) {
+    for (Integer Y = F->Top() - 20; Y < F->Top(); ++Y)
+      for (Integer X = F->Left(); X < F->Left() + F->Width(); ++X) {
+        Integer H = 0;
+        if (LeftTree()->HitTest(TPoint(X, Y), H) == F && H == HT) return TPoint(X, Y);
+      }
+    ADD_FAILURE() << "no such button";
+    return TPoint();
+  }
+  void Click(const TPoint& P) {
+    const TPoint S = Left()->ClientToScreen(P);
+    SimulateMouseDown(S);
+    Pump();
+    SimulateMouseUp(S);
+    Pump();
+  }
+  Integer Len(TControl* F) { return ZoneOf(F)->LimitSize(); }
   TKxDockVCStyle* VCStyle = nullptr;
+  TForm *A = nullptr, *B = nullptr, *C = nullptr;
 };
 
 TEST_F(DockVCStyle, ServersUseTheStylesClassesAndClientsDockOnlyIntoPanels) {
@@ -85,6 +127,112 @@ TEST_F(DockVCStyle, APanelGrowsWithAFormBesideItsFormsAndShrinksWhenItHides) {
   B->Show();
   Pump();
   EXPECT_EQ(Left()->Width(), Two) << "showing it again grows the panel back";
+}
+
+TEST_F(DockVCStyle, TheExpandButtonGivesOneFormTheColumnAndAPressMoreSharesItAgain) {
+  Column();
+  const Integer L = Left()->ClientHeight();
+  const TPoint Expand = Find(B, HT_DOCK_EXPAND);
+  Click(Expand);
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssMaximum);
+  EXPECT_EQ(ZoneOf(A)->ZoneSizeStyle, zssMinimum);
+  EXPECT_EQ(Len(A), 20);
+  EXPECT_EQ(Len(B), L - 40);
+  EXPECT_EQ(Len(C), 20);
+  EXPECT_EQ(B->Top(), A->Top() + 20) << "the forms follow their zones";
+  Click(Find(B, HT_DOCK_EXPAND));
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssNormal);
+  EXPECT_EQ(ZoneOf(C)->ZoneSizeStyle, zssNormal);
+  EXPECT_NEAR(Len(A), L / 3, 1);
+  EXPECT_NEAR(Len(B), L / 3, 1);
+  EXPECT_NEAR(Len(C), L / 3, 2);
+  // Pressed and dragged off, the button lets go without a change.
+  SimulateMouseDown(Left()->ClientToScreen(Find(B, HT_DOCK_EXPAND)));
+  Pump();
+  EXPECT_TRUE(ZoneOf(B)->ExpandBtnDown);
+  EXPECT_EQ(LeftTree()->ExpandBtnZone(), ZoneOf(B));
+  const TPoint Off = Left()->ClientToScreen(Find(B, HTCAPTION));
+  SimulateMouseMove(Off);
+  Pump();
+  EXPECT_FALSE(ZoneOf(B)->ExpandBtnDown);
+  SimulateMouseUp(Off);
+  Pump();
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssNormal);
+  EXPECT_EQ(LeftTree()->ExpandBtnZone(), nullptr);
+}
+
+TEST_F(DockVCStyle, AFormShownBesideAMaximisedOneComesBackMinimisedAndAHiddenOneGivesItsLength) {
+  Column();
+  const Integer L = Left()->ClientHeight();
+  Click(Find(B, HT_DOCK_EXPAND));
+  C->Hide();
+  Pump();
+  EXPECT_EQ(Len(A), 20);
+  EXPECT_EQ(Len(B), L - 20) << "the maximised form takes what C gave up";
+  C->Show();
+  Pump();
+  EXPECT_EQ(ZoneOf(C)->ZoneSizeStyle, zssMinimum);
+  EXPECT_EQ(Len(C), 20);
+  EXPECT_EQ(Len(B), L - 40);
+}
+
+// A column shorter than its forms used to fail an assertion on the expand
+// press; each form now gets what there is, in order, inside the column.
+TEST_F(DockVCStyle, AShortColumnSharesWhatThereIsInsteadOfFailing) {
+  Column();
+  for (Integer H : {2, 1, 0, 45}) {
+    SCOPED_TRACE(H);
+    Main->SetClientHeight(H);
+    Pump();
+    // The column keeps its last length when the panel has none left.
+    const Integer L = LeftTree()->TopXYLimit();
+    for (TKxDockZoneSizeStyle S : {zssMaximum, zssNormal}) {
+      ZoneOf(A)->ZoneSizeStyle = ZoneOf(C)->ZoneSizeStyle = S == zssMaximum ? zssMinimum : zssNormal;
+      ZoneOf(B)->ZoneSizeStyle = S;
+      EXPECT_NO_THROW(LeftTree()->ResetDockZoneSizeStyle(LeftTree()->TopZone(), S, nullptr));
+      Integer Prev = 0;
+      for (TControl* F : {(TControl*)A, (TControl*)B, (TControl*)C}) {
+        EXPECT_GE(ZoneOf(F)->ZoneLimit, Prev);
+        EXPECT_LE(ZoneOf(F)->ZoneLimit, std::max(L, 0));
+        Prev = ZoneOf(F)->ZoneLimit;
+      }
+      EXPECT_EQ(ZoneOf(C)->ZoneLimit, std::max(L, 0)) << "the last form ends with the column";
+    }
+  }
+}
+
+TEST_F(DockVCStyle, GrabbersShowBarsACloseButtonAndAnExpandButtonDisabledForALoneForm) {
+  TForm* Lone = VCTool("A");
+  DragTo(Lone, 3, 150);
+  A = Lone;
+  const TColor Text = ColorToRGB(clBtnText), Shadow = ColorToRGB(clBtnShadow), Light = ColorToRGB(clBtnHighlight);
+  auto Pixel = [&](const TPoint& P) { return RenderControl(Left())->Canvas()->GetPixel(P.X, P.Y); };
+  const TPoint Close = Find(A, HTCLOSE), Expand = Find(A, HT_DOCK_EXPAND);
+  // The buttons sit side by side at the right end of the grabber, the
+  // expand button first, each 12 pixels wide.
+  EXPECT_EQ(Close.X - Expand.X, 12 + 2);
+  const TPoint CloseMid(Close.X + 6, Close.Y + 6), ExpandMid(Expand.X + 6, Expand.Y + 6);
+  EXPECT_EQ(Pixel(Close), Light) << "raised frame";
+  EXPECT_EQ(Pixel(CloseMid), Text) << "the cross";
+  EXPECT_EQ(Pixel(Expand), Light);
+  EXPECT_EQ(Pixel(ExpandMid), Shadow) << "alone in its column: a grey arrow";
+  EXPECT_EQ(Pixel(TPoint(A->Left() + 10, Close.Y + 3)), Light) << "the first raised bar";
+  // In a column the arrow is dark, and a held close button looks pushed.
+  B = VCTool("B", 800, 300);
+  DragTo(B, 40, 300);
+  ASSERT_EQ(B->HostDockSite(), Left());
+  const TPoint E2 = Find(A, HT_DOCK_EXPAND);
+  EXPECT_EQ(Pixel(TPoint(E2.X + 6, E2.Y + 6)), Text);
+  const TPoint C2 = Find(A, HTCLOSE);
+  SimulateMouseDown(Left()->ClientToScreen(C2));
+  Pump();
+  EXPECT_EQ(Pixel(C2), Shadow) << "pushed frame";
+  SimulateMouseUp(Left()->ClientToScreen(C2));
+  Pump();
+  EXPECT_FALSE(A->Visible());
+  ClientOf(B)->SetEnableCloseButton(false);
+  const TPoint C3 = Find(B, HTCLOSE);
+  EXPECT_NE(Pixel(TPoint(C3.X + 6, C3.Y + 6)), Text) << "a client without close button shows none";
 }
 
 }  // namespace
