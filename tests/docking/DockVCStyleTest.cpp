@@ -3,7 +3,11 @@
 // buttons and the stream with its size-style byte.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "DockHostFixture.h"
+#include "KxDockDelphiStyle.h"
 #include "KxDockVCStyle.h"
 
 using namespace dockserver;
@@ -233,6 +237,121 @@ TEST_F(DockVCStyle, GrabbersShowBarsACloseButtonAndAnExpandButtonDisabledForALon
   ClientOf(B)->SetEnableCloseButton(false);
   const TPoint C3 = Find(B, HTCLOSE);
   EXPECT_NE(Pixel(TPoint(C3.X + 6, C3.Y + 6)), Text) << "a client without close button shows none";
+}
+
+// The drop follows how much of the dragged rectangle lies on each side of
+// a zone's boundary, across the panel and along it.
+TEST_F(DockVCStyle, TheDropGoesWhereTheDraggedRectangleLiesMostly) {
+  A = VCTool("A");
+  DragTo(A, 3, 150);
+  B = VCTool("B", 800, 300);
+  DragTo(B, 40, 300);
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "H[A,B]");
+  const Integer W = Left()->ClientWidth(), H = Left()->ClientHeight(), Mid = ZoneOf(A)->ZoneLimit;
+  const struct {
+    const char* Name;
+    TRect R;
+    TControl* Dragged;
+    TControl* On;
+    TAlign Align;
+  } Cases[] = {
+      {"left of the panel", TRect(-90, 50, 10, 150), nullptr, nullptr, alLeft},
+      {"right of the panel", TRect(W - 10, 50, W + 90, 150), nullptr, nullptr, alRight},
+      {"below the panel", TRect(10, H + 10, 90, H + 100), nullptr, nullptr, alNone},
+      {"over the top edge", TRect(10, -20, 90, 80), nullptr, A, alTop},
+      {"top of A", TRect(10, 20, 90, 60), nullptr, A, alTop},
+      {"bottom of A", TRect(10, Mid - 60, 90, Mid - 10), nullptr, A, alBottom},
+      {"bottom of A dragging B", TRect(10, Mid - 60, 90, Mid - 10), B, B, alTop},
+      {"bottom of B", TRect(10, H - 50, 90, H - 5), nullptr, B, alBottom},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRect S = C.R;
+    const TPoint O = Left()->ClientToScreen(TPoint(0, 0));
+    OffsetRect(S, O.X, O.Y);
+    TAlign Align = alNone;
+    EXPECT_EQ(LeftTree()->GetDockEdge(S, TPoint(), Align, C.Dragged), C.On);
+    EXPECT_EQ(Align, C.Align);
+    if (C.On) EXPECT_EQ(LeftTree()->GetDropDockSize(), C.R.Height());
+  }
+}
+
+TEST_F(DockVCStyle, TheStreamKeepsSizeStylesAndDamagedStreamsChangeNothing) {
+  Column();
+  Click(Find(B, HT_DOCK_EXPAND));
+  TMemoryStream S;
+  LeftTree()->SaveToStream(&S);
+  auto Bytes = [&](TMemoryStream& M) { return std::string(static_cast<const char*>(M.Memory()), size_t(M.Size())); };
+  const std::string Saved = Bytes(S);
+  Integer Version = 0;
+  std::memcpy(&Version, Saved.data(), 4);
+  EXPECT_EQ(Version, 262160);
+  EXPECT_EQ(Byte(Saved[12]), zssNormal) << "the top zone's size style follows its level";
+  // Read back over a changed layout, the size styles return.
+  for (TControl* F : {(TControl*)A, (TControl*)B, (TControl*)C}) ZoneOf(F)->ZoneSizeStyle = zssNormal;
+  S.SetPosition(0);
+  LeftTree()->LoadFromStream(&S);
+  Pump();
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
+  EXPECT_EQ(ZoneOf(A)->ZoneSizeStyle, zssMinimum);
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssMaximum);
+  EXPECT_EQ(ZoneOf(C)->ZoneSizeStyle, zssMinimum);
+  const struct {
+    const char* Name;
+    std::function<void(std::string&)> Damage;
+  } Damages[] = {
+      {"size style out of range", [](std::string& D) { D[12] = 3; }},
+      {"cut in a record", [](std::string& D) { D.resize(D.size() - 9); }},
+      {"the base tree's version", [](std::string& D) { D[0] = 0; D[1] = 0; }},
+  };
+  for (const auto& C : Damages) {
+    SCOPED_TRACE(C.Name);
+    std::string D = Saved;
+    C.Damage(D);
+    TMemoryStream M;
+    M.WriteBuffer(D.data(), Int64(D.size()));
+    M.SetPosition(0);
+    EXPECT_THROW(LeftTree()->LoadFromStream(&M), EKxDockError);
+    EXPECT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
+    EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssMaximum);
+    TMemoryStream Again;
+    LeftTree()->SaveToStream(&Again);
+    EXPECT_EQ(Bytes(Again), Saved);
+  }
+}
+
+// Forms dock into the server's panels by drags in each style.
+TEST_F(DockVCStyle, FormsDockIntoPanelsByDragsInEveryStyle) {
+  const struct {
+    const char* Name;
+    std::function<TKxDockBasicStyle*(TComponent*)> Make;
+    const char* Panel;
+  } Styles[] = {
+      {"basic", [](TComponent* O) -> TKxDockBasicStyle* { return new TKxDockBasicStyle(O); }, "TKxDockPanel"},
+      {"Delphi", [](TComponent* O) -> TKxDockBasicStyle* { return new TKxDockDelphiStyle(O); }, "TKxDockDelphiPanel"},
+      {"VC", [](TComponent* O) -> TKxDockBasicStyle* { return new TKxDockVCStyle(O); }, "TKxDockVCPanel"},
+  };
+  for (const auto& St : Styles) {
+    SCOPED_TRACE(St.Name);
+    TKxDockBasicStyle* S = St.Make(Main);
+    S->AfterConstruction();
+    Server->SetDockStyle(S);
+    Pump();
+    TForm* F = Tool("F", 800, 120);
+    TForm* G = Tool("G", 800, 400);
+    ClientOf(F)->SetDockStyle(S);
+    ClientOf(G)->SetDockStyle(S);
+    DragTo(F, 3, 150);
+    DragTo(G, 300, Main->ClientHeight() - 3);
+    EXPECT_EQ(F->HostDockSite(), Server->DockPanel(dpLeft));
+    EXPECT_EQ(G->HostDockSite(), Server->DockPanel(dpBottom));
+    EXPECT_EQ(Server->DockPanel(dpLeft)->ClassName(), St.Panel);
+    for (TForm* X : {F, G}) {
+      Tools.erase(std::find(Tools.begin(), Tools.end(), X));
+      delete X;
+    }
+    Pump();
+  }
 }
 
 }  // namespace
