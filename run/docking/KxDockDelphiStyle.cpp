@@ -16,11 +16,6 @@ TKxDockTabPageControl* MakeTabs(TComponent* Owner) {
   return P;
 }
 
-TKxDockTree* MakeTree(TWinControl* Site, TKxDockZoneClass Zone, TKxDockObservableStyle* Style) {
-  auto* T = new TKxDockDelphiTree(Site, Zone, Style);
-  T->AfterConstruction();
-  return T;
-}
 }  // namespace
 
 VCL_CLASS_EX(TKxDockDelphiStyle, TKxDockBasicStyle, &DefaultFactory<TKxDockDelphiStyle>, {
@@ -43,7 +38,7 @@ TKxDockDelphiStyle::TKxDockDelphiStyle(TComponent* AOwner) : TKxDockBasicStyle(A
   DockSplitterClass = [](TComponent* Owner) -> TKxDockSplitter* { return new TKxDockDelphiSplitter(Owner); };
   ConjoinPanelClass = [](TComponent* Owner) -> TKxDockConjoinPanel* { return new TKxDockDelphiConjoinPanel(Owner); };
   TabDockClass = &MakeTabs;
-  DockPanelTreeClass = ConjoinPanelTreeClass = &MakeTree;
+  DockPanelTreeClass = ConjoinPanelTreeClass = &KxMakeTree<TKxDockDelphiTree>;
   DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockDelphiZone>;
 }
 

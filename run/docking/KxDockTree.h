@@ -466,5 +466,13 @@ class TKxDockTree : public TObject, public IKxDockManager {
 
 using TKxDockTreeClass = TKxDockTree* (*)(TWinControl* Site, TKxDockZoneClass ZoneClass,
                                           TKxDockObservableStyle* Style);
+// A tree of class T, made ready for use: what a style names as its tree
+// class.
+template <class T>
+TKxDockTree* KxMakeTree(TWinControl* Site, TKxDockZoneClass ZoneClass, TKxDockObservableStyle* Style) {
+  auto* Tree = new T(Site, ZoneClass, Style);
+  Tree->AfterConstruction();
+  return Tree;
+}
 
 }  // namespace kx

@@ -28,18 +28,24 @@ TKxDockTabPageControl* MakeTabs(TComponent* Owner) {
   return P;
 }
 
-TKxDockTree* MakeTree(TWinControl* Site, TKxDockZoneClass Zone, TKxDockObservableStyle* Style) {
-  auto* T = new TKxDockVCTree(Site, Zone, Style);
-  T->AfterConstruction();
-  return T;
-}
-
 template <class T>
 TKxDockBasicServerOption* MakeOption(TKxDockObservableStyle* Style) {
   return new T(Style);
 }
 
 TKxDockVCZone* VC(TKxDockZone* Z) { return dynamic_cast<TKxDockVCZone*>(Z); }
+
+// A one-pixel 3D frame: TopLeft on the top and left edges, BottomRight on
+// the others.
+void Frame3D(TCanvas* C, const TRect& R, TColor TopLeft, TColor BottomRight) {
+  C->Pen()->SetColor(TopLeft);
+  C->MoveTo(R.Left, R.Bottom - 1);
+  C->LineTo(R.Left, R.Top);
+  C->LineTo(R.Right - 1, R.Top);
+  C->Pen()->SetColor(BottomRight);
+  C->LineTo(R.Right - 1, R.Bottom - 1);
+  C->LineTo(R.Left - 1, R.Bottom - 1);
+}
 
 // The visible children of a zone, in order.
 std::vector<TKxDockZone*> VisibleChildren(TKxDockZone* P) {
@@ -98,7 +104,7 @@ TKxDockVCStyle::TKxDockVCStyle(TComponent* AOwner) : TKxDockBasicStyle(AOwner) {
   DockSplitterClass = [](TComponent* Owner) -> TKxDockSplitter* { return new TKxDockVCSplitter(Owner); };
   ConjoinPanelClass = [](TComponent* Owner) -> TKxDockConjoinPanel* { return new TKxDockVCConjoinPanel(Owner); };
   TabDockClass = &MakeTabs;
-  DockPanelTreeClass = ConjoinPanelTreeClass = &MakeTree;
+  DockPanelTreeClass = ConjoinPanelTreeClass = &KxMakeTree<TKxDockVCTree>;
   DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockVCZone>;
   ConjoinServerOptionClass = &MakeOption<TKxDockVCConjoinServerOption>;
   TabServerOptionClass = &MakeOption<TKxDockVCTabServerOption>;
@@ -231,13 +237,7 @@ void TKxDockVCSplitter::Paint() {
   C->Brush()->SetStyle(bsSolid);
   C->FillRect(R);
   // A raised push button.
-  C->Pen()->SetColor(clBtnHighlight);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->Pen()->SetColor(clBtnShadow);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left - 1, R.Bottom - 1);
+  Frame3D(C, R, clBtnHighlight, clBtnShadow);
 }
 
 // ---------------------------------------------------------------------------
@@ -823,18 +823,9 @@ void TKxDockVCTree::PaintDockSite() {
     InflateRect(R, GetBorderWidth(), 0);
     if (A == alTop) R.Bottom += GetBorderWidth();
     if (A == alBottom) R.Top -= GetBorderWidth();
-    auto Frame = [&](const TRect& F, TColor TopLeft, TColor BottomRight) {
-      C->Pen()->SetColor(TopLeft);
-      C->MoveTo(F.Left, F.Bottom - 1);
-      C->LineTo(F.Left, F.Top);
-      C->LineTo(F.Right - 1, F.Top);
-      C->Pen()->SetColor(BottomRight);
-      C->LineTo(F.Right - 1, F.Bottom - 1);
-      C->LineTo(F.Left - 1, F.Bottom - 1);
-    };
-    Frame(R, clBtnShadow, clBtnHighlight);
+    Frame3D(C, R, clBtnShadow, clBtnHighlight);
     InflateRect(R, -1, -1);
-    Frame(R, clBtnHighlight, clBtnShadow);
+    Frame3D(C, R, clBtnHighlight, clBtnShadow);
     C->Pen()->SetColor(clBlack);
     if (A == alRight) {
       C->MoveTo(0, 0);
@@ -855,14 +846,7 @@ void TKxDockVCTree::DrawSplitterRect(const TRect& R) {
 }
 
 void TKxDockVCTree::DrawButtonFrame(const TRect& R, bool Pushed) {
-  TCanvas* C = Canvas();
-  C->Pen()->SetColor(Pushed ? clBtnShadow : clBtnHighlight);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->Pen()->SetColor(Pushed ? clBtnHighlight : clBtnShadow);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left - 1, R.Bottom - 1);
+  Frame3D(Canvas(), R, Pushed ? clBtnShadow : clBtnHighlight, Pushed ? clBtnHighlight : clBtnShadow);
 }
 
 void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
