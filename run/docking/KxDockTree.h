@@ -403,6 +403,7 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual void DrawSizeSplitter();
   virtual Integer GetSplitterLimit(TKxDockZone* AZone, bool IsCurrent);
   TPoint SizePos() const { return FSizePos; }
+  void SetSizePos(const TPoint& P) { FSizePos = P; }
 
   // Stream records.
   virtual void DoSaveZone(TStream* Stream, TKxDockZone* Zone, Integer Level);

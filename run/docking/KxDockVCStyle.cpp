@@ -796,6 +796,40 @@ void TKxDockVCTree::DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFl
   InvalidateSite();
 }
 
+void TKxDockVCTree::SplitterMouseUp() {
+  TKxDockZone* Z = SizingZone();
+  TKxDockZone* P = Z ? Z->ParentZone : nullptr;
+  if (!P) {
+    TKxDockAdvTree::SplitterMouseUp();
+    return;
+  }
+  BeginUpdate();
+  struct TEnd {
+    TKxDockVCTree* T;
+    ~TEnd() { T->EndUpdate(); }
+  } End{this};
+  const TDockOrientation SO = SiteOrientation();
+  TKxDockZone* After = Z->AfterClosestVisibleZone();
+  const TPoint Pos = SizePos();
+  const Integer D = GetDockSplitterWidth() / 2 + (P->Orientation == doHorizontal ? Pos.Y : Pos.X) - Z->ZoneLimit;
+  if (SO == doNoOrient || P->Orientation != SO || D == 0 || !After) {
+    if (auto* VP = VC(P)) VP->DoSetChildSizeStyle(zssNormal);
+    TKxDockAdvTree::SplitterMouseUp();
+    return;
+  }
+  // The zones after the splitter move with it and the panel takes the
+  // difference: on a right or bottom panel, whose far edge stays, the other
+  // way round.
+  const TAlign A = DockSite()->GetAlign();
+  const Integer Shift = (A == alRight || A == alBottom) ? -D : D;
+  if (Shift != D) SetSizePos(TPoint(Pos.X - D, Pos.Y - D));
+  SetShiftBy(Shift);
+  SetShiftScaleOrientation(P->Orientation);
+  ForEachAt(After, &TKxDockTree::ShiftZone, tskForward, tspSibling);
+  TKxDockAdvTree::SplitterMouseUp();
+  SetDockSiteSize(GetDockSiteSize() + D);
+}
+
 void TKxDockVCTree::DoHintShow(TMessage& Msg) {
   TKxDockAdvTree::DoHintShow(Msg);
   auto* Info = static_cast<THintInfo*>(reinterpret_cast<TCMHintShow&>(Msg).HintInfo);

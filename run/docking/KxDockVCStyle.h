@@ -179,6 +179,10 @@ class TKxDockVCTree : public TKxDockAdvTree {
   void DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
   void DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
   void DoHintShow(TMessage& Msg) override;
+  // A splitter between columns widens or narrows the panel, the columns
+  // after it keeping their widths; one inside a column shares it anew
+  // (every form of the column back to zssNormal).
+  void SplitterMouseUp() override;
   void CustomSaveZone(TStream* Stream, TKxDockZone* Zone) override;
   Integer CustomZoneByteLimit() const override { return zssMaximum; }
   void CustomLoadZone(TKxDockZone* Zone, Byte Custom) override;

@@ -133,6 +133,44 @@ TEST_F(DockVCStyle, APanelGrowsWithAFormBesideItsFormsAndShrinksWhenItHides) {
   EXPECT_EQ(Left()->Width(), Two) << "showing it again grows the panel back";
 }
 
+// The splitter between two columns widens the panel; one inside a column
+// shares the column anew.
+TEST_F(DockVCStyle, SplittersWidenThePanelOrShareTheColumnAnew) {
+  A = VCTool("A");
+  DragTo(A, 3, 150);
+  B = VCTool("B", 800, 300);
+  DragTo(B, Left()->Width() + 4, 150);
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "V[A,B]");
+  const Integer Panel = Left()->Width(), AW = A->Width(), BW = B->Width();
+  auto DragSplitter = [&](TKxDockZone* Z, Integer Across, Integer By) {
+    const bool H = Z->ParentZone->Orientation == doHorizontal;
+    const Integer At = Z->ZoneLimit - LeftTree()->GetDockSplitterWidth() / 2;
+    const TPoint From = Left()->ClientToScreen(H ? TPoint(Across, At) : TPoint(At, Across));
+    const TPoint To = H ? TPoint(From.X, From.Y + By) : TPoint(From.X + By, From.Y);
+    SimulateMouseDown(From);
+    Pump();
+    SimulateMouseMove(To);
+    Pump();
+    SimulateMouseUp(To);
+    Pump();
+  };
+  DragSplitter(ZoneOf(A), 200, 30);
+  EXPECT_EQ(Left()->Width(), Panel + 30);
+  EXPECT_EQ(A->Width(), AW + 30);
+  EXPECT_EQ(B->Width(), BW) << "the column after the splitter keeps its width";
+  C = VCTool("C", 800, 480);
+  DragTo(C, B->Left() + 40, 400);
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "V[A,H[B,C]]");
+  Click(Find(C, HT_DOCK_EXPAND));
+  ASSERT_EQ(ZoneOf(C)->ZoneSizeStyle, zssMaximum);
+  const Integer Width = Left()->Width();
+  DragSplitter(ZoneOf(B), B->Left() + 20, 100);
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssNormal);
+  EXPECT_EQ(ZoneOf(C)->ZoneSizeStyle, zssNormal);
+  EXPECT_EQ(Len(B), 20 + 100);
+  EXPECT_EQ(Left()->Width(), Width);
+}
+
 TEST_F(DockVCStyle, TheExpandButtonGivesOneFormTheColumnAndAPressMoreSharesItAgain) {
   Column();
   const Integer L = Left()->ClientHeight();
