@@ -171,6 +171,31 @@ TEST_F(DockVCStyle, SplittersWidenThePanelOrShareTheColumnAnew) {
   EXPECT_EQ(Left()->Width(), Width);
 }
 
+TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedOutFloats) {
+  A = VCTool("A");
+  DragTo(A, 3, 150);
+  B = VCTool("B", 800, 300);
+  DragTo(B, Left()->Width() + 4, 150);
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "V[A,B]");
+  auto* Sp = dynamic_cast<TKxDockVCSplitter*>(Server->Splitter(dpLeft));
+  ASSERT_TRUE(Sp);
+  const Integer Start = ZoneOf(B)->LimitBegin();
+  for (const auto& [Size, Allowed] : {std::pair{Left()->Width() + 10, true}, std::pair{Start + 30, true},
+                                      std::pair{Start + 10, false}, std::pair{5, false}}) {
+    SCOPED_TRACE(Size);
+    Integer N = Size;
+    EXPECT_EQ(Sp->DoCanResize(N), Allowed);
+  }
+  // By its grabber out into the open: B floats and the panel gives its
+  // width back.
+  const Integer Two = Left()->Width();
+  DragOutByGrabber(B, Empty());
+  EXPECT_TRUE(B->Floating());
+  EXPECT_EQ(Shape(LeftTree()->TopZone()).find('B'), std::string::npos);
+  EXPECT_LT(Left()->Width(), Two);
+  EXPECT_EQ(A->HostDockSite(), Left());
+}
+
 TEST_F(DockVCStyle, TheExpandButtonGivesOneFormTheColumnAndAPressMoreSharesItAgain) {
   Column();
   const Integer L = Left()->ClientHeight();
