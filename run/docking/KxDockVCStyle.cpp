@@ -445,8 +445,32 @@ void TKxDockVCZone::Insert(Integer DockSize, bool Hide) {
     T->ResetDockZoneSizeStyle(P, zssMaximum, nullptr);
     return;
   }
-  // Across the panel: the column shares its length anew.
-  TKxDockZone::Insert(DockSize, Hide);
+  // Across the panel: the zone takes its length from its neighbours, each
+  // side in proportion to what it holds.
+  if (P->Orientation == doNoOrient) {
+    TKxDockZone::Insert(DockSize, Hide);
+    return;
+  }
+  const TDockOrientation O = P->Orientation;
+  const Integer Begin = P->TopLeft(O), Len = P->HeightWidth(O), End = Begin + Len;
+  TKxDockZone* Before = BeforeClosestVisibleZone();
+  TKxDockZone* After = AfterClosestVisibleZone();
+  SetVisibled(true);
+  if (!Before && !After) {
+    ZoneLimit = End;
+    return;
+  }
+  const Integer Room = Len - P->VisibleChildCount() * T->GetMinSize();
+  Integer D = DockSize;
+  if (D >= Room) D = Room / 2;
+  if (D <= 0) D = Len / std::max(1, P->VisibleChildCount());
+  const Integer OldBefore = Before ? Before->ZoneLimit : Begin;
+  Integer NewBefore = OldBefore;
+  if (Before && After) NewBefore = OldBefore - Integer(std::lround(double(D) * (OldBefore - Begin) / std::max(1, Len)));
+  else if (Before) NewBefore = End - D;
+  if (Before) Before->ZoneLimit = NewBefore;
+  ZoneLimit = After ? NewBefore + D : End;
+  T->ShareColumn(P, Before, Begin, OldBefore, After, OldBefore, ZoneLimit, End);
 }
 
 void TKxDockVCZone::Remove(Integer DockSize, bool Hide) {
@@ -488,10 +512,32 @@ void TKxDockVCZone::Remove(Integer DockSize, bool Hide) {
       if (auto* VP = VC(P)) VP->DoSetChildSizeStyle(zssNormal);
       SetVisibled(false);
       break;
-    case zssNormal:
-      TKxDockZone::Remove(DockSize, Hide);
+    case zssNormal: {
+      // The neighbours take the zone's length, each side in proportion to
+      // what it holds.
+      const TDockOrientation O = P->Orientation;
+      if (O == doNoOrient) {
+        TKxDockZone::Remove(DockSize, Hide);
+        SetVisibled(false);
+        break;
+      }
+      const Integer Begin = P->TopLeft(O), Len = P->HeightWidth(O), End = Begin + Len;
+      TKxDockZone* Before = BeforeClosestVisibleZone();
+      TKxDockZone* After = AfterClosestVisibleZone();
+      const Integer OldBefore = Before ? Before->ZoneLimit : Begin, OldAfter = ZoneLimit;
+      const Integer D = std::clamp(ZoneLimit - LimitBegin(), 0, Len);
       SetVisibled(false);
+      if (!Before && !After) break;
+      Integer NewBefore = Begin;
+      if (Before && After)
+        NewBefore = OldBefore + Integer(std::lround(double(OldBefore - Begin) * D / std::max(1, Len - D)));
+      else if (Before)
+        NewBefore = End;
+      if (Before) Before->ZoneLimit = NewBefore;
+      T->ShareColumn(P, Before, Begin, OldBefore, After, OldAfter, NewBefore, End);
+      ZoneLimit = LimitBegin();
       break;
+    }
   }
 }
 
@@ -555,6 +601,36 @@ void TKxDockVCTree::ResetDockZoneSizeStyle(TKxDockZone* Parent, TKxDockZoneSizeS
   }
   SetNewBounds(Parent);
   ForEachAt(Parent, &TKxDockTree::UpdateZone, tskForward, tspSibling);
+}
+
+void TKxDockVCTree::ShareColumn(TKxDockZone* Parent, TKxDockZone* Before, Integer Begin, Integer OldBefore,
+                                TKxDockZone* After, Integer OldAfter, Integer NewAfter, Integer End) {
+  const TDockOrientation O = Parent->Orientation;
+  TKxDockZone* const SavedReplacement = ReplacementZone();
+  struct TRestore {
+    TKxDockVCTree* T;
+    TKxDockZone* Z;
+    ~TRestore() { T->SetReplacementZone(Z); }
+  } Restore{this, SavedReplacement};
+  // The zones before Before keep their shares of [Begin, Before's end]; the
+  // pass stops at Before, which has its limit already.
+  if (Before && OldBefore > Begin) {
+    SetScaleBy(double(Before->ZoneLimit - Begin) / (OldBefore - Begin));
+    SetParentLimit(Begin);
+    SetShiftScaleOrientation(O);
+    SetReplacementZone(Before);
+    if (ScaleBy() != 1) ForEachAt(Parent->ChildZones, &TKxDockTree::ScaleChildZone, tskForward, tspSibling);
+    SetReplacementZone(SavedReplacement);
+    if (Before->ZoneLimit - Before->LimitBegin() < GetMinSize()) Before->ZoneLimit = Before->LimitBegin() + GetMinSize();
+  }
+  // The zones from After on keep their shares of [their start, End].
+  if (After && End > OldAfter) {
+    SetScaleBy(double(End - NewAfter) / (End - OldAfter));
+    SetParentLimit(End);
+    SetShiftScaleOrientation(O);
+    if (ScaleBy() != 1) ForEachAt(After, &TKxDockTree::ScaleSiblingZone, tskForward, tspSibling);
+    if (After->ZoneLimit - NewAfter < GetMinSize()) After->ZoneLimit = NewAfter + GetMinSize();
+  }
 }
 
 void TKxDockVCTree::ScaleZone(TKxDockZone* Zone) {

@@ -153,6 +153,12 @@ class TKxDockVCTree : public TKxDockAdvTree {
   // a zone about to go, gets none). A column shorter than its zones gives
   // each what it can instead of failing.
   void ResetDockZoneSizeStyle(TKxDockZone* Parent, TKxDockZoneSizeStyle Style, TKxDockZone* Exclude);
+  // After a zone of Parent came or went: the zones before Before (whose
+  // end moved from OldBefore) and the zones from After on (whose start
+  // moves from OldAfter to NewAfter) keep their shares of their side of the
+  // column [Begin, End].
+  void ShareColumn(TKxDockZone* Parent, TKxDockZone* Before, Integer Begin, Integer OldBefore, TKxDockZone* After,
+                   Integer OldAfter, Integer NewAfter, Integer End);
   // The zone the dragged rectangle R (client coordinates) covers mostly
   // along O, or null with DropAlign set to the site's start or end.
   virtual TKxDockZone* GetDropOnZone(TDockOrientation O, const TRect& R, TAlign& DropAlign);

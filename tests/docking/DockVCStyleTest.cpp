@@ -35,14 +35,15 @@ class DockVCStyle : public DockHosts {
   TKxDockPanel* Left() { return Server->DockPanel(dpLeft); }
   TKxDockVCTree* LeftTree() { return dynamic_cast<TKxDockVCTree*>(Left()->DockManager()); }
   TKxDockVCZone* ZoneOf(TControl* C) { return static_cast<TKxDockVCZone*>(LeftTree()->FindControlZone(C, true)); }
-  // Three forms stacked in the left panel by drags, top to bottom.
+  // Three forms stacked in the left panel, top to bottom.
   void Column() {
     A = VCTool("A");
     DragTo(A, 3, 150);
     B = VCTool("B", 800, 300);
     DragTo(B, 40, 300);
     C = VCTool("C", 800, 480);
-    DragTo(C, 40, 400);
+    ASSERT_TRUE(C->ManualDock(Left(), B, alBottom));
+    Pump();
     ASSERT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
   }
   static std::string Shape(TKxDockZone* Z) {
@@ -226,6 +227,34 @@ TEST_F(DockVCStyle, TheExpandButtonGivesOneFormTheColumnAndAPressMoreSharesItAga
   Pump();
   EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssNormal);
   EXPECT_EQ(LeftTree()->ExpandBtnZone(), nullptr);
+}
+
+// Across a panel a form takes the length it was dragged with, and a hidden
+// form's length goes to its neighbours in proportion to what they hold.
+TEST_F(DockVCStyle, AColumnGivesAndTakesLengthInProportion) {
+  A = VCTool("A");
+  DragTo(A, 3, 150);
+  B = VCTool("B", 800, 300);
+  DragTo(B, 40, 300);
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "H[A,B]");
+  const Integer L = Left()->ClientHeight();
+  EXPECT_EQ(Len(B), LeftTree()->GetDropDockSize()) << "the length of the rectangle dragged in";
+  EXPECT_EQ(Len(A), L - Len(B));
+  C = VCTool("C", 800, 480);
+  ASSERT_TRUE(C->ManualDock(Left(), A, alBottom));
+  Pump();
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "H[A,C,B]");
+  const Integer LA = Len(A), LC = Len(C), LB = Len(B);
+  EXPECT_EQ(LA + LC + LB, L);
+  C->Hide();
+  Pump();
+  EXPECT_EQ(Len(A) + Len(B), L);
+  EXPECT_NEAR(double(Len(A)) / Len(B), double(LA) / LB, 0.02) << "A and B keep their proportion";
+  C->Show();
+  Pump();
+  EXPECT_NEAR(Len(A), LA, 1);
+  EXPECT_NEAR(Len(C), LC, 1);
+  EXPECT_NEAR(Len(B), LB, 1);
 }
 
 TEST_F(DockVCStyle, AFormShownBesideAMaximisedOneComesBackMinimisedAndAHiddenOneGivesItsLength) {
