@@ -801,17 +801,26 @@ TControl* TKxDockVCTree::GetDropOnControl(TDockOrientation X, TKxDockZone* Zone,
 // ---------------------------------------------------------------------------
 // Hit tests and mouse
 // ---------------------------------------------------------------------------
+namespace {
+
+// The grabber's code at P: its close button at Close, the expand button one
+// Step further, else the caption.
+Integer ButtonCode(const TPoint& P, const TRect& Close, const TPoint& Step) {
+  TRect Expand = Close;
+  OffsetRect(Expand, Step.X, Step.Y);
+  return Close.Contains(P) ? HTCLOSE : Expand.Contains(P) ? HT_DOCK_EXPAND : HTCAPTION;
+}
+
+}  // namespace
+
 TKxDockZone* TKxDockVCTree::GetTopGrabbersHTFlag(const TPoint& MousePos, Integer& HTFlag, TKxDockZone* Zone) {
   TKxDockZone* Z = TKxDockAdvTree::GetTopGrabbersHTFlag(MousePos, HTFlag, Zone);
   if (!Z) return nullptr;
   const TControl* C = Zone->ChildControl;
-  const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), S = GetButtonSplitter();
-  const Integer O = GetTopOffset(), G = GetGrabberSize();
-  TRect Close(C->Left() + C->Width() - BtnW - GetRightOffset(), C->Top() + O - G, C->Left() + C->Width() - GetRightOffset(),
-              C->Top() + O + BtnH - G);
-  TRect Expand = Close;
-  OffsetRect(Expand, -(BtnW + S), 0);
-  HTFlag = Close.Contains(MousePos) ? HTCLOSE : Expand.Contains(MousePos) ? HT_DOCK_EXPAND : HTCAPTION;
+  const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), O = GetTopOffset(), G = GetGrabberSize();
+  const Integer Right = C->Left() + C->Width() - GetRightOffset();
+  HTFlag = ButtonCode(MousePos, TRect(Right - BtnW, C->Top() + O - G, Right, C->Top() + O + BtnH - G),
+                      TPoint(-(BtnW + GetButtonSplitter()), 0));
   return Z;
 }
 
@@ -819,12 +828,10 @@ TKxDockZone* TKxDockVCTree::GetLeftGrabbersHTFlag(const TPoint& MousePos, Intege
   TKxDockZone* Z = TKxDockAdvTree::GetLeftGrabbersHTFlag(MousePos, HTFlag, Zone);
   if (!Z) return nullptr;
   const TControl* C = Zone->ChildControl;
-  const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), S = GetButtonSplitter();
-  const Integer O = GetTopOffset(), L = GetLeftOffset(), G = GetGrabberSize();
-  TRect Close(C->Left() + L - G, C->Top() + O, C->Left() + L + BtnW - G, C->Top() + O + BtnH);
-  TRect Expand = Close;
-  OffsetRect(Expand, 0, BtnH + S);
-  HTFlag = Close.Contains(MousePos) ? HTCLOSE : Expand.Contains(MousePos) ? HT_DOCK_EXPAND : HTCAPTION;
+  const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), O = GetTopOffset(), G = GetGrabberSize();
+  const Integer Left = C->Left() + GetLeftOffset() - G;
+  HTFlag = ButtonCode(MousePos, TRect(Left, C->Top() + O, Left + BtnW, C->Top() + O + BtnH),
+                      TPoint(0, BtnH + GetButtonSplitter()));
   return Z;
 }
 
