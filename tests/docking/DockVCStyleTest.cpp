@@ -331,6 +331,41 @@ TEST_F(DockVCStyle, GrabbersShowBarsACloseButtonAndAnExpandButtonDisabledForALon
   EXPECT_NE(Pixel(TPoint(C3.X + 6, C3.Y + 6)), Text) << "a client without close button shows none";
 }
 
+// Top and bottom panels carry their grabbers on the left, the close button
+// above the expand button, and a rectangle above a top panel's first zone
+// drops before all of it.
+TEST_F(DockVCStyle, TopAndBottomPanelsHaveGrabbersOnTheLeftAndDropsAboveThem) {
+  A = VCTool("A");
+  DragTo(A, 300, 3);
+  B = VCTool("B", 800, 400);
+  DragTo(B, 300, Main->ClientHeight() - 3);
+  TKxDockPanel* Top = Server->DockPanel(dpTop);
+  TKxDockPanel* Bottom = Server->DockPanel(dpBottom);
+  ASSERT_EQ(A->HostDockSite(), Top);
+  ASSERT_EQ(B->HostDockSite(), Bottom);
+  auto* BT = dynamic_cast<TKxDockVCTree*>(Bottom->DockManager());
+  ASSERT_TRUE(BT);
+  TPoint Close, Expand;
+  for (Integer Y = B->Top(); Y < B->Top() + 40; ++Y)
+    for (Integer X = B->Left() - 20; X < B->Left(); ++X) {
+      Integer H = 0;
+      if (BT->HitTest(TPoint(X, Y), H) != B) continue;
+      if (H == HTCLOSE && !Close.Y) Close = TPoint(X, Y);
+      if (H == HT_DOCK_EXPAND && !Expand.Y) Expand = TPoint(X, Y);
+    }
+  ASSERT_TRUE(Close.Y && Expand.Y);
+  EXPECT_EQ(Expand.X, Close.X);
+  EXPECT_EQ(Expand.Y - Close.Y, 12 + 2);
+  auto* TT = dynamic_cast<TKxDockVCTree*>(Top->DockManager());
+  ASSERT_TRUE(TT);
+  TRect R(20, -60, 120, 40);
+  const TPoint O = Top->ClientToScreen(TPoint(0, 0));
+  OffsetRect(R, O.X, O.Y);
+  TAlign Align = alNone;
+  EXPECT_EQ(TT->GetDockEdge(R, TPoint(), Align, nullptr), nullptr);
+  EXPECT_EQ(Align, alTop);
+}
+
 // The drop follows how much of the dragged rectangle lies on each side of
 // a zone's boundary, across the panel and along it.
 TEST_F(DockVCStyle, TheDropGoesWhereTheDraggedRectangleLiesMostly) {
