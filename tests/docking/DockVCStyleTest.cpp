@@ -313,6 +313,16 @@ TEST_F(DockVCStyle, GrabbersShowBarsACloseButtonAndAnExpandButtonDisabledForALon
   EXPECT_EQ(Pixel(Expand), Light);
   EXPECT_EQ(Pixel(ExpandMid), Shadow) << "alone in its column: a grey arrow";
   EXPECT_EQ(Pixel(TPoint(A->Left() + 10, Close.Y + 3)), Light) << "the first raised bar";
+  auto Hint = [&](const TPoint& P) {
+    THintInfo Info;
+    Info.HintControl = Left();
+    Info.CursorPos = P;
+    Left()->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+    return Info.HintStr;
+  };
+  EXPECT_EQ(Hint(Expand), "Expand");
+  EXPECT_EQ(Hint(Close), RsDockKxDockTreeCloseBtnHint);
+  EXPECT_EQ(Hint(TPoint(A->Left() + 10, Close.Y + 3)), "A");
   // In a column the arrow is dark, and a held close button looks pushed.
   B = VCTool("B", 800, 300);
   DragTo(B, 40, 300);
