@@ -211,6 +211,8 @@ void TKxDockVCSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
     }
   } End{M};
   TKxDockSplitter::MouseUp(Button, Shift, X, Y);
+  // The tree follows the new size while it still knows the splitter did it.
+  if (M) M->ResetBounds(false);
 }
 
 void TKxDockVCSplitter::Paint() {
@@ -673,6 +675,18 @@ void TKxDockVCTree::ResetBounds(bool Force) {
     TKxDockZone* Top = TopZone();
     const TDockOrientation SO = SiteOrientation();
     const bool Known = Old.Right > 0 || Old.Bottom > 0;
+    // Resized through its splitter, a right or bottom panel gives the change
+    // to the zones next to that splitter: all of them move with its far edge.
+    const TAlign A = DockSite()->GetAlign();
+    if (Known && ResizeCount() > 0 && Top && Top->ChildZones && (A == alRight || A == alBottom)) {
+      const Integer D = A == alRight ? R.Right - Old.Right : R.Bottom - Old.Bottom;
+      if (D != 0) {
+        SetShiftBy(D);
+        SetShiftScaleOrientation(A == alRight ? doVertical : doHorizontal);
+        ForEachAt(Top->ChildZones, &TKxDockTree::ShiftZone, tskForward, tspSibling);
+        SetNewBounds(nullptr);
+      }
+    }
     if (Known && Top && Top->ChildZones && (SO == doVertical || SO == doHorizontal)) {
       // The zones across the site's length keep their proportions.
       const Integer Was = SO == doVertical ? Old.Height() : Old.Width();

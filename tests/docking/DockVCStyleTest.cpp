@@ -197,6 +197,33 @@ TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedO
   EXPECT_EQ(A->HostDockSite(), Left());
 }
 
+// Dragging the splitter of a right panel widens the column next to it.
+TEST_F(DockVCStyle, ARightPanelResizedByItsSplitterGivesTheChangeToTheColumnBesideIt) {
+  A = VCTool("A");
+  DragTo(A, Main->ClientWidth() - 3, 150);
+  TKxDockPanel* Right = Server->DockPanel(dpRight);
+  ASSERT_EQ(A->HostDockSite(), Right);
+  B = VCTool("B", 800, 300);
+  DragTo(B, Right->Left() + Right->Width() - 8, 150);
+  ASSERT_EQ(B->HostDockSite(), Right);
+  auto* T = dynamic_cast<TKxDockVCTree*>(Right->DockManager());
+  ASSERT_EQ(Shape(T->TopZone()), "V[A,B]");
+  TForm* First = T->FindControlZone(A) == T->TopZone()->ChildZones ? A : B;
+  TForm* Second = First == A ? B : A;
+  const Integer W1 = First->Width(), W2 = Second->Width(), PW = Right->Width();
+  TKxDockSplitter* Sp = Server->Splitter(dpRight);
+  const TPoint From = Sp->ClientToScreen(TPoint(Sp->Width() / 2, 100));
+  SimulateMouseDown(From);
+  Pump();
+  SimulateMouseMove(TPoint(From.X - 30, From.Y));
+  Pump();
+  SimulateMouseUp(TPoint(From.X - 30, From.Y));
+  Pump();
+  ASSERT_EQ(Right->Width(), PW + 30);
+  EXPECT_EQ(First->Width(), W1 + 30);
+  EXPECT_EQ(Second->Width(), W2);
+}
+
 TEST_F(DockVCStyle, TheExpandButtonGivesOneFormTheColumnAndAPressMoreSharesItAgain) {
   Column();
   const Integer L = Left()->ClientHeight();
