@@ -322,47 +322,33 @@ void TKxDockVCPanel::CustomPositionDockRect(TKxDockDragDockObject* Source, Integ
   const TAlign A = GetAlign();
   const Integer W = (A == alTop || A == alBottom) ? (Docked ? C->GetUndockWidth() : C->Width())
                                                   : (Docked ? C->GetUndockHeight() : C->Height());
-  const Integer TB = C->GetTBDockHeight(), LR = C->GetLRDockWidth();
-  TRect R;
-  auto ToScreen = [&](Integer L, Integer T, Integer Rt, Integer Bm) {
-    const TPoint A1 = ClientToScreen(TPoint(L, T)), B1 = ClientToScreen(TPoint(Rt, Bm));
-    return TRect(A1.X, A1.Y, B1.X, B1.Y);
-  };
-  switch (A) {
-    case alTop:
-    case alBottom:
-      if (A == alTop) {
-        R = ToScreen(0, 0, Width(), TB);
-        R.Top = Y - KxDockGetMinOffset(TB, B + C->Height(), Source->MouseDeltaY);
-      } else {
-        R = ToScreen(0, -TB, Width(), 0);
-        R.Top = Y + KxDockGetMinOffset(TB, B + C->Height(), 1 - Source->MouseDeltaY) - TB;
-      }
-      R.Bottom = R.Top + TB;
-      if (Height() > 0 && R.Top + TB / 2 > P.Top && R.Top + TB / 2 < P.Bottom) {
-        R.Left = X - Integer(std::lround((B + C->Width() + G) * Source->MouseDeltaX));
-        R.Right = R.Left + G + W + B - Cap;
-      }
-      if (R.Width() >= P.Width()) R.Left = P.Left, R.Right = P.Right;
-      break;
-    case alLeft:
-    case alRight:
-      if (A == alLeft) {
-        R = ToScreen(0, 0, LR, Height());
-        R.Left = X - KxDockGetMinOffset(LR, B + C->Width(), Source->MouseDeltaX);
-      } else {
-        R = ToScreen(-LR, 0, Width(), Height());
-        R.Left = X + KxDockGetMinOffset(LR, B + C->Width(), 1 - Source->MouseDeltaX) - LR;
-      }
-      R.Right = R.Left + LR;
-      if (Width() > 0 && R.Left + LR / 2 > P.Left && R.Left + LR / 2 < P.Right) {
-        R.Top = Y - Integer(std::lround((B + C->Height() + G) * Source->MouseDeltaY));
-        R.Bottom = R.Top + G + W + B - Cap;
-      }
-      if (R.Height() >= P.Height()) R.Top = P.Top, R.Bottom = P.Bottom;
-      break;
-    default: TKxDockPanel::CustomPositionDockRect(Source, X, Y); return;
+  if (A != alTop && A != alBottom && A != alLeft && A != alRight) {
+    const TPoint Client = ScreenToClient(Mouse);
+    TKxDockPanel::CustomPositionDockRect(Source, Client.X, Client.Y);
+    return;
   }
+  // Depth is across the panel's edge, length along it; the same for both
+  // kinds of panel with the axes swapped.
+  const bool Across = A == alTop || A == alBottom;
+  const bool AtStart = A == alTop || A == alLeft;
+  const Integer Depth = Across ? C->GetTBDockHeight() : C->GetLRDockWidth();
+  const Integer DepthSize = Across ? C->Height() : C->Width(), LengthSize = Across ? C->Width() : C->Height();
+  const double DepthDelta = Across ? Source->MouseDeltaY : Source->MouseDeltaX;
+  const double LengthDelta = Across ? Source->MouseDeltaX : Source->MouseDeltaY;
+  const Integer MouseDepth = Across ? Y : X, MouseLength = Across ? X : Y;
+  const TPoint Origin = ClientToScreen(TPoint(0, 0));
+  const Integer PanelDepth = Across ? Height() : Width();
+  const Integer DepthStart = Across ? P.Top : P.Left, DepthEnd = Across ? P.Bottom : P.Right;
+  const Integer LengthStart = Across ? Origin.X : Origin.Y, LengthEnd = LengthStart + (Across ? Width() : Height());
+  const Integer S0 = AtStart ? MouseDepth - KxDockGetMinOffset(Depth, B + DepthSize, DepthDelta)
+                             : MouseDepth + KxDockGetMinOffset(Depth, B + DepthSize, 1 - DepthDelta) - Depth;
+  Integer T0 = LengthStart, T1 = LengthEnd;
+  if (PanelDepth > 0 && S0 + Depth / 2 > DepthStart && S0 + Depth / 2 < DepthEnd) {
+    T0 = MouseLength - Integer(std::lround((B + LengthSize + G) * LengthDelta));
+    T1 = T0 + G + W + B - Cap;
+  }
+  if (T1 - T0 >= LengthEnd - LengthStart) T0 = LengthStart, T1 = LengthEnd;
+  TRect R = Across ? TRect(T0, S0, T1, S0 + Depth) : TRect(S0, T0, S0 + Depth, T1);
   R.Left += 1;
   Source->DockRect = R;
 }
