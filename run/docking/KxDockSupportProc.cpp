@@ -186,6 +186,16 @@ TDockOrientation KxDockExchangeOrient(TDockOrientation Orient) {
   }
 }
 
+void KxDockFrame3D(TCanvas* C, const TRect& R, TColor TopLeft, TColor BottomRight) {
+  C->Pen()->SetColor(TopLeft);
+  C->MoveTo(R.Left, R.Bottom - 1);
+  C->LineTo(R.Left, R.Top);
+  C->LineTo(R.Right - 1, R.Top);
+  C->Pen()->SetColor(BottomRight);
+  C->LineTo(R.Right - 1, R.Bottom - 1);
+  C->LineTo(R.Left - 1, R.Bottom - 1);
+}
+
 TDockOrientation KxDockGetControlOrient(TControl* Control) {
   if (!Control) throw EAssertionFailed("Assertion failure (KxDockSupportProc)");
   switch (Control->GetAlign()) {

@@ -49,6 +49,10 @@ Integer KxDockLockCount();
 void KxDockCreateNCMessage(TControl* Control, UINT Msg, Integer HTFlag, TWMNCHitMessage& Message,
                            const TPoint& Pos);
 
+// A one-pixel 3D frame inside R: TopLeft on the top and left edges,
+// BottomRight on the others.
+void KxDockFrame3D(TCanvas* Canvas, const TRect& R, TColor TopLeft, TColor BottomRight);
+
 TDockOrientation KxDockExchangeOrient(TDockOrientation Orient);
 TDockOrientation KxDockGetControlOrient(TControl* Control);
 Integer KxDockGetControlSize(TControl* Control);

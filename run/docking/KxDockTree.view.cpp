@@ -253,13 +253,7 @@ void TKxDockTree::DrawCloseButton(TControl* Control, Integer X, Integer Y) {
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clBtnFace);
   C->FillRect(R);
-  C->Pen()->SetColor(clBtnHighlight);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->Pen()->SetColor(clBtnShadow);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left - 1, R.Bottom - 1);
+  KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
   // The cross, two pixels thick, in the middle half of the button.
   const Integer M = std::max(2, S / 4);
   C->Pen()->SetColor(clBtnText);

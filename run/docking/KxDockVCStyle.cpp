@@ -35,18 +35,6 @@ TKxDockBasicServerOption* MakeOption(TKxDockObservableStyle* Style) {
 
 TKxDockVCZone* VC(TKxDockZone* Z) { return dynamic_cast<TKxDockVCZone*>(Z); }
 
-// A one-pixel 3D frame: TopLeft on the top and left edges, BottomRight on
-// the others.
-void Frame3D(TCanvas* C, const TRect& R, TColor TopLeft, TColor BottomRight) {
-  C->Pen()->SetColor(TopLeft);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->Pen()->SetColor(BottomRight);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left - 1, R.Bottom - 1);
-}
-
 // The visible children of a zone, in order.
 std::vector<TKxDockZone*> VisibleChildren(TKxDockZone* P) {
   std::vector<TKxDockZone*> L;
@@ -239,7 +227,7 @@ void TKxDockVCSplitter::Paint() {
   C->Brush()->SetStyle(bsSolid);
   C->FillRect(R);
   // A raised push button.
-  Frame3D(C, R, clBtnHighlight, clBtnShadow);
+  KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
 }
 
 // ---------------------------------------------------------------------------
@@ -940,9 +928,9 @@ void TKxDockVCTree::PaintDockSite() {
     InflateRect(R, GetBorderWidth(), 0);
     if (A == alTop) R.Bottom += GetBorderWidth();
     if (A == alBottom) R.Top -= GetBorderWidth();
-    Frame3D(C, R, clBtnShadow, clBtnHighlight);
+    KxDockFrame3D(C, R, clBtnShadow, clBtnHighlight);
     InflateRect(R, -1, -1);
-    Frame3D(C, R, clBtnHighlight, clBtnShadow);
+    KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
     C->Pen()->SetColor(clBlack);
     if (A == alRight) {
       C->MoveTo(0, 0);
@@ -963,7 +951,7 @@ void TKxDockVCTree::DrawSplitterRect(const TRect& R) {
 }
 
 void TKxDockVCTree::DrawButtonFrame(const TRect& R, bool Pushed) {
-  Frame3D(Canvas(), R, Pushed ? clBtnShadow : clBtnHighlight, Pushed ? clBtnHighlight : clBtnShadow);
+  KxDockFrame3D(Canvas(), R, Pushed ? clBtnShadow : clBtnHighlight, Pushed ? clBtnHighlight : clBtnShadow);
 }
 
 void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
