@@ -193,8 +193,16 @@ class TKxDockObservableStyle : public TKxComponent {
   Integer LinkCount() const { return Integer(FLinks.size()); }
   void Changed() { SendStyleEvent(); }
   void SendStyleEvent();
-  TKxDockBasicConjoinServerOption* ConjoinServerOption() const { return FConjoinServerOption; }
-  TKxDockBasicTabServerOption* TabServerOption() const { return FTabServerOption; }
+  // The options are made on first use when AfterConstruction has not made
+  // them yet, so a style made with a bare new has them too.
+  TKxDockBasicConjoinServerOption* ConjoinServerOption() const {
+    if (!FConjoinServerOption) const_cast<TKxDockObservableStyle*>(this)->CreateServerOption();
+    return FConjoinServerOption;
+  }
+  TKxDockBasicTabServerOption* TabServerOption() const {
+    if (!FTabServerOption) const_cast<TKxDockObservableStyle*>(this)->CreateServerOption();
+    return FTabServerOption;
+  }
   void SetConjoinServerOption(TKxDockBasicConjoinServerOption* Value);
   void SetTabServerOption(TKxDockBasicTabServerOption* Value);
 
