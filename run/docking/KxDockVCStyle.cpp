@@ -81,13 +81,13 @@ void TKxDockVCConjoinServerOption::Assign(TPersistent* Source) {
   });
 }
 
-VCL_CLASS_EX(TKxDockVCStyle, TKxDockBasicStyle, &DefaultFactory<TKxDockVCStyle>, {
+VCL_CLASS_EX(TKxDockVCStyle, TKxDockAdvStyle, &DefaultFactory<TKxDockVCStyle>, {
   Published<TKxDockVCStyle>(Rec)
       .Prop("ConjoinServerOption", &TKxDockVCStyle::ConjoinServerOption, &TKxDockVCStyle::SetConjoinServerOption)
       .Prop("TabServerOption", &TKxDockVCStyle::TabServerOption, &TKxDockVCStyle::SetTabServerOption);
 })
 
-TKxDockVCStyle::TKxDockVCStyle(TComponent* AOwner) : TKxDockBasicStyle(AOwner) {
+TKxDockVCStyle::TKxDockVCStyle(TComponent* AOwner) : TKxDockAdvStyle(AOwner) {
   DockPanelClass = [](TComponent* Owner) -> TKxDockPanel* { return new TKxDockVCPanel(Owner); };
   DockSplitterClass = [](TComponent* Owner) -> TKxDockSplitter* { return new TKxDockVCSplitter(Owner); };
   ConjoinPanelClass = [](TComponent* Owner) -> TKxDockConjoinPanel* { return new TKxDockVCConjoinPanel(Owner); };
@@ -99,7 +99,7 @@ TKxDockVCStyle::TKxDockVCStyle(TComponent* AOwner) : TKxDockBasicStyle(AOwner) {
 }
 
 void TKxDockVCStyle::SetDockBaseControl(bool IsCreate, TKxDockBaseControl* Control) {
-  TKxDockBasicStyle::SetDockBaseControl(IsCreate, Control);
+  TKxDockAdvStyle::SetDockBaseControl(IsCreate, Control);
   auto* Client = dynamic_cast<TKxDockClient*>(Control);
   if (!Client) return;
   FSwitching = true;
@@ -117,7 +117,7 @@ void TKxDockVCStyle::SetDockBaseControl(bool IsCreate, TKxDockBaseControl* Contr
 }
 
 void TKxDockVCStyle::FormStartDock(TKxDockClient* Client, TKxDockDragDockObject*& Source) {
-  TKxDockBasicStyle::FormStartDock(Client, Source);
+  TKxDockAdvStyle::FormStartDock(Client, Source);
   if (Client && Client->ParentForm()) {
     delete Source;
     Source = new TKxDockVCDragDockObject(Client->ParentForm());
@@ -233,9 +233,9 @@ void TKxDockVCSplitter::Paint() {
 // ---------------------------------------------------------------------------
 // Panel
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockVCPanel, TKxDockPanel, &DefaultFactory<TKxDockVCPanel>, (void)0)
+VCL_CLASS_EX(TKxDockVCPanel, TKxDockAdvPanel, &DefaultFactory<TKxDockVCPanel>, (void)0)
 VCL_CLASS_EX(TKxDockVCConjoinPanel, TKxDockConjoinPanel, &DefaultFactory<TKxDockVCConjoinPanel>, (void)0)
-VCL_CLASS_EX(TKxDockVCTabPageControl, TKxDockTabPageControl, &DefaultFactory<TKxDockVCTabPageControl>, (void)0)
+VCL_CLASS_EX(TKxDockVCTabPageControl, TKxDockAdvTabPageControl, &DefaultFactory<TKxDockVCTabPageControl>, (void)0)
 
 void TKxDockVCPanel::CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl* Client, TRect& InfluenceRect,
                                        TPoint MousePos, bool& CanDock) {
@@ -265,7 +265,7 @@ void TKxDockVCPanel::CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl* 
 
 void TKxDockVCPanel::CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State,
                                     bool& Accept) {
-  TKxDockPanel::CustomDockOver(Source, X, Y, State, Accept);
+  TKxDockAdvPanel::CustomDockOver(Source, X, Y, State, Accept);
   auto* VCSource = dynamic_cast<TKxDockVCDragDockObject*>(Source);
   if (VCSource) VCSource->EnterState(State);
   if (State != dsDragMove) return;
@@ -312,7 +312,7 @@ void TKxDockVCPanel::CustomPositionDockRect(TKxDockDragDockObject* Source, Integ
                                                   : (Docked ? C->GetUndockHeight() : C->Height());
   if (A != alTop && A != alBottom && A != alLeft && A != alRight) {
     const TPoint Client = ScreenToClient(Mouse);
-    TKxDockPanel::CustomPositionDockRect(Source, Client.X, Client.Y);
+    TKxDockAdvPanel::CustomPositionDockRect(Source, Client.X, Client.Y);
     return;
   }
   // Depth is across the panel's edge, length along it; the same for both
@@ -343,7 +343,7 @@ void TKxDockVCPanel::CustomPositionDockRect(TKxDockDragDockObject* Source, Integ
 
 void TKxDockVCPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) {
   if (auto* V = dynamic_cast<TKxDockVCDragDockObject*>(Source)) V->ResetStates();
-  if (Source->DropOnControl != Source->Control()) TKxDockPanel::CustomDockDrop(Source, X, Y);
+  if (Source->DropOnControl != Source->Control()) TKxDockAdvPanel::CustomDockDrop(Source, X, Y);
 }
 
 bool TKxDockVCPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) {
@@ -356,9 +356,9 @@ bool TKxDockVCPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* Ne
   const TPoint P = ScreenToClient(Source->DragPos);
   const TAlign Al = GetAlign();
   const bool Outside = (Al == alTop || Al == alBottom) ? P.X < 0 || P.X > Width() : P.Y < 0 || P.Y > Height();
-  if (Outside || Source->CtrlDown || Source->Floating) return TKxDockPanel::CustomUnDock(Source, NewTarget, Client);
+  if (Outside || Source->CtrlDown || Source->Floating) return TKxDockAdvPanel::CustomUnDock(Source, NewTarget, Client);
   if (Source->DropOnControl == Client) return true;
-  return TKxDockPanel::CustomUnDock(Source, NewTarget, Client);
+  return TKxDockAdvPanel::CustomUnDock(Source, NewTarget, Client);
 }
 
 // ---------------------------------------------------------------------------

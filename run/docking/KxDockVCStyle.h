@@ -7,7 +7,7 @@
 #pragma once
 
 #include "KxDockAdvTree.h"
-#include "KxDockControlForm.hosts.h"
+#include "KxDockControlForm.adv.h"
 
 namespace kx {
 
@@ -33,8 +33,8 @@ class TKxDockVCTabServerOption : public TKxDockBasicTabServerOption {
   using TKxDockBasicTabServerOption::TKxDockBasicTabServerOption;
 };
 
-class TKxDockVCStyle : public TKxDockBasicStyle {
-  VCL_DECLARE_CLASS(TKxDockVCStyle, TKxDockBasicStyle)
+class TKxDockVCStyle : public TKxDockAdvStyle {
+  VCL_DECLARE_CLASS(TKxDockVCStyle, TKxDockAdvStyle)
  public:
   explicit TKxDockVCStyle(TComponent* AOwner);
   // No client may dock onto another one.
@@ -90,10 +90,10 @@ class TKxDockVCSplitter : public TKxDockSplitter {
   Integer FOldSize;
 };
 
-class TKxDockVCPanel : public TKxDockPanel {
-  VCL_DECLARE_CLASS(TKxDockVCPanel, TKxDockPanel)
+class TKxDockVCPanel : public TKxDockAdvPanel {
+  VCL_DECLARE_CLASS(TKxDockVCPanel, TKxDockAdvPanel)
  public:
-  using TKxDockPanel::TKxDockPanel;
+  using TKxDockAdvPanel::TKxDockAdvPanel;
   void CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl* Client, TRect& InfluenceRect, TPoint MousePos,
                          bool& CanDock) override;
   void CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
@@ -109,10 +109,10 @@ class TKxDockVCConjoinPanel : public TKxDockConjoinPanel {
   using TKxDockConjoinPanel::TKxDockConjoinPanel;
 };
 
-class TKxDockVCTabPageControl : public TKxDockTabPageControl {
-  VCL_DECLARE_CLASS(TKxDockVCTabPageControl, TKxDockTabPageControl)
+class TKxDockVCTabPageControl : public TKxDockAdvTabPageControl {
+  VCL_DECLARE_CLASS(TKxDockVCTabPageControl, TKxDockAdvTabPageControl)
  public:
-  using TKxDockTabPageControl::TKxDockTabPageControl;
+  using TKxDockAdvTabPageControl::TKxDockAdvTabPageControl;
 };
 
 class TKxDockVCTree;

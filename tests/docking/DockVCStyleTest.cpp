@@ -188,13 +188,43 @@ TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedO
     EXPECT_EQ(Sp->DoCanResize(N), Allowed);
   }
   // By its grabber out into the open: B floats and the panel gives its
-  // width back.
+  // width back, keeping B's zone hidden for its return.
   const Integer Two = Left()->Width();
   DragOutByGrabber(B, Empty());
   EXPECT_TRUE(B->Floating());
-  EXPECT_EQ(Shape(LeftTree()->TopZone()).find('B'), std::string::npos);
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "V[A,B-]");
+  EXPECT_EQ(ClientOf(B)->LastDockSite(), Left());
   EXPECT_LT(Left()->Width(), Two);
   EXPECT_EQ(A->HostDockSite(), Left());
+}
+
+// A double click on a floating form's caption takes it back to the panel it
+// came from, and another one floats it again; a form freed while it floats
+// takes its hidden zone with it.
+TEST_F(DockVCStyle, ADoubleClickOnTheCaptionTakesAFormBackAndAFreedOneLeavesNoZone) {
+  A = VCTool("A");
+  DragTo(A, 3, 150);
+  B = VCTool("B", 800, 300);
+  DragTo(B, Left()->Width() + 4, 150);
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "V[A,B]");
+  const Integer Two = Left()->Width();
+  DragOutByGrabber(B, Empty());
+  ASSERT_TRUE(B->Floating());
+  SendMessage(B->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  Pump();
+  EXPECT_EQ(B->HostDockSite(), Left());
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "V[A,B]");
+  EXPECT_EQ(Left()->Width(), Two);
+  SendMessage(B->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+  Pump();
+  EXPECT_TRUE(B->Floating());
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "V[A,B-]");
+  Tools.erase(std::find(Tools.begin(), Tools.end(), B));
+  delete B;
+  B = nullptr;
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "V[A]") << "no zone of the freed form";
+  Left()->Repaint();
+  Pump();
 }
 
 // Dragging the splitter of a right panel widens the column next to it.
