@@ -514,6 +514,37 @@ TEST_F(DockVCStyle, TheStreamKeepsSizeStylesAndDamagedStreamsChangeNothing) {
   }
 }
 
+// A form the drag would drop beside, freed in the middle of the drag, is let
+// go: the drop goes to the panel, nothing reads the freed form.
+TEST_F(DockVCStyle, AFormFreedDuringADragOverItIsLetGo) {
+  A = VCTool("A");
+  DragTo(A, 3, 150);
+  B = VCTool("B", 800, 300);
+  B->SetFocus();
+  Pump();
+  const TPoint To = Main->ClientToScreen(TPoint(Left()->Width() / 2, 40));
+  SimulateMouseDown(CaptionOf(B));
+  Pump();
+  SimulateMouseMove(To);
+  SimulateMouseMove(To);
+  Pump();
+  ASSERT_NE(KxGlobalDockManager->DragObject(), nullptr);
+  ASSERT_EQ(KxGlobalDockManager->DragObject()->DropOnControl, A);
+  Tools.erase(std::find(Tools.begin(), Tools.end(), A));
+  delete A;
+  A = nullptr;
+  Pump();
+  ASSERT_NE(KxGlobalDockManager->DragObject(), nullptr);
+  EXPECT_EQ(KxGlobalDockManager->DragObject()->DropOnControl, nullptr);
+  SimulateMouseMove(To);
+  SimulateMouseUp(To);
+  Pump();
+  EXPECT_EQ(B->HostDockSite(), Left());
+  EXPECT_EQ(Shape(LeftTree()->TopZone()).find('A'), std::string::npos);
+  Left()->Repaint();
+  Pump();
+}
+
 // Forms dock into the server's panels by drags in each style.
 TEST_F(DockVCStyle, FormsDockIntoPanelsByDragsInEveryStyle) {
   const struct {
