@@ -901,6 +901,30 @@ void TKxDockVCTree::SplitterMouseUp() {
   SetDockSiteSize(GetDockSiteSize() + D);
 }
 
+void TKxDockVCTree::CalcSplitterPos() {
+  TKxDockZone* Z = SizingZone();
+  if (!Z || !Z->ParentZone) return;
+  const TDockOrientation O = Z->ParentZone->Orientation;
+  const TDockOrientation SO = SiteOrientation();
+  const bool InColumn = SO != doNoOrient && O != doNoOrient && SO != O;
+  const Integer M = GetMinSize();
+  TPoint Pos = SizePos();
+  Integer& V = O == doHorizontal ? Pos.Y : Pos.X;
+  const Integer Start = Z->LimitBegin();
+  if (V <= Start + M) {
+    if (!InColumn) V = Start + M;
+    else if (const Integer Floor = (Z->VisiblePrevSiblingCount() + 1) * M - GetDockSplitterWidth() / 2; V <= Floor)
+      V = Floor;
+  }
+  const Integer Limit = GetSplitterLimit(Z, false);
+  if (V >= Limit - M) {
+    if (!InColumn) V = Limit - M;
+    else if (const Integer Ceiling = SiteLength() - Z->VisibleNextSiblingCount() * M; V >= Ceiling)
+      V = Ceiling;
+  }
+  SetSizePos(Pos);
+}
+
 void TKxDockVCTree::DoHintShow(TMessage& Msg) {
   TKxDockAdvTree::DoHintShow(Msg);
   auto* Info = static_cast<THintInfo*>(reinterpret_cast<TCMHintShow&>(Msg).HintInfo);

@@ -189,6 +189,9 @@ class TKxDockVCTree : public TKxDockAdvTree {
   // after it keeping their widths; one inside a column shares it anew
   // (every form of the column back to zssNormal).
   void SplitterMouseUp() override;
+  // A splitter inside a column may push the forms on either side down to
+  // MinSize each; one between columns keeps both neighbours at MinSize.
+  void CalcSplitterPos() override;
   void CustomSaveZone(TStream* Stream, TKxDockZone* Zone) override;
   Integer CustomZoneByteLimit() const override { return zssMaximum; }
   void CustomLoadZone(TKxDockZone* Zone, Byte Custom) override;

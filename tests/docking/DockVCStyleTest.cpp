@@ -172,6 +172,33 @@ TEST_F(DockVCStyle, SplittersWidenThePanelOrShareTheColumnAnew) {
   EXPECT_EQ(Left()->Width(), Width);
 }
 
+// A splitter inside a column dragged past the forms after it pushes them to
+// MinSize each; dragged above the first form it stops at MinSize.
+TEST_F(DockVCStyle, AColumnSplitterPushesTheFormsBeyondItToTheirMinimum) {
+  Column();
+  const Integer L = LeftTree()->TopXYLimit();
+  auto DragSplitterOf = [&](TControl* F, Integer ToY) {
+    const Integer At = ZoneOf(F)->ZoneLimit - LeftTree()->GetDockSplitterWidth() / 2;
+    const TPoint From = Left()->ClientToScreen(TPoint(20, At));
+    const TPoint To = Left()->ClientToScreen(TPoint(20, ToY));
+    SimulateMouseDown(From);
+    Pump();
+    SimulateMouseMove(To);
+    Pump();
+    SimulateMouseUp(To);
+    Pump();
+  };
+  DragSplitterOf(A, L + 50);
+  EXPECT_LE(Len(B), 20);
+  EXPECT_LE(Len(C), 22);
+  EXPECT_GE(Len(A), L - 2 * 20 - 4);
+  DragSplitterOf(B, -50);
+  EXPECT_LE(Len(A), 22);
+  EXPECT_GE(Len(A), 18);
+  EXPECT_LE(Len(B), 22);
+  EXPECT_GE(Len(C), L - 2 * 20 - 4);
+}
+
 TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedOutFloats) {
   A = VCTool("A");
   DragTo(A, 3, 150);
