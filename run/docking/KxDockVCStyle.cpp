@@ -377,6 +377,11 @@ void TKxDockVCZone::DoSetChildSizeStyle(TKxDockZoneSizeStyle Style) {
     if (auto* V = VC(C)) V->ZoneSizeStyle = Style;
 }
 
+void TKxDockVCZone::InsertOrRemove(Integer DockSize, bool Inserting, bool Hide) {
+  if (Inserting) Insert(DockSize, Hide);
+  else Remove(DockSize, Hide);
+}
+
 void TKxDockVCZone::Insert(Integer DockSize, bool Hide) {
   TKxDockVCTree* T = VCTree();
   TKxDockZone* P = ParentZone;

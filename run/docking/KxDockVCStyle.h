@@ -129,6 +129,8 @@ class TKxDockVCZone : public TKxDockAdvZone {
   void Insert(Integer DockSize, bool Hide) override;
   // Hiding a zone: the panel shrinks by it, or the column shares anew.
   void Remove(Integer DockSize, bool Hide) override;
+  // Showing or hiding by SetZoneSize: the same rules as Insert and Remove.
+  void InsertOrRemove(Integer DockSize, bool Inserting, bool Hide) override;
   // Every visible child takes Style.
   void DoSetChildSizeStyle(TKxDockZoneSizeStyle Style);
 

@@ -199,6 +199,22 @@ TEST_F(DockVCStyle, AColumnSplitterPushesTheFormsBeyondItToTheirMinimum) {
   EXPECT_GE(Len(C), L - 2 * 20 - 4);
 }
 
+// SetZoneSize hides and shows a zone by the same rules as the form's own
+// hiding and showing: the column shares the length, the panel keeps its size.
+TEST_F(DockVCStyle, SetZoneSizeHidesAndShowsAZoneOfAColumn) {
+  Column();
+  const Integer L = Len(A) + Len(B) + Len(C);
+  ZoneOf(B)->SetZoneSize(Len(B), false);
+  Pump();
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "H[A,B-,C]");
+  EXPECT_EQ(Len(A) + Len(C), L);
+  ZoneOf(B)->SetZoneSize(60, true);
+  Pump();
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
+  EXPECT_EQ(Len(A) + Len(B) + Len(C), L);
+  EXPECT_GE(Len(B), 20);
+}
+
 TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedOutFloats) {
   A = VCTool("A");
   DragTo(A, 3, 150);
