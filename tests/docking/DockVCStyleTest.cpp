@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <functional>
+#include <cstdio>
+#include <unistd.h>
 
 #include "DockHostFixture.h"
 #include "KxDockDelphiStyle.h"
 #include "KxDockVCStyle.h"
+#include "KxDockInfo.h"
 
 using namespace dockserver;
 
@@ -213,6 +216,28 @@ TEST_F(DockVCStyle, SetZoneSizeHidesAndShowsAZoneOfAColumn) {
   EXPECT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
   EXPECT_EQ(Len(A) + Len(B) + Len(C), L);
   EXPECT_GE(Len(B), 20);
+}
+
+// A layout saved and loaded again gives a VC column back as it was.
+TEST_F(DockVCStyle, ALayoutFileBringsAColumnBackAsItWas) {
+  Column();
+  Click(Find(B, HT_DOCK_EXPAND));
+  const Integer LA = Len(A), LB = Len(B), LC = Len(C), W = Left()->Width();
+  const String File = "/tmp/kx-dock-vc-layout-" + IntToStr(Integer(getpid())) + ".ini";
+  SaveDockTreeToFile(File);
+  Main->SetClientHeight(Main->ClientHeight() - 100);
+  Pump();
+  Main->SetClientHeight(Main->ClientHeight() + 100);
+  Pump();
+  LoadDockTreeFromFile(File);
+  Pump();
+  std::remove(File.c_str());
+  EXPECT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
+  EXPECT_EQ(Left()->Width(), W);
+  EXPECT_EQ(Len(A), LA);
+  EXPECT_EQ(Len(B), LB);
+  EXPECT_EQ(Len(C), LC);
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssMaximum);
 }
 
 TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedOutFloats) {
