@@ -7,16 +7,10 @@
 
 namespace kx {
 
-namespace {
-
-// Records where Control was before it moves to Target, unless a layout is
-// being loaded (the layout says where everything goes).
-void RecordMove(TControl* Control, TControl* Target) {
+void KxDockRecordMove(TControl* Control, TControl* Target) {
   if (!Control || KxGlobalDockIsLoading()) return;
   ResetDockClient(dynamic_cast<TKxDockClient*>(KxFindDockBaseControl(Control)), Target);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // TKxDockAdvStyle
@@ -32,26 +26,6 @@ bool TKxDockAdvStyle::DockClientWindowProc(TKxDockClient* Client, TMessage& Mess
 // TKxDockAdvPanel
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDockAdvPanel, TKxDockPanel, &DefaultFactory<TKxDockAdvPanel>, (void)0)
-
-void TKxDockAdvPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) {
-  RecordMove(Source->Control(), Source->TargetControl());
-  TKxDockPanel::CustomDockDrop(Source, X, Y);
-}
-
-bool TKxDockAdvPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) {
-  RecordMove(Client, NewTarget);
-  return TKxDockPanel::CustomUnDock(Source, NewTarget, Client);
-}
-
-void TKxDockAdvPanel::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
-  RecordMove(Source ? Source->Control() : nullptr, Source ? dynamic_cast<TControl*>(Source->DragTarget) : nullptr);
-  TKxDockPanel::DockDrop(Source, X, Y);
-}
-
-bool TKxDockAdvPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
-  RecordMove(Client, NewTarget);
-  return TKxDockPanel::DoUnDock(NewTarget, Client);
-}
 
 void TKxDockAdvPanel::GetDockedControls(TList* List) {
   if (!List) throw EKxDockError("GetDockedControls needs a list");
@@ -102,50 +76,9 @@ void TKxDockAdvPanel::Notification(TComponent* AComponent, TOperation Operation)
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDockAdvConjoinPanel, TKxDockConjoinPanel, &DefaultFactory<TKxDockAdvConjoinPanel>, (void)0)
 
-void TKxDockAdvConjoinPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) {
-  RecordMove(Source->Control(), Source->TargetControl());
-  TKxDockConjoinPanel::CustomDockDrop(Source, X, Y);
-}
-
-bool TKxDockAdvConjoinPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) {
-  RecordMove(Client, NewTarget);
-  return TKxDockConjoinPanel::CustomUnDock(Source, NewTarget, Client);
-}
-
-void TKxDockAdvConjoinPanel::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
-  RecordMove(Source ? Source->Control() : nullptr, Source ? dynamic_cast<TControl*>(Source->DragTarget) : nullptr);
-  TKxDockConjoinPanel::DockDrop(Source, X, Y);
-}
-
-bool TKxDockAdvConjoinPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
-  RecordMove(Client, NewTarget);
-  return TKxDockConjoinPanel::DoUnDock(NewTarget, Client);
-}
-
 // ---------------------------------------------------------------------------
 // TKxDockAdvTabPageControl
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxDockAdvTabPageControl, TKxDockTabPageControl, &DefaultFactory<TKxDockAdvTabPageControl>, (void)0)
-
-void TKxDockAdvTabPageControl::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) {
-  RecordMove(Source->Control(), Source->TargetControl());
-  TKxDockTabPageControl::CustomDockDrop(Source, X, Y);
-}
-
-bool TKxDockAdvTabPageControl::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget,
-                                            TControl* Client) {
-  RecordMove(Client, NewTarget);
-  return TKxDockTabPageControl::CustomUnDock(Source, NewTarget, Client);
-}
-
-void TKxDockAdvTabPageControl::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
-  RecordMove(Source ? Source->Control() : nullptr, Source ? dynamic_cast<TControl*>(Source->DragTarget) : nullptr);
-  TKxDockTabPageControl::DockDrop(Source, X, Y);
-}
-
-bool TKxDockAdvTabPageControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
-  RecordMove(Client, NewTarget);
-  return TKxDockTabPageControl::DoUnDock(NewTarget, Client);
-}
 
 }  // namespace kx

@@ -11,6 +11,37 @@
 
 namespace kx {
 
+// Records where a form was before it moves (unless a layout is being
+// loaded: the layout says where everything goes).
+void KxDockRecordMove(TControl* Control, TControl* Target);
+
+// The moves of a dock site of the Adv classes: each drop and undock first
+// records where the moving form was, then the site's own behaviour runs.
+template <class Site>
+class TKxDockAdvMoves : public Site {
+ public:
+  using Site::Site;
+  void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) override {
+    KxDockRecordMove(Source->Control(), Source->TargetControl());
+    Site::CustomDockDrop(Source, X, Y);
+  }
+  bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) override {
+    KxDockRecordMove(Client, NewTarget);
+    return Site::CustomUnDock(Source, NewTarget, Client);
+  }
+  void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override {
+    KxDockRecordMove(Source ? Source->Control() : nullptr,
+                     Source ? dynamic_cast<TControl*>(Source->DragTarget) : nullptr);
+    Site::DockDrop(Source, X, Y);
+  }
+
+ protected:
+  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override {
+    KxDockRecordMove(Client, NewTarget);
+    return Site::DoUnDock(NewTarget, Client);
+  }
+};
+
 // A style whose clients go back and forth between floating and their last
 // dock panel on a double click on the caption.
 class TKxDockAdvStyle : public TKxDockBasicStyle {
@@ -20,13 +51,10 @@ class TKxDockAdvStyle : public TKxDockBasicStyle {
   bool DockClientWindowProc(TKxDockClient* Client, TMessage& Message) override;
 };
 
-class TKxDockAdvPanel : public TKxDockPanel {
+class TKxDockAdvPanel : public TKxDockAdvMoves<TKxDockPanel> {
   VCL_DECLARE_CLASS(TKxDockAdvPanel, TKxDockPanel)
  public:
-  using TKxDockPanel::TKxDockPanel;
-  void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) override;
-  bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) override;
-  void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
+  using TKxDockAdvMoves<TKxDockPanel>::TKxDockAdvMoves;
   // Empties List (which must be given) when the panel has a dock manager.
   void GetDockedControls(TList* List) override;
   // A form freed while it floats takes its hidden zone with it.
@@ -37,7 +65,6 @@ class TKxDockAdvPanel : public TKxDockPanel {
   VCL_END_MESSAGE_MAP(TKxDockPanel)
 
  protected:
-  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
   // A form floated away keeps its zone hidden and this panel as its last
   // site; one docked elsewhere or freed loses its zone.
   void CMUnDockClient(TCMUnDockClient& M);
@@ -48,28 +75,16 @@ class TKxDockAdvPanel : public TKxDockPanel {
   std::vector<std::pair<TComponent*, TControl*>> FFloated;
 };
 
-class TKxDockAdvConjoinPanel : public TKxDockConjoinPanel {
+class TKxDockAdvConjoinPanel : public TKxDockAdvMoves<TKxDockConjoinPanel> {
   VCL_DECLARE_CLASS(TKxDockAdvConjoinPanel, TKxDockConjoinPanel)
  public:
-  using TKxDockConjoinPanel::TKxDockConjoinPanel;
-  void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) override;
-  bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) override;
-  void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
-
- protected:
-  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  using TKxDockAdvMoves<TKxDockConjoinPanel>::TKxDockAdvMoves;
 };
 
-class TKxDockAdvTabPageControl : public TKxDockTabPageControl {
+class TKxDockAdvTabPageControl : public TKxDockAdvMoves<TKxDockTabPageControl> {
   VCL_DECLARE_CLASS(TKxDockAdvTabPageControl, TKxDockTabPageControl)
  public:
-  using TKxDockTabPageControl::TKxDockTabPageControl;
-  void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) override;
-  bool CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) override;
-  void DockDrop(TDragDockObject* Source, Integer X, Integer Y) override;
-
- protected:
-  bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  using TKxDockAdvMoves<TKxDockTabPageControl>::TKxDockAdvMoves;
 };
 
 }  // namespace kx
