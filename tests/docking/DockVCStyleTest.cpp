@@ -77,6 +77,20 @@ class DockVCStyle : public DockHosts {
     SimulateMouseUp(S);
     Pump();
   }
+  // Drags the splitter after Z, pressed at Across on it, By pixels along
+  // Z's parent.
+  void DragSplitter(TKxDockZone* Z, Integer Across, Integer By) {
+    const bool H = Z->ParentZone->Orientation == doHorizontal;
+    const Integer At = Z->ZoneLimit - LeftTree()->GetDockSplitterWidth() / 2;
+    const TPoint From = Left()->ClientToScreen(H ? TPoint(Across, At) : TPoint(At, Across));
+    const TPoint To = H ? TPoint(From.X, From.Y + By) : TPoint(From.X + By, From.Y);
+    SimulateMouseDown(From);
+    Pump();
+    SimulateMouseMove(To);
+    Pump();
+    SimulateMouseUp(To);
+    Pump();
+  }
   Integer Len(TControl* F) { return ZoneOf(F)->LimitSize(); }
   TKxDockVCStyle* VCStyle = nullptr;
   TForm *A = nullptr, *B = nullptr, *C = nullptr;
@@ -146,18 +160,6 @@ TEST_F(DockVCStyle, SplittersWidenThePanelOrShareTheColumnAnew) {
   DragTo(B, Left()->Width() + 4, 150);
   ASSERT_EQ(Shape(LeftTree()->TopZone()), "V[A,B]");
   const Integer Panel = Left()->Width(), AW = A->Width(), BW = B->Width();
-  auto DragSplitter = [&](TKxDockZone* Z, Integer Across, Integer By) {
-    const bool H = Z->ParentZone->Orientation == doHorizontal;
-    const Integer At = Z->ZoneLimit - LeftTree()->GetDockSplitterWidth() / 2;
-    const TPoint From = Left()->ClientToScreen(H ? TPoint(Across, At) : TPoint(At, Across));
-    const TPoint To = H ? TPoint(From.X, From.Y + By) : TPoint(From.X + By, From.Y);
-    SimulateMouseDown(From);
-    Pump();
-    SimulateMouseMove(To);
-    Pump();
-    SimulateMouseUp(To);
-    Pump();
-  };
   DragSplitter(ZoneOf(A), 200, 30);
   EXPECT_EQ(Left()->Width(), Panel + 30);
   EXPECT_EQ(A->Width(), AW + 30);
@@ -180,22 +182,11 @@ TEST_F(DockVCStyle, SplittersWidenThePanelOrShareTheColumnAnew) {
 TEST_F(DockVCStyle, AColumnSplitterPushesTheFormsBeyondItToTheirMinimum) {
   Column();
   const Integer L = LeftTree()->TopXYLimit();
-  auto DragSplitterOf = [&](TControl* F, Integer ToY) {
-    const Integer At = ZoneOf(F)->ZoneLimit - LeftTree()->GetDockSplitterWidth() / 2;
-    const TPoint From = Left()->ClientToScreen(TPoint(20, At));
-    const TPoint To = Left()->ClientToScreen(TPoint(20, ToY));
-    SimulateMouseDown(From);
-    Pump();
-    SimulateMouseMove(To);
-    Pump();
-    SimulateMouseUp(To);
-    Pump();
-  };
-  DragSplitterOf(A, L + 50);
+  DragSplitter(ZoneOf(A), 20, L + 50);
   EXPECT_LE(Len(B), 20);
   EXPECT_LE(Len(C), 22);
   EXPECT_GE(Len(A), L - 2 * 20 - 4);
-  DragSplitterOf(B, -50);
+  DragSplitter(ZoneOf(B), 20, -(L + 50));
   EXPECT_LE(Len(A), 22);
   EXPECT_GE(Len(A), 18);
   EXPECT_LE(Len(B), 22);
