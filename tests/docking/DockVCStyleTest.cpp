@@ -278,10 +278,18 @@ TEST_F(DockVCStyle, ADoubleClickOnTheCaptionTakesAFormBackAndAFreedOneLeavesNoZo
   Pump();
   EXPECT_TRUE(B->Floating());
   EXPECT_EQ(Shape(LeftTree()->TopZone()), "V[A,B-]");
+  // Dragged back in under A, B has one zone, not a second one.
+  DragTo(B, 40, 400);
+  EXPECT_EQ(B->HostDockSite(), Left());
+  const std::string Back = Shape(LeftTree()->TopZone());
+  EXPECT_EQ(std::count(Back.begin(), Back.end(), 'B'), 1) << Back;
+  EXPECT_EQ(Back.find("B-"), std::string::npos) << Back;
+  DragOutByGrabber(B, Empty());
+  ASSERT_TRUE(B->Floating());
   Tools.erase(std::find(Tools.begin(), Tools.end(), B));
   delete B;
   B = nullptr;
-  EXPECT_EQ(Shape(LeftTree()->TopZone()), "V[A]") << "no zone of the freed form";
+  EXPECT_EQ(Shape(LeftTree()->TopZone()).find('B'), std::string::npos) << "no zone of the freed form";
   Left()->Repaint();
   Pump();
 }
