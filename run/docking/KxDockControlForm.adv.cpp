@@ -33,6 +33,7 @@ void TKxDockAdvPanel::GetDockedControls(TList* List) {
 }
 
 void TKxDockAdvPanel::CMUnDockClient(TCMUnDockClient& M) {
+  // A layout being loaded sets every zone itself.
   if (KxGlobalDockIsLoading()) return;
   M.Result = 0;
   IKxDockManager* Manager = UseDockManager() ? GetKxDockManager() : nullptr;

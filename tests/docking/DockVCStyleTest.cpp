@@ -231,6 +231,29 @@ TEST_F(DockVCStyle, ALayoutFileBringsAColumnBackAsItWas) {
   EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssMaximum);
 }
 
+// A layout saved with the forms floating, loaded over a docked column,
+// floats them and leaves the panel without their zones.
+TEST_F(DockVCStyle, ALayoutOfFloatingFormsEmptiesThePanel) {
+  A = VCTool("A");
+  B = VCTool("B", 800, 300);
+  C = VCTool("C", 800, 480);
+  const String File = "/tmp/kx-dock-vc-floating-" + IntToStr(Integer(getpid())) + ".ini";
+  SaveDockTreeToFile(File);
+  DragTo(A, 3, 150);
+  DragTo(B, 40, 300);
+  ASSERT_TRUE(C->ManualDock(Left(), B, alBottom));
+  Pump();
+  ASSERT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
+  LoadDockTreeFromFile(File);
+  Pump();
+  std::remove(File.c_str());
+  for (TForm* F : {A, B, C}) EXPECT_TRUE(F->Floating()) << F->GetName();
+  const std::string After = Shape(LeftTree()->TopZone());
+  EXPECT_EQ(After.find_first_of("ABC"), std::string::npos) << After;
+  Left()->Repaint();
+  Pump();
+}
+
 TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedOutFloats) {
   A = VCTool("A");
   DragTo(A, 3, 150);
