@@ -388,6 +388,9 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual void DrawZoneSplitter(TKxDockZone* Zone);
   virtual void DrawSplitterRect(const TRect& R);
   virtual void DrawDockGrabber(TControl* Control, const TRect& ARect);
+  // The part of a grabber rectangle R that holds a caption; styles with
+  // captions narrow it, this tree has none (an empty rectangle).
+  virtual void GetCaptionRect(TRect& R) { R = TRect(); }
   void DrawCloseButton(TControl* Control, Integer X, Integer Y);
   TCanvas* Canvas() const { return FCanvas.get(); }
   bool GrabberShowLines = true;

@@ -983,6 +983,14 @@ void TKxDockVCTree::DrawButtonFrame(const TRect& R, bool Pushed) {
   KxDockFrame3D(Canvas(), R, Pushed ? clBtnShadow : clBtnHighlight, Pushed ? clBtnHighlight : clBtnShadow);
 }
 
+void TKxDockVCTree::GetCaptionRect(TRect& R) {
+  switch (GetDockGrabbersPosition()) {
+    case gpTop: R.Bottom = R.Top + GetGrabberSize() + 2; break;
+    case gpLeft: R.Right = R.Left + GetGrabberSize() + 2; break;
+    default: break;
+  }
+}
+
 void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
   TCanvas* C = Canvas();
   C->Brush()->SetStyle(bsSolid);

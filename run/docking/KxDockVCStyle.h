@@ -183,6 +183,8 @@ class TKxDockVCTree : public TKxDockAdvTree {
   void PaintDockSite() override;
   void DrawSplitterRect(const TRect& R) override;
   void DrawDockGrabber(TControl* Control, const TRect& ARect) override;
+  // R cut to the grabber band: GrabberSize + 2 deep at the top or left.
+  void GetCaptionRect(TRect& R) override;
   bool DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
   void DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
   void DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;

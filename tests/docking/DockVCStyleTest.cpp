@@ -254,6 +254,24 @@ TEST_F(DockVCStyle, ALayoutOfFloatingFormsEmptiesThePanel) {
   Pump();
 }
 
+// The caption part of a grabber: the grabber band at the top of a side
+// panel's forms, at the left of a top or bottom panel's.
+TEST_F(DockVCStyle, TheCaptionRectangleIsTheGrabberBand) {
+  const struct {
+    TKxDockPosition Side;
+    bool Top;  // the band at the top, else at the left
+  } Cases[] = {{dpLeft, true}, {dpRight, true}, {dpTop, false}, {dpBottom, false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(int(C.Side));
+    auto* T = dynamic_cast<TKxDockVCTree*>(Server->DockPanel(C.Side)->DockManager());
+    ASSERT_TRUE(T);
+    const Integer G = T->GetGrabberSize();
+    TRect R(10, 20, 110, 220);
+    T->GetCaptionRect(R);
+    EXPECT_EQ(R, C.Top ? TRect(10, 20, 110, 20 + G + 2) : TRect(10, 20, 10 + G + 2, 220));
+  }
+}
+
 TEST_F(DockVCStyle, TheServerSplitterKeepsThePanelAroundItsZonesAndAFormDraggedOutFloats) {
   A = VCTool("A");
   DragTo(A, 3, 150);
