@@ -64,6 +64,7 @@ VCL_CLASS_EX(TKxDockVCConjoinServerOption, TKxDockBasicConjoinServerOption, null
 VCL_CLASS_EX(TKxDockVCTabServerOption, TKxDockBasicTabServerOption, nullptr, (void)0)
 
 void TKxDockVCConjoinServerOption::SetBorderWidth(Integer Value) {
+  if (Value < 0) throw ERangeError(Format("BorderWidth must be at least 0 (%d)", {Value}));
   if (Value == FBorderWidth) return;
   FBorderWidth = Value;
   Changed();

@@ -106,6 +106,8 @@ TEST_F(DockVCStyle, ServersUseTheStylesClassesAndClientsDockOnlyIntoPanels) {
   auto* Conjoin = dynamic_cast<TKxDockVCConjoinServerOption*>(VCStyle->ConjoinServerOption());
   ASSERT_TRUE(Conjoin);
   EXPECT_EQ(Conjoin->GetBorderWidth(), 4);
+  EXPECT_THROW(Conjoin->SetBorderWidth(-1), ERangeError);
+  EXPECT_EQ(Conjoin->GetBorderWidth(), 4);
   EXPECT_EQ(Conjoin->GetGrabbersSize(), 12);
   EXPECT_EQ(Conjoin->GetSplitterWidth(), 4);
   auto* Tabs = dynamic_cast<TKxDockVCTabServerOption*>(VCStyle->TabServerOption());
