@@ -131,12 +131,15 @@ void TKxDockVCStyle::FormStartDock(TKxDockClient* Client, TKxDockDragDockObject*
 VCL_CLASS_EX(TKxDockVCDragDockObject, TKxDockDragDockObject, nullptr, (void)0)
 
 TKxDockVCDragDockObject::TKxDockVCDragDockObject(TControl* AControl)
-    : TKxDockDragDockObject(AControl), FThinBrush(std::make_unique<TBrush>()) {
+    : TKxDockDragDockObject(AControl),
+      FPattern(std::make_unique<TBitmap>()),
+      FThinBrush(std::make_unique<TBrush>()) {
   FrameWidth = 3;
-  // The platform's brushes have no bitmap patterns: the thin frame is a
-  // solid grey one.
-  FThinBrush->SetColor(clGray);
+  FPattern->SetSize(8, 8);
+  for (Integer Y = 0; Y < 8; ++Y)
+    for (Integer X = 0; X < 8; ++X) FPattern->Canvas()->SetPixel(X, Y, (X + Y) % 2 ? clWhite : clBlack);
   FThinBrush->SetStyle(bsSolid);
+  FThinBrush->SetBitmap(FPattern.get());
 }
 
 void TKxDockVCDragDockObject::GetBrush_PenSize_DrawRect(TBrush*& ABrush, Integer& PenSize, bool DoErase,

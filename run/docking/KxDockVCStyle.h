@@ -69,8 +69,11 @@ class TKxDockVCDragDockObject : public TKxDockDragDockObject {
   TDragState CurrentState = dsDragEnter;
   TDragState PreviousState = dsDragEnter;
   TWinControl* LastTarget = nullptr;
+  TBrush* ThinBrush() const { return FThinBrush.get(); }
 
  private:
+  // The thin frame's brush: an 8 by 8 black and white checker.
+  std::unique_ptr<TBitmap> FPattern;
   std::unique_ptr<TBrush> FThinBrush;
 };
 

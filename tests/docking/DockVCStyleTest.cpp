@@ -655,6 +655,43 @@ TEST_F(DockVCStyle, AFormFreedDuringADragOverItIsLetGo) {
   Pump();
 }
 
+// The drag frame is thin (the checker brush, pen 1) while the drag moves
+// over a site and thick (the drag's own brush, FrameWidth 3) otherwise.
+TEST_F(DockVCStyle, TheDragFrameIsThinWhileMovingOverASite) {
+  TForm* F = VCTool("F");
+  TKxDockVCDragDockObject D(F);
+  ASSERT_TRUE(D.ThinBrush()->GetBitmap());
+  TCanvas* P = D.ThinBrush()->GetBitmap()->Canvas();
+  EXPECT_EQ(P->GetPixel(0, 0), clBlack);
+  EXPECT_EQ(P->GetPixel(1, 0), clWhite);
+  EXPECT_EQ(P->GetPixel(7, 7), clBlack);
+  const struct {
+    TDragState Previous, Current;
+    bool Erase, HadTarget, Thin;
+  } Cases[] = {
+      {dsDragEnter, dsDragMove, false, false, true},  {dsDragEnter, dsDragMove, true, false, false},
+      {dsDragEnter, dsDragMove, true, true, true},    {dsDragMove, dsDragMove, false, false, true},
+      {dsDragMove, dsDragLeave, true, false, true},   {dsDragMove, dsDragLeave, false, false, false},
+      {dsDragEnter, dsDragEnter, false, false, false}, {dsDragEnter, dsDragLeave, true, true, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Previous << "," << C.Current << " erase " << C.Erase);
+    D.PreviousState = C.Previous;
+    D.CurrentState = C.Current;
+    D.LastTarget = C.HadTarget ? Main : nullptr;
+    TBrush* B = nullptr;
+    Integer Pen = 0;
+    TRect R;
+    D.GetBrush_PenSize_DrawRect(B, Pen, C.Erase, R);
+    EXPECT_EQ(B == D.ThinBrush(), C.Thin);
+    EXPECT_EQ(Pen, C.Thin ? 1 : 3);
+    if (C.Previous == dsDragMove && C.Current == dsDragLeave) {
+      EXPECT_EQ(D.PreviousState, dsDragEnter);
+      EXPECT_EQ(D.LastTarget, nullptr);
+    }
+  }
+}
+
 // Forms dock into the server's panels by drags in each style.
 TEST_F(DockVCStyle, FormsDockIntoPanelsByDragsInEveryStyle) {
   const struct {
