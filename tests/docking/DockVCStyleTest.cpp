@@ -692,6 +692,26 @@ TEST_F(DockVCStyle, TheDragFrameIsThinWhileMovingOverASite) {
   }
 }
 
+// The expand button pressed in a panel too short for its forms maximises
+// the form without failing, and every form stays inside the column.
+TEST_F(DockVCStyle, TheExpandButtonWorksInAPanelTooShortForItsForms) {
+  Column();
+  Main->SetClientHeight(50);
+  Pump();
+  const TPoint At = Find(B, HT_DOCK_EXPAND);
+  EXPECT_NO_THROW(Click(At));
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssMaximum);
+  const Integer L = LeftTree()->TopXYLimit();
+  Integer Prev = 0;
+  for (TControl* F : {(TControl*)A, (TControl*)B, (TControl*)C}) {
+    EXPECT_GE(ZoneOf(F)->ZoneLimit, Prev);
+    EXPECT_LE(ZoneOf(F)->ZoneLimit, L);
+    Prev = ZoneOf(F)->ZoneLimit;
+  }
+  Left()->Repaint();
+  Pump();
+}
+
 // Forms dock into the server's panels by drags in each style.
 TEST_F(DockVCStyle, FormsDockIntoPanelsByDragsInEveryStyle) {
   const struct {
