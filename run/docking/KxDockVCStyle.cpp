@@ -5,6 +5,7 @@
 
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
+#include "KxThemes.h"
 
 namespace kx {
 
@@ -1018,10 +1019,19 @@ void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
     C->FillRect(B);
     DrawButtonFrame(B, Pushed);
   };
+  // With themes on, the buttons are the theme's small close button and
+  // scroll-bar arrows.
+  TThemeServices* Themes = ThemeServices();
+  const bool Themed = Themes->ThemesAvailable() && Themes->ThemesEnabled();
   auto CloseButton = [&](Integer X, Integer Y) {
     if (IKxDockClient* Cl = KxDockClientOf(Control); Cl && !Cl->EnableCloseButton()) return;
     const bool Pushed = Zone && Zone->CloseBtnDown;
     const TRect B(X, Y, X + BtnW, Y + BtnH);
+    if (Themed) {
+      Themes->DrawElement(C->GetHandle(),
+                          Themes->GetElementDetails(Pushed ? twSmallCloseButtonPushed : twSmallCloseButtonNormal), B);
+      return;
+    }
     Face(B, Pushed);
     const Integer D = Pushed ? 1 : 0, M = 3;
     C->Pen()->SetColor(clBtnText);
@@ -1036,8 +1046,18 @@ void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
     const bool Enabled = ExpandEnabled(Zone);
     const bool Pushed = Zone && Zone->ExpandBtnDown;
     const TRect B(X, Y, X + BtnW, Y + BtnH);
-    Face(B, Pushed);
     const TArrow Arrow = ExpandArrow[Zone && Zone->ZoneSizeStyle == zssMaximum][SiteOrientation()];
+    if (Themed) {
+      // The theme has no greyed arrow: a button that is off is drawn raised.
+      static const TThemedScrollBar Normal[] = {tsScrollBarDontCare, tsArrowBtnUpNormal, tsArrowBtnDownNormal,
+                                                tsArrowBtnLeftNormal, tsArrowBtnRightNormal};
+      static const TThemedScrollBar Held[] = {tsScrollBarDontCare, tsArrowBtnUpPushed, tsArrowBtnDownPushed,
+                                              tsArrowBtnLeftPushed, tsArrowBtnRightPushed};
+      Themes->DrawElement(C->GetHandle(), Themes->GetElementDetails(Pushed && Enabled ? Held[Arrow] : Normal[Arrow]),
+                          B);
+      return;
+    }
+    Face(B, Pushed);
     if (Arrow == arNone) return;
     // A small filled triangle in the middle, grey when the button is off.
     const Integer D = Pushed ? 1 : 0, CX = (B.Left + B.Right) / 2 + D, CY = (B.Top + B.Bottom) / 2 + D;

@@ -11,6 +11,7 @@
 #include "DockHostFixture.h"
 #include "KxDockDelphiStyle.h"
 #include "KxDockVCStyle.h"
+#include "KxThemes.h"
 #include "KxDockInfo.h"
 
 using namespace dockserver;
@@ -710,6 +711,44 @@ TEST_F(DockVCStyle, TheExpandButtonWorksInAPanelTooShortForItsForms) {
   }
   Left()->Repaint();
   Pump();
+}
+
+// With themes on, the grabber's buttons are the theme's small close button
+// and scroll-bar arrow, pushed while held.
+TEST_F(DockVCStyle, WithThemesOnTheButtonsAreTheThemesElements) {
+  Column();
+  struct TThemesOn {
+    TThemesOn() { ThemeServices()->SetThemesEnabled(true); }
+    ~TThemesOn() { ThemeServices()->SetThemesEnabled(false); }
+  } On;
+  Left()->Invalidate();
+  Pump();
+  // Whether the element, drawn alone at the button's size, stands in the
+  // panel's picture at a corner within 2 pixels of At.
+  auto Shows = [&](const TPoint& At, const TThemedElementDetails& D) {
+    auto Alone = std::make_unique<TBitmap>();
+    Alone->SetSize(12, 12);
+    ThemeServices()->DrawElement(Alone->Canvas()->GetHandle(), D, TRect(0, 0, 12, 12));
+    auto Shot = RenderControl(Left());
+    for (Integer DY = -2; DY <= 2; ++DY)
+      for (Integer DX = -2; DX <= 2; ++DX) {
+        bool Same = true;
+        for (Integer Y = 0; Y < 12 && Same; ++Y)
+          for (Integer X = 0; X < 12 && Same; ++X)
+            Same = Shot->Canvas()->GetPixel(At.X + DX + X, At.Y + DY + Y) == Alone->Canvas()->GetPixel(X, Y);
+        if (Same) return true;
+      }
+    return false;
+  };
+  const TPoint Close = Find(B, HTCLOSE), Expand = Find(B, HT_DOCK_EXPAND);
+  EXPECT_TRUE(Shows(Close, ThemeServices()->GetElementDetails(twSmallCloseButtonNormal)));
+  EXPECT_TRUE(Shows(Expand, ThemeServices()->GetElementDetails(tsArrowBtnUpNormal)));
+  SimulateMouseDown(Left()->ClientToScreen(Expand));
+  Pump();
+  EXPECT_TRUE(Shows(Expand, ThemeServices()->GetElementDetails(tsArrowBtnUpPushed)));
+  SimulateMouseUp(Left()->ClientToScreen(Expand));
+  Pump();
+  EXPECT_EQ(ZoneOf(B)->ZoneSizeStyle, zssMaximum);
 }
 
 // Forms dock into the server's panels by drags in each style.
