@@ -14,16 +14,6 @@ const TCursor SplitterCursors[3] = {crDefault, crVSplit, crHSplit};
 
 TPoint MsgPoint(const TMessage& M) { return TPoint(SmallInt(M.LParam & 0xFFFF), SmallInt((M.LParam >> 16) & 0xFFFF)); }
 
-void RaisedBar(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
-  C->Pen()->SetColor(clBtnHighlight);
-  C->MoveTo(X2, Y1);
-  C->LineTo(X1, Y1);
-  C->LineTo(X1, Y2);
-  C->Pen()->SetColor(clBtnShadow);
-  C->LineTo(X2, Y2);
-  C->LineTo(X2, Y1 - 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -218,8 +208,8 @@ void TKxDockTree::DrawDockGrabber(TControl* Control, const TRect& R) {
       Background(TRect(R.Left, R.Top, R.Right, R.Top + G + 2));
       DrawCloseButton(Control, R.Right - G + BW + 1, R.Top + BW + 1);
       if (GrabberShowLines) {
-        RaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 3, R.Right - G + BW - 4, R.Top + BW + 5);
-        RaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 6, R.Right - G + BW - 4, R.Top + BW + 8);
+        KxDockRaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 3, R.Right - G + BW - 4, R.Top + BW + 5);
+        KxDockRaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 6, R.Right - G + BW - 4, R.Top + BW + 8);
       }
       if (GrabberBottomEdgeColor != clNone) {
         C->Pen()->SetColor(GrabberBottomEdgeColor);
@@ -231,8 +221,8 @@ void TKxDockTree::DrawDockGrabber(TControl* Control, const TRect& R) {
       Background(TRect(R.Left, R.Top, R.Left + G, R.Bottom));
       DrawCloseButton(Control, R.Left + 2 * BW + 1, R.Top + 2 * BW + 1);
       if (GrabberShowLines) {
-        RaisedBar(C, R.Left + BW + 3, R.Top + G + BW + 1, R.Left + BW + 5, R.Bottom + BW - 2);
-        RaisedBar(C, R.Left + BW + 6, R.Top + G + BW + 1, R.Left + BW + 8, R.Bottom + BW - 2);
+        KxDockRaisedBar(C, R.Left + BW + 3, R.Top + G + BW + 1, R.Left + BW + 5, R.Bottom + BW - 2);
+        KxDockRaisedBar(C, R.Left + BW + 6, R.Top + G + BW + 1, R.Left + BW + 8, R.Bottom + BW - 2);
       }
       if (GrabberBottomEdgeColor != clNone) {
         C->Pen()->SetColor(GrabberBottomEdgeColor);

@@ -1005,14 +1005,7 @@ void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
   const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), S = GetButtonSplitter();
   auto* Zone = VC(FindControlZone(Control));
   auto Bar = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
-    if (X1 >= X2 || Y1 >= Y2) return;
-    C->Pen()->SetColor(clBtnHighlight);
-    C->MoveTo(X2, Y1);
-    C->LineTo(X1, Y1);
-    C->LineTo(X1, Y2);
-    C->Pen()->SetColor(clBtnShadow);
-    C->LineTo(X2, Y2);
-    C->LineTo(X2, Y1 - 1);
+    if (X1 < X2 && Y1 < Y2) KxDockRaisedBar(C, X1, Y1, X2, Y2);
   };
   auto Face = [&](const TRect& B, bool Pushed) {
     C->Brush()->SetColor(clBtnFace);
