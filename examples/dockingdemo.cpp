@@ -8,11 +8,15 @@
 // folder given as the argument). The left panel's layout stream is printed
 // as hexadecimal text. All of it runs once in the basic style and once in
 // the Delphi style, whose pictures are dockingdemo-delphi.png and
-// dockingdemo-delphi-conjoin.png, and once in the gradient-caption style
-// (dockingdemo-vid.png, dockingdemo-vid-conjoin.png), where a tab host is
-// made by dropping onto a form's title bar. With --display the forms open on
-// the X display instead, until the main form is closed (--display delphi or
-// --display vid for those styles).
+// dockingdemo-delphi-conjoin.png. The VC style, where forms dock only into
+// the server's panels, runs its own round: two forms side by side widen the
+// left panel, two go below each other in the bottom panel and two in the
+// right one, whose lower form is maximised with its expand button; its
+// picture is dockingdemo-vc.png. The gradient-caption style runs the first
+// round again (dockingdemo-vid.png, dockingdemo-vid-conjoin.png), where the
+// tab host is made by dropping onto a form's title bar. With --display the
+// forms open on the X display instead, until the main form is closed
+// (--display delphi, vc or vid for those styles).
 #include <cstdio>
 #include <memory>
 
@@ -21,9 +25,10 @@
 #include "KxDockControlForm.h"
 #include "KxDockControlForm.hosts.h"
 #include "KxDockDelphiStyle.h"
+#include "KxDockVCStyle.h"
+#include "KxDockVIDStyle.h"
 #include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
-#include "KxDockVIDStyle.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -48,18 +53,60 @@ void DragTo(TForm* Tool, const TPoint& To) {
 
 }  // namespace
 
+enum TDemoStyle { dsBasic, dsDelphi, dsVC, dsVID };
+
+TKxDockBasicStyle* MakeStyle(TDemoStyle Kind, TComponent* Owner) {
+  TKxDockBasicStyle* S = Kind == dsDelphi ? new TKxDockDelphiStyle(Owner)
+                         : Kind == dsVC   ? static_cast<TKxDockBasicStyle*>(new TKxDockVCStyle(Owner))
+                         : Kind == dsVID  ? static_cast<TKxDockBasicStyle*>(new TKxDockVIDStyle(Owner))
+                                          : new TKxDockBasicStyle(Owner);
+  S->AfterConstruction();
+  return S;
+}
+
+// The VC round: every form goes into a panel of the server.
+void DockVC(TForm* Main, TKxDockServer* Server, TForm* const* Tools) {
+  // Panels here grow with their forms: room for two columns on the left.
+  Main->SetBounds(40, 40, 900, 560);
+  for (int I = 0; I < 6; ++I) {
+    Tools[I]->SetLRDockWidth(170);
+    Tools[I]->SetBounds(1000 + (I % 2) * 220, 60 + (I / 2) * 170, 200, 140);
+  }
+  Pump();
+  DragTo(Tools[0], Main->ClientToScreen(TPoint(3, 200)));
+  TKxDockPanel* Left = Server->DockPanel(dpLeft);
+  // Beside Explorer: the left panel widens by the form's dock width.
+  DragTo(Tools[1], Left->ClientToScreen(TPoint(Left->Width() + 4, 120)));
+  DragTo(Tools[2], Main->ClientToScreen(TPoint(400, Main->ClientHeight() - 3)));
+  TKxDockPanel* Bottom = Server->DockPanel(dpBottom);
+  DragTo(Tools[3], Bottom->ClientToScreen(TPoint(Bottom->Width() - 20, 40)));
+  DragTo(Tools[4], Main->ClientToScreen(TPoint(Main->ClientWidth() - 3, 100)));
+  TKxDockPanel* Right = Server->DockPanel(dpRight);
+  DragTo(Tools[5], Right->ClientToScreen(TPoint(40, Right->Height() - 100)));
+  // Watch's expand button gives it the right panel's height but 20 pixels.
+  auto* Tree = dynamic_cast<TKxDockVCTree*>(Right->GetKxDockManager());
+  TForm* Watch = Tools[5];
+  if (!Tree || Watch->HostDockSite() != Right) return;
+  for (Integer X = Watch->Left(); X < Watch->Left() + Watch->Width(); ++X) {
+    Integer HT = 0;
+    if (Tree->HitTest(TPoint(X, Watch->Top() - 8), HT) == Watch && HT == HT_DOCK_EXPAND) {
+      const TPoint At = Right->ClientToScreen(TPoint(X + 2, Watch->Top() - 8));
+      SimulateMouseDown(At);
+      Pump();
+      SimulateMouseUp(At);
+      Pump();
+      break;
+    }
+  }
+}
+
 // The whole demo in one style; Suffix tells its pictures apart.
-int Run(bool Delphi, const String& Folder, const String& Suffix, bool OnDisplay, bool VID = false) {
+int Run(TDemoStyle Kind, const String& Folder, const String& Suffix, bool OnDisplay) {
   auto* Main = CreateNewForm<TForm>(nullptr);
   Main->SetName("Main");
   Main->SetCaption("Docking");
   Main->SetBounds(40, 40, 640, 420);
-  TKxDockBasicStyle* Style = Delphi ? new TKxDockDelphiStyle(Main) : new TKxDockBasicStyle(Main);
-  if (VID) {
-    delete Style;
-    Style = new TKxDockVIDStyle(Main);
-    Style->AfterConstruction();
-  }
+  TKxDockBasicStyle* Style = MakeStyle(Kind, Main);
   Style->SetName("DockStyle");
   auto* Server = new TKxDockServer(Main);
   Server->SetName("DockServer");
@@ -96,12 +143,30 @@ int Run(bool Delphi, const String& Folder, const String& Suffix, bool OnDisplay,
   }
   Pump();
 
+  if (Kind == dsVC) {
+    DockVC(Main, Server, Tools);
+    for (TForm* F : Tools)
+      std::printf("%-10s in=%s bounds=(%d,%d,%d,%d)\n", F->GetName().c_str(),
+                  F->HostDockSite() ? F->HostDockSite()->GetName().c_str() : "-", F->Left(), F->Top(), F->Width(),
+                  F->Height());
+    if (OnDisplay) {
+      demo::RunUntilClosed(Main);
+    } else {
+      TMemoryStream S;
+      static_cast<TKxDockTree*>(Server->DockPanel(dpRight)->GetKxDockManager())->SaveToStream(&S);
+      std::printf("right panel layout: %s\n", KxDockStreamDataToString(&S).c_str());
+      SaveControlToPNG(Main, Folder + "dockingdemo" + Suffix + ".png");
+    }
+    for (TForm* F : Tools) delete F;
+    delete Main;
+    return 0;
+  }
   DragTo(Tools[0], Main->ClientToScreen(TPoint(3, 200)));
   DragTo(Tools[1], Tools[0]->ClientToScreen(TPoint(100, Tools[0]->Height() - 60)));
   // Messages onto the middle of Output: the two become tabs of a new host,
   // which then docks into the bottom panel by its caption.
-  DragTo(Tools[3], Tools[2]->ClientToScreen(VID ? TPoint(60, -8)  // the title bar
-                                                : TPoint(Tools[2]->ClientWidth() / 2, Tools[2]->ClientHeight() / 2)));
+  DragTo(Tools[3], Tools[2]->ClientToScreen(Kind == dsVID ? TPoint(60, -8)  // the title bar
+                                                            : TPoint(Tools[2]->ClientWidth() / 2, Tools[2]->ClientHeight() / 2)));
   auto* Tabs = dynamic_cast<TKxDockTabPageControl*>(Tools[2]->HostDockSite());
   if (!Tabs) {
     std::fprintf(stderr, "no tab host was made\n");
@@ -156,10 +221,13 @@ int main(int argc, char** argv) {
   bool Failed;
   const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
   if (Failed) return 1;
-  if (OnDisplay)
-    return Run(argc > 2 && String(argv[2]) == "delphi", String(), String(), true, argc > 2 && String(argv[2]) == "vid");
+  if (OnDisplay) {
+    const String Which = argc > 2 ? String(argv[2]) : String();
+    return Run(Which == "delphi" ? dsDelphi : Which == "vc" ? dsVC : Which == "vid" ? dsVID : dsBasic, String(), String(), true);
+  }
   const String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-  if (int R = Run(false, Folder, String(), false)) return R;
-  if (int R = Run(true, Folder, "-delphi", false)) return R;
-  return Run(false, Folder, "-vid", false, true);
+  if (int R = Run(dsBasic, Folder, String(), false)) return R;
+  if (int R = Run(dsDelphi, Folder, "-delphi", false)) return R;
+  if (int R = Run(dsVC, Folder, "-vc", false)) return R;
+  return Run(dsVID, Folder, "-vid", false);
 }

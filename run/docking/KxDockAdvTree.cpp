@@ -107,4 +107,24 @@ void TKxDockAdvTree::InsertNewParent(TKxDockZone* NewZone, TKxDockZone* SiblingZ
   SetNewBounds(NewZone->ParentZone);
 }
 
+void TKxDockAdvTree::ScaleZone(TKxDockZone* Zone) {
+  StopAtReplacement(Zone);
+  TKxDockTree::ScaleZone(Zone);
+}
+
+void TKxDockAdvTree::ScaleChildZone(TKxDockZone* Zone) {
+  StopAtReplacement(Zone);
+  TKxDockTree::ScaleChildZone(Zone);
+}
+
+void TKxDockAdvTree::ScaleSiblingZone(TKxDockZone* Zone) {
+  StopAtReplacement(Zone);
+  TKxDockTree::ScaleSiblingZone(Zone);
+}
+
+void TKxDockAdvTree::ShiftZone(TKxDockZone* Zone) {
+  StopAtReplacement(Zone);
+  TKxDockTree::ShiftZone(Zone);
+}
+
 }  // namespace kx

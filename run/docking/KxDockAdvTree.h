@@ -66,8 +66,17 @@ class TKxDockAdvTree : public TKxDockTree {
   void InsertSibling(TKxDockZone* NewZone, TKxDockZone* SiblingZone, bool InsertLast, bool Update) override;
   void InsertNewParent(TKxDockZone* NewZone, TKxDockZone* SiblingZone, TDockOrientation ParentOrientation,
                        bool InsertLast, bool Update) override;
+  // A pass that reaches the ReplacementZone stops there: neither it nor any
+  // zone after it is scaled or shifted.
+  void ScaleZone(TKxDockZone* Zone) override;
+  void ScaleChildZone(TKxDockZone* Zone) override;
+  void ScaleSiblingZone(TKxDockZone* Zone) override;
+  void ShiftZone(TKxDockZone* Zone) override;
 
  private:
+  void StopAtReplacement(TKxDockZone* Zone) {
+    if (Zone && Zone == ReplacementZone()) SetShiftScaleOrientation(doNoOrient);
+  }
   void TakeDockSizes(TKxDockZone* Zone);
   Integer FButtonHeight = 12, FButtonWidth = 12;
   Integer FLeftOffset = 0, FRightOffset = 0, FTopOffset = 0, FBottomOffset = 0;

@@ -64,7 +64,7 @@ class TKxDockDragDockObject : public TDragDockObject {
   virtual void DefaultDockImage(bool Erase);
   void DrawDragDockImage() override { DefaultDockImage(false); }
   void EraseDragDockImage() override { DefaultDockImage(true); }
-  void GetBrush_PenSize_DrawRect(TBrush*& ABrush, Integer& PenSize, bool DoErase, TRect& DrawRect);
+  virtual void GetBrush_PenSize_DrawRect(TBrush*& ABrush, Integer& PenSize, bool DoErase, TRect& DrawRect);
   // The floating rectangle at the undocked size, gripped where the drag began.
   void PositionFloatingRect();
   TKxAlphaBlendedForm* FeedbackForm() const { return FFeedbackForm.get(); }

@@ -186,6 +186,26 @@ TDockOrientation KxDockExchangeOrient(TDockOrientation Orient) {
   }
 }
 
+void KxDockFrame3D(TCanvas* C, const TRect& R, TColor TopLeft, TColor BottomRight) {
+  C->Pen()->SetColor(TopLeft);
+  C->MoveTo(R.Left, R.Bottom - 1);
+  C->LineTo(R.Left, R.Top);
+  C->LineTo(R.Right - 1, R.Top);
+  C->Pen()->SetColor(BottomRight);
+  C->LineTo(R.Right - 1, R.Bottom - 1);
+  C->LineTo(R.Left - 1, R.Bottom - 1);
+}
+
+void KxDockRaisedBar(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  C->Pen()->SetColor(clBtnHighlight);
+  C->MoveTo(X2, Y1);
+  C->LineTo(X1, Y1);
+  C->LineTo(X1, Y2);
+  C->Pen()->SetColor(clBtnShadow);
+  C->LineTo(X2, Y2);
+  C->LineTo(X2, Y1 - 1);
+}
+
 TDockOrientation KxDockGetControlOrient(TControl* Control) {
   if (!Control) throw EAssertionFailed("Assertion failure (KxDockSupportProc)");
   switch (Control->GetAlign()) {

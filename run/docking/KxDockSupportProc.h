@@ -49,6 +49,13 @@ Integer KxDockLockCount();
 void KxDockCreateNCMessage(TControl* Control, UINT Msg, Integer HTFlag, TWMNCHitMessage& Message,
                            const TPoint& Pos);
 
+// A one-pixel 3D frame inside R: TopLeft on the top and left edges,
+// BottomRight on the others.
+void KxDockFrame3D(TCanvas* Canvas, const TRect& R, TColor TopLeft, TColor BottomRight);
+// A raised grabber bar from (X1, Y1) to (X2, Y2): light top and left, dark
+// bottom and right.
+void KxDockRaisedBar(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2);
+
 TDockOrientation KxDockExchangeOrient(TDockOrientation Orient);
 TDockOrientation KxDockGetControlOrient(TControl* Control);
 Integer KxDockGetControlSize(TControl* Control);

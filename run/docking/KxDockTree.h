@@ -193,8 +193,16 @@ class TKxDockObservableStyle : public TKxComponent {
   Integer LinkCount() const { return Integer(FLinks.size()); }
   void Changed() { SendStyleEvent(); }
   void SendStyleEvent();
-  TKxDockBasicConjoinServerOption* ConjoinServerOption() const { return FConjoinServerOption; }
-  TKxDockBasicTabServerOption* TabServerOption() const { return FTabServerOption; }
+  // The options are made on first use when AfterConstruction has not made
+  // them yet, so a style made with a bare new has them too.
+  TKxDockBasicConjoinServerOption* ConjoinServerOption() const {
+    if (!FConjoinServerOption) const_cast<TKxDockObservableStyle*>(this)->CreateServerOption();
+    return FConjoinServerOption;
+  }
+  TKxDockBasicTabServerOption* TabServerOption() const {
+    if (!FTabServerOption) const_cast<TKxDockObservableStyle*>(this)->CreateServerOption();
+    return FTabServerOption;
+  }
   void SetConjoinServerOption(TKxDockBasicConjoinServerOption* Value);
   void SetTabServerOption(TKxDockBasicTabServerOption* Value);
 
@@ -341,10 +349,23 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual void PruneZone(TKxDockZone* Zone);
   virtual void RemoveZone(TKxDockZone* Zone, bool Hide = false);
   virtual void SetNewBounds(TKxDockZone* Zone);
-  void ScaleZone(TKxDockZone* Zone);
-  void ScaleChildZone(TKxDockZone* Zone);
-  void ScaleSiblingZone(TKxDockZone* Zone) { ScaleChildZone(Zone); }
-  void ShiftZone(TKxDockZone* Zone);
+  // One step of a scaling or shifting pass over the zones whose parent has
+  // ShiftScaleOrientation; style trees stop or bound the pass.
+  virtual void ScaleZone(TKxDockZone* Zone);
+  virtual void ScaleChildZone(TKxDockZone* Zone);
+  virtual void ScaleSiblingZone(TKxDockZone* Zone) { ScaleChildZone(Zone); }
+  virtual void ShiftZone(TKxDockZone* Zone);
+  // The settings of the pass those steps run in.
+  TDockOrientation ShiftScaleOrientation() const { return FShiftScaleOrientation; }
+  void SetShiftScaleOrientation(TDockOrientation O) { FShiftScaleOrientation = O; }
+  double ScaleBy() const { return FScaleBy; }
+  void SetScaleBy(double Value) { FScaleBy = Value; }
+  Integer ShiftBy() const { return FShiftBy; }
+  void SetShiftBy(Integer Value) { FShiftBy = Value; }
+  Integer ParentLimit() const { return FParentLimit; }
+  void SetParentLimit(Integer Value) { FParentLimit = Value; }
+  // Above zero while the site is resized through its splitter.
+  Integer ResizeCount() const { return FResizeCount; }
   Integer GetDockSiteSizeWithOrientation(TDockOrientation Orient);
   void SetDockSiteSizeWithOrientation(TDockOrientation Orient, Integer Value);
   virtual void ControlVisibilityChanged(TControl* Control, bool Visible);
@@ -367,6 +388,9 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual void DrawZoneSplitter(TKxDockZone* Zone);
   virtual void DrawSplitterRect(const TRect& R);
   virtual void DrawDockGrabber(TControl* Control, const TRect& ARect);
+  // The part of a grabber rectangle R that holds a caption; styles with
+  // captions narrow it, this tree has none (an empty rectangle).
+  virtual void GetCaptionRect(TRect& R) { R = TRect(); }
   void DrawCloseButton(TControl* Control, Integer X, Integer Y);
   TCanvas* Canvas() const { return FCanvas.get(); }
   bool GrabberShowLines = true;
@@ -390,10 +414,16 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual void DrawSizeSplitter();
   virtual Integer GetSplitterLimit(TKxDockZone* AZone, bool IsCurrent);
   TPoint SizePos() const { return FSizePos; }
+  void SetSizePos(const TPoint& P) { FSizePos = P; }
 
   // Stream records.
   virtual void DoSaveZone(TStream* Stream, TKxDockZone* Zone, Integer Level);
   virtual void CustomSaveZone(TStream* Stream, TKxDockZone* Zone);
+  // Trees whose records start with a byte of their own name its largest
+  // value here (a larger one marks the stream damaged); -1: no such byte.
+  virtual Integer CustomZoneByteLimit() const { return -1; }
+  // That byte, given to the zone made from the record.
+  virtual void CustomLoadZone(TKxDockZone*, Byte) {}
   static void WriteControlName(TStream* Stream, const String& Name);
 
  protected:

@@ -149,8 +149,10 @@ TKxDockObservableStyle::TKxDockObservableStyle(TComponent* AOwner)
       TabServerOptionClass(&MakeOption<TKxDockBasicTabServerOption>) {}
 
 TKxDockObservableStyle::~TKxDockObservableStyle() {
-  FreeServerOption();
+  // The links go first: one that asks for the options while it leaves
+  // finds them still there, not made anew.
   while (!FLinks.empty()) FLinks.front()->SetDockStyle(nullptr);
+  FreeServerOption();
 }
 
 void TKxDockObservableStyle::AfterConstruction() {
@@ -182,11 +184,11 @@ void TKxDockObservableStyle::SendStyleEvent() {
 }
 
 void TKxDockObservableStyle::SetConjoinServerOption(TKxDockBasicConjoinServerOption* Value) {
-  FConjoinServerOption->Assign(Value);
+  ConjoinServerOption()->Assign(Value);
 }
 
 void TKxDockObservableStyle::SetTabServerOption(TKxDockBasicTabServerOption* Value) {
-  FTabServerOption->Assign(Value);
+  TabServerOption()->Assign(Value);
 }
 
 }  // namespace kx

@@ -14,16 +14,6 @@ const TCursor SplitterCursors[3] = {crDefault, crVSplit, crHSplit};
 
 TPoint MsgPoint(const TMessage& M) { return TPoint(SmallInt(M.LParam & 0xFFFF), SmallInt((M.LParam >> 16) & 0xFFFF)); }
 
-void RaisedBar(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
-  C->Pen()->SetColor(clBtnHighlight);
-  C->MoveTo(X2, Y1);
-  C->LineTo(X1, Y1);
-  C->LineTo(X1, Y2);
-  C->Pen()->SetColor(clBtnShadow);
-  C->LineTo(X2, Y2);
-  C->LineTo(X2, Y1 - 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -218,8 +208,8 @@ void TKxDockTree::DrawDockGrabber(TControl* Control, const TRect& R) {
       Background(TRect(R.Left, R.Top, R.Right, R.Top + G + 2));
       DrawCloseButton(Control, R.Right - G + BW + 1, R.Top + BW + 1);
       if (GrabberShowLines) {
-        RaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 3, R.Right - G + BW - 4, R.Top + BW + 5);
-        RaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 6, R.Right - G + BW - 4, R.Top + BW + 8);
+        KxDockRaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 3, R.Right - G + BW - 4, R.Top + BW + 5);
+        KxDockRaisedBar(C, R.Left + BW + 4, R.Top + 2 * BW + 6, R.Right - G + BW - 4, R.Top + BW + 8);
       }
       if (GrabberBottomEdgeColor != clNone) {
         C->Pen()->SetColor(GrabberBottomEdgeColor);
@@ -231,8 +221,8 @@ void TKxDockTree::DrawDockGrabber(TControl* Control, const TRect& R) {
       Background(TRect(R.Left, R.Top, R.Left + G, R.Bottom));
       DrawCloseButton(Control, R.Left + 2 * BW + 1, R.Top + 2 * BW + 1);
       if (GrabberShowLines) {
-        RaisedBar(C, R.Left + BW + 3, R.Top + G + BW + 1, R.Left + BW + 5, R.Bottom + BW - 2);
-        RaisedBar(C, R.Left + BW + 6, R.Top + G + BW + 1, R.Left + BW + 8, R.Bottom + BW - 2);
+        KxDockRaisedBar(C, R.Left + BW + 3, R.Top + G + BW + 1, R.Left + BW + 5, R.Bottom + BW - 2);
+        KxDockRaisedBar(C, R.Left + BW + 6, R.Top + G + BW + 1, R.Left + BW + 8, R.Bottom + BW - 2);
       }
       if (GrabberBottomEdgeColor != clNone) {
         C->Pen()->SetColor(GrabberBottomEdgeColor);
@@ -253,13 +243,7 @@ void TKxDockTree::DrawCloseButton(TControl* Control, Integer X, Integer Y) {
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clBtnFace);
   C->FillRect(R);
-  C->Pen()->SetColor(clBtnHighlight);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->Pen()->SetColor(clBtnShadow);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left - 1, R.Bottom - 1);
+  KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
   // The cross, two pixels thick, in the middle half of the button.
   const Integer M = std::max(2, S / 4);
   C->Pen()->SetColor(clBtnText);
@@ -601,6 +585,7 @@ struct TKxDockTree::TZoneRecord {
   Integer VisibleSize;
   bool Inside;
   String Name;
+  Byte Custom = 0;
 };
 
 void TKxDockTree::SaveToStream(TStream* Stream) {
@@ -656,6 +641,7 @@ void TKxDockTree::ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records
     if (Records.size() >= kMaxZones) R.Fail("zone count");
     TZoneRecord Z;
     Z.Level = Level;
+    if (const Integer Limit = CustomZoneByteLimit(); Limit >= 0) Z.Custom = R.Byte1("zone byte", Byte(Limit));
     Z.Orientation = TDockOrientation(R.Byte1("orientation", 2));
     Z.ZoneLimit = R.Coord("zone limit");
     Z.Visible = R.Byte1("visible flag", 1);
@@ -708,6 +694,7 @@ void TKxDockTree::BuildFromRecords(std::vector<TZoneRecord>& Records) {
     Z->ControlVisibled = Rec.ControlVisible;
     Z->VisibleSize = Rec.VisibleSize;
     Z->IsInside = Rec.Inside;
+    CustomLoadZone(Z, Rec.Custom);
     // A zone is linked before its control docks, so the control finds it.
     if (Rec.Level == 0) {
       FTopZone = Z;

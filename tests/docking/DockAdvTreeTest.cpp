@@ -105,4 +105,44 @@ TEST_F(DockAdvTree, SizesForTheNextZoneAreKeptAsSet) {
   EXPECT_EQ(T->GetDockHeightWidth(doHorizontal), 70 + T->GetBorderWidth());
 }
 
+// Every scaling and shifting step stops at the zone that is being replaced:
+// neither it nor the zones the pass meets after it move.
+TEST_F(DockAdvTree, ScalingAndShiftingStopAtTheReplacementZone) {
+  TForm* B = Tool("B");
+  TForm* C = Tool("C");
+  ASSERT_TRUE(B->ManualDock(Panel, A, alBottom));
+  ASSERT_TRUE(C->ManualDock(Panel, B, alBottom));
+  Pump();
+  TKxDockAdvTree* T = Adv();
+  TKxDockZone* ZA = T->FindControlZone(A);
+  TKxDockZone* ZB = T->FindControlZone(B);
+  TKxDockZone* ZC = T->FindControlZone(C);
+  ASSERT_TRUE(ZA && ZB && ZC);
+  ASSERT_EQ(ZA->ParentZone->Orientation, doHorizontal);
+  const struct {
+    const char* Name;
+    TKxDockForEachZoneProc Proc;
+  } Steps[] = {{"ScaleZone", &TKxDockTree::ScaleZone},
+               {"ScaleChildZone", &TKxDockTree::ScaleChildZone},
+               {"ScaleSiblingZone", &TKxDockTree::ScaleSiblingZone},
+               {"ShiftZone", &TKxDockTree::ShiftZone}};
+  for (const auto& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    // The advanced zones leave their limits to the style: set some here.
+    const Integer A0 = 50, B0 = 100, C0 = 150;
+    ZA->ZoneLimit = A0, ZB->ZoneLimit = B0, ZC->ZoneLimit = C0;
+    T->SetShiftScaleOrientation(doHorizontal);
+    T->SetScaleBy(2);
+    T->SetShiftBy(7);
+    T->SetParentLimit(0);
+    T->SetReplacementZone(ZB);
+    T->ForEachAt(ZA, S.Proc, tskForward, tspSibling);
+    T->SetReplacementZone(nullptr);
+    EXPECT_NE(ZA->ZoneLimit, A0) << "the zone before the replacement moves";
+    EXPECT_EQ(ZB->ZoneLimit, B0);
+    EXPECT_EQ(ZC->ZoneLimit, C0);
+    EXPECT_EQ(T->ShiftScaleOrientation(), doNoOrient);
+  }
+}
+
 }  // namespace
