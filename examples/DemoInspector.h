@@ -5,6 +5,8 @@
 // (the row class is local to it).
 #pragma once
 
+#include <cstdio>
+
 #include "KxInspector.h"
 #include "SysUtils.h"
 #include "vcl/Forms.h"
@@ -39,15 +41,26 @@ VCL_CLASS_EX(TDemoTextItem, kx::TKxCustomInspectorItem, nullptr, (void)0)
 
 namespace demo {
 
-// Registers the rows and makes the inspector use them for every property.
-inline void UseTextItems(kx::TKxInspector* Insp) {
+// An inspector named "Inspector" on the form, with the text rows for every
+// property; a value it refuses is printed.
+inline kx::TKxInspector* NewInspector(vcl::TForm* Form, const vcl::TRect& Bounds, vcl::Integer Divider) {
   kx::RegisterInspectorItemClass(
       TDemoTextItem::StaticClass(),
       [](kx::TKxCustomInspectorItem* P, kx::TKxCustomInspectorData* D) -> kx::TKxCustomInspectorItem* {
         return new TDemoTextItem(P, D);
       });
+  auto* Insp = new kx::TKxInspector(Form);
+  Insp->SetName("Inspector");
+  Insp->SetParent(Form);
+  Insp->SetBoundsRect(Bounds);
+  Insp->SetDivider(Divider);
   Insp->BeforeItemCreate = kx::TInspectorItemBeforeCreateEvent(
       [](vcl::TObject*, kx::TKxCustomInspectorData*, vcl::TClass& C) { C = TDemoTextItem::StaticClass(); });
+  Insp->OnItemValueError = kx::TInspectorValueErrorEvent(
+      [](vcl::TObject*, kx::TKxCustomInspectorItem*, vcl::Exception* E) {
+        std::printf("refused: %s\n", E->Message().c_str());
+      });
+  return Insp;
 }
 
 // Selects the row of a property, focuses its editor and types the text

@@ -44,15 +44,7 @@ int main(int argc, char** argv) {
   Design->SetCaption("");
   TKxDesignSurface* Surface = Design->Surface();
 
-  auto* Insp = new TKxInspector(Form);
-  Insp->SetName("Inspector");
-  Insp->SetParent(Form);
-  Insp->SetBounds(584, 8, 300, 370);
-  Insp->SetDivider(110);
-  demo::UseTextItems(Insp);
-  Insp->OnItemValueError = TInspectorValueErrorEvent([](TObject*, TKxCustomInspectorItem*, Exception* E) {
-    std::printf("refused: %s\n", E->Message().c_str());
-  });
+  TKxInspector* Insp = demo::NewInspector(Form, TRect(584, 8, 884, 378), 110);
 
   // The palette's choice is taken by the next click on the design.
   Surface->OnGetAddClass = [Palette](TObject*, String& Cls) {

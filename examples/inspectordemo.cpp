@@ -33,15 +33,7 @@ int main(int argc, char** argv) {
   Design->SetBounds(8, 8, 400, 390);
   Design->SetCaption("");
 
-  auto* Insp = new TKxInspector(Form);
-  Insp->SetName("Inspector");
-  Insp->SetParent(Form);
-  Insp->SetBounds(416, 8, 320, 390);
-  Insp->SetDivider(120);
-  demo::UseTextItems(Insp);
-  Insp->OnItemValueError = TInspectorValueErrorEvent([](TObject*, TKxCustomInspectorItem*, Exception* E) {
-    std::printf("refused: %s\n", E->Message().c_str());
-  });
+  TKxInspector* Insp = demo::NewInspector(Form, TRect(416, 8, 736, 398), 120);
 
   auto Add = [Design](auto* C, const char* Name, const char* Caption, TRect R) {
     C->SetName(Name);
