@@ -1,12 +1,19 @@
-// Run-time designer demo: a form with a palette and a design panel. It drops
-// a panel and two buttons, selects a button, moves it with the mouse and
-// nudges it with Ctrl+Right, then renders the form to designdemo.png (in the
-// folder given as the argument). With --display the form opens on the X
-// display: pick a class in the palette and click the design to drop it.
+// Run-time designer demo: a form with a palette, a design panel and an
+// inspector that follows the design's selection. It drops a panel and two
+// buttons, moves the first button with the mouse and nudges it with
+// Ctrl+Right, deletes the second one with the Delete key (the inspector lets
+// it go), types a new width for the first one into the inspector (its grab
+// handles follow), and renders the form to designdemo.png (in the folder
+// given as the argument). With --display the form opens on the X display:
+// pick a class in the palette and click the design to drop it, click a
+// control to inspect it, click a row and type to change it, Enter applies.
 #include <cstdio>
 
 #include "DemoDisplay.h"
+#include "DemoInspector.h"
+#include "KxDesignImp.h"
 #include "KxDesignSurface.h"
+#include "KxInspector.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -23,7 +30,7 @@ int main(int argc, char** argv) {
 
   auto* Form = CreateNewForm<TForm>(nullptr);
   Form->SetCaption("Designer");
-  Form->SetBounds(40, 40, 640, 420);
+  Form->SetBounds(40, 40, 900, 420);
 
   auto* Palette = new TListBox(Form);
   Palette->SetParent(Form);
@@ -33,15 +40,29 @@ int main(int argc, char** argv) {
   auto* Design = new TKxDesignPanel(Form);
   Design->SetName("Design");
   Design->SetParent(Form);
-  Design->SetBounds(136, 8, 488, 370);
+  Design->SetBounds(136, 8, 440, 370);
   Design->SetCaption("");
   TKxDesignSurface* Surface = Design->Surface();
+
+  TKxInspector* Insp = demo::NewInspector(Form, TRect(584, 8, 884, 378), 110);
+
   // The palette's choice is taken by the next click on the design.
   Surface->OnGetAddClass = [Palette](TObject*, String& Cls) {
     if (Palette->ItemIndex() < 0) return;
     Cls = Palette->Items()->Strings(Palette->ItemIndex());
     Palette->SetItemIndex(-1);
   };
+  // The inspector shows a single selected control; with none or several it
+  // is empty. A control deleted on the design leaves the selection first.
+  Surface->OnSelectionChange = [Surface, Insp](TObject*) {
+    TObject* Shown = Surface->Count() == 1 ? Surface->Selection(0) : nullptr;
+    if (Insp->GetInspectObject() != Shown) Insp->SetInspectObject(Shown);
+  };
+  // Moved or sized on the design: the rows show the new values.
+  Surface->OnChange = [Insp](TObject*) { Insp->RefreshValues(); };
+  // Moved or sized through the inspector: the grab handles follow.
+  Insp->OnItemValueChanged =
+      TInspectorItemEvent([Surface](TObject*, TKxCustomInspectorItem*) { Surface->UpdateDesigner(); });
   Form->Show();
   Design->SetActive(true);
 
@@ -53,7 +74,7 @@ int main(int argc, char** argv) {
   };
   Drop("TPanel", TRect(24, 24, 264, 184));
   Drop("TButton", TRect(300, 40, 400, 70));
-  Drop("TButton", TRect(300, 100, 400, 130));
+  Drop("TButton", TRect(300, 160, 400, 190));
   Surface->UpdateDesigner();
   Application->ProcessMessages();
 
@@ -62,9 +83,19 @@ int main(int argc, char** argv) {
     delete Form;
     return 0;
   }
+  auto Click = [](TControl* C) {
+    TPoint At = C->ClientToScreen(TPoint(10, 10));
+    SimulateMouseDown(At);
+    SimulateMouseUp(At);
+    Application->ProcessMessages();
+  };
+  auto Inspected = [Insp]() {
+    auto* C = dynamic_cast<TComponent*>(Insp->GetInspectObject());
+    return C ? C->Name() : String("nothing");
+  };
   // Press on the first button, drag it 40 pixels down, nudge it right.
-  auto* B = dynamic_cast<TControl*>(Design->FindComponent("Button1"));
-  TPoint From = B->ClientToScreen(TPoint(10, 10));
+  auto* B1 = dynamic_cast<TControl*>(Design->FindComponent("Button1"));
+  TPoint From = B1->ClientToScreen(TPoint(10, 10));
   SimulateMouseDown(From);
   Application->ProcessMessages();
   SimulateMouseMove(TPoint(From.X, From.Y + 40));
@@ -72,7 +103,23 @@ int main(int argc, char** argv) {
   Application->ProcessMessages();
   SimulateKeyPress(VK_RIGHT, false, true);
   Application->ProcessMessages();
-  std::printf("Button1 at %d,%d; %d selected\n", B->Left(), B->Top(), Surface->Count());
+  std::printf("Button1 at %d,%d; %d selected; inspecting %s\n", B1->Left(), B1->Top(), Surface->Count(),
+              Inspected().c_str());
+
+  // Select the second button and delete it from the keyboard.
+  Click(dynamic_cast<TControl*>(Design->FindComponent("Button2")));
+  std::printf("inspecting %s\n", Inspected().c_str());
+  SimulateKeyPress(VK_DELETE);
+  Application->ProcessMessages();
+  std::printf("Button2 deleted; inspecting %s\n", Inspected().c_str());
+
+  // Back to the first button: a wider one typed into the inspector.
+  Click(B1);
+  demo::TypeIntoRow(Insp, "Width", "128");
+  auto* Sel = dynamic_cast<TKxDesignSelector*>(Surface->Selector());
+  TControl* Right = Sel && Sel->GetCount() == 1 ? Sel->Handles(0)->Strip(2) : nullptr;
+  std::printf("Button1 width %d, right edge %d; right grab handles centred on %d\n", B1->Width(),
+              B1->Left() + B1->Width(), Right ? Right->Left() + Right->Width() / 2 : -1);
 
   auto Img = RenderControl(Form);
   Img->SaveToFile(Folder + "designdemo.png");

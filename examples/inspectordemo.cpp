@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "DemoDisplay.h"
+#include "DemoInspector.h"
 #include "KxDesignSurface.h"
 #include "KxInspector.h"
 #include "SysUtils.h"
@@ -16,45 +17,11 @@
 using namespace vcl;
 using namespace kx;
 
-namespace {
-
-// Rows that read and write strings and integers as text (enough for the
-// demo's Caption, Left, Top, Width and Height).
-class TDemoTextItem : public TKxCustomInspectorItem {
-  VCL_DECLARE_CLASS(TDemoTextItem, TKxCustomInspectorItem)
- public:
-  using TKxCustomInspectorItem::TKxCustomInspectorItem;
-  String GetDisplayValue() const override {
-    TKxCustomInspectorData* D = GetData();
-    switch (D->GetTypeInfo()->Kind) {
-      case tkInteger: return IntToStr(Integer(D->GetAsOrdinal()));
-      case tkEnumeration: return GetEnumName(D->GetTypeInfo(), Integer(D->GetAsOrdinal()));
-      case tkString: case tkLString: case tkUString: case tkWString: return D->GetAsString();
-      default: return "(" + D->GetTypeInfo()->Name + ")";
-    }
-  }
-  void SetDisplayValue(const String& V) override {
-    TKxCustomInspectorData* D = GetData();
-    if (D->GetTypeInfo()->Kind == tkInteger)
-      D->SetAsOrdinal(StrToInt(V));
-    else
-      D->SetAsString(V);
-  }
-};
-
-}  // namespace
-
-VCL_CLASS_EX(TDemoTextItem, TKxCustomInspectorItem, nullptr, (void)0)
-
 int main(int argc, char** argv) {
   bool DisplayFailed = false;
   const bool Live = demo::WantsDisplay(argc, argv, DisplayFailed);
   if (DisplayFailed) return 1;
   String Folder = !Live && argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-  RegisterInspectorItemClass(TDemoTextItem::StaticClass(),
-                             [](TKxCustomInspectorItem* P, TKxCustomInspectorData* D) -> TKxCustomInspectorItem* {
-                               return new TDemoTextItem(P, D);
-                             });
 
   auto* Form = CreateNewForm<TForm>(nullptr);
   Form->SetCaption("Inspector");
@@ -66,16 +33,7 @@ int main(int argc, char** argv) {
   Design->SetBounds(8, 8, 400, 390);
   Design->SetCaption("");
 
-  auto* Insp = new TKxInspector(Form);
-  Insp->SetName("Inspector");
-  Insp->SetParent(Form);
-  Insp->SetBounds(416, 8, 320, 390);
-  Insp->SetDivider(120);
-  Insp->BeforeItemCreate = TInspectorItemBeforeCreateEvent(
-      [](TObject*, TKxCustomInspectorData*, TClass& C) { C = TDemoTextItem::StaticClass(); });
-  Insp->OnItemValueError = TInspectorValueErrorEvent([](TObject*, TKxCustomInspectorItem*, Exception* E) {
-    std::printf("refused: %s\n", E->Message().c_str());
-  });
+  TKxInspector* Insp = demo::NewInspector(Form, TRect(416, 8, 736, 398), 120);
 
   auto Add = [Design](auto* C, const char* Name, const char* Caption, TRect R) {
     C->SetName(Name);
@@ -93,11 +51,16 @@ int main(int argc, char** argv) {
   Surface->OnSelectionChange = [Surface, Insp](TObject*) {
     Insp->SetInspectObject(Surface->Count() == 1 ? Surface->Selection(0) : nullptr);
   };
+  // A value the inspector wrote may move or size the control: the grab
+  // handles follow.
+  Insp->OnItemValueChanged =
+      TInspectorItemEvent([Surface](TObject*, TKxCustomInspectorItem*) { Surface->UpdateDesigner(); });
   Form->Show();
   Design->SetActive(true);
   Surface->ClearSelection();
+  // Select itself fires no event: the program says the selection changed.
   Surface->Select(Second);
-  Insp->SetInspectObject(Second);
+  Surface->SelectionChange();
   Application->ProcessMessages();
 
   if (Live) {
@@ -106,23 +69,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Type a caption and a width into the inspector, as a person would.
-  auto Edit = [Insp](const char* Prop, const char* Text) {
-    for (Integer I = 0; I < Insp->VisibleCount(); ++I)
-      if (Insp->VisibleItems(I)->GetDisplayName() == Prop) Insp->SetSelectedIndex(I);
-    Insp->Update();
-    Application->ProcessMessages();
-    // The design surface keeps the form's clicks; the editor takes the keys.
-    ::vcl::SetFocus(Insp->GetSelected()->GetEditCtrl()->Handle());
-    Application->ProcessMessages();
-    SimulateKeyPress(VK_END);
-    SimulateKeyPress(VK_HOME, true);
-    SimulateText(Text);
-    SimulateKeyPress(VK_RETURN);
-    Application->ProcessMessages();
-  };
-  Edit("Caption", "Abort");
-  Edit("Width", "140");
-  Edit("Width", "wide");  // refused: the width stays 140
+  demo::TypeIntoRow(Insp, "Caption", "Abort");
+  demo::TypeIntoRow(Insp, "Width", "140");
+  demo::TypeIntoRow(Insp, "Width", "wide");  // refused: the width stays 140
   std::printf("CancelButton: caption %s, width %d\n", Second->Caption().c_str(), Second->GetWidth());
 
   auto Img = RenderControl(Form);
