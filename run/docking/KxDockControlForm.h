@@ -168,9 +168,6 @@ class TKxDockBasicStyle : public TKxDockObservableStyle {
   virtual void FormDockDrop(TKxDockClient* Client, TKxDockDragDockObject* Source, Integer X, Integer Y);
   virtual void FormGetDockEdge(TKxDockClient* Client, TKxDockDragDockObject* Source, TPoint MousePos,
                                TAlign& DropAlign);
-  // The drag object of a drag that starts from Client's form; none here
-  // (the drag manager makes a plain one).
-  virtual void FormStartDock(TKxDockClient*, TKxDockDragDockObject*&) {}
 
  private:
   std::vector<TKxDockBaseControl*> FControls;
