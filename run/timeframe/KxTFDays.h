@@ -56,6 +56,7 @@ VCL_DECLARE_ENUM(TKxTFTimeStampStyle)
 enum TKxTFSelCellStyle { scsSolid, scsFrame, scsCombo };
 VCL_DECLARE_ENUM(TKxTFSelCellStyle)
 enum TKxTFGrabStyle { gs3D, gsFlat };
+enum TKxTFDaysCorner { agcTopLeft, agcTopRight, agcBottomLeft, agcBottomRight };
 
 using TKxTFGranularityChangingEvent = TEvent<void(TObject* Sender, Integer& NewGran)>;
 using TKxTFDateChangingEvent = TEvent<void(TObject* Sender, TDateTime& NewDate)>;
@@ -847,11 +848,81 @@ class TKxTFDays : public TKxTFControl {
   void CheckSBParams();
   void ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos);
 
-  // Selection and in-place editing are handled by the view's input code;
-  // the model calls these hooks.
-  virtual void ClearSelection() {}
-  virtual void FinishEditAppt() {}
+  // Painting: everything is drawn into a scratch bitmap, then copied.
+  void DrawCorner(TCanvas* C, TKxTFDaysCorner Corner);
+  void DrawEmptyColHdr(TCanvas* C);
+  void DrawGroupHdrs(TCanvas* C);
+  void DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroupHdr);
+  void FillBlockHdrDeadSpace(TCanvas* C);
+  void DrawBlockHdr(TCanvas* C, Integer Block);
+  void DrawRowHdr(TCanvas* C, Integer Row);
+  void DrawFancyRowHdrs(TCanvas* C);
+  void DrawMinor(TCanvas* C, const TRect& R, Integer Row, const String& Text, Integer TickLength,
+                 bool Selected);
+  String GetMinorLabel(Integer Row);
+  virtual Integer GetMinorTickLength();
+  virtual Integer GetMajorTickLength() { return FRowHdrWidth - 8; }
+  void DrawDataCell(TCanvas* C, Integer Col, Integer Row);
+  void DrawAppts(TCanvas* C, bool DrawAll);
+  void DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, Integer StartRow, Integer EndRow);
+  void DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool Selected, Integer Col,
+                      Integer StartRow, Integer EndRow);
+  void DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& BarRect, Integer Col,
+                   Integer StartRow, Integer EndRow);
+  TRect CalcTimeStampRect(TKxTFAppt* Appt, const TRect& BarRect, Integer Col, Integer StartRow,
+                          Integer EndRow);
+  void DrawTimeStamp(TCanvas* C, const TRect& R);
+  static void AdjustForMargins(TRect& R) { InflateRect(R, -1, -1); }
+  void DrawGrabHandle(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool TopHandle);
+  void GetApptDrawInfo(TKxTFDaysApptDrawInfo* DrawInfo, TKxTFAppt* Appt, TKxTFDaysApptAttr* Attr);
+  TColor GetApptDispColor(TKxTFAppt* Appt, bool Selected);
+  static void ManualFocusRect(TCanvas* C, const TRect& R);
+  static void DrawFrame(TCanvas* C, const TRect& R, bool Is3D, TColor Color);
+  static void DrawDither(TCanvas* C, const TRect& R, TColor Color1, TColor Color2);
+
+  // Selection: a block of cells, or a time span over consecutive days of
+  // one schedule.
+  TPoint GetSelStart();
+  TPoint GetSelEnd();
+  void SetSelStart(const TPoint& P);
+  void SetSelEnd(const TPoint& P);
+  virtual void ClearSelection();
+  bool ValidSelection() const;
+  bool TimeSpanSelection() const { return FTimeSpan; }
+  bool CellIsSelected(const TPoint& P);
+  bool ColIsSelected(Integer Col);
+  bool RowIsSelected(Integer Row);
+  bool GroupHdrIsSelected(Integer Col);
+  bool BlockHdrIsSelected(Integer Row);
+  std::vector<TPoint> EnumSelCells();
+  std::vector<Integer> EnumSelCols();
+  std::vector<Integer> EnumSelRows();
   TKxTFAppt* GetSelAppt() const { return FSelAppt; }
+  void SetSelAppt(TKxTFAppt* Appt);
+  TRect GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt);
+  TRect GetBottomGrabHandleRect(Integer Col, TKxTFAppt* Appt);
+
+  // In-place editing and quick entry.
+  void EditAppt(Integer Col, TKxTFAppt* Appt);
+  virtual void FinishEditAppt();
+  void QuickEntry(Char Key);
+
+  // Appointment navigation.
+  void SelFirstAppt();
+  void SelLastAppt();
+  void SelNextAppt();
+  void SelPrevAppt();
+  void SelFirstApptNextCol();
+  void SelFirstApptPrevCol();
+  void ApptInView(TKxTFAppt* Appt, Integer Col);
+  void SelApptCell(TKxTFAppt* Appt, Integer Col);
+
+  // Date navigation through the template (nothing under agtNone).
+  void GotoDate(TDateTime Date);
+  void ScrollDays(Integer N);
+  void ScrollMonths(Integer N);
+  void PrevDate() { ScrollDays(-1); }
+  void NextDate() { ScrollDays(1); }
 
   // Columns let go of the old manager's schedules and connect to the new one's.
   void SetScheduleManager(TKxTFScheduleManager* Value);
@@ -871,8 +942,31 @@ class TKxTFDays : public TKxTFControl {
   TNotifyEvent OnFocusedRowChanged;
   TNotifyEvent OnFocusedColChanged;
   TKxTFGetDaysApptDrawInfoEvent OnGetApptDrawInfo;
+  TEvent<void(TObject*, TCanvas*, const TRect&, TKxTFDaysCorner)> OnDrawCorner;
+  TEvent<void(TObject*, TCanvas*, const TRect&, Integer, bool)> OnDrawColHdr, OnDrawGroupHdr,
+      OnDrawRowHdr, OnDrawMajorRowHdr, OnDrawMinorRowHdr;
+  TEvent<void(TObject*, TCanvas*, const TRect&, Integer, Integer)> OnDrawDataCell;
+  TEvent<void(TObject*, TCanvas*, const TRect&, TKxTFAppt*, bool)> OnDrawAppt;
+  TEvent<void(TObject*, TCanvas*, TKxTFAppt*, Integer, const TRect&, const TRect&)> OnDrawApptBar;
+  TEvent<void(TObject*, TCanvas*, const TRect&, TKxTFAppt*, bool)> OnDrawGrabHandle;
+  TEvent<void(TObject*, Integer, Integer, TColor&)> OnShadeCell;
+  TEvent<void(TObject*, TKxTFAppt*&)> OnSelectingAppt;
+  TEvent<void(TObject*, TKxTFAppt*, TKxTFAppt*)> OnSelectAppt;
+  TNotifyEvent OnSelectedAppt, OnInsertAppt, OnInsertSchedule, OnDeleteAppt, OnDeleteSchedule;
+  TEvent<void(TObject*, String&, TDateTime&, TDateTime&, TDateTime&, TDateTime&, bool&)>
+      OnCreateQuickEntry;
+  TNotifyEvent OnQuickEntry;
+  TEvent<void(TObject*, TKxTFAppt*, bool&)> OnBeginEdit;
 
  protected:
+  void Paint() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void Loaded() override;
   void Resize() override;
   void CreateParams(TCreateParams& Params) override;
@@ -903,6 +997,19 @@ class TKxTFDays : public TKxTFControl {
   Integer MinutesOf(TDateTime T) const;
   Integer ColLeft(Integer Col) const;
   void PaintWeekendPic();
+  // Keyboard: moves the focused cell, then starts (no Shift) or extends
+  // (Shift) the selection there.
+  void MoveFocus(TShiftState Shift);
+  // The row of a time of day, or -1 when the grid does not show it.
+  Integer RowOfTimeInGrid(TDateTime Time) const;
+  bool SelectAcross(Integer Against, Integer C, Integer R);
+  bool SelectFound(TKxTFAppt* Appt, Integer Col);
+  TDateTime BaseDate() const;
+  TRect HeaderTextRect(const TRect& R) const;
+
+  TPoint FAnchor{-1, -1}, FEnd{-1, -1};
+  bool FTimeSpan = false;
+  bool FSelecting = false;
 
   TBorderStyle FBorderStyle = bsSingle;
   TKxTFVisibleScrollBars FVisibleScrollBars;
