@@ -264,7 +264,9 @@ VCL_CLASS_EX(TKxTFDays, TKxTFControl, &DefaultFactory<TKxTFDays>, {
       .Prop("OnDeleteSchedule", &D::OnDeleteSchedule)
       .Prop("OnCreateQuickEntry", &D::OnCreateQuickEntry)
       .Prop("OnQuickEntry", &D::OnQuickEntry)
-      .Prop("OnBeginEdit", &D::OnBeginEdit);
+      .Prop("OnBeginEdit", &D::OnBeginEdit)
+      .Prop("OnSizeAppt", &D::OnSizeAppt)
+      .Prop("OnDropAppt", &D::OnDropAppt);
   Published<D>(Rec)
       .Redeclare("Color").Default(clDaysSilver)
       .Redeclare("ParentColor").Default(0);

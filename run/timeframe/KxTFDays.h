@@ -57,6 +57,10 @@ enum TKxTFSelCellStyle { scsSolid, scsFrame, scsCombo };
 VCL_DECLARE_ENUM(TKxTFSelCellStyle)
 enum TKxTFGrabStyle { gs3D, gsFlat };
 enum TKxTFDaysCorner { agcTopLeft, agcTopRight, agcBottomLeft, agcBottomRight };
+enum TKxTFDaysState {
+  agsNormal, agsSizeCol, agsSizeRow, agsSizeColHdr, agsSizeRowHdr, agsMoveCol, agsSizeAppt,
+  agsMoveAppt
+};
 
 using TKxTFGranularityChangingEvent = TEvent<void(TObject* Sender, Integer& NewGran)>;
 using TKxTFDateChangingEvent = TEvent<void(TObject* Sender, TDateTime& NewDate)>;
@@ -907,6 +911,20 @@ class TKxTFDays : public TKxTFControl {
   virtual void FinishEditAppt();
   void QuickEntry(Char Key);
 
+  // Dragging appointments: the bottom grab handle sizes, the top one moves
+  // (through the framework's drag and drop).
+  TKxTFDaysState State() const { return FState; }
+  TKxTFDaysState CanDragWhat(const TKxTFDaysCoord& Coord);
+  void BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt);
+  void ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
+  void EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
+  void CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd);
+  void CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, bool KeepDates,
+                        bool KeepTimes, TDateTime& NewStart, TDateTime& NewEnd);
+  void DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y);
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+
   // Appointment navigation.
   void SelFirstAppt();
   void SelLastAppt();
@@ -957,9 +975,14 @@ class TKxTFDays : public TKxTFControl {
       OnCreateQuickEntry;
   TNotifyEvent OnQuickEntry;
   TEvent<void(TObject*, TKxTFAppt*, bool&)> OnBeginEdit;
+  TEvent<void(TObject*, TKxTFAppt*, TDateTime&, bool&)> OnSizeAppt;
+  TEvent<void(TKxTFAppt*, const String&, TDateTime, TDateTime, TDateTime, TDateTime, bool, bool&)>
+      OnDropAppt;
 
  protected:
   void Paint() override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -1010,6 +1033,10 @@ class TKxTFDays : public TKxTFControl {
   TPoint FAnchor{-1, -1}, FEnd{-1, -1};
   bool FTimeSpan = false;
   bool FSelecting = false;
+  TKxTFDaysState FState = agsNormal;
+  TKxTFDaysCoord FDragStart, FDragCoord;
+  TKxTFAppt* FDragAppt = nullptr;
+  Integer FPressCol = -1;
 
   TBorderStyle FBorderStyle = bsSingle;
   TKxTFVisibleScrollBars FVisibleScrollBars;

@@ -428,6 +428,12 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   FocusView();
   TKxTFDaysCoord Coord = PtToCell(X, Y);
   if (Button != mbLeft) return;
+  FPressCol = Coord.Col;
+  switch (CanDragWhat(Coord)) {
+    case agsMoveAppt: BeginDrag(false, -1); return;
+    case agsSizeAppt: BeginDragging(Coord, agsSizeAppt, FSelAppt); return;
+    default: break;
+  }
   SetSelAppt(Coord.Appt);
   Coord = PtToCell(X, Y);
   if (Coord.Col >= 0) SetFocusedCol(Coord.Col);
@@ -445,6 +451,10 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
 void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
   TKxTFControl::MouseMove(Shift, X, Y);
+  if (FState == agsSizeAppt) {
+    ContinueDragging(PtToCell(X, Y), FDragAppt);
+    return;
+  }
   if (!FSelecting || !Shift.Contains(ssLeft) || FCols->Count() == 0) return;
   if (!Focused() && !Designing()) return;
   const TKxTFDaysCoord Coord = PtToCell(X, Y);
@@ -460,7 +470,9 @@ void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 void TKxTFDays::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
   TKxTFControl::MouseUp(Button, Shift, X, Y);
-  if (Button == mbLeft) FSelecting = false;
+  if (Button != mbLeft) return;
+  FSelecting = false;
+  if (FState == agsSizeAppt) EndDragging(PtToCell(X, Y), FDragAppt);
 }
 
 bool TKxTFDays::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
