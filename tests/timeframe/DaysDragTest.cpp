@@ -55,6 +55,9 @@ TEST_F(DaysDragTest, TheBottomHandleSizesTheEndInItsOwnSchedule) {
       {false, Hm(9), Hm(10, 5)},    // an end before the start is refused
       {true, Hm(9), Hm(9, 30)},     // with snapping the start row is the shortest
   };
+  // Whatever a mouse handler raises reaches the application's handler.
+  std::vector<String> Raised;
+  Application->OnException = [&](TObject*, Exception* E) { Raised.push_back(E->Message()); };
   Integer N = 0;
   for (auto& C : Cases) {
     const String ID = "s" + IntToStr(N++);
@@ -71,6 +74,8 @@ TEST_F(DaysDragTest, TheBottomHandleSizesTheEndInItsOwnSchedule) {
     EXPECT_TRUE(Near(Find(ID)->StartDateTime(), DayA + Hm(9, 20))) << ID;
     if (!Near(C.Want, Hm(10, 5))) EXPECT_TRUE(Near(StoredEnd(ID), DayA + C.Want)) << ID;
   }
+  Application->OnException = nullptr;
+  EXPECT_TRUE(Raised.empty()) << Raised.front();
 }
 
 TEST_F(DaysDragTest, DroppingMovesTheAppointmentByTheRules) {
