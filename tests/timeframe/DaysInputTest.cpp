@@ -236,4 +236,30 @@ TEST_F(DaysInputTest, QuickEntryPostsOnEnterAndEscapeLeavesNothing) {
   }
 }
 
+TEST_F(DaysInputTest, CtrlPageKeysScrollMonthsKeepingTheDayInTheMonth) {
+  V->GetTemplate()->SetLinearName("Room");
+  V->GetTemplate()->SetActiveTemplate(agtLinear);
+  V->SetFocus();
+  struct {
+    TDateTime From;
+    Integer N;
+    TDateTime Want;
+  } Cases[] = {
+      {EncodeDate(2024, 3, 31), -1, EncodeDate(2024, 2, 29)},
+      {EncodeDate(2023, 3, 31), -1, EncodeDate(2023, 2, 28)},
+      {EncodeDate(2023, 1, 15), -14, EncodeDate(2021, 11, 15)},
+      {EncodeDate(2023, 11, 30), 3, EncodeDate(2024, 2, 29)},
+  };
+  for (auto& C : Cases) {
+    V->GotoDate(C.From);
+    V->ScrollMonths(C.N);
+    EXPECT_EQ(V->GetTemplate()->GetLinearStartDate(), C.Want) << C.N;
+  }
+  V->GotoDate(EncodeDate(2024, 3, 31));
+  Key(VK_PRIOR, false, true);
+  EXPECT_EQ(V->GetTemplate()->GetLinearStartDate(), EncodeDate(2024, 2, 29));
+  Key(VK_DOWN, false, true);
+  EXPECT_EQ(V->GetTemplate()->GetLinearStartDate(), EncodeDate(2024, 3, 7));
+}
+
 }  // namespace
