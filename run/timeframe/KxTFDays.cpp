@@ -266,7 +266,8 @@ VCL_CLASS_EX(TKxTFDays, TKxTFControl, &DefaultFactory<TKxTFDays>, {
       .Prop("OnQuickEntry", &D::OnQuickEntry)
       .Prop("OnBeginEdit", &D::OnBeginEdit)
       .Prop("OnSizeAppt", &D::OnSizeAppt)
-      .Prop("OnDropAppt", &D::OnDropAppt);
+      .Prop("OnDropAppt", &D::OnDropAppt)
+      .Prop("OnFailEditor", &D::OnFailEditor);
   Published<D>(Rec)
       .Redeclare("Color").Default(clDaysSilver)
       .Redeclare("ParentColor").Default(0);

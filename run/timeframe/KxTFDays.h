@@ -939,6 +939,7 @@ class TKxTFDays : public TKxTFControl {
   void GotoDate(TDateTime Date);
   void ScrollDays(Integer N);
   void ScrollMonths(Integer N);
+  void Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateList* Dates) override;
   void PrevDate() { ScrollDays(-1); }
   void NextDate() { ScrollDays(1); }
 
@@ -976,6 +977,9 @@ class TKxTFDays : public TKxTFControl {
   TNotifyEvent OnQuickEntry;
   TEvent<void(TObject*, TKxTFAppt*, bool&)> OnBeginEdit;
   TEvent<void(TObject*, TKxTFAppt*, TDateTime&, bool&)> OnSizeAppt;
+  // Published for form files; the editor always fits the appointment's
+  // visible part, so it is not raised.
+  TEvent<void(TObject*, Integer, TKxTFAppt*, TRect&, bool&)> OnFailEditor;
   TEvent<void(TKxTFAppt*, const String&, TDateTime, TDateTime, TDateTime, TDateTime, bool, bool&)>
       OnDropAppt;
 

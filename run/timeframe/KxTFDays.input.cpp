@@ -520,6 +520,32 @@ void TKxTFDays::ScrollMonths(Integer N) {
   GotoDate(EncodeDate(Word(Year), Word(Month), std::min(D, Last)));
 }
 
+void TKxTFDays::Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateList* Dates) {
+  TKxTFControl::Navigate(Control, SchedNames, Dates);
+  if (FTemplate->GetIgnoreNav() || !Dates || Dates->Count() == 0) return;
+  switch (FTemplate->GetActiveTemplate()) {
+    case agtLinear: FTemplate->SetLinearStartDate(Dates->GetDate(0)); return;
+    case agtComparative: FTemplate->SetCompDate(Dates->GetDate(0)); return;
+    case agtNone: break;
+  }
+  const Integer Names = SchedNames ? SchedNames->Count() : 0;
+  FCols->BeginUpdate();
+  try {
+    FCols->Clear();
+    const bool ByDate = FGrouping == grDate;
+    const Integer Outer = ByDate ? Dates->Count() : Names, Inner = ByDate ? Names : Dates->Count();
+    for (Integer O = 0; O < Outer; ++O)
+      for (Integer I = 0; I < Inner; ++I) {
+        const Integer D = ByDate ? O : I, N = ByDate ? I : O;
+        FCols->Add()->SetSchedule(SchedNames->Strings(N), Dates->GetDate(D));
+      }
+  } catch (...) {
+    FCols->EndUpdate();
+    throw;
+  }
+  FCols->EndUpdate();
+}
+
 // ---------------------------------------------------------------------------
 // In-place editing and quick entry
 // ---------------------------------------------------------------------------

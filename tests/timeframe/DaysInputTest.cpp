@@ -262,4 +262,32 @@ TEST_F(DaysInputTest, CtrlPageKeysScrollMonthsKeepingTheDayInTheMonth) {
   EXPECT_EQ(V->GetTemplate()->GetLinearStartDate(), EncodeDate(2024, 3, 7));
 }
 
+TEST_F(DaysInputTest, NavigateWithoutATemplateLaysOutOneColumnPerNameAndDate) {
+  TStringList Names;
+  Names.Add("Room");
+  Names.Add("Hall");
+  TKxTFDateList Dates;
+  for (Integer D = 0; D < 3; ++D) Dates.Add(DayA + D);
+  struct {
+    TKxTFDaysGrouping Grouping;
+    const char* Want;
+  } Cases[] = {
+      {grDate, "Room0 Hall0 Room1 Hall1 Room2 Hall2 "},
+      {grResource, "Room0 Room1 Room2 Hall0 Hall1 Hall2 "},
+  };
+  for (auto& C : Cases) {
+    V->SetGrouping(C.Grouping);
+    V->Navigate(nullptr, &Names, &Dates);
+    String Got;
+    for (Integer I = 0; I < V->GetCols()->Count(); ++I) {
+      TKxTFDaysCol* Col = V->GetCols()->Items(I);
+      Got += Col->GetSchedName() + IntToStr(Int64(Col->GetSchedDate() - DayA)) + " ";
+    }
+    EXPECT_EQ(Got, C.Want);
+  }
+  TKxTFDateList None;
+  V->Navigate(nullptr, &Names, &None);  // no dates: the columns stay
+  EXPECT_EQ(V->GetCols()->Count(), 6);
+}
+
 }  // namespace
