@@ -267,7 +267,12 @@ VCL_CLASS_EX(TKxTFDays, TKxTFControl, &DefaultFactory<TKxTFDays>, {
       .Prop("OnBeginEdit", &D::OnBeginEdit)
       .Prop("OnSizeAppt", &D::OnSizeAppt)
       .Prop("OnDropAppt", &D::OnDropAppt)
-      .Prop("OnFailEditor", &D::OnFailEditor);
+      .Prop("OnFailEditor", &D::OnFailEditor)
+      .Prop("OnSizeCol", &D::OnSizeCol)
+      .Prop("OnSizeRow", &D::OnSizeRow)
+      .Prop("OnSizeColHdr", &D::OnSizeColHdr)
+      .Prop("OnSizeRowHdr", &D::OnSizeRowHdr)
+      .Prop("OnMoveCol", &D::OnMoveCol);
   Published<D>(Rec)
       .Redeclare("Color").Default(clDaysSilver)
       .Redeclare("ParentColor").Default(0);

@@ -19,6 +19,20 @@ bool InRect(const TRect& R, Integer X, Integer Y) {
 
 TKxTFDaysState TKxTFDays::CanDragWhat(const TKxTFDaysCoord& Coord) {
   if (FState != agsNormal) return FState;
+  const bool Any = Designing();
+  auto On = [&](TKxTFDaysOption O) { return Any || FOptions.Contains(O); };
+  if (On(agoSizeCols) && Coord.Row == -1 && Coord.Col >= 0 &&
+      Coord.CellX > FCols->Items(Coord.Col)->GetWidth() - 5)
+    return agsSizeCol;
+  if (On(agoSizeRows) && Coord.Col == -1 && Coord.Row >= 0 && Coord.CellY > FRowHeight - 5)
+    return agsSizeRow;
+  if (On(agoSizeColHdr) && Coord.Row == -1 && Coord.Col >= -2 && Coord.CellY > FColHdrHeight - 5)
+    return agsSizeColHdr;
+  if (On(agoSizeRowHdr) && Coord.Col == -1 && Coord.Row >= -2 && Coord.CellX > FRowHdrWidth - 5)
+    return agsSizeRowHdr;
+  if (On(agoMoveCols) && Coord.Row == -1 && Coord.Col >= 0 &&
+      FTemplate->GetActiveTemplate() != agtLinear && FCols->Count() >= 2)
+    return agsMoveCol;
   if (!FSelAppt || Coord.Col < 0) return agsNormal;
   if (FOptions.Contains(agoMoveAppt) &&
       InRect(GetTopGrabHandleRect(Coord.Col, FSelAppt), Coord.AbsX, Coord.AbsY))
@@ -37,6 +51,8 @@ void TKxTFDays::BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State,
 }
 
 void TKxTFDays::ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
+  if (FState >= agsSizeCol && FState <= agsSizeRowHdr) FDragCoord = Coord;
+  if (FState == agsMoveCol && Coord.Row == -1 && Coord.Col >= 0) FDragCoord = Coord;
   if (FState != agsSizeAppt || !FDragAppt) return;
   TKxTFDaysCoord C = Coord;
   if (C.Col < 0 || C.Row < 0) return;
@@ -54,6 +70,47 @@ void TKxTFDays::ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
   if (!After) return;
   FDragCoord = C;
   (void)Appt;
+}
+
+void TKxTFDays::EndHeaderDrag() {
+  const TKxTFDaysCoord &S = FDragStart, &C = FDragCoord;
+  bool Confirm = true;
+  Integer Info = 0;
+  switch (FState) {
+    case agsSizeCol:
+      Info = C.AbsX + FCols->Items(S.Col)->GetWidth() - S.AbsX;
+      if (OnSizeCol) OnSizeCol(this, S.Col, Info, Confirm);
+      if (Confirm) FCols->Items(S.Col)->SetWidth(Info);
+      break;
+    case agsSizeRow:
+      Info = C.AbsY + FRowHeight - S.AbsY;
+      if (OnSizeRow) OnSizeRow(this, 0, Info, Confirm);
+      if (Confirm) SetRowHeight(Info);
+      break;
+    case agsSizeColHdr:
+      Info = C.AbsY + FColHdrHeight - S.AbsY;
+      if (OnSizeColHdr) OnSizeColHdr(this, 0, Info, Confirm);
+      if (Confirm) SetColHdrHeight(Info);
+      break;
+    case agsSizeRowHdr:
+      Info = C.AbsX + FRowHdrWidth - S.AbsX;
+      if (OnSizeRowHdr) OnSizeRowHdr(this, 0, Info, Confirm);
+      if (Confirm) SetRowHdrWidth(Info);
+      break;
+    case agsMoveCol:
+      Info = C.Col;
+      if (OnMoveCol) OnMoveCol(this, S.Col, Info, Confirm);
+      if (Confirm) FCols->MoveCol(S.Col, Info);
+      break;
+    default: return;
+  }
+  if (!Confirm || !Designing()) return;
+  try {
+    if (TCustomForm* F = GetParentForm(this))
+      if (IDesignerHook* D = F->GetDesigner()) D->Modified();
+  } catch (...) {
+    // a designer that fails to take the news does not undo the change
+  }
 }
 
 void TKxTFDays::CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd) {
@@ -84,6 +141,11 @@ void TKxTFDays::EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
       V->FDragAppt = nullptr;
     }
   } Back{this};
+  if (FState >= agsSizeCol && FState <= agsMoveCol) {
+    ContinueDragging(Coord, Appt);
+    EndHeaderDrag();
+    return;
+  }
   if (FState != agsSizeAppt || !FDragAppt) return;
   ContinueDragging(Coord, Appt);
   TKxTFAppt* A = FDragAppt;

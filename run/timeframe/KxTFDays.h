@@ -977,6 +977,8 @@ class TKxTFDays : public TKxTFControl {
   TNotifyEvent OnQuickEntry;
   TEvent<void(TObject*, TKxTFAppt*, bool&)> OnBeginEdit;
   TEvent<void(TObject*, TKxTFAppt*, TDateTime&, bool&)> OnSizeAppt;
+  using TKxTFDragRowColEvent = TEvent<void(TObject*, Integer, Integer&, bool&)>;
+  TKxTFDragRowColEvent OnSizeCol, OnSizeRow, OnSizeColHdr, OnSizeRowHdr, OnMoveCol;
   // Published for form files; the editor always fits the appointment's
   // visible part, so it is not raised.
   TEvent<void(TObject*, Integer, TKxTFAppt*, TRect&, bool&)> OnFailEditor;
@@ -1032,6 +1034,7 @@ class TKxTFDays : public TKxTFControl {
   bool SelectAcross(Integer Against, Integer C, Integer R);
   bool SelectFound(TKxTFAppt* Appt, Integer Col);
   TDateTime BaseDate() const;
+  void EndHeaderDrag();
   TRect HeaderTextRect(const TRect& R) const;
 
   TPoint FAnchor{-1, -1}, FEnd{-1, -1};

@@ -429,10 +429,14 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   TKxTFDaysCoord Coord = PtToCell(X, Y);
   if (Button != mbLeft) return;
   FPressCol = Coord.Col;
-  switch (CanDragWhat(Coord)) {
-    case agsMoveAppt: BeginDrag(false, -1); return;
-    case agsSizeAppt: BeginDragging(Coord, agsSizeAppt, FSelAppt); return;
-    default: break;
+  const TKxTFDaysState What = CanDragWhat(Coord);
+  if (What == agsMoveAppt) {
+    BeginDrag(false, -1);
+    return;
+  }
+  if (What == agsSizeAppt) {
+    BeginDragging(Coord, agsSizeAppt, FSelAppt);
+    return;
   }
   SetSelAppt(Coord.Appt);
   Coord = PtToCell(X, Y);
@@ -444,6 +448,10 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     SetSelStart(TPoint(FFocusedCol, Coord.Row));
   else if (Coord.Row == -1 && Coord.Col >= 0)
     SetSelStart(TPoint(Coord.Col, FFocusedRow));
+  if (What != agsNormal) {
+    BeginDragging(Coord, What, nullptr);
+    return;
+  }
   FSelecting = !FSelAppt;
   if (FSelAppt && Coord.Col >= 0) EditAppt(Coord.Col, FSelAppt);
 }
@@ -451,7 +459,7 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
 void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
   TKxTFControl::MouseMove(Shift, X, Y);
-  if (FState == agsSizeAppt) {
+  if (FState >= agsSizeCol && FState <= agsSizeAppt) {
     ContinueDragging(PtToCell(X, Y), FDragAppt);
     return;
   }
@@ -472,7 +480,7 @@ void TKxTFDays::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
   TKxTFControl::MouseUp(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   FSelecting = false;
-  if (FState == agsSizeAppt) EndDragging(PtToCell(X, Y), FDragAppt);
+  if (FState >= agsSizeCol && FState <= agsSizeAppt) EndDragging(PtToCell(X, Y), FDragAppt);
 }
 
 bool TKxTFDays::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {

@@ -2,6 +2,8 @@
 // top one: the result is posted through the manager into the store.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DaysTestSupport.h"
 
 using namespace kx;
@@ -138,6 +140,38 @@ TEST_F(DaysDragTest, TheTopHandleDragsTheAppointmentToAnotherRow) {
   EXPECT_TRUE(Near(Find("a")->StartDateTime(), DayA + Hm(12)));
   EXPECT_TRUE(Near(StoredStart("a"), DayA + Hm(12)));
   EXPECT_TRUE(Near(StoredEnd("a"), DayA + Hm(13)));
+}
+
+TEST_F(DaysDragTest, HeaderEdgesSizeColumnsRowsAndBands) {
+  V->SetAutoSizeCols(false);
+  Column("Room", DayA);
+  Column("Hall", DayA);
+  V->GetCols()->Items(0)->SetWidth(100);
+  V->SetRowHdrType(rhGrid);
+  const TRect Col0 = V->CellRect(0, -1);
+  const TRect Row0 = V->CellRect(-1, 0);
+  struct {
+    const char* Name;
+    TPoint From, By;
+    std::function<Integer()> Size;
+    Integer Want;
+  } Cases[] = {
+      {"column", {Col0.Right - 2, Col0.Top + 5}, {30, 0},
+       [&] { return V->GetCols()->Items(0)->GetWidth(); }, 130},
+      {"row", {Row0.Left + 5, Row0.Bottom - 2}, {0, 6}, [&] { return V->GetRowHeight(); }, 20},
+      {"row header", {Row0.Right - 2, Row0.Top + 5}, {-10, 0},
+       [&] { return V->GetRowHdrWidth(); }, 40},
+  };
+  for (auto& C : Cases) {
+    Drag(C.From, TPoint(C.From.X + C.By.X, C.From.Y + C.By.Y));
+    EXPECT_EQ(C.Size(), C.Want) << C.Name;
+    EXPECT_EQ(V->State(), agsNormal) << C.Name;
+  }
+  // A handler can refuse or change the new size.
+  V->OnSizeCol = [](TObject*, Integer, Integer& Info, bool&) { Info = 77; };
+  const TRect Now = V->CellRect(0, -1);
+  Drag(TPoint(Now.Right - 2, Now.Top + 5), TPoint(Now.Right + 40, Now.Top + 5));
+  EXPECT_EQ(V->GetCols()->Items(0)->GetWidth(), 77);
 }
 
 }  // namespace
