@@ -401,6 +401,9 @@ void TKxTFDays::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS; return;
     case WM_ERASEBKGND: Message.Result = 0; return;
+    case WM_SETCURSOR:
+      if (SetDragCursor(Message)) return;
+      break;
     case CN_REQUESTREFRESH: {
       auto* Sched = reinterpret_cast<TKxTFSched*>(Message.WParam);
       for (TCollectionItem* I : *FCols) {

@@ -113,6 +113,27 @@ void TKxTFDays::EndHeaderDrag() {
   }
 }
 
+bool TKxTFDays::SetDragCursor(TMessage& Message) {
+  if (Integer(Message.LParam & 0xFFFF) != HTCLIENT || HWND(Message.WParam) != Handle()) return false;
+  TPoint P;
+  GetCursorPos(P);
+  P = ScreenToClient(P);
+  if (P.X < 0 || P.Y < 0 || P.X >= ClientWidth() || P.Y >= ClientHeight()) return false;
+  TCursor C;
+  switch (CanDragWhat(PtToCell(P.X, P.Y))) {
+    case agsSizeCol:
+    case agsSizeRowHdr: C = crHSplit; break;
+    case agsSizeRow:
+    case agsSizeColHdr: C = crVSplit; break;
+    case agsSizeAppt: C = crSizeNS; break;
+    case agsMoveAppt: C = crDrag; break;
+    default: return false;
+  }
+  ::kx::SetCursor(Screen->Cursors(C));
+  Message.Result = 1;
+  return true;
+}
+
 void TKxTFDays::CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd) {
   NewEnd = Appt->EndDateTime();
   const TKxTFDaysCoord& C = FDragCoord;

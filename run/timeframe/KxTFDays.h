@@ -1035,6 +1035,8 @@ class TKxTFDays : public TKxTFControl {
   bool SelectFound(TKxTFAppt* Appt, Integer Col);
   TDateTime BaseDate() const;
   void EndHeaderDrag();
+  // The cursor over the client area says what a press would drag.
+  bool SetDragCursor(TMessage& Message);
   TRect HeaderTextRect(const TRect& R) const;
 
   TPoint FAnchor{-1, -1}, FEnd{-1, -1};

@@ -174,4 +174,29 @@ TEST_F(DaysDragTest, HeaderEdgesSizeColumnsRowsAndBands) {
   EXPECT_EQ(V->GetCols()->Items(0)->GetWidth(), 77);
 }
 
+TEST_F(DaysDragTest, TheCursorTellsWhatAPressWouldDrag) {
+  V->SetAutoSizeCols(false);
+  Appt("a", 9, 0, 10, 0);
+  Column();
+  Column("Hall");
+  V->SetTopRow(V->TimeToRow(Hm(8)));
+  V->SetSelAppt(Find("a"));
+  const TRect H = V->CellRect(0, -1);
+  struct {
+    TPoint At;
+    TCursor Want;
+  } Cases[] = {
+      {TPoint(H.Right - 2, H.Top + 5), crHSplit},
+      {TPoint(H.Left + 10, H.Bottom - 2), crVSplit},
+      {Handle("a", false), crSizeNS},
+      {Handle("a", true), crDrag},
+  };
+  for (auto& C : Cases) {
+    SimulateMouseMove(V->ClientToScreen(C.At));
+    Pump();
+    V->Perform(WM_SETCURSOR, WPARAM(V->Handle()), MakeLParam(Word(HTCLIENT), Word(WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), Screen->Cursors(C.Want)) << C.Want;
+  }
+}
+
 }  // namespace
