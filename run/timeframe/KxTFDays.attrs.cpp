@@ -344,6 +344,15 @@ TKxTFInPlaceApptEditor::TKxTFInPlaceApptEditor(TComponent* AOwner) : TMemo(AOwne
 
 void TKxTFInPlaceApptEditor::KeyDown(Word& Key, TShiftState Shift) {
   TMemo::KeyDown(Key, Shift);
+  if (Key == VK_RETURN && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl)) {
+    // Enter commits the text (Shift+Enter or Ctrl+Enter starts a new line).
+    auto* View = dynamic_cast<TKxTFDays*>(GetParent());
+    if (!View) return;
+    Key = 0;
+    View->FinishEditAppt();
+    if (View->Showing() && View->CanFocus()) View->SetFocus();
+    return;
+  }
   if (Key != VK_ESCAPE) return;
   FCancelled = true;
   Key = 0;

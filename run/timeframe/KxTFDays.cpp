@@ -243,7 +243,36 @@ VCL_CLASS_EX(TKxTFDays, TKxTFControl, &DefaultFactory<TKxTFDays>, {
       .Prop("OnUpdateColTitles", &D::OnUpdateColTitles)
       .Prop("OnFocusedRowChanged", &D::OnFocusedRowChanged)
       .Prop("OnFocusedColChanged", &D::OnFocusedColChanged)
-      .Prop("OnGetApptDrawInfo", &D::OnGetApptDrawInfo);
+      .Prop("OnGetApptDrawInfo", &D::OnGetApptDrawInfo)
+      .Prop("OnDrawCorner", &D::OnDrawCorner)
+      .Prop("OnDrawColHdr", &D::OnDrawColHdr)
+      .Prop("OnDrawGroupHdr", &D::OnDrawGroupHdr)
+      .Prop("OnDrawRowHdr", &D::OnDrawRowHdr)
+      .Prop("OnDrawMajorRowHdr", &D::OnDrawMajorRowHdr)
+      .Prop("OnDrawMinorRowHdr", &D::OnDrawMinorRowHdr)
+      .Prop("OnDrawDataCell", &D::OnDrawDataCell)
+      .Prop("OnDrawAppt", &D::OnDrawAppt)
+      .Prop("OnDrawApptBar", &D::OnDrawApptBar)
+      .Prop("OnDrawGrabHandle", &D::OnDrawGrabHandle)
+      .Prop("OnShadeCell", &D::OnShadeCell)
+      .Prop("OnSelectingAppt", &D::OnSelectingAppt)
+      .Prop("OnSelectAppt", &D::OnSelectAppt)
+      .Prop("OnSelectedAppt", &D::OnSelectedAppt)
+      .Prop("OnInsertAppt", &D::OnInsertAppt)
+      .Prop("OnInsertSchedule", &D::OnInsertSchedule)
+      .Prop("OnDeleteAppt", &D::OnDeleteAppt)
+      .Prop("OnDeleteSchedule", &D::OnDeleteSchedule)
+      .Prop("OnCreateQuickEntry", &D::OnCreateQuickEntry)
+      .Prop("OnQuickEntry", &D::OnQuickEntry)
+      .Prop("OnBeginEdit", &D::OnBeginEdit)
+      .Prop("OnSizeAppt", &D::OnSizeAppt)
+      .Prop("OnDropAppt", &D::OnDropAppt)
+      .Prop("OnFailEditor", &D::OnFailEditor)
+      .Prop("OnSizeCol", &D::OnSizeCol)
+      .Prop("OnSizeRow", &D::OnSizeRow)
+      .Prop("OnSizeColHdr", &D::OnSizeColHdr)
+      .Prop("OnSizeRowHdr", &D::OnSizeRowHdr)
+      .Prop("OnMoveCol", &D::OnMoveCol);
   Published<D>(Rec)
       .Redeclare("Color").Default(clDaysSilver)
       .Redeclare("ParentColor").Default(0);
@@ -372,6 +401,9 @@ void TKxTFDays::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTALLKEYS; return;
     case WM_ERASEBKGND: Message.Result = 0; return;
+    case WM_SETCURSOR:
+      if (SetDragCursor(Message)) return;
+      break;
     case CN_REQUESTREFRESH: {
       auto* Sched = reinterpret_cast<TKxTFSched*>(Message.WParam);
       for (TCollectionItem* I : *FCols) {

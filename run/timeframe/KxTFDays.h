@@ -56,6 +56,11 @@ VCL_DECLARE_ENUM(TKxTFTimeStampStyle)
 enum TKxTFSelCellStyle { scsSolid, scsFrame, scsCombo };
 VCL_DECLARE_ENUM(TKxTFSelCellStyle)
 enum TKxTFGrabStyle { gs3D, gsFlat };
+enum TKxTFDaysCorner { agcTopLeft, agcTopRight, agcBottomLeft, agcBottomRight };
+enum TKxTFDaysState {
+  agsNormal, agsSizeCol, agsSizeRow, agsSizeColHdr, agsSizeRowHdr, agsMoveCol, agsSizeAppt,
+  agsMoveAppt
+};
 
 using TKxTFGranularityChangingEvent = TEvent<void(TObject* Sender, Integer& NewGran)>;
 using TKxTFDateChangingEvent = TEvent<void(TObject* Sender, TDateTime& NewDate)>;
@@ -847,11 +852,96 @@ class TKxTFDays : public TKxTFControl {
   void CheckSBParams();
   void ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos);
 
-  // Selection and in-place editing are handled by the view's input code;
-  // the model calls these hooks.
-  virtual void ClearSelection() {}
-  virtual void FinishEditAppt() {}
+  // Painting: everything is drawn into a scratch bitmap, then copied.
+  void DrawCorner(TCanvas* C, TKxTFDaysCorner Corner);
+  void DrawEmptyColHdr(TCanvas* C);
+  void DrawGroupHdrs(TCanvas* C);
+  void DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroupHdr);
+  void FillBlockHdrDeadSpace(TCanvas* C);
+  void DrawBlockHdr(TCanvas* C, Integer Block);
+  void DrawRowHdr(TCanvas* C, Integer Row);
+  void DrawFancyRowHdrs(TCanvas* C);
+  void DrawMinor(TCanvas* C, const TRect& R, Integer Row, const String& Text, Integer TickLength,
+                 bool Selected);
+  String GetMinorLabel(Integer Row);
+  virtual Integer GetMinorTickLength();
+  virtual Integer GetMajorTickLength() { return FRowHdrWidth - 8; }
+  void DrawDataCell(TCanvas* C, Integer Col, Integer Row);
+  void DrawAppts(TCanvas* C, bool DrawAll);
+  void DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, Integer StartRow, Integer EndRow);
+  void DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool Selected, Integer Col,
+                      Integer StartRow, Integer EndRow);
+  void DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& BarRect, Integer Col,
+                   Integer StartRow, Integer EndRow);
+  TRect CalcTimeStampRect(TKxTFAppt* Appt, const TRect& BarRect, Integer Col, Integer StartRow,
+                          Integer EndRow);
+  void DrawTimeStamp(TCanvas* C, const TRect& R);
+  static void AdjustForMargins(TRect& R) { InflateRect(R, -1, -1); }
+  void DrawGrabHandle(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool TopHandle);
+  void GetApptDrawInfo(TKxTFDaysApptDrawInfo* DrawInfo, TKxTFAppt* Appt, TKxTFDaysApptAttr* Attr);
+  TColor GetApptDispColor(TKxTFAppt* Appt, bool Selected);
+  static void ManualFocusRect(TCanvas* C, const TRect& R);
+  static void DrawFrame(TCanvas* C, const TRect& R, bool Is3D, TColor Color);
+  static void DrawDither(TCanvas* C, const TRect& R, TColor Color1, TColor Color2);
+
+  // Selection: a block of cells, or a time span over consecutive days of
+  // one schedule.
+  TPoint GetSelStart();
+  TPoint GetSelEnd();
+  void SetSelStart(const TPoint& P);
+  void SetSelEnd(const TPoint& P);
+  virtual void ClearSelection();
+  bool ValidSelection() const;
+  bool TimeSpanSelection() const { return FTimeSpan; }
+  bool CellIsSelected(const TPoint& P);
+  bool ColIsSelected(Integer Col);
+  bool RowIsSelected(Integer Row);
+  bool GroupHdrIsSelected(Integer Col);
+  bool BlockHdrIsSelected(Integer Row);
+  std::vector<TPoint> EnumSelCells();
+  std::vector<Integer> EnumSelCols();
+  std::vector<Integer> EnumSelRows();
   TKxTFAppt* GetSelAppt() const { return FSelAppt; }
+  void SetSelAppt(TKxTFAppt* Appt);
+  TRect GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt);
+  TRect GetBottomGrabHandleRect(Integer Col, TKxTFAppt* Appt);
+
+  // In-place editing and quick entry.
+  void EditAppt(Integer Col, TKxTFAppt* Appt);
+  virtual void FinishEditAppt();
+  void QuickEntry(Char Key);
+
+  // Dragging appointments: the bottom grab handle sizes, the top one moves
+  // (through the framework's drag and drop).
+  TKxTFDaysState State() const { return FState; }
+  TKxTFDaysState CanDragWhat(const TKxTFDaysCoord& Coord);
+  void BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt);
+  void ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
+  void EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
+  void CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd);
+  void CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, bool KeepDates,
+                        bool KeepTimes, TDateTime& NewStart, TDateTime& NewEnd);
+  void DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y);
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+
+  // Appointment navigation.
+  void SelFirstAppt();
+  void SelLastAppt();
+  void SelNextAppt();
+  void SelPrevAppt();
+  void SelFirstApptNextCol();
+  void SelFirstApptPrevCol();
+  void ApptInView(TKxTFAppt* Appt, Integer Col);
+  void SelApptCell(TKxTFAppt* Appt, Integer Col);
+
+  // Date navigation through the template (nothing under agtNone).
+  void GotoDate(TDateTime Date);
+  void ScrollDays(Integer N);
+  void ScrollMonths(Integer N);
+  void Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateList* Dates) override;
+  void PrevDate() { ScrollDays(-1); }
+  void NextDate() { ScrollDays(1); }
 
   // Columns let go of the old manager's schedules and connect to the new one's.
   void SetScheduleManager(TKxTFScheduleManager* Value);
@@ -871,8 +961,41 @@ class TKxTFDays : public TKxTFControl {
   TNotifyEvent OnFocusedRowChanged;
   TNotifyEvent OnFocusedColChanged;
   TKxTFGetDaysApptDrawInfoEvent OnGetApptDrawInfo;
+  TEvent<void(TObject*, TCanvas*, const TRect&, TKxTFDaysCorner)> OnDrawCorner;
+  TEvent<void(TObject*, TCanvas*, const TRect&, Integer, bool)> OnDrawColHdr, OnDrawGroupHdr,
+      OnDrawRowHdr, OnDrawMajorRowHdr, OnDrawMinorRowHdr;
+  TEvent<void(TObject*, TCanvas*, const TRect&, Integer, Integer)> OnDrawDataCell;
+  TEvent<void(TObject*, TCanvas*, const TRect&, TKxTFAppt*, bool)> OnDrawAppt;
+  TEvent<void(TObject*, TCanvas*, TKxTFAppt*, Integer, const TRect&, const TRect&)> OnDrawApptBar;
+  TEvent<void(TObject*, TCanvas*, const TRect&, TKxTFAppt*, bool)> OnDrawGrabHandle;
+  TEvent<void(TObject*, Integer, Integer, TColor&)> OnShadeCell;
+  TEvent<void(TObject*, TKxTFAppt*&)> OnSelectingAppt;
+  TEvent<void(TObject*, TKxTFAppt*, TKxTFAppt*)> OnSelectAppt;
+  TNotifyEvent OnSelectedAppt, OnInsertAppt, OnInsertSchedule, OnDeleteAppt, OnDeleteSchedule;
+  TEvent<void(TObject*, String&, TDateTime&, TDateTime&, TDateTime&, TDateTime&, bool&)>
+      OnCreateQuickEntry;
+  TNotifyEvent OnQuickEntry;
+  TEvent<void(TObject*, TKxTFAppt*, bool&)> OnBeginEdit;
+  TEvent<void(TObject*, TKxTFAppt*, TDateTime&, bool&)> OnSizeAppt;
+  using TKxTFDragRowColEvent = TEvent<void(TObject*, Integer, Integer&, bool&)>;
+  TKxTFDragRowColEvent OnSizeCol, OnSizeRow, OnSizeColHdr, OnSizeRowHdr, OnMoveCol;
+  // Published for form files; the editor always fits the appointment's
+  // visible part, so it is not raised.
+  TEvent<void(TObject*, Integer, TKxTFAppt*, TRect&, bool&)> OnFailEditor;
+  TEvent<void(TKxTFAppt*, const String&, TDateTime, TDateTime, TDateTime, TDateTime, bool, bool&)>
+      OnDropAppt;
 
  protected:
+  void Paint() override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void Loaded() override;
   void Resize() override;
   void CreateParams(TCreateParams& Params) override;
@@ -903,6 +1026,26 @@ class TKxTFDays : public TKxTFControl {
   Integer MinutesOf(TDateTime T) const;
   Integer ColLeft(Integer Col) const;
   void PaintWeekendPic();
+  // Keyboard: moves the focused cell, then starts (no Shift) or extends
+  // (Shift) the selection there.
+  void MoveFocus(TShiftState Shift);
+  // The row of a time of day, or -1 when the grid does not show it.
+  Integer RowOfTimeInGrid(TDateTime Time) const;
+  bool SelectAcross(Integer Against, Integer C, Integer R);
+  bool SelectFound(TKxTFAppt* Appt, Integer Col);
+  TDateTime BaseDate() const;
+  void EndHeaderDrag();
+  // The cursor over the client area says what a press would drag.
+  bool SetDragCursor(TMessage& Message);
+  TRect HeaderTextRect(const TRect& R) const;
+
+  TPoint FAnchor{-1, -1}, FEnd{-1, -1};
+  bool FTimeSpan = false;
+  bool FSelecting = false;
+  TKxTFDaysState FState = agsNormal;
+  TKxTFDaysCoord FDragStart, FDragCoord;
+  TKxTFAppt* FDragAppt = nullptr;
+  Integer FPressCol = -1;
 
   TBorderStyle FBorderStyle = bsSingle;
   TKxTFVisibleScrollBars FVisibleScrollBars;

@@ -1,0 +1,275 @@
+// Dragging appointments in the day view: sizing the end with the bottom
+// grab handle, moving with the top one through the framework's drag and
+// drop (from this view or another scheduling view).
+#include <cmath>
+
+#include "KxTFDays.h"
+
+namespace kx {
+
+namespace {
+
+constexpr double OneSecond = 1.0 / 86400.0;
+
+bool InRect(const TRect& R, Integer X, Integer Y) {
+  return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+}
+
+}  // namespace
+
+TKxTFDaysState TKxTFDays::CanDragWhat(const TKxTFDaysCoord& Coord) {
+  if (FState != agsNormal) return FState;
+  const bool Any = Designing();
+  auto On = [&](TKxTFDaysOption O) { return Any || FOptions.Contains(O); };
+  if (On(agoSizeCols) && Coord.Row == -1 && Coord.Col >= 0 &&
+      Coord.CellX > FCols->Items(Coord.Col)->GetWidth() - 5)
+    return agsSizeCol;
+  if (On(agoSizeRows) && Coord.Col == -1 && Coord.Row >= 0 && Coord.CellY > FRowHeight - 5)
+    return agsSizeRow;
+  if (On(agoSizeColHdr) && Coord.Row == -1 && Coord.Col >= -2 && Coord.CellY > FColHdrHeight - 5)
+    return agsSizeColHdr;
+  if (On(agoSizeRowHdr) && Coord.Col == -1 && Coord.Row >= -2 && Coord.CellX > FRowHdrWidth - 5)
+    return agsSizeRowHdr;
+  if (On(agoMoveCols) && Coord.Row == -1 && Coord.Col >= 0 &&
+      FTemplate->GetActiveTemplate() != agtLinear && FCols->Count() >= 2)
+    return agsMoveCol;
+  if (!FSelAppt || Coord.Col < 0) return agsNormal;
+  if (FOptions.Contains(agoMoveAppt) &&
+      InRect(GetTopGrabHandleRect(Coord.Col, FSelAppt), Coord.AbsX, Coord.AbsY))
+    return agsMoveAppt;
+  if (FOptions.Contains(agoSizeAppt) &&
+      InRect(GetBottomGrabHandleRect(Coord.Col, FSelAppt), Coord.AbsX, Coord.AbsY))
+    return agsSizeAppt;
+  return agsNormal;
+}
+
+void TKxTFDays::BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt) {
+  Repaint();
+  FState = State;
+  FDragStart = FDragCoord = Coord;
+  FDragAppt = Appt;
+}
+
+void TKxTFDays::ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
+  if (FState >= agsSizeCol && FState <= agsSizeRowHdr) FDragCoord = Coord;
+  if (FState == agsMoveCol && Coord.Row == -1 && Coord.Col >= 0) FDragCoord = Coord;
+  if (FState != agsSizeAppt || !FDragAppt) return;
+  TKxTFDaysCoord C = Coord;
+  if (C.Col < 0 || C.Row < 0) return;
+  C.Row = std::clamp(C.Row, FTopRow, BottomRow());
+  // Only the appointment's own schedule, and never before its start.
+  TKxTFDaysCol* Start = FDragStart.Col >= 0 ? FCols->Items(FDragStart.Col) : nullptr;
+  TKxTFDaysCol* At = FCols->Items(C.Col);
+  if (!Start || !Start->Schedule() || !At->Schedule() ||
+      At->GetSchedName() != Start->GetSchedName())
+    return;
+  const TDateTime Date = std::floor(At->GetSchedDate());
+  Integer SR, ER;
+  CalcStartEndRows(FDragAppt, FDragAppt->StartDate(), SR, ER);
+  const bool After = Date > FDragAppt->StartDate() || (Date == FDragAppt->StartDate() && C.Row >= SR);
+  if (!After) return;
+  FDragCoord = C;
+  (void)Appt;
+}
+
+void TKxTFDays::EndHeaderDrag() {
+  const TKxTFDaysCoord &S = FDragStart, &C = FDragCoord;
+  bool Confirm = true;
+  Integer Info = 0;
+  switch (FState) {
+    case agsSizeCol:
+      Info = C.AbsX + FCols->Items(S.Col)->GetWidth() - S.AbsX;
+      if (OnSizeCol) OnSizeCol(this, S.Col, Info, Confirm);
+      if (Confirm) FCols->Items(S.Col)->SetWidth(Info);
+      break;
+    case agsSizeRow:
+      Info = C.AbsY + FRowHeight - S.AbsY;
+      if (OnSizeRow) OnSizeRow(this, 0, Info, Confirm);
+      if (Confirm) SetRowHeight(Info);
+      break;
+    case agsSizeColHdr:
+      Info = C.AbsY + FColHdrHeight - S.AbsY;
+      if (OnSizeColHdr) OnSizeColHdr(this, 0, Info, Confirm);
+      if (Confirm) SetColHdrHeight(Info);
+      break;
+    case agsSizeRowHdr:
+      Info = C.AbsX + FRowHdrWidth - S.AbsX;
+      if (OnSizeRowHdr) OnSizeRowHdr(this, 0, Info, Confirm);
+      if (Confirm) SetRowHdrWidth(Info);
+      break;
+    case agsMoveCol:
+      Info = C.Col;
+      if (OnMoveCol) OnMoveCol(this, S.Col, Info, Confirm);
+      if (Confirm) FCols->MoveCol(S.Col, Info);
+      break;
+    default: return;
+  }
+  if (!Confirm || !Designing()) return;
+  try {
+    if (TCustomForm* F = GetParentForm(this))
+      if (IDesignerHook* D = F->GetDesigner()) D->Modified();
+  } catch (...) {
+    // a designer that fails to take the news does not undo the change
+  }
+}
+
+bool TKxTFDays::SetDragCursor(TMessage& Message) {
+  if (Integer(Message.LParam & 0xFFFF) != HTCLIENT || HWND(Message.WParam) != Handle()) return false;
+  TPoint P;
+  GetCursorPos(P);
+  P = ScreenToClient(P);
+  if (P.X < 0 || P.Y < 0 || P.X >= ClientWidth() || P.Y >= ClientHeight()) return false;
+  TCursor C;
+  switch (CanDragWhat(PtToCell(P.X, P.Y))) {
+    case agsSizeCol:
+    case agsSizeRowHdr: C = crHSplit; break;
+    case agsSizeRow:
+    case agsSizeColHdr: C = crVSplit; break;
+    case agsSizeAppt: C = crSizeNS; break;
+    case agsMoveAppt: C = crDrag; break;
+    default: return false;
+  }
+  ::kx::SetCursor(Screen->Cursors(C));
+  Message.Result = 1;
+  return true;
+}
+
+void TKxTFDays::CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd) {
+  NewEnd = Appt->EndDateTime();
+  const TKxTFDaysCoord& C = FDragCoord;
+  if (C.Col < 0 || C.Row < 0 || FDragStart.Col < 0) return;
+  TKxTFDaysCol* At = FCols->Items(C.Col);
+  const TDateTime Date = std::floor(At->GetSchedDate());
+  if (At->GetSchedName() != FCols->Items(FDragStart.Col)->GetSchedName() || Date < Appt->StartDate())
+    return;
+  TDateTime End;
+  if (FOptions.Contains(agoSnapSize)) {
+    End = Date + (C.Row + 1 < RowCount() ? RowToTime(C.Row + 1) : RowEndTime(C.Row));
+  } else {
+    const TDateTime EndRowStart = RowToTime(TimeToRow(AdjustEndTime(Appt->EndTime())));
+    End = Date + RowToTime(C.Row) + (Appt->EndTime() - EndRowStart);
+  }
+  // An end at or before the start (an end offset in its row smaller than
+  // the start's, dropped on the start row) keeps the present end.
+  if (End > Appt->StartDateTime() + OneSecond / 2) NewEnd = End;
+}
+
+void TKxTFDays::EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
+  struct TBackToNormal {
+    TKxTFDays* V;
+    ~TBackToNormal() {
+      if (V->FState != agsMoveAppt) V->FState = agsNormal;
+      V->FDragAppt = nullptr;
+    }
+  } Back{this};
+  if (FState >= agsSizeCol && FState <= agsMoveCol) {
+    ContinueDragging(Coord, Appt);
+    EndHeaderDrag();
+    return;
+  }
+  if (FState != agsSizeAppt || !FDragAppt) return;
+  ContinueDragging(Coord, Appt);
+  TKxTFAppt* A = FDragAppt;
+  if (FHint) FHint->ReleaseHandle();
+  TDateTime NewEnd;
+  CalcSizeEndTime(A, NewEnd);
+  bool Confirm = true;
+  if (OnSizeAppt) OnSizeAppt(this, A, NewEnd, Confirm);
+  if (!Confirm || NewEnd == A->EndDateTime()) return;
+  TKxTFScheduleManager* M = GetScheduleManager();
+  if (M) M->RefreshConnections(A);
+  A->SetStartEnd(A->StartDate(), A->StartTime(), std::floor(NewEnd), NewEnd - std::floor(NewEnd));
+  if (M) M->RefreshConnections(A);
+}
+
+void TKxTFDays::CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, bool KeepDates,
+                                 bool KeepTimes, TDateTime& NewStart, TDateTime& NewEnd) {
+  const TDateTime Date = std::floor(FCols->Items(Coord.Col)->GetSchedDate());
+  if (FTimeBlockProps->GetSnapMove() && FTimeBlocks->Count() > 0 && RowToTimeBlock(Coord.Row) >= 0) {
+    Integer S, E;
+    GetBlockStartEndRows(Coord.Row, S, E);
+    NewStart = Date + RowToTime(S);
+    NewEnd = Date + RowEndTime(E);
+    return;
+  }
+  NewStart = Date + RowToTime(Coord.Row);
+  if (!FOptions.Contains(agoSnapMove))
+    NewStart += Appt->StartTime() - RowToTime(TimeToRow(Appt->StartTime()));
+  NewEnd = NewStart + (Appt->EndDateTime() - Appt->StartDateTime());
+  if (std::abs(NewEnd - std::round(NewEnd)) < OneSecond / 2) NewEnd = std::round(NewEnd) - OneSecond;
+  if (KeepDates) {
+    NewStart = Appt->StartDate() + (NewStart - std::floor(NewStart));
+    NewEnd = Appt->EndDate() + (NewEnd - std::floor(NewEnd));
+  }
+  if (KeepTimes) {
+    NewStart = std::floor(NewStart) + Appt->StartTime();
+    NewEnd = std::floor(NewEnd) + Appt->EndTime();
+  }
+}
+
+void TKxTFDays::DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y) {
+  if (FHint) FHint->ReleaseHandle();
+  if (!DragInfo || !DragInfo->Appt) return;
+  TKxTFAppt* Appt = DragInfo->Appt;
+  const TKxTFDaysCoord Coord = PtToCell(X, Y);
+  if (!Coord.InDataCell || Coord.Col < 0 || Coord.Row < 0) return;
+  const String SchedName = FCols->Items(Coord.Col)->GetSchedName();
+  TDateTime NS, NE;
+  CalcMoveStartEnd(Appt, Coord, DragInfo->Shift.Contains(ssShift), DragInfo->Shift.Contains(ssAlt),
+                   NS, NE);
+  const bool Share = DragInfo->Shift.Contains(ssCtrl);
+  bool Confirm = true;
+  if (OnDropAppt)
+    OnDropAppt(Appt, SchedName, std::floor(NS), NS - std::floor(NS), std::floor(NE),
+               NE - std::floor(NE), Share, Confirm);
+  if (Confirm) {
+    const String Source = DragInfo->Schedule ? DragInfo->Schedule->SchedName() : String();
+    const bool FromGlance = IsClassByName(DragInfo->SourceControl, "TKxTFCustomGlance");
+    const bool OtherSource = FromGlance || SchedName != Source;
+    const bool DatesChanged = Appt->StartDate() != std::floor(NS) || Appt->EndDate() != std::floor(NE);
+    Appt->BeginUpdate();
+    try {
+      // The appointment leaves only the schedule it was dragged from, from
+      // a glance as from a day view; its other schedules stay.
+      if ((DatesChanged || (OtherSource && !Share)) && !Source.empty()) Appt->RemoveSchedule(Source);
+      Appt->SetStartEnd(std::floor(NS), NS - std::floor(NS), std::floor(NE), NE - std::floor(NE));
+      Appt->AddSchedule(SchedName);
+    } catch (...) {
+      Appt->EndUpdate();
+      throw;
+    }
+    Appt->EndUpdate();
+  }
+  if (DragInfo->SourceControl != this) FState = agsNormal;
+}
+
+void TKxTFDays::DoStartDrag(TDragObject*& DragObject) {
+  FinishEditAppt();
+  TKxTFControl::DoStartDrag(DragObject);
+  if (!DragInfo()) return;
+  DragInfo()->Appt = FSelAppt;
+  const Integer Col = FPressCol >= 0 ? FPressCol : FFocusedCol;
+  if (Col >= 0 && Col < FCols->Count()) DragInfo()->Schedule = FCols->Items(Col)->Schedule();
+}
+
+void TKxTFDays::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  FState = agsNormal;
+  TKxTFControl::DoEndDrag(Target, X, Y);
+}
+
+void TKxTFDays::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  TKxTFControl::DragOver(Source, X, Y, State, Accept);
+  auto* View = dynamic_cast<TKxTFControl*>(Source);
+  if (!View) return;
+  const TKxTFDaysCoord Coord = PtToCell(X, Y);
+  Accept = Coord.InDataCell;
+  if (State == dsDragEnter && View->DragInfo()) BeginDragging(Coord, agsMoveAppt, View->DragInfo()->Appt);
+  if (State == dsDragLeave && View != this) FState = agsNormal;
+}
+
+void TKxTFDays::DragDrop(TObject* Source, Integer X, Integer Y) {
+  if (auto* View = dynamic_cast<TKxTFControl*>(Source)) DropAppt(View->DragInfo(), X, Y);
+  TKxTFControl::DragDrop(Source, X, Y);
+}
+
+}  // namespace kx

@@ -1,0 +1,731 @@
+// How the day view draws itself: corners, header bands, data cells and the
+// appointments, all into a scratch bitmap that is then copied at once.
+#include <cmath>
+
+#include "KxTFDays.h"
+
+namespace kx {
+
+namespace {
+
+// Restores a canvas's pen and brush when it goes out of scope.
+struct TToolsKeeper {
+  TCanvas* C;
+  TColor PenColor, BrushColor;
+  Integer PenWidth;
+  TBrushStyle BrushStyle;
+  explicit TToolsKeeper(TCanvas* Canvas)
+      : C(Canvas),
+        PenColor(Canvas->Pen()->GetColor()),
+        BrushColor(Canvas->Brush()->GetColor()),
+        PenWidth(Canvas->Pen()->GetWidth()),
+        BrushStyle(Canvas->Brush()->GetStyle()) {}
+  ~TToolsKeeper() {
+    C->Pen()->SetColor(PenColor);
+    C->Pen()->SetWidth(PenWidth);
+    C->Brush()->SetColor(BrushColor);
+    C->Brush()->SetStyle(BrushStyle);
+  }
+};
+
+void Line(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  C->MoveTo(X1, Y1);
+  C->LineTo(X2, Y2);
+}
+
+void Fill(TCanvas* C, const TRect& R, TColor Color) {
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Color);
+  C->FillRect(R);
+}
+
+String TimeText(const String& Format, TDateTime T) {
+  return FormatDateTime(Format.empty() ? String("t") : Format, T);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers every element uses
+// ---------------------------------------------------------------------------
+void TKxTFDays::DrawDither(TCanvas* C, const TRect& R, TColor Color1, TColor Color2) {
+  TBitmap Pattern(8, 8);
+  TCanvas* P = Pattern.Canvas();
+  for (Integer Y = 0; Y < 8; ++Y)
+    for (Integer X = 0; X < 8; ++X) P->SetPixel(X, Y, (X + Y) % 2 ? Color2 : Color1);
+  TToolsKeeper Keep(C);
+  C->Brush()->SetBitmap(&Pattern);
+  C->FillRect(R);
+  C->Brush()->SetBitmap(nullptr);
+}
+
+void TKxTFDays::DrawFrame(TCanvas* C, const TRect& R, bool Is3D, TColor Color) {
+  TToolsKeeper Keep(C);
+  C->Pen()->SetWidth(1);
+  C->Pen()->SetColor(Is3D ? clBtnShadow : Color);
+  Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+  Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+  if (!Is3D) return;
+  C->Pen()->SetColor(clBtnHighlight);
+  Line(C, R.Left, R.Top, R.Right - 1, R.Top);
+  Line(C, R.Left, R.Top, R.Left, R.Bottom - 1);
+}
+
+void TKxTFDays::ManualFocusRect(TCanvas* C, const TRect& R) {
+  bool On = true;
+  auto Dot = [&](Integer X, Integer Y) {
+    if (On) C->SetPixel(X, Y, clBlack);
+    On = !On;
+  };
+  for (Integer X = R.Left; X < R.Right; ++X) Dot(X, R.Top);
+  for (Integer Y = R.Top + 1; Y < R.Bottom; ++Y) Dot(R.Right - 1, Y);
+  for (Integer X = R.Right - 2; X >= R.Left; --X) Dot(X, R.Bottom - 1);
+  for (Integer Y = R.Bottom - 2; Y > R.Top; --Y) Dot(R.Left, Y);
+}
+
+TRect TKxTFDays::HeaderTextRect(const TRect& R) const {
+  TRect T = R;
+  InflateRect(T, -2, -2);
+  return T;
+}
+
+// ---------------------------------------------------------------------------
+// The pipeline
+// ---------------------------------------------------------------------------
+void TKxTFDays::Paint() {
+  const Integer W = ClientWidth(), H = ClientHeight();
+  if (W <= 0 || H <= 0) return;
+  TBitmap Scratch(W, H);
+  TCanvas* C = Scratch.Canvas();
+  C->SetFont(GetFont());
+  const TRect Whole(0, 0, W, H);
+  if (FDitheredBackground)
+    DrawDither(C, Whole, GetColor(), clGray);
+  else
+    Fill(C, Whole, GetColor());
+  DrawCorner(C, agcTopLeft);
+  if (FCols->Count() == 0) DrawEmptyColHdr(C);
+  DrawGroupHdrs(C);
+  if (FCols->Count() > 0)
+    for (Integer Col = FLeftCol; Col <= RightCol(); ++Col) DrawColGroupHdr(C, Col, false);
+  if (FVScrollBar->GetVisible()) DrawCorner(C, agcTopRight);
+  FillBlockHdrDeadSpace(C);
+  for (Integer B = 0; B < FTimeBlocks->Count(); ++B) DrawBlockHdr(C, B);
+  if (FRowHdrType == rhFancy)
+    DrawFancyRowHdrs(C);
+  else
+    for (Integer Row = FTopRow; Row <= BottomRow(); ++Row) DrawRowHdr(C, Row);
+  if (FCols->Count() > 0)
+    for (Integer Row = FTopRow; Row <= BottomRow(); ++Row)
+      for (Integer Col = FLeftCol; Col <= RightCol(); ++Col) DrawDataCell(C, Col, Row);
+  if (!Designing()) DrawAppts(C, false);
+  if (FHScrollBar->GetVisible()) {
+    DrawCorner(C, agcBottomLeft);
+    if (FVScrollBar->GetVisible()) DrawCorner(C, agcBottomRight);
+  }
+  if (GetEnabled()) {
+    Canvas()->Draw(0, 0, &Scratch);
+    return;
+  }
+  // Disabled: the image in grey shades, lighter than the original.
+  for (Integer Y = 0; Y < H; ++Y)
+    for (Integer X = 0; X < W; ++X) {
+      const TColor P = ColorToRGB(C->GetPixel(X, Y));
+      const Integer L = (GetRValue(P) * 30 + GetGValue(P) * 59 + GetBValue(P) * 11) / 100;
+      const Byte G = Byte(128 + L / 2);
+      C->SetPixel(X, Y, TColor(RGB(G, G, G)));
+    }
+  Canvas()->Draw(0, 0, &Scratch);
+}
+
+// ---------------------------------------------------------------------------
+// Headers
+// ---------------------------------------------------------------------------
+void TKxTFDays::DrawCorner(TCanvas* C, TKxTFDaysCorner Corner) {
+  const Integer W = ClientWidth(), H = ClientHeight();
+  const Integer VW = FVScrollBar->GetVisible() ? FVScrollBar->GetWidth() : 0;
+  const Integer HH = FHScrollBar->GetVisible() ? FHScrollBar->GetHeight() : 0;
+  TRect R;
+  switch (Corner) {
+    case agcTopLeft: R = TRect(0, 0, CalcBlockRowHdrsWidth(), CalcGroupColHdrsHeight()); break;
+    case agcTopRight: {
+      Integer Left = W - VW;
+      if (FCols->Count() > 0) Left = std::min(CellRect(RightCol(), -1).Right, W - VW);
+      R = TRect(Left, 0, W, CalcGroupColHdrsHeight());
+      break;
+    }
+    case agcBottomLeft: R = TRect(0, H - HH, CalcBlockRowHdrsWidth(), H); break;
+    case agcBottomRight: R = TRect(W - VW - 1, H - HH - 1, W, H); break;
+  }
+  TToolsKeeper Keep(C);
+  Fill(C, R, FHdrAttr->GetColor());
+  if (FHdrAttr->GetFrame3D()) {
+    DrawFrame(C, R, true, FGridLineColor);
+  } else {
+    C->Pen()->SetWidth(1);
+    switch (Corner) {
+      case agcTopLeft:
+        if (FRowHdrType == rhFancy) {
+          C->Pen()->SetColor(FFancyRowHdrAttr->GetTickColor());
+          Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+          Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+        } else {
+          DrawFrame(C, R, false, FGridLineColor);
+        }
+        break;
+      case agcTopRight:
+        C->Pen()->SetColor(clGray);
+        Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+        if (FCols->Count() > 0 && CellRect(RightCol(), -1).Right > W - VW)
+          Line(C, W - VW, R.Top, W - VW, R.Bottom);
+        break;
+      case agcBottomLeft:
+        C->Pen()->SetColor(clGray);
+        Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+        Line(C, R.Left, R.Top, R.Right, R.Top);
+        break;
+      case agcBottomRight: break;
+    }
+  }
+  if (OnDrawCorner) OnDrawCorner(this, C, R, Corner);
+}
+
+void TKxTFDays::DrawEmptyColHdr(TCanvas* C) {
+  const Integer Left = CalcBlockRowHdrsWidth();
+  const TRect R(Left, 0, Left + GetDataWidth(), CalcGroupColHdrsHeight());
+  TToolsKeeper Keep(C);
+  Fill(C, R, FHdrAttr->GetColor());
+  C->Pen()->SetWidth(1);
+  C->Pen()->SetColor(clGray);
+  Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+}
+
+void TKxTFDays::DrawGroupHdrs(TCanvas* C) {
+  if (CalcGroupHdrHeight() == 0 || FCols->Count() == 0) return;
+  DrawColGroupHdr(C, FLeftCol, true);
+  String Last = FCols->Items(FLeftCol)->GetGroupTitle();
+  for (Integer Col = FLeftCol + 1; Col <= RightCol(); ++Col) {
+    const String& T = FCols->Items(Col)->GetGroupTitle();
+    if (T == Last) continue;
+    DrawColGroupHdr(C, Col, true);
+    Last = T;
+  }
+}
+
+void TKxTFDays::DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroupHdr) {
+  TKxTFDaysCol* Column = FCols->Items(Col);
+  TRect R;
+  String Text;
+  TKxTFDaysHdrAttr* Attr;
+  bool Selected;
+  if (IsGroupHdr) {
+    R = VirtualGroupHdrRect(Col);
+    R.Left = std::max(R.Left, CalcBlockRowHdrsWidth());
+    Text = Column->GetGroupTitle();
+    Selected = GroupHdrIsSelected(Col);
+    Attr = Selected ? FSelGroupHdrAttr.get() : FGroupHdrAttr.get();
+  } else {
+    R = CellRect(Col, -1);
+    Text = Column->GetTitle();
+    Selected = ColIsSelected(Col);
+    Attr = Selected ? FSelHdrAttr.get() : FHdrAttr.get();
+  }
+  TToolsKeeper Keep(C);
+  Fill(C, R, Attr->GetColor());
+  C->SetFont(Attr->GetFont());
+  C->Brush()->SetStyle(bsClear);
+  TRect T = HeaderTextRect(R);
+  TTextFormat F{tfNoPrefix, tfCenter};
+  switch (FColTitleStyle) {
+    case ctsSingleClip:
+    case ctsHide: F = F + TTextFormat{tfVerticalCenter, tfSingleLine}; break;
+    case ctsSingleEllipsis: F = F + TTextFormat{tfVerticalCenter, tfSingleLine, tfEndEllipsis}; break;
+    case ctsMultiClip: F.Include(tfWordBreak); break;
+    case ctsMultiEllipsis: F = F + TTextFormat{tfWordBreak, tfEditControl, tfEndEllipsis}; break;
+    case ctsRotated: break;
+  }
+  if (FColTitleStyle == ctsMultiClip || FColTitleStyle == ctsMultiEllipsis) {
+    TRect M = T;
+    String S = Text;
+    C->TextRect(M, S, F + TTextFormat{tfCalcRect});
+    const Integer h = RectHeight(M), HT = RectHeight(T);
+    if (h < HT) {
+      const Integer Bottom = T.Bottom;
+      T.Top = T.Top + HT / 2 - h / 2;
+      T.Bottom = std::min(T.Top + HT, Bottom);
+    }
+  }
+  const bool Hidden = FColTitleStyle == ctsHide && C->TextWidth(Text) > RectWidth(T);
+  if (FColTitleStyle == ctsRotated) {
+    TRect Bounds;
+    DrawAngleText(C, T, Bounds, Attr->GetTitleRotation(), taCenter, vaCenter, Text);
+  } else if (!Hidden) {
+    String S = Text;
+    C->TextRect(T, S, F);
+  }
+  if (!IsGroupHdr && Col == FFocusedCol && Focused()) {
+    TRect FR = R;
+    InflateRect(FR, -2, -2);
+    ManualFocusRect(C, FR);
+  }
+  DrawFrame(C, R, Attr->GetFrame3D(), Attr->GetFrameColor());
+  if (IsGroupHdr) {
+    if (OnDrawGroupHdr) OnDrawGroupHdr(this, C, R, Col, Selected);
+  } else if (OnDrawColHdr) {
+    OnDrawColHdr(this, C, R, Col, Selected);
+  }
+}
+
+void TKxTFDays::FillBlockHdrDeadSpace(TCanvas* C) {
+  if (FTimeBlocks->Count() == 0) return;
+  TKxTFDaysHdrAttr* Attr = FTimeBlockProps->GetBlockHdrAttr();
+  const TRect Data = GetDataAreaRect();
+  const Integer W = CalcBlockHdrWidth();
+  TToolsKeeper Keep(C);
+  auto Band = [&](Integer Top, Integer Bottom) {
+    if (Bottom <= Top) return;
+    const TRect R(0, Top, W, Bottom);
+    Fill(C, R, FTimeBlockProps->GetOffTimeColor());
+    C->Pen()->SetWidth(1);
+    C->Pen()->SetColor(Attr->GetFrameColor());
+    Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+    Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+  };
+  Integer First, Last, S, E;
+  GetTimeBlockStartEnd(0, First, E);
+  GetTimeBlockStartEnd(FTimeBlocks->Count() - 1, S, Last);
+  if (FTopRow < First) Band(Data.Top, std::min(VirtualCellRect(-2, First).Top, Data.Bottom));
+  if (Last < BottomRow())
+    Band(std::max(VirtualCellRect(-2, Last).Bottom, Data.Top), Data.Bottom);
+}
+
+void TKxTFDays::DrawBlockHdr(TCanvas* C, Integer Block) {
+  Integer S, E;
+  GetTimeBlockStartEnd(Block, S, E);
+  if (E < FTopRow || S > BottomRow()) return;
+  const TRect Visible = CellRect(-2, std::max(S, FTopRow));
+  const TRect Whole = VirtualBlockHdrRect(S);
+  const Integer W = RectWidth(Whole), H = RectHeight(Whole);
+  if (W <= 0 || H <= 0) return;
+  const bool Selected = BlockHdrIsSelected(S);
+  TKxTFDaysHdrAttr* Attr =
+      Selected ? FTimeBlockProps->GetSelBlockHdrAttr() : FTimeBlockProps->GetBlockHdrAttr();
+  TBitmap B(W, H);
+  TCanvas* BC = B.Canvas();
+  const TRect Local(0, 0, W, H);
+  Fill(BC, Local, Attr->GetColor());
+  BC->SetFont(Attr->GetFont());
+  BC->Brush()->SetStyle(bsClear);
+  TRect Bounds;
+  DrawAngleText(BC, Local, Bounds, Attr->GetTitleRotation(), taCenter, vaCenter,
+                FTimeBlocks->Items(Block)->GetTitle());
+  if (Attr->GetFrame3D()) {
+    DrawFrame(BC, Local, true, Attr->GetFrameColor());
+  } else {
+    BC->Pen()->SetColor(Attr->GetFrameColor());
+    Line(BC, W - 1, 0, W - 1, H);
+    Line(BC, 0, H - 1, W, H - 1);
+  }
+  // The part of the header below the data area's top (a header scrolled
+  // partly away shows its bottom part).
+  const TRect Data = GetDataAreaRect();
+  TRect Dest(Visible.Left, std::max(Whole.Top, Data.Top), Visible.Right,
+             std::min(Whole.Bottom, Data.Bottom));
+  if (RectHeight(Dest) <= 0) return;
+  const Integer SrcTop = Whole.Top < Data.Top ? H - RectHeight(Dest) : 0;
+  C->CopyRect(Dest, BC, TRect(0, SrcTop, W, SrcTop + RectHeight(Dest)));
+}
+
+void TKxTFDays::DrawRowHdr(TCanvas* C, Integer Row) {
+  const TRect Cell = CellRect(-1, Row);
+  const TRect R(CalcBlockHdrWidth(), Cell.Top, CalcBlockHdrWidth() + FRowHdrWidth,
+                Cell.Top + FRowHeight);
+  const bool Selected = RowIsSelected(Row);
+  TKxTFDaysHdrAttr* Attr = Selected ? FSelHdrAttr.get() : FHdrAttr.get();
+  TToolsKeeper Keep(C);
+  C->SetFont(Attr->GetFont());
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Attr->GetColor());
+  DrawAlignedText(C, R, TimeText(GetTimeFormat(), RowToTime(Row)), 2, 1);
+  if (Row == FFocusedRow && Focused() && FShowFocus) {
+    TRect FR = R;
+    InflateRect(FR, -2, -2);
+    ManualFocusRect(C, FR);
+  }
+  DrawFrame(C, R, Attr->GetFrame3D(), Attr->GetFrameColor());
+  if (OnDrawRowHdr) OnDrawRowHdr(this, C, R, Row, Selected);
+}
+
+Integer TKxTFDays::GetMinorTickLength() {
+  TBitmap Probe(1, 1);
+  Probe.Canvas()->SetFont(FFancyRowHdrAttr->GetMinorFont());
+  return Probe.Canvas()->TextWidth("22:22a") - 10;
+}
+
+String TKxTFDays::GetMinorLabel(Integer Row) {
+  const bool H24 = FFancyRowHdrAttr->GetHr2400();
+  const String Fmt = FGranularity == 60 ? (H24 ? "h:nn" : "h:nnam/pm") : ":nn";
+  const TDateTime T = RowToTime(Row);
+  Word Hr, Mi, Se, Ms;
+  DecodeTime(T, Hr, Mi, Se, Ms);
+  if (FFancyRowHdrAttr->GetOnlyShow00Minutes() && Mi != 0) return "";
+  if (H24 || FGranularity == 60) return FormatDateTime(Fmt, T);
+  Integer Marker = BottomRow();
+  for (Integer R = FTopRow; R < BottomRow(); ++R) {
+    Word H2, M2, S2, X2;
+    DecodeTime(RowToTime(R), H2, M2, S2, X2);
+    if (M2 == 0) {
+      Marker = R;
+      break;
+    }
+  }
+  if (Hr == 0 && Mi == 0) return "am";
+  if (Hr == 12 && Mi == 0) return "pm";
+  if (Row != Marker || Mi != 0) return FormatDateTime(Fmt, T);
+  return Hr >= 12 ? "pm" : "am";
+}
+
+void TKxTFDays::DrawMinor(TCanvas* C, const TRect& R, Integer Row, const String& Text,
+                          Integer TickLength, bool Selected) {
+  TToolsKeeper Keep(C);
+  TKxTFDaysFancyRowHdrAttr* Attr = FFancyRowHdrAttr.get();
+  Fill(C, R, Attr->GetColor());
+  if (Selected) {
+    const Integer Left = R.Left + (RectWidth(R) - GetMinorTickLength()) / 2;
+    Fill(C, TRect(Left, R.Top, R.Right, R.Bottom), FSelFancyRowHdrAttr->GetColor());
+    Attr = FSelFancyRowHdrAttr.get();
+  }
+  C->Pen()->SetWidth(1);
+  C->Pen()->SetColor(Attr->GetTickColor());
+  Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+  Line(C, R.Right - 5, R.Bottom - 1, R.Right - 5 - TickLength, R.Bottom - 1);
+  TRect T(R.Left, R.Top, R.Right - 6, R.Bottom - 2);
+  C->SetFont(Attr->GetMinorFont());
+  C->Brush()->SetStyle(bsClear);
+  if (Row == FFocusedRow && Focused() && FShowFocus) {
+    TRect FR = R;
+    InflateRect(FR, -2, -2);
+    FR.Left = FR.Right - C->TextWidth(Text) - 2;
+    ManualFocusRect(C, FR);
+  }
+  String S = Text;
+  C->TextRect(T, S, TTextFormat{tfRight, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+  if (OnDrawMinorRowHdr) OnDrawMinorRowHdr(this, C, R, Row, Selected);
+}
+
+void TKxTFDays::DrawFancyRowHdrs(TCanvas* C) {
+  const Integer Major = GetMajorTickLength(), Minor = GetMinorTickLength();
+  Integer CurHour = RowToHour(FTopRow);
+  bool HourSelected = false, PrevHourSelected = false;
+  const Integer Bottom = BottomRow();
+  for (Integer R = FTopRow; R <= Bottom; ++R) {
+    const Integer H = RowToHour(R);
+    const bool NewHour = H != CurHour || R == Bottom;
+    if (NewHour) {
+      PrevHourSelected = HourSelected;
+      HourSelected = false;
+    }
+    bool RowSelected = false;
+    for (Integer Col = 0; Col < FCols->Count() && !RowSelected; ++Col)
+      RowSelected = CellIsSelected(TPoint(Col, R));
+    HourSelected = HourSelected || RowSelected;
+    DrawMinor(C, CellRect(-1, R), R, GetMinorLabel(R), RowEndsHour(R) ? Major : Minor,
+              RowSelected);
+    if (!NewHour || FGranularity == 60) continue;
+    if (R != FTopRow + 1) {
+      const Integer Left = CalcBlockHdrWidth();
+      const TRect Data = GetDataAreaRect();
+      TRect L(Left, std::max(VirtualCellRect(-1, HourStartRow(CurHour)).Top, Data.Top),
+              Left + FRowHdrWidth - Minor,
+              std::min(VirtualCellRect(-1, HourEndRow(CurHour)).Bottom - 1, ClientHeight()));
+      String Text;
+      if (FFancyRowHdrAttr->GetHr2400())
+        Text = IntToStr(CurHour);
+      else
+        Text = IntToStr(CurHour == 0 ? 12 : CurHour <= 12 ? CurHour : CurHour - 12);
+      TToolsKeeper Keep(C);
+      C->SetFont(PrevHourSelected ? FSelFancyRowHdrAttr->GetMajorFont()
+                                  : FFancyRowHdrAttr->GetMajorFont());
+      C->Brush()->SetStyle(bsClear);
+      C->TextRect(L, Text, TTextFormat{tfCenter, tfVerticalCenter, tfSingleLine, tfNoPrefix});
+      if (OnDrawMajorRowHdr) OnDrawMajorRowHdr(this, C, L, R - 1, PrevHourSelected);
+    }
+    CurHour = H;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Data cells
+// ---------------------------------------------------------------------------
+Integer TKxTFDays::RowOfTimeInGrid(TDateTime Time) const {
+  const Integer Row = TimeToRow(Time);
+  return Row >= 0 && Row < RowCount() ? Row : -1;
+}
+
+void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
+  const TRect R = VirtualCellRect(Col, Row);
+  const Integer PS = TimeToRow(FPrimeTime->GetStartTime());
+  const Integer PE = TimeToRow(AdjustEndTime(FPrimeTime->GetEndTime()));
+  const bool InPrime = PS <= Row && Row <= PE;
+  const bool Weekend = IsWeekend(Col);
+  TColor Color = Weekend ? FWeekendColor : InPrime ? FPrimeTime->GetColor() : GetColor();
+  if (OnShadeCell) OnShadeCell(this, Col, Row, Color);
+  TToolsKeeper Keep(C);
+  if (Weekend && Color == FWeekendColor) {
+    if (FDitheredBackground)
+      DrawDither(C, R, Color, clWhite);
+    else
+      C->StretchDraw(R, FWeekendPic.get());
+  } else if (!Weekend && InPrime && Color == FPrimeTime->GetColor()) {
+    if (FDitheredBackground)
+      DrawDither(C, R, Color, clWhite);
+    else
+      C->StretchDraw(R, FPrimeTime->FillPic());
+  } else if (Color != GetColor()) {
+    Fill(C, R, Color);
+  } else if (FDitheredBackground) {
+    DrawDither(C, R, Color, clWhite);
+  }
+  const TPoint P(Col, Row);
+  if (CellIsSelected(P)) {
+    const TKxTFSelCellStyle Style = FSelCellAttr->GetStyle();
+    const bool Anchor = Col == FAnchor.X && Row == FAnchor.Y;
+    if (Style == scsSolid || (Style == scsCombo && !Anchor)) {
+      Fill(C, R, FSelCellAttr->GetColor());
+    } else {
+      const Integer FW = FSelCellAttr->GetFrameWidth();
+      TRect F = R;
+      InflateRect(F, -(FW / 2), -(FW / 2));
+      if (FW % 2) {
+        --F.Right;
+        --F.Bottom;
+      }
+      const TPoint S = GetSelStart(), E = GetSelEnd();
+      bool L = true, T = true, Rt = true, B = true;
+      if (Style == scsFrame && !(FTimeSpan)) {
+        L = Col == S.X;
+        Rt = Col == E.X;
+        T = Row == S.Y;
+        B = Row == E.Y;
+      } else if (Style == scsFrame) {
+        T = P == S;
+        B = P == E;
+      }
+      C->Pen()->SetColor(FSelCellAttr->GetColor());
+      C->Pen()->SetWidth(FW);
+      if (L) Line(C, F.Left, F.Top, F.Left, F.Bottom);
+      if (T) Line(C, F.Left, F.Top, F.Right, F.Top);
+      if (Rt) Line(C, F.Right, F.Top, F.Right, F.Bottom);
+      if (B) Line(C, F.Left, F.Bottom, F.Right, F.Bottom);
+    }
+  }
+  if (Col == FFocusedCol && Row == FFocusedRow && Focused() && FShowFocus) {
+    TRect F(R.Left + 1, R.Top + 1, R.Right - 2, R.Bottom - 2);
+    ManualFocusRect(C, F);
+  }
+  C->Pen()->SetWidth(1);
+  C->Pen()->SetColor(FGridLineColor);
+  Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+  Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+  if (FTimeBlocks->Count() > 0) {
+    Integer First, E;
+    GetTimeBlockStartEnd(0, First, E);
+    Integer BS = -1, BE = -1;
+    if (RowToTimeBlock(Row) >= 0) GetBlockStartEndRows(Row, BS, BE);
+    if (Row == First - 1 || Row == BE) {
+      C->Pen()->SetColor(FTimeBlockProps->GetDataDivColor());
+      Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+    }
+  }
+  const Integer BW = FApptBar->GetWidth();
+  Fill(C, TRect(R.Left, R.Top, R.Left + BW, R.Bottom - 1), clWhite);
+  C->Pen()->SetColor(clBlack);
+  Line(C, R.Left + BW, R.Top, R.Left + BW, R.Bottom);
+  if (OnDrawDataCell) OnDrawDataCell(this, C, R, Col, Row);
+}
+
+// ---------------------------------------------------------------------------
+// Appointments
+// ---------------------------------------------------------------------------
+TColor TKxTFDays::GetApptDispColor(TKxTFAppt* Appt, bool Selected) {
+  if (Selected && FSelApptAttr->GetColor() != clDefault) return FSelApptAttr->GetColor();
+  if (Appt->GetColor() != clDefault) return Appt->GetColor();
+  return FApptAttr->GetColor();
+}
+
+void TKxTFDays::GetApptDrawInfo(TKxTFDaysApptDrawInfo* DrawInfo, TKxTFAppt* Appt,
+                                TKxTFDaysApptAttr* Attr) {
+  DrawInfo->Color = GetApptDispColor(Appt, Appt == FSelAppt);
+  DrawInfo->FrameColor = Attr->GetFrameColor();
+  DrawInfo->FrameWidth = Attr->GetFrameWidth();
+  DrawInfo->SetFont(Attr->GetFont());
+  DrawInfo->Visible = true;
+  if (OnGetApptDrawInfo) OnGetApptDrawInfo(this, Appt, DrawInfo);
+}
+
+void TKxTFDays::DrawAppts(TCanvas* C, bool DrawAll) {
+  if (FCols->Count() == 0) return;
+  const Integer FirstCol = DrawAll ? 0 : FLeftCol, LastCol = DrawAll ? FCols->Count() - 1 : RightCol();
+  const Integer FirstRow = DrawAll ? 0 : FTopRow, LastRow = DrawAll ? RowCount() - 1 : BottomRow();
+  for (Integer Col = FirstCol; Col <= LastCol; ++Col) {
+    TKxTFDaysCol* Column = FCols->Items(Col);
+    TKxTFSched* S = Column->Schedule();
+    if (!S) continue;
+    TKxTFAppt* Held = nullptr;
+    Integer HeldStart = 0, HeldEnd = 0;
+    for (Integer I = 0; I < S->ApptCount(); ++I) {
+      TKxTFAppt* A = S->GetAppt(I);
+      Integer SR, ER;
+      CalcStartEndRows(A, Column->GetSchedDate(), SR, ER);
+      if (SR > LastRow || ER < FirstRow) continue;
+      if (A == FSelAppt) {
+        Held = A;
+        HeldStart = SR;
+        HeldEnd = ER;
+        continue;
+      }
+      DrawAppt(C, Col, A, SR, ER);
+    }
+    if (Held) DrawAppt(C, Col, Held, HeldStart, HeldEnd);
+  }
+}
+
+void TKxTFDays::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, Integer StartRow,
+                         Integer EndRow) {
+  TRect R;
+  if (!TryGetApptRect(Col, Appt, R) || IsRectEmpty(R)) return;
+  const Integer Level = C->SaveState();
+  C->IntersectClipRect(TRect(FRowHdrWidth, CalcGroupColHdrsHeight(), ClientWidth(), ClientHeight()));
+  try {
+    DrawApptDetail(C, R, Appt, Appt == FSelAppt, Col, StartRow, EndRow);
+  } catch (...) {
+    C->RestoreState(Level);
+    throw;
+  }
+  C->RestoreState(Level);
+}
+
+void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool Selected,
+                               Integer Col, Integer StartRow, Integer EndRow) {
+  TKxTFDaysApptAttr* Attr = Appt == FSelAppt ? FSelApptAttr.get() : FApptAttr.get();
+  TKxTFDaysApptDrawInfo Info;
+  GetApptDrawInfo(&Info, Appt, Attr);
+  if (!Info.Visible) return;
+  TToolsKeeper Keep(C);
+  C->SetFont(Info.Font.get());
+  Fill(C, R, Info.Color);
+  const Integer Half = Attr->GetFrameWidth() / 2;
+  TRect O = R;
+  InflateRect(O, -Half, -Half);
+  if (Attr->GetFrameWidth() % 2 == 0) {
+    ++O.Right;
+    ++O.Bottom;
+  }
+  C->Pen()->SetColor(Info.FrameColor);
+  C->Pen()->SetWidth(Info.FrameWidth);
+  C->Polyline({TPoint(O.Left, O.Top), TPoint(O.Right - 1, O.Top), TPoint(O.Right - 1, O.Bottom - 1),
+               TPoint(O.Left, O.Bottom - 1), TPoint(O.Left, O.Top)});
+  TRect Inner = O;
+  InflateRect(Inner, -Half, -Half);
+  TRect Text = Inner;
+  if (FApptBar->GetVisible()) {
+    TRect Bar(Inner.Left, Inner.Top, Inner.Left + FApptBar->GetWidth() - 1, Inner.Bottom);
+    Text.Left = Inner.Left + FApptBar->GetWidth();
+    DrawApptBar(C, Appt, Bar, Col, StartRow, EndRow);
+  }
+  AdjustForMargins(Text);
+  if (FOptions.Contains(agoShowText) && GetScheduleManager()) {
+    String S = GetScheduleManager()->GetApptDisplayText(this, Appt);
+    TTextFormat F{tfWordBreak, tfEditControl, tfNoPrefix};
+    if (!FOptions.Contains(agoFormattedDesc)) {
+      S = RemoveLineBreaks(S);
+      F.Include(tfEndEllipsis);
+    }
+    C->Brush()->SetStyle(bsClear);
+    C->TextRect(Text, S, F);
+  }
+  if (OnDrawAppt) OnDrawAppt(this, C, R, Appt, Selected);
+  if (Selected) {
+    if (FOptions.Contains(agoMoveAppt)) DrawGrabHandle(C, GetTopGrabHandleRect(Col, Appt), Appt, true);
+    if (FOptions.Contains(agoSizeAppt))
+      DrawGrabHandle(C, GetBottomGrabHandleRect(Col, Appt), Appt, false);
+  }
+}
+
+void TKxTFDays::DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& BarRect, Integer Col,
+                            Integer StartRow, Integer EndRow) {
+  TToolsKeeper Keep(C);
+  Fill(C, BarRect, Appt->GetBarColor() != clDefault ? Appt->GetBarColor() : FApptBar->GetColor());
+  C->Pen()->SetWidth(1);
+  C->Pen()->SetColor((Appt == FSelAppt ? FSelApptAttr.get() : FApptAttr.get())->GetFrameColor());
+  Line(C, BarRect.Right - 1, BarRect.Top, BarRect.Right - 1, BarRect.Bottom);
+  const TRect TS = CalcTimeStampRect(Appt, BarRect, Col, StartRow, EndRow);
+  if (FApptBar->GetTimeStampStyle() != tssNone) DrawTimeStamp(C, TS);
+  if (OnDrawApptBar) OnDrawApptBar(this, C, Appt, Col, BarRect, TS);
+}
+
+TRect TKxTFDays::CalcTimeStampRect(TKxTFAppt* Appt, const TRect& BarRect, Integer Col,
+                                   Integer StartRow, Integer EndRow) {
+  const TDateTime Date = FCols->Items(Col)->GetSchedDate();
+  const double T0 = RowToTime(std::max(StartRow, 0));
+  const double Span = RowEndTime(std::min(EndRow, RowCount() - 1)) - T0;
+  double SF = 0, EF = 1;
+  if (Span > 0) {
+    if (Appt->StartDate() == std::trunc(Date)) SF = (Appt->StartTime() - T0) / Span;
+    if (Appt->EndDate() == std::trunc(Date)) EF = (Appt->EndTime() - T0) / Span;
+  }
+  const Integer H = RectHeight(BarRect);
+  return TRect(BarRect.Left, BarRect.Top + Integer(std::nearbyint(H * std::clamp(SF, 0.0, 1.0))),
+               BarRect.Right,
+               BarRect.Top + Integer(std::nearbyint(H * std::clamp(EF, 0.0, 1.0))));
+}
+
+void TKxTFDays::DrawTimeStamp(TCanvas* C, const TRect& R) {
+  TToolsKeeper Keep(C);
+  const TColor Color = FApptBar->GetTimeStampColor();
+  C->Pen()->SetColor(Color);
+  C->Pen()->SetWidth(1);
+  const Integer Mid = (R.Left + R.Right) / 2;
+  const Integer VW = FApptBar->GetWidth() < 6 ? 1 : 2;
+  switch (FApptBar->GetTimeStampStyle()) {
+    case tssFullI: {
+      Line(C, R.Left + 1, R.Top, R.Right - 1, R.Top);
+      Line(C, R.Left + 1, R.Bottom - 1, R.Right - 1, R.Bottom - 1);
+      const Integer X = R.Left + RectWidth(R) / 2;
+      Fill(C, TRect(X, R.Top + 1, X + VW, R.Bottom - 1), Color);
+      break;
+    }
+    case tssHalfI:
+      Line(C, R.Left, R.Top, Mid, R.Top);
+      Line(C, R.Left, R.Bottom - 1, Mid, R.Bottom - 1);
+      Fill(C, TRect(Mid, R.Top + 1, Mid + VW, R.Bottom), Color);
+      break;
+    case tssBlock: Fill(C, TRect(R.Left, R.Top, Mid, R.Bottom), Color); break;
+    case tssNone: break;
+  }
+}
+
+TRect TKxTFDays::GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt) {
+  TRect R;
+  if (Col < 0 || !Appt || !TryGetApptRect(Col, Appt, R)) return TRect(0, 0, 0, 0);
+  return TRect(R.Left, R.Top - FGrabHandles->GetHeight(), R.Right, R.Top);
+}
+
+TRect TKxTFDays::GetBottomGrabHandleRect(Integer Col, TKxTFAppt* Appt) {
+  TRect R;
+  if (Col < 0 || !Appt || !TryGetApptRect(Col, Appt, R)) return TRect(0, 0, 0, 0);
+  return TRect(R.Left, R.Bottom, R.Right, R.Bottom + FGrabHandles->GetHeight());
+}
+
+void TKxTFDays::DrawGrabHandle(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool TopHandle) {
+  if (IsRectEmpty(R)) return;
+  TToolsKeeper Keep(C);
+  C->Pen()->SetWidth(1);
+  C->Pen()->SetColor(clBlack);
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FGrabHandles->GetColor());
+  C->Rectangle(R);
+  if (OnDrawGrabHandle) OnDrawGrabHandle(this, C, R, Appt, TopHandle);
+}
+
+}  // namespace kx
