@@ -394,6 +394,12 @@ class TKxDockTree : public TObject, public IKxDockManager {
   // Stream records.
   virtual void DoSaveZone(TStream* Stream, TKxDockZone* Zone, Integer Level);
   virtual void CustomSaveZone(TStream* Stream, TKxDockZone* Zone);
+  // Trees that store bytes of their own after each zone's record: how many,
+  // the largest value byte K may have (a larger one refuses the stream),
+  // and what to do with them once the zone has found its control.
+  virtual Integer ZoneExtraSize() const { return 0; }
+  virtual Byte ZoneExtraMax(Integer) const { return 255; }
+  virtual void CustomLoadZone(TKxDockZone*, const std::vector<Byte>&) {}
   static void WriteControlName(TStream* Stream, const String& Name);
 
  protected:

@@ -601,6 +601,7 @@ struct TKxDockTree::TZoneRecord {
   Integer VisibleSize;
   bool Inside;
   String Name;
+  std::vector<Byte> Extra;
 };
 
 void TKxDockTree::SaveToStream(TStream* Stream) {
@@ -663,6 +664,7 @@ void TKxDockTree::ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records
     Z.VisibleSize = R.Coord("visible size");
     Z.Inside = R.Byte1("inside flag", 1);
     Z.Name = R.Name();
+    for (Integer K = 0; K < ZoneExtraSize(); ++K) Z.Extra.push_back(R.Byte1("zone data", ZoneExtraMax(K)));
     Records.push_back(std::move(Z));
     Prev = Level;
   }
@@ -740,6 +742,7 @@ void TKxDockTree::BuildFromRecords(std::vector<TZoneRecord>& Records) {
       delete Z;
       continue;
     }
+    if (!Rec.Extra.empty()) CustomLoadZone(Z, Rec.Extra);
     LastLevel = Rec.Level;
     Last = Z;
   }

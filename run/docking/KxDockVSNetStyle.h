@@ -303,12 +303,51 @@ class TKxDockVSNETTabSheet : public TKxDockVIDTabSheet {
   void SetOldVisible(bool Value) { OldVisible = Value; }
 };
 
-// The style's zone tree.
+// A zone of the style's tree: the states of its two flat buttons and the
+// tab visibility read from a layout.
+class TKxDockVSNETZone : public TKxDockVIDZone {
+  VCL_DECLARE_CLASS(TKxDockVSNETZone, TKxDockVIDZone)
+ public:
+  explicit TKxDockVSNETZone(TKxDockTree* ATree) : TKxDockVIDZone(ATree) {}
+  bool AutoHideBtnDown = false;
+  TKxDockBtnState AutoHideBtnState = bsNormal;
+  TKxDockBtnState CloseBtnState = bsNormal;
+  bool VSPaneVisible = true;
+  // Repaint the site when the state changes.
+  void SetAutoHideBtnState(TKxDockBtnState Value);
+  void SetCloseBtnState(TKxDockBtnState Value);
+  void SetAutoHideBtnDown(bool Value) { AutoHideBtnDown = Value; }
+  void SetVSPaneVisible(bool Value) { VSPaneVisible = Value; }
+  // A zone of a popup panel that finds its form gives it a tab again.
+  void DoCustomSetControlName() override;
+};
+
+// The style's zone tree: the pin button beside the close button, flat
+// buttons, and the tab visibility byte after each zone of a layout.
 class TKxDockVSNETTree : public TKxDockVIDTree {
   VCL_DECLARE_CLASS(TKxDockVSNETTree, TKxDockVIDTree)
  public:
-  using TKxDockVIDTree::TKxDockVIDTree;
+  TKxDockVSNETTree(TWinControl* ADockSite, TKxDockZoneClass ADockZoneClass, TKxDockObservableStyle* ADockStyle);
+  TKxDockVSNETZone* AutoHideZone = nullptr;
+  virtual void DrawAutoHideButton(TKxDockZone* Zone, Integer Left, Integer Top);
+  // Where the pin of C's title bar is (site coordinates).
+  TRect AutoHideButtonRect(TControl* C);
+
   void RemoveControl(TControl* Control) override;
+  TKxDockZone* GetTopGrabbersHTFlag(const TPoint& MousePos, Integer& HTFlag, TKxDockZone* Zone) override;
+  void DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
+  bool DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
+  void DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
+  void DoLButtonDbClk(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
+  void BeginDrag(TControl* Control, bool Immediate, Integer Threshold = -1) override;
+  void DoHideZoneChild(TKxDockZone* Zone) override;
+  void DrawDockGrabber(TControl* Control, const TRect& ARect) override;
+  void DrawVIDCloseButton(TCanvas* Canvas, TKxDockZone* Zone, Integer Left, Integer Top) override;
+  void PaintDockGrabberRect(TCanvas* Canvas, TWinControl* Control, const TRect& R, bool ActiveDockGrabber) override;
+  void CustomSaveZone(TStream* Stream, TKxDockZone* Zone) override;
+  Integer ZoneExtraSize() const override { return 1; }
+  Byte ZoneExtraMax(Integer) const override { return 1; }
+  void CustomLoadZone(TKxDockZone* Zone, const std::vector<Byte>& Extra) override;
 };
 
 // The one slide animation of the program.

@@ -23,20 +23,6 @@ VCL_CLASS_EX(TKxDockVSNetStyle, TKxDockVIDStyle, &DefaultFactory<TKxDockVSNetSty
   Published<TKxDockVSNetStyle>(Rec).Prop("ChannelOption", &TKxDockVSNetStyle::GetChannelOption,
                                          &TKxDockVSNetStyle::SetChannelOption);
 })
-VCL_CLASS_EX(TKxDockVSNETTree, TKxDockVIDTree, nullptr, (void)0)
-
-void TKxDockVSNETTree::RemoveControl(TControl* Control) {
-  auto* Popup = dynamic_cast<TKxDockVSPopupPanel*>(DockSite());
-  // An auto-hidden form being freed: its tab and the place its side panel
-  // keeps for it go now, while it is still a control.
-  if (Popup && Control && Control->ComponentState().Contains(csDestroying) && Popup->VSChannel) {
-    if (auto* T = Popup->VSNETDockPanel ? dynamic_cast<TKxDockTree*>(Popup->VSNETDockPanel->DockManager()) : nullptr)
-      T->RemoveControl(Control);
-    if (auto* W = dynamic_cast<TWinControl*>(Control)) Popup->VSChannel->RemoveDockControl(W);
-  }
-  TKxDockVIDTree::RemoveControl(Control);
-}
-
 VCL_CLASS_EX(TKxDockVSNETTabSheet, TKxDockVIDTabSheet, &DefaultFactory<TKxDockVSNETTabSheet>, (void)0)
 
 TKxDockVSNetStyle::TKxDockVSNetStyle(TComponent* AOwner) : TKxDockVIDStyle(AOwner) {
@@ -45,6 +31,7 @@ TKxDockVSNetStyle::TKxDockVSNetStyle(TComponent* AOwner) : TKxDockVIDStyle(AOwne
   ConjoinPanelClass = [](TComponent* Owner) -> TKxDockConjoinPanel* { return new TKxDockVSNETConjoinPanel(Owner); };
   ChannelOptionClass = [](TKxDockObservableStyle* S) { return new TKxDockVSNETChannelOption(S); };
   DockPanelTreeClass = ConjoinPanelTreeClass = &KxMakeTree<TKxDockVSNETTree>;
+  DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockVSNETZone>;
 }
 
 TKxDockVSNetStyle::~TKxDockVSNetStyle() {
