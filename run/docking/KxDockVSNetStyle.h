@@ -350,6 +350,37 @@ class TKxDockVSNETTree : public TKxDockVIDTree {
   void CustomLoadZone(TKxDockZone* Zone, const std::vector<Byte>& Extra) override;
 };
 
+// The style's tab strip: taller tabs.
+class TKxDockVSNETTabPanel : public TKxDockTabPanel {
+  VCL_DECLARE_CLASS(TKxDockVSNETTabPanel, TKxDockTabPanel)
+ public:
+  explicit TKxDockVSNETTabPanel(TComponent* AOwner);
+};
+
+// The page control of the style's tab hosts.
+class TKxDockVSNETTabPageControl : public TKxDockVIDTabPageControl {
+  VCL_DECLARE_CLASS(TKxDockVSNETTabPageControl, TKxDockVIDTabPageControl)
+ public:
+  explicit TKxDockVSNETTabPageControl(TComponent* AOwner);
+};
+
+// The tab strips of the style: grey inactive text on a light strip, with
+// the forms' icons.
+class TKxDockVSNETTabServerOption : public TKxDockVIDTabServerOption {
+  VCL_DECLARE_CLASS(TKxDockVSNETTabServerOption, TKxDockVIDTabServerOption)
+ public:
+  explicit TKxDockVSNETTabServerOption(TKxDockObservableStyle* ADockStyle);
+};
+
+// The title bars of the style: flat, white text on the active caption
+// colour, black on the button face.
+class TKxDockVSNETConjoinServerOption : public TKxDockVIDConjoinServerOption {
+  VCL_DECLARE_CLASS(TKxDockVSNETConjoinServerOption, TKxDockVIDConjoinServerOption)
+ public:
+  explicit TKxDockVSNETConjoinServerOption(TKxDockObservableStyle* ADockStyle);
+  void UpdateDefaultSystemCaptionInfo() override;
+};
+
 // The one slide animation of the program.
 class TPopupPanelAnimate : public TTimer {
   VCL_DECLARE_CLASS(TPopupPanelAnimate, TTimer)

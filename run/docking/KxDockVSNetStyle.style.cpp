@@ -24,6 +24,60 @@ VCL_CLASS_EX(TKxDockVSNetStyle, TKxDockVIDStyle, &DefaultFactory<TKxDockVSNetSty
                                          &TKxDockVSNetStyle::SetChannelOption);
 })
 VCL_CLASS_EX(TKxDockVSNETTabSheet, TKxDockVIDTabSheet, &DefaultFactory<TKxDockVSNETTabSheet>, (void)0)
+VCL_CLASS_EX(TKxDockVSNETTabPanel, TKxDockTabPanel, &DefaultFactory<TKxDockVSNETTabPanel>, (void)0)
+VCL_CLASS_EX(TKxDockVSNETTabPageControl, TKxDockVIDTabPageControl, &DefaultFactory<TKxDockVSNETTabPageControl>,
+             (void)0)
+VCL_CLASS_EX(TKxDockVSNETTabServerOption, TKxDockVIDTabServerOption, nullptr, {
+  using C = TKxDockVSNETTabServerOption;
+  Published<C>(Rec)
+      .Redeclare("InactiveSheetColor")
+      .Default(TColor(0x00EFF3F7))
+      .Redeclare("ShowTabImages")
+      .Default(true);
+})
+VCL_CLASS_EX(TKxDockVSNETConjoinServerOption, TKxDockVIDConjoinServerOption, nullptr, (void)0)
+
+TKxDockVSNETTabPanel::TKxDockVSNETTabPanel(TComponent* AOwner) : TKxDockTabPanel(AOwner) {
+  SetTabHeight(25);
+  SetCaptionTopOffset(1);
+}
+
+TKxDockVSNETTabPageControl::TKxDockVSNETTabPageControl(TComponent* AOwner) : TKxDockVIDTabPageControl(AOwner) {
+  TabSheetClass = [](TComponent* Owner) -> TKxDockTabSheet* { return new TKxDockVSNETTabSheet(Owner); };
+  TabPanelClass = [](TComponent* Owner) -> TKxDockTabPanel* { return new TKxDockVSNETTabPanel(Owner); };
+}
+
+TKxDockVSNETTabServerOption::TKxDockVSNETTabServerOption(TKxDockObservableStyle* ADockStyle)
+    : TKxDockVIDTabServerOption(ADockStyle) {
+  InUpdate([&] {
+    GetInactiveFont()->SetColor(TColor(0x00525552));
+    SetInactiveSheetColor(TColor(0x00EFF3F7));
+    SetShowTabImages(true);
+  });
+}
+
+TKxDockVSNETConjoinServerOption::TKxDockVSNETConjoinServerOption(TKxDockObservableStyle* ADockStyle)
+    : TKxDockVIDConjoinServerOption(ADockStyle) {
+  // The system values again, now through this class's rule.
+  SetSystemInfo(true);
+  SetDefaultSystemCaptionInfo();
+}
+
+void TKxDockVSNETConjoinServerOption::UpdateDefaultSystemCaptionInfo() {
+  TKxDockVIDConjoinServerOption::UpdateDefaultSystemCaptionInfo();
+  TFont F;
+  F.Assign(GetActiveFont());
+  F.SetColor(clWhite);
+  F.SetStyle(TFontStyles());
+  SetActiveFont(&F);
+  F.Assign(GetInactiveFont());
+  F.SetColor(clBlack);
+  F.SetStyle(TFontStyles());
+  SetInactiveFont(&F);
+  SetActiveTitleEndColor(GetActiveTitleStartColor());
+  SetInactiveTitleStartColor(clBtnFace);
+  SetInactiveTitleEndColor(clBtnFace);
+}
 
 TKxDockVSNetStyle::TKxDockVSNetStyle(TComponent* AOwner) : TKxDockVIDStyle(AOwner) {
   DockPanelClass = [](TComponent* Owner) -> TKxDockPanel* { return new TKxDockVSNETPanel(Owner); };
@@ -32,6 +86,9 @@ TKxDockVSNetStyle::TKxDockVSNetStyle(TComponent* AOwner) : TKxDockVIDStyle(AOwne
   ChannelOptionClass = [](TKxDockObservableStyle* S) { return new TKxDockVSNETChannelOption(S); };
   DockPanelTreeClass = ConjoinPanelTreeClass = &KxMakeTree<TKxDockVSNETTree>;
   DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockVSNETZone>;
+  TabDockClass = &KxMakeTabs<TKxDockVSNETTabPageControl>;
+  ConjoinServerOptionClass = &MakeVSOption<TKxDockVSNETConjoinServerOption>;
+  TabServerOptionClass = &MakeVSOption<TKxDockVSNETTabServerOption>;
 }
 
 TKxDockVSNetStyle::~TKxDockVSNetStyle() {

@@ -156,6 +156,34 @@ TEST_F(DockVSNetTree, NoPinOnASiteAlignedToTheClientArea) {
   Side(dpLeft)->SetAlign(alLeft);
 }
 
+TEST_F(DockVSNetTree, TheStylesOptionsAndTabsStartWithTheirOwnLook) {
+  auto* Conjoin = dynamic_cast<TKxDockVSNETConjoinServerOption*>(VS->ConjoinServerOption());
+  ASSERT_NE(Conjoin, nullptr);
+  EXPECT_TRUE(Conjoin->GetSystemInfo());
+  EXPECT_EQ(Conjoin->GetActiveFont()->GetColor(), clWhite);
+  EXPECT_TRUE(Conjoin->GetActiveFont()->GetStyle().Empty()) << "plain, not the system's bold";
+  EXPECT_EQ(Conjoin->GetInactiveFont()->GetColor(), clBlack);
+  EXPECT_EQ(Conjoin->GetActiveTitleEndColor(), Conjoin->GetActiveTitleStartColor()) << "flat";
+  EXPECT_EQ(Conjoin->GetInactiveTitleStartColor(), clBtnFace);
+  EXPECT_EQ(Conjoin->GetInactiveTitleEndColor(), clBtnFace);
+  auto* Tabs = dynamic_cast<TKxDockVSNETTabServerOption*>(VS->TabServerOption());
+  ASSERT_NE(Tabs, nullptr);
+  EXPECT_EQ(Tabs->GetInactiveSheetColor(), TColor(0x00EFF3F7));
+  EXPECT_EQ(Tabs->GetInactiveFont()->GetColor(), TColor(0x00525552));
+  EXPECT_TRUE(Tabs->GetShowTabImages());
+  // Tab hosts of the style get its sheets and its taller strip.
+  std::unique_ptr<TKxDockTabPageControl> Pages(VS->TabDockClass(nullptr));
+  auto* P = dynamic_cast<TKxDockVSNETTabPageControl*>(Pages.get());
+  ASSERT_NE(P, nullptr);
+  ASSERT_NE(P->Panel, nullptr);
+  EXPECT_EQ(P->Panel->TabHeight, 25);
+  EXPECT_EQ(P->Panel->GetCaptionTopOffset(), 1);
+  std::unique_ptr<TKxDockTabSheet> Sheet(P->TabSheetClass(nullptr));
+  auto* VSSheet = dynamic_cast<TKxDockVSNETTabSheet*>(Sheet.get());
+  ASSERT_NE(VSSheet, nullptr);
+  EXPECT_TRUE(VSSheet->OldVisible);
+}
+
 // ---------------------------------------------------------------------------
 // Layouts of popup panels
 // ---------------------------------------------------------------------------
