@@ -350,16 +350,7 @@ void TPopupPanelAnimate::Timer() {
   const bool In = AnimateState == 0;
   if (CurrentWidth == 0) {
     C->Parent()->DisableAlign();
-    P->BringToFront();
-    S->BringToFront();
-    TWinControl* Par = C->Parent();
-    for (Integer I = Par->ControlCount() - 1; I >= 0; --I) {
-      TControl* X = Par->Controls(I);
-      if (X->GetVisible() && X->GetAlign() == C->GetAlign() && !dynamic_cast<TKxDockVSChannel*>(X) &&
-          !dynamic_cast<TKxDockPanel*>(X) && !dynamic_cast<TKxDockSplitter*>(X))
-        X->BringToFront();
-    }
-    C->BringToFront();
+    C->BringPopupToFront();
   }
   switch (C->ChannelAlign()) {
     case alLeft:

@@ -155,6 +155,9 @@ class TKxDockVSChannel : public TCustomControl {
   void DeleteBlock(Integer I);
   void RemoveAllBlock();
 
+  // The popup panel, its splitter, the same-aligned controls of the parent
+  // and the channel brought to front in the order the slide needs.
+  void BringPopupToFront();
   virtual void PopupPaneChanged() {}
   virtual void ResetFontAngle();
   virtual void ResetBlock();
@@ -186,9 +189,6 @@ class TKxDockVSChannel : public TCustomControl {
   // Makes the pane's form (or, for a tab block, its tab host) the one shown
   // in the popup panel.
   void ShowPaneAlone(TKxDockVSPane* Pane);
-  // The popup panel, its splitter, the same-aligned controls of the parent
-  // and the channel brought to front in the order the slide needs.
-  void BringPopupToFront();
   TControl* DockedControlOf(TKxDockVSPane* Pane) const;
   // The paint and hit-test walk over the visible panes.
   template <class F>
