@@ -229,4 +229,43 @@ TEST_F(DockVSNetChannel, UnAutoHideDocksTheFormBack) {
   EXPECT_FALSE(Channel(dpLeft)->GetVisible());
 }
 
+TEST_F(DockVSNetChannel, AnAutoHiddenTabHostIsOneBlockAndLeavesAsAWhole) {
+  // Z and A in the left panel, then B onto A's title bar: a tab host of A
+  // and B in A's place.
+  TForm* Z = Form("Z");
+  TForm* A = Form("A", 800, 400);
+  TForm* B = Form("B", 800, 300);
+  DragTo(Z, 3, 150);
+  auto DropOn = [&](TForm* F, TControl* Target, Integer X, Integer Y) {
+    F->SetFocus();
+    Pump();
+    Drag(CaptionOf(F), Target->ClientToScreen(TPoint(X, Y)));
+    Pump();
+  };
+  DropOn(A, Z, Z->Width() / 2, Z->Height() - Z->Height() / 8);
+  ASSERT_EQ(A->HostDockSite(), Side(dpLeft));
+  DropOn(B, A, 40, -9);
+  TKxDockTabHostForm* Host = TabHostOf(A);
+  ASSERT_NE(Host, nullptr);
+  ASSERT_EQ(TabHostOf(B), Host);
+  Side(dpLeft)->DoAutoHideControl(Host);
+  Pump();
+  TKxDockVSChannel* C = Channel(dpLeft);
+  ASSERT_EQ(C->GetBlockCount(), 1);
+  TKxDockVSBlock* Block = C->GetBlock(0);
+  EXPECT_EQ(Block->BlockType, btTabBlock);
+  ASSERT_EQ(Block->PaneCount(), 2);
+  EXPECT_EQ(C->FindPane(Host), Block->Pane(0)) << "the host itself finds its first tab";
+  // Popping B out shows it alone in its host, with its caption.
+  C->PopupDockForm(B);
+  Run(400);
+  EXPECT_TRUE(B->GetVisible());
+  EXPECT_FALSE(A->GetVisible());
+  EXPECT_EQ(Host->GetText(), B->GetText());
+  // One form leaving takes the whole block.
+  C->RemoveDockControl(A);
+  EXPECT_EQ(C->GetBlockCount(), 0);
+  EXPECT_FALSE(C->GetVisible());
+}
+
 }  // namespace
