@@ -382,6 +382,8 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual void DoOtherButton(TMessage& Msg, TMouseButton Button, bool Down);
   virtual void DoSetCursor(TMessage& Msg);
   virtual void DoHintShow(TMessage& Msg);
+  // The hint over a hit code the tree itself does not name.
+  virtual void DoOtherHint(TKxDockZone*, Integer, String&) {}
   virtual void DoHideZoneChild(TKxDockZone* Zone);
   virtual void BeginDrag(TControl* Control, bool Immediate, Integer Threshold = -1);
   virtual void SplitterMouseDown(TKxDockZone* OnZone, const TPoint& MousePos);

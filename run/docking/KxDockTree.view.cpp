@@ -446,6 +446,7 @@ void TKxDockTree::DoHintShow(TMessage& Msg) {
   Info->CursorRect = GetFrameRect(C);
   if (HT == HTCAPTION) Info->HintStr = C->GetText();
   else if (HT == HTCLOSE) Info->HintStr = RsDockKxDockTreeCloseBtnHint;
+  else DoOtherHint(Zone, HT, Info->HintStr);
   bool CanShow = true;
   if (Client) Client->DoFormShowHint(HT, Info->HintStr, CanShow);
   if (!CanShow) Info->HintStr = String();

@@ -341,6 +341,9 @@ class TKxDockVSNETTree : public TKxDockVIDTree {
   void DoLButtonDbClk(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) override;
   void BeginDrag(TControl* Control, bool Immediate, Integer Threshold = -1) override;
   void DoHideZoneChild(TKxDockZone* Zone) override;
+  void DoOtherHint(TKxDockZone* Zone, Integer HTFlag, String& HintStr) override;
+  // Room for the pin as well, except on a site aligned to the client area.
+  TRect GetCaptionRect(const TRect& Band) const override;
   void DrawDockGrabber(TControl* Control, const TRect& ARect) override;
   void DrawVIDCloseButton(TCanvas* Canvas, TKxDockZone* Zone, Integer Left, Integer Top) override;
   void PaintDockGrabberRect(TCanvas* Canvas, TWinControl* Control, const TRect& R, bool ActiveDockGrabber) override;

@@ -163,6 +163,19 @@ void TKxDockVSNETTree::DoHideZoneChild(TKxDockZone* Zone) {
   TKxDockVIDTree::DoHideZoneChild(Zone);
 }
 
+void TKxDockVSNETTree::DoOtherHint(TKxDockZone* Zone, Integer HTFlag, String& HintStr) {
+  TKxDockVIDTree::DoOtherHint(Zone, HTFlag, HintStr);
+  if (HTFlag == HT_DOCK_AUTOHIDE) HintStr = RsDockVSNETDockTreeAutoHideBtnHint;
+}
+
+TRect TKxDockVSNETTree::GetCaptionRect(const TRect& Band) const {
+  if (DockSite()->GetAlign() == alClient) return TKxDockVIDTree::GetCaptionRect(Band);
+  IKxDockClient* Own = KxDockClientOf(DockSite());
+  const Integer N = Own && !Own->EnableCloseButton() ? 1 : 2;
+  return TRect(Band.Left + CaptionLeftOffset + 2, Band.Top + 1,
+               Band.Right + 1 - CaptionRightOffset - GetButtonSplitter() - GetButtonWidth() * N, Band.Bottom - 2);
+}
+
 void TKxDockVSNETTree::DrawDockGrabber(TControl* Control, const TRect& R) {
   TKxDockVIDTree::DrawDockGrabber(Control, R);
   if (DockSite()->GetAlign() == alClient) return;

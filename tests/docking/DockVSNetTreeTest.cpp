@@ -82,6 +82,19 @@ TEST_F(DockVSNetTree, TheUprightPinIsDrawnAndHitWhereItIs) {
   EXPECT_EQ(HT, HTCLOSE) << "right of it the close button";
 }
 
+TEST_F(DockVSNetTree, ThePinHasItsHintAndTheCaptionStopsBeforeIt) {
+  TForm* A = Docked("A");
+  A->SetText("A caption long enough to run under both buttons of the title bar");
+  TKxDockVSNETTree* T = Tree(Side(dpLeft));
+  const TRect Pin = T->AutoHideButtonRect(A);
+  THintInfo Info;
+  Info.CursorPos = Centre(Pin);
+  Side(dpLeft)->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+  EXPECT_EQ(Info.HintStr, "Auto Hide");
+  const TRect Band(A->Left(), A->Top() - T->GetGrabberSize(), A->Left() + A->Width(), A->Top());
+  EXPECT_LE(T->GetCaptionRect(Band).Right, Pin.Left) << "the caption ends before the pin";
+}
+
 TEST_F(DockVSNetTree, ClickingThePinMovesTheFormIntoTheChannelAndBack) {
   TForm* A = Docked("A");
   Click(Side(dpLeft), Centre(Tree(Side(dpLeft))->AutoHideButtonRect(A)));
