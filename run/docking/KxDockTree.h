@@ -406,6 +406,8 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual void DoOtherButton(TMessage& Msg, TMouseButton Button, bool Down);
   virtual void DoSetCursor(TMessage& Msg);
   virtual void DoHintShow(TMessage& Msg);
+  // The hint over a hit code the tree itself does not name.
+  virtual void DoOtherHint(TKxDockZone*, Integer, String&) {}
   virtual void DoHideZoneChild(TKxDockZone* Zone);
   virtual void BeginDrag(TControl* Control, bool Immediate, Integer Threshold = -1);
   virtual void SplitterMouseDown(TKxDockZone* OnZone, const TPoint& MousePos);
@@ -424,6 +426,12 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual Integer CustomZoneByteLimit() const { return -1; }
   // That byte, given to the zone made from the record.
   virtual void CustomLoadZone(TKxDockZone*, Byte) {}
+  // Trees that store bytes of their own after each zone's record: how many,
+  // the largest value byte K may have (a larger one refuses the stream),
+  // and what to do with them once the zone has found its control.
+  virtual Integer ZoneExtraSize() const { return 0; }
+  virtual Byte ZoneExtraMax(Integer) const { return 255; }
+  virtual void CustomLoadZoneExtra(TKxDockZone*, const std::vector<Byte>&) {}
   static void WriteControlName(TStream* Stream, const String& Name);
 
  protected:

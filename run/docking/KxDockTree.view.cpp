@@ -430,6 +430,7 @@ void TKxDockTree::DoHintShow(TMessage& Msg) {
   Info->CursorRect = GetFrameRect(C);
   if (HT == HTCAPTION) Info->HintStr = C->GetText();
   else if (HT == HTCLOSE) Info->HintStr = RsDockKxDockTreeCloseBtnHint;
+  else DoOtherHint(Zone, HT, Info->HintStr);
   bool CanShow = true;
   if (Client) Client->DoFormShowHint(HT, Info->HintStr, CanShow);
   if (!CanShow) Info->HintStr = String();
@@ -586,6 +587,7 @@ struct TKxDockTree::TZoneRecord {
   bool Inside;
   String Name;
   Byte Custom = 0;
+  std::vector<Byte> Extra;
 };
 
 void TKxDockTree::SaveToStream(TStream* Stream) {
@@ -649,6 +651,7 @@ void TKxDockTree::ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records
     Z.VisibleSize = R.Coord("visible size");
     Z.Inside = R.Byte1("inside flag", 1);
     Z.Name = R.Name();
+    for (Integer K = 0; K < ZoneExtraSize(); ++K) Z.Extra.push_back(R.Byte1("zone data", ZoneExtraMax(K)));
     Records.push_back(std::move(Z));
     Prev = Level;
   }
@@ -727,6 +730,7 @@ void TKxDockTree::BuildFromRecords(std::vector<TZoneRecord>& Records) {
       delete Z;
       continue;
     }
+    if (!Rec.Extra.empty()) CustomLoadZoneExtra(Z, Rec.Extra);
     LastLevel = Rec.Level;
     Last = Z;
   }

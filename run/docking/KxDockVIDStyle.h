@@ -484,7 +484,7 @@ class TKxDockVIDTree : public TKxDockAdvTree {
                        bool InsertLast, bool Update) override;
   void InsertSibling(TKxDockZone* NewZone, TKxDockZone* SiblingZone, bool InsertLast, bool Update) override;
   void DrawDockGrabber(TControl* Control, const TRect& ARect) override;
-  TRect GetCaptionRect(const TRect& Band) const;
+  virtual TRect GetCaptionRect(const TRect& Band) const;
   void PositionDockRect(TControl* Client, TControl* DropCtl, TAlign DropAlign, TRect& DockRect) override;
   void RemoveZone(TKxDockZone* Zone, bool Hide = false) override;
   void ResetBounds(bool Force) override;
