@@ -359,6 +359,10 @@ void TKxInspectorBooleanItem::DrawValue(TCanvas* ACanvas) {
   }
   if (GetEditing() && D && D->IsAssigned()) ACanvas->Brush()->SetColor(clWindow);
   ACanvas->FillRect(GetRects(iprValueArea));
+  // The active border is the frame's colour, but in this palette it is the
+  // button face that rows are filled with; a box drawn in it would not show.
+  TColor Frame = clActiveBorder;
+  if (ColorToRGB(Frame) == ColorToRGB(ACanvas->Brush()->GetColor())) Frame = clBtnShadow;
   TRect V = GetRects(iprValue);
   TRect Box(V.Left + 2, V.Top, V.Left + 2 + 13, V.Top + 13);
   FCheckBoxRect = TRect(std::max(Box.Left, V.Left), std::max(Box.Top, V.Top), std::min(Box.Right, V.Right),
@@ -368,7 +372,7 @@ void TKxInspectorBooleanItem::DrawValue(TCanvas* ACanvas) {
   try {
     ACanvas->IntersectClipRect(FCheckBoxRect);
     ACanvas->Pen()->SetWidth(1);
-    ACanvas->Pen()->SetColor(clActiveBorder);
+    ACanvas->Pen()->SetColor(Frame);
     ACanvas->Brush()->SetStyle(bsClear);
     ACanvas->Rectangle(Box);
     if (Checked) {

@@ -260,4 +260,29 @@ TEST_F(InspectorTyped, TypedIntegerTextRoundTrips) {
   EXPECT_THROW(StrToTypedInt("clNoSuchColour", Color), EConvertError);
 }
 
+// A check box on a row that is not being edited sits on the row's own
+// background; its frame must stand out from it, checked or not.
+TEST_F(InspectorTyped, CheckBoxFrameStandsOutFromTheRowBackground) {
+  Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
+    if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
+  });
+  Inspect(Button);
+  Pick("Caption");
+  for (bool Checked : {false, true}) {
+    SCOPED_TRACE(Checked);
+    Button->SetDefault(Checked);
+    Insp->Invalidate();
+    Pump();
+    Shoot();
+    auto* Item = static_cast<TKxInspectorBooleanItem*>(Row("Default"));
+    ASSERT_FALSE(Item->GetEditing());
+    TRect Box = Item->GetCheckBoxRect();
+    ASSERT_EQ(Box.Width(), 13);
+    const Cardinal Back = Pixel(Box.Right + 4, Box.Top + 6);
+    for (TPoint P : {TPoint(Box.Left, Box.Top + 6), TPoint(Box.Left + 6, Box.Top), TPoint(Box.Left + 12, Box.Top + 6),
+                     TPoint(Box.Left + 6, Box.Top + 12)})
+      EXPECT_NE(Pixel(P.X, P.Y), Back) << P.X << "," << P.Y;
+  }
+}
+
 }  // namespace insptest
