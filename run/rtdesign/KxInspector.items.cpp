@@ -85,8 +85,11 @@ String TypedIntToStr(Integer Value, PTypeInfo TypeInfo) {
 Integer StrToTypedInt(const String& Text, PTypeInfo TypeInfo) {
   Integer V = 0;
   if (TIdentToInt F = TypeInfo ? FindIdentToInt(TypeInfo) : nullptr; F && F(Trim(Text), V)) return V;
+  // A signed type takes what fits 32 signed bits (hex may give the bit
+  // pattern); an unsigned one takes 0 to 4294967295 and no negative number.
+  if (!TypeInfo || TypeInfo->OrdType != otULong) return StrToInt(Text);
   Int64 Wide = StrToInt64(Text);
-  if (Wide < INT32_MIN || Wide > Int64(UINT32_MAX)) throw EConvertError(Quoted(Text) + " is not a valid integer value");
+  if (Wide < 0 || Wide > Int64(UINT32_MAX)) throw EConvertError(Quoted(Text) + " is not a valid integer value");
   return Integer(uint32_t(Wide));
 }
 

@@ -260,6 +260,40 @@ TEST_F(InspectorTyped, TypedIntegerTextRoundTrips) {
   EXPECT_THROW(StrToTypedInt("clNoSuchColour", Color), EConvertError);
 }
 
+// 32-bit integers, signed and unsigned, typed at their limits and past them:
+// a number that does not fit is refused, never wrapped into another value.
+TEST_F(InspectorTyped, IntegerLimitsAreKeptAndNothingWraps) {
+  Integer I = 5;
+  Cardinal U = 5;
+  TKxInspectorVarData::New(Insp->GetRoot(), "I", TypeInfo<Integer>(), &I);
+  TKxInspectorVarData::New(Insp->GetRoot(), "U", TypeInfo<Cardinal>(), &U);
+  Pump();
+  struct Case {
+    const char* Row;
+    const char* Typed;
+    Int64 Stored;  // -1 for the signed row's $FFFFFFFF; 7 where refused
+    const char* Shown;
+  };
+  const Case Cases[] = {
+      {"I", "-2147483648", INT32_MIN, "-2147483648"}, {"I", "2147483647", INT32_MAX, "2147483647"},
+      {"I", "$FFFFFFFF", -1, "-1"},                   {"I", "2147483648", 7, "7"},
+      {"I", "4294967295", 7, "7"},                    {"I", "-2147483649", 7, "7"},
+      {"U", "4294967295", UINT32_MAX, "4294967295"},  {"U", "0", 0, "0"},
+      {"U", "-1", 7, "7"},                            {"U", "4294967296", 7, "7"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(String(C.Row) + " <- " + C.Typed);
+    I = 7;
+    U = 7;
+    Errors.clear();
+    Enter(C.Row, C.Typed);
+    const Int64 Got = String(C.Row) == "I" ? Int64(I) : Int64(U);
+    EXPECT_EQ(Got, C.Stored);
+    EXPECT_EQ(Row(C.Row)->GetDisplayValue(), C.Shown);
+    EXPECT_EQ(Errors.size(), C.Stored == 7 ? 1u : 0u);
+  }
+}
+
 // A check box on a row that is not being edited sits on the row's own
 // background; its frame must stand out from it, checked or not.
 TEST_F(InspectorTyped, CheckBoxFrameStandsOutFromTheRowBackground) {
