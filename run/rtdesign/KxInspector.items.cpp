@@ -1,6 +1,7 @@
 // The typed items: text conversions of integers, enumerations, floats, sets,
 // characters, 64-bit integers, strings and variants, and the Boolean check box.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -226,7 +227,14 @@ String TKxInspectorFloatItem::GetDisplayValue() const {
   }
 }
 
-void TKxInspectorFloatItem::SetDisplayValue(const String& Value) { GetData()->SetAsFloat(StrToFloat(Value)); }
+// A number too large for the float type would be stored as infinity.
+void TKxInspectorFloatItem::SetDisplayValue(const String& Value) {
+  const Extended V = StrToFloat(Value);
+  const PTypeInfo T = TypeOf(this);
+  const Extended Max = T && T->Kind == tkFloat && T->FloatType == ftSingle ? Extended(FLT_MAX) : DBL_MAX;
+  if (!(std::fabs(V) <= Max)) throw EConvertError(Quoted(Value) + " is not a valid floating point value");
+  GetData()->SetAsFloat(V);
+}
 
 // ---------------------------------------------------------------------------
 // Enumeration

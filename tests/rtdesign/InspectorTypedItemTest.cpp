@@ -205,6 +205,31 @@ TEST_F(InspectorTyped, FloatsInt64sAndVariantsOfVariables) {
   EXPECT_EQ(VarToStr(V), "\xC3\xA9t\xC3\xA9");
 }
 
+// Numbers beyond what the float type holds, and the words for infinity and
+// not-a-number, are refused rather than stored as infinity.
+TEST_F(InspectorTyped, FloatsOutOfTheirTypesRangeAreRefused) {
+  Double D = 1;
+  Single S = 1;
+  TKxInspectorVarData::New(Insp->GetRoot(), "D", TypeInfo<Double>(), &D);
+  TKxInspectorVarData::New(Insp->GetRoot(), "S", TypeInfo<Single>(), &S);
+  Pump();
+  Enter("S", "3e38");
+  EXPECT_FLOAT_EQ(S, 3e38f);
+  Enter("D", "1e300");
+  EXPECT_DOUBLE_EQ(D, 1e300);
+  ASSERT_TRUE(Errors.empty());
+  const std::pair<const char*, const char*> Refused[] = {{"S", "1e39"}, {"S", "-1e300"}, {"D", "1e400"},
+                                                         {"D", "INF"},  {"D", "NAN"}};
+  for (auto& [Name, Typed] : Refused) {
+    SCOPED_TRACE(Typed);
+    Errors.clear();
+    Enter(Name, Typed);
+    EXPECT_EQ(Errors.size(), 1u);
+  }
+  EXPECT_FLOAT_EQ(S, 3e38f);
+  EXPECT_DOUBLE_EQ(D, 1e300);
+}
+
 // The box: 13 x 13 from 2 pixels right of the value's top left; the check
 // mark strokes run from (L+1, T+3) down to (L+3, T+5) and up towards (L+8, T),
 // each line leaving out its last pixel.
