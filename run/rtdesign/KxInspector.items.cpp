@@ -404,7 +404,8 @@ void TKxInspectorBooleanItem::DrawValue(TCanvas* ACanvas) {
 
 void TKxInspectorBooleanItem::Toggle() {
   TKxCustomInspectorData* D = GetData();
-  if (!D) return;
+  // Data whose object was freed has nothing to write to.
+  if (!D || !D->IsInitialized()) return;
   bool New = !D->IsAssigned() || D->GetAsOrdinal() == 0;
   D->SetAsOrdinal(New ? 1 : 0);
   InvalidateItem();

@@ -276,6 +276,29 @@ TEST_F(InspectorTyped, BooleanCheckBoxToggledByClickAndSpaceAndDrawn) {
   EXPECT_EQ(Editor()->GetText(), "True");
 }
 
+// The component goes while its check box is being edited: clicks on the box
+// and the space bar find nothing to write and raise nothing.
+TEST_F(InspectorTyped, CheckBoxOfAFreedComponentIgnoresClicksAndSpace) {
+  Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
+    if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
+  });
+  std::vector<String> Shown;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+  Inspect(Button);
+  Pick("Default");
+  const TRect Box = static_cast<TKxInspectorBooleanItem*>(Row("Default"))->GetCheckBoxRect();
+  delete Button;
+  Button = nullptr;
+  Pump();
+  Shoot();
+  Click(TPoint(Box.Left + 6, Box.Top + 6));
+  Key(VK_SPACE);
+  Shoot();
+  Application->OnException = TExceptionEvent();
+  EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(InspectorTyped, TypedIntegerTextRoundTrips) {
   PTypeInfo Color = TypeInfoColor();
   EXPECT_EQ(TypedIntToStr(Integer(clRed), Color), "clRed");
