@@ -73,6 +73,8 @@ void UnregisterDefault(TClass ItemClass) {
 }
 
 bool Valid(TKxCustomInspectorData* D) { return D && D->IsInitialized() && D->IsAssigned() && D->HasValue(); }
+// Data whose object was freed has nothing to write to.
+bool Live(TKxCustomInspectorData* D) { return D && D->IsInitialized(); }
 
 const TShiftState LeftOnly{ssLeft};
 const TShiftState CtrlOnly{ssCtrl};
@@ -215,14 +217,14 @@ void TKxInspectorAlignItem::Write(TAlign Toggled) {
 }
 
 void TKxInspectorAlignItem::MouseDown(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
-  if (!GetEditing() || Shift != LeftOnly || !GetData()) return;
+  if (!GetEditing() || Shift != LeftOnly || !Live(GetData())) return;
   const TAlign ByZone[5] = {alTop, alRight, alBottom, alLeft, alClient};
   Integer Z = ZoneAt(GetRects(iprValueArea), X, Y);
   Write(Z < 0 ? alNone : ByZone[Z]);
 }
 
 void TKxInspectorAlignItem::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (!GetEditing() || Shift != CtrlOnly) return;
+  if (!GetEditing() || Shift != CtrlOnly || !Live(GetData())) return;
   Integer Z = ZoneOfKey(Key);
   if (Z < 0) {
     TKxInspectorEnumItem::EditKeyDown(Sender, Key, Shift);
@@ -302,7 +304,7 @@ TAnchors ToggleZone(TAnchors A, Integer Zone) {
 }  // namespace
 
 void TKxInspectorAnchorsItem::MouseDown(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
-  if (!GetEditing() || Shift != LeftOnly || !GetData()) return;
+  if (!GetEditing() || Shift != LeftOnly || !Live(GetData())) return;
   Integer Z = ZoneAt(GetRects(iprValueArea), X, Y);
   if (Z < 0) return;
   TAnchors Old = Current(), New = ToggleZone(Old, Z);
@@ -310,7 +312,7 @@ void TKxInspectorAnchorsItem::MouseDown(TMouseButton, TShiftState Shift, Integer
 }
 
 void TKxInspectorAnchorsItem::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (!GetEditing() || Shift != CtrlOnly) return;
+  if (!GetEditing() || Shift != CtrlOnly || !Live(GetData())) return;
   Integer Z = ZoneOfKey(Key);
   if (Z < 0) {
     TKxInspectorSetItem::EditKeyDown(Sender, Key, Shift);

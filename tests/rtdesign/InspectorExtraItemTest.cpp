@@ -107,6 +107,33 @@ TEST_F(InspectorExtra, AlignmentByItsEdgesAndCtrlKeys) {
   EXPECT_EQ(Panel->GetAlign(), alNone);
 }
 
+// The panel goes while its alignment or anchors box is being edited: a
+// press on the box and Ctrl with a key find nothing to write, raise nothing.
+TEST_F(InspectorExtra, BoxesOfAFreedControlIgnorePressesAndKeys) {
+  std::vector<String> Shown;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+  for (const char* Name : {"Align", "Anchors"}) {
+    SCOPED_TRACE(Name);
+    Shown.clear();
+    Inspect(Panel);
+    const TRect R = Pick(Name);
+    ASSERT_TRUE(Row(Name)->GetEditing());
+    delete Panel;
+    Panel = nullptr;
+    Pump();
+    Shoot();
+    Click(TPoint((R.Left + R.Right) / 2, R.Top + 1));
+    Key(VK_HOME, false, true);
+    Shoot();
+    EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
+    EXPECT_TRUE(Errors.empty());
+    Insp->Clear();
+    Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+  }
+  Application->OnException = TExceptionEvent();
+}
+
 TEST_F(InspectorExtra, AnchorsByTheirEdges) {
   Inspect(Button);
   auto* Item = static_cast<TKxInspectorAnchorsItem*>(Row("Anchors"));
