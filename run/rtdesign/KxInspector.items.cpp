@@ -350,7 +350,8 @@ void TKxInspectorSetItem::SetSetFlag(TInspectorSetFlag F, bool On) {
 void TKxInspectorSetItem::SetFlags(TInspectorItemFlags Value) {
   bool WasReadOnly = GetReadOnly();
   TKxCustomInspectorItem::SetFlags(Value);
-  if (WasReadOnly != GetReadOnly() && GetCreateMemberItems())
+  // Members made for a category row alone are as writable as the set.
+  if (WasReadOnly != GetReadOnly() && (GetCreateMemberItems() || GetRenderAsCategory()))
     for (Integer I = 0; I < GetCount(); ++I) GetItems(I)->SetReadOnly(GetReadOnly());
 }
 

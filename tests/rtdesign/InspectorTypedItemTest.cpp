@@ -150,6 +150,9 @@ TEST_F(InspectorTyped, SetsExpandToBooleansThatWriteTheWholeSet) {
   Set->SetRenderAsCategory(true);
   EXPECT_TRUE(Set->IsCategory());
   EXPECT_EQ(Set->GetCount(), 4);
+  // Members shown for the category alone follow read-only too.
+  Set->SetReadOnly(true);
+  for (Integer I = 0; I < 4; ++I) EXPECT_TRUE(Set->GetItems(I)->GetReadOnly()) << I;
 }
 
 TEST_F(InspectorTyped, StringsAndCharactersAsTyped) {
