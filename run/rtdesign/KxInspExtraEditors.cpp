@@ -445,6 +445,35 @@ TKxInspectorTImageIndexItem::TKxInspectorTImageIndexItem(TKxCustomInspectorItem*
   SetFlags(GetFlags());
 }
 
+// Hears the image list's freeing and clears the item's reference to it.
+class TKxInspectorTImageIndexItem::TImagesWatch : public TComponent {
+ public:
+  explicit TImagesWatch(TKxInspectorTImageIndexItem* AItem) : TComponent(nullptr), Item(AItem) {}
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Item->FImages) {
+      Item->FImages = nullptr;
+      Item->InvalidateItem();
+    }
+  }
+
+ private:
+  TKxInspectorTImageIndexItem* Item;
+};
+
+TKxInspectorTImageIndexItem::~TKxInspectorTImageIndexItem() { SetImages(nullptr); }
+
+void TKxInspectorTImageIndexItem::SetImages(TCustomImageList* Value) {
+  if (Value == FImages) return;
+  if (!FImagesWatch) FImagesWatch = std::make_unique<TImagesWatch>(this);
+  if (FImages) FImages->RemoveFreeNotification(FImagesWatch.get());
+  FImages = Value;
+  if (FImages) FImages->FreeNotification(FImagesWatch.get());
+  InvalidateItem();
+}
+
 void TKxInspectorTImageIndexItem::RegisterAsDefaultItem() { RegisterDefault(StaticClass(), TypeInfoImageIndex()); }
 void TKxInspectorTImageIndexItem::UnregisterAsDefaultItem() { UnregisterDefault(StaticClass()); }
 

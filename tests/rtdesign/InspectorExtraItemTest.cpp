@@ -265,4 +265,33 @@ TEST_F(InspectorExtra, ImageIndexShowsThePictureItNames) {
   EXPECT_EQ(Pixel(Mid.X, Mid.Y), Rgb(Insp->GetColor()));
 }
 
+// The image list goes while the row shows its pictures: the row forgets it,
+// draws the index alone and lists only "no picture".
+TEST_F(InspectorExtra, ImageIndexForgetsAFreedImageList) {
+  TKxInspectorTImageIndexItem::RegisterAsDefaultItem();
+  Integer Index = 0;
+  auto* Item = dynamic_cast<TKxInspectorTImageIndexItem*>(
+      TKxInspectorVarData::New(Insp->GetRoot(), "Glyph", TypeInfoImageIndex(), &Index));
+  TKxInspectorTImageIndexItem::UnregisterAsDefaultItem();
+  ASSERT_TRUE(Item);
+  auto* Images = new TCustomImageList(16, 16);
+  TBitmap B;
+  B.SetSize(16, 16);
+  B.Canvas()->Brush()->SetColor(clRed);
+  B.Canvas()->FillRect(TRect(0, 0, 16, 16));
+  Images->Add(&B, nullptr);
+  Item->SetImages(Images);
+  Shoot();
+  const TRect R = Item->GetRects(iprValueArea);
+  const TPoint Mid(R.Left + R.Height() / 2, (R.Top + R.Bottom) / 2);
+  ASSERT_EQ(Pixel(Mid.X, Mid.Y), Rgb(clRed));
+  delete Images;
+  EXPECT_EQ(Item->GetImages(), nullptr);
+  Shoot();
+  EXPECT_NE(Pixel(Mid.X, Mid.Y), Rgb(clRed));
+  TStringList L;
+  Item->GetValueList(&L);
+  EXPECT_EQ(L.Count(), 1);
+}
+
 }  // namespace insptest
