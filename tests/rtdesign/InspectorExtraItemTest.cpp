@@ -48,6 +48,14 @@ class InspectorExtra : public InspectorUiFixture {
     Shoot();
     return Row(Name)->GetRects(iprValueArea);
   }
+  // A row named Glyph for an image index, made while its item is registered.
+  TKxInspectorTImageIndexItem* ImageIndexRow(Integer* Index) {
+    TKxInspectorTImageIndexItem::RegisterAsDefaultItem();
+    auto* Item = dynamic_cast<TKxInspectorTImageIndexItem*>(
+        TKxInspectorVarData::New(Insp->GetRoot(), "Glyph", TypeInfoImageIndex(), Index));
+    TKxInspectorTImageIndexItem::UnregisterAsDefaultItem();
+    return Item;
+  }
   TPanel* Panel = nullptr;
 };
 
@@ -227,11 +235,8 @@ TEST_F(InspectorExtra, SwatchBorderKeepsTheColourVisible) {
 namespace insptest {
 
 TEST_F(InspectorExtra, ImageIndexShowsThePictureItNames) {
-  TKxInspectorTImageIndexItem::RegisterAsDefaultItem();
   Integer Index = 1;
-  auto* Item = dynamic_cast<TKxInspectorTImageIndexItem*>(
-      TKxInspectorVarData::New(Insp->GetRoot(), "Glyph", TypeInfoImageIndex(), &Index));
-  TKxInspectorTImageIndexItem::UnregisterAsDefaultItem();
+  TKxInspectorTImageIndexItem* Item = ImageIndexRow(&Index);
   ASSERT_TRUE(Item);
   TStringList L;
   Item->GetValueList(&L);
@@ -268,11 +273,8 @@ TEST_F(InspectorExtra, ImageIndexShowsThePictureItNames) {
 // The image list goes while the row shows its pictures: the row forgets it,
 // draws the index alone and lists only "no picture".
 TEST_F(InspectorExtra, ImageIndexForgetsAFreedImageList) {
-  TKxInspectorTImageIndexItem::RegisterAsDefaultItem();
   Integer Index = 0;
-  auto* Item = dynamic_cast<TKxInspectorTImageIndexItem*>(
-      TKxInspectorVarData::New(Insp->GetRoot(), "Glyph", TypeInfoImageIndex(), &Index));
-  TKxInspectorTImageIndexItem::UnregisterAsDefaultItem();
+  TKxInspectorTImageIndexItem* Item = ImageIndexRow(&Index);
   ASSERT_TRUE(Item);
   auto* Images = new TCustomImageList(16, 16);
   TBitmap B;

@@ -38,6 +38,11 @@ class InspectorTyped : public InspectorUiFixture {
     Editor()->SetText(Text);
     Key(VK_RETURN);
   }
+  void ShowBooleansAsCheckBoxes() {
+    Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
+      if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
+    });
+  }
   TEdit* Edit = nullptr;
 };
 
@@ -237,9 +242,7 @@ TEST_F(InspectorTyped, FloatsOutOfTheirTypesRangeAreRefused) {
 // mark strokes run from (L+1, T+3) down to (L+3, T+5) and up towards (L+8, T),
 // each line leaving out its last pixel.
 TEST_F(InspectorTyped, BooleanCheckBoxToggledByClickAndSpaceAndDrawn) {
-  Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
-    if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
-  });
+  ShowBooleansAsCheckBoxes();
   Inspect(Button);
   auto* Item = static_cast<TKxInspectorBooleanItem*>(Row("Default"));
   ASSERT_TRUE(Item->GetShowAsCheckBox());
@@ -282,9 +285,7 @@ TEST_F(InspectorTyped, BooleanCheckBoxToggledByClickAndSpaceAndDrawn) {
 // The component goes while its check box is being edited: clicks on the box
 // and the space bar find nothing to write and raise nothing.
 TEST_F(InspectorTyped, CheckBoxOfAFreedComponentIgnoresClicksAndSpace) {
-  Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
-    if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
-  });
+  ShowBooleansAsCheckBoxes();
   std::vector<String> Shown;
   Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
   Inspect(Button);
@@ -348,9 +349,7 @@ TEST_F(InspectorTyped, IntegerLimitsAreKeptAndNothingWraps) {
 // A check box on a row that is not being edited sits on the row's own
 // background; its frame must stand out from it, checked or not.
 TEST_F(InspectorTyped, CheckBoxFrameStandsOutFromTheRowBackground) {
-  Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
-    if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
-  });
+  ShowBooleansAsCheckBoxes();
   Inspect(Button);
   Pick("Caption");
   for (bool Checked : {false, true}) {
