@@ -303,6 +303,26 @@ TEST_F(InspectorTyped, CheckBoxOfAFreedComponentIgnoresClicksAndSpace) {
   EXPECT_TRUE(Errors.empty());
 }
 
+// The component goes while a set member's value list is in use: a double
+// click that would step to the next value finds nothing to write.
+TEST_F(InspectorTyped, MemberOfAFreedComponentIgnoresADoubleClick) {
+  std::vector<String> Shown;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+  Inspect(Button);
+  Row("Anchors")->SetExpanded(true);
+  Pump();
+  Pick("akRight");
+  const TPoint V = ValueAt(Insp->GetSelectedIndex());
+  delete Button;
+  Button = nullptr;
+  Pump();
+  DblClick(V);
+  Shoot();
+  Application->OnException = TExceptionEvent();
+  EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(InspectorTyped, TypedIntegerTextRoundTrips) {
   PTypeInfo Color = TypeInfoColor();
   EXPECT_EQ(TypedIntToStr(Integer(clRed), Color), "clRed");
