@@ -1,6 +1,8 @@
 // The typed items on live components: values shown as their type's text,
 // edited through keys, lists and the mouse, refused text leaving the stored
 // value alone, and the Boolean check box drawn and toggled.
+#include <functional>
+
 #include "InspectorControlSupport.h"
 #include "Variants.h"
 #include "vcl/ExtCtrls.h"
@@ -42,6 +44,20 @@ class InspectorTyped : public InspectorUiFixture {
     Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
       if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
     });
+  }
+  // Frees the button under the inspector, then runs Act: nothing may raise.
+  void FreeButtonThen(const std::function<void()>& Act) {
+    std::vector<String> Shown;
+    Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+    delete Button;
+    Button = nullptr;
+    Pump();
+    Shoot();
+    Act();
+    Shoot();
+    Application->OnException = TExceptionEvent();
+    EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
+    EXPECT_TRUE(Errors.empty());
   }
   TEdit* Edit = nullptr;
 };
@@ -286,41 +302,24 @@ TEST_F(InspectorTyped, BooleanCheckBoxToggledByClickAndSpaceAndDrawn) {
 // and the space bar find nothing to write and raise nothing.
 TEST_F(InspectorTyped, CheckBoxOfAFreedComponentIgnoresClicksAndSpace) {
   ShowBooleansAsCheckBoxes();
-  std::vector<String> Shown;
-  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
   Inspect(Button);
   Pick("Default");
   const TRect Box = static_cast<TKxInspectorBooleanItem*>(Row("Default"))->GetCheckBoxRect();
-  delete Button;
-  Button = nullptr;
-  Pump();
-  Shoot();
-  Click(TPoint(Box.Left + 6, Box.Top + 6));
-  Key(VK_SPACE);
-  Shoot();
-  Application->OnException = TExceptionEvent();
-  EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
-  EXPECT_TRUE(Errors.empty());
+  FreeButtonThen([&] {
+    Click(TPoint(Box.Left + 6, Box.Top + 6));
+    Key(VK_SPACE);
+  });
 }
 
 // The component goes while a set member's value list is in use: a double
 // click that would step to the next value finds nothing to write.
 TEST_F(InspectorTyped, MemberOfAFreedComponentIgnoresADoubleClick) {
-  std::vector<String> Shown;
-  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
   Inspect(Button);
   Row("Anchors")->SetExpanded(true);
   Pump();
   Pick("akRight");
   const TPoint V = ValueAt(Insp->GetSelectedIndex());
-  delete Button;
-  Button = nullptr;
-  Pump();
-  DblClick(V);
-  Shoot();
-  Application->OnException = TExceptionEvent();
-  EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
-  EXPECT_TRUE(Errors.empty());
+  FreeButtonThen([&] { DblClick(V); });
 }
 
 TEST_F(InspectorTyped, TypedIntegerTextRoundTrips) {
