@@ -73,6 +73,8 @@ void UnregisterDefault(TClass ItemClass) {
 }
 
 bool Valid(TKxCustomInspectorData* D) { return D && D->IsInitialized() && D->IsAssigned() && D->HasValue(); }
+// Data whose object was freed has nothing to write to.
+bool Live(TKxCustomInspectorData* D) { return D && D->IsInitialized(); }
 
 const TShiftState LeftOnly{ssLeft};
 const TShiftState CtrlOnly{ssCtrl};
@@ -215,14 +217,14 @@ void TKxInspectorAlignItem::Write(TAlign Toggled) {
 }
 
 void TKxInspectorAlignItem::MouseDown(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
-  if (!GetEditing() || Shift != LeftOnly || !GetData()) return;
+  if (!GetEditing() || Shift != LeftOnly || !Live(GetData())) return;
   const TAlign ByZone[5] = {alTop, alRight, alBottom, alLeft, alClient};
   Integer Z = ZoneAt(GetRects(iprValueArea), X, Y);
   Write(Z < 0 ? alNone : ByZone[Z]);
 }
 
 void TKxInspectorAlignItem::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (!GetEditing() || Shift != CtrlOnly) return;
+  if (!GetEditing() || Shift != CtrlOnly || !Live(GetData())) return;
   Integer Z = ZoneOfKey(Key);
   if (Z < 0) {
     TKxInspectorEnumItem::EditKeyDown(Sender, Key, Shift);
@@ -302,7 +304,7 @@ TAnchors ToggleZone(TAnchors A, Integer Zone) {
 }  // namespace
 
 void TKxInspectorAnchorsItem::MouseDown(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
-  if (!GetEditing() || Shift != LeftOnly || !GetData()) return;
+  if (!GetEditing() || Shift != LeftOnly || !Live(GetData())) return;
   Integer Z = ZoneAt(GetRects(iprValueArea), X, Y);
   if (Z < 0) return;
   TAnchors Old = Current(), New = ToggleZone(Old, Z);
@@ -310,7 +312,7 @@ void TKxInspectorAnchorsItem::MouseDown(TMouseButton, TShiftState Shift, Integer
 }
 
 void TKxInspectorAnchorsItem::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
-  if (!GetEditing() || Shift != CtrlOnly) return;
+  if (!GetEditing() || Shift != CtrlOnly || !Live(GetData())) return;
   Integer Z = ZoneOfKey(Key);
   if (Z < 0) {
     TKxInspectorSetItem::EditKeyDown(Sender, Key, Shift);
@@ -441,6 +443,35 @@ TKxInspectorTImageIndexItem::TKxInspectorTImageIndexItem(TKxCustomInspectorItem*
                                                          TKxCustomInspectorData* AData)
     : TKxCustomInspectorItem(AParent, AData) {
   SetFlags(GetFlags());
+}
+
+// Hears the image list's freeing and clears the item's reference to it.
+class TKxInspectorTImageIndexItem::TImagesWatch : public TComponent {
+ public:
+  explicit TImagesWatch(TKxInspectorTImageIndexItem* AItem) : TComponent(nullptr), Item(AItem) {}
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Item->FImages) {
+      Item->FImages = nullptr;
+      Item->InvalidateItem();
+    }
+  }
+
+ private:
+  TKxInspectorTImageIndexItem* Item;
+};
+
+TKxInspectorTImageIndexItem::~TKxInspectorTImageIndexItem() { SetImages(nullptr); }
+
+void TKxInspectorTImageIndexItem::SetImages(TCustomImageList* Value) {
+  if (Value == FImages) return;
+  if (!FImagesWatch) FImagesWatch = std::make_unique<TImagesWatch>(this);
+  if (FImages) FImages->RemoveFreeNotification(FImagesWatch.get());
+  FImages = Value;
+  if (FImages) FImages->FreeNotification(FImagesWatch.get());
+  InvalidateItem();
 }
 
 void TKxInspectorTImageIndexItem::RegisterAsDefaultItem() { RegisterDefault(StaticClass(), TypeInfoImageIndex()); }

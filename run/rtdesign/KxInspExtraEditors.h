@@ -126,11 +126,15 @@ class TKxInspectorTImageIndexItem : public TKxCustomInspectorItem {
   void DoMeasureListItemWidth(TWinControl* Control, Integer Index, Integer& Width) override;
   virtual void PaintValue(Integer Index, const String& Text, TCanvas* ACanvas, const TRect& R);
   // Not owned; null until the application sets it.
+  // Forgotten when the list is freed.
   TCustomImageList* GetImages() const { return FImages; }
-  void SetImages(TCustomImageList* Value) { FImages = Value; }
+  void SetImages(TCustomImageList* Value);
+  ~TKxInspectorTImageIndexItem() override;
 
  private:
+  class TImagesWatch;
   TCustomImageList* FImages = nullptr;
+  std::unique_ptr<TComponent> FImagesWatch;
 };
 
 }  // namespace kx

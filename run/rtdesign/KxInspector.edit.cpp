@@ -165,7 +165,7 @@ void TKxCustomInspectorItem::LoadEditor() {
   TNotifyEvent Change = FEditCtrl->OnChange;
   FEditCtrl->OnChange = TNotifyEvent();
   try {
-    FEditCtrl->SetText(FData && FData->IsAssigned() ? GetDisplayValue() : String());
+    FEditCtrl->SetText(FData && FData->IsInitialized() && FData->IsAssigned() ? GetDisplayValue() : String());
   } catch (...) {
     FEditCtrl->OnChange = Change;
     throw;
@@ -535,12 +535,15 @@ void TKxCustomInspectorItem::DoGetValueList(TStrings* Strings) {
 }
 
 void TKxCustomInspectorItem::SelectValue(Integer Delta) {
-  if (!FEditCtrl) return;
+  // Data whose object was freed has nothing to step; one without a value
+  // steps from before the first entry.
+  if (!FEditCtrl || !FData || !FData->IsInitialized()) return;
   TStringList L;
   GetValueList(&L);
   Integer N = L.Count();
   if (N == 0) return;
-  Integer I = L.IndexOf(GetDisplayValue()) + Delta;
+  const bool Known = FData->HasValue() && FData->IsAssigned();
+  Integer I = (Known ? L.IndexOf(GetDisplayValue()) : -1) + Delta;
   while (I < 0) I += N;
   while (I >= N) I -= N;
   FEditCtrl->SetText(L.Get(I));

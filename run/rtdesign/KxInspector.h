@@ -972,7 +972,8 @@ class TKxInspectorSetMemberData : public TKxCustomInspectorData {
   bool ListensForRemovals() const override { return true; }
   bool HasValue() override { return true; }
   bool IsAssigned() override { return true; }
-  bool IsInitialized() override { return true; }
+  // A member reads through its set: it lives as long as the set's data does.
+  bool IsInitialized() override { return FDataParent && FDataParent->IsInitialized(); }
 
  protected:
   TKxInspectorSetMemberData(const String& AName, Integer ABitOffset, TKxCustomInspectorData* ASetData);

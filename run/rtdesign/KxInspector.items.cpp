@@ -1,6 +1,7 @@
 // The typed items: text conversions of integers, enumerations, floats, sets,
 // characters, 64-bit integers, strings and variants, and the Boolean check box.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -85,8 +86,11 @@ String TypedIntToStr(Integer Value, PTypeInfo TypeInfo) {
 Integer StrToTypedInt(const String& Text, PTypeInfo TypeInfo) {
   Integer V = 0;
   if (TIdentToInt F = TypeInfo ? FindIdentToInt(TypeInfo) : nullptr; F && F(Trim(Text), V)) return V;
+  // A signed type takes what fits 32 signed bits (hex may give the bit
+  // pattern); an unsigned one takes 0 to 4294967295 and no negative number.
+  if (!TypeInfo || TypeInfo->OrdType != otULong) return StrToInt(Text);
   Int64 Wide = StrToInt64(Text);
-  if (Wide < INT32_MIN || Wide > Int64(UINT32_MAX)) throw EConvertError(Quoted(Text) + " is not a valid integer value");
+  if (Wide < 0 || Wide > Int64(UINT32_MAX)) throw EConvertError(Quoted(Text) + " is not a valid integer value");
   return Integer(uint32_t(Wide));
 }
 
@@ -223,7 +227,14 @@ String TKxInspectorFloatItem::GetDisplayValue() const {
   }
 }
 
-void TKxInspectorFloatItem::SetDisplayValue(const String& Value) { GetData()->SetAsFloat(StrToFloat(Value)); }
+// A number too large for the float type would be stored as infinity.
+void TKxInspectorFloatItem::SetDisplayValue(const String& Value) {
+  const Extended V = StrToFloat(Value);
+  const PTypeInfo T = TypeOf(this);
+  const Extended Max = T && T->Kind == tkFloat && T->FloatType == ftSingle ? Extended(FLT_MAX) : DBL_MAX;
+  if (!(std::fabs(V) <= Max)) throw EConvertError(Quoted(Value) + " is not a valid floating point value");
+  GetData()->SetAsFloat(V);
+}
 
 // ---------------------------------------------------------------------------
 // Enumeration
@@ -339,7 +350,8 @@ void TKxInspectorSetItem::SetSetFlag(TInspectorSetFlag F, bool On) {
 void TKxInspectorSetItem::SetFlags(TInspectorItemFlags Value) {
   bool WasReadOnly = GetReadOnly();
   TKxCustomInspectorItem::SetFlags(Value);
-  if (WasReadOnly != GetReadOnly() && GetCreateMemberItems())
+  // Members made for a category row alone are as writable as the set.
+  if (WasReadOnly != GetReadOnly() && (GetCreateMemberItems() || GetRenderAsCategory()))
     for (Integer I = 0; I < GetCount(); ++I) GetItems(I)->SetReadOnly(GetReadOnly());
 }
 
@@ -359,6 +371,10 @@ void TKxInspectorBooleanItem::DrawValue(TCanvas* ACanvas) {
   }
   if (GetEditing() && D && D->IsAssigned()) ACanvas->Brush()->SetColor(clWindow);
   ACanvas->FillRect(GetRects(iprValueArea));
+  // The active border is the frame's colour, but in this palette it is the
+  // button face that rows are filled with; a box drawn in it would not show.
+  TColor Frame = clActiveBorder;
+  if (ColorToRGB(Frame) == ColorToRGB(ACanvas->Brush()->GetColor())) Frame = clBtnShadow;
   TRect V = GetRects(iprValue);
   TRect Box(V.Left + 2, V.Top, V.Left + 2 + 13, V.Top + 13);
   FCheckBoxRect = TRect(std::max(Box.Left, V.Left), std::max(Box.Top, V.Top), std::min(Box.Right, V.Right),
@@ -368,7 +384,7 @@ void TKxInspectorBooleanItem::DrawValue(TCanvas* ACanvas) {
   try {
     ACanvas->IntersectClipRect(FCheckBoxRect);
     ACanvas->Pen()->SetWidth(1);
-    ACanvas->Pen()->SetColor(clActiveBorder);
+    ACanvas->Pen()->SetColor(Frame);
     ACanvas->Brush()->SetStyle(bsClear);
     ACanvas->Rectangle(Box);
     if (Checked) {
@@ -389,7 +405,8 @@ void TKxInspectorBooleanItem::DrawValue(TCanvas* ACanvas) {
 
 void TKxInspectorBooleanItem::Toggle() {
   TKxCustomInspectorData* D = GetData();
-  if (!D) return;
+  // Data whose object was freed has nothing to write to.
+  if (!D || !D->IsInitialized()) return;
   bool New = !D->IsAssigned() || D->GetAsOrdinal() == 0;
   D->SetAsOrdinal(New ? 1 : 0);
   InvalidateItem();

@@ -48,6 +48,14 @@ class InspectorExtra : public InspectorUiFixture {
     Shoot();
     return Row(Name)->GetRects(iprValueArea);
   }
+  // A row named Glyph for an image index, made while its item is registered.
+  TKxInspectorTImageIndexItem* ImageIndexRow(Integer* Index) {
+    TKxInspectorTImageIndexItem::RegisterAsDefaultItem();
+    auto* Item = dynamic_cast<TKxInspectorTImageIndexItem*>(
+        TKxInspectorVarData::New(Insp->GetRoot(), "Glyph", TypeInfoImageIndex(), Index));
+    TKxInspectorTImageIndexItem::UnregisterAsDefaultItem();
+    return Item;
+  }
   TPanel* Panel = nullptr;
 };
 
@@ -105,6 +113,33 @@ TEST_F(InspectorExtra, AlignmentByItsEdgesAndCtrlKeys) {
   }
   Key(VK_UP);  // without Ctrl: moves on, changes nothing
   EXPECT_EQ(Panel->GetAlign(), alNone);
+}
+
+// The panel goes while its alignment or anchors box is being edited: a
+// press on the box and Ctrl with a key find nothing to write, raise nothing.
+TEST_F(InspectorExtra, BoxesOfAFreedControlIgnorePressesAndKeys) {
+  std::vector<String> Shown;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+  for (const char* Name : {"Align", "Anchors"}) {
+    SCOPED_TRACE(Name);
+    Shown.clear();
+    Inspect(Panel);
+    const TRect R = Pick(Name);
+    ASSERT_TRUE(Row(Name)->GetEditing());
+    delete Panel;
+    Panel = nullptr;
+    Pump();
+    Shoot();
+    Click(TPoint((R.Left + R.Right) / 2, R.Top + 1));
+    Key(VK_HOME, false, true);
+    Shoot();
+    EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
+    EXPECT_TRUE(Errors.empty());
+    Insp->Clear();
+    Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+  }
+  Application->OnException = TExceptionEvent();
 }
 
 TEST_F(InspectorExtra, AnchorsByTheirEdges) {
@@ -200,11 +235,8 @@ TEST_F(InspectorExtra, SwatchBorderKeepsTheColourVisible) {
 namespace insptest {
 
 TEST_F(InspectorExtra, ImageIndexShowsThePictureItNames) {
-  TKxInspectorTImageIndexItem::RegisterAsDefaultItem();
   Integer Index = 1;
-  auto* Item = dynamic_cast<TKxInspectorTImageIndexItem*>(
-      TKxInspectorVarData::New(Insp->GetRoot(), "Glyph", TypeInfoImageIndex(), &Index));
-  TKxInspectorTImageIndexItem::UnregisterAsDefaultItem();
+  TKxInspectorTImageIndexItem* Item = ImageIndexRow(&Index);
   ASSERT_TRUE(Item);
   TStringList L;
   Item->GetValueList(&L);
@@ -236,6 +268,32 @@ TEST_F(InspectorExtra, ImageIndexShowsThePictureItNames) {
   Insp->SetSelectedIndex(-1);
   Shoot();
   EXPECT_EQ(Pixel(Mid.X, Mid.Y), Rgb(Insp->GetColor()));
+}
+
+// The image list goes while the row shows its pictures: the row forgets it,
+// draws the index alone and lists only "no picture".
+TEST_F(InspectorExtra, ImageIndexForgetsAFreedImageList) {
+  Integer Index = 0;
+  TKxInspectorTImageIndexItem* Item = ImageIndexRow(&Index);
+  ASSERT_TRUE(Item);
+  auto* Images = new TCustomImageList(16, 16);
+  TBitmap B;
+  B.SetSize(16, 16);
+  B.Canvas()->Brush()->SetColor(clRed);
+  B.Canvas()->FillRect(TRect(0, 0, 16, 16));
+  Images->Add(&B, nullptr);
+  Item->SetImages(Images);
+  Shoot();
+  const TRect R = Item->GetRects(iprValueArea);
+  const TPoint Mid(R.Left + R.Height() / 2, (R.Top + R.Bottom) / 2);
+  ASSERT_EQ(Pixel(Mid.X, Mid.Y), Rgb(clRed));
+  delete Images;
+  EXPECT_EQ(Item->GetImages(), nullptr);
+  Shoot();
+  EXPECT_NE(Pixel(Mid.X, Mid.Y), Rgb(clRed));
+  TStringList L;
+  Item->GetValueList(&L);
+  EXPECT_EQ(L.Count(), 1);
 }
 
 }  // namespace insptest

@@ -1,6 +1,8 @@
 // The typed items on live components: values shown as their type's text,
 // edited through keys, lists and the mouse, refused text leaving the stored
 // value alone, and the Boolean check box drawn and toggled.
+#include <functional>
+
 #include "InspectorControlSupport.h"
 #include "Variants.h"
 #include "vcl/ExtCtrls.h"
@@ -37,6 +39,25 @@ class InspectorTyped : public InspectorUiFixture {
     ASSERT_TRUE(Editor());
     Editor()->SetText(Text);
     Key(VK_RETURN);
+  }
+  void ShowBooleansAsCheckBoxes() {
+    Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
+      if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
+    });
+  }
+  // Frees the button under the inspector, then runs Act: nothing may raise.
+  void FreeButtonThen(const std::function<void()>& Act) {
+    std::vector<String> Shown;
+    Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+    delete Button;
+    Button = nullptr;
+    Pump();
+    Shoot();
+    Act();
+    Shoot();
+    Application->OnException = TExceptionEvent();
+    EXPECT_TRUE(Shown.empty()) << (Shown.empty() ? String() : Shown.front());
+    EXPECT_TRUE(Errors.empty());
   }
   TEdit* Edit = nullptr;
 };
@@ -150,6 +171,9 @@ TEST_F(InspectorTyped, SetsExpandToBooleansThatWriteTheWholeSet) {
   Set->SetRenderAsCategory(true);
   EXPECT_TRUE(Set->IsCategory());
   EXPECT_EQ(Set->GetCount(), 4);
+  // Members shown for the category alone follow read-only too.
+  Set->SetReadOnly(true);
+  for (Integer I = 0; I < 4; ++I) EXPECT_TRUE(Set->GetItems(I)->GetReadOnly()) << I;
 }
 
 TEST_F(InspectorTyped, StringsAndCharactersAsTyped) {
@@ -205,13 +229,36 @@ TEST_F(InspectorTyped, FloatsInt64sAndVariantsOfVariables) {
   EXPECT_EQ(VarToStr(V), "\xC3\xA9t\xC3\xA9");
 }
 
+// Numbers beyond what the float type holds, and the words for infinity and
+// not-a-number, are refused rather than stored as infinity.
+TEST_F(InspectorTyped, FloatsOutOfTheirTypesRangeAreRefused) {
+  Double D = 1;
+  Single S = 1;
+  TKxInspectorVarData::New(Insp->GetRoot(), "D", TypeInfo<Double>(), &D);
+  TKxInspectorVarData::New(Insp->GetRoot(), "S", TypeInfo<Single>(), &S);
+  Pump();
+  Enter("S", "3e38");
+  EXPECT_FLOAT_EQ(S, 3e38f);
+  Enter("D", "1e300");
+  EXPECT_DOUBLE_EQ(D, 1e300);
+  ASSERT_TRUE(Errors.empty());
+  const std::pair<const char*, const char*> Refused[] = {{"S", "1e39"}, {"S", "-1e300"}, {"D", "1e400"},
+                                                         {"D", "INF"},  {"D", "NAN"}};
+  for (auto& [Name, Typed] : Refused) {
+    SCOPED_TRACE(Typed);
+    Errors.clear();
+    Enter(Name, Typed);
+    EXPECT_EQ(Errors.size(), 1u);
+  }
+  EXPECT_FLOAT_EQ(S, 3e38f);
+  EXPECT_DOUBLE_EQ(D, 1e300);
+}
+
 // The box: 13 x 13 from 2 pixels right of the value's top left; the check
 // mark strokes run from (L+1, T+3) down to (L+3, T+5) and up towards (L+8, T),
 // each line leaving out its last pixel.
 TEST_F(InspectorTyped, BooleanCheckBoxToggledByClickAndSpaceAndDrawn) {
-  Insp->AfterItemCreate = TInspectorItemEvent([](TObject*, TKxCustomInspectorItem* I) {
-    if (auto* B = dynamic_cast<TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
-  });
+  ShowBooleansAsCheckBoxes();
   Inspect(Button);
   auto* Item = static_cast<TKxInspectorBooleanItem*>(Row("Default"));
   ASSERT_TRUE(Item->GetShowAsCheckBox());
@@ -251,6 +298,30 @@ TEST_F(InspectorTyped, BooleanCheckBoxToggledByClickAndSpaceAndDrawn) {
   EXPECT_EQ(Editor()->GetText(), "True");
 }
 
+// The component goes while its check box is being edited: clicks on the box
+// and the space bar find nothing to write and raise nothing.
+TEST_F(InspectorTyped, CheckBoxOfAFreedComponentIgnoresClicksAndSpace) {
+  ShowBooleansAsCheckBoxes();
+  Inspect(Button);
+  Pick("Default");
+  const TRect Box = static_cast<TKxInspectorBooleanItem*>(Row("Default"))->GetCheckBoxRect();
+  FreeButtonThen([&] {
+    Click(TPoint(Box.Left + 6, Box.Top + 6));
+    Key(VK_SPACE);
+  });
+}
+
+// The component goes while a set member's value list is in use: a double
+// click that would step to the next value finds nothing to write.
+TEST_F(InspectorTyped, MemberOfAFreedComponentIgnoresADoubleClick) {
+  Inspect(Button);
+  Row("Anchors")->SetExpanded(true);
+  Pump();
+  Pick("akRight");
+  const TPoint V = ValueAt(Insp->GetSelectedIndex());
+  FreeButtonThen([&] { DblClick(V); });
+}
+
 TEST_F(InspectorTyped, TypedIntegerTextRoundTrips) {
   PTypeInfo Color = TypeInfoColor();
   EXPECT_EQ(TypedIntToStr(Integer(clRed), Color), "clRed");
@@ -258,6 +329,63 @@ TEST_F(InspectorTyped, TypedIntegerTextRoundTrips) {
   EXPECT_EQ(TypedIntToStr(0x123456, Color), "1193046");
   EXPECT_EQ(StrToTypedInt("$10", TypeInfo<Integer>()), 16);
   EXPECT_THROW(StrToTypedInt("clNoSuchColour", Color), EConvertError);
+}
+
+// 32-bit integers, signed and unsigned, typed at their limits and past them:
+// a number that does not fit is refused, never wrapped into another value.
+TEST_F(InspectorTyped, IntegerLimitsAreKeptAndNothingWraps) {
+  Integer I = 5;
+  Cardinal U = 5;
+  TKxInspectorVarData::New(Insp->GetRoot(), "I", TypeInfo<Integer>(), &I);
+  TKxInspectorVarData::New(Insp->GetRoot(), "U", TypeInfo<Cardinal>(), &U);
+  Pump();
+  struct Case {
+    const char* Row;
+    const char* Typed;
+    Int64 Stored;  // -1 for the signed row's $FFFFFFFF; 7 where refused
+    const char* Shown;
+  };
+  const Case Cases[] = {
+      {"I", "-2147483648", INT32_MIN, "-2147483648"}, {"I", "2147483647", INT32_MAX, "2147483647"},
+      {"I", "$FFFFFFFF", -1, "-1"},                   {"I", "2147483648", 7, "7"},
+      {"I", "4294967295", 7, "7"},                    {"I", "-2147483649", 7, "7"},
+      {"U", "4294967295", UINT32_MAX, "4294967295"},  {"U", "0", 0, "0"},
+      {"U", "-1", 7, "7"},                            {"U", "4294967296", 7, "7"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(String(C.Row) + " <- " + C.Typed);
+    I = 7;
+    U = 7;
+    Errors.clear();
+    Enter(C.Row, C.Typed);
+    const Int64 Got = String(C.Row) == "I" ? Int64(I) : Int64(U);
+    EXPECT_EQ(Got, C.Stored);
+    EXPECT_EQ(Row(C.Row)->GetDisplayValue(), C.Shown);
+    EXPECT_EQ(Errors.size(), C.Stored == 7 ? 1u : 0u);
+  }
+}
+
+// A check box on a row that is not being edited sits on the row's own
+// background; its frame must stand out from it, checked or not.
+TEST_F(InspectorTyped, CheckBoxFrameStandsOutFromTheRowBackground) {
+  ShowBooleansAsCheckBoxes();
+  Inspect(Button);
+  Pick("Caption");
+  for (bool Checked : {false, true}) {
+    SCOPED_TRACE(Checked);
+    Button->SetDefault(Checked);
+    Insp->Invalidate();
+    Pump();
+    Shoot();
+    auto* Item = static_cast<TKxInspectorBooleanItem*>(Row("Default"));
+    ASSERT_FALSE(Item->GetEditing());
+    TRect Box = Item->GetCheckBoxRect();
+    ASSERT_EQ(Box.Width(), 13);
+    const Cardinal Back = Pixel(Box.Right + 4, Box.Top + 6);
+    for (TPoint P : {TPoint(Box.Left, Box.Top + 6), TPoint(Box.Left + 6, Box.Top), TPoint(Box.Left + 12, Box.Top + 6),
+                     TPoint(Box.Left + 6, Box.Top + 12)})
+      EXPECT_NE(Pixel(P.X, P.Y), Back) << P.X << "," << P.Y;
+  }
 }
 
 }  // namespace insptest
