@@ -8,6 +8,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "CpuClock.h"
 #include "KxTFManager.h"
 
 using namespace kx;
@@ -133,21 +134,8 @@ void BM_BusyDay_Baseline(benchmark::State& St) {
 }
 BENCHMARK(BM_BusyDay_Baseline)->Unit(benchmark::kMicrosecond);
 
-// Prints the ratios once, measured in the same run. Processor time of this
-// process, so a busy machine does not blur the ratio; one warm-up run first.
-double CpuSeconds() {
-  timespec T;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
-
-template <class F>
-double Seconds(F&& Fn, int Reps) {
-  Fn();
-  double T0 = CpuSeconds();
-  for (int I = 0; I < Reps; ++I) Fn();
-  return (CpuSeconds() - T0) / Reps;
-}
+// Prints the ratios once, measured in the same run (processor time, after a
+// warm-up run: CpuClock.h).
 
 struct RatioReport {
   RatioReport() {
