@@ -54,6 +54,7 @@ const String RsEATimeBlockNameCannotBeNull = "A time block name cannot be empty"
 const String RsECorruptAppointmentMap = "The appointment map is corrupt";
 const String RsEMapColNotFoundForAppointment = "No map column was found for the appointment";
 const String RsEMapDumpNeedsAFolder = "A map dump needs an existing folder: '%s'";
+const String RsELinearDayCountRange = "A linear template shows from 1 to %d days";
 const String RsEAnotherTimeBlockWithTheName = "Another time block with the name \"%s\" already exists";
 const String RsEATimeBlockWithTheNamesDoesNotExist = "A time block with the name \"%s\" does not exist";
 

@@ -60,6 +60,7 @@ extern const String RsEATimeBlockNameCannotBeNull;
 extern const String RsECorruptAppointmentMap;
 extern const String RsEMapColNotFoundForAppointment;
 extern const String RsEMapDumpNeedsAFolder;
+extern const String RsELinearDayCountRange;
 extern const String RsEAnotherTimeBlockWithTheName;
 extern const String RsEATimeBlockWithTheNamesDoesNotExist;
 

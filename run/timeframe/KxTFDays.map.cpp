@@ -587,16 +587,31 @@ void TKxTFDaysTemplate::SetLinearStartDate(TDateTime Value) {
   DoDateChangedEvent();
 }
 
+namespace {
+
+// Each day of a linear template is a column that loads its schedule: a form
+// file or a date far away must not make millions of them.
+constexpr Integer MaxLinearDays = 3660;
+
+[[noreturn]] void LinearDaysOutOfRange() {
+  throw EKxTFDaysError(Format(RsELinearDayCountRange, {MaxLinearDays}));
+}
+
+}  // namespace
+
 void TKxTFDaysTemplate::SetLinearEndDate(TDateTime Value) {
   if (std::trunc(Value) < std::trunc(FLinearStartDate)) Value = FLinearStartDate;
   if (std::trunc(Value) == std::trunc(FLinearEndDate)) return;
+  const double Days = std::trunc(Value - FLinearStartDate + 1);
+  if (!Loading() && !(Days <= MaxLinearDays)) LinearDaysOutOfRange();
   FLinearEndDate = Value;
   if (Loading()) return;
-  FLinearDayCount = Integer(std::trunc(Value - FLinearStartDate + 1));
+  FLinearDayCount = Integer(Days);
   LinearDaysChanged();
 }
 
 void TKxTFDaysTemplate::SetLinearDayCount(Integer Value) {
+  if (Value > MaxLinearDays) LinearDaysOutOfRange();
   FLinearDayCount = std::max(Value, 1);
   if (Loading()) return;
   FLinearEndDate = FLinearDayCount + FLinearStartDate - 1;

@@ -35,6 +35,12 @@ TEST_F(DaysTemplateTest, LinearTemplateLaysOutConsecutiveDays) {
 
   T->SetLinearEndDate(DayA + 1);
   EXPECT_EQ(Columns(), (L{"Room@0", "Room@1"}));
+  // A count or an end date beyond ten years of columns is refused, and the
+  // columns stay as they were.
+  EXPECT_THROW(T->SetLinearDayCount(10000000), EKxTFDaysError);
+  EXPECT_THROW(T->SetLinearEndDate(DayA + 1e7), EKxTFDaysError);
+  EXPECT_EQ(Columns(), (L{"Room@0", "Room@1"}));
+  EXPECT_NEAR(T->GetLinearEndDate(), DayA + 1, 1e-9);
   T->SetLinearStartDate(DayA + 7);
   EXPECT_EQ(Columns(), (L{"Room@7", "Room@8"}));
   T->SetLinearName("Hall");
