@@ -4,6 +4,7 @@
 
 #include "TypInfo.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 
 namespace vcl {
@@ -23,6 +24,21 @@ PPropInfo ClientProp(TControl* C, const char* Name, TTypeKind Kind) {
   if (!C) return nullptr;
   PPropInfo P = GetPropInfo(C, Name);
   return P && P->PropType && P->PropType->Kind == Kind && P->SetOrd ? P : nullptr;
+}
+
+// A check mark that follows the action is no click of the user's: a check box
+// would otherwise run the action again from its own Click. A mark that already
+// agrees is left alone, so a grayed box under an unchecked action stays grayed.
+void SetClientChecked(TControl* C, PPropInfo P, bool V) {
+  if ((GetOrdProp(C, P) != 0) == V) return;
+  auto* B = dynamic_cast<TButtonControl*>(C);
+  struct Quiet {
+    TButtonControl* B;
+    bool Was;
+    ~Quiet() { if (B) B->SetClicksDisabled(Was); }
+  } Q{B, B && B->GetClicksDisabled()};
+  if (B) B->SetClicksDisabled(true);
+  SetOrdProp(C, P, V ? 1 : 0);
 }
 
 }  // namespace
@@ -122,7 +138,7 @@ void TControlActionLink::SetVisible(bool V) {
   if (IsVisibleLinked()) FClient->SetVisible(V);
 }
 void TControlActionLink::SetChecked(bool V) {
-  if (IsCheckedLinked()) SetOrdProp(FClient, ClientProp(FClient, "Checked", tkEnumeration), V ? 1 : 0);
+  if (IsCheckedLinked()) SetClientChecked(FClient, ClientProp(FClient, "Checked", tkEnumeration), V);
 }
 void TControlActionLink::SetImageIndex(Integer V) {
   if (IsImageIndexLinked()) SetOrdProp(FClient, ClientProp(FClient, "ImageIndex", tkInteger), V);
@@ -529,7 +545,7 @@ void ControlActionChange(TControl* Control, bool CheckDefaults) {
   if (!CheckDefaults || Control->GetHelpContext() == 0) Control->SetHelpContext(A->GetHelpContext());
   if (!CheckDefaults || Control->GetVisible()) Control->SetVisible(A->GetVisible());
   if (PPropInfo P = ClientProp(Control, "Checked", tkEnumeration); P && (!CheckDefaults || GetOrdProp(Control, P) == 0))
-    SetOrdProp(Control, P, A->GetChecked() ? 1 : 0);
+    SetClientChecked(Control, P, A->GetChecked());
   if (PPropInfo P = ClientProp(Control, "ImageIndex", tkInteger); P && (!CheckDefaults || GetOrdProp(Control, P) == -1))
     SetOrdProp(Control, P, A->GetImageIndex());
 }

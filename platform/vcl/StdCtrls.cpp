@@ -1114,6 +1114,7 @@ void TButton::Paint() {
 VCL_CLASS_EX(TCustomCheckBox, TButtonControl, nullptr, (void)0)
 VCL_CLASS_EX(TCheckBox, TCustomCheckBox, &DefaultFactory<TCheckBox>, {
   Published<TCheckBox>(Rec)
+      .Prop("Action", &TCheckBox::GetAction, &TCheckBox::SetAction)
       .Prop("Alignment", &TCheckBox::GetAlignment, &TCheckBox::SetAlignment).Default(taRightJustify)
       .Prop("AllowGrayed", &TCheckBox::GetAllowGrayed, &TCheckBox::SetAllowGrayed).Default(false)
       .Prop("Checked", &TCheckBox::GetChecked, &TCheckBox::SetChecked).Default(false)

@@ -301,6 +301,9 @@ class TButtonControl : public TCustomControl {
   VCL_DECLARE_CLASS(TButtonControl, TCustomControl)
  public:
   explicit TButtonControl(TComponent* AOwner);
+  // While set, a change of the check state does not call Click.
+  bool GetClicksDisabled() const { return FClicksDisabled; }
+  void SetClicksDisabled(bool V) { FClicksDisabled = V; }
 
  protected:
   friend class TCustomRadioGroup;

@@ -8,6 +8,7 @@
 #include "ControlsTestSupport.h"
 #include "FormTextSupport.h"
 #include "db/DBCtrls.h"
+#include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
@@ -129,4 +130,28 @@ TEST_F(FormStreamingKeeps, ANavigatorWrittenAsTheRootKeepsItsButtonsToItself) {
   ASSERT_NE(B, nullptr);
   EXPECT_EQ(B->ControlCount(), Nav->ControlCount());
   EXPECT_EQ(TextOf(B), Text);
+}
+
+// A check box linked to an action keeps the state its form file gives when
+// the action agrees with it: a grayed box stays grayed under an unchecked
+// action, and a checked action checks an unchecked box.
+TEST_F(FormStreamingKeeps, CheckBoxStateSurvivesItsActionLinkWhileLoading) {
+  RegisterClasses({TCheckBox::StaticClass(), TActionList::StaticClass(), TAction::StaticClass()});
+  struct Case {
+    const char* ActionChecked;
+    const char* BoxState;
+    TCheckBoxState Expect;
+  } Cases[] = {{"False", "cbGrayed", cbGrayed}, {"True", "cbUnchecked", cbChecked}, {"False", "cbChecked", cbChecked}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(String(C.ActionChecked) + " " + C.BoxState);
+    const String Text = String("object Keeps: TForm\n  object Acts: TActionList\n    object Act: TAction\n") +
+                        "      Caption = 'Grid'\n      Checked = " + C.ActionChecked +
+                        "\n    end\n  end\n  object Box: TCheckBox\n    Action = Act\n    AllowGrayed = True\n"
+                        "    State = " + C.BoxState + "\n  end\nend\n";
+    auto Back = ReadForm(Text);
+    auto* Box = dynamic_cast<TCheckBox*>(Back->FindComponent("Box"));
+    ASSERT_NE(Box, nullptr);
+    EXPECT_EQ(Box->GetState(), C.Expect);
+    EXPECT_EQ(Box->GetText(), "Grid");
+  }
 }

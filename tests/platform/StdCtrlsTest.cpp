@@ -326,6 +326,39 @@ TEST_F(StdCtrlsTest, ActionsDriveClientsAndRunOnClickAndShortcut) {
   EXPECT_EQ(Item->GetAction(), nullptr);
 }
 
+// Check boxes and radio buttons follow their action: caption and check mark
+// come from the action without running it, a click runs it once, and the link
+// is a published property a form file keeps.
+TEST_F(StdCtrlsTest, CheckButtonsFollowTheirAction) {
+  for (bool Radio : {false, true}) {
+    SCOPED_TRACE(Radio ? "radio button" : "check box");
+    auto* A = new TAction(F);
+    A->SetCaption("Show grid");
+    A->SetChecked(true);
+    Integer Runs = 0;
+    A->SetOnExecute(TNotifyEvent([&](TObject*) { ++Runs; }));
+    TButtonControl* C = Radio ? static_cast<TButtonControl*>(Add<TRadioButton>(10, 10))
+                              : static_cast<TButtonControl*>(Add<TCheckBox>(10, 10));
+    PPropInfo P = GetPropInfo(C, "Action");
+    ASSERT_NE(P, nullptr);
+    SetObjectProp(C, P, A);
+    EXPECT_EQ(C->GetAction(), A);
+    EXPECT_EQ(C->GetText(), "Show grid");
+    EXPECT_EQ(GetOrdProp(C, "Checked"), 1);
+    A->SetChecked(false);
+    EXPECT_EQ(GetOrdProp(C, "Checked"), 0);
+    EXPECT_EQ(Runs, 0);
+    F->Show();
+    Pump();
+    SimulateClick(At(C, 5, 5));
+    Pump();
+    EXPECT_EQ(Runs, 1);
+    delete A;
+    EXPECT_EQ(C->GetAction(), nullptr);
+    delete C;
+  }
+}
+
 TEST_F(StdCtrlsTest, PopupMenuLoopAnsweredByKeysAndMouse) {
   std::vector<std::string> Clicked;
   auto Click = [&](const char* N) { return TNotifyEvent([&, N](TObject*) { Clicked.push_back(N); }); };
