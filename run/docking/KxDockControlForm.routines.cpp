@@ -3,6 +3,7 @@
 
 #include "KxDockControlForm.hosts.h"
 #include "KxDockSupportProc.h"
+#include "KxDockVSNetStyle.h"
 
 namespace kx {
 
@@ -281,6 +282,15 @@ void DoFloatForm(TControl* DockForm) {
         TKxDockPanel* P = S->DockPanelWithAlign(A);
         if (!P) continue;
         for (Integer I = P->DockClientCount() - 1; I >= 0; --I) DoFloatForm(P->DockClients(I));
+        // The forms its auto-hide channel holds float too, taking their tabs.
+        if (auto* V = dynamic_cast<TKxDockVSNETPanel*>(P); V && V->VSChannel && V->VSChannel->VSPopupPanel) {
+          TKxDockVSPopupPanel* Popup = V->VSChannel->VSPopupPanel;
+          for (Integer I = Popup->DockClientCount() - 1; I >= 0; --I)
+            if (I < Popup->DockClientCount()) DoFloatForm(Popup->DockClients(I));
+          V->VSChannel->RemoveAllBlock();
+          V->VSChannel->HidePopupPanel(V->VSChannel->ActivePane);
+          V->VSChannel->ResetPosition();
+        }
       }
       return;
     }

@@ -1038,6 +1038,16 @@ void TKxDockVSPopupPanel::ShowDockPanel(bool MakeVisible, TControl* Client, TKxD
   if (GetAlign() != alNone) TKxDockVSNETPanel::ShowDockPanel(MakeVisible, Client, PanelSizeFrom);
 }
 
+void TKxDockVSPopupPanel::CMUnDockClient(TCMUnDockClient& M) {
+  M.Result = 0;
+  auto* Client = static_cast<TControl*>(M.Client);
+  if (!Client) return;
+  if (auto* T = dynamic_cast<TKxDockTree*>(DockManager())) T->RemoveControl(Client);
+  if (VSNETDockPanel)
+    if (auto* T = dynamic_cast<TKxDockTree*>(VSNETDockPanel->DockManager())) T->RemoveControl(Client);
+  if (auto* W = dynamic_cast<TWinControl*>(Client); W && VSChannel) VSChannel->RemoveDockControl(W);
+}
+
 void TKxDockVSPopupPanel::DoShowControl(TWinControl* Form) {
   TKxDockVSNETPanel* Side = VSNETDockPanel;
   TKxDockVSChannel* C = VSChannel;

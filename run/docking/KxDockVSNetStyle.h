@@ -237,8 +237,16 @@ class TKxDockVSPopupPanel : public TKxDockVSNETPanel {
   void DoHideControl(TWinControl*) override {}
   void DoShowControl(TWinControl* Form) override;
 
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
+  VCL_END_MESSAGE_MAP(TKxDockVSNETPanel)
+
  protected:
   IDockManager* CreateDockManager() override;
+  // A form floated or docked elsewhere by code leaves the auto-hide system:
+  // its zone here, its tab and the place its side panel kept for it go.
+  // (Docking back moves it without undocking it from here.)
+  void CMUnDockClient(TCMUnDockClient& M);
 };
 
 // The bar beside the popup panel that resizes it.
