@@ -1099,6 +1099,8 @@ VCL_CLASS_EX(TKxDockVSPopupPanelSplitter, TCustomControl, &DefaultFactory<TKxDoc
 })
 
 TKxDockVSPopupPanelSplitter::TKxDockVSPopupPanelSplitter(TComponent* AOwner) : TCustomControl(AOwner) {
+  // A drag ends wherever the mouse is let go.
+  ControlStyle.Include(csCaptureMouse);
   SetAlign(alNone);
   SetBounds(0, 0, 0, 0);
   SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
@@ -1149,13 +1151,7 @@ void TKxDockVSPopupPanelSplitter::Paint() {
   TCanvas* C = Canvas();
   C->Brush()->SetColor(GetColor());
   C->FillRect(R);
-  C->Pen()->SetColor(clBtnHighlight);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->Pen()->SetColor(clBtnShadow);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left, R.Bottom - 1);
+  KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
   if (OnPaint) OnPaint(this);
 }
 
@@ -1165,7 +1161,21 @@ void TKxDockVSPopupPanelSplitter::MouseDown(TMouseButton Button, TShiftState Shi
   FDragging = true;
   FDownPos = ClientToScreen(TPoint(X, Y));
   const TAlign A = GetVSChannelAlign();
-  FStartSize = A == alTop || A == alBottom ? FPanel->Height() : FPanel->Width();
+  const bool Vertical = A == alTop || A == alBottom;
+  FStartSize = Vertical ? FPanel->Height() : FPanel->Width();
+  // The popup may grow until MinSize is left of the form beside every
+  // control aligned on its axis, shown or not (the popup itself is not
+  // aligned, so it is not one of them).
+  FMaxSize = -FMinSize;
+  if (TWinControl* Par = FPanel->Parent()) {
+    FMaxSize += Vertical ? Par->ClientHeight() : Par->ClientWidth();
+    for (Integer I = 0; I < Par->ControlCount(); ++I) {
+      TControl* X = Par->Controls(I);
+      const TAlign XA = X->GetAlign();
+      if (Vertical && (XA == alTop || XA == alBottom)) FMaxSize -= X->Height();
+      if (!Vertical && (XA == alLeft || XA == alRight)) FMaxSize -= X->Width();
+    }
+  }
 }
 
 void TKxDockVSPopupPanelSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
@@ -1185,10 +1195,16 @@ void TKxDockVSPopupPanelSplitter::MouseUp(TMouseButton Button, TShiftState Shift
     case alBottom: Delta = FDownPos.Y - P.Y; break;
     default: return;
   }
-  Integer NewSize = FStartSize + Delta;
+  Integer NewSize = std::max(FMinSize, std::min(FStartSize + Delta, FMaxSize));
   bool Accept = true;
   if (OnCanResize) OnCanResize(this, NewSize, Accept);
-  if (Accept) UpdateControlSize(NewSize);
+  if (!Accept) return;
+  // Snapped shut, the popup closes and its form keeps the size it had.
+  if (FAutoSnap && NewSize <= FMinSize && FPanel->VSChannel) {
+    FPanel->VSChannel->HidePopupPanel(FPanel->VSChannel->ActivePane);
+    return;
+  }
+  UpdateControlSize(NewSize);
 }
 
 VCL_CLASS_EX(TKxDockVSNETSplitter, TKxDockVIDSplitter, &DefaultFactory<TKxDockVSNETSplitter>, (void)0)

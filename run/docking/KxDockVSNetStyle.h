@@ -287,6 +287,7 @@ class TKxDockVSPopupPanelSplitter : public TCustomControl {
   bool FDragging = false;
   TPoint FDownPos;
   Integer FStartSize = 0;
+  Integer FMaxSize = 0;
 };
 
 class TKxDockVSNETSplitter : public TKxDockVIDSplitter {
