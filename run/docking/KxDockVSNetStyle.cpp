@@ -905,6 +905,11 @@ void TKxDockVSChannel::ResetPopupPanelHeight() {
   VSPopupPanelSplitter->SetBounds(VSPopupPanelSplitter->Left(), Top(), VSPopupPanelSplitter->Width(), Height());
 }
 
+void TKxDockVSChannel::Resize() {
+  TCustomControl::Resize();
+  ResetPopupPanelHeight();
+}
+
 void TKxDockVSChannel::ResetActivePaneWidth() {
   if (!ActivePane || !VSPopupPanel) return;
   const TAlign A = ChannelAlign();

@@ -183,6 +183,9 @@ class TKxDockVSChannel : public TCustomControl {
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A side bar moved or stretched by the panels above and below it takes
+  // its popup along.
+  void Resize() override;
 
  private:
   void DoAnimationDelay();

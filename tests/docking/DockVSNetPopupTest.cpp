@@ -64,4 +64,20 @@ TEST_F(DockVSNetPopup, TheSplitterIsARaisedBarBesideThePopup) {
   EXPECT_EQ(Bmp.Canvas()->GetPixel(3, Y), ColorToRGB(clBtnShadow)) << "the dark edge away from the bar";
 }
 
+TEST_F(DockVSNetPopup, ASidePopupFollowsTheBarWhenTheTopPanelChangesSize) {
+  TForm* T = Form("T");
+  DragTo(T, 250, 3);
+  ASSERT_EQ(T->HostDockSite(), Side(dpTop));
+  Out();
+  TKxDockVSChannel* C = Channel(dpLeft);
+  TKxDockVSPopupPanel* P = C->VSPopupPanel;
+  ASSERT_EQ(P->Top(), C->Top());
+  Side(dpTop)->SetHeight(Side(dpTop)->Height() + 50);
+  Pump();
+  EXPECT_EQ(P->Top(), C->Top()) << "the popup starts below the grown top panel";
+  EXPECT_EQ(P->Height(), C->Height());
+  EXPECT_EQ(C->VSPopupPanelSplitter->Top(), C->Top());
+  EXPECT_EQ(C->VSPopupPanelSplitter->Height(), C->Height());
+}
+
 }  // namespace
