@@ -319,6 +319,14 @@ TPopupPanelAnimate* PopupPanelAnimate() {
 
 TPopupPanelAnimate* ExistingPopupPanelAnimate() { return GAnimate; }
 
+void TPopupPanelAnimate::Stop() {
+  if (CurrentWidth > 0 && AnimateChannel && AnimateChannel->Parent()) AnimateChannel->Parent()->EnableAlign();
+  SetEnabled(false);
+  AnimateChannel = nullptr;
+  CurrentWidth = 0;
+  MaxWidth = 0;
+}
+
 void TPopupPanelAnimate::PopupForm(TKxDockVSChannel* Channel, Integer Width) {
   if (CurrentWidth > 0 && AnimateChannel && AnimateChannel->Parent()) AnimateChannel->Parent()->EnableAlign();
   AnimateChannel = Channel;
@@ -442,7 +450,10 @@ TKxDockVSChannel::TKxDockVSChannel(TComponent* AOwner) : TCustomControl(AOwner) 
 
 TKxDockVSChannel::~TKxDockVSChannel() {
   AnimationDelayTimer.reset();
-  if (GAnimate && GAnimate->AnimateChannel == this) FreeAnimate();
+  if (GAnimate && GAnimate->AnimateChannel == this) {
+    if (Parent() && !Parent()->ComponentState().Contains(csDestroying)) GAnimate->Stop();
+    FreeAnimate();
+  }
   RemoveAllBlock();
   DestroyVSPopupPanel();
   DockStyleLink->SetDockStyle(nullptr);
@@ -879,6 +890,8 @@ void TKxDockVSChannel::ShowPopupPanel(TKxDockVSPane* Pane) {
 }
 
 void TKxDockVSChannel::HidePopupPanel(TKxDockVSPane* Pane) {
+  // A slide of this popup still running would show it again.
+  if (GAnimate && GAnimate->AnimateChannel == this) GAnimate->Stop();
   if (Pane && VSPopupPanel && VSPopupPanelSplitter) {
     const TAlign A = ChannelAlign();
     if (A == alLeft || A == alRight) {

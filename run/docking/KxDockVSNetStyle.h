@@ -403,6 +403,9 @@ class TPopupPanelAnimate : public TTimer {
   explicit TPopupPanelAnimate(TComponent* AOwner);
   virtual void PopupForm(TKxDockVSChannel* Channel, Integer Width);
   virtual void HideForm(TKxDockVSChannel* Channel, Integer Width);
+  // Ends the slide at once where it is (the channel's form gives its
+  // alignment back).
+  void Stop();
   Integer MaxWidth = 0;
   Integer CurrentWidth = 0;
   TKxDockVSChannel* AnimateChannel = nullptr;

@@ -80,4 +80,28 @@ TEST_F(DockVSNetPopup, ASidePopupFollowsTheBarWhenTheTopPanelChangesSize) {
   EXPECT_EQ(C->VSPopupPanelSplitter->Height(), C->Height());
 }
 
+TEST_F(DockVSNetPopup, AFormFreedWhileItSlidesOutLeavesNoEmptyPopup) {
+  TForm* A = Hidden("A");
+  Hidden("B");
+  TKxDockVSChannel* C = Channel(dpLeft);
+  C->PopupDockForm(A);
+  Run(40);
+  ASSERT_TRUE(C->VSPopupPanel->GetVisible());
+  Tools.erase(std::find(Tools.begin(), Tools.end(), A));
+  delete A;
+  Run(2000);
+  EXPECT_FALSE(C->VSPopupPanel->GetVisible());
+  EXPECT_FALSE(C->VSPopupPanelSplitter->GetVisible());
+  EXPECT_FALSE(ExistingPopupPanelAnimate()->GetEnabled());
+  // The form keeps laying out its controls.
+  Side(dpTop)->SetHeight(0);
+  Main->SetBounds(100, 100, 640, 500);
+  Pump();
+  EXPECT_EQ(C->Height(), Main->ClientHeight());
+  // The other tab still slides out.
+  C->MouseDown(mbLeft, TShiftState(), 10, 14);
+  Run(400);
+  EXPECT_TRUE(C->VSPopupPanel->GetVisible());
+}
+
 }  // namespace
