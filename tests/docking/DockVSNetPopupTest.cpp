@@ -19,15 +19,15 @@ class DockVSNetPopup : public DockVSNet {
     EXPECT_TRUE(Channel(dpLeft)->VSPopupPanel->GetVisible());
     return A;
   }
-  // The splitter dragged across the bar by DX pixels.
-  void DragSplitter(Integer DX) {
-    TKxDockVSPopupPanelSplitter* S = Channel(dpLeft)->VSPopupPanelSplitter;
+  // The splitter dragged by (DX, DY) pixels.
+  void DragSplitter(Integer DX, Integer DY = 0, TKxDockPosition Side = dpLeft) {
+    TKxDockVSPopupPanelSplitter* S = Channel(Side)->VSPopupPanelSplitter;
     const TPoint From = S->ClientToScreen(TPoint(S->Width() / 2, S->Height() / 2));
     SimulateMouseMove(From);
     SimulateMouseDown(From);
     Pump();
-    SimulateMouseMove(TPoint(From.X + DX, From.Y));
-    SimulateMouseUp(TPoint(From.X + DX, From.Y));
+    SimulateMouseMove(TPoint(From.X + DX, From.Y + DY));
+    SimulateMouseUp(TPoint(From.X + DX, From.Y + DY));
     Pump();
   }
 };
@@ -51,6 +51,65 @@ TEST_F(DockVSNetPopup, TheSplitterResizesThePopupWithinTheForm) {
   DragSplitter(-10);
   EXPECT_FALSE(P->GetVisible());
   EXPECT_EQ(C->FindPane(A)->Width, 30);
+}
+
+TEST_F(DockVSNetPopup, EachSideSlidesItsPopupOutBesideItsBarAndBack) {
+  struct Case {
+    TKxDockPosition P;
+    Integer DX, DY;  // a splitter drag that grows the popup by 30
+  } Cases[] = {{dpLeft, 30, 0}, {dpRight, -30, 0}, {dpTop, 0, 30}, {dpBottom, 0, -30}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.P);
+    TForm* F = Hidden(("F" + std::to_string(K.P)).c_str(), K.P);
+    TKxDockVSChannel* C = Channel(K.P);
+    TKxDockVSPopupPanel* P = C->VSPopupPanel;
+    TKxDockVSPopupPanelSplitter* S = C->VSPopupPanelSplitter;
+    const Integer W = C->FindPane(F)->Width;
+    C->PopupDockForm(F);
+    Run(60);
+    // Part of the way out: the popup still reaches under the bar.
+    const TRect Mid = P->BoundsRect();
+    switch (K.P) {
+      case dpLeft: EXPECT_LT(Mid.Right, C->Left() + C->Width() + W); break;
+      case dpRight: EXPECT_GT(Mid.Left, C->Left() - W); break;
+      case dpTop: EXPECT_LT(Mid.Bottom, C->Top() + C->Height() + W); break;
+      default: EXPECT_GT(Mid.Top, C->Top() - W); break;
+    }
+    Run(W + 100);
+    const TRect Cb = C->BoundsRect();
+    TRect Want, Split;
+    switch (K.P) {
+      case dpLeft:
+        Want = TRect(Cb.Right, Cb.Top, Cb.Right + W, Cb.Bottom);
+        Split = TRect(Want.Right, Cb.Top, Want.Right + 4, Cb.Bottom);
+        break;
+      case dpRight:
+        Want = TRect(Cb.Left - W, Cb.Top, Cb.Left, Cb.Bottom);
+        Split = TRect(Want.Left - 4, Cb.Top, Want.Left, Cb.Bottom);
+        break;
+      case dpTop:
+        Want = TRect(Cb.Left, Cb.Bottom, Cb.Right, Cb.Bottom + W);
+        Split = TRect(Cb.Left, Want.Bottom, Cb.Right, Want.Bottom + 4);
+        break;
+      default:
+        Want = TRect(Cb.Left, Cb.Top - W, Cb.Right, Cb.Top);
+        Split = TRect(Cb.Left, Want.Top - 4, Cb.Right, Want.Top);
+        break;
+    }
+    EXPECT_EQ(P->BoundsRect(), Want);
+    EXPECT_EQ(S->BoundsRect(), Split);
+    // A top or bottom popup's pane width counts the title bar too.
+    DragSplitter(K.DX, K.DY, K.P);
+    const bool Across = K.P == dpTop || K.P == dpBottom;
+    const Integer Grabber = dynamic_cast<TKxDockTree*>(P->DockManager())->GetGrabberSize();
+    EXPECT_EQ(C->FindPane(F)->Width, Across ? P->Height() + Grabber : P->Width());
+    EXPECT_EQ(Across ? P->Height() : P->Width(), W + 30);
+    // And back: the hide countdown runs out with the mouse elsewhere.
+    MoveTo(Main, Main->ClientWidth() / 2, Main->ClientHeight() / 2);
+    Run(1200 + W + 100);
+    EXPECT_FALSE(P->GetVisible());
+    EXPECT_EQ(C->ActivePane, nullptr);
+  }
 }
 
 TEST_F(DockVSNetPopup, TheSplitterIsARaisedBarBesideThePopup) {
