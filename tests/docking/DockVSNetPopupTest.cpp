@@ -164,3 +164,43 @@ TEST_F(DockVSNetPopup, AFormFreedWhileItSlidesOutLeavesNoEmptyPopup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DockVSNetFormFile, TheStylesOptionsComeBackFromAFormFile) {
+  for (bool Text : {false, true}) {
+    SCOPED_TRACE(Text ? "text" : "binary");
+    RegisterClasses({TKxDockVSNetStyle::StaticClass(), TKxDockVSPopupPanelSplitter::StaticClass()});
+    std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
+    F->SetName("F");
+    auto* S = new TKxDockVSNetStyle(F.get());
+    S->SetName("Style");
+    S->AfterConstruction();
+    TKxDockVSNETChannelOption* O = S->GetChannelOption();
+    O->SetActivePaneSize(24);
+    O->SetShowImage(false);
+    O->SetMouseleaveHide(false);
+    O->SetHideHoldTime(100);
+    O->SetTabColor(clRed);
+    auto* Split = new TKxDockVSPopupPanelSplitter(F.get());
+    Split->SetName("Split");
+    Split->SetParent(F.get());
+    Split->SetAutoSnap(true);
+    Split->SetMinSize(12);
+    std::unique_ptr<TForm> Copy = ReadBack(F.get(), Text);
+    auto* S2 = dynamic_cast<TKxDockVSNetStyle*>(Copy->FindComponent("Style"));
+    ASSERT_NE(S2, nullptr);
+    TKxDockVSNETChannelOption* O2 = S2->GetChannelOption();
+    EXPECT_EQ(O2->GetActivePaneSize(), 24);
+    EXPECT_FALSE(O2->GetShowImage());
+    EXPECT_FALSE(O2->GetMouseleaveHide());
+    EXPECT_EQ(O2->GetHideHoldTime(), 100);
+    EXPECT_EQ(O2->GetTabColor(), clRed);
+    auto* Split2 = dynamic_cast<TKxDockVSPopupPanelSplitter*>(Copy->FindComponent("Split"));
+    ASSERT_NE(Split2, nullptr);
+    EXPECT_TRUE(Split2->GetAutoSnap());
+    EXPECT_EQ(Split2->GetMinSize(), 12);
+  }
+}
+
+}  // namespace
