@@ -999,6 +999,9 @@ void TKxDockVSNETPanel::UpdateChannelOffsets() {
 
 void TKxDockVSNETPanel::DoHideControl(TWinControl* Form) {
   if (!VSChannel || !Form) return;
+  // Only a form that has its place here can come back to it.
+  if (Form->HostDockSite() != this)
+    throw EKxDockError("\"" + Form->GetName() + "\" is not docked in \"" + GetName() + "\" and cannot be auto-hidden there");
   TKxDockVSPopupPanel* Popup = VSChannel->VSPopupPanel;
   Locked(this, [&] {
     VSChannel->AddDockControl(Form);
@@ -1070,6 +1073,8 @@ void TKxDockVSPopupPanel::DoShowControl(TWinControl* Form) {
   TKxDockVSNETPanel* Side = VSNETDockPanel;
   TKxDockVSChannel* C = VSChannel;
   if (!Side || !C || !Form) return;
+  if (Form->HostDockSite() != this)
+    throw EKxDockError("\"" + Form->GetName() + "\" is not auto-hidden in \"" + GetName() + "\"");
   Locked(Side, [&] {
     Form->Dock(Side, Form->BoundsRect());
     if (auto* T = dynamic_cast<TKxDockTree*>(Side->DockManager())) T->ShowControl(Form);

@@ -112,6 +112,16 @@ TEST_F(DockVSNetPopup, EachSideSlidesItsPopupOutBesideItsBarAndBack) {
   }
 }
 
+TEST_F(DockVSNetPopup, OnlyAFormDockedInThePanelIsPinnedAwayOrBack) {
+  TForm* A = Form("A");
+  EXPECT_THROW(Side(dpLeft)->DoAutoHideControl(A), EKxDockError) << "a floating form has no place to come back to";
+  EXPECT_TRUE(A->Floating());
+  EXPECT_FALSE(Channel(dpLeft)->GetVisible());
+  EXPECT_THROW(Channel(dpLeft)->VSPopupPanel->DoAutoHideControl(A), EKxDockError);
+  EXPECT_TRUE(A->Floating());
+  EXPECT_EQ(Side(dpLeft)->DockClientCount(), 0);
+}
+
 TEST_F(DockVSNetPopup, TheSplitterIsARaisedBarBesideThePopup) {
   Out();
   TKxDockVSPopupPanelSplitter* S = Channel(dpLeft)->VSPopupPanelSplitter;
