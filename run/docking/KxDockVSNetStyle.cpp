@@ -734,13 +734,10 @@ void TKxDockVSChannel::Paint() {
       T.Right -= 3;
       C->Brush()->SetStyle(bsClear);
       C->Font()->SetColor(clBlack);
+      // On a side the turned font writes downwards: the rectangle's width
+      // is the tab's length, so the ellipsis ends the caption in the tab.
       String S = P->DockForm->GetText();
-      if (A == alLeft || A == alRight) {
-        // The turned font writes downwards.
-        C->TextOut(T.Left, T.Top, S);
-      } else {
-        C->TextRect(T, S, TTextFormat{tfSingleLine, tfEndEllipsis, tfNoClip});
-      }
+      C->TextRect(T, S, TTextFormat{tfSingleLine, tfEndEllipsis, tfNoClip});
       C->Brush()->SetStyle(bsSolid);
     }
     return false;
