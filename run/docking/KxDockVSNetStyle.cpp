@@ -998,7 +998,8 @@ void TKxDockVSNETPanel::DoHideControl(TWinControl* Form) {
   if (!VSChannel || !Form) return;
   // Only a form that has its place here can come back to it.
   if (Form->HostDockSite() != this)
-    throw EKxDockError("\"" + Form->GetName() + "\" is not docked in \"" + GetName() + "\" and cannot be auto-hidden there");
+    throw EKxDockError("\"" + Form->GetName() + "\" is not docked in \"" + GetName() +
+                       "\" and cannot be auto-hidden there");
   TKxDockVSPopupPanel* Popup = VSChannel->VSPopupPanel;
   Locked(this, [&] {
     VSChannel->AddDockControl(Form);

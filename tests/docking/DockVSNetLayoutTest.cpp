@@ -67,6 +67,32 @@ TEST_F(DockVSNetStored, ALayoutKeepsAutoHiddenFormsAndTheirHiddenTabs) {
   EXPECT_EQ(Tabs(), "B-");
 }
 
+TEST_F(DockVSNetStored, AnAutoHiddenTabHostComesBackWithTheTabsItShowed) {
+  TForm *A = nullptr, *B = nullptr;
+  TKxDockTabHostForm* Host = TabHostOfAB(A, B);
+  ASSERT_NE(Host, nullptr);
+  Side(dpLeft)->DoAutoHideControl(Host);
+  Pump();
+  // A (the page behind) keeps its tab, B's is hidden.
+  VS->HideDockForm(ClientOf(B));
+  ASSERT_EQ(Tabs(), "A+B-");
+  TKxAppIniFileStorage S(nullptr);
+  SaveDockTreeToAppStorage(&S, "");
+  DoFloatAllForm();
+  Pump();
+  LoadDockTreeFromAppStorage(&S, "");
+  Pump();
+  EXPECT_EQ(Tabs(), "A+B-");
+  EXPECT_TRUE(Channel(dpLeft)->GetVisible());
+  // Docked back, the host shows A and keeps B hidden.
+  UnAutoHideDockForm(A);
+  Pump();
+  ASSERT_NE(TabHostOf(A), nullptr);
+  EXPECT_EQ(TabHostOf(A)->HostDockSite(), Side(dpLeft));
+  EXPECT_TRUE(A->GetVisible());
+  EXPECT_FALSE(B->GetVisible());
+}
+
 TEST_F(DockVSNetStored, AFormTakenOutOfThePopupByCodeTakesItsTabAndPlaceAlong) {
   TForm* A = Hidden("A");
   TForm* B = Hidden("B");
