@@ -20,6 +20,16 @@ void FreeAnimate() {
   GAnimate = nullptr;
 }
 
+// New animation settings take effect with the next slide: one under way
+// ends with its popup hidden (and its form aligning again).
+void RenewAnimate() {
+  if (GAnimate && GAnimate->AnimateChannel) {
+    TKxDockVSChannel* C = GAnimate->AnimateChannel;
+    C->HidePopupPanel(C->ActivePane);
+  }
+  FreeAnimate();
+}
+
 struct TAnimateFinalizer {
   ~TAnimateFinalizer() { FreeAnimate(); }
 } GAnimateFinalizer;
@@ -127,13 +137,13 @@ Integer TKxDockVSNetStyle::GetAnimationStartInterval() { return GAnimationStartI
 void TKxDockVSNetStyle::SetAnimationInterval(Integer Value) {
   if (Value == GAnimationInterval) return;
   GAnimationInterval = Value;
-  FreeAnimate();
+  RenewAnimate();
 }
 
 void TKxDockVSNetStyle::SetAnimationMoveWidth(Integer Value) {
   if (Value == GAnimationMoveWidth) return;
   GAnimationMoveWidth = Value;
-  FreeAnimate();
+  RenewAnimate();
 }
 
 void TKxDockVSNetStyle::SetAnimationStartInterval(Integer Value) { GAnimationStartInterval = Value; }

@@ -122,6 +122,29 @@ TEST_F(DockVSNetPopup, OnlyAFormDockedInThePanelIsPinnedAwayOrBack) {
   EXPECT_EQ(Side(dpLeft)->DockClientCount(), 0);
 }
 
+TEST_F(DockVSNetPopup, NewAnimationSettingsDuringASlideTakeEffectWithTheNext) {
+  TForm* A = Out();
+  TKxDockVSChannel* C = Channel(dpLeft);
+  TKxDockVSPopupPanel* P = C->VSPopupPanel;
+  C->HidePopupPanel(C->ActivePane);
+  C->PopupDockForm(A);
+  Run(40);
+  ASSERT_TRUE(P->GetVisible());
+  struct Restore {
+    ~Restore() { TKxDockVSNetStyle::SetAnimationMoveWidth(20); }
+  } Later;
+  TKxDockVSNetStyle::SetAnimationMoveWidth(10);
+  EXPECT_FALSE(P->GetVisible()) << "the slide under way ends";
+  Main->SetBounds(100, 100, 640, 520);
+  Pump();
+  EXPECT_EQ(C->Height(), Main->ClientHeight()) << "the form aligns its controls again";
+  C->PopupDockForm(A);
+  Run(20 * (P->Width() / 10) / 2);
+  EXPECT_LT(P->Left() + P->Width(), C->Left() + C->Width() + C->FindPane(A)->Width) << "half way at 10 a step";
+  Run(20 * (C->FindPane(A)->Width / 10) + 100);
+  EXPECT_EQ(P->Left(), C->Left() + C->Width());
+}
+
 TEST_F(DockVSNetPopup, TheSplitterIsARaisedBarBesideThePopup) {
   Out();
   TKxDockVSPopupPanelSplitter* S = Channel(dpLeft)->VSPopupPanelSplitter;
