@@ -231,10 +231,8 @@ TEST_F(DockVSNetChannel, UnAutoHideDocksTheFormBack) {
 
 TEST_F(DockVSNetChannel, AnAutoHiddenTabHostIsOneBlockAndLeavesAsAWhole) {
   TForm *A = nullptr, *B = nullptr;
-  TKxDockTabHostForm* Host = TabHostOfAB(A, B);
+  TKxDockTabHostForm* Host = HiddenTabHost(A, B);
   ASSERT_NE(Host, nullptr);
-  Side(dpLeft)->DoAutoHideControl(Host);
-  Pump();
   TKxDockVSChannel* C = Channel(dpLeft);
   ASSERT_EQ(C->GetBlockCount(), 1);
   TKxDockVSBlock* Block = C->GetBlock(0);

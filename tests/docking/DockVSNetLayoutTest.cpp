@@ -69,10 +69,8 @@ TEST_F(DockVSNetStored, ALayoutKeepsAutoHiddenFormsAndTheirHiddenTabs) {
 
 TEST_F(DockVSNetStored, AnAutoHiddenTabHostComesBackWithTheTabsItShowed) {
   TForm *A = nullptr, *B = nullptr;
-  TKxDockTabHostForm* Host = TabHostOfAB(A, B);
+  TKxDockTabHostForm* Host = HiddenTabHost(A, B);
   ASSERT_NE(Host, nullptr);
-  Side(dpLeft)->DoAutoHideControl(Host);
-  Pump();
   // A (the page behind) keeps its tab, B's is hidden.
   VS->HideDockForm(ClientOf(B));
   ASSERT_EQ(Tabs(), "A+B-");
