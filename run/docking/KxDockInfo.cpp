@@ -188,9 +188,12 @@ TWinControl* TKxDockInfoTree::FindControlOfName(const String& Name) {
     if (At != String::npos && At > P) {
       TKxDockPanel* Panel = W.Align == alCustom ? Server->DockPanel(dpCustom) : Server->DockPanelWithAlign(W.Align);
       // The popup panel of the panel's auto-hide channel is named after the
-      // panel: its word follows the panel's.
-      if (auto* V = dynamic_cast<TKxDockVSNETPanel*>(Panel); V && V->VSChannel && V->VSChannel->VSPopupPanel)
-        if (const size_t Q = Name.find("PopupPanel"); Q != String::npos && Q > At) return V->VSChannel->VSPopupPanel;
+      // panel: its word follows the panel's. Without such a popup the name
+      // names nothing (its layout is not the panel's).
+      if (const size_t Q = Name.find("PopupPanel"); Q != String::npos && Q > At) {
+        auto* V = dynamic_cast<TKxDockVSNETPanel*>(Panel);
+        return V && V->VSChannel ? V->VSChannel->VSPopupPanel : nullptr;
+      }
       return Panel;
     }
   }

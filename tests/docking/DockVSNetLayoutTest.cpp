@@ -67,6 +67,17 @@ TEST_F(DockVSNetStored, ALayoutKeepsAutoHiddenFormsAndTheirHiddenTabs) {
   EXPECT_EQ(Tabs(), "B-");
 }
 
+TEST_F(DockVSNetStored, APopupPanelNameResolvesToThePopupOrToNothing) {
+  TKxDockInfoTree T;
+  EXPECT_EQ(T.FindControlOfName("Main@LeftDockPanel_PopupPanel"), Channel(dpLeft)->VSPopupPanel)
+      << "a short form name is no reason to take the side panel";
+  EXPECT_EQ(T.FindControlOfName("Main@LeftDockPanel"), Side(dpLeft));
+  // A side panel without a channel: the popup's layout must not land in it.
+  Side(dpRight)->DestroyVSChannel();
+  EXPECT_EQ(T.FindControlOfName("Main@RightDockPanel_PopupPanel"), nullptr);
+  EXPECT_EQ(T.FindControlOfName("Main@RightDockPanel"), Side(dpRight));
+}
+
 TEST_F(DockVSNetStored, AnAutoHiddenTabHostComesBackWithTheTabsItShowed) {
   TForm *A = nullptr, *B = nullptr;
   TKxDockTabHostForm* Host = HiddenTabHost(A, B);
