@@ -443,11 +443,12 @@ class TKxDockVSNetStyle : public TKxDockVIDStyle {
   void ShowDockForm(TKxDockClient* Client) override;
   void HideDockForm(TKxDockClient* Client) override;
   void RestoreClient(TKxDockClient* Client) override;
-  bool GetDockFormVisible(TKxDockClient* Client) const;
+  // A form with a tab is on screen while its tab shows.
+  bool GetDockFormVisible(TKxDockClient* Client) override;
   // Shows a form; one in a popup panel slides out.
-  virtual void DoShowDockForm(TWinControl* Form);
+  void DoShowDockForm(TWinControl* Form) override;
   // Hides a form with its emptied hosts; one in a popup panel hides it.
-  virtual void DoHideDockForm(TWinControl* Form);
+  void DoHideDockForm(TWinControl* Form) override;
   // Shows a form and docks it back when it is auto-hidden.
   virtual void DoUnAutoHideDockForm(TWinControl* Form);
 

@@ -145,6 +145,29 @@ TEST_F(DockVSNetPopup, NewAnimationSettingsDuringASlideTakeEffectWithTheNext) {
   EXPECT_EQ(P->Left(), C->Left() + C->Width());
 }
 
+TEST_F(DockVSNetPopup, ThePublicRoutinesShowHideAndAskThroughTheStyle) {
+  TForm* A = Out();
+  TForm* B = Hidden("B");
+  TKxDockVSChannel* C = Channel(dpLeft);
+  C->PopupDockForm(A);
+  Run(400);
+  ASSERT_EQ(C->GetActiveDockForm(), A);
+  EXPECT_TRUE(GetFormVisible(B)) << "an auto-hidden form whose tab shows is on screen";
+  // Closing the form that is out (its title bar's close button) hides it.
+  A->Close();
+  Pump();
+  EXPECT_FALSE(C->VSPopupPanel->GetVisible()) << "no empty popup stays out";
+  EXPECT_EQ(C->ActivePane, nullptr);
+  EXPECT_FALSE(C->FindPane(A)->Visible);
+  EXPECT_FALSE(GetFormVisible(A));
+  ShowDockForm(A);
+  Run(600);
+  EXPECT_EQ(C->GetActiveDockForm(), A) << "showing it slides it out";
+  EXPECT_TRUE(C->VSPopupPanel->GetVisible());
+  HideDockForm(B);
+  EXPECT_FALSE(GetFormVisible(B));
+}
+
 TEST_F(DockVSNetPopup, TheSplitterIsARaisedBarBesideThePopup) {
   Out();
   TKxDockVSPopupPanelSplitter* S = Channel(dpLeft)->VSPopupPanelSplitter;
