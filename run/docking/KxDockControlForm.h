@@ -153,6 +153,12 @@ class TKxDockBasicStyle : public TKxDockObservableStyle {
   virtual void ShowDockForm(TKxDockClient* Client);
   virtual void HideDockForm(TKxDockClient* Client);
   virtual void RestoreClient(TKxDockClient* Client);
+  // What the routines ShowDockForm, HideDockForm and GetFormVisible do for
+  // a form whose client uses this style: show or hide it with the hosts and
+  // panels that hold it, and tell whether it is on screen.
+  virtual void DoShowDockForm(TWinControl* Form);
+  virtual void DoHideDockForm(TWinControl* Form);
+  virtual bool GetDockFormVisible(TKxDockClient* Client);
   virtual bool DockServerWindowProc(TKxDockServer*, TMessage&) { return false; }
   virtual bool DockClientWindowProc(TKxDockClient*, TMessage&) { return false; }
   // The drag object of a drag of Client's form (none: the drag manager's).

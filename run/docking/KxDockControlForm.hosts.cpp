@@ -6,6 +6,7 @@
 
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
+#include "KxDockVSNetStyle.h"
 #include "vcl/Menus.h"
 
 namespace kx {
@@ -440,7 +441,13 @@ void TKxDockTabPageControl::SaveToStream(TStream* Stream) {
     const String N = C->GetName();
     WriteInt(Stream, Integer(N.size()));
     if (!N.empty()) Stream->WriteBuffer(N.data(), Integer(N.size()));
-    WriteInt(Stream, C->GetVisible() ? 1 : 0);
+    // In an auto-hide popup the forms of the pages behind are hidden by
+    // the channel: their sheets remember whether their tabs show.
+    bool Visible = C->GetVisible();
+    TKxDockTabHostForm* Host = GetParentForm();
+    if (auto* VS = dynamic_cast<TKxDockVSNETTabSheet*>(P); VS && Host && RetrieveChannel(Host->HostDockSite()))
+      Visible = VS->OldVisible;
+    WriteInt(Stream, Visible ? 1 : 0);
   }
   WriteInt(Stream, GetActivePageIndex());
   WriteInt(Stream, kTabEndMark);
@@ -463,6 +470,7 @@ void TKxDockTabPageControl::LoadFromStream(TStream* Stream) {
     if (!KxDockMayReload(this, W) || !FindDockClient(W)) continue;
     W->ManualDock(this, nullptr, alClient);
     W->SetVisible((E.Visible & 0xFF) != 0);
+    if (auto* VS = dynamic_cast<TKxDockVSNETTabSheet*>(W->Parent())) VS->OldVisible = W->GetVisible();
   }
   SetActivePageIndex(Active);
   TKxDockCustomTabControl::Change();

@@ -3,6 +3,7 @@
 
 #include "KxDockControlForm.hosts.h"
 #include "KxDockSupportProc.h"
+#include "KxDockVSNetStyle.h"
 
 namespace kx {
 
@@ -170,10 +171,9 @@ void Collapse(TControl* F) {
 
 }  // namespace
 
-void ShowDockForm(TWinControl* DockWindow) {
-  TKxDockClient* C = FindDockClient(DockWindow);
-  if (!C || !C->GetDockStyle()) return;
-  TWinControl* W = DockWindow;
+void TKxDockBasicStyle::DoShowDockForm(TWinControl* Form) {
+  TWinControl* W = Form;
+  if (!W) return;
   if (!W->HostDockSite()) ShowStep(nullptr, W);
   while (W && W->Parent()) {
     TWinControl* Next = PanelStep(ConjoinStep(TabStep(W)));
@@ -182,23 +182,37 @@ void ShowDockForm(TWinControl* DockWindow) {
   }
 }
 
-void HideDockForm(TWinControl* DockWindow) {
-  TKxDockClient* C = FindDockClient(DockWindow);
-  if (!C || !C->GetDockStyle()) return;
-  HideStep(DockWindow);
-  Collapse(DockWindow);
-  if (auto* S = dynamic_cast<TKxDockCustomControl*>(DockWindow->HostDockSite())) S->UpdateCaption(DockWindow);
+void TKxDockBasicStyle::DoHideDockForm(TWinControl* Form) {
+  if (!Form) return;
+  HideStep(Form);
+  Collapse(Form);
+  if (auto* S = dynamic_cast<TKxDockCustomControl*>(Form->HostDockSite())) S->UpdateCaption(Form);
 }
 
-bool GetFormVisible(TWinControl* DockWindow) {
-  TKxDockClient* C = FindDockClient(DockWindow);
-  if (!C || !C->GetDockStyle()) return true;
-  if (!DockWindow->Visible()) return false;
-  TWinControl* Site = DockWindow->HostDockSite();
+bool TKxDockBasicStyle::GetDockFormVisible(TKxDockClient* Client) {
+  TControl* F = Client ? Client->ParentForm() : nullptr;
+  if (!F) return true;
+  if (!F->Visible()) return false;
+  TWinControl* Site = F->HostDockSite();
   if (!Site) return true;
   if (auto* P = dynamic_cast<TKxDockPanel*>(Site)) return P->Width() * P->Height() > 0;
   TWinControl* Holder = Site->Parent();
   return Holder ? GetFormVisible(Holder) : true;
+}
+
+void ShowDockForm(TWinControl* DockWindow) {
+  TKxDockClient* C = FindDockClient(DockWindow);
+  if (C && C->GetDockStyle()) C->GetDockStyle()->DoShowDockForm(DockWindow);
+}
+
+void HideDockForm(TWinControl* DockWindow) {
+  TKxDockClient* C = FindDockClient(DockWindow);
+  if (C && C->GetDockStyle()) C->GetDockStyle()->DoHideDockForm(DockWindow);
+}
+
+bool GetFormVisible(TWinControl* DockWindow) {
+  TKxDockClient* C = FindDockClient(DockWindow);
+  return !C || !C->GetDockStyle() || C->GetDockStyle()->GetDockFormVisible(C);
 }
 
 void ResetDockClient(TKxDockClient* DockClient, TControl* NewTarget) {
@@ -281,6 +295,15 @@ void DoFloatForm(TControl* DockForm) {
         TKxDockPanel* P = S->DockPanelWithAlign(A);
         if (!P) continue;
         for (Integer I = P->DockClientCount() - 1; I >= 0; --I) DoFloatForm(P->DockClients(I));
+        // The forms its auto-hide channel holds float too, taking their tabs.
+        if (auto* V = dynamic_cast<TKxDockVSNETPanel*>(P); V && V->VSChannel && V->VSChannel->VSPopupPanel) {
+          TKxDockVSPopupPanel* Popup = V->VSChannel->VSPopupPanel;
+          for (Integer I = Popup->DockClientCount() - 1; I >= 0; --I)
+            if (I < Popup->DockClientCount()) DoFloatForm(Popup->DockClients(I));
+          V->VSChannel->RemoveAllBlock();
+          V->VSChannel->HidePopupPanel(V->VSChannel->ActivePane);
+          V->VSChannel->ResetPosition();
+        }
       }
       return;
     }

@@ -8,6 +8,7 @@
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
 #include "KxDockTree.h"
+#include "KxDockVSNetStyle.h"
 
 namespace kx {
 
@@ -68,6 +69,8 @@ void TKxDockInfoZone::SetDockInfoFromControlToNode(TControl* Control) {
   DockRect = Control->BoundsRect();
   UnDockWidth = Control->GetUndockWidth();
   UnDockHeight = Control->GetUndockHeight();
+  // An auto-hide popup panel is stored closed.
+  if (dynamic_cast<TKxDockVSPopupPanel*>(Control)) Control->SetVisible(false);
   Visible = Control->Visible();
   if (auto* F = dynamic_cast<TCustomForm*>(Control)) {
     BorderStyle = F->GetBorderStyle();
@@ -87,7 +90,7 @@ void TKxDockInfoZone::SetDockInfoFromNodeToControl(TControl* Control) {
         F->SetFormStyle(FormStyle);
         if (WindowState == wsNormal) F->SetBoundsRect(DockRect);
         F->SetWindowState(WindowState);
-      } else if (Panel) {
+      } else if (Panel && !dynamic_cast<TKxDockVSPopupPanel*>(Panel)) {
         if (TKxDockTree* T = TreeOf(Panel)) {
           const TAlign A = Panel->GetAlign();
           T->SetDockSiteSize(A == alTop || A == alBottom ? DockRect.Height() : DockRect.Width());
@@ -183,8 +186,15 @@ TWinControl* TKxDockInfoTree::FindControlOfName(const String& Name) {
   for (const auto& W : Words) {
     const size_t At = Name.find(W.Word);
     if (At != String::npos && At > P) {
-      if (W.Align == alCustom) return Server->DockPanel(dpCustom);
-      return Server->DockPanelWithAlign(W.Align);
+      TKxDockPanel* Panel = W.Align == alCustom ? Server->DockPanel(dpCustom) : Server->DockPanelWithAlign(W.Align);
+      // The popup panel of the panel's auto-hide channel is named after the
+      // panel: its word follows the panel's. Without such a popup the name
+      // names nothing (its layout is not the panel's).
+      if (const size_t Q = Name.find("PopupPanel"); Q != String::npos && Q > At) {
+        auto* V = dynamic_cast<TKxDockVSNETPanel*>(Panel);
+        return V && V->VSChannel ? V->VSChannel->VSPopupPanel : nullptr;
+      }
+      return Panel;
     }
   }
   return Form;
@@ -280,7 +290,12 @@ void TKxDockInfoTree::CreateZoneAndAddInfoFromApp(TControl* Control) {
     }
     if (auto* Server = dynamic_cast<TKxDockServer*>(BC)) {
       for (TKxDockPosition I : {dpLeft, dpRight, dpTop, dpBottom, dpCustom})
-        if (TKxDockPanel* P = Server->DockPanel(I)) Nested(P);
+        if (TKxDockPanel* P = Server->DockPanel(I)) {
+          Nested(P);
+          // The forms pinned away into the panel's auto-hide channel.
+          if (auto* V = dynamic_cast<TKxDockVSNETPanel*>(P); V && V->VSChannel && V->VSChannel->VSPopupPanel)
+            Nested(V->VSChannel->VSPopupPanel);
+        }
     }
   }
   if (Panel) {
@@ -536,6 +551,7 @@ void SaveDockTreeToAppStorage(TKxCustomAppStorage* AppStorage, const String& App
   if (!AppStorage) throw EKxDockError("No storage to save the docking layout to");
   TKxDockInfoTree Tree;
   AppStorage->InUpdate([&] {
+    HideAllPopupPanel(nullptr);
     for (Integer I = 0; I < Screen->CustomFormCount(); ++I) {
       TCustomForm* F = Screen->CustomForms(I);
       if (F->Parent() || !(FindDockClient(F) || FindDockServer(F))) continue;
@@ -553,6 +569,7 @@ void LoadDockTreeFromAppStorage(TKxCustomAppStorage* AppStorage, const String& A
   if (!AppStorage) throw EKxDockError("No storage to load the docking layout from");
   TKxDockInfoTree Tree;
   AppStorage->InUpdate([&] {
+    HideAllPopupPanel(nullptr);
     BeginDockLoading();
     try {
       Tree.AppStorage = AppStorage;

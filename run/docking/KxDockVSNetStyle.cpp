@@ -20,6 +20,16 @@ void FreeAnimate() {
   GAnimate = nullptr;
 }
 
+// New animation settings take effect with the next slide: one under way
+// ends with its popup hidden (and its form aligning again).
+void RenewAnimate() {
+  if (GAnimate && GAnimate->AnimateChannel) {
+    TKxDockVSChannel* C = GAnimate->AnimateChannel;
+    C->HidePopupPanel(C->ActivePane);
+  }
+  FreeAnimate();
+}
+
 struct TAnimateFinalizer {
   ~TAnimateFinalizer() { FreeAnimate(); }
 } GAnimateFinalizer;
@@ -127,13 +137,13 @@ Integer TKxDockVSNetStyle::GetAnimationStartInterval() { return GAnimationStartI
 void TKxDockVSNetStyle::SetAnimationInterval(Integer Value) {
   if (Value == GAnimationInterval) return;
   GAnimationInterval = Value;
-  FreeAnimate();
+  RenewAnimate();
 }
 
 void TKxDockVSNetStyle::SetAnimationMoveWidth(Integer Value) {
   if (Value == GAnimationMoveWidth) return;
   GAnimationMoveWidth = Value;
-  FreeAnimate();
+  RenewAnimate();
 }
 
 void TKxDockVSNetStyle::SetAnimationStartInterval(Integer Value) { GAnimationStartInterval = Value; }
@@ -319,6 +329,14 @@ TPopupPanelAnimate* PopupPanelAnimate() {
 
 TPopupPanelAnimate* ExistingPopupPanelAnimate() { return GAnimate; }
 
+void TPopupPanelAnimate::Stop() {
+  if (CurrentWidth > 0 && AnimateChannel && AnimateChannel->Parent()) AnimateChannel->Parent()->EnableAlign();
+  SetEnabled(false);
+  AnimateChannel = nullptr;
+  CurrentWidth = 0;
+  MaxWidth = 0;
+}
+
 void TPopupPanelAnimate::PopupForm(TKxDockVSChannel* Channel, Integer Width) {
   if (CurrentWidth > 0 && AnimateChannel && AnimateChannel->Parent()) AnimateChannel->Parent()->EnableAlign();
   AnimateChannel = Channel;
@@ -442,7 +460,10 @@ TKxDockVSChannel::TKxDockVSChannel(TComponent* AOwner) : TCustomControl(AOwner) 
 
 TKxDockVSChannel::~TKxDockVSChannel() {
   AnimationDelayTimer.reset();
-  if (GAnimate && GAnimate->AnimateChannel == this) FreeAnimate();
+  if (GAnimate && GAnimate->AnimateChannel == this) {
+    if (Parent() && !Parent()->ComponentState().Contains(csDestroying)) GAnimate->Stop();
+    FreeAnimate();
+  }
   RemoveAllBlock();
   DestroyVSPopupPanel();
   DockStyleLink->SetDockStyle(nullptr);
@@ -723,13 +744,10 @@ void TKxDockVSChannel::Paint() {
       T.Right -= 3;
       C->Brush()->SetStyle(bsClear);
       C->Font()->SetColor(clBlack);
+      // On a side the turned font writes downwards: the rectangle's width
+      // is the tab's length, so the ellipsis ends the caption in the tab.
       String S = P->DockForm->GetText();
-      if (A == alLeft || A == alRight) {
-        // The turned font writes downwards.
-        C->TextOut(T.Left, T.Top, S);
-      } else {
-        C->TextRect(T, S, TTextFormat{tfSingleLine, tfEndEllipsis, tfNoClip});
-      }
+      C->TextRect(T, S, TTextFormat{tfSingleLine, tfEndEllipsis, tfNoClip});
       C->Brush()->SetStyle(bsSolid);
     }
     return false;
@@ -879,6 +897,8 @@ void TKxDockVSChannel::ShowPopupPanel(TKxDockVSPane* Pane) {
 }
 
 void TKxDockVSChannel::HidePopupPanel(TKxDockVSPane* Pane) {
+  // A slide of this popup still running would show it again.
+  if (GAnimate && GAnimate->AnimateChannel == this) GAnimate->Stop();
   if (Pane && VSPopupPanel && VSPopupPanelSplitter) {
     const TAlign A = ChannelAlign();
     if (A == alLeft || A == alRight) {
@@ -903,6 +923,11 @@ void TKxDockVSChannel::ResetPopupPanelHeight() {
   if ((A != alLeft && A != alRight) || !VSPopupPanel || !VSPopupPanelSplitter) return;
   VSPopupPanel->SetBounds(VSPopupPanel->Left(), Top(), VSPopupPanel->Width(), Height());
   VSPopupPanelSplitter->SetBounds(VSPopupPanelSplitter->Left(), Top(), VSPopupPanelSplitter->Width(), Height());
+}
+
+void TKxDockVSChannel::Resize() {
+  TCustomControl::Resize();
+  ResetPopupPanelHeight();
 }
 
 void TKxDockVSChannel::ResetActivePaneWidth() {
@@ -981,6 +1006,10 @@ void TKxDockVSNETPanel::UpdateChannelOffsets() {
 
 void TKxDockVSNETPanel::DoHideControl(TWinControl* Form) {
   if (!VSChannel || !Form) return;
+  // Only a form that has its place here can come back to it.
+  if (Form->HostDockSite() != this)
+    throw EKxDockError("\"" + Form->GetName() + "\" is not docked in \"" + GetName() +
+                       "\" and cannot be auto-hidden there");
   TKxDockVSPopupPanel* Popup = VSChannel->VSPopupPanel;
   Locked(this, [&] {
     VSChannel->AddDockControl(Form);
@@ -1038,10 +1067,22 @@ void TKxDockVSPopupPanel::ShowDockPanel(bool MakeVisible, TControl* Client, TKxD
   if (GetAlign() != alNone) TKxDockVSNETPanel::ShowDockPanel(MakeVisible, Client, PanelSizeFrom);
 }
 
+void TKxDockVSPopupPanel::CMUnDockClient(TCMUnDockClient& M) {
+  M.Result = 0;
+  auto* Client = static_cast<TControl*>(M.Client);
+  if (!Client) return;
+  if (auto* T = dynamic_cast<TKxDockTree*>(DockManager())) T->RemoveControl(Client);
+  if (VSNETDockPanel)
+    if (auto* T = dynamic_cast<TKxDockTree*>(VSNETDockPanel->DockManager())) T->RemoveControl(Client);
+  if (auto* W = dynamic_cast<TWinControl*>(Client); W && VSChannel) VSChannel->RemoveDockControl(W);
+}
+
 void TKxDockVSPopupPanel::DoShowControl(TWinControl* Form) {
   TKxDockVSNETPanel* Side = VSNETDockPanel;
   TKxDockVSChannel* C = VSChannel;
   if (!Side || !C || !Form) return;
+  if (Form->HostDockSite() != this)
+    throw EKxDockError("\"" + Form->GetName() + "\" is not auto-hidden in \"" + GetName() + "\"");
   Locked(Side, [&] {
     Form->Dock(Side, Form->BoundsRect());
     if (auto* T = dynamic_cast<TKxDockTree*>(Side->DockManager())) T->ShowControl(Form);
@@ -1089,6 +1130,8 @@ VCL_CLASS_EX(TKxDockVSPopupPanelSplitter, TCustomControl, &DefaultFactory<TKxDoc
 })
 
 TKxDockVSPopupPanelSplitter::TKxDockVSPopupPanelSplitter(TComponent* AOwner) : TCustomControl(AOwner) {
+  // A drag ends wherever the mouse is let go.
+  ControlStyle.Include(csCaptureMouse);
   SetAlign(alNone);
   SetBounds(0, 0, 0, 0);
   SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
@@ -1139,13 +1182,7 @@ void TKxDockVSPopupPanelSplitter::Paint() {
   TCanvas* C = Canvas();
   C->Brush()->SetColor(GetColor());
   C->FillRect(R);
-  C->Pen()->SetColor(clBtnHighlight);
-  C->MoveTo(R.Left, R.Bottom - 1);
-  C->LineTo(R.Left, R.Top);
-  C->LineTo(R.Right - 1, R.Top);
-  C->Pen()->SetColor(clBtnShadow);
-  C->LineTo(R.Right - 1, R.Bottom - 1);
-  C->LineTo(R.Left, R.Bottom - 1);
+  KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
   if (OnPaint) OnPaint(this);
 }
 
@@ -1155,7 +1192,21 @@ void TKxDockVSPopupPanelSplitter::MouseDown(TMouseButton Button, TShiftState Shi
   FDragging = true;
   FDownPos = ClientToScreen(TPoint(X, Y));
   const TAlign A = GetVSChannelAlign();
-  FStartSize = A == alTop || A == alBottom ? FPanel->Height() : FPanel->Width();
+  const bool Vertical = A == alTop || A == alBottom;
+  FStartSize = Vertical ? FPanel->Height() : FPanel->Width();
+  // The popup may grow until MinSize is left of the form beside every
+  // control aligned on its axis, shown or not (the popup itself is not
+  // aligned, so it is not one of them).
+  FMaxSize = -FMinSize;
+  if (TWinControl* Par = FPanel->Parent()) {
+    FMaxSize += Vertical ? Par->ClientHeight() : Par->ClientWidth();
+    for (Integer I = 0; I < Par->ControlCount(); ++I) {
+      TControl* X = Par->Controls(I);
+      const TAlign XA = X->GetAlign();
+      if (Vertical && (XA == alTop || XA == alBottom)) FMaxSize -= X->Height();
+      if (!Vertical && (XA == alLeft || XA == alRight)) FMaxSize -= X->Width();
+    }
+  }
 }
 
 void TKxDockVSPopupPanelSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
@@ -1175,10 +1226,16 @@ void TKxDockVSPopupPanelSplitter::MouseUp(TMouseButton Button, TShiftState Shift
     case alBottom: Delta = FDownPos.Y - P.Y; break;
     default: return;
   }
-  Integer NewSize = FStartSize + Delta;
+  Integer NewSize = std::max(FMinSize, std::min(FStartSize + Delta, FMaxSize));
   bool Accept = true;
   if (OnCanResize) OnCanResize(this, NewSize, Accept);
-  if (Accept) UpdateControlSize(NewSize);
+  if (!Accept) return;
+  // Snapped shut, the popup closes and its form keeps the size it had.
+  if (FAutoSnap && NewSize <= FMinSize && FPanel->VSChannel) {
+    FPanel->VSChannel->HidePopupPanel(FPanel->VSChannel->ActivePane);
+    return;
+  }
+  UpdateControlSize(NewSize);
 }
 
 VCL_CLASS_EX(TKxDockVSNETSplitter, TKxDockVIDSplitter, &DefaultFactory<TKxDockVSNETSplitter>, (void)0)

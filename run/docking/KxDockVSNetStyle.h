@@ -183,6 +183,9 @@ class TKxDockVSChannel : public TCustomControl {
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // A side bar moved or stretched by the panels above and below it takes
+  // its popup along.
+  void Resize() override;
 
  private:
   void DoAnimationDelay();
@@ -237,8 +240,16 @@ class TKxDockVSPopupPanel : public TKxDockVSNETPanel {
   void DoHideControl(TWinControl*) override {}
   void DoShowControl(TWinControl* Form) override;
 
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
+  VCL_END_MESSAGE_MAP(TKxDockVSNETPanel)
+
  protected:
   IDockManager* CreateDockManager() override;
+  // A form floated or docked elsewhere by code leaves the auto-hide system:
+  // its zone here, its tab and the place its side panel kept for it go.
+  // (Docking back moves it without undocking it from here.)
+  void CMUnDockClient(TCMUnDockClient& M);
 };
 
 // The bar beside the popup panel that resizes it.
@@ -279,6 +290,7 @@ class TKxDockVSPopupPanelSplitter : public TCustomControl {
   bool FDragging = false;
   TPoint FDownPos;
   Integer FStartSize = 0;
+  Integer FMaxSize = 0;
 };
 
 class TKxDockVSNETSplitter : public TKxDockVIDSplitter {
@@ -391,6 +403,9 @@ class TPopupPanelAnimate : public TTimer {
   explicit TPopupPanelAnimate(TComponent* AOwner);
   virtual void PopupForm(TKxDockVSChannel* Channel, Integer Width);
   virtual void HideForm(TKxDockVSChannel* Channel, Integer Width);
+  // Ends the slide at once where it is (the channel's form gives its
+  // alignment back).
+  void Stop();
   Integer MaxWidth = 0;
   Integer CurrentWidth = 0;
   TKxDockVSChannel* AnimateChannel = nullptr;
@@ -428,11 +443,12 @@ class TKxDockVSNetStyle : public TKxDockVIDStyle {
   void ShowDockForm(TKxDockClient* Client) override;
   void HideDockForm(TKxDockClient* Client) override;
   void RestoreClient(TKxDockClient* Client) override;
-  bool GetDockFormVisible(TKxDockClient* Client) const;
+  // A form with a tab is on screen while its tab shows.
+  bool GetDockFormVisible(TKxDockClient* Client) override;
   // Shows a form; one in a popup panel slides out.
-  virtual void DoShowDockForm(TWinControl* Form);
+  void DoShowDockForm(TWinControl* Form) override;
   // Hides a form with its emptied hosts; one in a popup panel hides it.
-  virtual void DoHideDockForm(TWinControl* Form);
+  void DoHideDockForm(TWinControl* Form) override;
   // Shows a form and docks it back when it is auto-hidden.
   virtual void DoUnAutoHideDockForm(TWinControl* Form);
 

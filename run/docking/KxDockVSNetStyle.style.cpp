@@ -184,19 +184,19 @@ bool TKxDockVSNetStyle::DockClientWindowProc(TKxDockClient* Client, TMessage& Me
 // Showing and hiding forms
 // ---------------------------------------------------------------------------
 void TKxDockVSNetStyle::DoShowDockForm(TWinControl* Form) {
-  kx::ShowDockForm(Form);
+  TKxDockVIDStyle::DoShowDockForm(Form);
   if (TKxDockVSChannel* C = Form ? RetrieveChannel(Form->HostDockSite()) : nullptr) C->PopupDockForm(Form);
 }
 
 void TKxDockVSNetStyle::DoUnAutoHideDockForm(TWinControl* Form) {
-  kx::ShowDockForm(Form);
+  TKxDockVIDStyle::DoShowDockForm(Form);
   if (TKxDockVSChannel* C = Form ? RetrieveChannel(Form->HostDockSite()) : nullptr) C->ShowPopupPanel(Form);
 }
 
 void TKxDockVSNetStyle::DoHideDockForm(TWinControl* Form) {
   if (!Form) return;
   TKxDockVSChannel* C = RetrieveChannel(Form->HostDockSite());
-  kx::HideDockForm(Form);
+  TKxDockVIDStyle::DoHideDockForm(Form);
   if (C) C->HidePopupPanel(C->ActivePane);
 }
 
@@ -241,11 +241,11 @@ void TKxDockVSNetStyle::SetDockFormVisible(TKxDockClient* Client, bool AVisible)
   C->Invalidate();
 }
 
-bool TKxDockVSNetStyle::GetDockFormVisible(TKxDockClient* Client) const {
+bool TKxDockVSNetStyle::GetDockFormVisible(TKxDockClient* Client) {
   if (!Client || !Client->ParentForm()) return true;
   TControl* F = Client->ParentForm();
   TKxDockVSChannel* C = RetrieveChannel(F->HostDockSite());
-  if (!C) return F->GetVisible();
+  if (!C) return TKxDockVIDStyle::GetDockFormVisible(Client);
   TKxDockVSPane* P = C->FindPane(F);
   return !P || P->Visible;
 }

@@ -43,6 +43,28 @@ class DockVSNet : public DockHosts {
     Pump();
     return F;
   }
+  // Z and A in the left panel, then B dropped onto A's title bar: a tab
+  // host of A and B (B in front) in A's place, then pinned away.
+  TKxDockTabHostForm* HiddenTabHost(TForm*& A, TForm*& B) {
+    TForm* Z = Form("Z");
+    A = Form("A", 800, 400);
+    B = Form("B", 800, 300);
+    DragTo(Z, 3, 150);
+    auto DropOn = [&](TForm* F, TControl* Target, Integer X, Integer Y) {
+      F->SetFocus();
+      Pump();
+      Drag(CaptionOf(F), Target->ClientToScreen(TPoint(X, Y)));
+      Pump();
+    };
+    DropOn(A, Z, Z->Width() / 2, Z->Height() - Z->Height() / 8);
+    EXPECT_EQ(A->HostDockSite(), Side(dpLeft));
+    DropOn(B, A, 40, -9);
+    TKxDockTabHostForm* Host = TabHostOf(A);
+    EXPECT_EQ(TabHostOf(B), Host);
+    if (Host) Side(dpLeft)->DoAutoHideControl(Host);
+    Pump();
+    return Host;
+  }
   // Lets the platform clock run by Ms in steps of 10 ms.
   static void Run(Cardinal Ms) {
     for (Cardinal T = 0; T < Ms; T += 10) {
