@@ -56,6 +56,8 @@ TKxDockVIDVCStyle::TKxDockVIDVCStyle(TComponent* AOwner) : TKxDockVIDStyle(AOwne
   DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockVIDVCZone>;
   ConjoinServerOptionClass = &MakeOption<TKxDockVIDVCConjoinServerOption>;
   TabServerOptionClass = &MakeOption<TKxDockVIDVCTabServerOption>;
+  // A drop gives the focus to the dropped form only.
+  FocusTabHostForm = false;
 }
 
 void TKxDockVIDVCPanel::CustomStartDock(TKxDockDragDockObject*& Source) {

@@ -107,6 +107,32 @@ TEST_F(DockVIDVCStyle, ServersUseTheStylesClassesAndTheTabOptionKeepsTheStripAtT
   EXPECT_TRUE(dynamic_cast<TKxDockVIDVCTabSheet*>(Page->ActivePage()));
 }
 
+// A form dragged onto a tab host leaves the focus where it was (the
+// gradient-caption style gives it to the host's new active form).
+TEST_F(DockVIDVCStyle, AFormDockedIntoATabHostTakesNoFocus) {
+  TForm* F = Form("F", 700, 100);
+  F->SetBounds(700, 100, 280, 200);
+  TForm* G = Form("G", 700, 420);
+  G->SetBounds(700, 420, 280, 200);
+  Pump();
+  G->SetFocus();
+  Pump();
+  Drag(CaptionOf(G), CaptionOf(F));
+  TKxDockTabHostForm* Host = TabHostOf(F);
+  ASSERT_TRUE(Host);
+  for (bool Focuses : {false, true}) {
+    SCOPED_TRACE(Focuses ? "gradient-caption focusing" : "this style");
+    VV->FocusTabHostForm = Focuses;
+    TForm* Other = Form(Focuses ? "O2" : "O1", 100, 420);
+    TForm* H = Form(Focuses ? "H2" : "H1", 100, 100);
+    Other->SetFocus();
+    Pump();
+    Drag(CaptionOf(H), CaptionOf(Host));
+    EXPECT_EQ(TabHostOf(H), Host);
+    EXPECT_EQ(Screen->ActiveForm() == Other, !Focuses);
+  }
+}
+
 // A form file may hold a tab position the option refuses at run time: it
 // loads, keeps the value and writes it back.
 TEST(DockVIDVCFormFile, AnotherTabPositionLoadsAndIsKept) {
