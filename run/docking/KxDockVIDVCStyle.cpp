@@ -60,6 +60,11 @@ TKxDockVIDVCStyle::TKxDockVIDVCStyle(TComponent* AOwner) : TKxDockVIDStyle(AOwne
   FocusTabHostForm = false;
 }
 
+void TKxDockVIDVCStyle::FormStartDock(TKxDockClient* Client, TKxDockDragDockObject*& Source) {
+  TKxDockBasicStyle::FormStartDock(Client, Source);
+  Source = new TKxDockVIDVCDragDockObject(static_cast<const TKxDockBaseControl*>(Client)->ParentForm());
+}
+
 void TKxDockVIDVCPanel::CustomStartDock(TKxDockDragDockObject*& Source) {
   Source = new TKxDockVIDVCDragDockObject(this);
 }

@@ -37,6 +37,7 @@ class TKxDockVIDVCStyle : public TKxDockVIDStyle {
   VCL_DECLARE_CLASS(TKxDockVIDVCStyle, TKxDockVIDStyle)
  public:
   explicit TKxDockVIDVCStyle(TComponent* AOwner);
+  void FormStartDock(TKxDockClient* Client, TKxDockDragDockObject*& Source) override;
 };
 
 class TKxDockVIDVCDragDockObject : public TKxDockVIDDragDockObject {

@@ -97,7 +97,15 @@ TEST_F(DockVIDVCStyle, ServersUseTheStylesClassesAndTheTabOptionKeepsTheStripAtT
   Pump();
   G->SetFocus();
   Pump();
-  Drag(CaptionOf(G), CaptionOf(F));
+  SimulateMouseDown(CaptionOf(G));
+  Pump();
+  SimulateMouseMove(CaptionOf(F));
+  Pump();
+  EXPECT_TRUE(dynamic_cast<TKxDockVIDVCDragDockObject*>(KxGlobalDockManager->DragObject()));
+  SimulateMouseMove(CaptionOf(F));
+  Pump();
+  SimulateMouseUp(CaptionOf(F));
+  Pump();
   TKxDockTabHostForm* Host = TabHostOf(F);
   ASSERT_TRUE(Host);
   auto* Page = dynamic_cast<TKxDockVIDVCTabPageControl*>(Host->PageControl);
