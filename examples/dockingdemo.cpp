@@ -16,7 +16,14 @@
 // round again (dockingdemo-vid.png, dockingdemo-vid-conjoin.png), where the
 // tab host is made by dropping onto a form's title bar. With --display the
 // forms open on the X display instead, until the main form is closed
-// (--display delphi, vc or vid for those styles).
+// (--display delphi, vc or vid for those styles). The gradient-caption
+// docking with the VC grabbers runs the first round once more
+// (dockingdemo-vidvc.png), and Properties' expand button gives it the left
+// panel's height. The auto-hide style runs it too (dockingdemo-vsnet.png):
+// Explorer is pinned into the left channel and back, Properties and the tab
+// host stay in the left and the bottom channels, and Properties slides out
+// of its channel over the document; on the display (--display vsnet) the
+// popups slide in and out as the mouse rests on the tabs and leaves them.
 #include <cstdio>
 #include <memory>
 
@@ -27,6 +34,8 @@
 #include "KxDockDelphiStyle.h"
 #include "KxDockVCStyle.h"
 #include "KxDockVIDStyle.h"
+#include "KxDockVIDVCStyle.h"
+#include "KxDockVSNetStyle.h"
 #include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Forms.h"
@@ -53,15 +62,35 @@ void DragTo(TForm* Tool, const TPoint& To) {
 
 }  // namespace
 
-enum TDemoStyle { dsBasic, dsDelphi, dsVC, dsVID };
+enum TDemoStyle { dsBasic, dsDelphi, dsVC, dsVID, dsVIDVC, dsVSNet };
 
 TKxDockBasicStyle* MakeStyle(TDemoStyle Kind, TComponent* Owner) {
   TKxDockBasicStyle* S = Kind == dsDelphi ? new TKxDockDelphiStyle(Owner)
                          : Kind == dsVC   ? static_cast<TKxDockBasicStyle*>(new TKxDockVCStyle(Owner))
                          : Kind == dsVID  ? static_cast<TKxDockBasicStyle*>(new TKxDockVIDStyle(Owner))
+                         : Kind == dsVIDVC ? static_cast<TKxDockBasicStyle*>(new TKxDockVIDVCStyle(Owner))
+                         : Kind == dsVSNet ? static_cast<TKxDockBasicStyle*>(new TKxDockVSNetStyle(Owner))
                                           : new TKxDockBasicStyle(Owner);
   S->AfterConstruction();
   return S;
+}
+
+// Clicks the expand button on the grabber of F, docked in Site.
+void ClickExpand(TForm* F, TWinControl* Site) {
+  auto* Tree = dynamic_cast<TKxDockTree*>(Site->DockManager());
+  if (!Tree || F->HostDockSite() != Site) return;
+  for (Integer Y = F->Top() - 18; Y < F->Top() + 40; ++Y)
+    for (Integer X = F->Left() - 18; X < F->Left() + F->Width(); ++X) {
+      Integer HT = 0;
+      if (Tree->HitTest(TPoint(X, Y), HT) == F && HT == HT_DOCK_EXPAND) {
+        const TPoint At = Site->ClientToScreen(TPoint(X + 2, Y + 2));
+        SimulateMouseDown(At);
+        Pump();
+        SimulateMouseUp(At);
+        Pump();
+        return;
+      }
+    }
 }
 
 // The VC round: every form goes into a panel of the server.
@@ -84,20 +113,55 @@ void DockVC(TForm* Main, TKxDockServer* Server, TForm* const* Tools) {
   TKxDockPanel* Right = Server->DockPanel(dpRight);
   DragTo(Tools[5], Right->ClientToScreen(TPoint(40, Right->Height() - 100)));
   // Watch's expand button gives it the right panel's height but 20 pixels.
-  auto* Tree = dynamic_cast<TKxDockVCTree*>(Right->GetKxDockManager());
-  TForm* Watch = Tools[5];
-  if (!Tree || Watch->HostDockSite() != Right) return;
-  for (Integer X = Watch->Left(); X < Watch->Left() + Watch->Width(); ++X) {
-    Integer HT = 0;
-    if (Tree->HitTest(TPoint(X, Watch->Top() - 8), HT) == Watch && HT == HT_DOCK_EXPAND) {
-      const TPoint At = Right->ClientToScreen(TPoint(X + 2, Watch->Top() - 8));
-      SimulateMouseDown(At);
+  ClickExpand(Tools[5], Right);
+}
+
+// The auto-hide round, after the first one: forms pinned into the channels
+// and back, and one slid out of its channel.
+void PinAndSlide(TKxDockServer* Server, TForm* const* Tools, TForm* TabHost, bool OnDisplay) {
+  auto* Left = dynamic_cast<TKxDockVSNETPanel*>(Server->DockPanel(dpLeft));
+  auto* Bottom = dynamic_cast<TKxDockVSNETPanel*>(Server->DockPanel(dpBottom));
+  if (!Left || !Bottom || Tools[0]->HostDockSite() != Left || Tools[1]->HostDockSite() != Left) return;
+  // The pin of Explorer's title bar moves it into the channel; the pin of
+  // the popup panel docks it back.
+  Left->DoAutoHideControl(Tools[0]);
+  Pump();
+  if (Left->VSChannel && Tools[0]->HostDockSite() == Left->VSChannel->VSPopupPanel)
+    Left->VSChannel->VSPopupPanel->DoAutoHideControl(Tools[0]);
+  Left->DoAutoHideControl(Tools[1]);
+  if (TabHost->HostDockSite() == Bottom) Bottom->DoAutoHideControl(TabHost);
+  Pump();
+  if (!Left->VSChannel) return;
+  Left->VSChannel->PopupDockForm(Tools[1]);
+  // Off the display the platform clock is stepped through the slide.
+  if (!OnDisplay)
+    for (int T = 0; T < 50; ++T) {
+      AdvanceTickCount(10);
       Pump();
-      SimulateMouseUp(At);
-      Pump();
-      break;
     }
+  for (TKxDockVSNETPanel* P : {Left, Bottom})
+    if (TKxDockVSChannel* C = P->VSChannel)
+      std::printf("%s: %d tab(s) in %d block(s), popup %s at (%d,%d,%d,%d)\n", C->GetName().c_str(),
+                  [&] {
+                    int N = 0;
+                    for (Integer I = 0; I < C->GetBlockCount(); ++I) N += int(C->GetBlock(I)->PaneCount());
+                    return N;
+                  }(),
+                  int(C->GetBlockCount()), C->VSPopupPanel->GetVisible() ? "shown" : "hidden",
+                  C->VSPopupPanel->Left(), C->VSPopupPanel->Top(), C->VSPopupPanel->Width(),
+                  C->VSPopupPanel->Height());
+}
+
+// Every auto-hidden form back into its side panel, before the forms are
+// freed.
+void UnpinAll(TKxDockServer* Server) {
+  for (TKxDockPosition P : {dpLeft, dpRight, dpTop, dpBottom}) {
+    auto* Side = dynamic_cast<TKxDockVSNETPanel*>(Server->DockPanel(P));
+    TKxDockVSPopupPanel* Popup = Side && Side->VSChannel ? Side->VSChannel->VSPopupPanel : nullptr;
+    for (int Guard = 0; Popup && Popup->DockClientCount() > 0 && Guard < 16; ++Guard)
+      if (auto* F = dynamic_cast<TCustomForm*>(Popup->DockClients(0))) Popup->DoAutoHideControl(F);
   }
+  Pump();
 }
 
 // The whole demo in one style; Suffix tells its pictures apart.
@@ -165,7 +229,8 @@ int Run(TDemoStyle Kind, const String& Folder, const String& Suffix, bool OnDisp
   DragTo(Tools[1], Tools[0]->ClientToScreen(TPoint(100, Tools[0]->Height() - 60)));
   // Messages onto the middle of Output: the two become tabs of a new host,
   // which then docks into the bottom panel by its caption.
-  DragTo(Tools[3], Tools[2]->ClientToScreen(Kind == dsVID ? TPoint(60, -8)  // the title bar
+  const bool TitleDrop = Kind == dsVID || Kind == dsVIDVC || Kind == dsVSNet;
+  DragTo(Tools[3], Tools[2]->ClientToScreen(TitleDrop ? TPoint(60, -8)  // the title bar
                                                             : TPoint(Tools[2]->ClientWidth() / 2, Tools[2]->ClientHeight() / 2)));
   auto* Tabs = dynamic_cast<TKxDockTabPageControl*>(Tools[2]->HostDockSite());
   if (!Tabs) {
@@ -189,6 +254,11 @@ int Run(TDemoStyle Kind, const String& Folder, const String& Suffix, bool OnDisp
   SimulateMouseMove(Split + TPoint(40, 0));
   SimulateMouseUp(Split + TPoint(40, 0));
   Pump();
+  if (Kind == dsVIDVC) ClickExpand(Tools[1], Panel);
+  if (Kind == dsVSNet) {
+    if (!OnDisplay) FreezeTickCount(true);
+    PinAndSlide(Server, Tools, TabHost, OnDisplay);
+  }
 
   for (TForm* F : Tools)
     std::printf("%-10s in=%s bounds=(%d,%d,%d,%d)\n", F->GetName().c_str(),
@@ -199,6 +269,7 @@ int Run(TDemoStyle Kind, const String& Folder, const String& Suffix, bool OnDisp
               ConjoinHost->GetName().c_str(), ConjoinHost->GetText().c_str());
   if (OnDisplay) {
     demo::RunUntilClosed(Main);
+    UnpinAll(Server);
     for (TForm* F : Tools) delete F;
     FreeAllDockableForm();
     delete Main;
@@ -209,8 +280,11 @@ int Run(TDemoStyle Kind, const String& Folder, const String& Suffix, bool OnDisp
   Tree->SaveToStream(&S);
   std::printf("layout: %s\n", KxDockStreamDataToString(&S).c_str());
   SaveControlToPNG(Main, Folder + "dockingdemo" + Suffix + ".png");
-  SaveControlToPNG(ConjoinHost, Folder + "dockingdemo" + Suffix + "-conjoin.png");
+  if (Kind != dsVSNet && Kind != dsVIDVC)
+    SaveControlToPNG(ConjoinHost, Folder + "dockingdemo" + Suffix + "-conjoin.png");
+  FreezeTickCount(false);
 
+  UnpinAll(Server);
   for (TForm* F : Tools) delete F;
   FreeAllDockableForm();
   delete Main;
@@ -223,11 +297,19 @@ int main(int argc, char** argv) {
   if (Failed) return 1;
   if (OnDisplay) {
     const String Which = argc > 2 ? String(argv[2]) : String();
-    return Run(Which == "delphi" ? dsDelphi : Which == "vc" ? dsVC : Which == "vid" ? dsVID : dsBasic, String(), String(), true);
+    const TDemoStyle Kind = Which == "delphi" ? dsDelphi
+                            : Which == "vc"   ? dsVC
+                            : Which == "vid"  ? dsVID
+                            : Which == "vidvc" ? dsVIDVC
+                            : Which == "vsnet" ? dsVSNet
+                                               : dsBasic;
+    return Run(Kind, String(), String(), true);
   }
   const String Folder = argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
   if (int R = Run(dsBasic, Folder, String(), false)) return R;
   if (int R = Run(dsDelphi, Folder, "-delphi", false)) return R;
   if (int R = Run(dsVC, Folder, "-vc", false)) return R;
-  return Run(dsVID, Folder, "-vid", false);
+  if (int R = Run(dsVID, Folder, "-vid", false)) return R;
+  if (int R = Run(dsVIDVC, Folder, "-vidvc", false)) return R;
+  return Run(dsVSNet, Folder, "-vsnet", false);
 }

@@ -45,6 +45,10 @@ std::vector<TKxDockZone*> VisibleChildren(TKxDockZone* P) {
   return L;
 }
 
+void DrawButtonFrame(TCanvas* C, const TRect& R, bool Pushed) {
+  KxDockFrame3D(C, R, Pushed ? clBtnShadow : clBtnHighlight, Pushed ? clBtnHighlight : clBtnShadow);
+}
+
 bool HasSizedNeighbour(TKxDockZone* Z) {
   for (TKxDockZone* C : VisibleChildren(Z->ParentZone))
     if (auto* V = VC(C); V && C != Z && V->ZoneSizeStyle != zssNormal) return true;
@@ -208,32 +212,7 @@ void TKxDockVCSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
   if (M) M->ResetBounds(false);
 }
 
-void TKxDockVCSplitter::Paint() {
-  TRect R = GetClientRect();
-  R.Right += 2;
-  switch (GetAlign()) {
-    case alTop:
-      R.Bottom += 2;
-      InflateRect(R, 2, 0);
-      break;
-    case alBottom:
-      R.Top -= 2;
-      InflateRect(R, 2, 1);
-      break;
-    case alLeft: InflateRect(R, 0, 2); break;
-    case alRight:
-      OffsetRect(R, -1, 0);
-      InflateRect(R, 0, 2);
-      break;
-    default: break;
-  }
-  TCanvas* C = Canvas();
-  C->Brush()->SetColor(GetColor());
-  C->Brush()->SetStyle(bsSolid);
-  C->FillRect(R);
-  // A raised push button.
-  KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
-}
+void TKxDockVCSplitter::Paint() { KxDockVCLook::PaintSplitter(this); }
 
 // ---------------------------------------------------------------------------
 // Panel
@@ -547,19 +526,22 @@ void TKxDockVCTree::SyncWithStyle() {
       SetBorderWidth(O->GetBorderWidth());
 }
 
-TDockOrientation TKxDockVCTree::SiteOrientation() const { return KxDockGetControlOrient(DockSite()); }
-
 Integer TKxDockVCTree::SiteLength() const {
   const TDockOrientation O = SiteOrientation();
   return O == doVertical ? DockSite()->ClientHeight() : DockSite()->ClientWidth();
 }
 
-bool TKxDockVCTree::ExpandEnabled(TKxDockZone* Zone) const {
+TKxDockExpandState* KxDockVCLook::State(TKxDockZone* Z) { return dynamic_cast<TKxDockExpandState*>(Z); }
+
+TDockOrientation KxDockVCLook::SiteOrientation(const TKxDockTree* T) { return KxDockGetControlOrient(T->DockSite()); }
+
+bool KxDockVCLook::ExpandEnabled(const TKxDockTree* T, TKxDockZone* Zone) {
   TKxDockZone* P = Zone ? Zone->ParentZone : nullptr;
-  return P && P->Orientation != doNoOrient && P->Orientation != SiteOrientation() && P->VisibleChildCount() >= 2;
+  return P && P->Orientation != doNoOrient && P->Orientation != SiteOrientation(T) && P->VisibleChildCount() >= 2;
 }
 
-void TKxDockVCTree::ResetDockZoneSizeStyle(TKxDockZone* Parent, TKxDockZoneSizeStyle Style, TKxDockZone* Exclude) {
+void KxDockVCLook::ResetDockZoneSizeStyle(TKxDockTree* T, TKxDockZone* Parent, TKxDockZoneSizeStyle Style,
+                                          TKxDockZone* Exclude) {
   const std::vector<TKxDockZone*> Zones = VisibleChildren(Parent);
   if (Zones.empty() || Parent->Orientation == doNoOrient) return;
   Integer N = Integer(Zones.size());
@@ -570,7 +552,7 @@ void TKxDockVCTree::ResetDockZoneSizeStyle(TKxDockZone* Parent, TKxDockZoneSizeS
   // A column too short for its zones gives each its part of what there is
   // (a pixel or none), not a length beyond the column.
   const Integer Share = Len / N;
-  const Integer Least = std::min(GetMinSize(), Share);
+  const Integer Least = std::min(T->GetMinSize(), Share);
   for (TKxDockZone* Z : Zones) {
     if (Z == Exclude) {
       Z->ZoneLimit = Z->LimitBegin();
@@ -578,15 +560,15 @@ void TKxDockVCTree::ResetDockZoneSizeStyle(TKxDockZone* Parent, TKxDockZoneSizeS
     }
     --N;
     const Integer From = Z->LimitBegin();
-    auto* V = VC(Z);
+    TKxDockExpandState* V = State(Z);
     if (Style == zssMaximum)
       Z->ZoneLimit = V && V->ZoneSizeStyle == zssMaximum ? End - N * Least : From + Least;
     else
       Z->ZoneLimit = N == 0 ? End : From + Share;
     Z->ZoneLimit = std::clamp(Z->ZoneLimit, From, std::max(From, End));
   }
-  SetNewBounds(Parent);
-  ForEachAt(Parent, &TKxDockTree::UpdateZone, tskForward, tspSibling);
+  T->SetNewBounds(Parent);
+  T->ForEachAt(Parent, &TKxDockTree::UpdateZone, tskForward, tspSibling);
 }
 
 void TKxDockVCTree::ShareColumn(TKxDockZone* Parent, TKxDockZone* Before, Integer Begin, Integer OldBefore,
@@ -811,34 +793,71 @@ Integer ButtonCode(const TPoint& P, const TRect& Close, const TPoint& Step) {
 
 }  // namespace
 
+Integer KxDockVCLook::TopButtonCode(TKxDockAdvTree* T, const TPoint& P, TKxDockZone* Zone) {
+  const TControl* C = Zone->ChildControl;
+  const Integer BtnW = T->GetButtonWidth(), BtnH = T->GetButtonHeight(), O = T->GetTopOffset();
+  const Integer G = T->GetGrabberSize(), Right = C->Left() + C->Width() - T->GetRightOffset();
+  return ButtonCode(P, TRect(Right - BtnW, C->Top() + O - G, Right, C->Top() + O + BtnH - G),
+                    TPoint(-(BtnW + T->GetButtonSplitter()), 0));
+}
+
+Integer KxDockVCLook::LeftButtonCode(TKxDockAdvTree* T, const TPoint& P, TKxDockZone* Zone) {
+  const TControl* C = Zone->ChildControl;
+  const Integer BtnW = T->GetButtonWidth(), BtnH = T->GetButtonHeight(), O = T->GetTopOffset();
+  const Integer Left = C->Left() + T->GetLeftOffset() - T->GetGrabberSize();
+  return ButtonCode(P, TRect(Left, C->Top() + O, Left + BtnW, C->Top() + O + BtnH),
+                    TPoint(0, BtnH + T->GetButtonSplitter()));
+}
+
+bool KxDockVCLook::PressExpand(const TKxDockTree* T, TKxDockZone* Zone, Integer HTFlag) {
+  auto* A = dynamic_cast<TKxDockAdvZone*>(Zone);
+  TKxDockExpandState* S = State(Zone);
+  if (!A || !S || HTFlag != HT_DOCK_EXPAND || !ExpandEnabled(T, Zone)) return false;
+  S->ExpandBtnDown = true;
+  A->MouseDown = true;
+  return true;
+}
+
+bool KxDockVCLook::FollowExpand(TKxDockZone* Held, TKxDockZone* Zone, Integer HTFlag) {
+  auto* A = dynamic_cast<TKxDockAdvZone*>(Held);
+  TKxDockExpandState* S = State(Held);
+  if (!A || !S || !A->MouseDown) return false;
+  const bool On = Zone == Held && HTFlag == HT_DOCK_EXPAND;
+  if (On == S->ExpandBtnDown) return false;
+  S->ExpandBtnDown = On;
+  return true;
+}
+
+void KxDockVCLook::ReleaseExpand(TKxDockTree* T, TKxDockZone* Held, TKxDockZone* Zone, Integer HTFlag) {
+  TKxDockExpandState* S = State(Held);
+  if (!S) return;
+  S->ExpandBtnDown = false;
+  if (auto* A = dynamic_cast<TKxDockAdvZone*>(Held)) A->MouseDown = false;
+  if (Zone != Held || HTFlag != HT_DOCK_EXPAND || !ExpandEnabled(T, Held)) return;
+  TKxDockZone* P = Held->ParentZone;
+  const bool Maximised = S->ZoneSizeStyle == zssMaximum;
+  for (TKxDockZone* C : VisibleChildren(P))
+    if (TKxDockExpandState* V = State(C)) V->ZoneSizeStyle = Maximised ? zssNormal : zssMinimum;
+  if (!Maximised) S->ZoneSizeStyle = zssMaximum;
+  ResetDockZoneSizeStyle(T, P, S->ZoneSizeStyle, nullptr);
+}
+
 TKxDockZone* TKxDockVCTree::GetTopGrabbersHTFlag(const TPoint& MousePos, Integer& HTFlag, TKxDockZone* Zone) {
   TKxDockZone* Z = TKxDockAdvTree::GetTopGrabbersHTFlag(MousePos, HTFlag, Zone);
-  if (!Z) return nullptr;
-  const TControl* C = Zone->ChildControl;
-  const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), O = GetTopOffset(), G = GetGrabberSize();
-  const Integer Right = C->Left() + C->Width() - GetRightOffset();
-  HTFlag = ButtonCode(MousePos, TRect(Right - BtnW, C->Top() + O - G, Right, C->Top() + O + BtnH - G),
-                      TPoint(-(BtnW + GetButtonSplitter()), 0));
+  if (Z) HTFlag = KxDockVCLook::TopButtonCode(this, MousePos, Zone);
   return Z;
 }
 
 TKxDockZone* TKxDockVCTree::GetLeftGrabbersHTFlag(const TPoint& MousePos, Integer& HTFlag, TKxDockZone* Zone) {
   TKxDockZone* Z = TKxDockAdvTree::GetLeftGrabbersHTFlag(MousePos, HTFlag, Zone);
-  if (!Z) return nullptr;
-  const TControl* C = Zone->ChildControl;
-  const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), O = GetTopOffset(), G = GetGrabberSize();
-  const Integer Left = C->Left() + GetLeftOffset() - G;
-  HTFlag = ButtonCode(MousePos, TRect(Left, C->Top() + O, Left + BtnW, C->Top() + O + BtnH),
-                      TPoint(0, BtnH + GetButtonSplitter()));
+  if (Z) HTFlag = KxDockVCLook::LeftButtonCode(this, MousePos, Zone);
   return Z;
 }
 
 bool TKxDockVCTree::DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
   const bool R = TKxDockAdvTree::DoLButtonDown(Msg, Zone, HTFlag);
-  if (auto* Z = VC(Zone); Z && HTFlag == HT_DOCK_EXPAND && ExpandEnabled(Z)) {
-    Z->ExpandBtnDown = true;
-    Z->MouseDown = true;
-    FExpandBtnZone = Z;
+  if (KxDockVCLook::PressExpand(this, Zone, HTFlag)) {
+    FExpandBtnZone = VC(Zone);
     InvalidateSite();
   }
   return R;
@@ -846,12 +865,7 @@ bool TKxDockVCTree::DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer& HT
 
 void TKxDockVCTree::DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
   TKxDockAdvTree::DoMouseMove(Msg, Zone, HTFlag);
-  if (SizingZone() || !FExpandBtnZone || !FExpandBtnZone->MouseDown) return;
-  // Pressed only while the mouse is on the held button.
-  const bool On = Zone == FExpandBtnZone && HTFlag == HT_DOCK_EXPAND;
-  if (On == FExpandBtnZone->ExpandBtnDown) return;
-  FExpandBtnZone->ExpandBtnDown = On;
-  InvalidateSite();
+  if (!SizingZone() && KxDockVCLook::FollowExpand(FExpandBtnZone, Zone, HTFlag)) InvalidateSite();
 }
 
 void TKxDockVCTree::DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
@@ -860,20 +874,7 @@ void TKxDockVCTree::DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFl
   TKxDockAdvTree::DoLButtonUp(Msg, Zone, HTFlag);
   if (Sizing || !Held) return;
   FExpandBtnZone = nullptr;
-  Held->ExpandBtnDown = false;
-  Held->MouseDown = false;
-  if (Zone == Held && HTFlag == HT_DOCK_EXPAND && ExpandEnabled(Held)) {
-    TKxDockZone* P = Held->ParentZone;
-    if (Held->ZoneSizeStyle == zssMaximum) {
-      for (TKxDockZone* C : VisibleChildren(P))
-        if (auto* V = VC(C)) V->ZoneSizeStyle = zssNormal;
-    } else {
-      for (TKxDockZone* C : VisibleChildren(P))
-        if (auto* V = VC(C)) V->ZoneSizeStyle = zssMinimum;
-      Held->ZoneSizeStyle = zssMaximum;
-    }
-    ResetDockZoneSizeStyle(P, Held->ZoneSizeStyle, nullptr);
-  }
+  KxDockVCLook::ReleaseExpand(this, Held, Zone, HTFlag);
   InvalidateSite();
 }
 
@@ -953,72 +954,68 @@ void TKxDockVCTree::DoHintShow(TMessage& Msg) {
 // ---------------------------------------------------------------------------
 // Painting
 // ---------------------------------------------------------------------------
-void TKxDockVCTree::PaintDockSite() {
+void KxDockVCLook::PaintSiteFrame(TKxDockAdvTree* T) {
   // The etched frame of the site and the dark line along its inner edge.
-  TCanvas* C = Canvas();
-  const TAlign A = DockSite()->GetAlign();
+  TCanvas* C = T->Canvas();
+  TWinControl* Site = T->DockSite();
+  const TAlign A = Site->GetAlign();
   if (A == alTop || A == alBottom || A == alLeft || A == alRight) {
-    TRect R = DockSite()->GetClientRect();
-    InflateRect(R, GetBorderWidth(), 0);
-    if (A == alTop) R.Bottom += GetBorderWidth();
-    if (A == alBottom) R.Top -= GetBorderWidth();
+    TRect R = Site->GetClientRect();
+    InflateRect(R, T->GetBorderWidth(), 0);
+    if (A == alTop) R.Bottom += T->GetBorderWidth();
+    if (A == alBottom) R.Top -= T->GetBorderWidth();
     KxDockFrame3D(C, R, clBtnShadow, clBtnHighlight);
     InflateRect(R, -1, -1);
     KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
     C->Pen()->SetColor(clBlack);
     if (A == alRight) {
       C->MoveTo(0, 0);
-      C->LineTo(0, DockSite()->Height());
+      C->LineTo(0, Site->Height());
     } else if (A == alBottom) {
       C->MoveTo(0, 0);
-      C->LineTo(DockSite()->Width(), 0);
+      C->LineTo(Site->Width(), 0);
     }
   }
-  TKxDockAdvTree::PaintDockSite();
 }
 
-void TKxDockVCTree::DrawSplitterRect(const TRect& R) {
-  TKxDockAdvTree::DrawSplitterRect(R);
+void KxDockVCLook::DrawSplitterRect(TKxDockAdvTree* T, const TRect& R) {
   TRect B = R;
   InflateRect(B, 1, 1);
-  DrawButtonFrame(B, false);
+  DrawButtonFrame(T->Canvas(), B, false);
 }
 
-void TKxDockVCTree::DrawButtonFrame(const TRect& R, bool Pushed) {
-  KxDockFrame3D(Canvas(), R, Pushed ? clBtnShadow : clBtnHighlight, Pushed ? clBtnHighlight : clBtnShadow);
-}
-
-void TKxDockVCTree::GetCaptionRect(TRect& R) {
-  switch (GetDockGrabbersPosition()) {
-    case gpTop: R.Bottom = R.Top + GetGrabberSize() + 2; break;
-    case gpLeft: R.Right = R.Left + GetGrabberSize() + 2; break;
+void KxDockVCLook::GetCaptionRect(TKxDockTree* T, TRect& R) {
+  switch (T->GetDockGrabbersPosition()) {
+    case gpTop: R.Bottom = R.Top + T->GetGrabberSize() + 2; break;
+    case gpLeft: R.Right = R.Left + T->GetGrabberSize() + 2; break;
     default: break;
   }
 }
 
-void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
-  TCanvas* C = Canvas();
+void KxDockVCLook::DrawDockGrabber(TKxDockAdvTree* T, TControl* Control, const TRect& R, bool Themed) {
+  TCanvas* C = T->Canvas();
   C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(DockSite()->GetColor());
+  C->Brush()->SetColor(T->DockSite()->GetColor());
   C->FillRect(R);
-  const Integer O = GetTopOffset(), L = GetLeftOffset(), BW = GetBorderWidth();
-  const Integer BtnW = GetButtonWidth(), BtnH = GetButtonHeight(), S = GetButtonSplitter();
-  auto* Zone = VC(FindControlZone(Control));
+  const Integer O = T->GetTopOffset(), L = T->GetLeftOffset(), BW = T->GetBorderWidth();
+  const Integer BtnW = T->GetButtonWidth(), BtnH = T->GetButtonHeight(), S = T->GetButtonSplitter();
+  TKxDockZone* Zone = T->FindControlZone(Control);
+  TKxDockExpandState* State = KxDockVCLook::State(Zone);
+  auto* AdvZone = dynamic_cast<TKxDockAdvZone*>(Zone);
   auto Bar = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
     if (X1 < X2 && Y1 < Y2) KxDockRaisedBar(C, X1, Y1, X2, Y2);
   };
   auto Face = [&](const TRect& B, bool Pushed) {
     C->Brush()->SetColor(clBtnFace);
     C->FillRect(B);
-    DrawButtonFrame(B, Pushed);
+    DrawButtonFrame(C, B, Pushed);
   };
   // With themes on, the buttons are the theme's small close button and
   // scroll-bar arrows.
   TThemeServices* Themes = ThemeServices();
-  const bool Themed = Themes->ThemesAvailable() && Themes->ThemesEnabled();
   auto CloseButton = [&](Integer X, Integer Y) {
     if (IKxDockClient* Cl = KxDockClientOf(Control); Cl && !Cl->EnableCloseButton()) return;
-    const bool Pushed = Zone && Zone->CloseBtnDown;
+    const bool Pushed = AdvZone && AdvZone->CloseBtnDown;
     const TRect B(X, Y, X + BtnW, Y + BtnH);
     if (Themed) {
       Themes->DrawElement(C->GetHandle(),
@@ -1036,10 +1033,10 @@ void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
     }
   };
   auto ExpandButton = [&](Integer X, Integer Y) {
-    const bool Enabled = ExpandEnabled(Zone);
-    const bool Pushed = Zone && Zone->ExpandBtnDown;
+    const bool Enabled = ExpandEnabled(T, Zone);
+    const bool Pushed = State && State->ExpandBtnDown;
     const TRect B(X, Y, X + BtnW, Y + BtnH);
-    const TArrow Arrow = ExpandArrow[Zone && Zone->ZoneSizeStyle == zssMaximum][SiteOrientation()];
+    const TArrow Arrow = ExpandArrow[State && State->ZoneSizeStyle == zssMaximum][SiteOrientation(T)];
     if (Themed) {
       // The theme has no greyed arrow: a button that is off is drawn raised.
       static const TThemedScrollBar Normal[] = {tsScrollBarDontCare, tsArrowBtnUpNormal, tsArrowBtnDownNormal,
@@ -1065,23 +1062,67 @@ void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
       }
     }
   };
-  switch (GetDockGrabbersPosition()) {
+  switch (T->GetDockGrabbersPosition()) {
     case gpTop:
       ExpandButton(R.Right - L - 2 * BtnW - S - BW, R.Top + BW + O);
       CloseButton(R.Right - L - BtnW - BW, R.Top + BW + O);
       for (Integer K = 0; K < 2; ++K)
-        Bar(R.Left + BW, R.Top + BW + O + 3 + 4 * K, R.Right - 2 * BtnW - GetRightOffset() - S - L - BW - 3,
+        Bar(R.Left + BW, R.Top + BW + O + 3 + 4 * K, R.Right - 2 * BtnW - T->GetRightOffset() - S - L - BW - 3,
             R.Top + BW + O + 5 + 4 * K);
       break;
     case gpLeft:
       CloseButton(R.Left + BW + L, R.Top + BW + O);
       ExpandButton(R.Left + BW + L, R.Top + BW + O + BtnH + S);
       for (Integer K = 0; K < 2; ++K)
-        Bar(R.Left + BW + L + 3 + 4 * K, R.Top + BW + 2 * BtnH + O + S + GetBottomOffset() + 3,
+        Bar(R.Left + BW + L + 3 + 4 * K, R.Top + BW + 2 * BtnH + O + S + T->GetBottomOffset() + 3,
             R.Left + BW + L + 5 + 4 * K, R.Bottom - BW - 2);
       break;
     default: break;
   }
+}
+
+void KxDockVCLook::PaintSplitter(TKxDockSplitter* Splitter) {
+  TRect R = Splitter->GetClientRect();
+  R.Right += 2;
+  switch (Splitter->GetAlign()) {
+    case alTop:
+      R.Bottom += 2;
+      InflateRect(R, 2, 0);
+      break;
+    case alBottom:
+      R.Top -= 2;
+      InflateRect(R, 2, 1);
+      break;
+    case alLeft: InflateRect(R, 0, 2); break;
+    case alRight:
+      OffsetRect(R, -1, 0);
+      InflateRect(R, 0, 2);
+      break;
+    default: break;
+  }
+  TCanvas* C = Splitter->Canvas();
+  C->Brush()->SetColor(Splitter->GetColor());
+  C->Brush()->SetStyle(bsSolid);
+  C->FillRect(R);
+  // A raised push button.
+  KxDockFrame3D(C, R, clBtnHighlight, clBtnShadow);
+}
+
+void TKxDockVCTree::PaintDockSite() {
+  KxDockVCLook::PaintSiteFrame(this);
+  TKxDockAdvTree::PaintDockSite();
+}
+
+void TKxDockVCTree::DrawSplitterRect(const TRect& R) {
+  TKxDockAdvTree::DrawSplitterRect(R);
+  KxDockVCLook::DrawSplitterRect(this, R);
+}
+
+void TKxDockVCTree::GetCaptionRect(TRect& R) { KxDockVCLook::GetCaptionRect(this, R); }
+
+void TKxDockVCTree::DrawDockGrabber(TControl* Control, const TRect& R) {
+  TThemeServices* Themes = ThemeServices();
+  KxDockVCLook::DrawDockGrabber(this, Control, R, Themes->ThemesAvailable() && Themes->ThemesEnabled());
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,51 @@ namespace kx {
 // tree's MinSize, evenly with the others, or all the others leave.
 enum TKxDockZoneSizeStyle { zssMinimum, zssNormal, zssMaximum };
 
+// What a zone of a tree with the expand button carries: how it shares its
+// column and whether its expand button is drawn pressed.
+class TKxDockExpandState {
+ public:
+  explicit TKxDockExpandState(TKxDockZoneSizeStyle Style) : ZoneSizeStyle(Style) {}
+  virtual ~TKxDockExpandState() = default;
+  TKxDockZoneSizeStyle ZoneSizeStyle;
+  bool ExpandBtnDown = false;
+};
+
+// The grabbers, frames and expand button of this style, for every tree that
+// shows them: a site-coloured strip with two raised bars, the close button
+// and the expand button (on top of the form, or on its left in a panel
+// aligned to the top or the bottom).
+namespace KxDockVCLook {
+TKxDockExpandState* State(TKxDockZone* Z);
+// doVertical for a left or right site, doHorizontal for a top or bottom one.
+TDockOrientation SiteOrientation(const TKxDockTree* T);
+// The expand button works across the site's orientation in a column of at
+// least two visible zones.
+bool ExpandEnabled(const TKxDockTree* T, TKxDockZone* Zone);
+// Gives the visible children of Parent their lengths for Style (Exclude,
+// a zone about to go, gets none). A column shorter than its zones gives
+// each what it can instead of failing.
+void ResetDockZoneSizeStyle(TKxDockTree* T, TKxDockZone* Parent, TKxDockZoneSizeStyle Style, TKxDockZone* Exclude);
+// HTCLOSE, HT_DOCK_EXPAND or HTCAPTION for a point on Zone's grabber.
+Integer TopButtonCode(TKxDockAdvTree* T, const TPoint& P, TKxDockZone* Zone);
+Integer LeftButtonCode(TKxDockAdvTree* T, const TPoint& P, TKxDockZone* Zone);
+// A press on an enabled expand button holds it: true when it did.
+bool PressExpand(const TKxDockTree* T, TKxDockZone* Zone, Integer HTFlag);
+// The held button looks pressed only while the mouse is on it: true when
+// the look changed.
+bool FollowExpand(TKxDockZone* Held, TKxDockZone* Zone, Integer HTFlag);
+// Lets the held button go; released on it, the zone takes the column
+// (or gives it back when it had it).
+void ReleaseExpand(TKxDockTree* T, TKxDockZone* Held, TKxDockZone* Zone, Integer HTFlag);
+void PaintSiteFrame(TKxDockAdvTree* T);
+void DrawSplitterRect(TKxDockAdvTree* T, const TRect& R);
+void GetCaptionRect(TKxDockTree* T, TRect& R);
+// The grabber of Control in R; Themed draws the buttons with the theme.
+void DrawDockGrabber(TKxDockAdvTree* T, TControl* Control, const TRect& R, bool Themed);
+// The splitter of a side panel as a raised push button.
+void PaintSplitter(TKxDockSplitter* S);
+}  // namespace KxDockVCLook
+
 class TKxDockVCConjoinServerOption : public TKxDockBasicConjoinServerOption {
   VCL_DECLARE_CLASS(TKxDockVCConjoinServerOption, TKxDockBasicConjoinServerOption)
  public:
@@ -120,13 +165,11 @@ class TKxDockVCTabPageControl : public TKxDockAdvTabPageControl {
 
 class TKxDockVCTree;
 
-class TKxDockVCZone : public TKxDockAdvZone {
+class TKxDockVCZone : public TKxDockAdvZone, public TKxDockExpandState {
   VCL_DECLARE_CLASS(TKxDockVCZone, TKxDockAdvZone)
  public:
-  explicit TKxDockVCZone(TKxDockTree* ATree) : TKxDockAdvZone(ATree) {}
+  explicit TKxDockVCZone(TKxDockTree* ATree) : TKxDockAdvZone(ATree), TKxDockExpandState(zssNormal) {}
   ~TKxDockVCZone() override;
-  TKxDockZoneSizeStyle ZoneSizeStyle = zssNormal;
-  bool ExpandBtnDown = false;
   // Showing a zone: along the panel's orientation the panel grows by it;
   // across it the zone joins the column's sharing.
   void Insert(Integer DockSize, bool Hide) override;
@@ -151,13 +194,12 @@ class TKxDockVCTree : public TKxDockAdvTree {
   void SetExpandBtnZone(TKxDockVCZone* Z) { FExpandBtnZone = Z; }
   // The site's orientation: doVertical for a left or right panel (its
   // zones side by side widen it), doHorizontal for a top or bottom one.
-  TDockOrientation SiteOrientation() const;
+  TDockOrientation SiteOrientation() const { return KxDockVCLook::SiteOrientation(this); }
   // Whether the zone's expand button can be pressed.
-  bool ExpandEnabled(TKxDockZone* Zone) const;
-  // Gives the visible children of Parent their lengths for Style (Exclude,
-  // a zone about to go, gets none). A column shorter than its zones gives
-  // each what it can instead of failing.
-  void ResetDockZoneSizeStyle(TKxDockZone* Parent, TKxDockZoneSizeStyle Style, TKxDockZone* Exclude);
+  bool ExpandEnabled(TKxDockZone* Zone) const { return KxDockVCLook::ExpandEnabled(this, Zone); }
+  void ResetDockZoneSizeStyle(TKxDockZone* Parent, TKxDockZoneSizeStyle Style, TKxDockZone* Exclude) {
+    KxDockVCLook::ResetDockZoneSizeStyle(this, Parent, Style, Exclude);
+  }
   // After a zone of Parent came or went: the zones before Before (whose
   // end moved from OldBefore) and the zones from After on (whose start
   // moves from OldAfter to NewAfter) keep their shares of their side of the
@@ -209,7 +251,6 @@ class TKxDockVCTree : public TKxDockAdvTree {
  private:
   // The length of the site across its orientation.
   Integer SiteLength() const;
-  void DrawButtonFrame(const TRect& R, bool Pushed);
   TKxDockVCZone* FExpandBtnZone = nullptr;
   TRect FLastRect;
 };

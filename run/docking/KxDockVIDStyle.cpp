@@ -411,6 +411,11 @@ TKxDockVIDStyle::TKxDockVIDStyle(TComponent* AOwner) : TKxDockBasicStyle(AOwner)
   TabServerOptionClass = &MakeOption<TKxDockVIDTabServerOption>;
 }
 
+bool TKxDockVIDStyle::FocusesTabHostForm(TKxDockBasicStyle* Style) {
+  auto* V = dynamic_cast<TKxDockVIDStyle*>(Style);
+  return !V || V->FocusTabHostForm;
+}
+
 TKxDockVIDConjoinServerOption* TKxDockVIDStyle::VIDConjoinOption() const {
   return dynamic_cast<TKxDockVIDConjoinServerOption*>(ConjoinServerOption());
 }
@@ -546,7 +551,7 @@ void TKxDockVIDStyle::FormDockDrop(TKxDockClient* Client, TKxDockDragDockObject*
       NoSite(F);
     }
     Host = Tabs;
-    if (!KxGlobalDockIsLoading())
+    if (!KxGlobalDockIsLoading() && FocusTabHostForm)
       if (TForm* Active = Tabs->GetActiveDockForm(); Active && Active->CanFocus()) Active->SetFocus();
     Host->SetVisible(true);
   }
@@ -713,7 +718,7 @@ void TKxDockVIDPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, I
   if (TabOntoOwnHost(Source)) return;
   TKxDockPanel::CustomDockDrop(Source, X, Y);
   FocusDropped(Source->Control());
-  if (ControlCount() > 0)
+  if (ControlCount() > 0 && TKxDockVIDStyle::FocusesTabHostForm(DockServer() ? DockServer()->GetDockStyle() : nullptr))
     if (auto* T = dynamic_cast<TKxDockTabHostForm*>(Controls(0)))
       if (TForm* F = T->GetActiveDockForm(); F && F->CanFocus()) F->SetFocus();
 }

@@ -173,6 +173,12 @@ class TKxDockVIDStyle : public TKxDockBasicStyle {
                        TAlign& DropAlign) override;
   void SetDockBaseControl(bool IsCreate, TKxDockBaseControl* Control) override;
 
+  // Whether a drop that makes or fills a tab host gives the focus to the
+  // host's active form.
+  bool FocusTabHostForm = true;
+  // False for a style of this kind that has FocusTabHostForm off.
+  static bool FocusesTabHostForm(TKxDockBasicStyle* Style);
+
  private:
   bool FAlwaysShowGrabber = false;
 };

@@ -761,7 +761,7 @@ void TKxDockVIDTabPageControl::CustomDockDrop(TKxDockDragDockObject* Source, Int
     TKxDockTabPageControl::CustomDockDrop(Source, X, Y);
   }
   if (Panel) Panel->SelectSheet = nullptr;
-  if (!KxGlobalDockIsLoading())
+  if (!KxGlobalDockIsLoading() && TKxDockVIDStyle::FocusesTabHostForm(GetDockStyle()))
     if (TKxDockTabSheet* P = ActivePage(); P && P->Visible() && P->ControlCount() > 0)
       if (auto* W = dynamic_cast<TWinControl*>(P->Controls(0)); W && W->CanFocus()) W->SetFocus();
   HostCaption();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "KxDockSupportControl.h"
+#include "KxDockVSNetStyle.h"
 #include "vcl/Forms.h"
 
 // Xlib after the platform headers: its macros clash with platform names.
@@ -146,6 +147,81 @@ TEST_F(DockingDisplayTest, AToolFormDraggedOntoThePanelDocksThereAndShowsItsGrab
     XDestroyImage(Img);
   }
   EXPECT_TRUE(Shown) << "the docked layout is not on the screen";
+}
+
+// A form pinned into the left channel of the auto-hide style slides out
+// over the main form while the real pointer rests on its tab, on the real
+// timers, and slides back once the pointer has left it.
+TEST_F(DockingDisplayTest, AnAutoHiddenFormSlidesOutUnderTheRestingPointerAndBackWhenItLeaves) {
+  Host = CreateNewForm<TForm>(nullptr);
+  Host->SetName("Host");
+  Host->SetCaption("Host");
+  Host->SetBounds(40, 40, 520, 360);
+  Host->SetColor(clWindow);
+  auto* Style = new TKxDockVSNetStyle(Host);
+  Style->AfterConstruction();
+  auto* Server = new TKxDockServer(Host);
+  Server->SetDockStyle(Style);
+  Tool = CreateNewForm<TForm>(nullptr);
+  Tool->SetName("Tool");
+  Tool->SetCaption("Tool");
+  Tool->SetBounds(600, 80, 180, 140);
+  Tool->SetColor(clLime);
+  auto* Client = new TKxDockClient(Tool);
+  Client->SetDockStyle(Style);
+  Host->Show();
+  Tool->Show();
+  ASSERT_TRUE(PumpUntil([&] { return Mapped(Host) && Mapped(Tool); })) << "the forms were never mapped";
+  auto* Side = dynamic_cast<TKxDockVSNETPanel*>(Server->DockPanel(dpLeft));
+  ASSERT_TRUE(Side);
+  ASSERT_TRUE(Tool->ManualDock(Side, nullptr, alClient));
+  Settle();
+  ASSERT_EQ(Tool->HostDockSite(), Side);
+  Side->DoAutoHideControl(Tool);
+  Settle();
+  TKxDockVSChannel* Channel = Side->VSChannel;
+  ASSERT_TRUE(Channel && Channel->GetVisible());
+  TKxDockVSPopupPanel* Popup = Channel->VSPopupPanel;
+  ASSERT_EQ(Tool->HostDockSite(), Popup);
+  ASSERT_FALSE(Popup->GetVisible());
+  const Integer PaneWidth = Channel->FindPane(Tool)->Width;
+
+  // What the screen shows at a point of the main form's client area.
+  auto Screen = [&](const TPoint& ClientPoint) {
+    Host->Repaint();
+    Settle();
+    TRect HR;
+    GetWindowRect(Host->Handle(), HR);
+    const TPoint P = Host->ClientToScreen(ClientPoint);
+    XImage* Img = XGetImage(Peer, DisplayWindowOf(Host->Handle()), P.X - HR.Left, P.Y - HR.Top, 1, 1, AllPlanes,
+                            ZPixmap);
+    if (!Img) return TColor(-1);
+    const Cardinal V = Cardinal(XGetPixel(Img, 0, 0) & 0xFFFFFF);
+    XDestroyImage(Img);
+    return TColor(((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF));
+  };
+  const TPoint Inside(Channel->Width() + PaneWidth / 2, Host->ClientHeight() / 2);
+  EXPECT_EQ(Screen(Inside), ColorToRGB(clWindow)) << "nothing covers the main form yet";
+
+  // The pointer rests on the tab: the popup slides out.
+  Integer TabY = 0;
+  while (TabY < Channel->Height() && !Channel->PaneAtPos(TPoint(10, TabY))) ++TabY;
+  ASSERT_LT(TabY, Channel->Height()) << "no tab on the channel";
+  MoveTo(Channel->ClientToScreen(TPoint(10, TabY + 10)));
+  ASSERT_TRUE(PumpUntil([&] { return Popup->GetVisible(); })) << "the popup never started to slide";
+  ASSERT_TRUE(PumpUntil([&] { return Popup->Left() == Channel->Left() + Channel->Width(); }))
+      << "the popup never reached the channel's edge";
+  EXPECT_EQ(Popup->Width(), PaneWidth);
+  bool Covered = false;
+  for (int Attempt = 0; Attempt < 50 && !Covered; ++Attempt) Covered = Screen(Inside) == ColorToRGB(clLime);
+  EXPECT_TRUE(Covered) << "the slid-out form is not on the screen";
+
+  // The pointer leaves for the far side of the main form: the popup slides
+  // back after the hold time and the main form shows again.
+  MoveTo(Host->ClientToScreen(TPoint(Host->ClientWidth() - 20, Host->ClientHeight() - 20)));
+  ASSERT_TRUE(PumpUntil([&] { return !Popup->GetVisible(); })) << "the popup never slid back";
+  EXPECT_EQ(Screen(Inside), ColorToRGB(clWindow));
+  EXPECT_EQ(Tool->HostDockSite(), Popup) << "the form stays auto-hidden";
 }
 
 }  // namespace
