@@ -900,6 +900,8 @@ String TKxInspectorTMethodItem::GetDisplayValue() const {
 void TKxInspectorTMethodItem::SetDisplayValue(const String& Value) {
   TKxCustomInspectorData* D = GetData();
   TMethod M = MethodFromName(Value);
+  // A mistyped name keeps the method in place; empty text clears it.
+  if (!Value.empty() && !M.Assigned()) InvalidValue(Value);
   if (D->SupportsMethodPointers())
     D->SetAsMethod(M);
   else
