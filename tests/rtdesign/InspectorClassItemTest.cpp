@@ -158,6 +158,14 @@ TEST_F(InspectorClasses, AnObjectReferringToItselfDoesNotRecurse) {
     if (Ref->GetItems(I)->GetDisplayName() == "Buddy") Back = dynamic_cast<TKxInspectorClassItem*>(Ref->GetItems(I));
   ASSERT_TRUE(Back) << "Buddy2's own Buddy";
   EXPECT_EQ(static_cast<TKxInspectorPropData*>(Back->GetData())->GetInstance(), Other);
+  // The object whose row holds this one is not offered for it.
+  auto* BackList = dynamic_cast<TKxInspectorComponentItem*>(Back);
+  ASSERT_TRUE(BackList);
+  BackList->AddOwner(Form);
+  TStringList L;
+  BackList->GetValueList(&L);
+  EXPECT_EQ(L.IndexOf("Buddy1"), -1);
+  EXPECT_GE(L.IndexOf("Buddy2"), 0);
   EXPECT_EQ(Back->GetCount(), 0) << "Buddy1 is shown above";
   B->SetBuddy(B);
   Ref->InvalidateItem();
@@ -196,8 +204,11 @@ TEST_F(InspectorClasses, AComponentChosenFromTheListAndFreedAfterwards) {
   EXPECT_EQ(L.Get(0), "UiForm.Button1");
   Item->SetDisplayValue("uiform.button1");
   EXPECT_EQ(Label->GetFocusControl(), Button);
-  Item->SetDisplayValue("UiForm.Edit1");
   Item->SetShowOwnerNames(false);
+  Editor()->SetText("");
+  Key(VK_RETURN);
+  EXPECT_EQ(Label->GetFocusControl(), nullptr) << "empty text: no component";
+  Item->SetDisplayValue("Edit1");
   // Unknown text is refused and keeps the reference.
   Editor()->SetText("Edit9");
   Key(VK_RETURN);
