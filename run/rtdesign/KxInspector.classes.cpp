@@ -67,6 +67,16 @@ void Follow(std::unique_ptr<TComponent>& Watch, TComponent* C, bool On) {
     C->RemoveFreeNotification(Watch.get());
 }
 
+// A flag set with one flag added or removed.
+template <class S, class F>
+S WithFlag(S Flags, F Flag, bool On) {
+  if (On)
+    Flags.Include(Flag);
+  else
+    Flags.Exclude(Flag);
+  return Flags;
+}
+
 TObject* AsObject(Int64 Ordinal) { return reinterpret_cast<TObject*>(intptr_t(Ordinal)); }
 Int64 AsOrdinal(const TObject* Obj) { return Int64(reinterpret_cast<intptr_t>(Obj)); }
 
@@ -288,12 +298,7 @@ void TKxInspectorClassItem::SetItemClassFlags(TInspectorClassFlags Value) {
 }
 
 void TKxInspectorClassItem::SetClassFlag(TInspectorClassFlag F, bool On) {
-  TInspectorClassFlags V = GetItemClassFlags();
-  if (On)
-    V.Include(F);
-  else
-    V.Exclude(F);
-  SetItemClassFlags(V);
+  SetItemClassFlags(WithFlag(GetItemClassFlags(), F, On));
 }
 
 // ---------------------------------------------------------------------------
@@ -328,12 +333,7 @@ void TKxInspectorComponentItem::SetItemComponentFlags(TInspectorComponentFlags V
 }
 
 void TKxInspectorComponentItem::SetComponentFlag(TInspectorComponentFlag F, bool On) {
-  TInspectorComponentFlags V = FItemComponentFlags;
-  if (On)
-    V.Include(F);
-  else
-    V.Exclude(F);
-  SetItemComponentFlags(V);
+  SetItemComponentFlags(WithFlag(FItemComponentFlags, F, On));
 }
 
 Integer TKxInspectorComponentItem::AddOwner(TComponent* AOwner) {
@@ -660,12 +660,7 @@ void TKxInspectorTMethodItem::SetItemTMethodFlags(TInspectorTMethodFlags Value) 
 }
 
 void TKxInspectorTMethodItem::SetMethodFlag(TInspectorTMethodFlag F, bool On) {
-  TInspectorTMethodFlags V = FItemTMethodFlags;
-  if (On)
-    V.Include(F);
-  else
-    V.Exclude(F);
-  SetItemTMethodFlags(V);
+  SetItemTMethodFlags(WithFlag(FItemTMethodFlags, F, On));
 }
 
 TInstanceItem* TKxInspectorTMethodItem::Entry(Integer Index) const {
