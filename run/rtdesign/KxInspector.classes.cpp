@@ -77,6 +77,32 @@ S WithFlag(S Flags, F Flag, bool On) {
   return Flags;
 }
 
+// A modal helper owned by another component: deleted at the end of the
+// scope unless its owner took it along meanwhile.
+template <class T>
+class TOwnedModal {
+ public:
+  explicit TOwnedModal(T* AObj)
+      : Obj(AObj), Watch(std::make_unique<TFreeWatch>([this](TComponent* C) {
+          if (C == Obj) Obj = nullptr;
+        })) {
+    Obj->FreeNotification(Watch.get());
+  }
+  ~TOwnedModal() {
+    if (!Obj) return;
+    Obj->RemoveFreeNotification(Watch.get());
+    delete Obj;
+  }
+  TOwnedModal(const TOwnedModal&) = delete;
+  TOwnedModal& operator=(const TOwnedModal&) = delete;
+  T* operator->() const { return Obj; }
+  explicit operator bool() const { return Obj != nullptr; }
+
+ private:
+  T* Obj;
+  std::unique_ptr<TFreeWatch> Watch;
+};
+
 TObject* AsObject(Int64 Ordinal) { return reinterpret_cast<TObject*>(intptr_t(Ordinal)); }
 Int64 AsOrdinal(const TObject* Obj) { return Int64(reinterpret_cast<intptr_t>(Obj)); }
 
@@ -410,29 +436,25 @@ void TKxInspectorFontItem::Edit() {
   if (!Insp || !Font) return;
   std::weak_ptr<void> Life = GetLife();
   TKxCustomInspectorData* D = GetData();
-  auto Done = [&] {
-    if (Life.expired() || !Insp->HandleAllocated()) return;
-    ShowScrollBar(Insp->Handle(), SB_BOTH, false);
-    Insp->UpdateScrollBars();
-  };
-  std::unique_ptr<TFontDialog> Dialog;
-  try {
-    Dialog = std::make_unique<TFontDialog>(GetParentForm(Insp));
-    Dialog->SetFont(Font);
-    Dialog->SetDevice(fdScreen);
-    // The row, or the object behind it, may go while the dialog is open:
-    // the answer then has nowhere to go.
-    if (Dialog->Execute() && !Life.expired() && ReferencedObject() == Font) {
-      Font->Assign(Dialog->GetFont());
-      D->InvalidateData();
+  // The scroll bars are hidden and brought back as the rows need them.
+  struct TScrollBarsReset {
+    TKxCustomInspector* Insp;
+    std::weak_ptr<void> Life;
+    ~TScrollBarsReset() {
+      if (Life.expired() || !Insp->HandleAllocated()) return;
+      ShowScrollBar(Insp->Handle(), SB_BOTH, false);
+      Insp->UpdateScrollBars();
     }
-  } catch (...) {
-    Dialog.reset();
-    Done();
-    throw;
+  } Reset{Insp, Life};
+  TOwnedModal<TFontDialog> Dialog(new TFontDialog(GetParentForm(Insp)));
+  Dialog->SetFont(Font);
+  Dialog->SetDevice(fdScreen);
+  // The row, or the object behind it, may go while the dialog is open: the
+  // answer then has nowhere to go.
+  if (Dialog->Execute() && Dialog && !Life.expired() && ReferencedObject() == Font) {
+    Font->Assign(Dialog->GetFont());
+    D->InvalidateData();
   }
-  Dialog.reset();
-  Done();
 }
 
 // ---------------------------------------------------------------------------
@@ -610,16 +632,17 @@ void TKxInspectorTStringsItem::Edit() {
   // What Cancel goes back to, after live updates changed the list.
   const String Original = L->Text();
   bool Live = false;
-  std::unique_ptr<TSLEditorForm> Form = std::make_unique<TSLEditorForm>(Insp);
+  TOwnedModal<TSLEditorForm> Form(new TSLEditorForm(Insp));
   Form->Memo()->Lines()->Assign(L);
   if (GetAutoUpdate())
-    Form->OnContentsChanged = TNotifyEvent([this, &Live](TObject* S) {
+    Form->OnContentsChanged = TNotifyEvent([this, Life, &Live](TObject* S) {
+      if (Life.expired()) return;
       Live = true;
       ContentsChanged(S);
     });
   const Integer Result = Form->ShowModal();
   // The row, or the object behind it, may have gone while the form was open.
-  if (Life.expired() || List() != L) return;
+  if (Life.expired() || List() != L || !Form) return;
   if (Result == mrOk) {
     L->Assign(Form->Memo()->Lines());
     D->InvalidateData();

@@ -362,6 +362,26 @@ TEST_F(InspectorClasses, AStringListThroughItsEditorForm) {
   EXPECT_TRUE(Errors.empty());
 }
 
+// The memo goes while its lines are being edited: OK finds no list to
+// write to, and nothing reads the freed one.
+TEST_F(InspectorClasses, AStringListWhoseOwnerGoesWhileTheEditorIsOpen) {
+  auto* Memo = new TMemo(Form);
+  Memo->SetParent(Form);
+  Inspect(Memo);
+  Row("Lines")->SetAutoUpdate(true);
+  Application->SetModalHook([&](TCustomForm* F) {
+    auto* Ed = static_cast<TSLEditorForm*>(F);
+    delete Memo;
+    TypeIntoEditor(Ed, {"late"});
+    PressButton(Ed->OKButton());
+  });
+  Pick("Lines");
+  Down(EditButton());
+  Up(EditButton());
+  Shoot();
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(InspectorClasses, AStringListInPlaceWhenMultiLine) {
   auto* Memo = new TMemo(Form);
   Memo->SetParent(Form);
