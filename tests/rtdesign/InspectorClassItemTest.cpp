@@ -35,8 +35,23 @@ class TBuddy : public TComponent {
   Integer FLevel = 0;
 };
 
+// A text variable that holds a handler's name, as configuration data do:
+// it carries no method pointers.
+class TNamedHandlerData : public TKxInspectorVarData {
+  VCL_DECLARE_CLASS(TNamedHandlerData, TKxInspectorVarData)
+ public:
+  static TKxCustomInspectorItem* New(TKxCustomInspectorItem* AParent, const String& AName, String* Address) {
+    return RegisterInstance(new TNamedHandlerData(AName, TypeInfo<String>(), Address))->NewItem(AParent);
+  }
+  bool SupportsMethodPointers() const override { return false; }
+
+ protected:
+  using TKxInspectorVarData::TKxInspectorVarData;
+};
+
 }  // namespace
 
+VCL_CLASS_EX(TNamedHandlerData, TKxInspectorVarData, nullptr, (void)0)
 VCL_CLASS_EX(THandlers, TComponent, nullptr, {
   Published<THandlers>(Rec).Method<&THandlers::Z>("Z");
 })
@@ -511,6 +526,36 @@ TEST_F(InspectorMethods, AbsoluteIndicesNamesAndErrors) {
   TStringList L;
   Item->GetValueList(&L);
   EXPECT_EQ(L.Count(), 0);
+}
+
+// Data without method pointers store the name, normalised: the listed
+// instance's and method's own spelling, no prefix for the first instance.
+TEST_F(InspectorMethods, ANameStoredAsTextIsNormalised) {
+  String Handler;
+  Insp->BeforeItemCreate = TInspectorItemBeforeCreateEvent([](TObject*, TKxCustomInspectorData* D, TClass& C) {
+    if (dynamic_cast<TNamedHandlerData*>(D)) C = TKxInspectorTMethodItem::StaticClass();
+  });
+  auto* Named = dynamic_cast<TKxInspectorTMethodItem*>(TNamedHandlerData::New(Insp->GetRoot(), "Handler", &Handler));
+  ASSERT_TRUE(Named);
+  Named->AddInstance(A, "A");
+  Named->AddInstance(B, "B");
+  Named->AddMethod(TNotifyEvent::Bind<&THandlers::X>(A).AsMethod(), "X");
+  Named->AddMethod(B, B->MethodAddress("Z"), "Z");
+  Pump();
+  const std::pair<const char*, const char*> Cases[] = {{"b.z", "B.Z"}, {"x", "X"}, {"A.x", "X"}, {"", ""}};
+  for (auto& [Typed, Stored] : Cases) {
+    SCOPED_TRACE(Typed);
+    Pick("Handler");
+    Editor()->SetText(Typed);
+    Key(VK_RETURN);
+    EXPECT_EQ(Handler, Stored);
+  }
+  Handler = "B.Z";
+  Pick("Handler");
+  Editor()->SetText("B.Y");
+  Key(VK_RETURN);
+  EXPECT_EQ(Handler, "B.Z");
+  EXPECT_EQ(Errors.size(), 1u);
 }
 
 }  // namespace insptest
