@@ -932,8 +932,10 @@ void TKxInspectorTMethodItem::GetValueList(TStrings* Strings) {
   OrderByName(Listed, GetSortInstances(), GetKeepFirstInstanceAsFirst());
   for (Integer I = 0; I < Listed.Count(); ++I) {
     auto* Item = static_cast<TInstanceItem*>(Listed.GetObject(I));
+    // The prefix is left off for the first listed instance, wherever sorting
+    // put it: a bare name is read as one of its methods.
     String Prefix;
-    if (GetShowInstanceNames() && !(I == 0 && GetNoShowFirstInstanceName())) Prefix = Listed.Get(I) + ".";
+    if (GetShowInstanceNames() && !(Item == Entry(0) && GetNoShowFirstInstanceName())) Prefix = Listed.Get(I) + ".";
     TStringList Found;
     for (Integer M = 0; M < Item->FMethods.Count(); ++M)
       Found.AddObject(Prefix + Item->FMethods.Get(M),

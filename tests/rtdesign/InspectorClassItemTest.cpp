@@ -528,6 +528,26 @@ TEST_F(InspectorMethods, AbsoluteIndicesNamesAndErrors) {
   EXPECT_EQ(L.Count(), 0);
 }
 
+// Instances sorted by name with the first listed one not kept in front: a
+// bare name still means the first listed instance, so the list shows that
+// one without a prefix, and every entry taken from it binds its own method.
+TEST_F(InspectorMethods, EachListEntryBindsItsMethodWhenInstancesSort) {
+  Item->DeleteInstance(A);
+  Item->AddInstance(A, "A");  // now listed after B, sorted before it
+  Item->AddMethod(TNotifyEvent::Bind<&THandlers::X>(A).AsMethod(), "X");
+  Item->SetKeepFirstInstanceAsFirst(false);
+  Pick("OnClick");
+  const std::vector<String> Listed = DropDownTexts();
+  EXPECT_EQ(Listed, (std::vector<String>{"A.X", "Z"}));
+  for (const String& Entry : Listed) {
+    SCOPED_TRACE(Entry);
+    if (!Insp->GetSelected()->GetDroppedDown()) DropDownTexts();
+    Choose(Entry);
+    EXPECT_EQ(Item->GetDisplayValue(), Entry);
+  }
+  EXPECT_TRUE(Errors.empty());
+}
+
 // Data without method pointers store the name, normalised: the listed
 // instance's and method's own spelling, no prefix for the first instance.
 TEST_F(InspectorMethods, ANameStoredAsTextIsNormalised) {
