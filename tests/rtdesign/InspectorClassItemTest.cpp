@@ -3,6 +3,7 @@
 // from their list and freed afterwards, the font dialog and the string-list
 // editor answered headless, and events bound to registered methods.
 #include "InspectorControlSupport.h"
+#include "KxSysUtils.h"
 #include "vcl/Dialogs.h"
 
 namespace insptest {
@@ -267,9 +268,17 @@ TEST_F(InspectorClasses, AFontThroughTheFontDialog) {
   for (Integer X = B.Left + 1; X < B.Right - 1; ++X) Dots += Pixel(X, Y) == 0u;
   EXPECT_GE(Dots, 3);
   EXPECT_EQ(Pixel(B.Left + 2, B.Top + 2), Rgb(clBtnFace));
+  // The rows overflow: the scroll bar hidden for the dialog comes back after it.
+  Row("Font")->SetExpanded(true);
+  Pump();
+  auto HasVBar = [&] { return (GetWindowLong(Insp->Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+  ASSERT_TRUE(HasVBar());
+  const Integer Top = Insp->GetTopIndex();
   QueueFontAnswer("Serif", 21, TFontStyles{fsBold}, clRed);
   Down(EditButton());
   Up(EditButton());
+  EXPECT_TRUE(HasVBar());
+  EXPECT_EQ(Insp->GetTopIndex(), Top);
   ASSERT_EQ(ShownDialogs().size(), 1u);
   EXPECT_EQ(ShownDialogs()[0].Kind, TDialogKind::Font);
   EXPECT_EQ(ShownDialogs()[0].Text, "Sans") << "the dialog starts from the font";
@@ -277,13 +286,12 @@ TEST_F(InspectorClasses, AFontThroughTheFontDialog) {
   EXPECT_EQ(Button->GetFont()->GetSize(), 21);
   EXPECT_EQ(Button->GetFont()->GetColor(), clRed);
   EXPECT_TRUE(Button->GetFont()->GetStyle().Contains(fsBold));
-  Row("Font")->SetExpanded(true);
-  Pump();
   EXPECT_EQ(Row("Size")->GetDisplayValue(), "21");
   QueueCancelAnswer(TDialogKind::Font);
   Pick("Font");
   Key(VK_RETURN, false, true);
   EXPECT_EQ(ShownDialogs().size(), 2u);
+  EXPECT_TRUE(HasVBar()) << "also when nothing changed";
   EXPECT_EQ(Button->GetFont()->GetSize(), 21);
   EXPECT_EQ(PendingDialogAnswers(), 0);
   EXPECT_TRUE(Errors.empty());
@@ -300,6 +308,26 @@ TEST_F(InspectorClasses, AFontNameFromTheScreensFonts) {
   Pick("Name");
   std::vector<String> Listed = DropDownTexts();
   EXPECT_EQ(Listed, Screen->Fonts());
+  // Every row is as tall as the tallest name in its own font, and the list
+  // as wide as the widest; the list's own font is smaller than some.
+  TCustomListBox* LB = Name->GetListBox();
+  Integer Tallest = 0, Widest = 0;
+  for (const String& F : Listed) {
+    TBitmap B;
+    B.SetSize(1, 1);
+    B.Canvas()->SetFont(LB->GetFont());
+    B.Canvas()->Font()->SetName(F);
+    Tallest = std::max(Tallest, CanvasMaxTextHeight(B.Canvas()));
+    Widest = std::max(Widest, B.Canvas()->TextWidth(F));
+  }
+  const Integer OwnFont = LB->GetItemHeight();
+  EXPECT_EQ(OwnFont, Tallest);
+  EXPECT_GE(LB->ClientWidth(), Widest);
+  Key(VK_ESCAPE);
+  Name->SetUseFont(false);
+  Pick("Name");
+  DropDownTexts();
+  EXPECT_LT(Name->GetListBox()->GetItemHeight(), OwnFont) << "the list's own font";
   const String Last = Screen->Fonts().back();
   Choose(Last);
   EXPECT_EQ(Button->GetFont()->GetName(), Last);
