@@ -724,6 +724,8 @@ Integer TKxInspectorTMethodItem::CheckedInstance(const String& Name) const {
 }
 
 void TKxInspectorTMethodItem::AddInstance(TObject* Instance, const String& Name) {
+  // No method can be bound to nothing, nor looked up on it.
+  if (!Instance) throw EKxInspectorItem(RsEInstanceNonexistent);
   Integer ByInstance = IndexOfInstance(Instance), ByName = IndexOfInstance(Name);
   if (ByInstance >= 0 && ByInstance == ByName) return;
   if (ByInstance >= 0) throw EKxInspectorItem(RsEInstanceAlreadyExists);

@@ -521,6 +521,7 @@ TEST_F(InspectorMethods, AbsoluteIndicesNamesAndErrors) {
   const std::pair<std::function<void()>, const char*> Refused[] = {
       {[&] { Item->AddInstance(A, "Other"); }, "Instance already exists with another name"},
       {[&] { Item->AddInstance(Form, "b"); }, "Name already exists for another instance"},
+      {[&] { Item->AddInstance(nullptr, "Nobody"); }, "Instance does not exist"},
       {[&] { Item->AddMethod(Z, "Z2"); }, "Method already exists with another name"},
       {[&] { Item->AddMethod(TNotifyEvent::Bind<&THandlers::X>(B).AsMethod(), "z"); },
        "Name already exists for another method"},
