@@ -433,7 +433,8 @@ void TKxInspectorFontItem::SetFlags(TInspectorItemFlags Value) {
 void TKxInspectorFontItem::Edit() {
   TKxCustomInspector* Insp = GetInspector();
   auto* Font = dynamic_cast<TFont*>(ReferencedObject());
-  if (!Insp || !Font) return;
+  // A read-only row (or inspector) changes nothing, through a dialog neither.
+  if (!Insp || !Font || !CanEdit()) return;
   std::weak_ptr<void> Life = GetLife();
   TKxCustomInspectorData* D = GetData();
   // The scroll bars are hidden and brought back as the rows need them.
@@ -626,7 +627,7 @@ void TKxInspectorTStringsItem::ContentsChanged(TObject* Sender) {
 void TKxInspectorTStringsItem::Edit() {
   TKxCustomInspector* Insp = GetInspector();
   TStrings* L = List();
-  if (!Insp || !L) return;
+  if (!Insp || !L || !CanEdit()) return;
   std::weak_ptr<void> Life = GetLife();
   TKxCustomInspectorData* D = GetData();
   // What Cancel goes back to, after live updates changed the list.

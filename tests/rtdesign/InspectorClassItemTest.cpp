@@ -425,6 +425,42 @@ TEST_F(InspectorClasses, AStringListWhoseOwnerGoesWhileTheEditorIsOpen) {
   EXPECT_TRUE(Errors.empty());
 }
 
+// A read-only inspector, or a read-only row, opens neither the string-list
+// editor nor the font dialog, by the edit button or by Ctrl+Enter.
+TEST_F(InspectorClasses, ReadOnlyRowsOpenNoEditor) {
+  auto* Memo = new TMemo(Form);
+  Memo->SetParent(Form);
+  Memo->Lines()->SetText("kept\n");
+  Inspect(Memo);
+  Integer Forms = 0;
+  Application->SetModalHook([&](TCustomForm* F) {
+    ++Forms;
+    auto* Ed = static_cast<TSLEditorForm*>(F);
+    TypeIntoEditor(Ed, {"changed"});
+    PressButton(Ed->OKButton());
+  });
+  for (bool WholeInspector : {true, false}) {
+    SCOPED_TRACE(WholeInspector ? "inspector read-only" : "rows read-only");
+    Insp->SetReadOnly(WholeInspector);
+    Row("Lines")->SetReadOnly(!WholeInspector);
+    Row("Font")->SetReadOnly(!WholeInspector);
+    for (const char* Name : {"Lines", "Font"}) {
+      QueueFontAnswer("Serif", 30, TFontStyles{}, clRed);
+      Pick(Name);
+      if (!Row(Name)->GetRects(iprEditButton).IsEmpty()) {
+        Down(EditButton());
+        Up(EditButton());
+      }
+      Key(VK_RETURN, false, true);
+      ClearDialogAnswers();
+    }
+  }
+  EXPECT_EQ(Forms, 0);
+  EXPECT_TRUE(ShownDialogs().empty());
+  EXPECT_EQ(Memo->Lines()->Text(), "kept\n");
+  EXPECT_NE(Memo->GetFont()->GetSize(), 30);
+}
+
 TEST_F(InspectorClasses, AStringListInPlaceWhenMultiLine) {
   auto* Memo = new TMemo(Form);
   Memo->SetParent(Form);
