@@ -189,7 +189,15 @@ TKxInspectorClassItem::TKxInspectorClassItem(TKxCustomInspectorItem* AParent, TK
     : TKxCustomInspectorItem(AParent, AData) {
   FMemberWatch = std::make_unique<TFreeWatch>([this](TComponent* C) {
     if (C != FMemberComponent) return;
-    // The rows of a component that went show nothing any more.
+    // The rows of a component that went show nothing any more. It is being
+    // destroyed: an edit in one of them has nothing left to write to.
+    if (TKxCustomInspector* I = GetInspector())
+      if (TKxCustomInspectorItem* S = I->GetSelected(); S && S != this && S->GetEditing())
+        for (const TKxCustomInspectorItem* P = S->GetParent(); P; P = P->GetParent())
+          if (P == this) {
+            S->DoneEdit(true);
+            break;
+          }
     DeleteMembers();
     FLastMemberInstance = nullptr;
     FMemberComponent = nullptr;

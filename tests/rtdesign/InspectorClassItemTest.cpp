@@ -254,6 +254,31 @@ TEST_F(InspectorClasses, AComponentChosenFromTheListAndFreedAfterwards) {
   EXPECT_EQ(L.Count(), 2);
 }
 
+// The referenced component is freed while one of its member rows is being
+// edited: the edit ends unapplied, the rows go, and the inspector goes on.
+TEST_F(InspectorClasses, AComponentFreedWhileItsMemberRowIsEdited) {
+  auto* Label = new TLabel(Form);
+  Label->SetName("Label1");
+  Label->SetParent(Form);
+  Label->SetFocusControl(Edit);
+  Inspect(Label);
+  auto* Item = dynamic_cast<TKxInspectorComponentItem*>(Row("FocusControl"));
+  ASSERT_TRUE(Item);
+  Item->SetExpanded(true);
+  Pump();
+  Pick("Text");
+  Type("typed");
+  delete Edit;
+  Edit = nullptr;
+  Pump();
+  Shoot();
+  EXPECT_EQ(Item->GetCount(), 0);
+  EXPECT_EQ(Label->GetFocusControl(), nullptr);
+  Pick("FocusControl");
+  Key(VK_DOWN);
+  EXPECT_TRUE(Errors.empty());
+}
+
 // The font dialog opened by the edit button (mouse) and by Ctrl+Enter; the
 // answer lands in the button's font and its member rows, Cancel keeps it.
 TEST_F(InspectorClasses, AFontThroughTheFontDialog) {
