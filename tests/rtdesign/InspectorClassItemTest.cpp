@@ -83,18 +83,6 @@ class InspectorClasses : public InspectorUiFixture {
     ClearDialogAnswers();
     InspectorUiFixture::TearDown();
   }
-  void Inspect(TObject* Obj) {
-    Insp->AddComponent(Obj, "Object", true);
-    Pump();
-    Shoot();
-  }
-  void Pick(const String& Name) {
-    Insp->SetSelectedIndex(RowIndex(Name));
-    Shoot();
-    Click(NameAt(Insp->GetSelectedIndex()));
-    ASSERT_EQ(Insp->GetSelected(), Row(Name));
-    Shoot();
-  }
   // Middle of the selected row's edit button.
   TPoint EditButton() {
     TRect B = Insp->GetSelected()->GetRects(iprEditButton);
