@@ -136,13 +136,24 @@ TEST_F(InspectorClasses, AClassPropertyExpandsIntoRowsOfItsMembers) {
   Type("17");
   Key(VK_RETURN);
   EXPECT_EQ(Button->GetFont()->GetSize(), 17);
-  // Turning members off removes exactly them; on again brings them back.
+  // Turning members off removes exactly them; drawn as a category they are
+  // back, and the row spans the value column.
   Integer N = Font->GetCount();
   Font->SetCreateMemberItems(false);
   EXPECT_EQ(Font->GetCount(), 0);
+  Insp->SetSelectedIndex(-1);
+  Insp->SetTopIndex(Insp->VisibleIndex(Font));
+  Shoot();
+  TRect R = Font->GetRects(iprItem);
+  const Integer D = Insp->GetDividerAbs();
+  EXPECT_EQ(Pixel(D, (R.Top + R.Bottom) / 2), Rgb(clBtnShadow)) << "the divider between name and value";
   Font->SetRenderAsCategory(true);
   EXPECT_TRUE(Font->IsCategory());
   EXPECT_EQ(Font->GetCount(), N);
+  Shoot();
+  R = Font->GetRects(iprItem);
+  EXPECT_EQ(Pixel(D, (R.Top + R.Bottom) / 2), Rgb(clBtnFace)) << "a category row has no value column";
+  EXPECT_TRUE(Font->GetRects(iprValue).IsEmpty());
 }
 
 // An object that refers to itself (or to one shown above it) gets no rows
