@@ -253,6 +253,46 @@ TEST_F(InspectorClasses, AComponentChosenFromTheListAndFreedAfterwards) {
   EXPECT_EQ(L.Count(), 2);
 }
 
+// The component list by its flags, with two owners listed Zeta first: the
+// owners' order, the prefixes and the sorting; every entry reads back.
+TEST_F(InspectorClasses, AComponentListOrderedByItsFlags) {
+  auto* Zeta = new TComponent(Form);
+  Zeta->SetName("Zeta");
+  auto* Alpha = new TComponent(Form);
+  Alpha->SetName("Alpha");
+  for (auto [Owner, Name] : {std::pair{Zeta, "b2"}, {Zeta, "b1"}, {Alpha, "a1"}}) (new TBuddy(Owner))->SetName(Name);
+  auto* Shown = new TBuddy(nullptr);
+  Inspect(Shown);
+  auto* Item = dynamic_cast<TKxInspectorComponentItem*>(Row("Buddy"));
+  ASSERT_TRUE(Item);
+  Item->AddOwner(Zeta);
+  Item->AddOwner(Alpha);
+  using F = TInspectorComponentFlags;
+  const std::pair<F, std::vector<String>> Cases[] = {
+      {F{}, {"b2", "b1", "a1"}},
+      {F{icfSortComponents}, {"b1", "b2", "a1"}},
+      {F{icfSortOwners}, {"a1", "b2", "b1"}},
+      {F{icfSortOwners, icfKeepFirstOwnerAsFirst}, {"b2", "b1", "a1"}},
+      {F{icfShowOwnerNames}, {"Zeta.b2", "Zeta.b1", "Alpha.a1"}},
+      {F{icfShowOwnerNames, icfNoShowFirstOwnerName}, {"b2", "b1", "Alpha.a1"}},
+      {F{icfShowOwnerNames, icfNoShowFirstOwnerName, icfSortOwners}, {"a1", "Zeta.b2", "Zeta.b1"}},
+  };
+  for (const auto& [Flags, Expected] : Cases) {
+    SCOPED_TRACE(Expected[0] + "," + Expected[1]);
+    Item->SetItemComponentFlags(Flags);
+    TStringList L;
+    Item->GetValueList(&L);
+    std::vector<String> Got;
+    for (Integer I = 0; I < L.Count(); ++I) Got.push_back(L.Get(I));
+    EXPECT_EQ(Got, Expected);
+    for (const String& E : Expected) {
+      Item->SetDisplayValue(E);
+      EXPECT_EQ(Item->GetDisplayValue(), E);
+    }
+  }
+  delete Shown;
+}
+
 // The referenced component is freed while one of its member rows is being
 // edited: the edit ends unapplied, the rows go, and the inspector goes on.
 TEST_F(InspectorClasses, AComponentFreedWhileItsMemberRowIsEdited) {
