@@ -542,6 +542,8 @@ TKxInspectorPropData::~TKxInspectorPropData() { Follow(FInstance, false); }
 void TKxInspectorPropData::Follow(TObject* Instance, bool On) {
   // Decided while the instance is alive: once freed it cannot be asked.
   if (On) FFollowed = dynamic_cast<TComponent*>(Instance) != nullptr;
+  // Any other object may be gone by now: it must not be asked again.
+  if (!FFollowed) return;
   TInstanceWatch::Follow(Instance, this, On);
 }
 

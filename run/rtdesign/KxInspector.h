@@ -341,11 +341,6 @@ class TKxInspectorCustomCategoryItem : public TKxCustomInspectorItem {
    public:                                         \
     using Parent_::Parent_;                        \
   };
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorClassItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTMethodItem, TKxCustomInspectorItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFontItem, TKxInspectorClassItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorTStringsItem, TKxInspectorClassItem)
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorComponentItem, TKxInspectorClassItem)
 
 enum TKxInspectorStyle { isBorland, isDotNet, isItemPainter };
 VCL_DECLARE_ENUM(TKxInspectorStyle)
@@ -1162,3 +1157,5 @@ Integer LiveInspectorCount();
 // The typed items (integer, enumeration, float, set, character, string,
 // variant, Boolean) and the kinds built on them.
 #include "KxInspector.items.h"
+// The object, component, font, string-list and method items.
+#include "KxInspector.classes.h"

@@ -138,7 +138,6 @@ class TKxInspectorBooleanItem : public TKxInspectorEnumItem {
   TRect FCheckBoxRect;
 };
 
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorFontNameItem, TKxInspectorStringItem)
 // Checks a date format of day (d, dd), month (m, mm) and year (yy, yyyy)
 // specifiers, lower case, parted by two date separators; raises
 // EKxInspectorData naming the first fault.

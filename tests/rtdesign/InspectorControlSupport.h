@@ -45,6 +45,19 @@ class InspectorUiFixture : public ::testing::Test {
   // The row of the item showing the property (or category) named Name.
   TKxCustomInspectorItem* Row(const String& Name);
   Integer RowIndex(const String& Name) { return Insp->VisibleIndex(Row(Name)); }
+  // Shows Obj's properties, and selects a row by clicking its name.
+  void Inspect(TObject* Obj) {
+    Insp->AddComponent(Obj, "Object", true);
+    Pump();
+    Shoot();
+  }
+  void Pick(const String& Name) {
+    Insp->SetSelectedIndex(RowIndex(Name));
+    Shoot();
+    Click(NameAt(Insp->GetSelectedIndex()));
+    ASSERT_EQ(Insp->GetSelected(), Row(Name));
+    Shoot();
+  }
   // Middle of a row's name or value column, client coordinates.
   TPoint NameAt(Integer Index);
   TPoint ValueAt(Integer Index);
