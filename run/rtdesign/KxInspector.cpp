@@ -74,7 +74,6 @@ KX_INSPECTOR_ITEM_CLASS(TKxInspectorFontItem, TKxInspectorClassItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorFontNameItem, TKxInspectorStringItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorTStringsItem, TKxInspectorClassItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorComponentItem, TKxInspectorClassItem)
-KX_INSPECTOR_ITEM_CLASS(TKxInspectorDateTimeItem, TKxInspectorDateItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorVariantItem, TKxCustomInspectorItem)
 
 // ---------------------------------------------------------------------------
@@ -272,9 +271,7 @@ TKxCustomInspectorItem* TKxCustomInspectorItem::GetBaseCategory() const {
 
 bool TKxCustomInspectorItem::GetIsCompoundColumn() const {
   // Compound items keep their columns outside the child list.
-  TClass Compound = GetClass("TKxInspectorCustomCompoundItem");
-  return FParent && Compound && FParent->InheritsFrom(Compound) &&
-         FParent->IndexOf(this) < 0;
+  return dynamic_cast<const TKxInspectorCustomCompoundItem*>(FParent) && FParent->IndexOf(this) < 0;
 }
 
 bool TKxCustomInspectorItem::HasViewableItems() const {

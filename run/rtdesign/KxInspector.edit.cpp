@@ -763,14 +763,25 @@ void TKxCustomInspector::ExpandSelected(bool Expand) {
 }
 
 void TKxCustomInspector::NextColumnOrRow(bool Forward) {
-  // Compound items (several values in one row) move between their columns
-  // first; plain rows have one column.
-  Integer Sel = FSelectedIndex;
-  if (Forward) {
-    if (Sel < VisibleCount() - 1) MoveSelection(Sel + 1);
-  } else if (Sel > 0) {
-    MoveSelection(Sel - 1);
+  // Compound items (several values in one row) move between their shown
+  // columns first; plain rows have one column.
+  const Integer Step = Forward ? 1 : -1;
+  if (auto* C = dynamic_cast<TKxInspectorCustomCompoundItem*>(GetSelected())) {
+    Integer Next = C->NextShownColumn(C->GetSelectedColumnIndex(), Step);
+    if (Next >= 0) {
+      C->SetSelectedColumnIndex(Next);
+      return;
+    }
   }
+  const Integer Target = FSelectedIndex + Step;
+  if (Target < 0 || Target >= VisibleCount()) return;
+  // A compound row entered from above starts at its first column, from
+  // below at its last.
+  if (auto* C = dynamic_cast<TKxInspectorCustomCompoundItem*>(VisibleItems(Target))) {
+    Integer Entry = C->NextShownColumn(Forward ? -1 : C->GetColumnCount(), Step);
+    if (Entry >= 0) C->SetSelectedColumnIndex(Entry);
+  }
+  MoveSelection(Target);
 }
 
 void TKxCustomInspector::KeyDown(Word& Key, TShiftState Shift) {
