@@ -2,6 +2,7 @@
 // row's rectangles parted among them, and editing handed to the selected
 // column. The date-time row is a date column beside a time column.
 #include <algorithm>
+#include <functional>
 
 #include "KxInspector.h"
 #include "SysUtils.h"
@@ -470,6 +471,25 @@ void TKxInspectorCustomCompoundItem::DrawDivider(TKxCustomInspectorItem* ColumnI
   P->PaintDivider(R.Right - 1, R.Top + 1, R.Bottom - 2);
 }
 
+void TKxInspectorCustomCompoundItem::DrawColumns(TCanvas* ACanvas, TInspectorPaintRect Kind,
+                                                 const std::function<void(Integer, TKxCustomInspectorItem*)>& Draw) {
+  const Integer Last = LastDrawnColumn();
+  for (Integer I = 0; I <= Last; ++I) {
+    TKxInspectorCompoundColumn* C = FColumns[size_t(I)];
+    TKxCustomInspectorItem* Item = C->GetItem();
+    if (!Item || C->GetWidth() < 0) continue;
+    Integer State = SaveCanvasState(ACanvas);
+    try {
+      Draw(I, Item);
+      if (I < Last && C->GetWidth() > 0) DrawDivider(Item, Kind);
+    } catch (...) {
+      RestoreCanvasState(ACanvas, State);
+      throw;
+    }
+    RestoreCanvasState(ACanvas, State);
+  }
+}
+
 void TKxInspectorCustomCompoundItem::DrawName(TCanvas* ACanvas) {
   const bool Selected = IsSelectedRow();
   if (GetSingleName()) {
@@ -479,44 +499,18 @@ void TKxInspectorCustomCompoundItem::DrawName(TCanvas* ACanvas) {
     return;
   }
   const TRect Area = GetRects(iprNameArea);
-  const Integer Last = LastDrawnColumn();
-  for (Integer I = 0; I <= Last; ++I) {
-    TKxInspectorCompoundColumn* C = FColumns[size_t(I)];
-    TKxCustomInspectorItem* Item = C->GetItem();
-    if (!Item || C->GetWidth() < 0) continue;
-    Integer State = SaveCanvasState(ACanvas);
-    try {
-      // Each column's part of the name area in its own look, so that only
-      // the selected column shows selected.
-      ApplyNameLook(ACanvas, Selected && I == FSelectedColumnIndex);
-      const TRect N = Item->GetRects(iprName);
-      ACanvas->FillRect(TRect(N.Left, Area.Top, N.Right, Area.Bottom));
-      Item->DrawName(ACanvas);
-      if (I < Last && C->GetWidth() > 0) DrawDivider(Item, iprName);
-    } catch (...) {
-      RestoreCanvasState(ACanvas, State);
-      throw;
-    }
-    RestoreCanvasState(ACanvas, State);
-  }
+  DrawColumns(ACanvas, iprName, [&](Integer I, TKxCustomInspectorItem* Item) {
+    // Each column's part of the name area in its own look, so that only
+    // the selected column shows selected.
+    ApplyNameLook(ACanvas, Selected && I == FSelectedColumnIndex);
+    const TRect N = Item->GetRects(iprName);
+    ACanvas->FillRect(TRect(N.Left, Area.Top, N.Right, Area.Bottom));
+    Item->DrawName(ACanvas);
+  });
 }
 
 void TKxInspectorCustomCompoundItem::DrawValue(TCanvas* ACanvas) {
-  const Integer Last = LastDrawnColumn();
-  for (Integer I = 0; I <= Last; ++I) {
-    TKxInspectorCompoundColumn* C = FColumns[size_t(I)];
-    TKxCustomInspectorItem* Item = C->GetItem();
-    if (!Item || C->GetWidth() < 0) continue;
-    Integer State = SaveCanvasState(ACanvas);
-    try {
-      Item->DrawValue(ACanvas);
-      if (I < Last && C->GetWidth() > 0) DrawDivider(Item, iprValue);
-    } catch (...) {
-      RestoreCanvasState(ACanvas, State);
-      throw;
-    }
-    RestoreCanvasState(ACanvas, State);
-  }
+  DrawColumns(ACanvas, iprValue, [&](Integer, TKxCustomInspectorItem* Item) { Item->DrawValue(ACanvas); });
 }
 
 void TKxInspectorCustomCompoundItem::DrawEditor(TCanvas* ACanvas) {

@@ -5,6 +5,7 @@
 // Included at the end of KxInspector.items.h; include KxInspector.h instead.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "KxInspector.h"
@@ -122,6 +123,10 @@ class TKxInspectorCustomCompoundItem : public TKxCustomInspectorItem {
   // The last column drawn: the last shown one, else the first.
   Integer LastDrawnColumn() const;
   void DrawDivider(TKxCustomInspectorItem* ColumnItem, TInspectorPaintRect Kind);
+  // Draws each drawn column (the canvas kept apart for each) with the
+  // divider of the Kind rectangle between them.
+  void DrawColumns(TCanvas* ACanvas, TInspectorPaintRect Kind,
+                   const std::function<void(Integer, TKxCustomInspectorItem*)>& Draw);
   // The selection look, or the plain name look, on the canvas.
   void ApplyNameLook(TCanvas* ACanvas, bool Selected);
   String QualifyingPrefix() const;

@@ -165,6 +165,20 @@ TEST_F(InspectorCompound, AClickEditsTheColumnItLandsIn) {
   EXPECT_EQ(Row->GetSelectedColumnIndex(), 1);
   EXPECT_EQ(Text->ButtonClicks, 1);
   EXPECT_FALSE(Text->GetTracking());
+
+  // Scrolled out of sight, the row takes its column's editor along.
+  Integer Filler[30] = {};
+  for (Integer& F : Filler) TKxInspectorVarData::New(Insp->GetRoot(), "Z" + IntToStr(Integer(&F - Filler) + 10), TypeInfo<Integer>(), &F);
+  ClickValue(Col(Row, 2));
+  ASSERT_TRUE(Editor());
+  EXPECT_FALSE(Editor()->BoundsRect().IsEmpty());
+  Insp->SetTopIndex(Insp->VisibleIndex(Row) + 15);
+  Shoot();
+  ASSERT_GT(Insp->GetTopIndex(), Insp->VisibleIndex(Row));
+  ASSERT_TRUE(Editor());
+  EXPECT_TRUE(Editor()->BoundsRect().IsEmpty());
+  Insp->GetRoot()->Clear();
+  Pump();
 }
 
 TEST_F(InspectorCompound, TabWalksTheShownColumnsThenTheRows) {
