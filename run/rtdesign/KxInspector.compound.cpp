@@ -183,6 +183,20 @@ void TKxInspectorCustomCompoundItem::DeleteColumnPrim(Integer Index) {
   InvalidateItem();
 }
 
+void TKxInspectorCustomCompoundItem::ColumnItemGone(TKxCustomInspectorItem* Item) {
+  Integer Index = IndexOfColumnPrim(Item);
+  if (Index < 0) return;
+  TKxInspectorCompoundColumn* Column = FColumns[size_t(Index)];
+  FColumns.erase(FColumns.begin() + Index);
+  Column->FItem = nullptr;  // nothing to give back
+  delete Column;
+  if (Index < FSelectedColumnIndex) --FSelectedColumnIndex;
+  if (!GetSelectedColumn()) FSelectedColumnIndex = GetColumnCount() - 1;
+  RecalcColumnWidths(nullptr);
+  TKxCustomInspector* I = GetInspector();
+  if (I && !I->IsDestroying()) InvalidateItem();
+}
+
 void TKxInspectorCustomCompoundItem::DeleteColumnPrim(TKxInspectorCompoundColumn* Column) {
   Integer I = IndexOfColumnPrim(Column);
   if (I < 0) throw EKxInspectorItem(RsEKxInspItemColNotFound);

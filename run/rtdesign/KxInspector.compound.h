@@ -44,6 +44,7 @@ class TKxInspectorCompoundColumn : public TPersistent {
   void SetWidthExternal(Integer Value);
 
  private:
+  friend class TKxInspectorCustomCompoundItem;
   TKxInspectorCustomCompoundItem* FParent;
   TKxCustomInspectorItem* FItem = nullptr;
   Integer FWidthSet = 0;
@@ -71,6 +72,9 @@ class TKxInspectorCustomCompoundItem : public TKxCustomInspectorItem {
   // The shown column after (Step 1) or before (Step -1) the index From;
   // -1 when there is none.
   Integer NextShownColumn(Integer From, Integer Step) const;
+  // A column's item is being freed: its column goes, the others share the
+  // row.
+  void ColumnItemGone(TKxCustomInspectorItem* Item);
 
   // Names: one name for the row, or one per column.
   virtual TInspectorCompoundItemFlags GetCompoundItemFlags() const { return FCompoundItemFlags; }

@@ -137,6 +137,8 @@ void TKxCustomInspectorItem::BeforeDestruction() {
     auto& Siblings = FParent->FItems;
     auto It = std::find(Siblings.rbegin(), Siblings.rend(), this);
     if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
+    // A compound row's column item is no sibling: its column goes with it.
+    if (auto* Compound = dynamic_cast<TKxInspectorCustomCompoundItem*>(FParent)) Compound->ColumnItemGone(this);
   }
   FLife.reset();
   // A row freed while its value is being stored (its edit may have been

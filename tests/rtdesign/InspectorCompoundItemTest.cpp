@@ -272,6 +272,15 @@ TEST_F(InspectorCompound, ColumnsComeFromChildRowsAndGoBackToThem) {
   ASSERT_TRUE(Editor());
   EXPECT_EQ(Editor(), Col(Row, 1)->GetEditCtrl()) << "the new last column edits on";
 
+  // A column whose item is freed under it goes; the row draws on.
+  delete Col(Row, 1);
+  EXPECT_EQ(Row->GetColumnCount(), 1);
+  EXPECT_EQ(Row->GetSelectedColumnIndex(), 0);
+  EXPECT_EQ(Widths(Row), (std::vector<Integer>{100}));
+  ClickValue(Col(Row, 0));
+  ASSERT_TRUE(Editor());
+  EXPECT_EQ(Editor(), Col(Row, 0)->GetEditCtrl());
+
   // Freeing the row while a column edits frees its columns' items too.
   Insp->GetRoot()->Delete(Row);
   Pump();
