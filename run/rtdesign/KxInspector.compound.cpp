@@ -174,13 +174,18 @@ void TKxInspectorCustomCompoundItem::DeleteColumnPrim(Integer Index) {
   FColumns.erase(FColumns.begin() + Index);
   delete Column;  // its item, editing or not, becomes a row again
   if (Life.expired()) return;
-  // The selection stays with its column when one before it goes.
+  ColumnRemoved(Index);
+  if (WasEditing && IsSelectedRow()) InitEdit();
+  InvalidateItem();
+}
+
+void TKxInspectorCustomCompoundItem::ColumnRemoved(Integer Index) {
+  // The selection stays with its column when one before it goes, else
+  // falls to the last column.
   if (Index < FSelectedColumnIndex) --FSelectedColumnIndex;
   if (!GetSelectedColumn()) FSelectedColumnIndex = GetColumnCount() - 1;
   // The columns left share the whole row again.
   RecalcColumnWidths(nullptr);
-  if (WasEditing && IsSelectedRow()) InitEdit();
-  InvalidateItem();
 }
 
 void TKxInspectorCustomCompoundItem::ColumnItemGone(TKxCustomInspectorItem* Item) {
@@ -190,9 +195,7 @@ void TKxInspectorCustomCompoundItem::ColumnItemGone(TKxCustomInspectorItem* Item
   FColumns.erase(FColumns.begin() + Index);
   Column->FItem = nullptr;  // nothing to give back
   delete Column;
-  if (Index < FSelectedColumnIndex) --FSelectedColumnIndex;
-  if (!GetSelectedColumn()) FSelectedColumnIndex = GetColumnCount() - 1;
-  RecalcColumnWidths(nullptr);
+  ColumnRemoved(Index);
   TKxCustomInspector* I = GetInspector();
   if (I && !I->IsDestroying()) InvalidateItem();
 }

@@ -124,6 +124,8 @@ class TKxInspectorCustomCompoundItem : public TKxCustomInspectorItem {
   void TakeChild(TKxCustomInspectorItem* Item);
   void ReturnChild(TKxCustomInspectorItem* Item);
   bool IsSelectedRow() const;
+  // After the column at Index went: the selection and the widths.
+  void ColumnRemoved(Integer Index);
   // The last column drawn: the last shown one, else the first.
   Integer LastDrawnColumn() const;
   void DrawDivider(TKxCustomInspectorItem* ColumnItem, TInspectorPaintRect Kind);
