@@ -394,6 +394,14 @@ void TKxInspectorCustomCompoundItem::MouseDown(TMouseButton Button, TShiftState 
   }
 }
 
+void TKxInspectorCustomCompoundItem::Deactivate() {
+  if (TKxCustomInspectorItem* I = ItemOf(GetSelectedColumn())) I->Deactivate();
+}
+
+void TKxInspectorCustomCompoundItem::StopTracking() {
+  if (TKxCustomInspectorItem* I = ItemOf(GetSelectedColumn())) I->StopTracking();
+}
+
 // The rest of a press goes where the press went.
 void TKxInspectorCustomCompoundItem::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (TKxCustomInspectorItem* I = ItemOf(GetSelectedColumn())) I->MouseMove(Shift, X, Y);

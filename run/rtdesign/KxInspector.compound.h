@@ -96,6 +96,9 @@ class TKxInspectorCustomCompoundItem : public TKxCustomInspectorItem {
   bool EditFocused() override;
   void SetFocus() override;
   void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift) override;
+  // The selected column's list closes, its edit button lets go.
+  void Deactivate() override;
+  void StopTracking() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

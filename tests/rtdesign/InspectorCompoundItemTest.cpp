@@ -205,13 +205,8 @@ TEST_F(InspectorCompound, TabWalksTheShownColumnsThenTheRows) {
   EXPECT_FALSE(Col(Row, 0)->GetEditing());
   Key(VK_TAB);
   EXPECT_EQ(Insp->GetSelectedIndex(), 2);
-  // Backwards, as the inspector takes Shift+Tab (the editor passes it on
-  // after Shift is up, so it is given to the inspector here).
-  auto Back = [&] {
-    Word K = VK_TAB;
-    Insp->KeyDown(K, TShiftState{ssShift});
-    Pump();
-  };
+  // Shift+Tab typed into the editor goes back.
+  auto Back = [&] { Key(VK_TAB, true); };
   Back();
   ASSERT_EQ(Insp->GetSelected(), Row);
   EXPECT_EQ(Row->GetSelectedColumnIndex(), 2) << "entered from below: the last column";
@@ -222,6 +217,62 @@ TEST_F(InspectorCompound, TabWalksTheShownColumnsThenTheRows) {
   Back();
   EXPECT_EQ(V[0], 5) << "leaving a column stores what was typed";
   EXPECT_EQ(Insp->GetSelectedIndex(), 0);
+  Back();
+  EXPECT_EQ(Insp->GetSelectedIndex(), 0) << "nothing above the first row";
+  // Ctrl+Tab is no Tab: the selection stays.
+  Key(VK_TAB, false, true);
+  EXPECT_EQ(Insp->GetSelectedIndex(), 0);
+}
+
+TEST_F(InspectorCompound, WheelReleaseAndDeactivationReachTheSelectedColumn) {
+  Insp->GetRoot()->SetSortKind(iskNone);
+  Integer Filler[30] = {};
+  for (Integer& F : Filler) TKxInspectorVarData::New(Insp->GetRoot(), "Z" + IntToStr(Integer(&F - Filler) + 10), TypeInfo<Integer>(), &F);
+  auto* Row = new TKxInspectorCompoundItem(Insp->GetRoot(), nullptr);
+  TAlign Align = alNone;
+  Row->AddColumn(TKxInspectorVarData::New(Row, "Align", TypeInfo<TAlign>(), &Align));
+  Row->AddColumn(TKxInspectorVarData::New(Row, "N", TypeInfo<Integer>(), &V[0]));
+  TKxCustomInspectorItem *List = Col(Row, 0), *Button = Col(Row, 1);
+  List->OnGetValueList = TInspectorItemGetValueListEvent([](TKxCustomInspectorItem*, TStrings* S) {
+    for (Integer K = 0; K < 30; ++K) S->Add("V" + IntToStr(K));
+  });
+  Insp->SetTopIndex(Insp->VisibleIndex(Row) - 2);
+  ClickValue(List);
+  ASSERT_EQ(Insp->GetSelected(), Row);
+  ASSERT_TRUE(Editor());
+  const Integer Top = Insp->GetTopIndex();
+  ASSERT_GT(Top, 0);
+
+  // While the column's list is open the wheel scrolls the list.
+  Key(VK_DOWN, false, false, true);
+  ASSERT_TRUE(List->GetDroppedDown());
+  const Integer ListTop = List->GetListBox()->GetTopIndex();
+  SimulateMouseWheel(At(TPoint(30, 30)), -120);
+  Pump();
+  EXPECT_GT(List->GetListBox()->GetTopIndex(), ListTop);
+  EXPECT_EQ(Insp->GetTopIndex(), Top);
+  // The application going inactive closes the column's list.
+  Insp->Perform(CM_DEACTIVATE, 0, 0);
+  Pump();
+  EXPECT_FALSE(List->GetDroppedDown());
+
+  // An edit button pressed in a column and released outside the inspector
+  // lets the mouse go and does not run.
+  Button->SetFlags(Button->GetFlags() + TInspectorItemFlags{iifEditButton});
+  ClickValue(Button);
+  Shoot();
+  const TRect B = Button->GetRects(iprEditButton);
+  ASSERT_FALSE(B.IsEmpty());
+  Down(Center(B));
+  ASSERT_TRUE(Button->GetTracking());
+  const TPoint Outside(Insp->ClientWidth() + 40, B.Top);
+  Move(Outside);
+  Up(Outside);
+  EXPECT_FALSE(Button->GetTracking());
+  EXPECT_EQ(GetCapture(), HWND(0));
+  EXPECT_EQ(static_cast<TTextItem*>(Button)->ButtonClicks, 0);
+  Insp->GetRoot()->Clear();
+  Pump();
 }
 
 TEST_F(InspectorCompound, ColumnsComeFromChildRowsAndGoBackToThem) {
