@@ -428,6 +428,23 @@ TEST_F(InspectorDateTime, ADateAndATimeColumnEachEditedOnItsOwn) {
   EXPECT_EQ(When, EncodeDate(2027, 12, 24) + EncodeTime(21, 45, 30, 0));
 }
 
+TEST_F(InspectorDateTime, ADateBefore1900KeepsItsTimeOfDay) {
+  // Such values count the time of day backwards from their (negative) day.
+  When = ComposeDateTime(EncodeDate(1850, 3, 4), EncodeTime(6, 0, 0, 0));
+  ASSERT_LT(When, 0);
+  Row->SetDateFormat(String("dd") + DateSeparator() + "mm" + DateSeparator() + "yyyy");
+  Shoot();
+  EXPECT_EQ(Col(Row, 1)->GetValueText(), "06:00:00");
+  EditColumn(1, "21:45:30");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", When), "1850-03-04 21:45:30");
+  EditColumn(0, Dmy(24, 12, 2027));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", When), "2027-12-24 21:45:30");
+  EditColumn(1, "06:00:00");
+  EditColumn(0, Dmy(1, 1, 1800));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", When), "1800-01-01 06:00:00");
+  EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(InspectorDateTime, PublishesTheFormatsOfItsColumns) {
   ASSERT_TRUE(Row);
   TClass C = TKxInspectorDateTimeItem::StaticClass();
