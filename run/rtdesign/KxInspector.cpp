@@ -69,7 +69,6 @@ KX_INSPECTOR_ITEM_CLASS(TKxInspectorEnumItem, TKxCustomInspectorItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorCharItem, TKxCustomInspectorItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorInt64Item, TKxCustomInspectorItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorComponentItem, TKxInspectorClassItem)
-KX_INSPECTOR_ITEM_CLASS(TKxInspectorDateTimeItem, TKxInspectorDateItem)
 KX_INSPECTOR_ITEM_CLASS(TKxInspectorVariantItem, TKxCustomInspectorItem)
 
 // ---------------------------------------------------------------------------
@@ -133,6 +132,8 @@ void TKxCustomInspectorItem::BeforeDestruction() {
     auto& Siblings = FParent->FItems;
     auto It = std::find(Siblings.rbegin(), Siblings.rend(), this);
     if (It != Siblings.rend()) Siblings.erase(std::next(It).base());
+    // A compound row's column item is no sibling: its column goes with it.
+    if (auto* Compound = dynamic_cast<TKxInspectorCustomCompoundItem*>(FParent)) Compound->ColumnItemGone(this);
   }
   FLife.reset();
   // A row freed while its value is being stored (its edit may have been
@@ -267,9 +268,7 @@ TKxCustomInspectorItem* TKxCustomInspectorItem::GetBaseCategory() const {
 
 bool TKxCustomInspectorItem::GetIsCompoundColumn() const {
   // Compound items keep their columns outside the child list.
-  TClass Compound = GetClass("TKxInspectorCustomCompoundItem");
-  return FParent && Compound && FParent->InheritsFrom(Compound) &&
-         FParent->IndexOf(this) < 0;
+  return dynamic_cast<const TKxInspectorCustomCompoundItem*>(FParent) && FParent->IndexOf(this) < 0;
 }
 
 bool TKxCustomInspectorItem::HasViewableItems() const {

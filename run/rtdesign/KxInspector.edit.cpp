@@ -21,6 +21,31 @@ const TShiftState ShiftOnly{ssShift};
 
 bool IsKeyMessage(UINT M) { return M == WM_KEYDOWN || M == WM_CHAR || M == WM_SYSKEYDOWN; }
 
+// The item whose editor, list and edit button a row shows: a compound
+// row's selected column.
+TKxCustomInspectorItem* EditPart(TKxCustomInspectorItem* Row) {
+  while (auto* C = dynamic_cast<TKxInspectorCustomCompoundItem*>(Row)) {
+    TKxInspectorCompoundColumn* Col = C->GetSelectedColumn();
+    if (!Col || !Col->GetItem()) break;
+    Row = Col->GetItem();
+  }
+  return Row;
+}
+
+// A key the editor passes on to the inspector. It is posted, so it arrives
+// after the keys held with it may have been let go: it carries Shift and
+// Ctrl as they were (bits 16 and 17 of WParam beside the key).
+constexpr UINT CM_KXINSPEDITORKEY = WM_USER + 0x4B2;
+constexpr WPARAM EditorKeyShift = WPARAM(1) << 16, EditorKeyCtrl = WPARAM(1) << 17;
+
+// The inspector handling such a key, and the Shift and Ctrl it came with
+// (GUI thread only).
+struct TEditorKey {
+  const TKxCustomInspector* Inspector = nullptr;
+  TShiftState Held;
+};
+TEditorKey GEditorKey;
+
 // A text width measured with a font, outside any paint.
 Integer TextWidthIn(TFont* Font, const String& S) {
   TBitmap B;
@@ -398,7 +423,8 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
                    (Key == VK_PRIOR || Key == VK_NEXT || ((Key == VK_UP || Key == VK_DOWN) && !FDroppedDown));
     if (Msg.Msg == WM_KEYDOWN && I->GetWantTabs() && Key == VK_TAB) Forward = true;
     if (Forward && I->HandleAllocated()) {
-      PostMessage(I->Handle(), Msg.Msg, Msg.WParam, Msg.LParam);
+      const WPARAM Held = (Shift.Contains(ssShift) ? EditorKeyShift : 0) | (Shift.Contains(ssCtrl) ? EditorKeyCtrl : 0);
+      PostMessage(I->Handle(), CM_KXINSPEDITORKEY, (Msg.WParam & 0xFFFF) | Held, Msg.LParam);
       Msg.Result = 1;
       Pass = false;
     }
@@ -763,17 +789,33 @@ void TKxCustomInspector::ExpandSelected(bool Expand) {
 }
 
 void TKxCustomInspector::NextColumnOrRow(bool Forward) {
-  // Compound items (several values in one row) move between their columns
-  // first; plain rows have one column.
-  Integer Sel = FSelectedIndex;
-  if (Forward) {
-    if (Sel < VisibleCount() - 1) MoveSelection(Sel + 1);
-  } else if (Sel > 0) {
-    MoveSelection(Sel - 1);
+  // Compound items (several values in one row) move between their shown
+  // columns first; plain rows have one column.
+  const Integer Step = Forward ? 1 : -1;
+  if (auto* C = dynamic_cast<TKxInspectorCustomCompoundItem*>(GetSelected())) {
+    Integer Next = C->NextShownColumn(C->GetSelectedColumnIndex(), Step);
+    if (Next >= 0) {
+      C->SetSelectedColumnIndex(Next);
+      return;
+    }
   }
+  const Integer Target = FSelectedIndex + Step;
+  if (Target < 0 || Target >= VisibleCount()) return;
+  // A compound row entered from above starts at its first column, from
+  // below at its last.
+  if (auto* C = dynamic_cast<TKxInspectorCustomCompoundItem*>(VisibleItems(Target))) {
+    Integer Entry = C->NextShownColumn(Forward ? -1 : C->GetColumnCount(), Step);
+    if (Entry >= 0) C->SetSelectedColumnIndex(Entry);
+  }
+  MoveSelection(Target);
 }
 
 void TKxCustomInspector::KeyDown(Word& Key, TShiftState Shift) {
+  if (GEditorKey.Inspector == this) {
+    const bool Alt = Shift.Contains(ssAlt);  // from the key's own data
+    Shift = GEditorKey.Held;
+    if (Alt) Shift.Include(ssAlt);
+  }
   const Integer Sel = FSelectedIndex;
   bool Clear = true;
   if (Shift == NoShift) {
@@ -972,13 +1014,13 @@ void TKxCustomInspector::MouseUp(TMouseButton Button, TShiftState Shift, Integer
       return;
     }
   }
-  if (TKxCustomInspectorItem* S = GetSelected(); S && S->GetTracking() && !GetClientRect().Contains(TPoint(X, Y)))
+  if (TKxCustomInspectorItem* S = EditPart(GetSelected()); S && S->GetTracking() && !GetClientRect().Contains(TPoint(X, Y)))
     S->StopTracking();
 }
 
 bool TKxCustomInspector::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   (void)Shift;
-  TKxCustomInspectorItem* S = GetSelected();
+  TKxCustomInspectorItem* S = EditPart(GetSelected());
   if (S && S->GetDroppedDown() && S->GetListBox()) {
     TPoint P = S->GetListBox()->ScreenToClient(MousePos);
     SendMessage(S->GetListBox()->Handle(), WM_MOUSEWHEEL, WPARAM(WheelDelta) << 16, PointToLParam(P));
@@ -1010,6 +1052,22 @@ void TKxCustomInspector::FreeDisposed() {
 void TKxCustomInspector::WndProc(TMessage& M) {
   if (M.Msg == CM_KXINSPDISPOSE) {
     FreeDisposed();
+    return;
+  }
+  if (M.Msg == CM_KXINSPEDITORKEY) {
+    // Goes where the key itself would go (shortcuts first), with the Shift
+    // and Ctrl it was typed with. Nothing of this inspector is touched
+    // afterwards: a handler may have freed it.
+    TEditorKey Key{this, TShiftState()};
+    if (M.WParam & EditorKeyShift) Key.Held.Include(ssShift);
+    if (M.WParam & EditorKeyCtrl) Key.Held.Include(ssCtrl);
+    struct TRestore {
+      TEditorKey Outer = GEditorKey;
+      ~TRestore() { GEditorKey = Outer; }
+    } Restore;
+    GEditorKey = Key;
+    const WPARAM VK = M.WParam & 0xFFFF;
+    if (Perform(CN_KEYDOWN, VK, M.LParam) == 0) Perform(WM_KEYDOWN, VK, M.LParam);
     return;
   }
   TKxExCustomControl::WndProc(M);

@@ -260,11 +260,11 @@ class TKxCustomInspectorItem : public TPersistent {
   // Expires when the item goes; editing code holds it across calls that run
   // handlers, which may free the row (a new object inspected, say).
   std::weak_ptr<void> GetLife() const { return FLife; }
-  TCustomEdit* GetEditCtrl() const { return FEditCtrl; }
+  virtual TCustomEdit* GetEditCtrl() const { return FEditCtrl; }
   TKxInspectorListBox* GetListBox() const { return FListBox; }
   bool GetDroppedDown() const { return FDroppedDown; }
   bool GetTracking() const { return FTracking; }
-  bool GetEditCtrlDestroying() const { return FEditCtrlDestroying; }
+  virtual bool GetEditCtrlDestroying() const { return FEditCtrlDestroying; }
   bool GetPressed() const { return FPressed; }
   Integer GetDropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(Integer Value) { FDropDownCount = Value; }
@@ -289,6 +289,7 @@ class TKxCustomInspectorItem : public TPersistent {
  private:
   friend class TKxCustomInspectorData;
   friend class TKxInspectorItemSizing;
+  friend class TKxInspectorCustomCompoundItem;  // keeps its columns' items out of its rows
   TKxCustomInspectorData* FData = nullptr;
   Integer FDisplayIndex = -1;
   String FDisplayName;
@@ -712,6 +713,7 @@ class TKxInspectorPainter : public TComponent {
   std::unique_ptr<TFont> FCategoryFont, FValueFont, FNameFont, FSelectedFont;
 
  private:
+  friend class TKxInspectorCustomCompoundItem;  // lays out its columns' editors
   void ReadFontColor(TReader* Reader, TFont* Font);
 };
 

@@ -543,10 +543,8 @@ void TKxInspectorDateItem::SetDisplayValue(const String& Value) {
   if (!GetFormat().empty()) S.ShortDateFormat = GetFormat();
   Double New = WholeDays(StrToDate(Value, S));
   TKxCustomInspectorData* D = GetData();
-  if (D->IsAssigned()) {
-    Double Old = D->GetAsFloat();
-    New += Old - WholeDays(Old);
-  }
+  // Before 30 December 1899 a value counts its time of day backwards.
+  if (D->IsAssigned()) New = ComposeDateTime(New, D->GetAsFloat());
   D->SetAsFloat(New);
 }
 
@@ -580,7 +578,7 @@ void TKxInspectorTimeItem::SetDisplayValue(const String& Value) {
   Double T = StrToTime(Value);
   T -= WholeDays(T);
   TKxCustomInspectorData* D = GetData();
-  if (D->IsAssigned()) T += WholeDays(D->GetAsFloat());
+  if (D->IsAssigned()) T = ComposeDateTime(D->GetAsFloat(), T);
   D->SetAsFloat(T);
 }
 

@@ -175,8 +175,7 @@ class TKxInspectorTimeItem : public TKxInspectorFloatItem {
   bool FShowSeconds = true;
 };
 
-// Until the compound row with a date and a time column is built, a date-time
-// shows and edits its date, keeping the time of day.
-KX_DECLARE_INSPECTOR_ITEM(TKxInspectorDateTimeItem, TKxInspectorDateItem)
-
 }  // namespace kx
+
+// Compound rows, among them the date-time item.
+#include "KxInspector.compound.h"

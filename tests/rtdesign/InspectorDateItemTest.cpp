@@ -84,13 +84,4 @@ TEST_F(InspectorDates, ATypedTimeKeepsTheDate) {
   EXPECT_EQ(When, EncodeDate(2026, 3, 4) + EncodeTime(8, 5, 0, 0));
 }
 
-TEST_F(InspectorDates, ADateTimeRowEditsTheDateAndKeepsTheTime) {
-  TDateTime When = EncodeDate(2026, 3, 4) + EncodeTime(6, 0, 0, 0);
-  TKxCustomInspectorItem* Row = TKxInspectorVarData::New(Insp->GetRoot(), "Stamp", TypeInfoDateTime(), &When);
-  ASSERT_EQ(Row->ClassType(), TKxInspectorDateTimeItem::StaticClass());
-  Pump();
-  Enter(Row, FormatDateTime(ShortDateFormat(), EncodeDate(2027, 1, 2)));
-  EXPECT_EQ(When, EncodeDate(2027, 1, 2) + EncodeTime(6, 0, 0, 0));
-}
-
 }  // namespace insptest
