@@ -404,6 +404,15 @@ void TKxTFDays::WndProc(TMessage& Message) {
     case WM_SETCURSOR:
       if (SetDragCursor(Message)) return;
       break;
+    case WM_TIMER:
+      if (Message.WParam == 1) {
+        if (FAutoScrollOn) AutoScrollTick();
+        return;
+      }
+      break;
+    case CM_MOUSELEAVE:
+      if (FHint) FHint->ReleaseHandle();
+      break;
     case CN_REQUESTREFRESH: {
       auto* Sched = reinterpret_cast<TKxTFSched*>(Message.WParam);
       for (TCollectionItem* I : *FCols) {

@@ -123,6 +123,7 @@ void TKxTFDays::Paint() {
     DrawCorner(C, agcBottomLeft);
     if (FVScrollBar->GetVisible()) DrawCorner(C, agcBottomRight);
   }
+  PaintDragFeedback(C);
   if (GetEnabled()) {
     Canvas()->Draw(0, 0, &Scratch);
     return;
@@ -634,7 +635,19 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     DrawApptBar(C, Appt, Bar, Col, StartRow, EndRow);
   }
   AdjustForMargins(Text);
-  if (FOptions.Contains(agoShowText) && GetScheduleManager()) {
+  bool DrawText = false, DrawPicsToo = false;
+  {
+    TKxTFPicDrawList Pics;
+    Integer PicsHeight = 0, PicsWidth = 0;
+    CreatePicDrawList(Text, Appt, Pics);
+    FilterPicDrawList(Text, Pics, PicsHeight, PicsWidth);
+    CanDrawWhat(C, Text, PicsHeight, DrawText, DrawPicsToo);
+    if (DrawPicsToo && !Pics.empty()) {
+      DrawListPics(C, Text, Pics);
+      Text.Left += PicsWidth;
+    }
+  }
+  if (DrawText && GetScheduleManager()) {
     String S = GetScheduleManager()->GetApptDisplayText(this, Appt);
     TTextFormat F{tfWordBreak, tfEditControl, tfNoPrefix};
     if (!FOptions.Contains(agoFormattedDesc)) {
@@ -703,6 +716,128 @@ void TKxTFDays::DrawTimeStamp(TCanvas* C, const TRect& R) {
     case tssBlock: Fill(C, TRect(R.Left, R.Top, Mid, R.Bottom), Color); break;
     case tssNone: break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------
+void TKxTFDays::CreatePicDrawList(const TRect& R, TKxTFAppt* Appt, TKxTFPicDrawList& List) {
+  if (!FOptions.Contains(agoShowPics)) return;
+  Integer X = R.Left;
+  auto AddImage = [&](TCustomImageList* Images, Integer Index) {
+    if (!Images || Index < 0 || Index >= Images->Count()) return;
+    TKxTFDrawPicInfo P;
+    P.ImageList = Images;
+    P.ImageIndex = Index;
+    P.Left = X;
+    P.Top = R.Top;
+    List.push_back(P);
+    X += Images->GetWidth() + 2;
+  };
+  if (TGraphic* G = Appt->GlyphGraphic()) {
+    TKxTFDrawPicInfo P;
+    P.Graphic = G;
+    P.Left = X;
+    P.Top = R.Top;
+    List.push_back(P);
+    X += G->Width() + 2;
+  }
+  TKxTFScheduleManager* M = GetScheduleManager();
+  if (!M) return;
+  if (TCustomImageList* Custom = M->GetCustomImages())
+    if (TKxTFCustomImageMap* Map = Appt->ImageMapIfMade())
+      for (Integer I = 0; I < Map->Count(); ++I) AddImage(Custom, Map->GetImage(I));
+  if (TCustomImageList* State = M->GetStateImages()) {
+    TKxTFStateImageMap* Map = M->StateImageMap();
+    AddImage(State, Map->GetImage(Appt->GetAlarmEnabled() ? spAlarmEnabled : spAlarmDisabled));
+    if (Appt->Shared()) AddImage(State, Map->GetImage(spShared));
+    if (Appt->Modified()) AddImage(State, Map->GetImage(spModified));
+  }
+}
+
+void TKxTFDays::FilterPicDrawList(const TRect& R, TKxTFPicDrawList& List, Integer& PicsHeight,
+                                  Integer& PicsWidth) {
+  PicsHeight = PicsWidth = 0;
+  if (List.empty()) return;
+  if (FThresholds->GetPicsAllOrNone() && List.back().Left + List.back().Width() >= R.Right) {
+    List.clear();
+    return;
+  }
+  Integer X = R.Left, Tallest = 0;
+  for (TKxTFDrawPicInfo& P : List) {
+    P.Left = X;
+    X += P.Width() + 2;
+    Tallest = std::max(Tallest, P.Height());
+  }
+  PicsHeight = Tallest + 2;
+  PicsWidth = X - R.Left;
+}
+
+void TKxTFDays::DrawListPics(TCanvas* C, const TRect& R, const TKxTFPicDrawList& List) {
+  (void)R;
+  for (const TKxTFDrawPicInfo& P : List) {
+    if (P.Graphic)
+      C->Draw(P.Left, P.Top, P.Graphic);
+    else
+      P.ImageList->Draw(C, P.Left, P.Top, P.ImageIndex);
+  }
+}
+
+void TKxTFDays::CanDrawWhat(TCanvas* C, const TRect& R, Integer PicsHeight, bool& DrawText,
+                            bool& DrawPics) {
+  (void)C;
+  (void)R;
+  (void)PicsHeight;
+  DrawPics = FOptions.Contains(agoShowPics);
+  DrawText = FOptions.Contains(agoShowText);
+}
+
+void TKxTFDays::DrawPics(TCanvas* C, TRect& R, TKxTFAppt* Appt) {
+  TKxTFScheduleManager* M = GetScheduleManager();
+  if (!M) return;
+  Integer X = R.Left, Tallest = 0;
+  auto Put = [&](TCustomImageList* Images, Integer Index) {
+    if (!Images || Index < 0 || Index >= Images->Count()) return;
+    Images->Draw(C, X, R.Top, Index);
+    X += Images->GetWidth() + 2;
+    Tallest = std::max(Tallest, Images->GetHeight());
+  };
+  if (TCustomImageList* Custom = M->GetCustomImages())
+    if (TKxTFCustomImageMap* Map = Appt->ImageMapIfMade())
+      for (Integer I = 0; I < Map->Count(); ++I) Put(Custom, Map->GetImage(I));
+  if (TCustomImageList* State = M->GetStateImages()) {
+    TKxTFStateImageMap* Map = M->StateImageMap();
+    Put(State, Map->GetImage(Appt->GetAlarmEnabled() ? spAlarmEnabled : spAlarmDisabled));
+    if (Appt->Shared()) Put(State, Map->GetImage(spShared));
+    if (Appt->Modified()) Put(State, Map->GetImage(spModified));
+  }
+  if (Tallest > 0) R.Top += Tallest + 2;
+}
+
+void TKxTFDays::DrawGrabLines(TCanvas* C, Integer Top, Integer Left, Integer Right) {
+  TToolsKeeper Keep(C);
+  C->Pen()->SetWidth(1);
+  const TColor Shades[] = {clWhite, clSilver, clGray, clWhite, clSilver, clGray};
+  for (Integer I = 0; I < 6; ++I) {
+    C->Pen()->SetColor(Shades[I]);
+    Line(C, Left, Top + I, Right, Top + I);
+  }
+}
+
+Integer TKxTFDays::GetTallestColTitle(TCanvas* C) {
+  Integer Tallest = 0;
+  TFont Keep;
+  Keep.Assign(C->Font());
+  for (Integer Col = 0; Col < FCols->Count(); ++Col) {
+    TRect R = CellRect(Col, -1);
+    InflateRect(R, -2, -2);
+    C->SetFont((ColIsSelected(Col) ? FSelHdrAttr.get() : FHdrAttr.get())->GetFont());
+    String T = FCols->Items(Col)->GetTitle();
+    C->TextRect(R, T, TTextFormat{tfCalcRect, tfWordBreak, tfCenter});
+    Tallest = std::max(Tallest, RectHeight(R));
+  }
+  C->SetFont(&Keep);
+  return Tallest;
 }
 
 TRect TKxTFDays::GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt) {
