@@ -1156,6 +1156,8 @@ class TKxTFDays : public TKxTFControl {
   std::unique_ptr<TKxTFDaysGrabHandles> FGrabHandles;
   std::unique_ptr<TKxTFHintProps> FHintProps;
   std::unique_ptr<TBitmap> FWeekendPic;
+  // The scratch bitmap every paint draws into; kept between paints.
+  std::unique_ptr<TBitmap> FScratch;
   TKxTFInPlaceApptEditor* FEditor = nullptr;
   TKxTFHint* FHint = nullptr;
   TKxTFDaysScrollBar* FVScrollBar = nullptr;

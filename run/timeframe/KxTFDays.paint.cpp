@@ -95,7 +95,9 @@ TRect TKxTFDays::HeaderTextRect(const TRect& R) const {
 void TKxTFDays::Paint() {
   const Integer W = ClientWidth(), H = ClientHeight();
   if (W <= 0 || H <= 0) return;
-  TBitmap Scratch(W, H);
+  if (!FScratch || FScratch->Width() != W || FScratch->Height() != H)
+    FScratch = std::make_unique<TBitmap>(W, H);
+  TBitmap& Scratch = *FScratch;
   TCanvas* C = Scratch.Canvas();
   C->SetFont(GetFont());
   const TRect Whole(0, 0, W, H);
@@ -472,16 +474,15 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
   TColor Color = Weekend ? FWeekendColor : InPrime ? FPrimeTime->GetColor() : GetColor();
   if (OnShadeCell) OnShadeCell(this, Col, Row, Color);
   TToolsKeeper Keep(C);
-  if (Weekend && Color == FWeekendColor) {
+  // The weekend and prime-time pictures are solid squares of their colours:
+  // the cell takes the colour straight away, which looks the same as the
+  // stretched picture and costs a fill.
+  if ((Weekend && Color == FWeekendColor) ||
+      (!Weekend && InPrime && Color == FPrimeTime->GetColor())) {
     if (FDitheredBackground)
       DrawDither(C, R, Color, clWhite);
     else
-      C->StretchDraw(R, FWeekendPic.get());
-  } else if (!Weekend && InPrime && Color == FPrimeTime->GetColor()) {
-    if (FDitheredBackground)
-      DrawDither(C, R, Color, clWhite);
-    else
-      C->StretchDraw(R, FPrimeTime->FillPic());
+      Fill(C, R, Color);
   } else if (Color != GetColor()) {
     Fill(C, R, Color);
   } else if (FDitheredBackground) {
@@ -524,24 +525,20 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
     TRect F(R.Left + 1, R.Top + 1, R.Right - 2, R.Bottom - 2);
     ManualFocusRect(C, F);
   }
-  C->Pen()->SetWidth(1);
-  C->Pen()->SetColor(FGridLineColor);
-  Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
-  Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+  // One-pixel lines are filled as rectangles: the same pixels, drawn as spans.
+  TColor Bottom = FGridLineColor;
   if (FTimeBlocks->Count() > 0) {
     Integer First, E;
     GetTimeBlockStartEnd(0, First, E);
     Integer BS = -1, BE = -1;
     if (RowToTimeBlock(Row) >= 0) GetBlockStartEndRows(Row, BS, BE);
-    if (Row == First - 1 || Row == BE) {
-      C->Pen()->SetColor(FTimeBlockProps->GetDataDivColor());
-      Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
-    }
+    if (Row == First - 1 || Row == BE) Bottom = FTimeBlockProps->GetDataDivColor();
   }
+  Fill(C, TRect(R.Right - 1, R.Top, R.Right, R.Bottom), FGridLineColor);
+  Fill(C, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Bottom);
   const Integer BW = FApptBar->GetWidth();
   Fill(C, TRect(R.Left, R.Top, R.Left + BW, R.Bottom - 1), clWhite);
-  C->Pen()->SetColor(clBlack);
-  Line(C, R.Left + BW, R.Top, R.Left + BW, R.Bottom);
+  Fill(C, TRect(R.Left + BW, R.Top, R.Left + BW + 1, R.Bottom), clBlack);
   if (OnDrawDataCell) OnDrawDataCell(this, C, R, Col, Row);
 }
 
@@ -622,10 +619,19 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     ++O.Right;
     ++O.Bottom;
   }
-  C->Pen()->SetColor(Info.FrameColor);
-  C->Pen()->SetWidth(Info.FrameWidth);
-  C->Polyline({TPoint(O.Left, O.Top), TPoint(O.Right - 1, O.Top), TPoint(O.Right - 1, O.Bottom - 1),
-               TPoint(O.Left, O.Bottom - 1), TPoint(O.Left, O.Top)});
+  if (Info.FrameWidth <= 1) {
+    // A one-pixel frame is four filled edges: the pixels of the closed line.
+    Fill(C, TRect(O.Left, O.Top, O.Right, O.Top + 1), Info.FrameColor);
+    Fill(C, TRect(O.Left, O.Bottom - 1, O.Right, O.Bottom), Info.FrameColor);
+    Fill(C, TRect(O.Left, O.Top, O.Left + 1, O.Bottom), Info.FrameColor);
+    Fill(C, TRect(O.Right - 1, O.Top, O.Right, O.Bottom), Info.FrameColor);
+    C->Brush()->SetColor(Info.Color);
+  } else {
+    C->Pen()->SetColor(Info.FrameColor);
+    C->Pen()->SetWidth(Info.FrameWidth);
+    C->Polyline({TPoint(O.Left, O.Top), TPoint(O.Right - 1, O.Top), TPoint(O.Right - 1, O.Bottom - 1),
+                 TPoint(O.Left, O.Bottom - 1), TPoint(O.Left, O.Top)});
+  }
   TRect Inner = O;
   InflateRect(Inner, -Half, -Half);
   TRect Text = Inner;
