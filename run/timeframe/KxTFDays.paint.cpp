@@ -43,6 +43,25 @@ String TimeText(const String& Format, TDateTime T) {
   return FormatDateTime(Format.empty() ? String("t") : Format, T);
 }
 
+// Calls Fn(list, index) for each image of an appointment that its manager
+// can show, in drawing order: the custom images of its image map, then the
+// alarm, shared and modified state images.
+template <class F>
+void ForEachApptImage(TKxTFScheduleManager* M, TKxTFAppt* Appt, F Fn) {
+  auto Visit = [&](TCustomImageList* Images, Integer Index) {
+    if (Images && Index >= 0 && Index < Images->Count()) Fn(Images, Index);
+  };
+  if (TCustomImageList* Custom = M->GetCustomImages())
+    if (TKxTFCustomImageMap* Map = Appt->ImageMapIfMade())
+      for (Integer I = 0; I < Map->Count(); ++I) Visit(Custom, Map->GetImage(I));
+  if (TCustomImageList* State = M->GetStateImages()) {
+    TKxTFStateImageMap* Map = M->StateImageMap();
+    Visit(State, Map->GetImage(Appt->GetAlarmEnabled() ? spAlarmEnabled : spAlarmDisabled));
+    if (Appt->Shared()) Visit(State, Map->GetImage(spShared));
+    if (Appt->Modified()) Visit(State, Map->GetImage(spModified));
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -593,7 +612,9 @@ void TKxTFDays::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, Integer Start
   TRect R;
   if (!TryGetApptRect(Col, Appt, R) || IsRectEmpty(R)) return;
   const Integer Level = C->SaveState();
-  C->IntersectClipRect(TRect(FRowHdrWidth, CalcGroupColHdrsHeight(), ClientWidth(), ClientHeight()));
+  // Clipped to the data area: never over the row or time-block headers.
+  C->IntersectClipRect(
+      TRect(CalcBlockRowHdrsWidth(), CalcGroupColHdrsHeight(), ClientWidth(), ClientHeight()));
   try {
     DrawApptDetail(C, R, Appt, Appt == FSelAppt, Col, StartRow, EndRow);
   } catch (...) {
@@ -730,16 +751,6 @@ void TKxTFDays::DrawTimeStamp(TCanvas* C, const TRect& R) {
 void TKxTFDays::CreatePicDrawList(const TRect& R, TKxTFAppt* Appt, TKxTFPicDrawList& List) {
   if (!FOptions.Contains(agoShowPics)) return;
   Integer X = R.Left;
-  auto AddImage = [&](TCustomImageList* Images, Integer Index) {
-    if (!Images || Index < 0 || Index >= Images->Count()) return;
-    TKxTFDrawPicInfo P;
-    P.ImageList = Images;
-    P.ImageIndex = Index;
-    P.Left = X;
-    P.Top = R.Top;
-    List.push_back(P);
-    X += Images->GetWidth() + 2;
-  };
   if (TGraphic* G = Appt->GlyphGraphic()) {
     TKxTFDrawPicInfo P;
     P.Graphic = G;
@@ -750,15 +761,15 @@ void TKxTFDays::CreatePicDrawList(const TRect& R, TKxTFAppt* Appt, TKxTFPicDrawL
   }
   TKxTFScheduleManager* M = GetScheduleManager();
   if (!M) return;
-  if (TCustomImageList* Custom = M->GetCustomImages())
-    if (TKxTFCustomImageMap* Map = Appt->ImageMapIfMade())
-      for (Integer I = 0; I < Map->Count(); ++I) AddImage(Custom, Map->GetImage(I));
-  if (TCustomImageList* State = M->GetStateImages()) {
-    TKxTFStateImageMap* Map = M->StateImageMap();
-    AddImage(State, Map->GetImage(Appt->GetAlarmEnabled() ? spAlarmEnabled : spAlarmDisabled));
-    if (Appt->Shared()) AddImage(State, Map->GetImage(spShared));
-    if (Appt->Modified()) AddImage(State, Map->GetImage(spModified));
-  }
+  ForEachApptImage(M, Appt, [&](TCustomImageList* Images, Integer Index) {
+    TKxTFDrawPicInfo P;
+    P.ImageList = Images;
+    P.ImageIndex = Index;
+    P.Left = X;
+    P.Top = R.Top;
+    List.push_back(P);
+    X += Images->GetWidth() + 2;
+  });
 }
 
 void TKxTFDays::FilterPicDrawList(const TRect& R, TKxTFPicDrawList& List, Integer& PicsHeight,
@@ -802,21 +813,11 @@ void TKxTFDays::DrawPics(TCanvas* C, TRect& R, TKxTFAppt* Appt) {
   TKxTFScheduleManager* M = GetScheduleManager();
   if (!M) return;
   Integer X = R.Left, Tallest = 0;
-  auto Put = [&](TCustomImageList* Images, Integer Index) {
-    if (!Images || Index < 0 || Index >= Images->Count()) return;
+  ForEachApptImage(M, Appt, [&](TCustomImageList* Images, Integer Index) {
     Images->Draw(C, X, R.Top, Index);
     X += Images->GetWidth() + 2;
     Tallest = std::max(Tallest, Images->GetHeight());
-  };
-  if (TCustomImageList* Custom = M->GetCustomImages())
-    if (TKxTFCustomImageMap* Map = Appt->ImageMapIfMade())
-      for (Integer I = 0; I < Map->Count(); ++I) Put(Custom, Map->GetImage(I));
-  if (TCustomImageList* State = M->GetStateImages()) {
-    TKxTFStateImageMap* Map = M->StateImageMap();
-    Put(State, Map->GetImage(Appt->GetAlarmEnabled() ? spAlarmEnabled : spAlarmDisabled));
-    if (Appt->Shared()) Put(State, Map->GetImage(spShared));
-    if (Appt->Modified()) Put(State, Map->GetImage(spModified));
-  }
+  });
   if (Tallest > 0) R.Top += Tallest + 2;
 }
 

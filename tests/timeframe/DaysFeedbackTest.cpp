@@ -103,6 +103,14 @@ TEST_F(DaysFeedbackTest, PicturesStandLeftOfTheTextInTheirOrder) {
       X += (Want == clYellow ? 6 : 8) + 2;
     }
   }
+  // DrawPics draws the images (not the glyph) from the corner it is given
+  // and moves the top below them.
+  TBitmap Pad(60, 20);
+  TRect At(0, 0, 60, 20);
+  V->DrawPics(Pad.Canvas(), At, A);
+  EXPECT_EQ(At.Top, 10);
+  EXPECT_EQ(ColorToRGB(Pad.Canvas()->GetPixel(2, 2)), ColorToRGB(clBlue));
+  EXPECT_EQ(ColorToRGB(Pad.Canvas()->GetPixel(12, 2)), ColorToRGB(clLime));
   // Without the option, and when not all fit with PicsAllOrNone, none is drawn.
   V->SetOptions(V->GetOptions() - TKxTFDaysOptions{agoShowPics});
   Shot();
