@@ -1023,8 +1023,9 @@ class TKxTFDays : public TKxTFControl {
   TEvent<void(TObject*, TKxTFAppt*, TDateTime&, bool&)> OnSizeAppt;
   using TKxTFDragRowColEvent = TEvent<void(TObject*, Integer, Integer&, bool&)>;
   TKxTFDragRowColEvent OnSizeCol, OnSizeRow, OnSizeColHdr, OnSizeRowHdr, OnMoveCol;
-  // Published for form files; the editor always fits the appointment's
-  // visible part, so it is not raised.
+  // Raised when the appointment's visible text area is narrower than
+  // Thresholds.EditWidth or lower than EditHeight: the handler may move the
+  // editor (which then gets a border) or set Fail to refuse the edit.
   TEvent<void(TObject*, Integer, TKxTFAppt*, TRect&, bool&)> OnFailEditor;
   TEvent<void(TKxTFAppt*, const String&, TDateTime, TDateTime, TDateTime, TDateTime, bool, bool&)>
       OnDropAppt;

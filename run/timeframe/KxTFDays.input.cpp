@@ -609,9 +609,27 @@ void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
   InflateRect(R, -Inset, -Inset);
   if (FApptBar->GetVisible()) R.Left += FApptBar->GetWidth();
   AdjustForMargins(R);
-  const TRect Data = GetDataAreaRect();
+  {
+    // The text starts right of the pictures, as when painting.
+    TKxTFPicDrawList Pics;
+    Integer PicsHeight = 0, PicsWidth = 0;
+    CreatePicDrawList(R, Appt, Pics);
+    FilterPicDrawList(R, Pics, PicsHeight, PicsWidth);
+    if (!Pics.empty()) R.Left += PicsWidth;
+  }
   TRect B;
-  if (!IntersectRect(B, R, Data)) return;
+  IntersectRect(B, R, GetDataAreaRect());
+  bool Border = false;
+  if (RectWidth(B) < FThresholds->GetEditWidth() || RectHeight(B) < FThresholds->GetEditHeight()) {
+    // Too small to type in: the application may place the editor elsewhere
+    // (it then gets a border) or refuse the edit.
+    bool Fail = false;
+    if (OnFailEditor) OnFailEditor(this, Col, Appt, B, Fail);
+    if (Fail) return;
+    Border = true;
+  }
+  if (RectWidth(B) <= 0 || RectHeight(B) <= 0) return;
+  FEditor->SetBorderStyle(Border ? bsSingle : bsNone);
   FEditor->SetBounds(B.Left, B.Top, RectWidth(B), RectHeight(B));
   FEditor->Appt = Appt;
   const String D = Appt->GetDescription();

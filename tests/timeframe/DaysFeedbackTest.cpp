@@ -281,3 +281,48 @@ TEST_F(DaysFeedbackTest, ScrollYearsKeepsTheDayWithinTheMonth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DaysFeedbackTest, AnEditorTooSmallAsksTheApplication) {
+  Appt("a", 9, 0, 10, 0);
+  Column();
+  V->TimeToTop(Hm(8));
+  V->SetAutoSizeCols(false);
+  V->GetThresholds()->SetEditWidth(20);
+  struct {
+    const char* Name;
+    Integer ColWidth;
+    bool Fail;
+    bool Raised, Shown, Border;
+  } Cases[] = {
+      {"room enough", 120, false, false, true, false},
+      {"placed elsewhere", 30, false, true, true, true},
+      {"refused", 30, true, true, false, false},
+  };
+  for (auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    V->GetCols()->Items(0)->SetWidth(C.ColWidth);
+    V->SetSelAppt(nullptr);
+    TRect R;
+    ASSERT_TRUE(V->TryGetApptRect(0, Find("a"), R));
+    const TRect Wide(R.Left, R.Top, R.Left + 150, R.Top + 40);
+    bool Raised = false;
+    V->OnFailEditor = [&](TObject*, Integer Col, TKxTFAppt* A, TRect& Bounds, bool& Fail) {
+      Raised = true;
+      EXPECT_EQ(Col, 0);
+      EXPECT_EQ(A, Find("a"));
+      EXPECT_LT(RectWidth(Bounds), 20);
+      Bounds = Wide;
+      Fail = C.Fail;
+    };
+    V->EditAppt(0, Find("a"));
+    EXPECT_EQ(Raised, C.Raised);
+    EXPECT_EQ(V->Editor()->GetVisible(), C.Shown);
+    if (C.Shown) EXPECT_EQ(V->Editor()->GetBorderStyle() == bsSingle, C.Border);
+    if (C.Border) EXPECT_EQ(V->Editor()->Width(), 150);
+    V->FinishEditAppt();
+  }
+}
+
+}  // namespace
