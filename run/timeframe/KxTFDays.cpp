@@ -268,6 +268,7 @@ VCL_CLASS_EX(TKxTFDays, TKxTFControl, &DefaultFactory<TKxTFDays>, {
       .Prop("OnSizeAppt", &D::OnSizeAppt)
       .Prop("OnDropAppt", &D::OnDropAppt)
       .Prop("OnFailEditor", &D::OnFailEditor)
+      .Prop("OnShowHint", &D::GetOnShowHint, &D::SetOnShowHint)
       .Prop("OnSizeCol", &D::OnSizeCol)
       .Prop("OnSizeRow", &D::OnSizeRow)
       .Prop("OnSizeColHdr", &D::OnSizeColHdr)

@@ -813,6 +813,9 @@ class TKxTFDays : public TKxTFControl {
   TKxTFDaysScrollBar* HorzScrollBar() const { return FHScrollBar; }
   TKxTFInPlaceApptEditor* Editor() const { return FEditor; }
   TKxTFHint* HintWindow() const { return FHint; }
+  // Kept in the hint window, which raises it before a hint shows.
+  const TKxTFShowHintEvent& GetOnShowHint() const { return FHint->OnShowHint; }
+  void SetOnShowHint(const TKxTFShowHintEvent& Value) { FHint->OnShowHint = Value; }
   TBitmap* WeekendPic() const { return FWeekendPic.get(); }
 
   // Geometry.

@@ -225,6 +225,11 @@ TEST_F(DaysFeedbackTest, HintsShowTheAppointmentAndTheColumnTitle) {
   Pump();
   EXPECT_EQ(V->HintWindow()->HintType(), shtAppt);
   EXPECT_EQ(V->HintWindow()->HintText(), "09:00 - 10:00\r\nDentist");
+  // The view's OnShowHint may change the hint before it shows.
+  V->SetOnShowHint([](TObject*, TKxTFHintType, TObject*, TRect&, String& Text) { Text = "Changed"; });
+  Clock.Advance(3000);
+  EXPECT_EQ(V->HintWindow()->HintText(), "Changed");
+  V->SetOnShowHint(TKxTFShowHintEvent());
   const TRect H = V->CellRect(0, -1);
   SimulateMouseMove(Scr(TPoint(H.Left + 20, H.Top + 5)));
   Pump();
