@@ -268,6 +268,7 @@ VCL_CLASS_EX(TKxTFDays, TKxTFControl, &DefaultFactory<TKxTFDays>, {
       .Prop("OnSizeAppt", &D::OnSizeAppt)
       .Prop("OnDropAppt", &D::OnDropAppt)
       .Prop("OnFailEditor", &D::OnFailEditor)
+      .Prop("OnShowHint", &D::GetOnShowHint, &D::SetOnShowHint)
       .Prop("OnSizeCol", &D::OnSizeCol)
       .Prop("OnSizeRow", &D::OnSizeRow)
       .Prop("OnSizeColHdr", &D::OnSizeColHdr)
@@ -403,6 +404,15 @@ void TKxTFDays::WndProc(TMessage& Message) {
     case WM_ERASEBKGND: Message.Result = 0; return;
     case WM_SETCURSOR:
       if (SetDragCursor(Message)) return;
+      break;
+    case WM_TIMER:
+      if (Message.WParam == 1) {
+        if (FAutoScrollOn) AutoScrollTick();
+        return;
+      }
+      break;
+    case CM_MOUSELEAVE:
+      if (FHint) FHint->ReleaseHandle();
       break;
     case CN_REQUESTREFRESH: {
       auto* Sched = reinterpret_cast<TKxTFSched*>(Message.WParam);

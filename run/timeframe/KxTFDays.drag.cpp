@@ -48,28 +48,46 @@ void TKxTFDays::BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State,
   FState = State;
   FDragStart = FDragCoord = Coord;
   FDragAppt = Appt;
+  if (State != agsMoveAppt || Coord.InDataCell) DrawDrag(Coord, Appt, false);
 }
 
 void TKxTFDays::ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
-  if (FState >= agsSizeCol && FState <= agsSizeRowHdr) FDragCoord = Coord;
-  if (FState == agsMoveCol && Coord.Row == -1 && Coord.Col >= 0) FDragCoord = Coord;
-  if (FState != agsSizeAppt || !FDragAppt) return;
+  bool Moves = false;
   TKxTFDaysCoord C = Coord;
-  if (C.Col < 0 || C.Row < 0) return;
-  C.Row = std::clamp(C.Row, FTopRow, BottomRow());
-  // Only the appointment's own schedule, and never before its start.
-  TKxTFDaysCol* Start = FDragStart.Col >= 0 ? FCols->Items(FDragStart.Col) : nullptr;
-  TKxTFDaysCol* At = FCols->Items(C.Col);
-  if (!Start || !Start->Schedule() || !At->Schedule() ||
-      At->GetSchedName() != Start->GetSchedName())
-    return;
-  const TDateTime Date = std::floor(At->GetSchedDate());
-  Integer SR, ER;
-  CalcStartEndRows(FDragAppt, FDragAppt->StartDate(), SR, ER);
-  const bool After = Date > FDragAppt->StartDate() || (Date == FDragAppt->StartDate() && C.Row >= SR);
-  if (!After) return;
+  switch (FState) {
+    case agsSizeCol:
+    case agsSizeRow:
+    case agsSizeColHdr:
+    case agsSizeRowHdr: Moves = true; break;
+    case agsMoveCol:
+      Moves = C.Row == -1 && C.Col >= 0 && C.Col != FDragCoord.Col;
+      break;
+    case agsMoveAppt:
+      Moves = C.Col != FDragCoord.Col || C.Row != FDragCoord.Row;
+      break;
+    case agsSizeAppt: {
+      if (!FDragAppt || C.Col < 0 || C.Row < 0) break;
+      C.Row = std::clamp(C.Row, FTopRow, BottomRow());
+      // Only the appointment's own schedule, and never before its start.
+      TKxTFDaysCol* Start = FDragStart.Col >= 0 ? FCols->Items(FDragStart.Col) : nullptr;
+      TKxTFDaysCol* At = FCols->Items(C.Col);
+      if (!Start || !Start->Schedule() || !At->Schedule() ||
+          At->GetSchedName() != Start->GetSchedName())
+        break;
+      if (C.Col == FDragCoord.Col && C.Row == FDragCoord.Row) break;
+      const TDateTime Date = std::floor(At->GetSchedDate());
+      Integer SR, ER;
+      CalcStartEndRows(FDragAppt, FDragAppt->StartDate(), SR, ER);
+      Moves = Date > FDragAppt->StartDate() || (Date == FDragAppt->StartDate() && C.Row >= SR);
+      break;
+    }
+    case agsNormal: break;
+  }
+  if (!Moves) return;
+  TKxTFAppt* A = FDragAppt ? FDragAppt : Appt;
+  DrawDrag(FDragCoord, A, true);
   FDragCoord = C;
-  (void)Appt;
+  if (FState != agsMoveAppt || C.InDataCell) DrawDrag(FDragCoord, A, false);
 }
 
 void TKxTFDays::EndHeaderDrag() {
@@ -162,13 +180,16 @@ void TKxTFDays::EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
       V->FDragAppt = nullptr;
     }
   } Back{this};
+  DrawDrag(FDragCoord, FDragAppt, true);
   if (FState >= agsSizeCol && FState <= agsMoveCol) {
     ContinueDragging(Coord, Appt);
+    DrawDrag(FDragCoord, FDragAppt, true);
     EndHeaderDrag();
     return;
   }
   if (FState != agsSizeAppt || !FDragAppt) return;
   ContinueDragging(Coord, Appt);
+  DrawDrag(FDragCoord, FDragAppt, true);
   TKxTFAppt* A = FDragAppt;
   if (FHint) FHint->ReleaseHandle();
   TDateTime NewEnd;
@@ -209,6 +230,7 @@ void TKxTFDays::CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, b
 
 void TKxTFDays::DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y) {
   if (FHint) FHint->ReleaseHandle();
+  DrawDrag(FDragCoord, FDragAppt, true);
   if (!DragInfo || !DragInfo->Appt) return;
   TKxTFAppt* Appt = DragInfo->Appt;
   const TKxTFDaysCoord Coord = PtToCell(X, Y);
@@ -253,6 +275,8 @@ void TKxTFDays::DoStartDrag(TDragObject*& DragObject) {
 }
 
 void TKxTFDays::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  KillAutoScrollTimer();
+  DrawDrag(FDragCoord, FDragAppt, true);
   FState = agsNormal;
   TKxTFControl::DoEndDrag(Target, X, Y);
 }
@@ -261,10 +285,32 @@ void TKxTFDays::DragOver(TObject* Source, Integer X, Integer Y, TDragState State
   TKxTFControl::DragOver(Source, X, Y, State, Accept);
   auto* View = dynamic_cast<TKxTFControl*>(Source);
   if (!View) return;
-  const TKxTFDaysCoord Coord = PtToCell(X, Y);
+  TKxTFDaysCoord Coord = PtToCell(X, Y);
   Accept = Coord.InDataCell;
-  if (State == dsDragEnter && View->DragInfo()) BeginDragging(Coord, agsMoveAppt, View->DragInfo()->Appt);
-  if (State == dsDragLeave && View != this) FState = agsNormal;
+  TKxTFDragInfo* Info = View->DragInfo();
+  TKxTFAppt* Appt = Info ? Info->Appt : nullptr;
+  switch (State) {
+    case dsDragEnter:
+      if (!Info) return;
+      FDragShift = Info->Shift;
+      BeginDragging(Coord, agsMoveAppt, Appt);
+      break;
+    case dsDragLeave:
+      EndDragging(Coord, Appt);
+      DrawDrag(FDragCoord, Appt, true);
+      if (View != this) {
+        FState = agsNormal;
+        FAutoScrollDir = asdNowhere;
+      }
+      break;
+    case dsDragMove:
+      FLastMouse = TPoint(X, Y);
+      SetAutoScrollDir(X, Y, 10);
+      if (Y >= GetDataAreaRect().Bottom && FCols->Count() > 0)
+        Coord.Row = std::min(BottomRow() + 1, RowCount() - 1);
+      if (FAutoScrollDir == asdNowhere) ContinueDragging(Coord, Appt);
+      break;
+  }
 }
 
 void TKxTFDays::DragDrop(TObject* Source, Integer X, Integer Y) {

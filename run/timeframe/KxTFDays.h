@@ -657,6 +657,21 @@ class TKxTFDaysTemplate : public TPersistent {
   bool FGridUpdating = false, FCompNamesUpdating = false, FCompNamesChangePending = false;
 };
 
+// One picture drawn in an appointment: an image-list image (ImageList and
+// ImageIndex) or a graphic, at (Left, Top).
+struct TKxTFDrawPicInfo {
+  TCustomImageList* ImageList = nullptr;
+  Integer ImageIndex = -1;
+  TGraphic* Graphic = nullptr;
+  Integer Left = 0;
+  Integer Top = 0;
+  Integer Width() const { return Graphic ? Graphic->Width() : ImageList->GetWidth(); }
+  Integer Height() const { return Graphic ? Graphic->Height() : ImageList->GetHeight(); }
+};
+using TKxTFPicDrawList = std::vector<TKxTFDrawPicInfo>;
+
+enum TKxTFAutoScrollDir { asdUp, asdDown, asdLeft, asdRight, asdNowhere };
+
 // Result of PtToCell.
 struct TKxTFDaysCoord {
   Integer Col = -3;
@@ -798,6 +813,9 @@ class TKxTFDays : public TKxTFControl {
   TKxTFDaysScrollBar* HorzScrollBar() const { return FHScrollBar; }
   TKxTFInPlaceApptEditor* Editor() const { return FEditor; }
   TKxTFHint* HintWindow() const { return FHint; }
+  // Kept in the hint window, which raises it before a hint shows.
+  const TKxTFShowHintEvent& GetOnShowHint() const { return FHint->OnShowHint; }
+  void SetOnShowHint(const TKxTFShowHintEvent& Value) { FHint->OnShowHint = Value; }
   TBitmap* WeekendPic() const { return FWeekendPic.get(); }
 
   // Geometry.
@@ -883,6 +901,18 @@ class TKxTFDays : public TKxTFControl {
   static void ManualFocusRect(TCanvas* C, const TRect& R);
   static void DrawFrame(TCanvas* C, const TRect& R, bool Is3D, TColor Color);
   static void DrawDither(TCanvas* C, const TRect& R, TColor Color1, TColor Color2);
+  Integer GetTallestColTitle(TCanvas* C);
+  static void DrawGrabLines(TCanvas* C, Integer Top, Integer Left, Integer Right);
+
+  // Pictures in appointments: the glyph, the custom images of the
+  // appointment's image map and its state images, left to right.
+  void CreatePicDrawList(const TRect& R, TKxTFAppt* Appt, TKxTFPicDrawList& List);
+  void FilterPicDrawList(const TRect& R, TKxTFPicDrawList& List, Integer& PicsHeight,
+                         Integer& PicsWidth);
+  static void ClearPicDrawList(TKxTFPicDrawList& List) { List.clear(); }
+  static void DrawListPics(TCanvas* C, const TRect& R, const TKxTFPicDrawList& List);
+  void CanDrawWhat(TCanvas* C, const TRect& R, Integer PicsHeight, bool& DrawText, bool& DrawPics);
+  void DrawPics(TCanvas* C, TRect& R, TKxTFAppt* Appt);
 
   // Selection: a block of cells, or a time span over consecutive days of
   // one schedule.
@@ -924,6 +954,22 @@ class TKxTFDays : public TKxTFControl {
   void DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y);
   void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  // The feedback of a drag: lines for header drags, the outline of the
+  // appointment's new rows while sizing or moving. It is drawn over the
+  // painted image (so a repaint never leaves half of it behind); Erase
+  // takes it away.
+  void DrawDrag(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt, bool Erase);
+  const std::vector<TRect>& DragOutline() const { return FDragOutline; }
+
+  // Auto-scroll while a drag or a drag-selection goes past an edge of the
+  // data area: timer 1, every 60 ms.
+  TKxTFAutoScrollDir AutoScrollDir() const { return FAutoScrollDir; }
+  bool AutoScrolling() const { return FAutoScrollOn; }
+  void KillAutoScrollTimer();
+
+  // Hints over appointments and cells.
+  void DoApptHint(const TKxTFDaysCoord& Coord);
+  void DoCellHint(const TKxTFDaysCoord& Coord);
 
   // Appointment navigation.
   void SelFirstAppt();
@@ -939,6 +985,7 @@ class TKxTFDays : public TKxTFControl {
   void GotoDate(TDateTime Date);
   void ScrollDays(Integer N);
   void ScrollMonths(Integer N);
+  void ScrollYears(Integer N);
   void Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateList* Dates) override;
   void PrevDate() { ScrollDays(-1); }
   void NextDate() { ScrollDays(1); }
@@ -979,8 +1026,9 @@ class TKxTFDays : public TKxTFControl {
   TEvent<void(TObject*, TKxTFAppt*, TDateTime&, bool&)> OnSizeAppt;
   using TKxTFDragRowColEvent = TEvent<void(TObject*, Integer, Integer&, bool&)>;
   TKxTFDragRowColEvent OnSizeCol, OnSizeRow, OnSizeColHdr, OnSizeRowHdr, OnMoveCol;
-  // Published for form files; the editor always fits the appointment's
-  // visible part, so it is not raised.
+  // Raised when the appointment's visible text area is narrower than
+  // Thresholds.EditWidth or lower than EditHeight: the handler may move the
+  // editor (which then gets a border) or set Fail to refuse the edit.
   TEvent<void(TObject*, Integer, TKxTFAppt*, TRect&, bool&)> OnFailEditor;
   TEvent<void(TKxTFAppt*, const String&, TDateTime, TDateTime, TDateTime, TDateTime, bool, bool&)>
       OnDropAppt;
@@ -996,6 +1044,7 @@ class TKxTFDays : public TKxTFControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void DblClick() override;
   void Loaded() override;
   void Resize() override;
   void CreateParams(TCreateParams& Params) override;
@@ -1038,6 +1087,20 @@ class TKxTFDays : public TKxTFControl {
   // The cursor over the client area says what a press would drag.
   bool SetDragCursor(TMessage& Message);
   TRect HeaderTextRect(const TRect& R) const;
+  void StartAutoScrollTimer();
+  void AutoScrollTick();
+  // The auto-scroll direction for a point relative to the data area shrunk
+  // by Margin pixels on every side.
+  void SetAutoScrollDir(Integer X, Integer Y, Integer Margin);
+  // The drag coordinate for a point, with the row under the data area's
+  // bottom edge taken as the row below the last visible one.
+  TKxTFDaysCoord DragCoordAt(Integer X, Integer Y);
+  void PaintDragFeedback(TCanvas* C);
+  // The rows of Appt between its new start and end in every column of the
+  // schedule SchedName, as outline rectangles.
+  void OutlineRows(const String& SchedName, TDateTime NewStart, TDateTime NewEnd, bool StartRow0,
+                   bool LimitBottom);
+  void ShowSelHint(const TKxTFDaysCoord& Coord, bool EndMoved);
 
   TPoint FAnchor{-1, -1}, FEnd{-1, -1};
   bool FTimeSpan = false;
@@ -1046,6 +1109,12 @@ class TKxTFDays : public TKxTFControl {
   TKxTFDaysCoord FDragStart, FDragCoord;
   TKxTFAppt* FDragAppt = nullptr;
   Integer FPressCol = -1;
+  TKxTFAutoScrollDir FAutoScrollDir = asdNowhere;
+  bool FAutoScrollOn = false;
+  TPoint FLastMouse{0, 0};
+  TShiftState FLastShift;
+  std::vector<TRect> FDragOutline;
+  TShiftState FDragShift;
 
   TBorderStyle FBorderStyle = bsSingle;
   TKxTFVisibleScrollBars FVisibleScrollBars;
@@ -1091,6 +1160,8 @@ class TKxTFDays : public TKxTFControl {
   std::unique_ptr<TKxTFDaysGrabHandles> FGrabHandles;
   std::unique_ptr<TKxTFHintProps> FHintProps;
   std::unique_ptr<TBitmap> FWeekendPic;
+  // The scratch bitmap every paint draws into; kept between paints.
+  std::unique_ptr<TBitmap> FScratch;
   TKxTFInPlaceApptEditor* FEditor = nullptr;
   TKxTFHint* FHint = nullptr;
   TKxTFDaysScrollBar* FVScrollBar = nullptr;

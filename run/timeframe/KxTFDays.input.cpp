@@ -429,12 +429,16 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   TKxTFDaysCoord Coord = PtToCell(X, Y);
   if (Button != mbLeft) return;
   FPressCol = Coord.Col;
+  FLastMouse = TPoint(X, Y);
+  FLastShift = Shift;
   const TKxTFDaysState What = CanDragWhat(Coord);
   if (What == agsMoveAppt) {
+    StartAutoScrollTimer();
     BeginDrag(false, -1);
     return;
   }
   if (What == agsSizeAppt) {
+    StartAutoScrollTimer();
     BeginDragging(Coord, agsSizeAppt, FSelAppt);
     return;
   }
@@ -453,34 +457,56 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     return;
   }
   FSelecting = !FSelAppt;
+  StartAutoScrollTimer();
   if (FSelAppt && Coord.Col >= 0) EditAppt(Coord.Col, FSelAppt);
 }
 
 void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
   TKxTFControl::MouseMove(Shift, X, Y);
-  if (FState >= agsSizeCol && FState <= agsSizeAppt) {
-    ContinueDragging(PtToCell(X, Y), FDragAppt);
+  const TKxTFDaysCoord Coord = PtToCell(X, Y);
+  if (FState == agsNormal) {
+    if (Coord.Appt)
+      DoApptHint(Coord);
+    else
+      DoCellHint(Coord);
+  }
+  if (!Focused() && !Designing()) return;
+  FLastMouse = TPoint(X, Y);
+  FLastShift = Shift;
+  if (FState >= agsSizeCol && FState <= agsMoveCol) {
+    ContinueDragging(Coord, FDragAppt);
     return;
   }
+  if (FState == agsSizeAppt) {
+    SetAutoScrollDir(X, Y, 0);
+    if (FAutoScrollDir == asdNowhere) ContinueDragging(DragCoordAt(X, Y), FDragAppt);
+    return;
+  }
+  if (FState == agsMoveAppt) return;
   if (!FSelecting || !Shift.Contains(ssLeft) || FCols->Count() == 0) return;
-  if (!Focused() && !Designing()) return;
-  const TKxTFDaysCoord Coord = PtToCell(X, Y);
   const Integer Col = Coord.Col >= 0 ? Coord.Col : FLeftCol;
   const Integer Row = Coord.Row >= 0 ? std::min({Coord.Row, RowCount() - 1, BottomRow() + 1})
-                                     : FTopRow;
+                      : FAutoScrollDir == asdDown ? RowCount() - 1
+                                                  : FTopRow;
   if (Col < 0 || Row < 0) return;
   SetFocusedCol(Col);
   SetFocusedRow(Row);
+  const TPoint OldEnd = FEnd;
   SetSelEnd(TPoint(Col, Row));
+  ShowSelHint(Coord, FEnd.X != OldEnd.X || FEnd.Y != OldEnd.Y);
+  SetAutoScrollDir(X, Y, 0);
 }
 
 void TKxTFDays::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
   TKxTFControl::MouseUp(Button, Shift, X, Y);
   if (Button != mbLeft) return;
+  KillAutoScrollTimer();
   FSelecting = false;
-  if (FState >= agsSizeCol && FState <= agsSizeAppt) EndDragging(PtToCell(X, Y), FDragAppt);
+  if (FState == agsNormal && FHint) FHint->ReleaseHandle();
+  if (FState >= agsSizeCol && FState <= agsMoveCol) EndDragging(PtToCell(X, Y), FDragAppt);
+  if (FState == agsSizeAppt) EndDragging(DragCoordAt(X, Y), FDragAppt);
 }
 
 bool TKxTFDays::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
@@ -526,6 +552,15 @@ void TKxTFDays::ScrollMonths(Integer N) {
   }
   const Word Last = DaysInAMonth(Word(Year), Word(Month));
   GotoDate(EncodeDate(Word(Year), Word(Month), std::min(D, Last)));
+}
+
+void TKxTFDays::ScrollYears(Integer N) {
+  if (FTemplate->GetActiveTemplate() == agtNone) return;
+  Word Y, M, D;
+  DecodeDate(BaseDate(), Y, M, D);
+  const Integer Year = Integer(Y) + N;
+  if (Year < 1 || Year > 9999) throw EKxTFDaysError("The date lies outside the years 1 to 9999");
+  GotoDate(EncodeDate(Word(Year), M, std::min(D, DaysInAMonth(Word(Year), M))));
 }
 
 void TKxTFDays::Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateList* Dates) {
@@ -574,9 +609,27 @@ void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
   InflateRect(R, -Inset, -Inset);
   if (FApptBar->GetVisible()) R.Left += FApptBar->GetWidth();
   AdjustForMargins(R);
-  const TRect Data = GetDataAreaRect();
+  {
+    // The text starts right of the pictures, as when painting.
+    TKxTFPicDrawList Pics;
+    Integer PicsHeight = 0, PicsWidth = 0;
+    CreatePicDrawList(R, Appt, Pics);
+    FilterPicDrawList(R, Pics, PicsHeight, PicsWidth);
+    if (!Pics.empty()) R.Left += PicsWidth;
+  }
   TRect B;
-  if (!IntersectRect(B, R, Data)) return;
+  IntersectRect(B, R, GetDataAreaRect());
+  bool Border = false;
+  if (RectWidth(B) < FThresholds->GetEditWidth() || RectHeight(B) < FThresholds->GetEditHeight()) {
+    // Too small to type in: the application may place the editor elsewhere
+    // (it then gets a border) or refuse the edit.
+    bool Fail = false;
+    if (OnFailEditor) OnFailEditor(this, Col, Appt, B, Fail);
+    if (Fail) return;
+    Border = true;
+  }
+  if (RectWidth(B) <= 0 || RectHeight(B) <= 0) return;
+  FEditor->SetBorderStyle(Border ? bsSingle : bsNone);
   FEditor->SetBounds(B.Left, B.Top, RectWidth(B), RectHeight(B));
   FEditor->Appt = Appt;
   const String D = Appt->GetDescription();

@@ -43,6 +43,25 @@ String TimeText(const String& Format, TDateTime T) {
   return FormatDateTime(Format.empty() ? String("t") : Format, T);
 }
 
+// Calls Fn(list, index) for each image of an appointment that its manager
+// can show, in drawing order: the custom images of its image map, then the
+// alarm, shared and modified state images.
+template <class F>
+void ForEachApptImage(TKxTFScheduleManager* M, TKxTFAppt* Appt, F Fn) {
+  auto Visit = [&](TCustomImageList* Images, Integer Index) {
+    if (Images && Index >= 0 && Index < Images->Count()) Fn(Images, Index);
+  };
+  if (TCustomImageList* Custom = M->GetCustomImages())
+    if (TKxTFCustomImageMap* Map = Appt->ImageMapIfMade())
+      for (Integer I = 0; I < Map->Count(); ++I) Visit(Custom, Map->GetImage(I));
+  if (TCustomImageList* State = M->GetStateImages()) {
+    TKxTFStateImageMap* Map = M->StateImageMap();
+    Visit(State, Map->GetImage(Appt->GetAlarmEnabled() ? spAlarmEnabled : spAlarmDisabled));
+    if (Appt->Shared()) Visit(State, Map->GetImage(spShared));
+    if (Appt->Modified()) Visit(State, Map->GetImage(spModified));
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -95,7 +114,9 @@ TRect TKxTFDays::HeaderTextRect(const TRect& R) const {
 void TKxTFDays::Paint() {
   const Integer W = ClientWidth(), H = ClientHeight();
   if (W <= 0 || H <= 0) return;
-  TBitmap Scratch(W, H);
+  if (!FScratch || FScratch->Width() != W || FScratch->Height() != H)
+    FScratch = std::make_unique<TBitmap>(W, H);
+  TBitmap& Scratch = *FScratch;
   TCanvas* C = Scratch.Canvas();
   C->SetFont(GetFont());
   const TRect Whole(0, 0, W, H);
@@ -123,6 +144,7 @@ void TKxTFDays::Paint() {
     DrawCorner(C, agcBottomLeft);
     if (FVScrollBar->GetVisible()) DrawCorner(C, agcBottomRight);
   }
+  PaintDragFeedback(C);
   if (GetEnabled()) {
     Canvas()->Draw(0, 0, &Scratch);
     return;
@@ -471,16 +493,15 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
   TColor Color = Weekend ? FWeekendColor : InPrime ? FPrimeTime->GetColor() : GetColor();
   if (OnShadeCell) OnShadeCell(this, Col, Row, Color);
   TToolsKeeper Keep(C);
-  if (Weekend && Color == FWeekendColor) {
+  // The weekend and prime-time pictures are solid squares of their colours:
+  // the cell takes the colour straight away, which looks the same as the
+  // stretched picture and costs a fill.
+  if ((Weekend && Color == FWeekendColor) ||
+      (!Weekend && InPrime && Color == FPrimeTime->GetColor())) {
     if (FDitheredBackground)
       DrawDither(C, R, Color, clWhite);
     else
-      C->StretchDraw(R, FWeekendPic.get());
-  } else if (!Weekend && InPrime && Color == FPrimeTime->GetColor()) {
-    if (FDitheredBackground)
-      DrawDither(C, R, Color, clWhite);
-    else
-      C->StretchDraw(R, FPrimeTime->FillPic());
+      Fill(C, R, Color);
   } else if (Color != GetColor()) {
     Fill(C, R, Color);
   } else if (FDitheredBackground) {
@@ -523,24 +544,20 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
     TRect F(R.Left + 1, R.Top + 1, R.Right - 2, R.Bottom - 2);
     ManualFocusRect(C, F);
   }
-  C->Pen()->SetWidth(1);
-  C->Pen()->SetColor(FGridLineColor);
-  Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
-  Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+  // One-pixel lines are filled as rectangles: the same pixels, drawn as spans.
+  TColor Bottom = FGridLineColor;
   if (FTimeBlocks->Count() > 0) {
     Integer First, E;
     GetTimeBlockStartEnd(0, First, E);
     Integer BS = -1, BE = -1;
     if (RowToTimeBlock(Row) >= 0) GetBlockStartEndRows(Row, BS, BE);
-    if (Row == First - 1 || Row == BE) {
-      C->Pen()->SetColor(FTimeBlockProps->GetDataDivColor());
-      Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
-    }
+    if (Row == First - 1 || Row == BE) Bottom = FTimeBlockProps->GetDataDivColor();
   }
+  Fill(C, TRect(R.Right - 1, R.Top, R.Right, R.Bottom), FGridLineColor);
+  Fill(C, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Bottom);
   const Integer BW = FApptBar->GetWidth();
   Fill(C, TRect(R.Left, R.Top, R.Left + BW, R.Bottom - 1), clWhite);
-  C->Pen()->SetColor(clBlack);
-  Line(C, R.Left + BW, R.Top, R.Left + BW, R.Bottom);
+  Fill(C, TRect(R.Left + BW, R.Top, R.Left + BW + 1, R.Bottom), clBlack);
   if (OnDrawDataCell) OnDrawDataCell(this, C, R, Col, Row);
 }
 
@@ -595,7 +612,9 @@ void TKxTFDays::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, Integer Start
   TRect R;
   if (!TryGetApptRect(Col, Appt, R) || IsRectEmpty(R)) return;
   const Integer Level = C->SaveState();
-  C->IntersectClipRect(TRect(FRowHdrWidth, CalcGroupColHdrsHeight(), ClientWidth(), ClientHeight()));
+  // Clipped to the data area: never over the row or time-block headers.
+  C->IntersectClipRect(
+      TRect(CalcBlockRowHdrsWidth(), CalcGroupColHdrsHeight(), ClientWidth(), ClientHeight()));
   try {
     DrawApptDetail(C, R, Appt, Appt == FSelAppt, Col, StartRow, EndRow);
   } catch (...) {
@@ -621,10 +640,19 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     ++O.Right;
     ++O.Bottom;
   }
-  C->Pen()->SetColor(Info.FrameColor);
-  C->Pen()->SetWidth(Info.FrameWidth);
-  C->Polyline({TPoint(O.Left, O.Top), TPoint(O.Right - 1, O.Top), TPoint(O.Right - 1, O.Bottom - 1),
-               TPoint(O.Left, O.Bottom - 1), TPoint(O.Left, O.Top)});
+  if (Info.FrameWidth <= 1) {
+    // A one-pixel frame is four filled edges: the pixels of the closed line.
+    Fill(C, TRect(O.Left, O.Top, O.Right, O.Top + 1), Info.FrameColor);
+    Fill(C, TRect(O.Left, O.Bottom - 1, O.Right, O.Bottom), Info.FrameColor);
+    Fill(C, TRect(O.Left, O.Top, O.Left + 1, O.Bottom), Info.FrameColor);
+    Fill(C, TRect(O.Right - 1, O.Top, O.Right, O.Bottom), Info.FrameColor);
+    C->Brush()->SetColor(Info.Color);
+  } else {
+    C->Pen()->SetColor(Info.FrameColor);
+    C->Pen()->SetWidth(Info.FrameWidth);
+    C->Polyline({TPoint(O.Left, O.Top), TPoint(O.Right - 1, O.Top), TPoint(O.Right - 1, O.Bottom - 1),
+                 TPoint(O.Left, O.Bottom - 1), TPoint(O.Left, O.Top)});
+  }
   TRect Inner = O;
   InflateRect(Inner, -Half, -Half);
   TRect Text = Inner;
@@ -634,7 +662,19 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     DrawApptBar(C, Appt, Bar, Col, StartRow, EndRow);
   }
   AdjustForMargins(Text);
-  if (FOptions.Contains(agoShowText) && GetScheduleManager()) {
+  bool DrawText = false, DrawPicsToo = false;
+  {
+    TKxTFPicDrawList Pics;
+    Integer PicsHeight = 0, PicsWidth = 0;
+    CreatePicDrawList(Text, Appt, Pics);
+    FilterPicDrawList(Text, Pics, PicsHeight, PicsWidth);
+    CanDrawWhat(C, Text, PicsHeight, DrawText, DrawPicsToo);
+    if (DrawPicsToo && !Pics.empty()) {
+      DrawListPics(C, Text, Pics);
+      Text.Left += PicsWidth;
+    }
+  }
+  if (DrawText && GetScheduleManager()) {
     String S = GetScheduleManager()->GetApptDisplayText(this, Appt);
     TTextFormat F{tfWordBreak, tfEditControl, tfNoPrefix};
     if (!FOptions.Contains(agoFormattedDesc)) {
@@ -703,6 +743,108 @@ void TKxTFDays::DrawTimeStamp(TCanvas* C, const TRect& R) {
     case tssBlock: Fill(C, TRect(R.Left, R.Top, Mid, R.Bottom), Color); break;
     case tssNone: break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------
+void TKxTFDays::CreatePicDrawList(const TRect& R, TKxTFAppt* Appt, TKxTFPicDrawList& List) {
+  if (!FOptions.Contains(agoShowPics)) return;
+  Integer X = R.Left;
+  if (TGraphic* G = Appt->GlyphGraphic()) {
+    TKxTFDrawPicInfo P;
+    P.Graphic = G;
+    P.Left = X;
+    P.Top = R.Top;
+    List.push_back(P);
+    X += G->Width() + 2;
+  }
+  TKxTFScheduleManager* M = GetScheduleManager();
+  if (!M) return;
+  ForEachApptImage(M, Appt, [&](TCustomImageList* Images, Integer Index) {
+    TKxTFDrawPicInfo P;
+    P.ImageList = Images;
+    P.ImageIndex = Index;
+    P.Left = X;
+    P.Top = R.Top;
+    List.push_back(P);
+    X += Images->GetWidth() + 2;
+  });
+}
+
+void TKxTFDays::FilterPicDrawList(const TRect& R, TKxTFPicDrawList& List, Integer& PicsHeight,
+                                  Integer& PicsWidth) {
+  PicsHeight = PicsWidth = 0;
+  if (List.empty()) return;
+  if (FThresholds->GetPicsAllOrNone() && List.back().Left + List.back().Width() >= R.Right) {
+    List.clear();
+    return;
+  }
+  Integer X = R.Left, Tallest = 0;
+  for (TKxTFDrawPicInfo& P : List) {
+    P.Left = X;
+    X += P.Width() + 2;
+    Tallest = std::max(Tallest, P.Height());
+  }
+  PicsHeight = Tallest + 2;
+  PicsWidth = X - R.Left;
+}
+
+void TKxTFDays::DrawListPics(TCanvas* C, const TRect& R, const TKxTFPicDrawList& List) {
+  (void)R;
+  for (const TKxTFDrawPicInfo& P : List) {
+    if (P.Graphic)
+      C->Draw(P.Left, P.Top, P.Graphic);
+    else
+      P.ImageList->Draw(C, P.Left, P.Top, P.ImageIndex);
+  }
+}
+
+void TKxTFDays::CanDrawWhat(TCanvas* C, const TRect& R, Integer PicsHeight, bool& DrawText,
+                            bool& DrawPics) {
+  (void)C;
+  (void)R;
+  (void)PicsHeight;
+  DrawPics = FOptions.Contains(agoShowPics);
+  DrawText = FOptions.Contains(agoShowText);
+}
+
+void TKxTFDays::DrawPics(TCanvas* C, TRect& R, TKxTFAppt* Appt) {
+  TKxTFScheduleManager* M = GetScheduleManager();
+  if (!M) return;
+  Integer X = R.Left, Tallest = 0;
+  ForEachApptImage(M, Appt, [&](TCustomImageList* Images, Integer Index) {
+    Images->Draw(C, X, R.Top, Index);
+    X += Images->GetWidth() + 2;
+    Tallest = std::max(Tallest, Images->GetHeight());
+  });
+  if (Tallest > 0) R.Top += Tallest + 2;
+}
+
+void TKxTFDays::DrawGrabLines(TCanvas* C, Integer Top, Integer Left, Integer Right) {
+  TToolsKeeper Keep(C);
+  C->Pen()->SetWidth(1);
+  const TColor Shades[] = {clWhite, clSilver, clGray, clWhite, clSilver, clGray};
+  for (Integer I = 0; I < 6; ++I) {
+    C->Pen()->SetColor(Shades[I]);
+    Line(C, Left, Top + I, Right, Top + I);
+  }
+}
+
+Integer TKxTFDays::GetTallestColTitle(TCanvas* C) {
+  Integer Tallest = 0;
+  TFont Keep;
+  Keep.Assign(C->Font());
+  for (Integer Col = 0; Col < FCols->Count(); ++Col) {
+    TRect R = CellRect(Col, -1);
+    InflateRect(R, -2, -2);
+    C->SetFont((ColIsSelected(Col) ? FSelHdrAttr.get() : FHdrAttr.get())->GetFont());
+    String T = FCols->Items(Col)->GetTitle();
+    C->TextRect(R, T, TTextFormat{tfCalcRect, tfWordBreak, tfCenter});
+    Tallest = std::max(Tallest, RectHeight(R));
+  }
+  C->SetFont(&Keep);
+  return Tallest;
 }
 
 TRect TKxTFDays::GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt) {

@@ -425,6 +425,11 @@ TPicture* TKxTFAppt::GetGlyph() const {
   return FGlyph;
 }
 
+TGraphic* TKxTFAppt::GlyphGraphic() const {
+  TGraphic* G = FGlyph ? FGlyph->GetGraphic() : nullptr;
+  return G && !G->Empty() ? G : nullptr;
+}
+
 TKxTFCustomImageMap* TKxTFAppt::ImageMap() const {
   if (!FImageMap) FImageMap = new TKxTFCustomImageMap(const_cast<TKxTFAppt*>(this));
   return FImageMap;

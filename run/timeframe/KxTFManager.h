@@ -453,6 +453,10 @@ class TKxTFAppt : public TPersistent {
   // The appointment's own picture (made on first use); the writer copies.
   TPicture* GetGlyph() const;
   void SetGlyph(TPicture* Value) { GetGlyph()->Assign(Value); }
+  // Without making them: the glyph when it holds a picture, and the image map
+  // when one was made (painting asks this of every appointment it draws).
+  TGraphic* GlyphGraphic() const;
+  TKxTFCustomImageMap* ImageMapIfMade() const { return FImageMap; }
   void Connect(TKxTFSched* Schedule);
   void Disconnect(TKxTFSched* Schedule);
 

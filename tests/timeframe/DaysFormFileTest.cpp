@@ -292,7 +292,8 @@ TEST(DaysPublishedTest, AFreshViewHoldsItsDeclaredDefaults) {
   EXPECT_EQ(V->GetWidth(), 400);
   EXPECT_EQ(V->GetHeight(), 300);
   for (const char* P : {"Granularity", "ColHdrHeight", "GroupHdrHeight", "Options", "Weekend",
-                        "OnGranularityChanging", "OnGetApptDrawInfo", "TimeBlocks", "PrimeTime"})
+                        "OnGranularityChanging", "OnGetApptDrawInfo", "TimeBlocks", "PrimeTime",
+                        "OnShowHint", "OnFailEditor"})
     EXPECT_TRUE(IsPublishedProp(V, P)) << P;
 }
 
