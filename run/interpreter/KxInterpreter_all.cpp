@@ -1,6 +1,7 @@
 #include "KxInterpreter_all.h"
 
 #include "KxInterpreter_Classes.h"
+#include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
 #include "KxInterpreter_Windows.h"
@@ -15,6 +16,7 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_Classes::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Windows::RegisterKxInterpreterAdapter(Adapter);
   // The adapters of the visual units come here; the script-form unit is last.
+  KxInterpreter_Graphics::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 

@@ -428,7 +428,7 @@ TEST(AdapterStartUp, RegistersTheFrameworkUnitsInOrder) {
   TRecordingAdapter A;
   RegisterKxInterpreterAdapters(&A);
   EXPECT_EQ(A.Units,
-            (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "KxInterpreterFm"}));
+            (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "Graphics", "KxInterpreterFm"}));
 }
 
 }  // namespace
