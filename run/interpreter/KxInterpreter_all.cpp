@@ -1,6 +1,7 @@
 #include "KxInterpreter_all.h"
 
 #include "KxInterpreter_Classes.h"
+#include "KxInterpreter_Controls.h"
 #include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
@@ -17,6 +18,7 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_Windows::RegisterKxInterpreterAdapter(Adapter);
   // The adapters of the visual units come here; the script-form unit is last.
   KxInterpreter_Graphics::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Controls::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 

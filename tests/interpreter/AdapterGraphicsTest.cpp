@@ -1,5 +1,4 @@
-// Scripts drawing with the framework's graphics objects, and what each
-// adapter unit registers.
+// Scripts drawing with the framework's graphics objects.
 #include <gtest/gtest.h>
 
 #include "AdapterKit.h"
@@ -34,22 +33,6 @@ struct THostScript : TUnitsScript {
   using TUnitsScript::Run;
   String Run(const String& Source) { return OutcomeOf(*this, Source); }
 };
-
-TEST(AdapterCounts, EachUnitRegistersWhatItPublishes) {
-  struct TRow {
-    const char* Unit;
-    void (*Register)(TKxInterpreterAdapter*);
-    std::array<int, rkKinds> Expected;  // classes, gets, sets, igets, isets, routines, consts, events
-  };
-  const TRow Rows[] = {
-      {"Graphics", KxInterpreter_Graphics::RegisterKxInterpreterAdapter, {9, 133, 48, 0, 0, 0, 116, 0}},
-  };
-  for (const TRow& R : Rows) {
-    TCountingAdapter A;
-    R.Register(&A);
-    EXPECT_EQ(A.Counts, R.Expected) << R.Unit;
-  }
-}
 
 TEST(ScriptGraphics, DrawsOnABitmapCanvas) {
   THostScript P(40, 20);

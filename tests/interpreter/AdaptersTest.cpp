@@ -428,7 +428,8 @@ TEST(AdapterStartUp, RegistersTheFrameworkUnitsInOrder) {
   TRecordingAdapter A;
   RegisterKxInterpreterAdapters(&A);
   EXPECT_EQ(A.Units,
-            (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "Graphics", "KxInterpreterFm"}));
+            (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "Graphics", "Controls",
+                                 "IH_Controls", "KxInterpreterFm"}));
 }
 
 }  // namespace

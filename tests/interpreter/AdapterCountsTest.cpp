@@ -1,0 +1,29 @@
+// What each adapter unit registers, by kind, against the published counts.
+#include <gtest/gtest.h>
+
+#include "AdapterKit.h"
+#include "KxInterpreter_Controls.h"
+#include "KxInterpreter_Graphics.h"
+
+namespace {
+using namespace kx;
+using namespace kxtest;
+
+TEST(AdapterCounts, EachUnitRegistersWhatItPublishes) {
+  struct TRow {
+    const char* Unit;
+    void (*Register)(TKxInterpreterAdapter*);
+    std::array<int, rkKinds> Expected;  // classes, gets, sets, igets, isets, routines, consts, events
+  };
+  const TRow Rows[] = {
+      {"Graphics", KxInterpreter_Graphics::RegisterKxInterpreterAdapter, {9, 133, 48, 0, 0, 0, 116, 0}},
+      {"Controls", KxInterpreter_Controls::RegisterKxInterpreterAdapter, {7, 151, 45, 1, 0, 16, 77, 8}},
+  };
+  for (const TRow& R : Rows) {
+    TCountingAdapter A;
+    R.Register(&A);
+    EXPECT_EQ(A.Counts, R.Expected) << R.Unit;
+  }
+}
+
+}  // namespace
