@@ -2,6 +2,7 @@
 
 #include "KxInterpreter_Classes.h"
 #include "KxInterpreter_Controls.h"
+#include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
@@ -19,6 +20,7 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   // The adapters of the visual units come here; the script-form unit is last.
   KxInterpreter_Graphics::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Controls::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Forms::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 

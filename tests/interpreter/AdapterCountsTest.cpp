@@ -3,6 +3,7 @@
 
 #include "AdapterKit.h"
 #include "KxInterpreter_Controls.h"
+#include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Graphics.h"
 
 namespace {
@@ -18,6 +19,7 @@ TEST(AdapterCounts, EachUnitRegistersWhatItPublishes) {
   const TRow Rows[] = {
       {"Graphics", KxInterpreter_Graphics::RegisterKxInterpreterAdapter, {9, 133, 48, 0, 0, 0, 116, 0}},
       {"Controls", KxInterpreter_Controls::RegisterKxInterpreterAdapter, {7, 151, 45, 1, 0, 16, 77, 8}},
+      {"Forms", KxInterpreter_Forms::RegisterKxInterpreterAdapter, {8, 109, 34, 1, 0, 10, 45, 5}},
   };
   for (const TRow& R : Rows) {
     TCountingAdapter A;
