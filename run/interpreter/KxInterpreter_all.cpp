@@ -3,6 +3,8 @@
 #include "KxInterpreter_Classes.h"
 #include "KxInterpreter_Controls.h"
 #include "KxInterpreter_Forms.h"
+#include "KxInterpreter_Buttons.h"
+#include "KxInterpreter_StdCtrls.h"
 #include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
@@ -20,6 +22,8 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   // The adapters of the visual units come here; the script-form unit is last.
   KxInterpreter_Graphics::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Controls::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_StdCtrls::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Buttons::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Forms::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }

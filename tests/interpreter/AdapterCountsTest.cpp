@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "AdapterKit.h"
+#include "KxInterpreter_Buttons.h"
 #include "KxInterpreter_Controls.h"
 #include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Graphics.h"
+#include "KxInterpreter_StdCtrls.h"
 
 namespace {
 using namespace kx;
@@ -20,6 +22,8 @@ TEST(AdapterCounts, EachUnitRegistersWhatItPublishes) {
       {"Graphics", KxInterpreter_Graphics::RegisterKxInterpreterAdapter, {9, 133, 48, 0, 0, 0, 116, 0}},
       {"Controls", KxInterpreter_Controls::RegisterKxInterpreterAdapter, {7, 151, 45, 1, 0, 16, 77, 8}},
       {"Forms", KxInterpreter_Forms::RegisterKxInterpreterAdapter, {8, 109, 34, 1, 0, 10, 45, 5}},
+      {"Buttons", KxInterpreter_Buttons::RegisterKxInterpreterAdapter, {3, 21, 17, 0, 0, 0, 0, 0}},
+      {"StdCtrls", KxInterpreter_StdCtrls::RegisterKxInterpreterAdapter, {18, 52, 15, 0, 0, 0, 38, 3}},
   };
   for (const TRow& R : Rows) {
     TCountingAdapter A;
