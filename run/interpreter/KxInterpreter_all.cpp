@@ -4,6 +4,7 @@
 #include "KxInterpreter_Controls.h"
 #include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Buttons.h"
+#include "KxInterpreter_Dialogs.h"
 #include "KxInterpreter_StdCtrls.h"
 #include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_SysUtils.h"
@@ -25,6 +26,7 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_StdCtrls::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Buttons::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Forms::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Dialogs::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 

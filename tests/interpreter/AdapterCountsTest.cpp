@@ -4,6 +4,7 @@
 #include "AdapterKit.h"
 #include "KxInterpreter_Buttons.h"
 #include "KxInterpreter_Controls.h"
+#include "KxInterpreter_Dialogs.h"
 #include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_StdCtrls.h"
@@ -24,6 +25,7 @@ TEST(AdapterCounts, EachUnitRegistersWhatItPublishes) {
       {"Forms", KxInterpreter_Forms::RegisterKxInterpreterAdapter, {8, 109, 34, 1, 0, 10, 45, 5}},
       {"Buttons", KxInterpreter_Buttons::RegisterKxInterpreterAdapter, {3, 21, 17, 0, 0, 0, 0, 0}},
       {"StdCtrls", KxInterpreter_StdCtrls::RegisterKxInterpreterAdapter, {18, 52, 15, 0, 0, 0, 38, 3}},
+      {"Dialogs", KxInterpreter_Dialogs::RegisterKxInterpreterAdapter, {9, 52, 34, 0, 0, 9, 93, 0}},
   };
   for (const TRow& R : Rows) {
     TCountingAdapter A;
