@@ -5,6 +5,7 @@
 #include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Buttons.h"
 #include "KxInterpreter_Dialogs.h"
+#include "KxInterpreter_Menus.h"
 #include "KxInterpreter_StdCtrls.h"
 #include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_SysUtils.h"
@@ -27,6 +28,7 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_Buttons::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Forms::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Dialogs::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Menus::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 

@@ -6,7 +6,7 @@
 
 namespace kx {
 // Registers the System, SysUtils, Classes, Windows, Graphics, Controls, StdCtrls, Buttons
-// Forms and Dialogs adapters, in that order,
+// Forms, Dialogs and Menus adapters, in that order,
 // and the script-form routines last.
 // The Types, Contnrs and interpreter-error adapters are left to the host.
 void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter);

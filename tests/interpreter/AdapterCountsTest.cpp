@@ -7,6 +7,7 @@
 #include "KxInterpreter_Dialogs.h"
 #include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Graphics.h"
+#include "KxInterpreter_Menus.h"
 #include "KxInterpreter_StdCtrls.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST(AdapterCounts, EachUnitRegistersWhatItPublishes) {
       {"Buttons", KxInterpreter_Buttons::RegisterKxInterpreterAdapter, {3, 21, 17, 0, 0, 0, 0, 0}},
       {"StdCtrls", KxInterpreter_StdCtrls::RegisterKxInterpreterAdapter, {18, 52, 15, 0, 0, 0, 38, 3}},
       {"Dialogs", KxInterpreter_Dialogs::RegisterKxInterpreterAdapter, {9, 52, 34, 0, 0, 9, 93, 0}},
+      {"Menus", KxInterpreter_Menus::RegisterKxInterpreterAdapter, {5, 40, 18, 1, 0, 6, 0, 0}},
   };
   for (const TRow& R : Rows) {
     TCountingAdapter A;
