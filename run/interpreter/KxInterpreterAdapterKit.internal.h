@@ -336,6 +336,10 @@ class TUnitReg {
     Integer N = 0;
     for (const char* Name : Names) Const(Name, Variant(N++));
   }
+  // An event type served by the handler method Handler of an event class.
+  template <class TEventType, auto Handler>
+  void Event(const String& TypeName);
+
   void Function(const String& Name, TKxInterpreterGetProc F, Integer Count,
                 std::initializer_list<Word> Types = {}, Word Res = 0) {
     FAdapter->AddFunction(FUnit, Name, F, Count, Types, Res);
@@ -350,6 +354,18 @@ class TUnitReg {
   TClass FClass = nullptr;
 };
 
+// The bound method of an event object for the event type TEventType.
+template <class TEventType, auto Handler>
+TMethod EventCode(TKxInterpreterEvent* E) {
+  using C = typename Member<decltype(Handler)>::Class;
+  return TEventType::template Bind<Handler>(static_cast<C*>(E)).AsMethod();
+}
+template <class TEventType, auto Handler>
+void TUnitReg::Event(const String& TypeName) {
+  using C = typename Member<decltype(Handler)>::Class;
+  FAdapter->AddHandler(FUnit, TypeName, KxEventClass<C>, &EventCode<TEventType, Handler>);
+}
+
 }  // namespace kx::adapt
 
 // A binding routine written in place: V is the value, A the argument block.
@@ -358,3 +374,7 @@ class TUnitReg {
 // A member registered but not carried out: error 2 naming "Class.Member".
 #define KX_NOT_DONE(Text_) [](Variant&, TKxInterpreterArgs&) { ::kx::NotImplemented(Text_); }
 #define KX_NOT_DONE_SET(Text_) [](const Variant&, TKxInterpreterArgs&) { ::kx::NotImplemented(Text_); }
+// A member that cannot work on this platform: error 2 naming it and why.
+#define KX_NOPE(Text_, Why_) [](Variant&, TKxInterpreterArgs&) { ::kx::adapt::Unavailable(Text_, Why_); }
+#define KX_NOPE_SET(Text_, Why_) \
+  [](const Variant&, TKxInterpreterArgs&) { ::kx::adapt::Unavailable(Text_, Why_); }

@@ -75,22 +75,6 @@ namespace {
 const String NoGdi = "there are no GDI handles on this platform";
 const String NoDragImages = "image lists here have no drag images";
 
-#define KX_EVENT_CODE(Name_, Type_, Handler_)                                              \
-  TMethod Name_(TKxInterpreterEvent* E) {                                                  \
-    return Type_::Bind<&TKxInterpreterControlsEvent::Handler_>(                            \
-               static_cast<TKxInterpreterControlsEvent*>(E))                               \
-        .AsMethod();                                                                       \
-  }
-KX_EVENT_CODE(MouseCode, TMouseEvent, HandleMouse)
-KX_EVENT_CODE(MouseMoveCode, TMouseMoveEvent, HandleMouseMove)
-KX_EVENT_CODE(KeyCode, TKeyEvent, HandleKey)
-KX_EVENT_CODE(KeyPressCode, TKeyPressEvent, HandleKeyPress)
-KX_EVENT_CODE(DragOverCode, TDragOverEvent, HandleDragOver)
-KX_EVENT_CODE(DragDropCode, TDragDropEvent, HandleDragDrop)
-KX_EVENT_CODE(StartDragCode, TStartDragEvent, HandleStartDrag)
-KX_EVENT_CODE(EndDragCode, TEndDragEvent, HandleEndDrag)
-#undef KX_EVENT_CODE
-
 // Messages whose parameters carry addresses or objects are not sent with
 // parameters a script made up: component messages, and the window
 // messages that point at records.
@@ -197,9 +181,6 @@ void Constants(TUnitReg& R) {
   R.Enum({"lrDefaultColor", "lrDefaultSize", "lrFromFile", "lrMap3DColors", "lrTransparent",
           "lrMonoChrome"});
 }
-
-#define KX_NOPE(Text_, Why_) [](Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
-#define KX_NOPE_SET(Text_, Why_) [](const Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
 
 // The drag-image members, registered on two classes alike.
 void DragImageMembers(TUnitReg& R) {
@@ -478,21 +459,17 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
                DC->SetWindowOrg(TPoint(P.X - Arg<Integer>(A, 1), P.Y - Arg<Integer>(A, 2)));
              }), 3);
 
-  const String U = "Controls";
-  Adapter->AddHandler(U, "TMouseEvent", KxEventClass<TKxInterpreterControlsEvent>, MouseCode);
-  Adapter->AddHandler(U, "TMouseMoveEvent", KxEventClass<TKxInterpreterControlsEvent>, MouseMoveCode);
-  Adapter->AddHandler(U, "TKeyEvent", KxEventClass<TKxInterpreterControlsEvent>, KeyCode);
-  Adapter->AddHandler(U, "TKeyPressEvent", KxEventClass<TKxInterpreterControlsEvent>, KeyPressCode);
-  Adapter->AddHandler(U, "TDragOverEvent", KxEventClass<TKxInterpreterControlsEvent>, DragOverCode);
-  Adapter->AddHandler(U, "TDragDropEvent", KxEventClass<TKxInterpreterControlsEvent>, DragDropCode);
-  Adapter->AddHandler(U, "TStartDragEvent", KxEventClass<TKxInterpreterControlsEvent>, StartDragCode);
-  Adapter->AddHandler(U, "TEndDragEvent", KxEventClass<TKxInterpreterControlsEvent>, EndDragCode);
+  R.Event<TMouseEvent, &TKxInterpreterControlsEvent::HandleMouse>("TMouseEvent");
+  R.Event<TMouseMoveEvent, &TKxInterpreterControlsEvent::HandleMouseMove>("TMouseMoveEvent");
+  R.Event<TKeyEvent, &TKxInterpreterControlsEvent::HandleKey>("TKeyEvent");
+  R.Event<TKeyPressEvent, &TKxInterpreterControlsEvent::HandleKeyPress>("TKeyPressEvent");
+  R.Event<TDragOverEvent, &TKxInterpreterControlsEvent::HandleDragOver>("TDragOverEvent");
+  R.Event<TDragDropEvent, &TKxInterpreterControlsEvent::HandleDragDrop>("TDragDropEvent");
+  R.Event<TStartDragEvent, &TKxInterpreterControlsEvent::HandleStartDrag>("TStartDragEvent");
+  R.Event<TEndDragEvent, &TKxInterpreterControlsEvent::HandleEndDrag>("TEndDragEvent");
 
   Adapter->AddClass("IH_Controls", THackCustomControl::StaticClass(), "THackCustomControl");
 }
-
-#undef KX_NOPE
-#undef KX_NOPE_SET
 
 }  // namespace KxInterpreter_Controls
 }  // namespace kx

@@ -24,9 +24,6 @@ using namespace adapt;
 
 namespace {
 
-#define KX_NOPE(Text_, Why_) [](Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
-#define KX_NOPE_SET(Text_, Why_) [](const Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
-
 // Create and Execute of a dialog class.
 template <class T>
 void Dialog(TUnitReg& R) {
@@ -159,9 +156,6 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
                    TColorDialog::StaticClass(), TPrintDialog::StaticClass(), TPrinterSetupDialog::StaticClass(),
                    TFindDialog::StaticClass(), TReplaceDialog::StaticClass()});
 }
-
-#undef KX_NOPE
-#undef KX_NOPE_SET
 
 }  // namespace KxInterpreter_Dialogs
 }  // namespace kx

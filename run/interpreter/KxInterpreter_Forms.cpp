@@ -52,22 +52,6 @@ using namespace adapt;
 
 namespace {
 
-#define KX_EVENT_CODE(Name_, Type_, Handler_)                                   \
-  TMethod Name_(TKxInterpreterEvent* E) {                                       \
-    return Type_::Bind<&TKxInterpreterFormsEvent::Handler_>(                    \
-               static_cast<TKxInterpreterFormsEvent*>(E))                       \
-        .AsMethod();                                                            \
-  }
-KX_EVENT_CODE(CloseCode, TCloseEvent, HandleClose)
-KX_EVENT_CODE(CloseQueryCode, TCloseQueryEvent, HandleCloseQuery)
-KX_EVENT_CODE(ExceptionCode, TExceptionEvent, HandleException)
-KX_EVENT_CODE(IdleCode, TIdleEvent, HandleIdle)
-KX_EVENT_CODE(ShowHintCode, TShowHintEvent, HandleShowHint)
-#undef KX_EVENT_CODE
-
-#define KX_NOPE(Text_, Why_) [](Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
-#define KX_NOPE_SET(Text_, Why_) [](const Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
-
 const String NoMdi = "there are no MDI forms here";
 const String NoTopMost = "there are no top-most windows to normalise here";
 const String NoHelp = "there is no help system here";
@@ -286,18 +270,14 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Function("KeyDataToShiftState", KX_GET(V = To(KeyDataToShiftState(Arg<Integer>(A, 0)))), 1);
   R.Function("ForegroundTask", KX_NOPE("ForegroundTask", "the foreground task is not known here"), 0);
 
-  const String U = "Forms";
-  Adapter->AddHandler(U, "TCloseEvent", KxEventClass<TKxInterpreterFormsEvent>, CloseCode);
-  Adapter->AddHandler(U, "TCloseQueryEvent", KxEventClass<TKxInterpreterFormsEvent>, CloseQueryCode);
-  Adapter->AddHandler(U, "TExceptionEvent", KxEventClass<TKxInterpreterFormsEvent>, ExceptionCode);
-  Adapter->AddHandler(U, "TIdleEvent", KxEventClass<TKxInterpreterFormsEvent>, IdleCode);
-  Adapter->AddHandler(U, "TShowHintEvent", KxEventClass<TKxInterpreterFormsEvent>, ShowHintCode);
+  R.Event<TCloseEvent, &TKxInterpreterFormsEvent::HandleClose>("TCloseEvent");
+  R.Event<TCloseQueryEvent, &TKxInterpreterFormsEvent::HandleCloseQuery>("TCloseQueryEvent");
+  R.Event<TExceptionEvent, &TKxInterpreterFormsEvent::HandleException>("TExceptionEvent");
+  R.Event<TIdleEvent, &TKxInterpreterFormsEvent::HandleIdle>("TIdleEvent");
+  R.Event<TShowHintEvent, &TKxInterpreterFormsEvent::HandleShowHint>("TShowHintEvent");
 
   RegisterClasses({TScrollBox::StaticClass()});
 }
-
-#undef KX_NOPE
-#undef KX_NOPE_SET
 
 }  // namespace KxInterpreter_Forms
 }  // namespace kx

@@ -75,12 +75,10 @@ void SetCanvasHandle(const Variant& V, TKxInterpreterArgs& A) {
   Self<TCanvas>(A)->SetHandle(reinterpret_cast<HDC>(uintptr_t(ToCardinal(V))));
 }
 
-#define KX_NO_GDI(Text_) [](Variant&, TKxInterpreterArgs&) { Unavailable(Text_, NoGdi); }
-#define KX_NO_GDI_SET(Text_) [](const Variant&, TKxInterpreterArgs&) { Unavailable(Text_, NoGdi); }
 
 #define KX_NO_HANDLE(Text_)                 \
-  R.Get("Handle", KX_NO_GDI(Text_)); \
-  R.Set("Handle", KX_NO_GDI_SET(Text_))
+  R.Get("Handle", KX_NOPE(Text_, NoGdi)); \
+  R.Set("Handle", KX_NOPE_SET(Text_, NoGdi))
 
 // Members every format shares: the clipboard and streams.
 template <class T>
@@ -216,10 +214,10 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Prop<&TGraphic::GetHeight, &TGraphic::SetHeight>("Height");
   R.Prop<&TGraphic::GetWidth, &TGraphic::SetWidth>("Width");
   R.Prop<&TGraphic::Modified, &TGraphic::SetModified>("Modified");
-  R.Get("Palette", KX_NO_GDI("TGraphic.Palette"));
-  R.Set("Palette", KX_NO_GDI_SET("TGraphic.Palette"));
-  R.Get("PaletteModified", KX_NO_GDI("TGraphic.PaletteModified"));
-  R.Set("PaletteModified", KX_NO_GDI_SET("TGraphic.PaletteModified"));
+  R.Get("Palette", KX_NOPE("TGraphic.Palette", NoGdi));
+  R.Set("Palette", KX_NOPE_SET("TGraphic.Palette", NoGdi));
+  R.Get("PaletteModified", KX_NOPE("TGraphic.PaletteModified", NoGdi));
+  R.Set("PaletteModified", KX_NOPE_SET("TGraphic.PaletteModified", NoGdi));
   R.Prop<&TGraphic::GetTransparent, &TGraphic::SetTransparent>("Transparent");
 
   R.Class<TPicture>();
@@ -253,7 +251,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Get("SaveToStream", &StreamOut<TMetafile>, 1);
   ClipboardMembers<TMetafile>(R);
   R.Get("Assign", &Assign<TMetafile>, 1);
-  R.Get("ReleaseHandle", KX_NO_GDI("TMetafile.ReleaseHandle"));
+  R.Get("ReleaseHandle", KX_NOPE("TMetafile.ReleaseHandle", NoGdi));
   // The platform's metafiles record no author or description.
   R.Get("CreatedBy", KX_GET((void)Self<TMetafile>(A); V = String()));
   R.Get("Description", KX_GET((void)Self<TMetafile>(A); V = String()));
@@ -261,8 +259,8 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_NO_HANDLE("TMetafile.Handle");
   R.Prop<&TMetafile::GetMMWidth, &TMetafile::SetMMWidth>("MMWidth");
   R.Prop<&TMetafile::GetMMHeight, &TMetafile::SetMMHeight>("MMHeight");
-  R.Get("Inch", KX_GET((void)A; Unavailable("TMetafile.Inch", "metafiles here are in pixels")));
-  R.Set("Inch", KX_SET(Unavailable("TMetafile.Inch", "metafiles here are in pixels")));
+  R.Get("Inch", KX_NOPE("TMetafile.Inch", "metafiles here are in pixels"));
+  R.Set("Inch", KX_NOPE_SET("TMetafile.Inch", "metafiles here are in pixels"));
 
   R.Class<TBitmap>();
   R.Get("Create", &New<TBitmap>);
@@ -274,13 +272,13 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Get("LoadFromResourceName", &ResourceName, 2);
   R.Get("LoadFromResourceID", &ResourceID, 2);
   R.Method<&TBitmap::Mask>("Mask");
-  R.Get("ReleaseHandle", KX_NO_GDI("TBitmap.ReleaseHandle"));
-  R.Get("ReleaseMaskHandle", KX_NO_GDI("TBitmap.ReleaseMaskHandle"));
-  R.Get("ReleasePalette", KX_NO_GDI("TBitmap.ReleasePalette"));
+  R.Get("ReleaseHandle", KX_NOPE("TBitmap.ReleaseHandle", NoGdi));
+  R.Get("ReleaseMaskHandle", KX_NOPE("TBitmap.ReleaseMaskHandle", NoGdi));
+  R.Get("ReleasePalette", KX_NOPE("TBitmap.ReleasePalette", NoGdi));
   R.Get("SaveToClipboardFormat", &SaveClip<TBitmap>, 3, {varByRef, varByRef, varByRef});
   R.Get("SaveToStream", &StreamOut<TBitmap>, 1);
   R.Get("Canvas", &Read<&TBitmap::Canvas>);
-  R.Get("MaskHandle", KX_NO_GDI("TBitmap.MaskHandle"));
+  R.Get("MaskHandle", KX_NOPE("TBitmap.MaskHandle", NoGdi));
   KX_NO_HANDLE("TBitmap.Handle");
   // Every bitmap here is device-independent.
   R.Get("HandleType", KX_GET((void)Self<TBitmap>(A); V = Byte(0)));
@@ -298,12 +296,10 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Get("Assign", &Assign<TIcon>, 1);
   R.Get("LoadFromStream", &StreamIn<TIcon>, 1);
   R.Get("SaveToStream", &StreamOut<TIcon>, 1);
-  R.Get("ReleaseHandle", KX_NO_GDI("TIcon.ReleaseHandle"));
+  R.Get("ReleaseHandle", KX_NOPE("TIcon.ReleaseHandle", NoGdi));
   KX_NO_HANDLE("TIcon.Handle");
 }
 
-#undef KX_NO_GDI
-#undef KX_NO_GDI_SET
 #undef KX_NO_HANDLE
 
 }  // namespace kx::KxInterpreter_Graphics

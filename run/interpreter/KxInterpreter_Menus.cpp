@@ -9,9 +9,6 @@ using namespace adapt;
 namespace {
 
 const String NoMenuHandles = "there are no menu handles on this platform";
-#define KX_NOPE(Text_, Why_) [](Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
-#define KX_NOPE_SET(Text_, Why_) [](const Variant&, TKxInterpreterArgs&) { Unavailable(Text_, Why_); }
-
 // ShortCutToKey(ShortCut, var Key, var Shift).
 void ShortCutToKey(Variant&, TKxInterpreterArgs& A) {
   Word Key = 0;
@@ -103,8 +100,5 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
 
   RegisterClasses({TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
 }
-
-#undef KX_NOPE
-#undef KX_NOPE_SET
 
 }  // namespace kx::KxInterpreter_Menus

@@ -28,17 +28,6 @@ using namespace adapt;
 
 namespace {
 
-#define KX_EVENT_CODE(Name_, Type_, Handler_)                                   \
-  TMethod Name_(TKxInterpreterEvent* E) {                                       \
-    return Type_::Bind<&TKxInterpreterStdCtrlsEvent::Handler_>(                 \
-               static_cast<TKxInterpreterStdCtrlsEvent*>(E))                    \
-        .AsMethod();                                                            \
-  }
-KX_EVENT_CODE(DrawItemCode, TDrawItemEvent, HandleDrawItem)
-KX_EVENT_CODE(MeasureItemCode, TMeasureItemEvent, HandleMeasureItem)
-KX_EVENT_CODE(ScrollCode, TScrollEvent, HandleScroll)
-#undef KX_EVENT_CODE
-
 // The selected text copied into a buffer no larger than the string passed
 // (and its terminator); only the count returns.
 void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
@@ -135,10 +124,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   Creator<TCustomStaticText>(R);
   Creator<TStaticText>(R);
 
-  const String U = "StdCtrls";
-  Adapter->AddHandler(U, "TDrawItemEvent", KxEventClass<TKxInterpreterStdCtrlsEvent>, DrawItemCode);
-  Adapter->AddHandler(U, "TMeasureItemEvent", KxEventClass<TKxInterpreterStdCtrlsEvent>, MeasureItemCode);
-  Adapter->AddHandler(U, "TScrollEvent", KxEventClass<TKxInterpreterStdCtrlsEvent>, ScrollCode);
+  R.Event<TDrawItemEvent, &TKxInterpreterStdCtrlsEvent::HandleDrawItem>("TDrawItemEvent");
+  R.Event<TMeasureItemEvent, &TKxInterpreterStdCtrlsEvent::HandleMeasureItem>("TMeasureItemEvent");
+  R.Event<TScrollEvent, &TKxInterpreterStdCtrlsEvent::HandleScroll>("TScrollEvent");
 
   RegisterClasses({TGroupBox::StaticClass(), TCustomLabel::StaticClass(), TLabel::StaticClass(),
                    TCustomEdit::StaticClass(), TEdit::StaticClass(), TCustomMemo::StaticClass(),
