@@ -46,7 +46,7 @@ T* ToObj(const Variant& V) {
     return static_cast<T*>(O);
   }
   if (D.VType == varEmpty || D.VType == varNull) return nullptr;
-  if ((D.VType == varPointer() || D.VType == varInteger) && !D.VPointer) return nullptr;
+  if ((D.VType == varPointer() && !D.VPointer) || (D.VType == varInteger && D.VInteger == 0)) return nullptr;
   throw EInvalidCast(SInvalidCast);
 }
 
