@@ -41,6 +41,16 @@ bool SendFocusMessage(HWND Wnd, UINT Msg) {
   SendMessage(Wnd, Msg);
   return FocusCount == Count;
 }
+
+// The close events under their own names. The can-close event shares its
+// signature with other yes/no events, so its properties name their type.
+struct TFormEventNames {
+  TFormEventNames() { RegisterEventType("TCloseEvent", TCloseEvent::Signature()); }
+} FormEventNames;
+PTypeInfo CloseQueryEventType() {
+  static PTypeInfo T = NewMethodTypeInfo("TCloseQueryEvent", TCloseQueryEvent::Signature());
+  return T;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -643,7 +653,7 @@ VCL_CLASS_EX(TForm, TCustomForm, &DefaultFactory<TForm>, {
       .Prop("WindowState", &TForm::GetWindowState, &TForm::SetWindowState).Default(wsNormal)
       .Prop("OnActivate", &TForm::OnActivate)
       .Prop("OnClose", &TForm::OnClose)
-      .Prop("OnCloseQuery", &TForm::OnCloseQuery)
+      .Prop("OnCloseQuery", &TForm::OnCloseQuery).Type(CloseQueryEventType())
       .Prop("OnCreate", &TForm::OnCreate)
       .Prop("OnDeactivate", &TForm::OnDeactivate)
       .Prop("OnDestroy", &TForm::OnDestroy)

@@ -20,6 +20,14 @@ VCL_ENUM(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllips
 
 namespace {
 
+struct TStdEventNames {
+  TStdEventNames() {
+    RegisterEventType("TDrawItemEvent", TDrawItemEvent::Signature());
+    RegisterEventType("TMeasureItemEvent", TMeasureItemEvent::Signature());
+    RegisterEventType("TScrollEvent", TScrollEvent::Signature());
+  }
+} StdEventNames;
+
 WPARAM CommandWParam(Integer Code) { return WPARAM(Word(Code)) << 16; }
 
 // Sends a notification to the parent as WM_COMMAND (reflected back as

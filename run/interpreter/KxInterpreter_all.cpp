@@ -1,6 +1,13 @@
 #include "KxInterpreter_all.h"
 
 #include "KxInterpreter_Classes.h"
+#include "KxInterpreter_Controls.h"
+#include "KxInterpreter_Forms.h"
+#include "KxInterpreter_Buttons.h"
+#include "KxInterpreter_Dialogs.h"
+#include "KxInterpreter_Menus.h"
+#include "KxInterpreter_StdCtrls.h"
+#include "KxInterpreter_Graphics.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
 #include "KxInterpreter_Windows.h"
@@ -15,6 +22,13 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_Classes::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Windows::RegisterKxInterpreterAdapter(Adapter);
   // The adapters of the visual units come here; the script-form unit is last.
+  KxInterpreter_Graphics::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Controls::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_StdCtrls::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Buttons::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Forms::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Dialogs::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_Menus::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 

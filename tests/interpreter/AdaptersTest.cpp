@@ -428,7 +428,8 @@ TEST(AdapterStartUp, RegistersTheFrameworkUnitsInOrder) {
   TRecordingAdapter A;
   RegisterKxInterpreterAdapters(&A);
   EXPECT_EQ(A.Units,
-            (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "KxInterpreterFm"}));
+            (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "Graphics", "Controls",
+                                 "IH_Controls", "StdCtrls", "Buttons", "Forms", "Dialogs", "Menus", "KxInterpreterFm"}));
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#include "KxInterpreterAdapterKit.internal.h"
+
+namespace kx::adapt {
+
+Integer ToSetBits(const Variant& V) {
+  const TVarData& D = V.Data();
+  if (D.VType == varArray()) {
+    TKxInterpreterArrayRec* R = KxInterpreterArrayOf(V);
+    if (R->DimCount != 1) KxInterpreterError(176, -1);
+    Integer Mask = 0;
+    for (Integer I = R->LowBounds[0]; I <= R->HighBounds[0]; ++I)
+      Mask |= Integer(1u << (unsigned(KxInterpreterArrayGet(R, &I, 1).AsInteger()) & 31));
+    return Mask;
+  }
+  if (VarIsArray(V)) return V2S(V);
+  if (D.VType == varSet()) return D.VInteger;
+  return V.AsInteger();
+}
+
+namespace {
+// The memory of a record value of the named type; error 109 otherwise.
+const Integer* RecordOf(const Variant& V, const char* TypeName) {
+  const TVarData& D = V.Data();
+  if (D.VType != varRecord() || !D.VPointer) KxInterpreterError(109, -1);
+  auto* H = static_cast<TKxInterpreterRecHolder*>(D.VPointer);
+  if (!SameText(H->TypeName, TypeName) || !H->Data) KxInterpreterErrorN(109, -1, H->TypeName);
+  return static_cast<const Integer*>(H->Data);
+}
+}  // namespace
+
+TPoint ToPoint(const Variant& V) {
+  const Integer* D = RecordOf(V, "TPoint");
+  return TPoint(D[0], D[1]);
+}
+TRect ToRect(const Variant& V) {
+  const Integer* D = RecordOf(V, "TRect");
+  return TRect(D[0], D[1], D[2], D[3]);
+}
+
+Integer THandleTable::Add(std::string Data) {
+  std::lock_guard<std::mutex> G(FLock);
+  Integer H = FNext++;
+  if (FNext <= 0) FNext = 0x1000;
+  FItems[H] = std::move(Data);
+  return H;
+}
+const std::string& THandleTable::Get(Integer Handle) const {
+  std::lock_guard<std::mutex> G(FLock);
+  auto It = FItems.find(Handle);
+  if (It == FItems.end()) throw EInvalidOperation("Invalid handle " + IntToStr(Handle));
+  return It->second;
+}
+void THandleTable::Remove(Integer Handle) {
+  std::lock_guard<std::mutex> G(FLock);
+  FItems.erase(Handle);
+}
+size_t THandleTable::Count() const {
+  std::lock_guard<std::mutex> G(FLock);
+  return FItems.size();
+}
+THandleTable& Handles() {
+  static THandleTable* T = new THandleTable;  // lives to the end of the process
+  return *T;
+}
+
+void Unavailable(const String& Member, const String& Why) {
+  KxInterpreterErrorN(2, -1, Member + ": " + Why);
+}
+
+}  // namespace kx::adapt
