@@ -23,17 +23,6 @@ class InspectorTyped : public InspectorUiFixture {
     Insp->SetDivider(120);
     Insp->SetHeight(360);
   }
-  void Inspect(TObject* Obj) {
-    Insp->AddComponent(Obj, "Object", true);
-    Pump();
-    Shoot();
-  }
-  void Pick(const String& Name) {
-    Insp->SetSelectedIndex(RowIndex(Name));
-    Shoot();
-    Click(NameAt(Insp->GetSelectedIndex()));
-    ASSERT_EQ(Insp->GetSelected(), Row(Name));
-  }
   void Enter(const String& Name, const String& Text) {
     Pick(Name);
     ASSERT_TRUE(Editor());
