@@ -14,6 +14,7 @@ const String RsEKxInspItemNotAChild = "The item is not a row under this compound
 const String RsEKxInspItemColNotFound = "The column does not belong to this compound item";
 const String RsEKxInspItemItemIsNotCol = "The item is not a column of this compound item";
 const String RsEKxAssertInspectorPainter = "The inspector has no painter to lay out the columns";
+const String RsEKxInspDateTimeColumnGone = "The date or time column of this row was freed";
 }  // namespace
 
 VCL_ENUM(TInspectorCompoundItemFlag, icifSingleName, icifSingleNameUseFirstCol)
@@ -555,5 +556,7 @@ TKxInspectorDateTimeItem::TKxInspectorDateTimeItem(TKxCustomInspectorItem* APare
   AddColumnPrim(FDateItem);
   AddColumnPrim(FTimeItem);
 }
+
+void TKxInspectorDateTimeItem::ColumnGone() { throw EKxInspectorItem(RsEKxInspDateTimeColumnGone); }
 
 }  // namespace kx

@@ -167,16 +167,24 @@ class TKxInspectorDateTimeItem : public TKxInspectorCustomCompoundItem {
   VCL_DECLARE_CLASS(TKxInspectorDateTimeItem, TKxInspectorCustomCompoundItem)
  public:
   TKxInspectorDateTimeItem(TKxCustomInspectorItem* AParent, TKxCustomInspectorData* AData);
-  TKxInspectorDateItem* GetDateItem() const { return FDateItem; }
-  TKxInspectorTimeItem* GetTimeItem() const { return FTimeItem; }
-  String GetDateFormat() const { return FDateItem->GetDateFormat(); }
-  void SetDateFormat(const String& Value) { FDateItem->SetDateFormat(Value); }
-  bool GetTimeShowAMPM() const { return FTimeItem->GetShowAMPM(); }
-  void SetTimeShowAMPM(bool Value) { FTimeItem->SetShowAMPM(Value); }
-  bool GetTimeShowSeconds() const { return FTimeItem->GetShowSeconds(); }
-  void SetTimeShowSeconds(bool Value) { FTimeItem->SetShowSeconds(Value); }
+  // The columns' items; one that was freed (its column went with it) raises
+  // EKxInspectorItem.
+  TKxInspectorDateItem* GetDateItem() const { return Column(FDateItem); }
+  TKxInspectorTimeItem* GetTimeItem() const { return Column(FTimeItem); }
+  String GetDateFormat() const { return GetDateItem()->GetDateFormat(); }
+  void SetDateFormat(const String& Value) { GetDateItem()->SetDateFormat(Value); }
+  bool GetTimeShowAMPM() const { return GetTimeItem()->GetShowAMPM(); }
+  void SetTimeShowAMPM(bool Value) { GetTimeItem()->SetShowAMPM(Value); }
+  bool GetTimeShowSeconds() const { return GetTimeItem()->GetShowSeconds(); }
+  void SetTimeShowSeconds(bool Value) { GetTimeItem()->SetShowSeconds(Value); }
 
  private:
+  template <class T>
+  T* Column(T* Item) const {
+    if (IndexOfColumnPrim(Item) < 0) ColumnGone();
+    return Item;
+  }
+  [[noreturn]] static void ColumnGone();
   TKxInspectorDateItem* FDateItem;
   TKxInspectorTimeItem* FTimeItem;
 };

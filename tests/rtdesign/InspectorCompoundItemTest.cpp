@@ -463,6 +463,14 @@ TEST_F(InspectorDateTime, PublishesTheFormatsOfItsColumns) {
   Shoot();
   EXPECT_EQ(Col(Row, 0)->GetValueText(), FormatDateTime(Good, When));
   EXPECT_EQ(Col(Row, 1)->GetValueText(), FormatDateTime("hh:nn ampm", When));
+
+  // A column freed under the row: its properties say so, the rest works.
+  delete Row->GetTimeItem();
+  EXPECT_THROW(Row->GetTimeItem(), EKxInspectorItem);
+  EXPECT_THROW(GetOrdProp(Row, Seconds), EKxInspectorItem);
+  EXPECT_EQ(GetStrProp(Row, "DateFormat"), Good);
+  EXPECT_EQ(Row->GetColumnCount(), 1);
+  Shoot();
 }
 
 }  // namespace insptest
