@@ -150,7 +150,7 @@ TObject* TClassRec::Create(TObject* Arg) const {
 PPropInfo TClassRec::FindProp(const String& PropName) const {
   for (TClass C = this; C; C = C->Parent)
     for (auto& P : C->Props)
-      if (strcasecmp(P->Name.c_str(), PropName.c_str()) == 0) return P.get();
+      if (strcasecmp(P->Name.c_str(), PropName.c_str()) == 0) return P->Hidden ? nullptr : P.get();
   return nullptr;
 }
 
@@ -170,6 +170,8 @@ std::vector<PPropInfo> TClassRec::AllProps() const {
         }
       if (!Replaced) Result.push_back(P.get());
     }
+  // a hidden property is not published from its class on
+  std::erase_if(Result, [](PPropInfo P) { return P->Hidden; });
   return Result;
 }
 

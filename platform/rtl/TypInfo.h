@@ -68,6 +68,8 @@ struct TPropInfo {
   Integer NameIndex = 0;
   std::function<bool(const TObject*)> StoredFn;  // null: always stored
   bool StoredConst = true;
+  // An ancestor's property this class does not publish (see Published::Hide).
+  bool Hidden = false;
 
   // Accessors. Which pair is set depends on the property's kind: ordinals,
   // sets, chars and Int64 use Ord; floats Float; strings Str; classes Obj;
@@ -331,6 +333,15 @@ class Published {
     auto P = std::make_unique<TPropInfo>(*Inherited);
     P->Owner = FRec;
     P->NameIndex = Integer(FRec->Props.size());
+    return Add(std::move(P));
+  }
+
+  // An ancestor's property that this class and its descendants do not
+  // publish: it is neither found, listed, written nor read.
+  Published& Hide(const char* Name) {
+    if (!FRec->Parent || !FRec->Parent->FindProp(Name)) PropertyNotFound(Name);
+    auto P = NewInfo(Name, nullptr);
+    P->Hidden = true;
     return Add(std::move(P));
   }
 

@@ -63,15 +63,15 @@ class TKxDockVIDConjoinServerOption : public TKxDockBasicConjoinServerOption {
   TColor GetActiveTitleEndColor() const { return FActiveTitleEndColor; }
   void SetActiveTitleEndColor(TColor Value) { Store(FActiveTitleEndColor, Value); }
   bool GetActiveTitleVerticalGradient() const { return FActiveTitleVerticalGradient; }
-  void SetActiveTitleVerticalGradient(bool Value) { Store(FActiveTitleVerticalGradient, Value); }
+  virtual void SetActiveTitleVerticalGradient(bool Value) { Store(FActiveTitleVerticalGradient, Value); }
   bool GetActiveDockGrabber() const { return FActiveDockGrabber; }
-  void SetActiveDockGrabber(bool Value) { Store(FActiveDockGrabber, Value); }
+  virtual void SetActiveDockGrabber(bool Value) { Store(FActiveDockGrabber, Value); }
   TColor GetInactiveTitleStartColor() const { return FInactiveTitleStartColor; }
   void SetInactiveTitleStartColor(TColor Value) { Store(FInactiveTitleStartColor, Value); }
   TColor GetInactiveTitleEndColor() const { return FInactiveTitleEndColor; }
   void SetInactiveTitleEndColor(TColor Value) { Store(FInactiveTitleEndColor, Value); }
   bool GetInactiveTitleVerticalGradient() const { return FInactiveTitleVerticalGradient; }
-  void SetInactiveTitleVerticalGradient(bool Value) { Store(FInactiveTitleVerticalGradient, Value); }
+  virtual void SetInactiveTitleVerticalGradient(bool Value) { Store(FInactiveTitleVerticalGradient, Value); }
   bool GetTextEllipsis() const { return FTextEllipsis; }
   void SetTextEllipsis(bool Value) { Store(FTextEllipsis, Value); }
   bool GetSystemInfo() const { return FSystemInfo; }
@@ -127,9 +127,9 @@ class TKxDockVIDTabServerOption : public TKxDockBasicTabServerOption {
   bool GetShowTabImages() const { return FShowTabImages; }
   void SetShowTabImages(bool Value) { Store(FShowTabImages, Value); }
   bool GetShowCloseButtonOnTabs() const { return FShowCloseButtonOnTabs; }
-  void SetShowCloseButtonOnTabs(bool Value) { Store(FShowCloseButtonOnTabs, Value); }
+  virtual void SetShowCloseButtonOnTabs(bool Value) { Store(FShowCloseButtonOnTabs, Value); }
   bool GetShowCloseButtonOnGrabber() const { return FShowCloseButtonOnGrabber; }
-  void SetShowCloseButtonOnGrabber(bool Value) { Store(FShowCloseButtonOnGrabber, Value); }
+  virtual void SetShowCloseButtonOnGrabber(bool Value) { Store(FShowCloseButtonOnGrabber, Value); }
   void FontChanged(TObject* Sender) { Changed(); }
 
  private:
@@ -155,7 +155,7 @@ class TKxDockVIDStyle : public TKxDockBasicStyle {
   explicit TKxDockVIDStyle(TComponent* AOwner);
 
   bool GetAlwaysShowGrabber() const { return FAlwaysShowGrabber; }
-  void SetAlwaysShowGrabber(bool Value);
+  virtual void SetAlwaysShowGrabber(bool Value);
   TKxDockSystemInfoChange SystemInfoChange;
   void DoSystemInfoChange(bool Value) {
     if (SystemInfoChange) SystemInfoChange(Value);

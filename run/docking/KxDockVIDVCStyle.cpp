@@ -25,9 +25,21 @@ void PaintGradientBackground(TCanvas* Canvas, const TRect& ARect, TColor StartCo
 // ---------------------------------------------------------------------------
 // Options and style
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockVIDVCConjoinServerOption, TKxDockVIDConjoinServerOption, nullptr, (void)0)
-VCL_CLASS_EX(TKxDockVIDVCTabServerOption, TKxDockVIDTabServerOption, nullptr, (void)0)
-VCL_CLASS_EX(TKxDockVIDVCStyle, TKxDockVIDStyle, &DefaultFactory<TKxDockVIDVCStyle>, (void)0)
+VCL_CLASS_EX(TKxDockVIDVCConjoinServerOption, TKxDockVIDConjoinServerOption, nullptr, {
+  Published<TKxDockVIDVCConjoinServerOption>(Rec)
+      .Hide("ActiveTitleVerticalGradient")
+      .Hide("ActiveDockGrabber")
+      .Hide("InactiveTitleVerticalGradient");
+})
+VCL_CLASS_EX(TKxDockVIDVCTabServerOption, TKxDockVIDTabServerOption, nullptr, {
+  Published<TKxDockVIDVCTabServerOption>(Rec)
+      .Redeclare("ActiveSheetColor")
+      .NoDefault()
+      .Hide("ShowCloseButtonOnTabs")
+      .Hide("ShowCloseButtonOnGrabber");
+})
+VCL_CLASS_EX(TKxDockVIDVCStyle, TKxDockVIDStyle, &DefaultFactory<TKxDockVIDVCStyle>,
+             { Published<TKxDockVIDVCStyle>(Rec).Hide("AlwaysShowGrabber"); })
 VCL_CLASS_EX(TKxDockVIDVCDragDockObject, TKxDockVIDDragDockObject, nullptr, (void)0)
 VCL_CLASS_EX(TKxDockVIDVCSplitter, TKxDockVIDSplitter, &DefaultFactory<TKxDockVIDVCSplitter>, (void)0)
 VCL_CLASS_EX(TKxDockVIDVCPanel, TKxDockVIDPanel, &DefaultFactory<TKxDockVIDVCPanel>, (void)0)
@@ -37,6 +49,47 @@ VCL_CLASS_EX(TKxDockVIDVCTabPageControl, TKxDockVIDTabPageControl, &DefaultFacto
              (void)0)
 VCL_CLASS_EX(TKxDockVIDVCZone, TKxDockVIDZone, nullptr, (void)0)
 VCL_CLASS_EX(TKxDockVIDVCTree, TKxDockVIDTree, nullptr, (void)0)
+
+namespace {
+
+// A flag this style has no use for may only keep the value it has.
+void RefuseFlag(bool Value, bool Kept, const char* Name) {
+  if (Value != Kept) throw EKxDockError(String(Name) + " is not used by this dock style");
+}
+
+}  // namespace
+
+void TKxDockVIDVCConjoinServerOption::Assign(TPersistent* Source) {
+  FAssigning = true;
+  struct TDone {
+    bool& F;
+    ~TDone() { F = false; }
+  } Done{FAssigning};
+  TKxDockVIDConjoinServerOption::Assign(Source);
+}
+
+// The flags stay False; Assign and the system values pass them over.
+void TKxDockVIDVCConjoinServerOption::SetActiveTitleVerticalGradient(bool Value) {
+  if (!FAssigning) RefuseFlag(Value, false, "ActiveTitleVerticalGradient");
+}
+
+void TKxDockVIDVCConjoinServerOption::SetInactiveTitleVerticalGradient(bool Value) {
+  if (!FAssigning) RefuseFlag(Value, false, "InactiveTitleVerticalGradient");
+}
+
+void TKxDockVIDVCConjoinServerOption::SetActiveDockGrabber(bool Value) {
+  if (!FAssigning) RefuseFlag(Value, false, "ActiveDockGrabber");
+}
+
+void TKxDockVIDVCTabServerOption::SetShowCloseButtonOnTabs(bool Value) {
+  RefuseFlag(Value, false, "ShowCloseButtonOnTabs");
+}
+
+void TKxDockVIDVCTabServerOption::SetShowCloseButtonOnGrabber(bool Value) {
+  RefuseFlag(Value, true, "ShowCloseButtonOnGrabber");
+}
+
+void TKxDockVIDVCStyle::SetAlwaysShowGrabber(bool Value) { RefuseFlag(Value, false, "AlwaysShowGrabber"); }
 
 void TKxDockVIDVCTabServerOption::SetTabPosition(TTabPosition Value) {
   // What a form file holds is taken as it is, so that the file loads and

@@ -16,27 +16,43 @@ void PaintGradientBackground(TCanvas* Canvas, const TRect& ARect, TColor StartCo
 
 // The caption colours and fonts take no part in the drawing of this style's
 // grabbers; they are kept (and follow the system while SystemInfo is on) so
-// that form files of either style read alike.
+// that form files of either style read alike. The gradient directions and the
+// active-grabber flag have no meaning here: they are not published, stay
+// False, are not copied by Assign, and a program that sets them is told so.
 class TKxDockVIDVCConjoinServerOption : public TKxDockVIDConjoinServerOption {
   VCL_DECLARE_CLASS(TKxDockVIDVCConjoinServerOption, TKxDockVIDConjoinServerOption)
  public:
   using TKxDockVIDConjoinServerOption::TKxDockVIDConjoinServerOption;
+  void Assign(TPersistent* Source) override;
+  void SetActiveTitleVerticalGradient(bool Value) override;
+  void SetInactiveTitleVerticalGradient(bool Value) override;
+  void SetActiveDockGrabber(bool Value) override;
+
+ private:
+  bool FAssigning = false;
 };
 
 // The tab strips sit at the bottom. A program may set no other position;
 // a form file that holds one still loads, and the value is kept and written
-// back (the page controls follow it where they can: top or bottom).
+// back (the page controls follow it where they can: top or bottom). The
+// strips have no close buttons and every grabber has one: those two flags
+// are not published and keep their values.
 class TKxDockVIDVCTabServerOption : public TKxDockVIDTabServerOption {
   VCL_DECLARE_CLASS(TKxDockVIDVCTabServerOption, TKxDockVIDTabServerOption)
  public:
   using TKxDockVIDTabServerOption::TKxDockVIDTabServerOption;
   void SetTabPosition(TTabPosition Value) override;
+  void SetShowCloseButtonOnTabs(bool Value) override;
+  void SetShowCloseButtonOnGrabber(bool Value) override;
 };
 
 class TKxDockVIDVCStyle : public TKxDockVIDStyle {
   VCL_DECLARE_CLASS(TKxDockVIDVCStyle, TKxDockVIDStyle)
  public:
   explicit TKxDockVIDVCStyle(TComponent* AOwner);
+  // Every docked form has its grabber: AlwaysShowGrabber is not published
+  // and stays False.
+  void SetAlwaysShowGrabber(bool Value) override;
   void FormStartDock(TKxDockClient* Client, TKxDockDragDockObject*& Source) override;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "DockHostFixture.h"
 #include "KxDockVIDVCStyle.h"
@@ -306,6 +307,75 @@ TEST_F(DockVIDVCStyle, AFormAloneInAConjoinHostKeepsItsGrabber) {
   Integer HT = 0;
   EXPECT_EQ(TreeOf(Host->Panel)->HitTest(TPoint(F->Left() + 10, F->Top() - 8), HT), F);
   EXPECT_EQ(HT, HTCAPTION);
+}
+
+}  // namespace
+
+namespace {
+
+// Flags of the gradient-caption classes that mean nothing in this style: not
+// published, so form files neither carry nor accept them, and refused when a
+// program sets anything but the value they keep.
+TEST_F(DockVIDVCStyle, FlagsWithoutUseHereAreNotPublishedAndRefused) {
+  auto* Conjoin = dynamic_cast<TKxDockVIDVCConjoinServerOption*>(VV->ConjoinServerOption());
+  auto* Tabs = dynamic_cast<TKxDockVIDVCTabServerOption*>(VV->TabServerOption());
+  ASSERT_TRUE(Conjoin && Tabs);
+  const struct {
+    TObject* Holder;
+    TClass Counterpart;
+    const char* Name;
+    std::function<void(bool)> Set;
+    std::function<bool()> Get;
+    bool Kept;
+  } Flags[] = {
+      {VV, TKxDockVIDStyle::StaticClass(), "AlwaysShowGrabber", [&](bool V) { VV->SetAlwaysShowGrabber(V); },
+       [&] { return VV->GetAlwaysShowGrabber(); }, false},
+      {Conjoin, TKxDockVIDConjoinServerOption::StaticClass(), "ActiveTitleVerticalGradient",
+       [&](bool V) { Conjoin->SetActiveTitleVerticalGradient(V); },
+       [&] { return Conjoin->GetActiveTitleVerticalGradient(); }, false},
+      {Conjoin, TKxDockVIDConjoinServerOption::StaticClass(), "InactiveTitleVerticalGradient",
+       [&](bool V) { Conjoin->SetInactiveTitleVerticalGradient(V); },
+       [&] { return Conjoin->GetInactiveTitleVerticalGradient(); }, false},
+      {Conjoin, TKxDockVIDConjoinServerOption::StaticClass(), "ActiveDockGrabber",
+       [&](bool V) { Conjoin->SetActiveDockGrabber(V); }, [&] { return Conjoin->GetActiveDockGrabber(); }, false},
+      {Tabs, TKxDockVIDTabServerOption::StaticClass(), "ShowCloseButtonOnTabs",
+       [&](bool V) { Tabs->SetShowCloseButtonOnTabs(V); }, [&] { return Tabs->GetShowCloseButtonOnTabs(); }, false},
+      {Tabs, TKxDockVIDTabServerOption::StaticClass(), "ShowCloseButtonOnGrabber",
+       [&](bool V) { Tabs->SetShowCloseButtonOnGrabber(V); }, [&] { return Tabs->GetShowCloseButtonOnGrabber(); },
+       true},
+  };
+  const String Text = formtext::TextOf(Main);
+  for (const auto& F : Flags) {
+    SCOPED_TRACE(F.Name);
+    EXPECT_FALSE(IsPublishedProp(F.Holder, F.Name));
+    EXPECT_TRUE(IsPublishedProp(F.Counterpart, F.Name)) << "the gradient-caption style keeps it";
+    EXPECT_EQ(Text.find(F.Name), String::npos);
+    EXPECT_THROW(F.Set(!F.Kept), EKxDockError);
+    EXPECT_EQ(F.Get(), F.Kept);
+    EXPECT_NO_THROW(F.Set(F.Kept));
+  }
+  // The active sheet colour has no declared default here: always written.
+  EXPECT_NE(Text.find("TabServerOption.ActiveSheetColor = clBtnFace"), String::npos) << Text;
+  // Assign from the gradient-caption option takes the colours, not the flags.
+  auto* Vid = new TKxDockVIDStyle(Main);
+  Vid->AfterConstruction();
+  Vid->VIDConjoinOption()->SetActiveTitleVerticalGradient(true);
+  Vid->VIDConjoinOption()->SetActiveDockGrabber(true);
+  Vid->VIDConjoinOption()->SetActiveTitleStartColor(clRed);
+  Conjoin->Assign(Vid->VIDConjoinOption());
+  EXPECT_EQ(Conjoin->GetActiveTitleStartColor(), clRed);
+  EXPECT_FALSE(Conjoin->GetActiveTitleVerticalGradient());
+  EXPECT_FALSE(Conjoin->GetActiveDockGrabber());
+  EXPECT_FALSE(Conjoin->GetSystemInfo());
+}
+
+TEST(DockVIDVCFormFile, AFlagTheStyleDoesNotPublishIsRefusedOnLoad) {
+  RegisterClasses({TKxDockVIDVCStyle::StaticClass()});
+  EXPECT_ANY_THROW(formtext::ReadForm("object Host: TForm\n"
+                                      "  object S: TKxDockVIDVCStyle\n"
+                                      "    AlwaysShowGrabber = True\n"
+                                      "  end\n"
+                                      "end\n"));
 }
 
 }  // namespace
