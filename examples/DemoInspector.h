@@ -1,61 +1,30 @@
-// What the demos do with an inspector: rows that read and write strings,
-// integers and enumerations as text (enough for Caption, Left, Top, Width and
-// Height) until the inspector brings typed rows of its own, and typing a value
-// into a row as a person would. Included by one file of each demo program
-// (the row class is local to it).
+// What the demos do with an inspector: one that shows every property with the
+// library's own typed rows (the alignment, anchors and colour rows included,
+// Booleans as check boxes), and typing a value into a row as a person would.
 #pragma once
 
 #include <cstdio>
 
+#include "KxInspExtraEditors.h"
 #include "KxInspector.h"
 #include "SysUtils.h"
 #include "vcl/Forms.h"
 
-namespace {
-
-class TDemoTextItem : public kx::TKxCustomInspectorItem {
-  VCL_DECLARE_CLASS(TDemoTextItem, kx::TKxCustomInspectorItem)
- public:
-  using kx::TKxCustomInspectorItem::TKxCustomInspectorItem;
-  vcl::String GetDisplayValue() const override {
-    kx::TKxCustomInspectorData* D = GetData();
-    switch (D->GetTypeInfo()->Kind) {
-      case vcl::tkInteger: return vcl::IntToStr(vcl::Integer(D->GetAsOrdinal()));
-      case vcl::tkEnumeration: return vcl::GetEnumName(D->GetTypeInfo(), vcl::Integer(D->GetAsOrdinal()));
-      case vcl::tkString: case vcl::tkLString: case vcl::tkUString: case vcl::tkWString: return D->GetAsString();
-      default: return "(" + D->GetTypeInfo()->Name + ")";
-    }
-  }
-  void SetDisplayValue(const vcl::String& V) override {
-    kx::TKxCustomInspectorData* D = GetData();
-    if (D->GetTypeInfo()->Kind == vcl::tkInteger)
-      D->SetAsOrdinal(vcl::StrToInt(V));
-    else
-      D->SetAsString(V);
-  }
-};
-
-}  // namespace
-
-VCL_CLASS_EX(TDemoTextItem, kx::TKxCustomInspectorItem, nullptr, (void)0)
-
 namespace demo {
 
-// An inspector named "Inspector" on the form, with the text rows for every
-// property; a value it refuses is printed.
+// An inspector named "Inspector" on the form; a value it refuses is printed.
 inline kx::TKxInspector* NewInspector(vcl::TForm* Form, const vcl::TRect& Bounds, vcl::Integer Divider) {
-  kx::RegisterInspectorItemClass(
-      TDemoTextItem::StaticClass(),
-      [](kx::TKxCustomInspectorItem* P, kx::TKxCustomInspectorData* D) -> kx::TKxCustomInspectorItem* {
-        return new TDemoTextItem(P, D);
-      });
+  kx::TKxInspectorAlignItem::RegisterAsDefaultItem();
+  kx::TKxInspectorAnchorsItem::RegisterAsDefaultItem();
+  kx::TKxInspectorColorItem::RegisterAsDefaultItem();
   auto* Insp = new kx::TKxInspector(Form);
   Insp->SetName("Inspector");
   Insp->SetParent(Form);
   Insp->SetBoundsRect(Bounds);
   Insp->SetDivider(Divider);
-  Insp->BeforeItemCreate = kx::TInspectorItemBeforeCreateEvent(
-      [](vcl::TObject*, kx::TKxCustomInspectorData*, vcl::TClass& C) { C = TDemoTextItem::StaticClass(); });
+  Insp->AfterItemCreate = kx::TInspectorItemEvent([](vcl::TObject*, kx::TKxCustomInspectorItem* I) {
+    if (auto* B = dynamic_cast<kx::TKxInspectorBooleanItem*>(I)) B->SetShowAsCheckBox(true);
+  });
   Insp->OnItemValueError = kx::TInspectorValueErrorEvent(
       [](vcl::TObject*, kx::TKxCustomInspectorItem*, vcl::Exception* E) {
         std::printf("refused: %s\n", E->Message().c_str());

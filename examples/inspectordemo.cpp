@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
   demo::TypeIntoRow(Insp, "Width", "140");
   demo::TypeIntoRow(Insp, "Width", "wide");  // refused: the width stays 140
   std::printf("CancelButton: caption %s, width %d\n", Second->Caption().c_str(), Second->GetWidth());
+  // Back to the first rows: anchors, the colour swatch, check boxes and the
+  // Font row with its expand button.
+  Insp->SetTopIndex(0);
+  Insp->Update();
+  Application->ProcessMessages();
 
   auto Img = RenderControl(Form);
   Img->SaveToFile(Folder + "inspectordemo.png");

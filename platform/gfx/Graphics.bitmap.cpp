@@ -295,7 +295,12 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
   bool TopDown = H < 0;
   H = TopDown ? -H : H;
   if (IconMode) H /= 2;
-  CheckImageSize(W, H);
+  // A bitmap with a side of 0 is empty but keeps the other side.
+  const bool EmptyImage = !IconMode && (W == 0 || H == 0);
+  if (EmptyImage)
+    CheckImageSize(std::max<Int64>(W, 1), std::max<Int64>(H, 1));
+  else
+    CheckImageSize(W, H);
   if (Bpp != 1 && Bpp != 4 && Bpp != 8 && Bpp != 16 && Bpp != 24 && Bpp != 32) Invalid("Bitmap bit count is not supported");
   constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6;
   bool Rle = Compression == BI_RLE8 || Compression == BI_RLE4;
@@ -327,6 +332,17 @@ void DecodeDib(const uint8_t* Data, size_t Size, size_t PixelOffset, TImageData&
   Pos += PalCount * PalEntry;
   if (PixelOffset == size_t(-1)) PixelOffset = Pos;
   if (PixelOffset > Size) Invalid("Bitmap pixel data is missing");
+  if (EmptyImage) {
+    Out.Width = Integer(W);
+    Out.Height = Integer(H);
+    Out.Pixels.clear();
+    Out.Palette = Pal;
+    Out.Alpha = afIgnored;
+    Out.Format = Bpp == 1 ? pf1bit : Bpp == 4 ? pf4bit : Bpp == 8 ? pf8bit : Bpp == 24 ? pf24bit
+               : Bpp == 32 ? pf32bit : (M.G == 0x07E0 ? pf16bit : pf15bit);
+    Out.Consumed = PixelOffset;
+    return;
+  }
 
   Integer IW = Integer(W), IH = Integer(H);
   Integer Stride = RowBytes(IW, Bpp);
@@ -459,7 +475,7 @@ std::vector<uint8_t> EncodeBmp(const TImageData& Img) {
   std::vector<uint8_t> Row(static_cast<size_t>(Stride));
   std::vector<uint32_t> Px(static_cast<size_t>(W));
   for (Integer Y = H - 1; Y >= 0; --Y) {
-    const uint32_t* Src = &Img.Pixels[size_t(Y) * W];
+    const uint32_t* Src = Img.Pixels.data() + size_t(Y) * W;
     std::fill(Row.begin(), Row.end(), 0);
     if (F == pf32bit) {
       for (Integer X = 0; X < W; ++X) {
@@ -667,18 +683,15 @@ void TBitmap::Allocate(Integer W, Integer H, bool KeepPixels) {
   }
   ReleaseSurface(FSurface);
   FSurface = New;
-  FWidth = New ? W : 0;
-  FHeight = New ? H : 0;
+  // An empty bitmap (one side 0) has no surface but keeps both sides.
+  FWidth = W;
+  FHeight = H;
   FRowsValid = FRowsDirty = false;
   for (TDeviceContext* DC : FContexts) DC->InvalidateClip();
 }
 
 void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
   if (AWidth == FWidth && AHeight == FHeight) return;
-  if ((AWidth == 0 || AHeight == 0) && !FSurface) {
-    FWidth = FHeight = 0;
-    return;
-  }
   Allocate(AWidth, AHeight, true);
   Changed(this);
 }
@@ -735,7 +748,7 @@ void TBitmap::FlushRows() const {
 }
 
 void* TBitmap::ScanLine(Integer Row) {
-  if (Row < 0 || Row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");
+  if (Row < 0 || Row >= FHeight || !FSurface) throw EInvalidGraphicOperation("Scan line index out of range");
   Integer Bpp = BitsPerPixel(FPixelFormat);
   if (Bpp == 32) return BeginWrite() + size_t(Row) * FWidth;
   if (!FRowsValid) {

@@ -209,6 +209,8 @@ TKxDockVSPane::~TKxDockVSPane() {
   if (!Block) return;
   if (Block->ActivePane == this) Block->ActivePane = nullptr;
   TKxDockVSChannel* C = Block->VSChannel;
+  // A form still standing no longer tells this channel when it goes.
+  if (C && DockForm) DockForm->RemoveFreeNotification(C);
   if (C && C->MouseOverPane == this) C->MouseOverPane = nullptr;
   if (C && C->ActivePane == this) C->SetPopupPane(nullptr);
 }
@@ -236,6 +238,9 @@ TKxDockVSPane* TKxDockVSBlock::NextVisible(Integer From) const {
 TKxDockVSPane* TKxDockVSBlock::AddPane(TCustomForm* Form, Integer W) {
   if (!Form) return nullptr;
   Panes.push_back(std::make_unique<TKxDockVSPane>(this, Form, W, PaneCount()));
+  // Freed while it has this tab (a tab host's page too), it takes the tab
+  // along.
+  if (VSChannel) Form->FreeNotification(VSChannel);
   if (!KxGlobalDockIsLoading())
     if (auto* C = FindDockClient(Form)) C->VSPaneWidth = W;
   return Panes.back().get();
@@ -253,8 +258,9 @@ TKxDockVSPane* TKxDockVSBlock::FindDockControl(TControl* Form, Integer& I) const
   for (I = 0; I < PaneCount(); ++I)
     if (Pane(I)->DockForm == Form) return Pane(I);
   if (BlockType == btTabBlock && PaneCount() > 0) {
+    // The host itself, also once it has floated its pages on its way out.
     TWinControl* Site = Pane(0)->DockForm->HostDockSite();
-    if (Site && Site->Parent() == Form) {
+    if ((Form && static_cast<TControl*>(TabHost) == Form) || (Site && Site->Parent() == Form)) {
       I = 0;
       return Pane(0);
     }
@@ -274,6 +280,7 @@ void TKxDockVSBlock::AddDockControl(TWinControl* Control) {
   else if (Control && (A == alLeft || A == alRight)) W = Control->Width();
   if (auto* Pages = PagesOfHost(Control)) {
     BlockType = btTabBlock;
+    TabHost = Control;
     const Integer Before = PaneCount();
     for (Integer I = 0; I < Pages->GetCount(); ++I) {
       TKxDockTabSheet* S = Pages->Pages(I);
@@ -560,22 +567,27 @@ void TKxDockVSChannel::Notification(TComponent* AComponent, TOperation Operation
     else VSPopupPanelSplitter = nullptr;
     DestroyVSPopupPanel();
   } else {
-    // A form freed while it has a tab takes its tab along (it is no
-    // longer a control here: only its address is compared).
-    for (Integer B = 0; B < GetBlockCount(); ++B)
-      for (auto& P : GetBlock(B)->Panes)
-        if (static_cast<TComponent*>(P->DockForm) == AComponent) {
-          HidePopupPanel(ActivePane);
-          if (GetBlock(B)->BlockType == btTabBlock) {
-            DeleteBlock(B);
-          } else {
-            GetBlock(B)->DeletePane(P->Index);
-            if (GetBlock(B)->PaneCount() == 0) DeleteBlock(B);
-          }
-          ResetPosition();
-          Invalidate();
-          return;
-        }
+    // A form freed while it has a tab takes its tab along, a tab host's
+    // page only its own, a tab host its whole block (neither is a control
+    // here any more: only addresses are compared).
+    for (Integer B = 0; B < GetBlockCount(); ++B) {
+      TKxDockVSBlock* Block = GetBlock(B);
+      TKxDockVSPane* Gone = nullptr;
+      for (auto& P : Block->Panes)
+        if (static_cast<TComponent*>(P->DockForm) == AComponent) Gone = P.get();
+      const bool HostGone = static_cast<TComponent*>(Block->TabHost) == AComponent;
+      if (!Gone && !HostGone) continue;
+      HidePopupPanel(ActivePane);
+      if (Gone) {
+        Gone->DockForm = nullptr;
+        Block->DeletePane(Gone->Index);
+      }
+      if (HostGone || Block->PaneCount() == 0) DeleteBlock(B);
+      else Block->ResetActiveBlockWidth();
+      ResetPosition();
+      Invalidate();
+      return;
+    }
   }
 }
 

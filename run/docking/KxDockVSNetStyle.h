@@ -105,6 +105,8 @@ class TKxDockVSBlock : public TObject {
   TKxDockBlockType BlockType = btConjoinBlock;
   Integer BlockStartPos = 0;
   TKxDockVSPane* ActivePane = nullptr;
+  // The tab host a btTabBlock stands for (compared by address only).
+  TWinControl* TabHost = nullptr;
 };
 
 // The bar of tabs along one side of a dock server's form.

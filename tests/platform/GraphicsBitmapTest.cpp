@@ -151,7 +151,6 @@ TEST(Bitmap, MalformedFilesRaiseAndKeepTheImage) {
       {"not a bitmap", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}},
       {"header only", HeaderOnly},
       {"truncated pixels", MakeBmp(2, 2, 24, 0, {}, {1, 2, 3})},
-      {"zero width", MakeBmp(0, 2, 24, 0, {}, Px24)},
       {"huge height", MakeBmp(2, 100000, 24, 0, {}, Px24)},
       {"huge area", MakeBmp(30000, 30000, 1, 0, {}, Px24)},
       {"odd bit count", MakeBmp(2, 2, 7, 0, {}, Px24)},
