@@ -339,6 +339,12 @@ TKxTFDays::TKxTFDays(TComponent* AOwner) : TKxTFControl(AOwner), FOptions(Defaul
 }
 
 TKxTFDays::~TKxTFDays() {
+  // An open edit is kept, as when the editor loses the focus; a store that
+  // refuses it cannot be told from here.
+  try {
+    FinishEditAppt();
+  } catch (...) {
+  }
   // The columns release their schedules while the view is still whole; the
   // collection is not told, as there is no grid left to lay out.
   FCols->BeginUpdate();
@@ -1256,6 +1262,7 @@ void TKxTFDays::RelSchedNotification(TKxTFSched* Schedule) {
 
 void TKxTFDays::SetScheduleManager(TKxTFScheduleManager* Value) {
   if (Value == FScheduleManager) return;
+  ForgetAppts(true);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Disconnect();
   TKxTFControl::SetScheduleManager(Value);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Connect();
@@ -1286,11 +1293,42 @@ void TKxTFDays::ReleaseSchedule(const String& SchedName, TDateTime SchedDate) {
     C->Disconnect();
   }
   TKxTFControl::ReleaseSchedule(SchedName, SchedDate);
+  // The view left its manager (or the manager is going): the appointments
+  // it points at belong to that manager, which frees them without telling
+  // views it no longer serves.
+  if (!FColumnReleasing && (!FScheduleManager || FScheduleManager->IsDestroying() || ScheduleCount() == 0))
+    ForgetAppts(FScheduleManager && !FScheduleManager->IsDestroying());
+}
+
+void TKxTFDays::ForgetAppts(bool Commit) {
+  if (Commit) FinishEditAppt();
+  if (FEditor) {
+    FEditor->Appt = nullptr;
+    FEditor->QuickEntry = false;
+    if (FEditor->GetVisible()) FEditor->Hide();
+  }
+  FSelAppt = nullptr;
+  DropDragAppt(nullptr);
+}
+
+void TKxTFDays::DropDragAppt(TKxTFAppt* Appt) {
+  auto Drop = [Appt](TKxTFAppt*& P) {
+    if (!Appt || P == Appt) P = nullptr;
+  };
+  Drop(FDragAppt);
+  Drop(FDragStart.Appt);
+  Drop(FDragCoord.Appt);
+  if (DragInfo()) {
+    Drop(DragInfo()->Appt);
+    if (!Appt) DragInfo()->Schedule = nullptr;
+  }
 }
 
 void TKxTFDays::DestroyApptNotification(TKxTFAppt* Appt) {
   if (Appt == FSelAppt) FSelAppt = nullptr;
   if (Appt == FEditor->Appt) FEditor->Appt = nullptr;
+  // A drag of the appointment goes on without it: releasing changes nothing.
+  DropDragAppt(Appt);
   // No map keeps a freed appointment, whenever the manager's refresh follows.
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Map()->Remove(Appt);
   TKxTFControl::DestroyApptNotification(Appt);

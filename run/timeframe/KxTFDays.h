@@ -939,7 +939,10 @@ class TKxTFDays : public TKxTFControl {
   // In-place editing and quick entry.
   void EditAppt(Integer Col, TKxTFAppt* Appt);
   virtual void FinishEditAppt();
+  // Called with every code unit typed into the view; a character made of
+  // several UTF-8 code units enters once it is complete.
   void QuickEntry(Char Key);
+  virtual void QuickEntry(const String& Typed);
 
   // Dragging appointments: the bottom grab handle sizes, the top one moves
   // (through the framework's drag and drop).
@@ -1101,6 +1104,11 @@ class TKxTFDays : public TKxTFControl {
   void OutlineRows(const String& SchedName, TDateTime NewStart, TDateTime NewEnd, bool StartRow0,
                    bool LimitBottom);
   void ShowSelHint(const TKxTFDaysCoord& Coord, bool EndMoved);
+  // Lets go of every appointment the view points at (selected, edited,
+  // dragged), committing an open edit first when Commit is set.
+  void ForgetAppts(bool Commit);
+  // Drops the drag's references to Appt (to every appointment when nil).
+  void DropDragAppt(TKxTFAppt* Appt);
 
   TPoint FAnchor{-1, -1}, FEnd{-1, -1};
   bool FTimeSpan = false;
@@ -1115,6 +1123,8 @@ class TKxTFDays : public TKxTFControl {
   TShiftState FLastShift;
   std::vector<TRect> FDragOutline;
   TShiftState FDragShift;
+  // The code units of a character still being typed.
+  String FPendingChar;
 
   TBorderStyle FBorderStyle = bsSingle;
   TKxTFVisibleScrollBars FVisibleScrollBars;
