@@ -936,9 +936,12 @@ class TKxTFDays : public TKxTFControl {
   TRect GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt);
   TRect GetBottomGrabHandleRect(Integer Col, TKxTFAppt* Appt);
 
-  // In-place editing and quick entry.
+  // In-place editing and quick entry. Only a view that shows appointment
+  // texts (agoShowText) edits them.
   void EditAppt(Integer Col, TKxTFAppt* Appt);
   virtual void FinishEditAppt();
+  virtual bool CanEdit() { return FOptions.Contains(agoShowText); }
+  bool Editing() const { return FEditor && FEditor->GetVisible(); }
   // Called with every code unit typed into the view; a character made of
   // several UTF-8 code units enters once it is complete.
   void QuickEntry(Char Key);

@@ -602,7 +602,7 @@ void TKxTFDays::Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateL
 void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
   FEditor->QuickEntry = false;
   EnsureCol(Col);
-  if (!FCols->Items(Col)->Schedule() || !Appt || !FOptions.Contains(agoEditing)) return;
+  if (!FCols->Items(Col)->Schedule() || !Appt || !FOptions.Contains(agoEditing) || !CanEdit()) return;
   bool Allow = true;
   if (OnBeginEdit) OnBeginEdit(this, Appt, Allow);
   if (!Allow) return;
@@ -675,7 +675,7 @@ void TKxTFDays::FinishEditAppt() {
 
 void TKxTFDays::QuickEntry(const String& Typed) {
   if (Typed.empty() || static_cast<unsigned char>(Typed[0]) < 32 || !ValidSelection() || FSelAppt ||
-      !FOptions.Contains(agoQuickEntry) || !FOptions.Contains(agoEditing))
+      !FOptions.Contains(agoQuickEntry) || !FOptions.Contains(agoEditing) || !CanEdit())
     return;
   const TPoint S = GetSelStart(), E = GetSelEnd();
   TDateTime StartDate = std::floor(FCols->Items(S.X)->GetSchedDate());

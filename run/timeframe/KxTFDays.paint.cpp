@@ -285,7 +285,7 @@ void TKxTFDays::DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroupHdr) {
     String S = Text;
     C->TextRect(T, S, F);
   }
-  if (!IsGroupHdr && Col == FFocusedCol && Focused()) {
+  if (!IsGroupHdr && Col == FFocusedCol && Focused() && FShowFocus) {
     TRect FR = R;
     InflateRect(FR, -2, -2);
     ManualFocusRect(C, FR);
