@@ -290,8 +290,6 @@ TKxTFDays::TKxTFDays(TComponent* AOwner) : TKxTFControl(AOwner), FOptions(Defaul
   SetBounds(GetLeft(), GetTop(), 400, 300);
   SetParentColor(false);
   SetColor(clSilver);
-  FWeekendPic = std::make_unique<TBitmap>();
-  FWeekendPic->SetSize(16, 16);
   PaintWeekendPic();
   auto MakeBar = [this](TScrollBarKind Kind) {
     auto* B = new TKxTFDaysScrollBar(this);
@@ -353,11 +351,7 @@ TKxTFDays::~TKxTFDays() {
   FHint->HintProps = nullptr;
 }
 
-void TKxTFDays::PaintWeekendPic() {
-  TCanvas* C = FWeekendPic->Canvas();
-  C->Brush()->SetColor(FWeekendColor);
-  C->FillRect(TRect{0, 0, 16, 16});
-}
+void TKxTFDays::PaintWeekendPic() { FWeekendPic.Fill(FWeekendColor); }
 
 void TKxTFDays::CreateParams(TCreateParams& Params) {
   TKxTFControl::CreateParams(Params);

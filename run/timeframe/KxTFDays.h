@@ -263,6 +263,22 @@ class TKxTFDaysGrabHandles : public TKxTFDaysAttrBase {
   TKxTFGrabStyle FStyle = gsFlat;
 };
 
+// A 16 x 16 picture filled with one colour, stretched over weekend or
+// prime-time cells. A program may draw into it; while it is still the colour
+// alone, cells take the colour with a plain fill (the same pixels, faster).
+class TKxTFDaysFillPic {
+ public:
+  TKxTFDaysFillPic();
+  TKxTFDaysFillPic(TKxTFDaysFillPic&&) = delete;
+  TBitmap* Bitmap() const { return FBitmap.get(); }
+  void Fill(TColor Color);
+  void PaintCell(TCanvas* C, const TRect& R, TColor Color) const;
+
+ private:
+  std::unique_ptr<TBitmap> FBitmap;
+  bool FPlain = true, FFilling = false;
+};
+
 // The working hours shaded in the grid.
 class TKxTFDaysPrimeTime : public TKxTFDaysAttrBase {
   VCL_DECLARE_CLASS(TKxTFDaysPrimeTime, TKxTFDaysAttrBase)
@@ -275,7 +291,8 @@ class TKxTFDaysPrimeTime : public TKxTFDaysAttrBase {
   void SetEndTime(TDateTime Value);
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value);
-  TBitmap* FillPic() const { return FFillPic.get(); }
+  TBitmap* FillPic() const { return FFillPic.Bitmap(); }
+  const TKxTFDaysFillPic& FillPicture() const { return FFillPic; }
   void Change() override;
   void Assign(TPersistent* Source) override;
 
@@ -285,7 +302,7 @@ class TKxTFDaysPrimeTime : public TKxTFDaysAttrBase {
   TDateTime FStartTime;
   TDateTime FEndTime;
   TColor FColor = clYellow;
-  std::unique_ptr<TBitmap> FFillPic;
+  TKxTFDaysFillPic FFillPic;
 };
 
 // What detail of an appointment is drawn at which size.
@@ -816,7 +833,7 @@ class TKxTFDays : public TKxTFControl {
   // Kept in the hint window, which raises it before a hint shows.
   const TKxTFShowHintEvent& GetOnShowHint() const { return FHint->OnShowHint; }
   void SetOnShowHint(const TKxTFShowHintEvent& Value) { FHint->OnShowHint = Value; }
-  TBitmap* WeekendPic() const { return FWeekendPic.get(); }
+  TBitmap* WeekendPic() const { return FWeekendPic.Bitmap(); }
 
   // Geometry.
   TRect GetAdjClientRect();
@@ -1172,7 +1189,7 @@ class TKxTFDays : public TKxTFControl {
   std::unique_ptr<TKxTFDaysApptAttr> FApptAttr, FSelApptAttr;
   std::unique_ptr<TKxTFDaysGrabHandles> FGrabHandles;
   std::unique_ptr<TKxTFHintProps> FHintProps;
-  std::unique_ptr<TBitmap> FWeekendPic;
+  TKxTFDaysFillPic FWeekendPic;
   // The scratch bitmap every paint draws into; kept between paints.
   std::unique_ptr<TBitmap> FScratch;
   TKxTFInPlaceApptEditor* FEditor = nullptr;
