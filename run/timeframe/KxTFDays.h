@@ -952,6 +952,10 @@ class TKxTFDays : public TKxTFControl {
   void SetSelAppt(TKxTFAppt* Appt);
   TRect GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt);
   TRect GetBottomGrabHandleRect(Integer Col, TKxTFAppt* Appt);
+  // A point on the top handle (with agoMoveAppt) or the bottom one (with
+  // agoSizeAppt) of Appt in the column Col.
+  bool PtInTopHandle(const TPoint& P, Integer Col, TKxTFAppt* Appt);
+  bool PtInBottomHandle(const TPoint& P, Integer Col, TKxTFAppt* Appt);
 
   // In-place editing and quick entry. Only a view that shows appointment
   // texts (agoShowText) edits them.
@@ -1068,6 +1072,11 @@ class TKxTFDays : public TKxTFControl {
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void DblClick() override;
+  // Insert and Delete (Shift: the schedule ones) raise these events.
+  virtual void DoInsertAppt() { if (OnInsertAppt) OnInsertAppt(this); }
+  virtual void DoInsertSchedule() { if (OnInsertSchedule) OnInsertSchedule(this); }
+  virtual void DoDeleteAppt() { if (OnDeleteAppt) OnDeleteAppt(this); }
+  virtual void DoDeleteSchedule() { if (OnDeleteSchedule) OnDeleteSchedule(this); }
   void Loaded() override;
   void Resize() override;
   void CreateParams(TCreateParams& Params) override;

@@ -324,9 +324,11 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
           if (!Ins && At != B) SetGranularity(*(At - 1));
         }
       } else if (!Ctrl && !Alt) {
-        TNotifyEvent& Ev = Ins ? (Sh ? OnInsertSchedule : OnInsertAppt)
-                               : (Sh ? OnDeleteSchedule : OnDeleteAppt);
-        if (Ev) Ev(this);
+        if (Ins) {
+          if (Sh) DoInsertSchedule(); else DoInsertAppt();
+        } else {
+          if (Sh) DoDeleteSchedule(); else DoDeleteAppt();
+        }
       }
       break;
     }
