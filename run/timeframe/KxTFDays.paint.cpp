@@ -386,7 +386,7 @@ Integer TKxTFDays::GetMinorTickLength() {
 
 String TKxTFDays::GetMinorLabel(Integer Row) {
   const bool H24 = FFancyRowHdrAttr->GetHr2400();
-  const String Fmt = FGranularity == 60 ? (H24 ? "h:nn" : "h:nnam/pm") : ":nn";
+  const String Fmt = FGranularity == 60 ? (H24 ? "h:nn" : "h:nna/p") : ":nn";
   const TDateTime T = RowToTime(Row);
   Word Hr, Mi, Se, Ms;
   DecodeTime(T, Hr, Mi, Se, Ms);
