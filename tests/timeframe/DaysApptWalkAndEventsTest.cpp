@@ -12,13 +12,7 @@ namespace {
 
 class DaysApptWalkAndEventsTest : public DaysFixture {
  protected:
-  void SetUp() override {
-    V->SetBounds(0, 0, 600, 500);
-    V->SetBorderStyle(bsNone);
-    V->SetRowHeight(14);
-    Form->Show();
-    Pump();
-  }
+  void SetUp() override { ShowView(600, 500, 14); }
   static void Pump() { Application->ProcessMessages(); }
 };
 

@@ -28,13 +28,7 @@ class GlanceLike : public TKxTFDays {
 
 class DaysDropSourcesTest : public DaysFixture {
  protected:
-  void SetUp() override {
-    V->SetBounds(0, 0, 600, 500);
-    V->SetBorderStyle(bsNone);
-    V->SetRowHeight(14);
-    Form->Show();
-    Application->ProcessMessages();
-  }
+  void SetUp() override { ShowView(600, 500, 14); }
 };
 
 TEST_F(DaysDropSourcesTest, ADropFromAGlanceTakesOnlyTheSourceScheduleAway) {

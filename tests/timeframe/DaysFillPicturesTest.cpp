@@ -13,19 +13,11 @@ namespace {
 class DaysFillPicturesTest : public DaysFixture {
  protected:
   void SetUp() override {
-    V->SetBounds(0, 0, 500, 400);
     V->SetDitheredBackground(false);
     V->SetColor(clWhite);
-    V->SetBorderStyle(bsNone);
     V->SetAutoSizeCols(false);
-    Form->Show();
+    ShowView(500, 400);
   }
-  TColor Px(Integer X, Integer Y) { return ColorToRGB(B->Canvas()->GetPixel(X, Y)); }
-  void Shot() {
-    B = std::make_unique<TBitmap>(V->ClientWidth(), V->ClientHeight());
-    V->PaintTo(B->Canvas(), 0, 0);
-  }
-  std::unique_ptr<TBitmap> B;
 };
 
 TEST_F(DaysFillPicturesTest, WhatAProgramDrawsIntoAPictureShowsInItsCells) {

@@ -17,13 +17,9 @@ namespace {
 class DaysFreedUnderTest : public DaysFixture {
  protected:
   void SetUp() override {
-    V->SetBounds(0, 0, 600, 500);
-    V->SetBorderStyle(bsNone);
-    V->SetRowHeight(14);
     Column();
     V->SetTopRow(V->TimeToRow(Hm(8)));
-    Form->Show();
-    Pump();
+    ShowView(600, 500, 14);
   }
   static void Pump() { Application->ProcessMessages(); }
   TPoint Scr(TDateTime Time) {

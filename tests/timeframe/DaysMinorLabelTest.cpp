@@ -13,11 +13,8 @@ namespace {
 class DaysMinorLabelTest : public DaysFixture {
  protected:
   void SetUp() override {
-    V->SetBounds(0, 0, 500, 560);
-    V->SetBorderStyle(bsNone);
-    V->SetRowHeight(19);
     Column();
-    Form->Show();
+    ShowView(500, 560, 19);
   }
 };
 

@@ -14,21 +14,12 @@ namespace {
 class DaysShowFocusAndTextTest : public DaysFixture {
  protected:
   void SetUp() override {
-    V->SetBounds(0, 0, 500, 400);
     V->SetDitheredBackground(false);
     V->SetRowHdrType(rhGrid);
     V->SetColor(clWhite);
-    V->SetBorderStyle(bsNone);
-    Form->Show();
-    Pump();
+    ShowView(500, 400);
   }
   static void Pump() { Application->ProcessMessages(); }
-  TColor Px(Integer X, Integer Y) { return ColorToRGB(B->Canvas()->GetPixel(X, Y)); }
-  void Shot() {
-    B = std::make_unique<TBitmap>(V->ClientWidth(), V->ClientHeight());
-    V->PaintTo(B->Canvas(), 0, 0);
-  }
-  std::unique_ptr<TBitmap> B;
 };
 
 TEST_F(DaysShowFocusAndTextTest, ShowFocusOffLeavesNoFocusMarkAnywhere) {
