@@ -338,11 +338,8 @@ TKxTFDays::TKxTFDays(TComponent* AOwner) : TKxTFControl(AOwner), FOptions(Defaul
 
 TKxTFDays::~TKxTFDays() {
   // An open edit is kept, as when the editor loses the focus; a store that
-  // refuses it cannot be told from here.
-  try {
-    FinishEditAppt();
-  } catch (...) {
-  }
+  // refuses it is reported to the application, as nothing can raise here.
+  CommitEditReporting();
   // The columns release their schedules while the view is still whole; the
   // collection is not told, as there is no grid left to lay out.
   FCols->BeginUpdate();
@@ -1256,7 +1253,8 @@ void TKxTFDays::RelSchedNotification(TKxTFSched* Schedule) {
 
 void TKxTFDays::SetScheduleManager(TKxTFScheduleManager* Value) {
   if (Value == FScheduleManager) return;
-  ForgetAppts(true);
+  FinishEditAppt();  // may raise: nothing has changed yet
+  ForgetAppts(false);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Disconnect();
   TKxTFControl::SetScheduleManager(Value);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Connect();
@@ -1294,8 +1292,18 @@ void TKxTFDays::ReleaseSchedule(const String& SchedName, TDateTime SchedDate) {
     ForgetAppts(FScheduleManager && !FScheduleManager->IsDestroying());
 }
 
+void TKxTFDays::CommitEditReporting() {
+  try {
+    FinishEditAppt();
+  } catch (...) {
+    if (Application) Application->HandleException(this);
+  }
+}
+
 void TKxTFDays::ForgetAppts(bool Commit) {
-  if (Commit) FinishEditAppt();
+  // Called while the manager lets go of the view: an error goes to the
+  // application instead of breaking off the manager's work.
+  if (Commit) CommitEditReporting();
   if (FEditor) {
     FEditor->Appt = nullptr;
     FEditor->QuickEntry = false;

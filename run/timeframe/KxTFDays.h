@@ -1136,6 +1136,9 @@ class TKxTFDays : public TKxTFControl {
   // Lets go of every appointment the view points at (selected, edited,
   // dragged), committing an open edit first when Commit is set.
   void ForgetAppts(bool Commit);
+  // FinishEditAppt where nothing may raise: a failure goes to the
+  // application's exception handling.
+  void CommitEditReporting();
   // Drops the drag's references to Appt (to every appointment when nil).
   void DropDragAppt(TKxTFAppt* Appt);
 

@@ -124,6 +124,56 @@ TEST_F(DaysFreedUnderTest, AViewFreedWithAQuickEntryOpenKeepsWhatWasTyped) {
   EXPECT_EQ(Store.Field(ID, "Names"), "Room");
 }
 
+TEST_F(DaysFreedUnderTest, AViewLeavingItsManagerCommitsTheOpenEditOrReportsTheStoresRefusal) {
+  struct {
+    const char* Name;
+    bool Refuse, FreeView;
+  } Cases[] = {
+      {"leaves through the framework's view base", false, false},
+      {"leaves, the store refuses", true, false},
+      {"freed, the store refuses", true, true},
+  };
+  for (auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (!V) {
+      V = new TKxTFDays(Form.get());
+      V->SetParent(Form.get());
+      Column();
+      ShowView(600, 500, 14);
+    }
+    V->SetScheduleManager(M.get());
+    V->SetTopRow(V->TimeToRow(Hm(8)));
+    std::vector<String> Raised;
+    Application->OnException = [&](TObject*, Exception* E) { Raised.push_back(E->Message()); };
+    M->OnPostAppt = TKxTFApptEvent([&](TObject*, TKxTFAppt* A) {
+      if (C.Refuse) throw Exception("read only");
+      Store.Table->Append();
+      Store.Table->FieldByName("ID")->SetAsString(A->ID());
+      Store.Table->FieldByName("Descr")->SetAsString(A->GetDescription());
+      Store.Table->Post();
+    });
+    StartQuickEntry("Call");
+    ASSERT_TRUE(V->Editor()->GetVisible());
+    const String ID = V->GetSelAppt()->ID();
+    if (C.FreeView) {
+      delete V;
+      V = nullptr;
+    } else {
+      static_cast<TKxTFControl*>(V)->SetScheduleManager(nullptr);
+      EXPECT_FALSE(V->Editor()->GetVisible());
+      EXPECT_EQ(V->GetSelAppt(), nullptr);
+    }
+    Pump();
+    Application->OnException = nullptr;
+    if (C.Refuse) {
+      EXPECT_EQ(Raised, std::vector<String>{"read only"});
+    } else {
+      EXPECT_TRUE(Raised.empty());
+      EXPECT_TRUE(AnsiSameText(Store.Field(ID, "Descr"), "Call")) << Store.Field(ID, "Descr");
+    }
+  }
+}
+
 TEST_F(DaysFreedUnderTest, QuickEntryTakesAnyUnicodeCharacter) {
   const String Text = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x8E\x89";  // "été € 日 🎉"
   StartQuickEntry(Text);
