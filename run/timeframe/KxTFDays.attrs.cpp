@@ -243,12 +243,37 @@ void TKxTFDaysThresholds::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // TKxTFDaysPrimeTime
 // ---------------------------------------------------------------------------
+TKxTFDaysFillPic::TKxTFDaysFillPic() : FBitmap(std::make_unique<TBitmap>()) {
+  FBitmap->SetSize(16, 16);
+  FBitmap->OnChange = TNotifyEvent([this](TObject*) {
+    if (!FFilling) FPlain = false;
+  });
+}
+
+void TKxTFDaysFillPic::Fill(TColor Color) {
+  FFilling = true;
+  TCanvas* C = FBitmap->Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Color);
+  C->FillRect(TRect{0, 0, 16, 16});
+  FFilling = false;
+  FPlain = true;
+}
+
+void TKxTFDaysFillPic::PaintCell(TCanvas* C, const TRect& R, TColor Color) const {
+  if (!FPlain) {
+    C->StretchDraw(R, FBitmap.get());
+    return;
+  }
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Color);
+  C->FillRect(R);
+}
+
 TKxTFDaysPrimeTime::TKxTFDaysPrimeTime(TKxTFDays* Owner)
     : TKxTFDaysAttrBase(Owner),
       FStartTime(EncodeTime(8, 0, 0, 0)),
-      FEndTime(EncodeTime(17, 0, 0, 0)),
-      FFillPic(std::make_unique<TBitmap>()) {
-  FFillPic->SetSize(16, 16);
+      FEndTime(EncodeTime(17, 0, 0, 0)) {
   PaintFillPic();
 }
 
@@ -276,11 +301,7 @@ void TKxTFDaysPrimeTime::SetColor(TColor Value) {
   Change();
 }
 
-void TKxTFDaysPrimeTime::PaintFillPic() {
-  TCanvas* C = FFillPic->Canvas();
-  C->Brush()->SetColor(FColor);
-  C->FillRect(TRect{0, 0, 16, 16});
-}
+void TKxTFDaysPrimeTime::PaintFillPic() { FFillPic.Fill(FColor); }
 
 void TKxTFDaysPrimeTime::Change() {
   if (FOwner && !FOwner->Loading()) FOwner->Invalidate();

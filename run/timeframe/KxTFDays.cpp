@@ -290,8 +290,6 @@ TKxTFDays::TKxTFDays(TComponent* AOwner) : TKxTFControl(AOwner), FOptions(Defaul
   SetBounds(GetLeft(), GetTop(), 400, 300);
   SetParentColor(false);
   SetColor(clSilver);
-  FWeekendPic = std::make_unique<TBitmap>();
-  FWeekendPic->SetSize(16, 16);
   PaintWeekendPic();
   auto MakeBar = [this](TScrollBarKind Kind) {
     auto* B = new TKxTFDaysScrollBar(this);
@@ -339,6 +337,9 @@ TKxTFDays::TKxTFDays(TComponent* AOwner) : TKxTFControl(AOwner), FOptions(Defaul
 }
 
 TKxTFDays::~TKxTFDays() {
+  // An open edit is kept, as when the editor loses the focus; a store that
+  // refuses it is reported to the application, as nothing can raise here.
+  CommitEditReporting();
   // The columns release their schedules while the view is still whole; the
   // collection is not told, as there is no grid left to lay out.
   FCols->BeginUpdate();
@@ -347,11 +348,7 @@ TKxTFDays::~TKxTFDays() {
   FHint->HintProps = nullptr;
 }
 
-void TKxTFDays::PaintWeekendPic() {
-  TCanvas* C = FWeekendPic->Canvas();
-  C->Brush()->SetColor(FWeekendColor);
-  C->FillRect(TRect{0, 0, 16, 16});
-}
+void TKxTFDays::PaintWeekendPic() { FWeekendPic.Fill(FWeekendColor); }
 
 void TKxTFDays::CreateParams(TCreateParams& Params) {
   TKxTFControl::CreateParams(Params);
@@ -1256,6 +1253,8 @@ void TKxTFDays::RelSchedNotification(TKxTFSched* Schedule) {
 
 void TKxTFDays::SetScheduleManager(TKxTFScheduleManager* Value) {
   if (Value == FScheduleManager) return;
+  FinishEditAppt();  // may raise: nothing has changed yet
+  ForgetAppts(false);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Disconnect();
   TKxTFControl::SetScheduleManager(Value);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Connect();
@@ -1286,11 +1285,52 @@ void TKxTFDays::ReleaseSchedule(const String& SchedName, TDateTime SchedDate) {
     C->Disconnect();
   }
   TKxTFControl::ReleaseSchedule(SchedName, SchedDate);
+  // The view left its manager (or the manager is going): the appointments
+  // it points at belong to that manager, which frees them without telling
+  // views it no longer serves.
+  if (!FColumnReleasing && (!FScheduleManager || FScheduleManager->IsDestroying() || ScheduleCount() == 0))
+    ForgetAppts(FScheduleManager && !FScheduleManager->IsDestroying());
+}
+
+void TKxTFDays::CommitEditReporting() {
+  try {
+    FinishEditAppt();
+  } catch (...) {
+    if (Application) Application->HandleException(this);
+  }
+}
+
+void TKxTFDays::ForgetAppts(bool Commit) {
+  // Called while the manager lets go of the view: an error goes to the
+  // application instead of breaking off the manager's work.
+  if (Commit) CommitEditReporting();
+  if (FEditor) {
+    FEditor->Appt = nullptr;
+    FEditor->QuickEntry = false;
+    if (FEditor->GetVisible()) FEditor->Hide();
+  }
+  FSelAppt = nullptr;
+  DropDragAppt(nullptr);
+}
+
+void TKxTFDays::DropDragAppt(TKxTFAppt* Appt) {
+  auto Drop = [Appt](TKxTFAppt*& P) {
+    if (!Appt || P == Appt) P = nullptr;
+  };
+  Drop(FDragAppt);
+  Drop(FDragStart.Appt);
+  Drop(FDragCoord.Appt);
+  if (DragInfo()) {
+    Drop(DragInfo()->Appt);
+    if (!Appt) DragInfo()->Schedule = nullptr;
+  }
 }
 
 void TKxTFDays::DestroyApptNotification(TKxTFAppt* Appt) {
   if (Appt == FSelAppt) FSelAppt = nullptr;
   if (Appt == FEditor->Appt) FEditor->Appt = nullptr;
+  // A drag of the appointment goes on without it: releasing changes nothing.
+  DropDragAppt(Appt);
   // No map keeps a freed appointment, whenever the manager's refresh follows.
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Map()->Remove(Appt);
   TKxTFControl::DestroyApptNotification(Appt);

@@ -34,13 +34,18 @@ TKxTFDaysState TKxTFDays::CanDragWhat(const TKxTFDaysCoord& Coord) {
       FTemplate->GetActiveTemplate() != agtLinear && FCols->Count() >= 2)
     return agsMoveCol;
   if (!FSelAppt || Coord.Col < 0) return agsNormal;
-  if (FOptions.Contains(agoMoveAppt) &&
-      InRect(GetTopGrabHandleRect(Coord.Col, FSelAppt), Coord.AbsX, Coord.AbsY))
-    return agsMoveAppt;
-  if (FOptions.Contains(agoSizeAppt) &&
-      InRect(GetBottomGrabHandleRect(Coord.Col, FSelAppt), Coord.AbsX, Coord.AbsY))
-    return agsSizeAppt;
+  const TPoint P(Coord.AbsX, Coord.AbsY);
+  if (PtInTopHandle(P, Coord.Col, FSelAppt)) return agsMoveAppt;
+  if (PtInBottomHandle(P, Coord.Col, FSelAppt)) return agsSizeAppt;
   return agsNormal;
+}
+
+bool TKxTFDays::PtInTopHandle(const TPoint& P, Integer Col, TKxTFAppt* Appt) {
+  return FOptions.Contains(agoMoveAppt) && InRect(GetTopGrabHandleRect(Col, Appt), P.X, P.Y);
+}
+
+bool TKxTFDays::PtInBottomHandle(const TPoint& P, Integer Col, TKxTFAppt* Appt) {
+  return FOptions.Contains(agoSizeAppt) && InRect(GetBottomGrabHandleRect(Col, Appt), P.X, P.Y);
 }
 
 void TKxTFDays::BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt) {
@@ -251,10 +256,12 @@ void TKxTFDays::DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y) {
     const bool DatesChanged = Appt->StartDate() != std::floor(NS) || Appt->EndDate() != std::floor(NE);
     Appt->BeginUpdate();
     try {
+      // The times first: times the appointment refuses (an end before the
+      // start) leave its schedules as they were.
+      Appt->SetStartEnd(std::floor(NS), NS - std::floor(NS), std::floor(NE), NE - std::floor(NE));
       // The appointment leaves only the schedule it was dragged from, from
       // a glance as from a day view; its other schedules stay.
       if ((DatesChanged || (OtherSource && !Share)) && !Source.empty()) Appt->RemoveSchedule(Source);
-      Appt->SetStartEnd(std::floor(NS), NS - std::floor(NS), std::floor(NE), NE - std::floor(NE));
       Appt->AddSchedule(SchedName);
     } catch (...) {
       Appt->EndUpdate();

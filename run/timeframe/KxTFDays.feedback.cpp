@@ -197,7 +197,7 @@ void TKxTFDays::PaintDragFeedback(TCanvas* C) {
 // Hints
 // ---------------------------------------------------------------------------
 void TKxTFDays::DoApptHint(const TKxTFDaysCoord& Coord) {
-  if (!FHint || !Coord.Appt || Coord.Col < 0 || (FEditor && FEditor->GetVisible()) ||
+  if (!FHint || !Coord.Appt || Coord.Col < 0 || Editing() ||
       !FOptions.Contains(agoShowApptHints))
     return;
   TRect R, Shown;

@@ -263,6 +263,22 @@ class TKxTFDaysGrabHandles : public TKxTFDaysAttrBase {
   TKxTFGrabStyle FStyle = gsFlat;
 };
 
+// A 16 x 16 picture filled with one colour, stretched over weekend or
+// prime-time cells. A program may draw into it; while it is still the colour
+// alone, cells take the colour with a plain fill (the same pixels, faster).
+class TKxTFDaysFillPic {
+ public:
+  TKxTFDaysFillPic();
+  TKxTFDaysFillPic(TKxTFDaysFillPic&&) = delete;
+  TBitmap* Bitmap() const { return FBitmap.get(); }
+  void Fill(TColor Color);
+  void PaintCell(TCanvas* C, const TRect& R, TColor Color) const;
+
+ private:
+  std::unique_ptr<TBitmap> FBitmap;
+  bool FPlain = true, FFilling = false;
+};
+
 // The working hours shaded in the grid.
 class TKxTFDaysPrimeTime : public TKxTFDaysAttrBase {
   VCL_DECLARE_CLASS(TKxTFDaysPrimeTime, TKxTFDaysAttrBase)
@@ -275,7 +291,8 @@ class TKxTFDaysPrimeTime : public TKxTFDaysAttrBase {
   void SetEndTime(TDateTime Value);
   TColor GetColor() const { return FColor; }
   void SetColor(TColor Value);
-  TBitmap* FillPic() const { return FFillPic.get(); }
+  TBitmap* FillPic() const { return FFillPic.Bitmap(); }
+  const TKxTFDaysFillPic& FillPicture() const { return FFillPic; }
   void Change() override;
   void Assign(TPersistent* Source) override;
 
@@ -285,7 +302,7 @@ class TKxTFDaysPrimeTime : public TKxTFDaysAttrBase {
   TDateTime FStartTime;
   TDateTime FEndTime;
   TColor FColor = clYellow;
-  std::unique_ptr<TBitmap> FFillPic;
+  TKxTFDaysFillPic FFillPic;
 };
 
 // What detail of an appointment is drawn at which size.
@@ -816,7 +833,7 @@ class TKxTFDays : public TKxTFControl {
   // Kept in the hint window, which raises it before a hint shows.
   const TKxTFShowHintEvent& GetOnShowHint() const { return FHint->OnShowHint; }
   void SetOnShowHint(const TKxTFShowHintEvent& Value) { FHint->OnShowHint = Value; }
-  TBitmap* WeekendPic() const { return FWeekendPic.get(); }
+  TBitmap* WeekendPic() const { return FWeekendPic.Bitmap(); }
 
   // Geometry.
   TRect GetAdjClientRect();
@@ -935,11 +952,21 @@ class TKxTFDays : public TKxTFControl {
   void SetSelAppt(TKxTFAppt* Appt);
   TRect GetTopGrabHandleRect(Integer Col, TKxTFAppt* Appt);
   TRect GetBottomGrabHandleRect(Integer Col, TKxTFAppt* Appt);
+  // A point on the top handle (with agoMoveAppt) or the bottom one (with
+  // agoSizeAppt) of Appt in the column Col.
+  bool PtInTopHandle(const TPoint& P, Integer Col, TKxTFAppt* Appt);
+  bool PtInBottomHandle(const TPoint& P, Integer Col, TKxTFAppt* Appt);
 
-  // In-place editing and quick entry.
+  // In-place editing and quick entry. Only a view that shows appointment
+  // texts (agoShowText) edits them.
   void EditAppt(Integer Col, TKxTFAppt* Appt);
   virtual void FinishEditAppt();
+  virtual bool CanEdit() { return FOptions.Contains(agoShowText); }
+  bool Editing() const { return FEditor && FEditor->GetVisible(); }
+  // Called with every code unit typed into the view; a character made of
+  // several UTF-8 code units enters once it is complete.
   void QuickEntry(Char Key);
+  virtual void QuickEntry(const String& Typed);
 
   // Dragging appointments: the bottom grab handle sizes, the top one moves
   // (through the framework's drag and drop).
@@ -1045,6 +1072,11 @@ class TKxTFDays : public TKxTFControl {
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void DblClick() override;
+  // Insert and Delete (Shift: the schedule ones) raise these events.
+  virtual void DoInsertAppt() { if (OnInsertAppt) OnInsertAppt(this); }
+  virtual void DoInsertSchedule() { if (OnInsertSchedule) OnInsertSchedule(this); }
+  virtual void DoDeleteAppt() { if (OnDeleteAppt) OnDeleteAppt(this); }
+  virtual void DoDeleteSchedule() { if (OnDeleteSchedule) OnDeleteSchedule(this); }
   void Loaded() override;
   void Resize() override;
   void CreateParams(TCreateParams& Params) override;
@@ -1101,6 +1133,14 @@ class TKxTFDays : public TKxTFControl {
   void OutlineRows(const String& SchedName, TDateTime NewStart, TDateTime NewEnd, bool StartRow0,
                    bool LimitBottom);
   void ShowSelHint(const TKxTFDaysCoord& Coord, bool EndMoved);
+  // Lets go of every appointment the view points at (selected, edited,
+  // dragged), committing an open edit first when Commit is set.
+  void ForgetAppts(bool Commit);
+  // FinishEditAppt where nothing may raise: a failure goes to the
+  // application's exception handling.
+  void CommitEditReporting();
+  // Drops the drag's references to Appt (to every appointment when nil).
+  void DropDragAppt(TKxTFAppt* Appt);
 
   TPoint FAnchor{-1, -1}, FEnd{-1, -1};
   bool FTimeSpan = false;
@@ -1115,6 +1155,8 @@ class TKxTFDays : public TKxTFControl {
   TShiftState FLastShift;
   std::vector<TRect> FDragOutline;
   TShiftState FDragShift;
+  // The code units of a character still being typed.
+  String FPendingChar;
 
   TBorderStyle FBorderStyle = bsSingle;
   TKxTFVisibleScrollBars FVisibleScrollBars;
@@ -1159,7 +1201,7 @@ class TKxTFDays : public TKxTFControl {
   std::unique_ptr<TKxTFDaysApptAttr> FApptAttr, FSelApptAttr;
   std::unique_ptr<TKxTFDaysGrabHandles> FGrabHandles;
   std::unique_ptr<TKxTFHintProps> FHintProps;
-  std::unique_ptr<TBitmap> FWeekendPic;
+  TKxTFDaysFillPic FWeekendPic;
   // The scratch bitmap every paint draws into; kept between paints.
   std::unique_ptr<TBitmap> FScratch;
   TKxTFInPlaceApptEditor* FEditor = nullptr;

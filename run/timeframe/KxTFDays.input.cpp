@@ -324,9 +324,11 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
           if (!Ins && At != B) SetGranularity(*(At - 1));
         }
       } else if (!Ctrl && !Alt) {
-        TNotifyEvent& Ev = Ins ? (Sh ? OnInsertSchedule : OnInsertAppt)
-                               : (Sh ? OnDeleteSchedule : OnDeleteAppt);
-        if (Ev) Ev(this);
+        if (Ins) {
+          if (Sh) DoInsertSchedule(); else DoInsertAppt();
+        } else {
+          if (Sh) DoDeleteSchedule(); else DoDeleteAppt();
+        }
       }
       break;
     }
@@ -346,6 +348,13 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
 void TKxTFDays::KeyPress(Char& Key) {
   TKxTFControl::KeyPress(Key);
   QuickEntry(Key);
+}
+
+void TKxTFDays::QuickEntry(Char Key) {
+  // Characters arrive one UTF-8 code unit at a time: the appointment is
+  // made once the whole character is in.
+  String Typed;
+  if (TakeTypedChar(FPendingChar, Key, Typed)) QuickEntry(Typed);
 }
 
 // ---------------------------------------------------------------------------
@@ -595,7 +604,7 @@ void TKxTFDays::Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateL
 void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
   FEditor->QuickEntry = false;
   EnsureCol(Col);
-  if (!FCols->Items(Col)->Schedule() || !Appt || !FOptions.Contains(agoEditing)) return;
+  if (!FCols->Items(Col)->Schedule() || !Appt || !FOptions.Contains(agoEditing) || !CanEdit()) return;
   bool Allow = true;
   if (OnBeginEdit) OnBeginEdit(this, Appt, Allow);
   if (!Allow) return;
@@ -644,21 +653,31 @@ void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
 void TKxTFDays::FinishEditAppt() {
   if (!FEditor) return;
   TKxTFAppt* A = FEditor->Appt;
-  const bool Quick = FEditor->QuickEntry;
+  bool Quick = FEditor->QuickEntry;
   FEditor->Appt = nullptr;
   FEditor->QuickEntry = false;
-  if (A) {
-    A->SetDescription(FEditor->GetText());
-    // A quick-entry appointment waits in an update block until its text is
-    // in: only now does it reach the application's store.
+  // The editor closes even when the store refuses the text.
+  try {
+    if (A) {
+      A->SetDescription(FEditor->GetText());
+      // A quick-entry appointment waits in an update block until its text
+      // is in: only now does it reach the application's store.
+      if (Quick) {
+        Quick = false;
+        A->EndUpdate();
+      }
+    }
+  } catch (...) {
     if (Quick) A->EndUpdate();
+    if (FEditor->GetVisible()) FEditor->Hide();
+    throw;
   }
   if (FEditor->GetVisible()) FEditor->Hide();
 }
 
-void TKxTFDays::QuickEntry(Char Key) {
-  if (static_cast<unsigned char>(Key) < 32 || !ValidSelection() || FSelAppt ||
-      !FOptions.Contains(agoQuickEntry) || !FOptions.Contains(agoEditing))
+void TKxTFDays::QuickEntry(const String& Typed) {
+  if (Typed.empty() || static_cast<unsigned char>(Typed[0]) < 32 || !ValidSelection() || FSelAppt ||
+      !FOptions.Contains(agoQuickEntry) || !FOptions.Contains(agoEditing) || !CanEdit())
     return;
   const TPoint S = GetSelStart(), E = GetSelEnd();
   TDateTime StartDate = std::floor(FCols->Items(S.X)->GetSchedDate());
@@ -694,8 +713,8 @@ void TKxTFDays::QuickEntry(Char Key) {
     A->EndUpdate();
     return;
   }
-  FEditor->SetText(String(1, Key));
-  FEditor->SetSelStart(1);
+  FEditor->SetText(Typed);
+  FEditor->SetSelStart(Integer(Typed.size()));
   FEditor->QuickEntry = true;
   if (OnQuickEntry) OnQuickEntry(this);
 }

@@ -285,7 +285,7 @@ void TKxTFDays::DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroupHdr) {
     String S = Text;
     C->TextRect(T, S, F);
   }
-  if (!IsGroupHdr && Col == FFocusedCol && Focused()) {
+  if (!IsGroupHdr && Col == FFocusedCol && Focused() && FShowFocus) {
     TRect FR = R;
     InflateRect(FR, -2, -2);
     ManualFocusRect(C, FR);
@@ -386,7 +386,7 @@ Integer TKxTFDays::GetMinorTickLength() {
 
 String TKxTFDays::GetMinorLabel(Integer Row) {
   const bool H24 = FFancyRowHdrAttr->GetHr2400();
-  const String Fmt = FGranularity == 60 ? (H24 ? "h:nn" : "h:nnam/pm") : ":nn";
+  const String Fmt = FGranularity == 60 ? (H24 ? "h:nn" : "h:nna/p") : ":nn";
   const TDateTime T = RowToTime(Row);
   Word Hr, Mi, Se, Ms;
   DecodeTime(T, Hr, Mi, Se, Ms);
@@ -493,15 +493,14 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
   TColor Color = Weekend ? FWeekendColor : InPrime ? FPrimeTime->GetColor() : GetColor();
   if (OnShadeCell) OnShadeCell(this, Col, Row, Color);
   TToolsKeeper Keep(C);
-  // The weekend and prime-time pictures are solid squares of their colours:
-  // the cell takes the colour straight away, which looks the same as the
-  // stretched picture and costs a fill.
-  if ((Weekend && Color == FWeekendColor) ||
-      (!Weekend && InPrime && Color == FPrimeTime->GetColor())) {
+  // The weekend and prime-time pictures are stretched over their cells (a
+  // plain fill while a picture is still its colour alone).
+  const bool WeekendPic = Weekend && Color == FWeekendColor;
+  if (WeekendPic || (!Weekend && InPrime && Color == FPrimeTime->GetColor())) {
     if (FDitheredBackground)
       DrawDither(C, R, Color, clWhite);
     else
-      Fill(C, R, Color);
+      (WeekendPic ? FWeekendPic : FPrimeTime->FillPicture()).PaintCell(C, R, Color);
   } else if (Color != GetColor()) {
     Fill(C, R, Color);
   } else if (FDitheredBackground) {

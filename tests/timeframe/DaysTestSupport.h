@@ -42,6 +42,23 @@ class DaysFixture : public ::testing::Test {
 
   TKxTFAppt* Find(const String& ID) { return M->FindAppt(ID); }
 
+  // Sizes the view, without a border, and shows the form.
+  void ShowView(Integer W, Integer H, Integer RowHeight = 0) {
+    V->SetBounds(0, 0, W, H);
+    V->SetBorderStyle(bsNone);
+    if (RowHeight > 0) V->SetRowHeight(RowHeight);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+
+  // What the view paints, kept for reading pixels with Px.
+  void Shot() {
+    Painted = std::make_unique<TBitmap>(V->ClientWidth(), V->ClientHeight());
+    V->PaintTo(Painted->Canvas(), 0, 0);
+  }
+  TColor Px(Integer X, Integer Y) { return ColorToRGB(Painted->Canvas()->GetPixel(X, Y)); }
+  std::unique_ptr<TBitmap> Painted;
+
   ManualClock Clock;
   ApptStore Store;
   std::unique_ptr<TKxTFScheduleManager> M;
