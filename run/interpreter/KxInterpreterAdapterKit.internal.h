@@ -266,6 +266,16 @@ class THandleTable {
 THandleTable& Handles();
 
 // ---------------------------------------------------------------------------
+// Script functions serving events
+// ---------------------------------------------------------------------------
+
+// Runs the script function bound through E with Params, in the caller's
+// block Args, where the values of its var parameters are left. The function
+// may unbind or rebind its own event, which frees E: nothing of E is used
+// once the function runs.
+Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params);
+
+// ---------------------------------------------------------------------------
 // Members that have nothing to stand on here
 // ---------------------------------------------------------------------------
 
