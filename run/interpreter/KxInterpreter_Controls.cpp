@@ -30,11 +30,18 @@ void TKxInterpreterControlsEvent::HandleKey(TObject* Sender, Word& Key, TShiftSt
   Key = Word(Args.Values[1].AsInteger());
 }
 void TKxInterpreterControlsEvent::HandleKeyPress(TObject* Sender, Char& Key) {
+  // A character of several bytes arrives one byte at a time: the bytes before
+  // its last pass on unchanged, and the script sees the whole character.
+  String Typed;
+  if (!TakeTypedChar(FPendingKey, Key, Typed)) return;
   TKxInterpreterArgs Args;
-  adapt::CallScript(this, Args, {O2V(Sender), String(1, Key)});
-  // An empty string swallows the key, as #0 does.
+  adapt::CallScript(this, Args, {O2V(Sender), Typed});
   String K = Args.Values[1].AsString();
-  Key = K.empty() ? Char(0) : K[0];
+  if (K == Typed) return;
+  // An empty string swallows the key, as #0 does.
+  if (K.empty()) Key = Char(0);
+  else if (K.size() == 1 && Byte(K[0]) < 0x80) Key = K[0];
+  else throw EInvalidOperation("A key-press handler can put only a one-byte character in place of a typed key, not '" + K + "'");
 }
 void TKxInterpreterControlsEvent::HandleDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y,
                                                  TDragState State, bool& Accept) {

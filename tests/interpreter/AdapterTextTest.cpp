@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "AdapterKit.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "win/Windows.h"
 
 namespace {
 using namespace kx;
@@ -29,6 +32,45 @@ TEST(ScriptText, UnicodeTextStaysWhole) {
     String Got = ScriptOutcome(String("var M: TMenuItem; F: TForm; Mm: TMemo; E: TEdit; begin ") + C.Body + "; end");
     EXPECT_EQ(Got, C.Expected) << C.Body;
   }
+}
+
+// Typed characters reach a key-press handler whole, and a character the
+// handler puts in their place is typed whole.
+TEST(ScriptText, KeyPressHandlersSeeAndGiveWholeCharacters) {
+  ResetInputState();
+  TUnitsScript P;
+  std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
+  F->SetBounds(40, 40, 200, 100);
+  TEdit* E = new TEdit(F.get());
+  E->SetParent(F.get());
+  E->SetBounds(10, 10, 150, 24);
+  F->Show();
+  E->SetFocus();
+  Application->ProcessMessages();
+  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+    if (SameText(Id, "Host")) V = O2V(E), Done = true;
+  });
+  P.SetSource(R"(
+    unit Handlers;
+    var Log: String;
+    procedure Press(Sender: TObject; var Key: String);
+    begin
+      Log := Log + '[' + Key + ']';
+      if Key = 'ö' then Key := 'o'; if Key = 'ü' then Key := ''; if Key = 'x' then Key := 'Ä';
+    end;
+    procedure Bind; begin Host.OnKeyPress := Press; end;
+    function GetLog: String; begin Result := Log; end;
+    end.)");
+  P.Compile();
+  P.CallFunction("Bind", nullptr, {});
+  SimulateText("aöü€");
+  Application->ProcessMessages();
+  EXPECT_EQ(E->GetText(), "ao€");
+  EXPECT_EQ(P.CallFunction("GetLog", nullptr, {}).AsString(), "[a][ö][ü][€]");
+  // A character of several bytes cannot stand in for a key of one.
+  Char Key = 'x';
+  EXPECT_THROW(E->OnKeyPress(E, Key), EInvalidOperation);
+  ResetInputState();
 }
 
 }  // namespace
