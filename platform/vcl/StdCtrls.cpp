@@ -345,9 +345,17 @@ void TCustomEdit::Paint() {
 }
 
 void TCustomEdit::SetSelection(Integer Anchor, Integer Caret) {
-  Integer N = GetTextLen();
-  Anchor = std::clamp(Anchor, 0, N);
-  Caret = std::clamp(Caret, 0, N);
+  const String T = GetText();
+  const Integer N = Integer(T.size());
+  // An offset inside a character stands for that character's start, so a
+  // selection never splits one.
+  auto Whole = [&](Integer P) {
+    P = std::clamp(P, 0, N);
+    while (P > 0 && P < N && (Byte(T[size_t(P)]) & 0xC0) == 0x80) --P;
+    return P;
+  };
+  Anchor = Whole(Anchor);
+  Caret = Whole(Caret);
   FSelStart = std::min(Anchor, Caret);
   FSelLength = std::abs(Caret - Anchor);
   FCaretAtStart = Caret < Anchor;

@@ -63,6 +63,15 @@ THandleTable& Handles() {
   return *T;
 }
 
+Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params) {
+  TKxInterpreterExpression* Owner = E->FOwner;
+  TObject* Instance = E->FInstance;
+  const String Unit = E->FUnitName, Function = E->FFunctionName;
+  Args.Clear();
+  for (const Variant& P : Params) Args.Values[size_t(Args.Count++)] = P;
+  return Owner->CallFunctionEx(Instance, Unit, Function, &Args, {Null()});
+}
+
 void Unavailable(const String& Member, const String& Why) {
   KxInterpreterErrorN(2, -1, Member + ": " + Why);
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -72,6 +73,16 @@ E ToEnum(const Variant& V) {
   return E(N);
 }
 
+// An integer kept in fewer bits (a byte, a word, a cursor): one that does
+// not fit is refused rather than cut short.
+template <class T>
+T Narrow(const Variant& V) {
+  Integer N = V.AsInteger();
+  if (N < Integer(std::numeric_limits<T>::min()) || N > Integer(std::numeric_limits<T>::max()))
+    throw ERangeError(SRangeError);
+  return T(N);
+}
+
 // ---------------------------------------------------------------------------
 // Conversions by framework type
 // ---------------------------------------------------------------------------
@@ -95,17 +106,17 @@ struct Conv<String> {
 // One-byte values (character sets, glyph counts).
 template <>
 struct Conv<Byte> {
-  static Byte From(const Variant& V) { return Byte(V.AsInteger()); }
+  static Byte From(const Variant& V) { return Narrow<Byte>(V); }
   static Variant To(Byte X) { return X; }
 };
 template <>
 struct Conv<Word> {
-  static Word From(const Variant& V) { return Word(V.AsInteger()); }
+  static Word From(const Variant& V) { return Narrow<Word>(V); }
   static Variant To(Word X) { return X; }
 };
 template <>
 struct Conv<SmallInt> {
-  static SmallInt From(const Variant& V) { return SmallInt(V.AsInteger()); }
+  static SmallInt From(const Variant& V) { return Narrow<SmallInt>(V); }
   static Variant To(SmallInt X) { return X; }
 };
 template <>
@@ -264,6 +275,16 @@ class THandleTable {
   Integer FNext = 0x1000;
 };
 THandleTable& Handles();
+
+// ---------------------------------------------------------------------------
+// Script functions serving events
+// ---------------------------------------------------------------------------
+
+// Runs the script function bound through E with Params, in the caller's
+// block Args, where the values of its var parameters are left. The function
+// may unbind or rebind its own event, which frees E: nothing of E is used
+// once the function runs.
+Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params);
 
 // ---------------------------------------------------------------------------
 // Members that have nothing to stand on here

@@ -1,16 +1,20 @@
 #include "KxInterpreter_Classes.h"
 
-#include "KxInterpreterWrappers.internal.h"
+#include "KxInterpreterAdapterKit.internal.h"
 
 namespace kx {
 
 VCL_CLASS_EX(TKxInterpreterClassesEvent, TKxInterpreterEvent, nullptr, (void)0)
 
-void TKxInterpreterClassesEvent::HandleNotify(TObject* Sender) { CallFunction(nullptr, {O2V(Sender)}); }
+void TKxInterpreterClassesEvent::HandleNotify(TObject* Sender) {
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender)});
+}
 
 bool TKxInterpreterClassesEvent::HandleHelp(Word Command, NativeInt Data, bool& CallHelp) {
-  Variant Res = CallFunction(nullptr, {Variant(Command), Variant(Integer(Data)), Variant(CallHelp)});
-  CallHelp = GetArgs().Values[2].AsBoolean();
+  TKxInterpreterArgs Args;
+  Variant Res = adapt::CallScript(this, Args, {Variant(Command), Variant(Integer(Data)), Variant(CallHelp)});
+  CallHelp = Args.Values[2].AsBoolean();
   return Res.AsBoolean();
 }
 

@@ -17,36 +17,51 @@ Variant ShiftV(TShiftState S) { return S2V(Integer(uint32_t(S.ToInt()))); }
 
 void TKxInterpreterControlsEvent::HandleMouse(TObject* Sender, TMouseButton Button, TShiftState Shift,
                                               Integer X, Integer Y) {
-  CallFunction(nullptr, {O2V(Sender), Variant(Byte(Button)), ShiftV(Shift), X, Y});
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), Variant(Byte(Button)), ShiftV(Shift), X, Y});
 }
 void TKxInterpreterControlsEvent::HandleMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
-  CallFunction(nullptr, {O2V(Sender), ShiftV(Shift), X, Y});
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), ShiftV(Shift), X, Y});
 }
 void TKxInterpreterControlsEvent::HandleKey(TObject* Sender, Word& Key, TShiftState Shift) {
-  CallFunction(nullptr, {O2V(Sender), Variant(Key), ShiftV(Shift)});
-  Key = Word(GetArgs().Values[1].AsInteger());
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), Variant(Key), ShiftV(Shift)});
+  Key = Word(Args.Values[1].AsInteger());
 }
 void TKxInterpreterControlsEvent::HandleKeyPress(TObject* Sender, Char& Key) {
-  CallFunction(nullptr, {O2V(Sender), String(1, Key)});
+  // A character of several bytes arrives one byte at a time: the bytes before
+  // its last pass on unchanged, and the script sees the whole character.
+  String Typed;
+  if (!TakeTypedChar(FPendingKey, Key, Typed)) return;
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), Typed});
+  String K = Args.Values[1].AsString();
+  if (K == Typed) return;
   // An empty string swallows the key, as #0 does.
-  String K = GetArgs().Values[1].AsString();
-  Key = K.empty() ? Char(0) : K[0];
+  if (K.empty()) Key = Char(0);
+  else if (K.size() == 1 && Byte(K[0]) < 0x80) Key = K[0];
+  else throw EInvalidOperation("A key-press handler can put only a one-byte character in place of a typed key, not '" + K + "'");
 }
 void TKxInterpreterControlsEvent::HandleDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y,
                                                  TDragState State, bool& Accept) {
   // The state goes as a set value holding its ordinal.
-  CallFunction(nullptr, {O2V(Sender), O2V(Source), X, Y, S2V(Integer(State)), Accept});
-  Accept = GetArgs().Values[5].AsBoolean();
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), O2V(Source), X, Y, S2V(Integer(State)), Accept});
+  Accept = Args.Values[5].AsBoolean();
 }
 void TKxInterpreterControlsEvent::HandleDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {
-  CallFunction(nullptr, {O2V(Sender), O2V(Source), X, Y});
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), O2V(Source), X, Y});
 }
 void TKxInterpreterControlsEvent::HandleStartDrag(TObject* Sender, TDragObject*& DragObject) {
-  CallFunction(nullptr, {O2V(Sender), O2V(DragObject)});
-  DragObject = adapt::ToObj<TDragObject>(GetArgs().Values[1]);
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), O2V(DragObject)});
+  DragObject = adapt::ToObj<TDragObject>(Args.Values[1]);
 }
 void TKxInterpreterControlsEvent::HandleEndDrag(TObject* Sender, TObject* Target, Integer X, Integer Y) {
-  CallFunction(nullptr, {O2V(Sender), O2V(Target), X, Y});
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), O2V(Target), X, Y});
 }
 
 namespace KxInterpreter_Controls {

@@ -24,6 +24,9 @@ class TKxInterpreterControlsEvent : public TKxInterpreterEvent {
   void HandleDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
   void HandleStartDrag(TObject* Sender, TDragObject*& DragObject);
   void HandleEndDrag(TObject* Sender, TObject* Target, Integer X, Integer Y);
+
+ private:
+  String FPendingKey;  // the first bytes of a character typed byte by byte
 };
 
 }  // namespace kx

@@ -8,12 +8,17 @@ namespace kx {
 VCL_ENUM(TFindOption, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,
          frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord,
          frShowHelp)
+// The settings are published, so form files keep them.
 VCL_CLASS_EX(TFindDialog, TCommonDialog, [](TObject* Owner) -> TObject* {
   return new TFindDialog(dynamic_cast<TComponent*>(Owner));
-}, (void)0)
+}, {
+  Published<TFindDialog>(Rec)
+      .Prop("FindText", &TFindDialog::FindText)
+      .Prop("Options", &TFindDialog::GetOptions, &TFindDialog::SetOptions).Default(TFindOptions{frDown});
+})
 VCL_CLASS_EX(TReplaceDialog, TFindDialog, [](TObject* Owner) -> TObject* {
   return new TReplaceDialog(dynamic_cast<TComponent*>(Owner));
-}, (void)0)
+}, Published<TReplaceDialog>(Rec).Prop("ReplaceText", &TReplaceDialog::ReplaceText))
 
 bool TFindDialog::Execute() {
   adapt::Unavailable(String(ClassName()) + ".Execute", "there is no modeless find window on this platform");

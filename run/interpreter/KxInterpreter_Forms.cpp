@@ -29,19 +29,23 @@ TDataModule* TDataModule::Item(Integer Index) {
 VCL_CLASS_EX(TKxInterpreterFormsEvent, TKxInterpreterEvent, nullptr, (void)0)
 
 void TKxInterpreterFormsEvent::HandleClose(TObject* Sender, TCloseAction& Action) {
-  CallFunction(nullptr, {O2V(Sender), Integer(Action)});
-  Action = adapt::ToEnum<TCloseAction>(GetArgs().Values[1]);
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), Integer(Action)});
+  Action = adapt::ToEnum<TCloseAction>(Args.Values[1]);
 }
 void TKxInterpreterFormsEvent::HandleCloseQuery(TObject* Sender, bool& CanClose) {
-  CallFunction(nullptr, {O2V(Sender), CanClose});
-  CanClose = GetArgs().Values[1].AsBoolean();
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), CanClose});
+  CanClose = Args.Values[1].AsBoolean();
 }
 void TKxInterpreterFormsEvent::HandleException(TObject* Sender, Exception* E) {
-  CallFunction(nullptr, {O2V(Sender), O2V(E)});
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), O2V(E)});
 }
 void TKxInterpreterFormsEvent::HandleIdle(TObject* Sender, bool& Done) {
-  CallFunction(nullptr, {O2V(Sender), Done});
-  Done = GetArgs().Values[1].AsBoolean();
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), Done});
+  Done = Args.Values[1].AsBoolean();
 }
 void TKxInterpreterFormsEvent::HandleShowHint(String&, bool&, THintInfo&) {
   NotImplemented("TShowHintEvent");

@@ -10,17 +10,20 @@ VCL_CLASS_EX(TKxInterpreterStdCtrlsEvent, TKxInterpreterEvent, nullptr, (void)0)
 // the interpreter refuses the call (error 2).
 void TKxInterpreterStdCtrlsEvent::HandleDrawItem(TWinControl* Control, Integer Index, TRect Rect,
                                                  TOwnerDrawState State) {
-  CallFunction(nullptr, {O2V(Control), Index, KxInterpreter_Windows::Rect2Var(Rect),
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Control), Index, KxInterpreter_Windows::Rect2Var(Rect),
                          S2V(Integer(uint32_t(State.ToInt())))});
 }
 void TKxInterpreterStdCtrlsEvent::HandleMeasureItem(TWinControl* Control, Integer Index, Integer& Height) {
-  CallFunction(nullptr, {O2V(Control), Index, Height});
-  Height = GetArgs().Values[2].AsInteger();
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Control), Index, Height});
+  Height = Args.Values[2].AsInteger();
 }
 void TKxInterpreterStdCtrlsEvent::HandleScroll(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos) {
   // The code goes as a set value holding its ordinal.
-  CallFunction(nullptr, {O2V(Sender), S2V(Integer(ScrollCode)), ScrollPos});
-  ScrollPos = GetArgs().Values[2].AsInteger();
+  TKxInterpreterArgs Args;
+  adapt::CallScript(this, Args, {O2V(Sender), S2V(Integer(ScrollCode)), ScrollPos});
+  ScrollPos = Args.Values[2].AsInteger();
 }
 
 namespace KxInterpreter_StdCtrls {

@@ -77,4 +77,29 @@ TEST_F(ScriptDialogs, FindDialogKeepsSettingsButCannotOpen) {
             String::npos);
 }
 
+// Find and replace settings are published, so form files keep them.
+TEST(ScriptFindDialogs, SettingsGoThroughStreams) {
+  TReplaceDialog D(nullptr);
+  D.FindText = "süß";
+  D.ReplaceText = "groß";
+  D.SetOptions(TFindOptions{frMatchCase, frWholeWord});
+  TMemoryStream S;
+  S.WriteComponent(&D);
+  S.SetPosition(0);
+  TReplaceDialog Back(nullptr);
+  S.ReadComponent(&Back);
+  EXPECT_EQ(Back.FindText, "süß");
+  EXPECT_EQ(Back.ReplaceText, "groß");
+  EXPECT_TRUE(Back.GetOptions() == (TFindOptions{frMatchCase, frWholeWord}));
+  // The default options are not written, and a fresh dialog keeps them.
+  TFindDialog Plain(nullptr);
+  TMemoryStream S2;
+  S2.WriteComponent(&Plain);
+  S2.SetPosition(0);
+  TFindDialog Other(nullptr);
+  Other.SetOptions(TFindOptions{});
+  S2.ReadComponent(&Other);
+  EXPECT_TRUE(Other.GetOptions() == TFindOptions{});
+}
+
 }  // namespace

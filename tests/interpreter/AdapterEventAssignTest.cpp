@@ -54,4 +54,35 @@ TEST(ScriptEventAssign, CloseListAndScrollEventsBindByAssignment) {
   EXPECT_EQ(Pos, 0);
 }
 
+// A handler may unbind or rebind its own event, which frees what binds it:
+// the values of its var parameters still come back.
+TEST(ScriptEventAssign, HandlersThatUnbindTheirOwnEvent) {
+  TUnitsScript P;
+  std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
+  TListBox* L = new TListBox(F.get());
+  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+    if (SameText(Id, "Host")) V = O2V(F.get()), Done = true;
+    if (SameText(Id, "List")) V = O2V(L), Done = true;
+  });
+  P.SetSource(R"(
+    unit Handlers;
+    procedure Closing(Sender: TObject; var Action: Integer); begin Host.OnClose := nil; Action := caHide; end;
+    procedure Measure2(Control: TObject; Index: Integer; var Height: Integer); begin Height := 20; end;
+    procedure Measure(Control: TObject; Index: Integer; var Height: Integer);
+    begin List.OnMeasureItem := Measure2; Height := 30; end;
+    procedure Bind; begin Host.OnClose := Closing; List.OnMeasureItem := Measure; end;
+    end.)");
+  P.Compile();
+  P.CallFunction("Bind", nullptr, {});
+  F->Show();
+  F->Close();
+  EXPECT_FALSE(F->Visible());
+  EXPECT_FALSE(F->OnClose.Assigned());
+  Integer Height = 13;
+  L->OnMeasureItem(L, 0, Height);
+  EXPECT_EQ(Height, 30);
+  L->OnMeasureItem(L, 0, Height);
+  EXPECT_EQ(Height, 20);
+}
+
 }  // namespace

@@ -276,7 +276,7 @@ TEST(ScriptForms, LoadingFailures) {
   EXPECT_EQ(R.Code, 58);
   EXPECT_EQ(Own->ComponentCount(), 0);
   // An event type no adapter serves.
-  R = Catch([&] { delete P.MakeForm(FormsDir + "Closing.pas"); });
+  R = Catch([&] { delete P.MakeForm(FormsDir + "Docking.pas"); });
   EXPECT_EQ(R.Code, 57);
   // No source at all: the unit's name.
   R = Catch([&] { delete P.MakeForm(FormsDir + "Nowhere.pas"); });

@@ -1,3 +1,0 @@
-object ClosingForm: TClosingForm
-  OnClose = FormClose
-end

@@ -1,0 +1,3 @@
+object DockingForm: TDockingForm
+  OnDockDrop = FormDockDrop
+end
