@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "vcl/Forms.h"
+#include "../support/Pump.h"
 
 namespace extest {
 
 using namespace vcl;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 // Screen point of a control's client point.
 inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }

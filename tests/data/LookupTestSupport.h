@@ -9,13 +9,14 @@
 #include "KxMemoryDataset.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "../support/Pump.h"
 
 namespace lookuptest {
 
 using namespace vcl;
 using namespace kx;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
 inline Integer Luma(TColor C) {
   Cardinal V = Cardinal(ColorToRGB(C));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/Forms.h"
+#include "../support/Pump.h"
 
 namespace ctltest {
 
@@ -128,7 +129,7 @@ class TTestBox : public TLogged<TGraphicControl> {
 inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
 
 // Pumps the queue (and the mouse tracking that follows it).
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 // Each test starts with a quiet, frozen world and leaves none of its forms.
 class ControlsFixture : public ::testing::Test {
