@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "vcl/Forms.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace extest {
 
@@ -14,7 +14,7 @@ using namespace vcl;
 using testsupport::Pump;
 
 // Screen point of a control's client point.
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+using testsupport::At;
 
 class ExFixture : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 #include "KxMemoryDataset.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace dbctl {
 

@@ -7,7 +7,7 @@
 #include "db/DBCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace kxtest {
 

@@ -11,7 +11,7 @@
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Forms.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace dockserver {
 

@@ -10,7 +10,7 @@
 #include "KxDockSupportProc.h"
 #include "KxDockTree.h"
 #include "vcl/Forms.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace docktest {
 
@@ -74,7 +74,7 @@ class TToolForm : public TForm {
   }
 };
 
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+using testsupport::At;
 using testsupport::Pump;
 
 // A host form with one dock panel, and dockable tool forms with clients.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vcl/Forms.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace ctltest {
 
@@ -126,7 +126,7 @@ class TTestBox : public TLogged<TGraphicControl> {
 };
 
 // Screen point of a control's client point.
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+using testsupport::At;
 
 // Pumps the queue (and the mouse tracking that follows it).
 using testsupport::Pump;

@@ -10,7 +10,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace rtdtest {
 

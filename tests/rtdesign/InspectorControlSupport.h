@@ -14,7 +14,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/Windows.h"
-#include "../support/Pump.h"
+#include "../support/FormSupport.h"
 
 namespace insptest {
 
