@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "vcl/Forms.h"
+#include "../support/FormSupport.h"
 
 namespace extest {
 
 using namespace vcl;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 // Screen point of a control's client point.
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+using testsupport::At;
 
 class ExFixture : public ::testing::Test {
  protected:

@@ -13,11 +13,11 @@ using namespace extest;
 
 namespace {
 
-VCL_DECLARE_EXCEPTION(EWorkFailed, Exception)
+VCL_DECLARE_EXCEPTION(EThreadWorkFailed, Exception)
 
 }  // namespace
 
-VCL_CLASS(EWorkFailed, Exception)
+VCL_CLASS(EThreadWorkFailed, Exception)
 
 namespace {
 
@@ -93,11 +93,11 @@ TEST_F(ThreadTest, ASecondExecuteWhileRunningIsRefused) {
 }
 
 TEST_F(ThreadTest, AnExceptionInTheWorkIsRaisedAgainForTheCaller) {
-  T->OnExecute = TKxNotifyParamsEvent([](TObject*, void*) { throw EWorkFailed("disk full"); });
+  T->OnExecute = TKxNotifyParamsEvent([](TObject*, void*) { throw EThreadWorkFailed("disk full"); });
   try {
     T->ExecuteAndWait(nullptr);
     FAIL() << "the work's exception must reach the caller";
-  } catch (EWorkFailed& E) {
+  } catch (EThreadWorkFailed& E) {
     EXPECT_EQ(E.Message(), "disk full");
   }
   // Modal dialog run: raised after the dialog has gone.
@@ -105,7 +105,7 @@ TEST_F(ThreadTest, AnExceptionInTheWorkIsRaisedAgainForTheCaller) {
   try {
     T->ExecuteWithDialog(nullptr);
     FAIL() << "the work's exception must reach the caller";
-  } catch (EWorkFailed& E) {
+  } catch (EThreadWorkFailed& E) {
     EXPECT_EQ(E.Message(), "disk full");
   }
   EXPECT_TRUE(T->Terminated());

@@ -98,7 +98,7 @@ std::set<String> ChangeEverything(TComponent* C, TDBHostForm* F) {
 }
 
 // One control of each class on F.
-std::vector<TControl*> MakeAll(TForm* F) {
+std::vector<TControl*> MakeAllControls(TForm* F) {
   return {kxtest::MakeOn<TKxDBMaskEdit>(F, "Mask1"),         kxtest::MakeOn<TKxDBComboEdit>(F, "ComboEdit1"),
           kxtest::MakeOn<TKxDBDateEdit>(F, "DateEdit1"),     kxtest::MakeOn<TKxDBCalcEdit>(F, "Calc1"),
           kxtest::MakeOn<TKxDBDatePickerEdit>(F, "Picker1"), kxtest::MakeOn<TKxDBDateTimePicker>(F, "DTP1"),
@@ -128,7 +128,7 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
   auto* Menu = kxtest::MakeOn<TPopupMenu>(F.get(), "Menu");
   (void)Menu;
 
-  std::vector<TControl*> All = MakeAll(F.get());
+  std::vector<TControl*> All = MakeAllControls(F.get());
   std::map<String, std::set<String>> Refused;
   for (TControl* C : All) {
     Refused[C->GetName()] = ChangeEverything(C, F.get());
@@ -215,7 +215,7 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
 
 TEST(DBControlsStreamingTest, ConstructorValuesAreTheDeclaredDefaults) {
   std::unique_ptr<TDBHostForm> F(CreateNewForm<TDBHostForm>(nullptr));
-  kxtest::ExpectConstructorValuesDeclared(MakeAll(F.get()), {"TabOrder", "Cursor"});
+  kxtest::ExpectConstructorValuesDeclared(MakeAllControls(F.get()), {"TabOrder", "Cursor"});
 }
 
 }  // namespace

@@ -11,13 +11,17 @@
 #include "KxMemoryDataset.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "../support/FormSupport.h"
 
 namespace dbctl {
 
 using namespace vcl;
 using namespace kx;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
+
+// The birth stamp of the first person Fill() adds.
+inline const TDateTime AnnBorn = EncodeDateTime(1980, 5, 17, 14, 30, 0, 0);
 
 // A memory dataset that can be made read-only.
 class TPeopleData : public TKxMemoryData {
@@ -64,7 +68,7 @@ class DBControlsFixture : public ::testing::Test {
   // Three people; the first is current, the dataset browses.
   void Fill() {
     DS->Open();
-    DS->AppendRecord({1, "Ann", VarFromDateTime(EncodeDateTime(1980, 5, 17, 14, 30, 0, 0)), 1200.5, "F", true,
+    DS->AppendRecord({1, "Ann", VarFromDateTime(AnnBorn), 1200.5, "F", true,
                       "555-1234"});
     DS->AppendRecord({2, "Bob", Null(), Null(), "M", false, Null()});
     DS->AppendRecord({3, "Cy", Null(), 0.0, Null(), Null(), Null()});

@@ -14,8 +14,6 @@ class DBDatePickersTest : public DBControlsFixture {
   TDateTime Born() { return DS->FieldByName("Born")->AsDateTime(); }
 };
 
-const TDateTime AnnBorn = EncodeDateTime(1980, 5, 17, 14, 30, 0, 0);
-
 TEST_F(DBDatePickersTest, DatePickerEditTypesADateAndEscapeRestores) {
   Fill();
   auto* D = Add<TKxDBDatePickerEdit>(10, 10, 160, 22, "Born");

@@ -30,8 +30,6 @@ class DBEntryRulesTest : public DBControlsFixture {
   }
 };
 
-const TDateTime AnnBorn = EncodeDateTime(1980, 5, 17, 14, 30, 0, 0);
-
 // ---------------------------------------------------------------------------
 // Date edit: only a blank text clears the date
 // ---------------------------------------------------------------------------

@@ -9,18 +9,16 @@
 #include "KxMemoryDataset.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "../support/FormSupport.h"
 
 namespace lookuptest {
 
 using namespace vcl;
 using namespace kx;
 
-inline void Pump() { Application->ProcessMessages(); }
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
-inline Integer Luma(TColor C) {
-  Cardinal V = Cardinal(ColorToRGB(C));
-  return Integer((V & 0xFF) * 30 + ((V >> 8) & 0xFF) * 59 + ((V >> 16) & 0xFF) * 11) / 100;
-}
+using testsupport::Pump;
+using testsupport::At;
+using testsupport::Luma;
 
 class LookupFixture : public ::testing::Test {
  protected:

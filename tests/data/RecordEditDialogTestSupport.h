@@ -7,12 +7,13 @@
 #include "db/DBCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "../support/FormSupport.h"
 
 namespace kxtest {
 
 using namespace vcl;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 inline void ClickOn(TControl* C) {
   SimulateClick(C->ClientToScreen(TPoint(C->GetWidth() / 2, C->GetHeight() / 2)));

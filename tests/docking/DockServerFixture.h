@@ -11,13 +11,14 @@
 #include "KxDockControlForm.routines.h"
 #include "KxDockSupportProc.h"
 #include "vcl/Forms.h"
+#include "../support/FormSupport.h"
 
 namespace dockserver {
 
 using namespace vcl;
 using namespace kx;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 // A form read back from its binary image, or through form text.
 inline std::unique_ptr<TForm> ReadBack(TForm* F, bool ThroughText) {

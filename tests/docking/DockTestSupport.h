@@ -10,6 +10,7 @@
 #include "KxDockSupportProc.h"
 #include "KxDockTree.h"
 #include "vcl/Forms.h"
+#include "../support/FormSupport.h"
 
 namespace docktest {
 
@@ -73,8 +74,8 @@ class TToolForm : public TForm {
   }
 };
 
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::At;
+using testsupport::Pump;
 
 // A host form with one dock panel, and dockable tool forms with clients.
 class DockFixture : public ::testing::Test {

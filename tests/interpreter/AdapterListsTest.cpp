@@ -69,7 +69,7 @@ struct TUnit {
   std::map<String, int> Counts;
 };
 
-const std::vector<TUnit>& Units() {
+const std::vector<TUnit>& AdapterUnits() {
   static const std::vector<TUnit> U = {
       {"System", KxInterpreter_System::RegisterKxInterpreterAdapter,
        {{"C", 2}, {"G", 8}, {"F", 42}, {"K", 24}}},
@@ -95,7 +95,7 @@ const std::vector<TUnit>& Units() {
 }
 
 TEST(AdapterLists, EveryUnitRegistersItsTables) {
-  for (const TUnit& U : Units()) {
+  for (const TUnit& U : AdapterUnits()) {
     TListedAdapter A;
     U.Register(&A);
     std::map<String, int> Counts;
@@ -161,7 +161,7 @@ class TUnitProgram : public TKxInterpreterProgram {
 };
 
 TEST(AdapterLists, ScriptsReachEveryRoutineConstantAndClass) {
-  for (const TUnit& U : Units()) {
+  for (const TUnit& U : AdapterUnits()) {
     TListedAdapter A;
     U.Register(&A);
     TUnitProgram P(&A);

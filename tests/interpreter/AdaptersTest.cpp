@@ -49,14 +49,14 @@ TKxInterpreterAdapter* StandardAdapter() {
   return A;
 }
 
-struct TCase {
+struct TAdaptCase {
   const char* Source;
   Variant Expected;
 };
 
-void RunTable(const std::vector<TCase>& Cases) {
+void RunAdaptTable(const std::vector<TAdaptCase>& Cases) {
   TAdaptProgram P(StandardAdapter());
-  for (const TCase& C : Cases) {
+  for (const TAdaptCase& C : Cases) {
     Variant V;
     try {
       V = P.Eval(C.Source);
@@ -69,7 +69,7 @@ void RunTable(const std::vector<TCase>& Cases) {
 }
 
 TEST(AdapterSystem, RoutinesMatchThePlatform) {
-  RunTable({
+  RunAdaptTable({
       {"Copy('abc', 2, 10)", Copy("abc", 2, 10)},
       {"Pos('c', 'abc')", Pos("c", "abc")},
       {"UpCase('q')", "Q"},
@@ -110,7 +110,7 @@ TEST(AdapterSystem, Errors) {
 }
 
 TEST(AdapterSysUtils, RoutinesMatchThePlatform) {
-  RunTable({
+  RunAdaptTable({
       {"UpperCase('abc')", UpperCase("abc")},
       {"CompareText('a', 'B')", CompareText("a", "B")},
       {"Trim('  x  ')", "x"},
@@ -191,7 +191,7 @@ TEST(AdapterSysUtils, FilesAndSearch) {
 }
 
 TEST(AdapterClasses, ListsStreamsAndComponents) {
-  RunTable({
+  RunAdaptTable({
       {"var L: TStringList; begin L := TStringList.Create; L.Add('k=v'); L.CommaText := 'a=1,b=2'; "
        "Result := L.Values['b'] + L.Text; L.Free; end",
        String("2a=1\nb=2\n")},
@@ -322,7 +322,7 @@ TEST(AdapterClasses, EventClassServesNotifyAndHelp) {
 }
 
 TEST(AdapterWindows, PointsRectsAndMessageBox) {
-  RunTable({
+  RunAdaptTable({
       {"var r: TRect; begin r := Bounds(10, 20, 30, 40); Result := IntToStr(r.Left) + ',' + "
        "IntToStr(r.Top) + ',' + IntToStr(r.Right) + ',' + IntToStr(r.Bottom); end",
        "10,20,40,60"},

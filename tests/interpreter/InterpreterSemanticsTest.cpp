@@ -18,7 +18,7 @@ namespace {
 
 // The shipped bindings of the framework units, on an adapter of their own so
 // that nothing other tests register on the global adapter can shadow a name.
-TKxInterpreterAdapter* StandardAdapter() {
+TKxInterpreterAdapter* SemanticsAdapter() {
   static TKxInterpreterAdapter* A = [] {
     auto* R = new TKxInterpreterAdapter(nullptr);
     RegisterKxInterpreterAdapters(R);
@@ -34,7 +34,7 @@ TKxInterpreterAdapter* StandardAdapter() {
 class TSemProgram : public TKxInterpreterProgram {
  public:
   TSemProgram() : TKxInterpreterProgram(nullptr) {
-    FSharedAdapter = StandardAdapter();
+    FSharedAdapter = SemanticsAdapter();
     Units["Lib"] = "unit Lib; var n: Integer; function GetN: Integer; begin Result := n; end; end.";
     // Two units that call each other, for scripts that use them.
     Units["Even"] =
@@ -95,17 +95,17 @@ String Outcome(TKxInterpreterExpression& P) {
 // The statement interpreter on its own, without units or the program's hooks.
 class TSemFunction : public TKxInterpreterFunction {
  public:
-  TSemFunction() : TKxInterpreterFunction(nullptr) { FSharedAdapter = StandardAdapter(); }
+  TSemFunction() : TKxInterpreterFunction(nullptr) { FSharedAdapter = SemanticsAdapter(); }
 };
 
-struct TCase {
+struct TSemCase {
   const char* Name;
   const char* Source;
   const char* Expected;
 };
 
 // Runs Source twice in P; both outcomes must equal Expected.
-void Check(TSemProgram& P, const TCase& C, const char* Where = "") {
+void Check(TSemProgram& P, const TSemCase& C, const char* Where = "") {
   P.SetSource(C.Source);
   String First = Outcome(P);
   String Second = Outcome(P);
@@ -116,16 +116,16 @@ void Check(TSemProgram& P, const TCase& C, const char* Where = "") {
 // Each case in an object of its own, then all cases one after the other in
 // one object: a fault that shows only after another script ran in the same
 // object is told apart from one in the script itself.
-void RunCases(const std::vector<TCase>& Cases,
+void RunCases(const std::vector<TSemCase>& Cases,
               const std::function<void(TSemProgram&)>& Setup = nullptr) {
-  for (const TCase& C : Cases) {
+  for (const TSemCase& C : Cases) {
     TSemProgram P;
     if (Setup) Setup(P);
     Check(P, C);
   }
   TSemProgram Shared;
   if (Setup) Setup(Shared);
-  for (const TCase& C : Cases) Check(Shared, C, " (shared object)");
+  for (const TSemCase& C : Cases) Check(Shared, C, " (shared object)");
 }
 
 }  // namespace
@@ -1194,7 +1194,7 @@ end.)", "i:8"},
 
 
 TEST(InterpreterSemantics, BlocksRunTheSameWithoutTheProgram) {
-  const TCase Cases[] = {
+  const TSemCase Cases[] = {
       {"loop and string", R"(
         var i: Integer; s: string;
         begin s := ''; for i := 3 downto 1 do s := s + IntToStr(i); Result := s; end)", "s:321"},
@@ -1208,7 +1208,7 @@ TEST(InterpreterSemantics, BlocksRunTheSameWithoutTheProgram) {
       {"host exception", "begin Result := 1 div 0; end", "exc EDivByZero: Division by zero [6 L-1 ]"},
   };
   TSemFunction F;
-  for (const TCase& C : Cases) {
+  for (const TSemCase& C : Cases) {
     F.SetSource(C.Source);
     EXPECT_EQ(Outcome(F), C.Expected) << C.Name;
     EXPECT_EQ(Outcome(F), C.Expected) << C.Name << " (second run)";

@@ -8,13 +8,13 @@ using namespace kxtest;
 
 namespace {
 
-struct TCase {
+struct TJumpCase {
   const char* Name;
   const char* Source;
   const char* Want;
 };
 
-void ExpectBoth(const TCase& C) {
+void ExpectBoth(const TJumpCase& C) {
   TKxInterpreterProgram Compiled(nullptr);
   TTokenRead Read;
   for (int Run = 1; Run <= 2; ++Run) {
@@ -31,7 +31,7 @@ class JumpsAndVarPlaces : public ::testing::Test {
 }  // namespace
 
 TEST_F(JumpsAndVarPlaces, ContinueBeforeAConditionThatCallsARoutine) {
-  const TCase Cases[] = {
+  const TJumpCase Cases[] = {
       {"directly in the body", R"(
         unit A;
         var n: Integer;
@@ -83,11 +83,11 @@ TEST_F(JumpsAndVarPlaces, ContinueBeforeAConditionThatCallsARoutine) {
         end.)",
        "314"},
   };
-  for (const TCase& C : Cases) ExpectBoth(C);
+  for (const TJumpCase& C : Cases) ExpectBoth(C);
 }
 
 TEST_F(JumpsAndVarPlaces, AnExceptionFromAFinallyBlockReplacesThePendingJump) {
-  const TCase Cases[] = {
+  const TJumpCase Cases[] = {
       {"exit", R"(
         unit A;
         var trail: string;
@@ -161,11 +161,11 @@ TEST_F(JumpsAndVarPlaces, AnExceptionFromAFinallyBlockReplacesThePendingJump) {
         end.)",
        "f"},
   };
-  for (const TCase& C : Cases) ExpectBoth(C);
+  for (const TJumpCase& C : Cases) ExpectBoth(C);
 }
 
 TEST_F(JumpsAndVarPlaces, VarParametersWriteToElementsAndFields) {
-  const TCase Cases[] = {
+  const TJumpCase Cases[] = {
       {"unit and local array elements", R"(
         unit A;
         var g: array [1..3] of Integer;
@@ -257,12 +257,12 @@ TEST_F(JumpsAndVarPlaces, VarParametersWriteToElementsAndFields) {
         end.)",
        "6596"},
   };
-  for (const TCase& C : Cases) ExpectBoth(C);
+  for (const TJumpCase& C : Cases) ExpectBoth(C);
 }
 
 TEST_F(JumpsAndVarPlaces, AVarParameterGivenNoVariableIsRefused) {
   const String Refused = "error 191: ";
-  const TCase Cases[] = {
+  const TJumpCase Cases[] = {
       {"an expression", R"(
         unit A;
         procedure AddTo(var x: Integer; d: Integer); begin x := x + d; end;
@@ -295,7 +295,7 @@ TEST_F(JumpsAndVarPlaces, AVarParameterGivenNoVariableIsRefused) {
         end.)",
        "Argument 1 of 'Delete' must be a variable: its parameter is var"},
   };
-  for (const TCase& C : Cases) {
+  for (const TJumpCase& C : Cases) {
     TKxInterpreterProgram Compiled(nullptr);
     TTokenRead Read;
     for (TKxInterpreterProgram* P : {static_cast<TKxInterpreterProgram*>(&Compiled),

@@ -15,7 +15,7 @@ class KeptExpressions : public ::testing::Test {
 
 // The outcome of one run: the result, or the error's code, position, line,
 // unit, names and message.
-String Outcome(TKxInterpreterProgram& P) {
+String KeptOutcome(TKxInterpreterProgram& P) {
   try {
     P.Run();
     return "= " + VarToStr(P.Value());
@@ -34,7 +34,7 @@ void ExpectEveryRun(const char* Name, const String& Source, const String& Expect
   TKxInterpreterProgram P(nullptr);
   P.SetSource(Source);
   for (int Run = 1; Run <= 3; ++Run) {
-    String Got = Outcome(P);
+    String Got = KeptOutcome(P);
     EXPECT_EQ(Got, Expected) << Name << ", run " << Run;
   }
 }
@@ -225,7 +225,7 @@ TEST_F(KeptExpressions, ErrorsAreRaisedAtTheSamePoint) {
         EXPECT_EQ(Pos, Want) << Source << ", run " << Run;
       }
       // Everything else the error carries repeats too.
-      String Now = Outcome(P);
+      String Now = KeptOutcome(P);
       if (Run == 1) First = Now;
       else EXPECT_EQ(Now, First) << Source << ", run " << Run;
     }

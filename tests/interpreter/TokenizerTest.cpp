@@ -23,7 +23,7 @@ std::vector<TTok> Tokens(const String& Source) {
   return R;
 }
 
-struct TCase {
+struct TTokCase {
   const char* Source;
   std::vector<TTok> Expected;
 };
@@ -31,7 +31,7 @@ struct TCase {
 }  // namespace
 
 TEST(Tokenizer, CutsAndClassifiesTokens) {
-  const TCase Cases[] = {
+  const TTokCase Cases[] = {
       {"BEGIN Begin begin", {{"BEGIN", ttBegin}, {"Begin", ttBegin}, {"begin", ttBegin}}},
       {"x", {{"x", ttIdentifier}}},
       {"a:=1", {{"a", ttIdentifier}, {":", ttColon}, {"=", ttEqu}, {"1", ttInteger}}},
@@ -59,7 +59,7 @@ TEST(Tokenizer, CutsAndClassifiesTokens) {
       {"ImplementatioN", {{"ImplementatioN", ttImplementation}}},
       {"implementations", {{"implementations", ttIdentifier}}},
   };
-  for (const TCase& C : Cases) {
+  for (const TTokCase& C : Cases) {
     std::vector<TTok> Got = Tokens(C.Source);
     ASSERT_EQ(Got.size(), C.Expected.size()) << C.Source;
     for (size_t I = 0; I < Got.size(); ++I) {

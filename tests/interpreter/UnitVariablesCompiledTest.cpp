@@ -33,7 +33,7 @@ TOutcome RunCounting(TKxInterpreterProgram& P, const String& Source, bool Count 
 
 // Runs Source compiled and token-read, twice each, and expects the same
 // outcome and statement count; gives the compiled outcome.
-String ExpectSame(const char* Name, const String& Source) {
+String ExpectUnitVarsSame(const char* Name, const String& Source) {
   TKxInterpreterProgram Compiled(nullptr);
   TTokenRead Read;
   String First;
@@ -173,7 +173,7 @@ TEST_F(UnitVariablesCompiled, AgreeWithReadingTheTokens) {
        ""},
   };
   for (const TCase& C : Cases) {
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
@@ -448,7 +448,7 @@ TEST_F(UnitVariablesCompiled, OperatorsCaseAndCharactersAgree) {
        "ERangeError"},
   };
   for (const TCase& C : Cases) {
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
@@ -482,7 +482,7 @@ TEST_F(UnitVariablesCompiled, ProcedureCallStatementsAgree) {
     end;
     end.)";
   UsedLog = "";
-  const String Got = ExpectSame("procedure calls", Source);
+  const String Got = ExpectUnitVarsSame("procedure calls", Source);
   EXPECT_EQ(Got.substr(0, 12), "EDivByZero: ") << Got;
   // Both modes ran the same calls, twice each: the log is two equal halves.
   const String Log = UsedLog;
@@ -615,7 +615,7 @@ TEST_F(UnitVariablesCompiled, RecordFieldsAgree) {
        "EDivByZero"},
   };
   for (const TCase& C : Cases) {
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
@@ -707,7 +707,7 @@ TEST_F(UnitVariablesCompiled, CallsInParenthesesAgree) {
        "error "},
   };
   for (const TCase& C : Cases) {
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
@@ -799,7 +799,7 @@ TEST_F(UnitVariablesCompiled, VarParameterCallsAgree) {
        "error 191"},
   };
   for (const TCase& C : Cases) {
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
@@ -912,7 +912,7 @@ TEST_F(UnitVariablesCompiled, TryStatementsAgree) {
        "Exception: out"},
   };
   for (const TCase& C : Cases) {
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
 }
@@ -972,7 +972,7 @@ TEST_F(UnitVariablesCompiled, CallsInConditionsAgree) {
   };
   for (const TCase& C : Cases) {
     UsedLog.clear();
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
   }
   // Compiled and token-read runs, twice each, told the host the same.
@@ -1056,7 +1056,7 @@ TEST_F(UnitVariablesCompiled, ElementAssignmentsWithCallsAgree) {
   };
   for (const TCase& C : Cases) {
     UsedLog.clear();
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
     // Compiled and token-read runs, twice each, told the host the same.
     const String Log = UsedLog;
@@ -1179,7 +1179,7 @@ TEST_F(UnitVariablesCompiled, HandlersWithoutOnClausesAgree) {
        "EDivByZero", -1},
   };
   for (const TCase& C : Cases) {
-    const String Got = ExpectSame(C.Name, C.Source);
+    const String Got = ExpectUnitVarsSame(C.Name, C.Source);
     EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
     if (C.TokenRead >= 0) {
       TKxInterpreterProgram P(nullptr);

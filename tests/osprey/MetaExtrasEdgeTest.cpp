@@ -15,7 +15,7 @@ class MetaExtrasEdgeTest : public ComponentTest {
   }
 };
 
-String StreamOf(TMetaDataBase& T) {
+String EdgeStreamOf(TMetaDataBase& T) {
   T.Name.clear();
   TStringStream S;
   T.SaveToStream(&S);
@@ -55,7 +55,7 @@ TEST_F(MetaExtrasEdgeTest, OddNamesOfTheNewKindsRunBackAsTheSameObjects) {
   // package's header and body, the table and five grants.
   EXPECT_EQ(Parsed->GetNodCount(), 14) << Ddl;
   auto Copy = Replay(Ddl, "oddcopy");
-  EXPECT_EQ(StreamOf(*Copy), StreamOf(*Tree)) << Ddl;
+  EXPECT_EQ(EdgeStreamOf(*Copy), EdgeStreamOf(*Tree)) << Ddl;
 }
 
 // Sources of the new kinds whose text ends inside a line comment.
@@ -78,7 +78,7 @@ TEST_F(MetaExtrasEdgeTest, NewKindsWhoseSourceEndsInALineCommentRunBack) {
   auto Copy = Replay(Ddl, "cmtcopy");
   EXPECT_EQ(Copy->GetFunctionsCount(), 1);
   EXPECT_EQ(Copy->GetPackagesCount(), 3);
-  EXPECT_EQ(StreamOf(*Copy), StreamOf(*Tree)) << Ddl;
+  EXPECT_EQ(EdgeStreamOf(*Copy), EdgeStreamOf(*Tree)) << Ddl;
 }
 
 // A field of a domain with a collation may take its character set's own
@@ -95,7 +95,7 @@ TEST_F(MetaExtrasEdgeTest, FieldTakingBackTheDefaultCollationOfItsDomainRunsBack
   const String Ddl = Tree->GetAsDDL();
   auto Copy = Replay(Ddl, "collcopy");
   EXPECT_EQ(Copy->FindTableName("T")->FindFieldName("A")->Collation, "WIN1252") << Ddl;
-  EXPECT_EQ(StreamOf(*Copy), StreamOf(*Tree)) << Ddl;
+  EXPECT_EQ(EdgeStreamOf(*Copy), EdgeStreamOf(*Tree)) << Ddl;
 }
 
 // Parameter defaults are not in the tree: the DDL says so rather than
@@ -240,11 +240,11 @@ TEST(MetaExtrasStreamTest, DamagedHeadersAreRefusedAndEachNewKindRoundTrips) {
   for (const auto& [What, Build] : Kinds) {
     TMetaDataBase D;
     Build(D);
-    const String Bytes = StreamOf(D);
+    const String Bytes = EdgeStreamOf(D);
     ASSERT_EQ(Bytes.substr(0, 8), String("\xfe\xff\xff\xffKXM2", 8)) << What;
     TStringStream In(Bytes);
     auto Back = TMetaDataBase::FromStream(&In);
-    EXPECT_EQ(StreamOf(*Back), Bytes) << What;
+    EXPECT_EQ(EdgeStreamOf(*Back), Bytes) << What;
     EXPECT_EQ(Back->GetAsDDL(), D.GetAsDDL()) << What;
     // A table read into a tree from a cut stream leaves the tree as it was.
     if (D.GetTablesCount() > 0) {

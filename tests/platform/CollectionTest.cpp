@@ -6,7 +6,7 @@
 using namespace vcl;
 
 namespace {
-using Log = std::vector<String>;
+using EventLog = std::vector<String>;
 
 // An item with state set by its own constructor, so a notification that
 // arrives too early would see Weight still 0.
@@ -55,7 +55,7 @@ class TLogCollection : public TOwnedCollection {
   explicit TLogCollection(TPersistent* AOwner = nullptr, TClass ItemClass = TNamedItem::StaticClass())
       : TOwnedCollection(AOwner, ItemClass) {}
   TNamedItem* Item(Integer I) const { return static_cast<TNamedItem*>(GetItem(I)); }
-  Log Events;
+  EventLog Events;
 
  protected:
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
@@ -98,7 +98,7 @@ TNamedItem* AddNamed(TLogCollection& C, const String& Name) {
 }
 
 template <class F>
-String ListErrorOf(F&& Fn) {
+String ItemErrorOf(F&& Fn) {
   try {
     Fn();
   } catch (EListError& E) {
@@ -115,19 +115,19 @@ TEST(Collection, AddGivesIdsAndAnnouncesFinishedItems) {
   EXPECT_EQ(A->Collection(), &C);
   EXPECT_EQ(C.Item(1)->ID(), 1);
   EXPECT_EQ(C.NextID(), 2);
-  EXPECT_EQ(C.Events, (Log{"added:0 weight 7", "update:all", "added:1 weight 7", "update:all"}));
+  EXPECT_EQ(C.Events, (EventLog{"added:0 weight 7", "update:all", "added:1 weight 7", "update:all"}));
 
   // created through the class record, as streaming does
   C.Events.clear();
   TObject* O = C.ItemClass()->Create(&C);
   EXPECT_EQ(static_cast<TNamedItem*>(O)->Index(), 2);
-  EXPECT_EQ(C.Events, (Log{"added:2 weight 7", "update:all"}));
+  EXPECT_EQ(C.Events, (EventLog{"added:2 weight 7", "update:all"}));
 
   // an item whose constructor fails leaves no trace
   TLogCollection Failing(nullptr, TFailingItem::StaticClass());
   EXPECT_THROW(Failing.Add(), EAbort);
   EXPECT_EQ(Failing.Count(), 0);
-  EXPECT_EQ(Failing.Events, Log{});
+  EXPECT_EQ(Failing.Events, EventLog{});
 
   EXPECT_THROW(TCollection(TComponent::StaticClass()), EInvalidCast);
   EXPECT_THROW(TNamedItem::StaticClass()->Create(A), EInvalidCast);  // not a collection
@@ -149,10 +149,10 @@ TEST(Collection, IndexMovesItemsAndIdsStay) {
   X->Name = "x";
   EXPECT_EQ(X->ID(), 4);
   EXPECT_EQ(Names(C), (std::vector<String>{"a", "x", "d", "b", "c"}));
-  EXPECT_EQ(ListErrorOf([&] { C.Insert(6); }), "List index out of bounds (6)");
-  EXPECT_EQ(ListErrorOf([&] { C.Item(0)->SetIndex(5); }), "List index out of bounds (5)");
-  EXPECT_EQ(ListErrorOf([&] { C.GetItem(-1); }), "List index out of bounds (-1)");
-  EXPECT_EQ(ListErrorOf([&] { C.Delete(5); }), "List index out of bounds (5)");
+  EXPECT_EQ(ItemErrorOf([&] { C.Insert(6); }), "List index out of bounds (6)");
+  EXPECT_EQ(ItemErrorOf([&] { C.Item(0)->SetIndex(5); }), "List index out of bounds (5)");
+  EXPECT_EQ(ItemErrorOf([&] { C.GetItem(-1); }), "List index out of bounds (-1)");
+  EXPECT_EQ(ItemErrorOf([&] { C.Delete(5); }), "List index out of bounds (5)");
   EXPECT_EQ(C.Count(), 5);
 
   C.Delete(0);              // ID 0
@@ -176,15 +176,15 @@ TEST(Collection, ItemsBelongToTheirCollection) {
     for (const char* N : {"a", "b", "c", "d"}) AddNamed(C, N);
     C.Events.clear();
     C.Delete(1);
-    EXPECT_EQ(C.Events, (Log{"deleting:1", "extracting:1", "update:all"}));
+    EXPECT_EQ(C.Events, (EventLog{"deleting:1", "extracting:1", "update:all"}));
     EXPECT_EQ(TNamedItem::Alive, 3);
     C.Events.clear();
     delete C.Item(0);  // freeing an item takes it out
-    EXPECT_EQ(C.Events, (Log{"extracting:0", "update:all"}));
+    EXPECT_EQ(C.Events, (EventLog{"extracting:0", "update:all"}));
     EXPECT_EQ(Names(C), (std::vector<String>{"c", "d"}));
     C.Events.clear();
     C.Clear();
-    EXPECT_EQ(C.Events, (Log{"extracting:3", "extracting:2", "update:all"}));
+    EXPECT_EQ(C.Events, (EventLog{"extracting:3", "extracting:2", "update:all"}));
     EXPECT_EQ(TNamedItem::Alive, 0);
     AddNamed(C, "e");
     AddNamed(C, "f");
@@ -201,7 +201,7 @@ TEST(Collection, UpdateOnceAfterEndUpdate) {
   AddNamed(C, "a");
   C.Events.clear();
   C.Item(0)->SetDisplayName("renamed");  // one item changed
-  EXPECT_EQ(C.Events, Log{"update:0"});
+  EXPECT_EQ(C.Events, EventLog{"update:0"});
 
   C.Events.clear();
   C.BeginUpdate();
@@ -212,14 +212,14 @@ TEST(Collection, UpdateOnceAfterEndUpdate) {
   C.Delete(0);
   C.EndUpdate();
   EXPECT_EQ(C.UpdateCount(), 1);
-  EXPECT_EQ(C.Events, (Log{"added:1 weight 7", "deleting:1", "extracting:1"}));
+  EXPECT_EQ(C.Events, (EventLog{"added:1 weight 7", "deleting:1", "extracting:1"}));
   C.EndUpdate();
   EXPECT_EQ(C.Events.back(), "update:all");
   EXPECT_EQ(std::count(C.Events.begin(), C.Events.end(), "update:all"), 1);
 
   C.Events.clear();
   C.EndUpdate();  // unbalanced: ignored
-  EXPECT_EQ(C.Events, Log{});
+  EXPECT_EQ(C.Events, EventLog{});
   AddNamed(C, "c");
   EXPECT_EQ(C.Events.back(), "update:all");
 }
@@ -236,11 +236,11 @@ TEST(Collection, ItemsMoveBetweenCollections) {
   EXPECT_EQ(A.Count(), 1);
   EXPECT_EQ(Names(B), (std::vector<String>{"b0", "b1", "a1"}));
   EXPECT_EQ(Moving->ID(), 2);  // the new collection's next ID
-  EXPECT_EQ(A.Events, (Log{"extracting:1", "update:all"}));
-  EXPECT_EQ(B.Events, (Log{"added:2 weight 7", "update:all"}));
+  EXPECT_EQ(A.Events, (EventLog{"extracting:1", "update:all"}));
+  EXPECT_EQ(B.Events, (EventLog{"added:2 weight 7", "update:all"}));
 
   // a collection of another item class refuses it, and it stays where it was
-  EXPECT_EQ(ListErrorOf([&] { Moving->SetCollection(&Other); }), "Invalid property value");
+  EXPECT_EQ(ItemErrorOf([&] { Moving->SetCollection(&Other); }), "Invalid property value");
   EXPECT_EQ(Moving->Collection(), &B);
   EXPECT_EQ(B.Count(), 3);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/Forms.h"
+#include "../support/FormSupport.h"
 
 namespace ctltest {
 
@@ -125,10 +126,10 @@ class TTestBox : public TLogged<TGraphicControl> {
 };
 
 // Screen point of a control's client point.
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+using testsupport::At;
 
 // Pumps the queue (and the mouse tracking that follows it).
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 // Each test starts with a quiet, frozen world and leaves none of its forms.
 class ControlsFixture : public ::testing::Test {

@@ -10,7 +10,7 @@ using namespace vcl::testing;
 namespace {
 
 template <class F>
-String ErrorOf(F&& Fn) {
+String LinkErrorOf(F&& Fn) {
   try {
     Fn();
   } catch (Exception& E) {
@@ -116,7 +116,7 @@ TEST_F(DataLinkTest, CircularLinksAndFixedSourcesAreRefused) {
     TDataSource* GetDataSource() const override { return Master; }
   } Detail;
   Detail.Master = Source.get();
-  EXPECT_EQ(ErrorOf([&] { Source->SetDataSet(&Detail); }), "DataSource1: Circular datalinks are not allowed");
+  EXPECT_EQ(LinkErrorOf([&] { Source->SetDataSet(&Detail); }), "DataSource1: Circular datalinks are not allowed");
   EXPECT_EQ(Source->DataSet(), DS.get());
   EXPECT_TRUE(DS->IsLinkedTo(Source.get()));
   EXPECT_FALSE(Detail.IsLinkedTo(Source.get())) << "a detail of the source closes no circle";
@@ -124,7 +124,7 @@ TEST_F(DataLinkTest, CircularLinksAndFixedSourcesAreRefused) {
   TLogLink L(Log, "");
   L.SetDataSource(Source.get());
   L.SetDataSourceFixed(true);
-  EXPECT_EQ(ErrorOf([&] { L.SetDataSource(nullptr); }), "DataSource cannot be changed");
+  EXPECT_EQ(LinkErrorOf([&] { L.SetDataSource(nullptr); }), "DataSource cannot be changed");
   EXPECT_EQ(L.DataSource(), Source.get());
   L.SetDataSourceFixed(false);
 }
@@ -225,10 +225,10 @@ TEST_F(FieldLinkTest, ReadOnlyFieldsAndDatasetsCannotBeEdited) {
 
 TEST_F(FieldLinkTest, MissingFieldIsReportedInTheControlsName) {
   Fill(1);
-  EXPECT_EQ(ErrorOf([&] { Link.SetFieldName("Nope"); }), "Edit1: Field 'Nope' not found");
+  EXPECT_EQ(LinkErrorOf([&] { Link.SetFieldName("Nope"); }), "Edit1: Field 'Nope' not found");
   EXPECT_EQ(Link.Field(), nullptr);
   DS->Close();
-  EXPECT_EQ(ErrorOf([&] { DS->Open(); }), "Edit1: Field 'Nope' not found");
+  EXPECT_EQ(LinkErrorOf([&] { DS->Open(); }), "Edit1: Field 'Nope' not found");
 }
 
 TEST_F(FieldLinkTest, FocusGoesToTheControlOfTheField) {
@@ -325,7 +325,7 @@ TEST_F(DataLinkTest, GridLinkMapsColumnsAndRelaysNotifications) {
   Link.SetBufferCount(3);
   EXPECT_EQ(Log.Text(), "LinkActive");
   EXPECT_TRUE(Link.AddMapping("Name"));
-  EXPECT_EQ(ErrorOf([&] { Link.AddMapping("Nope"); }), "Table1: Field 'Nope' not found");
+  EXPECT_EQ(LinkErrorOf([&] { Link.AddMapping("Nope"); }), "Table1: Field 'Nope' not found");
   Link.SetSparseMap(true);
   EXPECT_TRUE(Link.AddMapping("Nope"));
   EXPECT_TRUE(Link.AddMapping("ID"));

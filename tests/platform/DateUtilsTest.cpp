@@ -11,7 +11,7 @@ using namespace vcl;
 namespace {
 
 template <class F>
-String ConvertMessage(F&& Fn) {
+String DateConvertMessage(F&& Fn) {
   try {
     Fn();
   } catch (const EConvertError& E) {
@@ -47,8 +47,8 @@ TEST(SysUtilsDates, EncodeDecode) {
     TDateTime V;
     EXPECT_EQ(TryEncodeDate(C.Y, C.M, C.D, V), C.Ok) << C.Y << "-" << C.M << "-" << C.D;
   }
-  EXPECT_EQ(ConvertMessage([] { EncodeDate(2023, 2, 29); }), "Invalid argument to date encode");
-  EXPECT_EQ(ConvertMessage([] { EncodeTime(24, 0, 0, 0); }), "Invalid argument to time encode");
+  EXPECT_EQ(DateConvertMessage([] { EncodeDate(2023, 2, 29); }), "Invalid argument to date encode");
+  EXPECT_EQ(DateConvertMessage([] { EncodeTime(24, 0, 0, 0); }), "Invalid argument to time encode");
   EXPECT_THROW(EncodeTime(1, 60, 0, 0), EConvertError);
   EXPECT_THROW(EncodeTime(1, 0, 0, 1000), EConvertError);
 
@@ -237,7 +237,7 @@ TEST(SysUtilsDates, StrToDateWithSettings) {
   EXPECT_GE(Y, Cur - 50);
   EXPECT_EQ(Y % 100, 0);
 
-  EXPECT_EQ(ConvertMessage([] { StrToDate("2024-02-30"); }), "'2024-02-30' is not a valid date");
+  EXPECT_EQ(DateConvertMessage([] { StrToDate("2024-02-30"); }), "'2024-02-30' is not a valid date");
   EXPECT_EQ(StrToDateDef("bad", 7), 7);
 }
 
@@ -269,13 +269,13 @@ TEST(SysUtilsDates, StrToTimeAndDateTime) {
       EXPECT_EQ(Z, C.Z) << C.S;
     }
   }
-  EXPECT_EQ(ConvertMessage([] { StrToTime("x"); }), "'x' is not a valid time");
+  EXPECT_EQ(DateConvertMessage([] { StrToTime("x"); }), "'x' is not a valid time");
 
   EXPECT_EQ(Iso(StrToDateTime("2024-03-05 14:07:09")), "2024-03-05 14:07:09.000");
   EXPECT_EQ(Iso(StrToDateTime("2024-03-05")), "2024-03-05 00:00:00.000");
   EXPECT_EQ(StrToDateTime("14:07"), EncodeTime(14, 7, 0, 0));
   EXPECT_EQ(StrToDateTime("1899-12-29 06:00"), -1.25);
-  EXPECT_EQ(ConvertMessage([] { StrToDateTime("2024-03-05 25:00"); }),
+  EXPECT_EQ(DateConvertMessage([] { StrToDateTime("2024-03-05 25:00"); }),
             "'2024-03-05 25:00' is not a valid date and time");
   // round trip through DateTimeToStr
   TDateTime V = DT(2024, 3, 5, 14, 7, 9);

@@ -14,7 +14,7 @@ std::vector<uint8_t> Bytes(TMemoryStream& S) {
   return std::vector<uint8_t>(P, P + S.Size());
 }
 
-void Load(TGraphic& G, const std::vector<uint8_t>& B) {
+void LoadBitmapBytes(TGraphic& G, const std::vector<uint8_t>& B) {
   TMemoryStream S;
   if (!B.empty()) S.WriteBuffer(B.data(), Int64(B.size()));
   S.SetPosition(0);
@@ -61,7 +61,7 @@ TBitmap* Sample(Integer W, Integer H) {
   return B;
 }
 
-std::vector<TColor> PixelsOf(TBitmap& B) {
+std::vector<TColor> BitmapPixelsOf(TBitmap& B) {
   std::vector<TColor> R;
   for (Integer Y = 0; Y < B.Height(); ++Y)
     for (Integer X = 0; X < B.Width(); ++X) R.push_back(B.Canvas()->Pixels[X][Y]);
@@ -93,16 +93,16 @@ TEST(Bitmap, BmpRoundTripInEveryPixelFormat) {
     std::unique_ptr<TBitmap> B(Sample(7, 5));
     if (Format == pf1bit) B->SetMonochrome(true);
     B->SetPixelFormat(Format);
-    auto Expected = PixelsOf(*B);
+    auto Expected = BitmapPixelsOf(*B);
     TMemoryStream S;
     B->SaveToStream(&S);
     auto File = Bytes(S);
     EXPECT_EQ(File[28], Bpp & 0xFF);
     TBitmap C;
-    Load(C, File);
+    LoadBitmapBytes(C, File);
     EXPECT_EQ(C.Width(), 7);
     EXPECT_EQ(C.Height(), 5);
-    EXPECT_EQ(PixelsOf(C), Expected);
+    EXPECT_EQ(BitmapPixelsOf(C), Expected);
     EXPECT_EQ(C.GetPixelFormat(), Format == pfDevice ? pf24bit : Format);
   }
 }
@@ -111,28 +111,28 @@ TEST(Bitmap, ReadsHandMadeFiles) {
   // 2x2, 24 bits, top-down: the first row in the file is the top row.
   std::vector<uint8_t> Px24 = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
   TBitmap B;
-  Load(B, MakeBmp(2, -2, 24, 0, {}, Px24));
+  LoadBitmapBytes(B, MakeBmp(2, -2, 24, 0, {}, Px24));
   EXPECT_EQ(B.Canvas()->Pixels[0][0], clRed);
   EXPECT_EQ(B.Canvas()->Pixels[1][0], clLime);
   EXPECT_EQ(B.Canvas()->Pixels[0][1], clBlue);
   EXPECT_EQ(B.Canvas()->Pixels[1][1], clWhite);
   // The same bottom-up.
-  Load(B, MakeBmp(2, 2, 24, 0, {}, Px24));
+  LoadBitmapBytes(B, MakeBmp(2, 2, 24, 0, {}, Px24));
   EXPECT_EQ(B.Canvas()->Pixels[0][1], clRed);
   EXPECT_EQ(B.Canvas()->Pixels[0][0], clBlue);
   // RLE8: runs, an absolute run and the end marker (palette: black, red, lime).
   std::vector<uint8_t> Rle = {2, 1, 2, 2, 0, 0, 0, 3, 1, 2, 1, 0, 1, 2, 0, 1};
-  Load(B, MakeBmp(4, 2, 8, 1, {0x000000, 0xFF0000, 0x00FF00}, Rle));
+  LoadBitmapBytes(B, MakeBmp(4, 2, 8, 1, {0x000000, 0xFF0000, 0x00FF00}, Rle));
   EXPECT_EQ(B.GetPixelFormat(), pf8bit);
-  EXPECT_EQ(PixelsOf(B), std::vector<TColor>({clRed, clLime, clRed, clLime, clRed, clRed, clLime, clLime}));
+  EXPECT_EQ(BitmapPixelsOf(B), std::vector<TColor>({clRed, clLime, clRed, clLime, clRed, clRed, clLime, clLime}));
   // 16 bits with 5-6-5 bit fields.
   std::vector<uint8_t> Px16 = {0x00, 0xF8, 0xE0, 0x07};
-  Load(B, MakeBmp(2, 1, 16, 3, {}, Px16, {0xF800, 0x07E0, 0x001F}));
+  LoadBitmapBytes(B, MakeBmp(2, 1, 16, 3, {}, Px16, {0xF800, 0x07E0, 0x001F}));
   EXPECT_EQ(B.GetPixelFormat(), pf16bit);
   EXPECT_EQ(B.Canvas()->Pixels[0][0], clRed);
   EXPECT_EQ(B.Canvas()->Pixels[1][0], clLime);
   // Plain 32 bits: the fourth byte is unused, the pixel opaque.
-  Load(B, MakeBmp(1, 1, 32, 0, {}, {10, 20, 30, 128}));
+  LoadBitmapBytes(B, MakeBmp(1, 1, 32, 0, {}, {10, 20, 30, 128}));
   EXPECT_EQ(B.GetAlphaFormat(), afIgnored);
   EXPECT_EQ(static_cast<uint8_t*>(B.ScanLine(0))[3], 255);
   EXPECT_EQ(B.Canvas()->Pixels[0][0], TColor(RGB(30, 20, 10)));
@@ -164,7 +164,7 @@ TEST(Bitmap, MalformedFilesRaiseAndKeepTheImage) {
     SCOPED_TRACE(Name);
     TBitmap B(3, 3);
     B.Canvas()->Pixels[1][1] = clRed;
-    EXPECT_THROW(Load(B, File), EInvalidGraphic);
+    EXPECT_THROW(LoadBitmapBytes(B, File), EInvalidGraphic);
     EXPECT_EQ(B.Width(), 3);
     EXPECT_EQ(B.Canvas()->Pixels[1][1], clRed);
   }
@@ -174,7 +174,7 @@ TEST(Bitmap, RunLengthDataNeverWritesOutsideTheImage) {
   // Runs and deltas that point past the edges are dropped.
   std::vector<uint8_t> Rle = {200, 1, 0, 2, 250, 250, 5, 2, 0, 0, 0, 5, 1, 1};
   TBitmap B;
-  Load(B, MakeBmp(3, 2, 8, 1, {0x000000, 0xFF0000, 0x00FF00}, Rle));
+  LoadBitmapBytes(B, MakeBmp(3, 2, 8, 1, {0x000000, 0xFF0000, 0x00FF00}, Rle));
   EXPECT_EQ(B.Canvas()->Pixels[0][1], clRed);
 }
 
@@ -193,7 +193,7 @@ TEST(Bitmap, LoadingLeavesTheStreamAfterTheImage) {
     char Tail[4] = {};
     EXPECT_EQ(S.Read(Tail, 3), 3);
     EXPECT_STREQ(Tail, "XYZ");
-    EXPECT_EQ(PixelsOf(C), PixelsOf(*B));
+    EXPECT_EQ(BitmapPixelsOf(C), BitmapPixelsOf(*B));
   }
 }
 
@@ -205,8 +205,8 @@ TEST(Bitmap, PngRoundTripWithAndWithoutAlpha) {
   ASSERT_GE(File.size(), 8u);
   EXPECT_EQ(std::memcmp(File.data(), "\x89PNG", 4), 0);
   TBitmap C;
-  Load(C, File);
-  EXPECT_EQ(PixelsOf(C), PixelsOf(*B));
+  LoadBitmapBytes(C, File);
+  EXPECT_EQ(BitmapPixelsOf(C), BitmapPixelsOf(*B));
   EXPECT_EQ(C.GetAlphaFormat(), afIgnored);
 
   TBitmap A(2, 1);
@@ -218,7 +218,7 @@ TEST(Bitmap, PngRoundTripWithAndWithoutAlpha) {
   TMemoryStream S2;
   A.SaveToPNGStream(&S2);
   TBitmap D;
-  Load(D, Bytes(S2));
+  LoadBitmapBytes(D, Bytes(S2));
   // PNG holds straight alpha, and so does the bitmap read from it.
   EXPECT_EQ(D.GetPixelFormat(), pf32bit);
   EXPECT_EQ(D.GetAlphaFormat(), afDefined);
@@ -245,7 +245,7 @@ TEST(Bitmap, MalformedPngRaises) {
   Huge[16] = 0x7F;  // width 2^30 and more
   for (const auto& File : {Truncated, BadCrc, Huge}) {
     TBitmap C(1, 1);
-    EXPECT_THROW(Load(C, File), EInvalidGraphic);
+    EXPECT_THROW(LoadBitmapBytes(C, File), EInvalidGraphic);
     EXPECT_EQ(C.Width(), 1);
   }
   TBitmap Empty;
@@ -265,7 +265,7 @@ TEST(Bitmap, FilesByExtension) {
   for (const String& Name : {Png, Bmp}) {
     TBitmap C;
     C.LoadFromFile(Name);
-    EXPECT_EQ(PixelsOf(C), PixelsOf(*B));
+    EXPECT_EQ(BitmapPixelsOf(C), BitmapPixelsOf(*B));
     std::remove(Name.c_str());
   }
 }
@@ -367,7 +367,7 @@ TEST(Bitmap, ResourcesHoldDibsOrFiles) {
   RegisterResourceData(MAKEINTRESOURCE(2), "KXTESTBMP", Dib);
   TBitmap C;
   C.LoadFromResourceName(0, "kxtestbmp");
-  EXPECT_EQ(PixelsOf(C), PixelsOf(*B));
+  EXPECT_EQ(BitmapPixelsOf(C), BitmapPixelsOf(*B));
   UnregisterResource(MAKEINTRESOURCE(2), "KXTESTBMP");
   EXPECT_THROW(C.LoadFromResourceName(0, "KXTESTBMP"), EResNotFound);
 }

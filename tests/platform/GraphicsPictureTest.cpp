@@ -19,7 +19,7 @@ std::vector<uint8_t> Save(TGraphic& G) {
   return std::vector<uint8_t>(P, P + S.Size());
 }
 
-void Load(TGraphic& G, const std::vector<uint8_t>& B) {
+void LoadPictureBytes(TGraphic& G, const std::vector<uint8_t>& B) {
   TMemoryStream S;
   if (!B.empty()) S.WriteBuffer(B.data(), Int64(B.size()));
   S.SetPosition(0);
@@ -27,7 +27,7 @@ void Load(TGraphic& G, const std::vector<uint8_t>& B) {
 }
 
 void Put16(std::vector<uint8_t>& B, uint16_t V) { B.insert(B.end(), {uint8_t(V), uint8_t(V >> 8)}); }
-void Put32(std::vector<uint8_t>& B, uint32_t V) {
+void Append32(std::vector<uint8_t>& B, uint32_t V) {
   B.insert(B.end(), {uint8_t(V), uint8_t(V >> 8), uint8_t(V >> 16), uint8_t(V >> 24)});
 }
 
@@ -42,8 +42,8 @@ std::vector<uint8_t> MakeIco(const std::vector<std::pair<int, std::vector<uint8_
     B.insert(B.end(), {uint8_t(Size), uint8_t(Size), 0, 0});
     Put16(B, 1);
     Put16(B, 32);
-    Put32(B, uint32_t(Data.size()));
-    Put32(B, Offset);
+    Append32(B, uint32_t(Data.size()));
+    Append32(B, Offset);
     Offset += uint32_t(Data.size());
   }
   for (const auto& E : Entries) B.insert(B.end(), E.second.begin(), E.second.end());
@@ -85,7 +85,7 @@ std::vector<uint8_t> PngEntry(Integer Size, TColor Color) {
 TEST(Picture, IconEntriesAndTheirMasks) {
   auto File = MakeIco({{8, DibEntry(8, clRed)}, {16, PngEntry(16, clBlue)}, {32, DibEntry(32, clLime)}});
   TIcon I;
-  Load(I, File);
+  LoadPictureBytes(I, File);
   EXPECT_EQ(I.ImageCount(), 3);
   EXPECT_EQ(I.Width(), 32);  // nearest to the usual 32x32
   TBitmap Dst(40, 40);
@@ -98,7 +98,7 @@ TEST(Picture, IconEntriesAndTheirMasks) {
   TIcon Small;
   Small.SetWidth(16);
   Small.SetHeight(16);
-  Load(Small, File);
+  LoadPictureBytes(Small, File);
   EXPECT_EQ(Small.Width(), 16);
   EXPECT_EQ(Small.Pixels().At(0, 0), 0xFF0000FFu);
   EXPECT_THROW(Small.SetWidth(48), EInvalidGraphicOperation);
@@ -114,7 +114,7 @@ TEST(Picture, IconFromPixelsRoundTrips) {
   TIcon I;
   I.SetPixels(4, 4, Px);
   TIcon J;
-  Load(J, Save(I));
+  LoadPictureBytes(J, Save(I));
   ASSERT_EQ(J.Width(), 4);
   TPixmap P = J.Pixels();
   EXPECT_EQ(P.At(0, 0), 0u);
@@ -135,8 +135,8 @@ TEST(Picture, MalformedIconsRaise) {
   auto BadDib = MakeIco({{8, std::vector<uint8_t>(40, 0xEE)}});
   for (const auto& File : {NoImages, BadType, PastEnd, Short, BadDib}) {
     TIcon I;
-    Load(I, Good);
-    EXPECT_THROW(Load(I, File), EInvalidGraphic);
+    LoadPictureBytes(I, Good);
+    EXPECT_THROW(LoadPictureBytes(I, File), EInvalidGraphic);
     EXPECT_EQ(I.Width(), 8);
   }
 }
@@ -191,7 +191,7 @@ TEST(Metafile, ReplaysRecordedDrawingAtAnyScale) {
 
   // Saved and loaded, it plays back the same.
   TMetafile L;
-  Load(L, Save(M));
+  LoadPictureBytes(L, Save(M));
   EXPECT_EQ(L.RecordCount(), M.RecordCount());
   TBitmap Again(M.Width(), M.Height());
   Again.Canvas()->Draw(0, 0, &L);
@@ -214,7 +214,7 @@ TEST(Metafile, KeepsClipsBitmapsAndTheCallersState) {
     C.StretchDraw(TRect(6, 6, 8, 8), &Dot);
   }
   TMetafile L;
-  Load(L, Save(M));
+  LoadPictureBytes(L, Save(M));
   TBitmap B(10, 10);
   B.Canvas()->Brush()->SetColor(clYellow);
   B.Canvas()->Draw(0, 0, &L);
@@ -248,12 +248,12 @@ TEST(Metafile, MalformedFilesRaise) {
   std::vector<uint8_t> Huge = {2, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
   HugeCount.insert(HugeCount.end(), Huge.begin(), Huge.end());
   TMetafile M;
-  Load(M, Good);
+  LoadPictureBytes(M, Good);
   ASSERT_GT(M.RecordCount(), 0);
   for (const auto& File : {BadMagic, Truncated, NewVersion, HugeCount, NoState}) {
     TMetafile L;
-    Load(L, Good);
-    EXPECT_THROW(Load(L, File), EInvalidGraphic);
+    LoadPictureBytes(L, Good);
+    EXPECT_THROW(LoadPictureBytes(L, File), EInvalidGraphic);
     EXPECT_EQ(L.RecordCount(), M.RecordCount());
   }
 }

@@ -8,7 +8,7 @@ using namespace vcl;
 
 namespace {
 
-std::vector<uint32_t> PixelsOf(TBitmap& B) {
+std::vector<uint32_t> RunPixelsOf(TBitmap& B) {
   TPixmap P = B.Pixels();
   return std::vector<uint32_t>(P.Bits, P.Bits + size_t(P.Width) * P.Height);
 }
@@ -23,7 +23,7 @@ std::vector<uint32_t> Drawn(const String& Text, Integer Size, TFontStyles Style 
   C->Font()->SetStyle(Style);
   C->Brush()->SetStyle(bsClear);
   C->TextOut(2, 2, Text);
-  return PixelsOf(B);
+  return RunPixelsOf(B);
 }
 
 TEST(TextRuns, SameTextInOtherFontsKeepsEachFontsSize) {
@@ -79,7 +79,7 @@ TEST(TextRuns, TextLooksTheSameUnderAnyClip) {
         C->Font()->SetColor(Ink);
         C->Brush()->SetStyle(bsClear);
         C->TextOut(3, 2, "Quick fox g&j 123");
-        Shots[Holed] = PixelsOf(B);
+        Shots[Holed] = RunPixelsOf(B);
       }
       EXPECT_EQ(Shots[0], Shots[1]);
     }

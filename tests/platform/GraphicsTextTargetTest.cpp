@@ -83,10 +83,10 @@ TEST(TextTarget, TextOverTransparentPixelsLooksTheSameUnderAnyClip) {
 namespace {
 
 // A device context on a white bitmap with a 14 pixel font.
-struct TPaper {
+struct TTargetPaper {
   TBitmap B{140, 40};
   TDeviceContext& DC;
-  TPaper() : DC(*B.Canvas()->DC()) {
+  TTargetPaper() : DC(*B.Canvas()->DC()) {
     B.Canvas()->Brush()->SetColor(clWhite);
     B.Canvas()->FillRect(TRect(0, 0, 140, 40));
     TFontData F;
@@ -107,7 +107,7 @@ TEST(TextTarget, AlignedTextsLandWhereTheirTopLeftSays) {
   const String Text = "Wig 42";
   for (Integer Mode : {TRANSPARENT, OPAQUE}) {
     SCOPED_TRACE(Mode);
-    TPaper Ref;
+    TTargetPaper Ref;
     Ref.DC.SetBkMode(Mode);
     const Integer W = Ref.DC.TextExtent(Text).cx, Ascent = Ref.DC.GetTextMetrics().tmAscent;
     Ref.DC.TextOut(20, 6, Text);
@@ -119,7 +119,7 @@ TEST(TextTarget, AlignedTextsLandWhereTheirTopLeftSays) {
                  {TA_UPDATECP, {20, 6}}};
     for (const Case& K : Cases) {
       SCOPED_TRACE(K.Align);
-      TPaper P;
+      TTargetPaper P;
       P.DC.SetBkMode(Mode);
       P.DC.SetTextAlign(K.Align);
       if (K.Align & TA_UPDATECP) P.DC.MoveTo(K.At.X, K.At.Y);
@@ -138,7 +138,7 @@ TEST(TextTarget, ExtTextOutRectangleOptions) {
   for (Integer Mode : {TRANSPARENT, OPAQUE})
     for (Cardinal Options : {ETO_OPAQUE, ETO_CLIPPED, ETO_OPAQUE | ETO_CLIPPED}) {
       SCOPED_TRACE(testing::Message() << "mode " << Mode << " options " << Options);
-      TPaper P;
+      TTargetPaper P;
       P.DC.SetBkMode(Mode);
       P.DC.ExcludeClipRect(TRect(0, 0, 2, 2));  // a region clip
       const TRect Clip = P.DC.ClipBox();
@@ -165,7 +165,7 @@ TEST(TextTarget, ExtTextOutRectangleOptions) {
 // Texts under a clip of several rectangles, then one rectangle, then
 // several again: each leaves ink only inside the clip it was drawn under.
 TEST(TextTarget, TextsBetweenClipChangesKeepToTheirClip) {
-  TPaper P;
+  TTargetPaper P;
   TCanvas* C = P.B.Canvas();
   auto InkIn = [&](const TRect& Box) {
     TPixmap Px = P.B.Pixels();

@@ -18,7 +18,7 @@ namespace {
 
 String DataFile(const String& Name) { return String(KX_TEST_DATA) + "/" + Name; }
 
-std::string ReadFile(const String& Name) {
+std::string ReadDataFile(const String& Name) {
   std::ifstream F(DataFile(Name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(F), {});
 }
@@ -90,10 +90,10 @@ TEST(ImageFormats, PictureStreamsAreRecognisedByContent) {
   for (const char* File : {"quad.bmp", "quad.png", "quad.ico", "quad.jpg", "quad.gif"}) {
     SCOPED_TRACE(File);
     TPicture P;
-    TStringStream S("ignored" + ReadFile(File));
+    TStringStream S("ignored" + ReadDataFile(File));
     S.SetPosition(7);
     P.LoadFromStream(&S);
-    EXPECT_EQ(P.GetGraphic()->ClassType(), TPicture::GraphicClassOfContent(ReadFile(File)));
+    EXPECT_EQ(P.GetGraphic()->ClassType(), TPicture::GraphicClassOfContent(ReadDataFile(File)));
     ExpectQuadrants(P.GetGraphic(), 24);
   }
   TPicture P;
@@ -133,7 +133,7 @@ TEST(ImageFormats, SavedFilesReadBack) {
   // encoded at the quality set, and lower quality gives a smaller file.
   TJPEGImage Loaded;
   Loaded.LoadFromFile(DataFile("quad.jpg"));
-  EXPECT_EQ(SaveToString(Loaded), ReadFile("quad.jpg"));
+  EXPECT_EQ(SaveToString(Loaded), ReadDataFile("quad.jpg"));
 
   TJPEGImage Fine, Coarse;
   Fine.SetCompressionQuality(100);
@@ -186,7 +186,7 @@ TEST(ImageFormats, GifFirstFrameAndTransparency) {
   EXPECT_PRED3(Near, DrawnPixel(&Offset, 10, 10), clWhite, 8);
   EXPECT_PRED3(Near, DrawnPixel(&Offset, 5, 10), clBlue, 8);
   // Only GIFs that were read can be saved, and then byte for byte.
-  EXPECT_EQ(SaveToString(G), ReadFile("quad-interlaced-transparent.gif"));
+  EXPECT_EQ(SaveToString(G), ReadDataFile("quad-interlaced-transparent.gif"));
   TGIFImage FromBitmap;
   TBitmap B(4, 4);
   FromBitmap.Assign(&B);
@@ -194,8 +194,8 @@ TEST(ImageFormats, GifFirstFrameAndTransparency) {
 }
 
 TEST(ImageFormats, DamagedFilesRaiseAndKeepTheImage) {
-  std::string Jpg = ReadFile("quad.jpg"), Gif = ReadFile("quad.gif"), Png = ReadFile("quad.png"),
-              Bmp = ReadFile("quad.bmp"), Ico = ReadFile("quad.ico");
+  std::string Jpg = ReadDataFile("quad.jpg"), Gif = ReadDataFile("quad.gif"), Png = ReadDataFile("quad.png"),
+              Bmp = ReadDataFile("quad.bmp"), Ico = ReadDataFile("quad.ico");
   auto Flip = [](std::string S, size_t At) {
     S[At] = char(~S[At]);
     return S;
@@ -252,7 +252,7 @@ TEST(ImageFormats, WindowsMetafilesAreRefusedClearly) {
   } catch (const EInvalidGraphic& E) {
     EXPECT_NE(E.Message().find("WMF"), String::npos) << E.Message();
   }
-  TStringStream S(ReadFile("placeable.wmf"));
+  TStringStream S(ReadDataFile("placeable.wmf"));
   EXPECT_THROW(P.LoadFromStream(&S), EInvalidGraphic);
 }
 

@@ -42,7 +42,7 @@ class PlatformFormValues : public ControlsFixture {
   std::unique_ptr<TForm> Form;
 };
 
-void PaintSample(TBitmap* B) {
+void PaintValuesSample(TBitmap* B) {
   B->SetSize(5, 3);
   B->Canvas()->Brush()->SetColor(clWhite);
   B->Canvas()->FillRect(TRect(0, 0, 5, 3));
@@ -70,7 +70,7 @@ TEST_F(PlatformFormValues, PicturesAndGlyphsComeBackThroughBothFormats) {
   auto* Bit = Add<TBitBtn>("Bit");
   auto* Empty = Add<TImage>("Empty");
   TBitmap Sample;
-  PaintSample(&Sample);
+  PaintValuesSample(&Sample);
   Image->Picture()->Assign(&Sample);
   Speed->GetGlyph()->Assign(&Sample);
   Bit->GetGlyph()->Assign(&Sample);

@@ -307,7 +307,7 @@ void ExpectThrowMsg(F&& Fn, const String& Message) {
 }
 
 // A form using every kind of value, plus a second root it refers to.
-struct TSample {
+struct TStreamSample {
   std::unique_ptr<TStForm> Other;
   std::unique_ptr<TStForm> Form;
   TStWidget* Panel;
@@ -315,8 +315,8 @@ struct TSample {
   TStTimer* Timer;
 };
 
-TSample BuildSample() {
-  TSample S;
+TStreamSample BuildSample() {
+  TStreamSample S;
   S.Other.reset(Make<TStForm>(nullptr, "OtherForm"));
   auto* Comp = Make<TStWidget>(S.Other.get(), "Comp", S.Other.get());
   S.Form.reset(Make<TStForm>(nullptr, "Form1"));
@@ -437,12 +437,12 @@ const char* const SampleText =
 // Round trips and the exact text form
 // ---------------------------------------------------------------------------
 TEST_F(StreamingTest, WritesTheTextFormExactly) {
-  TSample S = BuildSample();
+  TStreamSample S = BuildSample();
   EXPECT_EQ(TextOf(S.Form.get()), SampleText);
 }
 
 TEST_F(StreamingTest, BinaryRoundTripPreservesEverything) {
-  TSample S = BuildSample();
+  TStreamSample S = BuildSample();
   GlobalRoots().push_back(S.Other.get());
   auto Copy = ReadBinary<TStForm>(BinaryOf(S.Form.get()));
   ExpectLikeSample(Copy.get(), S.Other.get());
@@ -534,7 +534,7 @@ TEST_F(StreamingTest, BinaryLayoutMatchesTheFormat) {
 }
 
 TEST_F(StreamingTest, ReadsIntoAnExistingRootAndThroughResources) {
-  TSample S = BuildSample();
+  TStreamSample S = BuildSample();
   GlobalRoots().push_back(S.Other.get());
   TMemoryStream Res;
   Res.WriteComponentRes("TStForm", S.Form.get());
@@ -759,7 +759,7 @@ TEST_F(StreamingTest, MalformedBinaryRaisesReadErrors) {
 }
 
 TEST_F(StreamingTest, EveryTruncationOrCorruptionFailsCleanly) {
-  TSample S = BuildSample();
+  TStreamSample S = BuildSample();
   GlobalRoots().push_back(S.Other.get());
   const String Good = BinaryOf(S.Form.get());
   for (size_t Len = 0; Len < Good.size(); ++Len) {
@@ -974,7 +974,7 @@ TEST_F(StreamingTest, VariantPropertiesKeepTypeAndValue) {
 }
 
 TEST_F(StreamingTest, FindNestedComponentWalksOwners) {
-  TSample S = BuildSample();
+  TStreamSample S = BuildSample();
   EXPECT_EQ(FindNestedComponent(S.Form.get(), "Button1"), S.Button);
   EXPECT_EQ(FindNestedComponent(S.Form.get(), "button1.Owner"), S.Button);
   EXPECT_EQ(FindNestedComponent(S.Form.get(), "Nope.Button1"), nullptr);

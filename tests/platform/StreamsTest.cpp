@@ -13,7 +13,7 @@ namespace {
 String Bytes(TCustomMemoryStream& M) { return String(static_cast<const char*>(M.Memory()), size_t(M.Size())); }
 
 template <class E, class F>
-void ExpectThrowMsg(F&& Fn, const String& Part) {
+void ExpectThrowContaining(F&& Fn, const String& Part) {
   try {
     Fn();
     ADD_FAILURE() << "no exception, expected one containing: " << Part;
@@ -22,13 +22,13 @@ void ExpectThrowMsg(F&& Fn, const String& Part) {
   }
 }
 
-class TempDir {
+class StreamTempDir {
  public:
-  TempDir() {
+  StreamTempDir() {
     char T[] = "/tmp/kxstreamsXXXXXX";
     Path = mkdtemp(T);
   }
-  ~TempDir() { std::filesystem::remove_all(Path); }
+  ~StreamTempDir() { std::filesystem::remove_all(Path); }
   String File(const String& Name) const { return Path + "/" + Name; }
   String Path;
 };
@@ -68,11 +68,11 @@ TEST(StreamMemory, ReadBufferRaisesOnShortRead) {
   M.WriteBuffer("abc", 3);
   M.SetPosition(1);
   char Buf[8];
-  ExpectThrowMsg<EReadError>([&] { M.ReadBuffer(Buf, 3); }, "Stream read error");
+  ExpectThrowContaining<EReadError>([&] { M.ReadBuffer(Buf, 3); }, "Stream read error");
   TResourceStream* R = nullptr;
   RegisterResourceData(RT_RCDATA, "STREAMS_RO", "data");
   R = new TResourceStream(0, "streams_ro", RT_RCDATA);  // names ignore case
-  ExpectThrowMsg<EStreamError>([&] { R->WriteBuffer("x", 1); }, "read-only");
+  ExpectThrowContaining<EStreamError>([&] { R->WriteBuffer("x", 1); }, "read-only");
   delete R;
   UnregisterResource(RT_RCDATA, "STREAMS_RO");
 }
@@ -91,7 +91,7 @@ TEST(StreamMemory, CopyFromZeroCopiesWholeSourceFromItsStart) {
 }
 
 TEST(StreamMemory, LoadAndSaveThroughFiles) {
-  TempDir D;
+  StreamTempDir D;
   TMemoryStream M;
   M.WriteBuffer("payload", 7);
   M.SaveToFile(D.File("m.bin"));
@@ -118,7 +118,7 @@ TEST(StreamString, ReadAndWriteStringsInPlace) {
 }
 
 TEST(StreamFile, CreateWriteReopenAndRead) {
-  TempDir D;
+  StreamTempDir D;
   String Name = D.File("a.dat");
   {
     TFileStream F(Name, fmCreate);
@@ -135,17 +135,17 @@ TEST(StreamFile, CreateWriteReopenAndRead) {
 }
 
 TEST(StreamFile, OpenErrorsNameTheFileAndTheReason) {
-  TempDir D;
+  StreamTempDir D;
   String Missing = D.File("nope.txt");
-  ExpectThrowMsg<EFOpenError>([&] { TFileStream F(Missing, fmOpenRead); },
+  ExpectThrowContaining<EFOpenError>([&] { TFileStream F(Missing, fmOpenRead); },
                               "Cannot open file \"" + Missing + "\". No such file or directory");
   String BadDir = D.File("no/such/dir.txt");
-  ExpectThrowMsg<EFCreateError>([&] { TFileStream F(BadDir, fmCreate); }, "Cannot create file \"" + BadDir + "\".");
-  ExpectThrowMsg<EFOpenError>([&] { TFileStream F(D.Path, fmOpenReadWrite); }, D.Path);
+  ExpectThrowContaining<EFCreateError>([&] { TFileStream F(BadDir, fmCreate); }, "Cannot create file \"" + BadDir + "\".");
+  ExpectThrowContaining<EFOpenError>([&] { TFileStream F(D.Path, fmOpenReadWrite); }, D.Path);
 }
 
 TEST(StreamFile, ShareModesExcludeConflictingOpens) {
-  TempDir D;
+  StreamTempDir D;
   String Name = D.File("locked.dat");
   { TFileStream F(Name, fmCreate); F.WriteBuffer("keep", 4); }
   {
@@ -176,7 +176,7 @@ TEST(StreamResource, RegisteredBlobsByNameOrId) {
   }
   UnregisterResource(RT_RCDATA, "STREAMS_BLOB");
   EXPECT_FALSE(ResourceExists(RT_RCDATA, "STREAMS_BLOB"));
-  ExpectThrowMsg<EResNotFound>([] { TResourceStream R(0, "STREAMS_BLOB", RT_RCDATA); },
+  ExpectThrowContaining<EResNotFound>([] { TResourceStream R(0, "STREAMS_BLOB", RT_RCDATA); },
                                "Resource STREAMS_BLOB not found");
   UnregisterResource(MAKEINTRESOURCE(77), MAKEINTRESOURCE(5));
 }

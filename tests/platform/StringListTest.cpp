@@ -12,7 +12,7 @@ using Lines = std::vector<String>;
 
 Lines Of(const TStrings& L) { return Lines(L.begin(), L.end()); }
 
-void Fill(TStrings& L, const Lines& Items) {
+void FillStrings(TStrings& L, const Lines& Items) {
   L.Clear();
   for (const String& S : Items) L.Add(S);
 }
@@ -77,7 +77,7 @@ TEST(StringList, CommaTextQuotesWhatNeedsIt) {
   };
   for (const Case& C : Cases) {
     TStringList L;
-    Fill(L, C.Items);
+    FillStrings(L, C.Items);
     EXPECT_EQ(L.CommaText(), C.Text);
     TStringList Back;
     Back.SetCommaText(C.Text);
@@ -137,7 +137,7 @@ TEST(StringList, DelimitedTextWithOwnDelimiterQuoteAndStrictness) {
   L.SetDelimiter(';');
   L.SetQuoteChar('\'');
   L.SetStrictDelimiter(true);
-  Fill(L, {" a b ", "c;d", "e'f"});
+  FillStrings(L, {" a b ", "c;d", "e'f"});
   EXPECT_EQ(L.DelimitedText(), " a b ;'c;d';'e''f'");
   Lines Before = Of(L);
   L.SetDelimitedText(L.DelimitedText());
@@ -165,7 +165,7 @@ TEST(StringList, TextAcceptsAnyLineBreak) {
     EXPECT_EQ(Of(L), C.Items);
   }
   TStringList L;
-  Fill(L, {"a", "b"});
+  FillStrings(L, {"a", "b"});
   EXPECT_EQ(L.Text(), "a\nb\n");
   L.SetTrailingLineBreak(false);
   EXPECT_EQ(L.Text(), "a\nb");
@@ -179,7 +179,7 @@ TEST(StringList, TextAcceptsAnyLineBreak) {
 
 TEST(StringList, NamesAndValues) {
   TStringList L;
-  Fill(L, {"a=1", "b=", "c", "=d", "Key=x=y"});
+  FillStrings(L, {"a=1", "b=", "c", "=d", "Key=x=y"});
   EXPECT_EQ(L.Names(0), "a");
   EXPECT_EQ(L.Names(1), "b");
   EXPECT_EQ(L.Names(2), "");
@@ -247,7 +247,7 @@ TEST(StringList, SortedInsertionByDuplicatesMode) {
 
 TEST(StringList, FindGivesTheInsertionIndex) {
   TStringList L;
-  Fill(L, {"f", "b", "d"});
+  FillStrings(L, {"f", "b", "d"});
   L.SetSorted(true);
   EXPECT_EQ(Of(L), (Lines{"b", "d", "f"}));
   struct Case {
@@ -265,7 +265,7 @@ TEST(StringList, FindGivesTheInsertionIndex) {
   EXPECT_EQ(L.IndexOf("x"), -1);
 
   TStringList Unsorted;
-  Fill(Unsorted, {"z", "y"});
+  FillStrings(Unsorted, {"z", "y"});
   Integer I = -5;
   EXPECT_TRUE(Unsorted.Find("Y", I));
   EXPECT_EQ(I, 1);
@@ -275,7 +275,7 @@ TEST(StringList, FindGivesTheInsertionIndex) {
 
 TEST(StringList, CaseSensitivityDrivesComparisonAndResorts) {
   TStringList L;
-  Fill(L, {"b", "A", "a", "B"});
+  FillStrings(L, {"b", "A", "a", "B"});
   EXPECT_EQ(L.IndexOf("a"), 1);
   L.SetCaseSensitive(true);
   EXPECT_EQ(L.IndexOf("a"), 2);
@@ -292,7 +292,7 @@ TEST(StringList, CaseSensitivityDrivesComparisonAndResorts) {
 
 TEST(StringList, SortedListsRefusePositionalChangesAndBadIndexesRaise) {
   TStringList L;
-  Fill(L, {"c", "a", "b"});
+  FillStrings(L, {"c", "a", "b"});
   L.SetSorted(true);
   const struct {
     const char* Name;
@@ -434,7 +434,7 @@ TEST(StringList, ReplacementThatWouldBeRefusedKeepsTheOldLines) {
 
 TEST(StringList, CustomSortIsStableAndSeesTheListUnchanged) {
   TStringList L;
-  Fill(L, {"ccc", "a", "bb", "d", "ee", "f"});
+  FillStrings(L, {"ccc", "a", "bb", "d", "ee", "f"});
   L.CustomSort([](TStringList* List, Integer A, Integer B) {
     return Integer(List->Get(A).size()) - Integer(List->Get(B).size());
   });

@@ -31,7 +31,7 @@ String MessageOf(F&& Fn) {
 }
 
 // Counts references so tests can see the variant's AddRef/Release pairs.
-class TCounted : public IInterface {
+class TCountedIntf : public IInterface {
  public:
   HRESULT QueryInterface(const TGUID&, void** Obj) override {
     *Obj = nullptr;
@@ -340,7 +340,7 @@ TEST(VariantOps, Errors) {
   EXPECT_THROW(Variant(Currency::FromScaled(INT64_MAX)) + Variant(Currency(1)), EVariantOverflowError);
   EXPECT_THROW(IntDiv(Variant(INT64_MIN), Variant(-1)), EVariantOverflowError);
   EXPECT_EQ(MessageOf<EVariantInvalidOpError>([] { VarArrayOf({1}) + 1; }), "Invalid variant operation");
-  TCounted Obj;
+  TCountedIntf Obj;
   EXPECT_THROW(Variant(&Obj) + 1, EVariantInvalidOpError);
 }
 
@@ -415,7 +415,7 @@ TEST(VariantCompare, OperatorsWithNullAndEmpty) {
 // Interfaces and Format
 // ---------------------------------------------------------------------------
 TEST(VariantInterfaces, HoldAReference) {
-  TCounted Obj;
+  TCountedIntf Obj;
   {
     Variant V = &Obj;
     EXPECT_EQ(VarType(V), varUnknown);

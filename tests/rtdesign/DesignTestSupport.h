@@ -10,13 +10,14 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
+#include "../support/FormSupport.h"
 
 namespace rtdtest {
 
 using namespace vcl;
 using namespace kx;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 class DesignFixture : public ::testing::Test {
  protected:

@@ -14,13 +14,14 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/Windows.h"
+#include "../support/FormSupport.h"
 
 namespace insptest {
 
 using namespace vcl;
 using namespace kx;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 class TTextItem : public TKxCustomInspectorItem {
   VCL_DECLARE_CLASS(TTextItem, TKxCustomInspectorItem)

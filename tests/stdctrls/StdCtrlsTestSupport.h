@@ -5,21 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "vcl/Forms.h"
+#include "../support/FormSupport.h"
 
 namespace stdtest {
 
 using namespace vcl;
 
-inline void Pump() { Application->ProcessMessages(); }
+using testsupport::Pump;
 
 // Screen point of a control's client point.
-inline TPoint At(TControl* C, Integer X, Integer Y) { return C->ClientToScreen(TPoint(X, Y)); }
+using testsupport::At;
 
-// Brightness 0..255 of a colour.
-inline Integer Luma(TColor C) {
-  Cardinal V = Cardinal(ColorToRGB(C));
-  return Integer((V & 0xFF) * 30 + ((V >> 8) & 0xFF) * 59 + ((V >> 16) & 0xFF) * 11) / 100;
-}
+using testsupport::Luma;
 
 class StdFixture : public ::testing::Test {
  protected:

@@ -7,8 +7,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Day10 = 45010;
-
 TEST(ApptIndexTest, IdsAreFoundInAnyCaseAndTheFirstOfASharedIdWins) {
   for (int Many : {3, 200}) {  // a scanned list and a hashed one
     SCOPED_TRACE(Many);

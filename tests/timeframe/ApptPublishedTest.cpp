@@ -8,8 +8,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Day10 = 45010;
-
 struct PropCase {
   const char* Name;
   TTypeKind Kind;

@@ -8,8 +8,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Day10 = 45010;
-
 TEST(ClockReadsTest, EachReleaseStampsTheTickItHappensAt) {
   ManualClock Clock(At(2023, 3, 28, 9));
   TKxTFScheduleManager M(nullptr);

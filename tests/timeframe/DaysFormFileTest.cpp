@@ -97,9 +97,9 @@ TEST_F(DaysTemplateTest, ComparativeTemplateFollowsItsNameList) {
 // ---------------------------------------------------------------------------
 // Form files
 // ---------------------------------------------------------------------------
-enum class Format { Binary, Text };
+enum class FileFormat { Binary, Text };
 
-class DaysFormFileTest : public ::testing::TestWithParam<Format> {
+class DaysFormFileTest : public ::testing::TestWithParam<FileFormat> {
  protected:
   void SetUp() override {
     RegisterClasses({TKxTFScheduleManager::StaticClass(), TKxTFDays::StaticClass()});
@@ -114,7 +114,7 @@ class DaysFormFileTest : public ::testing::TestWithParam<Format> {
   }
 
   std::unique_ptr<TForm> RoundTrip() {
-    return formfiles::ReadBack<TForm>(Src.get(), GetParam() == Format::Text);
+    return formfiles::ReadBack<TForm>(Src.get(), GetParam() == FileFormat::Text);
   }
 
   static TKxTFDays* DaysOf(TForm* F) { return static_cast<TKxTFDays*>(F->FindComponent("Days")); }
@@ -249,19 +249,19 @@ TEST_P(DaysFormFileTest, ALeftColumnBeyondTheColumnsIsBroughtIn) {
   String T = Text.DataString();
   const size_t At = T.find("LeftCol = 1");
   ASSERT_NE(At, String::npos) << T;
-  T.replace(At, 11, GetParam() == Format::Text ? "LeftCol = 9" : "LeftCol = -7");
+  T.replace(At, 11, GetParam() == FileFormat::Text ? "LeftCol = 9" : "LeftCol = -7");
   TStringStream Edited(T), Again;
   ObjectTextToBinary(&Edited, &Again);
   Again.SetPosition(0);
   std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
   Again.ReadComponent(F.get());
   TKxTFDays* W = DaysOf(F.get());
-  EXPECT_EQ(W->GetLeftCol(), GetParam() == Format::Text ? 1 : 0);
+  EXPECT_EQ(W->GetLeftCol(), GetParam() == FileFormat::Text ? 1 : 0);
   EXPECT_NO_THROW(W->PtToCell(300, 100));
   EXPECT_NO_THROW(W->CellRect(0, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DaysFormFileTest, ::testing::Values(Format::Binary, Format::Text));
+INSTANTIATE_TEST_SUITE_P(Formats, DaysFormFileTest, ::testing::Values(FileFormat::Binary, FileFormat::Text));
 
 // Every published value a fresh view holds is its declared default, so a
 // form file that leaves a value out means exactly that value.

@@ -313,7 +313,7 @@ TEST_F(DaysGeometryTest, ScrollBarsCoverEveryRowAndColumn) {
   EXPECT_EQ(V->RightCol(), 4);
 }
 
-class CountingDesigner : public IDesignerHook {
+class ScrollCountingDesigner : public IDesignerHook {
  public:
   bool IsDesignMsg(TControl*, TMessage&) override { return false; }
   void Modified() override { ++Changes; }
@@ -322,7 +322,7 @@ class CountingDesigner : public IDesignerHook {
 
 // Scrolling a designed view tells the form's designer; a running one does not.
 TEST_F(DaysGeometryTest, ScrollingAtDesignTimeTellsTheDesigner) {
-  CountingDesigner D;
+  ScrollCountingDesigner D;
   Form->SetDesigner(&D);
   Form->Show();
   V->SetRowHeight(19);  // more rows than the data area shows

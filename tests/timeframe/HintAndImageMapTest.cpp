@@ -4,8 +4,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Day10 = 45010;
-
 class HintTest : public ::testing::Test {
  protected:
   HintTest() : Clock(At(2023, 3, 28, 9)) {

@@ -7,8 +7,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Day10 = 45010;
-
 enum class TFreeIn { DestroySchedule, DestroyAppt, Flush };
 
 // How the flush comes: Flush(true), a buffer flush through a release, or

@@ -5,8 +5,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Day10 = 45010;
-
 class ScheduleCacheTest : public ::testing::Test {
  protected:
   ScheduleCacheTest() : Clock(At(2023, 3, 28, 9)) {

@@ -4,8 +4,6 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Day10 = 45010;  // 2023-03-25
-
 TDateTime Hm(Word H, Word M, Word S = 0) { return EncodeTime(H, M, S, 0); }
 
 class ScheduleManagerTest : public ::testing::Test {

@@ -58,6 +58,9 @@ class ManualClock {
   }
 };
 
+// A fixed day the schedule tests book on: 2023-03-25.
+constexpr TDateTime Day10 = 45010;
+
 inline TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0, Word S = 0) {
   return EncodeDate(Y, M, D) + EncodeTime(H, N, S, 0);
 }
