@@ -131,7 +131,7 @@ TEST_F(DockVSNetTree, PressingThePinAndLettingGoElsewhereChangesNothing) {
   Pump();
   auto* Z = dynamic_cast<TKxDockVSNETZone*>(T->FindControlZone(A));
   ASSERT_NE(Z, nullptr);
-  EXPECT_EQ(Z->AutoHideBtnState, bsDown);
+  EXPECT_EQ(Z->AutoHideBtnState, TKxDockBtnState::bsDown);
   const TPoint Away = Side(dpLeft)->ClientToScreen(TPoint(Pin.Left - 30, Pin.Top + 60));
   SimulateMouseMove(Away);
   Pump();
@@ -139,7 +139,7 @@ TEST_F(DockVSNetTree, PressingThePinAndLettingGoElsewhereChangesNothing) {
   Pump();
   EXPECT_EQ(A->HostDockSite(), Side(dpLeft));
   EXPECT_FALSE(Z->AutoHideBtnDown);
-  EXPECT_EQ(Z->AutoHideBtnState, bsNormal);
+  EXPECT_EQ(Z->AutoHideBtnState, TKxDockBtnState::bsNormal);
   EXPECT_FALSE(Channel(dpLeft)->GetVisible());
 }
 

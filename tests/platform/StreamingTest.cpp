@@ -288,7 +288,7 @@ String TextToBinary(const String& Text) {
   return Out.DataString();
 }
 
-String TextOf(TComponent* C) { return BinaryToText(BinaryOf(C)); }
+String StreamTextOf(TComponent* C) { return BinaryToText(BinaryOf(C)); }
 
 template <class T = TComponent>
 std::unique_ptr<T> ReadBinary(const String& Binary, TComponent* Into = nullptr) {
@@ -438,7 +438,7 @@ const char* const SampleText =
 // ---------------------------------------------------------------------------
 TEST_F(StreamingTest, WritesTheTextFormExactly) {
   TStreamSample S = BuildSample();
-  EXPECT_EQ(TextOf(S.Form.get()), SampleText);
+  EXPECT_EQ(StreamTextOf(S.Form.get()), SampleText);
 }
 
 TEST_F(StreamingTest, BinaryRoundTripPreservesEverything) {
@@ -454,7 +454,7 @@ TEST_F(StreamingTest, TextRoundTripPreservesEverything) {
   std::unique_ptr<TComponent> Other(GlobalRoots().back());
   auto Copy = ReadBinary<TStForm>(TextToBinary(SampleText));
   ExpectLikeSample(Copy.get(), static_cast<TStForm*>(Other.get()));
-  EXPECT_EQ(TextOf(Copy.get()), SampleText);
+  EXPECT_EQ(StreamTextOf(Copy.get()), SampleText);
 }
 
 TEST_F(StreamingTest, TextToBinaryToTextIsIdentity) {
@@ -574,7 +574,7 @@ TEST_F(StreamingTest, DesignPositionTravelsAsLeftAndTop) {
   const String Text = "object T: TStTimer\n  Left = -8\n  Top = 300\nend\n";
   auto T = ReadBinary<TStTimer>(TextToBinary(Text));
   EXPECT_EQ(T->DesignInfo(), (300 << 16) | 0xFFF8);
-  EXPECT_EQ(TextOf(T.get()), Text);
+  EXPECT_EQ(StreamTextOf(T.get()), Text);
 }
 
 TEST_F(StreamingTest, DetectsTheStreamFormat) {
@@ -891,14 +891,14 @@ TEST_F(StreamingTest, ReferencesToAnotherRootWaitUntilItExists) {
 TEST_F(StreamingTest, IntegerConstantsUseIdentifiers) {
   std::unique_ptr<TStForm> F(Make<TStForm>(nullptr, "F"));
   F->Color = 0x00FF00;
-  EXPECT_EQ(TextOf(F.get()), "object F: TStForm\n  Color = clLime\nend\n");
+  EXPECT_EQ(StreamTextOf(F.get()), "object F: TStForm\n  Color = clLime\nend\n");
   F->Color = 0x123;
-  EXPECT_EQ(TextOf(F.get()), "object F: TStForm\n  Color = 291\nend\n");
+  EXPECT_EQ(StreamTextOf(F.get()), "object F: TStForm\n  Color = 291\nend\n");
   EXPECT_EQ(ReadBinary<TStForm>(TextToBinary("object F: TStForm\n  Color = clRed\nend\n"))->Color, 0xFF);
   EXPECT_THROW(ReadBinary(TextToBinary("object F: TStForm\n  Color = clNope\nend\n")), EReadError);
   UnRegisterIntegerConsts(StColorInfo(), StIdentToColor, StColorToIdent);
   F->Color = 0x00FF00;
-  EXPECT_EQ(TextOf(F.get()), "object F: TStForm\n  Color = 65280\nend\n");
+  EXPECT_EQ(StreamTextOf(F.get()), "object F: TStForm\n  Color = 65280\nend\n");
   RegisterIntegerConsts(StColorInfo(), StIdentToColor, StColorToIdent);
 }
 
@@ -941,7 +941,7 @@ TEST_F(StreamingTest, DescendantsStoreOnlyWhatDiffersFromTheirAncestor) {
   TStWidget::Log = &Log;
   std::unique_ptr<TStDerivedForm> Loaded(new TStDerivedForm(nullptr));
   ASSERT_TRUE(InitInheritedComponent(Loaded.get(), TStForm::StaticClass()));
-  EXPECT_EQ(TextOf(Loaded.get()), TextOf(Derived.get()));
+  EXPECT_EQ(StreamTextOf(Loaded.get()), StreamTextOf(Derived.get()));
   // One Loaded per component, after both class levels were read.
   std::sort(Log.begin(), Log.end());
   EXPECT_EQ(Log, (std::vector<String>{"BaseForm", "Extra1", "Label1", "Panel1"}));
@@ -964,13 +964,13 @@ TEST_F(StreamingTest, VariantPropertiesKeepTypeAndValue) {
   for (auto& C : Cases) {
     std::unique_ptr<TStTimer> T(Make<TStTimer>(nullptr, "T"));
     T->Value = C.V;
-    String Text = TextOf(T.get());
+    String Text = StreamTextOf(T.get());
     EXPECT_EQ(Text, String("object T: TStTimer\n  Value = ") + C.Text + "\nend\n");
     auto R = ReadBinary<TStTimer>(TextToBinary(Text));
     EXPECT_TRUE(VarIsNull(C.V) ? VarIsNull(R->Value) : VarSameValue(R->Value, C.V)) << C.Text;
   }
   std::unique_ptr<TStTimer> Empty(Make<TStTimer>(nullptr, "T"));
-  EXPECT_EQ(TextOf(Empty.get()), "object T: TStTimer\nend\n");  // unassigned is the default
+  EXPECT_EQ(StreamTextOf(Empty.get()), "object T: TStTimer\nend\n");  // unassigned is the default
 }
 
 TEST_F(StreamingTest, FindNestedComponentWalksOwners) {
