@@ -123,6 +123,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool UnitBound = false;
     TKxInterpreterAdapter* UnitAdapter = nullptr;
     uint64_t UnitEpoch = 0, UnitVars = 0, UnitSerial = 0;
+    // The built-in routines (a bit each, see TBuiltin) whose names mean the
+    // run-time library's own routine now; bound with the unit-level slots.
+    uint8_t Builtins = 0;
   };
 
   // -------------------------------------------------------------------------
@@ -156,7 +159,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer OpConst = 0;
     TTokenKind OpKind = ttEmpty;
     // What a tree with calls in it is made of.
-    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty } Kind = ekOther;
+    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin } Kind = ekOther;
     Integer Tok = -1;  // the first token
   };
 
@@ -286,6 +289,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Out = KxInterpreter_System::OneCharString(Text[size_t(At - 1)]);
       return true;
     }
+    // The code of s[i] for a string s; false when CharOf would not give it.
+    bool CharCode(TRun& R, Integer& Code) const {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      Integer At;
+      if (!V || V->Value.Data().VType != varString || SmallOf(*Index, R, At) != skInt) return false;
+      const String& Text = TextOf(V->Value);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      Code = Byte(Text[size_t(At - 1)]);
+      return true;
+    }
     TSmall Small(TRun& R, Integer& V) const override {
       size_t Offset;
       TKxInterpreterArrayRec* A = Locate(R, Offset);
@@ -374,6 +387,103 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return 2;
       }
       return TExpr::Num(R, D);
+    }
+  };
+  // Ord(x), Chr(x) and Length(x) with an argument without calls, while the
+  // name means the run-time library's routine (R.Builtins, bound as the
+  // unit-level slots are): worked out here, with the results the routine
+  // gives for an Integer or a string (see DirectStringCall). Anything else,
+  // or a name that means something else now, leaves it to the reading path.
+  using TDirect = KxInterpreter_System::TDirectRoutine;
+  static constexpr const char* BuiltinNames[] = {"Ord", "Chr", "Length"};
+  static constexpr TDirect BuiltinRoutines[] = {TDirect::Ord, TDirect::Chr, TDirect::Length};
+  static constexpr size_t BuiltinCount = 3;
+  struct TBuiltin : TExpr {
+    TBuiltin() { Kind = ekBuiltin; }
+    TDirect Which = TDirect::None;
+    uint8_t Bit = 0;
+    PExpr Arg;
+    const TElem* ElemArg = nullptr;  // Arg when it is s[i]
+    // Ord of a character gives a Byte; under +, -, * and the comparisons
+    // the Variant operators take it as the Integer of the same value.
+    bool ByteAsInteger = false;
+    // The argument's value: in place for a local, else in Tmp; null when
+    // the tree cannot give it.
+    const Variant* ArgValue(TRun& R, Variant& Tmp) const {
+      if (Arg->DirectSlot >= 0) {
+        const TKxInterpreterVar* V = R.Slots[Arg->DirectSlot];
+        return V ? &V->Value : nullptr;
+      }
+      return Arg->Eval(R, Tmp) ? &Tmp : nullptr;
+    }
+    // Ord or Length as an Integer; Byte: Ord of a character.
+    bool Code(TRun& R, Integer& V, bool& IsByte) const {
+      IsByte = false;
+      if (Which == TDirect::Ord) {
+        if (ElemArg && ElemArg->CharCode(R, V)) return IsByte = true;
+        if (SmallOf(*Arg, R, V) == skInt) return true;
+      }
+      Variant Tmp;
+      const Variant* X = ArgValue(R, Tmp);
+      if (!X) return false;
+      if (Which == TDirect::Ord && X->Data().VType == varInteger) {
+        V = X->Data().VInteger;
+        return true;
+      }
+      if (Which == TDirect::Length && X->Data().VType == varArray()) {
+        // A many-dimensional array's error is the routine's to raise.
+        const TKxInterpreterArrayRec* A = ArrayRec(*X, varArray());
+        if (!A || A->DimCount != 1) return false;
+        V = A->ElemCount;
+        return true;
+      }
+      const String* P = VarStrPtr(*X);
+      if (!P) return false;
+      if (Which == TDirect::Length) {
+        V = Integer(P->size());
+      } else {
+        V = Byte(P->empty() ? '\0' : (*P)[0]);
+        IsByte = true;
+      }
+      return true;
+    }
+    // The argument's errors are the reading path's to raise, with their
+    // positions: here they only mean the node cannot tell.
+    bool Eval(TRun& R, Variant& Out) const override {
+      if (!(R.Builtins & Bit)) return false;
+      try {
+        return EvalHere(R, Out);
+      } catch (...) {
+        return false;
+      }
+    }
+    bool EvalHere(TRun& R, Variant& Out) const {
+      Integer V;
+      if (Which == TDirect::Chr) {
+        if (SmallOf(*Arg, R, V) != skInt) {
+          Variant Tmp;
+          const Variant* X = ArgValue(R, Tmp);
+          if (!X || X->Data().VType != varInteger) return false;
+          V = X->Data().VInteger;
+        }
+        Out = KxInterpreter_System::OneCharString(Char(Byte(V & 0xFF)));
+        return true;
+      }
+      bool IsByte;
+      if (!Code(R, V, IsByte)) return false;
+      if (IsByte) Out = Byte(V);
+      else Out = V;
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& V) const override {
+      if (Which == TDirect::Chr || !(R.Builtins & Bit)) return skOther;
+      bool IsByte;
+      try {
+        if (!Code(R, V, IsByte) || (IsByte && !ByteAsInteger)) return skOther;
+      } catch (...) {
+        return skOther;
+      }
+      return skInt;
     }
   };
   struct TUnary : TExpr {
@@ -831,6 +941,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       std::vector<TKxInterpreterVar*> Found;
     };
     mutable TUnitBinding LastUnits;
+    // The built-in routines the body has nodes for (a bit each), and what
+    // their names meant when last looked up (see BindBuiltins).
+    uint8_t BuiltinsUsed = 0;
+    struct TBuiltinBinding {
+      bool Valid = false;
+      const void *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+      uint8_t Mask = 0;
+    };
+    mutable TBuiltinBinding LastBuiltins;
     TItems Root;
     Integer EndIdx = 0;
   };
@@ -870,6 +990,51 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // name what a lookup would find, or are bound again.
   [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
     if (!R.B->UnitNames.empty()) BindUnits(F, R);
+    if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+  }
+  // Which built-in names mean the run-time library's routine now: as the
+  // evaluator looks a called name up, the frame's variables first (none of
+  // them had the name when the body was compiled, and a frame that grew
+  // may have one now), then each adapter's own routines, before anything
+  // else it could answer the name with.
+  [[gnu::noinline]] static void BindBuiltins(TFn& F, TRun& R) {
+    TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+    R.Builtins = 0;
+    if (!A || !S || R.Frame->Vars.Count() != R.B->VarCount) return;
+    const uint64_t Epoch = KxInterpreterLookupEpoch();
+    const uint64_t VarsA = A->SrcVars()->Changes(), VarsS = S->SrcVars()->Changes();
+    TBody::TBuiltinBinding& Last = R.B->LastBuiltins;
+    if (Last.Valid && Last.A == A && Last.S == S && Last.Epoch == Epoch && Last.VarsA == VarsA &&
+        Last.VarsS == VarsS) {
+      R.Builtins = Last.Mask;
+      return;
+    }
+    const uint8_t Mask = BuiltinMask(F, R.B->BuiltinsUsed);
+    Last = TBody::TBuiltinBinding{true, A, S, Epoch, VarsA, VarsS, Mask};
+    R.Builtins = Mask;
+  }
+  // Of the built-ins in Want, those whose names mean the library's routine
+  // in F's adapters.
+  static uint8_t BuiltinMask(TFn& F, uint8_t Want) {
+    TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+    // Only the library's own adapters are known to answer names this way.
+    if (!A || !S || typeid(*A) != typeid(TKxInterpreterAdapter) ||
+        typeid(*S) != typeid(TKxInterpreterAdapter))
+      return 0;
+    uint8_t Mask = 0;
+    for (size_t I = 0; I < BuiltinCount; ++I)
+      if ((Want & (1u << I)) && MeansBuiltin(A, S, I)) Mask |= uint8_t(1u << I);
+    return Mask;
+  }
+  static bool MeansBuiltin(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, size_t I) {
+    const String Name = BuiltinNames[I], Key = KxFoldName(Name);
+    for (TKxInterpreterAdapter* X : {A, S}) {
+      if (X == S && S == A) break;
+      if (TKxInterpreterMethod* M = X->PlainFunction(Key))
+        return M->ParamCount == 1 && KxInterpreter_System::DirectRoutineOf(M->Func) == BuiltinRoutines[I];
+      if (!X->PlainNameFree(Name, Key, 1)) return false;
+    }
+    return false;
   }
   [[gnu::noinline]] static void BindUnits(TFn& F, TRun& R) {
     TKxInterpreterAdapter* A = F.FAdapter;
@@ -2703,7 +2868,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Literals, and locals Prepare found readable; one a var argument
           // changed since is read the evaluator's way. Integers and
           // Booleans come without Variant arithmetic (a call inside gives
-          // no such value, so Eval tells there).
+          // no such value, so Eval tells there). A call may have changed
+          // what the built-ins' names mean.
+          if (S.CallsDone && R.B->BuiltinsUsed) BindBuiltins(F, R);
           Integer N;
           const TSmall K = SmallOf(E, R, N);
           if (K != skOther) {
@@ -3127,6 +3294,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // with calls.
     bool SawField = false;
     Integer StackCount = 0;
+    // The built-ins whose names meant the library's routines when the body
+    // was compiled: calls of others stay calls.
+    uint8_t LiveBuiltins = 0;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -3256,6 +3426,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Bin->Right = Eval(P, T, End, Depth + 1);
           if (!Bin->Right) return nullptr;
           Bin->After = Integer(P);
+          ByteOperands(*Bin);
           Result = WithLocalConst(std::move(Bin));
         } else if (T == ttLB) {
           // The group's operators and calls are nodes like any others: the
@@ -3291,7 +3462,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (P + 1 > End) return nullptr;
       const TTokenKind Next = B.T[P + 1].Kind;
-      if (Tk.Slot < 0) return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
+      if (Tk.Slot < 0) {
+        if (Next == ttLB)
+          if (PExpr E = Builtin(P, End, Depth)) return E;
+        return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
+      }
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
@@ -3343,6 +3518,57 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       E->Tok = Integer(P);
       P = Dot + 2;
       return E;
+    }
+
+    // Ord(x), Chr(x) or Length(x) with x without calls (see TBuiltin);
+    // null for any other name or form.
+    PExpr Builtin(size_t& P, size_t End, Integer Depth) {
+      size_t I = 0;
+      while (I < BuiltinCount && !Cmp(B.T[P].Text, BuiltinNames[I])) ++I;
+      if (I == BuiltinCount || !(LiveBuiltins & (1u << I))) return nullptr;
+      const size_t Close = Closing(P + 1);
+      if (Close >= End || Close == P + 2) return nullptr;
+      const TTokenKind After = B.T[Close + 1].Kind;
+      if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+      // The argument is an expression of its own; an element in it is read
+      // by the node, which the reading path reads as a whole when needed.
+      const bool SavedCalls = AllowCalls, SavedOther = SawOther;
+      const Integer SavedStack = StackCount;
+      AllowCalls = false;
+      size_t Q = P + 2;
+      PExpr Arg = Eval(Q, -1, Close, Depth + 1);
+      AllowCalls = SavedCalls;
+      SawOther = SavedOther;
+      StackCount = SavedStack;
+      if (!Arg || Q != Close) return nullptr;
+      // An empty value is refused by the node as it is by the routine.
+      if (Arg->Kind == TExpr::ekNotEmpty) {
+        PExpr Inner = std::move(static_cast<TNotEmpty&>(*Arg).Operand);
+        Arg = std::move(Inner);
+      }
+      auto E = std::make_unique<TBuiltin>();
+      E->Which = BuiltinRoutines[I];
+      E->Bit = uint8_t(1u << I);
+      E->ElemArg = dynamic_cast<const TElem*>(Arg.get());
+      E->Arg = std::move(Arg);
+      E->Tok = Integer(P);
+      B.BuiltinsUsed |= E->Bit;
+      P = Close + 1;
+      return E;
+    }
+    // Operands of Op that are Ord nodes may give an Ord of a character as
+    // an Integer (see TBuiltin::ByteAsInteger).
+    static void ByteOperands(TBinary& Bin) {
+      switch (Bin.Op) {
+        case ttPlus: case ttMinus: case ttMul: case ttEqu: case ttNotEqu: case ttLess:
+        case ttGreater: case ttEquLess: case ttEquGreater:
+          break;
+        default:
+          return;
+      }
+      for (TExpr* E : {Bin.Left.get(), Bin.Right.get()})
+        if (E->Kind == TExpr::ekBuiltin && static_cast<TBuiltin*>(E)->Which == TDirect::Ord)
+          static_cast<TBuiltin*>(E)->ByteAsInteger = true;
     }
 
     // f(a, b) by a name that is no local: a routine that, when the
@@ -3970,6 +4196,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     try {
       TCompiler C{*B};
+      C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
       size_t P = 1;
       B->Root.All = C.Items(P, ttEnd);
       B->Root.Index();
