@@ -423,21 +423,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (ElemArg && ElemArg->CharCode(R, V)) return IsByte = true;
         if (SmallOf(*Arg, R, V) == skInt) return true;
       }
+      // A local is read in place; anything else through a value of its own.
+      if (Arg->DirectSlot >= 0) {
+        const TKxInterpreterVar* L = R.Slots[Arg->DirectSlot];
+        return L && CodeOf(L->Value, V, IsByte);
+      }
       Variant Tmp;
-      const Variant* X = ArgValue(R, Tmp);
-      if (!X) return false;
-      if (Which == TDirect::Ord && X->Data().VType == varInteger) {
-        V = X->Data().VInteger;
+      return Arg->Eval(R, Tmp) && CodeOf(Tmp, V, IsByte);
+    }
+    bool CodeOf(const Variant& X, Integer& V, bool& IsByte) const {
+      if (Which == TDirect::Ord && X.Data().VType == varInteger) {
+        V = X.Data().VInteger;
         return true;
       }
-      if (Which == TDirect::Length && X->Data().VType == varArray()) {
+      if (Which == TDirect::Length && X.Data().VType == varArray()) {
         // A many-dimensional array's error is the routine's to raise.
-        const TKxInterpreterArrayRec* A = ArrayRec(*X, varArray());
+        const TKxInterpreterArrayRec* A = ArrayRec(X, varArray());
         if (!A || A->DimCount != 1) return false;
         V = A->ElemCount;
         return true;
       }
-      const String* P = VarStrPtr(*X);
+      const String* P = VarStrPtr(X);
       if (!P) return false;
       if (Which == TDirect::Length) {
         V = Integer(P->size());
@@ -1433,13 +1439,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (T == RecordType || T == ArrayType) return false;
       auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
       if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
-      String Text;
-      try {
-        Text = VarToStr(X);
-      } catch (...) {
-        return false;
+      char C;
+      if (T == varString) {
+        // A string's first character, without a copy of its text.
+        const String& Text = TextOf(X);
+        C = Text.empty() ? '\0' : Text[0];
+      } else {
+        String Text;
+        try {
+          Text = VarToStr(X);
+        } catch (...) {
+          return false;
+        }
+        C = Text.empty() ? '\0' : Text[0];
       }
-      PutChar(V, At, Text.empty() ? '\0' : Text[0]);
+      PutChar(V, At, C);
       F.FValue = std::move(X);
       return true;
     }
@@ -2510,8 +2524,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         const Word T = D->ParamTypes[size_t(I)];
         Variant& A = Vals[I];
         Variant& V = Items[I]->Value;
-        if (A.Data().VType != T) V = KxInterpreterParamValue(T, A);
-        else if ((T | V.Data().VType) <= varDate || (PlainScalar(T) && PlainScalar(V.Data().VType)))
+        // A var parameter takes the argument as it is (see KxInterpreterParamValue).
+        const Word AT = A.Data().VType;
+        if (AT != T && !(T & varByRef)) V = KxInterpreterParamValue(T, A);
+        else if ((AT | V.Data().VType) <= varDate || (PlainScalar(AT) && PlainScalar(V.Data().VType)))
           V.Data() = A.Data();
         else V = std::move(A);
       }
@@ -2655,7 +2671,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     // Hooked: whether the statement hook is set now.
-    // Routines of one or two parameters, the common ones, get a copy of
+    // Routines of one to three parameters, the common ones, get a copy of
     // their own in which the loops over the parameters are unrolled.
     [[gnu::always_inline]] static inline bool FastCall(TFn& F, TRun& R, const TCall& C,
                                                        TKxInterpreterFunctionDesc* D, Variant* Vals,
@@ -2663,6 +2679,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       switch (NVals) {
         case 1: return FastCallOf<1>(F, R, C, D, Vals, Out, Hooked);
         case 2: return FastCallOf<2>(F, R, C, D, Vals, Out, Hooked);
+        case 3: return FastCallOf<3>(F, R, C, D, Vals, Out, Hooked);
         default: return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
       }
     }

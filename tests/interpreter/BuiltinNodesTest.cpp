@@ -1,82 +1,14 @@
-// Ord, Chr and Length worked out by compiled bodies themselves: each program
-// runs compiled (twice: the second run keeps what the first bound) and token
-// by token, with the same outcome; where the compiled runs must read no
-// statement from the tokens, the count says so. A host that gives one of
-// the names another meaning midway is followed from the next statement on.
+// Ord, Chr and Length worked out by compiled bodies themselves (their
+// shapes run against the token reader among the light calls' cases): a host
+// that gives one of the names another meaning midway is followed from the
+// next statement on, in the loop, in a routine called the light way and
+// later in the very statement whose call changed it.
 #include "Helpers.h"
 #include "TestBindings.h"
 
 using namespace kxtest;
 
 namespace {
-
-struct TBuiltinCase {
-  const char* Name;
-  const char* Source;
-  const char* Want;  // the outcome; empty: whatever the token reader gives
-  bool AllCompiled;
-};
-
-const TBuiltinCase Cases[] = {
-    {"Ord of characters, Integers and empty strings, in sums, products and comparisons",
-     "unit T;\nfunction main: string;\nvar s: string; c: Char; i, h: Integer; v: Variant;\nbegin\n"
-     "  s := 'az09';\n  h := 0;\n"
-     "  for i := 1 to Length(s) do begin\n    c := s[i];\n"
-     "    h := (h * 31 + Ord(c) - Ord(s[i]) + Ord(s[i]) * 2) mod 1000003;\n"
-     "    if Ord(c) >= Ord('a') then h := h + 1;\n  end;\n"
-     "  v := Ord(c);\n  Result := IntToStr(h) + '/' + IntToStr(VarType(v)) + '/' + IntToStr(VarType(Ord(7)));\n"
-     "  v := Ord(s[1]) * 2000000000;\n  Result := Result + '/' + IntToStr(Ord('')) + IntToStr(Ord(255)) + VarToStr(v);\n"
-     "  Result := Result + '/' + IntToStr(Ord(s[1]) - Ord(s[4]) + Ord(5) * 3);\nend;\nend.",
-     "", true},
-    {"Chr of sums written into a string's characters, and Length of strings and arrays",
-     "unit T;\nfunction main: string;\nvar s, t: string; a: array of Integer; i, h: Integer;\nbegin\n"
-     "  s := 'abcdefgh';\n  t := s;\n  h := 7;\n  SetLength(a, 5);\n"
-     "  for i := 1 to Length(s) do begin\n    h := (h * 31 + i) mod 1000;\n"
-     "    if (i + h) mod 3 = 0 then s[i] := Chr(65 + h mod 26);\n  end;\n"
-     "  Result := s + t + Chr(321) + Chr(48 + Length(a)) + IntToStr(Length(s) + Length(''));\nend;\nend.",
-     "", true},
-    {"arguments the nodes do not take: Booleans, Doubles, a Byte, a two-dimensional array",
-     "unit T;\nfunction main: string;\nvar b: Boolean; d: Double; m: array[1..2, 1..2] of Integer;\nbegin\n"
-     "  b := True;\n  d := 65;\n  Result := IntToStr(Ord(b)) + Chr(Ord(b) + 64) + IntToStr(Ord(Chr(66)));\n"
-     "  Result := Result + Chr(d);\n  Result := Result + IntToStr(Length(m));\nend;\nend.",
-     "", false},
-    {"the names among calls of script routines, and an argument whose operator fails",
-     "unit T;\nfunction Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
-     "function main: string;\nvar s: string; b: Boolean; n: Integer;\nbegin\n  s := 'xyz';\n  b := False;\n"
-     "  n := Twice(2) + Ord(s[2]) + Length(s) * Twice(Ord(s[1]));\n"
-     "  n := n + Twice(1) + Ord(b);\n  Result := IntToStr(n) + Chr(Twice(33));\n"
-     "  Result := Result + IntToStr(Twice(1) + Ord(s * 2));\nend;\nend.",
-     "", false},
-    {"a script routine of the same name and a local of the same name",
-     "unit T;\nfunction Ord(x: Integer): Integer;\nbegin\n  Result := x + 1000;\nend;\n"
-     "function Len(Length: Integer): Integer;\nbegin\n  Result := Length * 2;\nend;\n"
-     "function main: string;\nvar c: Char;\nbegin\n  c := 'A';\n"
-     "  Result := IntToStr(Ord(c)) + '/' + IntToStr(Ord(3)) + '/' + IntToStr(Len(4));\nend;\nend.",
-     "", false},
-};
-
-class BuiltinNodes : public ::testing::TestWithParam<TBuiltinCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
-
-TEST_P(BuiltinNodes, CompiledAgreesWithTheTokenReader) {
-  const TBuiltinCase& C = GetParam();
-  TTokenRead Read;
-  const String Want = OutcomeOf(Read, C.Source);
-  if (*C.Want) EXPECT_EQ(Want, C.Want);
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) {
-    const std::uint64_t Before = KxTokenReadStatements();
-    EXPECT_EQ(OutcomeOf(Compiled, C.Source), Want) << "run " << Run;
-    if (C.AllCompiled) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << "run " << Run;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Shapes, BuiltinNodes, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<TBuiltinCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
 
 // A host routine that registers its own Ord and Length on the running
 // program's adapter: the names mean those from then on.
