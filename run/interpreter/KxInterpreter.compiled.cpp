@@ -876,8 +876,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // given up, and how deep nesting and the value stack may stand for it.
     mutable bool Live = false;
     Integer NestLimit = 0, StackLimit = 0;
+    // What gives the value as an Integer, Boolean or number: the tree, or
+    // the operand of its check for a value (such values are never empty),
+    // a virtual call less.
+    const TExpr* Quick = nullptr;
     // Once Fast and Cost are set.
     void Seal() {
+      Quick = Fast && Fast->Kind == TExpr::ekNotEmpty
+                  ? static_cast<const TNotEmpty&>(*Fast).Operand.get()
+                  : Fast.get();
       Live = Fast && Bails < MaxBails;
       NestLimit = KxMaxNesting - Cost;
       StackLimit = KxStackSize - 1 - Cost;
@@ -1141,7 +1148,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::always_inline]] static inline bool FastAny(TFn& F, TRun& R, const TX& X, TSmall& K, Integer& V, Variant& Out) {
     if (!Usable(F, X)) return false;
     try {
-      K = SmallOf(*X.Fast, R, V);
+      K = SmallOf(*X.Quick, R, V);
       if (K != skOther) return true;
       if (X.Fast->Eval(R, Out)) return true;
     } catch (...) {
@@ -1194,7 +1201,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer N;
       TSmall K;
       try {
-        K = SmallOf(*X.Fast, R, N);
+        K = SmallOf(*X.Quick, R, N);
       } catch (...) {
         K = skOther;
       }
@@ -1321,7 +1328,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                            Integer& N) {
       if (!Usable(F, X)) return skOther;
       try {
-        return SmallOf(*X.Fast, R, N);
+        return SmallOf(*X.Quick, R, N);
       } catch (...) {
         return skOther;
       }
@@ -1351,7 +1358,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if ((Base != 0 && Base != varVariant && Base != varDouble) || !Usable(F, Value)) return false;
       Double X;
       try {
-        if (NumOfExpr(*Value.Fast, R, X) != 2) return false;
+        if (NumOfExpr(*Value.Quick, R, X) != 2) return false;
       } catch (...) {
         return false;
       }
