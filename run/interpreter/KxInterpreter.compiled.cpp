@@ -2331,15 +2331,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // A frame from the pool: one of the newest few still bound to D when
     // there is one (routines called in turn each find their own), else a
-    // new one while the pool is small, else the newest.
+    // new one while the pool is small, else the oldest of those few: taking
+    // the newest would take the frame of the routine called just before,
+    // and two routines called in turn would take each other's for good.
     [[gnu::always_inline]] static inline TFrame* TakeFrame(TFn& F, const TKxInterpreterFunctionDesc* D) {
       constexpr int Near = 4;
       TFrame** At = &F.FFramePool;
-      for (int I = 0; I < Near && *At && (*At)->BoundTo != D; ++I) At = &(*At)->NextPooled;
+      TFrame** Oldest = At;
+      for (int I = 0; I < Near && *At && (*At)->BoundTo != D; ++I) {
+        Oldest = At;
+        At = &(*At)->NextPooled;
+      }
       if (!*At || (*At)->BoundTo != D) {
         // A few frames are kept bound to the routines called last.
         if (F.FFramePoolCount < Near) return new TFrame;
-        At = &F.FFramePool;
+        At = Oldest;
       }
       TFrame* Fr = *At;
       *At = Fr->NextPooled;
