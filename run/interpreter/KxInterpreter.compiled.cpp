@@ -15,7 +15,9 @@
 // the token-reading way. case statements with Integer literal labels, fields
 // of typed records and the try and finally parts of try statements are
 // nodes too, and so are raise statements (their exception object is a
-// designator the evaluator reads). Everything else (members of objects,
+// designator the evaluator reads), and so are Ord, Chr and Length of
+// arguments without calls while their names mean the library's routines
+// (see TBuiltin). Everything else (members of objects,
 // other case statements, anything a host may answer) stays a node that
 // moves the token stream to the statement or expression and runs it the
 // token-reading way,
