@@ -2169,7 +2169,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TTarget T;
       if (!S.Reading) {
         T = Answered(F, C, S);
-        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out, F.StatementHooked())) {
+        // As in Call: without code reading the stream since the statement
+        // began (the arguments' calls ran compiled), the hook stands as it was.
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
+                            F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
           ++S.CallsDone;
           if (C.Callee.Refs) S.Reading = true;
           return;
@@ -2190,7 +2193,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer Pure = 0;
       for (size_t I = 0; I < C.Args.size(); ++I) {
         Variant& V = Vals[I];
-        if (!C.ArgPure[I]) Value(F, R, *C.Args[I], S, V);
+        // A call as the argument, the common case, without a level more.
+        if (!C.ArgPure[I]) {
+          const TExpr& A = *C.Args[I];
+          if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
+          else Value(F, R, A, S, V);
+        }
         else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[I], V);
         else V = std::move(S.P.Values[size_t(C.ValueBase + Pure)]);  // each is read once
         if (C.ArgPure[I]) ++Pure;
