@@ -811,6 +811,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Made in a condition, whose reading forces no result: whether the
     // result is used follows from the token after the call.
     bool InCondition = false, UsedAfter = false;
+    // o.f(...) on the object a local holds: the local's slot, or -1.
+    Integer ObjSlot = -1;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -1630,6 +1632,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool NotEmpty = false;
     std::vector<const TCall*> Calls;  // in the order they run
     std::vector<const TLocal*> Locals;
+    // Some call is a member's, o.f(...).
+    bool Members = false;
     // t[i] := e: the index, a tree without calls, read before them.
     TX Index;
     // The index's name when it is a lone name, as the designator reader
@@ -1822,7 +1826,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // value; nothing when anything else could happen.
     static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C) {
       TTarget T;
-      if (F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      // A member is asked of its object when the call runs.
+      if (C.ObjSlot >= 0 || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
       TCall::TAnswer& W = C.Answer;
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
@@ -1966,6 +1971,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
+      if (Members)
+        for (const TCall* C : Calls)
+          if (C->ObjSlot >= 0 && !ObjectIn(R, *C)) return false;
       try {
         if (Quiet || ResolvedStandsNow(F, P)) {
           // The adapters were found plain with the targets, and still stand
@@ -1982,7 +1990,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M) return false;
+            if (!T.D && !T.M && C->ObjSlot < 0) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -2156,9 +2164,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       CallWithBlock(F, R, C, S, Out);
     }
+    // The object the local of member call C holds, when it holds one the
+    // evaluator would call a member of; null otherwise.
+    static TObject* ObjectIn(const TRun& R, const TCall& C) {
+      const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+      if (!V || V->Value.Data().VType != varObject()) return nullptr;
+      void* O = V->Value.Data().VPointer;
+      return KxIsClassAsObject(O) ? nullptr : static_cast<TObject*>(O);
+    }
+    // The object of member call C, read before its arguments as the
+    // evaluator reads the designator; null when the local now holds a
+    // class, a record or an interface, or is gone, whose member the
+    // evaluator reads its own way. Anything else there is the error the
+    // evaluator raises at the member's name.
+    static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
+      if (TObject* O = ObjectIn(R, C)) return O;
+      const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+      const Word T = V ? V->Value.Data().VType : varEmpty;
+      if (!V || T == varClass() || T == varRecord() || T == varDispatch || T == varUnknown)
+        return nullptr;
+      Sync(F, R, C.IdentTok);
+      KxInterpreterError(109, F.PosBeg());
+    }
+
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
+      if (C.ObjSlot >= 0) return MemberCall(F, R, C, S, Out);
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
       // name: a routine the light or direct way needs no block.
@@ -2204,6 +2236,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (C.ArgPure[I]) ++Pure;
       }
     }
+    // o.f(...): the object, then the arguments in order, then the member
+    // asked of the object's adapters, as the evaluator reads it.
+    static void MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      TObject* const Obj = ObjectOf(F, R, C);
+      if (!Obj) {
+        // The whole designator, o.f(...), the evaluator's way; what it ran
+        // may have changed any local.
+        TAtCall At(F, C);
+        ReadOperand(F, R, C.IdentTok - 2, Out, !C.InArgs && !C.Statement && !C.InCondition);
+        ++S.CallsDone;
+        S.Reading = true;
+        return;
+      }
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
+      // A local whose object the member freed forgets it.
+      if (F.FFreedObject == Obj) {
+        TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+        if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
+          V->Value = Null();
+      }
+    }
     // The call with more arguments than the light ways take.
     static void CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       TArgsBlock Block(F);
@@ -2222,7 +2278,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of T (nothing: the name is asked for) with its arguments in
     // Args, the evaluator's way.
     static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
-                              TKxInterpreterArgs* Args, Variant& Out) {
+                              TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr) {
       const Integer Count = Integer(C.Args.size());
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
@@ -2251,8 +2307,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             F.UpdateExceptionPos(E, String());
             throw;
           }
-        } else if (!F.GetValue(C.Name, Out, *Args)) {
-          KxInterpreterErrorN(104, IdentPos, C.Name);
+        } else {
+          if (Obj) {
+            Args->Obj = Obj;
+            Args->ObjTyp = varObject();
+            F.FFreedObject = nullptr;
+          }
+          if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
         }
         if (Args->HasVarArgs) S.Reading = true;
       } catch (EVariantError&) {
@@ -2849,9 +2910,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The operand at Tok read by the evaluator, in a block like the one it
     // reads a right-hand side in.
-    static void ReadOperand(TFn& F, TRun& R, Integer Tok, Variant& Out) {
+    static void ReadOperand(TFn& F, TRun& R, Integer Tok, Variant& Out, bool Forced = true) {
       TArgsBlock Block(F);
-      Block.Args->ResultForced = true;
+      Block.Args->ResultForced = Forced;
       try {
         Sync(F, R, Tok);
         F.FCurrArgs = Block.Args;
@@ -3507,6 +3568,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (PExpr E = Builtin(P, End, Depth)) return E;
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
+      if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
@@ -3678,6 +3740,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return C;
     }
 
+    // o.f(...) at P for a local o (not a unit-level name).
+    bool MemberCallShape(size_t P, size_t End) const {
+      return B.T[P].Slot >= 0 && B.T[P].Slot < B.VarCount && P + 3 < End &&
+             B.T[P + 1].Kind == ttPoint && B.T[P + 2].Kind == ttIdentifier &&
+             B.T[P + 3].Kind == ttLB;
+    }
+    // ... where calls may stand.
+    bool MemberCallAt(size_t P, size_t End) const { return AllowCalls && MemberCallShape(P, End); }
+    // A call of the member f of the object o holds when the statement runs
+    // (see TCallAssign::MemberCall).
+    PExpr MemberCall(size_t& P, size_t End, Integer Depth) {
+      size_t Q = P + 2;
+      PExpr E = Call(Q, End, Depth);
+      if (!E) return nullptr;
+      static_cast<TCall&>(*E).ObjSlot = B.T[P].Slot;
+      P = Q;
+      return E;
+    }
+
     // The calls in the order they run (arguments first) and the locals.
     static void Collect(const TExpr& E, TCallAssign& CA, Integer& Values) {
       if (E.Kind == TExpr::ekBinary) {
@@ -3689,6 +3770,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
+        if (C.ObjSlot >= 0) CA.Members = true;
         C.ValueBase = Values;
         C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
@@ -4088,6 +4170,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TTok& Name = B.T[Tok];
       if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
           Closing(Tok + 1) + 1 == Q)
+        return CallStatement(Tok, Q);
+      if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
         return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
