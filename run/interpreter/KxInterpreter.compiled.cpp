@@ -4128,6 +4128,31 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
+    // o.f as a statement, o a local: the member f of the object o holds
+    // when the statement runs, read (or called) as f() would be.
+    PStmt MemberStatement(size_t Tok, size_t Q) {
+      auto C = std::make_unique<TCall>();
+      C->Name = B.T[Tok + 2].Text;
+      C->Key = KxFoldName(C->Name);
+      C->IdentTok = Integer(Tok + 2);
+      C->AfterTok = Integer(Q);
+      C->EvalDepth = 1;
+      C->Statement = true;
+      C->ObjSlot = B.T[Tok].Slot;
+      auto CA = Make<TCallAssign>(Tok);
+      CA->End = Integer(Q);
+      CA->Statement = true;
+      CA->Slot = -1;
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Cost = Integer(Q - Tok) + 2;
+      CA->Root = std::move(C);
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      CA->ValueCount = Values;
+      return CA;
+    }
+
     // r.f := e and a[i].f := e: null when the statement has another form,
     // a fallback when it has this one beyond what the tree covers.
     PStmt FieldAssign(size_t Tok, size_t Q) {
@@ -4173,6 +4198,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return CallStatement(Tok, Q);
       if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
         return CallStatement(Tok, Q);
+      if (Name.Slot >= 0 && Name.Slot < B.VarCount && Tok + 3 == Q && Kind(Tok + 1) == ttPoint &&
+          Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
+        return MemberStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       auto S = Make<TAssign>(Tok);

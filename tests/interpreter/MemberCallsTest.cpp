@@ -17,7 +17,7 @@ struct TMemberCase {
   const char* Name;
   const char* Body;  // main's var section and body
   const char* Want;  // the outcome; empty: whatever the token reader gives
-  bool AllCompiled;  // no statement of the loop read from the tokens
+  int MaxTokenRead;  // statements read from the tokens in a compiled run; -1: any
 };
 
 const TMemberCase Cases[] = {
@@ -33,26 +33,32 @@ const TMemberCase Cases[] = {
      "  end;\n"
      "  Result := IntToStr(t) + '/' + s + '/' + L[29];\n  L.Free;\n"
      "end;",
-     "", true},
+     "", 3},
     {"a var parameter of a member written back to its name",
      "var L: TStringList; i, k, t: Integer;\nbegin\n"
      "  L := TStringList.Create;\n  L.Sorted := True;\n"
      "  L.Add('c');\n  L.Add('a');\n  L.Add('e');\n"
      "  for i := 0 to 5 do begin\n    k := -1;\n    if L.Find(Chr(97 + i), k) then t := t + 100;\n    t := t + k;\n  end;\n"
      "  Result := t;\n  L.Free;\nend;",
-     "309", true},
+     "309", 3},
     {"a member that raises, handled in the loop",
      "var L: TStringList; i, t: Integer;\nbegin\n"
      "  L := TStringList.Create;\n  L.Add('a');\n"
      "  for i := 0 to 3 do\n    try\n      L.Delete(i);\n      t := t + 1;\n"
      "    except\n      t := t + 10;\n    end;\n"
      "  Result := t + L.Count;\n  L.Free;\nend;",
-     "31", false},
+     "31", -1},
     {"a member that frees its object: the local forgets it",
      "var L: TStringList;\nbegin\n"
      "  L := TStringList.Create;\n  L.Add('a');\n  L.Free();\n"
      "  Result := Ord(L = nil);\nend;",
-     "", false},
+     "", -1},
+    {"members without parentheses as statements, Free among them",
+     "var L: TStringList; i, t: Integer;\nbegin\n"
+     "  for i := 1 to 4 do begin\n    L := TStringList.Create;\n    L.Add('a');\n"
+     "    L.Clear;\n    t := t + L.Add('b') + 1;\n    L.Free;\n  end;\n"
+     "  Result := IntToStr(t) + IntToStr(Ord(L = nil));\nend;",
+     "", 5},
 };
 
 // The shared bindings with the library's classes (compiled bodies run in
@@ -87,9 +93,9 @@ TEST_P(MemberCalls, CompiledAgreesWithTheTokenReader) {
   for (int Run = 1; Run <= 2; ++Run) {
     const std::uint64_t Before = KxTokenReadStatements();
     EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << "run " << Run;
-    // The list's creation, Sorted, Free and L[i] are read from the tokens;
-    // nothing in the loops.
-    if (C.AllCompiled) EXPECT_LE(KxTokenReadStatements() - Before, 3u) << "run " << Run;
+    // Creating a list, Sorted := and L[i] are read from the tokens.
+    if (C.MaxTokenRead >= 0)
+      EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(C.MaxTokenRead)) << "run " << Run;
   }
 }
 
