@@ -4112,18 +4112,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // back as the evaluator writes it (see WriteBack).
       for (size_t I = Tok; I < Q; ++I)
         if (B.T[I].Slot >= B.VarCount && !LoneArgument(I)) return Fallback(Tok, Q);
+      auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
+      if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
+        return Fallback(Tok, Q);
+      return CA;
+    }
+    // The statement Tok..Q that makes the call Root, with nothing to assign.
+    std::unique_ptr<TCallAssign> StatementOfCall(size_t Tok, size_t Q, Integer Cost, PExpr Root) {
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->Statement = true;
       CA->Slot = -1;
       CA->ArrayType = ArrayType;
       CA->RecordType = RecordType;
-      CA->Cost = X.Cost;
-      CA->Root = std::move(X.Fast);
+      CA->Cost = Cost;
+      CA->Root = std::move(Root);
       static_cast<TCall&>(*CA->Root).Statement = true;
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
       CA->ValueCount = Values;
       return CA;
     }
@@ -4137,20 +4143,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       C->IdentTok = Integer(Tok + 2);
       C->AfterTok = Integer(Q);
       C->EvalDepth = 1;
-      C->Statement = true;
       C->ObjSlot = B.T[Tok].Slot;
-      auto CA = Make<TCallAssign>(Tok);
-      CA->End = Integer(Q);
-      CA->Statement = true;
-      CA->Slot = -1;
-      CA->ArrayType = ArrayType;
-      CA->RecordType = RecordType;
-      CA->Cost = Integer(Q - Tok) + 2;
-      CA->Root = std::move(C);
-      Integer Values = 0;
-      Collect(*CA->Root, *CA, Values);
-      CA->ValueCount = Values;
-      return CA;
+      return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
     }
 
     // r.f := e and a[i].f := e: null when the statement has another form,
