@@ -1971,9 +1971,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
-      if (Members)
-        for (const TCall* C : Calls)
-          if (C->ObjSlot >= 0 && !ObjectIn(R, *C)) return false;
+      if (Members && !ObjectsReady(R)) [[unlikely]]
+        return false;
       try {
         if (Quiet || ResolvedStandsNow(F, P)) {
           // The adapters were found plain with the targets, and still stand
@@ -2164,6 +2163,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       CallWithBlock(F, R, C, S, Out);
     }
+    // Whether the locals of the member calls hold objects now.
+    [[gnu::noinline]] bool ObjectsReady(const TRun& R) const {
+      for (const TCall* C : Calls)
+        if (C->ObjSlot >= 0 && !ObjectIn(R, *C)) return false;
+      return true;
+    }
     // The object the local of member call C holds, when it holds one the
     // evaluator would call a member of; null otherwise.
     static TObject* ObjectIn(const TRun& R, const TCall& C) {
@@ -2190,7 +2195,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
-      if (C.ObjSlot >= 0) return MemberCall(F, R, C, S, Out);
+      if (C.ObjSlot >= 0) [[unlikely]]
+        return MemberCall(F, R, C, S, Out);
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
       // name: a routine the light or direct way needs no block.
