@@ -3,8 +3,8 @@
 // in other calls' arguments, with var parameters, a member that raises, a
 // member that frees its object and a local that holds no object. Each
 // program runs compiled (twice) and token-read, with the same outcome and
-// the same error position; where every statement must be compiled, the
-// count of token-read statements says so.
+// the same error position; where the member calls must be compiled, the
+// count of statements read from the tokens is held to what else is there.
 #include "Helpers.h"
 #include "KxInterpreter_Classes.h"
 #include "TestBindings.h"
