@@ -15,7 +15,9 @@
 // the token-reading way. case statements with Integer literal labels, fields
 // of typed records and the try and finally parts of try statements are
 // nodes too, and so are raise statements (their exception object is a
-// designator the evaluator reads). Everything else (members of objects,
+// designator the evaluator reads), and so are Ord, Chr and Length of
+// arguments without calls while their names mean the library's routines
+// (see TBuiltin). Everything else (members of objects,
 // other case statements, anything a host may answer) stays a node that
 // moves the token stream to the statement or expression and runs it the
 // token-reading way,
@@ -123,6 +125,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool UnitBound = false;
     TKxInterpreterAdapter* UnitAdapter = nullptr;
     uint64_t UnitEpoch = 0, UnitVars = 0, UnitSerial = 0;
+    // The built-in routines (a bit each, see TBuiltin) whose names mean the
+    // run-time library's own routine now; bound with the unit-level slots.
+    uint8_t Builtins = 0;
   };
 
   // -------------------------------------------------------------------------
@@ -156,7 +161,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer OpConst = 0;
     TTokenKind OpKind = ttEmpty;
     // What a tree with calls in it is made of.
-    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty } Kind = ekOther;
+    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin } Kind = ekOther;
     Integer Tok = -1;  // the first token
   };
 
@@ -286,6 +291,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Out = KxInterpreter_System::OneCharString(Text[size_t(At - 1)]);
       return true;
     }
+    // The code of s[i] for a string s; false when CharOf would not give it.
+    bool CharCode(TRun& R, Integer& Code) const {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      Integer At;
+      if (!V || V->Value.Data().VType != varString || SmallOf(*Index, R, At) != skInt) return false;
+      const String& Text = TextOf(V->Value);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      Code = Byte(Text[size_t(At - 1)]);
+      return true;
+    }
     TSmall Small(TRun& R, Integer& V) const override {
       size_t Offset;
       TKxInterpreterArrayRec* A = Locate(R, Offset);
@@ -374,6 +389,109 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return 2;
       }
       return TExpr::Num(R, D);
+    }
+  };
+  // Ord(x), Chr(x) and Length(x) with an argument without calls, while the
+  // name means the run-time library's routine (R.Builtins, bound as the
+  // unit-level slots are): worked out here, with the results the routine
+  // gives for an Integer or a string (see DirectStringCall). Anything else,
+  // or a name that means something else now, leaves it to the reading path.
+  using TDirect = KxInterpreter_System::TDirectRoutine;
+  static constexpr const char* BuiltinNames[] = {"Ord", "Chr", "Length"};
+  static constexpr TDirect BuiltinRoutines[] = {TDirect::Ord, TDirect::Chr, TDirect::Length};
+  static constexpr size_t BuiltinCount = 3;
+  struct TBuiltin : TExpr {
+    TBuiltin() { Kind = ekBuiltin; }
+    TDirect Which = TDirect::None;
+    uint8_t Bit = 0;
+    PExpr Arg;
+    const TElem* ElemArg = nullptr;  // Arg when it is s[i]
+    // Ord of a character gives a Byte; under +, -, * and the comparisons
+    // the Variant operators take it as the Integer of the same value.
+    bool ByteAsInteger = false;
+    // The argument's value: in place for a local, else in Tmp; null when
+    // the tree cannot give it.
+    const Variant* ArgValue(TRun& R, Variant& Tmp) const {
+      if (Arg->DirectSlot >= 0) {
+        const TKxInterpreterVar* V = R.Slots[Arg->DirectSlot];
+        return V ? &V->Value : nullptr;
+      }
+      return Arg->Eval(R, Tmp) ? &Tmp : nullptr;
+    }
+    // Ord or Length as an Integer; Byte: Ord of a character.
+    bool Code(TRun& R, Integer& V, bool& IsByte) const {
+      IsByte = false;
+      if (Which == TDirect::Ord) {
+        if (ElemArg && ElemArg->CharCode(R, V)) return IsByte = true;
+        if (SmallOf(*Arg, R, V) == skInt) return true;
+      }
+      // A local is read in place; anything else through a value of its own.
+      if (Arg->DirectSlot >= 0) {
+        const TKxInterpreterVar* L = R.Slots[Arg->DirectSlot];
+        return L && CodeOf(L->Value, V, IsByte);
+      }
+      Variant Tmp;
+      return Arg->Eval(R, Tmp) && CodeOf(Tmp, V, IsByte);
+    }
+    bool CodeOf(const Variant& X, Integer& V, bool& IsByte) const {
+      if (Which == TDirect::Ord && X.Data().VType == varInteger) {
+        V = X.Data().VInteger;
+        return true;
+      }
+      if (Which == TDirect::Length && X.Data().VType == varArray()) {
+        // A many-dimensional array's error is the routine's to raise.
+        const TKxInterpreterArrayRec* A = ArrayRec(X, varArray());
+        if (!A || A->DimCount != 1) return false;
+        V = A->ElemCount;
+        return true;
+      }
+      const String* P = VarStrPtr(X);
+      if (!P) return false;
+      if (Which == TDirect::Length) {
+        V = Integer(P->size());
+      } else {
+        V = Byte(P->empty() ? '\0' : (*P)[0]);
+        IsByte = true;
+      }
+      return true;
+    }
+    // The argument's errors are the reading path's to raise, with their
+    // positions: here they only mean the node cannot tell.
+    bool Eval(TRun& R, Variant& Out) const override {
+      if (!(R.Builtins & Bit)) return false;
+      try {
+        return EvalHere(R, Out);
+      } catch (...) {
+        return false;
+      }
+    }
+    bool EvalHere(TRun& R, Variant& Out) const {
+      Integer V;
+      if (Which == TDirect::Chr) {
+        if (SmallOf(*Arg, R, V) != skInt) {
+          Variant Tmp;
+          const Variant* X = ArgValue(R, Tmp);
+          if (!X || X->Data().VType != varInteger) return false;
+          V = X->Data().VInteger;
+        }
+        Out = KxInterpreter_System::OneCharString(Char(Byte(V & 0xFF)));
+        return true;
+      }
+      bool IsByte;
+      if (!Code(R, V, IsByte)) return false;
+      if (IsByte) Out = Byte(V);
+      else Out = V;
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& V) const override {
+      if (Which == TDirect::Chr || !(R.Builtins & Bit)) return skOther;
+      bool IsByte;
+      try {
+        if (!Code(R, V, IsByte) || (IsByte && !ByteAsInteger)) return skOther;
+      } catch (...) {
+        return skOther;
+      }
+      return skInt;
     }
   };
   struct TUnary : TExpr {
@@ -693,6 +811,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Made in a condition, whose reading forces no result: whether the
     // result is used follows from the token after the call.
     bool InCondition = false, UsedAfter = false;
+    // o.f(...) on the object a local holds: the local's slot, or -1.
+    Integer ObjSlot = -1;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -760,8 +880,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // given up, and how deep nesting and the value stack may stand for it.
     mutable bool Live = false;
     Integer NestLimit = 0, StackLimit = 0;
+    // What gives the value as an Integer, Boolean or number: the tree, or
+    // the operand of its check for a value (such values are never empty),
+    // a virtual call less.
+    const TExpr* Quick = nullptr;
     // Once Fast and Cost are set.
     void Seal() {
+      Quick = Fast && Fast->Kind == TExpr::ekNotEmpty
+                  ? static_cast<const TNotEmpty&>(*Fast).Operand.get()
+                  : Fast.get();
       Live = Fast && Bails < MaxBails;
       NestLimit = KxMaxNesting - Cost;
       StackLimit = KxStackSize - 1 - Cost;
@@ -831,6 +958,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       std::vector<TKxInterpreterVar*> Found;
     };
     mutable TUnitBinding LastUnits;
+    // The built-in routines the body has nodes for (a bit each), and what
+    // their names meant when last looked up (see BindBuiltins).
+    uint8_t BuiltinsUsed = 0;
+    struct TBuiltinBinding {
+      bool Valid = false;
+      const void *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+      uint8_t Mask = 0;
+    };
+    mutable TBuiltinBinding LastBuiltins;
     TItems Root;
     Integer EndIdx = 0;
   };
@@ -870,6 +1007,51 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // name what a lookup would find, or are bound again.
   [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
     if (!R.B->UnitNames.empty()) BindUnits(F, R);
+    if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+  }
+  // Which built-in names mean the run-time library's routine now: as the
+  // evaluator looks a called name up, the frame's variables first (none of
+  // them had the name when the body was compiled, and a frame that grew
+  // may have one now), then each adapter's own routines, before anything
+  // else it could answer the name with.
+  [[gnu::noinline]] static void BindBuiltins(TFn& F, TRun& R) {
+    TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+    R.Builtins = 0;
+    if (!A || !S || R.Frame->Vars.Count() != R.B->VarCount) return;
+    const uint64_t Epoch = KxInterpreterLookupEpoch();
+    const uint64_t VarsA = A->SrcVars()->Changes(), VarsS = S->SrcVars()->Changes();
+    TBody::TBuiltinBinding& Last = R.B->LastBuiltins;
+    if (Last.Valid && Last.A == A && Last.S == S && Last.Epoch == Epoch && Last.VarsA == VarsA &&
+        Last.VarsS == VarsS) {
+      R.Builtins = Last.Mask;
+      return;
+    }
+    const uint8_t Mask = BuiltinMask(F, R.B->BuiltinsUsed);
+    Last = TBody::TBuiltinBinding{true, A, S, Epoch, VarsA, VarsS, Mask};
+    R.Builtins = Mask;
+  }
+  // Of the built-ins in Want, those whose names mean the library's routine
+  // in F's adapters.
+  static uint8_t BuiltinMask(TFn& F, uint8_t Want) {
+    TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+    // Only the library's own adapters are known to answer names this way.
+    if (!A || !S || typeid(*A) != typeid(TKxInterpreterAdapter) ||
+        typeid(*S) != typeid(TKxInterpreterAdapter))
+      return 0;
+    uint8_t Mask = 0;
+    for (size_t I = 0; I < BuiltinCount; ++I)
+      if ((Want & (1u << I)) && MeansBuiltin(A, S, I)) Mask |= uint8_t(1u << I);
+    return Mask;
+  }
+  static bool MeansBuiltin(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, size_t I) {
+    const String Name = BuiltinNames[I], Key = KxFoldName(Name);
+    for (TKxInterpreterAdapter* X : {A, S}) {
+      if (X == S && S == A) break;
+      if (TKxInterpreterMethod* M = X->PlainFunction(Key))
+        return M->ParamCount == 1 && KxInterpreter_System::DirectRoutineOf(M->Func) == BuiltinRoutines[I];
+      if (!X->PlainNameFree(Name, Key, 1)) return false;
+    }
+    return false;
   }
   [[gnu::noinline]] static void BindUnits(TFn& F, TRun& R) {
     TKxInterpreterAdapter* A = F.FAdapter;
@@ -970,7 +1152,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::always_inline]] static inline bool FastAny(TFn& F, TRun& R, const TX& X, TSmall& K, Integer& V, Variant& Out) {
     if (!Usable(F, X)) return false;
     try {
-      K = SmallOf(*X.Fast, R, V);
+      K = SmallOf(*X.Quick, R, V);
       if (K != skOther) return true;
       if (X.Fast->Eval(R, Out)) return true;
     } catch (...) {
@@ -1023,7 +1205,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer N;
       TSmall K;
       try {
-        K = SmallOf(*X.Fast, R, N);
+        K = SmallOf(*X.Quick, R, N);
       } catch (...) {
         K = skOther;
       }
@@ -1150,7 +1332,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                            Integer& N) {
       if (!Usable(F, X)) return skOther;
       try {
-        return SmallOf(*X.Fast, R, N);
+        return SmallOf(*X.Quick, R, N);
       } catch (...) {
         return skOther;
       }
@@ -1180,7 +1362,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if ((Base != 0 && Base != varVariant && Base != varDouble) || !Usable(F, Value)) return false;
       Double X;
       try {
-        if (NumOfExpr(*Value.Fast, R, X) != 2) return false;
+        if (NumOfExpr(*Value.Quick, R, X) != 2) return false;
       } catch (...) {
         return false;
       }
@@ -1268,13 +1450,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (T == RecordType || T == ArrayType) return false;
       auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
       if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
-      String Text;
-      try {
-        Text = VarToStr(X);
-      } catch (...) {
-        return false;
+      char C;
+      if (T == varString) {
+        // A string's first character, without a copy of its text.
+        const String& Text = TextOf(X);
+        C = Text.empty() ? '\0' : Text[0];
+      } else {
+        String Text;
+        try {
+          Text = VarToStr(X);
+        } catch (...) {
+          return false;
+        }
+        C = Text.empty() ? '\0' : Text[0];
       }
-      PutChar(V, At, Text.empty() ? '\0' : Text[0]);
+      PutChar(V, At, C);
       F.FValue = std::move(X);
       return true;
     }
@@ -1442,6 +1632,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool NotEmpty = false;
     std::vector<const TCall*> Calls;  // in the order they run
     std::vector<const TLocal*> Locals;
+    // Some call is a member's, o.f(...).
+    bool Members = false;
     // t[i] := e: the index, a tree without calls, read before them.
     TX Index;
     // The index's name when it is a lone name, as the designator reader
@@ -1634,7 +1826,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // value; nothing when anything else could happen.
     static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C) {
       TTarget T;
-      if (F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      // A member is asked of its object when the call runs.
+      if (C.ObjSlot >= 0 || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
       TCall::TAnswer& W = C.Answer;
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
@@ -1778,6 +1971,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
+      if (Members && !ObjectsReady(R)) [[unlikely]]
+        return false;
       try {
         if (Quiet || ResolvedStandsNow(F, P)) {
           // The adapters were found plain with the targets, and still stand
@@ -1794,7 +1989,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M) return false;
+            if (!T.D && !T.M && C->ObjSlot < 0) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -1968,9 +2163,40 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       CallWithBlock(F, R, C, S, Out);
     }
+    // Whether the locals of the member calls hold objects now.
+    [[gnu::noinline]] bool ObjectsReady(const TRun& R) const {
+      for (const TCall* C : Calls)
+        if (C->ObjSlot >= 0 && !ObjectIn(R, *C)) return false;
+      return true;
+    }
+    // The object the local of member call C holds, when it holds one the
+    // evaluator would call a member of; null otherwise.
+    static TObject* ObjectIn(const TRun& R, const TCall& C) {
+      const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+      if (!V || V->Value.Data().VType != varObject()) return nullptr;
+      void* O = V->Value.Data().VPointer;
+      return KxIsClassAsObject(O) ? nullptr : static_cast<TObject*>(O);
+    }
+    // The object of member call C, read before its arguments as the
+    // evaluator reads the designator; null when the local now holds a
+    // class, a record or an interface, or is gone, whose member the
+    // evaluator reads its own way. Anything else there is the error the
+    // evaluator raises at the member's name.
+    static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
+      if (TObject* O = ObjectIn(R, C)) return O;
+      const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+      const Word T = V ? V->Value.Data().VType : varEmpty;
+      if (!V || T == varClass() || T == varRecord() || T == varDispatch || T == varUnknown)
+        return nullptr;
+      Sync(F, R, C.IdentTok);
+      KxInterpreterError(109, F.PosBeg());
+    }
+
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
+      if (C.ObjSlot >= 0) [[unlikely]]
+        return MemberCall(F, R, C, S, Out);
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
       // name: a routine the light or direct way needs no block.
@@ -1981,7 +2207,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TTarget T;
       if (!S.Reading) {
         T = Answered(F, C, S);
-        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out, F.StatementHooked())) {
+        // As in Call: without code reading the stream since the statement
+        // began (the arguments' calls ran compiled), the hook stands as it was.
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
+                            F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
           ++S.CallsDone;
           if (C.Callee.Refs) S.Reading = true;
           return;
@@ -2002,10 +2231,39 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer Pure = 0;
       for (size_t I = 0; I < C.Args.size(); ++I) {
         Variant& V = Vals[I];
-        if (!C.ArgPure[I]) Value(F, R, *C.Args[I], S, V);
+        // A call as the argument, the common case, without a level more.
+        if (!C.ArgPure[I]) {
+          const TExpr& A = *C.Args[I];
+          if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
+          else Value(F, R, A, S, V);
+        }
         else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[I], V);
         else V = std::move(S.P.Values[size_t(C.ValueBase + Pure)]);  // each is read once
         if (C.ArgPure[I]) ++Pure;
+      }
+    }
+    // o.f(...): the object, then the arguments in order, then the member
+    // asked of the object's adapters, as the evaluator reads it.
+    static void MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      TObject* const Obj = ObjectOf(F, R, C);
+      if (!Obj) {
+        // The whole designator, o.f(...), the evaluator's way; what it ran
+        // may have changed any local.
+        TAtCall At(F, C);
+        ReadOperand(F, R, C.IdentTok - 2, Out, !C.InArgs && !C.Statement && !C.InCondition);
+        ++S.CallsDone;
+        S.Reading = true;
+        return;
+      }
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
+      // A local whose object the member freed forgets it.
+      if (F.FFreedObject == Obj) {
+        TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+        if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
+          V->Value = Null();
       }
     }
     // The call with more arguments than the light ways take.
@@ -2026,7 +2284,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of T (nothing: the name is asked for) with its arguments in
     // Args, the evaluator's way.
     static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
-                              TKxInterpreterArgs* Args, Variant& Out) {
+                              TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr) {
       const Integer Count = Integer(C.Args.size());
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
@@ -2055,8 +2313,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             F.UpdateExceptionPos(E, String());
             throw;
           }
-        } else if (!F.GetValue(C.Name, Out, *Args)) {
-          KxInterpreterErrorN(104, IdentPos, C.Name);
+        } else {
+          if (Obj) {
+            Args->Obj = Obj;
+            Args->ObjTyp = varObject();
+            F.FFreedObject = nullptr;
+          }
+          if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
         }
         if (Args->HasVarArgs) S.Reading = true;
       } catch (EVariantError&) {
@@ -2145,15 +2408,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // A frame from the pool: one of the newest few still bound to D when
     // there is one (routines called in turn each find their own), else a
-    // new one while the pool is small, else the newest.
+    // new one while the pool is small, else the oldest of those few: taking
+    // the newest would take the frame of the routine called just before,
+    // and two routines called in turn would take each other's for good.
     [[gnu::always_inline]] static inline TFrame* TakeFrame(TFn& F, const TKxInterpreterFunctionDesc* D) {
       constexpr int Near = 4;
       TFrame** At = &F.FFramePool;
-      for (int I = 0; I < Near && *At && (*At)->BoundTo != D; ++I) At = &(*At)->NextPooled;
+      TFrame** Oldest = At;
+      for (int I = 0; I < Near && *At && (*At)->BoundTo != D; ++I) {
+        Oldest = At;
+        At = &(*At)->NextPooled;
+      }
       if (!*At || (*At)->BoundTo != D) {
         // A few frames are kept bound to the routines called last.
         if (F.FFramePoolCount < Near) return new TFrame;
-        At = &F.FFramePool;
+        At = Oldest;
       }
       TFrame* Fr = *At;
       *At = Fr->NextPooled;
@@ -2345,8 +2614,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         const Word T = D->ParamTypes[size_t(I)];
         Variant& A = Vals[I];
         Variant& V = Items[I]->Value;
-        if (A.Data().VType != T) V = KxInterpreterParamValue(T, A);
-        else if ((T | V.Data().VType) <= varDate || (PlainScalar(T) && PlainScalar(V.Data().VType)))
+        // A var parameter takes the argument as it is (see KxInterpreterParamValue).
+        const Word AT = A.Data().VType;
+        if (AT != T && !(T & varByRef)) V = KxInterpreterParamValue(T, A);
+        else if ((AT | V.Data().VType) <= varDate || (PlainScalar(AT) && PlainScalar(V.Data().VType)))
           V.Data() = A.Data();
         else V = std::move(A);
       }
@@ -2490,7 +2761,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of D with the NVals values at Vals (taken from there); false,
     // with nothing done, when it has to go the ExecFunction way.
     // Hooked: whether the statement hook is set now.
-    // Routines of one or two parameters, the common ones, get a copy of
+    // Routines of one to three parameters, the common ones, get a copy of
     // their own in which the loops over the parameters are unrolled.
     [[gnu::always_inline]] static inline bool FastCall(TFn& F, TRun& R, const TCall& C,
                                                        TKxInterpreterFunctionDesc* D, Variant* Vals,
@@ -2498,6 +2769,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       switch (NVals) {
         case 1: return FastCallOf<1>(F, R, C, D, Vals, Out, Hooked);
         case 2: return FastCallOf<2>(F, R, C, D, Vals, Out, Hooked);
+        case 3: return FastCallOf<3>(F, R, C, D, Vals, Out, Hooked);
         default: return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
       }
     }
@@ -2644,9 +2916,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The operand at Tok read by the evaluator, in a block like the one it
     // reads a right-hand side in.
-    static void ReadOperand(TFn& F, TRun& R, Integer Tok, Variant& Out) {
+    static void ReadOperand(TFn& F, TRun& R, Integer Tok, Variant& Out, bool Forced = true) {
       TArgsBlock Block(F);
-      Block.Args->ResultForced = true;
+      Block.Args->ResultForced = Forced;
       try {
         Sync(F, R, Tok);
         F.FCurrArgs = Block.Args;
@@ -2703,7 +2975,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // Literals, and locals Prepare found readable; one a var argument
           // changed since is read the evaluator's way. Integers and
           // Booleans come without Variant arithmetic (a call inside gives
-          // no such value, so Eval tells there).
+          // no such value, so Eval tells there). A call may have changed
+          // what the built-ins' names mean.
+          if (S.CallsDone && R.B->BuiltinsUsed) BindBuiltins(F, R);
           Integer N;
           const TSmall K = SmallOf(E, R, N);
           if (K != skOther) {
@@ -3127,6 +3401,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // with calls.
     bool SawField = false;
     Integer StackCount = 0;
+    // The built-ins whose names meant the library's routines when the body
+    // was compiled: calls of others stay calls.
+    uint8_t LiveBuiltins = 0;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -3256,6 +3533,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Bin->Right = Eval(P, T, End, Depth + 1);
           if (!Bin->Right) return nullptr;
           Bin->After = Integer(P);
+          ByteOperands(*Bin);
           Result = WithLocalConst(std::move(Bin));
         } else if (T == ttLB) {
           // The group's operators and calls are nodes like any others: the
@@ -3291,7 +3569,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (P + 1 > End) return nullptr;
       const TTokenKind Next = B.T[P + 1].Kind;
-      if (Tk.Slot < 0) return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
+      if (Tk.Slot < 0) {
+        if (Next == ttLB)
+          if (PExpr E = Builtin(P, End, Depth)) return E;
+        return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
+      }
+      if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
@@ -3343,6 +3626,57 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       E->Tok = Integer(P);
       P = Dot + 2;
       return E;
+    }
+
+    // Ord(x), Chr(x) or Length(x) with x without calls (see TBuiltin);
+    // null for any other name or form.
+    PExpr Builtin(size_t& P, size_t End, Integer Depth) {
+      size_t I = 0;
+      while (I < BuiltinCount && !Cmp(B.T[P].Text, BuiltinNames[I])) ++I;
+      if (I == BuiltinCount || !(LiveBuiltins & (1u << I))) return nullptr;
+      const size_t Close = Closing(P + 1);
+      if (Close >= End || Close == P + 2) return nullptr;
+      const TTokenKind After = B.T[Close + 1].Kind;
+      if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+      // The argument is an expression of its own; an element in it is read
+      // by the node, which the reading path reads as a whole when needed.
+      const bool SavedCalls = AllowCalls, SavedOther = SawOther;
+      const Integer SavedStack = StackCount;
+      AllowCalls = false;
+      size_t Q = P + 2;
+      PExpr Arg = Eval(Q, -1, Close, Depth + 1);
+      AllowCalls = SavedCalls;
+      SawOther = SavedOther;
+      StackCount = SavedStack;
+      if (!Arg || Q != Close) return nullptr;
+      // An empty value is refused by the node as it is by the routine.
+      if (Arg->Kind == TExpr::ekNotEmpty) {
+        PExpr Inner = std::move(static_cast<TNotEmpty&>(*Arg).Operand);
+        Arg = std::move(Inner);
+      }
+      auto E = std::make_unique<TBuiltin>();
+      E->Which = BuiltinRoutines[I];
+      E->Bit = uint8_t(1u << I);
+      E->ElemArg = dynamic_cast<const TElem*>(Arg.get());
+      E->Arg = std::move(Arg);
+      E->Tok = Integer(P);
+      B.BuiltinsUsed |= E->Bit;
+      P = Close + 1;
+      return E;
+    }
+    // Operands of Op that are Ord nodes may give an Ord of a character as
+    // an Integer (see TBuiltin::ByteAsInteger).
+    static void ByteOperands(TBinary& Bin) {
+      switch (Bin.Op) {
+        case ttPlus: case ttMinus: case ttMul: case ttEqu: case ttNotEqu: case ttLess:
+        case ttGreater: case ttEquLess: case ttEquGreater:
+          break;
+        default:
+          return;
+      }
+      for (TExpr* E : {Bin.Left.get(), Bin.Right.get()})
+        if (E->Kind == TExpr::ekBuiltin && static_cast<TBuiltin*>(E)->Which == TDirect::Ord)
+          static_cast<TBuiltin*>(E)->ByteAsInteger = true;
     }
 
     // f(a, b) by a name that is no local: a routine that, when the
@@ -3412,6 +3746,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return C;
     }
 
+    // o.f(...) at P for a local o (not a unit-level name).
+    bool MemberCallShape(size_t P, size_t End) const {
+      return B.T[P].Slot >= 0 && B.T[P].Slot < B.VarCount && P + 3 < End &&
+             B.T[P + 1].Kind == ttPoint && B.T[P + 2].Kind == ttIdentifier &&
+             B.T[P + 3].Kind == ttLB;
+    }
+    // ... where calls may stand.
+    bool MemberCallAt(size_t P, size_t End) const { return AllowCalls && MemberCallShape(P, End); }
+    // A call of the member f of the object o holds when the statement runs
+    // (see TCallAssign::MemberCall).
+    PExpr MemberCall(size_t& P, size_t End, Integer Depth) {
+      size_t Q = P + 2;
+      PExpr E = Call(Q, End, Depth);
+      if (!E) return nullptr;
+      static_cast<TCall&>(*E).ObjSlot = B.T[P].Slot;
+      P = Q;
+      return E;
+    }
+
     // The calls in the order they run (arguments first) and the locals.
     static void Collect(const TExpr& E, TCallAssign& CA, Integer& Values) {
       if (E.Kind == TExpr::ekBinary) {
@@ -3423,6 +3776,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
+        if (C.ObjSlot >= 0) CA.Members = true;
         C.ValueBase = Values;
         C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
@@ -3764,20 +4118,39 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // back as the evaluator writes it (see WriteBack).
       for (size_t I = Tok; I < Q; ++I)
         if (B.T[I].Slot >= B.VarCount && !LoneArgument(I)) return Fallback(Tok, Q);
+      auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
+      if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
+        return Fallback(Tok, Q);
+      return CA;
+    }
+    // The statement Tok..Q that makes the call Root, with nothing to assign.
+    std::unique_ptr<TCallAssign> StatementOfCall(size_t Tok, size_t Q, Integer Cost, PExpr Root) {
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->Statement = true;
       CA->Slot = -1;
       CA->ArrayType = ArrayType;
       CA->RecordType = RecordType;
-      CA->Cost = X.Cost;
-      CA->Root = std::move(X.Fast);
+      CA->Cost = Cost;
+      CA->Root = std::move(Root);
       static_cast<TCall&>(*CA->Root).Statement = true;
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
       CA->ValueCount = Values;
       return CA;
+    }
+
+    // o.f as a statement, o a local: the member f of the object o holds
+    // when the statement runs, read (or called) as f() would be.
+    PStmt MemberStatement(size_t Tok, size_t Q) {
+      auto C = std::make_unique<TCall>();
+      C->Name = B.T[Tok + 2].Text;
+      C->Key = KxFoldName(C->Name);
+      C->IdentTok = Integer(Tok + 2);
+      C->AfterTok = Integer(Q);
+      C->EvalDepth = 1;
+      C->ObjSlot = B.T[Tok].Slot;
+      return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
     }
 
     // r.f := e and a[i].f := e: null when the statement has another form,
@@ -3823,6 +4196,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
           Closing(Tok + 1) + 1 == Q)
         return CallStatement(Tok, Q);
+      if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
+        return CallStatement(Tok, Q);
+      if (Name.Slot >= 0 && Name.Slot < B.VarCount && Tok + 3 == Q && Kind(Tok + 1) == ttPoint &&
+          Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
+        return MemberStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       auto S = Make<TAssign>(Tok);
@@ -3970,6 +4348,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     try {
       TCompiler C{*B};
+      C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
       size_t P = 1;
       B->Root.All = C.Items(P, ttEnd);
       B->Root.Index();

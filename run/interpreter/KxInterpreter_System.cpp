@@ -229,6 +229,13 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
   return false;
 }
 
+TDirectRoutine DirectRoutineOf(TKxInterpreterGetProc Fn) {
+  if (Fn == FnOrd) return TDirectRoutine::Ord;
+  if (Fn == FnChr) return TDirectRoutine::Chr;
+  if (Fn == FnLength) return TDirectRoutine::Length;
+  return TDirectRoutine::None;
+}
+
 namespace {
 void FnSetLength(Variant&, TKxInterpreterArgs& A) {
   Variant& X = A.Values[0];

@@ -18,6 +18,10 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
 // routine or argument, or when working it out fails: the caller then makes
 // the call the ordinary way, which gives the same result or the error.
 bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Count, Variant& Out);
+// Which of Ord, Chr and Length as registered here Fn is, for callers that
+// work those out themselves (the results DirectStringCall gives).
+enum class TDirectRoutine { None, Ord, Chr, Length };
+TDirectRoutine DirectRoutineOf(TKxInterpreterGetProc Fn);
 // A string of the one character C, its text shared by every value made
 // here (strings are written in place only when nothing else holds them).
 const Variant& OneCharString(Char C);

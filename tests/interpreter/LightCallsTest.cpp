@@ -204,6 +204,61 @@ const TLightCase Cases[] = {
     {"raise of something that is no exception",
      "unit T;\nfunction main: Integer;\nvar i: Integer;\nbegin\n  i := 1;\n  raise i;\nend;\nend.",
      "", false},
+    {"Ord of characters, Integers and empty strings, in sums, products and comparisons",
+     "unit T;\nfunction main: string;\nvar s: string; c: Char; i, h: Integer; v: Variant;\nbegin\n"
+     "  s := 'az09';\n  h := 0;\n"
+     "  for i := 1 to Length(s) do begin\n    c := s[i];\n"
+     "    h := (h * 31 + Ord(c) - Ord(s[i]) + Ord(s[i]) * 2) mod 1000003;\n"
+     "    if Ord(c) >= Ord('a') then h := h + 1;\n  end;\n"
+     "  v := Ord(c);\n  Result := IntToStr(h) + '/' + IntToStr(VarType(v)) + '/' + IntToStr(VarType(Ord(7)));\n"
+     "  v := Ord(s[1]) * 2000000000;\n  Result := Result + '/' + IntToStr(Ord('')) + IntToStr(Ord(255)) + VarToStr(v);\n"
+     "  Result := Result + '/' + IntToStr(Ord(s[1]) - Ord(s[4]) + Ord(5) * 3);\nend;\nend.",
+     "", true},
+    {"Chr of sums written into a string's characters, and Length of strings and arrays",
+     "unit T;\nfunction main: string;\nvar s, t: string; a: array of Integer; i, h: Integer;\nbegin\n"
+     "  s := 'abcdefgh';\n  t := s;\n  h := 7;\n  SetLength(a, 5);\n"
+     "  for i := 1 to Length(s) do begin\n    h := (h * 31 + i) mod 1000;\n"
+     "    if (i + h) mod 3 = 0 then s[i] := Chr(65 + h mod 26);\n  end;\n"
+     "  Result := s + t + Chr(321) + Chr(48 + Length(a)) + IntToStr(Length(s) + Length(''));\nend;\nend.",
+     "", true},
+    {"arguments the nodes do not take: Booleans and Doubles",
+     "unit T;\nfunction main: string;\nvar b: Boolean; d: Double;\nbegin\n"
+     "  b := True;\n  d := 65;\n  Result := IntToStr(Ord(b)) + Chr(Ord(b) + 64) + IntToStr(Ord(Chr(66)));\n"
+     "  Result := Result + Chr(d);\nend;\nend.",
+     "", false},
+    {"Length of a two-dimensional array raises the routine's error",
+     "unit T;\nfunction main: string;\nvar m: array[1..2, 1..2] of Integer;\nbegin\n"
+     "  Result := 'x';\n  Result := Result + IntToStr(Length(m));\nend;\nend.",
+     "", false},
+    {"the names among calls of script routines, and an argument whose operator fails",
+     "unit T;\nfunction Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+     "function main: string;\nvar s: string; b: Boolean; n: Integer;\nbegin\n  s := 'xyz';\n  b := False;\n"
+     "  n := Twice(2) + Ord(s[2]) + Length(s) * Twice(Ord(s[1]));\n"
+     "  n := n + Twice(1) + Ord(b);\n  Result := IntToStr(n) + Chr(Twice(33));\nend;\nend.",
+     "", false},
+    {"an argument whose operator fails, among calls",
+     "unit T;\nfunction Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+     "function main: Integer;\nvar s: string;\nbegin\n  s := 'xyz';\n"
+     "  Result := Twice(1) + Ord(s * 2);\nend;\nend.",
+     "", false},
+    {"a string's characters given strings of other lengths, a number and a shared string",
+     "unit T;\nfunction main: string;\nvar s, t, u: string; i: Integer;\nbegin\n"
+     "  s := 'abcd';\n  t := 'xyz';\n  u := s;\n  i := 2;\n"
+     "  s[1] := t;\n  s[i] := '';\n  s[3] := 7;\n  s[4] := Chr(Length(t) + 64);\n"
+     "  t[i] := s;\n  Result := s + '/' + t + '/' + u;\nend;\nend.",
+     "", true},
+    {"a script routine of the same name and a local of the same name",
+     "unit T;\nfunction Ord(x: Integer): Integer;\nbegin\n  Result := x + 1000;\nend;\n"
+     "function Len(Length: Integer): Integer;\nbegin\n  Result := Length * 2;\nend;\n"
+     "function main: string;\nvar c: Char;\nbegin\n  c := 'A';\n"
+     "  Result := IntToStr(Ord(c)) + '/' + IntToStr(Ord(3)) + '/' + IntToStr(Len(4));\nend;\nend.",
+     "", false},
+    {"var parameters given the same variable twice, and three parameters",
+     "unit T;\nprocedure Step(var x, acc: Integer; k: Integer);\nbegin\n  x := (x * 17 + k) mod 10007;\n  acc := acc + x;\nend;\n"
+     "function main: string;\nvar i, x, y: Integer;\nbegin\n  x := 1;\n  y := 0;\n"
+     "  for i := 1 to 5 do begin\n    Step(x, x, i);\n    Step(x, y, i);\n  end;\n"
+     "  Result := IntToStr(x) + '/' + IntToStr(y);\nend;\nend.",
+     "", true},
 };
 
 class LightCalls : public ::testing::TestWithParam<TLightCase> {
