@@ -12,18 +12,18 @@ namespace {
 
 // A host routine that registers its own Ord and Length on the running
 // program's adapter: the names mean those from then on.
-TKxInterpreterProgram* ShadowTarget = nullptr;
+TKxInterpreterProgram* OrdShadowTarget = nullptr;
 void HostOrd(Variant& V, TKxInterpreterArgs& A) { V = Integer(1000 + A.Values[0].AsString().size()); }
 void HostLength(Variant& V, TKxInterpreterArgs&) { V = Integer(-1); }
 void Shadow(Variant&, TKxInterpreterArgs&) {
-  ShadowTarget->GetAdapter()->AddFunction("Test", "Ord", HostOrd, 1, {0}, 0);
-  ShadowTarget->GetAdapter()->AddFunction("Test", "Length", HostLength, 1, {0}, 0);
+  OrdShadowTarget->GetAdapter()->AddFunction("Test", "Ord", HostOrd, 1, {0}, 0);
+  OrdShadowTarget->GetAdapter()->AddFunction("Test", "Length", HostLength, 1, {0}, 0);
 }
 
 String ShadowedRun(TKxInterpreterProgram& P, const String& Source) {
-  ShadowTarget = &P;
+  OrdShadowTarget = &P;
   const String Out = OutcomeOf(P, Source);
-  ShadowTarget = nullptr;
+  OrdShadowTarget = nullptr;
   return Out;
 }
 
