@@ -601,7 +601,7 @@ std::vector<TClass> ListedClasses();
 
 #define VCL_CLASS_EX(ClassName_, Parent_, Factory_, Body_)                                  \
   namespace {                                                                               \
-  const ::vcl::TClassListing VCL_CLASS_LISTING_NAME_(__LINE__)(&ClassName_::StaticClass);   \
+  const ::vcl::TClassListing VCL_CLASS_LISTING_NAME_(__COUNTER__)(&ClassName_::StaticClass);   \
   }                                                                                         \
   ::vcl::TClass ClassName_::StaticClass() {                                                 \
     static ::vcl::TClassRec* Rec_ = ::vcl::NewClassRec(#ClassName_, Parent_::StaticClass(), \

@@ -39,17 +39,17 @@ const std::vector<TText> Texts = {
     {"del \x7F nel \xC2\x85", "del \x7F nel \xC2\x85"},
 };
 
-TDateTime At(Word Y, Word M, Word D, Word H = 0, Word N = 0, Word S = 0) {
+TDateTime MomentAt(Word Y, Word M, Word D, Word H = 0, Word N = 0, Word S = 0) {
   return EncodeDate(Y, M, D) + EncodeTime(H, N, S, 0);
 }
 // With their ISO text: how a workbook reader shows them.
 const std::vector<std::pair<TDateTime, String>> Dates = {
     {EncodeDate(1800, 1, 1), "1800-01-01"},
-    {At(1899, 12, 30, 12), "1899-12-30 12:00:00"},
+    {MomentAt(1899, 12, 30, 12), "1899-12-30 12:00:00"},
     {EncodeDate(1900, 1, 1), "1900-01-01"},
-    {At(1900, 2, 28, 23, 59, 59), "1900-02-28 23:59:59"},
+    {MomentAt(1900, 2, 28, 23, 59, 59), "1900-02-28 23:59:59"},
     {EncodeDate(1900, 3, 1), "1900-03-01"},
-    {At(1970, 1, 1, 6, 30), "1970-01-01 06:30:00"},
+    {MomentAt(1970, 1, 1, 6, 30), "1970-01-01 06:30:00"},
     {EncodeDate(2100, 12, 31), "2100-12-31"},
 };
 const std::vector<Int64> Bigs = {12345, (Int64(1) << 53) + 1, -(Int64(1) << 53) - 1, INT64_MAX, INT64_MIN};

@@ -6,19 +6,19 @@
 using namespace vcl;
 
 namespace {
-class TShape : public TObject {
-  VCL_DECLARE_CLASS(TShape, TObject)
+class TListedShape : public TObject {
+  VCL_DECLARE_CLASS(TListedShape, TObject)
  public:
   static inline int Alive = 0;
-  TShape() { ++Alive; }
-  ~TShape() override { --Alive; }
+  TListedShape() { ++Alive; }
+  ~TListedShape() override { --Alive; }
 };
-VCL_CLASS(TShape, TObject)
+VCL_CLASS(TListedShape, TObject)
 
-class TCircle : public TShape {
-  VCL_DECLARE_CLASS(TCircle, TShape)
+class TCircle : public TListedShape {
+  VCL_DECLARE_CLASS(TCircle, TListedShape)
 };
-VCL_CLASS(TCircle, TShape)
+VCL_CLASS(TCircle, TListedShape)
 
 class TCountedComponent : public TComponent {
   VCL_DECLARE_CLASS(TCountedComponent, TComponent)
@@ -31,45 +31,45 @@ VCL_CLASS(TCountedComponent, TComponent)
 }  // namespace
 
 TEST(Contnrs, ObjectListFreesWhatLeavesUnlessExtracted) {
-  TShape::Alive = 0;
+  TListedShape::Alive = 0;
   {
     TObjectList L;
     EXPECT_TRUE(L.OwnsObjects());
-    for (int I = 0; I < 6; ++I) L.Add(new TShape);
+    for (int I = 0; I < 6; ++I) L.Add(new TListedShape);
     TObject* Second = L[1];
     L.Delete(0);
-    EXPECT_EQ(TShape::Alive, 5);
+    EXPECT_EQ(TListedShape::Alive, 5);
     EXPECT_EQ(L.Remove(Second), 0);
-    EXPECT_EQ(TShape::Alive, 4);
+    EXPECT_EQ(TListedShape::Alive, 4);
     TObject* Out = L.Extract(L.First());
-    EXPECT_EQ(TShape::Alive, 4);
+    EXPECT_EQ(TListedShape::Alive, 4);
     delete Out;
-    L.SetItem(0, new TShape);  // the replaced one goes
-    EXPECT_EQ(TShape::Alive, 3);
+    L.SetItem(0, new TListedShape);  // the replaced one goes
+    EXPECT_EQ(TListedShape::Alive, 3);
     L.SetCount(2);
-    EXPECT_EQ(TShape::Alive, 2);
+    EXPECT_EQ(TListedShape::Alive, 2);
     L.Clear();
-    EXPECT_EQ(TShape::Alive, 0);
-    L.Add(new TShape);
-    L.Insert(0, new TShape);
+    EXPECT_EQ(TListedShape::Alive, 0);
+    L.Add(new TListedShape);
+    L.Insert(0, new TListedShape);
   }
-  EXPECT_EQ(TShape::Alive, 0);
+  EXPECT_EQ(TListedShape::Alive, 0);
 
-  TShape Kept;
+  TListedShape Kept;
   {
     TObjectList L(false);
     L.Add(&Kept);
     L.Delete(0);
     L.Add(&Kept);
   }
-  EXPECT_EQ(TShape::Alive, 1);
+  EXPECT_EQ(TListedShape::Alive, 1);
 }
 
 TEST(Contnrs, FindInstanceOf) {
   TObjectList L;
-  L.Add(new TShape);
+  L.Add(new TListedShape);
   L.Add(new TCircle);
-  L.Add(new TShape);
+  L.Add(new TListedShape);
   L.Add(new TCircle);
   struct Case {
     TClass Class;
@@ -77,8 +77,8 @@ TEST(Contnrs, FindInstanceOf) {
     Integer StartAt;
     Integer Expected;
   };
-  for (const Case& C : {Case{TCircle::StaticClass(), true, 0, 1}, Case{TShape::StaticClass(), true, 1, 2},
-                        Case{TShape::StaticClass(), false, 1, 1}, Case{TCircle::StaticClass(), true, 2, 3},
+  for (const Case& C : {Case{TCircle::StaticClass(), true, 0, 1}, Case{TListedShape::StaticClass(), true, 1, 2},
+                        Case{TListedShape::StaticClass(), false, 1, 1}, Case{TCircle::StaticClass(), true, 2, 3},
                         Case{TCircle::StaticClass(), true, 4, -1}, Case{TComponent::StaticClass(), false, 0, -1}})
     EXPECT_EQ(L.FindInstanceOf(C.Class, C.Exact, C.StartAt), C.Expected);
 }
@@ -125,13 +125,13 @@ TEST(Contnrs, ComponentListDropsComponentsDestroyedElsewhere) {
 
 TEST(Contnrs, ClassList) {
   TClassList L;
-  L.Add(TShape::StaticClass());
+  L.Add(TListedShape::StaticClass());
   L.Add(TCircle::StaticClass());
   L.Insert(0, TComponent::StaticClass());
   EXPECT_EQ(L.IndexOf(TCircle::StaticClass()), 2);
   EXPECT_EQ(L.First(), TComponent::StaticClass());
   EXPECT_EQ(L.Last()->Name, "TCircle");
-  EXPECT_EQ(L.Extract(TShape::StaticClass()), TShape::StaticClass());
+  EXPECT_EQ(L.Extract(TListedShape::StaticClass()), TListedShape::StaticClass());
   EXPECT_EQ(L.Remove(TComponent::StaticClass()), 0);
   EXPECT_EQ(L[0], TCircle::StaticClass());
 }
@@ -159,8 +159,8 @@ TEST(Contnrs, StacksAndQueues) {
   }
   EXPECT_THROW(Q.Peek(), EListError);
 
-  TShape::Alive = 0;
-  TShape A, B;
+  TListedShape::Alive = 0;
+  TListedShape A, B;
   {
     TObjectStack OS;
     TObjectQueue OQ;
@@ -171,7 +171,7 @@ TEST(Contnrs, StacksAndQueues) {
     EXPECT_EQ(OS.Pop(), &B);
     EXPECT_EQ(OQ.Pop(), &A);
   }
-  EXPECT_EQ(TShape::Alive, 2);  // they do not own their objects
+  EXPECT_EQ(TListedShape::Alive, 2);  // they do not own their objects
 }
 
 TEST(Contnrs, CreatedByNameWithTheirDefaults) {
