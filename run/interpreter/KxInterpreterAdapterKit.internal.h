@@ -399,3 +399,9 @@ void TUnitReg::Event(const String& TypeName) {
 #define KX_NOPE(Text_, Why_) [](Variant&, TKxInterpreterArgs&) { ::kx::adapt::Unavailable(Text_, Why_); }
 #define KX_NOPE_SET(Text_, Why_) \
   [](const Variant&, TKxInterpreterArgs&) { ::kx::adapt::Unavailable(Text_, Why_); }
+// A property that cannot work on this platform: its read and its write both raise.
+#define KX_NOPE_PROP(Reg_, Name_, Text_, Why_)  \
+  do {                                          \
+    (Reg_).Get(Name_, KX_NOPE(Text_, Why_));     \
+    (Reg_).Set(Name_, KX_NOPE_SET(Text_, Why_)); \
+  } while (0)

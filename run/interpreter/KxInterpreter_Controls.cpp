@@ -266,8 +266,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Prop<&TControl::GetText, &TControl::SetText>("Caption");
   R.Prop<&TControl::GetText, &TControl::SetText>("Text");
   R.Prop<&TControl::GetColor, &TControl::SetColor>("Color");
-  R.Get("DesktopFont", KX_NOPE("TControl.DesktopFont", "there is no desktop font setting here"));
-  R.Set("DesktopFont", KX_NOPE_SET("TControl.DesktopFont", "there is no desktop font setting here"));
+  KX_NOPE_PROP(R, "DesktopFont", "TControl.DesktopFont", "there is no desktop font setting here");
   R.Prop<&TControl::GetDragCursor, &TControl::SetDragCursor>("DragCursor");
   R.Prop<&TControl::GetDragMode, &TControl::SetDragMode>("DragMode");
   R.Prop<&TControl::GetFont, &TControl::SetFont>("Font");
@@ -342,12 +341,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Set("ParentWidget", ParentWindowSet);
   R.Prop<&TWinControl::GetCtl3D, &TWinControl::SetCtl3D>("Ctl3D");
   R.Prop<&TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D>("ParentCtl3D");
-  R.Get("DefWndProc", KX_NOPE("TWinControl.DefWndProc", "window procedures are not given to scripts"));
-  R.Set("DefWndProc", KX_NOPE_SET("TWinControl.DefWndProc", "window procedures are not given to scripts"));
-  R.Get("ImeMode", KX_NOPE("TWinControl.ImeMode", "there are no input method settings here"));
-  R.Set("ImeMode", KX_NOPE_SET("TWinControl.ImeMode", "there are no input method settings here"));
-  R.Get("ImeName", KX_NOPE("TWinControl.ImeName", "there are no input method settings here"));
-  R.Set("ImeName", KX_NOPE_SET("TWinControl.ImeName", "there are no input method settings here"));
+  KX_NOPE_PROP(R, "DefWndProc", "TWinControl.DefWndProc", "window procedures are not given to scripts");
+  KX_NOPE_PROP(R, "ImeMode", "TWinControl.ImeMode", "there are no input method settings here");
+  KX_NOPE_PROP(R, "ImeName", "TWinControl.ImeName", "there are no input method settings here");
   R.Get("WindowHandle", KX_GET(V = Integer(Self<TWinControl>(A)->WindowHandle())));
   R.Set("WindowHandle", KX_NOPE_SET("TWinControl.WindowHandle", "a control's window is its own"));
 

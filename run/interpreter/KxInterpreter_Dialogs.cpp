@@ -87,10 +87,8 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
 
   Dialog<TOpenDialog>(R);
   R.ReadOnly<&TOpenDialog::Files>("Files");
-  R.Get("FileEditStyle", KX_NOPE("TOpenDialog.FileEditStyle", "the file dialog here has one style"));
-  R.Set("FileEditStyle", KX_NOPE_SET("TOpenDialog.FileEditStyle", "the file dialog here has one style"));
-  R.Get("HistoryList", KX_NOPE("TOpenDialog.HistoryList", "the file dialog here keeps no history list"));
-  R.Set("HistoryList", KX_NOPE_SET("TOpenDialog.HistoryList", "the file dialog here keeps no history list"));
+  KX_NOPE_PROP(R, "FileEditStyle", "TOpenDialog.FileEditStyle", "the file dialog here has one style");
+  KX_NOPE_PROP(R, "HistoryList", "TOpenDialog.HistoryList", "the file dialog here keeps no history list");
   R.Prop<&TOpenDialog::GetDefaultExt, &TOpenDialog::SetDefaultExt>("DefaultExt");
   R.Prop<&TOpenDialog::GetFileName, &TOpenDialog::SetFileName>("FileName");
   R.Prop<&TOpenDialog::GetFilter, &TOpenDialog::SetFilter>("Filter");

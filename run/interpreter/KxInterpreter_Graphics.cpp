@@ -259,8 +259,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_NO_HANDLE("TMetafile.Handle");
   R.Prop<&TMetafile::GetMMWidth, &TMetafile::SetMMWidth>("MMWidth");
   R.Prop<&TMetafile::GetMMHeight, &TMetafile::SetMMHeight>("MMHeight");
-  R.Get("Inch", KX_NOPE("TMetafile.Inch", "metafiles here are in pixels"));
-  R.Set("Inch", KX_NOPE_SET("TMetafile.Inch", "metafiles here are in pixels"));
+  KX_NOPE_PROP(R, "Inch", "TMetafile.Inch", "metafiles here are in pixels");
 
   R.Class<TBitmap>();
   R.Get("Create", &New<TBitmap>);
