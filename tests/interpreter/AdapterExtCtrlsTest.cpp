@@ -79,6 +79,7 @@ TEST_F(ScriptExtCtrls, FormOfExtraControlsDrivenByClockAndMouse) {
       F.Show;
       Result := F;
     end;
+    function HeadWidth: Integer; begin Result := THeader(F.FindComponent('Head')).SectionWidth(0); end;
     function State: String;
     begin Result := IntToStr(Ticks) + ' ' + IntToStr(Picked) + ' ' + IntToStr(Moves); end;
     end.)");
@@ -123,6 +124,13 @@ TEST_F(ScriptExtCtrls, FormOfExtraControlsDrivenByClockAndMouse) {
   Pump();
   EXPECT_EQ(Child<TPanel>("Left")->Width(), 120);
   EXPECT_EQ(P.CallFunction("State", nullptr, {}).AsString(), "2 2 1");
+  // Dragging the first section's right edge widens it; the script reads the width.
+  TPoint Edge = Head->ClientToScreen(TPoint(70, 10));
+  SimulateMouseDown(Edge);
+  SimulateMouseMove(TPoint(Edge.X + 25, Edge.Y));
+  SimulateMouseUp(TPoint(Edge.X + 25, Edge.Y));
+  Pump();
+  EXPECT_EQ(P.CallFunction("HeadWidth", nullptr, {}).AsInteger(), 95);
 
   // The rendered form: the panel, the red ellipse, the image's yellow bitmap.
   std::unique_ptr<TBitmap> Img(Form->GetFormImage());
@@ -163,6 +171,10 @@ TEST_F(ScriptExtCtrls, MembersBeyondThePublishedOnes) {
       {"if I.Canvas = I.Picture.Bitmap.Canvas then Result := IntToStr(I.Picture.Width) + ' ' + IntToStr(I.Picture.Height)",
        "105 105"},
       {"I.Picture.Icon; I.Canvas", "EInvalidOperation"},
+      // AutoSize goes through the control's setter: the image takes its picture's size.
+      {"I.Canvas; I.Picture.Bitmap.Width := 30; I.AutoSize := True; Result := I.Width", "30"},
+      // The header's sizing events have no script event type.
+      {"H.OnSized := nil; Result := 'ok'", "ok"},
   };
   for (const TCase& C : Cases) {
     String Got = ScriptOutcome(
@@ -174,6 +186,35 @@ TEST_F(ScriptExtCtrls, MembersBeyondThePublishedOnes) {
         "; finally T.Free; B.Free; H.Free; N.Free; S.Free; Sp.Free; I.Free; end; end");
     EXPECT_NE(Got.find(C.Expected), String::npos) << C.Body << " gave " << Got.c_str();
   }
+}
+
+// The header's section events and the splitter's resize query have no
+// script event type: binding one is refused, never stored half-made.
+TEST_F(ScriptExtCtrls, SectionAndResizeEventsCannotBeBound) {
+  THeader H(nullptr);
+  TSplitter S(nullptr);
+  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+    if (SameText(Id, "H")) V = O2V(&H), Done = true;
+    if (SameText(Id, "S")) V = O2V(&S), Done = true;
+  });
+  P.SetSource(R"(
+    unit U;
+    procedure Sized(Sender: TObject; ASection, AWidth: Integer); begin end;
+    procedure Query(Sender: TObject; var NewSize: Integer; var Accept: Boolean); begin end;
+    procedure BindSized; begin H.OnSized := Sized; end;
+    procedure BindQuery; begin S.OnCanResize := Query; end;
+    end.)");
+  P.Compile();
+  for (const char* Bind : {"BindSized", "BindQuery"}) {
+    try {
+      P.CallFunction(Bind, nullptr, {});
+      ADD_FAILURE() << Bind << " bound";
+    } catch (EKxInterpreterError& E) {
+      EXPECT_NE(E.Message().find("not registered"), String::npos) << E.Message().c_str();
+    }
+  }
+  EXPECT_FALSE(H.OnSized);
+  EXPECT_FALSE(S.OnCanResize);
 }
 
 }  // namespace
