@@ -26,22 +26,7 @@ TEST(AdapterCounts, ExtCtrlsRegistersWhatItPublishes) {
     EXPECT_TRUE(GetClass(Name)) << Name;
 }
 
-class ScriptExtCtrls : public ::testing::Test {
- protected:
-  void SetUp() override { ResetInputState(); }
-  void TearDown() override {
-    Form.reset();
-    Application->ProcessMessages();
-    ResetInputState();
-  }
-  static void Pump() { Application->ProcessMessages(); }
-  template <class T>
-  T* Child(const char* Name) {
-    return static_cast<T*>(Form->FindComponent(Name));
-  }
-  TUnitsScript P;
-  std::unique_ptr<TForm> Form;
-};
+using ScriptExtCtrls = TScriptFormTest;
 
 TEST_F(ScriptExtCtrls, FormOfExtraControlsDrivenByClockAndMouse) {
   P.SetSource(R"(
