@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "KxInterpreter.h"
+#include "KxInterpreterRanges.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -539,10 +540,12 @@ bool TKxInterpreterAdapter::SetValueRTTI(const String& Identifier, const Variant
   switch (P->Kind()) {
     case tkInteger:
     case tkEnumeration: {
+      // A value the property's type cannot hold is refused, never cut short.
       Word T = Value.Data().VType;
       Int64 N = T == varBoolean ? (Value.AsBoolean() ? 1 : 0)
                 : (T == varEmpty) ? 0
-                                  : Value.AsInteger();
+                                  : Value.AsInt64();
+      KxCheckOrdValue(P->PropType, N);
       SetOrdProp(O, P, N);
       return true;
     }
@@ -562,7 +565,11 @@ bool TKxInterpreterAdapter::SetValueRTTI(const String& Identifier, const Variant
       SetStrProp(O, P, Value.AsString());
       return true;
     case tkSet:
-      SetOrdProp(O, P, Int64(uint32_t(V2S(Value))));
+    {
+      Int64 Bits = Int64(uint32_t(V2S(Value)));
+      KxCheckOrdValue(P->PropType, Bits);
+      SetOrdProp(O, P, Bits);
+    }
       return true;
     case tkClass:
       SetObjectProp(O, P, V2O(Value));

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "KxInterpreterRanges.internal.h"
 #include "KxInterpreterWrappers.internal.h"
 #include "KxInterpreter_Windows.h"
 #include "SysConst.h"
@@ -67,19 +68,19 @@ inline Cardinal ToCardinal(const Variant& V) { return Cardinal(uint64_t(V.AsInt6
 // An enumeration ordinal, range-checked against the type's values.
 template <class E>
 E ToEnum(const Variant& V) {
-  Integer N = V.AsInteger();
-  PTypeInfo Info = vcl::TypeInfo<E>();
-  if (N < Info->MinValue || N > Info->MaxValue) throw ERangeError(SRangeError);
+  Int64 N = V.AsInt64();
+  KxCheckOrdValue(vcl::TypeInfo<E>(), N);
   return E(N);
 }
 
-// An integer kept in fewer bits (a byte, a word, a cursor): one that does
-// not fit is refused rather than cut short.
+// An integer kept in other bits than a script integer (a byte, a word, a
+// cursor, an unsigned 32-bit count): one that does not fit is refused by
+// the type's own range (the check published properties get) rather than
+// cut short.
 template <class T>
 T Narrow(const Variant& V) {
-  Integer N = V.AsInteger();
-  if (N < Integer(std::numeric_limits<T>::min()) || N > Integer(std::numeric_limits<T>::max()))
-    throw ERangeError(SRangeError);
+  Int64 N = V.AsInt64();
+  KxCheckOrdValue(vcl::GetTypeInfo(static_cast<const T*>(nullptr)), N);
   return T(N);
 }
 
@@ -120,8 +121,16 @@ struct Conv<SmallInt> {
   static Variant To(SmallInt X) { return X; }
 };
 template <>
+struct Conv<ShortInt> {
+  static ShortInt From(const Variant& V) { return Narrow<ShortInt>(V); }
+  static Variant To(ShortInt X) { return Integer(X); }
+};
+// Unsigned 32-bit values that are quantities (an interval, a count): read
+// back as signed 32-bit integers, written only from 0 to 4294967295. Handles
+// and message numbers are no quantities and go through ToCardinal.
+template <>
 struct Conv<Cardinal> {
-  static Cardinal From(const Variant& V) { return ToCardinal(V); }
+  static Cardinal From(const Variant& V) { return Narrow<Cardinal>(V); }
   static Variant To(Cardinal X) { return Integer(X); }
 };
 template <>

@@ -5,6 +5,7 @@
 #include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Buttons.h"
 #include "KxInterpreter_Dialogs.h"
+#include "KxInterpreter_ExtCtrls.h"
 #include "KxInterpreter_Menus.h"
 #include "KxInterpreter_StdCtrls.h"
 #include "KxInterpreter_Graphics.h"
@@ -29,6 +30,7 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_Forms::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Dialogs::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Menus::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_ExtCtrls::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreterFm::RegisterKxInterpreterAdapter(Adapter);
 }
 

@@ -7,6 +7,8 @@
 #include "Helpers.h"
 #include "KxInterpreter.h"
 #include "KxInterpreter_all.h"
+#include "vcl/Forms.h"
+#include "win/Windows.h"
 
 namespace kxtest {
 using namespace kx;
@@ -84,5 +86,26 @@ inline String ScriptOutcome(const String& Source) {
   TUnitsScript P;
   return OutcomeOf(P, Source);
 }
+
+// A script that builds a form driven by simulated input: the input state
+// is fresh for each test, and the form goes with the test.
+class TScriptFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetInputState(); }
+  void TearDown() override {
+    Form.reset();
+    Application->ProcessMessages();
+    ResetInputState();
+  }
+  static void Pump() { Application->ProcessMessages(); }
+  template <class T>
+  T* Child(const char* Name) {
+    return static_cast<T*>(Form->FindComponent(Name));
+  }
+  String Run(const String& Source) { return OutcomeOf(P, Source); }
+
+  TUnitsScript P;
+  std::unique_ptr<TForm> Form;
+};
 
 }  // namespace kxtest

@@ -18,10 +18,10 @@ TEST(ScriptMenus, ShortcutsRoundTrip) {
                 " VarToStr(TextToShortCut(ShortCutToText(S)) = S); end"),
             "65 5 True");
   EXPECT_EQ(Script("begin Result := ShortCutToText(ShortCut(112, [])); end"), ShortCutToText(ShortCut(112, {})));
-  // A 16-bit shortcut keeps the low 16 bits of what was written.
-  EXPECT_EQ(Script("var M: TMenuItem; begin M := TMenuItem.Create(nil); M.ShortCut := 70000;"
-                " Result := M.ShortCut; M.Free; end"),
-            "4464");
+  // A 16-bit shortcut refuses what does not fit it.
+  EXPECT_NE(Script("var M: TMenuItem; begin M := TMenuItem.Create(nil); try M.ShortCut := 70000;"
+                " finally M.Free; end; end").find("ERangeError"),
+            String::npos);
 }
 
 TEST(ScriptMenus, NewItemIgnoresItsHandlerArgument) {
