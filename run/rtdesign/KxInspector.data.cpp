@@ -5,6 +5,7 @@
 
 #include "KxInspector.h"
 #include "KxInspectorConst.h"
+#include "KxInspector.internal.h"
 #include "SysConst.h"
 #include "SysUtils.h"
 #include "Variants.h"
@@ -141,6 +142,10 @@ class TInstanceWatch : public TComponent {
 TInstanceWatch* TInstanceWatch::FWatch = nullptr;
 std::unique_ptr<TInstanceWatch> TInstanceWatch::FPendingDelete;
 }  // namespace
+
+Int64 WidenOrdinal(PTypeInfo T, Int64 Raw) { return Widen(T, Raw); }
+void CheckOrdinalBounds(PTypeInfo T, Int64 Value) { CheckOrdinalRange(T, Value); }
+void CheckShortStringMax(PTypeInfo T, const String& Value) { CheckShortStringLength(T, Value); }
 
 // ---------------------------------------------------------------------------
 // Sets

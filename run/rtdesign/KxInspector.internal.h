@@ -37,4 +37,11 @@ TInspectorUnit& InspectorUnit();
 // TypeInfoFromName searches.
 void AddTypeInfoHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type);
 
+// The value checks every data class makes: an ordinal widened by its type's
+// width and signedness, an ordinal or 64-bit value within its type's bounds
+// (ERangeError), a short string within its maximum length.
+Int64 WidenOrdinal(PTypeInfo T, Int64 Raw);
+void CheckOrdinalBounds(PTypeInfo T, Int64 Value);
+void CheckShortStringMax(PTypeInfo T, const String& Value);
+
 }  // namespace kx
