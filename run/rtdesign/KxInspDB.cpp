@@ -75,12 +75,6 @@ TKxInspectorTFieldTypeRegItem* BestMapping(TKxInspectorDBData* Data) {
   if (Best) Best->MatchPercent(Data);
   return dynamic_cast<TKxInspectorTFieldTypeRegItem*>(Best);
 }
-
-TKxCustomInspectorItem* ItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent) {
-  TKxCustomInspectorItem* Item = Data->NewItem(AParent);
-  if (!Item && Data->GetItemCount() == 0) delete Data;
-  return Item;
-}
 }  // namespace
 
 String GetTableName(TField* Field) {
@@ -127,6 +121,9 @@ Integer TKxInspectorTFieldTypeRegItem::MatchPercent(TKxCustomInspectorData* ADat
 // ---------------------------------------------------------------------------
 // Dataset-field data
 // ---------------------------------------------------------------------------
+// The class's own register is known before its first row is made.
+TKxInspectorDBData::TKxInspectorDBData() : TKxCustomInspectorData(String(), nullptr) { RegisterOnce(); }
+
 TKxInspectorDBData::~TKxInspectorDBData() {
   if (FDataLink) {
     FDataLink->OnDataChange = nullptr;
@@ -152,7 +149,6 @@ TKxInspectorRegister* TKxInspectorDBData::FieldTypeMapping() {
 
 TKxCustomInspectorItem* TKxInspectorDBData::New(TKxCustomInspectorItem* AParent, TDataSource* ADataSource,
                                                 const String& AFieldName) {
-  RegisterOnce();
   auto* D = new TKxInspectorDBData;
   try {
     D->InitDB(ADataSource, AFieldName);
@@ -160,7 +156,7 @@ TKxCustomInspectorItem* TKxInspectorDBData::New(TKxCustomInspectorItem* AParent,
     delete D;
     throw;
   }
-  return ItemOrDrop(RegisterInstance(D), AParent);
+  return NewItemOrDrop(RegisterInstance(D), AParent);
 }
 
 TKxInspectorItemInstances TKxInspectorDBData::New(TKxCustomInspectorItem* AParent, TDataSource* ADataSource) {
@@ -324,15 +320,7 @@ void TKxInspectorDBData::SetAsInt64(Int64 Value) {
   F->SetAsLargeInt(Value);
 }
 
-TMethod TKxInspectorDBData::GetAsMethod() {
-  CheckReadAccess();
-  NoAccessAs("TMethod");
-}
-
-void TKxInspectorDBData::SetAsMethod(const TMethod&) {
-  CheckWriteAccess();
-  NoAccessAs("TMethod");
-}
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorDBData, GetAsMethod, SetAsMethod, TMethod, "TMethod")
 
 Int64 TKxInspectorDBData::GetAsOrdinal() {
   CheckReadAccess();

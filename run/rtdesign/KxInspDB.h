@@ -58,7 +58,7 @@ class TKxInspectorDBData : public TKxCustomInspectorData {
   bool IsReadOnlyProperty() override;
 
  protected:
-  TKxInspectorDBData() : TKxCustomInspectorData(String(), nullptr) {}
+  TKxInspectorDBData();
 
  private:
   class TWriting;

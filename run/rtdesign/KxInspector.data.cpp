@@ -830,19 +830,9 @@ void TKxInspectorSetMemberData::SetAsOrdinal(Int64 Value) {
   FDataParent->SetAsSet(Buf);
 }
 
-#define KX_SET_MEMBER_REFUSES(Get_, Set_, T_, Word_)                \
-  T_ TKxInspectorSetMemberData::Get_() {                            \
-    CheckReadAccess();                                              \
-    NoAccessAs(Word_);                                              \
-  }                                                                 \
-  void TKxInspectorSetMemberData::Set_(const T_&) {                 \
-    CheckWriteAccess();                                             \
-    NoAccessAs(Word_);                                              \
-  }
-KX_SET_MEMBER_REFUSES(GetAsMethod, SetAsMethod, TMethod, "TMethod")
-KX_SET_MEMBER_REFUSES(GetAsString, SetAsString, String, "string")
-KX_SET_MEMBER_REFUSES(GetAsVariant, SetAsVariant, Variant, "variant")
-#undef KX_SET_MEMBER_REFUSES
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorSetMemberData, GetAsMethod, SetAsMethod, TMethod, "TMethod")
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorSetMemberData, GetAsString, SetAsString, String, "string")
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorSetMemberData, GetAsVariant, SetAsVariant, Variant, "variant")
 
 Extended TKxInspectorSetMemberData::GetAsFloat() {
   CheckReadAccess();

@@ -30,13 +30,6 @@ Integer SetBytes(PTypeInfo T) {
   return N;
 }
 
-// An item made for a fresh data object that got no row leaves the object
-// alone in the register: it goes at once.
-TKxCustomInspectorItem* ItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent) {
-  TKxCustomInspectorItem* Item = Data->NewItem(AParent);
-  if (!Item && Data->GetItemCount() == 0) delete Data;
-  return Item;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -46,7 +39,7 @@ TKxCustomInspectorItem* TKxInspectorEventData::New(TKxCustomInspectorItem* APare
                                                    PTypeInfo ATypeInfo) {
   auto* D = new TKxInspectorEventData(AName, ATypeInfo);
   D->FParentItem = AParent;
-  return ItemOrDrop(RegisterInstance(D), AParent);
+  return NewItemOrDrop(RegisterInstance(D), AParent);
 }
 
 bool TKxInspectorEventData::IsInitialized() {
@@ -156,15 +149,7 @@ void TKxInspectorEventData::SetAsString(const String& Value) {
   Changed();
 }
 
-Variant TKxInspectorEventData::GetAsVariant() {
-  CheckReadAccess();
-  NoAccessAs("variant");
-}
-
-void TKxInspectorEventData::SetAsVariant(const Variant&) {
-  CheckWriteAccess();
-  NoAccessAs("variant");
-}
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorEventData, GetAsVariant, SetAsVariant, Variant, "variant")
 
 void TKxInspectorEventData::GetAsSet(void* Buffer) {
   CheckReadAccess();
@@ -271,25 +256,8 @@ void TKxInspectorCustomConfData::SetAsInt64(Int64 Value) {
   Store(IntToStr(Value));
 }
 
-TMethod TKxInspectorCustomConfData::GetAsMethod() {
-  CheckReadAccess();
-  NoAccessAs("TMethod");
-}
-
-void TKxInspectorCustomConfData::SetAsMethod(const TMethod&) {
-  CheckWriteAccess();
-  NoAccessAs("TMethod");
-}
-
-Variant TKxInspectorCustomConfData::GetAsVariant() {
-  CheckReadAccess();
-  NoAccessAs("variant");
-}
-
-void TKxInspectorCustomConfData::SetAsVariant(const Variant&) {
-  CheckWriteAccess();
-  NoAccessAs("variant");
-}
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorCustomConfData, GetAsMethod, SetAsMethod, TMethod, "TMethod")
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorCustomConfData, GetAsVariant, SetAsVariant, Variant, "variant")
 
 Int64 TKxInspectorCustomConfData::GetAsOrdinal() {
   CheckReadAccess();
@@ -390,7 +358,7 @@ TKxCustomInspectorItem* TKxInspectorINIFileData::New(TKxCustomInspectorItem* APa
                                                      const String& ASection, const String& AKey, PTypeInfo ATypeInfo,
                                                      TCustomIniFile* AIniFile) {
   CheckINIFile(AIniFile);
-  return ItemOrDrop(RegisterInstance(new TKxInspectorINIFileData(AName, ASection, AKey, ATypeInfo, AIniFile)),
+  return NewItemOrDrop(RegisterInstance(new TKxInspectorINIFileData(AName, ASection, AKey, ATypeInfo, AIniFile)),
                     AParent);
 }
 
