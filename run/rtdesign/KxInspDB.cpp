@@ -226,9 +226,19 @@ TField* TKxInspectorDBData::GetField() const {
   return DS && !Name.empty() ? DS->FindField(Name) : nullptr;
 }
 
+namespace {
+// A link given a name its open dataset lacks raises at once and again at
+// every opening: such a name is refused before the link sees it.
+void CheckFieldIn(TDataSource* Source, const String& Name) {
+  TDataSet* DS = Source ? Source->DataSet() : nullptr;
+  if (DS && DS->Active() && !Name.empty() && !DS->FindField(Name)) DatabaseErrorFmt(SFieldNotFound, {Name}, DS);
+}
+}  // namespace
+
 void TKxInspectorDBData::SetDataSource(TDataSource* Value) {
   if (!FDataLink || Value == FDataLink->DataSource()) return;
   const String Name = FDataLink->FieldName();
+  CheckFieldIn(Value, Name);
   FDataLink->SetDataSource(Value);
   if (FDataLink->FieldName() != Name)
     SetFieldName(Name);
@@ -244,6 +254,7 @@ void TKxInspectorDBData::SetField(TField* Value) {
 
 void TKxInspectorDBData::SetFieldName(const String& Value) {
   if (!FDataLink || Value == FDataLink->FieldName()) return;
+  CheckFieldIn(FDataLink->DataSource(), Value);
   FDataLink->SetFieldName(Value);
   Invalidate();
 }

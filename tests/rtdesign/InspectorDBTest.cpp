@@ -70,6 +70,9 @@ TEST_F(InspectorDB, FieldsBecomeTypedRowsInFieldOrder) {
   EXPECT_EQ(Named[0]->GetDisplayName(), "Code");
   EXPECT_EQ(Named[1]->GetData(), Items[0]->GetData()) << "one data object per field";
   EXPECT_EQ(TKxInspectorDBData::New(Insp->GetRoot(), Source, "Nope"), nullptr);
+  auto* Code = dynamic_cast<TKxInspectorDBData*>(Named[0]->GetData());
+  EXPECT_THROW(Code->SetFieldName("Nope"), EDatabaseError);
+  EXPECT_EQ(Code->GetFieldName(), "Code") << "a refused name changes nothing";
   Data->Close();
   EXPECT_NO_THROW(Data->Open());
   EXPECT_TRUE(TKxInspectorDBData::New(Insp->GetRoot(), nullptr).empty());
