@@ -5,6 +5,7 @@
 
 #include "KxInspector.h"
 #include "KxInspectorConst.h"
+#include "KxInspector.internal.h"
 #include "SysConst.h"
 #include "SysUtils.h"
 #include "Variants.h"
@@ -141,6 +142,10 @@ class TInstanceWatch : public TComponent {
 TInstanceWatch* TInstanceWatch::FWatch = nullptr;
 std::unique_ptr<TInstanceWatch> TInstanceWatch::FPendingDelete;
 }  // namespace
+
+Int64 WidenOrdinal(PTypeInfo T, Int64 Raw) { return Widen(T, Raw); }
+void CheckOrdinalBounds(PTypeInfo T, Int64 Value) { CheckOrdinalRange(T, Value); }
+void CheckShortStringMax(PTypeInfo T, const String& Value) { CheckShortStringLength(T, Value); }
 
 // ---------------------------------------------------------------------------
 // Sets
@@ -825,19 +830,9 @@ void TKxInspectorSetMemberData::SetAsOrdinal(Int64 Value) {
   FDataParent->SetAsSet(Buf);
 }
 
-#define KX_SET_MEMBER_REFUSES(Get_, Set_, T_, Word_)                \
-  T_ TKxInspectorSetMemberData::Get_() {                            \
-    CheckReadAccess();                                              \
-    NoAccessAs(Word_);                                              \
-  }                                                                 \
-  void TKxInspectorSetMemberData::Set_(const T_&) {                 \
-    CheckWriteAccess();                                             \
-    NoAccessAs(Word_);                                              \
-  }
-KX_SET_MEMBER_REFUSES(GetAsMethod, SetAsMethod, TMethod, "TMethod")
-KX_SET_MEMBER_REFUSES(GetAsString, SetAsString, String, "string")
-KX_SET_MEMBER_REFUSES(GetAsVariant, SetAsVariant, Variant, "variant")
-#undef KX_SET_MEMBER_REFUSES
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorSetMemberData, GetAsMethod, SetAsMethod, TMethod, "TMethod")
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorSetMemberData, GetAsString, SetAsString, String, "string")
+KX_INSPECTOR_DATA_REFUSES(TKxInspectorSetMemberData, GetAsVariant, SetAsVariant, Variant, "variant")
 
 Extended TKxInspectorSetMemberData::GetAsFloat() {
   CheckReadAccess();

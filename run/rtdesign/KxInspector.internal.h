@@ -37,4 +37,31 @@ TInspectorUnit& InspectorUnit();
 // TypeInfoFromName searches.
 void AddTypeInfoHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type);
 
+// The value checks every data class makes: an ordinal widened by its type's
+// width and signedness, an ordinal or 64-bit value within its type's bounds
+// (ERangeError), a short string within its maximum length.
+Int64 WidenOrdinal(PTypeInfo T, Int64 Raw);
+void CheckOrdinalBounds(PTypeInfo T, Int64 Value);
+void CheckShortStringMax(PTypeInfo T, const String& Value);
+
+// The row of a data object just registered; an object that got no row (and
+// has none) would stay alone in the register, so it goes at once.
+inline TKxCustomInspectorItem* NewItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent) {
+  TKxCustomInspectorItem* Item = Data->NewItem(AParent);
+  if (!Item && Data->GetItemCount() == 0) delete Data;
+  return Item;
+}
+
+// A pair of accessors a data class has no value for: both check access,
+// then refuse naming the type word.
+#define KX_INSPECTOR_DATA_REFUSES(Class_, Get_, Set_, T_, Word_) \
+  T_ Class_::Get_() {                                             \
+    CheckReadAccess();                                            \
+    NoAccessAs(Word_);                                            \
+  }                                                               \
+  void Class_::Set_(const T_&) {                                  \
+    CheckWriteAccess();                                           \
+    NoAccessAs(Word_);                                            \
+  }
+
 }  // namespace kx

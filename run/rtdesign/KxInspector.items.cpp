@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KxInspector.h"
+#include "KxInspector.sources.h"
 #include "SysUtils.h"
 #include "Variants.h"
 #include "win/Windows.h"
@@ -223,6 +224,8 @@ String TKxInspectorFloatItem::GetDisplayValue() const {
   try {
     return FormatFloat(FFormat, GetData()->GetAsFloat());
   } catch (EConvertError&) {
+    // A stored text that is no number is shown as it is.
+    if (auto* Conf = dynamic_cast<TKxInspectorCustomConfData*>(GetData())) return Conf->ForceString();
     return "0";
   }
 }
