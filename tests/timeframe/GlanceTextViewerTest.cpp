@@ -258,6 +258,51 @@ TEST_F(TextViewerTest, AClickPlacesTheControlAndSelectsTheLineUnderIt) {
   EXPECT_EQ(V->PhysicalCell(), Cell(Mar1 + 7));
 }
 
+// The second click of a double click on a cell lands on the control that
+// the first one placed there.
+TEST_F(TextViewerTest, DoubleClicksReachTheViewer) {
+  Appt("a", Mar1, 9, 10, "First");
+  Integer Dbl = 0;
+  V->OnDblClick = TNotifyEvent([&](TObject* S) {
+    EXPECT_EQ(S, V);
+    ++Dbl;
+  });
+  Open(Mar1);
+  const TPoint P = Ctl()->ClientToScreen(TPoint(20, 2));
+  SimulateClick(P);  // no time passed since the control moved here
+  Pump();
+  EXPECT_EQ(Dbl, 1);
+  ClickAt(Ctl(), 20, 2);  // a while later: a plain click
+  EXPECT_EQ(Dbl, 1);
+  Open(Mar1 + 1);
+  Clock.Advance(1000);
+  SimulateClick(Ctl()->ClientToScreen(TPoint(20, 2)));
+  Pump();
+  EXPECT_EQ(Dbl, 1);
+}
+
+// A line dragged from the control to another cell moves that appointment.
+TEST_F(TextViewerTest, ALineDraggedToAnotherCellMovesItsAppointment) {
+  TKxTFAppt* A = Appt("a", Mar1, 9, 10, "First");
+  TKxTFAppt* B = Appt("b", Mar1, 11, 12, "Second");
+  Open(Mar1);
+  ClickAt(Ctl(), 20, 2);  // A selected first
+  ASSERT_EQ(V->GetSelAppt(), A);
+  Clock.Advance(1000);
+  const TRect To = Body(Mar1 + 2);
+  SimulateMouseDown(Ctl()->ClientToScreen(TPoint(20, LineH() + 2)));
+  Pump();
+  for (Integer Step = 1; Step <= 4; ++Step) {
+    SimulateMouseMove(G->ClientToScreen(TPoint(To.Left + 10 * Step, To.Top + 30)));
+    Pump();
+  }
+  SimulateMouseUp(G->ClientToScreen(TPoint(To.Left + 40, To.Top + 30)));
+  Pump();
+  EXPECT_DOUBLE_EQ(B->StartDate(), Mar1 + 2);
+  EXPECT_DOUBLE_EQ(A->StartDate(), Mar1);
+  EXPECT_NEAR(B->StartTime(), EncodeTime(11, 0, 0, 0), 1e-9);
+}
+
 TEST_F(TextViewerTest, ArrowButtonsAndKeysScrollTheLinesOfEachCell) {
   Many(Mar1);
   Many(Mar1 + 1);
