@@ -146,32 +146,28 @@ TKxTFGVTextControl::TKxTFGVTextControl(TComponent* AOwner)
 
 TKxTFGVTextControl::~TKxTFGVTextControl() = default;
 
-void TKxTFGVTextControl::InitScrollUpBtnBMP() {
-  TBitmap& B = *FScrollUpBMP;
+namespace {
+// A scroll button: a framed face with an arrow of five black rows, each
+// {y, first x, x past the end}.
+void DrawScrollBtn(TBitmap& B, const Integer (&Rows)[5][3]) {
   B.SetSize(BtnW, BtnH);
   TCanvas* C = B.Canvas();
   FillRect(C, TRect(0, 0, BtnW, BtnH), clBtnFace);
   C->Pen()->SetColor(clBlack);
   C->Polyline({TPoint(0, 0), TPoint(15, 0), TPoint(15, 8), TPoint(0, 8), TPoint(0, 0)});
-  const Integer Rows[][3] = {{2, 9, 11}, {3, 8, 12}, {4, 7, 13}, {5, 2, 14}, {6, 2, 14}};
   for (auto& R : Rows) {
     C->MoveTo(R[1], R[0]);
     C->LineTo(R[2], R[0]);
   }
 }
+}  // namespace
+
+void TKxTFGVTextControl::InitScrollUpBtnBMP() {
+  DrawScrollBtn(*FScrollUpBMP, {{2, 9, 11}, {3, 8, 12}, {4, 7, 13}, {5, 2, 14}, {6, 2, 14}});
+}
 
 void TKxTFGVTextControl::InitScrollDnBtnBMP() {
-  TBitmap& B = *FScrollDnBMP;
-  B.SetSize(BtnW, BtnH);
-  TCanvas* C = B.Canvas();
-  FillRect(C, TRect(0, 0, BtnW, BtnH), clBtnFace);
-  C->Pen()->SetColor(clBlack);
-  C->Polyline({TPoint(0, 0), TPoint(15, 0), TPoint(15, 8), TPoint(0, 8), TPoint(0, 0)});
-  const Integer Rows[][3] = {{2, 2, 14}, {3, 2, 14}, {4, 7, 13}, {5, 8, 12}, {6, 9, 11}};
-  for (auto& R : Rows) {
-    C->MoveTo(R[1], R[0]);
-    C->LineTo(R[2], R[0]);
-  }
+  DrawScrollBtn(*FScrollDnBMP, {{2, 2, 14}, {3, 2, 14}, {4, 7, 13}, {5, 8, 12}, {6, 9, 11}});
 }
 
 TKxTFCustomGlance* TKxTFGVTextControl::GetGlanceControl() const {
