@@ -58,7 +58,10 @@ class TKxTFGVTextControl : public TKxExCustomControl {
   explicit TKxTFGVTextControl(TComponent* AOwner);
   ~TKxTFGVTextControl() override;
 
+  // The lines of DrawInfo's cell onto a canvas (the glance's, or this
+  // control's own); the control's picture as every control gives it.
   void PaintTo(TCanvas* ACanvas, TKxTFGlTxtVwDrawInfo DrawInfo);
+  using TKxExCustomControl::PaintTo;
   Integer CalcLineHeight();
   TRect LineRect(Integer AbsLine);
   Integer CalcAbsLineNum(Integer Y) { return Y / CalcLineHeight(); }

@@ -4,6 +4,9 @@
 #include "KxTFGlanceTextViewer.h"
 #include "TimeframeTestSupport.h"
 
+#include "TypInfo.h"
+#include "../formfiles/FormStreamSupport.h"
+
 using namespace tftest;
 
 namespace {
@@ -66,9 +69,9 @@ class TextViewerTest : public ::testing::Test {
     Application->ProcessMessages();
     return A;
   }
-  // Ten appointments on Day, more than a cell body shows.
-  void Many(TDateTime Day) {
-    for (Integer I = 0; I < 10; ++I)
+  // N appointments on Day; ten are more than a cell body shows.
+  void Many(TDateTime Day, Integer N = 10) {
+    for (Integer I = 0; I < N; ++I)
       Appt("m" + IntToStr(Integer(Day) % 100) + "_" + IntToStr(I), Day, Word(8 + I), Word(9 + I),
            "Item " + IntToStr(I));
   }
@@ -305,7 +308,7 @@ TEST_F(TextViewerTest, ALineDraggedToAnotherCellMovesItsAppointment) {
 
 TEST_F(TextViewerTest, ArrowButtonsAndKeysScrollTheLinesOfEachCell) {
   Many(Mar1);
-  Many(Mar1 + 1);
+  Many(Mar1 + 1, 4);
   G->GetCellAttr()->SetColor(clWhite);
   Open(Mar1);
   const TRect C = Ctl()->GetClientRect();
@@ -354,8 +357,8 @@ TEST_F(TextViewerTest, ArrowButtonsAndKeysScrollTheLinesOfEachCell) {
   V->SetTopLine(Cell(Mar1 + 1), -4);
   EXPECT_EQ(V->GetTopLine(Cell(Mar1 + 1)), 0);
   TKxTFGlanceCell* Last = G->GetCells()->GetCell(6, 5);
-  Many(GridStart + 41);
-  Many(GridStart + 42);
+  Many(GridStart + 41, 5);
+  Many(GridStart + 42, 5);
   V->SetTopLine(Last, 2);
   V->SetTopLine(Last->GetSubCell(), 4);
   EXPECT_EQ(V->GetTopLine(Last), 2);
@@ -521,6 +524,76 @@ TEST_F(TextViewerTest, TheGlanceOrTheViewerFreedUnderTheOther) {
   EXPECT_EQ(G2->GetViewer(), nullptr);
   EXPECT_EQ(W->GlanceControl(), G3);
   EXPECT_EQ(W->TextControl()->GetParent(), G3);
+}
+
+// Settings through a form file, binary and text; the glance finds its
+// viewer again by name.
+TEST_F(TextViewerTest, SettingsAndTheLinkComeBackFromAFormFile) {
+  RegisterClasses({TKxTFGlance::StaticClass(), TKxTFGlanceTextViewer::StaticClass()});
+  G->SetName("Glance");
+  G->OnConfigCells = TNotifyEvent();
+  V->SetName("Viewer");
+  V->SetLineSpacing(3);
+  V->SetEditorAlign(eaCell);
+  V->SetShowStartEnd(false);
+  V->SetShowLineDDButton(false);
+  V->SetInPlaceEditValue(false);
+  V->SetRepeatGrouped(false);
+  V->GetSelApptAttr()->SetColor(clMaroon);
+  V->GetSelApptAttr()->SetFontColor(clYellow);
+  for (bool Text : {false, true}) {
+    SCOPED_TRACE(Text ? "text" : "binary");
+    auto Copy = formfiles::ReadBack<TForm>(Form.get(), Text);
+    auto* W = static_cast<TKxTFGlanceTextViewer*>(Copy->FindComponent("Viewer"));
+    auto* H = static_cast<TKxTFGlance*>(Copy->FindComponent("Glance"));
+    ASSERT_NE(W, nullptr);
+    ASSERT_NE(H, nullptr);
+    EXPECT_EQ(H->GetViewer(), W);
+    EXPECT_EQ(W->GlanceControl(), H);
+    EXPECT_EQ(W->TextControl()->GetParent(), H);
+    EXPECT_EQ(W->GetLineSpacing(), 3);
+    EXPECT_EQ(W->GetEditorAlign(), eaCell);
+    EXPECT_FALSE(W->GetShowStartEnd());
+    EXPECT_FALSE(W->GetShowLineDDButton());
+    EXPECT_FALSE(W->GetInPlaceEdit());
+    EXPECT_FALSE(W->CanEdit());
+    EXPECT_FALSE(W->GetRepeatGrouped());
+    EXPECT_EQ(W->GetSelApptAttr()->GetColor(), clMaroon);
+    EXPECT_EQ(W->GetSelApptAttr()->GetFontColor(), clYellow);
+  }
+}
+
+// In the designer the control shows three sample lines over the first cell.
+TEST_F(TextViewerTest, TheDesignerShowsThreeSampleLines) {
+  std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
+  F->SetBounds(0, 0, 500, 800);
+  F->SetDesigning(true);
+  auto* H = new TKxTFGlance(F.get());
+  H->SetParent(F.get());
+  H->SetBounds(0, 0, 490, 790);
+  H->GetCellAttr()->SetColor(clWhite);
+  auto* W = new TKxTFGlanceTextViewer(F.get());
+  H->SetViewer(W);
+  F->Show();
+  Application->ProcessMessages();
+  TKxTFGVTextControl* C = W->TextControl();
+  ASSERT_TRUE(C->GetVisible());
+  TKxTFGlanceCell* First = H->GetCells()->GetCell(0, 0);
+  EXPECT_EQ(C->BoundsRect(), H->CalcCellBodyRect(First, H->CellIsSelected(First), false));
+  TBitmap Pic(C->ClientWidth(), C->ClientHeight());
+  C->PaintTo(Pic.Canvas(), 0, 0);
+  const Integer LH = C->CalcLineHeight();
+  ASSERT_GT(C->ClientHeight(), 4 * LH);
+  auto Ink = [&](Integer Line) {
+    for (Integer Y = Line * LH; Y < (Line + 1) * LH; ++Y)
+      for (Integer X = 0; X < Pic.Width(); ++X)
+        if (ColorToRGB(Pic.Canvas()->GetPixel(X, Y)) != ColorToRGB(clWhite)) return true;
+    return false;
+  };
+  EXPECT_TRUE(Ink(0));
+  EXPECT_TRUE(Ink(1));
+  EXPECT_TRUE(Ink(2));
+  EXPECT_FALSE(Ink(3));
 }
 
 }  // namespace
