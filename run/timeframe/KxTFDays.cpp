@@ -17,6 +17,7 @@ VCL_ENUM(TKxTFDaysOption, agoSizeCols, agoSizeRows, agoSizeColHdr, agoSizeRowHdr
          agoShowApptHints, agoShowColHdrHints, agoShowSelHint, agoEnforceMaxColWidth,
          agoQuickEntry, agoFormattedDesc)
 VCL_ENUM(TKxTFDaysTemplates, agtNone, agtLinear, agtComparative)
+VCL_ENUM(TKxTFVisibleScrollBar, vsbHorz, vsbVert)
 VCL_ENUM(TKxTFTimeStampStyle, tssNone, tssFullI, tssHalfI, tssBlock)
 VCL_ENUM(TKxTFSelCellStyle, scsSolid, scsFrame, scsCombo)
 

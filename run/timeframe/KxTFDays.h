@@ -50,6 +50,7 @@ using TKxTFDaysOptions = Set<TKxTFDaysOption>;
 enum TKxTFDaysTemplates { agtNone, agtLinear, agtComparative };
 VCL_DECLARE_ENUM(TKxTFDaysTemplates)
 enum TKxTFVisibleScrollBar { vsbHorz, vsbVert };
+VCL_DECLARE_ENUM(TKxTFVisibleScrollBar)
 using TKxTFVisibleScrollBars = Set<TKxTFVisibleScrollBar>;
 enum TKxTFTimeStampStyle { tssNone, tssFullI, tssHalfI, tssBlock };
 VCL_DECLARE_ENUM(TKxTFTimeStampStyle)
