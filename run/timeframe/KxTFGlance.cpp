@@ -38,8 +38,9 @@ VCL_CLASS_EX(TKxTFGlanceCells, TCollection, nullptr, (void)0)
 VCL_CLASS_EX(TKxTFFrameAttr, TPersistent, nullptr, {
   using F = TKxTFFrameAttr;
   Published<F>(Rec)
-      .Prop("Style", &F::GetStyle, &F::SetStyle).Default(fsFlat)
-      .Prop("Color", &F::GetColor, &F::SetColor).Type(TypeInfoColor()).Default(clBlack)
+      // Views start some frames off in other styles and colours: always kept.
+      .Prop("Style", &F::GetStyle, &F::SetStyle).NoDefault()
+      .Prop("Color", &F::GetColor, &F::SetColor).Type(TypeInfoColor()).NoDefault()
       .Prop("Width", &F::GetWidth, &F::SetWidth).Default(1);
 })
 VCL_CLASS_EX(TKxTFGlanceFrameAttr, TKxTFFrameAttr, nullptr, (void)0)
@@ -64,7 +65,8 @@ VCL_CLASS_EX(TKxTFGlanceTitleAttr, TPersistent, nullptr, {
   using T = TKxTFGlanceTitleAttr;
   Published<T>(Rec)
       .Prop("Align", &T::GetAlign, &T::SetAlign).Default(alTop)
-      .Prop("Color", &T::GetColor, &T::SetColor).Type(TypeInfoColor()).Default(clBtnFace)
+      // Each cell attribute of a view starts its title in a colour of its own.
+      .Prop("Color", &T::GetColor, &T::SetColor).Type(TypeInfoColor()).NoDefault()
       .Prop("Height", &T::GetHeight, &T::SetHeight).Default(20)
       .Prop("Visible", &T::GetVisible, &T::SetVisible).Default(1)
       .Prop("FrameAttr", &T::GetFrameAttr, &T::SetFrameAttr)
@@ -87,7 +89,8 @@ VCL_CLASS_EX(TKxTFGlanceTitle, TPersistent, nullptr, {
   Published<T>(Rec)
       .Prop("Color", &T::GetColor, &T::SetColor).Type(TypeInfoColor()).Default(clBtnFace)
       .Prop("FrameAttr", &T::GetFrameAttr, &T::SetFrameAttr)
-      .Prop("Height", &T::GetHeight, &T::SetHeight).Default(40)
+      // The weekday strips start lower than the main title: always kept.
+      .Prop("Height", &T::GetHeight, &T::SetHeight).NoDefault()
       .Prop("Visible", &T::GetVisible, &T::SetVisible).Default(1)
       .Prop("TxtAttr", &T::GetTxtAttr, &T::SetTxtAttr);
 })
@@ -326,7 +329,20 @@ void TKxTFGlanceCell::Split() {
   Sub->FSplitOrientation = FSplitOrientation;
   Sub->FLink = this;
   FLink = Sub;
-  if (FCells && !FCells->Configuring()) FCells->ReconfigCells();
+  if (FCells && !FCells->Configuring()) Reshaped();
+}
+
+void TKxTFGlanceCell::Reshaped() {
+  // A reconfiguration would combine every cell again and so undo a split
+  // made outside it: the glance shows the new halves as they are.
+  TKxTFCustomGlance* G = Glance();
+  if (!G || G->Loading()) return;
+  if (TKxTFGlanceCell* Sub = GetSubCell()) {
+    G->UpdateCellTitleText(Sub);
+    Sub->CheckConnections();
+  }
+  G->RealignViewer();
+  G->Invalidate();
 }
 
 void TKxTFGlanceCell::Combine() {
@@ -340,9 +356,8 @@ void TKxTFGlanceCell::Combine() {
   TKxTFGlanceCell* Sub = FLink;
   FLink = nullptr;
   Sub->FLink = nullptr;
-  // Free the sub-cell first, so a reconfiguration never walks it.
   if (!FDestroying) delete Sub;
-  if (FCells && !FCells->Configuring()) FCells->ReconfigCells();
+  if (FCells && !FCells->Configuring()) Reshaped();
 }
 
 void TKxTFGlanceCell::SetSplitOrientation(TKxTFSplitOrientation Value) {

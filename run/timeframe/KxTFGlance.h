@@ -8,6 +8,7 @@
 // KxTFGlance.paint.cpp the painting, selection, mouse, hints and drops.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,8 @@ using TKxTFUpdateCellTitleTextEvent =
     TEvent<void(TObject* Sender, TKxTFGlanceCell* Cell, String& NewText)>;
 using TKxApptHintEvent = TEvent<void(TObject* Sender, TKxTFAppt* Appt, bool& Handled)>;
 using TKxTFUpdateTitleEvent = TEvent<void(TObject* Sender, String& NewTitle)>;
+using TKxTFDrawDWTitleEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect,
+                                          TTFDayOfWeek DOW, const String& DWName)>;
 
 // What PtToCell finds at a point of the glance.
 struct TKxTFGlanceCoord {
@@ -185,6 +188,8 @@ class TKxTFGlanceCell : public TCollectionItem {
   friend class TKxTFCustomGlance;
   // Lets go of every schedule the cell holds.
   void ReleaseAll();
+  // After a split or combine outside a configuration.
+  void Reshaped();
   TStringList FSchedules;
   String FTitleText;
   TKxTFGlanceCell* FLink = nullptr;
@@ -649,6 +654,13 @@ class TKxTFCustomGlance : public TKxTFControl {
   static void Draw3DFrame(TCanvas* ACanvas, const TRect& ARect, TColor TLColor, TColor BRColor);
   // The frame of a strip across the control (main title, weekday strip).
   void DrawStripFrame(TCanvas* ACanvas, const TRect& R, TKxTFFrameAttr* Frame);
+  // The strip of weekday names from Top to Bottom, one name per column,
+  // starting at StartOfWeek. NameOf gives the name of a column's weekday and
+  // may move the weekday on (for a column showing two); the weekday moves
+  // on one more after each column.
+  void DrawDWStrip(TCanvas* ACanvas, TKxTFGlanceTitle* Attr, Integer Top, Integer Bottom,
+                   const std::function<String(TTFDayOfWeek&)>& NameOf,
+                   const TKxTFDrawDWTitleEvent& Event);
   bool PicsToDraw(TKxTFGlanceCell* Cell) const;
   void GetPicsWidthHeight(TKxTFGlanceCell* Cell, Integer PicBuffer, bool Horizontal,
                           Integer& PicsWidth, Integer& PicsHeight) const;
