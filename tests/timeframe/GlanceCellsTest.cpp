@@ -7,16 +7,14 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Mon = 45012;  // 2023-03-27, a Monday
-
 class GlanceCellsTest : public GlanceFixture {
  protected:
   void SetUp() override {
     G = Make<TKxTFGlance>(0, 0, 296, 300);
-    // Dates run along the rows from Mon.
+    // Dates run along the rows from GlanceMon.
     G->OnConfigCells = TNotifyEvent([this](TObject*) {
       for (Integer I = 0; I < G->GetCells()->Count(); ++I)
-        G->GetCells()->Items(I)->SetCellDate(Mon + I);
+        G->GetCells()->Items(I)->SetCellDate(GlanceMon + I);
     });
     G->ReconfigCells();
     Show();
@@ -86,7 +84,7 @@ TEST_F(GlanceCellsTest, CombiningEitherHalfFreesTheSubCell) {
     TKxTFGlanceCell* P = Cell(3, 2);
     P->Split();
     TKxTFGlanceCell* S = P->GetSubCell();
-    S->SetCellDate(Mon + 100);
+    S->SetCellDate(GlanceMon + 100);
     (FromSub ? S : P)->Combine();  // the sub-cell is gone after either
     EXPECT_FALSE(P->IsSplit());
     EXPECT_EQ(P->GetSubCell(), nullptr);
@@ -126,14 +124,14 @@ TEST_F(GlanceCellsTest, CountsAndDatesFollowTheirRules) {
   EXPECT_EQ(G->GetCells()->Count(), 42);
 
   // The origin is the latest StartOfWeek day on or before the start date.
-  G->SetStartDate(Mon + 3);  // a Thursday; StartOfWeek is Sunday
-  EXPECT_EQ(G->GetOriginDate(), Mon - 1);
+  G->SetStartDate(GlanceMon + 3);  // a Thursday; StartOfWeek is Sunday
+  EXPECT_EQ(G->GetOriginDate(), GlanceMon - 1);
   G->SetStartOfWeek(dowMonday);
-  EXPECT_EQ(G->GetOriginDate(), Mon);
+  EXPECT_EQ(G->GetOriginDate(), GlanceMon);
   G->SetStartOfWeek(dowFriday);
-  EXPECT_EQ(G->GetOriginDate(), Mon - 3);
+  EXPECT_EQ(G->GetOriginDate(), GlanceMon - 3);
   // An origin set directly sets the first day of the week.
-  G->SetOriginDate(Mon + 1);
+  G->SetOriginDate(GlanceMon + 1);
   EXPECT_EQ(G->GetStartOfWeek(), dowTuesday);
 }
 
@@ -149,7 +147,7 @@ TEST_F(GlanceCellsTest, BadRequestsRaiseClearErrors) {
       {"select nothing", [&] { G->SelectCell(nullptr, true); }},
       {"deselect nothing", [&] { G->DeselectCell(nullptr); }},
       {"split a sub-cell", [&] { Cell(0, 0)->Split(), Cell(0, 0)->GetSubCell()->Split(); }},
-      {"date of a weeks cell", [&] { WC->SetCellDate(Mon); }},
+      {"date of a weeks cell", [&] { WC->SetCellDate(GlanceMon); }},
       {"split a weeks cell", [&] { WC->Split(); }},
       {"title on no side", [&] { G->GetCellAttr()->GetTitleAttr()->SetAlign(alClient); }},
   };
@@ -161,7 +159,7 @@ TEST_F(GlanceCellsTest, BadRequestsRaiseClearErrors) {
 }
 
 TEST_F(GlanceCellsTest, CellsHoldTheSchedulesOfTheirNames) {
-  Store.Add("a", "Room", Mon + 9.0 / 24, Mon + 10.0 / 24);
+  Store.Add("a", "Room", GlanceMon + 9.0 / 24, GlanceMon + 10.0 / 24);
   G->SetScheduleManager(M.get());
   G->GetSchedNames()->Add("Room");
   G->GetSchedNames()->Add("Hall");
@@ -170,17 +168,17 @@ TEST_F(GlanceCellsTest, CellsHoldTheSchedulesOfTheirNames) {
   EXPECT_EQ(C->GetSchedule(0)->SchedName(), "Room");
   EXPECT_EQ(C->GetSchedule(1)->SchedName(), "Hall");
   EXPECT_EQ(C->GetSchedule(0)->ApptCount(), 1);
-  EXPECT_EQ(C->IndexOfSchedule("Hall", Mon), 1);
+  EXPECT_EQ(C->IndexOfSchedule("Hall", GlanceMon), 1);
 
   // Two cells on one date share its schedules; the schedule is released
   // when the last of them lets go.
-  Cell(1, 0)->SetCellDate(Mon);
+  Cell(1, 0)->SetCellDate(GlanceMon);
   EXPECT_EQ(Cell(1, 0)->GetSchedule(0), C->GetSchedule(0));
   G->GetSchedNames()->Delete(1);
   EXPECT_EQ(C->ScheduleCount(), 1);
-  EXPECT_EQ(G->FindSchedule("Hall", Mon), nullptr);
-  Cell(1, 0)->SetCellDate(Mon + 50);
-  EXPECT_NE(G->FindSchedule("Room", Mon), nullptr) << "still shown by the first cell";
+  EXPECT_EQ(G->FindSchedule("Hall", GlanceMon), nullptr);
+  Cell(1, 0)->SetCellDate(GlanceMon + 50);
+  EXPECT_NE(G->FindSchedule("Room", GlanceMon), nullptr) << "still shown by the first cell";
   EXPECT_EQ(C->GetSchedule(0)->ApptCount(), 1);
 
   // Leaving the manager, or the manager going, leaves no cell pointing at

@@ -8,16 +8,14 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Mon = 45012;  // 2023-03-27, a Monday
-
 class GlanceSelectionTest : public GlanceFixture {
  protected:
   void SetUp() override {
     G = Make<TKxTFGlance>(0, 0, 490, 400);
-    // Seven columns, dates along the rows from Mon (cell index = day).
+    // Seven columns, dates along the rows from GlanceMon (cell index = day).
     G->OnConfigCells = TNotifyEvent([this](TObject*) {
       for (Integer I = 0; I < G->GetCells()->Count(); ++I)
-        G->GetCells()->Items(I)->SetCellDate(Mon + I);
+        G->GetCells()->Items(I)->SetCellDate(GlanceMon + I);
     });
     G->ReconfigCells();
     G->OnSelChanged = TNotifyEvent([this](TObject*) { ++Changes; });
@@ -25,7 +23,7 @@ class GlanceSelectionTest : public GlanceFixture {
   }
   TKxTFGlanceCell* Cell(Integer C, Integer R) { return G->GetCells()->GetCell(C, R); }
   TPoint At(Integer C, Integer R) { return BodyPt(G, Cell(C, R)); }
-  std::vector<Int64> Sel() { return Selected(G, Mon); }
+  std::vector<Int64> Sel() { return Selected(G, GlanceMon); }
   static std::vector<Int64> Range(Int64 A, Int64 B) {
     std::vector<Int64> R;
     for (Int64 I = A; I <= B; ++I) R.push_back(I);
@@ -84,7 +82,7 @@ TEST_F(GlanceSelectionTest, SplitHalvesAreSelectedByTheirOwnDates) {
   TKxTFGlanceCell* P = Cell(3, 1);
   P->Split();
   TKxTFGlanceCell* S = P->GetSubCell();
-  S->SetCellDate(Mon + 100);
+  S->SetCellDate(GlanceMon + 100);
   Click(G, BodyPt(G, S));
   EXPECT_EQ(Sel(), (std::vector<Int64>{100}));
   Click(G, TPoint(BodyPt(G, P).X, G->CellRect(P).Bottom - 3), VK_SHIFT);
@@ -134,7 +132,7 @@ TEST_F(GlanceSelectionTest, ADragThatLeavesTheCellsKeepsItsSelection) {
 }
 
 TEST_F(GlanceSelectionTest, AViewerIsPlacedAndAskedAboutHints) {
-  Store.Add("a", "Room", Mon + 9.0 / 24, Mon + 10.0 / 24, "Plan");
+  Store.Add("a", "Room", GlanceMon + 9.0 / 24, GlanceMon + 10.0 / 24, "Plan");
   G->SetScheduleManager(M.get());
   G->GetSchedNames()->Add("Room");
   Integer AppHints = 0, ViewerHints = 0;
@@ -179,7 +177,7 @@ TEST_F(GlanceSelectionTest, AViewerIsPlacedAndAskedAboutHints) {
 }
 
 TEST_F(GlanceSelectionTest, AViewerListsSharedAppointmentsOnceOrPerSchedule) {
-  Store.Add("s", "Room|Hall|Desk", Mon + 9.0 / 24, Mon + 10.0 / 24);
+  Store.Add("s", "Room|Hall|Desk", GlanceMon + 9.0 / 24, GlanceMon + 10.0 / 24);
   G->SetScheduleManager(M.get());
   G->GetSchedNames()->SetText("Room\nHall\nDesk");
   LineViewer V(nullptr);

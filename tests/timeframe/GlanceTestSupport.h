@@ -12,6 +12,10 @@
 
 namespace tftest {
 
+// The day the glance tests book on: 2023-03-27, a Monday.
+constexpr TDateTime GlanceMon = 45012;
+inline TDateTime GlanceTime(Word H, Word Mi = 0) { return EncodeTime(H, Mi, 0, 0); }
+
 // A viewer that lists the appointments of a cell, one line of LineHeight
 // pixels each, filled with the appointment's colour.
 class LineViewer : public TKxTFGlanceViewer {

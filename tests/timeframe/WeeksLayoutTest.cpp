@@ -6,14 +6,12 @@ using namespace tftest;
 
 namespace {
 
-constexpr TDateTime Mon = 45012;  // 2023-03-27, a Monday
-
 class WeeksLayoutTest : public GlanceFixture {
  protected:
   void SetUp() override {
     V = Make<TKxTFWeeks>(0, 0, 600, 400);
     Show();
-    V->SetDisplayDate(Mon + 2);
+    V->SetDisplayDate(GlanceMon + 2);
   }
   TKxTFWeeks* V;
 };
@@ -41,7 +39,7 @@ TEST_F(WeeksLayoutTest, OneWeekFillsTwoColumns) {
                                                             dowWednesday, dowThursday,
                                                             dowFriday, dowSaturday});
     EXPECT_EQ(V->GetColCount(), 2);
-    EXPECT_EQ(Grid(V, Mon), C.Want);
+    EXPECT_EQ(Grid(V, GlanceMon), C.Want);
   }
   V->SetDisplayDays(TTFDaysOfWeek{});  // ignored
   EXPECT_EQ(V->GetDisplayDays(), Workdays);
@@ -50,16 +48,16 @@ TEST_F(WeeksLayoutTest, OneWeekFillsTwoColumns) {
 TEST_F(WeeksLayoutTest, OneWeekTitlesNameTheWeekday) {
   TKxTFGlanceCell* C = V->GetCells()->GetCell(1, 0);
   EXPECT_EQ(C->TitleText(),
-            V->GetDWNames()->GetDWName(3) + ", " + FormatDateTime(V->GetDateFormat(), Mon + 1));
-  EXPECT_EQ(V->GetTitleAttr()->GetTitle(), Format(RsWeekOf, {FormatDateTime("mmm d, yyyy", Mon)}));
+            V->GetDWNames()->GetDWName(3) + ", " + FormatDateTime(V->GetDateFormat(), GlanceMon + 1));
+  EXPECT_EQ(V->GetTitleAttr()->GetTitle(), Format(RsWeekOf, {FormatDateTime("mmm d, yyyy", GlanceMon)}));
   String Seen;
   V->OnUpdateTitle = TKxTFUpdateTitleEvent([&](TObject*, String& T) {
     Seen = T;
     T = "Week " + T;
   });
   V->NextWeek();
-  EXPECT_EQ(V->GetOriginDate(), Mon + 7);
-  EXPECT_EQ(Seen, Format(RsWeekOf, {FormatDateTime("mmm d, yyyy", Mon + 7)}));
+  EXPECT_EQ(V->GetOriginDate(), GlanceMon + 7);
+  EXPECT_EQ(Seen, Format(RsWeekOf, {FormatDateTime("mmm d, yyyy", GlanceMon + 7)}));
   EXPECT_EQ(V->GetTitleAttr()->GetTitle(), "Week " + Seen);
   V->GetDWNames()->SetSource(dwnsCustom);
   V->GetDWNames()->SetDWN(2, "Montag");
@@ -75,7 +73,7 @@ TEST_F(WeeksLayoutTest, SeveralWeeksTakeARowEach) {
   EXPECT_EQ(V->GetColCount(), 6);
   EXPECT_EQ(V->GetRowCount(), 2);
   using L = std::vector<String>;
-  EXPECT_EQ(Grid(V, Mon), (L{"0", "1", "2", "3", "4", "5/6", "7", "8", "9", "10", "11", "12/13"}));
+  EXPECT_EQ(Grid(V, GlanceMon), (L{"0", "1", "2", "3", "4", "5/6", "7", "8", "9", "10", "11", "12/13"}));
   EXPECT_GT(V->GetDataTop(), V->GetTitleAttr()->GetHeight()) << "room for the weekday strip";
 
   std::vector<String> Names;
@@ -103,7 +101,7 @@ TEST_F(WeeksLayoutTest, AWeekWithSplittingNeverStartsOnTheSplitDay) {
   V->SetSplitDay(dowWednesday);
   EXPECT_EQ(V->GetSplitParentDay(), dowTuesday);
   using L = std::vector<String>;
-  EXPECT_EQ(Grid(V, Mon), (L{"0", "1/2", "3", "4", "5", "6"}));
+  EXPECT_EQ(Grid(V, GlanceMon), (L{"0", "1/2", "3", "4", "5", "6"}));
 }
 
 }  // namespace
