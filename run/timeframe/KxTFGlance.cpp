@@ -173,15 +173,11 @@ void TKxTFCellPic::Change() {
 }
 
 void TKxTFCellPic::SetPicName(const String& Value) {
-  if (Value == FPicName) return;
-  FPicName = Value;
-  Change();
+  if (StoreNew(FPicName, Value)) Change();
 }
 
 void TKxTFCellPic::SetPicIndex(Integer Value) {
-  if (Value == FPicIndex) return;
-  FPicIndex = Value;
-  Change();
+  if (StoreNew(FPicIndex, Value)) Change();
 }
 
 String TKxTFCellPic::GetDisplayName() const {
@@ -287,9 +283,7 @@ void TKxTFGlanceCell::Change() {
 }
 
 void TKxTFGlanceCell::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceCell::SetCellPics(TKxTFCellPics* Value) {
@@ -566,15 +560,11 @@ void TKxTFGlanceCells::Assign(TPersistent* Source) {
 // Attributes
 // ---------------------------------------------------------------------------
 void TKxTFFrameAttr::SetStyle(TKxTFFrameStyle Value) {
-  if (Value == FStyle) return;
-  FStyle = Value;
-  Change();
+  if (StoreNew(FStyle, Value)) Change();
 }
 
 void TKxTFFrameAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFFrameAttr::SetWidth(Integer Value) {
@@ -614,21 +604,15 @@ TKxTFTextAttr::TKxTFTextAttr() : FFont(std::make_unique<TFont>()) {
 TKxTFTextAttr::~TKxTFTextAttr() { FFont->OnChange = TNotifyEvent(); }
 
 void TKxTFTextAttr::SetRotation(Integer Value) {
-  if (Value == FRotation) return;
-  FRotation = Value;
-  Change();
+  if (StoreNew(FRotation, Value)) Change();
 }
 
 void TKxTFTextAttr::SetAlignH(TAlignment Value) {
-  if (Value == FAlignH) return;
-  FAlignH = Value;
-  Change();
+  if (StoreNew(FAlignH, Value)) Change();
 }
 
 void TKxTFTextAttr::SetAlignV(TKxTFVAlignment Value) {
-  if (Value == FAlignV) return;
-  FAlignV = Value;
-  Change();
+  if (StoreNew(FAlignV, Value)) Change();
 }
 
 void TKxTFTextAttr::Assign(TPersistent* Source) {
@@ -651,15 +635,11 @@ void TKxTFTextAttr::Change() {
 }
 
 void TKxTFGlanceTitlePicAttr::SetAlignH(TAlignment Value) {
-  if (Value == FAlignH) return;
-  FAlignH = Value;
-  Change();
+  if (StoreNew(FAlignH, Value)) Change();
 }
 
 void TKxTFGlanceTitlePicAttr::SetAlignV(TKxTFVAlignment Value) {
-  if (Value == FAlignV) return;
-  FAlignV = Value;
-  Change();
+  if (StoreNew(FAlignV, Value)) Change();
 }
 
 void TKxTFGlanceTitlePicAttr::Assign(TPersistent* Source) {
@@ -696,21 +676,15 @@ void TKxTFGlanceTitleAttr::SetAlign(TKxTFTitleAlign Value) {
 }
 
 void TKxTFGlanceTitleAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceTitleAttr::SetHeight(Integer Value) {
-  if (Value == FHeight) return;
-  FHeight = Value;
-  Change();
+  if (StoreNew(FHeight, Value)) Change();
 }
 
 void TKxTFGlanceTitleAttr::SetVisible(bool Value) {
-  if (Value == FVisible) return;
-  FVisible = Value;
-  Change();
+  if (StoreNew(FVisible, Value)) Change();
 }
 
 void TKxTFGlanceTitleAttr::Assign(TPersistent* Source) {
@@ -744,15 +718,11 @@ TKxTFGlanceCellAttr::TKxTFGlanceCellAttr(TKxTFCustomGlance* Glance)
 TKxTFGlanceCellAttr::~TKxTFGlanceCellAttr() { FFont->OnChange = TNotifyEvent(); }
 
 void TKxTFGlanceCellAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceCellAttr::SetDrawBottomLine(bool Value) {
-  if (Value == FDrawBottomLine) return;
-  FDrawBottomLine = Value;
-  Change();
+  if (StoreNew(FDrawBottomLine, Value)) Change();
 }
 
 void TKxTFGlanceCellAttr::Assign(TPersistent* Source) {
@@ -787,9 +757,7 @@ TKxTFGlanceTitle::~TKxTFGlanceTitle() {
 }
 
 void TKxTFGlanceTitle::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceTitle::SetHeight(Integer Value) {
@@ -801,9 +769,7 @@ void TKxTFGlanceTitle::SetHeight(Integer Value) {
 }
 
 void TKxTFGlanceTitle::SetVisible(bool Value) {
-  if (Value == FVisible) return;
-  FVisible = Value;
-  Change();
+  if (StoreNew(FVisible, Value)) Change();
 }
 
 void TKxTFGlanceTitle::Assign(TPersistent* Source) {
@@ -827,9 +793,7 @@ TKxTFGlanceMainTitle::TKxTFGlanceMainTitle(TKxTFCustomGlance* Glance)
     : TKxTFGlanceTitle(Glance), FTitle(RsGlanceMainTitle) {}
 
 void TKxTFGlanceMainTitle::SetTitle(const String& Value) {
-  if (Value == FTitle) return;
-  FTitle = Value;
-  Change();
+  if (StoreNew(FTitle, Value)) Change();
 }
 
 void TKxTFGlanceMainTitle::Assign(TPersistent* Source) {
@@ -1080,9 +1044,7 @@ void TKxTFCustomGlance::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TKxTFCustomGlance::SetGapSize(Integer Value) {
-  if (Value == FGapSize) return;
-  FGapSize = Value;
-  Invalidate();
+  if (StoreNew(FGapSize, Value)) Invalidate();
 }
 
 void TKxTFCustomGlance::SetTitleAttr(TKxTFGlanceMainTitle* Value) {

@@ -26,6 +26,14 @@ class TKxTFGlanceCellAttr;
 class TKxTFGlanceViewer;
 class TKxTFCellPic;
 
+// Stores Value in Field; true when that changed it.
+template <class T>
+bool StoreNew(T& Field, const T& Value) {
+  if (Field == Value) return false;
+  Field = Value;
+  return true;
+}
+
 class EKxTFGlanceError : public Exception {
  public:
   using Exception::Exception;

@@ -195,21 +195,15 @@ void TKxTFMonths::SetColCount(Integer Value) {
 }
 
 void TKxTFMonths::SetOffDays(TTFDaysOfWeek Value) {
-  if (Value == FOffDays) return;
-  FOffDays = Value;
-  Invalidate();
+  if (StoreNew(FOffDays, Value)) Invalidate();
 }
 
 void TKxTFMonths::SetDayFormat(const String& Value) {
-  if (Value == FDayFormat) return;
-  FDayFormat = Value;
-  Invalidate();
+  if (StoreNew(FDayFormat, Value)) Invalidate();
 }
 
 void TKxTFMonths::SetFirstDayOfMonthFormat(const String& Value) {
-  if (Value == FFirstDayOfMonthFormat) return;
-  FFirstDayOfMonthFormat = Value;
-  Invalidate();
+  if (StoreNew(FFirstDayOfMonthFormat, Value)) Invalidate();
 }
 
 void TKxTFMonths::UpdateTitle() {

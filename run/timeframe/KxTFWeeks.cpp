@@ -117,15 +117,11 @@ void TKxTFWeeks::SetDisplayDays(TTFDaysOfWeek Value) {
 }
 
 void TKxTFWeeks::SetIgnoreSplit(bool Value) {
-  if (Value == FIgnoreSplit) return;
-  FIgnoreSplit = Value;
-  ReconfigCells();
+  if (StoreNew(FIgnoreSplit, Value)) ReconfigCells();
 }
 
 void TKxTFWeeks::SetSplitDay(TTFDayOfWeek Value) {
-  if (Value == FSplitDay) return;
-  FSplitDay = Value;
-  ReconfigCells();
+  if (StoreNew(FSplitDay, Value)) ReconfigCells();
 }
 
 void TKxTFWeeks::ConfigCells() {
