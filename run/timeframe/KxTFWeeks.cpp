@@ -27,6 +27,7 @@ VCL_CLASS_EX(TKxTFWeeks, TKxTFCustomGlance, &DefaultFactory<TKxTFWeeks>, {
       .Prop("StartOfWeek", &W::GetStartOfWeek, &W::SetStartOfWeekValue).Default(dowMonday)
       .Prop("OnDrawDWTitle", &W::OnDrawDWTitle)
       .Prop("OnUpdateTitle", &W::OnUpdateTitle);
+  Published<W>(Rec).Redeclare("GapSize").Default(4);
 })
 
 TKxTFWeeks::TKxTFWeeks(TComponent* AOwner) : TKxTFCustomGlance(AOwner) {

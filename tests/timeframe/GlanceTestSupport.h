@@ -105,6 +105,7 @@ class GlanceFixture : public ::testing::Test {
     Pump();
   }
 
+ public:
   // Dates of the cells, row by row, as day offsets from Base; a split
   // cell shows "parent/sub".
   static std::vector<String> Grid(TKxTFCustomGlance* G, TDateTime Base) {
@@ -117,6 +118,7 @@ class GlanceFixture : public ::testing::Test {
       }
     return R;
   }
+ protected:
   static std::vector<Int64> Selected(TKxTFCustomGlance* G, TDateTime Base) {
     std::vector<Int64> R;
     for (Integer I = 0; I < G->Sel()->Count(); ++I) R.push_back(Int64(G->Sel()->GetDate(I) - Base));
