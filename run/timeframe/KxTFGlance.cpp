@@ -1009,6 +1009,11 @@ void TKxTFCustomGlance::Notification(TComponent* AComponent, TOperation Operatio
   }
 }
 
+void TKxTFCustomGlance::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TKxTFControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  RealignViewer();
+}
+
 void TKxTFCustomGlance::CreateParams(TCreateParams& Params) {
   TKxTFControl::CreateParams(Params);
   if (FBorderStyle == bsSingle) {
@@ -1405,7 +1410,7 @@ void TKxTFCustomGlance::RelSchedNotification(TKxTFSched* Schedule) {
 }
 
 void TKxTFCustomGlance::SchedNamesChange(TObject*) {
-  if (Designing() || !HandleAllocated() && FCreating) return;
+  if (Designing() || FCreating) return;
   if (FCells) FCells->CheckConnections();
   Invalidate();
 }

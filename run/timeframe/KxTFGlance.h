@@ -584,6 +584,9 @@ class TKxTFCustomGlance : public TKxTFControl {
   TKxTFGlanceCell* SelAnchor() const { return FSelAnchor; }
   TKxTFGlanceCell* MouseCell() const { return FMouseCell; }
 
+  // The viewer follows its cell when the glance is sized.
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
   // Geometry (client pixels).
   virtual Integer GetDataTop();
   virtual Integer GetDataLeft() { return 0; }

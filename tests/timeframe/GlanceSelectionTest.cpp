@@ -171,6 +171,10 @@ TEST_F(GlanceSelectionTest, AViewerIsPlacedAndAskedAboutHints) {
   EXPECT_EQ(V->PhysicalCell(), Cell(3, 2));
   EXPECT_TRUE(V->Visible);
 
+  const Integer Realigns = V->Realigns;
+  G->SetBounds(0, 0, 500, 420);
+  EXPECT_GT(V->Realigns, Realigns) << "the viewer follows a new size";
+
   delete V;  // the glance lets go
   EXPECT_EQ(G->GetViewer(), nullptr);
   EXPECT_NO_THROW(G->CheckViewerApptHint(B.Left + 5, B.Top + 3));
