@@ -4,10 +4,15 @@
 // the argument; with --display the form opens on the X display instead, where
 // appointments can be dragged by their top handle, sized by the bottom one,
 // and entered by selecting cells and typing (Enter keeps, Escape drops).
+// A second form shows the same week beside a weeks view and a months view
+// (timeframeglance.png); on the display appointments are dragged between
+// the three views and dates are selected by clicking (Shift and Ctrl extend).
 #include <cstdio>
 
 #include "DemoDisplay.h"
 #include "KxTFDays.h"
+#include "KxTFMonths.h"
+#include "KxTFWeeks.h"
 #include "vcl/Forms.h"
 
 using namespace kx;
@@ -38,6 +43,67 @@ const Entry Week[] = {
     {5, 10, 0, 12, 0, "Open house", clMoneyGreen},
     {6, 11, 0, 12, 30, "Maintenance window", clSilver},
 };
+
+// Writes the descriptions of a glance cell's appointments into its body,
+// one line each.
+void DrawCellAppts(TObject*, TCanvas* C, const TRect&, const TRect&, const TRect& Body,
+                   TKxTFGlanceCellAttr* Attr, TKxTFGlanceCell* Cell) {
+  C->SetFont(Attr->GetFont());
+  C->Brush()->SetStyle(bsClear);
+  const Integer LineHeight = C->TextHeight("Wq") + 1;
+  Integer Y = Body.Top + 1;
+  for (Integer S = 0; S < Cell->ScheduleCount(); ++S)
+    for (Integer I = 0; I < Cell->GetSchedule(S)->ApptCount(); ++I) {
+      if (Y + LineHeight > Body.Bottom) return;
+      TKxTFAppt* A = Cell->GetSchedule(S)->GetAppt(I);
+      const TRect R(Body.Left + 2, Y, Body.Right - 2, Y + LineHeight);
+      C->TextRect(R, R.Left, R.Top, FormatDateTime("h:nn", A->StartTime()) + " " + A->GetDescription());
+      Y += LineHeight;
+    }
+}
+
+// The day view of Monday and Tuesday beside the week and its month.
+TForm* MakeGlanceForm(TKxTFScheduleManager* Manager) {
+  auto* Form = CreateNewForm<TForm>(nullptr);
+  Form->SetText("The week at a glance");
+  Form->SetBounds(80, 80, 1240, 600);
+  auto* Days = new TKxTFDays(Form);
+  Days->SetParent(Form);
+  Days->SetBounds(0, 0, 300, 600);
+  Days->SetAlign(alLeft);
+  Days->SetDitheredBackground(false);
+  Days->SetOptions(Days->GetOptions() + TKxTFDaysOptions{agoMoveAppt, agoSizeAppt});
+  Days->SetScheduleManager(Manager);
+  Days->GetTemplate()->SetLinearName("Room");
+  Days->GetTemplate()->SetLinearDayCount(2);
+  Days->GetTemplate()->SetLinearStartDate(Monday);
+  Days->GetTemplate()->SetActiveTemplate(agtLinear);
+  auto* Weeks = new TKxTFWeeks(Form);
+  Weeks->SetParent(Form);
+  Weeks->SetBounds(300, 0, 440, 600);
+  Weeks->SetAlign(alLeft);
+  Weeks->SetDisplayDate(Monday);
+  Weeks->OnDrawCell = TKxTFGlanceDrawCellEvent(&DrawCellAppts);
+  Weeks->SetScheduleManager(Manager);
+  Weeks->GetSchedNames()->Add("Room");
+  auto* Months = new TKxTFMonths(Form);
+  Months->SetParent(Form);
+  Months->SetAlign(alClient);
+  Months->SetDisplayDate(Monday);
+  Months->OnDrawCell = TKxTFGlanceDrawCellEvent(&DrawCellAppts);
+  Months->SetScheduleManager(Manager);
+  Months->GetSchedNames()->Add("Room");
+  Months->SelectCell(Months->CellOfDate(Monday + 2), true);
+  Form->Show();
+  Application->ProcessMessages();
+  Days->TimeToTop(EncodeTime(7, 30, 0, 0));
+  std::printf("weeks view: %s, %d x %d cells; months view: %s, %d x %d cells from %s\n",
+              Weeks->GetTitleAttr()->GetTitle().c_str(), Weeks->GetColCount(),
+              Weeks->GetRowCount(), Months->GetTitleAttr()->GetTitle().c_str(),
+              Months->GetColCount(), Months->GetRowCount(),
+              FormatDateTime("yyyy-mm-dd", Months->GetOriginDate()).c_str());
+  return Form;
+}
 
 int Run(const String& Folder, bool OnDisplay) {
   TKxTFScheduleManager Manager(nullptr);
@@ -84,12 +150,16 @@ int Run(const String& Folder, bool OnDisplay) {
               View->GetCols()->Count(), View->GetCols()->Items(0)->GetTitle().c_str(),
               View->RowCount(), View->GetGranularity(), Shown);
 
+  TForm* Glance = MakeGlanceForm(&Manager);
   if (OnDisplay) {
     demo::RunUntilClosed(Form);
+    delete Glance;
     delete Form;
     return 0;
   }
   SaveControlToPNG(Form, Folder + "timeframedemo.png");
+  SaveControlToPNG(Glance, Folder + "timeframeglance.png");
+  delete Glance;
   delete Form;
   return 0;
 }

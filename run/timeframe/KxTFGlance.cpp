@@ -38,8 +38,9 @@ VCL_CLASS_EX(TKxTFGlanceCells, TCollection, nullptr, (void)0)
 VCL_CLASS_EX(TKxTFFrameAttr, TPersistent, nullptr, {
   using F = TKxTFFrameAttr;
   Published<F>(Rec)
-      .Prop("Style", &F::GetStyle, &F::SetStyle).Default(fsFlat)
-      .Prop("Color", &F::GetColor, &F::SetColor).Type(TypeInfoColor()).Default(clBlack)
+      // Views start some frames off in other styles and colours: always kept.
+      .Prop("Style", &F::GetStyle, &F::SetStyle).NoDefault()
+      .Prop("Color", &F::GetColor, &F::SetColor).Type(TypeInfoColor()).NoDefault()
       .Prop("Width", &F::GetWidth, &F::SetWidth).Default(1);
 })
 VCL_CLASS_EX(TKxTFGlanceFrameAttr, TKxTFFrameAttr, nullptr, (void)0)
@@ -64,7 +65,8 @@ VCL_CLASS_EX(TKxTFGlanceTitleAttr, TPersistent, nullptr, {
   using T = TKxTFGlanceTitleAttr;
   Published<T>(Rec)
       .Prop("Align", &T::GetAlign, &T::SetAlign).Default(alTop)
-      .Prop("Color", &T::GetColor, &T::SetColor).Type(TypeInfoColor()).Default(clBtnFace)
+      // Each cell attribute of a view starts its title in a colour of its own.
+      .Prop("Color", &T::GetColor, &T::SetColor).Type(TypeInfoColor()).NoDefault()
       .Prop("Height", &T::GetHeight, &T::SetHeight).Default(20)
       .Prop("Visible", &T::GetVisible, &T::SetVisible).Default(1)
       .Prop("FrameAttr", &T::GetFrameAttr, &T::SetFrameAttr)
@@ -87,7 +89,8 @@ VCL_CLASS_EX(TKxTFGlanceTitle, TPersistent, nullptr, {
   Published<T>(Rec)
       .Prop("Color", &T::GetColor, &T::SetColor).Type(TypeInfoColor()).Default(clBtnFace)
       .Prop("FrameAttr", &T::GetFrameAttr, &T::SetFrameAttr)
-      .Prop("Height", &T::GetHeight, &T::SetHeight).Default(40)
+      // The weekday strips start lower than the main title: always kept.
+      .Prop("Height", &T::GetHeight, &T::SetHeight).NoDefault()
       .Prop("Visible", &T::GetVisible, &T::SetVisible).Default(1)
       .Prop("TxtAttr", &T::GetTxtAttr, &T::SetTxtAttr);
 })
@@ -170,15 +173,11 @@ void TKxTFCellPic::Change() {
 }
 
 void TKxTFCellPic::SetPicName(const String& Value) {
-  if (Value == FPicName) return;
-  FPicName = Value;
-  Change();
+  if (StoreNew(FPicName, Value)) Change();
 }
 
 void TKxTFCellPic::SetPicIndex(Integer Value) {
-  if (Value == FPicIndex) return;
-  FPicIndex = Value;
-  Change();
+  if (StoreNew(FPicIndex, Value)) Change();
 }
 
 String TKxTFCellPic::GetDisplayName() const {
@@ -284,9 +283,7 @@ void TKxTFGlanceCell::Change() {
 }
 
 void TKxTFGlanceCell::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceCell::SetCellPics(TKxTFCellPics* Value) {
@@ -326,7 +323,20 @@ void TKxTFGlanceCell::Split() {
   Sub->FSplitOrientation = FSplitOrientation;
   Sub->FLink = this;
   FLink = Sub;
-  if (FCells && !FCells->Configuring()) FCells->ReconfigCells();
+  if (FCells && !FCells->Configuring()) Reshaped();
+}
+
+void TKxTFGlanceCell::Reshaped() {
+  // A reconfiguration would combine every cell again and so undo a split
+  // made outside it: the glance shows the new halves as they are.
+  TKxTFCustomGlance* G = Glance();
+  if (!G || G->Loading()) return;
+  if (TKxTFGlanceCell* Sub = GetSubCell()) {
+    G->UpdateCellTitleText(Sub);
+    Sub->CheckConnections();
+  }
+  G->RealignViewer();
+  G->Invalidate();
 }
 
 void TKxTFGlanceCell::Combine() {
@@ -340,9 +350,8 @@ void TKxTFGlanceCell::Combine() {
   TKxTFGlanceCell* Sub = FLink;
   FLink = nullptr;
   Sub->FLink = nullptr;
-  // Free the sub-cell first, so a reconfiguration never walks it.
   if (!FDestroying) delete Sub;
-  if (FCells && !FCells->Configuring()) FCells->ReconfigCells();
+  if (FCells && !FCells->Configuring()) Reshaped();
 }
 
 void TKxTFGlanceCell::SetSplitOrientation(TKxTFSplitOrientation Value) {
@@ -551,15 +560,11 @@ void TKxTFGlanceCells::Assign(TPersistent* Source) {
 // Attributes
 // ---------------------------------------------------------------------------
 void TKxTFFrameAttr::SetStyle(TKxTFFrameStyle Value) {
-  if (Value == FStyle) return;
-  FStyle = Value;
-  Change();
+  if (StoreNew(FStyle, Value)) Change();
 }
 
 void TKxTFFrameAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFFrameAttr::SetWidth(Integer Value) {
@@ -599,21 +604,15 @@ TKxTFTextAttr::TKxTFTextAttr() : FFont(std::make_unique<TFont>()) {
 TKxTFTextAttr::~TKxTFTextAttr() { FFont->OnChange = TNotifyEvent(); }
 
 void TKxTFTextAttr::SetRotation(Integer Value) {
-  if (Value == FRotation) return;
-  FRotation = Value;
-  Change();
+  if (StoreNew(FRotation, Value)) Change();
 }
 
 void TKxTFTextAttr::SetAlignH(TAlignment Value) {
-  if (Value == FAlignH) return;
-  FAlignH = Value;
-  Change();
+  if (StoreNew(FAlignH, Value)) Change();
 }
 
 void TKxTFTextAttr::SetAlignV(TKxTFVAlignment Value) {
-  if (Value == FAlignV) return;
-  FAlignV = Value;
-  Change();
+  if (StoreNew(FAlignV, Value)) Change();
 }
 
 void TKxTFTextAttr::Assign(TPersistent* Source) {
@@ -636,15 +635,11 @@ void TKxTFTextAttr::Change() {
 }
 
 void TKxTFGlanceTitlePicAttr::SetAlignH(TAlignment Value) {
-  if (Value == FAlignH) return;
-  FAlignH = Value;
-  Change();
+  if (StoreNew(FAlignH, Value)) Change();
 }
 
 void TKxTFGlanceTitlePicAttr::SetAlignV(TKxTFVAlignment Value) {
-  if (Value == FAlignV) return;
-  FAlignV = Value;
-  Change();
+  if (StoreNew(FAlignV, Value)) Change();
 }
 
 void TKxTFGlanceTitlePicAttr::Assign(TPersistent* Source) {
@@ -681,21 +676,15 @@ void TKxTFGlanceTitleAttr::SetAlign(TKxTFTitleAlign Value) {
 }
 
 void TKxTFGlanceTitleAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceTitleAttr::SetHeight(Integer Value) {
-  if (Value == FHeight) return;
-  FHeight = Value;
-  Change();
+  if (StoreNew(FHeight, Value)) Change();
 }
 
 void TKxTFGlanceTitleAttr::SetVisible(bool Value) {
-  if (Value == FVisible) return;
-  FVisible = Value;
-  Change();
+  if (StoreNew(FVisible, Value)) Change();
 }
 
 void TKxTFGlanceTitleAttr::Assign(TPersistent* Source) {
@@ -729,15 +718,11 @@ TKxTFGlanceCellAttr::TKxTFGlanceCellAttr(TKxTFCustomGlance* Glance)
 TKxTFGlanceCellAttr::~TKxTFGlanceCellAttr() { FFont->OnChange = TNotifyEvent(); }
 
 void TKxTFGlanceCellAttr::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceCellAttr::SetDrawBottomLine(bool Value) {
-  if (Value == FDrawBottomLine) return;
-  FDrawBottomLine = Value;
-  Change();
+  if (StoreNew(FDrawBottomLine, Value)) Change();
 }
 
 void TKxTFGlanceCellAttr::Assign(TPersistent* Source) {
@@ -772,9 +757,7 @@ TKxTFGlanceTitle::~TKxTFGlanceTitle() {
 }
 
 void TKxTFGlanceTitle::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Change();
+  if (StoreNew(FColor, Value)) Change();
 }
 
 void TKxTFGlanceTitle::SetHeight(Integer Value) {
@@ -786,9 +769,7 @@ void TKxTFGlanceTitle::SetHeight(Integer Value) {
 }
 
 void TKxTFGlanceTitle::SetVisible(bool Value) {
-  if (Value == FVisible) return;
-  FVisible = Value;
-  Change();
+  if (StoreNew(FVisible, Value)) Change();
 }
 
 void TKxTFGlanceTitle::Assign(TPersistent* Source) {
@@ -812,9 +793,7 @@ TKxTFGlanceMainTitle::TKxTFGlanceMainTitle(TKxTFCustomGlance* Glance)
     : TKxTFGlanceTitle(Glance), FTitle(RsGlanceMainTitle) {}
 
 void TKxTFGlanceMainTitle::SetTitle(const String& Value) {
-  if (Value == FTitle) return;
-  FTitle = Value;
-  Change();
+  if (StoreNew(FTitle, Value)) Change();
 }
 
 void TKxTFGlanceMainTitle::Assign(TPersistent* Source) {
@@ -1030,6 +1009,11 @@ void TKxTFCustomGlance::Notification(TComponent* AComponent, TOperation Operatio
   }
 }
 
+void TKxTFCustomGlance::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TKxTFControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  RealignViewer();
+}
+
 void TKxTFCustomGlance::CreateParams(TCreateParams& Params) {
   TKxTFControl::CreateParams(Params);
   if (FBorderStyle == bsSingle) {
@@ -1065,9 +1049,7 @@ void TKxTFCustomGlance::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TKxTFCustomGlance::SetGapSize(Integer Value) {
-  if (Value == FGapSize) return;
-  FGapSize = Value;
-  Invalidate();
+  if (StoreNew(FGapSize, Value)) Invalidate();
 }
 
 void TKxTFCustomGlance::SetTitleAttr(TKxTFGlanceMainTitle* Value) {
@@ -1428,7 +1410,7 @@ void TKxTFCustomGlance::RelSchedNotification(TKxTFSched* Schedule) {
 }
 
 void TKxTFCustomGlance::SchedNamesChange(TObject*) {
-  if (Designing() || !HandleAllocated() && FCreating) return;
+  if (Designing() || FCreating) return;
   if (FCells) FCells->CheckConnections();
   Invalidate();
 }

@@ -8,6 +8,7 @@
 // KxTFGlance.paint.cpp the painting, selection, mouse, hints and drops.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,14 @@ class TKxTFGlanceCells;
 class TKxTFGlanceCellAttr;
 class TKxTFGlanceViewer;
 class TKxTFCellPic;
+
+// Stores Value in Field; true when that changed it.
+template <class T>
+bool StoreNew(T& Field, const T& Value) {
+  if (Field == Value) return false;
+  Field = Value;
+  return true;
+}
 
 class EKxTFGlanceError : public Exception {
  public:
@@ -62,6 +71,8 @@ using TKxTFUpdateCellTitleTextEvent =
     TEvent<void(TObject* Sender, TKxTFGlanceCell* Cell, String& NewText)>;
 using TKxApptHintEvent = TEvent<void(TObject* Sender, TKxTFAppt* Appt, bool& Handled)>;
 using TKxTFUpdateTitleEvent = TEvent<void(TObject* Sender, String& NewTitle)>;
+using TKxTFDrawDWTitleEvent = TEvent<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect,
+                                          TTFDayOfWeek DOW, const String& DWName)>;
 
 // What PtToCell finds at a point of the glance.
 struct TKxTFGlanceCoord {
@@ -185,6 +196,8 @@ class TKxTFGlanceCell : public TCollectionItem {
   friend class TKxTFCustomGlance;
   // Lets go of every schedule the cell holds.
   void ReleaseAll();
+  // After a split or combine outside a configuration.
+  void Reshaped();
   TStringList FSchedules;
   String FTitleText;
   TKxTFGlanceCell* FLink = nullptr;
@@ -571,6 +584,9 @@ class TKxTFCustomGlance : public TKxTFControl {
   TKxTFGlanceCell* SelAnchor() const { return FSelAnchor; }
   TKxTFGlanceCell* MouseCell() const { return FMouseCell; }
 
+  // The viewer follows its cell when the glance is sized.
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
   // Geometry (client pixels).
   virtual Integer GetDataTop();
   virtual Integer GetDataLeft() { return 0; }
@@ -649,6 +665,13 @@ class TKxTFCustomGlance : public TKxTFControl {
   static void Draw3DFrame(TCanvas* ACanvas, const TRect& ARect, TColor TLColor, TColor BRColor);
   // The frame of a strip across the control (main title, weekday strip).
   void DrawStripFrame(TCanvas* ACanvas, const TRect& R, TKxTFFrameAttr* Frame);
+  // The strip of weekday names from Top to Bottom, one name per column,
+  // starting at StartOfWeek. NameOf gives the name of a column's weekday and
+  // may move the weekday on (for a column showing two); the weekday moves
+  // on one more after each column.
+  void DrawDWStrip(TCanvas* ACanvas, TKxTFGlanceTitle* Attr, Integer Top, Integer Bottom,
+                   const std::function<String(TTFDayOfWeek&)>& NameOf,
+                   const TKxTFDrawDWTitleEvent& Event);
   bool PicsToDraw(TKxTFGlanceCell* Cell) const;
   void GetPicsWidthHeight(TKxTFGlanceCell* Cell, Integer PicBuffer, bool Horizontal,
                           Integer& PicsWidth, Integer& PicsHeight) const;

@@ -93,6 +93,49 @@ void TKxTFCustomGlance::DrawStripFrame(TCanvas* ACanvas, const TRect& R, TKxTFFr
   }
 }
 
+void TKxTFCustomGlance::DrawDWStrip(TCanvas* ACanvas, TKxTFGlanceTitle* Attr, Integer Top,
+                                    Integer Bottom,
+                                    const std::function<String(TTFDayOfWeek&)>& NameOf,
+                                    const TKxTFDrawDWTitleEvent& Event) {
+  TCanvasKeeper Keep(ACanvas);
+  TKxTFFrameAttr* F = Attr->GetFrameAttr();
+  TKxTFTextAttr* T = Attr->GetTxtAttr();
+  TTFDayOfWeek D = FStartOfWeek;
+  for (Integer Col = 0; Col < FColCount; ++Col) {
+    const TRect Whole = WholeCellRect(Col, 0);
+    const TRect R(Whole.Left, Top, Whole.Right, Bottom);
+    TRect TextR = R;
+    InflateRect(TextR, -1, -1);
+    Fill(ACanvas, R, Attr->GetColor());
+    switch (F->GetStyle()) {
+      case fs3DRaised:
+      case fs3DLowered: DrawStripFrame(ACanvas, R, F); break;
+      case fsFlat:
+        // Each name boxed: the left edge only in the first column.
+        ACanvas->Pen()->SetColor(F->GetColor());
+        ACanvas->Pen()->SetWidth(F->GetWidth());
+        if (Col == 0) Line(ACanvas, R.Left, R.Top, R.Left, R.Bottom);
+        ACanvas->Polyline({TPoint(R.Right - 1, R.Top), TPoint(R.Right - 1, R.Bottom - 1),
+                           TPoint(R.Left - 1, R.Bottom - 1)});
+        break;
+      case fsNone:
+        // Underlined.
+        ACanvas->Pen()->SetColor(F->GetColor());
+        ACanvas->Pen()->SetWidth(1);
+        for (Integer I = 0; I < F->GetWidth(); ++I)
+          Line(ACanvas, R.Left, R.Bottom - 1 - I, R.Right, R.Bottom - 1 - I);
+        break;
+    }
+    const String Name = NameOf(D);
+    ACanvas->SetFont(T->GetFont());
+    ACanvas->Brush()->SetStyle(bsClear);
+    TRect Took{0, 0, 0, 0};
+    DrawAngleText(ACanvas, TextR, Took, T->GetRotation(), T->GetAlignH(), T->GetAlignV(), Name);
+    if (Event) Event(this, ACanvas, R, D, Name);
+    IncDOW(D, 1);
+  }
+}
+
 void TKxTFCustomGlance::DrawTitle(TCanvas* ACanvas) {
   if (!FTitleAttr->GetVisible()) return;
   const TRect R = TitleRect();
