@@ -147,8 +147,9 @@ TEST_F(ScriptExtCtrls, MembersBeyondThePublishedOnes) {
       {"H.SectionWidth(3) := 5", "EListError"},
       {"Result := N.Pages[0] + IntToStr(N.Pages.Count)", "Default1"},
       {"N.Pages[5] := 'x'", "List index out of bounds"},
-      // A wrong class for an object property is refused.
-      {"S.Brush := S.Pen", "Invalid property value"},
+      // A wrong class for an object property is an invalid cast, published or not.
+      {"S.Brush := S.Pen", "EInvalidCast"},
+      {"I.Picture := S", "EInvalidCast"},
       {"S.Brush := 42", "EInvalidCast"},
       {"S.StyleChanged(S); Result := S.Shape", "0"},
       {"Sp.MinSize := 0", "ERangeError"},

@@ -10,6 +10,7 @@
 #include "KxInterpreterRanges.internal.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 using namespace kx;
@@ -69,6 +70,75 @@ TEST(ScriptPropertyRanges, OutOfRangeAssignmentsAreRefusedAndChangeNothing) {
     else
       EXPECT_EQ(Got, "stored") << C.Statement;
     EXPECT_EQ(C.Read(), C.After) << C.Statement;
+  }
+}
+
+// Sets and characters are taken whole or refused: a set element or an
+// integer with no place in the set's 32 bits, or a character of several
+// bytes for a one-byte Char, used to arrive by its low bits.
+TEST(ScriptPropertyRanges, SetsAndCharactersAreTakenWholeOrRefused) {
+  TPanel Pn(nullptr);
+  TEdit E(nullptr);
+  TUnitsScript P;
+  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+    if (SameText(Id, "Pn")) V = O2V(&Pn), Done = true;
+    if (SameText(Id, "E")) V = O2V(&E), Done = true;
+  });
+  auto Style = [&] { return Int64(Pn.Font()->GetStyle().ToInt()); };
+  auto Password = [&] { return Int64(Byte(E.GetPasswordChar())); };
+  auto Nothing = [] { return Int64(0); };
+  E.SetPasswordChar('*');
+  struct TCase {
+    const char* Statement;
+    std::function<Int64()> Read;
+    Int64 After;
+    const char* Refusal;
+  };
+  const TCase Cases[] = {
+      // Published sets: an array's element beyond 31 was taken as element and 31.
+      {"Pn.Font.Style := VarArrayOf([1, 33])", Style, 0, "33 is no element of a set"},
+      {"Pn.Font.Style := [fsBold, fsStrikeOut]", Style, 9, nullptr},
+      // An integer beyond 32 bits was taken by its low bits, an object by its address.
+      {"Pn.Font.Style := 4294967297", Style, 9, "ERangeError"},
+      {"Pn.Font.Style := Pn", Style, 9, "EInvalidCast"},
+      {"Pn.Font.Style := nil", Style, 0, nullptr},
+      // Sets passed to registered routines take the same check.
+      {"ShortCut(65, [33])", Nothing, 0, "33 is no element of a set"},
+      {"ShortCut(65, 1048576)", Nothing, 0, "ERangeError"},
+      // A Char holds one byte of text: a character of several bytes was cut to its first byte.
+      {"E.PasswordChar := '\u2022'", Password, '*', "ERangeError"},
+      {"E.PasswordChar := '#'", Password, '#', nullptr},
+  };
+  for (const TCase& C : Cases) {
+    String Got = OutcomeOf(P, String("begin ") + C.Statement + "; Result := 'stored'; end");
+    if (C.Refusal)
+      EXPECT_NE(Got.find(C.Refusal), String::npos) << C.Statement << " gave " << Got.c_str();
+    else
+      EXPECT_EQ(Got, "stored") << C.Statement;
+    EXPECT_EQ(C.Read(), C.After) << C.Statement;
+  }
+}
+
+TEST(ScriptPropertyRanges, CharactersByType) {
+  PTypeInfo Char = GetTypeInfo(static_cast<const vcl::Char*>(nullptr));
+  PTypeInfo Wide = GetTypeInfo(static_cast<const WideChar*>(nullptr));
+  struct TCase {
+    PTypeInfo Type;
+    const char* Text;
+    Int64 Ordinal;  // -1: refused
+  };
+  const TCase Cases[] = {
+      {Char, "", 0},           {Char, "ab", 'a'},          {Char, "\xC3\xA9", -1},
+      {Wide, "\xC3\xA9", 0xE9}, {Wide, "\xE2\x82\xAC!", 0x20AC}, {Wide, "\xF0\x9F\x98\x80", -1},
+      {Wide, "\xC3", -1},        {Wide, "\xED\xA0\x80", -1},  // a lone byte of a sequence; a surrogate
+  };
+  for (const TCase& C : Cases) {
+    Int64 Got = -1;
+    try {
+      Got = KxCharValue(C.Type, C.Text);
+    } catch (ERangeError&) {
+    }
+    EXPECT_EQ(Got, C.Ordinal) << C.Type->Name.c_str() << " " << C.Text;
   }
 }
 
