@@ -92,7 +92,10 @@ template <class T, class = void>
 struct Conv;
 template <>
 struct Conv<Integer> {
-  static Integer From(const Variant& V) { return V.AsInteger(); }
+  // A wider script integer is refused as for the narrower types.
+  static Integer From(const Variant& V) {
+    return V.Data().VType == varInteger ? V.Data().VInteger : Narrow<Integer>(V);
+  }
   static Variant To(Integer X) { return X; }
 };
 template <>

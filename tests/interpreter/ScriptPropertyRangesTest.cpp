@@ -21,9 +21,12 @@ TEST(ScriptPropertyRanges, OutOfRangeAssignmentsAreRefusedAndChangeNothing) {
   TTimer T(nullptr);
   TBevel B(nullptr);
   TPanel Pn(nullptr);
+  THeader H(nullptr);
+  H.Sections()->Add("A");
+  H.SetSectionWidth(0, 40);
   TUnitsScript P;
   P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
-    const std::pair<const char*, TObject*> Hosts[] = {{"M", &M}, {"T", &T}, {"B", &B}, {"Pn", &Pn}};
+    const std::pair<const char*, TObject*> Hosts[] = {{"M", &M}, {"T", &T}, {"B", &B}, {"Pn", &Pn}, {"H", &H}};
     for (auto& [Name, O] : Hosts)
       if (SameText(Id, Name)) V = O2V(O), Done = true;
   });
@@ -62,6 +65,8 @@ TEST(ScriptPropertyRanges, OutOfRangeAssignmentsAreRefusedAndChangeNothing) {
       {"Pn.Font.Style := 3", [&] { return Int64(Pn.Font()->GetStyle().ToInt()); }, 3, nullptr},
       // A registered member of a narrower type takes the same check.
       {"Screen.Cursor := 5000000000", [&] { return Int64(Screen->GetCursor()); }, 0, "ERangeError"},
+      {"H.SectionWidth(0) := 4294967336", [&] { return Int64(H.GetSectionWidth(0)); }, 40, "ERangeError"},
+      {"H.SectionWidth(0) := 50", [&] { return Int64(H.GetSectionWidth(0)); }, 50, nullptr},
   };
   for (const TCase& C : Cases) {
     String Got = OutcomeOf(P, String("begin ") + C.Statement + "; Result := 'stored'; end");
