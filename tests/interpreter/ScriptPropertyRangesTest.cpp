@@ -16,6 +16,26 @@ namespace {
 using namespace kx;
 using namespace kxtest;
 
+// A statement that stores a value, and what the member holds afterwards.
+struct TAssignCase {
+  const char* Statement;
+  std::function<Int64()> Read;
+  Int64 After;            // the value the member holds afterwards
+  const char* Refusal;    // part of the error, or null when the value is taken
+};
+
+template <size_t N>
+void ExpectAssignments(TUnitsScript& P, const TAssignCase (&Cases)[N]) {
+  for (const TAssignCase& C : Cases) {
+    String Got = OutcomeOf(P, String("begin ") + C.Statement + "; Result := 'stored'; end");
+    if (C.Refusal)
+      EXPECT_NE(Got.find(C.Refusal), String::npos) << C.Statement << " gave " << Got.c_str();
+    else
+      EXPECT_EQ(Got, "stored") << C.Statement;
+    EXPECT_EQ(C.Read(), C.After) << C.Statement;
+  }
+}
+
 TEST(ScriptPropertyRanges, OutOfRangeAssignmentsAreRefusedAndChangeNothing) {
   TMenuItem M(nullptr);
   TTimer T(nullptr);
@@ -30,16 +50,10 @@ TEST(ScriptPropertyRanges, OutOfRangeAssignmentsAreRefusedAndChangeNothing) {
     for (auto& [Name, O] : Hosts)
       if (SameText(Id, Name)) V = O2V(O), Done = true;
   });
-  struct TCase {
-    const char* Statement;
-    std::function<Int64()> Read;
-    Int64 After;            // the value the property holds afterwards
-    const char* Refusal;    // part of the error, or null when the value is taken
-  };
   M.SetGroupIndex(3);
   T.SetInterval(1000);
   B.SetShape(bsFrame);
-  const TCase Cases[] = {
+  const TAssignCase Cases[] = {
       // Byte (published): the reported fault stored 0 here.
       {"M.GroupIndex := 256", [&] { return Int64(M.GetGroupIndex()); }, 3, "256 is no value of Byte (0..255)"},
       {"M.GroupIndex := -1", [&] { return Int64(M.GetGroupIndex()); }, 3, "ERangeError"},
@@ -68,14 +82,7 @@ TEST(ScriptPropertyRanges, OutOfRangeAssignmentsAreRefusedAndChangeNothing) {
       {"H.SectionWidth(0) := 4294967336", [&] { return Int64(H.GetSectionWidth(0)); }, 40, "ERangeError"},
       {"H.SectionWidth(0) := 50", [&] { return Int64(H.GetSectionWidth(0)); }, 50, nullptr},
   };
-  for (const TCase& C : Cases) {
-    String Got = OutcomeOf(P, String("begin ") + C.Statement + "; Result := 'stored'; end");
-    if (C.Refusal)
-      EXPECT_NE(Got.find(C.Refusal), String::npos) << C.Statement << " gave " << Got.c_str();
-    else
-      EXPECT_EQ(Got, "stored") << C.Statement;
-    EXPECT_EQ(C.Read(), C.After) << C.Statement;
-  }
+  ExpectAssignments(P, Cases);
 }
 
 // Sets and characters are taken whole or refused: a set element or an
@@ -93,13 +100,7 @@ TEST(ScriptPropertyRanges, SetsAndCharactersAreTakenWholeOrRefused) {
   auto Password = [&] { return Int64(Byte(E.GetPasswordChar())); };
   auto Nothing = [] { return Int64(0); };
   E.SetPasswordChar('*');
-  struct TCase {
-    const char* Statement;
-    std::function<Int64()> Read;
-    Int64 After;
-    const char* Refusal;
-  };
-  const TCase Cases[] = {
+  const TAssignCase Cases[] = {
       // Published sets: an array's element beyond 31 was taken as element and 31.
       {"Pn.Font.Style := VarArrayOf([1, 33])", Style, 0, "33 is no element of a set"},
       {"Pn.Font.Style := [fsBold, fsStrikeOut]", Style, 9, nullptr},
@@ -114,14 +115,7 @@ TEST(ScriptPropertyRanges, SetsAndCharactersAreTakenWholeOrRefused) {
       {"E.PasswordChar := '\u2022'", Password, '*', "ERangeError"},
       {"E.PasswordChar := '#'", Password, '#', nullptr},
   };
-  for (const TCase& C : Cases) {
-    String Got = OutcomeOf(P, String("begin ") + C.Statement + "; Result := 'stored'; end");
-    if (C.Refusal)
-      EXPECT_NE(Got.find(C.Refusal), String::npos) << C.Statement << " gave " << Got.c_str();
-    else
-      EXPECT_EQ(Got, "stored") << C.Statement;
-    EXPECT_EQ(C.Read(), C.After) << C.Statement;
-  }
+  ExpectAssignments(P, Cases);
 }
 
 TEST(ScriptPropertyRanges, CharactersByType) {
