@@ -4,6 +4,7 @@
 
 #include "KxInterpreter.h"
 #include "KxInterpreterRanges.internal.h"
+#include "SysConst.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -505,8 +506,10 @@ bool TKxInterpreterAdapter::GetValueRTTI(const String& Identifier, Variant& Valu
       else Value = Integer(GetOrdProp(O, P));
       return true;
     case tkChar:
-    case tkWChar:
       Value = String(1, char(GetOrdProp(O, P)));
+      return true;
+    case tkWChar:
+      Value = Utf16ToUtf8(WideString(1, WideChar(GetOrdProp(O, P))));
       return true;
     case tkFloat:
       Value = Double(GetFloatProp(O, P));
@@ -550,11 +553,10 @@ bool TKxInterpreterAdapter::SetValueRTTI(const String& Identifier, const Variant
       return true;
     }
     case tkChar:
-    case tkWChar: {
-      String S = VarToStr(Value);
-      SetOrdProp(O, P, S.empty() ? 0 : Byte(S[0]));
+    case tkWChar:
+      // The first character whole, never its first byte.
+      SetOrdProp(O, P, KxCharValue(P->PropType, VarToStr(Value)));
       return true;
-    }
     case tkFloat:
       SetFloatProp(O, P, Value.AsDouble());
       return true;
@@ -566,14 +568,19 @@ bool TKxInterpreterAdapter::SetValueRTTI(const String& Identifier, const Variant
       return true;
     case tkSet:
     {
-      Int64 Bits = Int64(uint32_t(V2S(Value)));
+      Int64 Bits = KxSetBits(Value);
       KxCheckOrdValue(P->PropType, Bits);
       SetOrdProp(O, P, Bits);
     }
       return true;
-    case tkClass:
-      SetObjectProp(O, P, V2O(Value));
+    case tkClass: {
+      // An object of another class is an invalid cast, as for the adapters' members.
+      TObject* Obj = V2O(Value);
+      TClass Want = P->PropType ? P->PropType->ClassType : nullptr;
+      if (Obj && Want && !Obj->InheritsFrom(Want)) throw EInvalidCast(SInvalidCast);
+      SetObjectProp(O, P, Obj);
       return true;
+    }
     case tkInterface: {
       Word T = Value.Data().VType;
       SetInterfaceProp(O, P, (T == varUnknown || T == varDispatch) ? Value.Data().VUnknown : nullptr);

@@ -2,20 +2,7 @@
 
 namespace kx::adapt {
 
-Integer ToSetBits(const Variant& V) {
-  const TVarData& D = V.Data();
-  if (D.VType == varArray()) {
-    TKxInterpreterArrayRec* R = KxInterpreterArrayOf(V);
-    if (R->DimCount != 1) KxInterpreterError(176, -1);
-    Integer Mask = 0;
-    for (Integer I = R->LowBounds[0]; I <= R->HighBounds[0]; ++I)
-      Mask |= Integer(1u << (unsigned(KxInterpreterArrayGet(R, &I, 1).AsInteger()) & 31));
-    return Mask;
-  }
-  if (VarIsArray(V)) return V2S(V);
-  if (D.VType == varSet()) return D.VInteger;
-  return V.AsInteger();
-}
+Integer ToSetBits(const Variant& V) { return Integer(uint32_t(KxSetBits(V))); }
 
 namespace {
 // The memory of a record value of the named type; error 109 otherwise.

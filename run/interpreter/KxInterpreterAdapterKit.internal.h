@@ -53,7 +53,8 @@ T* ToObj(const Variant& V) {
 }
 
 // The bits of a set: a set value or an integer gives its bits, a script or
-// Variant array of ordinals the OR of 1 shl (ordinal and 31).
+// Variant array of ordinals the OR of 1 shl ordinal; what has no place in
+// 32 bits is refused (KxSetBits).
 Integer ToSetBits(const Variant& V);
 
 // A record argument of the named record type; error 109 for a value that is
@@ -91,7 +92,10 @@ template <class T, class = void>
 struct Conv;
 template <>
 struct Conv<Integer> {
-  static Integer From(const Variant& V) { return V.AsInteger(); }
+  // A wider script integer is refused as for the narrower types.
+  static Integer From(const Variant& V) {
+    return V.Data().VType == varInteger ? V.Data().VInteger : Narrow<Integer>(V);
+  }
   static Variant To(Integer X) { return X; }
 };
 template <>
@@ -152,7 +156,9 @@ struct Conv<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class E>
 struct Conv<vcl::Set<E>> {
   static vcl::Set<E> From(const Variant& V) {
-    return vcl::Set<E>::FromInt(uint32_t(ToSetBits(V)));
+    Int64 Bits = KxSetBits(V);
+    KxCheckOrdValue(vcl::GetTypeInfo(static_cast<const vcl::Set<E>*>(nullptr)), Bits);
+    return vcl::Set<E>::FromInt(uint64_t(Bits));
   }
   static Variant To(const vcl::Set<E>& X) { return S2V(Integer(uint32_t(X.ToInt()))); }
 };

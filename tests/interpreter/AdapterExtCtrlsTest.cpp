@@ -147,8 +147,9 @@ TEST_F(ScriptExtCtrls, MembersBeyondThePublishedOnes) {
       {"H.SectionWidth(3) := 5", "EListError"},
       {"Result := N.Pages[0] + IntToStr(N.Pages.Count)", "Default1"},
       {"N.Pages[5] := 'x'", "List index out of bounds"},
-      // A wrong class for an object property is refused.
-      {"S.Brush := S.Pen", "Invalid property value"},
+      // A wrong class for an object property is an invalid cast, published or not.
+      {"S.Brush := S.Pen", "EInvalidCast"},
+      {"I.Picture := S", "EInvalidCast"},
       {"S.Brush := 42", "EInvalidCast"},
       {"S.StyleChanged(S); Result := S.Shape", "0"},
       {"Sp.MinSize := 0", "ERangeError"},
@@ -171,6 +172,33 @@ TEST_F(ScriptExtCtrls, MembersBeyondThePublishedOnes) {
         "; finally T.Free; B.Free; H.Free; N.Free; S.Free; Sp.Free; I.Free; end; end");
     EXPECT_NE(Got.find(C.Expected), String::npos) << C.Body << " gave " << Got.c_str();
   }
+}
+
+// A script may free a timer, or stop it, from inside the timer's own OnTimer.
+TEST_F(ScriptExtCtrls, TimerFreedOrStoppedInsideItsOwnOnTimer) {
+  P.SetSource(R"(
+    unit Main;
+    var Owned, Loose: TTimer; Ticks: Integer;
+    procedure FreeMe(Sender: TObject); begin Ticks := Ticks + 1; Owned.Free; Owned := nil; end;
+    procedure StopMe(Sender: TObject); begin Ticks := Ticks + 10; Loose.OnTimer := nil; Loose.Interval := 0; end;
+    function Build: TForm;
+    begin
+      Result := TForm.CreateNew(nil);
+      Owned := TTimer.Create(Result); Owned.Interval := 10; Owned.OnTimer := FreeMe;
+      Loose := TTimer.Create(nil); Loose.Interval := 10; Loose.OnTimer := StopMe;
+    end;
+    function Ticked: Integer; begin Result := Ticks; end;
+    procedure Clear; begin Loose.Free; end;
+    end.)");
+  P.Compile();
+  Form.reset(static_cast<TForm*>(V2O(P.CallFunction("Build", nullptr, {}))));
+  for (int I = 0; I < 3; ++I) {
+    AdvanceTickCount(20);
+    Pump();
+  }
+  EXPECT_EQ(P.CallFunction("Ticked", nullptr, {}).AsInteger(), 11);
+  EXPECT_EQ(Form->ComponentCount(), 0);
+  P.CallFunction("Clear", nullptr, {});
 }
 
 // The header's section events and the splitter's resize query have no
