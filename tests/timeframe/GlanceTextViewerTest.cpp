@@ -4,6 +4,8 @@
 #include "KxTFGlanceTextViewer.h"
 #include "TimeframeTestSupport.h"
 
+#include <functional>
+
 #include "TypInfo.h"
 #include "../formfiles/FormStreamSupport.h"
 
@@ -430,6 +432,8 @@ TEST_F(TextViewerTest, DescriptionsAreEditedInPlaceWithTypedText) {
   V->EditAppt(Cell(Mar1), 0, nullptr);
   V->EditAppt(Cell(Mar1), 99, A);
   EXPECT_FALSE(V->Editing());
+  V->EditAppt(Cell(Mar1), Ctl()->AbsLineCount(), A);  // the line just below the control
+  EXPECT_FALSE(V->Editing());
 }
 
 TEST_F(TextViewerTest, ADeletedOrFreedAppointmentIsNotWritten) {
@@ -490,14 +494,17 @@ TEST_F(TextViewerTest, TheGlanceOrTheViewerFreedUnderTheOther) {
   Open(Mar1);
   V->EditAppt(Cell(Mar1), 0, M->FindAppt("a"));
   ASSERT_TRUE(V->Editing());
-  // The glance goes first: the viewer keeps its control, unparented.
+  SimulateText("Ü ");
+  Pump();
+  // The glance goes first: the viewer keeps its control, unparented, and
+  // the open edit is stored.
   delete G;
   G = nullptr;
   EXPECT_EQ(V->GlanceControl(), nullptr);
   ASSERT_NE(Ctl(), nullptr);
   EXPECT_EQ(Ctl()->GetParent(), nullptr);
   EXPECT_FALSE(V->Editing());
-  EXPECT_EQ(M->FindAppt("a")->GetDescription(), "Budget");
+  EXPECT_EQ(M->FindAppt("a")->GetDescription(), "Ü Budget");
   EXPECT_THROW(V->GetDrawInfo(nullptr), EGlanceViewerError);
   V->Realign();
   V->Refresh();
@@ -560,6 +567,86 @@ TEST_F(TextViewerTest, SettingsAndTheLinkComeBackFromAFormFile) {
     EXPECT_FALSE(W->GetRepeatGrouped());
     EXPECT_EQ(W->GetSelApptAttr()->GetColor(), clMaroon);
     EXPECT_EQ(W->GetSelApptAttr()->GetFontColor(), clYellow);
+  }
+}
+
+// The viewer freed while its editor is open stores the edit, as when the
+// glance goes first.
+TEST_F(TextViewerTest, AViewerFreedWhileEditingStoresTheEdit) {
+  TKxTFAppt* A = Appt("a", Mar1, 9, 10, "Budget");
+  Open(Mar1);
+  V->EditAppt(Cell(Mar1), 0, A);
+  ASSERT_TRUE(Ctl()->Editor()->Focused());
+  SimulateText("日本 ");
+  Pump();
+  delete V;
+  V = nullptr;
+  Pump();
+  EXPECT_EQ(G->GetViewer(), nullptr);
+  EXPECT_EQ(A->GetDescription(), "日本 Budget");
+  EXPECT_EQ(Store.Field("a", "Descr"), "日本 Budget");
+}
+
+// A break typed in the editor (Enter) or stored by another program, of any
+// kind, shows as one blank between the words.
+TEST_F(TextViewerTest, EveryKindOfLineBreakShowsAsABlank) {
+  TKxTFAppt* A = Appt("a", Mar1, 9, 10, "");
+  G->GetCellAttr()->SetColor(clWhite);
+  G->GetSelCellAttr()->SetColor(clWhite);
+  V->SetShowStartEnd(false);
+  V->SetEditorAlign(eaCell);
+  Open(Mar1);
+  // Typed: Enter breaks the line in the editor.
+  V->EditAppt(Cell(Mar1), 0, A);
+  SimulateText("one");
+  Pump();
+  Press(VK_RETURN);
+  SimulateText("two");
+  Pump();
+  Press(VK_RETURN, true);
+  ASSERT_FALSE(V->Editing());
+  const String Typed = A->GetDescription();
+  ASSERT_NE(Typed, "one two");
+  // The glance's own picture of the cell.
+  V->SetVisible(false);
+  const TRect B = Body(Mar1);
+  auto Line = [&] {
+    Shot();
+    std::vector<TColor> P;
+    for (Integer Y = B.Top; Y < B.Top + LineH(); ++Y)
+      for (Integer X = B.Left; X < B.Right; ++X) P.push_back(Px(X, Y));
+    return P;
+  };
+  A->SetDescription("one two");
+  const std::vector<TColor> Want = Line();
+  A->SetDescription(Typed);
+  EXPECT_TRUE(Line() == Want) << "typed";
+  for (const char* D : {"one\r\ntwo", "one\ntwo", "one\rtwo"}) {
+    A->SetDescription(D);
+    EXPECT_TRUE(Line() == Want) << D;
+  }
+}
+
+// What changes the lines of every cell repaints the glance, not only the
+// control over one cell.
+TEST_F(TextViewerTest, ChangesToTheLinesRepaintTheGlance) {
+  Appt("a", Mar1, 9, 10, "Budget");
+  Many(Mar1 + 1, 5);
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  for (const Case& C : {Case{"LineSpacing", [&] { V->SetLineSpacing(4); }},
+                        Case{"RepeatGrouped", [&] { V->SetRepeatGrouped(false); }},
+                        Case{"top line of a cell", [&] { V->SetTopLine(Cell(Mar1 + 1), 2); }},
+                        Case{"selected appointment", [&] { V->SetSelAppt(M->FindAppt("a")); }},
+                        Case{"SelApptAttr", [&] { V->GetSelApptAttr()->SetColor(clRed); }}}) {
+    SCOPED_TRACE(C.Name);
+    Pump();
+    TRect R;
+    ASSERT_FALSE(GetUpdateRect(G->GetHandle(), &R, false));
+    C.Change();
+    EXPECT_TRUE(GetUpdateRect(G->GetHandle(), &R, false));
   }
 }
 
