@@ -475,7 +475,8 @@ void TKxTFGVTextControl::MouseDown(TMouseButton Button, TShiftState Shift, Integ
       FViewer->SetSelAppt(A);
       Click();
     }
-    const bool InDD = FShowDDButton && PtInRect(FDDBtnRect, P);
+    // The button shows only on a line that holds an appointment.
+    const bool InDD = FShowDDButton && A && PtInRect(FDDBtnRect, P);
     if (InDD) {
       EditAppt(FViewer->Cell(), FRelLineNum, A);
       FViewer->LineDDClick(FMouseLine);

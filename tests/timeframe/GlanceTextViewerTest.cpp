@@ -427,6 +427,20 @@ TEST_F(TextViewerTest, DescriptionsAreEditedInPlaceWithTypedText) {
   ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
   EXPECT_EQ(DDLines.size(), 2u);
   EXPECT_FALSE(V->Editing());
+  // Where no button shows (a line without appointment, or buttons off), a
+  // click there reports nothing.
+  V->SetInPlaceEditValue(true);
+  SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, 3 * LineH() + 3)));
+  Pump();
+  ASSERT_EQ(Ctl()->MouseLine(), 3);
+  ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
+  V->SetShowLineDDButton(false);
+  SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, 3)));
+  Pump();
+  ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
+  EXPECT_EQ(DDLines.size(), 2u);
+  EXPECT_FALSE(V->Editing());
+  V->SetShowLineDDButton(true);
   // Requests for nothing, or a line outside the control, are ignored.
   V->SetInPlaceEditValue(true);
   V->EditAppt(Cell(Mar1), 0, nullptr);
