@@ -257,6 +257,8 @@ class FilledGantt : public TKxTFGantt {
     C->FillRect(TRect(0, CalcHeaderHeight(), 50, CalcHeaderHeight() + 10));
   }
   void DrawMinor(TCanvas*) override {}
+  void AdjustComponentHeightBasedOnFontChange() override { ++FontChanges; }
+  Integer FontChanges = 0;
 };
 
 TEST_F(GanttTest, DescendantsDrawThroughTheHooks) {
@@ -272,6 +274,11 @@ TEST_F(GanttTest, DescendantsDrawThroughTheHooks) {
   EXPECT_EQ(Px(49, Header + 9), ColorToRGB(clRed));
   EXPECT_EQ(Px(50, Header), clWhite);
   EXPECT_EQ(Ink(Header / 2 + 2, Header, clWhite).Right, -1);  // no minor line
+  // A change of the view's font reaches the descendant.
+  auto* F = static_cast<FilledGantt*>(G);
+  const Integer Before = F->FontChanges;
+  G->GetFont()->SetSize(G->GetFont()->GetSize() + 3);
+  EXPECT_EQ(F->FontChanges, Before + 1);
 }
 
 // The two helpers the view offers descendants for their glyphs.
