@@ -100,6 +100,14 @@ class TextViewerTest : public ::testing::Test {
     TRect T = G->CellTitleRect(Cell(Day));
     ClickAt(G, T.Left + 5, T.Top + 3);
   }
+  // Points at visible line Line of the control, then clicks where that
+  // line's drop-down button sits.
+  void ClickDDButton(Integer Line) {
+    SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, Line * LineH() + 3)));
+    Pump();
+    ASSERT_EQ(Ctl()->MouseLine(), Line);
+    ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
+  }
   void Press(Integer Key, bool Ctrl = false) {
     SimulateKeyPress(Key, false, Ctrl);
     Pump();
@@ -422,22 +430,15 @@ TEST_F(TextViewerTest, DescriptionsAreEditedInPlaceWithTypedText) {
 
   // Without in-place editing the button still reports, but opens nothing.
   V->SetInPlaceEditValue(false);
-  SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, 3)));
-  Pump();
-  ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
+  ClickDDButton(0);
   EXPECT_EQ(DDLines.size(), 2u);
   EXPECT_FALSE(V->Editing());
   // Where no button shows (a line without appointment, or buttons off), a
   // click there reports nothing.
   V->SetInPlaceEditValue(true);
-  SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, 3 * LineH() + 3)));
-  Pump();
-  ASSERT_EQ(Ctl()->MouseLine(), 3);
-  ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
+  ClickDDButton(3);
   V->SetShowLineDDButton(false);
-  SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, 3)));
-  Pump();
-  ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
+  ClickDDButton(0);
   EXPECT_EQ(DDLines.size(), 2u);
   EXPECT_FALSE(V->Editing());
   V->SetShowLineDDButton(true);
