@@ -50,9 +50,21 @@ void FillRect(TCanvas* C, const TRect& R, TColor Color) {
   C->FillRect(R);
 }
 
-String OneLine(String S) {
-  for (size_t P; (P = S.find("\r\n")) != String::npos;) S.replace(P, 2, " ");
-  return S;
+// A description on one line: each break (CR LF, or a lone LF as the
+// editor writes it, or a lone CR) becomes one blank, since a single-line
+// text drops breaks and would join the words.
+String OneLine(const String& S) {
+  String R;
+  R.reserve(S.size());
+  for (size_t I = 0; I < S.size(); ++I) {
+    if (S[I] == '\r' || S[I] == '\n') {
+      if (S[I] == '\r' && I + 1 < S.size() && S[I + 1] == '\n') ++I;
+      R += ' ';
+    } else {
+      R += S[I];
+    }
+  }
+  return R;
 }
 
 constexpr Integer BtnW = 16, BtnH = 9, BtnInset = 10;
@@ -463,7 +475,8 @@ void TKxTFGVTextControl::MouseDown(TMouseButton Button, TShiftState Shift, Integ
       FViewer->SetSelAppt(A);
       Click();
     }
-    const bool InDD = FShowDDButton && PtInRect(FDDBtnRect, P);
+    // The button shows only on a line that holds an appointment.
+    const bool InDD = FShowDDButton && A && PtInRect(FDDBtnRect, P);
     if (InDD) {
       EditAppt(FViewer->Cell(), FRelLineNum, A);
       FViewer->LineDDClick(FMouseLine);
@@ -572,8 +585,10 @@ void TKxTFGVTextControl::EditAppt(TKxTFGlanceCell* Cell, Integer RelLineNum, TKx
   TKxTFCustomGlance* G = GetGlanceControl();
   if (!G) return;
   FViewer->MoveTo(Cell);
+  // Only a line of the control: one below it would give an editor of no
+  // height that takes the keys unseen.
   const Integer Line = RelToAbs(RelLineNum);
-  if (Line < 0 || Line > AbsLineCount()) return;
+  if (Line < 0 || Line >= AbsLineCount()) return;
   if (!GetVisible()) FViewer->SetVisible(true);
   if (FViewer->GetEditorAlign() == eaCell) {
     const TRect R = GetClientRect();
@@ -638,6 +653,8 @@ TKxTFGlanceTextViewer::TKxTFGlanceTextViewer(TComponent* AOwner)
 
 TKxTFGlanceTextViewer::~TKxTFGlanceTextViewer() {
   FSelApptAttr->OnChange = TNotifyEvent();
+  // An open edit is stored, as when the glance lets the viewer go.
+  if (FTextControl && FTextControl->Editing()) FTextControl->FinishEditAppt();
   delete FTextControl;
   FTextControl = nullptr;
 }
@@ -688,8 +705,12 @@ bool TKxTFGlanceTextViewer::CanEdit() {
   return FTextControl && FTextControl->GetCanEdit() && GetInPlaceEdit();
 }
 
+// The glance paints every cell's lines through the viewer: what changes
+// them (line spacing, grouping, a top line, the selection and its colours)
+// repaints the glance as well as the control.
 void TKxTFGlanceTextViewer::Refresh() {
   if (FTextControl) FTextControl->Invalidate();
+  if (FGlanceControl) FGlanceControl->Invalidate();
 }
 
 void TKxTFGlanceTextViewer::Realign() {

@@ -257,6 +257,8 @@ class FilledGantt : public TKxTFGantt {
     C->FillRect(TRect(0, CalcHeaderHeight(), 50, CalcHeaderHeight() + 10));
   }
   void DrawMinor(TCanvas*) override {}
+  void AdjustComponentHeightBasedOnFontChange() override { ++FontChanges; }
+  Integer FontChanges = 0;
 };
 
 TEST_F(GanttTest, DescendantsDrawThroughTheHooks) {
@@ -272,6 +274,75 @@ TEST_F(GanttTest, DescendantsDrawThroughTheHooks) {
   EXPECT_EQ(Px(49, Header + 9), ColorToRGB(clRed));
   EXPECT_EQ(Px(50, Header), clWhite);
   EXPECT_EQ(Ink(Header / 2 + 2, Header, clWhite).Right, -1);  // no minor line
+  // A change of the view's font reaches the descendant.
+  auto* F = static_cast<FilledGantt*>(G);
+  const Integer Before = F->FontChanges;
+  G->GetFont()->SetSize(G->GetFont()->GetSize() + 3);
+  EXPECT_EQ(F->FontChanges, Before + 1);
+}
+
+// The two helpers the view offers descendants for their glyphs.
+class GlyphGantt : public TKxTFGantt {
+ public:
+  using TKxTFGantt::TKxTFGantt;
+  using TKxTFGantt::DrawCustomGlyph;
+  using TKxTFGantt::PrepareBitmaps;
+};
+
+TEST_F(GanttTest, GlyphsAreRecolouredAndCopiedOneByOne) {
+  // Stripes of the five colours that take the button colours, and green.
+  const TColor Source[] = {TColor(0x00FFFF), TColor(0xC0C0C0), TColor(0x808080),
+                           TColor(0xFFFFFF), TColor(0x0000FF), clLime};
+  TBitmap Strip(6 * 4, 3);
+  for (Integer I = 0; I < 6; ++I) {
+    Strip.Canvas()->Brush()->SetColor(Source[I]);
+    Strip.Canvas()->FillRect(TRect(I * 4, 0, I * 4 + 4, 3));
+  }
+  TMemoryStream S;
+  Strip.SaveToStream(&S);
+  RegisterResourceData(RT_RCDATA, "KXGANTTPROBE",
+                       String(static_cast<const char*>(S.Memory()), size_t(S.Size())));
+  GlyphGantt View(nullptr);
+  View.SetParent(Form.get());
+  TBitmap B(1, 1);
+  View.PrepareBitmaps(&B, "KXGANTTPROBE");
+  UnregisterResource(RT_RCDATA, "KXGANTTPROBE");
+  ASSERT_EQ(B.Width(), 24);
+  ASSERT_EQ(B.Height(), 3);
+  // Each colour replaced in turn, a later step seeing what an earlier one made.
+  auto Step = [](TColor C) {
+    const std::pair<TColor, TColor> Steps[] = {{TColor(0x00FFFF), clBtnHighlight},
+                                               {TColor(0xC0C0C0), clBtnFace},
+                                               {TColor(0x808080), clBtnShadow},
+                                               {TColor(0xFFFFFF), clWindow},
+                                               {TColor(0x0000FF), clWindowText}};
+    for (auto& [From, To] : Steps)
+      if (ColorToRGB(C) == ColorToRGB(From)) C = To;
+    return ColorToRGB(C);
+  };
+  for (Integer I = 0; I < 6; ++I) {
+    SCOPED_TRACE(I);
+    EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(I * 4 + 1, 1)), Step(Source[I]));
+  }
+  EXPECT_EQ(ColorToRGB(B.Canvas()->GetPixel(21, 1)), ColorToRGB(clLime));
+  EXPECT_THROW(View.PrepareBitmaps(&B, "KXNOSUCHBITMAP"), EResNotFound);
+  EXPECT_EQ(B.Width(), 24);
+
+  // Glyph 2 of six lands at the given point, in its own size; a count of 0
+  // takes the whole strip as one glyph.
+  G->SetColor(clWhite);
+  Show();
+  auto* Own = new GlyphGantt(Form.get());
+  Own->SetParent(Form.get());
+  Own->SetBounds(0, 0, 100, 60);
+  Application->ProcessMessages();
+  Own->DrawCustomGlyph(&Strip, 10, 20, 2, 6);
+  EXPECT_EQ(ColorToRGB(Own->Canvas()->GetPixel(10, 20)), ColorToRGB(TColor(0x808080)));
+  EXPECT_EQ(ColorToRGB(Own->Canvas()->GetPixel(13, 22)), ColorToRGB(TColor(0x808080)));
+  EXPECT_NE(ColorToRGB(Own->Canvas()->GetPixel(14, 20)), ColorToRGB(TColor(0x0000FF)));
+  Own->DrawCustomGlyph(&Strip, 40, 40, 0, 0);
+  EXPECT_EQ(ColorToRGB(Own->Canvas()->GetPixel(40, 40)), ColorToRGB(TColor(0x00FFFF)));
+  EXPECT_EQ(ColorToRGB(Own->Canvas()->GetPixel(63, 42)), ColorToRGB(clLime));
 }
 
 TEST_F(GanttTest, ScrollBarsRunBetweenHeaderBottomAndRightEdges) {

@@ -4,6 +4,8 @@
 #include "KxTFGlanceTextViewer.h"
 #include "TimeframeTestSupport.h"
 
+#include <functional>
+
 #include "TypInfo.h"
 #include "../formfiles/FormStreamSupport.h"
 
@@ -97,6 +99,14 @@ class TextViewerTest : public ::testing::Test {
   void Open(TDateTime Day) {
     TRect T = G->CellTitleRect(Cell(Day));
     ClickAt(G, T.Left + 5, T.Top + 3);
+  }
+  // Points at visible line Line of the control, then clicks where that
+  // line's drop-down button sits.
+  void ClickDDButton(Integer Line) {
+    SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, Line * LineH() + 3)));
+    Pump();
+    ASSERT_EQ(Ctl()->MouseLine(), Line);
+    ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
   }
   void Press(Integer Key, bool Ctrl = false) {
     SimulateKeyPress(Key, false, Ctrl);
@@ -420,15 +430,24 @@ TEST_F(TextViewerTest, DescriptionsAreEditedInPlaceWithTypedText) {
 
   // Without in-place editing the button still reports, but opens nothing.
   V->SetInPlaceEditValue(false);
-  SimulateMouseMove(Ctl()->ClientToScreen(TPoint(20, 3)));
-  Pump();
-  ClickAt(Ctl(), Ctl()->DDBtnRect().Left + 4, Ctl()->DDBtnRect().Top + 3);
+  ClickDDButton(0);
   EXPECT_EQ(DDLines.size(), 2u);
   EXPECT_FALSE(V->Editing());
+  // Where no button shows (a line without appointment, or buttons off), a
+  // click there reports nothing.
+  V->SetInPlaceEditValue(true);
+  ClickDDButton(3);
+  V->SetShowLineDDButton(false);
+  ClickDDButton(0);
+  EXPECT_EQ(DDLines.size(), 2u);
+  EXPECT_FALSE(V->Editing());
+  V->SetShowLineDDButton(true);
   // Requests for nothing, or a line outside the control, are ignored.
   V->SetInPlaceEditValue(true);
   V->EditAppt(Cell(Mar1), 0, nullptr);
   V->EditAppt(Cell(Mar1), 99, A);
+  EXPECT_FALSE(V->Editing());
+  V->EditAppt(Cell(Mar1), Ctl()->AbsLineCount(), A);  // the line just below the control
   EXPECT_FALSE(V->Editing());
 }
 
@@ -490,14 +509,17 @@ TEST_F(TextViewerTest, TheGlanceOrTheViewerFreedUnderTheOther) {
   Open(Mar1);
   V->EditAppt(Cell(Mar1), 0, M->FindAppt("a"));
   ASSERT_TRUE(V->Editing());
-  // The glance goes first: the viewer keeps its control, unparented.
+  SimulateText("Ü ");
+  Pump();
+  // The glance goes first: the viewer keeps its control, unparented, and
+  // the open edit is stored.
   delete G;
   G = nullptr;
   EXPECT_EQ(V->GlanceControl(), nullptr);
   ASSERT_NE(Ctl(), nullptr);
   EXPECT_EQ(Ctl()->GetParent(), nullptr);
   EXPECT_FALSE(V->Editing());
-  EXPECT_EQ(M->FindAppt("a")->GetDescription(), "Budget");
+  EXPECT_EQ(M->FindAppt("a")->GetDescription(), "Ü Budget");
   EXPECT_THROW(V->GetDrawInfo(nullptr), EGlanceViewerError);
   V->Realign();
   V->Refresh();
@@ -560,6 +582,86 @@ TEST_F(TextViewerTest, SettingsAndTheLinkComeBackFromAFormFile) {
     EXPECT_FALSE(W->GetRepeatGrouped());
     EXPECT_EQ(W->GetSelApptAttr()->GetColor(), clMaroon);
     EXPECT_EQ(W->GetSelApptAttr()->GetFontColor(), clYellow);
+  }
+}
+
+// The viewer freed while its editor is open stores the edit, as when the
+// glance goes first.
+TEST_F(TextViewerTest, AViewerFreedWhileEditingStoresTheEdit) {
+  TKxTFAppt* A = Appt("a", Mar1, 9, 10, "Budget");
+  Open(Mar1);
+  V->EditAppt(Cell(Mar1), 0, A);
+  ASSERT_TRUE(Ctl()->Editor()->Focused());
+  SimulateText("日本 ");
+  Pump();
+  delete V;
+  V = nullptr;
+  Pump();
+  EXPECT_EQ(G->GetViewer(), nullptr);
+  EXPECT_EQ(A->GetDescription(), "日本 Budget");
+  EXPECT_EQ(Store.Field("a", "Descr"), "日本 Budget");
+}
+
+// A break typed in the editor (Enter) or stored by another program, of any
+// kind, shows as one blank between the words.
+TEST_F(TextViewerTest, EveryKindOfLineBreakShowsAsABlank) {
+  TKxTFAppt* A = Appt("a", Mar1, 9, 10, "");
+  G->GetCellAttr()->SetColor(clWhite);
+  G->GetSelCellAttr()->SetColor(clWhite);
+  V->SetShowStartEnd(false);
+  V->SetEditorAlign(eaCell);
+  Open(Mar1);
+  // Typed: Enter breaks the line in the editor.
+  V->EditAppt(Cell(Mar1), 0, A);
+  SimulateText("one");
+  Pump();
+  Press(VK_RETURN);
+  SimulateText("two");
+  Pump();
+  Press(VK_RETURN, true);
+  ASSERT_FALSE(V->Editing());
+  const String Typed = A->GetDescription();
+  ASSERT_NE(Typed, "one two");
+  // The glance's own picture of the cell.
+  V->SetVisible(false);
+  const TRect B = Body(Mar1);
+  auto Line = [&] {
+    Shot();
+    std::vector<TColor> P;
+    for (Integer Y = B.Top; Y < B.Top + LineH(); ++Y)
+      for (Integer X = B.Left; X < B.Right; ++X) P.push_back(Px(X, Y));
+    return P;
+  };
+  A->SetDescription("one two");
+  const std::vector<TColor> Want = Line();
+  A->SetDescription(Typed);
+  EXPECT_TRUE(Line() == Want) << "typed";
+  for (const char* D : {"one\r\ntwo", "one\ntwo", "one\rtwo"}) {
+    A->SetDescription(D);
+    EXPECT_TRUE(Line() == Want) << D;
+  }
+}
+
+// What changes the lines of every cell repaints the glance, not only the
+// control over one cell.
+TEST_F(TextViewerTest, ChangesToTheLinesRepaintTheGlance) {
+  Appt("a", Mar1, 9, 10, "Budget");
+  Many(Mar1 + 1, 5);
+  struct Case {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  for (const Case& C : {Case{"LineSpacing", [&] { V->SetLineSpacing(4); }},
+                        Case{"RepeatGrouped", [&] { V->SetRepeatGrouped(false); }},
+                        Case{"top line of a cell", [&] { V->SetTopLine(Cell(Mar1 + 1), 2); }},
+                        Case{"selected appointment", [&] { V->SetSelAppt(M->FindAppt("a")); }},
+                        Case{"SelApptAttr", [&] { V->GetSelApptAttr()->SetColor(clRed); }}}) {
+    SCOPED_TRACE(C.Name);
+    Pump();
+    TRect R;
+    ASSERT_FALSE(GetUpdateRect(G->GetHandle(), &R, false));
+    C.Change();
+    EXPECT_TRUE(GetUpdateRect(G->GetHandle(), &R, false));
   }
 }
 
