@@ -395,16 +395,29 @@ TKxInspectorItemInstances TKxInspectorINIFileData::New(TKxCustomInspectorItem* A
     auto* Category = new TKxInspectorCustomCategoryItem(AParent, nullptr);
     Category->SetName(Section);
     Category->SetDisplayName(Display);
-    TKxInspectorItemInstances Keys = New(Category, Section, AIniFile, AOnAddKey);
+    TKxInspectorItemInstances Keys;
+    try {
+      Keys = New(Category, Section, AIniFile, AOnAddKey);
+    } catch (...) {
+      // A key handler that raises leaves no empty category behind.
+      if (Category->GetCount() == 0) delete Category;
+      throw;
+    }
     Result.insert(Result.end(), Keys.begin(), Keys.end());
     if (Category->GetCount() == 0) delete Category;
   }
   return Result;
 }
 
+// Two rows share their data when the file takes their names for one key:
+// a case-sensitive file keeps Width and width apart, and an INI file folds
+// the case of ASCII letters only (Ä and ä are two keys).
 bool TKxInspectorINIFileData::IsEqualReference(TKxCustomInspectorData* Ref) {
   auto* F = dynamic_cast<TKxInspectorINIFileData*>(Ref);
-  return F && F->FINIFile == FINIFile && TKxInspectorCustomConfData::IsEqualReference(Ref);
+  if (!F || F->FINIFile != FINIFile) return false;
+  auto* Mem = dynamic_cast<TMemIniFile*>(FINIFile);
+  if (Mem && Mem->CaseSensitive()) return F->GetSection() == GetSection() && F->GetKey() == GetKey();
+  return SameText(F->GetSection(), GetSection()) && SameText(F->GetKey(), GetKey());
 }
 
 size_t TKxInspectorINIFileData::ReferenceKey() const {

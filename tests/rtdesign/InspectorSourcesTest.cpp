@@ -248,6 +248,54 @@ TEST_F(InspectorConfData, KeysDifferingInCaseShareDataOnlyWithinOneFile) {
             RsEKxAssertINIFile);
 }
 
+TEST_F(InspectorConfData, KeysTheFileTellsApartKeepTheirOwnRows) {
+  // A case-sensitive file holds Width and width as two keys; any INI file
+  // folds ASCII letters only, so the keys Ã and Ã¤ are two as well.
+  struct Case {
+    bool CaseSensitive;
+    const char* Text;
+    std::vector<String> Shown;
+  };
+  const Case Cases[] = {
+      {true, "[M]\nWidth=1\nwidth=2\n", {"1", "2"}},
+      {false, "[M]\n\xC3\x84=3\n\xC3\xA4=4\nWIDTH=5\n", {"3", "4", "5"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TMemIniFile File{String()};
+    File.SetCaseSensitive(C.CaseSensitive);
+    auto Lines = std::make_unique<TStringList>();
+    Lines->SetText(C.Text);
+    File.SetStrings(Lines.get());
+    auto Items = TKxInspectorINIFileData::New(Root(), "M", &File, nullptr);
+    std::vector<String> Shown;
+    for (auto* I : Items) Shown.push_back(I->GetDisplayValue());
+    EXPECT_EQ(Shown, C.Shown);
+    Items[1]->SetDisplayValue("9");
+    EXPECT_EQ(Items[0]->GetDisplayValue(), C.Shown[0]) << "the other key keeps its value";
+    // Names the file takes for one key share one row's data.
+    auto* Same = TKxInspectorINIFileData::New(Root(), "S", "M", Items[0]->GetDisplayName(), TypeInfo<String>(), &File);
+    EXPECT_EQ(Same->GetData(), Items[0]->GetData());
+    Root()->Clear();
+  }
+}
+
+TEST_F(InspectorConfData, AKeyHandlerThatRaisesLeavesNoEmptyCategory) {
+  auto Lines = std::make_unique<TStringList>();
+  Lines->SetText("[A]\nx=1\n[B]\ny=2\n");
+  Ini->SetStrings(Lines.get());
+  EXPECT_EQ(MessageOf<Exception>([&] {
+              TKxInspectorINIFileData::New(
+                  Root(), Ini.get(), nullptr, TKxInspConfKeyEvent([](const String& Section, String&, PTypeInfo&, bool&) {
+                    if (Section == "B") throw Exception("refused");
+                  }));
+            }),
+            "refused");
+  ASSERT_EQ(Root()->GetCount(), 1);
+  EXPECT_EQ(Root()->GetItems(0)->GetName(), "A");
+  EXPECT_EQ(Root()->GetItems(0)->GetCount(), 1);
+}
+
 TEST_F(InspectorConfData, AWholeFileGivesACategoryPerSectionWithRows) {
   auto Lines = std::make_unique<TStringList>();
   Lines->SetText("[Skip]\nA=1\n[Window]\nWidth=640\nTitle=Main\nSecret=x\n[Empty]\n");
