@@ -6,6 +6,7 @@
 
 #include "db/DBConsts.h"
 #include "KxInspector.internal.h"
+#include "KxInspectorConst.h"
 #include "SysUtils.h"
 #include "Variants.h"
 
@@ -246,9 +247,13 @@ void TKxInspectorDBData::SetDataSource(TDataSource* Value) {
     Invalidate();
 }
 
+// The field is taken by its name in the data source's dataset, which must
+// have it (a field of another dataset whose name this one lacks is refused).
 void TKxInspectorDBData::SetField(TField* Value) {
   if (!FDataLink || Value == GetField()) return;
-  FDataLink->SetFieldName(Value ? Value->FieldName() : String());
+  const String Name = Value ? Value->FieldName() : String();
+  CheckFieldIn(FDataLink->DataSource(), Name);
+  FDataLink->SetFieldName(Name);
   Invalidate();
 }
 
@@ -363,10 +368,24 @@ void TKxInspectorDBData::SetAsOrdinal(Int64 Value) {
 
 String TKxInspectorDBData::GetAsString() { return ReadField(tkStrings, "string")->AsString(); }
 
+namespace {
+// A string field cuts longer text to its size without a word (bytes of
+// UTF-8 text, or UTF-16 units of a wide string field): such text is refused
+// before the record changes.
+void CheckFieldSize(TField* F, const String& Value) {
+  auto* S = dynamic_cast<TStringField*>(F);
+  if (!S || S->Size() <= 0) return;
+  const size_t Length = dynamic_cast<TWideStringField*>(F) ? VarToWideStr(Variant(Value)).size() : Value.size();
+  if (Length > size_t(S->Size())) throw EKxInspectorData(RsEKxInspDataStrTooLong);
+}
+}  // namespace
+
 void TKxInspectorDBData::SetAsString(const String& Value) {
+  CheckWriteAccess();
+  if (!OfKind(GetTypeInfo(), tkStrings)) NoAccessAs("string");
+  CheckFieldSize(GetField(), Value);
   TWriting W(this);
-  TField* F = BeginWrite(tkStrings, "string");
-  F->SetAsString(Value);
+  StartEdit()->SetAsString(Value);
 }
 
 Variant TKxInspectorDBData::GetAsVariant() { return ReadField({tkVariant}, "variant")->AsVariant(); }

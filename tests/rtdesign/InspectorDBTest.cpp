@@ -73,6 +73,15 @@ TEST_F(InspectorDB, FieldsBecomeTypedRowsInFieldOrder) {
   auto* Code = dynamic_cast<TKxInspectorDBData*>(Named[0]->GetData());
   EXPECT_THROW(Code->SetFieldName("Nope"), EDatabaseError);
   EXPECT_EQ(Code->GetFieldName(), "Code") << "a refused name changes nothing";
+  // A field of another dataset is taken by its name, which this one lacks.
+  TKxMemoryData Other(nullptr);
+  Other.FieldDefs()->Add("Zip", ftString, 10);
+  Other.Open();
+  EXPECT_THROW(Code->SetField(Other.FieldByName("Zip")), EDatabaseError);
+  EXPECT_EQ(Code->GetFieldName(), "Code");
+  Code->SetField(Data->FieldByName("Age"));
+  EXPECT_EQ(Code->GetField(), Data->FieldByName("Age"));
+  Code->SetFieldName("Code");
   Data->Close();
   EXPECT_NO_THROW(Data->Open());
   EXPECT_TRUE(TKxInspectorDBData::New(Insp->GetRoot(), nullptr).empty());
@@ -131,6 +140,41 @@ TEST_F(InspectorDB, AReadOnlyFieldRefusesTypedInput) {
   EXPECT_EQ(Data->FieldByName("Code")->AsInteger(), 7);
   EXPECT_EQ(Data->State(), dsBrowse) << "the dataset was not put into edit mode";
   EXPECT_EQ(Editor()->GetText(), "7");
+}
+
+TEST_F(InspectorDB, TextLongerThanTheFieldIsRefusedNotCut) {
+  Data->Close();
+  Data->FieldDefs()->Clear();
+  Data->FieldDefs()->Add("Name", ftString, 6);  // bytes of UTF-8
+  Data->FieldDefs()->Add("Wide", ftWideString, 3);  // UTF-16 units
+  Data->Open();
+  Data->AppendRecord({"Ann", "ab"});
+  Show();
+  struct Case {
+    const char* Row;
+    const char* Fits;
+    const char* TooLong;
+  };
+  const Case Cases[] = {
+      {"Name", "\xC3\xA9t\xC3\xA9s", "\xC3\xA9t\xC3\xA9s!"},  // 6 bytes, then 7
+      {"Wide", "a\xF0\x9F\x98\x80", "ab\xF0\x9F\x98\x80"},    // 3 units, then 4
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Row);
+    Errors.clear();
+    const String Before = Data->FieldByName(C.Row)->AsString();
+    Pick(C.Row);
+    Type(C.TooLong);
+    Key(VK_RETURN);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], RsEKxInspDataStrTooLong);
+    EXPECT_EQ(Data->FieldByName(C.Row)->AsString(), Before) << "nothing cut and stored";
+    EXPECT_EQ(Data->State(), dsBrowse);
+    Key(VK_ESCAPE);
+    Row(C.Row)->GetData()->SetAsString(C.Fits);  // exactly the size
+    EXPECT_EQ(Data->FieldByName(C.Row)->AsString(), C.Fits);
+    Data->Post();
+  }
 }
 
 TEST_F(InspectorDB, AnEmptyDatasetShowsUnassignedRowsAndTakesANewRecord) {
