@@ -308,15 +308,18 @@ TField* TKxInspectorDBData::StartEdit() {
 }
 
 // Counts the data object's own write while it runs: the dataset going into
-// edit mode and the field's change come back through the link.
+// edit mode and the field's change come back through the link. The
+// dataset's events may clear the rows meanwhile: the object (and its link)
+// stay until the write is over.
 class TKxInspectorDBData::TWriting {
  public:
-  explicit TWriting(TKxInspectorDBData* Data) : FData(Data) { ++FData->FWriting; }
+  explicit TWriting(TKxInspectorDBData* Data) : FKeep(Data), FData(Data) { ++FData->FWriting; }
   ~TWriting() { --FData->FWriting; }
   TWriting(const TWriting&) = delete;
   TWriting& operator=(const TWriting&) = delete;
 
  private:
+  TKeepAlive FKeep;
   TKxInspectorDBData* FData;
 };
 

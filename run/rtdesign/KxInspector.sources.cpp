@@ -72,6 +72,7 @@ Extended TKxInspectorEventData::GetAsFloat() {
 }
 
 void TKxInspectorEventData::SetAsFloat(Extended Value) {
+  TKeepAlive Keep(this);  // the handler may clear the rows
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
   Handler(FOnSetAsFloat, "Float")(this, Value);
@@ -87,6 +88,7 @@ Int64 TKxInspectorEventData::GetAsInt64() {
 }
 
 void TKxInspectorEventData::SetAsInt64(Int64 Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
   CheckOrdinalBounds(GetTypeInfo(), Value);
@@ -103,6 +105,7 @@ TMethod TKxInspectorEventData::GetAsMethod() {
 }
 
 void TKxInspectorEventData::SetAsMethod(const TMethod& Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
   TMethod V = Value;
@@ -121,6 +124,7 @@ Int64 TKxInspectorEventData::GetAsOrdinal() {
 }
 
 void TKxInspectorEventData::SetAsOrdinal(Int64 Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   PTypeInfo T = GetTypeInfo();
   if (T->Kind != tkClass) {
@@ -141,6 +145,7 @@ String TKxInspectorEventData::GetAsString() {
 }
 
 void TKxInspectorEventData::SetAsString(const String& Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), tkStrings)) NoAccessAs("string");
   if (GetTypeInfo()->Kind == tkString) CheckShortStringMax(GetTypeInfo(), Value);
@@ -159,6 +164,7 @@ void TKxInspectorEventData::GetAsSet(void* Buffer) {
 }
 
 void TKxInspectorEventData::SetAsSet(const void* Buffer) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
   Integer Size = SetBytes(GetTypeInfo());

@@ -247,6 +247,21 @@ TEST_F(InspectorDB, FreeingTheDataSourceLetsTheRowsGo) {
   Pump();
 }
 
+TEST_F(InspectorDB, RowsClearedByTheDatasetsEventsDuringAWriteEndItSafely) {
+  TKxInspectorItemInstances Items = TKxInspectorDBData::New(Insp->GetRoot(), Source);
+  // The application rebuilds its rows whenever the record changes.
+  Integer Changes = 0;
+  Source->OnDataChange = [&](TObject*, TField*) {
+    ++Changes;
+    Insp->GetRoot()->Clear();
+  };
+  Items[0]->GetData()->SetAsString("Eve");
+  EXPECT_GT(Changes, 0);
+  EXPECT_EQ(Insp->GetRoot()->GetCount(), 0);
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Eve");
+  Source->OnDataChange = nullptr;
+}
+
 TEST_F(InspectorDB, FieldTypeMappingTakesFieldAndTableNamesFromTheOrigin) {
   TField* Name = Data->FieldByName("Name");
   TField* Age = Data->FieldByName("Age");

@@ -130,6 +130,19 @@ TEST_F(InspectorEventData, RowsOfOneParentNameAndTypeShareTheirData) {
   EXPECT_EQ(D->GetOnGetAsOrdinal().Data(), &H2);
 }
 
+TEST_F(InspectorEventData, AHandlerThatClearsTheRowsEndsTheWriteSafely) {
+  Int64 Got = 0;
+  auto* D = EventDataOf(TKxInspectorEventData::New(Root(), "Count", TypeInfo<Integer>()));
+  D->SetOnGetAsOrdinal(TKxInspAsInt64([](TObject*, Int64& V) { V = 1; }));
+  D->SetOnSetAsOrdinal(TKxInspAsInt64([&](TObject*, Int64& V) {
+    Got = V;
+    Root()->Clear();  // the application shows something else now
+  }));
+  D->SetAsOrdinal(5);
+  EXPECT_EQ(Got, 5);
+  EXPECT_EQ(Root()->GetCount(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Configuration text through INI-file data
 // ---------------------------------------------------------------------------
