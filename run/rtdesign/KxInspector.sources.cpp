@@ -186,12 +186,18 @@ String CharText(Int64 Code) {
 }
 
 // The code of a character's written form: "#" and a number, or the one
-// character itself (any Unicode character); empty text is 0.
+// character itself (any Unicode character, whose code the caller then
+// checks against the type); empty text is 0.
 Int64 CharCode(const String& Text) {
   if (Text.empty()) return 0;
   WideString W = VarToWideStr(Variant(Text));
   if (W.size() == 1) return Int64(W[0]);
-  return StrToInt64(Text.substr(1));
+  if (W.size() == 2 && W[0] >= 0xD800 && W[0] < 0xDC00 && W[1] >= 0xDC00 && W[1] < 0xE000)
+    return 0x10000 + ((Int64(W[0]) - 0xD800) << 10) + (Int64(W[1]) - 0xDC00);
+  // The number after the first character (a whole UTF-8 sequence).
+  size_t First = 1;
+  while (First < Text.size() && (static_cast<unsigned char>(Text[First]) & 0xC0) == 0x80) ++First;
+  return StrToInt64(Text.substr(First));
 }
 }  // namespace
 

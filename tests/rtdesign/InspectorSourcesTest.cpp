@@ -222,6 +222,12 @@ TEST_F(InspectorConfData, ValuesOutsideTheTypeAreRefusedNotCut) {
   EXPECT_EQ(Stored("Pet"), "(missing)");
   Ini->WriteString("Main", "Pet", "ptHorse");
   EXPECT_EQ(Pet->GetAsOrdinal(), -1) << "an unknown name";
+  // A character outside the type, and text that is no character's form.
+  auto* Letter = Key("Letter", TypeInfo<WideChar>());
+  Ini->WriteString("Main", "Letter", "\xF0\x9F\x98\x80");
+  EXPECT_EQ(MessageOf<ERangeError>([&] { Letter->GetAsOrdinal(); }), Format(SOutOfRange, {0, 65535}));
+  Ini->WriteString("Main", "Letter", "\xC3\xA9x");
+  EXPECT_EQ(MessageOf<EConvertError>([&] { Letter->GetAsOrdinal(); }), Format(SInvalidInteger, {String("x")}));
   auto* Code = Key("Code", NewShortStringTypeInfo("String2", 2));
   Code->SetAsString("ab");
   EXPECT_EQ(Stored("Code"), "ab");
