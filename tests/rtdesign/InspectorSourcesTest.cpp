@@ -420,4 +420,23 @@ TEST_F(InspectorIniFile, TypedValuesLandInTheFileWhichKeepsItsLayout) {
   EXPECT_EQ(Row("Width")->GetDisplayValue(), "800");
 }
 
+TEST_F(InspectorIniFile, ABomCrlfFileWithUnicodeNamesAndARepeatedKeyIsEditedInPlace) {
+  const String Before =
+      "\xEF\xBB\xBF[Fen\xC3\xAAtre]\r\nTitre=Vieux\r\nTitre=Doublon\r\nNote=a=b;c\r\n";
+  {
+    std::ofstream Out(FileName, std::ios::binary);
+    Out << Before;
+  }
+  TIniFile Ini(FileName);
+  auto Items = TKxInspectorINIFileData::New(Insp->GetRoot(), &Ini, nullptr, nullptr);
+  ASSERT_EQ(Items.size(), 2u) << "a repeated key is one row";
+  EXPECT_EQ(Items[0]->GetParent()->GetDisplayName(), "Fen\xC3\xAAtre");
+  EXPECT_EQ(Items[0]->GetDisplayValue(), "Vieux") << "the first of a repeated key counts";
+  EXPECT_EQ(Items[1]->GetDisplayValue(), "a=b;c");
+  Items[0]->SetDisplayValue("Neu \xE6\x97\xA5");
+  Items[1]->SetDisplayValue("x=1; y");
+  EXPECT_EQ(ReadFile(FileName), "\xEF\xBB\xBF[Fen\xC3\xAAtre]\r\nTitre=Neu \xE6\x97\xA5\r\nTitre=Doublon\r\n"
+                                "Note=x=1; y\r\n");
+}
+
 }  // namespace insptest::srctest
