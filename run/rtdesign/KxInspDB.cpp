@@ -298,11 +298,12 @@ TField* TKxInspectorDBData::BeginWrite(TTypeKinds Kinds, const char* TypeWord) {
   return StartEdit();
 }
 
-// A read-only field is refused before the dataset goes into edit mode; a
-// dataset that cannot be edited raises its own error on the write.
+// A read-only field is refused before the dataset goes into edit mode, and
+// so is a calculated one (the next calculation would drop what was typed);
+// a dataset that cannot be edited raises its own error on the write.
 TField* TKxInspectorDBData::StartEdit() {
   TField* F = GetField();
-  if (F->ReadOnly()) DatabaseErrorFmt(SFieldReadOnly, {F->DisplayName()}, F->DataSet());
+  if (F->ReadOnly() || F->Calculated()) DatabaseErrorFmt(SFieldReadOnly, {F->DisplayName()}, F->DataSet());
   FDataLink->Edit();
   return F;
 }

@@ -142,6 +142,27 @@ TEST_F(InspectorDB, AReadOnlyFieldRefusesTypedInput) {
   EXPECT_EQ(Editor()->GetText(), "7");
 }
 
+TEST_F(InspectorDB, ACalculatedFieldRefusesWritesEvenWhileTheRecordIsEdited) {
+  Data->Close();
+  for (Integer I = 0; I < Data->FieldDefs()->Count(); ++I) Data->FieldDefs()->Items(I)->CreateField(Data);
+  auto* Calc = new TStringField(Data);
+  Calc->SetFieldName("Label");
+  Calc->SetSize(20);
+  Calc->SetFieldKind(fkCalculated);
+  Calc->SetDataSet(Data);
+  Data->OnCalcFields = [](TDataSet* D) { D->FieldByName("Label")->SetAsString("#" + D->FieldByName("Age")->AsString()); };
+  Data->Open();
+  Add("Ann", 30, true, 7);
+  TKxInspectorItemInstances Items = Show();
+  ASSERT_EQ(Items.size(), 5u);
+  Row("Name")->GetData()->SetAsString("Ann B");
+  ASSERT_EQ(Data->State(), dsEdit);
+  EXPECT_THROW(Row("Label")->GetData()->SetAsString("typed"), EDatabaseError);
+  EXPECT_EQ(Data->FieldByName("Label")->AsString(), "#30") << "no value that the next calculation drops";
+  Data->Post();
+  EXPECT_EQ(Shown("Label"), "#30");
+}
+
 TEST_F(InspectorDB, TextLongerThanTheFieldIsRefusedNotCut) {
   Data->Close();
   Data->FieldDefs()->Clear();
