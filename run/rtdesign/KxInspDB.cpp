@@ -1,8 +1,10 @@
 // Dataset fields as inspector rows.
 #include "KxInspDB.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "db/DBConsts.h"
 #include "KxInspector.internal.h"
@@ -122,15 +124,52 @@ Integer TKxInspectorTFieldTypeRegItem::MatchPercent(TKxCustomInspectorData* ADat
 // ---------------------------------------------------------------------------
 // Dataset-field data
 // ---------------------------------------------------------------------------
+namespace {
+// Links whose notification to their data object is running, innermost last.
+std::vector<TFieldDataLink*>& BusyLinks() {
+  static std::vector<TFieldDataLink*> L;
+  return L;
+}
+// Links of data objects freed from inside such a notification: the link
+// still runs on after its handler returns, so it goes at the next
+// notification that starts with none running.
+std::vector<std::unique_ptr<TFieldDataLink>>& RetiredLinks() {
+  static std::vector<std::unique_ptr<TFieldDataLink>> L;
+  return L;
+}
+}  // namespace
+
+// Runs one notification of the link: handlers reached from it may clear
+// the rows, and the data object then goes only when it is over.
+class TKxInspectorDBData::TLinkEvent {
+ public:
+  explicit TLinkEvent(TKxInspectorDBData* Data) {
+    if (BusyLinks().empty()) RetiredLinks().clear();
+    BusyLinks().push_back(Data->FDataLink.get());
+    FKeep.emplace(Data);
+  }
+  ~TLinkEvent() {
+    FKeep.reset();  // may free the data object, which then retires its link
+    BusyLinks().pop_back();
+  }
+  TLinkEvent(const TLinkEvent&) = delete;
+  TLinkEvent& operator=(const TLinkEvent&) = delete;
+
+ private:
+  std::optional<TKeepAlive> FKeep;
+};
+
 // The class's own register is known before its first row is made.
 TKxInspectorDBData::TKxInspectorDBData() : TKxCustomInspectorData(String(), nullptr) { RegisterOnce(); }
 
 TKxInspectorDBData::~TKxInspectorDBData() {
-  if (FDataLink) {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnActiveChange = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-  }
+  if (!FDataLink) return;
+  FDataLink->OnDataChange = nullptr;
+  FDataLink->OnActiveChange = nullptr;
+  FDataLink->OnEditingChange = nullptr;
+  const auto& Busy = BusyLinks();
+  if (std::find(Busy.begin(), Busy.end(), FDataLink.get()) != Busy.end())
+    RetiredLinks().push_back(std::move(FDataLink));
 }
 
 TKxInspectorRegister* TKxInspectorDBData::ItemRegister() {
@@ -185,9 +224,18 @@ void TKxInspectorDBData::InitDB(TDataSource* ADataSource, const String& AFieldNa
   TDataSet* DS = ADataSource ? ADataSource->DataSet() : nullptr;
   const bool Known = !(DS && DS->Active()) || DS->FindField(AFieldName);
   FDataLink->SetFieldName(Known ? AFieldName : String());
-  FDataLink->OnDataChange = TNotifyEvent([this](TObject* S) { DataChange(S); });
-  FDataLink->OnActiveChange = TNotifyEvent([this](TObject* S) { ActiveChange(S); });
-  FDataLink->OnEditingChange = TNotifyEvent([this](TObject* S) { EditingChange(S); });
+  FDataLink->OnDataChange = TNotifyEvent([this](TObject* S) {
+    TLinkEvent E(this);
+    DataChange(S);
+  });
+  FDataLink->OnActiveChange = TNotifyEvent([this](TObject* S) {
+    TLinkEvent E(this);
+    ActiveChange(S);
+  });
+  FDataLink->OnEditingChange = TNotifyEvent([this](TObject* S) {
+    TLinkEvent E(this);
+    EditingChange(S);
+  });
   TKxInspectorTFieldTypeRegItem* Reg = BestMapping(this);
   if (TField* F = GetField()) {
     SetName(F->DisplayName());

@@ -281,6 +281,35 @@ TEST_F(InspectorDB, RowsClearedByTheDatasetsEventsDuringAWriteEndItSafely) {
   EXPECT_EQ(Insp->GetRoot()->GetCount(), 0);
   EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Eve");
   Source->OnDataChange = nullptr;
+  Data->Post();
+}
+
+TEST_F(InspectorDB, RowsClearedWhileTheirLinkNotifiesGoWhenItIsDone) {
+  // A handler of the row data itself clears the rows when the record moves
+  // or a field changes: the link that is notifying outlives its data.
+  const std::function<void()> Triggers[] = {
+      [&] { Data->Next(); },
+      [&] {
+        Data->Edit();
+        Data->FieldByName("Age")->SetAsInteger(1);
+      },
+  };
+  for (const auto& Trigger : Triggers) {
+    TKxInspectorItemInstances Items = TKxInspectorDBData::New(Insp->GetRoot(), Source);
+    ASSERT_EQ(Items.size(), 4u);
+    Integer Cleared = 0;
+    for (auto* I : Items)
+      I->GetData()->OnDataChanged = [&](TObject*) {
+        ++Cleared;
+        Insp->GetRoot()->Clear();
+      };
+    Trigger();
+    EXPECT_EQ(Cleared, 1);
+    EXPECT_EQ(Insp->GetRoot()->GetCount(), 0);
+    Data->Cancel();
+  }
+  Data->First();  // notifies again, with the earlier links gone
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Ann");
 }
 
 TEST_F(InspectorDB, FieldTypeMappingTakesFieldAndTableNamesFromTheOrigin) {
