@@ -1,11 +1,14 @@
 // Dataset fields as inspector rows.
 #include "KxInspDB.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "db/DBConsts.h"
 #include "KxInspector.internal.h"
+#include "KxInspectorConst.h"
 #include "SysUtils.h"
 #include "Variants.h"
 
@@ -121,15 +124,52 @@ Integer TKxInspectorTFieldTypeRegItem::MatchPercent(TKxCustomInspectorData* ADat
 // ---------------------------------------------------------------------------
 // Dataset-field data
 // ---------------------------------------------------------------------------
+namespace {
+// Links whose notification to their data object is running, innermost last.
+std::vector<TFieldDataLink*>& BusyLinks() {
+  static std::vector<TFieldDataLink*> L;
+  return L;
+}
+// Links of data objects freed from inside such a notification: the link
+// still runs on after its handler returns, so it goes at the next
+// notification that starts with none running.
+std::vector<std::unique_ptr<TFieldDataLink>>& RetiredLinks() {
+  static std::vector<std::unique_ptr<TFieldDataLink>> L;
+  return L;
+}
+}  // namespace
+
+// Runs one notification of the link: handlers reached from it may clear
+// the rows, and the data object then goes only when it is over.
+class TKxInspectorDBData::TLinkEvent {
+ public:
+  explicit TLinkEvent(TKxInspectorDBData* Data) {
+    if (BusyLinks().empty()) RetiredLinks().clear();
+    BusyLinks().push_back(Data->FDataLink.get());
+    FKeep.emplace(Data);
+  }
+  ~TLinkEvent() {
+    FKeep.reset();  // may free the data object, which then retires its link
+    BusyLinks().pop_back();
+  }
+  TLinkEvent(const TLinkEvent&) = delete;
+  TLinkEvent& operator=(const TLinkEvent&) = delete;
+
+ private:
+  std::optional<TKeepAlive> FKeep;
+};
+
 // The class's own register is known before its first row is made.
 TKxInspectorDBData::TKxInspectorDBData() : TKxCustomInspectorData(String(), nullptr) { RegisterOnce(); }
 
 TKxInspectorDBData::~TKxInspectorDBData() {
-  if (FDataLink) {
-    FDataLink->OnDataChange = nullptr;
-    FDataLink->OnActiveChange = nullptr;
-    FDataLink->OnEditingChange = nullptr;
-  }
+  if (!FDataLink) return;
+  FDataLink->OnDataChange = nullptr;
+  FDataLink->OnActiveChange = nullptr;
+  FDataLink->OnEditingChange = nullptr;
+  const auto& Busy = BusyLinks();
+  if (std::find(Busy.begin(), Busy.end(), FDataLink.get()) != Busy.end())
+    RetiredLinks().push_back(std::move(FDataLink));
 }
 
 TKxInspectorRegister* TKxInspectorDBData::ItemRegister() {
@@ -184,9 +224,18 @@ void TKxInspectorDBData::InitDB(TDataSource* ADataSource, const String& AFieldNa
   TDataSet* DS = ADataSource ? ADataSource->DataSet() : nullptr;
   const bool Known = !(DS && DS->Active()) || DS->FindField(AFieldName);
   FDataLink->SetFieldName(Known ? AFieldName : String());
-  FDataLink->OnDataChange = TNotifyEvent([this](TObject* S) { DataChange(S); });
-  FDataLink->OnActiveChange = TNotifyEvent([this](TObject* S) { ActiveChange(S); });
-  FDataLink->OnEditingChange = TNotifyEvent([this](TObject* S) { EditingChange(S); });
+  FDataLink->OnDataChange = TNotifyEvent([this](TObject* S) {
+    TLinkEvent E(this);
+    DataChange(S);
+  });
+  FDataLink->OnActiveChange = TNotifyEvent([this](TObject* S) {
+    TLinkEvent E(this);
+    ActiveChange(S);
+  });
+  FDataLink->OnEditingChange = TNotifyEvent([this](TObject* S) {
+    TLinkEvent E(this);
+    EditingChange(S);
+  });
   TKxInspectorTFieldTypeRegItem* Reg = BestMapping(this);
   if (TField* F = GetField()) {
     SetName(F->DisplayName());
@@ -246,9 +295,13 @@ void TKxInspectorDBData::SetDataSource(TDataSource* Value) {
     Invalidate();
 }
 
+// The field is taken by its name in the data source's dataset, which must
+// have it (a field of another dataset whose name this one lacks is refused).
 void TKxInspectorDBData::SetField(TField* Value) {
   if (!FDataLink || Value == GetField()) return;
-  FDataLink->SetFieldName(Value ? Value->FieldName() : String());
+  const String Name = Value ? Value->FieldName() : String();
+  CheckFieldIn(FDataLink->DataSource(), Name);
+  FDataLink->SetFieldName(Name);
   Invalidate();
 }
 
@@ -293,25 +346,29 @@ TField* TKxInspectorDBData::BeginWrite(TTypeKinds Kinds, const char* TypeWord) {
   return StartEdit();
 }
 
-// A read-only field is refused before the dataset goes into edit mode; a
-// dataset that cannot be edited raises its own error on the write.
+// A read-only field is refused before the dataset goes into edit mode, and
+// so is a calculated one (the next calculation would drop what was typed);
+// a dataset that cannot be edited raises its own error on the write.
 TField* TKxInspectorDBData::StartEdit() {
   TField* F = GetField();
-  if (F->ReadOnly()) DatabaseErrorFmt(SFieldReadOnly, {F->DisplayName()}, F->DataSet());
+  if (F->ReadOnly() || F->Calculated()) DatabaseErrorFmt(SFieldReadOnly, {F->DisplayName()}, F->DataSet());
   FDataLink->Edit();
   return F;
 }
 
 // Counts the data object's own write while it runs: the dataset going into
-// edit mode and the field's change come back through the link.
+// edit mode and the field's change come back through the link. The
+// dataset's events may clear the rows meanwhile: the object (and its link)
+// stay until the write is over.
 class TKxInspectorDBData::TWriting {
  public:
-  explicit TWriting(TKxInspectorDBData* Data) : FData(Data) { ++FData->FWriting; }
+  explicit TWriting(TKxInspectorDBData* Data) : FKeep(Data), FData(Data) { ++FData->FWriting; }
   ~TWriting() { --FData->FWriting; }
   TWriting(const TWriting&) = delete;
   TWriting& operator=(const TWriting&) = delete;
 
  private:
+  TKeepAlive FKeep;
   TKxInspectorDBData* FData;
 };
 
@@ -363,10 +420,24 @@ void TKxInspectorDBData::SetAsOrdinal(Int64 Value) {
 
 String TKxInspectorDBData::GetAsString() { return ReadField(tkStrings, "string")->AsString(); }
 
+namespace {
+// A string field cuts longer text to its size without a word (bytes of
+// UTF-8 text, or UTF-16 units of a wide string field): such text is refused
+// before the record changes.
+void CheckFieldSize(TField* F, const String& Value) {
+  auto* S = dynamic_cast<TStringField*>(F);
+  if (!S || S->Size() <= 0) return;
+  const size_t Length = dynamic_cast<TWideStringField*>(F) ? VarToWideStr(Variant(Value)).size() : Value.size();
+  if (Length > size_t(S->Size())) throw EKxInspectorData(RsEKxInspDataStrTooLong);
+}
+}  // namespace
+
 void TKxInspectorDBData::SetAsString(const String& Value) {
+  CheckWriteAccess();
+  if (!OfKind(GetTypeInfo(), tkStrings)) NoAccessAs("string");
+  CheckFieldSize(GetField(), Value);
   TWriting W(this);
-  TField* F = BeginWrite(tkStrings, "string");
-  F->SetAsString(Value);
+  StartEdit()->SetAsString(Value);
 }
 
 Variant TKxInspectorDBData::GetAsVariant() { return ReadField({tkVariant}, "variant")->AsVariant(); }

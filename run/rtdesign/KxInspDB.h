@@ -62,6 +62,7 @@ class TKxInspectorDBData : public TKxCustomInspectorData {
 
  private:
   class TWriting;
+  class TLinkEvent;
   TField* BeginWrite(TTypeKinds Kinds, const char* TypeWord);
   TField* StartEdit();
   TField* ReadField(TTypeKinds Kinds, const char* TypeWord);

@@ -246,21 +246,6 @@ void TKxCustomInspectorData::DoDataChanged() {
   if (OnDataChanged) OnDataChanged(this);
 }
 
-// Keeps a data object alive while it notifies: a handler may clear the rows
-// that hold it, and the object then goes once the notification is over.
-class TKxCustomInspectorData::TKeepAlive {
- public:
-  explicit TKeepAlive(TKxCustomInspectorData* Data) : FData(Data) { ++Data->FBusy; }
-  ~TKeepAlive() {
-    if (--FData->FBusy == 0 && FData->FFreePending && FData->FItems.empty() && !FData->FDestroying) delete FData;
-  }
-  TKeepAlive(const TKeepAlive&) = delete;
-  TKeepAlive& operator=(const TKeepAlive&) = delete;
-
- private:
-  TKxCustomInspectorData* FData;
-};
-
 bool TKxCustomInspectorData::ShowsItem(const TKxCustomInspectorItem* Item) const {
   return std::find(FItems.begin(), FItems.end(), Item) != FItems.end();
 }

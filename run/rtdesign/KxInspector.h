@@ -849,10 +849,12 @@ class TKxCustomInspectorData : public TPersistent {
   bool ShowsItem(const TKxCustomInspectorItem* Item) const;
   // Re-files this object in the data register after its identity changed.
   void Rekey();
+  // Held while outside code runs (an application's handler, a dataset's
+  // events): rows cleared meanwhile free this object only when it ends.
+  class TKeepAlive;
 
  private:
   friend class TKxInspDataReg;
-  class TKeepAlive;
   PTypeInfo FTypeInfo = nullptr;
   TKxInspectorItemInstances FItems;
   String FName;

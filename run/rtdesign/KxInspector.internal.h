@@ -44,6 +44,21 @@ Int64 WidenOrdinal(PTypeInfo T, Int64 Raw);
 void CheckOrdinalBounds(PTypeInfo T, Int64 Value);
 void CheckShortStringMax(PTypeInfo T, const String& Value);
 
+// Keeps a data object alive while it notifies: a handler may clear the rows
+// that hold it, and the object then goes once the notification is over.
+class TKxCustomInspectorData::TKeepAlive {
+ public:
+  explicit TKeepAlive(TKxCustomInspectorData* Data) : FData(Data) { ++Data->FBusy; }
+  ~TKeepAlive() {
+    if (--FData->FBusy == 0 && FData->FFreePending && FData->FItems.empty() && !FData->FDestroying) delete FData;
+  }
+  TKeepAlive(const TKeepAlive&) = delete;
+  TKeepAlive& operator=(const TKeepAlive&) = delete;
+
+ private:
+  TKxCustomInspectorData* FData;
+};
+
 // The row of a data object just registered; an object that got no row (and
 // has none) would stay alone in the register, so it goes at once.
 inline TKxCustomInspectorItem* NewItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent) {

@@ -72,6 +72,7 @@ Extended TKxInspectorEventData::GetAsFloat() {
 }
 
 void TKxInspectorEventData::SetAsFloat(Extended Value) {
+  TKeepAlive Keep(this);  // the handler may clear the rows
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
   Handler(FOnSetAsFloat, "Float")(this, Value);
@@ -87,6 +88,7 @@ Int64 TKxInspectorEventData::GetAsInt64() {
 }
 
 void TKxInspectorEventData::SetAsInt64(Int64 Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
   CheckOrdinalBounds(GetTypeInfo(), Value);
@@ -103,6 +105,7 @@ TMethod TKxInspectorEventData::GetAsMethod() {
 }
 
 void TKxInspectorEventData::SetAsMethod(const TMethod& Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
   TMethod V = Value;
@@ -121,6 +124,7 @@ Int64 TKxInspectorEventData::GetAsOrdinal() {
 }
 
 void TKxInspectorEventData::SetAsOrdinal(Int64 Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   PTypeInfo T = GetTypeInfo();
   if (T->Kind != tkClass) {
@@ -141,6 +145,7 @@ String TKxInspectorEventData::GetAsString() {
 }
 
 void TKxInspectorEventData::SetAsString(const String& Value) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), tkStrings)) NoAccessAs("string");
   if (GetTypeInfo()->Kind == tkString) CheckShortStringMax(GetTypeInfo(), Value);
@@ -159,6 +164,7 @@ void TKxInspectorEventData::GetAsSet(void* Buffer) {
 }
 
 void TKxInspectorEventData::SetAsSet(const void* Buffer) {
+  TKeepAlive Keep(this);
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
   Integer Size = SetBytes(GetTypeInfo());
@@ -180,12 +186,18 @@ String CharText(Int64 Code) {
 }
 
 // The code of a character's written form: "#" and a number, or the one
-// character itself (any Unicode character); empty text is 0.
+// character itself (any Unicode character, whose code the caller then
+// checks against the type); empty text is 0.
 Int64 CharCode(const String& Text) {
   if (Text.empty()) return 0;
   WideString W = VarToWideStr(Variant(Text));
   if (W.size() == 1) return Int64(W[0]);
-  return StrToInt64(Text.substr(1));
+  if (W.size() == 2 && W[0] >= 0xD800 && W[0] < 0xDC00 && W[1] >= 0xDC00 && W[1] < 0xE000)
+    return 0x10000 + ((Int64(W[0]) - 0xD800) << 10) + (Int64(W[1]) - 0xDC00);
+  // The number after the first character (a whole UTF-8 sequence).
+  size_t First = 1;
+  while (First < Text.size() && (static_cast<unsigned char>(Text[First]) & 0xC0) == 0x80) ++First;
+  return StrToInt64(Text.substr(First));
 }
 }  // namespace
 
@@ -395,16 +407,29 @@ TKxInspectorItemInstances TKxInspectorINIFileData::New(TKxCustomInspectorItem* A
     auto* Category = new TKxInspectorCustomCategoryItem(AParent, nullptr);
     Category->SetName(Section);
     Category->SetDisplayName(Display);
-    TKxInspectorItemInstances Keys = New(Category, Section, AIniFile, AOnAddKey);
+    TKxInspectorItemInstances Keys;
+    try {
+      Keys = New(Category, Section, AIniFile, AOnAddKey);
+    } catch (...) {
+      // A key handler that raises leaves no empty category behind.
+      if (Category->GetCount() == 0) delete Category;
+      throw;
+    }
     Result.insert(Result.end(), Keys.begin(), Keys.end());
     if (Category->GetCount() == 0) delete Category;
   }
   return Result;
 }
 
+// Two rows share their data when the file takes their names for one key:
+// a case-sensitive file keeps Width and width apart, and an INI file folds
+// the case of ASCII letters only (Ä and ä are two keys).
 bool TKxInspectorINIFileData::IsEqualReference(TKxCustomInspectorData* Ref) {
   auto* F = dynamic_cast<TKxInspectorINIFileData*>(Ref);
-  return F && F->FINIFile == FINIFile && TKxInspectorCustomConfData::IsEqualReference(Ref);
+  if (!F || F->FINIFile != FINIFile) return false;
+  auto* Mem = dynamic_cast<TMemIniFile*>(FINIFile);
+  if (Mem && Mem->CaseSensitive()) return F->GetSection() == GetSection() && F->GetKey() == GetKey();
+  return SameText(F->GetSection(), GetSection()) && SameText(F->GetKey(), GetKey());
 }
 
 size_t TKxInspectorINIFileData::ReferenceKey() const {

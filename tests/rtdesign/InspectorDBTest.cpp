@@ -73,6 +73,15 @@ TEST_F(InspectorDB, FieldsBecomeTypedRowsInFieldOrder) {
   auto* Code = dynamic_cast<TKxInspectorDBData*>(Named[0]->GetData());
   EXPECT_THROW(Code->SetFieldName("Nope"), EDatabaseError);
   EXPECT_EQ(Code->GetFieldName(), "Code") << "a refused name changes nothing";
+  // A field of another dataset is taken by its name, which this one lacks.
+  TKxMemoryData Other(nullptr);
+  Other.FieldDefs()->Add("Zip", ftString, 10);
+  Other.Open();
+  EXPECT_THROW(Code->SetField(Other.FieldByName("Zip")), EDatabaseError);
+  EXPECT_EQ(Code->GetFieldName(), "Code");
+  Code->SetField(Data->FieldByName("Age"));
+  EXPECT_EQ(Code->GetField(), Data->FieldByName("Age"));
+  Code->SetFieldName("Code");
   Data->Close();
   EXPECT_NO_THROW(Data->Open());
   EXPECT_TRUE(TKxInspectorDBData::New(Insp->GetRoot(), nullptr).empty());
@@ -131,6 +140,62 @@ TEST_F(InspectorDB, AReadOnlyFieldRefusesTypedInput) {
   EXPECT_EQ(Data->FieldByName("Code")->AsInteger(), 7);
   EXPECT_EQ(Data->State(), dsBrowse) << "the dataset was not put into edit mode";
   EXPECT_EQ(Editor()->GetText(), "7");
+}
+
+TEST_F(InspectorDB, ACalculatedFieldRefusesWritesEvenWhileTheRecordIsEdited) {
+  Data->Close();
+  for (Integer I = 0; I < Data->FieldDefs()->Count(); ++I) Data->FieldDefs()->Items(I)->CreateField(Data);
+  auto* Calc = new TStringField(Data);
+  Calc->SetFieldName("Label");
+  Calc->SetSize(20);
+  Calc->SetFieldKind(fkCalculated);
+  Calc->SetDataSet(Data);
+  Data->OnCalcFields = [](TDataSet* D) { D->FieldByName("Label")->SetAsString("#" + D->FieldByName("Age")->AsString()); };
+  Data->Open();
+  Add("Ann", 30, true, 7);
+  TKxInspectorItemInstances Items = Show();
+  ASSERT_EQ(Items.size(), 5u);
+  Row("Name")->GetData()->SetAsString("Ann B");
+  ASSERT_EQ(Data->State(), dsEdit);
+  EXPECT_THROW(Row("Label")->GetData()->SetAsString("typed"), EDatabaseError);
+  EXPECT_EQ(Data->FieldByName("Label")->AsString(), "#30") << "no value that the next calculation drops";
+  Data->Post();
+  EXPECT_EQ(Shown("Label"), "#30");
+}
+
+TEST_F(InspectorDB, TextLongerThanTheFieldIsRefusedNotCut) {
+  Data->Close();
+  Data->FieldDefs()->Clear();
+  Data->FieldDefs()->Add("Name", ftString, 6);  // bytes of UTF-8
+  Data->FieldDefs()->Add("Wide", ftWideString, 3);  // UTF-16 units
+  Data->Open();
+  Data->AppendRecord({"Ann", "ab"});
+  Show();
+  struct Case {
+    const char* Row;
+    const char* Fits;
+    const char* TooLong;
+  };
+  const Case Cases[] = {
+      {"Name", "\xC3\xA9t\xC3\xA9s", "\xC3\xA9t\xC3\xA9s!"},  // 6 bytes, then 7
+      {"Wide", "a\xF0\x9F\x98\x80", "ab\xF0\x9F\x98\x80"},    // 3 units, then 4
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Row);
+    Errors.clear();
+    const String Before = Data->FieldByName(C.Row)->AsString();
+    Pick(C.Row);
+    Type(C.TooLong);
+    Key(VK_RETURN);
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0], RsEKxInspDataStrTooLong);
+    EXPECT_EQ(Data->FieldByName(C.Row)->AsString(), Before) << "nothing cut and stored";
+    EXPECT_EQ(Data->State(), dsBrowse);
+    Key(VK_ESCAPE);
+    Row(C.Row)->GetData()->SetAsString(C.Fits);  // exactly the size
+    EXPECT_EQ(Data->FieldByName(C.Row)->AsString(), C.Fits);
+    Data->Post();
+  }
 }
 
 TEST_F(InspectorDB, AnEmptyDatasetShowsUnassignedRowsAndTakesANewRecord) {
@@ -201,6 +266,50 @@ TEST_F(InspectorDB, FreeingTheDataSourceLetsTheRowsGo) {
   EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Ann");
   Insp->GetRoot()->Clear();
   Pump();
+}
+
+TEST_F(InspectorDB, RowsClearedByTheDatasetsEventsDuringAWriteEndItSafely) {
+  TKxInspectorItemInstances Items = TKxInspectorDBData::New(Insp->GetRoot(), Source);
+  // The application rebuilds its rows whenever the record changes.
+  Integer Changes = 0;
+  Source->OnDataChange = [&](TObject*, TField*) {
+    ++Changes;
+    Insp->GetRoot()->Clear();
+  };
+  Items[0]->GetData()->SetAsString("Eve");
+  EXPECT_GT(Changes, 0);
+  EXPECT_EQ(Insp->GetRoot()->GetCount(), 0);
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Eve");
+  Source->OnDataChange = nullptr;
+  Data->Post();
+}
+
+TEST_F(InspectorDB, RowsClearedWhileTheirLinkNotifiesGoWhenItIsDone) {
+  // A handler of the row data itself clears the rows when the record moves
+  // or a field changes: the link that is notifying outlives its data.
+  const std::function<void()> Triggers[] = {
+      [&] { Data->Next(); },
+      [&] {
+        Data->Edit();
+        Data->FieldByName("Age")->SetAsInteger(1);
+      },
+  };
+  for (const auto& Trigger : Triggers) {
+    TKxInspectorItemInstances Items = TKxInspectorDBData::New(Insp->GetRoot(), Source);
+    ASSERT_EQ(Items.size(), 4u);
+    Integer Cleared = 0;
+    for (auto* I : Items)
+      I->GetData()->OnDataChanged = [&](TObject*) {
+        ++Cleared;
+        Insp->GetRoot()->Clear();
+      };
+    Trigger();
+    EXPECT_EQ(Cleared, 1);
+    EXPECT_EQ(Insp->GetRoot()->GetCount(), 0);
+    Data->Cancel();
+  }
+  Data->First();  // notifies again, with the earlier links gone
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Ann");
 }
 
 TEST_F(InspectorDB, FieldTypeMappingTakesFieldAndTableNamesFromTheOrigin) {

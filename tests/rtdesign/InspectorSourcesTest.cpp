@@ -130,6 +130,19 @@ TEST_F(InspectorEventData, RowsOfOneParentNameAndTypeShareTheirData) {
   EXPECT_EQ(D->GetOnGetAsOrdinal().Data(), &H2);
 }
 
+TEST_F(InspectorEventData, AHandlerThatClearsTheRowsEndsTheWriteSafely) {
+  Int64 Got = 0;
+  auto* D = EventDataOf(TKxInspectorEventData::New(Root(), "Count", TypeInfo<Integer>()));
+  D->SetOnGetAsOrdinal(TKxInspAsInt64([](TObject*, Int64& V) { V = 1; }));
+  D->SetOnSetAsOrdinal(TKxInspAsInt64([&](TObject*, Int64& V) {
+    Got = V;
+    Root()->Clear();  // the application shows something else now
+  }));
+  D->SetAsOrdinal(5);
+  EXPECT_EQ(Got, 5);
+  EXPECT_EQ(Root()->GetCount(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Configuration text through INI-file data
 // ---------------------------------------------------------------------------
@@ -209,6 +222,12 @@ TEST_F(InspectorConfData, ValuesOutsideTheTypeAreRefusedNotCut) {
   EXPECT_EQ(Stored("Pet"), "(missing)");
   Ini->WriteString("Main", "Pet", "ptHorse");
   EXPECT_EQ(Pet->GetAsOrdinal(), -1) << "an unknown name";
+  // A character outside the type, and text that is no character's form.
+  auto* Letter = Key("Letter", TypeInfo<WideChar>());
+  Ini->WriteString("Main", "Letter", "\xF0\x9F\x98\x80");
+  EXPECT_EQ(MessageOf<ERangeError>([&] { Letter->GetAsOrdinal(); }), Format(SOutOfRange, {0, 65535}));
+  Ini->WriteString("Main", "Letter", "\xC3\xA9x");
+  EXPECT_EQ(MessageOf<EConvertError>([&] { Letter->GetAsOrdinal(); }), Format(SInvalidInteger, {String("x")}));
   auto* Code = Key("Code", NewShortStringTypeInfo("String2", 2));
   Code->SetAsString("ab");
   EXPECT_EQ(Stored("Code"), "ab");
@@ -246,6 +265,54 @@ TEST_F(InspectorConfData, KeysDifferingInCaseShareDataOnlyWithinOneFile) {
             RsEKxAssertINIFile);
   EXPECT_EQ(MessageOf<EKxInspectorData>([&] { TKxInspectorINIFileData::New(Root(), nullptr, TKxInspConfSectionEvent(), nullptr); }),
             RsEKxAssertINIFile);
+}
+
+TEST_F(InspectorConfData, KeysTheFileTellsApartKeepTheirOwnRows) {
+  // A case-sensitive file holds Width and width as two keys; any INI file
+  // folds ASCII letters only, so the keys Ã and Ã¤ are two as well.
+  struct Case {
+    bool CaseSensitive;
+    const char* Text;
+    std::vector<String> Shown;
+  };
+  const Case Cases[] = {
+      {true, "[M]\nWidth=1\nwidth=2\n", {"1", "2"}},
+      {false, "[M]\n\xC3\x84=3\n\xC3\xA4=4\nWIDTH=5\n", {"3", "4", "5"}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TMemIniFile File{String()};
+    File.SetCaseSensitive(C.CaseSensitive);
+    auto Lines = std::make_unique<TStringList>();
+    Lines->SetText(C.Text);
+    File.SetStrings(Lines.get());
+    auto Items = TKxInspectorINIFileData::New(Root(), "M", &File, nullptr);
+    std::vector<String> Shown;
+    for (auto* I : Items) Shown.push_back(I->GetDisplayValue());
+    EXPECT_EQ(Shown, C.Shown);
+    Items[1]->SetDisplayValue("9");
+    EXPECT_EQ(Items[0]->GetDisplayValue(), C.Shown[0]) << "the other key keeps its value";
+    // Names the file takes for one key share one row's data.
+    auto* Same = TKxInspectorINIFileData::New(Root(), "S", "M", Items[0]->GetDisplayName(), TypeInfo<String>(), &File);
+    EXPECT_EQ(Same->GetData(), Items[0]->GetData());
+    Root()->Clear();
+  }
+}
+
+TEST_F(InspectorConfData, AKeyHandlerThatRaisesLeavesNoEmptyCategory) {
+  auto Lines = std::make_unique<TStringList>();
+  Lines->SetText("[A]\nx=1\n[B]\ny=2\n");
+  Ini->SetStrings(Lines.get());
+  EXPECT_EQ(MessageOf<Exception>([&] {
+              TKxInspectorINIFileData::New(
+                  Root(), Ini.get(), nullptr, TKxInspConfKeyEvent([](const String& Section, String&, PTypeInfo&, bool&) {
+                    if (Section == "B") throw Exception("refused");
+                  }));
+            }),
+            "refused");
+  ASSERT_EQ(Root()->GetCount(), 1);
+  EXPECT_EQ(Root()->GetItems(0)->GetName(), "A");
+  EXPECT_EQ(Root()->GetItems(0)->GetCount(), 1);
 }
 
 TEST_F(InspectorConfData, AWholeFileGivesACategoryPerSectionWithRows) {
@@ -351,6 +418,25 @@ TEST_F(InspectorIniFile, TypedValuesLandInTheFileWhichKeepsItsLayout) {
     Peer.WriteString("Window", "Width", "800");
   }
   EXPECT_EQ(Row("Width")->GetDisplayValue(), "800");
+}
+
+TEST_F(InspectorIniFile, ABomCrlfFileWithUnicodeNamesAndARepeatedKeyIsEditedInPlace) {
+  const String Before =
+      "\xEF\xBB\xBF[Fen\xC3\xAAtre]\r\nTitre=Vieux\r\nTitre=Doublon\r\nNote=a=b;c\r\n";
+  {
+    std::ofstream Out(FileName, std::ios::binary);
+    Out << Before;
+  }
+  TIniFile Ini(FileName);
+  auto Items = TKxInspectorINIFileData::New(Insp->GetRoot(), &Ini, nullptr, nullptr);
+  ASSERT_EQ(Items.size(), 2u) << "a repeated key is one row";
+  EXPECT_EQ(Items[0]->GetParent()->GetDisplayName(), "Fen\xC3\xAAtre");
+  EXPECT_EQ(Items[0]->GetDisplayValue(), "Vieux") << "the first of a repeated key counts";
+  EXPECT_EQ(Items[1]->GetDisplayValue(), "a=b;c");
+  Items[0]->SetDisplayValue("Neu \xE6\x97\xA5");
+  Items[1]->SetDisplayValue("x=1; y");
+  EXPECT_EQ(ReadFile(FileName), "\xEF\xBB\xBF[Fen\xC3\xAAtre]\r\nTitre=Neu \xE6\x97\xA5\r\nTitre=Doublon\r\n"
+                                "Note=x=1; y\r\n");
 }
 
 }  // namespace insptest::srctest
