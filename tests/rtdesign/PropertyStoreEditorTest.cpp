@@ -439,15 +439,26 @@ TEST_F(StoreEditorTest, AStoreFreedUnderTheEditorLeavesItEmptyAndSafe) {
 }
 
 TEST_F(StoreEditorTest, AnEntryFreedElsewhereLeavesTheTreeAndItIsBuiltAgain) {
+  TLinkMarkList* L = Settings->GetBookmarks();
+  L->Add("Gamma");
   StoreEditorDriver D = Open(Settings);
+  // An entry that is shown but not selected.
   D.ClickNode("Beta");
-  D.EditRow("Visits", "9", false);
-  delete Settings->GetBookmarks()->GetObject(1);
-  EXPECT_EQ(Editor->GetInspectedObject(), nullptr);
+  delete L->GetObject(0);
   EXPECT_EQ(D.Tree()->Items()->Count(), 0) << "no node is left pointing at the freed entry";
   Pump();
-  EXPECT_EQ(D.TreeText(), "Settings\n  Server\n  Bookmarks\n    Alpha\n");
+  EXPECT_EQ(D.TreeText(), "Settings\n  Server\n  Bookmarks\n    Beta\n    Gamma\n");
+  // The selected entry, with a value half typed.
+  D.ClickNode("Beta");
+  D.EditRow("Visits", "9", false);
+  delete L->GetObject(0);
+  EXPECT_EQ(Editor->GetInspectedObject(), nullptr);
+  EXPECT_EQ(D.Tree()->Items()->Count(), 0);
+  Pump();
+  EXPECT_EQ(D.TreeText(), "Settings\n  Server\n  Bookmarks\n    Gamma\n");
   EXPECT_EQ(Editor->GetInspectedObject(), Settings);
+  D.ClickNode("Gamma");
+  EXPECT_EQ(Editor->GetInspectedObject(), L->GetObject(0));
 }
 
 TEST_F(StoreEditorTest, AnEditorFreedBeforeItsStoreLeavesNoWatchBehind) {
