@@ -513,29 +513,23 @@ void TKxPropertyStoreEditorControl::ListDeleteButtonClick(TObject*) {
   FillTreeView(List);
 }
 
-void TKxPropertyStoreEditorControl::ListUpButtonClick(TObject*) {
+void TKxPropertyStoreEditorControl::MoveSelectedEntry(Integer Delta) {
   Integer I = SelectedEntryIndex();
   if (I < 0) return;
-  Integer BoxIndex = FListBoxControlItemIndex->ControlGetValue().AsInteger();
-  if (BoxIndex < 1) return;
-  Integer Target = ListBoxEntryIndex(BoxIndex - 1);
+  // The entry moves past its neighbour in the box; the first goes no
+  // higher, the last no lower.
+  Integer BoxIndex = FListBoxControlItemIndex->ControlGetValue().AsInteger() + Delta;
+  if (BoxIndex < 0 || BoxIndex >= FListBoxControlItems->ControlGetItems()->Count()) return;
+  Integer Target = ListBoxEntryIndex(BoxIndex);
   TPersistent* List = FInspectedObject;
   FInspectedObjectListEditorHandler->MoveEntry(I, Target);
   FillTreeView(List);
-  SelectListBoxIndex(BoxIndex - 1);
+  SelectListBoxIndex(BoxIndex);
 }
 
-void TKxPropertyStoreEditorControl::ListDownButtonClick(TObject*) {
-  Integer I = SelectedEntryIndex();
-  if (I < 0) return;
-  Integer BoxIndex = FListBoxControlItemIndex->ControlGetValue().AsInteger();
-  if (BoxIndex >= FListBoxControlItems->ControlGetItems()->Count() - 1) return;
-  Integer Target = ListBoxEntryIndex(BoxIndex + 1);
-  TPersistent* List = FInspectedObject;
-  FInspectedObjectListEditorHandler->MoveEntry(I, Target);
-  FillTreeView(List);
-  SelectListBoxIndex(BoxIndex + 1);
-}
+void TKxPropertyStoreEditorControl::ListUpButtonClick(TObject*) { MoveSelectedEntry(-1); }
+
+void TKxPropertyStoreEditorControl::ListDownButtonClick(TObject*) { MoveSelectedEntry(1); }
 
 // ---------------------------------------------------------------------------
 // Objects that go away

@@ -98,6 +98,7 @@ class TKxPropertyStoreEditorControl : public TCustomControl {
   Integer SelectedEntryIndex();
   Integer ListBoxEntryIndex(Integer ListBoxIndex);
   void SelectListBoxIndex(Integer Index);
+  void MoveSelectedEntry(Integer Delta);
   // Forgets the tree and the inspected object without touching them: an
   // object shown went away (perhaps in the middle of its store's end).
   void DropShownObjects();
