@@ -638,7 +638,9 @@ void TKxPropertyStoreEditorForm::CreateFormControls() {
   TWinControl* BottomPanel = Engine->CreatePanelControl(this, this, "BottomPanel", "", alBottom);
   IntfCast<IKxDynControlCommon>(BottomPanel)->ControlSetTabOrder(0);
   SetPanelBorder(BottomPanel, 0);
-  Integer PanelWidth = BottomPanel->Width();
+  // Aligned to the bottom, the panel spans the form (it may not be laid
+  // out yet).
+  Integer PanelWidth = std::max(BottomPanel->Width(), ClientWidth());
   FOKButton = Engine->CreateButtonControl(this, BottomPanel, "OKButton", RSPropertyStoreEditorDialogButtonOk, "",
                                           TNotifyEvent::Bind<&TEditorForm::OkButtonClick>(this, "OkButtonClick"));
   FCancelButton =

@@ -288,6 +288,9 @@ TEST_F(StoreEditorTest, TheDialogEditsNestedStoresAndListsAndOkKeepsEveryChange)
     ASSERT_NE(Dialog, nullptr);
     EXPECT_EQ(Dialog->Caption(), RSPropertyStoreEditorDialogCaptionEditProperties);
     ASSERT_NE(Dialog->GetPropertyStore(), Settings) << "the dialog edits a copy";
+    // OK and Cancel sit at the bottom right.
+    EXPECT_EQ(Dialog->GetCancelButton()->Left() + 75 + 5, Dialog->ClientWidth());
+    EXPECT_EQ(Dialog->GetOKButton()->Left() + 2 * 75 + 10, Dialog->ClientWidth());
     StoreEditorDriver D(Dialog->GetEditorControl());
     EXPECT_EQ(D.TreeText(), "Settings\n  Server\n  Bookmarks\n    Alpha\n    Beta\n");
     D.EditRow("UserName", Greek);
