@@ -1,2 +1,2 @@
 # Run-time designer and inspector: nothing beyond the platform's own packages.
-DEMOS += designdemo inspectordemo inspectoritemsdemo
+DEMOS += designdemo inspectordemo inspectoritemsdemo storeeditordemo

@@ -42,6 +42,7 @@ const TGUID IKxDynControlFocusLink::IID = TGUID::FromString("{0250AB58-2460-4B6B
 const TGUID IKxDynControlPanelBorder::IID = TGUID::FromString("{16A44D5D-535E-4DED-A238-AD754AC90F47}");
 const TGUID IKxDynControlAutoSize::IID = TGUID::FromString("{16E40838-B1B0-4E68-9C01-249432369979}");
 const TGUID IKxDynControlBevelBorder::IID = TGUID::FromString("{7C6C68DB-BF97-4850-9AB1-047156B3820B}");
+const TGUID IKxDynControlRTTIInspectorControl::IID = TGUID::FromString("{4B8E2F06-93D1-4C7A-A5E8-6F0B3D91C2A4}");
 
 bool KxDynControlVariantToBoolean(const Variant& Value) {
   if (VarIsNull(Value) || VarIsEmpty(Value)) return false;
@@ -145,6 +146,8 @@ void TKxDynControlEngine::RegisterControls() {
   RegisterControlType(kxctTreeView, TKxDynControlVCLTreeView::StaticClass());
   RegisterControlType(kxctPageControl, TKxDynControlVCLPageControl::StaticClass());
   RegisterControlType(kxctButton, TKxDynControlVCLButton::StaticClass());
+  RegisterControlType(kxctMemo, TKxDynControlVCLMemo::StaticClass());
+  RegisterControlType(kxctGroupBox, TKxDynControlVCLGroupBox::StaticClass());
 }
 
 TControl* TKxDynControlEngine::CreateLabelControl(TComponent* AOwner, TWinControl* AParentControl,
@@ -332,6 +335,17 @@ VCL_CLASS_EX(TKxDynControlVCLTreeView, TTreeView, &DefaultFactory<TKxDynControlV
                  .Implements<IKxDynControlCommon>()
                  .Implements<IKxDynControlReadOnlyFlag>()
                  .Implements<IKxDynControlTreeView>())
+
+VCL_CLASS_EX(TKxDynControlVCLMemo, TMemo, &DefaultFactory<TKxDynControlVCLMemo>,
+             Published<TKxDynControlVCLMemo>(Rec)
+                 .Implements<IKxDynControlCommon>()
+                 .Implements<IKxDynControlData>()
+                 .Implements<IKxDynControlItems>()
+                 .Implements<IKxDynControlReadOnlyFlag>()
+                 .Implements<IKxDynControlMemoSettings>())
+
+VCL_CLASS_EX(TKxDynControlVCLGroupBox, TGroupBox, &DefaultFactory<TKxDynControlVCLGroupBox>,
+             Published<TKxDynControlVCLGroupBox>(Rec).Implements<IKxDynControlCommon>())
 
 VCL_CLASS_EX(TKxDynControlVCLPageControl, TPageControl, &DefaultFactory<TKxDynControlVCLPageControl>,
              Published<TKxDynControlVCLPageControl>(Rec)

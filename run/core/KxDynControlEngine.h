@@ -47,6 +47,10 @@ inline const TKxDynControlType kxctListBox = "ListBox";
 inline const TKxDynControlType kxctTreeView = "TreeView";
 inline const TKxDynControlType kxctPageControl = "PageControl";
 inline const TKxDynControlType kxctButton = "Button";
+inline const TKxDynControlType kxctMemo = "Memo";
+inline const TKxDynControlType kxctGroupBox = "GroupBox";
+// Registered by the inspector's package, not by the plain engine.
+inline const TKxDynControlType kxctRTTIInspector = "RTTIInspector";
 
 // ---------------------------------------------------------------------------
 // Engines
@@ -289,6 +293,37 @@ class TKxDynControlVCLTreeView : public TKxDynControlCommonT<TTreeView>,
   void ControlSetOnChange(const TTVChangedEvent& Value) override { OnChange = Value; }
   void ControlSetOnDblClick(const TNotifyEvent& Value) override { OnDblClick = Value; }
   void ControlSetSortType(TSortType Value) override { SetSortType(Value); }
+  void ControlSetOnChanging(const TTVChangingEvent& Value) override { OnChanging = Value; }
+};
+
+class TKxDynControlVCLMemo : public TKxDynControlCommonT<TMemo>,
+                             public IKxDynControlData,
+                             public IKxDynControlItems,
+                             public IKxDynControlReadOnlyFlag,
+                             public IKxDynControlMemoSettings {
+  VCL_DECLARE_CLASS(TKxDynControlVCLMemo, TMemo)
+  KX_DYNCONTROL_IINTERFACE
+ public:
+  using TKxDynControlCommonT<TMemo>::TKxDynControlCommonT;
+  void ControlSetCaption(const String&) override {}
+  void ControlSetOnChange(const TNotifyEvent& Value) override { OnChange = Value; }
+  void ControlSetValue(const Variant& Value) override { SetText(VarToStr(Value)); }
+  Variant ControlGetValue() override { return Variant(GetText()); }
+  void ControlSetSorted(bool) override {}
+  void ControlSetItems(TStrings* Value) override { GetLines()->Assign(Value); }
+  TStrings* ControlGetItems() override { return GetLines(); }
+  void ControlSetReadOnly(bool Value) override { SetReadOnly(Value); }
+  void ControlSetWantTabs(bool Value) override { SetWantTabs(Value); }
+  void ControlSetWantReturns(bool Value) override { SetWantReturns(Value); }
+  void ControlSetWordWrap(bool Value) override { SetWordWrap(Value); }
+  void ControlSetScrollBars(TScrollStyle Value) override { SetScrollBars(Value); }
+};
+
+class TKxDynControlVCLGroupBox : public TKxDynControlCommonT<TGroupBox> {
+  VCL_DECLARE_CLASS(TKxDynControlVCLGroupBox, TGroupBox)
+  KX_DYNCONTROL_IINTERFACE
+ public:
+  using TKxDynControlCommonT<TGroupBox>::TKxDynControlCommonT;
 };
 
 class TKxDynControlVCLPageControl : public TKxDynControlCommonT<TPageControl>,

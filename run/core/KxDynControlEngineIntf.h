@@ -180,6 +180,8 @@ KX_DYNCONTROL_INTERFACE(IKxDynControlTreeView)
   virtual void ControlSetOnChange(const TTVChangedEvent& Value) = 0;
   virtual void ControlSetOnDblClick(const TNotifyEvent& Value) = 0;
   virtual void ControlSetSortType(TSortType Value) = 0;
+  // Asked before the selection moves (may refuse the move).
+  virtual void ControlSetOnChanging(const TTVChangingEvent& Value) = 0;
 KX_DYNCONTROL_END_INTERFACE(IKxDynControlTreeView)
 
 KX_DYNCONTROL_INTERFACE(IKxDynControlTabControl)
@@ -224,6 +226,30 @@ KX_DYNCONTROL_INTERFACE(IKxDynControlBevelBorder)
   // True gives the control a sunken border.
   virtual void ControlSetBevelBorder(bool Value) = 0;
 KX_DYNCONTROL_END_INTERFACE(IKxDynControlBevelBorder)
+
+// Events of a property inspector control: whether a property gets a row,
+// the name a row shows, and the move of the selection from one property to
+// another (both names may be changed by the handler).
+using TKxDynControlDisplayPropertyEvent = TEvent<bool(const String& PropertyName)>;
+using TKxDynControlTranslatePropertyNameEvent = TEvent<String(const String& PropertyName)>;
+using TKxDynControlPropertyChangeEvent = TEvent<void(String& OldPropertyName, String& NewPropertyName)>;
+
+KX_DYNCONTROL_INTERFACE(IKxDynControlRTTIInspectorControl)
+  // The selected row's property name; empty when no row is selected.
+  virtual String ControlGetCurrentPropertyName() = 0;
+  virtual TObject* ControlGetInspectedObject() = 0;
+  virtual TKxDynControlDisplayPropertyEvent ControlGetOnDisplayProperty() = 0;
+  virtual TKxDynControlTranslatePropertyNameEvent ControlGetOnTranslatePropertyName() = 0;
+  virtual Integer ControlGetVisibleItemsCount() = 0;
+  virtual bool ControlIsPropertySupported(const String& PropertyName) = 0;
+  // Writes the value being edited back to the object.
+  virtual void ControlSaveEditorValues() = 0;
+  virtual void ControlSetInspectedObject(TObject* Value) = 0;
+  virtual void ControlSetOnDisplayProperty(const TKxDynControlDisplayPropertyEvent& Value) = 0;
+  virtual void ControlSetOnTranslatePropertyName(const TKxDynControlTranslatePropertyNameEvent& Value) = 0;
+  virtual TKxDynControlPropertyChangeEvent GetControlOnPropertyChange() = 0;
+  virtual void SetControlOnPropertyChange(const TKxDynControlPropertyChangeEvent& Value) = 0;
+KX_DYNCONTROL_END_INTERFACE(IKxDynControlRTTIInspectorControl)
 
 #undef KX_DYNCONTROL_INTERFACE
 #undef KX_DYNCONTROL_END_INTERFACE

@@ -4,12 +4,19 @@
 #include "TypInfo.h"
 #include "Variants.h"
 
+#include <memory>
+
 namespace kx {
 
 VCL_CLASS(TKxIgnorePropertiesStringList, TStringList)
 VCL_CLASS_EX(TKxCustomPropertyStore, TKxComponent, &DefaultFactory<TKxCustomPropertyStore>,
-             { Published<TKxCustomPropertyStore>(Rec).Implements<IKxAppStorageHandler>(); })
-VCL_CLASS(TKxCustomPropertyListStore, TKxCustomPropertyStore)
+             {
+               Published<TKxCustomPropertyStore>(Rec)
+                   .Implements<IKxAppStorageHandler>()
+                   .Implements<IKxPropertyEditorHandler>();
+             })
+VCL_CLASS_EX(TKxCustomPropertyListStore, TKxCustomPropertyStore, &DefaultFactory<TKxCustomPropertyListStore>,
+             { Published<TKxCustomPropertyListStore>(Rec).Implements<IKxPropertyListEditorHandler>(); })
 
 namespace {
 const char* const NeverStored[] = {
@@ -182,6 +189,22 @@ void TKxCustomPropertyStore::StoreProperties() {
 
 void TKxCustomPropertyStore::Clear() {}
 
+String TKxCustomPropertyStore::GetVisibleObjectName() {
+  if (!GetName().empty()) return GetName();
+  String N = ClassName();
+  return N.size() > 1 && (N[0] == 'T' || N[0] == 't') ? N.substr(1) : N;
+}
+
+bool TKxCustomPropertyStore::IsPropertyDisplayed(const String& PropertyName) {
+  return !IsNeverStored(PropertyName) && GetPropInfo(this, PropertyName);
+}
+
+bool TKxCustomPropertyStore::IsPropertyEditedInline(const String& PropertyName) {
+  PPropInfo P = GetPropInfo(this, PropertyName);
+  if (!P || P->Kind() != tkClass) return true;
+  return !dynamic_cast<TKxCustomPropertyStore*>(GetObjectProp(this, P));
+}
+
 void TKxCustomPropertyStore::ReadFromAppStorage(TKxCustomAppStorage* AppStorage, const String& BasePath) {
   SetAppStorage(AppStorage);
   SetPath(BasePath);
@@ -255,6 +278,38 @@ void TKxCustomPropertyListStore::Assign(TPersistent* Source) {
     }
     AddObject(S->GetItems()->Get(I), Copy);
   }
+}
+
+TPersistent* TKxCustomPropertyListStore::GetEntry(Integer Index) {
+  return dynamic_cast<TPersistent*>(GetItems()->GetObject(Index));
+}
+
+void TKxCustomPropertyListStore::MoveEntry(Integer FromIndex, Integer ToIndex) {
+  GetItems()->Move(FromIndex, ToIndex);
+}
+
+TPersistent* TKxCustomPropertyListStore::CreateNewEntry() {
+  TPersistent* O = CreateObject();
+  if (O) AddObject(String(), O);
+  return O;
+}
+
+TPersistent* TKxCustomPropertyListStore::CreateEntryCopy(Integer Index) {
+  TPersistent* Source = GetEntry(Index);
+  if (!Source) return nullptr;
+  std::unique_ptr<TPersistent> O(CreateObject());
+  if (!O) return nullptr;
+  O->Assign(Source);
+  AddObject(GetItems()->Get(Index), O.get());
+  return O.release();
+}
+
+void TKxCustomPropertyListStore::DeleteEntry(Integer Index) {
+  TStringList* Items = GetItems();
+  TObject* O = Items->GetObject(Index);
+  Items->Delete(Index);
+  if (auto* C = dynamic_cast<TComponent*>(O)) C->RemoveFreeNotification(this);
+  if (FFreeObjects) delete O;
 }
 
 void TKxCustomPropertyListStore::StoreData() {

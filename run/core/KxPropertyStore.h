@@ -14,9 +14,17 @@
 // values, <ItemName>Count and for entry i the value <ItemName>i holding the
 // entry's text and, when the entry has an object, the folder <ItemName>i
 // holding the object's values.
+//
+// Stores describe themselves to property editors (IKxPropertyEditorHandler):
+// their name, or their class name without the leading T when unnamed; every
+// published property except the never-stored ones above is shown under its
+// own name, and properties holding another store are shown as nodes of their
+// own. Descendants override the handler's members to give names and
+// descriptions. List stores also answer IKxPropertyListEditorHandler.
 #pragma once
 
 #include "KxAppStorage.h"
+#include "KxPropertyEditorIntf.h"
 
 namespace kx {
 
@@ -29,7 +37,7 @@ class TKxIgnorePropertiesStringList : public TStringList {
   void AddDelete(const String& Name, bool Delete);
 };
 
-class TKxCustomPropertyStore : public TKxComponent, public IKxAppStorageHandler {
+class TKxCustomPropertyStore : public TKxComponent, public IKxAppStorageHandler, public IKxPropertyEditorHandler {
   VCL_DECLARE_CLASS(TKxCustomPropertyStore, TKxComponent)
  public:
   explicit TKxCustomPropertyStore(TComponent* AOwner);
@@ -83,6 +91,13 @@ class TKxCustomPropertyStore : public TKxComponent, public IKxAppStorageHandler 
   Integer AddRef() override { return TComponent::AddRef(); }
   Integer Release() override { return TComponent::Release(); }
 
+  String GetVisibleObjectName() override;
+  String GetPropertyDisplayName(const String& PropertyName) override { return PropertyName; }
+  String GetObjectDescription() override { return String(); }
+  String GetPropertyDescription(const String&) override { return String(); }
+  bool IsPropertyDisplayed(const String& PropertyName) override;
+  bool IsPropertyEditedInline(const String& PropertyName) override;
+
  protected:
   // Gives nested stores this store's storage and their paths below its path.
   virtual void UpdateChildPaths();
@@ -107,7 +122,7 @@ class TKxCustomPropertyStore : public TKxComponent, public IKxAppStorageHandler 
   std::unique_ptr<TKxIgnorePropertiesStringList> FIgnoreProperties;
 };
 
-class TKxCustomPropertyListStore : public TKxCustomPropertyStore {
+class TKxCustomPropertyListStore : public TKxCustomPropertyStore, public IKxPropertyListEditorHandler {
   VCL_DECLARE_CLASS(TKxCustomPropertyListStore, TKxCustomPropertyStore)
  public:
   explicit TKxCustomPropertyListStore(TComponent* AOwner);
@@ -129,6 +144,19 @@ class TKxCustomPropertyListStore : public TKxCustomPropertyStore {
   void Clear() override;
   // Also copies the entries (their objects cloned).
   void Assign(TPersistent* Source) override;
+
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return TComponent::QueryInterface(IID, Obj); }
+  Integer AddRef() override { return TComponent::AddRef(); }
+  Integer Release() override { return TComponent::Release(); }
+
+  // New entries and copies get the key of no text (a copy: the key of the
+  // entry copied) and go to the end of the list.
+  Integer GetEntryCount() override { return GetCount(); }
+  TPersistent* GetEntry(Integer Index) override;
+  void MoveEntry(Integer FromIndex, Integer ToIndex) override;
+  TPersistent* CreateNewEntry() override;
+  TPersistent* CreateEntryCopy(Integer Index) override;
+  void DeleteEntry(Integer Index) override;
 
  protected:
   virtual TStringList* CreateItemList();

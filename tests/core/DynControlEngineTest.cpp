@@ -50,7 +50,7 @@ TEST_F(DynControlEngineTest, RegistersThePlainKindsAndCreatesThemByName) {
   std::vector<TKxDynControlType> Kinds = Engine.GetRegisteredControlTypes();
   EXPECT_EQ(Kinds, (std::vector<TKxDynControlType>{kxctLabel, kxctStaticText, kxctPanel, kxctEdit, kxctCheckBox,
                                                    kxctComboBox, kxctListBox, kxctTreeView, kxctPageControl,
-                                                   kxctButton}));
+                                                   kxctButton, kxctMemo, kxctGroupBox}));
   TControl* C = Engine.CreateControl("edit", Owner, Owner, "NameEdit");
   EXPECT_TRUE(Is<TKxDynControlVCLEdit>(C));
   EXPECT_EQ(C->Owner(), Owner);
@@ -85,7 +85,7 @@ TEST_F(DynControlEngineTest, DerivedEnginesRegisterThroughTheirOwnOverride) {
   // The most derived RegisterControls ran, and its registration replaced the label.
   EXPECT_EQ(Poor.GetControlClass(kxctLabel), TCommonOnlyLabel::StaticClass());
   EXPECT_EQ(Poor.GetControlClass("EXTRA"), TCommonOnlyLabel::StaticClass());
-  EXPECT_EQ(Poor.GetRegisteredControlTypes().size(), 11u);
+  EXPECT_EQ(Poor.GetRegisteredControlTypes().size(), Engine.GetRegisteredControlTypes().size() + 1);
   auto* L = static_cast<TCommonOnlyLabel*>(Poor.CreateControl(kxctLabel, Owner, Owner, ""));
   EXPECT_EQ(L->Defaults, 1);
 }
@@ -140,6 +140,10 @@ TEST_F(DynControlEngineTest, EveryKindAnswersItsInterfaces) {
       {"PageControl",
        {&IKxDynControlCommon::IID, &IKxDynControlTabControl::IID, &IKxDynControlPageControl::IID}},
       {"Button", {&IKxDynControlCommon::IID, &IKxDynControlPushButton::IID, &IKxDynControlActionLink::IID}},
+      {"Memo",
+       {&IKxDynControlCommon::IID, &IKxDynControlData::IID, &IKxDynControlItems::IID,
+        &IKxDynControlReadOnlyFlag::IID, &IKxDynControlMemoSettings::IID}},
+      {"GroupBox", {&IKxDynControlCommon::IID}},
   };
   const std::vector<const TGUID*> All = {
       &IKxDynControlCommon::IID,       &IKxDynControlData::IID,        &IKxDynControlItems::IID,
@@ -147,7 +151,8 @@ TEST_F(DynControlEngineTest, EveryKindAnswersItsInterfaces) {
       &IKxDynControlCheckBox::IID,     &IKxDynControlTreeView::IID,    &IKxDynControlTabControl::IID,
       &IKxDynControlPageControl::IID,  &IKxDynControlFocusLink::IID,   &IKxDynControlPanelBorder::IID,
       &IKxDynControlAutoSize::IID,     &IKxDynControlBevelBorder::IID, &IKxDynControlFreeEntry::IID,
-      &IKxDynControlDoubleClick::IID,  &IKxDynControlActionLink::IID,  &IKxDynControlPicture::IID};
+      &IKxDynControlDoubleClick::IID,  &IKxDynControlActionLink::IID,  &IKxDynControlPicture::IID,
+      &IKxDynControlMemoSettings::IID};
   for (const IntfCase& C : Cases) {
     TControl* Ctl = Engine.CreateControl(C.Kind, Owner, Owner, "");
     for (const TGUID* G : All) {
