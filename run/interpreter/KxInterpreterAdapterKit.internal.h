@@ -43,7 +43,9 @@ T* ToObj(const Variant& V) {
   if (D.VType == varObject()) {
     TObject* O = static_cast<TObject*>(D.VPointer);
     if (!O) return nullptr;
-    if (KxIsClassAsObject(O) || !O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
+    if (KxIsClassAsObject(O)) throw EInvalidCast(SInvalidCast);
+    O = wrap::Unhandle(O);
+    if (!O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
     return static_cast<T*>(O);
   }
   if (D.VType == varEmpty || D.VType == varNull) return nullptr;
