@@ -179,16 +179,9 @@ void TListColumns::Update(TCollectionItem*) {
 VCL_CLASS_EX(TListItem, TPersistent,
              [](TObject* Arg) -> TObject* { return new TListItem(dynamic_cast<TListItems*>(Arg)); }, (void)0)
 
-namespace {
-TLiveSet& LiveItems() {
-  static TLiveSet* S = new TLiveSet;
-  return *S;
-}
-}  // namespace
+uint64_t TListItem::Serial(const TListItem* Item) { return Item ? LiveSetOf<TListItem>().Serial(Item) : 0; }
 
-uint64_t TListItem::Serial(const TListItem* Item) { return Item ? LiveItems().Serial(Item) : 0; }
-
-TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner) { LiveItems().Add(this); }
+TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner) { LiveSetOf<TListItem>().Add(this); }
 
 TListItem::~TListItem() {
   FDeleting = true;
@@ -213,7 +206,7 @@ TListItem::~TListItem() {
       }
     }
   }
-  LiveItems().Remove(this);
+  LiveSetOf<TListItem>().Remove(this);
 }
 
 void TListItem::Assign(TPersistent* Source) {

@@ -80,17 +80,10 @@ class TTreeEditor : public TInPlaceEdit {
 VCL_CLASS_EX(TTreeNode, TPersistent,
              [](TObject* Arg) -> TObject* { return new TTreeNode(dynamic_cast<TTreeNodes*>(Arg)); }, (void)0)
 
-namespace {
-TLiveSet& LiveNodes() {
-  static TLiveSet* S = new TLiveSet;
-  return *S;
-}
-}  // namespace
-
-uint64_t TTreeNode::Serial(const TTreeNode* Node) { return Node ? LiveNodes().Serial(Node) : 0; }
+uint64_t TTreeNode::Serial(const TTreeNode* Node) { return Node ? LiveSetOf<TTreeNode>().Serial(Node) : 0; }
 
 TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {
-  LiveNodes().Add(this);
+  LiveSetOf<TTreeNode>().Add(this);
   uintptr_t Id = NextItemId.fetch_add(1);
   FItemId = reinterpret_cast<HTREEITEM>(Id);
   if (FOwner) FOwner->FHandles[Id] = this;
@@ -124,7 +117,7 @@ TTreeNode::~TTreeNode() {
       Tree->RunSelect(NewSel, TVC_UNKNOWN, false);
   }
   if (FOwner) FOwner->FHandles.erase(reinterpret_cast<uintptr_t>(FItemId));
-  LiveNodes().Remove(this);
+  LiveSetOf<TTreeNode>().Remove(this);
 }
 
 void TTreeNode::Assign(TPersistent* Source) {

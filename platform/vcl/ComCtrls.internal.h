@@ -36,6 +36,13 @@ class TLiveSet {
   uint64_t FLast = 0;
 };
 
+// The live objects of class T.
+template <class T>
+TLiveSet& LiveSetOf() {
+  static TLiveSet* S = new TLiveSet;
+  return *S;
+}
+
 // The type information of an event property published under its event
 // type's own name: several event types share one signature, and the name
 // by signature would make them all look alike to scripts and form files.

@@ -289,6 +289,15 @@ THandleTable& Handles();
 Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params);
 
 // ---------------------------------------------------------------------------
+// Character buffers
+// ---------------------------------------------------------------------------
+
+// GetSelTextBuf(Buffer, BufSize) of an edit: the selected text copied into
+// a buffer no larger than the string passed (and its terminator); only the
+// count returns.
+void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A);
+
+// ---------------------------------------------------------------------------
 // Members that have nothing to stand on here
 // ---------------------------------------------------------------------------
 

@@ -492,15 +492,7 @@ void RichEdits(TUnitReg& R) {
   R.FieldProp<&TCustomRichEdit::PageRect>("PageRect");
   R.Method<&TCustomRichEdit::Clear>("Clear");
   R.Method<&TCustomRichEdit::FindText>("FindText");
-  // The selected text copied into a buffer no larger than the string passed
-  // (and its terminator); only the count returns.
-  R.Get("GetSelTextBuf", KX_GET({
-          TCustomRichEdit* E = Self<TCustomRichEdit>(A);
-          String Buffer = Arg<String>(A, 0);
-          Integer Size = std::min<Integer>(Arg<Integer>(A, 1), Integer(Buffer.size()) + 1);
-          std::vector<char> Room(size_t(std::max(Size, 1)), '\0');
-          V = Size <= 0 ? 0 : E->GetSelTextBuf(Room.data(), Size);
-        }), 2);
+  R.Get("GetSelTextBuf", &GetSelTextBuf, 2);
   R.Method<&TCustomRichEdit::Print>("Print");
   Creator<TRichEdit>(R);
 }

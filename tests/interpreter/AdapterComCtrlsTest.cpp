@@ -329,11 +329,51 @@ TEST_F(ScriptComCtrls, MembersBehaveAsTheFrameworkDoes) {
       {"begin LV.Items.Item[0].SubItems.Add('s1'); Result := LV.Items.Item[0].SubItems[0]; end", "s1"},
       {"begin LV.CustomSort(nil, 0); end", "TCustomListView.CustomSort not implemented"},
       {"begin TV.Items.GetFirstNode.GetNextChild(LV.Items.Item[0]); end", "EInvalidCast"},
+      {"begin RE.Paragraph.Tab(300) := 5; end", "ERangeError"},
       {"begin AN.Open := True; end", "no video clip player"},
       {"begin Result := AN.FrameCount; end", "0"},
   };
   for (const auto& [Source, Expected] : Cases)
     EXPECT_NE(Run(Source).find(Expected), String::npos) << Source << "\n-> " << Run(Source);
+}
+
+// A header control's sections: the script follows a drag of a section's
+// edge through the tracking event and hears clicks.
+TEST_F(ScriptComCtrls, HeaderSectionsTrackAndClickThroughScript) {
+  P.SetSource(R"(
+    unit Main;
+    var H: THeaderControl; Log: string;
+    procedure Track(Sender: THeaderControl; Section: THeaderSection; Width, State: Integer);
+    begin Log := Log + 'T' + IntToStr(State) + ':' + IntToStr(Width) + ' '; end;
+    procedure Resized(Sender: THeaderControl; Section: THeaderSection);
+    begin Log := Log + 'R' + Section.Text + ' '; end;
+    procedure Clicked(Sender: THeaderControl; Section: THeaderSection);
+    begin Log := Log + 'C' + Section.Text + IntToStr(Section.Left) + ' '; end;
+    function Build(F: TForm): THeaderControl;
+    begin
+      H := THeaderControl.Create(F); H.Parent := F;
+      H.Sections.Add.Text := 'one'; H.Sections.Add.Text := 'two';
+      H.Sections.Items[0].Width := 80; H.Sections.Items[1].MinWidth := 30;
+      H.OnSectionTrack := Track; H.OnSectionResize := Resized; H.OnSectionClick := Clicked;
+      Result := H;
+    end;
+    function GetLog: string; begin Result := Log; end;
+    end.)");
+  P.Compile();
+  Form.reset(CreateNewForm<TForm>(nullptr));
+  Form->SetBounds(0, 0, 300, 100);
+  auto* H = static_cast<THeaderControl*>(V2O(P.CallFunction("Build", nullptr, {O2V(Form.get())})));
+  Form->Show();
+  Pump();
+  ASSERT_TRUE(H);
+  SimulateMouseDown(H->ClientToScreen(TPoint(80, 5)));
+  SimulateMouseMove(H->ClientToScreen(TPoint(100, 5)));
+  SimulateMouseUp(H->ClientToScreen(TPoint(120, 5)));
+  Pump();
+  EXPECT_EQ(H->GetSections()->Items(0)->GetWidth(), 120);
+  SimulateClick(H->ClientToScreen(TPoint(150, 5)));
+  Pump();
+  EXPECT_EQ(VarToStr(P.CallFunction("GetLog", nullptr, {})), "T0:80 T1:100 T1:120 T2:120 Rone Ctwo120 ");
 }
 
 // Changing, edited and compare events hand their var values back only when
