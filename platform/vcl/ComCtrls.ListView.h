@@ -220,6 +220,8 @@ class TListItem : public TPersistent {
   // its destructor has run; 0 for one destroyed (or null). Holders of item
   // references that the program may delete (scripts) check theirs with it.
   static uint64_t Serial(const TListItem* Item);
+  // True while the item is being destroyed.
+  bool GetDeleting() const { return FDeleting; }
   void Assign(TPersistent* Source) override;
 
   String GetCaption() const { return FCaption; }

@@ -22,12 +22,13 @@ class TItemHandle : public wrap::TKxScriptHandle {
  public:
   TItemHandle(T* Target, uint64_t Serial) : FTarget(Target), FSerial(Serial) {}
   // Freeing the handle (a script's Free) frees what it stands for, as Free
-  // on the node itself would.
+  // on the node itself would; a node already being deleted (a script's Free
+  // in its deletion event) is left to finish.
   ~TItemHandle() override {
     auto& M = Table();
     auto It = M.find(FTarget);
     if (It != M.end() && It->second == this) M.erase(It);
-    if (T::Serial(FTarget) == FSerial) delete FTarget;
+    if (T::Serial(FTarget) == FSerial && !FTarget->GetDeleting()) delete FTarget;
   }
   TClass ClassType() const override { return HandleClass(); }
   TObject* Target() const override {

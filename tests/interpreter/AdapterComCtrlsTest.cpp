@@ -234,12 +234,20 @@ TEST_F(ScriptComCtrls, DeletedNodesAndItemsRaiseClearErrors) {
     function AddUnder: string; begin Result := TTreeNode(N.Owner.AddChild(N, 'x')).Text; end;
     function ItemCaption: string; begin Result := I.Caption; end;
     function Same(T: TTreeView): Boolean; begin Result := T.Items.GetFirstNode = N; end;
+    procedure Gone(Sender: TObject; Node: TTreeNode); begin Node.Free; end;
+    procedure FreeOne(T: TTreeView); var X: TTreeNode; begin X := T.Items.AddChild(nil, 'x'); X.Free; end;
+    procedure FreeInEvent(T: TTreeView); begin T.OnDeletion := Gone; T.Items.AddChild(nil, 'y').Delete; end;
     end.)");
   P.Compile();
   P.CallFunction("Take", nullptr, {O2V(&Tree), O2V(&List)});
   EXPECT_EQ(VarToStr(P.CallFunction("NodeText", nullptr, {})), "held");
   EXPECT_EQ(VarToStr(P.CallFunction("KidParent", nullptr, {})), "held");
   EXPECT_TRUE(P.CallFunction("Same", nullptr, {O2V(&Tree)}).AsBoolean());
+  // A script's Free of a node frees the node, also (once) in its own deletion event.
+  P.CallFunction("FreeOne", nullptr, {O2V(&Tree)});
+  P.CallFunction("FreeInEvent", nullptr, {O2V(&Tree)});
+  EXPECT_EQ(Tree.Items()->Count(), 2);
+  Tree.OnDeletion = nullptr;
   Tree.Items()->Clear();
   List.Items()->Clear();
   for (const char* Fn : {"NodeText", "KidParent", "AddUnder", "ItemCaption"}) {
