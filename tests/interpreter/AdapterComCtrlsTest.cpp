@@ -319,6 +319,8 @@ TEST_F(ScriptComCtrls, MembersBehaveAsTheFrameworkDoes) {
       {"begin TV.Items.GetFirstNode.Data := 1234; end", "cannot give addresses"},
       {"var N: TTreeNode; begin N := TV.Items.GetFirstNode; Result := TV.Items.GetNode(N.ItemId) = N; end", "True"},
       {"begin Result := TV.Items.Item[0].Text; end", "error 182"},
+      {"var R: TRect; begin R := TV.Items.GetFirstNode.DisplayRect(True);"
+       " Result := Integer(TV.GetHitTestInfoAt(R.Left + 2, R.Top + 2)) and 128; end", "128"},
       {"begin Result := PC.Pages(2).PageIndex; end", "2"},
       {"begin Result := PC.Pages[2].PageIndex; end", "error 182"},
       // The page whose tab is hidden is skipped.
