@@ -615,7 +615,9 @@ void Animations(TUnitReg& R) {
   R.Method<&TAnimate::FrameHeight>("FrameHeight");
   R.Method<&TAnimate::FrameWidth>("FrameWidth");
   R.Prop<&TAnimate::GetOpen, &TAnimate::SetOpen>("Open");
-  R.Prop<&TAnimate::GetResHandle, &TAnimate::SetResHandle>("ResHandle");
+  // A module handle: written through a 64-bit integer cut to 32 bits.
+  R.Get("ResHandle", &Read<&TAnimate::GetResHandle>);
+  R.Set("ResHandle", KX_SET(Self<TAnimate>(A)->SetResHandle(ToCardinal(V))));
   R.Prop<&TAnimate::GetResId, &TAnimate::SetResId>("ResId");
   R.Prop<&TAnimate::GetResName, &TAnimate::SetResName>("ResName");
   R.Method<&TAnimate::Play>("Play");

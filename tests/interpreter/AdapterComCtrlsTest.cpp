@@ -324,6 +324,7 @@ TEST_F(ScriptComCtrls, MembersBehaveAsTheFrameworkDoes) {
       {"begin RE.Paragraph.Tab(300) := 5; end", "ERangeError"},
       {"begin AN.Open := True; end", "no video clip player"},
       {"begin Result := AN.FrameCount; end", "0"},
+      {"begin AN.ResHandle := $1FFFFFFFF; Result := AN.ResHandle; end", "-1"},
   };
   for (const auto& [Source, Expected] : Cases)
     EXPECT_NE(Run(Source).find(Expected), String::npos) << Source << "\n-> " << Run(Source);
