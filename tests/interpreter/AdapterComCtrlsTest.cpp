@@ -3,7 +3,7 @@
 // scripts holding nodes and items that the program deletes.
 #include <gtest/gtest.h>
 
-#include "ScriptFormFixture.h"
+#include "AdapterKit.h"
 #include "KxInterpreter_ComCtrls.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
@@ -70,7 +70,25 @@ TEST(AdapterComCtrls, EventsArePublishedUnderTheirOwnTypeNames) {
       if (P->PropType && P->PropType->Kind == tkMethod) EXPECT_NE(P->PropType->Name, "TMethod") << C->Name << "." << P->Name;
 }
 
-class ScriptComCtrls : public ScriptFormTest {};
+class ScriptComCtrls : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetInputState(); }
+  void TearDown() override {
+    Form.reset();
+    Application->ProcessMessages();
+    ResetInputState();
+  }
+  static void Pump() { Application->ProcessMessages(); }
+  template <class T>
+  T* Child(const char* Name) {
+    return static_cast<T*>(Form->FindComponent(Name));
+  }
+  Variant Call(const char* Name) { return P.CallFunction(Name, nullptr, {}); }
+  String Run(const String& Source) { return OutcomeOf(P, Source); }
+
+  TUnitsScript P;
+  std::unique_ptr<TForm> Form;
+};
 
 // The script makes the form and binds the events; the test clicks, types
 // and looks at the result and at the painted form.

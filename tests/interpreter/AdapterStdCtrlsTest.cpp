@@ -3,7 +3,7 @@
 // typing.
 #include <gtest/gtest.h>
 
-#include "ScriptFormFixture.h"
+#include "AdapterKit.h"
 #include "KxInterpreter_StdCtrls.h"
 #include "vcl/Buttons.h"
 #include "vcl/Forms.h"
@@ -13,7 +13,24 @@ namespace {
 using namespace kx;
 using namespace kxtest;
 
-class ScriptStdCtrls : public ScriptFormTest {};
+class ScriptStdCtrls : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetInputState(); }
+  void TearDown() override {
+    Form.reset();
+    Application->ProcessMessages();
+    ResetInputState();
+  }
+  static void Pump() { Application->ProcessMessages(); }
+  template <class T>
+  T* Child(const char* Name) {
+    return static_cast<T*>(Form->FindComponent(Name));
+  }
+  String Run(const String& Source) { return OutcomeOf(P, Source); }
+
+  TUnitsScript P;
+  std::unique_ptr<TForm> Form;
+};
 
 // The script makes the form, its controls and their handlers; the test clicks and types.
 TEST_F(ScriptStdCtrls, FormOfControlsDrivenByInput) {
