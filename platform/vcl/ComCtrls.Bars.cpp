@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vcl/ComCtrls.internal.h"
+
 namespace vcl {
 
 VCL_ENUM(TPanelBevel, pbNone, pbLowered, pbRaised)
@@ -23,7 +25,6 @@ struct TBarsEventNames {
   TBarsEventNames() {
     RegisterEventType("TDrawPanelEvent", TDrawPanelEvent::Signature());
     RegisterEventType("TUDClickEvent", TUDClickEvent::Signature());
-    RegisterEventType("TUDChangingEvent", TUDChangingEvent::Signature());
   }
 } BarsEventNames;
 
@@ -974,7 +975,7 @@ VCL_CLASS_EX(TUpDown, TCustomUpDown, &DefaultFactory<TUpDown>, {
       .Prop("Position", &TUpDown::GetPosition, &TUpDown::SetPosition).Default(0)
       .Prop("Thousands", &TUpDown::GetThousands, &TUpDown::SetThousands).Default(true)
       .Prop("Wrap", &TUpDown::GetWrap, &TUpDown::SetWrap).Default(false)
-      .Prop("OnChanging", &TUpDown::OnChanging)
+      .Prop("OnChanging", &TUpDown::OnChanging).Type(NamedEventType<TUDChangingEvent>("TUDChangingEvent"))
       .Prop("OnClick", &TUpDown::OnClick);
 })
 

@@ -179,7 +179,9 @@ void TListColumns::Update(TCollectionItem*) {
 VCL_CLASS_EX(TListItem, TPersistent,
              [](TObject* Arg) -> TObject* { return new TListItem(dynamic_cast<TListItems*>(Arg)); }, (void)0)
 
-TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner) {}
+uint64_t TListItem::Serial(const TListItem* Item) { return Item ? LiveSetOf<TListItem>().Serial(Item) : 0; }
+
+TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner) { LiveSetOf<TListItem>().Add(this); }
 
 TListItem::~TListItem() {
   FDeleting = true;
@@ -204,6 +206,7 @@ TListItem::~TListItem() {
       }
     }
   }
+  LiveSetOf<TListItem>().Remove(this);
 }
 
 void TListItem::Assign(TPersistent* Source) {
@@ -555,6 +558,7 @@ VCL_CLASS_EX(TListView, TCustomListView, &DefaultFactory<TListView>, {
       .Prop("ColumnClick", &TListView::GetColumnClick, &TListView::SetColumnClick).Default(true)
       .Prop("Columns", &TListView::GetColumns, &TListView::SetColumns)
       .Prop("GridLines", &TListView::GetGridLines, &TListView::SetGridLines).Default(false)
+      .Prop("Items", &TListView::GetItems, &TListView::SetItems)
       .Prop("HideSelection", &TListView::GetHideSelection, &TListView::SetHideSelection).Default(true)
       .Prop("HotTrack", &TListView::GetHotTrack, &TListView::SetHotTrack).Default(false)
       .Prop("LargeImages", &TListView::GetLargeImages, &TListView::SetLargeImages)
@@ -568,19 +572,19 @@ VCL_CLASS_EX(TListView, TCustomListView, &DefaultFactory<TListView>, {
       .Prop("StateImages", &TListView::GetStateImages, &TListView::SetStateImages)
       .Prop("TabStop", &TListView::GetTabStop, &TListView::SetTabStop).Default(true)
       .Prop("ViewStyle", &TListView::GetViewStyle, &TListView::SetViewStyle).Default(vsIcon)
-      .Prop("OnChange", &TListView::OnChange)
-      .Prop("OnChanging", &TListView::OnChanging)
-      .Prop("OnColumnClick", &TListView::OnColumnClick)
-      .Prop("OnCompare", &TListView::OnCompare)
-      .Prop("OnCustomDraw", &TListView::OnCustomDraw)
-      .Prop("OnCustomDrawItem", &TListView::OnCustomDrawItem)
-      .Prop("OnCustomDrawSubItem", &TListView::OnCustomDrawSubItem)
-      .Prop("OnData", &TListView::OnData)
-      .Prop("OnDeletion", &TListView::OnDeletion)
-      .Prop("OnEdited", &TListView::OnEdited)
-      .Prop("OnEditing", &TListView::OnEditing)
-      .Prop("OnInsert", &TListView::OnInsert)
-      .Prop("OnSelectItem", &TListView::OnSelectItem);
+      .Prop("OnChange", &TListView::OnChange).Type(NamedEventType<TLVChangeEvent>("TLVChangeEvent"))
+      .Prop("OnChanging", &TListView::OnChanging).Type(NamedEventType<TLVChangingEvent>("TLVChangingEvent"))
+      .Prop("OnColumnClick", &TListView::OnColumnClick).Type(NamedEventType<TLVColumnClickEvent>("TLVColumnClickEvent"))
+      .Prop("OnCompare", &TListView::OnCompare).Type(NamedEventType<TLVCompareEvent>("TLVCompareEvent"))
+      .Prop("OnCustomDraw", &TListView::OnCustomDraw).Type(NamedEventType<TLVCustomDrawEvent>("TLVCustomDrawEvent"))
+      .Prop("OnCustomDrawItem", &TListView::OnCustomDrawItem).Type(NamedEventType<TLVCustomDrawItemEvent>("TLVCustomDrawItemEvent"))
+      .Prop("OnCustomDrawSubItem", &TListView::OnCustomDrawSubItem).Type(NamedEventType<TLVCustomDrawSubItemEvent>("TLVCustomDrawSubItemEvent"))
+      .Prop("OnData", &TListView::OnData).Type(NamedEventType<TLVOwnerDataEvent>("TLVOwnerDataEvent"))
+      .Prop("OnDeletion", &TListView::OnDeletion).Type(NamedEventType<TLVDeletedEvent>("TLVDeletedEvent"))
+      .Prop("OnEdited", &TListView::OnEdited).Type(NamedEventType<TLVEditedEvent>("TLVEditedEvent"))
+      .Prop("OnEditing", &TListView::OnEditing).Type(NamedEventType<TLVEditingEvent>("TLVEditingEvent"))
+      .Prop("OnInsert", &TListView::OnInsert).Type(NamedEventType<TLVDeletedEvent>("TLVDeletedEvent"))
+      .Prop("OnSelectItem", &TListView::OnSelectItem).Type(NamedEventType<TLVSelectItemEvent>("TLVSelectItemEvent"));
 })
 
 TCustomListView::TCustomListView(TComponent* AOwner) : TCustomControl(AOwner) {

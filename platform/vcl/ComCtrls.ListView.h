@@ -216,6 +216,12 @@ class TListItem : public TPersistent {
  public:
   explicit TListItem(TListItems* AOwner);
   ~TListItem() override;
+  // A number that no other item ever has, from the item's construction until
+  // its destructor has run; 0 for one destroyed (or null). Holders of item
+  // references that the program may delete (scripts) check theirs with it.
+  static uint64_t Serial(const TListItem* Item);
+  // True while the item is being destroyed.
+  bool GetDeleting() const { return FDeleting; }
   void Assign(TPersistent* Source) override;
 
   String GetCaption() const { return FCaption; }
@@ -417,6 +423,9 @@ class TCustomListView : public TCustomControl {
   Integer GetVisibleRowCount();
   Integer VisibleRowCount() { return GetVisibleRowCount(); }
   TPoint GetViewOrigin();
+  // What the user has typed to find an item by its caption, while that
+  // search lasts.
+  String GetSearchString() const { return FSearch; }
   TRect GetBoundingRect();
   void Scroll(Integer DX, Integer DY);
   Integer StringWidth(const String& S);

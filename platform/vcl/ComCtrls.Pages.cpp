@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vcl/ComCtrls.internal.h"
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
@@ -17,7 +18,6 @@ namespace {
 
 struct TPagesEventNames {
   TPagesEventNames() {
-    RegisterEventType("TTabChangingEvent", TTabChangingEvent::Signature());
     RegisterEventType("TDrawTabEvent", TDrawTabEvent::Signature());
     RegisterEventType("TTabGetImageEvent", TTabGetImageEvent::Signature());
   }
@@ -162,7 +162,7 @@ VCL_CLASS_EX(TTabControl, TCustomTabControl, &DefaultFactory<TTabControl>, {
       .Prop("Tabs", &TTabControl::GetTabs, &TTabControl::SetTabs)
       .Prop("TabIndex", &TTabControl::GetTabIndexProp, &TTabControl::SetTabIndex).Default(-1)
       .Prop("OnChange", &TTabControl::OnChange)
-      .Prop("OnChanging", &TTabControl::OnChanging)
+      .Prop("OnChanging", &TTabControl::OnChanging).Type(NamedEventType<TTabChangingEvent>("TTabChangingEvent"))
       .Prop("OnDrawTab", &TTabControl::OnDrawTab)
       .Prop("OnGetImageIndex", &TTabControl::OnGetImageIndex);
 })
@@ -1333,7 +1333,7 @@ VCL_CLASS_EX(TPageControl, TCustomTabControl, &DefaultFactory<TPageControl>, {
       .Prop("TabStop", &TPageControl::GetTabStop, &TPageControl::SetTabStop).Default(true)
       .Prop("TabWidth", &TPageControl::GetTabWidth, &TPageControl::SetTabWidth).Default(0)
       .Prop("OnChange", &TPageControl::OnChange)
-      .Prop("OnChanging", &TPageControl::OnChanging)
+      .Prop("OnChanging", &TPageControl::OnChanging).Type(NamedEventType<TTabChangingEvent>("TTabChangingEvent"))
       .Prop("OnDrawTab", &TPageControl::OnDrawTab)
       .Prop("OnGetImageIndex", &TPageControl::OnGetImageIndex)
       .Prop("DockSite", &TPageControl::GetDockSite, &TPageControl::SetDockSite).Default(false)

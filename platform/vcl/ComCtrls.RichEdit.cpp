@@ -7,6 +7,7 @@
 
 #include "SysUtils.h"
 #include "vcl/ComCtrls.RichEdit.internal.h"
+#include "vcl/ComCtrls.internal.h"
 #include "vcl/Printers.h"
 #include "win/Windows.h"
 
@@ -36,6 +37,8 @@ VCL_CLASS_EX(TRichEdit, TCustomRichEdit, &DefaultFactory<TRichEdit>, {
       .Prop("WantTabs", &TRichEdit::GetWantTabs, &TRichEdit::SetWantTabs).Default(false)
       .Prop("WordWrap", &TRichEdit::GetWordWrap, &TRichEdit::SetWordWrap).Default(true)
       .Prop("OnChange", &TRichEdit::OnChange)
+      .Prop("OnProtectChange", &TRichEdit::OnProtectChange).Type(NamedEventType<TRichEditProtectChange>("TRichEditProtectChange"))
+      .Prop("OnResizeRequest", &TRichEdit::OnResizeRequest).Type(NamedEventType<TRichEditResizeEvent>("TRichEditResizeEvent"))
       .Prop("OnSelectionChange", &TRichEdit::OnSelectionChange);
 })
 

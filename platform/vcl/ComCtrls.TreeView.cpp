@@ -80,7 +80,10 @@ class TTreeEditor : public TInPlaceEdit {
 VCL_CLASS_EX(TTreeNode, TPersistent,
              [](TObject* Arg) -> TObject* { return new TTreeNode(dynamic_cast<TTreeNodes*>(Arg)); }, (void)0)
 
+uint64_t TTreeNode::Serial(const TTreeNode* Node) { return Node ? LiveSetOf<TTreeNode>().Serial(Node) : 0; }
+
 TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {
+  LiveSetOf<TTreeNode>().Add(this);
   uintptr_t Id = NextItemId.fetch_add(1);
   FItemId = reinterpret_cast<HTREEITEM>(Id);
   if (FOwner) FOwner->FHandles[Id] = this;
@@ -114,6 +117,7 @@ TTreeNode::~TTreeNode() {
       Tree->RunSelect(NewSel, TVC_UNKNOWN, false);
   }
   if (FOwner) FOwner->FHandles.erase(reinterpret_cast<uintptr_t>(FItemId));
+  LiveSetOf<TTreeNode>().Remove(this);
 }
 
 void TTreeNode::Assign(TPersistent* Source) {
@@ -818,6 +822,7 @@ VCL_CLASS_EX(TTreeView, TCustomTreeView, &DefaultFactory<TTreeView>, {
       .Prop("HotTrack", &TTreeView::GetHotTrack, &TTreeView::SetHotTrack).Default(false)
       .Prop("Images", &TTreeView::GetImages, &TTreeView::SetImages)
       .Prop("Indent", &TTreeView::GetIndent, &TTreeView::SetIndent).Default(19)
+      .Prop("Items", &TTreeView::GetItems, &TTreeView::SetItems)
       .Prop("MultiSelect", &TTreeView::GetMultiSelect, &TTreeView::SetMultiSelect).Default(false)
       .Prop("ReadOnly", &TTreeView::GetReadOnly, &TTreeView::SetReadOnly).Default(false)
       .Prop("RightClickSelect", &TTreeView::GetRightClickSelect, &TTreeView::SetRightClickSelect).Default(false)
@@ -829,25 +834,25 @@ VCL_CLASS_EX(TTreeView, TCustomTreeView, &DefaultFactory<TTreeView>, {
       .Prop("StateImages", &TTreeView::GetStateImages, &TTreeView::SetStateImages)
       .Prop("TabStop", &TTreeView::GetTabStop, &TTreeView::SetTabStop).Default(true)
       .Prop("ToolTips", &TTreeView::GetToolTips, &TTreeView::SetToolTips).Default(true)
-      .Prop("OnAddition", &TTreeView::OnAddition)
-      .Prop("OnAdvancedCustomDraw", &TTreeView::OnAdvancedCustomDraw)
-      .Prop("OnAdvancedCustomDrawItem", &TTreeView::OnAdvancedCustomDrawItem)
-      .Prop("OnCancelEdit", &TTreeView::OnCancelEdit)
-      .Prop("OnChange", &TTreeView::OnChange)
-      .Prop("OnChanging", &TTreeView::OnChanging)
-      .Prop("OnCollapsed", &TTreeView::OnCollapsed)
-      .Prop("OnCollapsing", &TTreeView::OnCollapsing)
-      .Prop("OnCompare", &TTreeView::OnCompare)
-      .Prop("OnCreateNodeClass", &TTreeView::OnCreateNodeClass)
-      .Prop("OnCustomDraw", &TTreeView::OnCustomDraw)
-      .Prop("OnCustomDrawItem", &TTreeView::OnCustomDrawItem)
-      .Prop("OnDeletion", &TTreeView::OnDeletion)
-      .Prop("OnEdited", &TTreeView::OnEdited)
-      .Prop("OnEditing", &TTreeView::OnEditing)
-      .Prop("OnExpanded", &TTreeView::OnExpanded)
-      .Prop("OnExpanding", &TTreeView::OnExpanding)
-      .Prop("OnGetImageIndex", &TTreeView::OnGetImageIndex)
-      .Prop("OnGetSelectedIndex", &TTreeView::OnGetSelectedIndex);
+      .Prop("OnAddition", &TTreeView::OnAddition).Type(NamedEventType<TTVExpandedEvent>("TTVExpandedEvent"))
+      .Prop("OnAdvancedCustomDraw", &TTreeView::OnAdvancedCustomDraw).Type(NamedEventType<TTVAdvancedCustomDrawEvent>("TTVAdvancedCustomDrawEvent"))
+      .Prop("OnAdvancedCustomDrawItem", &TTreeView::OnAdvancedCustomDrawItem).Type(NamedEventType<TTVAdvancedCustomDrawItemEvent>("TTVAdvancedCustomDrawItemEvent"))
+      .Prop("OnCancelEdit", &TTreeView::OnCancelEdit).Type(NamedEventType<TTVChangedEvent>("TTVChangedEvent"))
+      .Prop("OnChange", &TTreeView::OnChange).Type(NamedEventType<TTVChangedEvent>("TTVChangedEvent"))
+      .Prop("OnChanging", &TTreeView::OnChanging).Type(NamedEventType<TTVChangingEvent>("TTVChangingEvent"))
+      .Prop("OnCollapsed", &TTreeView::OnCollapsed).Type(NamedEventType<TTVExpandedEvent>("TTVExpandedEvent"))
+      .Prop("OnCollapsing", &TTreeView::OnCollapsing).Type(NamedEventType<TTVCollapsingEvent>("TTVCollapsingEvent"))
+      .Prop("OnCompare", &TTreeView::OnCompare).Type(NamedEventType<TTVCompareEvent>("TTVCompareEvent"))
+      .Prop("OnCreateNodeClass", &TTreeView::OnCreateNodeClass).Type(NamedEventType<TTVCreateNodeClassEvent>("TTVCreateNodeClassEvent"))
+      .Prop("OnCustomDraw", &TTreeView::OnCustomDraw).Type(NamedEventType<TTVCustomDrawEvent>("TTVCustomDrawEvent"))
+      .Prop("OnCustomDrawItem", &TTreeView::OnCustomDrawItem).Type(NamedEventType<TTVCustomDrawItemEvent>("TTVCustomDrawItemEvent"))
+      .Prop("OnDeletion", &TTreeView::OnDeletion).Type(NamedEventType<TTVExpandedEvent>("TTVExpandedEvent"))
+      .Prop("OnEdited", &TTreeView::OnEdited).Type(NamedEventType<TTVEditedEvent>("TTVEditedEvent"))
+      .Prop("OnEditing", &TTreeView::OnEditing).Type(NamedEventType<TTVEditingEvent>("TTVEditingEvent"))
+      .Prop("OnExpanded", &TTreeView::OnExpanded).Type(NamedEventType<TTVExpandedEvent>("TTVExpandedEvent"))
+      .Prop("OnExpanding", &TTreeView::OnExpanding).Type(NamedEventType<TTVExpandingEvent>("TTVExpandingEvent"))
+      .Prop("OnGetImageIndex", &TTreeView::OnGetImageIndex).Type(NamedEventType<TTVExpandedEvent>("TTVExpandedEvent"))
+      .Prop("OnGetSelectedIndex", &TTreeView::OnGetSelectedIndex).Type(NamedEventType<TTVExpandedEvent>("TTVExpandedEvent"));
 })
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TCustomControl(AOwner) {

@@ -325,6 +325,10 @@ class TTreeNode : public TPersistent {
   // Deleting a node deletes its children first and takes it out of its tree
   // (OnDeletion fires for each); the tree's selection moves on.
   ~TTreeNode() override;
+  // A number that no other node ever has, from the node's construction until
+  // its destructor has run; 0 for one destroyed (or null). Holders of node
+  // references that the program may delete (scripts) check theirs with it.
+  static uint64_t Serial(const TTreeNode* Node);
 
   // Copies text, data, images, state and the children flag (not children).
   void Assign(TPersistent* Source) override;

@@ -1,5 +1,6 @@
 // The common controls: tree and list views, tab and page controls, status
-// and progress bars, the date-time picker, the hot-key edit and the rich edit.
+// and progress bars, the date-time picker, the hot-key edit, the rich edit,
+// header controls, track bars and the animation control.
 #pragma once
 
 #include "vcl/ComCtrls.TreeView.h"
@@ -9,3 +10,4 @@
 #include "vcl/ComCtrls.DateTime.h"
 #include "vcl/ComCtrls.RichEdit.h"
 #include "vcl/ComCtrls.ToolBar.h"
+#include "vcl/ComCtrls.Header.h"

@@ -2,10 +2,54 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
+#include <cstdint>
+#include <unordered_map>
 
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
+
+// The objects of one kind that exist now, each with a number that no other
+// object of the set ever has (so a new object at a freed one's address is
+// told apart from it).
+class TLiveSet {
+ public:
+  void Add(const void* P) {
+    std::lock_guard<std::mutex> G(FLock);
+    FLive[P] = ++FLast;
+  }
+  void Remove(const void* P) {
+    std::lock_guard<std::mutex> G(FLock);
+    FLive.erase(P);
+  }
+  // The number of P while it exists; 0 otherwise.
+  uint64_t Serial(const void* P) {
+    std::lock_guard<std::mutex> G(FLock);
+    auto It = FLive.find(P);
+    return It == FLive.end() ? 0 : It->second;
+  }
+
+ private:
+  std::mutex FLock;
+  std::unordered_map<const void*, uint64_t> FLive;
+  uint64_t FLast = 0;
+};
+
+// The live objects of class T.
+template <class T>
+TLiveSet& LiveSetOf() {
+  static TLiveSet* S = new TLiveSet;
+  return *S;
+}
+
+// The type information of an event property published under its event
+// type's own name: several event types share one signature, and the name
+// by signature would make them all look alike to scripts and form files.
+template <class TEventType>
+PTypeInfo NamedEventType(const char* Name) {
+  return NewMethodTypeInfo(Name, TEventType::Signature());
+}
 
 // The in-place edit of an item's caption in the tree and list views. It
 // takes every key while it has the focus; Enter ends the edit, Escape

@@ -1,5 +1,9 @@
 #include "KxInterpreterAdapterKit.internal.h"
 
+#include <vector>
+
+#include "vcl/StdCtrls.h"
+
 namespace kx::adapt {
 
 Integer ToSetBits(const Variant& V) { return Integer(uint32_t(KxSetBits(V))); }
@@ -57,6 +61,18 @@ Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initia
   Args.Clear();
   for (const Variant& P : Params) Args.Values[size_t(Args.Count++)] = P;
   return Owner->CallFunctionEx(Instance, Unit, Function, &Args, {Null()});
+}
+
+void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
+  TCustomEdit* E = Self<TCustomEdit>(A);
+  String Buffer = Arg<String>(A, 0);
+  Integer Size = std::min<Integer>(Arg<Integer>(A, 1), Integer(Buffer.size()) + 1);
+  if (Size <= 0) {
+    V = 0;
+    return;
+  }
+  std::vector<char> Room(size_t(Size), '\0');
+  V = E->GetSelTextBuf(Room.data(), Size);
 }
 
 void Unavailable(const String& Member, const String& Why) {

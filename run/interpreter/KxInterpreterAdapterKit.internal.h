@@ -44,7 +44,9 @@ T* ToObj(const Variant& V) {
   if (D.VType == varObject()) {
     TObject* O = static_cast<TObject*>(D.VPointer);
     if (!O) return nullptr;
-    if (KxIsClassAsObject(O) || !O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
+    if (KxIsClassAsObject(O)) throw EInvalidCast(SInvalidCast);
+    O = wrap::Unhandle(O);
+    if (!O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
     return static_cast<T*>(O);
   }
   if (D.VType == varEmpty || D.VType == varNull) return nullptr;
@@ -300,6 +302,15 @@ THandleTable& Handles();
 // may unbind or rebind its own event, which frees E: nothing of E is used
 // once the function runs.
 Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params);
+
+// ---------------------------------------------------------------------------
+// Character buffers
+// ---------------------------------------------------------------------------
+
+// GetSelTextBuf(Buffer, BufSize) of an edit: the selected text copied into
+// a buffer no larger than the string passed (and its terminator); only the
+// count returns.
+void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A);
 
 // ---------------------------------------------------------------------------
 // Members that have nothing to stand on here

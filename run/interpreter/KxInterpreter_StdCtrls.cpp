@@ -31,20 +31,6 @@ using namespace adapt;
 
 namespace {
 
-// The selected text copied into a buffer no larger than the string passed
-// (and its terminator); only the count returns.
-void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
-  TCustomEdit* E = Self<TCustomEdit>(A);
-  String Buffer = Arg<String>(A, 0);
-  Integer Size = std::min<Integer>(Arg<Integer>(A, 1), Integer(Buffer.size()) + 1);
-  if (Size <= 0) {
-    V = 0;
-    return;
-  }
-  std::vector<char> Room(size_t(Size), '\0');
-  V = E->GetSelTextBuf(Room.data(), Size);
-}
-
 template <class T>
 void Creator(TUnitReg& R) {
   R.Class<T>();

@@ -1,6 +1,7 @@
 #include "KxInterpreter_all.h"
 
 #include "KxInterpreter_Classes.h"
+#include "KxInterpreter_ComCtrls.h"
 #include "KxInterpreter_Controls.h"
 #include "KxInterpreter_Forms.h"
 #include "KxInterpreter_Buttons.h"
@@ -27,6 +28,7 @@ void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter) {
   KxInterpreter_Controls::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_StdCtrls::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Buttons::RegisterKxInterpreterAdapter(Adapter);
+  KxInterpreter_ComCtrls::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Forms::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Dialogs::RegisterKxInterpreterAdapter(Adapter);
   KxInterpreter_Menus::RegisterKxInterpreterAdapter(Adapter);

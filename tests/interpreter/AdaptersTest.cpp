@@ -429,7 +429,7 @@ TEST(AdapterStartUp, RegistersTheFrameworkUnitsInOrder) {
   RegisterKxInterpreterAdapters(&A);
   EXPECT_EQ(A.Units,
             (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "Graphics", "Controls",
-                                 "IH_Controls", "StdCtrls", "Buttons", "Forms", "Dialogs", "Menus", "ExtCtrls",
+                                 "IH_Controls", "StdCtrls", "Buttons", "ComCtrls", "Forms", "Dialogs", "Menus", "ExtCtrls",
                                  "KxInterpreterFm"}));
 }
 
