@@ -634,6 +634,18 @@ void TKxTFTextAttr::Change() {
   if (OnChange) OnChange(this);
 }
 
+void TKxTFTextAttr::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  // The font writes no style when it has none: its start style would come back.
+  Filer->DefineProperty(
+      "PlainFont",
+      [this](TReader* R) {
+        if (R->ReadBoolean()) FFont->SetStyle(TFontStyles{});
+      },
+      [](TWriter* W) { W->WriteBoolean(true); },
+      FFont->GetStyle() == TFontStyles{} && FStartFontStyle != TFontStyles{});
+}
+
 void TKxTFGlanceTitlePicAttr::SetAlignH(TAlignment Value) {
   if (StoreNew(FAlignH, Value)) Change();
 }
@@ -747,6 +759,7 @@ TKxTFGlanceTitle::TKxTFGlanceTitle(TKxTFCustomGlance* Glance)
       FTxtAttr(std::make_unique<TKxTFTextAttr>()) {
   FTxtAttr->GetFont()->SetSize(16);
   FTxtAttr->GetFont()->SetStyle(TFontStyles{fsBold});
+  FTxtAttr->SetStartFontStyle(TFontStyles{fsBold});
   FFrameAttr->OnChange = TNotifyEvent::Bind<&TKxTFGlanceTitle::PartChange>(this);
   FTxtAttr->OnChange = TNotifyEvent::Bind<&TKxTFGlanceTitle::PartChange>(this);
 }
