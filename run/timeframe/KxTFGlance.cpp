@@ -1418,8 +1418,21 @@ void TKxTFCustomGlance::RelSchedNotification(TKxTFSched* Schedule) {
         if (K >= 0) H->FSchedules.Delete(K);
       }
     }
+  // An appointment no cell lists any more is not kept selected: its manager
+  // may be about to free it (a manager that is freed tells no view).
+  if (FSelAppt && !CellOfAppt(FSelAppt)) SetSelAppt(nullptr);
   TKxTFControl::RelSchedNotification(Schedule);
   Invalidate();
+}
+
+TKxTFGlanceCell* TKxTFCustomGlance::CellOfAppt(TKxTFAppt* Appt) const {
+  if (!FCells) return nullptr;
+  for (Integer I = 0; I < FCells->Count(); ++I) {
+    TKxTFGlanceCell* C = FCells->Items(I);
+    if (ScheduleHolding(C, Appt)) return C;
+    if (C->IsSplit() && ScheduleHolding(C->GetSubCell(), Appt)) return C->GetSubCell();
+  }
+  return nullptr;
 }
 
 void TKxTFCustomGlance::SchedNamesChange(TObject*) {

@@ -628,6 +628,8 @@ class TKxTFCustomGlance : public TKxTFControl {
   virtual TKxTFGlanceCellAttr* GetCellAttr(TKxTFGlanceCell* Cell);
   // The cell (or sub-cell) that shows Date, or nil.
   TKxTFGlanceCell* CellOfDate(TDateTime Date) const;
+  // The first cell (or sub-cell) with a schedule that lists Appt, or nil.
+  TKxTFGlanceCell* CellOfAppt(TKxTFAppt* Appt) const;
 
   // Schedules.
   // Cells of the new manager's schedules replace the old manager's.
