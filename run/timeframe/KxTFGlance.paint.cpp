@@ -532,7 +532,6 @@ void TKxTFCustomGlance::MouseDown(TMouseButton Button, TShiftState Shift, Intege
       // moved the pointer past the drag threshold is the click's end
       // (DoEndDrag).
       FPressPoint = TPoint(X, Y);
-      FPressDragPending = true;
       FPressCell = Cell;
       try {
         BeginDrag(false);
@@ -541,6 +540,7 @@ void TKxTFCustomGlance::MouseDown(TMouseButton Button, TShiftState Shift, Intege
         throw;
       }
       FPressCell = nullptr;
+      FPressDragPending = Dragging();
     }
   }
 }
