@@ -634,6 +634,18 @@ void TKxTFTextAttr::Change() {
   if (OnChange) OnChange(this);
 }
 
+void TKxTFTextAttr::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  // The font writes no style when it has none: its start style would come back.
+  Filer->DefineProperty(
+      "PlainFont",
+      [this](TReader* R) {
+        if (R->ReadBoolean()) FFont->SetStyle(TFontStyles{});
+      },
+      [](TWriter* W) { W->WriteBoolean(true); },
+      FFont->GetStyle() == TFontStyles{} && FStartFontStyle != TFontStyles{});
+}
+
 void TKxTFGlanceTitlePicAttr::SetAlignH(TAlignment Value) {
   if (StoreNew(FAlignH, Value)) Change();
 }
@@ -747,6 +759,7 @@ TKxTFGlanceTitle::TKxTFGlanceTitle(TKxTFCustomGlance* Glance)
       FTxtAttr(std::make_unique<TKxTFTextAttr>()) {
   FTxtAttr->GetFont()->SetSize(16);
   FTxtAttr->GetFont()->SetStyle(TFontStyles{fsBold});
+  FTxtAttr->SetStartFontStyle(TFontStyles{fsBold});
   FFrameAttr->OnChange = TNotifyEvent::Bind<&TKxTFGlanceTitle::PartChange>(this);
   FTxtAttr->OnChange = TNotifyEvent::Bind<&TKxTFGlanceTitle::PartChange>(this);
 }
@@ -1405,8 +1418,21 @@ void TKxTFCustomGlance::RelSchedNotification(TKxTFSched* Schedule) {
         if (K >= 0) H->FSchedules.Delete(K);
       }
     }
+  // An appointment no cell lists any more is not kept selected: its manager
+  // may be about to free it (a manager that is freed tells no view).
+  if (FSelAppt && !CellOfAppt(FSelAppt)) SetSelAppt(nullptr);
   TKxTFControl::RelSchedNotification(Schedule);
   Invalidate();
+}
+
+TKxTFGlanceCell* TKxTFCustomGlance::CellOfAppt(TKxTFAppt* Appt) const {
+  if (!FCells) return nullptr;
+  for (Integer I = 0; I < FCells->Count(); ++I) {
+    TKxTFGlanceCell* C = FCells->Items(I);
+    if (ScheduleHolding(C, Appt)) return C;
+    if (C->IsSplit() && ScheduleHolding(C->GetSubCell(), Appt)) return C->GetSubCell();
+  }
+  return nullptr;
 }
 
 void TKxTFCustomGlance::SchedNamesChange(TObject*) {

@@ -298,10 +298,17 @@ class TKxTFTextAttr : public TPersistent {
   void SetAlignV(TKxTFVAlignment Value);
   void Assign(TPersistent* Source) override;
   virtual void Change();
+  // The font style the owner starts the font with. A font made plain from
+  // a bold start is written as such, so a form file brings it back plain.
+  void SetStartFontStyle(const TFontStyles& Value) { FStartFontStyle = Value; }
   TNotifyEvent OnChange;
+
+ protected:
+  void DefineProperties(TFiler* Filer) override;
 
  private:
   std::unique_ptr<TFont> FFont;
+  TFontStyles FStartFontStyle;
   Integer FRotation = 0;
   TAlignment FAlignH = taLeftJustify;
   TKxTFVAlignment FAlignV = vaCenter;
@@ -621,6 +628,8 @@ class TKxTFCustomGlance : public TKxTFControl {
   virtual TKxTFGlanceCellAttr* GetCellAttr(TKxTFGlanceCell* Cell);
   // The cell (or sub-cell) that shows Date, or nil.
   TKxTFGlanceCell* CellOfDate(TDateTime Date) const;
+  // The first cell (or sub-cell) with a schedule that lists Appt, or nil.
+  TKxTFGlanceCell* CellOfAppt(TKxTFAppt* Appt) const;
 
   // Schedules.
   // Cells of the new manager's schedules replace the old manager's.
@@ -681,6 +690,8 @@ class TKxTFCustomGlance : public TKxTFControl {
   virtual void CheckApptHint(const TKxTFGlanceCoord& Coord);
   void CheckViewerApptHint(Integer X, Integer Y);
   void DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y);
+  // The selected appointment and a drag of it let go of a destroyed one.
+  void DestroyApptNotification(TKxTFAppt* Appt) override;
 
   bool Loading() const { return ComponentState().Contains(csLoading); }
   bool Designing() const { return ComponentState().Contains(csDesigning); }
@@ -704,6 +715,7 @@ class TKxTFCustomGlance : public TKxTFControl {
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
   void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void DragDrop(TObject* Source, Integer X, Integer Y) override;
 
@@ -719,6 +731,9 @@ class TKxTFCustomGlance : public TKxTFControl {
   // The schedule of Cell that lists Appt, or nil.
   static TKxTFSched* ScheduleHolding(TKxTFGlanceCell* Cell, TKxTFAppt* Appt);
   void SelectAt(Integer Col, Integer Row);
+  // A click that leaves one date selected places the viewer on the cell at
+  // the point and passes the click on.
+  void PlaceViewer(Integer X, Integer Y);
   void SelectHalves(TKxTFGlanceCell* Cell);
 
   Integer FGapSize = 0;
@@ -746,8 +761,12 @@ class TKxTFCustomGlance : public TKxTFControl {
   TKxTFGlanceCell* FMouseCell = nullptr;
   std::unique_ptr<TChangeLink> FImageLink;
   TKxTFHint* FHint = nullptr;
-  // The cell a drag of an appointment started from.
+  // The cell pressed while a press on an appointment starts its drag.
   TKxTFGlanceCell* FPressCell = nullptr;
+  // A press on an appointment whose pending drag has not ended yet, and
+  // where it was.
+  bool FPressDragPending = false;
+  TPoint FPressPoint{0, 0};
 };
 
 // A free grid: the application decides every cell's date and split in

@@ -528,8 +528,19 @@ void TKxTFCustomGlance::MouseDown(TMouseButton Button, TShiftState Shift, Intege
     if (Cell && Cell->GetCanSelect()) SelectCell(Cell, true);
     SetSelAppt(Coord.Appt);
     if (Coord.Appt) {
+      // The pending drag takes the button release: a release that has not
+      // moved the pointer past the drag threshold is the click's end
+      // (DoEndDrag).
+      FPressPoint = TPoint(X, Y);
       FPressCell = Cell;
-      BeginDrag(false);
+      try {
+        BeginDrag(false);
+      } catch (...) {
+        FPressCell = nullptr;
+        throw;
+      }
+      FPressCell = nullptr;
+      FPressDragPending = Dragging();
     }
   }
 }
@@ -550,6 +561,10 @@ void TKxTFCustomGlance::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TKxTFCustomGlance::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TKxTFControl::MouseUp(Button, Shift, X, Y);
+  PlaceViewer(X, Y);
+}
+
+void TKxTFCustomGlance::PlaceViewer(Integer X, Integer Y) {
   if (FSel->Count() != 1 || !FViewer) return;
   const TKxTFGlanceCoord Coord = PtToCell(X, Y);
   if (!Coord.Cell) return;
@@ -596,8 +611,29 @@ void TKxTFCustomGlance::DoStartDrag(TDragObject*& DragObject) {
   TKxTFControl::DoStartDrag(DragObject);
   if (!DragInfo()) return;
   DragInfo()->Appt = FSelAppt;
-  // The schedule the appointment leaves when it is dropped elsewhere.
-  DragInfo()->Schedule = ScheduleHolding(FPressCell, FSelAppt);
+  // The schedule the appointment leaves when it is dropped elsewhere: of
+  // the cell pressed on the glance, or else of the cell the viewer sits on
+  // (a drag started from the viewer's own control).
+  TKxTFGlanceCell* From = FPressCell ? FPressCell : FViewer ? FViewer->PhysicalCell() : nullptr;
+  DragInfo()->Schedule = ScheduleHolding(From, FSelAppt);
+}
+
+void TKxTFCustomGlance::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  TKxTFControl::DoEndDrag(Target, X, Y);
+  if (!std::exchange(FPressDragPending, false) || Target) return;
+  // A press on an appointment that never became a drag is a click.
+  TPoint P;
+  if (!GetCursorPos(P)) return;
+  P = ScreenToClient(P);
+  const Integer T = Mouse ? Mouse->DragThreshold : 5;
+  if (std::abs(P.X - FPressPoint.X) >= T || std::abs(P.Y - FPressPoint.Y) >= T) return;
+  PlaceViewer(P.X, P.Y);
+}
+
+void TKxTFCustomGlance::DestroyApptNotification(TKxTFAppt* Appt) {
+  if (Appt == FSelAppt) SetSelAppt(nullptr);
+  if (DragInfo() && DragInfo()->Appt == Appt) DragInfo()->Appt = nullptr;
+  TKxTFControl::DestroyApptNotification(Appt);
 }
 
 void TKxTFCustomGlance::DragOver(TObject* Source, Integer X, Integer Y, TDragState State,

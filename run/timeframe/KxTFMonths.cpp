@@ -48,6 +48,7 @@ TKxTFMonths::TKxTFMonths(TComponent* AOwner) : TKxTFCustomGlance(AOwner) {
   FDWTitleAttr = std::make_unique<TKxTFGlanceTitle>(this);
   FDWTitleAttr->GetTxtAttr()->GetFont()->SetSize(8);
   FDWTitleAttr->GetTxtAttr()->GetFont()->SetStyle(TFontStyles{});
+  FDWTitleAttr->GetTxtAttr()->SetStartFontStyle(TFontStyles{});
   FDWTitleAttr->SetHeight(20);
   FDWTitleAttr->GetFrameAttr()->SetStyle(fs3DRaised);
   FDWTitleAttr->OnChange = TNotifyEvent::Bind<&TKxTFCustomGlance::GlanceTitleChange>(this);
@@ -154,10 +155,28 @@ TKxTFGlanceCellAttr* TKxTFMonths::GetCellAttr(TKxTFGlanceCell* Cell) {
   return GetCellAttr();
 }
 
+bool TKxTFMonths::FirstShownOfItsMonth(TDateTime D) const {
+  const Word Y = ExtractYear(D), Mo = ExtractMonth(D);
+  auto Earlier = [&](TKxTFGlanceCell* C) {
+    if (!C) return false;
+    const TDateTime E = C->GetCellDate();
+    return Day(E) < Day(D) && ExtractYear(E) == Y && ExtractMonth(E) == Mo;
+  };
+  for (Integer I = 0; I < GetCells()->Count(); ++I) {
+    TKxTFGlanceCell* C = GetCells()->Items(I);
+    if (Earlier(C) || (C->IsSplit() && Earlier(C->GetSubCell()))) return false;
+  }
+  return true;
+}
+
 String TKxTFMonths::GetCellTitleText(TKxTFGlanceCell* Cell) {
   const TDateTime D = Cell->GetCellDate();
-  const bool MonthName =
-      CellIsExtraDay(Cell) && (IsFirstOfMonth(D) || EqualDates(D, GetOriginDate()));
+  // The first cell of another month names it: the first of the month, the
+  // grid's first cell, or, where fewer than seven weekdays are shown and the
+  // first falls on a hidden one, the month's first shown day.
+  const bool MonthName = CellIsExtraDay(Cell) && (IsFirstOfMonth(D) ||
+                                                  EqualDates(D, GetOriginDate()) ||
+                                                  FirstShownOfItsMonth(D));
   return FormatDateTime(MonthName ? FFirstDayOfMonthFormat : FDayFormat, D);
 }
 
@@ -199,11 +218,17 @@ void TKxTFMonths::SetOffDays(TTFDaysOfWeek Value) {
 }
 
 void TKxTFMonths::SetDayFormat(const String& Value) {
-  if (StoreNew(FDayFormat, Value)) Invalidate();
+  if (StoreNew(FDayFormat, Value)) FormatsChanged();
 }
 
 void TKxTFMonths::SetFirstDayOfMonthFormat(const String& Value) {
-  if (StoreNew(FFirstDayOfMonthFormat, Value)) Invalidate();
+  if (StoreNew(FFirstDayOfMonthFormat, Value)) FormatsChanged();
+}
+
+void TKxTFMonths::FormatsChanged() {
+  // The cells show the new formats at once, not at the next layout.
+  if (!Loading() && !Creating()) UpdateCellTitles();
+  Invalidate();
 }
 
 void TKxTFMonths::UpdateTitle() {

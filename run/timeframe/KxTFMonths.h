@@ -71,6 +71,9 @@ class TKxTFMonths : public TKxTFCustomGlance {
   TKxTFUpdateTitleEvent OnUpdateTitle;
 
  private:
+  // No cell shows an earlier day of D's month.
+  bool FirstShownOfItsMonth(TDateTime D) const;
+  void FormatsChanged();
   TDateTime FDisplayDate = 0;
   std::unique_ptr<TKxTFDWNames> FDWNames;
   std::unique_ptr<TKxTFGlanceTitle> FDWTitleAttr;

@@ -90,9 +90,20 @@ void TKxTFWeeks::DWNamesChange(TObject*) {
 }
 
 void TKxTFWeeks::SetStartOfWeek(TTFDayOfWeek Value) {
-  // A week with splitting never begins on the split day.
-  if (!FIgnoreSplit && Value == FSplitDay) IncDOW(Value, -1);
+  // A week with splitting never begins on the split day: the split day
+  // shares the cell of the displayed day before it, and a week that began
+  // on it would hand its first day to the week before.
+  if (!FIgnoreSplit && FDisplayDays.Contains(FSplitDay)) {
+    TTFDayOfWeek First = Value;
+    while (!FDisplayDays.Contains(First)) IncDOW(First, 1);
+    if (First == FSplitDay) Value = GetSplitParentDay();
+  }
   TKxTFCustomGlance::SetStartOfWeek(Value);
+}
+
+void TKxTFWeeks::SplitRulesChanged() {
+  SetStartOfWeek(GetStartOfWeek());
+  ReconfigCells();
 }
 
 void TKxTFWeeks::SetWeekCount(Integer Value) {
@@ -114,15 +125,15 @@ void TKxTFWeeks::SetDisplayOrder(TKxTFDispOrder Value) {
 void TKxTFWeeks::SetDisplayDays(TTFDaysOfWeek Value) {
   if (Value.Empty() || Value == FDisplayDays) return;
   FDisplayDays = Value;
-  ReconfigCells();
+  SplitRulesChanged();
 }
 
 void TKxTFWeeks::SetIgnoreSplit(bool Value) {
-  if (StoreNew(FIgnoreSplit, Value)) ReconfigCells();
+  if (StoreNew(FIgnoreSplit, Value)) SplitRulesChanged();
 }
 
 void TKxTFWeeks::SetSplitDay(TTFDayOfWeek Value) {
-  if (StoreNew(FSplitDay, Value)) ReconfigCells();
+  if (StoreNew(FSplitDay, Value)) SplitRulesChanged();
 }
 
 void TKxTFWeeks::ConfigCells() {

@@ -52,6 +52,9 @@ class TKxTFWeeks : public TKxTFCustomGlance {
   TKxTFUpdateTitleEvent OnUpdateTitle;
 
  private:
+  // After a change of the split day, IgnoreSplit or the displayed days:
+  // the week's first day is checked again and the cells laid out anew.
+  void SplitRulesChanged();
   Integer FWeekCount = 1;
   TTFDaysOfWeek FDisplayDays{dowSunday, dowMonday, dowTuesday, dowWednesday, dowThursday,
                              dowFriday, dowSaturday};

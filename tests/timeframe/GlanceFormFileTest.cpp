@@ -91,6 +91,42 @@ TEST_P(GlanceFormFileTest, MonthsSettingsComeBack) {
   EXPECT_EQ(GlanceFixture::Grid(X, GlanceMon), GlanceFixture::Grid(Mo, GlanceMon));
 }
 
+// Title fonts start bold (the main titles, the weeks view's weekday strip)
+// or plain (the months view's strip); each style comes back as set.
+TEST_P(GlanceFormFileTest, TitleFontStylesComeBack) {
+  const TFontStyles Plain{}, Bold{fsBold}, Italic{fsItalic};
+  struct Case {
+    const char* Name;
+    TKxTFTextAttr* (*Attr)(TKxTFCustomGlance*);
+    TFontStyles Style;
+  };
+  auto Main = [](TKxTFCustomGlance* V) { return V->GetTitleAttr()->GetTxtAttr(); };
+  auto WeeksStrip = [](TKxTFCustomGlance* V) {
+    return static_cast<TKxTFWeeks*>(V)->GetDWTitleAttr()->GetTxtAttr();
+  };
+  auto MonthsStrip = [](TKxTFCustomGlance* V) {
+    return static_cast<TKxTFMonths*>(V)->GetDWTitleAttr()->GetTxtAttr();
+  };
+  for (TFontStyles Style : {Plain, Bold, Italic}) {
+    const Case Cases[] = {{"weeks title", Main, Style},
+                          {"weeks strip", WeeksStrip, Style},
+                          {"months title", Main, Style},
+                          {"months strip", MonthsStrip, Style}};
+    for (Integer I = 0; I < 4; ++I) {
+      TKxTFCustomGlance* V = I < 2 ? static_cast<TKxTFCustomGlance*>(W) : Mo;
+      Cases[I].Attr(V)->GetFont()->SetStyle(Cases[I].Style);
+    }
+    auto Copy = RoundTrip();
+    auto* XW = static_cast<TKxTFCustomGlance*>(Copy->FindComponent("Weeks"));
+    auto* XM = static_cast<TKxTFCustomGlance*>(Copy->FindComponent("Months"));
+    ASSERT_TRUE(XW && XM);
+    for (Integer I = 0; I < 4; ++I) {
+      SCOPED_TRACE(Cases[I].Name);
+      EXPECT_EQ(Cases[I].Attr(I < 2 ? XW : XM)->GetFont()->GetStyle(), Style);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, GlanceFormFileTest,
                          ::testing::Values(GlanceFileFormat::Binary, GlanceFileFormat::Text));
 

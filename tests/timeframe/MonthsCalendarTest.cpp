@@ -74,6 +74,46 @@ TEST_F(MonthsCalendarTest, GridsMatchTheCalendar) {
   }
 }
 
+// Months of every length from every first weekday: the grid is the
+// calendar's, and every day of the month has its cell.
+TEST_F(MonthsCalendarTest, EveryMonthLengthFromEveryWeekday) {
+  const year_month Months[] = {2023y / February, 2024y / February, 2024y / April, 2025y / August};
+  const TTFDayOfWeek Starts[] = {dowSunday,   dowMonday, dowTuesday, dowWednesday,
+                                 dowThursday, dowFriday, dowSaturday};
+  for (year_month YM : Months)
+    for (Integer I = 0; I < 7; ++I) {
+      const weekday First = Sunday + days(I);
+      SCOPED_TRACE(FormatDateTime("yyyy-mm", ChronoDay(YM / 1)) + " from " + IntToStr(I));
+      V->SetStartOfWeek(Starts[I]);
+      V->SetDisplayDate(ChronoDay(YM / 10));
+      EXPECT_EQ(Cells(), Calendar(YM / 1, First, From(First, 7)));
+      const unsigned Last = unsigned((YM / last).day());
+      for (unsigned D = 1; D <= Last; ++D) EXPECT_TRUE(V->DateShowing(ChronoDay(YM / day(D))));
+    }
+}
+
+// With fewer than seven columns a month whose first day falls on a hidden
+// weekday is still named, on its first shown day.
+TEST_F(MonthsCalendarTest, AHiddenFirstOfTheMonthLeavesItsNameOnTheFirstShownDay) {
+  V->SetStartOfWeek(dowMonday);
+  V->SetColCount(5);
+  V->SetDisplayDate(ChronoDay(2024y / August / 14));  // September 1 is a Sunday
+  auto Title = [&](year_month_day D) {
+    TKxTFGlanceCell* C = V->CellOfDate(ChronoDay(D));
+    return C ? C->TitleText() : String("(hidden)");
+  };
+  EXPECT_EQ(Title(2024y / September / 1), "(hidden)");
+  EXPECT_EQ(Title(2024y / September / 2), FormatDateTime("mmm d", ChronoDay(2024y / September / 2)));
+  EXPECT_EQ(Title(2024y / September / 3), "3");
+  EXPECT_EQ(Title(2024y / July / 29), FormatDateTime("mmm d", ChronoDay(2024y / July / 29)));
+  EXPECT_EQ(Title(2024y / August / 1), "1");
+  // A new day format shows at once.
+  V->SetDayFormat("dd");
+  EXPECT_EQ(Title(2024y / September / 3), "03");
+  V->SetFirstDayOfMonthFormat("d mmm");
+  EXPECT_EQ(Title(2024y / September / 2), FormatDateTime("d mmm", ChronoDay(2024y / September / 2)));
+}
+
 TEST_F(MonthsCalendarTest, ExtraAndOffDaysHaveTheirTitlesAndAttributes) {
   V->SetStartOfWeek(dowSunday);
   V->SetDisplayDate(ChronoDay(2009y / July / 15));

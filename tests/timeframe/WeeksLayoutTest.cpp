@@ -105,3 +105,29 @@ TEST_F(WeeksLayoutTest, AWeekWithSplittingNeverStartsOnTheSplitDay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A split day that would begin the week moves the week's start back to the
+// displayed day whose cell it shares, so every row is one whole week under
+// the strip's weekday names.
+TEST_F(WeeksLayoutTest, TheSplitDayNeverBeginsTheWeek) {
+  using L = std::vector<String>;
+  const TTFDaysOfWeek MonToSat{dowMonday,   dowTuesday, dowWednesday,
+                               dowThursday, dowFriday,  dowSaturday};
+  V->SetWeekCount(2);
+  V->SetSplitDay(dowMonday);  // the week started on Monday
+  EXPECT_EQ(V->GetStartOfWeek(), dowSunday);
+  EXPECT_EQ(Grid(V, GlanceMon),
+            (L{"-1/0", "1", "2", "3", "4", "5", "6/7", "8", "9", "10", "11", "12"}));
+  // Without Sunday the first shown day of a Sunday week is Monday again.
+  V->SetDisplayDays(MonToSat);
+  EXPECT_EQ(V->GetStartOfWeek(), dowSaturday);
+  EXPECT_EQ(Grid(V, GlanceMon), (L{"-2/0", "1", "2", "3", "4", "5/7", "8", "9", "10", "11"}));
+  V->SetIgnoreSplit(true);
+  V->SetStartOfWeek(dowMonday);
+  V->SetIgnoreSplit(false);
+  EXPECT_EQ(V->GetStartOfWeek(), dowSaturday);
+}
+
+}  // namespace
