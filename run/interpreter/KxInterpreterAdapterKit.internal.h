@@ -43,6 +43,7 @@ T* ToObj(const Variant& V) {
   if (D.VType == varObject()) {
     TObject* O = static_cast<TObject*>(D.VPointer);
     if (!O) return nullptr;
+    KxCheckObject(D);
     if (KxIsClassAsObject(O) || !O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
     return static_cast<T*>(O);
   }
