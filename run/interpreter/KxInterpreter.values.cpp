@@ -203,7 +203,6 @@ struct TObjectTable {
   std::atomic<TObjectSlot*> Chunks[MaxSlotChunks] = {};
   uint32_t Used = 1;  // slot 0 means "no slot"
   std::deque<uint32_t> Free;
-  size_t Live = 0;
 
   TObjectSlot& At(uint32_t Slot) {
     return Chunks[Slot >> SlotChunkBits].load(std::memory_order_acquire)[Slot & (SlotChunkSize - 1)];
@@ -223,7 +222,6 @@ struct TObjectTable {
   void Retire(uint32_t Slot) {
     TObjectSlot& E = At(Slot);
     uint16_t G = E.Generation.load(std::memory_order_relaxed);
-    --Live;
     E.Obj.store(nullptr, std::memory_order_relaxed);
     if (G == LastGeneration) return;  // never used again
     E.Generation.store(uint16_t(G + 1), std::memory_order_release);
@@ -272,7 +270,6 @@ Variant O2V(TObject* O) {
     Slot = T.Take();
     T.At(Slot).Class = O->ClassType();
     T.At(Slot).Obj.store(O, std::memory_order_relaxed);
-    ++T.Live;
     O->SetFreeWatch(Slot);
   }
   TVarData& D = V.Data();
