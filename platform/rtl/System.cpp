@@ -1,6 +1,7 @@
 #include "System.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -203,6 +204,14 @@ const void* TObject::MethodAddress(const String& Name) const {
 String TObject::MethodName(const void* Code) const {
   const TMethodEntry* M = ClassType()->FindMethodByCode(Code);
   return M ? M->Name : String();
+}
+
+namespace {
+std::atomic<TFreeWatchHook> GFreeWatchHook{nullptr};
+}
+void SetFreeWatchHook(TFreeWatchHook Hook) { GFreeWatchHook.store(Hook); }
+void TObject::FreeWatchFires() {
+  if (TFreeWatchHook H = GFreeWatchHook.load()) H(this, FFreeWatch);
 }
 
 bool TObject::GetInterface(const TGUID& IID, void** Obj) {

@@ -226,7 +226,9 @@ class TObject {
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
+  virtual ~TObject() {
+    if (FFreeWatch) FreeWatchFires();
+  }
 
   static TClass StaticClass();
   virtual TClass ClassType() const { return StaticClass(); }
@@ -245,7 +247,20 @@ class TObject {
   virtual void BeforeDestruction() {}
   virtual String ToString() const { return ClassName(); }
   void Free() { delete this; }
+
+  // A watch on the object's end, for whoever hands the object out by a
+  // checked handle (a script interpreter): a nonzero tag of the watcher's,
+  // told once to the hook set by SetFreeWatchHook as the object is destroyed.
+  uint32_t FreeWatch() const { return FFreeWatch; }
+  void SetFreeWatch(uint32_t Tag) { FFreeWatch = Tag; }
+
+ private:
+  void FreeWatchFires();
+  uint32_t FFreeWatch = 0;
 };
+using TFreeWatchHook = void (*)(TObject* Obj, uint32_t Tag);
+// The one watcher's hook (null for none).
+void SetFreeWatchHook(TFreeWatchHook Hook);
 
 // Registration of a class record. Each class declares its record with
 // VCL_DECLARE_CLASS and defines it in its source file with VCL_CLASS(...).

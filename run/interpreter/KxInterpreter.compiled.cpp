@@ -2183,8 +2183,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluator reads its own way. Anything else there is the error the
     // evaluator raises at the member's name.
     static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
-      if (TObject* O = ObjectIn(R, C)) return O;
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+      if (TObject* O = ObjectIn(R, C)) {
+        if (!KxObjectLive(V->Value.Data())) [[unlikely]] {
+          Sync(F, R, C.IdentTok);
+          KxObjectSlotFreed(V->Value.Data());
+        }
+        return O;
+      }
       const Word T = V ? V->Value.Data().VType : varEmpty;
       if (!V || T == varClass() || T == varRecord() || T == varDispatch || T == varUnknown)
         return nullptr;

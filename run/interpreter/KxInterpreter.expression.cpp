@@ -841,6 +841,8 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
           T == varUnknown) ||
         (T == varObject() && KxIsClassAsObject(Result.Data().VPointer)))
       KxInterpreterError(109, PosBeg());
+    if (T == varObject() && !KxObjectLive(Result.Data())) [[unlikely]]
+      KxObjectSlotFreed(Result.Data());
     // The value the member belongs to stays alive while the member is read.
     Variant Owner = std::move(Result);
     auto* Target = T == varObject() ? static_cast<TObject*>(Owner.Data().VPointer) : nullptr;

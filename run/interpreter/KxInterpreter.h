@@ -137,8 +137,39 @@ class TKxArrayVariantType : public TKxSimpleVariantType {
 
 // Wrapping and unwrapping. The V2 forms return the payload without checking
 // the type code.
+//
+// Objects travel as checked handles: O2V enters the object in the
+// interpreter's object table (once; the object's free watch keeps its slot)
+// and the value carries the slot and its generation beside the address. When
+// the object is destroyed, by the host or the script, the generation moves
+// on, and V2O, member access and the adapters' object arguments raise error
+// 112 for every value still naming it, without reading the object.
 Variant O2V(TObject* O);
 TObject* V2O(const Variant& V);
+bool KxObjectSlotLive(const TVarData& D);
+[[noreturn]] void KxObjectSlotFreed(const TVarData& D);
+// Whether the object an object value D names is still there; nothing of it is read.
+inline bool KxObjectLive(const TVarData& D) {
+  return !(D.Reserved2 | D.Reserved3) || KxObjectSlotLive(D);
+}
+// Error 112 when the object value D names is gone.
+inline void KxCheckObject(const TVarData& D) {
+  if (!KxObjectLive(D)) [[unlikely]] KxObjectSlotFreed(D);
+}
+// The object stays, but the values scripts hold of it are dead from now on
+// (a form whose freeing waits until its own event is over).
+void KxForgetObject(TObject* O);
+// Called as a script frees O: true when O is a form that an event handler
+// running now depends on (the event's sender is the form or one of its
+// components or controls), which is then released after the event instead
+// (and is gone for scripts at once). Freeing another component under a
+// running event of its own or of a control it holds raises EInvalidOperation.
+bool KxFreeAfterEvent(TObject* O);
+// How many slots the object table has made (freed ones are used again).
+size_t KxObjectTableSlots();
+// An object value in the 8 bytes of a record field or array element, and back.
+uint64_t KxObjectWord(const Variant& V);
+Variant KxObjectFromWord(uint64_t W);
 Variant C2V(TClass C);
 TClass V2C(const Variant& V);
 // A class reference wrapped as an object value (O2V), for members that hand

@@ -156,8 +156,9 @@ bool TKxInterpreterAdapter::MemberRead(TKxInterpreterExpression* Expression,
     auto* O = static_cast<TObject*>(Args.Obj);
     // Registry entries (a script unit named as a value) belong to their adapter.
     if (dynamic_cast<TKxInterpreterIdentifier*>(O)) return false;
+    const bool Later = KxFreeAfterEvent(O);
     if (Expression) Expression->NoteFreed(O);
-    delete O;
+    if (!Later) delete O;
     Args.Obj = nullptr;
     Value = Null();
     return true;
@@ -457,6 +458,7 @@ bool TKxInterpreterAdapter::GetElement(TKxInterpreterExpression* Expression,
   if (Instance.Data().VType != varObject() || !Instance.Data().VPointer ||
       KxIsClassAsObject(Instance.Data().VPointer))
     return false;
+  KxCheckObject(Instance.Data());
   auto* O = static_cast<TObject*>(Instance.Data().VPointer);
   for (auto* E : std::as_const(*FDefaultGetters).Items()) {
     auto* M = static_cast<TKxInterpreterMethod*>(E);
@@ -476,6 +478,7 @@ bool TKxInterpreterAdapter::SetElement(TKxInterpreterExpression* Expression, Var
   if (Instance.Data().VType != varObject() || !Instance.Data().VPointer ||
       KxIsClassAsObject(Instance.Data().VPointer))
     return false;
+  KxCheckObject(Instance.Data());
   auto* O = static_cast<TObject*>(Instance.Data().VPointer);
   for (auto* E : std::as_const(*FDefaultSetters).Items()) {
     auto* M = static_cast<TKxInterpreterMethod*>(E);

@@ -839,6 +839,7 @@ std::unique_ptr<Exception> TKxInterpreterFunction::RaiseObject() {
   InternalGetValue(nullptr, 0, V);
   NextToken();
   if (V.Data().VType != varObject() || !V.Data().VPointer) KxInterpreterError(106, ObjPos);
+  KxCheckObject(V.Data());
   auto* O = static_cast<TObject*>(V.Data().VPointer);
   for (auto It = FHandled.rbegin(); It != FHandled.rend(); ++It) {
     if (It->first != O) continue;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <new>
 
@@ -100,8 +101,11 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
       if (!(AVarType >= CFirstUserType && AVarType <= CMaxVarType)) RaiseCastError();
       break;
   }
+  // An object cast to an object class keeps its handle.
+  const TVarData Kept = Source;
   VarDataClear(Dest);
-  Dest.VInt64 = Source.VInt64;
+  if (AVarType == Kept.VType) Dest = Kept;
+  Dest.VInt64 = Kept.VInt64;
   Dest.VType = AVarType;
 }
 
@@ -173,9 +177,151 @@ void* RefWord(const Variant& V, std::initializer_list<Word> Accepted) {
 }
 }  // namespace
 
-Variant O2V(TObject* O) { return WordValue(varObject(), O); }
+// ---------------------------------------------------------------------------
+// The object table: checked handles of the objects scripts are given
+// ---------------------------------------------------------------------------
+// O2V gives each object a slot here (kept in the object's free watch) and
+// puts the slot and its generation into the value beside the address. When
+// the object is destroyed its slot's generation moves on, so every value of
+// it is dead: checks compare generations and never read the object. Freed
+// slots are used again oldest first; one whose generation has run through
+// its 16 bits is retired, so a stale value can never name a new object.
+namespace {
+constexpr uint32_t SlotChunkBits = 12;
+constexpr uint32_t SlotChunkSize = 1u << SlotChunkBits;
+constexpr uint32_t MaxSlotChunks = 1u << 14;
+constexpr uint16_t LastGeneration = 0xFFFF;
+
+struct TObjectSlot {
+  std::atomic<uint16_t> Generation{1};
+  std::atomic<TObject*> Obj{nullptr};
+  TClass Class = nullptr;  // for the error naming a freed object
+};
+
+struct TObjectTable {
+  std::mutex Lock;
+  std::atomic<TObjectSlot*> Chunks[MaxSlotChunks] = {};
+  uint32_t Used = 1;  // slot 0 means "no slot"
+  std::deque<uint32_t> Free;
+
+  TObjectSlot& At(uint32_t Slot) {
+    return Chunks[Slot >> SlotChunkBits].load(std::memory_order_acquire)[Slot & (SlotChunkSize - 1)];
+  }
+  uint32_t Take() {
+    if (!Free.empty()) {
+      uint32_t S = Free.front();
+      Free.pop_front();
+      return S;
+    }
+    if (Used >= SlotChunkSize * MaxSlotChunks) throw EOutOfMemory("too many script objects");
+    uint32_t S = Used++;
+    if (!Chunks[S >> SlotChunkBits].load()) Chunks[S >> SlotChunkBits].store(new TObjectSlot[SlotChunkSize]);
+    return S;
+  }
+  // The slot's objects are gone: its values die, the slot waits for reuse.
+  void Retire(uint32_t Slot) {
+    TObjectSlot& E = At(Slot);
+    uint16_t G = E.Generation.load(std::memory_order_relaxed);
+    E.Obj.store(nullptr, std::memory_order_relaxed);
+    if (G == LastGeneration) return;  // never used again
+    E.Generation.store(uint16_t(G + 1), std::memory_order_release);
+    Free.push_back(Slot);
+  }
+};
+
+TObjectTable& Objects();
+
+void ObjectFreed(TObject*, uint32_t Slot) {
+  TObjectTable& T = Objects();
+  std::lock_guard<std::mutex> G(T.Lock);
+  T.Retire(Slot);
+}
+
+TObjectTable& Objects() {
+  static TObjectTable* T = [] {
+    auto* R = new TObjectTable;  // lives to the end of the process
+    SetFreeWatchHook(&ObjectFreed);
+    return R;
+  }();
+  return *T;
+}
+
+inline uint32_t SlotOf(const TVarData& D) { return uint32_t(D.Reserved2) | uint32_t(D.Reserved3) << 16; }
+const char GDeadObject = 0;  // the address of a dead value read back from storage
+
+}  // namespace
+
+bool KxObjectSlotLive(const TVarData& D) {
+  return Objects().At(SlotOf(D)).Generation.load(std::memory_order_acquire) == D.Reserved1;
+}
+
+void KxObjectSlotFreed(const TVarData& D) {
+  TClass C = Objects().At(SlotOf(D)).Class;
+  KxInterpreterErrorN(112, -1, C ? C->Name : String("TObject"));
+}
+
+Variant O2V(TObject* O) {
+  Variant V = WordValue(varObject(), O);
+  if (!O || KxIsClassAsObject(O)) return V;
+  TObjectTable& T = Objects();
+  uint32_t Slot = O->FreeWatch();
+  if (!Slot) {
+    std::lock_guard<std::mutex> G(T.Lock);
+    Slot = T.Take();
+    T.At(Slot).Class = O->ClassType();
+    T.At(Slot).Obj.store(O, std::memory_order_relaxed);
+    O->SetFreeWatch(Slot);
+  }
+  TVarData& D = V.Data();
+  D.Reserved1 = T.At(Slot).Generation.load(std::memory_order_acquire);
+  D.Reserved2 = Word(Slot);
+  D.Reserved3 = Word(Slot >> 16);
+  return V;
+}
+
 TObject* V2O(const Variant& V) {
+  const TVarData& D = V.Data();
+  if (D.VType == varObject()) KxCheckObject(D);
   return static_cast<TObject*>(RefWord(V, {varObject(), varPointer()}));
+}
+
+void KxForgetObject(TObject* O) {
+  if (!O || !O->FreeWatch()) return;
+  TObjectTable& T = Objects();
+  std::lock_guard<std::mutex> G(T.Lock);
+  T.Retire(O->FreeWatch());
+  O->SetFreeWatch(0);
+}
+
+size_t KxObjectTableSlots() {
+  TObjectTable& T = Objects();
+  std::lock_guard<std::mutex> G(T.Lock);
+  return T.Used - 1;
+}
+
+// Storage of an object in 8 bytes (record fields, array elements): a value
+// with a slot as the slot and generation with the top bit set, anything else
+// as its address.
+uint64_t KxObjectWord(const Variant& V) {
+  const TVarData& D = V.Data();
+  if (D.VType == varObject() && SlotOf(D))
+    return (uint64_t(1) << 63) | uint64_t(SlotOf(D)) << 16 | D.Reserved1;
+  return uint64_t(reinterpret_cast<uintptr_t>(V2O(V)));
+}
+
+Variant KxObjectFromWord(uint64_t W) {
+  if (!(W >> 63)) return O2V(reinterpret_cast<TObject*>(uintptr_t(W)));
+  const uint32_t Slot = uint32_t(W >> 16);
+  const uint16_t Gen = uint16_t(W);
+  const TObjectSlot& E = Objects().At(Slot);
+  TObject* O = E.Obj.load(std::memory_order_relaxed);
+  const bool Live = E.Generation.load(std::memory_order_acquire) == Gen && O;
+  Variant V = WordValue(varObject(), Live ? static_cast<const void*>(O) : &GDeadObject);
+  TVarData& D = V.Data();
+  D.Reserved1 = Gen;
+  D.Reserved2 = Word(Slot);
+  D.Reserved3 = Word(Slot >> 16);
+  return V;
 }
 Variant C2V(TClass C) { return WordValue(varClass(), C); }
 
@@ -198,7 +344,7 @@ Variant ClassAsObject(TClass C) {
     if (std::find(L.Items.begin(), L.Items.end(), C) == L.Items.end()) L.Items.push_back(C);
     L.Any = true;
   }
-  return O2V(reinterpret_cast<TObject*>(const_cast<TClassRec*>(C)));
+  return WordValue(varObject(), C);
 }
 
 bool KxIsClassAsObject(const void* P) {
@@ -633,7 +779,7 @@ Variant KxInterpreterReadField(const TKxInterpreterRecField& F, const void* Data
     case varByte: return Variant(*reinterpret_cast<const Byte*>(P));
     case varString: return Variant(*reinterpret_cast<const String*>(P));
     default:
-      if (F.Typ == varObject()) return O2V(*reinterpret_cast<TObject* const*>(P));
+      if (F.Typ == varObject()) return KxObjectFromWord(*reinterpret_cast<const uint64_t*>(P));
       if (F.Typ == varClass()) return C2V(*reinterpret_cast<const TClass*>(P));
       if (F.Typ == varPointer()) return P2V(*reinterpret_cast<void* const*>(P));
       return Variant();
@@ -656,7 +802,7 @@ void KxInterpreterWriteField(const TKxInterpreterRecField& F, void* Data, const 
     case varByte: *reinterpret_cast<Byte*>(P) = Byte(Value.AsInteger()); break;
     case varString: *reinterpret_cast<String*>(P) = Value.AsString(); break;
     default:
-      if (F.Typ == varObject()) *reinterpret_cast<TObject**>(P) = V2O(Value);
+      if (F.Typ == varObject()) *reinterpret_cast<uint64_t*>(P) = KxObjectWord(Value);
       else if (F.Typ == varClass()) *reinterpret_cast<TClass*>(P) = V2C(Value);
       else if (F.Typ == varPointer()) *reinterpret_cast<void**>(P) = V2P(Value);
       break;
@@ -775,7 +921,7 @@ Variant KxInterpreterArrayGet(TKxInterpreterArrayRec* A, const Integer* Indexes,
     case varDouble: return Variant(*reinterpret_cast<const Double*>(P));
     case varDate: return VarFromDateTime(*reinterpret_cast<const Double*>(P));
     case varByte: return Variant(*P);
-    default: return O2V(*reinterpret_cast<TObject* const*>(P));
+    default: return KxObjectFromWord(*reinterpret_cast<const uint64_t*>(P));
   }
 }
 
@@ -802,7 +948,7 @@ void KxInterpreterArraySet(TKxInterpreterArrayRec* A, const Integer* Indexes, In
     case varDouble: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
     case varDate: *reinterpret_cast<Double*>(P) = Value.AsDouble(); break;
     case varByte: *P = Byte(Value.AsInteger()); break;
-    default: *reinterpret_cast<TObject**>(P) = V2O(Value); break;
+    default: *reinterpret_cast<uint64_t*>(P) = KxObjectWord(Value); break;
   }
 }
 

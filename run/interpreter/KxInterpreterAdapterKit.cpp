@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
 namespace kx::adapt {
@@ -54,12 +55,35 @@ THandleTable& Handles() {
   return *T;
 }
 
+namespace {
+// The senders of the script event handlers running on this thread, innermost
+// last, as checked values: a sender freed meanwhile is skipped, never read.
+thread_local std::vector<Variant> GEventSenders;
+
+struct TSenderScope {
+  explicit TSenderScope(const Variant& Sender) { GEventSenders.push_back(Sender); }
+  ~TSenderScope() { GEventSenders.pop_back(); }
+};
+
+// Whether Sender is C, or C owns it or holds it as a (grand)parent.
+bool Encloses(const TComponent* C, TObject* Sender) {
+  for (auto* X = dynamic_cast<TComponent*>(Sender); X; X = X->Owner())
+    if (X == C) return true;
+  if (auto* Ctl = dynamic_cast<TControl*>(Sender))
+    for (TWinControl* P = Ctl->Parent(); P; P = P->Parent())
+      if (P == C) return true;
+  return false;
+}
+}  // namespace
+
 Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params) {
   TKxInterpreterExpression* Owner = E->FOwner;
   TObject* Instance = E->FInstance;
   const String Unit = E->FUnitName, Function = E->FFunctionName;
   Args.Clear();
   for (const Variant& P : Params) Args.Values[size_t(Args.Count++)] = P;
+  const Variant& First = Params.size() ? *Params.begin() : Variant();
+  TSenderScope Scope(First.Data().VType == varObject() ? First : Variant());
   return Owner->CallFunctionEx(Instance, Unit, Function, &Args, {Null()});
 }
 
@@ -74,6 +98,37 @@ void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
   std::vector<char> Room(size_t(Size), '\0');
   V = E->GetSelTextBuf(Room.data(), Size);
 }
+
+}  // namespace kx::adapt
+
+namespace kx {
+bool KxFreeAfterEvent(TObject* O) {
+  auto* C = dynamic_cast<TComponent*>(O);
+  if (!C) return false;
+  bool Busy = false;
+  for (const Variant& V : adapt::GEventSenders) {
+    if (V.Data().VType != varObject() || !V.Data().VPointer || !KxObjectLive(V.Data()) ||
+        KxIsClassAsObject(V.Data().VPointer))
+      continue;
+    if (adapt::Encloses(C, static_cast<TObject*>(V.Data().VPointer))) {
+      Busy = true;
+      break;
+    }
+  }
+  if (!Busy) return false;
+  auto* F = dynamic_cast<TCustomForm*>(C);
+  if (!F)
+    throw EInvalidOperation("Cannot free " + C->ClassName() +
+                            " inside an event of its own or of a control it holds; free its form instead");
+  // The form goes once the messages are handled, after the event; for the
+  // script it is gone now.
+  KxForgetObject(F);
+  F->ReleaseForm();
+  return true;
+}
+}  // namespace kx
+
+namespace kx::adapt {
 
 void Unavailable(const String& Member, const String& Why) {
   KxInterpreterErrorN(2, -1, Member + ": " + Why);

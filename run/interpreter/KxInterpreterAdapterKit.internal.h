@@ -44,6 +44,7 @@ T* ToObj(const Variant& V) {
   if (D.VType == varObject()) {
     TObject* O = static_cast<TObject*>(D.VPointer);
     if (!O) return nullptr;
+    KxCheckObject(D);
     if (KxIsClassAsObject(O)) throw EInvalidCast(SInvalidCast);
     O = wrap::Unhandle(O);
     if (!O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
