@@ -400,6 +400,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static constexpr const char* BuiltinNames[] = {"Ord", "Chr", "Length"};
   static constexpr TDirect BuiltinRoutines[] = {TDirect::Ord, TDirect::Chr, TDirect::Length};
   static constexpr size_t BuiltinCount = 3;
+  // Dest = Src where Dest holds nothing to free and Src is a string: its
+  // text is shared without the Variant assignment's dispatch.
+  [[gnu::always_inline]] static inline void ShareValue(Variant& Dest, const Variant& Src) {
+    TVarData& D = Dest.Data();
+    const TVarData& S = Src.Data();
+    if (D.VType <= varDate && S.VType == varString) {
+      if (S.VString)
+        static_cast<vcl::detail::TVarStrBlock*>(S.VString)->RefCount.fetch_add(1, std::memory_order_relaxed);
+      D = S;
+      return;
+    }
+    Dest = Src;
+  }
+
   struct TBuiltin : TExpr {
     TBuiltin() { Kind = ekBuiltin; }
     TDirect Which = TDirect::None;
@@ -474,7 +488,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (!X || X->Data().VType != varInteger) return false;
           V = X->Data().VInteger;
         }
-        Out = KxInterpreter_System::OneCharString(Char(Byte(V & 0xFF)));
+        ShareValue(Out, KxInterpreter_System::OneCharString(Char(Byte(V & 0xFF))));
         return true;
       }
       bool IsByte;
@@ -1169,11 +1183,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       D.VInteger = V;
     } else if (K == skBool && D.VType == varBoolean) {
       D.VBoolean = V != 0;
-    } else if (D.VType <= varDate) {
-      // Holding nothing to free, the variant is written over.
+    } else if (D.VType <= varDate || D.VType == varString) {
+      // Holding nothing to free, the variant is written over; a string (the
+      // last value after s := ..., c := s[i]) lets go of its text first.
+      void* const Text = D.VType == varString ? D.VString : nullptr;
       D = TVarData();
       if (K == skInt) D.VType = varInteger, D.VInteger = V;
       else D.VType = varBoolean, D.VBoolean = V != 0;
+      if (Text) vcl::detail::ReleaseStrBlock(Text);
     } else {
       Dest = FromSmall(K, V);
     }
@@ -1403,7 +1420,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Block->Text[0] = C;
       else
         V->Value = String(1, C);
-      F.FValue = V->Value;
+      ShareValue(F.FValue, V->Value);
       return true;
     }
 
