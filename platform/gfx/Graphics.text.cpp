@@ -239,6 +239,34 @@ void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
   Run.Advance = Run.Ink.x_advance;
 }
 
+// A map of what was used lately, in two generations: when the young one is
+// full the old one is dropped and the young one takes its place; what is
+// found in the old one moves back to the young one. Values stay put until a
+// generation is dropped.
+template <class K, class V, class Hash, class Equal = std::equal_to<K>>
+class TGenerations {
+ public:
+  explicit TGenerations(size_t Limit) : FLimit(Limit) {}
+  // The value kept for Probe, or a new one from MakeKey() and MakeValue().
+  template <class P, class MK, class MV>
+  V& Get(const P& Probe, MK&& MakeKey, MV&& MakeValue) {
+    if (auto It = FYoung.find(Probe); It != FYoung.end()) return It->second;
+    if (FYoung.size() >= FLimit) {
+      FOld = std::move(FYoung);
+      FYoung.clear();
+    }
+    if (auto It = FOld.find(Probe); It != FOld.end()) {
+      auto Node = FOld.extract(It);
+      return FYoung.insert(std::move(Node)).position->second;
+    }
+    return FYoung.emplace(MakeKey(), MakeValue()).first->second;
+  }
+
+ private:
+  size_t FLimit;
+  std::unordered_map<K, V, Hash, Equal> FYoung, FOld;
+};
+
 // Painting shows the same strings again and again (a text measured, then
 // drawn; the same values in many cells), so each thread keeps the runs it
 // shaped last, by font and text. Two generations: when the young one is
@@ -266,22 +294,14 @@ class TRunCache {
 
  private:
   const TGlyphRun& Find(const TScaledFont& F, const String& Text) {
-    const TProbe Key{&F, Text};
-    if (auto It = FYoung.find(Key); It != FYoung.end()) return It->second;
-    if (FYoung.size() >= Limit) {
-      FOld = std::move(FYoung);
-      FYoung.clear();
-    }
-    if (auto It = FOld.find(Key); It != FOld.end()) {
-      auto Node = FOld.extract(It);
-      return FYoung.insert(std::move(Node)).position->second;
-    }
-    TGlyphRun& Run = FYoung[TKey{&F, Text}];
-    Shape(F, Text, Run);
-    return Run;
+    return FRuns.Get(TProbe{&F, Text}, [&] { return TKey{&F, Text}; },
+                     [&] {
+                       TGlyphRun Run;
+                       Shape(F, Text, Run);
+                       return Run;
+                     });
   }
 
-  static constexpr size_t Limit = 4096;
   static constexpr size_t LongText = 512;
   struct TKey {
     const TScaledFont* Font;
@@ -307,7 +327,7 @@ class TRunCache {
       return P(L).Font == P(R).Font && P(L).Text == P(R).Text;
     }
   };
-  std::unordered_map<TKey, TGlyphRun, THash, TEqual> FYoung, FOld;
+  TGenerations<TKey, TGlyphRun, THash, TEqual> FRuns{4096};
   // The run found last (nodes stay put until a generation is dropped, and
   // only Find drops one).
   const TGlyphRun* FLast = nullptr;
@@ -823,20 +843,10 @@ class TLayoutCache {
       return FLong;
     }
     const TKey Key{&Lay.F, Format, MaxWidth, Text};
-    if (auto It = FYoung.find(Key); It != FYoung.end()) return It->second;
-    if (FYoung.size() >= Limit) {
-      FOld = std::move(FYoung);
-      FYoung.clear();
-    }
-    if (auto It = FOld.find(Key); It != FOld.end()) {
-      auto Node = FOld.extract(It);
-      return FYoung.insert(std::move(Node)).position->second;
-    }
-    return FYoung.emplace(Key, LayOut(Lay, Text, MaxWidth)).first->second;
+    return FLayouts.Get(Key, [&] { return Key; }, [&] { return LayOut(Lay, Text, MaxWidth); });
   }
 
  private:
-  static constexpr size_t Limit = 2048;
   static constexpr size_t LongText = 512;
   struct TKey {
     const TScaledFont* Font;
@@ -853,7 +863,7 @@ class TLayoutCache {
       return H;
     }
   };
-  std::unordered_map<TKey, TLaidOut, THash> FYoung, FOld;
+  TGenerations<TKey, TLaidOut, THash> FLayouts{2048};
   TLaidOut FLong;
 };
 
