@@ -239,6 +239,34 @@ void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
   Run.Advance = Run.Ink.x_advance;
 }
 
+// A map of what was used lately, in two generations: when the young one is
+// full the old one is dropped and the young one takes its place; what is
+// found in the old one moves back to the young one. Values stay put until a
+// generation is dropped.
+template <class K, class V, class Hash, class Equal = std::equal_to<K>>
+class TGenerations {
+ public:
+  explicit TGenerations(size_t Limit) : FLimit(Limit) {}
+  // The value kept for Probe, or a new one from MakeKey() and MakeValue().
+  template <class P, class MK, class MV>
+  V& Get(const P& Probe, MK&& MakeKey, MV&& MakeValue) {
+    if (auto It = FYoung.find(Probe); It != FYoung.end()) return It->second;
+    if (FYoung.size() >= FLimit) {
+      FOld = std::move(FYoung);
+      FYoung.clear();
+    }
+    if (auto It = FOld.find(Probe); It != FOld.end()) {
+      auto Node = FOld.extract(It);
+      return FYoung.insert(std::move(Node)).position->second;
+    }
+    return FYoung.emplace(MakeKey(), MakeValue()).first->second;
+  }
+
+ private:
+  size_t FLimit;
+  std::unordered_map<K, V, Hash, Equal> FYoung, FOld;
+};
+
 // Painting shows the same strings again and again (a text measured, then
 // drawn; the same values in many cells), so each thread keeps the runs it
 // shaped last, by font and text. Two generations: when the young one is
@@ -266,22 +294,14 @@ class TRunCache {
 
  private:
   const TGlyphRun& Find(const TScaledFont& F, const String& Text) {
-    const TProbe Key{&F, Text};
-    if (auto It = FYoung.find(Key); It != FYoung.end()) return It->second;
-    if (FYoung.size() >= Limit) {
-      FOld = std::move(FYoung);
-      FYoung.clear();
-    }
-    if (auto It = FOld.find(Key); It != FOld.end()) {
-      auto Node = FOld.extract(It);
-      return FYoung.insert(std::move(Node)).position->second;
-    }
-    TGlyphRun& Run = FYoung[TKey{&F, Text}];
-    Shape(F, Text, Run);
-    return Run;
+    return FRuns.Get(TProbe{&F, Text}, [&] { return TKey{&F, Text}; },
+                     [&] {
+                       TGlyphRun Run;
+                       Shape(F, Text, Run);
+                       return Run;
+                     });
   }
 
-  static constexpr size_t Limit = 4096;
   static constexpr size_t LongText = 512;
   struct TKey {
     const TScaledFont* Font;
@@ -307,7 +327,7 @@ class TRunCache {
       return P(L).Font == P(R).Font && P(L).Text == P(R).Text;
     }
   };
-  std::unordered_map<TKey, TGlyphRun, THash, TEqual> FYoung, FOld;
+  TGenerations<TKey, TGlyphRun, THash, TEqual> FRuns{4096};
   // The run found last (nodes stay put until a generation is dropped, and
   // only Find drops one).
   const TGlyphRun* FLast = nullptr;
@@ -787,9 +807,70 @@ struct TLayout {
   }
 };
 
+// A text laid out in a box: its lines with their widths.
+struct TLaidOut {
+  std::vector<TLayoutLine> Lines;
+  std::vector<Integer> Widths;
+  bool Shortened = false;  // an ellipsis changed a line
+};
+
+TLaidOut LayOut(const TLayout& Lay, const String& Text, Integer MaxWidth) {
+  TLaidOut Out;
+  const bool Single = Lay.Format & DT_SINGLELINE;
+  for (TLayoutLine& L : Lay.Split(Lay.StripPrefix(Text))) {
+    if ((Lay.Format & DT_WORDBREAK) && !Single)
+      Lay.Wrap(L, MaxWidth, Out.Lines);
+    else
+      Out.Lines.push_back(std::move(L));
+  }
+  if (!(Lay.Format & DT_CALCRECT) && (Lay.Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)))
+    for (auto& L : Out.Lines) Out.Shortened |= Lay.Ellipsis(L, MaxWidth);
+  Out.Widths.reserve(Out.Lines.size());
+  for (const auto& L : Out.Lines) Out.Widths.push_back(Lay.Width(L.Text));
+  return Out;
+}
+
+// A view lays out the same texts in the same boxes on every paint (word
+// breaking and ellipses measure many candidate lines), so each thread keeps
+// the layouts it made last, by font, format, width and text; two
+// generations, as the glyph runs. Long texts are laid out each time.
+class TLayoutCache {
+ public:
+  // The reference holds until the next call.
+  const TLaidOut& Get(const TLayout& Lay, Cardinal Format, const String& Text, Integer MaxWidth) {
+    if (Text.size() > LongText) {
+      FLong = LayOut(Lay, Text, MaxWidth);
+      return FLong;
+    }
+    const TKey Key{&Lay.F, Format, MaxWidth, Text};
+    return FLayouts.Get(Key, [&] { return Key; }, [&] { return LayOut(Lay, Text, MaxWidth); });
+  }
+
+ private:
+  static constexpr size_t LongText = 512;
+  struct TKey {
+    const TScaledFont* Font;
+    Cardinal Format;
+    Integer Width;
+    String Text;
+    bool operator==(const TKey&) const = default;
+  };
+  struct THash {
+    size_t operator()(const TKey& K) const {
+      size_t H = std::hash<String>()(K.Text);
+      for (size_t V : {size_t(std::hash<const void*>()(K.Font)), size_t(K.Format), size_t(K.Width)})
+        H = H * 1000003 ^ V;
+      return H;
+    }
+  };
+  TGenerations<TKey, TLaidOut, THash> FLayouts{2048};
+  TLaidOut FLong;
+};
+
 }  // namespace
 
 Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
+  const Cardinal Asked = Format;
   const TScaledFont& F = FontOf(*this);
   Integer TabChars = 8;
   if (Format & DT_TABSTOP) {
@@ -806,19 +887,12 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
     }
     return 0;
   }
-  std::vector<TLayoutLine> Lines;
+  thread_local TLayoutCache Layouts;
+  const TLaidOut& Laid = Layouts.Get(Lay, Asked, Text, std::max(0, R.Width()));
+  const std::vector<TLayoutLine>& Lines = Laid.Lines;
   bool Single = Format & DT_SINGLELINE;
-  for (TLayoutLine& L : Lay.Split(Lay.StripPrefix(Text))) {
-    if ((Format & DT_WORDBREAK) && !Single)
-      Lay.Wrap(L, std::max(0, R.Width()), Lines);
-    else
-      Lines.push_back(std::move(L));
-  }
   bool Calc = Format & DT_CALCRECT;
-  bool Shortened = false;
-  if (!Calc && (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)))
-    for (auto& L : Lines) Shortened |= Lay.Ellipsis(L, std::max(0, R.Width()));
-  if (Shortened && (Format & DT_MODIFYSTRING)) {
+  if (Laid.Shortened && (Format & DT_MODIFYSTRING)) {
     String Joined;
     for (size_t I = 0; I < Lines.size(); ++I) Joined += (I ? "\n" : "") + Lines[I].Text;
     Text = Joined;
@@ -826,7 +900,7 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
   Integer Total = LineH * Integer(Lines.size());
   if (Calc) {
     Integer MaxW = 0;
-    for (const auto& L : Lines) MaxW = std::max(MaxW, Lay.Width(L.Text));
+    for (Integer W : Laid.Widths) MaxW = std::max(MaxW, W);
     R.Right = R.Left + MaxW;
     R.Bottom = R.Top + Total;
     return Total;
@@ -853,7 +927,7 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
   Under.Color = FState.TextColor;
   for (size_t I = 0; I < Lines.size(); ++I) {
     const TLayoutLine& L = Lines[I];
-    Integer W = Lay.Width(L.Text);
+    Integer W = Laid.Widths[I];
     Integer X = (Format & DT_CENTER) ? R.Left + (R.Width() - W) / 2 : (Format & DT_RIGHT) ? R.Right - W : R.Left;
     Integer Y = Top + LineH * Integer(I);
     if (!(Format & DT_PREFIXONLY)) {

@@ -29,6 +29,24 @@ struct TToolsKeeper {
 };
 
 void Line(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  TPen* P = C->Pen();
+  TBrush* B = C->Brush();
+  if ((X1 == X2) != (Y1 == Y2) && P->GetWidth() == 1 && P->GetStyle() == psSolid && P->GetMode() == pmCopy &&
+      !B->GetBitmap()) {
+    // A thin solid line along an axis covers a one-pixel-wide rectangle
+    // (its end point left out, as LineTo leaves it): filled at once rather
+    // than plotted pixel by pixel.
+    const TRect R(std::min(X1, X2 + 1), std::min(Y1, Y2 + 1), std::max(X1 + 1, X2), std::max(Y1 + 1, Y2));
+    const TColor Color = B->GetColor();
+    const TBrushStyle Style = B->GetStyle();
+    B->SetStyle(bsSolid);
+    B->SetColor(P->GetColor());
+    C->FillRect(R);
+    B->SetColor(Color);
+    B->SetStyle(Style);
+    C->MoveTo(X2, Y2);
+    return;
+  }
   C->MoveTo(X1, Y1);
   C->LineTo(X2, Y2);
 }
