@@ -147,9 +147,31 @@ String TKxCustomPropertyStore::PropertyPath(PPropInfo P, bool Reading) {
   return TKxCustomAppStorage::ConcatPaths({FAppStoragePath, N});
 }
 
+namespace {
+// Marks a store busy for a scope (nested scopes leave it busy).
+class TBusyScope {
+ public:
+  explicit TBusyScope(bool& Flag) : FFlag(Flag), FWas(Flag) { FFlag = true; }
+  ~TBusyScope() { FFlag = FWas; }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FWas;
+};
+}  // namespace
+
+bool TKxCustomPropertyStore::IsBusyStore(PPropInfo P) {
+  if (P->Kind() != tkClass) return false;
+  auto* S = dynamic_cast<TKxCustomPropertyStore*>(GetObjectProp(this, P));
+  return S && S->FBusy;
+}
+
 void TKxCustomPropertyStore::UpdateChildPaths() {
+  TBusyScope Busy(FBusy);
   for (PPropInfo P : StoredProperties()) {
-    if (P->Kind() != tkClass) continue;
+    if (P->Kind() != tkClass || IsBusyStore(P)) continue;
     auto* Child = dynamic_cast<TKxCustomPropertyStore*>(GetObjectProp(this, P));
     if (!Child || Child == this) continue;
     Child->SetAppStorage(FAppStorage);
@@ -158,15 +180,18 @@ void TKxCustomPropertyStore::UpdateChildPaths() {
 }
 
 void TKxCustomPropertyStore::LoadData() {
-  for (PPropInfo P : StoredProperties()) FAppStorage->ReadProperty(PropertyPath(P, true), this, P->Name, true, true);
+  for (PPropInfo P : StoredProperties())
+    if (!IsBusyStore(P)) FAppStorage->ReadProperty(PropertyPath(P, true), this, P->Name, true, true);
 }
 
 void TKxCustomPropertyStore::StoreData() {
-  for (PPropInfo P : StoredProperties()) FAppStorage->WriteProperty(PropertyPath(P, false), this, P->Name, true);
+  for (PPropInfo P : StoredProperties())
+    if (!IsBusyStore(P)) FAppStorage->WriteProperty(PropertyPath(P, false), this, P->Name, true);
 }
 
 void TKxCustomPropertyStore::LoadProperties() {
   if (!FEnabled || !FAppStorage) return;
+  TBusyScope Busy(FBusy);
   UpdateChildPaths();
   if (OnBeforeLoadProperties) OnBeforeLoadProperties(this);
   FAppStorage->InUpdate([&] {
@@ -178,6 +203,7 @@ void TKxCustomPropertyStore::LoadProperties() {
 
 void TKxCustomPropertyStore::StoreProperties() {
   if (!FEnabled || !FAppStorage || FReadOnly) return;
+  TBusyScope Busy(FBusy);
   UpdateChildPaths();
   if (OnBeforeStoreProperties) OnBeforeStoreProperties(this);
   FAppStorage->InUpdate([&] {
