@@ -11,6 +11,7 @@
 #include "KxDynControlEngineQuillInspector.h"
 #include "KxPropertyStoreEditor.h"
 #include "SysUtils.h"
+#include "TypInfo.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
@@ -554,4 +555,19 @@ TEST_F(StoreEditorTest, AStorePointingBackToItsParentIsStoredAndShownOnce) {
   EXPECT_EQ(D.TreeText(), "Root\n  Leaf\n");
   delete Form;
   Form = nullptr;
+}
+
+TEST_F(StoreEditorTest, TheDialogDeclaresTheValuesItsConstructorSets) {
+  std::unique_ptr<TKxPropertyStoreEditorForm> F(CreateNewForm<TKxPropertyStoreEditorForm>(nullptr));
+  EXPECT_EQ(F->ClientWidth(), 586);
+  EXPECT_EQ(F->ClientHeight(), 394);
+  EXPECT_EQ(F->GetPosition(), poScreenCenter);
+  EXPECT_TRUE(F->GetBorderIcons().Empty());
+  for (const char* Name : {"BorderIcons", "Position"}) {
+    SCOPED_TRACE(Name);
+    PPropInfo P = GetPropInfo(F.get(), Name);
+    ASSERT_NE(P, nullptr);
+    // A form file keeps a value only where it differs from the default.
+    EXPECT_EQ(P->Default, GetOrdProp(F.get(), P)) << "the constructor's value is not the declared default";
+  }
 }
