@@ -1,6 +1,7 @@
 #include "KxPropertyStore.h"
 
 #include "SysUtils.h"
+#include "FlagGuard.h"
 #include "TypInfo.h"
 #include "Variants.h"
 
@@ -147,21 +148,6 @@ String TKxCustomPropertyStore::PropertyPath(PPropInfo P, bool Reading) {
   return TKxCustomAppStorage::ConcatPaths({FAppStoragePath, N});
 }
 
-namespace {
-// Marks a store busy for a scope (nested scopes leave it busy).
-class TBusyScope {
- public:
-  explicit TBusyScope(bool& Flag) : FFlag(Flag), FWas(Flag) { FFlag = true; }
-  ~TBusyScope() { FFlag = FWas; }
-  TBusyScope(const TBusyScope&) = delete;
-  TBusyScope& operator=(const TBusyScope&) = delete;
-
- private:
-  bool& FFlag;
-  bool FWas;
-};
-}  // namespace
-
 bool TKxCustomPropertyStore::IsBusyStore(PPropInfo P) {
   if (P->Kind() != tkClass) return false;
   auto* S = dynamic_cast<TKxCustomPropertyStore*>(GetObjectProp(this, P));
@@ -169,7 +155,7 @@ bool TKxCustomPropertyStore::IsBusyStore(PPropInfo P) {
 }
 
 void TKxCustomPropertyStore::UpdateChildPaths() {
-  TBusyScope Busy(FBusy);
+  TFlagGuard Busy(FBusy);
   for (PPropInfo P : StoredProperties()) {
     if (P->Kind() != tkClass || IsBusyStore(P)) continue;
     auto* Child = dynamic_cast<TKxCustomPropertyStore*>(GetObjectProp(this, P));
@@ -191,7 +177,7 @@ void TKxCustomPropertyStore::StoreData() {
 
 void TKxCustomPropertyStore::LoadProperties() {
   if (!FEnabled || !FAppStorage) return;
-  TBusyScope Busy(FBusy);
+  TFlagGuard Busy(FBusy);
   UpdateChildPaths();
   if (OnBeforeLoadProperties) OnBeforeLoadProperties(this);
   FAppStorage->InUpdate([&] {
@@ -203,7 +189,7 @@ void TKxCustomPropertyStore::LoadProperties() {
 
 void TKxCustomPropertyStore::StoreProperties() {
   if (!FEnabled || !FAppStorage || FReadOnly) return;
-  TBusyScope Busy(FBusy);
+  TFlagGuard Busy(FBusy);
   UpdateChildPaths();
   if (OnBeforeStoreProperties) OnBeforeStoreProperties(this);
   FAppStorage->InUpdate([&] {
