@@ -88,8 +88,9 @@ void TKxCustomPropertyStore::Assign(TPersistent* Source) {
     return;
   }
   if (S == this) return;
+  TFlagGuard Busy(FBusy);
   for (PPropInfo P : ClassType()->AllProps())
-    if (!IsNeverStored(P->Name) && P->IsReadable()) CopyProperty(this, S, P);
+    if (!IsNeverStored(P->Name) && P->IsReadable() && !IsBusyStore(P)) CopyProperty(this, S, P);
 }
 
 TKxCustomPropertyStore* TKxCustomPropertyStore::Clone(TComponent* AOwner) {

@@ -550,6 +550,13 @@ TEST_F(StoreEditorTest, AStorePointingBackToItsParentIsStoredAndShownOnce) {
   Back.LoadProperties();
   EXPECT_EQ(Back.Size, 7);
   EXPECT_EQ(Back.GetLeaf()->Colour, Greek);
+  // A copy takes every value once.
+  std::unique_ptr<TKxCustomPropertyStore> Copy(Root.Clone(nullptr));
+  auto* RootCopy = dynamic_cast<TLoopRoot*>(Copy.get());
+  ASSERT_NE(RootCopy, nullptr);
+  EXPECT_EQ(RootCopy->Size, 7);
+  EXPECT_EQ(RootCopy->GetLeaf()->Colour, Greek);
+  EXPECT_EQ(RootCopy->GetLeaf()->Home, RootCopy);
 
   StoreEditorDriver D = Open(&Root);
   EXPECT_EQ(D.TreeText(), "Root\n  Leaf\n");
