@@ -426,6 +426,10 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
   if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->FParent;
   if (Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+  // A form that is not active takes no focus back, so the screen would keep
+  // pointing at the control that goes.
+  if (Removing && Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
+    Screen->FActiveControl = nullptr;
 }
 
 void TCustomForm::CMFocusChanged(TMessage& M) {

@@ -1844,6 +1844,9 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
       UserSelect(I, Shift);
       FMouseSelecting = true;
     }
+    // The box takes no click events from the base (OnClick comes from the
+    // selection), so the base never tells it of a double click either.
+    if (Shift.Contains(ssDouble) && !ControlStyle.Contains(csClickEvents)) DblClick();
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }

@@ -1,6 +1,7 @@
 #include "KxPropertyStore.h"
 
 #include "SysUtils.h"
+#include "FlagGuard.h"
 #include "TypInfo.h"
 #include "Variants.h"
 
@@ -87,8 +88,9 @@ void TKxCustomPropertyStore::Assign(TPersistent* Source) {
     return;
   }
   if (S == this) return;
+  TFlagGuard Busy(FBusy);
   for (PPropInfo P : ClassType()->AllProps())
-    if (!IsNeverStored(P->Name) && P->IsReadable()) CopyProperty(this, S, P);
+    if (!IsNeverStored(P->Name) && P->IsReadable() && !IsBusyStore(P)) CopyProperty(this, S, P);
 }
 
 TKxCustomPropertyStore* TKxCustomPropertyStore::Clone(TComponent* AOwner) {
@@ -147,9 +149,16 @@ String TKxCustomPropertyStore::PropertyPath(PPropInfo P, bool Reading) {
   return TKxCustomAppStorage::ConcatPaths({FAppStoragePath, N});
 }
 
+bool TKxCustomPropertyStore::IsBusyStore(PPropInfo P) {
+  if (P->Kind() != tkClass) return false;
+  auto* S = dynamic_cast<TKxCustomPropertyStore*>(GetObjectProp(this, P));
+  return S && S->FBusy;
+}
+
 void TKxCustomPropertyStore::UpdateChildPaths() {
+  TFlagGuard Busy(FBusy);
   for (PPropInfo P : StoredProperties()) {
-    if (P->Kind() != tkClass) continue;
+    if (P->Kind() != tkClass || IsBusyStore(P)) continue;
     auto* Child = dynamic_cast<TKxCustomPropertyStore*>(GetObjectProp(this, P));
     if (!Child || Child == this) continue;
     Child->SetAppStorage(FAppStorage);
@@ -158,15 +167,18 @@ void TKxCustomPropertyStore::UpdateChildPaths() {
 }
 
 void TKxCustomPropertyStore::LoadData() {
-  for (PPropInfo P : StoredProperties()) FAppStorage->ReadProperty(PropertyPath(P, true), this, P->Name, true, true);
+  for (PPropInfo P : StoredProperties())
+    if (!IsBusyStore(P)) FAppStorage->ReadProperty(PropertyPath(P, true), this, P->Name, true, true);
 }
 
 void TKxCustomPropertyStore::StoreData() {
-  for (PPropInfo P : StoredProperties()) FAppStorage->WriteProperty(PropertyPath(P, false), this, P->Name, true);
+  for (PPropInfo P : StoredProperties())
+    if (!IsBusyStore(P)) FAppStorage->WriteProperty(PropertyPath(P, false), this, P->Name, true);
 }
 
 void TKxCustomPropertyStore::LoadProperties() {
   if (!FEnabled || !FAppStorage) return;
+  TFlagGuard Busy(FBusy);
   UpdateChildPaths();
   if (OnBeforeLoadProperties) OnBeforeLoadProperties(this);
   FAppStorage->InUpdate([&] {
@@ -178,6 +190,7 @@ void TKxCustomPropertyStore::LoadProperties() {
 
 void TKxCustomPropertyStore::StoreProperties() {
   if (!FEnabled || !FAppStorage || FReadOnly) return;
+  TFlagGuard Busy(FBusy);
   UpdateChildPaths();
   if (OnBeforeStoreProperties) OnBeforeStoreProperties(this);
   FAppStorage->InUpdate([&] {

@@ -110,8 +110,13 @@ class TKxCustomPropertyStore : public TKxComponent, public IKxAppStorageHandler,
   // The published properties that are saved, in declaration order.
   std::vector<PPropInfo> StoredProperties() const;
   String PropertyPath(PPropInfo P, bool Reading);
+  // True for a property holding a store that is itself in the middle of
+  // passing its storage on, loading or storing: a store that points back to
+  // one of the stores it belongs to is not visited again.
+  bool IsBusyStore(PPropInfo P);
 
  private:
+  bool FBusy = false;
   TKxCustomAppStorage* FAppStorage = nullptr;
   String FAppStoragePath;
   bool FAutoLoad = false;

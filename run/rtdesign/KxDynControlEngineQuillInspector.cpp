@@ -42,7 +42,10 @@ void TKxDynControlRTTIInspectorControl::KxInspectorControlOnItemSelected(TObject
   String NewName = ControlGetCurrentPropertyName();
   if (FOnPropertyChange) {
     String OldName = FLastPropertyName;
+    std::weak_ptr<void> Alive = GetAliveToken();
     FOnPropertyChange(OldName, NewName);
+    // The handler may have freed the control.
+    if (Alive.expired()) return;
   }
   FLastPropertyName = NewName;
 }

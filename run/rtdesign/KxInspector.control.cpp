@@ -230,7 +230,9 @@ void TKxCustomInspector::RebuildVisible() {
   } else if (Sel || FSelectedIndex >= 0) {
     FSelectedIndex = -1;
     if (Sel) Sel->DoneEdit(false);
+    std::weak_ptr<void> Alive = FAlive;
     DoItemSelected();
+    if (Alive.expired()) return;
   }
   CalcImageHeight();
 }
@@ -574,7 +576,10 @@ void TKxCustomInspector::SetSelectedIndex(Integer Index) {
     New->ScrollInView();
     New->InitEdit();
   }
+  std::weak_ptr<void> Alive = FAlive;
   DoItemSelected();
+  // The handler may have freed the inspector.
+  if (Alive.expired()) return;
   InvalidateItem();
 }
 

@@ -929,7 +929,9 @@ void TKxCustomInspector::MouseDown(TMouseButton Button, TShiftState Shift, Integ
       FBandResizeIndex = BandAt(X) - std::max(0, BandPosition(FTopIndex));
     } else if (Item) {
       std::weak_ptr<void> Life = Item->GetLife();
+      std::weak_ptr<void> Alive = FAlive;
       if (VisibleIndex(Item) != FSelectedIndex) SetSelectedIndex(VisibleIndex(Item));
+      if (Alive.expired()) return;
       // Selecting applies the old row's edit, whose handlers may have
       // rebuilt the list or freed this row.
       Row = Life.expired() ? -1 : VisibleIndex(Item);

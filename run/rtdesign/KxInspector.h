@@ -470,6 +470,9 @@ class TKxCustomInspector : public TKxExCustomControl {
   virtual Integer GetNameHeight() const;
   virtual Integer GetValueHeight() const;
   bool IsDestroying() const { return ComponentState().Contains(csDestroying) || FDestroying; }
+  // Expires when the inspector is freed: code that calls a handler which
+  // may free the inspector checks it before touching the inspector again.
+  std::weak_ptr<void> GetAliveToken() const { return FAlive; }
   bool GetRowSelectDrag() const { return FRowSelect; }
   void EndRowSelectDrag() { FRowSelect = false; }
   // Hides a control of an in-place edit and frees it once its own messages
@@ -554,6 +557,7 @@ class TKxCustomInspector : public TKxExCustomControl {
   std::vector<Integer> FBandStartsHBar, FBandStartsNoHBar;
   Integer FSelectedIndex = -1;
   Integer FTopIndex = 0;
+  std::shared_ptr<char> FAlive = std::make_shared<char>();
   Integer FPaintGeneration = 0;
   bool FDestroying = false;
   TKxInspectorStyle FStyle = isItemPainter;

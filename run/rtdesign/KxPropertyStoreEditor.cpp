@@ -604,6 +604,8 @@ using TEditorForm = TKxPropertyStoreEditorForm;
 
 VCL_CLASS_EX(TKxPropertyStoreEditorForm, TForm, &DefaultFactory<TKxPropertyStoreEditorForm>,
              Published<TEditorForm>(Rec)
+                 .Redeclare("BorderIcons").Default(TBorderIcons())
+                 .Redeclare("Position").Default(poScreenCenter)
                  .Method<&TEditorForm::FormCreate>("FormCreate")
                  .Method<&TEditorForm::FormDestroy>("FormDestroy")
                  .Method<&TEditorForm::OkButtonClick>("OkButtonClick")

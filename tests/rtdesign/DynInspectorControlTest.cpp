@@ -175,3 +175,29 @@ TEST_F(DynInspectorControl, WithoutDefaultPropertiesTheEventsAreKeptButNeverCall
   EXPECT_EQ(B->ControlGetVisibleItemsCount(), 0);
   EXPECT_GT(Calls, 0);
 }
+
+TEST_F(DynInspectorControl, APropertyChangeHandlerMayFreeTheControl) {
+  // By code and by a click: the handler frees the control it was told by.
+  for (bool ByClick : {false, true}) {
+    SCOPED_TRACE(ByClick ? "click" : "code");
+    Intf->ControlSetInspectedObject(Target);
+    Integer Calls = 0;
+    Intf->SetControlOnPropertyChange(TKxDynControlPropertyChangeEvent([&](String&, String& New) {
+      ++Calls;
+      if (New == "Hint") delete Control;
+    }));
+    if (ByClick)
+      ClickRow("Hint");
+    else
+      Insp->SetSelected(Row("Hint"));
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(Form->FindComponent("Insp"), nullptr);
+    Pump();
+    // A fresh control for the next round.
+    Control = Engine.CreateControl(kxctRTTIInspector, Form, Form, "Insp");
+    Control->SetBounds(10, 10, 300, 330);
+    Intf = IntfCast<IKxDynControlRTTIInspectorControl>(Control);
+    Insp = dynamic_cast<TKxCustomInspector*>(Control);
+    Pump();
+  }
+}

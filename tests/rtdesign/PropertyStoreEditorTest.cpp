@@ -11,6 +11,7 @@
 #include "KxDynControlEngineQuillInspector.h"
 #include "KxPropertyStoreEditor.h"
 #include "SysUtils.h"
+#include "TypInfo.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
@@ -149,11 +150,6 @@ class StoreEditorDriver {
     for (Integer I = 0; I < Insp()->VisibleCount(); ++I)
       if (Insp()->VisibleItems(I)->GetName() == Name) Row = Insp()->VisibleItems(I);
     ASSERT_NE(Row, nullptr) << Name;
-    // A modal dialog's inspector takes the focus before it takes clicks.
-    if (!Insp()->Focused()) {
-      Insp()->SetFocus();
-      Pump();
-    }
     Integer Index = Insp()->VisibleIndex(Row);
     Integer Y = Insp()->IdxToY(Index) - Insp()->IdxToY(Insp()->GetTopIndex()) + Insp()->GetItemHeight() / 2;
     Click(Insp(), TPoint(Insp()->GetDividerAbs() - 20, Y));
@@ -171,6 +167,12 @@ class StoreEditorDriver {
     TRect R = List()->ItemRect(Index);
     Click(List(), TPoint(R.Left + 10, (R.Top + R.Bottom) / 2));
     ASSERT_EQ(List()->GetItemIndex(), Index);
+  }
+  void DblClickListEntry(Integer Index) {
+    TRect R = List()->ItemRect(Index);
+    AdvanceTickCount(2000);
+    SimulateDblClick(List()->ClientToScreen(TPoint(R.Left + 10, (R.Top + R.Bottom) / 2)));
+    Pump();
   }
   void ClickButton(const String& Name) {
     auto* B = dynamic_cast<TControl*>(Ed->FindComponent(Name));
@@ -221,6 +223,8 @@ class StoreEditorTest : public ::testing::Test {
   // aborted, so a failed check never waits.
   void Answer(const std::function<void(TCustomForm*)>& Body) {
     Application->SetModalHook([Body](TCustomForm* F) {
+      // The user sees the dialog drawn before clicking in it.
+      Pump();
       Body(F);
       if (F->ModalResult() == mrNone) F->SetModalResult(mrAbort);
     });
@@ -272,8 +276,10 @@ TEST_F(StoreEditorTest, ShowsTheStoreAsATreeAndEachObjectInTheInspectorOrTheList
 
   // The Edit button goes to the selected entry's node (a double click on
   // the entry does the same); a row's description shows when it is selected.
+  D.DblClickListEntry(0);
+  EXPECT_EQ(D.Tree()->Selected()->GetText(), "Alpha");
+  D.ClickNode("Bookmarks");
   D.ClickListEntry(1);
-  EXPECT_EQ(D.List()->OnDblClick.Name(), "ListEditButtonClick");
   D.ClickButton("ListEditButton");
   EXPECT_EQ(D.Tree()->Selected()->GetText(), "Beta");
   EXPECT_EQ(D.Insp()->Parent(), Editor->GetInspectorPanel());
@@ -480,4 +486,95 @@ TEST_F(StoreEditorTest, AStoreFreedWhileItsDialogIsOpenIsNotWrittenTo) {
     F->SetModalResult(mrOk);
   });
   EXPECT_THROW(EditPropertyStore(Settings), EQuillException);
+}
+
+TEST_F(StoreEditorTest, TheDialogClosedWhileTheInspectorHasTheFocusKeepsTheTypedValue) {
+  Answer([&](TCustomForm* F) {
+    StoreEditorDriver D(dynamic_cast<TKxPropertyStoreEditorForm*>(F)->GetEditorControl());
+    D.EditRow("UserName", Snowman, false);
+    ASSERT_TRUE(D.Insp()->Focused());
+    // Closed from the keyboard or by the application, not by a button.
+    F->SetModalResult(mrOk);
+  });
+  EXPECT_TRUE(EditPropertyStore(Settings));
+  EXPECT_EQ(Settings->UserName, Snowman);
+}
+
+namespace storeedit {
+// Two stores that know each other: the nested one points back to the one it
+// belongs to.
+class TLoopRoot;
+class TLoopLeaf : public TKxCustomPropertyStore {
+  VCL_DECLARE_CLASS(TLoopLeaf, TKxCustomPropertyStore)
+ public:
+  TLoopLeaf(TComponent* AOwner, TLoopRoot* AHome) : TKxCustomPropertyStore(AOwner), Home(AHome) {}
+  explicit TLoopLeaf(TComponent* AOwner) : TLoopLeaf(AOwner, nullptr) {}
+  TLoopRoot* Home;
+  String Colour = "red";
+  TLoopRoot* GetHome() const { return Home; }
+};
+class TLoopRoot : public TKxCustomPropertyStore {
+  VCL_DECLARE_CLASS(TLoopRoot, TKxCustomPropertyStore)
+ public:
+  explicit TLoopRoot(TComponent* AOwner) : TKxCustomPropertyStore(AOwner), FLeaf(new TLoopLeaf(this, this)) {}
+  Integer Size = 1;
+  TLoopLeaf* GetLeaf() const { return FLeaf; }
+  void SetLeaf(TLoopLeaf* V) { FLeaf->Colour = V->Colour; }
+
+ private:
+  TLoopLeaf* FLeaf;
+};
+VCL_CLASS_EX(TLoopLeaf, TKxCustomPropertyStore, &DefaultFactory<TLoopLeaf>, {
+  Published<TLoopLeaf>(Rec).Prop("Home", &TLoopLeaf::GetHome, nullptr).Prop("Colour", &TLoopLeaf::Colour);
+})
+VCL_CLASS_EX(TLoopRoot, TKxCustomPropertyStore, &DefaultFactory<TLoopRoot>, {
+  Published<TLoopRoot>(Rec).Prop("Size", &TLoopRoot::Size).Prop("Leaf", &TLoopRoot::GetLeaf, &TLoopRoot::SetLeaf);
+})
+}  // namespace storeedit
+
+TEST_F(StoreEditorTest, AStorePointingBackToItsParentIsStoredAndShownOnce) {
+  TLoopRoot Root(nullptr);
+  Root.SetName("Root");
+  Root.SetAppStorage(Storage);
+  Root.SetPath("Loop");
+  EXPECT_EQ(Root.GetAppStoragePath(), "Loop");
+  EXPECT_EQ(Root.GetLeaf()->GetAppStoragePath(), "Loop\\Leaf");
+  Root.Size = 7;
+  Root.GetLeaf()->Colour = Greek;
+  Root.StoreProperties();
+  EXPECT_EQ(Root.GetAppStoragePath(), "Loop") << "storing the nested store left its parent's path alone";
+
+  TLoopRoot Back(nullptr);
+  Back.SetAppStorage(Storage);
+  Back.SetPath("Loop");
+  Back.LoadProperties();
+  EXPECT_EQ(Back.Size, 7);
+  EXPECT_EQ(Back.GetLeaf()->Colour, Greek);
+  // A copy takes every value once.
+  std::unique_ptr<TKxCustomPropertyStore> Copy(Root.Clone(nullptr));
+  auto* RootCopy = dynamic_cast<TLoopRoot*>(Copy.get());
+  ASSERT_NE(RootCopy, nullptr);
+  EXPECT_EQ(RootCopy->Size, 7);
+  EXPECT_EQ(RootCopy->GetLeaf()->Colour, Greek);
+  EXPECT_EQ(RootCopy->GetLeaf()->Home, RootCopy);
+
+  StoreEditorDriver D = Open(&Root);
+  EXPECT_EQ(D.TreeText(), "Root\n  Leaf\n");
+  delete Form;
+  Form = nullptr;
+}
+
+TEST_F(StoreEditorTest, TheDialogDeclaresTheValuesItsConstructorSets) {
+  std::unique_ptr<TKxPropertyStoreEditorForm> F(CreateNewForm<TKxPropertyStoreEditorForm>(nullptr));
+  EXPECT_EQ(F->ClientWidth(), 586);
+  EXPECT_EQ(F->ClientHeight(), 394);
+  EXPECT_EQ(F->GetPosition(), poScreenCenter);
+  EXPECT_TRUE(F->GetBorderIcons().Empty());
+  for (const char* Name : {"BorderIcons", "Position"}) {
+    SCOPED_TRACE(Name);
+    PPropInfo P = GetPropInfo(F.get(), Name);
+    ASSERT_NE(P, nullptr);
+    // A form file keeps a value only where it differs from the default.
+    EXPECT_EQ(P->Default, GetOrdProp(F.get(), P)) << "the constructor's value is not the declared default";
+  }
 }
