@@ -56,14 +56,10 @@ THandleTable& Handles() {
 }
 
 namespace {
-// The senders of the script event handlers running on this thread, innermost
-// last, as checked values: a sender freed meanwhile is skipped, never read.
+// The senders of the script event handlers and the instances of the script
+// methods running on this thread, innermost last, as checked values: one
+// freed meanwhile is skipped, never read.
 thread_local std::vector<Variant> GEventSenders;
-
-struct TSenderScope {
-  explicit TSenderScope(const Variant& Sender) { GEventSenders.push_back(Sender); }
-  ~TSenderScope() { GEventSenders.pop_back(); }
-};
 
 // Whether Sender is C, or C owns it or holds it as a (grand)parent.
 bool Encloses(const TComponent* C, TObject* Sender) {
@@ -83,7 +79,7 @@ Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initia
   Args.Clear();
   for (const Variant& P : Params) Args.Values[size_t(Args.Count++)] = P;
   const Variant& First = Params.size() ? *Params.begin() : Variant();
-  TSenderScope Scope(First.Data().VType == varObject() ? First : Variant());
+  TKxObjectInUse Scope(First.Data().VType == varObject() ? First : Variant());
   return Owner->CallFunctionEx(Instance, Unit, Function, &Args, {Null()});
 }
 
@@ -102,6 +98,9 @@ void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
 }  // namespace kx::adapt
 
 namespace kx {
+TKxObjectInUse::TKxObjectInUse(const Variant& Used) { adapt::GEventSenders.push_back(Used); }
+TKxObjectInUse::~TKxObjectInUse() { adapt::GEventSenders.pop_back(); }
+
 bool KxFreeAfterEvent(TObject* O) {
   auto* C = dynamic_cast<TComponent*>(O);
   if (!C) return false;
