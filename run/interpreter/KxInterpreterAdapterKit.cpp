@@ -104,18 +104,22 @@ TKxObjectInUse::~TKxObjectInUse() { adapt::GEventSenders.pop_back(); }
 bool KxFreeAfterEvent(TObject* O) {
   auto* C = dynamic_cast<TComponent*>(O);
   if (!C) return false;
-  bool Busy = false;
+  bool Busy = false, ControlBusy = dynamic_cast<TControl*>(C) != nullptr;
   for (const Variant& V : adapt::GEventSenders) {
     if (V.Data().VType != varObject() || !V.Data().VPointer || !KxObjectLive(V.Data()) ||
         KxIsClassAsObject(V.Data().VPointer))
       continue;
-    if (adapt::Encloses(C, static_cast<TObject*>(V.Data().VPointer))) {
+    auto* Used = static_cast<TObject*>(V.Data().VPointer);
+    if (adapt::Encloses(C, Used)) {
       Busy = true;
-      break;
+      if (dynamic_cast<TControl*>(Used)) ControlBusy = true;
     }
   }
   if (!Busy) return false;
   auto* F = dynamic_cast<TCustomForm*>(C);
+  // A component that is no control and holds none of the busy ones (a timer
+  // in its own OnTimer) is left by its event code at once: it is freed now.
+  if (!F && !ControlBusy) return false;
   if (!F)
     throw EInvalidOperation("Cannot free " + C->ClassName() +
                             " inside an event of its own or of a control it holds; free its form instead");

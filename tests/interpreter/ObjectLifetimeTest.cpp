@@ -64,6 +64,12 @@ const TShape Shapes[] = {
      "var X: TObject; begin X := A[1]; Result := @USE@; end"},
     {"DynamicArrayElement", "var D: array of TObject;", "SetLength(D, 2); D[1] := Got;",
      "var X: TObject; begin X := D[1]; Result := @USE@; end"},
+    {"VariantArrayElement", "var VA: Variant;", "VA := VarArrayCreate([0, 1], varVariant); VA[1] := Got;",
+     "var X: TObject; begin X := VA[1]; Result := @USE@; end"},
+    {"FunctionResult", "var G: TObject; function Back: TObject; begin Result := G; end;", "G := Got;",
+     "var X: TObject; begin X := Back; Result := @USE@; end"},
+    {"VarParameter", "var G: TObject; procedure Fetch(var O: TObject); begin O := G; end;", "G := Got;",
+     "var X: TObject; begin Fetch(X); Result := @USE@; end"},
 };
 
 String Replace(String S, const String& What, const String& With) {
