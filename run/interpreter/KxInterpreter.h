@@ -165,6 +165,16 @@ void KxForgetObject(TObject* O);
 // (and is gone for scripts at once). Freeing another component under a
 // running event of its own or of a control it holds raises EInvalidOperation.
 bool KxFreeAfterEvent(TObject* O);
+// While it lives, the object value Used counts as busy for KxFreeAfterEvent
+// on this thread: the sender of a running event handler, the instance of a
+// running script method.
+class TKxObjectInUse {
+ public:
+  explicit TKxObjectInUse(const Variant& Used);
+  ~TKxObjectInUse();
+  TKxObjectInUse(const TKxObjectInUse&) = delete;
+  TKxObjectInUse& operator=(const TKxObjectInUse&) = delete;
+};
 // How many slots the object table has made (freed ones are used again).
 size_t KxObjectTableSlots();
 // An object value in the 8 bytes of a record field or array element, and back.

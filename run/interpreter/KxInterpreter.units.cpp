@@ -479,6 +479,7 @@ bool TKxInterpreterUnit::GetValue(const String& Identifier, Variant& Value,
   TObject* SavedInstance = FCurInstance;
   FCurrArgs = &Args;
   if (Instance) FCurInstance = Instance;
+  TKxObjectInUse InUse(Instance ? O2V(Instance) : Variant());
   try {
     ExecFunction(D);
   } catch (...) {
@@ -511,6 +512,8 @@ Variant TKxInterpreterUnit::CallFunctionEx(TObject* Instance, const String& Unit
     FCurrArgs = SavedArgs;
     if (Own) ReleaseArgs(Own);
   };
+  // The instance stays whole while its method runs (freed after, or refused).
+  TKxObjectInUse InUse(Instance ? O2V(Instance) : Variant());
   try {
     FCurInstance = Instance;
     TKxInterpreterFunctionDesc* D = GetAdapter()->FindFunDesc(UnitName, FunctionName, String());

@@ -223,7 +223,11 @@ struct TObjectTable {
     TObjectSlot& E = At(Slot);
     uint16_t G = E.Generation.load(std::memory_order_relaxed);
     E.Obj.store(nullptr, std::memory_order_relaxed);
-    if (G == LastGeneration) return;  // never used again
+    if (G == LastGeneration) {
+      // Never used again, and no value matches it: generations start at 1.
+      E.Generation.store(0, std::memory_order_release);
+      return;
+    }
     E.Generation.store(uint16_t(G + 1), std::memory_order_release);
     Free.push_back(Slot);
   }
@@ -267,10 +271,13 @@ Variant O2V(TObject* O) {
   uint32_t Slot = O->FreeWatch();
   if (!Slot) {
     std::lock_guard<std::mutex> G(T.Lock);
-    Slot = T.Take();
-    T.At(Slot).Class = O->ClassType();
-    T.At(Slot).Obj.store(O, std::memory_order_relaxed);
-    O->SetFreeWatch(Slot);
+    Slot = O->FreeWatch();  // another thread may have entered it meanwhile
+    if (!Slot) {
+      Slot = T.Take();
+      T.At(Slot).Class = O->ClassType();
+      T.At(Slot).Obj.store(O, std::memory_order_relaxed);
+      O->SetFreeWatch(Slot);
+    }
   }
   TVarData& D = V.Data();
   D.Reserved1 = T.At(Slot).Generation.load(std::memory_order_acquire);

@@ -56,14 +56,10 @@ THandleTable& Handles() {
 }
 
 namespace {
-// The senders of the script event handlers running on this thread, innermost
-// last, as checked values: a sender freed meanwhile is skipped, never read.
+// The senders of the script event handlers and the instances of the script
+// methods running on this thread, innermost last, as checked values: one
+// freed meanwhile is skipped, never read.
 thread_local std::vector<Variant> GEventSenders;
-
-struct TSenderScope {
-  explicit TSenderScope(const Variant& Sender) { GEventSenders.push_back(Sender); }
-  ~TSenderScope() { GEventSenders.pop_back(); }
-};
 
 // Whether Sender is C, or C owns it or holds it as a (grand)parent.
 bool Encloses(const TComponent* C, TObject* Sender) {
@@ -83,7 +79,7 @@ Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initia
   Args.Clear();
   for (const Variant& P : Params) Args.Values[size_t(Args.Count++)] = P;
   const Variant& First = Params.size() ? *Params.begin() : Variant();
-  TSenderScope Scope(First.Data().VType == varObject() ? First : Variant());
+  TKxObjectInUse Scope(First.Data().VType == varObject() ? First : Variant());
   return Owner->CallFunctionEx(Instance, Unit, Function, &Args, {Null()});
 }
 
@@ -102,21 +98,28 @@ void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
 }  // namespace kx::adapt
 
 namespace kx {
+TKxObjectInUse::TKxObjectInUse(const Variant& Used) { adapt::GEventSenders.push_back(Used); }
+TKxObjectInUse::~TKxObjectInUse() { adapt::GEventSenders.pop_back(); }
+
 bool KxFreeAfterEvent(TObject* O) {
   auto* C = dynamic_cast<TComponent*>(O);
   if (!C) return false;
-  bool Busy = false;
+  bool Busy = false, ControlBusy = dynamic_cast<TControl*>(C) != nullptr;
   for (const Variant& V : adapt::GEventSenders) {
     if (V.Data().VType != varObject() || !V.Data().VPointer || !KxObjectLive(V.Data()) ||
         KxIsClassAsObject(V.Data().VPointer))
       continue;
-    if (adapt::Encloses(C, static_cast<TObject*>(V.Data().VPointer))) {
+    auto* Used = static_cast<TObject*>(V.Data().VPointer);
+    if (adapt::Encloses(C, Used)) {
       Busy = true;
-      break;
+      if (dynamic_cast<TControl*>(Used)) ControlBusy = true;
     }
   }
   if (!Busy) return false;
   auto* F = dynamic_cast<TCustomForm*>(C);
+  // A component that is no control and holds none of the busy ones (a timer
+  // in its own OnTimer) is left by its event code at once: it is freed now.
+  if (!F && !ControlBusy) return false;
   if (!F)
     throw EInvalidOperation("Cannot free " + C->ClassName() +
                             " inside an event of its own or of a control it holds; free its form instead");

@@ -424,4 +424,48 @@ TEST(ScriptForms, OneCallRoutines) {
   EXPECT_EQ(Seen, &P);
 }
 
+
+// A form method that frees its own form goes on with a whole form; the form
+// goes once the application handles its messages.
+TEST(ScriptForms, MethodFreeingItsOwnForm) {
+  TTempDir D;
+  D.Write("Quit.pas", R"(unit Quit;
+type
+  TQuitForm = class(TForm)
+    Label1: TLabel;
+  public
+    procedure Done;
+  end;
+implementation
+{$R *.dfm}
+procedure TQuitForm.Done;
+begin
+  Free;
+  Label1.Caption := 'after';
+end;
+end.
+)");
+  D.Write("Quit.dfm", "object QuitForm: TQuitForm\n  object Label1: TLabel\n    Caption = 'x'\n  end\nend\n");
+  TFm P;
+  TKxInterpreterForm* F = P.MakeForm(D.File("Quit.pas"));
+  ASSERT_NE(F, nullptr);
+  bool Gone = false;
+  struct TSpy : TComponent {
+    bool* Flag;
+    explicit TSpy(bool* G) : TComponent(nullptr), Flag(G) {}
+    void Notification(TComponent* C, TOperation Op) override {
+      TComponent::Notification(C, Op);
+      if (Op == opRemove) *Flag = true;
+    }
+  } Spy(&Gone);
+  F->FreeNotification(&Spy);
+  TLabel* L = Child<TLabel>(F, "Label1");
+  P.CallFunctionEx(F, "Quit", "Done", nullptr, {});
+  ASSERT_FALSE(Gone);
+  EXPECT_EQ(L->Caption(), "after");
+  Application->ProcessMessages();
+  EXPECT_TRUE(Gone);
+  if (!Gone) delete F;
+}
+
 }  // namespace

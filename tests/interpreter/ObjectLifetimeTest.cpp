@@ -64,6 +64,12 @@ const TShape Shapes[] = {
      "var X: TObject; begin X := A[1]; Result := @USE@; end"},
     {"DynamicArrayElement", "var D: array of TObject;", "SetLength(D, 2); D[1] := Got;",
      "var X: TObject; begin X := D[1]; Result := @USE@; end"},
+    {"VariantArrayElement", "var VA: Variant;", "VA := VarArrayCreate([0, 1], varVariant); VA[1] := Got;",
+     "var X: TObject; begin X := VA[1]; Result := @USE@; end"},
+    {"FunctionResult", "var G: TObject; function Back: TObject; begin Result := G; end;", "G := Got;",
+     "var X: TObject; begin X := Back; Result := @USE@; end"},
+    {"VarParameter", "var G: TObject; procedure Fetch(var O: TObject); begin O := G; end;", "G := Got;",
+     "var X: TObject; begin Fetch(X); Result := @USE@; end"},
 };
 
 String Replace(String S, const String& What, const String& With) {
@@ -274,5 +280,64 @@ TEST(ScriptObjectLifetime, ControlFreedInItsOwnEventIsRefused) {
   }
   EXPECT_EQ(F->ControlCount(), 1);
 }
+
+
+// A slot whose generations are used up is retired: values of its last object
+// die with it, and the slot never names another object.
+TEST(ScriptObjectLifetime, SlotWithItsLastGenerationRetiresDead) {
+  auto SlotOf = [](const Variant& V) { return uint32_t(V.Data().Reserved2) | uint32_t(V.Data().Reserved3) << 16; };
+  auto* First = new TObject;
+  const uint32_t Slot = SlotOf(O2V(First));
+  delete First;
+  // Objects that get other free slots are kept, so the freed slot comes back
+  // each time until its generations run out.
+  std::vector<std::unique_ptr<TObject>> Held;
+  Variant Last;
+  while (Last.Data().VType != varObject()) {
+    auto O = std::make_unique<TObject>();
+    Variant V = O2V(O.get());
+    if (SlotOf(V) != Slot) Held.push_back(std::move(O));
+    else if (V.Data().Reserved1 == 0xFFFF) Last = V;
+  }
+  EXPECT_FALSE(KxObjectLive(Last.Data()));
+  EXPECT_THROW(V2O(Last), EKxInterpreterError);
+  TObject Next;
+  EXPECT_NE(SlotOf(O2V(&Next)), Slot);
+}
+
+// A form whose OnDestroy handler frees the form again, or reads its controls:
+// the form is destroyed once, and the handler sees the controls whole.
+TEST(ScriptObjectLifetime, FormDestroyHandlerFreesOrReadsTheForm) {
+  for (const char* Body : {"TForm(Sender).Free;", "Log := Log + Btn.Caption + TForm(Sender).Caption;"}) {
+    SCOPED_TRACE(Body);
+    TForm* F = CreateNewForm<TForm>(nullptr);
+    F->SetCaption("F");
+    auto* B = new TButton(F);
+    B->SetParent(F);
+    B->SetCaption("B");
+    TUnitsScript P;
+    P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+      if (SameText(Id, "Host")) V = O2V(F), Done = true;
+      if (SameText(Id, "Btn")) V = O2V(B), Done = true;
+    });
+    P.SetSource(String(R"(
+      unit Keeper;
+      var Log: String;
+      procedure Destroyed(Sender: TObject); begin )") + Body + R"( end;
+      procedure Bind; begin Host.OnDestroy := Destroyed; end;
+      function GetLog: String; begin Result := Log; end;
+      end.)");
+    P.Compile();
+    P.CallFunction("Bind", nullptr, {});
+    F->Show();
+    try {
+      delete F;
+    } catch (const Exception&) {
+    }
+    Application->ProcessMessages();
+    if (String(Body).find("Log") != String::npos) EXPECT_EQ(P.CallFunction("GetLog", nullptr, {}).AsString(), "BF");
+  }
+}
+
 
 }  // namespace
