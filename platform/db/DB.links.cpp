@@ -306,8 +306,11 @@ void TFieldDataLink::SetEditingState(bool Value) {
   if (OnEditingChange) OnEditingChange(this);
 }
 
+// An open dataset that lacks the field refuses the name and the link keeps
+// its own; a closed one cannot tell, so the name is kept for later.
 void TFieldDataLink::SetFieldName(const String& Value) {
   if (FFieldName == Value) return;
+  if (Active() && !Value.empty()) GetFieldProperty(GetDataSet(), FControl, Value);
   FFieldName = Value;
   UpdateField();
 }
@@ -322,8 +325,9 @@ void TFieldDataLink::SetField(TField* Value) {
 void TFieldDataLink::UpdateField() {
   if (Active() && !FFieldName.empty()) {
     FField = nullptr;
-    TDataSet* DS = GetDataSet();
-    SetField(FControl ? GetFieldProperty(DS, FControl, FFieldName) : DS->FieldByName(FFieldName));
+    // A name kept while the dataset was closed that it lacks when it opens
+    // binds no field: the dataset opens all the same.
+    SetField(GetDataSet()->FindField(FFieldName));
   } else {
     SetField(nullptr);
   }

@@ -325,6 +325,8 @@ bool HasLineBreak(const String& S) { return S.find_first_of("\r\n") != String::n
 // What the format cannot hold raises before anything changes.
 void CheckWritable(const String& Section, const String& Ident, const String& Value) {
   if (HasLineBreak(Section)) RaiseBadName("section", Section, "it contains a line break");
+  // Readers end a section header at its first ']'.
+  if (Section.find(']') != String::npos) RaiseBadName("section", Section, "it contains ']'");
   if (Ident.empty()) RaiseBadName("key", Ident, "the name is empty");
   if (HasLineBreak(Ident)) RaiseBadName("key", Ident, "it contains a line break");
   if (Ident.find('=') != String::npos) RaiseBadName("key", Ident, "it contains '='");

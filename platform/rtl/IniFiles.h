@@ -17,9 +17,10 @@
 // Files are replaced atomically: the new content goes to a temporary file in
 // the same folder that is then renamed over the old one, so a failed write
 // leaves the old file whole. A file that cannot be written raises
-// EIniFileException naming it. Names with line breaks, keys containing '=' or
-// starting with '[', ';' or '#', and values with line breaks cannot be stored
-// in the format and raise EIniFileException without changing anything.
+// EIniFileException naming it. Names with line breaks, sections containing
+// ']', keys containing '=' or starting with '[', ';' or '#', and values with
+// line breaks cannot be stored in the format and raise EIniFileException
+// without changing anything.
 //
 // Numbers and dates: integers are written in decimal and read in decimal or
 // hexadecimal ("$1F", "0x1F"); booleans are written 1/0 and read as any

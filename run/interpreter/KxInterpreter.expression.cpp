@@ -234,9 +234,10 @@ void TKxInterpreterExpression::ScanToken(Integer Pos) {
   switch (FTTyp) {
     case ttInteger: {
       Int64 N = 0;
-      if (TryStrToInt64(FTokenStr, N) && N >= INT32_MIN && N <= INT32_MAX) FToken = Integer(N);
-      else if (TryStrToInt64(FTokenStr, N)) FToken = N;
-      else FToken = Integer(0);
+      if (!TryStrToInt64(FTokenStr, N))
+        KxInterpreterErrorN(31, FTokenStart, "Integer constant too large: " + FTokenStr);
+      if (N >= INT32_MIN && N <= INT32_MAX) FToken = Integer(N);
+      else FToken = N;
       break;
     }
     case ttFloat: {
@@ -323,8 +324,8 @@ void TKxInterpreterExpression::WriteToken() {
       break;
     }
     case ttInteger: {
-      int32_t N = FToken.AsInteger();
-      Put(&N, 4);
+      int64_t N = FToken.AsInt64();
+      Put(&N, 8);
       break;
     }
     case ttFloat: {
@@ -375,9 +376,10 @@ void TKxInterpreterExpression::ReadToken() {
       break;
     }
     case ttInteger: {
-      int32_t N;
-      Get(&N, 4);
-      FToken = Integer(N);
+      int64_t N;
+      Get(&N, 8);
+      if (N >= INT32_MIN && N <= INT32_MAX) FToken = Integer(N);
+      else FToken = Int64(N);
       break;
     }
     case ttFloat: {
@@ -622,16 +624,22 @@ void TKxInterpreterExpression::Evaluate(TTokenKind OpTyp, Variant& Result) {
 void TKxInterpreterExpression::SetExpression1(Variant& Result) {
   Integer Mask = 0;
   while (FTTyp == ttInteger || FTTyp == ttIdentifier) {
+    // Each element is an ordinal of the set: 0 to 31.
+    Integer Pos = PosBeg();
+    Variant V;
     if (FTTyp == ttInteger) {
-      Mask |= FToken.AsInteger();
+      V = FToken;
     } else {
-      Integer Pos = PosBeg();
-      Variant V;
       FCurrArgs->Clear();
       InternalGetValue(nullptr, 0, V);
-      if (V.Data().VType != varInteger) KxInterpreterError(108, Pos);
-      Mask |= Integer(1u << (unsigned(V.Data().VInteger) & 31));
     }
+    if (V.Data().VType == varInt64)
+      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + VarToStr(V));
+    if (V.Data().VType != varInteger) KxInterpreterError(108, Pos);
+    const Integer E = V.Data().VInteger;
+    if (E < 0 || E > 31)
+      KxInterpreterErrorN(31, Pos, "Set element out of range (0..31): " + IntToStr(E));
+    Mask |= Integer(1u << unsigned(E));
     NextToken();
     if (FTTyp == ttCol) {
       NextToken();

@@ -1,5 +1,6 @@
 #include "KxInterpreterParser.h"
 
+#include <cstring>
 #include <array>
 
 #include "KxInterpreter.h"
@@ -160,6 +161,29 @@ void TKxInterpreterParser::SkipBlanks() {
   }
 }
 
+// P is at a minus sign: whether "-9223372036854775808" starts there, in a
+// place where the minus can only be a sign (no operand ends before it).
+bool TKxInterpreterParser::UnaryMinusOfInt64Min(const char* P) const {
+  static const char Digits[] = "9223372036854775808";
+  const size_t N = sizeof(Digits) - 1;
+  if (std::strncmp(P + 1, Digits, N) != 0) return false;
+  const char After = P[1 + N];
+  if (IsIdentChar(Byte(After)) || After == '.') return false;
+  const char* Base = FSource.c_str();
+  const char* Q = P;
+  while (Q > Base && (Q[-1] == ' ' || Q[-1] == '\t' || Q[-1] == '\r' || Q[-1] == '\n')) --Q;
+  if (Q == Base) return true;
+  const unsigned char Last = Byte(Q[-1]);
+  if (Last == ')' || Last == ']' || Last == '\'' || Last == '}') return false;
+  if (!IsIdentChar(Last)) return true;
+  // A word before the sign: only a keyword (not, and, :=-less forms) leaves
+  // the sign unary.
+  const char* W = Q;
+  while (W > Base && IsIdentChar(Byte(W[-1]))) --W;
+  if (IsDigit(Byte(*W))) return false;
+  return KeywordKind(W, size_t(Q - W)) != ttUnknown;
+}
+
 TTokenKind TKxInterpreterParser::Scan(String& Text, Integer& Start) {
   SkipBlanks();
   const char* Base = FSource.c_str();
@@ -172,14 +196,28 @@ TTokenKind TKxInterpreterParser::Scan(String& Text, Integer& Start) {
     Text.assign(FCurrent, P);
     Kind = KeywordKind(FCurrent, size_t(P - FCurrent));
     if (Kind == ttUnknown) Kind = ttIdentifier;
-  } else if (IsDigit(C)) {
+  } else if (IsDigit(C) || (C == '-' && UnaryMinusOfInt64Min(P))) {
+    // The lowest Int64 has no positive twin: a minus sign in front of it
+    // where no operand ends is read with the digits as one literal.
+    if (C == '-') ++P;
     int Dots = 0;
     while (IsDigit(Byte(*P)) || (*P == '.' && P[1] != '.')) {
       if (*P == '.') ++Dots;
       ++P;
     }
+    // An exponent: E or e, an optional sign, digits.
+    bool Exponent = false;
+    if (*P == 'e' || *P == 'E') {
+      const char* E = P + 1;
+      if (*E == '+' || *E == '-') ++E;
+      if (IsDigit(Byte(*E))) {
+        while (IsDigit(Byte(*E))) ++E;
+        P = E;
+        Exponent = true;
+      }
+    }
     Text.assign(FCurrent, P);
-    Kind = Dots == 0 ? ttInteger : Dots == 1 ? ttFloat : ttUnknown;
+    Kind = Dots > 1 ? ttUnknown : Dots == 1 || Exponent ? ttFloat : ttInteger;
   } else if (C == '$' && IsHexDigit(Byte(P[1]))) {
     ++P;
     while (IsHexDigit(Byte(*P))) ++P;
@@ -285,7 +323,7 @@ TTokenKind TokenTyp(const String& Token) {
       if (S[0] == '>' && S[1] == '=') return ttEquGreater;
     }
   }
-  // Digits with at most one point.
+  // Digits with at most one point, then perhaps an exponent.
   {
     int Dots = 0;
     size_t I = 0;
@@ -296,7 +334,18 @@ TTokenKind TokenTyp(const String& Token) {
         break;
       }
     }
-    if (I == L && IsDigit(Byte(S[0]))) return Dots ? ttFloat : ttInteger;
+    bool Exponent = false;
+    if (I < L && Dots <= 1 && (S[I] == 'e' || S[I] == 'E')) {
+      size_t J = I + 1;
+      if (J < L && (S[J] == '+' || S[J] == '-')) ++J;
+      size_t Digits = J;
+      while (J < L && IsDigit(Byte(S[J]))) ++J;
+      if (J == L && J > Digits) {
+        I = L;
+        Exponent = true;
+      }
+    }
+    if (I == L && IsDigit(Byte(S[0]))) return Dots || Exponent ? ttFloat : ttInteger;
   }
   if (L >= 2 && S[0] == '\'' && S[L - 1] == '\'') return ttString;
   TTokenKind K = KeywordKind(S, L);

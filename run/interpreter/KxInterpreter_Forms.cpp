@@ -262,8 +262,8 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Function("ValidParentForm", KX_GET(V = O2V(ValidParentForm(Arg<TControl*>(A, 0)))), 1);
   R.Function("DisableTaskWindows", KX_NOPE("DisableTaskWindows", "task windows are not disabled from scripts here"), 1);
   R.Function("EnableTaskWindows", KX_NOPE("EnableTaskWindows", "task windows are not disabled from scripts here"), 1);
-  R.Function("IsAccel", KX_GET(V = IsAccel(Word(Arg<Integer>(A, 0)), Arg<String>(A, 1))), 2);
-  R.Function("KeysToShiftState", KX_GET(V = To(KeysToShiftState(Word(Arg<Integer>(A, 0))))), 1);
+  R.Function("IsAccel", KX_GET(V = IsAccel(Arg<Word>(A, 0), Arg<String>(A, 1))), 2);
+  R.Function("KeysToShiftState", KX_GET(V = To(KeysToShiftState(Arg<Word>(A, 0)))), 1);
   R.Function("KeyDataToShiftState", KX_GET(V = To(KeyDataToShiftState(Arg<Integer>(A, 0)))), 1);
   R.Function("ForegroundTask", KX_NOPE("ForegroundTask", "the foreground task is not known here"), 0);
 

@@ -22,9 +22,9 @@ void ShortCutToKey(Variant&, TKxInterpreterArgs& A) {
 // script binds OnClick afterwards.
 void NewItem(Variant& V, TKxInterpreterArgs& A) {
   String Caption = Arg<String>(A, 0), Name = Arg<String>(A, 6);
-  TShortCut SC = TShortCut(Arg<Integer>(A, 1));
+  TShortCut SC = Arg<Word>(A, 1);
   bool Checked = Arg<bool>(A, 2), Enabled = Arg<bool>(A, 3);
-  Word Help = Word(Arg<Integer>(A, 5));
+  Word Help = Arg<Word>(A, 5);
   V = O2V(vcl::NewItem(Caption, SC, Checked, Enabled, TNotifyEvent(), Help, Name));
 }
 
@@ -65,7 +65,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.ReadOnly<&TMenu::Items>("Items");
   R.Get("WindowHandle", KX_NOPE("TMenu.WindowHandle", NoMenuHandles));
   R.Set("WindowHandle", KX_NOPE_SET("TMenu.WindowHandle", NoMenuHandles));
-  R.Get("DispatchCommand", KX_GET(V = Self<TMenu>(A)->DispatchCommand(Word(Arg<Integer>(A, 0)))), 1);
+  R.Get("DispatchCommand", KX_GET(V = Self<TMenu>(A)->DispatchCommand(Arg<Word>(A, 0))), 1);
   R.Get("DispatchPopup", KX_NOPE("TMenu.DispatchPopup", NoMenuHandles), 1);
   R.Get("FindItem", KX_GET({
           TMenu* M = Self<TMenu>(A);
@@ -91,7 +91,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Prop<&TPopupMenu::GetAutoPopup, &TPopupMenu::SetAutoPopup>("AutoPopup");
   R.Method<&TPopupMenu::Popup>("Popup");
 
-  R.Function("ShortCut", KX_GET(V = Word(vcl::ShortCut(Word(Arg<Integer>(A, 0)), Arg<TShiftState>(A, 1)))), 2);
+  R.Function("ShortCut", KX_GET(V = Word(vcl::ShortCut(Arg<Word>(A, 0), Arg<TShiftState>(A, 1)))), 2);
   R.Function("ShortCutToKey", &ShortCutToKey, 3, {0, varByRef, varByRef});
   R.Function("ShortCutToText", KX_GET(V = vcl::ShortCutToText(TShortCut(Arg<Integer>(A, 0)))), 1);
   R.Function("TextToShortCut", KX_GET(V = Word(vcl::TextToShortCut(Arg<String>(A, 0)))), 1);

@@ -509,7 +509,7 @@ TEST_F(CompiledBodies, AgreeWithReadingTheTokens) {
           try i := 1 / 0; except on E: Exception do s := s + ' ' + E.ClassName; end;
           Result := s + ' ' + IntToStr(n);
         end)",
-       "= 409.925598144531 3.5 418.925598144531 EZeroDivide EInvalidOp EKxInterpreterError "
+       "= 409.925598144531 3.5 418.925598144531 EZeroDivide EInvalidOp EOverflow "
        "EZeroDivide 12010"},
       {"concatenation refused by the assignment target", R"(
         var n: Integer; s: String;

@@ -53,12 +53,12 @@ TEST(Expression, PrecedenceAndAssociativity) {
 TEST(Expression, SetConstructors) {
   Variant V = Eval("[1, 2]");
   EXPECT_EQ(VarType(V), varSet());
-  EXPECT_EQ(V2S(V), 3);
+  EXPECT_EQ(V2S(V), 6);
   EXPECT_EQ(V2S(Eval("[]")), 0);
   // Set arithmetic keeps the set type.
-  EXPECT_EQ(V2S(Eval("[1] + [2]")), 3);
-  EXPECT_EQ(V2S(Eval("[3] - [1]")), 2);
-  EXPECT_EQ(Eval("[1, 2] = [3]").AsBoolean(), true);
+  EXPECT_EQ(V2S(Eval("[1] + [2]")), 6);
+  EXPECT_EQ(V2S(Eval("[1, 3] - [1]")), 8);
+  EXPECT_EQ(Eval("[1, 2] = [2, 1]").AsBoolean(), true);
   // Names contribute one bit each.
   Variant W = Eval(R"(
     unit U;

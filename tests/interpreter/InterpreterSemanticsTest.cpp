@@ -905,12 +905,12 @@ TEST(InterpreterSemantics, RecordsSetsAndObjects) {
         unit U; type TP = record n: Integer; s: string; end; var g: TP;
         procedure Fill; begin g.n := 7; g.s := 'q'; end;
         function main: string; begin Fill; Result := g.s + IntToStr(g.n); end; end.)", "s:q7"},
-      {"set constructor from literals", "[1, 2] = [3]", "b:True"},
-      {"set union", "[1] + [2] = [3]", "b:True"},
-      {"set difference", "[3] - [1] = [2]", "b:True"},
+      {"set constructor from literals", "[1, 2] = [2, 1]", "b:True"},
+      {"set union", "[1] + [2] = [1, 2]", "b:True"},
+      {"set difference", "[1, 3] - [1] = [3]", "b:True"},
       {"set of named constants", R"(
         unit U; const a = 0; b = 3;
-        function main: Boolean; begin Result := [a, b] = [9]; end; end.)", "b:True"},
+        function main: Boolean; begin Result := [a, b] = [0, 3]; end; end.)", "b:True"},
       {"with is not part of the language", R"(
         unit U; type TP = record n: Integer; end;
         function main: Integer; var p: TP; begin with p do n := 1; Result := p.n; end; end.)",
@@ -1303,7 +1303,7 @@ end.)", "exc Exception: x [6 L5 U]"},
 TEST(InterpreterSemantics, ErrorsOnlyWhenReachedAndMisc) {
   RunCases({
       {"comment marks inside strings", "'{x}' + '//y'", "s:{x}//y"},
-      {"no exponent part in numbers", "1e3 + 1.5e-2", "err 110 @3 L-1 name= unit="},
+      {"numbers with an exponent part", "1e3 + 1.5e-2", "d:1000.015"},
       {"no hexadecimal character codes", "#$41", "err 103 @0 L-1 name=Expression unit="},
       {"text that is no number into an Integer variable", "var n: Integer; begin n := 'abc'; Result := n; end", "exc EVariantTypeCastError: Could not convert variant of type (String) into type (Integer) [6 L-1 ]"},
       {"a procedure has no Result", "unit U; procedure P; begin Result := 1; end; function main: Integer; begin P; Result := 2; end; end.", "err 104 @27 L1 name=Result unit=U"},
@@ -1334,7 +1334,7 @@ TEST(InterpreterSemantics, NestedConstructsAndValues) {
         unit U; var a: array [1..3] of Integer;
         procedure Fill; var i: Integer; begin for i := 1 to 3 do a[i] := i * 7; end;
         function main: Integer; begin Fill; Result := a[1] + a[3]; end; end.)", "i:28"},
-      {"set from a variable", "var x: Integer; begin x := 3; Result := [x] = [8]; end", "b:True"},
+      {"set from a variable", "var x: Integer; begin x := 3; Result := [x] = [3]; end", "b:True"},
       {"sets differ", "[1] <> [2]", "b:True"},
       {"exception in a case branch", R"(
         begin try case 1 of 1: StrToInt('q'); end; except Result := 'c'; end; end)", "s:c"},

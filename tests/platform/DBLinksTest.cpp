@@ -226,9 +226,14 @@ TEST_F(FieldLinkTest, ReadOnlyFieldsAndDatasetsCannotBeEdited) {
 TEST_F(FieldLinkTest, MissingFieldIsReportedInTheControlsName) {
   Fill(1);
   EXPECT_EQ(LinkErrorOf([&] { Link.SetFieldName("Nope"); }), "Edit1: Field 'Nope' not found");
-  EXPECT_EQ(Link.Field(), nullptr);
+  // the link keeps the field it had
+  EXPECT_EQ(Link.FieldName(), "Name");
+  EXPECT_EQ(Link.Field(), DS->FieldByName("Name"));
+  // a name kept while the dataset is closed does not stop it opening
   DS->Close();
-  EXPECT_EQ(LinkErrorOf([&] { DS->Open(); }), "Edit1: Field 'Nope' not found");
+  Link.SetFieldName("Nope");
+  EXPECT_EQ(LinkErrorOf([&] { DS->Open(); }), "no error");
+  EXPECT_EQ(Link.Field(), nullptr);
 }
 
 TEST_F(FieldLinkTest, FocusGoesToTheControlOfTheField) {

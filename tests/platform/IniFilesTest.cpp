@@ -217,6 +217,23 @@ TEST_F(IniFiles, WhatTheFormatCannotHoldIsRefused) {
   EXPECT_EQ(Get("bad.ini"), "[S]\nk=v\n");
 }
 
+TEST_F(IniFiles, NamesThatWouldReadBackAsOthersAreRefused) {
+  struct {
+    const char *Section, *Key;
+  } Cases[] = {
+      {"a]b", "k"}, {"[x]", "k"}, {"S]", "k"}, {"S\rT", "k"}, {"S", "a=b"}, {"S", "k\rx"}, {"S", "k\nS2"},
+  };
+  String File = Put("names.ini", "[S]\nk=v\n");
+  TIniFile Ini(File);
+  TMemIniFile Mem(File);
+  for (auto& C : Cases) {
+    EXPECT_THROW(Ini.WriteString(C.Section, C.Key, "x"), EIniFileException) << C.Section << "/" << C.Key;
+    EXPECT_THROW(Mem.WriteInteger(C.Section, C.Key, 1), EIniFileException) << C.Section << "/" << C.Key;
+  }
+  Mem.UpdateFile();
+  EXPECT_EQ(Get("names.ini"), "[S]\nk=v\n");
+}
+
 TEST_F(IniFiles, UnwritableFileRaisesWithItsName) {
   const String Bad = Path("no/such/dir/x.ini");
   TMemIniFile Mem(Bad);
