@@ -213,6 +213,10 @@ class TKxTFDaysPrinter : public TKxTFPrinter {
   TRect CalcTimeStampRect(TKxTFAppt* Appt, const TRect& Bar, Integer Col, Integer StartRow,
                           Integer EndRow) const;
   void DrawTimeStamp(TCanvas* C, TRect TS);
+  void CreatePicDrawList(const TRect& R, TKxTFAppt* Appt, TKxTFPicDrawList& List);
+  void FilterPicDrawList(const TRect& R, TKxTFPicDrawList& List, Integer& PicsHeight, Integer& PicsWidth);
+  void CanDrawWhat(TCanvas* C, const TRect& R, Integer PicsHeight, bool& DrawText, bool& DrawPics);
+  void DrawListPics(TCanvas* C, const TKxTFPicDrawList& List);
 
   std::vector<TKxTFDaysPageInfo> FPageInfos;
   bool FPageInfoCalculated = false;

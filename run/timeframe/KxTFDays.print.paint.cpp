@@ -368,11 +368,17 @@ void TKxTFDaysPrinter::DrawApptDetail(TCanvas* C, TRect R, TKxTFAppt* Appt, Inte
       Text.Left = Bar.Right;
     }
     InflateRect(Text, -2, -2);
-    // Pictures are not printed (see ShowPics); the text follows the
-    // thresholds of its size.
-    const Integer TH = C->TextHeight("Wq") * FThresholds->GetTextHeight();
-    const Integer TW = (C->TextWidth("Bi") / 2) * FThresholds->GetTextWidth();
-    if (FShowText && TH <= Text.Height() && TW <= Text.Width()) {
+    bool DrawText = false, DrawPics = false;
+    TKxTFPicDrawList Pics;
+    Integer PicsHeight = 0, PicsWidth = 0;
+    CreatePicDrawList(Text, Appt, Pics);
+    FilterPicDrawList(Text, Pics, PicsHeight, PicsWidth);
+    CanDrawWhat(C, Text, PicsHeight, DrawText, DrawPics);
+    if (DrawPics && !Pics.empty()) {
+      DrawListPics(C, Pics);
+      Text.Left += PicsWidth;
+    }
+    if (DrawText) {
       String S = GetScheduleManager() ? GetScheduleManager()->GetApptDisplayText(this, Appt) : String();
       TTextFormat Fmt{tfNoPrefix};
       if (FFormattedDesc) {
@@ -403,6 +409,89 @@ void TKxTFDaysPrinter::DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& Bar
   const TRect TS = CalcTimeStampRect(Appt, Bar, Col, StartRow, EndRow);
   if (FApptBar->GetTimeStampStyle() != tssNone) DrawTimeStamp(C, TS);
   if (OnDrawApptBar) OnDrawApptBar(this, C, Appt, Col, Bar, TS);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures: sizes of the image lists are screen pixels, made printer pixels.
+// ---------------------------------------------------------------------------
+void TKxTFDaysPrinter::CreatePicDrawList(const TRect& R, TKxTFAppt* Appt, TKxTFPicDrawList& List) {
+  TKxTFScheduleManager* M = GetScheduleManager();
+  if (!FShowPics || !M) return;
+  Integer X = R.Left;
+  auto Add = [&](TCustomImageList* Images, Integer Index) {
+    if (!Images || Index < 0 || Index >= Images->Count()) return;
+    TKxTFDrawPicInfo P;
+    P.ImageList = Images;
+    P.ImageIndex = Index;
+    P.Left = X;
+    P.Top = R.Top;
+    List.push_back(P);
+    X += ScreenToPrinter(Images->GetWidth() + 2, true);
+  };
+  if (TCustomImageList* Custom = M->GetCustomImages())
+    if (TKxTFCustomImageMap* Map = Appt->ImageMapIfMade())
+      for (Integer I = 0; I < Map->Count(); ++I) Add(Custom, Map->GetImage(I));
+  if (TCustomImageList* State = M->GetStateImages()) {
+    TKxTFStateImageMap* Map = M->StateImageMap();
+    Add(State, Map->GetImage(Appt->GetAlarmEnabled() ? spAlarmEnabled : spAlarmDisabled));
+    if (Appt->Shared()) Add(State, Map->GetImage(spShared));
+  }
+}
+
+void TKxTFDaysPrinter::FilterPicDrawList(const TRect& R, TKxTFPicDrawList& List, Integer& PicsHeight,
+                                         Integer& PicsWidth) {
+  PicsHeight = PicsWidth = 0;
+  if (List.empty()) return;
+  auto W = [&](const TKxTFDrawPicInfo& P) { return ScreenToPrinter(P.Width(), true); };
+  auto H = [&](const TKxTFDrawPicInfo& P) { return ScreenToPrinter(P.Height(), false); };
+  if (FThresholds->GetPicsAllOrNone() && List.back().Left + W(List.back()) >= R.Right) {
+    List.clear();
+    return;
+  }
+  TKxTFPicDrawList Kept;
+  Integer X = R.Left, Tallest = 0;
+  for (TKxTFDrawPicInfo P : List) {
+    if ((FThresholds->GetWholePicsOnly() && P.Left + W(P) + 2 >= R.Right) || P.Top + H(P) + 2 >= R.Bottom)
+      continue;
+    P.Left = X;
+    X = P.Left + ScreenToPrinter(P.Width() + 2, true) + 2;
+    Tallest = std::max(Tallest, ScreenToPrinter(P.Height() + 2, false) + 2);
+    Kept.push_back(P);
+  }
+  List = std::move(Kept);
+  PicsHeight = List.empty() ? 0 : Tallest;
+  PicsWidth = X - R.Left;
+}
+
+void TKxTFDaysPrinter::CanDrawWhat(TCanvas* C, const TRect& R, Integer PicsHeight, bool& DrawText,
+                                   bool& DrawPics) {
+  const Integer TH = C->TextHeight("Wq") * FThresholds->GetTextHeight();
+  const Integer TW = (C->TextWidth("Bi") / 2) * FThresholds->GetTextWidth();
+  if (TH < R.Height()) {
+    DrawPics = true;
+    DrawText = TW <= R.Width();
+  } else if (FThresholds->GetDropTextFirst()) {
+    DrawText = false;
+    DrawPics = !(FThresholds->GetWholePicsOnly() && R.Height() < PicsHeight);
+  } else {
+    DrawText = TH <= R.Height() && TW <= R.Width();
+    DrawPics = false;
+  }
+  DrawPics = DrawPics && FShowPics;
+  DrawText = DrawText && FShowText;
+}
+
+void TKxTFDaysPrinter::DrawListPics(TCanvas* C, const TKxTFPicDrawList& List) {
+  for (const TKxTFDrawPicInfo& P : List) {
+    // The image on the appointment's colour, stretched to paper size.
+    TBitmap Bmp(P.Width(), P.Height());
+    Bmp.Canvas()->Brush()->SetColor(C->Brush()->GetColor());
+    Bmp.Canvas()->FillRect(TRect(0, 0, P.Width(), P.Height()));
+    P.ImageList->Draw(Bmp.Canvas(), 0, 0, P.ImageIndex);
+    C->StretchDraw(TRect(P.Left, P.Top, P.Left + ScreenToPrinter(P.Width() + 2, true),
+                         P.Top + ScreenToPrinter(P.Height() + 2, false)),
+                   &Bmp);
+  }
 }
 
 TRect TKxTFDaysPrinter::CalcTimeStampRect(TKxTFAppt* Appt, const TRect& Bar, Integer Col, Integer StartRow,

@@ -134,6 +134,39 @@ TEST_F(PrinterFixture, PagesSavedAsEmfReadBackThroughTheMetafile) {
   EXPECT_EQ(ColorToRGB(Bmp.Canvas()->GetPixel(150, Y0 + 9 * RowH + 40)), clWhite);
 }
 
+TEST_F(PrinterFixture, PicturesPrintLeftOfTheTextAtPaperSize) {
+  MakeWeek();
+  auto Solid = [](TColor C) {
+    auto B = std::make_unique<TBitmap>(16, 16);
+    B->Canvas()->Brush()->SetColor(C);
+    B->Canvas()->FillRect(TRect(0, 0, 16, 16));
+    return B;
+  };
+  TCustomImageList Custom(16, 16), State(16, 16);
+  Custom.Add(Solid(clRed).get(), nullptr);
+  State.Add(Solid(clNavy).get(), nullptr);
+  State.Add(Solid(clFuchsia).get(), nullptr);
+  M->SetCustomImages(&Custom);
+  M->SetStateImages(&State);
+  M->StateImageMap()->SetImage(spAlarmEnabled, 0);
+  M->StateImageMap()->SetImage(spAlarmDisabled, 1);
+  D->SetShowPics(true);
+  D->Prepare();  // loads the appointments
+  M->FindAppt("A0")->ImageMap()->Add("phone", 0);
+  D->Prepare();
+  TBitmap Bmp(595, 842);
+  Bmp.Canvas()->Draw(0, 0, D->GetPage(0));
+  // The content area starts right of the 5-pixel bar, inset by 2; a 16-pixel
+  // screen picture takes 18 * 72 / 96 = 13 printer pixels.
+  const int L = X0 + 5 + 2, T = Y0 + RowH + 2;
+  EXPECT_EQ(ColorToRGB(Bmp.Canvas()->GetPixel(L + 5, T + 5)), clRed);
+  EXPECT_EQ(ColorToRGB(Bmp.Canvas()->GetPixel(L + 13 + 2 + 5, T + 5)), clFuchsia);  // alarm off
+  // The second day's appointment has no picture of its own.
+  EXPECT_EQ(ColorToRGB(Bmp.Canvas()->GetPixel(L + ColW + 5, T + 5)), clFuchsia);
+  M->SetCustomImages(nullptr);
+  M->SetStateImages(nullptr);
+}
+
 TEST_F(PrinterFixture, AbortInTheMiddleLeavesNothingStuckAndTheNextPrintWorks) {
   MakeWeek();
   // Building: an abort button pressed while the third appointment is drawn.
