@@ -181,7 +181,13 @@ void TKxTFDaysPrinter::DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroup, co
     if (M.Height() < T.Height()) T.Top += (T.Height() - M.Height()) / 2;
   }
   C->Brush()->SetStyle(bsClear);
-  if (!(FColTitleStyle == ctsHide && C->TextWidth(Text) > T.Width())) C->TextRect(T, Text, F);
+  if (FColTitleStyle == ctsRotated) {
+    // Turned as on screen, by the attribute's TitleRotation.
+    TRect Bounds;
+    DrawAngleText(C, T, Bounds, A->GetTitleRotation(), taCenter, vaCenter, Text);
+  } else if (!(FColTitleStyle == ctsHide && C->TextWidth(Text) > T.Width())) {
+    C->TextRect(T, Text, F);
+  }
   C->Brush()->SetStyle(bsSolid);
   DrawFrame(C, R, FHdrAttr->GetFrame3D());
   if (IsGroup ? bool(OnDrawGroupHdr) : bool(OnDrawColHdr))

@@ -116,6 +116,27 @@ TEST_F(PrinterFixture, AWeekPrintsToPdfWithItsTextsAndColours) {
   EXPECT_TRUE(Near(R.At(X0 + 2, Y0 + 2 * RowH + 40), clBlue)) << std::hex << R.At(X0 + 2, Y0 + 2 * RowH + 40);
 }
 
+TEST_F(PrinterFixture, RotatedTitlesPrintTurned) {
+  MakeWeek();
+  D->SetColHdrHeight(200);
+  D->SetColTitleStyle(ctsRotated);
+  D->GetHdrAttr()->SetTitleRotation(900);
+  D->GetHdrAttr()->GetFont()->SetName("DejaVu Sans");
+  D->GetHdrAttr()->GetFont()->SetSize(12);
+  D->Prepare();
+  TBitmap Bmp(595, 842);
+  Bmp.Canvas()->Draw(0, 0, D->GetPage(0));
+  // The ink of the first title: taller than wide when turned.
+  int L = 595, R = -1, T = 842, B = -1;
+  for (int Y = 3; Y < 1 + 200 - 3; ++Y)
+    for (int X = X0 + 3; X < X0 + ColW - 3; ++X)
+      if (ColorToRGB(Bmp.Canvas()->GetPixel(X, Y)) == clBlack) {
+        L = std::min(L, X), R = std::max(R, X), T = std::min(T, Y), B = std::max(B, Y);
+      }
+  ASSERT_GE(R, L);
+  EXPECT_GT(B - T, 3 * (R - L)) << L << "," << T << " " << R << "," << B;
+}
+
 TEST_F(PrinterFixture, PagesSavedAsEmfReadBackThroughTheMetafile) {
   MakeWeek();
   D->Prepare();
