@@ -271,6 +271,13 @@ void TKxTFDaysPrinter::DestroySchedNotification(TKxTFSched* Schedule) {
     }
 }
 
+// A schedule let go (the printer leaves its manager, or the manager goes
+// away and frees it afterwards) is no longer printed from.
+void TKxTFDaysPrinter::RelSchedNotification(TKxTFSched* Schedule) {
+  DestroySchedNotification(Schedule);
+  TKxTFComponent::RelSchedNotification(Schedule);
+}
+
 Integer TKxTFDaysPrinter::GetApptCount() const {
   if (State() != spsNoDoc) return FApptTotal;
   Integer N = 0;

@@ -105,6 +105,7 @@ class TKxTFDaysPrinter : public TKxTFPrinter {
   void CreateDoc() override;
   void FreeDoc() override;
   void DestroySchedNotification(TKxTFSched* Schedule) override;
+  void RelSchedNotification(TKxTFSched* Schedule) override;
 
   // Settings.
   TKxTFDaysPrinterPageLayout* GetPageLayout() const;

@@ -289,11 +289,13 @@ void TKxTFDaysPrinter::DrawAppts(TCanvas* C, const TKxTFDaysPageInfo& I) {
   if (Aborted()) return;
   if (OnApptProgress && FDrawnAppts.empty()) OnApptProgress(this, 0, GetApptCount());
   ProcessAppMessages();
+  // The handlers run between appointments may free the manager, a schedule
+  // or columns: the column and its schedule are looked up again each time.
   for (Integer Col = I.StartCol; Col <= I.EndCol && !Aborted(); ++Col) {
-    TKxTFDaysCol* K = this->Col(Col);
-    if (!K->Connected()) continue;
-    TKxTFSched* S = K->Schedule();
-    for (Integer A = 0; A < S->ApptCount() && !Aborted(); ++A) {
+    for (Integer A = 0; !Aborted() && Col < FCols->Count(); ++A) {
+      TKxTFSched* S = this->Col(Col)->Schedule();
+      if (!S || A >= S->ApptCount()) break;
+      TKxTFDaysCol* K = this->Col(Col);
       TKxTFAppt* Appt = S->GetAppt(A);
       Integer SR, ER;
       CalcStartEndRows(Appt, K->GetSchedDate(), SR, ER);
