@@ -1,6 +1,10 @@
 // The day printer while a print is under way: the schedule manager, a
 // schedule or an appointment freed from an event handler, and the drawing
 // of texts, headers and pages of the sizes met in practice.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
 #include "KxTFDays.h"
 #include "PrintingSupport.h"
 #include "TimeframeTestSupport.h"
@@ -78,5 +82,126 @@ TEST_F(PrintUnderWayFixture, AppointmentFreedFromTheProgressEvent) {
   });
   D->Prepare();
   EXPECT_EQ(D->State(), spsFinished);
+}
+// The sheet of the pagination example: 4000 x 5000 printer pixels (400 x
+// 500 mm at 254 pixels per inch), no margins, lengths in pixels.
+TEST_F(PrintUnderWayFixture, BandsOfALargeSheetRunDownTheRowsFirst) {
+  auto* P = new vcl::TPrinter();
+  TDeviceMode Mode;
+  Mode.PaperWidth = 4000;
+  Mode.PaperLength = 5000;
+  Mode.Resolution = 254;
+  P->SetPrinter("PDF file", "", Pdf, Mode);
+  delete vcl::SetPrinter(P);
+  D = std::make_unique<TKxTFDaysPrinter>(nullptr);
+  D->SetMeasure(pmPixels);
+  ASSERT_EQ(D->GetBodyWidth(), 4000);
+  ASSERT_EQ(D->GetBodyHeight(), 5000);
+  D->SetGranularity(30);
+  D->SetRowHdrWidth(300);
+  D->SetColHdrHeight(200);
+  for (int I = 0; I < 10; ++I) D->GetCols()->Add()->SetSchedule("Room", PrintMonday + I);
+  D->SetMinColWidth(500);
+  struct Case {
+    Integer MinRowHeight;
+    std::vector<std::array<Integer, 7>> Pages;  // cols, rows, width, height, row hdr
+  } Cases[] = {
+      {150,
+       {{0, 6, 0, 31, 500, 150, 1}, {0, 6, 32, 47, 500, 150, 1},
+        {7, 9, 0, 31, 500, 150, 0}, {7, 9, 32, 47, 500, 150, 0}}},
+      {100, {{0, 6, 0, 47, 500, 100, 1}, {7, 9, 0, 47, 500, 100, 0}}},
+  };
+  for (const Case& C : Cases) {
+    D->SetMinRowHeight(C.MinRowHeight);
+    D->CalcPageInfo();
+    ASSERT_EQ(D->PageInfoCount(), Integer(C.Pages.size())) << C.MinRowHeight;
+    for (size_t N = 0; N < C.Pages.size(); ++N) {
+      const TKxTFDaysPageInfo& I = D->GetPageInfo(Integer(N) + 1);
+      const auto& E = C.Pages[N];
+      EXPECT_EQ((std::array<Integer, 7>{I.StartCol, I.EndCol, I.StartRow, I.EndRow, I.PageColWidth,
+                                        I.PageRowHeight, I.ShowRowHdr}),
+                E)
+          << "page " << N + 1 << " at " << C.MinRowHeight;
+      EXPECT_EQ(I.ShowColHdr, I.StartRow == 0);
+    }
+  }
+}
+
+// Three appointments at once share a 100-pixel column: 34, 33 and 33 pixels,
+// each less the buffer on its right.
+TEST_F(PrintUnderWayFixture, OverlappingAppointmentsSplitTheColumn) {
+  for (int I = 0; I < 3; ++I)
+    Store.Add("O" + IntToStr(I), "Hall", PrintMonday + PrintHm(9), PrintMonday + PrintHm(10 + I));
+  D->GetCols()->Clear();
+  D->GetCols()->Add()->SetSchedule("Hall", PrintMonday);
+  D->SetApptBuffer(5);
+  D->Prepare();
+  TKxTFSched* S = D->GetCols()->Items(0)->Schedule();
+  ASSERT_EQ(S->ApptCount(), 3);
+  TKxTFDaysPageInfo I;
+  I.PageNum = 1;
+  I.EndRow = D->RowCount() - 1;
+  I.PageRowHeight = 10;
+  I.PageColWidth = 100;
+  std::vector<std::pair<Integer, Integer>> Spans;
+  for (Integer A = 0; A < 3; ++A) {
+    const TRect R = D->GetApptRect(0, S->GetAppt(A), I);
+    Spans.push_back({R.Left, R.Right});
+    EXPECT_EQ(R.Top, 10) << A;  // 09:00 is the second row from 08:00
+  }
+  std::sort(Spans.begin(), Spans.end());
+  EXPECT_EQ(Spans, (std::vector<std::pair<Integer, Integer>>{{0, 29}, {34, 62}, {67, 95}}));
+}
+
+// The minute labels of the time-of-day row header: the hour only where a
+// reader needs it (the page's first row inside an hour, the first row of the
+// last hour when it starts mid-hour, an hour band starting the page).
+TEST_F(PrintUnderWayFixture, MinorLabelsOfTheTimeOfDayHeader) {
+  D->SetGranularity(30);  // rows from 08:00: row 1 is 08:30, row 4 10:00
+  struct Case {
+    Integer StartRow, EndRow, Row;
+    bool Hr2400;
+    String Label;
+  } Cases[] = {
+      {0, 5, 0, false, ":00"},   {0, 5, 1, false, ":30"},     {1, 5, 1, false, "8:30a"},
+      {1, 5, 2, false, ":00"},   {4, 5, 4, false, "10:00a"},  {4, 5, 5, false, ":30"},
+      {1, 5, 1, true, "8:30"},   {9, 11, 9, false, "12:30p"}, {3, 4, 4, false, ":00"},
+  };
+  for (const Case& C : Cases) {
+    D->GetFancyRowHdrAttr()->SetHr2400(C.Hr2400);
+    TKxTFDaysPageInfo I;
+    I.StartRow = C.StartRow;
+    I.EndRow = C.EndRow;
+    EXPECT_EQ(D->GetMinorLabel(C.Row, I), C.Label) << C.StartRow << ".." << C.EndRow << " row " << C.Row;
+  }
+  D->SetGranularity(60);
+  TKxTFDaysPageInfo I;
+  I.EndRow = 3;
+  EXPECT_EQ(D->GetMinorLabel(1, I), "9:00a");
+}
+
+// Pages saved into a folder with spaces in its name; a folder that does not
+// exist is an error, not a silent success.
+TEST_F(PrintUnderWayFixture, SavingPagesNeedsAFolderThatExists) {
+  D->Prepare();
+  ASSERT_EQ(D->GetPageCount(), 1);
+  const std::string Spaced = Dir / "my plans";
+  std::filesystem::create_directory(Spaced);
+  D->SaveDocToFiles(Spaced + "/week one");
+  EXPECT_GT(std::filesystem::file_size(Spaced + "/week one_1.emf"), 0u);
+  EXPECT_ANY_THROW(D->SaveDocToFiles(Dir / "missing/week"));
+  EXPECT_FALSE(std::filesystem::exists(std::string(Dir / "missing")));
+}
+
+// Texts in any script reach the paper as text.
+TEST_F(PrintUnderWayFixture, UnicodeTextsPrintAsText) {
+  Store.Add("U", "Hall", PrintMonday + PrintHm(9), PrintMonday + PrintHm(12), "Café Ωmega 会議");
+  D->GetCols()->Clear();
+  D->GetCols()->Add()->SetSchedule("Hall", PrintMonday);
+  D->GetApptAttr()->GetFont()->SetName("DejaVu Sans");
+  D->Prepare();
+  D->Print();
+  const std::string Text = PageText(Pdf, 1);
+  EXPECT_NE(Text.find("Café Ωmega"), std::string::npos) << Text;
 }
 }  // namespace
