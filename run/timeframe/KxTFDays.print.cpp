@@ -171,7 +171,7 @@ void TKxTFDaysPrinter::SetDateFormat(const String& Value) {
 void TKxTFDaysPrinter::SetMeasure(TKxTFPrinterMeasure Value) {
   Converting([&] {
     const TKxTFPrinterMeasure Old = GetMeasure();
-    if (Value != Old) {
+    if (Value != Old && !ComponentState().Contains(csLoading)) {
       auto C = [&](Integer V, bool Horizontal) { return ConvertMeasure(V, Old, Value, Horizontal); };
       FApptAttr->SetFrameWidth(C(FApptAttr->GetFrameWidth(), false));
       FApptBar->SetWidth(C(FApptBar->GetWidth(), true));

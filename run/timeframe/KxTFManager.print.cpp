@@ -237,6 +237,11 @@ void TKxTFPrinter::SetPageLayout(TKxTFPrinterPageLayout* Value) { FPageLayout->A
 void TKxTFPrinter::SetMeasure(TKxTFPrinterMeasure Value) {
   Converting([&] {
     if (Value == FMeasure) return;
+    // Lengths read from a form file are already in the unit read with them.
+    if (ComponentState().Contains(csLoading)) {
+      FMeasure = Value;
+      return;
+    }
     TKxTFPrinterPageLayout& L = *FPageLayout;
     auto Conv = [&](Integer& F, bool Horizontal) { F = ConvertMeasure(F, FMeasure, Value, Horizontal); };
     Conv(L.FHeaderHeight, false);

@@ -9,6 +9,7 @@
 #include "PrintingSupport.h"
 #include "TimeframeTestSupport.h"
 #include "vcl/Printers.h"
+#include "../formfiles/FormStreamSupport.h"
 
 using namespace tftest;
 using namespace printtest;
@@ -203,5 +204,33 @@ TEST_F(PrintUnderWayFixture, UnicodeTextsPrintAsText) {
   D->Print();
   const std::string Text = PageText(Pdf, 1);
   EXPECT_NE(Text.find("Café Ωmega"), std::string::npos) << Text;
+}
+// A printer in millimetres written to a form file reads back with the same
+// lengths: the stored lengths are already in the stored unit.
+TEST_F(PrintUnderWayFixture, LengthsInMillimetresComeBackFromAFormFile) {
+  RegisterClasses({TKxTFDaysPrinter::StaticClass()});
+  for (bool AsText : {false, true}) {
+    std::unique_ptr<TForm> Src(CreateNewForm<TForm>(nullptr));
+    auto* P = new TKxTFDaysPrinter(Src.get());
+    P->SetName("Printer");
+    P->SetMeasure(pmMM);
+    P->SetGroupHdrHeight(25);  // the stream default, in tenths of a millimetre now
+    P->SetColHdrHeight(70);
+    P->SetRowHdrWidth(150);
+    P->SetMinColWidth(300);
+    P->GetPageLayout()->SetMarginLeft(200);
+    P->GetPageLayout()->SetHeaderHeight(100);
+    auto Copy = formfiles::ReadBack<TForm>(Src.get(), AsText);
+    auto* Q = static_cast<TKxTFDaysPrinter*>(Copy->FindComponent("Printer"));
+    ASSERT_NE(Q, nullptr);
+    EXPECT_EQ(Q->GetMeasure(), pmMM);
+    EXPECT_EQ(Q->GetGroupHdrHeight(), 25) << AsText;
+    EXPECT_EQ(Q->GetColHdrHeight(), 70) << AsText;
+    EXPECT_EQ(Q->GetRowHdrWidth(), 150) << AsText;
+    EXPECT_EQ(Q->GetMinColWidth(), 300) << AsText;
+    EXPECT_EQ(Q->GetGranularity(), 30) << AsText;
+    EXPECT_EQ(Q->GetPageLayout()->GetMarginLeft(), 200) << AsText;
+    EXPECT_EQ(Q->GetPageLayout()->GetHeaderHeight(), 100) << AsText;
+  }
 }
 }  // namespace
