@@ -394,7 +394,8 @@ void TKxTFDaysPrinter::CalcPageInfo() {
       const bool Hdr = First == 0 || AlwaysHdr;
       const Integer Room = Space(Hdr);
       const Integer N = PerPage > 0 ? PerPage : Count;
-      const Integer Size = std::max(Room / N, MinSize);
+      // At least one pixel, however small the minimum is in the unit.
+      const Integer Size = std::max({Room / N, MinSize, Integer(1)});
       const Integer Fit = Size > 0 ? Room / Size : 0;
       if (Fit < 1) throw EKxTFPrinterError(TooSmall);
       const Integer Last = std::min(First + Fit - 1, Count - 1);

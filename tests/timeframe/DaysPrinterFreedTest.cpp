@@ -233,4 +233,17 @@ TEST_F(PrintUnderWayFixture, LengthsInMillimetresComeBackFromAFormFile) {
     EXPECT_EQ(Q->GetPageLayout()->GetHeaderHeight(), 100) << AsText;
   }
 }
+// A body lower than one pixel a row still pages down the rows, whatever the
+// unit of the minimum row height (0 tenths of a millimetre is no pixel).
+TEST_F(PrintUnderWayFixture, RowsOfOnePixelWhenTheBodyIsLow) {
+  D->SetMeasure(pmMM);
+  D->SetGranularity(5);  // 120 rows from 08:00 to 18:00
+  D->SetColHdrHeight(0);
+  D->GetPageLayout()->SetHeaderHeight(2610);  // 740 of the 842 pixels
+  ASSERT_LT(D->GetBodyHeight(), D->RowCount());
+  D->CalcPageInfo();
+  ASSERT_GE(D->PageInfoCount(), 2);
+  EXPECT_EQ(D->GetPageInfo(1).PageRowHeight, 1);
+  EXPECT_EQ(D->GetPageInfo(D->PageInfoCount()).EndRow, D->RowCount() - 1);
+}
 }  // namespace
