@@ -148,8 +148,9 @@ void TKxTFDaysPrinter::DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroup, co
   String Text;
   TKxTFDaysHdrAttr* A;
   if (IsGroup) {
-    R = VirtualGroupHdrRect(Col, I);
-    R.Left = std::max(R.Left, I.ShowRowHdr ? Px(FRowHdrWidth, true) : 0);
+    // The part of the group on this page, so that its title is centred on
+    // paper also when the group goes on over the next column band.
+    R = CellRect(Col, -2, I);
     Text = this->Col(Col)->GetGroupTitle();
     A = FGroupHdrAttr.get();
   } else {

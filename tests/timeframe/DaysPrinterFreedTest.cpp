@@ -246,4 +246,36 @@ TEST_F(PrintUnderWayFixture, RowsOfOnePixelWhenTheBodyIsLow) {
   EXPECT_EQ(D->GetPageInfo(1).PageRowHeight, 1);
   EXPECT_EQ(D->GetPageInfo(D->PageInfoCount()).EndRow, D->RowCount() - 1);
 }
+// Columns grouped by date over two column bands: a group that began on the
+// earlier band is drawn from the left edge of the later one, and its title
+// is printed on both pages.
+TEST_F(PrintUnderWayFixture, AGroupSplitOverColumnBandsStartsAtTheEdge) {
+  D->GetCols()->Clear();
+  for (int Day = 0; Day < 2; ++Day)
+    for (const char* Name : {"Room", "Hall"}) D->GetCols()->Add()->SetSchedule(Name, PrintMonday + Day);
+  D->SetDateFormat("yyyy-mm-dd");
+  D->SetGrouping(grDate);
+  D->SetGroupHdrHeight(20);
+  D->GetPageLayout()->SetColsPerPage(3);
+  D->Prepare();
+  ASSERT_EQ(D->GetPageCount(), 2);
+  Integer S, E;
+  D->GetGroupStartEndCols(3, S, E);
+  EXPECT_EQ(S, 2);
+  EXPECT_EQ(E, 3);
+  const TKxTFDaysPageInfo& P1 = D->GetPageInfo(1);
+  const TKxTFDaysPageInfo& P2 = D->GetPageInfo(2);
+  EXPECT_EQ(P2.StartCol, 3);
+  EXPECT_FALSE(P2.ShowRowHdr);
+  const Integer W1 = P1.PageColWidth, W2 = P2.PageColWidth;
+  EXPECT_EQ(D->VirtualGroupHdrRect(3, P2), TRect(-W2, 0, W2, 20));
+  EXPECT_EQ(D->CellRect(3, -2, P2), TRect(0, 0, W2, 20));
+  // On the first page the second group is cut at the data area's right edge.
+  EXPECT_EQ(D->CellRect(2, -2, P1), TRect(60 + 2 * W1, 0, 60 + D->GetDataWidth(true), 20));
+  EXPECT_EQ(D->CellRect(3, -1, P2), TRect(0, 20, W2, 50));
+  D->Print();
+  const std::string Tuesday = FormatDateTime("yyyy-mm-dd", PrintMonday + 1);
+  EXPECT_NE(PageText(Pdf, 1).find(Tuesday), std::string::npos);
+  EXPECT_NE(PageText(Pdf, 2).find(Tuesday), std::string::npos) << PageText(Pdf, 2);
+}
 }  // namespace
