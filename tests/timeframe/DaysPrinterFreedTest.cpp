@@ -278,4 +278,53 @@ TEST_F(PrintUnderWayFixture, AGroupSplitOverColumnBandsStartsAtTheEdge) {
   EXPECT_NE(PageText(Pdf, 1).find(Tuesday), std::string::npos);
   EXPECT_NE(PageText(Pdf, 2).find(Tuesday), std::string::npos) << PageText(Pdf, 2);
 }
+// The look of a day view on paper: screen lengths become printer lengths
+// (96 screen to 72 printer pixels a inch here), the rest is copied as is.
+TEST_F(PrintUnderWayFixture, SetPropertiesTakesTheLookOfADayView) {
+  std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
+  auto* V = new TKxTFDays(F.get());
+  V->SetParent(F.get());
+  V->SetGranularity(15);
+  V->SetGridStartTime(PrintHm(7));
+  V->SetGridEndTime(PrintHm(19));
+  V->SetColHdrHeight(40);
+  V->SetRowHdrWidth(80);
+  V->SetRowHeight(24);
+  V->SetGroupHdrHeight(32);
+  V->SetApptBuffer(8);
+  V->SetColor(clAqua);
+  V->SetGrouping(grResource);
+  V->SetTimeFormat("hh:nn");
+  V->GetApptBar()->SetWidth(12);
+  V->GetHdrAttr()->SetColor(clMaroon);
+  TKxTFDaysOptions O = V->GetOptions();
+  O.Include(agoShowPics);
+  O.Exclude(agoShowText);
+  V->SetOptions(O);
+  D->SetMinRowHeight(7);
+  D->SetProperties(V);
+  EXPECT_EQ(D->GetGranularity(), 15);
+  EXPECT_EQ(D->GetGridStartTime(), PrintHm(7));
+  EXPECT_EQ(D->GetGridEndTime(), PrintHm(19));
+  EXPECT_EQ(D->RowCount(), 48);
+  EXPECT_EQ(D->GetColHdrHeight(), 30);
+  EXPECT_EQ(D->GetRowHdrWidth(), 60);
+  EXPECT_EQ(D->GetRowHeight(), 18);
+  EXPECT_EQ(D->GetGroupHdrHeight(), 24);
+  EXPECT_EQ(D->GetApptBuffer(), 6);
+  EXPECT_EQ(D->GetApptBar()->GetWidth(), 9);
+  EXPECT_EQ(D->GetColor(), clAqua);
+  EXPECT_EQ(D->GetGrouping(), grResource);
+  EXPECT_EQ(D->GetTimeFormat(), "hh:nn");
+  EXPECT_EQ(D->GetHdrAttr()->GetColor(), clMaroon);
+  EXPECT_TRUE(D->GetShowPics());
+  EXPECT_FALSE(D->GetShowText());
+  EXPECT_EQ(D->GetMinRowHeight(), 7);  // not a view setting
+  // In hundredths of an inch: 40 screen pixels are 30 printer pixels.
+  D->SetMeasure(pmInches);
+  D->SetProperties(V);
+  EXPECT_EQ(D->GetColHdrHeight(), 42);
+  D->Prepare();
+  EXPECT_THROW(D->SetProperties(V), EKxTFPrinterError);
+}
 }  // namespace
