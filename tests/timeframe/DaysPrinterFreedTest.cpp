@@ -3,7 +3,9 @@
 // of texts, headers and pages of the sizes met in practice.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "KxTFDays.h"
 #include "PrintingSupport.h"
@@ -326,5 +328,30 @@ TEST_F(PrintUnderWayFixture, SetPropertiesTakesTheLookOfADayView) {
   EXPECT_EQ(D->GetColHdrHeight(), 42);
   D->Prepare();
   EXPECT_THROW(D->SetProperties(V), EKxTFPrinterError);
+}
+// The time stamp of the bar: the appointment's share of the rows it covers,
+// reaching the bar's ends for days that begin or end elsewhere.
+TEST_F(PrintUnderWayFixture, TimeStampMarksThePartOfTheBarTheAppointmentTakes) {
+  Store.Add("T1", "Hall", PrintMonday + PrintHm(9), PrintMonday + PrintHm(9, 30));
+  Store.Add("T2", "Hall", PrintMonday - 1 + PrintHm(20), PrintMonday + 2 + PrintHm(9));
+  Store.Add("T3", "Hall", PrintMonday + PrintHm(17), PrintMonday + 1 + PrintHm(9));
+  D->GetCols()->Clear();
+  D->GetCols()->Add()->SetSchedule("Hall", PrintMonday);
+  std::map<String, std::pair<TRect, TRect>> Seen;
+  D->OnDrawApptBar = [&](TObject*, TCanvas*, TKxTFAppt* A, Integer, const TRect& Bar, const TRect& TS) {
+    Seen[A->ID()] = {Bar, TS};
+  };
+  D->Prepare();
+  ASSERT_EQ(Seen.size(), 3u);
+  for (const auto& [ID, R] : Seen) {
+    EXPECT_EQ(R.second.Left, R.first.Left) << ID;
+    EXPECT_EQ(R.second.Right, R.first.Right) << ID;
+    EXPECT_EQ(R.second.Top, R.first.Top) << ID;  // each starts on its first row or earlier
+  }
+  // 09:00 to 09:30 of a bar over 09:00 to 09:59:59.
+  const TRect& Bar = Seen["T1"].first;
+  EXPECT_EQ(Seen["T1"].second.Bottom, Bar.Top + Integer(std::nearbyint(Bar.Height() * 1800.0 / 3599)));
+  EXPECT_EQ(Seen["T2"].second.Bottom, Seen["T2"].first.Bottom);
+  EXPECT_EQ(Seen["T3"].second.Bottom, Seen["T3"].first.Bottom);
 }
 }  // namespace
