@@ -10,7 +10,7 @@
 #include "KxTFDays.h"
 #include "PrintingSupport.h"
 #include "TimeframeTestSupport.h"
-#include "vcl/Printers.h"
+#include "PdfPrinterSupport.h"
 #include "../formfiles/FormStreamSupport.h"
 
 using namespace tftest;
@@ -27,12 +27,6 @@ TDateTime PrintHm(Word H, Word N = 0) { return EncodeTime(H, N, 0, 0); }
 class PrintUnderWayFixture : public ::testing::Test {
  protected:
   PrintUnderWayFixture() : Clock(At(2023, 3, 27, 9)) {
-    auto* P = new vcl::TPrinter();
-    TDeviceMode Mode;
-    Mode.PaperName = "A4";
-    Mode.Resolution = 72;
-    P->SetPrinter("PDF file", "", Pdf, Mode);
-    Old = vcl::SetPrinter(P);
     M = std::make_unique<TKxTFScheduleManager>(nullptr);
     Store.Bind(*M);
     for (int I = 0; I < 3; ++I)
@@ -53,16 +47,15 @@ class PrintUnderWayFixture : public ::testing::Test {
   ~PrintUnderWayFixture() override {
     D.reset();
     M.reset();
-    delete vcl::SetPrinter(Old);
   }
 
   TTempDir Dir;
   std::string Pdf = Dir / "days.pdf";
+  PdfPrinterScope Sheet{Pdf};
   ManualClock Clock;
   ApptStore Store;
   std::unique_ptr<TKxTFScheduleManager> M;
   std::unique_ptr<TKxTFDaysPrinter> D;
-  vcl::TPrinter* Old = nullptr;
 };
 
 TEST_F(PrintUnderWayFixture, ManagerFreedFromTheProgressEvent) {
@@ -89,13 +82,11 @@ TEST_F(PrintUnderWayFixture, AppointmentFreedFromTheProgressEvent) {
 // The sheet of the pagination example: 4000 x 5000 printer pixels (400 x
 // 500 mm at 254 pixels per inch), no margins, lengths in pixels.
 TEST_F(PrintUnderWayFixture, BandsOfALargeSheetRunDownTheRowsFirst) {
-  auto* P = new vcl::TPrinter();
   TDeviceMode Mode;
   Mode.PaperWidth = 4000;
   Mode.PaperLength = 5000;
   Mode.Resolution = 254;
-  P->SetPrinter("PDF file", "", Pdf, Mode);
-  delete vcl::SetPrinter(P);
+  Sheet.Replace(Mode);
   D = std::make_unique<TKxTFDaysPrinter>(nullptr);
   D->SetMeasure(pmPixels);
   ASSERT_EQ(D->GetBodyWidth(), 4000);

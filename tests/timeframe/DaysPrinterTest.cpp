@@ -6,7 +6,7 @@
 #include "KxTFDays.h"
 #include "PrintingSupport.h"
 #include "TimeframeTestSupport.h"
-#include "vcl/Printers.h"
+#include "PdfPrinterSupport.h"
 
 using namespace tftest;
 using namespace printtest;
@@ -20,19 +20,12 @@ constexpr TDateTime Monday = 45012;  // 2023-03-27
 class PrinterFixture : public ::testing::Test {
  protected:
   PrinterFixture() : Clock(At(2023, 3, 27, 9)) {
-    auto* P = new vcl::TPrinter();
-    TDeviceMode Mode;
-    Mode.PaperName = "A4";
-    Mode.Resolution = 72;
-    P->SetPrinter("PDF file", "", Pdf, Mode);
-    Old = vcl::SetPrinter(P);
     M = std::make_unique<TKxTFScheduleManager>(nullptr);
     Store.Bind(*M);
   }
   ~PrinterFixture() override {
     D.reset();
     M.reset();
-    delete vcl::SetPrinter(Old);
   }
 
   // A day printer of a week of "Room" (one column a day, two columns a
@@ -63,11 +56,11 @@ class PrinterFixture : public ::testing::Test {
 
   TTempDir Dir;
   std::string Pdf = Dir / "week.pdf";
+  PdfPrinterScope Sheet{Pdf};
   ManualClock Clock;
   ApptStore Store;
   std::unique_ptr<TKxTFScheduleManager> M;
   std::unique_ptr<TKxTFDaysPrinter> D;
-  vcl::TPrinter* Old = nullptr;
 };
 
 // Page geometry of MakeWeek on A4 at 72 pixels per inch: the body starts
