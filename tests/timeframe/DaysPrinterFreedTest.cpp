@@ -345,4 +345,26 @@ TEST_F(PrintUnderWayFixture, TimeStampMarksThePartOfTheBarTheAppointmentTakes) {
   EXPECT_EQ(Seen["T2"].second.Bottom, Seen["T2"].first.Bottom);
   EXPECT_EQ(Seen["T3"].second.Bottom, Seen["T3"].first.Bottom);
 }
+// Columns without appointments, or without a schedule at all, print their
+// empty grid; a PDF that cannot be written is an error, not a printed page.
+TEST_F(PrintUnderWayFixture, EmptyColumnsPrintAndAnUnwritableFileIsAnError) {
+  D->GetCols()->Clear();
+  D->GetCols()->Add()->SetSchedule("Nobody", PrintMonday);
+  D->GetCols()->Add();  // no schedule named
+  D->SetDateFormat("yyyy-mm-dd");
+  Integer Total = -1;
+  D->OnApptProgress = [&](TObject*, Integer, Integer T) { Total = T; };
+  D->Prepare();
+  EXPECT_EQ(Total, 0);
+  ASSERT_EQ(D->GetPageCount(), 1);
+  D->Print();
+  EXPECT_NE(PageText(Pdf, 1).find("Nobody"), std::string::npos);
+
+  TDeviceMode Mode = A4At72();
+  PdfPrinterScope Elsewhere(Dir / "missing/days.pdf", Mode);
+  D->Prepare();
+  EXPECT_ANY_THROW(D->Print());
+  EXPECT_FALSE(vcl::Printer()->Printing());
+  EXPECT_FALSE(std::filesystem::exists(std::string(Dir / "missing")));
+}
 }  // namespace
