@@ -459,6 +459,9 @@ void TKxTFDaysPrinter::Prepare() {
 }
 
 void TKxTFDaysPrinter::PrintDirect() {
+  // Prepare would free an earlier document anyway; it must not stop the
+  // switch to printing directly.
+  FreeDoc();
   SetDirectPrint(true);
   struct TReset {
     TKxTFDaysPrinter* P;

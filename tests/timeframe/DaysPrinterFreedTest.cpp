@@ -367,4 +367,18 @@ TEST_F(PrintUnderWayFixture, EmptyColumnsPrintAndAnUnwritableFileIsAnError) {
   EXPECT_FALSE(vcl::Printer()->Printing());
   EXPECT_FALSE(std::filesystem::exists(std::string(Dir / "missing")));
 }
+// Straight to the printer: the pages go out while they are drawn, nothing is
+// kept, and a document made before does not stand in the way.
+TEST_F(PrintUnderWayFixture, PrintDirectSendsThePagesAndKeepsNothing) {
+  D->GetPageLayout()->SetRowsPerPage(5);  // two pages
+  D->Prepare();
+  ASSERT_EQ(D->GetPageCount(), 2);
+  D->PrintDirect();
+  EXPECT_EQ(D->State(), spsNoDoc);
+  EXPECT_FALSE(D->GetDirectPrint());
+  EXPECT_FALSE(vcl::Printer()->Printing());
+  ASSERT_EQ(PdfInfo(Pdf, "Pages"), "2");
+  EXPECT_NE(PageText(Pdf, 1).find("Talk 0"), std::string::npos) << PageText(Pdf, 1);
+  EXPECT_NE(PageText(Pdf, 2).find("13:00"), std::string::npos) << PageText(Pdf, 2);
+}
 }  // namespace
