@@ -380,5 +380,18 @@ TEST_F(PrintUnderWayFixture, PrintDirectSendsThePagesAndKeepsNothing) {
   ASSERT_EQ(PdfInfo(Pdf, "Pages"), "2");
   EXPECT_NE(PageText(Pdf, 1).find("Talk 0"), std::string::npos) << PageText(Pdf, 1);
   EXPECT_NE(PageText(Pdf, 2).find("13:00"), std::string::npos) << PageText(Pdf, 2);
+
+  // An abort button pressed while the first page goes out: the job is
+  // dropped, and the printer is ready for the next one.
+  D->OnApptProgress = [this](TObject*, Integer Current, Integer) {
+    if (Current == 2) D->AbortPrint();
+  };
+  EXPECT_NO_THROW(D->PrintDirect());
+  EXPECT_EQ(D->State(), spsNoDoc);
+  EXPECT_FALSE(D->GetDirectPrint());
+  EXPECT_FALSE(vcl::Printer()->Printing());
+  D->OnApptProgress = nullptr;
+  D->Prepare();
+  EXPECT_EQ(D->GetPageCount(), 2);
 }
 }  // namespace
