@@ -301,10 +301,16 @@ void TKxTFDaysPrinter::DrawAppts(TCanvas* C, const TKxTFDaysPageInfo& I) {
       Integer SR, ER;
       CalcStartEndRows(Appt, K->GetSchedDate(), SR, ER);
       if (SR > I.EndRow || ER < I.StartRow) continue;
+      // An appointment that came in while the pages were drawn is laid out
+      // with the others first.
+      if (K->LocateMapCol(Appt, SR < 0 && ER >= 0 ? 0 : SR) < 1) K->RefreshMap();
       DrawAppt(C, Col, Appt, I);
-      // Each appointment counts once, however many pages it spans.
-      if (FDrawnAppts.insert(Appt).second && OnApptProgress)
-        OnApptProgress(this, Integer(FDrawnAppts.size()), GetApptCount());
+      // Each appointment counts once, however many pages it spans; the
+      // total grows with appointments that came in meanwhile.
+      if (FDrawnAppts.insert(Appt).second) {
+        FApptTotal = std::max(FApptTotal, Integer(FDrawnAppts.size()));
+        if (OnApptProgress) OnApptProgress(this, Integer(FDrawnAppts.size()), GetApptCount());
+      }
       ProcessAppMessages();
     }
   }

@@ -79,6 +79,25 @@ TEST_F(PrintUnderWayFixture, AppointmentFreedFromTheProgressEvent) {
   D->Prepare();
   EXPECT_EQ(D->State(), spsFinished);
 }
+
+// An appointment added to a later column while the pages are drawn is
+// printed, and the progress never passes its total.
+TEST_F(PrintUnderWayFixture, AppointmentAddedDuringThePrintKeepsProgressWithinTotal) {
+  Integer Last = 0, LastTotal = 0;
+  D->OnApptProgress = TKxTFProgressEvent([&](TObject*, Integer Current, Integer Total) {
+    EXPECT_LE(Current, Total);
+    Last = Current;
+    LastTotal = Total;
+    if (Current != 1) return;
+    bool New;
+    TKxTFAppt* A = M->RequestAppt("Late", New);
+    A->SetStartEnd(PrintMonday + 2, PrintHm(15), PrintMonday + 2, PrintHm(16));
+    A->AddSchedule("Room");
+  });
+  D->Prepare();
+  EXPECT_EQ(Last, 10);
+  EXPECT_EQ(LastTotal, 10);
+}
 // The sheet of the pagination example: 4000 x 5000 printer pixels (400 x
 // 500 mm at 254 pixels per inch), no margins, lengths in pixels.
 TEST_F(PrintUnderWayFixture, BandsOfALargeSheetRunDownTheRowsFirst) {
