@@ -577,6 +577,7 @@ class TKxTFDaysCol : public TCollectionItem {
   TKxTFApptMap* Map() const { return FMap.get(); }
 
  private:
+  friend class TKxTFDaysPrinter;  // connects its columns itself
   std::vector<TKxTFAppt*> ListedAppts() const;
   std::unique_ptr<TKxTFApptMap> FMap;
   bool FDateUnset = true;
@@ -608,6 +609,11 @@ class TKxTFDaysCols : public TCollection {
   bool Sizing() const { return FSizing; }
   bool Updating() const { return FUpdating; }
   void RememberCount() { FLastCount = Count(); }
+  // The grid of rows the columns' maps are laid on: the view's, unless a
+  // descendant lays them on another (a printer's).
+  virtual Integer GridRowCount() const;
+  virtual void GridStartEndRows(TKxTFAppt* Appt, TDateTime Date, Integer& StartRow,
+                                Integer& EndRow) const;
 
  protected:
   void Update(TCollectionItem* Item) override;
@@ -1212,3 +1218,6 @@ class TKxTFDays : public TKxTFControl {
 };
 
 }  // namespace kx
+
+// The day view printer belongs to this unit.
+#include "KxTFDays.print.h"

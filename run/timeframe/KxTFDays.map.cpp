@@ -17,8 +17,8 @@ namespace kx {
 // in FAppts.
 
 Integer TKxTFApptMap::RowCount() const {
-  TKxTFDays* V = FCol->View();
-  return V ? V->RowCount() : 0;
+  TKxTFDaysCols* C = FCol->ColCollection();
+  return C ? C->GridRowCount() : 0;
 }
 
 void TKxTFApptMap::Clear() {
@@ -334,12 +334,12 @@ void TKxTFDaysCol::Assign(TPersistent* Source) {
 }
 
 void TKxTFDaysCol::CalcStartEndRows(TKxTFAppt* Appt, Integer& StartRow, Integer& EndRow) const {
-  TKxTFDays* V = View();
-  if (!V) {
+  TKxTFDaysCols* C = ColCollection();
+  if (!C) {
     StartRow = EndRow = -1;
     return;
   }
-  V->CalcStartEndRows(Appt, FSchedDate, StartRow, EndRow);
+  C->GridStartEndRows(Appt, FSchedDate, StartRow, EndRow);
 }
 
 std::vector<TKxTFAppt*> TKxTFDaysCol::ListedAppts() const {
@@ -391,6 +391,17 @@ TKxTFDaysCols::TKxTFDaysCols(TKxTFDays* View)
     : TCollection(TKxTFDaysCol::StaticClass()), FView(View) {}
 
 TPersistent* TKxTFDaysCols::GetOwner() const { return FView; }
+
+Integer TKxTFDaysCols::GridRowCount() const { return FView ? FView->RowCount() : 0; }
+
+void TKxTFDaysCols::GridStartEndRows(TKxTFAppt* Appt, TDateTime Date, Integer& StartRow,
+                                     Integer& EndRow) const {
+  if (!FView) {
+    StartRow = EndRow = -1;
+    return;
+  }
+  FView->CalcStartEndRows(Appt, Date, StartRow, EndRow);
+}
 
 void TKxTFDaysCols::EnsureCol(Integer Index) const {
   if (Index < 0 || Index >= Count()) throw EKxTFDaysError(RsEColumnIndexOutOfBounds);

@@ -1017,3 +1017,6 @@ class TKxTFDWNames : public TPersistent {
 };
 
 }  // namespace kx
+
+// The printer base belongs to this unit.
+#include "KxTFManager.print.h"
