@@ -86,6 +86,17 @@ class ScriptComCtrls : public ::testing::Test {
   }
   Variant Call(const char* Name) { return P.CallFunction(Name, nullptr, {}); }
   String Run(const String& Source) { return OutcomeOf(P, Source); }
+  // Scripts run by Run see these objects under these names.
+  void Name(std::vector<std::pair<String, TObject*>> Objects) {
+    P.SetOnGetValue([Objects](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+      for (const auto& [Key, O] : Objects)
+        if (SameText(Id, Key)) {
+          V = O2V(O);
+          Done = true;
+          return;
+        }
+    });
+  }
 
   TUnitsScript P;
   std::unique_ptr<TForm> Form;
@@ -333,15 +344,7 @@ TEST_F(ScriptComCtrls, MembersBehaveAsTheFrameworkDoes) {
   auto* Anim = new TAnimate(Form.get());
   Form->Show();
   Pump();
-  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
-    TObject* O = SameText(Id, "TV")   ? static_cast<TObject*>(Tree)
-                 : SameText(Id, "PC") ? static_cast<TObject*>(Pages)
-                 : SameText(Id, "RE") ? static_cast<TObject*>(Rich)
-                 : SameText(Id, "LV") ? static_cast<TObject*>(List)
-                 : SameText(Id, "AN") ? static_cast<TObject*>(Anim)
-                                      : nullptr;
-    if (O) V = O2V(O), Done = true;
-  });
+  Name({{"TV", Tree}, {"PC", Pages}, {"RE", Rich}, {"LV", List}, {"AN", Anim}});
   const std::pair<const char*, const char*> Cases[] = {
       // A node sorts its children only; the view sorts every level.
       {"var N: TTreeNode; begin N := TV.Items.GetFirstNode; N.AlphaSort;"
@@ -411,16 +414,7 @@ TEST_F(ScriptComCtrls, EmptyStatesRangesAndUnicodeText) {
   List->SetBounds(200, 160, 200, 130);
   Form->Show();
   Pump();
-  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
-    TObject* O = SameText(Id, "TV")   ? static_cast<TObject*>(Tree)
-                 : SameText(Id, "PE") ? static_cast<TObject*>(Empty)
-                 : SameText(Id, "PC") ? static_cast<TObject*>(Pages)
-                 : SameText(Id, "TB") ? static_cast<TObject*>(Track)
-                 : SameText(Id, "RE") ? static_cast<TObject*>(Rich)
-                 : SameText(Id, "LV") ? static_cast<TObject*>(List)
-                                      : nullptr;
-    if (O) V = O2V(O), Done = true;
-  });
+  Name({{"TV", Tree}, {"PE", Empty}, {"PC", Pages}, {"TB", Track}, {"RE", Rich}, {"LV", List}});
   const std::pair<const char*, const char*> Cases[] = {
       {"begin PE.SelectNextPage(True); Result := (PE.ActivePage = nil) and (PE.PageCount = 0); end", "True"},
       {"begin Result := PE.FindNextPage(nil, True, True) = nil; end", "True"},
