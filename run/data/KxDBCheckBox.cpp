@@ -12,7 +12,8 @@ VCL_CLASS_EX(TKxDBCheckBox, TDBCheckBox, &DefaultFactory<TKxDBCheckBox>, {
       .Default(true)
       .Prop("TabStop", &TKxDBCheckBox::GetTabStop, &TKxDBCheckBox::SetTabStop).Default(true)
       .Prop("OnChange", &TKxDBCheckBox::OnChange)
-      .Prop("OnChanging", &TKxDBCheckBox::OnChanging);
+      .Prop("OnChanging", &TKxDBCheckBox::OnChanging)
+      .Type(NewMethodTypeInfo("TKxDBCheckBoxChangingEvent", TKxDBCheckBoxChangingEvent::Signature()));
   Published<TKxDBCheckBox> PD(Rec);
   dbctl::PublishPopupAndDock(PD);
 })

@@ -32,9 +32,9 @@ class TItemHandle : public wrap::TKxScriptHandle {
   }
   TClass ClassType() const override { return HandleClass(); }
   TObject* Target() const override {
-    if (T::Serial(FTarget) != FSerial)
-      throw EInvalidOperation("The " + T::StaticClass()->Name +
-                              " this script holds has been deleted; it can no longer be used");
+    // Gone (deleted, cleared, its view freed): the error every freed object
+    // gives scripts.
+    if (T::Serial(FTarget) != FSerial) KxInterpreterErrorN(112, -1, T::StaticClass()->Name);
     return FTarget;
   }
   // The handle scripts get for X (the same one each time); null for null.

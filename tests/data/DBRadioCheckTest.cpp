@@ -154,6 +154,14 @@ TEST_F(DBRadioCheckTest, CheckBoxChangingCanRefuse) {
   EXPECT_EQ(Changes, 0);
 }
 
+// Form files and scripts know the changing event by its own type name, not
+// by a name shared with every event of the same shape.
+TEST(DBCheckBoxPublished, ChangingEventHasItsOwnTypeName) {
+  PPropInfo P = TKxDBCheckBox::StaticClass()->FindProp("OnChanging");
+  ASSERT_TRUE(P && P->PropType);
+  EXPECT_EQ(P->PropType->Name, "TKxDBCheckBoxChangingEvent");
+}
+
 TEST_F(DBRadioCheckTest, CheckBoxWithoutDirectEditWritesOnExit) {
   Fill();
   auto* C = Add<TKxDBCheckBox>(10, 10, 120, 20, "Active");

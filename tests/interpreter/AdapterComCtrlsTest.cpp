@@ -66,8 +66,9 @@ TEST(AdapterComCtrls, EventsArePublishedUnderTheirOwnTypeNames) {
                    THeaderControl::StaticClass(), TTreeView::StaticClass(), TTrackBar::StaticClass(),
                    TProgressBar::StaticClass(), TRichEdit::StaticClass(), TUpDown::StaticClass(),
                    THotKey::StaticClass(), TListView::StaticClass(), TAnimate::StaticClass()})
-    for (PPropInfo P : C->AllProps())
+    for (PPropInfo P : C->AllProps()) {
       if (P->PropType && P->PropType->Kind == tkMethod) EXPECT_NE(P->PropType->Name, "TMethod") << C->Name << "." << P->Name;
+    }
 }
 
 class ScriptComCtrls : public ::testing::Test {
@@ -85,6 +86,17 @@ class ScriptComCtrls : public ::testing::Test {
   }
   Variant Call(const char* Name) { return P.CallFunction(Name, nullptr, {}); }
   String Run(const String& Source) { return OutcomeOf(P, Source); }
+  // Scripts run by Run see these objects under these names.
+  void Name(std::vector<std::pair<String, TObject*>> Objects) {
+    P.SetOnGetValue([Objects](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
+      for (const auto& [Key, O] : Objects)
+        if (SameText(Id, Key)) {
+          V = O2V(O);
+          Done = true;
+          return;
+        }
+    });
+  }
 
   TUnitsScript P;
   std::unique_ptr<TForm> Form;
@@ -255,12 +267,48 @@ TEST_F(ScriptComCtrls, DeletedNodesAndItemsRaiseClearErrors) {
       P.CallFunction(Fn, nullptr, {});
       ADD_FAILURE() << Fn << " went on";
     } catch (Exception& E) {
-      EXPECT_NE(E.Message().find("has been deleted"), String::npos) << Fn << ": " << E.Message();
+      EXPECT_NE(E.Message().find("was freed"), String::npos) << Fn << ": " << E.Message();
     }
   }
   // A new node, even at the old one's address, is not the one the script holds.
   Tree.Items()->AddChild(nullptr, "new");
   EXPECT_FALSE(P.CallFunction("Same", nullptr, {O2V(&Tree)}).AsBoolean());
+}
+
+// Nodes and items a script keeps after the program freed their view: the
+// freed-object error names the node's or item's class, as for any object.
+TEST_F(ScriptComCtrls, NodesAndItemsOfAFreedViewAreFreedObjects) {
+  auto* Tree = new TTreeView(nullptr);
+  auto* List = new TListView(nullptr);
+  P.SetSource(R"(
+    unit Kept;
+    var N: TTreeNode; I: TListItem;
+    procedure Take(T: TTreeView; L: TListView);
+    begin N := T.Items.AddChild(nil, 'n'); I := L.Items.Add; I.Caption := 'i'; end;
+    function NodeText(T: TTreeView): string; begin Result := N.Text; end;
+    function ItemCaption(T: TTreeView): string; begin Result := I.Caption; end;
+    function NodeArg(T: TTreeView): string; begin Result := T.Items.AddChild(N, 'x').Text; end;
+    end.)");
+  P.Compile();
+  P.CallFunction("Take", nullptr, {O2V(Tree), O2V(List)});
+  delete Tree;
+  delete List;
+  TTreeView Other(nullptr);
+  const std::pair<const char*, const char*> Cases[] = {
+      {"NodeText", "Object of class 'TTreeNode' was freed"},
+      {"ItemCaption", "Object of class 'TListItem' was freed"},
+      {"NodeArg", "Object of class 'TTreeNode' was freed"},
+  };
+  for (const auto& [Fn, Expected] : Cases) {
+    String Got;
+    try {
+      Got = VarToStr(P.CallFunction(Fn, nullptr, {O2V(&Other)}));
+    } catch (Exception& E) {
+      Got = E.Message();
+    }
+    EXPECT_NE(Got.find(Expected), String::npos) << Fn << ": " << Got;
+  }
+  EXPECT_EQ(Other.Items()->Count(), 0);
 }
 
 // Members and edge cases of the tree, pages, rich edit and list view, each
@@ -296,15 +344,7 @@ TEST_F(ScriptComCtrls, MembersBehaveAsTheFrameworkDoes) {
   auto* Anim = new TAnimate(Form.get());
   Form->Show();
   Pump();
-  P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
-    TObject* O = SameText(Id, "TV")   ? static_cast<TObject*>(Tree)
-                 : SameText(Id, "PC") ? static_cast<TObject*>(Pages)
-                 : SameText(Id, "RE") ? static_cast<TObject*>(Rich)
-                 : SameText(Id, "LV") ? static_cast<TObject*>(List)
-                 : SameText(Id, "AN") ? static_cast<TObject*>(Anim)
-                                      : nullptr;
-    if (O) V = O2V(O), Done = true;
-  });
+  Name({{"TV", Tree}, {"PC", Pages}, {"RE", Rich}, {"LV", List}, {"AN", Anim}});
   const std::pair<const char*, const char*> Cases[] = {
       // A node sorts its children only; the view sorts every level.
       {"var N: TTreeNode; begin N := TV.Items.GetFirstNode; N.AlphaSort;"
@@ -343,6 +383,66 @@ TEST_F(ScriptComCtrls, MembersBehaveAsTheFrameworkDoes) {
       {"begin AN.Open := True; end", "no video clip player"},
       {"begin Result := AN.FrameCount; end", "0"},
       {"begin AN.ResHandle := $1FFFFFFFF; Result := AN.ResHandle; end", "-1"},
+  };
+  for (const auto& [Source, Expected] : Cases)
+    EXPECT_NE(Run(Source).find(Expected), String::npos) << Source << "\n-> " << Run(Source);
+}
+
+// Empty and out-of-range states and Unicode text, driven by scripts: no
+// page, bounds the other way round, no selection, no columns.
+TEST_F(ScriptComCtrls, EmptyStatesRangesAndUnicodeText) {
+  Form.reset(CreateNewForm<TForm>(nullptr));
+  Form->SetBounds(0, 0, 400, 300);
+  auto* Tree = new TTreeView(Form.get());
+  Tree->SetParent(Form.get());
+  Tree->SetBounds(0, 0, 200, 150);
+  auto* Empty = new TPageControl(Form.get());
+  Empty->SetParent(Form.get());
+  Empty->SetBounds(200, 0, 200, 80);
+  auto* Pages = new TPageControl(Form.get());
+  Pages->SetParent(Form.get());
+  Pages->SetBounds(200, 80, 200, 80);
+  for (int I = 0; I < 2; ++I) (new TTabSheet(Form.get()))->SetPageControl(Pages);
+  auto* Track = new TTrackBar(Form.get());
+  Track->SetParent(Form.get());
+  Track->SetBounds(0, 150, 200, 40);
+  auto* Rich = new TRichEdit(Form.get());
+  Rich->SetParent(Form.get());
+  Rich->SetBounds(0, 190, 200, 80);
+  auto* List = new TListView(Form.get());
+  List->SetParent(Form.get());
+  List->SetBounds(200, 160, 200, 130);
+  Form->Show();
+  Pump();
+  Name({{"TV", Tree}, {"PE", Empty}, {"PC", Pages}, {"TB", Track}, {"RE", Rich}, {"LV", List}});
+  const std::pair<const char*, const char*> Cases[] = {
+      {"begin PE.SelectNextPage(True); Result := (PE.ActivePage = nil) and (PE.PageCount = 0); end", "True"},
+      {"begin Result := PE.FindNextPage(nil, True, True) = nil; end", "True"},
+      {"begin Result := PE.Pages(0) = nil; end", "EListError"},
+      {"begin Result := PC.Pages(2) = nil; end", "EListError"},
+      {"begin TB.Min := 0; TB.Max := 10; TB.Position := 1000; Result := TB.Position; end", "10"},
+      {"begin TB.Position := -5; Result := TB.Position; end", "0"},
+      // Bounds the other way round are refused; the bar keeps its range.
+      {"begin TB.Max := 5; TB.Min := 8; end", "out of range"},
+      {"begin Result := IntToStr(TB.Min) + ',' + IntToStr(TB.Max) + ',' + IntToStr(TB.Position); end", "0,5,0"},
+      {"var N: TTreeNode; begin N := TV.Items.AddChild(nil, 'Größe 日本'); Result := N.Text; end", "Größe 日本"},
+      {"var N: TTreeNode; begin N := TV.Items.AddChild(nil, 'x'); TV.Items.Clear; Result := N.Text; end",
+       "Object of class 'TTreeNode' was freed"},
+      {"begin Result := TV.Items.GetNode(nil) = nil; end", "True"},
+      {"var N: TTreeNode; begin N := TTreeNode.Create(TV.Items); N.Text := 'loose'; Result := N.Text; N.Free; end",
+       "loose"},
+      {"begin LV.Items.Add.Caption := 'Ärger ☃'; Result := LV.Items.Item[0].Caption; end", "Ärger ☃"},
+      {"var I: TListItem; begin I := LV.Items.Add; I.SubItems.Add('日'); Result := I.SubItems[0]; end", "日"},
+      {"begin Result := LV.Column(0) = nil; end", "EListError"},
+      {"begin Result := LV.StringWidth('日本') > LV.StringWidth('日'); end", "True"},
+      // Positions are those of SelStart: what FindText finds, SelStart selects.
+      {"begin RE.Text := 'añb 日本 word'; RE.SelStart := RE.FindText('日本', 0, 100, []);"
+       " RE.SelLength := Length('日本'); Result := '[' + RE.SelText + ']'; end", "[日本]"},
+      {"begin RE.Text := '日本語'; RE.SelStart := 0; RE.SelLength := 3; Result := RE.GetSelTextBuf('ab', 100); end",
+       "2"},
+      {"begin RE.Text := 'abc'; RE.SelStart := 1; RE.SelLength := 0; RE.SelAttributes.Style := [fsBold];"
+       " Result := Integer(RE.SelAttributes.Style); end", "1"},
+      {"begin RE.Paragraph.Tab(-1) := 5; end", "ERangeError"},
   };
   for (const auto& [Source, Expected] : Cases)
     EXPECT_NE(Run(Source).find(Expected), String::npos) << Source << "\n-> " << Run(Source);
