@@ -36,6 +36,7 @@ void Fill(TCanvas* C, const TRect& R, TColor Color) {
 VCL_CLASS_EX(TTrackBar, TCustomControl, &DefaultFactory<TTrackBar>, {
   Published<TTrackBar>(Rec)
       .Redeclare("ParentColor").Default(false)
+      .Redeclare("TabStop").Default(true)
       .Prop("Frequency", &TTrackBar::GetFrequency, &TTrackBar::SetFrequency).Default(1)
       .Prop("LineSize", &TTrackBar::GetLineSize, &TTrackBar::SetLineSize).Default(1)
       .Prop("Max", &TTrackBar::GetMax, &TTrackBar::SetMax).Default(10)

@@ -17,7 +17,10 @@ VCL_CLASS_EX(TKxTFGVTxtEditor, TMemo, &DefaultFactory<TKxTFGVTxtEditor>, {
   Published<TKxTFGVTxtEditor>(Rec).RedeclareDefaults({{"Ctl3D", 0}, {"ParentCtl3D", 0}});
 })
 
-VCL_CLASS_EX(TKxTFGVTextControl, TKxExCustomControl, &DefaultFactory<TKxTFGVTextControl>, (void)0)
+VCL_CLASS_EX(TKxTFGVTextControl, TKxExCustomControl, &DefaultFactory<TKxTFGVTextControl>, {
+  // The control paints through a back buffer from its constructor on.
+  Published<TKxTFGVTextControl>(Rec).Redeclare("DoubleBuffered").Default(true);
+})
 
 VCL_CLASS_EX(TKxTFGlanceTextViewer, TKxTFGlanceViewer, &DefaultFactory<TKxTFGlanceTextViewer>, {
   using V = TKxTFGlanceTextViewer;

@@ -192,7 +192,8 @@ bool TKxTFMonths::DOWShowing(TTFDayOfWeek DOW) const {
 
 void TKxTFMonths::SetSplitSatSun(bool Value) {
   if (Value == FSplitSatSun) return;
-  if (DOWShowing(dowSunday) || DOWShowing(dowSaturday)) {
+  // A form file holds the column count and week start this step leads to.
+  if (!ComponentState().Contains(csLoading) && (DOWShowing(dowSunday) || DOWShowing(dowSaturday))) {
     if (Value) {
       if (GetStartOfWeek() == dowSunday) TKxTFCustomGlance::SetStartOfWeek(dowMonday);
       SetColCount(GetColCount() - 1);
