@@ -351,17 +351,7 @@ TKxTFDays::~TKxTFDays() {
 
 void TKxTFDays::PaintWeekendPic() { FWeekendPic.Fill(FWeekendColor); }
 
-void TKxTFDays::CreateParams(TCreateParams& Params) {
-  TKxTFControl::CreateParams(Params);
-  if (FBorderStyle == bsSingle) {
-    // A 3D control draws its border as a sunken client edge.
-    if (GetCtl3D())
-      Params.ExStyle |= WS_EX_CLIENTEDGE;
-    else
-      Params.Style |= WS_BORDER;
-  }
-  Params.Style |= WS_CLIPCHILDREN;
-}
+void TKxTFDays::CreateParams(TCreateParams& Params) { ViewParams(Params, FBorderStyle); }
 
 void TKxTFDays::Loaded() {
   FHScrollBar->SetRange(std::max(FLeftCol, 0), FHScrollBar->GetMax());

@@ -1027,16 +1027,7 @@ void TKxTFCustomGlance::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, I
   RealignViewer();
 }
 
-void TKxTFCustomGlance::CreateParams(TCreateParams& Params) {
-  TKxTFControl::CreateParams(Params);
-  if (FBorderStyle == bsSingle) {
-    if (GetCtl3D())
-      Params.ExStyle |= WS_EX_CLIENTEDGE;
-    else
-      Params.Style |= WS_BORDER;
-  }
-  Params.Style |= WS_CLIPCHILDREN;
-}
+void TKxTFCustomGlance::CreateParams(TCreateParams& Params) { ViewParams(Params, FBorderStyle); }
 
 void TKxTFCustomGlance::WndProc(TMessage& Message) {
   switch (Message.Msg) {

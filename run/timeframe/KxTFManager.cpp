@@ -1802,6 +1802,18 @@ template class TKxTFClientT<TKxComponent, TKxTFComponent>;
 
 TKxTFControl::TKxTFControl(TComponent* AOwner) : TKxTFClientT(AOwner) {}
 
+void TKxTFControl::ViewParams(TCreateParams& Params, TBorderStyle Border) {
+  TKxTFClientT::CreateParams(Params);
+  if (Border == bsSingle) {
+    // A 3D control draws its border as a sunken client edge.
+    if (GetCtl3D())
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
+  }
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
 TKxTFControl::~TKxTFControl() {
   SetScheduleManager(nullptr);
   EndDragInfo();

@@ -865,6 +865,8 @@ class TKxTFControl : public TKxTFClientT<TKxExCustomControl, TKxTFControl> {
   static constexpr UINT CN_REQUESTREFRESH = 0xBD01;
 
  protected:
+  // The window styles of a view with the given border, which clips its children.
+  void ViewParams(TCreateParams& Params, TBorderStyle Border);
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void DoStartDrag(TDragObject*& DragObject) override;
   void DoEndDrag(TObject* Target, Integer X, Integer Y) override;

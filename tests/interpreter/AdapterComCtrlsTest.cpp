@@ -71,21 +71,9 @@ TEST(AdapterComCtrls, EventsArePublishedUnderTheirOwnTypeNames) {
     }
 }
 
-class ScriptComCtrls : public ::testing::Test {
+class ScriptComCtrls : public TScriptFormTest {
  protected:
-  void SetUp() override { ResetInputState(); }
-  void TearDown() override {
-    Form.reset();
-    Application->ProcessMessages();
-    ResetInputState();
-  }
-  static void Pump() { Application->ProcessMessages(); }
-  template <class T>
-  T* Child(const char* Name) {
-    return static_cast<T*>(Form->FindComponent(Name));
-  }
   Variant Call(const char* Name) { return P.CallFunction(Name, nullptr, {}); }
-  String Run(const String& Source) { return OutcomeOf(P, Source); }
   // Scripts run by Run see these objects under these names.
   void Name(std::vector<std::pair<String, TObject*>> Objects) {
     P.SetOnGetValue([Objects](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
@@ -97,9 +85,6 @@ class ScriptComCtrls : public ::testing::Test {
         }
     });
   }
-
-  TUnitsScript P;
-  std::unique_ptr<TForm> Form;
 };
 
 // The script makes the form and binds the events; the test clicks, types
