@@ -19,6 +19,7 @@
 #include "KxDesignSurface.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
+#include "DisplayPump.h"
 
 extern char** environ;
 
@@ -28,16 +29,6 @@ using namespace kx;
 namespace {
 
 const char* const PeerVariable = "KX_DESIGN_CLIPBOARD_PEER";
-
-bool PumpUntil(const std::function<bool()>& Done, Integer Ms = 20000) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > End) return false;
-    Application->ProcessMessages();
-    WaitMessage(20);
-  }
-  return true;
-}
 
 bool Exists(const std::string& Path) { return std::ifstream(Path).good(); }
 void Touch(const std::string& Path) { std::ofstream(Path) << "1\n"; }
@@ -80,7 +71,7 @@ int RunPeer(const std::string& Dir) {
     D.Surface()->Select(B);
     D.Surface()->CopyComponents();
     Touch(Dir + "/copied");
-    if (!PumpUntil([&] { return Exists(Dir + "/theirs"); })) {
+    if (!PumpUntil([&] { return Exists(Dir + "/theirs"); }, 20000)) {
       Result = 3;
     } else {
       D.Surface()->ClearSelection();
@@ -120,7 +111,7 @@ TEST(DesignClipboardDisplay, ACopyInOneProgramPastesInAnother) {
     auto* Mine = D.Add<TEdit>("Edit1", 10, 60);
     Mine->SetText("Grüße");
     D.Surface()->SetActive(true);
-    ASSERT_TRUE(PumpUntil([&] { return Exists(Dir + "/copied"); }));
+    ASSERT_TRUE(PumpUntil([&] { return Exists(Dir + "/copied"); }, 20000));
 
     // The other program's records, under the designer's own target.
     const std::string Block = Clipboard()->GetBuffer(DesignComponentsFormat());
@@ -143,7 +134,7 @@ TEST(DesignClipboardDisplay, ACopyInOneProgramPastesInAnother) {
     D.Surface()->CopyComponents();
     Touch(Dir + "/theirs");
     // Pumping serves the other program's request for our records.
-    EXPECT_TRUE(PumpUntil(Finished));
+    EXPECT_TRUE(PumpUntil(Finished, 20000));
   }
   ASSERT_TRUE(WIFEXITED(Status)) << Status;
   EXPECT_EQ(WEXITSTATUS(Status), 0);

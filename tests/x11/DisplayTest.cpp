@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "vcl/Forms.h"
+#include "DisplayPump.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -167,18 +168,6 @@ class DisplayTest : public ::testing::Test {
     if (Peer) XCloseDisplay(Peer);
     Peer = nullptr;
     StopDisplay();
-  }
-
-  // Runs the message loop until Done holds; false after 10 seconds.
-  static bool PumpUntil(const std::function<bool()>& Done, Integer Ms = 10000) {
-    const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    while (!Done()) {
-      if (std::chrono::steady_clock::now() > End) return false;
-      Application->ProcessMessages();
-      WaitMessage(20);
-    }
-    Application->ProcessMessages();
-    return true;
   }
 
   // Lets everything sent so far arrive and be handled.

@@ -9,6 +9,7 @@
 #include "KxDockSupportControl.h"
 #include "KxDockVSNetStyle.h"
 #include "vcl/Forms.h"
+#include "DisplayPump.h"
 
 // Xlib after the platform headers: its macros clash with platform names.
 #include <X11/Xlib.h>
@@ -32,17 +33,6 @@ class TToolForm : public TForm {
     TForm::WndProc(M);
   }
 };
-
-bool PumpUntil(const std::function<bool()>& Done, Integer Ms = 10000) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > End) return false;
-    Application->ProcessMessages();
-    WaitMessage(20);
-  }
-  Application->ProcessMessages();
-  return true;
-}
 
 class DockingDisplayTest : public ::testing::Test {
  protected:
