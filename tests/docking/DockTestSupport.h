@@ -8,6 +8,7 @@
 
 #include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
+#include "DockZoneShape.h"
 #include "KxDockTree.h"
 #include "vcl/Forms.h"
 #include "../support/FormSupport.h"
@@ -130,19 +131,7 @@ class DockFixture : public ::testing::Test {
   }
   TTestDockClient* ClientOf(TControl* F) { return Clients()[F]; }
   TKxDockTree* Tree() { return static_cast<TKxDockTree*>(Panel->GetKxDockManager()); }
-  // The tree as text: leaves by control name, inner zones as H[...] or V[...],
-  // hidden zones with a trailing '-'.
-  static std::string Shape(TKxDockZone* Z) {
-    if (!Z) return "nil";
-    std::string S;
-    if (Z->ChildControl) S = Z->ChildControl->GetName();
-    else {
-      S = Z->Orientation == doHorizontal ? "H[" : Z->Orientation == doVertical ? "V[" : "N[";
-      for (auto* C = Z->ChildZones; C; C = C->NextSibling) S += Shape(C) + (C->NextSibling ? "," : "");
-      S += "]";
-    }
-    return Z->GetVisibled() ? S : S + "-";
-  }
+  static std::string Shape(TKxDockZone* Z) { return DockZoneShape(Z); }
   std::string Shape() { return Shape(Tree()->TopZone()); }
   // Drags from one screen point to another with the left button.
   static void Drag(const TPoint& From, const TPoint& To) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "DockHostFixture.h"
+#include "DockZoneShape.h"
 #include "KxDockDelphiStyle.h"
 #include "KxDockVCStyle.h"
 #include "KxThemes.h"
@@ -50,17 +51,7 @@ class DockVCStyle : public DockHosts {
     Pump();
     ASSERT_EQ(Shape(LeftTree()->TopZone()), "H[A,B,C]");
   }
-  static std::string Shape(TKxDockZone* Z) {
-    if (!Z) return "nil";
-    std::string S;
-    if (Z->ChildControl) S = Z->ChildControl->GetName();
-    else {
-      S = Z->Orientation == doHorizontal ? "H[" : Z->Orientation == doVertical ? "V[" : "N[";
-      for (auto* K = Z->ChildZones; K; K = K->NextSibling) S += Shape(K) + (K->NextSibling ? "," : "");
-      S += "]";
-    }
-    return Z->GetVisibled() ? S : S + "-";
-  }
+  static std::string Shape(TKxDockZone* Z) { return DockZoneShape(Z); }
   // A point of the panel where the tree's hit test gives HT on F's grabber.
   TPoint Find(TControl* F, Integer HT) {
     for (Integer Y = F->Top() - 20; Y < F->Top(); ++Y)
