@@ -376,6 +376,28 @@ int HexDigit(char C) {
 // ---------------------------------------------------------------------------
 VCL_CLASS(TCustomIniFile, TObject)
 
+TCustomIniFile::~TCustomIniFile() {
+  // One at a time from the live list: a handler may take others back.
+  while (!FFreeHandlers.empty()) {
+    TFreeHandler H = std::move(FFreeHandlers.back().second);
+    FFreeHandlers.pop_back();
+    if (H) H(this);
+  }
+}
+
+Integer TCustomIniFile::AddFreeNotification(TFreeHandler Handler) {
+  FFreeHandlers.emplace_back(++FLastFreeId, std::move(Handler));
+  return FLastFreeId;
+}
+
+void TCustomIniFile::RemoveFreeNotification(Integer Id) {
+  for (auto It = FFreeHandlers.begin(); It != FFreeHandlers.end(); ++It)
+    if (It->first == Id) {
+      FFreeHandlers.erase(It);
+      return;
+    }
+}
+
 Integer TCustomIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
   Int64 V = ReadInt64(Section, Ident, Default);
   return V >= INT32_MIN && V <= INT32_MAX ? Integer(V) : Default;

@@ -44,7 +44,16 @@ class TCustomIniFile : public TObject {
   VCL_DECLARE_CLASS(TCustomIniFile, TObject)
  public:
   explicit TCustomIniFile(const String& FileName) : FFileName(FileName) {}
+  ~TCustomIniFile() override;
   const String& FileName() const { return FFileName; }
+
+  // Whoever keeps the object without owning it asks to be told of its end:
+  // Handler runs once as the object is destroyed, when only its address is
+  // left, and may only forget it. The number returned takes the handler
+  // back (a number already used or taken back does nothing).
+  using TFreeHandler = std::function<void(TCustomIniFile* Sender)>;
+  Integer AddFreeNotification(TFreeHandler Handler);
+  void RemoveFreeNotification(Integer Id);
 
   virtual String ReadString(const String& Section, const String& Ident, const String& Default) = 0;
   virtual void WriteString(const String& Section, const String& Ident, const String& Value) = 0;
@@ -86,6 +95,10 @@ class TCustomIniFile : public TObject {
 
  protected:
   String FFileName;
+
+ private:
+  std::vector<std::pair<Integer, TFreeHandler>> FFreeHandlers;
+  Integer FLastFreeId = 0;
 };
 
 // Keeps the whole file in memory; UpdateFile writes it.

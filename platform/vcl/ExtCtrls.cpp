@@ -617,6 +617,7 @@ void THeader::SetSectionWidth(Integer Index, Integer V) {
 }
 
 void THeader::SetBorderStyle(TBorderStyle V) {
+  if (V != bsNone && V != bsSingle) throw EInvalidOperation("A header's border style is bsNone or bsSingle");
   if (FBorderStyle == V) return;
   FBorderStyle = V;
   Invalidate();

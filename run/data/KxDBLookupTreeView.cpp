@@ -367,9 +367,9 @@ VCL_CLASS_EX(TKxDBLookupTreeView, TKxDBLookupControl, &DefaultFactory<TKxDBLooku
       .Prop("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Default(false)
       .Prop("RowSelect", &T::GetRowSelect, &T::SetRowSelect).Default(false)
       .Prop("ToolTips", &T::GetToolTips, &T::SetToolTips).Default(true)
-      .Prop("OnCustomDraw", &T::GetOnCustomDraw, &T::SetOnCustomDraw)
-      .Prop("OnCustomDrawItem", &T::GetOnCustomDrawItem, &T::SetOnCustomDrawItem)
-      .Prop("OnGetImageIndex", &T::GetOnGetImageIndex, &T::SetOnGetImageIndex);
+      .Prop("OnCustomDraw", &T::GetOnCustomDraw, &T::SetOnCustomDraw).Type(dbctl::NamedEvent<TTVCustomDrawEvent>("TTVCustomDrawEvent"))
+      .Prop("OnCustomDrawItem", &T::GetOnCustomDrawItem, &T::SetOnCustomDrawItem).Type(dbctl::NamedEvent<TTVCustomDrawItemEvent>("TTVCustomDrawItemEvent"))
+      .Prop("OnGetImageIndex", &T::GetOnGetImageIndex, &T::SetOnGetImageIndex).Type(dbctl::NamedEvent<TTVExpandedEvent>("TTVExpandedEvent"));
   Published<TKxDBLookupTreeView> PD(Rec);
   dbctl::PublishPopupAndDock(PD);
 })
@@ -540,9 +540,9 @@ VCL_CLASS_EX(TKxDBLookupTreeViewCombo, TKxDBLookupControl, &DefaultFactory<TKxDB
       .Prop("HotTrack", &T::GetHotTrack, &T::SetHotTrack).Default(false)
       .Prop("RowSelect", &T::GetRowSelect, &T::SetRowSelect).Default(false)
       .Prop("ToolTips", &T::GetToolTips, &T::SetToolTips).Default(true)
-      .Prop("OnCustomDraw", &T::OnCustomDraw)
-      .Prop("OnCustomDrawItem", &T::OnCustomDrawItem)
-      .Prop("OnGetImageIndex", &T::OnGetImageIndex)
+      .Prop("OnCustomDraw", &T::OnCustomDraw).Type(dbctl::NamedEvent<TTVCustomDrawEvent>("TTVCustomDrawEvent"))
+      .Prop("OnCustomDrawItem", &T::OnCustomDrawItem).Type(dbctl::NamedEvent<TTVCustomDrawItemEvent>("TTVCustomDrawItemEvent"))
+      .Prop("OnGetImageIndex", &T::OnGetImageIndex).Type(dbctl::NamedEvent<TTVExpandedEvent>("TTVExpandedEvent"))
       .Prop("OnDropDown", &T::OnDropDown)
       .Prop("OnCloseUp", &T::OnCloseUp);
   Published<TKxDBLookupTreeViewCombo> PD(Rec);

@@ -25,6 +25,14 @@ constexpr Int64 ImeDontCare = 3;
 PTypeInfo ClipboardCommandsTypeInfo();  // set of the five commands
 constexpr Int64 AllClipboardCommands = 31;
 
+// The type record of an event published under its event type's own name:
+// several event types share one signature, and scripts and form files bind
+// a handler by the name.
+template <class TEventType>
+PTypeInfo NamedEvent(const char* Name) {
+  return NewMethodTypeInfo(Name, TEventType::Signature());
+}
+
 // The popup menu and the docking events of a control.
 template <class C>
 void PublishPopupAndDock(Published<C>& P) {

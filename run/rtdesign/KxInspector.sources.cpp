@@ -366,6 +366,24 @@ void CheckINIFile(TCustomIniFile* F) {
 }
 }  // namespace
 
+TKxInspectorINIFileData::TKxInspectorINIFileData(const String& AName, const String& ASection, const String& AKey,
+                                                 PTypeInfo ATypeInfo, TCustomIniFile* AINIFile)
+    : TKxInspectorCustomConfData(AName, ASection, AKey, ATypeInfo), FINIFile(AINIFile) {
+  FFreeNotification = FINIFile->AddFreeNotification([this](TCustomIniFile*) { FileFreed(); });
+}
+
+TKxInspectorINIFileData::~TKxInspectorINIFileData() {
+  if (FINIFile) FINIFile->RemoveFreeNotification(FFreeNotification);
+}
+
+// The file object went: the rows stay, uninitialised, and a new object
+// (perhaps at the same address) gets data of its own.
+void TKxInspectorINIFileData::FileFreed() {
+  FINIFile = nullptr;
+  Rekey();
+  Invalidate();
+}
+
 TKxCustomInspectorItem* TKxInspectorINIFileData::New(TKxCustomInspectorItem* AParent, const String& AName,
                                                      const String& ASection, const String& AKey, PTypeInfo ATypeInfo,
                                                      TCustomIniFile* AIniFile) {
@@ -426,7 +444,7 @@ TKxInspectorItemInstances TKxInspectorINIFileData::New(TKxCustomInspectorItem* A
 // the case of ASCII letters only (Ä and ä are two keys).
 bool TKxInspectorINIFileData::IsEqualReference(TKxCustomInspectorData* Ref) {
   auto* F = dynamic_cast<TKxInspectorINIFileData*>(Ref);
-  if (!F || F->FINIFile != FINIFile) return false;
+  if (!F || !FINIFile || F->FINIFile != FINIFile) return false;
   auto* Mem = dynamic_cast<TMemIniFile*>(FINIFile);
   if (Mem && Mem->CaseSensitive()) return F->GetSection() == GetSection() && F->GetKey() == GetKey();
   return SameText(F->GetSection(), GetSection()) && SameText(F->GetKey(), GetKey());

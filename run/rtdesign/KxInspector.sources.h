@@ -122,8 +122,8 @@ class TKxInspectorCustomConfData : public TKxCustomInspectorData {
   String FSection;
 };
 
-// A key of an INI file (any TCustomIniFile; the file object is not owned
-// and must outlive the rows).
+// A key of an INI file (any TCustomIniFile; the file object is not owned:
+// once it is freed, the rows stay and read as uninitialised).
 class TKxInspectorINIFileData : public TKxInspectorCustomConfData {
   VCL_DECLARE_CLASS(TKxInspectorINIFileData, TKxInspectorCustomConfData)
  public:
@@ -139,20 +139,24 @@ class TKxInspectorINIFileData : public TKxInspectorCustomConfData {
                                        const TKxInspConfSectionEvent& AOnAddSection,
                                        const TKxInspConfKeyEvent& AOnAddKey);
 
+  ~TKxInspectorINIFileData() override;
   bool IsEqualReference(TKxCustomInspectorData* Ref) override;
   size_t ReferenceKey() const override;
+  bool IsInitialized() override { return FINIFile && TKxInspectorCustomConfData::IsInitialized(); }
+  // Null once the file object was freed.
   TCustomIniFile* GetINIFile() const { return FINIFile; }
 
  protected:
   TKxInspectorINIFileData(const String& AName, const String& ASection, const String& AKey, PTypeInfo ATypeInfo,
-                          TCustomIniFile* AINIFile)
-      : TKxInspectorCustomConfData(AName, ASection, AKey, ATypeInfo), FINIFile(AINIFile) {}
+                          TCustomIniFile* AINIFile);
   bool ExistingValue() override;
   void WriteValue(const String& Value) override;
   String ReadValue() override;
 
  private:
+  void FileFreed();
   TCustomIniFile* FINIFile;
+  Integer FFreeNotification = 0;
 };
 
 }  // namespace kx

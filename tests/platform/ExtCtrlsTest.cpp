@@ -1,5 +1,7 @@
-// Splitters dragged with the simulated mouse.
+// Splitters dragged with the simulated mouse, notebooks, and headers.
 #include "ControlsTestSupport.h"
+#include "FormTextSupport.h"
+#include "TypInfo.h"
 #include "vcl/ExtCtrls.h"
 
 using namespace vcl;
@@ -260,3 +262,31 @@ TEST_F(NotebookTest, HeaderSectionsResizeByDraggingTheirEdges) {
 }
 
 }  // namespace
+
+// A header draws a single line or no border: the other form border styles
+// are refused, from code, from a script's property write and from a form
+// file alike, and the header keeps the style it had.
+TEST(HeaderBorderStyle, OnlyNoneAndSingleAreTaken) {
+  THeader H(nullptr);
+  H.SetBorderStyle(bsNone);
+  for (TBorderStyle S : {bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin}) {
+    SCOPED_TRACE(Integer(S));
+    EXPECT_THROW(H.SetBorderStyle(S), EInvalidOperation);
+    EXPECT_THROW(SetOrdProp(&H, "BorderStyle", S), EInvalidOperation);
+    EXPECT_EQ(H.GetBorderStyle(), bsNone);
+  }
+  SetOrdProp(&H, "BorderStyle", bsSingle);
+  EXPECT_EQ(H.GetBorderStyle(), bsSingle);
+
+  RegisterClasses({THeader::StaticClass()});
+  auto Read = formtext::ReadForm("object F: TForm\n  object Head: THeader\n    BorderStyle = bsNone\n  end\nend\n");
+  auto* Head = dynamic_cast<THeader*>(Read->FindComponent("Head"));
+  ASSERT_TRUE(Head);
+  EXPECT_EQ(Head->GetBorderStyle(), bsNone);
+  try {
+    formtext::ReadForm("object F: TForm\n  object Head: THeader\n    BorderStyle = bsDialog\n  end\nend\n");
+    ADD_FAILURE() << "a dialog border was read";
+  } catch (Exception& E) {
+    EXPECT_NE(E.Message().find("border style"), String::npos) << E.Message();
+  }
+}

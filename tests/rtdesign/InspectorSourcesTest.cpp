@@ -439,4 +439,47 @@ TEST_F(InspectorIniFile, ABomCrlfFileWithUnicodeNamesAndARepeatedKeyIsEditedInPl
                                 "Note=x=1; y\r\n");
 }
 
+// The file object is freed while its rows are shown and one is being edited:
+// the rows stay, show that nothing is behind them, and refuse writes with an
+// error instead of reaching into the freed object.
+TEST_F(InspectorIniFile, RowsOutliveTheirFileObject) {
+  {
+    std::ofstream Out(FileName, std::ios::binary);
+    Out << "[Window]\nTitle=Old\nWidth=100\n";
+  }
+  auto* Ini = new TMemIniFile(FileName);
+  auto Items = TKxInspectorINIFileData::New(Insp->GetRoot(), Ini, nullptr, nullptr);
+  ASSERT_EQ(Items.size(), 2u);
+  TKxCustomInspectorData* Title = Items[0]->GetData();
+  Insp->GetRoot()->ExpandItems(true);
+  Pump();
+  Pick("Title");
+  Type("\xCE\xBB");
+  delete Ini;
+  Repaint();
+  Shoot();
+  EXPECT_FALSE(Title->IsInitialized());
+  EXPECT_EQ(Items[0]->GetValueText(), "(uninitialized)");
+  EXPECT_EQ(kxtest::srctest::MessageOf<EKxInspectorData>([&] { Title->SetAsString("x"); }), RsEKxInspDataNotInit);
+  EXPECT_THROW(Title->GetAsString(), EKxInspectorData);
+  // Typing on and committing, then clicking and typing into the other row,
+  // reach no freed memory and store nothing.
+  Type("\xF0\x9F\x98\x80");
+  Key(VK_RETURN);
+  Pick("Width");
+  Type("7");
+  Key(VK_RETURN);
+  Repaint();
+  // Only the edit that was open when the file went reports, once.
+  EXPECT_EQ(Errors, std::vector<String>{RsEKxInspDataNotInit});
+  EXPECT_EQ(ReadFile(FileName), "[Window]\nTitle=Old\nWidth=100\n");
+  // A new object for the same file (perhaps at the freed one's address)
+  // gets rows of its own.
+  TMemIniFile Again(FileName);
+  auto* Fresh = TKxInspectorINIFileData::New(Insp->GetRoot(), "T", "Window", "Title", TypeInfo<String>(), &Again);
+  ASSERT_TRUE(Fresh);
+  EXPECT_NE(Fresh->GetData(), Title);
+  EXPECT_EQ(Fresh->GetDisplayValue(), "Old");
+}
+
 }  // namespace insptest::srctest
