@@ -244,16 +244,19 @@ struct TCairoPlayer {
     const Integer Width = Opaque || (Lines && !Op.Text.empty()) ? Meter.TextExtent(Op.Text).cx : 0;
     const Integer Turn = F.Orientation % 3600;
     // A clip or a turn is undone afterwards; a plain text needs neither.
+    // The background fills R, which its clip would not change: filled
+    // first, it leaves the clip to the text alone, which the PDF surface
+    // then drops when the glyphs lie inside it.
+    if (Options & ETO_OPAQUE) {
+      Rgb(St().BkColor);
+      cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
+      cairo_fill(Cr);
+    }
     const bool Own = (Options & ETO_CLIPPED) || Turn;
     if (Own) cairo_save(Cr);
     if (Options & ETO_CLIPPED) {
       cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
       cairo_clip(Cr);
-    }
-    if (Options & ETO_OPAQUE) {
-      Rgb(St().BkColor);
-      cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
-      cairo_fill(Cr);
     }
     // From here on the text's own frame: its top-left, turned with the font.
     double X0 = I[0], Y0 = I[1];
