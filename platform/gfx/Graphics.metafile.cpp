@@ -311,6 +311,21 @@ void TMetafile::Assign(TPersistent* Source) {
 
 void TMetafile::Draw(TDeviceContext& DC, const TRect& R, Byte Opacity) {
   if (!FRecord || FWidth <= 0 || FHeight <= 0) return;
+  // Recorded at its own size and place into another recording (a page going
+  // to the printer): playing it back would record the same calls again, so
+  // they are taken over as they are.
+  const TRect Own(0, 0, FWidth, FHeight);
+  if (TMetafileRecord* Into = DC.Recorder();
+      Into && Opacity == 255 && R == Own && DC.LogicalToDevice(R) == Own && !DC.State().HasClip) {
+    Into->Ops.insert(Into->Ops.end(), FRecord->Ops.begin(), FRecord->Ops.end());
+    UnionRect(Into->Extent, Into->Extent, FRecord->Extent);
+    for (auto It = FRecord->Ops.rbegin(); It != FRecord->Ops.rend(); ++It)
+      if (It->Code == moState && It->State) {
+        Into->LastState = It->State;
+        break;
+      }
+    return;
+  }
   TPlayer P{DC, double(R.Width()) / FWidth, double(R.Height()) / FHeight, R, Opacity};
   Integer Base = DC.Save();
   DC.Save();

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <optional>
 
 #include "gfx/Graphics.internal.h"
 #include "vcl/Printers.h"
@@ -15,9 +16,31 @@ namespace vcl {
 namespace {
 
 struct TCairoPlayer {
+  explicit TCairoPlayer(cairo_t* C) : Cr(C) {}
+  ~TCairoPlayer() {
+    if (Face) cairo_font_face_destroy(Face);
+  }
+  TCairoPlayer(const TCairoPlayer&) = delete;
+  TCairoPlayer& operator=(const TCairoPlayer&) = delete;
+
   cairo_t* Cr;
   const TDeviceContext::TState* S = nullptr;
   TDeviceContext::TState Default;
+  // The clip last set on the context (states that only change a pen or a
+  // brush keep it).
+  bool ClipSet = false;
+  const TDeviceContext::TState* ClipOf = nullptr;
+  // The font of the last text: what measuring it gave, and its Cairo face.
+  // Records change their state far more often than their font.
+  std::optional<TFontData> TextFont;
+  TDeviceContext Meter;
+  TTextMetric Metric;
+  double Ppem = 0;
+  cairo_font_face_t* Face = nullptr;
+  // Lines recorded one after another with the same state (a grid) are
+  // stroked together, each its own subpath: the same lines in fewer
+  // strokes.
+  bool LinesPending = false;
 
   const TDeviceContext::TState& St() const { return S ? *S : Default; }
 
@@ -86,15 +109,15 @@ struct TCairoPlayer {
     return true;
   }
 
-  // Sets the pen; false for an invisible pen.
-  bool Pen() {
+  // Sets the pen (its lengths times Scale); false for an invisible pen.
+  bool Pen(double Scale = 1) {
     const TPenData& P = St().Pen;
     if (P.Style == psClear || St().Rop2 == R2_NOP) return false;
     Rgb(St().Rop2 == R2_BLACK ? clBlack : St().Rop2 == R2_WHITE ? clWhite : P.Color);
-    cairo_set_line_width(Cr, std::max(1, P.Width));
+    double W = std::max(1, P.Width) * Scale;
+    cairo_set_line_width(Cr, W);
     cairo_set_line_cap(Cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(Cr, CAIRO_LINE_JOIN_MITER);
-    double W = std::max(1, P.Width);
     std::vector<double> D;
     switch (P.Style) {
       case psDash: D = {6 * W, 2 * W}; break;
@@ -105,6 +128,23 @@ struct TCairoPlayer {
     }
     cairo_set_dash(Cr, D.data(), int(D.size()), 0);
     return true;
+  }
+
+  // Strokes the current path with the pen. Under an upright, uniform scale
+  // (a page drawn at the printer's resolution) the pen is scaled instead
+  // and the stroke made in device space: the same line, which the PDF
+  // surface writes without a transformation of its own around it.
+  void StrokePath() {
+    cairo_matrix_t M;
+    cairo_get_matrix(Cr, &M);
+    if (M.xy == 0 && M.yx == 0 && M.xx == M.yy && M.xx > 0) {
+      cairo_identity_matrix(Cr);
+      if (Pen(M.xx)) cairo_stroke(Cr);
+      cairo_set_matrix(Cr, &M);
+    } else if (Pen()) {
+      cairo_stroke(Cr);
+    }
+    cairo_new_path(Cr);
   }
 
   // Fills and strokes the current path as a closed shape.
@@ -132,6 +172,12 @@ struct TCairoPlayer {
   }
 
   void ApplyClip() {
+    if (ClipOf && ClipSet == St().HasClip && (!ClipSet || ClipOf->Clip == St().Clip)) {
+      ClipOf = &St();
+      return;
+    }
+    ClipOf = &St();
+    ClipSet = St().HasClip;
     cairo_reset_clip(Cr);
     if (!St().HasClip) return;
     for (const TRect& R : St().Clip.Rects()) cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
@@ -171,55 +217,78 @@ struct TCairoPlayer {
     }
   }
 
+  // Measures the state's font once for the texts that use it.
+  void UseFont() {
+    const TFontData& F = St().Font;
+    if (TextFont && *TextFont == F) return;
+    TextFont = F;
+    Meter.SelectFont(F);
+    Metric = Meter.GetTextMetrics();
+    Ppem = F.Height < 0 ? -F.Height : std::max(1, Metric.tmHeight - Metric.tmInternalLeading);
+    if (Face) cairo_font_face_destroy(Face);
+    Face = cairo_toy_font_face_create(ResolveFontFamily(F.Name).c_str(),
+                                      F.Style.Contains(fsItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                      F.Style.Contains(fsBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  }
+
   void Text(const TMetafileOp& Op) {
     const auto& I = Op.Ints;
-    TDeviceContext M;
-    M.SelectFont(St().Font);
-    TTextMetric TM = M.GetTextMetrics();
-    TSize Ext = M.TextExtent(Op.Text);
+    UseFont();
+    const TTextMetric& TM = Metric;
+    const TFontData& F = St().Font;
     Cardinal Options = Cardinal(I[2]);
     TRect R(I[3], I[4], I[5], I[6]);
-    cairo_save(Cr);
-    if (Options & ETO_CLIPPED) {
-      cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
-      cairo_clip(Cr);
-    }
+    const bool Opaque = !(Options & ETO_OPAQUE) && St().BkMode == OPAQUE && !Op.Text.empty();
+    const bool Lines = F.Style.Contains(fsUnderline) || F.Style.Contains(fsStrikeOut);
+    // The width is measured only for what needs it.
+    const Integer Width = Opaque || (Lines && !Op.Text.empty()) ? Meter.TextExtent(Op.Text).cx : 0;
+    const Integer Turn = F.Orientation % 3600;
+    // A clip or a turn is undone afterwards; a plain text needs neither.
+    // The background fills R, which its clip would not change: filled
+    // first, it leaves the clip to the text alone, which the PDF surface
+    // then drops when the glyphs lie inside it.
     if (Options & ETO_OPAQUE) {
       Rgb(St().BkColor);
       cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
       cairo_fill(Cr);
     }
+    const bool Own = (Options & ETO_CLIPPED) || Turn;
+    if (Own) cairo_save(Cr);
+    if (Options & ETO_CLIPPED) {
+      cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
+      cairo_clip(Cr);
+    }
     // From here on the text's own frame: its top-left, turned with the font.
-    cairo_translate(Cr, I[0], I[1]);
-    if (Integer Turn = St().Font.Orientation % 3600) cairo_rotate(Cr, -Turn * M_PI / 1800.0);
-    if (!(Options & ETO_OPAQUE) && St().BkMode == OPAQUE && !Op.Text.empty()) {
+    double X0 = I[0], Y0 = I[1];
+    if (Turn) {
+      cairo_translate(Cr, X0, Y0);
+      cairo_rotate(Cr, -Turn * M_PI / 1800.0);
+      X0 = Y0 = 0;
+    }
+    if (Opaque) {
       Rgb(St().BkColor);
-      cairo_rectangle(Cr, 0, 0, Ext.cx, TM.tmHeight);
+      cairo_rectangle(Cr, X0, Y0, Width, TM.tmHeight);
       cairo_fill(Cr);
     }
     if (!Op.Text.empty()) {
-      const TFontData& F = St().Font;
-      String Family = ResolveFontFamily(F.Name);
-      cairo_select_font_face(Cr, Family.c_str(),
-                             F.Style.Contains(fsItalic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                             F.Style.Contains(fsBold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-      double Ppem = F.Height < 0 ? -F.Height : std::max(1, TM.tmHeight - TM.tmInternalLeading);
+      cairo_set_font_face(Cr, Face);
       cairo_set_font_size(Cr, Ppem);
       Rgb(St().TextColor);
-      double Base = TM.tmAscent;
-      cairo_move_to(Cr, 0, Base);
+      double Base = Y0 + TM.tmAscent;
+      cairo_move_to(Cr, X0, Base);
       cairo_show_text(Cr, Op.Text.c_str());
+      cairo_new_path(Cr);
       double Thick = std::max(1.0, Ppem / 14);
       if (F.Style.Contains(fsUnderline)) {
-        cairo_rectangle(Cr, 0, Base + Ppem / 10, Ext.cx, Thick);
+        cairo_rectangle(Cr, X0, Base + Ppem / 10, Width, Thick);
         cairo_fill(Cr);
       }
       if (F.Style.Contains(fsStrikeOut)) {
-        cairo_rectangle(Cr, 0, Base - Ppem * 0.3, Ext.cx, Thick);
+        cairo_rectangle(Cr, X0, Base - Ppem * 0.3, Width, Thick);
         cairo_fill(Cr);
       }
     }
-    cairo_restore(Cr);
+    if (Own) cairo_restore(Cr);
   }
 
   void Pixmap(const TMetafileOp& Op) {
@@ -256,8 +325,20 @@ struct TCairoPlayer {
     cairo_surface_destroy(Img);
   }
 
+  void FlushLines() {
+    if (!LinesPending) return;
+    LinesPending = false;
+    StrokePath();
+  }
+
   void Play(const TMetafileOp& Op) {
     const auto& I = Op.Ints;
+    if (Op.Code == moPolyline) {
+      Points(I, 0.5);
+      LinesPending = true;
+      return;
+    }
+    FlushLines();
     switch (Op.Code) {
       case moState:
         if (Op.State) {
@@ -265,11 +346,6 @@ struct TCairoPlayer {
           ApplyClip();
           cairo_set_fill_rule(Cr, St().PolyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         }
-        break;
-      case moPolyline:
-        Points(I, 0.5);
-        if (Pen()) cairo_stroke(Cr);
-        cairo_new_path(Cr);
         break;
       case moPolyBezier:
         if (I[0] >= 4) {
@@ -279,8 +355,7 @@ struct TCairoPlayer {
             cairo_curve_to(Cr, I[A] + 0.5, I[A + 1] + 0.5, I[A + 2] + 0.5, I[A + 3] + 0.5, I[A + 4] + 0.5,
                            I[A + 5] + 0.5);
           }
-          if (Pen()) cairo_stroke(Cr);
-          cairo_new_path(Cr);
+          StrokePath();
         }
         break;
       case moPolygon:
@@ -360,8 +435,9 @@ void RenderRecordToCairo(void* CairoContext, const TMetafileRecord& Record) {
   auto* Cr = static_cast<cairo_t*>(CairoContext);
   cairo_save(Cr);
   cairo_set_antialias(Cr, CAIRO_ANTIALIAS_DEFAULT);
-  TCairoPlayer P{Cr, nullptr, {}};
+  TCairoPlayer P(Cr);
   for (const TMetafileOp& Op : Record.Ops) P.Play(Op);
+  P.FlushLines();
   cairo_restore(Cr);
 }
 

@@ -243,7 +243,7 @@ void TKxTFDaysPrinter::UpdateColTitles(TKxTFDaysCol* C) {
     case grResource: Group = NameText; Title = DateText; break;
     case grCustom: Group = C->GetGroupTitle(); Title = NameText + " - " + DateText; break;
   }
-  if (OnUpdateColTitles) OnUpdateColTitles(this, C, Group, Title);
+  if (OnUpdateColTitles) CallOut([&] { OnUpdateColTitles(this, C, Group, Title); });
   C->SetGroupTitle(Group);
   C->SetTitle(Title);
 }
@@ -450,6 +450,8 @@ void TKxTFDaysPrinter::Prepare() {
     CalcPageInfo();
     if (FPageInfos.empty()) throw EKxTFPrinterError(RsEThereIsNoDataToPrint);
     for (size_t I = 0; I < FPageInfos.size() && !Aborted(); ++I) NewPage();
+  } catch (const EKxTFPrinterFreed&) {
+    throw;
   } catch (...) {
     FreeDoc();
     throw;
@@ -465,11 +467,13 @@ void TKxTFDaysPrinter::PrintDirect() {
   SetDirectPrint(true);
   struct TReset {
     TKxTFDaysPrinter* P;
+    std::weak_ptr<const char> Life;
     ~TReset() {
+      if (Life.expired()) return;
       P->FreeDoc();
       P->SetDirectPrint(false);
     }
-  } Reset{this};
+  } Reset{this, LifeToken()};
   Prepare();
 }
 

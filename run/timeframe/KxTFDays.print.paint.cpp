@@ -129,7 +129,7 @@ void TKxTFDaysPrinter::DrawCorner(TCanvas* C) {
   } else {
     DrawFrame(C, R, false);
   }
-  if (OnDrawCorner) OnDrawCorner(this, C, R, agcTopLeft);
+  if (OnDrawCorner) CallOut([&] { OnDrawCorner(this, C, R, agcTopLeft); });
 }
 
 void TKxTFDaysPrinter::DrawGroupHdrs(TCanvas* C, const TKxTFDaysPageInfo& I) {
@@ -213,7 +213,7 @@ void TKxTFDaysPrinter::DrawRowHdr(TCanvas* C, Integer Row, const TKxTFDaysPageIn
   C->Font()->Assign(FHdrAttr->GetFont());
   DrawAlignedText(C, R, FormatDateTime(GetTimeFormat(), RowToTime(Row)), 2, 1);
   DrawFrame(C, R, FHdrAttr->GetFrame3D());
-  if (OnDrawRowHdr) OnDrawRowHdr(this, C, R, Row, false);
+  if (OnDrawRowHdr) CallOut([&] { OnDrawRowHdr(this, C, R, Row, false); });
 }
 
 void TKxTFDaysPrinter::DrawFancyRowHdrs(TCanvas* C, const TKxTFDaysPageInfo& I) {
@@ -240,7 +240,7 @@ void TKxTFDaysPrinter::DrawFancyRowHdrs(TCanvas* C, const TKxTFDaysPageInfo& I) 
     TRect L(R.Left, R.Top, R.Right - 2, R.Bottom - 2);
     String Label = GetMinorLabel(Row, I);
     C->TextRect(L, Label, TTextFormat{tfSingleLine, tfVerticalCenter, tfRight, tfNoPrefix});
-    if (OnDrawMinorRowHdr) OnDrawMinorRowHdr(this, C, R, Row, false);
+    if (OnDrawMinorRowHdr) CallOut([&] { OnDrawMinorRowHdr(this, C, R, Row, false); });
     if (HourChanges && FGranularity != 60 && Row != I.StartRow + 1) {
       TRect Top = CellRect(-1, std::max(HourStartRow(PrevHour), I.StartRow), I);
       TRect Bottom = CellRect(-1, std::min(HourEndRow(PrevHour), I.EndRow), I);
@@ -255,7 +255,7 @@ void TKxTFDaysPrinter::DrawFancyRowHdrs(TCanvas* C, const TKxTFDaysPageInfo& I) 
       }
       C->Font()->Assign(A->GetMajorFont());
       C->TextRect(M, Text, TTextFormat{tfSingleLine, tfVerticalCenter, tfLeft, tfNoPrefix});
-      if (OnDrawMajorRowHdr) OnDrawMajorRowHdr(this, C, M, Row - 1, false);
+      if (OnDrawMajorRowHdr) CallOut([&] { OnDrawMajorRowHdr(this, C, M, Row - 1, false); });
       FirstLabel = false;
     }
     if (HourChanges) PrevHour = RowToHour(Row);
@@ -269,7 +269,7 @@ void TKxTFDaysPrinter::DrawDataCell(TCanvas* C, Integer Col, Integer Row, const 
   if (Row >= TimeToRow(FPrimeTime->GetStartTime()) &&
       Row <= TimeToRow(AdjustEndTime(FPrimeTime->GetEndTime())))
     Color = FPrimeTime->GetColor();
-  if (OnShadeCell) OnShadeCell(this, Col, Row, Color);
+  if (OnShadeCell) CallOut([&] { OnShadeCell(this, Col, Row, Color); });
   if (Color != FColor) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color);
@@ -280,7 +280,7 @@ void TKxTFDaysPrinter::DrawDataCell(TCanvas* C, Integer Col, Integer Row, const 
   C->MoveTo(R.Left, R.Bottom - 1);
   C->LineTo(R.Right - 1, R.Bottom - 1);
   C->LineTo(R.Right - 1, R.Top - 1);
-  if (OnDrawDataCell) OnDrawDataCell(this, C, R, Col, Row);
+  if (OnDrawDataCell) CallOut([&] { OnDrawDataCell(this, C, R, Col, Row); });
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +288,7 @@ void TKxTFDaysPrinter::DrawDataCell(TCanvas* C, Integer Col, Integer Row, const 
 // ---------------------------------------------------------------------------
 void TKxTFDaysPrinter::DrawAppts(TCanvas* C, const TKxTFDaysPageInfo& I) {
   if (Aborted()) return;
-  if (OnApptProgress && FDrawnAppts.empty()) OnApptProgress(this, 0, GetApptCount());
+  if (OnApptProgress && FDrawnAppts.empty()) CallOut([&] { OnApptProgress(this, 0, GetApptCount()); });
   ProcessAppMessages();
   // The handlers run between appointments may free the manager, a schedule
   // or columns: the column and its schedule are looked up again each time.
@@ -309,7 +309,7 @@ void TKxTFDaysPrinter::DrawAppts(TCanvas* C, const TKxTFDaysPageInfo& I) {
       // total grows with appointments that came in meanwhile.
       if (FDrawnAppts.insert(Appt).second) {
         FApptTotal = std::max(FApptTotal, Integer(FDrawnAppts.size()));
-        if (OnApptProgress) OnApptProgress(this, Integer(FDrawnAppts.size()), GetApptCount());
+        if (OnApptProgress) CallOut([&] { OnApptProgress(this, Integer(FDrawnAppts.size()), GetApptCount()); });
       }
       ProcessAppMessages();
     }
@@ -345,6 +345,8 @@ void TKxTFDaysPrinter::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, const 
   CalcStartEndRows(Appt, this->Col(Col)->GetSchedDate(), S, E);
   try {
     DrawApptDetail(C, R, Appt, Col, S, E);
+  } catch (const EKxTFPrinterFreed&) {
+    throw;
   } catch (...) {
     C->RestoreState(Level);
     throw;
@@ -360,7 +362,7 @@ void TKxTFDaysPrinter::DrawApptDetail(TCanvas* C, TRect R, TKxTFAppt* Appt, Inte
   Info.FrameWidth = Px(FApptAttr->GetFrameWidth(), false);
   Info.SetFont(FApptAttr->GetFont());
   Info.Visible = true;
-  if (OnGetApptDrawInfo) OnGetApptDrawInfo(this, Appt, &Info);
+  if (OnGetApptDrawInfo) CallOut([&] { OnGetApptDrawInfo(this, Appt, &Info); });
   if (!Info.Visible) return;
   C->Font()->Assign(Info.Font.get());
   C->Brush()->SetStyle(bsSolid);
@@ -394,7 +396,9 @@ void TKxTFDaysPrinter::DrawApptDetail(TCanvas* C, TRect R, TKxTFAppt* Appt, Inte
       Text.Left += PicsWidth;
     }
     if (DrawText) {
-      String S = GetScheduleManager() ? GetScheduleManager()->GetApptDisplayText(this, Appt) : String();
+      String S = GetScheduleManager()
+                     ? CallOut([&] { return GetScheduleManager()->GetApptDisplayText(this, Appt); })
+                     : String();
       TTextFormat Fmt{tfNoPrefix};
       if (FFormattedDesc) {
         Fmt.Include(tfWordBreak);
@@ -409,7 +413,7 @@ void TKxTFDaysPrinter::DrawApptDetail(TCanvas* C, TRect R, TKxTFAppt* Appt, Inte
       C->Brush()->SetStyle(bsSolid);
     }
   }
-  if (OnDrawAppt) OnDrawAppt(this, C, R, Appt, false);
+  if (OnDrawAppt) CallOut([&] { OnDrawAppt(this, C, R, Appt, false); });
 }
 
 void TKxTFDaysPrinter::DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& Bar, Integer Col,
@@ -423,7 +427,7 @@ void TKxTFDaysPrinter::DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& Bar
   C->LineTo(Bar.Right - 1, Bar.Bottom);
   const TRect TS = CalcTimeStampRect(Appt, Bar, Col, StartRow, EndRow);
   if (FApptBar->GetTimeStampStyle() != tssNone) DrawTimeStamp(C, TS);
-  if (OnDrawApptBar) OnDrawApptBar(this, C, Appt, Col, Bar, TS);
+  if (OnDrawApptBar) CallOut([&] { OnDrawApptBar(this, C, Appt, Col, Bar, TS); });
 }
 
 // ---------------------------------------------------------------------------

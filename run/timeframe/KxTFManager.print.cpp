@@ -129,7 +129,15 @@ void TKxTFPrinterPageLayout::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 TKxTFPrinter::TKxTFPrinter(TComponent* AOwner) : TKxTFComponent(AOwner) { InitPrinter(); }
 
-TKxTFPrinter::~TKxTFPrinter() { FreeDoc(); }
+TKxTFPrinter::~TKxTFPrinter() {
+  // Freed by a handler while Print runs: the job is dropped.
+  if (FPrinting && Device()->Printing()) Device()->Abort();
+  FreeDoc();
+}
+
+void TKxTFPrinter::FreedByHandler() {
+  throw EKxTFPrinterFreed("The printer was freed by an event handler while it was printing");
+}
 
 void TKxTFPrinter::InitPrinter() {
   FPageLayout.reset(CreateLayout());
@@ -258,7 +266,7 @@ void TKxTFPrinter::SetMeasure(TKxTFPrinterMeasure Value) {
 // The document
 // ---------------------------------------------------------------------------
 void TKxTFPrinter::ProcessAppMessages() {
-  if (Application) Application->ProcessMessages();
+  if (Application) CallOut([] { Application->ProcessMessages(); });
 }
 
 void TKxTFPrinter::CreateDoc() {
@@ -298,6 +306,8 @@ void TKxTFPrinter::NewPage() {
   C->DC()->SetViewportOrg(TPoint(GetBodyLeft(), GetBodyTop()));
   try {
     DrawBody(C, TRect(0, 0, GetBodyWidth(), GetBodyHeight()), PageNum);
+  } catch (const EKxTFPrinterFreed&) {
+    throw;
   } catch (...) {
     C->DC()->SetViewportOrg(TPoint(0, 0));
     throw;
@@ -325,13 +335,15 @@ void TKxTFPrinter::FinishDoc() {
   FState = spsAssembling;
   struct TDone {
     TKxTFPrinter* P;
+    std::weak_ptr<const char> Life;
     ~TDone() {
+      if (Life.expired()) return;
       P->FBodies.clear();
       P->FState = spsFinished;
     }
-  } Done{this};
+  } Done{this, FLife};
   const Integer Count = FFrozenPageCount;
-  if (OnAssembleProgress) OnAssembleProgress(this, 0, Count);
+  if (OnAssembleProgress) CallOut([&] { OnAssembleProgress(this, 0, Count); });
   if (FDirectPrint) {
     Device()->EndDoc();
     return;
@@ -339,13 +351,12 @@ void TKxTFPrinter::FinishDoc() {
   TRect H, F;
   GetHeaderFooterRects(H, F);
   for (Integer I = 0; I < Count && !FAborted; ++I) {
-    {
-      // Freeing the canvas completes the page's metafile.
-      std::unique_ptr<TCanvas> C = std::move(FBodies[size_t(I)]);
-      DrawHeader(C.get(), H, I + 1);
-      DrawFooter(C.get(), F, I + 1);
-    }
-    if (OnAssembleProgress) OnAssembleProgress(this, I + 1, Count);
+    TCanvas* C = FBodies[size_t(I)].get();
+    DrawHeader(C, H, I + 1);
+    DrawFooter(C, F, I + 1);
+    // Freeing the canvas completes the page's metafile.
+    FBodies[size_t(I)].reset();
+    if (OnAssembleProgress) CallOut([&] { OnAssembleProgress(this, I + 1, Count); });
     ProcessAppMessages();
   }
   if (FAborted) {
@@ -381,25 +392,28 @@ void TKxTFPrinter::Print() {
   if (Count == 0) throw EKxTFPrinterError(RsEThereAreNoPagesToPrint);
   FAborted = false;
   vcl::TPrinter* P = Device();
-  if (OnPrintProgress) OnPrintProgress(this, 0, Count);
+  if (OnPrintProgress) CallOut([&] { OnPrintProgress(this, 0, Count); });
   ProcessAppMessages();
   if (FAborted) return;
   P->Title = FTitle;
   FPrinting = true;
   struct TReset {
     bool& B;
-    ~TReset() { B = false; }
-  } Reset{FPrinting};
+    std::weak_ptr<const char> Life;
+    ~TReset() {
+      if (!Life.expired()) B = false;
+    }
+  } Reset{FPrinting, FLife};
   P->BeginDoc();
   try {
     P->Canvas()->Draw(0, 0, FPages[0].get());
-    if (OnPrintProgress) OnPrintProgress(this, 1, Count);
+    if (OnPrintProgress) CallOut([&] { OnPrintProgress(this, 1, Count); });
     for (Integer I = 1; I < Count; ++I) {
       ProcessAppMessages();
       if (FAborted || !P->Printing()) break;
       P->NewPage();
       P->Canvas()->Draw(0, 0, FPages[size_t(I)].get());
-      if (OnPrintProgress) OnPrintProgress(this, I + 1, Count);
+      if (OnPrintProgress) CallOut([&] { OnPrintProgress(this, I + 1, Count); });
     }
   } catch (...) {
     if (P->Printing()) P->Abort();
@@ -442,15 +456,15 @@ void TKxTFPrinter::SaveDocToFiles(const String& BaseFileName) {
 }
 
 void TKxTFPrinter::DrawBody(TCanvas* aCanvas, TRect ARect, Integer PageNum) {
-  if (OnDrawBody) OnDrawBody(this, aCanvas, ARect, PageNum);
+  if (OnDrawBody) CallOut([&] { OnDrawBody(this, aCanvas, ARect, PageNum); });
 }
 
 void TKxTFPrinter::DrawHeader(TCanvas* aCanvas, TRect ARect, Integer PageNum) {
-  if (OnDrawHeader) OnDrawHeader(this, aCanvas, ARect, PageNum);
+  if (OnDrawHeader) CallOut([&] { OnDrawHeader(this, aCanvas, ARect, PageNum); });
 }
 
 void TKxTFPrinter::DrawFooter(TCanvas* aCanvas, TRect ARect, Integer PageNum) {
-  if (OnDrawFooter) OnDrawFooter(this, aCanvas, ARect, PageNum);
+  if (OnDrawFooter) CallOut([&] { OnDrawFooter(this, aCanvas, ARect, PageNum); });
 }
 
 }  // namespace kx

@@ -3,6 +3,8 @@
 // footer) inside margins measured in a chosen unit.
 #pragma once
 
+#include <type_traits>
+
 #include "KxTFManager.h"
 
 namespace vcl {
@@ -16,6 +18,16 @@ class EKxTFPrinterError : public Exception {
  public:
   using Exception::Exception;
   Exception* Clone() const override { return new EKxTFPrinterError(*this); }
+  [[noreturn]] void Raise() const override { throw *this; }
+};
+
+// Raised by a document call (Prepare, FinishDoc, Print) whose printer one of
+// the application's handlers freed while the call ran: freeing a component
+// inside its own event is a misuse, reported as it is elsewhere.
+class EKxTFPrinterFreed : public EInvalidOperation {
+ public:
+  using EInvalidOperation::EInvalidOperation;
+  Exception* Clone() const override { return new EKxTFPrinterFreed(*this); }
   [[noreturn]] void Raise() const override { throw *this; }
 };
 
@@ -131,6 +143,33 @@ class TKxTFPrinter : public TKxTFComponent {
   virtual TKxTFPrinterPageLayout* CreateLayout();
   // Lets the application handle pending messages (an abort button).
   void ProcessAppMessages();
+  // Runs Fn, which calls out to the application (an event handler). When the
+  // printer is freed meanwhile, nothing of it is touched any more: the work
+  // under way ends with EKxTFPrinterFreed. Frames between the handler and
+  // the caller let that exception pass without touching the printer.
+  template <class F>
+  auto CallOut(F&& Fn) -> decltype(Fn()) {
+    const std::weak_ptr<const char> Life = FLife;
+    try {
+      if constexpr (std::is_void_v<decltype(Fn())>) {
+        Fn();
+        if (Life.expired()) FreedByHandler();
+      } else {
+        auto R = Fn();
+        if (Life.expired()) FreedByHandler();
+        return R;
+      }
+    } catch (const EKxTFPrinterFreed&) {
+      throw;
+    } catch (...) {
+      // A handler that freed the printer and then failed: the failure must
+      // not reach frames that would clean up the freed printer.
+      if (Life.expired()) FreedByHandler();
+      throw;
+    }
+  }
+  // Whether the printer is still there, asked without touching it.
+  std::weak_ptr<const char> LifeToken() const { return FLife; }
   // Runs Fn with ConvertingProps set, cleared again also on an exception.
   template <class F>
   void Converting(F Fn) {
@@ -148,6 +187,7 @@ class TKxTFPrinter : public TKxTFComponent {
   friend class TKxTFPrinterPageLayout;
   static vcl::TPrinter* Device();
   Integer Caps(Integer Index) const;
+  [[noreturn]] static void FreedByHandler();
   void InitializeMargins();
   void DrawHeaderFooter(TCanvas* aCanvas, Integer PageNum);
   std::vector<std::unique_ptr<TMetafile>> FPages;
@@ -166,6 +206,8 @@ class TKxTFPrinter : public TKxTFComponent {
   // The page currently being printed by Print, so that AbortPrint can tell
   // a running print from document building.
   bool FPrinting = false;
+  // Expires with the printer (see CallOut).
+  std::shared_ptr<const char> FLife = std::make_shared<const char>('\0');
 };
 
 // A printer whose pages the application draws itself in the three events.
