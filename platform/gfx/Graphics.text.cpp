@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -475,6 +476,35 @@ class TMaskCanvas {
   bool FTemporary = false;
 };
 
+// What a bitmap's drawing context was left with by the last text drawn
+// through it; kept on the context, so it goes with it.
+struct THeldState {
+  bool Valid = false;
+  TRect Area;
+  uint32_t Color = 0;
+  cairo_scaled_font_t* Font = nullptr;
+};
+
+THeldState& HeldStateOf(cairo_t* Cr) {
+  static const cairo_user_data_key_t Key{};
+  if (auto* H = static_cast<THeldState*>(cairo_get_user_data(Cr, &Key))) return *H;
+  auto* H = new THeldState;
+  if (cairo_set_user_data(Cr, &Key, H, [](void* P) { delete static_cast<THeldState*>(P); }) !=
+      CAIRO_STATUS_SUCCESS) {
+    // Not kept: a fresh state each time sets everything up.
+    thread_local THeldState Loose;
+    delete H;
+    Loose = THeldState();
+    return Loose;
+  }
+  return *H;
+}
+
+// Where the ink of a run may begin, from the top of its line (0 or less).
+Integer InkTopOf(const TScaledFont& F, const TGlyphRun& Run) {
+  return std::min(0, F.Metric.tmAscent + Integer(std::floor(Run.Ink.y_bearing)));
+}
+
 bool OneRectangle(const TClipRegion& R) { return R.Bands().size() == 1 && R.Bands()[0].Spans.size() == 1; }
 
 // The turn of a font in radians (counter-clockwise on the screen); 0 for
@@ -546,7 +576,7 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
   Integer Adv = Integer(std::lround(Run.Advance));
   Integer Left = std::min(0, Integer(std::floor(Run.Ink.x_bearing))) - 1;
   Integer Right = std::max(Adv, Integer(std::ceil(Run.Ink.x_bearing + Run.Ink.width))) + 1;
-  Integer Top = std::min(0, M.tmAscent + Integer(std::floor(Run.Ink.y_bearing)));
+  Integer Top = InkTopOf(F, Run);
   Integer Bottom = std::max(M.tmHeight, M.tmAscent + Integer(std::ceil(Run.Ink.y_bearing + Run.Ink.height)));
   TRect Full(X + Left, Y + Top, X + Right, Y + Bottom), Box;
   const TClipRegion& Clip = TRaster::Clip(DC);
@@ -558,15 +588,37 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
   uint32_t Color = ColorToPixel(DC.TextColor());
   if (!Run.Glyphs.empty() && OneRectangle(Clip)) {
     // Inside a one-rectangle clip the text goes straight onto the pixels.
+    // The glyphs' pixels lie within their ink box, so clipping to the clip
+    // and Limit shows what clipping to Box shows; texts in a row under the
+    // same clip and colour (the lines of one box) set up nothing again.
     if (cairo_t* Cr = TRaster::DrawContext(DC)) {
-      cairo_save(Cr);
-      cairo_rectangle(Cr, Box.Left, Box.Top, Box.Width(), Box.Height());
-      cairo_clip(Cr);
-      cairo_set_source_rgb(Cr, ((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0, (Color & 0xFF) / 255.0);
-      cairo_set_scaled_font(Cr, F.Font);
-      cairo_translate(Cr, X, Y + M.tmAscent);
-      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
-      cairo_restore(Cr);
+      TRect Area = Clip.Bounds();
+      if (Limit) IntersectRect(Area, Area, *Limit);
+      THeldState& Held = HeldStateOf(Cr);
+      if (!Held.Valid || Held.Area != Area) {
+        cairo_reset_clip(Cr);
+        cairo_rectangle(Cr, Area.Left, Area.Top, Area.Width(), Area.Height());
+        cairo_clip(Cr);
+        Held.Area = Area;
+      }
+      if (!Held.Valid || Held.Color != Color) {
+        cairo_set_source_rgb(Cr, ((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0,
+                             (Color & 0xFF) / 255.0);
+        Held.Color = Color;
+      }
+      if (!Held.Valid || Held.Font != F.Font) {
+        cairo_set_scaled_font(Cr, F.Font);
+        Held.Font = F.Font;
+      }
+      Held.Valid = true;
+      // Placed by moving the glyphs, so the context keeps its plain matrix.
+      thread_local std::vector<cairo_glyph_t> Placed;
+      Placed.assign(Run.Glyphs.begin(), Run.Glyphs.end());
+      for (cairo_glyph_t& G : Placed) {
+        G.x += X;
+        G.y += Y + M.tmAscent;
+      }
+      cairo_show_glyphs(Cr, Placed.data(), int(Placed.size()));
       cairo_surface_flush(cairo_get_target(Cr));
     }
   } else if (!Run.Glyphs.empty()) {
@@ -811,7 +863,11 @@ struct TLayout {
 struct TLaidOut {
   std::vector<TLayoutLine> Lines;
   std::vector<Integer> Widths;
+  // Where each line's ink may begin above its top (0 or less); NoInkTop for
+  // a line drawn in parts (expanded tabs), which is never passed over.
+  std::vector<Integer> InkTops;
   bool Shortened = false;  // an ellipsis changed a line
+  static constexpr Integer NoInkTop = std::numeric_limits<Integer>::min();
 };
 
 TLaidOut LayOut(const TLayout& Lay, const String& Text, Integer MaxWidth) {
@@ -826,7 +882,14 @@ TLaidOut LayOut(const TLayout& Lay, const String& Text, Integer MaxWidth) {
   if (!(Lay.Format & DT_CALCRECT) && (Lay.Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)))
     for (auto& L : Out.Lines) Out.Shortened |= Lay.Ellipsis(L, MaxWidth);
   Out.Widths.reserve(Out.Lines.size());
-  for (const auto& L : Out.Lines) Out.Widths.push_back(Lay.Width(L.Text));
+  Out.InkTops.reserve(Out.Lines.size());
+  for (const auto& L : Out.Lines) {
+    Out.Widths.push_back(Lay.Width(L.Text));
+    if ((Lay.Format & DT_EXPANDTABS) && L.Text.find('\t') != String::npos)
+      Out.InkTops.push_back(TLaidOut::NoInkTop);
+    else
+      Out.InkTops.push_back(L.Text.empty() ? 0 : InkTopOf(Lay.F, ShapedRun(Lay.F, L.Text)));
+  }
   return Out;
 }
 
@@ -925,11 +988,16 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
   Cardinal SavedAlign = SetTextAlign(TA_LEFT | TA_TOP);
   TBrushData Under;
   Under.Color = FState.TextColor;
+  // A line whose ink begins below the box leaves nothing in it (its
+  // background and underlines lie lower still): it is passed over.
+  const bool Upright = TurnOf(FState.Font) == 0;
   for (size_t I = 0; I < Lines.size(); ++I) {
     const TLayoutLine& L = Lines[I];
     Integer W = Laid.Widths[I];
     Integer X = (Format & DT_CENTER) ? R.Left + (R.Width() - W) / 2 : (Format & DT_RIGHT) ? R.Right - W : R.Left;
     Integer Y = Top + LineH * Integer(I);
+    if (Narrow && Upright && Laid.InkTops[I] != TLaidOut::NoInkTop && Y + Laid.InkTops[I] >= Within.Bottom)
+      continue;
     if (!(Format & DT_PREFIXONLY)) {
       if ((Format & DT_EXPANDTABS) && L.Text.find('\t') != String::npos) {
         size_t Start = 0;

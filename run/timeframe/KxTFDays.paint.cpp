@@ -601,37 +601,46 @@ void TKxTFDays::DrawAppts(TCanvas* C, bool DrawAll) {
   if (FCols->Count() == 0) return;
   const Integer FirstCol = DrawAll ? 0 : FLeftCol, LastCol = DrawAll ? FCols->Count() - 1 : RightCol();
   const Integer FirstRow = DrawAll ? 0 : FTopRow, LastRow = DrawAll ? RowCount() - 1 : BottomRow();
-  for (Integer Col = FirstCol; Col <= LastCol; ++Col) {
-    TKxTFDaysCol* Column = FCols->Items(Col);
-    TKxTFSched* S = Column->Schedule();
-    if (!S) continue;
-    TKxTFAppt* Held = nullptr;
-    Integer HeldStart = 0, HeldEnd = 0;
-    for (Integer I = 0; I < S->ApptCount(); ++I) {
-      TKxTFAppt* A = S->GetAppt(I);
-      Integer SR, ER;
-      CalcStartEndRows(A, Column->GetSchedDate(), SR, ER);
-      if (SR > LastRow || ER < FirstRow) continue;
-      if (A == FSelAppt) {
-        Held = A;
-        HeldStart = SR;
-        HeldEnd = ER;
-        continue;
+  const Integer Level = C->SaveState();
+  // Clipped to the data area: never over the row or time-block headers.
+  C->IntersectClipRect(
+      TRect(CalcBlockRowHdrsWidth(), CalcGroupColHdrsHeight(), ClientWidth(), ClientHeight()));
+  try {
+    for (Integer Col = FirstCol; Col <= LastCol; ++Col) {
+      TKxTFDaysCol* Column = FCols->Items(Col);
+      TKxTFSched* S = Column->Schedule();
+      if (!S) continue;
+      TKxTFAppt* Held = nullptr;
+      Integer HeldStart = 0, HeldEnd = 0;
+      for (Integer I = 0; I < S->ApptCount(); ++I) {
+        TKxTFAppt* A = S->GetAppt(I);
+        Integer SR, ER;
+        CalcStartEndRows(A, Column->GetSchedDate(), SR, ER);
+        if (SR > LastRow || ER < FirstRow) continue;
+        if (A == FSelAppt) {
+          Held = A;
+          HeldStart = SR;
+          HeldEnd = ER;
+          continue;
+        }
+        DrawAppt(C, Col, A, SR, ER);
       }
-      DrawAppt(C, Col, A, SR, ER);
+      if (Held) DrawAppt(C, Col, Held, HeldStart, HeldEnd);
     }
-    if (Held) DrawAppt(C, Col, Held, HeldStart, HeldEnd);
+  } catch (...) {
+    C->RestoreState(Level);
+    throw;
   }
+  C->RestoreState(Level);
 }
 
 void TKxTFDays::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, Integer StartRow,
                          Integer EndRow) {
   TRect R;
   if (!TryGetApptRect(Col, Appt, R) || IsRectEmpty(R)) return;
+  // Each appointment starts from the data area's clip, whatever the one
+  // before (or a handler) left.
   const Integer Level = C->SaveState();
-  // Clipped to the data area: never over the row or time-block headers.
-  C->IntersectClipRect(
-      TRect(CalcBlockRowHdrsWidth(), CalcGroupColHdrsHeight(), ClientWidth(), ClientHeight()));
   try {
     DrawApptDetail(C, R, Appt, Appt == FSelAppt, Col, StartRow, EndRow);
   } catch (...) {
