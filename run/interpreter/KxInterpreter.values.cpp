@@ -282,9 +282,20 @@ void KxObjectSlotFreed(const TVarData& D) {
   KxInterpreterErrorN(112, -1, C ? C->Name : String("TObject"));
 }
 
+namespace {
+// A value of type Typ naming the object in Slot at its current generation.
+Variant SlotValue(Word Typ, const void* P, uint32_t Slot) {
+  Variant V = WordValue(Typ, P);
+  TVarData& D = V.Data();
+  D.Reserved1 = Objects().At(Slot).Generation.load(std::memory_order_acquire);
+  D.Reserved2 = Word(Slot);
+  D.Reserved3 = Word(Slot >> 16);
+  return V;
+}
+}  // namespace
+
 Variant O2V(TObject* O) {
-  Variant V = WordValue(varObject(), O);
-  if (!O || KxIsClassAsObject(O)) return V;
+  if (!O || KxIsClassAsObject(O)) return WordValue(varObject(), O);
   TObjectTable& T = Objects();
   uint32_t Slot = O->FreeWatch();
   if (!Slot) {
@@ -298,45 +309,12 @@ Variant O2V(TObject* O) {
       O->SetFreeWatch(Slot);
     }
   }
-  TVarData& D = V.Data();
-  D.Reserved1 = T.At(Slot).Generation.load(std::memory_order_acquire);
-  D.Reserved2 = Word(Slot);
-  D.Reserved3 = Word(Slot >> 16);
-  return V;
+  return SlotValue(varObject(), O, Slot);
 }
 
 namespace {
-bool IsIntegerCode(Word T) {
-  switch (T) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64:
-      return true;
-    default:
-      return false;
-  }
-}
-Int64 IntegerOf(const TVarData& D) {
-  switch (D.VType) {
-    case varSmallint: return D.VSmallInt;
-    case varInteger: return D.VInteger;
-    case varShortInt: return D.VShortInt;
-    case varByte: return D.VByte;
-    case varWord: return D.VWord;
-    case varLongWord: return D.VLongWord;
-    default: return D.VInt64;
-  }
-}
 [[noreturn]] void NoObjectThere() {
   throw EInvalidCast("Invalid class typecast: the value names no object the script was given");
-}
-// A value of type Typ naming the object in Slot at its current generation.
-Variant SlotValue(Word Typ, const void* P, uint32_t Slot) {
-  Variant V = WordValue(Typ, P);
-  TVarData& D = V.Data();
-  D.Reserved1 = Objects().At(Slot).Generation.load(std::memory_order_acquire);
-  D.Reserved2 = Word(Slot);
-  D.Reserved3 = Word(Slot >> 16);
-  return V;
 }
 // The slot of the live object at P; 0 for none. Nothing at P is read.
 uint32_t SlotAt(const void* P) {
@@ -375,7 +353,7 @@ TObject* V2O(const Variant& V) {
     return static_cast<TObject*>(D.VPointer);
   }
   if (IsZeroOrdinal(D)) return nullptr;
-  if (IsIntegerCode(D.VType)) return ObjectOfToken(IntegerOf(D));
+  if (VarIsOrdinal(V)) return ObjectOfToken(V.AsInt64());
   throw EInvalidCast("Invalid class typecast");
 }
 
