@@ -102,8 +102,20 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
       if (!(AVarType >= CFirstUserType && AVarType <= CMaxVarType)) RaiseCastError();
       break;
   }
-  // An object cast to an object class keeps its handle.
+  // An object cast to an object class keeps its handle. Anything else
+  // becomes an object only when it names a live object the script was
+  // given (V2O), and never by taking its word for an address.
   const TVarData Kept = Source;
+  if (AVarType == varObject() && Kept.VType != varObject()) {
+    Variant From;
+    From.Data() = Kept;  // a payload word: nothing is owned
+    Variant Obj = O2V(V2O(From));
+    From.Data() = TVarData();
+    VarDataClear(Dest);
+    Dest = Obj.Data();
+    Obj.Data() = TVarData();
+    return;
+  }
   VarDataClear(Dest);
   if (AVarType == Kept.VType) Dest = Kept;
   Dest.VInt64 = Kept.VInt64;

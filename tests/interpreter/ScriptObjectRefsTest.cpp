@@ -61,6 +61,8 @@ const TPlace Places[] = {
      "X := TButton(S.Objects[0]);"},
     {"ObjectListItem", "var O: TObjectList;", "O := TObjectList.CreateOwns(False); O.Add(B);",
      "X := TButton(O.Items(0));"},
+    {"TypedVariableFromList", "var L: TList; O: TObject;", "L := TList.Create; L.Add(B);",
+     "O := L[0]; X := TButton(O);"},
     {"RecordFieldFromList", "type TR = record O: TObject; end; var L: TList; R: TR;",
      "L := TList.Create; L.Add(B); R.O := L[0];", "X := TButton(R.O);"},
 };
@@ -115,6 +117,8 @@ TEST(ScriptObjectRefs, NumbersAndAddressesOfNoObjectAreRefused) {
       "var I: Int64; begin I := 9000000000; Result := TObject(I).ClassName; end",
       "var L: TList; begin L := TList.Create; L.Add(AllocMem(16)); Result := TObject(L[0]).ClassName; end",
       "var S: TStringList; begin S := TStringList.Create; S.AddObject('x', TObject(777)); end",
+      "var O: TObject; L: TList; begin L := TList.Create; L.Add(AllocMem(16)); O := L[0]; end",
+      "var O: TObject; begin O := TButton; Result := O.ClassName; end",
   };
   for (const char* Body : Refused) {
     String Src = String(Body).rfind("var ", 0) == 0 ? String(Body) : "begin " + String(Body) + "; end";
