@@ -102,15 +102,15 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
       if (!(AVarType >= CFirstUserType && AVarType <= CMaxVarType)) RaiseCastError();
       break;
   }
-  // An object cast to an object class keeps its handle. Anything else
-  // becomes an object only when it names a live object the script was
-  // given (V2O), and never by taking its word for an address.
+  // An object cast to an object class keeps its handle. A pointer becomes
+  // an object only when it names a live object the script was given (V2O),
+  // never by taking its word for an address; no other value becomes one.
   const TVarData Kept = Source;
   if (AVarType == varObject() && Kept.VType != varObject()) {
+    if (Kept.VType != varPointer()) throw EInvalidCast("Invalid class typecast");
     Variant From;
-    From.Data() = Kept;  // a payload word: nothing is owned
+    From.Data() = Kept;  // a pointer value owns nothing
     Variant Obj = O2V(V2O(From));
-    From.Data() = TVarData();
     VarDataClear(Dest);
     Dest = Obj.Data();
     Obj.Data() = TVarData();
