@@ -94,8 +94,12 @@ TEST(ScriptObjectRefs, ObjectsKeptAsNumbersOrInListsComeBackOnlyWhileTheyLive) {
         P.CallFunction("Drop", nullptr, {});
       else
         delete Btn;
-      // Other objects may take the freed one's address and slot meanwhile.
-      for (int I = 0; I < 20; ++I) delete new TButton(nullptr);
+      // Other objects scripts see may take the freed one's address and slot meanwhile.
+      for (int I = 0; I < 20; ++I) {
+        auto* Other = new TButton(nullptr);
+        (void)O2V(Other);
+        delete Other;
+      }
       try {
         P.CallFunction("Again", nullptr, {});
         ADD_FAILURE() << "a freed object was reached";
