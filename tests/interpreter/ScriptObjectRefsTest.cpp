@@ -46,25 +46,28 @@ struct TPlace {
   const char* Decl;   // unit-level declarations
   const char* Keep;   // stores B
   const char* Reach;  // sets X from what Keep stored
+  // Once the object is freed: error 112 (the place kept the object's
+  // token or slot), or a cast error (the place kept a bare address).
+  bool FreedError;
 };
 
 const TPlace Places[] = {
-    {"IntegerVariable", "var N: Integer;", "N := Integer(B);", "X := TButton(N);"},
-    {"LongIntThroughTObject", "var N: LongInt;", "N := LongInt(B);", "X := TButton(TObject(N));"},
-    {"Int64Variable", "var N: Int64;", "N := Integer(B);", "X := TButton(N);"},
+    {"IntegerVariable", "var N: Integer;", "N := Integer(B);", "X := TButton(N);", true},
+    {"LongIntThroughTObject", "var N: LongInt;", "N := LongInt(B);", "X := TButton(TObject(N));", true},
+    {"Int64Variable", "var N: Int64;", "N := Integer(B);", "X := TButton(N);", true},
     {"TagOfAComponent", "var C: TComponent;", "C := TComponent.Create(nil); C.Tag := Integer(B);",
-     "X := TButton(C.Tag);"},
-    {"ListItem", "var L: TList;", "L := TList.Create; L.Add(B);", "X := TButton(L[0]);"},
+     "X := TButton(C.Tag);", true},
+    {"ListItem", "var L: TList;", "L := TList.Create; L.Add(B);", "X := TButton(L[0]);", false},
     {"ListItemReadEarly", "var L: TList; P: Variant;", "L := TList.Create; L.Add(B); P := L.Items[0];",
-     "X := TButton(P);"},
+     "X := TButton(P);", true},
     {"StringListObject", "var S: TStringList;", "S := TStringList.Create; S.AddObject('b', B);",
-     "X := TButton(S.Objects[0]);"},
+     "X := TButton(S.Objects[0]);", false},
     {"ObjectListItem", "var O: TObjectList;", "O := TObjectList.CreateOwns(False); O.Add(B);",
-     "X := TButton(O.Items(0));"},
+     "X := TButton(O.Items(0));", false},
     {"TypedVariableFromList", "var L: TList; O: TObject;", "L := TList.Create; L.Add(B);",
-     "O := L[0]; X := TButton(O);"},
+     "O := L[0]; X := TButton(O);", false},
     {"RecordFieldFromList", "type TR = record O: TObject; end; var L: TList; R: TR;",
-     "L := TList.Create; L.Add(B); R.O := L[0];", "X := TButton(R.O);"},
+     "L := TList.Create; L.Add(B); R.O := L[0];", "X := TButton(R.O);", true},
 };
 
 // The host hands a button to the script, which keeps it in each place: it
@@ -104,8 +107,10 @@ TEST(ScriptObjectRefs, ObjectsKeptAsNumbersOrInListsComeBackOnlyWhileTheyLive) {
         P.CallFunction("Again", nullptr, {});
         ADD_FAILURE() << "a freed object was reached";
       } catch (const EKxInterpreterError& E) {
+        EXPECT_TRUE(Pl.FreedError) << E.Message();
         EXPECT_EQ(E.ErrCode, 112) << E.Message();
       } catch (const EInvalidCast& E) {
+        EXPECT_FALSE(Pl.FreedError) << E.Message();
         EXPECT_NE(E.Message().find("names no object"), String::npos) << E.Message();
       }
     }
