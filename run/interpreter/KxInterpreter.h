@@ -164,6 +164,7 @@ void KxForgetObject(TObject* O);
 // components or controls), which is then released after the event instead
 // (and is gone for scripts at once). Freeing another component under a
 // running event of its own or of a control it holds raises EInvalidOperation.
+// True as well for a tree node or list item whose deletion already runs.
 bool KxFreeAfterEvent(TObject* O);
 // While it lives, the object value Used counts as busy for KxFreeAfterEvent
 // on this thread: the sender of a running event handler, the instance of a
@@ -175,6 +176,24 @@ class TKxObjectInUse {
   TKxObjectInUse(const TKxObjectInUse&) = delete;
   TKxObjectInUse& operator=(const TKxObjectInUse&) = delete;
 };
+// Objects behind numbers and addresses. A script may turn an object into an
+// integer (Integer(O)) and back, and read objects out of untyped storage of
+// the host (list items, the objects of a string list, data pointers). The
+// integer is a token the object table hands out for that object, never
+// given twice; an address counts only while a live object that scripts were
+// given is there (the host gives one with O2V). V2O takes such integers and
+// pointer values and refuses anything else (EInvalidCast) without reading
+// it; a token, or a pointer value read from storage, of an object freed
+// since raises error 112.
+//
+// The token of an object value, or of a pointer value naming such an
+// object; false for any other value.
+bool KxObjectTokenOf(const Variant& V, Integer& Token);
+// An object read from untyped storage: nil, or a live object scripts were given.
+Variant KxStoredObject(TObject* O);
+// A pointer read from untyped storage: the pointer value, which also keeps
+// the object's slot when a live object scripts were given is there.
+Variant KxStoredPointer(const void* P);
 // How many slots the object table has made (freed ones are used again).
 size_t KxObjectTableSlots();
 // An object value in the 8 bytes of a record field or array element, and back.

@@ -55,25 +55,31 @@ bool IsPlainWord(Word T) {
   }
 }
 
-// A type cast by type name: ordinal and reference values are reinterpreted,
-// everything else is converted.
-Variant CastByTypeName(const Variant& Source, Word Target) {
-  Word T = Source.Data().VType;
-  bool TargetPlain = IsPlainWord(Target) && Target != varEmpty && Target != varNull;
-  if (!IsPlainWord(T) || !TargetPlain) return KxInterpreterVarAsType(Source, Target);
-  Variant R;
-  R.Data().VInt64 = (T == varEmpty || T == varNull) ? 0 : Source.Data().VInt64;
-  if (Target == varBoolean) R.Data().VInt64 = R.Data().VInt64 != 0;
-  R.Data().VType = Target;
-  return R;
-}
-
 // A class cast: the value becomes an object value unless it already is a
 // class value. Only values that can stand for an object are accepted.
 Variant CastToObject(const Variant& Source) {
   Word T = Source.Data().VType;
   if (T == varClass() || T == varObject()) return Source;
   return O2V(V2O(Source));
+}
+
+// A type cast by type name: ordinal and reference values are reinterpreted,
+// everything else is converted. An object becomes its token, and only what
+// names an object becomes one.
+Variant CastByTypeName(const Variant& Source, Word Target) {
+  if (Target == varObject()) return CastToObject(Source);
+  Word T = Source.Data().VType;
+  bool TargetPlain = IsPlainWord(Target) && Target != varEmpty && Target != varNull;
+  if (!IsPlainWord(T) || !TargetPlain) return KxInterpreterVarAsType(Source, Target);
+  Variant R;
+  Integer Token;
+  if (Target != varBoolean && KxObjectTokenOf(Source, Token))
+    R.Data().VInt64 = Token;
+  else
+    R.Data().VInt64 = (T == varEmpty || T == varNull) ? 0 : Source.Data().VInt64;
+  if (Target == varBoolean) R.Data().VInt64 = R.Data().VInt64 != 0;
+  R.Data().VType = Target;
+  return R;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
@@ -101,8 +102,20 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
       if (!(AVarType >= CFirstUserType && AVarType <= CMaxVarType)) RaiseCastError();
       break;
   }
-  // An object cast to an object class keeps its handle.
+  // An object cast to an object class keeps its handle. A pointer becomes
+  // an object only when it names a live object the script was given (V2O),
+  // never by taking its word for an address; no other value becomes one.
   const TVarData Kept = Source;
+  if (AVarType == varObject() && Kept.VType != varObject()) {
+    if (Kept.VType != varPointer()) throw EInvalidCast("Invalid class typecast");
+    Variant From;
+    From.Data() = Kept;  // a pointer value owns nothing
+    Variant Obj = O2V(V2O(From));
+    VarDataClear(Dest);
+    Dest = Obj.Data();
+    Obj.Data() = TVarData();
+    return;
+  }
   VarDataClear(Dest);
   if (AVarType == Kept.VType) Dest = Kept;
   Dest.VInt64 = Kept.VInt64;
@@ -186,6 +199,11 @@ void* RefWord(const Variant& V, std::initializer_list<Word> Accepted) {
 // it is dead: checks compare generations and never read the object. Freed
 // slots are used again oldest first; one whose generation has run through
 // its 16 bits is retired, so a stale value can never name a new object.
+//
+// The table also answers for the objects scripts reach through numbers and
+// addresses: the address of each live object it holds, and the integer
+// token an object is given when a script turns it into an integer. Tokens
+// are never given twice, so a token of a freed object names nothing.
 namespace {
 constexpr uint32_t SlotChunkBits = 12;
 constexpr uint32_t SlotChunkSize = 1u << SlotChunkBits;
@@ -196,13 +214,21 @@ struct TObjectSlot {
   std::atomic<uint16_t> Generation{1};
   std::atomic<TObject*> Obj{nullptr};
   TClass Class = nullptr;  // for the error naming a freed object
+  uint32_t Token = 0;      // the object's integer form, once a script asked for it
 };
+
+// Tokens lie far above the numbers scripts count with, below the sign bit.
+constexpr uint32_t FirstToken = 0x40000000;
+constexpr uint32_t TokenLimit = 0x7FFFFFFF;
 
 struct TObjectTable {
   std::mutex Lock;
   std::atomic<TObjectSlot*> Chunks[MaxSlotChunks] = {};
   uint32_t Used = 1;  // slot 0 means "no slot"
   std::deque<uint32_t> Free;
+  std::unordered_map<const void*, uint32_t> ByAddress;  // live objects only
+  std::unordered_map<uint32_t, uint32_t> ByToken;       // live objects only
+  uint32_t NextToken = FirstToken;
 
   TObjectSlot& At(uint32_t Slot) {
     return Chunks[Slot >> SlotChunkBits].load(std::memory_order_acquire)[Slot & (SlotChunkSize - 1)];
@@ -222,6 +248,10 @@ struct TObjectTable {
   void Retire(uint32_t Slot) {
     TObjectSlot& E = At(Slot);
     uint16_t G = E.Generation.load(std::memory_order_relaxed);
+    auto A = ByAddress.find(E.Obj.load(std::memory_order_relaxed));
+    if (A != ByAddress.end() && A->second == Slot) ByAddress.erase(A);
+    if (E.Token) ByToken.erase(E.Token);
+    E.Token = 0;
     E.Obj.store(nullptr, std::memory_order_relaxed);
     if (G == LastGeneration) {
       // Never used again, and no value matches it: generations start at 1.
@@ -264,9 +294,20 @@ void KxObjectSlotFreed(const TVarData& D) {
   KxInterpreterErrorN(112, -1, C ? C->Name : String("TObject"));
 }
 
+namespace {
+// A value of type Typ naming the object in Slot at its current generation.
+Variant SlotValue(Word Typ, const void* P, uint32_t Slot) {
+  Variant V = WordValue(Typ, P);
+  TVarData& D = V.Data();
+  D.Reserved1 = Objects().At(Slot).Generation.load(std::memory_order_acquire);
+  D.Reserved2 = Word(Slot);
+  D.Reserved3 = Word(Slot >> 16);
+  return V;
+}
+}  // namespace
+
 Variant O2V(TObject* O) {
-  Variant V = WordValue(varObject(), O);
-  if (!O || KxIsClassAsObject(O)) return V;
+  if (!O || KxIsClassAsObject(O)) return WordValue(varObject(), O);
   TObjectTable& T = Objects();
   uint32_t Slot = O->FreeWatch();
   if (!Slot) {
@@ -276,20 +317,89 @@ Variant O2V(TObject* O) {
       Slot = T.Take();
       T.At(Slot).Class = O->ClassType();
       T.At(Slot).Obj.store(O, std::memory_order_relaxed);
+      T.ByAddress[O] = Slot;
       O->SetFreeWatch(Slot);
     }
   }
-  TVarData& D = V.Data();
-  D.Reserved1 = T.At(Slot).Generation.load(std::memory_order_acquire);
-  D.Reserved2 = Word(Slot);
-  D.Reserved3 = Word(Slot >> 16);
-  return V;
+  return SlotValue(varObject(), O, Slot);
 }
+
+namespace {
+[[noreturn]] void NoObjectThere() {
+  throw EInvalidCast("Invalid class typecast: the value names no object the script was given");
+}
+// The slot of the live object at P; 0 for none. Nothing at P is read.
+uint32_t SlotAt(const void* P) {
+  if (!P) return 0;
+  TObjectTable& T = Objects();
+  std::lock_guard<std::mutex> G(T.Lock);
+  auto It = T.ByAddress.find(P);
+  return It == T.ByAddress.end() ? 0 : It->second;
+}
+// The live object whose token is N; error 112 for a token of a freed one.
+TObject* ObjectOfToken(Int64 N) {
+  TObjectTable& T = Objects();
+  {
+    std::lock_guard<std::mutex> G(T.Lock);
+    if (N < FirstToken || N >= T.NextToken) NoObjectThere();
+    auto It = T.ByToken.find(uint32_t(N));
+    if (It != T.ByToken.end()) return T.At(It->second).Obj.load(std::memory_order_relaxed);
+  }
+  KxInterpreterErrorN(112, -1, String("TObject"));
+}
+}  // namespace
 
 TObject* V2O(const Variant& V) {
   const TVarData& D = V.Data();
-  if (D.VType == varObject()) KxCheckObject(D);
-  return static_cast<TObject*>(RefWord(V, {varObject(), varPointer()}));
+  if (D.VType == varObject()) {
+    KxCheckObject(D);
+    return static_cast<TObject*>(D.VPointer);
+  }
+  if (D.VType == varPointer()) {
+    if (!D.VPointer) return nullptr;
+    if (SlotOf(D)) {
+      KxCheckObject(D);
+      return static_cast<TObject*>(D.VPointer);
+    }
+    if (!SlotAt(D.VPointer)) NoObjectThere();
+    return static_cast<TObject*>(D.VPointer);
+  }
+  if (IsZeroOrdinal(D)) return nullptr;
+  if (VarIsOrdinal(V)) return ObjectOfToken(V.AsInt64());
+  throw EInvalidCast("Invalid class typecast");
+}
+
+bool KxObjectTokenOf(const Variant& V, Integer& Token) {
+  const TVarData& D = V.Data();
+  uint32_t Slot = 0;
+  if ((D.VType == varObject() || D.VType == varPointer()) && SlotOf(D)) {
+    KxCheckObject(D);
+    Slot = SlotOf(D);
+  } else if (D.VType == varPointer()) {
+    Slot = SlotAt(D.VPointer);
+  }
+  if (!Slot) return false;
+  TObjectTable& T = Objects();
+  std::lock_guard<std::mutex> G(T.Lock);
+  TObjectSlot& E = T.At(Slot);
+  if (!E.Token) {
+    if (T.NextToken >= TokenLimit) throw EOutOfMemory("too many script objects turned into integers");
+    E.Token = T.NextToken++;
+    T.ByToken[E.Token] = Slot;
+  }
+  Token = Integer(E.Token);
+  return true;
+}
+
+Variant KxStoredObject(TObject* O) {
+  if (!O) return O2V(nullptr);
+  if (!SlotAt(O)) NoObjectThere();
+  return O2V(O);
+}
+
+Variant KxStoredPointer(const void* P) {
+  const uint32_t Slot = SlotAt(P);
+  return Slot ? SlotValue(varPointer(), P, Slot) : P2V(P);
 }
 
 void KxForgetObject(TObject* O) {
@@ -313,11 +423,19 @@ uint64_t KxObjectWord(const Variant& V) {
   const TVarData& D = V.Data();
   if (D.VType == varObject() && SlotOf(D))
     return (uint64_t(1) << 63) | uint64_t(SlotOf(D)) << 16 | D.Reserved1;
+  // A pointer value or token of an object is kept as the object itself.
+  if (D.VType != varObject() && D.VType != varClass()) {
+    TObject* O = V2O(V);
+    return O ? KxObjectWord(O2V(O)) : 0;
+  }
   return uint64_t(reinterpret_cast<uintptr_t>(V2O(V)));
 }
 
 Variant KxObjectFromWord(uint64_t W) {
-  if (!(W >> 63)) return O2V(reinterpret_cast<TObject*>(uintptr_t(W)));
+  if (!(W >> 63)) {
+    auto* O = reinterpret_cast<TObject*>(uintptr_t(W));
+    return KxIsClassAsObject(O) ? O2V(O) : KxStoredObject(O);
+  }
   const uint32_t Slot = uint32_t(W >> 16);
   const uint16_t Gen = uint16_t(W);
   const TObjectSlot& E = Objects().At(Slot);

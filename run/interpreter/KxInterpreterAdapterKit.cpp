@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -102,6 +103,10 @@ TKxObjectInUse::TKxObjectInUse(const Variant& Used) { adapt::GEventSenders.push_
 TKxObjectInUse::~TKxObjectInUse() { adapt::GEventSenders.pop_back(); }
 
 bool KxFreeAfterEvent(TObject* O) {
+  // A node or item whose deletion runs already (a script's Free in its own
+  // deletion event) is left to finish it.
+  if (auto* N = dynamic_cast<TTreeNode*>(O)) return N->GetDeleting();
+  if (auto* I = dynamic_cast<TListItem*>(O)) return I->GetDeleting();
   auto* C = dynamic_cast<TComponent*>(O);
   if (!C) return false;
   bool Busy = false, ControlBusy = dynamic_cast<TControl*>(C) != nullptr;

@@ -161,27 +161,30 @@ void TKxInterpreterParser::SkipBlanks() {
   }
 }
 
-// P is at a minus sign: whether "-9223372036854775808" starts there, in a
-// place where the minus can only be a sign (no operand ends before it).
-bool TKxInterpreterParser::UnaryMinusOfInt64Min(const char* P) const {
+// P is at a minus sign: where the digits start when "-9223372036854775808"
+// (blanks allowed after the sign) starts there, in a place where the minus
+// can only be a sign (no operand ends before it); null otherwise.
+const char* TKxInterpreterParser::UnaryMinusOfInt64Min(const char* P) const {
   static const char Digits[] = "9223372036854775808";
   const size_t N = sizeof(Digits) - 1;
-  if (std::strncmp(P + 1, Digits, N) != 0) return false;
-  const char After = P[1 + N];
-  if (IsIdentChar(Byte(After)) || After == '.') return false;
+  const char* D = P + 1;
+  while (*D == ' ' || *D == '\t' || *D == '\r' || *D == '\n') ++D;
+  if (std::strncmp(D, Digits, N) != 0) return nullptr;
+  const char After = D[N];
+  if (IsIdentChar(Byte(After)) || After == '.') return nullptr;
   const char* Base = FSource.c_str();
   const char* Q = P;
   while (Q > Base && (Q[-1] == ' ' || Q[-1] == '\t' || Q[-1] == '\r' || Q[-1] == '\n')) --Q;
-  if (Q == Base) return true;
+  if (Q == Base) return D;
   const unsigned char Last = Byte(Q[-1]);
-  if (Last == ')' || Last == ']' || Last == '\'' || Last == '}') return false;
-  if (!IsIdentChar(Last)) return true;
+  if (Last == ')' || Last == ']' || Last == '\'' || Last == '}') return nullptr;
+  if (!IsIdentChar(Last)) return D;
   // A word before the sign: only a keyword (not, and, :=-less forms) leaves
   // the sign unary.
   const char* W = Q;
   while (W > Base && IsIdentChar(Byte(W[-1]))) --W;
-  if (IsDigit(Byte(*W))) return false;
-  return KeywordKind(W, size_t(Q - W)) != ttUnknown;
+  if (IsDigit(Byte(*W))) return nullptr;
+  return KeywordKind(W, size_t(Q - W)) != ttUnknown ? D : nullptr;
 }
 
 TTokenKind TKxInterpreterParser::Scan(String& Text, Integer& Start) {
@@ -196,10 +199,10 @@ TTokenKind TKxInterpreterParser::Scan(String& Text, Integer& Start) {
     Text.assign(FCurrent, P);
     Kind = KeywordKind(FCurrent, size_t(P - FCurrent));
     if (Kind == ttUnknown) Kind = ttIdentifier;
-  } else if (IsDigit(C) || (C == '-' && UnaryMinusOfInt64Min(P))) {
+  } else if (const char* MinDigits = C == '-' ? UnaryMinusOfInt64Min(P) : nullptr; MinDigits || IsDigit(C)) {
     // The lowest Int64 has no positive twin: a minus sign in front of it
     // where no operand ends is read with the digits as one literal.
-    if (C == '-') ++P;
+    if (MinDigits) P = MinDigits;
     int Dots = 0;
     while (IsDigit(Byte(*P)) || (*P == '.' && P[1] != '.')) {
       if (*P == '.') ++Dots;
@@ -216,7 +219,10 @@ TTokenKind TKxInterpreterParser::Scan(String& Text, Integer& Start) {
         Exponent = true;
       }
     }
-    Text.assign(FCurrent, P);
+    if (MinDigits)
+      Text = "-" + String(MinDigits, P);
+    else
+      Text.assign(FCurrent, P);
     Kind = Dots > 1 ? ttUnknown : Dots == 1 || Exponent ? ttFloat : ttInteger;
   } else if (C == '$' && IsHexDigit(Byte(P[1]))) {
     ++P;

@@ -57,7 +57,7 @@ class TKxInterpreterParser {
 
  private:
   void SkipBlanks();
-  bool UnaryMinusOfInt64Min(const char* P) const;
+  const char* UnaryMinusOfInt64Min(const char* P) const;
 
   String FSource;
   Integer FLength = 0;

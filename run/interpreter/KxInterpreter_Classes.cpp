@@ -108,10 +108,10 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_G(TList, "Delete", 1, Self<TList>(A)->Delete(I(A, 0)), varInteger);
   KX_G(TList, "Exchange", 2, Self<TList>(A)->Exchange(I(A, 0), I(A, 1)), varInteger, varInteger);
   KX_G(TList, "Expand", 0, V = O2V(Self<TList>(A)->Expand()));
-  KX_G(TList, "First", 0, V = P2V(Self<TList>(A)->First()));
+  KX_G(TList, "First", 0, V = KxStoredPointer(Self<TList>(A)->First()));
   KX_G(TList, "IndexOf", 1, V = Self<TList>(A)->IndexOf(V2P(A.Values[0])), 0);
   KX_G(TList, "Insert", 2, Self<TList>(A)->Insert(I(A, 0), V2P(A.Values[1])), varInteger, 0);
-  KX_G(TList, "Last", 0, V = P2V(Self<TList>(A)->Last()));
+  KX_G(TList, "Last", 0, V = KxStoredPointer(Self<TList>(A)->Last()));
   KX_G(TList, "Move", 2, Self<TList>(A)->Move(I(A, 0), I(A, 1)), varInteger, varInteger);
   KX_G(TList, "Remove", 1, V = Self<TList>(A)->Remove(V2P(A.Values[0])), 0);
   KX_G(TList, "Pack", 0, Self<TList>(A)->Pack());
@@ -120,9 +120,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_S(TList, "Capacity", Self<TList>(A)->SetCapacity(V.AsInteger()));
   KX_G(TList, "Count", 0, V = Self<TList>(A)->Count());
   KX_S(TList, "Count", Self<TList>(A)->SetCount(V.AsInteger()));
-  KX_IG(TList, "Items", V = P2V(Self<TList>(A)->Get(I(A, 0))), varInteger);
+  KX_IG(TList, "Items", V = KxStoredPointer(Self<TList>(A)->Get(I(A, 0))), varInteger);
   KX_IS(TList, "Items", Self<TList>(A)->Put(I(A, 0), V2P(V)), varInteger);
-  KX_DG(TList, V = P2V(Self<TList>(A)->Get(I(A, 0))), varInteger);
+  KX_DG(TList, V = KxStoredPointer(Self<TList>(A)->Get(I(A, 0))), varInteger);
   KX_DS(TList, Self<TList>(A)->Put(I(A, 0), V2P(V)), varInteger);
   KX_G(TList, "List", 0, V = P2V(Self<TList>(A)->List()));
 
@@ -194,7 +194,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_IG(TStrings, "Names", V = Self<TStrings>(A)->Names(I(A, 0)), varInteger);
   KX_IG(TStrings, "Values", V = Self<TStrings>(A)->Values(S(A, 0)), varString);
   KX_IS(TStrings, "Values", Self<TStrings>(A)->SetValue(S(A, 0), V.AsString()), varString);
-  KX_IG(TStrings, "Objects", V = O2V(Self<TStrings>(A)->Objects(I(A, 0))), varInteger);
+  KX_IG(TStrings, "Objects", V = KxStoredObject(Self<TStrings>(A)->Objects(I(A, 0))), varInteger);
   KX_IS(TStrings, "Objects", Self<TStrings>(A)->PutObject(I(A, 0), V2O(V)), varInteger);
   KX_IG(TStrings, "Strings", V = Self<TStrings>(A)->Strings(I(A, 0)), varInteger);
   KX_IS(TStrings, "Strings", Self<TStrings>(A)->Put(I(A, 0), V.AsString()), varInteger);

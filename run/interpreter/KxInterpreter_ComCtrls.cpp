@@ -7,75 +7,30 @@
 namespace kx {
 
 // ---------------------------------------------------------------------------
-// Handles of tree nodes and list items
+// Tree nodes and list items
 // ---------------------------------------------------------------------------
 namespace adapt {
 
 // Nodes and items are deleted by the program (and by their views) whenever
-// it likes. Scripts hold a handle in their place: one per node or item, of
-// a class named as the framework's and descending from it for the script's
-// `is` and casts, that checks on every use that the node it stands for
-// still exists (by the number no other node ever has, so a new node at a
-// freed one's address is not taken for it).
+// it likes. Scripts hold them as every object, through the object table:
+// once one is deleted, the values scripts hold of it raise the freed-object
+// error, and its slot serves other objects.
 template <class T>
-class TItemHandle : public wrap::TKxScriptHandle {
- public:
-  TItemHandle(T* Target, uint64_t Serial) : FTarget(Target), FSerial(Serial) {}
-  // Freeing the handle (a script's Free) frees what it stands for, as Free
-  // on the node itself would; a node already being deleted (a script's Free
-  // in its deletion event) is left to finish.
-  ~TItemHandle() override {
-    auto& M = Table();
-    auto It = M.find(FTarget);
-    if (It != M.end() && It->second == this) M.erase(It);
-    if (T::Serial(FTarget) == FSerial && !FTarget->GetDeleting()) delete FTarget;
-  }
-  TClass ClassType() const override { return HandleClass(); }
-  TObject* Target() const override {
-    // Gone (deleted, cleared, its view freed): the error every freed object
-    // gives scripts.
-    if (T::Serial(FTarget) != FSerial) KxInterpreterErrorN(112, -1, T::StaticClass()->Name);
-    return FTarget;
-  }
-  // The handle scripts get for X (the same one each time); null for null.
-  static TObject* Of(T* X) {
-    if (!X) return nullptr;
-    uint64_t Serial = T::Serial(X);
-    // An object that is not a live node or item (being made or gone) is not handed out.
-    if (!Serial) throw EInvalidOperation("The " + T::StaticClass()->Name + " does not exist");
-    auto& M = Table();
-    auto It = M.find(X);
-    if (It != M.end() && It->second->FSerial == Serial) return It->second;
-    // Handles of nodes that are gone stay for the scripts that still hold
-    // them; they are only taken out of the table.
-    auto* H = new TItemHandle(X, Serial);
-    M[X] = H;
-    return H;
-  }
+Variant ItemValue(T* X) {
+  // An object that is not a live node or item (being made or gone) is not handed out.
+  if (X && !T::Serial(X)) throw EInvalidOperation("The " + T::StaticClass()->Name + " does not exist");
+  return O2V(X);
+}
 
- private:
-  static TClass HandleClass() {
-    static TClass C = NewClassRec(T::StaticClass()->Name.c_str(), T::StaticClass(), typeid(TItemHandle), nullptr);
-    return C;
-  }
-  static std::unordered_map<const T*, TItemHandle*>& Table() {
-    static auto* M = new std::unordered_map<const T*, TItemHandle*>;
-    return *M;
-  }
-  T* FTarget;
-  uint64_t FSerial;
-};
-
-// Nodes and items go to scripts as their handles.
 template <>
 struct Conv<TTreeNode*> {
   static TTreeNode* From(const Variant& V) { return ToObj<TTreeNode>(V); }
-  static Variant To(TTreeNode* X) { return O2V(TItemHandle<TTreeNode>::Of(X)); }
+  static Variant To(TTreeNode* X) { return ItemValue(X); }
 };
 template <>
 struct Conv<TListItem*> {
   static TListItem* From(const Variant& V) { return ToObj<TListItem>(V); }
-  static Variant To(TListItem* X) { return O2V(TItemHandle<TListItem>::Of(X)); }
+  static Variant To(TListItem* X) { return ItemValue(X); }
 };
 
 }  // namespace adapt
@@ -218,6 +173,10 @@ class TDataTokens {
  public:
   Variant ToScript(void* P) {
     if (!P) return P2V(nullptr);
+    // An object scripts were given comes back as a pointer value that
+    // keeps its slot, so casting it back is checked.
+    Variant Stored = KxStoredPointer(P);
+    if (HasSlot(Stored)) return Stored;
     std::lock_guard<std::mutex> G(FLock);
     auto It = FTokens.try_emplace(P, uintptr_t(0x20000) + FTokens.size() * 16).first;
     FPointers.try_emplace(It->second, P);
@@ -232,12 +191,14 @@ class TDataTokens {
       std::lock_guard<std::mutex> G(FLock);
       auto It = FPointers.find(reinterpret_cast<uintptr_t>(D.VPointer));
       if (It != FPointers.end()) return It->second;
+      if (HasSlot(V)) return V2O(V);
     }
     throw EInvalidOperation(
         "A data pointer takes nil, an object or a value read from Data; scripts cannot give addresses");
   }
 
  private:
+  static bool HasSlot(const Variant& V) { return V.Data().Reserved2 | V.Data().Reserved3; }
   std::mutex FLock;
   std::unordered_map<void*, uintptr_t> FTokens;
   std::unordered_map<uintptr_t, void*> FPointers;

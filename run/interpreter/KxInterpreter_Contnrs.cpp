@@ -34,7 +34,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_G(TObjectList, "Insert", 2, Self<TObjectList>(A)->Insert(I(A, 0), V2O(A.Values[1])), varInteger, 0);
   KX_G(TObjectList, "OwnsObjects", 0, V = Self<TObjectList>(A)->OwnsObjects());
   KX_S(TObjectList, "OwnsObjects", 0, Self<TObjectList>(A)->SetOwnsObjects(V.AsBoolean()));
-  KX_G(TObjectList, "Items", 1, V = O2V(Self<TObjectList>(A)->GetItem(I(A, 0))), varInteger);
+  KX_G(TObjectList, "Items", 1, V = KxStoredObject(Self<TObjectList>(A)->GetItem(I(A, 0))), varInteger);
   KX_S(TObjectList, "Items", 1, Self<TObjectList>(A)->SetItem(I(A, 0), V2O(V)), varInteger);
 
   Adapter->AddClass(U, TComponentList::StaticClass(), "TComponentList");
@@ -58,18 +58,18 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   KX_G(TOrderedList, "Count", 0, V = Self<TOrderedList>(A)->Count());
   KX_G(TOrderedList, "AtLeast", 1, V = Self<TOrderedList>(A)->AtLeast(I(A, 0)), varInteger);
   KX_G(TOrderedList, "Push", 1, Self<TOrderedList>(A)->Push(V2P(A.Values[0])), 0);
-  KX_G(TOrderedList, "Pop", 0, V = P2V(Self<TOrderedList>(A)->Pop()));
-  KX_G(TOrderedList, "Peek", 0, V = P2V(Self<TOrderedList>(A)->Peek()));
+  KX_G(TOrderedList, "Pop", 0, V = KxStoredPointer(Self<TOrderedList>(A)->Pop()));
+  KX_G(TOrderedList, "Peek", 0, V = KxStoredPointer(Self<TOrderedList>(A)->Peek()));
   Adapter->AddClass(U, TStack::StaticClass(), "TStack");
   Adapter->AddClass(U, TObjectStack::StaticClass(), "TObjectStack");
   KX_G(TObjectStack, "Push", 1, Self<TObjectStack>(A)->Push(V2O(A.Values[0])), 0);
-  KX_G(TObjectStack, "Pop", 0, V = O2V(Self<TObjectStack>(A)->Pop()));
-  KX_G(TObjectStack, "Peek", 0, V = O2V(Self<TObjectStack>(A)->Peek()));
+  KX_G(TObjectStack, "Pop", 0, V = KxStoredObject(Self<TObjectStack>(A)->Pop()));
+  KX_G(TObjectStack, "Peek", 0, V = KxStoredObject(Self<TObjectStack>(A)->Peek()));
   Adapter->AddClass(U, TQueue::StaticClass(), "TQueue");
   Adapter->AddClass(U, TObjectQueue::StaticClass(), "TObjectQueue");
   KX_G(TObjectQueue, "Push", 1, Self<TObjectQueue>(A)->Push(V2O(A.Values[0])), 0);
-  KX_G(TObjectQueue, "Pop", 0, V = O2V(Self<TObjectQueue>(A)->Pop()));
-  KX_G(TObjectQueue, "Peek", 0, V = O2V(Self<TObjectQueue>(A)->Peek()));
+  KX_G(TObjectQueue, "Pop", 0, V = KxStoredObject(Self<TObjectQueue>(A)->Pop()));
+  KX_G(TObjectQueue, "Peek", 0, V = KxStoredObject(Self<TObjectQueue>(A)->Peek()));
 }
 
 #undef KX_G

@@ -216,8 +216,8 @@ TEST_F(ScriptComCtrls, FormOfCommonControlsDrivenByInput) {
 }
 
 // A script keeps nodes and items the program then deletes: using them is a
-// clear error, never a read of freed memory; the handles stand for the same
-// node each time.
+// clear error, never a read of freed memory; the same node gives the same
+// value each time.
 TEST_F(ScriptComCtrls, DeletedNodesAndItemsRaiseClearErrors) {
   TTreeView Tree(nullptr);
   TListView List(nullptr);
