@@ -160,6 +160,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer OpSlot = -1;
     Integer OpConst = 0;
     TTokenKind OpKind = ttEmpty;
+    // Which of those ways SmallOf takes, set with the fields it reads: one
+    // test per read instead of one per way.
+    enum TRead : uint8_t { rkCall, rkSlot, rkConst, rkLocalConst } Read = rkCall;
     // What a tree with calls in it is made of.
     enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin } Kind = ekOther;
     Integer Tok = -1;  // the first token
@@ -177,16 +180,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return skOther;
   }
   [[gnu::always_inline]] static inline TSmall SmallOf(const TExpr& E, TRun& R, Integer& V) {
-    if (E.DirectSlot >= 0) {
-      TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
-      return Var ? SmallOf(Var->Value, V) : skOther;
+    switch (E.Read) {
+      case TExpr::rkSlot: {
+        TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+        return Var ? SmallOf(Var->Value, V) : skOther;
+      }
+      case TExpr::rkConst:
+        V = E.ConstValue;
+        return E.ConstKind;
+      case TExpr::rkLocalConst:
+        return LocalConstSmall(E, R, V);
+      default:
+        return E.Small(R, V);
     }
-    if (E.ConstKind != skOther) {
-      V = E.ConstValue;
-      return E.ConstKind;
-    }
-    if (E.OpSlot >= 0) return LocalConstSmall(E, R, V);
-    return E.Small(R, V);
   }
   static int NumOf(const Variant& X, Double& D) {
     if (X.Data().VType == varDouble) {
@@ -459,7 +465,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         V = A->ElemCount;
         return true;
       }
-      const String* P = VarStrPtr(X);
+      // A varString's text is read in place, without the platform's call.
+      const String* P = X.Data().VType == varString ? &TextOf(X) : VarStrPtr(X);
       if (!P) return false;
       if (Which == TDirect::Length) {
         V = Integer(P->size());
@@ -765,6 +772,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     N->Tok = Bin->Tok;
     N->After = Bin->After;
     N->OpSlot = Bin->Left->DirectSlot;
+    N->Read = TExpr::rkLocalConst;
     N->OpConst = Bin->Right->ConstValue;
     N->OpKind = Bin->Op;
     N->Left = std::move(Bin->Left);
@@ -3586,6 +3594,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         auto L = std::make_unique<TLit>();
         L->Value = Tk.Value;
         L->ConstKind = SmallOf(L->Value, L->ConstValue);
+        if (L->ConstKind != skOther) L->Read = TExpr::rkConst;
         L->NumKind = NumOf(L->Value, L->NumValue);
         ++P;
         return L;
@@ -3604,6 +3613,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         auto L = std::make_unique<TLocal>();
         L->Slot = Tk.Slot;
         L->DirectSlot = Tk.Slot;
+        L->Read = TExpr::rkSlot;
         L->RecordType = RecordType;
         L->Tok = Integer(P);
         ++P;
