@@ -34,6 +34,21 @@ String SiteProgram(const char* Body, const char* Before = "") {
   return String("unit T;\n") + Before + "function main: string;\n" + Body + "\nend.";
 }
 
+// ErrorOf for any exception: host exceptions leave their place in the
+// program's last error.
+TErrorResult AnyErrorOf(TKxInterpreterProgram& P) {
+  try {
+    return ErrorOf(P);
+  } catch (Exception& E) {
+    TErrorResult R;
+    R.Code = P.LastError()->ErrCode;
+    R.Pos = P.LastError()->ErrPos;
+    R.Line = P.LastError()->ErrLine;
+    R.Message = E.Message();
+    return R;
+  }
+}
+
 struct TSiteCase {
   const char* Name;
   const char* Body;    // main's var section and body
@@ -141,31 +156,35 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MemberSites, ::testing::ValuesIn(SiteCases),
 // arguments it does not take; a member no class has; a member whose host
 // code raises. The same error at the same place whichever way the body runs.
 TEST(MemberSiteErrors, ComeAtTheSamePlace) {
-  const char* const Bodies[] = {
-      "var B, K: TButton; E: TEdit; i, t: Integer;\nbegin\n  B := TButton.Create(nil);\n  K := B;\n"
+  struct TErrorCase {
+    Integer Code;
+    const char* Body;
+  };
+  const TErrorCase Cases[] = {
+      {112, "var B, K: TButton; E: TEdit; i, t: Integer;\nbegin\n  B := TButton.Create(nil);\n  K := B;\n"
       "  for i := 1 to 3 do begin\n    t := t + B.Left;\n"
       "    if i = 2 then begin\n      K.Free;\n      E := TEdit.Create(nil);\n    end;\n  end;\n"
-      "  Result := IntToStr(t);\nend;",
-      "var L, K: TStringList; i, t: Integer;\nbegin\n  L := TStringList.Create;\n  K := L;\n"
-      "  for i := 1 to 3 do begin\n    t := t + L.IndexOf('a');\n    if i = 2 then K.Free;\n  end;\nend;",
-      "var L: TStringList; i, t: Integer;\nbegin\n  L := TStringList.Create;\n  try\n"
-      "    for i := 1 to 3 do t := t + L.IndexOf('a', i);\n  finally\n    L.Free;\n  end;\nend;",
-      "var B: TButton; i, t: Integer;\nbegin\n  B := TButton.Create(nil);\n  try\n"
-      "    for i := 1 to 3 do t := t + B.NoSuchMember;\n  finally\n    B.Free;\n  end;\nend;",
-      "var L: TStringList; i: Integer; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n  try\n"
-      "    for i := 0 to 3 do s := s + L.Strings(i);\n  finally\n    L.Free;\n  end;\nend;",
+      "  Result := IntToStr(t);\nend;"},
+      {112, "var L, K: TStringList; i, t: Integer;\nbegin\n  L := TStringList.Create;\n  K := L;\n"
+      "  for i := 1 to 3 do begin\n    t := t + L.IndexOf('a');\n    if i = 2 then K.Free;\n  end;\nend;"},
+      {181, "var L: TStringList; i, t: Integer;\nbegin\n  L := TStringList.Create;\n  try\n"
+      "    for i := 1 to 3 do t := t + L.IndexOf('a', i);\n  finally\n    L.Free;\n  end;\nend;"},
+      {104, "var B: TButton; i, t: Integer;\nbegin\n  B := TButton.Create(nil);\n  try\n"
+      "    for i := 1 to 3 do t := t + B.NoSuchMember;\n  finally\n    B.Free;\n  end;\nend;"},
+      {6, "var L: TStringList; i: Integer; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n  try\n"
+      "    for i := 0 to 3 do L.Insert(i * 3, 'x');\n  finally\n    L.Free;\n  end;\nend;"},
   };
-  for (const char* Body : Bodies) {
+  for (const TErrorCase& C : Cases) {
+    const char* const Body = C.Body;
     const String Source = SiteProgram(Body);
     TTokenReadProgram Read;
     Read.SetSource(Source);
-    const TErrorResult Want = ErrorOf(Read);
-    EXPECT_NE(Want.Code, -1) << Body;
-    EXPECT_EQ(Want.Message.find("Undeclared identifier 'T"), String::npos) << Want.Message;
+    const TErrorResult Want = AnyErrorOf(Read);
+    EXPECT_EQ(Want.Code, C.Code) << Want.Message;
     TKxInterpreterProgram Compiled(nullptr);
     Compiled.SetSource(Source);
     for (int Run = 1; Run <= 2; ++Run) {
-      const TErrorResult Got = ErrorOf(Compiled);
+      const TErrorResult Got = AnyErrorOf(Compiled);
       EXPECT_EQ(Got.Code, Want.Code) << Body;
       EXPECT_EQ(Got.Pos, Want.Pos) << Body;
       EXPECT_EQ(Got.Line, Want.Line) << Body;
