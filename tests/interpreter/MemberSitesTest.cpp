@@ -129,20 +129,10 @@ class MemberSites : public ::testing::TestWithParam<TSiteCase> {};
 
 TEST_P(MemberSites, CompiledAgreesWithTheTokenReader) {
   const TSiteCase& C = GetParam();
-  const String Source = SiteProgram(C.Body, C.Before);
   TTokenReadProgram Read;
-  const String Want = OutcomeOf(Read, Source);
-  if (*C.Want) EXPECT_EQ(Want, C.Want);
-  EXPECT_EQ(Want.find("error"), String::npos) << Want;
-  RegisterHostUnits();
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) {
-    const std::uint64_t Before = KxTokenReadStatements();
-    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << "run " << Run;
-    // Creating objects and writing their properties are read from the tokens.
-    if (C.MaxTokenRead >= 0)
-      EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(C.MaxTokenRead)) << "run " << Run;
-  }
+  // Creating objects and writing their properties are read from the tokens.
+  const String Outcome = ExpectCompiledAgrees(Read, SiteProgram(C.Body, C.Before), C.Want, C.MaxTokenRead);
+  EXPECT_EQ(Outcome.find("error"), String::npos) << Outcome;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MemberSites, ::testing::ValuesIn(SiteCases),
@@ -181,15 +171,7 @@ TEST(MemberSiteErrors, ComeAtTheSamePlace) {
     Read.SetSource(Source);
     const TErrorResult Want = AnyErrorOf(Read);
     EXPECT_EQ(Want.Code, C.Code) << Want.Message;
-    TKxInterpreterProgram Compiled(nullptr);
-    Compiled.SetSource(Source);
-    for (int Run = 1; Run <= 2; ++Run) {
-      const TErrorResult Got = AnyErrorOf(Compiled);
-      EXPECT_EQ(Got.Code, Want.Code) << Body;
-      EXPECT_EQ(Got.Pos, Want.Pos) << Body;
-      EXPECT_EQ(Got.Line, Want.Line) << Body;
-      EXPECT_EQ(Got.Message, Want.Message) << Body;
-    }
+    ExpectCompiledError(Want, Source, AnyErrorOf, Body);
   }
 }
 
