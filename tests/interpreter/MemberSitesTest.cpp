@@ -114,6 +114,16 @@ const TSiteCase SiteCases[] = {
      "  end;\n"
      "  Result := s + IntToStr(t) + IntToStr(B.Left);\n  L.Free;\n  B.Free;\nend;",
      "yxxxyx46", -1},
+    {"one place meets a class value and objects",
+     "var K: TClass; C: TControl; i, t: Integer;\nbegin\n"
+     "  for i := 1 to 4 do begin\n"
+     "    if i mod 2 = 1 then K := TButton else K := TEdit;\n"
+     "    C := K.Create(nil);\n"
+     "    t := t * 7 + C.Width;\n"
+     "    C.Free;\n"
+     "  end;\n"
+     "  Result := IntToStr(t);\nend;",
+     "", -1},
     {"an event handler reads members of its sender while a member runs",
      "var B: TButton; i: Integer;\nbegin\n"
      "  B := TButton.Create(nil);\n  B.Left := 2;\n  B.OnClick := Clicked;\n"
