@@ -3836,8 +3836,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // held no record when the body was compiled: an object's member.
     bool MemberReadShape(size_t P, size_t End) const {
       const Integer Slot = B.T[P].Slot;
-      return Slot >= 0 && Slot < B.VarCount && FieldName(P + 1, End) &&
-             B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      return Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
+             FieldName(P + 1, End) && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
     }
     bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
     // The member f of the object o holds when the statement runs, read as
