@@ -3,8 +3,12 @@
 // binding (userdata with a method table): a million reads of a control's
 // Left, a hundred thousand TextOut calls on a bitmap canvas, and a hundred
 // thousand IndexOf calls on a string list. Prints both times and the ratio
-// (the goal is within 3x of Lua).
+// (the goal is within 3x of Lua), and how many statements of one script run
+// were read from the tokens rather than run compiled. With a case number as
+// its argument only that case runs (a cut-down run for a profiler).
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 extern "C" {
@@ -78,7 +82,7 @@ double LuaSeconds(lua_State* L, const char* Code) {
 }
 
 // --- Script: a program that sees the same objects -------------------------
-double ScriptSeconds(THost& H, const char* Source) {
+double ScriptSeconds(THost& H, const char* Source, std::uint64_t& TokenRead) {
   TKxInterpreterProgram P(nullptr);
   P.SetOnGetValue([&](TObject*, const String& Id, Variant& V, TKxInterpreterArgs&, bool& Done) {
     if (SameText(Id, "HostControl")) V = O2V(&H.Control), Done = true;
@@ -86,7 +90,11 @@ double ScriptSeconds(THost& H, const char* Source) {
     if (SameText(Id, "HostList")) V = O2V(&H.List), Done = true;
   });
   P.SetSource(Source);
-  return Seconds([&] { P.Run(); }, 3);
+  const int Reps = 3;
+  const std::uint64_t Before = KxTokenReadStatements();
+  const double S = Seconds([&] { P.Run(); }, Reps);
+  TokenRead = (KxTokenReadStatements() - Before) / (Reps + 1);
+  return S;
 }
 
 struct TCase {
@@ -97,7 +105,7 @@ struct TCase {
 
 }  // namespace
 
-int main() {
+int main(int Argc, char** Argv) {
   RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
   THost H;
   lua_State* L = luaL_newstate();
@@ -120,11 +128,17 @@ int main() {
        " for i := 1 to 100000 do n := n + S.IndexOf('gamma'); end",
        "local s, n = list, 0 for i = 1, 100000 do n = n + s:indexof('gamma') end"},
   };
-  std::printf("%-34s %12s %12s %8s\n", "calls", "script (s)", "Lua (s)", "ratio");
-  for (const TCase& C : Cases) {
-    double S = ScriptSeconds(H, C.Script);
+  // The statements of one script run read from the tokens (the rest ran compiled).
+  std::printf("%-34s %12s %12s %8s %12s\n", "calls", "script (s)", "Lua (s)", "ratio", "token-read");
+  const int Only = Argc > 1 ? std::atoi(Argv[1]) : -1;
+  for (int I = 0; I < int(std::size(Cases)); ++I) {
+    if (Only >= 0 && I != Only) continue;
+    const TCase& C = Cases[I];
+    std::uint64_t TokenRead = 0;
+    double S = ScriptSeconds(H, C.Script, TokenRead);
     double Lu = LuaSeconds(L, C.Lua);
-    std::printf("%-34s %12.4f %12.4f %8.2f\n", C.Name, S, Lu, Lu > 0 ? S / Lu : 0.0);
+    std::printf("%-34s %12.4f %12.4f %8.2f %12llu\n", C.Name, S, Lu, Lu > 0 ? S / Lu : 0.0,
+                static_cast<unsigned long long>(TokenRead));
   }
   lua_close(L);
   return 0;

@@ -54,6 +54,7 @@
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
+#include "KxInterpreterMembers.internal.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
 #include "SysUtils.h"
@@ -835,6 +836,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool InCondition = false, UsedAfter = false;
     // o.f(...) on the object a local holds: the local's slot, or -1.
     Integer ObjSlot = -1;
+    // What answered o.f for the class of the object met there last.
+    mutable TKxMemberSite Site;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -2286,16 +2289,65 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         S.Reading = true;
         return;
       }
+      if (C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out)) return;
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
       ReadArgs(F, R, C, S, Args->Values.data());
-      CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
+      if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
       // A local whose object the member freed forgets it.
       if (F.FFreedObject == Obj) {
         TKxInterpreterVar* V = R.Slots[C.ObjSlot];
         if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
           V->Value = Null();
       }
+    }
+    // o.f(...) of an object whose class met the call site before: the
+    // published property or the adapter entry that answered then, read or
+    // called as GetValue would call it, without looking the name up. Args
+    // holds the arguments (null: none, and a published property alone is
+    // read here). False, with nothing run, when the site knows no answer.
+    static bool KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj,
+                            TKxInterpreterArgs* Args, Variant& Out) {
+      TKxMemberSite& W = C.Site;
+      if (W.Owner != F.FSerial) {
+        // Interpreters of other classes may answer members before the adapters.
+        W.Owner = F.FSerial;
+        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
+      }
+      if (!W.OwnerPlain) return false;
+      const Integer Count = Integer(C.Args.size());
+      const TKxMemberSite::TKind K = W.Find(F.FAdapter, F.FSharedAdapter, Obj->ClassType(), C.Name, Count);
+      if (K == TKxMemberSite::mkNone || (K == TKxMemberSite::mkGetter && !Args)) return false;
+      ++S.CallsDone;
+      // The stream stands after the member while host code runs, as for any call.
+      Sync(F, R, C.AfterTok);
+      TAtCall At(F, C);
+      if (Out.Data().VType != varEmpty) VarClear(Out);
+      try {
+        if (K == TKxMemberSite::mkPublished) {
+          TKxInterpreterAdapter::ReadPublished(Obj, W.Prop, Out);
+        } else {
+          TKxInterpreterMethod* const M = W.Getter;
+          Args->Count = Count;
+          Args->Identifier = C.Name;
+          Args->Obj = Obj;
+          Args->ObjTyp = varObject();
+          Args->Types = M->ParamTypes;
+          Args->HasVarArgs = false;
+          Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+          Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+          F.FCurrArgs = Args;
+          F.FFreedObject = nullptr;
+          M->Func(Out, *Args);
+        }
+      } catch (Exception& E) {
+        F.UpdateExceptionPos(E, String());
+        if (dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+        throw;
+      }
+      if (Args && ReadNeedsCompletion(Out, *Args))
+        F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+      return true;
     }
     // The call with more arguments than the light ways take.
     static void CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
@@ -3607,6 +3659,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
+      if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
@@ -3651,6 +3704,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index) {
       if (!FieldName(Dot, End)) return nullptr;
+      // o.f of a local that held no record is read as a member (see MemberRead).
+      if (!Index && MemberReadShape(P, End)) return nullptr;
       SawOther = SawField = true;
       auto E = std::make_unique<TField>();
       FieldRef(E->Ref, P, Dot);
@@ -3787,6 +3842,31 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     // ... where calls may stand.
     bool MemberCallAt(size_t P, size_t End) const { return AllowCalls && MemberCallShape(P, End); }
+    // o.f at P, no argument list, for a local o (not a unit-level name) that
+    // held no record when the body was compiled: an object's member.
+    bool MemberReadShape(size_t P, size_t End) const {
+      const Integer Slot = B.T[P].Slot;
+      return Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
+             FieldName(P + 1, End) && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+    }
+    bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
+    // The member f of the object o holds when the statement runs, read as
+    // f() would be (see TCallAssign::MemberCall); a record there is read
+    // the evaluator's way.
+    PExpr MemberRead(size_t& P, Integer Depth) {
+      auto C = std::make_unique<TCall>();
+      C->Name = B.T[P + 2].Text;
+      C->Key = KxFoldName(C->Name);
+      C->IdentTok = Integer(P + 2);
+      C->AfterTok = Integer(P + 3);
+      C->EvalDepth = Depth + 1;
+      C->StackDepth = StackCount;
+      C->InArgs = InArgs > 0;
+      C->ObjSlot = B.T[P].Slot;
+      ++Calls;
+      P += 3;
+      return C;
+    }
     // A call of the member f of the object o holds when the statement runs
     // (see TCallAssign::MemberCall).
     PExpr MemberCall(size_t& P, size_t End, Integer Depth) {

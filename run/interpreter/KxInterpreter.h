@@ -898,6 +898,17 @@ class TKxInterpreterAdapter : public TObject {
   TKxInterpreterVar* PlainUnitVar(const String& Identifier, const String& Key,
                                   const String& CurUnit);
   bool GetValueRTTI(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
+  // The value of published property P of O as GetValueRTTI gives it; false,
+  // with nothing read, for a kind it does not read.
+  static bool ReadPublished(TObject* O, PPropInfo P, Variant& Value);
+  // What GetValue answers first for the member Identifier of an object of
+  // class C, found without calling anything (see KxInterpreter.members.cpp).
+  struct TMemberAnswer {
+    enum TKind : uint8_t { maNothing, maPublished, maGetter, maOther } Kind = maNothing;
+    PPropInfo Prop = nullptr;
+    TKxInterpreterMethod* Getter = nullptr;
+  };
+  TMemberAnswer MemberAnswer(TClass C, const String& Identifier);
   bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
 
   bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }

@@ -507,7 +507,10 @@ bool TKxInterpreterAdapter::GetValueRTTI(const String& Identifier, Variant& Valu
   if (Args.ObjTyp != varObject() || !Args.Obj) return false;
   auto* O = static_cast<TObject*>(Args.Obj);
   PPropInfo P = GetPropInfo(O, Identifier);
-  if (!P || !P->IsReadable()) return false;
+  return P && P->IsReadable() && ReadPublished(O, P, Value);
+}
+
+bool TKxInterpreterAdapter::ReadPublished(TObject* O, PPropInfo P, Variant& Value) {
   switch (P->Kind()) {
     case tkInteger:
     case tkEnumeration:

@@ -72,6 +72,39 @@ inline String OutcomeOf(TKxInterpreterProgram& P, const String& Source) {
   }
 }
 
+// Runs Source token-read in Read, then twice in a program of the library's
+// own class (the second run finds what the first kept): the same outcome
+// each time (Want, when given), and in the compiled runs no more than
+// MaxTokenRead statements (-1: any) read from the tokens. The outcome.
+inline String ExpectCompiledAgrees(TKxInterpreterProgram& Read, const String& Source,
+                                   const char* Want, int MaxTokenRead) {
+  const String Outcome = OutcomeOf(Read, Source);
+  if (*Want) EXPECT_EQ(Outcome, Want);
+  TKxInterpreterProgram Compiled(nullptr);
+  for (int Run = 1; Run <= 2; ++Run) {
+    const std::uint64_t Before = KxTokenReadStatements();
+    EXPECT_EQ(OutcomeOf(Compiled, Source), Outcome) << "run " << Run;
+    if (MaxTokenRead >= 0)
+      EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(MaxTokenRead)) << "run " << Run;
+  }
+  return Outcome;
+}
+
+// Runs Source twice in a program of the library's own class: each run
+// raises Want (its code, place and message) as Of reports the error.
+template <class TOf>
+void ExpectCompiledError(const TErrorResult& Want, const String& Source, TOf Of, const char* Context) {
+  TKxInterpreterProgram Compiled(nullptr);
+  Compiled.SetSource(Source);
+  for (int Run = 1; Run <= 2; ++Run) {
+    const TErrorResult Got = Of(Compiled);
+    EXPECT_EQ(Got.Code, Want.Code) << Context;
+    EXPECT_EQ(Got.Pos, Want.Pos) << Context;
+    EXPECT_EQ(Got.Line, Want.Line) << Context;
+    EXPECT_EQ(Got.Message, Want.Message) << Context;
+  }
+}
+
 // A program whose used units come from a map of sources.
 class TUnitsProgram : public TKxInterpreterProgram {
  public:

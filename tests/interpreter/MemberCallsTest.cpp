@@ -85,18 +85,9 @@ String Program(const char* Body, const char* Routines = "") {
 
 TEST_P(MemberCalls, CompiledAgreesWithTheTokenReader) {
   const TMemberCase& C = GetParam();
-  const String Source = Program(C.Body);
   TTokenRead Read;
-  const String Want = OutcomeOf(Read, Source);
-  if (*C.Want) EXPECT_EQ(Want, C.Want);
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) {
-    const std::uint64_t Before = KxTokenReadStatements();
-    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << "run " << Run;
-    // Creating a list, Sorted := and L[i] are read from the tokens.
-    if (C.MaxTokenRead >= 0)
-      EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(C.MaxTokenRead)) << "run " << Run;
-  }
+  // Creating a list, Sorted := and L[i] are read from the tokens.
+  ExpectCompiledAgrees(Read, Program(C.Body), C.Want, C.MaxTokenRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MemberCalls, ::testing::ValuesIn(Cases),
@@ -130,15 +121,7 @@ TEST(MemberCallErrors, ComeAtTheSamePlace) {
     const TErrorResult Want = ErrorOf(Read);
     EXPECT_NE(Want.Code, -1) << Body;
     EXPECT_EQ(Want.Message.find("TStringList"), String::npos) << Want.Message;
-    TKxInterpreterProgram Compiled(nullptr);
-    Compiled.SetSource(Source);
-    for (int Run = 1; Run <= 2; ++Run) {
-      const TErrorResult Got = ErrorOf(Compiled);
-      EXPECT_EQ(Got.Code, Want.Code) << Body;
-      EXPECT_EQ(Got.Pos, Want.Pos) << Body;
-      EXPECT_EQ(Got.Line, Want.Line) << Body;
-      EXPECT_EQ(Got.Message, Want.Message) << Body;
-    }
+    ExpectCompiledError(Want, Source, [](TKxInterpreterProgram& P) { return ErrorOf(P); }, Body);
   }
 }
 

@@ -1,0 +1,103 @@
+// Members of host objects read or called from compiled bodies: what the
+// adapters would answer for a member name on objects of one class, found
+// once per call site and kept while the class, the adapters and their
+// registrations stay (see TKxMemberSite).
+#include <typeinfo>
+
+#include "KxInterpreter.h"
+#include "KxInterpreterMembers.internal.h"
+#include "SysUtils.h"
+
+namespace kx {
+
+namespace {
+// The kinds of published property ReadPublished reads.
+bool ReadsKind(TTypeKind K) {
+  switch (K) {
+    case tkInteger: case tkEnumeration: case tkChar: case tkWChar: case tkFloat: case tkString:
+    case tkLString: case tkWString: case tkUString: case tkSet: case tkClass: case tkInterface:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+// The steps GetValue takes for a member of an object that is not indexed,
+// in its order, without calling anything: a published property, then the
+// first getter entry whose class the object's class descends from. Where a
+// later step could answer (Free, a direct call, a name handler) the answer
+// is maOther; maNothing means GetValue of this adapter would answer nothing.
+TKxInterpreterAdapter::TMemberAnswer TKxInterpreterAdapter::MemberAnswer(TClass C,
+                                                                         const String& Identifier) {
+  TMemberAnswer A;
+  EnsureSorted();
+  // Registry entries (a script unit named as a value) are answered their own way.
+  if (!C || C->InheritsFrom(TKxInterpreterIdentifier::StaticClass())) {
+    A.Kind = TMemberAnswer::maOther;
+    return A;
+  }
+  PPropInfo P = GetPropInfo(C, Identifier);
+  if (P && P->IsReadable() && ReadsKind(P->Kind())) {
+    A.Kind = TMemberAnswer::maPublished;
+    A.Prop = P;
+    return A;
+  }
+  Integer Index;
+  if (FGetters->Find(Identifier, Index)) {
+    const String Key = (*FGetters)[Index]->Key;
+    for (; Index < FGetters->Count() && (*FGetters)[Index]->Key == Key; ++Index) {
+      auto* M = static_cast<TKxInterpreterMethod*>((*FGetters)[Index]);
+      if (!M->Func || !M->FClassType || !C->InheritsFrom(M->FClassType)) continue;
+      A.Kind = TMemberAnswer::maGetter;
+      A.Getter = M;
+      return A;
+    }
+  }
+  if (Cmp(Identifier, "Free") || !FOnGetHandlers.empty()) {
+    A.Kind = TMemberAnswer::maOther;
+    return A;
+  }
+  for (auto* E : std::as_const(*FDirectGetters).Items()) {
+    auto* M = static_cast<TKxInterpreterDMethod*>(E);
+    if (M->DFunc && M->FClassType && C->InheritsFrom(M->FClassType) && Cmp(M->Identifier, Identifier)) {
+      A.Kind = TMemberAnswer::maOther;
+      return A;
+    }
+  }
+  return A;
+}
+
+TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,
+                                            TClass C, const String& Name, Integer Count) {
+  Class = C;
+  Adapter = A;
+  Shared = S;
+  Epoch = KxInterpreterLookupEpoch();
+  Kind = mkNone;
+  Prop = nullptr;
+  Getter = nullptr;
+  // Adapters of other classes may answer members their own way.
+  if (!A || !S || typeid(*A) != typeid(TKxInterpreterAdapter) ||
+      typeid(*S) != typeid(TKxInterpreterAdapter))
+    return Kind;
+  using TAnswer = TKxInterpreterAdapter::TMemberAnswer;
+  TAnswer W = A->MemberAnswer(C, Name);
+  if (W.Kind == TAnswer::maNothing && S != A) W = S->MemberAnswer(C, Name);
+  if (W.Kind == TAnswer::maPublished) {
+    Kind = mkPublished;
+    Prop = W.Prop;
+  } else if (W.Kind == TAnswer::maGetter) {
+    // A count the entry does not take is the error the adapter raises, and
+    // var parameters go back to their places: both the evaluator's way.
+    const TKxInterpreterMethod* M = W.Getter;
+    if (M->ParamCount != -1 && M->ParamCount != Count) return Kind;
+    for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
+      if (M->ParamTypes[size_t(I)] & varByRef) return Kind;
+    Kind = mkGetter;
+    Getter = W.Getter;
+  }
+  return Kind;
+}
+
+}  // namespace kx

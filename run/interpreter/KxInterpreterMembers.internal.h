@@ -1,0 +1,43 @@
+// The answer a member call site of a compiled body keeps: what GetValue of
+// an interpreter's adapters gives for one member name on objects of one
+// class. It stands while the objects met there are of that class and the
+// adapters and their registrations (the lookup epoch) stay; an object of
+// another class, another adapter or a new registration finds it afresh.
+#pragma once
+
+#include <cstdint>
+
+#include "KxInterpreter.h"
+
+namespace kx {
+
+struct TKxMemberSite {
+  enum TKind : uint8_t { mkNone, mkPublished, mkGetter };
+  TClass Class = nullptr;
+  const TKxInterpreterAdapter* Adapter = nullptr;
+  const TKxInterpreterAdapter* Shared = nullptr;
+  uint64_t Epoch = 0;
+  TKind Kind = mkNone;
+  // What answers: a published property read through its getter, or an
+  // adapter entry's binding routine taking Count arguments by value.
+  PPropInfo Prop = nullptr;
+  TKxInterpreterMethod* Getter = nullptr;
+  // The interpreter last seen here (its serial), and whether its GetValue
+  // for a member of an object is the adapters' (no override before them).
+  uint64_t Owner = 0;
+  bool OwnerPlain = false;
+
+  // The answer for objects of class C with Count arguments under adapters A
+  // and S (the interpreter's own and the shared one); mkNone when anything
+  // else could answer, which the evaluator's way then finds.
+  [[gnu::always_inline]] inline TKind Find(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,
+                                           TClass C, const String& Name, Integer Count) {
+    if (C == Class && A == Adapter && S == Shared && Epoch == KxInterpreterLookupEpoch())
+      return Kind;
+    return Resolve(A, S, C, Name, Count);
+  }
+  TKind Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, TClass C, const String& Name,
+                Integer Count);
+};
+
+}  // namespace kx
