@@ -345,13 +345,14 @@ void TKxTFDaysPrinter::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, const 
   const TRect Data(X0, Y0, X0 + GetDataWidth(I.ShowRowHdr), Y0 + GetDataHeight(I.ShowColHdr));
   const Integer Level = C->SaveState();
   // Cut by the data area: an appointment that goes on from the page before,
-  // or one whose handlers draw. Inside it, a clip would cut nothing and only
-  // lengthen the page. The frame, of any width, stays inside R but for half
-  // a pixel past its right and bottom edges.
+  // one whose handlers draw, or one with pictures (a picture cut short may
+  // reach past R). Inside it, a clip would cut nothing and only lengthen the
+  // page. The frame, of any width, stays inside R but for half a pixel past
+  // its right and bottom edges.
   const TRect Reach(R.Left, R.Top, R.Right + 1, R.Bottom + 1);
   const bool Inside = Reach.Left >= Data.Left && Reach.Top >= Data.Top && Reach.Right <= Data.Right &&
                       Reach.Bottom <= Data.Bottom;
-  if (OnGetApptDrawInfo || OnDrawAppt || OnDrawApptBar || !Inside) C->IntersectClipRect(Data);
+  if (OnGetApptDrawInfo || OnDrawAppt || OnDrawApptBar || FShowPics || !Inside) C->IntersectClipRect(Data);
   Integer S, E;
   CalcStartEndRows(Appt, this->Col(Col)->GetSchedDate(), S, E);
   try {
