@@ -193,7 +193,8 @@ struct CairoFloor {
       if (!Line.empty() && Used + Space + E.x_advance > R.Right - R.Left) Show();
       if (Y - Font.ascent + Font.height > R.Bottom) return;
       Used += (Line.empty() ? 0 : Space) + E.x_advance;
-      Line += (Line.empty() ? "" : " ") + Word;
+      if (!Line.empty()) Line += ' ';
+      Line += Word;
       From = End + 1;
     }
     if (!Line.empty()) Show();
