@@ -85,14 +85,18 @@ struct Month {
   TKxTFDaysPrinter Printer{nullptr};
 };
 
-// What the floor draws per page, taken from the printer once before timing.
+// What the floor draws per page, taken from the printer once before timing:
+// the same headers, cells, appointment boxes and texts as the printer's
+// pages show.
 struct Scene {
   struct Box {
     TRect R;
     std::string Text;
+    bool Tinted = false;  // a prime time cell; an appointment cut by the data area
   };
   struct Page {
     std::vector<Box> Headers, Cells, ApptBoxes;
+    TRect Data;  // where appointments may show
   };
   std::vector<Page> Pages;
   TPoint Origin;
@@ -104,14 +108,19 @@ struct Scene {
     Width = vcl::Printer()->PageWidth() * 72.0 / Res;
     Height = vcl::Printer()->PageHeight() * 72.0 / Res;
     P.CalcPageInfo();
+    const Integer PrimeFrom = P.TimeToRow(P.GetPrimeTime()->GetStartTime());
+    const Integer PrimeTo = P.TimeToRow(P.AdjustEndTime(P.GetPrimeTime()->GetEndTime()));
     for (Integer N = 1; N <= P.PageInfoCount(); ++N) {
       const TKxTFDaysPageInfo& I = P.GetPageInfo(N);
       Page Pg;
+      const TRect First = P.CellRect(I.StartCol, I.StartRow, I), Last = P.CellRect(I.EndCol, I.EndRow, I);
+      Pg.Data = TRect(First.Left, First.Top, Last.Right, Last.Bottom);
       for (Integer C = I.StartCol; C <= I.EndCol; ++C)
         Pg.Headers.push_back({P.CellRect(C, -1, I), P.GetCols()->Items(C)->GetTitle()});
       for (Integer R = I.StartRow; R <= I.EndRow; ++R) {
         Pg.Headers.push_back({P.CellRect(-1, R, I), FormatDateTime("t", P.RowToTime(R))});
-        for (Integer C = I.StartCol; C <= I.EndCol; ++C) Pg.Cells.push_back({P.CellRect(C, R, I), ""});
+        for (Integer C = I.StartCol; C <= I.EndCol; ++C)
+          Pg.Cells.push_back({P.CellRect(C, R, I), "", R >= PrimeFrom && R <= PrimeTo});
       }
       for (Integer C = I.StartCol; C <= I.EndCol; ++C) {
         TKxTFSched* S = P.GetCols()->Items(C)->Schedule();
@@ -119,7 +128,8 @@ struct Scene {
           Integer SR, ER;
           P.CalcStartEndRows(S->GetAppt(A), S->SchedDate(), SR, ER);
           if (SR > I.EndRow || ER < I.StartRow) continue;
-          Pg.ApptBoxes.push_back({P.GetApptRect(C, S->GetAppt(A), I), S->GetAppt(A)->GetDescription()});
+          const TRect R = P.GetApptRect(C, S->GetAppt(A), I);
+          Pg.ApptBoxes.push_back({R, S->GetAppt(A)->GetDescription(), R.Top < Pg.Data.Top || R.Bottom > Pg.Data.Bottom});
         }
       }
       Pages.push_back(std::move(Pg));
@@ -127,50 +137,110 @@ struct Scene {
   }
 };
 
+// A plain Cairo program drawing those pages: filled and stroked rectangles,
+// raised header frames, centred titles and appointment texts wrapped at
+// word ends, measured with Cairo's text extents.
 struct CairoFloor {
+  static constexpr double FontPx = 17;            // 8.16 points at 150 pixels per inch
+  static constexpr Integer Frame = 2, Bar = 8;     // the printer's appointment frame and bar
   explicit CairoFloor(const Scene& Sc) : S(Sc) {}
   void Fill(const TRect& R, double Red, double Green, double Blue) {
     cairo_set_source_rgb(Cr, Red, Green, Blue);
     cairo_rectangle(Cr, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
     cairo_fill(Cr);
   }
-  void Text(const TRect& R, const std::string& T) {
-    cairo_save(Cr);
-    cairo_rectangle(Cr, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
-    cairo_clip(Cr);
+  // Light top and left edges, dark bottom and right ones.
+  void Raised(const TRect& R) {
+    cairo_set_line_width(Cr, 1);
+    cairo_set_source_rgb(Cr, 0.5, 0.5, 0.5);
+    cairo_move_to(Cr, R.Right - 0.5, R.Top);
+    cairo_line_to(Cr, R.Right - 0.5, R.Bottom - 0.5);
+    cairo_line_to(Cr, R.Left, R.Bottom - 0.5);
+    cairo_stroke(Cr);
+    cairo_set_source_rgb(Cr, 1, 1, 1);
+    cairo_move_to(Cr, R.Left + 0.5, R.Bottom - 1);
+    cairo_line_to(Cr, R.Left + 0.5, R.Top + 0.5);
+    cairo_line_to(Cr, R.Right - 1, R.Top + 0.5);
+    cairo_stroke(Cr);
+  }
+  void Centred(const TRect& R, const std::string& T) {
+    cairo_text_extents_t E;
+    cairo_text_extents(Cr, T.c_str(), &E);
     cairo_set_source_rgb(Cr, 0, 0, 0);
-    cairo_move_to(Cr, R.Left + 2, R.Top + 24);
+    cairo_move_to(Cr, (R.Left + R.Right - E.x_advance) / 2, (R.Top + R.Bottom + Font.ascent - Font.descent) / 2);
     cairo_show_text(Cr, T.c_str());
+  }
+  // The words of T in lines no wider than R, as many lines as R holds; each
+  // word measured once.
+  void Wrapped(const TRect& R, const std::string& T) {
+    cairo_set_source_rgb(Cr, 0, 0, 0);
+    cairo_text_extents_t E;
+    cairo_text_extents(Cr, " ", &E);
+    const double Space = E.x_advance;
+    std::string Line;
+    double Y = R.Top + Font.ascent, Used = 0;
+    auto Show = [&] {
+      cairo_move_to(Cr, R.Left, Y);
+      cairo_show_text(Cr, Line.c_str());
+      Y += Font.height;
+      Line.clear();
+      Used = 0;
+    };
+    for (size_t From = 0; From < T.size() && Y - Font.ascent + Font.height <= R.Bottom;) {
+      size_t End = std::min(T.find(' ', From), T.size());
+      const std::string Word = T.substr(From, End - From);
+      cairo_text_extents(Cr, Word.c_str(), &E);
+      if (!Line.empty() && Used + Space + E.x_advance > R.Right - R.Left) Show();
+      if (Y - Font.ascent + Font.height > R.Bottom) return;
+      Used += (Line.empty() ? 0 : Space) + E.x_advance;
+      if (!Line.empty()) Line += ' ';
+      Line += Word;
+      From = End + 1;
+    }
+    if (!Line.empty()) Show();
+  }
+  void Appt(const Scene::Box& A, const TRect& Data) {
+    if (A.Tinted) {
+      cairo_save(Cr);
+      cairo_rectangle(Cr, Data.Left, Data.Top, Data.Right - Data.Left, Data.Bottom - Data.Top);
+      cairo_clip(Cr);
+    }
+    Fill(A.R, 0, 0, 0);
+    TRect In = A.R;
+    InflateRect(In, -Frame, -Frame);
+    Fill(In, 1, 1, 1);
+    Fill(TRect(In.Left, In.Top, In.Left + Bar - 1, In.Bottom), 0, 0, 1);
+    Fill(TRect(In.Left + Bar - 1, In.Top, In.Left + Bar, In.Bottom), 0, 0, 0);
+    TRect T(In.Left + Bar + 2, In.Top + 2, In.Right - 2, In.Bottom - 2);
+    cairo_save(Cr);
+    cairo_rectangle(Cr, T.Left, T.Top, T.Right - T.Left, T.Bottom - T.Top);
+    cairo_clip(Cr);
+    Wrapped(T, A.Text);
     cairo_restore(Cr);
+    if (A.Tinted) cairo_restore(Cr);
   }
   void Document() {
     cairo_surface_t* Surface =
         cairo_pdf_surface_create((TempDir() + "/floor.pdf").c_str(), S.Width, S.Height);
     Cr = cairo_create(Surface);
     cairo_select_font_face(Cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(Cr, 18);
+    cairo_set_font_size(Cr, FontPx);
+    cairo_font_extents(Cr, &Font);
     for (const auto& Pg : S.Pages) {
       cairo_save(Cr);
       cairo_scale(Cr, S.Width / vcl::Printer()->PageWidth(), S.Height / vcl::Printer()->PageHeight());
       cairo_translate(Cr, S.Origin.X, S.Origin.Y);
       for (auto& H : Pg.Headers) {
-        Fill(H.R, 0.94, 0.94, 0.94);
-        Text(H.R, H.Text);
+        Fill(H.R, 0.831, 0.816, 0.784);
+        Centred(H.R, H.Text);
+        Raised(H.R);
       }
       for (auto& C : Pg.Cells) {
-        Fill(C.R, 1, 1, 0.8);
+        if (C.Tinted) Fill(C.R, 1, 1, 0);
         Fill(TRect(C.R.Left, C.R.Bottom - 1, C.R.Right, C.R.Bottom), 0, 0, 0);
         Fill(TRect(C.R.Right - 1, C.R.Top, C.R.Right, C.R.Bottom), 0, 0, 0);
       }
-      for (auto& A : Pg.ApptBoxes) {
-        Fill(A.R, 0, 0, 0);
-        TRect In = A.R;
-        InflateRect(In, -1, -1);
-        Fill(In, 1, 1, 1);
-        Fill(TRect(In.Left, In.Top, In.Left + 5, In.Bottom), 0, 0, 1);
-        In.Left += 7;
-        Text(In, A.Text);
-      }
+      for (auto& A : Pg.ApptBoxes) Appt(A, Pg.Data);
       cairo_restore(Cr);
       cairo_show_page(Cr);
     }
@@ -179,6 +249,7 @@ struct CairoFloor {
   }
   const Scene& S;
   cairo_t* Cr = nullptr;
+  cairo_font_extents_t Font{};
 };
 
 Month& TheMonth() {

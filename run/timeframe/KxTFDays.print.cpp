@@ -251,8 +251,11 @@ void TKxTFDaysPrinter::UpdateColTitles(TKxTFDaysCol* C) {
 void TKxTFDaysPrinter::ConnectCols() {
   for (Integer I = 0; I < FCols->Count(); ++I) {
     TKxTFDaysCol* C = Col(I);
-    if (!C->Connected() && GetScheduleManager() && !C->FDateUnset && !C->GetSchedName().empty())
-      C->FSchedule = RetrieveSchedule(C->GetSchedName(), C->GetSchedDate());
+    if (!C->Connected() && GetScheduleManager() && !C->FDateUnset && !C->GetSchedName().empty()) {
+      // The manager may load the schedule through its own handler.
+      TKxTFSched* S = CallOut([&] { return RetrieveSchedule(C->GetSchedName(), C->GetSchedDate()); });
+      C->FSchedule = S;
+    }
     UpdateColTitles(C);
   }
 }

@@ -211,7 +211,10 @@ void TKxTFDaysPrinter::DrawRowHdr(TCanvas* C, Integer Row, const TKxTFDaysPageIn
   C->Brush()->SetColor(FHdrAttr->GetColor());
   C->FillRect(R);
   C->Font()->Assign(FHdrAttr->GetFont());
+  // On the filled cell: no second background under the text.
+  C->Brush()->SetStyle(bsClear);
   DrawAlignedText(C, R, FormatDateTime(GetTimeFormat(), RowToTime(Row)), 2, 1);
+  C->Brush()->SetStyle(bsSolid);
   DrawFrame(C, R, FHdrAttr->GetFrame3D());
   if (OnDrawRowHdr) CallOut([&] { OnDrawRowHdr(this, C, R, Row, false); });
 }
@@ -339,8 +342,17 @@ void TKxTFDaysPrinter::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, const 
   if (R.IsEmpty()) return;
   const Integer X0 = I.ShowRowHdr ? Px(FRowHdrWidth, true) : 0;
   const Integer Y0 = I.ShowColHdr ? Px(CalcGroupColHdrsHeight(), false) : 0;
+  const TRect Data(X0, Y0, X0 + GetDataWidth(I.ShowRowHdr), Y0 + GetDataHeight(I.ShowColHdr));
   const Integer Level = C->SaveState();
-  C->IntersectClipRect(TRect(X0, Y0, X0 + GetDataWidth(I.ShowRowHdr), Y0 + GetDataHeight(I.ShowColHdr)));
+  // Cut by the data area: an appointment that goes on from the page before,
+  // one whose handlers draw, or one with pictures (a picture cut short may
+  // reach past R). Inside it, a clip would cut nothing and only lengthen the
+  // page. The frame, of any width, stays inside R but for half a pixel past
+  // its right and bottom edges.
+  const TRect Reach(R.Left, R.Top, R.Right + 1, R.Bottom + 1);
+  const bool Inside = Reach.Left >= Data.Left && Reach.Top >= Data.Top && Reach.Right <= Data.Right &&
+                      Reach.Bottom <= Data.Bottom;
+  if (OnGetApptDrawInfo || OnDrawAppt || OnDrawApptBar || FShowPics || !Inside) C->IntersectClipRect(Data);
   Integer S, E;
   CalcStartEndRows(Appt, this->Col(Col)->GetSchedDate(), S, E);
   try {

@@ -110,6 +110,19 @@ TEST_F(FreedInEventFixture, FreeingThePrinterInItsOwnEventEndsTheCallWithAnError
        },
        PrepareAndPrint},
       {"appointment progress of a direct print", AtProgress, Direct},
+      // The manager loads a column's schedule while Prepare connects it.
+      {"the manager needing appointments",
+       [this](TKxTFDaysPrinter*, std::function<void()> Free) {
+         // The schedules of the cases before are let go, and the one the
+         // freed printer held goes at once.
+         M->Flush(true);
+         M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctNone);
+         M->OnNeedAppts = [Load = M->OnNeedAppts, Free](TObject* Sender, TKxTFSched* S) {
+           Load(Sender, S);
+           Free();
+         };
+       },
+       Prepare},
   };
   for (const Case& C : Cases)
     for (bool WithForm : {false, true}) {
@@ -130,6 +143,7 @@ TEST_F(FreedInEventFixture, FreeingThePrinterInItsOwnEventEndsTheCallWithAnError
       EXPECT_FALSE(vcl::Printer()->Printing());
       EXPECT_FALSE(std::filesystem::exists(Pdf));
       if (!Form) Form.reset(CreateNewForm<TForm>(nullptr));
+      Store.Bind(*M);
     }
   // The manager and the global printer serve the next printer as before.
   TKxTFDaysPrinter* Next = NewPrinter();
