@@ -142,6 +142,26 @@ TEST(ScriptObjectRefs, NumbersAndAddressesOfNoObjectAreRefused) {
             "True");
 }
 
+// Scripts read memory only in the blocks AllocMem gave them, and only
+// within their size; objects, lists' storage and type information are not
+// blocks to read.
+TEST(ScriptObjectRefs, CompareMemReadsOnlyBlocksFromAllocMem) {
+  const char* Refused[] = {
+      "CompareMem(AllocMem(1), AllocMem(1), 100000)",
+      "CompareMem(AllocMem(16), AllocMem(8), 16)",
+      "CompareMem(TComponent.Create(nil), TComponent.Create(nil), 8)",
+      "CompareMem(L.List, L.List, 1000000)",
+      "CompareMem(L.ClassInfo, AllocMem(8), 8)",
+  };
+  for (const char* Call : Refused) {
+    String Out = Outcome(String("var L: TList; begin L := TList.Create; L.Add(nil); Result := ") + Call + "; end");
+    EXPECT_NE(Out.find("EInvalidOperation"), String::npos) << Call << ": " << Out;
+  }
+  EXPECT_EQ(Outcome("var P: Pointer; begin P := AllocMem(8); Result := CompareMem(P, AllocMem(8), 8); end"), "True");
+  EXPECT_EQ(Outcome("begin Result := CompareMem(nil, AllocMem(4), 4); end"), "False");
+  EXPECT_EQ(Outcome("begin Result := CompareMem(TComponent.Create(nil), nil, 0); end"), "True");
+}
+
 // An object the host placed in a list is reachable once the host has handed
 // it to scripts, and refused before: its address cannot be vouched for.
 TEST(ScriptObjectRefs, HostObjectsInListsNeedToBeGivenToScripts) {
