@@ -326,7 +326,9 @@ Variant O2V(TObject* O) {
 
 namespace {
 [[noreturn]] void NoObjectThere() {
-  throw EInvalidCast("Invalid class typecast: the value names no object the script was given");
+  throw EInvalidCast(
+      "Invalid class typecast: the value names no object the script was given (an object the host "
+      "stores for scripts, as in a list's Objects or a node's Data, must first be given to scripts with O2V)");
 }
 // The slot of the live object at P; 0 for none. Nothing at P is read.
 uint32_t SlotAt(const void* P) {

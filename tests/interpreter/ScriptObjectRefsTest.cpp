@@ -175,7 +175,13 @@ TEST(ScriptObjectRefs, HostObjectsInListsNeedToBeGivenToScripts) {
   });
   P.SetSource("unit U; function Cap: String; begin Result := TButton(Items.Objects[0]).Caption; end; end.");
   P.Compile();
-  EXPECT_THROW(P.CallFunction("Cap", nullptr, {}), EInvalidCast);
+  try {
+    P.CallFunction("Cap", nullptr, {});
+    ADD_FAILURE() << "an object never given to scripts was reached";
+  } catch (const EInvalidCast& E) {
+    // The host is told what to do.
+    EXPECT_NE(E.Message().find("given to scripts with O2V"), String::npos) << E.Message();
+  }
   (void)O2V(&Btn);
   EXPECT_EQ(VarToStr(P.CallFunction("Cap", nullptr, {})), "Host");
 }
