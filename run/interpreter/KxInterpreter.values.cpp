@@ -116,9 +116,19 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
     Obj.Data() = TVarData();
     return;
   }
+  // An object (or a pointer naming one) becomes its token as an integer,
+  // as by an integer typecast, never its address.
+  Integer Token;
+  const bool ToInteger = AVarType == varSmallint || AVarType == varInteger || AVarType == varShortInt ||
+                         AVarType == varByte || AVarType == varWord || AVarType == varLongWord ||
+                         AVarType == varInt64;
+  Variant From;
+  From.Data() = Kept;  // owns nothing: simple values only reach here
+  const bool AsToken = ToInteger && KxObjectTokenOf(From, Token);
+  From.Data() = TVarData();
   VarDataClear(Dest);
   if (AVarType == Kept.VType) Dest = Kept;
-  Dest.VInt64 = Kept.VInt64;
+  Dest.VInt64 = AsToken ? Int64(Token) : Kept.VInt64;
   Dest.VType = AVarType;
 }
 

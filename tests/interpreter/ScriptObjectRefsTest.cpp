@@ -140,6 +140,11 @@ TEST(ScriptObjectRefs, NumbersAndAddressesOfNoObjectAreRefused) {
   EXPECT_EQ(Outcome("var A, B: TObject; begin A := TComponent.Create(nil); B := TComponent.Create(nil); "
                           "Result := (Integer(A) = Integer(A)) and (Integer(A) <> Integer(B)); end"),
             "True");
+  // Every way of turning an object into an integer gives that number, never its address.
+  EXPECT_EQ(Outcome("var A: TObject; N: Integer; begin A := TComponent.Create(nil); N := Integer(A); "
+                    "Result := (Ord(A) = N) and (IntToStr(A) = IntToStr(N)) and "
+                    "(VarAsType(A, varInt64) = N) and (TObject(VarAsType(A, varInteger)) = A); end"),
+            "True");
 }
 
 // Scripts read memory only in the blocks AllocMem gave them, and only
