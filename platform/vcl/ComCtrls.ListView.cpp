@@ -191,8 +191,8 @@ TListItem::~TListItem() {
     if (It != V.end()) {
       Integer Index = Integer(It - V.begin());
       TCustomListView* LV = FOwner->FOwner;
-      if (LV && LV->FEditIndex == Index) LV->NativeEndEdit(true);
-      if (LV) LV->NotifyItem(LVN_DELETEITEM, Index, 0, 0, 0);
+      if (LV && LV->FEditIndex == Index) FireFromDestructor(LV, [&] { LV->NativeEndEdit(true); });
+      if (LV) FireFromDestructor(LV, [&] { LV->NotifyItem(LVN_DELETEITEM, Index, 0, 0, 0); });
       It = std::find(V.begin(), V.end(), this);
       if (It != V.end()) {
         Index = Integer(It - V.begin());
@@ -456,6 +456,8 @@ void TListItems::Clear() {
     return;
   }
   if (FItems.empty()) return;
+  for (const TListItem* I : FItems)
+    if (I->GetDeleting()) throw EInvalidOperation("List items cannot be cleared while the deletion of one of them runs");
   BeginUpdate();
   FClearing = true;
   if (FOwner) {

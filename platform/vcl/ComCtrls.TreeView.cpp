@@ -101,9 +101,9 @@ TTreeNode::~TTreeNode() {
                    (Tree->FSelected == this || Tree->FSelected->HasAsParent(this));
     if (MoveSel) NewSel = FNext ? FNext : FParent ? FParent : FPrev;
     HTREEITEM NewSelId = NewSel ? NewSel->FItemId : nullptr;
-    if (Tree) Tree->NodeDeleting(this);
+    if (Tree) FireFromDestructor(Tree, [&] { Tree->NodeDeleting(this); });
     while (FLastChild) delete FLastChild;
-    if (Tree) Tree->NotifyTree(TVN_DELETEITEM, 0, this, nullptr);
+    if (Tree) FireFromDestructor(Tree, [&] { Tree->NotifyTree(TVN_DELETEITEM, 0, this, nullptr); });
     TTreeNode* P = FParent;
     FOwner->Unlink(this);
     if (Tree) Tree->NodeRemoved(this);
@@ -425,11 +425,28 @@ void TTreeNode::MakeVisible() {
   }
 }
 
+bool TTreeNode::DeletionRunsWithin() const {
+  if (FDeleting) return true;
+  for (const TTreeNode* C = FFirstChild; C; C = C->FNext)
+    if (C->DeletionRunsWithin()) return true;
+  return false;
+}
+
+namespace {
+[[noreturn]] void DeletionRuns() {
+  throw EInvalidOperation("Tree nodes cannot be deleted while the deletion of a node among them runs");
+}
+}  // namespace
+
 void TTreeNode::Delete() {
-  if (!FDeleting) delete this;
+  if (FDeleting) return;
+  if (DeletionRunsWithin()) DeletionRuns();
+  delete this;
 }
 
 void TTreeNode::DeleteChildren() {
+  for (const TTreeNode* C = FFirstChild; C; C = C->FNext)
+    if (C->DeletionRunsWithin()) DeletionRuns();
   if (FOwner) FOwner->BeginUpdate();
   while (FLastChild) delete FLastChild;
   FHasChildren = false;
@@ -698,6 +715,8 @@ TTreeNode* TTreeNodes::AddNode(TTreeNode* Node, TTreeNode* Relative, const Strin
 
 void TTreeNodes::Clear() {
   if (!FFirst) return;
+  for (const TTreeNode* N = FFirst; N; N = N->FNext)
+    if (N->DeletionRunsWithin()) DeletionRuns();
   BeginUpdate();
   bool Was = FClearing;
   FClearing = true;

@@ -383,6 +383,9 @@ class TTreeNode : public TPersistent {
   HWND Handle() const { return GetHandle(); }
   bool GetDeleting() const { return FDeleting; }
   bool Deleting() const { return FDeleting; }
+  // The node or one under it is being deleted (its deletion event runs):
+  // deleting it, or clearing its nodes, raises EInvalidOperation then.
+  bool DeletionRunsWithin() const;
   // Every ancestor is expanded.
   bool GetIsVisible() const;
   bool IsVisible() const { return GetIsVisible(); }

@@ -10,6 +10,18 @@
 
 namespace vcl {
 
+// Runs an event a destructor fires: what it raises goes to the
+// application's exception handler (or is dropped without one), as nothing
+// may leave a destructor.
+template <class F>
+void FireFromDestructor(TObject* Sender, F&& Fire) {
+  try {
+    Fire();
+  } catch (...) {
+    if (ControlHooks().HandleException) ControlHooks().HandleException(Sender);
+  }
+}
+
 // The objects of one kind that exist now, each with a number that no other
 // object of the set ever has (so a new object at a freed one's address is
 // told apart from it).

@@ -116,9 +116,19 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
     Obj.Data() = TVarData();
     return;
   }
+  // An object (or a pointer naming one) becomes its token as an integer,
+  // as by an integer typecast, never its address.
+  Integer Token;
+  const bool ToInteger = AVarType == varSmallint || AVarType == varInteger || AVarType == varShortInt ||
+                         AVarType == varByte || AVarType == varWord || AVarType == varLongWord ||
+                         AVarType == varInt64;
+  Variant From;
+  From.Data() = Kept;  // owns nothing: simple values only reach here
+  const bool AsToken = ToInteger && KxObjectTokenOf(From, Token);
+  From.Data() = TVarData();
   VarDataClear(Dest);
   if (AVarType == Kept.VType) Dest = Kept;
-  Dest.VInt64 = Kept.VInt64;
+  Dest.VInt64 = AsToken ? Int64(Token) : Kept.VInt64;
   Dest.VType = AVarType;
 }
 
@@ -326,7 +336,9 @@ Variant O2V(TObject* O) {
 
 namespace {
 [[noreturn]] void NoObjectThere() {
-  throw EInvalidCast("Invalid class typecast: the value names no object the script was given");
+  throw EInvalidCast(
+      "Invalid class typecast: the value names no object the script was given (an object the host "
+      "stores for scripts, as in a list's Objects or a node's Data, must first be given to scripts with O2V)");
 }
 // The slot of the live object at P; 0 for none. Nothing at P is read.
 uint32_t SlotAt(const void* P) {

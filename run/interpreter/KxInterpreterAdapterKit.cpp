@@ -104,8 +104,12 @@ TKxObjectInUse::~TKxObjectInUse() { adapt::GEventSenders.pop_back(); }
 
 bool KxFreeAfterEvent(TObject* O) {
   // A node or item whose deletion runs already (a script's Free in its own
-  // deletion event) is left to finish it.
-  if (auto* N = dynamic_cast<TTreeNode*>(O)) return N->GetDeleting();
+  // deletion event) is left to finish it; a node above one being deleted
+  // is refused, as its deletion would reach that one again.
+  if (auto* N = dynamic_cast<TTreeNode*>(O)) {
+    if (!N->GetDeleting() && N->DeletionRunsWithin()) N->Delete();  // raises
+    return N->GetDeleting();
+  }
   if (auto* I = dynamic_cast<TListItem*>(O)) return I->GetDeleting();
   auto* C = dynamic_cast<TComponent*>(O);
   if (!C) return false;

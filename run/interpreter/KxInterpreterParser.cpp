@@ -170,8 +170,9 @@ const char* TKxInterpreterParser::UnaryMinusOfInt64Min(const char* P) const {
   const char* D = P + 1;
   while (*D == ' ' || *D == '\t' || *D == '\r' || *D == '\n') ++D;
   if (std::strncmp(D, Digits, N) != 0) return nullptr;
+  // A point after the digits makes a real number, two of them a range.
   const char After = D[N];
-  if (IsIdentChar(Byte(After)) || After == '.') return nullptr;
+  if (IsIdentChar(Byte(After)) || (After == '.' && D[N + 1] != '.')) return nullptr;
   const char* Base = FSource.c_str();
   const char* Q = P;
   while (Q > Base && (Q[-1] == ' ' || Q[-1] == '\t' || Q[-1] == '\r' || Q[-1] == '\n')) --Q;

@@ -34,6 +34,36 @@ TSearches& Searches() {
   return S;
 }
 
+// The blocks AllocMem gave scripts, by address, with their sizes: the only
+// memory a script may have read (CompareMem), and only within its size.
+struct TScriptBlocks {
+  std::mutex Lock;
+  std::map<const void*, size_t> Sizes;
+};
+TScriptBlocks& ScriptBlocks() {
+  static auto* B = new TScriptBlocks;  // lives to the end of the process
+  return *B;
+}
+Variant NewScriptBlock(Integer Size) {
+  const size_t N = size_t(std::max(Size, 1));
+  void* P = std::calloc(N, 1);
+  if (!P) throw EOutOfMemory("Out of memory");
+  TScriptBlocks& B = ScriptBlocks();
+  std::lock_guard<std::mutex> G(B.Lock);
+  B.Sizes[P] = N;
+  return P2V(P);
+}
+// The first N bytes at P, which must lie in a block from AllocMem.
+const void* ScriptBytes(const Variant& V, size_t N) {
+  const void* P = V2P(V);
+  TScriptBlocks& B = ScriptBlocks();
+  std::lock_guard<std::mutex> G(B.Lock);
+  auto It = B.Sizes.find(P);
+  if (It == B.Sizes.end() || It->second < N)
+    throw EInvalidOperation("CompareMem reads only blocks made by AllocMem, and no further than their size");
+  return P;
+}
+
 TKxScriptSearchRec* ScriptRec(const Variant& V) { return static_cast<TKxScriptSearchRec*>(V2R(V)); }
 
 void Publish(const TSearchRec& F, TKxScriptSearchRec& S) {
@@ -306,15 +336,21 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   }
 
   // Strings and comparisons.
-  KX_FN("AllocMem", 1, V = P2V(std::calloc(size_t(std::max(I(A, 0), 1)), 1)), varInteger);
+  KX_FN("AllocMem", 1, V = NewScriptBlock(I(A, 0)), varInteger);
   KX_FN("UpperCase", 1, V = UpperCase(S(A, 0)), varString);
   KX_FN("LowerCase", 1, V = LowerCase(S(A, 0)), varString);
   KX_FN("CompareStr", 2, V = CompareStr(S(A, 0), S(A, 1)), varString, varString);
   KX_FN("CompareMem", 3, {
-    const void* P1 = V2P(A.Values[0]);
-    const void* P2 = V2P(A.Values[1]);
     Integer N = I(A, 2);
-    V = N <= 0 || (P1 && P2 && std::memcmp(P1, P2, size_t(N)) == 0);
+    if (N <= 0) {
+      V = true;
+    } else if (!V2P(A.Values[0]) || !V2P(A.Values[1])) {
+      V = false;
+    } else {
+      const void* P1 = ScriptBytes(A.Values[0], size_t(N));
+      const void* P2 = ScriptBytes(A.Values[1], size_t(N));
+      V = std::memcmp(P1, P2, size_t(N)) == 0;
+    }
   }, 0, 0, varInteger);
   KX_FN("CompareText", 2, V = CompareText(S(A, 0), S(A, 1)), varString, varString);
   KX_FN("AnsiUpperCase", 1, V = AnsiUpperCase(S(A, 0)), varString);

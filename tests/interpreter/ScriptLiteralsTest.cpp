@@ -109,4 +109,9 @@ TEST(ScriptLiterals, SetElementsAreOrdinals) {
     end;
     end.)");
   EXPECT_NE(E.Message.find("out of range"), String::npos) << E.Message;
+  // The lowest Int64 as a range bound is read whole, and refused as an element.
+  for (const char* Range : {"[-9223372036854775808..0]", "[- 9223372036854775808 .. 0]"}) {
+    TErrorResult R = ErrorOf(String("unit U; function main: Variant; begin Result := ") + Range + "; end; end.");
+    EXPECT_NE(R.Message.find("out of range (0..31): -9223372036854775808"), String::npos) << Range << ": " << R.Message;
+  }
 }

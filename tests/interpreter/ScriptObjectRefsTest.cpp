@@ -140,6 +140,31 @@ TEST(ScriptObjectRefs, NumbersAndAddressesOfNoObjectAreRefused) {
   EXPECT_EQ(Outcome("var A, B: TObject; begin A := TComponent.Create(nil); B := TComponent.Create(nil); "
                           "Result := (Integer(A) = Integer(A)) and (Integer(A) <> Integer(B)); end"),
             "True");
+  // Every way of turning an object into an integer gives that number, never its address.
+  EXPECT_EQ(Outcome("var A: TObject; N: Integer; begin A := TComponent.Create(nil); N := Integer(A); "
+                    "Result := (Ord(A) = N) and (IntToStr(A) = IntToStr(N)) and "
+                    "(VarAsType(A, varInt64) = N) and (TObject(VarAsType(A, varInteger)) = A); end"),
+            "True");
+}
+
+// Scripts read memory only in the blocks AllocMem gave them, and only
+// within their size; objects, lists' storage and type information are not
+// blocks to read.
+TEST(ScriptObjectRefs, CompareMemReadsOnlyBlocksFromAllocMem) {
+  const char* Refused[] = {
+      "CompareMem(AllocMem(1), AllocMem(1), 100000)",
+      "CompareMem(AllocMem(16), AllocMem(8), 16)",
+      "CompareMem(TComponent.Create(nil), TComponent.Create(nil), 8)",
+      "CompareMem(L.List, L.List, 1000000)",
+      "CompareMem(L.ClassInfo, AllocMem(8), 8)",
+  };
+  for (const char* Call : Refused) {
+    String Out = Outcome(String("var L: TList; begin L := TList.Create; L.Add(nil); Result := ") + Call + "; end");
+    EXPECT_NE(Out.find("EInvalidOperation"), String::npos) << Call << ": " << Out;
+  }
+  EXPECT_EQ(Outcome("var P: Pointer; begin P := AllocMem(8); Result := CompareMem(P, AllocMem(8), 8); end"), "True");
+  EXPECT_EQ(Outcome("begin Result := CompareMem(nil, AllocMem(4), 4); end"), "False");
+  EXPECT_EQ(Outcome("begin Result := CompareMem(TComponent.Create(nil), nil, 0); end"), "True");
 }
 
 // An object the host placed in a list is reachable once the host has handed
@@ -155,7 +180,13 @@ TEST(ScriptObjectRefs, HostObjectsInListsNeedToBeGivenToScripts) {
   });
   P.SetSource("unit U; function Cap: String; begin Result := TButton(Items.Objects[0]).Caption; end; end.");
   P.Compile();
-  EXPECT_THROW(P.CallFunction("Cap", nullptr, {}), EInvalidCast);
+  try {
+    P.CallFunction("Cap", nullptr, {});
+    ADD_FAILURE() << "an object never given to scripts was reached";
+  } catch (const EInvalidCast& E) {
+    // The host is told what to do.
+    EXPECT_NE(E.Message().find("given to scripts with O2V"), String::npos) << E.Message();
+  }
   (void)O2V(&Btn);
   EXPECT_EQ(VarToStr(P.CallFunction("Cap", nullptr, {})), "Host");
 }
