@@ -878,6 +878,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TBody* ReadyBody = nullptr;
       // The var parameters of the routine the body was found for (a bit each).
       uint32_t Refs = 0;
+      // Every variable of the frame (parameters, Result, locals) is declared
+      // a plain number, Boolean or Byte: compiled code stores nothing else
+      // in such a variable (anything else goes the token-reading way), so a
+      // frame that got only such arguments holds nothing to free after the
+      // call (see FastCall).
+      bool PlainSlots = false;
       // The interpreter and its stream uses when that answer was last
       // checked: while only compiled code has run since, the unit, the
       // source and its bodies are as they were (see FStreamUses).
@@ -2546,6 +2552,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Fit = KxInterpreterIsSimpleType(Word(D->ParamTypes[size_t(I)] & ~varByRef));
       return Fit;
     }
+    // Whether every variable of D's frame is declared a type PlainScalar
+    // values are of (untyped ones may hold anything).
+    static bool PlainSlots(const TKxInterpreterFunctionDesc* D, const TBody& B) {
+      auto Plain = [](Word T) { T &= varTypeMask; return T > varNull && PlainScalar(T); };
+      if (D->ResTyp && !Plain(Word(D->ResTyp))) return false;
+      for (Integer I = 0; I < D->ParamCount; ++I)
+        if (!Plain(Word(D->ParamTypes[size_t(I)]))) return false;
+      for (Integer I = D->ParamCount + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I)
+        if (!Plain(B.Decls[size_t(I)].VTyp)) return false;
+      return true;
+    }
     // One bit per var parameter of D.
     static uint32_t VarParams(const TKxInterpreterFunctionDesc* D) {
       uint32_t Refs = 0;
@@ -2612,6 +2629,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (Integer I = NVars; I < B->VarCount; ++I)
         if (!B->Decls[size_t(I)].Simple) return nullptr;
       K.Refs = VarParams(D);
+      K.PlainSlots = PlainSlots(D, *B);
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
       K.ReadyEpoch = Epoch;
@@ -2713,7 +2731,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer N = 0;
       Variant* At() { return reinterpret_cast<Variant*>(Raw); }
       Variant* Make(Integer Count) {
-        for (; N < Count; ++N) new (Raw + sizeof(Variant) * size_t(N)) Variant();
+        // Counted in a local: the stores into Raw may alias N.
+        Integer I = N;
+        for (; I < Count; ++I) new (Raw + sizeof(Variant) * size_t(I)) Variant();
+        if (I > N) N = I;
         return At();
       }
       ~TValueRoom() {
@@ -2918,8 +2939,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         const bool Unseen = F.FStreamUses == Uses;
         if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
         if (Unseen) {
-          if (HasResult) F.FValue = Slots[Count]->Value;
-          L.Leave(D, true, Slots, B->VarCount);
+          // Nobody else holds the frame: Result leaves it without a copy.
+          if (HasResult) F.FValue = std::move(Slots[Count]->Value);
+          // Given only plain values, a frame of plain variables that nobody
+          // else saw holds nothing to free.
+          L.Leave(D, true, Slots, K.PlainSlots && Types <= varDate ? 0 : B->VarCount);
           L.Restore();
         } else {
           static const String ResultName = "Result";
@@ -3130,7 +3154,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TIf : TStmt {
     TX Cond;
     PStmt Then, Else;
+    // Below this nesting depth neither the guard, nor the nesting the
+    // condition's tree allows for, nor skipping either branch can reach the
+    // limit: with the hook off, one comparison stands for all of them.
+    Integer Roomy = 0;
+    void Seal() {
+      Roomy = std::min({KxMaxNesting, Cond.NestLimit, KxMaxNesting - Then->SkipDepth,
+                        Else ? KxMaxNesting - Else->SkipDepth : KxMaxNesting});
+    }
     void Exec(TFn& F, TRun& R) const override {
+      if (F.FNesting < Roomy && !R.Hooked) [[likely]] {
+        struct TLevel {
+          Integer& N;
+          ~TLevel() { --N; }
+        } Level{++F.FNesting};
+        if (Cond.Live && F.FValueTop < Cond.StackLimit) {
+          Integer N;
+          TSmall K;
+          try {
+            K = SmallOf(*Cond.Quick, R, N);
+          } catch (...) {
+            K = skOther;
+          }
+          if (K == skBool) {
+            if (N != 0) Then->Exec(F, R);
+            else if (Else) Else->Exec(F, R);
+            return;
+          }
+        }
+        if (SlowCondition(F, R, Cond, ttThen, "'then'")) {
+          Then->Exec(F, R);
+          if (F.AnyFlag()) return;
+          if (Else) SkipCheck(F, R, Else->Tok, Else->SkipDepth);
+        } else {
+          SkipCheck(F, R, Then->Tok, Then->SkipDepth);
+          if (Else) Else->Exec(F, R);
+        }
+        return;
+      }
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       if (Condition(F, R, Cond, ttThen, "'then'")) {
@@ -3912,6 +3973,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             S->Else = Statement(P);
           }
           S->SkipDepth = 1 + std::max(S->Then->SkipDepth, S->Else ? S->Else->SkipDepth : 0);
+          S->Seal();
           S->End = Integer(P);
           return S;
         }
