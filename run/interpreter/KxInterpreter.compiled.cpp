@@ -2263,7 +2263,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CallAfterArgs(F, R, C, S, T, Args, Out);
     }
     // The arguments of C into Vals, in order, as the evaluator reads them.
-    static void ReadArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals) {
+    [[gnu::always_inline]] static inline void ReadArgs(TFn& F, TRun& R, const TCall& C,
+                                                       TRunState& S, Variant* Vals) {
       OwnValues(C, S);
       Integer Pure = 0;
       for (size_t I = 0; I < C.Args.size(); ++I) {
