@@ -3155,12 +3155,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TIf : TStmt {
     TX Cond;
     PStmt Then, Else;
-    // Below this nesting depth neither the guard, nor the nesting the
-    // condition's tree allows for, nor skipping either branch can reach the
-    // limit: with the hook off, one comparison stands for all of them.
+    // Below this nesting depth neither the guard nor skipping either branch
+    // can reach the limit: with the hook off, one comparison stands for
+    // all of them.
     Integer Roomy = 0;
     void Seal() {
-      Roomy = std::min({KxMaxNesting, Cond.NestLimit, KxMaxNesting - Then->SkipDepth,
+      Roomy = std::min({KxMaxNesting, KxMaxNesting - Then->SkipDepth,
                         Else ? KxMaxNesting - Else->SkipDepth : KxMaxNesting});
     }
     void Exec(TFn& F, TRun& R) const override {
@@ -3169,28 +3169,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Integer& N;
           ~TLevel() { --N; }
         } Level{++F.FNesting};
-        if (Cond.Live && F.FValueTop < Cond.StackLimit) {
-          Integer N;
-          TSmall K;
-          try {
-            K = SmallOf(*Cond.Quick, R, N);
-          } catch (...) {
-            K = skOther;
-          }
-          if (K == skBool) {
-            if (N != 0) Then->Exec(F, R);
-            else if (Else) Else->Exec(F, R);
-            return;
-          }
-        }
-        if (SlowCondition(F, R, Cond, ttThen, "'then'")) {
-          Then->Exec(F, R);
-          if (F.AnyFlag()) return;
-          if (Else) SkipCheck(F, R, Else->Tok, Else->SkipDepth);
-        } else {
-          SkipCheck(F, R, Then->Tok, Then->SkipDepth);
-          if (Else) Else->Exec(F, R);
-        }
+        // Skipping either branch stays within the limit here.
+        if (Condition(F, R, Cond, ttThen, "'then'")) Then->Exec(F, R);
+        else if (Else) Else->Exec(F, R);
         return;
       }
       TDepth D(F, R, Tok);
