@@ -881,6 +881,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TBody* ReadyBody = nullptr;
       // The var parameters of the routine the body was found for (a bit each).
       uint32_t Refs = 0;
+      // Every variable of the frame (parameters, Result, locals) is declared
+      // a plain number, Boolean or Byte: compiled code stores nothing else
+      // in such a variable (anything else goes the token-reading way), so a
+      // frame that got only such arguments holds nothing to free after the
+      // call (see FastCall).
+      bool PlainSlots = false;
       // The interpreter and its stream uses when that answer was last
       // checked: while only compiled code has run since, the unit, the
       // source and its bodies are as they were (see FStreamUses).
@@ -2260,7 +2266,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CallAfterArgs(F, R, C, S, T, Args, Out);
     }
     // The arguments of C into Vals, in order, as the evaluator reads them.
-    static void ReadArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals) {
+    [[gnu::always_inline]] static inline void ReadArgs(TFn& F, TRun& R, const TCall& C,
+                                                       TRunState& S, Variant* Vals) {
       OwnValues(C, S);
       Integer Pure = 0;
       for (size_t I = 0; I < C.Args.size(); ++I) {
@@ -2598,6 +2605,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Fit = KxInterpreterIsSimpleType(Word(D->ParamTypes[size_t(I)] & ~varByRef));
       return Fit;
     }
+    // Whether every variable of D's frame is declared a type PlainScalar
+    // values are of (untyped ones may hold anything).
+    static bool PlainSlots(const TKxInterpreterFunctionDesc* D, const TBody& B) {
+      auto Plain = [](Word T) { T &= varTypeMask; return T > varNull && PlainScalar(T); };
+      if (D->ResTyp && !Plain(Word(D->ResTyp))) return false;
+      for (Integer I = 0; I < D->ParamCount; ++I)
+        if (!Plain(Word(D->ParamTypes[size_t(I)]))) return false;
+      for (Integer I = D->ParamCount + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I)
+        if (!Plain(B.Decls[size_t(I)].VTyp)) return false;
+      return true;
+    }
     // One bit per var parameter of D.
     static uint32_t VarParams(const TKxInterpreterFunctionDesc* D) {
       uint32_t Refs = 0;
@@ -2664,6 +2682,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (Integer I = NVars; I < B->VarCount; ++I)
         if (!B->Decls[size_t(I)].Simple) return nullptr;
       K.Refs = VarParams(D);
+      K.PlainSlots = PlainSlots(D, *B);
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
       K.ReadyEpoch = Epoch;
@@ -2765,7 +2784,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer N = 0;
       Variant* At() { return reinterpret_cast<Variant*>(Raw); }
       Variant* Make(Integer Count) {
-        for (; N < Count; ++N) new (Raw + sizeof(Variant) * size_t(N)) Variant();
+        // Counted in a local: the stores into Raw may alias N.
+        Integer I = N;
+        for (; I < Count; ++I) new (Raw + sizeof(Variant) * size_t(I)) Variant();
+        if (I > N) N = I;
         return At();
       }
       ~TValueRoom() {
@@ -2970,8 +2992,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         const bool Unseen = F.FStreamUses == Uses;
         if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
         if (Unseen) {
-          if (HasResult) F.FValue = Slots[Count]->Value;
-          L.Leave(D, true, Slots, B->VarCount);
+          // Nobody else holds the frame: Result leaves it without a copy.
+          if (HasResult) F.FValue = std::move(Slots[Count]->Value);
+          // Given only plain values, a frame of plain variables that nobody
+          // else saw holds nothing to free.
+          L.Leave(D, true, Slots, K.PlainSlots && Types <= varDate ? 0 : B->VarCount);
           L.Restore();
         } else {
           static const String ResultName = "Result";
@@ -3182,7 +3207,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TIf : TStmt {
     TX Cond;
     PStmt Then, Else;
+    // Below this nesting depth neither the guard nor skipping either branch
+    // can reach the limit: with the hook off, one comparison stands for
+    // all of them.
+    Integer Roomy = 0;
+    void Seal() {
+      Roomy = std::min({KxMaxNesting, KxMaxNesting - Then->SkipDepth,
+                        Else ? KxMaxNesting - Else->SkipDepth : KxMaxNesting});
+    }
     void Exec(TFn& F, TRun& R) const override {
+      if (F.FNesting < Roomy && !R.Hooked) [[likely]] {
+        struct TLevel {
+          Integer& N;
+          ~TLevel() { --N; }
+        } Level{++F.FNesting};
+        // Skipping either branch stays within the limit here.
+        if (Condition(F, R, Cond, ttThen, "'then'")) Then->Exec(F, R);
+        else if (Else) Else->Exec(F, R);
+        return;
+      }
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       if (Condition(F, R, Cond, ttThen, "'then'")) {
@@ -3992,6 +4035,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             S->Else = Statement(P);
           }
           S->SkipDepth = 1 + std::max(S->Then->SkipDepth, S->Else ? S->Else->SkipDepth : 0);
+          S->Seal();
           S->End = Integer(P);
           return S;
         }
