@@ -19,10 +19,11 @@ class DaysPaintMidPaintTest : public DaysFixture {
   // Four overlapping appointments in each of two columns, the second one
   // selected, so the held selected appointment is drawn last.
   void Crowd() {
-    for (Integer D = 0; D < 2; ++D)
-      for (Integer I = 0; I < 4; ++I)
-        Store.Add("a" + IntToStr(D * 4 + I), "Room", DayA + D + Hm(9 + I % 2, 15 * I),
-                  DayA + D + Hm(11 + I, 0), "Text");
+    if (Store.Table->RecordCount() == 0)
+      for (Integer D = 0; D < 2; ++D)
+        for (Integer I = 0; I < 4; ++I)
+          Store.Add("a" + IntToStr(D * 4 + I), "Room", DayA + D + Hm(9 + I % 2, 15 * I),
+                    DayA + D + Hm(11 + I, 0), "Text");
     Column("Room", DayA);
     Column("Room", DayA + 1);
     V->SetDitheredBackground(false);
@@ -47,14 +48,7 @@ TEST_F(DaysPaintMidPaintTest, HandlerChangingTheViewUnderThePaint) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    Form.reset();
-    M = std::make_unique<TKxTFScheduleManager>(nullptr);
-    Store.Bind(*M);
-    Form.reset(CreateNewForm<TForm>(nullptr));
-    Form->SetBounds(0, 0, 800, 600);
-    V = new TKxTFDays(Form.get());
-    V->SetParent(Form.get());
-    V->SetScheduleManager(M.get());
+    Build();
     Crowd();
     const Integer DataLeft = V->GetRowHdrWidth(), DataTop = V->GetColHdrHeight();
     V->GetApptAttr()->SetColor(clFuchsia);
