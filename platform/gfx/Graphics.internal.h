@@ -98,8 +98,13 @@ struct TRaster {
   static TTarget Target(TDeviceContext& DC);
   static const TClipRegion& Clip(const TDeviceContext& DC) { return DC.EffectiveClip(); }
   // A Cairo context on the selected bitmap's pixels (null without them),
-  // kept with the bitmap; callers leave its state as they found it.
+  // kept with the bitmap. Texts alone draw through it, and they keep their
+  // clip, source and font set on it from one text to the next.
   static cairo_t* DrawContext(TDeviceContext& DC);
+  // Off, texts set up their drawing context afresh for each run and draw
+  // every line of a box: the plain way, for checking the quick one against
+  // (all threads; on by default).
+  static void SetTextShortcuts(bool On);
   static TPaintSpec BrushPaint(const TDeviceContext& DC, const TBrushData& B, Integer Rop2);
   static TPaintSpec SolidPaint(TColor C, Integer Rop2);
   // Paints a region (bitmap pixels), clipped.

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -476,6 +477,8 @@ class TMaskCanvas {
   bool FTemporary = false;
 };
 
+std::atomic<bool> Shortcuts{true};
+
 // What a bitmap's drawing context was left with by the last text drawn
 // through it; kept on the context, so it goes with it.
 struct THeldState {
@@ -586,7 +589,21 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
     return;
   if (!TRaster::Target(DC).Bits) return;
   uint32_t Color = ColorToPixel(DC.TextColor());
-  if (!Run.Glyphs.empty() && OneRectangle(Clip)) {
+  if (!Run.Glyphs.empty() && OneRectangle(Clip) && !Shortcuts.load(std::memory_order_relaxed)) {
+    if (cairo_t* Cr = TRaster::DrawContext(DC)) {
+      HeldStateOf(Cr).Valid = false;
+      cairo_save(Cr);
+      cairo_reset_clip(Cr);
+      cairo_rectangle(Cr, Box.Left, Box.Top, Box.Width(), Box.Height());
+      cairo_clip(Cr);
+      cairo_set_source_rgb(Cr, ((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0, (Color & 0xFF) / 255.0);
+      cairo_set_scaled_font(Cr, F.Font);
+      cairo_translate(Cr, X, Y + M.tmAscent);
+      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
+      cairo_restore(Cr);
+      cairo_surface_flush(cairo_get_target(Cr));
+    }
+  } else if (!Run.Glyphs.empty() && OneRectangle(Clip)) {
     // Inside a one-rectangle clip the text goes straight onto the pixels.
     // The glyphs' pixels lie within their ink box, so clipping to the clip
     // and Limit shows what clipping to Box shows; texts in a row under the
@@ -643,6 +660,8 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
 }
 
 }  // namespace
+
+void TRaster::SetTextShortcuts(bool On) { Shortcuts.store(On); }
 
 TTextMetric TDeviceContext::GetTextMetrics() const { return FontOf(*this).Metric; }
 
@@ -996,7 +1015,7 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
     Integer W = Laid.Widths[I];
     Integer X = (Format & DT_CENTER) ? R.Left + (R.Width() - W) / 2 : (Format & DT_RIGHT) ? R.Right - W : R.Left;
     Integer Y = Top + LineH * Integer(I);
-    if (Narrow && Upright && Laid.InkTops[I] != TLaidOut::NoInkTop && Y + Laid.InkTops[I] >= Within.Bottom)
+    if (Narrow && Upright && Shortcuts.load(std::memory_order_relaxed) && Laid.InkTops[I] != TLaidOut::NoInkTop && Y + Laid.InkTops[I] >= Within.Bottom)
       continue;
     if (!(Format & DT_PREFIXONLY)) {
       if ((Format & DT_EXPANDTABS) && L.Text.find('\t') != String::npos) {

@@ -1301,6 +1301,7 @@ void TKxTFDays::ForgetAppts(bool Commit) {
     if (FEditor->GetVisible()) FEditor->Hide();
   }
   FSelAppt = nullptr;
+  ++FApptsGone;
   DropDragAppt(nullptr);
 }
 
@@ -1318,6 +1319,7 @@ void TKxTFDays::DropDragAppt(TKxTFAppt* Appt) {
 }
 
 void TKxTFDays::DestroyApptNotification(TKxTFAppt* Appt) {
+  ++FApptsGone;
   if (Appt == FSelAppt) FSelAppt = nullptr;
   if (Appt == FEditor->Appt) FEditor->Appt = nullptr;
   // A drag of the appointment goes on without it: releasing changes nothing.

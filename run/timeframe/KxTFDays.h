@@ -1197,6 +1197,9 @@ class TKxTFDays : public TKxTFControl {
   bool FScrollBarParamsPending = false;
   bool FColumnReleasing = false;
   TKxTFAppt* FSelAppt = nullptr;
+  // Counts appointments freed (and managers let go): a paint that called a
+  // handler sees whether the appointment it draws is still there.
+  Integer FApptsGone = 0;
   std::unique_ptr<TKxTFDaysHdrAttr> FHdrAttr, FSelHdrAttr, FGroupHdrAttr, FSelGroupHdrAttr;
   std::unique_ptr<TKxTFDaysFancyRowHdrAttr> FFancyRowHdrAttr, FSelFancyRowHdrAttr;
   std::unique_ptr<TKxTFSelCellAttr> FSelCellAttr;

@@ -624,8 +624,14 @@ void TKxTFDays::DrawAppts(TCanvas* C, bool DrawAll) {
           continue;
         }
         DrawAppt(C, Col, A, SR, ER);
+        // A handler may have taken the column or its schedule away.
+        if (Col >= FCols->Count() || FCols->Items(Col) != Column || Column->Schedule() != S) {
+          Held = nullptr;
+          break;
+        }
       }
-      if (Held) DrawAppt(C, Col, Held, HeldStart, HeldEnd);
+      if (Held && Held == FSelAppt) DrawAppt(C, Col, Held, HeldStart, HeldEnd);
+      if (Col >= FCols->Count() || FCols->Items(Col) != Column || Column->Schedule() != S) break;
     }
   } catch (...) {
     C->RestoreState(Level);
@@ -685,7 +691,9 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
   if (FApptBar->GetVisible()) {
     TRect Bar(Inner.Left, Inner.Top, Inner.Left + FApptBar->GetWidth() - 1, Inner.Bottom);
     Text.Left = Inner.Left + FApptBar->GetWidth();
+    const Integer Gone = FApptsGone;
     DrawApptBar(C, Appt, Bar, Col, StartRow, EndRow);
+    if (FApptsGone != Gone) return;  // freed by the bar's handler
   }
   AdjustForMargins(Text);
   bool DrawText = false, DrawPicsToo = false;
@@ -710,7 +718,11 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     C->Brush()->SetStyle(bsClear);
     C->TextRect(Text, S, F);
   }
-  if (OnDrawAppt) OnDrawAppt(this, C, R, Appt, Selected);
+  if (OnDrawAppt) {
+    const Integer Gone = FApptsGone;
+    OnDrawAppt(this, C, R, Appt, Selected);
+    if (FApptsGone != Gone) return;  // freed by the handler
+  }
   if (Selected) {
     if (FOptions.Contains(agoMoveAppt)) DrawGrabHandle(C, GetTopGrabHandleRect(Col, Appt), Appt, true);
     if (FOptions.Contains(agoSizeAppt))

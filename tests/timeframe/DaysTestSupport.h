@@ -13,7 +13,10 @@ inline TDateTime Hm(Word H, Word M = 0) { return EncodeTime(H, M, 0, 0); }
 
 class DaysFixture : public ::testing::Test {
  protected:
-  DaysFixture() : Clock(At(2023, 3, 27, 9)) {
+  DaysFixture() : Clock(At(2023, 3, 27, 9)) { Build(); }
+  // A new manager, form and view (the old ones freed), on the same store.
+  void Build() {
+    Form.reset();
     M = std::make_unique<TKxTFScheduleManager>(nullptr);
     Store.Bind(*M);
     Form.reset(CreateNewForm<TForm>(nullptr));
