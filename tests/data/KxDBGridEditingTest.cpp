@@ -146,6 +146,16 @@ TEST_F(KxDBGridEditingTest, KeyPreviewAndOnKeyPressSeeKeysBeforeTheGrid) {
   EXPECT_EQ(EdSaw, 1);
   EXPECT_EQ(G->CurrentControl(), Ed);
   EXPECT_EQ(Ed->GetText(), "q");
+  // ... or into a character of several bytes, typed whole.
+  Ed->OnKeyPress = [&](TObject*, char32_t& K) {
+    ++EdSaw;
+    if (K == '\x1b') K = U'Ω';
+  };
+  EdSaw = 0;
+  Press(VK_ESCAPE);
+  EXPECT_EQ(EdSaw, 1);
+  EXPECT_EQ(G->CurrentControl(), Ed);
+  EXPECT_EQ(Ed->GetText(), "qΩ");
   Ed->OnKeyPress = [&](TObject*, char32_t&) { ++EdSaw; };
   // Escape the handlers let through is seen once and closes the control.
   SimulateText("zz");
