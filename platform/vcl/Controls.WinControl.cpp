@@ -1202,9 +1202,7 @@ void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
 }
 
-void TWinControl::KeyPress(Char& Key) {
-  if (OnKeyPress) OnKeyPress(this, Key);
-}
+void TWinControl::KeyPress(Char&) {}
 
 void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
   if (OnKeyUp) OnKeyUp(this, Key, Shift);
@@ -1223,11 +1221,16 @@ bool TWinControl::DoKeyDown(TWMKey& M) {
   return false;
 }
 
-bool TWinControl::DoKeyPress(TWMKey& M) {
+bool TWinControl::DoKeyPressEvent(char32_t& Key) {
   TCustomForm* F = GetParentForm(this);
   if (F && static_cast<TWinControl*>(F) != this && F->GetKeyPreview() &&
-      static_cast<TWinControl*>(F)->DoKeyPress(M))
-    return true;
+      !static_cast<TWinControl*>(F)->DoKeyPressEvent(Key))
+    return false;
+  if (!ControlStyle.Contains(csNoStdEvents) && OnKeyPress) OnKeyPress(this, Key);
+  return Key != 0;
+}
+
+bool TWinControl::DoKeyPress(TWMKey& M) {
   if (!ControlStyle.Contains(csNoStdEvents)) {
     Char C = Char(M.CharCode);
     KeyPress(C);
@@ -1258,8 +1261,21 @@ void TWinControl::WMKeyUp(TWMKey& M) {
   if (!DoKeyUp(M)) DefaultHandler(reinterpret_cast<TMessage&>(M));
 }
 
+// A character of several bytes arrives one WM_CHAR per byte: the bytes are
+// held until it is whole, the key events see it once as a code point, and
+// the character they leave goes on byte by byte to the control's own key
+// handling.
 void TWinControl::WMChar(TWMKey& M) {
-  if (!DoKeyPress(M)) DefaultHandler(reinterpret_cast<TMessage&>(M));
+  String Typed;
+  if (!TakeTypedChar(FTypedBytes, Char(Byte(M.CharCode)), Typed)) return;
+  char32_t Key = TypedCharCode(Typed);
+  if (!Key || !DoKeyPressEvent(Key)) return;
+  const String Bytes = TypedCharText(Key);
+  for (Char C : Bytes) {
+    M.CharCode = Word(Byte(C));
+    M.Result = 0;
+    if (!DoKeyPress(M)) DefaultHandler(reinterpret_cast<TMessage&>(M));
+  }
 }
 
 bool TWinControl::IsMenuKey(TWMKey& M) {

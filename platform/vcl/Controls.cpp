@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "SysUtils.h"
+#include "SysUtils.internal.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.internal.h"
 #include "vcl/Forms.h"
@@ -122,6 +123,21 @@ bool TakeTypedChar(String& Pending, Char Key, String& Typed) {
   Typed = std::move(Pending);
   Pending.clear();
   return true;
+}
+
+char32_t TypedCharCode(const String& Typed) {
+  char32_t Cp = 0;
+  bool Valid = false;
+  if (Typed.empty() || detail::DecodeUtf8(Typed.data(), Typed.size(), 0, Cp, Valid) != Typed.size() || !Valid) return 0;
+  return Cp;
+}
+
+String TypedCharText(char32_t Key) {
+  if (Key > 0x10FFFF || (Key >= 0xD800 && Key <= 0xDFFF))
+    throw EInvalidOperation("U+" + IntToHex(Integer(Key), 4) + " is not a character that can be typed");
+  String S;
+  detail::AppendUtf8(S, Key);
+  return S;
 }
 
 bool IsAccel(Word VK, const String& Str) {

@@ -134,7 +134,9 @@ constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
-using TKeyPressEvent = TEvent<void(TObject* Sender, Char& Key)>;
+// One typed character, whole: Key is its Unicode code point; a handler may
+// put any other character in its place, or #0 to cancel it.
+using TKeyPressEvent = TEvent<void(TObject* Sender, char32_t& Key)>;
 using TMouseWheelEvent = TEvent<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
 using TMouseWheelUpDownEvent = TEvent<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TDragOverEvent = TEvent<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>;
@@ -192,6 +194,12 @@ TShiftState KeyboardStateToShiftState();
 // A lead byte starts a new character, an ASCII key drops an unfinished one,
 // and a continuation byte with no lead before it is dropped.
 bool TakeTypedChar(String& Pending, Char Key, String& Typed);
+// The code point of the one character Typed holds as UTF-8 (as TakeTypedChar
+// hands it out); 0 when Typed is not exactly one valid character.
+char32_t TypedCharCode(const String& Typed);
+// The UTF-8 bytes of code point Key; EInvalidOperation when Key is not a
+// character (a surrogate, or past U+10FFFF).
+String TypedCharText(char32_t Key);
 // Accelerator test: Caption has "&" before the letter VK (case-insensitive).
 bool IsAccel(Word VK, const String& Str);
 TShortCut ShortCut(Word Key, TShiftState Shift);
@@ -984,10 +992,17 @@ class TWinControl : public TControl {
   void PaintControls(HDC DC, TControl* First);
   void PaintHandler(TWMPaint& Message);
   virtual void KeyDown(Word& Key, TShiftState Shift);
+  // A typed character's UTF-8 bytes, one call each, after OnKeyPress saw
+  // the whole character.
   virtual void KeyPress(Char& Key);
   virtual void KeyUp(Word& Key, TShiftState Shift);
   virtual bool DoKeyDown(TWMKey& Message);
+  // Runs the bytes of one typed character through KeyPress: true when the
+  // control used the byte (the default handling is skipped).
   virtual bool DoKeyPress(TWMKey& Message);
+  // Runs the form's key preview and OnKeyPress once for a whole typed
+  // character; false when one of them cancelled it.
+  bool DoKeyPressEvent(char32_t& Key);
   virtual bool DoKeyUp(TWMKey& Message);
   virtual void DoEnter();
   virtual void DoExit();
@@ -1077,6 +1092,7 @@ class TWinControl : public TControl {
   friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
 
  private:
+  String FTypedBytes;  // the first bytes of a character still being typed
   void Insert(TControl* AControl);
   void Remove(TControl* AControl);
   void DoAlign(TControl* AControl, TAlign AAlign, TRect& Rect);

@@ -160,10 +160,18 @@ void TInplaceEdit::KeyPress(Char& Key) {
     return;
   }
   switch (Key) {
-    case '\r': case '\x1b':
-      FGrid->KeyPress(Key);
+    case '\r': case '\x1b': {
+      // The grid acts on these: its OnKeyPress sees them first, as typed in
+      // the grid.
+      char32_t K = char32_t(Byte(Key));
+      if (FGrid->OnKeyPress) FGrid->OnKeyPress(FGrid, K);
       Key = 0;
+      if (K && K < 0x80) {
+        Char C = Char(K);
+        FGrid->KeyPress(C);
+      }
       return;
+    }
     case '\t':
       Key = 0;
       return;
@@ -1252,6 +1260,12 @@ void TCustomGrid::KeyPress(Char& Key) {
       if (!FOptions.Contains(goAlwaysShowEditor)) HideEditor();
       else FInplaceEdit->SelectAll();
     }
+    Key = 0;
+    return;
+  }
+  // The rest of a character whose first byte opened the editor follows it.
+  if ((Byte(Key) & 0xC0) == 0x80 && FInplaceEdit && FInplaceEdit->Visible()) {
+    SendMessage(FInplaceEdit->Handle(), WM_CHAR, WPARAM(Byte(Key)), 0);
     Key = 0;
     return;
   }

@@ -223,7 +223,6 @@ void TKxDBGrid::KeyPress(Char& Key) {
   TDataSet* DS = LinkedDataSet();
   TField* F = SelectedField();
   if (DS && F && EditWithBoolBox(F) && Key != '\r' && Key != '\x1b' && Key != '\t') {
-    if (OnKeyPress) OnKeyPress(this, Key);
     CanEditShow();
     if (Key == 0 || FBooleanFieldToEdit != F) {
       Key = 0;
@@ -386,16 +385,21 @@ void TKxDBGrid::PlaceControl(TWinControl* Control, Integer ACol, Integer ARow) {
 // Runs the form's key preview and the control's OnKeyPress for a character
 // typed into a placed control; false when one of them swallowed it.
 bool TKxDBGrid::PreviewControlKey(TWinControl* Control, TMessage& Msg) {
-  auto& Key = reinterpret_cast<TWMKey&>(Msg);
-  // The form's own key handling, reached as the framework reaches it.
-  bool (TWinControl::*const FormKeyPress)(TWMKey&) = &TKxDBGrid::DoKeyPress;
-  TCustomForm* Form = GetParentForm(Control);
-  if (Form && Form->GetKeyPreview() && (Form->*FormKeyPress)(Key)) return false;
-  Char C = Char(Key.CharCode);
-  if (C && Control->OnKeyPress) Control->OnKeyPress(Control, C);
-  Key.CharCode = Word(Byte(C));
-  Msg.WParam = Key.CharCode;
-  return C != 0;
+  // The control's own key events, run as the framework runs them: the keys
+  // the grid acts on are ASCII, one byte each.
+  bool (TWinControl::*const KeyPressEvent)(char32_t&) = &TKxDBGrid::DoKeyPressEvent;
+  char32_t C = char32_t(Byte(Msg.WParam));
+  if (!C || !(Control->*KeyPressEvent)(C)) return false;
+  if (C >= 0x80) {
+    // A handler put a character of several bytes in place of the key: it is
+    // typed into the control, and the grid has nothing to act on.
+    TKeyPreviewMute Mute(Control);
+    for (Char B : TypedCharText(C)) SendMessage(Control->GetHandle(), WM_CHAR, WPARAM(Byte(B)), 0);
+    return false;
+  }
+  Msg.WParam = WPARAM(C);
+  reinterpret_cast<TWMKey&>(Msg).CharCode = Word(C);
+  return true;
 }
 
 // Whether the dataset stands on the record the control was placed on (an

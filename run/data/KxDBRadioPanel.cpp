@@ -45,6 +45,14 @@ void TGroupButton::CNCommand(TWMCommand& M) {
 
 void TGroupButton::KeyPress(Char& Key) {
   TRadioButton::KeyPress(Key);
+  // The panel's OnKeyPress sees each character typed on its buttons, whole;
+  // a button takes no text, so only a key of one byte can be changed.
+  String Typed;
+  if (TakeTypedChar(FTypedBytes, Key, Typed) && FPanel->OnKeyPress) {
+    char32_t K = TypedCharCode(Typed);
+    if (K) FPanel->OnKeyPress(FPanel, K);
+    if (Typed.size() == 1) Key = K < 0x80 ? Char(K) : Char(0);
+  }
   FPanel->KeyPress(Key);
   if ((Byte(Key) == VK_BACK || Key == ' ') && !FPanel->CanModify()) Key = 0;
 }

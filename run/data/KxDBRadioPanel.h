@@ -34,6 +34,7 @@ class TGroupButton : public TRadioButton {
  private:
   friend class TKxDBRadioPanel;
   TKxDBRadioPanel* FPanel;
+  String FTypedBytes;  // the first bytes of a character typed on the button
   bool FHandlingClick = false;
 };
 

@@ -102,7 +102,7 @@ class TKxDockBaseTree : public TObject {
     (TObject * Sender, TControl * DockClient, TRect & InfluenceRect, TPoint MousePos, bool& CanDock),                \
     (Sender, DockClient, InfluenceRect, MousePos, CanDock))                                                          \
   X(KeyDown, TKeyEvent, (TObject * Sender, Word & Key, TShiftState Shift), (Sender, Key, Shift))                     \
-  X(KeyPress, TKeyPressEvent, (TObject * Sender, Char & Key), (Sender, Key))                                         \
+  X(KeyPress, TKeyPressEvent, (TObject * Sender, char32_t & Key), (Sender, Key))                                     \
   X(KeyUp, TKeyEvent, (TObject * Sender, Word & Key, TShiftState Shift), (Sender, Key, Shift))                       \
   X(MouseWheel, TMouseWheelEvent,                                                                                    \
     (TObject * Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled),                       \

@@ -29,19 +29,21 @@ void TKxInterpreterControlsEvent::HandleKey(TObject* Sender, Word& Key, TShiftSt
   adapt::CallScript(this, Args, {O2V(Sender), Variant(Key), ShiftV(Shift)});
   Key = Word(Args.Values[1].AsInteger());
 }
-void TKxInterpreterControlsEvent::HandleKeyPress(TObject* Sender, Char& Key) {
-  // A character of several bytes arrives one byte at a time: the bytes before
-  // its last pass on unchanged, and the script sees the whole character.
-  String Typed;
-  if (!TakeTypedChar(FPendingKey, Key, Typed)) return;
+void TKxInterpreterControlsEvent::HandleKeyPress(TObject* Sender, char32_t& Key) {
+  // The script sees the typed character as a string and may put any one
+  // character in its place, or #0 (or an empty string) to cancel it.
+  const String Typed = TypedCharText(Key);
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(Sender), Typed});
-  String K = Args.Values[1].AsString();
+  const String K = Args.Values[1].AsString();
   if (K == Typed) return;
-  // An empty string swallows the key, as #0 does.
-  if (K.empty()) Key = Char(0);
-  else if (K.size() == 1 && Byte(K[0]) < 0x80) Key = K[0];
-  else throw EInvalidOperation("A key-press handler can put only a one-byte character in place of a typed key, not '" + K + "'");
+  if (K.empty() || K == String(1, '\0')) {
+    Key = 0;
+    return;
+  }
+  const char32_t C = TypedCharCode(K);
+  if (!C) throw EInvalidOperation("A key-press handler can put only one character in place of a typed key, not '" + K + "'");
+  Key = C;
 }
 void TKxInterpreterControlsEvent::HandleDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y,
                                                  TDragState State, bool& Accept) {

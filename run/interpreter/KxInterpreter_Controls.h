@@ -18,15 +18,12 @@ class TKxInterpreterControlsEvent : public TKxInterpreterEvent {
   void HandleMouse(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void HandleMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   void HandleKey(TObject* Sender, Word& Key, TShiftState Shift);
-  void HandleKeyPress(TObject* Sender, Char& Key);
+  void HandleKeyPress(TObject* Sender, char32_t& Key);
   void HandleDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State,
                       bool& Accept);
   void HandleDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
   void HandleStartDrag(TObject* Sender, TDragObject*& DragObject);
   void HandleEndDrag(TObject* Sender, TObject* Target, Integer X, Integer Y);
-
- private:
-  String FPendingKey;  // the first bytes of a character typed byte by byte
 };
 
 }  // namespace kx

@@ -169,7 +169,7 @@ void TKxCustomInspectorItem::InitEdit() {
   E->SetFont(I->GetFont());
   E->SetBoundsRect(GetRects(iprEditValue));
   E->OnKeyDown = TKeyEvent([this](TObject* S, Word& K, TShiftState Sh) { EditKeyDown(S, K, Sh); });
-  E->OnKeyPress = TKeyPressEvent([this](TObject* S, Char& K) { EditKeyPress(S, K); });
+  E->OnKeyPress = TKeyPressEvent([this](TObject* S, char32_t& K) { EditKeyPress(S, K); });
   E->OnMouseDown = TMouseEvent(
       [this](TObject* S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) { EditMouseDown(S, B, Sh, X, Y); });
   E->OnMouseMove =
@@ -434,8 +434,10 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
   // key the open list used is spent.
   if (!Pass && Msg.Result == 0 && FEditCtrl && Key != 0 && IsKeyMessage(Msg.Msg)) {
     if (Msg.Msg == WM_CHAR) {
-      Char C = Char(Key);
-      EditKeyPress(FEditCtrl, C);
+      // A character of several bytes reaches the handlers once, whole.
+      String Typed;
+      char32_t C = TakeTypedChar(FKeptBytes, Char(Byte(Key)), Typed) ? TypedCharCode(Typed) : 0;
+      if (C) EditKeyPress(FEditCtrl, C);
     } else {
       EditKeyDown(FEditCtrl, Key, KeyDataToShiftState(Integer(Msg.LParam)));
     }
@@ -498,7 +500,7 @@ void TKxCustomInspectorItem::EditKeyUp(TObject*, Word& Key, TShiftState Shift) {
   if (FInspector && FInspector->OnEditorKeyUp) FInspector->OnEditorKeyUp(FInspector, Key, Shift);
 }
 
-void TKxCustomInspectorItem::EditKeyPress(TObject*, Char& Key) {
+void TKxCustomInspectorItem::EditKeyPress(TObject*, char32_t& Key) {
   TKxCustomInspector* I = FInspector;
   if (!I) return;
   if (I->OnEditorKeyPress) {

@@ -230,7 +230,7 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual void Edit();
   virtual void EditChange(TObject* Sender);
   virtual void EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
-  virtual void EditKeyPress(TObject* Sender, Char& Key);
+  virtual void EditKeyPress(TObject* Sender, char32_t& Key);
   virtual void EditKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
   virtual void EditMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void EditMouseMove(TObject*, TShiftState, Integer, Integer) {}
@@ -317,6 +317,7 @@ class TKxCustomInspectorItem : public TPersistent {
   Integer FApplying = 0;
   String FLastEditValue;
   std::unique_ptr<TKxEditListBoxAutoComplete> FAutoComplete;
+  String FKeptBytes;  // the first bytes of a character kept from the editor
   std::shared_ptr<char> FLife = std::make_shared<char>();
 };
 

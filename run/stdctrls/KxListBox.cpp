@@ -92,12 +92,12 @@ VCL_CLASS_EX(TKxEditListBoxAutoComplete, TObject, nullptr, (void)0)
 TKxEditListBoxAutoComplete::TKxEditListBoxAutoComplete(TCustomEdit* AEdit, TCustomListBox* AListBox)
     : FEdit(AEdit), FListBox(AListBox) {}
 
-void TKxEditListBoxAutoComplete::AutoComplete(Char& Key) {
-  if (!FEdit || Byte(Key) < 32 || FEdit->GetReadOnly()) return;
+void TKxEditListBoxAutoComplete::AutoComplete(char32_t& Key) {
+  if (!FEdit || Key < 32 || FEdit->GetReadOnly()) return;
   if (OnAutoCompleteStart) OnAutoCompleteStart(this);
   if (!FListBox) return;
   String T = FEdit->GetText();
-  String Typed = T.substr(0, size_t(FEdit->GetSelStart())) + Key;
+  String Typed = T.substr(0, size_t(FEdit->GetSelStart())) + TypedCharText(Key);
   Integer I = IndexOfPrefix(FListBox->Items(), Typed);
   if (I < 0) return;
   String Entry = FListBox->Items()->Get(I);

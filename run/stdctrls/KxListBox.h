@@ -47,8 +47,9 @@ class TKxEditListBoxAutoComplete : public TObject {
   void SetEdit(TCustomEdit* V) { FEdit = V; }
   TCustomListBox* GetListBox() const { return FListBox; }
   void SetListBox(TCustomListBox* V) { FListBox = V; }
-  // Handles one typed character; Key becomes 0 when it was used.
-  void AutoComplete(Char& Key);
+  // Handles one typed character (its code point, as OnKeyPress gets it);
+  // Key becomes 0 when it was used.
+  void AutoComplete(char32_t& Key);
   // Fired before each match, so the owner can fill the list.
   TNotifyEvent OnAutoCompleteStart;
 

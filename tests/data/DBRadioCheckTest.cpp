@@ -175,3 +175,26 @@ TEST_F(DBRadioCheckTest, CheckBoxWithoutDirectEditWritesOnExit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DBRadioCheckTest, RadioPanelOnKeyPressSeesKeysTypedOnItsButtonsWhole) {
+  Fill();
+  auto* P = Colours();
+  std::u32string Seen;
+  P->OnKeyPress = TKeyPressEvent([&](TObject* S, char32_t& K) {
+    EXPECT_EQ(S, P);
+    Seen += K;
+    if (K == '\x1b') K = 0;
+  });
+  Form->Show();
+  TGroupButton* Blue = P->Buttons(2);
+  Click(Blue, 4, Blue->Height() / 2);
+  SimulateText("aα😀");
+  Pump();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Seen, U"aα😀\x1b");
+  EXPECT_EQ(P->GetValue(), "B") << "the handler cancelled Escape";
+}
+
+}  // namespace

@@ -119,7 +119,7 @@ TEST_F(KxDBGridEditingTest, KeyPreviewAndOnKeyPressSeeKeysBeforeTheGrid) {
   // The form swallows Escape: the control stays and nothing is restored.
   F->SetKeyPreview(true);
   Integer FormSaw = 0;
-  F->OnKeyPress = [&](TObject*, Char& K) {
+  F->OnKeyPress = [&](TObject*, char32_t& K) {
     ++FormSaw;
     if (K == '\x1b') K = 0;
   };
@@ -129,7 +129,7 @@ TEST_F(KxDBGridEditingTest, KeyPreviewAndOnKeyPressSeeKeysBeforeTheGrid) {
   // The control's own handler turns Enter into nothing: it stays too.
   F->SetKeyPreview(false);
   Integer EdSaw = 0;
-  Ed->OnKeyPress = [&](TObject*, Char& K) {
+  Ed->OnKeyPress = [&](TObject*, char32_t& K) {
     ++EdSaw;
     if (K == '\r') K = 0;
   };
@@ -137,7 +137,7 @@ TEST_F(KxDBGridEditingTest, KeyPreviewAndOnKeyPressSeeKeysBeforeTheGrid) {
   EXPECT_EQ(EdSaw, 1);
   EXPECT_EQ(G->CurrentControl(), Ed);
   // A key the handler turns into another reaches the control once, as that key.
-  Ed->OnKeyPress = [&](TObject*, Char& K) {
+  Ed->OnKeyPress = [&](TObject*, char32_t& K) {
     ++EdSaw;
     if (K == '\x1b') K = 'q';
   };
@@ -146,7 +146,17 @@ TEST_F(KxDBGridEditingTest, KeyPreviewAndOnKeyPressSeeKeysBeforeTheGrid) {
   EXPECT_EQ(EdSaw, 1);
   EXPECT_EQ(G->CurrentControl(), Ed);
   EXPECT_EQ(Ed->GetText(), "q");
-  Ed->OnKeyPress = [&](TObject*, Char&) { ++EdSaw; };
+  // ... or into a character of several bytes, typed whole.
+  Ed->OnKeyPress = [&](TObject*, char32_t& K) {
+    ++EdSaw;
+    if (K == '\x1b') K = U'Ω';
+  };
+  EdSaw = 0;
+  Press(VK_ESCAPE);
+  EXPECT_EQ(EdSaw, 1);
+  EXPECT_EQ(G->CurrentControl(), Ed);
+  EXPECT_EQ(Ed->GetText(), "qΩ");
+  Ed->OnKeyPress = [&](TObject*, char32_t&) { ++EdSaw; };
   // Escape the handlers let through is seen once and closes the control.
   SimulateText("zz");
   Pump();

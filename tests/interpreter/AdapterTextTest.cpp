@@ -57,19 +57,25 @@ TEST(ScriptText, KeyPressHandlersSeeAndGiveWholeCharacters) {
     begin
       Log := Log + '[' + Key + ']';
       if Key = 'ö' then Key := 'o'; if Key = 'ü' then Key := ''; if Key = 'x' then Key := 'Ä';
+      if Key = 'α' then Key := 'Ω'; if Key = '😀' then Key := #0; if Key = 'e' then Key := '日';
+      if Key = 'q' then Key := 'qq';
     end;
     procedure Bind; begin Host.OnKeyPress := Press; end;
     function GetLog: String; begin Result := Log; end;
     end.)");
   P.Compile();
   P.CallFunction("Bind", nullptr, {});
-  SimulateText("aöü€");
+  SimulateText("aöü€xα😀e");
   Application->ProcessMessages();
-  EXPECT_EQ(E->GetText(), "ao€");
-  EXPECT_EQ(P.CallFunction("GetLog", nullptr, {}).AsString(), "[a][ö][ü][€]");
-  // A character of several bytes cannot stand in for a key of one.
-  Char Key = 'x';
+  EXPECT_EQ(E->GetText(), "ao€ÄΩ日");
+  EXPECT_EQ(P.CallFunction("GetLog", nullptr, {}).AsString(), "[a][ö][ü][€][x][α][😀][e]");
+  char32_t Key = U'x';
+  E->OnKeyPress(E, Key);
+  EXPECT_EQ(Key, U'Ä');
+  // Two characters cannot stand in for one.
+  Key = U'q';
   EXPECT_THROW(E->OnKeyPress(E, Key), EInvalidOperation);
+  EXPECT_EQ(Key, U'q');
   ResetInputState();
 }
 

@@ -377,7 +377,7 @@ TEST_F(ControlsTest, KeysReachTheFocusedControlAndKeyPreviewSeesThemFirst) {
   EXPECT_EQ(Events.front(), "down 16 shift");  // Shift itself, already down
   EXPECT_EQ(Events[1], "down 72 shift");
   Form->SetKeyPreview(true);
-  Form->OnKeyPress = TKeyPressEvent([](TObject*, Char& K) {
+  Form->OnKeyPress = TKeyPressEvent([](TObject*, char32_t& K) {
     if (K == 'x') K = 0;  // the form eats x
   });
   SimulateText("axb");

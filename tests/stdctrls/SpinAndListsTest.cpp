@@ -168,7 +168,7 @@ TEST_F(SpinAndListsTest, AutoCompleteFillsTheEditFromTheListAndAnnouncesItself) 
       for (const char* S : {"alpha", "beta", "betamax"}) L->Items()->Add(S);
     AC.SetListBox(L);
   });
-  E->OnKeyPress = TKeyPressEvent([&](TObject*, Char& Key) { AC.AutoComplete(Key); });
+  E->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t& Key) { AC.AutoComplete(Key); });
   Focus(E);
   SimulateText("Be");
   Pump();
