@@ -2240,6 +2240,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TValueRoom Room;
       Variant* const Vals = Room.Make(Count);
       ReadArgs(F, R, C, S, Vals);
+      CallWithValues(F, R, C, S, Vals, Out);
+    }
+    // The call of C with its Count arguments' values at Vals (taken from
+    // there), as CallWithBlock makes it once they are read.
+    static void CallWithValues(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals,
+                               Variant& Out) {
+      const Integer Count = Integer(C.Args.size());
       // Straight after the checks nothing can have changed; later, look again.
       TTarget T;
       if (!S.Reading) {
@@ -2738,7 +2745,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (I > N) N = I;
         return At();
       }
-      ~TValueRoom() {
+      [[gnu::always_inline]] inline ~TValueRoom() {
         for (Integer I = 0; I < N; ++I) At()[I].~Variant();
       }
     };
@@ -3079,9 +3086,121 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // x := f(...) or the statement f(...) where each argument of f is free
+    // of calls but for at most one call g(...) whose arguments are: the
+    // script routines that answered the names last time are called
+    // straight, without a prepared state, while nothing those answers rest
+    // on can have changed (see RunDirect).
+    const TCall* DirectOuter = nullptr;
+    const TCall* DirectInner = nullptr;
+    Integer DirectInnerAt = -1;
+    void FindDirect() {
+      if (Members || Index.Fast || Root->Kind != TExpr::ekCall) return;
+      const auto& C = static_cast<const TCall&>(*Root);
+      if (C.ObjSlot >= 0 || C.Args.size() > size_t(MaxFastParams)) return;
+      const TCall* Inner = nullptr;
+      Integer At = -1;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        if (C.ArgPure[I]) continue;
+        if (C.Args[I]->Kind != TExpr::ekCall || Inner) return;
+        Inner = static_cast<const TCall*>(C.Args[I].get());
+        At = Integer(I);
+      }
+      if (Calls.size() != (Inner ? 2u : 1u)) return;
+      if (Inner && (Inner->ObjSlot >= 0 || !Inner->AllPure ||
+                    Inner->Args.size() > size_t(MaxFastParams)))
+        return;
+      DirectOuter = &C;
+      DirectInner = Inner;
+      DirectInnerAt = At;
+    }
+    // D answers C's name, and C's light call was last found ready for D,
+    // which takes no var parameters.
+    static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D) {
+      return D && C.Callee.ReadyD == D && !C.Callee.Refs;
+    }
+    // The values of C's arguments without calls, as Prepare works them out.
+    // Vals stand empty: an Integer or Boolean is written in place.
+    [[gnu::always_inline]] static inline bool PureValues(TRun& R, const TCall& C, Variant* Vals) {
+      try {
+        for (size_t I = 0; I < C.Args.size(); ++I) {
+          if (!C.ArgPure[I]) continue;
+          const TExpr& E = *C.Args[I];
+          Integer N;
+          const TSmall K = SmallOf(E, R, N);
+          TVarData& D = Vals[I].Data();
+          if (K == skInt) D.VType = varInteger, D.VInteger = N;
+          else if (K == skBool) D.VType = varBoolean, D.VBoolean = N != 0;
+          else if (!E.Eval(R, Vals[I])) return false;
+        }
+      } catch (...) {
+        return false;
+      }
+      return true;
+    }
+    // The statement of a direct shape (see FindDirect) while the targets
+    // found last time stand as Prepare would find them; false, with nothing
+    // run, when it has to go the general way. Between the calls only what
+    // Answered looks at is looked at again.
+    bool RunDirect(TFn& F, TRun& R) const {
+      if (Bails >= MaxBails || F.FNesting + Cost > KxMaxNesting ||
+          F.FValueTop + Cost >= KxStackSize - 1 || !ResolvedQuiet(F) ||
+          (Slot >= 0 && !R.Slots[Slot]))
+        return false;
+      const TTarget* const Found = Resolved.Targets.data();
+      const TCall& C = *DirectOuter;
+      const TCall* const In = DirectInner;
+      if (!Standing(C, Found[size_t(C.Index)].D)) return false;
+      TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
+      if (In && !Standing(*In, DIn)) return false;
+      const Integer Count = Integer(C.Args.size());
+      TValueRoom Room, InRoom;
+      Variant* const Vals = Room.Make(Count);
+      Variant* const InVals = In ? InRoom.Make(Integer(In->Args.size())) : nullptr;
+      // In the order Prepare reads them: the inner call's first.
+      if ((In && !PureValues(R, *In, InVals)) || !PureValues(R, C, Vals)) return false;
+      const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      Variant X;
+      if (In) {
+        if (!FastCall(F, R, *In, DIn, InVals, Integer(In->Args.size()), Vals[DirectInnerAt],
+                      R.Hooked))
+          return false;
+        // A call has run: what answers the outer name is asked as Answered asks.
+        const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
+        TKxInterpreterFunctionDesc* const D = Quiet ? Found[size_t(C.Index)].D : nullptr;
+        if (!D || !FastCall(F, R, C, D, Vals, Count, X, R.Hooked))
+          DirectRest(F, R, Vals, X, Uses, Epoch);
+      } else if (!FastCall(F, R, C, Found[size_t(C.Index)].D, Vals, Count, X, R.Hooked)) {
+        return false;
+      }
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, Uses);
+      return true;
+    }
+    // The outer call of a direct shape after the inner one ran, the way
+    // CallWithBlock goes on from its arguments' values.
+    [[gnu::noinline]] void DirectRest(TFn& F, TRun& R, Variant* Vals, Variant& X, uint64_t Uses,
+                                      uint64_t Epoch) const {
+      TPreparedLease Lease(*this);
+      TPrepared& P = *Lease.P;
+      P.A = F.FAdapter;
+      P.S = F.FSharedAdapter;
+      P.U = F.FAsUnit;
+      P.Found = Resolved.Targets.data();
+      TRunState S{P, *this};
+      S.Uses = Uses;
+      S.Epoch = Epoch;
+      S.CallsDone = 1;
+      CallWithValues(F, R, *DirectOuter, S, Vals, X);
+    }
+
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
+      if (DirectOuter && RunDirect(F, R)) return;
       TPreparedLease Lease(*this);
       TPrepared& P = *Lease.P;
       if (!Prepare(F, R, P)) {
@@ -3115,10 +3234,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StoreElement(F, R, At, X);
         return;
       }
+      Store(F, R, X, S.Uses);
+    }
+    // The value X of the right-hand side (or of the call statement) stored
+    // as the statement interpreter ends the statement; Uses: the stream
+    // uses when the statement's calls began.
+    void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
       if (Statement) {
         F.FValue = std::move(X);
         R.Lazy = End;
-        if (F.FStreamUses != S.Uses) Rebind(F, R);
+        if (F.FStreamUses != Uses) Rebind(F, R);
         else CheckUnits(F, R);
         return;
       }
@@ -3135,7 +3260,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           R.Lazy = End;
           // Without code reading the stream nobody could touch the hook or
           // the frame.
-          if (F.FStreamUses != S.Uses) Rebind(F, R);
+          if (F.FStreamUses != Uses) Rebind(F, R);
           else CheckUnits(F, R);
           return;
         }
@@ -4214,6 +4339,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
       CA->ValueCount = Values;
+      CA->FindDirect();
       return CA;
     }
 
@@ -4341,6 +4467,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CA->ValueCount = Values;
       if (Plain) {
         CA->FindAppend();
+        CA->FindDirect();
         return CA;
       }
       if (Kind(Tok + 2) == ttIdentifier && size_t(S->Index.End) == Tok + 3)
