@@ -3095,9 +3095,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TCall* DirectInner = nullptr;
     Integer DirectInnerAt = -1;
     void FindDirect() {
-      if (Members || Index.Fast || Root->Kind != TExpr::ekCall) return;
+      if (Members || Index.Fast) return;
+      if (Root->Kind == TExpr::ekBinary) return FindPair();
+      if (Root->Kind != TExpr::ekCall) return;
       const auto& C = static_cast<const TCall&>(*Root);
-      if (C.ObjSlot >= 0 || C.Args.size() > size_t(MaxFastParams)) return;
+      if (C.ObjSlot >= 0 || C.Args.size() > 3) return;
       const TCall* Inner = nullptr;
       Integer At = -1;
       for (size_t I = 0; I < C.Args.size(); ++I) {
@@ -3107,12 +3109,41 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         At = Integer(I);
       }
       if (Calls.size() != (Inner ? 2u : 1u)) return;
-      if (Inner && (Inner->ObjSlot >= 0 || !Inner->AllPure ||
-                    Inner->Args.size() > size_t(MaxFastParams)))
-        return;
+      if (Inner && (Inner->ObjSlot >= 0 || !Inner->AllPure || Inner->Args.size() > 3)) return;
       DirectOuter = &C;
       DirectInner = Inner;
       DirectInnerAt = At;
+      // One copy per count of arguments, its loops unrolled.
+      static constexpr TRunDirect Runs[4][4] = {
+          {&TCallAssign::RunDirect<0, 0>, &TCallAssign::RunDirect<0, 1>,
+           &TCallAssign::RunDirect<0, 2>, &TCallAssign::RunDirect<0, 3>},
+          {&TCallAssign::RunDirect<1, 0>, &TCallAssign::RunDirect<1, 1>,
+           &TCallAssign::RunDirect<1, 2>, &TCallAssign::RunDirect<1, 3>},
+          {&TCallAssign::RunDirect<2, 0>, &TCallAssign::RunDirect<2, 1>,
+           &TCallAssign::RunDirect<2, 2>, &TCallAssign::RunDirect<2, 3>},
+          {&TCallAssign::RunDirect<3, 0>, &TCallAssign::RunDirect<3, 1>,
+           &TCallAssign::RunDirect<3, 2>, &TCallAssign::RunDirect<3, 3>}};
+      DirectRun = Runs[C.Args.size()][Inner ? Inner->Args.size() : 0];
+    }
+    using TRunDirect = bool (TCallAssign::*)(TFn&, TRun&) const;
+    TRunDirect DirectRun = nullptr;
+    // x := f(...) op g(...), both taking at most two arguments without
+    // calls: f is DirectInner, g DirectOuter (see RunPair).
+    void FindPair() {
+      const auto& Bin = static_cast<const TBinary&>(*Root);
+      if (Bin.Left->Kind != TExpr::ekCall || Bin.Right->Kind != TExpr::ekCall || Calls.size() != 2)
+        return;
+      const auto& L = static_cast<const TCall&>(*Bin.Left);
+      const auto& G = static_cast<const TCall&>(*Bin.Right);
+      for (const TCall* C : {&L, &G})
+        if (C->ObjSlot >= 0 || !C->AllPure || C->Args.size() > 2) return;
+      DirectInner = &L;
+      DirectOuter = &G;
+      static constexpr TRunDirect Runs[3][3] = {
+          {&TCallAssign::RunPair<0, 0>, &TCallAssign::RunPair<0, 1>, &TCallAssign::RunPair<0, 2>},
+          {&TCallAssign::RunPair<1, 0>, &TCallAssign::RunPair<1, 1>, &TCallAssign::RunPair<1, 2>},
+          {&TCallAssign::RunPair<2, 0>, &TCallAssign::RunPair<2, 1>, &TCallAssign::RunPair<2, 2>}};
+      DirectRun = Runs[L.Args.size()][G.Args.size()];
     }
     // D answers C's name, and C's light call was last found ready for D,
     // which takes no var parameters.
@@ -3121,9 +3152,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     // The values of C's arguments without calls, as Prepare works them out.
     // Vals stand empty: an Integer or Boolean is written in place.
+    template <size_t NArgs>
     [[gnu::always_inline]] static inline bool PureValues(TRun& R, const TCall& C, Variant* Vals) {
       try {
-        for (size_t I = 0; I < C.Args.size(); ++I) {
+        for (size_t I = 0; I < NArgs; ++I) {
           if (!C.ArgPure[I]) continue;
           const TExpr& E = *C.Args[I];
           Integer N;
@@ -3142,34 +3174,37 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // found last time stand as Prepare would find them; false, with nothing
     // run, when it has to go the general way. Between the calls only what
     // Answered looks at is looked at again.
+    // NO, NI: the outer call's arguments and the inner call's (0 without
+    // an inner call too: DirectInner tells).
+    // Whether Prepare would find everything as it found it last time.
+    [[gnu::always_inline]] inline bool DirectReady(TFn& F, TRun& R) const {
+      return Bails < MaxBails && F.FNesting + Cost <= KxMaxNesting &&
+             F.FValueTop + Cost < KxStackSize - 1 && ResolvedQuiet(F) &&
+             (Slot < 0 || R.Slots[Slot]);
+    }
+    template <size_t NO, size_t NI>
     bool RunDirect(TFn& F, TRun& R) const {
-      if (Bails >= MaxBails || F.FNesting + Cost > KxMaxNesting ||
-          F.FValueTop + Cost >= KxStackSize - 1 || !ResolvedQuiet(F) ||
-          (Slot >= 0 && !R.Slots[Slot]))
-        return false;
+      if (!DirectReady(F, R)) return false;
       const TTarget* const Found = Resolved.Targets.data();
       const TCall& C = *DirectOuter;
       const TCall* const In = DirectInner;
       if (!Standing(C, Found[size_t(C.Index)].D)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
       if (In && !Standing(*In, DIn)) return false;
-      const Integer Count = Integer(C.Args.size());
-      TValueRoom Room, InRoom;
-      Variant* const Vals = Room.Make(Count);
-      Variant* const InVals = In ? InRoom.Make(Integer(In->Args.size())) : nullptr;
+      constexpr Integer Count = Integer(NO);
+      Variant Vals[NO ? NO : 1], InVals[NI ? NI : 1];
       // In the order Prepare reads them: the inner call's first.
-      if ((In && !PureValues(R, *In, InVals)) || !PureValues(R, C, Vals)) return false;
+      if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals)) return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
       Variant X;
       if (In) {
-        if (!FastCall(F, R, *In, DIn, InVals, Integer(In->Args.size()), Vals[DirectInnerAt],
-                      R.Hooked))
+        if (!FastCall(F, R, *In, DIn, InVals, Integer(NI), Vals[DirectInnerAt], R.Hooked))
           return false;
         // A call has run: what answers the outer name is asked as Answered asks.
         const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
         TKxInterpreterFunctionDesc* const D = Quiet ? Found[size_t(C.Index)].D : nullptr;
         if (!D || !FastCall(F, R, C, D, Vals, Count, X, R.Hooked))
-          DirectRest(F, R, Vals, X, Uses, Epoch);
+          DirectRest(F, R, C, Vals, X, Uses, Epoch);
       } else if (!FastCall(F, R, C, Found[size_t(C.Index)].D, Vals, Count, X, R.Hooked)) {
         return false;
       }
@@ -3180,10 +3215,40 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Store(F, R, X, Uses);
       return true;
     }
-    // The outer call of a direct shape after the inner one ran, the way
+    // The pair's calls, then their operator, as ValueHere makes them.
+    template <size_t NL, size_t NG>
+    bool RunPair(TFn& F, TRun& R) const {
+      if (!DirectReady(F, R)) return false;
+      const TTarget* const Found = Resolved.Targets.data();
+      const TCall& L = *DirectInner;
+      const TCall& G = *DirectOuter;
+      TKxInterpreterFunctionDesc* const DL = Found[size_t(L.Index)].D;
+      if (!Standing(L, DL) || !Standing(G, Found[size_t(G.Index)].D)) return false;
+      Variant LVals[NL ? NL : 1], GVals[NG ? NG : 1];
+      if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
+      const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      Variant A, B, X;
+      if (!FastCall(F, R, L, DL, LVals, Integer(NL), A, R.Hooked)) return false;
+      const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
+      TKxInterpreterFunctionDesc* const DG = Quiet ? Found[size_t(G.Index)].D : nullptr;
+      if (!DG || !FastCall(F, R, G, DG, GVals, Integer(NG), B, R.Hooked))
+        DirectRest(F, R, G, GVals, B, Uses, Epoch);
+      const auto& Bin = static_cast<const TBinary&>(*Root);
+      if (!(A.Data().VType == varInteger && B.Data().VType == varInteger &&
+            KxIntegerOperator(Bin.Op, A.Data().VInteger, B.Data().VInteger, X)) &&
+          !QuickOp(Bin.Op, A, B, X))
+        Apply(F, R, Bin, A, B, X);
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, Uses);
+      return true;
+    }
+    // Call C of a direct shape after the first one ran, the way
     // CallWithBlock goes on from its arguments' values.
-    [[gnu::noinline]] void DirectRest(TFn& F, TRun& R, Variant* Vals, Variant& X, uint64_t Uses,
-                                      uint64_t Epoch) const {
+    [[gnu::noinline]] void DirectRest(TFn& F, TRun& R, const TCall& C, Variant* Vals, Variant& X,
+                                      uint64_t Uses, uint64_t Epoch) const {
       TPreparedLease Lease(*this);
       TPrepared& P = *Lease.P;
       P.A = F.FAdapter;
@@ -3194,13 +3259,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       S.Uses = Uses;
       S.Epoch = Epoch;
       S.CallsDone = 1;
-      CallWithValues(F, R, *DirectOuter, S, Vals, X);
+      CallWithValues(F, R, C, S, Vals, X);
     }
 
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
-      if (DirectOuter && RunDirect(F, R)) return;
+      if (DirectRun && (this->*DirectRun)(F, R)) return;
       TPreparedLease Lease(*this);
       TPrepared& P = *Lease.P;
       if (!Prepare(F, R, P)) {

@@ -1,11 +1,12 @@
-// A statement that only calls a script routine, x := f(a, g(b)) or f(a),
-// runs its calls straight from the routines found on earlier runs while
+// A statement that only calls script routines, x := f(a, g(b)), f(a) or
+// x := f(a) + g(b), runs its calls straight from the routines found on earlier runs while
 // nothing those answers rest on has changed. These programs go where that
 // could differ from the token reader: the inner call raising (the outer one
 // must not run), recursion through the nested call up to the nesting limit,
 // an inner routine that runs code the token way between the two calls, a
 // routine name that another routine's local hides, var parameters and
-// string values passed through the nested call, and the statement hook.
+// string values passed through the nested call, two calls joined by an
+// operator, errors and their places, and the statement hook.
 // Each runs compiled twice (the second run takes what the first kept) and
 // token-read, with the same outcome.
 #include "Helpers.h"
@@ -85,6 +86,28 @@ const TDirectCase DirectCases[] = {
      "  for i := 1 to 3 do begin\n    a := Wrap(Wrap(a, i), Id(i));\n    Bump(k, Id(i));\n  end;\n"
      "  Result := a + '/' + IntToStr(k);\nend;\nend.",
      "<<<<<<x1>1>2>2>3>3>/6"},
+    {"two calls joined by an operator: Fibonacci, strings, Doubles and Integers mixed",
+     "unit T;\n"
+     "function Fib(n: Integer): Integer;\nbegin\n"
+     "  if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\nend;\n"
+     "function S(n: Integer): string;\nbegin\n  Result := IntToStr(n);\nend;\n"
+     "function Half(n: Integer): Double;\nbegin\n  Result := n / 2;\nend;\n"
+     "function Id(n: Integer): Integer;\nbegin\n  Result := n;\nend;\n"
+     "function main: string;\nvar a: string; d: Double; k, i: Integer;\nbegin\n  a := '';\n"
+     "  for i := 1 to 3 do begin\n    a := S(i) + S(Fib(i + 5));\n    d := Half(i) * Id(i);\n"
+     "    k := Id(i) mod Id(2);\n  end;\n"
+     "  Result := a + '/' + FloatToStr(d) + '/' + IntToStr(k) + '/' + IntToStr(Fib(15));\nend;\nend.",
+     "321/4.5/1/610"},
+    {"the right call of a pair raises after the left one ran",
+     "unit T;\nvar n: Integer;\n"
+     "function Count(k: Integer): Integer;\nbegin\n  n := n + k;\n  Result := n;\nend;\n"
+     "function Check(k: Integer): Integer;\nbegin\n"
+     "  if k > 2 then raise Exception.Create('over ' + IntToStr(k));\n  Result := k;\nend;\n"
+     "function main: string;\nvar i, r: Integer; acc: string;\nbegin\n  n := 0;\n  acc := '';\n"
+     "  for i := 1 to 4 do\n    try\n      r := Count(1) + Check(i);\n      acc := acc + IntToStr(r) + ',';\n"
+     "    except\n      on E: Exception do acc := acc + E.Message + ',';\n    end;\n"
+     "  Result := acc + IntToStr(n);\nend;\nend.",
+     "2,4,over 3,over 4,4"},
 };
 
 class DirectCalls : public ::testing::TestWithParam<TDirectCase> {
@@ -93,20 +116,51 @@ class DirectCalls : public ::testing::TestWithParam<TDirectCase> {
 };
 
 TEST_P(DirectCalls, CompiledAgreesWithTheTokenReader) {
-  const TDirectCase& C = GetParam();
-  TTokenRead Read;
-  const String Want = OutcomeOf(Read, C.Source);
-  if (*C.Want) {
-    EXPECT_EQ(Want, C.Want);
-  }
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(OutcomeOf(Compiled, C.Source), Want) << "run " << Run;
+  ExpectCompiledAgrees(GetParam().Source, GetParam().Want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DirectCalls, ::testing::ValuesIn(DirectCases),
                          [](const ::testing::TestParamInfo<TDirectCase>& I) {
                            return "Case" + std::to_string(I.index);
                          });
+
+// The error a run ends with, with its place when the interpreter gives one.
+String FailureOf(TKxInterpreterProgram& P, const String& Source) {
+  P.SetSource(Source);
+  try {
+    P.Run();
+    return "no error";
+  } catch (EKxInterpreterError& E) {
+    return "error " + IntToStr(E.ErrCode) + " at " + IntToStr(E.ErrPos) + ":" +
+           IntToStr(E.ErrLine) + ": " + E.Message();
+  } catch (Exception& E) {
+    return String(E.ClassName()) + ": " + E.Message();
+  }
+}
+
+// An operator that fails between the results of two direct calls, and a
+// call that fails inside the nested call, report the token reader's error
+// and place.
+TEST(DirectCallsErrors, SameErrorAndPlaceAsTheTokenReader) {
+  const char* Sources[] = {
+      "unit T;\nfunction Id(n: Integer): Integer;\nbegin\n  Result := n;\nend;\n"
+      "function main: Integer;\nvar i, k: Integer;\nbegin\n  k := 0;\n"
+      "  for i := 2 downto 0 do begin\n"
+      "    k := Id(10) div Id(i);\n  end;\n  Result := k;\nend;\nend.",
+      "unit T;\nfunction Inv(n: Integer): Integer;\nbegin\n  Result := 10 div n;\nend;\n"
+      "function Add(a, b: Integer): Integer;\nbegin\n  Result := a + b;\nend;\n"
+      "function main: Integer;\nvar i, k: Integer;\nbegin\n  k := 0;\n"
+      "  for i := 2 downto 0 do\n    k := Add(k, Inv(i));\n  Result := k;\nend;\nend.",
+  };
+  RegisterTestBindings();
+  for (const char* Source : Sources) {
+    TTokenRead Read;
+    const String Want = FailureOf(Read, Source);
+    EXPECT_NE(Want, "no error") << Source;
+    TKxInterpreterProgram Compiled(nullptr);
+    for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(FailureOf(Compiled, Source), Want) << "run " << Run;
+  }
+}
 
 // Where the stream stands at every statement the hook sees, and the result.
 String HookedDirectRun(TKxInterpreterProgram& P, const String& Source) {

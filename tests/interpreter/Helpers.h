@@ -72,6 +72,19 @@ inline String OutcomeOf(TKxInterpreterProgram& P, const String& Source) {
   }
 }
 
+// Runs Source token-read, then compiled twice (the second run takes the
+// frames and bodies the first kept): all three end alike, as Want says when
+// it is not empty.
+inline void ExpectCompiledAgrees(const String& Source, const String& Want) {
+  TTokenRead Read;
+  const String Read1 = OutcomeOf(Read, Source);
+  if (!Want.empty()) {
+    EXPECT_EQ(Read1, Want);
+  }
+  TKxInterpreterProgram Compiled(nullptr);
+  for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(OutcomeOf(Compiled, Source), Read1) << "run " << Run;
+}
+
 // A program whose used units come from a map of sources.
 class TUnitsProgram : public TKxInterpreterProgram {
  public:
