@@ -3151,12 +3151,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return D && C.Callee.ReadyD == D && !C.Callee.Refs;
     }
     // The values of C's arguments without calls, as Prepare works them out.
-    // Vals stand empty: an Integer or Boolean is written in place.
+    // Vals stand empty: an Integer or Boolean is written in place. Every
+    // argument but the one at Skip (-1: none) is free of calls.
     template <size_t NArgs>
-    [[gnu::always_inline]] static inline bool PureValues(TRun& R, const TCall& C, Variant* Vals) {
+    [[gnu::always_inline]] static inline bool PureValues(TRun& R, const TCall& C, Variant* Vals,
+                                                         Integer Skip = -1) {
       try {
         for (size_t I = 0; I < NArgs; ++I) {
-          if (!C.ArgPure[I]) continue;
+          if (Integer(I) == Skip) continue;
           const TExpr& E = *C.Args[I];
           Integer N;
           const TSmall K = SmallOf(E, R, N);
@@ -3194,7 +3196,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       constexpr Integer Count = Integer(NO);
       Variant Vals[NO ? NO : 1], InVals[NI ? NI : 1];
       // In the order Prepare reads them: the inner call's first.
-      if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals)) return false;
+      if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
+        return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
       Variant X;
       if (In) {
