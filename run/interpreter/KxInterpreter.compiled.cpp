@@ -2243,6 +2243,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TValueRoom Room;
       Variant* const Vals = Room.Make(Count);
       ReadArgs(F, R, C, S, Vals);
+      CallWithValues(F, R, C, S, Vals, Out);
+    }
+    // The call of C with its Count arguments' values at Vals (taken from
+    // there), as CallWithBlock makes it once they are read.
+    static void CallWithValues(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals,
+                               Variant& Out) {
+      const Integer Count = Integer(C.Args.size());
       // Straight after the checks nothing can have changed; later, look again.
       TTarget T;
       if (!S.Reading) {
@@ -2790,7 +2797,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (I > N) N = I;
         return At();
       }
-      ~TValueRoom() {
+      [[gnu::always_inline]] inline ~TValueRoom() {
         for (Integer I = 0; I < N; ++I) At()[I].~Variant();
       }
     };
@@ -3131,9 +3138,189 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return true;
     }
 
+    // x := f(...) or the statement f(...) where each argument of f is free
+    // of calls but for at most one call g(...) whose arguments are: the
+    // script routines that answered the names last time are called
+    // straight, without a prepared state, while nothing those answers rest
+    // on can have changed (see RunDirect).
+    const TCall* DirectOuter = nullptr;
+    const TCall* DirectInner = nullptr;
+    Integer DirectInnerAt = -1;
+    void FindDirect() {
+      if (Members || Index.Fast) return;
+      if (Root->Kind == TExpr::ekBinary) return FindPair();
+      if (Root->Kind != TExpr::ekCall) return;
+      const auto& C = static_cast<const TCall&>(*Root);
+      if (C.ObjSlot >= 0 || C.Args.size() > 3) return;
+      const TCall* Inner = nullptr;
+      Integer At = -1;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        if (C.ArgPure[I]) continue;
+        if (C.Args[I]->Kind != TExpr::ekCall || Inner) return;
+        Inner = static_cast<const TCall*>(C.Args[I].get());
+        At = Integer(I);
+      }
+      if (Calls.size() != (Inner ? 2u : 1u)) return;
+      if (Inner && (Inner->ObjSlot >= 0 || !Inner->AllPure || Inner->Args.size() > 3)) return;
+      DirectOuter = &C;
+      DirectInner = Inner;
+      DirectInnerAt = At;
+      // One copy per count of arguments, its loops unrolled.
+      static constexpr TRunDirect Runs[4][4] = {
+          {&TCallAssign::RunDirect<0, 0>, &TCallAssign::RunDirect<0, 1>,
+           &TCallAssign::RunDirect<0, 2>, &TCallAssign::RunDirect<0, 3>},
+          {&TCallAssign::RunDirect<1, 0>, &TCallAssign::RunDirect<1, 1>,
+           &TCallAssign::RunDirect<1, 2>, &TCallAssign::RunDirect<1, 3>},
+          {&TCallAssign::RunDirect<2, 0>, &TCallAssign::RunDirect<2, 1>,
+           &TCallAssign::RunDirect<2, 2>, &TCallAssign::RunDirect<2, 3>},
+          {&TCallAssign::RunDirect<3, 0>, &TCallAssign::RunDirect<3, 1>,
+           &TCallAssign::RunDirect<3, 2>, &TCallAssign::RunDirect<3, 3>}};
+      DirectRun = Runs[C.Args.size()][Inner ? Inner->Args.size() : 0];
+    }
+    using TRunDirect = bool (TCallAssign::*)(TFn&, TRun&) const;
+    TRunDirect DirectRun = nullptr;
+    // x := f(...) op g(...), both taking at most two arguments without
+    // calls: f is DirectInner, g DirectOuter (see RunPair).
+    void FindPair() {
+      const auto& Bin = static_cast<const TBinary&>(*Root);
+      if (Bin.Left->Kind != TExpr::ekCall || Bin.Right->Kind != TExpr::ekCall || Calls.size() != 2)
+        return;
+      const auto& L = static_cast<const TCall&>(*Bin.Left);
+      const auto& G = static_cast<const TCall&>(*Bin.Right);
+      for (const TCall* C : {&L, &G})
+        if (C->ObjSlot >= 0 || !C->AllPure || C->Args.size() > 2) return;
+      DirectInner = &L;
+      DirectOuter = &G;
+      static constexpr TRunDirect Runs[3][3] = {
+          {&TCallAssign::RunPair<0, 0>, &TCallAssign::RunPair<0, 1>, &TCallAssign::RunPair<0, 2>},
+          {&TCallAssign::RunPair<1, 0>, &TCallAssign::RunPair<1, 1>, &TCallAssign::RunPair<1, 2>},
+          {&TCallAssign::RunPair<2, 0>, &TCallAssign::RunPair<2, 1>, &TCallAssign::RunPair<2, 2>}};
+      DirectRun = Runs[L.Args.size()][G.Args.size()];
+    }
+    // D answers C's name, and C's light call was last found ready for D,
+    // which takes no var parameters.
+    static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D) {
+      return D && C.Callee.ReadyD == D && !C.Callee.Refs;
+    }
+    // The values of C's arguments without calls, as Prepare works them out.
+    // Vals stand empty: an Integer or Boolean is written in place. Every
+    // argument but the one at Skip (-1: none) is free of calls.
+    template <size_t NArgs>
+    [[gnu::always_inline]] static inline bool PureValues(TRun& R, const TCall& C, Variant* Vals,
+                                                         Integer Skip = -1) {
+      try {
+        for (size_t I = 0; I < NArgs; ++I) {
+          if (Integer(I) == Skip) continue;
+          const TExpr& E = *C.Args[I];
+          Integer N;
+          const TSmall K = SmallOf(E, R, N);
+          TVarData& D = Vals[I].Data();
+          if (K == skInt) D.VType = varInteger, D.VInteger = N;
+          else if (K == skBool) D.VType = varBoolean, D.VBoolean = N != 0;
+          else if (!E.Eval(R, Vals[I])) return false;
+        }
+      } catch (...) {
+        return false;
+      }
+      return true;
+    }
+    // The statement of a direct shape (see FindDirect) while the targets
+    // found last time stand as Prepare would find them; false, with nothing
+    // run, when it has to go the general way. Between the calls only what
+    // Answered looks at is looked at again.
+    // NO, NI: the outer call's arguments and the inner call's (0 without
+    // an inner call too: DirectInner tells).
+    // Whether Prepare would find everything as it found it last time.
+    [[gnu::always_inline]] inline bool DirectReady(TFn& F, TRun& R) const {
+      return Bails < MaxBails && F.FNesting + Cost <= KxMaxNesting &&
+             F.FValueTop + Cost < KxStackSize - 1 && ResolvedQuiet(F) &&
+             (Slot < 0 || R.Slots[Slot]);
+    }
+    template <size_t NO, size_t NI>
+    bool RunDirect(TFn& F, TRun& R) const {
+      if (!DirectReady(F, R)) return false;
+      const TTarget* const Found = Resolved.Targets.data();
+      const TCall& C = *DirectOuter;
+      const TCall* const In = DirectInner;
+      if (!Standing(C, Found[size_t(C.Index)].D)) return false;
+      TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
+      if (In && !Standing(*In, DIn)) return false;
+      constexpr Integer Count = Integer(NO);
+      Variant Vals[NO ? NO : 1], InVals[NI ? NI : 1];
+      // In the order Prepare reads them: the inner call's first.
+      if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
+        return false;
+      const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      Variant X;
+      if (In) {
+        if (!FastCall(F, R, *In, DIn, InVals, Integer(NI), Vals[DirectInnerAt], R.Hooked))
+          return false;
+        // A call has run: what answers the outer name is asked as Answered asks.
+        const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
+        TKxInterpreterFunctionDesc* const D = Quiet ? Found[size_t(C.Index)].D : nullptr;
+        if (!D || !FastCall(F, R, C, D, Vals, Count, X, R.Hooked))
+          DirectRest(F, R, C, Vals, X, Uses, Epoch);
+      } else if (!FastCall(F, R, C, Found[size_t(C.Index)].D, Vals, Count, X, R.Hooked)) {
+        return false;
+      }
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, Uses);
+      return true;
+    }
+    // The pair's calls, then their operator, as ValueHere makes them.
+    template <size_t NL, size_t NG>
+    bool RunPair(TFn& F, TRun& R) const {
+      if (!DirectReady(F, R)) return false;
+      const TTarget* const Found = Resolved.Targets.data();
+      const TCall& L = *DirectInner;
+      const TCall& G = *DirectOuter;
+      TKxInterpreterFunctionDesc* const DL = Found[size_t(L.Index)].D;
+      if (!Standing(L, DL) || !Standing(G, Found[size_t(G.Index)].D)) return false;
+      Variant LVals[NL ? NL : 1], GVals[NG ? NG : 1];
+      if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
+      const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      Variant A, B, X;
+      if (!FastCall(F, R, L, DL, LVals, Integer(NL), A, R.Hooked)) return false;
+      const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
+      TKxInterpreterFunctionDesc* const DG = Quiet ? Found[size_t(G.Index)].D : nullptr;
+      if (!DG || !FastCall(F, R, G, DG, GVals, Integer(NG), B, R.Hooked))
+        DirectRest(F, R, G, GVals, B, Uses, Epoch);
+      const auto& Bin = static_cast<const TBinary&>(*Root);
+      if (!(A.Data().VType == varInteger && B.Data().VType == varInteger &&
+            KxIntegerOperator(Bin.Op, A.Data().VInteger, B.Data().VInteger, X)) &&
+          !QuickOp(Bin.Op, A, B, X))
+        Apply(F, R, Bin, A, B, X);
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, Uses);
+      return true;
+    }
+    // Call C of a direct shape after the first one ran, the way
+    // CallWithBlock goes on from its arguments' values.
+    [[gnu::noinline]] void DirectRest(TFn& F, TRun& R, const TCall& C, Variant* Vals, Variant& X,
+                                      uint64_t Uses, uint64_t Epoch) const {
+      TPreparedLease Lease(*this);
+      TPrepared& P = *Lease.P;
+      P.A = F.FAdapter;
+      P.S = F.FSharedAdapter;
+      P.U = F.FAsUnit;
+      P.Found = Resolved.Targets.data();
+      TRunState S{P, *this};
+      S.Uses = Uses;
+      S.Epoch = Epoch;
+      S.CallsDone = 1;
+      CallWithValues(F, R, C, S, Vals, X);
+    }
+
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
+      if (DirectRun && (this->*DirectRun)(F, R)) return;
       TPreparedLease Lease(*this);
       TPrepared& P = *Lease.P;
       if (!Prepare(F, R, P)) {
@@ -3167,10 +3354,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StoreElement(F, R, At, X);
         return;
       }
+      Store(F, R, X, S.Uses);
+    }
+    // The value X of the right-hand side (or of the call statement) stored
+    // as the statement interpreter ends the statement; Uses: the stream
+    // uses when the statement's calls began.
+    void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
       if (Statement) {
         F.FValue = std::move(X);
         R.Lazy = End;
-        if (F.FStreamUses != S.Uses) Rebind(F, R);
+        if (F.FStreamUses != Uses) Rebind(F, R);
         else CheckUnits(F, R);
         return;
       }
@@ -3187,7 +3380,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           R.Lazy = End;
           // Without code reading the stream nobody could touch the hook or
           // the frame.
-          if (F.FStreamUses != S.Uses) Rebind(F, R);
+          if (F.FStreamUses != Uses) Rebind(F, R);
           else CheckUnits(F, R);
           return;
         }
@@ -4294,6 +4487,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
       CA->ValueCount = Values;
+      CA->FindDirect();
       return CA;
     }
 
@@ -4421,6 +4615,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CA->ValueCount = Values;
       if (Plain) {
         CA->FindAppend();
+        CA->FindDirect();
         return CA;
       }
       if (Kind(Tok + 2) == ttIdentifier && size_t(S->Index.End) == Tok + 3)

@@ -105,6 +105,13 @@ void ExpectCompiledError(const TErrorResult& Want, const String& Source, TOf Of,
   }
 }
 
+// The same, token-read in a plain program and with any number of statements
+// read from the tokens.
+inline void ExpectCompiledAgrees(const String& Source, const String& Want) {
+  TTokenRead Read;
+  ExpectCompiledAgrees(Read, Source, Want.c_str(), -1);
+}
+
 // A program whose used units come from a map of sources.
 class TUnitsProgram : public TKxInterpreterProgram {
  public:
