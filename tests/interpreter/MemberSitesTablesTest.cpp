@@ -5,24 +5,16 @@
 // the token reader gives at that moment.
 #include <memory>
 
-#include "AdapterKit.h"
 #include "Classes.h"
+#include "MemberSites.h"
 #include "TypInfo.h"
 
 using namespace kxtest;
 
 namespace member_tables {
 
-void RegisterHostUnits() {
-  static bool Done = [] {
-    RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
-    return true;
-  }();
-  (void)Done;
-}
-struct TTokenReadProgram : TTokenRead {
-  TTokenReadProgram() { RegisterHostUnits(); }
-};
+using member_sites::RegisterHostUnits;
+using member_sites::TTokenReadProgram;
 
 String Program(const char* Body) {
   return String("unit T;\nfunction main: string;\n") + Body + "\nend.";
