@@ -1,6 +1,8 @@
 #include "TypInfo.h"
+#include "PublishedTables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <strings.h>
@@ -256,8 +258,15 @@ TMethod EmptyEventHandler(PTypeInfo EventType, const String& Name) {
 // ---------------------------------------------------------------------------
 TClassRec* MutableClassRec(TClass C) { return const_cast<TClassRec*>(C); }
 
+std::atomic<uint64_t> PublishedTablesChangeCount{0};
+
+namespace {
+void PublishedTablesChanged() { PublishedTablesChangeCount.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
 TPropInfo* AddPublishedProp(TClass C, std::unique_ptr<TPropInfo> Info) {
   TClassRec* R = MutableClassRec(C);
+  PublishedTablesChanged();
   Info->Owner = C;
   for (auto& P : R->Props)
     if (SameName(P->Name, Info->Name)) {
@@ -275,6 +284,7 @@ bool RemovePublishedProp(TClass C, const String& Name) {
   auto It = std::find_if(R->Props.begin(), R->Props.end(),
                          [&](auto& P) { return SameName(P->Name, Name); });
   if (It == R->Props.end()) return false;
+  PublishedTablesChanged();
   R->Props.erase(It);
   return true;
 }
@@ -285,7 +295,10 @@ TPropInfo* OwnPublishedProp(TClassRec* C, const String& Name) {
   return nullptr;
 }
 
-void ClearPublishedProps(TClass C) { MutableClassRec(C)->Props.clear(); }
+void ClearPublishedProps(TClass C) {
+  PublishedTablesChanged();
+  MutableClassRec(C)->Props.clear();
+}
 
 // ---------------------------------------------------------------------------
 // Lookup

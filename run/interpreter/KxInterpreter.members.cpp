@@ -74,6 +74,7 @@ TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpr
   Adapter = A;
   Shared = S;
   Epoch = KxInterpreterLookupEpoch();
+  Tables = PublishedTablesVersion();
   Kind = mkNone;
   Prop = nullptr;
   Getter = nullptr;

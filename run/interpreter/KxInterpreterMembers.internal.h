@@ -1,13 +1,15 @@
 // The answer a member call site of a compiled body keeps: what GetValue of
 // an interpreter's adapters gives for one member name on objects of one
 // class. It stands while the objects met there are of that class and the
-// adapters and their registrations (the lookup epoch) stay; an object of
-// another class, another adapter or a new registration finds it afresh.
+// adapters and their registrations (the lookup epoch) and the published
+// tables stay; an object of another class, another adapter, a new
+// registration or a changed published table finds it afresh.
 #pragma once
 
 #include <cstdint>
 
 #include "KxInterpreter.h"
+#include "PublishedTables.h"
 
 namespace kx {
 
@@ -17,6 +19,7 @@ struct TKxMemberSite {
   const TKxInterpreterAdapter* Adapter = nullptr;
   const TKxInterpreterAdapter* Shared = nullptr;
   uint64_t Epoch = 0;
+  uint64_t Tables = 0;  // PublishedTablesVersion() when found
   TKind Kind = mkNone;
   // What answers: a published property read through its getter, or an
   // adapter entry's binding routine taking Count arguments by value.
@@ -32,7 +35,8 @@ struct TKxMemberSite {
   // else could answer, which the evaluator's way then finds.
   [[gnu::always_inline]] inline TKind Find(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,
                                            TClass C, const String& Name, Integer Count) {
-    if (C == Class && A == Adapter && S == Shared && Epoch == KxInterpreterLookupEpoch())
+    if (C == Class && A == Adapter && S == Shared && Epoch == KxInterpreterLookupEpoch() &&
+        Tables == PublishedTablesVersion())
       return Kind;
     return Resolve(A, S, C, Name, Count);
   }

@@ -8,27 +8,12 @@
 // the same place; objects freed between two runs of a member's place and
 // members registered after the body was compiled are met as the evaluator
 // meets them.
-#include "AdapterKit.h"
 #include "Classes.h"
+#include "MemberSites.h"
 
 using namespace kxtest;
 
 namespace member_sites {
-
-// Programs of the library's own class (whose bodies run compiled, members
-// found through the adapters alone) see the host units through the shared
-// adapter, as a host registers them.
-void RegisterHostUnits() {
-  static bool Done = [] {
-    RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
-    return true;
-  }();
-  (void)Done;
-}
-// Descendants of the program class read every body from the tokens.
-struct TTokenReadProgram : TTokenRead {
-  TTokenReadProgram() { RegisterHostUnits(); }
-};
 
 String SiteProgram(const char* Body, const char* Before = "") {
   return String("unit T;\n") + Before + "function main: string;\n" + Body + "\nend.";
