@@ -46,7 +46,6 @@ T* ToObj(const Variant& V) {
     if (!O) return nullptr;
     KxCheckObject(D);
     if (KxIsClassAsObject(O)) throw EInvalidCast(SInvalidCast);
-    O = wrap::Unhandle(O);
     if (!O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
     return static_cast<T*>(O);
   }

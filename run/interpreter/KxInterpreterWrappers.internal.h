@@ -2,7 +2,6 @@
 // that every wrapper makes before it touches the instance it is given.
 #pragma once
 
-#include <atomic>
 #include <cstring>
 
 #include "KxInterpreter.h"
@@ -31,28 +30,10 @@ inline Char C(TKxInterpreterArgs& A, int I) {
   return T.empty() ? '\0' : T[0];
 }
 
-// An object that scripts hold in place of one the program may delete under
-// them (a tree node, a list item). Members and object arguments reach the
-// object through it; once the object is gone they raise a clear error
-// instead of reading freed memory.
-class TKxScriptHandle : public TPersistent {
- public:
-  TKxScriptHandle() { AnyMade.store(true, std::memory_order_relaxed); }
-  // The object; EInvalidOperation when it no longer exists.
-  virtual TObject* Target() const = 0;
-  static inline std::atomic<bool> AnyMade{false};
-};
-// The object a script value stands for: a handle's object, else O itself.
-inline TObject* Unhandle(TObject* O) {
-  if (O && TKxScriptHandle::AnyMade.load(std::memory_order_relaxed))
-    if (auto* H = dynamic_cast<TKxScriptHandle*>(O)) return H->Target();
-  return O;
-}
-
 // An object argument cast to T with the class verified (nil passes).
 template <class T>
 T* Obj(const Variant& V) {
-  TObject* O = Unhandle(V2O(V));
+  TObject* O = V2O(V);
   if (O && !O->InheritsFrom(T::StaticClass())) throw EInvalidCast(SInvalidCast);
   return static_cast<T*>(O);
 }
@@ -68,7 +49,7 @@ template <class T>
 T* Self(TKxInterpreterArgs& A) {
   if (A.ObjTyp == varClass() || !A.Obj)
     KxInterpreterErrorN(1, -1, A.Identifier);
-  return static_cast<T*>(Unhandle(static_cast<TObject*>(A.Obj)));
+  return static_cast<T*>(static_cast<TObject*>(A.Obj));
 }
 
 // The open array of argument I as a plain array of items.
