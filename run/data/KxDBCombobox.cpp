@@ -131,7 +131,6 @@ void TKxCustomDBComboBox::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TKxCustomDBComboBox::KeyPress(Char& Key) {
-  TWinControl::KeyPress(Key);
   if (Key == 0) return;
   TField* F = FDataLink->Field();
   if (Byte(Key) >= 32 && F && !F->IsValidChar(Key)) {
@@ -145,7 +144,6 @@ void TKxCustomDBComboBox::KeyPress(Char& Key) {
   } else if (Byte(Key) == VK_BACK || Key == 22 || Key == 24 || Byte(Key) >= 32) {
     FDataLink->Edit();
   }
-  TMute<TKeyPressEvent> Mute(OnKeyPress);
   TKxExCustomComboBox::KeyPress(Key);
 }
 

@@ -207,9 +207,7 @@ void TKxDBMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TKxDBMaskEdit::KeyPress(Char& Key) {
-  TWinControl::KeyPress(Key);
   if (Key == 0 || !FieldEditKeyPress(this, FDataLink.get(), Key)) return;
-  TMute<TKeyPressEvent> Mute(OnKeyPress);
   TKxCustomMaskEdit::KeyPress(Key);
 }
 
@@ -374,9 +372,7 @@ void TKxDBComboEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TKxDBComboEdit::KeyPress(Char& Key) {
-  TWinControl::KeyPress(Key);
   if (Key == 0 || !FieldEditKeyPress(this, FDataLink.get(), Key)) return;
-  TMute<TKeyPressEvent> Mute(OnKeyPress);
   TKxCustomComboEdit::KeyPress(Key);
 }
 
@@ -594,7 +590,6 @@ void TKxDBDateEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TKxDBDateEdit::KeyPress(Char& Key) {
-  TWinControl::KeyPress(Key);
   if (Key == 0) return;
   bool Digit = Key >= '0' && Key <= '9';
   if (!GetPopupVisible()) {
@@ -610,7 +605,6 @@ void TKxDBDateEdit::KeyPress(Char& Key) {
     }
     if (Byte(Key) == VK_BACK || Key == 22 || Key == 24 || Digit) FDataLink->Edit();
   }
-  TMute<TKeyPressEvent> Mute(OnKeyPress);
   TKxCustomDateEdit::KeyPress(Key);
 }
 
@@ -893,7 +887,6 @@ void TKxDBCalcEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TKxDBCalcEdit::KeyPress(Char& Key) {
-  TWinControl::KeyPress(Key);
   if (Key == 0) return;
   if (!GetPopupVisible()) {
     if ((Key == '.' || Key == ',') && Key != ThousandSeparator()) Key = DecimalSeparator();
@@ -910,7 +903,6 @@ void TKxDBCalcEdit::KeyPress(Char& Key) {
     }
     if (IsChangeChar(Key)) FDataLink->Edit();
   }
-  TMute<TKeyPressEvent> Mute(OnKeyPress);
   TKxCalcEdit::KeyPress(Key);
 }
 
