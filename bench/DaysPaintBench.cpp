@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CpuClock.h"
+#include "TimeframeAppts.h"
 #include "KxTFDays.h"
 #include "vcl/Forms.h"
 
@@ -22,23 +23,10 @@ namespace {
 constexpr Integer ScreenW = 1920, ScreenH = 1080, Days = 7, Appts = 500;
 constexpr TDateTime Day0 = 45012;  // a Monday
 
-// A week of appointments: starts spread over the day, 30 minutes to 3 hours
-// long, so that a few overlap in every column.
+// A week of the shared appointments in a full-screen day view.
 struct Week {
   Week() : Manager(nullptr) {
-    Manager.Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctNone);
-    Manager.OnNeedAppts = TKxTFSchedEvent([this](TObject*, TKxTFSched* S) {
-      const Integer Day = Integer(S->SchedDate() - Day0);
-      for (Integer I = Day; I < Appts; I += Days) {
-        bool New;
-        TKxTFAppt* A = Manager.RequestAppt("a" + IntToStr(I), New);
-        const Integer Start = (I * 67) % (23 * 60), Len = 30 + (I * 41) % 150;
-        A->SetStartEnd(S->SchedDate(), Start / 1440.0, S->SchedDate(),
-                       std::min(Start + Len, 1439) / 1440.0);
-        A->SetDescription("Meeting " + IntToStr(I) + " about the plan");
-        A->AddSchedule("Room");
-      }
-    });
+    bench::FeedAppts(Manager, Day0, Days, Appts);
     Form = CreateNewForm<TForm>(nullptr);
     Form->SetBorderStyle(bsNone);
     Form->SetBounds(0, 0, ScreenW, ScreenH);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CpuClock.h"
+#include "TimeframeAppts.h"
 #include "KxTFDays.h"
 #include "vcl/Forms.h"
 #include "vcl/Printers.h"
@@ -43,18 +44,7 @@ struct Month {
     Mode.Resolution = 150;
     P->SetPrinter("PDF file", "", TempDir() + "/month.pdf", Mode);
     delete vcl::SetPrinter(P);
-    Manager.Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctNone);
-    Manager.OnNeedAppts = TKxTFSchedEvent([this](TObject*, TKxTFSched* S) {
-      const Integer Day = Integer(S->SchedDate() - Day0);
-      for (Integer I = Day; I < Appts; I += Days) {
-        bool New;
-        TKxTFAppt* A = Manager.RequestAppt("a" + IntToStr(I), New);
-        const Integer Start = (I * 67) % (23 * 60), Len = 30 + (I * 41) % 150;
-        A->SetStartEnd(S->SchedDate(), Start / 1440.0, S->SchedDate(), std::min(Start + Len, 1439) / 1440.0);
-        A->SetDescription("Meeting " + IntToStr(I) + " about the plan");
-        A->AddSchedule("Room");
-      }
-    });
+    bench::FeedAppts(Manager, Day0, Days, Appts);
     Printer.SetScheduleManager(&Manager);
     Printer.SetMeasure(pmPixels);
     Printer.SetGranularity(30);
