@@ -119,6 +119,22 @@ void TKxSimpleVariantType::CastTo(TVarData& Dest, const TVarData& Source, TVarTy
   // An object (or a pointer naming one) becomes its token as an integer,
   // as by an integer typecast, never its address.
   Integer Token;
+  const bool ToFloat = AVarType == varSingle || AVarType == varDouble || AVarType == varCurrency ||
+                       AVarType == varDate;
+  if (ToFloat && (Kept.VType == varObject() || Kept.VType == varClass() || Kept.VType == varPointer())) {
+    // A floating-point target gets the token's number; an address or a
+    // class, which have none, is refused rather than shown as a number.
+    Variant From;
+    From.Data() = Kept;  // owns nothing: simple values only reach here
+    const bool Named = KxObjectTokenOf(From, Token);
+    From.Data() = TVarData();
+    if (!Named) RaiseCastError();
+    Variant R = VarAsType(Variant(Int64(Token)), AVarType);
+    VarDataClear(Dest);
+    Dest = R.Data();
+    R.Data() = TVarData();
+    return;
+  }
   const bool ToInteger = AVarType == varSmallint || AVarType == varInteger || AVarType == varShortInt ||
                          AVarType == varByte || AVarType == varWord || AVarType == varLongWord ||
                          AVarType == varInt64;

@@ -143,8 +143,15 @@ TEST(ScriptObjectRefs, NumbersAndAddressesOfNoObjectAreRefused) {
   // Every way of turning an object into an integer gives that number, never its address.
   EXPECT_EQ(Outcome("var A: TObject; N: Integer; begin A := TComponent.Create(nil); N := Integer(A); "
                     "Result := (Ord(A) = N) and (IntToStr(A) = IntToStr(N)) and "
-                    "(VarAsType(A, varInt64) = N) and (TObject(VarAsType(A, varInteger)) = A); end"),
+                    "(VarAsType(A, varInt64) = N) and (TObject(VarAsType(A, varInteger)) = A) and "
+                    "(VarAsType(A, varDouble) = N) and (VarAsType(A, varCurrency) = N); end"),
             "True");
+  // A class or an address has no such number: as a floating-point value it is refused.
+  for (const char* Body : {"Result := VarAsType(TButton, varDouble)",
+                           "Result := VarAsType(AllocMem(16), varDouble)"}) {
+    const String Src = "begin " + String(Body) + "; end";
+    EXPECT_NE(Outcome(Src).find("Type mismatch"), String::npos) << Body << ": " << Outcome(Src);
+  }
 }
 
 // Scripts read memory only in the blocks AllocMem gave them, and only
