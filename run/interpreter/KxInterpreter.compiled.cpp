@@ -2940,6 +2940,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                            Variant& Out, bool Hooked) {
       const Integer Count = N ? N : NVals;
       TCall::TCallee& K = C.Callee;
+      // A routine last found not to fit goes the general way at once.
+      if constexpr (Lean)
+        if (!K.Lean || K.ReadyD != D) return GeneralCall<N>(F, R, C, D, Vals, NVals, Out, Hooked);
       if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 ||
           D->ParamCount != Count)
         return false;
@@ -3250,10 +3253,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           {&TCallAssign::RunPair<2, 0>, &TCallAssign::RunPair<2, 1>, &TCallAssign::RunPair<2, 2>}};
       DirectRun = Runs[L.Args.size()][G.Args.size()];
     }
-    // D answers C's name, and C's light call was last found ready for D,
-    // which takes no var parameters.
-    static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D) {
-      return D && C.Callee.ReadyD == D && !C.Callee.Refs;
+    // D answers C's name, and C's light call was last found ready for D.
+    // Var parameters (written back after the call, see FastCallBody) only
+    // where Last: no value worked out before the call is read after it.
+    static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D, bool Last) {
+      return D && C.Callee.ReadyD == D && (Last || !C.Callee.Refs);
     }
     // The values of C's arguments without calls, as Prepare works them out.
     // Vals stand empty: an Integer or Boolean is written in place. Every
@@ -3295,9 +3299,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TTarget* const Found = Resolved.Targets.data();
       const TCall& C = *DirectOuter;
       const TCall* const In = DirectInner;
-      if (!Standing(C, Found[size_t(C.Index)].D)) return false;
+      if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
-      if (In && !Standing(*In, DIn)) return false;
+      if (In && !Standing(*In, DIn, false)) return false;
       Variant Vals[NO ? NO : 1], InVals[NI ? NI : 1];
       // In the order Prepare reads them: the inner call's first.
       if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
@@ -3330,7 +3334,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TCall& L = *DirectInner;
       const TCall& G = *DirectOuter;
       TKxInterpreterFunctionDesc* const DL = Found[size_t(L.Index)].D;
-      if (!Standing(L, DL) || !Standing(G, Found[size_t(G.Index)].D)) return false;
+      if (!Standing(L, DL, false) || !Standing(G, Found[size_t(G.Index)].D, true)) return false;
       Variant LVals[NL ? NL : 1], GVals[NG ? NG : 1];
       if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
