@@ -887,6 +887,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // frame that got only such arguments holds nothing to free after the
       // call (see FastCall).
       bool PlainSlots = false;
+      // PlainSlots and no var parameters: a frame still bound to D takes
+      // arguments of its parameters' own types bit for bit (see FastCallBody).
+      bool Lean = false;
       // The interpreter and its stream uses when that answer was last
       // checked: while only compiled code has run since, the unit, the
       // source and its bodies are as they were (see FStreamUses).
@@ -2690,6 +2693,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (!B->Decls[size_t(I)].Simple) return nullptr;
       K.Refs = VarParams(D);
       K.PlainSlots = PlainSlots(D, *B);
+      K.Lean = K.PlainSlots && !K.Refs;
       if (!Scope || K.BodySlot != Slot) return B;
       K.ReadyD = D;
       K.ReadyEpoch = Epoch;
@@ -2707,6 +2711,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // of D left it (see FastCall): only the values change. Items are the
     // frame's variables in declaration order, Result last; they are copied
     // to Slots on the way. Count: D's parameters.
+    // Lean: the values are of the parameters' own types, all of them plain,
+    // and so is every variable of the frame (see TCallee::Lean).
+    template <bool Lean = false>
     [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
                                                         TCall::TCallee& K,
                                                         TKxInterpreterVar* const* Items,
@@ -2720,6 +2727,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       for (Integer I = 0; I < Count; ++I) {
         Slots[I] = Items[I];
+        if constexpr (Lean) {
+          Items[I]->Value.Data() = Vals[I].Data();
+          continue;
+        }
         const Word T = D->ParamTypes[size_t(I)];
         Variant& A = Vals[I];
         Variant& V = Items[I]->Value;
@@ -2885,40 +2896,79 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         default: return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
       }
     }
+    // FastCall of a count the caller knows.
+    template <size_t N>
+    [[gnu::always_inline]] static inline bool FastCallN(TFn& F, TRun& R, const TCall& C,
+                                                        TKxInterpreterFunctionDesc* D, Variant* Vals,
+                                                        Variant& Out, bool Hooked) {
+      if constexpr (N >= 1 && N <= 3) return FastCallOf<Integer(N)>(F, R, C, D, Vals, Out, Hooked);
+      else return FastCallAny(F, R, C, D, Vals, Integer(N), Out, Hooked);
+    }
+    // The lean call first (see FastCallBody), which hands anything else on
+    // to GeneralOf.
     template <Integer N>
     [[gnu::hot]] static bool FastCallOf(TFn& F, TRun& R, const TCall& C,
                                         TKxInterpreterFunctionDesc* D, Variant* Vals, Variant& Out,
                                         bool Hooked) {
+      return FastCallBody<N, true>(F, R, C, D, Vals, N, Out, Hooked);
+    }
+    template <Integer N>
+    [[gnu::noinline]] static bool GeneralOf(TFn& F, TRun& R, const TCall& C,
+                                            TKxInterpreterFunctionDesc* D, Variant* Vals,
+                                            Variant& Out, bool Hooked) {
       return FastCallBody<N>(F, R, C, D, Vals, N, Out, Hooked);
     }
     static bool FastCallAny(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
                             Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
       return FastCallBody<0>(F, R, C, D, Vals, NVals, Out, Hooked);
     }
-    // N: the number of values, or 0 when NVals tells it.
+    // The general light call of N values (0: NVals tells).
     template <Integer N>
+    static bool GeneralCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
+                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
+      if constexpr (N >= 1 && N <= 3) return GeneralOf<N>(F, R, C, D, Vals, Out, Hooked);
+      else return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
+    }
+    // N: the number of values, or 0 when NVals tells it.
+    // Lean: made in place where the caller runs, for routines whose frame
+    // holds plain values only (see TCallee::Lean); anything else is handed
+    // to the general call before anything is done.
+    template <Integer N, bool Lean = false>
     [[gnu::always_inline]] static inline bool FastCallBody(TFn& F, TRun& R, const TCall& C,
                                                            TKxInterpreterFunctionDesc* D,
                                                            Variant* Vals, Integer NVals,
                                                            Variant& Out, bool Hooked) {
       const Integer Count = N ? N : NVals;
       TCall::TCallee& K = C.Callee;
+      // A routine last found not to fit goes the general way at once.
+      if constexpr (Lean)
+        if (!K.Lean || K.ReadyD != D) return GeneralCall<N>(F, R, C, D, Vals, NVals, Out, Hooked);
       if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 ||
           D->ParamCount != Count)
         return false;
       Word Types = 0;
-      for (Integer I = 0; I < Count; ++I) Types |= Vals[I].Data().VType;
-      if (Types > varDate)
-        for (Integer I = 0; I < Count; ++I) {
-          const Word A = Vals[I].Data().VType;
-          if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
-        }
+      if constexpr (!Lean) {
+        for (Integer I = 0; I < Count; ++I) Types |= Vals[I].Data().VType;
+        if (Types > varDate)
+          for (Integer I = 0; I < Count; ++I) {
+            const Word A = Vals[I].Data().VType;
+            if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
+          }
+      }
       TBody* const B = ReadyNow(F, K, D);
       if (!B) return false;
+      if constexpr (Lean) {
+        // Each value of its parameter's own type (plain, as every variable
+        // of the frame is): bound bit for bit, nothing to free afterwards.
+        bool Fit = K.Lean;
+        for (Integer I = 0; I < Count; ++I)
+          Fit &= Vals[I].Data().VType == Word(D->ParamTypes[size_t(I)]);
+        if (!Fit) return GeneralCall<N>(F, R, C, D, Vals, NVals, Out, Hooked);
+      }
       // Var parameters are given lone locals (see Answer), written back
       // after the call as the evaluator writes them.
-      const uint32_t Refs = K.Refs;
-      if (Refs && !VarArgsReady(R, C, Refs, Count)) return false;
+      const uint32_t Refs = Lean ? 0 : K.Refs;
+      if (!Lean && Refs && !VarArgsReady(R, C, Refs, Count)) return false;
       const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
@@ -2954,7 +3004,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         try {
           // Bound, the frame holds the body's variables: they become the slots.
           if (Clean) {
-            BindClean(D, K, Frame->Vars.Items(), Slots, Vals, Count, *B);
+            BindClean<Lean>(D, K, Frame->Vars.Items(), Slots, Vals, Count, *B);
           } else {
             Bind(F, D, K, Frame, Vals, *B);
             TKxInterpreterVar* const* Items = Frame->Vars.Items();
@@ -2995,15 +3045,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // Bound just so and seen by nobody, the frame's newest is Result,
         // and the slots are still its variables.
         // What the var parameters hold goes back to the arguments' names.
-        TValueRoom Back;
+        // (A lean call has no var parameters.)
+        struct TNoRoom {
+          Variant* Make(Integer) { return nullptr; }
+          Variant* At() { return nullptr; }
+        };
+        std::conditional_t<Lean, TNoRoom, TValueRoom> Back;
         const bool Unseen = F.FStreamUses == Uses;
-        if (Refs) KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
+        if (!Lean && Refs)
+          KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
         if (Unseen) {
           // Nobody else holds the frame: Result leaves it without a copy.
           if (HasResult) F.FValue = std::move(Slots[Count]->Value);
           // Given only plain values, a frame of plain variables that nobody
           // else saw holds nothing to free.
-          L.Leave(D, true, Slots, K.PlainSlots && Types <= varDate ? 0 : B->VarCount);
+          L.Leave(D, true, Slots, Lean || (K.PlainSlots && Types <= varDate) ? 0 : B->VarCount);
           L.Restore();
         } else {
           static const String ResultName = "Result";
@@ -3016,8 +3072,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           L.Restore();
         }
         Out = F.FValue;
-        if (Refs) WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out);
-        if (!PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
+        if (!Lean && Refs) WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out);
+        if (!Lean && !PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
           if (ReadNeedsCompletion(Out, *Block.Args))
@@ -3197,10 +3253,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           {&TCallAssign::RunPair<2, 0>, &TCallAssign::RunPair<2, 1>, &TCallAssign::RunPair<2, 2>}};
       DirectRun = Runs[L.Args.size()][G.Args.size()];
     }
-    // D answers C's name, and C's light call was last found ready for D,
-    // which takes no var parameters.
-    static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D) {
-      return D && C.Callee.ReadyD == D && !C.Callee.Refs;
+    // D answers C's name, and C's light call was last found ready for D.
+    // Var parameters (written back after the call, see FastCallBody) only
+    // where Last: no value worked out before the call is read after it.
+    static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D, bool Last) {
+      return D && C.Callee.ReadyD == D && (Last || !C.Callee.Refs);
     }
     // The values of C's arguments without calls, as Prepare works them out.
     // Vals stand empty: an Integer or Boolean is written in place. Every
@@ -3242,10 +3299,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TTarget* const Found = Resolved.Targets.data();
       const TCall& C = *DirectOuter;
       const TCall* const In = DirectInner;
-      if (!Standing(C, Found[size_t(C.Index)].D)) return false;
+      if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
-      if (In && !Standing(*In, DIn)) return false;
-      constexpr Integer Count = Integer(NO);
+      if (In && !Standing(*In, DIn, false)) return false;
       Variant Vals[NO ? NO : 1], InVals[NI ? NI : 1];
       // In the order Prepare reads them: the inner call's first.
       if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
@@ -3253,14 +3309,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
       Variant X;
       if (In) {
-        if (!FastCall(F, R, *In, DIn, InVals, Integer(NI), Vals[DirectInnerAt], R.Hooked))
+        if (!FastCallN<NI>(F, R, *In, DIn, InVals, Vals[DirectInnerAt], R.Hooked))
           return false;
         // A call has run: what answers the outer name is asked as Answered asks.
         const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
         TKxInterpreterFunctionDesc* const D = Quiet ? Found[size_t(C.Index)].D : nullptr;
-        if (!D || !FastCall(F, R, C, D, Vals, Count, X, R.Hooked))
+        if (!D || !FastCallN<NO>(F, R, C, D, Vals, X, R.Hooked))
           DirectRest(F, R, C, Vals, X, Uses, Epoch);
-      } else if (!FastCall(F, R, C, Found[size_t(C.Index)].D, Vals, Count, X, R.Hooked)) {
+      } else if (!FastCallN<NO>(F, R, C, Found[size_t(C.Index)].D, Vals, X, R.Hooked)) {
         return false;
       }
       if (NotEmpty && X.Data().VType == varEmpty) {
@@ -3278,15 +3334,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TCall& L = *DirectInner;
       const TCall& G = *DirectOuter;
       TKxInterpreterFunctionDesc* const DL = Found[size_t(L.Index)].D;
-      if (!Standing(L, DL) || !Standing(G, Found[size_t(G.Index)].D)) return false;
+      if (!Standing(L, DL, false) || !Standing(G, Found[size_t(G.Index)].D, true)) return false;
       Variant LVals[NL ? NL : 1], GVals[NG ? NG : 1];
       if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
       Variant A, B, X;
-      if (!FastCall(F, R, L, DL, LVals, Integer(NL), A, R.Hooked)) return false;
+      if (!FastCallN<NL>(F, R, L, DL, LVals, A, R.Hooked)) return false;
       const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
       TKxInterpreterFunctionDesc* const DG = Quiet ? Found[size_t(G.Index)].D : nullptr;
-      if (!DG || !FastCall(F, R, G, DG, GVals, Integer(NG), B, R.Hooked))
+      if (!DG || !FastCallN<NG>(F, R, G, DG, GVals, B, R.Hooked))
         DirectRest(F, R, G, GVals, B, Uses, Epoch);
       const auto& Bin = static_cast<const TBinary&>(*Root);
       if (!(A.Data().VType == varInteger && B.Data().VType == varInteger &&
