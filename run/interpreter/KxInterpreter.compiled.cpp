@@ -167,6 +167,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // What a tree with calls in it is made of.
     enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin } Kind = ekOther;
     Integer Tok = -1;  // the first token
+    // What SmallOf and NumOfExpr call: the ways above by default, or a
+    // function made for the node's operator and the kinds of its operands
+    // once the tree is built (see Specialize), one indirect call per node.
+    using TSmallFn = TSmall (*)(const TExpr&, TRun&, Integer&);
+    using TNumFn = int (*)(const TExpr&, TRun&, Double&);
+    // (GenericSmall and GenericNum are those ways.)
+    TSmallFn SmallFn = &GenericSmall;
+    TNumFn NumFn = &GenericNum;
   };
 
   [[gnu::always_inline]] static inline TSmall SmallOf(const Variant& X, Integer& V) {
@@ -181,6 +189,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return skOther;
   }
   [[gnu::always_inline]] static inline TSmall SmallOf(const TExpr& E, TRun& R, Integer& V) {
+    return E.SmallFn(E, R, V);
+  }
+  static TSmall GenericSmall(const TExpr& E, TRun& R, Integer& V) {
     switch (E.Read) {
       case TExpr::rkSlot: {
         TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
@@ -208,6 +219,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
   // E's Num, with locals and literals read here without a call.
   [[gnu::always_inline]] static inline int NumOfExpr(const TExpr& E, TRun& R, Double& D) {
+    return E.NumFn(E, R, D);
+  }
+  static int GenericNum(const TExpr& E, TRun& R, Double& D) {
     if (E.DirectSlot >= 0) {
       const TKxInterpreterVar* V = R.Slots[E.DirectSlot];
       return V ? NumOf(V->Value, D) : 0;
@@ -558,6 +572,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TBinary() { Kind = ekBinary; }
     TTokenKind Op;
     PExpr Left, Right;
+    // Left and Right, or what their checks for a value check (see Specialize).
+    const TExpr* LeftQ = nullptr;
+    const TExpr* RightQ = nullptr;
     // The token the evaluator stands on when it applies the operator.
     Integer After = 0;
     // Arithmetic with a Double in it, as DoubleOp makes it, operand by
@@ -586,7 +603,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun& R, Variant& Out) const override {
       if (Op == ttPlus || Op == ttMinus || Op == ttMul || Op == ttDiv) {
         Double X;
-        const int K = Num(R, X);
+        const int K = NumOfExpr(*this, R, X);
         if (K == 2) {
           Out = Variant(X);
           return true;
@@ -806,10 +823,160 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   }
 
+  // Operator nodes made for their operator and the way each operand is
+  // read: a local's value or a literal in place, anything else through its
+  // own function. Integers, Booleans and numbers are never empty, so an
+  // operand's check for a value (a group) is looked through.
+  enum TOperandWay : uint8_t { owSlot, owConst, owAny };
+  static TOperandWay WayOf(const TExpr& E) {
+    if (E.Read == TExpr::rkSlot && E.DirectSlot >= 0) return owSlot;
+    if (E.Kind == TExpr::ekLit) return owConst;
+    return owAny;
+  }
+  static TSmall SlotSmall(const TExpr& E, TRun& R, Integer& V) {
+    const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+    return Var ? SmallOf(Var->Value, V) : skOther;
+  }
+  static int SlotNum(const TExpr& E, TRun& R, Double& D) {
+    const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+    return Var ? NumOf(Var->Value, D) : 0;
+  }
+  static TSmall ConstSmall(const TExpr& E, TRun&, Integer& V) {
+    V = E.ConstValue;
+    return E.ConstKind;
+  }
+  static int ConstNum(const TExpr& E, TRun&, Double& D) {
+    D = E.NumValue;
+    return E.NumKind;
+  }
+  template <TOperandWay W>
+  [[gnu::always_inline]] static inline TSmall OperandSmall(const TExpr& E, TRun& R, Integer& V) {
+    if constexpr (W == owSlot) return SlotSmall(E, R, V);
+    else if constexpr (W == owConst) return ConstSmall(E, R, V);
+    else return E.SmallFn(E, R, V);
+  }
+  template <TOperandWay W>
+  [[gnu::always_inline]] static inline int OperandNum(const TExpr& E, TRun& R, Double& D) {
+    if constexpr (W == owSlot) return SlotNum(E, R, D);
+    else if constexpr (W == owConst) return ConstNum(E, R, D);
+    else return E.NumFn(E, R, D);
+  }
+  // TBinary::SmallFor for the operator K, its operands read the ways L and W.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static TSmall BinarySmall(const TExpr& E, TRun& R, Integer& V) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Integer A, B;
+    const TSmall KA = OperandSmall<L>(*Bin.LeftQ, R, A);
+    if (KA == skOther) return skOther;
+    const TSmall KB = OperandSmall<W>(*Bin.RightQ, R, B);
+    if (KA != KB) return skOther;
+    if (KA == skBool) {
+      switch (K) {
+        case ttAnd: V = A && B; return skBool;
+        case ttOr: V = A || B; return skBool;
+        case ttXor: V = (A != 0) != (B != 0); return skBool;
+        default: return skOther;
+      }
+    }
+    return TBinary::IntOp<K>(A, B, V);
+  }
+  // TBinary::Num for the arithmetic operator K, its operands read the ways
+  // L and W: two Integers give what Small gives, anything with a Double in
+  // it Double arithmetic that has to end finite.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static int BinaryNum(const TExpr& E, TRun& R, Double& D) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Double A, B;
+    const int KA = OperandNum<L>(*Bin.LeftQ, R, A);
+    if (!KA) return 0;
+    const int KB = OperandNum<W>(*Bin.RightQ, R, B);
+    if (!KB) return 0;
+    Double X;
+    if (K != ttDiv && KA == 1 && KB == 1) {
+      // Both are Integers, exactly.
+      Integer N;
+      if (TBinary::IntOp<K>(Int64(A), Int64(B), N) != skInt) return 0;
+      D = N;
+      return 1;
+    }
+    switch (K) {
+      case ttPlus: X = A + B; break;
+      case ttMinus: X = A - B; break;
+      case ttMul: X = A * B; break;
+      default:
+        if (B == 0) return 0;
+        X = A / B;
+    }
+    if (!std::isfinite(X)) return 0;
+    D = X;
+    return 2;
+  }
+  template <TTokenKind K, TOperandWay L>
+  static void SpecializeRight(TBinary& Bin, TOperandWay W) {
+    constexpr bool Arith = K == ttPlus || K == ttMinus || K == ttMul || K == ttDiv;
+    switch (W) {
+      case owSlot:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owSlot>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owSlot>;
+        break;
+      case owConst:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owConst>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owConst>;
+        break;
+      default:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owAny>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owAny>;
+    }
+  }
+  template <TTokenKind K>
+  static void SpecializeOp(TBinary& Bin) {
+    const TOperandWay W = WayOf(*Bin.RightQ);
+    switch (WayOf(*Bin.LeftQ)) {
+      case owSlot: return SpecializeRight<K, owSlot>(Bin, W);
+      case owConst: return SpecializeRight<K, owConst>(Bin, W);
+      default: return SpecializeRight<K, owAny>(Bin, W);
+    }
+  }
+  // Bin's functions for its operator and operands; a plain TBinary of an
+  // operator without one keeps the general ways.
+  static std::unique_ptr<TBinary> Specialize(std::unique_ptr<TBinary> Bin) {
+    Bin->LeftQ = &Looked(*Bin->Left);
+    Bin->RightQ = &Looked(*Bin->Right);
+    switch (Bin->Op) {
+      case ttPlus: SpecializeOp<ttPlus>(*Bin); break;
+      case ttMinus: SpecializeOp<ttMinus>(*Bin); break;
+      case ttMul: SpecializeOp<ttMul>(*Bin); break;
+      case ttDiv: SpecializeOp<ttDiv>(*Bin); break;
+      case ttIntDiv: SpecializeOp<ttIntDiv>(*Bin); break;
+      case ttMod: SpecializeOp<ttMod>(*Bin); break;
+      case ttEqu: SpecializeOp<ttEqu>(*Bin); break;
+      case ttNotEqu: SpecializeOp<ttNotEqu>(*Bin); break;
+      case ttLess: SpecializeOp<ttLess>(*Bin); break;
+      case ttGreater: SpecializeOp<ttGreater>(*Bin); break;
+      case ttEquLess: SpecializeOp<ttEquLess>(*Bin); break;
+      case ttEquGreater: SpecializeOp<ttEquGreater>(*Bin); break;
+      case ttAnd: SpecializeOp<ttAnd>(*Bin); break;
+      case ttOr: SpecializeOp<ttOr>(*Bin); break;
+      case ttXor: SpecializeOp<ttXor>(*Bin); break;
+      case ttShl: SpecializeOp<ttShl>(*Bin); break;
+      case ttShr: SpecializeOp<ttShr>(*Bin); break;
+      default: break;
+    }
+    return Bin;
+  }
+
   // The evaluator ends an expression that does not start with a name only
   // on a value: an empty one there is an error.
   struct TNotEmpty : TExpr {
-    TNotEmpty() { Kind = ekNotEmpty; }
+    TNotEmpty() {
+      Kind = ekNotEmpty;
+      SmallFn = [](const TExpr& E, TRun& R, Integer& V) {
+        return SmallOf(*static_cast<const TNotEmpty&>(E).Operand, R, V);
+      };
+      NumFn = [](const TExpr& E, TRun& R, Double& D) {
+        return NumOfExpr(*static_cast<const TNotEmpty&>(E).Operand, R, D);
+      };
+    }
     PExpr Operand;
     Integer At = 0;  // the token the evaluator checks the value on
     bool Eval(TRun& R, Variant& Out) const override {
@@ -817,6 +984,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     TSmall Small(TRun& R, Integer& V) const override { return Operand->Small(R, V); }
   };
+  static const TExpr& Looked(const TExpr& E) {
+    return E.Kind == TExpr::ekNotEmpty ? Looked(*static_cast<const TNotEmpty&>(E).Operand) : E;
+  }
 
   // A call by a plain name, f(a, b), of a script routine or a host routine:
   // only in the right-hand side of an assignment, run by TCallAssign.
@@ -3853,7 +4023,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (!Bin->Right) return nullptr;
           Bin->After = Integer(P);
           ByteOperands(*Bin);
-          Result = WithLocalConst(std::move(Bin));
+          Result = Specialize(WithLocalConst(std::move(Bin)));
         } else if (T == ttLB) {
           // The group's operators and calls are nodes like any others: the
           // depth it adds is in theirs.
@@ -3884,6 +4054,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         L->ConstKind = SmallOf(L->Value, L->ConstValue);
         if (L->ConstKind != skOther) L->Read = TExpr::rkConst;
         L->NumKind = NumOf(L->Value, L->NumValue);
+        L->SmallFn = &ConstSmall;
+        L->NumFn = &ConstNum;
         ++P;
         return L;
       }
@@ -3903,6 +4075,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         L->Slot = Tk.Slot;
         L->DirectSlot = Tk.Slot;
         L->Read = TExpr::rkSlot;
+        L->SmallFn = &SlotSmall;
+        L->NumFn = &SlotNum;
         L->RecordType = RecordType;
         L->Tok = Integer(P);
         ++P;

@@ -1,0 +1,115 @@
+// Arithmetic, comparisons, string indexing and loops in compiled bodies give
+// what the token reader gives: values, types, Double text, and errors with
+// their codes, messages and positions, for operands of every kind the
+// compiled operators read in place (locals, literals, groups, elements,
+// fields) and for values that change type or overflow midway.
+#include <gtest/gtest.h>
+
+#include "Helpers.h"
+
+namespace typednodes {
+using namespace kxtest;
+
+// A unit whose main function declares Vars and runs Body.
+String UnitOf(const String& Vars, const String& Body) {
+  return "unit T;\nfunction main: Variant;\nvar\n" + Vars + "\nbegin\n" + Body + "\nend;\nend.\n";
+}
+
+// What running P raises: 0 nothing, 1 an interpreter error, 2 anything else.
+int Raises(TKxInterpreterProgram& P) {
+  try {
+    P.Run();
+  } catch (EKxInterpreterError&) {
+    return 1;
+  } catch (...) {
+    return 2;
+  }
+  return 0;
+}
+
+// Compiled and token-read runs of Source agree on the outcome (and, for an
+// interpreter error, on its place); a run that raises nothing reads no
+// statement from the tokens. The outcome.
+String Agree(const String& Source) {
+  TTokenRead Read;
+  Read.SetSource(Source);
+  const int Fails = Raises(Read);
+  const String Outcome = ExpectCompiledAgrees(Read, Source, "", Fails ? -1 : 0);
+  if (Fails == 1)
+    ExpectCompiledError(ErrorOf(Read), Source, [](TKxInterpreterProgram& P) { return ErrorOf(P); },
+                        Source.c_str());
+  return Outcome;
+}
+
+struct TCase {
+  const char* Body;
+  const char* Want;  // "" where only the agreement matters
+};
+
+const char* const NumVars =
+    "  i, j: Integer;\n  x, y: Double;\n  v, w: Variant;\n  n: Int64;\n  b: Boolean;\n"
+    "  s: string;\n  a: array [1..3] of Integer;\n  d: array [1..3] of Double;";
+
+TEST(TypedNodes, NumericOperatorsAgreeOverMixedOperands) {
+  const TCase Cases[] = {
+      {"i := 3; x := 1.5; Result := x * i + i / 2 - (i + 0.25)", "2.75"},
+      {"i := 3; x := 0.5; Result := (1.0 + i) * x - (2 + x) / (i - 1)", "0.75"},
+      {"i := 7; Result := i / 2", "3.5"},
+      {"i := 7; j := 2; Result := (i + j) / (i - j)", "1.8"},
+      {"x := 1; for i := 1 to 10 do x := x * 0.999 + 1.5; Result := x", ""},
+      {"x := 2.5; y := -x; Result := -y * (-1) + +x", ""},
+      {"v := 3; x := 1.25; Result := v * x + v", "6.75"},
+      {"v := 2.5; i := 4; Result := (i + v) * (v - i)", "-9.75"},
+      {"v := 'ab'; x := 1.5; Result := x + v", ""},
+      {"b := True; x := 1.5; Result := x + b", ""},
+      {"i := 2147483647; Result := i + 1", "2147483648"},
+      {"i := -2147483647; Result := i - 2", "-2147483649"},
+      {"i := 65536; Result := i * i", "4294967296"},
+      {"i := 65536; x := 0.5; Result := (i * i) * x", "2147483648"},
+      {"n := 5000000000; x := 0.5; Result := n * x + 1", "2500000001"},
+      {"n := 3; i := 4; Result := n * i - 1", "11"},
+      {"x := 1e308; Result := x * 10", ""},
+      {"x := 1e308; y := x * 10; Result := y", ""},
+      {"x := 1e308; Result := x / (1 / (x * 10))", ""},
+      {"x := 1.5; Result := x / 0", ""},
+      {"i := 3; Result := i / 0", ""},
+      {"i := 3; j := 0; Result := i div j", ""},
+      {"i := 3; j := 0; Result := i mod j", ""},
+      {"x := 0.1; y := 0.2; Result := x + y", "0.3"},
+      {"x := 1 / 3; Result := x", ""},
+      {"a[1] := 4; d[2] := 0.25; Result := a[1] * d[2] + a[1] / 8", "1.5"},
+      {"x := 2; x := x / 4; i := 1; Result := x + i", "1.5"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    const String Outcome = Agree(UnitOf(NumVars, C.Body));
+    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
+  }
+}
+
+TEST(TypedNodes, IntegerAndBooleanOperatorsAgree) {
+  const TCase Cases[] = {
+      {"i := 13; j := -5; Result := (i div j) * 100 + (i mod j)", "-197"},
+      {"i := -13; j := 5; Result := (i div j) * 100 + (i mod j)", "-203"},
+      {"i := 1; j := 33; Result := (i shl j) + (-8 shr 1)", ""},
+      {"i := 200; j := 7; Result := (i xor j) + (i and 255) * 3 - (j or 17)", "784"},
+      {"i := 9; Result := not i and 15", "6"},
+      {"i := 3; j := 4; Result := (i < j) and not (i = j) or (i > 10)", "True"},
+      {"i := 3; j := 4; Result := (i < j) xor (j >= 4)", "False"},
+      {"b := True; i := 1; Result := b and (i = 1)", "True"},
+      {"b := True; i := 1; Result := b + i", ""},
+      {"b := True; i := 1; Result := (b = True) and (1 + i = 2)", "True"},
+      {"i := -2147483647; Result := -(i - 1)", "2147483648"},
+      {"i := 5; Result := (1 + i) * (2 - i)", "-18"},
+      {"v := 7; i := 2; Result := (v mod i) + (v div i) * 10", "31"},
+      {"v := 'x'; i := 2; Result := v + i", ""},
+      {"i := 2; Result := i = 2.0", ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    const String Outcome = Agree(UnitOf(NumVars, C.Body));
+    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
+  }
+}
+
+}  // namespace typednodes
