@@ -529,6 +529,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       return skInt;
     }
+    // Small of Ord(x) and Length(x) for a local x holding an Integer or a
+    // string, read in place; anything else the way Small reads it.
+    static TSmall LocalSmall(const TExpr& E, TRun& R, Integer& V) {
+      const auto& B = static_cast<const TBuiltin&>(E);
+      const TKxInterpreterVar* L = R.Slots[B.Arg->DirectSlot];
+      if (!L || !(R.Builtins & B.Bit)) return B.Small(R, V);
+      const TVarData& D = L->Value.Data();
+      if (D.VType == varString) {
+        const String& Text = TextOf(L->Value);
+        if (B.Which == TDirect::Length) {
+          V = Integer(Text.size());
+          return skInt;
+        }
+        if (!B.ByteAsInteger) return skOther;
+        V = Byte(Text.empty() ? '\0' : Text[0]);
+        return skInt;
+      }
+      if (D.VType == varInteger && B.Which == TDirect::Ord) {
+        V = D.VInteger;
+        return skInt;
+      }
+      return B.Small(R, V);
+    }
+    // The code Chr(x) takes its character from; false when Eval has to tell.
+    bool ChrCode(TRun& R, Integer& V) const {
+      return Which == TDirect::Chr && (R.Builtins & Bit) && SmallOf(*Arg, R, V) == skInt;
+    }
   };
   struct TUnary : TExpr {
     TTokenKind Op;
@@ -1648,6 +1675,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TSmall K;
       Variant X;
       if (QuickSmall(F, R, Index, At) != skInt) return false;
+      // s[i] := Chr(n): the character straight from n; the last value is
+      // the string Chr gives.
+      if (ChrFrom && Usable(F, Value) && ChrFrom->ChrCode(R, N)) {
+        const Char C = Char(Byte(N & 0xFF));
+        if (!PutChar(V, At, C)) return false;
+        ShareValue(F.FValue, KxInterpreter_System::OneCharString(C));
+        return true;
+      }
       if (!FastAny(F, R, Value, K, N, X)) return false;
       if (K != skOther) X = FromSmall(K, N);
       const Word T = X.Data().VType;
@@ -1672,6 +1707,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       F.FValue = std::move(X);
       return true;
     }
+    const TBuiltin* ChrFrom = nullptr;  // the value when it is Chr(n)
     // The At-th character of the string V holds becomes C, in place when
     // nothing else holds the text; false outside the text.
     static bool PutChar(TKxInterpreterVar* V, Integer At, char C) {
@@ -4157,6 +4193,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       E->Bit = uint8_t(1u << I);
       E->ElemArg = dynamic_cast<const TElem*>(Arg.get());
       E->Arg = std::move(Arg);
+      if (E->Which != TDirect::Chr && E->Arg->Read == TExpr::rkSlot && E->Arg->DirectSlot >= 0)
+        E->SmallFn = &TBuiltin::LocalSmall;
       E->Tok = Integer(P);
       B.BuiltinsUsed |= E->Bit;
       P = Close + 1;
@@ -4761,6 +4799,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Plain) {
           S->FindAppend();
           S->CharFrom = dynamic_cast<const TElem*>(S->Value.Fast.get());
+        } else if (const auto* Chr = dynamic_cast<const TBuiltin*>(S->Value.Fast.get());
+                   Chr && Chr->Which == TDirect::Chr) {
+          S->ChrFrom = Chr;
         }
         return S;
       }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Helpers.h"
+#include "TestBindings.h"
 
 namespace typednodes {
 using namespace kxtest;
@@ -30,11 +31,12 @@ int Raises(TKxInterpreterProgram& P) {
 // Compiled and token-read runs of Source agree on the outcome (and, for an
 // interpreter error, on its place); a run that raises nothing reads no
 // statement from the tokens. The outcome.
-String Agree(const String& Source) {
+String Agree(const String& Source, bool MayRead = false) {
+  RegisterTestBindings();
   TTokenRead Read;
   Read.SetSource(Source);
   const int Fails = Raises(Read);
-  const String Outcome = ExpectCompiledAgrees(Read, Source, "", Fails ? -1 : 0);
+  const String Outcome = ExpectCompiledAgrees(Read, Source, "", Fails || MayRead ? -1 : 0);
   if (Fails == 1)
     ExpectCompiledError(ErrorOf(Read), Source, [](TKxInterpreterProgram& P) { return ErrorOf(P); },
                         Source.c_str());
@@ -44,6 +46,8 @@ String Agree(const String& Source) {
 struct TCase {
   const char* Body;
   const char* Want;  // "" where only the agreement matters
+  // A statement of it may go the token-reading way though nothing fails.
+  bool MayRead = false;
 };
 
 const char* const NumVars =
@@ -82,7 +86,7 @@ TEST(TypedNodes, NumericOperatorsAgreeOverMixedOperands) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Body);
-    const String Outcome = Agree(UnitOf(NumVars, C.Body));
+    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
     if (*C.Want) EXPECT_EQ(Outcome, C.Want);
   }
 }
@@ -107,7 +111,37 @@ TEST(TypedNodes, IntegerAndBooleanOperatorsAgree) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Body);
-    const String Outcome = Agree(UnitOf(NumVars, C.Body));
+    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
+    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
+  }
+}
+
+TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
+  const TCase Cases[] = {
+      {"s := 'abc'; Result := Ord(s) + Length(s) * 1000", "3097"},
+      {"s := ''; Result := Ord(s) + Length(s)", "0"},
+      {"s := 'q'; i := Ord(s) + 1; Result := i", "114"},
+      {"s := 'q'; Result := Ord(s)", "113"},
+      {"i := 66; Result := Ord(i) + Length(s)", "66"},
+      {"v := 'xy'; Result := Length(v) * Ord(v)", "240"},
+      {"i := 3; Result := Length(i)", "", true},
+      {"s := 'abcd'; for i := 1 to Length(s) do if i mod 2 = 0 then s[i] := Chr(64 + i); Result := s",
+       "aBcD"},
+      {"s := 'abc'; w := s; s[2] := Chr(88); Result := s + w", "aXcabc"},
+      {"s := 'abc'; i := 321; s[1] := Chr(i); Result := s", "Abc"},
+      {"s := 'abc'; v := 67; s[3] := Chr(v); Result := s", "abC"},
+      {"s := 'abc'; s[2] := Chr(-190); Result := s", "aBc"},
+      {"s := 'abc'; s[4] := Chr(65); Result := s", ""},
+      {"s := 'abc'; s[0] := Chr(65); Result := s", ""},
+      {"s := ''; s[1] := Chr(65); Result := s", ""},
+      {"s := 'abc'; s[2] := Chr(0); Result := Length(s) * 10 + Ord(s[2])", "30"},
+      {"s := 'h\u00e9llo'; for i := 1 to Length(s) do j := j * 3 + Ord(s[i]); Result := j", ""},
+      {"s := 'abc'; x := 66; s[1] := Chr(x); Result := s", "", true},
+      {"s := 'abc'; s[1] := Chr(66); Result := s", "Bbc"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
     if (*C.Want) EXPECT_EQ(Outcome, C.Want);
   }
 }
