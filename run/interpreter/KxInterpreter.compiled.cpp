@@ -1514,9 +1514,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static void RunItems(TFn& F, TRun& R, const TItems& L, size_t From = 0) {
     if (!R.Hooked) {
       size_t K = From == 0 ? 0 : size_t(std::lower_bound(L.At.begin(), L.At.end(), From) - L.At.begin());
-      for (; K < L.Stmts.size(); ++K) {
+      // The tree stays as it is while it runs.
+      const TStmt* const* Stmts = L.Stmts.data();
+      const size_t N = L.Stmts.size();
+      for (; K < N; ++K) {
         if (F.AnyFlag()) return;
-        L.Stmts[K]->Exec(F, R);
+        Stmts[K]->Exec(F, R);
         // A statement set the hook: every item after it counts again.
         if (R.Hooked) return RunItems(F, R, L, L.At[K] + 1);
       }
@@ -1795,6 +1798,68 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
+  // x := e for a local x declared Integer, Boolean or Double, e without
+  // calls: a value of x's own type is stored in place by a node whose
+  // running is no more than that; anything else goes TAssign's ways.
+  struct TTypedAssign final : TAssign {
+    Word Base = varInteger;  // x's declared type: varInteger, varBoolean or varDouble
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!(Base == varDouble ? StoreNum(F, R) : StoreSmall(F, R))) General(F, R);
+    }
+    [[gnu::noinline]] void General(TFn& F, TRun& R) const {
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+    // The variable when it holds a value of its declared type and the
+    // value may be worked out here.
+    [[gnu::always_inline]] inline TKxInterpreterVar* Target(const TFn& F, TRun& R, Word VType) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || V->Value.Data().VType != VType || (V->VTyp & varTypeMask) != Base ||
+          !Usable(F, Value))
+        return nullptr;
+      return V;
+    }
+    bool StoreSmall(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = Target(F, R, Base);
+      if (!V) return false;
+      Integer N;
+      TSmall K;
+      try {
+        K = SmallOf(*Value.Quick, R, N);
+      } catch (...) {
+        return false;
+      }
+      TVarData& D = V->Value.Data();
+      if (K == skInt && Base == varInteger) D.VInteger = N;
+      else if (K == skBool && Base == varBoolean) D.VBoolean = N != 0;
+      else return false;
+      Put(F.FValue, K, N);
+      return true;
+    }
+    bool StoreNum(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = Target(F, R, varDouble);
+      if (!V) return false;
+      Double X;
+      try {
+        if (NumOfExpr(*Value.Quick, R, X) != 2) return false;
+      } catch (...) {
+        return false;
+      }
+      V->Value.Data().VDouble = X;
+      TVarData& Last = F.FValue.Data();
+      if (Last.VType <= varDate) {
+        // Holding nothing to free, the last value is written over.
+        Last = TVarData();
+        Last.VType = varDouble;
+        Last.VDouble = X;
+      } else {
+        F.FValue = X;
+      }
+      return true;
     }
   };
 
@@ -4747,6 +4812,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return S;
     }
 
+    // The declared type of the local in Slot when it is Integer, Boolean or
+    // Double (see TTypedAssign); 0 for anything else.
+    Word TypedBase(Integer Slot) const {
+      if (Slot < 0 || Slot >= B.VarCount || size_t(Slot) >= B.Decls.size()) return 0;
+      const Word T = B.Decls[size_t(Slot)].VTyp;
+      if (T & varByRef) return 0;
+      const Word Base = T & varTypeMask;
+      return Base == varInteger || Base == varBoolean || Base == varDouble ? Base : 0;
+    }
+
     PStmt Identifier(size_t& P) {
       const size_t Tok = P;
       size_t Q = VocabEnd(P);
@@ -4766,7 +4841,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return MemberStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
-      auto S = Make<TAssign>(Tok);
+      std::unique_ptr<TAssign> S;
+      if (const Word Base = TypedBase(Name.Slot); Base && Kind(Tok + 1) == ttColon) {
+        auto T = Make<TTypedAssign>(Tok);
+        T->Base = Base;
+        S = std::move(T);
+      } else {
+        S = Make<TAssign>(Tok);
+      }
       S->End = Integer(Q);
       S->Slot = Name.Slot;
       S->ArrayType = ArrayType;

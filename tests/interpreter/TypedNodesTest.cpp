@@ -116,6 +116,36 @@ TEST(TypedNodes, IntegerAndBooleanOperatorsAgree) {
   }
 }
 
+// Locals declared Integer, Boolean or Double given values of their own type
+// and of others.
+TEST(TypedNodes, TypedTargetsAgree) {
+  const TCase Cases[] = {
+      {"i := 5; i := i * 3 - 1; Result := i", "14"},
+      {"i := 2147483647; i := i + 1; Result := i", ""},
+      {"i := 7; i := i / 2; Result := i", ""},
+      {"i := 1; i := 2.5; Result := i", ""},
+      {"i := 1; i := i = 1; Result := i", ""},
+      {"i := 1; i := 'x'; Result := i", ""},
+      {"b := True; b := not b; Result := b", "False"},
+      {"b := True; b := 1; Result := b", ""},
+      {"b := False; i := 3; b := (i > 2) and (i < 4); Result := b", "True"},
+      {"x := 3; Result := x", "3"},
+      {"x := 1.5; x := x * 2; Result := x", "3"},
+      {"x := 1.5; i := 4; x := i; Result := x / 8", "0.5"},
+      {"x := 1.5; x := x > 1; Result := x", ""},
+      {"x := 1.5; x := 'a'; Result := x", ""},
+      {"x := 1e308; x := x * 10; Result := x", ""},
+      {"x := 0.5; v := 2; x := v * x; Result := x", "1"},
+      {"i := 3; x := 0.5; Result := 0; while x < i do begin x := x + 0.75; Result := Result + 1 end",
+       "4"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
+    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
+  }
+}
+
 TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
   const TCase Cases[] = {
       {"s := 'abc'; Result := Ord(s) + Length(s) * 1000", "3097"},
