@@ -3745,15 +3745,58 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   struct TRepeat : TStmt {
     std::vector<TItem> Items;
+    // The statements alone, with their places in Items: without the
+    // statement hook a ';' does nothing.
+    std::vector<const TStmt*> Stmts;
+    std::vector<size_t> At;
     Integer BodyTok = 0;
     Integer MaxItemSkip = 0;
     TX Cond;
+    void Index() {
+      for (size_t I = 0; I < Items.size(); ++I)
+        if (Items[I].S) {
+          Stmts.push_back(Items[I].S.get());
+          At.push_back(I);
+          MaxItemSkip = std::max(MaxItemSkip, Items[I].S->SkipDepth);
+        }
+    }
+    // One pass over the statements with nobody counting them: 1 when break
+    // or exit ended the loop, 0 when the pass ended (by continue too), and
+    // -1 - I when a statement set the hook, the items from I on still to run.
+    long QuietPass(TFn& F, TRun& R) const {
+      const TStmt* const* S = Stmts.data();
+      const size_t N = Stmts.size();
+      for (size_t K = 0; K < N; ++K) {
+        F.FBreak = F.FContinue = false;
+        S[K]->Exec(F, R);
+        if (F.FBreak || F.FExit) {
+          F.FBreak = F.FContinue = false;
+          R.Lazy = End;
+          return 1;
+        }
+        if (F.FContinue) {
+          F.FContinue = false;
+          SkipBody(F, R);
+          return 0;
+        }
+        if (R.Hooked) return -1 - long(At[K] + 1);
+      }
+      return 0;
+    }
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       for (;;) {
         bool Continued = false;
-        for (const TItem& I : Items) {
+        size_t From = 0;
+        if (!R.Hooked) {
+          const long Pass = QuietPass(F, R);
+          if (Pass == 1) return;
+          if (Pass == 0) From = Items.size();
+          else From = size_t(-1 - Pass);
+        }
+        for (size_t It = From; It < Items.size(); ++It) {
+          const TItem& I = Items[It];
           if (!I.S) {
             Hook(F, R, I.Tok);
             continue;
@@ -4521,8 +4564,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           auto S = Make<TRepeat>(Tok);
           S->BodyTok = Integer(++P);
           S->Items = Items(P, ttUntil);
-          for (const TItem& I : S->Items)
-            if (I.S) S->MaxItemSkip = std::max(S->MaxItemSkip, I.S->SkipDepth);
+          S->Index();
           S->Cond = Condition(++P);
           P = size_t(S->Cond.End);
           S->End = Integer(P);

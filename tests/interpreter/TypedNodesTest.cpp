@@ -176,4 +176,32 @@ TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
   }
 }
 
+// A statement hook a host sets in the middle of a repeat loop's body counts
+// the rest of that pass (its ';' too) and every pass after, as it does when
+// the body is read token by token.
+TEST(TypedNodes, HookSetInsideRepeatCountsFromThere) {
+  auto CountFromInside = [](TKxInterpreterProgram& H) {
+    int Count = 0;
+    H.SetOnGetValue(TKxInterpreterGetValue(
+        [&](TObject*, const String& Name, Variant& Value, TKxInterpreterArgs&, bool& Done) {
+          if (!Cmp(Name, "StartCounting")) return;
+          H.SetOnStatement(TNotifyEvent([&](TObject*) { ++Count; }));
+          Value = 1;
+          Done = true;
+        }));
+    H.SetSource(
+        "var i, n: Integer; begin n := 0; i := 0; repeat n := n + 1; if n = 2 then i := StartCounting; "
+        "n := n + i; until n >= 6; Result := n; end");
+    H.Run();
+    EXPECT_EQ(H.Value().AsInteger(), 7);
+    H.SetOnStatement(TNotifyEvent());
+    return Count;
+  };
+  TKxInterpreterProgram Compiled(nullptr);
+  TTokenRead Read;
+  const int Want = CountFromInside(Read);
+  EXPECT_GT(Want, 0);
+  EXPECT_EQ(CountFromInside(Compiled), Want);
+}
+
 }  // namespace typednodes
