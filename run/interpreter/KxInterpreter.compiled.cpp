@@ -288,6 +288,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Slot;
     Word ArrayType;
     PExpr Index;
+    const TExpr* IndexQ = nullptr;  // Index, or what its check for a value checks
     // The array and the element's offset; null when the tree cannot read it.
     TKxInterpreterArrayRec* Locate(TRun& R, size_t& Offset) const {
       return ElementOf(R, R.Slots[Slot], ArrayType, *Index, Offset);
@@ -990,6 +991,34 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       default: break;
     }
     return Bin;
+  }
+
+  // TElem::Small for an index read the way W: an element of a
+  // one-dimensional array within its bounds; anything else the way Small
+  // reads it.
+  template <TOperandWay W>
+  static TSmall ElemSmall(const TExpr& E, TRun& R, Integer& V) {
+    const auto& El = static_cast<const TElem&>(E);
+    const TKxInterpreterVar* Var = R.Slots[El.Slot];
+    TKxInterpreterArrayRec* A = Var ? ArrayRec(Var->Value, El.ArrayType) : nullptr;
+    Integer At;
+    if (!A || A->DimCount != 1 || OperandSmall<W>(*El.IndexQ, R, At) != skInt) return El.Small(R, V);
+    if (At < A->LowBounds[0] || At > A->HighBounds[0]) return skOther;
+    const size_t Offset = size_t(At - A->LowBounds[0]);
+    if (A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+      std::memcpy(&V, A->Raw.data() + Offset * sizeof(Integer), sizeof(Integer));
+      return skInt;
+    }
+    if (Offset < A->Vars.size()) return SmallOf(A->Vars[Offset], V);
+    return skOther;
+  }
+  static void SpecializeElem(TElem& E) {
+    E.IndexQ = &Looked(*E.Index);
+    switch (WayOf(*E.IndexQ)) {
+      case owSlot: E.SmallFn = &ElemSmall<owSlot>; break;
+      case owConst: E.SmallFn = &ElemSmall<owConst>; break;
+      default: E.SmallFn = &ElemSmall<owAny>;
+    }
   }
 
   // The evaluator ends an expression that does not start with a name only
@@ -1859,6 +1888,45 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } else {
         F.FValue = X;
       }
+      return true;
+    }
+  };
+
+  // a[i] := e for a local a, e without calls: an Integer or a Boolean
+  // stored in an array of its type (or of Variants) by a node whose running
+  // is no more than that; anything else goes TAssign's ways.
+  struct TElemAssign final : TAssign {
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!StoreSmall(F, R)) General(F, R);
+    }
+    [[gnu::noinline]] void General(TFn& F, TRun& R) const {
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+    bool StoreSmall(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, ArrayType) : nullptr;
+      if (!A || A->DimCount != 1 || !Usable(F, Index) || !Usable(F, Value)) return false;
+      Integer At, N;
+      TSmall K;
+      try {
+        if (SmallOf(*Index.Quick, R, At) != skInt || At < A->LowBounds[0] || At > A->HighBounds[0])
+          return false;
+        K = SmallOf(*Value.Quick, R, N);
+      } catch (...) {
+        return false;
+      }
+      const size_t Offset = size_t(At - A->LowBounds[0]);
+      if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer)))
+        std::memcpy(A->Raw.data() + Offset * sizeof(Integer), &N, sizeof(Integer));
+      else if (K != skOther && Offset < A->Vars.size() &&
+               (A->ElemType == 0 || A->ElemType == varVariant ||
+                A->ElemType == (K == skInt ? varInteger : varBoolean)))
+        Put(A->Vars[Offset], K, N);
+      else
+        return false;
+      Put(F.FValue, K, N);
       return true;
     }
   };
@@ -4239,6 +4307,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       E->Slot = Tk.Slot;
       E->ArrayType = ArrayType;
       E->Index = std::move(Index);
+      SpecializeElem(*E);
       P = Close + 1;
       return E;
     }
@@ -4888,6 +4957,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         auto T = Make<TTypedAssign>(Tok);
         T->Base = Base;
         S = std::move(T);
+      } else if (Kind(Tok + 1) == ttLS) {
+        S = Make<TElemAssign>(Tok);
       } else {
         S = Make<TAssign>(Tok);
       }

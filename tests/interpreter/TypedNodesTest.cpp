@@ -146,6 +146,44 @@ TEST(TypedNodes, TypedTargetsAgree) {
   }
 }
 
+// Elements of arrays of every element type read and written with values of
+// their own type and of others, within and outside their bounds.
+TEST(TypedNodes, ElementsAgree) {
+  const char* const Vars =
+      "  i, j: Integer;\n  x: Double;\n  v: Variant;\n  a: array [1..3] of Integer;\n"
+      "  f: array [0..2] of Boolean;\n  d: array [1..3] of Double;\n  w: array [1..3] of Variant;\n"
+      "  m: array [1..2, 1..2] of Integer;\n  g: array of Integer;";
+  const TCase Cases[] = {
+      {"for i := 1 to 3 do a[i] := i * i; a[a[1] + 1] := a[3] - a[2]; Result := a[1] + a[2] * 10 + a[3] * 100",
+       "951"},
+      {"a[1] := 5; i := 1; a[(i + 1)] := a[i] * 2; Result := a[2]", "10"},
+      {"f[0] := True; f[1] := f[0] and False; f[2] := not f[1]; Result := f[2] and f[0]", "True"},
+      {"f[1] := True; i := 1; if f[i] then Result := 1 else Result := 2", "1"},
+      {"a[1] := True; Result := a[1]", ""},
+      {"f[1] := 1; Result := f[1]", ""},
+      {"a[2] := 2.5; Result := a[2]", ""},
+      {"a[2] := 'x'; Result := a[2]", ""},
+      {"d[1] := 3; d[2] := d[1] / 2; d[3] := d[2] * i; Result := d[1] + d[2] + d[3]", "4.5"},
+      {"w[1] := 3; w[2] := True; w[3] := w[1] * 2; Result := w[3] + w[1]", "9"},
+      {"w[1] := 'a'; w[1] := 2; Result := w[1] * 3", "6"},
+      {"i := 4; a[i] := 1; Result := a[1]", ""},
+      {"i := 0; j := a[i]; Result := j", ""},
+      {"i := 3; f[i] := True; Result := f[0]", ""},
+      {"x := 1; a[x] := 1; Result := a[1]", "", true},
+      {"v := 2; a[v] := 7; Result := a[v] + a[2]", ""},
+      {"m[1, 2] := 5; m[2, 1] := m[1, 2] + 1; Result := m[2, 1]", "6", true},
+      {"m[1] := 5; Result := 0", ""},
+      {"SetLength(g, 3); g[0] := 4; g[2] := g[0] * 2; Result := g[2] + Length(g)", "11", true},
+      {"SetLength(g, 2); g[2] := 1; Result := 0", "", true},
+      {"a[1] := 2147483647; a[2] := a[1] + 1; Result := a[2]", ""},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    const String Outcome = Agree(UnitOf(Vars, C.Body), C.MayRead);
+    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
+  }
+}
+
 TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
   const TCase Cases[] = {
       {"s := 'abc'; Result := Ord(s) + Length(s) * 1000", "3097"},
