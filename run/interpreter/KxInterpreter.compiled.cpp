@@ -362,7 +362,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
       if (!H || !H->RecordDesc) return nullptr;
       const TKxInterpreterRecord* D = H->RecordDesc;
-      if (D != Desc || At >= D->Fields.size() || !Cmp(D->Fields[At].Identifier, Name)) {
+      if (D != Desc || At >= D->Fields.size() || !SameName(D->Fields[At].Identifier, Name)) {
         const TKxInterpreterRecField* Fd = D->FindField(Name);
         if (!Fd) return nullptr;
         Desc = D;
@@ -370,6 +370,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       Data = H->Data;
       return &D->Fields[At];
+    }
+    // Cmp, with the usual case of the very same text decided here.
+    static bool SameName(const String& A, const String& B) {
+      return (A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size()) == 0) || Cmp(A, B);
     }
     // Where a field held as a Variant stands; null for a typed field.
     static Variant* VariantAt(const TKxInterpreterRecField& Fd, void* Data) {
@@ -380,6 +384,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TField : TExpr {
     TFieldRef Ref;
     PExpr Index;
+    TField() {
+      SmallFn = [](const TExpr& E, TRun& R, Integer& V) {
+        return static_cast<const TField&>(E).SmallHere(R, V);
+      };
+    }
     bool Eval(TRun& R, Variant& Out) const override {
       void* Data;
       const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
@@ -390,7 +399,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Out = std::move(V);
       return true;
     }
-    TSmall Small(TRun& R, Integer& V) const override {
+    TSmall Small(TRun& R, Integer& V) const override { return SmallHere(R, V); }
+    TSmall SmallHere(TRun& R, Integer& V) const {
       void* Data;
       const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
       if (!Fd) return skOther;

@@ -184,6 +184,38 @@ TEST(TypedNodes, ElementsAgree) {
   }
 }
 
+// Fields of records, named as declared and in another case, in locals and
+// in unit-level arrays of records.
+TEST(TypedNodes, RecordFieldsAgree) {
+  const String Source = R"(unit T;
+type
+  TP = record
+    x, y: Integer;
+    Speed: Double;
+    Tag: Variant;
+  end;
+var
+  ps: array [0..3] of TP;
+function main: Variant;
+var i: Integer; p: TP;
+begin
+  for i := 0 to 3 do begin
+    ps[i].x := i; ps[i].Y := i * 2; ps[i].speed := i / 4; ps[i].tag := i mod 2 = 0;
+  end;
+  for i := 0 to 3 do begin
+    ps[i].X := ps[i].x + ps[i].y;
+    if ps[i].TAG then ps[i].Speed := -ps[i].SPEED * ps[i].x;
+    ps[i].Tag := ps[i].Tag and (ps[i].X > 2);
+  end;
+  p.x := 5; p.X := p.x * 2; p.Tag := 'a'; p.tag := p.TAG + 'b';
+  Result := FloatToStr(ps[2].Speed) + ' ' + IntToStr(ps[3].x) + ' ' + p.Tag + IntToStr(p.x);
+  if ps[2].tag then Result := Result + '!';
+end;
+end.
+)";
+  EXPECT_EQ(Agree(Source, true), "-3 9 ab10!");
+}
+
 TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
   const TCase Cases[] = {
       {"s := 'abc'; Result := Ord(s) + Length(s) * 1000", "3097"},
