@@ -373,7 +373,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     // Cmp, with the usual case of the very same text decided here.
     static bool SameName(const String& A, const String& B) {
-      return (A.size() == B.size() && std::memcmp(A.data(), B.data(), A.size()) == 0) || Cmp(A, B);
+      const size_t N = A.size();
+      if (N == B.size()) {
+        // Names are short: a loop here beats a call.
+        const char *P = A.data(), *Q = B.data();
+        size_t I = 0;
+        while (I < N && P[I] == Q[I]) ++I;
+        if (I == N) return true;
+      }
+      return Cmp(A, B);
     }
     // Where a field held as a Variant stands; null for a typed field.
     static Variant* VariantAt(const TKxInterpreterRecField& Fd, void* Data) {
