@@ -579,6 +579,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TUnary : TExpr {
     TTokenKind Op;
     PExpr Operand;
+    const TExpr* OperandQ = nullptr;  // Operand, or what its check for a value checks
     bool Eval(TRun& R, Variant& Out) const override {
       Variant V;
       if (!Operand->Eval(R, V)) return false;
@@ -907,13 +908,36 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     else if constexpr (W == owConst) return ConstNum(E, R, D);
     else return E.NumFn(E, R, D);
   }
+  static constexpr bool Comparison(TTokenKind K) {
+    return K == ttEqu || K == ttNotEqu || K == ttLess || K == ttGreater || K == ttEquLess ||
+           K == ttEquGreater;
+  }
+  // Two Doubles compared as the Variant operators compare them (unordered
+  // operands as the platform's do: only <> holds); skOther for anything else.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::noinline]] static TSmall DoubleCompare(const TBinary& Bin, TRun& R, Integer& V) {
+    Double A, B;
+    if (OperandNum<L>(*Bin.LeftQ, R, A) != 2 || OperandNum<W>(*Bin.RightQ, R, B) != 2) return skOther;
+    switch (K) {
+      case ttEqu: V = A == B; break;
+      case ttNotEqu: V = A != B; break;
+      case ttLess: V = A < B; break;
+      case ttGreater: V = A > B; break;
+      case ttEquLess: V = A <= B; break;
+      default: V = A >= B;
+    }
+    return skBool;
+  }
   // TBinary::SmallFor for the operator K, its operands read the ways L and W.
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   static TSmall BinarySmall(const TExpr& E, TRun& R, Integer& V) {
     const auto& Bin = static_cast<const TBinary&>(E);
     Integer A, B;
     const TSmall KA = OperandSmall<L>(*Bin.LeftQ, R, A);
-    if (KA == skOther) return skOther;
+    if (KA == skOther) [[unlikely]] {
+      if constexpr (Comparison(K)) return DoubleCompare<K, L, W>(Bin, R, V);
+      return skOther;
+    }
     const TSmall KB = OperandSmall<W>(*Bin.RightQ, R, B);
     if (KA != KB) return skOther;
     if (KA == skBool) {
@@ -1029,6 +1053,38 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     if (Offset < A->Vars.size()) return SmallOf(A->Vars[Offset], V);
     return skOther;
+  }
+  // TUnary::Small for the operator Op, its operand read the way W.
+  template <TTokenKind Op, TOperandWay W>
+  static TSmall UnarySmall(const TExpr& E, TRun& R, Integer& V) {
+    Integer A;
+    const TSmall K = OperandSmall<W>(*static_cast<const TUnary&>(E).OperandQ, R, A);
+    if (K == skInt) {
+      if (Op == ttNot) V = ~A;
+      else if (Op == ttMinus && A != std::numeric_limits<Integer>::min()) V = -A;
+      else if (Op == ttPlus) V = A;
+      else return skOther;
+      return skInt;
+    }
+    if (K == skBool && Op == ttNot) {
+      V = !A;
+      return skBool;
+    }
+    return skOther;
+  }
+  template <TTokenKind Op>
+  static void SpecializeUnaryOp(TUnary& U) {
+    switch (WayOf(*U.OperandQ)) {
+      case owSlot: U.SmallFn = &UnarySmall<Op, owSlot>; break;
+      case owConst: U.SmallFn = &UnarySmall<Op, owConst>; break;
+      default: U.SmallFn = &UnarySmall<Op, owAny>;
+    }
+  }
+  static void SpecializeUnary(TUnary& U) {
+    U.OperandQ = &Looked(*U.Operand);
+    if (U.Op == ttNot) SpecializeUnaryOp<ttNot>(U);
+    else if (U.Op == ttMinus) SpecializeUnaryOp<ttMinus>(U);
+    else if (U.Op == ttPlus) SpecializeUnaryOp<ttPlus>(U);
   }
   static void SpecializeElem(TElem& E) {
     E.IndexQ = &Looked(*E.Index);
@@ -4241,6 +4297,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           U->Op = T;
           U->Operand = Eval(P, ttNot, End, Depth + 1);
           if (!U->Operand) return nullptr;
+          SpecializeUnary(*U);
           Result = std::move(U);
         } else if (KxIsBinaryOperator(T)) {
           if (Prior(OpTyp) >= Prior(T)) return Result;

@@ -83,6 +83,13 @@ TEST(TypedNodes, NumericOperatorsAgreeOverMixedOperands) {
       {"x := 1 / 3; Result := x", ""},
       {"a[1] := 4; d[2] := 0.25; Result := a[1] * d[2] + a[1] / 8", "1.5"},
       {"x := 2; x := x / 4; i := 1; Result := x + i", "1.5"},
+      {"x := 0.5; y := 0.25; Result := (x > y) and (y < x) and (x >= x) and (y <= y)", "True"},
+      {"x := 0.5; y := 0.25; Result := (x = y * 2) and (x <> y) and not (x < y)", "True"},
+      {"x := 0.1; y := 0.2; Result := x + y = 0.3", ""},
+      {"x := 2.5; i := 2; Result := (x > i) or (i >= x)", ""},
+      {"x := 2.5; b := True; Result := x = b", ""},
+      {"x := 1.5; Result := -x * 2 + -(x - 3)", "-1.5"},
+      {"x := 1.5; Result := not x", ""},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Body);
@@ -108,6 +115,10 @@ TEST(TypedNodes, IntegerAndBooleanOperatorsAgree) {
       {"v := 7; i := 2; Result := (v mod i) + (v div i) * 10", "31"},
       {"v := 'x'; i := 2; Result := v + i", ""},
       {"i := 2; Result := i = 2.0", ""},
+      {"i := -2147483647; j := i - 1; Result := -j", "2147483648"},
+      {"i := 5; b := False; Result := (-i) * 2 + (not i) + Ord(not b)", "", true},
+      {"b := True; Result := -b", ""},
+      {"i := 6; Result := not (i and 3) and 7", "5"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Body);
