@@ -1945,24 +1945,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     bool StoreNum(TFn& F, TRun& R) const {
       TKxInterpreterVar* V = Target(F, R, varDouble);
-      if (!V) return false;
-      Double X;
-      try {
-        if (NumOfExpr(*Value.Quick, R, X) != 2) return false;
-      } catch (...) {
-        return false;
-      }
-      V->Value.Data().VDouble = X;
-      TVarData& Last = F.FValue.Data();
-      if (Last.VType <= varDate) {
-        // Holding nothing to free, the last value is written over.
-        Last = TVarData();
-        Last.VType = varDouble;
-        Last.VDouble = X;
-      } else {
-        F.FValue = X;
-      }
-      return true;
+      return V && StoreDouble(F, R, V, Base);
     }
   };
 

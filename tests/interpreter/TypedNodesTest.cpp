@@ -50,6 +50,16 @@ struct TCase {
   bool MayRead = false;
 };
 
+// Each case's body in a unit with Vars agrees (see Agree) and gives its Want.
+template <size_t N>
+void AgreeOnEach(const char* Vars, const TCase (&Cases)[N]) {
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Body);
+    const String Outcome = Agree(UnitOf(Vars, C.Body), C.MayRead);
+    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
+  }
+}
+
 const char* const NumVars =
     "  i, j: Integer;\n  x, y: Double;\n  v, w: Variant;\n  n: Int64;\n  b: Boolean;\n"
     "  s: string;\n  a: array [1..3] of Integer;\n  d: array [1..3] of Double;";
@@ -91,11 +101,7 @@ TEST(TypedNodes, NumericOperatorsAgreeOverMixedOperands) {
       {"x := 1.5; Result := -x * 2 + -(x - 3)", "-1.5"},
       {"x := 1.5; Result := not x", ""},
   };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Body);
-    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
-    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
-  }
+  AgreeOnEach(NumVars, Cases);
 }
 
 TEST(TypedNodes, IntegerAndBooleanOperatorsAgree) {
@@ -120,11 +126,7 @@ TEST(TypedNodes, IntegerAndBooleanOperatorsAgree) {
       {"b := True; Result := -b", ""},
       {"i := 6; Result := not (i and 3) and 7", "5"},
   };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Body);
-    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
-    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
-  }
+  AgreeOnEach(NumVars, Cases);
 }
 
 // Locals declared Integer, Boolean or Double given values of their own type
@@ -150,11 +152,7 @@ TEST(TypedNodes, TypedTargetsAgree) {
       {"i := 3; x := 0.5; Result := 0; while x < i do begin x := x + 0.75; Result := Result + 1 end",
        "4"},
   };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Body);
-    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
-    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
-  }
+  AgreeOnEach(NumVars, Cases);
 }
 
 // Elements of arrays of every element type read and written with values of
@@ -188,11 +186,7 @@ TEST(TypedNodes, ElementsAgree) {
       {"SetLength(g, 2); g[2] := 1; Result := 0", "", true},
       {"a[1] := 2147483647; a[2] := a[1] + 1; Result := a[2]", ""},
   };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Body);
-    const String Outcome = Agree(UnitOf(Vars, C.Body), C.MayRead);
-    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
-  }
+  AgreeOnEach(Vars, Cases);
 }
 
 // Fields of records, named as declared and in another case, in locals and
@@ -250,11 +244,7 @@ TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
       {"s := 'abc'; x := 66; s[1] := Chr(x); Result := s", "", true},
       {"s := 'abc'; s[1] := Chr(66); Result := s", "Bbc"},
   };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Body);
-    const String Outcome = Agree(UnitOf(NumVars, C.Body), C.MayRead);
-    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
-  }
+  AgreeOnEach(NumVars, Cases);
 }
 
 // A statement hook a host sets in the middle of a repeat loop's body counts
