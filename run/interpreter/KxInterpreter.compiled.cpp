@@ -1647,7 +1647,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   struct TBlock : TStmt {
     TItems Items;
-    void Exec(TFn& F, TRun& R) const override {
+    void Exec(TFn& F, TRun& R) const override { Run(F, R); }
+    // Exec without the virtual call, for loops whose body is a block.
+    [[gnu::always_inline]] inline void Run(TFn& F, TRun& R) const {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       // A flag a called routine left set ends the block before its first
@@ -3848,6 +3850,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TWhile : TStmt {
     TX Cond;
     PStmt Body;
+    const TBlock* BodyBlock = nullptr;  // Body when it is a begin..end
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
@@ -3856,7 +3859,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (;;) {
           if (!Condition(F, R, Cond, ttDo, "'do'")) break;
           F.FBreak = F.FContinue = false;
-          Body->Exec(F, R);
+          if (BodyBlock) BodyBlock->Run(F, R);
+          else Body->Exec(F, R);
           if (F.FBreak || F.FExit) break;
           // A continue is spent: routines the condition calls run their bodies.
           F.FContinue = false;
@@ -4018,6 +4022,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer VarTok, ToTok, DoTok, BodyTok;
     TX From, To;
     PStmt Body;
+    const TBlock* BodyBlock = nullptr;  // Body when it is a begin..end
     Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const {
       Integer N;
       if (FastInteger(F, R, X, N)) return N;
@@ -4051,7 +4056,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         Put(V->Value, skInt, Integer(I));
         F.FBreak = F.FContinue = false;
-        Body->Exec(F, R);
+        if (BodyBlock) BodyBlock->Run(F, R);
+        else Body->Exec(F, R);
         if (F.FBreak || F.FExit) break;
       }
       SkipCheck(F, R, BodyTok, Body->SkipDepth);
@@ -4683,6 +4689,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           auto S = Make<TWhile>(Tok);
           S->Cond = Guard(P, ttDo);
           S->Body = Statement(P);
+          S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
           return S;
@@ -4714,6 +4721,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->DoTok = Integer(P);
           S->BodyTok = Integer(++P);
           S->Body = Statement(P);
+          S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
           // A unit-level loop variable stays token-read.
