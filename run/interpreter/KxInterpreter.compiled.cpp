@@ -167,6 +167,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // What a tree with calls in it is made of.
     enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin } Kind = ekOther;
     Integer Tok = -1;  // the first token
+    // What SmallOf and NumOfExpr call: the ways above by default, or a
+    // function made for the node's operator and the kinds of its operands
+    // once the tree is built (see Specialize), one indirect call per node.
+    using TSmallFn = TSmall (*)(const TExpr&, TRun&, Integer&);
+    using TNumFn = int (*)(const TExpr&, TRun&, Double&);
+    // (GenericSmall and GenericNum are those ways.)
+    TSmallFn SmallFn = &GenericSmall;
+    TNumFn NumFn = &GenericNum;
   };
 
   [[gnu::always_inline]] static inline TSmall SmallOf(const Variant& X, Integer& V) {
@@ -181,6 +189,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return skOther;
   }
   [[gnu::always_inline]] static inline TSmall SmallOf(const TExpr& E, TRun& R, Integer& V) {
+    return E.SmallFn(E, R, V);
+  }
+  static TSmall GenericSmall(const TExpr& E, TRun& R, Integer& V) {
     switch (E.Read) {
       case TExpr::rkSlot: {
         TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
@@ -208,6 +219,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
   // E's Num, with locals and literals read here without a call.
   [[gnu::always_inline]] static inline int NumOfExpr(const TExpr& E, TRun& R, Double& D) {
+    return E.NumFn(E, R, D);
+  }
+  static int GenericNum(const TExpr& E, TRun& R, Double& D) {
     if (E.DirectSlot >= 0) {
       const TKxInterpreterVar* V = R.Slots[E.DirectSlot];
       return V ? NumOf(V->Value, D) : 0;
@@ -274,6 +288,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Slot;
     Word ArrayType;
     PExpr Index;
+    const TExpr* IndexQ = nullptr;  // Index, or what its check for a value checks
     // The array and the element's offset; null when the tree cannot read it.
     TKxInterpreterArrayRec* Locate(TRun& R, size_t& Offset) const {
       return ElementOf(R, R.Slots[Slot], ArrayType, *Index, Offset);
@@ -347,7 +362,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
       if (!H || !H->RecordDesc) return nullptr;
       const TKxInterpreterRecord* D = H->RecordDesc;
-      if (D != Desc || At >= D->Fields.size() || !Cmp(D->Fields[At].Identifier, Name)) {
+      if (D != Desc || At >= D->Fields.size() || !SameName(D->Fields[At].Identifier, Name)) {
         const TKxInterpreterRecField* Fd = D->FindField(Name);
         if (!Fd) return nullptr;
         Desc = D;
@@ -355,6 +370,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       Data = H->Data;
       return &D->Fields[At];
+    }
+    // Cmp, with the usual case of the very same text decided here.
+    static bool SameName(const String& A, const String& B) {
+      const size_t N = A.size();
+      if (N == B.size()) {
+        // Names are short: a loop here beats a call.
+        const char *P = A.data(), *Q = B.data();
+        size_t I = 0;
+        while (I < N && P[I] == Q[I]) ++I;
+        if (I == N) return true;
+      }
+      return Cmp(A, B);
     }
     // Where a field held as a Variant stands; null for a typed field.
     static Variant* VariantAt(const TKxInterpreterRecField& Fd, void* Data) {
@@ -365,6 +392,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TField : TExpr {
     TFieldRef Ref;
     PExpr Index;
+    TField() {
+      SmallFn = [](const TExpr& E, TRun& R, Integer& V) {
+        return static_cast<const TField&>(E).SmallHere(R, V);
+      };
+    }
     bool Eval(TRun& R, Variant& Out) const override {
       void* Data;
       const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
@@ -375,7 +407,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Out = std::move(V);
       return true;
     }
-    TSmall Small(TRun& R, Integer& V) const override {
+    TSmall Small(TRun& R, Integer& V) const override { return SmallHere(R, V); }
+    TSmall SmallHere(TRun& R, Integer& V) const {
       void* Data;
       const TKxInterpreterRecField* Fd = Ref.Locate(R, Data);
       if (!Fd) return skOther;
@@ -515,10 +548,38 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       return skInt;
     }
+    // Small of Ord(x) and Length(x) for a local x holding an Integer or a
+    // string, read in place; anything else the way Small reads it.
+    static TSmall LocalSmall(const TExpr& E, TRun& R, Integer& V) {
+      const auto& B = static_cast<const TBuiltin&>(E);
+      const TKxInterpreterVar* L = R.Slots[B.Arg->DirectSlot];
+      if (!L || !(R.Builtins & B.Bit)) return B.Small(R, V);
+      const TVarData& D = L->Value.Data();
+      if (D.VType == varString) {
+        const String& Text = TextOf(L->Value);
+        if (B.Which == TDirect::Length) {
+          V = Integer(Text.size());
+          return skInt;
+        }
+        if (!B.ByteAsInteger) return skOther;
+        V = Byte(Text.empty() ? '\0' : Text[0]);
+        return skInt;
+      }
+      if (D.VType == varInteger && B.Which == TDirect::Ord) {
+        V = D.VInteger;
+        return skInt;
+      }
+      return B.Small(R, V);
+    }
+    // The code Chr(x) takes its character from; false when Eval has to tell.
+    bool ChrCode(TRun& R, Integer& V) const {
+      return Which == TDirect::Chr && (R.Builtins & Bit) && SmallOf(*Arg, R, V) == skInt;
+    }
   };
   struct TUnary : TExpr {
     TTokenKind Op;
     PExpr Operand;
+    const TExpr* OperandQ = nullptr;  // Operand, or what its check for a value checks
     bool Eval(TRun& R, Variant& Out) const override {
       Variant V;
       if (!Operand->Eval(R, V)) return false;
@@ -558,6 +619,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TBinary() { Kind = ekBinary; }
     TTokenKind Op;
     PExpr Left, Right;
+    // Left and Right, or what their checks for a value check (see Specialize).
+    const TExpr* LeftQ = nullptr;
+    const TExpr* RightQ = nullptr;
     // The token the evaluator stands on when it applies the operator.
     Integer After = 0;
     // Arithmetic with a Double in it, as DoubleOp makes it, operand by
@@ -586,7 +650,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Eval(TRun& R, Variant& Out) const override {
       if (Op == ttPlus || Op == ttMinus || Op == ttMul || Op == ttDiv) {
         Double X;
-        const int K = Num(R, X);
+        const int K = NumOfExpr(*this, R, X);
         if (K == 2) {
           Out = Variant(X);
           return true;
@@ -806,10 +870,243 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   }
 
+  // Operator nodes made for their operator and the way each operand is
+  // read: a local's value or a literal in place, anything else through its
+  // own function. Integers, Booleans and numbers are never empty, so an
+  // operand's check for a value (a group) is looked through.
+  enum TOperandWay : uint8_t { owSlot, owConst, owAny };
+  static TOperandWay WayOf(const TExpr& E) {
+    if (E.Read == TExpr::rkSlot && E.DirectSlot >= 0) return owSlot;
+    if (E.Kind == TExpr::ekLit) return owConst;
+    return owAny;
+  }
+  static TSmall SlotSmall(const TExpr& E, TRun& R, Integer& V) {
+    const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+    return Var ? SmallOf(Var->Value, V) : skOther;
+  }
+  static int SlotNum(const TExpr& E, TRun& R, Double& D) {
+    const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+    return Var ? NumOf(Var->Value, D) : 0;
+  }
+  static TSmall ConstSmall(const TExpr& E, TRun&, Integer& V) {
+    V = E.ConstValue;
+    return E.ConstKind;
+  }
+  static int ConstNum(const TExpr& E, TRun&, Double& D) {
+    D = E.NumValue;
+    return E.NumKind;
+  }
+  template <TOperandWay W>
+  [[gnu::always_inline]] static inline TSmall OperandSmall(const TExpr& E, TRun& R, Integer& V) {
+    if constexpr (W == owSlot) return SlotSmall(E, R, V);
+    else if constexpr (W == owConst) return ConstSmall(E, R, V);
+    else return E.SmallFn(E, R, V);
+  }
+  template <TOperandWay W>
+  [[gnu::always_inline]] static inline int OperandNum(const TExpr& E, TRun& R, Double& D) {
+    if constexpr (W == owSlot) return SlotNum(E, R, D);
+    else if constexpr (W == owConst) return ConstNum(E, R, D);
+    else return E.NumFn(E, R, D);
+  }
+  static constexpr bool Comparison(TTokenKind K) {
+    return K == ttEqu || K == ttNotEqu || K == ttLess || K == ttGreater || K == ttEquLess ||
+           K == ttEquGreater;
+  }
+  // Two Doubles compared as the Variant operators compare them (unordered
+  // operands as the platform's do: only <> holds); skOther for anything else.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::noinline]] static TSmall DoubleCompare(const TBinary& Bin, TRun& R, Integer& V) {
+    Double A, B;
+    if (OperandNum<L>(*Bin.LeftQ, R, A) != 2 || OperandNum<W>(*Bin.RightQ, R, B) != 2) return skOther;
+    switch (K) {
+      case ttEqu: V = A == B; break;
+      case ttNotEqu: V = A != B; break;
+      case ttLess: V = A < B; break;
+      case ttGreater: V = A > B; break;
+      case ttEquLess: V = A <= B; break;
+      default: V = A >= B;
+    }
+    return skBool;
+  }
+  // TBinary::SmallFor for the operator K, its operands read the ways L and W.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static TSmall BinarySmall(const TExpr& E, TRun& R, Integer& V) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Integer A, B;
+    const TSmall KA = OperandSmall<L>(*Bin.LeftQ, R, A);
+    if (KA == skOther) [[unlikely]] {
+      if constexpr (Comparison(K)) return DoubleCompare<K, L, W>(Bin, R, V);
+      return skOther;
+    }
+    const TSmall KB = OperandSmall<W>(*Bin.RightQ, R, B);
+    if (KA != KB) return skOther;
+    if (KA == skBool) {
+      switch (K) {
+        case ttAnd: V = A && B; return skBool;
+        case ttOr: V = A || B; return skBool;
+        case ttXor: V = (A != 0) != (B != 0); return skBool;
+        default: return skOther;
+      }
+    }
+    return TBinary::IntOp<K>(A, B, V);
+  }
+  // TBinary::Num for the arithmetic operator K, its operands read the ways
+  // L and W: two Integers give what Small gives, anything with a Double in
+  // it Double arithmetic that has to end finite.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static int BinaryNum(const TExpr& E, TRun& R, Double& D) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Double A, B;
+    const int KA = OperandNum<L>(*Bin.LeftQ, R, A);
+    if (!KA) return 0;
+    const int KB = OperandNum<W>(*Bin.RightQ, R, B);
+    if (!KB) return 0;
+    Double X;
+    if (K != ttDiv && KA == 1 && KB == 1) {
+      // Both are Integers, exactly.
+      Integer N;
+      if (TBinary::IntOp<K>(Int64(A), Int64(B), N) != skInt) return 0;
+      D = N;
+      return 1;
+    }
+    switch (K) {
+      case ttPlus: X = A + B; break;
+      case ttMinus: X = A - B; break;
+      case ttMul: X = A * B; break;
+      default:
+        if (B == 0) return 0;
+        X = A / B;
+    }
+    if (!std::isfinite(X)) return 0;
+    D = X;
+    return 2;
+  }
+  template <TTokenKind K, TOperandWay L>
+  static void SpecializeRight(TBinary& Bin, TOperandWay W) {
+    constexpr bool Arith = K == ttPlus || K == ttMinus || K == ttMul || K == ttDiv;
+    switch (W) {
+      case owSlot:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owSlot>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owSlot>;
+        break;
+      case owConst:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owConst>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owConst>;
+        break;
+      default:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owAny>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owAny>;
+    }
+  }
+  template <TTokenKind K>
+  static void SpecializeOp(TBinary& Bin) {
+    const TOperandWay W = WayOf(*Bin.RightQ);
+    switch (WayOf(*Bin.LeftQ)) {
+      case owSlot: return SpecializeRight<K, owSlot>(Bin, W);
+      case owConst: return SpecializeRight<K, owConst>(Bin, W);
+      default: return SpecializeRight<K, owAny>(Bin, W);
+    }
+  }
+  // Bin's functions for its operator and operands; a plain TBinary of an
+  // operator without one keeps the general ways.
+  static std::unique_ptr<TBinary> Specialize(std::unique_ptr<TBinary> Bin) {
+    Bin->LeftQ = &Looked(*Bin->Left);
+    Bin->RightQ = &Looked(*Bin->Right);
+    switch (Bin->Op) {
+      case ttPlus: SpecializeOp<ttPlus>(*Bin); break;
+      case ttMinus: SpecializeOp<ttMinus>(*Bin); break;
+      case ttMul: SpecializeOp<ttMul>(*Bin); break;
+      case ttDiv: SpecializeOp<ttDiv>(*Bin); break;
+      case ttIntDiv: SpecializeOp<ttIntDiv>(*Bin); break;
+      case ttMod: SpecializeOp<ttMod>(*Bin); break;
+      case ttEqu: SpecializeOp<ttEqu>(*Bin); break;
+      case ttNotEqu: SpecializeOp<ttNotEqu>(*Bin); break;
+      case ttLess: SpecializeOp<ttLess>(*Bin); break;
+      case ttGreater: SpecializeOp<ttGreater>(*Bin); break;
+      case ttEquLess: SpecializeOp<ttEquLess>(*Bin); break;
+      case ttEquGreater: SpecializeOp<ttEquGreater>(*Bin); break;
+      case ttAnd: SpecializeOp<ttAnd>(*Bin); break;
+      case ttOr: SpecializeOp<ttOr>(*Bin); break;
+      case ttXor: SpecializeOp<ttXor>(*Bin); break;
+      case ttShl: SpecializeOp<ttShl>(*Bin); break;
+      case ttShr: SpecializeOp<ttShr>(*Bin); break;
+      default: break;
+    }
+    return Bin;
+  }
+
+  // TElem::Small for an index read the way W: an element of a
+  // one-dimensional array within its bounds; anything else the way Small
+  // reads it.
+  template <TOperandWay W>
+  static TSmall ElemSmall(const TExpr& E, TRun& R, Integer& V) {
+    const auto& El = static_cast<const TElem&>(E);
+    const TKxInterpreterVar* Var = R.Slots[El.Slot];
+    TKxInterpreterArrayRec* A = Var ? ArrayRec(Var->Value, El.ArrayType) : nullptr;
+    Integer At;
+    if (!A || A->DimCount != 1 || OperandSmall<W>(*El.IndexQ, R, At) != skInt) return El.Small(R, V);
+    if (At < A->LowBounds[0] || At > A->HighBounds[0]) return skOther;
+    const size_t Offset = size_t(At - A->LowBounds[0]);
+    if (A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+      std::memcpy(&V, A->Raw.data() + Offset * sizeof(Integer), sizeof(Integer));
+      return skInt;
+    }
+    if (Offset < A->Vars.size()) return SmallOf(A->Vars[Offset], V);
+    return skOther;
+  }
+  // TUnary::Small for the operator Op, its operand read the way W.
+  template <TTokenKind Op, TOperandWay W>
+  static TSmall UnarySmall(const TExpr& E, TRun& R, Integer& V) {
+    Integer A;
+    const TSmall K = OperandSmall<W>(*static_cast<const TUnary&>(E).OperandQ, R, A);
+    if (K == skInt) {
+      if (Op == ttNot) V = ~A;
+      else if (Op == ttMinus && A != std::numeric_limits<Integer>::min()) V = -A;
+      else if (Op == ttPlus) V = A;
+      else return skOther;
+      return skInt;
+    }
+    if (K == skBool && Op == ttNot) {
+      V = !A;
+      return skBool;
+    }
+    return skOther;
+  }
+  template <TTokenKind Op>
+  static void SpecializeUnaryOp(TUnary& U) {
+    switch (WayOf(*U.OperandQ)) {
+      case owSlot: U.SmallFn = &UnarySmall<Op, owSlot>; break;
+      case owConst: U.SmallFn = &UnarySmall<Op, owConst>; break;
+      default: U.SmallFn = &UnarySmall<Op, owAny>;
+    }
+  }
+  static void SpecializeUnary(TUnary& U) {
+    U.OperandQ = &Looked(*U.Operand);
+    if (U.Op == ttNot) SpecializeUnaryOp<ttNot>(U);
+    else if (U.Op == ttMinus) SpecializeUnaryOp<ttMinus>(U);
+    else if (U.Op == ttPlus) SpecializeUnaryOp<ttPlus>(U);
+  }
+  static void SpecializeElem(TElem& E) {
+    E.IndexQ = &Looked(*E.Index);
+    switch (WayOf(*E.IndexQ)) {
+      case owSlot: E.SmallFn = &ElemSmall<owSlot>; break;
+      case owConst: E.SmallFn = &ElemSmall<owConst>; break;
+      default: E.SmallFn = &ElemSmall<owAny>;
+    }
+  }
+
   // The evaluator ends an expression that does not start with a name only
   // on a value: an empty one there is an error.
   struct TNotEmpty : TExpr {
-    TNotEmpty() { Kind = ekNotEmpty; }
+    TNotEmpty() {
+      Kind = ekNotEmpty;
+      SmallFn = [](const TExpr& E, TRun& R, Integer& V) {
+        return SmallOf(*static_cast<const TNotEmpty&>(E).Operand, R, V);
+      };
+      NumFn = [](const TExpr& E, TRun& R, Double& D) {
+        return NumOfExpr(*static_cast<const TNotEmpty&>(E).Operand, R, D);
+      };
+    }
     PExpr Operand;
     Integer At = 0;  // the token the evaluator checks the value on
     bool Eval(TRun& R, Variant& Out) const override {
@@ -817,6 +1114,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     TSmall Small(TRun& R, Integer& V) const override { return Operand->Small(R, V); }
   };
+  static const TExpr& Looked(const TExpr& E) {
+    return E.Kind == TExpr::ekNotEmpty ? Looked(*static_cast<const TNotEmpty&>(E).Operand) : E;
+  }
 
   // A call by a plain name, f(a, b), of a script routine or a host routine:
   // only in the right-hand side of an assignment, run by TCallAssign.
@@ -1320,9 +1620,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static void RunItems(TFn& F, TRun& R, const TItems& L, size_t From = 0) {
     if (!R.Hooked) {
       size_t K = From == 0 ? 0 : size_t(std::lower_bound(L.At.begin(), L.At.end(), From) - L.At.begin());
-      for (; K < L.Stmts.size(); ++K) {
+      // The tree stays as it is while it runs.
+      const TStmt* const* Stmts = L.Stmts.data();
+      const size_t N = L.Stmts.size();
+      for (; K < N; ++K) {
         if (F.AnyFlag()) return;
-        L.Stmts[K]->Exec(F, R);
+        Stmts[K]->Exec(F, R);
         // A statement set the hook: every item after it counts again.
         if (R.Hooked) return RunItems(F, R, L, L.At[K] + 1);
       }
@@ -1347,7 +1650,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   struct TBlock : TStmt {
     TItems Items;
-    void Exec(TFn& F, TRun& R) const override {
+    void Exec(TFn& F, TRun& R) const override { Run(F, R); }
+    // Exec without the virtual call, for loops whose body is a block.
+    [[gnu::always_inline]] inline void Run(TFn& F, TRun& R) const {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       // A flag a called routine left set ends the block before its first
@@ -1481,6 +1786,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TSmall K;
       Variant X;
       if (QuickSmall(F, R, Index, At) != skInt) return false;
+      // s[i] := Chr(n): the character straight from n; the last value is
+      // the string Chr gives.
+      if (ChrFrom && Usable(F, Value) && ChrFrom->ChrCode(R, N)) {
+        const Char C = Char(Byte(N & 0xFF));
+        if (!PutChar(V, At, C)) return false;
+        ShareValue(F.FValue, KxInterpreter_System::OneCharString(C));
+        return true;
+      }
       if (!FastAny(F, R, Value, K, N, X)) return false;
       if (K != skOther) X = FromSmall(K, N);
       const Word T = X.Data().VType;
@@ -1505,6 +1818,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       F.FValue = std::move(X);
       return true;
     }
+    const TBuiltin* ChrFrom = nullptr;  // the value when it is Chr(n)
     // The At-th character of the string V holds becomes C, in place when
     // nothing else holds the text; false outside the text.
     static bool PutChar(TKxInterpreterVar* V, Integer At, char C) {
@@ -1592,6 +1906,90 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
+  // x := e for a local x declared Integer, Boolean or Double, e without
+  // calls: a value of x's own type is stored in place by a node whose
+  // running is no more than that; anything else goes TAssign's ways.
+  struct TTypedAssign final : TAssign {
+    Word Base = varInteger;  // x's declared type: varInteger, varBoolean or varDouble
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!(Base == varDouble ? StoreNum(F, R) : StoreSmall(F, R))) General(F, R);
+    }
+    [[gnu::noinline]] void General(TFn& F, TRun& R) const {
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+    // The variable when it holds a value of its declared type and the
+    // value may be worked out here.
+    [[gnu::always_inline]] inline TKxInterpreterVar* Target(const TFn& F, TRun& R, Word VType) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || V->Value.Data().VType != VType || (V->VTyp & varTypeMask) != Base ||
+          !Usable(F, Value))
+        return nullptr;
+      return V;
+    }
+    bool StoreSmall(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = Target(F, R, Base);
+      if (!V) return false;
+      Integer N;
+      TSmall K;
+      try {
+        K = SmallOf(*Value.Quick, R, N);
+      } catch (...) {
+        return false;
+      }
+      TVarData& D = V->Value.Data();
+      if (K == skInt && Base == varInteger) D.VInteger = N;
+      else if (K == skBool && Base == varBoolean) D.VBoolean = N != 0;
+      else return false;
+      Put(F.FValue, K, N);
+      return true;
+    }
+    bool StoreNum(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = Target(F, R, varDouble);
+      return V && StoreDouble(F, R, V, Base);
+    }
+  };
+
+  // a[i] := e for a local a, e without calls: an Integer or a Boolean
+  // stored in an array of its type (or of Variants) by a node whose running
+  // is no more than that; anything else goes TAssign's ways.
+  struct TElemAssign final : TAssign {
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!StoreSmall(F, R)) General(F, R);
+    }
+    [[gnu::noinline]] void General(TFn& F, TRun& R) const {
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+    bool StoreSmall(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, ArrayType) : nullptr;
+      if (!A || A->DimCount != 1 || !Usable(F, Index) || !Usable(F, Value)) return false;
+      Integer At, N;
+      TSmall K;
+      try {
+        if (SmallOf(*Index.Quick, R, At) != skInt || At < A->LowBounds[0] || At > A->HighBounds[0])
+          return false;
+        K = SmallOf(*Value.Quick, R, N);
+      } catch (...) {
+        return false;
+      }
+      const size_t Offset = size_t(At - A->LowBounds[0]);
+      if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer)))
+        std::memcpy(A->Raw.data() + Offset * sizeof(Integer), &N, sizeof(Integer));
+      else if (K != skOther && Offset < A->Vars.size() &&
+               (A->ElemType == 0 || A->ElemType == varVariant ||
+                A->ElemType == (K == skInt ? varInteger : varBoolean)))
+        Put(A->Vars[Offset], K, N);
+      else
+        return false;
+      Put(F.FValue, K, N);
+      return true;
     }
   };
 
@@ -3508,6 +3906,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TWhile : TStmt {
     TX Cond;
     PStmt Body;
+    const TBlock* BodyBlock = nullptr;  // Body when it is a begin..end
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
@@ -3516,7 +3915,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (;;) {
           if (!Condition(F, R, Cond, ttDo, "'do'")) break;
           F.FBreak = F.FContinue = false;
-          Body->Exec(F, R);
+          if (BodyBlock) BodyBlock->Run(F, R);
+          else Body->Exec(F, R);
           if (F.FBreak || F.FExit) break;
           // A continue is spent: routines the condition calls run their bodies.
           F.FContinue = false;
@@ -3530,15 +3930,58 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   struct TRepeat : TStmt {
     std::vector<TItem> Items;
+    // The statements alone, with their places in Items: without the
+    // statement hook a ';' does nothing.
+    std::vector<const TStmt*> Stmts;
+    std::vector<size_t> At;
     Integer BodyTok = 0;
     Integer MaxItemSkip = 0;
     TX Cond;
+    void Index() {
+      for (size_t I = 0; I < Items.size(); ++I)
+        if (Items[I].S) {
+          Stmts.push_back(Items[I].S.get());
+          At.push_back(I);
+          MaxItemSkip = std::max(MaxItemSkip, Items[I].S->SkipDepth);
+        }
+    }
+    // One pass over the statements with nobody counting them: 1 when break
+    // or exit ended the loop, 0 when the pass ended (by continue too), and
+    // -1 - I when a statement set the hook, the items from I on still to run.
+    long QuietPass(TFn& F, TRun& R) const {
+      const TStmt* const* S = Stmts.data();
+      const size_t N = Stmts.size();
+      for (size_t K = 0; K < N; ++K) {
+        F.FBreak = F.FContinue = false;
+        S[K]->Exec(F, R);
+        if (F.FBreak || F.FExit) {
+          F.FBreak = F.FContinue = false;
+          R.Lazy = End;
+          return 1;
+        }
+        if (F.FContinue) {
+          F.FContinue = false;
+          SkipBody(F, R);
+          return 0;
+        }
+        if (R.Hooked) return -1 - long(At[K] + 1);
+      }
+      return 0;
+    }
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       for (;;) {
         bool Continued = false;
-        for (const TItem& I : Items) {
+        size_t From = 0;
+        if (!R.Hooked) {
+          const long Pass = QuietPass(F, R);
+          if (Pass == 1) return;
+          if (Pass == 0) From = Items.size();
+          else From = size_t(-1 - Pass);
+        }
+        for (size_t It = From; It < Items.size(); ++It) {
+          const TItem& I = Items[It];
           if (!I.S) {
             Hook(F, R, I.Tok);
             continue;
@@ -3635,6 +4078,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer VarTok, ToTok, DoTok, BodyTok;
     TX From, To;
     PStmt Body;
+    const TBlock* BodyBlock = nullptr;  // Body when it is a begin..end
     Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const {
       Integer N;
       if (FastInteger(F, R, X, N)) return N;
@@ -3668,7 +4112,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         Put(V->Value, skInt, Integer(I));
         F.FBreak = F.FContinue = false;
-        Body->Exec(F, R);
+        if (BodyBlock) BodyBlock->Run(F, R);
+        else Body->Exec(F, R);
         if (F.FBreak || F.FExit) break;
       }
       SkipCheck(F, R, BodyTok, Body->SkipDepth);
@@ -3897,6 +4342,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           U->Op = T;
           U->Operand = Eval(P, ttNot, End, Depth + 1);
           if (!U->Operand) return nullptr;
+          SpecializeUnary(*U);
           Result = std::move(U);
         } else if (KxIsBinaryOperator(T)) {
           if (Prior(OpTyp) >= Prior(T)) return Result;
@@ -3909,7 +4355,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (!Bin->Right) return nullptr;
           Bin->After = Integer(P);
           ByteOperands(*Bin);
-          Result = WithLocalConst(std::move(Bin));
+          Result = Specialize(WithLocalConst(std::move(Bin)));
         } else if (T == ttLB) {
           // The group's operators and calls are nodes like any others: the
           // depth it adds is in theirs.
@@ -3940,6 +4386,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         L->ConstKind = SmallOf(L->Value, L->ConstValue);
         if (L->ConstKind != skOther) L->Read = TExpr::rkConst;
         L->NumKind = NumOf(L->Value, L->NumValue);
+        L->SmallFn = &ConstSmall;
+        L->NumFn = &ConstNum;
         ++P;
         return L;
       }
@@ -3959,6 +4407,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         L->Slot = Tk.Slot;
         L->DirectSlot = Tk.Slot;
         L->Read = TExpr::rkSlot;
+        L->SmallFn = &SlotSmall;
+        L->NumFn = &SlotNum;
         L->RecordType = RecordType;
         L->Tok = Integer(P);
         ++P;
@@ -3977,6 +4427,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       E->Slot = Tk.Slot;
       E->ArrayType = ArrayType;
       E->Index = std::move(Index);
+      SpecializeElem(*E);
       P = Close + 1;
       return E;
     }
@@ -4039,6 +4490,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       E->Bit = uint8_t(1u << I);
       E->ElemArg = dynamic_cast<const TElem*>(Arg.get());
       E->Arg = std::move(Arg);
+      if (E->Which != TDirect::Chr && E->Arg->Read == TExpr::rkSlot && E->Arg->DirectSlot >= 0)
+        E->SmallFn = &TBuiltin::LocalSmall;
       E->Tok = Integer(P);
       B.BuiltinsUsed |= E->Bit;
       P = Close + 1;
@@ -4292,6 +4745,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           auto S = Make<TWhile>(Tok);
           S->Cond = Guard(P, ttDo);
           S->Body = Statement(P);
+          S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
           return S;
@@ -4300,8 +4754,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           auto S = Make<TRepeat>(Tok);
           S->BodyTok = Integer(++P);
           S->Items = Items(P, ttUntil);
-          for (const TItem& I : S->Items)
-            if (I.S) S->MaxItemSkip = std::max(S->MaxItemSkip, I.S->SkipDepth);
+          S->Index();
           S->Cond = Condition(++P);
           P = size_t(S->Cond.End);
           S->End = Integer(P);
@@ -4324,6 +4777,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->DoTok = Integer(P);
           S->BodyTok = Integer(++P);
           S->Body = Statement(P);
+          S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
           // A unit-level loop variable stays token-read.
@@ -4591,6 +5045,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return S;
     }
 
+    // The declared type of the local in Slot when it is Integer, Boolean or
+    // Double (see TTypedAssign); 0 for anything else.
+    Word TypedBase(Integer Slot) const {
+      if (Slot < 0 || Slot >= B.VarCount || size_t(Slot) >= B.Decls.size()) return 0;
+      const Word T = B.Decls[size_t(Slot)].VTyp;
+      if (T & varByRef) return 0;
+      const Word Base = T & varTypeMask;
+      return Base == varInteger || Base == varBoolean || Base == varDouble ? Base : 0;
+    }
+
     PStmt Identifier(size_t& P) {
       const size_t Tok = P;
       size_t Q = VocabEnd(P);
@@ -4610,7 +5074,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return MemberStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
-      auto S = Make<TAssign>(Tok);
+      std::unique_ptr<TAssign> S;
+      if (const Word Base = TypedBase(Name.Slot); Base && Kind(Tok + 1) == ttColon) {
+        auto T = Make<TTypedAssign>(Tok);
+        T->Base = Base;
+        S = std::move(T);
+      } else if (Kind(Tok + 1) == ttLS) {
+        S = Make<TElemAssign>(Tok);
+      } else {
+        S = Make<TAssign>(Tok);
+      }
       S->End = Integer(Q);
       S->Slot = Name.Slot;
       S->ArrayType = ArrayType;
@@ -4643,6 +5116,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Plain) {
           S->FindAppend();
           S->CharFrom = dynamic_cast<const TElem*>(S->Value.Fast.get());
+        } else if (const auto* Chr = dynamic_cast<const TBuiltin*>(S->Value.Fast.get());
+                   Chr && Chr->Which == TDirect::Chr) {
+          S->ChrFrom = Chr;
         }
         return S;
       }
