@@ -111,6 +111,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   struct TBody;
+  struct TAhead;
   struct TRun {
     const TBody* B;
     TFrame* Frame;
@@ -129,6 +130,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-in routines (a bit each, see TBuiltin) whose names mean the
     // run-time library's own routine now; bound with the unit-level slots.
     uint8_t Builtins = 0;
+    // Set while a descendant answers names ahead (see TAhead).
+    TAhead* Ahead = nullptr;
+  };
+  // An interpreter answering some plain names ahead of the locals or the
+  // unit-level names (see TFn::NameAhead) has those names read the
+  // evaluator's way in one run: their slots stay empty, and so do their
+  // built-ins. What the names are is found again whenever the interpreter's
+  // version, the lookup epoch or the running instance moved on.
+  struct TAhead {
+    bool Known = false;
+    const void* Instance = nullptr;
+    uint64_t Version = 0, Epoch = 0;
+    std::vector<Integer> Slots;
+    uint8_t Builtins = 0xFF;
   };
 
   // -------------------------------------------------------------------------
@@ -1039,6 +1054,45 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
     if (!R.B->UnitNames.empty()) BindUnits(F, R);
     if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    if (R.Ahead) [[unlikely]]
+      ApplyAhead(F, R);
+  }
+  // Empties the slots of the names the interpreter answers ahead now; true
+  // when those names are not the ones they were (values read before may
+  // then be the wrong ones).
+  [[gnu::noinline]] static bool ApplyAhead(TFn& F, TRun& R) {
+    TAhead& H = *R.Ahead;
+    const uint64_t Version = F.NamesAheadVersion(), Epoch = KxInterpreterLookupEpoch();
+    bool Moved = false;
+    if (!H.Known || H.Instance != F.FCurInstance || H.Version != Version || H.Epoch != Epoch) {
+      std::vector<Integer> Found;
+      const size_t N = R.B->SlotNames.size();
+      for (size_t I = 0; I < N; ++I)
+        if (F.NameAhead(R.B->SlotNames[I], true)) Found.push_back(Integer(I));
+      for (size_t I = 0; I < R.B->UnitNames.size(); ++I)
+        if (F.NameAhead(R.B->UnitNames[I], false)) Found.push_back(Integer(N + I));
+      uint8_t Builtins = 0xFF;
+      for (size_t I = 0; I < BuiltinCount; ++I)
+        if ((R.B->BuiltinsUsed & (1u << I)) && F.NameAhead(BuiltinNames[I], false))
+          Builtins = uint8_t(Builtins & ~(1u << I));
+      Moved = H.Known && (Found != H.Slots || Builtins != H.Builtins);
+      const bool Restore = H.Known && !H.Slots.empty();
+      H.Known = true;
+      H.Instance = F.FCurInstance;
+      H.Version = Version;
+      H.Epoch = Epoch;
+      H.Slots = std::move(Found);
+      H.Builtins = Builtins;
+      // Names no longer answered ahead get their variables back.
+      if (Restore) {
+        Refind(R);
+        R.UnitBound = false;
+        if (!R.B->UnitNames.empty()) BindUnits(F, R);
+      }
+      if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    }
+    for (Integer I : H.Slots) R.Slots[I] = nullptr;
+    return Moved;
   }
   // Which built-in names mean the run-time library's routine now: as the
   // evaluator looks a called name up, the frame's variables first (none of
@@ -1055,11 +1109,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (Last.Valid && Last.A == A && Last.S == S && Last.Epoch == Epoch && Last.VarsA == VarsA &&
         Last.VarsS == VarsS) {
       R.Builtins = Last.Mask;
+      if (R.Ahead) R.Builtins &= R.Ahead->Builtins;
       return;
     }
     const uint8_t Mask = BuiltinMask(F, R.B->BuiltinsUsed);
     Last = TBody::TBuiltinBinding{true, A, S, Epoch, VarsA, VarsS, Mask};
     R.Builtins = Mask;
+    if (R.Ahead) R.Builtins &= R.Ahead->Builtins;
   }
   // Of the built-ins in Want, those whose names mean the library's routine
   // in F's adapters.
@@ -1862,6 +1918,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TTarget T;
       // A member is asked of its object when the call runs.
       if (C.ObjSlot >= 0 || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      // So is a name the interpreter answers ahead (see AskedByName).
+      if (F.AheadMode() && F.NameAhead(C.Name, false)) return T;
       TCall::TAnswer& W = C.Answer;
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
@@ -1912,6 +1970,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return T;
     }
 
+    // Whether call C, without a target, is asked of the interpreter by name
+    // (see CallAfterArgs), as the evaluator asks it: for a name the
+    // interpreter answers ahead, and without an argument the evaluator
+    // would record as a place for a var parameter (lone names go back
+    // to their names).
+    static bool AskedByName(TFn& F, const TCall& C) {
+      if (!F.AheadMode() || !F.NameAhead(C.Name, false)) return false;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        const TExpr::TKind K = C.Args[I]->Kind;
+        if (C.Names[I].empty() && K != TExpr::ekLit && K != TExpr::ekBinary &&
+            K != TExpr::ekCall && K != TExpr::ekNotEmpty && K != TExpr::ekBuiltin)
+          return false;
+      }
+      return true;
+    }
+
     // An argument without calls; Integers and Booleans without Variant arithmetic.
     [[gnu::always_inline]] static inline bool PureValue(TRun& R, const TExpr& E, Variant& Out) {
       Integer V;
@@ -1959,7 +2033,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
              Resolved.Valid && Resolved.Under.Epoch == KxInterpreterLookupEpoch();
     }
     bool ResolvedStandsNow(const TFn& F, const TPrepared& P) const {
-      if (!(Resolved.Valid && Resolved.QuietSerial == F.FSerial && !F.FOnGetValue &&
+      // Names answered ahead depend on more than the answers rest on.
+      if (!(Resolved.Valid && Resolved.QuietSerial == F.FSerial && !F.FOnGetValue && F.FAheadMode <= 0 &&
             AnsweredUnder(Resolved.Under, F, P, KxInterpreterLookupEpoch(),
                           P.A->SrcVars()->Changes(), P.S->SrcVars()->Changes())))
         return false;
@@ -2023,7 +2098,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M && C->ObjSlot < 0) return false;
+            if (!T.D && !T.M && C->ObjSlot < 0 && !AskedByName(F, *C)) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -2419,6 +2494,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
         }
         if (Args->HasVarArgs) S.Reading = true;
+        // A component named like a local since: values read before are stale.
+        if (R.Ahead && ApplyAhead(F, R)) S.Reading = true;
       } catch (EVariantError&) {
         KxInterpreterError(53, F.PosBeg());
       }
@@ -4718,7 +4795,8 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
                                              Integer ParamCount) {
   // What the reader did since compiled code last ran is unknown to it.
   ++FStreamUses;
-  if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame || !LocalsFirst())
+  if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame ||
+      !(LocalsFirst() || AheadMode()))
     return false;
   std::shared_ptr<void>* Slot = CompiledBodySlot(FTokenStart);
   if (!Slot) return false;
@@ -4742,6 +4820,8 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  TCompiled::TAhead Ahead;
+  if (FAheadMode > 0) R.Ahead = &Ahead;
   TCompiled::CheckUnits(*this, R);
   TCompiled::RunItems(*this, R, B->Root);
   // Leave the stream where reading the body would have left it.

@@ -1350,6 +1350,24 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Whether DoOnStatement would tell anybody.
   virtual bool StatementHooked() const { return false; }
   bool LocalsFirst();
+  // Descendants whose GetValue answers some plain names itself, ahead of
+  // the running routine's locals or of the unit-level names, have their
+  // bodies compiled only when they tell which names: NamesAhead true, and
+  // NameAhead for each name. Compiled code then reads those names the
+  // evaluator's way; a descendant that says nothing reads tokens.
+  virtual bool NamesAhead() { return false; }
+  // Whether a plain read of Identifier finds something of this
+  // interpreter's now before a local of that name (Local), or before a
+  // unit-level variable or routine of that name (not Local).
+  virtual bool NameAhead(const String& Identifier, bool Local) { return false; }
+  // Moves on whenever NameAhead's answers may have changed, apart from the
+  // lookup epoch and the running instance, which compiled code watches too.
+  virtual uint64_t NamesAheadVersion() { return 0; }
+  // Whether bodies are compiled with names answered ahead (cached).
+  bool AheadMode() {
+    if (FAheadMode < 0) FAheadMode = !LocalsFirst() && NamesAhead();
+    return FAheadMode > 0;
+  }
   struct TCompiled;
 
   Integer FTargetPos = 0;
@@ -1393,6 +1411,7 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Whether this class looks names up in the library's own order (locals
   // first); -1 until asked.
   signed char FLocalsFirst = -1;
+  signed char FAheadMode = -1;
   // This object as a unit interpreter (null when it is none), once asked.
   TKxInterpreterUnit* FAsUnit = nullptr;
   bool FAsUnitKnown = false;

@@ -4,6 +4,7 @@
 #include "KxInterpreterFm.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -13,6 +14,11 @@
 namespace kx {
 
 namespace {
+
+// Moves on whenever a script form's components change (added, removed,
+// renamed) or a form comes or goes: what plain names mean in form methods.
+std::atomic<uint64_t> FormNamesChanges{0};
+void FormNamesChanged() { FormNamesChanges.fetch_add(1, std::memory_order_relaxed); }
 
 TObject* NewInterpreterForm(TObject* Arg) {
   return new TKxInterpreterForm(FactoryArgAsComponent(Arg));
@@ -114,6 +120,13 @@ TKxRunReportPreview2Proc KxInterpreterRunReportPreview2Proc = nullptr;
 TKxInterpreterForm::TKxInterpreterForm(TComponent* AOwner, Integer /*Dummy*/)
     : TKxForm(AOwner), FScriptFields(std::make_unique<TKxInterpreterVarList>()) {
   MarkCreatedNew();
+  FormNamesChanged();
+}
+
+void TKxInterpreterForm::ValidateRename(TComponent* AComponent, const String& CurName,
+                                        const String& NewName) {
+  TKxForm::ValidateRename(AComponent, CurName, NewName);
+  FormNamesChanged();
 }
 
 TKxInterpreterForm* TKxInterpreterForm::CreateNew(TComponent* AOwner, Integer Dummy) {
@@ -141,6 +154,7 @@ TKxInterpreterForm::~TKxInterpreterForm() {
     }
   }
   ReleaseScriptEvents(FInterpreter);
+  FormNamesChanged();
   if (TKxInterpreterFm* I = FInterpreter) {
     FInterpreter = nullptr;
     I->FormDetached(this);
@@ -186,6 +200,7 @@ void TKxInterpreterForm::InterpreterDestroyed(TKxInterpreterFm* Interpreter) {
 }
 
 void TKxInterpreterForm::ReadState(TReader* Reader) {
+  FormNamesChanged();
   FPendingEvents.clear();
   try {
     TKxForm::ReadState(Reader);
@@ -514,6 +529,20 @@ TObject* TKxInterpreterFm::EventInstance(TObject* Target) {
 // ---------------------------------------------------------------------------
 // Names
 // ---------------------------------------------------------------------------
+bool TKxInterpreterFm::NamesAhead() { return typeid(*this) == typeid(TKxInterpreterFm); }
+
+bool TKxInterpreterFm::NameAhead(const String& Identifier, bool Local) {
+  // The order GetValue below asks in, for a plain name.
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  if (!Form) return GetAdapter()->GetSrcClass(Identifier) != nullptr;
+  if (!Local) return true;
+  return Cmp(Identifier, "Self") || Form->FindComponent(Identifier);
+}
+
+uint64_t TKxInterpreterFm::NamesAheadVersion() {
+  return FormNamesChanges.load(std::memory_order_relaxed);
+}
+
 bool TKxInterpreterFm::GetFromForm(TKxInterpreterForm* Form, bool Implicit,
                                    const String& Identifier, Variant& Value,
                                    TKxInterpreterArgs& Args) {

@@ -54,6 +54,11 @@ class TKxInterpreterForm : public TKxForm {
   Integer EventNameCount() const { return Integer(FEventNames.size()); }
   const char* EventName(Integer Index) const { return FEventNames[size_t(Index)].get(); }
 
+ protected:
+  // Components added, removed or renamed change what names mean in the
+  // form's methods.
+  void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) override;
+
  private:
   friend class TKxInterpreterFm;
   friend class TKxInterpreterReader;
@@ -163,6 +168,14 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
  protected:
   bool GetScriptClass(TObject* Instance, String& UnitName, String& ClassName) override;
   TObject* EventInstance(TObject* Target) override;
+  // Compiled bodies: inside a form's method, Self and the form's components
+  // are read before the locals, and the script fields, the form's members
+  // and script class names before the unit's names; elsewhere script class
+  // names come first. A descendant of this class reads tokens unless it
+  // says otherwise.
+  bool NamesAhead() override;
+  bool NameAhead(const String& Identifier, bool Local) override;
+  uint64_t NamesAheadVersion() override;
 
  private:
   friend class TKxInterpreterForm;
