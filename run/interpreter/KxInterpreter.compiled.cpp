@@ -143,6 +143,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const void* Instance = nullptr;
     uint64_t Version = 0, Epoch = 0;
     std::vector<Integer> Slots;
+    // Unit-level slots of names the interpreter answers with a variable of
+    // its own (see TFn::AheadVar).
+    std::vector<std::pair<Integer, TKxInterpreterVar*>> Vars;
     uint8_t Builtins = 0xFF;
   };
 
@@ -1066,22 +1069,32 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool Moved = false;
     if (!H.Known || H.Instance != F.FCurInstance || H.Version != Version || H.Epoch != Epoch) {
       std::vector<Integer> Found;
+      std::vector<std::pair<Integer, TKxInterpreterVar*>> Vars;
       const size_t N = R.B->SlotNames.size();
+      // A frame that grew may hide the interpreter's variable behind a local.
+      const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
       for (size_t I = 0; I < N; ++I)
         if (F.NameAhead(R.B->SlotNames[I], true)) Found.push_back(Integer(I));
-      for (size_t I = 0; I < R.B->UnitNames.size(); ++I)
-        if (F.NameAhead(R.B->UnitNames[I], false)) Found.push_back(Integer(N + I));
+      for (size_t I = 0; I < R.B->UnitNames.size(); ++I) {
+        const String& Name = R.B->UnitNames[I];
+        if (!F.NameAhead(Name, false)) continue;
+        if (TKxInterpreterVar* V = FrameKept ? F.AheadVar(Name) : nullptr)
+          Vars.emplace_back(Integer(N + I), V);
+        else
+          Found.push_back(Integer(N + I));
+      }
       uint8_t Builtins = 0xFF;
       for (size_t I = 0; I < BuiltinCount; ++I)
         if ((R.B->BuiltinsUsed & (1u << I)) && F.NameAhead(BuiltinNames[I], false))
           Builtins = uint8_t(Builtins & ~(1u << I));
-      Moved = H.Known && (Found != H.Slots || Builtins != H.Builtins);
-      const bool Restore = H.Known && !H.Slots.empty();
+      Moved = H.Known && (Found != H.Slots || Vars != H.Vars || Builtins != H.Builtins);
+      const bool Restore = H.Known && (!H.Slots.empty() || !H.Vars.empty());
       H.Known = true;
       H.Instance = F.FCurInstance;
       H.Version = Version;
       H.Epoch = Epoch;
       H.Slots = std::move(Found);
+      H.Vars = std::move(Vars);
       H.Builtins = Builtins;
       // Names no longer answered ahead get their variables back.
       if (Restore) {
@@ -1092,6 +1105,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (R.B->BuiltinsUsed) BindBuiltins(F, R);
     }
     for (Integer I : H.Slots) R.Slots[I] = nullptr;
+    for (const auto& [I, V] : H.Vars) R.Slots[I] = V;
     return Moved;
   }
   // Which built-in names mean the run-time library's routine now: as the
@@ -4715,7 +4729,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if ((I > 0 && B.T[I - 1].Kind == ttPoint) ||
           (I + 1 < B.T.size() && B.T[I + 1].Kind == ttLB))
         continue;
-      if (!A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName)) continue;
+      if (!A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName) &&
+          !(F.FAheadMode > 0 && F.AheadVar(Tk.Text)))
+        continue;
       size_t K = 0;
       while (K < B.UnitNames.size() && !Cmp(B.UnitNames[K], Tk.Text)) ++K;
       if (K == B.UnitNames.size()) B.UnitNames.push_back(Tk.Text);

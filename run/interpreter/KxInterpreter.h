@@ -1360,6 +1360,10 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // interpreter's now before a local of that name (Local), or before a
   // unit-level variable or routine of that name (not Local).
   virtual bool NameAhead(const String& Identifier, bool Local) { return false; }
+  // For a name answered ahead of the unit-level names: the variable that
+  // reading and assigning the plain name both reach now, or null when
+  // they are asked by name.
+  virtual TKxInterpreterVar* AheadVar(const String& Identifier) { return nullptr; }
   // Moves on whenever NameAhead's answers may have changed, apart from the
   // lookup epoch and the running instance, which compiled code watches too.
   virtual uint64_t NamesAheadVersion() { return 0; }

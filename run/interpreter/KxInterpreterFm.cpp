@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <typeinfo>
 
 #include "SysUtils.h"
 #include "TypInfo.h"
@@ -535,12 +536,42 @@ bool TKxInterpreterFm::NameAhead(const String& Identifier, bool Local) {
   // The order GetValue below asks in, for a plain name.
   auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
   if (!Form) return GetAdapter()->GetSrcClass(Identifier) != nullptr;
-  if (!Local) return true;
-  return Cmp(Identifier, "Self") || Form->FindComponent(Identifier);
+  if (Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return true;
+  return !Local && FormAnswers(Form, Identifier);
+}
+
+bool TKxInterpreterFm::FormAnswers(TKxInterpreterForm* Form, const String& Identifier) {
+  // GetFromForm after the locals: a script field, then the name as a
+  // member of the form (each adapter's members and unit-level variables,
+  // the name event, the script class's methods), then a script class.
+  if (Form->FScriptFields->FindVar(String(), Identifier) || FOnGetValue) return true;
+  for (TKxInterpreterAdapter* A : {FAdapter, FSharedAdapter}) {
+    if (!A) continue;
+    if (typeid(*A) != typeid(TKxInterpreterAdapter) ||
+        A->MemberAnswer(Form->ClassType(), Identifier).Kind != TKxInterpreterAdapter::TMemberAnswer::maNothing ||
+        A->SrcVars()->FindVisibleVar(FCurUnitName, Identifier))
+      return true;
+  }
+  if (!Form->FScriptClassName.empty())
+    if (TKxInterpreterFunctionDesc* D =
+            GetAdapter()->FindFunDesc(Form->FScriptUnitName, Identifier, Form->FScriptClassName))
+      if (Cmp(D->ClassIdentifier, Form->FScriptClassName)) return true;
+  return GetAdapter()->GetSrcClass(Identifier) != nullptr;
+}
+
+TKxInterpreterVar* TKxInterpreterFm::AheadVar(const String& Identifier) {
+  // A script field, when nothing before it answers: reads reach it after
+  // Self, the components and the locals, assignments after the locals.
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  if (!Form || Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return nullptr;
+  return Form->FScriptFields->FindVar(String(), Identifier);
 }
 
 uint64_t TKxInterpreterFm::NamesAheadVersion() {
-  return FormNamesChanges.load(std::memory_order_relaxed);
+  // Both only grow: their sum moves on whenever either does.
+  uint64_t V = FormNamesChanges.load(std::memory_order_relaxed);
+  if (auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance)) V += Form->FScriptFields->Changes();
+  return V;
 }
 
 bool TKxInterpreterFm::GetFromForm(TKxInterpreterForm* Form, bool Implicit,

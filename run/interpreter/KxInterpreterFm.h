@@ -175,6 +175,7 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   // says otherwise.
   bool NamesAhead() override;
   bool NameAhead(const String& Identifier, bool Local) override;
+  TKxInterpreterVar* AheadVar(const String& Identifier) override;
   uint64_t NamesAheadVersion() override;
 
  private:
@@ -186,6 +187,10 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   // The first of the script's folder and the search folders holding
   // FileName (a name relative to them), or '' when none does.
   String FindInPath(const String& FileName) const;
+  // Whether a plain name in Form's method, being no local, is answered by
+  // the form (its fields and members) or as a script class, before the
+  // program's names.
+  bool FormAnswers(TKxInterpreterForm* Form, const String& Identifier);
   bool GetFromForm(TKxInterpreterForm* Form, bool Implicit, const String& Identifier,
                    Variant& Value, TKxInterpreterArgs& Args);
   void CreateFormInstance(TKxInterpreterForm* Form, Variant& Value, TKxInterpreterArgs& Args);

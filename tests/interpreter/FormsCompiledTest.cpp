@@ -112,6 +112,10 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       // written as the local.
       {"shadowed local", Method("ReadShadow"), -1},
       {"self and fields", Method("SelfAndFields"), -1},
+      {"fields", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "FieldLoop", {9}); }, 0},
+      {"field under a component's name", Method("FieldShadow"), -1},
+      {"local over a field, unit state", Method("UnitState"), -1},
+      {"method named like a host routine", Method("OwnUpper"), 0},
       // Components created, renamed and freed under a local's name while
       // the method runs, also inside a call in the middle of a statement.
       {"created later", Method("MakeLater"), -1},

@@ -26,6 +26,11 @@ type
     function ReadExtra: string;
     function PlainRoutine: string;
     function Handled: string;
+    function FieldLoop(N: Integer): string;
+    function FieldShadow: string;
+    function UnitState: string;
+    function UpperCase(const S: string): string;
+    function OwnUpper: string;
   end;
 
 var
@@ -196,6 +201,64 @@ begin
         FLog := FLog + E.Message;
     end;
   Result := IntToStr(Z) + FLog;
+end;
+
+function TProbeForm.FieldLoop(N: Integer): string;
+var
+  I, C, L: Integer;
+  S: string;
+begin
+  FCount := 0;
+  FLog := '';
+  for I := 1 to N do
+  begin
+    FCount := FCount + I;
+    if I mod 2 = 0 then
+      FLog := FLog + 'x';
+  end;
+  L := Length(FLog);
+  C := FCount;
+  S := FLog;
+  Result := IntToStr(C) + S + IntToStr(L);
+end;
+
+{ A component named like a field: read as the component, assigned as the field. }
+function TProbeForm.FieldShadow: string;
+var
+  X: Variant;
+begin
+  FLog := 'before';
+  FCount := AddBox('FLog') + FCount;
+  X := FLog;
+  FLog := 'after';
+  Result := X.Name;
+end;
+
+{ A local named like a field hides it; a unit-level variable is reached
+  after the form's own names. }
+function TProbeForm.UnitState: string;
+var
+  FCount, I: Integer;
+begin
+  FCount := 3;
+  Total := 0;
+  for I := 1 to 4 do
+    Total := Total + FCount;
+  Result := IntToStr(Total);
+end;
+
+{ A method named like a host routine answers the plain name first. }
+function TProbeForm.UpperCase(const S: string): string;
+begin
+  Result := 'form ' + S;
+end;
+
+function TProbeForm.OwnUpper: string;
+var
+  S: string;
+begin
+  S := UpperCase('abc');
+  Result := S + IntToStr(Length(S));
 end;
 
 end.
