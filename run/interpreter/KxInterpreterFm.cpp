@@ -9,6 +9,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "PublishedTables.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
 
@@ -537,7 +538,37 @@ bool TKxInterpreterFm::NameAhead(const String& Identifier, bool Local) {
   auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
   if (!Form) return GetAdapter()->GetSrcClass(Identifier) != nullptr;
   if (Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return true;
-  return !Local && FormAnswers(Form, Identifier);
+  return !Local && FormAnswersKept(Form, Identifier);
+}
+
+bool TKxInterpreterFm::FormAnswersKept(TKxInterpreterForm* Form, const String& Identifier) {
+  TAnswersKept& K = FAnswersKept;
+  const uint64_t Names = NamesAheadVersion(), Epoch = KxInterpreterLookupEpoch(),
+                 Tables = PublishedTablesVersion(),
+                 VarsA = FAdapter ? FAdapter->SrcVars()->Changes() : 0,
+                 VarsS = FSharedAdapter ? FSharedAdapter->SrcVars()->Changes() : 0;
+  const bool Event = bool(FOnGetValue);
+  if (K.Form != Form || K.A != FAdapter || K.S != FSharedAdapter || K.Names != Names ||
+      K.Epoch != Epoch || K.Tables != Tables || K.VarsA != VarsA || K.VarsS != VarsS ||
+      K.Unit != FCurUnitSerial || K.Event != Event) {
+    K.Answers.clear();
+    K.Form = Form;
+    K.A = FAdapter;
+    K.S = FSharedAdapter;
+    K.Names = Names;
+    K.Epoch = Epoch;
+    K.Tables = Tables;
+    K.VarsA = VarsA;
+    K.VarsS = VarsS;
+    K.Unit = FCurUnitSerial;
+    K.Event = Event;
+  }
+  const String Key = KxFoldName(Identifier);
+  auto It = K.Answers.find(Key);
+  if (It != K.Answers.end()) return It->second;
+  const bool Answer = FormAnswers(Form, Identifier);
+  K.Answers.emplace(Key, Answer);
+  return Answer;
 }
 
 bool TKxInterpreterFm::FormAnswers(TKxInterpreterForm* Form, const String& Identifier) {

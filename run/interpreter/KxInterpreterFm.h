@@ -12,7 +12,9 @@
 // out of them (a ".." part or an absolute path) is refused with error 7.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes.h"
@@ -191,6 +193,8 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   // the form (its fields and members) or as a script class, before the
   // program's names.
   bool FormAnswers(TKxInterpreterForm* Form, const String& Identifier);
+  // FormAnswers' answers, kept while everything they rest on stands.
+  bool FormAnswersKept(TKxInterpreterForm* Form, const String& Identifier);
   bool GetFromForm(TKxInterpreterForm* Form, bool Implicit, const String& Identifier,
                    Variant& Value, TKxInterpreterArgs& Args);
   void CreateFormInstance(TKxInterpreterForm* Form, Variant& Value, TKxInterpreterArgs& Args);
@@ -210,6 +214,13 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   // Set while the file the host named is being looked up: that name is the
   // host's own and is not held to the rules for names from uses clauses.
   bool FHostLookup = false;
+  struct TAnswersKept {
+    const void *Form = nullptr, *A = nullptr, *S = nullptr;
+    uint64_t Names = 0, Epoch = 0, Tables = 0, VarsA = 0, VarsS = 0, Unit = 0;
+    bool Event = false;
+    std::unordered_map<String, bool> Answers;  // by KxFoldName
+  };
+  TAnswersKept FAnswersKept;
 };
 
 // ---------------------------------------------------------------------------
