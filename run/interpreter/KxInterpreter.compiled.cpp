@@ -1105,7 +1105,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (R.B->BuiltinsUsed) BindBuiltins(F, R);
     }
     for (Integer I : H.Slots) R.Slots[I] = nullptr;
-    for (const auto& [I, V] : H.Vars) R.Slots[I] = V;
+    const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+    for (const auto& [I, V] : H.Vars) R.Slots[I] = FrameKept ? V : nullptr;
     return Moved;
   }
   // Which built-in names mean the run-time library's routine now: as the
