@@ -909,6 +909,10 @@ class TKxInterpreterAdapter : public TObject {
     TKxInterpreterMethod* Getter = nullptr;
   };
   TMemberAnswer MemberAnswer(TClass C, const String& Identifier);
+  // Whether SetValue may write Identifier as a member of an object of class
+  // C (a published property, a setter entry of any class) before this
+  // adapter's unit-level variables.
+  bool MemberWritable(TClass C, const String& Identifier);
   bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
 
   bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }

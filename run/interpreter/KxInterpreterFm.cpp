@@ -595,12 +595,22 @@ TKxInterpreterVar* TKxInterpreterFm::AheadVar(const String& Identifier) {
   // Self, the components and the locals, assignments after the locals.
   auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
   if (!Form || Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return nullptr;
-  return Form->FScriptFields->FindVar(String(), Identifier);
+  if (TKxInterpreterVar* V = Form->FScriptFields->FindVar(String(), Identifier)) return V;
+  // A unit-level variable, which the name reaches as a member of the form
+  // once the first adapter has no member of that name to read or write.
+  TKxInterpreterAdapter* A = FAdapter;
+  if (!A || typeid(*A) != typeid(TKxInterpreterAdapter) ||
+      A->MemberAnswer(Form->ClassType(), Identifier).Kind !=
+          TKxInterpreterAdapter::TMemberAnswer::maNothing ||
+      A->MemberWritable(Form->ClassType(), Identifier))
+    return nullptr;
+  return A->SrcVars()->FindVisibleVar(FCurUnitName, Identifier);
 }
 
 uint64_t TKxInterpreterFm::NamesAheadVersion() {
-  // Both only grow: their sum moves on whenever either does.
-  uint64_t V = FormNamesChanges.load(std::memory_order_relaxed);
+  // Each only grows: their sum moves on whenever any does.
+  uint64_t V = FormNamesChanges.load(std::memory_order_relaxed) + PublishedTablesVersion();
+  if (FAdapter) V += FAdapter->SrcVars()->Changes();
   if (auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance)) V += Form->FScriptFields->Changes();
   return V;
 }

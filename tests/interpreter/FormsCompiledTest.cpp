@@ -114,7 +114,8 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       {"self and fields", Method("SelfAndFields"), -1},
       {"fields", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "FieldLoop", {9}); }, 0},
       {"field under a component's name", Method("FieldShadow"), -1},
-      {"local over a field, unit state", Method("UnitState"), -1},
+      {"local over a field, unit state", Method("UnitState"), 0},
+      {"unit variable named like a property", Method("UnitTag"), -1},
       {"method named like a host routine", Method("OwnUpper"), 0},
       // Components created, renamed and freed under a local's name while
       // the method runs, also inside a call in the middle of a statement.

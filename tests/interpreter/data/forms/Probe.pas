@@ -31,10 +31,12 @@ type
     function UnitState: string;
     function UpperCase(const S: string): string;
     function OwnUpper: string;
+    function UnitTag: string;
   end;
 
 var
   Total: Integer;
+  Tag: Integer;
 
 function Outside(N: Integer): string;
 
@@ -238,13 +240,14 @@ end;
   after the form's own names. }
 function TProbeForm.UnitState: string;
 var
-  FCount, I: Integer;
+  FCount, I, N: Integer;
 begin
   FCount := 3;
   Total := 0;
   for I := 1 to 4 do
     Total := Total + FCount;
-  Result := IntToStr(Total);
+  N := Total;
+  Result := IntToStr(N);
 end;
 
 { A method named like a host routine answers the plain name first. }
@@ -259,6 +262,16 @@ var
 begin
   S := UpperCase('abc');
   Result := S + IntToStr(Length(S));
+end;
+
+{ A unit-level variable named like a property of the form: the form's. }
+function TProbeForm.UnitTag: string;
+var
+  I: Integer;
+begin
+  for I := 1 to 3 do
+    Tag := Tag + I;
+  Result := IntToStr(Tag) + ' ' + IntToStr(Self.Tag);
 end;
 
 end.
