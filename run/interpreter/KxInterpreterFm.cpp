@@ -4,6 +4,7 @@
 #include "KxInterpreterFm.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -608,11 +609,22 @@ TKxInterpreterVar* TKxInterpreterFm::AheadVar(const String& Identifier) {
 }
 
 uint64_t TKxInterpreterFm::NamesAheadVersion() {
-  // Each only grows: their sum moves on whenever any does.
-  uint64_t V = FormNamesChanges.load(std::memory_order_relaxed) + PublishedTablesVersion();
-  if (FAdapter) V += FAdapter->SrcVars()->Changes();
-  if (auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance)) V += Form->FScriptFields->Changes();
-  return V;
+  // What the answers rest on, compared part by part: a sum of the parts
+  // could come back to a value it had once the running form changed (the
+  // field list of another form, maybe at the same address, counts its own
+  // changes).
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  const std::array<uint64_t, 5> Now{FormNamesChanges.load(std::memory_order_relaxed),
+                                    PublishedTablesVersion(),
+                                    FAdapter ? FAdapter->SrcVars()->Changes() : 0,
+                                    FSharedAdapter ? FSharedAdapter->SrcVars()->Changes() : 0,
+                                    Form ? Form->FScriptFields->Changes() : 0};
+  if (Now != FNamesParts || Form != FNamesForm) {
+    FNamesParts = Now;
+    FNamesForm = Form;
+    ++FNamesVersion;
+  }
+  return FNamesVersion;
 }
 
 bool TKxInterpreterFm::GetFromForm(TKxInterpreterForm* Form, bool Implicit,

@@ -12,6 +12,7 @@
 // out of them (a ".." part or an absolute path) is refused with error 7.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -221,6 +222,10 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
     std::unordered_map<String, bool> Answers;  // by KxFoldName
   };
   TAnswersKept FAnswersKept;
+  // NamesAheadVersion's count and the parts it last saw.
+  uint64_t FNamesVersion = 0;
+  std::array<uint64_t, 5> FNamesParts{};
+  const void* FNamesForm = nullptr;
 };
 
 // ---------------------------------------------------------------------------

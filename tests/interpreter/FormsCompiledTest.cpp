@@ -123,6 +123,19 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       {"created in a call", Method("MakeInCall"), -1},
       {"renamed", Method("RenameMid"), -1},
       {"freed", Method("FreeMid"), -1},
+      {"loop makes and frees", Method("LoopMake"), -1},
+      {"member statements make and rename", Method("MemberMake"), -1},
+      {"event handler makes", Method("ChangeMakes"), -1},
+      {"components of components", Method("Nested"), -1},
+      // Each form has its own array and record fields, written in place.
+      {"array and record fields",
+       [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+         String R = Call(P, F, "StructRead");
+         R += Call(P, F, "StructFields");
+         return R + Call(P, F, "StructRead");
+       },
+       -1},
+      {"form made inside a method", Method("InnerForm"), -1},
       // A plain routine called from a method sees the form's names too.
       {"plain routine", Method("PlainRoutine"), -1},
       // Exceptions handled inside the method, and one leaving a handler.
@@ -149,6 +162,25 @@ TEST(FormsCompiled, SecondFormInstanceSeesItsOwnComponents) {
     return R + " " + Call(P, A, "ReadExtra");
   };
   ExpectFormAgrees("two forms", Steps, -1);
+}
+
+// A method that frees its own form keeps running on the form, which goes
+// once the messages are handled.
+TEST(FormsCompiled, FormFreedInItsOwnMethod) {
+  auto Run = [](TKxInterpreterFm& P) {
+    const Integer Before = Application->ComponentCount();
+    TKxInterpreterForm* F = P.MakeForm(ProbeUnit);
+    String R = Call(P, F, "FreeSelf");
+    Application->ProcessMessages();
+    EXPECT_EQ(Application->ComponentCount(), Before);
+    return R;
+  };
+  TReadFm Read;
+  const String Want = Run(Read);
+  EXPECT_EQ(Want, "6Edit1");
+  TCompiledFm Compiled;
+  EXPECT_EQ(Run(Compiled), Want);
+  EXPECT_EQ(Run(Compiled), Want);
 }
 
 // A unit run by the form interpreter outside any form compiles as well;

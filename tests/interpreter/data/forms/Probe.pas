@@ -6,6 +6,11 @@ uses
   SysUtils, Classes, Forms, StdCtrls;
 
 type
+  TPair = record
+    A, B: Integer;
+  end;
+
+type
   TProbeForm = class(TForm)
     Edit1: TEdit;
     Button1: TButton;
@@ -13,6 +18,9 @@ type
   private
     FCount: Integer;
     FLog: string;
+    FArr: array[1..5] of Integer;
+    FRec: TPair;
+    FDyn: array of string;
   public
     function Loop(N: Integer): Integer;
     function Calls: Integer;
@@ -32,6 +40,16 @@ type
     function UpperCase(const S: string): string;
     function OwnUpper: string;
     function UnitTag: string;
+    function Describe(X: Variant): string;
+    function LoopMake: string;
+    function MemberMake: string;
+    procedure EditChanged(Sender: TObject);
+    function ChangeMakes: string;
+    function Nested: string;
+    function StructFields: string;
+    function StructRead: string;
+    function InnerForm: string;
+    function FreeSelf: string;
   end;
 
 var
@@ -272,6 +290,135 @@ begin
   for I := 1 to 3 do
     Tag := Tag + I;
   Result := IntToStr(Tag) + ' ' + IntToStr(Self.Tag);
+end;
+
+function TProbeForm.Describe(X: Variant): string;
+begin
+  try
+    Result := X.Name;
+  except
+    Result := VarToStr(X);
+  end;
+end;
+
+function TProbeForm.LoopMake: string;
+var
+  I, Box5: Integer;
+  X: Variant;
+begin
+  Result := '';
+  for I := 1 to 5 do
+  begin
+    Box5 := I;
+    if I = 2 then AddBox('Box5');
+    if I = 4 then Self.FindComponent('Box5').Free;
+    X := Box5;
+    Result := Result + Describe(X) + ',';
+  end;
+end;
+
+function TProbeForm.MemberMake: string;
+var
+  I, Box7: Integer;
+  B: TButton;
+  X: Variant;
+begin
+  Result := '';
+  Box7 := 5;
+  for I := 1 to 4 do
+  begin
+    if I = 2 then
+    begin
+      B := TButton.Create(Self);
+      B.Name := 'Box7';
+    end;
+    if I = 3 then B.Name := 'Box8';
+    X := Box7;
+    Result := Result + Describe(X) + ',';
+  end;
+end;
+
+procedure TProbeForm.EditChanged(Sender: TObject);
+begin
+  AddBox('Box10');
+end;
+
+function TProbeForm.ChangeMakes: string;
+var
+  Box10: Integer;
+  X, Y: Variant;
+begin
+  Box10 := 3;
+  X := Box10;
+  Edit1.OnChange := EditChanged;
+  Edit1.Text := 'changed';
+  Y := Box10;
+  Result := Describe(X) + Describe(Y);
+end;
+
+function TProbeForm.Nested: string;
+var
+  Inner, Pan: Integer;
+  P, B: TButton;
+  X, Y, Z: Variant;
+begin
+  Inner := 1;
+  Pan := 2;
+  P := TButton.Create(Self);
+  P.Name := 'Pan';
+  B := TButton.Create(P);
+  B.Name := 'Inner';
+  X := Inner;
+  Y := Pan;
+  Result := Describe(X) + Describe(Y);
+  P.Free;
+  Z := Pan;
+  Result := Result + Describe(Z);
+end;
+
+function TProbeForm.StructFields: string;
+var
+  I: Integer;
+begin
+  for I := 1 to 5 do
+    FArr[I] := I * I;
+  FRec.A := FArr[2] + FArr[3];
+  FRec.B := FRec.A * 2;
+  SetLength(FDyn, 3);
+  for I := 0 to 2 do
+    FDyn[I] := IntToStr(FArr[I + 1]);
+  Result := IntToStr(FRec.A) + ' ' + IntToStr(FRec.B) + ' ' + FDyn[0] + FDyn[2];
+end;
+
+function TProbeForm.StructRead: string;
+begin
+  Result := IntToStr(FArr[2]) + ' ' + IntToStr(FRec.A) + ' ' + IntToStr(Length(FDyn)) + ';';
+end;
+
+function TProbeForm.InnerForm: string;
+var
+  F, X: Variant;
+  Extra: Integer;
+begin
+  Extra := 4;
+  F := TProbeForm.Create(Self);
+  F.AddBox('Extra');
+  X := Extra;
+  Result := Describe(X) + F.ReadExtra;
+  F.Free;
+  X := Extra;
+  Result := Result + Describe(X);
+end;
+
+function TProbeForm.FreeSelf: string;
+var
+  I: Integer;
+begin
+  FCount := 0;
+  Self.Free;
+  for I := 1 to 3 do
+    FCount := FCount + I;
+  Result := IntToStr(FCount) + Edit1.Name;
 end;
 
 end.
