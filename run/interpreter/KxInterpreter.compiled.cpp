@@ -854,6 +854,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool InCondition = false, UsedAfter = false;
     // o.f(...) on the object a local holds: the local's slot, or -1.
     Integer ObjSlot = -1;
+    // Or on the object a plain name that is no local means, when the
+    // interpreter answers that name ahead with an object (see
+    // TFn::ObjectAhead): the name, else empty.
+    String ObjName;
+    bool Member() const { return ObjSlot >= 0 || !ObjName.empty(); }
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
     std::vector<PExpr> Args;
@@ -1932,7 +1937,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C) {
       TTarget T;
       // A member is asked of its object when the call runs.
-      if (C.ObjSlot >= 0 || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      if (C.Member() || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
       // So is a name the interpreter answers ahead (see AskedByName).
       if (F.AheadMode() && F.NameAhead(C.Name, false)) return T;
       TCall::TAnswer& W = C.Answer;
@@ -2095,7 +2100,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
-      if (Members && !ObjectsReady(R)) [[unlikely]]
+      if (Members && !ObjectsReady(F, R)) [[unlikely]]
         return false;
       try {
         if (Quiet || ResolvedStandsNow(F, P)) {
@@ -2113,7 +2118,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M && C->ObjSlot < 0 && !AskedByName(F, *C)) return false;
+            if (!T.D && !T.M && !C->Member() && !AskedByName(F, *C)) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -2287,15 +2292,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       CallWithBlock(F, R, C, S, Out);
     }
-    // Whether the locals of the member calls hold objects now.
-    [[gnu::noinline]] bool ObjectsReady(const TRun& R) const {
+    // Whether the locals (or names) of the member calls mean objects now.
+    [[gnu::noinline]] bool ObjectsReady(TFn& F, const TRun& R) const {
       for (const TCall* C : Calls)
-        if (C->ObjSlot >= 0 && !ObjectIn(R, *C)) return false;
+        if (C->Member() && !ObjectIn(F, R, *C)) return false;
       return true;
     }
     // The object the local of member call C holds, when it holds one the
-    // evaluator would call a member of; null otherwise.
-    static TObject* ObjectIn(const TRun& R, const TCall& C) {
+    // evaluator would call a member of, or the object its name means now;
+    // null otherwise.
+    static TObject* ObjectIn(TFn& F, const TRun& R, const TCall& C) {
+      if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
       if (!V || V->Value.Data().VType != varObject()) return nullptr;
       void* O = V->Value.Data().VPointer;
@@ -2307,8 +2314,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluator reads its own way. Anything else there is the error the
     // evaluator raises at the member's name.
     static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
+      // A name no longer answered with an object is read the evaluator's way.
+      if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
-      if (TObject* O = ObjectIn(R, C)) {
+      if (TObject* O = ObjectIn(F, R, C)) {
         if (!KxObjectLive(V->Value.Data())) [[unlikely]] {
           Sync(F, R, C.IdentTok);
           KxObjectSlotFreed(V->Value.Data());
@@ -2325,7 +2334,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
-      if (C.ObjSlot >= 0) [[unlikely]]
+      if (C.Member()) [[unlikely]]
         return MemberCall(F, R, C, S, Out);
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
@@ -2399,7 +2408,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ReadArgs(F, R, C, S, Args->Values.data());
       if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
       // A local whose object the member freed forgets it.
-      if (F.FFreedObject == Obj) {
+      if (F.FFreedObject == Obj && C.ObjSlot >= 0) {
         TKxInterpreterVar* V = R.Slots[C.ObjSlot];
         if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
           V->Value = Null();
@@ -3243,7 +3252,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Root->Kind == TExpr::ekBinary) return FindPair();
       if (Root->Kind != TExpr::ekCall) return;
       const auto& C = static_cast<const TCall&>(*Root);
-      if (C.ObjSlot >= 0 || C.Args.size() > 3) return;
+      if (C.Member() || C.Args.size() > 3) return;
       const TCall* Inner = nullptr;
       Integer At = -1;
       for (size_t I = 0; I < C.Args.size(); ++I) {
@@ -3253,7 +3262,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         At = Integer(I);
       }
       if (Calls.size() != (Inner ? 2u : 1u)) return;
-      if (Inner && (Inner->ObjSlot >= 0 || !Inner->AllPure || Inner->Args.size() > 3)) return;
+      if (Inner && (Inner->Member() || !Inner->AllPure || Inner->Args.size() > 3)) return;
       DirectOuter = &C;
       DirectInner = Inner;
       DirectInnerAt = At;
@@ -3280,7 +3289,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const auto& L = static_cast<const TCall&>(*Bin.Left);
       const auto& G = static_cast<const TCall&>(*Bin.Right);
       for (const TCall* C : {&L, &G})
-        if (C->ObjSlot >= 0 || !C->AllPure || C->Args.size() > 2) return;
+        if (C->Member() || !C->AllPure || C->Args.size() > 2) return;
       DirectInner = &L;
       DirectOuter = &G;
       static constexpr TRunDirect Runs[3][3] = {
@@ -3815,6 +3824,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-ins whose names meant the library's routines when the body
     // was compiled: calls of others stay calls.
     uint8_t LiveBuiltins = 0;
+    // Whether the interpreter may answer a plain name that is no local
+    // with an object of its own (see TFn::ObjectAhead).
+    bool NamedObjects = false;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -3984,6 +3996,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Tk.Slot < 0) {
         if (Next == ttLB)
           if (PExpr E = Builtin(P, End, Depth)) return E;
+        if (Next == ttPoint && NamedObjects && AllowCalls) return NamedMember(P, End, Depth);
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
@@ -4206,6 +4219,37 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return E;
     }
 
+    // o.f or o.f(...) at P for a plain name o that is no local: the member
+    // of the object the interpreter answers o with when the statement runs
+    // (a form's component), else the designator the evaluator's way.
+    PExpr NamedMember(size_t& P, size_t End, Integer Depth) {
+      if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
+      const TTokenKind After = B.T[P + 3].Kind;
+      PExpr E;
+      if (After == ttLB) {
+        size_t Q = P + 2;
+        E = Call(Q, End, Depth);
+        if (!E) return nullptr;
+        P = Q;
+      } else if (FieldName(P + 1, End)) {
+        auto C = std::make_unique<TCall>();
+        C->Name = B.T[P + 2].Text;
+        C->Key = KxFoldName(C->Name);
+        C->IdentTok = Integer(P + 2);
+        C->AfterTok = Integer(P + 3);
+        C->EvalDepth = Depth + 1;
+        C->StackDepth = StackCount;
+        C->InArgs = InArgs > 0;
+        ++Calls;
+        P += 3;
+        E = std::move(C);
+      } else {
+        return nullptr;
+      }
+      static_cast<TCall&>(*E).ObjName = B.T[size_t(static_cast<TCall&>(*E).IdentTok) - 2].Text;
+      return E;
+    }
+
     // The calls in the order they run (arguments first) and the locals.
     static void Collect(const TExpr& E, TCallAssign& CA, Integer& Values) {
       if (E.Kind == TExpr::ekBinary) {
@@ -4217,7 +4261,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
-        if (C.ObjSlot >= 0) CA.Members = true;
+        if (C.Member()) CA.Members = true;
         C.ValueBase = Values;
         C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
@@ -4583,8 +4627,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
-    // o.f as a statement, o a local: the member f of the object o holds
-    // when the statement runs, read (or called) as f() would be.
+    // o.f as a statement, o a local (or a name the interpreter answers with
+    // an object): the member f of the object o holds when the statement
+    // runs, read (or called) as f() would be.
     PStmt MemberStatement(size_t Tok, size_t Q) {
       auto C = std::make_unique<TCall>();
       C->Name = B.T[Tok + 2].Text;
@@ -4593,6 +4638,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       C->AfterTok = Integer(Q);
       C->EvalDepth = 1;
       C->ObjSlot = B.T[Tok].Slot;
+      if (C->ObjSlot < 0) C->ObjName = B.T[Tok].Text;
       return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
     }
 
@@ -4644,6 +4690,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Name.Slot >= 0 && Name.Slot < B.VarCount && Tok + 3 == Q && Kind(Tok + 1) == ttPoint &&
           Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
         return MemberStatement(Tok, Q);
+      // The same on the object a plain name means (see NamedMember).
+      if (Name.Slot < 0 && NamedObjects && Kind(Tok + 1) == ttPoint &&
+          Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q))) {
+        if (Tok + 3 == Q) return MemberStatement(Tok, Q);
+        if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
+      }
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       auto S = Make<TAssign>(Tok);
@@ -4794,6 +4846,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     try {
       TCompiler C{*B};
+      C.NamedObjects = F.AheadMode();
       C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
       size_t P = 1;
       B->Root.All = C.Items(P, ttEnd);

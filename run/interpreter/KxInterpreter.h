@@ -1371,6 +1371,11 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Moves on whenever NameAhead's answers may have changed, apart from the
   // lookup epoch and the running instance, which compiled code watches too.
   virtual uint64_t NamesAheadVersion() { return 0; }
+  // The object a plain name that is no local of the running routine means
+  // now when this interpreter answers it ahead of the locals with an object
+  // (and looking it up runs nothing), else null: compiled code then reads
+  // that object's members as it reads those of an object a local holds.
+  virtual TObject* ObjectAhead(const String& Identifier) { return nullptr; }
   // Whether bodies are compiled with names answered ahead (cached).
   bool AheadMode() {
     if (FAheadMode < 0) FAheadMode = !LocalsFirst() && NamesAhead();

@@ -591,6 +591,15 @@ bool TKxInterpreterFm::FormAnswers(TKxInterpreterForm* Form, const String& Ident
   return GetAdapter()->GetSrcClass(Identifier) != nullptr;
 }
 
+TObject* TKxInterpreterFm::ObjectAhead(const String& Identifier) {
+  // GetFromForm's first two answers, which come before the locals and run
+  // nothing.
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  if (!Form) return nullptr;
+  if (Cmp(Identifier, "Self")) return Form;
+  return Form->FindComponent(Identifier);
+}
+
 TKxInterpreterVar* TKxInterpreterFm::AheadVar(const String& Identifier) {
   // A script field, when nothing before it answers: reads reach it after
   // Self, the components and the locals, assignments after the locals.

@@ -179,6 +179,7 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   bool NamesAhead() override;
   bool NameAhead(const String& Identifier, bool Local) override;
   TKxInterpreterVar* AheadVar(const String& Identifier) override;
+  TObject* ObjectAhead(const String& Identifier) override;
   uint64_t NamesAheadVersion() override;
 
  private:

@@ -136,6 +136,14 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
        },
        -1},
       {"form made inside a method", Method("InnerForm"), -1},
+      // Members of components and of Self read in expressions.
+      {"component members", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentReads", {6}); }, 0},
+      {"component member statements", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "MemberStatements", {4}); }, 0},
+      {"member call without its argument", Method("MissingArgument"), -1},
+      {"local object named like a component", Method("ShadowMember"), -1},
+      {"component freed mid-statement", Method("ComponentGoes"), -1},
+      {"component made mid-loop", Method("ComponentComes"), -1},
+      {"unit-qualified names", Method("QualifiedNames"), -1},
       // A plain routine called from a method sees the form's names too.
       {"plain routine", Method("PlainRoutine"), -1},
       // Exceptions handled inside the method, and one leaving a handler.

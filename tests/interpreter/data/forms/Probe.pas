@@ -50,6 +50,14 @@ type
     function StructRead: string;
     function InnerForm: string;
     function FreeSelf: string;
+    function ComponentReads(N: Integer): string;
+    function DropEdit: Integer;
+    function ComponentGoes: string;
+    function ComponentComes: string;
+    function QualifiedNames: string;
+    function MemberStatements(N: Integer): string;
+    function MissingArgument: string;
+    function ShadowMember: string;
   end;
 
 var
@@ -419,6 +427,89 @@ begin
   for I := 1 to 3 do
     FCount := FCount + I;
   Result := IntToStr(FCount) + Edit1.Name;
+end;
+
+{ Members of components and of Self read in expressions. }
+function TProbeForm.ComponentReads(N: Integer): string;
+var
+  I, K: Integer;
+  S: string;
+begin
+  K := 0;
+  S := '';
+  for I := 1 to N do
+  begin
+    K := K + Edit1.Tag + Button1.Left * 2;
+    S := S + Edit1.Text + IntToStr(Self.Tag);
+    if Length(Button1.Caption) > 0 then
+      K := K + Self.Loop(I);
+  end;
+  Result := IntToStr(K) + S + Self.Caption;
+end;
+
+function TProbeForm.DropEdit: Integer;
+begin
+  Edit1.Free;
+  Result := 0;
+end;
+
+{ A component freed in the middle of the statement reading it. }
+function TProbeForm.ComponentGoes: string;
+begin
+  Result := Edit1.Text;
+  Result := Result + Edit1.Text + IntToStr(DropEdit) + Edit1.Text;
+end;
+
+{ A component made in the middle of a loop reading its members. }
+function TProbeForm.ComponentComes: string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := 1 to 3 do
+  begin
+    if I = 2 then AddBox('Box11');
+    try
+      Result := Result + Box11.Name + ',';
+    except
+      Result := Result + 'none,';
+    end;
+  end;
+end;
+
+{ Names before a dot that are no components: units and script classes. }
+function TProbeForm.QualifiedNames: string;
+begin
+  Result := SysUtils.IntToStr(7) + Probe.Outside(1);
+end;
+
+{ Members of components and of Self called as statements. }
+function TProbeForm.MemberStatements(N: Integer): string;
+var
+  I: Integer;
+begin
+  for I := 1 to N do
+  begin
+    Edit1.Clear;
+    Self.Loop(I);
+  end;
+  Result := Edit1.Text + '.' + IntToStr(Self.ComponentCount);
+end;
+
+function TProbeForm.MissingArgument: string;
+begin
+  Edit1.Clear;
+  Self.AddBox;
+  Result := 'never';
+end;
+
+{ A local holding an object, named like a component: the component's member. }
+function TProbeForm.ShadowMember: string;
+var
+  Edit1: TButton;
+begin
+  Edit1 := Button1;
+  Result := Edit1.Name + Edit1.Text;
 end;
 
 end.
