@@ -4224,29 +4224,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // (a form's component), else the designator the evaluator's way.
     PExpr NamedMember(size_t& P, size_t End, Integer Depth) {
       if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
-      const TTokenKind After = B.T[P + 3].Kind;
-      PExpr E;
-      if (After == ttLB) {
-        size_t Q = P + 2;
-        E = Call(Q, End, Depth);
-        if (!E) return nullptr;
-        P = Q;
-      } else if (FieldName(P + 1, End)) {
-        auto C = std::make_unique<TCall>();
-        C->Name = B.T[P + 2].Text;
-        C->Key = KxFoldName(C->Name);
-        C->IdentTok = Integer(P + 2);
-        C->AfterTok = Integer(P + 3);
-        C->EvalDepth = Depth + 1;
-        C->StackDepth = StackCount;
-        C->InArgs = InArgs > 0;
-        ++Calls;
-        P += 3;
-        E = std::move(C);
-      } else {
-        return nullptr;
-      }
-      static_cast<TCall&>(*E).ObjName = B.T[size_t(static_cast<TCall&>(*E).IdentTok) - 2].Text;
+      const String Name = B.T[P].Text;
+      PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
+                : FieldName(P + 1, End) ? MemberRead(P, Depth)
+                                        : nullptr;
+      if (E) static_cast<TCall&>(*E).ObjName = Name;
       return E;
     }
 
