@@ -141,6 +141,8 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       {"component member statements", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "MemberStatements", {4}); }, 0},
       {"member call without its argument", Method("MissingArgument"), -1},
       {"local object named like a component", Method("ShadowMember"), -1},
+      {"unknown member of a component", Method("UnknownMember"), -1},
+      {"form loaded again by its method", Method("Reload"), -1},
       {"component freed mid-statement", Method("ComponentGoes"), -1},
       {"component made mid-loop", Method("ComponentComes"), -1},
       {"unit-qualified names", Method("QualifiedNames"), -1},
@@ -170,6 +172,25 @@ TEST(FormsCompiled, SecondFormInstanceSeesItsOwnComponents) {
     return R + " " + Call(P, A, "ReadExtra");
   };
   ExpectFormAgrees("two forms", Steps, -1);
+}
+
+// Two interpreters of one class run the same unit's methods in turn, each
+// on its own form, one form gaining a component under a local's name.
+TEST(FormsCompiled, TwoInterpretersShareTheUnit) {
+  auto Steps = [](TKxInterpreterFm& P, TKxInterpreterForm* A) {
+    std::unique_ptr<TKxInterpreterFm> Other;
+    if (dynamic_cast<TCompiledFm*>(&P)) Other = std::make_unique<TCompiledFm>();
+    else Other = std::make_unique<TReadFm>();
+    TFormPtr B(Other->MakeForm(ProbeUnit));
+    String R = Call(P, A, "ReadExtra");
+    R += " " + Call(*Other, B.get(), "ReadExtra");
+    Call(*Other, B.get(), "AddBox", {"Extra"});
+    R += " " + Call(P, A, "ReadExtra");
+    R += " " + Call(*Other, B.get(), "ReadExtra");
+    R += " " + Call(*Other, B.get(), "ComponentReads", {2});
+    return R + " " + Call(P, A, "LoopMake");
+  };
+  ExpectFormAgrees("two interpreters", Steps, -1);
 }
 
 // A method that frees its own form keeps running on the form, which goes

@@ -58,6 +58,8 @@ type
     function MemberStatements(N: Integer): string;
     function MissingArgument: string;
     function ShadowMember: string;
+    function UnknownMember: string;
+    function Reload: string;
   end;
 
 var
@@ -510,6 +512,26 @@ var
 begin
   Edit1 := Button1;
   Result := Edit1.Name + Edit1.Text;
+end;
+
+function TProbeForm.UnknownMember: string;
+begin
+  Result := 'a';
+  Result := Result + Edit1.NoSuchThing;
+end;
+
+{ The form loaded again while its method runs: fresh script fields. }
+function TProbeForm.Reload: string;
+var
+  I: Integer;
+begin
+  FCount := 5;
+  for I := 1 to 2 do
+  begin
+    Self.Create(nil);
+    FCount := FCount + 1;
+  end;
+  Result := IntToStr(FCount);
 end;
 
 end.
