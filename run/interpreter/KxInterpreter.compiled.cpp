@@ -3800,6 +3800,63 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // o.f := e for a local o holding an object, or a plain name o the
+  // interpreter answers with an object (see TFn::ObjectAhead), and e
+  // without calls: the value of e is stored as the statement interpreter
+  // stores it in the member f of the object o means, the member asked of
+  // the object by name. Anything else in o, or an e the tree cannot give,
+  // runs the token-reading way from the statement's start (neither reading
+  // o nor working out e runs anything).
+  struct TMemberAssign : TStmt {
+    Integer ObjSlot = -1;
+    String ObjName, Name;
+    // The right side when it is a lone name: one that names a routine of
+    // the unit binds an event the token-reading way.
+    String LoneName;
+    TX Value;
+    TObject* Object(TFn& F, const TRun& R) const {
+      if (ObjSlot < 0) return F.ObjectAhead(ObjName);
+      const TKxInterpreterVar* V = R.Slots[ObjSlot];
+      if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data())) return nullptr;
+      void* O = V->Value.Data().VPointer;
+      return !O || KxIsClassAsObject(O) ? nullptr : static_cast<TObject*>(O);
+    }
+    bool TryFast(TFn& F, TRun& R) const {
+      TObject* const Obj = Object(F, R);
+      TSmall K;
+      Integer N;
+      Variant X;
+      if (!Obj || !FastAny(F, R, Value, K, N, X)) return false;
+      if (!LoneName.empty() && F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneName, String()))
+        return false;
+      if (K != skOther) X = FromSmall(K, N);
+      // Numbers, Booleans and strings; anything else (records and arrays
+      // are copied) the reading path's way.
+      const Word T = X.Data().VType;
+      if (!(T <= varDate || T == varBoolean || T == varByte || T == varString)) return false;
+      F.FValue = std::move(X);
+      Sync(F, R, End);
+      F.FTargetPos = R.B->T[size_t(Tok)].Start;
+      {
+        TCallAssign::TArgsBlock Block(F);
+        TKxInterpreterArgs& A = *Block.Args;
+        A.Obj = Obj;
+        A.ObjTyp = varObject();
+        A.Indexed = false;
+        A.Count = 0;
+        F.StoreAssigned(Name, &A);
+      }
+      R.Lazy = -1;
+      Rebind(F, R);
+      return true;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
   // -------------------------------------------------------------------------
   // Compiling
   // -------------------------------------------------------------------------
@@ -4624,6 +4681,28 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
     }
 
+    // o.f := e for a local o that held no record when the body was compiled,
+    // or a name o the interpreter may answer with an object; null when the
+    // statement has another form. A right side with calls stays token-read.
+    PStmt MemberAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttColon ||
+          Kind(Tok + 4) != ttEqu || !KxEndsStatement(Kind(Q)))
+        return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      const bool Local = Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
+                         B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      if (!Local && !(Slot < 0 && NamedObjects)) return nullptr;
+      auto S = Make<TMemberAssign>(Tok);
+      if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) S->LoneName = B.T[Tok + 5].Text;
+      S->End = Integer(Q);
+      S->ObjSlot = Local ? Slot : -1;
+      if (!Local) S->ObjName = B.T[Tok].Text;
+      S->Name = B.T[Tok + 2].Text;
+      S->Value = Expr(Tok + 5);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      return S;
+    }
+
     // r.f := e and a[i].f := e: null when the statement has another form,
     // a fallback when it has this one beyond what the tree covers.
     PStmt FieldAssign(size_t Tok, size_t Q) {
@@ -4678,6 +4757,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Tok + 3 == Q) return MemberStatement(Tok, Q);
         if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
       }
+      if (PStmt S = MemberAssign(Tok, Q)) return S;
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       auto S = Make<TAssign>(Tok);

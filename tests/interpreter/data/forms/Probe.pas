@@ -60,6 +60,7 @@ type
     function ShadowMember: string;
     function UnknownMember: string;
     function Reload: string;
+    function ComponentWrites(N: Integer): string;
   end;
 
 var
@@ -532,6 +533,24 @@ begin
     FCount := FCount + 1;
   end;
   Result := IntToStr(FCount);
+end;
+
+{ Members of components and of Self written. }
+function TProbeForm.ComponentWrites(N: Integer): string;
+var
+  I: Integer;
+  S: string;
+begin
+  S := '';
+  for I := 1 to N do
+  begin
+    S := S + 'w';
+    Edit1.Text := S;
+    Edit1.Tag := I * 2;
+    Self.Tag := I;
+    Self.FCount := I + 1;
+  end;
+  Result := Edit1.Text + IntToStr(Edit1.Tag) + IntToStr(Self.Tag);
 end;
 
 end.
