@@ -2109,6 +2109,12 @@ TEST_F(CompiledBodies, MemberAssignments) {
        "EDivByZero", -1},
       {"a value the member does not take",
        "var e: Exception;\nbegin\n  e := Exception.Create('a');\n  e.HelpContext := 'many';\nend", "", -1},
+      // The right side's call frees the object the member belongs to.
+      {"an object freed by the right side",
+       "unit A;\nfunction Kill(e: Exception): String;\nbegin\n  e.Free;\n  Result := 'x';\nend;\n"
+       "function main: String;\nvar e: Exception;\nbegin\n  e := Exception.Create('a');\n"
+       "  e.Message := Kill(e);\n  Result := 'done';\nend;\nend.",
+       "error 112", -1},
       {"a local named like a routine",
        "unit A;\nfunction Tail: String;\nbegin\n  Result := 't';\nend;\n"
        "function main: String;\nvar e: Exception; Tail: String;\nbegin\n  e := Exception.Create('a');\n"

@@ -139,6 +139,7 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       // Members of components and of Self read in expressions.
       {"component members", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentReads", {6}); }, 0},
       {"component members written", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentWrites", {5}); }, 0},
+      {"component written freed by the right side", Method("TargetFreed"), -1},
       {"component member statements", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "MemberStatements", {4}); }, 0},
       {"member call without its argument", Method("MissingArgument"), -1},
       {"local object named like a component", Method("ShadowMember"), -1},

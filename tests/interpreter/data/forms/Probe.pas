@@ -61,6 +61,8 @@ type
     function UnknownMember: string;
     function Reload: string;
     function ComponentWrites(N: Integer): string;
+    function DropEditText: string;
+    function TargetFreed: string;
   end;
 
 var
@@ -551,6 +553,19 @@ begin
     Self.FCount := I + 1;
   end;
   Result := Edit1.Text + IntToStr(Edit1.Tag) + IntToStr(Self.Tag);
+end;
+
+function TProbeForm.DropEditText: string;
+begin
+  Edit1.Free;
+  Result := 'x';
+end;
+
+{ The component written is freed by the right side. }
+function TProbeForm.TargetFreed: string;
+begin
+  Edit1.Text := DropEditText;
+  Result := 'never';
 end;
 
 end.
