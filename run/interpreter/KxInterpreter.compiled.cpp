@@ -1737,6 +1737,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // A procedure-call statement f(...): no target, the call's value is
     // the last value.
     bool Statement = false;
+    // o.f := e: the member Target of the object the local at ObjSlot holds
+    // (or the name ObjName means, see TFn::ObjectAhead), read before e.
+    bool MemberTarget = false;
+    Integer ObjSlot = -1;
+    String ObjName;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -3248,7 +3253,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TCall* DirectInner = nullptr;
     Integer DirectInnerAt = -1;
     void FindDirect() {
-      if (Members || Index.Fast) return;
+      if (Members || Index.Fast || MemberTarget) return;
       if (Root->Kind == TExpr::ekBinary) return FindPair();
       if (Root->Kind != TExpr::ekCall) return;
       const auto& C = static_cast<const TCall&>(*Root);
@@ -3435,6 +3440,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         RunOld(F, R, *this);
         return;
       }
+      // The object of a member target, read before the right side as the
+      // evaluator reads the designator.
+      Variant Owner;
+      if (MemberTarget && !TargetObject(F, R, Owner)) {
+        ++Bails;
+        RunOld(F, R, *this);
+        return;
+      }
       TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
@@ -3455,7 +3468,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StoreElement(F, R, At, X);
         return;
       }
+      if (MemberTarget) return StoreMember(F, R, Owner, X);
       Store(F, R, X, S.Uses);
+    }
+    // The object value of a member target now; false when the local holds
+    // no live object, or the name means none.
+    bool TargetObject(TFn& F, const TRun& R, Variant& Owner) const {
+      if (ObjSlot < 0) {
+        TObject* O = F.ObjectAhead(ObjName);
+        if (!O) return false;
+        Owner = O2V(O);
+        return true;
+      }
+      const TKxInterpreterVar* V = R.Slots[ObjSlot];
+      if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data())) return false;
+      void* O = V->Value.Data().VPointer;
+      if (!O || KxIsClassAsObject(O)) return false;
+      Owner = V->Value;
+      return true;
+    }
+    // X stored in the member of Owner as the statement interpreter ends an
+    // assignment to the designator it read (an object the right side freed
+    // takes no value).
+    void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X) const {
+      F.FValue = std::move(X);
+      Sync(F, R, End);
+      F.FTargetPos = R.B->T[size_t(Tok)].Start;
+      {
+        TArgsBlock Block(F);
+        TKxInterpreterArgs& A = *Block.Args;
+        A.Obj = Owner.Data().VPointer;
+        A.ObjTyp = varObject();
+        A.TargetValue = Owner;
+        A.Indexed = false;
+        A.Count = 0;
+        F.StoreAssigned(Target, &A);
+      }
+      R.Lazy = -1;
+      Rebind(F, R);
     }
     // The value X of the right-hand side (or of the call statement) stored
     // as the statement interpreter ends the statement; Uses: the stream
@@ -4699,8 +4749,34 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Local) S->ObjName = B.T[Tok].Text;
       S->Name = B.T[Tok + 2].Text;
       S->Value = Expr(Tok + 5);
-      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
-      return S;
+      if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
+      // A right side with calls, in a tree of operators, literals and locals
+      // only (see Identifier).
+      TX V = Expr(Tok + 5, true);
+      if (!V.Fast || size_t(V.End) != Q || Calls == 0 || SawOther || SawField) return Fallback(Tok, Q);
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
+      auto CA = Make<TCallAssign>(Tok);
+      CA->End = Integer(Q);
+      CA->Slot = -1;
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Target = S->Name;
+      CA->MemberTarget = true;
+      CA->ObjSlot = S->ObjSlot;
+      CA->ObjName = S->ObjName;
+      CA->Cost = V.Cost;
+      CA->Root = std::move(V.Fast);
+      if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
+        PExpr Inner = std::move(N->Operand);
+        CA->Root = std::move(Inner);
+        CA->NotEmpty = true;
+      }
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
+      CA->ValueCount = Values;
+      return CA;
     }
 
     // r.f := e and a[i].f := e: null when the statement has another form,

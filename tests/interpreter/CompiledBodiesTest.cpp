@@ -2093,6 +2093,20 @@ TEST_F(CompiledBodies, MemberAssignments) {
        "  for i := 1 to 6 do\n  begin\n    e.Message := s + 'x';\n    e.HelpContext := i * 3;\n"
        "    s := e.Message;\n  end;\n  Result := s + IntToStr(e.HelpContext);\n  e.Free;\nend",
        "= xxxxxx18", 1},
+      {"right sides with calls",
+       "var e: Exception; i: Integer; s: String;\nbegin\n  e := Exception.Create('a');\n  s := '';\n"
+       "  for i := 1 to 6 do\n  begin\n    e.Message := IntToStr(i) + s;\n"
+       "    e.HelpContext := StrToInt('4') * i;\n    s := e.Message;\n  end;\n"
+       "  Result := s + IntToStr(e.HelpContext);\n  e.Free;\nend",
+       "= 65432124", 1},
+      // The object is read before the right side, which points the local
+      // at another one.
+      {"the local changed by the right side",
+       "unit A;\nfunction Swap(var e: Exception; f: Exception): String;\nbegin\n  e := f;\n  Result := 's';\nend;\n"
+       "function main: String;\nvar e, f, k: Exception;\nbegin\n  e := Exception.Create('a');\n"
+       "  f := Exception.Create('b');\n  k := e;\n  e.Message := Swap(e, f);\n"
+       "  Result := k.Message + e.Message + f.Message;\n  k.Free;\n  f.Free;\nend;\nend.",
+       "= sbb", -1},
       {"a lone local on the right",
        "var e: Exception; s: String;\nbegin\n  e := Exception.Create('a');\n  s := 'b';\n"
        "  e.Message := s;\n  Result := e.Message;\n  e.Free;\nend",

@@ -551,8 +551,9 @@ begin
     Edit1.Tag := I * 2;
     Self.Tag := I;
     Self.FCount := I + 1;
+    Button1.Caption := IntToStr(I) + S;
   end;
-  Result := Edit1.Text + IntToStr(Edit1.Tag) + IntToStr(Self.Tag);
+  Result := Edit1.Text + IntToStr(Edit1.Tag) + IntToStr(Self.Tag) + Button1.Caption;
 end;
 
 function TProbeForm.DropEditText: string;
