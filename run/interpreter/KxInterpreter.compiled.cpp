@@ -4750,32 +4750,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       S->Name = B.T[Tok + 2].Text;
       S->Value = Expr(Tok + 5);
       if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
-      // A right side with calls, in a tree of operators, literals and locals
-      // only (see Identifier).
+      // A right side with calls (see CallAssignOf).
       TX V = Expr(Tok + 5, true);
-      if (!V.Fast || size_t(V.End) != Q || Calls == 0 || SawOther || SawField) return Fallback(Tok, Q);
-      for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
-      auto CA = Make<TCallAssign>(Tok);
-      CA->End = Integer(Q);
+      if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, S->Name, V);
+      if (!CA) return Fallback(Tok, Q);
       CA->Slot = -1;
-      CA->ArrayType = ArrayType;
-      CA->RecordType = RecordType;
-      CA->Target = S->Name;
       CA->MemberTarget = true;
       CA->ObjSlot = S->ObjSlot;
       CA->ObjName = S->ObjName;
-      CA->Cost = V.Cost;
-      CA->Root = std::move(V.Fast);
-      if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
-        PExpr Inner = std::move(N->Operand);
-        CA->Root = std::move(Inner);
-        CA->NotEmpty = true;
-      }
-      Integer Values = 0;
-      Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
-      CA->ValueCount = Values;
       return CA;
     }
 
@@ -4872,29 +4855,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         return S;
       }
-      // Calls in a tree of operators, literals and locals only: the
-      // evaluator's checks on the way need no other place.
-      if (SawOther || SawField) return Fallback(Tok, Q);
-      // Calls may change what a unit-level name means midway.
-      for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
-      auto CA = Make<TCallAssign>(Tok);
-      CA->End = Integer(Q);
+      auto CA = CallAssignOf(Tok, Q, Name.Text, S->Value);
+      if (!CA) return Fallback(Tok, Q);
       CA->Slot = Name.Slot;
-      CA->ArrayType = ArrayType;
-      CA->RecordType = RecordType;
-      CA->Target = Name.Text;
-      CA->Cost = S->Value.Cost;
-      CA->Root = std::move(S->Value.Fast);
-      if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
-        PExpr Inner = std::move(N->Operand);
-        CA->Root = std::move(Inner);
-        CA->NotEmpty = true;
-      }
-      Integer Values = 0;
-      Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
-      CA->ValueCount = Values;
       if (Plain) {
         CA->FindAppend();
         CA->FindDirect();
@@ -4903,6 +4866,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Kind(Tok + 2) == ttIdentifier && size_t(S->Index.End) == Tok + 3)
         CA->IndexName = B.T[Tok + 2].Text;
       CA->Index = std::move(S->Index);
+      return CA;
+    }
+    // The statement Tok..Q assigning the right side V, which calls, to
+    // Target; null when V has more than operators, literals, locals and
+    // calls in it (the evaluator's checks on the way then need another
+    // place), a unit-level name (which calls may change midway), or more
+    // calls or values than a statement keeps.
+    std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V) {
+      if (SawOther || SawField) return nullptr;
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) return nullptr;
+      auto CA = Make<TCallAssign>(Tok);
+      CA->End = Integer(Q);
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Target = Target;
+      CA->Cost = V.Cost;
+      CA->Root = std::move(V.Fast);
+      if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
+        PExpr Inner = std::move(N->Operand);
+        CA->Root = std::move(Inner);
+        CA->NotEmpty = true;
+      }
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
+      CA->ValueCount = Values;
       return CA;
     }
   };
