@@ -111,6 +111,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   struct TBody;
+  struct TAhead;
   struct TRun {
     const TBody* B;
     TFrame* Frame;
@@ -129,6 +130,23 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-in routines (a bit each, see TBuiltin) whose names mean the
     // run-time library's own routine now; bound with the unit-level slots.
     uint8_t Builtins = 0;
+    // Set while a descendant answers names ahead (see TAhead).
+    TAhead* Ahead = nullptr;
+  };
+  // An interpreter answering some plain names ahead of the locals or the
+  // unit-level names (see TFn::NameAhead) has those names read the
+  // evaluator's way in one run: their slots stay empty, and so do their
+  // built-ins. What the names are is found again whenever the interpreter's
+  // version, the lookup epoch or the running instance moved on.
+  struct TAhead {
+    bool Known = false;
+    const void* Instance = nullptr;
+    uint64_t Version = 0, Epoch = 0;
+    std::vector<Integer> Slots;
+    // Unit-level slots of names the interpreter answers with a variable of
+    // its own (see TFn::AheadVar).
+    std::vector<std::pair<Integer, TKxInterpreterVar*>> Vars;
+    uint8_t Builtins = 0xFF;
   };
 
   // -------------------------------------------------------------------------
@@ -1136,6 +1154,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool InCondition = false, UsedAfter = false;
     // o.f(...) on the object a local holds: the local's slot, or -1.
     Integer ObjSlot = -1;
+    // Or on the object a plain name that is no local means, when the
+    // interpreter answers that name ahead with an object (see
+    // TFn::ObjectAhead): the name, else empty.
+    String ObjName;
+    bool Member() const { return ObjSlot >= 0 || !ObjName.empty(); }
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
     std::vector<PExpr> Args;
@@ -1342,6 +1365,57 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
     if (!R.B->UnitNames.empty()) BindUnits(F, R);
     if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    if (R.Ahead) [[unlikely]]
+      ApplyAhead(F, R);
+  }
+  // Empties the slots of the names the interpreter answers ahead now; true
+  // when those names are not the ones they were (values read before may
+  // then be the wrong ones).
+  [[gnu::noinline]] static bool ApplyAhead(TFn& F, TRun& R) {
+    TAhead& H = *R.Ahead;
+    const uint64_t Version = F.NamesAheadVersion(), Epoch = KxInterpreterLookupEpoch();
+    bool Moved = false;
+    if (!H.Known || H.Instance != F.FCurInstance || H.Version != Version || H.Epoch != Epoch) {
+      std::vector<Integer> Found;
+      std::vector<std::pair<Integer, TKxInterpreterVar*>> Vars;
+      const size_t N = R.B->SlotNames.size();
+      // A frame that grew may hide the interpreter's variable behind a local.
+      const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+      for (size_t I = 0; I < N; ++I)
+        if (F.NameAhead(R.B->SlotNames[I], true)) Found.push_back(Integer(I));
+      for (size_t I = 0; I < R.B->UnitNames.size(); ++I) {
+        const String& Name = R.B->UnitNames[I];
+        if (!F.NameAhead(Name, false)) continue;
+        if (TKxInterpreterVar* V = FrameKept ? F.AheadVar(Name) : nullptr)
+          Vars.emplace_back(Integer(N + I), V);
+        else
+          Found.push_back(Integer(N + I));
+      }
+      uint8_t Builtins = 0xFF;
+      for (size_t I = 0; I < BuiltinCount; ++I)
+        if ((R.B->BuiltinsUsed & (1u << I)) && F.NameAhead(BuiltinNames[I], false))
+          Builtins = uint8_t(Builtins & ~(1u << I));
+      Moved = H.Known && (Found != H.Slots || Vars != H.Vars || Builtins != H.Builtins);
+      const bool Restore = H.Known && (!H.Slots.empty() || !H.Vars.empty());
+      H.Known = true;
+      H.Instance = F.FCurInstance;
+      H.Version = Version;
+      H.Epoch = Epoch;
+      H.Slots = std::move(Found);
+      H.Vars = std::move(Vars);
+      H.Builtins = Builtins;
+      // Names no longer answered ahead get their variables back.
+      if (Restore) {
+        Refind(R);
+        R.UnitBound = false;
+        if (!R.B->UnitNames.empty()) BindUnits(F, R);
+      }
+      if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    }
+    for (Integer I : H.Slots) R.Slots[I] = nullptr;
+    const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+    for (const auto& [I, V] : H.Vars) R.Slots[I] = FrameKept ? V : nullptr;
+    return Moved;
   }
   // Which built-in names mean the run-time library's routine now: as the
   // evaluator looks a called name up, the frame's variables first (none of
@@ -1358,11 +1432,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (Last.Valid && Last.A == A && Last.S == S && Last.Epoch == Epoch && Last.VarsA == VarsA &&
         Last.VarsS == VarsS) {
       R.Builtins = Last.Mask;
+      if (R.Ahead) R.Builtins &= R.Ahead->Builtins;
       return;
     }
     const uint8_t Mask = BuiltinMask(F, R.B->BuiltinsUsed);
     Last = TBody::TBuiltinBinding{true, A, S, Epoch, VarsA, VarsS, Mask};
     R.Builtins = Mask;
+    if (R.Ahead) R.Builtins &= R.Ahead->Builtins;
   }
   // Of the built-ins in Want, those whose names mean the library's routine
   // in F's adapters.
@@ -2062,6 +2138,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // A procedure-call statement f(...): no target, the call's value is
     // the last value.
     bool Statement = false;
+    // o.f := e: the member Target of the object the local at ObjSlot holds
+    // (or the name ObjName means, see TFn::ObjectAhead), read before e.
+    bool MemberTarget = false;
+    Integer ObjSlot = -1;
+    String ObjName;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -2262,7 +2343,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C) {
       TTarget T;
       // A member is asked of its object when the call runs.
-      if (C.ObjSlot >= 0 || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      if (C.Member() || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      // So is a name the interpreter answers ahead (see AskedByName).
+      if (F.AheadMode() && F.NameAhead(C.Name, false)) return T;
       TCall::TAnswer& W = C.Answer;
       const uint64_t Epoch = KxInterpreterLookupEpoch();
       const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
@@ -2313,6 +2396,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return T;
     }
 
+    // Whether call C, without a target, is asked of the interpreter by name
+    // (see CallAfterArgs), as the evaluator asks it: for a name the
+    // interpreter answers ahead, and without an argument the evaluator
+    // would record as a place for a var parameter (lone names go back
+    // to their names).
+    static bool AskedByName(TFn& F, const TCall& C) {
+      if (!F.AheadMode() || !F.NameAhead(C.Name, false)) return false;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        const TExpr::TKind K = C.Args[I]->Kind;
+        if (C.Names[I].empty() && K != TExpr::ekLit && K != TExpr::ekBinary &&
+            K != TExpr::ekCall && K != TExpr::ekNotEmpty && K != TExpr::ekBuiltin)
+          return false;
+      }
+      return true;
+    }
+
     // An argument without calls; Integers and Booleans without Variant arithmetic.
     [[gnu::always_inline]] static inline bool PureValue(TRun& R, const TExpr& E, Variant& Out) {
       Integer V;
@@ -2360,7 +2459,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
              Resolved.Valid && Resolved.Under.Epoch == KxInterpreterLookupEpoch();
     }
     bool ResolvedStandsNow(const TFn& F, const TPrepared& P) const {
-      if (!(Resolved.Valid && Resolved.QuietSerial == F.FSerial && !F.FOnGetValue &&
+      // Names answered ahead depend on more than the answers rest on.
+      if (!(Resolved.Valid && Resolved.QuietSerial == F.FSerial && !F.FOnGetValue && F.FAheadMode <= 0 &&
             AnsweredUnder(Resolved.Under, F, P, KxInterpreterLookupEpoch(),
                           P.A->SrcVars()->Changes(), P.S->SrcVars()->Changes())))
         return false;
@@ -2406,7 +2506,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterVar* V = R.Slots[L->Slot];
         if (!V || V->Value.Data().VType == L->RecordType) return false;
       }
-      if (Members && !ObjectsReady(R)) [[unlikely]]
+      if (Members && !ObjectsReady(F, R)) [[unlikely]]
         return false;
       try {
         if (Quiet || ResolvedStandsNow(F, P)) {
@@ -2424,7 +2524,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M && C->ObjSlot < 0) return false;
+            if (!T.D && !T.M && !C->Member() && !AskedByName(F, *C)) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -2598,15 +2698,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       CallWithBlock(F, R, C, S, Out);
     }
-    // Whether the locals of the member calls hold objects now.
-    [[gnu::noinline]] bool ObjectsReady(const TRun& R) const {
+    // Whether the locals (or names) of the member calls mean objects now.
+    [[gnu::noinline]] bool ObjectsReady(TFn& F, const TRun& R) const {
       for (const TCall* C : Calls)
-        if (C->ObjSlot >= 0 && !ObjectIn(R, *C)) return false;
+        if (C->Member() && !ObjectIn(F, R, *C)) return false;
       return true;
     }
     // The object the local of member call C holds, when it holds one the
-    // evaluator would call a member of; null otherwise.
-    static TObject* ObjectIn(const TRun& R, const TCall& C) {
+    // evaluator would call a member of, or the object its name means now;
+    // null otherwise.
+    static TObject* ObjectIn(TFn& F, const TRun& R, const TCall& C) {
+      if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
       if (!V || V->Value.Data().VType != varObject()) return nullptr;
       void* O = V->Value.Data().VPointer;
@@ -2618,8 +2720,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluator reads its own way. Anything else there is the error the
     // evaluator raises at the member's name.
     static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
+      // A name no longer answered with an object is read the evaluator's way.
+      if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
-      if (TObject* O = ObjectIn(R, C)) {
+      if (TObject* O = ObjectIn(F, R, C)) {
         if (!KxObjectLive(V->Value.Data())) [[unlikely]] {
           Sync(F, R, C.IdentTok);
           KxObjectSlotFreed(V->Value.Data());
@@ -2636,7 +2740,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
-      if (C.ObjSlot >= 0) [[unlikely]]
+      if (C.Member()) [[unlikely]]
         return MemberCall(F, R, C, S, Out);
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
@@ -2710,7 +2814,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ReadArgs(F, R, C, S, Args->Values.data());
       if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
       // A local whose object the member freed forgets it.
-      if (F.FFreedObject == Obj) {
+      if (F.FFreedObject == Obj && C.ObjSlot >= 0) {
         TKxInterpreterVar* V = R.Slots[C.ObjSlot];
         if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
           V->Value = Null();
@@ -2820,6 +2924,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
         }
         if (Args->HasVarArgs) S.Reading = true;
+        // A component named like a local since: values read before are stale.
+        if (R.Ahead && ApplyAhead(F, R)) S.Reading = true;
       } catch (EVariantError&) {
         KxInterpreterError(53, F.PosBeg());
       }
@@ -3601,11 +3707,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TCall* DirectInner = nullptr;
     Integer DirectInnerAt = -1;
     void FindDirect() {
-      if (Members || Index.Fast) return;
+      if (Members || Index.Fast || MemberTarget) return;
       if (Root->Kind == TExpr::ekBinary) return FindPair();
       if (Root->Kind != TExpr::ekCall) return;
       const auto& C = static_cast<const TCall&>(*Root);
-      if (C.ObjSlot >= 0 || C.Args.size() > 3) return;
+      if (C.Member() || C.Args.size() > 3) return;
       const TCall* Inner = nullptr;
       Integer At = -1;
       for (size_t I = 0; I < C.Args.size(); ++I) {
@@ -3615,7 +3721,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         At = Integer(I);
       }
       if (Calls.size() != (Inner ? 2u : 1u)) return;
-      if (Inner && (Inner->ObjSlot >= 0 || !Inner->AllPure || Inner->Args.size() > 3)) return;
+      if (Inner && (Inner->Member() || !Inner->AllPure || Inner->Args.size() > 3)) return;
       DirectOuter = &C;
       DirectInner = Inner;
       DirectInnerAt = At;
@@ -3642,7 +3748,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const auto& L = static_cast<const TCall&>(*Bin.Left);
       const auto& G = static_cast<const TCall&>(*Bin.Right);
       for (const TCall* C : {&L, &G})
-        if (C->ObjSlot >= 0 || !C->AllPure || C->Args.size() > 2) return;
+        if (C->Member() || !C->AllPure || C->Args.size() > 2) return;
       DirectInner = &L;
       DirectOuter = &G;
       static constexpr TRunDirect Runs[3][3] = {
@@ -3788,6 +3894,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         RunOld(F, R, *this);
         return;
       }
+      // The object of a member target, read before the right side as the
+      // evaluator reads the designator.
+      Variant Owner;
+      if (MemberTarget && !TargetObject(F, R, Owner)) {
+        ++Bails;
+        RunOld(F, R, *this);
+        return;
+      }
       TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
@@ -3808,7 +3922,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StoreElement(F, R, At, X);
         return;
       }
+      if (MemberTarget) return StoreMember(F, R, Owner, X);
       Store(F, R, X, S.Uses);
+    }
+    // The object value of a member target now; false when the local holds
+    // no live object, or the name means none.
+    bool TargetObject(TFn& F, const TRun& R, Variant& Owner) const {
+      if (ObjSlot < 0) {
+        TObject* O = F.ObjectAhead(ObjName);
+        if (!O) return false;
+        Owner = O2V(O);
+        return true;
+      }
+      const TKxInterpreterVar* V = R.Slots[ObjSlot];
+      if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data())) return false;
+      void* O = V->Value.Data().VPointer;
+      if (!O || KxIsClassAsObject(O)) return false;
+      Owner = V->Value;
+      return true;
+    }
+    // X stored in the member of Owner as the statement interpreter ends an
+    // assignment to the designator it read (an object the right side freed
+    // takes no value).
+    void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X) const {
+      F.FValue = std::move(X);
+      Sync(F, R, End);
+      F.FTargetPos = R.B->T[size_t(Tok)].Start;
+      {
+        TArgsBlock Block(F);
+        TKxInterpreterArgs& A = *Block.Args;
+        A.Obj = Owner.Data().VPointer;
+        A.ObjTyp = varObject();
+        A.TargetValue = Owner;
+        A.Indexed = false;
+        A.Count = 0;
+        F.StoreAssigned(Target, &A);
+      }
+      R.Lazy = -1;
+      Rebind(F, R);
     }
     // The value X of the right-hand side (or of the call statement) stored
     // as the statement interpreter ends the statement; Uses: the stream
@@ -4200,6 +4351,63 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // o.f := e for a local o holding an object, or a plain name o the
+  // interpreter answers with an object (see TFn::ObjectAhead), and e
+  // without calls: the value of e is stored as the statement interpreter
+  // stores it in the member f of the object o means, the member asked of
+  // the object by name. Anything else in o, or an e the tree cannot give,
+  // runs the token-reading way from the statement's start (neither reading
+  // o nor working out e runs anything).
+  struct TMemberAssign : TStmt {
+    Integer ObjSlot = -1;
+    String ObjName, Name;
+    // The right side when it is a lone name: one that names a routine of
+    // the unit binds an event the token-reading way.
+    String LoneName;
+    TX Value;
+    TObject* Object(TFn& F, const TRun& R) const {
+      if (ObjSlot < 0) return F.ObjectAhead(ObjName);
+      const TKxInterpreterVar* V = R.Slots[ObjSlot];
+      if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data())) return nullptr;
+      void* O = V->Value.Data().VPointer;
+      return !O || KxIsClassAsObject(O) ? nullptr : static_cast<TObject*>(O);
+    }
+    bool TryFast(TFn& F, TRun& R) const {
+      TObject* const Obj = Object(F, R);
+      TSmall K;
+      Integer N;
+      Variant X;
+      if (!Obj || !FastAny(F, R, Value, K, N, X)) return false;
+      if (!LoneName.empty() && F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneName, String()))
+        return false;
+      if (K != skOther) X = FromSmall(K, N);
+      // Numbers, Booleans and strings; anything else (records and arrays
+      // are copied) the reading path's way.
+      const Word T = X.Data().VType;
+      if (!(T <= varDate || T == varBoolean || T == varByte || T == varString)) return false;
+      F.FValue = std::move(X);
+      Sync(F, R, End);
+      F.FTargetPos = R.B->T[size_t(Tok)].Start;
+      {
+        TCallAssign::TArgsBlock Block(F);
+        TKxInterpreterArgs& A = *Block.Args;
+        A.Obj = Obj;
+        A.ObjTyp = varObject();
+        A.Indexed = false;
+        A.Count = 0;
+        F.StoreAssigned(Name, &A);
+      }
+      R.Lazy = -1;
+      Rebind(F, R);
+      return true;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
   // -------------------------------------------------------------------------
   // Compiling
   // -------------------------------------------------------------------------
@@ -4224,6 +4432,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-ins whose names meant the library's routines when the body
     // was compiled: calls of others stay calls.
     uint8_t LiveBuiltins = 0;
+    // Whether the interpreter may answer a plain name that is no local
+    // with an object of its own (see TFn::ObjectAhead).
+    bool NamedObjects = false;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -4396,6 +4607,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Tk.Slot < 0) {
         if (Next == ttLB)
           if (PExpr E = Builtin(P, End, Depth)) return E;
+        if (Next == ttPoint && NamedObjects && AllowCalls) return NamedMember(P, End, Depth);
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
@@ -4623,6 +4835,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return E;
     }
 
+    // o.f or o.f(...) at P for a plain name o that is no local: the member
+    // of the object the interpreter answers o with when the statement runs
+    // (a form's component), else the designator the evaluator's way.
+    PExpr NamedMember(size_t& P, size_t End, Integer Depth) {
+      if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
+      const String Name = B.T[P].Text;
+      PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
+                : FieldName(P + 1, End) ? MemberRead(P, Depth)
+                                        : nullptr;
+      if (E) static_cast<TCall&>(*E).ObjName = Name;
+      return E;
+    }
+
     // The calls in the order they run (arguments first) and the locals.
     static void Collect(const TExpr& E, TCallAssign& CA, Integer& Values) {
       if (E.Kind == TExpr::ekBinary) {
@@ -4634,7 +4859,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
-        if (C.ObjSlot >= 0) CA.Members = true;
+        if (C.Member()) CA.Members = true;
         C.ValueBase = Values;
         C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
@@ -5001,8 +5226,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
-    // o.f as a statement, o a local: the member f of the object o holds
-    // when the statement runs, read (or called) as f() would be.
+    // o.f as a statement, o a local (or a name the interpreter answers with
+    // an object): the member f of the object o holds when the statement
+    // runs, read (or called) as f() would be.
     PStmt MemberStatement(size_t Tok, size_t Q) {
       auto C = std::make_unique<TCall>();
       C->Name = B.T[Tok + 2].Text;
@@ -5011,7 +5237,39 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       C->AfterTok = Integer(Q);
       C->EvalDepth = 1;
       C->ObjSlot = B.T[Tok].Slot;
+      if (C->ObjSlot < 0) C->ObjName = B.T[Tok].Text;
       return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
+    }
+
+    // o.f := e for a local o that held no record when the body was compiled,
+    // or a name o the interpreter may answer with an object; null when the
+    // statement has another form. A right side with calls stays token-read.
+    PStmt MemberAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttColon ||
+          Kind(Tok + 4) != ttEqu || !KxEndsStatement(Kind(Q)))
+        return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      const bool Local = Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
+                         B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      if (!Local && !(Slot < 0 && NamedObjects)) return nullptr;
+      auto S = Make<TMemberAssign>(Tok);
+      if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) S->LoneName = B.T[Tok + 5].Text;
+      S->End = Integer(Q);
+      S->ObjSlot = Local ? Slot : -1;
+      if (!Local) S->ObjName = B.T[Tok].Text;
+      S->Name = B.T[Tok + 2].Text;
+      S->Value = Expr(Tok + 5);
+      if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
+      // A right side with calls (see CallAssignOf).
+      TX V = Expr(Tok + 5, true);
+      if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, S->Name, V);
+      if (!CA) return Fallback(Tok, Q);
+      CA->Slot = -1;
+      CA->MemberTarget = true;
+      CA->ObjSlot = S->ObjSlot;
+      CA->ObjName = S->ObjName;
+      return CA;
     }
 
     // r.f := e and a[i].f := e: null when the statement has another form,
@@ -5072,6 +5330,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Name.Slot >= 0 && Name.Slot < B.VarCount && Tok + 3 == Q && Kind(Tok + 1) == ttPoint &&
           Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
         return MemberStatement(Tok, Q);
+      // The same on the object a plain name means (see NamedMember).
+      if (Name.Slot < 0 && NamedObjects && Kind(Tok + 1) == ttPoint &&
+          Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q))) {
+        if (Tok + 3 == Q) return MemberStatement(Tok, Q);
+        if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
+      }
+      if (PStmt S = MemberAssign(Tok, Q)) return S;
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       std::unique_ptr<TAssign> S;
@@ -5122,29 +5387,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         return S;
       }
-      // Calls in a tree of operators, literals and locals only: the
-      // evaluator's checks on the way need no other place.
-      if (SawOther || SawField) return Fallback(Tok, Q);
-      // Calls may change what a unit-level name means midway.
-      for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return Fallback(Tok, Q);
-      auto CA = Make<TCallAssign>(Tok);
-      CA->End = Integer(Q);
+      auto CA = CallAssignOf(Tok, Q, Name.Text, S->Value);
+      if (!CA) return Fallback(Tok, Q);
       CA->Slot = Name.Slot;
-      CA->ArrayType = ArrayType;
-      CA->RecordType = RecordType;
-      CA->Target = Name.Text;
-      CA->Cost = S->Value.Cost;
-      CA->Root = std::move(S->Value.Fast);
-      if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
-        PExpr Inner = std::move(N->Operand);
-        CA->Root = std::move(Inner);
-        CA->NotEmpty = true;
-      }
-      Integer Values = 0;
-      Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return Fallback(Tok, Q);
-      CA->ValueCount = Values;
       if (Plain) {
         CA->FindAppend();
         CA->FindDirect();
@@ -5153,6 +5398,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Kind(Tok + 2) == ttIdentifier && size_t(S->Index.End) == Tok + 3)
         CA->IndexName = B.T[Tok + 2].Text;
       CA->Index = std::move(S->Index);
+      return CA;
+    }
+    // The statement Tok..Q assigning the right side V, which calls, to
+    // Target; null when V has more than operators, literals, locals and
+    // calls in it (the evaluator's checks on the way then need another
+    // place), a unit-level name (which calls may change midway), or more
+    // calls or values than a statement keeps.
+    std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V) {
+      if (SawOther || SawField) return nullptr;
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) return nullptr;
+      auto CA = Make<TCallAssign>(Tok);
+      CA->End = Integer(Q);
+      CA->ArrayType = ArrayType;
+      CA->RecordType = RecordType;
+      CA->Target = Target;
+      CA->Cost = V.Cost;
+      CA->Root = std::move(V.Fast);
+      if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
+        PExpr Inner = std::move(N->Operand);
+        CA->Root = std::move(Inner);
+        CA->NotEmpty = true;
+      }
+      Integer Values = 0;
+      Collect(*CA->Root, *CA, Values);
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
+      CA->ValueCount = Values;
       return CA;
     }
   };
@@ -5170,7 +5442,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if ((I > 0 && B.T[I - 1].Kind == ttPoint) ||
           (I + 1 < B.T.size() && B.T[I + 1].Kind == ttLB))
         continue;
-      if (!A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName)) continue;
+      if (!A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName) &&
+          !(F.FAheadMode > 0 && F.AheadVar(Tk.Text)))
+        continue;
       size_t K = 0;
       while (K < B.UnitNames.size() && !Cmp(B.UnitNames[K], Tk.Text)) ++K;
       if (K == B.UnitNames.size()) B.UnitNames.push_back(Tk.Text);
@@ -5232,6 +5506,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     try {
       TCompiler C{*B};
+      C.NamedObjects = F.AheadMode();
       C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
       size_t P = 1;
       B->Root.All = C.Items(P, ttEnd);
@@ -5250,7 +5525,8 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
                                              Integer ParamCount) {
   // What the reader did since compiled code last ran is unknown to it.
   ++FStreamUses;
-  if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame || !LocalsFirst())
+  if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame ||
+      !(LocalsFirst() || AheadMode()))
     return false;
   std::shared_ptr<void>* Slot = CompiledBodySlot(FTokenStart);
   if (!Slot) return false;
@@ -5274,6 +5550,8 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  TCompiled::TAhead Ahead;
+  if (FAheadMode > 0) R.Ahead = &Ahead;
   TCompiled::CheckUnits(*this, R);
   TCompiled::RunItems(*this, R, B->Root);
   // Leave the stream where reading the body would have left it.

@@ -860,6 +860,10 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
       FArgPlace = Place;
     }
     InternalGetValue(Owner.Data().VPointer, T, Result);
+    // Stopped before ':=' with this object as the target: the assignment
+    // checks that the right side did not free it.
+    if (T == varObject() && FCurrArgs->Obj == Owner.Data().VPointer && FCurrArgs->ObjTyp == T)
+      FCurrArgs->TargetValue = Owner;
     // A variable whose object the script just freed forgets it.
     if (Target && FFreedObject == Target && PlainName) {
       if (TKxInterpreterVar* V = FindScriptVar(Identifier))

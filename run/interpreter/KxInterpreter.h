@@ -909,6 +909,10 @@ class TKxInterpreterAdapter : public TObject {
     TKxInterpreterMethod* Getter = nullptr;
   };
   TMemberAnswer MemberAnswer(TClass C, const String& Identifier);
+  // Whether SetValue may write Identifier as a member of an object of class
+  // C (a published property, a setter entry of any class) before this
+  // adapter's unit-level variables.
+  bool MemberWritable(TClass C, const String& Identifier);
   bool SetValueRTTI(const String& Identifier, const Variant& Value, TKxInterpreterArgs& Args);
 
   bool GetDisableExternalFunctions() const { return FDisableExternalFunctions; }
@@ -1350,6 +1354,33 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Whether DoOnStatement would tell anybody.
   virtual bool StatementHooked() const { return false; }
   bool LocalsFirst();
+  // Descendants whose GetValue answers some plain names itself, ahead of
+  // the running routine's locals or of the unit-level names, have their
+  // bodies compiled only when they tell which names: NamesAhead true, and
+  // NameAhead for each name. Compiled code then reads those names the
+  // evaluator's way; a descendant that says nothing reads tokens.
+  virtual bool NamesAhead() { return false; }
+  // Whether a plain read of Identifier finds something of this
+  // interpreter's now before a local of that name (Local), or before a
+  // unit-level variable or routine of that name (not Local).
+  virtual bool NameAhead(const String& Identifier, bool Local) { return false; }
+  // For a name answered ahead of the unit-level names: the variable that
+  // reading and assigning the plain name both reach now, or null when
+  // they are asked by name.
+  virtual TKxInterpreterVar* AheadVar(const String& Identifier) { return nullptr; }
+  // Moves on whenever NameAhead's answers may have changed, apart from the
+  // lookup epoch and the running instance, which compiled code watches too.
+  virtual uint64_t NamesAheadVersion() { return 0; }
+  // The object a plain name that is no local of the running routine means
+  // now when this interpreter answers it ahead of the locals with an object
+  // (and looking it up runs nothing), else null: compiled code then reads
+  // that object's members as it reads those of an object a local holds.
+  virtual TObject* ObjectAhead(const String& Identifier) { return nullptr; }
+  // Whether bodies are compiled with names answered ahead (cached).
+  bool AheadMode() {
+    if (FAheadMode < 0) FAheadMode = !LocalsFirst() && NamesAhead();
+    return FAheadMode > 0;
+  }
   struct TCompiled;
 
   Integer FTargetPos = 0;
@@ -1393,6 +1424,7 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   // Whether this class looks names up in the library's own order (locals
   // first); -1 until asked.
   signed char FLocalsFirst = -1;
+  signed char FAheadMode = -1;
   // This object as a unit interpreter (null when it is none), once asked.
   TKxInterpreterUnit* FAsUnit = nullptr;
   bool FAsUnitKnown = false;

@@ -68,6 +68,12 @@ TKxInterpreterAdapter::TMemberAnswer TKxInterpreterAdapter::MemberAnswer(TClass 
   return A;
 }
 
+bool TKxInterpreterAdapter::MemberWritable(TClass C, const String& Identifier) {
+  EnsureSorted();
+  Integer Index;
+  return !C || GetPropInfo(C, Identifier) || FSetters->Find(Identifier, Index);
+}
+
 TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,
                                             TClass C, const String& Name, Integer Count) {
   Class = C;

@@ -372,6 +372,11 @@ void TKxInterpreterFunction::InternalSetValue(const String& Identifier) {
 }
 
 void TKxInterpreterFunction::StoreAssigned(const String& Identifier, TKxInterpreterArgs* Target) {
+  // An object the right side freed takes no value.
+  const TVarData& Owner = Target->TargetValue.Data();
+  if (Owner.VType == varObject() && Target->ObjTyp == Owner.VType && Target->Obj == Owner.VPointer &&
+      !KxObjectLive(Owner)) [[unlikely]]
+    KxObjectSlotFreed(Owner);
   if (Target->Indexed) {
     TKxInterpreterArgs* Whole = AcquireArgs();
     Whole->Obj = Target->Obj;

@@ -4,15 +4,24 @@
 #include "KxInterpreterFm.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cstring>
+#include <typeinfo>
 
+#include "PublishedTables.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
 
 namespace kx {
 
 namespace {
+
+// Moves on whenever a script form's components change (added, removed,
+// renamed) or a form comes or goes: what plain names mean in form methods.
+std::atomic<uint64_t> FormNamesChanges{0};
+void FormNamesChanged() { FormNamesChanges.fetch_add(1, std::memory_order_relaxed); }
 
 TObject* NewInterpreterForm(TObject* Arg) {
   return new TKxInterpreterForm(FactoryArgAsComponent(Arg));
@@ -114,6 +123,13 @@ TKxRunReportPreview2Proc KxInterpreterRunReportPreview2Proc = nullptr;
 TKxInterpreterForm::TKxInterpreterForm(TComponent* AOwner, Integer /*Dummy*/)
     : TKxForm(AOwner), FScriptFields(std::make_unique<TKxInterpreterVarList>()) {
   MarkCreatedNew();
+  FormNamesChanged();
+}
+
+void TKxInterpreterForm::ValidateRename(TComponent* AComponent, const String& CurName,
+                                        const String& NewName) {
+  TKxForm::ValidateRename(AComponent, CurName, NewName);
+  FormNamesChanged();
 }
 
 TKxInterpreterForm* TKxInterpreterForm::CreateNew(TComponent* AOwner, Integer Dummy) {
@@ -141,6 +157,7 @@ TKxInterpreterForm::~TKxInterpreterForm() {
     }
   }
   ReleaseScriptEvents(FInterpreter);
+  FormNamesChanged();
   if (TKxInterpreterFm* I = FInterpreter) {
     FInterpreter = nullptr;
     I->FormDetached(this);
@@ -186,6 +203,7 @@ void TKxInterpreterForm::InterpreterDestroyed(TKxInterpreterFm* Interpreter) {
 }
 
 void TKxInterpreterForm::ReadState(TReader* Reader) {
+  FormNamesChanged();
   FPendingEvents.clear();
   try {
     TKxForm::ReadState(Reader);
@@ -514,6 +532,110 @@ TObject* TKxInterpreterFm::EventInstance(TObject* Target) {
 // ---------------------------------------------------------------------------
 // Names
 // ---------------------------------------------------------------------------
+bool TKxInterpreterFm::NamesAhead() { return typeid(*this) == typeid(TKxInterpreterFm); }
+
+bool TKxInterpreterFm::NameAhead(const String& Identifier, bool Local) {
+  // The order GetValue below asks in, for a plain name.
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  if (!Form) return GetAdapter()->GetSrcClass(Identifier) != nullptr;
+  if (Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return true;
+  return !Local && FormAnswersKept(Form, Identifier);
+}
+
+bool TKxInterpreterFm::FormAnswersKept(TKxInterpreterForm* Form, const String& Identifier) {
+  TAnswersKept& K = FAnswersKept;
+  const uint64_t Names = NamesAheadVersion(), Epoch = KxInterpreterLookupEpoch(),
+                 Tables = PublishedTablesVersion(),
+                 VarsA = FAdapter ? FAdapter->SrcVars()->Changes() : 0,
+                 VarsS = FSharedAdapter ? FSharedAdapter->SrcVars()->Changes() : 0;
+  const bool Event = bool(FOnGetValue);
+  if (K.Form != Form || K.A != FAdapter || K.S != FSharedAdapter || K.Names != Names ||
+      K.Epoch != Epoch || K.Tables != Tables || K.VarsA != VarsA || K.VarsS != VarsS ||
+      K.Unit != FCurUnitSerial || K.Event != Event) {
+    K.Answers.clear();
+    K.Form = Form;
+    K.A = FAdapter;
+    K.S = FSharedAdapter;
+    K.Names = Names;
+    K.Epoch = Epoch;
+    K.Tables = Tables;
+    K.VarsA = VarsA;
+    K.VarsS = VarsS;
+    K.Unit = FCurUnitSerial;
+    K.Event = Event;
+  }
+  const String Key = KxFoldName(Identifier);
+  auto It = K.Answers.find(Key);
+  if (It != K.Answers.end()) return It->second;
+  const bool Answer = FormAnswers(Form, Identifier);
+  K.Answers.emplace(Key, Answer);
+  return Answer;
+}
+
+bool TKxInterpreterFm::FormAnswers(TKxInterpreterForm* Form, const String& Identifier) {
+  // GetFromForm after the locals: a script field, then the name as a
+  // member of the form (each adapter's members and unit-level variables,
+  // the name event, the script class's methods), then a script class.
+  if (Form->FScriptFields->FindVar(String(), Identifier) || FOnGetValue) return true;
+  for (TKxInterpreterAdapter* A : {FAdapter, FSharedAdapter}) {
+    if (!A) continue;
+    if (typeid(*A) != typeid(TKxInterpreterAdapter) ||
+        A->MemberAnswer(Form->ClassType(), Identifier).Kind != TKxInterpreterAdapter::TMemberAnswer::maNothing ||
+        A->SrcVars()->FindVisibleVar(FCurUnitName, Identifier))
+      return true;
+  }
+  if (!Form->FScriptClassName.empty())
+    if (TKxInterpreterFunctionDesc* D =
+            GetAdapter()->FindFunDesc(Form->FScriptUnitName, Identifier, Form->FScriptClassName))
+      if (Cmp(D->ClassIdentifier, Form->FScriptClassName)) return true;
+  return GetAdapter()->GetSrcClass(Identifier) != nullptr;
+}
+
+TObject* TKxInterpreterFm::ObjectAhead(const String& Identifier) {
+  // GetFromForm's first two answers, which come before the locals and run
+  // nothing.
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  if (!Form) return nullptr;
+  if (Cmp(Identifier, "Self")) return Form;
+  return Form->FindComponent(Identifier);
+}
+
+TKxInterpreterVar* TKxInterpreterFm::AheadVar(const String& Identifier) {
+  // A script field, when nothing before it answers: reads reach it after
+  // Self, the components and the locals, assignments after the locals.
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  if (!Form || Cmp(Identifier, "Self") || Form->FindComponent(Identifier)) return nullptr;
+  if (TKxInterpreterVar* V = Form->FScriptFields->FindVar(String(), Identifier)) return V;
+  // A unit-level variable, which the name reaches as a member of the form
+  // once the first adapter has no member of that name to read or write.
+  TKxInterpreterAdapter* A = FAdapter;
+  if (!A || typeid(*A) != typeid(TKxInterpreterAdapter) ||
+      A->MemberAnswer(Form->ClassType(), Identifier).Kind !=
+          TKxInterpreterAdapter::TMemberAnswer::maNothing ||
+      A->MemberWritable(Form->ClassType(), Identifier))
+    return nullptr;
+  return A->SrcVars()->FindVisibleVar(FCurUnitName, Identifier);
+}
+
+uint64_t TKxInterpreterFm::NamesAheadVersion() {
+  // What the answers rest on, compared part by part: a sum of the parts
+  // could come back to a value it had once the running form changed (the
+  // field list of another form, maybe at the same address, counts its own
+  // changes).
+  auto* Form = dynamic_cast<TKxInterpreterForm*>(FCurInstance);
+  const std::array<uint64_t, 5> Now{FormNamesChanges.load(std::memory_order_relaxed),
+                                    PublishedTablesVersion(),
+                                    FAdapter ? FAdapter->SrcVars()->Changes() : 0,
+                                    FSharedAdapter ? FSharedAdapter->SrcVars()->Changes() : 0,
+                                    Form ? Form->FScriptFields->Changes() : 0};
+  if (Now != FNamesParts || Form != FNamesForm) {
+    FNamesParts = Now;
+    FNamesForm = Form;
+    ++FNamesVersion;
+  }
+  return FNamesVersion;
+}
+
 bool TKxInterpreterFm::GetFromForm(TKxInterpreterForm* Form, bool Implicit,
                                    const String& Identifier, Variant& Value,
                                    TKxInterpreterArgs& Args) {

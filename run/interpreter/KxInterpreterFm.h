@@ -12,7 +12,10 @@
 // out of them (a ".." part or an absolute path) is refused with error 7.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes.h"
@@ -53,6 +56,11 @@ class TKxInterpreterForm : public TKxForm {
   // The method names the form file gave, in the order they were read.
   Integer EventNameCount() const { return Integer(FEventNames.size()); }
   const char* EventName(Integer Index) const { return FEventNames[size_t(Index)].get(); }
+
+ protected:
+  // Components added, removed or renamed change what names mean in the
+  // form's methods.
+  void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) override;
 
  private:
   friend class TKxInterpreterFm;
@@ -163,6 +171,16 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
  protected:
   bool GetScriptClass(TObject* Instance, String& UnitName, String& ClassName) override;
   TObject* EventInstance(TObject* Target) override;
+  // Compiled bodies: inside a form's method, Self and the form's components
+  // are read before the locals, and the script fields, the form's members
+  // and script class names before the unit's names; elsewhere script class
+  // names come first. A descendant of this class reads tokens unless it
+  // says otherwise.
+  bool NamesAhead() override;
+  bool NameAhead(const String& Identifier, bool Local) override;
+  TKxInterpreterVar* AheadVar(const String& Identifier) override;
+  TObject* ObjectAhead(const String& Identifier) override;
+  uint64_t NamesAheadVersion() override;
 
  private:
   friend class TKxInterpreterForm;
@@ -173,6 +191,12 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   // The first of the script's folder and the search folders holding
   // FileName (a name relative to them), or '' when none does.
   String FindInPath(const String& FileName) const;
+  // Whether a plain name in Form's method, being no local, is answered by
+  // the form (its fields and members) or as a script class, before the
+  // program's names.
+  bool FormAnswers(TKxInterpreterForm* Form, const String& Identifier);
+  // FormAnswers' answers, kept while everything they rest on stands.
+  bool FormAnswersKept(TKxInterpreterForm* Form, const String& Identifier);
   bool GetFromForm(TKxInterpreterForm* Form, bool Implicit, const String& Identifier,
                    Variant& Value, TKxInterpreterArgs& Args);
   void CreateFormInstance(TKxInterpreterForm* Form, Variant& Value, TKxInterpreterArgs& Args);
@@ -192,6 +216,17 @@ class TKxInterpreterFm : public TKxInterpreterProgram {
   // Set while the file the host named is being looked up: that name is the
   // host's own and is not held to the rules for names from uses clauses.
   bool FHostLookup = false;
+  struct TAnswersKept {
+    const void *Form = nullptr, *A = nullptr, *S = nullptr;
+    uint64_t Names = 0, Epoch = 0, Tables = 0, VarsA = 0, VarsS = 0, Unit = 0;
+    bool Event = false;
+    std::unordered_map<String, bool> Answers;  // by KxFoldName
+  };
+  TAnswersKept FAnswersKept;
+  // NamesAheadVersion's count and the parts it last saw.
+  uint64_t FNamesVersion = 0;
+  std::array<uint64_t, 5> FNamesParts{};
+  const void* FNamesForm = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "TestBindings.h"
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 using namespace kxtest;
@@ -2072,5 +2073,76 @@ TEST_F(CompiledBodies, GeneratedScriptsAgree) {
       ADD_FAILURE() << Name << " gave different outcomes for:\n" << Shown;
       if (!std::getenv("KX_SCRIPT_KEEP_GOING")) return;
     }
+  }
+}
+
+// o.f := e on an object a local holds runs compiled; the host sees the same
+// assignments at the same places, and whatever the tree cannot store (a
+// freed or missing object, a member nobody has, a failing right side, an
+// event bound by a routine's name) is stored the token-reading way.
+TEST_F(CompiledBodies, MemberAssignments) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+    int MaxTokenRead;  // statements read from the tokens in the compiled run; -1: any
+  };
+  const TCase Cases[] = {
+      {"writes in a loop",
+       "var e: Exception; i: Integer; s: String;\nbegin\n  e := Exception.Create('a');\n  s := '';\n"
+       "  for i := 1 to 6 do\n  begin\n    e.Message := s + 'x';\n    e.HelpContext := i * 3;\n"
+       "    s := e.Message;\n  end;\n  Result := s + IntToStr(e.HelpContext);\n  e.Free;\nend",
+       "= xxxxxx18", 1},
+      {"right sides with calls",
+       "var e: Exception; i: Integer; s: String;\nbegin\n  e := Exception.Create('a');\n  s := '';\n"
+       "  for i := 1 to 6 do\n  begin\n    e.Message := IntToStr(i) + s;\n"
+       "    e.HelpContext := StrToInt('4') * i;\n    s := e.Message;\n  end;\n"
+       "  Result := s + IntToStr(e.HelpContext);\n  e.Free;\nend",
+       "= 65432124", 1},
+      // The object is read before the right side, which points the local
+      // at another one.
+      {"the local changed by the right side",
+       "unit A;\nfunction Swap(var e: Exception; f: Exception): String;\nbegin\n  e := f;\n  Result := 's';\nend;\n"
+       "function main: String;\nvar e, f, k: Exception;\nbegin\n  e := Exception.Create('a');\n"
+       "  f := Exception.Create('b');\n  k := e;\n  e.Message := Swap(e, f);\n"
+       "  Result := k.Message + e.Message + f.Message;\n  k.Free;\n  f.Free;\nend;\nend.",
+       "= sbb", -1},
+      {"a lone local on the right",
+       "var e: Exception; s: String;\nbegin\n  e := Exception.Create('a');\n  s := 'b';\n"
+       "  e.Message := s;\n  Result := e.Message;\n  e.Free;\nend",
+       "= b", -1},
+      {"a member nobody has",
+       "var e: Exception;\nbegin\n  e := Exception.Create('a');\n  e.Nowhere := 1;\nend", "error 104", -1},
+      {"a freed object",
+       "var e: Exception;\nbegin\n  e := Exception.Create('a');\n  e.Free;\n  e.Message := 'x';\nend", "error", -1},
+      {"no object",
+       "var e: Exception; i: Integer;\nbegin\n  i := 3;\n  e.Message := 'x';\nend", "error", -1},
+      {"a right side failing",
+       "var e: Exception; z: Integer;\nbegin\n  e := Exception.Create('a');\n  z := 0;\n"
+       "  e.HelpContext := 10 div z;\nend",
+       "EDivByZero", -1},
+      {"a value the member does not take",
+       "var e: Exception;\nbegin\n  e := Exception.Create('a');\n  e.HelpContext := 'many';\nend", "", -1},
+      // The right side's call frees the object the member belongs to.
+      {"an object freed by the right side",
+       "unit A;\nfunction Kill(e: Exception): String;\nbegin\n  e.Free;\n  Result := 'x';\nend;\n"
+       "function main: String;\nvar e: Exception;\nbegin\n  e := Exception.Create('a');\n"
+       "  e.Message := Kill(e);\n  Result := 'done';\nend;\nend.",
+       "error 112", -1},
+      {"a local named like a routine",
+       "unit A;\nfunction Tail: String;\nbegin\n  Result := 't';\nend;\n"
+       "function main: String;\nvar e: Exception; Tail: String;\nbegin\n  e := Exception.Create('a');\n"
+       "  Tail := 'l';\n  e.Message := Tail;\n  Result := e.Message;\n  e.Free;\nend;\nend.",
+       "", -1},
+  };
+  for (const TCase& C : Cases) {
+    const String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+    if (C.MaxTokenRead < 0) continue;
+    TKxInterpreterProgram P(nullptr);
+    P.SetSource(C.Source);
+    const std::uint64_t Before = KxTokenReadStatements();
+    RunOnce(P);
+    EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(C.MaxTokenRead)) << C.Name;
   }
 }

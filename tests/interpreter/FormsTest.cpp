@@ -40,13 +40,16 @@ void RegisterFormClasses() {
   (void)Done;
 }
 
-// A script-form interpreter over the tests' adapter.
+// A script-form interpreter over the tests' adapter, answering names as the
+// library's own class does (its methods run compiled).
 class TFm : public TKxInterpreterFm {
  public:
   TFm() : TKxInterpreterFm(nullptr) {
     RegisterFormClasses();
     FSharedAdapter = FormsAdapter();
   }
+ protected:
+  bool NamesAhead() override { return true; }
 };
 
 using TFormPtr = std::unique_ptr<TKxInterpreterForm>;

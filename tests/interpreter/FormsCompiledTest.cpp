@@ -1,0 +1,237 @@
+// Form methods run compiled: the names a form's method sees (Self, the
+// form's components, its locals, the script fields, the unit's names) mean
+// the same as when the method is read token by token, also when components
+// come, go or are renamed while it runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "Helpers.h"
+#include "KxInterpreterFm.h"
+#include "KxInterpreter_all.h"
+#include "SysUtils.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+using namespace kx;
+
+const String ProbeUnit = String(KX_TEST_DATA) + "/forms/Probe.pas";
+
+TKxInterpreterAdapter* ProbeAdapter() {
+  static TKxInterpreterAdapter* A = [] {
+    auto* R = new TKxInterpreterAdapter(nullptr);
+    RegisterKxInterpreterAdapters(R);
+    RegisterClasses({TEdit::StaticClass(), TButton::StaticClass()});
+    return R;
+  }();
+  return A;
+}
+
+// A descendant that says nothing about its names: read token by token.
+class TReadFm : public TKxInterpreterFm {
+ public:
+  TReadFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = ProbeAdapter(); }
+};
+
+// A descendant that declares it answers names as the form interpreter does.
+class TCompiledFm : public TKxInterpreterFm {
+ public:
+  TCompiledFm() : TKxInterpreterFm(nullptr) { FSharedAdapter = ProbeAdapter(); }
+
+ protected:
+  bool NamesAhead() override { return true; }
+};
+
+using TFormPtr = std::unique_ptr<TKxInterpreterForm>;
+
+String FieldText(TKxInterpreterForm* F, const String& Name) {
+  TKxInterpreterVar* V = F->ScriptFields()->FindVar(String(), Name);
+  return V ? VarToStr(V->Value) : String("-");
+}
+
+// What a step left: its result or error, the script fields and the names
+// of the form's components.
+String Outcome(TKxInterpreterForm* F, const std::function<String()>& Step) {
+  String R;
+  try {
+    R = Step();
+  } catch (EKxInterpreterError& E) {
+    R = "error " + IntToStr(E.ErrCode) + " at " + IntToStr(E.ErrPos) + ": " + E.Message();
+  } catch (Exception& E) {
+    R = String(E.ClassName()) + ": " + E.Message();
+  }
+  R += " | " + FieldText(F, "FCount") + " " + FieldText(F, "FLog") + " |";
+  for (Integer I = 0; I < F->ComponentCount(); ++I) R += " " + F->Components(I)->GetName();
+  return R;
+}
+
+String Call(TKxInterpreterFm& P, TKxInterpreterForm* F, const String& Method,
+            std::initializer_list<Variant> Args = {}) {
+  return VarToStr(P.CallFunctionEx(F, "Probe", Method, nullptr, Args));
+}
+
+// Runs Steps on a fresh form of a token-reading interpreter, then twice on
+// fresh forms of a compiled one (the second finds the kept bodies): the
+// same outcomes, and in the compiled runs no more statements read from the
+// tokens than MaxTokenRead (-1: any).
+using TSteps = std::function<String(TKxInterpreterFm&, TKxInterpreterForm*)>;
+void ExpectFormAgrees(const char* Name, const TSteps& Steps, int MaxTokenRead) {
+  SCOPED_TRACE(Name);
+  String Want;
+  {
+    TReadFm Read;
+    TFormPtr RF(Read.MakeForm(ProbeUnit));
+    Want = Outcome(RF.get(), [&] { return Steps(Read, RF.get()); });
+  }
+  TCompiledFm Compiled;
+  for (int Run = 1; Run <= 2; ++Run) {
+    TFormPtr CF(Compiled.MakeForm(ProbeUnit));
+    const std::uint64_t Before = KxTokenReadStatements();
+    EXPECT_EQ(Outcome(CF.get(), [&] { return Steps(Compiled, CF.get()); }), Want) << "run " << Run;
+    if (MaxTokenRead >= 0)
+      EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(MaxTokenRead)) << "run " << Run;
+  }
+}
+
+TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
+  struct TCase {
+    const char* Name;
+    TSteps Steps;
+    int MaxTokenRead;
+  };
+  auto Method = [](const char* M) {
+    return [M](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, M); };
+  };
+  const TCase Cases[] = {
+      // Locals, loops and calls of the form's own methods and of host
+      // routines: nothing read from the tokens.
+      {"locals", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "Loop", {20}); }, 0},
+      {"calls", Method("Calls"), 0},
+      // A local named like a component reads as the component and is
+      // written as the local.
+      {"shadowed local", Method("ReadShadow"), -1},
+      {"self and fields", Method("SelfAndFields"), -1},
+      {"fields", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "FieldLoop", {9}); }, 0},
+      {"field under a component's name", Method("FieldShadow"), -1},
+      {"local over a field, unit state", Method("UnitState"), 0},
+      {"unit variable named like a property", Method("UnitTag"), -1},
+      {"method named like a host routine", Method("OwnUpper"), 0},
+      // Components created, renamed and freed under a local's name while
+      // the method runs, also inside a call in the middle of a statement.
+      {"created later", Method("MakeLater"), -1},
+      {"created in a call", Method("MakeInCall"), -1},
+      {"renamed", Method("RenameMid"), -1},
+      {"freed", Method("FreeMid"), -1},
+      {"loop makes and frees", Method("LoopMake"), -1},
+      {"member statements make and rename", Method("MemberMake"), -1},
+      {"event handler makes", Method("ChangeMakes"), -1},
+      {"components of components", Method("Nested"), -1},
+      // Each form has its own array and record fields, written in place.
+      {"array and record fields",
+       [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+         String R = Call(P, F, "StructRead");
+         R += Call(P, F, "StructFields");
+         return R + Call(P, F, "StructRead");
+       },
+       -1},
+      {"form made inside a method", Method("InnerForm"), -1},
+      // Members of components and of Self read in expressions.
+      {"component members", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentReads", {6}); }, 0},
+      {"component members written", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentWrites", {5}); }, 0},
+      {"component written freed by the right side", Method("TargetFreed"), -1},
+      {"component member statements", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "MemberStatements", {4}); }, 0},
+      {"member call without its argument", Method("MissingArgument"), -1},
+      {"local object named like a component", Method("ShadowMember"), -1},
+      {"unknown member of a component", Method("UnknownMember"), -1},
+      {"form loaded again by its method", Method("Reload"), -1},
+      {"component freed mid-statement", Method("ComponentGoes"), -1},
+      {"component made mid-loop", Method("ComponentComes"), -1},
+      {"unit-qualified names", Method("QualifiedNames"), -1},
+      // A plain routine called from a method sees the form's names too.
+      {"plain routine", Method("PlainRoutine"), -1},
+      // Exceptions handled inside the method, and one leaving a handler.
+      {"handled", Method("Handled"), -1},
+      {"handler raises",
+       [](TKxInterpreterFm&, TKxInterpreterForm* F) {
+         dynamic_cast<TButton*>(F->FindComponent("Button1"))->Click();
+         return String("clicked");
+       },
+       -1},
+  };
+  for (const TCase& C : Cases) ExpectFormAgrees(C.Name, C.Steps, C.MaxTokenRead);
+}
+
+// The same body runs for two forms of one interpreter: each run sees its
+// own form's components, whichever ran first.
+TEST(FormsCompiled, SecondFormInstanceSeesItsOwnComponents) {
+  auto Steps = [](TKxInterpreterFm& P, TKxInterpreterForm* A) {
+    TFormPtr B(P.MakeForm(ProbeUnit));
+    String R = Call(P, B.get(), "ReadExtra");
+    Call(P, A, "AddBox", {"Extra"});
+    R += " " + Call(P, A, "ReadExtra") + " " + Call(P, B.get(), "ReadExtra");
+    delete A->FindComponent("Extra");
+    return R + " " + Call(P, A, "ReadExtra");
+  };
+  ExpectFormAgrees("two forms", Steps, -1);
+}
+
+// Two interpreters of one class run the same unit's methods in turn, each
+// on its own form, one form gaining a component under a local's name.
+TEST(FormsCompiled, TwoInterpretersShareTheUnit) {
+  auto Steps = [](TKxInterpreterFm& P, TKxInterpreterForm* A) {
+    std::unique_ptr<TKxInterpreterFm> Other;
+    if (dynamic_cast<TCompiledFm*>(&P)) Other = std::make_unique<TCompiledFm>();
+    else Other = std::make_unique<TReadFm>();
+    TFormPtr B(Other->MakeForm(ProbeUnit));
+    String R = Call(P, A, "ReadExtra");
+    R += " " + Call(*Other, B.get(), "ReadExtra");
+    Call(*Other, B.get(), "AddBox", {"Extra"});
+    R += " " + Call(P, A, "ReadExtra");
+    R += " " + Call(*Other, B.get(), "ReadExtra");
+    R += " " + Call(*Other, B.get(), "ComponentReads", {2});
+    return R + " " + Call(P, A, "LoopMake");
+  };
+  ExpectFormAgrees("two interpreters", Steps, -1);
+}
+
+// A method that frees its own form keeps running on the form, which goes
+// once the messages are handled.
+TEST(FormsCompiled, FormFreedInItsOwnMethod) {
+  auto Run = [](TKxInterpreterFm& P) {
+    const Integer Before = Application->ComponentCount();
+    TKxInterpreterForm* F = P.MakeForm(ProbeUnit);
+    String R = Call(P, F, "FreeSelf");
+    Application->ProcessMessages();
+    EXPECT_EQ(Application->ComponentCount(), Before);
+    return R;
+  };
+  TReadFm Read;
+  const String Want = Run(Read);
+  EXPECT_EQ(Want, "6Edit1");
+  TCompiledFm Compiled;
+  EXPECT_EQ(Run(Compiled), Want);
+  EXPECT_EQ(Run(Compiled), Want);
+}
+
+// A unit run by the form interpreter outside any form compiles as well;
+// a descendant that does not declare its names keeps reading tokens.
+TEST(FormsCompiled, OnlyDeclaredDescendantsCompile) {
+  const String Source =
+      "unit P; var S: Integer; function main: Integer; var I: Integer; "
+      "begin S := 0; for I := 1 to 50 do S := S + I; Result := S; end; end.";
+  TKxInterpreterFm Own(nullptr);
+  Own.SetSource(Source);
+  std::uint64_t Before = KxTokenReadStatements();
+  Own.Run();
+  EXPECT_EQ(Own.Value().AsInteger(), 1275);
+  EXPECT_EQ(KxTokenReadStatements() - Before, 0u);
+  TReadFm Read;
+  Read.SetSource(Source);
+  Before = KxTokenReadStatements();
+  Read.Run();
+  EXPECT_EQ(Read.Value().AsInteger(), 1275);
+  EXPECT_GT(KxTokenReadStatements() - Before, 50u);
+}
+
+}  // namespace
