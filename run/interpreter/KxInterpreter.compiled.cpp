@@ -1304,6 +1304,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     mutable TBuiltinBinding LastBuiltins;
     TItems Root;
     Integer EndIdx = 0;
+    // Whether the token after the body's 'end' is the ';' a routine's body
+    // must end with (the light call's closing check, decided once).
+    bool EndsAtSemicolon = false;
   };
 
   // -------------------------------------------------------------------------
@@ -3420,7 +3423,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           if (F.AnyFlag()) {
             if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);
             if (!F.FExit && F.FTTyp != ttSemicolon) F.ErrorExpected("';'");
-          } else if (B->T[size_t(B->EndIdx)].Kind != ttSemicolon) {
+          } else if (!B->EndsAtSemicolon) {
             Sync(F, CR, B->EndIdx);
             F.ErrorExpected("';'");
           }
@@ -5238,6 +5241,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       B->Root.Index();
       B->EndIdx = Integer(P + 1);
       if (size_t(B->EndIdx) >= B->T.size()) Fail();
+      B->EndsAtSemicolon = B->T[size_t(B->EndIdx)].Kind == ttSemicolon;
     } catch (TCompileFailed&) {
       B->Root = TItems();
       B->Failed = true;
