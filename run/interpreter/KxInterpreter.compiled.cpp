@@ -3381,7 +3381,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TLightFrame L{F, nullptr, F.FCurrArgs, F.FLightArgs, ++F.FStateTop, F.FAllowAssignment};
       F.FAllowAssignment = true;
       bool Clean = false;
-      if (!F.FFramePool) {
+      if (TFrame* const Head = F.FFramePool; Head && Head->BoundTo == D) {
+        // The newest kept frame is D's (a routine calling itself leaves
+        // its frame there): taken without a search.
+        F.FFramePool = Head->NextPooled;
+        --F.FFramePoolCount;
+        L.Frame = Head;
+        Clean = Head->BoundUnit == F.FCurUnitSerial && Head->Vars.Count() == B->VarCount;
+      } else if (!Head) {
         L.Frame = new TFrame;
       } else {
         // Clean when it still holds D's variables as the last call of D
@@ -3418,7 +3425,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           CR.Hooked = Hooked;
           CheckUnits(F, CR);
           Started = true;
-          RunRoot(F, CR, B->Root);
+          // No flag is set as a call starts (see RunRoot).
+          if (const TStmt* const One = B->Root.Single; One && !CR.Hooked) {
+            One->Exec(F, CR);
+            if (CR.Hooked) RunItems(F, CR, B->Root, B->Root.At[0] + 1);
+          } else {
+            RunItems(F, CR, B->Root);
+          }
           // Where reading the body would have left the stream, and its check.
           if (F.AnyFlag()) {
             if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);
@@ -3816,7 +3829,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The value X of the right-hand side (or of the call statement) stored
     // as the statement interpreter ends the statement; Uses: the stream
     // uses when the statement's calls began.
-    void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
+    [[gnu::always_inline]] inline void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
       if (Statement) {
         F.FValue = std::move(X);
         R.Lazy = End;
@@ -3842,6 +3855,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return;
         }
       }
+      StoreRead(F, R, X);
+    }
+    // The rest of Store: the assignment the statement interpreter's way.
+    [[gnu::noinline]] void StoreRead(TFn& F, TRun& R, Variant& X) const {
       F.FValue = std::move(X);
       Sync(F, R, End);
       {
