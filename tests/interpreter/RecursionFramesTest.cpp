@@ -117,31 +117,42 @@ TEST(RecursionFramesHook, SwitchedOnInTheMiddleOfARecursion) {
     return true;
   }();
   (void)Registered;
-  const String Source =
+  // The routine's body as two statements, and as one alone whose nested
+  // call switches the hook on.
+  const String Sources[] = {
       "unit T;\n"
       "function Ack(m, n: Integer): Integer;\nbegin\n"
       "  if (m = 1) and (n = 2) then RecHookOn(0);\n"
       "  if m = 0 then Result := n + 1\n  else if n = 0 then Result := Ack(m - 1, 1)\n"
       "  else Result := Ack(m - 1, Ack(m, n - 1));\nend;\n"
-      "function main: Integer;\nbegin\n  Result := Ack(2, 2) * 100 + Ack(1, 1);\nend;\nend.";
-  auto Trace = [&](TKxInterpreterProgram& P) {
-    std::vector<String> Lines;
-    HookedProgram = &P;
-    HookTrace = &Lines;
-    Lines.push_back(OutcomeOf(P, Source));
-    P.SetOnStatement(TNotifyEvent());
-    P.Run();
-    Lines.push_back(VarToStr(P.Value()));
-    HookedProgram = nullptr;
-    HookTrace = nullptr;
-    return Lines;
+      "function main: Integer;\nbegin\n  Result := Ack(2, 2) * 100 + Ack(1, 1);\nend;\nend.",
+      "unit T;\n"
+      "function Ack(m, n: Integer): Integer;\nbegin\n"
+      "  if m = 0 then begin\n    if n = 3 then RecHookOn(0);\n    Result := n + 1;\n  end\n"
+      "  else if n = 0 then Result := Ack(m - 1, 1)\n"
+      "  else Result := Ack(m - 1, Ack(m, n - 1));\nend;\n"
+      "function main: Integer;\nbegin\n  Result := Ack(2, 2) * 100 + Ack(1, 1);\nend;\nend.",
   };
-  TTokenRead Read;
-  const std::vector<String> Want = Trace(Read);
-  ASSERT_GT(Want.size(), 10u);
-  EXPECT_EQ(Want.back(), "703");
-  TKxInterpreterProgram Compiled(nullptr);
-  EXPECT_EQ(Trace(Compiled), Want);
+  for (const String& Source : Sources) {
+    auto Trace = [&](TKxInterpreterProgram& P) {
+      std::vector<String> Lines;
+      HookedProgram = &P;
+      HookTrace = &Lines;
+      Lines.push_back(OutcomeOf(P, Source));
+      P.SetOnStatement(TNotifyEvent());
+      P.Run();
+      Lines.push_back(VarToStr(P.Value()));
+      HookedProgram = nullptr;
+      HookTrace = nullptr;
+      return Lines;
+    };
+    TTokenRead Read;
+    const std::vector<String> Want = Trace(Read);
+    ASSERT_GT(Want.size(), 10u) << Source;
+    EXPECT_EQ(Want.back(), "703");
+    TKxInterpreterProgram Compiled(nullptr);
+    EXPECT_EQ(Trace(Compiled), Want) << Source;
+  }
 }
 
 // One program object runs sources in turn whose routine Ack differs in its
