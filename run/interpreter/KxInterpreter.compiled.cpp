@@ -3707,6 +3707,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
              F.FValueTop + Cost < KxStackSize - 1 && ResolvedQuiet(F) &&
              (Slot < 0 || R.Slots[Slot]);
     }
+    // The argument values of a direct statement's call, made empty one by
+    // one: an array of Variants is cleared by a block fill, which costs
+    // more than the few stores it takes.
+    template <size_t N>
+    struct TArgValues {
+      static constexpr size_t Count = N ? N : 1;
+      alignas(Variant) unsigned char Raw[sizeof(Variant) * Count];
+      TArgValues() { Make(std::make_index_sequence<Count>()); }
+      template <size_t... I>
+      [[gnu::always_inline]] inline void Make(std::index_sequence<I...>) {
+        (new (Raw + sizeof(Variant) * I) Variant(), ...);
+      }
+      ~TArgValues() {
+        for (size_t I = 0; I < Count; ++I) At()[I].~Variant();
+      }
+      TArgValues(const TArgValues&) = delete;
+      TArgValues& operator=(const TArgValues&) = delete;
+      Variant* At() { return std::launder(reinterpret_cast<Variant*>(Raw)); }
+      Variant& operator[](size_t I) { return At()[I]; }
+      operator Variant*() { return At(); }
+    };
     template <size_t NO, size_t NI>
     bool RunDirect(TFn& F, TRun& R) const {
       if (!DirectReady(F, R)) return false;
@@ -3716,7 +3737,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
       if (In && !Standing(*In, DIn, false)) return false;
-      Variant Vals[NO ? NO : 1], InVals[NI ? NI : 1];
+      TArgValues<NO> Vals;
+      TArgValues<NI> InVals;
       // In the order Prepare reads them: the inner call's first.
       if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
         return false;
@@ -3749,7 +3771,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TCall& G = *DirectOuter;
       TKxInterpreterFunctionDesc* const DL = Found[size_t(L.Index)].D;
       if (!Standing(L, DL, false) || !Standing(G, Found[size_t(G.Index)].D, true)) return false;
-      Variant LVals[NL ? NL : 1], GVals[NG ? NG : 1];
+      TArgValues<NL> LVals;
+      TArgValues<NG> GVals;
       if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
       Variant A, B, X;
