@@ -1327,6 +1327,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     mutable TBuiltinBinding LastBuiltins;
     TItems Root;
     Integer EndIdx = 0;
+    // Whether the token after the body's 'end' is the ';' a routine's body
+    // must end with (the light call's closing check, decided once).
+    bool EndsAtSemicolon = false;
   };
 
   // -------------------------------------------------------------------------
@@ -3484,7 +3487,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TLightFrame L{F, nullptr, F.FCurrArgs, F.FLightArgs, ++F.FStateTop, F.FAllowAssignment};
       F.FAllowAssignment = true;
       bool Clean = false;
-      if (!F.FFramePool) {
+      if (TFrame* const Head = F.FFramePool; Head && Head->BoundTo == D) {
+        // The newest kept frame is D's (a routine calling itself leaves
+        // its frame there): taken without a search.
+        F.FFramePool = Head->NextPooled;
+        --F.FFramePoolCount;
+        L.Frame = Head;
+        Clean = Head->BoundUnit == F.FCurUnitSerial && Head->Vars.Count() == B->VarCount;
+      } else if (!Head) {
         L.Frame = new TFrame;
       } else {
         // Clean when it still holds D's variables as the last call of D
@@ -3521,12 +3531,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           CR.Hooked = Hooked;
           CheckUnits(F, CR);
           Started = true;
-          RunRoot(F, CR, B->Root);
+          // No flag is set as a call starts (see RunRoot).
+          if (const TStmt* const One = B->Root.Single; One && !CR.Hooked) {
+            One->Exec(F, CR);
+            if (CR.Hooked) RunItems(F, CR, B->Root, B->Root.At[0] + 1);
+          } else {
+            RunItems(F, CR, B->Root);
+          }
           // Where reading the body would have left the stream, and its check.
           if (F.AnyFlag()) {
             if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);
             if (!F.FExit && F.FTTyp != ttSemicolon) F.ErrorExpected("';'");
-          } else if (B->T[size_t(B->EndIdx)].Kind != ttSemicolon) {
+          } else if (!B->EndsAtSemicolon) {
             Sync(F, CR, B->EndIdx);
             F.ErrorExpected("';'");
           }
@@ -3797,6 +3813,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
              F.FValueTop + Cost < KxStackSize - 1 && ResolvedQuiet(F) &&
              (Slot < 0 || R.Slots[Slot]);
     }
+    // The argument values of a direct statement's call, made empty one by
+    // one: an array of Variants is cleared by a block fill, which costs
+    // more than the few stores it takes.
+    template <size_t N>
+    struct TArgValues {
+      static constexpr size_t Count = N ? N : 1;
+      alignas(Variant) unsigned char Raw[sizeof(Variant) * Count];
+      TArgValues() { Make(std::make_index_sequence<Count>()); }
+      template <size_t... I>
+      [[gnu::always_inline]] inline void Make(std::index_sequence<I...>) {
+        (new (Raw + sizeof(Variant) * I) Variant(), ...);
+      }
+      ~TArgValues() {
+        for (size_t I = 0; I < Count; ++I) At()[I].~Variant();
+      }
+      TArgValues(const TArgValues&) = delete;
+      TArgValues& operator=(const TArgValues&) = delete;
+      Variant* At() { return std::launder(reinterpret_cast<Variant*>(Raw)); }
+      Variant& operator[](size_t I) { return At()[I]; }
+      operator Variant*() { return At(); }
+    };
     template <size_t NO, size_t NI>
     bool RunDirect(TFn& F, TRun& R) const {
       if (!DirectReady(F, R)) return false;
@@ -3806,7 +3843,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
       TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
       if (In && !Standing(*In, DIn, false)) return false;
-      Variant Vals[NO ? NO : 1], InVals[NI ? NI : 1];
+      TArgValues<NO> Vals;
+      TArgValues<NI> InVals;
       // In the order Prepare reads them: the inner call's first.
       if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
         return false;
@@ -3839,7 +3877,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TCall& G = *DirectOuter;
       TKxInterpreterFunctionDesc* const DL = Found[size_t(L.Index)].D;
       if (!Standing(L, DL, false) || !Standing(G, Found[size_t(G.Index)].D, true)) return false;
-      Variant LVals[NL ? NL : 1], GVals[NG ? NG : 1];
+      TArgValues<NL> LVals;
+      TArgValues<NG> GVals;
       if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
       const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
       Variant A, B, X;
@@ -3964,7 +4003,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The value X of the right-hand side (or of the call statement) stored
     // as the statement interpreter ends the statement; Uses: the stream
     // uses when the statement's calls began.
-    void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
+    [[gnu::always_inline]] inline void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
       if (Statement) {
         F.FValue = std::move(X);
         R.Lazy = End;
@@ -3990,6 +4029,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return;
         }
       }
+      StoreRead(F, R, X);
+    }
+    // The rest of Store: the assignment the statement interpreter's way.
+    [[gnu::noinline]] void StoreRead(TFn& F, TRun& R, Variant& X) const {
       F.FValue = std::move(X);
       Sync(F, R, End);
       {
@@ -5513,6 +5556,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       B->Root.Index();
       B->EndIdx = Integer(P + 1);
       if (size_t(B->EndIdx) >= B->T.size()) Fail();
+      B->EndsAtSemicolon = B->T[size_t(B->EndIdx)].Kind == ttSemicolon;
     } catch (TCompileFailed&) {
       B->Root = TItems();
       B->Failed = true;
