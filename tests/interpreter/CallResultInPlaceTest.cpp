@@ -176,4 +176,67 @@ TEST(CallResultInPlaceSources, ClosingSemicolonChangedBetweenRuns) {
   EXPECT_EQ(OutcomeOf(Compiled, With), "12");
 }
 
+// What the statement hook switched on by HookOnHere sees and does: every
+// statement's place, the depth and the innermost frame's variables; the
+// host writes 40 into any variable named k it finds there.
+TKxInterpreterProgram* HookedProgram = nullptr;
+std::vector<String>* HookTrace = nullptr;
+
+void TraceAndWrite(TObject*) {
+  TKxInterpreterProgram& P = *HookedProgram;
+  String L = IntToStr(static_cast<TKxInterpreterExpression&>(P).PosBeg()) + " depth " +
+             IntToStr(P.GetFunStackCount()) + ":";
+  if (TKxInterpreterVarList* Locals = P.GetLocalVars())
+    for (Integer I = 0; I < Locals->Count(); ++I) {
+      TKxInterpreterVar& V = *(*Locals)[I];
+      L += " " + V.Identifier + "=" + VarToStr(V.Value);
+      if (V.Identifier == "k") V.Value = 40;
+    }
+  HookTrace->push_back(L);
+}
+
+void HookOnHere(Variant&, TKxInterpreterArgs&) {
+  HookedProgram->SetOnStatement(TNotifyEvent(&TraceAndWrite));
+}
+
+// The hook is switched on inside a body of one statement that then exits;
+// from there on the host rewrites the local that the caller's call
+// statement stores its result in. Compiled, every statement is seen with
+// the same frames and the results agree with the token reader; a later run
+// without the hook agrees too.
+TEST(CallResultInPlaceHook, SwitchedOnInALoneStatementThatExits) {
+  RegisterTestBindings();
+  static const bool Registered = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "HookOnHere", HookOnHere, 1, {varInteger}, 0);
+    return true;
+  }();
+  (void)Registered;
+  const String Source =
+      "unit T;\n"
+      "function F(n: Integer): Integer;\nbegin\n"
+      "  if n = 3 then begin HookOnHere(0); Result := 7; exit; end else Result := n;\nend;\n"
+      "function G(n: Integer): Integer;\nvar k: Integer;\nbegin\n  k := F(n);\n  Result := k;\nend;\n"
+      "function main: string;\nvar i, s, k: Integer;\nbegin\n  s := 0;\n"
+      "  for i := 1 to 5 do begin\n    k := G(i);\n    s := s + k;\n    k := F(k);\n  end;\n"
+      "  Result := IntToStr(s) + '/' + IntToStr(k);\nend;\nend.";
+  auto Trace = [&](TKxInterpreterProgram& P) {
+    std::vector<String> Lines;
+    HookedProgram = &P;
+    HookTrace = &Lines;
+    Lines.push_back(OutcomeOf(P, Source));
+    P.SetOnStatement(TNotifyEvent());
+    Lines.push_back(OutcomeOf(P, Source));
+    P.SetOnStatement(TNotifyEvent());
+    HookedProgram = nullptr;
+    HookTrace = nullptr;
+    return Lines;
+  };
+  TTokenRead Read;
+  const std::vector<String> Want = Trace(Read);
+  ASSERT_GT(Want.size(), 20u);
+  EXPECT_EQ(Want.back(), "123/40");
+  TKxInterpreterProgram Compiled(nullptr);
+  EXPECT_EQ(Trace(Compiled), Want);
+}
+
 }  // namespace
