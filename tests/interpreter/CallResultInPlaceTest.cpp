@@ -6,6 +6,7 @@
 // call starts in a finally part, and argument values raising half way.
 // Each runs compiled twice and token-read, with the same outcome.
 #include "Helpers.h"
+#include "HookTrace.h"
 #include "TestBindings.h"
 
 using namespace kxtest;
@@ -176,29 +177,6 @@ TEST(CallResultInPlaceSources, ClosingSemicolonChangedBetweenRuns) {
   EXPECT_EQ(OutcomeOf(Compiled, With), "12");
 }
 
-// What the statement hook switched on by HookOnHere sees and does: every
-// statement's place, the depth and the innermost frame's variables; the
-// host writes 40 into any variable named k it finds there.
-TKxInterpreterProgram* HookedProgram = nullptr;
-std::vector<String>* HookTrace = nullptr;
-
-void TraceAndWrite(TObject*) {
-  TKxInterpreterProgram& P = *HookedProgram;
-  String L = IntToStr(static_cast<TKxInterpreterExpression&>(P).PosBeg()) + " depth " +
-             IntToStr(P.GetFunStackCount()) + ":";
-  if (TKxInterpreterVarList* Locals = P.GetLocalVars())
-    for (Integer I = 0; I < Locals->Count(); ++I) {
-      TKxInterpreterVar& V = *(*Locals)[I];
-      L += " " + V.Identifier + "=" + VarToStr(V.Value);
-      if (V.Identifier == "k") V.Value = 40;
-    }
-  HookTrace->push_back(L);
-}
-
-void HookOnHere(Variant&, TKxInterpreterArgs&) {
-  HookedProgram->SetOnStatement(TNotifyEvent(&TraceAndWrite));
-}
-
 // The hook is switched on inside a body of one statement that then exits;
 // from there on the host rewrites the local that the caller's call
 // statement stores its result in. Compiled, every statement is seen with
@@ -207,7 +185,7 @@ void HookOnHere(Variant&, TKxInterpreterArgs&) {
 TEST(CallResultInPlaceHook, SwitchedOnInALoneStatementThatExits) {
   RegisterTestBindings();
   static const bool Registered = [] {
-    GlobalKxInterpreterAdapter()->AddFunction("Test", "HookOnHere", HookOnHere, 1, {varInteger}, 0);
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "HookOnHere", THookTrace::On, 1, {varInteger}, 0);
     return true;
   }();
   (void)Registered;
@@ -219,24 +197,16 @@ TEST(CallResultInPlaceHook, SwitchedOnInALoneStatementThatExits) {
       "function main: string;\nvar i, s, k: Integer;\nbegin\n  s := 0;\n"
       "  for i := 1 to 5 do begin\n    k := G(i);\n    s := s + k;\n    k := F(k);\n  end;\n"
       "  Result := IntToStr(s) + '/' + IntToStr(k);\nend;\nend.";
-  auto Trace = [&](TKxInterpreterProgram& P) {
-    std::vector<String> Lines;
-    HookedProgram = &P;
-    HookTrace = &Lines;
-    Lines.push_back(OutcomeOf(P, Source));
-    P.SetOnStatement(TNotifyEvent());
-    Lines.push_back(OutcomeOf(P, Source));
-    P.SetOnStatement(TNotifyEvent());
-    HookedProgram = nullptr;
-    HookTrace = nullptr;
-    return Lines;
+  // From the hook on, the host writes 40 into any variable named k.
+  auto Touch = [](TKxInterpreterVar& V) {
+    if (V.Identifier == "k") V.Value = 40;
   };
   TTokenRead Read;
-  const std::vector<String> Want = Trace(Read);
+  const std::vector<String> Want = THookTrace::Run(Read, Source, Touch);
   ASSERT_GT(Want.size(), 20u);
   EXPECT_EQ(Want.back(), "123/40");
   TKxInterpreterProgram Compiled(nullptr);
-  EXPECT_EQ(Trace(Compiled), Want);
+  EXPECT_EQ(THookTrace::Run(Compiled, Source, Touch), Want);
 }
 
 }  // namespace
