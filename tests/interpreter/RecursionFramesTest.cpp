@@ -7,6 +7,7 @@
 // of a recursion; and one program object runs sources whose routines of the
 // same name differ between runs.
 #include "Helpers.h"
+#include "HookTrace.h"
 #include "TestBindings.h"
 
 using namespace kxtest;
@@ -87,25 +88,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RecursionFrames, ::testing::ValuesIn(Cases),
                            return "Case" + std::to_string(I.index);
                          });
 
-// What the hook switched on by RecHookOn sees: the statement's place, the
-// depth of the call stack and the innermost frame's variables.
-TKxInterpreterProgram* HookedProgram = nullptr;
-std::vector<String>* HookTrace = nullptr;
-
-void TraceStatement(TObject*) {
-  TKxInterpreterProgram& P = *HookedProgram;
-  String L = IntToStr(static_cast<TKxInterpreterExpression&>(P).PosBeg()) + " depth " +
-             IntToStr(P.GetFunStackCount()) + ":";
-  if (TKxInterpreterVarList* Locals = P.GetLocalVars())
-    for (Integer I = 0; I < Locals->Count(); ++I)
-      L += " " + (*Locals)[I]->Identifier + "=" + VarToStr((*Locals)[I]->Value);
-  HookTrace->push_back(L);
-}
-
-void RecHookOn(Variant&, TKxInterpreterArgs&) {
-  HookedProgram->SetOnStatement(TNotifyEvent(&TraceStatement));
-}
-
 // Host code switches the hook on while the recursion is a few calls deep:
 // every statement after it is seen, with the same frames, as the token
 // reader shows them, and the results agree. A later run without the hook
@@ -113,7 +95,7 @@ void RecHookOn(Variant&, TKxInterpreterArgs&) {
 TEST(RecursionFramesHook, SwitchedOnInTheMiddleOfARecursion) {
   RegisterTestBindings();
   static const bool Registered = [] {
-    GlobalKxInterpreterAdapter()->AddFunction("Test", "RecHookOn", RecHookOn, 1, {varInteger}, 0);
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "RecHookOn", THookTrace::On, 1, {varInteger}, 0);
     return true;
   }();
   (void)Registered;
@@ -134,24 +116,12 @@ TEST(RecursionFramesHook, SwitchedOnInTheMiddleOfARecursion) {
       "function main: Integer;\nbegin\n  Result := Ack(2, 2) * 100 + Ack(1, 1);\nend;\nend.",
   };
   for (const String& Source : Sources) {
-    auto Trace = [&](TKxInterpreterProgram& P) {
-      std::vector<String> Lines;
-      HookedProgram = &P;
-      HookTrace = &Lines;
-      Lines.push_back(OutcomeOf(P, Source));
-      P.SetOnStatement(TNotifyEvent());
-      P.Run();
-      Lines.push_back(VarToStr(P.Value()));
-      HookedProgram = nullptr;
-      HookTrace = nullptr;
-      return Lines;
-    };
     TTokenRead Read;
-    const std::vector<String> Want = Trace(Read);
+    const std::vector<String> Want = THookTrace::Run(Read, Source);
     ASSERT_GT(Want.size(), 10u) << Source;
     EXPECT_EQ(Want.back(), "703");
     TKxInterpreterProgram Compiled(nullptr);
-    EXPECT_EQ(Trace(Compiled), Want) << Source;
+    EXPECT_EQ(THookTrace::Run(Compiled, Source), Want) << Source;
   }
 }
 
