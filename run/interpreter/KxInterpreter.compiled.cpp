@@ -86,10 +86,10 @@ TKxInterpreterArrayRec* ArrayRec(const Variant& V, Word ArrayType) {
 }
 
 // The text of a varString without a copy.
-const String& TextOf(const Variant& V) {
-  static const String Empty;
+const String EmptyText;
+[[gnu::always_inline]] inline const String& TextOf(const Variant& V) {
   const auto* Block = static_cast<const vcl::detail::TVarStrBlock*>(V.Data().VString);
-  return Block ? Block->Text : Empty;
+  return Block ? Block->Text : EmptyText;
 }
 
 // What a tree expression's Small gives: an Integer or a Boolean payload, or
@@ -3886,17 +3886,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
-  // An if comparing two operands that are each a local or a literal
-  // (m = 0, i < n): the comparison's own function is called in place,
-  // without the indirect call and the checks a general condition takes.
-  // Anything but a Boolean from it (a local holding another kind) goes
-  // TIf's way, which works the condition out afresh.
+  // An if comparing two operands at least one of which is a local or a
+  // literal (m = 0, i < n, (i + j) mod 5 = 0): the comparison's own function
+  // is called in place, without the indirect call and the checks a general
+  // condition takes. Anything but a Boolean from it (a local holding another
+  // kind, an operand that raises) goes TIf's way, which works the condition
+  // out afresh.
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   struct TIfCompare final : TIf {
     // Roomy bounded by the nesting the condition's tree may run at.
     Integer Tight = 0;
     [[gnu::flatten]] bool Test(TRun& R, Integer& V) const {
-      return BinarySmall<K, L, W>(*Cond.Quick, R, V) == skBool;
+      if constexpr (L == owAny || W == owAny) {
+        try {
+          return BinarySmall<K, L, W>(*Cond.Quick, R, V) == skBool;
+        } catch (...) {
+          return false;
+        }
+      } else {
+        return BinarySmall<K, L, W>(*Cond.Quick, R, V) == skBool;
+      }
     }
     void Exec(TFn& F, TRun& R) const override {
       Integer V;
@@ -3933,6 +3942,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (PStmt N = IfCompareAs<K, owSlot, owSlot>(S)) return N;
     if (PStmt N = IfCompareAs<K, owSlot, owConst>(S)) return N;
     if (PStmt N = IfCompareAs<K, owConst, owSlot>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owAny, owConst>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owAny, owSlot>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owSlot, owAny>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owConst, owAny>(S)) return N;
     return nullptr;
   }
   // S, or the same if as a TIfCompare when its condition has that form.

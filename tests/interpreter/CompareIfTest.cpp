@@ -22,10 +22,9 @@ String Agree(const String& Source, bool MayRead = true) {
   RegisterTestBindings();
   TTokenRead Read;
   const String Outcome = ExpectCompiledAgrees(Read, Source, "", MayRead ? -1 : 0);
-  const TErrorResult Want = ErrorOf(Read);
-  if (Want.Code != -1)
-    ExpectCompiledError(Want, Source, [](TKxInterpreterProgram& P) { return ErrorOf(P); },
-                        Source.c_str());
+  if (Outcome.substr(0, 6) == "error ")
+    ExpectCompiledError(ErrorOf(Read), Source,
+                        [](TKxInterpreterProgram& P) { return ErrorOf(P); }, Source.c_str());
   return Outcome;
 }
 
@@ -42,7 +41,7 @@ TEST(CompareIf, EveryComparisonAndOperandOrder) {
         "  if 0 " + O + " j then Result := Result + 100 else if j " + O + " i then Result := Result - 1;\n"
         "end;";
     const String Counted = Agree(UnitOf(Body), false);
-    EXPECT_EQ(ErrorOf(UnitOf(Body)).Code, -1) << Counted;
+    EXPECT_NE(Counted.substr(0, 6), "error ");
   }
 }
 
@@ -57,6 +56,12 @@ TEST(CompareIf, LocalsHoldingOtherKinds) {
       {"v := 1; for i := 1 to 3 do begin if v = 3 then Result := i; if i = 1 then v := 'x' "
        "else v := 3; end", ""},
       {"i := 7; v := 7; if i = v then Result := 'eq' else Result := 'ne'", "eq"},
+      // An operand worked out by its own node, which may raise.
+      {"i := 3; j := 4; if (i + j) mod 5 = 2 then Result := 'yes' else Result := 'no'", "yes"},
+      {"i := 3; if 7 <= i * 2 then Result := 'yes' else Result := 'no'", "no"},
+      {"i := 0; if (10 div i) = 1 then Result := 1 else Result := 2", ""},
+      {"s := 'ab'; i := 5; if Ord(s[i]) = 1 then Result := 1 else Result := 2", ""},
+      {"i := 2147483647; if i + 1 > i then Result := 'wider' else Result := 'wrapped'", ""},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C[0]);
