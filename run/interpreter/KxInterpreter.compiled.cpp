@@ -3893,20 +3893,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // kind, an operand that raises) goes TIf's way, which works the condition
   // out afresh.
   template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::flatten]] static bool CompareTest(const TExpr& E, TRun& R, Integer& V) {
+    if constexpr (L == owAny || W == owAny) {
+      try {
+        return BinarySmall<K, L, W>(E, R, V) == skBool;
+      } catch (...) {
+        return false;
+      }
+    } else {
+      return BinarySmall<K, L, W>(E, R, V) == skBool;
+    }
+  }
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
   struct TIfCompare final : TIf {
     // Roomy bounded by the nesting the condition's tree may run at.
     Integer Tight = 0;
-    [[gnu::flatten]] bool Test(TRun& R, Integer& V) const {
-      if constexpr (L == owAny || W == owAny) {
-        try {
-          return BinarySmall<K, L, W>(*Cond.Quick, R, V) == skBool;
-        } catch (...) {
-          return false;
-        }
-      } else {
-        return BinarySmall<K, L, W>(*Cond.Quick, R, V) == skBool;
-      }
-    }
+    bool Test(TRun& R, Integer& V) const { return CompareTest<K, L, W>(*Cond.Quick, R, V); }
     void Exec(TFn& F, TRun& R) const override {
       Integer V;
       if (F.FNesting < Tight && !R.Hooked && F.FValueTop < Cond.StackLimit && Test(R, V))
@@ -3988,12 +3990,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt Body;
     const TBlock* BodyBlock = nullptr;  // Body when it is a begin..end
     void Exec(TFn& F, TRun& R) const override {
+      Loop(F, R, [&] { return Condition(F, R, Cond, ttDo, "'do'"); });
+    }
+    // The loop, its condition worked out by Holds.
+    template <class THolds>
+    [[gnu::always_inline]] inline void Loop(TFn& F, TRun& R, THolds&& Holds) const {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       {
         TStateEntry State(F, R, Tok);
         for (;;) {
-          if (!Condition(F, R, Cond, ttDo, "'do'")) break;
+          if (!Holds()) break;
           F.FBreak = F.FContinue = false;
           if (BodyBlock) BodyBlock->Run(F, R);
           else Body->Exec(F, R);
@@ -4007,6 +4014,59 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       R.Lazy = End;
     }
   };
+
+  // A while loop whose condition compares as a TIfCompare's does.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  struct TWhileCompare final : TWhile {
+    void Exec(TFn& F, TRun& R) const override {
+      Loop(F, R, [&] {
+        Integer V;
+        if (Usable(F, Cond) && CompareTest<K, L, W>(*Cond.Quick, R, V)) [[likely]]
+          return V != 0;
+        return Condition(F, R, Cond, ttDo, "'do'");
+      });
+    }
+  };
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static PStmt WhileCompareAs(std::unique_ptr<TWhile>& S) {
+    if (S->Cond.Quick->SmallFn != &BinarySmall<K, L, W>) return nullptr;
+    auto N = std::make_unique<TWhileCompare<K, L, W>>();
+    N->Tok = S->Tok;
+    N->End = S->End;
+    N->SkipDepth = S->SkipDepth;
+    N->Cond = std::move(S->Cond);
+    N->Body = std::move(S->Body);
+    N->BodyBlock = S->BodyBlock;
+    return N;
+  }
+  template <TTokenKind K>
+  static PStmt WhileCompareOp(std::unique_ptr<TWhile>& S) {
+    if (PStmt N = WhileCompareAs<K, owSlot, owSlot>(S)) return N;
+    if (PStmt N = WhileCompareAs<K, owSlot, owConst>(S)) return N;
+    if (PStmt N = WhileCompareAs<K, owConst, owSlot>(S)) return N;
+    if (PStmt N = WhileCompareAs<K, owAny, owConst>(S)) return N;
+    if (PStmt N = WhileCompareAs<K, owAny, owSlot>(S)) return N;
+    if (PStmt N = WhileCompareAs<K, owSlot, owAny>(S)) return N;
+    if (PStmt N = WhileCompareAs<K, owConst, owAny>(S)) return N;
+    return nullptr;
+  }
+  // S, or the same loop as a TWhileCompare when its condition has that form.
+  static PStmt WithCompare(std::unique_ptr<TWhile> S) {
+    const TExpr* Q = S->Cond.Quick;
+    if (!S->Cond.Live || !Q || Q->Kind != TExpr::ekBinary) return S;
+    PStmt N;
+    switch (static_cast<const TBinary*>(Q)->Op) {
+      case ttEqu: N = WhileCompareOp<ttEqu>(S); break;
+      case ttNotEqu: N = WhileCompareOp<ttNotEqu>(S); break;
+      case ttLess: N = WhileCompareOp<ttLess>(S); break;
+      case ttGreater: N = WhileCompareOp<ttGreater>(S); break;
+      case ttEquLess: N = WhileCompareOp<ttEquLess>(S); break;
+      case ttEquGreater: N = WhileCompareOp<ttEquGreater>(S); break;
+      default: break;
+    }
+    if (N) return N;
+    return S;
+  }
 
   struct TRepeat : TStmt {
     std::vector<TItem> Items;
@@ -4828,7 +4888,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
-          return S;
+          return WithCompare(std::move(S));
         }
         case ttRepeat: {
           auto S = Make<TRepeat>(Tok);

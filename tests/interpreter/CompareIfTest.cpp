@@ -1,4 +1,4 @@
-// An if comparing locals and literals gives what the token reader gives for
+// An if or while comparing locals and literals gives what the token reader gives for
 // every comparison and operand order, and for locals that hold another kind
 // of value when the comparison runs (a Double, a Boolean, a string, nothing):
 // the same branch, the same value, the same error at the same place.
@@ -39,6 +39,9 @@ TEST(CompareIf, EveryComparisonAndOperandOrder) {
         "  if i " + O + " j then Result := Result + 1 else Result := Result + 1000;\n"
         "  if i " + O + " 0 then Result := Result + 10;\n"
         "  if 0 " + O + " j then Result := Result + 100 else if j " + O + " i then Result := Result - 1;\n"
+        "  v := 0; while i " + O + " j do begin v := v + 1; if v > 2 then break end;\n"
+        "  while 0 " + O + " v do begin v := v - 1; if v < -2 then break end;\n"
+        "  Result := Result + v * 10000;\n"
         "end;";
     const String Counted = Agree(UnitOf(Body), false);
     EXPECT_NE(Counted.substr(0, 6), "error ");
@@ -62,6 +65,14 @@ TEST(CompareIf, LocalsHoldingOtherKinds) {
       {"i := 0; if (10 div i) = 1 then Result := 1 else Result := 2", ""},
       {"s := 'ab'; i := 5; if Ord(s[i]) = 1 then Result := 1 else Result := 2", ""},
       {"i := 2147483647; if i + 1 > i then Result := 'wider' else Result := 'wrapped'", ""},
+      // while conditions of the same forms.
+      {"i := 0; j := 0; while i < 5 do begin i := i + 1; j := j + i end; Result := j", "15"},
+      {"i := 10; while 3 <= i do i := i - 4; Result := i", "2"},
+      {"i := 1; while (i * 3) mod 7 <> 0 do i := i + 1; Result := i", "7"},
+      {"v := 1; i := 0; while v < 4 do begin i := i + 1; if i = 2 then v := 2.5 else v := v + 1 "
+       "end; Result := v", ""},
+      {"v := 1; while v < 3 do v := 'x'; Result := v", ""},
+      {"s := 'abc'; i := 1; while Ord(s[i]) < 100 do i := i + 1; Result := i", "", },
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C[0]);
