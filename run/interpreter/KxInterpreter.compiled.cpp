@@ -87,7 +87,7 @@ TKxInterpreterArrayRec* ArrayRec(const Variant& V, Word ArrayType) {
 
 // The text of a varString without a copy.
 const String EmptyText;
-[[gnu::always_inline]] inline const String& TextOf(const Variant& V) {
+const String& TextOf(const Variant& V) {
   const auto* Block = static_cast<const vcl::detail::TVarStrBlock*>(V.Data().VString);
   return Block ? Block->Text : EmptyText;
 }
@@ -3886,23 +3886,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
-  // An if comparing two operands at least one of which is a local or a
-  // literal (m = 0, i < n, (i + j) mod 5 = 0): the comparison's own function
-  // is called in place, without the indirect call and the checks a general
-  // condition takes. Anything but a Boolean from it (a local holding another
-  // kind, an operand that raises) goes TIf's way, which works the condition
-  // out afresh.
+  // An if comparing two operands that are each a local or a literal
+  // (m = 0, i < n): the comparison's own function is called in place,
+  // without the indirect call and the checks a general condition takes.
+  // Anything but a Boolean from it (a local holding another kind) goes
+  // TIf's way, which works the condition out afresh.
+  // (Comparisons with an operand worked out by a node of its own are left
+  // to the general way: more of these functions in this file made the
+  // compiler stop inlining parts of the call path.)
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   [[gnu::flatten]] static bool CompareTest(const TExpr& E, TRun& R, Integer& V) {
-    if constexpr (L == owAny || W == owAny) {
-      try {
-        return BinarySmall<K, L, W>(E, R, V) == skBool;
-      } catch (...) {
-        return false;
-      }
-    } else {
-      return BinarySmall<K, L, W>(E, R, V) == skBool;
-    }
+    return BinarySmall<K, L, W>(E, R, V) == skBool;
   }
   template <TTokenKind K, TOperandWay L, TOperandWay W>
   struct TIfCompare final : TIf {
@@ -3944,10 +3938,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (PStmt N = IfCompareAs<K, owSlot, owSlot>(S)) return N;
     if (PStmt N = IfCompareAs<K, owSlot, owConst>(S)) return N;
     if (PStmt N = IfCompareAs<K, owConst, owSlot>(S)) return N;
-    if (PStmt N = IfCompareAs<K, owAny, owConst>(S)) return N;
-    if (PStmt N = IfCompareAs<K, owAny, owSlot>(S)) return N;
-    if (PStmt N = IfCompareAs<K, owSlot, owAny>(S)) return N;
-    if (PStmt N = IfCompareAs<K, owConst, owAny>(S)) return N;
     return nullptr;
   }
   // S, or the same if as a TIfCompare when its condition has that form.
@@ -3990,17 +3980,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt Body;
     const TBlock* BodyBlock = nullptr;  // Body when it is a begin..end
     void Exec(TFn& F, TRun& R) const override {
-      Loop(F, R, [&] { return Condition(F, R, Cond, ttDo, "'do'"); });
-    }
-    // The loop, its condition worked out by Holds.
-    template <class THolds>
-    [[gnu::always_inline]] inline void Loop(TFn& F, TRun& R, THolds&& Holds) const {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       {
         TStateEntry State(F, R, Tok);
         for (;;) {
-          if (!Holds()) break;
+          if (!Condition(F, R, Cond, ttDo, "'do'")) break;
           F.FBreak = F.FContinue = false;
           if (BodyBlock) BodyBlock->Run(F, R);
           else Body->Exec(F, R);
@@ -4014,59 +3999,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       R.Lazy = End;
     }
   };
-
-  // A while loop whose condition compares as a TIfCompare's does.
-  template <TTokenKind K, TOperandWay L, TOperandWay W>
-  struct TWhileCompare final : TWhile {
-    void Exec(TFn& F, TRun& R) const override {
-      Loop(F, R, [&] {
-        Integer V;
-        if (Usable(F, Cond) && CompareTest<K, L, W>(*Cond.Quick, R, V)) [[likely]]
-          return V != 0;
-        return Condition(F, R, Cond, ttDo, "'do'");
-      });
-    }
-  };
-  template <TTokenKind K, TOperandWay L, TOperandWay W>
-  static PStmt WhileCompareAs(std::unique_ptr<TWhile>& S) {
-    if (S->Cond.Quick->SmallFn != &BinarySmall<K, L, W>) return nullptr;
-    auto N = std::make_unique<TWhileCompare<K, L, W>>();
-    N->Tok = S->Tok;
-    N->End = S->End;
-    N->SkipDepth = S->SkipDepth;
-    N->Cond = std::move(S->Cond);
-    N->Body = std::move(S->Body);
-    N->BodyBlock = S->BodyBlock;
-    return N;
-  }
-  template <TTokenKind K>
-  static PStmt WhileCompareOp(std::unique_ptr<TWhile>& S) {
-    if (PStmt N = WhileCompareAs<K, owSlot, owSlot>(S)) return N;
-    if (PStmt N = WhileCompareAs<K, owSlot, owConst>(S)) return N;
-    if (PStmt N = WhileCompareAs<K, owConst, owSlot>(S)) return N;
-    if (PStmt N = WhileCompareAs<K, owAny, owConst>(S)) return N;
-    if (PStmt N = WhileCompareAs<K, owAny, owSlot>(S)) return N;
-    if (PStmt N = WhileCompareAs<K, owSlot, owAny>(S)) return N;
-    if (PStmt N = WhileCompareAs<K, owConst, owAny>(S)) return N;
-    return nullptr;
-  }
-  // S, or the same loop as a TWhileCompare when its condition has that form.
-  static PStmt WithCompare(std::unique_ptr<TWhile> S) {
-    const TExpr* Q = S->Cond.Quick;
-    if (!S->Cond.Live || !Q || Q->Kind != TExpr::ekBinary) return S;
-    PStmt N;
-    switch (static_cast<const TBinary*>(Q)->Op) {
-      case ttEqu: N = WhileCompareOp<ttEqu>(S); break;
-      case ttNotEqu: N = WhileCompareOp<ttNotEqu>(S); break;
-      case ttLess: N = WhileCompareOp<ttLess>(S); break;
-      case ttGreater: N = WhileCompareOp<ttGreater>(S); break;
-      case ttEquLess: N = WhileCompareOp<ttEquLess>(S); break;
-      case ttEquGreater: N = WhileCompareOp<ttEquGreater>(S); break;
-      default: break;
-    }
-    if (N) return N;
-    return S;
-  }
 
   struct TRepeat : TStmt {
     std::vector<TItem> Items;
@@ -4888,7 +4820,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
-          return WithCompare(std::move(S));
+          return S;
         }
         case ttRepeat: {
           auto S = Make<TRepeat>(Tok);

@@ -77,7 +77,9 @@ TEST(CompareIf, LocalsHoldingOtherKinds) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C[0]);
     const String Outcome = Agree(UnitOf(C[0]));
-    if (*C[1]) EXPECT_EQ(Outcome, C[1]);
+    if (*C[1]) {
+      EXPECT_EQ(Outcome, C[1]);
+    }
   }
 }
 
