@@ -86,10 +86,10 @@ TKxInterpreterArrayRec* ArrayRec(const Variant& V, Word ArrayType) {
 }
 
 // The text of a varString without a copy.
+const String EmptyText;
 const String& TextOf(const Variant& V) {
-  static const String Empty;
   const auto* Block = static_cast<const vcl::detail::TVarStrBlock*>(V.Data().VString);
-  return Block ? Block->Text : Empty;
+  return Block ? Block->Text : EmptyText;
 }
 
 // What a tree expression's Small gives: an Integer or a Boolean payload, or
@@ -4080,6 +4080,78 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // An if comparing two operands that are each a local or a literal
+  // (m = 0, i < n): the comparison's own function is called in place,
+  // without the indirect call and the checks a general condition takes.
+  // Anything but a Boolean from it (a local holding another kind) goes
+  // TIf's way, which works the condition out afresh.
+  // (Comparisons with an operand worked out by a node of its own are left
+  // to the general way: more of these functions in this file made the
+  // compiler stop inlining parts of the call path.)
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::flatten]] static bool CompareTest(const TExpr& E, TRun& R, Integer& V) {
+    return BinarySmall<K, L, W>(E, R, V) == skBool;
+  }
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  struct TIfCompare final : TIf {
+    // Roomy bounded by the nesting the condition's tree may run at.
+    Integer Tight = 0;
+    bool Test(TRun& R, Integer& V) const { return CompareTest<K, L, W>(*Cond.Quick, R, V); }
+    void Exec(TFn& F, TRun& R) const override {
+      Integer V;
+      if (F.FNesting < Tight && !R.Hooked && F.FValueTop < Cond.StackLimit && Test(R, V))
+          [[likely]] {
+        struct TLevel {
+          Integer& N;
+          ~TLevel() { --N; }
+        } Level{++F.FNesting};
+        if (V) Then->Exec(F, R);
+        else if (Else) Else->Exec(F, R);
+        return;
+      }
+      TIf::Exec(F, R);
+    }
+  };
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static PStmt IfCompareAs(std::unique_ptr<TIf>& S) {
+    if (S->Cond.Quick->SmallFn != &BinarySmall<K, L, W>) return nullptr;
+    auto N = std::make_unique<TIfCompare<K, L, W>>();
+    N->Tok = S->Tok;
+    N->End = S->End;
+    N->SkipDepth = S->SkipDepth;
+    N->Cond = std::move(S->Cond);
+    N->Then = std::move(S->Then);
+    N->Else = std::move(S->Else);
+    N->Roomy = S->Roomy;
+    // The condition runs one level deeper than the if.
+    N->Tight = std::min(N->Roomy, N->Cond.NestLimit);
+    return N;
+  }
+  template <TTokenKind K>
+  static PStmt IfCompareOp(std::unique_ptr<TIf>& S) {
+    if (PStmt N = IfCompareAs<K, owSlot, owSlot>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owSlot, owConst>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owConst, owSlot>(S)) return N;
+    return nullptr;
+  }
+  // S, or the same if as a TIfCompare when its condition has that form.
+  static PStmt WithCompare(std::unique_ptr<TIf> S) {
+    const TExpr* Q = S->Cond.Quick;
+    if (!S->Cond.Live || !Q || Q->Kind != TExpr::ekBinary) return S;
+    PStmt N;
+    switch (static_cast<const TBinary*>(Q)->Op) {
+      case ttEqu: N = IfCompareOp<ttEqu>(S); break;
+      case ttNotEqu: N = IfCompareOp<ttNotEqu>(S); break;
+      case ttLess: N = IfCompareOp<ttLess>(S); break;
+      case ttGreater: N = IfCompareOp<ttGreater>(S); break;
+      case ttEquLess: N = IfCompareOp<ttEquLess>(S); break;
+      case ttEquGreater: N = IfCompareOp<ttEquGreater>(S); break;
+      default: break;
+    }
+    if (N) return N;
+    return S;
+  }
+
   // The loop's entry on the saved-state stack, as the statement interpreter
   // keeps one while a while loop runs.
   struct TStateEntry {
@@ -5007,7 +5079,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->SkipDepth = 1 + std::max(S->Then->SkipDepth, S->Else ? S->Else->SkipDepth : 0);
           S->Seal();
           S->End = Integer(P);
-          return S;
+          return WithCompare(std::move(S));
         }
         case ttWhile: {
           auto S = Make<TWhile>(Tok);

@@ -1,5 +1,7 @@
 // How an adapter answers a name: members of objects, classes, records and
 // interfaces, plain names, published properties and direct method calls.
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "KxInterpreter.h"
@@ -82,6 +84,72 @@ Variant CastByTypeName(const Variant& Source, Word Target) {
   return R;
 }
 
+// The place of the first entry of a getter list that answers a member name
+// for a value (an object of its class or a class value), as a scan from the
+// name's first entry finds it; -1 when none does.
+Integer ScanGetters(const TKxInterpreterIdentifierList& L, const String& Identifier,
+                    const TKxInterpreterArgs& Args) {
+  Integer Index;
+  if (!L.Find(Identifier, Index)) return -1;
+  const String& Key = L[Index]->Key;
+  for (; Index < L.Count() && L[Index]->Key == Key; ++Index) {
+    auto* M = static_cast<TKxInterpreterMethod*>(L[Index]);
+    if (M->Func && ClassMatches(Args, M->FClassType)) return Index;
+  }
+  return -1;
+}
+
+// ScanGetters' answers, per thread, for a list, a name as written and the
+// value's class (and whether the value is an object or the class itself):
+// they hold while the registry lists stand still (the lookup epoch), and an
+// entry found must still stand at its place with its routine.
+struct TGetterAnswer {
+  const TKxInterpreterIdentifierList* List = nullptr;
+  TClass Class = nullptr;
+  bool Object = false;
+  String Name;
+  Integer Index = -1;
+  const TKxInterpreterIdentifier* Entry = nullptr;
+};
+struct TGetterAnswers {
+  uint64_t Epoch = 0;
+  bool Any = false;
+  std::array<TGetterAnswer, 32> Slots;
+};
+thread_local TGetterAnswers GetterAnswers;
+
+Integer FirstGetter(const TKxInterpreterIdentifierList& L, const String& Identifier,
+                    const TKxInterpreterArgs& Args) {
+  const bool Object = Args.ObjTyp == varObject();
+  if (!Args.Obj || (!Object && Args.ObjTyp != varClass())) return ScanGetters(L, Identifier, Args);
+  const TClass C =
+      Object ? static_cast<TObject*>(Args.Obj)->ClassType() : static_cast<TClass>(Args.Obj);
+  TGetterAnswers& A = GetterAnswers;
+  const uint64_t Epoch = KxInterpreterLookupEpoch();
+  if (!A.Any || A.Epoch != Epoch) {
+    A.Slots = {};
+    A.Epoch = Epoch;
+    A.Any = true;
+  }
+  const size_t H = (reinterpret_cast<uintptr_t>(C) >> 4) ^ (reinterpret_cast<uintptr_t>(&L) >> 4) ^
+                   Identifier.size() * 7 ^ (Identifier.empty() ? 0 : size_t(Identifier[0]) * 31);
+  TGetterAnswer& S = A.Slots[H % A.Slots.size()];
+  if (S.List == &L && S.Class == C && S.Object == Object && S.Name == Identifier) {
+    if (S.Index < 0) return -1;
+    if (S.Index < L.Count() && L[S.Index] == S.Entry &&
+        static_cast<const TKxInterpreterMethod*>(S.Entry)->Func)
+      return S.Index;
+  }
+  const Integer Index = ScanGetters(L, Identifier, Args);
+  S.List = &L;
+  S.Class = C;
+  S.Object = Object;
+  S.Name = Identifier;
+  S.Index = Index;
+  S.Entry = Index >= 0 ? L[Index] : nullptr;
+  return Index;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -145,18 +213,14 @@ bool TKxInterpreterAdapter::MemberRead(TKxInterpreterExpression* Expression,
                                        const String& Identifier, Variant& Value,
                                        TKxInterpreterArgs& Args) {
   if (Args.ObjTyp == varObject() && GetValueRTTI(Identifier, Value, Args)) return true;
-  Integer Index;
-  if (FGetters->Find(Identifier, Index)) {
-    String Key = (*FGetters)[Index]->Key;
-    for (; Index < FGetters->Count() && (*FGetters)[Index]->Key == Key; ++Index) {
-      auto* M = static_cast<TKxInterpreterMethod*>((*FGetters)[Index]);
-      if (!M->Func || !ClassMatches(Args, M->FClassType)) continue;
-      Args.Identifier = Identifier;
-      CheckAction(Expression, Args, M->Data);
-      CheckArgs(Args, M->ParamCount, M->ParamTypes);
-      M->Func(Value, Args);
-      return true;
-    }
+  const Integer Index = FirstGetter(*FGetters, Identifier, Args);
+  if (Index >= 0) {
+    auto* M = static_cast<TKxInterpreterMethod*>((*FGetters)[Index]);
+    Args.Identifier = Identifier;
+    CheckAction(Expression, Args, M->Data);
+    CheckArgs(Args, M->ParamCount, M->ParamTypes);
+    M->Func(Value, Args);
+    return true;
   }
   if (Args.ObjTyp == varObject() && Cmp(Identifier, "Free")) {
     auto* O = static_cast<TObject*>(Args.Obj);
