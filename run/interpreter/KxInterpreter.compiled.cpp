@@ -2821,6 +2821,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         if (Args->HasVarArgs) S.Reading = true;
       } catch (EVariantError&) {
+        // A script routine a call statement runs lets it through, as the
+        // statement does (see FastCallBody).
+        if (C.Statement && T.D) throw;
         KxInterpreterError(53, F.PosBeg());
       }
       // Var arguments go back to their names with the conversion errors of
@@ -3478,6 +3481,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Block.Args);
         }
       } catch (EVariantError&) {
+        // Only an expression's reading turns a conversion error into its
+        // own; a call statement lets it through as the statement does.
+        if (C.Statement) throw;
         KxInterpreterError(53, F.PosBeg());
       }
       return true;
