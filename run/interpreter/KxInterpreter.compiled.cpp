@@ -2740,7 +2740,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
       } catch (Exception& E) {
         F.UpdateExceptionPos(E, String());
-        if (dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+        if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
         throw;
       }
       if (Args && ReadNeedsCompletion(Out, *Args))
@@ -2804,9 +2804,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         if (Args->HasVarArgs) S.Reading = true;
       } catch (EVariantError&) {
-        // A script routine a call statement runs lets it through, as the
-        // statement does (see FastCallBody).
-        if (C.Statement && T.D) throw;
+        // A call statement lets it through, as the statement does (see
+        // FastCallBody).
+        if (C.Statement) throw;
         KxInterpreterError(53, F.PosBeg());
       }
       // Var arguments go back to their names with the conversion errors of
