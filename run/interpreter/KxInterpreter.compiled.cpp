@@ -611,6 +611,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TSmall Small(TRun& R, Integer& V) const override {
       Integer A;
       const TSmall K = SmallOf(*Operand, R, A);
+      return Apply(Op, K, A, V);
+    }
+    // The operator Op on A, of the kind K.
+    [[gnu::always_inline]] static inline TSmall Apply(TTokenKind Op, TSmall K, Integer A, Integer& V) {
       if (K == skInt) {
         if (Op == ttNot) V = ~A;
         else if (Op == ttMinus && A != std::numeric_limits<Integer>::min()) V = -A;
@@ -652,6 +656,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const int KB = NumOfExpr(*Right, R, B);
       if (!KB) return 0;
       if (KA == 1 && KB == 1 && Op != ttDiv) return TExpr::Num(R, D);
+      return Arith(Op, A, B, D);
+    }
+    // A Op B for +, -, * or /, in Doubles: 2, or 0 when it would not end finite.
+    [[gnu::always_inline]] static inline int Arith(TTokenKind Op, Double A, Double B, Double& D) {
       Double X;
       switch (Op) {
         case ttPlus: X = A + B; break;
@@ -694,6 +702,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const TSmall KA = SmallOf(*Left, R, A);
       if (KA == skOther) return skOther;
       const TSmall KB = SmallOf(*Right, R, B);
+      return Pair<K>(KA, A, KB, B, V);
+    }
+    // The operator K on A and B, of the kinds KA and KB (KA not skOther).
+    template <TTokenKind K>
+    [[gnu::always_inline]] static inline TSmall Pair(TSmall KA, Integer A, TSmall KB, Integer B,
+                                                     Integer& V) {
       if (KA != KB) return skOther;
       if (KA == skBool) {
         switch (K) {
@@ -957,16 +971,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return skOther;
     }
     const TSmall KB = OperandSmall<W>(*Bin.RightQ, R, B);
-    if (KA != KB) return skOther;
-    if (KA == skBool) {
-      switch (K) {
-        case ttAnd: V = A && B; return skBool;
-        case ttOr: V = A || B; return skBool;
-        case ttXor: V = (A != 0) != (B != 0); return skBool;
-        default: return skOther;
-      }
-    }
-    return TBinary::IntOp<K>(A, B, V);
+    return TBinary::Pair<K>(KA, A, KB, B, V);
   }
   // TBinary::Num for the arithmetic operator K, its operands read the ways
   // L and W: two Integers give what Small gives, anything with a Double in
@@ -979,7 +984,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (!KA) return 0;
     const int KB = OperandNum<W>(*Bin.RightQ, R, B);
     if (!KB) return 0;
-    Double X;
     if (K != ttDiv && KA == 1 && KB == 1) {
       // Both are Integers, exactly.
       Integer N;
@@ -987,17 +991,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       D = N;
       return 1;
     }
-    switch (K) {
-      case ttPlus: X = A + B; break;
-      case ttMinus: X = A - B; break;
-      case ttMul: X = A * B; break;
-      default:
-        if (B == 0) return 0;
-        X = A / B;
-    }
-    if (!std::isfinite(X)) return 0;
-    D = X;
-    return 2;
+    return TBinary::Arith(K, A, B, D);
   }
   template <TTokenKind K, TOperandWay L>
   static void SpecializeRight(TBinary& Bin, TOperandWay W) {
@@ -1077,18 +1071,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static TSmall UnarySmall(const TExpr& E, TRun& R, Integer& V) {
     Integer A;
     const TSmall K = OperandSmall<W>(*static_cast<const TUnary&>(E).OperandQ, R, A);
-    if (K == skInt) {
-      if (Op == ttNot) V = ~A;
-      else if (Op == ttMinus && A != std::numeric_limits<Integer>::min()) V = -A;
-      else if (Op == ttPlus) V = A;
-      else return skOther;
-      return skInt;
-    }
-    if (K == skBool && Op == ttNot) {
-      V = !A;
-      return skBool;
-    }
-    return skOther;
+    return TUnary::Apply(Op, K, A, V);
   }
   template <TTokenKind Op>
   static void SpecializeUnaryOp(TUnary& U) {
@@ -2864,7 +2847,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
       } catch (Exception& E) {
         F.UpdateExceptionPos(E, String());
-        if (dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+        if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
         throw;
       }
       if (Args && ReadNeedsCompletion(Out, *Args))
@@ -2930,6 +2913,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // A component named like a local since: values read before are stale.
         if (R.Ahead && ApplyAhead(F, R)) S.Reading = true;
       } catch (EVariantError&) {
+        // A call statement lets it through, as the statement does (see
+        // FastCallBody).
+        if (C.Statement) throw;
         KxInterpreterError(53, F.PosBeg());
       }
       // Var arguments go back to their names with the conversion errors of
@@ -3600,6 +3586,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Block.Args);
         }
       } catch (EVariantError&) {
+        // Only an expression's reading turns a conversion error into its
+        // own; a call statement lets it through as the statement does.
+        if (C.Statement) throw;
         KxInterpreterError(53, F.PosBeg());
       }
       return true;
