@@ -619,18 +619,11 @@ TEST_F(CompiledBodies, SourcesAndModesKeepWorking) {
 
   // A hook set while the body runs starts counting at once.
   auto CountFromInside = [](TKxInterpreterProgram& H) {
-    int Count = 0;
-    H.SetOnGetValue(TKxInterpreterGetValue(
-        [&](TObject*, const String& Name, Variant& Value, TKxInterpreterArgs&, bool& Done) {
-          if (!Cmp(Name, "StartCounting")) return;
-          H.SetOnStatement(TNotifyEvent([&](TObject*) { ++Count; }));
-          Value = 0;
-          Done = true;
-        }));
-    H.SetSource("var i, n: Integer; begin n := StartCounting; for i := 1 to 4 do n := n + i; Result := n; end");
-    H.Run();
-    EXPECT_EQ(H.Value().AsInteger(), 10);
-    H.SetOnStatement(TNotifyEvent());
+    Variant Value;
+    const int Count = CountStatementsOnceStarted(
+        H, "var i, n: Integer; begin n := StartCounting; for i := 1 to 4 do n := n + i; Result := n; end", 0,
+        Value);
+    EXPECT_EQ(Value.AsInteger(), 10);
     return Count;
   };
   TKxInterpreterProgram H(nullptr);

@@ -72,6 +72,27 @@ inline String OutcomeOf(TKxInterpreterProgram& P, const String& Source) {
   }
 }
 
+// Runs Source in H, where reading the host name StartCounting gives Given
+// and switches on a statement hook that counts from there: the count; the
+// run's value is left in Value.
+inline int CountStatementsOnceStarted(TKxInterpreterProgram& H, const String& Source, int Given,
+                                      Variant& Value) {
+  int Count = 0;
+  H.SetOnGetValue(TKxInterpreterGetValue(
+      [&](TObject*, const String& Name, Variant& V, TKxInterpreterArgs&, bool& Done) {
+        if (!Cmp(Name, "StartCounting")) return;
+        H.SetOnStatement(TNotifyEvent([&](TObject*) { ++Count; }));
+        V = Given;
+        Done = true;
+      }));
+  H.SetSource(Source);
+  H.Run();
+  Value = H.Value();
+  H.SetOnStatement(TNotifyEvent());
+  H.SetOnGetValue(TKxInterpreterGetValue());
+  return Count;
+}
+
 // Runs Source token-read in Read, then twice in a program of the library's
 // own class (the second run finds what the first kept): the same outcome
 // each time (Want, when given), and in the compiled runs no more than

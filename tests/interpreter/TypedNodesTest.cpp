@@ -252,20 +252,13 @@ TEST(TypedNodes, StringIndexAndCharRoutinesAgree) {
 // the body is read token by token.
 TEST(TypedNodes, HookSetInsideRepeatCountsFromThere) {
   auto CountFromInside = [](TKxInterpreterProgram& H) {
-    int Count = 0;
-    H.SetOnGetValue(TKxInterpreterGetValue(
-        [&](TObject*, const String& Name, Variant& Value, TKxInterpreterArgs&, bool& Done) {
-          if (!Cmp(Name, "StartCounting")) return;
-          H.SetOnStatement(TNotifyEvent([&](TObject*) { ++Count; }));
-          Value = 1;
-          Done = true;
-        }));
-    H.SetSource(
+    Variant Value;
+    const int Count = CountStatementsOnceStarted(
+        H,
         "var i, n: Integer; begin n := 0; i := 0; repeat n := n + 1; if n = 2 then i := StartCounting; "
-        "n := n + i; until n >= 6; Result := n; end");
-    H.Run();
-    EXPECT_EQ(H.Value().AsInteger(), 7);
-    H.SetOnStatement(TNotifyEvent());
+        "n := n + i; until n >= 6; Result := n; end",
+        1, Value);
+    EXPECT_EQ(Value.AsInteger(), 7);
     return Count;
   };
   TKxInterpreterProgram Compiled(nullptr);
