@@ -78,23 +78,12 @@ const TCallPathCase Cases[] = {
      "<<<x>>>|<y>|<<<<<x>>>>>|<<z>>"},
 };
 
-class CallPath : public ::testing::TestWithParam<TCallPathCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
+class CallPath : public TCompiledAgreesTable<TCallPathCase> {};
 
 TEST_P(CallPath, CompiledAgreesWithTheTokenReader) {
-  const TCallPathCase& C = GetParam();
-  TTokenRead Read;
-  const String Want = OutcomeOf(Read, C.Source);
-  if (*C.Want) EXPECT_EQ(Want, C.Want);
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(OutcomeOf(Compiled, C.Source), Want) << "run " << Run;
+  Check(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, CallPath, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<TCallPathCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, CallPath, ::testing::ValuesIn(Cases), CaseIndexName<TCallPathCase>);
 
 }  // namespace

@@ -131,19 +131,13 @@ const TInPlaceCase InPlaceCases[] = {
      "ab1acb3ab1c/odd 2odd 4"},
 };
 
-class CallResultInPlace : public ::testing::TestWithParam<TInPlaceCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
+class CallResultInPlace : public TCompiledAgreesTable<TInPlaceCase> {};
 
 TEST_P(CallResultInPlace, CompiledAgreesWithTheTokenReader) {
-  ExpectCompiledAgrees(GetParam().Source, GetParam().Want);
+  Check(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CallResultInPlace, ::testing::ValuesIn(InPlaceCases),
-                         [](const ::testing::TestParamInfo<TInPlaceCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Targets, CallResultInPlace, ::testing::ValuesIn(InPlaceCases), CaseIndexName<TInPlaceCase>);
 
 // One program object runs, in turn, sources whose routine differs only in
 // the ';' after its body (given by SetSource and through Pas): each run

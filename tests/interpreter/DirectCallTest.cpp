@@ -110,19 +110,13 @@ const TDirectCase DirectCases[] = {
      "2,4,over 3,over 4,4"},
 };
 
-class DirectCalls : public ::testing::TestWithParam<TDirectCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
+class DirectCalls : public TCompiledAgreesTable<TDirectCase> {};
 
 TEST_P(DirectCalls, CompiledAgreesWithTheTokenReader) {
-  ExpectCompiledAgrees(GetParam().Source, GetParam().Want);
+  Check(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, DirectCalls, ::testing::ValuesIn(DirectCases),
-                         [](const ::testing::TestParamInfo<TDirectCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, DirectCalls, ::testing::ValuesIn(DirectCases), CaseIndexName<TDirectCase>);
 
 // The error a run ends with, with its place when the interpreter gives one.
 String FailureOf(TKxInterpreterProgram& P, const String& Source) {

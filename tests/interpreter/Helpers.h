@@ -12,6 +12,12 @@
 namespace kxtest {
 using namespace kx;
 
+// Names the cases of a parameterised test by their place in the table.
+template <class TCase>
+std::string CaseIndexName(const ::testing::TestParamInfo<TCase>& I) {
+  return "Case" + std::to_string(I.index);
+}
+
 // Runs a source (expression, block, unit or program) and gives its result.
 inline Variant Eval(const String& Source) {
   TKxInterpreterProgram P(nullptr);

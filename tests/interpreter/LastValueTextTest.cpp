@@ -44,25 +44,12 @@ const TTextCase TextCases[] = {
      "q113"},
 };
 
-class LastValueText : public ::testing::TestWithParam<TTextCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
+class LastValueText : public TCompiledAgreesTable<TTextCase> {};
 
 TEST_P(LastValueText, CompiledAgreesWithTheTokenReader) {
-  const TTextCase& C = GetParam();
-  TTokenRead Read;
-  const String Want = OutcomeOf(Read, C.Source);
-  if (*C.Want) {
-    EXPECT_EQ(Want, C.Want);
-  }
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(OutcomeOf(Compiled, C.Source), Want) << "run " << Run;
+  Check(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LastValueText, ::testing::ValuesIn(TextCases),
-                         [](const ::testing::TestParamInfo<TTextCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, LastValueText, ::testing::ValuesIn(TextCases), CaseIndexName<TTextCase>);
 
 }  // namespace

@@ -82,19 +82,13 @@ const TLeanCase LeanCases[] = {
      ""},
 };
 
-class LeanCalls : public ::testing::TestWithParam<TLeanCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
+class LeanCalls : public TCompiledAgreesTable<TLeanCase> {};
 
 TEST_P(LeanCalls, CompiledAgreesWithTheTokenReader) {
-  ExpectCompiledAgrees(GetParam().Source, GetParam().Want);
+  Check(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LeanCalls, ::testing::ValuesIn(LeanCases),
-                         [](const ::testing::TestParamInfo<TLeanCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, LeanCalls, ::testing::ValuesIn(LeanCases), CaseIndexName<TLeanCase>);
 
 // A host writes a string, then a Double, into variables of a frame declared
 // Integer and Boolean while the routine runs: the frame is given back with

@@ -261,27 +261,14 @@ const TLightCase Cases[] = {
      "", true},
 };
 
-class LightCalls : public ::testing::TestWithParam<TLightCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
+class LightCalls : public TCompiledAgreesTable<TLightCase> {};
 
 TEST_P(LightCalls, CompiledAgreesWithTheTokenReader) {
   const TLightCase& C = GetParam();
   TTokenRead Read;
-  const String Want = OutcomeOf(Read, C.Source);
-  if (*C.Want) EXPECT_EQ(Want, C.Want);
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) {
-    const std::uint64_t Before = KxTokenReadStatements();
-    EXPECT_EQ(OutcomeOf(Compiled, C.Source), Want) << "run " << Run;
-    if (C.AllCompiled) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << "run " << Run;
-  }
+  ExpectCompiledAgrees(Read, C.Source, C.Want, C.AllCompiled ? 0 : -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LightCalls, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<TLightCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, LightCalls, ::testing::ValuesIn(Cases), CaseIndexName<TLightCase>);
 
 }  // namespace

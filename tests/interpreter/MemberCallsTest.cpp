@@ -90,10 +90,7 @@ TEST_P(MemberCalls, CompiledAgreesWithTheTokenReader) {
   ExpectCompiledAgrees(Read, Program(C.Body), C.Want, C.MaxTokenRead);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, MemberCalls, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<TMemberCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, MemberCalls, ::testing::ValuesIn(Cases), CaseIndexName<TMemberCase>);
 
 // Errors raised by a member's host code (arguments it does not take), by an
 // object gone from the local before the call (in an earlier pass, or by a

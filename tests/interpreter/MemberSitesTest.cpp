@@ -130,10 +130,7 @@ TEST_P(MemberSites, CompiledAgreesWithTheTokenReader) {
   EXPECT_EQ(Outcome.find("error"), String::npos) << Outcome;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, MemberSites, ::testing::ValuesIn(SiteCases),
-                         [](const ::testing::TestParamInfo<TSiteCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, MemberSites, ::testing::ValuesIn(SiteCases), CaseIndexName<TSiteCase>);
 
 // Errors at a member's place: an object freed (through another local) after
 // the place read it, and its memory perhaps taken by an object of another

@@ -74,19 +74,13 @@ const TRecursionCase Cases[] = {
      ""},
 };
 
-class RecursionFrames : public ::testing::TestWithParam<TRecursionCase> {
- protected:
-  void SetUp() override { RegisterTestBindings(); }
-};
+class RecursionFrames : public TCompiledAgreesTable<TRecursionCase> {};
 
 TEST_P(RecursionFrames, CompiledAgreesWithTheTokenReader) {
-  ExpectCompiledAgrees(GetParam().Source, GetParam().Want);
+  Check(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, RecursionFrames, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<TRecursionCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Shapes, RecursionFrames, ::testing::ValuesIn(Cases), CaseIndexName<TRecursionCase>);
 
 // Host code switches the hook on while the recursion is a few calls deep:
 // every statement after it is seen, with the same frames, as the token

@@ -28,4 +28,14 @@ inline void RegisterTestBindings() {
   (void)Done;
 }
 
+// A table of sources run token-read and compiled (ExpectCompiledAgrees):
+// TCase has Source and Want (the outcome; empty: whatever the token reader
+// gives). Name the cases with CaseIndexName.
+template <class TCase>
+class TCompiledAgreesTable : public ::testing::TestWithParam<TCase> {
+ protected:
+  void SetUp() override { RegisterTestBindings(); }
+  static void Check(const TCase& C) { ExpectCompiledAgrees(C.Source, C.Want); }
+};
+
 }  // namespace kxtest
