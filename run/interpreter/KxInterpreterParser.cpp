@@ -161,21 +161,100 @@ void TKxInterpreterParser::SkipBlanks() {
   }
 }
 
+namespace {
+
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+
+// Past the blanks and comments at P (an unclosed comment stays where it
+// opens: the scanner reports it when it gets there).
+const char* BlanksAhead(const char* P) {
+  for (;;) {
+    if (IsBlank(*P)) {
+      ++P;
+    } else if (P[0] == '/' && P[1] == '/') {
+      while (*P && *P != '\r' && *P != '\n') ++P;
+    } else if (*P == '{') {
+      const char* Close = std::strchr(P, '}');
+      if (!Close) return P;
+      P = Close + 1;
+    } else if (P[0] == '(' && P[1] == '*') {
+      const char* Close = std::strstr(P + 2, "*)");
+      if (!Close) return P;
+      P = Close + 2;
+    } else {
+      return P;
+    }
+  }
+}
+
+// Where a // comment starts on the line [L, End), or null.
+const char* LineCommentIn(const char* L, const char* End) {
+  while (L < End) {
+    if (*L == '\'') {
+      const void* Q = std::memchr(L + 1, '\'', size_t(End - L - 1));
+      if (!Q) return nullptr;
+      L = static_cast<const char*>(Q) + 1;
+    } else if (*L == '{') {
+      const void* Q = std::memchr(L + 1, '}', size_t(End - L - 1));
+      if (!Q) return nullptr;
+      L = static_cast<const char*>(Q) + 1;
+    } else if (L[0] == '(' && L + 1 < End && L[1] == '*') {
+      const char* Q = L + 2;
+      while (Q + 1 < End && !(Q[0] == '*' && Q[1] == ')')) ++Q;
+      if (Q + 1 >= End) return nullptr;
+      L = Q + 2;
+    } else if (L[0] == '/' && L + 1 < End && L[1] == '/') {
+      return L;
+    } else {
+      ++L;
+    }
+  }
+  return nullptr;
+}
+
+// Back over the blanks and comments that end at Q (no further than Base).
+const char* BlanksBehind(const char* Base, const char* Q) {
+  for (;;) {
+    if (Q > Base && IsBlank(Q[-1])) {
+      --Q;
+      if (*Q == '\n' || *Q == '\r') {
+        // The line before may end in a // comment.
+        const char* L = Q;
+        while (L > Base && L[-1] != '\n' && L[-1] != '\r') --L;
+        if (const char* C = LineCommentIn(L, Q)) Q = C;
+      }
+    } else if (Q > Base && Q[-1] == '}') {
+      const char* O = Q - 1;
+      while (O > Base && *O != '{') --O;
+      if (*O != '{') return Q;
+      Q = O;
+    } else if (Q - Base >= 4 && Q[-1] == ')' && Q[-2] == '*') {
+      const char* O = Q - 3;
+      while (O > Base && !(O[0] == '(' && O[1] == '*')) --O;
+      if (!(O[0] == '(' && O[1] == '*')) return Q;
+      Q = O;
+    } else {
+      return Q;
+    }
+  }
+}
+
+}  // namespace
+
 // P is at a minus sign: where the digits start when "-9223372036854775808"
-// (blanks allowed after the sign) starts there, in a place where the minus
-// can only be a sign (no operand ends before it); null otherwise.
+// (blanks and comments allowed after the sign) starts there, in a place
+// where the minus can only be a sign (no operand ends before it, comments
+// looked through); null otherwise.
 const char* TKxInterpreterParser::UnaryMinusOfInt64Min(const char* P) const {
   static const char Digits[] = "9223372036854775808";
   const size_t N = sizeof(Digits) - 1;
-  const char* D = P + 1;
-  while (*D == ' ' || *D == '\t' || *D == '\r' || *D == '\n') ++D;
+  const char* D = BlanksAhead(P + 1);
   if (std::strncmp(D, Digits, N) != 0) return nullptr;
   // A point after the digits makes a real number, two of them a range.
   const char After = D[N];
   if (IsIdentChar(Byte(After)) || (After == '.' && D[N + 1] != '.')) return nullptr;
   const char* Base = FSource.c_str();
-  const char* Q = P;
-  while (Q > Base && (Q[-1] == ' ' || Q[-1] == '\t' || Q[-1] == '\r' || Q[-1] == '\n')) --Q;
+  const char* Q = BlanksBehind(Base, P);
   if (Q == Base) return D;
   const unsigned char Last = Byte(Q[-1]);
   if (Last == ')' || Last == ']' || Last == '\'' || Last == '}') return nullptr;

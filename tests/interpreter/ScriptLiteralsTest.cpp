@@ -35,6 +35,11 @@ TEST(ScriptLiterals, NumbersScanToTheirTypes) {
       // The sign applied to the literal, with blanks between.
       {"- 9223372036854775808", Int64(INT64_MIN)},
       {"1 + -\n  9223372036854775808", Int64(INT64_MIN + 1)},
+      // Comments on either side of the sign are blanks.
+      {"{c} -9223372036854775808", Int64(INT64_MIN)},
+      {"1 + (* c *) - { d } 9223372036854775808", Int64(INT64_MIN + 1)},
+      {"1 + // c } '\n-9223372036854775808", Int64(INT64_MIN + 1)},
+      {"1 + -// c\n9223372036854775808", Int64(INT64_MIN + 1)},
       {"$1E5", Integer(0x1E5)},
   };
   for (const auto& C : Cases) {
@@ -50,6 +55,7 @@ TEST(ScriptLiterals, NumbersScanToTheirTypes) {
   // In a script body, through the compiled and the token-read paths alike.
   EXPECT_EQ(RunBody("r := -9223372036854775808; Result := r + 1"), "-9223372036854775807");
   EXPECT_EQ(RunBody("r := - 9223372036854775808; Result := r + 1"), "-9223372036854775807");
+  EXPECT_EQ(RunBody("r := {c} -9223372036854775808; Result := r + 1"), "-9223372036854775807");
   EXPECT_EQ(RunBody("r := 2.5e3; Result := r * 2"), "5000");
   const char* Units[][2] = {
       {"s := 0; for i := 1 to 2 do s := s + 1e1; Result := s", "20"},
@@ -71,6 +77,10 @@ TEST(ScriptLiterals, IntegersBeyondInt64AreRefused) {
       "18446744073709551616",
       "1 - 9223372036854775808",
       "(9223372036854775808)",
+      // An operand ends before the sign, a comment between.
+      "1 {c} - 9223372036854775808",
+      "1 // c\n - 9223372036854775808",
+      "(1) (* c *) -9223372036854775808",
       // The literal in parentheses stands alone, before any sign applies.
       "-(9223372036854775808)",
       "2- 9223372036854775808",
