@@ -145,6 +145,12 @@ void TCanvas::FillRect(const TRect& R) {
   Changed();
 }
 
+void FillSolid(TCanvas* C, const TRect& R, TColor Color) {
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Color);
+  C->FillRect(R);
+}
+
 void TCanvas::FrameRect(const TRect& R) {
   Changing();
   TDeviceContext& DC = Required(false, true, false);

@@ -790,6 +790,9 @@ class TCanvas : public TPersistent {
   Integer FLockCount = 0;
 };
 
+// Fills R with Color in a solid brush (the canvas keeps that brush).
+void FillSolid(TCanvas* C, const TRect& R, TColor Color);
+
 // A canvas on a control's window. The control framework installs the hooks
 // that hand out and take back a device context for a control.
 class TControlCanvas : public TCanvas {

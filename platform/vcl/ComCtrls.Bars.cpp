@@ -28,12 +28,6 @@ struct TBarsEventNames {
   }
 } BarsEventNames;
 
-void FillSolid(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 // Sends a WM_COMMAND notification through the parent (reflected back as
 // CN_COMMAND); without windows, CN_COMMAND goes to the control directly.
 void NotifyCommand(TWinControl* C, Integer Code) {

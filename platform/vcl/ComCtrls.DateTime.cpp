@@ -59,12 +59,6 @@ TDateTime TimePart(TDateTime V) {
   return EncodeTime(H, N, S, MS);
 }
 
-void FillSolid(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 void Arrow(TCanvas* C, const TRect& B, bool Up, TColor Col) {
   Integer CX = (B.Left + B.Right) / 2, CY = (B.Top + B.Bottom) / 2;
   for (Integer D = 0; D < 3; ++D) {

@@ -22,12 +22,6 @@ constexpr Integer ThumbBreadth = 18;
 constexpr Integer TickLength = 4;
 constexpr Integer EdgeGrip = 3;      // pixels either side of a section's edge that resize it
 
-void Fill(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -163,13 +157,13 @@ TRect TTrackBar::ThumbRect() const {
 
 void TTrackBar::Paint() {
   TCanvas* C = Canvas();
-  Fill(C, GetClientRect(), GetColor());
+  FillSolid(C, GetClientRect(), GetColor());
   bool Horz = FOrientation == trHorizontal;
   Integer Cross = Horz ? Height() : Width();
   Integer Mid = Cross / 2;
   TRect Channel = Horz ? TRect(ThumbLength, Mid - 2, ThumbLength + Span(), Mid + 2)
                        : TRect(Mid - 2, ThumbLength, Mid + 2, ThumbLength + Span());
-  Fill(C, Channel, clWindow);
+  FillSolid(C, Channel, clWindow);
   C->Pen()->SetColor(clBtnShadow);
   C->Brush()->SetStyle(bsClear);
   C->Rectangle(Channel);
@@ -191,7 +185,7 @@ void TTrackBar::Paint() {
     if (FTickMarks != tmTopLeft) Mark(After);
     if (FTickMarks != tmBottomRight) Mark(Before);
   }
-  Fill(C, Thumb, Focused() ? clHighlight : clBtnShadow);
+  FillSolid(C, Thumb, Focused() ? clHighlight : clBtnShadow);
 }
 
 void TTrackBar::KeyDown(Word& Key, TShiftState Shift) {
@@ -363,7 +357,7 @@ THeaderSection* THeaderControl::SectionAt(Integer X, bool& Edge) const {
 
 void THeaderControl::Paint() {
   TCanvas* C = Canvas();
-  Fill(C, GetClientRect(), GetColor());
+  FillSolid(C, GetClientRect(), GetColor());
   C->Font()->Assign(GetFont());
   for (Integer I = 0; I < FSections->Count(); ++I) {
     THeaderSection* S = FSections->Items(I);
@@ -374,7 +368,7 @@ void THeaderControl::Paint() {
       DrawSection(S, R, Pressed);
       C->DC()->Restore(Level);
     } else {
-      Fill(C, R, Pressed ? clBtnShadow : GetColor());
+      FillSolid(C, R, Pressed ? clBtnShadow : GetColor());
       Integer W = C->TextWidth(S->GetText());
       Integer X = R.Left + 4;
       if (S->GetAlignment() == taRightJustify) X = R.Right - 4 - W;

@@ -28,12 +28,6 @@ constexpr Integer TabPadding = 6;     // space left and right of a tab's caption
 constexpr Integer ButtonGap = 3;      // space between buttons
 constexpr Integer ScrollButtonSize = 16;
 
-void FillSolid(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 // The caption without its accelerator marks ("&&" stays one "&").
 String StripAccel(const String& S) {
   String R;

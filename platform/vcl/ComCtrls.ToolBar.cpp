@@ -15,12 +15,6 @@ VCL_ENUM(TToolButtonStyle, tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDi
 
 namespace {
 
-void Fill(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 // One line of an edge: raised is light above and left, lowered the reverse.
 TColor EdgeColor(TEdgeStyle S, bool TopOrLeft) {
   return (S == esRaised) == TopOrLeft ? clBtnHighlight : clBtnShadow;
@@ -77,7 +71,7 @@ void TToolWindow::AdjustClientRect(TRect& R) {
 }
 
 void TToolWindow::Paint() {
-  Fill(Canvas(), GetClientRect(), GetColor());
+  FillSolid(Canvas(), GetClientRect(), GetColor());
   PaintEdges();
 }
 
@@ -88,12 +82,12 @@ void TToolWindow::PaintEdges() {
   Integer In = 0;
   for (TEdgeStyle S : {FEdgeOuter, FEdgeInner}) {
     if (S == esNone) continue;
-    if (FEdgeBorders.Contains(ebTop)) Fill(C, TRect(R.Left, R.Top + In, R.Right, R.Top + In + 1), EdgeColor(S, true));
-    if (FEdgeBorders.Contains(ebLeft)) Fill(C, TRect(R.Left + In, R.Top, R.Left + In + 1, R.Bottom), EdgeColor(S, true));
+    if (FEdgeBorders.Contains(ebTop)) FillSolid(C, TRect(R.Left, R.Top + In, R.Right, R.Top + In + 1), EdgeColor(S, true));
+    if (FEdgeBorders.Contains(ebLeft)) FillSolid(C, TRect(R.Left + In, R.Top, R.Left + In + 1, R.Bottom), EdgeColor(S, true));
     if (FEdgeBorders.Contains(ebBottom))
-      Fill(C, TRect(R.Left, R.Bottom - In - 1, R.Right, R.Bottom - In), EdgeColor(S, false));
+      FillSolid(C, TRect(R.Left, R.Bottom - In - 1, R.Right, R.Bottom - In), EdgeColor(S, false));
     if (FEdgeBorders.Contains(ebRight))
-      Fill(C, TRect(R.Right - In - 1, R.Top, R.Right - In, R.Bottom), EdgeColor(S, false));
+      FillSolid(C, TRect(R.Right - In - 1, R.Top, R.Right - In, R.Bottom), EdgeColor(S, false));
     ++In;
   }
 }
@@ -262,8 +256,8 @@ void TToolButton::Paint() {
   if (FStyle == tbsSeparator) return;
   if (FStyle == tbsDivider) {
     const Integer X = R.Width() / 2 - 1;
-    Fill(C, TRect(X, R.Top, X + 1, R.Bottom), clBtnShadow);
-    Fill(C, TRect(X + 1, R.Top, X + 2, R.Bottom), clBtnHighlight);
+    FillSolid(C, TRect(X, R.Top, X + 1, R.Bottom), clBtnShadow);
+    FillSolid(C, TRect(X + 1, R.Top, X + 2, R.Bottom), clBtnHighlight);
     return;
   }
   DrawFace(C, Bar);
@@ -273,7 +267,7 @@ void TToolButton::DrawFace(TCanvas* C, TToolBar* Bar) {
   TRect R = GetClientRect();
   const bool Flat = Bar && Bar->GetFlat();
   const bool Pushed = FPressed || FDown;
-  if (!Flat || !Bar->GetTransparent()) Fill(C, R, FMarked ? clBtnHighlight : clBtnFace);
+  if (!Flat || !Bar->GetTransparent()) FillSolid(C, R, FMarked ? clBtnHighlight : clBtnFace);
   TRect Face = R;
   if (FStyle == tbsDropDown) Face.Right -= DropDownWidth;
   auto Frame = [&](TRect F) {
@@ -290,7 +284,7 @@ void TToolButton::DrawFace(TCanvas* C, TToolBar* Bar) {
   if (FStyle == tbsDropDown) {
     // The arrow: a small triangle pointing down.
     const Integer AX = Face.Right + DropDownWidth / 2, AY = R.Height() / 2 - 1;
-    for (Integer I = 0; I < 3; ++I) Fill(C, TRect(AX - 2 + I, AY + I, AX + 3 - I, AY + I + 1), clBtnText);
+    for (Integer I = 0; I < 3; ++I) FillSolid(C, TRect(AX - 2 + I, AY + I, AX + 3 - I, AY + I + 1), clBtnText);
   }
   const Integer Shift = Pushed ? 1 : 0;
   TCustomImageList* Images = Bar ? Bar->GetImages() : nullptr;

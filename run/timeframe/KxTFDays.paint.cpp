@@ -51,12 +51,6 @@ void Line(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
   C->LineTo(X2, Y2);
 }
 
-void Fill(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 String TimeText(const String& Format, TDateTime T) {
   return FormatDateTime(Format.empty() ? String("t") : Format, T);
 }
@@ -141,7 +135,7 @@ void TKxTFDays::Paint() {
   if (FDitheredBackground)
     DrawDither(C, Whole, GetColor(), clGray);
   else
-    Fill(C, Whole, GetColor());
+    FillSolid(C, Whole, GetColor());
   DrawCorner(C, agcTopLeft);
   if (FCols->Count() == 0) DrawEmptyColHdr(C);
   DrawGroupHdrs(C);
@@ -198,7 +192,7 @@ void TKxTFDays::DrawCorner(TCanvas* C, TKxTFDaysCorner Corner) {
     case agcBottomRight: R = TRect(W - VW - 1, H - HH - 1, W, H); break;
   }
   TToolsKeeper Keep(C);
-  Fill(C, R, FHdrAttr->GetColor());
+  FillSolid(C, R, FHdrAttr->GetColor());
   if (FHdrAttr->GetFrame3D()) {
     DrawFrame(C, R, true, FGridLineColor);
   } else {
@@ -234,7 +228,7 @@ void TKxTFDays::DrawEmptyColHdr(TCanvas* C) {
   const Integer Left = CalcBlockRowHdrsWidth();
   const TRect R(Left, 0, Left + GetDataWidth(), CalcGroupColHdrsHeight());
   TToolsKeeper Keep(C);
-  Fill(C, R, FHdrAttr->GetColor());
+  FillSolid(C, R, FHdrAttr->GetColor());
   C->Pen()->SetWidth(1);
   C->Pen()->SetColor(clGray);
   Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
@@ -271,7 +265,7 @@ void TKxTFDays::DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroupHdr) {
     Attr = Selected ? FSelHdrAttr.get() : FHdrAttr.get();
   }
   TToolsKeeper Keep(C);
-  Fill(C, R, Attr->GetColor());
+  FillSolid(C, R, Attr->GetColor());
   C->SetFont(Attr->GetFont());
   C->Brush()->SetStyle(bsClear);
   TRect T = HeaderTextRect(R);
@@ -325,7 +319,7 @@ void TKxTFDays::FillBlockHdrDeadSpace(TCanvas* C) {
   auto Band = [&](Integer Top, Integer Bottom) {
     if (Bottom <= Top) return;
     const TRect R(0, Top, W, Bottom);
-    Fill(C, R, FTimeBlockProps->GetOffTimeColor());
+    FillSolid(C, R, FTimeBlockProps->GetOffTimeColor());
     C->Pen()->SetWidth(1);
     C->Pen()->SetColor(Attr->GetFrameColor());
     Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
@@ -353,7 +347,7 @@ void TKxTFDays::DrawBlockHdr(TCanvas* C, Integer Block) {
   TBitmap B(W, H);
   TCanvas* BC = B.Canvas();
   const TRect Local(0, 0, W, H);
-  Fill(BC, Local, Attr->GetColor());
+  FillSolid(BC, Local, Attr->GetColor());
   BC->SetFont(Attr->GetFont());
   BC->Brush()->SetStyle(bsClear);
   TRect Bounds;
@@ -429,10 +423,10 @@ void TKxTFDays::DrawMinor(TCanvas* C, const TRect& R, Integer Row, const String&
                           Integer TickLength, bool Selected) {
   TToolsKeeper Keep(C);
   TKxTFDaysFancyRowHdrAttr* Attr = FFancyRowHdrAttr.get();
-  Fill(C, R, Attr->GetColor());
+  FillSolid(C, R, Attr->GetColor());
   if (Selected) {
     const Integer Left = R.Left + (RectWidth(R) - GetMinorTickLength()) / 2;
-    Fill(C, TRect(Left, R.Top, R.Right, R.Bottom), FSelFancyRowHdrAttr->GetColor());
+    FillSolid(C, TRect(Left, R.Top, R.Right, R.Bottom), FSelFancyRowHdrAttr->GetColor());
     Attr = FSelFancyRowHdrAttr.get();
   }
   C->Pen()->SetWidth(1);
@@ -520,7 +514,7 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
     else
       (WeekendPic ? FWeekendPic : FPrimeTime->FillPicture()).PaintCell(C, R, Color);
   } else if (Color != GetColor()) {
-    Fill(C, R, Color);
+    FillSolid(C, R, Color);
   } else if (FDitheredBackground) {
     DrawDither(C, R, Color, clWhite);
   }
@@ -529,7 +523,7 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
     const TKxTFSelCellStyle Style = FSelCellAttr->GetStyle();
     const bool Anchor = Col == FAnchor.X && Row == FAnchor.Y;
     if (Style == scsSolid || (Style == scsCombo && !Anchor)) {
-      Fill(C, R, FSelCellAttr->GetColor());
+      FillSolid(C, R, FSelCellAttr->GetColor());
     } else {
       const Integer FW = FSelCellAttr->GetFrameWidth();
       TRect F = R;
@@ -570,11 +564,11 @@ void TKxTFDays::DrawDataCell(TCanvas* C, Integer Col, Integer Row) {
     if (RowToTimeBlock(Row) >= 0) GetBlockStartEndRows(Row, BS, BE);
     if (Row == First - 1 || Row == BE) Bottom = FTimeBlockProps->GetDataDivColor();
   }
-  Fill(C, TRect(R.Right - 1, R.Top, R.Right, R.Bottom), FGridLineColor);
-  Fill(C, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Bottom);
+  FillSolid(C, TRect(R.Right - 1, R.Top, R.Right, R.Bottom), FGridLineColor);
+  FillSolid(C, TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom), Bottom);
   const Integer BW = FApptBar->GetWidth();
-  Fill(C, TRect(R.Left, R.Top, R.Left + BW, R.Bottom - 1), clWhite);
-  Fill(C, TRect(R.Left + BW, R.Top, R.Left + BW + 1, R.Bottom), clBlack);
+  FillSolid(C, TRect(R.Left, R.Top, R.Left + BW, R.Bottom - 1), clWhite);
+  FillSolid(C, TRect(R.Left + BW, R.Top, R.Left + BW + 1, R.Bottom), clBlack);
   if (OnDrawDataCell) OnDrawDataCell(this, C, R, Col, Row);
 }
 
@@ -664,7 +658,7 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
   if (!Info.Visible) return;
   TToolsKeeper Keep(C);
   C->SetFont(Info.Font.get());
-  Fill(C, R, Info.Color);
+  FillSolid(C, R, Info.Color);
   const Integer Half = Attr->GetFrameWidth() / 2;
   TRect O = R;
   InflateRect(O, -Half, -Half);
@@ -674,10 +668,10 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
   }
   if (Info.FrameWidth <= 1) {
     // A one-pixel frame is four filled edges: the pixels of the closed line.
-    Fill(C, TRect(O.Left, O.Top, O.Right, O.Top + 1), Info.FrameColor);
-    Fill(C, TRect(O.Left, O.Bottom - 1, O.Right, O.Bottom), Info.FrameColor);
-    Fill(C, TRect(O.Left, O.Top, O.Left + 1, O.Bottom), Info.FrameColor);
-    Fill(C, TRect(O.Right - 1, O.Top, O.Right, O.Bottom), Info.FrameColor);
+    FillSolid(C, TRect(O.Left, O.Top, O.Right, O.Top + 1), Info.FrameColor);
+    FillSolid(C, TRect(O.Left, O.Bottom - 1, O.Right, O.Bottom), Info.FrameColor);
+    FillSolid(C, TRect(O.Left, O.Top, O.Left + 1, O.Bottom), Info.FrameColor);
+    FillSolid(C, TRect(O.Right - 1, O.Top, O.Right, O.Bottom), Info.FrameColor);
     C->Brush()->SetColor(Info.Color);
   } else {
     C->Pen()->SetColor(Info.FrameColor);
@@ -733,7 +727,7 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
 void TKxTFDays::DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& BarRect, Integer Col,
                             Integer StartRow, Integer EndRow) {
   TToolsKeeper Keep(C);
-  Fill(C, BarRect, Appt->GetBarColor() != clDefault ? Appt->GetBarColor() : FApptBar->GetColor());
+  FillSolid(C, BarRect, Appt->GetBarColor() != clDefault ? Appt->GetBarColor() : FApptBar->GetColor());
   C->Pen()->SetWidth(1);
   C->Pen()->SetColor((Appt == FSelAppt ? FSelApptAttr.get() : FApptAttr.get())->GetFrameColor());
   Line(C, BarRect.Right - 1, BarRect.Top, BarRect.Right - 1, BarRect.Bottom);
@@ -770,15 +764,15 @@ void TKxTFDays::DrawTimeStamp(TCanvas* C, const TRect& R) {
       Line(C, R.Left + 1, R.Top, R.Right - 1, R.Top);
       Line(C, R.Left + 1, R.Bottom - 1, R.Right - 1, R.Bottom - 1);
       const Integer X = R.Left + RectWidth(R) / 2;
-      Fill(C, TRect(X, R.Top + 1, X + VW, R.Bottom - 1), Color);
+      FillSolid(C, TRect(X, R.Top + 1, X + VW, R.Bottom - 1), Color);
       break;
     }
     case tssHalfI:
       Line(C, R.Left, R.Top, Mid, R.Top);
       Line(C, R.Left, R.Bottom - 1, Mid, R.Bottom - 1);
-      Fill(C, TRect(Mid, R.Top + 1, Mid + VW, R.Bottom), Color);
+      FillSolid(C, TRect(Mid, R.Top + 1, Mid + VW, R.Bottom), Color);
       break;
-    case tssBlock: Fill(C, TRect(R.Left, R.Top, Mid, R.Bottom), Color); break;
+    case tssBlock: FillSolid(C, TRect(R.Left, R.Top, Mid, R.Bottom), Color); break;
     case tssNone: break;
   }
 }

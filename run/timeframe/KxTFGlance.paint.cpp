@@ -35,12 +35,6 @@ void Line(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
   C->LineTo(X2, Y2);
 }
 
-void Fill(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -51,7 +45,7 @@ void TKxTFCustomGlance::Paint() {
   if (W <= 0 || H <= 0) return;
   if (FPaintBuffer->Width() != W || FPaintBuffer->Height() != H) FPaintBuffer->SetSize(W, H);
   TCanvas* C = FPaintBuffer->Canvas();
-  Fill(C, TRect(0, 0, W, H), GetColor());
+  FillSolid(C, TRect(0, 0, W, H), GetColor());
   DrawTitle(C);
   DrawCells(C);
   if (!GetEnabled()) {
@@ -106,7 +100,7 @@ void TKxTFCustomGlance::DrawDWStrip(TCanvas* ACanvas, TKxTFGlanceTitle* Attr, In
     const TRect R(Whole.Left, Top, Whole.Right, Bottom);
     TRect TextR = R;
     InflateRect(TextR, -1, -1);
-    Fill(ACanvas, R, Attr->GetColor());
+    FillSolid(ACanvas, R, Attr->GetColor());
     switch (F->GetStyle()) {
       case fs3DRaised:
       case fs3DLowered: DrawStripFrame(ACanvas, R, F); break;
@@ -143,7 +137,7 @@ void TKxTFCustomGlance::DrawTitle(TCanvas* ACanvas) {
     TCanvasKeeper Keep(ACanvas);
     TRect T = R;
     InflateRect(T, -2, -2);
-    Fill(ACanvas, R, FTitleAttr->GetColor());
+    FillSolid(ACanvas, R, FTitleAttr->GetColor());
     DrawStripFrame(ACanvas, R, FTitleAttr->GetFrameAttr());
     ACanvas->SetFont(FTitleAttr->GetTxtAttr()->GetFont());
     ACanvas->Brush()->SetStyle(bsClear);
@@ -174,7 +168,7 @@ void TKxTFCustomGlance::DrawCell(TCanvas* ACanvas, TKxTFGlanceCell* Cell) {
   const TRect TR = CellTitleRect(Cell);
   TRect BR = CalcCellBodyRect(Cell, CellIsSelected(Cell), true);
   if (Attr->GetTitleAttr()->GetVisible()) DrawCellTitle(ACanvas, TR, Cell, Attr);
-  Fill(ACanvas, BR, Attr->GetColor());
+  FillSolid(ACanvas, BR, Attr->GetColor());
   DrawCellFrame(ACanvas, CR, Cell, Attr);
   if (FViewer && !Designing()) FViewer->PaintTo(ACanvas, Cell);
   DoDrawCell(ACanvas, CR, TR, BR, Attr, Cell);
@@ -189,7 +183,7 @@ void TKxTFCustomGlance::DoDrawCell(TCanvas* ACanvas, const TRect& CellRect, cons
 void TKxTFCustomGlance::DrawCellTitle(TCanvas* ACanvas, const TRect& ARect, TKxTFGlanceCell* Cell,
                                       TKxTFGlanceCellAttr* Attr) {
   TKxTFGlanceTitleAttr* T = Attr->GetTitleAttr();
-  Fill(ACanvas, ARect, T->GetColor());
+  FillSolid(ACanvas, ARect, T->GetColor());
   const bool Horizontal = T->GetAlign() == alTop || T->GetAlign() == alBottom;
   if (Cell) {
     TRect TextR = ARect;

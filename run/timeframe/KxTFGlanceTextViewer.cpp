@@ -47,12 +47,6 @@ TKxTFAppt* LiveAppt(TKxTFCustomGlance* G, TKxTFAppt* A, const String& ID) {
   return G->GetScheduleManager()->FindAppt(ID) == A ? A : nullptr;
 }
 
-void FillRect(TCanvas* C, const TRect& R, TColor Color) {
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color);
-  C->FillRect(R);
-}
-
 // A description on one line: each break (CR LF, or a lone LF as the
 // editor writes it, or a lone CR) becomes one blank, since a single-line
 // text drops breaks and would join the words.
@@ -167,7 +161,7 @@ namespace {
 void DrawScrollBtn(TBitmap& B, const Integer (&Rows)[5][3]) {
   B.SetSize(BtnW, BtnH);
   TCanvas* C = B.Canvas();
-  FillRect(C, TRect(0, 0, BtnW, BtnH), clBtnFace);
+  FillSolid(C, TRect(0, 0, BtnW, BtnH), clBtnFace);
   C->Pen()->SetColor(clBlack);
   C->Polyline({TPoint(0, 0), TPoint(15, 0), TPoint(15, 8), TPoint(0, 8), TPoint(0, 0)});
   for (auto& R : Rows) {
@@ -273,7 +267,7 @@ void TKxTFGVTextControl::UpdateDDBtnRect() {
 
 void TKxTFGVTextControl::DrawDDButton(TCanvas* ACanvas) {
   const TRect& R = FDDBtnRect;
-  FillRect(ACanvas, R, clBtnFace);
+  FillSolid(ACanvas, R, clBtnFace);
   DrawArrow(ACanvas, R, dirDown);
   ACanvas->Pen()->SetColor(clBlack);
   ACanvas->Polyline({TPoint(R.Left, R.Top), TPoint(R.Right - 1, R.Top),
@@ -378,7 +372,7 @@ void TKxTFGVTextControl::PaintTo(TCanvas* ACanvas, TKxTFGlTxtVwDrawInfo DrawInfo
   if (!FViewer) return;
   FViewer->SetTo(DrawInfo.Cell);
   const TRect& Area = DrawInfo.Rect;
-  FillRect(ACanvas, Area, DrawInfo.Color);
+  FillSolid(ACanvas, Area, DrawInfo.Color);
   if (DrawInfo.Font) {
     ACanvas->SetFont(DrawInfo.Font);
     Canvas()->SetFont(DrawInfo.Font);
@@ -409,7 +403,7 @@ void TKxTFGVTextControl::PaintTo(TCanvas* ACanvas, TKxTFGlTxtVwDrawInfo DrawInfo
       Text += OneLine(A->GetDescription());
     }
     if (A && A == Sel) {
-      FillRect(ACanvas, R, FViewer->GetSelApptAttr()->GetColor());
+      FillSolid(ACanvas, R, FViewer->GetSelApptAttr()->GetColor());
       ACanvas->Font()->SetColor(FViewer->GetSelApptAttr()->GetFontColor());
       if (I != 0) {
         ACanvas->MoveTo(R.Left, R.Top);
@@ -420,7 +414,7 @@ void TKxTFGVTextControl::PaintTo(TCanvas* ACanvas, TKxTFGlTxtVwDrawInfo DrawInfo
         ACanvas->LineTo(R.Right, R.Bottom - 1);
       }
     } else if (A && A->GetColor() != clDefault) {
-      FillRect(ACanvas, R, A->GetColor());
+      FillSolid(ACanvas, R, A->GetColor());
     }
     bool Handled = false;
     FViewer->DoDrawAppt(ACanvas, DrawInfo, A, R, Handled);
