@@ -3014,12 +3014,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (!*At || (*At)->BoundTo != D) {
         // A few frames are kept bound to the routines called last.
-        if (F.FFramePoolCount < Near) return new TFrame;
+        if (F.FFramePoolCount < Near) return NewFrame();
         At = Oldest;
       }
       TFrame* Fr = *At;
       *At = Fr->NextPooled;
       --F.FFramePoolCount;
+      return Fr;
+    }
+
+    // A frame for a light call, with room for every slot such a call has.
+    static TFrame* NewFrame() {
+      auto* Fr = new TFrame;
+      Fr->Slots.resize(size_t(MaxFastParams + 1 + MaxLightLocals) + MaxLightUnitNames);
       return Fr;
     }
 
@@ -3202,24 +3209,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The parameters and Result of a frame still bound to D as the last call
     // of D left it (see FastCall): only the values change. Items are the
-    // frame's variables in declaration order, Result last; they are copied
-    // to Slots on the way. Count: D's parameters.
+    // frame's variables in declaration order, Result last. Count: D's
+    // parameters.
     // Lean: the values are of the parameters' own types, all of them plain,
     // and so is every variable of the frame (see TCallee::Lean).
     template <bool Lean = false>
     [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
                                                         TCall::TCallee& K,
                                                         TKxInterpreterVar* const* Items,
-                                                        TKxInterpreterVar** Slots,
                                                         Variant* Vals, const Integer Count,
                                                         const TBody& B) {
-      // Locals start as declared.
-      for (Integer I = Count + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I) {
-        Slots[I] = Items[I];
+      // Locals start as declared. (The frame's slots are its variables
+      // still, as the last call bound them.)
+      for (Integer I = Count + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I)
         Items[I]->Value = B.Decls[size_t(I)].Init;
-      }
       for (Integer I = 0; I < Count; ++I) {
-        Slots[I] = Items[I];
         if constexpr (Lean) {
           Items[I]->Value.Data() = Vals[I].Data();
           continue;
@@ -3235,8 +3239,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         else V = std::move(A);
       }
       if (!D->ResTyp) return;
-      Slots[Count] = Items[Count];
-      Variant& Res = Slots[Count]->Value;
+      Variant& Res = Items[Count]->Value;
       IKxInterpreterDataType* DT = D->ResDataType.get();
       if (DT && K.InitType == DT &&
           K.InitVarType == static_cast<TKxInterpreterSimpleDataType*>(DT)->FVarType)
@@ -3283,6 +3286,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // The caller's saved-state depth and assignment mode come back.
       [[gnu::always_inline]] inline void Restore() {
         while (F.FStateTop > Top) F.RemoveState();
+        F.FStateTop = Top - 1;
+        F.FAllowAssignment = SavedAllow;
+      }
+      // Restore after a call that only compiled code saw: its loops have
+      // given back their saved-state entries, none stands above the call's.
+      [[gnu::always_inline]] inline void RestoreQuiet() {
         F.FStateTop = Top - 1;
         F.FAllowAssignment = SavedAllow;
       }
@@ -3481,7 +3490,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         L.Frame = Head;
         Clean = Head->BoundUnit == F.FCurUnitSerial && Head->Vars.Count() == B->VarCount;
       } else if (!Head) {
-        L.Frame = new TFrame;
+        L.Frame = NewFrame();
       } else {
         // Clean when it still holds D's variables as the last call of D
         // left them, seen by nobody since.
@@ -3496,7 +3505,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A number or Boolean owns nothing: clearing it is resetting it.
       if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
       else KxInterpreterVarFree(F.FValue);
-      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightLocals + MaxLightUnitNames];
+      TKxInterpreterVar** const Slots = Frame->Slots.data();
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
@@ -3504,7 +3513,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         try {
           // Bound, the frame holds the body's variables: they become the slots.
           if (Clean) {
-            BindClean<Lean>(D, K, Frame->Vars.Items(), Slots, Vals, Count, *B);
+            BindClean<Lean>(D, K, Frame->Vars.Items(), Vals, Count, *B);
           } else {
             Bind(F, D, K, Frame, Vals, *B);
             TKxInterpreterVar* const* Items = Frame->Vars.Items();
@@ -3562,11 +3571,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
         if (Unseen) {
           // Nobody else holds the frame: Result leaves it without a copy.
-          if (HasResult) F.FValue = std::move(Slots[Count]->Value);
+          // (Numbers up to varDate are copied bit for bit, to the caller's
+          // value too: such variants own nothing, and the frame's Result is
+          // set afresh by the next call.) Out is nothing the frame's leaving
+          // touches.
+          if (Lean && HasResult &&
+              (Slots[Count]->Value.Data().VType | F.FValue.Data().VType | Out.Data().VType) <= varDate) {
+            F.FValue.Data() = Slots[Count]->Value.Data();
+            Out.Data() = F.FValue.Data();
+          } else {
+            if (HasResult) F.FValue = std::move(Slots[Count]->Value);
+            Out = F.FValue;
+          }
           // Given only plain values, a frame of plain variables that nobody
           // else saw holds nothing to free.
           L.Leave(D, true, Slots, Lean || (K.PlainSlots && Types <= varDate) ? 0 : B->VarCount);
-          L.Restore();
+          L.RestoreQuiet();
         } else {
           static const String ResultName = "Result";
           if (HasResult) {
@@ -3576,8 +3596,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           L.Leave(D, false, nullptr, 0);
           L.Restore();
+          Out = F.FValue;
         }
-        Out = F.FValue;
         if (!Lean && Refs) WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out);
         if (!Lean && !PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
@@ -3814,7 +3834,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       [[gnu::always_inline]] inline void Make(std::index_sequence<I...>) {
         (new (Raw + sizeof(Variant) * I) Variant(), ...);
       }
-      ~TArgValues() {
+      // Numbers up to varDate, the common arguments, hold nothing to free:
+      // one test for all of them, in place.
+      [[gnu::always_inline]] inline ~TArgValues() {
+        Word Types = 0;
+        for (size_t I = 0; I < Count; ++I) Types |= At()[I].Data().VType;
+        if (Types > varDate) Free();
+      }
+      [[gnu::noinline]] void Free() {
         for (size_t I = 0; I < Count; ++I) At()[I].~Variant();
       }
       TArgValues(const TArgValues&) = delete;
