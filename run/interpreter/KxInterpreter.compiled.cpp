@@ -1270,6 +1270,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   struct TBody {
+    // Never the same for two bodies, freed or not: what a kept frame was
+    // last bound for (see TCallAssign::FastCallBody).
+    const uint64_t Serial = KxInterpreterNewSerial();
     std::vector<TTok> T;
     bool Failed = false;
     Integer VarCount = 0;
@@ -2986,13 +2989,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       PoolFrame(F, Fr, BoundTo);
     }
     [[gnu::always_inline]] static inline void PoolFrame(TFn& F, TFrame* Fr,
-                                                        const TKxInterpreterFunctionDesc* BoundTo) {
+                                                        const TKxInterpreterFunctionDesc* BoundTo,
+                                                        uint64_t BoundBody = 0) {
       Fr->Prev = nullptr;
       if (F.FFramePoolCount >= 256) {
         delete Fr;
         return;
       }
       Fr->BoundTo = BoundTo;
+      Fr->BoundBody = BoundBody;
       Fr->BoundUnit = F.FCurUnitSerial;
       Fr->NextPooled = F.FFramePool;
       F.FFramePool = Fr;
@@ -3260,7 +3265,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // back; only such code lets anybody else at the frame: unseen, it is
       // kept as it is for the next call.
       [[gnu::always_inline]] inline void Leave(const TKxInterpreterFunctionDesc* D, bool Unseen,
-                                               TKxInterpreterVar* const* Slots, Integer NSlots) {
+                                               TKxInterpreterVar* const* Slots, Integer NSlots,
+                                               uint64_t Body = 0) {
         // (Still the caller's when the call failed before it began.)
         if (F.FLightArgs && F.FLightArgs != OuterLight) F.ReleaseArgs(F.FLightArgs);
         F.FLightArgs = OuterLight;
@@ -3277,7 +3283,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
               Variant& V = Slots[I]->Value;
               if (!PlainScalar(V.Data().VType)) VarClear(V);
             }
-          PoolFrame(F, Frame, D);
+          PoolFrame(F, Frame, D, Body);
         } else {
           GiveFrame(F, Frame, nullptr);
         }
@@ -3488,7 +3494,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.FFramePool = Head->NextPooled;
         --F.FFramePoolCount;
         L.Frame = Head;
-        Clean = Head->BoundUnit == F.FCurUnitSerial && Head->Vars.Count() == B->VarCount;
+        // Bound for this very body, its variables are the body's (a
+        // routine of a new source may have the old one's place in memory).
+        Clean = Head->BoundUnit == F.FCurUnitSerial && Head->BoundBody == B->Serial;
       } else if (!Head) {
         L.Frame = NewFrame();
       } else {
@@ -3496,7 +3504,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         // left them, seen by nobody since.
         L.Frame = TakeFrame(F, D);
         Clean = L.Frame->BoundTo == D && L.Frame->BoundUnit == F.FCurUnitSerial &&
-                L.Frame->Vars.Count() == B->VarCount;
+                L.Frame->BoundBody == B->Serial;
       }
       TFrame* const Frame = L.Frame;
       Frame->Prev = F.FFrame;
@@ -3585,7 +3593,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           // Given only plain values, a frame of plain variables that nobody
           // else saw holds nothing to free.
-          L.Leave(D, true, Slots, Lean || (K.PlainSlots && Types <= varDate) ? 0 : B->VarCount);
+          L.Leave(D, true, Slots, Lean || (K.PlainSlots && Types <= varDate) ? 0 : B->VarCount,
+                  B->Serial);
           L.RestoreQuiet();
         } else {
           static const String ResultName = "Result";
