@@ -1304,6 +1304,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-in routines the body has nodes for (a bit each), and what
     // their names meant when last looked up (see BindBuiltins).
     uint8_t BuiltinsUsed = 0;
+    // Unit-level names or built-ins in the body: whether CheckUnits has
+    // anything to bind (set once the body is compiled).
+    bool UnitWork = false;
     struct TBuiltinBinding {
       bool Valid = false;
       const void *A = nullptr, *S = nullptr;
@@ -1352,8 +1355,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // After anything that may have run host code: the unit-level slots still
   // name what a lookup would find, or are bound again.
   [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
-    if (!R.B->UnitNames.empty()) BindUnits(F, R);
-    if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    if (R.B->UnitWork) {
+      if (!R.B->UnitNames.empty()) BindUnits(F, R);
+      if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    }
     if (R.Ahead) [[unlikely]]
       ApplyAhead(F, R);
   }
@@ -5654,6 +5659,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       B->EndIdx = Integer(P + 1);
       if (size_t(B->EndIdx) >= B->T.size()) Fail();
       B->EndsAtSemicolon = B->T[size_t(B->EndIdx)].Kind == ttSemicolon;
+      B->UnitWork = !B->UnitNames.empty() || B->BuiltinsUsed;
     } catch (TCompileFailed&) {
       B->Root = TItems();
       B->Failed = true;
