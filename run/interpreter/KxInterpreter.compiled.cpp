@@ -1270,6 +1270,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   struct TBody {
+    // Never the same for two bodies, freed or not: what a kept frame was
+    // last bound for (see TCallAssign::FastCallBody).
+    const uint64_t Serial = KxInterpreterNewSerial();
     std::vector<TTok> T;
     bool Failed = false;
     Integer VarCount = 0;
@@ -1301,6 +1304,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The built-in routines the body has nodes for (a bit each), and what
     // their names meant when last looked up (see BindBuiltins).
     uint8_t BuiltinsUsed = 0;
+    // Unit-level names or built-ins in the body: whether CheckUnits has
+    // anything to bind (set once the body is compiled).
+    bool UnitWork = false;
     struct TBuiltinBinding {
       bool Valid = false;
       const void *A = nullptr, *S = nullptr;
@@ -1349,8 +1355,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // After anything that may have run host code: the unit-level slots still
   // name what a lookup would find, or are bound again.
   [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
-    if (!R.B->UnitNames.empty()) BindUnits(F, R);
-    if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    if (R.B->UnitWork) {
+      if (!R.B->UnitNames.empty()) BindUnits(F, R);
+      if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    }
     if (R.Ahead) [[unlikely]]
       ApplyAhead(F, R);
   }
@@ -2986,13 +2994,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       PoolFrame(F, Fr, BoundTo);
     }
     [[gnu::always_inline]] static inline void PoolFrame(TFn& F, TFrame* Fr,
-                                                        const TKxInterpreterFunctionDesc* BoundTo) {
+                                                        const TKxInterpreterFunctionDesc* BoundTo,
+                                                        uint64_t BoundBody = 0) {
       Fr->Prev = nullptr;
       if (F.FFramePoolCount >= 256) {
         delete Fr;
         return;
       }
       Fr->BoundTo = BoundTo;
+      Fr->BoundBody = BoundBody;
       Fr->BoundUnit = F.FCurUnitSerial;
       Fr->NextPooled = F.FFramePool;
       F.FFramePool = Fr;
@@ -3014,12 +3024,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (!*At || (*At)->BoundTo != D) {
         // A few frames are kept bound to the routines called last.
-        if (F.FFramePoolCount < Near) return new TFrame;
+        if (F.FFramePoolCount < Near) return NewFrame();
         At = Oldest;
       }
       TFrame* Fr = *At;
       *At = Fr->NextPooled;
       --F.FFramePoolCount;
+      return Fr;
+    }
+
+    // A frame for a light call, with room for every slot such a call has.
+    static TFrame* NewFrame() {
+      auto* Fr = new TFrame;
+      Fr->Slots.resize(size_t(MaxFastParams + 1 + MaxLightLocals) + MaxLightUnitNames);
       return Fr;
     }
 
@@ -3202,24 +3219,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The parameters and Result of a frame still bound to D as the last call
     // of D left it (see FastCall): only the values change. Items are the
-    // frame's variables in declaration order, Result last; they are copied
-    // to Slots on the way. Count: D's parameters.
+    // frame's variables in declaration order, Result last. Count: D's
+    // parameters.
     // Lean: the values are of the parameters' own types, all of them plain,
     // and so is every variable of the frame (see TCallee::Lean).
     template <bool Lean = false>
     [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
                                                         TCall::TCallee& K,
                                                         TKxInterpreterVar* const* Items,
-                                                        TKxInterpreterVar** Slots,
                                                         Variant* Vals, const Integer Count,
                                                         const TBody& B) {
-      // Locals start as declared.
-      for (Integer I = Count + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I) {
-        Slots[I] = Items[I];
+      // Locals start as declared. (The frame's slots are its variables
+      // still, as the last call bound them.)
+      for (Integer I = Count + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I)
         Items[I]->Value = B.Decls[size_t(I)].Init;
-      }
       for (Integer I = 0; I < Count; ++I) {
-        Slots[I] = Items[I];
         if constexpr (Lean) {
           Items[I]->Value.Data() = Vals[I].Data();
           continue;
@@ -3235,8 +3249,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         else V = std::move(A);
       }
       if (!D->ResTyp) return;
-      Slots[Count] = Items[Count];
-      Variant& Res = Slots[Count]->Value;
+      Variant& Res = Items[Count]->Value;
       IKxInterpreterDataType* DT = D->ResDataType.get();
       if (DT && K.InitType == DT &&
           K.InitVarType == static_cast<TKxInterpreterSimpleDataType*>(DT)->FVarType)
@@ -3257,7 +3270,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // back; only such code lets anybody else at the frame: unseen, it is
       // kept as it is for the next call.
       [[gnu::always_inline]] inline void Leave(const TKxInterpreterFunctionDesc* D, bool Unseen,
-                                               TKxInterpreterVar* const* Slots, Integer NSlots) {
+                                               TKxInterpreterVar* const* Slots, Integer NSlots,
+                                               uint64_t Body = 0) {
         // (Still the caller's when the call failed before it began.)
         if (F.FLightArgs && F.FLightArgs != OuterLight) F.ReleaseArgs(F.FLightArgs);
         F.FLightArgs = OuterLight;
@@ -3274,7 +3288,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
               Variant& V = Slots[I]->Value;
               if (!PlainScalar(V.Data().VType)) VarClear(V);
             }
-          PoolFrame(F, Frame, D);
+          PoolFrame(F, Frame, D, Body);
         } else {
           GiveFrame(F, Frame, nullptr);
         }
@@ -3283,6 +3297,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // The caller's saved-state depth and assignment mode come back.
       [[gnu::always_inline]] inline void Restore() {
         while (F.FStateTop > Top) F.RemoveState();
+        F.FStateTop = Top - 1;
+        F.FAllowAssignment = SavedAllow;
+      }
+      // Restore after a call that only compiled code saw: its loops have
+      // given back their saved-state entries, none stands above the call's.
+      [[gnu::always_inline]] inline void RestoreQuiet() {
         F.FStateTop = Top - 1;
         F.FAllowAssignment = SavedAllow;
       }
@@ -3479,15 +3499,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.FFramePool = Head->NextPooled;
         --F.FFramePoolCount;
         L.Frame = Head;
-        Clean = Head->BoundUnit == F.FCurUnitSerial && Head->Vars.Count() == B->VarCount;
+        // Bound for this very body, its variables are the body's (a
+        // routine of a new source may have the old one's place in memory).
+        Clean = Head->BoundUnit == F.FCurUnitSerial && Head->BoundBody == B->Serial;
       } else if (!Head) {
-        L.Frame = new TFrame;
+        L.Frame = NewFrame();
       } else {
         // Clean when it still holds D's variables as the last call of D
         // left them, seen by nobody since.
         L.Frame = TakeFrame(F, D);
         Clean = L.Frame->BoundTo == D && L.Frame->BoundUnit == F.FCurUnitSerial &&
-                L.Frame->Vars.Count() == B->VarCount;
+                L.Frame->BoundBody == B->Serial;
       }
       TFrame* const Frame = L.Frame;
       Frame->Prev = F.FFrame;
@@ -3496,7 +3518,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A number or Boolean owns nothing: clearing it is resetting it.
       if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
       else KxInterpreterVarFree(F.FValue);
-      TKxInterpreterVar* Slots[MaxFastParams + 1 + MaxLightLocals + MaxLightUnitNames];
+      TKxInterpreterVar** const Slots = Frame->Slots.data();
       TRun CR{B, Frame, Slots, 1, false};
       bool Started = false;
       uint64_t Uses = 0;
@@ -3504,7 +3526,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         try {
           // Bound, the frame holds the body's variables: they become the slots.
           if (Clean) {
-            BindClean<Lean>(D, K, Frame->Vars.Items(), Slots, Vals, Count, *B);
+            BindClean<Lean>(D, K, Frame->Vars.Items(), Vals, Count, *B);
           } else {
             Bind(F, D, K, Frame, Vals, *B);
             TKxInterpreterVar* const* Items = Frame->Vars.Items();
@@ -3562,11 +3584,23 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
         if (Unseen) {
           // Nobody else holds the frame: Result leaves it without a copy.
-          if (HasResult) F.FValue = std::move(Slots[Count]->Value);
+          // (Numbers up to varDate are copied bit for bit, to the caller's
+          // value too: such variants own nothing, and the frame's Result is
+          // set afresh by the next call.) Out is nothing the frame's leaving
+          // touches.
+          if (Lean && HasResult &&
+              (Slots[Count]->Value.Data().VType | F.FValue.Data().VType | Out.Data().VType) <= varDate) {
+            F.FValue.Data() = Slots[Count]->Value.Data();
+            Out.Data() = F.FValue.Data();
+          } else {
+            if (HasResult) F.FValue = std::move(Slots[Count]->Value);
+            Out = F.FValue;
+          }
           // Given only plain values, a frame of plain variables that nobody
           // else saw holds nothing to free.
-          L.Leave(D, true, Slots, Lean || (K.PlainSlots && Types <= varDate) ? 0 : B->VarCount);
-          L.Restore();
+          L.Leave(D, true, Slots, Lean || (K.PlainSlots && Types <= varDate) ? 0 : B->VarCount,
+                  B->Serial);
+          L.RestoreQuiet();
         } else {
           static const String ResultName = "Result";
           if (HasResult) {
@@ -3576,8 +3610,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           L.Leave(D, false, nullptr, 0);
           L.Restore();
+          Out = F.FValue;
         }
-        Out = F.FValue;
         if (!Lean && Refs) WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out);
         if (!Lean && !PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
@@ -3814,7 +3848,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       [[gnu::always_inline]] inline void Make(std::index_sequence<I...>) {
         (new (Raw + sizeof(Variant) * I) Variant(), ...);
       }
-      ~TArgValues() {
+      // Numbers up to varDate, the common arguments, hold nothing to free:
+      // one test for all of them, in place.
+      [[gnu::always_inline]] inline ~TArgValues() {
+        Word Types = 0;
+        for (size_t I = 0; I < Count; ++I) Types |= At()[I].Data().VType;
+        if (Types > varDate) Free();
+      }
+      [[gnu::noinline]] void Free() {
         for (size_t I = 0; I < Count; ++I) At()[I].~Variant();
       }
       TArgValues(const TArgValues&) = delete;
@@ -5618,6 +5659,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       B->EndIdx = Integer(P + 1);
       if (size_t(B->EndIdx) >= B->T.size()) Fail();
       B->EndsAtSemicolon = B->T[size_t(B->EndIdx)].Kind == ttSemicolon;
+      B->UnitWork = !B->UnitNames.empty() || B->BuiltinsUsed;
     } catch (TCompileFailed&) {
       B->Root = TItems();
       B->Failed = true;

@@ -1281,6 +1281,12 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
     TFrame* NextPooled = nullptr;
     const void* BoundTo = nullptr;
     uint64_t BoundUnit = 0;
+    // The compiled body (its serial) the variables were bound for.
+    uint64_t BoundBody = 0;
+    // Such a call's slots (its variables in declaration order, then the
+    // unit-level variables its body names), kept with the frame: while the
+    // frame stays bound, the variables' slots stand as the last call left them.
+    std::vector<TKxInterpreterVar*> Slots;
   };
   const std::vector<TFrame*>& GetDebugPointerToFunStack() const { return FFunStack; }
 
