@@ -1141,9 +1141,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // interpreter answers that name ahead with an object (see
     // TFn::ObjectAhead): the name, else empty.
     String ObjName;
-    bool Member() const { return ObjSlot >= 0 || !ObjName.empty(); }
+    // Or C.f(...) on the class a plain name C means when the call runs
+    // (a constructor, TStringList.Create): the name, else empty.
+    String ClassName;
+    bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty(); }
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
+    // What ClassName meant last (null: no class), and what that rests on.
+    struct TClassAnswer {
+      bool Valid = false;
+      TClass Class = nullptr;
+      TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+    };
+    mutable TClassAnswer ClassFound;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -1289,6 +1300,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Unit-level variables named in the body; their slots follow the
     // locals'. Null while a name does not mean its unit variable.
     std::vector<String> UnitNames;
+    // Whether each held a record when the body was compiled: its o.f is a
+    // field, else an object's member (see TCompiler::MemberReadShape).
+    std::vector<char> UnitRecords;
     // The variables they were last bound to, and what that rests on (as a
     // run's own binding, see BindUnits).
     struct TUnitBinding {
@@ -2687,8 +2701,37 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the locals (or names) of the member calls mean objects now.
     [[gnu::noinline]] bool ObjectsReady(TFn& F, const TRun& R) const {
       for (const TCall* C : Calls)
-        if (C->Member() && !ObjectIn(F, R, *C)) return false;
+        if (C->Member() && !(C->ClassName.empty() ? ObjectIn(F, R, *C) != nullptr
+                                                  : ClassIn(F, R, *C) != nullptr))
+          return false;
       return true;
+    }
+    // The class the plain name of constructor call C means now, as the
+    // evaluator reads the name: no local of that name (none had it when the
+    // body was compiled, and the frame has not grown), then the first
+    // adapter with a class of that name, nothing before it answering the
+    // name; null for anything else (read the evaluator's way).
+    [[gnu::noinline]] static TClass ClassIn(TFn& F, const TRun& R, const TCall& C) {
+      TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+      if (!A || !S || R.Frame->Vars.Count() != R.B->VarCount) return nullptr;
+      if (F.AheadMode() && F.NameAhead(C.ClassName, false)) return nullptr;
+      TCall::TClassAnswer& W = C.ClassFound;
+      const uint64_t Epoch = KxInterpreterLookupEpoch();
+      const uint64_t VarsA = A->SrcVars()->Changes(), VarsS = S->SrcVars()->Changes();
+      if (W.Valid && W.A == A && W.S == S && W.Epoch == Epoch && W.VarsA == VarsA && W.VarsS == VarsS)
+        return W.Class;
+      TClass Found = nullptr;
+      // Only the library's own adapters are known to answer names this way.
+      if (typeid(*A) == typeid(TKxInterpreterAdapter) && typeid(*S) == typeid(TKxInterpreterAdapter)) {
+        const String Key = KxFoldName(C.ClassName);
+        for (TKxInterpreterAdapter* X : {A, S}) {
+          if (X == S && S == A) break;
+          if ((Found = X->PlainClass(Key))) break;
+          if (!X->PlainNameFree(C.ClassName, Key, 0)) break;
+        }
+      }
+      W = TCall::TClassAnswer{true, Found, A, S, Epoch, VarsA, VarsS};
+      return Found;
     }
     // The object the local of member call C holds, when it holds one the
     // evaluator would call a member of, or the object its name means now;
@@ -2708,6 +2751,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
       // A name no longer answered with an object is read the evaluator's way.
       if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
+      // A unit-level name: calls earlier in the statement may have changed
+      // what it means.
+      if (C.ObjSlot >= R.B->VarCount) [[unlikely]]
+        CheckUnits(F, R);
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
       if (TObject* O = ObjectIn(F, R, C)) {
         if (!KxObjectLive(V->Value.Data())) [[unlikely]] {
@@ -2784,6 +2831,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // o.f(...): the object, then the arguments in order, then the member
     // asked of the object's adapters, as the evaluator reads it.
     static void MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      if (!C.ClassName.empty()) [[unlikely]]
+        return ClassCall(F, R, C, S, Out);
       TObject* const Obj = ObjectOf(F, R, C);
       if (!Obj) {
         // The whole designator, o.f(...), the evaluator's way; what it ran
@@ -2801,10 +2850,70 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
       // A local whose object the member freed forgets it.
       if (F.FFreedObject == Obj && C.ObjSlot >= 0) {
-        TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+        TKxInterpreterVar* V = C.ObjSlot < R.B->VarCount
+                                   ? R.Slots[C.ObjSlot]
+                                   : F.FindScriptVar(R.B->UnitNames[size_t(C.ObjSlot - R.B->VarCount)]);
         if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
           V->Value = Null();
       }
+    }
+    // C.f(...) on the class a plain name means: the class, then the
+    // arguments in order, then the member asked of the class's adapter
+    // entries, as the evaluator reads it.
+    [[gnu::noinline]] static void ClassCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                            Variant& Out) {
+      const TClass K = ClassIn(F, R, C);
+      if (!K) {
+        TAtCall At(F, C);
+        ReadOperand(F, R, C.IdentTok - 2, Out, !C.InArgs && !C.Statement && !C.InCondition);
+        ++S.CallsDone;
+        S.Reading = true;
+        return;
+      }
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      void* const Cls = const_cast<TClassRec*>(K);
+      if (!KnownClassMember(F, R, C, S, K, Args, Out))
+        CallAfterArgs(F, R, C, S, TTarget(), Args, Out, static_cast<TObject*>(Cls), varClass());
+    }
+    // The getter entry that answered C.f(...) for that class before, called
+    // as GetValue calls it; false, with nothing run, when the site knows none.
+    static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
+                                 TKxInterpreterArgs* Args, Variant& Out) {
+      TKxMemberSite& W = C.Site;
+      if (W.Owner != F.FSerial) {
+        W.Owner = F.FSerial;
+        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
+      }
+      if (!W.OwnerPlain) return false;
+      const Integer Count = Integer(C.Args.size());
+      if (W.Find(F.FAdapter, F.FSharedAdapter, K, C.Name, Count, true) != TKxMemberSite::mkGetter)
+        return false;
+      ++S.CallsDone;
+      Sync(F, R, C.AfterTok);
+      TAtCall At(F, C);
+      if (Out.Data().VType != varEmpty) VarClear(Out);
+      try {
+        TKxInterpreterMethod* const M = W.Getter;
+        Args->Count = Count;
+        Args->Identifier = C.Name;
+        Args->Obj = const_cast<TClassRec*>(K);
+        Args->ObjTyp = varClass();
+        Args->Types = M->ParamTypes;
+        Args->HasVarArgs = false;
+        Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+        Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+        F.FCurrArgs = Args;
+        F.FFreedObject = nullptr;
+        M->Func(Out, *Args);
+      } catch (Exception& E) {
+        F.UpdateExceptionPos(E, String());
+        if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+        throw;
+      }
+      if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+      return true;
     }
     // o.f(...) of an object whose class met the call site before: the
     // published property or the adapter entry that answered then, read or
@@ -2872,7 +2981,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of T (nothing: the name is asked for) with its arguments in
     // Args, the evaluator's way.
     static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
-                              TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr) {
+                              TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr,
+                              Word ObjTyp = 0) {
       const Integer Count = Integer(C.Args.size());
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
@@ -2904,7 +3014,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         } else {
           if (Obj) {
             Args->Obj = Obj;
-            Args->ObjTyp = varObject();
+            Args->ObjTyp = ObjTyp ? ObjTyp : varObject();
             F.FFreedObject = nullptr;
           }
           if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
@@ -4001,7 +4111,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return;
       }
       // The assignment itself as the statement interpreter makes it; where
-      // it cannot fail, straight into the variable.
+      // it cannot fail, straight into the variable. A unit-level target is
+      // what its name means after the calls.
+      if (Slot >= R.B->VarCount) [[unlikely]]
+        CheckUnits(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       const Word T = X.Data().VType;
       if (V && T != ArrayType && T != RecordType) {
@@ -4712,6 +4825,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Next == ttLB)
           if (PExpr E = Builtin(P, End, Depth)) return E;
         if (Next == ttPoint && NamedObjects && AllowCalls) return NamedMember(P, End, Depth);
+        if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
@@ -4895,20 +5009,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return C;
     }
 
-    // o.f(...) at P for a local o (not a unit-level name).
+    // Whether the name at P is a local or a unit-level name that held no
+    // record when the body was compiled: o.f there is an object's member.
+    bool ObjectName(size_t P) const {
+      const Integer Slot = B.T[P].Slot;
+      if (Slot < 0) return false;
+      if (Slot < B.VarCount)
+        return size_t(Slot) < B.Decls.size() && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      const size_t U = size_t(Slot - B.VarCount);
+      return U < B.UnitRecords.size() && !B.UnitRecords[U];
+    }
+    // A unit-level name at I that is read as a value (not the object of a
+    // member, which is read when its member is).
+    bool UnitValue(size_t I) const {
+      return B.T[I].Slot >= B.VarCount && !(ObjectName(I) && B.T[I + 1].Kind == ttPoint);
+    }
+    // o.f(...) at P for a local o, or a unit-level name o holding no record.
     bool MemberCallShape(size_t P, size_t End) const {
-      return B.T[P].Slot >= 0 && B.T[P].Slot < B.VarCount && P + 3 < End &&
+      return B.T[P].Slot >= 0 && (B.T[P].Slot < B.VarCount || ObjectName(P)) && P + 3 < End &&
              B.T[P + 1].Kind == ttPoint && B.T[P + 2].Kind == ttIdentifier &&
              B.T[P + 3].Kind == ttLB;
     }
     // ... where calls may stand.
     bool MemberCallAt(size_t P, size_t End) const { return AllowCalls && MemberCallShape(P, End); }
-    // o.f at P, no argument list, for a local o (not a unit-level name) that
-    // held no record when the body was compiled: an object's member.
+    // o.f at P, no argument list, for a local or unit-level o that held no
+    // record when the body was compiled: an object's member.
     bool MemberReadShape(size_t P, size_t End) const {
-      const Integer Slot = B.T[P].Slot;
-      return Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
-             FieldName(P + 1, End) && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      return ObjectName(P) && FieldName(P + 1, End);
     }
     bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
     // The member f of the object o holds when the statement runs, read as
@@ -4949,6 +5076,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                 : FieldName(P + 1, End) ? MemberRead(P, Depth)
                                         : nullptr;
       if (E) static_cast<TCall&>(*E).ObjName = Name;
+      return E;
+    }
+
+    // C.f or C.f(...) at P for a plain name C that is no local nor
+    // unit-level name: the member of the class C means when the statement
+    // runs (a constructor), else the designator the evaluator's way.
+    PExpr ClassMember(size_t& P, size_t End, Integer Depth) {
+      if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
+      const String Name = B.T[P].Text;
+      PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
+                : FieldName(P + 1, End) ? MemberRead(P, Depth)
+                                        : nullptr;
+      if (E) static_cast<TCall&>(*E).ClassName = Name;
       return E;
     }
 
@@ -5149,7 +5289,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TX Y = Expr(P, true);
       if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
       for (Integer I = X.First; I < X.End; ++I)
-        if (B.T[size_t(I)].Slot >= B.VarCount) return X;
+        if (UnitValue(size_t(I))) return X;
       auto CA = std::make_shared<TCallAssign>();
       CA->Tok = X.First;
       CA->End = X.End;
@@ -5306,7 +5446,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // before any call runs, and one given to a var parameter is written
       // back as the evaluator writes it (see WriteBack).
       for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount && !LoneArgument(I)) return Fallback(Tok, Q);
+        if (UnitValue(I) && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
       if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
         return Fallback(Tok, Q);
@@ -5353,8 +5493,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Kind(Tok + 4) != ttEqu || !KxEndsStatement(Kind(Q)))
         return nullptr;
       const Integer Slot = B.T[Tok].Slot;
-      const bool Local = Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
-                         B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      const bool Local = ObjectName(Tok);
       if (!Local && !(Slot < 0 && NamedObjects)) return nullptr;
       auto S = Make<TMemberAssign>(Tok);
       if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) S->LoneName = B.T[Tok + 5].Text;
@@ -5431,8 +5570,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return CallStatement(Tok, Q);
       if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
         return CallStatement(Tok, Q);
-      if (Name.Slot >= 0 && Name.Slot < B.VarCount && Tok + 3 == Q && Kind(Tok + 1) == ttPoint &&
-          Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
+      if (Name.Slot >= 0 && (Name.Slot < B.VarCount || ObjectName(Tok)) && Tok + 3 == Q &&
+          Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
         return MemberStatement(Tok, Q);
       // The same on the object a plain name means (see NamedMember).
       if (Name.Slot < 0 && NamedObjects && Kind(Tok + 1) == ttPoint &&
@@ -5511,8 +5650,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // calls or values than a statement keeps.
     std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V) {
       if (SawOther || SawField) return nullptr;
+      // A unit-level target is looked up again after the calls (see Store).
       for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return nullptr;
+        if (UnitValue(I) && !(I == Tok && Kind(Tok + 1) == ttColon)) return nullptr;
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->ArrayType = ArrayType;
@@ -5551,7 +5691,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         continue;
       size_t K = 0;
       while (K < B.UnitNames.size() && !Cmp(B.UnitNames[K], Tk.Text)) ++K;
-      if (K == B.UnitNames.size()) B.UnitNames.push_back(Tk.Text);
+      if (K == B.UnitNames.size()) {
+        B.UnitNames.push_back(Tk.Text);
+        const TKxInterpreterVar* V = A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName);
+        B.UnitRecords.push_back(!V || V->Value.Data().VType == varRecord() ||
+                                (V->VTyp & varTypeMask) == varRecord());
+      }
       Tk.Slot = Integer(B.SlotNames.size() + K);
     }
   }
