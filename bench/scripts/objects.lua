@@ -6,6 +6,7 @@ local function indexof(t, v)
 end
 local function main()
   local gl = {}
+  local gc = {tag = 0, components = {}}
   local total = 0
   for i = 1, 300 do
     local l = {}
@@ -17,6 +18,10 @@ local function main()
     if #gl > 50 then
       gl = {}
     end
+    local c = {owner = gc, tag = i}
+    gc.components[#gc.components + 1] = c
+    gc.tag = #c.owner.components % 7
+    total = total + c.owner.tag
   end
   return total + #gl * 1000 + indexof(gl, '-1')
 end

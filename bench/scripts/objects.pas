@@ -1,13 +1,17 @@
 unit Objects;
 var
   GL: TStringList;
+  GC: TComponent;
 
 function main: Integer;
 var
   L: TStringList;
+  C, Owner: TComponent;
   i, j, total: Integer;
 begin
   GL := TStringList.Create;
+  GC := TComponent.Create(nil);
+  Owner := GC;
   try
     total := 0;
     for i := 1 to 300 do begin
@@ -19,9 +23,14 @@ begin
       L.Free;
       if GL.Count > 50 then
         GL.Clear;
+      C := TComponent.Create(Owner);
+      C.Tag := i;
+      GC.Tag := C.Owner.ComponentCount mod 7;
+      total := total + C.Owner.Tag;
     end;
     total := total + GL.Count * 1000 + GL.IndexOf('-1');
   finally
+    GC.Free;
     GL.Free;
   end;
   Result := total;

@@ -132,6 +132,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     uint8_t Builtins = 0;
     // Set while a descendant answers names ahead (see TAhead).
     TAhead* Ahead = nullptr;
+    // The interpreter running the body, for nodes that look names up.
+    TFn* Fn = nullptr;
   };
   // An interpreter answering some plain names ahead of the locals or the
   // unit-level names (see TFn::NameAhead) has those names read the
@@ -264,6 +266,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
     int Num(TRun&, Double& D) const override { return NumOf(Value, D); }
+  };
+  // nil as a whole argument of a call: the nil pointer, while no class
+  // named nil is registered (classes come before it) and no local can have
+  // taken the name (the frame has not grown); otherwise the evaluator's way.
+  struct TNil : TExpr {
+    // The adapters and lookup epoch it was last found so under.
+    mutable const void *A = nullptr, *S = nullptr;
+    mutable uint64_t Epoch = 0;
+    bool Eval(TRun& R, Variant& Out) const override {
+      const TFn* F = R.Fn;
+      if (!F || R.Frame->Vars.Count() != R.B->VarCount) return false;
+      const uint64_t Now = KxInterpreterLookupEpoch();
+      if (Now != Epoch || F->FAdapter != A || F->FSharedAdapter != S) {
+        if (!MeansNil(*F)) return false;
+        A = F->FAdapter;
+        S = F->FSharedAdapter;
+        Epoch = Now;
+      }
+      Out = P2V(nullptr);
+      return true;
+    }
+    static bool MeansNil(const TFn& F) {
+      TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+      return A && S && typeid(*A) == typeid(TKxInterpreterAdapter) &&
+             typeid(*S) == typeid(TKxInterpreterAdapter) && !A->PlainClass(KxFoldName("nil")) &&
+             !S->PlainClass(KxFoldName("nil"));
+    }
   };
   struct TLocal : TExpr {
     TLocal() { Kind = ekLocal; }
@@ -1144,7 +1173,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Or C.f(...) on the class a plain name C means when the call runs
     // (a constructor, TStringList.Create): the name, else empty.
     String ClassName;
-    bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty(); }
+    // Or o.f.g: the member read (or called) on the value of the member
+    // Base gives, the earlier link of the chain.
+    std::unique_ptr<TExpr> Base;
+    bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
     // What ClassName meant last (null: no class), and what that rests on.
@@ -2701,8 +2733,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the locals (or names) of the member calls mean objects now.
     [[gnu::noinline]] bool ObjectsReady(TFn& F, const TRun& R) const {
       for (const TCall* C : Calls)
-        if (C->Member() && !(C->ClassName.empty() ? ObjectIn(F, R, *C) != nullptr
-                                                  : ClassIn(F, R, *C) != nullptr))
+        if (C->Member() && !C->Base && !(C->ClassName.empty() ? ObjectIn(F, R, *C) != nullptr
+                                                              : ClassIn(F, R, *C) != nullptr))
           return false;
       return true;
     }
@@ -2833,6 +2865,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static void MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       if (!C.ClassName.empty()) [[unlikely]]
         return ClassCall(F, R, C, S, Out);
+      if (C.Base) [[unlikely]]
+        return ChainCall(F, R, C, S, Out);
       TObject* const Obj = ObjectOf(F, R, C);
       if (!Obj) {
         // The whole designator, o.f(...), the evaluator's way; what it ran
@@ -2856,6 +2890,35 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
           V->Value = Null();
       }
+    }
+    // o.f.g(...): the value of o.f, checked as the evaluator checks a value
+    // before a '.', then the arguments and the member asked of that value.
+    [[gnu::noinline]] static void ChainCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                            Variant& Out) {
+      // The value the member belongs to stays while the member is read.
+      Variant Owner;
+      Call(F, R, static_cast<const TCall&>(*C.Base), S, Owner);
+      const TVarData& D = Owner.Data();
+      const Word T = D.VType;
+      void* const P = D.VPointer;
+      if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+            T == varUnknown) ||
+          (T == varObject() && KxIsClassAsObject(P))) {
+        Sync(F, R, C.IdentTok);
+        KxInterpreterError(109, F.PosBeg());
+      }
+      if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
+        Sync(F, R, C.IdentTok);
+        KxObjectSlotFreed(D);
+      }
+      auto* const Obj = static_cast<TObject*>(P);
+      if (T == varObject() && Obj && C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out))
+        return;
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      if (T == varObject() && Obj && KnownMember(F, R, C, S, Obj, Args, Out)) return;
+      CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
     }
     // C.f(...) on the class a plain name means: the class, then the
     // arguments in order, then the member asked of the class's adapter
@@ -3012,7 +3075,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             throw;
           }
         } else {
-          if (Obj) {
+          if (Obj || ObjTyp) {
             Args->Obj = Obj;
             Args->ObjTyp = ObjTyp ? ObjTyp : varObject();
             F.FFreedObject = nullptr;
@@ -4652,6 +4715,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the interpreter may answer a plain name that is no local
     // with an object of its own (see TFn::ObjectAhead).
     bool NamedObjects = false;
+    // Whether nil as an argument is a node (see TNil).
+    bool NilNodes = false;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -4824,12 +4889,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Tk.Slot < 0) {
         if (Next == ttLB)
           if (PExpr E = Builtin(P, End, Depth)) return E;
+        if (NilNodes && InArgs > 0 && LoneArgument(P) && Cmp(Tk.Text, "nil")) {
+          ++P;
+          return std::make_unique<TNil>();
+        }
         if (Next == ttPoint && NamedObjects && AllowCalls) return NamedMember(P, End, Depth);
         if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
-      if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth);
+      if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth, End);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
@@ -5035,13 +5104,56 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // o.f at P, no argument list, for a local or unit-level o that held no
     // record when the body was compiled: an object's member.
     bool MemberReadShape(size_t P, size_t End) const {
-      return ObjectName(P) && FieldName(P + 1, End);
+      return ObjectName(P) && (FieldName(P + 1, End) || ChainNext(P + 1, End));
+    }
+    // o.f.g...: the member after the '.' at Dot is a plain name with
+    // another '.' after it.
+    bool ChainNext(size_t Dot, size_t End) const {
+      return Dot + 3 < End && B.T[Dot + 1].Kind == ttIdentifier && B.T[Dot + 2].Kind == ttPoint &&
+             B.T[Dot + 3].Kind == ttIdentifier;
+    }
+    // The links after the member E ending at P (o.f.g, o.f.g(...)): each a
+    // member of the value the one before gives. Null for a link the tree
+    // has no node for (an index, a call not at the end).
+    PExpr Chain(PExpr E, size_t& P, size_t End, Integer Depth) {
+      while (P + 1 < End && B.T[P].Kind == ttPoint && B.T[P + 1].Kind == ttIdentifier) {
+        const auto& Prev = static_cast<const TCall&>(*E);
+        if (!Prev.Args.empty() || B.T[P - 1].Kind == ttRB) return nullptr;
+        PExpr N;
+        size_t Q = P + 1;
+        if (Q + 1 < End && B.T[Q + 1].Kind == ttLB) {
+          N = Call(Q, End, Depth);
+          if (!N) return nullptr;
+        } else {
+          const TTokenKind After = Q + 1 < End ? B.T[Q + 1].Kind : ttEmpty;
+          if (After == ttLS || After == ttColon) return nullptr;
+          auto C = std::make_unique<TCall>();
+          C->Name = B.T[Q].Text;
+          C->Key = KxFoldName(C->Name);
+          C->IdentTok = Integer(Q);
+          C->AfterTok = Integer(Q + 1);
+          C->EvalDepth = Depth + 1;
+          C->StackDepth = StackCount;
+          C->InArgs = InArgs > 0;
+          ++Calls;
+          ++Q;
+          N = std::move(C);
+        }
+        static_cast<TCall&>(*N).Base = std::move(E);
+        E = std::move(N);
+        P = Q;
+      }
+      return E;
     }
     bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
     // The member f of the object o holds when the statement runs, read as
     // f() would be (see TCallAssign::MemberCall); a record there is read
     // the evaluator's way.
-    PExpr MemberRead(size_t& P, Integer Depth) {
+    PExpr MemberRead(size_t& P, Integer Depth, size_t End) {
+      PExpr E = MemberLink(P, Depth);
+      return Chain(std::move(E), P, End, Depth);
+    }
+    PExpr MemberLink(size_t& P, Integer Depth) {
       auto C = std::make_unique<TCall>();
       C->Name = B.T[P + 2].Text;
       C->Key = KxFoldName(C->Name);
@@ -5073,8 +5185,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
       const String Name = B.T[P].Text;
       PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
-                : FieldName(P + 1, End) ? MemberRead(P, Depth)
-                                        : nullptr;
+                : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
+                                                                 : nullptr;
       if (E) static_cast<TCall&>(*E).ObjName = Name;
       return E;
     }
@@ -5086,10 +5198,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
       const String Name = B.T[P].Text;
       PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
-                : FieldName(P + 1, End) ? MemberRead(P, Depth)
-                                        : nullptr;
+                : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
+                                                                 : nullptr;
       if (E) static_cast<TCall&>(*E).ClassName = Name;
       return E;
+    }
+
+    // Whether the first link of every chain is the first call the statement
+    // makes: its object is then as the statement's checks found it (a link
+    // the tree gives up on reads the whole designator from the tokens,
+    // which only the first may do).
+    static bool ChainsFirst(const TCallAssign& CA) {
+      for (const TCall* C : CA.Calls) {
+        if (!C->Base) continue;
+        const TCall* L = C;
+        while (L->Base) L = static_cast<const TCall*>(L->Base.get());
+        if (L->Index != 0) return false;
+      }
+      return true;
     }
 
     // The calls in the order they run (arguments first) and the locals.
@@ -5100,6 +5226,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Collect(*Bin.Right, CA, Values);
       } else if (E.Kind == TExpr::ekCall) {
         auto& C = const_cast<TCall&>(static_cast<const TCall&>(E));
+        // The earlier link of a chain runs first; its value is used, and
+        // the block it is read in is the statement's, as for the whole chain.
+        if (C.Base) {
+          auto& L = static_cast<TCall&>(*C.Base);
+          if (C.Statement || C.InCondition) L.InCondition = L.UsedAfter = true;
+          Collect(L, CA, Values);
+        }
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
@@ -5305,7 +5438,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs || !ChainsFirst(*CA)) return X;
       CA->ValueCount = Values;
       for (const TCall* C : CA->Calls) {
         auto& M = const_cast<TCall&>(*C);
@@ -5448,7 +5581,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (size_t I = Tok; I < Q; ++I)
         if (UnitValue(I) && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
-      if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
+      if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs || !ChainsFirst(*CA))
         return Fallback(Tok, Q);
       return CA;
     }
@@ -5579,6 +5712,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Tok + 3 == Q) return MemberStatement(Tok, Q);
         if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
       }
+      // o.f.g; and o.f.g(...); run as the call they end on.
+      if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
+          (Name.Slot < 0 || ObjectName(Tok)))
+        return CallStatement(Tok, Q);
       if (PStmt S = MemberAssign(Tok, Q)) return S;
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
@@ -5667,7 +5804,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs || !ChainsFirst(*CA))
+        return nullptr;
       CA->ValueCount = Values;
       return CA;
     }
@@ -5756,6 +5894,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     try {
       TCompiler C{*B};
       C.NamedObjects = F.AheadMode();
+      C.NilNodes = !C.NamedObjects;
       C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
       size_t P = 1;
       B->Root.All = C.Items(P, ttEnd);
@@ -5800,6 +5939,7 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  R.Fn = this;
   TCompiled::TAhead Ahead;
   if (FAheadMode > 0) R.Ahead = &Ahead;
   TCompiled::CheckUnits(*this, R);

@@ -89,6 +89,27 @@ const TObjectCase Cases[] = {
      "var n: Integer;\nbegin\n  GL := TStringList.Create;\n  GL.Add('a');\n"
      "  try\n    n := Forget + GL.Count;\n  except\n    Result := 'lost';\n  end;\nend;",
      "function Forget: Integer;\nbegin\n  GL.Free;\n  Result := 1;\nend;\n", "", -1},
+    {"chains of members read, called, compared and as statements",
+     "var D, C: TComponent; i, n: Integer;\nbegin\n"
+     "  D := TComponent.Create(nil);\n  D.Tag := 7;\n"
+     "  for i := 1 to 4 do begin\n    C := TComponent.Create(D);\n"
+     "    n := n + C.Owner.Tag * 2;\n"
+     "    if C.Owner.ComponentCount > 2 then n := n + 100;\n"
+     "    n := n + Length(C.Owner.ClassName) + Ord(C.Owner.ClassNameIs('TComponent'));\n"
+     "    C.Owner.Tag := n;\n  end;\n"
+     "  C.Owner.DestroyComponents;\n"
+     "  Result := IntToStr(n) + '/' + IntToStr(D.ComponentCount);\n  D.Free;\nend;",
+     // A chain assigned to and a second chain in one statement are read
+     // from the tokens.
+     "", "", 8},
+    {"a chain through an object that is not there",
+     "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n"
+     "  try\n    n := C.Owner.Tag;\n  finally\n    C.Free;\n  end;\nend;",
+     "", "", -1},
+    {"a chain through a number",
+     "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n"
+     "  try\n    n := C.Tag.Owner;\n  finally\n    C.Free;\n  end;\nend;",
+     "", "", -1},
 };
 
 class ObjectsCompiled : public ::testing::TestWithParam<TObjectCase> {
@@ -144,6 +165,9 @@ TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
       "  for i := 1 to 3 do begin\n    GL.Add('a');\n    if i = 2 then K.Free;\n  end;\nend;",
       "var i: Integer;\nbegin\n  GL := TStringList.Create;\n"
       "  for i := 1 to 3 do begin\n    GL.Sorted := True;\n    if i = 2 then Drop(GL);\n  end;\nend;",
+      "var D, C, K: TComponent; i, n: Integer;\nbegin\n  D := TComponent.Create(nil);\n"
+      "  C := TComponent.Create(D);\n  K := C;\n"
+      "  for i := 1 to 3 do begin\n    n := n + K.Owner.Tag;\n    if i = 2 then D.Free;\n  end;\nend;",
   };
   for (const char* Body : Bodies) {
     const String Out = ExpectSameCounted(Unit(Body, Drop));
