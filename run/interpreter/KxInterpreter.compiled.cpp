@@ -1176,6 +1176,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Or o.f.g: the member read (or called) on the value of the member
     // Base gives, the earlier link of the chain.
     std::unique_ptr<TExpr> Base;
+    // o.f[i]: the member read with its index, as the evaluator reads it.
+    bool Indexed = false;
     bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
@@ -2868,6 +2870,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (C.Base) [[unlikely]]
         return ChainCall(F, R, C, S, Out);
       TObject* const Obj = ObjectOf(F, R, C);
+      if (C.Indexed && Obj) [[unlikely]]
+        return IndexedMember(F, R, C, S, Obj, Out);
       if (!Obj) {
         // The whole designator, o.f(...), the evaluator's way; what it ran
         // may have changed any local.
@@ -2919,6 +2923,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ReadArgs(F, R, C, S, Args->Values.data());
       if (T == varObject() && Obj && KnownMember(F, R, C, S, Obj, Args, Out)) return;
       CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
+    }
+    // o.f[i] on the object o holds: the index read, the member asked with
+    // it, and, when the answer was not the element itself, its element.
+    [[gnu::noinline]] static void IndexedMember(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                TObject* Obj, Variant& Out) {
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      Args->Indexed = true;
+      Args->IndexHandled = false;
+      CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
+      if (Args->IndexHandled) return;
+      Variant Element;
+      if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, R.B->T[size_t(C.IdentTok)].Start);
+      Out = std::move(Element);
     }
     // C.f(...) on the class a plain name means: the class, then the
     // arguments in order, then the member asked of the class's adapter
@@ -4898,6 +4917,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
+      // o.f[i] of an object a local or unit-level name holds.
+      if (Next == ttPoint && AllowCalls && ObjectName(P) && P + 3 < End &&
+          B.T[P + 2].Kind == ttIdentifier && B.T[P + 3].Kind == ttLS) {
+        PExpr E = MemberCall(P, End, Depth);
+        if (E) static_cast<TCall&>(*E).Indexed = true;
+        return E;
+      }
       if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth, End);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       if (Next == ttLB || Next == ttColon) return nullptr;

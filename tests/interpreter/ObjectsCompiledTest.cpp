@@ -61,7 +61,7 @@ const TObjectCase Cases[] = {
      "    GL.Sorted := i mod 2 = 0;\n"
      "    if GL.Count > 9 then GL.Clear;\n  end;\n"
      "  Result := IntToStr(n) + '/' + IntToStr(GL.Count);\n  GL.Free;\n"
-     "  Result := Result + '/' + IntToStr(Ord(GL = nil));\nend;",
+     "  try\n    GL.Add('z');\n  except\n    Result := Result + '/gone';\n  end;\nend;",
      "", "", 1},
     {"a member set from a right side with calls, a unit-level and a local list together",
      "var L: TStringList; i, n: Integer;\nbegin\n"
@@ -102,6 +102,19 @@ const TObjectCase Cases[] = {
      // A chain assigned to and a second chain in one statement are read
      // from the tokens.
      "", "", 8},
+    {"indexed members of local and unit-level lists, and an element of a member's value",
+     "var L: TStringList; i: Integer; s: string;\nbegin\n"
+     "  L := TStringList.Create;\n  GL := TStringList.Create;\n"
+     "  for i := 0 to 9 do begin\n    L.Add(IntToStr(i * 3));\n    GL.Add(L.Strings[i] + 'x');\n  end;\n"
+     "  for i := 0 to 9 do\n    s := s + L.Strings[9 - i] + GL.Strings[i] + L.Text[i + 1];\n"
+     "  if GL.Strings[2] = '6x' then s := s + '!';\n"
+     "  Result := s;\n  L.Free;\n  GL.Free;\nend;",
+     "", "", 0},
+    {"indexed members that fail: an index out of range, and an element of a number",
+     "var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n"
+     "  try\n    s := L.Strings[3];\n  except\n    on E: Exception do s := E.ClassName + ': ' + E.Message;\n  end;\n"
+     "  try\n    s := s + IntToStr(L.Count[0]);\n  finally\n    L.Free;\n  end;\n  Result := s;\nend;",
+     "", "", -1},
     {"a chain through an object that is not there",
      "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    n := C.Owner.Tag;\n  finally\n    C.Free;\n  end;\nend;",
