@@ -1178,6 +1178,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::unique_ptr<TExpr> Base;
     // o.f[i]: the member read with its index, as the evaluator reads it.
     bool Indexed = false;
+    // In a chain: its last link (which reads the chain's value), else null.
+    const TCall* ChainTop = nullptr;
     bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
@@ -2604,6 +2606,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A var argument was written back: values worked out before may be
       // stale, so arguments and names are read the evaluator's way.
       bool Reading = false;
+      // The first link of a chain read the whole chain the evaluator's way:
+      // the links after it pass its value on (see ChainCall).
+      bool ChainRead = false;
       // The stream uses when the checks were made: while no code reading
       // the stream has run since (no host code either), nothing can answer
       // the names differently, unless another interpreter registered names.
@@ -2875,11 +2880,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Obj) {
         // The whole designator, o.f(...), the evaluator's way; what it ran
         // may have changed any local.
-        TAtCall At(F, C);
-        ReadOperand(F, R, C.IdentTok - 2, Out, !C.InArgs && !C.Statement && !C.InCondition);
-        ++S.CallsDone;
-        S.Reading = true;
-        return;
+        return WholeDesignator(F, R, C, S, Out);
       }
       if (C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out)) return;
       TArgsBlock Block(F);
@@ -2895,6 +2896,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           V->Value = Null();
       }
     }
+    // The designator C begins, o.f(...) or a whole chain o.f.g(...), the
+    // evaluator's way; what it ran may have changed any local.
+    [[gnu::noinline]] static void WholeDesignator(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                  Variant& Out) {
+      const TCall& Top = C.ChainTop ? *C.ChainTop : C;
+      TAtCall At(F, Top);
+      ReadOperand(F, R, C.IdentTok - 2, Out, !Top.InArgs && !Top.Statement && !Top.InCondition);
+      ++S.CallsDone;
+      S.Reading = true;
+      if (C.ChainTop) S.ChainRead = true;
+    }
     // o.f.g(...): the value of o.f, checked as the evaluator checks a value
     // before a '.', then the arguments and the member asked of that value.
     [[gnu::noinline]] static void ChainCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
@@ -2902,6 +2914,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // The value the member belongs to stays while the member is read.
       Variant Owner;
       Call(F, R, static_cast<const TCall&>(*C.Base), S, Owner);
+      if (S.ChainRead) [[unlikely]] {
+        Out = std::move(Owner);
+        if (C.ChainTop == &C) S.ChainRead = false;
+        return;
+      }
       const TVarData& D = Owner.Data();
       const Word T = D.VType;
       void* const P = D.VPointer;
@@ -2946,11 +2963,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                             Variant& Out) {
       const TClass K = ClassIn(F, R, C);
       if (!K) {
-        TAtCall At(F, C);
-        ReadOperand(F, R, C.IdentTok - 2, Out, !C.InArgs && !C.Statement && !C.InCondition);
-        ++S.CallsDone;
-        S.Reading = true;
-        return;
+        return WholeDesignator(F, R, C, S, Out);
       }
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
@@ -5169,6 +5182,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         E = std::move(N);
         P = Q;
       }
+      auto* Top = static_cast<TCall*>(E.get());
+      if (Top->Base)
+        for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
       return E;
     }
     bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
@@ -5213,8 +5229,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
                 : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
                                                                  : nullptr;
-      if (E) static_cast<TCall&>(*E).ObjName = Name;
+      if (E) FirstLink(*E).ObjName = Name;
       return E;
+    }
+
+    // The call of the member right after the object's name: E itself, or
+    // the first link of the chain E ends.
+    static TCall& FirstLink(TExpr& E) {
+      auto* L = static_cast<TCall*>(&E);
+      while (L->Base) L = static_cast<TCall*>(L->Base.get());
+      return *L;
     }
 
     // C.f or C.f(...) at P for a plain name C that is no local nor
@@ -5226,22 +5250,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
                 : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
                                                                  : nullptr;
-      if (E) static_cast<TCall&>(*E).ClassName = Name;
+      if (E) FirstLink(*E).ClassName = Name;
       return E;
-    }
-
-    // Whether the first link of every chain is the first call the statement
-    // makes: its object is then as the statement's checks found it (a link
-    // the tree gives up on reads the whole designator from the tokens,
-    // which only the first may do).
-    static bool ChainsFirst(const TCallAssign& CA) {
-      for (const TCall* C : CA.Calls) {
-        if (!C->Base) continue;
-        const TCall* L = C;
-        while (L->Base) L = static_cast<const TCall*>(L->Base.get());
-        if (L->Index != 0) return false;
-      }
-      return true;
     }
 
     // The calls in the order they run (arguments first) and the locals.
@@ -5464,7 +5474,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs || !ChainsFirst(*CA)) return X;
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
       CA->ValueCount = Values;
       for (const TCall* C : CA->Calls) {
         auto& M = const_cast<TCall&>(*C);
@@ -5607,7 +5617,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (size_t I = Tok; I < Q; ++I)
         if (UnitValue(I) && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
-      if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs || !ChainsFirst(*CA))
+      if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
         return Fallback(Tok, Q);
       return CA;
     }
@@ -5830,8 +5840,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
-      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs || !ChainsFirst(*CA))
-        return nullptr;
+      if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
       CA->ValueCount = Values;
       return CA;
     }

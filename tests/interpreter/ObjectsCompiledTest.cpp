@@ -28,7 +28,7 @@ void RegisterListClasses() {
 // A unit with the unit-level list GL (and GC, a component) and the routines
 // Routines before main, whose var section and body are Body.
 String Unit(const char* Body, const char* Routines = "") {
-  return String("unit T;\nvar GL: TStringList; GC: TComponent; GN: Integer;\n") + Routines +
+  return String("unit T;\nvar GL: TStringList; GC: TComponent; GN: Integer; GV: Variant;\n") + Routines +
          "function main: string;\n" + Body + "\nend.";
 }
 
@@ -115,6 +115,13 @@ const TObjectCase Cases[] = {
      "  try\n    s := L.Strings[3];\n  except\n    on E: Exception do s := E.ClassName + ': ' + E.Message;\n  end;\n"
      "  try\n    s := s + IntToStr(L.Count[0]);\n  finally\n    L.Free;\n  end;\n  Result := s;\nend;",
      "", "", -1},
+    {"a chain after a call that turns its object into a class",
+     "var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  GV := L;\n"
+     "  s := IntToStr(Swap()) + VarToStr(GV.Create.Free) + '.';\n"
+     "  L.Free;\n  Result := s;\nend;",
+     "function Swap: Integer;\nbegin\n  GV := TStringList;\n  Result := 2;\nend;\n",
+     // Swap's class reference is read from the tokens.
+     "", 1},
     {"a chain through an object that is not there",
      "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    n := C.Owner.Tag;\n  finally\n    C.Free;\n  end;\nend;",
@@ -124,22 +131,6 @@ const TObjectCase Cases[] = {
      "  try\n    n := C.Tag.Owner;\n  finally\n    C.Free;\n  end;\nend;",
      "", "", -1},
 };
-
-class ObjectsCompiled : public ::testing::TestWithParam<TObjectCase> {
- protected:
-  void SetUp() override { RegisterListClasses(); }
-};
-
-TEST_P(ObjectsCompiled, AgreesWithTheTokenReader) {
-  const TObjectCase& C = GetParam();
-  TTokenRead Read;
-  ExpectCompiledAgrees(Read, Unit(C.Body, C.Routines), C.Want, C.MaxTokenRead);
-}
-
-INSTANTIATE_TEST_SUITE_P(Forms, ObjectsCompiled, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<TObjectCase>& I) {
-                           return "Case" + std::to_string(I.index);
-                         });
 
 // The outcome (with an error's position) and the statement count of Source
 // in P, the statement hook counting from the start.
@@ -161,6 +152,24 @@ String ExpectSameCounted(const String& Source) {
   for (int Run = 1; Run <= 2; ++Run) EXPECT_EQ(CountedOutcome(Compiled, Source), Want) << "run " << Run;
   return Want;
 }
+
+class ObjectsCompiled : public ::testing::TestWithParam<TObjectCase> {
+ protected:
+  void SetUp() override { RegisterListClasses(); }
+};
+
+TEST_P(ObjectsCompiled, AgreesWithTheTokenReader) {
+  const TObjectCase& C = GetParam();
+  TTokenRead Read;
+  ExpectCompiledAgrees(Read, Unit(C.Body, C.Routines), C.Want, C.MaxTokenRead);
+  // With the statement hook counting: the same count and outcome.
+  ExpectSameCounted(Unit(C.Body, C.Routines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ObjectsCompiled, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<TObjectCase>& I) {
+                           return "Case" + std::to_string(I.index);
+                         });
 
 // Objects freed while a statement runs: by a routine called earlier in the
 // statement, by the member itself (a second list holding the same object),
