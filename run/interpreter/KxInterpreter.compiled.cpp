@@ -2179,6 +2179,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool MemberTarget = false;
     Integer ObjSlot = -1;
     String ObjName;
+    // o.f.g := e: the chain o.f whose value owns the member Target, read
+    // before e; TargetTok is the member's name.
+    PExpr TargetBase;
+    Integer TargetTok = 0;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -4130,7 +4134,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // The object of a member target, read before the right side as the
       // evaluator reads the designator.
       Variant Owner;
-      if (MemberTarget && !TargetObject(F, R, Owner)) {
+      if (MemberTarget && !TargetBase && !TargetObject(F, R, Owner)) {
         ++Bails;
         RunOld(F, R, *this);
         return;
@@ -4138,6 +4142,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
+      if (TargetBase) [[unlikely]]
+        TargetOwner(F, R, S, Owner);
       Variant X;
       ValueHere(F, R, *Root, S, X);
       if (NotEmpty && X.Data().VType == varEmpty) {
@@ -4174,6 +4180,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Owner = V->Value;
       return true;
     }
+    // The value of the chain owning a chained target, checked as the
+    // evaluator checks a value before a '.'. The chain's first link is the
+    // statement's first call, so it finds its object as Prepare did.
+    [[gnu::noinline]] void TargetOwner(TFn& F, TRun& R, TRunState& S, Variant& Owner) const {
+      Call(F, R, static_cast<const TCall&>(*TargetBase), S, Owner);
+      const TVarData& D = Owner.Data();
+      const Word T = D.VType;
+      if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+            T == varUnknown) ||
+          (T == varObject() && KxIsClassAsObject(D.VPointer))) {
+        Sync(F, R, TargetTok);
+        KxInterpreterError(109, F.PosBeg());
+      }
+      if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
+        Sync(F, R, TargetTok);
+        KxObjectSlotFreed(D);
+      }
+    }
     // X stored in the member of Owner as the statement interpreter ends an
     // assignment to the designator it read (an object the right side freed
     // takes no value).
@@ -4186,7 +4210,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterArgs& A = *Block.Args;
         A.Obj = Owner.Data().VPointer;
         A.ObjTyp = varObject();
-        A.TargetValue = Owner;
+        if (TargetBase) [[unlikely]] {
+          A.ObjTyp = Owner.Data().VType;
+          if (A.ObjTyp == varDispatch || A.ObjTyp == varUnknown) {
+            if (A.Obj) A.TargetValue = Variant(static_cast<IInterface*>(A.Obj));
+          } else if (A.ObjTyp == varObject()) {
+            A.TargetValue = Owner;
+          }
+        } else {
+          A.TargetValue = Owner;
+        }
         A.Indexed = false;
         A.Count = 0;
         F.StoreAssigned(Target, &A);
@@ -5658,6 +5691,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // or a name o the interpreter may answer with an object; null when the
     // statement has another form. A right side with calls stays token-read.
     PStmt MemberAssign(size_t Tok, size_t Q) {
+      if (PStmt S = ChainAssign(Tok, Q)) return S;
       if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttColon ||
           Kind(Tok + 4) != ttEqu || !KxEndsStatement(Kind(Q)))
         return nullptr;
@@ -5681,6 +5715,49 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CA->MemberTarget = true;
       CA->ObjSlot = S->ObjSlot;
       CA->ObjName = S->ObjName;
+      return CA;
+    }
+
+    // o.f.g := e (plain names between the dots): the member g of the value
+    // the chain o.f gives, read before e as the evaluator reads the
+    // designator; null when the statement has another form.
+    PStmt ChainAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || !KxEndsStatement(Kind(Q))) return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      if (Slot >= 0 && !ObjectName(Tok)) return nullptr;
+      size_t P = Tok + 1;
+      while (Kind(P) == ttPoint && Kind(P + 1) == ttIdentifier && Kind(P + 2) == ttPoint) P += 2;
+      if (P == Tok + 1 || Kind(P + 1) != ttIdentifier || Kind(P + 2) != ttColon ||
+          Kind(P + 3) != ttEqu)
+        return nullptr;
+      const size_t Last = P + 1;
+      PExpr E;
+      for (size_t L = Tok + 1; L < P; L += 2) {
+        auto C = std::make_unique<TCall>();
+        C->Name = B.T[L + 1].Text;
+        C->Key = KxFoldName(C->Name);
+        C->IdentTok = Integer(L + 1);
+        C->AfterTok = Integer(L + 2);
+        C->EvalDepth = 1;
+        if (!E) {
+          if (Slot >= 0) C->ObjSlot = Slot;
+          else if (NamedObjects) C->ObjName = B.T[Tok].Text;
+          else C->ClassName = B.T[Tok].Text;
+        } else {
+          C->Base = std::move(E);
+        }
+        E = std::move(C);
+      }
+      auto* Top = static_cast<TCall*>(E.get());
+      if (Top->Base)
+        for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
+      TX V = Expr(Last + 3, true);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, B.T[Last].Text, V, std::move(E));
+      if (!CA) return Fallback(Tok, Q);
+      CA->Slot = -1;
+      CA->MemberTarget = true;
+      CA->TargetTok = Integer(Last);
       return CA;
     }
 
@@ -5748,11 +5825,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Tok + 3 == Q) return MemberStatement(Tok, Q);
         if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
       }
+      if (PStmt S = MemberAssign(Tok, Q)) return S;
       // o.f.g; and o.f.g(...); run as the call they end on.
       if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
           (Name.Slot < 0 || ObjectName(Tok)))
         return CallStatement(Tok, Q);
-      if (PStmt S = MemberAssign(Tok, Q)) return S;
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       std::unique_ptr<TAssign> S;
@@ -5821,7 +5898,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // calls in it (the evaluator's checks on the way then need another
     // place), a unit-level name (which calls may change midway), or more
     // calls or values than a statement keeps.
-    std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V) {
+    std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V,
+                                              PExpr TargetBase = nullptr) {
       if (SawOther || SawField) return nullptr;
       // A unit-level target is looked up again after the calls (see Store).
       for (size_t I = Tok; I < Q; ++I)
@@ -5839,6 +5917,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         CA->NotEmpty = true;
       }
       Integer Values = 0;
+      // A chained target's owner is read first.
+      if (TargetBase) {
+        Collect(*TargetBase, *CA, Values);
+        CA->TargetBase = std::move(TargetBase);
+      }
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
       CA->ValueCount = Values;

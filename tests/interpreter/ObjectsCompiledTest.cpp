@@ -99,9 +99,7 @@ const TObjectCase Cases[] = {
      "    C.Owner.Tag := n;\n  end;\n"
      "  C.Owner.DestroyComponents;\n"
      "  Result := IntToStr(n) + '/' + IntToStr(D.ComponentCount);\n  D.Free;\nend;",
-     // A chain assigned to and a second chain in one statement are read
-     // from the tokens.
-     "", "", 8},
+     "", "", 0},
     {"indexed members of local and unit-level lists, and an element of a member's value",
      "var L: TStringList; i: Integer; s: string;\nbegin\n"
      "  L := TStringList.Create;\n  GL := TStringList.Create;\n"
@@ -129,6 +127,10 @@ const TObjectCase Cases[] = {
     {"a chain through a number",
      "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    n := C.Tag.Owner;\n  finally\n    C.Free;\n  end;\nend;",
+     "", "", -1},
+    {"a chain assigned to through a number",
+     "var C: TComponent;\nbegin\n  C := TComponent.Create(nil);\n"
+     "  try\n    C.Tag.Name := 'x';\n  finally\n    C.Free;\n  end;\nend;",
      "", "", -1},
 };
 
@@ -177,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, ObjectsCompiled, ::testing::ValuesIn(Cases),
 // object is refused (error 112) at the same place, after the same count.
 TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
   RegisterListClasses();
-  const char* const Drop = "function Drop(X: TStringList): Integer;\nbegin\n  X.Free;\n  Result := 1;\nend;\n";
+  const char* const Drop =
+      "function Drop(X: TStringList): Integer;\nbegin\n  X.Free;\n  Result := 1;\nend;\n"
+      "function FreeOwner(X: TComponent): Integer;\nbegin\n  X.RemoveComponent(X.Components[0]);\n  X.Free;\n  Result := 1;\nend;\n";
   const char* const Bodies[] = {
       "var K: TStringList; n: Integer;\nbegin\n  GL := TStringList.Create;\n  K := GL;\n"
       "  n := Drop(K) + GL.Count;\n  Result := IntToStr(n);\nend;",
@@ -190,6 +194,8 @@ TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
       "var D, C, K: TComponent; i, n: Integer;\nbegin\n  D := TComponent.Create(nil);\n"
       "  C := TComponent.Create(D);\n  K := C;\n"
       "  for i := 1 to 3 do begin\n    n := n + K.Owner.Tag;\n    if i = 2 then D.Free;\n  end;\nend;",
+      "var D, C: TComponent;\nbegin\n  D := TComponent.Create(nil);\n  C := TComponent.Create(nil);\n"
+      "  D.InsertComponent(C);\n  C.Owner.Tag := FreeOwner(D);\nend;",
   };
   for (const char* Body : Bodies) {
     const String Out = ExpectSameCounted(Unit(Body, Drop));
