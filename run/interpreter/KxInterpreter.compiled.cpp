@@ -2183,6 +2183,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // before e; TargetTok is the member's name.
     PExpr TargetBase;
     Integer TargetTok = 0;
+    // o.f[i] := e: the indexes (without calls) and the lone names among
+    // them, read after o and before e.
+    static constexpr size_t MaxTargetIndexes = 4;
+    std::vector<PExpr> TargetIndex;
+    std::vector<String> TargetIndexNames;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -4139,6 +4144,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         RunOld(F, R, *this);
         return;
       }
+      std::array<Variant, MaxTargetIndexes> Indexes;
+      if (!TargetIndex.empty()) [[unlikely]]
+        for (size_t I = 0; I < TargetIndex.size(); ++I)
+          if (!IndexValue(R, *TargetIndex[I], Indexes[I])) {
+            ++Bails;
+            RunOld(F, R, *this);
+            return;
+          }
       TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
@@ -4161,8 +4174,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StoreElement(F, R, At, X);
         return;
       }
-      if (MemberTarget) return StoreMember(F, R, Owner, X);
+      if (MemberTarget) return StoreMember(F, R, Owner, X, Indexes.data());
       Store(F, R, X, S.Uses);
+    }
+    // An index of a member target, read as a pure argument is.
+    [[gnu::noinline]] static bool IndexValue(TRun& R, const TExpr& E, Variant& Out) {
+      try {
+        return PureValue(R, E, Out);
+      } catch (...) {
+        return false;
+      }
     }
     // The object value of a member target now; false when the local holds
     // no live object, or the name means none.
@@ -4201,7 +4222,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // X stored in the member of Owner as the statement interpreter ends an
     // assignment to the designator it read (an object the right side freed
     // takes no value).
-    void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X) const {
+    void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X,
+                     Variant* Indexes = nullptr) const {
       F.FValue = std::move(X);
       Sync(F, R, End);
       F.FTargetPos = R.B->T[size_t(Tok)].Start;
@@ -4222,6 +4244,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         }
         A.Indexed = false;
         A.Count = 0;
+        if (!TargetIndex.empty()) [[unlikely]] {
+          A.Indexed = true;
+          A.Count = Integer(TargetIndex.size());
+          for (size_t I = 0; I < TargetIndex.size(); ++I) {
+            A.Values[I] = std::move(Indexes[I]);
+            A.Names[I] = TargetIndexNames[I];
+          }
+        }
         F.StoreAssigned(Target, &A);
       }
       R.Lazy = -1;
@@ -5692,6 +5722,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // statement has another form. A right side with calls stays token-read.
     PStmt MemberAssign(size_t Tok, size_t Q) {
       if (PStmt S = ChainAssign(Tok, Q)) return S;
+      if (PStmt S = IndexedMemberAssign(Tok, Q)) return S;
       if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttColon ||
           Kind(Tok + 4) != ttEqu || !KxEndsStatement(Kind(Q)))
         return nullptr;
@@ -5715,6 +5746,56 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CA->MemberTarget = true;
       CA->ObjSlot = S->ObjSlot;
       CA->ObjName = S->ObjName;
+      return CA;
+    }
+
+    // o.f[i, ...] := e for a local or unit-level o holding an object (or a
+    // name the interpreter answers with one), indexes without calls: the
+    // indexes read after o and before e, and e stored in the member with
+    // them as the statement interpreter stores it; null for another form.
+    PStmt IndexedMemberAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
+          !KxEndsStatement(Kind(Q)))
+        return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      if (!ObjectName(Tok) && !(Slot < 0 && NamedObjects)) return nullptr;
+      const size_t Close = Closing(Tok + 3);
+      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+      std::vector<PExpr> Indexes;
+      std::vector<String> Names;
+      const bool SavedCalls = AllowCalls;
+      AllowCalls = false;
+      bool Ok = Close > Tok + 4;
+      for (size_t A = Tok + 4; Ok && A < Close;) {
+        size_t E = A;
+        for (Integer D = 0; E < Close; ++E) {
+          const TTokenKind K = B.T[E].Kind;
+          if (K == ttLB || K == ttLS) ++D;
+          else if (K == ttRB || K == ttRS) --D;
+          else if (K == ttCol && D == 0) break;
+        }
+        size_t I = A;
+        PExpr X = E > A && B.T[A].Kind != ttLS ? Eval(I, -1, E, 0) : nullptr;
+        if (!X || I != E || Indexes.size() >= TCallAssign::MaxTargetIndexes || E + 1 == Close) {
+          Ok = false;
+          break;
+        }
+        Names.push_back(E == A + 1 && B.T[A].Kind == ttIdentifier ? B.T[A].Text : String());
+        Indexes.push_back(std::move(X));
+        A = E + 1;
+      }
+      AllowCalls = SavedCalls;
+      if (!Ok) return Fallback(Tok, Q);
+      TX V = Expr(Close + 3, true);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, B.T[Tok + 2].Text, V);
+      if (!CA) return Fallback(Tok, Q);
+      CA->Slot = -1;
+      CA->MemberTarget = true;
+      CA->ObjSlot = Slot >= 0 ? Slot : -1;
+      if (Slot < 0) CA->ObjName = B.T[Tok].Text;
+      CA->TargetIndex = std::move(Indexes);
+      CA->TargetIndexNames = std::move(Names);
       return CA;
     }
 

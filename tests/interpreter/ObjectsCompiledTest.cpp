@@ -108,6 +108,19 @@ const TObjectCase Cases[] = {
      "  if GL.Strings[2] = '6x' then s := s + '!';\n"
      "  Result := s;\n  L.Free;\n  GL.Free;\nend;",
      "", "", 0},
+    {"indexed members written, in local and unit-level lists",
+     "var L: TStringList; i: Integer; s: string;\nbegin\n"
+     "  L := TStringList.Create;\n  GL := TStringList.Create;\n"
+     "  for i := 0 to 5 do begin\n    L.Add('a');\n    GL.Add('b');\n  end;\n"
+     "  for i := 0 to 5 do begin\n    L.Strings[i] := IntToStr(i * i);\n    GL.Strings[5 - i] := L.Strings[i] + 'y';\n"
+     "    L.Objects[i] := L;\n  end;\n"
+     "  Result := L.Text + GL.Text;\n  L.Free;\n  GL.Free;\nend;",
+     "", "", 0},
+    {"an indexed member written out of range, and on a list freed by the right side",
+     "var L, K: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n"
+     "  try\n    L.Strings[4] := 'x';\n  except\n    on E: Exception do s := E.ClassName + ': ' + E.Message;\n  end;\n"
+     "  K := L;\n  K.Strings[0] := s + IntToStr(Drop(L));\nend;",
+     "function Drop(X: TStringList): Integer;\nbegin\n  X.Free;\n  Result := 1;\nend;\n", "", -1},
     {"indexed members that fail: an index out of range, and an element of a number",
      "var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n"
      "  try\n    s := L.Strings[3];\n  except\n    on E: Exception do s := E.ClassName + ': ' + E.Message;\n  end;\n"
