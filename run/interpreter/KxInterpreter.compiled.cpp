@@ -1181,6 +1181,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // In a chain: its last link (which reads the chain's value), else null.
     const TCall* ChainTop = nullptr;
     bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
+    // Member(), as the statement's calls were collected (see Collect): one
+    // test where the calls run.
+    bool IsMember = false;
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
     // What ClassName meant last (null: no class), and what that rests on.
@@ -2388,7 +2391,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C) {
       TTarget T;
       // A member is asked of its object when the call runs.
-      if (C.Member() || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      if (C.IsMember || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
       // So is a name the interpreter answers ahead (see AskedByName).
       if (F.AheadMode() && F.NameAhead(C.Name, false)) return T;
       TCall::TAnswer& W = C.Answer;
@@ -2569,7 +2572,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M && !C->Member() && !AskedByName(F, *C)) return false;
+            if (!T.D && !T.M && !C->IsMember && !AskedByName(F, *C)) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -2749,7 +2752,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the locals (or names) of the member calls mean objects now.
     [[gnu::noinline]] bool ObjectsReady(TFn& F, const TRun& R) const {
       for (const TCall* C : Calls)
-        if (C->Member() && !C->Base && !(C->ClassName.empty() ? ObjectIn(F, R, *C) != nullptr
+        if (C->IsMember && !C->Base && !(C->ClassName.empty() ? ObjectIn(F, R, *C) != nullptr
                                                               : ClassIn(F, R, *C) != nullptr))
           return false;
       return true;
@@ -2821,7 +2824,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
-      if (C.Member()) [[unlikely]]
+      if (C.IsMember) [[unlikely]]
         return MemberCall(F, R, C, S, Out);
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
@@ -2983,7 +2986,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     // The getter entry that answered C.f(...) for that class before, called
     // as GetValue calls it; false, with nothing run, when the site knows none.
-    static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
+    [[gnu::noinline, gnu::cold]] static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
                                  TKxInterpreterArgs* Args, Variant& Out) {
       TKxMemberSite& W = C.Site;
       if (W.Owner != F.FSerial) {
@@ -4136,27 +4139,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         RunOld(F, R, *this);
         return;
       }
-      // The object of a member target, read before the right side as the
-      // evaluator reads the designator.
-      Variant Owner;
-      if (MemberTarget && !TargetBase && !TargetObject(F, R, Owner)) {
-        ++Bails;
-        RunOld(F, R, *this);
-        return;
-      }
-      std::array<Variant, MaxTargetIndexes> Indexes;
-      if (!TargetIndex.empty()) [[unlikely]]
-        for (size_t I = 0; I < TargetIndex.size(); ++I)
-          if (!IndexValue(R, *TargetIndex[I], Indexes[I])) {
-            ++Bails;
-            RunOld(F, R, *this);
-            return;
-          }
+      if (MemberTarget) [[unlikely]]
+        return ExecMember(F, R, P);
       TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
-      if (TargetBase) [[unlikely]]
-        TargetOwner(F, R, S, Owner);
       Variant X;
       ValueHere(F, R, *Root, S, X);
       if (NotEmpty && X.Data().VType == varEmpty) {
@@ -4174,8 +4161,36 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StoreElement(F, R, At, X);
         return;
       }
-      if (MemberTarget) return StoreMember(F, R, Owner, X, Indexes.data());
       Store(F, R, X, S.Uses);
+    }
+    // The rest of Exec for a member target: the object (or the chain that
+    // gives it, and the indexes) read before the right side as the
+    // evaluator reads the designator, then the value stored in the member.
+    [[gnu::noinline]] void ExecMember(TFn& F, TRun& R, TPrepared& P) const {
+      Variant Owner;
+      if (!TargetBase && !TargetObject(F, R, Owner)) {
+        ++Bails;
+        RunOld(F, R, *this);
+        return;
+      }
+      std::array<Variant, MaxTargetIndexes> Indexes;
+      for (size_t I = 0; I < TargetIndex.size(); ++I)
+        if (!IndexValue(R, *TargetIndex[I], Indexes[I])) {
+          ++Bails;
+          RunOld(F, R, *this);
+          return;
+        }
+      TRunState S{P, *this};
+      S.Uses = F.FStreamUses;
+      S.Epoch = KxInterpreterLookupEpoch();
+      if (TargetBase) TargetOwner(F, R, S, Owner);
+      Variant X;
+      Value(F, R, *Root, S, X);
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      StoreMember(F, R, Owner, X, Indexes.data());
     }
     // An index of a member target, read as a pure argument is.
     [[gnu::noinline]] static bool IndexValue(TRun& R, const TExpr& E, Variant& Out) {
@@ -5335,7 +5350,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
-        if (C.Member()) CA.Members = true;
+        C.IsMember = C.Member();
+        if (C.IsMember) CA.Members = true;
         C.ValueBase = Values;
         C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
