@@ -132,6 +132,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     uint8_t Builtins = 0;
     // Set while a descendant answers names ahead (see TAhead).
     TAhead* Ahead = nullptr;
+    // The interpreter running the body, for nodes that look names up.
+    TFn* Fn = nullptr;
   };
   // An interpreter answering some plain names ahead of the locals or the
   // unit-level names (see TFn::NameAhead) has those names read the
@@ -264,6 +266,33 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
     TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
     int Num(TRun&, Double& D) const override { return NumOf(Value, D); }
+  };
+  // nil as a whole argument of a call: the nil pointer, while no class
+  // named nil is registered (classes come before it) and no local can have
+  // taken the name (the frame has not grown); otherwise the evaluator's way.
+  struct TNil : TExpr {
+    // The adapters and lookup epoch it was last found so under.
+    mutable const void *A = nullptr, *S = nullptr;
+    mutable uint64_t Epoch = 0;
+    bool Eval(TRun& R, Variant& Out) const override {
+      const TFn* F = R.Fn;
+      if (!F || R.Frame->Vars.Count() != R.B->VarCount) return false;
+      const uint64_t Now = KxInterpreterLookupEpoch();
+      if (Now != Epoch || F->FAdapter != A || F->FSharedAdapter != S) {
+        if (!MeansNil(*F)) return false;
+        A = F->FAdapter;
+        S = F->FSharedAdapter;
+        Epoch = Now;
+      }
+      Out = P2V(nullptr);
+      return true;
+    }
+    static bool MeansNil(const TFn& F) {
+      TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+      return A && S && typeid(*A) == typeid(TKxInterpreterAdapter) &&
+             typeid(*S) == typeid(TKxInterpreterAdapter) && !A->PlainClass(KxFoldName("nil")) &&
+             !S->PlainClass(KxFoldName("nil"));
+    }
   };
   struct TLocal : TExpr {
     TLocal() { Kind = ekLocal; }
@@ -1141,9 +1170,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // interpreter answers that name ahead with an object (see
     // TFn::ObjectAhead): the name, else empty.
     String ObjName;
-    bool Member() const { return ObjSlot >= 0 || !ObjName.empty(); }
+    // Or C.f(...) on the class a plain name C means when the call runs
+    // (a constructor, TStringList.Create): the name, else empty.
+    String ClassName;
+    // Or o.f.g: the member read (or called) on the value of the member
+    // Base gives, the earlier link of the chain.
+    std::unique_ptr<TExpr> Base;
+    // o.f[i]: the member read with its index, as the evaluator reads it.
+    bool Indexed = false;
+    // In a chain: its last link (which reads the chain's value), else null.
+    const TCall* ChainTop = nullptr;
+    bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
+    // Member(), as the statement's calls were collected (see Collect): one
+    // test where the calls run.
+    bool IsMember = false;
     // What answered o.f for the class of the object met there last.
     mutable TKxMemberSite Site;
+    // What ClassName meant last (null: no class), and what that rests on.
+    struct TClassAnswer {
+      bool Valid = false;
+      TClass Class = nullptr;
+      TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+    };
+    mutable TClassAnswer ClassFound;
     std::vector<PExpr> Args;
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
@@ -1292,6 +1342,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Unit-level variables named in the body; their slots follow the
     // locals'. Null while a name does not mean its unit variable.
     std::vector<String> UnitNames;
+    // Whether each held a record when the body was compiled: its o.f is a
+    // field, else an object's member (see TCompiler::MemberReadShape).
+    std::vector<char> UnitRecords;
     // The variables they were last bound to, and what that rests on (as a
     // run's own binding, see BindUnits).
     struct TUnitBinding {
@@ -2137,6 +2190,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool MemberTarget = false;
     Integer ObjSlot = -1;
     String ObjName;
+    // o.f.g := e: the chain o.f whose value owns the member Target, read
+    // before e; TargetTok is the member's name.
+    PExpr TargetBase;
+    Integer TargetTok = 0;
+    // o.f[i] := e: the indexes (without calls) and the lone names among
+    // them, read after o and before e.
+    static constexpr size_t MaxTargetIndexes = 4;
+    std::vector<PExpr> TargetIndex;
+    std::vector<String> TargetIndexNames;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -2337,7 +2399,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C) {
       TTarget T;
       // A member is asked of its object when the call runs.
-      if (C.Member() || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+      if (C.IsMember || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
       // So is a name the interpreter answers ahead (see AskedByName).
       if (F.AheadMode() && F.NameAhead(C.Name, false)) return T;
       TCall::TAnswer& W = C.Answer;
@@ -2518,7 +2580,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
           for (const TCall* C : Calls) {
             TTarget T = Resolve(F, P, *C);
-            if (!T.D && !T.M && !C->Member() && !AskedByName(F, *C)) return false;
+            if (!T.D && !T.M && !C->IsMember && !AskedByName(F, *C)) return false;
             P.Targets[size_t(C->Index)] = T;
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
@@ -2564,6 +2626,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // A var argument was written back: values worked out before may be
       // stale, so arguments and names are read the evaluator's way.
       bool Reading = false;
+      // The first link of a chain read the whole chain the evaluator's way:
+      // the links after it pass its value on (see ChainCall).
+      bool ChainRead = false;
       // The stream uses when the checks were made: while no code reading
       // the stream has run since (no host code either), nothing can answer
       // the names differently, unless another interpreter registered names.
@@ -2695,8 +2760,37 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the locals (or names) of the member calls mean objects now.
     [[gnu::noinline]] bool ObjectsReady(TFn& F, const TRun& R) const {
       for (const TCall* C : Calls)
-        if (C->Member() && !ObjectIn(F, R, *C)) return false;
+        if (C->IsMember && !C->Base && !(C->ClassName.empty() ? ObjectIn(F, R, *C) != nullptr
+                                                              : ClassIn(F, R, *C) != nullptr))
+          return false;
       return true;
+    }
+    // The class the plain name of constructor call C means now, as the
+    // evaluator reads the name: no local of that name (none had it when the
+    // body was compiled, and the frame has not grown), then the first
+    // adapter with a class of that name, nothing before it answering the
+    // name; null for anything else (read the evaluator's way).
+    [[gnu::noinline]] static TClass ClassIn(TFn& F, const TRun& R, const TCall& C) {
+      TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+      if (!A || !S || R.Frame->Vars.Count() != R.B->VarCount) return nullptr;
+      if (F.AheadMode() && F.NameAhead(C.ClassName, false)) return nullptr;
+      TCall::TClassAnswer& W = C.ClassFound;
+      const uint64_t Epoch = KxInterpreterLookupEpoch();
+      const uint64_t VarsA = A->SrcVars()->Changes(), VarsS = S->SrcVars()->Changes();
+      if (W.Valid && W.A == A && W.S == S && W.Epoch == Epoch && W.VarsA == VarsA && W.VarsS == VarsS)
+        return W.Class;
+      TClass Found = nullptr;
+      // Only the library's own adapters are known to answer names this way.
+      if (typeid(*A) == typeid(TKxInterpreterAdapter) && typeid(*S) == typeid(TKxInterpreterAdapter)) {
+        const String Key = KxFoldName(C.ClassName);
+        for (TKxInterpreterAdapter* X : {A, S}) {
+          if (X == S && S == A) break;
+          if ((Found = X->PlainClass(Key))) break;
+          if (!X->PlainNameFree(C.ClassName, Key, 0)) break;
+        }
+      }
+      W = TCall::TClassAnswer{true, Found, A, S, Epoch, VarsA, VarsS};
+      return Found;
     }
     // The object the local of member call C holds, when it holds one the
     // evaluator would call a member of, or the object its name means now;
@@ -2716,6 +2810,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
       // A name no longer answered with an object is read the evaluator's way.
       if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
+      // A unit-level name: calls earlier in the statement may have changed
+      // what it means.
+      if (C.ObjSlot >= R.B->VarCount) [[unlikely]]
+        CheckUnits(F, R);
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
       if (TObject* O = ObjectIn(F, R, C)) {
         if (!KxObjectLive(V->Value.Data())) [[unlikely]] {
@@ -2734,7 +2832,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call with its arguments in a block, as the evaluator makes it.
     static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
       const Integer Count = Integer(C.Args.size());
-      if (C.Member()) [[unlikely]]
+      if (C.IsMember) [[unlikely]]
         return MemberCall(F, R, C, S, Out);
       if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
       // The arguments, in order, worked out before anything answers the
@@ -2792,15 +2890,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // o.f(...): the object, then the arguments in order, then the member
     // asked of the object's adapters, as the evaluator reads it.
     static void MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      if (!C.ClassName.empty()) [[unlikely]]
+        return ClassCall(F, R, C, S, Out);
+      if (C.Base) [[unlikely]]
+        return ChainCall(F, R, C, S, Out);
       TObject* const Obj = ObjectOf(F, R, C);
+      if (C.Indexed && Obj) [[unlikely]]
+        return IndexedMember(F, R, C, S, Obj, Out);
       if (!Obj) {
         // The whole designator, o.f(...), the evaluator's way; what it ran
         // may have changed any local.
-        TAtCall At(F, C);
-        ReadOperand(F, R, C.IdentTok - 2, Out, !C.InArgs && !C.Statement && !C.InCondition);
-        ++S.CallsDone;
-        S.Reading = true;
-        return;
+        return WholeDesignator(F, R, C, S, Out);
       }
       if (C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out)) return;
       TArgsBlock Block(F);
@@ -2809,10 +2909,126 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
       // A local whose object the member freed forgets it.
       if (F.FFreedObject == Obj && C.ObjSlot >= 0) {
-        TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+        TKxInterpreterVar* V = C.ObjSlot < R.B->VarCount
+                                   ? R.Slots[C.ObjSlot]
+                                   : F.FindScriptVar(R.B->UnitNames[size_t(C.ObjSlot - R.B->VarCount)]);
         if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
           V->Value = Null();
       }
+    }
+    // The designator C begins, o.f(...) or a whole chain o.f.g(...), the
+    // evaluator's way; what it ran may have changed any local.
+    [[gnu::noinline]] static void WholeDesignator(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                  Variant& Out) {
+      const TCall& Top = C.ChainTop ? *C.ChainTop : C;
+      TAtCall At(F, Top);
+      ReadOperand(F, R, C.IdentTok - 2, Out, !Top.InArgs && !Top.Statement && !Top.InCondition);
+      ++S.CallsDone;
+      S.Reading = true;
+      if (C.ChainTop) S.ChainRead = true;
+    }
+    // o.f.g(...): the value of o.f, checked as the evaluator checks a value
+    // before a '.', then the arguments and the member asked of that value.
+    [[gnu::noinline]] static void ChainCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                            Variant& Out) {
+      // The value the member belongs to stays while the member is read.
+      Variant Owner;
+      Call(F, R, static_cast<const TCall&>(*C.Base), S, Owner);
+      if (S.ChainRead) [[unlikely]] {
+        Out = std::move(Owner);
+        if (C.ChainTop == &C) S.ChainRead = false;
+        return;
+      }
+      const TVarData& D = Owner.Data();
+      const Word T = D.VType;
+      void* const P = D.VPointer;
+      if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+            T == varUnknown) ||
+          (T == varObject() && KxIsClassAsObject(P))) {
+        Sync(F, R, C.IdentTok);
+        KxInterpreterError(109, F.PosBeg());
+      }
+      if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
+        Sync(F, R, C.IdentTok);
+        KxObjectSlotFreed(D);
+      }
+      auto* const Obj = static_cast<TObject*>(P);
+      if (T == varObject() && Obj && C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out))
+        return;
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      if (T == varObject() && Obj && KnownMember(F, R, C, S, Obj, Args, Out)) return;
+      CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
+    }
+    // o.f[i] on the object o holds: the index read, the member asked with
+    // it, and, when the answer was not the element itself, its element.
+    [[gnu::noinline]] static void IndexedMember(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                TObject* Obj, Variant& Out) {
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      Args->Indexed = true;
+      Args->IndexHandled = false;
+      CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
+      if (Args->IndexHandled) return;
+      Variant Element;
+      if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, R.B->T[size_t(C.IdentTok)].Start);
+      Out = std::move(Element);
+    }
+    // C.f(...) on the class a plain name means: the class, then the
+    // arguments in order, then the member asked of the class's adapter
+    // entries, as the evaluator reads it.
+    [[gnu::noinline]] static void ClassCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                            Variant& Out) {
+      const TClass K = ClassIn(F, R, C);
+      if (!K) {
+        return WholeDesignator(F, R, C, S, Out);
+      }
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      void* const Cls = const_cast<TClassRec*>(K);
+      if (!KnownClassMember(F, R, C, S, K, Args, Out))
+        CallAfterArgs(F, R, C, S, TTarget(), Args, Out, static_cast<TObject*>(Cls), varClass());
+    }
+    // The getter entry that answered C.f(...) for that class before, called
+    // as GetValue calls it; false, with nothing run, when the site knows none.
+    [[gnu::noinline, gnu::cold]] static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
+                                 TKxInterpreterArgs* Args, Variant& Out) {
+      TKxMemberSite& W = C.Site;
+      if (W.Owner != F.FSerial) {
+        W.Owner = F.FSerial;
+        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
+      }
+      if (!W.OwnerPlain) return false;
+      const Integer Count = Integer(C.Args.size());
+      if (W.Find(F.FAdapter, F.FSharedAdapter, K, C.Name, Count, true) != TKxMemberSite::mkGetter)
+        return false;
+      ++S.CallsDone;
+      Sync(F, R, C.AfterTok);
+      TAtCall At(F, C);
+      if (Out.Data().VType != varEmpty) VarClear(Out);
+      try {
+        TKxInterpreterMethod* const M = W.Getter;
+        Args->Count = Count;
+        Args->Identifier = C.Name;
+        Args->Obj = const_cast<TClassRec*>(K);
+        Args->ObjTyp = varClass();
+        Args->Types = M->ParamTypes;
+        Args->HasVarArgs = false;
+        Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+        Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+        F.FCurrArgs = Args;
+        F.FFreedObject = nullptr;
+        M->Func(Out, *Args);
+      } catch (Exception& E) {
+        F.UpdateExceptionPos(E, String());
+        if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+        throw;
+      }
+      if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+      return true;
     }
     // o.f(...) of an object whose class met the call site before: the
     // published property or the adapter entry that answered then, read or
@@ -2880,7 +3096,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The call of T (nothing: the name is asked for) with its arguments in
     // Args, the evaluator's way.
     static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
-                              TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr) {
+                              TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr,
+                              Word ObjTyp = 0) {
       const Integer Count = Integer(C.Args.size());
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
       Args->Count = Count;
@@ -2910,9 +3127,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             throw;
           }
         } else {
-          if (Obj) {
+          if (Obj || ObjTyp) {
             Args->Obj = Obj;
-            Args->ObjTyp = varObject();
+            Args->ObjTyp = ObjTyp ? ObjTyp : varObject();
             F.FFreedObject = nullptr;
           }
           if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
@@ -3963,14 +4180,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         RunOld(F, R, *this);
         return;
       }
-      // The object of a member target, read before the right side as the
-      // evaluator reads the designator.
-      Variant Owner;
-      if (MemberTarget && !TargetObject(F, R, Owner)) {
-        ++Bails;
-        RunOld(F, R, *this);
-        return;
-      }
+      if (MemberTarget) [[unlikely]]
+        return ExecMember(F, R, P);
       TRunState S{P, *this};
       S.Uses = F.FStreamUses;
       S.Epoch = KxInterpreterLookupEpoch();
@@ -3991,8 +4202,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         StoreElement(F, R, At, X);
         return;
       }
-      if (MemberTarget) return StoreMember(F, R, Owner, X);
       Store(F, R, X, S.Uses);
+    }
+    // The rest of Exec for a member target: the object (or the chain that
+    // gives it, and the indexes) read before the right side as the
+    // evaluator reads the designator, then the value stored in the member.
+    [[gnu::noinline]] void ExecMember(TFn& F, TRun& R, TPrepared& P) const {
+      Variant Owner;
+      if (!TargetBase && !TargetObject(F, R, Owner)) {
+        ++Bails;
+        RunOld(F, R, *this);
+        return;
+      }
+      std::array<Variant, MaxTargetIndexes> Indexes;
+      for (size_t I = 0; I < TargetIndex.size(); ++I)
+        if (!IndexValue(R, *TargetIndex[I], Indexes[I])) {
+          ++Bails;
+          RunOld(F, R, *this);
+          return;
+        }
+      TRunState S{P, *this};
+      S.Uses = F.FStreamUses;
+      S.Epoch = KxInterpreterLookupEpoch();
+      if (TargetBase) TargetOwner(F, R, S, Owner);
+      Variant X;
+      Value(F, R, *Root, S, X);
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      StoreMember(F, R, Owner, X, Indexes.data());
+    }
+    // An index of a member target, read as a pure argument is.
+    [[gnu::noinline]] static bool IndexValue(TRun& R, const TExpr& E, Variant& Out) {
+      try {
+        return PureValue(R, E, Out);
+      } catch (...) {
+        return false;
+      }
     }
     // The object value of a member target now; false when the local holds
     // no live object, or the name means none.
@@ -4010,10 +4257,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Owner = V->Value;
       return true;
     }
+    // The value of the chain owning a chained target, checked as the
+    // evaluator checks a value before a '.'. The chain's first link is the
+    // statement's first call, so it finds its object as Prepare did.
+    [[gnu::noinline]] void TargetOwner(TFn& F, TRun& R, TRunState& S, Variant& Owner) const {
+      Call(F, R, static_cast<const TCall&>(*TargetBase), S, Owner);
+      const TVarData& D = Owner.Data();
+      const Word T = D.VType;
+      if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+            T == varUnknown) ||
+          (T == varObject() && KxIsClassAsObject(D.VPointer))) {
+        Sync(F, R, TargetTok);
+        KxInterpreterError(109, F.PosBeg());
+      }
+      if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
+        Sync(F, R, TargetTok);
+        KxObjectSlotFreed(D);
+      }
+    }
     // X stored in the member of Owner as the statement interpreter ends an
     // assignment to the designator it read (an object the right side freed
     // takes no value).
-    void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X) const {
+    void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X,
+                     Variant* Indexes = nullptr) const {
       F.FValue = std::move(X);
       Sync(F, R, End);
       F.FTargetPos = R.B->T[size_t(Tok)].Start;
@@ -4022,9 +4288,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterArgs& A = *Block.Args;
         A.Obj = Owner.Data().VPointer;
         A.ObjTyp = varObject();
-        A.TargetValue = Owner;
+        if (TargetBase) [[unlikely]] {
+          A.ObjTyp = Owner.Data().VType;
+          if (A.ObjTyp == varDispatch || A.ObjTyp == varUnknown) {
+            if (A.Obj) A.TargetValue = Variant(static_cast<IInterface*>(A.Obj));
+          } else if (A.ObjTyp == varObject()) {
+            A.TargetValue = Owner;
+          }
+        } else {
+          A.TargetValue = Owner;
+        }
         A.Indexed = false;
         A.Count = 0;
+        if (!TargetIndex.empty()) [[unlikely]] {
+          A.Indexed = true;
+          A.Count = Integer(TargetIndex.size());
+          for (size_t I = 0; I < TargetIndex.size(); ++I) {
+            A.Values[I] = std::move(Indexes[I]);
+            A.Names[I] = TargetIndexNames[I];
+          }
+        }
         F.StoreAssigned(Target, &A);
       }
       R.Lazy = -1;
@@ -4042,7 +4325,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return;
       }
       // The assignment itself as the statement interpreter makes it; where
-      // it cannot fail, straight into the variable.
+      // it cannot fail, straight into the variable. A unit-level target is
+      // what its name means after the calls.
+      if (Slot >= R.B->VarCount) [[unlikely]]
+        CheckUnits(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       const Word T = X.Data().VType;
       if (V && T != ArrayType && T != RecordType) {
@@ -4580,6 +4866,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the interpreter may answer a plain name that is no local
     // with an object of its own (see TFn::ObjectAhead).
     bool NamedObjects = false;
+    // Whether nil as an argument is a node (see TNil).
+    bool NilNodes = false;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -4752,11 +5040,23 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Tk.Slot < 0) {
         if (Next == ttLB)
           if (PExpr E = Builtin(P, End, Depth)) return E;
+        if (NilNodes && InArgs > 0 && LoneArgument(P) && Cmp(Tk.Text, "nil")) {
+          ++P;
+          return std::make_unique<TNil>();
+        }
         if (Next == ttPoint && NamedObjects && AllowCalls) return NamedMember(P, End, Depth);
+        if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
-      if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth);
+      // o.f[i] of an object a local or unit-level name holds.
+      if (Next == ttPoint && AllowCalls && ObjectName(P) && P + 3 < End &&
+          B.T[P + 2].Kind == ttIdentifier && B.T[P + 3].Kind == ttLS) {
+        PExpr E = MemberCall(P, End, Depth);
+        if (E) static_cast<TCall&>(*E).Indexed = true;
+        return E;
+      }
+      if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth, End);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       if (Next == ttLB || Next == ttColon) return nullptr;
       if (Next != ttLS) {
@@ -4936,26 +5236,85 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return C;
     }
 
-    // o.f(...) at P for a local o (not a unit-level name).
+    // Whether the name at P is a local or a unit-level name that held no
+    // record when the body was compiled: o.f there is an object's member.
+    bool ObjectName(size_t P) const {
+      const Integer Slot = B.T[P].Slot;
+      if (Slot < 0) return false;
+      if (Slot < B.VarCount)
+        return size_t(Slot) < B.Decls.size() && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      const size_t U = size_t(Slot - B.VarCount);
+      return U < B.UnitRecords.size() && !B.UnitRecords[U];
+    }
+    // A unit-level name at I that is read as a value (not the object of a
+    // member, which is read when its member is).
+    bool UnitValue(size_t I) const {
+      return B.T[I].Slot >= B.VarCount && !(ObjectName(I) && B.T[I + 1].Kind == ttPoint);
+    }
+    // o.f(...) at P for a local o, or a unit-level name o holding no record.
     bool MemberCallShape(size_t P, size_t End) const {
-      return B.T[P].Slot >= 0 && B.T[P].Slot < B.VarCount && P + 3 < End &&
+      return B.T[P].Slot >= 0 && (B.T[P].Slot < B.VarCount || ObjectName(P)) && P + 3 < End &&
              B.T[P + 1].Kind == ttPoint && B.T[P + 2].Kind == ttIdentifier &&
              B.T[P + 3].Kind == ttLB;
     }
     // ... where calls may stand.
     bool MemberCallAt(size_t P, size_t End) const { return AllowCalls && MemberCallShape(P, End); }
-    // o.f at P, no argument list, for a local o (not a unit-level name) that
-    // held no record when the body was compiled: an object's member.
+    // o.f at P, no argument list, for a local or unit-level o that held no
+    // record when the body was compiled: an object's member.
     bool MemberReadShape(size_t P, size_t End) const {
-      const Integer Slot = B.T[P].Slot;
-      return Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
-             FieldName(P + 1, End) && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      return ObjectName(P) && (FieldName(P + 1, End) || ChainNext(P + 1, End));
+    }
+    // o.f.g...: the member after the '.' at Dot is a plain name with
+    // another '.' after it.
+    bool ChainNext(size_t Dot, size_t End) const {
+      return Dot + 3 < End && B.T[Dot + 1].Kind == ttIdentifier && B.T[Dot + 2].Kind == ttPoint &&
+             B.T[Dot + 3].Kind == ttIdentifier;
+    }
+    // The links after the member E ending at P (o.f.g, o.f.g(...)): each a
+    // member of the value the one before gives. Null for a link the tree
+    // has no node for (an index, a call not at the end).
+    PExpr Chain(PExpr E, size_t& P, size_t End, Integer Depth) {
+      while (P + 1 < End && B.T[P].Kind == ttPoint && B.T[P + 1].Kind == ttIdentifier) {
+        const auto& Prev = static_cast<const TCall&>(*E);
+        if (!Prev.Args.empty() || B.T[P - 1].Kind == ttRB) return nullptr;
+        PExpr N;
+        size_t Q = P + 1;
+        if (Q + 1 < End && B.T[Q + 1].Kind == ttLB) {
+          N = Call(Q, End, Depth);
+          if (!N) return nullptr;
+        } else {
+          const TTokenKind After = Q + 1 < End ? B.T[Q + 1].Kind : ttEmpty;
+          if (After == ttLS || After == ttColon) return nullptr;
+          auto C = std::make_unique<TCall>();
+          C->Name = B.T[Q].Text;
+          C->Key = KxFoldName(C->Name);
+          C->IdentTok = Integer(Q);
+          C->AfterTok = Integer(Q + 1);
+          C->EvalDepth = Depth + 1;
+          C->StackDepth = StackCount;
+          C->InArgs = InArgs > 0;
+          ++Calls;
+          ++Q;
+          N = std::move(C);
+        }
+        static_cast<TCall&>(*N).Base = std::move(E);
+        E = std::move(N);
+        P = Q;
+      }
+      auto* Top = static_cast<TCall*>(E.get());
+      if (Top->Base)
+        for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
+      return E;
     }
     bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
     // The member f of the object o holds when the statement runs, read as
     // f() would be (see TCallAssign::MemberCall); a record there is read
     // the evaluator's way.
-    PExpr MemberRead(size_t& P, Integer Depth) {
+    PExpr MemberRead(size_t& P, Integer Depth, size_t End) {
+      PExpr E = MemberLink(P, Depth);
+      return Chain(std::move(E), P, End, Depth);
+    }
+    PExpr MemberLink(size_t& P, Integer Depth) {
       auto C = std::make_unique<TCall>();
       C->Name = B.T[P + 2].Text;
       C->Key = KxFoldName(C->Name);
@@ -4987,9 +5346,30 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
       const String Name = B.T[P].Text;
       PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
-                : FieldName(P + 1, End) ? MemberRead(P, Depth)
-                                        : nullptr;
-      if (E) static_cast<TCall&>(*E).ObjName = Name;
+                : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
+                                                                 : nullptr;
+      if (E) FirstLink(*E).ObjName = Name;
+      return E;
+    }
+
+    // The call of the member right after the object's name: E itself, or
+    // the first link of the chain E ends.
+    static TCall& FirstLink(TExpr& E) {
+      auto* L = static_cast<TCall*>(&E);
+      while (L->Base) L = static_cast<TCall*>(L->Base.get());
+      return *L;
+    }
+
+    // C.f or C.f(...) at P for a plain name C that is no local nor
+    // unit-level name: the member of the class C means when the statement
+    // runs (a constructor), else the designator the evaluator's way.
+    PExpr ClassMember(size_t& P, size_t End, Integer Depth) {
+      if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
+      const String Name = B.T[P].Text;
+      PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
+                : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
+                                                                 : nullptr;
+      if (E) FirstLink(*E).ClassName = Name;
       return E;
     }
 
@@ -5001,10 +5381,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Collect(*Bin.Right, CA, Values);
       } else if (E.Kind == TExpr::ekCall) {
         auto& C = const_cast<TCall&>(static_cast<const TCall&>(E));
+        // The earlier link of a chain runs first; its value is used, and
+        // the block it is read in is the statement's, as for the whole chain.
+        if (C.Base) {
+          auto& L = static_cast<TCall&>(*C.Base);
+          if (C.Statement || C.InCondition) L.InCondition = L.UsedAfter = true;
+          Collect(L, CA, Values);
+        }
         for (size_t I = 0; I < C.Args.size(); ++I)
           if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
         C.Index = Integer(CA.Calls.size());
-        if (C.Member()) CA.Members = true;
+        C.IsMember = C.Member();
+        if (C.IsMember) CA.Members = true;
         C.ValueBase = Values;
         C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
         for (size_t I = 0; I < C.Args.size(); ++I)
@@ -5190,7 +5578,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TX Y = Expr(P, true);
       if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
       for (Integer I = X.First; I < X.End; ++I)
-        if (B.T[size_t(I)].Slot >= B.VarCount) return X;
+        if (UnitValue(size_t(I))) return X;
       auto CA = std::make_shared<TCallAssign>();
       CA->Tok = X.First;
       CA->End = X.End;
@@ -5347,7 +5735,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // before any call runs, and one given to a var parameter is written
       // back as the evaluator writes it (see WriteBack).
       for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount && !LoneArgument(I)) return Fallback(Tok, Q);
+        if (UnitValue(I) && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
       if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
         return Fallback(Tok, Q);
@@ -5390,12 +5778,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // or a name o the interpreter may answer with an object; null when the
     // statement has another form. A right side with calls stays token-read.
     PStmt MemberAssign(size_t Tok, size_t Q) {
+      if (PStmt S = ChainAssign(Tok, Q)) return S;
+      if (PStmt S = IndexedMemberAssign(Tok, Q)) return S;
       if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttColon ||
           Kind(Tok + 4) != ttEqu || !KxEndsStatement(Kind(Q)))
         return nullptr;
       const Integer Slot = B.T[Tok].Slot;
-      const bool Local = Slot >= 0 && Slot < B.VarCount && size_t(Slot) < B.Decls.size() &&
-                         B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      const bool Local = ObjectName(Tok);
       if (!Local && !(Slot < 0 && NamedObjects)) return nullptr;
       auto S = Make<TMemberAssign>(Tok);
       if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) S->LoneName = B.T[Tok + 5].Text;
@@ -5414,6 +5803,99 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CA->MemberTarget = true;
       CA->ObjSlot = S->ObjSlot;
       CA->ObjName = S->ObjName;
+      return CA;
+    }
+
+    // o.f[i, ...] := e for a local or unit-level o holding an object (or a
+    // name the interpreter answers with one), indexes without calls: the
+    // indexes read after o and before e, and e stored in the member with
+    // them as the statement interpreter stores it; null for another form.
+    PStmt IndexedMemberAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
+          !KxEndsStatement(Kind(Q)))
+        return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      if (!ObjectName(Tok) && !(Slot < 0 && NamedObjects)) return nullptr;
+      const size_t Close = Closing(Tok + 3);
+      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+      std::vector<PExpr> Indexes;
+      std::vector<String> Names;
+      const bool SavedCalls = AllowCalls;
+      AllowCalls = false;
+      bool Ok = Close > Tok + 4;
+      for (size_t A = Tok + 4; Ok && A < Close;) {
+        size_t E = A;
+        for (Integer D = 0; E < Close; ++E) {
+          const TTokenKind K = B.T[E].Kind;
+          if (K == ttLB || K == ttLS) ++D;
+          else if (K == ttRB || K == ttRS) --D;
+          else if (K == ttCol && D == 0) break;
+        }
+        size_t I = A;
+        PExpr X = E > A && B.T[A].Kind != ttLS ? Eval(I, -1, E, 0) : nullptr;
+        if (!X || I != E || Indexes.size() >= TCallAssign::MaxTargetIndexes || E + 1 == Close) {
+          Ok = false;
+          break;
+        }
+        Names.push_back(E == A + 1 && B.T[A].Kind == ttIdentifier ? B.T[A].Text : String());
+        Indexes.push_back(std::move(X));
+        A = E + 1;
+      }
+      AllowCalls = SavedCalls;
+      if (!Ok) return Fallback(Tok, Q);
+      TX V = Expr(Close + 3, true);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, B.T[Tok + 2].Text, V);
+      if (!CA) return Fallback(Tok, Q);
+      CA->Slot = -1;
+      CA->MemberTarget = true;
+      CA->ObjSlot = Slot >= 0 ? Slot : -1;
+      if (Slot < 0) CA->ObjName = B.T[Tok].Text;
+      CA->TargetIndex = std::move(Indexes);
+      CA->TargetIndexNames = std::move(Names);
+      return CA;
+    }
+
+    // o.f.g := e (plain names between the dots): the member g of the value
+    // the chain o.f gives, read before e as the evaluator reads the
+    // designator; null when the statement has another form.
+    PStmt ChainAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || !KxEndsStatement(Kind(Q))) return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      if (Slot >= 0 && !ObjectName(Tok)) return nullptr;
+      size_t P = Tok + 1;
+      while (Kind(P) == ttPoint && Kind(P + 1) == ttIdentifier && Kind(P + 2) == ttPoint) P += 2;
+      if (P == Tok + 1 || Kind(P + 1) != ttIdentifier || Kind(P + 2) != ttColon ||
+          Kind(P + 3) != ttEqu)
+        return nullptr;
+      const size_t Last = P + 1;
+      PExpr E;
+      for (size_t L = Tok + 1; L < P; L += 2) {
+        auto C = std::make_unique<TCall>();
+        C->Name = B.T[L + 1].Text;
+        C->Key = KxFoldName(C->Name);
+        C->IdentTok = Integer(L + 1);
+        C->AfterTok = Integer(L + 2);
+        C->EvalDepth = 1;
+        if (!E) {
+          if (Slot >= 0) C->ObjSlot = Slot;
+          else if (NamedObjects) C->ObjName = B.T[Tok].Text;
+          else C->ClassName = B.T[Tok].Text;
+        } else {
+          C->Base = std::move(E);
+        }
+        E = std::move(C);
+      }
+      auto* Top = static_cast<TCall*>(E.get());
+      if (Top->Base)
+        for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
+      TX V = Expr(Last + 3, true);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, B.T[Last].Text, V, std::move(E));
+      if (!CA) return Fallback(Tok, Q);
+      CA->Slot = -1;
+      CA->MemberTarget = true;
+      CA->TargetTok = Integer(Last);
       return CA;
     }
 
@@ -5472,8 +5954,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return CallStatement(Tok, Q);
       if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
         return CallStatement(Tok, Q);
-      if (Name.Slot >= 0 && Name.Slot < B.VarCount && Tok + 3 == Q && Kind(Tok + 1) == ttPoint &&
-          Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
+      if (Name.Slot >= 0 && (Name.Slot < B.VarCount || ObjectName(Tok)) && Tok + 3 == Q &&
+          Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
         return MemberStatement(Tok, Q);
       // The same on the object a plain name means (see NamedMember).
       if (Name.Slot < 0 && NamedObjects && Kind(Tok + 1) == ttPoint &&
@@ -5482,6 +5964,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
       }
       if (PStmt S = MemberAssign(Tok, Q)) return S;
+      // o.f.g; and o.f.g(...); run as the call they end on.
+      if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
+          (Name.Slot < 0 || ObjectName(Tok)))
+        return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       std::unique_ptr<TAssign> S;
@@ -5550,10 +6036,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // calls in it (the evaluator's checks on the way then need another
     // place), a unit-level name (which calls may change midway), or more
     // calls or values than a statement keeps.
-    std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V) {
+    std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V,
+                                              PExpr TargetBase = nullptr) {
       if (SawOther || SawField) return nullptr;
+      // A unit-level target is looked up again after the calls (see Store).
       for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return nullptr;
+        if (UnitValue(I) && !(I == Tok && Kind(Tok + 1) == ttColon)) return nullptr;
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->ArrayType = ArrayType;
@@ -5567,6 +6055,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         CA->NotEmpty = true;
       }
       Integer Values = 0;
+      // A chained target's owner is read first.
+      if (TargetBase) {
+        Collect(*TargetBase, *CA, Values);
+        CA->TargetBase = std::move(TargetBase);
+      }
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
       CA->ValueCount = Values;
@@ -5592,7 +6085,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         continue;
       size_t K = 0;
       while (K < B.UnitNames.size() && !Cmp(B.UnitNames[K], Tk.Text)) ++K;
-      if (K == B.UnitNames.size()) B.UnitNames.push_back(Tk.Text);
+      if (K == B.UnitNames.size()) {
+        B.UnitNames.push_back(Tk.Text);
+        const TKxInterpreterVar* V = A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName);
+        B.UnitRecords.push_back(!V || V->Value.Data().VType == varRecord() ||
+                                (V->VTyp & varTypeMask) == varRecord());
+      }
       Tk.Slot = Integer(B.SlotNames.size() + K);
     }
   }
@@ -5652,6 +6150,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     try {
       TCompiler C{*B};
       C.NamedObjects = F.AheadMode();
+      C.NilNodes = !C.NamedObjects;
       C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
       size_t P = 1;
       B->Root.All = C.Items(P, ttEnd);
@@ -5697,6 +6196,7 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   // Flags set by the caller (a routine called from a loop's condition) end
   // the body at once, the stream past 'begin'.
   TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  R.Fn = this;
   TCompiled::TAhead Ahead;
   if (FAheadMode > 0) R.Ahead = &Ahead;
   TCompiled::CheckUnits(*this, R);

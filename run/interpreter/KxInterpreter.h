@@ -897,6 +897,10 @@ class TKxInterpreterAdapter : public TObject {
   // routines answers the name first; null otherwise.
   TKxInterpreterVar* PlainUnitVar(const String& Identifier, const String& Key,
                                   const String& CurUnit);
+  // The class GetValue would give for that plain name without arguments,
+  // when this adapter has a class of that name (its classes come first);
+  // null otherwise.
+  TClass PlainClass(const String& Key);
   bool GetValueRTTI(const String& Identifier, Variant& Value, TKxInterpreterArgs& Args);
   // The value of published property P of O as GetValueRTTI gives it; false,
   // with nothing read, for a kind it does not read.
@@ -909,6 +913,10 @@ class TKxInterpreterAdapter : public TObject {
     TKxInterpreterMethod* Getter = nullptr;
   };
   TMemberAnswer MemberAnswer(TClass C, const String& Identifier);
+  // The same for the member Identifier of the class value C itself (a
+  // constructor): getter entries of exactly that class, else maOther when
+  // anything else could answer.
+  TMemberAnswer ClassMemberAnswer(TClass C, const String& Identifier);
   // Whether SetValue may write Identifier as a member of an object of class
   // C (a published property, a setter entry of any class) before this
   // adapter's unit-level variables.

@@ -455,6 +455,13 @@ TKxInterpreterVar* TKxInterpreterAdapter::PlainUnitVar(const String& Identifier,
   return FSrcVars->FindVisibleVar(CurUnit, Identifier);
 }
 
+TClass TKxInterpreterAdapter::PlainClass(const String& Key) {
+  EnsureSorted();
+  Integer Index;
+  if (!FClasses->FindKey(Key, Index)) return nullptr;
+  return static_cast<TKxInterpreterClass*>((*FClasses)[Index])->FClassType;
+}
+
 TKxInterpreterMethod* TKxInterpreterAdapter::PlainFunction(const String& Key) {
   EnsureSorted();
   Integer Index;

@@ -68,6 +68,29 @@ TKxInterpreterAdapter::TMemberAnswer TKxInterpreterAdapter::MemberAnswer(TClass 
   return A;
 }
 
+// For a class value GetValue asks the getter entries of that very class;
+// nothing else of this adapter answers a class's member but its name
+// handlers, and a unit variable of the name (read as a plain name) never
+// does, since a class value qualifies no variable.
+TKxInterpreterAdapter::TMemberAnswer TKxInterpreterAdapter::ClassMemberAnswer(TClass C,
+                                                                              const String& Identifier) {
+  TMemberAnswer A;
+  EnsureSorted();
+  Integer Index;
+  if (C && FGetters->Find(Identifier, Index)) {
+    const String Key = (*FGetters)[Index]->Key;
+    for (; Index < FGetters->Count() && (*FGetters)[Index]->Key == Key; ++Index) {
+      auto* M = static_cast<TKxInterpreterMethod*>((*FGetters)[Index]);
+      if (!M->Func || M->FClassType != C) continue;
+      A.Kind = TMemberAnswer::maGetter;
+      A.Getter = M;
+      return A;
+    }
+  }
+  if (!C || !FOnGetHandlers.empty()) A.Kind = TMemberAnswer::maOther;
+  return A;
+}
+
 bool TKxInterpreterAdapter::MemberWritable(TClass C, const String& Identifier) {
   EnsureSorted();
   Integer Index;
@@ -75,8 +98,10 @@ bool TKxInterpreterAdapter::MemberWritable(TClass C, const String& Identifier) {
 }
 
 TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,
-                                            TClass C, const String& Name, Integer Count) {
+                                            TClass C, const String& Name, Integer Count,
+                                            bool Cls) {
   Class = C;
+  OfClass = Cls;
   Adapter = A;
   Shared = S;
   Epoch = KxInterpreterLookupEpoch();
@@ -89,8 +114,9 @@ TKxMemberSite::TKind TKxMemberSite::Resolve(TKxInterpreterAdapter* A, TKxInterpr
       typeid(*S) != typeid(TKxInterpreterAdapter))
     return Kind;
   using TAnswer = TKxInterpreterAdapter::TMemberAnswer;
-  TAnswer W = A->MemberAnswer(C, Name);
-  if (W.Kind == TAnswer::maNothing && S != A) W = S->MemberAnswer(C, Name);
+  TAnswer W = Cls ? A->ClassMemberAnswer(C, Name) : A->MemberAnswer(C, Name);
+  if (W.Kind == TAnswer::maNothing && S != A)
+    W = Cls ? S->ClassMemberAnswer(C, Name) : S->MemberAnswer(C, Name);
   if (W.Kind == TAnswer::maPublished) {
     Kind = mkPublished;
     Prop = W.Prop;

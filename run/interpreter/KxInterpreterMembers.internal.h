@@ -29,19 +29,24 @@ struct TKxMemberSite {
   // for a member of an object is the adapters' (no override before them).
   uint64_t Owner = 0;
   bool OwnerPlain = false;
+  // Whether Class stands for class values met there (a constructor) rather
+  // than objects of that class.
+  bool OfClass = false;
 
   // The answer for objects of class C with Count arguments under adapters A
-  // and S (the interpreter's own and the shared one); mkNone when anything
-  // else could answer, which the evaluator's way then finds.
+  // and S (the interpreter's own and the shared one), or for the class
+  // value C itself when Cls is set; mkNone when anything else could answer,
+  // which the evaluator's way then finds.
   [[gnu::always_inline]] inline TKind Find(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S,
-                                           TClass C, const String& Name, Integer Count) {
-    if (C == Class && A == Adapter && S == Shared && Epoch == KxInterpreterLookupEpoch() &&
-        Tables == PublishedTablesVersion())
+                                           TClass C, const String& Name, Integer Count,
+                                           bool Cls = false) {
+    if (C == Class && Cls == OfClass && A == Adapter && S == Shared &&
+        Epoch == KxInterpreterLookupEpoch() && Tables == PublishedTablesVersion())
       return Kind;
-    return Resolve(A, S, C, Name, Count);
+    return Resolve(A, S, C, Name, Count, Cls);
   }
   TKind Resolve(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, TClass C, const String& Name,
-                Integer Count);
+                Integer Count, bool Cls = false);
 };
 
 }  // namespace kx

@@ -146,6 +146,9 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       {"unknown member of a component", Method("UnknownMember"), -1},
       {"form loaded again by its method", Method("Reload"), -1},
       {"component freed mid-statement", Method("ComponentGoes"), -1},
+      // Once the component is gone its name is read from the tokens.
+      {"chains of members, the component freed under one",
+       [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "Chains", {4}); }, 2},
       {"component made mid-loop", Method("ComponentComes"), -1},
       {"unit-qualified names", Method("QualifiedNames"), -1},
       // A plain routine called from a method sees the form's names too.

@@ -63,6 +63,7 @@ type
     function ComponentWrites(N: Integer): string;
     function DropEditText: string;
     function TargetFreed: string;
+    function Chains(N: Integer): string;
   end;
 
 var
@@ -567,6 +568,26 @@ function TProbeForm.TargetFreed: string;
 begin
   Edit1.Text := DropEditText;
   Result := 'never';
+end;
+
+{ Members of members of components and of the form, read, called and
+  compared in a loop; the last pass frees the component under the chain. }
+function TProbeForm.Chains(N: Integer): string;
+var
+  I, K: Integer;
+begin
+  K := 0;
+  for I := 1 to N do
+  begin
+    K := K + Edit1.Font.Size;
+    if Self.Font.Size > 0 then
+      K := K + 1;
+    Result := Result + Edit1.Font.Name + IntToStr(Button1.Owner.ComponentCount);
+    Edit1.Font.Size := I + 8;
+    if I = N then
+      DropEdit;
+  end;
+  Result := Result + IntToStr(K) + IntToStr(Edit1.Font.Size);
 end;
 
 end.
