@@ -3,8 +3,8 @@
 // while and downto with break and continue, try inside a loop, sieves and
 // sorts over local and unit-level arrays, a record array, recursion, calls
 // of procedures with and without var parameters, unit-level scalars and
-// constants, string building, searching and indexing, and a sorted string
-// list. Each shape is a script in scripts/ beside a Lua script computing the
+// constants (also beside calls that change them), string building,
+// searching and indexing, and a sorted string list. Each shape is a script in scripts/ beside a Lua script computing the
 // same result, written the way a Lua programmer would; both run here, in one
 // run, and the ratio of their best times is printed, with the geometric mean
 // of the ratios and how many statements went through the token-reading
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
                                 "matmul",  "dynarray", "records",  "intops",   "floats",
                                 "cases",   "loops",   "tryloop",   "calls",    "ackermann",
                                 "strings", "search",  "strindex",  "strlist",  "varparams",
-                                "globals", "proccalls"};
+                                "globals", "proccalls", "unitcalls"};
   constexpr double Goal = 3, MeanGoal = 2;
   int Failures = 0, Measured = 0;
   double LogSum = 0;

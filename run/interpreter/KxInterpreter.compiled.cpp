@@ -1135,6 +1135,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Made in a condition, whose reading forces no result: whether the
     // result is used follows from the token after the call.
     bool InCondition = false, UsedAfter = false;
+    // Runs after another call of its statement and has unit-level names in
+    // its arguments: those read after that call are read in their place,
+    // and the unit-level slots are bound again before it runs (see
+    // TCallAssign::ReadArgsInOrder).
+    bool InOrder = false;
     // o.f(...) on the object a local holds: the local's slot, or -1.
     Integer ObjSlot = -1;
     // Or on the object a plain name that is no local means, when the
@@ -2136,6 +2141,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<const TLocal*> Locals;
     // Some call is a member's, o.f(...).
     bool Members = false;
+    // Unit-level names stand in the statement: a routine called may change
+    // or take away the variables they mean, so after a call they are bound
+    // again before they are read, and are read where the statement
+    // interpreter reads them. UnitTarget: the target itself is one.
+    // OrderedCalls: some call is InOrder.
+    bool InOrder = false, UnitTarget = false, OrderedCalls = false;
     // t[i] := e: the index, a tree without calls, read before them.
     TX Index;
     // The index's name when it is a lone name, as the designator reader
@@ -2238,6 +2249,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // assignment will store as it stands: the target drops it, and so does
     // the last value, which the assignment sets anew.
     void ReleaseTarget(TFn& F, TRun& R, const Variant& L, const Variant& Rv) const {
+      if (UnitTarget) CheckUnits(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       if (!V || L.Data().VType != varString || V->Value.Data().VType != varString ||
           V->Value.Data().VString != L.Data().VString || !IsText(Rv))
@@ -2256,7 +2268,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // it went out of scope.
     Integer ValueCount = 0;
     // The arguments without calls, in the order of their values, and
-    // whether each is a local or literal argument of the first call.
+    // whether each is a local or literal argument of the first call (1) or
+    // one with unit-level names read after a call has run (2, worked out
+    // then, see ReadArgsInOrder).
     std::vector<const TExpr*> PureArgs;
     std::vector<char> Borrowable;
     mutable TPrepared* Spare = nullptr;
@@ -2522,6 +2536,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             if (!PureValue(R, E, Out)) return false;
             continue;
           }
+          if (Borrowable[size_t(I)] == 2) continue;
           // An argument of the first call that is a local or a literal is
           // read in place: nothing runs between here and that call, so it
           // still holds the same value then. The call takes a copy of its
@@ -2661,6 +2676,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::always_inline]] static inline void Call(TFn& F, TRun& R, const TCall& C, TRunState& S,
                                                    Variant& Out) {
       const Integer Count = Integer(C.Args.size());
+      if (C.InOrder) [[unlikely]]
+        return CallWithBlock(F, R, C, S, Out);
       // Arguments worked out before the first call need no block: with
       // nothing to run before the call, what answers the name is known now.
       if (!S.Reading && Count <= MaxFastParams && C.AllPure) {
@@ -2766,6 +2783,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The arguments of C into Vals, in order, as the evaluator reads them.
     [[gnu::always_inline]] static inline void ReadArgs(TFn& F, TRun& R, const TCall& C,
                                                        TRunState& S, Variant* Vals) {
+      if (C.InOrder) [[unlikely]]
+        return ReadArgsInOrder(F, R, C, S, Vals);
       OwnValues(C, S);
       Integer Pure = 0;
       for (size_t I = 0; I < C.Args.size(); ++I) {
@@ -2780,6 +2799,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         else V = std::move(S.P.Values[size_t(C.ValueBase + Pure)]);  // each is read once
         if (C.ArgPure[I]) ++Pure;
       }
+    }
+    // ReadArgs for an InOrder call: an argument with unit-level names that
+    // the statement interpreter reads after an earlier call ran is read
+    // now, with the unit-level slots bound as a lookup finds the names now
+    // (a routine called may have changed the variables or taken them away);
+    // one the tree cannot give is read the evaluator's way. The slots are
+    // bound again before the call too, as var arguments go back through
+    // them.
+    [[gnu::noinline]] static void ReadArgsInOrder(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                  Variant* Vals) {
+      OwnValues(C, S);
+      Integer Pure = 0;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        Variant& V = Vals[I];
+        const TExpr& A = *C.Args[I];
+        if (!C.ArgPure[I]) {
+          if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
+          else Value(F, R, A, S, V);
+          continue;
+        }
+        const Integer At = C.ValueBase + Pure++;
+        if (S.Reading) {
+          TokenArg(F, R, C, C.ArgFirst[I], V);
+          continue;
+        }
+        if (S.CA.Borrowable[size_t(At)] != 2) {
+          V = std::move(S.P.Values[size_t(At)]);
+          continue;
+        }
+        CheckUnits(F, R);
+        bool Done = false;
+        try {
+          Done = PureValue(R, A, V);
+        } catch (...) {
+        }
+        if (!Done) TokenArg(F, R, C, C.ArgFirst[I], V);
+      }
+      CheckUnits(F, R);
     }
     // o.f(...): the object, then the arguments in order, then the member
     // asked of the object's adapters, as the evaluator reads it.
@@ -3658,6 +3715,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // no such value, so Eval tells there). A call may have changed
           // what the built-ins' names mean.
           if (S.CallsDone && R.B->BuiltinsUsed) BindBuiltins(F, R);
+          // A unit-level name read after a call: bound as a lookup finds it now.
+          if (S.CallsDone && S.CA.InOrder) CheckUnits(F, R);
           Integer N;
           const TSmall K = SmallOf(E, R, N);
           if (K != skOther) {
@@ -3712,7 +3771,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TCall* DirectInner = nullptr;
     Integer DirectInnerAt = -1;
     void FindDirect() {
-      if (Members || Index.Fast || MemberTarget) return;
+      if (Members || Index.Fast || MemberTarget || OrderedCalls) return;
       if (Root->Kind == TExpr::ekBinary) return FindPair();
       if (Root->Kind != TExpr::ekCall) return;
       const auto& C = static_cast<const TCall&>(*Root);
@@ -3942,6 +4001,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Index.Fast) {
         // Without code reading the stream nothing but the calls' own
         // compiled code ran: a string's character is stored in place.
+        if (UnitTarget) CheckUnits(F, R);
         if (F.FStreamUses == S.Uses && StoreCharHere(F, R, At, X)) {
           R.Lazy = End;
           CheckUnits(F, R);
@@ -4001,7 +4061,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return;
       }
       // The assignment itself as the statement interpreter makes it; where
-      // it cannot fail, straight into the variable.
+      // it cannot fail, straight into the variable (a unit-level one as a
+      // lookup finds its name now).
+      if (UnitTarget) [[unlikely]]
+        CheckUnits(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       const Word T = X.Data().VType;
       if (V && T != ArrayType && T != RecordType) {
@@ -5142,14 +5205,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // A condition: a tree without calls, or one with calls run as a
-    // right-hand side is (without unit-level names, which calls may change).
+    // right-hand side is.
     TX Condition(size_t P) {
       TX X = Expr(P);
       if (X.Fast) return X;
       TX Y = Expr(P, true);
       if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
-      for (Integer I = X.First; I < X.End; ++I)
-        if (B.T[size_t(I)].Slot >= B.VarCount) return X;
       auto CA = std::make_shared<TCallAssign>();
       CA->Tok = X.First;
       CA->End = X.End;
@@ -5167,6 +5228,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
       CA->ValueCount = Values;
+      InOrderOf(*CA, size_t(X.First), size_t(X.End));
       for (const TCall* C : CA->Calls) {
         auto& M = const_cast<TCall&>(*C);
         const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
@@ -5289,11 +5351,32 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
-    // Whether the name at I is a whole argument of a call: f(.., x, ..).
-    bool LoneArgument(size_t I) const {
-      if (I == 0 || I + 1 >= B.T.size()) return false;
-      const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
-      return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
+    // Where unit-level names stand in the statement Tok..Q with calls, CA
+    // reads them in order (see TCallAssign::InOrder): a call run after
+    // another with such names in its arguments is InOrder, and those of
+    // its arguments that come after the first call's ')' are read when
+    // they are reached.
+    void InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const {
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) CA.InOrder = true;
+      if (!CA.InOrder || CA.Calls.empty()) return;
+      const Integer FirstDone = CA.Calls[0]->AfterTok;
+      for (const TCall* C : CA.Calls) {
+        auto& M = const_cast<TCall&>(*C);
+        Integer Pure = 0;
+        for (size_t I = 0; I < M.Args.size(); ++I) {
+          if (!M.ArgPure[I]) continue;
+          const Integer At = M.ValueBase + Pure++;
+          const Integer From = M.ArgFirst[I];
+          const Integer To = I + 1 < M.Args.size() ? M.ArgFirst[I + 1] : M.AfterTok;
+          bool Unit = false;
+          for (Integer K = From; K < To; ++K)
+            if (B.T[size_t(K)].Slot >= B.VarCount) Unit = true;
+          if (!Unit || M.Index == 0) continue;
+          M.InOrder = CA.OrderedCalls = true;
+          if (From >= FirstDone) CA.Borrowable[size_t(At)] = 2;
+        }
+      }
     }
 
     // f(...) as a statement: the call as a right-hand side makes it, with
@@ -5302,11 +5385,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TX X = Expr(Tok, true);
       if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther || SawField)
         return Fallback(Tok, Q);
-      // Unit-level names only as whole arguments: their values are read
-      // before any call runs, and one given to a var parameter is written
-      // back as the evaluator writes it (see WriteBack).
-      for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
       if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
         return Fallback(Tok, Q);
@@ -5326,6 +5404,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
       CA->ValueCount = Values;
+      InOrderOf(*CA, Tok, Q);
       CA->FindDirect();
       return CA;
     }
@@ -5494,6 +5573,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       auto CA = CallAssignOf(Tok, Q, Name.Text, S->Value);
       if (!CA) return Fallback(Tok, Q);
       CA->Slot = Name.Slot;
+      CA->UnitTarget = Name.Slot >= B.VarCount;
       if (Plain) {
         CA->FindAppend();
         CA->FindDirect();
@@ -5507,12 +5587,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The statement Tok..Q assigning the right side V, which calls, to
     // Target; null when V has more than operators, literals, locals and
     // calls in it (the evaluator's checks on the way then need another
-    // place), a unit-level name (which calls may change midway), or more
-    // calls or values than a statement keeps.
+    // place), or more calls or values than a statement keeps.
     std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V) {
       if (SawOther || SawField) return nullptr;
-      for (size_t I = Tok; I < Q; ++I)
-        if (B.T[I].Slot >= B.VarCount) return nullptr;
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->ArrayType = ArrayType;
@@ -5529,6 +5606,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
       CA->ValueCount = Values;
+      InOrderOf(*CA, Tok, Q);
       return CA;
     }
   };
