@@ -1359,6 +1359,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (R.Ahead) [[unlikely]]
       ApplyAhead(F, R);
   }
+  // CheckUnits out of the way of hot code, for statements that read
+  // unit-level names after a call (see TCallAssign::InOrder).
+  [[gnu::cold, gnu::noinline]] static void UnitsAgain(TFn& F, TRun& R) { CheckUnits(F, R); }
   // Empties the slots of the names the interpreter answers ahead now; true
   // when those names are not the ones they were (values read before may
   // then be the wrong ones).
@@ -2249,7 +2252,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // assignment will store as it stands: the target drops it, and so does
     // the last value, which the assignment sets anew.
     void ReleaseTarget(TFn& F, TRun& R, const Variant& L, const Variant& Rv) const {
-      if (UnitTarget) CheckUnits(F, R);
+      if (UnitTarget) UnitsAgain(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       if (!V || L.Data().VType != varString || V->Value.Data().VType != varString ||
           V->Value.Data().VString != L.Data().VString || !IsText(Rv))
@@ -2268,11 +2271,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // it went out of scope.
     Integer ValueCount = 0;
     // The arguments without calls, in the order of their values, and
-    // whether each is a local or literal argument of the first call (1) or
-    // one with unit-level names read after a call has run (2, worked out
-    // then, see ReadArgsInOrder).
+    // whether each is a local or literal argument of the first call.
     std::vector<const TExpr*> PureArgs;
     std::vector<char> Borrowable;
+    // Whether each has unit-level names and is read after a call has run:
+    // its value is worked out then again (see ReadArgsInOrder).
+    std::vector<char> Late;
     mutable TPrepared* Spare = nullptr;
     mutable Integer SpareCount = 0;
     ~TCallAssign() override {
@@ -2536,7 +2540,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             if (!PureValue(R, E, Out)) return false;
             continue;
           }
-          if (Borrowable[size_t(I)] == 2) continue;
           // An argument of the first call that is a local or a literal is
           // read in place: nothing runs between here and that call, so it
           // still holds the same value then. The call takes a copy of its
@@ -2676,8 +2679,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::always_inline]] static inline void Call(TFn& F, TRun& R, const TCall& C, TRunState& S,
                                                    Variant& Out) {
       const Integer Count = Integer(C.Args.size());
-      if (C.InOrder) [[unlikely]]
-        return CallWithBlock(F, R, C, S, Out);
       // Arguments worked out before the first call need no block: with
       // nothing to run before the call, what answers the name is known now.
       if (!S.Reading && Count <= MaxFastParams && C.AllPure) {
@@ -2824,7 +2825,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           TokenArg(F, R, C, C.ArgFirst[I], V);
           continue;
         }
-        if (S.CA.Borrowable[size_t(At)] != 2) {
+        if (!S.CA.Late[size_t(At)]) {
           V = std::move(S.P.Values[size_t(At)]);
           continue;
         }
@@ -3716,7 +3717,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // what the built-ins' names mean.
           if (S.CallsDone && R.B->BuiltinsUsed) BindBuiltins(F, R);
           // A unit-level name read after a call: bound as a lookup finds it now.
-          if (S.CallsDone && S.CA.InOrder) CheckUnits(F, R);
+          if (S.CallsDone && S.CA.InOrder) [[unlikely]]
+            UnitsAgain(F, R);
           Integer N;
           const TSmall K = SmallOf(E, R, N);
           if (K != skOther) {
@@ -4001,7 +4003,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Index.Fast) {
         // Without code reading the stream nothing but the calls' own
         // compiled code ran: a string's character is stored in place.
-        if (UnitTarget) CheckUnits(F, R);
+        if (UnitTarget) UnitsAgain(F, R);
         if (F.FStreamUses == S.Uses && StoreCharHere(F, R, At, X)) {
           R.Lazy = End;
           CheckUnits(F, R);
@@ -4062,9 +4064,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       // The assignment itself as the statement interpreter makes it; where
       // it cannot fail, straight into the variable (a unit-level one as a
-      // lookup finds its name now).
-      if (UnitTarget) [[unlikely]]
-        CheckUnits(F, R);
+      // lookup finds its name now: only host code, which reads the stream,
+      // can have changed that).
+      const bool Moved = F.FStreamUses != Uses;
+      if (Moved && UnitTarget) [[unlikely]]
+        UnitsAgain(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       const Word T = X.Data().VType;
       if (V && T != ArrayType && T != RecordType) {
@@ -4076,7 +4080,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           R.Lazy = End;
           // Without code reading the stream nobody could touch the hook or
           // the frame.
-          if (F.FStreamUses != Uses) Rebind(F, R);
+          if (Moved) Rebind(F, R);
           else CheckUnits(F, R);
           return;
         }
@@ -5361,6 +5365,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (B.T[I].Slot >= B.VarCount) CA.InOrder = true;
       if (!CA.InOrder || CA.Calls.empty()) return;
       const Integer FirstDone = CA.Calls[0]->AfterTok;
+      CA.Late.assign(CA.PureArgs.size(), 0);
       for (const TCall* C : CA.Calls) {
         auto& M = const_cast<TCall&>(*C);
         Integer Pure = 0;
@@ -5374,7 +5379,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             if (B.T[size_t(K)].Slot >= B.VarCount) Unit = true;
           if (!Unit || M.Index == 0) continue;
           M.InOrder = CA.OrderedCalls = true;
-          if (From >= FirstDone) CA.Borrowable[size_t(At)] = 2;
+          // Its arguments are read in ReadArgs, not all before the call.
+          M.AllPure = false;
+          if (From >= FirstDone) CA.Late[size_t(At)] = 1;
         }
       }
     }
