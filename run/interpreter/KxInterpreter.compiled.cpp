@@ -4428,11 +4428,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const Int64 Last = Bound(F, R, To, true);
       for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
         V = R.Slots[Slot];
-        if (!V) {
-          Sync(F, R, VarTok);
-          KxInterpreterErrorN(104, F.PosBeg(), R.B->T[size_t(VarTok)].Text);
-        }
-        Put(V->Value, skInt, Integer(I));
+        if (V) Put(V->Value, skInt, Integer(I));
+        else SetByName(F, R, Integer(I));
         F.FBreak = F.FContinue = false;
         if (BodyBlock) BodyBlock->Run(F, R);
         else Body->Exec(F, R);
@@ -4441,6 +4438,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       SkipCheck(F, R, BodyTok, Body->SkipDepth);
       F.FBreak = F.FContinue = false;
       R.Lazy = End;
+    }
+    // The counter's name no longer means the variable of its slot (a host
+    // took a unit-level one away or gave its name to something else): the
+    // value goes where the statement interpreter sends it, by the name.
+    [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, Integer I) const {
+      const String& Name = R.B->T[size_t(VarTok)].Text;
+      Sync(F, R, VarTok);
+      const Integer At = F.PosBeg();
+      TKxInterpreterArgs* Args = F.AcquireArgs();
+      bool Done;
+      try {
+        Args->Clear();
+        Done = F.SetValue(Name, Variant(I), *Args);
+      } catch (...) {
+        F.ReleaseArgs(Args);
+        throw;
+      }
+      F.ReleaseArgs(Args);
+      if (!Done) KxInterpreterErrorN(104, At, Name);
+      R.Lazy = -1;
+      Rebind(F, R);
     }
   };
 
@@ -5176,8 +5194,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
-          // A unit-level loop variable stays token-read.
-          if (S->Slot < 0 || S->Slot >= B.VarCount) return Fallback(Tok, P);
+          // A unit-level loop variable is bound again after host code like
+          // every unit-level slot, and read from its slot on every pass.
+          if (S->Slot < 0) return Fallback(Tok, P);
           return S;
         }
         case ttCase:

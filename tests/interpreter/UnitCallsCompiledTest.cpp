@@ -82,6 +82,9 @@ struct TCase {
   const char* Name;
   const char* Source;
   const char* Want;  // the start of the outcome
+  // Statements read from the tokens: none, unless a name means no variable
+  // any more (those statements read it the evaluator's way).
+  bool MayRead = false;
 };
 
 // Each case run token by token and compiled, twice each in its own
@@ -94,7 +97,7 @@ void ExpectAgree(const TCase& C) {
     const String Want = Traced(Read, C.Source);
     const std::uint64_t Before = KxTokenReadStatements();
     const String Got = Traced(Compiled, C.Source);
-    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << ", run " << Run;
+    if (!C.MayRead) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << ", run " << Run;
     EXPECT_EQ(Got, Want) << C.Name << ", run " << Run;
     EXPECT_EQ(Got.substr(0, std::strlen(C.Want)), C.Want) << C.Name << ": " << Got;
   }
@@ -307,3 +310,80 @@ TEST_F(UnitCallsCompiled, NamesAreReadAfterTheCallsLeftOfThem) {
   for (const TCase& C : Cases) ExpectAgree(C);
 }
 
+
+// for loops whose counter is a unit-level variable: the routines of the
+// body may read and change it, the host may take it away or shadow it.
+TEST_F(UnitCallsCompiled, UnitLevelLoopCounters) {
+  const TCase Cases[] = {
+      {"the body's routines read and change the counter", R"(
+        unit A;
+        var G, K: Integer; log: string;
+        procedure Look; begin log := log + IntToStr(G); end;
+        function Skip(n: Integer): Integer; begin G := G + n; Result := G; end;
+        function main: string;
+        begin
+          K := 0; log := '';
+          for G := 1 to 10 do begin Look(); K := K + Skip(1); end;
+          for G := 9 downto 2 do if G mod 3 = 0 then Look() else K := K + G;
+          log := log + ' ' + IntToStr(G);
+          Result := log + ' ' + IntToStr(K);
+        end;
+        end.)",
+       "12345678910963 2 91"},
+      {"break, continue and a bound read from a call", R"(
+        unit A;
+        var G, K: Integer;
+        function Limit(n: Integer): Integer; begin Result := n + G; end;
+        function main: Integer;
+        begin
+          G := 3; K := 0;
+          for G := Limit(1) to Limit(10) do begin
+            if G = 6 then continue;
+            if G > 15 then break;
+            K := K + G;
+          end;
+          Result := K * 100 + G;
+        end;
+        end.)",
+       ""},
+      {"the hook switched on inside the loop", R"(
+        unit A;
+        var G, K: Integer;
+        function main: Integer;
+        begin
+          K := 0;
+          for G := 1 to 4 do begin
+            if G = 2 then K := K + UCHookOn();
+            K := K + G;
+          end;
+          Result := K;
+        end;
+        end.)",
+       "10 | @"},
+      {"the counter taken away inside the loop", R"(
+        unit A;
+        var G, K: Integer;
+        function main: Integer;
+        begin
+          K := 0;
+          for G := 1 to 4 do
+            if G = 2 then K := UCDropG() else K := K + G;
+          Result := K;
+        end;
+        end.)",
+       "error 104"},
+      {"the counter's name shadowed by a constant inside the loop", R"(
+        unit A;
+        var G, K: Integer;
+        function main: Integer;
+        begin
+          K := 0;
+          for G := 1 to 4 do
+            if G = 2 then K := UCShadowG() else K := K + G;
+          Result := K;
+        end;
+        end.)",
+       "2000", true},
+  };
+  for (const TCase& C : Cases) ExpectAgree(C);
+}
