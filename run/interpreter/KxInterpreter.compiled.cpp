@@ -12,13 +12,14 @@
 // too, bound on each run to the variable a lookup finds and bound again
 // after anything that may have run host code (see BindUnits); a name that
 // means something else then leaves its slot empty, and the statement goes
-// the token-reading way. case statements with Integer literal labels, fields
+// the token-reading way. case statements (labels of names and expressions
+// are worked out as their arms are reached), fields
 // of typed records and the try and finally parts of try statements are
 // nodes too, and so are raise statements (their exception object is a
 // designator the evaluator reads), and so are Ord, Chr and Length of
 // arguments without calls while their names mean the library's routines
-// (see TBuiltin). Everything else (members of objects,
-// other case statements, anything a host may answer) stays a node that
+// (see TBuiltin). Everything else (members of objects, labels with
+// calls, anything a host may answer) stays a node that
 // moves the token stream to the statement or expression and runs it the
 // token-reading way,
 // so that the host sees the same calls, in the same order, with the stream
@@ -4349,8 +4350,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // after it and the else part are skipped.
   struct TCase : TStmt {
     TX Selector;
+    // A label that is more than an Integer literal (a named constant, an
+    // expression of them): worked out each time its arm is reached, as the
+    // statement interpreter reads it, Low and High in turn.
+    struct TLabel {
+      TX Low, High;
+      bool Range = false;
+    };
     struct TArm {
       std::vector<std::pair<Integer, Integer>> Ranges;
+      std::vector<TLabel> Labels;  // in place of Ranges
       PStmt S;
     };
     std::vector<TArm> Arms;
@@ -4366,11 +4375,58 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CheckAt(F, R, Selector.End);
       return V.Data().VInteger;
     }
+    // Exec's arms where some arm has labels worked out as it is reached.
+    bool HasLabels = false;
+    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Integer Sel) const {
+      bool Matched = false;
+      for (const TArm& A : Arms) {
+        bool Hit = false;
+        if (!Matched) {
+          for (const auto& [Low, High] : A.Ranges)
+            if (Sel >= Low && Sel <= High) Hit = true;
+          if (!A.Labels.empty()) Hit = LabelsHit(F, R, A, Sel);
+        }
+        if (!Hit) {
+          SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
+          continue;
+        }
+        Matched = true;
+        A.S->Exec(F, R);
+        if (F.AnyFlag()) return;
+      }
+      if (!HasElse) return;
+      if (Matched) {
+        for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+        return;
+      }
+      R.Lazy = ElseTok + 1;
+      RunItems(F, R, Else);
+    }
+    // Every label of the arm, in order, as the statement interpreter
+    // reads them before it knows whether one matched.
+    static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Integer Sel) {
+      bool Hit = false;
+      for (const TLabel& L : A.Labels) {
+        const Integer Low = LabelValue(F, R, L.Low);
+        const Integer High = L.Range ? LabelValue(F, R, L.High) : Low;
+        if (Sel >= Low && Sel <= High) Hit = true;
+      }
+      return Hit;
+    }
+    static Integer LabelValue(TFn& F, TRun& R, const TX& X) {
+      Integer N;
+      if (FastInteger(F, R, X, N)) return N;
+      Variant V;
+      SlowValue(F, R, X, varInteger, V);
+      CheckAt(F, R, X.End);
+      return V.Data().VInteger;
+    }
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       const Integer Sel = Select(F, R);
       bool Matched = false;
+      if (HasLabels) return ExecLabels(F, R, Sel);
       for (const TArm& A : Arms) {
         bool Hit = false;
         if (!Matched)
@@ -4624,6 +4680,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the interpreter may answer a plain name that is no local
     // with an object of its own (see TFn::ObjectAhead).
     bool NamedObjects = false;
+    // While a case label is compiled.
+    bool InLabel = false;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -4802,7 +4860,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
       if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
-      if (Next == ttLB || Next == ttColon) return nullptr;
+      // (A case label's ':' ends it.)
+      if (Next == ttLB || (Next == ttColon && !(InLabel && P + 1 == End))) return nullptr;
       if (Next != ttLS) {
         auto L = std::make_unique<TLocal>();
         L->Slot = Tk.Slot;
@@ -5323,8 +5382,40 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return Negated ? -V : V;
     }
 
-    // The case statement at P; null, with P where it was, when it has other
-    // labels than Integer literals or anything else stays token-read.
+    // A label as the statement interpreter reads it: an expression starting
+    // with a name, a number or '-', up to '..', ',' or ':', here without
+    // calls; P goes to its end.
+    TX LabelExpr(size_t& P) {
+      const TTokenKind First = Kind(P);
+      if (First != ttIdentifier && First != ttInteger && First != ttMinus) Fail();
+      size_t E = P;
+      for (Integer D = 0;; ++E) {
+        const TTokenKind K = Kind(E);
+        if (D == 0 && (K == ttDoublePoint || K == ttCol || K == ttColon)) break;
+        if (K == ttLB || K == ttLS) ++D;
+        else if (K == ttRB || K == ttRS) --D;
+        else if (!KxInExpressionVocabulary(K)) Fail();
+        if (D < 0) Fail();
+      }
+      TX X;
+      size_t Q = P;
+      AllowCalls = false;
+      struct TInLabel {
+        bool& Flag;
+        ~TInLabel() { Flag = false; }
+      } Leave{InLabel = true};
+      X.Fast = Eval(Q, -1, E, 0);
+      if (!X.Fast || Q != E) Fail();
+      X.First = Integer(P);
+      X.End = Integer(E);
+      X.Cost = Integer(E - P) + 2;
+      X.Seal();
+      P = E;
+      return X;
+    }
+
+    // The case statement at P; null, with P where it was, when anything in
+    // it stays token-read.
     PStmt CaseOf(size_t& P) {
       const size_t Tok = P;
       try {
@@ -5349,18 +5440,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             break;
           }
           TCase::TArm A;
-          for (;;) {
-            const Integer Low = Label(P);
-            Integer High = Low;
-            if (Kind(P) == ttDoublePoint) High = Label(++P);
-            A.Ranges.emplace_back(Low, High);
-            if (Kind(P) == ttCol) {
+          const size_t ArmAt = P;
+          try {
+            for (;;) {
+              const Integer Low = Label(P);
+              Integer High = Low;
+              if (Kind(P) == ttDoublePoint) High = Label(++P);
+              A.Ranges.emplace_back(Low, High);
+              if (Kind(P) == ttCol) {
+                ++P;
+                continue;
+              }
+              if (Kind(P) != ttColon) Fail();
               ++P;
-              continue;
+              break;
             }
-            if (Kind(P) != ttColon) Fail();
-            ++P;
-            break;
+          } catch (TCompileFailed&) {
+            // Other labels: expressions worked out as the statement runs.
+            P = ArmAt;
+            A.Ranges.clear();
+            S->HasLabels = true;
+            for (;;) {
+              TCase::TLabel L;
+              L.Low = LabelExpr(P);
+              if (Kind(P) == ttDoublePoint) {
+                L.High = LabelExpr(++P);
+                L.Range = true;
+              }
+              A.Labels.push_back(std::move(L));
+              if (Kind(P) == ttCol) {
+                ++P;
+                continue;
+              }
+              if (Kind(P) != ttColon) Fail();
+              ++P;
+              break;
+            }
           }
           A.S = Statement(P);
           if (Kind(P) == ttSemicolon) ++P;

@@ -387,3 +387,83 @@ TEST_F(UnitCallsCompiled, UnitLevelLoopCounters) {
   };
   for (const TCase& C : Cases) ExpectAgree(C);
 }
+
+// case labels beyond Integer literals: named constants, unit-level names
+// and expressions of them, each worked out when its arm is reached.
+TEST_F(UnitCallsCompiled, CaseLabelsOfNamesAndExpressions) {
+  const TCase Cases[] = {
+      {"named constants, ranges of them and expressions", R"(
+        unit A;
+        const Lo = 1; Mid = 4; Hi = 7;
+        var log: string;
+        function main: string;
+        var i: Integer;
+        begin
+          log := '';
+          for i := 0 to 10 do
+            case i of
+              Lo..Mid - 1: log := log + 'a';
+              Mid: log := log + 'b';
+              Mid + 1..Hi, 9, -1: log := log + 'c';
+              Ord('a') - 89: log := log + 'd';
+            else
+              log := log + '-';
+            end;
+          Result := log;
+        end;
+        end.)",
+       "-aaabcccdc-"},
+      {"labels read from a variable the arms change", R"(
+        unit A;
+        var G, K: Integer;
+        procedure Step; begin G := G + 2; end;
+        function main: Integer;
+        var i: Integer;
+        begin
+          G := 1; K := 0;
+          for i := 1 to 8 do
+            case i of
+              G: begin K := K + i; Step(); end;
+              G + 1: K := K + 100;
+            end;
+          Result := K * 100 + G;
+        end;
+        end.)",
+       ""},
+      {"a label that is no number, reached or not", R"(
+        unit A;
+        const S = 'text';
+        var K: Integer;
+        function main: Integer;
+        var i: Integer;
+        begin
+          K := 0;
+          for i := 1 to 3 do
+            case i of
+              1: K := K + 1;
+              S: K := K + 2;
+            end;
+          Result := K;
+        end;
+        end.)",
+       "error"},
+      {"the hook switched on in an arm", R"(
+        unit A;
+        const One = 1; Two = 2;
+        var K: Integer;
+        function main: Integer;
+        var i: Integer;
+        begin
+          K := 0;
+          for i := 1 to 3 do
+            case i of
+              One: K := K + UCHookOn();
+              Two, Two + 1: K := K + i;
+            end;
+          Result := K;
+        end;
+        end.)",
+       "5 | @"},
+  };
+  for (const TCase& C : Cases) ExpectAgree(C);
+}
