@@ -3,10 +3,11 @@
 // while and downto with break and continue, try inside a loop, sieves and
 // sorts over local and unit-level arrays, a record array, recursion, calls
 // of procedures with and without var parameters, unit-level scalars and
-// constants, string building, searching and indexing, a sorted string
-// list, and small lists created in a loop beside a unit-level one. Each
-// shape is a script in scripts/ beside a Lua script computing the same
-// result, written the way a Lua programmer would; both run here, in one
+// constants (also beside calls that change them), string building,
+// searching and indexing, a sorted string list, and small lists created in
+// a loop beside a unit-level one. Each shape is a script in scripts/ beside
+// a Lua script computing the same result, written the way a Lua programmer
+// would; both run here, in one
 // run, and the ratio of their best times is printed, with the geometric mean
 // of the ratios and how many statements went through the token-reading
 // statement interpreter instead of a compiled body.
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
                                 "matmul",  "dynarray", "records",  "intops",   "floats",
                                 "cases",   "loops",   "tryloop",   "calls",    "ackermann",
                                 "strings", "search",  "strindex",  "strlist",  "varparams",
-                                "globals", "proccalls", "objects"};
+                                "globals", "proccalls", "unitcalls", "objects"};
   constexpr double Goal = 3, MeanGoal = 2;
   int Failures = 0, Measured = 0;
   double LogSum = 0;

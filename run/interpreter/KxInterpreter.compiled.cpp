@@ -12,13 +12,14 @@
 // too, bound on each run to the variable a lookup finds and bound again
 // after anything that may have run host code (see BindUnits); a name that
 // means something else then leaves its slot empty, and the statement goes
-// the token-reading way. case statements with Integer literal labels, fields
+// the token-reading way. case statements (labels of names and expressions
+// are worked out as their arms are reached), fields
 // of typed records and the try and finally parts of try statements are
 // nodes too, and so are raise statements (their exception object is a
 // designator the evaluator reads), and so are Ord, Chr and Length of
 // arguments without calls while their names mean the library's routines
-// (see TBuiltin). Everything else (members of objects,
-// other case statements, anything a host may answer) stays a node that
+// (see TBuiltin). Everything else (members of objects, labels with
+// calls, anything a host may answer) stays a node that
 // moves the token stream to the statement or expression and runs it the
 // token-reading way,
 // so that the host sees the same calls, in the same order, with the stream
@@ -1164,6 +1165,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Made in a condition, whose reading forces no result: whether the
     // result is used follows from the token after the call.
     bool InCondition = false, UsedAfter = false;
+    // Runs after another call of its statement and has unit-level names in
+    // its arguments: those read after that call are read in their place,
+    // and the unit-level slots are bound again before it runs (see
+    // TCallAssign::ReadArgsInOrder).
+    bool InOrder = false;
     // o.f(...) on the object a local holds: the local's slot, or -1.
     Integer ObjSlot = -1;
     // Or on the object a plain name that is no local means, when the
@@ -1415,6 +1421,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (R.Ahead) [[unlikely]]
       ApplyAhead(F, R);
   }
+  // CheckUnits out of the way of hot code, for statements that read
+  // unit-level names after a call (see TCallAssign::InOrder).
+  [[gnu::cold, gnu::noinline]] static void UnitsAgain(TFn& F, TRun& R) { CheckUnits(F, R); }
   // Empties the slots of the names the interpreter answers ahead now; true
   // when those names are not the ones they were (values read before may
   // then be the wrong ones).
@@ -2206,6 +2215,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<const TLocal*> Locals;
     // Some call is a member's, o.f(...).
     bool Members = false;
+    // Unit-level names stand in the statement: a routine called may change
+    // or take away the variables they mean, so after a call they are bound
+    // again before they are read, and are read where the statement
+    // interpreter reads them. UnitTarget: the target itself is one.
+    // OrderedCalls: some call is InOrder.
+    bool InOrder = false, UnitTarget = false, OrderedCalls = false;
     // t[i] := e: the index, a tree without calls, read before them.
     TX Index;
     // The index's name when it is a lone name, as the designator reader
@@ -2308,6 +2323,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // assignment will store as it stands: the target drops it, and so does
     // the last value, which the assignment sets anew.
     void ReleaseTarget(TFn& F, TRun& R, const Variant& L, const Variant& Rv) const {
+      if (UnitTarget) UnitsAgain(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       if (!V || L.Data().VType != varString || V->Value.Data().VType != varString ||
           V->Value.Data().VString != L.Data().VString || !IsText(Rv))
@@ -2329,6 +2345,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // whether each is a local or literal argument of the first call.
     std::vector<const TExpr*> PureArgs;
     std::vector<char> Borrowable;
+    // Whether each has unit-level names and is read after a call has run:
+    // its value is worked out then again (see ReadArgsInOrder).
+    std::vector<char> Late;
     mutable TPrepared* Spare = nullptr;
     mutable Integer SpareCount = 0;
     ~TCallAssign() override {
@@ -2872,6 +2891,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The arguments of C into Vals, in order, as the evaluator reads them.
     [[gnu::always_inline]] static inline void ReadArgs(TFn& F, TRun& R, const TCall& C,
                                                        TRunState& S, Variant* Vals) {
+      if (C.InOrder) [[unlikely]]
+        return ReadArgsInOrder(F, R, C, S, Vals);
       OwnValues(C, S);
       Integer Pure = 0;
       for (size_t I = 0; I < C.Args.size(); ++I) {
@@ -2886,6 +2907,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         else V = std::move(S.P.Values[size_t(C.ValueBase + Pure)]);  // each is read once
         if (C.ArgPure[I]) ++Pure;
       }
+    }
+    // ReadArgs for an InOrder call: an argument with unit-level names that
+    // the statement interpreter reads after an earlier call ran is read
+    // now, with the unit-level slots bound as a lookup finds the names now
+    // (a routine called may have changed the variables or taken them away);
+    // one the tree cannot give is read the evaluator's way. The slots are
+    // bound again before the call too, as var arguments go back through
+    // them.
+    [[gnu::noinline]] static void ReadArgsInOrder(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                  Variant* Vals) {
+      OwnValues(C, S);
+      Integer Pure = 0;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        Variant& V = Vals[I];
+        const TExpr& A = *C.Args[I];
+        if (!C.ArgPure[I]) {
+          if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
+          else Value(F, R, A, S, V);
+          continue;
+        }
+        const Integer At = C.ValueBase + Pure++;
+        if (S.Reading) {
+          TokenArg(F, R, C, C.ArgFirst[I], V);
+          continue;
+        }
+        if (!S.CA.Late[size_t(At)]) {
+          V = std::move(S.P.Values[size_t(At)]);
+          continue;
+        }
+        CheckUnits(F, R);
+        bool Done = false;
+        try {
+          Done = PureValue(R, A, V);
+        } catch (...) {
+        }
+        if (!Done) TokenArg(F, R, C, C.ArgFirst[I], V);
+      }
+      CheckUnits(F, R);
     }
     // o.f(...): the object, then the arguments in order, then the member
     // asked of the object's adapters, as the evaluator reads it.
@@ -3909,6 +3968,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           // no such value, so Eval tells there). A call may have changed
           // what the built-ins' names mean.
           if (S.CallsDone && R.B->BuiltinsUsed) BindBuiltins(F, R);
+          // A unit-level name read after a call: bound as a lookup finds it now.
+          if (S.CallsDone && S.CA.InOrder) [[unlikely]]
+            UnitsAgain(F, R);
           Integer N;
           const TSmall K = SmallOf(E, R, N);
           if (K != skOther) {
@@ -3963,7 +4025,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TCall* DirectInner = nullptr;
     Integer DirectInnerAt = -1;
     void FindDirect() {
-      if (Members || Index.Fast || MemberTarget) return;
+      if (Members || Index.Fast || MemberTarget || OrderedCalls) return;
       if (Root->Kind == TExpr::ekBinary) return FindPair();
       if (Root->Kind != TExpr::ekCall) return;
       const auto& C = static_cast<const TCall&>(*Root);
@@ -4194,6 +4256,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Index.Fast) {
         // Without code reading the stream nothing but the calls' own
         // compiled code ran: a string's character is stored in place.
+        if (UnitTarget) UnitsAgain(F, R);
         if (F.FStreamUses == S.Uses && StoreCharHere(F, R, At, X)) {
           R.Lazy = End;
           CheckUnits(F, R);
@@ -4325,10 +4388,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return;
       }
       // The assignment itself as the statement interpreter makes it; where
-      // it cannot fail, straight into the variable. A unit-level target is
-      // what its name means after the calls.
+      // it cannot fail, straight into the variable (a unit-level one as a
+      // lookup finds its name after the calls).
+      const bool Moved = F.FStreamUses != Uses;
       if (Slot >= R.B->VarCount) [[unlikely]]
-        CheckUnits(F, R);
+        UnitsAgain(F, R);
       TKxInterpreterVar* V = R.Slots[Slot];
       const Word T = X.Data().VType;
       if (V && T != ArrayType && T != RecordType) {
@@ -4340,7 +4404,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           R.Lazy = End;
           // Without code reading the stream nobody could touch the hook or
           // the frame.
-          if (F.FStreamUses != Uses) Rebind(F, R);
+          if (Moved) Rebind(F, R);
           else CheckUnits(F, R);
           return;
         }
@@ -4609,8 +4673,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   // after it and the else part are skipped.
   struct TCase : TStmt {
     TX Selector;
+    // A label that is more than an Integer literal (a named constant, an
+    // expression of them): worked out each time its arm is reached, as the
+    // statement interpreter reads it, Low and High in turn.
+    struct TLabel {
+      TX Low, High;
+      bool Range = false;
+    };
     struct TArm {
       std::vector<std::pair<Integer, Integer>> Ranges;
+      std::vector<TLabel> Labels;  // in place of Ranges
       PStmt S;
     };
     std::vector<TArm> Arms;
@@ -4626,11 +4698,58 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CheckAt(F, R, Selector.End);
       return V.Data().VInteger;
     }
+    // Exec's arms where some arm has labels worked out as it is reached.
+    bool HasLabels = false;
+    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Integer Sel) const {
+      bool Matched = false;
+      for (const TArm& A : Arms) {
+        bool Hit = false;
+        if (!Matched) {
+          for (const auto& [Low, High] : A.Ranges)
+            if (Sel >= Low && Sel <= High) Hit = true;
+          if (!A.Labels.empty()) Hit = LabelsHit(F, R, A, Sel);
+        }
+        if (!Hit) {
+          SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
+          continue;
+        }
+        Matched = true;
+        A.S->Exec(F, R);
+        if (F.AnyFlag()) return;
+      }
+      if (!HasElse) return;
+      if (Matched) {
+        for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+        return;
+      }
+      R.Lazy = ElseTok + 1;
+      RunItems(F, R, Else);
+    }
+    // Every label of the arm, in order, as the statement interpreter
+    // reads them before it knows whether one matched.
+    static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Integer Sel) {
+      bool Hit = false;
+      for (const TLabel& L : A.Labels) {
+        const Integer Low = LabelValue(F, R, L.Low);
+        const Integer High = L.Range ? LabelValue(F, R, L.High) : Low;
+        if (Sel >= Low && Sel <= High) Hit = true;
+      }
+      return Hit;
+    }
+    static Integer LabelValue(TFn& F, TRun& R, const TX& X) {
+      Integer N;
+      if (FastInteger(F, R, X, N)) return N;
+      Variant V;
+      SlowValue(F, R, X, varInteger, V);
+      CheckAt(F, R, X.End);
+      return V.Data().VInteger;
+    }
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       const Integer Sel = Select(F, R);
       bool Matched = false;
+      if (HasLabels) return ExecLabels(F, R, Sel);
       for (const TArm& A : Arms) {
         bool Hit = false;
         if (!Matched)
@@ -4688,11 +4807,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const Int64 Last = Bound(F, R, To, true);
       for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
         V = R.Slots[Slot];
-        if (!V) {
-          Sync(F, R, VarTok);
-          KxInterpreterErrorN(104, F.PosBeg(), R.B->T[size_t(VarTok)].Text);
-        }
-        Put(V->Value, skInt, Integer(I));
+        if (V) Put(V->Value, skInt, Integer(I));
+        else SetByName(F, R, Integer(I));
         F.FBreak = F.FContinue = false;
         if (BodyBlock) BodyBlock->Run(F, R);
         else Body->Exec(F, R);
@@ -4701,6 +4817,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       SkipCheck(F, R, BodyTok, Body->SkipDepth);
       F.FBreak = F.FContinue = false;
       R.Lazy = End;
+    }
+    // The counter's name no longer means the variable of its slot (a host
+    // took a unit-level one away or gave its name to something else): the
+    // value goes where the statement interpreter sends it, by the name.
+    [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, Integer I) const {
+      const String& Name = R.B->T[size_t(VarTok)].Text;
+      Sync(F, R, VarTok);
+      const Integer At = F.PosBeg();
+      TKxInterpreterArgs* Args = F.AcquireArgs();
+      bool Done;
+      try {
+        Args->Clear();
+        Done = F.SetValue(Name, Variant(I), *Args);
+      } catch (...) {
+        F.ReleaseArgs(Args);
+        throw;
+      }
+      F.ReleaseArgs(Args);
+      if (!Done) KxInterpreterErrorN(104, At, Name);
+      R.Lazy = -1;
+      Rebind(F, R);
     }
   };
 
@@ -4868,6 +5005,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool NamedObjects = false;
     // Whether nil as an argument is a node (see TNil).
     bool NilNodes = false;
+    // While a case label is compiled.
+    bool InLabel = false;
 
     TTokenKind Kind(size_t I) const {
       if (I >= B.T.size()) Fail();
@@ -5058,7 +5197,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
       if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth, End);
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
-      if (Next == ttLB || Next == ttColon) return nullptr;
+      // (A case label's ':' ends it.)
+      if (Next == ttLB || (Next == ttColon && !(InLabel && P + 1 == End))) return nullptr;
       if (Next != ttLS) {
         auto L = std::make_unique<TLocal>();
         L->Slot = Tk.Slot;
@@ -5238,6 +5378,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // Whether the name at P is a local or a unit-level name that held no
     // record when the body was compiled: o.f there is an object's member.
+    // Whether the name at I is a whole argument of a call: f(.., x, ..).
+    bool LoneArgument(size_t I) const {
+      if (I == 0 || I + 1 >= B.T.size()) return false;
+      const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
+      return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
+    }
     bool ObjectName(size_t P) const {
       const Integer Slot = B.T[P].Slot;
       if (Slot < 0) return false;
@@ -5245,11 +5391,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return size_t(Slot) < B.Decls.size() && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
       const size_t U = size_t(Slot - B.VarCount);
       return U < B.UnitRecords.size() && !B.UnitRecords[U];
-    }
-    // A unit-level name at I that is read as a value (not the object of a
-    // member, which is read when its member is).
-    bool UnitValue(size_t I) const {
-      return B.T[I].Slot >= B.VarCount && !(ObjectName(I) && B.T[I + 1].Kind == ttPoint);
     }
     // o.f(...) at P for a local o, or a unit-level name o holding no record.
     bool MemberCallShape(size_t P, size_t End) const {
@@ -5538,8 +5679,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
           S->SkipDepth = 1 + S->Body->SkipDepth;
           S->End = Integer(P);
-          // A unit-level loop variable stays token-read.
-          if (S->Slot < 0 || S->Slot >= B.VarCount) return Fallback(Tok, P);
+          // A unit-level loop variable is bound again after host code like
+          // every unit-level slot, and read from its slot on every pass.
+          if (S->Slot < 0) return Fallback(Tok, P);
           return S;
         }
         case ttCase:
@@ -5571,14 +5713,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
 
     // A condition: a tree without calls, or one with calls run as a
-    // right-hand side is (without unit-level names, which calls may change).
+    // right-hand side is.
     TX Condition(size_t P) {
       TX X = Expr(P);
       if (X.Fast) return X;
       TX Y = Expr(P, true);
       if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
-      for (Integer I = X.First; I < X.End; ++I)
-        if (UnitValue(size_t(I))) return X;
       auto CA = std::make_shared<TCallAssign>();
       CA->Tok = X.First;
       CA->End = X.End;
@@ -5596,6 +5736,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
       CA->ValueCount = Values;
+      InOrderOf(*CA, size_t(X.First), size_t(X.End));
       for (const TCall* C : CA->Calls) {
         auto& M = const_cast<TCall&>(*C);
         const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
@@ -5667,8 +5808,40 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return Negated ? -V : V;
     }
 
-    // The case statement at P; null, with P where it was, when it has other
-    // labels than Integer literals or anything else stays token-read.
+    // A label as the statement interpreter reads it: an expression starting
+    // with a name, a number or '-', up to '..', ',' or ':', here without
+    // calls; P goes to its end.
+    TX LabelExpr(size_t& P) {
+      const TTokenKind First = Kind(P);
+      if (First != ttIdentifier && First != ttInteger && First != ttMinus) Fail();
+      size_t E = P;
+      for (Integer D = 0;; ++E) {
+        const TTokenKind K = Kind(E);
+        if (D == 0 && (K == ttDoublePoint || K == ttCol || K == ttColon)) break;
+        if (K == ttLB || K == ttLS) ++D;
+        else if (K == ttRB || K == ttRS) --D;
+        else if (!KxInExpressionVocabulary(K)) Fail();
+        if (D < 0) Fail();
+      }
+      TX X;
+      size_t Q = P;
+      AllowCalls = false;
+      struct TInLabel {
+        bool& Flag;
+        ~TInLabel() { Flag = false; }
+      } Leave{InLabel = true};
+      X.Fast = Eval(Q, -1, E, 0);
+      if (!X.Fast || Q != E) Fail();
+      X.First = Integer(P);
+      X.End = Integer(E);
+      X.Cost = Integer(E - P) + 2;
+      X.Seal();
+      P = E;
+      return X;
+    }
+
+    // The case statement at P; null, with P where it was, when anything in
+    // it stays token-read.
     PStmt CaseOf(size_t& P) {
       const size_t Tok = P;
       try {
@@ -5693,18 +5866,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             break;
           }
           TCase::TArm A;
-          for (;;) {
-            const Integer Low = Label(P);
-            Integer High = Low;
-            if (Kind(P) == ttDoublePoint) High = Label(++P);
-            A.Ranges.emplace_back(Low, High);
-            if (Kind(P) == ttCol) {
+          const size_t ArmAt = P;
+          try {
+            for (;;) {
+              const Integer Low = Label(P);
+              Integer High = Low;
+              if (Kind(P) == ttDoublePoint) High = Label(++P);
+              A.Ranges.emplace_back(Low, High);
+              if (Kind(P) == ttCol) {
+                ++P;
+                continue;
+              }
+              if (Kind(P) != ttColon) Fail();
               ++P;
-              continue;
+              break;
             }
-            if (Kind(P) != ttColon) Fail();
-            ++P;
-            break;
+          } catch (TCompileFailed&) {
+            // Other labels: expressions worked out as the statement runs.
+            P = ArmAt;
+            A.Ranges.clear();
+            S->HasLabels = true;
+            for (;;) {
+              TCase::TLabel L;
+              L.Low = LabelExpr(P);
+              if (Kind(P) == ttDoublePoint) {
+                L.High = LabelExpr(++P);
+                L.Range = true;
+              }
+              A.Labels.push_back(std::move(L));
+              if (Kind(P) == ttCol) {
+                ++P;
+                continue;
+              }
+              if (Kind(P) != ttColon) Fail();
+              ++P;
+              break;
+            }
           }
           A.S = Statement(P);
           if (Kind(P) == ttSemicolon) ++P;
@@ -5718,11 +5915,35 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       }
     }
 
-    // Whether the name at I is a whole argument of a call: f(.., x, ..).
-    bool LoneArgument(size_t I) const {
-      if (I == 0 || I + 1 >= B.T.size()) return false;
-      const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
-      return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
+    // Where unit-level names stand in the statement Tok..Q with calls, CA
+    // reads them in order (see TCallAssign::InOrder): a call run after
+    // another with such names in its arguments is InOrder, and those of
+    // its arguments that come after the first call's ')' are read when
+    // they are reached.
+    void InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const {
+      for (size_t I = Tok; I < Q; ++I)
+        if (B.T[I].Slot >= B.VarCount) CA.InOrder = true;
+      if (!CA.InOrder || CA.Calls.empty()) return;
+      const Integer FirstDone = CA.Calls[0]->AfterTok;
+      CA.Late.assign(CA.PureArgs.size(), 0);
+      for (const TCall* C : CA.Calls) {
+        auto& M = const_cast<TCall&>(*C);
+        Integer Pure = 0;
+        for (size_t I = 0; I < M.Args.size(); ++I) {
+          if (!M.ArgPure[I]) continue;
+          const Integer At = M.ValueBase + Pure++;
+          const Integer From = M.ArgFirst[I];
+          const Integer To = I + 1 < M.Args.size() ? M.ArgFirst[I + 1] : M.AfterTok;
+          bool Unit = false;
+          for (Integer K = From; K < To; ++K)
+            if (B.T[size_t(K)].Slot >= B.VarCount) Unit = true;
+          if (!Unit || M.Index == 0) continue;
+          M.InOrder = CA.OrderedCalls = true;
+          // Its arguments are read in ReadArgs, not all before the call.
+          M.AllPure = false;
+          if (From >= FirstDone) CA.Late[size_t(At)] = 1;
+        }
+      }
     }
 
     // f(...) as a statement: the call as a right-hand side makes it, with
@@ -5731,11 +5952,6 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TX X = Expr(Tok, true);
       if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther || SawField)
         return Fallback(Tok, Q);
-      // Unit-level names only as whole arguments: their values are read
-      // before any call runs, and one given to a var parameter is written
-      // back as the evaluator writes it (see WriteBack).
-      for (size_t I = Tok; I < Q; ++I)
-        if (UnitValue(I) && !LoneArgument(I)) return Fallback(Tok, Q);
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
       if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
         return Fallback(Tok, Q);
@@ -5755,6 +5971,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Integer Values = 0;
       Collect(*CA->Root, *CA, Values);
       CA->ValueCount = Values;
+      InOrderOf(*CA, Tok, Q);
       CA->FindDirect();
       return CA;
     }
@@ -6021,6 +6238,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       auto CA = CallAssignOf(Tok, Q, Name.Text, S->Value);
       if (!CA) return Fallback(Tok, Q);
       CA->Slot = Name.Slot;
+      CA->UnitTarget = Name.Slot >= B.VarCount;
       if (Plain) {
         CA->FindAppend();
         CA->FindDirect();
@@ -6034,14 +6252,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The statement Tok..Q assigning the right side V, which calls, to
     // Target; null when V has more than operators, literals, locals and
     // calls in it (the evaluator's checks on the way then need another
-    // place), a unit-level name (which calls may change midway), or more
-    // calls or values than a statement keeps.
+    // place), or more calls or values than a statement keeps.
     std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V,
                                               PExpr TargetBase = nullptr) {
       if (SawOther || SawField) return nullptr;
-      // A unit-level target is looked up again after the calls (see Store).
-      for (size_t I = Tok; I < Q; ++I)
-        if (UnitValue(I) && !(I == Tok && Kind(Tok + 1) == ttColon)) return nullptr;
       auto CA = Make<TCallAssign>(Tok);
       CA->End = Integer(Q);
       CA->ArrayType = ArrayType;
@@ -6063,6 +6277,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Collect(*CA->Root, *CA, Values);
       if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
       CA->ValueCount = Values;
+      InOrderOf(*CA, Tok, Q);
       return CA;
     }
   };
