@@ -173,7 +173,10 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  // Only a component that took part in FreeNotification (which marks both
+  // sides) can hold a link to AComponent, or be held by it.
+  if (Operation == opRemove && AComponent && FComponentState.Contains(csFreeNotification))
+    RemoveFreeNotification(AComponent);
   // handlers may remove components while we go: re-check the index each step
   for (size_t I = FComponents.size(); I-- > 0;)
     if (I < FComponents.size()) FComponents[I]->Notification(AComponent, Operation);
