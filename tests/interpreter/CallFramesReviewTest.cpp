@@ -193,8 +193,9 @@ TEST(CallFramesReview, ResultsOfEveryPlainType) {
   for (const TProbe& P : Probes) Agrees(P);
 }
 
-// A kept frame's slots of unit-level variables: each run declares the
-// variables afresh, and the frame kept from the run before serves again.
+// A kept frame's slots of unit-level variables: bound again on every call
+// in a run, and each run declares the variables afresh while the frames
+// kept from the run before are taken again.
 TEST(CallFramesReview, UnitLevelSlotsOfAKeptFrameAcrossRuns) {
   RegisterReview();
   Agrees({"unit T;\nvar g, h: Integer;\n"
