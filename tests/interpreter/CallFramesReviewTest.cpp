@@ -74,6 +74,14 @@ const TProbe LeavingProbes[] = {
      "  for i := 1 to 30 do\n    while True do begin\n      Result := Result + Loop(i) + Find(i * 3);\n"
      "      break;\n    end;\nend;\nend.",
      "430988", 0},
+    // Six hundred calls in one loop: each leaves the saved-state depth as
+    // it found it.
+    {"unit T;\n"
+     "function Sq(n: Integer): Integer;\nbegin\n  Result := n * n mod 1000;\nend;\n"
+     "function Tag(s: string): Integer;\nbegin\n  Result := Length(s);\nend;\n"
+     "function main: Integer;\nvar i: Integer; t: string;\nbegin\n  Result := 0;\n  t := 'abc';\n"
+     "  for i := 1 to 600 do Result := Result + Sq(i) + Tag(t);\nend;\nend.",
+     "274900", 0},
     // An exception from inside loops and try/finally, caught a level up
     // inside a loop, the routine called again at once.
     {"unit T;\n"
@@ -128,7 +136,7 @@ TEST(CallFramesReview, LeftFromInsideLoopsAndTryBlocks) {
 TEST(CallFramesReview, TwoProgramsOnTwoThreads) {
   RegisterReview();
   const TProbe& A = LeavingProbes[0];
-  const TProbe& B = LeavingProbes[2];
+  const TProbe& B = LeavingProbes[3];
   String Got[2];
   auto Run = [&](int N) {
     TKxInterpreterProgram P(nullptr);
@@ -144,8 +152,9 @@ TEST(CallFramesReview, TwoProgramsOnTwoThreads) {
   }
 }
 
-// Each plain result type, a Result never assigned, and a Variant Result
-// that holds a string on one call and a number on the next.
+// Each plain result type, a Result never assigned, a Variant Result that
+// holds a string on one call and a number on the next, and locals that each
+// call finds as declared.
 TEST(CallFramesReview, ResultsOfEveryPlainType) {
   RegisterReview();
   const TProbe Probes[] = {
@@ -174,6 +183,19 @@ TEST(CallFramesReview, ResultsOfEveryPlainType) {
        "  for i := 1 to 5 do Result := Result + VarToStr(Odd1(i)) + '/' + VarToStr(Flag(i)) + ',';\n"
        "end;\nend.",
        "1/0,20/0,3/-1,40/-1,5/-1,", 0},
+      // Locals read before anything is assigned to them start as declared
+      // on every call, in a frame of plain variables and in one with a
+      // string.
+      {"unit T;\n"
+       "function Acc(n: Integer): Integer;\nvar s: Integer; d: Double; b: Boolean;\nbegin\n"
+       "  s := s + n;\n  d := d + n / 2;\n  if not b then s := s + 100;\n  b := True;\n"
+       "  Result := s + Trunc(d * 10);\nend;\n"
+       "function Cat(n: Integer): string;\nvar t: string; k: Integer;\nbegin\n"
+       "  t := t + IntToStr(n);\n  k := k + n;\n  Result := t + '/' + IntToStr(k);\nend;\n"
+       "function main: string;\nvar i, a: Integer; c: string;\nbegin\n  Result := '';\n"
+       "  for i := 1 to 4 do begin\n    a := Acc(i);\n    c := Cat(i);\n"
+       "    Result := Result + IntToStr(a) + ' ' + c + ';';\n  end;\nend;\nend.",
+       "106 1/1;112 2/2;118 3/3;124 4/4;", 0},
       // Six routines of one parameter and one local, each of other types,
       // called in turn: more than the pool keeps near, so each takes a
       // frame another one left.
