@@ -183,6 +183,14 @@ TEST(CallFramesReview, ResultsOfEveryPlainType) {
        "  for i := 1 to 5 do Result := Result + VarToStr(Odd1(i)) + '/' + VarToStr(Flag(i)) + ',';\n"
        "end;\nend.",
        "1/0,20/0,3/-1,40/-1,5/-1,", 0},
+      // Numbers handed over to variables that held strings until then.
+      {"unit T;\n"
+       "function Sq(n: Integer): Integer;\nbegin\n  Result := n * n;\nend;\n"
+       "function main: string;\nvar i: Integer; v: Variant; t: string;\nbegin\n  Result := '';\n"
+       "  for i := 1 to 3 do begin\n    v := 'v' + IntToStr(i);\n    t := 't' + IntToStr(i);\n"
+       "    v := Sq(i);\n    t := Sq(i + 1);\n    Result := Result + VarToStr(v) + t + VarToStr(Sq(i) + v) + ',';\n"
+       "  end;\nend;\nend.",
+       "142,498,91618,", 0},
       // Locals read before anything is assigned to them start as declared
       // on every call, in a frame of plain variables and in one with a
       // string.
