@@ -1,6 +1,6 @@
 // Calls between script routines whose frames hold plain values keep those
-// frames (with the slots compiled code reads them through) for the next
-// call of the same routine at the same depth, and hand Integer results over
+// frames (with the slots compiled code reads them through) in a pool the
+// routine's next calls take from, newest first, and hand Integer results over
 // bit for bit. These programs go where a kept frame or a result handed over
 // that way could show what it should not: the statement hook switched on
 // deep in such a recursion (every later statement sees the frames the token
