@@ -4514,11 +4514,143 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     if (PStmt N = IfCompareAs<K, owConst, owSlot>(S)) return N;
     return nullptr;
   }
-  // S, or the same if as a TIfCompare when its condition has that form.
+  // An if comparing a local with an Integer literal (m = 0, 0 < n), read
+  // in place. An else-if chain of such ifs (if m = 0 then .. else if n = 0
+  // then ..) is walked in one call: with the hook off and nesting and the
+  // value stack low enough for every link, each link only reads its local,
+  // compares and steps the nesting depth as its own call would have.
+  // Anything else (the hook on, a local holding another kind, the limits
+  // near) goes the way each if takes alone.
+  struct TIfLocalConst final : TIf {
+    Integer Slot = 0;
+    // The condition holds when the local's value lies in [Lo, Lo + Span],
+    // or outside it when Outside: every comparison with a literal is one
+    // such range.
+    Int64 Lo = 0;
+    uint64_t Span = 0;
+    bool Outside = false;
+    // As TIfCompare's.
+    Integer Tight = 0;
+    // The next link: Else when it is an if of this kind.
+    const TIfLocalConst* Next = nullptr;
+    // Bounds of the nesting depth and value stack at this link under which
+    // the whole chain from here can be walked the quick way.
+    Integer ChainTight = 0, ChainStack = 0;
+    [[gnu::always_inline]] bool Holds(Integer X) const {
+      return (uint64_t(Int64(X) - Lo) <= Span) != Outside;
+    }
+    // Which outcomes of comparing the local with C make the condition
+    // hold (bit 0 less, bit 1 equal, bit 2 greater) as a range.
+    void SetRange(unsigned Mask, Integer C) {
+      const Int64 Min = INT32_MIN, Max = INT32_MAX;
+      Outside = Mask == 5 || Mask == 1 || Mask == 4;  // <>, <, >
+      if (Mask == 2 || Mask == 5) Lo = C, Span = 0;                          // =, <>
+      else if (Mask == 6 || Mask == 1) Lo = C, Span = uint64_t(Max - C);   // >=, <
+      else Lo = Min, Span = uint64_t(C - Min);                              // <=, >
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      if (F.FNesting < ChainTight && !R.Hooked && F.FValueTop < ChainStack) [[likely]] {
+        // Each link's level, left as each link's own call leaves it.
+        struct TLevels {
+          Integer& N;
+          Integer K = 0;
+          ~TLevels() { N -= K; }
+        } Level{F.FNesting};
+        const TIfLocalConst* I = this;
+        for (;;) {
+          const TKxInterpreterVar* V = R.Slots[I->Slot];
+          if (!V || V->Value.Data().VType != varInteger) [[unlikely]] {
+            I->TIf::Exec(F, R);
+            return;
+          }
+          ++F.FNesting;
+          ++Level.K;
+          if (I->Holds(V->Value.Data().VInteger)) {
+            I->Then->Exec(F, R);
+            return;
+          }
+          if (!I->Next) break;
+          I = I->Next;
+        }
+        if (I->Else) I->Else->Exec(F, R);
+        return;
+      }
+      One(F, R);
+    }
+    // This if alone, as TIfCompare runs it.
+    [[gnu::noinline]] void One(TFn& F, TRun& R) const {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      if (F.FNesting < Tight && !R.Hooked && F.FValueTop < Cond.StackLimit && V &&
+          V->Value.Data().VType == varInteger) [[likely]] {
+        struct TLevel {
+          Integer& N;
+          ~TLevel() { --N; }
+        } Level{++F.FNesting};
+        if (Holds(V->Value.Data().VInteger)) Then->Exec(F, R);
+        else if (Else) Else->Exec(F, R);
+        return;
+      }
+      TIf::Exec(F, R);
+    }
+  };
+  static unsigned CompareMask(TTokenKind K) {
+    switch (K) {
+      case ttEqu: return 2;
+      case ttNotEqu: return 5;
+      case ttLess: return 1;
+      case ttGreater: return 4;
+      case ttEquLess: return 3;
+      default: return 6;  // ttEquGreater
+    }
+  }
+  template <TTokenKind K>
+  static PStmt IfLocalConstAs(std::unique_ptr<TIf>& S) {
+    const TExpr* Q = S->Cond.Quick;
+    const auto& Bin = static_cast<const TBinary&>(*Q);
+    const bool LocalLeft = Q->SmallFn == &BinarySmall<K, owSlot, owConst>;
+    if (!LocalLeft && Q->SmallFn != &BinarySmall<K, owConst, owSlot>) return nullptr;
+    const TExpr& Local = LocalLeft ? *Bin.LeftQ : *Bin.RightQ;
+    const TExpr& Lit = LocalLeft ? *Bin.RightQ : *Bin.LeftQ;
+    if (Lit.ConstKind != skInt) return nullptr;
+    auto N = std::make_unique<TIfLocalConst>();
+    N->Tok = S->Tok;
+    N->End = S->End;
+    N->SkipDepth = S->SkipDepth;
+    N->Slot = Local.DirectSlot;
+    const unsigned M = CompareMask(K);
+    // Literal first: the same outcome seen from the local's side.
+    N->SetRange(LocalLeft ? M : ((M & 1) << 2) | (M & 2) | ((M >> 2) & 1), Lit.ConstValue);
+    N->Cond = std::move(S->Cond);
+    N->Then = std::move(S->Then);
+    N->Else = std::move(S->Else);
+    N->Roomy = S->Roomy;
+    N->Tight = std::min(N->Roomy, N->Cond.NestLimit);
+    N->ChainTight = N->Tight;
+    N->ChainStack = N->Cond.StackLimit;
+    if (const auto* E = dynamic_cast<const TIfLocalConst*>(N->Else.get())) {
+      // The next link runs one level deeper.
+      N->Next = E;
+      N->ChainTight = std::min(N->ChainTight, E->ChainTight - 1);
+      N->ChainStack = std::min(N->ChainStack, E->ChainStack);
+    }
+    return N;
+  }
+  // S, or the same if as a TIfLocalConst or a TIfCompare when its condition
+  // has that form.
   static PStmt WithCompare(std::unique_ptr<TIf> S) {
     const TExpr* Q = S->Cond.Quick;
     if (!S->Cond.Live || !Q || Q->Kind != TExpr::ekBinary) return S;
     PStmt N;
+    switch (static_cast<const TBinary*>(Q)->Op) {
+      case ttEqu: N = IfLocalConstAs<ttEqu>(S); break;
+      case ttNotEqu: N = IfLocalConstAs<ttNotEqu>(S); break;
+      case ttLess: N = IfLocalConstAs<ttLess>(S); break;
+      case ttGreater: N = IfLocalConstAs<ttGreater>(S); break;
+      case ttEquLess: N = IfLocalConstAs<ttEquLess>(S); break;
+      case ttEquGreater: N = IfLocalConstAs<ttEquGreater>(S); break;
+      default: break;
+    }
+    if (N) return N;
     switch (static_cast<const TBinary*>(Q)->Op) {
       case ttEqu: N = IfCompareOp<ttEqu>(S); break;
       case ttNotEqu: N = IfCompareOp<ttNotEqu>(S); break;
