@@ -197,6 +197,58 @@ TEST_F(UnitCallsReview, MembersOfUnitLevelObjectsBesideCalls) {
         end;
         end.)",
        "3"},
+      {"the old object takes a member set from a call that replaced it", R"(
+        unit A;
+        var GC, Old: TComponent; G: Integer;
+        function Replace(n: Integer): Integer; begin Old := GC; GC := TComponent.Create(nil); G := G + 100; Result := n; end;
+        function main: string;
+        begin
+          GC := TComponent.Create(nil); G := 1;
+          GC.Tag := Replace(5) + G;
+          Result := IntToStr(Old.Tag) + '/' + IntToStr(GC.Tag);
+          Old.Free; GC.Free;
+        end;
+        end.)",
+       "106/0", -1},
+      {"a member set on an object its right side freed", R"(
+        unit A;
+        var GC: TComponent; G: Integer;
+        function Kill(n: Integer): Integer; begin GC.Free; G := 7; Result := n; end;
+        function main: string;
+        begin
+          GC := TComponent.Create(nil); G := 1;
+          GC.Tag := Kill(5) + G;
+          Result := 'x';
+        end;
+        end.)",
+       "error 112"},
+      {"indexed members with unit-level indexes their right sides change", R"(
+        unit A;
+        var GL: TStringList; G: Integer;
+        function F(n: Integer): Integer; begin G := G + 1; Result := n * 10; end;
+        function main: string;
+        begin
+          GL := TStringList.Create; GL.Add('a'); GL.Add('b'); GL.Add('c'); G := 0;
+          GL.Strings[G] := IntToStr(F(G)) + IntToStr(G);
+          GL.Strings[G + 1] := IntToStr(F(G) + G);
+          GL.Sorted := F(G) > G;
+          Result := GL.CommaText; GL.Free;
+        end;
+        end.)",
+       "01,12,b"},
+      {"a member of a local's object set from unit values beside a call", R"(
+        unit A;
+        var G: Integer;
+        function F(n: Integer): Integer; begin G := G * 10; Result := n; end;
+        function main: string;
+        var C: TComponent;
+        begin
+          C := TComponent.Create(nil); G := 2;
+          C.Tag := G + F(1) + G;
+          Result := IntToStr(C.Tag); C.Free;
+        end;
+        end.)",
+       "23"},
   };
   for (const TCase& C : Cases) ExpectAgree(C);
 }
