@@ -5508,14 +5508,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return C;
     }
 
-    // Whether the name at P is a local or a unit-level name that held no
-    // record when the body was compiled: o.f there is an object's member.
     // Whether the name at I is a whole argument of a call: f(.., x, ..).
     bool LoneArgument(size_t I) const {
       if (I == 0 || I + 1 >= B.T.size()) return false;
       const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
       return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
     }
+    // Whether the name at P is a local or a unit-level name that held no
+    // record when the body was compiled: o.f there is an object's member.
     bool ObjectName(size_t P) const {
       const Integer Slot = B.T[P].Slot;
       if (Slot < 0) return false;
