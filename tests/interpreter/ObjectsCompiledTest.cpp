@@ -141,6 +141,9 @@ const TObjectCase Cases[] = {
      "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    n := C.Tag.Owner;\n  finally\n    C.Free;\n  end;\nend;",
      "", "", -1},
+    {"nil given to a var parameter of a script routine: the error names the routine",
+     "begin\n  Take(nil);\n  Result := 'taken';\nend;",
+     "procedure Take(var X: TObject);\nbegin\n  X := nil;\nend;\n", "", -1},
     {"a chain assigned to through a number",
      "var C: TComponent;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    C.Tag.Name := 'x';\n  finally\n    C.Free;\n  end;\nend;",
@@ -216,6 +219,31 @@ TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
   }
 }
 
+// Objects freed by a call among the arguments of their own member (a
+// plain member, an indexed one, the last link of a chain): the member is
+// never asked of the freed object; error 112 at the same place instead.
+TEST(ObjectsFreedUnderAStatement, ByTheirMembersArgumentsAreRefused) {
+  RegisterListClasses();
+  const char* const Kill =
+      "function Kill(X: Integer): Integer;\nbegin\n  GL.Free;\n  Result := X;\nend;\n"
+      "function KillOwner(X: Integer): Integer;\nbegin\n  GC.Owner.Free;\n  Result := X;\nend;\n";
+  const char* const Bodies[] = {
+      "var s: string;\nbegin\n  GL := TStringList.Create;\n  GL.Add('a');\n  s := GL.Strings[Kill(0)];\nend;",
+      "begin\n  GL := TStringList.Create;\n  GL.Add(IntToStr(Kill(0)));\nend;",
+      "var n: Integer;\nbegin\n  GL := TStringList.Create;\n  n := GL.IndexOf(IntToStr(Kill(0))) + 1;\nend;",
+      "var L: TStringList; n: Integer;\nbegin\n  L := TStringList.Create;\n  GL := L;\n"
+      "  n := L.IndexOf(IntToStr(Kill(0)));\nend;",
+      "var C: TComponent;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  GC.Owner.RemoveComponent(GC.Owner.FindComponent(IntToStr(KillOwner(0))));\nend;",
+      "var C: TComponent; s: string;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  s := GC.Owner.FindComponent(IntToStr(KillOwner(0))).Name;\nend;",
+  };
+  for (const char* Body : Bodies) {
+    const String Out = ExpectSameCounted(Unit(Body, Kill));
+    EXPECT_EQ(Out.substr(0, 9), "error 112") << Body << "\n" << Out;
+  }
+}
+
 // A constructor whose host code raises: the same exception class, message
 // and position, handled or not.
 TEST(ObjectsConstructors, ThatRaiseRaiseAsTheTokenReaderDoes) {
@@ -262,21 +290,25 @@ TEST(ObjectsConstructors, AndUnitLevelMembersReadNoTokens) {
 // same compiled body make the object and read the member without tokens.
 TEST(ObjectsConstructors, OfAClassRegisteredLaterAreFollowed) {
   RegisterListClasses();
+  // Names of their own for each run of the test: the shared adapter keeps
+  // what it registers.
+  static int Runs = 0;
+  const String N = IntToStr(++Runs), Class = "TLateList" + N, Member = "LateCount" + N;
   const String Source = Unit(
-      "var L: TStringList; i: Integer;\nbegin\n  for i := 1 to 3 do begin\n"
-      "    L := TLateList.Create;\n    L.Add('x');\n    Result := Result + IntToStr(L.LateCount);\n"
-      "    L.Free;\n  end;\nend;");
+      ("var L: TStringList; i: Integer;\nbegin\n  for i := 1 to 3 do begin\n"
+       "    L := " + Class + ".Create;\n    L.Add('x');\n    Result := Result + IntToStr(L." + Member + ");\n"
+       "    L.Free;\n  end;\nend;").c_str());
   TTokenRead Read;
   TKxInterpreterProgram Compiled(nullptr);
   const String Before = CountedOutcome(Read, Source);
   EXPECT_EQ(Before.substr(0, 10), "error 104:") << Before;
   EXPECT_EQ(CountedOutcome(Compiled, Source), Before);
   TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
-  A->AddClass("Test", TStringList::StaticClass(), "TLateList");
+  A->AddClass("Test", TStringList::StaticClass(), Class);
   const String Half = CountedOutcome(Read, Source);
   EXPECT_EQ(Half.substr(0, 10), "error 104:") << Half;
   EXPECT_EQ(CountedOutcome(Compiled, Source), Half);
-  A->AddGet(TStringList::StaticClass(), "LateCount",
+  A->AddGet(TStringList::StaticClass(), Member,
             [](Variant& V, TKxInterpreterArgs& Args) { V = static_cast<TStringList*>(Args.Obj)->Count() * 10; },
             0, {}, varInteger);
   const String After = CountedOutcome(Read, Source);
