@@ -6,6 +6,7 @@
 // freed under a running statement, a constructor that raises, a class or
 // member registered after the first run and a host answering a name are
 // followed as the token reader follows them.
+#include <thread>
 #include <vector>
 
 #include "Helpers.h"
@@ -346,6 +347,92 @@ TEST(ObjectsConstructors, NamesAHostAnswersAreAskedInTheSameOrder) {
   const String Want = Run(Read);
   EXPECT_NE(Want.find("Hosted"), String::npos) << Want;
   for (int I = 1; I <= 2; ++I) EXPECT_EQ(Run(Compiled), Want) << "run " << I;
+}
+
+// The program whose statement hook the host routine HookOnForObjects
+// switches on from inside a statement, and the hook it switches on.
+TKxInterpreterProgram* HookTarget = nullptr;
+TNotifyEvent HookToSet;
+void HostHookOn(Variant& V, TKxInterpreterArgs& Args) {
+  if (HookTarget) HookTarget->SetOnStatement(HookToSet);
+  V = Args.Values[0];
+}
+
+// The statement hook switched on by a host routine called inside statements
+// of every form here (a constructor's argument, a member call's argument, a
+// chain's right side, an indexed member's index and value): from there on
+// the hook sees the same statements at the same places either way.
+TEST(ObjectsConstructors, StatementHookSwitchedOnMidStatement) {
+  RegisterListClasses();
+  static bool Added = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "HookOnForObjects", HostHookOn, 1, {varInteger}, varInteger);
+    return true;
+  }();
+  (void)Added;
+  const char* const Bodies[] = {
+      "var L: TStringStream;\nbegin\n  L := TStringStream.Create(IntToStr(HookOnForObjects(4)));\n"
+      "  GL := TStringList.Create;\n  GL.Add(L.DataString);\n  Result := GL.Text;\n  L.Free;\n  GL.Free;\nend;",
+      "var i: Integer;\nbegin\n  GL := TStringList.Create;\n  for i := 1 to 4 do\n"
+      "    GL.Add(IntToStr(i + HookOnForObjects(i)));\n  Result := GL.Text;\n  GL.Free;\nend;",
+      "var C: TComponent; i: Integer;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  for i := 1 to 3 do\n    GC.Owner.Tag := GC.Owner.Tag + HookOnForObjects(i);\n"
+      "  Result := IntToStr(C.Tag);\n  C.Free;\nend;",
+      "var i: Integer; s: string;\nbegin\n  GL := TStringList.Create;\n  GL.Add('a');\n  GL.Add('b');\n"
+      "  for i := 0 to 1 do begin\n    s := s + GL.Strings[HookOnForObjects(i)];\n    GL.Strings[i] := s;\n  end;\n"
+      "  Result := GL.Text;\n  GL.Free;\nend;",
+  };
+  for (const char* Body : Bodies) {
+    SCOPED_TRACE(Body);
+    const String Source = Unit(Body);
+    auto Trace = [&](TKxInterpreterProgram& P) {
+      String Seen;
+      auto& E = static_cast<TKxInterpreterExpression&>(P);
+      HookToSet = TNotifyEvent([&](TObject*) { Seen += IntToStr(E.PosBeg()) + ","; });
+      HookTarget = &P;
+      String Out;
+      for (int Run = 1; Run <= 2; ++Run) {
+        P.SetOnStatement(TNotifyEvent());
+        Out += OutcomeOf(P, Source) + " | " + Seen + "\n";
+        Seen = String();
+      }
+      HookTarget = nullptr;
+      P.SetOnStatement(TNotifyEvent());
+      return Out;
+    };
+    TTokenRead Read;
+    TKxInterpreterProgram Compiled(nullptr);
+    const String Want = Trace(Read);
+    EXPECT_NE(Want.find(","), String::npos) << Want;
+    EXPECT_EQ(Trace(Compiled), Want);
+  }
+}
+
+// Two programs on two threads running the same source of constructors,
+// unit-level members, chains and indexed members: each gets the token
+// reader's outcome on every run.
+TEST(ObjectsConstructors, TwoProgramsOnTwoThreads) {
+  RegisterListClasses();
+  const String Source = Unit(
+      "var L: TStringList; C: TComponent; i, n: Integer;\nbegin\n  GL := TStringList.Create;\n"
+      "  GC := TComponent.Create(nil);\n"
+      "  for i := 1 to 30 do begin\n    L := TStringList.Create;\n    C := TComponent.Create(GC);\n"
+      "    L.Add(IntToStr(i));\n    GL.Add(L.Strings[0]);\n    C.Owner.Tag := C.Owner.Tag + i;\n"
+      "    n := n + GL.Count + C.Owner.ComponentCount + Length(GL.Strings[i - 1]);\n    L.Free;\n  end;\n"
+      "  Result := IntToStr(n) + '/' + IntToStr(GC.Tag);\n  GC.Free;\n  GL.Free;\nend;");
+  TTokenRead Read;
+  const String Want = OutcomeOf(Read, Source);
+  String Got[2];
+  auto Run = [&](int N) {
+    TKxInterpreterProgram P(nullptr);
+    for (int I = 0; I < 20; ++I) Got[N] += OutcomeOf(P, Source) + "|";
+  };
+  std::thread A(Run, 0), B(Run, 1);
+  A.join();
+  B.join();
+  String Each;
+  for (int I = 0; I < 20; ++I) Each += Want + "|";
+  EXPECT_EQ(Got[0], Each);
+  EXPECT_EQ(Got[1], Each);
 }
 
 }  // namespace
