@@ -435,4 +435,62 @@ TEST(ObjectsConstructors, TwoProgramsOnTwoThreads) {
   EXPECT_EQ(Got[1], Each);
 }
 
+namespace {
+int GOnlyWritten = 0;
+int GLateBase = 0;
+// Registers the member MidRunTag<GLateBase + its argument> while the
+// statement that calls it runs.
+void HostRegisterLateMember(Variant& V, TKxInterpreterArgs& Args) {
+  GlobalKxInterpreterAdapter()->AddGet(TComponent::StaticClass(), "MidRunTag" + IntToStr(GLateBase + Args.Values[0].AsInteger()),
+                                       [](Variant& R, TKxInterpreterArgs& A) { R = static_cast<TComponent*>(A.Obj)->Tag() * 7; },
+                                       0, {}, varInteger);
+  V = Args.Values[0];
+}
+}  // namespace
+
+// Members only read or only written by their adapter entries, on unit-level
+// objects and at the end of chains, and a member registered by a host
+// routine earlier in the same statement.
+TEST(ObjectsCompiledMembers, ReadOnlyWriteOnlyAndRegisteredMidStatement) {
+  RegisterListClasses();
+  static bool Added = [] {
+    TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
+    A->AddGet(TComponent::StaticClass(), "ReadOnlyProbe", [](Variant& V, TKxInterpreterArgs&) { V = 11; }, 0, {}, varInteger);
+    A->AddSet(TComponent::StaticClass(), "WriteOnlyProbe",
+              [](const Variant& V, TKxInterpreterArgs&) { GOnlyWritten = V.AsInteger(); }, 0, {});
+    A->AddFunction("Test", "RegisterLateMember", HostRegisterLateMember, 1, {varInteger}, varInteger);
+    return true;
+  }();
+  (void)Added;
+  const char* const Bodies[] = {
+      "begin\n  GC := TComponent.Create(nil);\n  GC.ReadOnlyProbe := 3;\nend;",
+      "var n: Integer;\nbegin\n  GC := TComponent.Create(nil);\n  n := GC.WriteOnlyProbe;\nend;",
+      "var C: TComponent;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  GC.Owner.WriteOnlyProbe := GC.Owner.ReadOnlyProbe + 1;\n  Result := IntToStr(GC.Owner.ReadOnlyProbe);\n"
+      "  GC.Owner.ReadOnlyProbe := 1;\nend;",
+      "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  n := GC.Owner.WriteOnlyProbe;\nend;",
+  };
+  for (const char* Body : Bodies) ExpectSameCounted(Unit(Body));
+  // Each pass registers a member its statement then reads; the member of
+  // the second pass is read in the first pass too, before it exists. Each
+  // program gets names no run registered before.
+  auto Late = [](TKxInterpreterProgram& P) {
+    GLateBase += 10;
+    const String Now = "MidRunTag" + IntToStr(GLateBase + 1), Later = "MidRunTag" + IntToStr(GLateBase + 2);
+    const String Source = Unit(
+        ("var C: TComponent; i, n: Integer;\nbegin\n  C := TComponent.Create(nil);\n  C.Tag := 2;\n"
+         "  GC := TComponent.Create(C);\n  for i := 1 to 2 do\n    try\n"
+         "      n := n + RegisterLateMember(i) + GC.Owner." + Later + " * 100 + GC.Owner." + Now + ";\n"
+         "    except\n      on E: Exception do n := n + 1000;\n    end;\n"
+         "  Result := IntToStr(n);\n  C.Free;\nend;").c_str());
+    return CountedOutcome(P, Source);
+  };
+  TTokenRead Read;
+  TKxInterpreterProgram Compiled(nullptr);
+  const String Want = Late(Read);
+  EXPECT_EQ(Want.substr(0, 5), "2416 ") << Want;
+  EXPECT_EQ(Late(Compiled), Want);
+}
+
 }  // namespace
