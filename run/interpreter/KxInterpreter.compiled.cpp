@@ -2922,11 +2922,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // as the evaluator ends it.
     [[gnu::noinline]] static void ReadMemberArgs(TFn& F, TRun& R, const TCall& C, TRunState& S,
                                                  Variant* Values, TObject* Obj) {
-      const Variant Held = O2V(Obj);
+      // The object's slot and generation, from the name that holds it (as
+      // ObjectOf found it) or else the object itself.
+      TVarData Held;
+      if (C.ObjSlot >= 0 && R.Slots[C.ObjSlot]) Held = R.Slots[C.ObjSlot]->Value.Data();
+      else Held = O2V(Obj).Data();
       ReadArgs(F, R, C, S, Values);
-      if (!KxObjectLive(Held.Data())) [[unlikely]] {
+      if (!KxObjectLive(Held)) [[unlikely]] {
         Sync(F, R, C.AfterTok);
-        KxObjectSlotFreed(Held.Data());
+        KxObjectSlotFreed(Held);
       }
     }
     // The designator C begins, o.f(...) or a whole chain o.f.g(...), the
