@@ -2964,7 +2964,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out)) return;
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
-      ReadArgs(F, R, C, S, Args->Values.data());
+      if (C.AllPure) ReadArgs(F, R, C, S, Args->Values.data());
+      else ReadMemberArgs(F, R, C, S, Args->Values.data(), Obj);
       if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
       // A local whose object the member freed forgets it.
       if (F.FFreedObject == Obj && C.ObjSlot >= 0) {
@@ -2973,6 +2974,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                    : F.FindScriptVar(R.B->UnitNames[size_t(C.ObjSlot - R.B->VarCount)]);
         if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
           V->Value = Null();
+      }
+    }
+    // The arguments of a member of the live object Obj, read after it: a
+    // call among them that freed the object ends the read with error 112,
+    // as the evaluator ends it.
+    [[gnu::noinline]] static void ReadMemberArgs(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                 Variant* Values, TObject* Obj) {
+      // The object's slot and generation, from the name that holds it (as
+      // ObjectOf found it) or else the object itself.
+      TVarData Held;
+      if (C.ObjSlot >= 0 && R.Slots[C.ObjSlot]) Held = R.Slots[C.ObjSlot]->Value.Data();
+      else Held = O2V(Obj).Data();
+      ReadArgs(F, R, C, S, Values);
+      if (!KxObjectLive(Held)) [[unlikely]] {
+        Sync(F, R, C.AfterTok);
+        KxObjectSlotFreed(Held);
       }
     }
     // The designator C begins, o.f(...) or a whole chain o.f.g(...), the
@@ -3017,6 +3034,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
       ReadArgs(F, R, C, S, Args->Values.data());
+      if (T == varObject() && !C.AllPure && !KxObjectLive(D)) [[unlikely]] {
+        Sync(F, R, C.AfterTok);
+        KxObjectSlotFreed(D);
+      }
       if (T == varObject() && Obj && KnownMember(F, R, C, S, Obj, Args, Out)) return;
       CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
     }
@@ -3026,7 +3047,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                 TObject* Obj, Variant& Out) {
       TArgsBlock Block(F);
       TKxInterpreterArgs* const Args = Block.Args;
-      ReadArgs(F, R, C, S, Args->Values.data());
+      if (C.AllPure) ReadArgs(F, R, C, S, Args->Values.data());
+      else ReadMemberArgs(F, R, C, S, Args->Values.data(), Obj);
       Args->Indexed = true;
       Args->IndexHandled = false;
       CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
@@ -3172,6 +3194,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         F.FCurrArgs = Args;
         if (Out.Data().VType != varEmpty) VarClear(Out);
         if (T.D) {
+          // The routine's name, for the errors CheckArgs raises.
+          Args->Identifier = C.Name;
           S.P.A->CheckArgs(*Args, T.D->ParamCount, T.D->ParamTypes);
           S.P.U->ExecFunction(T.D);
           Out = F.FValue;

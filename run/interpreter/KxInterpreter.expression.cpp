@@ -800,7 +800,8 @@ void TKxInterpreterExpression::WriteToPlace(const TKxInterpreterArgs::TVarPlace&
   ReleaseArgs(Block);
 }
 
-void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant& Result) {
+void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant& Result,
+                                                 const TVarData* Owner) {
   // Only the designator an argument begins with marks its place: names read
   // within it (indexes, arguments) do not.
   TKxInterpreterArgs::TVarPlace* const Place = FArgPlace;
@@ -810,8 +811,13 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
   NextToken();
   TKxInterpreterArgs* Args = FCurrArgs;
   Args->Indexed = FTTyp == ttLS;
-  if (FTTyp == ttLB || FTTyp == ttLS) ReadArgs();
-  else Args->Count = 0;
+  if (FTTyp == ttLB || FTTyp == ttLS) {
+    ReadArgs();
+    // A call among the arguments may have freed the object whose member this is.
+    if (Owner && !KxObjectLive(*Owner)) [[unlikely]] KxObjectSlotFreed(*Owner);
+  } else {
+    Args->Count = 0;
+  }
   Args->Obj = Obj;
   Args->ObjTyp = ObjTyp;
 
@@ -859,7 +865,7 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
       KxInterpreterVarCopy(Place->Owner, Owner);
       FArgPlace = Place;
     }
-    InternalGetValue(Owner.Data().VPointer, T, Result);
+    InternalGetValue(Owner.Data().VPointer, T, Result, T == varObject() ? &Owner.Data() : nullptr);
     // Stopped before ':=' with this object as the target: the assignment
     // checks that the right side did not free it.
     if (T == varObject() && FCurrArgs->Obj == Owner.Data().VPointer && FCurrArgs->ObjTyp == T)

@@ -1073,7 +1073,9 @@ class TKxInterpreterExpression : public TComponent {
   void Expression2(Word ExpType, Variant& Result);
   void SetExpression1(Variant& Result);
   void ReadArgs();
-  void InternalGetValue(void* Obj, Word ObjTyp, Variant& Result);
+  // Owner, when given, is the object value Obj came from: arguments that
+  // freed it end the read with error 112.
+  void InternalGetValue(void* Obj, Word ObjTyp, Variant& Result, const TVarData* Owner = nullptr);
 
   // Adds the unit and line to E (or, for a host exception, to the last error).
   void UpdateExceptionPos(const Exception& E, const String& UnitName);

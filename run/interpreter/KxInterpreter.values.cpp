@@ -239,7 +239,11 @@ constexpr uint16_t LastGeneration = 0xFFFF;
 struct TObjectSlot {
   std::atomic<uint16_t> Generation{1};
   std::atomic<TObject*> Obj{nullptr};
-  TClass Class = nullptr;  // for the error naming a freed object
+  TClass Class = nullptr;  // the class of the object there now
+  // The class of the object freed last from the slot, for the error naming
+  // values of it: a value whose generation is one behind the slot's names
+  // that object (Class may already be the next object's).
+  TClass FreedClass = nullptr;
   uint32_t Token = 0;      // the object's integer form, once a script asked for it
 };
 
@@ -279,6 +283,7 @@ struct TObjectTable {
     if (E.Token) ByToken.erase(E.Token);
     E.Token = 0;
     E.Obj.store(nullptr, std::memory_order_relaxed);
+    E.FreedClass = E.Class;
     if (G == LastGeneration) {
       // Never used again, and no value matches it: generations start at 1.
       E.Generation.store(0, std::memory_order_release);
@@ -316,7 +321,15 @@ bool KxObjectSlotLive(const TVarData& D) {
 }
 
 void KxObjectSlotFreed(const TVarData& D) {
-  TClass C = Objects().At(SlotOf(D)).Class;
+  // Only the object freed last from the slot is known by its class; a value
+  // of an earlier one names no class it cannot be sure of.
+  TClass C = nullptr;
+  {
+    TObjectTable& T = Objects();
+    std::lock_guard<std::mutex> G(T.Lock);
+    const TObjectSlot& E = T.At(SlotOf(D));
+    if (uint16_t(D.Reserved1 + 1) == E.Generation.load(std::memory_order_relaxed)) C = E.FreedClass;
+  }
   KxInterpreterErrorN(112, -1, C ? C->Name : String("TObject"));
 }
 

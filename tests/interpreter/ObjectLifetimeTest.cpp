@@ -305,6 +305,35 @@ TEST(ScriptObjectLifetime, SlotWithItsLastGenerationRetiresDead) {
   EXPECT_NE(SlotOf(O2V(&Next)), Slot);
 }
 
+// The freed-object error names the class of the object the value named,
+// also once its slot went to an object of another class, and never names
+// that other object, whatever slots earlier tests left free.
+TEST(ScriptObjectLifetime, FreedObjectErrorNeverNamesTheNextObjectInItsSlot) {
+  auto SlotOf = [](const Variant& V) { return uint32_t(V.Data().Reserved2) | uint32_t(V.Data().Reserved3) << 16; };
+  auto MessageOf = [](const Variant& V) {
+    try {
+      V2O(V);
+    } catch (const EKxInterpreterError& E) {
+      return E.Message();
+    }
+    return String("no error");
+  };
+  auto* Gone = new TStringList;
+  const Variant Held = O2V(Gone);
+  delete Gone;
+  EXPECT_NE(MessageOf(Held).find("Object of class 'TStringList' was freed"), String::npos) << MessageOf(Held);
+  // Components take free slots until one takes the list's.
+  std::vector<std::unique_ptr<TComponent>> Others;
+  do Others.push_back(std::make_unique<TComponent>(nullptr));
+  while (SlotOf(O2V(Others.back().get())) != SlotOf(Held));
+  EXPECT_NE(MessageOf(Held).find("Object of class 'TStringList' was freed"), String::npos) << MessageOf(Held);
+  // The slot's next object gone as well: the list's value names neither class.
+  Others.pop_back();
+  const String After = MessageOf(Held);
+  EXPECT_NE(After.find("was freed"), String::npos) << After;
+  EXPECT_EQ(After.find("TComponent"), String::npos) << After;
+}
+
 // A form whose OnDestroy handler frees the form again, or reads its controls:
 // the form is destroyed once, and the handler sees the controls whole.
 TEST(ScriptObjectLifetime, FormDestroyHandlerFreesOrReadsTheForm) {

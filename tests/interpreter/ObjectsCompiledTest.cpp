@@ -6,6 +6,7 @@
 // freed under a running statement, a constructor that raises, a class or
 // member registered after the first run and a host answering a name are
 // followed as the token reader follows them.
+#include <thread>
 #include <vector>
 
 #include "Helpers.h"
@@ -141,6 +142,9 @@ const TObjectCase Cases[] = {
      "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    n := C.Tag.Owner;\n  finally\n    C.Free;\n  end;\nend;",
      "", "", -1},
+    {"nil given to a var parameter of a script routine: the error names the routine",
+     "begin\n  Take(nil);\n  Result := 'taken';\nend;",
+     "procedure Take(var X: TObject);\nbegin\n  X := nil;\nend;\n", "", -1},
     {"a chain assigned to through a number",
      "var C: TComponent;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    C.Tag.Name := 'x';\n  finally\n    C.Free;\n  end;\nend;",
@@ -216,6 +220,31 @@ TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
   }
 }
 
+// Objects freed by a call among the arguments of their own member (a
+// plain member, an indexed one, the last link of a chain): the member is
+// never asked of the freed object; error 112 at the same place instead.
+TEST(ObjectsFreedUnderAStatement, ByTheirMembersArgumentsAreRefused) {
+  RegisterListClasses();
+  const char* const Kill =
+      "function Kill(X: Integer): Integer;\nbegin\n  GL.Free;\n  Result := X;\nend;\n"
+      "function KillOwner(X: Integer): Integer;\nbegin\n  GC.Owner.Free;\n  Result := X;\nend;\n";
+  const char* const Bodies[] = {
+      "var s: string;\nbegin\n  GL := TStringList.Create;\n  GL.Add('a');\n  s := GL.Strings[Kill(0)];\nend;",
+      "begin\n  GL := TStringList.Create;\n  GL.Add(IntToStr(Kill(0)));\nend;",
+      "var n: Integer;\nbegin\n  GL := TStringList.Create;\n  n := GL.IndexOf(IntToStr(Kill(0))) + 1;\nend;",
+      "var L: TStringList; n: Integer;\nbegin\n  L := TStringList.Create;\n  GL := L;\n"
+      "  n := L.IndexOf(IntToStr(Kill(0)));\nend;",
+      "var C: TComponent;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  GC.Owner.RemoveComponent(GC.Owner.FindComponent(IntToStr(KillOwner(0))));\nend;",
+      "var C: TComponent; s: string;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  s := GC.Owner.FindComponent(IntToStr(KillOwner(0))).Name;\nend;",
+  };
+  for (const char* Body : Bodies) {
+    const String Out = ExpectSameCounted(Unit(Body, Kill));
+    EXPECT_EQ(Out.substr(0, 9), "error 112") << Body << "\n" << Out;
+  }
+}
+
 // A constructor whose host code raises: the same exception class, message
 // and position, handled or not.
 TEST(ObjectsConstructors, ThatRaiseRaiseAsTheTokenReaderDoes) {
@@ -262,21 +291,25 @@ TEST(ObjectsConstructors, AndUnitLevelMembersReadNoTokens) {
 // same compiled body make the object and read the member without tokens.
 TEST(ObjectsConstructors, OfAClassRegisteredLaterAreFollowed) {
   RegisterListClasses();
+  // Names of their own for each run of the test: the shared adapter keeps
+  // what it registers.
+  static int Runs = 0;
+  const String N = IntToStr(++Runs), Class = "TLateList" + N, Member = "LateCount" + N;
   const String Source = Unit(
-      "var L: TStringList; i: Integer;\nbegin\n  for i := 1 to 3 do begin\n"
-      "    L := TLateList.Create;\n    L.Add('x');\n    Result := Result + IntToStr(L.LateCount);\n"
-      "    L.Free;\n  end;\nend;");
+      ("var L: TStringList; i: Integer;\nbegin\n  for i := 1 to 3 do begin\n"
+       "    L := " + Class + ".Create;\n    L.Add('x');\n    Result := Result + IntToStr(L." + Member + ");\n"
+       "    L.Free;\n  end;\nend;").c_str());
   TTokenRead Read;
   TKxInterpreterProgram Compiled(nullptr);
   const String Before = CountedOutcome(Read, Source);
   EXPECT_EQ(Before.substr(0, 10), "error 104:") << Before;
   EXPECT_EQ(CountedOutcome(Compiled, Source), Before);
   TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
-  A->AddClass("Test", TStringList::StaticClass(), "TLateList");
+  A->AddClass("Test", TStringList::StaticClass(), Class);
   const String Half = CountedOutcome(Read, Source);
   EXPECT_EQ(Half.substr(0, 10), "error 104:") << Half;
   EXPECT_EQ(CountedOutcome(Compiled, Source), Half);
-  A->AddGet(TStringList::StaticClass(), "LateCount",
+  A->AddGet(TStringList::StaticClass(), Member,
             [](Variant& V, TKxInterpreterArgs& Args) { V = static_cast<TStringList*>(Args.Obj)->Count() * 10; },
             0, {}, varInteger);
   const String After = CountedOutcome(Read, Source);
@@ -314,6 +347,150 @@ TEST(ObjectsConstructors, NamesAHostAnswersAreAskedInTheSameOrder) {
   const String Want = Run(Read);
   EXPECT_NE(Want.find("Hosted"), String::npos) << Want;
   for (int I = 1; I <= 2; ++I) EXPECT_EQ(Run(Compiled), Want) << "run " << I;
+}
+
+// The program whose statement hook the host routine HookOnForObjects
+// switches on from inside a statement, and the hook it switches on.
+TKxInterpreterProgram* HookTarget = nullptr;
+TNotifyEvent HookToSet;
+void HostHookOn(Variant& V, TKxInterpreterArgs& Args) {
+  if (HookTarget) HookTarget->SetOnStatement(HookToSet);
+  V = Args.Values[0];
+}
+
+// The statement hook switched on by a host routine called inside statements
+// of every form here (a constructor's argument, a member call's argument, a
+// chain's right side, an indexed member's index and value): from there on
+// the hook sees the same statements at the same places either way.
+TEST(ObjectsConstructors, StatementHookSwitchedOnMidStatement) {
+  RegisterListClasses();
+  static bool Added = [] {
+    GlobalKxInterpreterAdapter()->AddFunction("Test", "HookOnForObjects", HostHookOn, 1, {varInteger}, varInteger);
+    return true;
+  }();
+  (void)Added;
+  const char* const Bodies[] = {
+      "var L: TStringStream;\nbegin\n  L := TStringStream.Create(IntToStr(HookOnForObjects(4)));\n"
+      "  GL := TStringList.Create;\n  GL.Add(L.DataString);\n  Result := GL.Text;\n  L.Free;\n  GL.Free;\nend;",
+      "var i: Integer;\nbegin\n  GL := TStringList.Create;\n  for i := 1 to 4 do\n"
+      "    GL.Add(IntToStr(i + HookOnForObjects(i)));\n  Result := GL.Text;\n  GL.Free;\nend;",
+      "var C: TComponent; i: Integer;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  for i := 1 to 3 do\n    GC.Owner.Tag := GC.Owner.Tag + HookOnForObjects(i);\n"
+      "  Result := IntToStr(C.Tag);\n  C.Free;\nend;",
+      "var i: Integer; s: string;\nbegin\n  GL := TStringList.Create;\n  GL.Add('a');\n  GL.Add('b');\n"
+      "  for i := 0 to 1 do begin\n    s := s + GL.Strings[HookOnForObjects(i)];\n    GL.Strings[i] := s;\n  end;\n"
+      "  Result := GL.Text;\n  GL.Free;\nend;",
+  };
+  for (const char* Body : Bodies) {
+    SCOPED_TRACE(Body);
+    const String Source = Unit(Body);
+    auto Trace = [&](TKxInterpreterProgram& P) {
+      String Seen;
+      auto& E = static_cast<TKxInterpreterExpression&>(P);
+      HookToSet = TNotifyEvent([&](TObject*) { Seen += IntToStr(E.PosBeg()) + ","; });
+      HookTarget = &P;
+      String Out;
+      for (int Run = 1; Run <= 2; ++Run) {
+        P.SetOnStatement(TNotifyEvent());
+        Out += OutcomeOf(P, Source) + " | " + Seen + "\n";
+        Seen = String();
+      }
+      HookTarget = nullptr;
+      P.SetOnStatement(TNotifyEvent());
+      return Out;
+    };
+    TTokenRead Read;
+    TKxInterpreterProgram Compiled(nullptr);
+    const String Want = Trace(Read);
+    EXPECT_NE(Want.find(","), String::npos) << Want;
+    EXPECT_EQ(Trace(Compiled), Want);
+  }
+}
+
+// Two programs on two threads running the same source of constructors,
+// unit-level members, chains and indexed members: each gets the token
+// reader's outcome on every run.
+TEST(ObjectsConstructors, TwoProgramsOnTwoThreads) {
+  RegisterListClasses();
+  const String Source = Unit(
+      "var L: TStringList; C: TComponent; i, n: Integer;\nbegin\n  GL := TStringList.Create;\n"
+      "  GC := TComponent.Create(nil);\n"
+      "  for i := 1 to 30 do begin\n    L := TStringList.Create;\n    C := TComponent.Create(GC);\n"
+      "    L.Add(IntToStr(i));\n    GL.Add(L.Strings[0]);\n    C.Owner.Tag := C.Owner.Tag + i;\n"
+      "    n := n + GL.Count + C.Owner.ComponentCount + Length(GL.Strings[i - 1]);\n    L.Free;\n  end;\n"
+      "  Result := IntToStr(n) + '/' + IntToStr(GC.Tag);\n  GC.Free;\n  GL.Free;\nend;");
+  TTokenRead Read;
+  const String Want = OutcomeOf(Read, Source);
+  String Got[2];
+  auto Run = [&](int N) {
+    TKxInterpreterProgram P(nullptr);
+    for (int I = 0; I < 20; ++I) Got[N] += OutcomeOf(P, Source) + "|";
+  };
+  std::thread A(Run, 0), B(Run, 1);
+  A.join();
+  B.join();
+  String Each;
+  for (int I = 0; I < 20; ++I) Each += Want + "|";
+  EXPECT_EQ(Got[0], Each);
+  EXPECT_EQ(Got[1], Each);
+}
+
+namespace {
+int GOnlyWritten = 0;
+int GLateBase = 0;
+// Registers the member MidRunTag<GLateBase + its argument> while the
+// statement that calls it runs.
+void HostRegisterLateMember(Variant& V, TKxInterpreterArgs& Args) {
+  GlobalKxInterpreterAdapter()->AddGet(TComponent::StaticClass(), "MidRunTag" + IntToStr(GLateBase + Args.Values[0].AsInteger()),
+                                       [](Variant& R, TKxInterpreterArgs& A) { R = static_cast<TComponent*>(A.Obj)->Tag() * 7; },
+                                       0, {}, varInteger);
+  V = Args.Values[0];
+}
+}  // namespace
+
+// Members only read or only written by their adapter entries, on unit-level
+// objects and at the end of chains, and a member registered by a host
+// routine earlier in the same statement.
+TEST(ObjectsCompiledMembers, ReadOnlyWriteOnlyAndRegisteredMidStatement) {
+  RegisterListClasses();
+  static bool Added = [] {
+    TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
+    A->AddGet(TComponent::StaticClass(), "ReadOnlyProbe", [](Variant& V, TKxInterpreterArgs&) { V = 11; }, 0, {}, varInteger);
+    A->AddSet(TComponent::StaticClass(), "WriteOnlyProbe",
+              [](const Variant& V, TKxInterpreterArgs&) { GOnlyWritten = V.AsInteger(); }, 0, {});
+    A->AddFunction("Test", "RegisterLateMember", HostRegisterLateMember, 1, {varInteger}, varInteger);
+    return true;
+  }();
+  (void)Added;
+  const char* const Bodies[] = {
+      "begin\n  GC := TComponent.Create(nil);\n  GC.ReadOnlyProbe := 3;\nend;",
+      "var n: Integer;\nbegin\n  GC := TComponent.Create(nil);\n  n := GC.WriteOnlyProbe;\nend;",
+      "var C: TComponent;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  GC.Owner.WriteOnlyProbe := GC.Owner.ReadOnlyProbe + 1;\n  Result := IntToStr(GC.Owner.ReadOnlyProbe);\n"
+      "  GC.Owner.ReadOnlyProbe := 1;\nend;",
+      "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
+      "  n := GC.Owner.WriteOnlyProbe;\nend;",
+  };
+  for (const char* Body : Bodies) ExpectSameCounted(Unit(Body));
+  // Each pass registers a member its statement then reads; the member of
+  // the second pass is read in the first pass too, before it exists. Each
+  // program gets names no run registered before.
+  auto Late = [](TKxInterpreterProgram& P) {
+    GLateBase += 10;
+    const String Now = "MidRunTag" + IntToStr(GLateBase + 1), Later = "MidRunTag" + IntToStr(GLateBase + 2);
+    const String Source = Unit(
+        ("var C: TComponent; i, n: Integer;\nbegin\n  C := TComponent.Create(nil);\n  C.Tag := 2;\n"
+         "  GC := TComponent.Create(C);\n  for i := 1 to 2 do\n    try\n"
+         "      n := n + RegisterLateMember(i) + GC.Owner." + Later + " * 100 + GC.Owner." + Now + ";\n"
+         "    except\n      on E: Exception do n := n + 1000;\n    end;\n"
+         "  Result := IntToStr(n);\n  C.Free;\nend;").c_str());
+    return CountedOutcome(P, Source);
+  };
+  TTokenRead Read;
+  TKxInterpreterProgram Compiled(nullptr);
+  const String Want = Late(Read);
+  EXPECT_EQ(Want.substr(0, 5), "2416 ") << Want;
+  EXPECT_EQ(Late(Compiled), Want);
 }
 
 }  // namespace
