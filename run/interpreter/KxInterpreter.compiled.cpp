@@ -299,10 +299,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TLocal() { Kind = ekLocal; }
     Integer Slot;
     Word RecordType;
+    // Read where nothing runs before it in its statement (a right side
+    // without calls): an empty slot may then be read as the object the
+    // interpreter answers the name with (see AheadObject).
+    bool AheadRead = false;
     bool Eval(TRun& R, Variant& Out) const override {
       TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V) [[unlikely]]
+        return AheadRead && R.Ahead && AheadObject(R, Slot, Out);
       // A record value may need its type completed, which the reading path does.
-      if (!V || V->Value.Data().VType == RecordType) return false;
+      if (V->Value.Data().VType == RecordType) return false;
       Out = V->Value;
       return true;
     }
@@ -313,6 +319,38 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     int Num(TRun& R, Double& D) const override {
       const TKxInterpreterVar* V = R.Slots[Slot];
       return V ? NumOf(V->Value, D) : 0;
+    }
+  };
+  // The name of a slot that is empty while the interpreter answers names
+  // ahead: when it answers it with an object now (Self or a component,
+  // which come before the locals and any other name), that object is what
+  // reading the name gives; anything else is read the evaluator's way.
+  [[gnu::cold, gnu::noinline]] static bool AheadObject(TRun& R, Integer Slot, Variant& Out) {
+    const size_t N = R.B->SlotNames.size();
+    const String& Name = size_t(Slot) < N ? R.B->SlotNames[size_t(Slot)] : R.B->UnitNames[size_t(Slot) - N];
+    TObject* O = R.Fn->ObjectAhead(Name);
+    if (!O) return false;
+    Out = O2V(O);
+    return true;
+  }
+  // The local of an empty slot while the interpreter answers names ahead:
+  // a name read as Self or a component is still assigned as the local, as
+  // the evaluator finds it. Null for a unit-level slot or a local gone.
+  [[gnu::cold, gnu::noinline]] static TKxInterpreterVar* AheadLocal(TRun& R, Integer Slot) {
+    if (!R.Ahead || Slot >= R.B->VarCount) return nullptr;
+    return R.Frame->Vars.FindVar(String(), R.B->SlotNames[size_t(Slot)]);
+  }
+  // A plain name that is no local nor unit-level name, read where the
+  // interpreter answers it ahead of the locals with an object (Self, a
+  // form's component; see TFn::ObjectAhead): that object, looked up when
+  // read. Anything else the name may mean is read the evaluator's way.
+  struct TNamedObject : TExpr {
+    String Name;
+    bool Eval(TRun& R, Variant& Out) const override {
+      TObject* O = R.Fn->ObjectAhead(Name);
+      if (!O) return false;
+      Out = O2V(O);
+      return true;
     }
   };
   // The one-dimensional array V holds and the offset of its element at
@@ -1814,7 +1852,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     [[gnu::always_inline]] inline bool TryFast(TFn& F, TRun& R) const {
       TKxInterpreterVar* V = R.Slots[Slot];
-      if (!V) return false;
+      if (!V) [[unlikely]] {
+        if (Index.Fast || !(V = AheadLocal(R, Slot))) return false;
+      }
       if (Index.Fast) return TryElement(F, R, V);
       Integer N = 0;
       // What the frame's SetValue does with a value of another type.
@@ -5149,8 +5189,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     Integer Calls = 0;
     Integer InArgs = 0;
     bool SawOther = false;
-    // Whether a record field stands in it: those stay out of statements
-    // with calls.
+    // Whether a record field or a name read as an object (see
+    // TNamedObject) stands in it, also inside an argument: those stay out
+    // of statements with calls.
     bool SawField = false;
     Integer StackCount = 0;
     // The built-ins whose names meant the library's routines when the body
@@ -5340,6 +5381,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return std::make_unique<TNil>();
         }
         if (Next == ttPoint && NamedObjects && AllowCalls) return NamedMember(P, End, Depth);
+        if (NamedObjects && Next != ttPoint && Next != ttLB && Next != ttLS &&
+            !(Next == ttColon && !(InLabel && P + 1 == End)))
+          return NamedObject(P);
         if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
         return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
       }
@@ -5646,6 +5690,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                 : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
                                                                  : nullptr;
       if (E) FirstLink(*E).ObjName = Name;
+      return E;
+    }
+
+    // The locals of a right side without calls, read where nothing ran
+    // before them in the statement (see TLocal::AheadRead).
+    static void MarkAheadReads(TExpr& E) {
+      if (auto* L = dynamic_cast<TLocal*>(&E)) L->AheadRead = true;
+      else if (auto* Bin = dynamic_cast<TBinary*>(&E)) MarkAheadReads(*Bin->Left), MarkAheadReads(*Bin->Right);
+      else if (auto* U = dynamic_cast<TUnary*>(&E)) MarkAheadReads(*U->Operand);
+      else if (auto* N = dynamic_cast<TNotEmpty*>(&E)) MarkAheadReads(*N->Operand);
+    }
+
+    // A plain name the interpreter may answer with an object (see
+    // TNamedObject); kept out of statements with calls, whose order of
+    // reads it does not follow.
+    PExpr NamedObject(size_t& P) {
+      SawOther = SawField = true;
+      auto E = std::make_unique<TNamedObject>();
+      E->Name = B.T[P].Text;
+      E->Tok = Integer(P);
+      ++P;
       return E;
     }
 
@@ -6382,6 +6447,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Plain && (!S->Value.Fast || size_t(S->Value.End) != Q)) S->Value = Expr(Rhs, true);
       if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
       if (Calls == 0) {
+        MarkAheadReads(*S->Value.Fast);
         if (Plain) {
           S->FindAppend();
           S->CharFrom = dynamic_cast<const TElem*>(S->Value.Fast.get());

@@ -109,24 +109,25 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
       {"locals", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "Loop", {20}); }, 0},
       {"calls", Method("Calls"), 0},
       // A local named like a component reads as the component and is
-      // written as the local.
-      {"shadowed local", Method("ReadShadow"), -1},
-      {"self and fields", Method("SelfAndFields"), -1},
+      // written as the local; a plain routine called from a method sees the
+      // form's names too.
+      {"shadowed local", Method("ReadShadow"), 0},
+      {"self and fields", Method("SelfAndFields"), 0},
       {"fields", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "FieldLoop", {9}); }, 0},
-      {"field under a component's name", Method("FieldShadow"), -1},
+      {"field under a component's name", Method("FieldShadow"), 2},
       {"local over a field, unit state", Method("UnitState"), 0},
-      {"unit variable named like a property", Method("UnitTag"), -1},
+      {"unit variable named like a property", Method("UnitTag"), 4},
       {"method named like a host routine", Method("OwnUpper"), 0},
       // Components created, renamed and freed under a local's name while
       // the method runs, also inside a call in the middle of a statement.
-      {"created later", Method("MakeLater"), -1},
-      {"created in a call", Method("MakeInCall"), -1},
-      {"renamed", Method("RenameMid"), -1},
-      {"freed", Method("FreeMid"), -1},
-      {"loop makes and frees", Method("LoopMake"), -1},
-      {"member statements make and rename", Method("MemberMake"), -1},
-      {"event handler makes", Method("ChangeMakes"), -1},
-      {"components of components", Method("Nested"), -1},
+      {"created later", Method("MakeLater"), 1},
+      {"created in a call", Method("MakeInCall"), 1},
+      {"renamed", Method("RenameMid"), 0},
+      {"freed", Method("FreeMid"), 0},
+      {"loop makes and frees", Method("LoopMake"), 5},
+      {"member statements make and rename", Method("MemberMake"), 4},
+      {"event handler makes", Method("ChangeMakes"), 3},
+      {"components of components", Method("Nested"), 4},
       // Each form has its own array and record fields, written in place.
       {"array and record fields",
        [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
@@ -135,26 +136,31 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
          return R + Call(P, F, "StructRead");
        },
        -1},
-      {"form made inside a method", Method("InnerForm"), -1},
+      {"form made inside a method", Method("InnerForm"), 4},
       // Members of components and of Self read in expressions.
       {"component members", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentReads", {6}); }, 0},
       {"component members written", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "ComponentWrites", {5}); }, 0},
-      {"component written freed by the right side", Method("TargetFreed"), -1},
+      {"component written freed by the right side", Method("TargetFreed"), 1},
       {"component member statements", [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "MemberStatements", {4}); }, 0},
       {"member call without its argument", Method("MissingArgument"), -1},
-      {"local object named like a component", Method("ShadowMember"), -1},
+      {"local object named like a component", Method("ShadowMember"), 1},
       {"unknown member of a component", Method("UnknownMember"), -1},
-      {"form loaded again by its method", Method("Reload"), -1},
-      {"component freed mid-statement", Method("ComponentGoes"), -1},
+      {"form loaded again by its method", Method("Reload"), 1},
+      {"component freed mid-statement", Method("ComponentGoes"), 1},
       // Once the component is gone its name is read from the tokens.
       {"chains of members, the component freed under one",
        [](TKxInterpreterFm& P, TKxInterpreterForm* F) { return Call(P, F, "Chains", {4}); }, 2},
-      {"component made mid-loop", Method("ComponentComes"), -1},
-      {"unit-qualified names", Method("QualifiedNames"), -1},
-      // A plain routine called from a method sees the form's names too.
-      {"plain routine", Method("PlainRoutine"), -1},
+      {"component made mid-loop", Method("ComponentComes"), 2},
+      // A unit's name before a call is read from the tokens.
+      {"unit-qualified names", Method("QualifiedNames"), 1},
+      {"plain routine", Method("PlainRoutine"), 0},
+      // Script fields beside calls that change them, Self; calls making
+      // and freeing components under the names of a field or of locals.
+      {"fields beside calls", Method("FieldsBesideCalls"), 1},
+      {"field becomes a component", Method("FieldBecomesComponent"), 4},
+      {"shadowed locals beside calls", Method("ShadowBesideCalls"), 4},
       // Exceptions handled inside the method, and one leaving a handler.
-      {"handled", Method("Handled"), -1},
+      {"handled", Method("Handled"), 2},
       {"handler raises",
        [](TKxInterpreterFm&, TKxInterpreterForm* F) {
          dynamic_cast<TButton*>(F->FindComponent("Button1"))->Click();
@@ -163,6 +169,26 @@ TEST(FormsCompiled, MethodsAgreeWithTheTokenReader) {
        -1},
   };
   for (const TCase& C : Cases) ExpectFormAgrees(C.Name, C.Steps, C.MaxTokenRead);
+}
+
+// The statement hook switched on by a host event in the middle of a
+// method: from there on each statement is told, compiled or not.
+TEST(FormsCompiled, HookSwitchedOnMidMethod) {
+  auto Steps = [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    int Count = 0;
+    auto* Edit = dynamic_cast<TEdit*>(F->FindComponent("Edit1"));
+    Edit->OnChange = TNotifyEvent([&](TObject*) { P.SetOnStatement(TNotifyEvent([&](TObject*) { ++Count; })); });
+    String R;
+    try {
+      R = Call(P, F, "HookedLater");
+    } catch (...) {
+      P.SetOnStatement(TNotifyEvent());
+      throw;
+    }
+    P.SetOnStatement(TNotifyEvent());
+    return R + " " + IntToStr(Count);
+  };
+  ExpectFormAgrees("hook switched on", Steps, 0);
 }
 
 // The same body runs for two forms of one interpreter: each run sees its

@@ -52,6 +52,7 @@ type
     function FreeSelf: string;
     function ComponentReads(N: Integer): string;
     function DropEdit: Integer;
+    function DropButton: Integer;
     function ComponentGoes: string;
     function ComponentComes: string;
     function QualifiedNames: string;
@@ -64,6 +65,11 @@ type
     function DropEditText: string;
     function TargetFreed: string;
     function Chains(N: Integer): string;
+    function Bump(N: Integer): Integer;
+    function FieldsBesideCalls: string;
+    function FieldBecomesComponent: string;
+    function HookedLater: string;
+    function ShadowBesideCalls: string;
   end;
 
 var
@@ -459,6 +465,12 @@ begin
   Result := 0;
 end;
 
+function TProbeForm.DropButton: Integer;
+begin
+  Button1.Free;
+  Result := 0;
+end;
+
 { A component freed in the middle of the statement reading it. }
 function TProbeForm.ComponentGoes: string;
 begin
@@ -588,6 +600,66 @@ begin
       DropEdit;
   end;
   Result := Result + IntToStr(K) + IntToStr(Edit1.Font.Size);
+end;
+
+{ Adds ten to FCount: the field changes under the statement calling it. }
+function TProbeForm.Bump(N: Integer): Integer;
+begin
+  FCount := FCount + 10;
+  Result := N;
+end;
+
+{ Script fields beside calls, read in the order the statement names them. }
+function TProbeForm.FieldsBesideCalls: string;
+var
+  X: Variant;
+begin
+  FCount := 1;
+  FLog := IntToStr(FCount);
+  Result := IntToStr(FCount) + IntToStr(Bump(FCount)) + IntToStr(FCount);
+  FCount := Bump(FCount) + FCount + 1;
+  Edit1.Text := IntToStr(FCount) + '/' + IntToStr(Bump(2)) + '/' + IntToStr(FCount);
+  FLog := FLog + IntToStr(Length(FLog)) + Edit1.Text;
+  X := Self;
+  Result := Result + ' ' + IntToStr(FCount) + ' ' + Edit1.Text + ' ' + X.Name + Probe.Outside(3);
+end;
+
+{ A call makes a component under a field's name: the names after it read
+  the component, assignments still reach the field. }
+function TProbeForm.FieldBecomesComponent: string;
+begin
+  FLog := 'text';
+  Result := Describe(FLog) + IntToStr(AddBox('FLog')) + Describe(FLog);
+  FLog := 'field';
+  Result := Result + Describe(FLog);
+end;
+
+{ The statement hook is switched on by the edit's change event. }
+function TProbeForm.HookedLater: string;
+var
+  I: Integer;
+begin
+  FCount := 0;
+  for I := 1 to 3 do
+    FCount := FCount + Bump(I) + FCount;
+  Edit1.Text := IntToStr(FCount);
+  for I := 1 to 3 do
+    FCount := Bump(FCount) + I;
+  Result := IntToStr(FCount) + Edit1.Text;
+end;
+
+{ Locals under components' names beside calls that make and free those
+  components: each name read as what it means where it stands. }
+function TProbeForm.ShadowBesideCalls: string;
+var
+  Box12, Button1: Integer;
+begin
+  Box12 := 5;
+  Button1 := 6;
+  Result := IntToStr(Box12 + AddBox('Box12'));
+  Result := Result + Describe(Box12) + Describe(Button1) + IntToStr(DropButton) + Describe(Button1);
+  Box12 := 7;
+  Result := Result + Describe(Self) + Describe(Box12) + IntToStr(Button1);
 end;
 
 end.
