@@ -91,11 +91,17 @@ inline int CountStatementsOnceStarted(TKxInterpreterProgram& H, const String& So
         V = Given;
         Done = true;
       }));
+  // The handlers refer to this frame: gone with it, also when Run raises.
+  struct TReset {
+    TKxInterpreterProgram& H;
+    ~TReset() {
+      H.SetOnStatement(TNotifyEvent());
+      H.SetOnGetValue(TKxInterpreterGetValue());
+    }
+  } Reset{H};
   H.SetSource(Source);
   H.Run();
   Value = H.Value();
-  H.SetOnStatement(TNotifyEvent());
-  H.SetOnGetValue(TKxInterpreterGetValue());
   return Count;
 }
 
