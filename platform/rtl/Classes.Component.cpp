@@ -177,9 +177,43 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   // sides) can hold a link to AComponent, or be held by it.
   if (Operation == opRemove && AComponent && FComponentState.Contains(csFreeNotification))
     RemoveFreeNotification(AComponent);
+  using TNotifyFn = void (*)(TComponent*, TComponent*, TOperation);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  // GCC can name the function a virtual call on an object would run.
+  auto NotificationOf = [](TComponent* C) {
+    return reinterpret_cast<TNotifyFn>(C->*(&TComponent::Notification));
+  };
+#pragma GCC diagnostic pop
+  static const TNotifyFn PlainOnce = [&] {
+    TComponent Probe(nullptr);
+    return NotificationOf(&Probe);
+  }();
+  const TNotifyFn Plain = PlainOnce;
+#else
+  // Without a way to tell, every child gets the call.
+  auto NotificationOf = [](TComponent*) { return TNotifyFn(nullptr); };
+  const TNotifyFn Plain = nullptr;
+#endif
+  // An owner with many children tells each of them of every insert and
+  // removal. A child that keeps this very method and owns nothing, with no
+  // free-notification link to drop, would do nothing with the notice: it is
+  // passed over without the call.
+  const bool DropsLinks = Operation == opRemove && AComponent;
+  auto Idle = [&](TComponent* C) {
+    return Plain && NotificationOf(C) == Plain && C->FComponents.empty() &&
+           !(DropsLinks && C->FComponentState.Contains(csFreeNotification));
+  };
   // handlers may remove components while we go: re-check the index each step
-  for (size_t I = FComponents.size(); I-- > 0;)
-    if (I < FComponents.size()) FComponents[I]->Notification(AComponent, Operation);
+  for (size_t I = FComponents.size(); I-- > 0;) {
+    if (I >= FComponents.size()) continue;
+    // no call is made while passing over idle children: the list stays put
+    TComponent* const* Items = FComponents.data();
+    while (Idle(Items[I]))
+      if (I-- == 0) return;
+    Items[I]->Notification(AComponent, Operation);
+  }
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {

@@ -210,3 +210,67 @@ TEST(Units, DependencyOrderAndSharedUseCounts) {
   EXPECT_THROW(InitializeUnit("TestCycle1"), EPackageError);
   EXPECT_THROW(InitializeUnit("NoSuchUnit"), EPackageError);
 }
+
+// Children that keep the plain notice are passed over only when it would do
+// nothing: a watcher among them, one owned by a plain child, and a plain
+// child's free-notification link all still hear of a sibling coming and going.
+namespace {
+// Frees its victim when told a component named "New" arrives.
+struct TKiller : TWatcher {
+  TComponent* Victim = nullptr;
+  using TWatcher::TWatcher;
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TWatcher::Notification(AComponent, Operation);
+    if (Operation == opInsert && AComponent->GetName() == "New" && Victim) {
+      TComponent* V = Victim;
+      Victim = nullptr;
+      delete V;
+    }
+  }
+};
+}  // namespace
+
+TEST(Component, SiblingNoticesReachEveryoneThatActsOnThem) {
+  std::vector<String> Log;
+  auto* Root = new TComponent(nullptr);
+  auto* Plain1 = new TComponent(Root);
+  Plain1->SetName("P1");
+  (new TWatcher(Root, &Log))->SetName("W");
+  auto* Holder = new TComponent(Root);  // plain, but owns a watcher
+  (new TWatcher(Holder, &Log))->SetName("G");
+  new TComponent(Root);
+  auto* K = new TKiller(Root, &Log);
+  K->SetName("K");
+  K->Victim = Plain1;
+  Log.clear();
+  auto* X = new TComponent(nullptr);
+  X->SetName("New");
+  // the killer frees a plain sibling while the insert notice goes round; the
+  // walk goes on from the index it had, so the killer, moved down into it,
+  // hears the insert again
+  Root->InsertComponent(X);
+  EXPECT_EQ(Log, (std::vector<String>{"K+New", "K-P1", "G-P1", "W-P1", "K+New", "G+New", "W+New"}));
+  EXPECT_EQ(Root->FindComponent("P1"), nullptr);
+  Log.clear();
+  delete K;  // no longer a watcher by the time its owner tells the others
+  EXPECT_EQ(Log, (std::vector<String>{"G-K", "W-K"}));
+  delete Root;
+}
+
+TEST(Component, PlainSiblingDropsItsFreeNotificationLinkOnRemoval) {
+  std::vector<String> Log;
+  auto* Root = new TComponent(nullptr);
+  auto* Plain = new TComponent(Root);
+  Plain->SetName("P");
+  auto* W = new TWatcher(nullptr, &Log);  // no owner yet: the link is kept on both sides
+  W->SetName("W");
+  Plain->FreeNotification(W);
+  Root->InsertComponent(W);
+  Root->RemoveComponent(W);  // the plain sibling lets go of W with the notice
+  Log.clear();
+  delete Plain;
+  EXPECT_EQ(Log, std::vector<String>{});  // W is no longer told of P's going
+  delete W;
+  delete Root;
+}
