@@ -10,20 +10,25 @@
 // arrays, and assignments whose right-hand side calls script or host
 // routines by plain names. Plain names of unit-level variables are slots
 // too, bound on each run to the variable a lookup finds and bound again
-// after anything that may have run host code (see BindUnits); a name that
-// means something else then leaves its slot empty, and the statement goes
-// the token-reading way. case statements (labels of names and expressions
-// are worked out as their arms are reached), fields
-// of typed records and the try and finally parts of try statements are
-// nodes too, and so are raise statements (their exception object is a
-// designator the evaluator reads), and so are Ord, Chr and Length of
-// arguments without calls while their names mean the library's routines
-// (see TBuiltin). Everything else (members of objects, labels with
-// calls, anything a host may answer) stays a node that
-// moves the token stream to the statement or expression and runs it the
-// token-reading way,
-// so that the host sees the same calls, in the same order, with the stream
-// where it has always been.
+// after anything that may have run host code (see BindUnits). Beside calls
+// they are read in order, where the statement interpreter reads them: those
+// after a call once it ran, bound again first (see
+// TCallAssign::ReadArgsInOrder), where a name that means something else
+// then (its slot left empty) is read the evaluator's way, that argument or
+// operand alone; before any call has run, such a name still sends the
+// statement the token-reading way. case statements (labels of names and
+// expressions are worked out as their arms are reached), fields of typed
+// records and the try and finally parts of try statements are nodes too,
+// and so are raise statements (their exception object is a designator the
+// evaluator reads), Ord, Chr and Length of arguments without calls while
+// their names mean the library's routines (see TBuiltin), members of
+// objects held by locals and unit-level names (read, called and assigned),
+// constructors and other members of classes named by plain names, and
+// chains of members (o.f.g(...)). Everything else (labels with calls,
+// anything a host may answer) stays a node that moves the token stream to
+// the statement or expression and runs it the token-reading way, so that
+// the host sees the same calls, in the same order, with the stream where it
+// has always been.
 //
 // Expressions without calls are pure: they read locals and apply the same
 // operators as the token-reading evaluator. When one cannot give its value
@@ -2648,6 +2653,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           const TExpr& E = *PureArgs[size_t(I)];
           Variant& Out = P.Values[size_t(I)];
           if (!Borrowable[size_t(I)]) {
+            // One read after an earlier call is worked out only then (see
+            // ReadArgsInOrder): read now it could fail where the call would
+            // have made it good.
+            if (OrderedCalls && Late[size_t(I)]) [[unlikely]]
+              continue;
             if (!PureValue(R, E, Out)) return false;
             continue;
           }
@@ -3559,8 +3569,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The parameters and Result of a frame still bound to D as the last call
     // of D left it (see FastCall): only the values change. Items are the
-    // frame's variables in declaration order, Result last. Count: D's
-    // parameters.
+    // frame's variables in declaration order: the parameters, then Result
+    // (a function's), then the locals. Count: D's parameters.
     // Lean: the values are of the parameters' own types, all of them plain,
     // and so is every variable of the frame (see TCallee::Lean).
     template <bool Lean = false>
