@@ -3870,6 +3870,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       else KxInterpreterVarFree(F.FValue);
       TKxInterpreterVar** const Slots = Frame->Slots.data();
       TRun CR{B, Frame, Slots, 1, false};
+      // Nodes that look names up (nil as an argument, say) ask the
+      // interpreter: without it they would send their statement the
+      // token-reading way on every light call.
+      CR.Fn = &F;
       bool Started = false;
       uint64_t Uses = 0;
       try {
