@@ -2602,6 +2602,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       M.QuietUses = F.FStreamUses;
     }
 
+    // Value I of the arguments without calls, into P.Values; false when it
+    // cannot be read so.
+    [[gnu::always_inline]] inline bool PrepareValue(TRun& R, TPrepared& P, Integer I) const {
+      const TExpr& E = *PureArgs[size_t(I)];
+      Variant& Out = P.Values[size_t(I)];
+      if (!Borrowable[size_t(I)]) return PureValue(R, E, Out);
+      // An argument of the first call that is a local or a literal is
+      // read in place: nothing runs between here and that call, so it
+      // still holds the same value then. The call takes a copy of its
+      // own where it keeps the value (see OwnValues).
+      const Variant* Src;
+      if (E.Kind == TExpr::ekLit) {
+        Src = &static_cast<const TLit&>(E).Value;
+      } else {
+        const auto& L = static_cast<const TLocal&>(E);
+        TKxInterpreterVar* V = R.Slots[L.Slot];
+        if (!V || V->Value.Data().VType == L.RecordType) return false;
+        Src = &V->Value;
+      }
+      if (PlainScalar(Src->Data().VType)) {
+        Out = *Src;
+      } else {
+        Out.Data() = Src->Data();
+        P.Borrowed |= 1u << I;
+      }
+      return true;
+    }
+    // The values of a statement with InOrder calls: those read after an
+    // earlier call are worked out only then (see ReadArgsInOrder); read now
+    // they could fail where the call would have made them good.
+    [[gnu::noinline]] bool OrderedValues(TRun& R, TPrepared& P) const {
+      for (Integer I = 0; I < ValueCount; ++I)
+        if (!Late[size_t(I)] && !PrepareValue(R, P, I)) return false;
+      return true;
+    }
+
     [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
@@ -2649,37 +2685,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
         }
-        for (Integer I = 0; I < ValueCount; ++I) {
-          const TExpr& E = *PureArgs[size_t(I)];
-          Variant& Out = P.Values[size_t(I)];
-          if (!Borrowable[size_t(I)]) {
-            // One read after an earlier call is worked out only then (see
-            // ReadArgsInOrder): read now it could fail where the call would
-            // have made it good.
-            if (OrderedCalls && Late[size_t(I)]) [[unlikely]]
-              continue;
-            if (!PureValue(R, E, Out)) return false;
-            continue;
-          }
-          // An argument of the first call that is a local or a literal is
-          // read in place: nothing runs between here and that call, so it
-          // still holds the same value then. The call takes a copy of its
-          // own where it keeps the value (see OwnValues).
-          const Variant* Src;
-          if (E.Kind == TExpr::ekLit) {
-            Src = &static_cast<const TLit&>(E).Value;
-          } else {
-            const auto& L = static_cast<const TLocal&>(E);
-            TKxInterpreterVar* V = R.Slots[L.Slot];
-            if (!V || V->Value.Data().VType == L.RecordType) return false;
-            Src = &V->Value;
-          }
-          if (PlainScalar(Src->Data().VType)) {
-            Out = *Src;
-          } else {
-            Out.Data() = Src->Data();
-            P.Borrowed |= 1u << I;
-          }
+        if (OrderedCalls) [[unlikely]] {
+          if (!OrderedValues(R, P)) return false;
+        } else {
+          for (Integer I = 0; I < ValueCount; ++I)
+            if (!PrepareValue(R, P, I)) return false;
         }
       } catch (...) {
         return false;
