@@ -10,20 +10,25 @@
 // arrays, and assignments whose right-hand side calls script or host
 // routines by plain names. Plain names of unit-level variables are slots
 // too, bound on each run to the variable a lookup finds and bound again
-// after anything that may have run host code (see BindUnits); a name that
-// means something else then leaves its slot empty, and the statement goes
-// the token-reading way. case statements (labels of names and expressions
-// are worked out as their arms are reached), fields
-// of typed records and the try and finally parts of try statements are
-// nodes too, and so are raise statements (their exception object is a
-// designator the evaluator reads), and so are Ord, Chr and Length of
-// arguments without calls while their names mean the library's routines
-// (see TBuiltin). Everything else (members of objects, labels with
-// calls, anything a host may answer) stays a node that
-// moves the token stream to the statement or expression and runs it the
-// token-reading way,
-// so that the host sees the same calls, in the same order, with the stream
-// where it has always been.
+// after anything that may have run host code (see BindUnits). Beside calls
+// they are read in order, where the statement interpreter reads them: those
+// after a call once it ran, bound again first (see
+// TCallAssign::ReadArgsInOrder), where a name that means something else
+// then (its slot left empty) is read the evaluator's way, that argument or
+// operand alone; before any call has run, such a name still sends the
+// statement the token-reading way. case statements (labels of names and
+// expressions are worked out as their arms are reached), fields of typed
+// records and the try and finally parts of try statements are nodes too,
+// and so are raise statements (their exception object is a designator the
+// evaluator reads), Ord, Chr and Length of arguments without calls while
+// their names mean the library's routines (see TBuiltin), members of
+// objects held by locals and unit-level names (read, called and assigned),
+// constructors and other members of classes named by plain names, and
+// chains of members (o.f.g(...)). Everything else (labels with calls,
+// anything a host may answer) stays a node that moves the token stream to
+// the statement or expression and runs it the token-reading way, so that
+// the host sees the same calls, in the same order, with the stream where it
+// has always been.
 //
 // Expressions without calls are pure: they read locals and apply the same
 // operators as the token-reading evaluator. When one cannot give its value
@@ -2597,6 +2602,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       M.QuietUses = F.FStreamUses;
     }
 
+    // Value I of the arguments without calls, into P.Values; false when it
+    // cannot be read so.
+    [[gnu::always_inline]] inline bool PrepareValue(TRun& R, TPrepared& P, Integer I) const {
+      const TExpr& E = *PureArgs[size_t(I)];
+      Variant& Out = P.Values[size_t(I)];
+      if (!Borrowable[size_t(I)]) return PureValue(R, E, Out);
+      // An argument of the first call that is a local or a literal is
+      // read in place: nothing runs between here and that call, so it
+      // still holds the same value then. The call takes a copy of its
+      // own where it keeps the value (see OwnValues).
+      const Variant* Src;
+      if (E.Kind == TExpr::ekLit) {
+        Src = &static_cast<const TLit&>(E).Value;
+      } else {
+        const auto& L = static_cast<const TLocal&>(E);
+        TKxInterpreterVar* V = R.Slots[L.Slot];
+        if (!V || V->Value.Data().VType == L.RecordType) return false;
+        Src = &V->Value;
+      }
+      if (PlainScalar(Src->Data().VType)) {
+        Out = *Src;
+      } else {
+        Out.Data() = Src->Data();
+        P.Borrowed |= 1u << I;
+      }
+      return true;
+    }
+    // The values of a statement with InOrder calls: those read after an
+    // earlier call are worked out only then (see ReadArgsInOrder); read now
+    // they could fail where the call would have made them good.
+    [[gnu::noinline]] bool OrderedValues(TRun& R, TPrepared& P) const {
+      for (Integer I = 0; I < ValueCount; ++I)
+        if (!Late[size_t(I)] && !PrepareValue(R, P, I)) return false;
+      return true;
+    }
+
     [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
       if (Bails >= MaxBails) return false;
       if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
@@ -2644,32 +2685,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           }
           KeepResolved(F, P, Epoch, VarsA, VarsS);
         }
-        for (Integer I = 0; I < ValueCount; ++I) {
-          const TExpr& E = *PureArgs[size_t(I)];
-          Variant& Out = P.Values[size_t(I)];
-          if (!Borrowable[size_t(I)]) {
-            if (!PureValue(R, E, Out)) return false;
-            continue;
-          }
-          // An argument of the first call that is a local or a literal is
-          // read in place: nothing runs between here and that call, so it
-          // still holds the same value then. The call takes a copy of its
-          // own where it keeps the value (see OwnValues).
-          const Variant* Src;
-          if (E.Kind == TExpr::ekLit) {
-            Src = &static_cast<const TLit&>(E).Value;
-          } else {
-            const auto& L = static_cast<const TLocal&>(E);
-            TKxInterpreterVar* V = R.Slots[L.Slot];
-            if (!V || V->Value.Data().VType == L.RecordType) return false;
-            Src = &V->Value;
-          }
-          if (PlainScalar(Src->Data().VType)) {
-            Out = *Src;
-          } else {
-            Out.Data() = Src->Data();
-            P.Borrowed |= 1u << I;
-          }
+        if (OrderedCalls) [[unlikely]] {
+          if (!OrderedValues(R, P)) return false;
+        } else {
+          for (Integer I = 0; I < ValueCount; ++I)
+            if (!PrepareValue(R, P, I)) return false;
         }
       } catch (...) {
         return false;
@@ -3559,8 +3579,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     // The parameters and Result of a frame still bound to D as the last call
     // of D left it (see FastCall): only the values change. Items are the
-    // frame's variables in declaration order, Result last. Count: D's
-    // parameters.
+    // frame's variables in declaration order: the parameters, then Result
+    // (a function's), then the locals. Count: D's parameters.
     // Lean: the values are of the parameters' own types, all of them plain,
     // and so is every variable of the frame (see TCallee::Lean).
     template <bool Lean = false>
@@ -3860,6 +3880,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       else KxInterpreterVarFree(F.FValue);
       TKxInterpreterVar** const Slots = Frame->Slots.data();
       TRun CR{B, Frame, Slots, 1, false};
+      // Nodes that look names up (nil as an argument, say) ask the
+      // interpreter: without it they would send their statement the
+      // token-reading way on every light call.
+      CR.Fn = &F;
       bool Started = false;
       uint64_t Uses = 0;
       try {
