@@ -5,15 +5,12 @@
 // Results, errors and their places, host calls and statement-hook places
 // are those of the token-reading interpreter, and no statement reads tokens.
 #include "TestBindings.h"
+#include "UnitCallsTrace.h"
 
 using namespace kxtest;
+using namespace kxtest::unitcalls;
 
 namespace {
-
-// What the host routines below saw, in order: notes, and the place of each
-// statement once the hook is on.
-String Log;
-TKxInterpreterProgram* Running = nullptr;
 
 TKxInterpreterVar& UnitG() {
   TKxInterpreterVar* V = Running->GetAdapter()->SrcVars()->FindVar("", "G");
@@ -21,16 +18,6 @@ TKxInterpreterVar& UnitG() {
   return *V;
 }
 
-void HostNote(Variant& V, TKxInterpreterArgs& Args) {
-  Log += " n" + VarToStr(Args.Values[0]);
-  V = Args.Values[0];
-}
-void HostHookOn(Variant& V, TKxInterpreterArgs&) {
-  Running->SetOnStatement(TNotifyEvent([](TObject*) {
-    Log += " @" + IntToStr(static_cast<TKxInterpreterExpression&>(*Running).PosBeg());
-  }));
-  V = 0;
-}
 // Adds its argument to the unit variable G behind the script's back.
 void HostAddG(Variant& V, TKxInterpreterArgs& Args) {
   TKxInterpreterVar& G = UnitG();
@@ -64,44 +51,6 @@ class UnitCallsCompiled : public ::testing::Test {
     (void)Done;
   }
 };
-
-// The outcome of one run of Source in P: value or error with its place,
-// then the log.
-String Traced(TKxInterpreterProgram& P, const String& Source) {
-  Running = &P;
-  Log.clear();
-  P.SetOnStatement(TNotifyEvent());
-  String Text = OutcomeOf(P, Source);
-  if (const auto* E = P.LastError(); E && Text.substr(0, 6) == "error ")
-    Text += " at " + IntToStr(E->ErrPos);
-  Running = nullptr;
-  return Text + " |" + Log;
-}
-
-struct TCase {
-  const char* Name;
-  const char* Source;
-  const char* Want;  // the start of the outcome
-  // Statements read from the tokens: none, unless a name means no variable
-  // any more (those statements read it the evaluator's way).
-  bool MayRead = false;
-};
-
-// Each case run token by token and compiled, twice each in its own
-// program: the same outcome, error place, host calls and hook places, and
-// the compiled runs read no statement from the tokens.
-void ExpectAgree(const TCase& C) {
-  TTokenRead Read;
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) {
-    const String Want = Traced(Read, C.Source);
-    const std::uint64_t Before = KxTokenReadStatements();
-    const String Got = Traced(Compiled, C.Source);
-    if (!C.MayRead) EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name << ", run " << Run;
-    EXPECT_EQ(Got, Want) << C.Name << ", run " << Run;
-    EXPECT_EQ(Got.substr(0, std::strlen(C.Want)), C.Want) << C.Name << ": " << Got;
-  }
-}
 
 }  // namespace
 
@@ -383,7 +332,7 @@ TEST_F(UnitCallsCompiled, UnitLevelLoopCounters) {
           Result := K;
         end;
         end.)",
-       "2000", true},
+       "2000", -1},
   };
   for (const TCase& C : Cases) ExpectAgree(C);
 }

@@ -10,24 +10,13 @@
 #include "Helpers.h"
 #include "KxInterpreter_Classes.h"
 #include "TestBindings.h"
+#include "UnitCallsTrace.h"
 
 using namespace kxtest;
+using namespace kxtest::unitcalls;
 
 namespace {
 
-String Log;
-TKxInterpreterProgram* Running = nullptr;
-
-void HostNote(Variant& V, TKxInterpreterArgs& Args) {
-  Log += " n" + VarToStr(Args.Values[0]);
-  V = Args.Values[0];
-}
-void HostHookOn(Variant& V, TKxInterpreterArgs&) {
-  Running->SetOnStatement(TNotifyEvent([](TObject*) {
-    Log += " @" + IntToStr(static_cast<TKxInterpreterExpression&>(*Running).PosBeg());
-  }));
-  V = 0;
-}
 // Takes the unit variable named by the argument away.
 void HostDrop(Variant& V, TKxInterpreterArgs& Args) {
   Running->GetAdapter()->SrcVars()->DeleteVar("", VarToStr(Args.Values[0]));
@@ -56,41 +45,6 @@ class UnitCallsReview : public ::testing::Test {
     (void)Done;
   }
 };
-
-String Traced(TKxInterpreterProgram& P, const String& Source) {
-  Running = &P;
-  Log.clear();
-  P.SetOnStatement(TNotifyEvent());
-  String Text = OutcomeOf(P, Source);
-  if (const auto* E = P.LastError(); E && Text.substr(0, 6) == "error ")
-    Text += " at " + IntToStr(E->ErrPos);
-  P.SetOnStatement(TNotifyEvent());
-  Running = nullptr;
-  return Text + " |" + Log;
-}
-
-struct TCase {
-  const char* Name;
-  const char* Source;
-  const char* Want;  // the start of the outcome
-  int MaxRead = 0;   // statements read from the tokens per compiled run; -1: any
-};
-
-void ExpectAgree(const TCase& C) {
-  TTokenRead Read;
-  TKxInterpreterProgram Compiled(nullptr);
-  for (int Run = 1; Run <= 2; ++Run) {
-    const String Want = Traced(Read, C.Source);
-    const std::uint64_t Before = KxTokenReadStatements();
-    const String Got = Traced(Compiled, C.Source);
-    const std::uint64_t ReadNow = KxTokenReadStatements() - Before;
-    if (C.MaxRead >= 0) {
-      EXPECT_LE(ReadNow, std::uint64_t(C.MaxRead)) << C.Name << ", run " << Run;
-    }
-    EXPECT_EQ(Got, Want) << C.Name << ", run " << Run;
-    EXPECT_EQ(Got.substr(0, std::strlen(C.Want)), C.Want) << C.Name << ": " << Got;
-  }
-}
 
 }  // namespace
 
