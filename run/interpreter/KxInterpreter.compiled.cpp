@@ -4918,16 +4918,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CheckAt(F, R, Selector.End);
       return V.Data().VInteger;
     }
-    // Exec's arms where some arm has labels worked out as it is reached.
+    // Some arm has labels worked out as it is reached (an arm has either
+    // those or Integer ranges alone).
     bool HasLabels = false;
-    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Integer Sel) const {
+    // The arms from the selector on: each arm's labels compared in turn until
+    // one hits, the others skipped; the else part when none hit.
+    template <bool WithLabels>
+    void RunArms(TFn& F, TRun& R, Integer Sel) const {
       bool Matched = false;
       for (const TArm& A : Arms) {
         bool Hit = false;
         if (!Matched) {
           for (const auto& [Low, High] : A.Ranges)
             if (Sel >= Low && Sel <= High) Hit = true;
-          if (!A.Labels.empty()) Hit = LabelsHit(F, R, A, Sel);
+          if constexpr (WithLabels)
+            if (!A.Labels.empty()) Hit = LabelsHit(F, R, A, Sel);
         }
         if (!Hit) {
           SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
@@ -4942,9 +4947,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
         return;
       }
+      // A flag set before the else part ends it with the stream past 'else'.
       R.Lazy = ElseTok + 1;
       RunItems(F, R, Else);
     }
+    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Integer Sel) const { RunArms<true>(F, R, Sel); }
     // Every label of the arm, in order, as the statement interpreter
     // reads them before it knows whether one matched.
     static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Integer Sel) {
@@ -4968,29 +4975,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
       const Integer Sel = Select(F, R);
-      bool Matched = false;
       if (HasLabels) return ExecLabels(F, R, Sel);
-      for (const TArm& A : Arms) {
-        bool Hit = false;
-        if (!Matched)
-          for (const auto& [Low, High] : A.Ranges)
-            if (Sel >= Low && Sel <= High) Hit = true;
-        if (!Hit) {
-          SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
-          continue;
-        }
-        Matched = true;
-        A.S->Exec(F, R);
-        if (F.AnyFlag()) return;
-      }
-      if (!HasElse) return;
-      if (Matched) {
-        for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
-        return;
-      }
-      // A flag set before the else part ends it with the stream past 'else'.
-      R.Lazy = ElseTok + 1;
-      RunItems(F, R, Else);
+      RunArms<false>(F, R, Sel);
     }
   };
 
