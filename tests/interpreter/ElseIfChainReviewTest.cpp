@@ -1,0 +1,55 @@
+// Else-if chains over locals of other declared types and literals at or
+// beyond the Integer bounds: compiled runs agree with the token reader.
+#include <gtest/gtest.h>
+
+#include "Helpers.h"
+#include "TestBindings.h"
+
+using namespace kxtest;
+
+namespace elseifreview {
+
+String Agree(const String& Source) {
+  RegisterTestBindings();
+  TTokenRead Read;
+  const String Outcome = ExpectCompiledAgrees(Read, Source, "", -1);
+  if (Outcome.substr(0, 6) == "error ")
+    ExpectCompiledError(ErrorOf(Read), Source,
+                        [](TKxInterpreterProgram& P) { return ErrorOf(P); }, Source.c_str());
+  return Outcome;
+}
+
+TEST(ElseIfChainReview, DeclaredTypesAndWideLiterals) {
+  struct TCase {
+    const char* Decl;
+    const char* Value;
+  };
+  const TCase Cases[] = {
+      {"Int64", "5000000000"}, {"Int64", "-5000000000"}, {"Int64", "4294967295"},
+      {"Int64", "9223372036854775807"}, {"Int64", "5"}, {"Byte", "255"}, {"Byte", "5"},
+      {"Cardinal", "4294967295"}, {"Cardinal", "5"}, {"Word", "65535"}, {"Double", "2.5"},
+      {"Double", "5"}, {"Double", "0/0"}, {"Variant", "5000000000"}, {"Variant", "2.5"},
+      {"Variant", "0/0"}, {"Variant", "$7FFFFFFF"}, {"Integer", "$FFFFFFFF"},
+      {"Integer", "-2147483647 - 1"}, {"Integer", "2147483647"}, {"Integer", "-5"},
+      {"ShortInt", "-5"}, {"SmallInt", "-5"}, {"LongInt", "-5"}, {"Boolean", "True"},
+  };
+  const char* const Tests[] = {
+      "x = 2147483647", "x = -2147483648", "x = 4294967295", "x = 9223372036854775807",
+      "x > 2147483647", "x < -2147483648", "x = $FFFFFFFF", "x = $7FFFFFFF", "x = - 5",
+      "5 = x", "not (x = 5)", "(x = 5)", "x >= 255", "x <> 5", "-5 >= x", "x = 2",
+      "x <= 4294967295", "x >= -9223372036854775807",
+  };
+  for (const TCase& C : Cases) {
+    for (const char* T : Tests) {
+      const String Body = String("unit T;\nfunction main: Variant;\nvar x: ") + C.Decl +
+                          "; i: Integer;\nbegin\n  x := " + C.Value +
+                          ";\n  i := 1;\n  if i = 0 then Result := 'a'\n  else if " + T +
+                          " then Result := 'b'\n  else if i = 1 then Result := 'c'\n"
+                          "  else Result := 'd';\nend;\nend.\n";
+      SCOPED_TRACE(Body);
+      Agree(Body);
+    }
+  }
+}
+
+}  // namespace elseifreview
