@@ -53,3 +53,43 @@ TEST(ElseIfChainReview, DeclaredTypesAndWideLiterals) {
 }
 
 }  // namespace elseifreview
+
+namespace elseifreview {
+
+// The hook switched on from inside a branch partway through a loop, a
+// local of changing kind, and an exception raised from the chain's last
+// else and caught around it: same value, same statement count.
+TEST(ElseIfChainReview, HookFromBranchAndRaiseFromLastElse) {
+  const String Source =
+      "unit T;\nfunction main: Variant;\nvar i, k: Integer; v: Variant;\nbegin\n"
+      "  Result := 0;\n"
+      "  for i := 0 to 11 do begin\n"
+      "    if i mod 3 = 0 then v := i else if i mod 3 = 1 then v := 5000000000 else v := 2.5;\n"
+      "    k := i;\n"
+      "    try\n"
+      "      if k = 3 then Result := Result + StartCounting\n"
+      "      else if v = 2.5 then Result := Result + 1\n"
+      "      else if k < 0 then Result := -1\n"
+      "      else if v > 4294967295 then Result := Result + 10\n"
+      "      else if k >= 9 then begin Result := Result + 100; raise Exception.Create('x' + IntToStr(k)) end\n"
+      "      else Result := Result + 1000;\n"
+      "    except\n"
+      "      on E: Exception do Result := Result + Length(E.Message);\n"
+      "    end;\n"
+      "  end;\n"
+      "end;\nend.\n";
+  RegisterTestBindings();
+  auto Count = [&](TKxInterpreterProgram& H) {
+    Variant Value;
+    const int N = CountStatementsOnceStarted(H, Source, 7, Value);
+    return IntToStr(N) + " statements, " + VarToStr(Value);
+  };
+  TTokenRead Read;
+  TKxInterpreterProgram Compiled(nullptr);
+  const String Want = Count(Read);
+  EXPECT_EQ(Count(Compiled), Want);
+  EXPECT_EQ(Count(Compiled), Want);
+  EXPECT_NE(Want.substr(0, 2), "0 ") << Want;
+}
+
+}  // namespace elseifreview
