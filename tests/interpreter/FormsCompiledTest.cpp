@@ -201,6 +201,12 @@ TEST(FormsCompiled, NamesChangedBetweenStatements) {
     return Call(P, F, "ComesMidLoopPlain"); }, -1);
   ExpectFormAgrees("self in a plain routine from a method", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
     return Call(P, F, "SelfFromPlain"); }, -1);
+  ExpectFormAgrees("locals named like properties", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "LocalsNamedLikeProperties"); }, -1);
+  ExpectFormAgrees("assigned component", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "AssignComponent"); }, -1);
+  ExpectFormAgrees("assigned self", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "AssignSelf"); }, -1);
   ExpectFormAgrees("self in a plain routine alone", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
     return VarToStr(P.CallFunctionEx(nullptr, "Probe", "PlainSelf", nullptr, {})); }, -1);
   for (int Rename = 0; Rename <= 1; ++Rename)

@@ -74,6 +74,9 @@ type
     function HookChanges: string;
     function ComesMidLoopPlain: string;
     function SelfFromPlain: string;
+    function LocalsNamedLikeProperties: string;
+    function AssignComponent: string;
+    function AssignSelf: string;
   end;
 
 var
@@ -724,6 +727,41 @@ var
   X: Variant;
 begin
   X := Self;
+  Result := X.Name;
+end;
+
+{ Locals named like the form's properties, written and read. }
+function TProbeForm.LocalsNamedLikeProperties: string;
+var
+  Tag: Integer;
+  Caption, Name: string;
+  X: Variant;
+begin
+  Tag := 5;
+  Caption := 'cap';
+  Name := 'Renamed';
+  X := Tag;
+  Result := IntToStr(Tag) + ' ' + IntToStr(Self.Tag) + ' ' + Caption + ' ' + Self.Caption + ' ' + Name;
+  Result := Result + ' ' + Self.Name + ' ' + VarToStr(X);
+  Tag := Tag + 1;
+  X := Name;
+  Result := Result + ' ' + IntToStr(Tag) + VarToStr(X);
+end;
+
+{ Assignments to a component's name and to Self, no local under them. }
+function TProbeForm.AssignComponent: string;
+begin
+  Result := 'a';
+  Edit1 := 5;
+  Result := Result + 'b';
+end;
+
+function TProbeForm.AssignSelf: string;
+var
+  X: Variant;
+begin
+  X := Self;
+  Self := X;
   Result := X.Name;
 end;
 
