@@ -93,3 +93,28 @@ TEST(ElseIfChainReview, HookFromBranchAndRaiseFromLastElse) {
 }
 
 }  // namespace elseifreview
+
+namespace elseifreview {
+
+// Empty branches, a link of another form in the middle of the chain, a
+// chain nested in a branch of another, the local written by the branch.
+TEST(ElseIfChainReview, EmptyBranchesAndMixedLinks) {
+  const char* const Chains[] = {
+      "if i = 1 then else if i = 2 then ; Result := Result * 7 + i",
+      "if i = 0 then else Result := Result * 7 + i",
+      "if i = 1 then Result := Result + 1 else if i = j then Result := Result + 2 "
+      "else if i > 3 then Result := Result + 3 else Result := Result + 4",
+      "if i < 3 then if j = 2 then Result := Result + 1 else if j <> 5 then Result := Result + 2 "
+      "else Result := Result + 3 else if i = 4 then Result := Result + 4",
+      "if i = 2 then i := 5 else if i = 5 then Result := Result + 100 else Result := Result + i",
+  };
+  for (const char* C : Chains) {
+    const String Source = String("unit T;\nfunction main: Variant;\nvar i, j: Integer;\nbegin\n"
+                                 "  Result := 0; j := 2;\n  for i := 0 to 6 do begin\n    ") +
+                          C + ";\n    j := j + 1;\n  end;\nend;\nend.\n";
+    SCOPED_TRACE(Source);
+    EXPECT_NE(Agree(Source).substr(0, 6), "error ");
+  }
+}
+
+}  // namespace elseifreview
