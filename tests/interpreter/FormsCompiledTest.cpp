@@ -209,16 +209,19 @@ TEST(FormsCompiled, NamesChangedBetweenStatements) {
     return Call(P, F, "AssignSelf"); }, -1);
   ExpectFormAgrees("self in a plain routine alone", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
     return VarToStr(P.CallFunctionEx(nullptr, "Probe", "PlainSelf", nullptr, {})); }, -1);
-  for (int Rename = 0; Rename <= 1; ++Rename)
+  // Freed, renamed, or renamed to the name of another local (X).
+  const char* const NewNames[] = {"", "Button9", "X"};
+  for (const char* NewName : NewNames)
     for (int At = 3; At <= 40; At += 3) {
       SCOPED_TRACE(At);
-      ExpectFormAgrees(Rename ? "hook renames" : "hook frees", [&](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+      const bool Rename = *NewName;
+      ExpectFormAgrees(Rename ? NewName : "freed", [&](TKxInterpreterFm& P, TKxInterpreterForm* F) {
         int Count = 0;
         P.SetOnStatement(TNotifyEvent([&](TObject*) {
           if (++Count != At) return;
           TComponent* B = F->FindComponent("Button1");
           if (!B) return;
-          if (Rename) B->SetName("Button9");
+          if (Rename) B->SetName(NewName);
           else delete B;
         }));
         String R;
