@@ -191,6 +191,52 @@ TEST(FormsCompiled, HookSwitchedOnMidMethod) {
   ExpectFormAgrees("hook switched on", Steps, 0);
 }
 
+// Self and components read under locals' names: Self stored into such a
+// local, the statement hook freeing or renaming the component between
+// statements, the component made mid-loop, Self in a plain routine.
+TEST(FormsCompiled, NamesChangedBetweenStatements) {
+  ExpectFormAgrees("self under a shadowed local", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "SelfUnderShadow"); }, -1);
+  ExpectFormAgrees("component made mid-loop, no calls", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "ComesMidLoopPlain"); }, -1);
+  ExpectFormAgrees("self in a plain routine from a method", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "SelfFromPlain"); }, -1);
+  ExpectFormAgrees("locals named like properties", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "LocalsNamedLikeProperties"); }, -1);
+  ExpectFormAgrees("assigned component", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "AssignComponent"); }, -1);
+  ExpectFormAgrees("assigned self", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return Call(P, F, "AssignSelf"); }, -1);
+  ExpectFormAgrees("self in a plain routine alone", [](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+    return VarToStr(P.CallFunctionEx(nullptr, "Probe", "PlainSelf", nullptr, {})); }, -1);
+  // Freed, renamed, or renamed to the name of another local (X).
+  const char* const NewNames[] = {"", "Button9", "X"};
+  for (const char* NewName : NewNames)
+    for (int At = 3; At <= 40; At += 3) {
+      SCOPED_TRACE(At);
+      const bool Rename = *NewName;
+      ExpectFormAgrees(Rename ? NewName : "freed", [&](TKxInterpreterFm& P, TKxInterpreterForm* F) {
+        int Count = 0;
+        P.SetOnStatement(TNotifyEvent([&](TObject*) {
+          if (++Count != At) return;
+          TComponent* B = F->FindComponent("Button1");
+          if (!B) return;
+          if (Rename) B->SetName(NewName);
+          else delete B;
+        }));
+        String R;
+        try {
+          R = Call(P, F, "HookChanges");
+        } catch (...) {
+          P.SetOnStatement(TNotifyEvent());
+          throw;
+        }
+        P.SetOnStatement(TNotifyEvent());
+        return R;
+      }, -1);
+    }
+}
+
 // The same body runs for two forms of one interpreter: each run sees its
 // own form's components, whichever ran first.
 TEST(FormsCompiled, SecondFormInstanceSeesItsOwnComponents) {

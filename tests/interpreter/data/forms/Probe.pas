@@ -70,6 +70,13 @@ type
     function FieldBecomesComponent: string;
     function HookedLater: string;
     function ShadowBesideCalls: string;
+    function SelfUnderShadow: string;
+    function HookChanges: string;
+    function ComesMidLoopPlain: string;
+    function SelfFromPlain: string;
+    function LocalsNamedLikeProperties: string;
+    function AssignComponent: string;
+    function AssignSelf: string;
   end;
 
 var
@@ -77,6 +84,7 @@ var
   Tag: Integer;
 
 function Outside(N: Integer): string;
+function PlainSelf: string;
 
 implementation
 
@@ -660,6 +668,101 @@ begin
   Result := Result + Describe(Box12) + Describe(Button1) + IntToStr(DropButton) + Describe(Button1);
   Box12 := 7;
   Result := Result + Describe(Self) + Describe(Box12) + IntToStr(Button1);
+end;
+
+{ Self read into a local named like a component, and the local read back. }
+function TProbeForm.SelfUnderShadow: string;
+var
+  Edit1, X: Variant;
+begin
+  Edit1 := Self;
+  X := Edit1;
+  Result := X.Name;
+  X := Self;
+  Edit1 := X;
+  Result := Result + X.Name;
+  X := Edit1;
+  Result := Result + Describe(X);
+end;
+
+{ The statement hook frees or renames Button1 between these statements. }
+function TProbeForm.HookChanges: string;
+var
+  Button1, X: Variant;
+  I: Integer;
+begin
+  Button1 := 7;
+  Result := '';
+  for I := 1 to 5 do begin
+    X := Button1;
+    Result := Result + Describe(X) + ',';
+    Button1 := I;
+  end;
+end;
+
+{ A component made under a local's name mid-loop; the reading statements
+  have no calls. }
+function TProbeForm.ComesMidLoopPlain: string;
+var
+  Box13, X: Variant;
+  I: Integer;
+begin
+  Result := '';
+  for I := 1 to 3 do begin
+    Box13 := I * 10;
+    X := Box13;
+    Result := Result + Describe(X) + ',';
+    if I = 2 then AddBox('Box13');
+  end;
+end;
+
+function TProbeForm.SelfFromPlain: string;
+begin
+  Result := PlainSelf;
+end;
+
+{ Self in a plain routine: the form's when reached from a method. }
+function PlainSelf: string;
+var
+  X: Variant;
+begin
+  X := Self;
+  Result := X.Name;
+end;
+
+{ Locals named like the form's properties, written and read. }
+function TProbeForm.LocalsNamedLikeProperties: string;
+var
+  Tag: Integer;
+  Caption, Name: string;
+  X: Variant;
+begin
+  Tag := 5;
+  Caption := 'cap';
+  Name := 'Renamed';
+  X := Tag;
+  Result := IntToStr(Tag) + ' ' + IntToStr(Self.Tag) + ' ' + Caption + ' ' + Self.Caption + ' ' + Name;
+  Result := Result + ' ' + Self.Name + ' ' + VarToStr(X);
+  Tag := Tag + 1;
+  X := Name;
+  Result := Result + ' ' + IntToStr(Tag) + VarToStr(X);
+end;
+
+{ Assignments to a component's name and to Self, no local under them. }
+function TProbeForm.AssignComponent: string;
+begin
+  Result := 'a';
+  Edit1 := 5;
+  Result := Result + 'b';
+end;
+
+function TProbeForm.AssignSelf: string;
+var
+  X: Variant;
+begin
+  X := Self;
+  Self := X;
+  Result := X.Name;
 end;
 
 end.
