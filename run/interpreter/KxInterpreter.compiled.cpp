@@ -3133,16 +3133,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!KnownClassMember(F, R, C, S, K, Args, Out))
         CallAfterArgs(F, R, C, S, TTarget(), Args, Out, static_cast<TObject*>(Cls), varClass());
     }
+    // Whether members at the site W may be answered from what it kept:
+    // interpreters of other classes may answer members before the adapters.
+    static bool PlainOwner(TFn& F, TKxMemberSite& W) {
+      if (W.Owner != F.FSerial) {
+        W.Owner = F.FSerial;
+        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
+      }
+      return W.OwnerPlain;
+    }
+    // The getter M called on Obj (an object or a class) with Args, as
+    // GetValue calls it; the stream already stands after the member.
+    static void CallGetter(TFn& F, const TCall& C, TKxInterpreterMethod* M, void* Obj, Word ObjTyp,
+                           TKxInterpreterArgs* Args, Variant& Out) {
+      Args->Count = Integer(C.Args.size());
+      Args->Identifier = C.Name;
+      Args->Obj = Obj;
+      Args->ObjTyp = ObjTyp;
+      Args->Types = M->ParamTypes;
+      Args->HasVarArgs = false;
+      Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+      Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+      F.FCurrArgs = Args;
+      F.FFreedObject = nullptr;
+      M->Func(Out, *Args);
+    }
+    // A host error out of a member: its place, and error 53 for a
+    // conversion error inside an expression, as the evaluator gives them.
+    [[noreturn]] static void MemberFailed(TFn& F, const TCall& C, Exception& E) {
+      F.UpdateExceptionPos(E, String());
+      if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+      throw;
+    }
     // The getter entry that answered C.f(...) for that class before, called
     // as GetValue calls it; false, with nothing run, when the site knows none.
     [[gnu::noinline, gnu::cold]] static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
                                  TKxInterpreterArgs* Args, Variant& Out) {
       TKxMemberSite& W = C.Site;
-      if (W.Owner != F.FSerial) {
-        W.Owner = F.FSerial;
-        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
-      }
-      if (!W.OwnerPlain) return false;
+      if (!PlainOwner(F, W)) return false;
       const Integer Count = Integer(C.Args.size());
       if (W.Find(F.FAdapter, F.FSharedAdapter, K, C.Name, Count, true) != TKxMemberSite::mkGetter)
         return false;
@@ -3151,22 +3179,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TAtCall At(F, C);
       if (Out.Data().VType != varEmpty) VarClear(Out);
       try {
-        TKxInterpreterMethod* const M = W.Getter;
-        Args->Count = Count;
-        Args->Identifier = C.Name;
-        Args->Obj = const_cast<TClassRec*>(K);
-        Args->ObjTyp = varClass();
-        Args->Types = M->ParamTypes;
-        Args->HasVarArgs = false;
-        Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
-        Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
-        F.FCurrArgs = Args;
-        F.FFreedObject = nullptr;
-        M->Func(Out, *Args);
+        CallGetter(F, C, W.Getter, const_cast<TClassRec*>(K), varClass(), Args, Out);
       } catch (Exception& E) {
-        F.UpdateExceptionPos(E, String());
-        if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
-        throw;
+        MemberFailed(F, C, E);
       }
       if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
       return true;
@@ -3179,12 +3194,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static bool KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj,
                             TKxInterpreterArgs* Args, Variant& Out) {
       TKxMemberSite& W = C.Site;
-      if (W.Owner != F.FSerial) {
-        // Interpreters of other classes may answer members before the adapters.
-        W.Owner = F.FSerial;
-        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
-      }
-      if (!W.OwnerPlain) return false;
+      if (!PlainOwner(F, W)) return false;
       const Integer Count = Integer(C.Args.size());
       const TKxMemberSite::TKind K = W.Find(F.FAdapter, F.FSharedAdapter, Obj->ClassType(), C.Name, Count);
       if (K == TKxMemberSite::mkNone || (K == TKxMemberSite::mkGetter && !Args)) return false;
@@ -3194,26 +3204,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TAtCall At(F, C);
       if (Out.Data().VType != varEmpty) VarClear(Out);
       try {
-        if (K == TKxMemberSite::mkPublished) {
+        if (K == TKxMemberSite::mkPublished)
           TKxInterpreterAdapter::ReadPublished(Obj, W.Prop, Out);
-        } else {
-          TKxInterpreterMethod* const M = W.Getter;
-          Args->Count = Count;
-          Args->Identifier = C.Name;
-          Args->Obj = Obj;
-          Args->ObjTyp = varObject();
-          Args->Types = M->ParamTypes;
-          Args->HasVarArgs = false;
-          Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
-          Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
-          F.FCurrArgs = Args;
-          F.FFreedObject = nullptr;
-          M->Func(Out, *Args);
-        }
+        else
+          CallGetter(F, C, W.Getter, Obj, varObject(), Args, Out);
       } catch (Exception& E) {
-        F.UpdateExceptionPos(E, String());
-        if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
-        throw;
+        MemberFailed(F, C, E);
       }
       if (Args && ReadNeedsCompletion(Out, *Args))
         F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
