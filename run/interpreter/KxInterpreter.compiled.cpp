@@ -61,6 +61,7 @@
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
 #include "KxInterpreterMembers.internal.h"
+#include "KxInterpreterPure.internal.h"
 #include "KxInterpreter_SysUtils.h"
 #include "KxInterpreter_System.h"
 #include "SysUtils.h"
@@ -1368,6 +1369,38 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // A body that only computes, as a tree of routines on frames of plain
+  // numbers (see KxInterpreterPure.internal.h), and what that tree rests on:
+  // while the adapters, their registrations and variables, the lookup epoch,
+  // the current unit, the source's bodies and the interpreter stand as they
+  // did when it was made, every call in it answers as it did then, and each
+  // routine it calls has the body it was made from. The statements it
+  // stands for must not have been given up either: those run the
+  // token-reading way, whose depths are others.
+  struct TBody;
+  struct TPure {
+    std::vector<std::unique_ptr<TKxPureRoutine>> Routines;  // the body's own first
+    const TKxInterpreterFunctionDesc* D = nullptr;
+    bool Made = false;
+    const void *A = nullptr, *S = nullptr;
+    uint64_t Epoch = 0, VarsA = 0, VarsS = 0, Unit = 0, Scope = 0, Serial = 0;
+    // The other routines called, with their bodies as the light call finds them.
+    struct TOther {
+      TKxInterpreterFunctionDesc* D = nullptr;
+      TCall::TCallee K;
+      const TBody* B = nullptr;
+      uint64_t Serial = 0;
+    };
+    std::vector<std::unique_ptr<TOther>> Others;
+    // The give-up counts and flags of the statements and expressions it
+    // stands for, in every body it covers.
+    std::vector<const Integer*> Bails;
+    std::vector<const bool*> Live;
+    // Attempts that found a called routine without its body yet, and runs
+    // that had to stop.
+    Integer Tries = 0, Stops = 0;
+  };
+
   struct TBody {
     // Never the same for two bodies, freed or not: what a kept frame was
     // last bound for (see TCallAssign::FastCallBody).
@@ -1421,6 +1454,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the token after the body's 'end' is the ';' a routine's body
     // must end with (the light call's closing check, decided once).
     bool EndsAtSemicolon = false;
+    // The body as a routine that only computes, once made; PureOff once it
+    // turned out not to be one, or to stop too often.
+    mutable std::unique_ptr<TPure> Pure;
+    mutable bool PureOff = false;
   };
 
   // -------------------------------------------------------------------------
@@ -3773,6 +3810,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if constexpr (N >= 1 && N <= 3) return FastCallOf<Integer(N)>(F, R, C, D, Vals, Out, Hooked);
       else return FastCallAny(F, R, C, D, Vals, Integer(N), Out, Hooked);
     }
+    // The call of D, whose body B only computes, on frames of plain numbers
+    // (see TPure); false, with nothing done, when it has to go the compiled
+    // way.
+    [[gnu::noinline]] static bool RunPure(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
+                                          const TBody& B, const Variant* Vals, Integer Count,
+                                          Variant& Out);
     // The lean call first (see FastCallBody), which hands anything else on
     // to GeneralOf.
     template <Integer N>
@@ -3833,6 +3876,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         for (Integer I = 0; I < Count; ++I)
           Fit &= Vals[I].Data().VType == Word(D->ParamTypes[size_t(I)]);
         if (!Fit) return GeneralCall<N>(F, R, C, D, Vals, NVals, Out, Hooked);
+        // A body that only computes runs on frames of plain numbers.
+        if (!B->PureOff && !Hooked && RunPure(F, C, D, *B, Vals, Count, Out)) return true;
       }
       // Var parameters are given lone locals (see Answer), written back
       // after the call as the evaluator writes them.
@@ -5177,6 +5222,321 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!TryFast(F, R)) RunOld(F, R, *this);
     }
   };
+
+  // -------------------------------------------------------------------------
+  // Bodies that only compute
+  // -------------------------------------------------------------------------
+  // Makes the routines of a TPure from compiled bodies: each call answered
+  // as TCallAssign::Answer answers it now, each routine called with the body
+  // its light call would run. Anything outside Integers and Booleans, any
+  // statement but an if, a block, an empty statement or an assignment to a
+  // local, any call of something else, and the routine is not made.
+  struct TPureMaker {
+    static constexpr size_t MaxRoutines = 16;
+    TFn& F;
+    TPure& P;
+    const TKxInterpreterFunctionDesc* EntryD;
+    const TBody& EntryB;
+    TCallAssign::TPrepared Prep;
+    std::vector<std::pair<const TKxInterpreterFunctionDesc*, TKxPureRoutine*>> Made;
+    // A routine called has no compiled body yet: it may have one later.
+    bool Later = false;
+    // The routine being made: its body and which of its slots are Booleans.
+    struct TAt {
+      const TBody* B;
+      std::vector<char> Bools;
+      TKxPureRoutine* R;
+    };
+    TAt* At = nullptr;
+
+    TPureMaker(TFn& AF, TPure& AP, const TKxInterpreterFunctionDesc* D, const TBody& B)
+        : F(AF), P(AP), EntryD(D), EntryB(B) {
+      Prep.A = F.FAdapter;
+      Prep.S = F.FSharedAdapter;
+    }
+    // Whether T is Integer or Boolean, and which.
+    static bool KindOf(Integer T, char& Bool) {
+      if (T != varInteger && T != varBoolean) return false;
+      Bool = T == varBoolean;
+      return true;
+    }
+    static Integer NumberOf(const Variant& V) {
+      return V.Data().VType == varBoolean ? (V.Data().VBoolean ? 1 : 0) : V.Data().VInteger;
+    }
+    // Room the compiled body needs above where its frame starts (see
+    // TKxPureRoutine): a statement's nesting and its cost.
+    void Room(Integer Nest, Integer Cost) {
+      At->R->StackRoom = std::max(At->R->StackRoom, Cost + 1);
+      At->R->NestRoom = std::max(At->R->NestRoom, Nest + Cost + 2);
+    }
+
+    // The body D's light call would run from here; null when there is none.
+    const TBody* BodyOf(TKxInterpreterFunctionDesc* D) {
+      if (D == EntryD) return &EntryB;
+      for (const auto& O : P.Others)
+        if (O->D == D) return O->B;
+      auto O = std::make_unique<TPure::TOther>();
+      O->D = D;
+      const TBody* B = TCallAssign::Ready(F, O->K, D);
+      if (!B || O->K.ReadyD != D || !O->K.Lean) {
+        Later = Later || !B;
+        return nullptr;
+      }
+      O->B = B;
+      O->Serial = B->Serial;
+      P.Others.push_back(std::move(O));
+      return B;
+    }
+
+    TKxPureRoutine* Routine(TKxInterpreterFunctionDesc* D, const TBody& B) {
+      for (const auto& M : Made)
+        if (M.first == D) return M.second;
+      const Integer Count = D->ParamCount;
+      if (P.Routines.size() >= MaxRoutines || !D->ResTyp || B.Failed || !B.HasDesc ||
+          B.ParamCount != Count || Count > TCallAssign::MaxFastParams || B.VarCount <= Count ||
+          B.VarCount > KxPureMaxSlots || Integer(B.Decls.size()) != B.VarCount ||
+          !B.UnitNames.empty() || B.BuiltinsUsed)
+        return nullptr;
+      TAt Here{&B, std::vector<char>(size_t(B.VarCount)), nullptr};
+      auto R = std::make_unique<TKxPureRoutine>();
+      R->ParamCount = Count;
+      R->SlotCount = B.VarCount;
+      R->ResultSlot = Count;
+      for (Integer I = 0; I < Count; ++I)
+        if (!KindOf(D->ParamTypes[size_t(I)], Here.Bools[size_t(I)])) return nullptr;
+      // Result starts as the light call sets it, the locals as declared.
+      if (!KindOf(D->ResTyp, Here.Bools[size_t(Count)])) return nullptr;
+      Variant First;
+      TCall::TCallee K;
+      TCallAssign::InitResult(D, K, First);
+      if (First.Data().VType != D->ResTyp) return nullptr;
+      R->Init.push_back(NumberOf(First));
+      for (Integer I = Count + 1; I < B.VarCount; ++I) {
+        const TBody::TDecl& L = B.Decls[size_t(I)];
+        if (!KindOf(L.VTyp, Here.Bools[size_t(I)]) || L.Init.Data().VType != L.VTyp) return nullptr;
+        R->Init.push_back(NumberOf(L.Init));
+      }
+      Here.R = R.get();
+      P.Routines.push_back(std::move(R));
+      Made.emplace_back(D, Here.R);
+      TAt* const Outer = At;
+      At = &Here;
+      auto Body = std::make_unique<TKxPureStmt>();
+      bool Ok = true;
+      for (const TStmt* S : B.Root.Stmts) {
+        auto X = Stmt(*S, 1);
+        if (!X) {
+          Ok = false;
+          break;
+        }
+        Body->Items.push_back(std::move(X));
+      }
+      At = Outer;
+      if (!Ok) return nullptr;
+      Here.R->Body = Body->Items.size() == 1 ? std::move(Body->Items[0]) : std::move(Body);
+      return Here.R;
+    }
+
+    // S at the nesting depth Nest above its routine's start, while it runs.
+    std::unique_ptr<TKxPureStmt> Stmt(const TStmt& S, Integer Nest) {
+      Room(Nest, S.SkipDepth);
+      auto N = std::make_unique<TKxPureStmt>();
+      if (dynamic_cast<const TEmpty*>(&S)) return N;
+      if (const auto* Bl = dynamic_cast<const TBlock*>(&S)) {
+        for (const TStmt* I : Bl->Items.Stmts) {
+          auto X = Stmt(*I, Nest + 1);
+          if (!X) return nullptr;
+          N->Items.push_back(std::move(X));
+        }
+        return N;
+      }
+      if (const auto* I = dynamic_cast<const TIf*>(&S)) {
+        const TX& X = I->Cond;
+        if (!X.Live || !X.Quick || X.Calls) return nullptr;
+        P.Live.push_back(&X.Live);
+        Room(Nest, X.Cost + std::max(I->Then->SkipDepth, I->Else ? I->Else->SkipDepth : 0));
+        bool Bool = false;
+        N->Kind = TKxPureStmt::kIf;
+        N->Value = Expr(*X.Quick, false, Nest, Bool);
+        if (!N->Value || !Bool || !(N->Then = Stmt(*I->Then, Nest + 1))) return nullptr;
+        if (I->Else && !(N->Else = Stmt(*I->Else, Nest + 1))) return nullptr;
+        return N;
+      }
+      if (const auto* CA = dynamic_cast<const TCallAssign*>(&S)) {
+        if (CA->Statement || CA->MemberTarget || CA->TargetBase || !CA->TargetIndex.empty() ||
+            CA->Members || CA->InOrder || CA->UnitTarget || CA->OrderedCalls || CA->Index.Fast ||
+            !CA->Root || CA->Bails >= MaxBails)
+          return nullptr;
+        P.Bails.push_back(&CA->Bails);
+        Room(Nest, CA->Cost);
+        return Assign(*N, CA->Slot, *CA->Root, true, Nest);
+      }
+      if (const auto* A = dynamic_cast<const TAssign*>(&S)) {
+        const TX& X = A->Value;
+        if (dynamic_cast<const TElemAssign*>(A) || A->Index.Fast || !X.Live || !X.Quick || X.Calls)
+          return nullptr;
+        P.Live.push_back(&X.Live);
+        Room(Nest, X.Cost);
+        return Assign(*N, A->Slot, *X.Quick, false, Nest);
+      }
+      return nullptr;
+    }
+    std::unique_ptr<TKxPureStmt> Assign(TKxPureStmt& N, Integer Slot, const TExpr& E, bool Calls,
+                                        Integer Nest) {
+      if (Slot < 0 || Slot >= At->B->VarCount) return nullptr;
+      bool Bool = false;
+      N.Kind = TKxPureStmt::kAssign;
+      N.Slot = Slot;
+      N.Value = Expr(E, Calls, Nest, Bool);
+      if (!N.Value || Bool != bool(At->Bools[size_t(Slot)])) return nullptr;
+      return std::make_unique<TKxPureStmt>(std::move(N));
+    }
+
+    // E, of an Integer (Bool false) or a Boolean; calls only where Calls.
+    std::unique_ptr<TKxPureExpr> Expr(const TExpr& E, bool Calls, Integer Nest, bool& Bool) {
+      const TExpr& X = Looked(E);
+      auto N = std::make_unique<TKxPureExpr>();
+      if (const auto* L = dynamic_cast<const TLit*>(&X)) {
+        char B = 0;
+        if (!KindOf(L->Value.Data().VType, B)) return nullptr;
+        Bool = B;
+        N->Value = NumberOf(L->Value);
+        return N;
+      }
+      if (const auto* L = dynamic_cast<const TLocal*>(&X)) {
+        if (L->Slot < 0 || L->Slot >= At->B->VarCount) return nullptr;
+        Bool = At->Bools[size_t(L->Slot)];
+        N->Kind = TKxPureExpr::kSlot;
+        N->Slot = L->Slot;
+        return N;
+      }
+      if (const auto* U = dynamic_cast<const TUnary*>(&X)) {
+        N->Left = Expr(*U->Operand, Calls, Nest, Bool);
+        if (!N->Left) return nullptr;
+        if (Bool ? U->Op != ttNot : U->Op != ttNot && U->Op != ttMinus && U->Op != ttPlus)
+          return nullptr;
+        N->Kind = TKxPureExpr::kUnary;
+        N->Op = U->Op;
+        N->Logical = Bool;
+        return N;
+      }
+      if (const auto* Bin = dynamic_cast<const TBinary*>(&X)) {
+        bool LB = false, RB = false;
+        N->Left = Expr(*Bin->Left, Calls, Nest, LB);
+        if (!N->Left) return nullptr;
+        N->Right = Expr(*Bin->Right, Calls, Nest, RB);
+        if (!N->Right || LB != RB) return nullptr;
+        switch (Bin->Op) {
+          case ttPlus: case ttMinus: case ttMul: case ttIntDiv: case ttMod: case ttShl:
+          case ttShr:
+            if (LB) return nullptr;
+            Bool = false;
+            break;
+          case ttEqu: case ttNotEqu: case ttLess: case ttGreater: case ttEquLess: case ttEquGreater:
+            if (LB) return nullptr;
+            Bool = true;
+            break;
+          case ttAnd: case ttOr: case ttXor:
+            Bool = LB;
+            break;
+          default:
+            return nullptr;
+        }
+        N->Op = Bin->Op;
+        N->Logical = LB;
+        N->Kind = TKxPureExpr::kBinary;
+        if (!LB && N->Left->Kind == TKxPureExpr::kSlot && N->Right->Kind == TKxPureExpr::kConst) {
+          N->Kind = TKxPureExpr::kSlotConst;
+          N->Slot = N->Left->Slot;
+          N->Value = N->Right->Value;
+          N->Left.reset();
+          N->Right.reset();
+        }
+        return N;
+      }
+      if (const auto* C = dynamic_cast<const TCall*>(&X)) {
+        if (!Calls || C->IsMember || C->Member() ||
+            C->Args.size() > size_t(TCallAssign::MaxFastParams))
+          return nullptr;
+        const TCallAssign::TTarget T = TCallAssign::Answer(F, Prep, *C);
+        TKxInterpreterFunctionDesc* const D = T.D;
+        if (!D || T.M || D->ParamCount != Integer(C->Args.size())) return nullptr;
+        const TBody* B = BodyOf(D);
+        if (!B) return nullptr;
+        N->Callee = Routine(D, *B);
+        if (!N->Callee) return nullptr;
+        for (size_t I = 0; I < C->Args.size(); ++I) {
+          bool AB = false;
+          auto A = Expr(*C->Args[I], true, Nest, AB);
+          if (!A || AB != (D->ParamTypes[I] == varBoolean)) return nullptr;
+          N->Args.push_back(std::move(A));
+        }
+        N->Kind = TKxPureExpr::kCall;
+        // The compiled call steps the value stack and nesting depth by the
+        // call's own entries from the statement's (see TAtCall); one level
+        // of nesting more is room to spare.
+        N->StackStep = C->StackDepth;
+        N->NestStep = Nest + C->EvalDepth + 1;
+        Bool = D->ResTyp == varBoolean;
+        return N;
+      }
+      return nullptr;
+    }
+  };
+
+  // Whether everything P rests on stands (see TPure).
+  static bool PureStands(TFn& F, TPure& P) {
+    if (!P.Made || F.FAdapter != P.A || F.FSharedAdapter != P.S || F.FSerial != P.Serial ||
+        F.FCurUnitSerial != P.Unit || KxInterpreterLookupEpoch() != P.Epoch ||
+        F.CompiledBodyScope() != P.Scope || F.FAdapter->SrcVars()->Changes() != P.VarsA ||
+        F.FSharedAdapter->SrcVars()->Changes() != P.VarsS)
+      return false;
+    // A body the light call finds in the current source is alive: its
+    // serial tells it from another body made where a freed one stood.
+    for (const auto& O : P.Others)
+      if (TCallAssign::ReadyNow(F, O->K, O->D) != O->B || O->B->Serial != O->Serial) return false;
+    return true;
+  }
+  // Whether every statement P stands for is still compiled code's.
+  static bool PureLive(const TPure& P) {
+    for (const Integer* B : P.Bails)
+      if (*B >= MaxBails) return false;
+    for (const bool* L : P.Live)
+      if (!*L) return false;
+    return true;
+  }
+  // Makes P for D's body B now; false when it cannot be made (PureOff set
+  // when it never can).
+  static bool MakePure(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B, TPure& P) {
+    const Integer Tries = P.Tries, Stops = P.Stops;
+    P = TPure();
+    P.Tries = Tries;
+    P.Stops = Stops;
+    if (!F.FAdapter || !F.FSharedAdapter) return false;
+    P.D = D;
+    P.A = F.FAdapter;
+    P.S = F.FSharedAdapter;
+    P.Serial = F.FSerial;
+    P.Unit = F.FCurUnitSerial;
+    P.Epoch = KxInterpreterLookupEpoch();
+    P.Scope = F.CompiledBodyScope();
+    P.VarsA = F.FAdapter->SrcVars()->Changes();
+    P.VarsS = F.FSharedAdapter->SrcVars()->Changes();
+    TPureMaker M(F, P, D, B);
+    if (M.Routine(D, B) && P.Scope) {
+      P.Made = true;
+      return true;
+    }
+    // A routine called whose body is not compiled yet may have one by the
+    // next call; a few such tries, then the body runs compiled for good.
+    if (!M.Later || ++P.Tries >= MaxPureTries) B.PureOff = true;
+    P.Routines.clear();
+    return false;
+  }
+  static constexpr Integer MaxPureTries = 16;
+  // Runs that had to stop (the limits near, a result no Integer) before
+  // the body runs compiled for good.
+  static constexpr Integer MaxPureStops = 4;
 
   // -------------------------------------------------------------------------
   // Compiling
@@ -6609,6 +6969,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     return B;
   }
 };
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPure(TFn& F, const TCall& C,
+                                                             TKxInterpreterFunctionDesc* D,
+                                                             const TBody& B, const Variant* Vals,
+                                                             Integer Count, Variant& Out) {
+  // Answers the calls' names may not rest on, and names looked up other
+  // than locals first.
+  if (F.FOnGetValue || !F.LocalsFirst()) return false;
+  if (!B.Pure) B.Pure = std::make_unique<TPure>();
+  TPure& P = *B.Pure;
+  if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return false;
+  if (!PureLive(P)) {
+    B.PureOff = true;
+    return false;
+  }
+  // Where the compiled call would run the body: inside the call's own
+  // depths (see TAtCall), one saved state up (see TLightFrame).
+  const TKxPureDepth At{F.FValueTop + C.StackDepth, F.FNesting + C.EvalDepth + 1,
+                        F.FStateTop + 1};
+  const TKxPureRoutine& R = *P.Routines[0];
+  if (!KxPureRoomAt(R, At)) return false;
+  Integer Args[MaxFastParams];
+  for (Integer I = 0; I < Count; ++I)
+    Args[I] = TPureMaker::NumberOf(Vals[I]);
+  Integer Result = 0;
+  if (!KxPureRun(R, Args, At, Result)) {
+    if (++P.Stops >= MaxPureStops) B.PureOff = true;
+    return false;
+  }
+  // As the compiled call leaves the interpreter: no exit pending, the
+  // routine's result the last value.
+  F.FExit = false;
+  F.FValue = D->ResTyp == varBoolean ? Variant(Result != 0) : Variant(Result);
+  Out = F.FValue;
+  return true;
+}
 
 bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame,
                                              Integer ParamCount) {
