@@ -1399,6 +1399,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Attempts that found a called routine without its body yet, and runs
     // that had to stop.
     Integer Tries = 0, Stops = 0;
+    // The stream uses when all of it was last found standing: while only
+    // compiled code has run since, only the lookup epoch can have moved
+    // (see FStreamUses), and a statement given up sends the stream back to
+    // the reader.
+    uint64_t QuietUses = 0;
   };
 
   struct TBody {
@@ -6979,10 +6984,14 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPure(TFn& F, const TCall
   if (F.FOnGetValue || !F.LocalsFirst()) return false;
   if (!B.Pure) B.Pure = std::make_unique<TPure>();
   TPure& P = *B.Pure;
-  if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return false;
-  if (!PureLive(P)) {
-    B.PureOff = true;
-    return false;
+  if (!(P.Made && P.D == D && P.QuietUses == F.FStreamUses && P.Serial == F.FSerial &&
+        P.Epoch == KxInterpreterLookupEpoch())) {
+    if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return false;
+    if (!PureLive(P)) {
+      B.PureOff = true;
+      return false;
+    }
+    P.QuietUses = F.FStreamUses;
   }
   // Where the compiled call would run the body: inside the call's own
   // depths (see TAtCall), one saved state up (see TLightFrame).
