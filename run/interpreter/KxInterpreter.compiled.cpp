@@ -3821,6 +3821,28 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::noinline]] static bool RunPure(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
                                           const TBody& B, const Variant* Vals, Integer Count,
                                           Variant& Out);
+    // The same for a routine with var parameters, given lone names of the
+    // caller's (see VarArgsReady): their values written back as after a
+    // compiled call.
+    [[gnu::noinline]] static bool RunPureRefs(TFn& F, TRun& Caller, const TCall& C,
+                                              TKxInterpreterFunctionDesc* D, const TBody& B,
+                                              const Variant* Vals, Integer Count, Variant& Out);
+    // The tree of B for this call, and the depths it starts at; null when
+    // the call goes the compiled way.
+    static const TKxPureRoutine* PureFor(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
+                                         const TBody& B, TKxPureDepth& At);
+    // An Integer or Boolean (type T) of value N into D, which holds nothing to free.
+    static void PutNumber(TVarData& D, Word T, Integer N) {
+      D = TVarData();
+      D.VType = T;
+      if (T == varBoolean) D.VBoolean = N != 0;
+      else D.VInteger = N;
+    }
+    // Runs R on Frame; true with Out and the interpreter as the compiled
+    // call leaves them.
+    static bool PureRan(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B,
+                        const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At,
+                        Variant& Out);
     // The lean call first (see FastCallBody), which hands anything else on
     // to GeneralOf.
     template <Integer N>
@@ -3888,6 +3910,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // after the call as the evaluator writes them.
       const uint32_t Refs = Lean ? 0 : K.Refs;
       if (!Lean && Refs && !VarArgsReady(R, C, Refs, Count)) return false;
+      if constexpr (!Lean)
+        if (Refs && !B->PureOff && !Hooked && RunPureRefs(F, R, C, D, *B, Vals, Count, Out))
+          return true;
       const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
@@ -5297,8 +5322,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       for (const auto& M : Made)
         if (M.first == D) return M.second;
       const Integer Count = D->ParamCount;
-      if (P.Routines.size() >= MaxRoutines || !D->ResTyp || B.Failed || !B.HasDesc ||
-          B.ParamCount != Count || Count > TCallAssign::MaxFastParams || B.VarCount <= Count ||
+      const Integer Vars = Count + (D->ResTyp ? 1 : 0);
+      if (P.Routines.size() >= MaxRoutines || B.Failed || !B.HasDesc || B.ParamCount != Count ||
+          Count > TCallAssign::MaxFastParams || B.VarCount < Vars ||
           B.VarCount > KxPureMaxSlots || Integer(B.Decls.size()) != B.VarCount ||
           !B.UnitNames.empty() || B.BuiltinsUsed)
         return nullptr;
@@ -5306,17 +5332,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       auto R = std::make_unique<TKxPureRoutine>();
       R->ParamCount = Count;
       R->SlotCount = B.VarCount;
-      R->ResultSlot = Count;
+      // Parameters by value or by var (the var ones are given back after
+      // the call, see RunPureRefs).
       for (Integer I = 0; I < Count; ++I)
-        if (!KindOf(D->ParamTypes[size_t(I)], Here.Bools[size_t(I)])) return nullptr;
-      // Result starts as the light call sets it, the locals as declared.
-      if (!KindOf(D->ResTyp, Here.Bools[size_t(Count)])) return nullptr;
-      Variant First;
-      TCall::TCallee K;
-      TCallAssign::InitResult(D, K, First);
-      if (First.Data().VType != D->ResTyp) return nullptr;
-      R->Init.push_back(NumberOf(First));
-      for (Integer I = Count + 1; I < B.VarCount; ++I) {
+        if (!KindOf(D->ParamTypes[size_t(I)] & ~varByRef, Here.Bools[size_t(I)])) return nullptr;
+      if (D->ResTyp) {
+        // Result starts as the light call sets it, the locals as declared.
+        R->ResultSlot = Count;
+        if (!KindOf(D->ResTyp, Here.Bools[size_t(Count)])) return nullptr;
+        Variant First;
+        TCall::TCallee K;
+        TCallAssign::InitResult(D, K, First);
+        if (First.Data().VType != D->ResTyp) return nullptr;
+        R->Init.push_back(NumberOf(First));
+      }
+      for (Integer I = Vars; I < B.VarCount; ++I) {
         const TBody::TDecl& L = B.Decls[size_t(I)];
         if (!KindOf(L.VTyp, Here.Bools[size_t(I)]) || L.Init.Data().VType != L.VTyp) return nullptr;
         R->Init.push_back(NumberOf(L.Init));
@@ -5465,7 +5495,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           return nullptr;
         const TCallAssign::TTarget T = TCallAssign::Answer(F, Prep, *C);
         TKxInterpreterFunctionDesc* const D = T.D;
-        if (!D || T.M || D->ParamCount != Integer(C->Args.size())) return nullptr;
+        // A function taking its arguments by value.
+        if (!D || T.M || D->ParamCount != Integer(C->Args.size()) || !D->ResTyp ||
+            TCallAssign::VarParams(D))
+          return nullptr;
         const TBody* B = BodyOf(D);
         if (!B) return nullptr;
         N->Callee = Routine(D, *B);
@@ -6975,43 +7008,111 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   }
 };
 
-bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPure(TFn& F, const TCall& C,
-                                                             TKxInterpreterFunctionDesc* D,
-                                                             const TBody& B, const Variant* Vals,
-                                                             Integer Count, Variant& Out) {
+const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
+    TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D, const TBody& B, TKxPureDepth& At) {
   // Answers the calls' names may not rest on, and names looked up other
   // than locals first.
-  if (F.FOnGetValue || !F.LocalsFirst()) return false;
+  if (F.FOnGetValue || !F.LocalsFirst()) return nullptr;
   if (!B.Pure) B.Pure = std::make_unique<TPure>();
   TPure& P = *B.Pure;
   if (!(P.Made && P.D == D && P.QuietUses == F.FStreamUses && P.Serial == F.FSerial &&
         P.Epoch == KxInterpreterLookupEpoch())) {
-    if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return false;
+    if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return nullptr;
     if (!PureLive(P)) {
       B.PureOff = true;
-      return false;
+      return nullptr;
     }
     P.QuietUses = F.FStreamUses;
   }
   // Where the compiled call would run the body: inside the call's own
   // depths (see TAtCall), one saved state up (see TLightFrame).
-  const TKxPureDepth At{F.FValueTop + C.StackDepth, F.FNesting + C.EvalDepth + 1,
-                        F.FStateTop + 1};
-  const TKxPureRoutine& R = *P.Routines[0];
-  if (!KxPureRoomAt(R, At)) return false;
-  Integer Args[MaxFastParams];
-  for (Integer I = 0; I < Count; ++I)
-    Args[I] = TPureMaker::NumberOf(Vals[I]);
-  Integer Result = 0;
-  if (!KxPureRun(R, Args, At, Result)) {
-    if (++P.Stops >= MaxPureStops) B.PureOff = true;
+  At = TKxPureDepth{F.FValueTop + C.StackDepth, F.FNesting + C.EvalDepth + 1, F.FStateTop + 1};
+  const TKxPureRoutine* R = P.Routines[0].get();
+  return KxPureRoomAt(*R, At) ? R : nullptr;
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::PureRan(TFn& F,
+                                                             TKxInterpreterFunctionDesc* D,
+                                                             const TBody& B,
+                                                             const TKxPureRoutine& R,
+                                                             Integer* Frame,
+                                                             const TKxPureDepth& At,
+                                                             Variant& Out) {
+  if (!KxPureRun(R, Frame, At)) {
+    if (++B.Pure->Stops >= MaxPureStops) B.PureOff = true;
     return false;
   }
   // As the compiled call leaves the interpreter: no exit pending, the
-  // routine's result the last value.
+  // routine's result (nothing for a procedure) the last value.
   F.FExit = false;
-  F.FValue = D->ResTyp == varBoolean ? Variant(Result != 0) : Variant(Result);
-  Out = F.FValue;
+  TVarData V;
+  if (R.ResultSlot >= 0) PutNumber(V, Word(D->ResTyp), Frame[R.ResultSlot]);
+  // Plain numbers hold nothing to free: set bit for bit.
+  if ((F.FValue.Data().VType | Out.Data().VType) <= varDate) {
+    F.FValue.Data() = V;
+    Out.Data() = V;
+  } else {
+    VarClear(F.FValue);
+    F.FValue.Data() = V;
+    Out = F.FValue;
+  }
+  return true;
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPure(TFn& F, const TCall& C,
+                                                             TKxInterpreterFunctionDesc* D,
+                                                             const TBody& B, const Variant* Vals,
+                                                             Integer Count, Variant& Out) {
+  TKxPureDepth At;
+  const TKxPureRoutine* R = PureFor(F, C, D, B, At);
+  if (!R) return false;
+  Integer Frame[KxPureMaxSlots];
+  for (Integer I = 0; I < Count; ++I) Frame[I] = TPureMaker::NumberOf(Vals[I]);
+  return PureRan(F, D, B, *R, Frame, At, Out);
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureRefs(TFn& F, TRun& Caller,
+                                                                 const TCall& C,
+                                                                 TKxInterpreterFunctionDesc* D,
+                                                                 const TBody& B,
+                                                                 const Variant* Vals,
+                                                                 Integer Count, Variant& Out) {
+  // Each value of its parameter's own type, as a frame would bind it bit
+  // for bit.
+  for (Integer I = 0; I < Count; ++I)
+    if (Vals[I].Data().VType != Word(D->ParamTypes[size_t(I)] & ~varByRef)) return false;
+  TKxPureDepth At;
+  const TKxPureRoutine* R = PureFor(F, C, D, B, At);
+  if (!R) return false;
+  Integer Frame[KxPureMaxSlots];
+  for (Integer I = 0; I < Count; ++I) Frame[I] = TPureMaker::NumberOf(Vals[I]);
+  if (!PureRan(F, D, B, *R, Frame, At, Out)) return false;
+  // The var parameters' values go back to the arguments' names as the
+  // compiled call writes them (see WriteBack): in order, in place where
+  // each name's variable takes a number of that type as it is.
+  const uint32_t Refs = C.Callee.Refs;
+  bool Direct = true;
+  for (Integer I = 0; I < Count && Direct; ++I) {
+    if (!(Refs & (1u << I))) continue;
+    const TKxInterpreterVar* V = Caller.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot];
+    const Word Base = V ? V->VTyp & varTypeMask : 0;
+    Direct = V && PlainScalar(V->Value.Data().VType) &&
+             (Base == 0 || Base == varVariant || Base == Word(D->ParamTypes[size_t(I)] & ~varByRef));
+  }
+  if (Direct) {
+    for (Integer I = 0; I < Count; ++I)
+      if (Refs & (1u << I))
+        PutNumber(Caller.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value.Data(),
+                  Word(D->ParamTypes[size_t(I)] & ~varByRef), Frame[I]);
+    return true;
+  }
+  TValueRoom Back;
+  Variant* const Values = Back.Make(Count);
+  for (Integer I = 0; I < Count; ++I)
+    if (Refs & (1u << I)) PutNumber(Values[I].Data(), Word(D->ParamTypes[size_t(I)] & ~varByRef), Frame[I]);
+  // Inside the call's depths, as the compiled call writes them.
+  TAtCall Depth(F, C);
+  WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out);
   return true;
 }
 

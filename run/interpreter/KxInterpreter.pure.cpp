@@ -89,11 +89,10 @@ void Exec(const TKxPureStmt* S, Integer* Fr, const TKxPureDepth& D) {
 }
 
 // The routine R with its arguments in the first slots of Fr.
-Integer Invoke(const TKxPureRoutine& R, Integer* Fr, const TKxPureDepth& At) {
+void Invoke(const TKxPureRoutine& R, Integer* Fr, const TKxPureDepth& At) {
   const Integer* Init = R.Init.data();
   for (Integer I = R.ParamCount; I < R.SlotCount; ++I) Fr[I] = Init[I - R.ParamCount];
   Exec(R.Body.get(), Fr, At);
-  return Fr[R.ResultSlot];
 }
 
 [[gnu::noinline]] Integer Call(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
@@ -103,7 +102,9 @@ Integer Invoke(const TKxPureRoutine& R, Integer* Fr, const TKxPureDepth& At) {
   for (size_t I = 0; I < N; ++I) Frame[I] = Eval(*E.Args[I], Fr, D);
   const TKxPureDepth At{D.Stack + E.StackStep, D.Nesting + E.NestStep, D.States + 1};
   if (!KxPureRoomAt(R, At)) Stop();
-  return Invoke(R, Frame, At);
+  Invoke(R, Frame, At);
+  // (Routines called from a tree are functions.)
+  return Frame[R.ResultSlot];
 }
 
 Integer Eval(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
@@ -124,12 +125,9 @@ Integer Eval(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
 
 }  // namespace
 
-bool KxPureRun(const TKxPureRoutine& R, const Integer* Args, const TKxPureDepth& At,
-               Integer& Result) {
-  Integer Frame[KxPureMaxSlots];
-  for (Integer I = 0; I < R.ParamCount; ++I) Frame[I] = Args[I];
+bool KxPureRun(const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At) {
   try {
-    Result = Invoke(R, Frame, At);
+    Invoke(R, Frame, At);
   } catch (TPureStop&) {
     return false;
   }

@@ -63,8 +63,8 @@ struct TKxPureStmt {
 };
 
 struct TKxPureRoutine {
-  // Slots: the parameters, then Result, then the locals.
-  Integer ParamCount = 0, SlotCount = 0, ResultSlot = 0;
+  // Slots: the parameters, then Result (a function's), then the locals.
+  Integer ParamCount = 0, SlotCount = 0, ResultSlot = -1;
   // The first value of each slot after the parameters.
   std::vector<Integer> Init;
   std::unique_ptr<TKxPureStmt> Body;
@@ -88,10 +88,11 @@ inline bool KxPureRoomAt(const TKxPureRoutine& R, const TKxPureDepth& At) {
          At.States < KxStackSize - 2;
 }
 
-// Runs R with its arguments at Args, its frame standing at At (which
-// KxPureRoomAt accepted): true with the result, or false when the run had
-// to stop, with nothing changed anywhere.
-bool KxPureRun(const TKxPureRoutine& R, const Integer* Args, const TKxPureDepth& At,
-               Integer& Result);
+// Runs R with its arguments in the first slots of Frame (KxPureMaxSlots of
+// them), its frame standing at At (which KxPureRoomAt accepted): true with
+// every slot as the routine leaves it (Result and var parameters among
+// them), or false when the run had to stop, with nothing changed anywhere
+// but in Frame.
+bool KxPureRun(const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At);
 
 }  // namespace kx
