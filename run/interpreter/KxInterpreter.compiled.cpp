@@ -5486,6 +5486,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           N->Value = N->Right->Value;
           N->Left.reset();
           N->Right.reset();
+        } else if (!LB && N->Right->Kind == TKxPureExpr::kConst) {
+          N->Kind = TKxPureExpr::kExprConst;
+          N->Value = N->Right->Value;
+          N->Right.reset();
         }
         return N;
       }
@@ -5562,6 +5566,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     P.VarsS = F.FSharedAdapter->SrcVars()->Changes();
     TPureMaker M(F, P, D, B);
     if (M.Routine(D, B) && P.Scope) {
+      for (const auto& R : P.Routines) KxPureSeal(*R);
       P.Made = true;
       return true;
     }

@@ -12,73 +12,99 @@ namespace {
 struct TPureStop {};
 [[noreturn, gnu::cold, gnu::noinline]] void Stop() { throw TPureStop(); }
 
-// Op on two Integers as the compiled Integer operators give them; an
-// operation whose result would be no Integer stops the run.
-[[gnu::always_inline]] inline Integer IntegerOp(TTokenKind Op, Int64 X, Int64 Y) {
-  Int64 N;
-  switch (Op) {
-    case ttPlus: N = X + Y; break;
-    case ttMinus: N = X - Y; break;
-    case ttMul: N = X * Y; break;
-    case ttIntDiv:
-      if (Y == 0) Stop();
-      N = X / Y;
-      break;
-    case ttMod:
-      if (Y == 0) Stop();
-      N = X % Y;
-      break;
-    case ttEqu: return X == Y;
-    case ttNotEqu: return X != Y;
-    case ttLess: return X < Y;
-    case ttGreater: return X > Y;
-    case ttEquLess: return X <= Y;
-    case ttEquGreater: return X >= Y;
-    // Bitwise on 32 bits; shifts take the count modulo 32.
-    case ttAnd: return Integer(X & Y);
-    case ttOr: return Integer(X | Y);
-    case ttXor: return Integer(X ^ Y);
-    case ttShl: return Integer(uint32_t(X) << (Y & 31));
-    case ttShr: return Integer(uint32_t(X) >> (Y & 31));
-    default: Stop();
-  }
-  if (N < INT32_MIN || N > INT32_MAX) Stop();
-  return Integer(N);
-}
-
-// and, or and xor of two Booleans (0 or 1).
-inline Integer LogicalOp(TTokenKind Op, Integer A, Integer B) {
-  switch (Op) {
-    case ttAnd: return A & B;
-    case ttOr: return A | B;
-    default: return A ^ B;
-  }
-}
-
-// not, - and + of an Integer, and not of a Boolean.
-inline Integer UnaryOp(const TKxPureExpr& E, Integer A) {
-  if (E.Logical) return A ^ 1;
-  switch (E.Op) {
-    case ttNot: return ~A;
-    case ttMinus:
-      // -2147483648 is an Int64.
-      if (A == INT32_MIN) Stop();
-      return -A;
-    default: return A;
+// The operator K on two Integers as the compiled Integer operators give it;
+// an operation whose result would be no Integer stops the run. Comparisons
+// give Booleans.
+template <TTokenKind K>
+[[gnu::always_inline]] inline Integer IntegerOp(Integer X, Integer Y) {
+  Integer N;
+  if constexpr (K == ttPlus) {
+    if (__builtin_add_overflow(X, Y, &N)) Stop();
+    return N;
+  } else if constexpr (K == ttMinus) {
+    if (__builtin_sub_overflow(X, Y, &N)) Stop();
+    return N;
+  } else if constexpr (K == ttMul) {
+    if (__builtin_mul_overflow(X, Y, &N)) Stop();
+    return N;
+  } else if constexpr (K == ttIntDiv || K == ttMod) {
+    // The lowest Integer div -1 is an Int64.
+    if (Y == 0 || (K == ttIntDiv && Y == -1 && X == INT32_MIN)) Stop();
+    return K == ttIntDiv ? Integer(Int64(X) / Y) : Integer(Int64(X) % Y);
+  } else if constexpr (K == ttEqu) {
+    return X == Y;
+  } else if constexpr (K == ttNotEqu) {
+    return X != Y;
+  } else if constexpr (K == ttLess) {
+    return X < Y;
+  } else if constexpr (K == ttGreater) {
+    return X > Y;
+  } else if constexpr (K == ttEquLess) {
+    return X <= Y;
+  } else if constexpr (K == ttEquGreater) {
+    return X >= Y;
+  } else if constexpr (K == ttAnd) {
+    // Bitwise on 32 bits (and on Booleans, 0 and 1, as logic); shifts take
+    // the count modulo 32.
+    return X & Y;
+  } else if constexpr (K == ttOr) {
+    return X | Y;
+  } else if constexpr (K == ttXor) {
+    return X ^ Y;
+  } else if constexpr (K == ttShl) {
+    return Integer(uint32_t(X) << (Y & 31));
+  } else {
+    static_assert(K == ttShr);
+    return Integer(uint32_t(X) >> (Y & 31));
   }
 }
 
-Integer Eval(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D);
+[[gnu::always_inline]] inline Integer Value(const TKxPureExpr& E, const Integer* Fr,
+                                            const TKxPureDepth& D) {
+  return E.Fn(E, Fr, D);
+}
+
+Integer Const(const TKxPureExpr& E, const Integer*, const TKxPureDepth&) { return E.Value; }
+Integer Slot(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth&) { return Fr[E.Slot]; }
+template <TTokenKind K>
+Integer SlotConst(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth&) {
+  return IntegerOp<K>(Fr[E.Slot], E.Value);
+}
+template <TTokenKind K>
+Integer ExprConst(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+  return IntegerOp<K>(Value(*E.Left, Fr, D), E.Value);
+}
+template <TTokenKind K>
+Integer Binary(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+  const Integer A = Value(*E.Left, Fr, D);
+  return IntegerOp<K>(A, Value(*E.Right, Fr, D));
+}
+// not of a Boolean, and not, - and + of an Integer.
+Integer NotBoolean(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+  return Value(*E.Left, Fr, D) ^ 1;
+}
+Integer NotInteger(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+  return ~Value(*E.Left, Fr, D);
+}
+Integer Negate(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+  const Integer A = Value(*E.Left, Fr, D);
+  // -2147483648 is an Int64.
+  if (A == INT32_MIN) Stop();
+  return -A;
+}
+Integer Same(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+  return Value(*E.Left, Fr, D);
+}
 
 void Exec(const TKxPureStmt* S, Integer* Fr, const TKxPureDepth& D) {
   for (;;) {
     switch (S->Kind) {
       case TKxPureStmt::kAssign:
-        Fr[S->Slot] = Eval(*S->Value, Fr, D);
+        Fr[S->Slot] = Value(*S->Value, Fr, D);
         return;
       case TKxPureStmt::kIf:
         // An else-if chain is walked without a call per link.
-        S = Eval(*S->Value, Fr, D) ? S->Then.get() : S->Else.get();
+        S = Value(*S->Value, Fr, D) ? S->Then.get() : S->Else.get();
         if (!S) return;
         continue;
       case TKxPureStmt::kBlock:
@@ -95,11 +121,11 @@ void Invoke(const TKxPureRoutine& R, Integer* Fr, const TKxPureDepth& At) {
   Exec(R.Body.get(), Fr, At);
 }
 
-[[gnu::noinline]] Integer Call(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
+Integer Call(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
   const TKxPureRoutine& R = *E.Callee;
   Integer Frame[KxPureMaxSlots];
   const size_t N = E.Args.size();
-  for (size_t I = 0; I < N; ++I) Frame[I] = Eval(*E.Args[I], Fr, D);
+  for (size_t I = 0; I < N; ++I) Frame[I] = Value(*E.Args[I], Fr, D);
   const TKxPureDepth At{D.Stack + E.StackStep, D.Nesting + E.NestStep, D.States + 1};
   if (!KxPureRoomAt(R, At)) Stop();
   Invoke(R, Frame, At);
@@ -107,23 +133,70 @@ void Invoke(const TKxPureRoutine& R, Integer* Fr, const TKxPureDepth& At) {
   return Frame[R.ResultSlot];
 }
 
-Integer Eval(const TKxPureExpr& E, const Integer* Fr, const TKxPureDepth& D) {
-  switch (E.Kind) {
-    case TKxPureExpr::kConst: return E.Value;
-    case TKxPureExpr::kSlot: return Fr[E.Slot];
-    case TKxPureExpr::kSlotConst: return IntegerOp(E.Op, Fr[E.Slot], E.Value);
-    case TKxPureExpr::kBinary: {
-      const Integer A = Eval(*E.Left, Fr, D);
-      const Integer B = Eval(*E.Right, Fr, D);
-      return E.Logical ? LogicalOp(E.Op, A, B) : IntegerOp(E.Op, A, B);
-    }
-    case TKxPureExpr::kUnary: return UnaryOp(E, Eval(*E.Left, Fr, D));
-    case TKxPureExpr::kCall: return Call(E, Fr, D);
+// The function of an operator node of the operator Op, made by Make<K>.
+template <template <TTokenKind> class TMake>
+TKxPureFn ForOperator(TTokenKind Op) {
+  switch (Op) {
+    case ttPlus: return TMake<ttPlus>::Fn;
+    case ttMinus: return TMake<ttMinus>::Fn;
+    case ttMul: return TMake<ttMul>::Fn;
+    case ttIntDiv: return TMake<ttIntDiv>::Fn;
+    case ttMod: return TMake<ttMod>::Fn;
+    case ttEqu: return TMake<ttEqu>::Fn;
+    case ttNotEqu: return TMake<ttNotEqu>::Fn;
+    case ttLess: return TMake<ttLess>::Fn;
+    case ttGreater: return TMake<ttGreater>::Fn;
+    case ttEquLess: return TMake<ttEquLess>::Fn;
+    case ttEquGreater: return TMake<ttEquGreater>::Fn;
+    case ttAnd: return TMake<ttAnd>::Fn;
+    case ttOr: return TMake<ttOr>::Fn;
+    case ttXor: return TMake<ttXor>::Fn;
+    case ttShl: return TMake<ttShl>::Fn;
+    case ttShr: return TMake<ttShr>::Fn;
+    default: return nullptr;
   }
-  Stop();
+}
+template <TTokenKind K>
+struct TSlotConstFn {
+  static constexpr TKxPureFn Fn = &SlotConst<K>;
+};
+template <TTokenKind K>
+struct TExprConstFn {
+  static constexpr TKxPureFn Fn = &ExprConst<K>;
+};
+template <TTokenKind K>
+struct TBinaryFn {
+  static constexpr TKxPureFn Fn = &Binary<K>;
+};
+
+void Seal(TKxPureExpr& E) {
+  if (E.Left) Seal(*E.Left);
+  if (E.Right) Seal(*E.Right);
+  for (auto& A : E.Args) Seal(*A);
+  switch (E.Kind) {
+    case TKxPureExpr::kConst: E.Fn = &Const; break;
+    case TKxPureExpr::kSlot: E.Fn = &Slot; break;
+    case TKxPureExpr::kSlotConst: E.Fn = ForOperator<TSlotConstFn>(E.Op); break;
+    case TKxPureExpr::kExprConst: E.Fn = ForOperator<TExprConstFn>(E.Op); break;
+    case TKxPureExpr::kBinary: E.Fn = ForOperator<TBinaryFn>(E.Op); break;
+    case TKxPureExpr::kUnary:
+      E.Fn = E.Logical ? &NotBoolean : E.Op == ttNot ? &NotInteger : E.Op == ttMinus ? &Negate : &Same;
+      break;
+    case TKxPureExpr::kCall: E.Fn = &Call; break;
+  }
+}
+void Seal(TKxPureStmt& S) {
+  if (S.Value) Seal(*S.Value);
+  if (S.Then) Seal(*S.Then);
+  if (S.Else) Seal(*S.Else);
+  for (auto& I : S.Items) Seal(*I);
 }
 
 }  // namespace
+
+void KxPureSeal(TKxPureRoutine& R) {
+  if (R.Body) Seal(*R.Body);
+}
 
 bool KxPureRun(const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At) {
   try {

@@ -26,6 +26,9 @@
 namespace kx {
 
 struct TKxPureRoutine;
+struct TKxPureExpr;
+struct TKxPureDepth;
+using TKxPureFn = Integer (*)(const TKxPureExpr&, const Integer*, const TKxPureDepth&);
 
 // An Integer or Boolean expression; Booleans are held as 0 and 1.
 struct TKxPureExpr {
@@ -33,6 +36,7 @@ struct TKxPureExpr {
     kConst,      // Value
     kSlot,       // the frame's slot Slot
     kSlotConst,  // slot Slot, Op, Value
+    kExprConst,  // Left Op Value
     kBinary,     // Left Op Right
     kUnary,      // Op Left
     kCall,       // Callee(Args)
@@ -50,6 +54,9 @@ struct TKxPureExpr {
   // What the compiled call adds to the value stack and to the nesting
   // depth of the caller's frame while it runs.
   Integer StackStep = 0, NestStep = 0;
+  // Works the value out: a function made for the node's kind and operator
+  // (see KxPureSeal).
+  TKxPureFn Fn = nullptr;
 };
 
 struct TKxPureStmt {
@@ -81,6 +88,9 @@ struct TKxPureDepth {
 
 // The most slots a routine may have here.
 constexpr Integer KxPureMaxSlots = 32;
+
+// Gives every expression of R its function, once R is made.
+void KxPureSeal(TKxPureRoutine& R);
 
 // Whether a routine entered at At has room for the compiled body there.
 inline bool KxPureRoomAt(const TKxPureRoutine& R, const TKxPureDepth& At) {
