@@ -1919,7 +1919,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // x := e for x holding a Double and e giving one: Double arithmetic
     // without Variants (Eval gives the same value, through a Variant), the
     // value stored in place. False, with nothing done, for anything else.
-    bool StoreDouble(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+    [[gnu::always_inline]] inline bool StoreDouble(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
       if ((Base != 0 && Base != varVariant && Base != varDouble) || !Usable(F, Value)) return false;
       Double X;
       try {
@@ -1945,7 +1945,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // kept one-character string, which costs two reference counts more on
     // every pass. False, with nothing done, where StoreLocal has to tell.
     const TElem* CharFrom = nullptr;
-    bool CopyChar(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+    [[gnu::always_inline]] inline bool CopyChar(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
       if ((Base != 0 && Base != varVariant && Base != varString) || !Usable(F, Value)) return false;
       const TKxInterpreterVar* Src = R.Slots[CharFrom->Slot];
       if (!Src || Src->Value.Data().VType != varString) return false;
@@ -3821,10 +3821,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     [[gnu::noinline]] static bool RunPure(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
                                           const TBody& B, const Variant* Vals, Integer Count,
                                           Variant& Out);
-    // The same for a routine with var parameters, given lone names of the
-    // caller's (see VarArgsReady): their values written back as after a
-    // compiled call.
-    [[gnu::noinline]] static bool RunPureRefs(TFn& F, TRun& Caller, const TCall& C,
+    // The same for the general light call: values of their parameters'
+    // own types, and var parameters given lone names of the caller's (see
+    // VarArgsReady), their values written back as after a compiled call.
+    [[gnu::noinline]] static bool RunPureGeneral(TFn& F, TRun& Caller, const TCall& C,
                                               TKxInterpreterFunctionDesc* D, const TBody& B,
                                               const Variant* Vals, Integer Count, Variant& Out);
     // The tree of B for this call, and the depths it starts at; null when
@@ -3911,8 +3911,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       const uint32_t Refs = Lean ? 0 : K.Refs;
       if (!Lean && Refs && !VarArgsReady(R, C, Refs, Count)) return false;
       if constexpr (!Lean)
-        if (Refs && !B->PureOff && !Hooked && RunPureRefs(F, R, C, D, *B, Vals, Count, Out))
-          return true;
+        if (!B->PureOff && !Hooked && RunPureGeneral(F, R, C, D, *B, Vals, Count, Out)) return true;
       const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
@@ -5309,7 +5308,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       O->D = D;
       const TBody* B = TCallAssign::Ready(F, O->K, D);
       if (!B || O->K.ReadyD != D || !O->K.Lean) {
-        Later = Later || !B;
+        // A routine whose body the light call could run once compiled.
+        Later = Later || (!B && O->K.BeginPos >= 0 && TCallAssign::TypesFit(D) &&
+                          (!O->K.BodySlot || !*O->K.BodySlot));
         return nullptr;
       }
       O->B = B;
@@ -5323,7 +5324,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (M.first == D) return M.second;
       const Integer Count = D->ParamCount;
       const Integer Vars = Count + (D->ResTyp ? 1 : 0);
-      if (P.Routines.size() >= MaxRoutines || B.Failed || !B.HasDesc || B.ParamCount != Count ||
+      if (P.Routines.size() >= MaxRoutines || B.Failed || !B.HasDesc || !B.EndsAtSemicolon ||
+          B.ParamCount != Count ||
           Count > TCallAssign::MaxFastParams || B.VarCount < Vars ||
           B.VarCount > KxPureMaxSlots || Integer(B.Decls.size()) != B.VarCount ||
           !B.UnitNames.empty() || B.BuiltinsUsed)
@@ -5333,7 +5335,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       R->ParamCount = Count;
       R->SlotCount = B.VarCount;
       // Parameters by value or by var (the var ones are given back after
-      // the call, see RunPureRefs).
+      // the call, see RunPureGeneral).
       for (Integer I = 0; I < Count; ++I)
         if (!KindOf(D->ParamTypes[size_t(I)] & ~varByRef, Here.Bools[size_t(I)])) return nullptr;
       if (D->ResTyp) {
@@ -7076,7 +7078,7 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPure(TFn& F, const TCall
   return PureRan(F, D, B, *R, Frame, At, Out);
 }
 
-bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureRefs(TFn& F, TRun& Caller,
+bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun& Caller,
                                                                  const TCall& C,
                                                                  TKxInterpreterFunctionDesc* D,
                                                                  const TBody& B,
