@@ -6741,24 +6741,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
-    // o.f[i, ...] := e for a local or unit-level o holding an object (or a
-    // name the interpreter answers with one), indexes without calls: the
-    // indexes read after o and before e, and e stored in the member with
-    // them as the statement interpreter stores it; null for another form.
-    PStmt IndexedMemberAssign(size_t Tok, size_t Q) {
-      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
-          !KxEndsStatement(Kind(Q)))
-        return nullptr;
-      const Integer Slot = B.T[Tok].Slot;
-      if (!ObjectName(Tok) && !(Slot < 0 && NamedObjects)) return nullptr;
-      const size_t Close = Closing(Tok + 3);
-      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
-      std::vector<PExpr> Indexes;
-      std::vector<String> Names;
+    // The indexes of a target from First to the ']' at Close, each a tree
+    // without calls, and the lone names among them as the designator reader
+    // records them; false for anything else.
+    bool TargetIndexes(size_t First, size_t Close, std::vector<PExpr>& Indexes,
+                       std::vector<String>& Names) {
       const bool SavedCalls = AllowCalls;
       AllowCalls = false;
-      bool Ok = Close > Tok + 4;
-      for (size_t A = Tok + 4; Ok && A < Close;) {
+      bool Ok = Close > First;
+      for (size_t A = First; Ok && A < Close;) {
         size_t E = A;
         for (Integer D = 0; E < Close; ++E) {
           const TTokenKind K = B.T[E].Kind;
@@ -6777,7 +6768,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         A = E + 1;
       }
       AllowCalls = SavedCalls;
-      if (!Ok) return Fallback(Tok, Q);
+      return Ok;
+    }
+
+    // o.f[i, ...] := e for a local or unit-level o holding an object (or a
+    // name the interpreter answers with one), indexes without calls: the
+    // indexes read after o and before e, and e stored in the member with
+    // them as the statement interpreter stores it; null for another form.
+    PStmt IndexedMemberAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
+          !KxEndsStatement(Kind(Q)))
+        return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      if (!ObjectName(Tok) && !(Slot < 0 && NamedObjects)) return nullptr;
+      const size_t Close = Closing(Tok + 3);
+      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+      std::vector<PExpr> Indexes;
+      std::vector<String> Names;
+      if (!TargetIndexes(Tok + 4, Close, Indexes, Names)) return Fallback(Tok, Q);
       TX V = Expr(Close + 3, true);
       if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
       auto CA = CallAssignOf(Tok, Q, B.T[Tok + 2].Text, V);
