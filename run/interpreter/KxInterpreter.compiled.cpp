@@ -23,7 +23,7 @@
 // evaluator reads), Ord, Chr and Length of arguments without calls while
 // their names mean the library's routines (see TBuiltin), members of
 // objects held by locals and unit-level names (read, called and assigned)
-// and their default index (o[i] read, see TCall::DefaultIndex),
+// and their default index (o[i], read and assigned, see TCall::DefaultIndex),
 // constructors and other members of classes named by plain names, and
 // chains of members (o.f.g(...)). Everything else (labels with calls,
 // anything a host may answer) stays a node that moves the token stream to
@@ -2303,6 +2303,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static constexpr size_t MaxTargetIndexes = 4;
     std::vector<PExpr> TargetIndex;
     std::vector<String> TargetIndexNames;
+    // o[i] := e (MemberTarget, with the indexes above): the element of what
+    // the name Target means once e is worked out, stored by the name as the
+    // statement interpreter stores it (see StoreMember).
+    bool DefaultTarget = false;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -4494,7 +4498,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluator reads the designator, then the value stored in the member.
     [[gnu::noinline]] void ExecMember(TFn& F, TRun& R, TPrepared& P) const {
       Variant Owner;
-      if (!TargetBase && !TargetObject(F, R, Owner)) {
+      if (!TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
         ++Bails;
         RunOld(F, R, *this);
         return;
@@ -4573,7 +4577,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterArgs& A = *Block.Args;
         A.Obj = Owner.Data().VPointer;
         A.ObjTyp = varObject();
-        if (TargetBase) [[unlikely]] {
+        if (DefaultTarget) [[unlikely]] {
+          A.Obj = nullptr;
+          A.ObjTyp = 0;
+        } else if (TargetBase) [[unlikely]] {
           A.ObjTyp = Owner.Data().VType;
           if (A.ObjTyp == varDispatch || A.ObjTyp == varUnknown) {
             if (A.Obj) A.TargetValue = Variant(static_cast<IInterface*>(A.Obj));
@@ -6799,6 +6806,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
+    // o[i, ...] := e for a local or unit-level o declared of a class,
+    // indexes without calls: the indexes read before e, and e stored as
+    // the element of what o means then, as the statement interpreter
+    // stores it; null for another form.
+    PStmt DefaultIndexAssign(size_t Tok, size_t Q) {
+      if (!DefaultIndexed(Tok) || !KxEndsStatement(Kind(Q))) return nullptr;
+      const size_t Close = Closing(Tok + 1);
+      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+      std::vector<PExpr> Indexes;
+      std::vector<String> Names;
+      if (!TargetIndexes(Tok + 2, Close, Indexes, Names)) return Fallback(Tok, Q);
+      TX V = Expr(Close + 3, true);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, B.T[Tok].Text, V);
+      if (!CA) return Fallback(Tok, Q);
+      CA->Slot = -1;
+      CA->MemberTarget = CA->DefaultTarget = true;
+      CA->ObjSlot = B.T[Tok].Slot;
+      CA->TargetIndex = std::move(Indexes);
+      CA->TargetIndexNames = std::move(Names);
+      return CA;
+    }
+
     // o.f.g := e (plain names between the dots): the member g of the value
     // the chain o.f gives, read before e as the evaluator reads the
     // designator; null when the statement has another form.
@@ -6912,6 +6942,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           (Name.Slot < 0 || ObjectName(Tok)))
         return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
+      if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       std::unique_ptr<TAssign> S;
       if (const Word Base = TypedBase(Name.Slot); Base && Kind(Tok + 1) == ttColon) {

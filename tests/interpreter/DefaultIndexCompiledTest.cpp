@@ -1,5 +1,5 @@
 // The default index of objects held by locals and unit-level variables
-// (L[i], GL[i]) read in compiled bodies: each program runs
+// (L[i], GL[i]) in compiled bodies, read and assigned: each program runs
 // token-read and compiled with the same outcome, error position and
 // statement count, and the compiled runs read no statement from the tokens
 // where these forms are all there is. Indexes out of range, objects freed
@@ -53,6 +53,26 @@ const TDefaultIndexCase DefaultIndexCases[] = {
      "  s := s + GL[Pick(5)] + IntToStr(Length(L[4]));\n"
      "  Result := s + '/' + IntToStr(n);\n  L.Free;\n  GL.Free;\nend;",
      "", 0},
+    {"assignments to a local and a unit-level list, with and without calls on the right",
+     "var L: TStringList; i: Integer;\nbegin\n"
+     "  L := TStringList.Create;\n  GL := TStringList.Create;\n"
+     "  for i := 0 to 5 do begin\n    L.Add('a');\n    GL.Add('b');\n  end;\n"
+     "  for i := 0 to 5 do begin\n    L[i] := IntToStr(i * i);\n    GL[5 - i] := L[i] + 'y';\n"
+     "    L[i] := L[i] + '.';\n    GL[0] := 'z';\n  end;\n"
+     "  Result := L.Text + GL.Text;\n  L.Free;\n  GL.Free;\nend;",
+     "", 0},
+    {"a list passed as a parameter and a TList's default index",
+     "var L: TStringList; T: TList; s: string;\nbegin\n"
+     "  L := TStringList.Create;\n  L.Add('p');\n  L.Add('q');\n  T := TList.Create;\n  T.Add(L);\n"
+     "  s := IntToStr(Ord(T[0] = L)) + Second(L);\n  T.Free;\n  L.Free;\n  Result := s;\nend;\n"
+     "function Second(X: TStringList): string;\nbegin\n  X[1] := X[1] + X[0];\n  Result := X[1];\nend;",
+     "", 0},
+    {"an index out of range, read and assigned, caught",
+     "var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n"
+     "  try\n    s := L[3];\n  except\n    on E: Exception do s := E.ClassName + ': ' + E.Message;\n  end;\n"
+     "  try\n    L[-1] := 'x';\n  except\n    on E: Exception do s := s + '; ' + E.ClassName + ': ' + E.Message;\n  end;\n"
+     "  Result := s;\n  L.Free;\nend;",
+     "", 2},
     {"an index out of range, not caught",
      "var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  s := 'x' + L[2];\nend;",
      "", 0},
@@ -67,6 +87,10 @@ const TDefaultIndexCase DefaultIndexCases[] = {
      "var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n"
      "  s := L[Drop(L)];\nend;",
      "", 0},
+    {"a list freed by the right side of an assignment to its element",
+     "var L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n"
+     "  L[0] := IntToStr(Drop(L));\nend;",
+     "", 0},
     {"a unit-level list replaced by a call earlier in the statement, and in the index",
      "var s: string;\nbegin\n  GL := TStringList.Create;\n  GL.Add('old');\n"
      "  s := IntToStr(Swap()) + GL[0];\n  s := s + GL[Swap()];\n  Result := s;\nend;",
@@ -78,12 +102,19 @@ const TDefaultIndexCase DefaultIndexCases[] = {
     {"a local holding nil, read",
      "var L: TStringList; s: string;\nbegin\n  s := L[0];\nend;",
      "", 1},
+    {"a local holding nil, assigned",
+     "var L: TStringList;\nbegin\n  L := nil;\n  L[0] := 'x';\nend;",
+     "", 1},
     {"a local declared of a class holding a number",
      "var L: TStringList; s: string;\nbegin\n  L := 5;\n  s := IntToStr(Pick(1)) + L[0];\nend;",
      "", 1},
     {"a class without a default property, read",
      "var C: TComponent; s: string;\nbegin\n  C := TComponent.Create(nil);\n"
      "  try\n    s := IntToStr(Pick(2)) + C[0];\n  finally\n    C.Free;\n  end;\nend;",
+     "", 1},
+    {"a class without a default property, assigned",
+     "var C: TComponent;\nbegin\n  GC := TComponent.Create(nil);\n  C := GC;\n"
+     "  try\n    C[0] := 'x';\n  finally\n    GC.Free;\n  end;\nend;",
      "", 1},
     {"two indexes given to a default property of one",
      "var L: TStringList; s: string;\nbegin\n  L := TStringList.Create;\n  L.Add('a');\n"
