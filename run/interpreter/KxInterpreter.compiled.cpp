@@ -22,7 +22,8 @@
 // and so are raise statements (their exception object is a designator the
 // evaluator reads), Ord, Chr and Length of arguments without calls while
 // their names mean the library's routines (see TBuiltin), members of
-// objects held by locals and unit-level names (read, called and assigned),
+// objects held by locals and unit-level names (read, called and assigned)
+// and their default index (o[i], read and assigned, see TCall::DefaultIndex),
 // constructors and other members of classes named by plain names, and
 // chains of members (o.f.g(...)). Everything else (labels with calls,
 // anything a host may answer) stays a node that moves the token stream to
@@ -51,6 +52,7 @@
 // reach is checked so that its error comes at the same point.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1228,6 +1230,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::unique_ptr<TExpr> Base;
     // o.f[i]: the member read with its index, as the evaluator reads it.
     bool Indexed = false;
+    // o[i] (Indexed too): the element of the object o holds, asked of the
+    // adapters as the evaluator asks it (a default indexed property); Name
+    // is o's own (see TCallAssign::DefaultElement).
+    bool DefaultIndex = false;
     // In a chain: its last link (which reads the chain's value), else null.
     const TCall* ChainTop = nullptr;
     bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
@@ -1432,6 +1438,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether each held a record when the body was compiled: its o.f is a
     // field, else an object's member (see TCompiler::MemberReadShape).
     std::vector<char> UnitRecords;
+    // Whether each was declared of a class (see TCompiler::DefaultIndexed).
+    std::vector<char> UnitObjects;
     // The variables they were last bound to, and what that rests on (as a
     // run's own binding, see BindUnits).
     struct TUnitBinding {
@@ -2295,6 +2303,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static constexpr size_t MaxTargetIndexes = 4;
     std::vector<PExpr> TargetIndex;
     std::vector<String> TargetIndexNames;
+    // o[i] := e (MemberTarget, with the indexes above): the element of what
+    // the name Target means once e is worked out, stored by the name as the
+    // statement interpreter stores it (see StoreMember).
+    bool DefaultTarget = false;
     PExpr Root;
     // The evaluator ends this right-hand side only on a value.
     bool NotEmpty = false;
@@ -3051,6 +3063,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // o.f(...): the object, then the arguments in order, then the member
     // asked of the object's adapters, as the evaluator reads it.
     static void MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) {
+      if (C.DefaultIndex) [[unlikely]]
+        return DefaultElement(F, R, C, S, Out);
       if (!C.ClassName.empty()) [[unlikely]]
         return ClassCall(F, R, C, S, Out);
       if (C.Base) [[unlikely]]
@@ -3100,7 +3114,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                                                   Variant& Out) {
       const TCall& Top = C.ChainTop ? *C.ChainTop : C;
       TAtCall At(F, Top);
-      ReadOperand(F, R, C.IdentTok - 2, Out, !Top.InArgs && !Top.Statement && !Top.InCondition);
+      ReadOperand(F, R, C.DefaultIndex ? C.IdentTok : C.IdentTok - 2, Out,
+                  !Top.InArgs && !Top.Statement && !Top.InCondition);
       ++S.CallsDone;
       S.Reading = true;
       if (C.ChainTop) S.ChainRead = true;
@@ -3158,6 +3173,58 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Variant Element;
       if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, R.B->T[size_t(C.IdentTok)].Start);
       Out = std::move(Element);
+    }
+    // o[i] on what the local or unit-level name o holds: the indexes read,
+    // then the name's value as the evaluator reads it after them, and its
+    // element asked with them (an object's default indexed property; error
+    // 176 for a class without one). A name that holds no live object when
+    // the designator is reached (a call earlier in the statement changed it
+    // or freed its object) is read whole the evaluator's way.
+    [[gnu::noinline]] static void DefaultElement(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                 Variant& Out) {
+      if (C.ObjSlot >= R.B->VarCount) CheckUnits(F, R);
+      const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+      if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data()) ||
+          KxIsClassAsObject(V->Value.Data().VPointer))
+        return WholeDesignator(F, R, C, S, Out);
+      // Indexes worked out before the statement's calls run nothing on
+      // their way; others (calls, or read from the tokens) may.
+      const bool Quiet = C.AllPure && !S.Reading;
+      const TVarData Before = V->Value.Data();
+      TArgsBlock Block(F);
+      TKxInterpreterArgs* const Args = Block.Args;
+      ReadArgs(F, R, C, S, Args->Values.data());
+      ++S.CallsDone;
+      const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
+      Sync(F, R, C.AfterTok);
+      TAtCall At(F, C);
+      Args->Count = Integer(C.Args.size());
+      for (size_t I = 0; I < C.Args.size(); ++I) Args->Names[I] = C.Names[I];
+      Args->Obj = nullptr;
+      Args->ObjTyp = 0;
+      Args->Indexed = true;
+      Args->IndexHandled = false;
+      Args->HasVarArgs = false;
+      Args->ResultForced = !C.InArgs && !C.InCondition;
+      Args->ResultUsed = C.InCondition ? C.UsedAfter : true;
+      F.FCurrArgs = Args;
+      Variant Held;
+      V = R.Slots[C.ObjSlot];
+      if (Out.Data().VType != varEmpty) VarClear(Out);
+      try {
+        if (Quiet && V && V->Value.Data().VType == Before.VType &&
+            V->Value.Data().VPointer == Before.VPointer) {
+          // Nothing ran since the name was read.
+          Held = V->Value;
+        } else if (!F.GetValue(C.Name, Held, *Args)) {
+          // Otherwise the name is read as the evaluator reads it after the indexes.
+          KxInterpreterErrorN(104, IdentPos, C.Name);
+        }
+        if (ReadNeedsCompletion(Held, *Args)) F.CompleteRead(IdentPos, Held, *Args);
+        if (!F.GetElement(Held, Out, *Args)) KxInterpreterError(176, IdentPos);
+      } catch (EVariantError&) {
+        KxInterpreterError(53, F.PosBeg());
+      }
     }
     // C.f(...) on the class a plain name means: the class, then the
     // arguments in order, then the member asked of the class's adapter
@@ -4430,7 +4497,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluator reads the designator, then the value stored in the member.
     [[gnu::noinline]] void ExecMember(TFn& F, TRun& R, TPrepared& P) const {
       Variant Owner;
-      if (!TargetBase && !TargetObject(F, R, Owner)) {
+      if (!TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
         ++Bails;
         RunOld(F, R, *this);
         return;
@@ -4509,7 +4576,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         TKxInterpreterArgs& A = *Block.Args;
         A.Obj = Owner.Data().VPointer;
         A.ObjTyp = varObject();
-        if (TargetBase) [[unlikely]] {
+        if (DefaultTarget) [[unlikely]] {
+          A.Obj = nullptr;
+          A.ObjTyp = 0;
+        } else if (TargetBase) [[unlikely]] {
           A.ObjTyp = Owner.Data().VType;
           if (A.ObjTyp == varDispatch || A.ObjTyp == varUnknown) {
             if (A.Obj) A.TargetValue = Variant(static_cast<IInterface*>(A.Obj));
@@ -5807,6 +5877,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return E;
       }
       if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth, End);
+      // o[i] of an object a local or unit-level name holds; another form
+      // (o[i].f, o[i][j]) is left to the element's node.
+      if (Next == ttLS && AllowCalls && DefaultIndexed(P)) {
+        size_t Q = P;
+        if (PExpr E = Call(Q, End, Depth)) {
+          auto& C = static_cast<TCall&>(*E);
+          C.ObjSlot = Tk.Slot;
+          C.Indexed = C.DefaultIndex = true;
+          P = Q;
+          return E;
+        }
+      }
       if (Next == ttPoint) return Field(P, P + 1, End, nullptr);
       // (A case label's ':' ends it.)
       if (Next == ttLB || (Next == ttColon && !(InLabel && P + 1 == End))) return nullptr;
@@ -5877,6 +5959,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Close >= End || Close == P + 2) return nullptr;
       const TTokenKind After = B.T[Close + 1].Kind;
       if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+      // An object's element in the argument (Length(L[i])) is a call: where
+      // calls may stand, the routine is called as any other.
+      if (AllowCalls)
+        for (size_t I = P + 2; I < Close; ++I)
+          if (B.T[I].Kind == ttIdentifier && DefaultIndexed(I)) return nullptr;
       // The argument is an expression of its own; an element in it is read
       // by the node, which the reading path reads as a whole when needed.
       const bool SavedCalls = AllowCalls, SavedOther = SawOther;
@@ -6002,6 +6089,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return size_t(Slot) < B.Decls.size() && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
       const size_t U = size_t(Slot - B.VarCount);
       return U < B.UnitRecords.size() && !B.UnitRecords[U];
+    }
+    // o[...] at P for a local or unit-level name o declared of a class:
+    // the element of the object it holds (see TCall::DefaultIndex). Others
+    // (arrays, strings, Variants) are indexed by the tree itself.
+    bool DefaultIndexed(size_t P) const {
+      const Integer Slot = B.T[P].Slot;
+      if (!ObjectName(P) || P + 1 >= B.T.size() || B.T[P + 1].Kind != ttLS) return false;
+      if (Slot < B.VarCount) {
+        const TBody::TDecl& D = B.Decls[size_t(Slot)];
+        return ClassTyped(D.Typ, D.VTyp);
+      }
+      const size_t U = size_t(Slot - B.VarCount);
+      return U < B.UnitObjects.size() && B.UnitObjects[U];
     }
     // o.f(...) at P for a local o, or a unit-level name o holding no record.
     bool MemberCallShape(size_t P, size_t End) const {
@@ -6655,24 +6755,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
-    // o.f[i, ...] := e for a local or unit-level o holding an object (or a
-    // name the interpreter answers with one), indexes without calls: the
-    // indexes read after o and before e, and e stored in the member with
-    // them as the statement interpreter stores it; null for another form.
-    PStmt IndexedMemberAssign(size_t Tok, size_t Q) {
-      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
-          !KxEndsStatement(Kind(Q)))
-        return nullptr;
-      const Integer Slot = B.T[Tok].Slot;
-      if (!ObjectName(Tok) && !(Slot < 0 && NamedObjects)) return nullptr;
-      const size_t Close = Closing(Tok + 3);
-      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
-      std::vector<PExpr> Indexes;
-      std::vector<String> Names;
+    // The indexes of a target from First to the ']' at Close, each a tree
+    // without calls, and the lone names among them as the designator reader
+    // records them; false for anything else.
+    bool TargetIndexes(size_t First, size_t Close, std::vector<PExpr>& Indexes,
+                       std::vector<String>& Names) {
       const bool SavedCalls = AllowCalls;
       AllowCalls = false;
-      bool Ok = Close > Tok + 4;
-      for (size_t A = Tok + 4; Ok && A < Close;) {
+      bool Ok = Close > First;
+      for (size_t A = First; Ok && A < Close;) {
         size_t E = A;
         for (Integer D = 0; E < Close; ++E) {
           const TTokenKind K = B.T[E].Kind;
@@ -6691,7 +6782,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         A = E + 1;
       }
       AllowCalls = SavedCalls;
-      if (!Ok) return Fallback(Tok, Q);
+      return Ok;
+    }
+
+    // o.f[i, ...] := e for a local or unit-level o holding an object (or a
+    // name the interpreter answers with one), indexes without calls: the
+    // indexes read after o and before e, and e stored in the member with
+    // them as the statement interpreter stores it; null for another form.
+    PStmt IndexedMemberAssign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
+          !KxEndsStatement(Kind(Q)))
+        return nullptr;
+      const Integer Slot = B.T[Tok].Slot;
+      if (!ObjectName(Tok) && !(Slot < 0 && NamedObjects)) return nullptr;
+      const size_t Close = Closing(Tok + 3);
+      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+      std::vector<PExpr> Indexes;
+      std::vector<String> Names;
+      if (!TargetIndexes(Tok + 4, Close, Indexes, Names)) return Fallback(Tok, Q);
       TX V = Expr(Close + 3, true);
       if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
       auto CA = CallAssignOf(Tok, Q, B.T[Tok + 2].Text, V);
@@ -6700,6 +6808,29 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       CA->MemberTarget = true;
       CA->ObjSlot = Slot >= 0 ? Slot : -1;
       if (Slot < 0) CA->ObjName = B.T[Tok].Text;
+      CA->TargetIndex = std::move(Indexes);
+      CA->TargetIndexNames = std::move(Names);
+      return CA;
+    }
+
+    // o[i, ...] := e for a local or unit-level o declared of a class,
+    // indexes without calls: the indexes read before e, and e stored as
+    // the element of what o means then, as the statement interpreter
+    // stores it; null for another form.
+    PStmt DefaultIndexAssign(size_t Tok, size_t Q) {
+      if (!DefaultIndexed(Tok) || !KxEndsStatement(Kind(Q))) return nullptr;
+      const size_t Close = Closing(Tok + 1);
+      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+      std::vector<PExpr> Indexes;
+      std::vector<String> Names;
+      if (!TargetIndexes(Tok + 2, Close, Indexes, Names)) return Fallback(Tok, Q);
+      TX V = Expr(Close + 3, true);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      auto CA = CallAssignOf(Tok, Q, B.T[Tok].Text, V);
+      if (!CA) return Fallback(Tok, Q);
+      CA->Slot = -1;
+      CA->MemberTarget = CA->DefaultTarget = true;
+      CA->ObjSlot = B.T[Tok].Slot;
       CA->TargetIndex = std::move(Indexes);
       CA->TargetIndexNames = std::move(Names);
       return CA;
@@ -6818,6 +6949,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           (Name.Slot < 0 || ObjectName(Tok)))
         return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
+      if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       std::unique_ptr<TAssign> S;
       if (const Word Base = TypedBase(Name.Slot); Base && Kind(Tok + 1) == ttColon) {
@@ -6915,6 +7047,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // Whether a variable declared of the type named Typ (VTyp as the
+  // declaration parsed it) is of a class: a type name of no simple type,
+  // no record and no array, or TObject itself; not Variant. A parameter
+  // passed by reference is not.
+  static bool ClassTyped(const String& Typ, Word VTyp) {
+    if (VTyp == varObject()) return true;
+    if (VTyp != 0 || Typ.empty() || Cmp(Typ, "Variant") || Cmp(Typ, "OleVariant")) return false;
+    for (char Ch : Typ)
+      if (!(std::isalnum(static_cast<unsigned char>(Ch)) || Ch == '_')) return false;
+    return true;
+  }
+
   // Reads the body's tokens from the stream standing on its 'begin', and
   // compiles them; the stream is left as it was.
   // Plain names (not members, not called) that mean a unit-level variable
@@ -6938,6 +7082,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         const TKxInterpreterVar* V = A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName);
         B.UnitRecords.push_back(!V || V->Value.Data().VType == varRecord() ||
                                 (V->VTyp & varTypeMask) == varRecord());
+        B.UnitObjects.push_back(V && ClassTyped(V->Typ, V->VTyp));
       }
       Tk.Slot = Integer(B.SlotNames.size() + K);
     }
