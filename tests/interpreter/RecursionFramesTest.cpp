@@ -61,7 +61,6 @@ const TRecursionCase Cases[] = {
      ""},
     {"routines calling each other in turn, one with a string local",
      "unit T;\n"
-     "function IsOdd(n: Integer): Boolean; forward;\n"
      "function IsEven(n: Integer): Boolean;\nvar t: string;\nbegin\n"
      "  t := IntToStr(n);\n"
      "  if n = 0 then Result := True else Result := IsOdd(n - 1);\nend;\n"
@@ -69,9 +68,9 @@ const TRecursionCase Cases[] = {
      "  if n = 0 then Result := False else Result := IsEven(n - 1);\nend;\n"
      "function main: string;\nvar i: Integer; acc: string;\nbegin\n  acc := '';\n"
      "  for i := 0 to 9 do\n"
-     "    acc := acc + BoolToStr(IsEven(i * 7 mod 11), True) + ',';\n"
+     "    if IsEven(i * 7 mod 11) then acc := acc + 'e,' else acc := acc + 'o,';\n"
      "  Result := acc;\nend;\nend.",
-     ""},
+     "e,o,o,e,e,e,o,o,o,e,"},
 };
 
 class RecursionFrames : public TCompiledAgreesTable<TRecursionCase> {};
