@@ -7262,9 +7262,15 @@ bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun
   Variant* const Values = Back.Make(Count);
   for (Integer I = 0; I < Count; ++I)
     if (Refs & (1u << I)) PutNumber(Values[I].Data(), Word(D->ParamTypes[size_t(I)] & ~varByRef), Frame[I]);
-  // Inside the call's depths, as the compiled call writes them.
+  // Inside the call's depths, as the compiled call writes them, with its
+  // conversion errors as an expression's reading gives them.
   TAtCall Depth(F, C);
-  WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out);
+  try {
+    WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out);
+  } catch (EVariantError&) {
+    if (C.Statement) throw;
+    KxInterpreterError(53, F.PosBeg());
+  }
   return true;
 }
 

@@ -262,6 +262,64 @@ const TPureCase PureRangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(PureRanges, PureRoutines, ::testing::ValuesIn(PureRangeCases),
                          CaseIndexName<TPureCase>);
 
+// Procedures and routines with var parameters, called from loops: the
+// values go back to the names given for them as after any compiled call,
+// into variables of other declared types too, and a write-back that fails
+// fails where the token reader fails.
+const TPureCase PureVarCases[] = {
+    {"var parameters of a procedure, the same variable for both, one also passed by value",
+     "unit T;\n"
+     "procedure Swap(var a, b: Integer);\nvar t: Integer;\nbegin\n  t := a;\n  a := b;\n  b := t;\nend;\n"
+     "procedure Step(var x, acc: Integer; k: Integer);\nbegin\n"
+     "  x := (x * 17 + k) mod 10007;\n  acc := acc + x;\nend;\n"
+     "procedure Flip(var b: Boolean; var n: Integer);\nbegin\n"
+     "  b := not b;\n  if b then n := n + 2 else n := n - 1;\nend;\n"
+     "function main: string;\nvar i, x, y, acc: Integer; b: Boolean;\nbegin\n"
+     "  x := 1;\n  y := 2;\n  acc := 0;\n  b := False;\n"
+     "  for i := 1 to 300 do begin\n    Step(x, acc, i);\n    if x > y then Swap(x, y);\n"
+     "    Swap(x, x);\n    Step(y, y, y);\n    Flip(b, acc);\n    acc := acc mod 1000003;\n  end;\n"
+     "  Result := IntToStr(acc) + ',' + IntToStr(x) + ',' + IntToStr(y);\n"
+     "  if b then Result := Result + ',T';\nend;\nend.",
+     ""},
+    {"var arguments held in a Variant, a Double, a Byte and an Int64",
+     "unit T;\n"
+     "procedure Step(var x, acc: Integer; k: Integer);\nbegin\n"
+     "  x := (x * 17 + k) mod 10007;\n  acc := acc + x;\nend;\n"
+     "function Twice(var n: Integer): Integer;\nbegin\n  n := n * 2;\n  Result := n + 1;\nend;\n"
+     "function main: string;\nvar i, x: Integer; d: Double; v: Variant; b: Byte; w: Int64;\n"
+     "begin\n  Result := '';\n"
+     "  for i := 1 to 3 do begin\n    d := 1.5;\n    v := 3;\n    b := 7;\n    x := 5;\n    w := 9;\n"
+     "    Step(v, x, i);\n    Step(x, v, 3);\n    Step(d, x, 1);\n    Step(b, x, 1);\n    Step(w, x, 2);\n"
+     "    x := Twice(x) + Twice(x);\n"
+     "    Result := Result + VarToStr(v) + ',' + VarToStr(d) + ',' + VarToStr(b) + ',' + "
+     "VarToStr(w) + ',' + IntToStr(x) + ';';\n  end;\nend;\nend.",
+     ""},
+    {"an Integer given back through a Byte parameter inside an expression",
+     "unit T;\n"
+     "function SetF(var x: Integer; d: Integer): Integer;\nbegin\n  x := d;\n  Result := d;\nend;\n"
+     "function Outer(var b: Byte; d: Integer): Integer;\nbegin\n  Result := SetF(b, d) + 1;\nend;\n"
+     "function main: Integer;\nvar i, k: Integer;\nbegin\n  Result := 0;\n"
+     "  for i := 1 to 3 do begin\n    k := 1;\n    Result := Result + Outer(k, 100 * i);\n  end;\nend;\nend.",
+     ""},
+    {"routines of none and of four to six parameters, a procedure as a function's last statement",
+     "unit T;\n"
+     "function Seven: Integer;\nbegin\n  Result := 7;\nend;\n"
+     "function Sum4(a, b, c, d: Integer): Integer;\nbegin\n"
+     "  if a <= 0 then Result := b + c + d else Result := Sum4(a - 1, b + 1, c, d) + 1;\nend;\n"
+     "function Mix6(a, b, c, d, e: Integer; f: Boolean): Integer;\nbegin\n"
+     "  if f then Result := a * b - c else Result := d div (e + 1);\nend;\n"
+     "procedure Bump(var a: Integer; b, c, d: Integer);\nbegin\n  a := a + b * c - d;\nend;\n"
+     "function Last(n: Integer): Integer;\nbegin\n  Result := n;\n  Bump(Result, 2, 3, 4);\nend;\n"
+     "function main: string;\nvar i, acc: Integer;\nbegin\n  acc := 0;\n"
+     "  for i := 1 to 40 do\n"
+     "    acc := acc + Sum4(i mod 5, i, 2, 3) + Seven() + Mix6(i, 2, 3, i, 4, i > 20) + Last(i);\n"
+     "  Result := IntToStr(acc);\nend;\nend.",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(PureVars, PureRoutines, ::testing::ValuesIn(PureVarCases),
+                         CaseIndexName<TPureCase>);
+
 // Recursions around the depth where the interpreter's limits give error 2
 // (saved states, nesting) or error 8 (the value stack): a tree stops short
 // of them and the call runs compiled from its start, which reaches the
