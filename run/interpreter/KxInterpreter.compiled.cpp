@@ -52,7 +52,6 @@
 // reach is checked so that its error comes at the same point.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1438,8 +1437,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether each held a record when the body was compiled: its o.f is a
     // field, else an object's member (see TCompiler::MemberReadShape).
     std::vector<char> UnitRecords;
-    // Whether each was declared of a class (see TCompiler::DefaultIndexed).
-    std::vector<char> UnitObjects;
+    // Whether each was declared of a class (see TCompiler::DefaultIndexed),
+    // as each local was.
+    std::vector<char> UnitObjects, SlotObjects;
     // The variables they were last bound to, and what that rests on (as a
     // run's own binding, see BindUnits).
     struct TUnitBinding {
@@ -6096,10 +6096,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     bool DefaultIndexed(size_t P) const {
       const Integer Slot = B.T[P].Slot;
       if (!ObjectName(P) || P + 1 >= B.T.size() || B.T[P + 1].Kind != ttLS) return false;
-      if (Slot < B.VarCount) {
-        const TBody::TDecl& D = B.Decls[size_t(Slot)];
-        return ClassTyped(D.Typ, D.VTyp);
-      }
+      if (Slot < B.VarCount) return size_t(Slot) < B.SlotObjects.size() && B.SlotObjects[size_t(Slot)];
       const size_t U = size_t(Slot - B.VarCount);
       return U < B.UnitObjects.size() && B.UnitObjects[U];
     }
@@ -7048,15 +7045,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   // Whether a variable declared of the type named Typ (VTyp as the
-  // declaration parsed it) is of a class: a type name of no simple type,
-  // no record and no array, or TObject itself; not Variant. A parameter
-  // passed by reference is not.
-  static bool ClassTyped(const String& Typ, Word VTyp) {
+  // declaration parsed it) is of a class: TObject itself, or a type name
+  // the declaration gave no type of its own that names a class the adapters
+  // know. (Other names the declaration leaves untyped, WideString or Int64
+  // say, hold strings and numbers.) A parameter passed by reference is not.
+  static bool ClassTyped(TFn& F, const String& Typ, Word VTyp) {
     if (VTyp == varObject()) return true;
-    if (VTyp != 0 || Typ.empty() || Cmp(Typ, "Variant") || Cmp(Typ, "OleVariant")) return false;
-    for (char Ch : Typ)
-      if (!(std::isalnum(static_cast<unsigned char>(Ch)) || Ch == '_')) return false;
-    return true;
+    if (VTyp != 0 || Typ.empty()) return false;
+    const String Key = KxFoldName(Typ);
+    for (TKxInterpreterAdapter* A : {F.FAdapter, F.FSharedAdapter})
+      if (A && A->PlainClass(Key)) return true;
+    return false;
   }
 
   // Reads the body's tokens from the stream standing on its 'begin', and
@@ -7082,7 +7081,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         const TKxInterpreterVar* V = A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName);
         B.UnitRecords.push_back(!V || V->Value.Data().VType == varRecord() ||
                                 (V->VTyp & varTypeMask) == varRecord());
-        B.UnitObjects.push_back(V && ClassTyped(V->Typ, V->VTyp));
+        B.UnitObjects.push_back(V && ClassTyped(F, V->Typ, V->VTyp));
       }
       Tk.Slot = Integer(B.SlotNames.size() + K);
     }
@@ -7104,6 +7103,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                           T == V->VTyp &&
                           (T <= varDate || T == varBoolean || T == varByte || T == varString);
       B->Decls.push_back(TBody::TDecl{V->Typ, V->VTyp, V->Value, Simple});
+      B->SlotObjects.push_back(ClassTyped(F, V->Typ, V->VTyp));
     }
     TTokenMark Saved = F.Mark();
     try {

@@ -125,6 +125,13 @@ const TDefaultIndexCase DefaultIndexCases[] = {
      "  GV := TStringList.Create;\n  GV.Add('g');\n"
      "  s := VarToStr(GV[0]) + V[2] + IntToStr(Pick(4));\n  GV.Free;\n  Result := s;\nend;",
      "gy1", 1},
+    {"strings and numbers under type names of no class of their own keep the element node",
+     "var W: WideString; U: UnicodeString; t: string; i, n: Integer; k: Int64;\nbegin\n"
+     "  W := 'hello';\n  U := 'world';\n  k := 5;\n"
+     "  for i := 1 to 5 do begin\n    t := t + W[i] + U[6 - i];\n    n := n + Ord(W[i]);\n"
+     "    W[i] := U[i];\n  end;\n"
+     "  Result := t + W + IntToStr(n + k);\nend;",
+     "hdellrloowworld537", 0},
 };
 
 // The outcome (with an error's code and position) and the statement count
