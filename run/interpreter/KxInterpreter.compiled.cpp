@@ -3392,8 +3392,17 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         KxInterpreterError(53, F.PosBeg());
       }
       // Var arguments go back to their names with the conversion errors of
-      // an assignment.
-      if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(IdentPos, Out, *Args);
+      // an assignment, which an expression's reading turns into its own.
+      if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
+    }
+    [[gnu::noinline]] static void CompleteCall(TFn& F, const TCall& C, Integer IdentPos,
+                                               Variant& Out, TKxInterpreterArgs& Args) {
+      try {
+        F.CompleteRead(IdentPos, Out, Args);
+      } catch (EVariantError&) {
+        if (C.Statement) throw;
+        KxInterpreterError(53, F.PosBeg());
+      }
     }
 
     // -----------------------------------------------------------------------
