@@ -301,15 +301,19 @@ const TPureCase PureVarCases[] = {
      "function main: Integer;\nvar i, k: Integer;\nbegin\n  Result := 0;\n"
      "  for i := 1 to 3 do begin\n    k := 1;\n    Result := Result + Outer(k, 100 * i);\n  end;\nend;\nend.",
      ""},
-    {"the first calls give Integers back into a Byte and a SmallInt, caught, then uncaught",
+    {"the first calls give Integers back into a Byte and a SmallInt",
      "unit T;\n"
      "function SetF(var x: Integer; d: Integer): Integer;\nbegin\n  x := d;\n  Result := d;\nend;\n"
      "function main: string;\nvar by: Byte; sm: SmallInt; r: Integer;\nbegin\n  Result := '';\n"
      "  try\n    r := SetF(by, 300) + 1;\n  except\n"
      "    on E: Exception do Result := Result + E.ClassName + ' ' + E.Message + ',';\n  end;\n"
      "  try\n    r := SetF(sm, 70000) + 1;\n  except\n"
-     "    on E: Exception do Result := Result + E.ClassName + ' ' + E.Message + ',';\n  end;\n"
-     "  r := SetF(by, 256) + 1;\nend;\nend.",
+     "    on E: Exception do Result := Result + E.ClassName + ' ' + E.Message + ',';\n  end;\nend;\nend.",
+     "EKxInterpreterError Type mismatch in expression,EKxInterpreterError Type mismatch in expression,"},
+    {"the first call gives an Integer back into a Byte, uncaught",
+     "unit T;\n"
+     "function SetF(var x: Integer; d: Integer): Integer;\nbegin\n  x := d;\n  Result := d;\nend;\n"
+     "function main: Integer;\nvar by: Byte;\nbegin\n  Result := SetF(by, 300) + 1;\nend;\nend.",
      ""},
     {"routines of none and of four to six parameters, a procedure as a function's last statement",
      "unit T;\n"
