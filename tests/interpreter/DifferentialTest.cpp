@@ -1,6 +1,9 @@
 // Differential test: random, well-defined programs run through the
 // interpreter (compiled bodies and bodies read token by token) and through
 // Free Pascal (fpc, Delphi mode), which must print the same final state.
+// Besides routines with strings, arrays, loops and exceptions, most programs
+// have functions and procedures that only compute on Integers and Booleans,
+// whose call trees the interpreter runs on frames of plain numbers.
 //
 // A fixed set of seeds runs with the suite. KX_DIFF_SECONDS=N goes on with
 // fresh seeds for N seconds more (KX_DIFF_SEED picks the first of them);
@@ -16,8 +19,10 @@
 //   '=', '>=' and '<=' below '='): every binary operation is parenthesized.
 // - Both operands of 'and' and 'or' are always evaluated, and integer
 //   results that leave 32 bits become 64-bit values instead of wrapping:
-//   expressions are free of side effects and failures (indexes are wrapped
-//   into their range, divisors are never zero) and values stay bounded.
+//   expressions are free of side effects and values stay bounded. Indexes
+//   are wrapped into their range, and divisors are never zero but in some of
+//   the functions that only compute, which are called only where a raise may
+//   stand and never in an operand of 'and' or 'or'.
 // - A var parameter is a copy written back when the routine returns
 //   normally: no routine is given the same variable twice or a variable it
 //   reaches otherwise, and routines with var parameters let no exception out.
@@ -26,18 +31,24 @@
 //   strings are the platform's: none of these is generated.
 // - Loop counters are read only inside their loops (Pascal leaves them
 //   undefined afterwards) and every variable is set before it is read.
+// - A script calls routines declared further down and has no forward
+//   declarations, which Free Pascal needs: they are written as comments
+//   starting with FpcOnly, which only Free Pascal is given uncommented.
 #include "TestBindings.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -52,10 +63,18 @@ namespace {
 // next prime); expressions may reach MaxBound before they are reduced.
 constexpr int64_t VarBound = 10006;
 constexpr int64_t MaxBound = 1000000000;
+// Starts a line only Free Pascal is given (a comment for the script).
+constexpr const char* FpcOnly = "//fpc ";
 
 struct TExprText {
   std::string Text;
   int64_t Bound;  // |value| <= Bound
+  // Of literals only (Free Pascal works it out while compiling).
+  bool Const = false;
+  // Free Pascal may give it an unsigned type: a shift by a variable count
+  // of a constant from 128 to 255 (a Byte), and 'and' with such a value.
+  // 'not' of one is no negative number.
+  bool Unsigned = false;
 };
 
 class TGenerator {
@@ -70,6 +89,17 @@ class TGenerator {
            "var cs0, g1, g2, g3: Integer; ga: array [1..5] of Integer;\n"
            "  gm: array [1..2, 1..3] of Integer; gr: TPair; gs1, gs2, tr0: string; gb: Boolean;\n"
            "procedure Mix0(x: Integer);\nbegin\n  cs0 := (cs0 * 31 + x mod 1000) mod 1000003;\nend;\n";
+    QFuncs.clear();
+    if (Chance(70)) {
+      const int NQ = 1 + Below(4);
+      while (int(QFuncs.size()) < NQ) {
+        // Now and then two that call each other.
+        if (int(QFuncs.size()) + 2 <= NQ && Chance(30)) QGroup(2);
+        else QGroup(1);
+      }
+    }
+    SProcs.clear();
+    for (int I = Chance(40) ? 1 + Below(2) : 0; I > 0; --I) SProc();
     const int NFuncs = 1 + Below(3), NProcs = 1 + Below(3);
     Funcs.clear();
     Procs.clear();
@@ -80,13 +110,14 @@ class TGenerator {
     // The statements run in a procedure of their own: exit leaves it, and
     // main still adds everything up.
     Routine("procedure Run0;", TScope::Run);
-    Out << "function main: string;\nvar k: Integer;\nbegin\n"
+    Out << "function main: string;\nvar k, q, u1, u2: Integer; qb: Boolean;\nbegin\n"
            "  cs0 := 0; g1 := 1; g2 := 2; g3 := 3; gr.A := 4; gr.B := 5; gs1 := 'ab'; gs2 := ''; tr0 := '';\n"
            "  gb := False;\n"
            "  for k := 1 to 5 do ga[k] := k * 3;\n"
            "  for k := 1 to 3 do begin gm[1, k] := k; gm[2, k] := -k; end;\n"
-           "  try\n    Run0;\n  except\n    on E: Exception do tr0 := tr0 + '!' + E.Message;\n  end;\n"
-           "  Mix0(g1); Mix0(g2); Mix0(g3); Mix0(gr.A); Mix0(gr.B);\n"
+           "  try\n    Run0;\n  except\n    on E: Exception do tr0 := tr0 + '!' + E.Message;\n  end;\n";
+    QCallsInMain();
+    Out << "  Mix0(g1); Mix0(g2); Mix0(g3); Mix0(gr.A); Mix0(gr.B);\n"
            "  for k := 1 to 5 do Mix0(ga[k]);\n"
            "  for k := 1 to 3 do begin Mix0(gm[1, k]); Mix0(gm[2, k]); end;\n"
            "  if gb then Mix0(1) else Mix0(2);\n"
@@ -112,10 +143,12 @@ class TGenerator {
     int Catching = 0;  // enclosing try..except blocks whose handlers take everything
     int Depth = 0;     // statement nesting
     bool Calls = false;  // a function's expressions may call others
+    int ShortCircuit = 0;  // within operands of 'and' and 'or', which Free Pascal may skip
     std::vector<std::string> Counters;  // loop counters readable here
     std::vector<std::string> Params;    // the routine's integer parameters (writable)
     std::vector<std::string> StrParams;
     bool RaiseOk() const { return !FinallyAfterRaise && (Scope == TScope::Run || Catching > 0); }
+    bool RiskOk() const { return RaiseOk() && ShortCircuit == 0; }
   };
   struct TFunc {
     std::string Name;
@@ -187,6 +220,509 @@ class TGenerator {
   }
 
   std::string Pad(int Indent) { return std::string(size_t(Indent) * 2, ' '); }
+
+  // -------------------------------------------------------------------------
+  // Functions that only compute
+  // -------------------------------------------------------------------------
+  // Q functions take Integers and Booleans by value, keep them in Integer
+  // and Boolean locals and give one back; their bodies hold only ifs,
+  // blocks, empty statements and assignments to their own variables,
+  // calling other Q functions and, through the first parameter n, their own
+  // group: the interpreter runs such call trees on frames of plain numbers.
+  // A few get an exit, an abs or a call in a condition, which the interpreter
+  // runs the compiled way, and so do their callers.
+  //
+  // A group of recursive ones brings n within 0..Top first and calls itself
+  // only with n - 1 where n > 0 (n is never assigned), so that no chain of
+  // calls in the group is longer than Top + 1. The script finds routines
+  // declared further down; Free Pascal is given forward declarations.
+  //
+  // Calls multiply: each function's Cost, the most calls one call of it
+  // makes, stays within QBudget. A risky group may divide by zero (which
+  // stops a run on plain numbers), so its functions are called only where a
+  // raise may stand, and never in an operand of 'and' or 'or', which Free
+  // Pascal may skip.
+  //
+  // S procedures are written the same way, with var parameters among
+  // theirs; the other routines call them as statements, given distinct
+  // variables (lone locals run on plain numbers too). They never raise.
+  static constexpr int64_t QBudget = 24;
+  struct TQFunc {
+    std::string Name;
+    std::vector<bool> ParamBool;  // the first, n, is an Integer
+    std::vector<bool> ParamVar;   // in S procedures
+    bool Proc = false;
+    bool ResBool = false;
+    bool Risky = false;
+    int64_t Cost = 1;
+  };
+  struct TQCtx {
+    size_t First = 0, End = 0;  // the group in QFuncs
+    int Levels = 1;
+    bool Recursive = false, Risky = false;
+    bool Guarded = false;   // n > 0 here
+    bool Calls = false;     // calls may stand here
+    bool RiskOk = false;    // a division by zero may be raised here
+    bool CondCall = false;  // the next condition calls (which the interpreter runs compiled)
+    int Depth = 0;
+    int CallNest = 0;     // calls whose arguments are being written
+    int Sites = 0;        // calls of the group in this body
+    int64_t Others = 0;   // calls made by the calls of others in this body
+    int GroupSites = 0;   // the most of the group's members written before
+    int64_t GroupOthers = 0;
+    std::vector<std::string> Ints, Bools, IntTargets, BoolTargets;
+  };
+  std::vector<TQFunc> QFuncs, SProcs;
+
+  static int64_t Nodes(int Sites, int Levels) {
+    int64_t N = 0, P = 1;
+    for (int I = 0; I < Levels && (I == 0 || Sites > 0); ++I, P *= Sites) N += P;
+    return N;
+  }
+  static int64_t QCostOf(int Sites, int64_t Others, int Levels) {
+    return Nodes(Sites, Levels) * (1 + Others);
+  }
+
+  std::string QParamName(const TQFunc& F, size_t I) {
+    return I == 0 ? "n" : (F.ParamBool[I] ? "p" : "a") + Str(int64_t(I));
+  }
+
+  std::string QHeader(const TQFunc& F) {
+    std::string H = (F.Proc ? "procedure " : "function ") + F.Name + "(";
+    const size_t N = F.ParamBool.size();
+    for (size_t I = 0; I < N; ++I) {
+      // Parameters of one kind in a row share their type.
+      const auto Same = [&](size_t J) {
+        return F.ParamBool[I] == F.ParamBool[J] && F.ParamVar[I] == F.ParamVar[J];
+      };
+      const bool Starts = I == 0 || !Same(I - 1), Ends = I + 1 == N || !Same(I + 1);
+      if (Starts && F.ParamVar[I]) H += "var ";
+      H += QParamName(F, I);
+      if (Ends) H += F.ParamBool[I] ? ": Boolean" : ": Integer";
+      if (I + 1 < N) H += Ends ? "; " : ", ";
+    }
+    if (F.Proc) return H + ");";
+    return H + (F.ResBool ? "): Boolean;" : "): Integer;");
+  }
+
+  void QGroup(int N) {
+    const size_t First = QFuncs.size();
+    const bool Recursive = N > 1 || Chance(50), Risky = Chance(15);
+    const int Top = 2 + Below(3);
+    for (int I = 0; I < N; ++I) {
+      TQFunc F;
+      F.Name = "Q" + Str(int64_t(QFuncs.size() + 1));
+      F.ParamBool.push_back(false);
+      for (int P = Below(3); P > 0; --P) F.ParamBool.push_back(Chance(35));
+      F.ParamVar.assign(F.ParamBool.size(), false);
+      F.ResBool = Chance(30);
+      F.Risky = Risky;
+      QFuncs.push_back(F);
+    }
+    for (size_t I = First + 1; I < QFuncs.size(); ++I)
+      Out << FpcOnly << QHeader(QFuncs[I]) << " forward;\n";
+    TQCtx Q;
+    Q.First = First;
+    Q.End = QFuncs.size();
+    Q.Levels = Recursive ? Top + 1 : 1;
+    Q.Recursive = Recursive;
+    Q.Risky = Risky;
+    for (size_t I = First; I < QFuncs.size(); ++I) {
+      Q.Sites = 0;
+      Q.Others = 0;
+      QFunction(Q, QFuncs[I], Top);
+      Q.GroupSites = std::max(Q.GroupSites, Q.Sites);
+      Q.GroupOthers = std::max(Q.GroupOthers, Q.Others);
+    }
+    for (size_t I = First; I < QFuncs.size(); ++I)
+      QFuncs[I].Cost = QCostOf(Q.GroupSites, Q.GroupOthers, Q.Levels);
+  }
+
+  // An S procedure: up to three Integer var parameters, one Boolean.
+  void SProc() {
+    TQFunc F;
+    F.Name = "S" + Str(int64_t(SProcs.size() + 1));
+    F.Proc = true;
+    int IntVars = 0, BoolVars = 0;
+    for (int P = 1 + Below(4); P > 0; --P) {
+      const bool Bool = !F.ParamBool.empty() && Chance(30);
+      bool Var = Chance(60);
+      if (Var && (Bool ? BoolVars++ >= 1 : IntVars++ >= 3)) Var = false;
+      F.ParamBool.push_back(Bool);
+      F.ParamVar.push_back(Var);
+    }
+    TQCtx Q;
+    Q.First = Q.End = QFuncs.size();
+    QFunction(Q, F, 0);
+    F.Cost = QCostOf(0, Q.Others, 1);
+    SProcs.push_back(F);
+  }
+
+  void QFunction(TQCtx& Q, const TQFunc& F, int Top) {
+    Out << QHeader(F) << "\n";
+    Q.Ints.clear();
+    Q.Bools.clear();
+    Q.IntTargets.clear();
+    Q.BoolTargets.clear();
+    for (size_t I = 0; I < F.ParamBool.size(); ++I) {
+      const std::string P = QParamName(F, I);
+      (F.ParamBool[I] ? Q.Bools : Q.Ints).push_back(P);
+      if (I > 0 || !Q.Recursive) (F.ParamBool[I] ? Q.BoolTargets : Q.IntTargets).push_back(P);
+    }
+    // Locals, set first in any order (Free Pascal leaves them undefined),
+    // each from what is set before it.
+    std::vector<std::pair<std::string, bool>> Own;
+    if (!F.Proc) Own.emplace_back("Result", F.ResBool);
+    const int NInts = Below(4), NBools = Below(3);
+    std::string Ints, Bools;
+    for (int I = 1; I <= NInts; ++I) {
+      Ints += (I > 1 ? ", x" : "x") + Str(I);
+      Own.emplace_back("x" + Str(I), false);
+    }
+    for (int I = 1; I <= NBools; ++I) {
+      Bools += (I > 1 ? ", c" : "c") + Str(I);
+      Own.emplace_back("c" + Str(I), true);
+    }
+    if (NInts || NBools) {
+      Out << "var ";
+      if (NInts) Out << Ints << ": Integer;" << (NBools ? " " : "");
+      if (NBools) Out << Bools << ": Boolean;";
+      Out << "\n";
+    }
+    Out << "begin\n";
+    if (Q.Recursive) {
+      const int M = Top + 1;
+      if (Chance(50)) Out << "  n := (n mod " << M << " + " << M << ") mod " << M << ";\n";
+      else Out << "  if n > " << Top << " then n := " << Top << ";\n";
+    }
+    for (size_t I = Own.size(); I > 1; --I) std::swap(Own[I - 1], Own[size_t(Below(int(I)))]);
+    for (const auto& [Name, Bool] : Own) {
+      Out << "  " << Name << " := " << QValue(Q, Bool) << ";\n";
+      (Bool ? Q.Bools : Q.Ints).push_back(Name);
+      (Bool ? Q.BoolTargets : Q.IntTargets).push_back(Name);
+    }
+    // Now and then something the interpreter does not run on plain numbers.
+    const int N = 2 + Below(4), Odd = Chance(10) ? Below(N + 1) : -1;
+    for (int I = 0; I <= N; ++I) {
+      if (I == Odd) {
+        switch (Q.IntTargets.empty() ? 0 : Below(3)) {
+          case 0: Out << "  if " << QCond(Q, 1) << " then exit;\n"; break;
+          case 1: {
+            const std::string& T = Q.IntTargets[size_t(Below(int(Q.IntTargets.size())))];
+            Out << "  " << T << " := abs(" << Reduced(QExpr(Q, 2)) << ");\n";
+            break;
+          }
+          default: Q.CondCall = true;
+        }
+      }
+      if (I < N) Out << QStmt(Q, 1) << ";\n";
+    }
+    Q.CondCall = false;
+    Out << "end;\n";
+  }
+
+  // The right side of an assignment to an Integer (Bool false) or a Boolean.
+  std::string QValue(TQCtx& Q, bool Bool) {
+    Q.Calls = true;
+    Q.RiskOk = !Bool;
+    const std::string V = Bool ? QCond(Q, 2) : Reduced(QExpr(Q, 3));
+    Q.Calls = Q.RiskOk = false;
+    return V;
+  }
+
+  // A statement without its ';'.
+  std::string QStmt(TQCtx& Q, int Indent) {
+    const std::string In = Pad(Indent);
+    for (;;) {
+      switch (Below(Q.Depth >= 3 ? 3 : 8)) {
+        case 0:
+        case 1:
+        case 2: {
+          const bool Bool = Q.IntTargets.empty() || (!Q.BoolTargets.empty() && Chance(35));
+          const auto& Ts = Bool ? Q.BoolTargets : Q.IntTargets;
+          const std::string& T = Ts[size_t(Below(int(Ts.size())))];
+          if (Q.Risky && !Bool && Chance(20)) {
+            // A divisor that may be zero stands only here: Free Pascal
+            // drops a division whose value the operators around it make of
+            // no account (0 * x, 0 shl x, x mod 1).
+            const auto Var = [&] { return Q.Ints[size_t(Below(int(Q.Ints.size())))]; };
+            const std::string Left = "(" + Var() + " + " + Str(1 + Below(50)) + ")";
+            return In + T + " := (" + Left + (Chance(50) ? " div (" : " mod (") + Var() + " mod " +
+                   Str(3 + Below(5)) + ")) mod 10007";
+          }
+          return In + T + " := " + QValue(Q, Bool);
+        }
+        case 3:
+        case 4: {
+          // A condition with calls: the interpreter runs the function compiled.
+          Q.Calls = Q.CondCall;
+          Q.CondCall = false;
+          std::string S = In + "if " + QCond(Q, 2) + " then\n";
+          Q.Calls = false;
+          return S + QBranches(Q, Indent);
+        }
+        case 5: return QBlock(Q, Indent, 1 + Below(3));
+        case 6: {
+          // Calls of the group from here on.
+          if (!Q.Recursive || Q.Guarded) continue;
+          static const char* Guards[] = {"(n > 0)", "(n >= 1)", "(0 < n)"};
+          std::string S = In + "if ";
+          if (Chance(50)) S += Guards[Below(3)];
+          else S += "(" + std::string(Guards[Below(3)]) + " and " + QCond(Q, 1) + ")";
+          S += " then\n";
+          Q.Guarded = true;
+          S += Pad(Indent + 1) + "begin\n";
+          ++Q.Depth;
+          for (int I = 1 + Below(3); I > 0; --I) S += QStmt(Q, Indent + 2) + ";\n";
+          --Q.Depth;
+          S += Pad(Indent + 1) + "end";
+          Q.Guarded = false;
+          if (Chance(40)) S += "\n" + In + "else\n" + QBranch(Q, Indent + 1);
+          return S;
+        }
+        default:
+          if (!Chance(30)) continue;
+          return In;  // an empty statement
+      }
+    }
+  }
+
+  // The branches of an if after its 'then'.
+  std::string QBranches(TQCtx& Q, int Indent) {
+    std::string S;
+    // Rarely an empty branch before an else.
+    if (Chance(8)) S = Pad(Indent + 1);
+    else S = QBranch(Q, Indent + 1);
+    if (Chance(50) || S.find_first_not_of(' ') == std::string::npos)
+      S += "\n" + Pad(Indent) + "else\n" + QBranch(Q, Indent + 1);
+    return S;
+  }
+
+  std::string QBranch(TQCtx& Q, int Indent) {
+    ++Q.Depth;
+    std::string S = Chance(50) ? QStmt(Q, Indent) : QBlock(Q, Indent, 1 + Below(2));
+    --Q.Depth;
+    return S;
+  }
+
+  std::string QBlock(TQCtx& Q, int Indent, int N) {
+    std::string S = Pad(Indent) + "begin\n";
+    ++Q.Depth;
+    for (int I = 0; I < N; ++I) {
+      S += QStmt(Q, Indent + 1);
+      // The last statement's ';' may be left out.
+      if (I + 1 < N || Chance(70)) S += ";";
+      S += "\n";
+    }
+    --Q.Depth;
+    return S + Pad(Indent) + "end";
+  }
+
+  TExprText QExpr(TQCtx& Q, int Depth) {
+    if (Depth <= 0 || Chance(30)) {
+      for (;;) {
+        switch (Below(5)) {
+          case 0:
+          case 1: return {Str(Below(100)), 100, true};
+          case 2:
+            if (!Q.Calls) continue;
+            if (std::optional<std::string> C = QCall(Q, false)) return {*C, VarBound};
+            continue;
+          default: return {Q.Ints[size_t(Below(int(Q.Ints.size())))], VarBound};
+        }
+      }
+    }
+    TExprText L = QExpr(Q, Depth - 1);
+    for (int Try = 0; Try < 8; ++Try) {
+      TExprText Rt = QExpr(Q, Depth - 1);
+      int64_t B = 0;
+      std::string T;
+      // Mostly of both operands.
+      bool Const = L.Const && Rt.Const, Unsigned = L.Unsigned || Rt.Unsigned;
+      switch (Below(12)) {
+        case 0: T = L.Text + " + " + Rt.Text; B = L.Bound + Rt.Bound; break;
+        case 1: T = L.Text + " - " + Rt.Text; B = L.Bound + Rt.Bound; break;
+        case 2: T = L.Text + " * " + Rt.Text; B = L.Bound * Rt.Bound; break;
+        case 3: {
+          // As in Expr.
+          const bool Mod = Chance(50), Literal = Chance(50);
+          const std::string D =
+              Literal ? Str(Mod ? 2 + Below(8) : 1 + Below(9)) : "((" + Rt.Text + ") mod 7 + 8)";
+          T = L.Text + (Mod ? " mod " : " div ") + D;
+          B = L.Bound;
+          if (Literal) Const = L.Const, Unsigned = L.Unsigned;
+          break;
+        }
+        case 4:
+        case 5:
+        case 6: {
+          static const char* Ops[] = {" and ", " or ", " xor "};
+          T = L.Text + Ops[Below(3)] + Rt.Text;
+          int64_t P = 1;
+          while (P <= std::max(L.Bound, Rt.Bound)) P *= 2;
+          B = P;
+          break;
+        }
+        case 7:
+        case 8: {
+          const bool Shl = Chance(50), Literal = Chance(50);
+          T = "(" + L.Text + (Shl ? " and 255) shl " : " and 1023) shr ") +
+              (Literal ? Str(Below(Shl ? 7 : 5)) : "(" + Rt.Text + " and 7)");
+          B = Shl ? 255 << 7 : 1023;
+          const bool Count = Literal || Rt.Const;
+          Const = L.Const && Count;
+          Unsigned = L.Unsigned || (L.Const && !Count);
+          break;
+        }
+        case 9:
+        case 10: {
+          // The interpreter keeps a function with a unary operator in a
+          // statement with calls off plain numbers: rarer there.
+          if (Q.Calls && !Chance(8)) continue;
+          const bool Not = !L.Unsigned && Chance(50);
+          T = (Not ? "not " : "-") + L.Text;
+          B = L.Bound + 1;
+          Const = L.Const;
+          Unsigned = L.Unsigned;
+          break;
+        }
+        default:
+          T = L.Text;
+          B = L.Bound;
+          Const = L.Const;
+          Unsigned = L.Unsigned;
+          break;
+      }
+      // Free Pascal folds constants to typed values.
+      if (B <= MaxBound) return {"(" + T + ")", B, Const, Unsigned && !Const};
+    }
+    return L;
+  }
+
+  std::string QCond(TQCtx& Q, int Depth) {
+    const bool SavedRisk = Q.RiskOk;
+    Q.RiskOk = false;
+    std::string S;
+    if (Depth <= 0 || Chance(40)) {
+      for (bool Done = false; !Done;) {
+        Done = true;
+        switch (Below(6)) {
+          case 0:
+          case 1:
+            if (Q.Bools.empty()) Done = false;
+            else S = Q.Bools[size_t(Below(int(Q.Bools.size())))];
+            break;
+          case 2:
+            if (Chance(70)) Done = false;
+            else S = Chance(50) ? "True" : "False";
+            break;
+          case 3:
+            if (std::optional<std::string> C = Q.Calls ? QCall(Q, true) : std::nullopt) S = *C;
+            else Done = false;
+            break;
+          default: {
+            static const char* Ops[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
+            const std::string L = QExpr(Q, 2).Text;
+            S = "(" + L + Ops[Below(6)] + QExpr(Q, 2).Text + ")";
+          }
+        }
+      }
+    } else {
+      switch (Below(4)) {
+        case 0:
+          if (Q.Calls && !Chance(8)) S = QCond(Q, Depth - 1);
+          else S = "(not " + QCond(Q, Depth - 1) + ")";
+          break;
+        case 1: S = "(" + QCond(Q, Depth - 1) + " and " + QCond(Q, Depth - 1) + ")"; break;
+        case 2: S = "(" + QCond(Q, Depth - 1) + " or " + QCond(Q, Depth - 1) + ")"; break;
+        default: S = "(" + QCond(Q, Depth - 1) + " xor " + QCond(Q, Depth - 1) + ")";
+      }
+    }
+    Q.RiskOk = SavedRisk;
+    return S;
+  }
+
+  // A call from a Q function of one giving a Boolean (or an Integer), if
+  // one fits here.
+  std::optional<std::string> QCall(TQCtx& Q, bool Bool) {
+    std::vector<size_t> Fit;
+    for (size_t I = 0; I < Q.End; ++I) {
+      const TQFunc& F = QFuncs[I];
+      if (F.ResBool != Bool || (F.Risky && !(Q.Risky && Q.RiskOk))) continue;
+      const bool Own = I >= Q.First;
+      if (Own && !Q.Guarded) continue;
+      const int S = std::max(Q.Sites + (Own ? 1 : 0), Q.GroupSites);
+      const int64_t O = std::max(Q.Others + (Own ? 0 : F.Cost), Q.GroupOthers);
+      if (QCostOf(S, O, Q.Levels) <= QBudget) Fit.push_back(I);
+    }
+    if (Fit.empty()) return std::nullopt;
+    const size_t I = Fit[size_t(Below(int(Fit.size())))];
+    const TQFunc& F = QFuncs[I];
+    if (I >= Q.First) ++Q.Sites;
+    else Q.Others += F.Cost;
+    // Calls in arguments, but not in theirs.
+    const bool Calls = Q.Calls;
+    Q.Calls = Calls && Q.CallNest++ == 0 && Chance(50);
+    std::string S = F.Name + "(";
+    for (size_t A = 0; A < F.ParamBool.size(); ++A) {
+      if (A) S += ", ";
+      if (A == 0 && I >= Q.First) S += "n - 1";
+      else if (F.ParamBool[A]) S += QCond(Q, 1);
+      else S += Reduced(QExpr(Q, 1));
+    }
+    --Q.CallNest;
+    Q.Calls = Calls;
+    return S + ")";
+  }
+
+  // A call of a Q function from the other routines, if one fits here.
+  std::optional<std::string> QCallFrom(TCtx& C, bool Bool) {
+    std::vector<size_t> Fit;
+    for (size_t I = 0; I < QFuncs.size(); ++I)
+      if (QFuncs[I].ResBool == Bool && (!QFuncs[I].Risky || C.RiskOk())) Fit.push_back(I);
+    if (Fit.empty()) return std::nullopt;
+    const TQFunc& F = QFuncs[Fit[size_t(Below(int(Fit.size())))]];
+    if (F.Risky) ++Raises;
+    std::string S = F.Name + "(";
+    for (size_t A = 0; A < F.ParamBool.size(); ++A)
+      S += (A ? ", " : "") + (F.ParamBool[A] ? Cond(C, 1) : Reduced(Expr(C, 1)));
+    return S + ")";
+  }
+
+  // Each Q function called from main too, for n from -1 up, with locals
+  // only in the statement (unit-level names there take calls another way).
+  // A call that raises leaves the others to run.
+  void QCallsInMain() {
+    if (QFuncs.empty() && SProcs.empty()) return;
+    Out << "  q := g3; u1 := 0; u2 := 1; qb := gb;\n";
+    for (const TQFunc& F : QFuncs) {
+      std::string Call = F.Name + "(k";
+      for (size_t A = 1; A < F.ParamBool.size(); ++A)
+        Call += F.ParamBool[A] ? (Chance(50) ? ", (k > " + Str(Below(3)) + ")" : ", qb")
+                               : ", (k * " + Str(1 + Below(20)) + " + q) mod 100";
+      Call += ")";
+      Out << "  for k := -1 to 3 do\n    ";
+      if (F.Risky) Out << "try\n      ";
+      if (F.ResBool) Out << "if " << Call << " then q := (q + k) mod 10007;\n";
+      else Out << "q := (q + " << Call << ") mod 10007;\n";
+      if (F.Risky)
+        Out << "    except\n      on E: Exception do tr0 := Copy(tr0 + '?' + E.Message, 1, 60);\n"
+               "    end;\n";
+    }
+    for (const TQFunc& S : SProcs) {
+      // Var parameters given q, u1, u2 and qb in turn.
+      std::string Args;
+      int Ints = 0;
+      for (size_t A = 0; A < S.ParamBool.size(); ++A) {
+        Args += A ? ", " : "";
+        if (S.ParamVar[A]) Args += S.ParamBool[A] ? "qb" : Ints++ ? "u" + Str(Ints - 1) : "q";
+        else if (S.ParamBool[A]) Args += "(k > " + Str(Below(3)) + ")";
+        else Args += "(k * " + Str(1 + Below(20)) + " + q) mod 100";
+      }
+      Out << "  for k := -1 to 3 do " << S.Name << "(" << Args << ");\n";
+    }
+    Out << "  g1 := (g1 + q) mod 10007; g2 := (g2 + u1 - u2) mod 10007; gb := gb xor qb;\n";
+  }
 
   // -------------------------------------------------------------------------
   // Statements
@@ -281,11 +817,13 @@ class TGenerator {
     Out << Pad(Indent) << "while (" << V << " < " << 1 + Below(4) << ")";
     // Often a routine called by the condition, and a continue before it.
     const bool CallIn = !Funcs.empty() && C.Scope == TScope::Run && Chance(50);
+    ++C.ShortCircuit;
     if (CallIn)
       Out << " and (" << Funcs[size_t(Below(int(Funcs.size())))].Name << "(" << V << ", "
           << Reduced(Expr(C, 1)) << ") <> " << Below(20) << ")";
     else if (Chance(70))
       Out << " and " << Cond(C, 2);
+    --C.ShortCircuit;
     Out << " do\n" << Pad(Indent + 1) << "begin\n" << Pad(Indent + 2) << V << " := " << V << " + 1;\n";
     ++C.LoopDepth;
     ++C.Depth;
@@ -308,7 +846,9 @@ class TGenerator {
     --C.Depth;
     --C.LoopDepth;
     Out << Pad(Indent) << "until (" << V << " >= " << 1 + Below(3) << ")";
+    ++C.ShortCircuit;
     if (Chance(50)) Out << " or " << Cond(C, 2);
+    --C.ShortCircuit;
     Out << ";\n";
   }
 
@@ -417,6 +957,8 @@ class TGenerator {
   // A procedure call: var arguments are distinct variables the procedure
   // cannot reach otherwise.
   bool Call(TCtx& C, const std::string& In) {
+    if (!SProcs.empty() && (C.Scope == TScope::Pure || Procs.empty() || Chance(40)))
+      return SCall(C, In);
     if (C.Scope == TScope::Pure || Procs.empty()) return false;
     const TProc& P = Procs[size_t(Below(int(Procs.size())))];
     if (P.Kind == 2) {
@@ -432,6 +974,28 @@ class TGenerator {
       const std::string Y = IntTarget(C, Base2, Base1);
       Out << In << P.Name << "(" << X << ", " << Y << ");\n";
     }
+    return true;
+  }
+
+  // An S procedure's call, its var arguments distinct variables.
+  bool SCall(TCtx& C, const std::string& In) {
+    const TQFunc& S = SProcs[size_t(Below(int(SProcs.size())))];
+    std::vector<std::string> Bases;
+    std::string Args;
+    for (size_t A = 0; A < S.ParamBool.size(); ++A) {
+      std::string Arg;
+      if (!S.ParamVar[A]) Arg = S.ParamBool[A] ? Cond(C, 1) : Reduced(Expr(C, 1));
+      else if (S.ParamBool[A]) Arg = C.Scope == TScope::Run && Chance(40) ? "gb" : "lb";
+      else
+        for (std::string Base;;) {
+          Arg = IntTarget(C, Base, "");
+          if (std::find(Bases.begin(), Bases.end(), Base) != Bases.end()) continue;
+          Bases.push_back(Base);
+          break;
+        }
+      Args += (A ? ", " : "") + Arg;
+    }
+    Out << In << S.Name << "(" << Args << ");\n";
     return true;
   }
 
@@ -531,7 +1095,7 @@ class TGenerator {
       ~TNest() { --N; }
     } Nest{++LeafNest};
     for (;;) {
-      switch (Below(LeafNest > 2 ? 4 : 9)) {
+      switch (Below(LeafNest > 2 ? 4 : 10)) {
         case 0: return {Str(Below(100)), 100};
         case 1: return {"l" + Str(1 + Below(2)), VarBound};
         case 2:
@@ -552,6 +1116,11 @@ class TGenerator {
         case 5: return {"la[" + Index(C, 0, 4) + "]", VarBound};
         case 6: return {"Length(" + StrRead(C) + ")", 100};
         case 7: return {"Pos('" + std::string(1, char('a' + Below(4))) + "', " + StrRead(C) + ")", 100};
+        case 8:
+          // Fewer where calls multiply.
+          if (!Chance(C.Scope == TScope::Run ? 40 : 15)) continue;
+          if (std::optional<std::string> Q = QCallFrom(C, false)) return {*Q, VarBound};
+          continue;
         default: {
           // A function may read globals that a var parameter stands for;
           // functions call others only in their last line, so that the
@@ -577,9 +1146,13 @@ class TGenerator {
         case 1: T = L.Text + " - " + Rt.Text; B = L.Bound + Rt.Bound; break;
         case 2: T = L.Text + " * " + Rt.Text; B = L.Bound * Rt.Bound; break;
         case 3: {
-          // Never zero: 8 .. 14 or a positive literal.
-          const std::string D = Chance(50) ? Str(1 + Below(9)) : "((" + Rt.Text + ") mod 7 + 8)";
-          T = L.Text + (Chance(50) ? " div " : " mod ") + D;
+          // Never zero: 2 .. 14 or a positive literal. Free Pascal drops
+          // the left side of 'mod 1', calls and all, so a call that may
+          // raise would not: no 'mod 1'.
+          const bool Mod = Chance(50);
+          const std::string D =
+              Chance(50) ? Str(Mod ? 2 + Below(8) : 1 + Below(9)) : "((" + Rt.Text + ") mod 7 + 8)";
+          T = L.Text + (Mod ? " mod " : " div ") + D;
           B = L.Bound;
           break;
         }
@@ -610,19 +1183,24 @@ class TGenerator {
         case 1:
           if (C.Scope != TScope::VarProc) return "gb";
           [[fallthrough]];
-        case 2: return "(" + StrRead(C) + " = " + StrRead(C) + ")";
+        case 2:
+          if (Chance(C.Scope == TScope::Run ? 40 : 15))
+            if (std::optional<std::string> Q = QCallFrom(C, true)) return *Q;
+          return "(" + StrRead(C) + " = " + StrRead(C) + ")";
         default: {
           static const char* Ops[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
           return "(" + Expr(C, 2).Text + Ops[Below(6)] + Expr(C, 2).Text + ")";
         }
       }
     }
-    switch (Below(4)) {
-      case 0: return "(not " + Cond(C, Depth - 1) + ")";
-      case 1: return "(" + Cond(C, Depth - 1) + " and " + Cond(C, Depth - 1) + ")";
-      case 2: return "(" + Cond(C, Depth - 1) + " or " + Cond(C, Depth - 1) + ")";
-      default: return "(" + Cond(C, Depth - 1) + " xor " + Cond(C, Depth - 1) + ")";
-    }
+    const int Op = Below(4);
+    if (Op == 0) return "(not " + Cond(C, Depth - 1) + ")";
+    if (Op == 3) return "(" + Cond(C, Depth - 1) + " xor " + Cond(C, Depth - 1) + ")";
+    ++C.ShortCircuit;
+    const std::string L = Cond(C, Depth - 1);
+    const std::string S = "(" + L + (Op == 1 ? " and " : " or ") + Cond(C, Depth - 1) + ")";
+    --C.ShortCircuit;
+    return S;
   }
 
   std::string StrExpr(TCtx& C, int Depth) {
@@ -647,6 +1225,17 @@ class TGenerator {
 // ---------------------------------------------------------------------------
 std::string ScriptOf(const std::string& Decls) { return "unit D;\n" + Decls + "end.\n"; }
 
+// The declarations as Free Pascal is given them: with the lines only it
+// needs (forward declarations) taken out of their comments.
+std::string FpcOf(const std::string& Decls) {
+  std::string S;
+  std::istringstream In(Decls);
+  const std::string Mark = FpcOnly;
+  for (std::string Line; std::getline(In, Line);)
+    S += (Line.compare(0, Mark.size(), Mark) ? Line : Line.substr(Mark.size())) + "\n";
+  return S;
+}
+
 // Runs a shell command, giving its output and exit status.
 int Shell(const std::string& Command, std::string& Output) {
   Output.clear();
@@ -667,13 +1256,16 @@ bool HaveFpc() {
 // Compiles the programs into one Free Pascal program (each a procedure of
 // its own, its declarations nested inside) and gives each one's output line.
 // Range and overflow checks are on: a program that was not well defined
-// stops with a run-time error instead of printing a plausible value.
+// stops with a run-time error instead of printing a plausible value. The
+// optimizer is off: fpc 3.2.2 -O1 makes 4 of (1 and (18 and n)) shl 1 for
+// n = 2.
 std::vector<std::string> RunFpc(const std::vector<std::string>& Decls, const std::string& Dir,
                                 std::string& Failure) {
   std::ostringstream Src;
   Src << "{$mode delphi}\nprogram diff;\nuses SysUtils;\n";
   for (size_t I = 0; I < Decls.size(); ++I)
-    Src << "procedure Prog" << I << ";\n" << Decls[I] << "begin\n  writeln('" << I << " ', main);\nend;\n";
+    Src << "procedure Prog" << I << ";\n"
+        << FpcOf(Decls[I]) << "begin\n  writeln('" << I << " ', main);\nend;\n";
   Src << "begin\n";
   for (size_t I = 0; I < Decls.size(); ++I)
     Src << "  try Prog" << I << "; except on E: Exception do writeln('" << I << " fpc: ', E.Message); end;\n";
@@ -682,7 +1274,7 @@ std::vector<std::string> RunFpc(const std::vector<std::string>& Decls, const std
     std::ofstream(Dir + "/diff.pas") << Src.str();
   }
   std::string Out;
-  if (Shell("cd '" + Dir + "' && fpc -v0 -Cr -Co -Ci -O1 diff.pas", Out) != 0) {
+  if (Shell("cd '" + Dir + "' && fpc -v0 -Cr -Co -Ci -O- diff.pas", Out) != 0) {
     Failure = "fpc could not compile the batch:\n" + Out;
     return {};
   }
@@ -712,14 +1304,24 @@ void RunSeeds(const std::vector<uint32_t>& Seeds, const std::string& Dir,
               const std::string& Findings, TStats& Stats) {
   std::vector<std::string> Decls;
   for (uint32_t S : Seeds) Decls.push_back(TGenerator(S).Program());
+  // Free Pascal compiles and runs the batch while the interpreter runs it.
   std::string Failure;
-  std::vector<std::string> Want = RunFpc(Decls, Dir, Failure);
+  std::future<std::vector<std::string>> Fpc =
+      std::async(std::launch::async, [&] { return RunFpc(Decls, Dir, Failure); });
+  std::vector<std::string> Compiled(Seeds.size()), Read(Seeds.size());
+  {
+    TKxInterpreterProgram P(nullptr);
+    TTokenRead T;
+    for (size_t I = 0; I < Seeds.size(); ++I) {
+      Compiled[I] = OutcomeOf(P, ScriptOf(Decls[I]));
+      Read[I] = OutcomeOf(T, ScriptOf(Decls[I]));
+    }
+  }
+  const std::vector<std::string> Want = Fpc.get();
   ASSERT_TRUE(Failure.empty()) << Failure;
-  TKxInterpreterProgram Compiled(nullptr);
-  TTokenRead Read;
   for (size_t I = 0; I < Seeds.size(); ++I) {
     const std::string Script = ScriptOf(Decls[I]);
-    const std::string A = OutcomeOf(Compiled, Script), B = OutcomeOf(Read, Script);
+    const std::string &A = Compiled[I], &B = Read[I];
     ++Stats.Programs;
     if (A == Want[I] && B == Want[I]) continue;
     ++Stats.Mismatches;
