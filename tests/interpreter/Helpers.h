@@ -123,6 +123,19 @@ inline String ExpectCompiledAgrees(TKxInterpreterProgram& Read, const String& So
   return Outcome;
 }
 
+// Runs Sources in turn in Compiled, a program of the library's own class,
+// each twice (the second run finds what the first kept, the first what the
+// source before left): each time the outcome the token reader gives.
+template <class TSources>
+void ExpectSourcesInTurnAgree(TKxInterpreterProgram& Compiled, const TSources& Sources) {
+  for (const String& Source : Sources) {
+    TTokenRead Read;
+    const String Want = OutcomeOf(Read, Source);
+    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << Source;
+    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << Source;
+  }
+}
+
 // Runs Source twice in a program of the library's own class: each run
 // raises Want (its code, place and message) as Of reports the error.
 template <class TOf>

@@ -456,12 +456,7 @@ TEST(PureRoutinesKept, CalledRoutineChangesWithTheSource) {
   const String Sources[] = {Plain,           WithString, Plain,          WithHostCall,
                             OtherArithmetic, Plain,      OtherArithmetic};
   TKxInterpreterProgram Compiled(nullptr);
-  for (const String& Source : Sources) {
-    TTokenRead Read;
-    const String Want = OutcomeOf(Read, Source);
-    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << Source;
-    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << Source;
-  }
+  ExpectSourcesInTurnAgree(Compiled, Sources);
   EXPECT_EQ(OutcomeOf(Compiled, Plain), "1005");
   EXPECT_EQ(OutcomeOf(Compiled, OtherArithmetic), "1345");
 }

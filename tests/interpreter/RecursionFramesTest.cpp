@@ -142,12 +142,7 @@ TEST(RecursionFramesRedefined, RoutinesOfTheSameNameBetweenRuns) {
       "function main: Integer;\nbegin\n  Result := Ack(2, 5);\nend;\nend.";
   const String Sources[] = {Plain, Strings, Locals, Plain, Locals, Strings, Plain};
   TKxInterpreterProgram Compiled(nullptr);
-  for (const String& Source : Sources) {
-    TTokenRead Read;
-    const String Want = OutcomeOf(Read, Source);
-    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << Source;
-    EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << Source;
-  }
+  ExpectSourcesInTurnAgree(Compiled, Sources);
   EXPECT_EQ(OutcomeOf(Compiled, Plain), "13");
   EXPECT_EQ(OutcomeOf(Compiled, Strings), "13!");
 }
