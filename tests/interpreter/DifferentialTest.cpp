@@ -69,12 +69,16 @@ constexpr const char* FpcOnly = "//fpc ";
 struct TExprText {
   std::string Text;
   int64_t Bound;  // |value| <= Bound
-  // Of literals only (Free Pascal works it out while compiling).
+  // Of literals only (Free Pascal works it out while compiling), of Value.
   bool Const = false;
   // Free Pascal may give it an unsigned type: a shift by a variable count
   // of a constant from 128 to 255 (a Byte), and 'and' with such a value.
   // 'not' of one is no negative number.
   bool Unsigned = false;
+  int64_t Value = 0;
+  // fpc 3.2.2 with overflow checks raises for 0 * -(e) and 0 * (0 - e)
+  // where e holds a call and is 0: no factor is a constant 0.
+  bool Zero() const { return Const && Value == 0; }
 };
 
 class TGenerator {
@@ -523,7 +527,10 @@ class TGenerator {
       for (;;) {
         switch (Below(5)) {
           case 0:
-          case 1: return {Str(Below(100)), 100, true};
+          case 1: {
+            const int V = Below(100);
+            return {Str(V), 100, true, false, V};
+          }
           case 2:
             if (!Q.Calls) continue;
             if (std::optional<std::string> C = QCall(Q, false)) return {*C, VarBound};
@@ -535,43 +542,51 @@ class TGenerator {
     TExprText L = QExpr(Q, Depth - 1);
     for (int Try = 0; Try < 8; ++Try) {
       TExprText Rt = QExpr(Q, Depth - 1);
-      int64_t B = 0;
+      int64_t B = 0, V = 0;
       std::string T;
-      // Mostly of both operands.
+      // Mostly of both operands (see Expr).
       bool Const = L.Const && Rt.Const, Unsigned = L.Unsigned || Rt.Unsigned;
       switch (Below(12)) {
-        case 0: T = L.Text + " + " + Rt.Text; B = L.Bound + Rt.Bound; break;
-        case 1: T = L.Text + " - " + Rt.Text; B = L.Bound + Rt.Bound; break;
-        case 2: T = L.Text + " * " + Rt.Text; B = L.Bound * Rt.Bound; break;
+        case 0: T = L.Text + " + " + Rt.Text; B = L.Bound + Rt.Bound; V = L.Value + Rt.Value; break;
+        case 1: T = L.Text + " - " + Rt.Text; B = L.Bound + Rt.Bound; V = L.Value - Rt.Value; break;
+        case 2:
+          if (L.Zero() || Rt.Zero()) continue;
+          T = L.Text + " * " + Rt.Text;
+          B = L.Bound * Rt.Bound;
+          V = L.Value * Rt.Value;
+          break;
         case 3: {
-          // As in Expr.
           const bool Mod = Chance(50), Literal = Chance(50);
-          const std::string D =
-              Literal ? Str(Mod ? 2 + Below(8) : 1 + Below(9)) : "((" + Rt.Text + ") mod 7 + 8)";
-          T = L.Text + (Mod ? " mod " : " div ") + D;
+          const int64_t D = Literal ? (Mod ? 2 + Below(8) : 1 + Below(9)) : Rt.Value % 7 + 8;
+          T = L.Text + (Mod ? " mod " : " div ") + (Literal ? Str(D) : "((" + Rt.Text + ") mod 7 + 8)");
           B = L.Bound;
           if (Literal) Const = L.Const, Unsigned = L.Unsigned;
+          V = Const ? (Mod ? L.Value % D : L.Value / D) : 0;
           break;
         }
         case 4:
         case 5:
         case 6: {
           static const char* Ops[] = {" and ", " or ", " xor "};
-          T = L.Text + Ops[Below(3)] + Rt.Text;
+          const int Op = Below(3);
+          T = L.Text + Ops[Op] + Rt.Text;
           int64_t P = 1;
           while (P <= std::max(L.Bound, Rt.Bound)) P *= 2;
           B = P;
+          V = Op == 0 ? L.Value & Rt.Value : Op == 1 ? L.Value | Rt.Value : L.Value ^ Rt.Value;
           break;
         }
         case 7:
         case 8: {
           const bool Shl = Chance(50), Literal = Chance(50);
+          const int K = Literal ? Below(Shl ? 7 : 5) : int(Rt.Value & 7);
           T = "(" + L.Text + (Shl ? " and 255) shl " : " and 1023) shr ") +
-              (Literal ? Str(Below(Shl ? 7 : 5)) : "(" + Rt.Text + " and 7)");
+              (Literal ? Str(K) : "(" + Rt.Text + " and 7)");
           B = Shl ? 255 << 7 : 1023;
           const bool Count = Literal || Rt.Const;
           Const = L.Const && Count;
           Unsigned = L.Unsigned || (L.Const && !Count);
+          V = Shl ? (L.Value & 255) << K : (L.Value & 1023) >> K;
           break;
         }
         case 9:
@@ -584,6 +599,7 @@ class TGenerator {
           B = L.Bound + 1;
           Const = L.Const;
           Unsigned = L.Unsigned;
+          V = Not ? ~L.Value : -L.Value;
           break;
         }
         default:
@@ -591,10 +607,11 @@ class TGenerator {
           B = L.Bound;
           Const = L.Const;
           Unsigned = L.Unsigned;
+          V = L.Value;
           break;
       }
       // Free Pascal folds constants to typed values.
-      if (B <= MaxBound) return {"(" + T + ")", B, Const, Unsigned && !Const};
+      if (B <= MaxBound) return {"(" + T + ")", B, Const, Unsigned && !Const, Const ? V : 0};
     }
     return L;
   }
@@ -1096,7 +1113,10 @@ class TGenerator {
     } Nest{++LeafNest};
     for (;;) {
       switch (Below(LeafNest > 2 ? 4 : 10)) {
-        case 0: return {Str(Below(100)), 100};
+        case 0: {
+          const int V = Below(100);
+          return {Str(V), 100, true, false, V};
+        }
         case 1: return {"l" + Str(1 + Below(2)), VarBound};
         case 2:
           if (C.Counters.empty()) continue;
@@ -1139,39 +1159,72 @@ class TGenerator {
     TExprText L = Expr(C, Depth - 1);
     for (int Try = 0; Try < 8; ++Try) {
       TExprText Rt = Expr(C, Depth - 1);
-      int64_t B = 0;
+      int64_t B = 0, V = 0;
       std::string T;
+      bool Const = L.Const && Rt.Const;
       switch (Below(11)) {
-        case 0: T = L.Text + " + " + Rt.Text; B = L.Bound + Rt.Bound; break;
-        case 1: T = L.Text + " - " + Rt.Text; B = L.Bound + Rt.Bound; break;
-        case 2: T = L.Text + " * " + Rt.Text; B = L.Bound * Rt.Bound; break;
+        case 0: T = L.Text + " + " + Rt.Text; B = L.Bound + Rt.Bound; V = L.Value + Rt.Value; break;
+        case 1: T = L.Text + " - " + Rt.Text; B = L.Bound + Rt.Bound; V = L.Value - Rt.Value; break;
+        case 2:
+          if (L.Zero() || Rt.Zero()) continue;
+          T = L.Text + " * " + Rt.Text;
+          B = L.Bound * Rt.Bound;
+          V = L.Value * Rt.Value;
+          break;
         case 3: {
           // Never zero: 2 .. 14 or a positive literal. Free Pascal drops
           // the left side of 'mod 1', calls and all, so a call that may
           // raise would not: no 'mod 1'.
-          const bool Mod = Chance(50);
-          const std::string D =
-              Chance(50) ? Str(Mod ? 2 + Below(8) : 1 + Below(9)) : "((" + Rt.Text + ") mod 7 + 8)";
-          T = L.Text + (Mod ? " mod " : " div ") + D;
+          const bool Mod = Chance(50), Literal = Chance(50);
+          const int64_t D = Literal ? (Mod ? 2 + Below(8) : 1 + Below(9)) : Rt.Value % 7 + 8;
+          T = L.Text + (Mod ? " mod " : " div ") + (Literal ? Str(D) : "((" + Rt.Text + ") mod 7 + 8)");
           B = L.Bound;
+          if (Literal) Const = L.Const;
+          V = Const ? (Mod ? L.Value % D : L.Value / D) : 0;
           break;
         }
         case 4:
         case 5:
         case 6: {
           static const char* Ops[] = {" and ", " or ", " xor "};
-          T = L.Text + Ops[Below(3)] + Rt.Text;
+          const int Op = Below(3);
+          T = L.Text + Ops[Op] + Rt.Text;
           int64_t P = 1;
           while (P <= std::max(L.Bound, Rt.Bound)) P *= 2;
           B = P;
+          V = Op == 0 ? L.Value & Rt.Value : Op == 1 ? L.Value | Rt.Value : L.Value ^ Rt.Value;
           break;
         }
-        case 7: T = "(" + L.Text + " and 255) shl " + Str(Below(7)); B = 255 << 6; break;
-        case 8: T = "(" + L.Text + " and 1023) shr " + Str(Below(5)); B = 1023; break;
-        case 9: T = "-(" + L.Text + ")"; B = L.Bound; break;
-        default: T = "abs(" + L.Text + ")"; B = L.Bound; break;
+        case 7: {
+          const int K = Below(7);
+          T = "(" + L.Text + " and 255) shl " + Str(K);
+          B = 255 << 6;
+          Const = L.Const;
+          V = (L.Value & 255) << K;
+          break;
+        }
+        case 8: {
+          const int K = Below(5);
+          T = "(" + L.Text + " and 1023) shr " + Str(K);
+          B = 1023;
+          Const = L.Const;
+          V = (L.Value & 1023) >> K;
+          break;
+        }
+        case 9:
+          T = "-(" + L.Text + ")";
+          B = L.Bound;
+          Const = L.Const;
+          V = -L.Value;
+          break;
+        default:
+          T = "abs(" + L.Text + ")";
+          B = L.Bound;
+          Const = L.Const;
+          V = L.Value < 0 ? -L.Value : L.Value;
+          break;
       }
-      if (B <= MaxBound) return {"(" + T + ")", B};
+      if (B <= MaxBound) return {"(" + T + ")", B, Const, false, Const ? V : 0};
     }
     return L;
   }
