@@ -34,6 +34,10 @@
 // - A script calls routines declared further down and has no forward
 //   declarations, which Free Pascal needs: they are written as comments
 //   starting with FpcOnly, which only Free Pascal is given uncommented.
+// - Free Pascal 3.2.2 is kept clear of where it goes wrong or types values
+//   otherwise (see TExprText, Expr and RunFpc): its optimizer is off, no
+//   factor is a constant 0, there is no 'mod 1', and no 'not' of a value
+//   it may take as unsigned.
 #include "TestBindings.h"
 
 #include <sys/wait.h>
