@@ -26,7 +26,14 @@ enum : uint32_t {
   EMR_EXTFLOODFILL = 53, EMR_LINETO = 54, EMR_EXTSELECTCLIPRGN = 75, EMR_BITBLT = 76,
   EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
   EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
-  EMR_POLYLINETO16 = 89, EMR_EXTCREATEPEN = 95, EMR_ALPHABLEND = 114, EMR_COMMENT = 70
+  EMR_POLYLINETO16 = 89, EMR_EXTCREATEPEN = 95, EMR_ALPHABLEND = 114, EMR_COMMENT = 70,
+  EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91,
+  EMR_POLYDRAW = 56, EMR_POLYDRAW16 = 92, EMR_BEGINPATH = 59, EMR_ENDPATH = 60, EMR_CLOSEFIGURE = 61,
+  EMR_FILLPATH = 62, EMR_STROKEANDFILLPATH = 63, EMR_STROKEPATH = 64, EMR_FLATTENPATH = 65,
+  EMR_WIDENPATH = 66, EMR_SELECTCLIPPATH = 67, EMR_ABORTPATH = 68, EMR_ANGLEARC = 41, EMR_ARCTO = 55,
+  EMR_FILLRGN = 71, EMR_FRAMERGN = 72, EMR_INVERTRGN = 73, EMR_PAINTRGN = 74, EMR_STRETCHBLT = 77,
+  EMR_MASKBLT = 78, EMR_PLGBLT = 79, EMR_SETDIBITSTODEVICE = 80, EMR_POLYTEXTOUTA = 96,
+  EMR_POLYTEXTOUTW = 97, EMR_SMALLTEXTOUT = 108, EMR_TRANSPARENTBLT = 116, EMR_GRADIENTFILL = 118
 };
 constexpr uint32_t EmfSignature = 0x464D4520;  // " EMF"
 // A private comment of ours: the picture's exact size in pixels (the frame
@@ -323,9 +330,16 @@ std::vector<uint8_t> WriteEmf(const TMetafileRecord* Record, Integer Width, Inte
   W.I32(0);  // no description
   W.I32(0);
   W.I32(0);  // no palette
-  for (Integer V : {RefPixels, RefPixels, RefMM, RefMM}) W.I32(V);
+  // The reference device: the recording's own, else the screen at 96 pixels
+  // per inch (as 9600 pixels on 2540 mm).
+  TSize DevPx(RefPixels, RefPixels), DevMM(RefMM, RefMM);
+  if (Record && Record->RefPixels.cx > 0 && Record->RefPixels.cy > 0 && Record->RefMM.cx > 0 && Record->RefMM.cy > 0) {
+    DevPx = Record->RefPixels;
+    DevMM = Record->RefMM;
+  }
+  for (Integer V : {DevPx.cx, DevPx.cy, DevMM.cx, DevMM.cy}) W.I32(V);
   for (Integer V : {0, 0, 0}) W.I32(V);  // no pixel format, no OpenGL
-  for (Integer V : {RefMM * 1000, RefMM * 1000}) W.I32(V);
+  for (Integer V : {DevMM.cx * 1000, DevMM.cy * 1000}) W.I32(V);
   W.End(Head);
   size_t Comment = W.Begin(EMR_COMMENT);
   W.I32(12);
@@ -446,6 +460,8 @@ class TEmfPlayer {
     uint16_t Handles = In.U16(56);
     Objects.resize(std::max<size_t>(Handles, 1));
     Out.Record = std::make_shared<TMetafileRecord>();
+    Out.Record->RefPixels = TSize(DevW, DevH);  // kept for the next save
+    Out.Record->RefMM = TSize(MMW, MMH);
     DC.SetRecorder(Out.Record.get());
     DC.SetBkMode(OPAQUE);
     size_t Pos = HeadSize;
@@ -520,7 +536,23 @@ class TEmfPlayer {
     return {SX, 0, 0, SY, Map.ViewportOrg.X - Map.WindowOrg.X * SX - Origin.X,
             Map.ViewportOrg.Y - Map.WindowOrg.Y * SY - Origin.Y};
   }
-  static Integer Round(double V) { return Integer(std::clamp(std::floor(V + 0.5), -double(1 << 28), double(1 << 28))); }
+  static Integer Round(double V) {
+    if (std::isnan(V)) Invalid("Enhanced metafile coordinates are not valid");
+    return Integer(std::clamp(std::floor(V + 0.5), -double(1 << 28), double(1 << 28)));
+  }
+  // A length scaled by the mapping, kept within Lo..Hi.
+  static Integer Scaled(double V, Integer Lo, Integer Hi) {
+    if (std::isnan(V)) Invalid("Enhanced metafile coordinates are not valid");
+    return Integer(std::clamp(std::round(V), double(Lo), double(Hi)));
+  }
+  // A world transform whose product with the page transform has no finite
+  // value would turn every coordinate into nonsense.
+  void SetWorld(const TXform& X) {
+    TXform T = X.Then(Page());
+    for (double V : {X.M11, X.M12, X.M21, X.M22, X.Dx, X.Dy, T.M11, T.M12, T.M21, T.M22, T.Dx, T.Dy})
+      if (!std::isfinite(V)) Invalid("Enhanced metafile transform is not valid");
+    Map.World = X;
+  }
   TPoint Pt(double X, double Y) const {
     TXform T = Map.World.Then(Page());
     return TPoint(Round(X * T.M11 + Y * T.M21 + T.Dx), Round(X * T.M12 + Y * T.M22 + T.Dy));
@@ -594,13 +626,13 @@ class TEmfPlayer {
     const TObj& O = Slot(Integer(H));
     if (O.Kind == TObj::Pen) {
       TPenData P = O.P;
-      P.Width = std::clamp(Integer(std::lround(P.Width * ScaleX())), 1, 10000);
+      P.Width = Scaled(P.Width * ScaleX(), 1, 10000);
       DC.SelectPen(P);
     } else if (O.Kind == TObj::Brush) {
       DC.SelectBrush(O.B);
     } else if (O.Kind == TObj::Font) {
       TFontData F = O.F;
-      Integer Hh = Integer(std::lround(F.Height * ScaleY()));
+      Integer Hh = Scaled(F.Height * ScaleY(), -1000000, 1000000);
       F.Height = Hh == 0 && O.F.Height != 0 ? (O.F.Height < 0 ? -1 : 1) : std::clamp(Hh, -2000, 2000);
       DC.SelectFont(F);
     } else {
@@ -654,7 +686,7 @@ class TEmfPlayer {
   // Offsets in the record: destination point and size, the four DIB
   // offsets and sizes, source point and size (0: the destination's).
   void Bitmap(size_t DestOff, size_t DestSizeOff, size_t OffsetsOff, size_t SrcOff, size_t SrcSizeOff, Cardinal Rop,
-              TBlitKind Kind, Byte Opacity, bool RowsFromBottom = false) {
+              TBlitKind Kind, Byte Opacity, bool RowsFromBottom = false, bool SourceAlpha = false) {
     uint32_t OffBmi = uint32_t(I(OffsetsOff)), CbBmi = uint32_t(I(OffsetsOff + 4)),
              OffBits = uint32_t(I(OffsetsOff + 8)), CbBits = uint32_t(I(OffsetsOff + 12));
     if (CbBmi == 0) {  // no source: a raster operation with the brush
@@ -690,11 +722,218 @@ class TEmfPlayer {
     double DX = I(DestOff), DY = I(DestOff + 4);
     TRect D(Pt(DX + (L - SX) * DW / SW, DY + (T - SY) * DH / SH), Pt(DX + (Rt - SX) * DW / SW, DY + (B - SY) * DH / SH));
     TRect Src{Integer(L), Integer(T), Integer(Rt), Integer(B)};
+    if (Kind == TBlitKind::AlphaPremultiplied) {
+      // A blend's source alpha: premultiplied pixels, in the fourth byte of
+      // a plain 32-bit bitmap (which a bitmap file otherwise leaves unused).
+      bool HasAlpha = SourceAlpha && (Img.Alpha != afIgnored || ReadSourceAlpha(OffBmi, OffBits, CbBits, Img));
+      if (HasAlpha) {
+        for (auto& Px : Img.Pixels) {  // a colour above its alpha is not premultiplied data
+          uint32_t A = Px >> 24;
+          Px = A << 24 | std::min(A, (Px >> 16) & 0xFF) << 16 | std::min(A, (Px >> 8) & 0xFF) << 8 | std::min(A, Px & 0xFF);
+        }
+      } else {
+        for (auto& Px : Img.Pixels) Px |= 0xFF000000u;
+        if (Opacity == 255) Kind = TBlitKind::Rop;
+      }
+    }
     TPixmap P{Img.Pixels.data(), Img.Width, Img.Height, Img.Width};
-    if (Kind == TBlitKind::AlphaPremultiplied && Img.Alpha == afIgnored) Kind = TBlitKind::Rop;
-    if (Kind == TBlitKind::AlphaPremultiplied)
-      for (auto& Px : Img.Pixels) Px = Premultiply(Px);
     DC.DrawPixmap(D, P, Src, Kind, Rop, Opacity);
+  }
+
+  // The alpha bytes of a plain 32-bit bitmap into Img; false when it has
+  // none (not 32 bits, or an alpha of 0 throughout, as careless writers leave).
+  bool ReadSourceAlpha(uint32_t OffBmi, uint32_t OffBits, uint32_t CbBits, TImageData& Img) {
+    if (N - OffBmi < 20 || In.U32(R + OffBmi) < 40 || In.U16(R + OffBmi + 14) != 32 || In.U32(R + OffBmi + 16) != 0)
+      return false;
+    bool BottomUp = int32_t(In.U32(R + OffBmi + 8)) > 0;
+    size_t W = size_t(Img.Width), H = size_t(Img.Height);
+    if (W == 0 || H == 0 || CbBits / 4 / W < H) return false;
+    std::vector<uint32_t> Px = Img.Pixels;
+    bool Any = false;
+    for (size_t Y = 0; Y < H; ++Y) {
+      size_t Row = BottomUp ? H - 1 - Y : Y;
+      for (size_t X = 0; X < W; ++X) {
+        uint32_t A = In.U8(R + OffBits + (Row * W + X) * 4 + 3);
+        Any |= A != 0;
+        Px[Y * W + X] = (Px[Y * W + X] & 0xFFFFFFu) | A << 24;
+      }
+    }
+    if (Any) Img.Pixels.swap(Px);
+    return Any;
+  }
+
+  // Region data (a 32-byte header and its rectangles) at Off in the record.
+  // Clip regions are in device units; the regions a record fills are in
+  // logical units and go through the mapping.
+  TClipRegion RegionAt(size_t Off, uint32_t Cb, bool Logical) {
+    if (Cb < 32 || Cb > N || Off > N - Cb) Invalid("Enhanced metafile region is not valid");
+    uint32_t Count = uint32_t(I(Off + 8));
+    if (Count > (Cb - 32) / 16) Invalid("Enhanced metafile region is not valid");
+    std::vector<TRect> Rects;
+    Rects.reserve(Count);
+    for (uint32_t K = 0; K < Count; ++K) {
+      size_t At = Off + 32 + 16 * size_t(K);
+      if (Logical)
+        Rects.push_back(RectAt(At));
+      else
+        Rects.emplace_back(Round(double(I(At)) - Origin.X), Round(double(I(At + 4)) - Origin.Y),
+                           Round(double(I(At + 8)) - Origin.X), Round(double(I(At + 12)) - Origin.Y));
+    }
+    return TClipRegion::FromRects(Rects);
+  }
+  void CombineClip(TClipRegion Rgn, Integer Mode) {
+    TClipRegion Cur;
+    bool Has = DC.GetClipRegion(Cur);
+    switch (Mode) {
+      case RGN_AND: DC.IntersectClipRegion(Rgn); break;
+      case RGN_OR:
+        if (Has) Rgn = Cur + Rgn;
+        DC.SelectClipRegion(Has ? &Rgn : nullptr);
+        break;
+      case RGN_XOR:
+        if (Has) Rgn = TClipRegion::Combine(Cur, Rgn, RGN_XOR);
+        DC.SelectClipRegion(&Rgn);
+        break;
+      case RGN_DIFF:
+        if (Has) Rgn = Cur - Rgn;
+        if (Has) DC.SelectClipRegion(&Rgn);
+        break;
+      default: DC.SelectClipRegion(&Rgn); break;
+    }
+  }
+
+  // Paths and poly-polygons, as figures of device points.
+  struct TFigure {
+    std::vector<TPoint> P;
+    bool Closed = false;
+  };
+  bool InPath = false;
+  std::vector<TFigure> Path;
+
+  // A cubic curve from A, flattened onto Out (A itself is not added).
+  static void AddBezier(std::vector<TPoint>& Out, TPoint A, TPoint B, TPoint C, TPoint D) {
+    constexpr int Steps = 16;
+    for (int K = 1; K <= Steps; ++K) {
+      double T = double(K) / Steps, U = 1 - T;
+      double X = U * U * U * A.X + 3 * U * U * T * B.X + 3 * U * T * T * C.X + T * T * T * D.X;
+      double Y = U * U * U * A.Y + 3 * U * U * T * B.Y + 3 * U * T * T * C.Y + T * T * T * D.Y;
+      Out.emplace_back(Round(X), Round(Y));
+    }
+  }
+  // The figure that the next line of a path continues.
+  TFigure& OpenFigure() {
+    if (Path.empty() || Path.back().Closed) Path.push_back({{DC.CurrentPos()}, false});
+    return Path.back();
+  }
+
+  std::vector<TFigure> PolyPolyAt(bool Short, bool Closed) {
+    uint32_t Polys = uint32_t(I(24)), Total = uint32_t(I(28));
+    size_t Each = Short ? 4 : 8;
+    if (Polys > (N - 32) / 4 || Total > (N - 32 - 4 * size_t(Polys)) / Each)
+      Invalid("Enhanced metafile polygon list is too long");
+    size_t At = 32 + 4 * size_t(Polys);
+    uint64_t Sum = 0;
+    std::vector<TFigure> Out;
+    for (uint32_t K = 0; K < Polys; ++K) {
+      uint32_t Count = uint32_t(I(32 + 4 * size_t(K)));
+      Sum += Count;
+      if (Sum > Total) Invalid("Enhanced metafile polygon counts exceed its points");
+      TFigure F;
+      F.Closed = Closed;
+      for (uint32_t J = 0; J < Count; ++J, At += Each)
+        F.P.push_back(Short ? Pt(int16_t(In.U16(R + At)), int16_t(In.U16(R + At + 2))) : PtAt(At));
+      Out.push_back(std::move(F));
+    }
+    return Out;
+  }
+
+  std::vector<TFigure> PolyDrawAt(bool Short) {
+    uint32_t Count = uint32_t(I(24));
+    size_t Each = Short ? 4 : 8;
+    if (Count > (N - 28) / (Each + 1)) Invalid("Enhanced metafile point list is too long");
+    std::vector<TPoint> P;
+    for (uint32_t K = 0; K < Count; ++K) {
+      size_t At = 28 + K * Each;
+      P.push_back(Short ? Pt(int16_t(In.U16(R + At)), int16_t(In.U16(R + At + 2))) : PtAt(At));
+    }
+    const size_t Types = 28 + Count * Each;
+    std::vector<TFigure> Out;
+    TPoint Cur = DC.CurrentPos();
+    auto Figure = [&]() -> TFigure& {
+      if (Out.empty() || Out.back().Closed) Out.push_back({{Cur}, false});
+      return Out.back();
+    };
+    for (uint32_t K = 0; K < Count; ++K) {
+      uint8_t T = In.U8(R + Types + K);
+      switch (T & ~1u) {
+        case 6: Out.push_back({{P[K]}, false}); break;  // PT_MOVETO
+        case 2: Figure().P.push_back(P[K]); break;       // PT_LINETO
+        case 4:                                          // PT_BEZIERTO: three points
+          if (K + 2 >= Count) Invalid("Enhanced metafile curve is incomplete");
+          {
+            TFigure& F = Figure();
+            AddBezier(F.P, F.P.back(), P[K], P[K + 1], P[K + 2]);
+          }
+          K += 2;
+          T = In.U8(R + Types + K);
+          break;
+        default: Invalid("Enhanced metafile point type is not valid");
+      }
+      Cur = P[K];
+      if (T & 1 && !Out.empty()) Out.back().Closed = true;  // PT_CLOSEFIGURE
+    }
+    DC.MoveTo(Cur.X, Cur.Y);
+    return Out;
+  }
+
+  // The pixels the figures enclose under the fill mode. The rings are joined
+  // into one polygon through the first point: each joining edge is walked
+  // there and back, so it adds nothing under either fill mode.
+  TClipRegion FiguresRegion(const std::vector<TFigure>& Figures) const {
+    std::vector<TPoint> Joined;
+    for (const TFigure& F : Figures) {
+      if (F.P.size() < 3) continue;
+      if (Joined.empty()) Joined.push_back(F.P.front());
+      TPoint Anchor = Joined.front();
+      Joined.insert(Joined.end(), F.P.begin(), F.P.end());
+      Joined.push_back(F.P.front());
+      Joined.push_back(Anchor);
+    }
+    if (Joined.empty()) return TClipRegion();
+    return TClipRegion::Polygon(Joined.data(), Joined.size(), DC.PolyFillMode());
+  }
+  void FillFigures(const std::vector<TFigure>& Figures) {
+    TClipRegion Rgn = FiguresRegion(Figures);
+    if (!Rgn.IsEmpty()) DC.FillRegion(Rgn, DC.Brush());
+  }
+  void StrokeFigures(const std::vector<TFigure>& Figures) {
+    TPoint Keep = DC.CurrentPos();
+    for (const TFigure& F : Figures) {
+      std::vector<TPoint> P = F.P;
+      if (F.Closed && P.size() > 1) P.push_back(P.front());
+      if (P.size() > 1) DC.Polyline(P.data(), P.size());
+    }
+    DC.MoveTo(Keep.X, Keep.Y);
+  }
+
+  // Lines and curves of a poly record inside a path bracket.
+  void AddToPath(uint32_t Base, std::vector<TPoint> P) {
+    if (P.empty()) return;
+    bool Bezier = Base == EMR_POLYBEZIER || Base == EMR_POLYBEZIERTO;
+    TFigure* F;
+    if (Base == EMR_POLYLINETO || Base == EMR_POLYBEZIERTO) {  // from the current position
+      F = &OpenFigure();
+      P.insert(P.begin(), F->P.back());
+    } else {
+      Path.push_back({{P.front()}, Base == EMR_POLYGON});
+      F = &Path.back();
+    }
+    if (Bezier && P.size() % 3 != 1) Invalid("Enhanced metafile curve is incomplete");
+    if (Bezier)
+      for (size_t K = 1; K + 2 < P.size(); K += 3) AddBezier(F->P, P[K - 1], P[K], P[K + 1], P[K + 2]);
+    else
+      F->P.insert(F->P.end(), P.begin() + 1, P.end());
+    DC.MoveTo(P.back().X, P.back().Y);
   }
 
   void Record(uint32_t Type) {
@@ -712,14 +951,14 @@ class TEmfPlayer {
       case EMR_SETVIEWPORTORGEX: Map.ViewportOrg = TPoint(I(8), I(12)); break;
       case EMR_SETWINDOWEXTEX: Map.WindowExt = TSize(I(8), I(12)); break;
       case EMR_SETVIEWPORTEXTEX: Map.ViewportExt = TSize(I(8), I(12)); break;
-      case EMR_SETWORLDTRANSFORM: Map.World = XformAt(8); break;
+      case EMR_SETWORLDTRANSFORM: SetWorld(XformAt(8)); break;
       case EMR_MODIFYWORLDTRANSFORM: {
         TXform X = XformAt(8);
         switch (I(32)) {
           case 1: Map.World = TXform(); break;  // MWT_IDENTITY
-          case 2: Map.World = X.Then(Map.World); break;
-          case 3: Map.World = Map.World.Then(X); break;
-          case 4: Map.World = X; break;
+          case 2: SetWorld(X.Then(Map.World)); break;
+          case 3: SetWorld(Map.World.Then(X)); break;
+          case 4: SetWorld(X); break;
           default: break;
         }
         break;
@@ -779,12 +1018,21 @@ class TEmfPlayer {
       case EMR_MOVETOEX: {
         Map.Pos = TPoint(I(8), I(12));
         TPoint P = PtAt(8);
+        if (InPath) {
+          if (!Path.empty() && !Path.back().Closed && Path.back().P.size() == 1) Path.pop_back();
+          Path.push_back({{P}, false});
+        }
         DC.MoveTo(P.X, P.Y);
         break;
       }
       case EMR_LINETO: {
         TPoint P = PtAt(8);
-        DC.LineTo(P.X, P.Y);
+        if (InPath) {
+          OpenFigure().P.push_back(P);
+          DC.MoveTo(P.X, P.Y);
+        } else {
+          DC.LineTo(P.X, P.Y);
+        }
         break;
       }
       case EMR_POLYLINE:
@@ -800,6 +1048,10 @@ class TEmfPlayer {
         bool Short = Type >= EMR_POLYBEZIER16;
         std::vector<TPoint> P = PointList(24, Short);
         uint32_t Base = Short ? Type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : Type;
+        if (InPath) {
+          AddToPath(Base, P);
+          break;
+        }
         if (Base == EMR_POLYLINETO || Base == EMR_POLYBEZIERTO) {
           P.insert(P.begin(), DC.CurrentPos());
           if (!P.empty()) DC.MoveTo(P.back().X, P.back().Y);
@@ -813,14 +1065,46 @@ class TEmfPlayer {
         if (Base == EMR_POLYLINETO || Base == EMR_POLYBEZIERTO) DC.MoveTo(P.back().X, P.back().Y);
         break;
       }
-      case EMR_RECTANGLE: DC.Rectangle(RectAt(8)); break;
-      case EMR_ELLIPSE: DC.Ellipse(RectAt(8)); break;
-      case EMR_ROUNDRECT:
-        DC.RoundRect(RectAt(8), Integer(std::lround(I(24) * ScaleX())), Integer(std::lround(I(28) * ScaleY())));
+      case EMR_RECTANGLE:
+        if (InPath) {
+          TRect Q = RectAt(8);
+          Path.push_back({{TPoint(Q.Left, Q.Top), TPoint(Q.Right, Q.Top), TPoint(Q.Right, Q.Bottom),
+                           TPoint(Q.Left, Q.Bottom)}, true});
+        } else {
+          DC.Rectangle(RectAt(8));
+        }
         break;
-      case EMR_ARC: DC.Arc(RectAt(8), PtAt(24), PtAt(32)); break;
-      case EMR_CHORD: DC.Chord(RectAt(8), PtAt(24), PtAt(32)); break;
-      case EMR_PIE: DC.Pie(RectAt(8), PtAt(24), PtAt(32)); break;
+      case EMR_ELLIPSE:
+        if (InPath) {
+          TRect Q = RectAt(8);
+          TFigure F{{}, true};
+          constexpr int Steps = 64;
+          for (int K = 0; K < Steps; ++K) {
+            double A = 2 * M_PI * K / Steps;
+            F.P.emplace_back(Round((Q.Left + Q.Right) / 2.0 + Q.Width() / 2.0 * std::cos(A)),
+                             Round((Q.Top + Q.Bottom) / 2.0 - Q.Height() / 2.0 * std::sin(A)));
+          }
+          Path.push_back(std::move(F));
+        } else {
+          DC.Ellipse(RectAt(8));
+        }
+        break;
+      case EMR_ROUNDRECT:
+        if (InPath) Invalid("Enhanced metafile path holds a shape that is not supported here");
+        DC.RoundRect(RectAt(8), Scaled(I(24) * ScaleX(), -(1 << 28), 1 << 28), Scaled(I(28) * ScaleY(), -(1 << 28), 1 << 28));
+        break;
+      case EMR_ARC:
+        if (InPath) Invalid("Enhanced metafile path holds a shape that is not supported here");
+        DC.Arc(RectAt(8), PtAt(24), PtAt(32));
+        break;
+      case EMR_CHORD:
+        if (InPath) Invalid("Enhanced metafile path holds a shape that is not supported here");
+        DC.Chord(RectAt(8), PtAt(24), PtAt(32));
+        break;
+      case EMR_PIE:
+        if (InPath) Invalid("Enhanced metafile path holds a shape that is not supported here");
+        DC.Pie(RectAt(8), PtAt(24), PtAt(32));
+        break;
       case EMR_SETPIXELV: {
         TPoint P = PtAt(8);
         DC.SetPixel(P.X, P.Y, Color(16));
@@ -840,42 +1124,114 @@ class TEmfPlayer {
           if (Mode == RGN_COPY) DC.SelectClipRegion(nullptr);
           break;
         }
-        if (Cb < 32 || Cb > N - 16) Invalid("Enhanced metafile clip region is not valid");
-        uint32_t Count = uint32_t(I(24));
-        if (Count > (Cb - 32) / 16) Invalid("Enhanced metafile clip region is not valid");
-        TClipRegion Rgn;
-        for (uint32_t K = 0; K < Count; ++K) {
-          size_t At = 16 + 32 + 16 * K;
-          TRect Rc(Round(double(I(At)) - Origin.X), Round(double(I(At + 4)) - Origin.Y),
-                   Round(double(I(At + 8)) - Origin.X), Round(double(I(At + 12)) - Origin.Y));
-          if (!Rc.IsEmpty()) Rgn = Rgn + TClipRegion(Rc);
-        }
-        TClipRegion Cur;
-        bool Has = DC.GetClipRegion(Cur);
-        switch (Mode) {
-          case RGN_AND: DC.IntersectClipRegion(Rgn); break;
-          case RGN_OR:
-            if (Has) Rgn = Cur + Rgn;
-            DC.SelectClipRegion(Has ? &Rgn : nullptr);
-            break;
-          case RGN_DIFF:
-            if (Has) Rgn = Cur - Rgn;
-            if (Has) DC.SelectClipRegion(&Rgn);
-            break;
-          default: DC.SelectClipRegion(&Rgn); break;
-        }
+        CombineClip(RegionAt(16, Cb, false), Mode);
         break;
       }
-      case EMR_EXTTEXTOUTW: Text(true); break;
-      case EMR_EXTTEXTOUTA: Text(false); break;
+      case EMR_FILLRGN: {
+        TClipRegion Rgn = RegionAt(32, uint32_t(I(24)), true);
+        const TObj& O = Slot(I(28));
+        if (O.Kind != TObj::Brush) Invalid("Enhanced metafile fills a region with an object that is not a brush");
+        DC.FillRegion(Rgn, O.B);
+        break;
+      }
+      case EMR_PAINTRGN: DC.FillRegion(RegionAt(28, uint32_t(I(24)), true), DC.Brush()); break;
+      case EMR_INVERTRGN:
+        for (const TRect& Q : RegionAt(28, uint32_t(I(24)), true).Rects()) DC.InvertRect(Q);
+        break;
+      case EMR_POLYPOLYLINE:
+      case EMR_POLYPOLYGON:
+      case EMR_POLYPOLYLINE16:
+      case EMR_POLYPOLYGON16: {
+        bool Short = Type == EMR_POLYPOLYLINE16 || Type == EMR_POLYPOLYGON16;
+        bool Closed = Type == EMR_POLYPOLYGON || Type == EMR_POLYPOLYGON16;
+        std::vector<TFigure> Rings = PolyPolyAt(Short, Closed);
+        if (InPath) {
+          Path.insert(Path.end(), Rings.begin(), Rings.end());
+          break;
+        }
+        if (Closed) FillFigures(Rings);
+        StrokeFigures(Rings);
+        break;
+      }
+      case EMR_POLYDRAW:
+      case EMR_POLYDRAW16: {
+        std::vector<TFigure> Figures = PolyDrawAt(Type == EMR_POLYDRAW16);
+        if (InPath)
+          Path.insert(Path.end(), Figures.begin(), Figures.end());
+        else
+          StrokeFigures(Figures);
+        break;
+      }
+      case EMR_BEGINPATH:
+        Path.clear();
+        InPath = true;
+        break;
+      case EMR_ENDPATH: InPath = false; break;
+      case EMR_ABORTPATH:
+        Path.clear();
+        InPath = false;
+        break;
+      case EMR_CLOSEFIGURE:
+        if (InPath && !Path.empty()) Path.back().Closed = true;
+        break;
+      case EMR_FLATTENPATH: break;  // curves are flattened as they are added
+      case EMR_FILLPATH:
+      case EMR_STROKEANDFILLPATH:
+      case EMR_STROKEPATH:
+        if (InPath) Invalid("Enhanced metafile draws a path that is still open");
+        if (Type != EMR_STROKEPATH) {
+          for (auto& F : Path) F.Closed = true;  // filling closes every figure
+          FillFigures(Path);
+        }
+        if (Type != EMR_FILLPATH) StrokeFigures(Path);
+        Path.clear();
+        break;
+      case EMR_SELECTCLIPPATH:
+        if (InPath) Invalid("Enhanced metafile clips to a path that is still open");
+        CombineClip(FiguresRegion(Path), I(8));
+        Path.clear();
+        break;
+      case EMR_WIDENPATH:
+      case EMR_ANGLEARC:
+      case EMR_ARCTO:
+      case EMR_FRAMERGN:
+      case EMR_MASKBLT:
+      case EMR_PLGBLT:
+      case EMR_POLYTEXTOUTA:
+      case EMR_POLYTEXTOUTW:
+      case EMR_SMALLTEXTOUT:
+      case EMR_GRADIENTFILL:
+        // Drawing records this reader cannot play: refused rather than
+        // read as a picture that silently lacks them.
+        Invalid("Enhanced metafile record " + IntToStr(Integer(Type)) + " is not supported here");
+      case EMR_EXTTEXTOUTW:
+      case EMR_EXTTEXTOUTA:
+        if (InPath) Invalid("Enhanced metafile path holds text, which is not supported here");
+        Text(Type == EMR_EXTTEXTOUTW);
+        break;
       case EMR_STRETCHDIBITS:
         Bitmap(24, 72, 48, 32, 40, Cardinal(I(68)), TBlitKind::Rop, 255, true);
         break;
+      case EMR_SETDIBITSTODEVICE: {
+        // Only whole bitmaps: a band of scan lines would need the bitmap's
+        // other bands from later records.
+        uint32_t Start = uint32_t(I(68)), Scans = uint32_t(I(72));
+        uint32_t OffBmi = uint32_t(I(48));
+        Need(size_t(OffBmi) + 12);
+        Integer H = std::abs(int32_t(In.U32(R + OffBmi + 8)));
+        if (Start != 0 || Scans < uint32_t(H)) Invalid("Enhanced metafile bitmap bands are not supported here");
+        Bitmap(24, 40, 48, 32, 40, SRCCOPY, TBlitKind::Rop, 255, true);
+        break;
+      }
       case EMR_BITBLT: Bitmap(24, 32, 84, 44, 0, Cardinal(I(40)), TBlitKind::Rop, 255); break;
+      case EMR_STRETCHBLT: Bitmap(24, 32, 84, 44, 100, Cardinal(I(40)), TBlitKind::Rop, 255); break;
+      case EMR_TRANSPARENTBLT:
+        Bitmap(24, 32, 84, 44, 100, Cardinal(ColorToRGB(Color(40))), TBlitKind::Transparent, 255);
+        break;
       case EMR_ALPHABLEND: {
         uint32_t Blend = uint32_t(I(40));
-        Bitmap(24, 32, 84, 44, 100, SRCCOPY,
-               (Blend >> 24) & 1 ? TBlitKind::AlphaPremultiplied : TBlitKind::Rop, Byte((Blend >> 16) & 0xFF));
+        Bitmap(24, 32, 84, 44, 100, SRCCOPY, TBlitKind::AlphaPremultiplied, Byte((Blend >> 16) & 0xFF), false,
+               (Blend >> 24) & 1);
         break;
       }
       default: break;  // records that do not draw here (comments, palettes, paths)

@@ -86,6 +86,9 @@ struct TMetafileRecord {
   std::vector<TMetafileOp> Ops;
   TRect Extent;  // union of what the drawing calls touch
   std::shared_ptr<const TDeviceContext::TState> LastState;
+  // The reference device the drawing was made for: its size in pixels and
+  // in millimetres (zero: the screen at 96 pixels per inch).
+  TSize RefPixels, RefMM;
 };
 
 struct TRaster {

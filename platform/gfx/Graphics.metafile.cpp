@@ -5,6 +5,7 @@
 
 #include "Graphics.bitmap.h"
 #include "Graphics.emf.h"
+#include "win/DeviceCaps.h"
 
 namespace vcl {
 
@@ -275,8 +276,22 @@ Integer PixelsToMM(Integer Pixels) {
 }
 }  // namespace
 
-Integer TMetafile::GetMMWidth() const { return FMMWidth ? FMMWidth : PixelsToMM(FWidth); }
-Integer TMetafile::GetMMHeight() const { return FMMHeight ? FMMHeight : PixelsToMM(FHeight); }
+// A recording made for a reference device measures its pixels at that
+// device's resolution; others at the screen's.
+Integer TMetafile::GetMMWidth() const {
+  if (FMMWidth) return FMMWidth;
+  if (FRecord && FRecord->RefPixels.cx > 0 && FRecord->RefMM.cx > 0)
+    return Integer(std::min<Int64>(Int64(FWidth) * FRecord->RefMM.cx * 100 / FRecord->RefPixels.cx,
+                                   std::numeric_limits<Integer>::max()));
+  return PixelsToMM(FWidth);
+}
+Integer TMetafile::GetMMHeight() const {
+  if (FMMHeight) return FMMHeight;
+  if (FRecord && FRecord->RefPixels.cy > 0 && FRecord->RefMM.cy > 0)
+    return Integer(std::min<Int64>(Int64(FHeight) * FRecord->RefMM.cy * 100 / FRecord->RefPixels.cy,
+                                   std::numeric_limits<Integer>::max()));
+  return PixelsToMM(FHeight);
+}
 
 void TMetafile::SetMMWidth(Integer V) {
   FMMWidth = std::max(0, V);
@@ -340,6 +355,7 @@ void TMetafile::Draw(TDeviceContext& DC, const TRect& R, Byte Opacity) {
 
 // Written as an enhanced metafile (EMF), which other programs read.
 void TMetafile::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the metafile to");
   std::vector<uint8_t> B = WriteEmf(FRecord.get(), FWidth, FHeight, GetMMWidth(), GetMMHeight());
   Stream->WriteBuffer(B.data(), Int64(B.size()));
 }
@@ -430,6 +446,21 @@ void TMetafile::LoadFromStream(TStream* Stream) {
 TMetafileCanvas::TMetafileCanvas(TMetafile* AMetafile, HDC ReferenceDevice)
     : FMetafile(AMetafile), FRecord(std::make_unique<TMetafileRecord>()) {
   if (!FMetafile) throw EInvalidGraphicOperation("A metafile canvas needs a metafile");
+  // A printer (or another device that is not the screen) as the reference:
+  // the picture is measured in its pixels.
+  if (ReferenceDevice && GetDeviceCaps(ReferenceDevice, TECHNOLOGY) != DT_RASDISPLAY) {
+    Integer Ppx = GetDeviceCaps(ReferenceDevice, LOGPIXELSX), Ppy = GetDeviceCaps(ReferenceDevice, LOGPIXELSY);
+    Integer W = GetDeviceCaps(ReferenceDevice, PHYSICALWIDTH), H = GetDeviceCaps(ReferenceDevice, PHYSICALHEIGHT);
+    if (W <= 0 || H <= 0) {
+      W = GetDeviceCaps(ReferenceDevice, HORZRES);
+      H = GetDeviceCaps(ReferenceDevice, VERTRES);
+    }
+    if (Ppx > 0 && Ppy > 0 && W > 0 && H > 0) {
+      FRecord->RefPixels = TSize(W, H);
+      FRecord->RefMM = TSize(std::max<Integer>(1, Integer(std::lround(W * 25.4 / Ppx))),
+                             std::max<Integer>(1, Integer(std::lround(H * 25.4 / Ppy))));
+    }
+  }
   auto DC = std::make_unique<TDeviceContext>();
   DC->SetRecorder(FRecord.get());
   SetOwnedDC(std::move(DC));

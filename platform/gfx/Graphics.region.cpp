@@ -100,16 +100,29 @@ void TClipRegion::UpdateBounds() {
 }
 
 TClipRegion TClipRegion::FromRects(const std::vector<TRect>& Rects) {
+  // One sweep from top to bottom: each band takes the rectangles that span
+  // it from a list of the active ones (a region's data keeps that list short).
+  std::vector<const TRect*> ByTop;
+  ByTop.reserve(Rects.size());
   std::vector<Integer> Ys;
+  Ys.reserve(Rects.size() * 2);
   for (const auto& R : Rects)
-    if (!R.IsEmpty()) Ys.insert(Ys.end(), {R.Top, R.Bottom});
+    if (!R.IsEmpty()) {
+      ByTop.push_back(&R);
+      Ys.insert(Ys.end(), {R.Top, R.Bottom});
+    }
+  std::sort(ByTop.begin(), ByTop.end(), [](const TRect* A, const TRect* B) { return A->Top < B->Top; });
   std::sort(Ys.begin(), Ys.end());
   Ys.erase(std::unique(Ys.begin(), Ys.end()), Ys.end());
   std::vector<Band> Bands;
+  std::vector<const TRect*> Active;
+  size_t Next = 0;
   for (size_t I = 0; I + 1 < Ys.size(); ++I) {
     Band B{Ys[I], Ys[I + 1], {}};
-    for (const auto& R : Rects)
-      if (!R.IsEmpty() && R.Top <= B.Top && R.Bottom >= B.Bottom) B.Spans.emplace_back(R.Left, R.Right);
+    while (Next < ByTop.size() && ByTop[Next]->Top <= B.Top) Active.push_back(ByTop[Next++]);
+    Active.erase(std::remove_if(Active.begin(), Active.end(), [&](const TRect* R) { return R->Bottom <= B.Top; }),
+                 Active.end());
+    for (const TRect* R : Active) B.Spans.emplace_back(R->Left, R->Right);
     if (!B.Spans.empty()) Bands.push_back(std::move(B));
   }
   return FromBands(std::move(Bands));

@@ -76,6 +76,26 @@ void AppendUtf8(String& Out, char32_t Cp) {
   }
 }
 
+String RepairUtf8(const String& S) {
+  size_t I = 0;
+  while (I < S.size()) {  // most text is valid: copied only when it is not
+    char32_t Cp;
+    bool Valid;
+    size_t L = DecodeUtf8(S.data(), S.size(), I, Cp, Valid);
+    if (!Valid) break;
+    I += L;
+  }
+  if (I == S.size()) return S;
+  String Out = S.substr(0, I);
+  while (I < S.size()) {
+    char32_t Cp;
+    bool Valid;
+    I += DecodeUtf8(S.data(), S.size(), I, Cp, Valid);
+    AppendUtf8(Out, Cp);
+  }
+  return Out;
+}
+
 namespace {
 // The C.UTF-8 locale object: Unicode case mapping independent of the process
 // locale. Null when the C library lacks it (then only Latin-1 maps).

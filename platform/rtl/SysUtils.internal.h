@@ -10,6 +10,9 @@ namespace vcl::detail {
 // byte and sets Valid to false (Cp is then that byte).
 size_t DecodeUtf8(const char* S, size_t N, size_t I, char32_t& Cp, bool& Valid);
 void AppendUtf8(String& Out, char32_t Cp);
+// S as valid UTF-8: each byte that starts no valid sequence is read as the
+// Latin-1 character of that byte (as DecodeUtf8 gives it).
+String RepairUtf8(const String& S);
 char32_t UpperCp(char32_t C);
 char32_t LowerCp(char32_t C);
 char32_t FoldCp(char32_t C);  // case-folded form for caseless matching

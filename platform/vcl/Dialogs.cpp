@@ -1,4 +1,5 @@
 #include "vcl/Dialogs.h"
+#include "vcl/Dialogs.internal.h"
 
 #include <deque>
 
@@ -175,11 +176,19 @@ TDialogHandler SetDialogHandler(const TDialogHandler& H) {
 const std::vector<TDialogRequest>& ShownDialogs() { return Shown(); }
 void ClearShownDialogs() { Shown().clear(); }
 
-TDialogAnswer RunDialog(const TDialogRequest& Request) {
+TDialogAnswer RunDialog(const TDialogRequest& Request) { return RunDialogOrForm(Request, nullptr); }
+
+TDialogAnswer RunDialogOrForm(const TDialogRequest& Request, const std::function<void(TDialogAnswer&)>& OnDisplay) {
   Shown().push_back(Request);
   TDialogAnswer A;
   A.Kind = Request.Kind;
   if (Handler() && Handler()(Request, A)) return A;
+  if (Queue().empty() && OnDisplay && DisplayActive()) {
+    OnDisplay(A);
+    A.Kind = Request.Kind;
+    A.ModalResult = A.Accepted ? mrOk : mrCancel;
+    return A;
+  }
   if (Queue().empty())
     throw EDialogError("No answer for the " + Describe(Request) +
                        ": a dialog shown without a user needs a queued answer (QueueMessageAnswer, "

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "gfx/Graphics.internal.h"
+#include "rtl/SysUtils.internal.h"
 #include "win/Windows.h"
 
 namespace vcl {
@@ -34,6 +35,11 @@ String PwgName(const String& Name) {
   for (const auto& [S, P] : Short)
     if (SameText(Name, S)) return P;
   return Name;
+}
+
+TPrinterPaper PaperOf(const cups_size_t& S) {
+  auto M = [](int V) { return std::max(0, V); };
+  return {S.media, S.width, S.length, M(S.left), M(S.top), M(S.right), M(S.bottom)};
 }
 }  // namespace
 
@@ -85,11 +91,10 @@ void TPrinter::LoadDests() {
       int N = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, D, Info, 0);
       for (int K = 0; K < N; ++K) {
         cups_size_t S;
-        if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, D, Info, K, 0, &S))
-          T.Papers.push_back({S.media, S.width, S.length});
+        if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, D, Info, K, 0, &S)) T.Papers.push_back(PaperOf(S));
       }
       cups_size_t S;
-      if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, D, Info, 0, &S)) T.DefaultPaper = {S.media, S.width, S.length};
+      if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, D, Info, 0, &S)) T.DefaultPaper = PaperOf(S);
       ipp_attribute_t* Res = cupsFindDestSupported(CUPS_HTTP_DEFAULT, D, Info, "printer-resolution");
       for (int K = 0; Res && K < ippGetCount(Res); ++K) {
         ipp_res_t Units;
@@ -151,7 +156,7 @@ void TPrinter::SetPrinterIndex(Integer Value) {
   if (Value == FPrinterIndex) return;
   FPrinterIndex = Value;
   FPaperSet = false;
-  FResolution = Selected().DefaultResolution;
+  FResolution = 0;
 }
 
 TPrinter::TDest& TPrinter::Selected() {
@@ -184,6 +189,30 @@ void TPrinter::SetCopies(Integer Value) {
   FCopies = Value;
 }
 
+void TPrinter::SetCollate(bool Value) {
+  CheckNotPrinting("Collate");
+  FCollate = Value;
+}
+
+TPrinter::TSettings TPrinter::GetSettings() const {
+  return {FPrinterIndex, FPaper, FPaperSet, FResolution, FOrientation, FCopies, FCollate, FileName};
+}
+
+void TPrinter::SetSettings(const TSettings& S) {
+  CheckNotPrinting("SetSettings");
+  if (S.PrinterIndex < -1 || (FLoaded && S.PrinterIndex >= Integer(FDests.size())))
+    throw EPrinter("Printer index out of range: " + std::to_string(S.PrinterIndex));
+  if (S.Copies < 1) throw EPrinter("Copies must be at least 1");
+  FPrinterIndex = S.PrinterIndex;
+  FPaper = S.Paper;
+  FPaperSet = S.PaperSet;
+  FResolution = S.Resolution;
+  FOrientation = S.Orientation;
+  FCopies = S.Copies;
+  FCollate = S.Collate;
+  FileName = S.FileName;
+}
+
 TStrings* TPrinter::Fonts() {
   if (FFonts->Count() == 0)
     for (const String& F : InstalledFontFamilies()) FFonts->Add(F);
@@ -192,23 +221,64 @@ TStrings* TPrinter::Fonts() {
 
 namespace {
 Integer MM100ToPixels(Integer V, Integer Ppi) { return Integer(std::lround(V * double(Ppi) / 2540.0)); }
+
+// A font moved to another resolution keeps its size in points.
+void KeepPointSize(TFont* F, Integer Ppi) {
+  if (F->PixelsPerInch == Ppi || F->PixelsPerInch <= 0 || Ppi <= 0) return;
+  Integer H = Integer(std::lround(double(F->GetHeight()) * Ppi / F->PixelsPerInch));
+  F->PixelsPerInch = Ppi;
+  F->SetHeight(H);
+}
 }  // namespace
 
+Integer TPrinter::Resolution() const {
+  if (FResolution > 0) return FResolution;
+  return const_cast<TPrinter*>(this)->Selected().DefaultResolution;
+}
+
+Integer TPrinter::GetResolution() const { return Resolution(); }
+
+const TPrinterPaper& TPrinter::Paper() { return FPaperSet ? FPaper : Selected().DefaultPaper; }
+
+Integer TPrinter::SheetWidth() {
+  return MM100ToPixels(FOrientation == poPortrait ? Paper().Width : Paper().Length, Resolution());
+}
+
+Integer TPrinter::SheetHeight() {
+  return MM100ToPixels(FOrientation == poPortrait ? Paper().Length : Paper().Width, Resolution());
+}
+
+// Landscape pages are the portrait sheet turned a quarter counter-clockwise:
+// the sheet's left edge is the page's top.
+TRect TPrinter::Margins() {
+  const TPrinterPaper& P = Paper();
+  Integer Ppi = Resolution();
+  TRect M(P.Left, P.Top, P.Right, P.Bottom);
+  if (FOrientation == poLandscape) M = TRect(P.Bottom, P.Left, P.Top, P.Right);
+  return TRect(MM100ToPixels(M.Left, Ppi), MM100ToPixels(M.Top, Ppi), MM100ToPixels(M.Right, Ppi),
+               MM100ToPixels(M.Bottom, Ppi));
+}
+
 Integer TPrinter::PageWidth() {
-  const TPrinterPaper& P = FPaperSet ? FPaper : Selected().DefaultPaper;
-  return MM100ToPixels(FOrientation == poPortrait ? P.Width : P.Length, FResolution);
+  TRect M = Margins();
+  return std::max(1, SheetWidth() - M.Left - M.Right);
 }
 
 Integer TPrinter::PageHeight() {
-  const TPrinterPaper& P = FPaperSet ? FPaper : Selected().DefaultPaper;
-  return MM100ToPixels(FOrientation == poPortrait ? P.Length : P.Width, FResolution);
+  TRect M = Margins();
+  return std::max(1, SheetHeight() - M.Top - M.Bottom);
 }
 
 void TPrinter::UpdateDeviceCaps() {
   TDeviceCaps C;
-  C.PixelsX = C.PhysicalWidth = PageWidth();
-  C.PixelsY = C.PhysicalHeight = PageHeight();
-  C.LogPixelsX = C.LogPixelsY = FResolution;
+  TRect M = Margins();
+  C.PixelsX = PageWidth();
+  C.PixelsY = PageHeight();
+  C.PhysicalWidth = SheetWidth();
+  C.PhysicalHeight = SheetHeight();
+  C.OffsetX = M.Left;
+  C.OffsetY = M.Top;
+  C.LogPixelsX = C.LogPixelsY = Resolution();
   RegisterDeviceCaps(FDC->Handle(), C);
 }
 
@@ -227,7 +297,7 @@ TCanvas* TPrinter::Canvas() {
     FCanvas = std::make_unique<TCanvas>();
     FCanvas->SetHandle(H);
   }
-  FCanvas->Font()->PixelsPerInch = FResolution;
+  KeepPointSize(FCanvas->Font(), Resolution());
   return FCanvas.get();
 }
 
@@ -236,13 +306,13 @@ void TPrinter::GetPrinter(String& Device, String& Driver, String& Port, TDeviceM
   Device = D.Name;
   Driver = D.Pdf ? "pdf" : "cups";
   Port = D.Pdf ? FileName : D.Name;
-  const TPrinterPaper& P = FPaperSet ? FPaper : D.DefaultPaper;
+  const TPrinterPaper& P = Paper();
   Mode.PaperName = P.Name;
   Mode.PaperWidth = P.Width / 10;
   Mode.PaperLength = P.Length / 10;
   Mode.Orientation = FOrientation == poPortrait ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
   Mode.Copies = FCopies;
-  Mode.Resolution = FResolution;
+  Mode.Resolution = Resolution();
 }
 
 void TPrinter::SetPrinter(const String& Device, const String& Driver, const String& Port, const TDeviceMode& Mode) {
@@ -288,13 +358,15 @@ void TPrinter::BeginDoc() {
   Selected();
   Canvas();
   FJob = std::make_unique<TJob>();
-  double W = PageWidth() * 72.0 / FResolution, H = PageHeight() * 72.0 / FResolution;
+  // The PDF page is the whole sheet; the canvas draws on its printable area.
+  double W = SheetWidth() * 72.0 / Resolution(), H = SheetHeight() * 72.0 / Resolution();
   FJob->Surface = cairo_pdf_surface_create_for_stream(AppendPdf, &FJob->Pdf, W, H);
   if (cairo_surface_status(FJob->Surface) != CAIRO_STATUS_SUCCESS) {
     FJob.reset();
     throw EPrinter("Cannot create the PDF surface of the document");
   }
-  if (!Title.empty()) cairo_pdf_surface_set_metadata(FJob->Surface, CAIRO_PDF_METADATA_TITLE, Title.c_str());
+  if (!Title.empty())
+    cairo_pdf_surface_set_metadata(FJob->Surface, CAIRO_PDF_METADATA_TITLE, detail::RepairUtf8(Title).c_str());
   FPrinting = true;
   FAborted = false;
   FPageNumber = 1;
@@ -304,9 +376,8 @@ void TPrinter::BeginDoc() {
   FDC = std::make_unique<TDeviceContext>();
   UpdateDeviceCaps();
   FCanvas->SetHandle(FDC->Handle());
-  FCanvas->Font()->PixelsPerInch = FResolution;
-  FCanvas->Font()->SetSize(10);
-  // The sheet bounds what the canvas reaches (its ClipBox).
+  KeepPointSize(FCanvas->Font(), Resolution());
+  // The printable area bounds what the canvas reaches (its ClipBox).
   TClipRegion Sheet(TRect(0, 0, PageWidth(), PageHeight()));
   FDC->SetSystemClip(&Sheet);
   FJob->Page = std::make_unique<TMetafileRecord>();
@@ -316,10 +387,22 @@ void TPrinter::BeginDoc() {
 void TPrinter::FinishPage() {
   FDC->SetRecorder(nullptr);
   cairo_t* Cr = cairo_create(FJob->Surface);
-  cairo_scale(Cr, 72.0 / FResolution, 72.0 / FResolution);
+  cairo_scale(Cr, 72.0 / Resolution(), 72.0 / Resolution());
+  TRect M = Margins();
+  cairo_translate(Cr, M.Left, M.Top);
   RenderRecordToCairo(Cr, *FJob->Page);
+  cairo_status_t St = cairo_status(Cr);
   cairo_destroy(Cr);
-  cairo_surface_show_page(FJob->Surface);
+  if (St == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_show_page(FJob->Surface);
+    St = cairo_surface_status(FJob->Surface);
+  }
+  if (St != CAIRO_STATUS_SUCCESS) {
+    // A page that did not draw whole ends the document: nothing is printed.
+    Integer Page = FPageNumber;
+    Abort();
+    throw EPrinter("Printing page " + std::to_string(Page) + " failed: " + cairo_status_to_string(St));
+  }
   FJob->Page = std::make_unique<TMetafileRecord>();
   FDC->SetRecorder(FJob->Page.get());
 }
@@ -384,6 +467,10 @@ void TPrinter::EndDoc() {
   cups_option_t* Options = nullptr;
   int NumOptions = 0;
   NumOptions = cupsAddOption("copies", std::to_string(FCopies).c_str(), NumOptions, &Options);
+  if (FCopies > 1)
+    NumOptions = cupsAddOption("multiple-document-handling",
+                               FCollate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies",
+                               NumOptions, &Options);
   NumOptions = cupsAddOption("document-format", "application/pdf", NumOptions, &Options);
   int Id = cupsPrintFile2(CUPS_HTTP_DEFAULT, D.Name.c_str(), Temp, Title.empty() ? "document" : Title.c_str(),
                           NumOptions, Options);

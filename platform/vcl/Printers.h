@@ -14,10 +14,12 @@
 //   ...
 //   Printer()->EndDoc();
 //
-// GetDeviceCaps on Printer()->Handle() answers the page in pixels
-// (HORZRES/VERTRES, PHYSICALWIDTH/HEIGHT), the unprintable margin
-// (PHYSICALOFFSETX/Y: 0 here, the whole sheet is printable) and the
-// resolution (LOGPIXELSX/Y).
+// GetDeviceCaps on Printer()->Handle() answers the printable area in pixels
+// (HORZRES/VERTRES, also PageWidth/PageHeight), the sheet (PHYSICALWIDTH/
+// HEIGHT), the unprintable margin (PHYSICALOFFSETX/Y: the paper's margins as
+// CUPS gives them, turned with the orientation; 0 for the PDF printer) and
+// the resolution (LOGPIXELSX/Y). The canvas's 0,0 is the printable area's
+// top-left corner.
 #pragma once
 
 #include <memory>
@@ -46,10 +48,11 @@ struct TDeviceMode {
   Integer Resolution = 0;       // pixels per inch
 };
 
-// A paper a printer offers.
+// A paper a printer offers, with the margins the printer cannot print on.
 struct TPrinterPaper {
   String Name;                  // PWG media name
   Integer Width = 0, Length = 0;  // 0.01 mm, portrait
+  Integer Left = 0, Top = 0, Right = 0, Bottom = 0;  // 0.01 mm, portrait
 };
 
 class TPrinter : public TObject {
@@ -91,7 +94,11 @@ class TPrinter : public TObject {
   void SetOrientation(TPrinterOrientation Value);
   Integer GetCopies() const { return FCopies; }
   void SetCopies(Integer Value);
-  Integer GetResolution() const { return FResolution; }
+  // Copies of a CUPS job come out as whole sets (collated) or page by page.
+  bool GetCollate() const { return FCollate; }
+  void SetCollate(bool Value);
+  // Pixels per inch: the one set, else the selected printer's default.
+  Integer GetResolution() const;
   // Families of the installed fonts.
   TStrings* Fonts();
 
@@ -99,6 +106,21 @@ class TPrinter : public TObject {
   // Driver and Port are kept for the OS's shape.
   void GetPrinter(String& Device, String& Driver, String& Port, TDeviceMode& Mode);
   void SetPrinter(const String& Device, const String& Driver, const String& Port, const TDeviceMode& Mode);
+
+  // Everything the printer's settings hold, to put back after a change that
+  // was refused halfway.
+  struct TSettings {
+    Integer PrinterIndex = -1;
+    TPrinterPaper Paper;
+    bool PaperSet = false;
+    Integer Resolution = 0;  // 0: the printer's default
+    TPrinterOrientation Orientation = poPortrait;
+    Integer Copies = 1;
+    bool Collate = false;
+    String FileName;
+  };
+  TSettings GetSettings() const;
+  void SetSettings(const TSettings& Settings);
 
   // The output of the last finished document: the PDF file written, or the
   // CUPS job id ("<printer>-<id>").
@@ -112,6 +134,11 @@ class TPrinter : public TObject {
   void LoadDests();
   void FinishPage();
   void UpdateDeviceCaps();
+  Integer Resolution() const;
+  const TPrinterPaper& Paper();
+  TRect Margins();  // in pixels, turned with the orientation
+  Integer SheetWidth();
+  Integer SheetHeight();
   std::vector<TDest> FDests;
   bool FLoaded = false;
   std::unique_ptr<TStrings> FPrinters, FFonts;
@@ -120,7 +147,8 @@ class TPrinter : public TObject {
   Integer FPageNumber = 0;
   TPrinterOrientation FOrientation = poPortrait;
   Integer FCopies = 1;
-  Integer FResolution = 300;
+  bool FCollate = false;
+  Integer FResolution = 0;  // 0: the selected printer's default
   TPrinterPaper FPaper;
   bool FPaperSet = false;
   std::unique_ptr<TDeviceContext> FDC;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "gfx/Graphics.internal.h"
+#include "rtl/SysUtils.internal.h"
 #include "vcl/Printers.h"
 #include "win/Windows.h"
 
@@ -239,9 +240,11 @@ struct TCairoPlayer {
     Cardinal Options = Cardinal(I[2]);
     TRect R(I[3], I[4], I[5], I[6]);
     const bool Opaque = !(Options & ETO_OPAQUE) && St().BkMode == OPAQUE && !Op.Text.empty();
-    const bool Lines = F.Style.Contains(fsUnderline) || F.Style.Contains(fsStrikeOut);
-    // The width is measured only for what needs it.
-    const Integer Width = Opaque || (Lines && !Op.Text.empty()) ? Meter.TextExtent(Op.Text).cx : 0;
+    // Cairo refuses text that is not UTF-8 and then draws nothing more.
+    const String Text = detail::RepairUtf8(Op.Text);
+    // The width the canvas measured: the glyphs are spread to end there, so
+    // text fitted with TextWidth fits on paper too.
+    const Integer Width = Text.empty() ? 0 : Meter.TextExtent(Text).cx;
     const Integer Turn = F.Orientation % 3600;
     // A clip or a turn is undone afterwards; a plain text needs neither.
     // The background fills R, which its clip would not change: filled
@@ -270,14 +273,12 @@ struct TCairoPlayer {
       cairo_rectangle(Cr, X0, Y0, Width, TM.tmHeight);
       cairo_fill(Cr);
     }
-    if (!Op.Text.empty()) {
+    if (!Text.empty()) {
       cairo_set_font_face(Cr, Face);
       cairo_set_font_size(Cr, Ppem);
       Rgb(St().TextColor);
       double Base = Y0 + TM.tmAscent;
-      cairo_move_to(Cr, X0, Base);
-      cairo_show_text(Cr, Op.Text.c_str());
-      cairo_new_path(Cr);
+      ShowText(Text, X0, Base, Width);
       double Thick = std::max(1.0, Ppem / 14);
       if (F.Style.Contains(fsUnderline)) {
         cairo_rectangle(Cr, X0, Base + Ppem / 10, Width, Thick);
@@ -289,6 +290,28 @@ struct TCairoPlayer {
       }
     }
     if (Own) cairo_restore(Cr);
+  }
+
+  // The glyphs of Text from X, Y (the baseline), their places scaled so
+  // that the text ends Width further on.
+  void ShowText(const String& Text, double X, double Y, Integer Width) {
+    cairo_scaled_font_t* Font = cairo_get_scaled_font(Cr);
+    cairo_glyph_t* Glyphs = nullptr;
+    int Count = 0;
+    if (cairo_scaled_font_text_to_glyphs(Font, X, Y, Text.c_str(), int(Text.size()), &Glyphs, &Count, nullptr,
+                                         nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
+      cairo_new_path(Cr);
+      return;
+    }
+    cairo_text_extents_t E;
+    cairo_scaled_font_glyph_extents(Font, Glyphs, Count, &E);
+    if (E.x_advance > 0 && Width > 0) {
+      double K = Width / E.x_advance;
+      for (int I = 0; I < Count; ++I) Glyphs[I].x = X + (Glyphs[I].x - X) * K;
+    }
+    cairo_show_glyphs(Cr, Glyphs, Count);
+    cairo_glyph_free(Glyphs);
+    cairo_new_path(Cr);
   }
 
   void Pixmap(const TMetafileOp& Op) {
@@ -319,7 +342,8 @@ struct TCairoPlayer {
     cairo_translate(Cr, D.Left, D.Top);
     cairo_scale(Cr, double(D.Width()) / Op.PixWidth, double(D.Height()) / Op.PixHeight);
     cairo_set_source_surface(Cr, Img, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_GOOD);
+    // Stretched as the canvas stretches: each pixel a sharp block.
+    cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(Cr, std::clamp(I[6], 0, 255) / 255.0);
     cairo_restore(Cr);
     cairo_surface_destroy(Img);

@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
 #include "PrintingSupport.h"
 #include "vcl/Printers.h"
+#include "win/Windows.h"
 
 using namespace vcl;
 using namespace printtest;
@@ -42,7 +44,7 @@ void Write(const std::string& Name, const std::string& Text) { std::ofstream(Nam
 class TPrivateCups {
  public:
   TTempDir Dir;
-  std::string Socket, Output, Failure;
+  std::string Socket, Output, Margins, Failure;
   pid_t Pid = -1;
 
   bool Start() {
@@ -63,6 +65,7 @@ class TPrivateCups {
           "#!/bin/sh\n"
           "if [ $# -eq 0 ]; then echo 'file kxfile \"Unknown\" \"Job files of the tests\"'; exit 0; fi\n"
           "out=\"${DEVICE_URI#kxfile:}\"\n"
+          "printf 'copies=%s %s' \"$4\" \"$5\" > \"$out.options\"\n"
           "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi || exit 1\n"
           "mv \"$out.part\" \"$out\"\n");
     // Run by the scheduler as its owner only when no one else may read it.
@@ -81,9 +84,34 @@ class TPrivateCups {
                                        "/tmp\nCacheDir " + Root + "/cache\nStateDir " + Root +
                                        "/state\nServerBin " + Root + "/bin\nAccessLog " + Root + "/access_log\nErrorLog " + Root +
                                        "/error_log\nPageLog " + Root + "/page_log\n");
-    // A queue without a driver passes the PDF to its device unchanged.
+    // A queue without a driver passes the PDF to its device unchanged; the
+    // second one describes a printer that cannot print near the edges and
+    // prints at 600 pixels an inch only (it too takes PDF as it is).
+    Margins = Dir / "out/margins.pdf";
     Write(Dir / "printers.conf", "<DefaultPrinter kxtest>\nInfo Queue of the tests\nDeviceURI kxfile:" + Output +
-                                     "\nState Idle\nAccepting Yes\n</DefaultPrinter>\n");
+                                     "\nState Idle\nAccepting Yes\n</DefaultPrinter>\n"
+                                     "<Printer kxmargins>\nInfo Margins of the tests\nDeviceURI kxfile:" + Margins +
+                                     "\nState Idle\nAccepting Yes\n</Printer>\n");
+    std::filesystem::create_directories(Dir.Path / "ppd");
+    Write(Dir / "ppd/kxmargins.ppd",
+          "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+          "*LanguageEncoding: ISOLatin1\n*PCFileName: \"KXMARGIN.PPD\"\n*Manufacturer: \"Kx\"\n"
+          "*Product: \"(Kx margins)\"\n*ModelName: \"Kx margins\"\n*ShortNickName: \"Kx margins\"\n"
+          "*NickName: \"Kx margins\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+          "*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n"
+          "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+          "*cupsFilter: \"application/pdf 0 -\"\n"
+          "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+          "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+          "*CloseUI: *PageSize\n"
+          "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+          "*DefaultPageRegion: A4\n*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+          "*CloseUI: *PageRegion\n"
+          "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 36 577 806\"\n"
+          "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+          "*OpenUI *Resolution/Resolution: PickOne\n*OrderDependency: 10 AnySetup *Resolution\n"
+          "*DefaultResolution: 600dpi\n*Resolution 600dpi/600 dpi: \"<</HWResolution[600 600]>>setpagedevice\"\n"
+          "*CloseUI: *Resolution\n");
     // Only async-signal-safe calls between fork and exec.
     const std::string C = Dir / "cupsd.conf", S = Dir / "cups-files.conf";
     const pid_t Parent = getpid();
@@ -169,13 +197,20 @@ TEST(CupsQueue, SchedulerStopsWhenTheTestProcessIsKilled) {
   if (Running(Cupsd)) kill(Cupsd, SIGKILL);
 }
 
-TEST(CupsQueue, PrivateSchedulerListsItsQueueAndPrintsAJob) {
+// Tests with a private scheduler running, named by CUPS_SERVER.
+class CupsScheduler : public ::testing::Test {
+ protected:
   TPrivateCups Cups;
-  if (!Cups.Start()) {
-    if (geteuid() != 0) GTEST_SKIP() << "a private cupsd cannot run here without root: " << Cups.Failure;
-    FAIL() << Cups.Failure;
+  void SetUp() override {
+    if (!Cups.Start()) {
+      if (geteuid() != 0) GTEST_SKIP() << "a private cupsd cannot run here without root: " << Cups.Failure;
+      FAIL() << Cups.Failure;
+    }
+    setenv("CUPS_SERVER", Cups.Socket.c_str(), 1);
   }
-  setenv("CUPS_SERVER", Cups.Socket.c_str(), 1);
+};
+
+TEST_F(CupsScheduler, PrivateSchedulerListsItsQueueAndPrintsAJob) {
   TPrinter P;
   P.Refresh();
   Integer Index = P.Printers()->IndexOf("kxtest");
@@ -202,4 +237,61 @@ TEST(CupsQueue, PrivateSchedulerListsItsQueueAndPrintsAJob) {
   EXPECT_EQ(PdfInfo(Cups.Output, "Pages"), "2");
   EXPECT_NE(PageText(Cups.Output, 1).find("Sent through CUPS"), String::npos);
   EXPECT_NE(PageText(Cups.Output, 2).find("Its second page"), String::npos);
+}
+
+TEST_F(CupsScheduler, CopiesAndCollateReachTheJob) {
+  TPrinter P;
+  P.Refresh();
+  ASSERT_NE(P.Printers()->IndexOf("kxtest"), -1);
+  for (bool Collate : {true, false}) {
+    SCOPED_TRACE(Collate);
+    std::filesystem::remove(Cups.Output);
+    P.SetCopies(2);
+    P.SetCollate(Collate);
+    P.BeginDoc();
+    P.Canvas()->TextOut(100, 100, "Two copies");
+    P.EndDoc();
+    for (int I = 0; I < 1000 && !std::filesystem::exists(Cups.Output); ++I) Pause(20);
+    std::string Options = ReadFile(Cups.Output + ".options");
+    EXPECT_NE(Options.find("copies=2"), std::string::npos) << Options;
+    EXPECT_NE(Options.find(Collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies"),
+              std::string::npos)
+        << Options;
+  }
+}
+
+TEST_F(CupsScheduler, PrinterMarginsAndDefaultResolutionAreKept) {
+  TPrinter P;
+  P.Refresh();
+  Integer Index = P.Printers()->IndexOf("kxmargins");
+  ASSERT_NE(Index, -1) << P.Printers()->Text() << ReadFile(Cups.Dir / "error_log");
+  P.SetPrinterIndex(Index);
+  EXPECT_EQ(P.GetResolution(), 600);
+  // Margins of 18, 36, 18, 36 points on the A4 sheet, at 600 pixels an inch.
+  auto Pt = [](double Points) { return Integer(std::lround(Points * 600 / 72)); };
+  HDC H = P.Handle();
+  EXPECT_NEAR(GetDeviceCaps(H, PHYSICALWIDTH), Pt(595), 2);
+  EXPECT_NEAR(GetDeviceCaps(H, PHYSICALOFFSETX), Pt(18), 2);
+  EXPECT_NEAR(GetDeviceCaps(H, PHYSICALOFFSETY), Pt(36), 2);
+  EXPECT_NEAR(GetDeviceCaps(H, HORZRES), Pt(577 - 18), 3);
+  EXPECT_NEAR(P.PageHeight(), Pt(806 - 36), 3);
+  P.SetOrientation(poLandscape);
+  H = P.Handle();
+  EXPECT_NEAR(GetDeviceCaps(H, PHYSICALOFFSETX), Pt(36), 2);  // the sheet's bottom margin
+  EXPECT_NEAR(GetDeviceCaps(H, PHYSICALOFFSETY), Pt(18), 2);
+  EXPECT_NEAR(P.PageWidth(), Pt(806 - 36), 3);
+  P.SetOrientation(poPortrait);
+  // The canvas's 0,0 is the printable area's corner; the PDF is the sheet.
+  P.BeginDoc();
+  P.Canvas()->Font()->SetSize(12);
+  P.Canvas()->TextOut(0, 0, "Corner");
+  P.EndDoc();
+  for (int I = 0; I < 1000 && !std::filesystem::exists(Cups.Margins); ++I) Pause(20);
+  ASSERT_TRUE(std::filesystem::exists(Cups.Margins)) << ReadFile(Cups.Dir / "error_log");
+  EXPECT_NEAR(std::stod(PdfInfo(Cups.Margins, "Page size")), 595, 1);  // the whole sheet
+  std::string Box = printtest::Run("pdftotext -bbox '" + Cups.Margins + "' -");
+  size_t W = Box.find(">Corner<");
+  ASSERT_NE(W, std::string::npos) << Box;
+  size_t X = Box.rfind("xMin=\"", W);
+  EXPECT_NEAR(std::stod(Box.substr(X + 6)), 18, 1.5);
 }

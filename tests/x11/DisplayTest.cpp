@@ -16,7 +16,9 @@
 
 #include "vcl/Forms.h"
 #include "DisplayPump.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
+#include "vcl/Printers.h"
 #include "vcl/StdCtrls.h"
 
 // Xlib after the platform headers: its macros clash with platform names.
@@ -516,6 +518,42 @@ TEST_F(DisplayTest, ModalDialogIsAnsweredWithTheMouse) {
   EXPECT_FALSE(Dialog->GetVisible());
   ASSERT_TRUE(PumpUntil([] { return GetActiveWindow() == Form->Handle(); }));
   delete Dialog;
+}
+
+// With a display and no answer queued, the print dialog is a form of its
+// own, typed into: a refused answer (no copies) keeps it open with the
+// reason shown, a corrected one closes it.
+TEST_F(DisplayTest, PrintDialogIsAFormTypedInto) {
+  TPrintDialog Dialog(Form);
+  Dialog.SetOptions(TPrintDialogOptions{poPageNums});
+  Dialog.SetMinPage(1);
+  Dialog.SetMaxPage(9);
+  std::thread User([] {
+    Display* D = XOpenDisplay(nullptr);
+    // The dialog opens at the middle of the 1024 x 768 screen.
+    const bool Shown = WaitForWindowAt(D, TPoint(512, 384), XWin);
+    auto Press = [D](KeySym S) {
+      KeyCode C = XKeysymToKeycode(D, S);
+      XTestFakeKeyEvent(D, C, True, 0);
+      XTestFakeKeyEvent(D, C, False, 0);
+      XSync(D, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    };
+    if (Shown) {
+      for (KeySym S : {KeySym(XK_End), KeySym(XK_BackSpace), KeySym(XK_0), KeySym(XK_Return)}) Press(S);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      for (KeySym S : {KeySym(XK_BackSpace), KeySym(XK_3), KeySym(XK_Tab), KeySym(XK_space), KeySym(XK_Return)})
+        Press(S);
+    }
+    XCloseDisplay(D);
+  });
+  const bool Accepted = Dialog.Execute();
+  User.join();
+  EXPECT_TRUE(Accepted);
+  EXPECT_EQ(Dialog.GetCopies(), 3);
+  EXPECT_TRUE(Dialog.GetCollate());
+  EXPECT_EQ(Printer()->GetCopies(), 3);
+  EXPECT_TRUE(Printer()->GetCollate());
 }
 
 TEST_F(DisplayTest, WindowManagerMovesResizesAndClosesTheForm) {
