@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "KxOsprey.h"
-#include "KxOspreyMeta.h"
+#include "KxOspreyMetaData.h"
 
 using namespace kx;
 

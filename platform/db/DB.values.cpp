@@ -373,11 +373,14 @@ bool BCDToCurr(const TBcd& Bcd, Currency& Curr) {
   TDecimal D = Unpack(Bcd);
   SetPlaces(D, 4);
   UInt64 V = 0;
+  // The smallest Currency has no positive counterpart: a negative value may
+  // reach one unit further.
+  const UInt64 Limit = D.Negative ? UInt64(INT64_MAX) + 1 : UInt64(INT64_MAX);
   for (char C : D.Digits) {
-    if (V > (UInt64(INT64_MAX) - (C - '0')) / 10) return false;
+    if (V > (Limit - UInt64(C - '0')) / 10) return false;
     V = V * 10 + UInt64(C - '0');
   }
-  Curr = Currency::FromScaled(D.Negative ? -Int64(V) : Int64(V));
+  Curr = Currency::FromScaled(D.Negative ? Int64(UInt64(0) - V) : Int64(V));
   return true;
 }
 

@@ -193,7 +193,7 @@ Integer TKxOspreyDataBase::GetSQLDialect() const {
 
 TCharacterSet TKxOspreyDataBase::GetCharacterSet() const {
   const String Name = Trim(UpperCase(ReadParamString("lc_ctype", "NONE")));
-  for (int i = 0; i < 26; ++i)
+  for (int i = 0; i < CharacterSetCount; ++i)
     if (Name == CharacterSetStr[i]) return TCharacterSet(i);
   return csNONE;
 }
@@ -235,12 +235,24 @@ bool TKxOspreyDataBase::GetConnected() const {
   return FDbHandle != 0;
 }
 
+// The parameter block of an attach: the lines of the parameter list, then
+// the password as it stands, byte for byte (the text form trims values, and
+// a password may begin or end with blanks).
 String TKxOspreyDataBase::ConnectParams() const {
   String Text;
   for (Integer i = 0; i < FParams->Count(); ++i) Text += FParams->Get(i) + "\r\n";
-  if (!FPassWord.empty()) Text += "password=" + FPassWord + "\r\n";
-  if (!FPassWordEnc.empty()) Text += "password_enc=" + FPassWordEnc + "\r\n";
-  return Text;
+  String DPB = CreateDBParams(Text, '\r');
+  auto AddText = [&](Byte Code, const String& Value) {
+    if (Value.empty()) return;
+    if (Value.size() > 255) throw Exception(Format(EOsprey_DPBTOOLONG, {String(Code == 29 ? "password" : "password_enc")}));
+    DPB += char(Code);
+    DPB += char(Value.size());
+    DPB += Value;
+  };
+  const Byte isc_dpb_password = 29, isc_dpb_password_enc = 30;
+  AddText(isc_dpb_password, FPassWord);
+  AddText(isc_dpb_password_enc, FPassWordEnc);
+  return DPB;
 }
 
 void TKxOspreyDataBase::SetConnected(bool Value) {
@@ -252,7 +264,14 @@ void TKxOspreyDataBase::SetConnected(bool Value) {
   if (FDbHandle != 0) return;
   if (BeforeConnect) BeforeConnect(this);
   LoadLibrary();
-  if (!FHandleShared) FLibrary->AttachDatabase(FDatabaseName, FDbHandle, ConnectParams(), '\r');
+  if (!FHandleShared) {
+    const String DPB = ConnectParams();
+    TOspreyLock L(*FLibrary);
+    using TAttach = ISC_STATUS(ISC_STATUS*, int16_t, const char*, isc_db_handle*, int16_t, const char*);
+    FLibrary->CheckOspreyApiCall(FLibrary->Call<TAttach>(ep_isc_attach_database)(
+        FLibrary->StatusVector, int16_t(FDatabaseName.size()), FDatabaseName.c_str(), &FDbHandle,
+        int16_t(DPB.size()), DPB.data()));
+  }
   if (AfterConnect) AfterConnect(this);
 }
 
@@ -298,7 +317,7 @@ void TKxOspreyDataBase::CreateDatabase(Integer PageSize) {
   SetConnected(false);
   LoadLibrary();
   TKxOspreyGuard G(this);
-  String DPB = CreateDBParams(ConnectParams(), '\r');
+  String DPB = ConnectParams();
   auto AddCard = [&DPB](Byte Code, Integer Value) {
     DPB += char(Code);
     DPB += char(4);
@@ -308,7 +327,10 @@ void TKxOspreyDataBase::CreateDatabase(Integer PageSize) {
   AddCard(isc_dpb_page_size, PageSize);
   // The dialect of the new database: the parameter line, else its default.
   if (FParams->IndexOfName("sql_dialect") < 0) AddCard(isc_dpb_sql_dialect, GetSQLDialect());
-  const String CharSet = CharacterSetStr[GetCharacterSet()];
+  // The set the parameter line names, or a clear refusal: a set the client
+  // does not know must not make a database of another set.
+  const String CharSet = Trim(UpperCase(ReadParamString("lc_ctype", "NONE")));
+  StrToCharacterSet(CharSet);
   DPB += char(isc_dpb_set_db_charset);
   DPB += char(CharSet.size());
   DPB += CharSet;

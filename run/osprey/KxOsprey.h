@@ -132,6 +132,7 @@ class TKxOspreyDataBase : public TKxOspreyComponent {
   void Disconnect(bool GoingAway);
   void LoadLibrary();
   // The parameter text handed to the attach: the lines and the password.
+  // The attach parameter block (not text).
   String ConnectParams() const;
   TOspreyLibrary* FLibrary;
   String FLibraryName;

@@ -421,7 +421,9 @@ Cardinal TKxOspreyStatement::ParamBlobSize(Word Index) {
 
 template <class F>
 void TKxOspreyStatement::WriteBlob(Word Index, F Body) {
-  if (FState == qsDataBase) BeginTransaction();
+  // The blob lives in the transaction: one ended since (a commit of the
+  // last turn) is begun again.
+  if (FState == qsDataBase || !FTransaction || !FTransaction->GetInTransaction()) BeginTransaction();
   TKxOspreyGuard G(this);
   TKxOspreyDataBase* D = FindDataBase();
   TOspreyLibrary* L = D->Lib();
@@ -496,10 +498,14 @@ void TKxOspreyQuery::BuildServerRoutine(const String& ProcName) {
   FParams->Clear();
   try {
     // The procedure name goes as a parameter, never into the text.
+    // The procedure's own row comes along, with its kind: selectable (1) or
+    // executable (2); a procedure without parameters gives one row of nulls.
     FParsedSQL =
-        "SELECT RDB$FIELD_TYPE, RDB$PARAMETER_NAME, RDB$FIELD_SCALE, RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-        "PRM JOIN RDB$FIELDS FLD ON PRM.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME WHERE PRM.RDB$PROCEDURE_NAME = ? "
-        "ORDER BY RDB$PARAMETER_TYPE, PRM.RDB$PARAMETER_NUMBER";
+        "SELECT FLD.RDB$FIELD_TYPE, PRM.RDB$PARAMETER_NAME, FLD.RDB$FIELD_SCALE, PRM.RDB$PARAMETER_TYPE, "
+        "P.RDB$PROCEDURE_TYPE FROM RDB$PROCEDURES P LEFT JOIN RDB$PROCEDURE_PARAMETERS PRM ON "
+        "PRM.RDB$PROCEDURE_NAME = P.RDB$PROCEDURE_NAME AND PRM.RDB$PACKAGE_NAME IS NULL LEFT JOIN RDB$FIELDS FLD ON "
+        "PRM.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME WHERE P.RDB$PROCEDURE_NAME = ? AND P.RDB$PACKAGE_NAME IS NULL "
+        "ORDER BY PRM.RDB$PARAMETER_TYPE, PRM.RDB$PARAMETER_NUMBER";
     FParams->AddField("NAME");
     FParams->SetAsString(0, UpperCase(ProcName));
     struct In {
@@ -510,7 +516,10 @@ void TKxOspreyQuery::BuildServerRoutine(const String& ProcName) {
     };
     std::vector<In> Inputs;
     Integer Outputs = 0;
+    Integer Kind = 0;
     for (Open(); !GetEof(); Next()) {
+      if (!FResult->GetIsNull(4)) Kind = FResult->GetAsInteger(4);
+      if (FResult->GetIsNull(1)) continue;  // no parameters
       const Integer Code = FResult->GetAsInteger(0);
       const String Name = Trim(FResult->GetAsString(1));
       const Integer Scale = FResult->GetAsInteger(2);
@@ -539,6 +548,7 @@ void TKxOspreyQuery::BuildServerRoutine(const String& ProcName) {
         case 13: T = uftTime; break;
         case 14: case 15: case 37: case 38: case 40: case 41: T = uftChar; break;
         case 16: T = uftInt64; break;
+        case 23: T = uftBoolean; break;
         case 27: T = uftDoublePrecision; break;
         case 35: T = uftTimestamp; break;
         case 45: case 261: T = uftBlob; break;
@@ -549,7 +559,10 @@ void TKxOspreyQuery::BuildServerRoutine(const String& ProcName) {
     InternalClose(etmStayIn, true);
     FParams->Clear();
     for (const auto& I : Inputs) FParams->AddFieldType(I.Name, I.Type, I.Scale, I.Precision);
-    const String Prefix = Outputs == 0 ? "EXECUTE PROCEDURE " : "SELECT * FROM ";
+    // Firebird 3 selects only from a selectable procedure; one that names no
+    // kind (made by an older server) is taken by its outputs.
+    const bool Selectable = Kind == 1 || (Kind == 0 && Outputs > 0);
+    const String Prefix = Selectable ? "SELECT * FROM " : "EXECUTE PROCEDURE ";
     // The name as the lookup found it, quoted so that it stays one identifier.
     String Quoted = "\"";
     for (char C : UpperCase(ProcName)) {

@@ -46,5 +46,6 @@ const String EOsprey_NOTLOADED = "The client library is not loaded.";
 const String EOsprey_INFOITEMMISSING = "The client library's reply lacks item %d.";
 const String EOsprey_TOOMANYPARAMS = "A statement holds at most 32767 parameters.";
 const String EOsprey_VALUETOOLONG = "Value too long for a parameter (%d bytes).";
+const String EOsprey_UNCLOSEDCOMMENT = "Unclosed comment in the SQL text at character %d.";
 
 }  // namespace kx

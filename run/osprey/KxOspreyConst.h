@@ -50,6 +50,7 @@ extern const String EOsprey_NOTLOADED;
 extern const String EOsprey_INFOITEMMISSING;
 extern const String EOsprey_TOOMANYPARAMS;
 extern const String EOsprey_VALUETOOLONG;
+extern const String EOsprey_UNCLOSEDCOMMENT;
 
 enum TServerCommand { scGetClassObject, scInvokeMethod };
 enum TOIDDatabase { OIDDomain, OIDTable, OIDView, OIDProcedure, OIDGenerator, OIDException, OIDUDF, OIDRole };

@@ -162,9 +162,17 @@ void TKxOspreyCustomDataSet::InternalInitFieldDefs() {
         }
         break;
       case uftChar: case uftVarchar: case uftCstring:
-        F->SetDataType(ftString);
-        F->SetSize(R->GetSQLLen(i));
+        // Past the framework's string limit the text is served as a memo,
+        // read whole through a blob stream.
+        if (R->GetSQLLen(i) > dsMaxStringSize) {
+          F->SetDataType(ftMemo);
+          F->SetSize(8);
+        } else {
+          F->SetDataType(ftString);
+          F->SetSize(R->GetSQLLen(i));
+        }
         break;
+      case uftBoolean: F->SetDataType(ftBoolean); break;
       case uftSmallint: F->SetDataType(ftSmallint); break;
       case uftInteger: F->SetDataType(ftInteger); break;
       case uftFloat: case uftDoublePrecision: F->SetDataType(ftFloat); break;
@@ -176,7 +184,9 @@ void TKxOspreyCustomDataSet::InternalInitFieldDefs() {
       case uftDate: F->SetDataType(ftDate); break;
       case uftTime: F->SetDataType(ftTime); break;
       case uftInt64: F->SetDataType(ftLargeint); break;
-      default: break;
+      default:
+        if ((V.sqltype & ~1) == SQL_BOOLEAN) F->SetDataType(ftBoolean);
+        break;
     }
   }
 }
@@ -251,9 +261,14 @@ void TKxOspreyCustomDataSet::InternalFirst() {
 
 void TKxOspreyCustomDataSet::InternalLast() {
   FStatement->Last();
-  FLastRow = true;
   FEndReached = true;
   FCurrentRow = FStatement->GetFields()->GetRecordCount() - 1;
+  // An empty result has no last row to stand on.
+  FLastRow = FCurrentRow >= 0;
+}
+
+void TKxOspreyCustomDataSet::SetBufferCount(Integer Value) {
+  TDataSet::SetBufferCount(GetUniDirectional() ? 1 : Value);
 }
 
 bool TKxOspreyCustomDataSet::BookmarkValid(const TBookmark& Bookmark) {
@@ -273,7 +288,11 @@ Integer TKxOspreyCustomDataSet::CompareBookmarks(const TBookmark& Bookmark1, con
 }
 
 void TKxOspreyCustomDataSet::InternalGotoBookmark(const void* Bookmark) {
-  std::memcpy(&FCurrentRow, Bookmark, 4);
+  Integer Row;
+  std::memcpy(&Row, Bookmark, 4);
+  // A one-way cursor holds its current row only: it cannot go to another.
+  if (GetUniDirectional() && Row != FCurrentRow) CheckBiDirectional();
+  FCurrentRow = Row;
 }
 
 void TKxOspreyCustomDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
@@ -334,6 +353,7 @@ Integer TKxOspreyCustomDataSet::GetRecNo() {
 
 void TKxOspreyCustomDataSet::SetRecNo(Integer Value) {
   CheckBrowseMode();
+  if (GetUniDirectional() && Value != FCurrentRow + 1) CheckBiDirectional();
   if (Value >= 1 && Value <= FStatement->GetFields()->GetRecordCount()) {
     FCurrentRow = Value - 1;
     Resync(TResyncMode());
@@ -341,6 +361,18 @@ void TKxOspreyCustomDataSet::SetRecNo(Integer Value) {
 }
 
 void TKxOspreyCustomDataSet::InternalRefresh() {
+  if (!FStatement->GetFields()->CachedFetch()) {
+    // A one-way cursor cannot come back to the row it stood on: it runs the
+    // query again and stands on the first row. The framework's resync does
+    // nothing for such a dataset, so the buffers are refilled here.
+    FStatement->Open(false);
+    FCurrentRow = -1;
+    FEndReached = FFirstRow = FLastRow = false;
+    ClearBuffers();
+    GetNextRecord();
+    DataEvent(deDataSetChange, 0);
+    return;
+  }
   const Integer N = FStatement->GetFields()->GetRecordCount();
   FStatement->Open();
   while (FStatement->GetFields()->GetRecordCount() < N && !FStatement->GetEof()) FStatement->Next();
@@ -368,6 +400,11 @@ bool TKxOspreyCustomDataSet::GetFieldData(Integer FieldNo, void* Buffer) {
   if (R->GetIsNull(Col)) return false;
   if (!Buffer) return true;
   const XSQLVAR& V = R->Var(Col);
+  if ((V.sqltype & ~1) == SQL_BOOLEAN) {
+    const SmallInt B = V.sqldata[0] ? -1 : 0;  // the framework's native Boolean
+    std::memcpy(Buffer, &B, sizeof B);
+    return true;
+  }
   switch (R->GetFieldType(Col)) {
     case uftNumeric:
       switch (V.sqltype & ~1) {
@@ -380,17 +417,30 @@ bool TKxOspreyCustomDataSet::GetFieldData(Integer FieldNo, void* Buffer) {
         default: throw Exception(EOsprey_UNEXPECTEDCASTERROR);
       }
       break;
-    case uftChar: case uftCstring:
+    case uftChar: case uftCstring: case uftVarchar:
+      if (V.sqllen > dsMaxStringSize) {
+        // A memo field: Buffer is the stream to fill.
+        auto* S = static_cast<TStream*>(Buffer);
+        if (R->GetFieldType(Col) == uftVarchar) {
+          uint16_t L;
+          std::memcpy(&L, V.sqldata, 2);
+          S->WriteBuffer(V.sqldata + 2, L);
+        } else {
+          S->WriteBuffer(V.sqldata, V.sqllen);
+        }
+        S->SetPosition(0);
+        break;
+      }
+      if (R->GetFieldType(Col) == uftVarchar) {
+        uint16_t L;
+        std::memcpy(&L, V.sqldata, 2);
+        std::memcpy(Buffer, V.sqldata + 2, L);
+        static_cast<char*>(Buffer)[L] = 0;
+        break;
+      }
       std::memcpy(Buffer, V.sqldata, size_t(V.sqllen));
       static_cast<char*>(Buffer)[V.sqllen] = 0;
       break;
-    case uftVarchar: {
-      uint16_t L;
-      std::memcpy(&L, V.sqldata, 2);
-      std::memcpy(Buffer, V.sqldata + 2, L);
-      static_cast<char*>(Buffer)[L] = 0;
-      break;
-    }
     case uftSmallint: std::memcpy(Buffer, V.sqldata, 2); break;
     case uftInteger: std::memcpy(Buffer, V.sqldata, 4); break;
     case uftDoublePrecision: case uftInt64: std::memcpy(Buffer, V.sqldata, 8); break;
@@ -402,8 +452,12 @@ bool TKxOspreyCustomDataSet::GetFieldData(Integer FieldNo, void* Buffer) {
       break;
     }
     case uftTimestamp: {
-      const TTimeStamp T = DateTimeToTimeStamp(R->GetAsDateTime(Col));
-      const double Ms = double(T.Date) * MSecsPerDay + T.Time;
+      // Straight from the server's day and time, cut to whole milliseconds
+      // as a TIME is: the last fraction of a day stays in that day.
+      int32_t Raw[2];
+      std::memcpy(Raw, V.sqldata, 8);
+      const double Days = double(DecodeSQLDateDays(Raw[0]) + DaysToDate);
+      const double Ms = Days * MSecsPerDay + double(uint32_t(Raw[1]) / 10);
       std::memcpy(Buffer, &Ms, 8);
       break;
     }

@@ -88,6 +88,9 @@ class TKxOspreyCustomDataSet : public TDataSet {
   void InternalRefresh() override;
   void InternalSetToRecord(TRecordBuffer Buffer) override;
   bool IsCursorOpen() override { return FCursorOpen; }
+  // A one-way cursor holds only the row it fetched last, so it serves one
+  // record buffer whatever its links ask for.
+  void SetBufferCount(Integer Value) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:

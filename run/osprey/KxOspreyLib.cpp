@@ -83,7 +83,13 @@ void TOspreyLibrary::CheckOspreyApiCall(ISC_STATUS Status) {
   if (E->SQLCode != 0) E->SetMessage(E->Message() + ErrSQLInterprete(SmallInt(E->SQLCode)) + "\n");
   E->ErrorCode = Integer(Code & 65535);
   E->SetMessage(E->Message() + "Error Code: " + IntToStr(E->ErrorCode));
-  if (E->ErrorCode == isc_network_error_code && OnConnectionLost) OnConnectionLost(this);
+  // A server that dies answers with a read or write error of the
+  // connection; a shut-down database or attachment, or the lost-connection
+  // code, ends the session as well.
+  const bool Lost = Facility == 0 && (E->ErrorCode == isc_network_error_code || E->ErrorCode == 406 ||
+                                      E->ErrorCode == 407 || E->ErrorCode == 421 || E->ErrorCode == 208 ||
+                                      E->ErrorCode == 536);
+  if (Lost && OnConnectionLost) OnConnectionLost(this);
   // A handler that names no class leaves the family's own one.
   if (Cls) Cls(static_cast<const EOspreyException&>(*E));
   E->Raise();
@@ -347,9 +353,7 @@ bool TOspreyLibrary::DSQLFetchWithBlobs(isc_db_handle& DbHandle, isc_tr_handle& 
   for (Word Pos = 0; Pos < Columns.size(); ++Pos) {
     Word Col = Columns[Pos];
     TBlobSlot& Slot = Sqlda->BlobSlot(Pos);
-    if (!Sqlda->CachedFetch() && Slot.Size > 0) {
-      std::free(Slot.Data);
-    }
+    if (!Sqlda->CachedFetch()) std::free(Slot.Data);
     Slot.Size = 0;
     Slot.Data = nullptr;
     if (Sqlda->GetIsNull(Col)) continue;
@@ -359,6 +363,11 @@ bool TOspreyLibrary::DSQLFetchWithBlobs(isc_db_handle& DbHandle, isc_tr_handle& 
       Cardinal Size = 0;
       void* Data = nullptr;
       BlobReadBuffer(Blob, Size, Data);
+      // An empty blob keeps no block: a slot of size 0 has no data.
+      if (Size == 0) {
+        std::free(Data);
+        Data = nullptr;
+      }
       Slot.Size = Size;
       Slot.Data = Data;
     } catch (...) {

@@ -3,6 +3,7 @@
 // the date and time codecs.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "Classes.h"
@@ -95,9 +96,14 @@ enum TCharacterSet {
   csNONE, csASCII, csBIG_5, csCYRL, csDOS437, csDOS850, csDOS852, csDOS857, csDOS860,
   csDOS861, csDOS863, csDOS865, csEUCJ_0208, csGB_2312, csISO8859_1, csISO8859_2,
   csKSC_5601, csNEXT, csOCTETS, csSJIS_0208, csUNICODE_FSS, csWIN1250, csWIN1251,
-  csWIN1252, csWIN1253, csWIN1254
+  csWIN1252, csWIN1253, csWIN1254,
+  // The sets Firebird 3 adds.
+  csUTF8, csWIN1255, csWIN1256, csWIN1257, csWIN1258, csDOS737, csDOS775, csDOS858, csDOS862,
+  csDOS864, csDOS866, csDOS869, csISO8859_3, csISO8859_4, csISO8859_5, csISO8859_6, csISO8859_7,
+  csISO8859_8, csISO8859_9, csISO8859_13, csKOI8R, csKOI8U, csTIS620, csGBK, csCP943C, csGB18030
 };
-extern const char* const CharacterSetStr[26];
+constexpr int CharacterSetCount = int(csGB18030) + 1;
+extern const char* const CharacterSetStr[CharacterSetCount];
 
 // Builds a database parameter block from name=value entries separated by
 // Delimiter. Unknown names, values that do not fit and texts over 255 bytes
@@ -132,17 +138,18 @@ void DecodeSQLTime(Cardinal Value, Word& Hours, Word& Minutes, Word& Seconds, Ca
 // ---------------------------------------------------------------------------
 enum TOspreyFieldType {
   uftUnKnown, uftNumeric, uftChar, uftVarchar, uftCstring, uftSmallint, uftInteger, uftQuad,
-  uftFloat, uftDoublePrecision, uftTimestamp, uftBlob, uftBlobId, uftDate, uftTime, uftInt64
+  uftFloat, uftDoublePrecision, uftTimestamp, uftBlob, uftBlobId, uftDate, uftTime, uftInt64,
+  uftBoolean  // Firebird 3
 };
 
 constexpr int16_t SQL_VARYING = 448, SQL_TEXT = 452, SQL_DOUBLE = 480, SQL_FLOAT = 482,
                   SQL_LONG = 496, SQL_SHORT = 500, SQL_TIMESTAMP = 510, SQL_BLOB = 520,
                   SQL_D_FLOAT = 530, SQL_ARRAY = 540, SQL_QUAD = 550, SQL_TYPE_TIME = 560,
-                  SQL_TYPE_DATE = 570, SQL_INT64 = 580;
+                  SQL_TYPE_DATE = 570, SQL_INT64 = 580, SQL_BOOLEAN = 32764;
 
-extern const Int64 ScaleDivisor[16];  // indexed by -scale (1..15)
+extern const Int64 ScaleDivisor[19];  // indexed by -scale (1..18)
 extern const GDS_QUAD QuadNull;
-using TScale = Integer;  // 1..15
+using TScale = Integer;  // 1..18
 
 class TSQLDA : public TObject {
   VCL_DECLARE_CLASS(TSQLDA, TObject)
@@ -390,6 +397,11 @@ class TSQLParams : public TSQLDA {
   void MarkNotNull(Word Index);
   std::vector<TParamInfo> FInfo;
   Word FParamCount = 0;
+  // Each name (in ASCII capitals) to its first entry, and each identifier
+  // (less one) to all its entries: lookups and shared settings cost what
+  // the occurrences cost, not a walk of the whole area.
+  std::unordered_map<String, Word> FFirstByName;
+  std::vector<std::vector<Word>> FOccurrences;
 };
 
 // ---------------------------------------------------------------------------

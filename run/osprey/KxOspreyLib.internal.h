@@ -19,11 +19,20 @@ void Write(void* P, const T& V) {
   std::memcpy(P, &V, sizeof V);
 }
 
+// Character sets whose text is UTF-8, by their numbers in the server.
+constexpr Integer CharsetUnicodeFSS = 3, CharsetUTF8 = 4;
+// The type a server gives a parameter that only an IS NULL test reads.
+constexpr int16_t SQL_NULL_TYPE = 32766;
+
 [[noreturn]] void CastError();
 [[noreturn]] void JoinedCastError();
 Int64 Divisor(int16_t Scale);
 Int64 ReadInt(const XSQLVAR& V, Word T);
 Extended RoundEven(Extended X);
+// A server time (1/10 000 s) as a fraction of a day, cut to whole
+// milliseconds: the framework rounds a date-time to milliseconds, and the
+// last half millisecond of a day would round to the next day.
+Extended TimeFraction(Cardinal Time);
 // X without its fraction; "Cast error." when it lies outside 64 bits (or is not a number).
 Int64 TruncToInt64(Extended X);
 // A * B; "Cast error." when the product leaves 64 bits.

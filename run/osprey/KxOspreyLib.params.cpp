@@ -30,11 +30,15 @@ const TDPBInfo DPBInfos[68] = {
     {"gfix_attach", prNone}, {"gstat_attach", prNone},
 };
 
-const char* const CharacterSetStr[26] = {
+const char* const CharacterSetStr[CharacterSetCount] = {
     "NONE",      "ASCII",     "BIG_5",     "CYRL",        "DOS437",    "DOS850",    "DOS852",
     "DOS857",    "DOS860",    "DOS861",    "DOS863",      "DOS865",    "EUCJ_0208", "GB_2312",
     "ISO8859_1", "ISO8859_2", "KSC_5601",  "NEXT",        "OCTETS",    "SJIS_0208", "UNICODE_FSS",
-    "WIN1250",   "WIN1251",   "WIN1252",   "WIN1253",     "WIN1254"};
+    "WIN1250",   "WIN1251",   "WIN1252",   "WIN1253",     "WIN1254",
+    "UTF8",      "WIN1255",   "WIN1256",   "WIN1257",     "WIN1258",   "DOS737",    "DOS775",
+    "DOS858",    "DOS862",    "DOS864",    "DOS866",      "DOS869",    "ISO8859_3", "ISO8859_4",
+    "ISO8859_5", "ISO8859_6", "ISO8859_7", "ISO8859_8",   "ISO8859_9", "ISO8859_13", "KOI8R",
+    "KOI8U",     "TIS620",    "GBK",       "CP943C",      "GB18030"};
 
 namespace {
 
@@ -103,7 +107,7 @@ String CreateDBParams(const String& Params, Char Delimiter) {
 }
 
 TCharacterSet StrToCharacterSet(const String& CharacterSet) {
-  for (int i = 0; i < 26; ++i) {
+  for (int i = 0; i < CharacterSetCount; ++i) {
     String Name = CharacterSetStr[i];
     if (Name.size() == CharacterSet.size() && SameText(Name, CharacterSet)) return TCharacterSet(i);
   }

@@ -205,7 +205,7 @@ void TSQLResult::FreeBlobs(void* Record) const {
   char* Slots = static_cast<char*>(Record) + (FBlobsIndex - FDataBuffer);
   for (size_t i = 0; i < FBlobArray.size(); ++i) {
     TBlobSlot S = Read<TBlobSlot>(Slots + i * sizeof(TBlobSlot));
-    if (S.Size > 0) std::free(S.Data);
+    std::free(S.Data);  // an empty blob may still hold a block
     Write(Slots + i * sizeof(TBlobSlot), TBlobSlot{0, nullptr});
   }
 }
@@ -355,15 +355,23 @@ void GetName(const char*& P, int16_t& Len, char* Chars) {
   P += 32;
 }
 // The bytes the getters read from an entry's data of type T; 0 for text, whose
-// getters keep to sqllen.
+// getters keep to sqllen, and for types no getter reads.
 Word DataWidth(Word T) {
   switch (T) {
+    case SQL_BOOLEAN: return 1;
     case SQL_SHORT: return 2;
     case SQL_LONG:
     case SQL_FLOAT:
+    case SQL_D_FLOAT:
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIME: return 4;
-    default: return T == SQL_TEXT || T == SQL_VARYING ? 0 : 8;
+    case SQL_INT64:
+    case SQL_QUAD:
+    case SQL_DOUBLE:
+    case SQL_TIMESTAMP:
+    case SQL_BLOB:
+    case SQL_ARRAY: return 8;
+    default: return 0;
   }
 }
 }  // namespace

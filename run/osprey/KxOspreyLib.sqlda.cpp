@@ -12,7 +12,7 @@ namespace kx {
 
 VCL_CLASS(TSQLDA, TObject)
 
-const Int64 ScaleDivisor[16] = {1,
+const Int64 ScaleDivisor[19] = {1,
                                 10,
                                 100,
                                 1000,
@@ -27,7 +27,10 @@ const Int64 ScaleDivisor[16] = {1,
                                 1000000000000LL,
                                 10000000000000LL,
                                 100000000000000LL,
-                                1000000000000000LL};
+                                1000000000000000LL,
+                                10000000000000000LL,
+                                100000000000000000LL,
+                                1000000000000000000LL};
 const GDS_QUAD QuadNull{};
 
 namespace osprey_detail {
@@ -38,7 +41,8 @@ namespace osprey_detail {
 }
 
 Int64 Divisor(int16_t Scale) {
-  if (Scale < -15) JoinedCastError();
+  // A 64-bit integer holds 18 decimal places at most.
+  if (Scale < -18) JoinedCastError();
   return ScaleDivisor[-Scale];
 }
 
@@ -129,7 +133,10 @@ Integer EncodeSQLDateFromDays(Int64 DayCount) {
   if (N < INT32_MIN || N > INT32_MAX) CastError();
   return Integer(N);
 }
-Integer EncodeSQLDate(TDateTime Value) { return EncodeSQLDateFromDays(TruncToInt64(std::floor(Value))); }
+// The framework's date-times count the date in the whole part and the time of
+// day in the fraction's magnitude, before 1899-12-30 too: -1.25 is
+// 1899-12-29 06:00.
+Integer EncodeSQLDate(TDateTime Value) { return EncodeSQLDateFromDays(TruncToInt64(Value)); }
 Integer DecodeSQLDateDays(Integer Value) {
   if (Value < INT32_MIN + DayNumberOf18991230) CastError();
   return Value - DayNumberOf18991230;
@@ -138,10 +145,10 @@ TDateTime DecodeSQLDate(Integer Value) { return TDateTime(DecodeSQLDateDays(Valu
 
 ISC_TIMESTAMP EncodeTimeStamp(TDateTime Value) {
   ISC_TIMESTAMP R;
-  Extended Day = std::floor(Value);
+  Extended Day = std::truncl(Extended(Value));
   R.timestamp_date = EncodeSQLDateFromDays(TruncToInt64(Day));
-  Extended T = RoundEven((Extended(Value) - Day) * 864000000.0L);
-  if (T >= 864000000.0L) {  // rounding reached the next midnight
+  Extended T = RoundEven(std::fabs(Extended(Value) - Day) * 864000000.0L);
+  if (T >= 864000000.0L) {  // rounding reached the next midnight (of the next calendar day)
     T -= 864000000.0L;
     R.timestamp_date += 1;
   }
@@ -152,8 +159,14 @@ ISC_TIMESTAMP EncodeTimeStamp(TDateTime Value) {
 ISC_TIMESTAMP EncodeTimeStampFromDays(Int64 DayCount) { return {EncodeSQLDateFromDays(DayCount), 0}; }
 ISC_TIMESTAMP EncodeTimeStampFromTime(Cardinal Time) { return {DayNumberOf18991230, Time}; }
 
+namespace osprey_detail {
+Extended TimeFraction(Cardinal Time) { return Extended(Time / 10u) / 86400000.0L; }
+}  // namespace osprey_detail
+
 TDateTime DecodeTimeStamp(const ISC_TIMESTAMP& Value) {
-  return TDateTime(DecodeSQLDateDays(Value.timestamp_date)) + Value.timestamp_time / 864000000.0;
+  Integer Days = DecodeSQLDateDays(Value.timestamp_date);
+  Extended T = TimeFraction(Value.timestamp_time);
+  return TDateTime(Days >= 0 ? Days + T : Days - T);
 }
 
 TTimeStampParts DecodeTimeStampParts(const ISC_TIMESTAMP& Value) {
@@ -265,6 +278,7 @@ TOspreyFieldType TSQLDA::GetFieldType(Word Index) const {
     case SQL_BLOB: return uftBlob;
     case SQL_TYPE_DATE: return uftDate;
     case SQL_TYPE_TIME: return uftTime;
+    case SQL_BOOLEAN: return uftBoolean;
     default: return uftUnKnown;
   }
 }
@@ -278,11 +292,30 @@ Word TSQLDA::GetFieldIndex(const String& Name) const {
   throw Exception(Format(EOsprey_FIELDSTRNOTFOUND, {Name}));
 }
 
+namespace {
+// Fixed text of n characters in a UTF-8 character set (UTF8, UNICODE_FSS)
+// comes in a buffer sized for n characters at their widest, padded with
+// blanks: the bytes of its first n characters. Anything but padding after
+// them stays, so that nothing stored is lost.
+size_t FixedTextLength(const XSQLVAR& V) {
+  size_t Len = Word(V.sqllen);
+  Integer Charset = V.sqlsubtype & 0xFF;
+  size_t Widest = Charset == CharsetUTF8 ? 4 : Charset == CharsetUnicodeFSS ? 3 : 1;
+  if (Widest == 1) return Len;
+  size_t Chars = Len / Widest, Seen = 0, i = 0;
+  for (; i < Len; ++i)
+    if ((Byte(V.sqldata[i]) & 0xC0) != 0x80 && Seen++ == Chars) break;
+  for (size_t k = i; k < Len; ++k)
+    if (V.sqldata[k] != ' ') return Len;
+  return i;
+}
+}  // namespace
+
 void TSQLDA::DecodeString(Word Code, Word Index, String& Str) const {
   const XSQLVAR& V = Var(Index);
   Str.clear();
   if (Code == SQL_TEXT) {
-    Str.assign(V.sqldata, size_t(Word(V.sqllen)));
+    Str.assign(V.sqldata, FixedTextLength(V));
   } else if (Code == SQL_VARYING) {
     Word Len = std::min<Word>(Read<uint16_t>(V.sqldata), Word(V.sqllen));
     Str.assign(V.sqldata + 2, Len);
@@ -302,7 +335,7 @@ namespace {
 
 // The numeric value of an entry, as the conversion tables read it.
 struct TNumeric {
-  enum Kind { kInt, kFloat, kText, kTimestamp, kDate, kTime, kOther } K = kOther;
+  enum Kind { kInt, kFloat, kText, kTimestamp, kDate, kTime, kBool, kOther } K = kOther;
   Int64 I = 0;
   Extended F = 0;
   String S;
@@ -347,6 +380,10 @@ TNumeric ReadValue(const TSQLDA& Da, Word Index, Word T) {
       N.K = TNumeric::kTime;
       N.I = Read<uint32_t>(V.sqldata);
       break;
+    case SQL_BOOLEAN:
+      N.K = TNumeric::kBool;
+      N.I = Read<uint8_t>(V.sqldata) != 0 ? 1 : 0;
+      break;
     default:
       break;
   }
@@ -370,7 +407,8 @@ Extended AsFloat(const TSQLDA& Da, Word Index) {
     case TNumeric::kFloat: return N.F;
     case TNumeric::kTimestamp: return DecodeTimeStamp(N.TS);
     case TNumeric::kDate: return DecodeSQLDateDays(Integer(N.I));
-    case TNumeric::kTime: return Extended(N.I) / 864000000.0L;
+    case TNumeric::kTime: return TimeFraction(Cardinal(N.I));
+    case TNumeric::kBool: return Extended(N.I);
     default: CastError();
   }
 }
@@ -390,9 +428,13 @@ Int64 AsInt(const TSQLDA& Da, Word Index, bool Wide, bool ForTime) {
     case TNumeric::kText: return Wide ? StrToInt64(N.S) : StrToInt(N.S);
     case TNumeric::kInt: return N.I;
     case TNumeric::kFloat: return TruncToInt64(N.F);
-    case TNumeric::kTimestamp: return ForTime ? N.TS.timestamp_time : DecodeSQLDateDays(N.TS.timestamp_date);
+    case TNumeric::kTimestamp:
+      return ForTime ? Int64(N.TS.timestamp_time) : Int64(DecodeSQLDateDays(N.TS.timestamp_date));
     case TNumeric::kDate: return ForTime ? 0 : DecodeSQLDateDays(Integer(N.I));
     case TNumeric::kTime: return ForTime ? N.I : 0;
+    case TNumeric::kBool:
+      if (ForTime) CastError();
+      return N.I;
     default: CastError();
   }
 }
@@ -413,6 +455,7 @@ TDateTime TSQLDA::GetAsDateTime(Word Index) const {
   CheckRange(Index);
   if (GetIsNull(Index)) return 0;
   Word T = GetSQLType(Index);
+  if (T == SQL_BOOLEAN) CastError();  // a truth value names no date
   if (Var(Index).sqlscale >= 0 && (T == SQL_TEXT || T == SQL_VARYING)) {
     String S;
     DecodeString(T, Index, S);
@@ -467,6 +510,7 @@ Integer TSQLDA::GetAsDate(Word Index) const {
   CheckRange(Index);
   if (GetIsNull(Index)) return 0;
   Word T = GetSQLType(Index);
+  if (T == SQL_BOOLEAN) CastError();
   if (Var(Index).sqlscale >= 0 && (T == SQL_TEXT || T == SQL_VARYING)) {
     String S;
     DecodeString(T, Index, S);
@@ -506,7 +550,8 @@ String TSQLDA::GetAsString(Word Index) const {
     case TNumeric::kFloat: return FloatToStr(N.F);
     case TNumeric::kTimestamp: return DateTimeToStr(DecodeTimeStamp(N.TS));
     case TNumeric::kDate: return DateToStr(DecodeSQLDateDays(Integer(N.I)));
-    case TNumeric::kTime: return TimeToStr(Extended(N.I) / 864000000.0L);
+    case TNumeric::kTime: return TimeToStr(TimeFraction(Cardinal(N.I)));
+    case TNumeric::kBool: return N.I ? "TRUE" : "FALSE";  // the server's text of the value
     default: CastError();
   }
 }
@@ -531,7 +576,8 @@ Variant TSQLDA::GetAsVariant(Word Index) const {
     case SQL_DOUBLE: return Variant(Double(N.F));
     case SQL_TIMESTAMP: return VarFromDateTime(DecodeTimeStamp(N.TS));
     case SQL_TYPE_DATE: return VarFromDateTime(DecodeSQLDateDays(Integer(N.I)));
-    case SQL_TYPE_TIME: return Variant(Double(N.I / 864000000.0));
+    case SQL_TYPE_TIME: return Variant(Double(TimeFraction(Cardinal(N.I))));
+    case SQL_BOOLEAN: return Variant(N.I != 0);
     default: CastError();
   }
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <algorithm>
 #include <charconv>
-#include <set>
 
 #include "KxOspreyLib.h"
 #include "KxOspreyLib.internal.h"
@@ -20,6 +19,25 @@ namespace {
 
 bool IsIdentChar(char C) {
   return (C >= '0' && C <= '9') || (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_';
+}
+
+// The key of a parameter name: names compare ignoring the case of ASCII letters.
+String NameKey(const String& Name) {
+  String K = Name;
+  for (char& C : K)
+    if (C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
+  return K;
+}
+
+// The character that closes a q'...' literal opened with Open.
+char QuoteClose(char Open) {
+  switch (Open) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    default: return Open;
+  }
 }
 
 // Decimal text (sign, digits, one point, an exponent) times D, rounded half
@@ -61,12 +79,14 @@ bool ScaleDecimal(const String& Text, Int64 D, bool Truncate, Int64& Result) {
     Exp += Integer(E);
   }
   for (Int64 P = D; P > 1; P /= 10) ++Exp;
+  // A negative value reaches one further than a positive one.
+  const __int128 Limit = __int128(INT64_MAX) + (Neg ? 1 : 0);
   __int128 N = 0;
   for (char C : Digits) N = N * 10 + (C - '0');
   if (Exp >= 0) {
     for (Integer k = 0; k < Exp && N != 0; ++k) {
       N *= 10;
-      if (N > __int128(INT64_MAX)) CastError();
+      if (N > Limit) CastError();
     }
   } else if (-Exp > 37) {
     N = 0;
@@ -76,8 +96,8 @@ bool ScaleDecimal(const String& Text, Int64 D, bool Truncate, Int64& Result) {
     __int128 Q = N / Div, R = N % Div;
     N = Q + (!Truncate && R * 2 >= Div ? 1 : 0);
   }
-  if (N > __int128(INT64_MAX)) CastError();
-  Result = Neg ? -Int64(N) : Int64(N);
+  if (N > Limit) CastError();
+  Result = Int64(Neg ? -N : N);
   return true;
 }
 
@@ -93,6 +113,9 @@ Int64 RoundScaled(Extended V, Int64 D) {
   ScaleDecimal(String(Buf, Res.ptr), D, false, N);
   return N;
 }
+
+// A parameter the server only tests for null: the server takes any type for it.
+bool IsNullOnly(const XSQLVAR& V) { return (Word(V.sqltype) & ~Word(1)) == Word(SQL_NULL_TYPE); }
 
 // N cut to the width of an integer column; a value that does not fit is an error.
 Int64 Fit(Int64 N, Word T) {
@@ -119,13 +142,15 @@ TSQLParams::TSQLParams() { ResizeArea(0); }
 TSQLParams::~TSQLParams() { Clear(); }
 
 void TSQLParams::Clear() {
-  std::set<Word> Freed;
-  for (Word i = 0; i < Word(FXSQLDA->sqln); ++i) {
-    if (!Freed.insert(FInfo[i].Identifier).second) continue;
-    std::free(Var(i).sqldata);
-    std::free(Var(i).sqlind);
+  // Every identifier's storage once, through its first entry.
+  for (const std::vector<Word>& Entries : FOccurrences) {
+    if (Entries.empty()) continue;
+    std::free(Var(Entries.front()).sqldata);
+    std::free(Var(Entries.front()).sqlind);
   }
   FInfo.clear();
+  FFirstByName.clear();
+  FOccurrences.clear();
   ResizeArea(0);
   std::memset(FXSQLDA, 0, size_t(XSQLDA_LENGTH(0)));
   FXSQLDA->version = SQLDA_VERSION1;
@@ -141,7 +166,15 @@ String TSQLParams::Parse(const String& SQL) {
   auto At = [&](size_t k) { return S[k]; };
   while (At(i) != '\0') {
     char C = At(i);
-    if (C == '"' || C == '\'') {
+    if ((C == 'q' || C == 'Q') && At(i + 1) == '\'' && At(i + 2) != '\0' && (i == 0 || !IsIdentChar(At(i - 1)))) {
+      // q'<c>...<c>': nothing inside is examined, apostrophes included.
+      char Close = QuoteClose(At(i + 2));
+      size_t End = i + 3;
+      while (At(End) != '\0' && !(At(End) == Close && At(End + 1) == '\'')) ++End;
+      End = At(End) == '\0' ? End : End + 2;
+      Out.append(S + i, End - i);
+      i = End;
+    } else if (C == '"' || C == '\'') {
       Out += C;
       ++i;
       while (At(i) != '\0' && At(i) != C) Out += At(i++);
@@ -149,9 +182,17 @@ String TSQLParams::Parse(const String& SQL) {
     } else if (C == '-' && At(i + 1) == '-') {
       while (At(i) != '\0' && At(i) != '\r' && At(i) != '\n') ++i;
     } else if (C == '/' && At(i + 1) == '*') {
+      // An unclosed comment would hide the rest of the statement from the
+      // server, which would run what stands before it.
+      size_t Start = i;
       i += 2;
       while (At(i) != '\0' && !(At(i) == '*' && At(i + 1) == '/')) ++i;
-      if (At(i) != '\0') i += 2;
+      if (At(i) == '\0') {
+        Clear();
+        throw Exception(Format(EOsprey_UNCLOSEDCOMMENT, {Integer(Start + 1)}));
+      }
+      i += 2;
+      Out += ' ';  // the comment still parts what stands on its two sides
     } else if (C == ':') {
       Out += '?';
       size_t Start = ++i;
@@ -186,6 +227,7 @@ Word TSQLParams::AddField(const String& Name) {
     Var(Index) = Var(Found);
     FInfo.push_back(FInfo[Found]);
     FInfo.back().Name = Name;
+    FOccurrences[FInfo[Found].Identifier - 1].push_back(Index);
     return Index;
   }
   ++FParamCount;
@@ -195,6 +237,8 @@ Word TSQLParams::AddField(const String& Name) {
   V.sqlind = static_cast<int16_t*>(std::malloc(sizeof(int16_t)));
   *V.sqlind = -1;
   FInfo.push_back({true, FParamCount, Name});
+  FOccurrences.push_back({Index});
+  FFirstByName.emplace(NameKey(Name), Index);  // the first of a name only
   return Index;
 }
 
@@ -225,6 +269,7 @@ void TSQLParams::AddFieldType(const String& Name, TOspreyFieldType FieldType, TS
     case uftDate: Code = 571, Size = 4; break;
     case uftTime: Code = 561, Size = 4; break;
     case uftInt64: Code = 581, Size = 8; break;
+    case uftBoolean: Code = SQL_BOOLEAN + 1, Size = 1; break;
     default: return;
   }
   SetFieldType(AddField(Name), Size, Code, FieldType == uftNumeric ? SmallInt(-Scale) : SmallInt(0));
@@ -232,8 +277,8 @@ void TSQLParams::AddFieldType(const String& Name, TOspreyFieldType FieldType, TS
 
 void TSQLParams::ShareSettings(Word Index) {
   if (FInfo[Index].Name.empty()) return;
-  for (Word i = 0; i < Word(FXSQLDA->sqln); ++i) {
-    if (i == Index || FInfo[i].Identifier != FInfo[Index].Identifier) continue;
+  for (Word i : FOccurrences[FInfo[Index].Identifier - 1]) {
+    if (i == Index) continue;
     XSQLVAR& D = Var(i);
     const XSQLVAR& S = Var(Index);
     D.sqltype = S.sqltype;
@@ -248,7 +293,12 @@ void TSQLParams::ShareSettings(Word Index) {
 
 void TSQLParams::SetFieldType(Word Index, Integer Size, SmallInt Code, SmallInt Scale) {
   CheckRange(Index);
-  if (!FInfo[Index].Untyped) return;
+  // The type the server gives an occurrence it only tests for null (the
+  // first one of ":p IS NULL OR X = :p") yields to that of an occurrence
+  // that carries the value, or of the value set, so that the value reaches
+  // the server and no setter fails on a type that holds nothing.
+  bool NullOnly = IsNullOnly(Var(Index)) && (Code & ~1) != SQL_NULL_TYPE;
+  if (!FInfo[Index].Untyped && !NullOnly) return;
   if (Size > 32767) throw EOspreyConvertError(Format(EOsprey_VALUETOOLONG, {Size}));
   XSQLVAR& V = Var(Index);
   FInfo[Index].Untyped = false;
@@ -263,12 +313,10 @@ void TSQLParams::SetFieldType(Word Index, Integer Size, SmallInt Code, SmallInt 
 }
 
 bool TSQLParams::FindParam(const String& Name, Word& Index) const {
-  for (Word i = 0; i < FInfo.size(); ++i)
-    if (FInfo[i].Name.size() == Name.size() && SameText(FInfo[i].Name, Name)) {
-      Index = i;
-      return true;
-    }
-  return false;
+  auto It = FFirstByName.find(NameKey(Name));
+  if (It == FFirstByName.end()) return false;
+  Index = It->second;
+  return true;
 }
 
 Word TSQLParams::GetFieldIndex(const String& Name) const {
@@ -365,13 +413,18 @@ void TSQLParams::StoreFloat(Word Index, Extended Value) {
   }
   if (T == SQL_INT64 || T == SQL_LONG || T == SQL_SHORT) {
     Extended Whole = std::truncl(Value);
-    if (!(Whole >= -9223372036854775807.0L && Whole <= 9223372036854775807.0L)) CastError();
+    if (!(Whole >= -9223372036854775808.0L && Whole < 9223372036854775808.0L)) CastError();
     WriteWhole(V, T, Int64(Whole));
     return;
   }
   switch (T) {
+    case SQL_BOOLEAN:
+      if (Value != 0 && Value != 1) CastError();  // no other number is a truth value
+      Write<uint8_t>(V.sqldata, Value != 0 ? 1 : 0);
+      return;
     case SQL_TYPE_TIME: {
-      Extended F = Value - std::floor(Value);
+      // The time of day is the fraction's magnitude, before 1899-12-30 too.
+      Extended F = std::fabs(Value - std::truncl(Value));
       Write<uint32_t>(V.sqldata, uint32_t(std::fmod(RoundEven(F * 864000000.0L), 864000000.0L)));
       return;
     }
@@ -394,6 +447,9 @@ void TSQLParams::StoreInteger(Word Index, Int64 Value) {
     Write<float>(V.sqldata, float(Value));
   } else if (T == SQL_QUAD && !Scaled) {
     CastError();
+  } else if (T == SQL_BOOLEAN && !Scaled) {
+    if (Value != 0 && Value != 1) CastError();
+    Write<uint8_t>(V.sqldata, Byte(Value));
   } else if (!WriteWhole(V, T, Scaled ? MulChecked(Value, Divisor(V.sqlscale)) : Value)) {
     Scaled ? JoinedCastError() : CastError();
   }
@@ -410,7 +466,9 @@ enum TIntKind { ikInteger, ikDate, ikTime, ikBoolean };
 void TSQLParams::SetFloatLike(Word Index, Extended Value, Integer Size, SmallInt Code) {
   SetFieldType(Index, Size, Code, 0);
   Word T = KX_PARAM_TYPE(Index);
-  if (IsText(T) && Var(Index).sqlscale >= 0) {
+  if (T == SQL_BOOLEAN && Code == 511) {
+    CastError();  // a date names no truth value
+  } else if (IsText(T) && Var(Index).sqlscale >= 0) {
     EncodeString(SmallInt(T), Index, Code == 511 ? DateTimeToStr(TDateTime(Value)) : FloatToStr(Value));
   } else {
     StoreFloat(Index, Value);
@@ -452,6 +510,8 @@ void TSQLParams::SetIntegerLike(Word Index, Int64 N, Integer Kind, Integer Size,
   Word T = Word(V.sqltype) & ~Word(1);
   if (V.sqlscale < 0) {
     StoreInteger(Index, N);
+  } else if (T == SQL_BOOLEAN && (Kind == ikDate || Kind == ikTime)) {
+    CastError();
   } else if (T == SQL_TYPE_TIME || T == SQL_TIMESTAMP || T == SQL_TYPE_DATE) {
     if (Kind == ikBoolean) CastError();
     if (T == SQL_TYPE_TIME) {
@@ -485,6 +545,16 @@ void TSQLParams::SetAsString(Word Index, const String& Value) {
   Word T = KX_PARAM_TYPE(Index);
   if (IsText(T) && V.sqlscale >= 0) {
     EncodeString(SmallInt(T), Index, Value);
+  } else if (T == SQL_BOOLEAN && V.sqlscale >= 0) {
+    // The server's texts of the values, and the digits the getters of a Boolean give.
+    String Text = Trim(Value);
+    if (SameText(Text, "TRUE") || Text == "1") {
+      Write<uint8_t>(V.sqldata, 1);
+    } else if (SameText(Text, "FALSE") || Text == "0") {
+      Write<uint8_t>(V.sqldata, 0);
+    } else {
+      CastError();
+    }
   } else if (T == SQL_SHORT || T == SQL_LONG || T == SQL_INT64 || T == SQL_QUAD) {
     // Decimal text goes in exactly: no detour through a double.
     String Text = Trim(Value);

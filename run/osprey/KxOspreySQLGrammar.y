@@ -101,6 +101,8 @@ static void kxsqlerror(kx::TOspreyGrammar& G, const char* Msg) { G.LastMessage =
 %token KW_VARCHAR KW_VARIABLE KW_VARYING KW_VIEW KW_WAIT KW_WEEKDAY
 %token KW_WHEN KW_WHERE KW_WHILE KW_WITH KW_WORK KW_WRITE
 %token KW_YEAR KW_YEARDAY
+/* Firebird 3's Boolean type and its values. */
+%token KW_BOOLEAN KW_TRUE KW_FALSE KW_UNKNOWN
 
 
 %type <node> statements statement node_stmt name_leaf string_leaf number_leaf db_option db_options
@@ -214,7 +216,7 @@ simple_stmt
   | KW_CREATE KW_TABLE table_def { $$ = K(NodeCreateTable); }
   | KW_CREATE KW_TRIGGER trigger_def { $$ = K(NodeCreateTrigger); }
   | KW_CREATE KW_VIEW view_def { $$ = K(NodeCreateView); }
-  | KW_CREATE KW_GENERATOR name { $$ = K(NodeCreateGenerator); }
+  | KW_CREATE KW_GENERATOR name opt_sequence_options { $$ = K(NodeCreateGenerator); }
   | KW_CREATE KW_DOMAIN domain_def { $$ = K(NodeCreateDomain); }
   | KW_CREATE KW_SHADOW NUMBER opt_shadow_mode opt_conditional STRING opt_length file_spec_list { $$ = K(NodeCreateShadow); }
   | KW_CREATE KW_ROLE name { $$ = K(NodeCreateRole); }
@@ -299,7 +301,7 @@ opt_unique : %empty | KW_UNIQUE ;
 
 /* ---- data types ---- */
 scalar_type
-  : KW_SMALLINT | KW_INTEGER | KW_INT | KW_BIGINT | KW_DATE | KW_TIME | KW_TIMESTAMP
+  : KW_SMALLINT | KW_INTEGER | KW_INT | KW_BIGINT | KW_DATE | KW_TIME | KW_TIMESTAMP | KW_BOOLEAN
   | numeric_word opt_precision
   | KW_FLOAT opt_size | KW_LONG KW_FLOAT opt_size | KW_REAL | KW_DOUBLE KW_PRECISION
   ;
@@ -341,8 +343,16 @@ column_def
   | name name opt_default column_constraints opt_collate
   | name simple_type computed
   | name computed
+  /* GENERATED {BY DEFAULT | ALWAYS} AS IDENTITY [(START WITH n [INCREMENT [BY] n])]:
+     the words GENERATED, ALWAYS, IDENTITY, START and INCREMENT are no keywords. */
+  | name data_type name identity_kind KW_AS name opt_sequence_options_list column_constraints
   ;
-computed : KW_COMPUTED opt_by '(' value ')' ;
+identity_kind : KW_BY KW_DEFAULT | name ;
+opt_sequence_options_list : %empty | '(' sequence_options ')' ;
+sequence_options : sequence_option | sequence_options sequence_option ;
+sequence_option : name KW_WITH signed_number | name KW_BY signed_number | name signed_number ;
+opt_sequence_options : %empty | sequence_options ;
+computed : KW_COMPUTED opt_by '(' value ')' | KW_COMPUTED opt_by '(' KW_NULL ')' ;
 opt_default : %empty | KW_DEFAULT default_value ;
 default_value
   : literal | '-' NUMBER | KW_USER | KW_CURRENT_USER | KW_CURRENT_ROLE | KW_CURRENT_CONNECTION
@@ -389,6 +399,7 @@ column_alteration
   | domain_name KW_TO name
   | name KW_TYPE simple_type
   | name KW_TYPE name
+  | name KW_TYPE simple_type computed
   ;
 opt_restrict : %empty | KW_RESTRICT | KW_CASCADE ;
 domain_def : name opt_as data_type opt_default domain_constraints opt_collate ;
@@ -455,7 +466,7 @@ result_item
 package_items : %empty | package_items package_item ;
 package_item
   : KW_PROCEDURE name opt_input_params opt_returns ';'
-  | KW_FUNCTION name opt_input_params KW_RETURNS simple_type opt_collate opt_function_word ';'
+  | KW_FUNCTION name opt_input_params KW_RETURNS sql_function_type opt_param_not_null opt_collate opt_function_word ';'
   ;
 package_body_items : %empty | package_body_items package_body_item ;
 package_body_item : package_item | KW_PROCEDURE procedure_def | KW_FUNCTION function_def ;
@@ -541,12 +552,20 @@ opt_retain : %empty | KW_RETAIN | KW_RETAIN KW_SNAPSHOT ;
 /* ---- procedures, triggers, views ---- */
 procedure_def : name opt_input_params opt_returns KW_AS local_declarations block ;
 /* A function written in SQL; DETERMINISTIC is no keyword. */
-function_def : name opt_input_params KW_RETURNS simple_type opt_collate opt_function_word KW_AS local_declarations block ;
+function_def : name opt_input_params KW_RETURNS sql_function_type opt_param_not_null opt_collate opt_function_word KW_AS local_declarations block ;
+/* A type, a domain, or TYPE OF a domain. */
+sql_function_type : simple_type | name | KW_TYPE KW_OF name ;
 opt_function_word : %empty | name ;
 opt_input_params : %empty | '(' params ')' ;
 opt_returns : %empty | KW_RETURNS | KW_RETURNS '(' params ')' ;
 params : param | params ',' param ;
-param : name simple_type opt_collate opt_param_default ;
+param
+  : name simple_type opt_param_not_null opt_collate opt_param_default
+  /* a domain, or TYPE OF a domain */
+  | name name opt_param_not_null opt_collate opt_param_default
+  | name KW_TYPE KW_OF name opt_param_not_null opt_collate opt_param_default
+  ;
+opt_param_not_null : %empty | KW_NOT KW_NULL ;
 opt_param_default : %empty | '=' default_value | KW_DEFAULT default_value ;
 local_declarations : %empty | local_declarations local_declaration ;
 local_declaration
@@ -714,6 +733,9 @@ predicate
   | KW_EXISTS '(' query opt_order ')'
   | KW_SINGULAR '(' query opt_order ')'
   | value KW_IS opt_not KW_NULL
+  | value KW_IS opt_not KW_TRUE
+  | value KW_IS opt_not KW_FALSE
+  | value KW_IS opt_not KW_UNKNOWN
   ;
 comparison : '=' | '<' | '>' | GREATER_EQ | LESS_EQ | NOT_GREATER | NOT_LESS | NOT_EQUAL ;
 quantifier : KW_ALL | KW_SOME | KW_ANY ;
@@ -767,6 +789,7 @@ searched_whens
 opt_case_else : %empty | KW_ELSE value_or_null ;
 literal
   : NUMBER | DECIMAL | STRING | KW_DATE STRING | KW_TIME STRING | KW_TIMESTAMP STRING
+  | KW_TRUE | KW_FALSE | KW_UNKNOWN
   ;
 
 %%

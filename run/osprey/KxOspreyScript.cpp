@@ -11,7 +11,12 @@ namespace {
 // procedure body is not a parameter.
 class TScriptQuery : public TKxOspreyQuery {
  public:
-  TScriptQuery() : TKxOspreyQuery(nullptr) { FParseParams = false; }
+  // A failing statement stops the run but undoes nothing: the statements
+  // before it stay executed in the transaction.
+  TScriptQuery() : TKxOspreyQuery(nullptr) {
+    FParseParams = false;
+    OnError = etmStayIn;
+  }
 };
 
 // A string literal's text: the quotes removed and doubled quotes undoubled.
@@ -134,7 +139,13 @@ void TKxOspreyScript::Run(const TSQLNode* N, const String& Text) {
     FQuery->Close(Mode);
   };
   switch (N->NodeType) {
-    case NT::NodeSelect: case NT::NodeInsert: case NT::NodeUpdateSearched: case NT::NodeUpdatePositioned:
+    case NT::NodeSelect:
+      // A query is opened as a cursor (it has rows to give) and closed again.
+      FQuery->GetSQL()->SetText(Trim(Text));
+      FQuery->Open();
+      FQuery->Close(etmStayIn);
+      break;
+    case NT::NodeInsert: case NT::NodeUpdateSearched: case NT::NodeUpdatePositioned:
     case NT::NodeDeleteSearched: case NT::NodeDeletePositioned:
       Exec(etmStayIn);
       break;
@@ -179,7 +190,7 @@ void TKxOspreyScript::Run(const TSQLNode* N, const String& Text) {
     }
     case NT::NodeSetNames: {
       TKxOspreyDataBase* D = RequireDataBase();
-      for (Integer c = 0; c < 26; ++c)
+      for (Integer c = 0; c < CharacterSetCount; ++c)
         if (SameText(N->Value, CharacterSetStr[c])) {
           D->SetCharacterSet(TCharacterSet(c));
           return;

@@ -134,5 +134,95 @@ TEST_F(DataSetComponentTest, FormFileReopensTheQuery) {
     if (P->Default != vcl::NoDefault) EXPECT_TRUE(IsDefaultPropValue(&Fresh, P)) << P->Name;
 }
 
+
+// Results the first version of the dataset mishandled: an empty result
+// walked from its end, a one-way query refreshed, Firebird 3's BOOLEAN and
+// a text column past the framework's string limit.
+class DataSetEdgeResultTest : public DataSetTest {
+ protected:
+  void Tables() override {
+    Exec(D, "CREATE TABLE E (ID INTEGER, FLAG BOOLEAN, LONGTEXT VARCHAR(2049) CHARACTER SET UTF8)");
+    Exec(D, "INSERT INTO E VALUES (1, TRUE, 'short')");
+    Exec(D, "INSERT INTO E VALUES (2, FALSE, NULL)");
+    Exec(D, "INSERT INTO E VALUES (3, NULL, '" + String(2049, 'x') + "')");
+  }
+};
+
+TEST_F(DataSetEdgeResultTest, LastOnAnEmptyResultMakesNoRecord) {
+  Sql("SELECT ID FROM E WHERE ID > 9");
+  DS->Open();
+  DS->Last();
+  EXPECT_TRUE(DS->IsEmpty());
+  EXPECT_TRUE(DS->Bof());
+  Integer Seen = 0;
+  for (; !DS->Bof() && Seen < 5; DS->Prior()) ++Seen;
+  EXPECT_EQ(Seen, 0);
+  EXPECT_TRUE(DS->FieldByName("ID")->IsNull());
+}
+
+TEST_F(DataSetEdgeResultTest, RefreshOfAOneWayQueryStandsOnTheFirstRow) {
+  DS->SetUniDirectional(true);
+  Sql("SELECT ID FROM E ORDER BY ID");
+  DS->Open();
+  DS->Next();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 2);
+  DS->Refresh();
+  EXPECT_FALSE(DS->Eof());
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  String Seen;
+  for (; !DS->Eof(); DS->Next()) Seen += DS->FieldByName("ID")->AsString();
+  EXPECT_EQ(Seen, "123");
+  DS->Refresh();  // from the end too
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  // Nor does it jump to a row it no longer holds: a bookmark or a record
+  // number of another row is refused, and the current row stays.
+  const TBookmark First = DS->GetBookmark();
+  DS->Next();
+  EXPECT_THROW(DS->GotoBookmark(First), EDatabaseError);
+  EXPECT_THROW(DS->SetRecNoValue(1), EDatabaseError);
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 2);
+  EXPECT_EQ(DS->RecNo(), 2);
+}
+
+TEST_F(DataSetEdgeResultTest, BooleanAndLongTextColumns) {
+  for (bool OneWay : {false, true}) {
+    DS->SetUniDirectional(OneWay);
+    Sql("SELECT ID, FLAG, LONGTEXT FROM E ORDER BY ID");
+    DS->Open();
+    ASSERT_EQ(DS->FieldCount(), 3);
+    TField* Flag = DS->FieldByName("FLAG");
+    TField* Text = DS->FieldByName("LONGTEXT");
+    EXPECT_EQ(Flag->DataType(), ftBoolean);
+    EXPECT_EQ(Text->DataType(), ftMemo);
+    EXPECT_TRUE(Flag->AsBoolean());
+    EXPECT_EQ(Text->AsString(), "short");
+    DS->Next();
+    EXPECT_FALSE(Flag->IsNull());
+    EXPECT_FALSE(Flag->AsBoolean());
+    EXPECT_TRUE(Text->IsNull());
+    DS->Next();
+    EXPECT_TRUE(Flag->IsNull());
+    EXPECT_EQ(Text->AsString(), String(2049, 'x'));
+    DS->Close();
+  }
+}
+
+// The ends of the day and of the Currency range: a timestamp in the last
+// fraction of a millisecond stays in its day as a time does, and the
+// smallest Currency value is a value of a BCD field.
+TEST_F(DataSetEdgeResultTest, EndOfDayAndSmallestCurrency) {
+  Exec(D, "CREATE TABLE L (STAMP TIMESTAMP, AT_TIME TIME, MONEY NUMERIC(18,4))");
+  Exec(D, "INSERT INTO L VALUES ('2024-01-01 23:59:59.9999', '23:59:59.9999', -922337203685477.5808)");
+  Sql("SELECT STAMP, AT_TIME, MONEY FROM L");
+  DS->Open();
+  const TDateTime Day = EncodeDate(2024, 1, 1), Last = EncodeTime(23, 59, 59, 999);
+  EXPECT_NEAR(double(DS->FieldByName("STAMP")->AsDateTime()), double(Day + Last), 1e-9);
+  EXPECT_NEAR(double(DS->FieldByName("AT_TIME")->AsDateTime()), double(Last), 1e-9);
+  TField* Money = DS->FieldByName("MONEY");
+  EXPECT_EQ(Money->DataType(), ftBCD);
+  EXPECT_EQ(Money->AsCurrency(), Currency::FromScaled(INT64_MIN));
+  EXPECT_EQ(Money->AsString(), "-922337203685477.5808");
+}
+
 }  // namespace
 }  // namespace kx::test

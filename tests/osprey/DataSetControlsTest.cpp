@@ -154,5 +154,31 @@ TEST_F(DataSetControlsTest, GridSelectsSeveralRowsByBookmark) {
   EXPECT_FALSE(DS->BookmarkValid(TBookmark{9, 0, 0, 0}));
 }
 
+
+// A one-way query under a grid: every row the grid holds reads its own
+// row, and the current record is the one the grid marks.
+TEST_F(DataSetControlsTest, OneWayQueryUnderTheGridShowsTrueRows) {
+  DS->SetUniDirectional(true);
+  Show("SELECT ID, NAME FROM T ORDER BY ID");
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_EQ(E->GetText(), "Åse");
+  TDataLink* L = G->DataLink();
+  auto RowsShown = [&] {
+    String Seen;
+    const Integer Was = L->ActiveRecord();
+    for (Integer i = 0; i < L->RecordCount(); ++i) {
+      L->SetActiveRecord(i);
+      Seen += DS->FieldByName("ID")->AsString();
+    }
+    L->SetActiveRecord(Was);
+    return Seen;
+  };
+  EXPECT_EQ(RowsShown(), "1");
+  ctltest::Key(VK_DOWN);
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 2);
+  EXPECT_EQ(E->GetText(), "Bjørn");
+  EXPECT_EQ(RowsShown(), "2");
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -117,8 +117,8 @@ TEST_F(Embedded, EveryTypeRoundTripsThroughParametersAndFetch) {
   EXPECT_EQ(R->GetByNameAsDate("DT"), Integer(EncodeDate(1858, 11, 17)));
   EXPECT_EQ(R->GetByNameAsTime("TM"), 432000000u);
   EXPECT_NEAR(R->GetByNameAsDateTime("TS"), Stamp, 1e-9);
-  // CHAR(5) in a UTF-8 connection: room for five four-byte characters, padded.
-  EXPECT_EQ(R->GetByNameAsString("C"), "ab" + String(18, ' '));
+  // CHAR(5) in a UTF-8 connection comes in room for five four-byte characters: its five characters.
+  EXPECT_EQ(R->GetByNameAsString("C"), "ab   ");
   EXPECT_EQ(R->GetByNameAsString("V"), "Grüße €");
   EXPECT_EQ(R->GetByNameAsWideString("VW"), u"Grüße");
   EXPECT_EQ(R->GetByNameAsString("VO"), Binary);

@@ -5,9 +5,9 @@
 //
 // - isql writes primary keys and unique constraints inside CREATE TABLE; the
 //   tree writes them as ALTER TABLE ... ADD statements after the tables.
-// - isql writes a computed field as COMPUTED BY (NULL) with a type, and the
-//   expression later in ALTER TABLE ... ALTER ... TYPE; the tree writes the
-//   expression in CREATE TABLE.
+// - Both write a computed field as COMPUTED BY (NULL) with a type and the
+//   expression later in ALTER TABLE ... ALTER ... TYPE, each at a place of
+//   its own: the expression is put back into CREATE TABLE for both.
 // - isql writes function stubs as CREATE OR ALTER with an empty body, the
 //   tree as CREATE with a body that returns NULL.
 // - isql writes procedure stubs as CREATE OR ALTER, the tree as CREATE; the
@@ -26,6 +26,12 @@
 //   index is inactive (ALTER INDEX ... INACTIVE).
 // - isql's SET TERM, SET AUTODDL, COMMIT WORK and SET SQL DIALECT are
 //   commands of isql and are left out.
+// - isql writes a sequence's step as INCREMENT n, the tree INCREMENT BY n.
+// - isql leaves out the USING INDEX of a foreign key whose index has a name
+//   of its own (the database keeps it, and the tree writes it).
+//
+// A database built from the tree's DDL gives isql -x the original's text in
+// the same form, with no differences at all.
 #include <regex>
 #include <set>
 
@@ -71,6 +77,8 @@ String Canonical(const String& S) {
   R = std::regex_replace(R, std::regex("^CREATE OR ALTER PROCEDURE"), "CREATE PROCEDURE");
   R = std::regex_replace(R, std::regex("^CREATE OR ALTER FUNCTION(.*)AS BEGIN END$"), "CREATE FUNCTION$1AS BEGIN RETURN NULL; END");
   R = std::regex_replace(R, std::regex("\\[1:(\\d+)\\]"), "[$1]");
+  R = std::regex_replace(R, std::regex("^(CREATE GENERATOR .*) INCREMENT (-?\\d+)$"), "$1 INCREMENT BY $2");
+  if (R.find(" FOREIGN KEY") != String::npos) R = std::regex_replace(R, std::regex(" USING (DESCENDING )?INDEX \\S+"), "");
   if (R.rfind("CREATE PROCEDURE", 0) == 0) R = std::regex_replace(R, std::regex("AS BEGIN SUSPEND; END$"), "AS BEGIN EXIT; END");
   // The rules of a foreign key in one order.
   std::smatch M;
@@ -107,34 +115,14 @@ std::vector<String> Elements(const String& Inner) {
   return R;
 }
 
-// isql's statements (split at its terminator, which SET TERM changes),
-// brought to the tree's form.
-std::multiset<String> IsqlStatements(const String& Text) {
-  std::vector<String> Raw;
-  String Term = ";", Cur;
-  for (size_t i = 0; i < Text.size();) {
-    if (Text.compare(i, 2, "/*") == 0) {
-      const size_t E = Text.find("*/", i + 2);
-      i = E == String::npos ? Text.size() : E + 2;
-    } else if (Text[i] == '\'') {
-      const size_t E = Text.find('\'', i + 1);
-      const size_t End = E == String::npos ? Text.size() : E + 1;
-      Cur += Text.substr(i, End - i);
-      i = End;
-    } else if (Text.compare(i, Term.size(), Term) == 0) {
-      const String S = Trim(Cur);
-      Cur.clear();
-      i += Term.size();
-      if (SameText(S.substr(0, 9), "SET TERM ")) Term = Trim(S.substr(9));
-      else if (!S.empty()) Raw.push_back(S);
-    } else {
-      Cur += Text[i++];
-    }
-  }
+// Statements in canonical form, with the expression of each computed field
+// (given later in ALTER TABLE ... ALTER ... TYPE ... COMPUTED BY) put back
+// into its CREATE TABLE, keys written inside CREATE TABLE taken out as ALTER
+// TABLE ... ADD, and one privilege a grant.
+std::multiset<String> MergedStatements(const std::vector<String>& Canon0) {
   std::map<String, String> Computed;  // "TABLE.FIELD" -> expression
   std::vector<String> Canon;
-  for (const String& S : Raw) {
-    const String C = Canonical(S);
+  for (const String& C : Canon0) {
     std::smatch M;
     if (std::regex_match(C, M, std::regex("ALTER TABLE (\\S+) ALTER (\\S+) TYPE .*? (COMPUTED BY.*)")))
       Computed[M.str(1) + "." + M.str(2)] = M.str(3);
@@ -167,41 +155,89 @@ std::multiset<String> IsqlStatements(const String& Text) {
   return Out;
 }
 
+// isql's statements (split at its terminator, which SET TERM changes),
+// brought to the tree's form.
+std::multiset<String> IsqlStatements(const String& Text) {
+  std::vector<String> Raw;
+  String Term = ";", Cur;
+  for (size_t i = 0; i < Text.size();) {
+    if (Text.compare(i, 2, "/*") == 0) {
+      const size_t E = Text.find("*/", i + 2);
+      i = E == String::npos ? Text.size() : E + 2;
+    } else if (Text[i] == '\'') {
+      const size_t E = Text.find('\'', i + 1);
+      const size_t End = E == String::npos ? Text.size() : E + 1;
+      Cur += Text.substr(i, End - i);
+      i = End;
+    } else if (Text.compare(i, Term.size(), Term) == 0) {
+      const String S = Trim(Cur);
+      Cur.clear();
+      i += Term.size();
+      if (SameText(S.substr(0, 9), "SET TERM ")) Term = Trim(S.substr(9));
+      else if (!S.empty()) Raw.push_back(S);
+    } else {
+      Cur += Text[i++];
+    }
+  }
+  std::vector<String> Canon;
+  for (const String& S : Raw) Canon.push_back(Canonical(S));
+  return MergedStatements(Canon);
+}
+
 // The tree's statements in the same form, without what only the tree writes.
 std::multiset<String> TreeStatements(const String& Ddl) {
-  std::multiset<String> Out;
+  std::vector<String> Canon;
   for (const String& S : SplitSQLScript(Ddl).Texts) {
     const String C = Canonical(S);
     // A generator's value and an index's inactivity.
     if (C.rfind("SET GENERATOR ", 0) == 0 || std::regex_match(C, std::regex("ALTER INDEX \\S+ INACTIVE"))) continue;
-    Out.insert(C);
+    Canon.push_back(C);
   }
-  return Out;
+  return MergedStatements(Canon);
 }
 
 class MetaIsqlTest : public ComponentTest {
  protected:
-  void Compare(TKxOspreyDataBase* Db) {
-    const String Ddl = LoadTree(Db)->GetAsDDL();
-    Db->SetConnected(false);  // isql opens the file with the engine of its own
+  // isql -x of the database, which is disconnected first: isql opens the
+  // file with the engine of its own.
+  static String Extract(TKxOspreyDataBase* Db) {
+    Db->SetConnected(false);
     int Status = 0;
     const String Isql = Shell("ISC_USER=SYSDBA " + String(kIsqlProgram) + " -x " + Db->GetDatabaseName(), &Status);
-    ASSERT_EQ(Status, 0) << Isql;
-    const auto Ours = TreeStatements(Ddl);
-    const auto Theirs = IsqlStatements(Isql);
+    EXPECT_EQ(Status, 0) << Isql;
+    return Isql;
+  }
+  static void ExpectSame(const std::multiset<String>& Ours, const std::multiset<String>& Theirs, const char* OurName,
+                         const char* TheirName) {
     std::vector<String> OnlyOurs, OnlyTheirs;
     std::set_difference(Ours.begin(), Ours.end(), Theirs.begin(), Theirs.end(), std::back_inserter(OnlyOurs));
     std::set_difference(Theirs.begin(), Theirs.end(), Ours.begin(), Ours.end(), std::back_inserter(OnlyTheirs));
-    for (const String& S : OnlyOurs) ADD_FAILURE() << "only in the tree's DDL: " << S;
-    for (const String& S : OnlyTheirs) ADD_FAILURE() << "only in isql -x: " << S;
+    for (const String& S : OnlyOurs) ADD_FAILURE() << "only in " << OurName << ": " << S;
+    for (const String& S : OnlyTheirs) ADD_FAILURE() << "only in " << TheirName << ": " << S;
     EXPECT_GT(Ours.size(), 10u);
+  }
+  void Compare(TKxOspreyDataBase* Db) {
+    const String Ddl = LoadTree(Db)->GetAsDDL();
+    ExpectSame(TreeStatements(Ddl), IsqlStatements(Extract(Db)), "the tree's DDL", "isql -x");
+  }
+  TKxOspreyDataBase* EveryKindDatabase(const String& Name) {
+    TKxOspreyDataBase* Db = MakeDatabase(Name);
+    for (const String& S : EveryKindSchema()) Exec(Db, S);
+    for (const String& S : Firebird3Schema()) Exec(Db, S);
+    return Db;
   }
 };
 
-TEST_F(MetaIsqlTest, EveryKindSchemaMatchesIsql) {
-  TKxOspreyDataBase* Db = MakeDatabase("isqlcmp");
-  for (const String& S : EveryKindSchema()) Exec(Db, S);
-  Compare(Db);
+TEST_F(MetaIsqlTest, EveryKindSchemaMatchesIsql) { Compare(EveryKindDatabase("isqlcmp")); }
+
+// The tree's DDL run into a fresh database recreates the schema: isql -x
+// extracts the same statements from both.
+TEST_F(MetaIsqlTest, DdlRecreatesTheSchemaIsqlExtracts) {
+  TKxOspreyDataBase* Src = EveryKindDatabase("isqlsrc");
+  const String Ddl = LoadTree(Src)->GetAsDDL();
+  TKxOspreyDataBase* Dst = MakeDatabase("isqldst");
+  RunDdlInto(Dst, Ddl);
+  ExpectSame(IsqlStatements(Extract(Dst)), IsqlStatements(Extract(Src)), "the copy", "the original");
 }
 
 TEST_F(MetaIsqlTest, EmployeeDatabaseMatchesIsql) {

@@ -1,6 +1,6 @@
 // The metadata tree without a server: groups, lookups, the stream format
 // and the DDL each node writes.
-#include "KxOspreyMeta.h"
+#include "KxOspreyMetaData.h"
 
 #include <gtest/gtest.h>
 

@@ -57,11 +57,13 @@ TEST(OspreyParameterBlock, CharacterSetNames) {
   EXPECT_EQ(StrToCharacterSet("win1252"), csWIN1252);
   EXPECT_EQ(StrToCharacterSet("NONE"), csNONE);
   EXPECT_EQ(StrToCharacterSet("Unicode_Fss"), csUNICODE_FSS);
+  EXPECT_EQ(StrToCharacterSet("utf8"), csUTF8);
+  EXPECT_EQ(StrToCharacterSet("GB18030"), csGB18030);
   try {
-    StrToCharacterSet("UTF8");
+    StrToCharacterSet("UTF9");
     FAIL();
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "CharacterSet UTF8 not found.");
+    EXPECT_EQ(E.Message(), "CharacterSet UTF9 not found.");
   }
   EXPECT_THROW(StrToCharacterSet("WIN"), Exception);  // a prefix is no match
 }

@@ -23,6 +23,33 @@ TEST(OspreyParams, ParseRewritesNamesAndSharesRepeatedOnes) {
   EXPECT_EQ(P.GetFieldType(0), uftInteger);
 }
 
+// Names are looked up through an index: every name finds its own entries,
+// ignoring case, typing one occurrence types them all, and a new parse starts over.
+TEST(OspreyParams, ManyNamesEachKeepTheirOwnOccurrences) {
+  TSQLParams P;
+  String Sql = "select 1 from t where ";
+  for (int i = 0; i < 3000; ++i) Sql += "a = :n" + IntToStr(i) + " or b = :N" + IntToStr(i) + " or ";
+  P.Parse(Sql + "c = ?");
+  ASSERT_EQ(P.GetFieldCount(), 6001);
+  EXPECT_EQ(P.ParamCount(), 3001);
+  for (int i = 0; i < 3000; ++i) P.SetByNameAsInteger("n" + IntToStr(i), i * 7);
+  for (Word i = 0; i < 3000; ++i) {
+    ASSERT_EQ(P.GetFieldIndex("N" + IntToStr(i)), 2 * i);
+    EXPECT_EQ(P.Var(Word(2 * i + 1)).sqldata, P.Var(Word(2 * i)).sqldata);
+    EXPECT_EQ(P.GetAsInteger(Word(2 * i + 1)), i * 7);
+  }
+  // An occurrence added after the typing shares the typed storage too.
+  Word Late = P.AddField("n42");
+  EXPECT_EQ(P.GetAsInteger(Late), 294);
+  P.SetByNameAsInteger("N42", -1);
+  EXPECT_EQ(P.GetAsInteger(Late), -1);
+  EXPECT_EQ(P.GetAsInteger(84), -1);
+  EXPECT_TRUE(P.GetIsNull(6000));
+  P.Parse("x = :n7");
+  EXPECT_EQ(P.GetFieldIndex("n7"), 0);
+  EXPECT_THROW(P.GetFieldIndex("n8"), Exception);
+}
+
 TEST(OspreyParams, ParameterCountStopsAtTheAreasLimit) {
   TSQLParams P;
   P.Parse("select 1 from t where a in (" + String(32767, '?') + ")");
@@ -45,7 +72,11 @@ TEST(OspreyParams, ParseLeavesQuotesCommentsAndBlocksAlone) {
   } Cases[] = {
       {"select ':x', \"a:b\" from t where c = ?", "select ':x', \"a:b\" from t where c = ?", 1},
       {"select 1 -- :x here\nfrom t where a = :a", "select 1 \nfrom t where a = ?", 1},
-      {"select /* :x ? */ 2 from t", "select  2 from t", 0},
+      {"select /* :x ? */ 2 from t", "select   2 from t", 0},
+      {"where id = 1/**/2", "where id = 1 2", 0},  // a dropped comment still parts the digits
+      {"select q'{a:b ? 'c'}' from t where d = :d", "select q'{a:b ? 'c'}' from t where d = ?", 1},
+      {"select Q'!it's :x!', q'(a(b):c)', q'<:x>' from t", "select Q'!it's :x!', q'(a(b):c)', q'<:x>' from t", 0},
+      {"select xq':x', q'[:x from t", "select xq':x', q'[:x from t", 0},
       {"execute block as begin x = :y; end", "execute block as begin x = :y; end", 0},
       {"select :beginning, xbegin from t where a = :b", "select ?, xbegin from t where a = ?", 2},
       {"BEGIN :a END", "BEGIN :a END", 0},
@@ -58,6 +89,15 @@ TEST(OspreyParams, ParseLeavesQuotesCommentsAndBlocksAlone) {
     EXPECT_EQ(P.GetFieldCount(), C.Params) << C.Sql;
   }
   TSQLParams P;
+  // An unclosed comment would hide the rest of the statement: refused, and no parameters stay.
+  P.Parse("delete from t where a = :a");
+  try {
+    P.Parse("delete from t /* where id = :id");
+    FAIL();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "Unclosed comment in the SQL text at character 15.");
+  }
+  EXPECT_EQ(P.GetFieldCount(), 0);
   EXPECT_THROW(P.Parse("select :" + String(126, 'n')), Exception);
   EXPECT_THROW(P.SetByNameAsInteger("", 1), Exception);
   try {

@@ -28,6 +28,9 @@ constexpr const char* kUser = "KXREMOTE";
 // A quote and a double quote: the password must reach the server unchanged
 // through the connection parameters and through CreateDatabase's SQL text.
 constexpr const char* kPassword = "Se'cr\"et 7";
+// A user whose password starts and ends with blanks, which belong to it.
+constexpr const char* kBlankUser = "KXBLANK";
+constexpr const char* kBlankPassword = " pad me ";
 
 // The engine's read-only files (messages, plugins, character sets).
 fs::path EngineRoot() {
@@ -110,6 +113,8 @@ class PrivateServer {
         << "CREATE DATABASE '" << (Folder / "security3.fdb").string() << "';\n"
         << "CREATE USER " << kUser << " PASSWORD '" << Doubled(kPassword) << "';\n"
         << "GRANT CREATE DATABASE TO USER " << kUser << ";\n"
+        << "CREATE USER " << kBlankUser << " PASSWORD '" << kBlankPassword << "';\n"
+        << "GRANT CREATE DATABASE TO USER " << kBlankUser << ";\n"
         << "COMMIT;\n";
     int Status = 0;
     const pid_t Isql = Spawn(Folder, {kIsql, "-q", "-b", "-i", (Folder / "security.sql").string()}, Folder / "isql.log");
@@ -140,6 +145,14 @@ class PrivateServer {
       std::error_code E;
       fs::remove_all(Folder, E);
     }
+  }
+  // The server dies at once, as in a crash: its clients see the connection
+  // break.
+  void Kill() {
+    if (Pid <= 0) return;
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+    Pid = 0;
   }
   void Stop() {
     if (Pid <= 0) return;
@@ -264,6 +277,54 @@ TEST_F(RemoteServerTest, RefusesWrongCredentials) {
   // Nor can a wrong password make a database.
   EXPECT_THROW(Remote("other.fdb", kUser, "wrong")->CreateDatabase(4096), EOspreyError);
   EXPECT_FALSE(fs::exists(Server->Folder / "other.fdb"));
+}
+
+// Blanks at either end of a password are part of it: the database
+// component hands the password over as it stands.
+TEST_F(RemoteServerTest, PasswordWithBlanksAtItsEnds) {
+  TKxOspreyDataBase* D = Remote("blank.fdb", kBlankUser, kBlankPassword);
+  D->CreateDatabase(4096);
+  ASSERT_TRUE(D->GetConnected());
+  D->SetConnected(false);
+  TKxOspreyDataBase* Again = Remote("blank.fdb", kBlankUser, kBlankPassword);
+  Again->SetConnected(true);
+  EXPECT_EQ(WhoAndHow(Again), String(kBlankUser) + " TCPv4");
+  Again->SetConnected(false);
+  // The trimmed text is another password.
+  EXPECT_THROW(Remote("blank.fdb", kBlankUser, "pad me")->SetConnected(true), EOspreyError);
+}
+
+// A server that dies under a session: the next call fails with the
+// network's read or write error, which counts as a lost connection.
+TEST_F(RemoteServerTest, ServerKilledUnderASessionLosesTheConnection) {
+  PrivateServer Own;  // a server of this test's own, so the others keep theirs
+  const std::string Failed = Own.Start();
+  ASSERT_TRUE(Failed.empty()) << Failed;
+  auto* D = new TKxOspreyDataBase(Host.get());
+  D->SetDatabaseName(Own.Remote("lost.fdb"));
+  D->SetUserName(kUser);
+  D->SetPassWord(kPassword);
+  D->CreateDatabase(4096);
+  Exec(D, "CREATE TABLE T (A INTEGER)");
+  Integer Lost = 0;
+  D->OnConnectionLost = TNotifyEvent([&](TObject* Sender) {
+    EXPECT_EQ(Sender, D);
+    EXPECT_FALSE(D->GetConnected());
+    ++Lost;
+  });
+  auto* Tr = new TKxOspreyTransaction(Host.get());
+  Tr->SetDataBase(D);
+  auto* Q = new TKxOspreyQuery(Host.get());
+  Q->SetTransaction(Tr);
+  Q->GetSQL()->SetText("INSERT INTO T VALUES (1)");
+  Q->ExecSQL();
+  Own.Kill();
+  Q->GetSQL()->SetText("INSERT INTO T VALUES (2)");
+  EXPECT_THROW(Q->ExecSQL(), EOspreyError);
+  EXPECT_EQ(Lost, 1);
+  EXPECT_FALSE(D->GetConnected());
+  EXPECT_FALSE(Tr->GetInTransaction());
+  EXPECT_TRUE(D->Lib()->RaiseOnError);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 namespace kx::test {
 namespace {
 
-// A cached result of every fixed-size type, a varying text and a blob, saved to a stream.
+// A cached result of every fixed-size type, a varying text, a blob and a Boolean, saved to a stream.
 String SavedResult() {
   struct Col { int16_t Type, Len, Scale; };
   const Col Cols[] = {{SQL_SHORT + 1, 2, 0},      {SQL_LONG + 1, 4, -2},   {SQL_INT64, 8, -6},
                       {SQL_FLOAT, 4, 0},          {SQL_DOUBLE + 1, 8, 0},  {SQL_TIMESTAMP, 8, 0},
                       {SQL_TYPE_DATE, 4, 0},      {SQL_TYPE_TIME, 4, 0},   {SQL_VARYING + 1, 5, 0},
-                      {SQL_TEXT, 3, 0},           {SQL_BLOB + 1, 8, 0}};
+                      {SQL_TEXT, 3, 0},           {SQL_BLOB + 1, 8, 0},    {SQL_BOOLEAN + 1, 1, 0}};
   TSQLResult R(SmallInt(std::size(Cols)), true, true, 4);
   for (Word i = 0; i < std::size(Cols); ++i) {
     R.Var(i).sqltype = Cols[i].Type;
@@ -61,6 +61,7 @@ void LoadAndReadAll(const String& Bytes) {
       Try([&] { R.GetAsVariant(i); });
       Try([&] { R.GetAsInt64(i); });
       Try([&] { R.GetAsDouble(i); });
+      Try([&] { R.GetAsBoolean(i); });
       Try([&] { R.GetAsCurrency(i); });
       Try([&] { R.GetAsQuad(i); });
       Try([&] { R.GetSqlName(i); R.GetAliasName(i); R.GetRelName(i); R.GetOwnName(i); });
@@ -92,7 +93,7 @@ TEST(OspreySavedResultDamage, DamagedStreamsRaiseOrReadInsideTheRecord) {
   String Good = SavedResult();
   LoadAndReadAll(Good);
   for (size_t Cut = 0; Cut < Good.size(); ++Cut) LoadAndReadAll(Good.substr(0, Cut));
-  for (size_t At : DamageablePositions(Good, 11)) {
+  for (size_t At : DamageablePositions(Good, 12)) {
     for (unsigned char V : {0x00, 0x80, 0xFF}) {
       String Bad = Good;
       Bad[At] = char(V);

@@ -201,5 +201,60 @@ TEST(ScriptAndServiceForms, PublishedValuesSurviveAFormAndPasswordsStayOut) {
   EXPECT_EQ(TKxOspreyRestore(nullptr).Options, TRestoreOptions{roCreateNewDB});
 }
 
+// A SELECT in a script runs as a query; a failing statement stops the run
+// and leaves what ran before it in the transaction.
+TEST_F(ScriptComponentTest, SelectRunsAndAFailureKeepsWhatRan) {
+  S->AutoDDL = true;
+  Run("CREATE TABLE R (X INTEGER);\n"
+      "INSERT INTO R VALUES (1);\n"
+      "SELECT X FROM R;\n"
+      "INSERT INTO R VALUES (2);");
+  EXPECT_THROW(Run("INSERT INTO R VALUES (3);\nSELECT NOPE FROM R;\nINSERT INTO R VALUES (4);"), EOspreyError);
+  ASSERT_TRUE(Tr->GetInTransaction());
+  Tr->Commit();
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(D);
+  TKxOspreyQuery Q(nullptr);
+  Q.SetTransaction(&T);
+  Q.GetSQL()->SetText("SELECT COUNT(*), SUM(X) FROM R");
+  Q.Open();
+  EXPECT_EQ(Q.GetFields()->GetAsInteger(0), 3);
+  EXPECT_EQ(Q.GetFields()->GetAsInteger(1), 6);  // rows 1, 2 and 3
+  Q.Close(etmCommit);
+}
+
+// Firebird 3's sets by name: SET NAMES takes them, and a database made under
+// such a set has it.
+TEST_F(ScriptComponentTest, Firebird3CharacterSets) {
+  for (const char* Name : {"UTF8", "win1258", "KOI8R", "GB18030"}) {
+    Run(String("SET NAMES ") + Name + ";");
+    EXPECT_EQ(String(CharacterSetStr[D->GetCharacterSet()]), UpperCase(Name));
+  }
+  auto* U = new TKxOspreyDataBase(Host.get());
+  U->SetDatabaseName(PathOf("utf8db"));
+  Files.push_back(U->GetDatabaseName());
+  std::filesystem::remove(U->GetDatabaseName());
+  U->SetUserName("SYSDBA");
+  U->WriteParamString("lc_ctype", "UTF8");
+  EXPECT_EQ(U->GetCharacterSet(), csUTF8);
+  U->CreateDatabase(4096);
+  TKxOspreyTransaction T(nullptr);
+  T.SetDataBase(U);
+  TKxOspreyQuery Q(nullptr);
+  Q.SetTransaction(&T);
+  Q.GetSQL()->SetText("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE");
+  Q.Open();
+  EXPECT_EQ(Q.GetFields()->GetAsString(0), "UTF8");
+  Q.Close(etmCommit);
+  // A set the client does not know makes no database of another set.
+  auto* K = new TKxOspreyDataBase(Host.get());
+  K->SetDatabaseName(PathOf("klingon"));
+  Files.push_back(K->GetDatabaseName());
+  K->SetUserName("SYSDBA");
+  K->WriteParamString("lc_ctype", "KLINGON");
+  EXPECT_THROW(K->CreateDatabase(4096), Exception);
+  EXPECT_FALSE(std::filesystem::exists(K->GetDatabaseName()));
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -191,5 +191,56 @@ TEST_F(StatementComponentTest, ServerRoutineCalls) {
   EXPECT_EQ(Q->Params()->GetFieldCount(), 0);
 }
 
+// The ordinary loop of a blob parameter: set it, run, commit, again. Each
+// turn begins the transaction the last one ended.
+TEST_F(StatementComponentTest, BlobParameterAfterEachCommit) {
+  Sql("UPDATE T SET B = :B WHERE A = :A");
+  for (Integer Turn = 1; Turn <= 3; ++Turn) {
+    Q->ParamsSetBlob("B", "turn " + IntToStr(Turn));
+    Q->Params()->SetByNameAsInteger("A", Turn);
+    Q->ExecSQL();
+    Tr->Commit();
+    EXPECT_FALSE(Tr->GetInTransaction());
+  }
+  Sql("SELECT B FROM T ORDER BY A");
+  String All;
+  for (Q->Open(); !Q->GetEof(); Q->Next()) {
+    String S;
+    Q->ReadBlob(0, S);
+    All += S + ";";
+  }
+  EXPECT_EQ(All, "turn 1;turn 2;turn 3;");
+}
+
+// Firebird 3 runs an executable procedure only with EXECUTE PROCEDURE, even
+// when it has output parameters, and selects only from a selectable one.
+TEST_F(StatementComponentTest, ServerRoutineCallsByProcedureKind) {
+  Exec(D, "CREATE PROCEDURE TOTAL RETURNS (N INTEGER) AS BEGIN SELECT SUM(A) FROM T INTO :N; END");
+  Exec(D, "CREATE PROCEDURE NOTHING AS BEGIN EXIT; END");
+  Exec(D, "CREATE PROCEDURE ROWS_OF RETURNS (A INTEGER) AS BEGIN FOR SELECT A FROM T INTO :A DO SUSPEND; END");
+  Exec(D, "CREATE PROCEDURE MARK (F BOOLEAN) AS BEGIN IF (F) THEN INSERT INTO T (A) VALUES (9); END");
+  const struct {
+    const char* Name;
+    const char* Parsed;
+  } Cases[] = {{"TOTAL", "EXECUTE PROCEDURE \"TOTAL\""},
+               {"NOTHING", "EXECUTE PROCEDURE \"NOTHING\""},
+               {"ROWS_OF", "SELECT * FROM \"ROWS_OF\""}};
+  for (const auto& C : Cases) {
+    Q->BuildServerRoutine(C.Name);
+    EXPECT_EQ(Q->ParsedSQL(), C.Parsed);
+  }
+  Q->BuildServerRoutine("TOTAL");
+  EXPECT_NO_THROW(Q->ExecSQL());
+  // A BOOLEAN parameter is a parameter like any other.
+  Q->BuildServerRoutine("MARK");
+  ASSERT_EQ(Q->Params()->GetFieldCount(), 1);
+  EXPECT_EQ(Q->Params()->GetFieldType(0), uftBoolean);
+  Q->Params()->SetAsBoolean(0, true);
+  Q->ExecSQL();
+  Sql("SELECT COUNT(*) FROM T WHERE A = 9");
+  Q->Open();
+  EXPECT_EQ(Q->GetFields()->GetAsInteger(0), 1);
+}
+
 }  // namespace
 }  // namespace kx::test

@@ -14,6 +14,7 @@ namespace kx {
 
 class TKxOspreyTransaction;
 class TKxOspreyStatement;
+struct TMetaQueries;
 
 enum TMetaNodeType {
   MetaNode, MetaDatabase, MetaException, MetaGenerator, MetaCheck, MetaTrigger, MetaUDF, MetaView,
@@ -63,6 +64,10 @@ class TMetaNode {
   // Whether the node or a node below it holds what only the extended stream
   // format carries.
   virtual bool HasExtendedData() const;
+  // Whether the node or a node below it holds what only the second version
+  // of the extended format carries (BOOLEAN, DECIMAL, identities, sequence
+  // steps, parameter domains, key indices, NOT NULL names).
+  virtual bool HasVersion3Data() const;
 
   void AddClass(TMetaNodeClass ClassID);
   TMetaNode* GetItems(Integer ClassIndex, Integer Index) const;
@@ -103,6 +108,11 @@ class TMetaGenerator : public TMetaNode {
   void LoadFromDataBase(TKxOspreyTransaction* Transaction, const String& AName);
   // The current value. Held in 64 bits; the stream keeps 32.
   Int64 Value = 0;
+  // The step of each call and the value a restart goes back to; only the
+  // extended stream keeps them.
+  Integer Increment = 1;
+  Int64 InitialValue = 0;
+  bool HasVersion3Data() const override { return Increment != 1 || InitialValue != 0; }
 };
 
 class TMetaBaseField : public TMetaNode {
@@ -128,6 +138,10 @@ class TMetaBaseField : public TMetaNode {
   // default; empty otherwise.
   String Collation;
   bool HasExtendedData() const override { return !Collation.empty(); }
+  // A BOOLEAN, and the sub-type of an exact number (DECIMAL).
+  bool HasVersion3Data() const override {
+    return FieldType == uftBoolean || (FieldType == uftNumeric && SubType == 2);
+  }
 
  protected:
   String TypeText(bool WithCharSet) const;
@@ -139,6 +153,20 @@ class TMetaField : public TMetaBaseField {
   TMetaNodeType NodeType() const override { return MetaField; }
   void LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C) override;
   void SaveToDDL(TStringStream* Stream) const override;
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  bool HasVersion3Data() const override {
+    return !ParamDomain.empty() || ParamNotNull || TMetaBaseField::HasVersion3Data();
+  }
+  // Of a procedure parameter: the user domain it is declared with (empty
+  // when none), whether as TYPE OF that domain, and its NOT NULL. The
+  // extended stream keeps them.
+  String ParamDomain;
+  bool ParamTypeOf = false;
+  bool ParamNotNull = false;
+
+ protected:
+  bool IsParameter() const { return NodeType() == MetaProcInField || NodeType() == MetaProcOutField; }
 };
 
 class TMetaProcInField : public TMetaField {
@@ -174,6 +202,21 @@ class TMetaTableField : public TMetaField {
   // The bounds of an array column ("[1:5]"), empty for others. Read from the
   // database and written in its DDL; the stream does not keep them.
   String Dimensions;
+  // The name of the field's NOT NULL constraint when it was named (not
+  // INTEG_n); an identity column's kind (-1 none, 0 ALWAYS, 1 BY DEFAULT),
+  // start and step. The extended stream keeps them.
+  String NotNullName;
+  SmallInt IdentityType = -1;
+  Int64 IdentityStart = 0;
+  Integer IdentityStep = 1;
+  bool HasVersion3Data() const override {
+    return !NotNullName.empty() || IdentityType >= 0 || TMetaField::HasVersion3Data();
+  }
+  // The type of a computed field with COMPUTED BY (NULL), so that the table
+  // stands before the objects its expression reads; "" for other fields.
+  String ComputedStub() const;
+  // ALTER TABLE ... ALTER ... TYPE ... COMPUTED BY with the expression.
+  void SaveComputedToDDL(TStringStream* Stream) const;
 };
 
 class TMetaDomain : public TMetaTableField {
@@ -216,10 +259,18 @@ class TMetaConstraint : public TMetaNode {
   Integer GetFieldsCount() const { return Integer(FFields.size()); }
   // Appends the field of the owning table named AName and marks it.
   void AddField(const String& AName);
+  // Of a key: the index that backs it and its direction. Written as USING
+  // [DESCENDING] INDEX when the index is not the one the server would
+  // choose; the extended stream keeps them.
+  String IndexName;
+  bool IndexDescending = false;
+  bool HasVersion3Data() const override { return !IndexName.empty() || IndexDescending; }
 
  protected:
   TMetaTable* Table() const;
   String FieldList() const;
+  // " USING [DESCENDING] INDEX name" where the key needs it, else "".
+  String UsingIndex() const;
   // How the constraint marks the table fields it covers.
   virtual void Mark(TMetaTableField*) const {}
   std::vector<Integer> FFields;
@@ -572,6 +623,7 @@ class TMetaDataBase : public TMetaNode {
     Integer Count;
   };
   void WriteSchema(TStringStream* Stream, std::vector<TStatementEnd>& Ends) const;
+  void OrderViewsByDependency(TMetaQueries& Q);
 };
 
 // The database node above a node, or none.

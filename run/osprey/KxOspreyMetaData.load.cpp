@@ -1,10 +1,11 @@
 // Loading the metadata tree from a database's system tables.
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 
 #include "KxOsprey.h"
-#include "KxOspreyMeta.h"
+#include "KxOspreyMetaData.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -65,15 +66,19 @@ String RelationFieldSql(bool Views) {
              "SELECT FLD.RDB$FIELD_TYPE, FLD.RDB$FIELD_SCALE, FLD.RDB$FIELD_LENGTH, FLD.RDB$FIELD_PRECISION, "
              "FLD.RDB$CHARACTER_SET_ID, FLD.RDB$FIELD_SUB_TYPE, RFR.RDB$FIELD_NAME, FLD.RDB$SEGMENT_LENGTH, "
              "RFR.RDB$NULL_FLAG, RFR.RDB$DEFAULT_SOURCE, RFR.RDB$FIELD_SOURCE , FLD.RDB$COMPUTED_SOURCE, "
-             "FLD.RDB$DIMENSIONS, RFR.RDB$RELATION_NAME, COALESCE(RFR.RDB$COLLATION_ID, FLD.RDB$COLLATION_ID) FROM RDB$RELATIONS REL JOIN RDB$RELATION_FIELDS RFR ON "
-             "RFR.RDB$RELATION_NAME = REL.RDB$RELATION_NAME JOIN RDB$FIELDS FLD ON RFR.RDB$FIELD_SOURCE = "
-             "FLD.RDB$FIELD_NAME WHERE REL.RDB$VIEW_BLR IS ") +
+             "FLD.RDB$DIMENSIONS, RFR.RDB$RELATION_NAME, COALESCE(RFR.RDB$COLLATION_ID, FLD.RDB$COLLATION_ID), "
+             // An identity column's kind, start and step.
+             "RFR.RDB$IDENTITY_TYPE, GEN.RDB$INITIAL_VALUE, GEN.RDB$GENERATOR_INCREMENT FROM RDB$RELATIONS REL JOIN "
+             "RDB$RELATION_FIELDS RFR ON RFR.RDB$RELATION_NAME = REL.RDB$RELATION_NAME JOIN RDB$FIELDS FLD ON "
+             "RFR.RDB$FIELD_SOURCE = FLD.RDB$FIELD_NAME LEFT JOIN RDB$GENERATORS GEN ON GEN.RDB$GENERATOR_NAME = "
+             "RFR.RDB$GENERATOR_NAME WHERE REL.RDB$VIEW_BLR IS ") +
          (Views ? "NOT NULL" : "NULL") + " ORDER BY RFR.RDB$RELATION_NAME, RFR.RDB$FIELD_POSITION, RFR.RDB$FIELD_NAME";
 }
 // Primary keys and unique constraints; the segments of one constraint stay together.
 const char* const ConstraintSql =
-    "SELECT RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_NAME, RC.RDB$CONSTRAINT_TYPE, RC.RDB$RELATION_NAME FROM "
-    "RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS IDX ON IDX.RDB$INDEX_NAME = RC.RDB$INDEX_NAME WHERE "
+    "SELECT RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_NAME, RC.RDB$CONSTRAINT_TYPE, RC.RDB$RELATION_NAME, "
+    "RC.RDB$INDEX_NAME, I.RDB$INDEX_TYPE FROM RDB$RELATION_CONSTRAINTS RC JOIN RDB$INDEX_SEGMENTS IDX ON "
+    "IDX.RDB$INDEX_NAME = RC.RDB$INDEX_NAME JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = RC.RDB$INDEX_NAME WHERE "
     "RC.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE') ORDER BY RC.RDB$RELATION_NAME, RC.RDB$CONSTRAINT_TYPE, "
     "RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_POSITION";
 const char* const IndexSql =
@@ -84,7 +89,8 @@ const char* const IndexSql =
     "ISG.RDB$FIELD_POSITION";
 const char* const ForeignSql =
     "SELECT A.RDB$CONSTRAINT_NAME, B.RDB$UPDATE_RULE, B.RDB$DELETE_RULE, C.RDB$RELATION_NAME AS FK_TABLE, "
-    "D.RDB$FIELD_NAME AS FK_FIELD, E.RDB$FIELD_NAME AS ONFIELD, A.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS A "
+    "D.RDB$FIELD_NAME AS FK_FIELD, E.RDB$FIELD_NAME AS ONFIELD, A.RDB$RELATION_NAME, A.RDB$INDEX_NAME, "
+    "(SELECT I.RDB$INDEX_TYPE FROM RDB$INDICES I WHERE I.RDB$INDEX_NAME = A.RDB$INDEX_NAME) FROM RDB$RELATION_CONSTRAINTS A "
     "LEFT JOIN RDB$REF_CONSTRAINTS B ON A.RDB$CONSTRAINT_NAME = B.RDB$CONSTRAINT_NAME "
     "LEFT JOIN RDB$RELATION_CONSTRAINTS C ON B.RDB$CONST_NAME_UQ = C.RDB$CONSTRAINT_NAME "
     "LEFT JOIN RDB$INDEX_SEGMENTS E ON A.RDB$INDEX_NAME = E.RDB$INDEX_NAME "
@@ -107,7 +113,7 @@ const char* const UserDomainsWhere =
     "FROM RDB$FIELDS WHERE NOT (RDB$FIELD_NAME STARTING WITH 'RDB$') AND (RDB$SYSTEM_FLAG IS NULL OR "
     "RDB$SYSTEM_FLAG = 0)";
 const char* const GeneratorSql =
-    "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS GEN WHERE (NOT GEN.RDB$GENERATOR_NAME STARTING WITH 'RDB$') "
+    "SELECT RDB$GENERATOR_NAME, RDB$GENERATOR_INCREMENT, RDB$INITIAL_VALUE FROM RDB$GENERATORS GEN WHERE (NOT GEN.RDB$GENERATOR_NAME STARTING WITH 'RDB$') "
     "AND (NOT GEN.RDB$GENERATOR_NAME STARTING WITH 'SQL$') AND ((GEN.RDB$SYSTEM_FLAG IS NULL) OR "
     "(GEN.RDB$SYSTEM_FLAG <> 1)) ORDER BY GEN.RDB$GENERATOR_NAME";
 const char* const AllTablesSql =
@@ -131,9 +137,19 @@ const char* const ProceduresSql =
 const char* const ProcFieldSql =
     "SELECT FS.RDB$FIELD_TYPE, FS.RDB$FIELD_SCALE, FS.RDB$FIELD_LENGTH, FS.RDB$FIELD_PRECISION, "
     "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, PP.RDB$PARAMETER_NAME, FS.RDB$SEGMENT_LENGTH, "
-    "PP.RDB$PARAMETER_TYPE, PP.RDB$PROCEDURE_NAME, COALESCE(PP.RDB$COLLATION_ID, FS.RDB$COLLATION_ID) FROM RDB$PROCEDURE_PARAMETERS PP LEFT JOIN RDB$FIELDS FS ON "
+    "PP.RDB$PARAMETER_TYPE, PP.RDB$PROCEDURE_NAME, COALESCE(PP.RDB$COLLATION_ID, FS.RDB$COLLATION_ID), "
+    "PP.RDB$FIELD_SOURCE, PP.RDB$NULL_FLAG, PP.RDB$PARAMETER_MECHANISM FROM RDB$PROCEDURE_PARAMETERS PP LEFT JOIN RDB$FIELDS FS ON "
     "FS.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE WHERE PP.RDB$PACKAGE_NAME IS NULL ORDER BY PP.RDB$PROCEDURE_NAME, "
     "PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER";
+// Named NOT NULL constraints (the field in the trigger-name column).
+const char* const NotNullSql =
+    "SELECT RC.RDB$CONSTRAINT_NAME, CC.RDB$TRIGGER_NAME, RC.RDB$RELATION_NAME FROM RDB$RELATION_CONSTRAINTS RC JOIN "
+    "RDB$CHECK_CONSTRAINTS CC ON CC.RDB$CONSTRAINT_NAME = RC.RDB$CONSTRAINT_NAME WHERE RC.RDB$CONSTRAINT_TYPE = "
+    "'NOT NULL' AND NOT RC.RDB$CONSTRAINT_NAME STARTING WITH 'INTEG_' ORDER BY RC.RDB$RELATION_NAME";
+// Which views a view reads (object type 1 is a view, 0 a table).
+const char* const ViewDependenciesSql =
+    "SELECT DISTINCT D.RDB$DEPENDENT_NAME, D.RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES D WHERE "
+    "D.RDB$DEPENDENT_TYPE = 1 AND D.RDB$DEPENDED_ON_TYPE IN (0, 1)";
 const char* const ExceptionsSql =
     "SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE, RDB$EXCEPTION_NUMBER FROM RDB$EXCEPTIONS ORDER BY RDB$EXCEPTION_NAME";
 // The server marks its own functions with a system flag of 1 (older ones
@@ -193,8 +209,8 @@ const char* const FunctionsSql =
 const char* const FunctionArgsSql =
     "SELECT FS.RDB$FIELD_TYPE, FS.RDB$FIELD_SCALE, FS.RDB$FIELD_LENGTH, FS.RDB$FIELD_PRECISION, "
     "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, FA.RDB$ARGUMENT_NAME, FS.RDB$SEGMENT_LENGTH, "
-    "FA.RDB$ARGUMENT_POSITION, FA.RDB$FUNCTION_NAME, COALESCE(FA.RDB$COLLATION_ID, FS.RDB$COLLATION_ID) FROM "
-    "RDB$FUNCTION_ARGUMENTS FA LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = FA.RDB$FIELD_SOURCE WHERE "
+    "FA.RDB$ARGUMENT_POSITION, FA.RDB$FUNCTION_NAME, COALESCE(FA.RDB$COLLATION_ID, FS.RDB$COLLATION_ID), "
+    "FA.RDB$FIELD_SOURCE, FA.RDB$NULL_FLAG, FA.RDB$ARGUMENT_MECHANISM FROM RDB$FUNCTION_ARGUMENTS FA LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = FA.RDB$FIELD_SOURCE WHERE "
     "FA.RDB$PACKAGE_NAME IS NULL ORDER BY FA.RDB$FUNCTION_NAME, FA.RDB$ARGUMENT_POSITION";
 const char* const PackagesSql =
     "SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE "
@@ -248,6 +264,28 @@ void ForEachRow(TKxOspreyStatement* S, std::initializer_list<TArg> Params, F Bod
   }
 }
 
+// The index of a key as the tree keeps it: empty when it is the one the
+// server gives such a key (named after a named key, RDB$... for a key it
+// named itself) and ascending.
+String KeyIndexName(const String& Key, const String& Index, bool Descending) {
+  const bool Default = Index == Key || (Key.compare(0, 6, "INTEG_") == 0 && Index.compare(0, 4, "RDB$") == 0);
+  return Default && !Descending ? String() : Index;
+}
+
+// A parameter declared with a user domain (not one the server made for a
+// plain type), whether TYPE OF it, and its NOT NULL: the field source, the
+// null flag and the mechanism in columns From, From + 1 and From + 2.
+void SetParameterDomain(TMetaField* F, TKxOspreyStatement* S, Word From) {
+  F->ParamDomain.clear();
+  F->ParamTypeOf = false;
+  const String Source = TrimCol(S, From);
+  if (!Source.empty() && Source.compare(0, 4, "RDB$") != 0) {
+    F->ParamDomain = Source;
+    F->ParamTypeOf = IntCol(S, Word(From + 2)) == 1;
+  }
+  F->ParamNotNull = IntCol(S, Word(From + 1)) == 1;
+}
+
 TUpdateRule RuleOf(const String& Text, const String& Key) {
   // NO ACTION and RESTRICT both refuse the change: neither is written.
   if (Text == "RESTRICT" || Text == "NO ACTION") return Restrict;
@@ -288,6 +326,7 @@ void TMetaBaseField::LoadFromQuery(TKxOspreyStatement* Q, TKxOspreyStatement* C)
       case 13: FieldType = uftTime; break;
       case 14: case 15: FieldType = uftChar; break;
       case 16: FieldType = uftInt64; break;
+      case 23: FieldType = uftBoolean; break;
       case 27: FieldType = uftDoublePrecision; break;
       case 35: FieldType = uftTimestamp; break;
       case 37: case 38: FieldType = uftVarchar; break;
@@ -488,6 +527,36 @@ struct TGrouper {
 
 }  // namespace
 
+// Views in an order their DDL can run in: each after the views it reads,
+// otherwise in name order.
+void TMetaDataBase::OrderViewsByDependency(TMetaQueries& Q) {
+  if (GetViewsCount() < 2) return;
+  std::unordered_map<String, std::vector<String>> Reads;
+  auto D = Q.Make(false, ViewDependenciesSql);
+  ForEachRow(D.get(), {}, [&] {
+    const String Reader = TrimCol(D.get(), 0), Read = TrimCol(D.get(), 1);
+    if (Reader != Read && Q.Views.count(Reader) && Q.Views.count(Read)) Reads[Reader].push_back(Read);
+  });
+  D->Close(etmStayIn);
+  auto& Group = FNodeItems[size_t(OIDView)].Childs;
+  std::vector<std::unique_ptr<TMetaNode>> Sorted;
+  std::unordered_map<String, int> State;  // 1 being placed, 2 placed
+  std::unordered_map<String, size_t> At;
+  for (size_t i = 0; i < Group.size(); ++i) At.emplace(Group[i]->Name, i);
+  std::function<void(const String&)> Place = [&](const String& N) {
+    int& St = State[N];
+    if (St != 0) return;  // placed, or a cycle the server would not allow
+    St = 1;
+    for (const String& R : Reads[N]) Place(R);
+    St = 2;
+    Sorted.push_back(std::move(Group[At[N]]));
+  };
+  std::vector<String> Names;
+  for (const auto& V : Group) Names.push_back(V->Name);
+  for (const String& N : Names) Place(N);
+  Group = std::move(Sorted);
+}
+
 void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
   CheckTransaction(Transaction);
   Name = Transaction->GetDataBase()->GetDatabaseName();
@@ -524,7 +593,12 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
     for (Integer i = 0; i < GetDomainsCount(); ++i) Q.Domains.emplace(GetDomains(i)->Name, i);
   }
   if (Objects.Contains(OIDGenerator)) {
-    Walk(OIDGenerator, GeneratorSql, [&](TKxOspreyStatement* O) { (new TMetaGenerator(this, OIDGenerator))->Name = TrimCol(O, 0); });
+    Walk(OIDGenerator, GeneratorSql, [&](TKxOspreyStatement* O) {
+      auto* G = new TMetaGenerator(this, OIDGenerator);
+      G->Name = TrimCol(O, 0);
+      G->Increment = Row(O)->GetIsNull(1) ? 1 : IntCol(O, 1);
+      G->InitialValue = Row(O)->GetIsNull(2) ? 0 : Row(O)->GetAsInt64(2);
+    });
     // The values, many generators a statement.
     constexpr Integer Batch = 100;
     for (Integer First = 0; First < GetGeneratorsCount(); First += Batch) {
@@ -545,17 +619,23 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
       T->Name = TrimCol(O, 0);
       Q.Tables.emplace(T->Name, T);
     });
-  if (Objects.Contains(OIDView))
+  if (Objects.Contains(OIDView)) {
     Walk(OIDView, ViewsSql, [&](TKxOspreyStatement* O) {
       auto* V = new TMetaView(this, OIDView);
       V->LoadFromQuery(O);
       Q.Views.emplace(V->Name, V);
     });
+    OrderViewsByDependency(Q);
+  }
   if (Tables.Contains(OIDTableField)) {
     ForEachChild(Q, RelationFieldSql(false), 13, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
       auto* F = new TMetaTableField(T, OIDTableField);
       F->LoadFromQuery(S, nullptr);
       Q.SetCollation(F, S, 14);
+      F->NotNullName.clear();
+      F->IdentityType = Row(S)->GetIsNull(15) ? SmallInt(-1) : SmallCol(S, 15);
+      F->IdentityStart = Row(S)->GetIsNull(16) ? 0 : Row(S)->GetAsInt64(16);
+      F->IdentityStep = Row(S)->GetIsNull(17) ? 1 : IntCol(S, 17);
       // A field that takes its set's own collation back from a domain with
       // another keeps that collation's name: the DDL must write it.
       const TMetaDomain* D = F->Domain();
@@ -564,6 +644,9 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
         const auto It = Q.Collations.find(IntCol(S, 4) << 16);
         if (It != Q.Collations.end()) F->Collation = It->second;
       }
+    });
+    ForEachChild(Q, NotNullSql, 2, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
+      T->FindFieldName(TrimCol(S, 1))->NotNullName = TrimCol(S, 0);
     });
     if (Tables.Contains(OIDPrimary) || Tables.Contains(OIDUnique)) {
       TGrouper<TMetaConstraint> G;
@@ -576,6 +659,8 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
            TMetaConstraint* C = Primary ? static_cast<TMetaConstraint*>(new TMetaPrimary(T, OIDPrimary))
                                         : new TMetaUnique(T, OIDUnique);
            C->Name = TrimCol(S, 0);
+           C->IndexDescending = IntCol(S, 5) == 1;
+           C->IndexName = KeyIndexName(C->Name, TrimCol(S, 4), C->IndexDescending);
            return C;
          })->AddField(TrimCol(S, 1));
       });
@@ -627,6 +712,8 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
         N->ForTable = FindTableIndex(TrimCol(S, 3));
         N->OnUpdate = RuleOf(TrimCol(S, 1), N->Name);
         N->OnDelete = RuleOf(TrimCol(S, 2), N->Name);
+        N->IndexDescending = IntCol(S, 8) == 1;
+        N->IndexName = KeyIndexName(N->Name, TrimCol(S, 7), N->IndexDescending);
         return N;
       });
       F->AddField(TrimCol(S, 5));
@@ -652,6 +739,7 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
         if (!F) return;
         F->LoadFromQuery(S, nullptr);
         Q.SetCollation(F, S, 10);
+        SetParameterDomain(F, S, 11);
       });
   }
   if (Objects.Contains(OIDException))
@@ -710,6 +798,7 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
                                         : new TMetaProcInField(F, OIDProcFieldIn);
       A->LoadFromQuery(S, nullptr);
       Q.SetCollation(A, S, 10);
+      SetParameterDomain(A, S, 11);
     });
   }
   if (Extras.Contains(OIDPackage))

@@ -1,5 +1,5 @@
 // The metadata tree: nodes, groups, lookups and the stream format.
-#include "KxOspreyMeta.h"
+#include "KxOspreyMetaData.h"
 
 #include <cstring>
 
@@ -29,6 +29,8 @@ void PutByte(TStream* S, Integer V) { PutBytes(S, uint8_t(V), 1); }
 Integer GetInt(TStream* S) { return Integer(int32_t(uint32_t(GetBytes(S, 4)))); }
 SmallInt GetSmall(TStream* S) { return SmallInt(int16_t(uint16_t(GetBytes(S, 2)))); }
 Byte GetByte(TStream* S) { return Byte(GetBytes(S, 1)); }
+void PutInt64(TStream* S, Int64 V) { PutBytes(S, uint64_t(V), 8); }
+Int64 GetInt64(TStream* S) { return Int64(GetBytes(S, 8)); }
 
 void PutStr(TStream* S, const String& V) {
   PutInt(S, Integer(V.size()));
@@ -50,17 +52,27 @@ Integer GetOrdinal(TStream* S, Integer Count, int Width = 1) {
   return V;
 }
 
-// Whether the stream being written or read has the extended format.
+// Whether the stream being written or read has the extended format, and
+// whether it is the second version of it (Firebird 3's types, identities,
+// sequence steps, parameter domains, key indices, NOT NULL names).
 thread_local bool StreamExtended = false;
+thread_local bool StreamVersion3 = false;
 struct TExtendedScope {
-  explicit TExtendedScope(bool On) : Was(StreamExtended) { StreamExtended = On; }
-  ~TExtendedScope() { StreamExtended = Was; }
-  bool Was;
+  TExtendedScope(bool On, bool Version3) : Was(StreamExtended), Was3(StreamVersion3) {
+    StreamExtended = On;
+    StreamVersion3 = On && Version3;
+  }
+  ~TExtendedScope() {
+    StreamExtended = Was;
+    StreamVersion3 = Was3;
+  }
+  bool Was, Was3;
 };
 // The extended format's header: a string count no plain stream starts with,
-// then a tag.
+// then a tag. Streams of the first version (tag KXM2) are still read.
 constexpr Integer ExtendedMark = -2;
-const char ExtendedTag[4] = {'K', 'X', 'M', '2'};
+const char ExtendedTag2[4] = {'K', 'X', 'M', '2'};
+const char ExtendedTag[4] = {'K', 'X', 'M', '3'};
 // The groups of the database node in the plain format.
 constexpr Integer PlainDatabaseGroups = 8;
 
@@ -132,6 +144,13 @@ bool TMetaNode::HasExtendedData() const {
   return false;
 }
 
+bool TMetaNode::HasVersion3Data() const {
+  for (const TNodeItem& G : FNodeItems)
+    for (const auto& C : G.Childs)
+      if (C->HasVersion3Data()) return true;
+  return false;
+}
+
 TMetaNode* CreateMetaNode(TMetaNodeClass Kind, TMetaNode* Owner, Integer ClassIndex, TStream* Stream) {
   TMetaNode* N = Kind(Owner, ClassIndex);
   const bool Owned = Owner && ClassIndex >= 0;
@@ -177,6 +196,8 @@ void TMetaNode::CheckTransaction(TKxOspreyTransaction* Transaction) {
 void TMetaGenerator::LoadFromStream(TStream* Stream) {
   TMetaNode::LoadFromStream(Stream);
   Value = GetInt(Stream);
+  Increment = StreamVersion3 ? GetInt(Stream) : 1;
+  InitialValue = StreamVersion3 ? GetInt64(Stream) : 0;
 }
 void TMetaGenerator::SaveToStream(TStream* Stream) const {
   // The format keeps 32 bits; a value beyond them is refused rather than cut.
@@ -184,11 +205,16 @@ void TMetaGenerator::SaveToStream(TStream* Stream) const {
     throw EOspreyError(Format("The value of generator %s does not fit the metadata stream.", {Name}));
   PutStr(Stream, Name);
   PutInt(Stream, Integer(Value));
+  if (StreamVersion3) {
+    PutInt(Stream, Increment);
+    PutInt64(Stream, InitialValue);
+  }
 }
 
 void TMetaBaseField::LoadFromStream(TStream* Stream) {
   TMetaNode::LoadFromStream(Stream);
-  FieldType = TOspreyFieldType(GetOrdinal(Stream, Integer(uftInt64) + 1, 4));
+  // BOOLEAN is known to the second extended version only.
+  FieldType = TOspreyFieldType(GetOrdinal(Stream, Integer(StreamVersion3 ? uftBoolean : uftInt64) + 1, 4));
   Scale = 0;
   Precision = 0;
   Length = 0;
@@ -212,6 +238,8 @@ void TMetaBaseField::LoadFromStream(TStream* Stream) {
     default: break;
   }
   Collation = StreamExtended ? GetStr(Stream) : String();
+  // NUMERIC or DECIMAL.
+  if (StreamVersion3 && FieldType == uftNumeric) SubType = GetSmall(Stream);
 }
 
 void TMetaBaseField::SaveToStream(TStream* Stream) const {
@@ -234,6 +262,27 @@ void TMetaBaseField::SaveToStream(TStream* Stream) const {
     default: break;
   }
   if (StreamExtended) PutStr(Stream, Collation);
+  if (StreamVersion3 && FieldType == uftNumeric) PutSmall(Stream, SubType);
+}
+
+void TMetaField::LoadFromStream(TStream* Stream) {
+  TMetaBaseField::LoadFromStream(Stream);
+  ParamDomain.clear();
+  ParamTypeOf = ParamNotNull = false;
+  if (StreamVersion3 && IsParameter()) {
+    ParamDomain = GetStr(Stream);
+    const Byte Flags = GetByte(Stream);
+    ParamTypeOf = (Flags & 1) != 0;
+    ParamNotNull = (Flags & 2) != 0;
+  }
+}
+
+void TMetaField::SaveToStream(TStream* Stream) const {
+  TMetaBaseField::SaveToStream(Stream);
+  if (StreamVersion3 && IsParameter()) {
+    PutStr(Stream, ParamDomain);
+    PutByte(Stream, (ParamTypeOf ? 1 : 0) | (ParamNotNull ? 2 : 0));
+  }
 }
 
 void TMetaTableField::LoadFromStream(TStream* Stream) {
@@ -242,6 +291,17 @@ void TMetaTableField::LoadFromStream(TStream* Stream) {
   NotNull = GetByte(Stream) != 0;
   DomainIndex = GetInt(Stream);
   ComputedSource = GetStr(Stream);
+  NotNullName.clear();
+  IdentityType = -1;
+  IdentityStart = 0;
+  IdentityStep = 1;
+  if (StreamVersion3) {
+    NotNullName = GetStr(Stream);
+    IdentityType = GetSmall(Stream);
+    if (IdentityType < -1 || IdentityType > 1) throw EReadError(Format("Invalid value %d in a metadata stream", {Integer(IdentityType)}));
+    IdentityStart = GetInt64(Stream);
+    IdentityStep = GetInt(Stream);
+  }
 }
 void TMetaTableField::SaveToStream(TStream* Stream) const {
   TMetaBaseField::SaveToStream(Stream);
@@ -249,6 +309,12 @@ void TMetaTableField::SaveToStream(TStream* Stream) const {
   PutByte(Stream, NotNull ? 1 : 0);
   PutInt(Stream, DomainIndex);
   PutStr(Stream, ComputedSource);
+  if (StreamVersion3) {
+    PutStr(Stream, NotNullName);
+    PutSmall(Stream, IdentityType);
+    PutInt64(Stream, IdentityStart);
+    PutInt(Stream, IdentityStep);
+  }
 }
 
 void TMetaDomain::LoadFromStream(TStream* Stream) {
@@ -317,6 +383,12 @@ void TMetaConstraint::LoadFromStream(TStream* Stream) {
     FFields.push_back(F);
     Mark(T->GetFields(F));
   }
+  IndexName.clear();
+  IndexDescending = false;
+  if (StreamVersion3) {
+    IndexName = GetStr(Stream);
+    IndexDescending = GetByte(Stream) != 0;
+  }
 }
 
 void TMetaConstraint::SaveToStream(TStream* Stream) const {
@@ -324,6 +396,10 @@ void TMetaConstraint::SaveToStream(TStream* Stream) const {
   if (FFields.empty()) return;
   PutStr(Stream, Name);
   for (Integer F : FFields) PutInt(Stream, F);
+  if (StreamVersion3) {
+    PutStr(Stream, IndexName);
+    PutByte(Stream, IndexDescending ? 1 : 0);
+  }
 }
 
 void TMetaForeign::LoadFromStream(TStream* Stream) {
@@ -613,12 +689,15 @@ TMetaDataBase::TMetaDataBase(TMetaNode*, Integer) : TMetaNode(nullptr, -1) {
 Integer TMetaDataBase::StreamGroups() const { return StreamExtended ? NodeCount() : PlainDatabaseGroups; }
 
 void TMetaDataBase::SaveToStream(TStream* Stream) const {
-  const bool Extended = HasExtendedData();
+  // The first extended version while it holds all the tree has, so that
+  // readers of that version still read such streams.
+  const bool Version3 = HasVersion3Data();
+  const bool Extended = Version3 || HasExtendedData();
   if (Extended) {
     PutInt(Stream, ExtendedMark);
-    Stream->WriteBuffer(ExtendedTag, 4);
+    Stream->WriteBuffer(Version3 ? ExtendedTag : ExtendedTag2, 4);
   }
-  TExtendedScope Scope(Extended);
+  TExtendedScope Scope(Extended, Version3);
   TMetaNode::SaveToStream(Stream);
 }
 
@@ -627,15 +706,16 @@ std::unique_ptr<TMetaDataBase> TMetaDataBase::FromStream(TStream* Stream) {
   // The mark is followed by the tag; a mark with anything else is damage,
   // not a plain stream.
   const Int64 Start = Stream->Position();
-  bool Extended = false;
+  bool Extended = false, Version3 = false;
   if (Stream->Size() - Start >= 4 && GetInt(Stream) == ExtendedMark) {
     char Tag[4];
     Stream->ReadBuffer(Tag, 4);
-    if (memcmp(Tag, ExtendedTag, 4) != 0) throw EReadError("Unknown metadata stream format");
+    Version3 = memcmp(Tag, ExtendedTag, 4) == 0;
+    if (!Version3 && memcmp(Tag, ExtendedTag2, 4) != 0) throw EReadError("Unknown metadata stream format");
     Extended = true;
   }
   if (!Extended) Stream->SetPosition(Start);
-  TExtendedScope Scope(Extended);
+  TExtendedScope Scope(Extended, Version3);
   return std::unique_ptr<TMetaDataBase>(
       static_cast<TMetaDataBase*>(CreateMetaNode(&NewMetaNode<TMetaDataBase>, nullptr, -1, Stream)));
 }
