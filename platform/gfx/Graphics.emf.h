@@ -19,5 +19,10 @@ std::vector<uint8_t> WriteEmf(const TMetafileRecord* Record, Integer Width, Inte
                               Integer MMHeight);
 // Plays an EMF file into a recording; a damaged file raises EInvalidGraphic.
 TEmfPicture ReadEmf(const uint8_t* Data, size_t Size);
+// A Windows metafile (WMF) with its placeable header; ReadWmf plays it into a
+// recording at 96 pixels per inch (EInvalidGraphic for a damaged file or
+// one without the placeable header, which alone gives its size).
+bool IsPlaceableWmf(const uint8_t* Data, size_t Size);
+TEmfPicture ReadWmf(const uint8_t* Data, size_t Size);
 
 }  // namespace vcl::gfx

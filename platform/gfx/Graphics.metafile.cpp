@@ -385,8 +385,20 @@ void TMetafile::LoadFromStream(TStream* Stream) {
     Changed(this);
     return;
   }
+  if (IsPlaceableWmf(B.data(), B.size())) {
+    TEmfPicture E = ReadWmf(B.data(), B.size());
+    Stream->SetPosition(Start + Int64(B.size()));
+    FRecord = std::move(E.Record);
+    FWidth = E.Width;
+    FHeight = E.Height;
+    FMMWidth = E.MMWidth;
+    FMMHeight = E.MMHeight;
+    Enhanced = false;
+    Changed(this);
+    return;
+  }
   if (IsWindowsMetafile(B))
-    Invalid("Windows metafiles (WMF) are not supported here; enhanced metafiles (EMF) can be read");
+    Invalid("Windows metafiles (WMF) without a placeable header are not supported here: they do not give their size");
   // The platform's earlier metafile stream, as stored data may hold it.
   if (std::memcmp(B.data(), Magic, 4) != 0) Invalid("Metafile is not valid");
   R.Pos = 4;

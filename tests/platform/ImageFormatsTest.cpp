@@ -244,16 +244,20 @@ TEST(ImageFormats, DamagedFilesRaiseAndKeepTheImage) {
   }
 }
 
-TEST(ImageFormats, WindowsMetafilesAreRefusedClearly) {
+TEST(ImageFormats, PlaceableWindowsMetafilesLoadAndOthersAreRefusedClearly) {
   TPicture P;
+  P.LoadFromFile(DataFile("placeable.wmf"));  // bounds 100 x 100 at 1440 an inch, no drawing
+  ASSERT_NE(dynamic_cast<TMetafile*>(P.GetGraphic()), nullptr);
+  EXPECT_EQ(P.Width(), 7);
+  // Without the placeable header a WMF file has no size of its own.
+  String Plain = ReadDataFile("placeable.wmf").substr(22);
+  TStringStream S(Plain);
   try {
-    P.LoadFromFile(DataFile("placeable.wmf"));
+    P.LoadFromStream(&S);
     FAIL() << "no error";
   } catch (const EInvalidGraphic& E) {
     EXPECT_NE(E.Message().find("WMF"), String::npos) << E.Message();
   }
-  TStringStream S(ReadDataFile("placeable.wmf"));
-  EXPECT_THROW(P.LoadFromStream(&S), EInvalidGraphic);
 }
 
 TEST(ImageFormats, PicturesTravelThroughTheClipboard) {
