@@ -1,9 +1,12 @@
 // The day view's appointment map against a plain interval partitioning
 // (sorted starts and a priority queue of running ends) on the same rows:
-// 500 and 5,000 appointments that overlap heavily in one column.
+// 500 and 5,000 appointments that overlap heavily in one column; then one
+// column of 10,000 appointments that all overlap, painted and hit-tested
+// beside the partitioning of the same input with its rectangles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <queue>
@@ -11,6 +14,8 @@
 
 #include "CpuClock.h"
 #include "KxTFDays.h"
+#include "KxTFUtils.h"
+#include "gfx/Graphics.h"
 #include "vcl/Forms.h"
 
 using namespace kx;
@@ -35,11 +40,20 @@ std::vector<Span> Spans(int N) {
   return R;
 }
 
+// Every one overlaps all the others: starts between 08:00 and 08:59, ends
+// between 12:00 and 15:59.
+std::vector<Span> AllOverlapping(int N) {
+  std::vector<Span> R;
+  for (int I = 0; I < N; ++I) R.push_back({480 + (I * 7) % 60, 720 + (I * 11) % 240});
+  return R;
+}
+
 // A view with one column whose schedule holds the spans, in the spans' order.
 struct DayColumn {
-  explicit DayColumn(int N) : Manager(nullptr) {
+  explicit DayColumn(int N) : DayColumn(Spans(N)) {}
+  explicit DayColumn(std::vector<Span> Data) : Manager(nullptr) {
+    const int N = int(Data.size());
     Manager.Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctNone);
-    auto Data = Spans(N);
     Manager.OnNeedAppts = TKxTFSchedEvent([this, Data](TObject*, TKxTFSched*) {
       for (size_t I = 0; I < Data.size(); ++I) {
         bool New;
@@ -56,6 +70,30 @@ struct DayColumn {
     if (View->GetCols()->Items(0)->Schedule()->ApptCount() != N) std::abort();
   }
   ~DayColumn() { Form.reset(); }
+  // A band of 1000 x 200 pixels from 09:00 on, where every appointment
+  // shows, painted into a bitmap: a small frame, so that little of it is the
+  // background the appointments lie on.
+  void Show() {
+    Form->SetBounds(0, 0, 1000, 200);
+    View->SetBounds(0, 0, 1000, 200);
+    View->SetBorderStyle(bsNone);
+    View->GetCols()->Items(0)->SetWidth(900);
+    View->TimeToTop(EncodeTime(9, 0, 0, 0));
+    Form->HandleNeeded();
+    View->HandleNeeded();
+  }
+  void Paint() { View->PaintTo(Target.Canvas(), 0, 0); }
+  // A point in every pixel column of the busy rows, as a mouse moving over
+  // them finds its appointment.
+  Integer HitTests() {
+    Integer Found = 0;
+    const TRect R = View->CellRect(0, View->TimeToRow(EncodeTime(10, 0, 0, 0)));
+    if (R.Bottom <= R.Top) std::abort();  // the row must show
+    for (Integer X = R.Left; X < R.Right; ++X)
+      if (View->PtToCell(X, R.Top + 2).Appt) ++Found;
+    return Found;
+  }
+  TBitmap Target{1000, 200};
   void Rebuild() { View->GetCols()->Items(0)->RefreshMap(); }
   Integer Columns() {
     Integer M = 0;
@@ -70,7 +108,7 @@ struct DayColumn {
 
 // The same rows (granularity 30) handed to interval partitioning: sort by
 // start row, reuse the lowest free column whose last occupant has ended.
-Integer Partition(const std::vector<Span>& Data) {
+Integer Partition(const std::vector<Span>& Data, std::vector<Integer>* Out = nullptr) {
   std::vector<std::pair<Integer, Integer>> Rows;  // start row, end row (inclusive)
   Rows.reserve(Data.size());
   for (const Span& S : Data) Rows.push_back({S.StartMin / 30, (S.EndMin - 1) / 30});
@@ -98,6 +136,7 @@ Integer Partition(const std::vector<Span>& Data) {
     Busy.push({Rows[I].second, C});
   }
   benchmark::DoNotOptimize(ColumnOf.data());
+  if (Out) Out->swap(ColumnOf);
   return Columns;
 }
 
@@ -116,6 +155,58 @@ void BM_Partition(benchmark::State& St) {
 }
 BENCHMARK(BM_Partition)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The floor a painter of the same input needs: the spans read from the
+// schedule's appointments (as any layout of them must read them), the
+// partitioning, then each appointment's rectangle from its column and the
+// width of its group; and a hit test per pixel column from those rectangles.
+struct PartitionPainter {
+  PartitionPainter(TKxTFSched* S, Integer Buffer) : Schedule(S), ApptBuffer(Buffer) {}
+  void Layout() {
+    Data.clear();
+    for (Integer I = 0; I < Schedule->ApptCount(); ++I) {
+      TKxTFAppt* A = Schedule->GetAppt(I);
+      Data.push_back({Integer(std::lround(A->StartTime() * 1440)),
+                      Integer(std::lround(A->EndTime() * 1440))});
+    }
+    Columns = Partition(Data, &ColumnOf);
+    Rects.resize(Data.size());
+    const Integer W = 900, Base = W / Columns, Rem = W % Columns;
+    for (size_t I = 0; I < Data.size(); ++I) {
+      const Integer C = ColumnOf[I] - 1;
+      const Integer L = 60 + std::min(C, Rem) * (Base + 1) + std::max(C - Rem, 0) * Base;
+      Rects[I] = TRect{L, (Data[I].StartMin / 30 - 18) * 20, L + (C < Rem ? Base + 1 : Base) - ApptBuffer,
+                       ((Data[I].EndMin - 1) / 30 - 17) * 20};
+    }
+    benchmark::DoNotOptimize(Rects.data());
+  }
+  Integer HitTests() {
+    // By column: the appointment of the sub-column under each pixel.
+    std::vector<size_t> ByColumn(size_t(Columns) + 1, 0);
+    for (size_t I = 0; I < Data.size(); ++I) ByColumn[size_t(ColumnOf[I])] = I;
+    Integer Found = 0;
+    const Integer Y = 2 * 20 + 2, W = 900;
+    for (Integer X = 0; X < W; ++X) {
+      const Integer C = GetDivNum(W, Columns, X) + 1;
+      const TRect& R = Rects[ByColumn[size_t(C)]];
+      if (X + 60 >= R.Left && X + 60 < R.Right && Y >= R.Top && Y < R.Bottom) ++Found;
+    }
+    return Found;
+  }
+  TKxTFSched* Schedule;
+  Integer ApptBuffer;
+  std::vector<Span> Data;
+  std::vector<Integer> ColumnOf;
+  std::vector<TRect> Rects;
+  Integer Columns = 0;
+};
+
+void BM_Paint10000(benchmark::State& St) {
+  DayColumn D(AllOverlapping(10000));
+  D.Show();
+  for (auto _ : St) D.Paint();
+}
+BENCHMARK(BM_Paint10000)->Unit(benchmark::kMillisecond);
+
 // Prints both costs and their ratio once, measured in the same run.
 struct RatioReport {
   RatioReport() {
@@ -132,6 +223,36 @@ struct RatioReport {
       if (Prev > 0) std::printf("map cost x%.1f for 10x the appointments\n", Map / Prev);
       Prev = Map;
     }
+    // Painting: the cost the appointments add to a frame (the frame of the
+    // same view with an empty column taken off), against the partitioning
+    // floor with its rectangles.
+    auto Data = AllOverlapping(10000);
+    DayColumn Busy(Data), Empty(std::vector<Span>{});
+    Busy.Show();
+    Empty.Show();
+    PartitionPainter Floor(Busy.View->GetCols()->Items(0)->Schedule(), Busy.View->GetApptBuffer());
+    Floor.Layout();
+    const int Reps = 10;
+    // The least of several rounds, taken in turn: the share is a difference
+    // of two frames, which a busy machine blurs.
+    double Frame = 1e9, Bare = 1e9, Lay = 1e9;
+    for (int Round = 0; Round < 7; ++Round) {
+      Frame = std::min(Frame, Seconds([&] { Busy.Paint(); }, Reps));
+      Bare = std::min(Bare, Seconds([&] { Empty.Paint(); }, Reps));
+      Lay = std::min(Lay, Seconds([&] { Floor.Layout(); }, Reps));
+    }
+    const double Map = Seconds([&] { Busy.Rebuild(); }, 3);
+    std::printf("10000 overlapping appointments in one column (%d sub-columns): frame %.2f ms, "
+                "empty frame %.2f ms, appointments' share %.2f ms; partitioning with "
+                "rectangles %.2f ms; ratio %.2fx (goal: within 2x); map build %.2f ms\n",
+                Busy.Columns(), Frame * 1e3, Bare * 1e3, (Frame - Bare) * 1e3, Lay * 1e3,
+                (Frame - Bare) / Lay, Map * 1e3);
+    Integer HitsView = 0, HitsFloor = 0;
+    const double Hit = Seconds([&] { HitsView = Busy.HitTests(); }, Reps);
+    const double HitFloor = Seconds([&] { HitsFloor = Floor.HitTests(); }, Reps * 10);
+    std::printf("hit tests over 900 pixel columns: view %.3f ms (%d on an appointment), "
+                "partitioning %.3f ms (%d), ratio %.1fx\n",
+                Hit * 1e3, HitsView, HitFloor * 1e3, HitsFloor, Hit / HitFloor);
   }
 } Report;
 

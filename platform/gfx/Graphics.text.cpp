@@ -748,6 +748,71 @@ size_t PrevCharStart(const String& S, size_t I) {
   return I;
 }
 
+// I, or the start of the character I falls into.
+size_t CharStartAt(const String& S, size_t I) {
+  while (I > 0 && I < S.size() && (static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) --I;
+  return I;
+}
+
+size_t NextCharStart(const String& S, size_t I) {
+  if (I >= S.size()) return S.size();
+  ++I;
+  while (I < S.size() && (static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) ++I;
+  return I;
+}
+
+// The longest cut of S from From (a character boundary) up to Limit (one
+// too) for which Fits(cut) holds, taking From to fit: the cut is found by
+// steps that double, then by halving between the last cut that fitted and
+// the first that did not, so a line costs a few measurements of about the
+// length that fits, however long the text. Guess (bytes after From, 0 for
+// none) is tried first, then its neighbours: the lines a long word is
+// broken into are about equally long.
+template <class F>
+size_t LongestFit(const String& S, size_t From, size_t Limit, F&& Fits, size_t Guess = 0) {
+  size_t Lo = From, Hi = Limit + 1;  // Hi: the first cut known not to fit
+  size_t Step = 16;
+  if (Guess > 0 && Guess < Limit - From) {
+    const size_t Cut = std::max(CharStartAt(S, From + Guess), NextCharStart(S, From));
+    if (Fits(Cut)) {
+      Lo = Cut;
+      Step = 1;  // most likely the next character no longer fits
+    } else {
+      // Back from the guess in doubling steps to a cut that fits.
+      Hi = Cut;
+      for (size_t Back = 1;; Back *= 2) {
+        const size_t Try = Back >= Hi - From ? From : CharStartAt(S, Hi - Back);
+        if (Try <= From) break;
+        if (Fits(Try)) {
+          Lo = Try;
+          break;
+        }
+        Hi = Try;
+      }
+    }
+  }
+  for (; Hi > Limit; Step *= 2) {
+    size_t Cut = Step >= Limit - Lo ? Limit : CharStartAt(S, Lo + Step);
+    if (Cut <= Lo) Cut = NextCharStart(S, Lo);
+    if (Cut > Limit) Cut = Limit;
+    if (!Fits(Cut)) {
+      Hi = Cut;
+      break;
+    }
+    Lo = Cut;
+    if (Lo >= Limit) return Limit;
+  }
+  for (;;) {
+    size_t Mid = CharStartAt(S, Lo + (Hi - Lo) / 2);
+    if (Mid <= Lo) Mid = NextCharStart(S, Lo);
+    if (Mid >= Hi) return Lo;
+    if (Fits(Mid))
+      Lo = Mid;
+    else
+      Hi = Mid;
+  }
+}
+
 struct TLayoutLine {
   String Text;
   std::vector<size_t> Underlines;  // byte offsets of accelerator characters
@@ -820,16 +885,41 @@ struct TLayout {
     return Lines;
   }
 
-  // Breaks a line at spaces so each part fits MaxWidth (long words overflow).
+  // Breaks a line at spaces so each part fits MaxWidth. A word longer than
+  // a line overflows it, or, with edit-control line breaking, is broken
+  // where it reaches the edge (at least one character to a line).
   void Wrap(const TLayoutLine& L, Integer MaxWidth, std::vector<TLayoutLine>& Out) const {
     size_t Start = 0, N = L.Text.size();
+    const bool BreakWords = Format & DT_EDITCONTROL;
+    // The end of the word scanned last: a word broken over many lines is
+    // scanned once, not once a line.
+    size_t WordFrom = String::npos, WordTo = 0;
+    size_t LastPiece = 0;  // the length of the last piece of a broken word
     while (Start < N || Start == 0) {
       size_t End = Start, LastFit = String::npos;
       while (End < N) {
         size_t WordEnd = End;
         while (WordEnd < N && L.Text[WordEnd] == ' ') ++WordEnd;
-        while (WordEnd < N && L.Text[WordEnd] != ' ') ++WordEnd;
-        if (Width(L.Text.substr(Start, WordEnd - Start)) > MaxWidth && LastFit != String::npos) break;
+        if (WordFrom <= WordEnd && WordEnd < WordTo) {
+          WordEnd = WordTo;
+        } else {
+          WordFrom = WordEnd;
+          while (WordEnd < N && L.Text[WordEnd] != ' ') ++WordEnd;
+          WordTo = WordEnd;
+        }
+        if (BreakWords && LastFit == String::npos) {
+          // The line's first word: measured only as far as it fits.
+          const size_t Cut = LongestFit(
+              L.Text, Start, WordEnd,
+              [&](size_t C) { return Width(L.Text.substr(Start, C - Start)) <= MaxWidth; }, LastPiece);
+          if (Cut < WordEnd) {
+            End = std::max(Cut, NextCharStart(L.Text, Start));
+            LastPiece = End - Start;
+            break;
+          }
+        } else if (Width(L.Text.substr(Start, WordEnd - Start)) > MaxWidth && LastFit != String::npos) {
+          break;
+        }
         LastFit = WordEnd;
         End = WordEnd;
       }
@@ -854,21 +944,21 @@ struct TLayout {
       size_t Sep = L.Text.find_last_of("\\/");
       String Tail = Sep == String::npos ? L.Text : L.Text.substr(Sep);
       String Head = Sep == String::npos ? String() : L.Text.substr(0, Sep);
-      Result = Dots + Tail;
-      for (size_t Len = Head.size(); Len > 0; Len = PrevCharStart(Head, Len))
-        if (Width(Head.substr(0, Len) + Dots + Tail) <= MaxWidth) {
-          Result = Head.substr(0, Len) + Dots + Tail;
-          break;
-        }
+      const size_t Len = LongestFit(Head, 0, Head.size(), [&](size_t C) {
+        return Width(Head.substr(0, C) + Dots + Tail) <= MaxWidth;
+      });
+      Result = Head.substr(0, Len) + Dots + Tail;
       L.Text = Result;
       L.Underlines.clear();
       if (Width(Result) <= MaxWidth || !(Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))) return true;
     }
-    // End (or word) ellipsis: the longest prefix that fits with the dots.
-    size_t Len = L.Text.size();
-    for (; Len > 0; Len = PrevCharStart(L.Text, Len)) {
-      if ((Format & DT_WORD_ELLIPSIS) && Len < L.Text.size() && L.Text[Len] != ' ') continue;
-      if (Width(L.Text.substr(0, Len) + Dots) <= MaxWidth) break;
+    // End (or word) ellipsis: the longest prefix that fits with the dots
+    // (for a word ellipsis, one that ends before a space or the end).
+    size_t Len = LongestFit(L.Text, 0, L.Text.size(), [&](size_t C) {
+      return Width(L.Text.substr(0, C) + Dots) <= MaxWidth;
+    });
+    if ((Format & DT_WORD_ELLIPSIS) && Len < L.Text.size()) {
+      while (Len > 0 && L.Text[Len] != ' ') Len = PrevCharStart(L.Text, Len);
     }
     String Kept = L.Text.substr(0, Len);
     while ((Format & DT_WORD_ELLIPSIS) && !Kept.empty() && Kept.back() == ' ') Kept.pop_back();

@@ -10,14 +10,19 @@ constexpr double OneMinute = 1.0 / 1440.0;
 // A snooze of N minutes is due at the check N minutes later, even when that
 // check comes a hair early.
 constexpr double DueSlack = 1.0 / 86400.0;
+constexpr UInt64 DueSlackTicks = 1000;
+
+TDateTime AlarmTimeOf(const TKxTFAppt* A) {
+  return A->StartDateTime() - A->GetAlarmAdvance() * OneMinute;
 }
+}  // namespace
 
 void TKxTFAlarmList::AddAppt(TKxTFAppt* Appt) {
   if (!Appt || FItems.Find(Appt->ID())) return;
   auto* Info = new TKxTFAlarmInfo;
   Info->Appt = Appt;
   Info->SnoozeMins = FOwner->DefaultSnoozeMins;
-  Info->NextAlarmTime = Appt->StartDateTime() - Appt->GetAlarmAdvance() * OneMinute;
+  Info->NextAlarmTime = Info->AlarmTime = AlarmTimeOf(Appt);
   FItems.Add(Appt->ID(), Info);
 }
 
@@ -69,6 +74,7 @@ TKxTFAlarm::TKxTFAlarm(TComponent* AOwner)
 }
 
 TKxTFAlarm::~TKxTFAlarm() {
+  TKxTFWatch::MarkAll(FWatches);
   DisconnectSchedules();
   SetScheduleManager(nullptr);
   FAlarmList->Clear();
@@ -93,7 +99,12 @@ void TKxTFAlarm::ConnectSchedules() {
     bool On;
     ~Restart() { T->SetEnabled(On); }
   } R{FTimer, WasEnabled};
-  for (Integer I = 0; I < FResources->Count(); ++I) RetrieveSchedule(FResources->Get(I), Date());
+  // Tomorrow's schedules too: an alarm advance can reach back across
+  // midnight (00:10 with 30 minutes alarms at 23:40).
+  for (Integer I = 0; I < FResources->Count(); ++I) {
+    RetrieveSchedule(FResources->Get(I), Date());
+    RetrieveSchedule(FResources->Get(I), Date() + 1);
+  }
   ReleaseStale();
 }
 
@@ -108,11 +119,11 @@ void TKxTFAlarm::ReleaseStale() {
   // A schedule of another day or of a name taken out of Resources is let go,
   // unless one of its appointments still has an alarm to come (a snooze past
   // midnight); dismissed entries of appointments no longer shown are dropped.
-  TDateTime Today = Date();
+  const double Today = std::trunc(Date());
   std::vector<TKxTFSched*> Held;
   for (Integer I = 0; I < ScheduleCount(); ++I) Held.push_back(GetSchedule(I));
   for (TKxTFSched* S : Held)
-    if ((std::trunc(S->SchedDate()) != std::trunc(Today) ||
+    if (((std::trunc(S->SchedDate()) != Today && std::trunc(S->SchedDate()) != Today + 1) ||
          FResources->IndexOf(S->SchedName()) < 0) && !Pending(S))
       ReleaseSchedule(S->SchedName(), S->SchedDate());
   auto Shown = [this](TKxTFAppt* A) {
@@ -129,8 +140,16 @@ void TKxTFAlarm::InternalTimer(TObject*) {
     FCurrentDate = Date();
     ConnectSchedules();
   }
+  // An OnAlarm handler may free this alarm.
+  TKxTFWatch W(FWatches);
   TimerCheck();
-  ReleaseStale();
+  if (!W.Gone) ReleaseStale();
+}
+
+TKxTFAppt* TKxTFAlarm::HeldAppt(const String& ID) const {
+  for (Integer J = 0; J < ScheduleCount(); ++J)
+    if (TKxTFAppt* A = GetSchedule(J)->ApptByID(ID)) return A;
+  return nullptr;
 }
 
 void TKxTFAlarm::AlarmCheck() {
@@ -139,24 +158,59 @@ void TKxTFAlarm::AlarmCheck() {
     TKxTFSched* S = GetSchedule(I);
     for (Integer J = 0; J < S->ApptCount(); ++J) {
       TKxTFAppt* A = S->GetAppt(J);
-      TDateTime Due = A->StartDateTime() - A->GetAlarmAdvance() * OneMinute;
-      if (NowAt > Due && A->GetAlarmEnabled()) FAlarmList->AddAppt(A);
+      if (NowAt > AlarmTimeOf(A) && A->GetAlarmEnabled()) FAlarmList->AddAppt(A);
     }
   }
-  for (Integer I = 0; I < FAlarmList->Count(); ++I) {
-    TKxTFAlarmInfo* Info = FAlarmList->Get(I);
-    if (Info->Dismiss || Info->NextAlarmTime >= NowAt + DueSlack) continue;
+  // By ID, each found again when its turn comes: a handler may delete and
+  // flush an appointment (which takes its entry off the list), reload them
+  // all, or free this alarm.
+  std::vector<String> IDs;
+  for (Integer I = 0; I < FAlarmList->Count(); ++I) IDs.push_back(FAlarmList->IDAt(I));
+  TKxTFWatch W(FWatches);
+  for (const String& ID : IDs) {
+    TKxTFAlarmInfo* Info = FAlarmList->GetAlarmForApptID(ID);
+    if (!Info) continue;
+    // An appointment no held schedule shows any more (deleted, or moved to
+    // another day) or whose alarm was switched off stays quiet.
+    TKxTFAppt* A = HeldAppt(ID);
+    if (A != Info->Appt || !A->GetAlarmEnabled()) continue;
+    // Moved, or its advance changed: timed afresh from its new alarm time.
+    if (AlarmTimeOf(A) != Info->AlarmTime) {
+      Info->AlarmTime = Info->NextAlarmTime = AlarmTimeOf(A);
+      Info->SnoozeUntilTick = 0;
+      Info->Dismiss = false;
+    }
+    if (Info->Dismiss) continue;
+    if (Info->SnoozeUntilTick ? GetTickCount64() + DueSlackTicks < Info->SnoozeUntilTick
+                              : Info->NextAlarmTime >= NowAt + DueSlack)
+      continue;
     Integer Snooze = Info->SnoozeMins;
     bool Dismiss = false;
-    // The next alarm is a date and time, so a snooze past midnight fires.
-    Info->NextAlarmTime = NowAt + Snooze * OneMinute;
+    auto Snoozed = [&](TKxTFAlarmInfo* I) {
+      I->SnoozeMins = Snooze;
+      I->Dismiss = Dismiss;
+      // The next alarm is a date and time, so a snooze past midnight fires;
+      // it is counted on the tick count, which the wall clock does not move.
+      I->NextAlarmTime = NowAt + Snooze * OneMinute;
+      I->SnoozeUntilTick = GetTickCount64() + UInt64(std::max<Integer>(Snooze, 0)) * 60000u;
+      if (I->SnoozeUntilTick == 0) I->SnoozeUntilTick = 1;
+    };
+    Snoozed(Info);
     if (OnAlarm) {
-      OnAlarm(this, Info->Appt, Snooze, Dismiss);
-      Info->SnoozeMins = Snooze;
-      Info->Dismiss = Dismiss;
-      Info->NextAlarmTime = NowAt + Snooze * OneMinute;
+      OnAlarm(this, A, Snooze, Dismiss);
+      if (W.Gone) return;
+      if (TKxTFAlarmInfo* After = FAlarmList->GetAlarmForApptID(ID); After && After->Appt == A)
+        Snoozed(After);
     }
   }
+}
+
+void TKxTFAlarm::RelSchedNotification(TKxTFSched* Schedule) {
+  TKxTFComponent::RelSchedNotification(Schedule);
+  // Entries of appointments no held schedule shows go: once the alarm
+  // leaves its manager (which releases every schedule) none is left to
+  // point at the manager's appointments.
+  if (ScheduleCount() == 0) FAlarmList->Clear();
 }
 
 void TKxTFAlarm::DestroyApptNotification(TKxTFAppt* Appt) {

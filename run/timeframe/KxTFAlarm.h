@@ -18,6 +18,13 @@ struct TKxTFAlarmInfo {
   bool Dismiss = false;
   // Date and time at which the alarm is due again.
   TDateTime NextAlarmTime = 0;
+  // The alarm time of the appointment when the entry was made: a moved
+  // appointment or a changed advance times the entry afresh.
+  TDateTime AlarmTime = 0;
+  // While snoozing: the monotonic tick count (GetTickCount64) at which the
+  // snooze is over, so a change of the wall clock does not stretch it; 0
+  // before the first alarm.
+  UInt64 SnoozeUntilTick = 0;
 };
 
 class TKxTFAlarm;
@@ -34,6 +41,7 @@ class TKxTFAlarmList {
   TKxTFAlarmInfo* GetAlarmForApptID(const String& ID) const;
   Integer Count() const { return FItems.Count(); }
   TKxTFAlarmInfo* Get(Integer I) const { return FItems.Object(I); }
+  const String& IDAt(Integer I) const { return FItems.Key(I); }
   void Delete(Integer I);
   void Clear();
 
@@ -64,10 +72,14 @@ class TKxTFAlarm : public TKxTFComponent {
   virtual void TimerCheck() { AlarmCheck(); }
   virtual void AlarmCheck();
   void DestroyApptNotification(TKxTFAppt* Appt) override;
+  void RelSchedNotification(TKxTFSched* Schedule) override;
   void Loaded() override;
 
  private:
   void InternalTimer(TObject* Sender);
+  // The appointment of that ID as a held schedule shows it, or nil.
+  TKxTFAppt* HeldAppt(const String& ID) const;
+  TKxTFWatch* FWatches = nullptr;
   bool Pending(TKxTFSched* S) const;
   void ReleaseStale();
   TTimer* FTimer;

@@ -377,7 +377,20 @@ void TKxTFInPlaceApptEditor::KeyDown(Word& Key, TShiftState Shift) {
   if (Key != VK_ESCAPE) return;
   FCancelled = true;
   Key = 0;
-  Hide();
+  // What was typed is dropped: a later click or scroll, which finishes an
+  // open edit, finds nothing to write.
+  if (!QuickEntry) Appt = nullptr;
+  Hide();  // leaving the editor frees a quick-entry appointment
+  if (QuickEntry && Appt) {
+    // The editor never had the focus, so it did not leave it.
+    TKxTFAppt* A = Appt;
+    Appt = nullptr;
+    QuickEntry = false;
+    delete A;
+  }
+  FCancelled = false;
+  auto* View = dynamic_cast<TKxTFDays*>(GetParent());
+  if (View && !View->Focused() && View->Showing() && View->CanFocus()) View->SetFocus();
 }
 
 void TKxTFInPlaceApptEditor::DoExit() {

@@ -354,6 +354,11 @@ void TKxTFDays::PaintWeekendPic() { FWeekendPic.Fill(FWeekendColor); }
 void TKxTFDays::CreateParams(TCreateParams& Params) { ViewParams(Params, FBorderStyle); }
 
 void TKxTFDays::Loaded() {
+  // The setters let any order of the grid times through while loading: a
+  // file whose end lies before its start is refused here, as the setters
+  // refuse it.
+  if (MinutesOf(FGridEndTime) != 0 && FGridEndTime <= FGridStartTime)
+    throw EKxTFDaysError(RsEGridEndTimeCannotBePriorToGridStart);
   FHScrollBar->SetRange(std::max(FLeftCol, 0), FHScrollBar->GetMax());
   FVScrollBar->SetRange(FTopRow, FVScrollBar->GetMax());
   TKxTFControl::Loaded();
@@ -454,16 +459,45 @@ void TKxTFDays::DoExit() {
 // Rows and times
 // ---------------------------------------------------------------------------
 Integer TKxTFDays::MinutesOf(TDateTime T) const {
+  // Every row and appointment rectangle asks this, so the time of day is
+  // worked out here in doubles; it is the minute DecodeTime gives (both
+  // round to the nearest millisecond), which is asked itself only when the
+  // milliseconds lie too near a rounding boundary for doubles to be sure.
+  const double X = std::fabs(T) * 86400000.0;
+  if (X < 1e15) {
+    // Away from a half millisecond, rounding up from .5 and to the nearest
+    // even number agree.
+    const Int64 Whole = Int64(X);
+    const double Frac = X - double(Whole);
+    if (std::fabs(Frac - 0.5) > 0.1) return Integer((Whole + (Frac > 0.5)) % 86400000 / 60000);
+  }
   Word H, M, S, MS;
   DecodeTime(T, H, M, S, MS);
   return Integer(H) * 60 + M;
 }
 
+Integer TKxTFDays::GridStartMinute() const {
+  if (FGridStartTime != FKeptStart) {
+    FKeptStartMin = MinutesOf(FGridStartTime);
+    FKeptStart = FGridStartTime;
+    FKeptEnd = -1;  // the row count follows
+  }
+  return FKeptStartMin;
+}
+
 Integer TKxTFDays::RowCount() const {
+  const Integer Start = GridStartMinute();
+  if (FGridEndTime == FKeptEnd && FGranularity == FKeptGran) return FKeptRows;
   Integer End = MinutesOf(FGridEndTime);
   const bool Midnight = End == 0;
   if (Midnight) End = 23 * 60 + 59;
-  return (End - MinutesOf(FGridStartTime)) / FGranularity + (Midnight ? 1 : 0);
+  // Never fewer than one row: grid times shorter than one row of the
+  // granularity (or reversed ones read from a file) still leave the grid
+  // start's row, so painting and keys have a row to work on.
+  FKeptRows = std::max((End - Start) / FGranularity + (Midnight ? 1 : 0), 1);
+  FKeptEnd = FGridEndTime;
+  FKeptGran = FGranularity;
+  return FKeptRows;
 }
 
 void TKxTFDays::EnsureRow(Integer Row) const {
@@ -474,14 +508,15 @@ void TKxTFDays::EnsureCol(Integer Col) const { FCols->EnsureCol(Col); }
 
 TDateTime TKxTFDays::RowToTime(Integer Row) const {
   EnsureRow(Row);
-  const Integer M = MinutesOf(FGridStartTime) + Row * FGranularity;
+  const Integer M = GridStartMinute() + Row * FGranularity;
   if (M / 60 > 23) return EncodeTime(23, 59, 59, 999);
   return EncodeTime(Word(M / 60), Word(M % 60), 0, 0);
 }
 
 Integer TKxTFDays::TimeToRow(TDateTime Time) const {
-  const Integer A = MinutesOf(Time) - MinutesOf(FGridStartTime);
-  return Integer(std::floor(double(A) / FGranularity));
+  const Integer A = MinutesOf(Time) - GridStartMinute();
+  // Floor division: a time before the grid start lies on a negative row.
+  return A >= 0 ? A / FGranularity : -((-A + FGranularity - 1) / FGranularity);
 }
 
 TDateTime TKxTFDays::AdjustEndTime(TDateTime Time) const {
@@ -944,7 +979,8 @@ bool TKxTFDays::TryGetApptRect(Integer Col, TKxTFAppt* Appt, TRect& Out) {
   const Integer Left =
       Cell.Left + std::min(MapCol - 1, Rem) * (Base + 1) + std::max(MapCol - 1 - Rem, 0) * Base;
   const Integer Width = MapCol <= Rem ? Base + 1 : Base;
-  Out = TRect{Left, Cell.Top, Left + Width - FApptBuffer, VirtualCellRect(Col, E).Bottom};
+  // Rows are all RowHeight high: the end row's bottom follows from the start's top.
+  Out = TRect{Left, Cell.Top, Left + Width - FApptBuffer, Cell.Top + (E - S + 1) * FRowHeight};
   return true;
 }
 
@@ -973,17 +1009,26 @@ void TKxTFDays::GetTimeBlockStartEnd(Integer Block, Integer& StartRow, Integer& 
     StartRow = EndRow = -1;
     return;
   }
-  TKxTFDaysTimeBlock* Last = FTimeBlocks->Items(Block);  // raises past the last block
-  Integer S = TimeToRow(FTimeBlockProps->GetDayStart());
-  for (Integer I = 0; I < Block; ++I) S += FTimeBlocks->Items(I)->GridLength();
-  StartRow = S;
-  EndRow = S + Last->GridLength() - 1;
+  FTimeBlocks->Items(Block);  // raises past the last block
+  // In 64 bits: a block may be given any length; rows beyond the day are
+  // clipped to the row after the last one.
+  Int64 S = TimeToRow(FTimeBlockProps->GetDayStart());
+  for (Integer I = 0; I < Block; ++I) S = BlockEnd(S, I) + 1;
+  const Int64 E = BlockEnd(S, Block);
+  StartRow = Integer(std::min<Int64>(S, RowCount()));
+  EndRow = Integer(std::min<Int64>(E, RowCount()));
+}
+
+Int64 TKxTFDays::BlockEnd(Int64 Start, Integer Block) const {
+  const Int64 PerUnit = std::max(FTimeBlockProps->GetBlockGran() / FGranularity, 1);
+  const Int64 Len = Int64(FTimeBlocks->Items(Block)->GetLength()) * PerUnit;
+  return std::min(Start + Len - 1, Int64(RowCount()));
 }
 
 Integer TKxTFDays::RowToTimeBlock(Integer Row) const {
-  Integer S = TimeToRow(FTimeBlockProps->GetDayStart());
-  for (Integer I = 0; I < FTimeBlocks->Count(); ++I) {
-    const Integer E = S + FTimeBlocks->Items(I)->GridLength() - 1;
+  Int64 S = TimeToRow(FTimeBlockProps->GetDayStart());
+  for (Integer I = 0; I < FTimeBlocks->Count() && S <= Row; ++I) {
+    const Int64 E = BlockEnd(S, I);
     if (S <= Row && Row <= E) return I;
     S = E + 1;
   }

@@ -376,6 +376,9 @@ class TKxTFInPlaceApptEditor : public TMemo {
   explicit TKxTFInPlaceApptEditor(TComponent* AOwner);
   TKxTFAppt* Appt = nullptr;
   bool QuickEntry = false;
+  // The text as the editor showed it when it opened: an edit that leaves
+  // it so writes nothing.
+  String Opened;
   bool Cancelled() const { return FCancelled; }
 
  protected:
@@ -510,24 +513,44 @@ class TKxTFApptMap : public TObject {
   void Dump(const String& FileName) const;
 
  private:
+  struct TPlace {
+    Integer StartRow, EndRow, MapCol;
+  };
   Integer RowCount() const;
-  Integer Count(Integer Row) const { return FMatrix.GetData(Row, -1); }
+  Integer Count(Integer Row) const {
+    return Row >= 0 && size_t(Row) < FRows.size() ? FRows[size_t(Row)].Count : 0;
+  }
   // The map column of the last appointment on the row.
   Integer LastMapCol(Integer Row) const;
   // The lowest map column free on every row of StartRow..EndRow.
   Integer FirstFreeMapCol(Integer StartRow, Integer EndRow) const;
+  // Where a placed appointment is, or nil.
+  const TPlace* PlaceOf(const TKxTFAppt* Appt) const;
   TKxTFDaysCol* FCol;
-  TKxTFSparseMatrix FMatrix;
-  // Appointments by the handle the matrix stores for them, with the rows
-  // and the map column each was given.
-  std::vector<TKxTFAppt*> FAppts;
-  struct TPlace {
-    Integer StartRow, EndRow, MapCol;
+  // One entry per row of the day, each a flat array over its map columns:
+  // reading a place costs no walk, whatever the number of appointments.
+  struct TRow {
+    Integer Count = 0;  // appointments placed on the row
+    Integer Group = 0;  // sub-columns of the row's group
+    std::vector<Integer> Cells;  // handle by map column (index 0 unused), 0 when free
+    std::vector<UInt64> Used;  // the occupied map columns as bits
   };
+  std::vector<TRow> FRows;
+  // Appointments by handle (1-based), with the rows and the map column each
+  // was given, and the handle of each appointment.
+  std::vector<TKxTFAppt*> FAppts;
   std::vector<TPlace> FPlaces;
-  // Occupied map columns of each row as bits, so that placing an
-  // appointment does not probe the matrix column by column.
-  std::vector<std::vector<UInt64>> FUsed;
+  // Handle - 1 of each placed appointment, by address: an open-addressing
+  // table (a power of two, at most half full; nil keys are free slots, a
+  // taken-out appointment keeps its key with NoHandle).
+  static constexpr size_t NoHandle = ~size_t(0);
+  std::vector<std::pair<const TKxTFAppt*, size_t>> FIndex;
+  size_t FIndexed = 0;
+  // The handle after the one looked up last: painting asks for the
+  // appointments in schedule order, the order they were placed in.
+  mutable size_t FNextHandle = 0;
+  size_t SlotOf(const TKxTFAppt* Appt) const;
+  void Index(const TKxTFAppt* Appt, size_t Handle);
 };
 
 // ---------------------------------------------------------------------------
@@ -882,6 +905,8 @@ class TKxTFDays : public TKxTFControl {
   // Time blocks.
   void GetTimeBlockStartEnd(Integer Block, Integer& StartRow, Integer& EndRow) const;
   Integer RowToTimeBlock(Integer Row) const;
+  // The last row of block Block when it starts on row Start, at most RowCount.
+  Int64 BlockEnd(Int64 Start, Integer Block) const;
   void GetBlockStartEndRows(Integer Row, Integer& StartRow, Integer& EndRow) const;
   void EnsureBlockRules(Integer Gran, Integer BlockGran, TDateTime DayStart) const;
   bool ValidateBlockRules(Integer Gran, Integer BlockGran, TDateTime DayStart) const;
@@ -1112,6 +1137,11 @@ class TKxTFDays : public TKxTFControl {
   // After the grid times changed: rows follow their times, maps are rebuilt.
   void GridTimesChanged(TDateTime TopTime, TDateTime FocusTime);
   Integer MinutesOf(TDateTime T) const;
+  // The grid start's minute and the row count, kept for the grid times and
+  // the granularity they were worked out from (every rectangle asks them).
+  Integer GridStartMinute() const;
+  mutable TDateTime FKeptStart = -1, FKeptEnd = -1;
+  mutable Integer FKeptGran = 0, FKeptStartMin = 0, FKeptRows = 0;
   Integer ColLeft(Integer Col) const;
   void PaintWeekendPic();
   // Keyboard: moves the focused cell, then starts (no Shift) or extends

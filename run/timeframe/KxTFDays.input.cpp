@@ -13,10 +13,70 @@ namespace {
 
 Int64 DayNumber(TDateTime D) { return Int64(std::floor(D)); }
 
+// Whether every column a template lays out from Date shows a day of the
+// years 1 to 9999.
+bool DaysShowable(const TKxTFDaysTemplate* T, TDateTime Date) {
+  static const double First = EncodeDate(1, 1, 1), Last = EncodeDate(9999, 12, 31);
+  const double D = std::floor(Date);
+  const double End = T->GetActiveTemplate() == agtLinear
+                         ? D + std::max(T->GetLinearDayCount(), 1) - 1
+                         : D;
+  return D >= First && End <= Last;
+}
+
+// Date moved by N months, the day kept within the month; false when the
+// year would leave 1 to 9999.
+bool MonthsOn(TDateTime Date, Integer N, TDateTime& To) {
+  Word Y, M, D;
+  DecodeDate(Date, Y, M, D);
+  Int64 Year = Int64(Y) + N / 12, Month = Int64(M) + N % 12;
+  if (Month < 1) {
+    Month += 12;
+    --Year;
+  } else if (Month > 12) {
+    Month -= 12;
+    ++Year;
+  }
+  if (Year < 1 || Year > 9999) return false;
+  const Word Last = DaysInAMonth(Word(Year), Word(Month));
+  To = EncodeDate(Word(Year), Word(Month), std::min(D, Last));
+  return true;
+}
+
 // Granularities the keyboard steps through, finest last.
 constexpr Integer GranSteps[] = {60, 30, 20, 15, 12, 10, 6, 5, 4, 3, 2, 1};
 
 bool Negative(const TPoint& P) { return P.X < 0 || P.Y < 0; }
+
+bool LineBreak(char C) { return C == '\r' || C == '\n'; }
+
+// The editor shows a description without its line breaks (Shown); the user
+// made Edited of it. The part the user changed (between the common start and
+// the common end of Shown and Edited) is replaced in the description, so the
+// line breaks outside it stay where they were.
+String EditedKeepingLineBreaks(const String& Desc, const String& Shown, const String& Edited) {
+  if (RemoveLineBreaks(Desc) != Shown) return Edited;  // changed meanwhile
+  size_t Head = 0;
+  const size_t Most = std::min(Shown.size(), Edited.size());
+  while (Head < Most && Shown[Head] == Edited[Head]) ++Head;
+  while (Head > 0 && (static_cast<unsigned char>(Shown[Head]) & 0xC0) == 0x80) --Head;
+  size_t Tail = 0;
+  while (Tail < Most - Head && Shown[Shown.size() - 1 - Tail] == Edited[Edited.size() - 1 - Tail])
+    ++Tail;
+  while (Tail > 0 && (static_cast<unsigned char>(Shown[Shown.size() - Tail]) & 0xC0) == 0x80) --Tail;
+  // Where the N-th shown character stands in the description (line breaks
+  // before it belong to what comes before).
+  auto InDesc = [&](size_t N) {
+    size_t Kept = 0;
+    for (size_t I = 0; I < Desc.size(); ++I) {
+      if (LineBreak(Desc[I])) continue;
+      if (Kept++ == N) return I;
+    }
+    return Desc.size();
+  };
+  const size_t From = InDesc(Head), To = std::max(From, InDesc(Shown.size() - Tail));
+  return Desc.substr(0, From) + Edited.substr(Head, Edited.size() - Head - Tail) + Desc.substr(To);
+}
 
 }  // namespace
 
@@ -240,6 +300,14 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
   auto FocusCol = [&](Integer Col) {
     if (FCols->Count() > 0) SetFocusedCol(std::clamp(Col, 0, FCols->Count() - 1));
   };
+  // Moves the template's date by days or months; at the ends of the years 1
+  // to 9999 a key changes nothing.
+  auto DatesBy = [&](Integer Days, Integer Months) {
+    if (FTemplate->GetActiveTemplate() == agtNone) return;
+    TDateTime To = BaseDate() + Days;
+    if (Months != 0 && !MonthsOn(BaseDate(), Months, To)) return;
+    if (DaysShowable(FTemplate.get(), To)) GotoDate(To);
+  };
   // Brings a time of day into view; a time the grid does not show changes
   // nothing.
   auto TimeInView = [&](TDateTime T) {
@@ -254,7 +322,7 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
     case VK_NEXT: {
       const bool Up = Key == VK_PRIOR;
       if (Ctrl) {
-        ScrollMonths(Up ? -1 : 1);
+        DatesBy(0, Up ? -1 : 1);
       } else if (!Alt) {
         if (Up) {
           SetTopRow(std::max(FTopRow - Page, 0));
@@ -290,7 +358,7 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
     case VK_RIGHT: {
       const bool Left = Key == VK_LEFT;
       if (Ctrl) {
-        if (Left) PrevDate(); else NextDate();
+        DatesBy(Left ? -1 : 1, 0);
       } else if (Alt) {
         if (Left) SelFirstApptPrevCol(); else SelFirstApptNextCol();
       } else if (FCols->Count() > 0) {
@@ -303,7 +371,7 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
     case VK_DOWN: {
       const bool Up = Key == VK_UP;
       if (Ctrl) {
-        ScrollDays(Up ? -7 : 7);
+        DatesBy(Up ? -7 : 7, 0);
       } else if (Alt) {
         if (Up) SelPrevAppt(); else SelNextAppt();
       } else {
@@ -422,7 +490,7 @@ void TKxTFDays::SelFirstApptNextCol() {
 }
 
 void TKxTFDays::SelFirstApptPrevCol() {
-  for (Integer C = std::max(FFocusedCol - 1, 0); C >= 0; --C)
+  for (Integer C = std::min(std::max(FFocusedCol - 1, 0), FCols->Count() - 1); C >= 0; --C)
     if (SelectFound(FCols->Items(C)->GetFirstAppt(), C)) return;
 }
 
@@ -533,6 +601,9 @@ bool TKxTFDays::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 // Navigation by dates (through the template)
 // ---------------------------------------------------------------------------
 void TKxTFDays::GotoDate(TDateTime Date) {
+  if (FTemplate->GetActiveTemplate() == agtNone) return;
+  if (!DaysShowable(FTemplate.get(), Date))
+    throw EKxTFDaysError("The days shown would lie outside the years 1 to 9999");
   if (FTemplate->GetActiveTemplate() == agtLinear) FTemplate->SetLinearStartDate(Date);
   if (FTemplate->GetActiveTemplate() == agtComparative) FTemplate->SetCompDate(Date);
 }
@@ -549,25 +620,16 @@ void TKxTFDays::ScrollDays(Integer N) {
 
 void TKxTFDays::ScrollMonths(Integer N) {
   if (FTemplate->GetActiveTemplate() == agtNone) return;
-  Word Y, M, D;
-  DecodeDate(BaseDate(), Y, M, D);
-  Integer Year = Y + N / 12, Month = M + N % 12;
-  if (Month < 1) {
-    Month += 12;
-    --Year;
-  } else if (Month > 12) {
-    Month -= 12;
-    ++Year;
-  }
-  const Word Last = DaysInAMonth(Word(Year), Word(Month));
-  GotoDate(EncodeDate(Word(Year), Word(Month), std::min(D, Last)));
+  TDateTime To;
+  if (!MonthsOn(BaseDate(), N, To)) throw EKxTFDaysError("The date lies outside the years 1 to 9999");
+  GotoDate(To);
 }
 
 void TKxTFDays::ScrollYears(Integer N) {
   if (FTemplate->GetActiveTemplate() == agtNone) return;
   Word Y, M, D;
   DecodeDate(BaseDate(), Y, M, D);
-  const Integer Year = Integer(Y) + N;
+  const Int64 Year = Int64(Y) + N;
   if (Year < 1 || Year > 9999) throw EKxTFDaysError("The date lies outside the years 1 to 9999");
   GotoDate(EncodeDate(Word(Year), M, std::min(D, DaysInAMonth(Word(Year), M))));
 }
@@ -576,8 +638,8 @@ void TKxTFDays::Navigate(TKxTFControl* Control, TStrings* SchedNames, TKxTFDateL
   TKxTFControl::Navigate(Control, SchedNames, Dates);
   if (FTemplate->GetIgnoreNav() || !Dates || Dates->Count() == 0) return;
   switch (FTemplate->GetActiveTemplate()) {
-    case agtLinear: FTemplate->SetLinearStartDate(Dates->GetDate(0)); return;
-    case agtComparative: FTemplate->SetCompDate(Dates->GetDate(0)); return;
+    case agtLinear:
+    case agtComparative: GotoDate(Dates->GetDate(0)); return;
     case agtNone: break;
   }
   const Integer Names = SchedNames ? SchedNames->Count() : 0;
@@ -643,6 +705,7 @@ void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
   FEditor->Appt = Appt;
   const String D = Appt->GetDescription();
   FEditor->SetText(FOptions.Contains(agoFormattedDesc) ? D : RemoveLineBreaks(D));
+  FEditor->Opened = FEditor->GetText();
   Repaint();
   FEditor->Show();
   if (!Designing() && FEditor->CanFocus()) FEditor->SetFocus();
@@ -658,8 +721,13 @@ void TKxTFDays::FinishEditAppt() {
   FEditor->QuickEntry = false;
   // The editor closes even when the store refuses the text.
   try {
-    if (A) {
-      A->SetDescription(FEditor->GetText());
+    const String Text = FEditor->GetText();
+    // Looking at an appointment's text changes nothing: only a text the
+    // user changed is written (a quick-entry appointment always is).
+    if (A && (Quick || Text != FEditor->Opened)) {
+      A->SetDescription(FOptions.Contains(agoFormattedDesc)
+                            ? Text
+                            : EditedKeepingLineBreaks(A->GetDescription(), FEditor->Opened, Text));
       // A quick-entry appointment waits in an update block until its text
       // is in: only now does it reach the application's store.
       if (Quick) {

@@ -13,26 +13,50 @@ namespace kx {
 // ---------------------------------------------------------------------------
 // TKxTFApptMap
 // ---------------------------------------------------------------------------
-// The matrix holds integers: an appointment is stored as its 1-based place
-// in FAppts.
-
 Integer TKxTFApptMap::RowCount() const {
   TKxTFDaysCols* C = FCol->ColCollection();
   return C ? C->GridRowCount() : 0;
 }
 
 void TKxTFApptMap::Clear() {
-  FMatrix.Clear();
+  FRows.clear();
   FAppts.clear();
   FPlaces.clear();
-  FUsed.clear();
+  FIndex.clear();
+  FIndexed = 0;
+  FNextHandle = 0;
+}
+
+size_t TKxTFApptMap::SlotOf(const TKxTFAppt* Appt) const {
+  const size_t Mask = FIndex.size() - 1;
+  size_t I = size_t((reinterpret_cast<uintptr_t>(Appt) >> 4) * 0x9E3779B97F4A7C15ull) & Mask;
+  while (FIndex[I].first && FIndex[I].first != Appt) I = (I + 1) & Mask;
+  return I;
+}
+
+void TKxTFApptMap::Index(const TKxTFAppt* Appt, size_t Handle) {
+  if ((FIndexed + 1) * 2 > FIndex.size()) {
+    // Made again from the placed appointments, twice as large.
+    std::vector<std::pair<const TKxTFAppt*, size_t>> Old;
+    Old.swap(FIndex);
+    FIndex.assign(std::max<size_t>(16, Old.size() * 2), {nullptr, NoHandle});
+    FIndexed = 0;
+    for (auto& E : Old)
+      if (E.first && E.second != NoHandle) {
+        FIndex[SlotOf(E.first)] = E;
+        ++FIndexed;
+      }
+  }
+  const size_t I = SlotOf(Appt);
+  if (!FIndex[I].first) ++FIndexed;
+  FIndex[I] = {Appt, Handle};
 }
 
 Integer TKxTFApptMap::FirstFreeMapCol(Integer StartRow, Integer EndRow) const {
   for (size_t W = 0;; ++W) {
     UInt64 Taken = W == 0 ? 1 : 0;  // bit 0 stands for map column 0, never used
     for (Integer R = StartRow; R <= EndRow; ++R) {
-      const auto& Bits = FUsed[size_t(R)];
+      const auto& Bits = FRows[size_t(R)].Used;
       if (W < Bits.size()) Taken |= Bits[W];
     }
     if (Taken != ~UInt64(0)) return Integer(W * 64 + size_t(std::countr_one(Taken)));
@@ -40,12 +64,28 @@ Integer TKxTFApptMap::FirstFreeMapCol(Integer StartRow, Integer EndRow) const {
 }
 
 TKxTFAppt* TKxTFApptMap::GetLocation(Integer Row, Integer MapCol) const {
-  if (Row < 0 || MapCol < 1) return nullptr;
-  Integer H = FMatrix.GetData(Row, MapCol);
+  if (Row < 0 || MapCol < 1 || size_t(Row) >= FRows.size()) return nullptr;
+  const auto& Cells = FRows[size_t(Row)].Cells;
+  if (size_t(MapCol) >= Cells.size()) return nullptr;
+  const Integer H = Cells[size_t(MapCol)];
   return H > 0 ? FAppts[size_t(H - 1)] : nullptr;
 }
 
-Integer TKxTFApptMap::ColCount(Integer Row) const { return FMatrix.GetData(Row, 0); }
+Integer TKxTFApptMap::ColCount(Integer Row) const {
+  return Row >= 0 && size_t(Row) < FRows.size() ? FRows[size_t(Row)].Group : 0;
+}
+
+const TKxTFApptMap::TPlace* TKxTFApptMap::PlaceOf(const TKxTFAppt* Appt) const {
+  if (!Appt || FIndex.empty()) return nullptr;
+  size_t H = FNextHandle;
+  if (H >= FAppts.size() || FAppts[H] != Appt) {
+    const auto& E = FIndex[SlotOf(Appt)];
+    if (!E.first || E.second == NoHandle) return nullptr;
+    H = E.second;
+  }
+  FNextHandle = H + 1;
+  return &FPlaces[H];
+}
 
 void TKxTFApptMap::Add(TKxTFAppt* Appt) {
   Integer StartRow, EndRow;
@@ -53,54 +93,60 @@ void TKxTFApptMap::Add(TKxTFAppt* Appt) {
   StartRow = std::max(StartRow, 0);
   EndRow = std::min(EndRow, RowCount() - 1);
   if (EndRow < StartRow) return;
-  if (FUsed.size() < size_t(EndRow + 1)) FUsed.resize(size_t(EndRow + 1));
+  if (FRows.size() < size_t(EndRow + 1)) FRows.resize(size_t(EndRow + 1));
   // First fit: the lowest map column free on every row of the range.
   const Integer C = FirstFreeMapCol(StartRow, EndRow);
   FAppts.push_back(Appt);
   FPlaces.push_back({StartRow, EndRow, C});
+  Index(Appt, FAppts.size() - 1);
   const Integer Handle = Integer(FAppts.size());
   const size_t Word = size_t(C) / 64;
   for (Integer R = StartRow; R <= EndRow; ++R) {
-    FMatrix.SetData(R, C, Handle);
-    FMatrix.SetData(R, -1, Count(R) + 1);
-    auto& Bits = FUsed[size_t(R)];
-    if (Bits.size() <= Word) Bits.resize(Word + 1);
-    Bits[Word] |= UInt64(1) << (C % 64);
+    TRow& Row = FRows[size_t(R)];
+    if (Row.Cells.size() <= size_t(C)) Row.Cells.resize(size_t(C) + 1);
+    Row.Cells[size_t(C)] = Handle;
+    ++Row.Count;
+    if (Row.Used.size() <= Word) Row.Used.resize(Word + 1);
+    Row.Used[Word] |= UInt64(1) << (C % 64);
   }
 }
 
 void TKxTFApptMap::Remove(TKxTFAppt* Appt) {
-  if (!Appt) return;
-  for (size_t H = 0; H < FAppts.size(); ++H) {
-    if (FAppts[H] != Appt) continue;
-    const TPlace P = FPlaces[H];
-    const size_t Word = size_t(P.MapCol) / 64;
-    for (Integer R = P.StartRow; R <= P.EndRow; ++R) {
-      FMatrix.SetData(R, P.MapCol, 0);
-      FMatrix.SetData(R, -1, Count(R) - 1);
-      FUsed[size_t(R)][Word] &= ~(UInt64(1) << (P.MapCol % 64));
-    }
-    FAppts[H] = nullptr;
+  if (!Appt || FIndex.empty()) return;
+  auto& E = FIndex[SlotOf(Appt)];
+  if (!E.first || E.second == NoHandle) return;
+  const size_t H = E.second;
+  E.second = NoHandle;
+  const TPlace P = FPlaces[H];
+  const size_t Word = size_t(P.MapCol) / 64;
+  for (Integer R = P.StartRow; R <= P.EndRow; ++R) {
+    TRow& Row = FRows[size_t(R)];
+    Row.Cells[size_t(P.MapCol)] = 0;
+    --Row.Count;
+    Row.Used[Word] &= ~(UInt64(1) << (P.MapCol % 64));
   }
+  FAppts[H] = nullptr;
 }
 
 Integer TKxTFApptMap::LastMapCol(Integer Row) const {
-  const Integer N = Count(Row);
-  Integer Seen = 0, C = 0;
-  while (Seen < N)
-    if (FMatrix.GetData(Row, ++C) != 0) ++Seen;
-  return C;
+  if (Count(Row) == 0) return 0;
+  const auto& Cells = FRows[size_t(Row)].Cells;
+  size_t C = Cells.size() - 1;
+  while (C > 0 && Cells[C] == 0) --C;
+  return Integer(C);
 }
 
 void TKxTFApptMap::ProcessMapGroup(Integer StartRow, Integer EndRow) {
+  if (EndRow < StartRow || StartRow < 0) return;
+  if (FRows.size() < size_t(EndRow + 1)) FRows.resize(size_t(EndRow + 1));
   Integer M = 0;
-  for (Integer R = StartRow; R <= EndRow; ++R)
-    if (Count(R) > 0) M = std::max(M, LastMapCol(R));
-  for (Integer R = StartRow; R <= EndRow; ++R) FMatrix.SetData(R, 0, M);
+  for (Integer R = StartRow; R <= EndRow; ++R) M = std::max(M, LastMapCol(R));
+  for (Integer R = StartRow; R <= EndRow; ++R) FRows[size_t(R)].Group = M;
 }
 
 void TKxTFApptMap::UpdateMapGroups() {
   const Integer N = RowCount();
+  if (N > 0 && FRows.size() < size_t(N)) FRows.resize(size_t(N));
   Integer GroupStart = 0, R = 0;
   while (R <= N - 1) {
     const Integer Cnt = Count(R);
@@ -110,13 +156,11 @@ void TKxTFApptMap::UpdateMapGroups() {
       continue;
     }
     // Every appointment on the row, however many sub-columns the row uses.
-    Integer GroupEnd = R, Seen = 0;
-    for (Integer C = 1; Seen < Cnt; ++C) {
-      TKxTFAppt* A = GetLocation(R, C);
-      if (!A) continue;
-      ++Seen;
+    Integer GroupEnd = R;
+    for (Integer H : FRows[size_t(R)].Cells) {
+      if (H == 0) continue;
       Integer S, E;
-      FCol->CalcStartEndRows(A, S, E);
+      FCol->CalcStartEndRows(FAppts[size_t(H - 1)], S, E);
       GroupEnd = std::max(GroupEnd, E);
     }
     if (GroupEnd >= N - 1) {
@@ -134,28 +178,30 @@ void TKxTFApptMap::UpdateMapGroups() {
 
 void TKxTFApptMap::Refresh() {
   Clear();
-  if (TKxTFSched* S = FCol->Schedule())
+  if (TKxTFSched* S = FCol->Schedule()) {
     for (Integer I = 0; I < S->ApptCount(); ++I) Add(S->GetAppt(I));
+  }
   UpdateMapGroups();
 }
 
 Integer TKxTFApptMap::LocateMapCol(TKxTFAppt* Appt, Integer Row) const {
-  const Integer N = ColCount(Row);
-  for (Integer C = 1; C <= N + 1; ++C)
-    if (GetLocation(Row, C) == Appt && Appt) return C;
-  return -2;
+  // Looked up by appointment, not by a scan of the row; as the scan did, the
+  // answer is only a map column up to one past the row's count.
+  const TPlace* P = PlaceOf(Appt);
+  if (!P || Row < P->StartRow || Row > P->EndRow || P->MapCol > ColCount(Row) + 1) return -2;
+  return P->MapCol;
 }
 
 void TKxTFApptMap::GetAppts(Integer StartRow, Integer EndRow, TStrings* List) const {
   List->Clear();
   std::unordered_set<TKxTFAppt*> Listed;
-  for (Integer R = StartRow; R <= EndRow; ++R) {
-    const Integer Cnt = Count(R);
+  for (Integer R = std::max(StartRow, 0); R <= EndRow && size_t(R) < FRows.size(); ++R) {
+    const TRow& Row = FRows[size_t(R)];
     Integer Seen = 0;
-    for (Integer C = 1; C <= ColCount(R) && Seen < Cnt; ++C) {
-      TKxTFAppt* A = GetLocation(R, C);
-      if (!A) continue;
+    for (size_t C = 1; C < Row.Cells.size() && Integer(C) <= Row.Group && Seen < Row.Count; ++C) {
+      if (Row.Cells[C] == 0) continue;
       ++Seen;
+      TKxTFAppt* A = FAppts[size_t(Row.Cells[C] - 1)];
       if (!Listed.insert(A).second) continue;
       List->AddObject(A->ID(), A);
     }
@@ -163,26 +209,25 @@ void TKxTFApptMap::GetAppts(Integer StartRow, Integer EndRow, TStrings* List) co
 }
 
 bool TKxTFApptMap::HasAppt(TKxTFAppt* Appt) const {
-  if (!Appt) return false;
+  const TPlace* P = PlaceOf(Appt);
+  if (!P) return false;
   Integer S, E;
   FCol->CalcStartEndRows(Appt, S, E);
-  E = std::min(E, RowCount() - 1);
-  for (Integer R = 0; R <= E; ++R) {
-    const Integer Cnt = Count(R);
-    Integer Seen = 0;
-    for (Integer C = 1; Seen < Cnt; ++C) {
-      TKxTFAppt* A = GetLocation(R, C);
-      if (!A) continue;
-      if (A == Appt) return true;
-      ++Seen;
-    }
-  }
-  return false;
+  // Placed on some row from the first to its (present) end row.
+  return P->StartRow <= std::min(E, RowCount() - 1);
 }
 
 void TKxTFApptMap::Dump(const String& FileName) const {
+  // Written as the sparse matrix of counts and handles lists it.
+  TKxTFSparseMatrix Matrix;
+  for (size_t R = 0; R < FRows.size(); ++R) {
+    const TRow& Row = FRows[R];
+    Matrix.SetData(Integer(R), -1, Row.Count);
+    Matrix.SetData(Integer(R), 0, Row.Group);
+    for (size_t C = 1; C < Row.Cells.size(); ++C) Matrix.SetData(Integer(R), Integer(C), Row.Cells[C]);
+  }
   TStringList L;
-  FMatrix.Dump(&L);
+  Matrix.Dump(&L);
   L.SaveToFile(FileName);
 }
 

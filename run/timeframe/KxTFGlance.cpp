@@ -953,6 +953,17 @@ void TKxTFGlanceViewer::DoGlanceControlApptHint(TObject* Sender, TKxTFAppt* Appt
 // ---------------------------------------------------------------------------
 // The glance: construction
 // ---------------------------------------------------------------------------
+void CheckCalendarDays(TDateTime Start, TTFDayOfWeek StartOfWeek, Integer Days) {
+  static const double First = EncodeDate(1, 1, 1), Last = EncodeDate(9999, 12, 31);
+  double Origin = std::floor(Start);
+  bool Fits = Origin >= First && Origin <= Last;  // false for NaN as well
+  if (Fits) {
+    while (BorlToDOW(DayOfWeek(Origin)) != StartOfWeek && Origin > First - 7) Origin -= 1;
+    Fits = Origin >= First && Origin + std::max(Days, 1) - 1 <= Last;
+  }
+  if (!Fits) throw EKxTFGlanceError("The days shown would lie outside the years 1 to 9999");
+}
+
 TKxTFCustomGlance::TKxTFCustomGlance(TComponent* AOwner) : TKxTFControl(AOwner) {
   FCreating = true;
   FAllowCustomDates = false;
@@ -1140,6 +1151,7 @@ void TKxTFCustomGlance::SetStartDate(TDateTime Value) {
 
 void TKxTFCustomGlance::SetOriginDate(TDateTime Value) {
   if (EqualDates(Value, FOriginDate)) return;
+  CheckCalendarDays(Value, BorlToDOW(DayOfWeek(Value)), 1);
   FOriginDate = Day(Value);
   SetStartOfWeek(BorlToDOW(DayOfWeek(FOriginDate)));
   if (!FCreating && !Loading()) FCells->ConfigCells();

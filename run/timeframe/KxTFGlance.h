@@ -41,6 +41,10 @@ class EKxTFGlanceError : public Exception {
   [[noreturn]] void Raise() const override { throw *this; }
 };
 
+// Raises EKxTFGlanceError unless a calendar of Days days from the StartOfWeek
+// day on or before Start shows only days of the years 1 to 9999.
+void CheckCalendarDays(TDateTime Start, TTFDayOfWeek StartOfWeek, Integer Days);
+
 class EGlanceViewerError : public EKxTFGlanceError {
  public:
   using EKxTFGlanceError::EKxTFGlanceError;

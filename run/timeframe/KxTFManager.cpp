@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace kx {
@@ -128,7 +129,8 @@ constexpr double OneSecond = 1.0 / 86400.0;
 constexpr double OneMinute = 1.0 / 1440.0;
 
 Int64 DayOf(TDateTime D) { return Int64(std::trunc(D)); }
-double TimeOf(TDateTime D) { return D - std::trunc(D); }
+// The time of day, also of a date before 1899-12-30 (whose fraction is negative).
+double TimeOf(TDateTime D) { return std::abs(D - std::trunc(D)); }
 
 [[noreturn]] void Fail(const String& Msg) { throw EKxTFScheduleManagerError(Msg); }
 
@@ -380,6 +382,18 @@ void TKxTFScheduleManagerCache::FlushManager() {
 
 void TKxTFScheduleManagerCache::TimerOnTimer(TObject*) { FlushManager(); }
 
+namespace {
+// The IDs of the appointments that Take picks, for walks whose handlers may
+// free or reload appointments: each is looked up again when its turn comes.
+template <class L, class P>
+std::vector<String> SnapshotIDs(const L& List, P&& Take) {
+  std::vector<String> IDs;
+  for (Integer I = 0; I < List.Count(); ++I)
+    if (Take(List.Object(I))) IDs.push_back(List.Object(I)->ID());
+  return IDs;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TKxTFAppt
 // ---------------------------------------------------------------------------
@@ -412,6 +426,7 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
 
 TKxTFAppt::~TKxTFAppt() {
   FDestroying = true;
+  TKxTFWatch::MarkAll(FWatches);
   FManager->DoDestroyApptEvent(this);
   // A handler that freed the manager left this appointment without one.
   if (FManager) FManager->Notify(this, sncDestroyAppt);
@@ -475,14 +490,19 @@ void TKxTFAppt::CacheSpan() {
 
 bool TKxTFAppt::Busy() const { return FManager->LoadingAppts() || FManager->Refreshing(); }
 
-void TKxTFAppt::MarkAndChange() {
+bool TKxTFAppt::MarkAndChange() {
   FModified = true;
-  Change();
+  return Change();
 }
 
-void TKxTFAppt::Change() {
+bool TKxTFAppt::Change() {
+  TKxTFWatch W(FWatches);
   if (!Busy() && FUpdateCount == 0) Post();
+  // The post's handler may have freed this appointment, or its manager
+  // (which frees the appointment too).
+  if (W.Gone) return false;
   FManager->RefreshConnections(this);
+  return true;
 }
 
 void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
@@ -514,8 +534,9 @@ String TKxTFAppt::GetDescription() const {
 
 void TKxTFAppt::SetDescription(const String& Value) {
   String V = Value;
+  TKxTFWatch W(FWatches);
   FManager->SetApptDescription(this, V);
-  if (V == FDescription) return;
+  if (W.Gone || V == FDescription) return;  // the handler may free this appointment
   FDescription = V;
   if (!Busy()) MarkAndChange();
 }
@@ -548,7 +569,7 @@ void TKxTFAppt::AddSchedule(const String& SchedName) {
   if (SchedName.empty()) return;
   if (IndexOfSchedule(SchedName) < 0) {
     FSchedules.push_back(SchedName);
-    if (!Busy()) MarkAndChange();
+    if (!Busy() && !MarkAndChange()) return;
   }
   for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D)
     if (TKxTFSched* S = FManager->FindSchedule(SchedName, TDateTime(D))) Connect(S);
@@ -559,7 +580,7 @@ void TKxTFAppt::RemoveSchedule(const String& SchedName) {
   Integer I = IndexOfSchedule(SchedName);
   if (I >= 0) {
     FSchedules.erase(size_t(I));
-    if (!Busy()) MarkAndChange();
+    if (!Busy() && !MarkAndChange()) return;
   }
   for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D)
     if (TKxTFSched* S = FManager->FindSchedule(SchedName, TDateTime(D))) Disconnect(S);
@@ -568,13 +589,13 @@ void TKxTFAppt::RemoveSchedule(const String& SchedName) {
 void TKxTFAppt::AssignSchedules(const std::vector<String>& List) {
   FSchedules.clear();
   for (const String& N : List) FSchedules.push_back(N);
-  if (!Busy()) MarkAndChange();
+  if (!Busy() && !MarkAndChange()) return;
   CheckConnections();
 }
 
 void TKxTFAppt::ClearSchedules() {
   FSchedules.clear();
-  if (!Busy()) MarkAndChange();
+  if (!Busy() && !MarkAndChange()) return;
   CheckConnections();
 }
 
@@ -680,12 +701,21 @@ void TKxTFAppt::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  for (size_t I = 0; I < S->FSchedules.size(); ++I) AddSchedule(String(S->FSchedules[I]));
+  // Each step may post, and a post handler may free either appointment.
+  TKxTFWatch W(FWatches), WS(S->FWatches);
+  for (size_t I = 0; I < S->FSchedules.size() && !W.Gone && !WS.Gone; ++I)
+    AddSchedule(String(S->FSchedules[I]));
+  if (W.Gone || WS.Gone) return;
   if (S->FImageMap || FImageMap) ImageMap()->Assign(S->ImageMap());
+  if (W.Gone || WS.Gone) return;
   SetStartEnd(S->StartDate(), S->StartTime(), S->EndDate(), S->EndTime());
+  if (W.Gone || WS.Gone) return;
   SetDescription(S->GetDescription());
+  if (W.Gone || WS.Gone) return;
   SetAlarmEnabled(S->FAlarmEnabled);
+  if (W.Gone || WS.Gone) return;
   SetAlarmAdvance(S->FAlarmAdvance);
+  if (W.Gone || WS.Gone) return;
   Data = S->Data;
 }
 
@@ -701,6 +731,7 @@ TKxTFSched::TKxTFSched(TKxTFScheduleManager* Manager, const String& SchedName,
 
 TKxTFSched::~TKxTFSched() {
   FDestroying = true;
+  TKxTFWatch::MarkAll(FWatches);
   if (!FManager) return;
   FManager->DoDestroyScheduleEvent(this);
   // A handler that freed the manager left this schedule without one, its
@@ -799,7 +830,12 @@ void TKxTFSched::RemoveAppt(TKxTFAppt* Appt) {
 }
 
 void TKxTFSched::PostAppts() {
-  for (Integer I = 0; I < FAppts.Count(); ++I) FManager->dbPostAppt(FAppts.Object(I));
+  // A post handler may free appointments, this schedule or the manager.
+  TKxTFWatch W(FWatches);
+  for (const String& ID : SnapshotIDs(FAppts, [](TKxTFAppt*) { return true; })) {
+    if (W.Gone || !FManager) return;
+    if (TKxTFAppt* A = FAppts.Find(ID)) FManager->dbPostAppt(A);
+  }
 }
 
 void TKxTFSched::Refresh() { FManager->dbRefreshSched(this); }
@@ -1233,16 +1269,27 @@ void TKxTFScheduleManager::DeleteAppt(TKxTFAppt* Appt) {
 }
 
 void TKxTFScheduleManager::dbPostAppt(TKxTFAppt* Appt) {
-  if (!Appt) return;
-  if ((AlwaysPost || Appt->Modified()) && QueryPostAppt(Appt)) {
-    PostAppt(Appt);
-    Appt->Notify(this, sncPostAppt);
-  }
+  // A deleted appointment is no longer in the store: a late change (an
+  // editor closing on it) must not write it back.
+  if (!Appt || Appt->FDeleted) return;
+  if (!AlwaysPost && !Appt->Modified()) return;
+  // The handlers may free the appointment or the manager: stop then.
+  TFrame F(this);
+  TKxTFWatch W(Appt->FWatches);
+  const bool CanPost = QueryPostAppt(Appt);
+  if (F.Freed || W.Gone || !CanPost) return;
+  PostAppt(Appt);
+  if (F.Freed || W.Gone) return;
+  Appt->Notify(this, sncPostAppt);
 }
 
 void TKxTFScheduleManager::dbDeleteAppt(TKxTFAppt* Appt) {
   if (!Appt) return;
+  TFrame F(this);
+  TKxTFWatch W(Appt->FWatches);
   DeleteAppt(Appt);
+  if (F.Freed || W.Gone) return;
+  Appt->FDeleted = true;
   Appt->Notify(this, sncDeleteAppt);
 }
 
@@ -1289,6 +1336,7 @@ void TKxTFScheduleManager::RemoveSchedule(TKxTFSched* Schedule) {
     FConComponents.Object(I)->Notify(Schedule, sncDestroySchedule);
   UnlistSchedule(Schedule);
   // A freed schedule leaves the batch queue, so no batch reaches it later.
+  std::replace(FLoading.begin(), FLoading.end(), Schedule, static_cast<TKxTFSched*>(nullptr));
   for (auto It = FBatch.begin(); It != FBatch.end();)
     if (It->Schedule == Schedule) {
       Unqueue(*It);
@@ -1368,75 +1416,107 @@ Cardinal TKxTFScheduleManager::HoldersChangedTick() {
   return ReadOnce<Cardinal>(FReleasing != nullptr, FReleaseTickRead, FReleaseTick, &GetTickCount);
 }
 
-void TKxTFScheduleManager::NeedAppts(TKxTFSched* Schedule) {
-  {
-    FLoadTimeRead = false;
-    TFlagScope G(FLoadingAppts);
-    if (OnNeedAppts) OnNeedAppts(this, Schedule);
+namespace {
+// Runs Body with Flag set, then clears it and asks the views to repaint
+// (Final names which), also when Body raised: what was loaded before the
+// failure is shown. Nothing is touched when a handler freed the manager or
+// the schedule named in Final.
+template <class F>
+void RunFlagged(TKxTFScheduleManager* M, bool& Flag, bool& Freed, TKxTFSched* Final,
+                bool AllViews, F&& Body) {
+  std::optional<TKxTFWatch> W;
+  if (Final) W.emplace(Final->Watches());
+  auto Finish = [&] {
+    if (Freed) return;
+    Flag = false;
+    if (AllViews)
+      M->RefreshConnections(nullptr);
+    else if (!W->Gone)
+      M->RefreshConnections(Final);
+  };
+  Flag = true;
+  try {
+    Body();
+  } catch (...) {
+    Finish();
+    throw;
   }
-  RefreshConnections(Schedule);
+  Finish();
+}
+}  // namespace
+
+void TKxTFScheduleManager::NeedAppts(TKxTFSched* Schedule) {
+  FLoadTimeRead = false;
+  TFrame F(this);
+  RunFlagged(this, FLoadingAppts, F.Freed, Schedule, !Schedule, [&] {
+    if (OnNeedAppts) OnNeedAppts(this, Schedule);
+  });
 }
 
 void TKxTFScheduleManager::LoadBatch(const String& Name, TDateTime Start, TDateTime End) {
   if (OnLoadBatch) OnLoadBatch(this, Name, Start, End);
 }
 
-namespace {
-template <class F>
-void RunRefresh(TKxTFScheduleManager* M, bool& Flag, TObject* Final, F&& Body) {
-  {
-    TFlagScope G(Flag);
-    Body();
-  }
-  M->RefreshConnections(Final);
-}
-}  // namespace
-
 void TKxTFScheduleManager::dbRefreshAppt(TKxTFAppt* Appt) {
   if (!Appt) return;
-  RunRefresh(this, FRefreshing, nullptr, [&] {
+  TFrame F(this);
+  TKxTFWatch W(Appt->FWatches);
+  RunFlagged(this, FRefreshing, F.Freed, nullptr, true, [&] {
     Appt->Notify(this, sncRefresh);
     if (OnRefreshAppt) OnRefreshAppt(this, Appt);
+    // The handler may have freed the appointment (a reload) or the manager.
+    if (F.Freed || W.Gone) return;
     if (RefreshAutoReconcile) ReconcileRefresh(Appt);
   });
 }
 
 void TKxTFScheduleManager::dbRefreshSched(TKxTFSched* Schedule) {
   if (!Schedule) return;
-  RunRefresh(this, FRefreshing, Schedule, [&] {
+  TFrame F(this);
+  TKxTFWatch W(Schedule->FWatches);
+  RunFlagged(this, FRefreshing, F.Freed, Schedule, false, [&] {
     for (Integer I = 0; I < Schedule->ApptCount(); ++I)
       Schedule->GetAppt(I)->Notify(this, sncRefresh);
     if (OnRefreshSched) OnRefreshSched(this, Schedule);
+    if (F.Freed || W.Gone) return;
     if (RefreshAutoReconcile) ReconcileRefresh(Schedule);
   });
 }
 
 void TKxTFScheduleManager::dbRefreshAll() {
-  RunRefresh(this, FRefreshing, nullptr, [&] {
+  TFrame F(this);
+  RunFlagged(this, FRefreshing, F.Freed, nullptr, true, [&] {
     for (Integer I = 0; I < FAppts.Count(); ++I) FAppts.Object(I)->Notify(this, sncRefresh);
     if (OnRefreshAll) OnRefreshAll(this);
+    if (F.Freed) return;
     if (RefreshAutoReconcile) ReconcileRefresh(this);
   });
 }
 
 void TKxTFScheduleManager::dbRefreshOrphans() {
-  std::vector<TKxTFAppt*> Orphans;
-  for (Integer I = 0; I < FAppts.Count(); ++I)
-    if (FAppts.Object(I)->ConnectionCount() == 0) Orphans.push_back(FAppts.Object(I));
-  for (TKxTFAppt* A : Orphans)
-    if (FAppts.IndexOfObject(A) >= 0) dbRefreshAppt(A);
+  TFrame F(this);
+  for (const String& ID :
+       SnapshotIDs(FAppts, [](TKxTFAppt* A) { return A->ConnectionCount() == 0; })) {
+    if (F.Freed) return;
+    if (TKxTFAppt* A = FindAppt(ID); A && A->ConnectionCount() == 0) dbRefreshAppt(A);
+  }
 }
 
 void TKxTFScheduleManager::RefreshAppts() {
-  std::vector<String> IDs;
-  for (Integer I = 0; I < FAppts.Count(); ++I) IDs.push_back(FAppts.Object(I)->ID());
-  for (const String& ID : IDs)
+  TFrame F(this);
+  for (const String& ID : SnapshotIDs(FAppts, [](TKxTFAppt*) { return true; })) {
+    if (F.Freed) return;
     if (TKxTFAppt* A = FindAppt(ID)) dbRefreshAppt(A);
-  RefreshConnections(nullptr);
+  }
+  if (!F.Freed) RefreshConnections(nullptr);
 }
 
 void TKxTFScheduleManager::PostAppts() {
-  for (Integer I = 0; I < FAppts.Count(); ++I) dbPostAppt(FAppts.Object(I));
+  TFrame F(this);
+  for (const String& ID : SnapshotIDs(FAppts, [](TKxTFAppt*) { return true; })) {
+    if (F.Freed) return;
+    if (TKxTFAppt* A = FindAppt(ID)) dbPostAppt(A);
+  }
 }
 
 void TKxTFScheduleManager::ReconcileRefresh(TObject* Scope) {
@@ -1468,8 +1548,15 @@ bool TKxTFScheduleManager::FlushObject(TObject* Obj) {
   bool FlushIt = true;
   if (OnFlush) {
     TFrame F(this);
+    // The handler may free the object itself (a reload): it is not freed twice.
+    std::optional<TKxTFWatch> W;
+    if (auto* A = TFCast<TKxTFAppt>(Obj))
+      W.emplace(A->FWatches);
+    else if (auto* S = TFCast<TKxTFSched>(Obj))
+      W.emplace(S->FWatches);
     OnFlush(this, Obj, FlushIt);
     if (F.Freed) return false;  // the manager's end freed the object too
+    if (W && W->Gone) return true;
   }
   if (FlushIt) delete Obj;
   return FlushIt;
@@ -1604,9 +1691,9 @@ void TKxTFScheduleManager::SortBatch() {
 
 void TKxTFScheduleManager::ProcessBatches() {
   if (FBatch.empty()) return;
-  {
-    FLoadTimeRead = false;
-    TFlagScope G(FLoadingAppts);
+  FLoadTimeRead = false;
+  TFrame F(this);
+  RunFlagged(this, FLoadingAppts, F.Freed, nullptr, true, [&] {
     while (!FBatch.empty()) {
       SortBatch();  // again when a handler queued more
       // One batch: a run of consecutive days of one name (exact spelling),
@@ -1619,14 +1706,32 @@ void TKxTFScheduleManager::ProcessBatches() {
         --First;
       String Name = At(Last)->SchedName();
       TDateTime Start = At(Last)->SchedDate(), End = At(First)->SchedDate();
-      // Taken off the queue first: a batch that fails is not raised again.
-      for (size_t I = First; I <= Last; ++I) Unqueue(FBatch[I]);
+      // Off the queue while it loads (a handler may queue more); a batch
+      // that fails goes back, so the next ProcessBatches offers it again.
+      FLoading.clear();
+      for (size_t I = First; I <= Last; ++I) {
+        Unqueue(FBatch[I]);
+        FLoading.push_back(FBatch[I].Schedule);
+      }
       FBatch.erase(FBatch.begin() + std::ptrdiff_t(First), FBatch.end());
-      LoadBatch(Name, Start, End);
+      try {
+        LoadBatch(Name, Start, End);
+      } catch (...) {
+        if (!F.Freed) Requeue();
+        throw;
+      }
+      if (F.Freed) return;
+      FLoading.clear();
     }
     if (OnBatchesProcessed) OnBatchesProcessed(this);
-  }
-  RefreshConnections(nullptr);
+  });
+}
+
+void TKxTFScheduleManager::Requeue() {
+  std::vector<TKxTFSched*> Back;
+  Back.swap(FLoading);
+  for (TKxTFSched* S : Back)
+    if (S) AddToBatch(S);
 }
 
 void TKxTFScheduleManager::SetSchedLoadMode(TKxTFSchedLoadMode Value) {
@@ -1661,8 +1766,14 @@ Integer TKxTFDateList::Add(TDateTime Date) {
 }
 
 void TKxTFDateList::Delete(Integer I) {
+  if (I < 0 || I >= Count()) TList::Error(SListIndexError, I);
   FDays.erase(FDays.begin() + I);
   Change();
+}
+
+TDateTime TKxTFDateList::GetDate(Integer I) const {
+  if (I < 0 || I >= Count()) TList::Error(SListIndexError, I);
+  return TDateTime(FDays[size_t(I)]);
 }
 
 void TKxTFDateList::Clear() {
@@ -1779,7 +1890,14 @@ void TKxTFClientT<B, S>::DoSetScheduleManager(TKxTFScheduleManager* Value,
 template <class B, class S>
 void TKxTFClientT<B, S>::DoNotify(TObject* Sender, TKxTFServNotifyCode Code) {
   switch (Code) {
-    case sncDestroyAppt: DestroyApptNotification(TFCast<TKxTFAppt>(Sender)); break;
+    case sncDestroyAppt: {
+      auto* A = TFCast<TKxTFAppt>(Sender);
+      // A hint window of the view must not hand the freed appointment on.
+      for (Integer I = 0; I < this->ComponentCount(); ++I)
+        if (auto* H = dynamic_cast<TKxTFHint*>(this->Components(I))) H->ForgetAppt(A);
+      DestroyApptNotification(A);
+      break;
+    }
     case sncDestroySchedule: DestroySchedNotification(TFCast<TKxTFSched>(Sender)); break;
     case sncRequestSchedule:
       if (auto* T = TFCast<TKxTFSched>(Sender)) ReqSchedNotification(T);

@@ -48,6 +48,25 @@ enum class TKxTFScheduleManagerCacheType { ctNone, ctTimed, ctBuffer };
 VCL_DECLARE_ENUM(TKxTFScheduleManagerCacheType)
 enum TKxTFStatePic { spAlarmEnabled, spAlarmDisabled, spShared, spRecurring, spModified };
 
+// Marks, on the stack, an object that a handler may free: the object's
+// destructor sets Gone on every watch still open on it, so the code that
+// called the handler stops instead of using it.
+struct TKxTFWatch {
+  explicit TKxTFWatch(TKxTFWatch*& Head) : Slot(Head), Prev(Head) { Slot = this; }
+  ~TKxTFWatch() {
+    if (!Gone) Slot = Prev;
+  }
+  TKxTFWatch(const TKxTFWatch&) = delete;
+  TKxTFWatch& operator=(const TKxTFWatch&) = delete;
+  // Run by the watched object's destructor.
+  static void MarkAll(TKxTFWatch* Head) {
+    for (TKxTFWatch* W = Head; W; W = W->Prev) W->Gone = true;
+  }
+  TKxTFWatch*& Slot;
+  TKxTFWatch* Prev;
+  bool Gone = false;
+};
+
 struct TKxTFTimeRange {
   TDateTime StartTime = 0;
   TDateTime EndTime = 0;
@@ -398,10 +417,13 @@ class TKxTFAppt : public TPersistent {
   const String& ID() const { return FID; }
   TDateTime StartDate() const { return std::trunc(FStartDate); }
   TDateTime EndDate() const { return std::trunc(FEndDate); }
-  TDateTime StartTime() const { return FStartTime - std::trunc(FStartTime); }
-  TDateTime EndTime() const { return FEndTime - std::trunc(FEndTime); }
-  TDateTime StartDateTime() const { return StartDate() + StartTime(); }
-  TDateTime EndDateTime() const { return EndDate() + EndTime(); }
+  // Times of day (0 <= time < 1), also when given as the fraction of a
+  // date before 1899-12-30, whose fraction counts the other way.
+  TDateTime StartTime() const { return std::abs(FStartTime - std::trunc(FStartTime)); }
+  TDateTime EndTime() const { return std::abs(FEndTime - std::trunc(FEndTime)); }
+  // In the host's encoding: before 1899-12-30 the time is subtracted.
+  TDateTime StartDateTime() const { return ComposeDateTime(StartDate(), StartTime()); }
+  TDateTime EndDateTime() const { return ComposeDateTime(EndDate(), EndTime()); }
   void SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime, TDateTime NewEndDate,
                    TDateTime NewEndTime);
 
@@ -419,6 +441,10 @@ class TKxTFAppt : public TPersistent {
   bool Persistent = false;
   bool GetRefreshed() const { return FRefreshed; }
   void SetRefreshed(bool Value) { FRefreshed = Value; }
+  // True once dbDeleteAppt took it out of the store: it posts no more.
+  bool Deleted() const { return FDeleted; }
+  // A watch that tells when this appointment has been freed.
+  TKxTFWatch*& Watches() { return FWatches; }
 
   void AddSchedule(const String& SchedName);
   void RemoveSchedule(const String& SchedName);
@@ -461,10 +487,11 @@ class TKxTFAppt : public TPersistent {
   void Disconnect(TKxTFSched* Schedule);
 
  protected:
-  void Change();
+  // Both answer False when a handler they ran freed this appointment.
+  bool Change();
   void CheckConnections();
   void InternalClearSchedules();
-  void MarkAndChange();
+  bool MarkAndChange();
 
  private:
   bool Busy() const;
@@ -490,6 +517,8 @@ class TKxTFAppt : public TPersistent {
   TKxTFSmallList<String, 1> FSchedules;
   Integer IndexOfConnection(const TKxTFSched* S) const;
   bool FDeleting = false;
+  bool FDeleted = false;
+  TKxTFWatch* FWatches = nullptr;
   bool FListed = false;  // in its manager's list
   Integer FUpdateCount = 0;
   mutable TKxTFCustomImageMap* FImageMap = nullptr;
@@ -518,6 +547,8 @@ class TKxTFSched : public TObject {
   bool Persistent = false;
   bool Cached() const { return FCached; }
   Cardinal CachedTime() const { return FCachedTime; }
+  // A watch that tells when this schedule has been freed.
+  TKxTFWatch*& Watches() { return FWatches; }
 
   virtual void Notify(TObject* Sender, TKxTFServNotifyCode Code);
   // Pass a code on; a nil manager or appointment raises.
@@ -569,6 +600,7 @@ class TKxTFSched : public TObject {
   Cardinal FCachedTime = 0;
   UInt64 FKey = 0;  // the manager's key of (name, day)
   bool FQueued = false;  // in its manager's batch queue
+  TKxTFWatch* FWatches = nullptr;
   friend class TKxTFScheduleManager;
 };
 
@@ -755,8 +787,12 @@ class TKxTFScheduleManager : public TComponent {
     Integer Rank;
   };
   std::vector<TBatchEntry> FBatch;
+  // The schedules of the batch being loaded (a freed one is set to nil), put
+  // back in the queue when its load fails.
+  std::vector<TKxTFSched*> FLoading;
   bool FBatchSorted = true;
   void Unqueue(const TBatchEntry& E);
+  void Requeue();
   void SortBatch();
   TKxTFAppt* FApptBeingDestroyed = nullptr;
   // An operation that frees schedules or appointments runs their events,
@@ -804,7 +840,8 @@ class TKxTFDateList : public TObject {
   void Delete(Integer I);
   void Clear();
   Integer Count() const { return Integer(FDays.size()); }
-  TDateTime GetDate(Integer I) const { return TDateTime(FDays[size_t(I)]); }
+  // A position outside the list raises the list index error.
+  TDateTime GetDate(Integer I) const;
   Integer IndexOf(TDateTime Date) const;
   virtual void Change();
   TNotifyEvent OnChange;
@@ -898,9 +935,10 @@ class TKxTFCustomImageMap : public TPersistent {
  public:
   explicit TKxTFCustomImageMap(TKxTFAppt* Appt);
   Integer Count() const { return Integer(FItems.size()); }
-  Integer GetImage(Integer I) const { return FItems[size_t(I)].second; }
-  void SetImage(Integer I, Integer Value) { FItems[size_t(I)].second = Value; }
-  const String& GetImageName(Integer I) const { return FItems[size_t(I)].first; }
+  // A position outside the map raises the list index error.
+  Integer GetImage(Integer I) const { return FItems[CheckIndex(I)].second; }
+  void SetImage(Integer I, Integer Value) { FItems[CheckIndex(I)].second = Value; }
+  const String& GetImageName(Integer I) const { return FItems[CheckIndex(I)].first; }
   void Add(const String& PicName, Integer ImageIndex);
   void Delete(Integer I);
   void Move(Integer From, Integer To);
@@ -911,6 +949,7 @@ class TKxTFCustomImageMap : public TPersistent {
   void Assign(TPersistent* Source) override;
 
  private:
+  size_t CheckIndex(Integer I) const;
   TKxTFAppt* FAppt;
   std::vector<std::pair<String, Integer>> FItems;
 };
@@ -975,6 +1014,9 @@ class TKxTFHint : public THintWindow {
   TKxTFHintType HintType() const { return FHintType; }
   bool Showing() const;
   TTimer* Timer() const { return FTimer; }
+  // The appointment is being freed: the hint forgets it (and hides when it
+  // shows or waits to show that appointment).
+  void ForgetAppt(TKxTFAppt* Appt);
 
  protected:
   void CreateParams(TCreateParams& Params) override;

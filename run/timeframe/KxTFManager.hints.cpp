@@ -27,12 +27,19 @@ void TKxTFCustomImageMap::Add(const String& PicName, Integer ImageIndex) {
   Change();
 }
 
+size_t TKxTFCustomImageMap::CheckIndex(Integer I) const {
+  if (I < 0 || I >= Count()) TList::Error(SListIndexError, I);
+  return size_t(I);
+}
+
 void TKxTFCustomImageMap::Delete(Integer I) {
-  FItems.erase(FItems.begin() + I);
+  FItems.erase(FItems.begin() + std::ptrdiff_t(CheckIndex(I)));
   Change();
 }
 
 void TKxTFCustomImageMap::Move(Integer From, Integer To) {
+  CheckIndex(From);
+  CheckIndex(To);
   auto Item = FItems[size_t(From)];
   FItems.erase(FItems.begin() + From);
   FItems.insert(FItems.begin() + To, Item);
@@ -56,7 +63,12 @@ Integer TKxTFCustomImageMap::FindImageIndex(const String& PicName) const {
 
 void TKxTFCustomImageMap::Change() {
   if (TKxTFScheduleManager* M = FAppt->ScheduleManager()) M->RefreshConnections(FAppt);
-  FAppt->Change();
+  // The pictures are part of the appointment: a change outside loading and
+  // refreshing marks it modified, so that it is posted.
+  if (FAppt->Busy())
+    FAppt->Change();
+  else
+    FAppt->MarkAndChange();
 }
 
 void TKxTFCustomImageMap::Assign(TPersistent* Source) {
@@ -241,17 +253,25 @@ void TKxTFHint::ApptHint(TKxTFAppt* Appt, Integer X, Integer Y, bool ShowDatesTi
   ShowOrArm(ShowNow);
 }
 
+void TKxTFHint::ForgetAppt(TKxTFAppt* Appt) {
+  if (!Appt || Appt != FLastAppt) return;
+  FLastAppt = nullptr;
+  if (FHintType == shtAppt) PrepTimer(true);  // hides it and stops the timer
+}
+
 void TKxTFHint::StartEndHint(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
                              TDateTime EndTime, Integer X, Integer Y, bool) {
   FHintType = shtStartEnd;
   SetHintText(StartDate, EndDate, StartTime, EndTime, String(), true, false);
   FHintRect = MovedTo(CalcHintRect(FRefControl->Width(), FHintText, nullptr),
                       FRefControl->ClientToScreen(TPoint{X, Y}));
-  if (Showing())
-    SetBounds(FHintRect.Left, FHintRect.Top, FHintRect.Right - FHintRect.Left,
-              FHintRect.Bottom - FHintRect.Top);
-  else
-    DoHint(true);
+  // Shown or not, the hint takes the new times, not only the new place.
+  const bool Shown = Showing();
+  DoHint(true);
+  // A handler that suppresses a later hint hides the one still showing.
+  if (Shown && (FHintRect.Right <= FHintRect.Left || FHintRect.Bottom <= FHintRect.Top ||
+                FHintText.empty()))
+    ReleaseHandle();
 }
 
 void TKxTFHint::CellHint(Integer Row, Integer Col, const String& Text, const TRect& CellRect) {

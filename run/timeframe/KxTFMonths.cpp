@@ -64,8 +64,11 @@ TKxTFMonths::~TKxTFMonths() {
 }
 
 void TKxTFMonths::SetDisplayDate(TDateTime Value) {
-  FDisplayDate = Value;
+  // Six weeks of days around the month, all within the calendar.
+  CheckCalendarDays(Value, GetStartOfWeek(), 1);
   const TDateTime Start = FScrollSize == mssWeek ? Value : FirstOfMonth(Value);
+  CheckCalendarDays(Start, GetStartOfWeek(), 7 * GetRowCount());
+  FDisplayDate = Value;
   const TDateTime OldOrigin = GetOriginDate();
   SetStartDate(Start);
   // The kinds of days follow the displayed month even where the grid stays.
@@ -207,6 +210,10 @@ void TKxTFMonths::SetSplitSatSun(bool Value) {
 
 void TKxTFMonths::SetStartOfWeek(TTFDayOfWeek Value) {
   if (FSplitSatSun && Value == dowSunday) Value = dowSaturday;
+  // The six weeks from the new first day stay within the calendar.
+  if (Value != GetStartOfWeek())
+    CheckCalendarDays(FScrollSize == mssWeek ? FDisplayDate : FirstOfMonth(FDisplayDate), Value,
+                      7 * GetRowCount());
   TKxTFCustomGlance::SetStartOfWeek(Value);
 }
 

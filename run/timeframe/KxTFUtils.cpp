@@ -3,15 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SysConst.h"
 #include "gfx/Graphics.h"
 
 namespace kx {
 
 namespace {
+// Worked out without the first of the next month, which December 9999 does
+// not have.
 Word DaysIn(Integer Y, Integer M) {
-  TDateTime First = EncodeDate(Word(Y), Word(M), 1);
-  TDateTime Next = M == 12 ? EncodeDate(Word(Y + 1), 1, 1) : EncodeDate(Word(Y), Word(M + 1), 1);
-  return Word(Next - First);
+  static constexpr Word Len[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (M < 1 || M > 12) throw EConvertError(SDateEncodeError);
+  return Word(M == 2 && IsLeapYear(Word(Y)) ? 29 : Len[M - 1]);
+}
+// A year that the host's dates can hold, else the host's conversion error.
+Word CheckedYear(Int64 Y) {
+  if (Y < 1 || Y > 9999) throw EConvertError(SDateEncodeError);
+  return Word(Y);
 }
 void Split(TDateTime D, Word& Y, Word& M, Word& Dd) { DecodeDate(D, Y, M, Dd); }
 void SplitTime(TDateTime T, Word& H, Word& N, Word& S, Word& Ms) { DecodeTime(T, H, N, S, Ms); }
@@ -34,8 +42,7 @@ TDateTime FirstOfMonth(TDateTime D) {
 TDateTime EndOfMonth(TDateTime D) {
   Word Y, M, Dd;
   Split(D, Y, M, Dd);
-  if (M == 12) return EncodeDate(Word(Y + 1), 1, 1) - 1;
-  return EncodeDate(Y, Word(M + 1), 1) - 1;
+  return EncodeDate(Y, M, DaysIn(Y, M));
 }
 
 bool IsFirstOfMonth(TDateTime D) { return ExtractDay(D) == 1; }
@@ -47,16 +54,19 @@ void IncWeeks(TDateTime& D, Integer N) { D += 7.0 * N; }
 void IncMonths(TDateTime& D, Integer N) {
   Word Y, M, Dd;
   Split(D, Y, M, Dd);
-  Integer T = Integer(Y) * 12 + M - 1 + N;
-  Integer NY = T / 12, NM = T % 12 + 1;
-  Word Days = DaysIn(NY, NM);
-  D = EncodeDate(Word(NY), Word(NM), Dd > Days ? Days : Dd);
+  // Counted in 64 bits: no step of months overflows before the year is checked.
+  Int64 T = Int64(Y) * 12 + M - 1 + N;
+  Int64 NY = T >= 0 ? T / 12 : -((-T + 11) / 12);
+  Integer NM = Integer(T - NY * 12) + 1;
+  Word Year = CheckedYear(NY);
+  Word Days = DaysIn(Year, NM);
+  D = EncodeDate(Year, Word(NM), Dd > Days ? Days : Dd);
 }
 
 void IncYears(TDateTime& D, Integer N) {
   Word Y, M, Dd;
   Split(D, Y, M, Dd);
-  Word NY = Word(Y + N);
+  Word NY = CheckedYear(Int64(Y) + N);
   if (M == 2 && Dd > DaysIn(NY, 2)) Dd = DaysIn(NY, 2);
   D = EncodeDate(NY, M, Dd);
 }
@@ -67,8 +77,8 @@ Word GetDayOfNthDOW(Word Year, Word Month, Word DOW, Word N) {
   TDateTime D = First + (Integer(DOW) - FirstDOW);
   if (Integer(DOW) < FirstDOW) D += 7;
   D += (Integer(N) - 1) * 7.0;
-  if (ExtractMonth(D) != Month || ExtractYear(D) != Year)
-    throw EKxTFDateError(RsEResultDoesNotFallInMonth);
+  // Compared as day numbers: past December 9999 there is no month to read.
+  if (D < First || D > EndOfMonth(First)) throw EKxTFDateError(RsEResultDoesNotFallInMonth);
   return ExtractDay(D);
 }
 
@@ -125,7 +135,7 @@ Integer GetDivStart(Integer L, Integer C, Integer P) {
 }
 
 Integer GetDivNum(Integer L, Integer C, Integer X) {
-  if (X < 0 || X >= L) return -1;
+  if (C <= 0 || X < 0 || X >= L) return -1;
   Integer Q = L / C, R = L % C, B = R * (Q + 1);
   return X < B ? X / (Q + 1) : R + (X - B) / Q;
 }

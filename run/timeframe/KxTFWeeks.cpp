@@ -54,6 +54,7 @@ TKxTFWeeks::~TKxTFWeeks() {
 }
 
 void TKxTFWeeks::SetDisplayDate(TDateTime Value) {
+  CheckCalendarDays(Value, GetStartOfWeek(), 7 * std::max<Integer>(FWeekCount, 1));
   SetStartDate(Value);
   UpdateTitle();
 }
@@ -98,6 +99,8 @@ void TKxTFWeeks::SetStartOfWeek(TTFDayOfWeek Value) {
     while (!FDisplayDays.Contains(First)) IncDOW(First, 1);
     if (First == FSplitDay) Value = GetSplitParentDay();
   }
+  // The weeks from the new first day stay within the calendar.
+  if (Value != GetStartOfWeek()) CheckCalendarDays(GetStartDate(), Value, 7 * FWeekCount);
   TKxTFCustomGlance::SetStartOfWeek(Value);
 }
 
@@ -109,6 +112,7 @@ void TKxTFWeeks::SplitRulesChanged() {
 void TKxTFWeeks::SetWeekCount(Integer Value) {
   Value = std::max<Integer>(Value, 1);
   if (Value == FWeekCount) return;
+  CheckCalendarDays(GetStartDate(), GetStartOfWeek(), 7 * Value);
   SetDisplayOrder(doLeftRight);
   FWeekCount = Value;
   ReconfigCells();

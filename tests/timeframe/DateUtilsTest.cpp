@@ -117,6 +117,51 @@ TEST(DateUtilsTest, LengthsSplitIntoNearlyEqualParts) {
   EXPECT_EQ(GetDivLength(10, 3, -1), -1);
 }
 
+// December 9999 is the last month the host's dates hold: the month routines
+// work on it without reaching for January 10000, and steps past year 9999
+// (or before year 1) raise the conversion error instead of wrapping.
+TEST(DateUtilsTest, TheLastMonthWorksAndStepsBeyondTheDateRangeRaise) {
+  const TDateTime Last = EncodeDate(9999, 12, 31), Mid = EncodeDate(9999, 12, 15);
+  EXPECT_EQ(EndOfMonth(Mid), Last);
+  EXPECT_TRUE(IsEndOfMonth(Last));
+  EXPECT_FALSE(IsEndOfMonth(Mid));
+  EXPECT_EQ(GetWeeksInMonth(9999, 12, 1), 5);  // starts on a Wednesday, weeks from Sunday
+  EXPECT_EQ(GetDayOfNthDOW(9999, 12, 6, 5), 31);  // the fifth Friday
+  EXPECT_THROW(GetDayOfNthDOW(9999, 12, 7, 5), EKxTFDateError);  // four Saturdays
+  TDateTime D = EncodeDate(9999, 10, 31);
+  IncMonths(D, 2);
+  EXPECT_EQ(D, Last);
+  D = EncodeDate(1, 2, 1);
+  IncMonths(D, -1);
+  EXPECT_EQ(D, EncodeDate(1, 1, 1));
+
+  struct {
+    const char* Name;
+    TDateTime Start;
+    void (*Step)(TDateTime&);
+  } Beyond[] = {
+      {"month after the last", Mid, [](TDateTime& V) { IncMonths(V, 1); }},
+      {"month before the first", EncodeDate(1, 1, 20), [](TDateTime& V) { IncMonths(V, -1); }},
+      {"months overflowing", Mid, [](TDateTime& V) { IncMonths(V, MaxInt); }},
+      {"months underflowing", Mid, [](TDateTime& V) { IncMonths(V, -MaxInt - 1); }},
+      {"year past 65535", EncodeDate(2024, 5, 1), [](TDateTime& V) { IncYears(V, 65535); }},
+      {"year after the last", Mid, [](TDateTime& V) { IncYears(V, 1); }},
+      {"year before the first", EncodeDate(5, 3, 1), [](TDateTime& V) { IncYears(V, -5); }},
+  };
+  for (auto& C : Beyond) {
+    SCOPED_TRACE(C.Name);
+    TDateTime V = C.Start;
+    EXPECT_THROW(C.Step(V), EConvertError);
+    EXPECT_EQ(V, C.Start);  // the date given is kept
+  }
+}
+
+TEST(DateUtilsTest, ADivisionIntoNoPartsHasNoPartNumber) {
+  EXPECT_EQ(GetDivNum(10, 0, 3), -1);
+  EXPECT_EQ(GetDivNum(10, -2, 3), -1);
+  EXPECT_EQ(GetDivNum(3, 10, 2), 2);  // more parts than units: one unit each
+}
+
 TEST(SparseMatrixTest, KeepsOnlyNonNullCellsInOrder) {
   TKxTFSparseMatrix M, Copy;
   M.SetData(5, 2, 7);

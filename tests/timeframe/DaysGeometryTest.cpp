@@ -254,11 +254,11 @@ TEST_F(DaysGeometryTest, FocusedRowFollowsGranularityAndGridTimeChanges) {
   V->SetGridEndTime(Hm(22));
   EXPECT_EQ(V->GetFocusedRow(), V->RowCount() - 1);
   EXPECT_NO_THROW(V->SetFocusedRow(V->GetFocusedRow() - 1));
-  V->SetGridEndTime(Hm(20, 10));  // shorter than a row: no row is left to focus
-  ASSERT_EQ(V->RowCount(), 0);
-  EXPECT_EQ(V->GetFocusedRow(), -1);
+  V->SetGridEndTime(Hm(20, 10));  // shorter than a row: the grid start's row is kept
+  ASSERT_EQ(V->RowCount(), 1);
+  EXPECT_EQ(V->GetFocusedRow(), 0);
   EXPECT_NO_THROW(V->SetGranularity(5));
-  EXPECT_EQ(V->GetFocusedRow(), -1);
+  EXPECT_EQ(V->GetFocusedRow(), 0);
 }
 
 TEST_F(DaysGeometryTest, FocusIsReportedOnlyWhileTheViewHasTheInputFocus) {

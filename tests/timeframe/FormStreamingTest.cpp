@@ -123,8 +123,8 @@ TEST_P(TFFormStreamingTest, ManagerAndAlarmKeepEverySetValue) {
   EXPECT_EQ(A2->GetTimerInterval(), 12000);
   EXPECT_FALSE(A2->GetEnabled());
   EXPECT_EQ(A2->DefaultSnoozeMins, 9);
-  // Loading connected the alarm to today's schedules of its names.
-  EXPECT_EQ(A2->ScheduleCount(), 2);
+  // Loading connected the alarm to today's and tomorrow's schedules of its names.
+  EXPECT_EQ(A2->ScheduleCount(), 4);
   A2->SetScheduleManager(nullptr);
 }
 

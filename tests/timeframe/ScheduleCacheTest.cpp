@@ -115,27 +115,32 @@ TEST_F(ScheduleCacheTest, NamesThatSortAlikeAreLoadedApartInOneBatchEach) {
   EXPECT_EQ(Store.Batches, (std::vector<String>{Sigma + " 10..11", Final + " 10..11"}));
 }
 
-TEST_F(ScheduleCacheTest, QueuedScheduleFreedBeforeProcessingIsNotLoadedAndAFailedBatchIsNotRepeated) {
+TEST_F(ScheduleCacheTest, QueuedScheduleFreedBeforeProcessingIsNotLoadedAndAFailedBatchIsOfferedAgain) {
   M->Cache()->SetCacheType(TKxTFScheduleManagerCacheType::ctBuffer);
   M->Cache()->SetBufferCount(0);
   M->SetSchedLoadMode(slmBatch);
   View.RetrieveSchedule("Gone", Day10);
   View.ReleaseSchedule("Gone", Day10);  // freed at once while still queued
   EXPECT_EQ(M->BatchCount(), 0);
-  View.RetrieveSchedule("X", Day10);
+  Store.Add("x1", "X", Day10 + 0.4, Day10 + 0.5);
+  TKxTFSched* X = View.RetrieveSchedule("X", Day10);
   View.RetrieveSchedule("Y", Day10);
   auto Load = M->OnLoadBatch;
+  bool Offline = true;
   M->OnLoadBatch = TKxTFLoadBatchEvent(
       [&](TObject* S, const String& N, TDateTime F, TDateTime T) {
+        if (N == "X" && Offline) throw Exception("store offline");
         Load(S, N, F, T);
-        if (N == "X") throw Exception("store offline");
       });
   EXPECT_THROW(View.ProcessBatches(), Exception);
   EXPECT_FALSE(M->LoadingAppts());
-  EXPECT_EQ(M->BatchCount(), 1);
-  M->SetSchedLoadMode(slmOnDemand);  // the pending batch goes first
+  EXPECT_EQ(M->BatchCount(), 2);  // the failed batch is back, before the one not reached
+  EXPECT_EQ(X->ApptCount(), 0);
+  Offline = false;
+  M->SetSchedLoadMode(slmOnDemand);  // the pending batches go first
   EXPECT_EQ(Store.Batches, (std::vector<String>{"X 45010..45010", "Y 45010..45010"}));
   EXPECT_EQ(M->BatchCount(), 0);
+  EXPECT_EQ(X->ApptCount(), 1);
 }
 
 TEST(DateListTest, DaysStayInDateOrderAcrossDigitCountsAndDropTheTime) {
