@@ -1,9 +1,13 @@
 // A design of 5,000 buttons saved and loaded through the design surface's
-// text form and through one binary clipboard record.
+// text form and through one binary clipboard record; and selecting, pasting
+// and deleting 1,000 controls beside 100, whose ratio shows how the cost
+// grows with the count (10 for a cost per control).
 #include <benchmark/benchmark.h>
 
+#include "CpuClock.h"
 #include "KxDesignClip.h"
 #include "KxDesignSurface.h"
+#include "vcl/Clipbrd.h"
 
 using namespace vcl;
 using namespace kx;
@@ -76,5 +80,55 @@ void BM_DesignLoadBinary(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_DesignLoadBinary)->Unit(benchmark::kMillisecond);
+
+// Selects every one of N buttons on an active design, copies them, pastes
+// them back (N more, all selected) and deletes the pasted ones.
+double SelectPasteDeleteSeconds(Integer N) {
+  RegisterClasses({TButton::StaticClass(), TKxDesignPanel::StaticClass()});
+  TForm* Form = CreateNewForm<TForm>(nullptr);
+  Form->SetBounds(0, 0, 800, 600);
+  auto* Panel = new TKxDesignPanel(Form);
+  Panel->SetName("Design");
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 780, 580);
+  std::vector<TObject*> All;
+  for (Integer I = 0; I < N; ++I) {
+    auto* B = new TButton(Panel);
+    B->SetName("Button" + std::to_string(I + 1));
+    B->SetParent(Panel);
+    B->SetBounds((I % 40) * 19, (I / 40) * 22, 18, 20);
+    All.push_back(B);
+  }
+  Form->Show();
+  TKxDesignSurface* S = Panel->Surface();
+  S->SetActive(true);
+  const double T0 = CpuSeconds();
+  S->SetSelected(All);
+  S->CopyComponents();
+  S->PasteComponents();
+  S->DeleteComponents();
+  const double T = CpuSeconds() - T0;
+  delete Form;
+  Clipboard()->Clear();
+  return T;
+}
+
+// One size alone, for profiling.
+void BM_DesignSelectPasteDeleteOne(benchmark::State& State) {
+  for (auto _ : State) SelectPasteDeleteSeconds(Integer(State.range(0)));
+}
+BENCHMARK(BM_DesignSelectPasteDeleteOne)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DesignSelectPasteDelete(benchmark::State& State) {
+  double Small = 0, Large = 0;
+  for (auto _ : State) {
+    Small = SelectPasteDeleteSeconds(100);
+    Large = SelectPasteDeleteSeconds(1000);
+  }
+  State.counters["100_ms"] = Small * 1000;
+  State.counters["1000_ms"] = Large * 1000;
+  State.counters["ratio"] = Small > 0 ? Large / Small : 0;
+}
+BENCHMARK(BM_DesignSelectPasteDelete)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,10 +1,17 @@
 // Building inspector items: one object with 500 published properties, and
 // 1,000 selected edits whose properties two inspectors show (the second
-// inspector finds every data object already registered). Reported per item.
+// inspector finds every data object already registered), each timed with
+// clearing the rows again and reported per item. Then building and clearing
+// the rows of 100 and 1,000 selected buttons timed apart: clearing must grow
+// no faster than building.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "CpuClock.h"
 
 #include "KxInspector.h"
 #include "vcl/Forms.h"
@@ -71,14 +78,64 @@ void BM_ItemsForThousandSelected(benchmark::State& State) {
       for (TEdit* E : Edits) Items += TKxInspectorPropData::New(Insp->GetRoot(), E, tkProperties).size();
       Insp->EndUpdate();
     }
-    State.PauseTiming();
+    // The data objects stay registered until their last rows go.
+    State.counters["data_objects"] = double(DataRegister()->GetCount());
     First->GetRoot()->Clear();
     Second->GetRoot()->Clear();
-    State.ResumeTiming();
   }
   State.counters["per_item"] = benchmark::Counter(double(Items), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  State.counters["data_objects"] = double(DataRegister()->GetCount());
 }
 BENCHMARK(BM_ItemsForThousandSelected)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Processor seconds to build, then to clear, the rows of Count buttons
+// (their anchor and other set properties bring member rows along).
+struct TBuildClear {
+  double Build = 0, Clear = 0;
+};
+TBuildClear BuildAndClearButtons(Integer Count) {
+  std::unique_ptr<TForm> Form(CreateNewForm<TForm>(nullptr));
+  auto* Insp = new TKxCustomInspector(Form.get());
+  std::vector<TButton*> Buttons;
+  for (Integer I = 0; I < Count; ++I) Buttons.push_back(new TButton(Form.get()));
+  TBuildClear R;
+  double T0 = CpuSeconds();
+  Insp->BeginUpdate();
+  for (TButton* B : Buttons) TKxInspectorPropData::New(Insp->GetRoot(), B, tkProperties);
+  Insp->EndUpdate();
+  double T1 = CpuSeconds();
+  Insp->GetRoot()->Clear();
+  R.Build = T1 - T0;
+  R.Clear = CpuSeconds() - T1;
+  return R;
+}
+
+// The fastest of Runs builds and of Runs clears: the small case is short
+// enough for a busy machine to blur one run.
+TBuildClear BestOf(Integer Count, int Runs) {
+  TBuildClear Best = BuildAndClearButtons(Count);
+  for (int I = 1; I < Runs; ++I) {
+    TBuildClear R = BuildAndClearButtons(Count);
+    Best.Build = std::min(Best.Build, R.Build);
+    Best.Clear = std::min(Best.Clear, R.Clear);
+  }
+  return Best;
+}
+
+void BM_BuildAndClearSelectedButtons(benchmark::State& State) {
+  TBuildClear Small, Large;
+  for (auto _ : State) {
+    Small = BestOf(100, 5);
+    Large = BestOf(1000, 2);
+  }
+  const double BuildGrowth = Large.Build / Small.Build, ClearGrowth = Large.Clear / Small.Clear;
+  State.counters["build_1000_ms"] = Large.Build * 1e3;
+  State.counters["clear_1000_ms"] = Large.Clear * 1e3;
+  State.counters["build_growth"] = BuildGrowth;
+  State.counters["clear_growth"] = ClearGrowth;
+  std::printf("rows of 1000 buttons: build %.1f ms, clear %.1f ms; from 100 to 1000 buttons building grows %.1fx, "
+              "clearing %.1fx (clear/build growth ratio %.2f)\n",
+              Large.Build * 1e3, Large.Clear * 1e3, BuildGrowth, ClearGrowth, ClearGrowth / BuildGrowth);
+}
+BENCHMARK(BM_BuildAndClearSelectedButtons)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

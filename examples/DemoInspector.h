@@ -32,15 +32,16 @@ inline kx::TKxInspector* NewInspector(vcl::TForm* Form, const vcl::TRect& Bounds
   return Insp;
 }
 
-// Selects the row of a property, focuses its editor and types the text
-// over the value; Enter applies it.
+// Brings the row of a property into view, clicks its name and types the
+// text over the value; Enter applies it.
 inline void TypeIntoRow(kx::TKxInspector* Insp, const char* Prop, const char* Text) {
   for (vcl::Integer I = 0; I < Insp->VisibleCount(); ++I)
     if (Insp->VisibleItems(I)->GetDisplayName() == Prop) Insp->SetSelectedIndex(I);
   Insp->Update();
   vcl::Application->ProcessMessages();
-  // A design surface keeps the form's clicks; the editor takes the keys.
-  vcl::SetFocus(Insp->GetSelected()->GetEditCtrl()->Handle());
+  const vcl::Integer Row = Insp->GetSelectedIndex();
+  const vcl::Integer Y = Insp->IdxToY(Row) - Insp->IdxToY(Insp->GetTopIndex()) + Insp->GetItemHeight() / 2;
+  vcl::SimulateClick(Insp->ClientToScreen(vcl::TPoint(Insp->GetDividerAbs() - 20, Y)));
   vcl::Application->ProcessMessages();
   vcl::SimulateKeyPress(vcl::VK_END);
   vcl::SimulateKeyPress(vcl::VK_HOME, true);

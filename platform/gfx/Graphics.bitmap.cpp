@@ -1029,11 +1029,13 @@ void TBitmap::ReadData(TStream* Stream) {
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the bitmap to");
   std::vector<uint8_t> B = EncodeBmp(ImageData());
   Stream->WriteBuffer(B.data(), Int64(B.size()));
 }
 
 void TBitmap::SaveToPNGStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the bitmap to");
   if (GetEmpty()) throw EInvalidGraphicOperation("An empty bitmap cannot be saved as PNG");
   std::vector<uint8_t> B = EncodePng(ImageData());
   Stream->WriteBuffer(B.data(), Int64(B.size()));

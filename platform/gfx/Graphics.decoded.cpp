@@ -51,6 +51,7 @@ void TDecodedGraphic::LoadFromStream(TStream* Stream) {
 }
 
 void TDecodedGraphic::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the " + ClassName() + " to");
   if (GetEmpty()) throw EInvalidGraphicOperation("An empty " + ClassName() + " cannot be saved");
   if (FData.empty()) FData = Encode(*FBitmap);
   Stream->WriteBuffer(FData.data(), Int64(FData.size()));

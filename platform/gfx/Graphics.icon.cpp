@@ -160,6 +160,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
 }
 
 void TIcon::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the icon to");
   if (GetEmpty()) throw EInvalidGraphicOperation("An empty icon cannot be saved");
   std::vector<std::vector<uint8_t>> Data;
   for (const TImage& M : FImages) Data.push_back(M.Raw.empty() ? EncodeEntry(M.Width, M.Height, M.Pixels) : M.Raw);

@@ -406,6 +406,7 @@ void TPicture::LoadFromStream(TStream* Stream) {
 }
 
 void TPicture::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the picture to");
   if (FGraphic) FGraphic->SaveToStream(Stream);
 }
 

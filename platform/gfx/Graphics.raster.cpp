@@ -39,9 +39,16 @@ TRect Normalised(const TRect& R) {
                std::max(R.Top, R.Bottom));
 }
 
+// Shape coordinates are taken in 64 bits and held within a range whose
+// widths still fit an Integer: the widest pen or a rectangle at the edge of
+// the Integer range inflates without wrapping round.
+constexpr Int64 FarCoord = (Int64(1) << 30) - 1;
+
+Integer Saturated(Int64 V) { return Integer(std::clamp(V, -FarCoord, FarCoord)); }
+
 TRect Inflated(TRect R, Integer D) {
-  InflateRect(R, D, D);
-  return R;
+  return TRect(Saturated(Int64(R.Left) - D), Saturated(Int64(R.Top) - D), Saturated(Int64(R.Right) + D),
+               Saturated(Int64(R.Bottom) + D));
 }
 
 TClipRegion Shifted(const TClipRegion& R, Integer DX, Integer DY) {
@@ -87,9 +94,10 @@ TClipRegion ThickPolyline(const std::vector<TPoint>& P, Integer Width, bool Clos
     return Limit && (R < Limit->Left || L > Limit->Right || B < Limit->Top || T > Limit->Bottom);
   };
   for (size_t I = 0; I < N; ++I) {
-    Integer Lo = P[I].X - (Width - 1) / 2, To = P[I].Y - (Width - 1) / 2;
+    const Int64 Lo = Int64(P[I].X) - (Width - 1) / 2, To = Int64(P[I].Y) - (Width - 1) / 2;
     if (Outside(double(Lo), double(To), double(Lo) + Width, double(To) + Width)) continue;
-    R = R + TClipRegion::Ellipse(TRect(Lo, To, Lo + Width, To + Width), Limit);
+    R = R + TClipRegion::Ellipse(
+                TRect(Saturated(Lo), Saturated(To), Saturated(Lo + Width), Saturated(To + Width)), Limit);
   }
   for (size_t I = 0; I < Segs && N > 1; ++I) {
     double X0 = P[I].X + 0.5, Y0 = P[I].Y + 0.5;
@@ -398,10 +406,12 @@ struct TShapeDrawer {
 
   bool Thin() const { return DC.Pen().Width <= 1; }
   // Where shape building stops: a little beyond the clip, so clipped-away
-  // parts of huge shapes cost nothing.
+  // parts of huge shapes (or of the band a wide pen draws) cost nothing. The
+  // margin keeps the cut edge of a shape outside the clip, where the border
+  // taken of a thin-pen shape never shows.
   TRect Limit() const {
     TRect B = TRaster::Clip(DC).Bounds();
-    return Inflated(B, DC.Pen().Width + 2);
+    return Inflated(B, 2);
   }
   bool NoPen() const { return DC.Pen().Style == psClear; }
 
@@ -663,8 +673,7 @@ namespace {
 void PushPoint(std::vector<Integer>& V, const TPoint& P) { V.insert(V.end(), {P.X, P.Y}); }
 void PushRect(std::vector<Integer>& V, const TRect& R) { V.insert(V.end(), {R.Left, R.Top, R.Right, R.Bottom}); }
 void Extend(TMetafileRecord& M, TRect R, Integer Pad) {
-  R = Normalised(R);
-  InflateRect(R, Pad, Pad);
+  R = Inflated(Normalised(R), Pad);
   UnionRect(M.Extent, M.Extent, R);
 }
 }  // namespace

@@ -110,6 +110,7 @@ void TComponent::Remove(TComponent* AComponent) {
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {
+  if (!AComponent) throw EInvalidOperation("No component to insert into " + ClassName());
   AComponent->ValidateContainer(this);
   ValidateRename(AComponent, String(), AComponent->FName);
   Insert(AComponent);
@@ -118,6 +119,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
 }
 
 void TComponent::RemoveComponent(TComponent* AComponent) {
+  if (!AComponent) throw EInvalidOperation("No component to remove from " + ClassName());
   ValidateRename(AComponent, AComponent->FName, String());
   Notification(AComponent, opRemove);
   Remove(AComponent);
@@ -233,6 +235,7 @@ void TComponent::RemoveNotification(TComponent* AComponent) {
 }
 
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (!AComponent) return;
   RemoveNotification(AComponent);
   AComponent->RemoveNotification(this);
 }

@@ -248,6 +248,7 @@ void TStrings::LoadFromFile(const String& FileName) {
 }
 
 void TStrings::LoadFromStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to load the strings from");
   // read to the end rather than trusting Size: not every stream knows it
   String Bytes;
   char Buf[65536];
@@ -265,6 +266,7 @@ void TStrings::SaveToFile(const String& FileName) const {
 }
 
 void TStrings::SaveToStream(TStream* Stream) const {
+  if (!Stream) throw EInvalidOperation("No stream to save the strings to");
   String Text = GetTextStr();
   Stream->WriteBuffer(Text.data(), Int64(Text.size()));
 }

@@ -166,6 +166,7 @@ TComponent* TStream::ReadComponent(TComponent* Instance) {
 void TStream::WriteComponent(TComponent* Instance) { WriteDescendent(Instance, nullptr); }
 
 void TStream::WriteDescendent(TComponent* Instance, TComponent* Ancestor) {
+  if (!Instance) throw EInvalidOperation("No component to write");
   TWriter Writer(this, 4096);
   Writer.WriteDescendent(Instance, Ancestor);
 }
@@ -180,6 +181,7 @@ void TStream::WriteComponentRes(const String& ResName, TComponent* Instance) {
 }
 
 void TStream::WriteDescendentRes(const String& ResName, TComponent* Instance, TComponent* Ancestor) {
+  if (!Instance) throw EInvalidOperation("No component to write");
   Int64 Fixup = 0;
   WriteResourceHeader(ResName, Fixup);
   WriteDescendent(Instance, Ancestor);

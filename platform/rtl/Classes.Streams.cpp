@@ -82,6 +82,7 @@ void TStream::WriteBuffer(const void* Buffer, Int64 Count) {
 }
 
 Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
+  if (!Source) throw EInvalidOperation("No stream to copy from");
   if (Count == 0) {
     Source->SetPosition(0);
     Count = Source->Size();
@@ -258,6 +259,7 @@ Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 }
 
 void TCustomMemoryStream::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save to");
   if (FSize > 0) Stream->WriteBuffer(FMemory, FSize);
 }
 
@@ -324,6 +326,7 @@ Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
 }
 
 void TMemoryStream::LoadFromStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to load from");
   Stream->SetPosition(0);
   Int64 Count = Stream->Size();
   // Read into a fresh block so a failing source leaves this stream unchanged.

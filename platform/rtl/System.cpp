@@ -15,7 +15,16 @@ namespace vcl {
 // ---------------------------------------------------------------------------
 // Currency
 // ---------------------------------------------------------------------------
-Currency::Currency(double D) : Value(Int64(std::llround(D * Scale))) {}
+// A value the scaled 64-bit integer cannot hold (or no number at all) is
+// refused: it never wraps into another amount.
+Currency::Currency(double D) {
+  const double Scaled = D * Scale;
+  // 2^63: every double below it (and from -2^63 on) rounds into an Int64.
+  constexpr double Limit = 9223372036854775808.0;
+  if (!(Scaled >= -Limit && Scaled < Limit))
+    throw EOverflow("Floating point overflow: the value is outside the range of Currency");
+  Value = Int64(std::llround(Scaled));
+}
 
 Currency operator*(Currency A, Currency B) {
   __int128 P = __int128(A.Value) * B.Value;

@@ -2,6 +2,7 @@
 #include "PublishedTables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -449,6 +450,14 @@ Extended GetFloatProp(const TObject* Instance, PPropInfo Prop) {
   }
   return Prop->GetFloat(Instance);
 }
+Currency CurrencyFromExtended(Extended X) {
+  const Extended Scaled = X * Extended(Currency::Scale);
+  constexpr Extended Limit = 9223372036854775808.0L;  // 2^63
+  if (!(Scaled >= -Limit && Scaled < Limit))
+    throw EOverflow("Floating point overflow: the value is outside the range of Currency");
+  return Currency::FromScaled(Int64(std::llroundl(Scaled)));
+}
+
 void SetFloatProp(TObject* Instance, PPropInfo Prop, Extended Value) {
   if (!Prop->SetFloat) {
     if (Prop->GetFloat) ReadOnly(Prop);

@@ -21,6 +21,13 @@
 
 namespace vcl {
 
+// Currency amounts through Extended, scaled in its wider precision: every
+// amount a Currency holds goes there and back exactly; one beyond its range
+// raises EOverflow.
+Currency CurrencyFromExtended(Extended X);
+inline Extended ExtendedFromCurrency(Currency C) { return Extended(C.Value) / Extended(Currency::Scale); }
+
+
 enum TTypeKind {
   tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
   tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64,
@@ -231,9 +238,9 @@ void BindAccessors(TPropInfo& P, G Get, S Put) {
     if constexpr (!std::is_same_v<S, std::nullptr_t>)
       P.SetFloat = [Put](TObject* O, Extended X) { Put(static_cast<C*>(O), V(X)); };
   } else if constexpr (std::is_same_v<V, Currency>) {
-    P.GetFloat = [Get](const TObject* O) { return Extended(Get(static_cast<const C*>(O)).ToDouble()); };
+    P.GetFloat = [Get](const TObject* O) { return ExtendedFromCurrency(Get(static_cast<const C*>(O))); };
     if constexpr (!std::is_same_v<S, std::nullptr_t>)
-      P.SetFloat = [Put](TObject* O, Extended X) { Put(static_cast<C*>(O), Currency(double(X))); };
+      P.SetFloat = [Put](TObject* O, Extended X) { Put(static_cast<C*>(O), CurrencyFromExtended(X)); };
   } else if constexpr (std::is_pointer_v<V> && std::is_base_of_v<TObject, std::remove_pointer_t<V>>) {
     using Cls = std::remove_pointer_t<V>;
     P.GetObj = [Get](const TObject* O) -> TObject* { return Get(static_cast<const C*>(O)); };

@@ -25,7 +25,7 @@ Variant OrdinalValue(Int64 V) {
 
 Variant FloatValue(PPropInfo P, Extended V) {
   if (IsDateType(P->PropType)) return VarFromDateTime(TDateTime(V));
-  if (P->PropType && P->PropType->FloatType == ftCurr) return Variant(Currency(double(V)));
+  if (P->PropType && P->PropType->FloatType == ftCurr) return Variant(CurrencyFromExtended(V));
   return Variant(Double(V));
 }
 
@@ -70,7 +70,7 @@ Variant ReadProp(const TObject* Instance, PPropInfo P, bool PreferStrings) {
 void WriteFloat(TObject* Instance, PPropInfo P, const Variant& Value) {
   if (IsDateType(P->PropType)) return SetFloatProp(Instance, P, Value.AsDateTime());
   if (P->PropType && P->PropType->FloatType == ftCurr)
-    return SetFloatProp(Instance, P, Value.AsCurrency().ToDouble());
+    return SetFloatProp(Instance, P, ExtendedFromCurrency(Value.AsCurrency()));
   SetFloatProp(Instance, P, Value.AsDouble());
 }
 

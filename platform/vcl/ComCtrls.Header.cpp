@@ -116,35 +116,64 @@ void TTrackBar::SetTick(Integer Value) {
   Invalidate();
 }
 
+// Positions and pixels are related in 64 bits: the range may span every
+// Integer. A range wider than the channel puts many positions on one pixel;
+// only the first tick of each pixel is drawn (the end takes its pixel over).
 std::vector<Integer> TTrackBar::Ticks() const {
   std::vector<Integer> T;
   if (FTickStyle == tsNone) return T;
+  const Int64 Range = std::max(Int64(FMax) - FMin, Int64(1));
+  const Int64 Px = Span();
+  Integer LastPixel = 0;
+  auto Add = [&](Int64 P) {
+    const Integer At = PixelOf(Integer(P));
+    if (!T.empty() && At == LastPixel) return;
+    T.push_back(Integer(P));
+    LastPixel = At;
+  };
   if (FTickStyle == tsAuto) {
-    for (Integer P = FMin; P < FMax; P += FFrequency) T.push_back(P);
+    for (Int64 P = FMin; P < FMax;) {
+      Add(P);
+      // The first position on the next pixel, rounded up to a tick.
+      const Int64 Offset = (Int64(LastPixel - ThumbLength + 1) * Range + Px - 1) / Px;
+      const Int64 Step = std::max((Offset - (P - FMin) + FFrequency - 1) / FFrequency, Int64(1));
+      P += Step * FFrequency;
+    }
   } else {
     T.push_back(FMin);
+    LastPixel = PixelOf(FMin);
     for (Integer P : FManualTicks)
-      if (P > FMin && P < FMax) T.push_back(P);
+      if (P > FMin && P < FMax) Add(P);
   }
+  if (!T.empty() && PixelOf(FMax) == LastPixel) T.pop_back();
   T.push_back(FMax);
   return T;
 }
 
 Integer TTrackBar::Span() const {
   Integer Length = FOrientation == trHorizontal ? Width() : Height();
-  return std::max(Length - 2 * ThumbLength, 1);
+  return Integer(std::max(Int64(Length) - 2 * ThumbLength, Int64(1)));
 }
 
 Integer TTrackBar::PixelOf(Integer Pos) const {
-  Integer Range = std::max(FMax - FMin, 1);
-  return ThumbLength + Integer(Int64(Pos - FMin) * Span() / Range);
+  const Int64 Range = std::max(Int64(FMax) - FMin, Int64(1));
+  const Int64 From = std::clamp(Int64(Pos) - FMin, Int64(0), Range);
+  return Integer(ThumbLength + From * Span() / Range);
 }
 
 Integer TTrackBar::PosAt(Integer X, Integer Y) const {
-  Integer P = (FOrientation == trHorizontal ? X : Y) - ThumbLength;
-  Integer Range = FMax - FMin;
-  return FMin + Integer((Int64(P) * Range + Span() / 2) / Span());
+  const Int64 Px = Span();
+  const Int64 P = std::clamp(Int64(FOrientation == trHorizontal ? X : Y) - ThumbLength, Int64(0), Px);
+  const Int64 Range = Int64(FMax) - FMin;
+  return Integer(FMin + (P * Range + Px / 2) / Px);
 }
+
+namespace {
+// A position moved by a step, held within the Integer range.
+Integer TrackStep(Integer Pos, Integer Delta) {
+  return Integer(std::clamp(Int64(Pos) + Delta, -Int64(MaxInt) - 1, Int64(MaxInt)));
+}
+}  // namespace
 
 TRect TTrackBar::ThumbRect() const {
   Integer C = PixelOf(FPosition);
@@ -191,10 +220,10 @@ void TTrackBar::Paint() {
 void TTrackBar::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
   switch (Key) {
-    case VK_LEFT: case VK_UP: Store(FPosition - FLineSize); break;
-    case VK_RIGHT: case VK_DOWN: Store(FPosition + FLineSize); break;
-    case VK_PRIOR: Store(FPosition - FPageSize); break;
-    case VK_NEXT: Store(FPosition + FPageSize); break;
+    case VK_LEFT: case VK_UP: Store(TrackStep(FPosition, -FLineSize)); break;
+    case VK_RIGHT: case VK_DOWN: Store(TrackStep(FPosition, FLineSize)); break;
+    case VK_PRIOR: Store(TrackStep(FPosition, -FPageSize)); break;
+    case VK_NEXT: Store(TrackStep(FPosition, FPageSize)); break;
     case VK_HOME: Store(FMin); break;
     case VK_END: Store(FMax); break;
     default: return;
@@ -212,8 +241,8 @@ void TTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     return;
   }
   Integer At = PosAt(X, Y);
-  if (At > FPosition) Store(std::min(FPosition + FPageSize, At));
-  else if (At < FPosition) Store(std::max(FPosition - FPageSize, At));
+  if (At > FPosition) Store(std::min(TrackStep(FPosition, FPageSize), At));
+  else if (At < FPosition) Store(std::max(TrackStep(FPosition, -FPageSize), At));
 }
 
 void TTrackBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {

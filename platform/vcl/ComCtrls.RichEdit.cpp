@@ -623,6 +623,7 @@ void TCustomRichEdit::Print(const String& Caption) {
 }
 
 void TCustomRichEdit::LoadFromStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to load the rich edit from");
   String Data;
   Int64 N = Stream->Size() - Stream->Position();
   Data.resize(size_t(std::max<Int64>(0, N)));
@@ -646,6 +647,7 @@ void TCustomRichEdit::LoadFromStream(TStream* Stream) {
 }
 
 void TCustomRichEdit::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the rich edit to");
   String Data;
   if (FPlainText) {
     for (char C : FShadow) {

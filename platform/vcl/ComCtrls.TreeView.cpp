@@ -2575,6 +2575,7 @@ void TCustomTreeView::DefaultHandler(TMessage& M) {
 // ---- text files ----------------------------------------------------------
 
 void TCustomTreeView::SaveToStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to save the tree to");
   String Out;
   for (TTreeNode* N : GetItems()->Flat()) {
     Out.append(size_t(N->GetLevel()), '\t');
@@ -2590,6 +2591,7 @@ void TCustomTreeView::SaveToFile(const String& FileName) {
 }
 
 void TCustomTreeView::LoadFromStream(TStream* Stream) {
+  if (!Stream) throw EInvalidOperation("No stream to load the tree from");
   String Text;
   Int64 Size = Stream->Size() - Stream->Position();
   if (Size > 0) {

@@ -219,6 +219,7 @@ void TWinControl::Remove(TControl* AControl) {
 }
 
 void TWinControl::InsertControl(TControl* AControl) {
+  if (!AControl) throw EInvalidOperation("No control to insert into " + ClassName());
   AControl->ValidateContainer(this);
   Perform(CM_CONTROLLISTCHANGE, WPARAM(AControl), 1);
   Insert(AControl);
@@ -239,6 +240,7 @@ void TWinControl::InsertControl(TControl* AControl) {
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
+  if (!AControl) throw EInvalidOperation("No control to remove from " + ClassName());
   if (AControl->FHostDockSite == this && !AControl->ControlState.Contains(csDocking)) DockClientGone(AControl);
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
@@ -290,7 +292,8 @@ void TWinControl::NotifyControls(UINT Msg) {
 void TWinControl::GetChildren(TGetChildProc Proc, TComponent* Root) {
   for (Integer I = 0; I < ControlCount(); ++I) {
     TControl* C = Controls(I);
-    if (C->Owner() == Root) Proc(C);
+    // Controls a control makes for itself (csTransient) come back with it.
+    if (C->Owner() == Root && !C->ComponentStyle().Contains(csTransient)) Proc(C);
   }
 }
 
@@ -1014,6 +1017,11 @@ void TWinControl::DoAlign(TControl* AControl, TAlign A, TRect& R) {
   for (Integer I = 0; I < ControlCount(); ++I) {
     TControl* C = Controls(I);
     if (C == AControl || !Eligible(C)) continue;
+    // Unaligned controls keep their order: no place to look for.
+    if (A == alNone) {
+      List.push_back(C);
+      continue;
+    }
     size_t J = 0;
     while (J < List.size() && !InsertBefore(this, C, List[J], A, &TWinControl::CustomAlignInsertBefore)) ++J;
     List.insert(List.begin() + J, C);

@@ -342,8 +342,18 @@ void TCustomForm::SetActive(bool Value) {
   SetWindowFocus();
 }
 
+namespace {
+// Whether the form's designer keeps the focus of Control to itself: a
+// designer edits the controls it put into design state; the others (an
+// inspector beside a design surface) take the focus as usual.
+bool DesignerClaims(IDesignerHook* Designer, TWinControl* Control) {
+  return Designer && Control && Control->ComponentState().Contains(csDesigning);
+}
+}  // namespace
+
 void TCustomForm::SetWindowFocus() {
-  HWND FocusHandle = (FActiveControl && !Designer) ? FActiveControl->Handle() : Handle();
+  HWND FocusHandle =
+      (FActiveControl && !DesignerClaims(Designer, FActiveControl)) ? FActiveControl->Handle() : Handle();
   if (FocusHandle && FocusHandle != ::vcl::GetFocus()) ::vcl::SetFocus(FocusHandle);
 }
 
@@ -378,8 +388,14 @@ void TCustomForm::SetFocus() {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (!Control) throw EInvalidOperation("No control to focus on " + ClassName());
+  // Only a control on this form: the form would otherwise keep pointing at a
+  // control another form frees.
+  if (Control != this && !ContainsControl(Control))
+    throw EInvalidOperation("Cannot focus " + Control->ClassName() + " '" + Control->GetName() + "': it is not on this form");
   ++FocusCount;
-  if (!Designer) FActiveControl = Control != this ? Control : nullptr;
+  if (!Designer || (Control != this && !DesignerClaims(Designer, Control)))
+    FActiveControl = Control != this ? Control : nullptr;
   TWinControl* OldActive = Screen->FActiveControl;
   TCustomForm* OldForm = Screen->FActiveCustomForm;
   Screen->FActiveControl = Control;
@@ -424,6 +440,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
+  if (!Control) throw EInvalidOperation("No control to take the focus from on " + ClassName());
   if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->FParent;
   if (Control->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
   // A form that is not active takes no focus back, so the screen would keep

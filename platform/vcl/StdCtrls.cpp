@@ -1998,6 +1998,7 @@ TCustomComboBox::~TCustomComboBox() {
 }
 
 void TCustomComboBox::ItemsChanged() {
+  if (FLoadedItemIndex != -2) return;
   if (FItemIndex >= FItems->Count()) FItemIndex = -1;
   if (FList) FList->Invalidate();
 }
@@ -2021,6 +2022,12 @@ void TCustomComboBox::SetStyle(TComboBoxStyle V) {
 }
 
 void TCustomComboBox::SetItemIndex(Integer V) {
+  // The stream writes the index before the items: it is taken in Loaded.
+  if (V >= -1 && (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading))) {
+    FLoadedItemIndex = V;
+    FItemIndex = V;
+    return;
+  }
   if (V < -1 || V >= FItems->Count()) throw EListError("List index out of bounds (" + std::to_string(V) + ")");
   FItemIndex = V;
   FSettingItem = true;
@@ -2030,6 +2037,25 @@ void TCustomComboBox::SetItemIndex(Integer V) {
   } Done{FSettingItem};
   SetText(V >= 0 ? FItems->Get(V) : String());
   SelectAll();
+}
+
+void TCustomComboBox::Loaded() {
+  TCustomEdit::Loaded();
+  if (FLoadedItemIndex == -2) return;
+  const Integer Index = FLoadedItemIndex;
+  FLoadedItemIndex = -2;
+  // An index past the streamed items names none of them.
+  if (Index >= 0 && Index < FItems->Count()) {
+    FItemIndex = Index;
+    FSettingItem = true;
+    struct TDone {
+      bool& F;
+      ~TDone() { F = false; }
+    } Done{FSettingItem};
+    SetText(FItems->Get(Index));
+  } else {
+    FItemIndex = -1;
+  }
 }
 
 void TCustomComboBox::UserSelect(Integer Index) {
@@ -2047,8 +2073,9 @@ void TCustomComboBox::UserSelect(Integer Index) {
 }
 
 void TCustomComboBox::Change() {
-  // Typing in the edit finds the item with that text.
-  if (!FSettingItem && FStyle != csDropDownList) FItemIndex = FItems->IndexOf(GetText());
+  // Typing in the edit finds the item with that text (a streamed text
+  // leaves the streamed index alone).
+  if (!FSettingItem && FLoadedItemIndex == -2 && FStyle != csDropDownList) FItemIndex = FItems->IndexOf(GetText());
   TCustomEdit::Change();
 }
 
@@ -2276,6 +2303,8 @@ void TCustomRadioGroup::UpdateButtons() {
   }
   while (Integer(FButtons.size()) < FItems->Count()) {
     auto* B = new TRadioButton(this);
+    // Made by the group from its items: never streamed as a child of it.
+    B->FComponentStyle.Include(csTransient);
     B->OnClick = TNotifyEvent::Bind<&TCustomRadioGroup::ButtonClick>(this);
     B->SetParent(this);
     FButtons.push_back(B);
@@ -2308,6 +2337,12 @@ void TCustomRadioGroup::ArrangeButtons() {
 }
 
 void TCustomRadioGroup::SetItemIndex(Integer V) {
+  // The stream writes the index before the items: Loaded makes the buttons
+  // and checks the one of the index (one past the items checks none).
+  if (V >= -1 && (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading))) {
+    FItemIndex = V;
+    return;
+  }
   if (V < -1 || V >= FItems->Count()) throw EListError("List index out of bounds (" + std::to_string(V) + ")");
   if (FItemIndex == V) return;
   FItemIndex = V;

@@ -694,6 +694,8 @@ class TCustomComboBox : public TCustomEdit {
   virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
   bool AcceptChar(Char Key) override { return FStyle != csDropDownList; }
   Integer PosFromPoint(Integer X, Integer Y) override;
+  // A streamed index waits here for the items that follow it.
+  void Loaded() override;
   void ItemsChanged();
   // Chooses an item as the user does: text, OnChange, OnSelect.
   void UserSelect(Integer Index);
@@ -711,6 +713,7 @@ class TCustomComboBox : public TCustomEdit {
   std::unique_ptr<TComboListWindow> FList;
   bool FDropped = false;
   bool FSettingItem = false;
+  Integer FLoadedItemIndex = -2;
 };
 
 class TComboBox : public TCustomComboBox {

@@ -77,8 +77,15 @@ void TKxInterpreterFunction::Run() {
 // ===========================================================================
 // Parser states
 // ===========================================================================
+namespace {
+// The name of the internal error a full stack of saved states raises.
+const char* const StatesFullText = "calls and statements nest more than 200 deep (a recursion without end?)";
+}  // namespace
+
 void TKxInterpreterFunction::PushState() {
-  if (FStateTop >= KxStackSize - 1) KxInterpreterError(2, PosBeg());
+  // Calls and nested statements fill this stack: the limit names itself
+  // (a recursion without end ends here).
+  if (FStateTop >= KxStackSize - 1) KxInterpreterErrorN(2, PosBeg(), StatesFullText);
   TParserState& S = FStateStack[size_t(++FStateTop)];
   S.CurPos = GetCurPos();
   S.Token = FToken;

@@ -1,10 +1,13 @@
 #include "KxInterpreterAdapterKit.internal.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "win/Messages.h"
+#include "win/Windows.h"
 
 namespace kx::adapt {
 
@@ -71,7 +74,85 @@ bool Encloses(const TComponent* C, TObject* Sender) {
       if (P == C) return true;
   return false;
 }
+
+// Whether a running event handler or script method of this thread works on
+// C or on something C holds.
+bool RunsWithin(const TComponent* C) {
+  for (const Variant& V : GEventSenders) {
+    if (V.Data().VType != varObject() || !V.Data().VPointer || !KxObjectLive(V.Data()) ||
+        KxIsClassAsObject(V.Data().VPointer))
+      continue;
+    if (Encloses(C, static_cast<TObject*>(V.Data().VPointer))) return true;
+  }
+  return false;
+}
+
+// Forms a script released while one of their events ran: the release is
+// posted once the last of those events has returned, so handing the
+// messages meanwhile (Application.ProcessMessages) frees nothing under it.
+class TKxHeldReleases : public TComponent {
+ public:
+  TKxHeldReleases() : TComponent(nullptr) {}
+  ~TKxHeldReleases() override {
+    Destroying();
+    for (TCustomForm* F : FForms) F->RemoveFreeNotification(this);
+  }
+  void Hold(TCustomForm* F) {
+    if (std::find(FForms.begin(), FForms.end(), F) != FForms.end()) return;
+    FForms.push_back(F);
+    F->FreeNotification(this);
+  }
+  // Posts the release of every held form none of whose events runs now.
+  void PostDue() {
+    for (size_t I = 0; I < FForms.size();) {
+      TCustomForm* F = FForms[I];
+      if (RunsWithin(F)) {
+        ++I;
+        continue;
+      }
+      FForms.erase(FForms.begin() + std::ptrdiff_t(I));
+      F->RemoveFreeNotification(this);
+      if (!F->ComponentState().Contains(csDestroying)) F->ReleaseForm();
+    }
+  }
+  bool Empty() const { return FForms.empty(); }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) FForms.erase(std::remove(FForms.begin(), FForms.end(), AComponent), FForms.end());
+  }
+
+ private:
+  std::vector<TCustomForm*> FForms;
+};
+
+TKxHeldReleases& HeldReleases() {
+  thread_local TKxHeldReleases Held;
+  return Held;
+}
 }  // namespace
+
+void ReleaseForm(TCustomForm* F) {
+  if (RunsWithin(F))
+    HeldReleases().Hold(F);
+  else
+    F->ReleaseForm();
+}
+
+void HoldBusyReleases() {
+  if (GEventSenders.empty() || !Screen) return;
+  // A release already posted for such a form (a Close whose OnClose chose
+  // caFree) is taken off the queue and held like a script's own.
+  for (Integer I = 0; I < Screen->CustomFormCount(); ++I) {
+    TCustomForm* F = Screen->CustomForms(I);
+    if (!F->HandleAllocated() || !RunsWithin(F)) continue;
+    TMsg Msg;
+    bool Held = false;
+    while (PeekMessage(Msg, F->Handle(), CM_RELEASE, CM_RELEASE, PM_REMOVE)) Held = true;
+    if (Held) HeldReleases().Hold(F);
+  }
+}
 
 Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params) {
   TKxInterpreterExpression* Owner = E->FOwner;
@@ -100,7 +181,10 @@ void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
 
 namespace kx {
 TKxObjectInUse::TKxObjectInUse(const Variant& Used) { adapt::GEventSenders.push_back(Used); }
-TKxObjectInUse::~TKxObjectInUse() { adapt::GEventSenders.pop_back(); }
+TKxObjectInUse::~TKxObjectInUse() {
+  adapt::GEventSenders.pop_back();
+  if (!adapt::HeldReleases().Empty()) adapt::HeldReleases().PostDue();
+}
 
 bool KxFreeAfterEvent(TObject* O) {
   // A node or item whose deletion runs already (a script's Free in its own
@@ -135,7 +219,7 @@ bool KxFreeAfterEvent(TObject* O) {
   // The form goes once the messages are handled, after the event; for the
   // script it is gone now.
   KxForgetObject(F);
-  F->ReleaseForm();
+  adapt::ReleaseForm(F);
   return true;
 }
 }  // namespace kx

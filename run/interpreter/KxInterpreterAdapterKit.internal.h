@@ -26,6 +26,10 @@
 #include "TypInfo.h"
 #include "gfx/Types.h"
 
+namespace vcl {
+class TCustomForm;
+}
+
 namespace kx::adapt {
 
 using wrap::Self;
@@ -311,6 +315,12 @@ Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initia
 // a buffer no larger than the string passed (and its terminator); only the
 // count returns.
 void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A);
+// A form's release asked by a script: held while an event of the form (or
+// of a control on it) runs, posted when the last of them returns.
+void ReleaseForm(TCustomForm* F);
+// Before a script hands the messages on (ProcessMessages, HandleMessage):
+// the releases posted for forms whose events run are held the same way.
+void HoldBusyReleases();
 
 // ---------------------------------------------------------------------------
 // Members that have nothing to stand on here

@@ -92,17 +92,45 @@ namespace {
 const String NoGdi = "there are no GDI handles on this platform";
 const String NoDragImages = "image lists here have no drag images";
 
-// Messages whose parameters carry addresses or objects are not sent with
-// parameters a script made up: component messages, and the window
-// messages that point at records.
-void CheckMessage(Cardinal Msg, intptr_t LParam, const char* Member) {
-  static const Cardinal PointerMessages[] = {WM_SETTEXT, WM_GETTEXT, WM_DRAWITEM, WM_MEASUREITEM,
-                                             WM_DELETEITEM, WM_COMPAREITEM, WM_WINDOWPOSCHANGING,
-                                             WM_WINDOWPOSCHANGED, WM_NOTIFY, WM_NCCALCSIZE};
-  bool Refused = Msg >= CM_BASE && Msg < 0xC000;
-  for (Cardinal M : PointerMessages) Refused |= Msg == M && LParam != 0;
-  if (Refused)
-    Unavailable(Member, "message $" + IntToHex(Integer(Msg), 4) + " carries addresses, which scripts cannot give");
+// A script sends only messages known to carry plain numbers: any other may
+// make the control read a record, a window or an object at whatever address
+// the script gave. A parameter that is a window or an address elsewhere
+// passes only as 0 (none).
+struct TPlainMessage {
+  Cardinal Msg;
+  bool WParamZero, LParamZero;
+};
+
+constexpr TPlainMessage PlainMessages[] = {
+    {WM_NULL, false, false},         {WM_MOVE, false, false},         {WM_SIZE, false, false},
+    {WM_SETFOCUS, true, false},      {WM_KILLFOCUS, true, false},     {WM_ENABLE, false, false},
+    {WM_SETREDRAW, false, false},    {WM_SETTEXT, false, true},       {WM_GETTEXT, false, true},
+    {WM_GETTEXTLENGTH, false, false}, {WM_PAINT, true, false},        {WM_CLOSE, false, false},
+    {WM_SHOWWINDOW, false, false},   {WM_CANCELMODE, false, false},   {WM_GETDLGCODE, false, true},
+    {WM_NCHITTEST, false, false},    {WM_KEYDOWN, false, false},      {WM_KEYUP, false, false},
+    {WM_CHAR, false, false},         {WM_DEADCHAR, false, false},     {WM_SYSKEYDOWN, false, false},
+    {WM_SYSKEYUP, false, false},     {WM_SYSCHAR, false, false},      {WM_SYSDEADCHAR, false, false},
+    {WM_COMMAND, false, true},       {WM_SYSCOMMAND, false, false},   {WM_TIMER, false, true},
+    {WM_HSCROLL, false, true},       {WM_VSCROLL, false, true},       {WM_CHANGEUISTATE, false, false},
+    {WM_UPDATEUISTATE, false, false}, {WM_QUERYUISTATE, false, false}, {WM_MOUSEMOVE, false, false},
+    {WM_LBUTTONDOWN, false, false},  {WM_LBUTTONUP, false, false},    {WM_LBUTTONDBLCLK, false, false},
+    {WM_RBUTTONDOWN, false, false},  {WM_RBUTTONUP, false, false},    {WM_RBUTTONDBLCLK, false, false},
+    {WM_MBUTTONDOWN, false, false},  {WM_MBUTTONUP, false, false},    {WM_MBUTTONDBLCLK, false, false},
+    {WM_MOUSEWHEEL, false, false},   {WM_MOUSEHWHEEL, false, false},  {WM_MOUSEHOVER, false, false},
+    {WM_MOUSELEAVE, false, false},   {WM_CUT, false, false},          {WM_COPY, false, false},
+    {WM_PASTE, false, false},        {WM_CLEAR, false, false},        {WM_UNDO, false, false},
+    {WM_ENTERSIZEMOVE, false, false}, {WM_EXITSIZEMOVE, false, false}, {EM_SETREADONLY, false, false},
+    {CB_SETCURSEL, false, false},    {CB_SHOWDROPDOWN, false, false}, {CB_RESETCONTENT, false, false},
+};
+
+void CheckMessage(Cardinal Msg, WPARAM WParam, intptr_t LParam, const char* Member) {
+  for (const TPlainMessage& M : PlainMessages)
+    if (M.Msg == Msg) {
+      if ((M.WParamZero && WParam != 0) || (M.LParamZero && LParam != 0)) break;
+      return;
+    }
+  Unavailable(Member, "message $" + IntToHex(Integer(Msg), 4) +
+                          " is not known to carry plain numbers (it may carry addresses, which scripts cannot give)");
 }
 
 void Perform(Variant& V, TKxInterpreterArgs& A) {
@@ -110,7 +138,7 @@ void Perform(Variant& V, TKxInterpreterArgs& A) {
   Cardinal Msg = ToCardinal(A.Values[0]);
   WPARAM W = WPARAM(ToCardinal(A.Values[1]));
   LPARAM L = LPARAM(A.Values[2].AsInteger());
-  CheckMessage(Msg, L, "TControl.Perform");
+  CheckMessage(Msg, W, L, "TControl.Perform");
   V = Integer(C->Perform(Msg, W, L));
 }
 
@@ -119,7 +147,7 @@ void Broadcast(Variant&, TKxInterpreterArgs& A) {
   TWinControl* C = Self<TWinControl>(A);
   TMessage M{};
   M.Msg = ToCardinal(A.Values[0]);
-  CheckMessage(M.Msg, 1, "TWinControl.Broadcast");
+  CheckMessage(M.Msg, 0, 1, "TWinControl.Broadcast");
   C->Broadcast(M);
   A.Values[0] = Integer(M.Result);
 }

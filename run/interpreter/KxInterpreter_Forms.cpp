@@ -156,7 +156,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Method<&TCustomForm::FocusControl>("FocusControl");
   R.Method<&TCustomForm::Hide>("Hide");
   R.Method<&TCustomForm::Print>("Print");
-  R.Method<&TCustomForm::ReleaseForm>("Release");
+  R.Get("Release", KX_GET(ReleaseForm(Self<TCustomForm>(A))), 0);
   R.Method<&TCustomForm::SendCancelMode>("SendCancelMode");
   R.Method<&TCustomForm::SetFocus>("SetFocus");
   R.Method<&TCustomForm::SetFocusedControl>("SetFocusedControl");
@@ -234,7 +234,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
         }), 1);
   R.Get("CreateForm", &CreateForm, 2, {0, varByRef});
   R.Get("HandleException", KX_GET(Self<TApplication>(A)->HandleException(Arg<TObject*>(A, 0))), 1);
-  R.Method<&TApplication::HandleMessage>("HandleMessage");
+  R.Get("HandleMessage", KX_GET(HoldBusyReleases(); Self<TApplication>(A)->HandleMessage()), 0);
   R.Get("HelpCommand", KX_NOPE("TApplication.HelpCommand", NoHelp), 2);
   R.Method<&TApplication::HelpContext>("HelpContext");
   R.Get("HelpJump", KX_NOPE("TApplication.HelpJump", NoHelp), 1);
@@ -249,7 +249,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Method<&TApplication::Minimize>("Minimize");
   R.Get("NormalizeAllTopMosts", KX_NOPE("TApplication.NormalizeAllTopMosts", NoTopMost));
   R.Get("NormalizeTopMosts", KX_NOPE("TApplication.NormalizeTopMosts", NoTopMost));
-  R.Method<&TApplication::ProcessMessages>("ProcessMessages");
+  R.Get("ProcessMessages", KX_GET(HoldBusyReleases(); Self<TApplication>(A)->ProcessMessages()), 0);
   R.Method<&TApplication::Restore>("Restore");
   R.Get("RestoreTopMosts", KX_NOPE("TApplication.RestoreTopMosts", NoTopMost));
   R.Method<&TApplication::Run>("Run");

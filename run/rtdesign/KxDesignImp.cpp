@@ -27,6 +27,24 @@ TBitmap* HandlePattern() {
   return Pattern.get();
 }
 
+// Holds the container's alignment while strips come, go or move: each would
+// otherwise realign every control of the design.
+class TKxHandleAlignHold {
+ public:
+  explicit TKxHandleAlignHold(TWinControl* AContainer)
+      : FContainer(AContainer && !AContainer->ComponentState().Contains(csDestroying) ? AContainer : nullptr) {
+    if (FContainer) FContainer->DisableAlign();
+  }
+  ~TKxHandleAlignHold() {
+    if (FContainer && !FContainer->ComponentState().Contains(csDestroying)) FContainer->EnableAlign();
+  }
+  TKxHandleAlignHold(const TKxHandleAlignHold&) = delete;
+  TKxHandleAlignHold& operator=(const TKxHandleAlignHold&) = delete;
+
+ private:
+  TWinControl* FContainer;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -254,6 +272,7 @@ bool TKxDesignSelector::IsSelected(TControl* AValue) { return FindHandles(AValue
 void TKxDesignSelector::AddToSelection(TControl* AValue) {
   if (!AValue) throw EQuillException(RsEDesignCannotSelect);
   if (IsSelected(AValue)) return;
+  TKxHandleAlignHold Hold(FSurface->Container());
   auto* H = new TKxDesignHandles(this);
   H->SetContainer(FSurface->Container());
   H->SetResizeable(FHandles.empty());
@@ -281,13 +300,18 @@ void TKxDesignSelector::RemoveFromSelection(TControl* AValue) {
   if (!H) return;
   FHandles.erase(std::find(FHandles.begin(), FHandles.end(), H));
   if (AValue && !IsSelected(AValue)) AValue->RemoveFreeNotification(this);
-  delete H;
+  {
+    TKxHandleAlignHold Hold(FSurface->Container());
+    delete H;
+  }
   FSurface->SelectionChange();
 }
 
 void TKxDesignSelector::ClearSelection() {
   std::vector<TKxDesignHandles*> Gone;
   Gone.swap(FHandles);
+  if (Gone.empty()) return;
+  TKxHandleAlignHold Hold(FSurface->Container());
   for (auto* H : Gone) {
     if (H->Selected()) H->Selected()->RemoveFreeNotification(this);
     delete H;
@@ -316,6 +340,8 @@ TControl* TKxDesignSelector::GetClientControl(TControl* AControl) {
 }
 
 void TKxDesignSelector::Update() {
+  if (FHandles.empty()) return;
+  TKxHandleAlignHold Hold(FSurface->Container());
   for (auto* H : FHandles) H->UpdateHandles();
 }
 
@@ -383,7 +409,10 @@ void TKxDesignMover::ApplyDragRects() {
   const TPoint D = GetMouseDelta();
   if (D.X == 0 && D.Y == 0) return;
   CalcDragRects();
-  for (size_t I = 0; I < FDragRects.size(); ++I) FSurface->Selection(Integer(I))->SetBoundsRect(FDragRects[I]);
+  // The container hosts the design: a program that selected it still
+  // cannot drag it around its host.
+  for (size_t I = 0; I < FDragRects.size(); ++I)
+    if (TControl* C = FSurface->Selection(Integer(I)); C != FSurface->Container()) C->SetBoundsRect(FDragRects[I]);
   FSurface->UpdateDesigner();
   FSurface->Change();
 }
@@ -599,9 +628,16 @@ bool TKxDesignController::KeyUp(Cardinal AKeycode) {
 
 bool TKxDesignController::MouseDown(TMouseButton Button, Integer X, Integer Y) {
   TWinControl* Container = FSurface->Container();
-  // The window itself takes the focus: a form with a designer keeps its own
-  // window focused otherwise, and the keys would pass the surface by.
-  if (!Container->Focused() && Container->CanFocus()) ::vcl::SetFocus(Container->Handle());
+  // The container takes the focus through its form, which keeps the focus of
+  // controls under design to itself but not the container's: the form then
+  // knows its active control, and a control that loses the focus meanwhile
+  // (an inspector's editor ending its edit) does not hand it to the form.
+  if (!Container->Focused() && Container->CanFocus()) {
+    if (GetParentForm(Container))
+      Container->SetFocus();
+    else
+      ::vcl::SetFocus(Container->Handle());
+  }
   // A press while a drag is still open (its release went elsewhere) ends
   // that drag's hold on the alignment first.
   if (FDragInProgress && FAlignParent)

@@ -12,6 +12,31 @@
 
 namespace kx {
 
+namespace {
+
+// Holds the container's alignment over a run of changes (many pasted or
+// selected controls, each with four handle strips): one realignment at the
+// end instead of one per change.
+class TKxSurfaceAlignHold {
+ public:
+  explicit TKxSurfaceAlignHold(TWinControl* AContainer)
+      : FContainer(AContainer && !AContainer->ComponentState().Contains(csDestroying) ? AContainer : nullptr) {
+    if (FContainer) FContainer->DisableAlign();
+  }
+  ~TKxSurfaceAlignHold() { Release(); }
+  void Release() {
+    if (FContainer && !FContainer->ComponentState().Contains(csDestroying)) FContainer->EnableAlign();
+    FContainer = nullptr;
+  }
+  TKxSurfaceAlignHold(const TKxSurfaceAlignHold&) = delete;
+  TKxSurfaceAlignHold& operator=(const TKxSurfaceAlignHold&) = delete;
+
+ private:
+  TWinControl* FContainer;
+};
+
+}  // namespace
+
 VCL_ENUM(TKxDesignHandleId, dhNone, dhLeftTop, dhMiddleTop, dhRightTop, dhLeftMiddle, dhRightMiddle, dhLeftBottom,
          dhMiddleBottom, dhRightBottom)
 
@@ -265,6 +290,7 @@ TKxDesignObjectArray TKxDesignSurface::GetSelected() {
 
 void TKxDesignSurface::SetSelected(const std::vector<TObject*>& Value) {
   NeedSelector();
+  TKxSurfaceAlignHold Hold(FContainer);
   ClearSelection();
   for (TObject* O : Value)
     if (auto* C = dynamic_cast<TControl*>(O)) FSelector->AddToSelection(C);
@@ -272,10 +298,13 @@ void TKxDesignSurface::SetSelected(const std::vector<TObject*>& Value) {
 
 void TKxDesignSurface::SelectParent() {
   if (Count() == 0) return;
-  // The walk stops at the container: above it lie the surface's own hosts.
+  // The walk stops at the container's children: the container and what lies
+  // above it host the surface and are never designed.
   TControl* First = Selection(0);
-  if (First == FContainer || !First->Parent()) return;
-  Select(First->Parent());
+  TWinControl* Up = First->Parent();
+  if (!Up || Protected(Up) || !FContainer || !FContainer->ContainsControl(Up)) return;
+  Select(Up);
+  SelectionChange();
 }
 
 void TKxDesignSurface::SelectionChange() {
@@ -374,6 +403,7 @@ void TKxDesignSurface::AddComponent() {
 void TKxDesignSurface::NudgeComponents(Integer DX, Integer DY) {
   for (Integer I = 0; I < Count(); ++I) {
     TControl* C = Selection(I);
+    if (Protected(C)) continue;
     C->SetBounds(C->Left() + DX, C->Top() + DY, C->Width(), C->Height());
   }
   Change();
@@ -382,6 +412,7 @@ void TKxDesignSurface::NudgeComponents(Integer DX, Integer DY) {
 void TKxDesignSurface::GrowComponents(Integer DX, Integer DY) {
   for (Integer I = 0; I < Count(); ++I) {
     TControl* C = Selection(I);
+    if (Protected(C)) continue;
     C->SetBounds(C->Left(), C->Top(), DesignMax(1, C->Width() + DX), DesignMax(1, C->Height() + DY));
   }
   Change();
@@ -409,7 +440,10 @@ void TKxDesignSurface::DeleteComponents() {
   std::vector<TControl*> Roots;
   for (TControl* C : Doomed)
     if (!HasDoomedAncestor(C)) Roots.push_back(C);
-  for (TControl* C : Roots) delete C;
+  {
+    TKxSurfaceAlignHold Hold(FContainer);
+    for (TControl* C : Roots) delete C;
+  }
   SelectionChange();
   Change();
 }
@@ -447,6 +481,7 @@ void TKxDesignSurface::PasteComponents() {
   }
   if (Read.empty()) return;
   TWinControl* Target = GetSelectedContainer();
+  TKxSurfaceAlignHold Hold(FContainer);
   ClearSelection();
   TComponent* NameOwner = Owner();
   for (size_t K = 0; K < Read.size(); ++K) {
@@ -481,6 +516,7 @@ void TKxDesignSurface::PasteComponents() {
       for (TComponent* In : Inner) FMessenger->DesignComponent(In, FActive);
     }
   }
+  Hold.Release();
   SelectionChange();
   Change();
 }
@@ -548,10 +584,15 @@ void TKxDesignSurface::ReaderError(TReader*, const String& Message, bool& Handle
 void TKxDesignSurface::LoadWith(const std::function<void(TComponent*, TKxDesignClassCheck)>& Read) {
   NeedContainer();
   // A trial read into a scratch panel first: a stream that fails or names a
-  // refused class leaves the current design as it was.
+  // refused class leaves the current design as it was. The panel sits on a
+  // hidden form of its own, as the container sits on one, so that controls
+  // needing a window for their parts (a radio group's buttons) read alike.
   {
-    TPanel Scratch(nullptr);
-    Read(&Scratch, ClassCheck());
+    std::unique_ptr<TForm> Host(CreateNewForm<TForm>(nullptr));
+    auto* Scratch = new TPanel(nullptr);
+    std::unique_ptr<TPanel> Held(Scratch);
+    Scratch->SetParent(Host.get());
+    Read(Scratch, ClassCheck());
   }
   FLoadErrors.clear();
   TUpdateGuard G(this);

@@ -1,6 +1,9 @@
 #include "KxDesignUtils.h"
 
+#include <strings.h>
+
 #include <memory>
+#include <vector>
 
 #include "KxDesignConst.h"
 #include "gfx/Graphics.bitmap.h"
@@ -37,10 +40,30 @@ bool DesignNameIsUnique(TComponent* AOwner, const String& AName) {
 
 String DesignUniqueName(TComponent* AOwner, const String& AClassName) {
   const String Base = AClassName.empty() ? String() : AClassName.substr(1);
-  for (Integer I = 1;; ++I) {
-    String Name = Base + std::to_string(I);
-    if (DesignNameIsUnique(AOwner, Name)) return Name;
-  }
+  // One pass over the owner chain marks the numbers taken after Base (names
+  // match without regard to case, as FindComponent finds them); the first
+  // free one is at most one past the number of components seen. Pasting many
+  // controls then costs a pass each, not a pass per number tried.
+  size_t Seen = 0;
+  for (TComponent* O = AOwner; O; O = O->Owner()) Seen += size_t(O->ComponentCount());
+  std::vector<bool> Taken(Seen + 2, false);
+  for (TComponent* O = AOwner; O; O = O->Owner())
+    for (Integer K = 0; K < O->ComponentCount(); ++K) {
+      const String& N = O->Components(K)->GetName();
+      if (N.size() <= Base.size() || N.size() - Base.size() > 9) continue;
+      if (strncasecmp(N.c_str(), Base.c_str(), Base.size()) != 0) continue;
+      if (N[Base.size()] == '0') continue;
+      size_t Number = 0;
+      bool Digits = true;
+      for (size_t J = Base.size(); J < N.size() && Digits; ++J) {
+        Digits = N[J] >= '0' && N[J] <= '9';
+        Number = Number * 10 + size_t(N[J] - '0');
+      }
+      if (Digits && Number < Taken.size()) Taken[Number] = true;
+    }
+  for (size_t I = 1; I < Taken.size(); ++I)
+    if (!Taken[I]) return Base + std::to_string(I);
+  return Base + std::to_string(Taken.size());
 }
 
 void DesignPaintRubberbandRect(const TRect& ARect, TPenStyle APenStyle) {

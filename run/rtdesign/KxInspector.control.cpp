@@ -263,9 +263,12 @@ Integer TKxCustomInspector::CalcImageHeight() {
   FRowTops.assign(FVisible.size() + 1, 0);
   FBandStartsHBar.assign(1, 0);
   FBandStartsNoHBar.assign(1, 0);
-  Integer WithBar, WithoutBar;
-  bool HasBar = HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & WS_HSCROLL);
-  if (HasBar) {
+  // Only bands depend on the client height: a list without them is laid
+  // out without asking for the window (whose form may be going).
+  Integer WithBar = 0, WithoutBar = 0;
+  bool HasBar = FUseBands && HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_STYLE) & WS_HSCROLL);
+  if (!FUseBands) {
+  } else if (HasBar) {
     WithBar = ClientHeight();
     WithoutBar = ClientHeight() + ScrollBarHeight();
   } else {
@@ -551,7 +554,35 @@ void TKxCustomInspector::SetWantTabs(bool Value) {
 // ---------------------------------------------------------------------------
 // Selection
 // ---------------------------------------------------------------------------
-TKxCustomInspectorItem* TKxCustomInspector::GetSelected() { return VisibleItems(FSelectedIndex); }
+// Asking for the selection rebuilds nothing: the row at the selected index
+// stays the selected item while the list is stale (a selected row that goes
+// clears the index), so deleting many rows, or rows of a form being freed,
+// does not lay the list out again for each one.
+TKxCustomInspectorItem* TKxCustomInspector::GetSelected() {
+  return FSelectedIndex >= 0 && FSelectedIndex < Integer(FVisible.size()) ? FVisible[size_t(FSelectedIndex)] : nullptr;
+}
+
+bool TKxCustomInspector::CanRebuildList() {
+  if (IsDestroying()) return false;
+  for (TWinControl* P = GetParent(); P; P = P->GetParent())
+    if (P->ComponentState().Contains(csDestroying)) return false;
+  return true;
+}
+
+// An open editor ends (dropping what was typed) when the inspector becomes
+// read-only; the selected row edits again once it is writable.
+void TKxCustomInspector::SetReadOnly(bool Value) {
+  if (Value == FReadOnly) return;
+  FReadOnly = Value;
+  TKxCustomInspectorItem* S = FocusedItem();
+  if (!S || IsDestroying()) return;
+  if (Value) {
+    if (S->GetEditing()) S->DoneEdit(true);
+  } else if (!S->GetEditing()) {
+    S->InitEdit();
+  }
+  InvalidateItem();
+}
 
 void TKxCustomInspector::SetSelected(TKxCustomInspectorItem* Item) {
   Integer I = Item ? VisibleIndex(Item) : -1;

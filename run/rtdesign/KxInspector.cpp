@@ -192,8 +192,14 @@ void TKxCustomInspectorItem::Delete(Integer Index) {
   TKxCustomInspectorItem* Child = GetItems(Index);
   TKxCustomInspectorItem* DP = Child->GetDisplayParent();
   if (FInspector && FInspector->GetSelected() == Child) {
-    FInspector->SetSelected(DP);
-    if (FInspector->GetSelected() == Child) FInspector->SetSelectedIndex(-1);
+    if (FInspector->CanRebuildList()) {
+      FInspector->SetSelected(DP);
+      if (FInspector->GetSelected() == Child) FInspector->SetSelectedIndex(-1);
+    } else {
+      // The inspector or its form is going: the row's edit ends without
+      // writing and the row goes, taking the selection along.
+      Child->DoneEdit(true);
+    }
   }
   delete Child;
   (DP ? DP : this)->InvalidateSort();
@@ -333,7 +339,14 @@ void TKxCustomInspectorItem::SetFlags(TInspectorItemFlags Value) {
   if (Value == FFlags) return;
   const TInspectorItemFlags Structural{iifHidden, iifExpanded, iifVisible};
   bool ListChanged = (Value * Structural) != (FFlags * Structural);
+  const bool NowReadOnly = Value.Contains(iifReadonly) && !FFlags.Contains(iifReadonly);
+  const bool NowWritable = !Value.Contains(iifReadonly) && FFlags.Contains(iifReadonly);
   FFlags = Value;
+  // A row made read-only under its open editor takes nothing more from it;
+  // the selected row made writable again edits again.
+  if (NowReadOnly && FEditing) DoneEdit(true);
+  if (NowWritable && !FEditing && FInspector && !FInspector->IsDestroying() && FInspector->GetSelected() == this)
+    InitEdit();
   if (ListChanged)
     InvalidateList();
   else

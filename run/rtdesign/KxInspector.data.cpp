@@ -61,10 +61,17 @@ Integer OrdinalSize(PTypeInfo T) {
   }
 }
 
+// The range error of an amount: the bounds as the user types amounts.
+[[noreturn]] void CurrencyOutOfRange() {
+  String Msg = SOutOfRange;
+  for (const char* Bound : {"-922337203685477.5808", "922337203685477.5807"})
+    if (size_t At = Msg.find("%d"); At != String::npos) Msg.replace(At, 2, Bound);
+  throw ERangeError(Msg);
+}
+
 Int64 CurrencyFromFloat(Extended Value) {
   long double Scaled = std::nearbyintl(Value * 10000.0L);  // ties to even
-  if (!(Scaled >= -9.2233720368547758e18L && Scaled < 9.2233720368547758e18L))
-    OutOfRange(INT64_MIN, INT64_MAX);
+  if (!(Scaled >= -9.2233720368547758e18L && Scaled < 9.2233720368547758e18L)) CurrencyOutOfRange();
   return Int64(Scaled);
 }
 
@@ -146,6 +153,15 @@ std::unique_ptr<TInstanceWatch> TInstanceWatch::FPendingDelete;
 Int64 WidenOrdinal(PTypeInfo T, Int64 Raw) { return Widen(T, Raw); }
 void CheckOrdinalBounds(PTypeInfo T, Int64 Value) { CheckOrdinalRange(T, Value); }
 void CheckShortStringMax(PTypeInfo T, const String& Value) { CheckShortStringLength(T, Value); }
+void CheckFloatBounds(PTypeInfo T, Extended Value) {
+  if (!T || T->Kind != tkFloat) return;
+  if (T->FloatType == ftCurr) {
+    (void)CurrencyFromFloat(Value);
+  } else if (T->FloatType == ftComp) {
+    long double R = std::nearbyintl(Value);
+    if (!(R >= -9.2233720368547758e18L && R < 9.2233720368547758e18L)) OutOfRange(INT64_MIN, INT64_MAX);
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Sets
@@ -660,6 +676,7 @@ Extended TKxInspectorPropData::GetAsFloat() {
 
 void TKxInspectorPropData::SetAsFloat(Extended Value) {
   BeginWrite({tkFloat}, "Float");
+  CheckFloatBounds(GetTypeInfo(), Value);
   SetFloatProp(FInstance, FProp, Value);
   Changed();
 }

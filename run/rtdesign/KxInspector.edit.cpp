@@ -190,12 +190,35 @@ void TKxCustomInspectorItem::LoadEditor() {
   TNotifyEvent Change = FEditCtrl->OnChange;
   FEditCtrl->OnChange = TNotifyEvent();
   try {
-    FEditCtrl->SetText(FData && FData->IsInitialized() && FData->IsAssigned() ? GetDisplayValue() : String());
+    // A stored value the row cannot read (a damaged file, a number out of
+    // its type's range) shows as empty text: the user may type a valid one.
+    String Text;
+    try {
+      if (FData && FData->IsInitialized() && FData->IsAssigned()) Text = GetDisplayValue();
+    } catch (Exception&) {
+      Text.clear();
+    }
+    FEditCtrl->SetText(Text);
   } catch (...) {
     FEditCtrl->OnChange = Change;
     throw;
   }
   FEditCtrl->OnChange = Change;
+}
+
+// Whether the editor's text T is to be written. An unassigned value, and a
+// stored value the row cannot read, are written only when the user changed
+// the text the editor was loaded with: walking over such rows writes nothing.
+bool TKxCustomInspectorItem::EditorTextDiffers(const String& T) const {
+  const bool Typed = T != FLastEditValue;
+  if (!FData || !FData->IsInitialized()) return true;
+  if (!FData->IsAssigned()) return Typed;
+  try {
+    if (GetDisplayValue() != T) return true;
+  } catch (Exception&) {
+    return Typed;
+  }
+  return GetAutoUpdate() && Typed;
 }
 
 namespace {
@@ -259,9 +282,7 @@ void TKxCustomInspectorItem::DoneEdit(bool CancelEdits) {
     // When the object behind the value went during the edit there is
     // nothing left to write to: the edit ends without applying.
     if (!CancelEdits && FEditCtrl && FData && FData->IsInitialized()) {
-      String T = FEditCtrl->GetText();
-      bool Assigned = FData->IsInitialized() && FData->IsAssigned();
-      if (!Assigned || GetDisplayValue() != T || (GetAutoUpdate() && FLastEditValue != T)) {
+      if (EditorTextDiffers(FEditCtrl->GetText())) {
         std::weak_ptr<void> Life = GetLife();
         Apply();
         if (Life.expired()) return;
@@ -300,11 +321,9 @@ void TKxCustomInspectorItem::Apply() {
   };
   try {
     String T = FEditCtrl->GetText();
-    if (FData && FData->IsInitialized() && FData->IsAssigned()) {
-      if (GetDisplayValue() == T && !(GetAutoUpdate() && FLastEditValue != T)) {
-        Finish();
-        return;
-      }
+    if (FData && FData->IsInitialized() && !EditorTextDiffers(T)) {
+      Finish();
+      return;
     }
     if (!I->DoItemValueChanging(this, T)) {
       Finish();
@@ -313,6 +332,9 @@ void TKxCustomInspectorItem::Apply() {
     if (Life.expired()) return;
     ++FApplying;
     try {
+      // A row (or inspector) made read-only while its editor was open
+      // takes nothing; data that went raises its own error below.
+      if (FData && FData->IsInitialized() && !CanEdit()) throw EKxInspector(RsEKxInspItemReadOnly);
       SetDisplayValue(T);
     } catch (Exception& E) {
       if (Life.expired()) throw;
@@ -346,6 +368,7 @@ void TKxCustomInspectorItem::Undo() {
 
 void TKxCustomInspectorItem::EditChange(TObject*) {
   if (!GetAutoUpdate() || !FEditCtrl || FApplying) return;
+  if (FData && FData->IsInitialized() && !CanEdit()) throw EKxInspector(RsEKxInspItemReadOnly);
   std::weak_ptr<void> Life = GetLife();
   ++FApplying;
   try {
@@ -411,9 +434,16 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
       if (Key != 0) {
         if (FDroppedDown && FListBox) SendMessage(FListBox->Handle(), Msg.Msg, Msg.WParam, Msg.LParam);
         if (Life.expired()) return;
-        if (!HasFlag(iifAllowNonListValues))
+        if (!HasFlag(iifAllowNonListValues)) {
           Pass = false;
-        else if (Msg.Msg == WM_KEYDOWN && (Key == VK_UP || Key == VK_DOWN))
+          // Only list entries can be typed, but Backspace and Delete empty
+          // the editor: the empty text clears a reference or an event.
+          if (Msg.Msg == WM_KEYDOWN && (Key == VK_BACK || Key == VK_DELETE) && !Shift.Contains(ssAlt) &&
+              FEditCtrl && !FEditCtrl->GetReadOnly() && CanEdit() && !FDroppedDown) {
+            FEditCtrl->SetText(String());
+            if (Life.expired()) return;
+          }
+        } else if (Msg.Msg == WM_KEYDOWN && (Key == VK_UP || Key == VK_DOWN))
           Pass = false;
       } else {
         Pass = false;
@@ -571,7 +601,16 @@ void TKxCustomInspectorItem::SelectValue(Integer Delta) {
   Integer N = L.Count();
   if (N == 0) return;
   const bool Known = FData->HasValue() && FData->IsAssigned();
-  Integer I = (Known ? L.IndexOf(GetDisplayValue()) : -1) + Delta;
+  // A stored value the row cannot read steps from before the first entry too.
+  Integer At = -1;
+  if (Known) {
+    try {
+      At = L.IndexOf(GetDisplayValue());
+    } catch (Exception&) {
+      At = -1;
+    }
+  }
+  Integer I = At + Delta;
   while (I < 0) I += N;
   while (I >= N) I -= N;
   FEditCtrl->SetText(L.Get(I));

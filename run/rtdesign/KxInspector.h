@@ -277,8 +277,11 @@ class TKxCustomInspectorItem : public TPersistent {
   virtual void SetEditCtrl(TCustomEdit* Value);
   // Frees the editor and the list (once their messages are over).
   void ReleaseEditor();
-  // The editor's text := the value's display text (empty when unassigned).
+  // The editor's text := the value's display text (empty when unassigned
+  // or when the stored value cannot be read).
   void LoadEditor();
+  // Whether the editor's text T is to be applied when the edit ends.
+  bool EditorTextDiffers(const String& T) const;
   void SetFlag(TInspectorItemFlag F, bool On);
   // Enters or leaves the editing state alone, for items edited without an
   // editor control.
@@ -377,7 +380,7 @@ class TKxCustomInspector : public TKxExCustomControl {
   Integer GetItemHeight() const { return FItemHeight; }
   void SetItemHeight(Integer Value);
   bool GetReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  void SetReadOnly(bool Value);
   Integer GetLockCount() const { return FLockCount; }
   void SetLockCount(Integer Value);
   void BeginUpdate();
@@ -423,6 +426,9 @@ class TKxCustomInspector : public TKxExCustomControl {
   TKxCustomInspectorItem* VisibleItems(Integer I);
   Integer VisibleIndex(const TKxCustomInspectorItem* Item);
   TKxCustomInspectorItem* GetSelected();
+  // Whether the visible list may be rebuilt now: not while the control or
+  // a control it sits on is being destroyed.
+  bool CanRebuildList();
   void SetSelected(TKxCustomInspectorItem* Item);
   Integer GetSelectedIndex() const { return FSelectedIndex; }
   void SetSelectedIndex(Integer Index);
@@ -821,6 +827,9 @@ class TKxCustomInspectorData : public TPersistent {
   // tells only the objects that listen, so a class that overrides
   // NotifyRemoveData answers true here.
   virtual bool ListensForRemovals() const { return false; }
+  // The one object whose removal a listener cares about (nil: every
+  // removal). The register tells such a listener of that object alone.
+  virtual TKxCustomInspectorData* RemovalSubject() const { return nullptr; }
   // Hash of what IsEqualReference compares; equal references hash alike.
   virtual size_t ReferenceKey() const { return std::hash<const void*>()(this); }
   virtual bool SupportsMethodPointers() const { return false; }
@@ -869,6 +878,7 @@ class TKxCustomInspectorData : public TPersistent {
   bool FFreePending = false;  // the last item went while notifying
   size_t FRegKey = 0;
   uint64_t FRegSeq = 0;
+  const TKxCustomInspectorData* FRegSubject = nullptr;  // filed under as a listener of one object
 };
 
 // The typed accessors a concrete data class provides.
@@ -974,6 +984,7 @@ class TKxInspectorSetMemberData : public TKxCustomInspectorData {
   size_t ReferenceKey() const override;
   void NotifyRemoveData(TKxCustomInspectorData* Data) override;
   bool ListensForRemovals() const override { return true; }
+  TKxCustomInspectorData* RemovalSubject() const override { return FDataParent; }
   bool HasValue() override { return true; }
   bool IsAssigned() override { return true; }
   // A member reads through its set: it lives as long as the set's data does.
@@ -1137,7 +1148,10 @@ class TKxInspDataReg : public TPersistent {
   // Registration order (oldest first), keyed by a running number.
   std::map<uint64_t, TKxCustomInspectorData*> FByOrder;
   std::unordered_multimap<size_t, TKxCustomInspectorData*> FByKey;
+  // Listeners of every removal, and those told of one object's only (by the
+  // object they listen to), each keyed by its running number.
   std::map<uint64_t, TKxCustomInspectorData*> FListeners;
+  std::unordered_map<const TKxCustomInspectorData*, std::map<uint64_t, TKxCustomInspectorData*>> FSubjectListeners;
   uint64_t FNextSeq = 1;
   bool FClearing = false;
 };

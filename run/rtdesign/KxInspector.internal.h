@@ -43,6 +43,9 @@ void AddTypeInfoHelperProp(TClassRec* Rec, const char* Name, PTypeInfo Type);
 Int64 WidenOrdinal(PTypeInfo T, Int64 Raw);
 void CheckOrdinalBounds(PTypeInfo T, Int64 Value);
 void CheckShortStringMax(PTypeInfo T, const String& Value);
+// A float within what its type holds: Comp within Int64 and Currency within
+// its scaled Int64 (ERangeError); other float types are not checked here.
+void CheckFloatBounds(PTypeInfo T, Extended Value);
 
 // Keeps a data object alive while it notifies: a handler may clear the rows
 // that hold it, and the object then goes once the notification is over.

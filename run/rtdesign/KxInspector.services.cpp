@@ -24,7 +24,15 @@ void TKxInspDataReg::File(TKxCustomInspectorData* Data) {
   Data->FRegKey = Data->ReferenceKey();
   FByOrder.emplace(Data->FRegSeq, Data);
   FByKey.emplace(Data->FRegKey, Data);
-  if (Data->ListensForRemovals()) FListeners.emplace(Data->FRegSeq, Data);
+  Data->FRegSubject = nullptr;
+  if (Data->ListensForRemovals()) {
+    if (const TKxCustomInspectorData* S = Data->RemovalSubject()) {
+      Data->FRegSubject = S;
+      FSubjectListeners[S].emplace(Data->FRegSeq, Data);
+    } else {
+      FListeners.emplace(Data->FRegSeq, Data);
+    }
+  }
   Data->FRegistered = true;
 }
 
@@ -88,18 +96,49 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
   if (!Data->FRegistered) return;
   FByOrder.erase(Data->FRegSeq);
   FListeners.erase(Data->FRegSeq);
+  if (Data->FRegSubject) {
+    auto Own = FSubjectListeners.find(Data->FRegSubject);
+    if (Own != FSubjectListeners.end()) {
+      Own->second.erase(Data->FRegSeq);
+      if (Own->second.empty()) FSubjectListeners.erase(Own);
+    }
+    Data->FRegSubject = nullptr;
+  }
   UnfileKey(Data);
   Data->FRegistered = false;
-  if (FClearing) return;
-  // Newest first; a listener may leave (and free itself) while told.
+  if (FClearing) {
+    FSubjectListeners.erase(Data);
+    return;
+  }
+  // Newest first, the listeners of every removal and those of this object
+  // alike; a listener may leave (and free itself, or others) while told, so
+  // each step looks the next one up afresh.
   uint64_t Below = UINT64_MAX;
   for (;;) {
+    TKxCustomInspectorData* Next = nullptr;
+    uint64_t Seq = 0;
     auto It = FListeners.lower_bound(Below);
-    if (It == FListeners.begin()) break;
-    --It;
-    Below = It->first;
-    It->second->NotifyRemoveData(Data);
+    if (It != FListeners.begin()) {
+      --It;
+      Seq = It->first;
+      Next = It->second;
+    }
+    auto Sub = FSubjectListeners.find(Data);
+    if (Sub != FSubjectListeners.end()) {
+      auto J = Sub->second.lower_bound(Below);
+      if (J != Sub->second.begin()) {
+        --J;
+        if (!Next || J->first > Seq) {
+          Seq = J->first;
+          Next = J->second;
+        }
+      }
+    }
+    if (!Next) break;
+    Below = Seq;
+    Next->NotifyRemoveData(Data);
   }
+  FSubjectListeners.erase(Data);
 }
 
 void TKxInspDataReg::Clear() {

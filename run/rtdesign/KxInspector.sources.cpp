@@ -252,6 +252,7 @@ Extended TKxInspectorCustomConfData::GetAsFloat() {
 void TKxInspectorCustomConfData::SetAsFloat(Extended Value) {
   CheckWriteAccess();
   if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
+  CheckFloatBounds(GetTypeInfo(), Value);
   Store(FloatToStr(Value));
 }
 

@@ -27,4 +27,5 @@ const String RsEKxInspPaintNotActive = "The painter is not the inspector's activ
 const String RsEKxInspPaintOnlyUsedOnce = "A painter can serve only one inspector";
 const String RsEKxAssertSetTopIndex = "No band starts at or before the top row";
 const String RsKxInspCategoryTest = "Test category for Inspector";
+const String RsEKxInspItemReadOnly = "The value is read-only";
 }  // namespace kx

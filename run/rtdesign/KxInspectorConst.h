@@ -27,5 +27,6 @@ extern const String RsEKxInspPaintNotActive;
 extern const String RsEKxInspPaintOnlyUsedOnce;
 extern const String RsEKxAssertSetTopIndex;
 extern const String RsKxInspCategoryTest;
+extern const String RsEKxInspItemReadOnly;
 
 }  // namespace kx

@@ -223,6 +223,15 @@ void TKxPropertyStoreEditorControl::SetPropertyStore(TComponent* Value) {
   if (FPropertyStore || FTreeView) FillTreeView(nullptr);
 }
 
+void TKxPropertyStoreEditorControl::SaveEditorValues() {
+  if (FRTTIInspectorControl && !Destroying()) FRTTIInspectorControl->ControlSaveEditorValues();
+}
+
+void TKxPropertyStoreEditorControl::DropEditorValue() {
+  if (auto* I = dynamic_cast<TKxCustomInspector*>(FInspector))
+    if (TKxCustomInspectorItem* S = I->FocusedItem()) S->DoneEdit(true);
+}
+
 void TKxPropertyStoreEditorControl::ClearTree() {
   FClearingTree = true;
   try {
@@ -661,6 +670,34 @@ void TKxPropertyStoreEditorForm::CreateFormControls() {
   SetCaption(RSPropertyStoreEditorDialogCaptionEditProperties);
 }
 
+// A refused value keeps the dialog open, with the editor holding the text
+// to correct; the user's other changes stay in the copy. The refusal was
+// shown already when the editor lost the focus to the button, so it is not
+// shown a second time.
+void TKxPropertyStoreEditorForm::OkButtonClick(TObject*) {
+  if (!FPropertyStoreEditorControl) return;
+  try {
+    FPropertyStoreEditorControl->SaveEditorValues();
+  } catch (Exception&) {
+    SetModalResult(mrNone);
+    if (auto* I = dynamic_cast<TKxCustomInspector*>(FPropertyStoreEditorControl->GetInspector()))
+      if (TKxCustomInspectorItem* S = I->FocusedItem()) S->SetFocus();
+  }
+}
+
+bool TKxPropertyStoreEditorForm::CloseQuery() {
+  if (!TForm::CloseQuery()) return false;
+  if (ModalResult() == mrOk && FPropertyStoreEditorControl) {
+    try {
+      FPropertyStoreEditorControl->SaveEditorValues();
+    } catch (Exception&) {
+      FPropertyStoreEditorControl->DropEditorValue();
+      Application->HandleException(this);
+    }
+  }
+  return true;
+}
+
 void TKxPropertyStoreEditorForm::DestroyFormControls() {
   delete FPropertyStoreEditorControl;
   FPropertyStoreEditorControl = nullptr;
@@ -711,7 +748,17 @@ bool EditPropertyStore(TKxCustomPropertyStore* PropertyStore) {
   std::unique_ptr<TKxPropertyStoreEditorForm> Dialog(CreateNewForm<TKxPropertyStoreEditorForm>(Application));
   Dialog->SetPropertyStore(Copy.get());
   if (Dialog->ShowModal() != mrOk) return false;
-  // Letting go of the copy writes the edit still open in the inspector.
+  // Letting go of the copy writes the edit still open in the inspector (the
+  // dialog's closing normally did so already); a value the copy refuses is
+  // dropped alone, with its error shown, and every other change is kept.
+  if (TKxPropertyStoreEditorControl* C = Dialog->GetEditorControl()) {
+    try {
+      C->SaveEditorValues();
+    } catch (Exception&) {
+      C->DropEditorValue();
+      Application->HandleException(C);
+    }
+  }
   Dialog->SetPropertyStore(nullptr);
   if (!Store.Watched())
     throw EQuillException("EditPropertyStore: the store was freed while it was being edited");

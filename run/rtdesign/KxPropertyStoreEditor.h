@@ -62,6 +62,12 @@ class TKxPropertyStoreEditorControl : public TCustomControl {
   TWinControl* GetListInspectorPanel() const { return FListInspectorPanel; }
   TWinControl* GetInspectorPanel() const { return FInspectorPanel; }
 
+  // Writes the value still open in the inspector's editor; a refused value
+  // raises and stays in the editor.
+  void SaveEditorValues();
+  // Ends the inspector's open edit without writing it.
+  void DropEditorValue();
+
   // Handlers (published methods).
   void KxInspectorAfterItemCreate(TObject* Sender, TKxCustomInspectorItem* Item);
   void KxInspectorBeforeItemCreate(TObject* Sender, TKxCustomInspectorData* Data, TClass& ItemClass);
@@ -148,11 +154,16 @@ class TKxPropertyStoreEditorForm : public TForm {
 
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
-  void OkButtonClick(TObject*) {}
+  // OK closes the dialog only once the value open in the inspector is in.
+  void OkButtonClick(TObject* Sender);
   void CancelButtonClick(TObject*) {}
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Closing with OK otherwise than by the button (from the keyboard, by the
+  // application) writes the value open in the inspector; one the copy
+  // refuses is dropped alone, with its error shown.
+  bool CloseQuery() override;
 
  private:
   void CreateFormControls();

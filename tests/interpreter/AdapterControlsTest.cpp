@@ -120,8 +120,14 @@ TEST_F(ScriptControls, RefusedMembers) {
   const std::pair<const char*, const char*> Cases[] = {
       {"Host.ControlStyle", "TControl.ControlStyle not implemented"},
       {"Host.ClientRect", "TControl.ClientRect not implemented"},
-      {"Host.Perform($B000 + 48, 0, 12345)", "TControl.Perform: message $B030 carries addresses"},
-      {"Host.Perform(12, 0, 12345)", "TControl.Perform: message $000C carries addresses"},
+      {"Host.Perform($B000 + 48, 0, 12345)", "TControl.Perform: message $B030 is not known to carry plain numbers"},
+      {"Host.Perform(12, 0, 12345)", "TControl.Perform: message $000C is not known to carry plain numbers"},
+      // Messages off the list of plain-number ones, whatever their numbers.
+      {"Host.Perform($0081, 0, 12345)", "TControl.Perform: message $0081 is not known"},  // a creation record
+      {"Host.Perform($0046, 0, 12345)", "TControl.Perform: message $0046 is not known"},  // a window position
+      {"Host.Perform($0014, 12345, 0)", "TControl.Perform: message $0014 is not known"},  // a device context
+      {"Host.Perform($C123, 0, 12345)", "TControl.Perform: message $C123 is not known"},
+      {"Host.Perform(7, 12345, 0)", "TControl.Perform: message $0007 is not known"},  // focus from a window
       {"Host.WindowHandle := 77", "TWinControl.WindowHandle: a control's window is its own"},
       {"Host.DefWndProc", "TWinControl.DefWndProc"},
       {"Host.ClientToScreen(5)", "error 109"},

@@ -394,7 +394,8 @@ TEST(InterpreterSemantics, FunctionsAndResults) {
         function main: Integer; begin Result := D(150); end; end.)", "i:150"},
       {"recursion past the state stack", R"(
         unit U; function D(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := 1 + D(n - 1); end;
-        function main: Integer; begin Result := D(250); end; end.)", "err 2 @109 L2 name= unit=U"},
+        function main: Integer; begin Result := D(250); end; end.)",
+       "err 2 @109 L2 name=calls and statements nest more than 200 deep (a recursion without end?) unit=U"},
       {"nested routines are not part of the language", R"(
         unit U; function F: Integer; function G: Integer; begin Result := 1; end; begin Result := G; end;
         function main: Integer; begin Result := F; end; end.)", "err 103 @83 L2 name=Declaration unit=U"},

@@ -707,4 +707,51 @@ TEST_F(InspectorMethods, ANameStoredAsTextIsNormalised) {
   EXPECT_EQ(Errors.size(), 1u);
 }
 
+// Only list entries can be typed into a reference or an event, but
+// Backspace and Delete empty the editor, and the empty text clears the
+// reference or the binding (on Enter, or when the row is left).
+TEST_F(InspectorClasses, BackspaceOrDeleteClearsAComponentReference) {
+  auto* Label = new TLabel(Form);
+  Label->SetName("Label1");
+  Label->SetParent(Form);
+  Label->SetFocusControl(Edit);
+  Insp->AfterItemCreate = TInspectorItemEvent([this](TObject*, TKxCustomInspectorItem* I) {
+    if (auto* C = dynamic_cast<TKxInspectorComponentItem*>(I)) C->AddOwner(Form);
+  });
+  Inspect(Label);
+  for (Integer VK : {VK_BACK, VK_DELETE}) {
+    SCOPED_TRACE(VK);
+    Label->SetFocusControl(Edit);
+    Row("FocusControl")->InvalidateItem();
+    Pick("FocusControl");
+    ASSERT_EQ(Editor()->GetText(), "Edit1");
+    Key(VK);
+    EXPECT_EQ(Editor()->GetText(), "");
+    EXPECT_EQ(Label->GetFocusControl(), Edit) << "nothing written before Enter";
+    Key(VK_RETURN);
+    EXPECT_EQ(Label->GetFocusControl(), nullptr);
+    EXPECT_EQ(Row("FocusControl")->GetCount(), 0) << "the members of the edit went";
+    Insp->SetSelectedIndex(-1);
+  }
+  EXPECT_TRUE(Errors.empty());
+  // Leaving the row applies the emptied text as well.
+  Label->SetFocusControl(Edit);
+  Row("FocusControl")->InvalidateItem();
+  Pick("FocusControl");
+  Key(VK_BACK);
+  Pick("Caption");
+  EXPECT_EQ(Label->GetFocusControl(), nullptr);
+}
+
+TEST_F(InspectorMethods, BackspaceClearsAnEventBinding) {
+  Item->SetDisplayValue("B.Z");
+  Pick("OnClick");
+  ASSERT_EQ(Editor()->GetText(), "B.Z");
+  Key(VK_BACK);
+  EXPECT_EQ(Editor()->GetText(), "");
+  Key(VK_RETURN);
+  EXPECT_FALSE(Button->OnClick);
+  EXPECT_TRUE(Errors.empty());
+}
+
 }  // namespace insptest

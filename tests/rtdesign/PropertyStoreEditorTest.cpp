@@ -353,6 +353,53 @@ TEST_F(StoreEditorTest, CancelLosesNothingAlreadyStored) {
   EXPECT_FALSE(EditPropertyStore(nullptr));
 }
 
+// OK with a pending value the store refuses: the dialog stays open with the
+// text to correct, and once it is corrected every change is kept. Closed
+// with OK by other means, the refused value alone is dropped.
+TEST_F(StoreEditorTest, OkWithARefusedPendingValueKeepsTheDialogAndTheOtherChanges) {
+  std::vector<String> Shown;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Shown.push_back(E->Message()); });
+  bool StayedOpen = false;
+  Answer([&](TCustomForm* F) {
+    auto* Dialog = dynamic_cast<TKxPropertyStoreEditorForm*>(F);
+    StoreEditorDriver D(Dialog->GetEditorControl());
+    D.EditRow("UserName", Greek);
+    D.ClickNode("Server");
+    D.EditRow("Host", Snowman);
+    D.EditRow("Port", "many", false);
+    D.Click(Dialog->GetOKButton(), TPoint(10, 10));
+    StayedOpen = F->ModalResult() == mrNone;
+    EXPECT_EQ(Shown.size(), 1u) << "the refusal is shown, once";
+    if (!StayedOpen) return;
+    TKxCustomInspectorItem* Port = D.Insp()->GetSelected();
+    ASSERT_NE(Port, nullptr);
+    EXPECT_EQ(Port->GetName(), "Port");
+    ASSERT_NE(Port->GetEditCtrl(), nullptr);
+    EXPECT_EQ(Port->GetEditCtrl()->GetText(), "many") << "the text stays to be corrected";
+    D.EditRow("Port", "3052", false);
+    D.Click(Dialog->GetOKButton(), TPoint(10, 10));
+  });
+  EXPECT_TRUE(EditPropertyStore(Settings));
+  EXPECT_TRUE(StayedOpen);
+  EXPECT_EQ(Settings->UserName, Greek);
+  EXPECT_EQ(Settings->GetServer()->Host, Snowman);
+  EXPECT_EQ(Settings->GetServer()->Port, 3052);
+
+  Shown.clear();
+  Answer([&](TCustomForm* F) {
+    StoreEditorDriver D(dynamic_cast<TKxPropertyStoreEditorForm*>(F)->GetEditorControl());
+    D.EditRow("UserName", "mallory");
+    D.ClickNode("Server");
+    D.EditRow("Port", "lots", false);
+    F->SetModalResult(mrOk);  // from the keyboard, not by the button
+  });
+  EXPECT_TRUE(EditPropertyStore(Settings));
+  EXPECT_EQ(Settings->UserName, "mallory");
+  EXPECT_EQ(Settings->GetServer()->Port, 3052) << "the refused value alone is dropped";
+  EXPECT_EQ(Shown.size(), 1u);
+  Application->OnException = TExceptionEvent();
+}
+
 TEST_F(StoreEditorTest, ListButtonsActOnTheSelectedEntryOnly) {
   TLinkMarkList* L = Settings->GetBookmarks();
   L->Add("Gamma");
