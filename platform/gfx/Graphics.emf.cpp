@@ -779,6 +779,14 @@ class TEmfPlayer {
         Rects.emplace_back(Round(double(I(At)) - Origin.X), Round(double(I(At + 4)) - Origin.Y),
                            Round(double(I(At + 8)) - Origin.X), Round(double(I(At + 12)) - Origin.Y));
     }
+    // Only the part over the picture can matter: a region far larger than it
+    // is cut first, so its size costs nothing.
+    const TRect Pic = Picture();
+    for (TRect& Q : Rects) {
+      TRect Cut;
+      IntersectRect(Cut, Q, Pic);
+      Q = Cut;
+    }
     return TClipRegion::FromRects(Rects);
   }
   void CombineClip(TClipRegion Rgn, Integer Mode) {
@@ -800,6 +808,13 @@ class TEmfPlayer {
         break;
       default: DC.SelectClipRegion(&Rgn); break;
     }
+  }
+
+  // The picture in the device units the records are played in, with a pixel
+  // to spare: what a region or a fill can touch.
+  TRect Picture() const {
+    constexpr Integer Most = std::numeric_limits<Integer>::max() - 1;
+    return TRect(-1, -1, std::min(Out.Width, Most) + 1, std::min(Out.Height, Most) + 1);
   }
 
   // Paths and poly-polygons, as figures of device points.
@@ -889,7 +904,7 @@ class TEmfPlayer {
   // The pixels the figures enclose under the fill mode. The rings are joined
   // into one polygon through the first point: each joining edge is walked
   // there and back, so it adds nothing under either fill mode.
-  TClipRegion FiguresRegion(const std::vector<TFigure>& Figures) const {
+  static std::vector<TPoint> JoinedFigures(const std::vector<TFigure>& Figures) {
     std::vector<TPoint> Joined;
     for (const TFigure& F : Figures) {
       if (F.P.size() < 3) continue;
@@ -899,12 +914,23 @@ class TEmfPlayer {
       Joined.push_back(F.P.front());
       Joined.push_back(Anchor);
     }
-    if (Joined.empty()) return TClipRegion();
-    return TClipRegion::Polygon(Joined.data(), Joined.size(), DC.PolyFillMode());
+    return Joined;
   }
+  TClipRegion FiguresRegion(const std::vector<TFigure>& Figures) const {
+    std::vector<TPoint> Joined = JoinedFigures(Figures);
+    if (Joined.empty()) return TClipRegion();
+    const TRect Pic = Picture();
+    return TClipRegion::Polygon(Joined.data(), Joined.size(), DC.PolyFillMode(), &Pic);
+  }
+  // The figures filled as one polygon joined as FiguresRegion joins them,
+  // without its outline: on paper it stays a shape, not a stair of bands.
   void FillFigures(const std::vector<TFigure>& Figures) {
-    TClipRegion Rgn = FiguresRegion(Figures);
-    if (!Rgn.IsEmpty()) DC.FillRegion(Rgn, DC.Brush());
+    std::vector<TPoint> Joined = JoinedFigures(Figures);
+    if (Joined.empty()) return;
+    const TPenData Pen = DC.Pen();
+    DC.SelectPen(TPenData{clBlack, psClear, 1});
+    DC.Polygon(Joined.data(), Joined.size());
+    DC.SelectPen(Pen);
   }
   void StrokeFigures(const std::vector<TFigure>& Figures) {
     TPoint Keep = DC.CurrentPos();
@@ -1188,7 +1214,9 @@ class TEmfPlayer {
         break;
       case EMR_SELECTCLIPPATH:
         if (InPath) Invalid("Enhanced metafile clips to a path that is still open");
-        CombineClip(FiguresRegion(Path), I(8));
+        // Without a path (none made, or used up by a fill) the call fails
+        // for the program that drew: the clip stays as it was.
+        if (!Path.empty()) CombineClip(FiguresRegion(Path), I(8));
         Path.clear();
         break;
       case EMR_WIDENPATH:

@@ -100,8 +100,16 @@ void TClipRegion::UpdateBounds() {
 }
 
 TClipRegion TClipRegion::FromRects(const std::vector<TRect>& Rects) {
+  // Many rectangles are joined half by half: each union costs what its
+  // result holds, so rectangles that overlap one another (every band
+  // touched by all of them) do not cost the square of their number.
+  if (Rects.size() > 64) {
+    const auto Mid = Rects.begin() + std::ptrdiff_t(Rects.size() / 2);
+    return Combine(FromRects(std::vector<TRect>(Rects.begin(), Mid)), FromRects(std::vector<TRect>(Mid, Rects.end())),
+                   RGN_OR);
+  }
   // One sweep from top to bottom: each band takes the rectangles that span
-  // it from a list of the active ones (a region's data keeps that list short).
+  // it from a list of the active ones.
   std::vector<const TRect*> ByTop;
   ByTop.reserve(Rects.size());
   std::vector<Integer> Ys;

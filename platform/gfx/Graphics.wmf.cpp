@@ -381,8 +381,9 @@ class TWmfPlayer {
           for (uint16_t J = 0; J < Count; ++J, At += 2) Ring.push_back(Pt(S(At), S(At + 1)));
           Rings.push_back(std::move(Ring));
         }
-        // One region under the fill mode (rings joined through the first
-        // point, walked there and back), then each ring's outline.
+        // One polygon under the fill mode without its outline (rings joined
+        // through the first point, walked there and back), then each ring's
+        // outline.
         std::vector<TPoint> Joined;
         for (const auto& Ring : Rings) {
           if (Ring.size() < 3) continue;
@@ -392,8 +393,12 @@ class TWmfPlayer {
           Joined.push_back(Ring.front());
           Joined.push_back(Anchor);
         }
-        if (!Joined.empty())
-          DC.FillRegion(TClipRegion::Polygon(Joined.data(), Joined.size(), DC.PolyFillMode()), DC.Brush());
+        if (!Joined.empty()) {
+          const TPenData Pen = DC.Pen();
+          DC.SelectPen(TPenData{clBlack, psClear, 1});
+          DC.Polygon(Joined.data(), Joined.size());
+          DC.SelectPen(Pen);
+        }
         for (auto Ring : Rings)
           if (Ring.size() > 1) {
             Ring.push_back(Ring.front());

@@ -6,6 +6,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Printers.h"
 #include "vcl/StdCtrls.h"
+#include "win/DeviceCaps.h"
 
 namespace vcl {
 
@@ -215,7 +216,8 @@ void ApplyToPrinter(const TDialogAnswer& A, Integer Copies, const bool* Collate 
     }
     if (Collate) P->SetCollate(*Collate);
   } catch (const EPrinter& E) {
-    P->SetSettings(Before);
+    // A printer in the middle of a document changed nothing to put back.
+    if (!P->Printing()) P->SetSettings(Before);
     throw EDialogError("The printer refused the dialog's answer: " + E.Message());
   }
 }
@@ -251,7 +253,7 @@ void TryOnPrinter(const std::function<void()>& Change) {
   try {
     Change();
   } catch (...) {
-    P->SetSettings(Keep);
+    if (!P->Printing()) P->SetSettings(Keep);
     throw;
   }
   P->SetSettings(Keep);
@@ -297,6 +299,10 @@ void PrintForm(const TPrintDialog& D, TDialogAnswer& A) {
     TDialogAnswer R;
     Fill(R);
     CheckPrintAnswer(D, R);
+    // What the printer refuses keeps the form open too.
+    TDialogAnswer Applied = R;
+    if (R.PrintToFile) Applied.PrinterIndex = Printer()->Printers()->IndexOf("PDF file");
+    TryOnPrinter([&] { ApplyToPrinter(Applied, R.Copies, &R.Collate); });
   });
   if (A.Accepted) Fill(A);
 }
@@ -405,9 +411,11 @@ void ApplyPageSetup(TPageSetupDialog& D, const TDialogAnswer& A) {
   auto Units = [&](Integer Px) {
     return D.GetUnits() == pmInches ? Integer(Int64(Px) * 1000 / Ppi) : Integer(Int64(Px) * 2540 / Ppi);
   };
-  Integer W = Units(P->PageWidth()), H = Units(P->PageHeight());
+  // The paper, not its printable part: the margins are measured from its edges.
+  HDC H0 = P->Handle();
+  Integer W = Units(GetDeviceCaps(H0, PHYSICALWIDTH)), H = Units(GetDeviceCaps(H0, PHYSICALHEIGHT));
   if (!O.Contains(psoDisableMargins) && (Int64(M.Left) + M.Right >= W || Int64(M.Top) + M.Bottom >= H)) {
-    P->SetSettings(Before);
+    if (!P->Printing()) P->SetSettings(Before);
     throw EDialogError("The margins leave no room on the page");
   }
   if (!O.Contains(psoDisableMargins)) {
