@@ -89,7 +89,7 @@ bool DockDrop(TDragDockObject* D, const TPoint& P) {
 
 void Finish(bool Drop, const TPoint& Pos);
 
-LRESULT DragWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+LRESULT DragMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   switch (Msg) {
     case WM_MOUSEMOVE: {
       TPoint P = LParamToPoint(LParam);
@@ -114,6 +114,26 @@ LRESULT DragWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       if (GDrag.Control && HWND(LParam) != Wnd) Finish(false, GDrag.Start);
       return 0;
     default: return DefWindowProc(Wnd, Msg, WParam, LParam);
+  }
+}
+
+LRESULT DragWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  try {
+    return DragMessage(Wnd, Msg, WParam, LParam);
+  } catch (...) {
+    // A target's handler that fails ends the drag as Escape would: the
+    // mouse is let go and the dragged control hears the end. The error
+    // then goes where every window's errors go.
+    if (GDrag.Control) {
+      try {
+        Finish(false, GDrag.Start);
+      } catch (...) {
+        GDrag = TDragProgress();
+      }
+    }
+    if (!ControlHooks().HandleException) throw;
+    ControlHooks().HandleException(nullptr);
+    return 0;
   }
 }
 

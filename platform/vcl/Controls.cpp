@@ -983,6 +983,21 @@ void TControl::Repaint() {
 
 void TControl::SetZOrder(bool TopMost) {
   if (!FParent) return;
+  if (auto* W = dynamic_cast<TWinControl*>(this)) {
+    // A windowed child moves among its windowed siblings, and its window
+    // among theirs, so that what is in front is drawn and hit in front.
+    auto& WL = FParent->FWinControls;
+    auto It = std::find(WL.begin(), WL.end(), W);
+    if (It == WL.end()) return;
+    WL.erase(It);
+    if (TopMost)
+      WL.push_back(W);
+    else
+      WL.insert(WL.begin(), W);
+    if (W->FHandle)
+      SetWindowPos(W->FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
   auto& L = FParent->FControls;
   auto It = std::find(L.begin(), L.end(), this);
   if (It == L.end()) return;

@@ -40,24 +40,68 @@ bool TKxDockAdvTree::DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer& H
     Z->CloseBtnDown = true;
     Z->MouseDown = true;
     FCloseBtnZone = Z;
+    HoldMouseForButton();
     InvalidateSite();
   }
   return R;
 }
 
+void TKxDockAdvTree::HoldMouseForButton() {
+  TWinControl* Site = DockSite();
+  if (!Site || !Site->HandleAllocated()) return;
+  SetCapture(Site->WindowHandle());
+  FButtonCapture = GetCapture() == Site->WindowHandle();
+}
+
+void TKxDockAdvTree::GiveMouseBack() {
+  if (!FButtonCapture) return;
+  FButtonCapture = false;
+  TWinControl* Site = DockSite();
+  if (!Site || !Site->HandleAllocated() || GetCapture() != Site->WindowHandle()) return;
+  FGivingBack = true;
+  struct TEnd {
+    bool& B;
+    ~TEnd() { B = false; }
+  } End{FGivingBack};
+  ReleaseCapture();
+}
+
+void TKxDockAdvTree::DropHeldButtons() {
+  if (TKxDockAdvZone* Z = FCloseBtnZone) {
+    Z->CloseBtnDown = false;
+    Z->MouseDown = false;
+  }
+  FCloseBtnZone = nullptr;
+  InvalidateSite();
+}
+
+void TKxDockAdvTree::WindowProc(TMessage& Message) {
+  if (Message.Msg == WM_CAPTURECHANGED && FButtonCapture && !FGivingBack) {
+    FButtonCapture = false;
+    DropHeldButtons();
+  } else if (Message.Msg == CM_MOUSELEAVE) {
+    MouseLeftSite();
+  }
+  TKxDockTree::WindowProc(Message);
+}
+
 void TKxDockAdvTree::DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
   TKxDockTree::DoMouseMove(Msg, Zone, HTFlag);
   if (SizingZone()) return;
-  // Pressed only while the mouse is on the button with the button held.
-  auto* Z = dynamic_cast<TKxDockAdvZone*>(Zone);
-  if (!Z || Z != FCloseBtnZone || !Z->MouseDown) return;
-  const bool On = HTFlag == HTCLOSE;
+  // Pressed only while the mouse is on the button with the button held
+  // (off the zone, or off the site, it is drawn up).
+  TKxDockAdvZone* Z = FCloseBtnZone;
+  if (!Z || !Z->MouseDown) return;
+  const bool On = Zone == Z && HTFlag == HTCLOSE;
   if (On == Z->CloseBtnDown) return;
   Z->CloseBtnDown = On;
   InvalidateSite();
 }
 
 void TKxDockAdvTree::DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
+  // The release of a held button: the mouse taken for it goes back first
+  // (that is no loss of the mouse).
+  GiveMouseBack();
   const bool Sizing = SizingZone() != nullptr;
   TKxDockAdvZone* Held = FCloseBtnZone;
   TKxDockTree::DoLButtonUp(Msg, Zone, HTFlag);

@@ -72,8 +72,22 @@ class TKxDockAdvTree : public TKxDockTree {
   void ScaleChildZone(TKxDockZone* Zone) override;
   void ScaleSiblingZone(TKxDockZone* Zone) override;
   void ShiftZone(TKxDockZone* Zone) override;
+  // Held caption buttons let go when the site loses the mouse; lit ones go
+  // flat when the mouse leaves the site.
+  void WindowProc(TMessage& Message) override;
+
+ protected:
+  // Takes the mouse while a caption button is held, so that its release
+  // reaches the site wherever it happens.
+  void HoldMouseForButton();
+  // Every held caption button lets go and is drawn up (the site lost the
+  // mouse before the release).
+  virtual void DropHeldButtons();
+  // The mouse left the site: buttons lit under it go flat.
+  virtual void MouseLeftSite() {}
 
  private:
+  void GiveMouseBack();
   void StopAtReplacement(TKxDockZone* Zone) {
     if (Zone && Zone == ReplacementZone()) SetShiftScaleOrientation(doNoOrient);
   }
@@ -82,6 +96,8 @@ class TKxDockAdvTree : public TKxDockTree {
   Integer FLeftOffset = 0, FRightOffset = 0, FTopOffset = 0, FBottomOffset = 0;
   Integer FButtonSplitter = 2;
   TKxDockAdvZone* FCloseBtnZone = nullptr;
+  bool FButtonCapture = false;
+  bool FGivingBack = false;
   Integer FDropDockSize = 0;
   Integer FDockHeightWidth[3] = {};
   Integer FDockRectangles[3][2] = {};

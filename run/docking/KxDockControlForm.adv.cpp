@@ -44,15 +44,18 @@ void TKxDockAdvPanel::CMUnDockClient(TCMUnDockClient& M) {
   if (!M.NewTarget && !Client->ComponentState().Contains(csDestroying)) {
     if (DockClient) DockClient->SetLastDockSite(this);
     Manager->HideControl(Client);
-    if (std::find_if(FFloated.begin(), FFloated.end(), [&](auto& E) { return E.second == Client; }) ==
-        FFloated.end())
-      FFloated.emplace_back(Client, Client);
-    Client->FreeNotification(this);
+    Watch(Client);
   } else {
     if (DockClient) DockClient->SetLastDockSite(nullptr);
     Manager->RemoveControl(Client);
     std::erase_if(FFloated, [&](auto& E) { return E.second == Client; });
   }
+}
+
+void TKxDockAdvPanel::Watch(TControl* Client) {
+  if (std::find_if(FFloated.begin(), FFloated.end(), [&](auto& E) { return E.second == Client; }) == FFloated.end())
+    FFloated.emplace_back(Client, Client);
+  Client->FreeNotification(this);
 }
 
 void TKxDockAdvPanel::Notification(TComponent* AComponent, TOperation Operation) {

@@ -59,6 +59,9 @@ class TKxDockAdvPanel : public TKxDockAdvMoves<TKxDockPanel> {
   void GetDockedControls(TList* List) override;
   // A form freed while it floats takes its hidden zone with it.
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  bool KeepsFloatedZones() const override { return true; }
+  void KeepFloatedZone(TControl* Client) override { Watch(Client); }
+  void ForgetFloatedZones() override { FFloated.clear(); }
 
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
@@ -70,6 +73,9 @@ class TKxDockAdvPanel : public TKxDockAdvMoves<TKxDockPanel> {
   void CMUnDockClient(TCMUnDockClient& M);
 
  private:
+  // Client's zone stays here, hidden, while the form is away; its freeing is
+  // watched.
+  void Watch(TControl* Client);
   // The forms floated away from here whose zones are kept hidden, each
   // with the control pointer taken while it was whole.
   std::vector<std::pair<TComponent*, TControl*>> FFloated;

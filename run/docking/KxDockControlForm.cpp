@@ -29,14 +29,6 @@ TKxDockClient* ClientOfForm(TControl* C) { return dynamic_cast<TKxDockClient*>(K
 TKxDockPanelClass DefaultDockPanelClass = &Make<TKxDockPanel>;
 TKxDockSplitterClass DefaultDockSplitterClass = &Make<TKxDockSplitter>;
 
-const char* DockStateStr(Integer State) {
-  switch (State) {
-    case 1: return "Docking";
-    case 2: return "Floating";
-    default: return "Unknown";
-  }
-}
-
 TKxDockBaseControl* KxFindDockBaseControl(TComponent* Form) {
   if (!Form) return nullptr;
   for (Integer I = 0; I < Form->ComponentCount(); ++I)
@@ -249,8 +241,17 @@ void TKxDockPanel::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
   ShowDockPanel(VisibleDockClientCount() > 0, C, sdfClient);
 }
 
+namespace {
+// Whether a panel keeps a visible form once Client has left it.
+bool KeepsVisibleForm(TWinControl* Panel, TControl* Client) {
+  return Panel->VisibleDockClientCount() - (Client && Client->GetVisible() ? 1 : 0) > 0;
+}
+}  // namespace
+
 bool TKxDockPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewTarget, TControl* Client) {
-  ShowDockPanel(false, nullptr, sdfClient);
+  // A hidden form leaving is no reason to collapse: the panel goes only when
+  // no other visible form stays.
+  if (!KeepsVisibleForm(this, Client)) ShowDockPanel(false, nullptr, sdfClient);
   const bool R = TKxDockCustomPanel::CustomUnDock(Source, NewTarget, Client);
   if (auto* W = dynamic_cast<TWinControl*>(Client)) KxDockSetDockSite(W, true);
   return R;
@@ -259,7 +260,7 @@ bool TKxDockPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewT
 bool TKxDockPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
   // Leaving is always allowed: the docking rules decide where a form may go,
   // and a side switched off must be able to send its forms away.
-  ShowDockPanel(false, nullptr, sdfClient);
+  if (!KeepsVisibleForm(this, Client)) ShowDockPanel(false, nullptr, sdfClient);
   const bool R = TKxDockCustomPanel::DoUnDock(NewTarget, Client);
   if (R)
     if (auto* W = dynamic_cast<TWinControl*>(Client)) KxDockSetDockSite(W, true);
@@ -513,14 +514,18 @@ TKxDockBaseControl::~TKxDockBaseControl() {
   if (FHooked && FormAlive()) {
     // The form must never call into this component again: its window
     // procedure and its close handler go back to what they were, where they
-    // still lead here (a handler set later by the application stays).
-    if (FParentForm->WindowProc == TWndMethod::Bind<&TKxDockBaseControl::WindowProc>(this))
-      FParentForm->WindowProc = FOldWindowProc;
-    if (FParentForm->OnClose == TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this))
-      FParentForm->OnClose = FOldOnClose;
-    if (FParentForm->OnCreate == TNotifyEvent::Bind<&TKxDockBaseControl::DoFormOnCreate>(this))
-      FParentForm->OnCreate = FOldOnCreate;
+    // still lead here (a handler set later by the application stays), and a
+    // form event component that hooked the form later passes on past it.
     FHooked = false;
+    KxDockUnhook<TWndMethod>(FParentForm, FParentForm->WindowProc,
+                             TWndMethod::Bind<&TKxDockBaseControl::WindowProc>(this), FOldWindowProc,
+                             &IKxDockFormHook::HookedWindowProc);
+    KxDockUnhook<TCloseEvent>(FParentForm, FParentForm->OnClose,
+                              TCloseEvent::Bind<&TKxDockBaseControl::DoFormOnClose>(this), FOldOnClose,
+                              &IKxDockFormHook::HookedOnClose);
+    KxDockUnhook<TNotifyEvent>(FParentForm, FParentForm->OnCreate,
+                               TNotifyEvent::Bind<&TKxDockBaseControl::DoFormOnCreate>(this), FOldOnCreate,
+                               &IKxDockFormHook::HookedOnCreate);
   }
   if (FDockStyle) FDockStyle->SetDockBaseControl(false, this);
   SetDockStyle(nullptr);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "KxDockSupportClass.h"
 #include "KxDockSupportControl.h"
 #include "KxDockTree.h"
 #include "vcl/Forms.h"
@@ -181,11 +182,14 @@ class TKxDockBasicStyle : public TKxDockObservableStyle {
 
 // What a server and a client share: the switches, the style link and the
 // hooks on the owning form.
-class TKxDockBaseControl : public TKxComponent {
+class TKxDockBaseControl : public TKxComponent, public IKxDockFormHook {
   VCL_DECLARE_CLASS(TKxDockBaseControl, TKxComponent)
  public:
   explicit TKxDockBaseControl(TComponent* AOwner);
   ~TKxDockBaseControl() override;
+  TWndMethod* HookedWindowProc() override { return FHooked ? &FOldWindowProc : nullptr; }
+  TCloseEvent* HookedOnClose() override { return FHooked ? &FOldOnClose : nullptr; }
+  TNotifyEvent* HookedOnCreate() override { return FHooked ? &FOldOnCreate : nullptr; }
   TForm* ParentForm() const { return FParentForm; }
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Assign(TPersistent* Source) override;
@@ -450,6 +454,5 @@ class TKxGlobalDockManager : public TKxDockManager {
 TKxGlobalDockManager* KxGlobalDockRegistry();
 // The dock server or client among a form's components, or null.
 TKxDockBaseControl* KxFindDockBaseControl(TComponent* Form);
-const char* DockStateStr(Integer State);
 
 }  // namespace kx

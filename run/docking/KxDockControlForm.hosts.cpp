@@ -159,6 +159,23 @@ TKxDockConjoinPanel::TKxDockConjoinPanel(TComponent* AOwner) : TKxDockCustomPane
   SetText(String());
 }
 
+namespace {
+// The forms of a host's panel or page control that goes belong to the
+// application, not to it: each still docked is set free at its undock place
+// instead of going with the site's windows.
+void SetDockedFormsFree(TWinControl* Site) {
+  for (Integer I = Site->DockClientCount() - 1; I >= 0; --I) {
+    if (I >= Site->DockClientCount()) continue;
+    TControl* C = Site->DockClients(I);
+    TKxDockClient* DC = FindDockClient(C);
+    const TPoint At = DC ? TPoint(DC->UnDockLeft, DC->UnDockTop) : TPoint(C->Left(), C->Top());
+    C->Dock(nullptr, Bounds(At.X, At.Y, C->GetUndockWidth(), C->GetUndockHeight()));
+  }
+}
+}  // namespace
+
+TKxDockConjoinPanel::~TKxDockConjoinPanel() { SetDockedFormsFree(this); }
+
 TKxDockableForm* TKxDockConjoinPanel::GetParentForm() const { return dynamic_cast<TKxDockableForm*>(Parent()); }
 
 TKxDockClient* TKxDockConjoinPanel::GetDockClient() const {
@@ -245,10 +262,10 @@ void TKxDockConjoinPanel::CMUnDockClient(TCMUnDockClient& M) {
   auto* Client = static_cast<TControl*>(M.Client);
   // The leaving form is still counted here.
   const Integer Left = DockClientCount() - 1;
-  const Integer VisibleLeft = VisibleDockClientCount() - (Client && Client->GetVisible() ? 1 : 0);
-  // A form moving inside this panel does not empty it.
-  if (static_cast<TWinControl*>(M.NewTarget) != this && (Left < 2 || (Left == 2 && VisibleLeft == 1)))
-    AskToClose(GetParentForm());
+  // A form moving inside this panel does not empty it. A host left with two
+  // forms stays as it is, also when one of them is hidden: closing it would
+  // hide the form still shown with it.
+  if (static_cast<TWinControl*>(M.NewTarget) != this && Left < 2) AskToClose(GetParentForm());
   UpdateCaption(Client);
   if (IKxDockManager* K = GetKxDockManager()) K->ResetBounds(true);
 }
@@ -293,6 +310,10 @@ Integer ReadTabStream(TStream* S, std::vector<TTabEntry>& Entries) {
       throw EKxDockError("Damaged tab layout: name length out of range");
     String Name(size_t(N), '\0');
     if (N > 0) S->ReadBuffer(Name.data(), N);
+    // A form is on one page only: a repeat would leave an empty page behind.
+    if (!Name.empty())
+      for (const TTabEntry& E : Entries)
+        if (E.Name == Name) throw EKxDockError("Damaged tab layout: form \"" + Name + "\" named twice");
     Entries.push_back({Name, ReadInt(S)});
   }
   const Integer Active = ReadInt(S);
@@ -314,6 +335,7 @@ TKxDockTabPageControl::TKxDockTabPageControl(TComponent* AOwner) : TKxDockPageCo
 }
 
 TKxDockTabPageControl::~TKxDockTabPageControl() {
+  SetDockedFormsFree(this);
   delete FStyleLink;
   KxDockSetDockSite(this, false);
 }
@@ -516,7 +538,14 @@ TKxDockableForm::~TKxDockableForm() {
   SetUnDockControl(nullptr);
 }
 
-void TKxDockableForm::SetDockableControl(TWinControl* Value) { FDockableControl = Value; }
+void TKxDockableForm::SetDockableControl(TWinControl* Value) {
+  if (Value == FDockableControl) return;
+  // The panel or page control may be freed before the host: the host hears
+  // of it and lets it go.
+  if (FDockableControl) FDockableControl->RemoveFreeNotification(this);
+  FDockableControl = Value;
+  if (Value) Value->FreeNotification(this);
+}
 
 void TKxDockableForm::SetUnDockControl(TControl* Value) {
   if (Value == FUnDockControl) return;
@@ -535,7 +564,11 @@ void TKxDockableForm::SetFloatingChildLink(TControl* Value) {
 void TKxDockableForm::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (AComponent == FDockableControl) FDockableControl = nullptr;
+  if (AComponent == FDockableControl) {
+    FDockableControl = nullptr;
+    if (auto* C = dynamic_cast<TKxDockConjoinHostForm*>(this); C && C->Panel == AComponent) C->Panel = nullptr;
+    if (auto* T = dynamic_cast<TKxDockTabHostForm*>(this); T && T->PageControl == AComponent) T->PageControl = nullptr;
+  }
   if (AComponent == FUnDockControl) FUnDockControl = nullptr;
   if (AComponent == FFloatingChild) FFloatingChild = nullptr;
   if (AComponent == FDockClient) FDockClient = nullptr;
@@ -562,7 +595,8 @@ void TKxDockableForm::DoClose(TCloseAction& Action) {
   } else {
     Action = caFree;
   }
-  if (auto* P = dynamic_cast<TKxDockPanel*>(HostDockSite()); P && P->VisibleDockClientCount() == 1 && !FFloatingChild)
+  if (auto* P = dynamic_cast<TKxDockPanel*>(HostDockSite());
+      P && P->VisibleDockClientCount() - (GetVisible() ? 1 : 0) == 0 && !FFloatingChild)
     P->ShowDockPanel(false, this, sdfClient);
   TForm::DoClose(Action);
   SetUnDockControl(nullptr);
@@ -692,9 +726,17 @@ void TKxDockBasicStyle::FormDockOver(TKxDockClient* Client, TKxDockDragDockObjec
   TForm* F = FormOf(Client);
   Accept = Client->GetEnableDock() && Client->GetEachOtherDock() &&
            IsDockable(F->HostDockSite(), Source->Control(), Source->DropOnControl, Source->DropAlign);
-  if (!Accept || State != dsDragMove) return;
+  if (!Accept) return;
   TRect R;
-  if (ComputeDockingRect(F, R, TPoint(X, Y)) != alNone) Source->DockRect = R;
+  // A point of the form outside its client area (its caption, its frame) is
+  // no drop region: the form does not take the drop, so a docked form
+  // dropped there stays where it was instead of leaving its panel for
+  // nothing.
+  if (ComputeDockingRect(F, R, TPoint(X, Y)) == alNone) {
+    Accept = false;
+    return;
+  }
+  if (State == dsDragMove) Source->DockRect = R;
 }
 
 void TKxDockBasicStyle::FormGetDockEdge(TKxDockClient* Client, TKxDockDragDockObject*, TPoint MousePos,

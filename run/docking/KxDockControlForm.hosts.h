@@ -19,6 +19,8 @@ class TKxDockConjoinPanel : public TKxDockCustomPanel {
   VCL_DECLARE_CLASS(TKxDockConjoinPanel, TKxDockCustomPanel)
  public:
   explicit TKxDockConjoinPanel(TComponent* AOwner);
+  // The forms still docked here are set free first.
+  ~TKxDockConjoinPanel() override;
   // The host form, or null when the panel sits elsewhere.
   TKxDockableForm* GetParentForm() const;
   // The host form's own dock client.

@@ -88,9 +88,13 @@ Integer GetClientAlignControlArea(TWinControl* AControl, TAlign Align, TControl*
   return Sum;
 }
 
-String DockStateText(Integer DockState) {
-  if (DockState >= 0 && DockState <= 2) return DockStateStr(DockState);
-  return IntToStr(DockState);
+String DockStateStr(Integer DockState) {
+  switch (DockState) {
+    case 0: return "Unknown";
+    case 1: return "Docking";
+    case 2: return "Floating";
+    default: return IntToStr(DockState);
+  }
 }
 
 namespace {

@@ -16,7 +16,9 @@ bool IsDockable(TWinControl* Sender, TControl* Client, TControl* DropCtl = nullp
 // rectangle in screen coordinates when a region is hit.
 TAlign ComputeDockingRect(TControl* AControl, TRect& ARect, const TPoint& MousePos);
 Integer GetClientAlignControlArea(TWinControl* AControl, TAlign Align, TControl* Exclude = nullptr);
-String DockStateText(Integer DockState);
+// "Unknown", "Docking" or "Floating" for the dock states 0 to 2, the number
+// itself for any other.
+String DockStateStr(Integer DockState);
 void ShowDockForm(TWinControl* DockWindow);
 void HideDockForm(TWinControl* DockWindow);
 bool GetFormVisible(TWinControl* DockWindow);

@@ -24,7 +24,11 @@ namespace {
 constexpr size_t kMaxLayoutZones = 4096;
 constexpr size_t kMaxZoneName = 255;
 constexpr size_t kMaxDataText = size_t(8) << 20;  // hexadecimal digits of one stream
-constexpr Integer kMaxCoord = 16777216;
+// Positions lie within the coordinates a window can take; sizes between 0
+// and the side of the largest square the platform can paint, so that every
+// stored form and panel can be shown (and dragged) as stored.
+constexpr Integer kMaxCoord = 32767;
+constexpr Integer kMaxSize = 8192;
 
 const char* const kFormNames = "FormNames";
 
@@ -88,7 +92,7 @@ void TKxDockInfoZone::SetDockInfoFromNodeToControl(TControl* Control) {
       if (auto* F = dynamic_cast<TCustomForm*>(Control)) {
         F->SetBorderStyle(BorderStyle);
         F->SetFormStyle(FormStyle);
-        if (WindowState == wsNormal) F->SetBoundsRect(DockRect);
+        if (WindowState == wsNormal && !DockRect.IsEmpty()) F->SetBoundsRect(DockRect);
         F->SetWindowState(WindowState);
       } else if (Panel && !dynamic_cast<TKxDockVSPopupPanel*>(Panel)) {
         if (TKxDockTree* T = TreeOf(Panel)) {
@@ -431,9 +435,15 @@ void TKxDockInfoTree::ReadZone(const std::vector<String>& Names, const std::vect
 }
 
 void TKxDockInfoTree::CheckZone(TKxDockInfoZone* Z) {
-  for (Integer V : {Z->DockRect.Left, Z->DockRect.Top, Z->DockRect.Right, Z->DockRect.Bottom, Z->UnDockLeft,
-                    Z->UnDockTop, Z->LRDockWidth, Z->TBDockHeight, Z->UnDockWidth, Z->UnDockHeight, Z->VSPaneWidth})
-    if (V < -kMaxCoord || V > kMaxCoord) Damaged(Z->DockFormName, "position or size");
+  const TRect& R = Z->DockRect;
+  for (Integer V : {R.Left, R.Top, R.Right, R.Bottom, Z->UnDockLeft, Z->UnDockTop})
+    if (V < -kMaxCoord || V > kMaxCoord) Damaged(Z->DockFormName, "position");
+  // A rectangle turned inside out is no form's (a value missing from a file
+  // cut short reads as 0); an empty one is left unapplied.
+  if (R.Right < R.Left || R.Bottom < R.Top) Damaged(Z->DockFormName, "rectangle");
+  for (Integer V : {R.Right - R.Left, R.Bottom - R.Top, Z->LRDockWidth, Z->TBDockHeight, Z->UnDockWidth,
+                    Z->UnDockHeight, Z->VSPaneWidth})
+    if (V < 0 || V > kMaxSize) Damaged(Z->DockFormName, "size");
   if (Z->LastDockSiteName.size() > 2 * kMaxZoneName + 1) Damaged(Z->DockFormName, "last dock site name");
   if (Z->DockClientData.size() > kMaxDataText) Damaged(Z->DockFormName, "layout data length");
   // A host made again at load takes the zone's name as its component name.

@@ -207,12 +207,17 @@ TKxDockBaseGetFormEventComponent::~TKxDockBaseGetFormEventComponent() {
   TCustomForm* F = FParentForm;
   FParentForm = nullptr;
   if (!FHooked || F->ComponentState().Contains(csDestroying)) return;
-  // A handler the application set after this component took the event stays.
-#define KX_DOCK_UNHOOK(Name, Ev, Params, Args) \
-  if (F->On##Name == Ev::Bind<&TFormEvents::DoFormOn##Name>(this)) F->On##Name = FOld##Name;
+  FHooked = false;
+  // A handler the application set after this component took the event stays;
+  // a dock component that hooked the form later passes on to what this one
+  // passed on to.
+#define KX_DOCK_UNHOOK(Name, Ev, Params, Args)                                                   \
+  KxDockUnhook<Ev>(F, F->On##Name, Ev::Bind<&TFormEvents::DoFormOn##Name>(this), FOld##Name, \
+                   &IKxDockFormHook::HookedOn##Name);
   KX_DOCK_FORM_EVENTS(KX_DOCK_UNHOOK)
 #undef KX_DOCK_UNHOOK
-  if (F->WindowProc == TWndMethod::Bind<&TFormEvents::WindowProc>(this)) F->WindowProc = FOldWindowProc;
+  KxDockUnhook<TWndMethod>(F, F->WindowProc, TWndMethod::Bind<&TFormEvents::WindowProc>(this), FOldWindowProc,
+                           &IKxDockFormHook::HookedWindowProc);
 }
 
 #define KX_DOCK_DEFINE_HOOK(Name, Ev, Params, Args) \

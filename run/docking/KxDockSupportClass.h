@@ -135,11 +135,44 @@ class TKxDockBaseTree : public TObject {
   X(Resize, TNotifyEvent, (TObject * Sender), (Sender))                                                              \
   X(StartDock, TStartDockEvent, (TObject * Sender, TDragDockObject * &DragObject), (Sender, DragObject))
 
+// A component standing between its form (its owner) and the form's window
+// procedure or handlers. Each passes on to what the form had when it came;
+// one freed while a later one stands before it hands that on to the later
+// one, so the chain never leads into a freed component.
+class IKxDockFormHook {
+ public:
+  virtual ~IKxDockFormHook() = default;
+  // Where this hook keeps what it passes on to; nil when it is not in that
+  // chain.
+  virtual TWndMethod* HookedWindowProc() = 0;
+#define KX_DOCK_HOOK_SLOT(Name, Ev, Params, Args) \
+  virtual Ev* HookedOn##Name() { return nullptr; }
+  KX_DOCK_FORM_EVENTS(KX_DOCK_HOOK_SLOT)
+#undef KX_DOCK_HOOK_SLOT
+};
+
+// Takes one hook out of one chain of Form: where the form's slot leads to
+// Mine it gets Passed back, else the hook of Form that passes on to Mine
+// passes on to Passed from now on.
+template <class T>
+void KxDockUnhook(TComponent* Form, T& Slot, const T& Mine, const T& Passed, T* (IKxDockFormHook::*Saved)()) {
+  if (Slot == Mine) {
+    Slot = Passed;
+    return;
+  }
+  for (Integer I = 0; I < Form->ComponentCount(); ++I)
+    if (auto* H = dynamic_cast<IKxDockFormHook*>(Form->Components(I)))
+      if (T* S = (H->*Saved)(); S && *S == Mine) {
+        *S = Passed;
+        return;
+      }
+}
+
 // Stands between a form (its owner) and the form's event handlers and window
 // procedure: each DoFormOn... method runs the handler the form had, so a
 // derived component observes the form by overriding them without taking its
 // events away. OnExit and OnEndDrag are left to the form.
-class TKxDockBaseGetFormEventComponent : public TComponent {
+class TKxDockBaseGetFormEventComponent : public TComponent, public IKxDockFormHook {
   VCL_DECLARE_CLASS(TKxDockBaseGetFormEventComponent, TComponent)
  public:
   explicit TKxDockBaseGetFormEventComponent(TComponent* AOwner);
@@ -154,6 +187,12 @@ class TKxDockBaseGetFormEventComponent : public TComponent {
   virtual void DoFormOnExit(TObject*) {}
   virtual void DoFormOnEndDrag(TObject*, TObject*, Integer, Integer) {}
   virtual void WindowProc(TMessage& Message);
+
+  TWndMethod* HookedWindowProc() override { return FHooked ? &FOldWindowProc : nullptr; }
+#define KX_DOCK_HOOK_SLOT(Name, Ev, Params, Args) \
+  Ev* HookedOn##Name() override { return FHooked ? &FOld##Name : nullptr; }
+  KX_DOCK_FORM_EVENTS(KX_DOCK_HOOK_SLOT)
+#undef KX_DOCK_HOOK_SLOT
 
  private:
 #define KX_DOCK_SAVED_HOOK(Name, Ev, Params, Args) Ev FOld##Name;

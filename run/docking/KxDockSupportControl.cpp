@@ -891,6 +891,10 @@ void TKxDockCustomPanelSplitter::DrawLine() {
   else OffsetRect(R, 0, FSplit);
   // Inverting twice gives the pixels back: the band erases itself.
   if (TDeviceContext* D = TDeviceContext::FromHandle(FLineDC)) D->PatBlt(R, DSTINVERT);
+  // A window DC shows what it drew on the display only when it is released:
+  // each band is handed over at once, and the drag goes on with a new DC.
+  ReleaseLineDC();
+  AllocateLineDC();
 }
 
 void TKxDockCustomPanelSplitter::RequestAlign() {

@@ -159,6 +159,15 @@ class TKxDockCustomControl : public TKxExCustomControl {
   // Rebuilds the caption of the host form this control fills (sites of
   // hosts only), leaving out Exclude.
   virtual void UpdateCaption(TControl*) {}
+  // Whether this site keeps, hidden in its zone tree, the zone of a form that
+  // floated out of it (for the form's return), watching the form so that the
+  // zone goes when the form is freed. None here.
+  virtual bool KeepsFloatedZones() const { return false; }
+  // A layout gave Client, a form away from this site, a kept zone here: the
+  // site watches it as it watches a form that floated out. Nothing here.
+  virtual void KeepFloatedZone(TControl*) {}
+  // The zone tree is being rebuilt: no zone is kept for any form now.
+  virtual void ForgetFloatedZones() {}
   IKxDockManager* GetKxDockManager();
 };
 

@@ -191,6 +191,9 @@ void TKxDockPageControl::SetActivePage(TKxDockTabSheet* Page) {
   }
   SwitchPageFocus(this, FActivePage, Page, [&] { FActivePage = Page; });
   UpdateTabs();
+  // A host shows the caption of its front page, however it came forward.
+  if (FActivePage == Page && !ComponentState().Contains(csDestroying) && !ComponentState().Contains(csLoading))
+    UpdateCaption(nullptr);
 }
 
 // The tabs are the tab-visible pages in page order.
@@ -213,6 +216,7 @@ void TKxDockPageControl::UpdateActivePage() {
 
 void TKxDockPageControl::Change() {
   if (GetTabIndex() >= 0) UpdateActivePage();
+  if (!ComponentState().Contains(csDestroying)) UpdateCaption(nullptr);
   TKxDockCustomTabControl::Change();
 }
 
@@ -233,7 +237,8 @@ void TKxDockPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
   TKxDockTabSheet* P = FindNextPage(FActivePage, GoForward, CheckTabVisible);
   if (P && P != FActivePage && CanChange()) {
     SetActivePage(P);
-    TKxDockCustomTabControl::Change();
+    // The page control's own Change (a drawn-tab host's caption and strip).
+    Change();
   }
 }
 
@@ -422,8 +427,29 @@ void TKxDockTabSheet::SetPageControl(TKxDockPageControl* Value) {
 
 void TKxDockTabSheet::SetTabVisible(bool Value) {
   if (Value == FTabVisible) return;
+  TKxDockPageControl* P = FPageControl;
+  // The place of this page's tab among the showing ones, before it goes.
+  Integer Was = 0;
+  if (P)
+    for (TKxDockTabSheet* Q : P->FPages) {
+      if (Q == this) break;
+      if (Q->FTabVisible) ++Was;
+    }
   FTabVisible = Value;
-  if (FPageControl) FPageControl->UpdateTabs();
+  if (!P) return;
+  P->UpdateTabs();
+  if (P->ComponentState().Contains(csDestroying) || P->ComponentState().Contains(csLoading)) return;
+  if (!Value && P->FActivePage == this && P->TabCount() > 0) {
+    // The front page lost its tab: the neighbouring tab comes forward (the
+    // last one when it was the last), as when its tab is deleted.
+    P->SetTabIndex(std::min(Was, P->TabCount() - 1));
+    P->Change();
+  } else if (Value && P->GetTabIndex() < 0) {
+    // No tab was in front (every form of the host was hidden): the page
+    // shown again comes forward.
+    P->SetTabIndex(Was);
+    P->Change();
+  }
 }
 
 Integer TKxDockTabSheet::GetPageIndex() const {

@@ -1,6 +1,7 @@
 #include "KxDockSupportProc.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -68,9 +69,19 @@ class TKxMsgWindow {
   std::vector<TEntry> FClients;
 };
 
-std::unique_ptr<TKxMsgWindow>& MsgWindow() {
-  static std::unique_ptr<TKxMsgWindow> W;
-  return W;
+// The message window lives from its first client to its last one, or to the
+// end of the program. Its end is registered with atexit once the window
+// exists, that is after the platform's utility window tables it is kept in:
+// so it goes before them (a static of its own would go after them, when the
+// program ends with a style still alive). Afterwards nothing makes a new one.
+TKxMsgWindow* GMsgWindow = nullptr;
+bool GMsgWindowFinished = false;
+
+void FinishMsgWindow() {
+  TKxMsgWindow* W = GMsgWindow;
+  GMsgWindow = nullptr;
+  GMsgWindowFinished = true;
+  delete W;
 }
 
 Integer HexDigit(char C) {
@@ -259,18 +270,27 @@ void KxDockStringToStreamData(TStream* Stream, const String& Data) {
 }
 
 void RegisterSettingChangeClient(TObject* Client, const TNotifyEvent& Event) {
-  auto& W = MsgWindow();
-  if (!W) W = std::make_unique<TKxMsgWindow>();
-  W->Add(Client, Event);
+  if (GMsgWindowFinished) return;
+  if (!GMsgWindow) {
+    GMsgWindow = new TKxMsgWindow;
+    // Registered after the first window is made, so after the tables it
+    // needs: the end runs before theirs.
+    static const bool AtExit = std::atexit(&FinishMsgWindow) == 0;
+    (void)AtExit;
+  }
+  GMsgWindow->Add(Client, Event);
 }
 
 void UnRegisterSettingChangeClient(TObject* Client) {
-  auto& W = MsgWindow();
-  if (!W) return;
-  W->Remove(Client);
-  if (W->Empty()) W.reset();
+  if (!GMsgWindow) return;
+  GMsgWindow->Remove(Client);
+  if (GMsgWindow->Empty()) {
+    TKxMsgWindow* W = GMsgWindow;
+    GMsgWindow = nullptr;
+    delete W;
+  }
 }
 
-HWND KxDockSettingChangeWindow() { return MsgWindow() ? MsgWindow()->Handle() : 0; }
+HWND KxDockSettingChangeWindow() { return GMsgWindow ? GMsgWindow->Handle() : 0; }
 
 }  // namespace kx

@@ -540,6 +540,8 @@ void TKxDockTree::SetDockSiteSizeWithOrientation(TDockOrientation Orient, Intege
 Integer TKxDockTree::GetDockSiteSize() { return GetDockSiteSizeWithOrientation(KxDockGetControlOrient(FDockSite)); }
 
 void TKxDockTree::SetDockSiteSize(Integer Value) {
+  // A site that fills its parent has no size of its own to set.
+  if (FDockSite->GetAlign() == alClient) return;
   const TDockOrientation O = KxDockGetControlOrient(FDockSite);
   if (O == doNoOrient) throw EKxDockError(RsEDockCannotSetValueWithNoOrient);
   TWinControl* P = FDockSite->Parent();
@@ -834,8 +836,11 @@ void TKxDockTree::RemoveZone(TKxDockZone* Zone, bool Hide) {
     if (!Zone->ChildControl) throw EKxDockError(SDockTreeRemoveError + SDockZoneHasNoCtl);
     TKxDockZone* Parent = Zone->ParentZone;
     if (Parent && Parent->VisibleChildCount() <= 1) UnlinkZone(Zone);
-    if (Parent && Parent->ChildCount() == 2 && (Zone->PrevSibling || Zone->NextSibling)) {
-      TKxDockZone* Sibling = Zone->PrevSibling ? Zone->PrevSibling : Zone->NextSibling;
+    TKxDockZone* Other = Zone->PrevSibling ? Zone->PrevSibling : Zone->NextSibling;
+    // An empty sibling (no form and no children) has nothing to take the
+    // parent's place with: the zone only leaves, and the empty one goes below.
+    if (Parent && Parent->ChildCount() == 2 && Other && (Other->ChildControl || Other->ChildZones)) {
+      TKxDockZone* Sibling = Other;
       UnlinkZone(Zone);
       if (Sibling->ChildControl) {
         if (Parent == FTopZone) {
@@ -885,9 +890,38 @@ void TKxDockTree::RemoveZone(TKxDockZone* Zone, bool Hide) {
     if (FReplacementZone == Zone) FReplacementZone = nullptr;
     if (FSizingZone == Zone) FSizingZone = nullptr;
     delete Zone;
+    DropEmptyZones(false);
   }
   SetNewBounds(nullptr);
   UpdateAll();
+}
+
+bool TKxDockTree::DropEmptyZones(bool InnerOnly) {
+  // Zones below the top that hold neither a form nor children: every later
+  // walk expects an inner zone to have a first child. Removing one may empty
+  // its parent, so the walk repeats until nothing goes. The zone being
+  // filled by a docking control stays; with InnerOnly so do empty leaves.
+  bool Dropped = false;
+  for (bool Again = true; Again && FTopZone;) {
+    Again = false;
+    std::vector<TKxDockZone*> Stack;
+    for (TKxDockZone* C = FTopZone->ChildZones; C; C = C->NextSibling) Stack.push_back(C);
+    while (!Stack.empty() && !Again) {
+      TKxDockZone* Z = Stack.back();
+      Stack.pop_back();
+      if (Z->ChildControl || Z->ChildZones || Z == FReplacementZone || (InnerOnly && Z->Orientation == doNoOrient)) {
+        for (TKxDockZone* C = Z->ChildZones; C; C = C->NextSibling) Stack.push_back(C);
+        continue;
+      }
+      if (Z->PrevSibling && !Z->NextSibling) Z->PrevSibling->ZoneLimit = Z->ZoneLimit;
+      UnlinkZone(Z);
+      if (FReplacementZone == Z) FReplacementZone = nullptr;
+      if (FSizingZone == Z) FSizingZone = nullptr;
+      delete Z;
+      Again = Dropped = true;
+    }
+  }
+  return Dropped;
 }
 
 void TKxDockTree::PruneZone(TKxDockZone* Zone) {

@@ -432,6 +432,10 @@ class TKxDockTree : public TObject, public IKxDockManager {
   virtual Integer ZoneExtraSize() const { return 0; }
   virtual Byte ZoneExtraMax(Integer) const { return 255; }
   virtual void CustomLoadZoneExtra(TKxDockZone*, const std::vector<Byte>&) {}
+  // Whether a stream may name forms kept outside the site (not docked in
+  // it): only a site that keeps the zones of forms floated out of it (and
+  // watches those forms) may hold one.
+  bool KeepsOutsideForms() const;
   static void WriteControlName(TStream* Stream, const String& Name);
 
  protected:
@@ -450,6 +454,9 @@ class TKxDockTree : public TObject, public IKxDockManager {
   void HideOrShow(TKxDockZone* Zone, bool Show, bool SetControl);
   void FinishVisibilityChange();
   void UnlinkZone(TKxDockZone* Zone);
+  // Frees the zones below the top left without a form and without children
+  // (with InnerOnly only those with an orientation); true when one went.
+  bool DropEmptyZones(bool InnerOnly);
 
   std::atomic<Integer> FRefCount{0};
   TKxDockZoneClass FDockZoneClass;

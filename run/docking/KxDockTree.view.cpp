@@ -2,6 +2,7 @@
 // dock-zone tree, and its stream.
 #include <algorithm>
 
+#include "KxDockSupportControl.h"
 #include "KxDockSupportProc.h"
 #include "KxDockTree.h"
 #include "vcl/Forms.h"
@@ -466,6 +467,10 @@ void TKxDockTree::DrawSizeSplitter() {
                 : TRect(FSizePos.X - H, Z.Top, FSizePos.X - H + FDockSplitterWidth, Z.Bottom);
   // Inverting twice gives the pixels back: the band erases itself.
   if (TDeviceContext* D = TDeviceContext::FromHandle(FSizingDC)) D->PatBlt(R, DSTINVERT);
+  // A window DC shows what it drew on the display only when it is released:
+  // each band is handed over at once, and the drag goes on with a new DC.
+  ReleaseDC(FDockSite->Handle(), FSizingDC);
+  FSizingDC = GetDC(FDockSite->Handle());
 }
 
 Integer TKxDockTree::GetSplitterLimit(TKxDockZone* AZone, bool IsCurrent) {
@@ -529,9 +534,10 @@ constexpr Integer kMaxNameBytes = 4096;
 // Most zones a stream may carry: far beyond any dock site, small enough for
 // the recursive walks of the tree.
 constexpr size_t kMaxZones = 4096;
-// Positions and sizes beyond this are no window's: they are refused before
-// the layout arithmetic could overflow on them.
-constexpr Integer kMaxCoord = 1 << 24;
+// Zone limits and sizes lie between 0 and this: the side of the largest
+// square the platform can paint (a window beyond it cannot be drawn, and a
+// drag over it would fail), far beyond any screen.
+constexpr Integer kMaxCoord = 8192;
 
 void WriteInt(TStream* S, Integer V) { S->WriteBuffer(&V, 4); }
 void WriteByte(TStream* S, Byte V) { S->WriteBuffer(&V, 1); }
@@ -551,9 +557,9 @@ class TRecordReader {
     if (!TryInt(V)) Fail(What);
     return V;
   }
-  Integer Coord(const char* What) {
+  Integer Coord(const char* What, Integer Min = 0) {
     const Integer V = Int(What);
-    if (V < -kMaxCoord || V > kMaxCoord) Fail(What);
+    if (V < Min || V > kMaxCoord) Fail(What);
     return V;
   }
   Byte Byte1(const char* What, Byte Max) {
@@ -645,12 +651,24 @@ void TKxDockTree::ReadRecords(TStream* Stream, std::vector<TZoneRecord>& Records
     Z.Level = Level;
     if (const Integer Limit = CustomZoneByteLimit(); Limit >= 0) Z.Custom = R.Byte1("zone byte", Byte(Limit));
     Z.Orientation = TDockOrientation(R.Byte1("orientation", 2));
-    Z.ZoneLimit = R.Coord("zone limit");
+    Z.ZoneLimit = R.Coord("zone limit", -kMaxCoord);
     Z.Visible = R.Byte1("visible flag", 1);
+    // A hidden zone first among its siblings keeps a limit before its
+    // parent's start; a shown zone lies within the site.
+    if (Z.Visible && Z.ZoneLimit < 0) R.Fail("zone limit");
     Z.ControlVisible = R.Byte1("control visible flag", 1);
-    Z.VisibleSize = R.Coord("visible size");
+    Z.VisibleSize = R.Coord("visible size", -kMaxCoord);
     Z.Inside = R.Byte1("inside flag", 1);
     Z.Name = R.Name();
+    // The top zone and inner zones hold no form (a form freed would free
+    // the zone under the tree); a form kept outside the site only where the
+    // site watches such forms, as it does for those floated out of it.
+    if (Level == 0 && !Z.Name.empty()) R.Fail("name of the top zone");
+    if (Prev >= 0 && Level > Prev && !Records.back().Name.empty()) R.Fail("name of an inner zone");
+    if (!Z.Name.empty() && !Z.Inside && !KeepsOutsideForms()) R.Fail("inside flag of a form");
+    // A zone kept for a form away is hidden: a shown one would lay the form
+    // out in the site while it is elsewhere.
+    if (!Z.Name.empty() && !Z.Inside && Z.Visible) R.Fail("visible flag of a form kept outside");
     for (Integer K = 0; K < ZoneExtraSize(); ++K) Z.Extra.push_back(R.Byte1("zone data", ZoneExtraMax(K)));
     Records.push_back(std::move(Z));
     Prev = Level;
@@ -671,11 +689,19 @@ void TKxDockTree::CheckStream(TStream* Stream) {
   (void)ReadCheckedStream(Stream, Records);
 }
 
+bool TKxDockTree::KeepsOutsideForms() const {
+  auto* Site = dynamic_cast<TKxDockCustomControl*>(FDockSite);
+  return Site && Site->KeepsFloatedZones();
+}
+
 void TKxDockTree::LoadFromStream(TStream* Stream) {
   // The whole stream is read and checked before the tree changes: a stream
   // of another version or a damaged one leaves the layout as it was.
   std::vector<TZoneRecord> Records;
   const Integer TopXY = ReadCheckedStream(Stream, Records);
+  // The zones the site kept for forms away go with the tree; the stream
+  // brings its own.
+  if (auto* Site = dynamic_cast<TKxDockCustomControl*>(FDockSite)) Site->ForgetFloatedZones();
   PruneZone(FTopZone);
   BeginUpdate();
   struct TEnd {
@@ -730,11 +756,18 @@ void TKxDockTree::BuildFromRecords(std::vector<TZoneRecord>& Records) {
       delete Z;
       continue;
     }
+    // A form kept outside (it floated away, or is pinned away): its zone is
+    // the one the site keeps for it, watched as when the form left.
+    if (Z->ChildControl && !Z->IsInside)
+      if (auto* Site = dynamic_cast<TKxDockCustomControl*>(FDockSite)) Site->KeepFloatedZone(Z->ChildControl);
     if (!Rec.Extra.empty()) CustomLoadZoneExtra(Z, Rec.Extra);
     LastLevel = Rec.Level;
     Last = Z;
   }
   if (!FTopZone) FTopZone = NewZone();
+  // An inner zone all of whose forms are gone would be a zone without a
+  // first child.
+  DropEmptyZones(true);
 }
 
 }  // namespace kx

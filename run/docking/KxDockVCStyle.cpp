@@ -196,6 +196,12 @@ bool TKxDockVCSplitter::DoCanResize(Integer& NewSize) {
   return true;
 }
 
+void TKxDockVCSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (Button == mbLeft)
+    if (TKxDockPanel* P = Panel()) FOldSize = KxDockGetControlSize(P);
+  TKxDockSplitter::MouseDown(Button, Shift, X, Y);
+}
+
 void TKxDockVCSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TKxDockPanel* P = Panel();
   if (!P) return;
@@ -785,10 +791,14 @@ namespace {
 
 // The grabber's code at P: its close button at Close, the expand button one
 // Step further, else the caption.
-Integer ButtonCode(const TPoint& P, const TRect& Close, const TPoint& Step) {
+// The close button counts only where it is drawn: not for a form whose
+// client has it off.
+Integer ButtonCode(const TPoint& P, const TRect& Close, const TPoint& Step, const TControl* C) {
   TRect Expand = Close;
   OffsetRect(Expand, Step.X, Step.Y);
-  return Close.Contains(P) ? HTCLOSE : Expand.Contains(P) ? HT_DOCK_EXPAND : HTCAPTION;
+  IKxDockClient* Client = KxDockClientOf(const_cast<TControl*>(C));
+  const bool Shown = !Client || Client->EnableCloseButton();
+  return Close.Contains(P) ? (Shown ? HTCLOSE : HTCAPTION) : Expand.Contains(P) ? HT_DOCK_EXPAND : HTCAPTION;
 }
 
 }  // namespace
@@ -798,7 +808,7 @@ Integer KxDockVCLook::TopButtonCode(TKxDockAdvTree* T, const TPoint& P, TKxDockZ
   const Integer BtnW = T->GetButtonWidth(), BtnH = T->GetButtonHeight(), O = T->GetTopOffset();
   const Integer G = T->GetGrabberSize(), Right = C->Left() + C->Width() - T->GetRightOffset();
   return ButtonCode(P, TRect(Right - BtnW, C->Top() + O - G, Right, C->Top() + O + BtnH - G),
-                    TPoint(-(BtnW + T->GetButtonSplitter()), 0));
+                    TPoint(-(BtnW + T->GetButtonSplitter()), 0), C);
 }
 
 Integer KxDockVCLook::LeftButtonCode(TKxDockAdvTree* T, const TPoint& P, TKxDockZone* Zone) {
@@ -806,7 +816,7 @@ Integer KxDockVCLook::LeftButtonCode(TKxDockAdvTree* T, const TPoint& P, TKxDock
   const Integer BtnW = T->GetButtonWidth(), BtnH = T->GetButtonHeight(), O = T->GetTopOffset();
   const Integer Left = C->Left() + T->GetLeftOffset() - T->GetGrabberSize();
   return ButtonCode(P, TRect(Left, C->Top() + O, Left + BtnW, C->Top() + O + BtnH),
-                    TPoint(0, BtnH + T->GetButtonSplitter()));
+                    TPoint(0, BtnH + T->GetButtonSplitter()), C);
 }
 
 bool KxDockVCLook::PressExpand(const TKxDockTree* T, TKxDockZone* Zone, Integer HTFlag) {
@@ -857,10 +867,20 @@ TKxDockZone* TKxDockVCTree::GetLeftGrabbersHTFlag(const TPoint& MousePos, Intege
 bool TKxDockVCTree::DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
   const bool R = TKxDockAdvTree::DoLButtonDown(Msg, Zone, HTFlag);
   if (KxDockVCLook::PressExpand(this, Zone, HTFlag)) {
+    HoldMouseForButton();
     FExpandBtnZone = VC(Zone);
     InvalidateSite();
   }
   return R;
+}
+
+void TKxDockVCTree::DropHeldButtons() {
+  TKxDockAdvTree::DropHeldButtons();
+  if (auto* Z = FExpandBtnZone) {
+    Z->ExpandBtnDown = false;
+    Z->MouseDown = false;
+  }
+  FExpandBtnZone = nullptr;
 }
 
 void TKxDockVCTree::DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {

@@ -130,6 +130,9 @@ class TKxDockVCSplitter : public TKxDockSplitter {
   bool DoCanResize(Integer& NewSize) override;
 
  protected:
+  // A drag starts from the panel's present size: a first move that shrinks
+  // it is checked against the zones it shows like any later one.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Paint() override;
 
@@ -247,6 +250,7 @@ class TKxDockVCTree : public TKxDockAdvTree {
 
  protected:
   void SyncWithStyle() override;
+  void DropHeldButtons() override;
 
  private:
   // The length of the site across its orientation.

@@ -387,7 +387,7 @@ void TKxDockVIDTabServerOption::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // TKxDockVIDStyle
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockVIDStyle, TKxDockBasicStyle, &DefaultFactory<TKxDockVIDStyle>, {
+VCL_CLASS_EX(TKxDockVIDStyle, TKxDockAdvStyle, &DefaultFactory<TKxDockVIDStyle>, {
   Published<TKxDockVIDStyle>(Rec)
       .Prop("AlwaysShowGrabber", &TKxDockVIDStyle::GetAlwaysShowGrabber, &TKxDockVIDStyle::SetAlwaysShowGrabber)
       .NoDefault()
@@ -396,11 +396,11 @@ VCL_CLASS_EX(TKxDockVIDStyle, TKxDockBasicStyle, &DefaultFactory<TKxDockVIDStyle
       .Prop("TabServerOption", &TKxDockVIDStyle::TabServerOption, &TKxDockVIDStyle::SetTabServerOption);
 })
 VCL_CLASS_EX(TKxDockVIDSplitter, TKxDockSplitter, &DefaultFactory<TKxDockVIDSplitter>, (void)0)
-VCL_CLASS_EX(TKxDockVIDPanel, TKxDockPanel, &DefaultFactory<TKxDockVIDPanel>, (void)0)
-VCL_CLASS_EX(TKxDockVIDConjoinPanel, TKxDockConjoinPanel, &DefaultFactory<TKxDockVIDConjoinPanel>, (void)0)
+VCL_CLASS_EX(TKxDockVIDPanel, TKxDockAdvPanel, &DefaultFactory<TKxDockVIDPanel>, (void)0)
+VCL_CLASS_EX(TKxDockVIDConjoinPanel, TKxDockAdvConjoinPanel, &DefaultFactory<TKxDockVIDConjoinPanel>, (void)0)
 VCL_CLASS_EX(TKxDockVIDDragDockObject, TKxDockDragDockObject, nullptr, (void)0)
 
-TKxDockVIDStyle::TKxDockVIDStyle(TComponent* AOwner) : TKxDockBasicStyle(AOwner) {
+TKxDockVIDStyle::TKxDockVIDStyle(TComponent* AOwner) : TKxDockAdvStyle(AOwner) {
   DockPanelClass = [](TComponent* Owner) -> TKxDockPanel* { return new TKxDockVIDPanel(Owner); };
   DockSplitterClass = [](TComponent* Owner) -> TKxDockSplitter* { return new TKxDockVIDSplitter(Owner); };
   ConjoinPanelClass = [](TComponent* Owner) -> TKxDockConjoinPanel* { return new TKxDockVIDConjoinPanel(Owner); };
@@ -431,12 +431,12 @@ void TKxDockVIDStyle::SetAlwaysShowGrabber(bool Value) {
 }
 
 void TKxDockVIDStyle::SetDockBaseControl(bool IsCreate, TKxDockBaseControl* Control) {
-  TKxDockBasicStyle::SetDockBaseControl(IsCreate, Control);
+  TKxDockAdvStyle::SetDockBaseControl(IsCreate, Control);
   if (auto* C = dynamic_cast<TKxDockClient*>(Control); C && IsCreate) C->SetDirectDrag(false);
 }
 
 void TKxDockVIDStyle::FormStartDock(TKxDockClient* Client, TKxDockDragDockObject*& Source) {
-  TKxDockBasicStyle::FormStartDock(Client, Source);
+  TKxDockAdvStyle::FormStartDock(Client, Source);
   Source = new TKxDockVIDDragDockObject(FormOf(Client));
 }
 
@@ -696,7 +696,7 @@ void TKxDockVIDPanel::CustomStartDock(TKxDockDragDockObject*& Source) { Source =
 void TKxDockVIDPanel::CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl* Client, TRect& InfluenceRect,
                                         TPoint MousePos, bool& CanDock) {
   if (VisibleDockClientCount() == 0) {
-    TKxDockPanel::CustomGetSiteInfo(Source, Client, InfluenceRect, MousePos, CanDock);
+    TKxDockAdvPanel::CustomGetSiteInfo(Source, Client, InfluenceRect, MousePos, CanDock);
     return;
   }
   CanDock = IsDockable(this, Client, Source ? Source->DropOnControl : nullptr, Source ? Source->DropAlign : alNone);
@@ -706,7 +706,7 @@ void TKxDockVIDPanel::CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl*
 
 void TKxDockVIDPanel::CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State,
                                      bool& Accept) {
-  TKxDockPanel::CustomDockOver(Source, X, Y, State, Accept);
+  TKxDockAdvPanel::CustomDockOver(Source, X, Y, State, Accept);
   if (!Accept || State != dsDragMove || !Is<TKxDockVIDDragDockObject>(Source)) return;
   TAlign A = Source->DropAlign;
   if (IKxDockManager* M = GetKxDockManager()) M->GetDockEdge(Source->DockRect, Source->DragPos, A, Source->Control());
@@ -716,7 +716,7 @@ void TKxDockVIDPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, I
   TControl* C = Source->Control();
   if (Is<TKxDockableForm>(C)) ShowDockPanel(true, C, sdfClient);
   if (TabOntoOwnHost(Source)) return;
-  TKxDockPanel::CustomDockDrop(Source, X, Y);
+  TKxDockAdvPanel::CustomDockDrop(Source, X, Y);
   FocusDropped(Source->Control());
   if (ControlCount() > 0 && TKxDockVIDStyle::FocusesTabHostForm(DockServer() ? DockServer()->GetDockStyle() : nullptr))
     if (auto* T = dynamic_cast<TKxDockTabHostForm*>(Controls(0)))
@@ -724,7 +724,7 @@ void TKxDockVIDPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, I
 }
 
 void TKxDockVIDPanel::UpdateCaption(TControl* Exclude) {
-  TKxDockPanel::UpdateCaption(Exclude);
+  TKxDockAdvPanel::UpdateCaption(Exclude);
   Invalidate();
 }
 
@@ -736,7 +736,7 @@ void TKxDockVIDConjoinPanel::CustomGetSiteInfo(TKxDockDragDockObject* Source, TC
 
 void TKxDockVIDConjoinPanel::CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State,
                                             bool& Accept) {
-  TKxDockConjoinPanel::CustomDockOver(Source, X, Y, State, Accept);
+  TKxDockAdvConjoinPanel::CustomDockOver(Source, X, Y, State, Accept);
   if (!Accept || State != dsDragMove || !Is<TKxDockVIDDragDockObject>(Source)) return;
   TAlign A = Source->DropAlign;
   if (IKxDockManager* M = GetKxDockManager())
@@ -745,13 +745,13 @@ void TKxDockVIDConjoinPanel::CustomDockOver(TKxDockDragDockObject* Source, Integ
 
 void TKxDockVIDConjoinPanel::CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) {
   if (TabOntoOwnHost(Source)) return;
-  TKxDockConjoinPanel::CustomDockDrop(Source, X, Y);
+  TKxDockAdvConjoinPanel::CustomDockDrop(Source, X, Y);
   if (TKxDockableForm* H = GetParentForm()) H->SetText(String());
   FocusDropped(Source->Control());
 }
 
 void TKxDockVIDConjoinPanel::UpdateCaption(TControl* Exclude) {
-  if (VisibleDockClientCount() < 2) TKxDockConjoinPanel::UpdateCaption(Exclude);
+  if (VisibleDockClientCount() < 2) TKxDockAdvConjoinPanel::UpdateCaption(Exclude);
   else if (TKxDockableForm* H = GetParentForm()) H->SetText(String());
   Invalidate();
 }

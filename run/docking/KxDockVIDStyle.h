@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KxDockAdvTree.h"
+#include "KxDockControlForm.adv.h"
 #include "KxDockControlForm.hosts.h"
 
 namespace kx {
@@ -149,8 +150,8 @@ class TKxDockVIDTabServerOption : public TKxDockBasicTabServerOption {
   bool FShowCloseButtonOnGrabber = true;
 };
 
-class TKxDockVIDStyle : public TKxDockBasicStyle {
-  VCL_DECLARE_CLASS(TKxDockVIDStyle, TKxDockBasicStyle)
+class TKxDockVIDStyle : public TKxDockAdvStyle {
+  VCL_DECLARE_CLASS(TKxDockVIDStyle, TKxDockAdvStyle)
  public:
   explicit TKxDockVIDStyle(TComponent* AOwner);
 
@@ -220,10 +221,10 @@ class TKxDockVIDSplitter : public TKxDockSplitter {
   using TKxDockSplitter::TKxDockSplitter;
 };
 
-class TKxDockVIDPanel : public TKxDockPanel {
-  VCL_DECLARE_CLASS(TKxDockVIDPanel, TKxDockPanel)
+class TKxDockVIDPanel : public TKxDockAdvPanel {
+  VCL_DECLARE_CLASS(TKxDockVIDPanel, TKxDockAdvPanel)
  public:
-  using TKxDockPanel::TKxDockPanel;
+  using TKxDockAdvPanel::TKxDockAdvPanel;
   void CustomStartDock(TKxDockDragDockObject*& Source) override;
   void CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl* Client, TRect& InfluenceRect, TPoint MousePos,
                          bool& CanDock) override;
@@ -238,10 +239,10 @@ class TKxDockVIDPanel : public TKxDockPanel {
   IDockManager* CreateDockManager() override;
 };
 
-class TKxDockVIDConjoinPanel : public TKxDockConjoinPanel {
-  VCL_DECLARE_CLASS(TKxDockVIDConjoinPanel, TKxDockConjoinPanel)
+class TKxDockVIDConjoinPanel : public TKxDockAdvConjoinPanel {
+  VCL_DECLARE_CLASS(TKxDockVIDConjoinPanel, TKxDockAdvConjoinPanel)
  public:
-  using TKxDockConjoinPanel::TKxDockConjoinPanel;
+  using TKxDockAdvConjoinPanel::TKxDockAdvConjoinPanel;
   void CustomGetSiteInfo(TKxDockDragDockObject* Source, TControl* Client, TRect& InfluenceRect, TPoint MousePos,
                          bool& CanDock) override;
   void CustomDockOver(TKxDockDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
@@ -366,8 +367,8 @@ class TKxDockVIDTabSheet : public TKxDockTabSheet {
   void CMShowingChanged(TMessage& M);
 };
 
-class TKxDockVIDTabPageControl : public TKxDockTabPageControl {
-  VCL_DECLARE_CLASS(TKxDockVIDTabPageControl, TKxDockTabPageControl)
+class TKxDockVIDTabPageControl : public TKxDockAdvTabPageControl {
+  VCL_DECLARE_CLASS(TKxDockVIDTabPageControl, TKxDockAdvTabPageControl)
  public:
   explicit TKxDockVIDTabPageControl(TComponent* AOwner);
   ~TKxDockVIDTabPageControl() override;
@@ -429,7 +430,7 @@ class TKxDockVIDTabPageControl : public TKxDockTabPageControl {
 
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(CM_DOCKNOTIFICATION, CMVIDDockNotification, TCMDockNotification)
-  VCL_END_MESSAGE_MAP(TKxDockTabPageControl)
+  VCL_END_MESSAGE_MAP(TKxDockAdvTabPageControl)
 
  protected:
   // A form on a page that asks for its dock host to be repainted: the tab
@@ -497,6 +498,9 @@ class TKxDockVIDTree : public TKxDockAdvTree {
   void SplitterMouseUp() override;
   virtual void PaintDockGrabberRect(TCanvas*, TWinControl*, const TRect&, bool) {}
   virtual void DrawVIDCloseButton(TCanvas* Canvas, TKxDockZone* Zone, Integer Left, Integer Top);
+  // Whether the title bar of Zone's form shows a close button: a click acts
+  // only where one is drawn.
+  virtual bool CloseButtonShown(TKxDockZone* Zone);
 
  protected:
   void SyncWithStyle() override;

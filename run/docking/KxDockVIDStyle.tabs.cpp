@@ -398,7 +398,7 @@ void TKxDockVIDTabSheet::CMShowingChanged(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TKxDockVIDTabPageControl
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDockVIDTabPageControl, TKxDockTabPageControl, &DefaultFactory<TKxDockVIDTabPageControl>, {
+VCL_CLASS_EX(TKxDockVIDTabPageControl, TKxDockAdvTabPageControl, &DefaultFactory<TKxDockVIDTabPageControl>, {
   using C = TKxDockVIDTabPageControl;
   Published<C>(Rec)
       .Prop("ActiveSheetColor", &C::GetActiveSheetColor, &C::SetActiveSheetColor)
@@ -426,9 +426,9 @@ VCL_CLASS_EX(TKxDockVIDTabPageControl, TKxDockTabPageControl, &DefaultFactory<TK
 })
 
 TKxDockVIDTabPageControl::TKxDockVIDTabPageControl(TComponent* AOwner)
-    : TKxDockTabPageControl(AOwner), TabPanelClass([](TComponent* Owner) { return new TKxDockTabPanel(Owner); }) {
+    : TKxDockAdvTabPageControl(AOwner), TabPanelClass([](TComponent* Owner) { return new TKxDockTabPanel(Owner); }) {
   TabSheetClass = &MakeVIDSheet;
-  TKxDockTabPageControl::SetTabPosition(tpTop);
+  TKxDockAdvTabPageControl::SetTabPosition(tpTop);
   // A tab host collects its forms' icons for the tabs.
   if (Is<TKxDockTabHostForm>(AOwner)) {
     TempImages = new TCustomImageList(AOwner);
@@ -449,11 +449,11 @@ TKxDockVIDTabPageControl::~TKxDockVIDTabPageControl() {
 
 void TKxDockVIDTabPageControl::AfterConstruction() {
   CreatePanel();
-  TKxDockTabPageControl::AfterConstruction();
+  TKxDockAdvTabPageControl::AfterConstruction();
 }
 
 void TKxDockVIDTabPageControl::Loaded() {
-  TKxDockTabPageControl::Loaded();
+  TKxDockAdvTabPageControl::Loaded();
   CreatePanel();
 }
 
@@ -488,7 +488,7 @@ Integer TKxDockVIDTabPageControl::GetVisibleSheetCount() const {
 }
 
 void TKxDockVIDTabPageControl::Resize() {
-  TKxDockTabPageControl::Resize();
+  TKxDockAdvTabPageControl::Resize();
   if (!Panel) return;
   const Integer T = Panel->TabHeight;
   switch (GetTabPosition()) {
@@ -521,13 +521,13 @@ void TKxDockVIDTabPageControl::Paint() {
 
 void TKxDockVIDTabPageControl::SetTabPosition(TTabPosition Value) {
   if (SideTabs(Value)) throw EKxDockError(RsEDockCannotSetTabPosition);
-  TKxDockTabPageControl::SetTabPosition(Value);
+  TKxDockAdvTabPageControl::SetTabPosition(Value);
   Resize();
   Realign();
 }
 
 void TKxDockVIDTabPageControl::SetTabHeight(Integer Value) {
-  TKxDockTabPageControl::SetTabHeight(Value);
+  TKxDockAdvTabPageControl::SetTabHeight(Value);
   if (Panel && Value != Panel->TabHeight) {
     Panel->TabHeight = Value;
     Panel->Invalidate();
@@ -596,7 +596,7 @@ void TKxDockVIDTabPageControl::SetImages(TCustomImageList* Value) {
 }
 
 void TKxDockVIDTabPageControl::Notification(TComponent* AComponent, TOperation Operation) {
-  TKxDockTabPageControl::Notification(AComponent, Operation);
+  TKxDockAdvTabPageControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FImages) SetImages(nullptr);
   if (Operation == opRemove && AComponent == TempImages) TempImages = nullptr;
 }
@@ -607,7 +607,7 @@ void TKxDockVIDTabPageControl::CMVIDDockNotification(TCMDockNotification& M) {
     if (TKxDockTabHostForm* H = GetParentForm()) H->Perform(CM_INVALIDATEDOCKHOST, M.NotifyRec->WParam, 0);
     return;
   }
-  TKxDockTabPageControl::Dispatch(reinterpret_cast<TMessage&>(M));
+  TKxDockAdvTabPageControl::Dispatch(reinterpret_cast<TMessage&>(M));
 }
 
 void TKxDockVIDTabPageControl::AddFormIcon(TControl* Form) {
@@ -620,12 +620,12 @@ void TKxDockVIDTabPageControl::AddFormIcon(TControl* Form) {
 }
 
 void TKxDockVIDTabPageControl::SetActivePage(TKxDockTabSheet* Page) {
-  TKxDockTabPageControl::SetActivePage(Page);
+  TKxDockAdvTabPageControl::SetActivePage(Page);
   if (Panel) Panel->Invalidate();
 }
 
 void TKxDockVIDTabPageControl::SyncWithStyle() {
-  TKxDockTabPageControl::SyncWithStyle();
+  TKxDockAdvTabPageControl::SyncWithStyle();
   TKxDockBasicStyle* S = GetDockStyle();
   auto* O = S ? dynamic_cast<TKxDockVIDTabServerOption*>(S->TabServerOption()) : nullptr;
   if (!Panel || !O) return;
@@ -647,7 +647,7 @@ void TKxDockVIDTabPageControl::HostCaption() {
 }
 
 void TKxDockVIDTabPageControl::Change() {
-  TKxDockTabPageControl::Change();
+  TKxDockAdvTabPageControl::Change();
   TKxDockTabHostForm* Host = GetParentForm();
   if (!Host) return;
   HostCaption();
@@ -655,7 +655,7 @@ void TKxDockVIDTabPageControl::Change() {
 }
 
 void TKxDockVIDTabPageControl::UpdateCaption(TControl* Exclude) {
-  TKxDockTabPageControl::UpdateCaption(Exclude);
+  TKxDockAdvTabPageControl::UpdateCaption(Exclude);
   if (!GetParentForm()) return;
   if (Parent()) Parent()->Invalidate();
   if (Parent() && Parent()->HostDockSite()) Parent()->HostDockSite()->Invalidate();
@@ -754,11 +754,11 @@ void TKxDockVIDTabPageControl::CustomDockDrop(TKxDockDragDockObject* Source, Int
     }
     for (TControl* F : Forms) {
       Source->SetControl(F);
-      TKxDockTabPageControl::CustomDockDrop(Source, X, Y);
+      TKxDockAdvTabPageControl::CustomDockDrop(Source, X, Y);
       AddFormIcon(F);
     }
   } else {
-    TKxDockTabPageControl::CustomDockDrop(Source, X, Y);
+    TKxDockAdvTabPageControl::CustomDockDrop(Source, X, Y);
   }
   if (Panel) Panel->SelectSheet = nullptr;
   if (!KxGlobalDockIsLoading() && TKxDockVIDStyle::FocusesTabHostForm(GetDockStyle()))
@@ -768,7 +768,7 @@ void TKxDockVIDTabPageControl::CustomDockDrop(TKxDockDragDockObject* Source, Int
 }
 
 void TKxDockVIDTabPageControl::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
-  TKxDockTabPageControl::DockDrop(Source, X, Y);
+  TKxDockAdvTabPageControl::DockDrop(Source, X, Y);
   if (Panel) Panel->SelectSheet = nullptr;
   HostCaption();
   TControl* C = Source ? Source->Control() : nullptr;
@@ -793,16 +793,16 @@ bool TKxDockVIDTabPageControl::CustomUnDock(TKxDockDragDockObject* Source, TWinC
     for (Integer I = 0; I < GetCount(); ++I)
       if (Pages(I)->GetImageIndex() > Gone) Pages(I)->SetImageIndex(Pages(I)->GetImageIndex() - 1);
   }
-  return TKxDockTabPageControl::CustomUnDock(Source, NewTarget, Client);
+  return TKxDockAdvTabPageControl::CustomUnDock(Source, NewTarget, Client);
 }
 
 void TKxDockVIDTabPageControl::DoRemoveDockClient(TControl* Client) {
-  TKxDockTabPageControl::DoRemoveDockClient(Client);
+  TKxDockAdvTabPageControl::DoRemoveDockClient(Client);
   HostCaption();
 }
 
 bool TKxDockVIDTabPageControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
-  const bool R = TKxDockTabPageControl::DoUnDock(NewTarget, Client);
+  const bool R = TKxDockAdvTabPageControl::DoUnDock(NewTarget, Client);
   HostCaption();
   return R;
 }

@@ -157,6 +157,13 @@ void TKxDockVIDTree::DrawDockGrabber(TControl* Control, const TRect& R) {
                      R.Top + GetTopOffset());
 }
 
+bool TKxDockVIDTree::CloseButtonShown(TKxDockZone* Zone) {
+  TControl* C = Zone ? Zone->ChildControl : nullptr;
+  if (!C || (Is<TKxDockTabHostForm>(C) && !FShowCloseButtonOnGrabber)) return false;
+  IKxDockClient* Client = KxDockClientOf(C);
+  return !Client || Client->EnableCloseButton();
+}
+
 // The classic caption close button (the platform has no visual themes).
 void TKxDockVIDTree::DrawVIDCloseButton(TCanvas* C, TKxDockZone* Zone, Integer Left, Integer Top) {
   if (!Zone || !Zone->ChildControl) return;
@@ -192,7 +199,7 @@ TKxDockZone* TKxDockVIDTree::GetTopGrabbersHTFlag(const TPoint& MousePos, Intege
   TControl* C = Zone->ChildControl;
   const Integer Right = C->Left() + C->Width() - GetRightOffset(), Top = C->Top() - G + GetTopOffset();
   const TRect Close(Right - GetButtonWidth(), Top, Right, Top + GetButtonHeight());
-  HTFlag = PtInRect(Close, MousePos) ? HTCLOSE : HTCAPTION;
+  HTFlag = PtInRect(Close, MousePos) && CloseButtonShown(Zone) ? HTCLOSE : HTCAPTION;
   return Zone;
 }
 
@@ -330,13 +337,15 @@ void TKxDockVIDTree::PositionDockRect(TControl* Client, TControl* DropCtl, TAlig
   } else {
     const bool V = Orient == doVertical;
     const TAlign After = V ? alRight : alBottom, Before = V ? alLeft : alTop;
-    if (Align == After && Zone->NextSibling) {
+    // Only a splitter that is there, between visible neighbours, takes the
+    // drop (a hidden zone, such as the one a floated form keeps, has none).
+    if (Align == After && Zone->AfterClosestVisibleZone()) {
       SplitterPlacement(Zone, Client, DockRect);
       ToScreen(DockRect);
       return;
     }
-    if (Align == Before && Zone->PrevSibling) {
-      SplitterPlacement(Zone->PrevSibling, Client, DockRect);
+    if (TKxDockZone* Prev = Zone->BeforeClosestVisibleZone(); Align == Before && Prev) {
+      SplitterPlacement(Prev, Client, DockRect);
       ToScreen(DockRect);
       return;
     }

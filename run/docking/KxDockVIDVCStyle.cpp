@@ -202,10 +202,20 @@ TKxDockZone* TKxDockVIDVCTree::GetLeftGrabbersHTFlag(const TPoint& MousePos, Int
 bool TKxDockVIDVCTree::DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
   const bool R = TKxDockVIDTree::DoLButtonDown(Msg, Zone, HTFlag);
   if (KxDockVCLook::PressExpand(this, Zone, HTFlag)) {
+    HoldMouseForButton();
     FExpandBtnZone = dynamic_cast<TKxDockVIDVCZone*>(Zone);
     InvalidateSite();
   }
   return R;
+}
+
+void TKxDockVIDVCTree::DropHeldButtons() {
+  TKxDockVIDTree::DropHeldButtons();
+  if (auto* Z = FExpandBtnZone) {
+    Z->ExpandBtnDown = false;
+    Z->MouseDown = false;
+  }
+  FExpandBtnZone = nullptr;
 }
 
 void TKxDockVIDVCTree::DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {

@@ -143,6 +143,9 @@ class TKxDockVIDVCTree : public TKxDockVIDTree {
   using TKxDockVIDTree::GetCaptionRect;
   void GetCaptionRect(TRect& R) override { KxDockVCLook::GetCaptionRect(this, R); }
 
+ protected:
+  void DropHeldButtons() override;
+
  private:
   TKxDockVIDVCZone* FExpandBtnZone = nullptr;
 };

@@ -989,6 +989,11 @@ void TKxDockVSNETPanel::DestroyVSChannel() {
   delete C;
 }
 
+void TKxDockVSNETPanel::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxDockVIDPanel::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == VSChannel) VSChannel = nullptr;
+}
+
 void TKxDockVSNETPanel::AddDockServer(TKxDockServer* Server) {
   TKxDockVIDPanel::AddDockServer(Server);
   if (Server && Parent()) CreateVSChannel();

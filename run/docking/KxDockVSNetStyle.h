@@ -221,6 +221,9 @@ class TKxDockVSNETPanel : public TKxDockVIDPanel {
   void AddDockServer(TKxDockServer* Server) override;
   void RemoveDockServer(TKxDockServer* Server) override;
   void CustomDockDrop(TKxDockDragDockObject* Source, Integer X, Integer Y) override;
+  // The channel is the panel's, but the form frees it among its children,
+  // in their order: before or after the panel.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  protected:
   // The left channel's width taken into the start of the top and bottom
@@ -241,6 +244,8 @@ class TKxDockVSPopupPanel : public TKxDockVSNETPanel {
   void CreateVSChannel() override {}
   void DoHideControl(TWinControl*) override {}
   void DoShowControl(TWinControl* Form) override;
+  // A form leaving the popup loses its zone here: none is kept.
+  bool KeepsFloatedZones() const override { return false; }
 
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(CM_UNDOCKCLIENT, CMUnDockClient, TCMUnDockClient)
@@ -323,6 +328,9 @@ class TKxDockVSNETZone : public TKxDockVIDZone {
   VCL_DECLARE_CLASS(TKxDockVSNETZone, TKxDockVIDZone)
  public:
   explicit TKxDockVSNETZone(TKxDockTree* ATree) : TKxDockVIDZone(ATree) {}
+  // The tree never points at a zone that is gone (one freed with its pin
+  // held).
+  ~TKxDockVSNETZone() override;
   bool AutoHideBtnDown = false;
   TKxDockBtnState AutoHideBtnState = bsNormal;
   TKxDockBtnState CloseBtnState = bsNormal;
@@ -360,11 +368,17 @@ class TKxDockVSNETTree : public TKxDockVIDTree {
   TRect GetCaptionRect(const TRect& Band) const override;
   void DrawDockGrabber(TControl* Control, const TRect& ARect) override;
   void DrawVIDCloseButton(TCanvas* Canvas, TKxDockZone* Zone, Integer Left, Integer Top) override;
+  // Not for a tab host whose front form may not be closed either.
+  bool CloseButtonShown(TKxDockZone* Zone) override;
   void PaintDockGrabberRect(TCanvas* Canvas, TWinControl* Control, const TRect& R, bool ActiveDockGrabber) override;
   void CustomSaveZone(TStream* Stream, TKxDockZone* Zone) override;
   Integer ZoneExtraSize() const override { return 1; }
   Byte ZoneExtraMax(Integer) const override { return 1; }
   void CustomLoadZoneExtra(TKxDockZone* Zone, const std::vector<Byte>& Extra) override;
+
+ protected:
+  void DropHeldButtons() override;
+  void MouseLeftSite() override;
 };
 
 // The style's tab strip: taller tabs.

@@ -1,6 +1,8 @@
 // The auto-hide style's zone tree: the pin button beside the close button
 // of every title bar, flat buttons that light up under the mouse, and the
 // tab visibility stored after each zone of a layout.
+#include <functional>
+
 #include "KxDockControlForm.routines.h"
 #include "KxDockGlobals.h"
 #include "KxDockVSNetStyle.h"
@@ -8,6 +10,10 @@
 namespace kx {
 
 VCL_CLASS_EX(TKxDockVSNETZone, TKxDockVIDZone, nullptr, (void)0)
+
+TKxDockVSNETZone::~TKxDockVSNETZone() {
+  if (auto* T = dynamic_cast<TKxDockVSNETTree*>(Tree); T && T->AutoHideZone == this) T->AutoHideZone = nullptr;
+}
 
 void TKxDockVSNETZone::SetAutoHideBtnState(TKxDockBtnState Value) {
   if (Value == AutoHideBtnState) return;
@@ -89,16 +95,30 @@ TKxDockZone* TKxDockVSNETTree::GetTopGrabbersHTFlag(const TPoint& MousePos, Inte
   TKxDockZone* Z = TKxDockVIDTree::GetTopGrabbersHTFlag(MousePos, HTFlag, Zone);
   if (!Z || !Z->ChildControl) return Z;
   TControl* C = Z->ChildControl;
-  if (CloseButtonOff(C)) {
-    if (HTFlag == HTCLOSE) HTFlag = HT_DOCK_AUTOHIDE;
-  } else if (DockSite()->GetAlign() != alClient && HTFlag != HTCLOSE) {
-    if (PtInRect(AutoHideButtonRect(C), MousePos)) HTFlag = HT_DOCK_AUTOHIDE;
-  }
+  // The pin (in the close button's place when the form has none) is hit
+  // where it is drawn: not on a site aligned to the client area.
+  if (DockSite()->GetAlign() != alClient && HTFlag != HTCLOSE && PtInRect(AutoHideButtonRect(C), MousePos))
+    HTFlag = HT_DOCK_AUTOHIDE;
   return Z;
+}
+
+bool TKxDockVSNETTree::CloseButtonShown(TKxDockZone* Zone) {
+  if (!TKxDockVIDTree::CloseButtonShown(Zone)) return false;
+  if (auto* Host = dynamic_cast<TKxDockTabHostForm*>(Zone->ChildControl))
+    for (Integer I = 0; I < Host->ControlCount(); ++I)
+      if (auto* Pages = dynamic_cast<TKxDockTabPageControl*>(Host->Controls(I)))
+        if (TKxDockTabSheet* P = Pages->ActivePage(); P && P->ControlCount() > 0 && CloseButtonOff(P->Controls(0)))
+          return false;
+  return true;
 }
 
 void TKxDockVSNETTree::DoMouseMove(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
   TKxDockVIDTree::DoMouseMove(Msg, Zone, HTFlag);
+  // A held button the mouse is not over (another zone, or off the site) is
+  // drawn up.
+  if (AutoHideZone && AutoHideZone != Zone) AutoHideZone->SetAutoHideBtnState(bsUp);
+  if (auto* Held = dynamic_cast<TKxDockVSNETZone*>(CloseBtnZone()); Held && Held != Zone)
+    Held->SetCloseBtnState(bsUp);
   auto* Z = dynamic_cast<TKxDockVSNETZone*>(Zone);
   if (!Z) return;
   if (Z->AutoHideBtnDown)
@@ -120,7 +140,7 @@ bool TKxDockVSNETTree::DoLButtonDown(TMessage& Msg, TKxDockZone*& Zone, Integer&
       Z->AutoHideBtnDown = true;
       Z->SetAutoHideBtnState(bsDown);
       // The release is ours wherever it happens.
-      SetCapture(DockSite()->Handle());
+      HoldMouseForButton();
     }
   }
   return R;
@@ -132,12 +152,35 @@ void TKxDockVSNETTree::DoLButtonUp(TMessage& Msg, TKxDockZone*& Zone, Integer& H
   TKxDockVSNETZone* Held = AutoHideZone;
   if (!Held) return;
   AutoHideZone = nullptr;
-  if (GetCapture() == DockSite()->Handle()) ReleaseCapture();
   Held->AutoHideBtnDown = false;
   Held->SetAutoHideBtnState(bsNormal);
   if (HTFlag == HT_DOCK_AUTOHIDE && Zone == Held)
     if (auto* Site = dynamic_cast<TKxDockVSNETPanel*>(DockSite()))
       if (auto* W = dynamic_cast<TWinControl*>(Held->ChildControl)) Site->DoAutoHideControl(W);
+}
+
+void TKxDockVSNETTree::DropHeldButtons() {
+  if (auto* Held = dynamic_cast<TKxDockVSNETZone*>(CloseBtnZone())) Held->SetCloseBtnState(bsNormal);
+  TKxDockVIDTree::DropHeldButtons();
+  if (TKxDockVSNETZone* Z = AutoHideZone) {
+    Z->AutoHideBtnDown = false;
+    Z->SetAutoHideBtnState(bsNormal);
+  }
+  AutoHideZone = nullptr;
+}
+
+void TKxDockVSNETTree::MouseLeftSite() {
+  // Lit buttons go flat; a held one keeps its look until it is let go.
+  std::function<void(TKxDockZone*)> Walk = [&](TKxDockZone* Z) {
+    for (; Z; Z = Z->NextSibling) {
+      if (auto* V = dynamic_cast<TKxDockVSNETZone*>(Z)) {
+        if (!V->AutoHideBtnDown) V->SetAutoHideBtnState(bsNormal);
+        if (!V->CloseBtnDown) V->SetCloseBtnState(bsNormal);
+      }
+      Walk(Z->ChildZones);
+    }
+  };
+  if (TKxDockZone* Top = TopZone()) Walk(Top);
 }
 
 void TKxDockVSNETTree::DoLButtonDbClk(TMessage& Msg, TKxDockZone*& Zone, Integer& HTFlag) {
@@ -249,13 +292,7 @@ void TKxDockVSNETTree::DrawAutoHideButton(TKxDockZone* Zone, Integer X, Integer 
 }
 
 void TKxDockVSNETTree::DrawVIDCloseButton(TCanvas* C, TKxDockZone* Zone, Integer Left, Integer Top) {
-  if (!Zone || !Zone->ChildControl || CloseButtonOff(Zone->ChildControl)) return;
-  if (auto* Host = dynamic_cast<TKxDockTabHostForm*>(Zone->ChildControl)) {
-    for (Integer I = 0; I < Host->ControlCount(); ++I)
-      if (auto* Pages = dynamic_cast<TKxDockTabPageControl*>(Host->Controls(I)))
-        if (TKxDockTabSheet* P = Pages->ActivePage(); P && P->ControlCount() > 0 && CloseButtonOff(P->Controls(0)))
-          return;
-  }
+  if (!CloseButtonShown(Zone)) return;
   auto* Z = dynamic_cast<TKxDockVSNETZone*>(Zone);
   const TKxDockBtnState State = Z ? Z->CloseBtnState : bsNormal;
   const bool Focused = HoldsFocus(Zone->ChildControl);

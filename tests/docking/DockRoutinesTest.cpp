@@ -42,8 +42,8 @@ TEST(DockRegions, ComputeDockingRectCutsTheClientAreaIntoFiveRegions) {
   EXPECT_EQ(ComputeDockingRect(F.get(), Untouched, TPoint(-1, 50)), alNone);
   EXPECT_EQ(Untouched, TRect(1, 2, 3, 4));
   EXPECT_EQ(ComputeDockingRect(nullptr, Untouched, TPoint(0, 0)), alNone);
-  EXPECT_EQ(DockStateText(3), "3");
-  EXPECT_EQ(DockStateText(0), "Unknown");
+  const std::pair<Integer, const char*> States[] = {{0, "Unknown"}, {1, "Docking"}, {2, "Floating"}, {3, "3"}, {-1, "-1"}};
+  for (const auto& [State, Text] : States) EXPECT_EQ(DockStateStr(State), Text) << State;
 }
 
 TEST_F(DockRoutines, IsDockableFollowsSidesStylesAndEachOtherDock) {

@@ -97,7 +97,7 @@ TEST_F(DockServerClient, ACaptionDragDocksAFormIntoTheSidePanelItIsDroppedOn) {
   ASSERT_EQ(A->HostDockSite(), Left);
   EXPECT_EQ(KxGlobalDockClient, static_cast<IKxDockClient*>(C));
   EXPECT_EQ(C->GetDockState(), 1);
-  EXPECT_STREQ(DockStateStr(C->GetDockState()), "Docking");
+  EXPECT_EQ(DockStateStr(C->GetDockState()), "Docking");
   // The panel opens to the form's dock width, with its splitter beside it.
   EXPECT_EQ(Left->Width(), 100);
   EXPECT_TRUE(Server->Splitter(dpLeft)->Visible());

@@ -495,9 +495,12 @@ TEST_F(DockVCStyle, GrabbersShowBarsACloseButtonAndAnExpandButtonDisabledForALon
   SimulateMouseUp(Left()->ClientToScreen(C2));
   Pump();
   EXPECT_FALSE(A->Visible());
-  ClientOf(B)->SetEnableCloseButton(false);
   const TPoint C3 = Find(B, HTCLOSE);
+  ClientOf(B)->SetEnableCloseButton(false);
   EXPECT_NE(Pixel(TPoint(C3.X + 6, C3.Y + 6)), Text) << "a client without close button shows none";
+  Integer H3 = 0;
+  EXPECT_EQ(LeftTree()->HitTest(C3, H3), B);
+  EXPECT_EQ(H3, HTCAPTION) << "and has none where it would be";
 }
 
 // Top and bottom panels carry their grabbers on the left, the close button
