@@ -26,6 +26,12 @@ Currency::Currency(double D) {
   Value = Int64(std::llround(Scaled));
 }
 
+Currency::Currency(Int64 I) {
+  if (I > INT64_MAX / Scale || I < INT64_MIN / Scale)
+    throw EOverflow("Integer overflow: the value is outside the range of Currency");
+  Value = I * Scale;
+}
+
 Currency operator*(Currency A, Currency B) {
   __int128 P = __int128(A.Value) * B.Value;
   // round half away from zero, as the framework's currency multiply does

@@ -67,7 +67,7 @@ struct Currency {
   static constexpr Currency FromScaled(Int64 V) { Currency C; C.Value = V; return C; }
   Currency(double D);
   Currency(int I) : Value(Int64(I) * Scale) {}
-  Currency(Int64 I) : Value(I * Scale) {}
+  Currency(Int64 I);  // EOverflow beyond what the scaled value holds
   double ToDouble() const { return double(Value) / Scale; }
   explicit operator double() const { return ToDouble(); }
   friend bool operator==(Currency A, Currency B) { return A.Value == B.Value; }

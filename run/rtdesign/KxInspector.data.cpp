@@ -71,7 +71,7 @@ Integer OrdinalSize(PTypeInfo T) {
 
 Int64 CurrencyFromFloat(Extended Value) {
   long double Scaled = std::nearbyintl(Value * 10000.0L);  // ties to even
-  if (!(Scaled >= -9.2233720368547758e18L && Scaled < 9.2233720368547758e18L)) CurrencyOutOfRange();
+  if (!(Scaled >= -9223372036854775808.0L && Scaled < 9223372036854775808.0L)) CurrencyOutOfRange();
   return Int64(Scaled);
 }
 
@@ -159,7 +159,7 @@ void CheckFloatBounds(PTypeInfo T, Extended Value) {
     (void)CurrencyFromFloat(Value);
   } else if (T->FloatType == ftComp) {
     long double R = std::nearbyintl(Value);
-    if (!(R >= -9.2233720368547758e18L && R < 9.2233720368547758e18L)) OutOfRange(INT64_MIN, INT64_MAX);
+    if (!(R >= -9223372036854775808.0L && R < 9223372036854775808.0L)) OutOfRange(INT64_MIN, INT64_MAX);
   }
 }
 
@@ -408,7 +408,7 @@ void TKxInspectorVarData::SetAsFloat(Extended Value) {
     case ftExtended: *static_cast<long double*>(FAddress) = Value; break;
     case ftComp: {
       long double R = std::nearbyintl(Value);
-      if (!(R >= -9.2233720368547758e18L && R < 9.2233720368547758e18L)) OutOfRange(INT64_MIN, INT64_MAX);
+      if (!(R >= -9223372036854775808.0L && R < 9223372036854775808.0L)) OutOfRange(INT64_MIN, INT64_MAX);
       *static_cast<Int64*>(FAddress) = Int64(R);
       break;
     }

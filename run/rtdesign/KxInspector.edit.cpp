@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "KxInspector.h"
+#include "KxInspector.classes.h"
 #include "KxInspectorConst.h"
 #include "SysUtils.h"
 #include "win/Windows.h"
@@ -437,8 +438,11 @@ void TKxCustomInspectorItem::Edit_WndProc(TMessage& Msg) {
         if (!HasFlag(iifAllowNonListValues)) {
           Pass = false;
           // Only list entries can be typed, but Backspace and Delete empty
-          // the editor: the empty text clears a reference or an event.
-          if (Msg.Msg == WM_KEYDOWN && (Key == VK_BACK || Key == VK_DELETE) && !Shift.Contains(ssAlt) &&
+          // the editor of a reference or an event, whose empty text clears
+          // it; on other lists (Booleans, enumerations) it means nothing.
+          const bool EmptyClears = dynamic_cast<TKxInspectorComponentItem*>(this) != nullptr ||
+                                   dynamic_cast<TKxInspectorTMethodItem*>(this) != nullptr;
+          if (EmptyClears && Msg.Msg == WM_KEYDOWN && (Key == VK_BACK || Key == VK_DELETE) && !Shift.Contains(ssAlt) &&
               FEditCtrl && !FEditCtrl->GetReadOnly() && CanEdit() && !FDroppedDown) {
             FEditCtrl->SetText(String());
             if (Life.expired()) return;
