@@ -697,6 +697,9 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
 }
 
 TCanvas* TBitmap::Canvas() {
+  // Made once even when two threads ask for it first at the same time.
+  static std::mutex MakeLock;
+  std::lock_guard<std::mutex> G(MakeLock);
   if (!FCanvas) FCanvas = std::make_unique<TBitmapCanvas>(this);
   return FCanvas.get();
 }

@@ -4,6 +4,13 @@
 
 namespace vcl {
 
+// Each drawing call holds the canvas's lock for its whole length, so two
+// threads drawing on one canvas take turns instead of tearing the context's
+// selected objects from under each other.
+namespace {
+using TCanvasCallGuard = std::lock_guard<std::recursive_mutex>;
+}  // namespace
+
 VCL_CLASS(TCanvas, TPersistent)
 VCL_CLASS(TControlCanvas, TCanvas)
 
@@ -22,6 +29,7 @@ void TCanvas::SetOwnedDC(std::unique_ptr<TDeviceContext> DC) {
 }
 
 void TCanvas::SetHandle(HDC Value) {
+  TCanvasCallGuard G(FLock);
   if (FDC && FDC->Handle() == Value) return;
   TDeviceContext* DC = Value ? TDeviceContext::FromHandle(Value) : nullptr;
   if (Value && !DC) throw EInvalidOperation("Invalid device context handle");
@@ -53,9 +61,15 @@ TDeviceContext& TCanvas::Required(bool NeedPen, bool NeedBrush, bool NeedFont) {
   return *FDC;
 }
 
-HDC TCanvas::GetHandle() { return Required(true, true, true).Handle(); }
+HDC TCanvas::GetHandle() {
+  TCanvasCallGuard G(FLock);
+  return Required(true, true, true).Handle();
+}
 
-TDeviceContext* TCanvas::DC() { return &Required(true, true, true); }
+TDeviceContext* TCanvas::DC() {
+  TCanvasCallGuard G(FLock);
+  return &Required(true, true, true);
+}
 
 TCanvasState TCanvas::State() const {
   if (!FDC) return TCanvasState();
@@ -70,75 +84,98 @@ void TCanvas::Changed() {
   if (OnChange) OnChange(this);
 }
 
-TPoint TCanvas::GetPenPos() { return Required(false, false, false).CurrentPos(); }
+TPoint TCanvas::GetPenPos() {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, false).CurrentPos();
+}
 
-void TCanvas::SetPenPos(const TPoint& P) { MoveTo(P.X, P.Y); }
+void TCanvas::SetPenPos(const TPoint& P) {
+  TCanvasCallGuard G(FLock);
+  MoveTo(P.X, P.Y);
+}
 
-TRect TCanvas::GetClipRect() { return Required(false, false, false).ClipBox(); }
+TRect TCanvas::GetClipRect() {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, false).ClipBox();
+}
 
-void TCanvas::MoveTo(Integer X, Integer Y) { Required(false, false, false).MoveTo(X, Y); }
+void TCanvas::MoveTo(Integer X, Integer Y) {
+  TCanvasCallGuard G(FLock);
+  Required(false, false, false).MoveTo(X, Y);
+}
 
 void TCanvas::LineTo(Integer X, Integer Y) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).LineTo(X, Y);
   Changed();
 }
 
 void TCanvas::Rectangle(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).Rectangle(TRect(X1, Y1, X2, Y2));
   Changed();
 }
 
 void TCanvas::RoundRect(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).RoundRect(TRect(X1, Y1, X2, Y2), X3, Y3);
   Changed();
 }
 
 void TCanvas::Ellipse(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).Ellipse(TRect(X1, Y1, X2, Y2));
   Changed();
 }
 
 void TCanvas::Arc(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).Arc(TRect(X1, Y1, X2, Y2), TPoint(X3, Y3), TPoint(X4, Y4));
   Changed();
 }
 
 void TCanvas::Chord(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).Chord(TRect(X1, Y1, X2, Y2), TPoint(X3, Y3), TPoint(X4, Y4));
   Changed();
 }
 
 void TCanvas::Pie(Integer X1, Integer Y1, Integer X2, Integer Y2, Integer X3, Integer Y3, Integer X4, Integer Y4) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).Pie(TRect(X1, Y1, X2, Y2), TPoint(X3, Y3), TPoint(X4, Y4));
   Changed();
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& Points) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).Polygon(Points.data(), Points.size());
   Changed();
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& Points) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).Polyline(Points.data(), Points.size());
   Changed();
 }
 
 void TCanvas::PolyBezier(const std::vector<TPoint>& Points) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(true, true, false).PolyBezier(Points.data(), Points.size());
   Changed();
 }
 
 void TCanvas::FillRect(const TRect& R) {
+  TCanvasCallGuard G(FLock);
   Changing();
   TDeviceContext& DC = Required(false, true, false);
   DC.FillRect(R, DC.Brush());
@@ -152,6 +189,7 @@ void FillSolid(TCanvas* C, const TRect& R, TColor Color) {
 }
 
 void TCanvas::FrameRect(const TRect& R) {
+  TCanvasCallGuard G(FLock);
   Changing();
   TDeviceContext& DC = Required(false, true, false);
   DC.FrameRect(R, DC.Brush());
@@ -159,18 +197,21 @@ void TCanvas::FrameRect(const TRect& R) {
 }
 
 void TCanvas::DrawFocusRect(const TRect& R) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(false, true, false).DrawFocusRect(R);
   Changed();
 }
 
 void TCanvas::FloodFill(Integer X, Integer Y, TColor Color, TFillStyle FillStyle) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(false, true, false).FloodFill(X, Y, Color, FillStyle);
   Changed();
 }
 
 void TCanvas::TextOut(Integer X, Integer Y, const String& Text) {
+  TCanvasCallGuard G(FLock);
   Changing();
   TDeviceContext& DC = Required(false, true, true);
   DC.TextOut(X, Y, Text);
@@ -179,6 +220,7 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text) {
 }
 
 void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, const String& Text) {
+  TCanvasCallGuard G(FLock);
   Changing();
   TDeviceContext& DC = Required(false, true, true);
   Cardinal Options = ETO_CLIPPED;
@@ -188,20 +230,37 @@ void TCanvas::TextRect(const TRect& R, Integer X, Integer Y, const String& Text)
 }
 
 void TCanvas::TextRect(TRect& R, String& Text, const TTextFormat& Format) {
+  TCanvasCallGuard G(FLock);
   bool Drawing = !Format.Contains(tfCalcRect);
   if (Drawing) Changing();
   Required(false, true, true).DrawText(Text, R, TextFormatToDT(Format));
   if (Drawing) Changed();
 }
 
-TSize TCanvas::TextExtent(const String& Text) { return Required(false, false, true).TextExtent(Text); }
-Integer TCanvas::TextWidth(const String& Text) { return TextExtent(Text).cx; }
-Integer TCanvas::TextHeight(const String& Text) { return TextExtent(Text).cy; }
-TTextMetric TCanvas::GetTextMetrics() { return Required(false, false, true).GetTextMetrics(); }
+TSize TCanvas::TextExtent(const String& Text) {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, true).TextExtent(Text);
+}
+Integer TCanvas::TextWidth(const String& Text) {
+  TCanvasCallGuard G(FLock);
+  return TextExtent(Text).cx;
+}
+Integer TCanvas::TextHeight(const String& Text) {
+  TCanvasCallGuard G(FLock);
+  return TextExtent(Text).cy;
+}
+TTextMetric TCanvas::GetTextMetrics() {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, true).GetTextMetrics();
+}
 
-void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic) { Draw(X, Y, Graphic, 255); }
+void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic) {
+  TCanvasCallGuard G(FLock);
+  Draw(X, Y, Graphic, 255);
+}
 
 void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic, Byte Opacity) {
+  TCanvasCallGuard G(FLock);
   if (!Graphic || Graphic->Empty()) return;
   Changing();
   Graphic->Draw(Required(true, true, false), Bounds(X, Y, Graphic->Width(), Graphic->Height()), Opacity);
@@ -209,6 +268,7 @@ void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic, Byte Opacity) {
 }
 
 void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
+  TCanvasCallGuard G(FLock);
   if (!Graphic || Graphic->Empty()) return;
   Changing();
   Graphic->Draw(Required(true, true, false), R, 255);
@@ -216,6 +276,16 @@ void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
 }
 
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
+  // Both canvases are held; taken together, two threads copying each way
+  // between two canvases cannot wait on each other.
+  std::unique_lock<std::recursive_mutex> Mine(FLock, std::defer_lock);
+  std::unique_lock<std::recursive_mutex> Theirs;
+  if (Canvas && Canvas != this) {
+    Theirs = std::unique_lock<std::recursive_mutex>(Canvas->FLock, std::defer_lock);
+    std::lock(Mine, Theirs);
+  } else {
+    Mine.lock();
+  }
   Changing();
   TDeviceContext& DC = Required(false, true, false);
   TDeviceContext* Src = Canvas ? &Canvas->Required(false, false, false) : nullptr;
@@ -224,6 +294,7 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
 }
 
 void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color) {
+  TCanvasCallGuard G(FLock);
   if (!Bitmap || Bitmap->Empty()) return;
   Changing();
   TDeviceContext& DC = Required(false, true, false);
@@ -232,23 +303,54 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
   Changed();
 }
 
-TColor TCanvas::GetPixel(Integer X, Integer Y) { return Required(false, false, false).GetPixel(X, Y); }
+TColor TCanvas::GetPixel(Integer X, Integer Y) {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, false).GetPixel(X, Y);
+}
 
 void TCanvas::SetPixel(Integer X, Integer Y, TColor Color) {
+  TCanvasCallGuard G(FLock);
   Changing();
   Required(false, false, false).SetPixel(X, Y, Color);
   Changed();
 }
 
-void TCanvas::IntersectClipRect(const TRect& R) { Required(false, false, false).IntersectClipRect(R); }
-void TCanvas::ExcludeClipRect(const TRect& R) { Required(false, false, false).ExcludeClipRect(R); }
-void TCanvas::SelectClipRegion(const TClipRegion* R) { Required(false, false, false).SelectClipRegion(R); }
-Integer TCanvas::SaveState() { return Required(false, false, false).Save(); }
-void TCanvas::RestoreState(Integer Level) { Required(false, false, false).Restore(Level); }
-TPoint TCanvas::GetBrushOrigin() { return Required(false, false, false).BrushOrigin(); }
-void TCanvas::SetBrushOrigin(const TPoint& P) { Required(false, false, false).SetBrushOrigin(P); }
-TPoint TCanvas::GetWindowOrg() { return Required(false, false, false).WindowOrg(); }
-void TCanvas::SetWindowOrg(const TPoint& P) { Required(false, false, false).SetWindowOrg(P); }
+void TCanvas::IntersectClipRect(const TRect& R) {
+  TCanvasCallGuard G(FLock);
+  Required(false, false, false).IntersectClipRect(R);
+}
+void TCanvas::ExcludeClipRect(const TRect& R) {
+  TCanvasCallGuard G(FLock);
+  Required(false, false, false).ExcludeClipRect(R);
+}
+void TCanvas::SelectClipRegion(const TClipRegion* R) {
+  TCanvasCallGuard G(FLock);
+  Required(false, false, false).SelectClipRegion(R);
+}
+Integer TCanvas::SaveState() {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, false).Save();
+}
+void TCanvas::RestoreState(Integer Level) {
+  TCanvasCallGuard G(FLock);
+  Required(false, false, false).Restore(Level);
+}
+TPoint TCanvas::GetBrushOrigin() {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, false).BrushOrigin();
+}
+void TCanvas::SetBrushOrigin(const TPoint& P) {
+  TCanvasCallGuard G(FLock);
+  Required(false, false, false).SetBrushOrigin(P);
+}
+TPoint TCanvas::GetWindowOrg() {
+  TCanvasCallGuard G(FLock);
+  return Required(false, false, false).WindowOrg();
+}
+void TCanvas::SetWindowOrg(const TPoint& P) {
+  TCanvasCallGuard G(FLock);
+  Required(false, false, false).SetWindowOrg(P);
+}
 
 void TCanvas::Lock() {
   FLock.lock();

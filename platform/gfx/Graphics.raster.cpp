@@ -681,6 +681,39 @@ void Extend(TMetafileRecord& M, TRect R, Integer Pad) {
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------
+namespace {
+void ClipLineToPixels(const TPoint& Origin, const TPoint& From, const TPoint& To, TPoint& A, TPoint& B) {
+  // The same box ToPixels keeps each point in, but the line is cut where it
+  // leaves the box, so it keeps its slope (clamping each end on its own
+  // would bend a line whose ends lie far outside). A line wholly outside
+  // the box keeps the clamped ends.
+  constexpr double Lim = double(Int64(1) << 28);
+  // Origin is where the logical origin lands in pixels.
+  const double OX = Origin.X, OY = Origin.Y;
+  const double X0 = From.X + OX, Y0 = From.Y + OY, DX = double(To.X) - From.X, DY = double(To.Y) - From.Y;
+  double T0 = 0, T1 = 1;
+  auto Cut = [&](double P, double Q) {  // keeps the part where P * t <= Q
+    if (P == 0) return Q >= 0;
+    const double R = Q / P;
+    if (P < 0) {
+      if (R > T1) return false;
+      T0 = std::max(T0, R);
+    } else {
+      if (R < T0) return false;
+      T1 = std::min(T1, R);
+    }
+    return true;
+  };
+  if (!(Cut(-DX, X0 + Lim) && Cut(DX, Lim - X0) && Cut(-DY, Y0 + Lim) && Cut(DY, Lim - Y0))) return;
+  auto At = [&](double T) {
+    return TPoint(Integer(std::clamp(Int64(std::llround(X0 + T * DX)), -(Int64(1) << 28), Int64(1) << 28)),
+                  Integer(std::clamp(Int64(std::llround(Y0 + T * DY)), -(Int64(1) << 28), Int64(1) << 28)));
+  };
+  if (T0 > 0) A = At(T0);
+  if (T1 < 1) B = At(T1);
+}
+}  // namespace
+
 void TDeviceContext::LineTo(Integer X, Integer Y) {
   TPoint From = FState.CurrentPos, To(X, Y);
   FState.CurrentPos = To;
@@ -695,14 +728,17 @@ void TDeviceContext::LineTo(Integer X, Integer Y) {
   }
   TShapeDrawer S{*this};
   if (S.NoPen()) return;
+  TPoint A = ToPixels(From), B = ToPixels(To);
+  ClipLineToPixels(ToPixels(TPoint()), From, To, A, B);
   if (!S.Thin()) {
     TRect L = S.Limit();
-    S.PaintPen(ThickPolyline({ToPixels(From), ToPixels(To)}, FState.Pen.Width, false, &L));
+    S.PaintPen(ThickPolyline({A, B}, FState.Pen.Width, false, &L));
     return;
   }
   TLinePlotter L = S.Plotter();
-  L.Line(ToPixels(From), ToPixels(To));
+  L.Line(A, B);
 }
+
 
 namespace {
 void RecordPoints(TDeviceContext& DC, uint16_t Code, const TPoint* P, size_t N) {

@@ -1100,11 +1100,15 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
   // A line whose ink begins below the box leaves nothing in it (its
   // background and underlines lie lower still): it is passed over.
   const bool Upright = TurnOf(FState.Font) == 0;
+  // As a multi-line edit control shows it: a line after the first that the
+  // bottom of the box cuts is not drawn, nor any after it.
+  const bool WholeLines = (Format & DT_EDITCONTROL) && !Single && Clip;
   for (size_t I = 0; I < Lines.size(); ++I) {
     const TLayoutLine& L = Lines[I];
     Integer W = Laid.Widths[I];
     Integer X = (Format & DT_CENTER) ? R.Left + (R.Width() - W) / 2 : (Format & DT_RIGHT) ? R.Right - W : R.Left;
     Integer Y = Top + LineH * Integer(I);
+    if (WholeLines && I > 0 && Y + LineH > Within.Bottom) break;
     if (Narrow && Upright && Shortcuts.load(std::memory_order_relaxed) && Laid.InkTops[I] != TLaidOut::NoInkTop && Y + Laid.InkTops[I] >= Within.Bottom)
       continue;
     if (!(Format & DT_PREFIXONLY)) {

@@ -53,6 +53,13 @@ TTrackBar::TTrackBar(TComponent* AOwner) : TCustomControl(AOwner) {
 
 void TTrackBar::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS; }
 
+// Another window took the mouse (or a cancel-mode request came): the thumb
+// drag ends where it is, so a later hover moves nothing.
+void TTrackBar::WMCaptureLost(TMessage& M) {
+  inherited::Dispatch(M);
+  FDragging = false;
+}
+
 void TTrackBar::SetMin(Integer V) {
   if (V > FMax) {
     if (!ComponentState().Contains(csReading))
@@ -65,7 +72,11 @@ void TTrackBar::SetMin(Integer V) {
 }
 
 void TTrackBar::SetMax(Integer V) {
-  if (V < FMin) throw EInvalidOperation(Format("%s property out of range", {ClassName()}));
+  if (V < FMin) {
+    if (!ComponentState().Contains(csReading))
+      throw EInvalidOperation(Format("%s property out of range", {ClassName()}));
+    FMin = V;  // while loading, Max comes before a smaller Min
+  }
   FMax = V;
   if (FPosition > FMax) Store(FMax);
   Invalidate();

@@ -59,10 +59,13 @@ class TTrackBar : public TCustomControl {
 
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(WM_GETDLGCODE, WMGetDlgCode, TMessage)
+    VCL_MESSAGE_HANDLER(WM_CAPTURECHANGED, WMCaptureLost, TMessage)
+    VCL_MESSAGE_HANDLER(WM_CANCELMODE, WMCaptureLost, TMessage)
   VCL_END_MESSAGE_MAP(TCustomControl)
 
  protected:
   void WMGetDlgCode(TMessage& M);
+  void WMCaptureLost(TMessage& M);
   void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "SysUtils.h"
 #include "vcl/Controls.internal.h"
@@ -59,6 +60,48 @@ TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
   return C ? C : W;
 }
 
+namespace {
+// The windows whose messages are being handled on this thread, innermost
+// last (handles, never pointers: a handler may free its control).
+thread_local std::vector<HWND> GDispatching;
+// Forms whose release waits for the handling above to return.
+thread_local std::vector<HWND> GHeldReleases;
+
+// Whether a message to Form or one of its windows is being handled, but for
+// the innermost Skip entries.
+bool RunsWithin(HWND Form, size_t Skip) {
+  for (size_t I = 0; I + Skip < GDispatching.size(); ++I) {
+    HWND H = GDispatching[I];
+    if (H == Form || IsChild(Form, H)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+// Asked from the release's own handling, the innermost entry.
+bool detail::DispatchRunsWithin(HWND Form) { return RunsWithin(Form, 1); }
+
+namespace {
+void PostDueReleases() {
+  for (size_t I = 0; I < GHeldReleases.size();) {
+    HWND F = GHeldReleases[I];
+    if (!FindControl(F)) {
+      GHeldReleases.erase(GHeldReleases.begin() + std::ptrdiff_t(I));  // freed meanwhile
+    } else if (RunsWithin(F, 0)) {
+      ++I;
+    } else {
+      GHeldReleases.erase(GHeldReleases.begin() + std::ptrdiff_t(I));
+      PostMessage(F, CM_RELEASE);
+    }
+  }
+}
+}  // namespace
+
+void detail::HoldRelease(HWND Form) {
+  if (std::find(GHeldReleases.begin(), GHeldReleases.end(), Form) == GHeldReleases.end())
+    GHeldReleases.push_back(Form);
+}
+
 LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   TWinControl* C = FindControl(Wnd);
   if (!C && detail::GCreatingControl) {
@@ -75,6 +118,13 @@ LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   // A handler may free the control (a form's CM_RELEASE): keep the method
   // being run alive on our side.
   TWndMethod Proc = C->WindowProc;
+  struct TDispatchScope {
+    explicit TDispatchScope(HWND W) { GDispatching.push_back(W); }
+    ~TDispatchScope() {
+      GDispatching.pop_back();
+      if (!GHeldReleases.empty()) PostDueReleases();
+    }
+  } Scope(Wnd);
   try {
     Proc(M);
   } catch (...) {

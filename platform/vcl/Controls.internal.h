@@ -31,6 +31,12 @@ void DragControlDestroyed(TControl* Control);
 void ForgetDockSite(TWinControl* Site);
 TWinControl* FindDockSite(TControl* Client, const TPoint& P);
 TControl* DockClientAt(TWinControl* Site, const TPoint& P);
+// Releases (CM_RELEASE) of a form while a message to it or to one of its
+// windows is still being handled further up the stack (a click whose
+// handler closed the form and then ran a modal loop): whether one runs,
+// and the release kept until the last of them has returned.
+bool DispatchRunsWithin(HWND Form);
+void HoldRelease(HWND Form);
 
 }  // namespace detail
 }  // namespace vcl

@@ -76,6 +76,7 @@ Integer TCustomForm::MenuBarHeight() const {
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
   if (FMenu) FMenu->SetWindowHandle(FHandle);
+  if (FAlphaBlend) ApplyAlphaBlend();
 }
 
 void TCustomForm::DestroyWnd() {

@@ -218,6 +218,29 @@ void TCustomForm::SetFormStyle(TFormStyle V) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void TCustomForm::SetAlphaBlend(bool V) {
+  if (FAlphaBlend == V) return;
+  FAlphaBlend = V;
+  ApplyAlphaBlend();
+}
+
+void TCustomForm::SetAlphaBlendValue(Byte V) {
+  if (FAlphaBlendValue == V) return;
+  FAlphaBlendValue = V;
+  ApplyAlphaBlend();
+}
+
+// A translucent form is a layered window whose opacity the display reads
+// from the window's "#opacity" property; a child form has no opacity of its own.
+void TCustomForm::ApplyAlphaBlend() {
+  if (!HandleAllocated() || FParent || FParentWindow) return;
+  const bool Layered = FAlphaBlend && FAlphaBlendValue < 255;
+  const LONG_PTR Ex = GetWindowLong(FHandle, GWL_EXSTYLE);
+  SetWindowLong(FHandle, GWL_EXSTYLE, Layered ? (Ex | WS_EX_LAYERED) : (Ex & ~LONG_PTR(WS_EX_LAYERED)));
+  SetProp(FHandle, "#opacity", Layered ? FAlphaBlendValue : 255);
+  SetWindowPos(FHandle, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
 void TCustomForm::SetWindowState(TWindowState V) {
   if (FWindowState == V) return;
   FWindowState = V;
@@ -562,7 +585,16 @@ void TCustomForm::CloseModal() {
 
 void TCustomForm::ReleaseForm() { PostMessage(Handle(), CM_RELEASE); }
 
-void TCustomForm::CMRelease(TMessage&) { delete this; }
+void TCustomForm::CMRelease(TMessage&) {
+  // A message to this form or one of its windows still being handled (a
+  // click whose handler closed the form, then ran a modal loop that brought
+  // this release): the form goes once that handling has returned.
+  if (HandleAllocated() && detail::DispatchRunsWithin(Handle())) {
+    detail::HoldRelease(Handle());
+    return;
+  }
+  delete this;
+}
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
 
@@ -664,6 +696,8 @@ VCL_CLASS_EX(TForm, TCustomForm, &DefaultFactory<TForm>, {
       .Prop("ClientHeight", &TForm::GetClientHeight, &TForm::SetClientHeight).Stored(false)
       .Prop("ClientWidth", &TForm::GetClientWidth, &TForm::SetClientWidth).Stored(false)
       .Prop("FormStyle", &TForm::GetFormStyle, &TForm::SetFormStyle).Default(fsNormal)
+      .Prop("AlphaBlend", &TForm::GetAlphaBlend, &TForm::SetAlphaBlend).Default(false)
+      .Prop("AlphaBlendValue", &TForm::GetAlphaBlendValue, &TForm::SetAlphaBlendValue).Default(255)
       .Prop("KeyPreview", &TForm::GetKeyPreview, &TForm::SetKeyPreview).Default(false)
       .Prop("OldCreateOrder", &TForm::OldCreateOrder).Default(false)
       .Prop("PixelsPerInch", &TForm::PixelsPerInch)

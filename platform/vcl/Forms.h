@@ -264,6 +264,12 @@ class TCustomForm : public TScrollingWinControl {
   void SetPosition(TPosition V) { FPosition = V; }
   TWindowState GetWindowState() const { return FWindowState; }
   void SetWindowState(TWindowState V);
+  // Translucency: with AlphaBlend the window shows at AlphaBlendValue
+  // (0 clear .. 255 opaque) on the display.
+  bool GetAlphaBlend() const { return FAlphaBlend; }
+  void SetAlphaBlend(bool V);
+  Byte GetAlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(Byte V);
   bool GetKeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool V) { FKeyPreview = V; }
   TFormState FormState() const { return FFormState; }
@@ -376,6 +382,9 @@ class TCustomForm : public TScrollingWinControl {
   TFormStyle FFormStyle = fsNormal;
   TPosition FPosition = poDesigned;
   TWindowState FWindowState = wsNormal;
+  bool FAlphaBlend = false;
+  Byte FAlphaBlendValue = 255;
+  void ApplyAlphaBlend();
   bool FKeyPreview = false;
   TFormState FFormState;
   bool FCreatedNew = false;

@@ -186,7 +186,23 @@ void CreateBackBuffer(TWindow& W) {
 
 bool HasUpdate(const TWindow& W) { return !W.Update.IsEmpty() || W.FramePending; }
 
+// Whether the window or a windowed ancestor has drawing turned off
+// (WM_SETREDRAW with False): it takes no invalidation until turned back on,
+// when it is invalidated whole. Top-level windows end the walk.
+static bool RedrawHeld(const TWindow& W) {
+  const TWindow* Cur = &W;
+  PWindow Hold;
+  for (;;) {
+    if (!Cur->Redraw && Cur->Handle != GetDesktopWindow()) return true;
+    if (!Cur->IsChild()) return false;
+    Hold = Find(Cur->Parent);
+    if (!Hold) return false;
+    Cur = Hold.get();
+  }
+}
+
 void InvalidateInternal(TWindow& W, const TRect* ClientRect, bool Erase) {
+  if (RedrawHeld(W)) return;
   TRect All(0, 0, W.ClientWidth(), W.ClientHeight());
   TRect R = All;
   if (ClientRect && !IntersectRect(R, *ClientRect, All)) return;
@@ -373,6 +389,8 @@ bool RedrawWindow(HWND Wnd, const TRect* Update, HRGN, UINT Flags) {
   }
   PWindow W = Find(Wnd);
   if (!W) return false;
+  // Nothing below a window whose drawing is off takes an invalidation.
+  if ((Flags & RDW_INVALIDATE) && !(Flags & RDW_VALIDATE) && RedrawHeld(*W)) return true;
   if (Flags & RDW_INVALIDATE) {
     InvalidateInternal(*W, Update, Flags & RDW_ERASE);
     if (Flags & RDW_FRAME) {

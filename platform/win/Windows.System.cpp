@@ -242,9 +242,14 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_CANCELMODE:
       if (GetCapture() == Wnd) ReleaseCapture();
       return 0;
-    case WM_SETREDRAW:
+    case WM_SETREDRAW: {
+      // Turned back on: what changed meanwhile took no invalidation, so the
+      // window is drawn again whole, with its children and frame.
+      const bool Was = W->Redraw;
       W->Redraw = WParam != 0;
+      if (W->Redraw && !Was) RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       return 0;
+    }
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return 1;
     case WM_GETMINMAXINFO:
@@ -387,6 +392,9 @@ bool GetClipboardData(UINT Format, std::string& Data) {
     if (TDisplayHooks* D = Display(); D && D->ReadClipboardText(Data)) return true;
   if (Format >= 0xC000)
     if (TDisplayHooks* D = Display(); D && D->ReadClipboardFormat(GetClipboardFormatName(Format), Data)) return true;
+  // Another program's picture comes as its PNG file, which bitmaps read as they read a BMP.
+  if (Format == CF_BITMAP)
+    if (TDisplayHooks* D = Display(); D && D->ReadClipboardFormat("image/png", Data)) return true;
   std::lock_guard<std::mutex> G(Clip().Lock);
   for (auto& I : Clip().Items)
     if (I.first == Format) {

@@ -150,6 +150,7 @@ struct TXWin {
   String Title;
   std::vector<TRect> Dirty;  // back-buffer pixels still to show
   HWND SavedFocus = 0;       // the focus when the display took the activation away
+  unsigned Opacity = 255;    // as last given to the compositor
 };
 
 class TX11Display : public TDisplayHooks {
@@ -180,7 +181,8 @@ class TX11Display : public TDisplayHooks {
     aWM_PROTOCOLS, aWM_DELETE_WINDOW, aNET_WM_PING, aNET_WM_NAME, aUTF8_STRING, aCLIPBOARD, aTARGETS,
     aTEXT, aMOTIF_WM_HINTS, aNET_WM_WINDOW_TYPE, aNET_WM_WINDOW_TYPE_NORMAL, aNET_WM_WINDOW_TYPE_DIALOG,
     aNET_WM_WINDOW_TYPE_POPUP_MENU, aNET_WORKAREA, aNET_WM_MOVERESIZE, aNET_SUPPORTED, aKX_TRANSFER,
-    aINCR, aNET_WM_PID, aCount
+    aINCR, aNET_WM_PID, aNET_WM_STATE, aNET_WM_STATE_HIDDEN, aNET_WM_STATE_MAXIMIZED_VERT,
+    aNET_WM_STATE_MAXIMIZED_HORZ, aNET_WM_WINDOW_OPACITY, aIMAGE_PNG, aCount
   };
   void Create(TWindow& W, TXWin& X);
   void Handle(XEvent& E);
@@ -188,6 +190,7 @@ class TX11Display : public TDisplayHooks {
   void HandleButton(XButtonEvent& E, HWND Wnd, bool Down);
   void HandleConfigure(XConfigureEvent& E, HWND Wnd, TXWin& X);
   void HandleFocusIn(HWND Wnd, TXWin& X);
+  void HandleWindowState(HWND Wnd, TXWin& X);
   void CheckFocusLeft();
   void ServeSelection(XSelectionRequestEvent& R);
   bool WaitForEvent(::Window W, int Type, XEvent& E, Integer Ms);
@@ -199,6 +202,10 @@ class TX11Display : public TDisplayHooks {
   bool ConvertClipboard(Atom Target, std::string& Bytes, Atom& Type);
   // The text in the platform's own clipboard store.
   bool StoredText(std::string& Text);
+  // The store's bitmap as a PNG file; false when there is none or it cannot
+  // be one (damaged, or a side of 0).
+  bool StoredBitmapAsPng(std::string& Png);
+  bool StoreHasBitmap();
   bool StartWindowManagerDrag(HWND Wnd, const XButtonEvent& E);
   void SyncModifiers(unsigned State);
   void Flush();
@@ -256,7 +263,8 @@ void TX11Display::Start() {
       "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_NAME", "UTF8_STRING", "CLIPBOARD",
       "TARGETS", "TEXT", "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
       "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WORKAREA", "_NET_WM_MOVERESIZE",
-      "_NET_SUPPORTED", "KX_TRANSFER", "INCR", "_NET_WM_PID"};
+      "_NET_SUPPORTED", "KX_TRANSFER", "INCR", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+      "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_WINDOW_OPACITY", "image/png"};
   XInternAtoms(FDpy, const_cast<char**>(Names), aCount, False, FAtoms);
 
   ScreenBounds = TRect(0, 0, DisplayWidth(FDpy, FScreen), DisplayHeight(FDpy, FScreen));
@@ -311,7 +319,8 @@ void TX11Display::Create(TWindow& W, TXWin& X) {
   A.bit_gravity = NorthWestGravity;
   A.override_redirect = X.OverrideRedirect ? True : False;
   A.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                 LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+                 LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
+                 PropertyChangeMask;
   const TRect& R = W.Rect;
   X.Id = XCreateWindow(FDpy, FRoot, R.Left, R.Top, unsigned(std::max(1, R.Width())),
                        unsigned(std::max(1, R.Height())), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -383,6 +392,21 @@ void TX11Display::WindowChanged(TWindow& W) {
                     reinterpret_cast<const unsigned char*>(W.Text.data()), int(W.Text.size()));
     std::string L1 = Utf8ToLatin1(W.Text);
     XStoreName(FDpy, X.Id, L1.c_str());
+  }
+  // A layered window's opacity goes to the compositing manager; an opaque
+  // window carries no opacity at all.
+  unsigned Opacity = 255;
+  if (W.ExStyle & WS_EX_LAYERED)
+    if (auto P = W.Props.find("#opacity"); P != W.Props.end()) Opacity = unsigned(std::min<NativeUInt>(P->second, 255));
+  if (Opacity != X.Opacity) {
+    X.Opacity = Opacity;
+    if (Opacity == 255) {
+      XDeleteProperty(FDpy, X.Id, FAtoms[aNET_WM_WINDOW_OPACITY]);
+    } else {
+      unsigned long Value = 0x01010101ul * Opacity;  // 0xFFFFFFFF is fully opaque
+      XChangeProperty(FDpy, X.Id, FAtoms[aNET_WM_WINDOW_OPACITY], XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&Value), 1);
+    }
   }
   if (!X.MapRequested) {
     XSizeHints Size{};
@@ -565,6 +589,9 @@ void TX11Display::Handle(XEvent& E) {
       }
       break;
     case UnmapNotify: X.Mapped = false; break;
+    case PropertyNotify:
+      if (E.xproperty.atom == FAtoms[aNET_WM_STATE]) HandleWindowState(Wnd, X);
+      break;
     case ClientMessage:
       if (Atom(E.xclient.message_type) == FAtoms[aWM_PROTOCOLS]) {
         Atom A = Atom(E.xclient.data.l[0]);
@@ -634,6 +661,36 @@ void TX11Display::HandleConfigure(XConfigureEvent& E, HWND Wnd, TXWin& X) {
   // The window manager moved or sized the window: the form hears it as
   // WM_MOVE / WM_SIZE.
   SetWindowPos(Wnd, 0, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TX11Display::HandleWindowState(HWND Wnd, TXWin& X) {
+  // The window manager minimised, maximised or restored the window: the
+  // window hears it as the system command a caption button gives, so a form
+  // keeps its WindowState in step with the screen.
+  if (X.OverrideRedirect) return;
+  Atom Type = 0;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  bool Hidden = false, MaxVert = false, MaxHorz = false;
+  if (XGetWindowProperty(FDpy, X.Id, FAtoms[aNET_WM_STATE], 0, 64, False, XA_ATOM, &Type, &Format, &Count,
+                         &After, &Data) == Success &&
+      Data && Type == XA_ATOM && Format == 32) {
+    const Atom* States = reinterpret_cast<const Atom*>(Data);
+    for (unsigned long I = 0; I < Count; ++I) {
+      Hidden |= States[I] == FAtoms[aNET_WM_STATE_HIDDEN];
+      MaxVert |= States[I] == FAtoms[aNET_WM_STATE_MAXIMIZED_VERT];
+      MaxHorz |= States[I] == FAtoms[aNET_WM_STATE_MAXIMIZED_HORZ];
+    }
+  }
+  if (Data) XFree(Data);
+  PWindow W = Find(Wnd);
+  if (!W) return;
+  const DWORD Now = W->Style & (WS_MINIMIZE | WS_MAXIMIZE);
+  const DWORD Shown = Hidden ? WS_MINIMIZE : (MaxVert && MaxHorz) ? WS_MAXIMIZE : 0;
+  if (Now == Shown) return;
+  SendMessage(Wnd, WM_SYSCOMMAND, Shown == WS_MINIMIZE ? SC_MINIMIZE : Shown == WS_MAXIMIZE ? SC_MAXIMIZE : SC_RESTORE,
+              0);
 }
 
 void TX11Display::HandleFocusIn(HWND Wnd, TXWin& X) {
@@ -776,7 +833,7 @@ std::vector<UINT> StoredRegisteredFormats() {
 
 void TX11Display::ClipboardChanged() {
   std::string T;
-  if (StoredText(T) || !StoredRegisteredFormats().empty()) {
+  if (StoredText(T) || StoreHasBitmap() || !StoredRegisteredFormats().empty()) {
     XSetSelectionOwner(FDpy, FAtoms[aCLIPBOARD], FClipWin, CurrentTime);
     FClipOwned = XGetSelectionOwner(FDpy, FAtoms[aCLIPBOARD]) == FClipWin;
   } else {
@@ -799,12 +856,14 @@ void TX11Display::ServeSelection(XSelectionRequestEvent& R) {
   const Atom Prop = R.property ? R.property : R.target;
   std::string T;
   const bool HasText = FClipOwned && StoredText(T);
+  // A bitmap goes as a PNG file, the picture target other programs read.
+  const bool HasBitmap = FClipOwned && StoreHasBitmap();
   // Registered formats go as targets of their own names, their bytes as they are.
   std::vector<std::pair<Atom, UINT>> Registered;
   if (FClipOwned)
     for (UINT F : StoredRegisteredFormats())
       Registered.emplace_back(XInternAtom(FDpy, GetClipboardFormatName(F).c_str(), False), F);
-  if (R.selection == FAtoms[aCLIPBOARD] && (HasText || !Registered.empty())) {
+  if (R.selection == FAtoms[aCLIPBOARD] && (HasText || HasBitmap || !Registered.empty())) {
     // Larger texts would need incremental transfers, which are not offered.
     const size_t Max = size_t(std::max(XExtendedMaxRequestSize(FDpy), XMaxRequestSize(FDpy))) * 4 - 256;
     auto Own = std::find_if(Registered.begin(), Registered.end(), [&R](const auto& P) { return P.first == R.target; });
@@ -812,6 +871,7 @@ void TX11Display::ServeSelection(XSelectionRequestEvent& R) {
     if (R.target == FAtoms[aTARGETS]) {
       std::vector<Atom> Targets{FAtoms[aTARGETS]};
       if (HasText) Targets.insert(Targets.end(), {FAtoms[aUTF8_STRING], XA_STRING, FAtoms[aTEXT]});
+      if (HasBitmap) Targets.push_back(FAtoms[aIMAGE_PNG]);
       for (const auto& P : Registered) Targets.push_back(P.first);
       XChangeProperty(FDpy, R.requestor, Prop, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(Targets.data()), int(Targets.size()));
@@ -822,6 +882,12 @@ void TX11Display::ServeSelection(XSelectionRequestEvent& R) {
       FReadingStore = false;
       if (Got && Bytes.size() <= Max) {
         XChangeProperty(FDpy, R.requestor, Prop, R.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(Bytes.data()), int(Bytes.size()));
+        S.property = Prop;
+      }
+    } else if (HasBitmap && R.target == FAtoms[aIMAGE_PNG]) {
+      if (StoredBitmapAsPng(Bytes) && Bytes.size() <= Max) {
+        XChangeProperty(FDpy, R.requestor, Prop, FAtoms[aIMAGE_PNG], 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(Bytes.data()), int(Bytes.size()));
         S.property = Prop;
       }
@@ -892,6 +958,33 @@ bool TX11Display::StoredText(std::string& Text) {
   const bool Has = GetClipboardData(CF_TEXT, Text);
   FReadingStore = false;
   return Has;
+}
+
+bool TX11Display::StoreHasBitmap() {
+  std::string B;
+  FReadingStore = true;
+  const bool Has = GetClipboardData(CF_BITMAP, B);
+  FReadingStore = false;
+  return Has && !B.empty();
+}
+
+bool TX11Display::StoredBitmapAsPng(std::string& Png) {
+  std::string B;
+  FReadingStore = true;
+  const bool Has = GetClipboardData(CF_BITMAP, B);
+  FReadingStore = false;
+  if (!Has) return false;
+  try {
+    TBitmap Picture;
+    TStringStream In(B);
+    Picture.LoadFromStream(&In);
+    TStringStream Out;
+    Picture.SaveToPNGStream(&Out);
+    Png = Out.DataString();
+    return true;
+  } catch (Exception&) {
+    return false;  // refused: the requestor hears that there is no such picture
+  }
 }
 
 bool TX11Display::ForeignClipboard() {

@@ -287,6 +287,7 @@ void TKxDBImage::Paint() {
       } catch (Exception&) {
         Temp.SetGraphic(nullptr);
       }
+      if (auto* B = dynamic_cast<TBitmap*>(Temp.GetGraphic())) B->IgnorePalette = GetQuickDraw();
     } else {
       Temp.Assign(Picture());
     }

@@ -59,6 +59,8 @@ VCL_CLASS_EX(TKxAlphaBlendedForm, TForm, nullptr, (void)0)
 TKxAlphaBlendedForm::TKxAlphaBlendedForm(TComponent* AOwner) : TForm(AOwner) {
   SetVisible(false);
   SetColor(clHighlight);
+  SetAlphaBlend(true);
+  SetAlphaBlendValue(140);
   SetBorderIcons(TBorderIcons{});
   SetBorderStyle(bsNone);
   SetFormStyle(fsStayOnTop);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "vcl/Clipbrd.h"
+#include "vcl/Forms.h"
 #include "win/Windows.h"
 
 namespace kx {
@@ -57,11 +58,44 @@ TComponent* DesignLoadComponentFromBinaryStream(TStream* AStream, TComponent* AC
   TMemoryStream Binary;
   if (N > 0) Binary.CopyFrom(AStream, N);
   Binary.SetPosition(0);
-  TKxDesignReader Reader(&Binary, 4096, std::move(Check));
-  Reader.OnError = OnError;
-  TComponent* Root = Reader.ReadRootComponent(AComponent);
-  if (ANamed) *ANamed = Reader.Named();
-  return Root;
+  if (AComponent) {
+    TKxDesignReader Reader(&Binary, 4096, std::move(Check));
+    Reader.OnError = OnError;
+    TComponent* Root = Reader.ReadRootComponent(AComponent);
+    if (ANamed) *ANamed = Reader.Named();
+    return Root;
+  }
+  // A root made here is a control read on its own: it sits on a hidden form
+  // while it reads, as a design's controls do, so that children needing a
+  // window for their parts (a radio group's buttons) are made alike; it
+  // leaves the form once read.
+  String ClassName;
+  TClass Class;
+  {
+    TKxDesignReader Peek(&Binary, 4096, Check);
+    Peek.ReadSignature();
+    TFilerFlags Flags;
+    Integer ChildPos = 0;
+    Peek.ReadPrefix(Flags, ChildPos);
+    ClassName = Peek.ReadStr();
+    Class = Peek.FindComponentClass(ClassName);
+  }
+  Binary.SetPosition(0);
+  std::unique_ptr<TComponent> Made(Class->CreateComponent(nullptr));
+  std::unique_ptr<TForm> Host;
+  auto* Control = dynamic_cast<TControl*>(Made.get());
+  if (Control) {
+    Host.reset(CreateNewForm<TForm>(nullptr));
+    Control->SetParent(Host.get());
+  }
+  {
+    TKxDesignReader Reader(&Binary, 4096, std::move(Check));
+    Reader.OnError = OnError;
+    Reader.ReadRootComponent(Made.get());
+    if (ANamed) *ANamed = Reader.Named();
+  }
+  if (Control) Control->SetParent(nullptr);
+  return Made.release();
 }
 
 void DesignCopyStreamToClipboard(Cardinal AFormat, TStream* AStream) {

@@ -14,25 +14,42 @@ namespace kx {
 
 namespace {
 
-// Holds the container's alignment over a run of changes (many pasted or
-// selected controls, each with four handle strips): one realignment at the
-// end instead of one per change.
+// The container windows whose drawing a hold below has turned off.
+thread_local std::vector<HWND> GHeldDrawing;
+
+// Holds the container's alignment and drawing over a run of changes (many
+// pasted or selected controls, each with four handle strips): one
+// realignment and one redraw at the end instead of one per change.
 class TKxSurfaceAlignHold {
  public:
   explicit TKxSurfaceAlignHold(TWinControl* AContainer)
       : FContainer(AContainer && !AContainer->ComponentState().Contains(csDestroying) ? AContainer : nullptr) {
-    if (FContainer) FContainer->DisableAlign();
+    if (!FContainer) return;
+    FContainer->DisableAlign();
+    if (FContainer->HandleAllocated() &&
+        std::find(GHeldDrawing.begin(), GHeldDrawing.end(), FContainer->Handle()) == GHeldDrawing.end()) {
+      FDrawing = FContainer->Handle();
+      GHeldDrawing.push_back(FDrawing);
+      SendMessage(FDrawing, WM_SETREDRAW, 0, 0);
+    }
   }
   ~TKxSurfaceAlignHold() { Release(); }
   void Release() {
     if (FContainer && !FContainer->ComponentState().Contains(csDestroying)) FContainer->EnableAlign();
     FContainer = nullptr;
+    if (FDrawing) {
+      GHeldDrawing.erase(std::find(GHeldDrawing.begin(), GHeldDrawing.end(), FDrawing));
+      // Drawn again whole (a window gone meanwhile takes nothing).
+      if (IsWindow(FDrawing)) SendMessage(FDrawing, WM_SETREDRAW, 1, 0);
+      FDrawing = 0;
+    }
   }
   TKxSurfaceAlignHold(const TKxSurfaceAlignHold&) = delete;
   TKxSurfaceAlignHold& operator=(const TKxSurfaceAlignHold&) = delete;
 
  private:
   TWinControl* FContainer;
+  HWND FDrawing = 0;
 };
 
 }  // namespace
@@ -430,6 +447,8 @@ void TKxDesignSurface::DeleteComponents() {
   std::vector<TControl*> Doomed;
   for (Integer I = 0; I < Count(); ++I)
     if (!Protected(Selection(I))) Doomed.push_back(Selection(I));
+  // The handle strips go as well as the controls: one redraw at the end.
+  TKxSurfaceAlignHold Hold(FContainer);
   ClearSelection();
   // A control whose ancestor goes too is freed with that ancestor.
   auto HasDoomedAncestor = [&Doomed](TControl* C) {
@@ -440,10 +459,8 @@ void TKxDesignSurface::DeleteComponents() {
   std::vector<TControl*> Roots;
   for (TControl* C : Doomed)
     if (!HasDoomedAncestor(C)) Roots.push_back(C);
-  {
-    TKxSurfaceAlignHold Hold(FContainer);
-    for (TControl* C : Roots) delete C;
-  }
+  for (TControl* C : Roots) delete C;
+  Hold.Release();
   SelectionChange();
   Change();
 }
@@ -459,6 +476,16 @@ void TKxDesignSurface::CopyComponents() {
 
 void TKxDesignSurface::CutComponents() {
   CopyComponents();
+  // What was copied is read back once, as a paste reads it, before anything
+  // goes: a cut whose paste would fail raises and keeps the controls.
+  {
+    TKxDesignComponentClipboard Clip;
+    Clip.ClassCheck = ClassCheck();
+    Clip.OpenRead();
+    std::vector<std::unique_ptr<TComponent>> Trial;
+    while (TComponent* Made = Clip.GetComponent()) Trial.emplace_back(Made);
+    Clip.CloseRead();
+  }
   DeleteComponents();
 }
 

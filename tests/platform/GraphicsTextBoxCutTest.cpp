@@ -1,7 +1,11 @@
 // Formatted text cut off by its box: whatever part of a line reaches into
 // the box shows exactly as the same text drawn without a clip, and nothing
-// shows outside the box, for boxes that end anywhere in a line.
+// shows outside the box, for boxes that end anywhere in a line. With
+// edit-control line breaking a line the box cuts is not drawn at all (the
+// first line excepted), as a multi-line edit control shows it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Graphics.h"
 
@@ -54,6 +58,13 @@ std::vector<uint32_t> Drawn(const TCutCase& Case, const TRect& Box, bool Clip, T
   return std::vector<uint32_t>(P.Bits, P.Bits + size_t(P.Width) * P.Height);
 }
 
+Integer LineHeightOf(const TCutCase& Case) {
+  TBitmap B(1, 1);
+  B.Canvas()->Font()->SetSize(Case.Size);
+  B.Canvas()->Font()->SetStyle(Case.Style);
+  return B.Canvas()->TextHeight("Wq");
+}
+
 TEST(TextBoxCut, CutLinesShowWhatReachesIntoTheBox) {
   const std::vector<uint32_t> Paper = Drawn(TCutCase{"", "", {}, 8, {}, false}, TRect(0, 0, 1, 1), true, clNone);
   for (const TCutCase& Case : Cases)
@@ -62,8 +73,14 @@ TEST(TextBoxCut, CutLinesShowWhatReachesIntoTheBox) {
       // Lines are laid out by the box's width alone, so one unclipped
       // drawing serves every bottom edge; the edge walks through the lines.
       const std::vector<uint32_t> Free = Drawn(Case, TRect(14, 6, 84, 54), false, Back);
+      const bool WholeLines = Case.Format.Contains(tfEditControl);
+      const Integer LineH = LineHeightOf(Case);
       for (Integer Bottom = 7; Bottom <= 54; ++Bottom) {
         const TRect Box(14, 6, 84, Bottom);
+        // Where the lines drawn end: at the box, or after the last line
+        // that fits whole (the first one at least).
+        const Integer LinesEnd = WholeLines ? Box.Top + LineH * std::max<Integer>(1, (Bottom - Box.Top) / LineH)
+                                         : Bottom;
         SCOPED_TRACE(std::string(Case.Name) + " bottom " + std::to_string(Bottom) + (Back == clNone ? "" : " opaque"));
         const std::vector<uint32_t> Cut = Drawn(Case, Box, true, Back);
         Integer Wrong = 0, Shown = 0;
@@ -71,7 +88,7 @@ TEST(TextBoxCut, CutLinesShowWhatReachesIntoTheBox) {
           for (Integer X = 0; X < Side; ++X) {
             const size_t I = size_t(Y) * Side + X;
             const bool In = X >= Box.Left && X < Box.Right && Y >= Box.Top && Y < Box.Bottom;
-            Wrong += Cut[I] != (In ? Free[I] : Paper[I]);
+            Wrong += Cut[I] != (In && Y < LinesEnd ? Free[I] : Paper[I]);
             Shown += In && Cut[I] != Paper[I];
           }
         EXPECT_EQ(Wrong, 0);

@@ -237,6 +237,42 @@ TEST_F(WinTest, TrackedWindowIsToldWhenTheMouseLeavesIt) {
   EXPECT_EQ(MsgsOf(C), (std::vector<UINT>{WM_MOUSEMOVE}));
 }
 
+// Drawing turned off on a window (WM_SETREDRAW): nothing on it or below it
+// takes an invalidation, a child destroyed or moved meanwhile included;
+// turned back on, the window and every child are painted once, whole.
+TEST_F(WinTest, RedrawOffHoldsInvalidationUntilTurnedBackOn) {
+  HWND P = Top(0, 0, 300, 200);
+  HWND A = Child(P, 10, 10, 50, 50);
+  HWND B = Child(P, 100, 10, 50, 50);
+  HWND Inner = Child(A, 5, 5, 20, 20);
+  PumpAll();
+  HWND Gone = Child(P, 200, 10, 40, 40);
+  PumpAll();
+  Recs.clear();
+  SendMessage(P, WM_SETREDRAW, 0, 0);
+  InvalidateRect(A, nullptr, true);
+  RedrawWindow(Inner, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  MoveWindow(B, 120, 20, 50, 50, true);
+  DestroyWindow(Gone);
+  TRect U;
+  for (HWND W : {P, A, B, Inner}) EXPECT_FALSE(GetUpdateRect(W, &U, false)) << W;
+  PumpAll();
+  const auto Held = MsgsOf(0);
+  EXPECT_EQ(std::count(Held.begin(), Held.end(), WM_PAINT), 0);
+  SendMessage(P, WM_SETREDRAW, 1, 0);
+  PumpAll();
+  for (HWND W : {P, A, B, Inner}) {
+    const auto M = MsgsOf(W);
+    EXPECT_EQ(std::count(M.begin(), M.end(), WM_PAINT), 1) << W;
+  }
+  // On again, invalidation works as before.
+  Recs.clear();
+  InvalidateRect(B, nullptr, true);
+  EXPECT_TRUE(GetUpdateRect(B, &U, false));
+  PumpAll();
+  EXPECT_EQ(MsgsOf(B), std::vector<UINT>{WM_PAINT});
+}
+
 TEST_F(WinTest, GeometryOfFramesChildrenAndHitTesting) {
   struct {
     DWORD Style, ExStyle;

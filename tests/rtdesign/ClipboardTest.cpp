@@ -132,6 +132,22 @@ TEST_F(DesignFixture, CutRemovesAndPasteRestores) {
   EXPECT_EQ(Back->BoundsRect(), TRect(10, 10, 90, 40));
 }
 
+// A cut whose records would not paste back (the class is no longer allowed
+// on the surface) raises and keeps the control where it was.
+TEST_F(DesignFixture, CutThatCannotPasteBackKeepsTheControl) {
+  auto* B = Add<TButton>(P, 10, 10, 80, 30, "Button1");
+  S()->SetActive(true);
+  S()->Select(B);
+  S()->DisallowClass(TButton::StaticClass());
+  FocusDesign();
+  Key('X', false, true);  // the key's error goes to the application
+  EXPECT_EQ(P->FindComponent("Button1"), B);
+  EXPECT_ANY_THROW(S()->CutComponents());
+  EXPECT_EQ(P->FindComponent("Button1"), B);
+  EXPECT_EQ(B->Parent(), P);
+  EXPECT_EQ(B->BoundsRect(), TRect(10, 10, 90, 40));
+}
+
 TEST_F(DesignFixture, CopyOrCutOfNothingKeepsTheClipboard) {
   S()->SetActive(true);
   FocusDesign();

@@ -16,6 +16,7 @@
 
 #include "vcl/Forms.h"
 #include "DisplayPump.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
 #include "vcl/Printers.h"
@@ -681,6 +682,55 @@ TEST_F(DisplayTest, RegisteredFormatGoesBothWaysUnderItsOwnTarget) {
   EXPECT_EQ(Read, Theirs);
   EXPECT_FALSE(GetClipboardData(RegisterClipboardFormat("Kx Other Records"), Read));
   Other.Stop();
+}
+
+// A 3 x 2 picture of distinct pixels, and the same read back from bytes.
+void PaintClipboardProbe(TBitmap& B) {
+  B.SetSize(3, 2);
+  const TColor Colors[] = {clRed, clLime, clBlue, clYellow, clBlack, clWhite};
+  for (int I = 0; I < 6; ++I) B.Canvas()->SetPixel(I % 3, I / 3, Colors[I]);
+}
+bool SameClipboardProbe(TBitmap& A, TBitmap& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+  for (int Y = 0; Y < A.Height(); ++Y)
+    for (int X = 0; X < A.Width(); ++X)
+      if ((A.Canvas()->GetPixel(X, Y) & 0xFFFFFF) != (B.Canvas()->GetPixel(X, Y) & 0xFFFFFF)) return false;
+  return true;
+}
+
+TEST_F(DisplayTest, PicturesGoBothWaysAsPng) {
+  TBitmap Ours;
+  PaintClipboardProbe(Ours);
+  Clipboard()->Assign(&Ours);
+  TClipboardPeer Other;
+  Other.Request("image/png");
+  std::string Png;
+  ASSERT_TRUE(PumpUntil([&] { return Other.Answer(Png); }));
+  ASSERT_GT(Png.size(), 8u);
+  EXPECT_EQ(Png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  TBitmap Sent;
+  TStringStream SentBytes(Png);
+  Sent.LoadFromStream(&SentBytes);
+  EXPECT_TRUE(SameClipboardProbe(Ours, Sent));
+
+  // The other program's PNG is the bitmap a picture pastes.
+  Other.Offer(Png, 0, "image/png");
+  Settle();
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  TBitmap Pasted;
+  Pasted.Assign(Clipboard());
+  EXPECT_TRUE(SameClipboardProbe(Ours, Pasted));
+  Other.Stop();
+
+  // Damaged bytes under the picture target are refused as a picture.
+  TClipboardPeer Bad;
+  Bad.Offer("\x89PNG not really", 0, "image/png");
+  Settle();
+  TBitmap Refused;
+  PaintClipboardProbe(Refused);
+  EXPECT_THROW(Refused.Assign(Clipboard()), EInvalidGraphic);
+  EXPECT_EQ(Refused.Width(), 3);
+  Bad.Stop();
 }
 
 TEST_F(DisplayTest, TheScreenShowsTheFormsRenderingPixelForPixel) {
