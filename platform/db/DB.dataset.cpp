@@ -480,7 +480,9 @@ void TDataSet::SetBufferCount(Integer Value) {
   FBufferCount = Value;
   if (ComponentState().Contains(csDestroying)) return;
   GetNextRecords();
-  Integer Prior = GetPriorRecords();
+  // A one-way cursor cannot fill the window backwards: with fewer rows
+  // than buffers (an empty result) the window stays as it is.
+  Integer Prior = FIsUniDirectional ? 0 : GetPriorRecords();
   for (TDataLink* L : Links) L->FFirstRecord += Prior;
 }
 

@@ -1,0 +1,196 @@
+// The desktop database engine beside SQLite's C API, the same work in the
+// same run: append 1,000,000 records in one transaction, scan them, look up
+// 100,000 keys on an index and run a join. Prints each time and the ratio
+// engine / SQLite (the goal: within 1.5 for append, scan and key lookups).
+// An argument gives another record count.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "CpuClock.h"
+#include "db/DBTables.h"
+
+using namespace vcl;
+
+namespace {
+
+int Records = 1000000;
+const char* const kGroups =
+    "WITH RECURSIVE s(v) AS (SELECT 0 UNION ALL SELECT v + 1 FROM s WHERE v < 9) "
+    "INSERT INTO groups SELECT v, 'Group ' || v FROM s";
+constexpr int Lookups = 100000;
+
+double Now() { return CpuSeconds(); }
+
+struct TTimes {
+  double Append = 0, Scan = 0, Find = 0, Join = 0;
+};
+
+void Check(int Rc, sqlite3* Db) {
+  if (Rc != SQLITE_OK && Rc != SQLITE_DONE && Rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(Db));
+    std::exit(1);
+  }
+}
+
+TTimes RunSQLite(const String& File) {
+  TTimes T;
+  sqlite3* Db = nullptr;
+  Check(sqlite3_open(File.c_str(), &Db), Db);
+  Check(sqlite3_exec(Db, "CREATE TABLE items (Id INT, Name VARCHAR(30), Amount FLOAT, PRIMARY KEY (Id));"
+                         "CREATE TABLE groups (Id INT PRIMARY KEY, Label VARCHAR(20))",
+                     nullptr, nullptr, nullptr),
+        Db);
+  double T0 = Now();
+  Check(sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr), Db);
+  sqlite3_stmt* Ins = nullptr;
+  Check(sqlite3_prepare_v2(Db, "INSERT INTO items (Id, Name, Amount) VALUES (?, ?, ?)", -1, &Ins, nullptr), Db);
+  char Name[32];
+  for (int I = 0; I < Records; ++I) {
+    int N = std::snprintf(Name, sizeof Name, "Name %d", I);
+    sqlite3_bind_int(Ins, 1, I);
+    sqlite3_bind_text(Ins, 2, Name, N, SQLITE_TRANSIENT);
+    sqlite3_bind_double(Ins, 3, I * 0.5);
+    Check(sqlite3_step(Ins), Db);
+    sqlite3_reset(Ins);
+  }
+  sqlite3_finalize(Ins);
+  Check(sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr), Db);
+  T.Append = Now() - T0;
+
+  T0 = Now();
+  sqlite3_stmt* Scan = nullptr;
+  Check(sqlite3_prepare_v2(Db, "SELECT Id, Name, Amount FROM items ORDER BY Id", -1, &Scan, nullptr), Db);
+  double Sum = 0;
+  size_t Len = 0;
+  while (sqlite3_step(Scan) == SQLITE_ROW) {
+    Sum += sqlite3_column_double(Scan, 2);
+    Len += size_t(sqlite3_column_bytes(Scan, 1));
+  }
+  sqlite3_finalize(Scan);
+  T.Scan = Now() - T0;
+  if (Sum < 0 || Len == 0) std::puts("?");
+
+  T0 = Now();
+  sqlite3_stmt* Find = nullptr;
+  Check(sqlite3_prepare_v2(Db, "SELECT Id, Name, Amount FROM items WHERE Id = ?", -1, &Find, nullptr), Db);
+  int Found = 0;
+  for (int K = 0; K < Lookups; ++K) {
+    sqlite3_bind_int(Find, 1, int((Int64(K) * 7919) % Records));
+    if (sqlite3_step(Find) == SQLITE_ROW) ++Found;
+    sqlite3_reset(Find);
+  }
+  sqlite3_finalize(Find);
+  T.Find = Now() - T0;
+  if (Found != Lookups) std::puts("lookups missed");
+
+  Check(sqlite3_exec(Db, kGroups, nullptr, nullptr, nullptr), Db);
+  T0 = Now();
+  sqlite3_stmt* Join = nullptr;
+  Check(sqlite3_prepare_v2(Db,
+                           "SELECT g.Label, i.Name, i.Amount FROM items i JOIN groups g ON g.Id = i.Id % 10 "
+                           "WHERE i.Id < 100000",
+                           -1, &Join, nullptr),
+        Db);
+  int Rows = 0;
+  while (sqlite3_step(Join) == SQLITE_ROW) ++Rows;
+  sqlite3_finalize(Join);
+  T.Join = Now() - T0;
+  sqlite3_close(Db);
+  return T;
+}
+
+TTimes RunEngine(const String& Dir) {
+  TTimes T;
+  TDatabase Db(nullptr);
+  Db.SetDatabaseName("EngineBench");
+  Db.SetDirectory(Dir);
+  Db.Open();
+  TTable Items(nullptr);
+  Items.SetDatabaseName("EngineBench");
+  Items.SetTableName("items");
+  Items.FieldDefs()->Add("Id", ftInteger);
+  Items.FieldDefs()->Add("Name", ftString, 30);
+  Items.FieldDefs()->Add("Amount", ftFloat);
+  Items.IndexDefs()->Add("", "Id", {ixPrimary});
+  Items.CreateTable();
+  Items.Open();
+  TField* Id = Items.FieldByName("Id");
+  TField* Name = Items.FieldByName("Name");
+  TField* Amount = Items.FieldByName("Amount");
+  double T0 = Now();
+  Db.StartTransaction();
+  char Buf[32];
+  for (int I = 0; I < Records; ++I) {
+    std::snprintf(Buf, sizeof Buf, "Name %d", I);
+    Items.Append();
+    Id->SetAsInteger(I);
+    Name->SetAsString(Buf);
+    Amount->SetAsFloat(I * 0.5);
+    Items.Post();
+  }
+  Db.Commit();
+  T.Append = Now() - T0;
+  Items.Close();
+
+  T0 = Now();
+  Items.Open();
+  Name = Items.FieldByName("Name");
+  Amount = Items.FieldByName("Amount");
+  double Sum = 0;
+  size_t Len = 0;
+  for (Items.First(); !Items.Eof(); Items.Next()) {
+    Sum += Amount->GetAsFloat();
+    Len += Name->GetAsString().size();
+  }
+  T.Scan = Now() - T0;
+  if (Sum < 0 || Len == 0) std::puts("?");
+
+  T0 = Now();
+  int Found = 0;
+  for (int K = 0; K < Lookups; ++K)
+    if (Items.FindKey({Integer((Int64(K) * 7919) % Records)})) ++Found;
+  T.Find = Now() - T0;
+  if (Found != Lookups) std::puts("lookups missed");
+
+  Db.Execute("CREATE TABLE groups (Id INT PRIMARY KEY, Label VARCHAR(20))");
+  Db.Execute(kGroups);
+  T0 = Now();
+  TQuery Q(nullptr);
+  Q.SetDatabaseName("EngineBench");
+  Q.SQL()->SetText(
+      "SELECT g.Label, i.Name, i.Amount FROM items i JOIN groups g ON g.Id = i.Id % 10 WHERE i.Id < :top");
+  Q.ParamByName("top")->SetAsInteger(100000);
+  Q.Open();
+  int Rows = 0;
+  for (Q.First(); !Q.Eof(); Q.Next()) ++Rows;
+  T.Join = Now() - T0;
+  Q.Close();
+  Items.Close();
+  return T;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) Records = std::max(Lookups, std::atoi(argv[1]));
+  char Tmpl[] = "/tmp/kx-engine-bench-XXXXXX";
+  if (!mkdtemp(Tmpl)) return 1;
+  String Dir = Tmpl;
+  std::filesystem::create_directory(Dir + "/sqlite");
+  std::filesystem::create_directory(Dir + "/engine");
+  TTimes S = RunSQLite(Dir + "/sqlite/bench.sqlite");
+  TTimes E = RunEngine(Dir + "/engine");
+  std::filesystem::remove_all(Dir);
+  std::printf("%d records, %d key lookups (CPU seconds)\n", Records, Lookups);
+  std::printf("%-28s %10s %10s %8s\n", "", "engine", "sqlite", "ratio");
+  auto Row = [](const char* What, double A, double B) { std::printf("%-28s %10.3f %10.3f %8.2f\n", What, A, B, A / B); };
+  Row("append in one transaction", E.Append, S.Append);
+  Row("open and scan with Next", E.Scan, S.Scan);
+  Row("FindKey on the primary index", E.Find, S.Find);
+  Row("query join (100,000 rows)", E.Join, S.Join);
+  return 0;
+}
