@@ -33,13 +33,19 @@ void TKxDockAdvPanel::GetDockedControls(TList* List) {
 }
 
 void TKxDockAdvPanel::CMUnDockClient(TCMUnDockClient& M) {
-  // A layout being loaded sets every zone itself.
-  if (KxGlobalDockIsLoading()) return;
   M.Result = 0;
   IKxDockManager* Manager = UseDockManager() ? GetKxDockManager() : nullptr;
   if (!Manager) return;
   auto* Client = static_cast<TControl*>(M.Client);
   if (!Client) return;
+  // A layout being loaded sets every zone itself and records nothing: a
+  // form leaving now (every form floats first) loses its zone here, so that
+  // no zone points at a host freed before the panel's own layout is read.
+  if (KxGlobalDockIsLoading()) {
+    Manager->RemoveControl(Client);
+    std::erase_if(FFloated, [&](auto& E) { return E.second == Client; });
+    return;
+  }
   auto* DockClient = dynamic_cast<TKxDockClient*>(KxFindDockBaseControl(Client));
   if (!M.NewTarget && !Client->ComponentState().Contains(csDestroying)) {
     if (DockClient) DockClient->SetLastDockSite(this);

@@ -253,7 +253,10 @@ bool TKxDockPanel::CustomUnDock(TKxDockDragDockObject* Source, TWinControl* NewT
   // no other visible form stays.
   if (!KeepsVisibleForm(this, Client)) ShowDockPanel(false, nullptr, sdfClient);
   const bool R = TKxDockCustomPanel::CustomUnDock(Source, NewTarget, Client);
-  if (auto* W = dynamic_cast<TWinControl*>(Client)) KxDockSetDockSite(W, true);
+  // A host never becomes a dock site: a form dropped on it would build a
+  // host around the host.
+  if (auto* W = dynamic_cast<TWinControl*>(Client); W && !dynamic_cast<TKxDockableForm*>(W))
+    KxDockSetDockSite(W, true);
   return R;
 }
 
@@ -263,7 +266,8 @@ bool TKxDockPanel::DoUnDock(TWinControl* NewTarget, TControl* Client) {
   if (!KeepsVisibleForm(this, Client)) ShowDockPanel(false, nullptr, sdfClient);
   const bool R = TKxDockCustomPanel::DoUnDock(NewTarget, Client);
   if (R)
-    if (auto* W = dynamic_cast<TWinControl*>(Client)) KxDockSetDockSite(W, true);
+    if (auto* W = dynamic_cast<TWinControl*>(Client); W && !dynamic_cast<TKxDockableForm*>(W))
+      KxDockSetDockSite(W, true);
   return R;
 }
 

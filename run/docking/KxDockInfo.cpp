@@ -224,15 +224,38 @@ TWinControl* TKxDockInfoTree::CreateHostControl(TKxDockInfoZone* Zone) {
       Host->SetBounds(Host->Left(), Host->Top(), Zone->UnDockWidth, Zone->UnDockHeight);
     return true;
   };
+  // Like a host built by a drop, a host made again is no dock site itself
+  // (its own dock client made it one): a form dropped on its caption would
+  // build a host around the host.
+  auto NoSite = [](TKxDockableForm* Host) {
+    KxDockSetDockSite(Host, false);
+    return Host;
+  };
   if (Zone->DockFormStyle == dsConjoin) {
     std::unique_ptr<TKxDockConjoinHostForm> Host(CreateNewForm<TKxDockConjoinHostForm>(Application));
-    return Named(Host.get()) && Client->CreateConjoinPanelClass(Host.get()) ? Host.release() : nullptr;
+    return Named(Host.get()) && Client->CreateConjoinPanelClass(Host.get()) ? NoSite(Host.release()) : nullptr;
   }
   std::unique_ptr<TKxDockTabHostForm> Host(CreateNewForm<TKxDockTabHostForm>(Application));
-  return Named(Host.get()) && Client->CreateTabDockClass(Host.get()) ? Host.release() : nullptr;
+  return Named(Host.get()) && Client->CreateTabDockClass(Host.get()) ? NoSite(Host.release()) : nullptr;
 }
 
 namespace {
+// A conjoin panel without a host whose tree is the given style's (the
+// plain tree without a style).
+class TSpareConjoinPanel : public TKxDockConjoinPanel {
+ public:
+  explicit TSpareConjoinPanel(TKxDockBasicStyle* AStyle) : TKxDockConjoinPanel(nullptr), FStyle(AStyle) {}
+
+ protected:
+  IDockManager* CreateDockManager() override {
+    return CreateDockManagerOf(FStyle ? FStyle->ConjoinPanelTreeClass : nullptr,
+                               FStyle ? FStyle->ConjoinPanelZoneClass : nullptr, FStyle);
+  }
+
+ private:
+  TKxDockBasicStyle* FStyle;
+};
+
 TKxDockTree* HostTree(TControl* C) {
   auto* H = dynamic_cast<TKxDockConjoinHostForm*>(C);
   return H ? TreeOf(H->Panel) : nullptr;
@@ -432,6 +455,7 @@ void TKxDockInfoTree::ReadZone(const std::vector<String>& Names, const std::vect
     ReadZone(Names, Parents, N);
     FCurrentZone = Parent;
   }
+  CheckConjoinStream(Z);
 }
 
 void TKxDockInfoTree::CheckZone(TKxDockInfoZone* Z) {
@@ -467,14 +491,32 @@ void TKxDockInfoTree::CheckZone(TKxDockInfoZone* Z) {
   };
   if (TKxDockTree* T = TreeOf(PanelOf(Found))) T->CheckStream(Rewound());
   if (HostPages(Found) || Z->DockFormStyle == dsTab) TKxDockTabPageControl::CheckStream(Rewound());
-  if (HostTree(Found) || Z->DockFormStyle == dsConjoin) {
-    Data.SetPosition(0);
-    // A spare panel reads the zone tree through without docking anything.
-    TKxDockConjoinPanel Spare(nullptr);
-    KxDockSetDockSite(&Spare, true);
+  // A conjoin host's stream is checked once its forms are read
+  // (CheckConjoinStream): their style gives the tree that reads it.
+}
+
+void TKxDockInfoTree::CheckConjoinStream(TKxDockInfoZone* Z) {
+  if (Z->DockClientData.empty()) return;
+  if (!HostTree(FindControlOfName(Z->DockFormName)) && Z->DockFormStyle != dsConjoin) return;
+  // Every host is emptied and freed before the layout is applied: the host
+  // that reads this stream is made again by the dock client of its first
+  // form, with that client's style's tree (a tree of another style reads
+  // another version, or other bytes per zone).
+  auto* First = static_cast<TKxDockInfoZone*>(Z->ChildZone);
+  TKxDockClient* Client = First ? FindDockClient(FindDockForm(First->DockFormName)) : nullptr;
+  TMemoryStream Data;
+  KxDockStringToStreamData(&Data, Z->DockClientData);
+  Data.SetPosition(0);
+  // A spare panel reads the zone tree through without docking anything.
+  TSpareConjoinPanel Spare(Client ? Client->GetDockStyle() : nullptr);
+  KxDockSetDockSite(&Spare, true);
+  try {
     if (TKxDockTree* T = TreeOf(&Spare)) T->CheckStream(&Data);
+  } catch (...) {
     KxDockSetDockSite(&Spare, false);
+    throw;
   }
+  KxDockSetDockSite(&Spare, false);
 }
 
 void TKxDockInfoTree::CreateZoneAndAddInfoFromAppStorage() {

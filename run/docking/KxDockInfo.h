@@ -91,6 +91,9 @@ class TKxDockInfoTree : public TKxDockBaseTree {
   void WriteZone(TKxDockInfoZone* Zone);
   void ReadZone(const std::vector<String>& Names, const std::vector<String>& Parents, size_t I);
   void CheckZone(TKxDockInfoZone* Zone);
+  // Checks a conjoin host's stream with the tree its host would read it
+  // with; the host's forms must be read into the zone first.
+  void CheckConjoinStream(TKxDockInfoZone* Zone);
 
   TMemoryStream* FDataStream = nullptr;
   String FFormsPath;

@@ -678,6 +678,15 @@ void TKxDockTree::InsertControl(TControl* Control, TAlign InsertAt, TControl* Dr
     return;
   }
   if (!FTopZone) return;
+  // A form coming back to a site that kept a hidden zone for it loses that
+  // zone first; when it was the site's only zone, the form docks into an
+  // empty tree.
+  if (FTopZone->ChildZones)
+    if (TKxDockZone* Old = FindControlZone(Control, true)) {
+      TTreeUpdate Batch(this);
+      RemoveZone(Old, false);
+    }
+  if (!FTopZone) return;
   if (!FTopZone->ChildZones) {
     TRect R = AdjustedClientRect(FDockSite);
     Integer W = R.Width(), H = R.Height();
@@ -695,7 +704,6 @@ void TKxDockTree::InsertControl(TControl* Control, TAlign InsertAt, TControl* Dr
   } else {
     TTreeUpdate Batch(this);
     if (InsertAt == alNone || InsertAt == alClient) InsertAt = alRight;
-    if (TKxDockZone* Old = FindControlZone(Control, true)) RemoveZone(Old, false);
     TKxDockZone* DropZone = FindControlZone(DropCtl);
     TDockOrientation NewOrientation = KxDockAlignOrientation[AlignIndex(InsertAt)];
     if (FTopZone->ChildCount() == 1) {

@@ -259,3 +259,31 @@ TEST_F(DockFloatedLayout, OnlyASidePanelTakesAZoneKeptForAFormAwayAndOnlyHidden)
 }
 
 }  // namespace
+
+namespace {
+
+// A form dragged out of a side panel where it was alone, and back onto that
+// side: the panel's hidden zone for it (in the styles that keep one) gives
+// way, and the form docks into the emptied tree; then the same with a second
+// form on another side.
+TEST_F(DockFloatedLayout, AFormDroppedBackOnThePanelItAloneLeftDocksThere) {
+  for (const TStyleCase& S : kStyles) {
+    SCOPED_TRACE(S.Name);
+    Fresh(S.Kind);
+    DragTo(A, 3, 150);
+    ASSERT_EQ(A->HostDockSite(), Left());
+    DragOutByGrabber(A, Empty());
+    ASSERT_TRUE(A->Floating());
+    EXPECT_EQ(Shape(), S.KeepsZone ? "N[A-]" : "N[]");
+    DragTo(A, 3, 150);
+    EXPECT_EQ(A->HostDockSite(), Left());
+    EXPECT_EQ(Shape(), "N[A]");
+    EXPECT_TRUE(A->GetVisible());
+    DragTo(B, 300, 3);
+    EXPECT_EQ(B->HostDockSite(), Server->DockPanel(dpTop));
+    ASSERT_NO_THROW(SaveDockTreeToFile(File));
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace

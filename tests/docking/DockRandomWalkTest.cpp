@@ -12,6 +12,11 @@
 #include "KxAppIniStorage.h"
 #include "KxDockInfo.h"
 #include "KxDockSupportProc.h"
+#include "KxDockDelphiStyle.h"
+#include "KxDockVCStyle.h"
+#include "KxDockVIDStyle.h"
+#include "KxDockVIDVCStyle.h"
+#include "KxDockVSNetStyle.h"
 
 using namespace dockserver;
 
@@ -19,6 +24,35 @@ namespace {
 
 class DockRandomWalk : public DockHosts {
  protected:
+  // A new main form and server with a style of kind K (0 basic, 1 Delphi,
+  // 2 VC, 3 VID, 4 VS.NET, 5 VIDVC), no forms.
+  void Fresh(int K) {
+    Pump();
+    for (auto* F : Tools) delete F;
+    Tools.clear();
+    Pump();
+    FreeAllDockableForm();
+    delete Main;
+    Main = nullptr;
+    Pump();
+    ResetInputState();
+    NewMain();
+    TKxDockBasicStyle* S = nullptr;
+    switch (K) {
+      case 0: S = new TKxDockBasicStyle(Main); break;
+      case 1: S = new TKxDockDelphiStyle(Main); break;
+      case 2: S = new TKxDockVCStyle(Main); break;
+      case 3: S = new TKxDockVIDStyle(Main); break;
+      case 4: S = new TKxDockVSNetStyle(Main); break;
+      default: S = new TKxDockVIDVCStyle(Main); break;
+    }
+    S->SetName("WalkStyle");
+    S->AfterConstruction();
+    Server->SetDockStyle(S);
+    Style = S;
+    Main->SetBounds(100, 100, 600, 500);
+    Pump();
+  }
   // Where each form is: its site's name (a host by its kind), or floating;
   // and whether it shows.
   std::string Places() {
@@ -65,12 +99,14 @@ class DockRandomWalk : public DockHosts {
       if (!F->HostDockSite() && F->Visible()) L.push_back(F);
     return L.empty() ? nullptr : L[std::uniform_int_distribution<size_t>(0, L.size() - 1)(Rng)];
   }
-  void Walk(unsigned Seed, int Steps) {
+  // Ops 10 and 11 add a double click on a floating form's caption and a
+  // hide by code to the steps.
+  void Walk(unsigned Seed, int Steps, int Ops = 10) {
     std::mt19937 Rng(Seed);
     for (int I = 0; I < 4; ++I) NewForm(Rng);
     std::string Trace = "seed " + std::to_string(Seed) + ":";
     for (int Step = 0; Step < Steps; ++Step) {
-      const int Op = std::uniform_int_distribution<int>(0, 9)(Rng);
+      const int Op = std::uniform_int_distribution<int>(0, Ops - 1)(Rng);
       TForm* F = Tools.empty() ? nullptr : Tools[std::uniform_int_distribution<size_t>(0, Tools.size() - 1)(Rng)];
       Trace += " " + std::to_string(Op) + (F ? F->GetName() : String("-"));
       SCOPED_TRACE(Trace);
@@ -131,6 +167,18 @@ class DockRandomWalk : public DockHosts {
             Pump();
           }
           break;
+        case 10:
+          if (F && F->Floating() && F->Visible()) {
+            SimulateDblClick(CaptionOf(F));
+            Pump();
+          }
+          break;
+        case 11:
+          if (F) {
+            HideDockForm(F);
+            Pump();
+          }
+          break;
       }
       for (int P = 0; P < 4; ++P) {
         TKxDockPanel* D = Server->DockPanel(TKxDockPosition(P));
@@ -161,6 +209,26 @@ TEST_F(DockRandomWalk, LayoutsComeBackAfterEveryStep) {
     Pump();
     FreeAllDockableForm();
     Pump();
+  }
+}
+
+// The same walk in every style, with restores and hides among the steps.
+// Seeds that once went wrong: in VID a tab host docked in a side panel was
+// freed by the load while the panel still painted it (47517); in VS.NET a
+// floating conjoin host's layout was refused (23760); in VID a host made
+// again by a load took a drop of its own form onto its caption and the
+// layout then did not come back (15841).
+TEST_F(DockRandomWalk, LayoutsComeBackAfterEveryStepInEveryStyle) {
+  // The basic style walks in the test above.
+  const struct {
+    int Kind;
+    unsigned Seed;
+  } Walks[] = {{1, 15841u}, {2, 23760u}, {3, 47517u}, {3, 15841u}, {4, 23760u}, {5, 47517u}};
+  for (const auto& W : Walks) {
+    SCOPED_TRACE("style " + std::to_string(W.Kind));
+    Fresh(W.Kind);
+    Walk(W.Seed, 40, 12);
+    if (HasFailure()) return;
   }
 }
 
