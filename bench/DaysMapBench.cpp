@@ -1,8 +1,9 @@
 // The day view's appointment map against a plain interval partitioning
 // (sorted starts and a priority queue of running ends) on the same rows:
 // 500 and 5,000 appointments that overlap heavily in one column; then one
-// column of 10,000 appointments that all overlap, painted and hit-tested
-// beside the partitioning of the same input with its rectangles.
+// column of 10,000 appointments that all overlap, wide enough that each is
+// drawn, painted and hit-tested beside the partitioning of the same input
+// that fills the same rectangles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,18 +71,6 @@ struct DayColumn {
     if (View->GetCols()->Items(0)->Schedule()->ApptCount() != N) std::abort();
   }
   ~DayColumn() { Form.reset(); }
-  // A band of 1000 x 200 pixels from 09:00 on, where every appointment
-  // shows, painted into a bitmap: a small frame, so that little of it is the
-  // background the appointments lie on.
-  void Show() {
-    Form->SetBounds(0, 0, 1000, 200);
-    View->SetBounds(0, 0, 1000, 200);
-    View->SetBorderStyle(bsNone);
-    View->GetCols()->Items(0)->SetWidth(900);
-    View->TimeToTop(EncodeTime(9, 0, 0, 0));
-    Form->HandleNeeded();
-    View->HandleNeeded();
-  }
   void Paint() { View->PaintTo(Target.Canvas(), 0, 0); }
   // A point in every pixel column of the busy rows, as a mouse moving over
   // them finds its appointment.
@@ -155,54 +144,124 @@ void BM_Partition(benchmark::State& St) {
 }
 BENCHMARK(BM_Partition)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Ten thousand appointments that all overlap need ten thousand sub-columns:
+// the column is 30,000 pixels wide (a bitmap side may not pass 32,767) and
+// the gap kept free beside each appointment (ApptBuffer) is 0, so every one
+// is a 3-pixel rectangle that the view really draws.
+constexpr int Wide = 10000;
+constexpr Integer SubWidth = 3;
+
 // The floor a painter of the same input needs: the spans read from the
 // schedule's appointments (as any layout of them must read them), the
-// partitioning, then each appointment's rectangle from its column and the
-// width of its group; and a hit test per pixel column from those rectangles.
+// partitioning, each appointment's rectangle by the view's geometry (the
+// cell's left and width, the rows' tops and height, the grid start, the
+// split of the cell into equal sub-columns, the buffer), and each rectangle
+// filled, clipped to the data area, on a bitmap of the view's size.
 struct PartitionPainter {
-  PartitionPainter(TKxTFSched* S, Integer Buffer) : Schedule(S), ApptBuffer(Buffer) {}
+  PartitionPainter(TKxTFDays* V) : View(V), Target(V->ClientWidth(), V->ClientHeight()) {
+    Schedule = V->GetCols()->Items(0)->Schedule();
+    const TRect Top = V->VirtualCellRect(0, V->GetTopRow());
+    CellLeft = Top.Left;
+    CellWidth = RectWidth(Top);
+    RowHeight = RectHeight(Top);
+    Row0Top = Top.Top - V->GetTopRow() * RowHeight;
+    const TDateTime G = V->GetGridStartTime();
+    GridStart = Integer(std::lround((G - std::floor(G)) * 1440));
+    Gran = V->GetGranularity();
+    Buffer = V->GetApptBuffer();
+    Rows = V->RowCount();
+    Data = V->GetDataAreaRect();
+  }
   void Layout() {
-    Data.clear();
+    Spans.clear();
     for (Integer I = 0; I < Schedule->ApptCount(); ++I) {
       TKxTFAppt* A = Schedule->GetAppt(I);
-      Data.push_back({Integer(std::lround(A->StartTime() * 1440)),
-                      Integer(std::lround(A->EndTime() * 1440))});
+      Spans.push_back({Integer(std::lround(A->StartTime() * 1440)),
+                       Integer(std::lround(A->EndTime() * 1440))});
     }
-    Columns = Partition(Data, &ColumnOf);
-    Rects.resize(Data.size());
-    const Integer W = 900, Base = W / Columns, Rem = W % Columns;
-    for (size_t I = 0; I < Data.size(); ++I) {
+    Columns = Partition(Spans, &ColumnOf);
+    Rects.resize(Spans.size());
+    const Integer Base = CellWidth / Columns, Rem = CellWidth % Columns;
+    for (size_t I = 0; I < Spans.size(); ++I) {
       const Integer C = ColumnOf[I] - 1;
-      const Integer L = 60 + std::min(C, Rem) * (Base + 1) + std::max(C - Rem, 0) * Base;
-      Rects[I] = TRect{L, (Data[I].StartMin / 30 - 18) * 20, L + (C < Rem ? Base + 1 : Base) - ApptBuffer,
-                       ((Data[I].EndMin - 1) / 30 - 17) * 20};
+      const Integer L = CellLeft + std::min(C, Rem) * (Base + 1) + std::max(C - Rem, 0) * Base;
+      Integer S = FloorDiv(Spans[I].StartMin - GridStart, Gran);
+      Integer E = std::min(FloorDiv(Spans[I].EndMin - 1 - GridStart, Gran), Rows - 1);
+      if (S < 0 && E >= 0) S = 0;
+      Rects[I] = TRect{L, Row0Top + S * RowHeight, L + (C < Rem ? Base + 1 : Base) - Buffer,
+                       Row0Top + (E + 1) * RowHeight};
     }
-    benchmark::DoNotOptimize(Rects.data());
+  }
+  void Fill() {
+    TCanvas* C = Target.Canvas();
+    for (const TRect& R : Rects) {
+      const TRect Shown{std::max(R.Left, Data.Left), std::max(R.Top, Data.Top),
+                        std::min(R.Right, Data.Right), std::min(R.Bottom, Data.Bottom)};
+      if (Shown.Right > Shown.Left && Shown.Bottom > Shown.Top) FillSolid(C, Shown, clAqua);
+    }
+  }
+  void Paint() {
+    Layout();
+    Fill();
+  }
+  // How many rectangles show in the data area, and the pixels they would
+  // cover in its rows (the sub-columns are of one width, so the total does
+  // not depend on which appointment a layout puts in which sub-column).
+  static Int64 Area(const std::vector<TRect>& Rs, const TRect& Data, Integer& Shown) {
+    Int64 A = 0;
+    Shown = 0;
+    for (const TRect& R : Rs) {
+      const Int64 W = std::min(R.Right, Data.Right) - std::max(R.Left, Data.Left);
+      const Int64 H = std::min(R.Bottom, Data.Bottom) - std::max(R.Top, Data.Top);
+      if (W > 0 && H > 0) A += Int64(R.Right - R.Left) * H, ++Shown;
+    }
+    return A;
   }
   Integer HitTests() {
     // By column: the appointment of the sub-column under each pixel.
     std::vector<size_t> ByColumn(size_t(Columns) + 1, 0);
-    for (size_t I = 0; I < Data.size(); ++I) ByColumn[size_t(ColumnOf[I])] = I;
+    for (size_t I = 0; I < Spans.size(); ++I) ByColumn[size_t(ColumnOf[I])] = I;
     Integer Found = 0;
-    const Integer Y = 2 * 20 + 2, W = 900;
-    for (Integer X = 0; X < W; ++X) {
-      const Integer C = GetDivNum(W, Columns, X) + 1;
+    const Integer Row = FloorDiv(10 * 60 - GridStart, Gran);
+    const Integer Y = Row0Top + Row * RowHeight + 2;
+    for (Integer X = CellLeft; X < CellLeft + CellWidth; ++X) {
+      const Integer C = GetDivNum(CellWidth, Columns, X - CellLeft) + 1;
       const TRect& R = Rects[ByColumn[size_t(C)]];
-      if (X + 60 >= R.Left && X + 60 < R.Right && Y >= R.Top && Y < R.Bottom) ++Found;
+      if (X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom) ++Found;
     }
     return Found;
   }
+  static Integer FloorDiv(Integer A, Integer B) { return A >= 0 ? A / B : -((-A + B - 1) / B); }
+  TKxTFDays* View;
   TKxTFSched* Schedule;
-  Integer ApptBuffer;
-  std::vector<Span> Data;
+  TBitmap Target;
+  Integer CellLeft = 0, CellWidth = 0, RowHeight = 0, Row0Top = 0, GridStart = 0, Gran = 30,
+          Buffer = 0, Rows = 0;
+  TRect Data;
+  std::vector<Span> Spans;
   std::vector<Integer> ColumnOf;
   std::vector<TRect> Rects;
   Integer Columns = 0;
 };
 
+// The view of the wide column: 200 pixels high from 09:00 on, where every
+// appointment shows.
+void ShowWide(DayColumn& D) {
+  const Integer W = Wide * SubWidth;
+  D.Form->SetBounds(0, 0, W + 200, 200);
+  D.View->SetBounds(0, 0, W + 200, 200);
+  D.View->SetBorderStyle(bsNone);
+  D.View->SetApptBuffer(0);
+  D.View->GetCols()->Items(0)->SetWidth(W);
+  D.View->TimeToTop(EncodeTime(9, 0, 0, 0));
+  D.Form->HandleNeeded();
+  D.View->HandleNeeded();
+  D.Target.SetSize(D.View->ClientWidth(), D.View->ClientHeight());
+}
+
 void BM_Paint10000(benchmark::State& St) {
-  DayColumn D(AllOverlapping(10000));
-  D.Show();
+  DayColumn D(AllOverlapping(Wide));
+  ShowWide(D);
   for (auto _ : St) D.Paint();
 }
 BENCHMARK(BM_Paint10000)->Unit(benchmark::kMillisecond);
@@ -225,34 +284,58 @@ struct RatioReport {
     }
     // Painting: the cost the appointments add to a frame (the frame of the
     // same view with an empty column taken off), against the partitioning
-    // floor with its rectangles.
-    auto Data = AllOverlapping(10000);
+    // floor that lays out and fills the same rectangles.
+    auto Data = AllOverlapping(Wide);
     DayColumn Busy(Data), Empty(std::vector<Span>{});
-    Busy.Show();
-    Empty.Show();
-    PartitionPainter Floor(Busy.View->GetCols()->Items(0)->Schedule(), Busy.View->GetApptBuffer());
-    Floor.Layout();
-    const int Reps = 10;
+    ShowWide(Busy);
+    ShowWide(Empty);
+    PartitionPainter Floor(Busy.View);
+    Floor.Paint();
+    // Both draw: the same number of rectangles, the same pixels.
+    std::vector<TRect> ViewRects;
+    TKxTFSched* S = Busy.View->GetCols()->Items(0)->Schedule();
+    for (Integer I = 0; I < S->ApptCount(); ++I) {
+      TRect R;
+      if (!Busy.View->TryGetApptRect(0, S->GetAppt(I), R)) {
+        std::printf("appointment %d has no place in the map\n", int(I));
+        std::fflush(stdout);
+        std::abort();
+      }
+      ViewRects.push_back(R);
+    }
+    Integer ShownView = 0, ShownFloor = 0;
+    const TRect DataArea = Busy.View->GetDataAreaRect();
+    const Int64 AreaView = PartitionPainter::Area(ViewRects, DataArea, ShownView);
+    const Int64 AreaFloor = PartitionPainter::Area(Floor.Rects, DataArea, ShownFloor);
+    std::printf("10000 overlapping appointments in one %d-pixel column (%d sub-columns of %d "
+                "pixels): the view shows %d rectangles (%lld pixels), the floor %d (%lld "
+                "pixels)\n",
+                Wide * SubWidth, Busy.Columns(), SubWidth, ShownView, (long long)AreaView,
+                ShownFloor, (long long)AreaFloor);
+    std::fflush(stdout);
+    if (ShownView != Wide || ShownFloor != Wide) std::abort();
+    const int Reps = 5;
     // The least of several rounds, taken in turn: the share is a difference
     // of two frames, which a busy machine blurs.
-    double Frame = 1e9, Bare = 1e9, Lay = 1e9;
-    for (int Round = 0; Round < 7; ++Round) {
+    double Frame = 1e9, Bare = 1e9, Lay = 1e9, Fill = 1e9;
+    for (int Round = 0; Round < 5; ++Round) {
       Frame = std::min(Frame, Seconds([&] { Busy.Paint(); }, Reps));
       Bare = std::min(Bare, Seconds([&] { Empty.Paint(); }, Reps));
-      Lay = std::min(Lay, Seconds([&] { Floor.Layout(); }, Reps));
+      Lay = std::min(Lay, Seconds([&] { Floor.Paint(); }, Reps));
+      Fill = std::min(Fill, Seconds([&] { Floor.Fill(); }, Reps));
     }
     const double Map = Seconds([&] { Busy.Rebuild(); }, 3);
-    std::printf("10000 overlapping appointments in one column (%d sub-columns): frame %.2f ms, "
-                "empty frame %.2f ms, appointments' share %.2f ms; partitioning with "
-                "rectangles %.2f ms; ratio %.2fx (goal: within 2x); map build %.2f ms\n",
-                Busy.Columns(), Frame * 1e3, Bare * 1e3, (Frame - Bare) * 1e3, Lay * 1e3,
+    std::printf("painting: frame %.2f ms, empty frame %.2f ms, appointments' share %.2f ms; "
+                "floor (layout and fill) %.2f ms, of it the fill %.2f ms; ratio %.2fx "
+                "(goal: within 2x); map build %.2f ms\n",
+                Frame * 1e3, Bare * 1e3, (Frame - Bare) * 1e3, Lay * 1e3, Fill * 1e3,
                 (Frame - Bare) / Lay, Map * 1e3);
     Integer HitsView = 0, HitsFloor = 0;
-    const double Hit = Seconds([&] { HitsView = Busy.HitTests(); }, Reps);
-    const double HitFloor = Seconds([&] { HitsFloor = Floor.HitTests(); }, Reps * 10);
-    std::printf("hit tests over 900 pixel columns: view %.3f ms (%d on an appointment), "
+    const double Hit = Seconds([&] { HitsView = Busy.HitTests(); }, 3);
+    const double HitFloor = Seconds([&] { HitsFloor = Floor.HitTests(); }, 30);
+    std::printf("hit tests over %d pixel columns: view %.3f ms (%d on an appointment), "
                 "partitioning %.3f ms (%d), ratio %.1fx\n",
-                Hit * 1e3, HitsView, HitFloor * 1e3, HitsFloor, Hit / HitFloor);
+                Wide * SubWidth, Hit * 1e3, HitsView, HitFloor * 1e3, HitsFloor, Hit / HitFloor);
   }
 } Report;
 

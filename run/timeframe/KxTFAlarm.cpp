@@ -12,17 +12,33 @@ constexpr double OneMinute = 1.0 / 1440.0;
 constexpr double DueSlack = 1.0 / 86400.0;
 constexpr UInt64 DueSlackTicks = 1000;
 
+// The appointment's own alarm moment: its start less the advance. An entry
+// keeps it to see the appointment moved or its advance changed.
 TDateTime AlarmTimeOf(const TKxTFAppt* A) {
   return A->StartDateTime() - A->GetAlarmAdvance() * OneMinute;
+}
+
+// When the appointment alarms as the schedule of Day shows it: at its start
+// time of day on that day, or on its own start day when that is later (an
+// appointment that began on an earlier day alarms at its time of day), less
+// the advance, which may reach back into the day before.
+TDateTime AlarmTimeOn(const TKxTFAppt* A, TDateTime Day) {
+  const TDateTime On = std::max(std::trunc(Day), A->StartDate());
+  return ComposeDateTime(On, A->StartTime()) - A->GetAlarmAdvance() * OneMinute;
 }
 }  // namespace
 
 void TKxTFAlarmList::AddAppt(TKxTFAppt* Appt) {
+  if (Appt) AddAppt(Appt, AlarmTimeOf(Appt));
+}
+
+void TKxTFAlarmList::AddAppt(TKxTFAppt* Appt, TDateTime Due) {
   if (!Appt || FItems.Find(Appt->ID())) return;
   auto* Info = new TKxTFAlarmInfo;
   Info->Appt = Appt;
   Info->SnoozeMins = FOwner->DefaultSnoozeMins;
-  Info->NextAlarmTime = Info->AlarmTime = AlarmTimeOf(Appt);
+  Info->AlarmTime = AlarmTimeOf(Appt);
+  Info->NextAlarmTime = Due;
   FItems.Add(Appt->ID(), Info);
 }
 
@@ -87,7 +103,9 @@ void TKxTFAlarm::SetResources(TStrings* Value) {
 
 void TKxTFAlarm::Loaded() {
   TKxTFComponent::Loaded();
-  ConnectSchedules();
+  // A form file may name resources before a manager is chosen: they are
+  // connected once one is (see InternalTimer).
+  if (FScheduleManager) ConnectSchedules();
 }
 
 void TKxTFAlarm::ConnectSchedules() {
@@ -118,7 +136,7 @@ bool TKxTFAlarm::Pending(TKxTFSched* S) const {
 void TKxTFAlarm::ReleaseStale() {
   // A schedule of another day or of a name taken out of Resources is let go,
   // unless one of its appointments still has an alarm to come (a snooze past
-  // midnight); dismissed entries of appointments no longer shown are dropped.
+  // midnight).
   const double Today = std::trunc(Date());
   std::vector<TKxTFSched*> Held;
   for (Integer I = 0; I < ScheduleCount(); ++I) Held.push_back(GetSchedule(I));
@@ -126,18 +144,16 @@ void TKxTFAlarm::ReleaseStale() {
     if (((std::trunc(S->SchedDate()) != Today && std::trunc(S->SchedDate()) != Today + 1) ||
          FResources->IndexOf(S->SchedName()) < 0) && !Pending(S))
       ReleaseSchedule(S->SchedName(), S->SchedDate());
-  auto Shown = [this](TKxTFAppt* A) {
-    for (Integer J = 0; J < ScheduleCount(); ++J)
-      if (GetSchedule(J)->ApptByID(A->ID()) == A) return true;
-    return false;
-  };
-  for (Integer I = FAlarmList->Count() - 1; I >= 0; --I)
-    if (FAlarmList->Get(I)->Dismiss && !Shown(FAlarmList->Get(I)->Appt)) FAlarmList->Delete(I);
+  // Entries stay, dismissed ones too, until their appointment is freed (the
+  // manager tells) or the alarm leaves its manager: a dismissed alarm does
+  // not come back when its schedule is held again.
 }
 
 void TKxTFAlarm::InternalTimer(TObject*) {
   if (std::trunc(Date()) != std::trunc(FCurrentDate)) {
     FCurrentDate = Date();
+    if (FScheduleManager) ConnectSchedules();
+  } else if (FScheduleManager && ScheduleCount() == 0 && FResources->Count() > 0) {
     ConnectSchedules();
   }
   // An OnAlarm handler may free this alarm.
@@ -146,10 +162,16 @@ void TKxTFAlarm::InternalTimer(TObject*) {
   if (!W.Gone) ReleaseStale();
 }
 
-TKxTFAppt* TKxTFAlarm::HeldAppt(const String& ID) const {
+TKxTFAppt* TKxTFAlarm::HeldAppt(const String& ID, TDateTime* FirstDay) const {
+  TKxTFAppt* Found = nullptr;
   for (Integer J = 0; J < ScheduleCount(); ++J)
-    if (TKxTFAppt* A = GetSchedule(J)->ApptByID(ID)) return A;
-  return nullptr;
+    if (TKxTFAppt* A = GetSchedule(J)->ApptByID(ID)) {
+      if (!FirstDay) return A;
+      const TDateTime D = std::trunc(GetSchedule(J)->SchedDate());
+      if (!Found || D < *FirstDay) *FirstDay = D;
+      Found = A;
+    }
+  return Found;
 }
 
 void TKxTFAlarm::AlarmCheck() {
@@ -158,7 +180,9 @@ void TKxTFAlarm::AlarmCheck() {
     TKxTFSched* S = GetSchedule(I);
     for (Integer J = 0; J < S->ApptCount(); ++J) {
       TKxTFAppt* A = S->GetAppt(J);
-      if (NowAt > AlarmTimeOf(A) && A->GetAlarmEnabled()) FAlarmList->AddAppt(A);
+      if (!A->GetAlarmEnabled()) continue;
+      const TDateTime Due = AlarmTimeOn(A, S->SchedDate());
+      if (NowAt > Due) FAlarmList->AddAppt(A, Due);
     }
   }
   // By ID, each found again when its turn comes: a handler may delete and
@@ -172,11 +196,13 @@ void TKxTFAlarm::AlarmCheck() {
     if (!Info) continue;
     // An appointment no held schedule shows any more (deleted, or moved to
     // another day) or whose alarm was switched off stays quiet.
-    TKxTFAppt* A = HeldAppt(ID);
+    TDateTime FirstDay = 0;
+    TKxTFAppt* A = HeldAppt(ID, &FirstDay);
     if (A != Info->Appt || !A->GetAlarmEnabled()) continue;
     // Moved, or its advance changed: timed afresh from its new alarm time.
     if (AlarmTimeOf(A) != Info->AlarmTime) {
-      Info->AlarmTime = Info->NextAlarmTime = AlarmTimeOf(A);
+      Info->AlarmTime = AlarmTimeOf(A);
+      Info->NextAlarmTime = AlarmTimeOn(A, FirstDay);
       Info->SnoozeUntilTick = 0;
       Info->Dismiss = false;
     }
@@ -205,12 +231,11 @@ void TKxTFAlarm::AlarmCheck() {
   }
 }
 
-void TKxTFAlarm::RelSchedNotification(TKxTFSched* Schedule) {
-  TKxTFComponent::RelSchedNotification(Schedule);
-  // Entries of appointments no held schedule shows go: once the alarm
-  // leaves its manager (which releases every schedule) none is left to
-  // point at the manager's appointments.
-  if (ScheduleCount() == 0) FAlarmList->Clear();
+void TKxTFAlarm::LeftManager() {
+  // The manager no longer tells this alarm of its appointments' end: no
+  // entry may point at them. (Holding no schedules for a while, with the
+  // Resources emptied, keeps the entries: a dismissed alarm stays dismissed.)
+  FAlarmList->Clear();
 }
 
 void TKxTFAlarm::DestroyApptNotification(TKxTFAppt* Appt) {

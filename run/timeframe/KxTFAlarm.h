@@ -16,10 +16,12 @@ struct TKxTFAlarmInfo {
   TKxTFAppt* Appt = nullptr;
   Integer SnoozeMins = 0;
   bool Dismiss = false;
-  // Date and time at which the alarm is due again.
+  // Date and time at which the alarm is due again: first at the
+  // appointment's start time of day (less the advance) on the day of the
+  // schedule that shows it, its own start day when that is later.
   TDateTime NextAlarmTime = 0;
-  // The alarm time of the appointment when the entry was made: a moved
-  // appointment or a changed advance times the entry afresh.
+  // The appointment's start less its advance when the entry was made: a
+  // moved appointment or a changed advance times the entry afresh.
   TDateTime AlarmTime = 0;
   // While snoozing: the monotonic tick count (GetTickCount64) at which the
   // snooze is over, so a change of the wall clock does not stretch it; 0
@@ -34,7 +36,10 @@ class TKxTFAlarmList {
  public:
   explicit TKxTFAlarmList(TKxTFAlarm* Owner) : FOwner(Owner) {}
   ~TKxTFAlarmList() { Clear(); }
+  // Due: when the first alarm is due (by default the appointment's start
+  // less its advance).
   void AddAppt(TKxTFAppt* Appt);
+  void AddAppt(TKxTFAppt* Appt, TDateTime Due);
   void DeleteAppt(TKxTFAppt* Appt);
   Integer IndexOfAppt(TKxTFAppt* Appt) const;
   TKxTFAlarmInfo* GetAlarmForAppt(TKxTFAppt* Appt) const;
@@ -72,13 +77,16 @@ class TKxTFAlarm : public TKxTFComponent {
   virtual void TimerCheck() { AlarmCheck(); }
   virtual void AlarmCheck();
   void DestroyApptNotification(TKxTFAppt* Appt) override;
-  void RelSchedNotification(TKxTFSched* Schedule) override;
   void Loaded() override;
+
+ protected:
+  void LeftManager() override;
 
  private:
   void InternalTimer(TObject* Sender);
-  // The appointment of that ID as a held schedule shows it, or nil.
-  TKxTFAppt* HeldAppt(const String& ID) const;
+  // The appointment of that ID as a held schedule shows it, or nil; with
+  // FirstDay, also the earliest day of the held schedules that show it.
+  TKxTFAppt* HeldAppt(const String& ID, TDateTime* FirstDay = nullptr) const;
   TKxTFWatch* FWatches = nullptr;
   bool Pending(TKxTFSched* S) const;
   void ReleaseStale();

@@ -485,7 +485,11 @@ void TKxTFDaysTimeBlock::SetName(const String& Value) {
 Integer TKxTFDaysTimeBlock::GridLength() const {
   TKxTFDays* V = View();
   if (!V) return FLength;
-  return FLength * (V->GetTimeBlockProps()->GetBlockGran() / V->GetGranularity());
+  // In 64 bits, held at the Integer maximum: a length near it times the
+  // rows per unit does not wrap to a negative count.
+  const Int64 Rows =
+      Int64(FLength) * (V->GetTimeBlockProps()->GetBlockGran() / std::max(V->GetGranularity(), 1));
+  return Integer(std::min<Int64>(Rows, MaxInt));
 }
 
 void TKxTFDaysTimeBlock::Assign(TPersistent* Source) {

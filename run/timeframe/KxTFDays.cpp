@@ -701,7 +701,19 @@ void TKxTFDays::SetGrouping(TKxTFDaysGrouping Value) {
 }
 
 void TKxTFDays::SetOptions(TKxTFDaysOptions Value) {
+  const bool Open = FEditor && (FEditor->Appt || FEditor->GetVisible());
+  const TKxTFDaysOptions Old = FOptions;
   FOptions = Value;
+  if (Open && (!FOptions.Contains(agoEditing) || !CanEdit())) {
+    // Editing switched off: what was typed is dropped, not written.
+    CancelEditAppt();
+  } else if (Open && Old.Contains(agoFormattedDesc) != Value.Contains(agoFormattedDesc)) {
+    // The text is written as the editor showed it (with or without its
+    // line breaks); a store that refuses it leaves the options as they were.
+    FOptions = Old;
+    FinishEditAppt();
+    FOptions = Value;
+  }
   Invalidate();
 }
 
@@ -1037,6 +1049,13 @@ Integer TKxTFDays::RowToTimeBlock(Integer Row) const {
 
 void TKxTFDays::GetBlockStartEndRows(Integer Row, Integer& StartRow, Integer& EndRow) const {
   GetTimeBlockStartEnd(RowToTimeBlock(Row), StartRow, EndRow);
+}
+
+void TKxTFDays::GridBlockRows(Integer Row, Integer& StartRow, Integer& EndRow) const {
+  GetBlockStartEndRows(Row, StartRow, EndRow);
+  if (StartRow < 0 && EndRow < 0) return;  // in no block
+  StartRow = std::clamp(StartRow, 0, std::max(RowCount() - 1, 0));
+  EndRow = std::clamp(EndRow, StartRow, std::max(RowCount() - 1, 0));
 }
 
 bool TKxTFDays::ValidateBlockRules(Integer Gran, Integer BlockGran, TDateTime DayStart) const {

@@ -213,7 +213,7 @@ void TKxTFDays::CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, b
   const TDateTime Date = std::floor(FCols->Items(Coord.Col)->GetSchedDate());
   if (FTimeBlockProps->GetSnapMove() && FTimeBlocks->Count() > 0 && RowToTimeBlock(Coord.Row) >= 0) {
     Integer S, E;
-    GetBlockStartEndRows(Coord.Row, S, E);
+    GridBlockRows(Coord.Row, S, E);  // the part of the block the grid shows
     NewStart = Date + RowToTime(S);
     NewEnd = Date + RowEndTime(E);
     return;

@@ -926,6 +926,10 @@ class TKxTFDays : public TKxTFControl {
   void DrawColGroupHdr(TCanvas* C, Integer Col, bool IsGroupHdr);
   void FillBlockHdrDeadSpace(TCanvas* C);
   void DrawBlockHdr(TCanvas* C, Integer Block);
+  // The top, in client pixels, of a block row that may lie outside the grid.
+  Integer BlockRowTop(Int64 Row) const;
+  // The rows of the block holding Row, clipped to the grid's rows.
+  void GridBlockRows(Integer Row, Integer& StartRow, Integer& EndRow) const;
   void DrawRowHdr(TCanvas* C, Integer Row);
   void DrawFancyRowHdrs(TCanvas* C);
   void DrawMinor(TCanvas* C, const TRect& R, Integer Row, const String& Text, Integer TickLength,
@@ -993,6 +997,9 @@ class TKxTFDays : public TKxTFControl {
   // texts (agoShowText) edits them.
   void EditAppt(Integer Col, TKxTFAppt* Appt);
   virtual void FinishEditAppt();
+  // Ends an open edit without writing it, as Escape in the editor does (a
+  // quick-entry appointment, never posted, is freed).
+  void CancelEditAppt();
   virtual bool CanEdit() { return FOptions.Contains(agoShowText); }
   bool Editing() const { return FEditor && FEditor->GetVisible(); }
   // Called with every code unit typed into the view; a character made of
@@ -1007,6 +1014,10 @@ class TKxTFDays : public TKxTFControl {
   void BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt);
   void ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
   void EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
+  // Escape during one of the view's own drags (sizing an appointment,
+  // sizing or moving headers): the drag ends changing nothing. False when
+  // none runs (a move runs through the framework's drag, which Escape ends).
+  bool CancelDragging();
   void CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd);
   void CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, bool KeepDates,
                         bool KeepTimes, TDateTime& NewStart, TDateTime& NewEnd);

@@ -53,7 +53,9 @@ bool LineBreak(char C) { return C == '\r' || C == '\n'; }
 // The editor shows a description without its line breaks (Shown); the user
 // made Edited of it. The part the user changed (between the common start and
 // the common end of Shown and Edited) is replaced in the description, so the
-// line breaks outside it stay where they were.
+// line breaks outside it stay where they were: a break just before or just
+// after the changed characters stays too. Text typed where a hidden break
+// stands goes after the break.
 String EditedKeepingLineBreaks(const String& Desc, const String& Shown, const String& Edited) {
   if (RemoveLineBreaks(Desc) != Shown) return Edited;  // changed meanwhile
   size_t Head = 0;
@@ -64,8 +66,7 @@ String EditedKeepingLineBreaks(const String& Desc, const String& Shown, const St
   while (Tail < Most - Head && Shown[Shown.size() - 1 - Tail] == Edited[Edited.size() - 1 - Tail])
     ++Tail;
   while (Tail > 0 && (static_cast<unsigned char>(Shown[Shown.size() - Tail]) & 0xC0) == 0x80) --Tail;
-  // Where the N-th shown character stands in the description (line breaks
-  // before it belong to what comes before).
+  // Where the N-th shown byte stands in the description.
   auto InDesc = [&](size_t N) {
     size_t Kept = 0;
     for (size_t I = 0; I < Desc.size(); ++I) {
@@ -74,7 +75,11 @@ String EditedKeepingLineBreaks(const String& Desc, const String& Shown, const St
     }
     return Desc.size();
   };
-  const size_t From = InDesc(Head), To = std::max(From, InDesc(Shown.size() - Tail));
+  // The changed shown bytes are Head to End (End excluded); in the
+  // description they run from the first of them to just after the last,
+  // so the line breaks on either side stay out of the part replaced.
+  const size_t End = Shown.size() - Tail;
+  const size_t From = InDesc(Head), To = End > Head ? InDesc(End - 1) + 1 : From;
   return Desc.substr(0, From) + Edited.substr(Head, Edited.size() - Head - Tail) + Desc.substr(To);
 }
 
@@ -112,7 +117,7 @@ void TKxTFDays::SetSelStart(const TPoint& P) {
   FAnchor = FEnd = P;
   if (Blocks) {
     Integer S, E;
-    GetBlockStartEndRows(P.Y, S, E);
+    GridBlockRows(P.Y, S, E);  // a block may begin before the grid does
     FAnchor.Y = S;
     FEnd.Y = E;
   }
@@ -142,7 +147,7 @@ void TKxTFDays::SetSelEnd(const TPoint& P) {
   if (Blocks) {
     if (RowToTimeBlock(R) < 0) return;
     Integer S, E;
-    GetBlockStartEndRows(R, S, E);
+    GridBlockRows(R, S, E);
     const TPoint Keep = FEnd;
     SetSelStart(TPoint(GetSelStart().X, S));
     FEnd = Keep;
@@ -315,6 +320,9 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
     if (Row >= 0) RowInView(Row);
   };
   switch (Key) {
+    case VK_ESCAPE:
+      if (!CancelDragging()) return;  // left to the form (a Cancel button)
+      break;
     case VK_RETURN:
       if (Alt && !Ctrl && FSelAppt && FFocusedCol >= 0) EditAppt(FFocusedCol, FSelAppt);
       break;
@@ -542,11 +550,14 @@ void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
   TKxTFControl::MouseMove(Shift, X, Y);
   const TKxTFDaysCoord Coord = PtToCell(X, Y);
-  if (FState == agsNormal) {
+  if (FState == agsNormal && FHint) {
+    // A hint shown at once runs OnShowHint, whose handler may free this view.
+    TKxTFWatch Hint(FHint->Watches());
     if (Coord.Appt)
       DoApptHint(Coord);
     else
       DoCellHint(Coord);
+    if (Hint.Gone) return;
   }
   if (!Focused() && !Designing()) return;
   FLastMouse = TPoint(X, Y);
@@ -571,7 +582,11 @@ void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   SetFocusedRow(Row);
   const TPoint OldEnd = FEnd;
   SetSelEnd(TPoint(Col, Row));
-  ShowSelHint(Coord, FEnd.X != OldEnd.X || FEnd.Y != OldEnd.Y);
+  if (FHint) {
+    TKxTFWatch Hint(FHint->Watches());
+    ShowSelHint(Coord, FEnd.X != OldEnd.X || FEnd.Y != OldEnd.Y);
+    if (Hint.Gone) return;  // freed by the hint's handler
+  }
   SetAutoScrollDir(X, Y, 0);
 }
 
@@ -584,6 +599,16 @@ void TKxTFDays::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
   if (FState == agsNormal && FHint) FHint->ReleaseHandle();
   if (FState >= agsSizeCol && FState <= agsMoveCol) EndDragging(PtToCell(X, Y), FDragAppt);
   if (FState == agsSizeAppt) EndDragging(DragCoordAt(X, Y), FDragAppt);
+}
+
+bool TKxTFDays::CancelDragging() {
+  if (FState == agsNormal || FState == agsMoveAppt) return false;
+  KillAutoScrollTimer();
+  DrawDrag(FDragCoord, FDragAppt, true);
+  if (FHint) FHint->ReleaseHandle();
+  FState = agsNormal;
+  FDragAppt = nullptr;
+  return true;
 }
 
 bool TKxTFDays::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
@@ -741,6 +766,20 @@ void TKxTFDays::FinishEditAppt() {
     throw;
   }
   if (FEditor->GetVisible()) FEditor->Hide();
+}
+
+void TKxTFDays::CancelEditAppt() {
+  if (!FEditor) return;
+  TKxTFAppt* A = FEditor->Appt;
+  const bool Quick = FEditor->QuickEntry;
+  // With no appointment left, the editor losing the focus writes nothing.
+  FEditor->Appt = nullptr;
+  FEditor->QuickEntry = false;
+  const bool HadFocus = FEditor->Focused();
+  if (FEditor->GetVisible()) FEditor->Hide();
+  // A quick-entry appointment waits in its update block, never posted.
+  if (Quick && A) delete A;
+  if (HadFocus && !Focused() && Showing() && CanFocus()) SetFocus();
 }
 
 void TKxTFDays::QuickEntry(const String& Typed) {

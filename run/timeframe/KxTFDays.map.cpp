@@ -618,9 +618,31 @@ void TKxTFDaysTemplate::DoDateChangedEvent() {
   if (FView && FView->OnDateChanged) FView->OnDateChanged(FView);
 }
 
+namespace {
+
+// Every column shows a day of the years 1 to 9999: the Count days from
+// First must lie within them (false for NaN as well).
+bool DaysInCalendar(TDateTime First, Integer Count) {
+  static const double Min = EncodeDate(1, 1, 1), Max = EncodeDate(9999, 12, 31);
+  const double D = std::floor(First);
+  return D >= Min && D + std::max(Count, 1) - 1 <= Max;
+}
+
+void CheckDaysInCalendar(TDateTime First, Integer Count) {
+  if (!DaysInCalendar(First, Count))
+    throw EKxTFDaysError("The days shown would lie outside the years 1 to 9999");
+}
+
+}  // namespace
+
+// The date setters refuse, before anything changes, a date whose columns
+// would leave the calendar, whether the template is active or not; a date
+// the OnDateChanging handler puts in its place is checked again.
 void TKxTFDaysTemplate::SetCompDate(TDateTime Value) {
   if (std::trunc(Value) == std::trunc(FCompDate)) return;
+  CheckDaysInCalendar(Value, 1);
   DoDateChangingEvent(Value);
+  CheckDaysInCalendar(Value, 1);
   FCompDate = Value;
   if (FActiveTemplate == agtComparative && FView)
     InGridUpdate([&] {
@@ -632,7 +654,9 @@ void TKxTFDaysTemplate::SetCompDate(TDateTime Value) {
 
 void TKxTFDaysTemplate::SetLinearStartDate(TDateTime Value) {
   if (std::trunc(Value) == std::trunc(FLinearStartDate)) return;
+  CheckDaysInCalendar(Value, FLinearDayCount);
   DoDateChangingEvent(Value);
+  CheckDaysInCalendar(Value, FLinearDayCount);
   FLinearStartDate = Value;
   FLinearEndDate = FLinearDayCount + Value - 1;
   if (FActiveTemplate == agtLinear && FView)
@@ -660,6 +684,8 @@ void TKxTFDaysTemplate::SetLinearEndDate(TDateTime Value) {
   if (std::trunc(Value) == std::trunc(FLinearEndDate)) return;
   const double Days = std::trunc(Value - FLinearStartDate + 1);
   if (!Loading() && !(Days <= MaxLinearDays)) LinearDaysOutOfRange();
+  // While loading, the end follows from the start and the count read with it.
+  if (!Loading()) CheckDaysInCalendar(FLinearStartDate, Integer(Days));
   FLinearEndDate = Value;
   if (Loading()) return;
   FLinearDayCount = Integer(Days);
@@ -668,6 +694,7 @@ void TKxTFDaysTemplate::SetLinearEndDate(TDateTime Value) {
 
 void TKxTFDaysTemplate::SetLinearDayCount(Integer Value) {
   if (Value > MaxLinearDays) LinearDaysOutOfRange();
+  CheckDaysInCalendar(FLinearStartDate, Value);
   FLinearDayCount = std::max(Value, 1);
   if (Loading()) return;
   FLinearEndDate = FLinearDayCount + FLinearStartDate - 1;

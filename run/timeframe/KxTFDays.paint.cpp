@@ -325,12 +325,18 @@ void TKxTFDays::FillBlockHdrDeadSpace(TCanvas* C) {
     Line(C, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
     Line(C, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
   };
+  // Block rows may lie before the grid's first row or after its last (blocks
+  // from 08:00 on a grid from 12:00): their tops are computed, not looked up.
   Integer First, Last, S, E;
   GetTimeBlockStartEnd(0, First, E);
   GetTimeBlockStartEnd(FTimeBlocks->Count() - 1, S, Last);
-  if (FTopRow < First) Band(Data.Top, std::min(VirtualCellRect(-2, First).Top, Data.Bottom));
-  if (Last < BottomRow())
-    Band(std::max(VirtualCellRect(-2, Last).Bottom, Data.Top), Data.Bottom);
+  if (FTopRow < First) Band(Data.Top, std::min(BlockRowTop(First), Data.Bottom));
+  if (Last < BottomRow()) Band(std::max(BlockRowTop(Int64(Last) + 1), Data.Top), Data.Bottom);
+}
+
+Integer TKxTFDays::BlockRowTop(Int64 Row) const {
+  const Int64 Y = CalcGroupColHdrsHeight() + (Row - FTopRow) * Int64(FRowHeight);
+  return Integer(std::clamp<Int64>(Y, -MaxInt, MaxInt));
 }
 
 void TKxTFDays::DrawBlockHdr(TCanvas* C, Integer Block) {
@@ -338,10 +344,11 @@ void TKxTFDays::DrawBlockHdr(TCanvas* C, Integer Block) {
   GetTimeBlockStartEnd(Block, S, E);
   if (E < FTopRow || S > BottomRow()) return;
   const TRect Visible = CellRect(-2, std::max(S, FTopRow));
-  const TRect Whole = VirtualBlockHdrRect(S);
+  // The whole header, also the part of a block that starts before the grid.
+  const TRect Whole(0, BlockRowTop(S), CalcBlockHdrWidth(), BlockRowTop(Int64(E) + 1));
   const Integer W = RectWidth(Whole), H = RectHeight(Whole);
   if (W <= 0 || H <= 0) return;
-  const bool Selected = BlockHdrIsSelected(S);
+  const bool Selected = BlockHdrIsSelected(std::max(S, FTopRow));
   TKxTFDaysHdrAttr* Attr =
       Selected ? FTimeBlockProps->GetSelBlockHdrAttr() : FTimeBlockProps->GetBlockHdrAttr();
   TBitmap B(W, H);

@@ -38,8 +38,10 @@ VCL_CLASS_EX(TKxTFDaysPrinter, TKxTFPrinter, &DefaultFactory<TKxTFDaysPrinter>, 
       .Prop("GroupHdrHeight", &D::GetGroupHdrHeight, &D::SetGroupHdrHeight).Default(25)
       .Prop("Grouping", &D::GetGrouping, &D::SetGrouping).NoDefault()
       .Prop("HdrAttr", &D::GetHdrAttr, &D::SetHdrAttr)
-      .Prop("MinColWidth", &D::GetMinColWidth, &D::SetMinColWidth).NoDefault()
-      .Prop("MinRowHeight", &D::GetMinRowHeight, &D::SetMinRowHeight).NoDefault()
+      // A new printer starts at 0, below what the writers take: 0 is the
+      // default, so a form file never asks for it.
+      .Prop("MinColWidth", &D::GetMinColWidth, &D::SetMinColWidth).Default(0)
+      .Prop("MinRowHeight", &D::GetMinRowHeight, &D::SetMinRowHeight).Default(0)
       .Prop("PrimeTime", &D::GetPrimeTime, &D::SetPrimeTime)
       .Prop("RowHdrType", &D::GetRowHdrType, &D::SetRowHdrType).NoDefault()
       .Prop("RowHdrWidth", &D::GetRowHdrWidth, &D::SetRowHdrWidth).NoDefault()

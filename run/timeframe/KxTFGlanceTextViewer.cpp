@@ -623,6 +623,16 @@ void TKxTFGVTextControl::FinishEditAppt() {
   if (A) A->SetDescription(FEditor->GetText());
 }
 
+void TKxTFGVTextControl::CancelEditAppt() {
+  if (!Editing()) return;
+  const bool HadFocus = FEditor->Focused();
+  FEditor->FCancelled = true;
+  FEditor->FAppt = nullptr;
+  FEditor->SetVisible(false);
+  FEditor->FCancelled = false;
+  if (HadFocus && CanFocus()) SetFocus();
+}
+
 void TKxTFGVTextControl::DoViewerClick() {
   if (FViewer) FViewer->DoClick();
 }
@@ -680,6 +690,8 @@ void TKxTFGlanceTextViewer::SetGlanceControl(TKxTFCustomGlance* Value) {
 void TKxTFGlanceTextViewer::SetInplaceEdit(bool Value) {
   TKxTFGlanceViewer::SetInplaceEdit(Value);
   if (!FTextControl) return;
+  // Editing switched off stops an open edit: what was typed is dropped.
+  if (!Value) FTextControl->CancelEditAppt();
   FTextControl->SetCanEdit(Value);
   FTextControl->Invalidate();
 }

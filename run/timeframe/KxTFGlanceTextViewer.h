@@ -92,6 +92,8 @@ class TKxTFGVTextControl : public TKxExCustomControl {
   void EditAppt(TKxTFGlanceCell* Cell, Integer RelLineNum, TKxTFAppt* Appt);
   bool Editing() const;
   void FinishEditAppt();
+  // Ends an open edit without writing it, as Escape in the editor does.
+  void CancelEditAppt();
   bool GetCanEdit() const { return FCanEdit; }
   void SetCanEdit(bool Value) { FCanEdit = Value; }
   bool GetShowDDButton() const { return FShowDDButton; }

@@ -421,13 +421,29 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
   FIDHash = !AID.empty() && &AID == FManager->FNewID ? FManager->FNewIDHash : HashTFKey(FID);
   FManager->FNewID = nullptr;
   FManager->Notify(this, sncLoadAppt);
-  FManager->DoCreateApptEvent(this);
+  // The handler may reload or flush (this appointment stays, being made) or
+  // free the manager (this appointment is left without one, unlisted).
+  FCreating = true;
+  try {
+    FManager->DoCreateApptEvent(this);
+  } catch (...) {
+    // Not made: nothing may keep pointing at it once the exception frees it.
+    FCreating = false;
+    FDestroying = true;
+    TKxTFWatch::MarkAll(FWatches);
+    if (FManager) FManager->RemoveAppt(this);
+    delete FImageMap;
+    delete FGlyph;
+    throw;
+  }
+  FCreating = false;
 }
 
 TKxTFAppt::~TKxTFAppt() {
   FDestroying = true;
   TKxTFWatch::MarkAll(FWatches);
-  FManager->DoDestroyApptEvent(this);
+  // An appointment whose manager was freed while it was made has none.
+  if (FManager) FManager->DoDestroyApptEvent(this);
   // A handler that freed the manager left this appointment without one.
   if (FManager) FManager->Notify(this, sncDestroyAppt);
   delete FImageMap;
@@ -569,6 +585,8 @@ void TKxTFAppt::AddSchedule(const String& SchedName) {
   if (SchedName.empty()) return;
   if (IndexOfSchedule(SchedName) < 0) {
     FSchedules.push_back(SchedName);
+    // A deleted appointment given a schedule again is restored: it posts.
+    FDeleted = false;
     if (!Busy() && !MarkAndChange()) return;
   }
   for (Int64 D = DayOf(FStartDate); D <= DayOf(FEndDate); ++D)
@@ -589,6 +607,7 @@ void TKxTFAppt::RemoveSchedule(const String& SchedName) {
 void TKxTFAppt::AssignSchedules(const std::vector<String>& List) {
   FSchedules.clear();
   for (const String& N : List) FSchedules.push_back(N);
+  if (!FSchedules.empty()) FDeleted = false;  // restored
   if (!Busy() && !MarkAndChange()) return;
   CheckConnections();
 }
@@ -995,7 +1014,8 @@ TKxTFScheduleManager::~TKxTFScheduleManager() {
   }
   while (FAppts.Count() > 0) {
     TKxTFAppt* A = FAppts.Object(0);
-    if (!A->FDestroying) {
+    // One being made is its maker's: it ends without a manager.
+    if (!A->FDestroying && !A->FCreating) {
       delete A;
       continue;
     }
@@ -1111,23 +1131,33 @@ TKxTFAppt* TKxTFScheduleManager::CreateAppt(const String& ID) { return new TKxTF
 
 TKxTFSched* TKxTFScheduleManager::RetrieveSchedule(const String& SchedName, TDateTime SchedDate,
                                                    bool& LoadedNow) {
-  if (TKxTFSched* S = FindSchedule(SchedName, SchedDate)) {
-    LoadedNow = false;
-    return S;
-  }
+  LoadedNow = false;
+  if (TKxTFSched* S = FindSchedule(SchedName, SchedDate)) return S;
+  // OnCreateSchedule may free this manager: the schedule, not listed yet,
+  // goes too, and nothing is handed back.
+  TFrame F(this);
   TKxTFSched* S = CreateSchedule(SchedName, SchedDate);
+  if (F.Freed) {
+    S->FManager = nullptr;
+    delete S;
+    return nullptr;
+  }
   ListSchedule(S);
   LoadedNow = true;
   if (FCache->GetCacheType() == TKxTFScheduleManagerCacheType::ctBuffer) Flush(false);
+  if (F.Freed) return nullptr;
   S->CheckConnections();
   return S;
 }
 
-namespace {
 template <class R>
-TKxTFSched* DoRequest(TKxTFScheduleManager* M, R* Requester, const String& Name, TDateTime Date,
-                      bool& LoadedNow) {
-  TKxTFSched* S = M->RetrieveSchedule(Name, Date, LoadedNow);
+TKxTFSched* TKxTFScheduleManager::Request(R* Requester, const String& Name, TDateTime Date,
+                                          bool& LoadedNow) {
+  // The handlers of creating and loading may free this manager or the
+  // schedule: then nil, or the schedule of that name and day found again.
+  TFrame F(this);
+  TKxTFSched* S = RetrieveSchedule(Name, Date, LoadedNow);
+  if (F.Freed || !S) return nullptr;
   if (Requester) {
     S->Notify(Requester, sncRequestSchedule);
     Requester->Notify(S, sncRequestSchedule);
@@ -1136,13 +1166,18 @@ TKxTFSched* DoRequest(TKxTFScheduleManager* M, R* Requester, const String& Name,
     S->ConnectionsOnChange();
   }
   if (LoadedNow) {
-    if (M->GetSchedLoadMode() == slmOnDemand)
-      M->NeedAppts(S);
+    TKxTFWatch W(S->FWatches);
+    if (GetSchedLoadMode() == slmOnDemand)
+      NeedAppts(S);
     else
-      M->AddToBatch(S);
+      AddToBatch(S);
+    if (F.Freed) return nullptr;
+    if (W.Gone) return FindSchedule(Name, Date);
   }
   return S;
 }
+
+namespace {
 
 template <class R>
 void DoRelease(TKxTFScheduleManager* M, R* Releaser, const String& Name, TDateTime Date) {
@@ -1158,20 +1193,20 @@ void DoRelease(TKxTFScheduleManager* M, R* Releaser, const String& Name, TDateTi
 
 TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFControl* R, const String& N, TDateTime D) {
   bool L;
-  return DoRequest(this, R, N, D, L);
+  return Request(R, N, D, L);
 }
 TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFControl* R, const String& N, TDateTime D,
                                                   bool& L) {
-  return DoRequest(this, R, N, D, L);
+  return Request(R, N, D, L);
 }
 TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFComponent* R, const String& N,
                                                   TDateTime D) {
   bool L;
-  return DoRequest(this, R, N, D, L);
+  return Request(R, N, D, L);
 }
 TKxTFSched* TKxTFScheduleManager::RequestSchedule(TKxTFComponent* R, const String& N, TDateTime D,
                                                   bool& L) {
-  return DoRequest(this, R, N, D, L);
+  return Request(R, N, D, L);
 }
 void TKxTFScheduleManager::ReleaseSchedule(TKxTFControl* R, const String& N, TDateTime D) {
   DoRelease(this, R, N, D);
@@ -1240,16 +1275,29 @@ TKxTFAppt* TKxTFScheduleManager::RequestAppt(const String& ID, bool& New) {
   // hash; one made otherwise, or not made, finds no stale ID here.
   FNewID = &ID;
   FNewIDHash = Hash;
+  // OnCreateAppt may free this manager: the appointment being made is left
+  // without one; it is freed here and nothing is handed back.
+  TFrame F(this);
   struct TForget {
+    TFrame& F;
     TKxTFScheduleManager* M;
-    ~TForget() { M->FNewID = nullptr; }
-  } G{this};
-  return CreateAppt(ID);
+    ~TForget() {
+      if (!F.Freed) M->FNewID = nullptr;
+    }
+  } G{F, this};
+  TKxTFAppt* A = CreateAppt(ID);
+  if (F.Freed) {
+    delete A;
+    return nullptr;
+  }
+  return A;
 }
 
 TKxTFAppt* TKxTFScheduleManager::dbNewAppt(const String& ID) {
   bool New;
+  TFrame F(this);
   TKxTFAppt* A = RequestAppt(ID, New);
+  if (F.Freed) return nullptr;  // an OnCreateAppt handler freed the manager
   if (!New) Fail(RsECouldNotCreateNewAppointment);
   return A;
 }
@@ -1295,8 +1343,14 @@ void TKxTFScheduleManager::dbDeleteAppt(TKxTFAppt* Appt) {
 
 void TKxTFScheduleManager::dbDeleteAllAppt() {
   TFrame F(this);
-  for (Integer N = FAppts.Count(); !F.Freed && N > 0 && FAppts.Count() > 0; --N)
-    RemoveAppt(FAppts.Object(0));
+  // An appointment still being made (its OnCreateAppt reloads) or being
+  // freed stays where it is; the walk goes past it.
+  Integer Kept = 0;
+  for (Integer N = FAppts.Count(); !F.Freed && N > 0 && FAppts.Count() > Kept; --N) {
+    TKxTFAppt* A = FAppts.Object(Kept);
+    if (!A->FCreating) RemoveAppt(A);
+    if (!F.Freed && FAppts.Count() > Kept && FAppts.Object(Kept) == A) ++Kept;
+  }
 }
 
 void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
@@ -1307,6 +1361,9 @@ void TKxTFScheduleManager::AddAppt(TKxTFAppt* Appt) {
 
 void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {
   if (!Appt || Appt == FApptBeingDestroyed) return;
+  // One being made stays until its constructor is done, unless this
+  // manager ends (it is then unlisted, not freed).
+  if (Appt->FCreating && !FDestroying) return;
   if (Appt->FManager == this ? !Appt->FListed : FAppts.IndexOfObject(Appt) < 0) return;
   for (Integer I = 0; I < FConControls.Count(); ++I)
     FConControls.Object(I)->Notify(Appt, sncDestroyAppt);
@@ -1315,7 +1372,7 @@ void TKxTFScheduleManager::RemoveAppt(TKxTFAppt* Appt) {
   while (Appt->ConnectionCount() > 0) Appt->Notify(Appt->GetConnection(0), sncDisconnectAppt);
   FAppts.Remove(Appt);
   if (Appt->FManager == this) Appt->FListed = false;
-  if (!Appt->FDestroying) {
+  if (!Appt->FDestroying && !Appt->FCreating) {
     FApptBeingDestroyed = Appt;
     struct Clear {
       TKxTFScheduleManager* M;
@@ -1545,6 +1602,7 @@ void TKxTFScheduleManager::ReconcileRefresh(TObject* Scope) {
 
 bool TKxTFScheduleManager::FlushObject(TObject* Obj) {
   if (!Obj) return false;
+  if (auto* A = TFCast<TKxTFAppt>(Obj); A && A->FCreating) return false;  // still being made
   bool FlushIt = true;
   if (OnFlush) {
     TFrame F(this);
@@ -1693,6 +1751,10 @@ void TKxTFScheduleManager::ProcessBatches() {
   if (FBatch.empty()) return;
   FLoadTimeRead = false;
   TFrame F(this);
+  // Every batch of this run stays on record until OnBatchesProcessed has
+  // run: whichever handler raises, the next ProcessBatches offers them all
+  // again (those freed meanwhile excepted).
+  FLoading.clear();
   RunFlagged(this, FLoadingAppts, F.Freed, nullptr, true, [&] {
     while (!FBatch.empty()) {
       SortBatch();  // again when a handler queued more
@@ -1706,9 +1768,7 @@ void TKxTFScheduleManager::ProcessBatches() {
         --First;
       String Name = At(Last)->SchedName();
       TDateTime Start = At(Last)->SchedDate(), End = At(First)->SchedDate();
-      // Off the queue while it loads (a handler may queue more); a batch
-      // that fails goes back, so the next ProcessBatches offers it again.
-      FLoading.clear();
+      // Off the queue while it loads (a handler may queue more).
       for (size_t I = First; I <= Last; ++I) {
         Unqueue(FBatch[I]);
         FLoading.push_back(FBatch[I].Schedule);
@@ -1721,9 +1781,14 @@ void TKxTFScheduleManager::ProcessBatches() {
         throw;
       }
       if (F.Freed) return;
-      FLoading.clear();
     }
-    if (OnBatchesProcessed) OnBatchesProcessed(this);
+    try {
+      if (OnBatchesProcessed) OnBatchesProcessed(this);
+    } catch (...) {
+      if (!F.Freed) Requeue();
+      throw;
+    }
+    if (!F.Freed) FLoading.clear();
   });
 }
 
@@ -1879,8 +1944,10 @@ void TKxTFClientT<B, S>::DoSetScheduleManager(TKxTFScheduleManager* Value,
                                               TKxTFServNotifyCode Disconnect,
                                               TKxTFServNotifyCode Connect) {
   if (Value == FScheduleManager) return;
+  const bool Had = FScheduleManager != nullptr;
   if (FScheduleManager) NotifyManager(FScheduleManager, this, Disconnect);
   FScheduleManager = nullptr;
+  if (Had) LeftManager();
   if (Value) {
     NotifyManager(Value, this, Connect);
     FScheduleManager = Value;

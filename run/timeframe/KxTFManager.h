@@ -441,7 +441,8 @@ class TKxTFAppt : public TPersistent {
   bool Persistent = false;
   bool GetRefreshed() const { return FRefreshed; }
   void SetRefreshed(bool Value) { FRefreshed = Value; }
-  // True once dbDeleteAppt took it out of the store: it posts no more.
+  // True once dbDeleteAppt took it out of the store: it posts no more until
+  // it is given a schedule again (restored), which posts it anew.
   bool Deleted() const { return FDeleted; }
   // A watch that tells when this appointment has been freed.
   TKxTFWatch*& Watches() { return FWatches; }
@@ -518,6 +519,9 @@ class TKxTFAppt : public TPersistent {
   Integer IndexOfConnection(const TKxTFSched* S) const;
   bool FDeleting = false;
   bool FDeleted = false;
+  // While its constructor raises OnCreateAppt: a handler that reloads or
+  // flushes leaves it alone, the manager's end lets it go without freeing it.
+  bool FCreating = false;
   TKxTFWatch* FWatches = nullptr;
   bool FListed = false;  // in its manager's list
   Integer FUpdateCount = 0;
@@ -746,6 +750,8 @@ class TKxTFScheduleManager : public TComponent {
 
  private:
   void SetImages(TCustomImageList*& Field, TChangeLink* Link, TCustomImageList* Value);
+  template <class R>
+  TKxTFSched* Request(R* Requester, const String& Name, TDateTime Date, bool& LoadedNow);
   TCustomImageList* FStateImages = nullptr;
   TCustomImageList* FCustomImages = nullptr;
   // One change link per property: a link belongs to one list at a time.
@@ -787,8 +793,9 @@ class TKxTFScheduleManager : public TComponent {
     Integer Rank;
   };
   std::vector<TBatchEntry> FBatch;
-  // The schedules of the batch being loaded (a freed one is set to nil), put
-  // back in the queue when its load fails.
+  // The schedules of the batches processed so far in this run (a freed one
+  // is set to nil), put back in the queue when a batch handler or
+  // OnBatchesProcessed raises.
   std::vector<TKxTFSched*> FLoading;
   bool FBatchSorted = true;
   void Unqueue(const TBatchEntry& E);
@@ -878,6 +885,9 @@ class TKxTFClientT : public Base {
  protected:
   void DoSetScheduleManager(TKxTFScheduleManager* Value, TKxTFServNotifyCode Disconnect,
                             TKxTFServNotifyCode Connect);
+  // Run once this client has let go of its manager (set to another, nil, or
+  // the manager freed): what it keeps of the manager's objects must go.
+  virtual void LeftManager() {}
   void DoNotify(TObject* Sender, TKxTFServNotifyCode Code);
   TKxTFScheduleManager* FScheduleManager = nullptr;
   // Keyed as the manager keys them.
@@ -996,6 +1006,9 @@ class TKxTFHint : public THintWindow {
   virtual void ApptHint(TKxTFAppt* Appt, Integer X, Integer Y, bool ShowDatesTimes,
                         bool ShowDesc, bool FormattedDesc = false,
                         const String& ExtraDesc = String());
+  // ApptHint, StartEndHint, CellHint and MultiLineObjHint may run OnShowHint,
+  // whose handler may free the view: a caller that goes on afterwards holds
+  // a watch on the hint (Watches) and stops when it is gone.
   void StartEndHint(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
                     TDateTime EndTime, Integer X, Integer Y, bool ShowDates);
   void CellHint(Integer Row, Integer Col, const String& HintText, const TRect& CellRect);
@@ -1003,7 +1016,8 @@ class TKxTFHint : public THintWindow {
   virtual void ReleaseHandle();
   void PrepTimer(bool Short);
   virtual void TimerOnTimer(TObject* Sender);
-  void DoHint(bool KeepShown);
+  // False when the OnShowHint handler freed this hint.
+  bool DoHint(bool KeepShown);
   void ActivateHint(TRect Rect, const String& AHint) override;
   virtual void PropertyCheck();
   void SetHintText(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
@@ -1017,12 +1031,21 @@ class TKxTFHint : public THintWindow {
   // The appointment is being freed: the hint forgets it (and hides when it
   // shows or waits to show that appointment).
   void ForgetAppt(TKxTFAppt* Appt);
+  // At most MaxWidth wide (and never wider or higher than the screen's work
+  // area), with words longer than a line broken where they reach its end.
+  TRect CalcHintRect(Integer MaxWidth, const String& AHint, void* AData) override;
+  // A watch that tells when this hint has been freed (an OnShowHint handler
+  // that closes the form frees the view and its hint).
+  TKxTFWatch*& Watches() { return FWatches; }
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  // Breaks long words as CalcHintRect measured them.
+  void Paint() override;
 
  private:
   void ShowOrArm(bool ShowNow);
+  TKxTFWatch* FWatches = nullptr;
   TTimer* FTimer;
   TKxTFControl* FRefControl;
   TKxTFAppt* FLastAppt = nullptr;

@@ -77,8 +77,14 @@ void TKxTFCustomImageMap::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  FItems.clear();
-  for (auto& [Name, Index] : std::vector<std::pair<String, Integer>>(S->FItems)) Add(Name, Index);
+  // The whole copy is one change, posted once: a post handler may free this
+  // map's appointment (a reload), and nothing runs after it.
+  std::vector<std::pair<String, Integer>> Items;
+  for (const auto& Item : S->FItems)
+    if (std::none_of(Items.begin(), Items.end(),
+                     [&](const auto& I) { return AnsiSameText(I.first, Item.first); }))
+      Items.push_back(Item);
+  FItems = std::move(Items);
   Change();
 }
 
@@ -129,7 +135,41 @@ TKxTFHint::TKxTFHint(TKxTFControl* AOwner)
   PrepTimer(true);
 }
 
-TKxTFHint::~TKxTFHint() { delete FTimer; }
+TKxTFHint::~TKxTFHint() {
+  TKxTFWatch::MarkAll(FWatches);
+  delete FTimer;
+}
+
+namespace {
+constexpr UINT HintTextFlags = DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+}  // namespace
+
+TRect TKxTFHint::CalcHintRect(Integer MaxWidth, const String& AHint, void*) {
+  // The frame and margins that the hint window adds around its text.
+  constexpr Integer ExtraW = 6, ExtraH = 2;
+  const TRect Work = GetWorkArea();
+  const Integer ScreenW = std::max<Integer>(Work.Width(), 1 + ExtraW);
+  const Integer ScreenH = std::max<Integer>(Work.Height(), 1 + ExtraH);
+  const Integer TextW = std::clamp<Integer>(MaxWidth, 1, ScreenW - ExtraW);
+  TRect R(0, 0, TextW, 0);
+  TDeviceContext D;
+  D.SelectFont(GetFont()->Data());
+  String S = AHint;
+  D.DrawText(S, R, DT_CALCRECT | HintTextFlags);
+  R.Right = std::min(R.Right, TextW) + ExtraW;
+  R.Bottom = std::min(R.Bottom + ExtraH, ScreenH);
+  return R;
+}
+
+void TKxTFHint::Paint() {
+  TRect R = GetClientRect();
+  InflateRect(R, -2, -2);
+  TCanvas* C = Canvas();
+  C->SetFont(GetFont());
+  C->Brush()->SetStyle(bsClear);
+  String S = GetText();
+  C->TextRect(R, S, TTextFormat{tfLeft, tfNoPrefix, tfWordBreak, tfEditControl});
+}
 
 bool TKxTFHint::Showing() const {
   return HandleAllocated() && IsWindowVisible(const_cast<TKxTFHint*>(this)->Handle());
@@ -138,6 +178,10 @@ bool TKxTFHint::Showing() const {
 void TKxTFHint::CreateParams(TCreateParams& Params) {
   THintWindow::CreateParams(Params);
   Params.WindowClass.style &= ~UINT(CS_SAVEBITS);
+  // The mouse goes through to the view below: a hint shown under the
+  // pointer (a cell hint over its cell, a tall hint moved up to fit the
+  // screen) does not take it away from the view and hide itself.
+  Params.ExStyle |= WS_EX_TRANSPARENT;
 }
 
 void TKxTFHint::ReleaseHandle() {
@@ -177,21 +221,29 @@ void TKxTFHint::PropertyCheck() {
       HintProps->GetHintPause() == -1 ? Application->HintPause : HintProps->GetHintPause();
 }
 
-void TKxTFHint::DoHint(bool KeepShown) {
+bool TKxTFHint::DoHint(bool KeepShown) {
   PropertyCheck();
   if (OnShowHint) {
     TObject* Ref = FHintType == shtAppt ? static_cast<TObject*>(FLastAppt)
                    : FHintType == shtObj ? FLastObj
                                          : nullptr;
-    OnShowHint(this, FHintType, Ref, FHintRect, FHintText);
+    // The handler gets copies: it may free the view, and this hint with it.
+    TRect R = FHintRect;
+    String T = FHintText;
+    TKxTFWatch W(FWatches);
+    OnShowHint(this, FHintType, Ref, R, T);
+    if (W.Gone) return false;
+    FHintRect = R;
+    FHintText = T;
   }
   if (FHintRect.Right <= FHintRect.Left || FHintRect.Bottom <= FHintRect.Top ||
       FHintText.empty())
-    return;
+    return true;
   if (KeepShown)
     THintWindow::ActivateHint(FHintRect, FHintText);
   else
     ActivateHint(FHintRect, FHintText);
+  return true;
 }
 
 void TKxTFHint::SetHintText(TDateTime StartDate, TDateTime EndDate, TDateTime StartTime,
@@ -267,7 +319,7 @@ void TKxTFHint::StartEndHint(TDateTime StartDate, TDateTime EndDate, TDateTime S
                       FRefControl->ClientToScreen(TPoint{X, Y}));
   // Shown or not, the hint takes the new times, not only the new place.
   const bool Shown = Showing();
-  DoHint(true);
+  if (!DoHint(true)) return;  // freed by the handler
   // A handler that suppresses a later hint hides the one still showing.
   if (Shown && (FHintRect.Right <= FHintRect.Left || FHintRect.Bottom <= FHintRect.Top ||
                 FHintText.empty()))

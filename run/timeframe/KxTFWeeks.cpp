@@ -10,6 +10,25 @@ VCL_ENUM(TKxTFDispOrder, doLeftRight, doTopBottom)
 namespace {
 constexpr TTFDaysOfWeek AllDays{dowSunday,   dowMonday, dowTuesday, dowWednesday,
                                 dowThursday, dowFriday, dowSaturday};
+
+// The displayed day before the split day, whose cell the split day shares.
+TTFDayOfWeek SplitParent(TTFDayOfWeek Split, TTFDaysOfWeek Days) {
+  TTFDayOfWeek D = Split;
+  do IncDOW(D, -1);
+  while (!Days.Contains(D) && D != Split);
+  return D;
+}
+
+// The first day of a week asked to begin on Value under the split rules: a
+// week with splitting never begins on the split day (the split day shares
+// the cell of the displayed day before it, and a week that began on it
+// would hand its first day to the week before).
+TTFDayOfWeek WeekStartUnder(TTFDayOfWeek Value, TTFDayOfWeek Split, bool Ignore, TTFDaysOfWeek Days) {
+  if (Ignore || !Days.Contains(Split)) return Value;
+  TTFDayOfWeek First = Value;
+  while (!Days.Contains(First)) IncDOW(First, 1);
+  return First == Split ? SplitParent(Split, Days) : Value;
+}
 }  // namespace
 
 VCL_CLASS_EX(TKxTFWeeks, TKxTFCustomGlance, &DefaultFactory<TKxTFWeeks>, {
@@ -71,12 +90,7 @@ Integer TKxTFWeeks::DisplayDayCount() const {
   return N;
 }
 
-TTFDayOfWeek TKxTFWeeks::GetSplitParentDay() const {
-  TTFDayOfWeek D = FSplitDay;
-  do IncDOW(D, -1);
-  while (!FDisplayDays.Contains(D) && D != FSplitDay);
-  return D;
-}
+TTFDayOfWeek TKxTFWeeks::GetSplitParentDay() const { return SplitParent(FSplitDay, FDisplayDays); }
 
 void TKxTFWeeks::UpdateTitle() {
   String NewTitle = Format(RsWeekOf, {FormatDateTime("mmm d, yyyy", GetOriginDate())});
@@ -91,20 +105,20 @@ void TKxTFWeeks::DWNamesChange(TObject*) {
 }
 
 void TKxTFWeeks::SetStartOfWeek(TTFDayOfWeek Value) {
-  // A week with splitting never begins on the split day: the split day
-  // shares the cell of the displayed day before it, and a week that began
-  // on it would hand its first day to the week before.
-  if (!FIgnoreSplit && FDisplayDays.Contains(FSplitDay)) {
-    TTFDayOfWeek First = Value;
-    while (!FDisplayDays.Contains(First)) IncDOW(First, 1);
-    if (First == FSplitDay) Value = GetSplitParentDay();
-  }
+  Value = WeekStartUnder(Value, FSplitDay, FIgnoreSplit, FDisplayDays);
   // The weeks from the new first day stay within the calendar.
   if (Value != GetStartOfWeek()) CheckCalendarDays(GetStartDate(), Value, 7 * FWeekCount);
   TKxTFCustomGlance::SetStartOfWeek(Value);
 }
 
-void TKxTFWeeks::SplitRulesChanged() {
+void TKxTFWeeks::ChangeSplitRules(TTFDayOfWeek Split, bool Ignore, TTFDaysOfWeek Days) {
+  // The week's first day under the new rules is checked against the
+  // calendar before any rule is stored: a refusal changes nothing.
+  const TTFDayOfWeek Start = WeekStartUnder(GetStartOfWeek(), Split, Ignore, Days);
+  if (Start != GetStartOfWeek()) CheckCalendarDays(GetStartDate(), Start, 7 * FWeekCount);
+  FSplitDay = Split;
+  FIgnoreSplit = Ignore;
+  FDisplayDays = Days;
   SetStartOfWeek(GetStartOfWeek());
   ReconfigCells();
 }
@@ -128,16 +142,15 @@ void TKxTFWeeks::SetDisplayOrder(TKxTFDispOrder Value) {
 
 void TKxTFWeeks::SetDisplayDays(TTFDaysOfWeek Value) {
   if (Value.Empty() || Value == FDisplayDays) return;
-  FDisplayDays = Value;
-  SplitRulesChanged();
+  ChangeSplitRules(FSplitDay, FIgnoreSplit, Value);
 }
 
 void TKxTFWeeks::SetIgnoreSplit(bool Value) {
-  if (StoreNew(FIgnoreSplit, Value)) SplitRulesChanged();
+  if (Value != FIgnoreSplit) ChangeSplitRules(FSplitDay, Value, FDisplayDays);
 }
 
 void TKxTFWeeks::SetSplitDay(TTFDayOfWeek Value) {
-  if (StoreNew(FSplitDay, Value)) SplitRulesChanged();
+  if (Value != FSplitDay) ChangeSplitRules(Value, FIgnoreSplit, FDisplayDays);
 }
 
 void TKxTFWeeks::ConfigCells() {

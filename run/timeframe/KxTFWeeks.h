@@ -52,9 +52,10 @@ class TKxTFWeeks : public TKxTFCustomGlance {
   TKxTFUpdateTitleEvent OnUpdateTitle;
 
  private:
-  // After a change of the split day, IgnoreSplit or the displayed days:
-  // the week's first day is checked again and the cells laid out anew.
-  void SplitRulesChanged();
+  // A change of the split day, IgnoreSplit or the displayed days: the
+  // week's first day under the new rules is checked before they are
+  // stored, then the cells are laid out anew.
+  void ChangeSplitRules(TTFDayOfWeek Split, bool Ignore, TTFDaysOfWeek Days);
   Integer FWeekCount = 1;
   TTFDaysOfWeek FDisplayDays{dowSunday, dowMonday, dowTuesday, dowWednesday, dowThursday,
                              dowFriday, dowSaturday};

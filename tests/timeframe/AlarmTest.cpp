@@ -134,6 +134,24 @@ TEST_F(AlarmTest, DisabledAlarmStaysQuietAndANamedResourceNeedsAManager) {
   EXPECT_TRUE(Lonely.GetEnabled());
 }
 
+// A form file may name resources of an alarm that has no manager yet: it
+// loads, and the alarm connects them once it is given one.
+TEST_F(AlarmTest, AFormFileNamingResourcesWithoutAManagerLoadsAndConnectsLater) {
+  RegisterClass(TKxTFAlarm::StaticClass());
+  TStringStream Text("object Alarm1: TKxTFAlarm\n  TimerInterval = 60000\n  Resources.Strings = (\n    'Ann')\nend\n");
+  TMemoryStream Bin;
+  ObjectTextToBinary(&Text, &Bin);
+  Bin.SetPosition(0);
+  TKxTFAlarm Loaded(nullptr);
+  ASSERT_NO_THROW(Bin.ReadComponent(&Loaded));
+  EXPECT_EQ(Loaded.Resources()->Text(), "Ann\n");
+  EXPECT_EQ(Loaded.ScheduleCount(), 0);
+  Loaded.SetScheduleManager(M.get());
+  Minutes(1);
+  EXPECT_EQ(Loaded.ScheduleCount(), 2);  // today's and tomorrow's
+  Loaded.SetScheduleManager(nullptr);
+}
+
 // Handlers that delete and flush their appointment, reload everything or
 // free the alarm: the next due alarm still fires, nothing freed is touched.
 TEST_F(AlarmTest, AHandlerThatFreesItsAppointmentOrTheAlarmSkipsNothing) {

@@ -199,4 +199,45 @@ TEST_F(DaysDragTest, TheCursorTellsWhatAPressWouldDrag) {
   }
 }
 
+// Escape during the view's own drags ends them changing nothing, as it ends
+// a move: the release that follows writes nothing.
+TEST_F(DaysDragTest, EscapeEndsASizeDragChangingNothing) {
+  V->SetAutoSizeCols(false);
+  Appt("a", 9, 0, 10, 0);
+  Column();
+  V->GetCols()->Items(0)->SetWidth(120);
+  V->SetTopRow(V->TimeToRow(Hm(8)));
+  V->SetSelAppt(Find("a"));
+  const TRect Hdr = V->CellRect(0, -1);
+  struct {
+    const char* Name;
+    TPoint From, To;
+  } Cases[] = {
+      {"the end of an appointment", Handle("a", false), Client(0, Hm(13))},
+      {"a column's width", {Hdr.Right - 2, Hdr.Top + 5}, {Hdr.Right + 40, Hdr.Top + 5}},
+  };
+  for (auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SimulateClick(V->ClientToScreen(TPoint(2, 2)), TSimButton::Right);  // no double click
+    Pump();
+    SimulateMouseDown(V->ClientToScreen(C.From));
+    Pump();
+    SimulateMouseMove(V->ClientToScreen(C.To));
+    Pump();
+    ASSERT_NE(V->State(), agsNormal);
+    SimulateKeyPress(VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(V->State(), agsNormal);
+    EXPECT_TRUE(V->DragOutline().empty());
+    SimulateMouseMove(V->ClientToScreen(TPoint(C.To.X + 5, C.To.Y + 20)));
+    Pump();
+    SimulateMouseUp(V->ClientToScreen(TPoint(C.To.X + 5, C.To.Y + 20)));
+    Pump();
+    EXPECT_TRUE(Near(Find("a")->EndDateTime(), DayA + Hm(10)));
+    EXPECT_TRUE(Near(StoredEnd("a"), DayA + Hm(10)));
+    EXPECT_EQ(V->GetCols()->Items(0)->GetWidth(), 120);
+    EXPECT_EQ(V->State(), agsNormal);
+  }
+}
+
 }  // namespace

@@ -160,6 +160,41 @@ TEST_F(DaysEditAndEndsTest, AnEditWritesOnlyWhatTheUserChangedAndKeepsLineBreaks
   EXPECT_TRUE(Shown.empty());
 }
 
+// Options changed while the editor is open: editing switched off drops
+// what was typed (a quick-entry appointment with it); the text shown with
+// or without its line breaks switched over writes the edit as it was shown.
+TEST_F(DaysEditAndEndsTest, OptionsChangedDuringAnEditEndItSoundly) {
+  Store.Add("a", "Room", DayA + Hm(9), DayA + Hm(10), "Line one\r\nLine two");
+  Column();
+  V->TimeToTop(Hm(8));
+  const Integer Records = Store.Table->RecordCount();
+
+  V->SetFocus();
+  V->SetSelStart(TPoint(0, V->TimeToRow(Hm(14))));
+  SimulateText("q");
+  Pump();
+  ASSERT_TRUE(V->Editor()->GetVisible());
+  ASSERT_TRUE(V->Editor()->QuickEntry);
+  V->SetOptions(V->GetOptions() - TKxTFDaysOptions{agoEditing});
+  Pump();
+  EXPECT_FALSE(V->Editor()->GetVisible());
+  EXPECT_EQ(V->GetSelAppt(), nullptr) << "the new appointment is gone";
+  EXPECT_EQ(V->GetCols()->Items(0)->Schedule()->ApptCount(), 1);
+  EXPECT_EQ(Store.Table->RecordCount(), Records);
+  EXPECT_TRUE(Posted.empty());
+
+  V->SetOptions(V->GetOptions() + TKxTFDaysOptions{agoEditing});
+  OpenEditor("a");
+  Key('X');
+  V->SetOptions(V->GetOptions() + TKxTFDaysOptions{agoFormattedDesc});
+  Pump();
+  EXPECT_FALSE(V->Editor()->GetVisible());
+  EXPECT_TRUE(AnsiSameText(Find("a")->GetDescription(), "xLine one\r\nLine two")) << Find("a")->GetDescription();
+  EXPECT_TRUE(AnsiSameText(Store.Field("a", "Descr"), "xLine one\r\nLine two"));
+  EXPECT_EQ(PostsOf("a"), 1);
+  EXPECT_TRUE(Shown.empty());
+}
+
 TEST_F(DaysEditAndEndsTest, TheStartEndHintFollowsEveryMoveOfADrag) {
   Appt("a", 9, 0, 10, 0);
   Column();

@@ -261,6 +261,55 @@ TEST_P(DaysFormFileTest, ALeftColumnBeyondTheColumnsIsBroughtIn) {
   EXPECT_NO_THROW(W->CellRect(0, 0));
 }
 
+// A form file written by hand may hold template dates whose columns would
+// leave the years 1 to 9999: reading it stops with the view's error.
+TEST(DaysFormFileDatesTest, TemplateDatesOutsideTheCalendarAreRefusedOnReading) {
+  RegisterClasses({TKxTFScheduleManager::StaticClass(), TKxTFDays::StaticClass()});
+  std::unique_ptr<TForm> Src(CreateNewForm<TForm>(nullptr));
+  auto* V = new TKxTFDays(Src.get());
+  V->SetName("Days");
+  V->SetParent(Src.get());
+  TKxTFDaysTemplate* T = V->GetTemplate();
+  T->SetLinearName("Room");
+  T->SetLinearStartDate(DayA);
+  T->SetLinearDayCount(7);
+  T->GetCompNames()->Add("North");
+  T->SetCompDate(DayA);
+  T->SetActiveTemplate(agtLinear);
+  TMemoryStream Bin;
+  Bin.WriteComponent(Src.get());
+  Bin.SetPosition(0);
+  TStringStream Text;
+  ObjectBinaryToText(&Bin, &Text);
+  const String Written = Text.DataString();
+  struct {
+    const char* Prop;
+    const char* Value;
+  } Cases[] = {
+      {"LinearStartDate", "2958465"},  // 9999-12-31, the last of seven columns beyond it
+      {"LinearStartDate", "-693594"},  // 0000-12-31
+      {"CompDate", "2958466"},         // 10000-01-01
+  };
+  for (auto& C : Cases) {
+    SCOPED_TRACE(String(C.Prop) + " = " + C.Value);
+    String Edited = Written;
+    const size_t At = Edited.find(String(C.Prop) + " = ");
+    ASSERT_NE(At, String::npos) << Written;
+    const size_t From = At + strlen(C.Prop) + 3, To = Edited.find_first_of("\r\n", From);
+    Edited.replace(From, To - From, C.Value);
+    TStringStream In(Edited), Again;
+    ObjectTextToBinary(&In, &Again);
+    Again.SetPosition(0);
+    std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
+    try {
+      Again.ReadComponent(F.get());
+      ADD_FAILURE() << "read without an error";
+    } catch (Exception& E) {
+      EXPECT_NE(E.Message().find("1 to 9999"), String::npos) << E.Message();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, DaysFormFileTest, ::testing::Values(FileFormat::Binary, FileFormat::Text));
 
 // Every published value a fresh view holds is its declared default, so a

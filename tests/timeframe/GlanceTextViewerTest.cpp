@@ -451,6 +451,26 @@ TEST_F(TextViewerTest, DescriptionsAreEditedInPlaceWithTypedText) {
   EXPECT_FALSE(V->Editing());
 }
 
+// In-place editing switched off while the editor is open stops the edit:
+// what was typed, before or after, reaches no appointment.
+TEST_F(TextViewerTest, SwitchingInPlaceEditOffStopsAnOpenEdit) {
+  TKxTFAppt* A = Appt("a", Mar1, 9, 10, "Budget");
+  Open(Mar1);
+  V->EditAppt(Cell(Mar1), 0, A);
+  ASSERT_TRUE(V->Editing());
+  SimulateText("early ");
+  Pump();
+  V->SetInPlaceEditValue(false);
+  Pump();
+  EXPECT_FALSE(V->Editing());
+  SimulateText("late");
+  Pump();
+  Press(VK_RETURN, true);
+  V->FinishEditAppt();
+  EXPECT_EQ(A->GetDescription(), "Budget");
+  EXPECT_EQ(Store.Field("a", "Descr"), "Budget");
+}
+
 TEST_F(TextViewerTest, ADeletedOrFreedAppointmentIsNotWritten) {
   TKxTFAppt* A = Appt("a", Mar1, 9, 10, "Budget");
   Open(Mar1);
