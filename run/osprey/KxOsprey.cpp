@@ -14,7 +14,10 @@ VCL_ENUM(TTransParam, tpConsistency, tpConcurrency, tpShared, tpProtected, tpExc
 VCL_SET(TTransParams, TTransParam)
 VCL_ENUM(TCharacterSet, csNONE, csASCII, csBIG_5, csCYRL, csDOS437, csDOS850, csDOS852, csDOS857, csDOS860,
          csDOS861, csDOS863, csDOS865, csEUCJ_0208, csGB_2312, csISO8859_1, csISO8859_2, csKSC_5601, csNEXT,
-         csOCTETS, csSJIS_0208, csUNICODE_FSS, csWIN1250, csWIN1251, csWIN1252, csWIN1253, csWIN1254)
+         csOCTETS, csSJIS_0208, csUNICODE_FSS, csWIN1250, csWIN1251, csWIN1252, csWIN1253, csWIN1254, csUTF8,
+         csWIN1255, csWIN1256, csWIN1257, csWIN1258, csDOS737, csDOS775, csDOS858, csDOS862, csDOS864, csDOS866,
+         csDOS869, csISO8859_3, csISO8859_4, csISO8859_5, csISO8859_6, csISO8859_7, csISO8859_8, csISO8859_9,
+         csISO8859_13, csKOI8R, csKOI8U, csTIS620, csGBK, csCP943C, csGB18030)
 VCL_ENUM(TOIDDatabase, OIDDomain, OIDTable, OIDView, OIDProcedure, OIDGenerator, OIDException, OIDUDF, OIDRole)
 VCL_ENUM(TOIDTable, OIDTableField, OIDPrimary, OIDForeign, OIDTableTrigger, OIDUnique, OIDIndex, OIDCheck)
 VCL_ENUM(TOIDView, OIDViewFields, OIDViewTrigers)
@@ -23,7 +26,8 @@ VCL_ENUM(TOIDUDF, OIDUDFField)
 // Its members start at 8, after the groups of TOIDDatabase.
 ::vcl::PTypeInfo GetTypeInfo(const TOIDDatabaseExtra*) {
   static ::vcl::PTypeInfo Info = ::vcl::NewEnumTypeInfo(
-      "TOIDDatabaseExtra", {"OIDCollation", "OIDGrant", "OIDFunction", "OIDPackage"}, OIDCollation);
+      "TOIDDatabaseExtra", {"OIDCollation", "OIDGrant", "OIDFunction", "OIDPackage", "OIDDbTrigger", "OIDDescription"},
+      OIDCollation);
   return Info;
 }
 
@@ -391,6 +395,8 @@ void TKxOspreyDataBase::DoOnGetDBExceptionClass(Integer Number, EOspreyException
 }
 
 void TKxOspreyDataBase::DoOnConnectionLost(TOspreyLibrary* Library) {
+  // A connect or create that failed lost nothing: there was no session.
+  if (FDbHandle == 0) return;
   Library->RaiseOnError = false;
   try {
     // The server has lost the transactions: they end even with AutoStop off.
@@ -640,6 +646,18 @@ void TKxOspreyTransaction::BeginTransaction(bool Auto) {
     for (auto* D : FDataBases) Vector.push_back({&D->DbHandle(), intptr_t(Block.size()), Block.data()});
     FDataBase->Lib()->TransactionStartMultiple(FTrHandle, SmallInt(Vector.size()), Vector.data());
   }
+  if (OnStartTransaction) OnStartTransaction(this);
+}
+
+void TKxOspreyTransaction::BeginTransactionWith(const String& SetTransaction) {
+  BeginDataBase();
+  TKxOspreyGuard G(this);
+  if (FTrHandle != 0) throw EOspreyError("The transaction is already started.");
+  if (FDataBases.size() != 1)
+    throw EOspreyError("SET TRANSACTION starts a transaction on one database only.");
+  // Executed without a transaction, the statement starts one and hands
+  // back its handle.
+  FDataBase->Lib()->DSQLExecuteImmediate(FDataBase->DbHandle(), FTrHandle, SetTransaction, FSQLDialect);
   if (OnStartTransaction) OnStartTransaction(this);
 }
 

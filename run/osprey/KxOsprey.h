@@ -204,6 +204,9 @@ class TKxOspreyTransaction : public TKxOspreyComponent {
 
   void StartTransaction() { BeginTransaction(false); }
   void BeginTransaction(bool Auto = true);
+  // Starts the transaction by a SET TRANSACTION statement (one database
+  // only) in place of the options' parameter block.
+  void BeginTransactionWith(const String& SetTransaction);
   void Commit() { EndTransaction(etmCommit, nullptr, false); }
   void CommitRetaining() { EndTransaction(etmCommitRetaining, nullptr, false); }
   void RollBack() { EndTransaction(etmRollback, nullptr, false); }
@@ -337,10 +340,14 @@ class TKxOspreyStatement : public TKxOspreyComponent {
   void DoSQLChange(TObject* Sender);
   // The text sent to the server: the named parameters turned into markers.
   String SentText() const;
+  // Raises the refusal of the SQL text (an unclosed comment, ...) when the
+  // parsed text is what would be sent.
+  void CheckSQLText() const;
   bool FQuickScript = false;
   bool FParseParams = true;
   TStringList* FSQL;
   String FParsedSQL;
+  String FSQLRefusal;  // why the parser refused the SQL text; empty when it took it
   TSQLParams* FParams;
   TSQLResult* FResult = nullptr;
 
@@ -357,6 +364,8 @@ class TKxOspreyStatement : public TKxOspreyComponent {
   isc_stmt_handle FStHandle = 0;
   String FCursorName;
   TOspreyStatementType FStatementType = stSelect;
+  // An executed procedure's output row is in the result area, not yet read.
+  bool FOutputRowPending = false;
 };
 
 class TKxOspreyQuery : public TKxOspreyStatement {

@@ -33,8 +33,44 @@ VCL_CLASS_EX(TKxOspreyQuery, TKxOspreyStatement, &DefaultFactory<TKxOspreyQuery>
   P.Prop("QuickScript", &TKxOspreyQuery::GetQuickScript, &TKxOspreyQuery::SetQuickScript).Default(0);
 })
 
+namespace {
+// A statement's SQL lines. The end of an update (Text, Assign, a form read,
+// EndUpdate) runs the change handler from the update guard's destructor,
+// where an exception would end the program; there the handler keeps a
+// refusal of the text instead of raising it, and the statement raises it
+// when it is to run.
+class TStatementLines final : public TStringList {
+ public:
+  bool EndingUpdate() const { return FEndingUpdate; }
+
+ protected:
+  void SetUpdateState(bool Updating) override {
+    if (Updating) return TStringList::SetUpdateState(true);
+    FEndingUpdate = true;
+    struct Reset {
+      bool& F;
+      ~Reset() { F = false; }
+    } R{FEndingUpdate};
+    TStringList::SetUpdateState(false);
+  }
+
+ private:
+  bool FEndingUpdate = false;
+};
+
+// The parameters take the server's description of the statement's input
+// (TSQLParams::TakeDescription).
+void TakeParamDescription(TOspreyLibrary* L, isc_stmt_handle& Stmt, Word Dialect, TSQLParams* P) {
+  if (P->GetFieldCount() == 0) return;
+  TSQLResult D(SmallInt(P->GetFieldCount()), false, false, 1);
+  L->DSQLDescribeBind(Stmt, Dialect, &D);
+  for (Word i = 0; i < D.GetActualFields() && i < P->GetFieldCount(); ++i)
+    P->TakeDescription(i, D.Var(i).sqllen, SmallInt(D.Var(i).sqltype | 1), D.Var(i).sqlscale);
+}
+}  // namespace
+
 TKxOspreyStatement::TKxOspreyStatement(TComponent* AOwner)
-    : TKxOspreyComponent(AOwner), FSQL(new TStringList()), FParams(new TSQLParams()) {
+    : TKxOspreyComponent(AOwner), FSQL(new TStatementLines()), FParams(new TSQLParams()) {
   if (auto* T = dynamic_cast<TKxOspreyTransaction*>(AOwner)) SetTransaction(T);
   FSQL->SetOnChange(TNotifyEvent([this](TObject* S) { DoSQLChange(S); }));
 }
@@ -110,7 +146,22 @@ String TKxOspreyStatement::SentText() const {
 
 void TKxOspreyStatement::DoSQLChange(TObject*) {
   InternalClose(etmStayIn, true);
-  if (!(FQuickScript && !FParseParams)) FParsedSQL = FParams->Parse(FSQL->Text());
+  FParsedSQL.clear();
+  FSQLRefusal.clear();
+  if (FQuickScript && !FParseParams) return;
+  try {
+    FParsedSQL = FParams->Parse(FSQL->Text());
+  } catch (const Exception& E) {
+    // Nothing runs in place of a refused text: not the part before the
+    // fault, not the text it replaced.
+    FParams->Clear();
+    FSQLRefusal = E.Message();
+    if (!static_cast<TStatementLines*>(FSQL)->EndingUpdate()) throw;
+  }
+}
+
+void TKxOspreyStatement::CheckSQLText() const {
+  if (!FSQLRefusal.empty() && !FQuickScript && FParseParams) throw Exception(FSQLRefusal);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,6 +188,7 @@ void TKxOspreyStatement::BeginStatement() {
 }
 
 void TKxOspreyStatement::BeginPrepare() {
+  CheckSQLText();
   if (FStHandle == 0) BeginStatement();
   FResult = new TSQLResult(0, CachedFetch, FetchBlobs, BufferChunks);
   try {
@@ -144,14 +196,7 @@ void TKxOspreyStatement::BeginPrepare() {
     TOspreyLibrary* L = FindDataBase()->Lib();
     FStatementType = L->DSQLPrepare(FTransaction->TrHandle(), FStHandle, SentText(), FTransaction->SQLDialect(),
                                     FResult);
-    // Parameters that no value typed yet take the server's description.
-    if (FParams->GetFieldCount() > 0) {
-      TSQLResult D(SmallInt(FParams->GetFieldCount()), false, false, 1);
-      L->DSQLDescribeBind(FStHandle, FTransaction->SQLDialect(), &D);
-      for (Word i = 0; i < D.GetActualFields() && i < FParams->GetFieldCount(); ++i)
-        if (FParams->GetUntyped(i))
-          FParams->SetFieldType(i, D.Var(i).sqllen, SmallInt(D.Var(i).sqltype | 1), D.Var(i).sqlscale);
-    }
+    TakeParamDescription(L, FStHandle, FTransaction->SQLDialect(), FParams);
     FCursorName = "C" + IntToStr(Int64(FStHandle));
     L->DSQLSetCursorName(FStHandle, FCursorName);
   } catch (...) {
@@ -169,9 +214,13 @@ void TKxOspreyStatement::BeginExecute() {
     TKxOspreyGuard G(this);
     TOspreyLibrary* L = FindDataBase()->Lib();
     TSQLParams* P = FParams->GetFieldCount() ? FParams : nullptr;
-    if (FStatementType == stExecProcedure)
+    FOutputRowPending = false;
+    if (FStatementType == stExecProcedure) {
+      if (FResult->CachedFetch()) FResult->ClearRecords();
+      FResult->SetEndOfData(false);
       L->DSQLExecute2(FTransaction->TrHandle(), FStHandle, FTransaction->SQLDialect(), P, FResult);
-    else
+      FOutputRowPending = FResult->GetFieldCount() > 0;
+    } else
       L->DSQLExecute(FTransaction->TrHandle(), FStHandle, FTransaction->SQLDialect(), P);
   } catch (...) {
     if (OnError != etmStayIn) EndPrepare(OnError, false);
@@ -181,6 +230,7 @@ void TKxOspreyStatement::BeginExecute() {
 }
 
 void TKxOspreyStatement::BeginExecImme() {
+  if (!FQuickScript) CheckSQLText();
   BeginTransaction();
   auto Run = [this](const String& Text, TSQLParams* P) {
     if (Trim(Text).empty()) return;
@@ -188,10 +238,35 @@ void TKxOspreyStatement::BeginExecImme() {
     TKxOspreyDataBase* D = FindDataBase();
     D->Lib()->DSQLExecuteImmediate(D->DbHandle(), FTransaction->TrHandle(), Text, FTransaction->SQLDialect(), P);
   };
+  // A truth value set on an untyped parameter went as a SMALLINT; whether
+  // the server wants a BOOLEAN there only its description tells, which an
+  // immediate execution has not had.
+  auto Describe = [this](const String& Text) {
+    TKxOspreyGuard G(this);
+    TKxOspreyDataBase* D = FindDataBase();
+    TOspreyLibrary* L = D->Lib();
+    isc_stmt_handle H = 0;
+    L->DSQLAllocateStatement(D->DbHandle(), H);
+    try {
+      L->DSQLPrepare(FTransaction->TrHandle(), H, Text, FTransaction->SQLDialect(), nullptr);
+      TakeParamDescription(L, H, FTransaction->SQLDialect(), FParams);
+    } catch (...) {
+      const bool Saved = L->RaiseOnError;
+      L->RaiseOnError = false;
+      try {
+        L->DSQLFreeStatement(H, 2);
+      } catch (...) {
+      }
+      L->RaiseOnError = Saved;
+      throw;
+    }
+    L->DSQLFreeStatement(H, 2);
+  };
   try {
     if (FQuickScript) {
       for (Integer i = 0; i < FSQL->Count(); ++i) Run(FSQL->Get(i), nullptr);
     } else {
+      if (FParams->HoldsUndescribedTruths() && !Trim(SentText()).empty()) Describe(SentText());
       Run(SentText(), FParams->GetFieldCount() ? FParams : nullptr);
     }
   } catch (...) {
@@ -210,6 +285,20 @@ void TKxOspreyStatement::InternalNext() {
   try {
     TKxOspreyGuard G(this);
     TKxOspreyDataBase* D = FindDataBase();
+    // An executable procedure has no cursor: its one row of outputs came
+    // with the execution, and after it the result ends.
+    if (FStatementType == stExecProcedure) {
+      if (!FOutputRowPending) {
+        FResult->SetEndOfData(true);
+        return;
+      }
+      FOutputRowPending = false;
+      if (FResult->FetchBlobs())
+        D->Lib()->ReadRowBlobs(D->DbHandle(), FTransaction->TrHandle(), FResult);
+      else if (FResult->CachedFetch())
+        FResult->AddCurrentRecord();
+      return;
+    }
     if (FResult->FetchBlobs())
       D->Lib()->DSQLFetchWithBlobs(D->DbHandle(), FTransaction->TrHandle(), FStHandle, FTransaction->SQLDialect(),
                                    FResult);
@@ -286,7 +375,8 @@ void TKxOspreyStatement::CloseCursor() {
   try {
     TKxOspreyGuard G(this);
     FResult->ClearRecords();
-    FindDataBase()->Lib()->DSQLFreeStatement(FStHandle, 1 /* close */);
+    FOutputRowPending = false;
+    if (FStatementType != stExecProcedure) FindDataBase()->Lib()->DSQLFreeStatement(FStHandle, 1 /* close */);
   } catch (...) {
     InternalClose(OnError, false);
     throw;
@@ -496,6 +586,7 @@ void TKxOspreyQuery::BuildServerRoutine(const String& ProcName) {
     }
   } R{this, Saved};
   FParams->Clear();
+  FSQLRefusal.clear();
   try {
     // The procedure name goes as a parameter, never into the text.
     // The procedure's own row comes along, with its kind: selectable (1) or

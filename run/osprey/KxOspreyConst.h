@@ -65,7 +65,8 @@ enum TOIDUDF { OIDUDFField };
 using TOIDUDFs = Set<TOIDUDF>;
 // Kinds of the database node beyond the eight of TOIDDatabase: their group
 // numbers, and the set that selects them for loading.
-enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9, OIDFunction = 10, OIDPackage = 11 };
+enum TOIDDatabaseExtra { OIDCollation = 8, OIDGrant = 9, OIDFunction = 10, OIDPackage = 11, OIDDbTrigger = 12,
+                         OIDDescription = 13 };
 using TOIDDatabaseExtras = Set<TOIDDatabaseExtra>;
 
 // What a metadata tree loads unless told otherwise: every kind and part.
@@ -76,6 +77,7 @@ inline constexpr TOIDTables AllOIDTables{OIDTableField, OIDPrimary, OIDForeign, 
 inline constexpr TOIDViews AllOIDViews{OIDViewFields, OIDViewTrigers};
 inline constexpr TOIDProcedures AllOIDProcedures{OIDProcFieldIn, OIDProcFieldOut};
 inline constexpr TOIDUDFs AllOIDUDFs{OIDUDFField};
-inline constexpr TOIDDatabaseExtras AllOIDDatabaseExtras{OIDCollation, OIDGrant, OIDFunction, OIDPackage};
+inline constexpr TOIDDatabaseExtras AllOIDDatabaseExtras{OIDCollation, OIDGrant, OIDFunction, OIDPackage,
+                                                            OIDDbTrigger, OIDDescription};
 
 }  // namespace kx

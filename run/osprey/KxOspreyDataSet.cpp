@@ -426,7 +426,11 @@ bool TKxOspreyCustomDataSet::GetFieldData(Integer FieldNo, void* Buffer) {
           std::memcpy(&L, V.sqldata, 2);
           S->WriteBuffer(V.sqldata + 2, L);
         } else {
-          S->WriteBuffer(V.sqldata, V.sqllen);
+          // Fixed text in a set of wide characters comes in room for its
+          // characters at their widest: its own characters are read.
+          String Text;
+          R->DecodeString(SQL_TEXT, Col, Text);
+          S->WriteBuffer(Text.data(), Integer(Text.size()));
         }
         S->SetPosition(0);
         break;
@@ -438,8 +442,12 @@ bool TKxOspreyCustomDataSet::GetFieldData(Integer FieldNo, void* Buffer) {
         static_cast<char*>(Buffer)[L] = 0;
         break;
       }
-      std::memcpy(Buffer, V.sqldata, size_t(V.sqllen));
-      static_cast<char*>(Buffer)[V.sqllen] = 0;
+      {
+        String Text;
+        R->DecodeString(SQL_TEXT, Col, Text);
+        std::memcpy(Buffer, Text.data(), Text.size());
+        static_cast<char*>(Buffer)[Text.size()] = 0;
+      }
       break;
     case uftSmallint: std::memcpy(Buffer, V.sqldata, 2); break;
     case uftInteger: std::memcpy(Buffer, V.sqldata, 4); break;

@@ -349,35 +349,53 @@ bool TOspreyLibrary::DSQLFetchWithBlobs(isc_db_handle& DbHandle, isc_tr_handle& 
     if (S != 0 && FetchEnded(S, Sqlda)) return false;
   }
   if (!Sqlda) return true;
+  ReadRowBlobs(DbHandle, TraHandle, Sqlda);
+  return true;
+}
+
+void TOspreyLibrary::ReadRowBlobs(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, TSQLResult* Sqlda) {
   const auto& Columns = Sqlda->BlobColumns();
-  for (Word Pos = 0; Pos < Columns.size(); ++Pos) {
-    Word Col = Columns[Pos];
-    TBlobSlot& Slot = Sqlda->BlobSlot(Pos);
-    if (!Sqlda->CachedFetch()) std::free(Slot.Data);
-    Slot.Size = 0;
-    Slot.Data = nullptr;
-    if (Sqlda->GetIsNull(Col)) continue;
-    isc_blob_handle Blob = 0;
-    BlobOpen(DbHandle, TraHandle, Blob, Sqlda->GetAsQuad(Col));
-    try {
-      Cardinal Size = 0;
-      void* Data = nullptr;
-      BlobReadBuffer(Blob, Size, Data);
-      // An empty blob keeps no block: a slot of size 0 has no data.
-      if (Size == 0) {
-        std::free(Data);
-        Data = nullptr;
+  Word Pos = 0;
+  try {
+    for (; Pos < Columns.size(); ++Pos) {
+      Word Col = Columns[Pos];
+      TBlobSlot& Slot = Sqlda->BlobSlot(Pos);
+      if (!Sqlda->CachedFetch()) std::free(Slot.Data);
+      Slot.Size = 0;
+      Slot.Data = nullptr;
+      if (Sqlda->GetIsNull(Col)) continue;
+      isc_blob_handle Blob = 0;
+      BlobOpen(DbHandle, TraHandle, Blob, Sqlda->GetAsQuad(Col));
+      try {
+        Cardinal Size = 0;
+        void* Data = nullptr;
+        BlobReadBuffer(Blob, Size, Data);
+        // An empty blob keeps no block: a slot of size 0 has no data.
+        if (Size == 0) {
+          std::free(Data);
+          Data = nullptr;
+        }
+        Slot.Size = Size;
+        Slot.Data = Data;
+      } catch (...) {
+        BlobClose(Blob);
+        throw;
       }
-      Slot.Size = Size;
-      Slot.Data = Data;
-    } catch (...) {
       BlobClose(Blob);
-      throw;
     }
-    BlobClose(Blob);
+  } catch (...) {
+    // With CachedFetch the blocks read for this row belong to no cached row
+    // yet: nobody else would free them.
+    if (Sqlda->CachedFetch())
+      for (Word k = 0; k < Pos; ++k) {
+        TBlobSlot& Slot = Sqlda->BlobSlot(k);
+        std::free(Slot.Data);
+        Slot.Size = 0;
+        Slot.Data = nullptr;
+      }
+    throw;
   }
   if (Sqlda->CachedFetch()) Sqlda->AddCurrentRecord();
-  return true;
 }
 
 void TOspreyLibrary::DSQLFreeStatement(isc_stmt_handle& StmtHandle, Word Option) {

@@ -338,6 +338,15 @@ class TSQLParams : public TSQLDA {
   Word AddField(const String& Name);
   void AddFieldType(const String& Name, TOspreyFieldType FieldType, TScale Scale = 1, Byte Precision = 0);
   void SetFieldType(Word Index, Integer Size, SmallInt Code, SmallInt Scale);
+  // Index takes the server's description of its statement's input (Size,
+  // Code, Scale): as SetFieldType when no value typed it yet; and a
+  // parameter a value typed as an integer, holding 0, 1 or null, becomes a
+  // BOOLEAN when the server describes one (Firebird takes no number for a
+  // BOOLEAN), its value kept. Any other typed parameter stays as it is.
+  void TakeDescription(Word Index, Integer Size, SmallInt Code, SmallInt Scale);
+  // Whether SetAsBoolean typed a parameter that has taken no description
+  // since: only the server's description tells a BOOLEAN from a number.
+  bool HoldsUndescribedTruths() const;
   bool FindParam(const String& Name, Word& Index) const;
   Word GetFieldIndex(const String& Name) const override;
   String GetFieldName(Word Index) const;
@@ -384,6 +393,7 @@ class TSQLParams : public TSQLDA {
     bool Untyped = true;
     Word Identifier = 0;
     String Name;
+    bool TypedByTruth = false;  // typed by SetAsBoolean, no description taken since
   };
   Word ByName(const String& Name) const;
   // Every other entry of Index's identifier takes Index's settings.
@@ -458,6 +468,9 @@ class TOspreyLibrary : public TOspreyBaseLibrary {
   bool DSQLFetch(isc_stmt_handle& StmtHandle, Word Dialect, TSQLResult* Sqlda);
   bool DSQLFetchWithBlobs(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, isc_stmt_handle& StmtHandle,
                           Word Dialect, TSQLResult* Sqlda);
+  // Reads the blobs of the row the result area holds (fetched, or the
+  // outputs of an executed procedure) and, with CachedFetch, keeps the row.
+  void ReadRowBlobs(isc_db_handle& DbHandle, isc_tr_handle& TraHandle, TSQLResult* Sqlda);
   void DSQLFreeStatement(isc_stmt_handle& StmtHandle, Word Option);
   void DSQLSetCursorName(isc_stmt_handle& StmtHandle, const String& Cursor);
   void DSQLInfo(isc_stmt_handle& StmtHandle, const std::vector<Byte>& Items, String& Buffer);

@@ -19,8 +19,11 @@ void Write(void* P, const T& V) {
   std::memcpy(P, &V, sizeof V);
 }
 
-// Character sets whose text is UTF-8, by their numbers in the server.
-constexpr Integer CharsetUnicodeFSS = 3, CharsetUTF8 = 4;
+// Character sets of more than one byte per character, by their numbers in
+// the server (UNICODE_FSS and UTF8 hold UTF-8 text).
+constexpr Integer CharsetUnicodeFSS = 3, CharsetUTF8 = 4, CharsetSJIS0208 = 5, CharsetEUCJ0208 = 6,
+                  CharsetKSC5601 = 44, CharsetBIG5 = 56, CharsetGB2312 = 57, CharsetGBK = 67, CharsetCP943C = 68,
+                  CharsetGB18030 = 69;
 // The type a server gives a parameter that only an IS NULL test reads.
 constexpr int16_t SQL_NULL_TYPE = 32766;
 

@@ -293,20 +293,59 @@ Word TSQLDA::GetFieldIndex(const String& Name) const {
 }
 
 namespace {
-// Fixed text of n characters in a UTF-8 character set (UTF8, UNICODE_FSS)
+// The bytes of the character that starts at P (Left bytes remain) in the
+// server's character set Charset; 1 for a byte no rule takes. Only sets of
+// more than one byte per character have rules.
+size_t CharBytes(Integer Charset, const Byte* P, size_t Left) {
+  const Byte B = P[0];
+  auto Take = [Left](size_t N) { return std::min(N, Left); };
+  switch (Charset) {
+    case CharsetUnicodeFSS:
+    case CharsetUTF8:
+      // Every byte but a continuation byte starts a character.
+      return B < 0xC0 ? 1 : Take(B < 0xE0 ? 2 : B < 0xF0 ? 3 : 4);
+    case CharsetSJIS0208:
+    case CharsetCP943C: return (B >= 0x81 && B <= 0x9F) || (B >= 0xE0 && B <= 0xFC) ? Take(2) : 1;
+    case CharsetEUCJ0208: return B == 0x8E || (B >= 0xA1 && B <= 0xFE) ? Take(2) : 1;
+    case CharsetGB18030:
+      if (B < 0x81 || B == 0xFF) return 1;
+      return Left >= 4 && P[1] >= 0x30 && P[1] <= 0x39 ? 4 : Take(2);
+    default: return B >= 0x81 && B <= 0xFE ? Take(2) : 1;  // the other double-byte sets
+  }
+}
+
+// The most bytes one character takes in the server's character set Charset
+// (1 for the one-byte sets and sets the client does not know).
+Integer MaxBytesPerChar(Integer Charset) {
+  switch (Charset) {
+    case CharsetUnicodeFSS: return 3;
+    case CharsetUTF8:
+    case CharsetGB18030: return 4;
+    case CharsetSJIS0208:
+    case CharsetEUCJ0208:
+    case CharsetKSC5601:
+    case CharsetBIG5:
+    case CharsetGB2312:
+    case CharsetGBK:
+    case CharsetCP943C: return 2;
+    default: return 1;
+  }
+}
+
+// Fixed text of n characters in a set of more than one byte per character
 // comes in a buffer sized for n characters at their widest, padded with
 // blanks: the bytes of its first n characters. Anything but padding after
 // them stays, so that nothing stored is lost.
 size_t FixedTextLength(const XSQLVAR& V) {
   size_t Len = Word(V.sqllen);
   Integer Charset = V.sqlsubtype & 0xFF;
-  size_t Widest = Charset == CharsetUTF8 ? 4 : Charset == CharsetUnicodeFSS ? 3 : 1;
+  size_t Widest = size_t(MaxBytesPerChar(Charset));
   if (Widest == 1) return Len;
-  size_t Chars = Len / Widest, Seen = 0, i = 0;
-  for (; i < Len; ++i)
-    if ((Byte(V.sqldata[i]) & 0xC0) != 0x80 && Seen++ == Chars) break;
+  const Byte* P = reinterpret_cast<const Byte*>(V.sqldata);
+  size_t Chars = Len / Widest, i = 0;
+  for (size_t Seen = 0; i < Len && Seen < Chars; ++Seen) i += CharBytes(Charset, P + i, Len - i);
   for (size_t k = i; k < Len; ++k)
-    if (V.sqldata[k] != ' ') return Len;
+    if (P[k] != ' ') return Len;
   return i;
 }
 }  // namespace
@@ -448,7 +487,11 @@ Double TSQLDA::GetAsDouble(Word Index) const {
 
 Single TSQLDA::GetAsSingle(Word Index) const {
   CheckRange(Index);
-  return GetIsNull(Index) ? 0 : Single(AsFloat(*this, Index));
+  if (GetIsNull(Index)) return 0;
+  Extended V = AsFloat(*this, Index);
+  // Beyond the range of a single: "Cast error.", not an infinity.
+  if (std::isfinite(V) && !std::isfinite(Single(V))) CastError();
+  return Single(V);
 }
 
 TDateTime TSQLDA::GetAsDateTime(Word Index) const {
@@ -491,7 +534,7 @@ namespace {
 // N as a narrower integer; "Cast error." instead of keeping its low bits.
 template <class T>
 T Narrow(Int64 N) {
-  if (N < std::numeric_limits<T>::min() || N > std::numeric_limits<T>::max()) CastError();
+  if (N < Int64(std::numeric_limits<T>::min()) || N > Int64(std::numeric_limits<T>::max())) CastError();
   return T(N);
 }
 }  // namespace
@@ -514,14 +557,14 @@ Integer TSQLDA::GetAsDate(Word Index) const {
   if (Var(Index).sqlscale >= 0 && (T == SQL_TEXT || T == SQL_VARYING)) {
     String S;
     DecodeString(T, Index, S);
-    return Integer(TruncToInt64(StrToDateTime(Trim(S))));
+    return Narrow<Integer>(TruncToInt64(StrToDateTime(Trim(S))));
   }
-  return Integer(AsInt(*this, Index, false, false));
+  return Narrow<Integer>(AsInt(*this, Index, false, false));
 }
 
 Cardinal TSQLDA::GetAsTime(Word Index) const {
   CheckRange(Index);
-  return GetIsNull(Index) ? 0 : Cardinal(AsInt(*this, Index, false, true));
+  return GetIsNull(Index) ? 0 : Narrow<Cardinal>(AsInt(*this, Index, false, true));
 }
 
 bool TSQLDA::GetAsBoolean(Word Index) const {

@@ -29,6 +29,22 @@ String NameKey(const String& Name) {
   return K;
 }
 
+// The characters of a word: identifier characters and the dollar sign (RDB$...).
+bool IsWordChar(char C) { return IsIdentChar(C) || C == '$'; }
+
+// Whether a statement that starts with the words Lead (in capitals) defines
+// a routine whose header ends at its first AS outside parentheses: an
+// EXECUTE BLOCK, or the definition of a procedure, function, trigger or
+// package.
+bool IsRoutine(const std::vector<String>& Lead) {
+  if (Lead.size() >= 2 && Lead[0] == "EXECUTE" && Lead[1] == "BLOCK") return true;
+  if (Lead.empty() || (Lead[0] != "CREATE" && Lead[0] != "ALTER" && Lead[0] != "RECREATE")) return false;
+  size_t K = Lead.size() >= 3 && Lead[0] == "CREATE" && Lead[1] == "OR" && Lead[2] == "ALTER" ? 3 : 1;
+  if (K >= Lead.size()) return false;
+  const String& Kind = Lead[K];
+  return Kind == "PROCEDURE" || Kind == "FUNCTION" || Kind == "TRIGGER" || Kind == "PACKAGE";
+}
+
 // The character that closes a q'...' literal opened with Open.
 char QuoteClose(char Open) {
   switch (Open) {
@@ -124,6 +140,15 @@ Int64 Fit(Int64 N, Word T) {
   return N;
 }
 
+// V as the floating type F; "Cast error." for a finite value beyond F's
+// range, which would otherwise be stored as an infinity.
+template <class F>
+F Fitting(Extended V) {
+  F R = F(V);
+  if (std::isfinite(V) && !std::isfinite(R)) CastError();
+  return R;
+}
+
 // Stores N in an integer column of type T; false for any other type.
 bool WriteWhole(XSQLVAR& V, Word T, Int64 N) {
   switch (T) {
@@ -164,6 +189,8 @@ String TSQLParams::Parse(const String& SQL) {
   const char* S = SQL.c_str();  // the text ends at its first zero character
   size_t i = 0;
   auto At = [&](size_t k) { return S[k]; };
+  std::vector<String> Lead;  // the statement's first words, in capitals
+  Integer Depth = 0;         // parentheses open outside quotes and comments
   while (At(i) != '\0') {
     char C = At(i);
     if ((C == 'q' || C == 'Q') && At(i + 1) == '\'' && At(i + 2) != '\0' && (i == 0 || !IsIdentChar(At(i - 1)))) {
@@ -202,12 +229,22 @@ String TSQLParams::Parse(const String& SQL) {
       AddField(String());
       Out += C;
       ++i;
-    } else if ((C == 'b' || C == 'B') && (Out.empty() || i == 0 || !IsIdentChar(At(i - 1))) &&
-               SQL.size() >= i + 5 && SameText(SQL.substr(i, 5), "begin") && !IsIdentChar(At(i + 5))) {
-      // A block body keeps its colons: they name its own variables.
-      Out.append(S + i);
-      break;
+    } else if (IsWordChar(C) && (i == 0 || !IsWordChar(At(i - 1)))) {
+      size_t End = i;
+      while (IsWordChar(At(End))) ++End;
+      const String W = NameKey(SQL.substr(i, End - i));
+      // A block body keeps its colons: they name its own variables. So do a
+      // routine's declarations, from the AS that ends its header on.
+      if (W == "BEGIN" || (W == "AS" && Depth == 0 && IsRoutine(Lead))) {
+        Out.append(S + i);
+        break;
+      }
+      if (Lead.size() < 4) Lead.push_back(W);
+      Out.append(S + i, End - i);
+      i = End;
     } else {
+      if (C == '(') ++Depth;
+      if (C == ')' && Depth > 0) --Depth;
       Out += C;
       ++i;
     }
@@ -312,6 +349,31 @@ void TSQLParams::SetFieldType(Word Index, Integer Size, SmallInt Code, SmallInt 
   ShareSettings(Index);
 }
 
+void TSQLParams::TakeDescription(Word Index, Integer Size, SmallInt Code, SmallInt Scale) {
+  CheckRange(Index);
+  for (Word i : FOccurrences[FInfo[Index].Identifier - 1]) FInfo[i].TypedByTruth = false;
+  XSQLVAR& V = Var(Index);
+  if (FInfo[Index].Untyped || IsNullOnly(V)) return SetFieldType(Index, Size, Code, Scale);
+  const Word T = Word(V.sqltype) & ~Word(1);
+  if ((Word(Code) & ~Word(1)) != SQL_BOOLEAN || V.sqlscale != 0 || (T != SQL_SHORT && T != SQL_LONG && T != SQL_INT64))
+    return;
+  const Int64 N = GetIsNull(Index) ? 0 : ReadInt(V, T);
+  if (N != 0 && N != 1) return;  // no truth value: the server's refusal stands
+  char* Data = static_cast<char*>(std::calloc(size_t(std::max(Size, 1)), 1));
+  if (!Data) throw EOutOfMemory("Out of memory");
+  Data[0] = char(N);
+  std::free(V.sqldata);
+  V.sqldata = Data;
+  V.sqltype = SmallInt(SQL_BOOLEAN | 1);
+  V.sqlscale = Scale;
+  V.sqllen = int16_t(std::max(Size, 1));
+  ShareSettings(Index);
+}
+
+bool TSQLParams::HoldsUndescribedTruths() const {
+  return std::any_of(FInfo.begin(), FInfo.end(), [](const TParamInfo& I) { return I.TypedByTruth; });
+}
+
 bool TSQLParams::FindParam(const String& Name, Word& Index) const {
   auto It = FFirstByName.find(NameKey(Name));
   if (It == FFirstByName.end()) return false;
@@ -376,7 +438,8 @@ void TSQLParams::StoreBytes(Word Index, const void* Bytes, Integer Size, Integer
 void TSQLParams::EncodeString(SmallInt Code, Word Index, const String& Str) {
   XSQLVAR& V = Var(Index);
   Integer L = Integer(Str.size());
-  if (L > 32765) throw EOspreyConvertError(Format(EOsprey_VALUETOOLONG, {L}));
+  // A length is 16-bit: varying text keeps two of its bytes for the length word.
+  if (L > (Code == SQL_VARYING ? 32765 : 32767)) throw EOspreyConvertError(Format(EOsprey_VALUETOOLONG, {L}));
   if (Code == SQL_VARYING) {
     // sqllen counts the characters; the length word comes in front of them.
     String Data(2, '\0');
@@ -403,7 +466,7 @@ void TSQLParams::StoreFloat(Word Index, Extended Value) {
   Word T = Word(V.sqltype) & ~Word(1);
   if (V.sqlscale < 0) {
     if (T == SQL_DOUBLE) {
-      Write<double>(V.sqldata, double(Value));
+      Write<double>(V.sqldata, Fitting<double>(Value));
     } else if (T != SQL_INT64 && T != SQL_QUAD && T != SQL_LONG && T != SQL_SHORT) {
       JoinedCastError();
     } else {
@@ -430,9 +493,9 @@ void TSQLParams::StoreFloat(Word Index, Extended Value) {
     }
     case SQL_TIMESTAMP: Write(V.sqldata, EncodeTimeStamp(TDateTime(Value))); return;
     case SQL_TYPE_DATE: Write<int32_t>(V.sqldata, EncodeSQLDate(TDateTime(Value))); return;
-    case SQL_DOUBLE: Write<double>(V.sqldata, double(Value)); return;
+    case SQL_DOUBLE: Write<double>(V.sqldata, Fitting<double>(Value)); return;
     case SQL_FLOAT:
-    case SQL_D_FLOAT: Write<float>(V.sqldata, float(Value)); return;
+    case SQL_D_FLOAT: Write<float>(V.sqldata, Fitting<float>(Value)); return;
     default: CastError();
   }
 }
@@ -537,7 +600,12 @@ void TSQLParams::SetAsSmallint(Word Index, SmallInt Value) { SetIntegerLike(Inde
 void TSQLParams::SetAsInt64(Word Index, Int64 Value) { SetIntegerLike(Index, Value, ikInteger, 8, 581); }
 void TSQLParams::SetAsDate(Word Index, Integer Value) { SetIntegerLike(Index, Value, ikDate, 4, 571); }
 void TSQLParams::SetAsTime(Word Index, Cardinal Value) { SetIntegerLike(Index, Value, ikTime, 4, 561); }
-void TSQLParams::SetAsBoolean(Word Index, bool Value) { SetIntegerLike(Index, Value ? 1 : 0, ikBoolean, 2, 501); }
+void TSQLParams::SetAsBoolean(Word Index, bool Value) {
+  CheckRange(Index);
+  const bool Typing = FInfo[Index].Untyped || IsNullOnly(Var(Index));
+  SetIntegerLike(Index, Value ? 1 : 0, ikBoolean, 2, 501);
+  if (Typing) FInfo[Index].TypedByTruth = true;
+}
 
 void TSQLParams::SetAsString(Word Index, const String& Value) {
   SetFieldType(Index, Integer(Value.size()), 453, 0);

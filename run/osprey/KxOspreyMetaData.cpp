@@ -73,6 +73,23 @@ struct TExtendedScope {
 constexpr Integer ExtendedMark = -2;
 const char ExtendedTag2[4] = {'K', 'X', 'M', '2'};
 const char ExtendedTag[4] = {'K', 'X', 'M', '3'};
+// The third version adds to the second what a table is (temporary).
+const char ExtendedTag4[4] = {'K', 'X', 'M', '4'};
+thread_local bool StreamVersion4 = false;
+struct TVersion4Scope {
+  explicit TVersion4Scope(bool On) : Was(StreamVersion4) { StreamVersion4 = On; }
+  ~TVersion4Scope() { StreamVersion4 = Was; }
+  bool Was;
+};
+// The fourth version adds to the third the database's own triggers and
+// the descriptions, two groups after the packages.
+const char ExtendedTag5[4] = {'K', 'X', 'M', '5'};
+thread_local bool StreamVersion5 = false;
+struct TVersion5Scope {
+  explicit TVersion5Scope(bool On) : Was(StreamVersion5) { StreamVersion5 = On; }
+  ~TVersion5Scope() { StreamVersion5 = Was; }
+  bool Was;
+};
 // The groups of the database node in the plain format.
 constexpr Integer PlainDatabaseGroups = 8;
 
@@ -148,6 +165,13 @@ bool TMetaNode::HasVersion3Data() const {
   for (const TNodeItem& G : FNodeItems)
     for (const auto& C : G.Childs)
       if (C->HasVersion3Data()) return true;
+  return false;
+}
+
+bool TMetaNode::HasVersion5Data() const {
+  for (const TNodeItem& G : FNodeItems)
+    for (const auto& C : G.Childs)
+      if (C->HasVersion5Data()) return true;
   return false;
 }
 
@@ -269,19 +293,37 @@ void TMetaField::LoadFromStream(TStream* Stream) {
   TMetaBaseField::LoadFromStream(Stream);
   ParamDomain.clear();
   ParamTypeOf = ParamNotNull = false;
+  ParamRelation.clear();
+  ParamColumn.clear();
+  ParamDefault.clear();
+  if (StreamVersion5 && IsParameter()) ParamDefault = GetStr(Stream);
   if (StreamVersion3 && IsParameter()) {
     ParamDomain = GetStr(Stream);
     const Byte Flags = GetByte(Stream);
+    if (Flags > 7) throw EReadError(Format("Invalid parameter flags %d of %s in a metadata stream", {Integer(Flags), Name}));
     ParamTypeOf = (Flags & 1) != 0;
     ParamNotNull = (Flags & 2) != 0;
+    // A parameter typed after a column: its table and column follow.
+    if (Flags & 4) {
+      ParamRelation = GetStr(Stream);
+      ParamColumn = GetStr(Stream);
+      if (ParamRelation.empty() || ParamColumn.empty() || !ParamDomain.empty())
+        throw EReadError(Format("Invalid column type of parameter %s in a metadata stream", {Name}));
+    }
   }
 }
 
 void TMetaField::SaveToStream(TStream* Stream) const {
   TMetaBaseField::SaveToStream(Stream);
+  if (StreamVersion5 && IsParameter()) PutStr(Stream, ParamDefault);
   if (StreamVersion3 && IsParameter()) {
     PutStr(Stream, ParamDomain);
-    PutByte(Stream, (ParamTypeOf ? 1 : 0) | (ParamNotNull ? 2 : 0));
+    const bool ColumnTyped = !ParamColumn.empty();
+    PutByte(Stream, (ParamTypeOf ? 1 : 0) | (ParamNotNull ? 2 : 0) | (ColumnTyped ? 4 : 0));
+    if (ColumnTyped) {
+      PutStr(Stream, ParamRelation);
+      PutStr(Stream, ParamColumn);
+    }
   }
 }
 
@@ -438,12 +480,24 @@ void TMetaIndex::LoadFromStream(TStream* Stream) {
   Unique = GetByte(Stream) != 0;
   Active = GetByte(Stream) != 0;
   Order = TIndexOrder(GetOrdinal(Stream, 2));
+  Expression.clear();
+  if (StreamVersion5) {
+    Expression = GetStr(Stream);
+    if (!Expression.empty() && GetFieldsCount() > 0)
+      throw EReadError(Format("Index %s has both fields and an expression in a metadata stream", {Name}));
+    if (!Expression.empty()) Name = GetStr(Stream);
+  }
 }
 void TMetaIndex::SaveToStream(TStream* Stream) const {
   TMetaConstraint::SaveToStream(Stream);
   PutByte(Stream, Unique ? 1 : 0);
   PutByte(Stream, Active ? 1 : 0);
   PutByte(Stream, Order);
+  if (StreamVersion5) {
+    PutStr(Stream, Expression);
+    // A constraint without fields is written without its name.
+    if (!Expression.empty()) PutStr(Stream, Name);
+  }
 }
 
 void TMetaCheck::LoadFromStream(TStream* Stream) {
@@ -488,6 +542,34 @@ void TMetaTrigger::SaveToStream(TStream* Stream) const {
   PutStr(Stream, Source);
 }
 
+void TMetaDbTrigger::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Event = TEvent(GetOrdinal(Stream, deTransactionRollback + 1));
+  Position = GetSmall(Stream);
+  Active = GetByte(Stream) != 0;
+  Source = GetStr(Stream);
+}
+void TMetaDbTrigger::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutByte(Stream, Event);
+  PutSmall(Stream, Position);
+  PutByte(Stream, Active ? 1 : 0);
+  PutStr(Stream, Source);
+}
+
+void TMetaDescription::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Kind = TKind(GetOrdinal(Stream, dkFunctionParameter + 1));
+  Part = GetStr(Stream);
+  Text = GetStr(Stream);
+}
+void TMetaDescription::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  PutByte(Stream, Kind);
+  PutStr(Stream, Part);
+  PutStr(Stream, Text);
+}
+
 // ---------------------------------------------------------------------------
 // Objects with groups
 // ---------------------------------------------------------------------------
@@ -499,6 +581,17 @@ TMetaTable::TMetaTable(TMetaNode* AOwner, Integer ClassIndex) : TMetaNode(AOwner
   AddClass(&NewMetaNode<TMetaUnique>);
   AddClass(&NewMetaNode<TMetaIndex>);
   AddClass(&NewMetaNode<TMetaCheck>);
+}
+
+void TMetaTable::LoadFromStream(TStream* Stream) {
+  TMetaNode::LoadFromStream(Stream);
+  Temporary = StreamVersion4 ? TTemporary(GetOrdinal(Stream, 3)) : ttNone;
+}
+
+void TMetaTable::SaveToStream(TStream* Stream) const {
+  PutStr(Stream, Name);
+  if (StreamVersion4) PutByte(Stream, Temporary);
+  SaveGroups(Stream);
 }
 
 TMetaTableField* TMetaTable::FindFieldName(const String& AName) const {
@@ -617,7 +710,7 @@ void TMetaCollation::SaveToStream(TStream* Stream) const {
 void TMetaGrant::LoadFromStream(TStream* Stream) {
   TMetaNode::LoadFromStream(Stream);
   Privilege = char(GetByte(Stream));
-  if (!strchr("SIUDRXGM", Privilege) || Privilege == 0)
+  if (!strchr(StreamVersion5 ? "SIUDRXGMCLO" : "SIUDRXGM", Privilege) || Privilege == 0)
     throw EReadError(Format("Invalid value %d in a metadata stream", {Integer(Byte(Privilege))}));
   ObjectType = GetSmall(Stream);
   Field = GetStr(Stream);
@@ -684,20 +777,29 @@ TMetaDataBase::TMetaDataBase(TMetaNode*, Integer) : TMetaNode(nullptr, -1) {
   AddClass(&NewMetaNode<TMetaGrant>);
   AddClass(&NewMetaNode<TMetaFunction>);
   AddClass(&NewMetaNode<TMetaPackage>);
+  AddClass(&NewMetaNode<TMetaDbTrigger>);
+  AddClass(&NewMetaNode<TMetaDescription>);
 }
 
-Integer TMetaDataBase::StreamGroups() const { return StreamExtended ? NodeCount() : PlainDatabaseGroups; }
+Integer TMetaDataBase::StreamGroups() const {
+  return !StreamExtended ? PlainDatabaseGroups : StreamVersion5 ? NodeCount() : Integer(OIDDbTrigger);
+}
 
 void TMetaDataBase::SaveToStream(TStream* Stream) const {
   // The first extended version while it holds all the tree has, so that
   // readers of that version still read such streams.
-  const bool Version3 = HasVersion3Data();
+  const bool Version5 = HasVersion5Data();
+  bool Version4 = Version5;
+  for (Integer i = 0; i < GetTablesCount() && !Version4; ++i) Version4 = GetTables(i)->Temporary != TMetaTable::ttNone;
+  const bool Version3 = Version4 || HasVersion3Data();
   const bool Extended = Version3 || HasExtendedData();
   if (Extended) {
     PutInt(Stream, ExtendedMark);
-    Stream->WriteBuffer(Version3 ? ExtendedTag : ExtendedTag2, 4);
+    Stream->WriteBuffer(Version5 ? ExtendedTag5 : Version4 ? ExtendedTag4 : Version3 ? ExtendedTag : ExtendedTag2, 4);
   }
   TExtendedScope Scope(Extended, Version3);
+  TVersion4Scope Scope4(Version4);
+  TVersion5Scope Scope5(Version5);
   TMetaNode::SaveToStream(Stream);
 }
 
@@ -706,16 +808,20 @@ std::unique_ptr<TMetaDataBase> TMetaDataBase::FromStream(TStream* Stream) {
   // The mark is followed by the tag; a mark with anything else is damage,
   // not a plain stream.
   const Int64 Start = Stream->Position();
-  bool Extended = false, Version3 = false;
+  bool Extended = false, Version3 = false, Version4 = false, Version5 = false;
   if (Stream->Size() - Start >= 4 && GetInt(Stream) == ExtendedMark) {
     char Tag[4];
     Stream->ReadBuffer(Tag, 4);
-    Version3 = memcmp(Tag, ExtendedTag, 4) == 0;
+    Version5 = memcmp(Tag, ExtendedTag5, 4) == 0;
+    Version4 = Version5 || memcmp(Tag, ExtendedTag4, 4) == 0;
+    Version3 = Version4 || memcmp(Tag, ExtendedTag, 4) == 0;
     if (!Version3 && memcmp(Tag, ExtendedTag2, 4) != 0) throw EReadError("Unknown metadata stream format");
     Extended = true;
   }
   if (!Extended) Stream->SetPosition(Start);
   TExtendedScope Scope(Extended, Version3);
+  TVersion4Scope Scope4(Version4);
+  TVersion5Scope Scope5(Version5);
   return std::unique_ptr<TMetaDataBase>(
       static_cast<TMetaDataBase*>(CreateMetaNode(&NewMetaNode<TMetaDataBase>, nullptr, -1, Stream)));
 }
@@ -764,6 +870,12 @@ TMetaCollation* TMetaDataBase::GetCollations(Integer I) const {
 TMetaGrant* TMetaDataBase::GetGrants(Integer I) const { return static_cast<TMetaGrant*>(GetItems(OIDGrant, I)); }
 TMetaPackage* TMetaDataBase::GetPackages(Integer I) const {
   return static_cast<TMetaPackage*>(GetItems(OIDPackage, I));
+}
+TMetaDbTrigger* TMetaDataBase::GetDbTriggers(Integer I) const {
+  return static_cast<TMetaDbTrigger*>(GetItems(OIDDbTrigger, I));
+}
+TMetaDescription* TMetaDataBase::GetDescriptions(Integer I) const {
+  return static_cast<TMetaDescription*>(GetItems(OIDDescription, I));
 }
 TMetaFunction* TMetaDataBase::GetFunctions(Integer I) const {
   return static_cast<TMetaFunction*>(GetItems(OIDFunction, I));

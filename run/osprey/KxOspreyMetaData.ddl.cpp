@@ -137,16 +137,26 @@ String TMetaBaseField::ShortFieldType() const { return TypeText(false); }
 
 void TMetaBaseField::SaveToDDLNode(TStringStream* Stream) const { Put(Stream, TypeText(true)); }
 
+void TMetaField::SaveParamTypeToDDL(TStringStream* Stream) const {
+  if (!ParamColumn.empty())
+    Put(Stream, "TYPE OF COLUMN " + Q(ParamRelation) + "." + Q(ParamColumn));
+  else if (!ParamDomain.empty())
+    Put(Stream, (ParamTypeOf ? "TYPE OF " : "") + Q(ParamDomain));
+  else
+    SaveToDDLNode(Stream);
+}
+
 void TMetaField::SaveToDDL(TStringStream* Stream) const {
   Put(Stream, Q(Name) + " ");
-  if (IsParameter() && !ParamDomain.empty())
-    Put(Stream, (ParamTypeOf ? "TYPE OF " : "") + Q(ParamDomain));
+  if (IsParameter())
+    SaveParamTypeToDDL(Stream);
   else
     SaveToDDLNode(Stream);
   if (IsParameter() && ParamNotNull) Put(Stream, " NOT NULL");
   // Table fields and domains write their collation after their defaults.
   if (!Collation.empty() && NodeType() != MetaTableField && NodeType() != MetaDomain)
     Put(Stream, " COLLATE " + Q(Collation));
+  if (IsParameter() && !ParamDefault.empty()) Put(Stream, " " + Src(ParamDefault));
 }
 
 namespace {
@@ -226,6 +236,24 @@ void TMetaGrant::SaveToDDLNode(TStringStream* Stream) const {
   }
   if (Privilege == 'M') {
     Put(Stream, "GRANT " + Q(Name) + " TO " + Q(Grantee) + (Option ? " WITH ADMIN OPTION;" : ";"));
+    return;
+  }
+  if (Privilege == 'C' || Privilege == 'L' || Privilege == 'O') {
+    // The kinds by the names of their pseudo-tables.
+    static const char* const Kinds[][2] = {
+        {"SQL$TABLES", "TABLE"},         {"SQL$VIEWS", "VIEW"},         {"SQL$PROCEDURES", "PROCEDURE"},
+        {"SQL$FUNCTIONS", "FUNCTION"},   {"SQL$PACKAGES", "PACKAGE"},   {"SQL$GENERATORS", "GENERATOR"},
+        {"SQL$DOMAINS", "DOMAIN"},       {"SQL$EXCEPTIONS", "EXCEPTION"}, {"SQL$ROLES", "ROLE"},
+        {"SQL$CHARSETS", "CHARACTER SET"}, {"SQL$COLLATIONS", "COLLATION"}, {"SQL$FILTERS", "FILTER"},
+        {"SQL$DATABASE", "DATABASE"}};
+    const char* Kind = nullptr;
+    for (const auto& K : Kinds)
+      if (Name == K[0]) Kind = K[1];
+    if (!Kind) throw EOspreyError(Format("Unknown kind of object %s in a privilege", {Name}));
+    const bool Database = Name == "SQL$DATABASE";
+    const String What = Privilege == 'C' ? "CREATE " : Privilege == 'L' ? (Database ? "ALTER " : "ALTER ANY ")
+                                                                        : (Database ? "DROP " : "DROP ANY ");
+    Put(Stream, "GRANT " + What + Kind + " TO " + Who + (Option ? " WITH GRANT OPTION;" : ";"));
     return;
   }
   String What;
@@ -370,10 +398,7 @@ void TMetaFunction::InternalSaveToDDL(TStringStream* Stream, const String& Verb)
   }
   Put(Stream, String{NL} + "RETURNS ");
   if (const TMetaProcOutField* R = GetResult()) {
-    if (!R->ParamDomain.empty())
-      Put(Stream, (R->ParamTypeOf ? "TYPE OF " : "") + Q(R->ParamDomain));
-    else
-      R->SaveToDDLNode(Stream);
+    R->SaveParamTypeToDDL(Stream);
     if (R->ParamNotNull) Put(Stream, " NOT NULL");
     if (!R->Collation.empty()) Put(Stream, " COLLATE " + Q(R->Collation));
   }
@@ -404,9 +429,11 @@ void TMetaPackage::SaveBodyToDDL(TStringStream* Stream) const {
 }
 
 void TMetaTable::SaveToDDLNode(TStringStream* Stream) const {
-  Put(Stream, "CREATE TABLE " + Q(Name) + " (");
+  Put(Stream, String(Temporary == ttNone ? "CREATE TABLE " : "CREATE GLOBAL TEMPORARY TABLE ") + Q(Name) + " (");
   FieldLines(Stream, GetFieldsCount(), [&](Integer i) { GetFields(i)->SaveToDDL(Stream); });
-  Put(Stream, String{NL} + ");");
+  Put(Stream, String{NL} + ")");
+  if (Temporary != ttNone) Put(Stream, Temporary == ttDeleteRows ? " ON COMMIT DELETE ROWS" : " ON COMMIT PRESERVE ROWS");
+  Put(Stream, ";");
 }
 
 void TMetaTable::SaveToDDL(TStringStream* Stream) const {
@@ -487,7 +514,11 @@ void TMetaIndex::SaveToDDLNode(TStringStream* Stream) const {
   String R = "CREATE";
   if (Unique) R += " UNIQUE";
   if (Order == IoDescending) R += " DESCENDING";
-  R += " INDEX " + Q(Name) + " ON " + Q(Table()->Name) + " (" + FieldList() + ");";
+  R += " INDEX " + Q(Name) + " ON " + Q(Table()->Name);
+  if (!Expression.empty())
+    R += " COMPUTED BY " + Src(Expression) + ";";
+  else
+    R += " (" + FieldList() + ");";
   if (!Active) R += String{NL} + "ALTER INDEX " + Q(Name) + " INACTIVE;";
   Put(Stream, R);
 }
@@ -509,6 +540,24 @@ void TMetaTrigger::SaveToDDLNode(TStringStream* Stream) const {
     }
   R += Format(" POSITION %d", {Integer(Position)}) + NL + Src(Source) + ";";
   Put(Stream, R);
+}
+
+void TMetaDbTrigger::SaveToDDLNode(TStringStream* Stream) const {
+  static const char* const EventNames[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
+                                           "TRANSACTION ROLLBACK"};
+  Put(Stream, "CREATE TRIGGER " + Q(Name) + NL + (Active ? "ACTIVE" : "INACTIVE") + " ON " + EventNames[Event] +
+                  Format(" POSITION %d", {Integer(Position)}) + NL + Src(Source) + ";");
+}
+
+void TMetaDescription::SaveToDDLNode(TStringStream* Stream) const {
+  // The server takes an external function's description as a function's.
+  static const char* const KindNames[] = {
+      "DATABASE",  "TABLE",    "VIEW", "COLUMN", "DOMAIN",    "PROCEDURE", "PROCEDURE PARAMETER", "TRIGGER", "EXCEPTION",
+      "GENERATOR", "FUNCTION", "FUNCTION", "ROLE", "INDEX", "COLLATION", "PACKAGE", "FUNCTION PARAMETER"};
+  String R = String("COMMENT ON ") + KindNames[Kind];
+  if (Kind != dkDatabase) R += " " + Q(Name);
+  if (Kind == dkColumn || Kind == dkParameter || Kind == dkFunctionParameter) R += "." + Q(Part);
+  Put(Stream, R + " IS " + Literal(Text) + ";");
 }
 
 // ---------------------------------------------------------------------------
@@ -564,12 +613,15 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
     for (size_t p; (p = List.find("*/")) != String::npos;) List.erase(p, 2);
     Put(Stream, Two + "/* NOT EXTRACTED: " + List + " */");
   }
+  // Routine headers after the tables (a parameter may be TYPE OF COLUMN of
+  // one) and before the views (which may read them); whatever else in a
+  // table reads a routine (computed fields, checks) comes later.
   const TSection Main[] = {{"ROLES", OIDRole, &Two},           {"FUNCTIONS", OIDUDF, &Two},
                            {"COLLATIONS", OIDCollation, &Two},
                            {"DOMAINS", OIDDomain, &One},       {"GENERATORS", OIDGenerator, &Two},
-                           {"EXEPTIONS", OIDException, &One},  {"PROCEDURES", OIDProcedure, &Two},
-                           {"SQL FUNCTIONS", OIDFunction, &Two},  {"PACKAGES", OIDPackage, &Two},
-                           {"TABLES", OIDTable, &Two},         {"VIEWS", OIDView, &Two}};
+                           {"EXEPTIONS", OIDException, &One},  {"TABLES", OIDTable, &Two},
+                           {"PROCEDURES", OIDProcedure, &Two}, {"SQL FUNCTIONS", OIDFunction, &Two},
+                           {"PACKAGES", OIDPackage, &Two},     {"VIEWS", OIDView, &Two}};
   for (const TSection& S : Main) {
     const TNodeItem& G = GetNodes(S.Group);
     if (G.Childs.empty()) continue;
@@ -636,6 +688,9 @@ void TMetaDataBase::WriteSchema(TStringStream* Stream, std::vector<TStatementEnd
        [&](const TMetaNode* N) { static_cast<const TMetaFunction*>(N)->SaveToAlterDDL(Stream); });
   Tail("PACKAGE BODIES", OIDPackage, Two, [](const TMetaNode* N) { return !static_cast<const TMetaPackage*>(N)->Body.empty(); },
        [&](const TMetaNode* N) { static_cast<const TMetaPackage*>(N)->SaveBodyToDDL(Stream); });
+  // The database's triggers may call any routine: after all bodies.
+  Tail("DATABASE TRIGGERS", OIDDbTrigger, Two, Any, [&](const TMetaNode* N) { N->SaveToDDLNode(Stream); });
+  Tail("DESCRIPTIONS", OIDDescription, One, Any, [&](const TMetaNode* N) { N->SaveToDDLNode(Stream); });
   Tail("GRANTS", OIDGrant, One, Any, [&](const TMetaNode* N) { N->SaveToDDLNode(Stream); });
 }
 

@@ -68,6 +68,9 @@ class TMetaNode {
   // of the extended format carries (BOOLEAN, DECIMAL, identities, sequence
   // steps, parameter domains, key indices, NOT NULL names).
   virtual bool HasVersion3Data() const;
+  // Whether the node or a node below it holds what only the fourth version
+  // carries (triggers of the database, descriptions, parameter defaults).
+  virtual bool HasVersion5Data() const;
 
   void AddClass(TMetaNodeClass ClassID);
   TMetaNode* GetItems(Integer ClassIndex, Integer Index) const;
@@ -156,7 +159,7 @@ class TMetaField : public TMetaBaseField {
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) const override;
   bool HasVersion3Data() const override {
-    return !ParamDomain.empty() || ParamNotNull || TMetaBaseField::HasVersion3Data();
+    return !ParamDomain.empty() || !ParamColumn.empty() || ParamNotNull || TMetaBaseField::HasVersion3Data();
   }
   // Of a procedure parameter: the user domain it is declared with (empty
   // when none), whether as TYPE OF that domain, and its NOT NULL. The
@@ -164,6 +167,16 @@ class TMetaField : public TMetaBaseField {
   String ParamDomain;
   bool ParamTypeOf = false;
   bool ParamNotNull = false;
+  // Of a parameter declared TYPE OF COLUMN: the table and the column (both
+  // empty otherwise; ParamDomain is empty then).
+  String ParamRelation, ParamColumn;
+  // A parameter's default as the server keeps it ("= 5", "DEFAULT 'x'"),
+  // empty when none; the fourth version of the extended stream keeps it.
+  String ParamDefault;
+  bool HasVersion5Data() const override { return !ParamDefault.empty(); }
+  // The type a parameter is declared with: TYPE OF COLUMN, its domain, or
+  // its own type.
+  void SaveParamTypeToDDL(TStringStream* Stream) const;
 
  protected:
   bool IsParameter() const { return NodeType() == MetaProcInField || NodeType() == MetaProcOutField; }
@@ -330,6 +343,12 @@ class TMetaIndex : public TMetaConstraint {
   bool Unique = false;
   bool Active = true;
   TIndexOrder Order = IoAscending;
+  // Of an index on an expression (it has no fields then): the expression
+  // as the server keeps it, in its parentheses; empty for others. The
+  // fourth version of the extended stream keeps it, and such an index's
+  // name.
+  String Expression;
+  bool HasVersion5Data() const override { return !Expression.empty(); }
 
  protected:
   void Mark(TMetaTableField* F) const override;
@@ -365,6 +384,21 @@ class TMetaTrigger : public TMetaNode {
   String Source;
 };
 
+// A trigger of the database itself, in its group OIDDbTrigger: run at an
+// event of a connection or a transaction rather than on a table's rows.
+class TMetaDbTrigger : public TMetaTrigger {
+ public:
+  using TMetaTrigger::TMetaTrigger;
+  enum TEvent : Byte { deConnect, deDisconnect, deTransactionStart, deTransactionCommit, deTransactionRollback };
+  const char* NodeClass() const override { return "Database trigger"; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  bool HasExtendedData() const override { return true; }
+  bool HasVersion5Data() const override { return true; }
+  TEvent Event = deConnect;
+};
+
 class TMetaTable : public TMetaNode {
  public:
   TMetaTable(TMetaNode* AOwner, Integer ClassIndex);
@@ -372,6 +406,12 @@ class TMetaTable : public TMetaNode {
   TMetaNodeType NodeType() const override { return MetaTable; }
   void SaveToDDLNode(TStringStream* Stream) const override;
   void SaveToDDL(TStringStream* Stream) const override;
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  // A global temporary table and the rows it keeps at a commit; the
+  // fourth version of the extended stream carries it.
+  enum TTemporary : Byte { ttNone, ttDeleteRows, ttPreserveRows };
+  TTemporary Temporary = ttNone;
 
   TMetaTableField* FindFieldName(const String& AName) const;
   Integer FindFieldIndex(const String& AName) const;
@@ -500,8 +540,11 @@ class TMetaGrant : public TMetaNode {
   void SaveToDDLNode(TStringStream* Stream) const override;
   bool HasExtendedData() const override { return true; }
   // The server's letter: S, I, U, D, R (on tables and views), X (execute),
-  // G (usage), M (role membership).
+  // G (usage), M (role membership), and C, L, O (to make, alter or drop
+  // objects of a kind: Name is then the kind's SQL$ name, such as
+  // SQL$TABLES; the fourth version of the extended stream keeps these).
   char Privilege = 'S';
+  bool HasVersion5Data() const override { return Privilege == 'C' || Privilege == 'L' || Privilege == 'O'; }
   // The server's object types: of the object (0 relation, 5 procedure,
   // 7 exception, 13 role, 14 generator) and of the grantee (1 view,
   // 2 trigger, 5 procedure, 8 user, 13 role).
@@ -554,6 +597,29 @@ class TMetaPackage : public TMetaNode {
   String Body;
 };
 
+// The description of one object (COMMENT ON), in the database's group
+// OIDDescription. Name is the object's name (empty for the database), Part
+// the column's or parameter's name for those kinds (dkParameter is a
+// procedure's).
+class TMetaDescription : public TMetaNode {
+ public:
+  using TMetaNode::TMetaNode;
+  enum TKind : Byte {
+    dkDatabase, dkTable, dkView, dkColumn, dkDomain, dkProcedure, dkParameter, dkTrigger, dkException,
+    dkGenerator, dkExternalFunction, dkFunction, dkRole, dkIndex, dkCollation, dkPackage, dkFunctionParameter
+  };
+  const char* NodeClass() const override { return "Description"; }
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream) const override;
+  // COMMENT ON kind name IS 'text'.
+  void SaveToDDLNode(TStringStream* Stream) const override;
+  bool HasExtendedData() const override { return true; }
+  bool HasVersion5Data() const override { return true; }
+  TKind Kind = dkTable;
+  String Part;
+  String Text;
+};
+
 class TMetaDataBase : public TMetaNode {
  public:
   // The database kind never has an owner, whatever is passed.
@@ -596,6 +662,10 @@ class TMetaDataBase : public TMetaNode {
   Integer GetFunctionsCount() const { return GetCount(OIDFunction); }
   TMetaPackage* GetPackages(Integer I) const;
   Integer GetPackagesCount() const { return GetCount(OIDPackage); }
+  TMetaDbTrigger* GetDbTriggers(Integer I) const;
+  Integer GetDbTriggersCount() const { return GetCount(OIDDbTrigger); }
+  TMetaDescription* GetDescriptions(Integer I) const;
+  Integer GetDescriptionsCount() const { return GetCount(OIDDescription); }
 
   // A tree with collations, grants, domain checks or field collations is
   // written in the extended format: a header, then each field record
@@ -612,8 +682,8 @@ class TMetaDataBase : public TMetaNode {
   TOIDUDFs UDFs = AllOIDUDFs;
   bool SysInfos = false;
   TOIDDatabaseExtras Extras = AllOIDDatabaseExtras;
-  // Objects of the database the tree does not hold ("TRIGGER T" of the
-  // database, "INDEX I" on an expression), found by
+  // Objects of the database the tree does not hold ("TRIGGER T" on DDL
+  // statements), found by
   // the load so that the DDL says what it leaves out. Not in the stream.
   std::vector<String> Omitted;
 
@@ -624,6 +694,7 @@ class TMetaDataBase : public TMetaNode {
   };
   void WriteSchema(TStringStream* Stream, std::vector<TStatementEnd>& Ends) const;
   void OrderViewsByDependency(TMetaQueries& Q);
+  void LoadDescriptions(TMetaQueries& Q);
 };
 
 // The database node above a node, or none.

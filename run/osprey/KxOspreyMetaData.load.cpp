@@ -3,6 +3,7 @@
 #include <functional>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "KxOsprey.h"
 #include "KxOspreyMetaData.h"
@@ -83,7 +84,8 @@ const char* const ConstraintSql =
     "RC.RDB$CONSTRAINT_NAME, IDX.RDB$FIELD_POSITION";
 const char* const IndexSql =
     "SELECT IDX.RDB$INDEX_NAME, ISG.RDB$FIELD_NAME, IDX.RDB$UNIQUE_FLAG, IDX.RDB$INDEX_INACTIVE, "
-    "IDX.RDB$INDEX_TYPE, IDX.RDB$RELATION_NAME FROM RDB$INDICES IDX LEFT JOIN RDB$INDEX_SEGMENTS ISG ON "
+    "IDX.RDB$INDEX_TYPE, IDX.RDB$RELATION_NAME, IDX.RDB$EXPRESSION_SOURCE FROM RDB$INDICES IDX LEFT JOIN "
+    "RDB$INDEX_SEGMENTS ISG ON "
     "ISG.RDB$INDEX_NAME = IDX.RDB$INDEX_NAME LEFT JOIN RDB$RELATION_CONSTRAINTS C ON IDX.RDB$INDEX_NAME = "
     "C.RDB$INDEX_NAME WHERE (C.RDB$CONSTRAINT_NAME IS NULL) ORDER BY IDX.RDB$RELATION_NAME, IDX.RDB$INDEX_NAME, "
     "ISG.RDB$FIELD_POSITION";
@@ -116,11 +118,13 @@ const char* const GeneratorSql =
     "SELECT RDB$GENERATOR_NAME, RDB$GENERATOR_INCREMENT, RDB$INITIAL_VALUE FROM RDB$GENERATORS GEN WHERE (NOT GEN.RDB$GENERATOR_NAME STARTING WITH 'RDB$') "
     "AND (NOT GEN.RDB$GENERATOR_NAME STARTING WITH 'SQL$') AND ((GEN.RDB$SYSTEM_FLAG IS NULL) OR "
     "(GEN.RDB$SYSTEM_FLAG <> 1)) ORDER BY GEN.RDB$GENERATOR_NAME";
+// With each table its kind (RDB$RELATION_TYPE: 4 and 5 are the global
+// temporary tables that keep and drop their rows at a commit).
 const char* const AllTablesSql =
-    "SELECT REL.RDB$RELATION_NAME FROM RDB$RELATIONS REL WHERE REL.RDB$VIEW_BLR IS NULL ORDER BY "
+    "SELECT REL.RDB$RELATION_NAME, REL.RDB$RELATION_TYPE FROM RDB$RELATIONS REL WHERE REL.RDB$VIEW_BLR IS NULL ORDER BY "
     "REL.RDB$RELATION_NAME";
 const char* const UserTablesSql =
-    "SELECT REL.RDB$RELATION_NAME FROM RDB$RELATIONS REL WHERE (REL.RDB$SYSTEM_FLAG <> 1 OR REL.RDB$SYSTEM_FLAG "
+    "SELECT REL.RDB$RELATION_NAME, REL.RDB$RELATION_TYPE FROM RDB$RELATIONS REL WHERE (REL.RDB$SYSTEM_FLAG <> 1 OR REL.RDB$SYSTEM_FLAG "
     "IS NULL) AND (NOT REL.RDB$FLAGS IS NULL) AND (REL.RDB$VIEW_BLR IS NULL) AND (REL.RDB$SECURITY_CLASS "
     "STARTING WITH 'SQL$') ORDER BY REL.RDB$RELATION_NAME";
 const char* const ViewsSql =
@@ -138,7 +142,9 @@ const char* const ProcFieldSql =
     "SELECT FS.RDB$FIELD_TYPE, FS.RDB$FIELD_SCALE, FS.RDB$FIELD_LENGTH, FS.RDB$FIELD_PRECISION, "
     "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, PP.RDB$PARAMETER_NAME, FS.RDB$SEGMENT_LENGTH, "
     "PP.RDB$PARAMETER_TYPE, PP.RDB$PROCEDURE_NAME, COALESCE(PP.RDB$COLLATION_ID, FS.RDB$COLLATION_ID), "
-    "PP.RDB$FIELD_SOURCE, PP.RDB$NULL_FLAG, PP.RDB$PARAMETER_MECHANISM FROM RDB$PROCEDURE_PARAMETERS PP LEFT JOIN RDB$FIELDS FS ON "
+    "PP.RDB$FIELD_SOURCE, PP.RDB$NULL_FLAG, PP.RDB$PARAMETER_MECHANISM, PP.RDB$RELATION_NAME, PP.RDB$FIELD_NAME, "
+    "PP.RDB$DEFAULT_SOURCE "
+    "FROM RDB$PROCEDURE_PARAMETERS PP LEFT JOIN RDB$FIELDS FS ON "
     "FS.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE WHERE PP.RDB$PACKAGE_NAME IS NULL ORDER BY PP.RDB$PROCEDURE_NAME, "
     "PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER";
 // Named NOT NULL constraints (the field in the trigger-name column).
@@ -177,28 +183,51 @@ const char* const UserCollationsSql =
 const char* const GrantsSql =
     "SELECT RDB$RELATION_NAME, RDB$PRIVILEGE, RDB$OBJECT_TYPE, RDB$FIELD_NAME, RDB$USER, RDB$USER_TYPE, "
     "RDB$GRANT_OPTION FROM RDB$USER_PRIVILEGES WHERE RDB$GRANTOR IS NOT NULL AND RDB$USER <> RDB$GRANTOR AND "
-    "RDB$OBJECT_TYPE IN (0, 1, 5, 7, 13, 14, 15, 18) AND RDB$USER_TYPE IN (1, 2, 5, 8, 13, 15, 18) AND RDB$PRIVILEGE IN ('S', 'I', "
-    "'U', 'D', 'R', 'X', 'G', 'M') ORDER BY RDB$RELATION_NAME, RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME";
+    "RDB$USER_TYPE IN (1, 2, 5, 8, 13, 15, 18) AND ((RDB$OBJECT_TYPE IN (0, 1, 5, 7, 13, 14, 15, 18) AND "
+    "RDB$PRIVILEGE IN ('S', 'I', 'U', 'D', 'R', 'X', 'G', 'M')) OR (RDB$PRIVILEGE IN ('C', 'L', 'O') AND "
+    "RDB$RELATION_NAME IN ('SQL$TABLES', 'SQL$VIEWS', 'SQL$PROCEDURES', 'SQL$FUNCTIONS', 'SQL$PACKAGES', "
+    "'SQL$GENERATORS', 'SQL$DOMAINS', 'SQL$EXCEPTIONS', 'SQL$ROLES', 'SQL$CHARSETS', 'SQL$COLLATIONS', 'SQL$FILTERS', "
+    "'SQL$DATABASE'))) ORDER BY RDB$RELATION_NAME, RDB$USER, RDB$PRIVILEGE, RDB$FIELD_NAME";
+// The database's own triggers: types 8192 to 8196 run at a connection's or
+// a transaction's events (the tree holds them), those with bit 14 on DDL
+// statements (it does not).
+const char* const DbTriggersSql =
+    "SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE, RDB$TRIGGER_SEQUENCE, RDB$TRIGGER_TYPE, RDB$TRIGGER_INACTIVE FROM "
+    "RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NULL AND RDB$TRIGGER_TYPE BETWEEN 8192 AND 8196 AND "
+    "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0) ORDER BY RDB$TRIGGER_NAME";
 const char* const OmittedSql =
     "SELECT 'TRIGGER', RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NULL AND "
     "(RDB$SYSTEM_FLAG IS NULL OR RDB$SYSTEM_FLAG = 0)";
-// Defaults of the parameters of procedures and of functions written in SQL,
-// which the tree does not hold.
-const char* const ProcDefaultsSql =
-    " UNION ALL SELECT 'DEFAULT OF PARAMETER', TRIM(RDB$PROCEDURE_NAME) || '.' || TRIM(RDB$PARAMETER_NAME) FROM "
-    "RDB$PROCEDURE_PARAMETERS WHERE RDB$DEFAULT_SOURCE IS NOT NULL AND RDB$PACKAGE_NAME IS NULL";
-const char* const FunctionDefaultsSql =
-    " UNION ALL SELECT 'DEFAULT OF PARAMETER', TRIM(A.RDB$FUNCTION_NAME) || '.' || TRIM(A.RDB$ARGUMENT_NAME) FROM "
-    "RDB$FUNCTION_ARGUMENTS A JOIN RDB$FUNCTIONS F ON F.RDB$FUNCTION_NAME = A.RDB$FUNCTION_NAME AND "
-    "F.RDB$PACKAGE_NAME IS NULL WHERE A.RDB$DEFAULT_SOURCE IS NOT NULL AND A.RDB$PACKAGE_NAME IS NULL AND "
-    "F.RDB$MODULE_NAME IS NULL";
-// Privileges to make, alter or drop a kind of object (the kind's
-// pseudo-table, such as SQL$TABLES, in the relation column), which the tree
-// does not hold.
-const char* const DdlPrivilegesSql =
-    "SELECT RDB$PRIVILEGE, RDB$RELATION_NAME, RDB$USER FROM RDB$USER_PRIVILEGES WHERE RDB$PRIVILEGE IN ('C', 'L', "
-    "'O') AND RDB$GRANTOR IS NOT NULL AND RDB$USER <> RDB$GRANTOR ORDER BY RDB$RELATION_NAME, RDB$USER, "
-    "RDB$PRIVILEGE";
+// The descriptions of objects: the kind (TMetaDescription::TKind), the
+// object's name, the column's or parameter's, the text. Those of objects
+// the tree does not hold are passed over.
+const char* const DescriptionsSql =
+    "SELECT 0, NULL, NULL, RDB$DESCRIPTION FROM RDB$DATABASE WHERE RDB$DESCRIPTION IS NOT NULL "
+    "UNION ALL SELECT IIF(RDB$VIEW_BLR IS NULL, 1, 2), RDB$RELATION_NAME, NULL, RDB$DESCRIPTION FROM RDB$RELATIONS "
+    "WHERE RDB$DESCRIPTION IS NOT NULL "
+    "UNION ALL SELECT 3, RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE "
+    "RDB$DESCRIPTION IS NOT NULL "
+    "UNION ALL SELECT 4, RDB$FIELD_NAME, NULL, RDB$DESCRIPTION FROM RDB$FIELDS WHERE RDB$DESCRIPTION IS NOT NULL "
+    "UNION ALL SELECT 5, RDB$PROCEDURE_NAME, NULL, RDB$DESCRIPTION FROM RDB$PROCEDURES WHERE RDB$DESCRIPTION IS "
+    "NOT NULL AND RDB$PACKAGE_NAME IS NULL "
+    "UNION ALL SELECT 6, RDB$PROCEDURE_NAME, RDB$PARAMETER_NAME, RDB$DESCRIPTION FROM RDB$PROCEDURE_PARAMETERS "
+    "WHERE RDB$DESCRIPTION IS NOT NULL AND RDB$PACKAGE_NAME IS NULL "
+    "UNION ALL SELECT 7, RDB$TRIGGER_NAME, NULL, RDB$DESCRIPTION FROM RDB$TRIGGERS WHERE RDB$DESCRIPTION IS NOT NULL "
+    "UNION ALL SELECT 8, RDB$EXCEPTION_NAME, NULL, RDB$DESCRIPTION FROM RDB$EXCEPTIONS WHERE RDB$DESCRIPTION IS "
+    "NOT NULL "
+    "UNION ALL SELECT 9, RDB$GENERATOR_NAME, NULL, RDB$DESCRIPTION FROM RDB$GENERATORS WHERE RDB$DESCRIPTION IS "
+    "NOT NULL "
+    "UNION ALL SELECT IIF(RDB$MODULE_NAME IS NULL, 11, 10), RDB$FUNCTION_NAME, NULL, RDB$DESCRIPTION FROM "
+    "RDB$FUNCTIONS WHERE RDB$DESCRIPTION IS NOT NULL AND RDB$PACKAGE_NAME IS NULL "
+    "UNION ALL SELECT 12, RDB$ROLE_NAME, NULL, RDB$DESCRIPTION FROM RDB$ROLES WHERE RDB$DESCRIPTION IS NOT NULL "
+    "UNION ALL SELECT 13, RDB$INDEX_NAME, NULL, RDB$DESCRIPTION FROM RDB$INDICES WHERE RDB$DESCRIPTION IS NOT NULL "
+    "UNION ALL SELECT 14, RDB$COLLATION_NAME, NULL, RDB$DESCRIPTION FROM RDB$COLLATIONS WHERE RDB$DESCRIPTION IS "
+    "NOT NULL "
+    "UNION ALL SELECT 15, RDB$PACKAGE_NAME, NULL, RDB$DESCRIPTION FROM RDB$PACKAGES WHERE RDB$DESCRIPTION IS NOT "
+    "NULL "
+    "UNION ALL SELECT 16, RDB$FUNCTION_NAME, RDB$ARGUMENT_NAME, RDB$DESCRIPTION FROM RDB$FUNCTION_ARGUMENTS WHERE "
+    "RDB$DESCRIPTION IS NOT NULL AND RDB$PACKAGE_NAME IS NULL";
+const char* const OmittedDdlTriggersOnly = " AND NOT (RDB$TRIGGER_TYPE BETWEEN 8192 AND 8196)";
 // Functions written in SQL, outside packages.
 const char* const FunctionsSql =
     "SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$DETERMINISTIC_FLAG FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME "
@@ -210,7 +239,9 @@ const char* const FunctionArgsSql =
     "SELECT FS.RDB$FIELD_TYPE, FS.RDB$FIELD_SCALE, FS.RDB$FIELD_LENGTH, FS.RDB$FIELD_PRECISION, "
     "FS.RDB$CHARACTER_SET_ID, FS.RDB$FIELD_SUB_TYPE, FA.RDB$ARGUMENT_NAME, FS.RDB$SEGMENT_LENGTH, "
     "FA.RDB$ARGUMENT_POSITION, FA.RDB$FUNCTION_NAME, COALESCE(FA.RDB$COLLATION_ID, FS.RDB$COLLATION_ID), "
-    "FA.RDB$FIELD_SOURCE, FA.RDB$NULL_FLAG, FA.RDB$ARGUMENT_MECHANISM FROM RDB$FUNCTION_ARGUMENTS FA LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = FA.RDB$FIELD_SOURCE WHERE "
+    "FA.RDB$FIELD_SOURCE, FA.RDB$NULL_FLAG, FA.RDB$ARGUMENT_MECHANISM, FA.RDB$RELATION_NAME, FA.RDB$FIELD_NAME, "
+    "FA.RDB$DEFAULT_SOURCE "
+    "FROM RDB$FUNCTION_ARGUMENTS FA LEFT JOIN RDB$FIELDS FS ON FS.RDB$FIELD_NAME = FA.RDB$FIELD_SOURCE WHERE "
     "FA.RDB$PACKAGE_NAME IS NULL ORDER BY FA.RDB$FUNCTION_NAME, FA.RDB$ARGUMENT_POSITION";
 const char* const PackagesSql =
     "SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES WHERE "
@@ -274,16 +305,22 @@ String KeyIndexName(const String& Key, const String& Index, bool Descending) {
 
 // A parameter declared with a user domain (not one the server made for a
 // plain type), whether TYPE OF it, and its NOT NULL: the field source, the
-// null flag and the mechanism in columns From, From + 1 and From + 2.
+// null flag and the mechanism in columns From, From + 1 and From + 2. One
+// declared TYPE OF COLUMN names the table and column in From + 3 and
+// From + 4 (its field source is the column's). Its default is in From + 5.
 void SetParameterDomain(TMetaField* F, TKxOspreyStatement* S, Word From) {
   F->ParamDomain.clear();
   F->ParamTypeOf = false;
+  F->ParamRelation = TrimCol(S, Word(From + 3));
+  F->ParamColumn = F->ParamRelation.empty() ? String() : TrimCol(S, Word(From + 4));
+  if (F->ParamColumn.empty()) F->ParamRelation.clear();
   const String Source = TrimCol(S, From);
-  if (!Source.empty() && Source.compare(0, 4, "RDB$") != 0) {
+  if (F->ParamRelation.empty() && !Source.empty() && Source.compare(0, 4, "RDB$") != 0) {
     F->ParamDomain = Source;
     F->ParamTypeOf = IntCol(S, Word(From + 2)) == 1;
   }
   F->ParamNotNull = IntCol(S, Word(From + 1)) == 1;
+  F->ParamDefault = Trim(BlobCol(S, Word(From + 5)));
 }
 
 TUpdateRule RuleOf(const String& Text, const String& Key) {
@@ -557,6 +594,70 @@ void TMetaDataBase::OrderViewsByDependency(TMetaQueries& Q) {
   Group = std::move(Sorted);
 }
 
+// The descriptions of the objects the tree holds, in the order of their
+// kinds and names.
+void TMetaDataBase::LoadDescriptions(TMetaQueries& Q) {
+  using D = TMetaDescription;
+  // "kind name" and "kind name.part" of every object held.
+  std::unordered_set<String> Held{"0 "};
+  auto Hold = [&](D::TKind K, const String& N, const String& Part = String()) {
+    Held.insert(std::to_string(Integer(K)) + " " + N + (Part.empty() ? String() : "\x01" + Part));
+  };
+  auto HoldAll = [&](Integer Group, D::TKind K) {
+    for (const auto& C : GetNodes(Group).Childs) Hold(K, C->Name);
+  };
+  HoldAll(OIDDomain, D::dkDomain);
+  HoldAll(OIDGenerator, D::dkGenerator);
+  HoldAll(OIDException, D::dkException);
+  HoldAll(OIDUDF, D::dkExternalFunction);
+  HoldAll(OIDRole, D::dkRole);
+  HoldAll(OIDCollation, D::dkCollation);
+  HoldAll(OIDFunction, D::dkFunction);
+  for (const auto& F : GetNodes(OIDFunction).Childs)
+    for (const auto& A : F->GetNodes(OIDProcFieldIn).Childs) Hold(D::dkFunctionParameter, F->Name, A->Name);
+  HoldAll(OIDPackage, D::dkPackage);
+  HoldAll(OIDDbTrigger, D::dkTrigger);
+  for (const auto& T : GetNodes(OIDTable).Childs) {
+    Hold(D::dkTable, T->Name);
+    for (const auto& F : T->GetNodes(OIDTableField).Childs) Hold(D::dkColumn, T->Name, F->Name);
+    for (const auto& G : T->GetNodes(OIDTableTrigger).Childs) Hold(D::dkTrigger, G->Name);
+    for (const auto& I : T->GetNodes(OIDIndex).Childs) Hold(D::dkIndex, I->Name);
+    for (Integer g : {Integer(OIDPrimary), Integer(OIDForeign), Integer(OIDUnique)})
+      for (const auto& K : T->GetNodes(g).Childs) {
+        const auto* C = static_cast<const TMetaConstraint*>(K.get());
+        if (!C->IndexName.empty()) Hold(D::dkIndex, C->IndexName);
+      }
+  }
+  for (const auto& V : GetNodes(OIDView).Childs) {
+    Hold(D::dkView, V->Name);
+    for (const auto& F : V->GetNodes(OIDViewFields).Childs) Hold(D::dkColumn, V->Name, F->Name);
+    for (const auto& G : V->GetNodes(OIDViewTrigers).Childs) Hold(D::dkTrigger, G->Name);
+  }
+  for (const auto& P : GetNodes(OIDProcedure).Childs) {
+    Hold(D::dkProcedure, P->Name);
+    for (Integer g : {Integer(OIDProcFieldIn), Integer(OIDProcFieldOut)})
+      for (const auto& F : P->GetNodes(g).Childs) Hold(D::dkParameter, P->Name, F->Name);
+  }
+  ClearGroup(OIDDescription);
+  std::vector<std::tuple<Integer, String, String, String>> Found;  // kind, name, part, text
+  auto S = Q.Make(false, DescriptionsSql);
+  ForEachRow(S.get(), {}, [&] {
+    const Integer K = std::clamp<Integer>(IntCol(S.get(), 0), 0, D::dkFunctionParameter);
+    const String N = TrimCol(S.get(), 1), Part = TrimCol(S.get(), 2);
+    if (Held.count(std::to_string(K) + " " + N + (Part.empty() ? String() : "\x01" + Part)))
+      Found.emplace_back(K, N, Part, BlobCol(S.get(), 3));
+  });
+  S->Close(etmStayIn);
+  std::sort(Found.begin(), Found.end());
+  for (const auto& [K, N, Part, Text] : Found) {
+    auto* Node = new D(this, OIDDescription);
+    Node->Kind = D::TKind(K);
+    Node->Name = N;
+    Node->Part = Part;
+    Node->Text = Text;
+  }
+}
+
 void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
   CheckTransaction(Transaction);
   Name = Transaction->GetDataBase()->GetDatabaseName();
@@ -617,6 +718,8 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
     Walk(OIDTable, SysInfos ? AllTablesSql : UserTablesSql, [&](TKxOspreyStatement* O) {
       auto* T = new TMetaTable(this, OIDTable);
       T->Name = TrimCol(O, 0);
+      const Integer Kind = Row(O)->GetIsNull(1) ? 0 : IntCol(O, 1);
+      T->Temporary = Kind == 4 ? TMetaTable::ttPreserveRows : Kind == 5 ? TMetaTable::ttDeleteRows : TMetaTable::ttNone;
       Q.Tables.emplace(T->Name, T);
     });
   if (Objects.Contains(OIDView)) {
@@ -668,18 +771,19 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
     if (Tables.Contains(OIDIndex)) {
       TGrouper<TMetaIndex> G;
       ForEachChild(Q, IndexSql, 5, Q.Tables, [&](TKxOspreyStatement* S, TMetaTable* T) {
-        if (Row(S)->GetIsNull(1)) {  // an index on an expression
-          Omitted.push_back("INDEX " + TrimCol(S, 0));
-          return;
-        }
-        G.For(T, TrimCol(S, 0), [&] {
-           auto* I = new TMetaIndex(T, OIDIndex);
-           I->Name = TrimCol(S, 0);
-           I->Unique = IntCol(S, 2) == 1;
-           I->Active = IntCol(S, 3) == 0;
-           I->Order = IntCol(S, 4) == 0 ? IoAscending : IoDescending;
-           return I;
-         })->AddField(TrimCol(S, 1));
+        TMetaIndex* I = G.For(T, TrimCol(S, 0), [&] {
+          auto* N = new TMetaIndex(T, OIDIndex);
+          N->Name = TrimCol(S, 0);
+          N->Unique = IntCol(S, 2) == 1;
+          N->Active = IntCol(S, 3) == 0;
+          N->Order = IntCol(S, 4) == 0 ? IoAscending : IoDescending;
+          return N;
+        });
+        // An index on an expression has no segments.
+        if (Row(S)->GetIsNull(1))
+          I->Expression = Trim(BlobCol(S, 6));
+        else
+          I->AddField(TrimCol(S, 1));
       });
     }
   }
@@ -759,21 +863,10 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
   if (Objects.Contains(OIDRole))
     Walk(OIDRole, SysInfos ? AllRolesSql : UserRolesSql, [&](TKxOspreyStatement* O) { (new TMetaRole(this, OIDRole))->LoadFromQuery(O); });
   {
-    String Sql = OmittedSql;
-    if (Objects.Contains(OIDProcedure) && Procedures.Contains(OIDProcFieldIn)) Sql += ProcDefaultsSql;
-    if (Extras.Contains(OIDFunction)) Sql += FunctionDefaultsSql;
+    String Sql = String(OmittedSql) + (Extras.Contains(OIDDbTrigger) ? OmittedDdlTriggersOnly : "");
     auto O = Q.Make(false, Sql);
     ForEachRow(O.get(), {}, [&] { Omitted.push_back(TrimCol(O.get(), 0) + " " + TrimCol(O.get(), 1)); });
     O->Close(etmStayIn);
-    if (Extras.Contains(OIDGrant)) {
-      auto P = Q.Make(false, DdlPrivilegesSql);
-      ForEachRow(P.get(), {}, [&] {
-        const String Letter = TrimCol(P.get(), 0);
-        const char* What = Letter == "C" ? "CREATE" : Letter == "L" ? "ALTER ANY" : "DROP ANY";
-        Omitted.push_back(String("PRIVILEGE ") + What + " ON " + TrimCol(P.get(), 1) + " TO " + TrimCol(P.get(), 2));
-      });
-      P->Close(etmStayIn);
-    }
   }
   if (Extras.Contains(OIDCollation))
     Walk(OIDCollation, UserCollationsSql, [&](TKxOspreyStatement* O) {
@@ -808,6 +901,15 @@ void TMetaDataBase::LoadFromDatabase(TKxOspreyTransaction* Transaction) {
       P->Header = BlobCol(O, 1);
       P->Body = BlobCol(O, 2);
     });
+  if (Extras.Contains(OIDDbTrigger))
+    Walk(OIDDbTrigger, DbTriggersSql, [&](TKxOspreyStatement* O) {
+      auto* T = new TMetaDbTrigger(this, OIDDbTrigger);
+      T->LoadFromQuery(O);
+      T->Event = TMetaDbTrigger::TEvent(std::clamp<Integer>(IntCol(O, 3) - 8192, 0, 4));
+      T->Prefix = Before;
+      T->Suffix = {};
+    });
+  if (Extras.Contains(OIDDescription)) LoadDescriptions(Q);
   if (Extras.Contains(OIDGrant))
     Walk(OIDGrant, GrantsSql, [&](TKxOspreyStatement* O) {
       auto* G = new TMetaGrant(this, OIDGrant);

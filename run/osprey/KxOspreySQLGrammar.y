@@ -103,6 +103,8 @@ static void kxsqlerror(kx::TOspreyGrammar& G, const char* Msg) { G.LastMessage =
 %token KW_YEAR KW_YEARDAY
 /* Firebird 3's Boolean type and its values. */
 %token KW_BOOLEAN KW_TRUE KW_FALSE KW_UNKNOWN
+/* Firebird 2's IIF, SIMILAR TO, UPDATE OR INSERT ... MATCHING and RETURNING. */
+%token KW_IIF KW_SIMILAR KW_MATCHING KW_RETURNING
 
 
 %type <node> statements statement node_stmt name_leaf string_leaf number_leaf db_option db_options
@@ -214,12 +216,17 @@ simple_stmt
   | KW_CREATE KW_FUNCTION function_def { $$ = K(NodeCreateFunction); }
   | KW_ALTER KW_FUNCTION function_def { $$ = K(NodeAlterFunction); }
   | KW_CREATE KW_TABLE table_def { $$ = K(NodeCreateTable); }
+  /* CREATE GLOBAL TEMPORARY TABLE: the words are no keywords. */
+  | KW_CREATE name name KW_TABLE table_def opt_on_commit { $$ = K(NodeCreateTable); }
   | KW_CREATE KW_TRIGGER trigger_def { $$ = K(NodeCreateTrigger); }
   | KW_CREATE KW_VIEW view_def { $$ = K(NodeCreateView); }
   | KW_CREATE KW_GENERATOR name opt_sequence_options { $$ = K(NodeCreateGenerator); }
   | KW_CREATE KW_DOMAIN domain_def { $$ = K(NodeCreateDomain); }
   | KW_CREATE KW_SHADOW NUMBER opt_shadow_mode opt_conditional STRING opt_length file_spec_list { $$ = K(NodeCreateShadow); }
   | KW_CREATE KW_ROLE name { $$ = K(NodeCreateRole); }
+  /* COMMENT ON kind name[.name] IS 'text' or NULL: COMMENT, and the kinds
+     that are no keywords (COLLATION, PACKAGE, SEQUENCE), stay names. */
+  | name KW_ON comment_object KW_IS comment_text { $$ = K(NodeComment); }
   /* CREATE COLLATION: the word is no keyword, so that it stays a name. */
   | KW_CREATE name name KW_FOR name KW_FROM collation_base collation_words opt_collation_attributes
       { $$ = K(NodeCreateCollation); }
@@ -228,6 +235,7 @@ simple_stmt
   | KW_CREATE name name name KW_AS KW_BEGIN package_body_items KW_END { $$ = K(NodeCreatePackageBody); }
   | KW_RECREATE KW_PROCEDURE procedure_def { $$ = K(NodeRecreateProcedure); }
   | KW_RECREATE KW_TABLE table_def { $$ = K(NodeRecreateTable); }
+  | KW_RECREATE name name KW_TABLE table_def opt_on_commit { $$ = K(NodeRecreateTable); }
   | KW_RECREATE KW_VIEW view_def { $$ = K(NodeRecreateView); }
   | KW_CREATE KW_OR KW_ALTER KW_PROCEDURE procedure_def { $$ = K(NodeReplace); }
   | KW_CREATE KW_OR KW_ALTER KW_TRIGGER trigger_def { $$ = K(NodeReplace); }
@@ -253,6 +261,7 @@ simple_stmt
   | grant { $$ = K(NodeGrant); }
   | revoke { $$ = K(NodeRevoke); }
   | insert { $$ = K(NodeInsert); }
+  | update_or_insert { $$ = K(NodeInsert); }
   | update_searched { $$ = K(NodeUpdateSearched); }
   | update_positioned { $$ = K(NodeUpdatePositioned); }
   | select_statement { $$ = K(NodeSelect); }
@@ -279,7 +288,7 @@ name : IDENT | keyword_name ;
 keyword_name
   : KW_BREAK | KW_DESCRIPTOR | KW_SUBSTRING | KW_COALESCE | KW_LAST | KW_LEAVE | KW_LOCK
   | KW_NULLIF | KW_NULLS | KW_STATEMENT | KW_USING | KW_INSERTING | KW_UPDATING | KW_DELETING
-  | KW_BACKUP | KW_DIFFERENCE | KW_SQL | KW_DIALECT | KW_AUTODDL
+  | KW_BACKUP | KW_DIFFERENCE | KW_SQL | KW_DIALECT | KW_AUTODDL | KW_MATCHING
   ;
 domain_name
   : name | KW_COLUMN | KW_TYPE | KW_EXTRACT | time_part | KW_TIME | KW_TIMESTAMP | KW_CURRENT_DATE
@@ -335,6 +344,8 @@ dimension : signed_number | signed_number ':' signed_number ;
 
 /* ---- tables and domains ---- */
 table_def : name opt_external '(' table_elements ')' ;
+/* ON COMMIT DELETE ROWS | ON COMMIT PRESERVE ROWS */
+opt_on_commit : %empty | KW_ON KW_COMMIT KW_DELETE name | KW_ON KW_COMMIT name name ;
 opt_external : %empty | KW_EXTERNAL STRING | KW_EXTERNAL KW_FILE STRING ;
 table_elements : table_element | table_elements ',' table_element ;
 table_element : column_def | table_constraint ;
@@ -471,6 +482,13 @@ package_item
 package_body_items : %empty | package_body_items package_body_item ;
 package_body_item : package_item | KW_PROCEDURE procedure_def | KW_FUNCTION function_def ;
 collation_base : name | KW_EXTERNAL '(' STRING ')' ;
+comment_object : KW_DATABASE | comment_kind name | comment_kind name '.' name ;
+comment_kind
+  : name | KW_TABLE | KW_VIEW | KW_PROCEDURE | KW_TRIGGER | KW_EXCEPTION | KW_FUNCTION | KW_ROLE | KW_INDEX
+  | KW_DOMAIN | KW_GENERATOR | KW_COLUMN | KW_PARAMETER | KW_EXTERNAL KW_FUNCTION
+  | KW_PROCEDURE KW_PARAMETER | KW_FUNCTION KW_PARAMETER
+  ;
+comment_text : STRING | KW_NULL ;
 /* NO PAD, PAD SPACE, CASE and ACCENT [IN]SENSITIVE */
 collation_words : %empty | collation_words collation_word ;
 collation_word : name | KW_NO | KW_CASE ;
@@ -486,6 +504,16 @@ grant
   | KW_GRANT name KW_ON KW_GENERATOR name KW_TO grantees
   | KW_GRANT name KW_ON KW_EXCEPTION name KW_TO grantees
   | KW_GRANT names KW_TO user_list opt_admin_option
+  /* Making, altering and dropping a kind of object (ANY is a keyword;
+     PACKAGE, SEQUENCE, COLLATION and FILTER are names). */
+  | KW_GRANT KW_CREATE object_kind KW_TO grantees
+  | KW_GRANT KW_ALTER KW_ANY object_kind KW_TO grantees
+  | KW_GRANT KW_DROP KW_ANY object_kind KW_TO grantees
+  | KW_GRANT KW_ALTER KW_DATABASE KW_TO grantees
+  ;
+object_kind
+  : KW_TABLE | KW_VIEW | KW_PROCEDURE | KW_FUNCTION | KW_GENERATOR | KW_DOMAIN | KW_EXCEPTION | KW_ROLE
+  | KW_CHARACTER KW_SET | KW_DATABASE | name
   ;
 revoke
   : KW_REVOKE opt_grant_option_for privileges KW_ON opt_table name KW_FROM revoke_grantees
@@ -553,28 +581,40 @@ opt_retain : %empty | KW_RETAIN | KW_RETAIN KW_SNAPSHOT ;
 procedure_def : name opt_input_params opt_returns KW_AS local_declarations block ;
 /* A function written in SQL; DETERMINISTIC is no keyword. */
 function_def : name opt_input_params KW_RETURNS sql_function_type opt_param_not_null opt_collate opt_function_word KW_AS local_declarations block ;
-/* A type, a domain, or TYPE OF a domain. */
-sql_function_type : simple_type | name | KW_TYPE KW_OF name ;
+/* A type, a domain, TYPE OF a domain, or TYPE OF COLUMN a table's column. */
+sql_function_type : simple_type | name | KW_TYPE KW_OF name | KW_TYPE KW_OF KW_COLUMN name '.' name ;
 opt_function_word : %empty | name ;
 opt_input_params : %empty | '(' params ')' ;
 opt_returns : %empty | KW_RETURNS | KW_RETURNS '(' params ')' ;
 params : param | params ',' param ;
 param
   : name simple_type opt_param_not_null opt_collate opt_param_default
-  /* a domain, or TYPE OF a domain */
+  /* a domain, TYPE OF a domain, or TYPE OF COLUMN a table's column */
   | name name opt_param_not_null opt_collate opt_param_default
   | name KW_TYPE KW_OF name opt_param_not_null opt_collate opt_param_default
+  | name KW_TYPE KW_OF KW_COLUMN name '.' name opt_param_not_null opt_collate opt_param_default
   ;
 opt_param_not_null : %empty | KW_NOT KW_NULL ;
 opt_param_default : %empty | '=' default_value | KW_DEFAULT default_value ;
 local_declarations : %empty | local_declarations local_declaration ;
+/* A variable of a type, a domain, TYPE OF a domain or TYPE OF COLUMN, or a
+   named cursor (DECLARE name CURSOR FOR (query)). */
 local_declaration
-  : KW_DECLARE opt_variable name simple_type ';'
-  | KW_DECLARE opt_variable name simple_type '=' default_value ';'
-  | KW_DECLARE opt_variable name simple_type KW_DEFAULT default_value ';'
+  : KW_DECLARE opt_variable name local_type opt_param_not_null opt_collate ';'
+  | KW_DECLARE opt_variable name local_type opt_param_not_null opt_collate '=' default_value ';'
+  | KW_DECLARE opt_variable name local_type opt_param_not_null opt_collate KW_DEFAULT default_value ';'
+  | KW_DECLARE opt_variable name KW_CURSOR KW_FOR '(' select_statement ')' ';'
   ;
+local_type : simple_type | name | KW_TYPE KW_OF name | KW_TYPE KW_OF KW_COLUMN name '.' name ;
 opt_variable : %empty | KW_VARIABLE ;
-trigger_def : name KW_FOR name opt_active trigger_event opt_position KW_AS local_declarations block ;
+/* A table's or view's trigger, or a database's (ON CONNECT, ON DISCONNECT,
+   ON TRANSACTION START, COMMIT or ROLLBACK; the words after ON that are no
+   keywords are names, which the server judges). */
+trigger_def
+  : name KW_FOR name opt_active trigger_event opt_position KW_AS local_declarations block
+  | name opt_active KW_ON database_event opt_position KW_AS local_declarations block
+  ;
+database_event : KW_CONNECT | name | KW_TRANSACTION name | KW_TRANSACTION KW_COMMIT | KW_TRANSACTION KW_ROLLBACK ;
 opt_active : %empty | KW_ACTIVE | KW_INACTIVE ;
 opt_position : %empty | KW_POSITION NUMBER ;
 opt_trigger_event : %empty | trigger_event ;
@@ -587,22 +627,13 @@ trigger_events
       { if ($1 & $3) YYERROR; if ($1 == 7) YYERROR; $$ = $1 | $3; }
   ;
 trigger_event_kind : KW_INSERT { $$ = 1; } | KW_UPDATE { $$ = 2; } | KW_DELETE { $$ = 4; } ;
+/* A view reads what a query reads: procedure calls, derived tables, common
+   table expressions. */
 view_def
-  : name opt_column_list KW_AS view_queries
-  | name opt_column_list KW_AS view_queries KW_WITH KW_CHECK KW_OPTION
+  : name opt_column_list KW_AS view_select
+  | name opt_column_list KW_AS view_select KW_WITH KW_CHECK KW_OPTION
   ;
-view_queries : view_query | view_queries KW_UNION opt_all view_query ;
-view_query
-  : KW_SELECT opt_distinct select_list KW_FROM view_sources opt_where opt_group opt_having
-  ;
-view_sources : view_source | view_sources ',' view_source ;
-view_source
-  : name
-  | name name
-  | view_source join_type KW_JOIN view_source_primary KW_ON search_condition
-  | '(' view_source join_type KW_JOIN view_source_primary KW_ON search_condition ')'
-  ;
-view_source_primary : name | name name | '(' view_source join_type KW_JOIN view_source_primary KW_ON search_condition ')' ;
+view_select : select_expression opt_order | with_clause select_expression opt_order ;
 
 /* ---- blocks ---- */
 block : KW_BEGIN KW_END | KW_BEGIN psql_statements when_handlers KW_END ;
@@ -619,6 +650,8 @@ psql_statement
   | update_searched ';'
   | update_positioned ';'
   | insert ';'
+  | update_or_insert ';'
+  | KW_IN name KW_TRANSACTION KW_DO psql_statement
   | KW_EXCEPTION name ';'
   | KW_EXCEPTION name value ';'
   | KW_EXCEPTION ';'
@@ -637,8 +670,11 @@ psql_statement
   | KW_BREAK ';'
   | KW_LEAVE ';'
   | KW_LEAVE name ';'
-  /* RETURN of a function: the word is no keyword */
+  /* RETURN of a function, OPEN and CLOSE of a cursor: the words are no
+     keywords */
   | IDENT value_or_null ';'
+  /* FETCH cursor INTO targets */
+  | IDENT name KW_INTO targets ';'
   ;
 /* IDENT apart, so that after a word a colon may also open a RETURN's
    parameter value. */
@@ -651,20 +687,35 @@ opt_procedure_values : %empty | values_or_null | '(' values_or_null ')' ;
 opt_returning_values : %empty | KW_RETURNING_VALUES targets | KW_RETURNING_VALUES '(' targets ')' ;
 
 /* ---- data manipulation ---- */
-delete_searched : KW_DELETE KW_FROM name opt_alias opt_where ;
+delete_searched : KW_DELETE KW_FROM name opt_alias opt_where opt_returning ;
 delete_positioned : KW_DELETE KW_FROM name opt_alias KW_WHERE KW_CURRENT KW_OF name ;
-update_searched : KW_UPDATE name opt_alias KW_SET assignments opt_where ;
+update_searched : KW_UPDATE name opt_alias KW_SET assignments opt_where opt_returning ;
 update_positioned : KW_UPDATE name opt_alias KW_SET assignments KW_WHERE KW_CURRENT KW_OF name ;
 assignments : assignment | assignments ',' assignment ;
 assignment : column_ref '=' value_or_null ;
 opt_alias : %empty | name ;
 insert
-  : KW_INSERT KW_INTO name opt_insert_columns KW_VALUES '(' values_or_null ')'
-  | KW_INSERT KW_INTO name opt_insert_columns query opt_order
+  : KW_INSERT KW_INTO name opt_insert_columns KW_VALUES '(' values_or_null ')' opt_returning
+  | KW_INSERT KW_INTO name opt_insert_columns query opt_order opt_returning
+  | KW_INSERT KW_INTO name KW_DEFAULT KW_VALUES opt_returning
   ;
+update_or_insert
+  : KW_UPDATE KW_OR KW_INSERT KW_INTO name opt_insert_columns KW_VALUES '(' values_or_null ')' opt_matching
+      opt_returning
+  ;
+opt_matching : %empty | KW_MATCHING '(' column_refs ')' ;
+/* RETURNING values [INTO targets]: the targets in procedure language. */
+opt_returning : %empty | KW_RETURNING select_items | KW_RETURNING select_items KW_INTO targets ;
 opt_insert_columns : %empty | '(' column_refs ')' ;
 
-select_statement : select_expression opt_order opt_for_update opt_with_lock ;
+select_statement
+  : select_expression opt_order opt_for_update opt_with_lock
+  | with_clause select_expression opt_order opt_for_update opt_with_lock
+  ;
+/* WITH [RECURSIVE] name [(columns)] AS (query), ...: RECURSIVE is no keyword. */
+with_clause : KW_WITH ctes | KW_WITH IDENT ctes ;
+ctes : cte | ctes ',' cte ;
+cte : name opt_column_list KW_AS '(' select_expression opt_order ')' ;
 select_expression : query | select_expression KW_UNION opt_all query ;
 query
   : KW_SELECT opt_first opt_skip opt_distinct select_list KW_FROM sources opt_where opt_group opt_having opt_plan
@@ -733,6 +784,9 @@ predicate
   | KW_EXISTS '(' query opt_order ')'
   | KW_SINGULAR '(' query opt_order ')'
   | value KW_IS opt_not KW_NULL
+  | value KW_IS opt_not KW_DISTINCT KW_FROM value
+  | value opt_not KW_SIMILAR KW_TO value
+  | value opt_not KW_SIMILAR KW_TO value KW_ESCAPE value
   | value KW_IS opt_not KW_TRUE
   | value KW_IS opt_not KW_FALSE
   | value KW_IS opt_not KW_UNKNOWN
@@ -773,6 +827,7 @@ value
   | IDENT '(' values ')'
   | KW_CAST '(' value_or_null KW_AS data_type ')'
   | KW_NULLIF '(' value ',' value ')'
+  | KW_IIF '(' search_condition ',' value_or_null ',' value_or_null ')'
   | KW_COALESCE '(' value_or_null ',' values_or_null ')'
   | KW_CASE value simple_whens opt_case_else KW_END
   | KW_CASE searched_whens opt_case_else KW_END

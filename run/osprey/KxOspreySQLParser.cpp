@@ -23,8 +23,8 @@ const char* const NodeTypeNames[] = {
     "NodeUpdateSearched", "NodeUpdatePositioned", "NodeDebug", "NodeSetNames", "NodeSetSqlDialect",
     "NodeSetAutoDDL", "NodeConnect", "NodeName", "NodeUsername", "NodePassWord", "NodePageSize", "NodeLength",
     "NodeCreateCollation", "NodeCreateFunction", "NodeAlterFunction",
-    "NodeCreatePackage", "NodeCreatePackageBody"};
-static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeCreatePackageBody) + 1);
+    "NodeCreatePackage", "NodeCreatePackageBody", "NodeComment"};
+static_assert(sizeof(NodeTypeNames) / sizeof(NodeTypeNames[0]) == size_t(TSQLNodeType::NodeComment) + 1);
 }  // namespace
 
 String SQLNodeTypeName(TSQLNodeType Kind) {

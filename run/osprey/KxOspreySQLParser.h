@@ -26,7 +26,7 @@ enum class TSQLNodeType : uint8_t {
   NodeUpdateSearched, NodeUpdatePositioned, NodeDebug, NodeSetNames, NodeSetSqlDialect,
   NodeSetAutoDDL, NodeConnect, NodeName, NodeUsername, NodePassWord, NodePageSize, NodeLength,
   NodeCreateCollation, NodeCreateFunction, NodeAlterFunction,
-  NodeCreatePackage, NodeCreatePackageBody
+  NodeCreatePackage, NodeCreatePackageBody, NodeComment
 };
 
 // Name of a node kind as the enumeration spells it ("NodeSelect").

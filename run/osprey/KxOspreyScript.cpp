@@ -16,6 +16,8 @@ class TScriptQuery : public TKxOspreyQuery {
   TScriptQuery() : TKxOspreyQuery(nullptr) {
     FParseParams = false;
     OnError = etmStayIn;
+    // A SELECT's rows are read through and dropped, not kept.
+    CachedFetch = false;
   }
 };
 
@@ -140,14 +142,28 @@ void TKxOspreyScript::Run(const TSQLNode* N, const String& Text) {
   };
   switch (N->NodeType) {
     case NT::NodeSelect:
-      // A query is opened as a cursor (it has rows to give) and closed again.
+      // A query is opened as a cursor and read to its end, as isql reads it:
+      // a selectable procedure does the work of every row, and a row that
+      // fails stops the script.
       FQuery->GetSQL()->SetText(Trim(Text));
-      FQuery->Open();
+      for (FQuery->Open(); !FQuery->GetEof();) FQuery->Next();
       FQuery->Close(etmStayIn);
       break;
     case NT::NodeInsert: case NT::NodeUpdateSearched: case NT::NodeUpdatePositioned:
     case NT::NodeDeleteSearched: case NT::NodeDeletePositioned:
+    // A procedure call changes data and defines nothing. Savepoints live in
+    // the transaction: committing after them would destroy them.
+    case NT::NodeInvokeProcedure:
+    case NT::NodeSavepointSet: case NT::NodeSavepointRelease: case NT::NodeSavepointUndo:
       Exec(etmStayIn);
+      break;
+    case NT::NodeSetTransaction:
+      // Starts the script's transaction with the statement's parameters;
+      // one already running is committed first, as isql does.
+      RequireDataBase();
+      FQuery->Close(etmStayIn);
+      if (FQuery->GetTransaction()->GetInTransaction()) FQuery->GetTransaction()->Commit();
+      FQuery->GetTransaction()->BeginTransactionWith(Trim(Text));
       break;
     case NT::NodeCommit:
       RequireDataBase();

@@ -98,35 +98,77 @@ TEST_F(MetaExtrasEdgeTest, FieldTakingBackTheDefaultCollationOfItsDomainRunsBack
   EXPECT_EQ(EdgeStreamOf(*Copy), EdgeStreamOf(*Tree)) << Ddl;
 }
 
-// Parameter defaults are not in the tree: the DDL says so rather than
-// dropping them unseen.
-TEST_F(MetaExtrasEdgeTest, ParameterDefaultsAreNamedAsNotExtracted) {
+// Defaults of procedure and function parameters are held as the server
+// keeps them, written after the type, kept by the stream (its fourth
+// version), and the DDL makes them again.
+TEST_F(MetaExtrasEdgeTest, ParameterDefaultsSurviveStreamAndDdl) {
   TKxOspreyDataBase* Src = MakeDatabase("defaults");
-  Exec(Src, "CREATE PROCEDURE P (A INTEGER, B INTEGER = 5) AS BEGIN EXIT; END");
+  Exec(Src, "CREATE DOMAIN D_TXT AS VARCHAR(10)");
+  Exec(Src, "CREATE PROCEDURE P (A INTEGER, B INTEGER = 5, C D_TXT NOT NULL DEFAULT 'it''s' -- why\n) AS BEGIN "
+            "EXIT; END");
   Exec(Src, "CREATE FUNCTION F (X INTEGER DEFAULT 2) RETURNS INTEGER AS BEGIN RETURN X; END");
   Exec(Src, "CREATE PROCEDURE Q (C INTEGER) AS BEGIN EXIT; END");
   auto Tree = LoadTree(Src);
-  const std::multiset<String> Omitted(Tree->Omitted.begin(), Tree->Omitted.end());
-  EXPECT_EQ(Omitted, (std::multiset<String>{"DEFAULT OF PARAMETER P.B", "DEFAULT OF PARAMETER F.X"}));
-  EXPECT_NE(Tree->GetAsDDL().find("DEFAULT OF PARAMETER P.B"), String::npos);
-  auto Without = LoadTree(Src, [](TMetaDataBase& T) { T.Extras = TOIDDatabaseExtras{}; });
-  EXPECT_EQ(Without->Omitted, std::vector<String>{"DEFAULT OF PARAMETER P.B"});
+  EXPECT_TRUE(Tree->Omitted.empty());
+  const TMetaProcedure* P = Tree->FindProcName("P");
+  EXPECT_EQ(P->GetInputFields(0)->ParamDefault, "");
+  EXPECT_EQ(P->GetInputFields(1)->ParamDefault, "= 5");
+  EXPECT_EQ(P->GetInputFields(2)->ParamDefault, "DEFAULT 'it''s' -- why");
+  EXPECT_EQ(Tree->GetFunctions(0)->GetInputFields(0)->ParamDefault, "DEFAULT 2");
+  const String Ddl = Tree->GetAsDDL();
+  for (const char* Part : {"B INTEGER = 5,", "C D_TXT NOT NULL DEFAULT 'it''s' -- why\r)", "X INTEGER DEFAULT 2)"})
+    EXPECT_NE(Ddl.find(Part), String::npos) << Part << "\n" << Ddl;
+
+  const String Bytes = EdgeStreamOf(*Tree);
+  ASSERT_EQ(Bytes.substr(4, 4), "KXM5");
+  TStringStream In(Bytes);
+  EXPECT_EQ(TMetaDataBase::FromStream(&In)->GetAsDDL(), Ddl);
+  // Without the defaults the stream keeps the older version.
+  for (Integer i = 1; i < 3; ++i) Tree->FindProcName("P")->GetInputFields(i)->ParamDefault.clear();
+  Tree->GetFunctions(0)->GetInputFields(0)->ParamDefault.clear();
+  EXPECT_EQ(EdgeStreamOf(*Tree).substr(4, 4), "KXM3");
+
+  auto Copy = Replay(Ddl, "defaultscopy");
+  EXPECT_EQ(Copy->GetAsDDL(), Ddl);
 }
 
-// Privileges to make, alter or drop kinds of object are not in the tree
-// either: named, not dropped unseen.
-TEST_F(MetaExtrasEdgeTest, PrivilegesOnKindsOfObjectAreNamedAsNotExtracted) {
+// Privileges to make, alter or drop objects of a kind are grants of the
+// tree: written as GRANT CREATE|ALTER ANY|DROP ANY kind, kept by the
+// stream's fourth version (older versions refuse their letters), made again
+// by the DDL.
+TEST_F(MetaExtrasEdgeTest, PrivilegesOnKindsOfObjectSurviveStreamAndDdl) {
   TKxOspreyDataBase* Src = MakeDatabase("ddlpriv");
   Exec(Src, "CREATE ROLE R");
   Exec(Src, "GRANT CREATE TABLE TO USER JOE");
-  Exec(Src, "GRANT ALTER ANY PROCEDURE TO USER JOE");
+  Exec(Src, "GRANT ALTER ANY PROCEDURE TO USER JOE WITH GRANT OPTION");
   Exec(Src, "GRANT DROP ANY VIEW TO ROLE R");
+  Exec(Src, "GRANT ALTER DATABASE TO USER ANN");
   auto Tree = LoadTree(Src);
-  EXPECT_EQ(Tree->GetGrantsCount(), 0);
-  const std::multiset<String> Omitted(Tree->Omitted.begin(), Tree->Omitted.end());
-  EXPECT_EQ(Omitted, (std::multiset<String>{"PRIVILEGE CREATE ON SQL$TABLES TO JOE",
-                                            "PRIVILEGE ALTER ANY ON SQL$PROCEDURES TO JOE",
-                                            "PRIVILEGE DROP ANY ON SQL$VIEWS TO R"}));
+  EXPECT_TRUE(Tree->Omitted.empty());
+  ASSERT_EQ(Tree->GetGrantsCount(), 4);
+  const String Ddl = Tree->GetAsDDL();
+  for (const char* Part : {"GRANT CREATE TABLE TO USER JOE;", "GRANT ALTER ANY PROCEDURE TO USER JOE WITH GRANT OPTION;",
+                           "GRANT DROP ANY VIEW TO ROLE R;", "GRANT ALTER DATABASE TO USER ANN;"})
+    EXPECT_NE(Ddl.find(Part), String::npos) << Part << "\n" << Ddl;
+  const String Bytes = EdgeStreamOf(*Tree);
+  ASSERT_EQ(Bytes.substr(4, 4), "KXM5");
+  TStringStream In(Bytes);
+  EXPECT_EQ(TMetaDataBase::FromStream(&In)->GetAsDDL(), Ddl);
+  // The same letters under an older version's tag are damage.
+  String Old = Bytes;
+  Old[7] = '4';
+  TStringStream OldIn(Old);
+  EXPECT_THROW(TMetaDataBase::FromStream(&OldIn), EReadError);
+  // A kind the tree does not know is refused, not written as something else.
+  TMetaDataBase Odd;
+  auto* G = new TMetaGrant(&Odd, OIDGrant);
+  G->Name = "SQL$NOTHING";
+  G->Privilege = 'C';
+  G->Grantee = "JOE";
+  EXPECT_THROW(Odd.GetAsDDL(), EOspreyError);
+
+  auto Copy = Replay(Ddl, "ddlprivcopy");
+  EXPECT_EQ(Copy->GetAsDDL(), Ddl);
 }
 
 // Each catalogue statement reads the children of every object at once; the
@@ -268,7 +310,7 @@ TEST(MetaExtrasStreamTest, DamagedHeadersAreRefusedAndEachNewKindRoundTrips) {
 // choose the other kinds: published with their default, kept by Assign,
 // copied into the tree it builds.
 TEST_F(MetaExtrasEdgeTest, MetadataOptionsChooseTheExtras) {
-  const TOIDDatabaseExtras All{OIDCollation, OIDGrant, OIDFunction, OIDPackage};
+  const TOIDDatabaseExtras All{OIDCollation, OIDGrant, OIDFunction, OIDPackage, OIDDbTrigger, OIDDescription};
   EXPECT_EQ(TMetaDataOptions().Extras, All);
   EXPECT_EQ(TMetaDataBase().Extras, All);
   TKxOspreyDataBase* D = MakeDatabase("options");

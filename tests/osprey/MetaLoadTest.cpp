@@ -45,9 +45,14 @@ TEST_F(MetaLoadTest, EveryKindLoadsWithItsDetails) {
   EXPECT_EQ(Emp->FindFieldName("PRICE")->Precision, 4);
   EXPECT_EQ(Emp->FindFieldName("D")->SubType, 2);  // DECIMAL, kept apart from NUMERIC
   EXPECT_NE(Emp->GetAsDDL().find("D DECIMAL(10,3)"), String::npos);
-  ASSERT_EQ(Emp->GetIndicesCount(), 2);
+  ASSERT_EQ(Emp->GetIndicesCount(), 3);
   TMetaIndex* Big = Emp->GetIndices(0);
   TMetaIndex* Ts = Emp->GetIndices(1);
+  TMetaIndex* Upper = Emp->GetIndices(2);  // on an expression: no fields
+  EXPECT_EQ(Upper->GetFieldsCount(), 0);
+  EXPECT_EQ(Upper->Expression, "(UPPER(\"Mixed Name\") || ID)");
+  EXPECT_TRUE(Upper->Unique);
+  EXPECT_EQ(Upper->Order, IoDescending);
   EXPECT_TRUE(Big->Unique);
   EXPECT_FALSE(Big->Active);
   EXPECT_EQ(Ts->Order, IoDescending);

@@ -16,7 +16,10 @@ namespace kx::test {
 // inactive (on a table and on a view), procedures, generators, exceptions,
 // roles, grants of every kind the tree holds, an external function
 // declaration, a function written in SQL, a package, a collation made by the database, text fields with
-// collations and domains with checks.
+// collations, domains with checks, triggers of the database (active and
+// inactive), descriptions of each kind of object, parameter defaults and
+// indices on expressions, and privileges to make, alter and drop objects of
+// a kind.
 inline const std::vector<String>& EveryKindSchema() {
   static const std::vector<String> S = {
       "CREATE DOMAIN D_NAME AS VARCHAR(20) CHARACTER SET UTF8 DEFAULT 'x' NOT NULL",
@@ -42,6 +45,9 @@ inline const std::vector<String>& EveryKindSchema() {
       "CREATE DESCENDING INDEX IX_EMP_TS ON EMP (TS, DT)",
       "CREATE UNIQUE INDEX IX_EMP_BIG ON EMP (BIGV)",
       "ALTER INDEX IX_EMP_BIG INACTIVE",
+      "CREATE UNIQUE DESCENDING INDEX IX_EMP_UPPER ON EMP COMPUTED BY (UPPER(\"Mixed Name\") || ID)",
+      "CREATE INDEX IX_DEPT_HALF ON DEPT COMPUTED BY (ID / 2)",
+      "ALTER INDEX IX_DEPT_HALF INACTIVE",
       "CREATE VIEW V_EMP (ID, DEPT_NAME) AS SELECT E.ID, D.NAME FROM EMP E JOIN DEPT D ON D.ID = E.DEPT_ID",
       "CREATE TRIGGER T_EMP_BI FOR EMP ACTIVE BEFORE INSERT POSITION 0 AS\n"
       "BEGIN\n  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_ID, 1);\nEND",
@@ -50,7 +56,7 @@ inline const std::vector<String>& EveryKindSchema() {
       "BEGIN\n  INSERT INTO EMP (ID) VALUES (NEW.ID);\nEND",
       "CREATE PROCEDURE P_COUNT (DEPT INTEGER, LABEL VARCHAR(5) CHARACTER SET UTF8 COLLATE UNICODE_CI) RETURNS (N INTEGER, M NUMERIC(15,2)) AS\n"
       "BEGIN\n  SELECT COUNT(*) FROM EMP WHERE DEPT_ID = :DEPT INTO :N;\n  M = 1.5;\n  SUSPEND;\nEND",
-      "CREATE PROCEDURE P_RAISE AS\nBEGIN\n  EXCEPTION E_BAD;\nEND",
+      "CREATE PROCEDURE P_RAISE (TIMES INTEGER = 1, WHY VARCHAR(10) DEFAULT 'none') AS\nBEGIN\n  EXCEPTION E_BAD;\nEND",
       "DECLARE EXTERNAL FUNCTION F_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE "
       "ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf'",
       "CREATE FUNCTION F_TWICE (A INTEGER, S VARCHAR(5) CHARACTER SET UTF8) RETURNS NUMERIC(9,2) DETERMINISTIC AS\n"
@@ -70,6 +76,31 @@ inline const std::vector<String>& EveryKindSchema() {
       "GRANT R_READER TO ANN WITH ADMIN OPTION",
       "GRANT USAGE ON GENERATOR G_ID TO USER JOE",
       "GRANT USAGE ON EXCEPTION E_BAD TO ROLE R_READER",
+      "GRANT CREATE TABLE TO USER JOE",
+      "GRANT ALTER ANY PROCEDURE TO ROLE R_READER WITH GRANT OPTION",
+      "GRANT DROP ANY GENERATOR TO USER ANN",
+      "CREATE TRIGGER T_DB_CONNECT ACTIVE ON CONNECT POSITION 3 AS\nBEGIN\n  EXIT;\nEND",
+      "CREATE TRIGGER T_DB_COMMIT INACTIVE ON TRANSACTION COMMIT POSITION 0 AS\nBEGIN\n  EXIT;\nEND",
+      "COMMENT ON DATABASE IS 'The test''s schema'",
+      "COMMENT ON TABLE EMP IS 'People\nand their posts'",
+      "COMMENT ON COLUMN EMP.\"Mixed Name\" IS 'Mixed'",
+      "COMMENT ON DOMAIN D_NAME IS 'A name'",
+      "COMMENT ON PROCEDURE P_COUNT IS 'Counts'",
+      "COMMENT ON PROCEDURE PARAMETER P_COUNT.DEPT IS 'The department'",
+      "COMMENT ON TRIGGER T_EMP_BI IS 'Numbers'",
+      "COMMENT ON TRIGGER T_DB_CONNECT IS 'On connect'",
+      "COMMENT ON VIEW V_EMP IS 'Joined'",
+      "COMMENT ON COLUMN V_EMP.DEPT_NAME IS 'Of the department'",
+      "COMMENT ON INDEX IX_EMP_TS IS 'By time'",
+      "COMMENT ON INDEX IX_EMP_UPPER IS 'By name'",
+      "COMMENT ON EXCEPTION E_BAD IS 'Bad'",
+      "COMMENT ON GENERATOR G_ID IS 'Ids'",
+      "COMMENT ON EXTERNAL FUNCTION F_ABS IS 'abs'",
+      "COMMENT ON FUNCTION F_TWICE IS 'twice'",
+      "COMMENT ON FUNCTION PARAMETER F_TWICE.S IS 'A text'",
+      "COMMENT ON ROLE R_READER IS 'Readers'",
+      "COMMENT ON COLLATION C_NUM IS 'Numbers sort'",
+      "COMMENT ON PACKAGE PK_UTIL IS 'Utilities'",
   };
   return S;
 }

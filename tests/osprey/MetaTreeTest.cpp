@@ -48,8 +48,10 @@ std::unique_ptr<TMetaDataBase> ReadBack(TMetaDataBase* D, String* Bytes = nullpt
 
 TEST(MetaTree, NewDatabaseGroupsOptionsAndIndexErrors) {
   TMetaDataBase D;
-  EXPECT_EQ(D.NodeCount(), 12);  // the eight kinds, then collations, grants, SQL functions and packages
-  for (Integer g = 0; g < 12; ++g) EXPECT_EQ(D.GetCount(g), 0);
+  // the eight kinds, then collations, grants, SQL functions, packages, the database's triggers and
+  // descriptions
+  EXPECT_EQ(D.NodeCount(), 14);
+  for (Integer g = 0; g < 14; ++g) EXPECT_EQ(D.GetCount(g), 0);
   EXPECT_EQ(D.Objects.ToInt(), 255u);
   EXPECT_EQ(D.Tables.ToInt(), 127u);
   EXPECT_EQ(D.Views.ToInt(), 3u);
@@ -64,7 +66,7 @@ TEST(MetaTree, NewDatabaseGroupsOptionsAndIndexErrors) {
   } catch (const EOspreyError& E) {
     EXPECT_EQ(E.Message(), "Index out of bound (3)");
   }
-  EXPECT_THROW(D.GetNodes(12), EOspreyError);
+  EXPECT_THROW(D.GetNodes(14), EOspreyError);
   EXPECT_EQ(D.FindTableName("X"), nullptr);
   EXPECT_THROW(D.FindTableIndex("X"), Exception);
   EXPECT_THROW(D.FindProcName("X"), Exception);

@@ -80,6 +80,15 @@ TEST(OspreyParams, ParseLeavesQuotesCommentsAndBlocksAlone) {
       {"execute block as begin x = :y; end", "execute block as begin x = :y; end", 0},
       {"select :beginning, xbegin from t where a = :b", "select ?, xbegin from t where a = ?", 2},
       {"BEGIN :a END", "BEGIN :a END", 0},
+      // A routine's declarations, after the AS that ends its header, are its own.
+      {"execute block (p int = :p) as declare x int = :p; begin end",
+       "execute block (p int = ?) as declare x int = :p; begin end", 1},
+      {"create or alter procedure p (a int = 1) as declare c cursor for (select 1 from t where :x = 1); begin end",
+       "create or alter procedure p (a int = 1) as declare c cursor for (select 1 from t where :x = 1); begin end", 0},
+      {"execute block (p int = (cast(:p as int))) as declare x int = :p; begin end",
+       "execute block (p int = (cast(? as int))) as declare x int = :p; begin end", 1},
+      {"select a as b from t where c = :c", "select a as b from t where c = ?", 1},
+      {"select rdb$begin from t where a = :a", "select rdb$begin from t where a = ?", 1},
       {"select : from t", "select ? from t", 1},
       {"select 'unterminated :x", "select 'unterminated :x", 0},
   };

@@ -74,6 +74,15 @@ TEST(SQLGrammar, EveryStatementKind) {
       {NT::NodeCreateTrigger,
        "CREATE TRIGGER tr FOR t ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS BEGIN "
        "IF (INSERTING) THEN NEW.id = GEN_ID(g, 1); END"},
+      {NT::NodeCreateTrigger, "CREATE TRIGGER tc ACTIVE ON CONNECT POSITION 2 AS BEGIN EXIT; END"},
+      {NT::NodeCreateTrigger, "CREATE TRIGGER tt INACTIVE ON TRANSACTION ROLLBACK AS BEGIN EXIT; END"},
+      {NT::NodeCreateTrigger, "CREATE TRIGGER td ON DISCONNECT AS BEGIN EXIT; END"},
+      {NT::NodeComment, "COMMENT ON DATABASE IS 'the shop'"},
+      {NT::NodeComment, "COMMENT ON TABLE t IS 'it''s ours'"},
+      {NT::NodeComment, "COMMENT ON COLUMN t.\"Mixed\" IS NULL"},
+      {NT::NodeComment, "COMMENT ON PROCEDURE PARAMETER p.a IS 'x'"},
+      {NT::NodeComment, "COMMENT ON FUNCTION PARAMETER f.a IS 'x'"},
+      {NT::NodeComment, "COMMENT ON COLLATION c IS 'x'"},
       {NT::NodeCreateView,
        "CREATE VIEW v (a, b) AS SELECT x, y FROM t JOIN u ON t.id = u.id WHERE x > 0 UNION SELECT 1, 2 FROM w "
        "WITH CHECK OPTION"},

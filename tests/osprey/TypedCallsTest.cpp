@@ -177,6 +177,38 @@ TEST_F(TypedCalls, FetchWithBlobsClosesTheBlobWhenTheReadFails) {
   EXPECT_EQ(R.GetBlobSize(0), 0u);
 }
 
+// With CachedFetch the blobs of a row belong to the row once it is cached; a
+// read that fails for a later column leaves no block of the earlier ones
+// behind (nothing else would free it), and the next row fetches as usual.
+TEST_F(TypedCalls, FetchWithBlobsKeepsNoBlockOfARowThatFailed) {
+  TSQLResult R(2, true, true, 10);
+  for (Word i = 0; i < 2; ++i) {
+    R.Var(i).sqltype = SQL_BLOB + 1;
+    R.Var(i).sqllen = 8;
+  }
+  R.AllocateDataBuffer();
+  *R.Var(0).sqlind = 0;
+  *R.Var(1).sqlind = 0;
+  isc_db_handle Db = 7;
+  isc_tr_handle Tr = 5;
+  isc_stmt_handle Stmt = 9;
+  String Data = "first";
+  unsigned short Segs[] = {5};
+  SetBlob(Data.data(), 5, Segs, 1, 5);
+  const ISC_STATUS Ok[] = {1, 0, 0};
+  Push("isc_open_blob2", 0, Ok, 3);
+  Fail("isc_open_blob2", StatusOf7());
+  EXPECT_THROW(Lib->DSQLFetchWithBlobs(Db, Tr, Stmt, 3, &R), EOspreyError);
+  EXPECT_EQ(R.BlobSlot(0).Size, 0u);
+  EXPECT_EQ(R.BlobSlot(0).Data, nullptr);
+  EXPECT_EQ(R.GetRecordCount(), 0);
+  *R.Var(1).sqlind = -1;
+  SetBlob(Data.data(), 5, Segs, 1, 5);
+  EXPECT_TRUE(Lib->DSQLFetchWithBlobs(Db, Tr, Stmt, 3, &R));
+  EXPECT_EQ(R.GetRecordCount(), 1);
+  EXPECT_EQ(R.GetAsString(0), "first");
+}
+
 TEST_F(TypedCalls, ThreadsSharingOneBindingDoNotInterleaveABlobWrite) {
   auto Writer = [this] {
     isc_blob_handle Blob = 11;
