@@ -69,7 +69,7 @@ VCL_CLASS_EX(TFont, TGraphicsObject, &DefaultFactory<TFont>, {
       .Prop("Orientation", &TFont::GetOrientation, &TFont::SetOrientation).Default(0)
       .Prop("Pitch", &TFont::GetPitch, &TFont::SetPitch).Default(fpDefault)
       .Prop("Size", &TFont::GetSize, &TFont::SetSize).Stored(false)
-      .Prop("Style", &TFont::GetStyle, &TFont::SetStyle).Type(TFontStylesTypeInfo()).Default(0);
+      .Prop("Style", &TFont::GetStyle, &TFont::SetStyle).Type(TFontStylesTypeInfo()).NoDefault();  // always written, as a font of any owner may start bold
 })
 
 namespace {

@@ -142,10 +142,32 @@ void TKxThreadedDatasetDialogOptions::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // The dialog form
 // ---------------------------------------------------------------------------
-VCL_CLASS_EX(TKxDatasetThreadDialogForm, TKxCustomThreadDialogForm, nullptr, (void)0)
+VCL_CLASS_EX(TKxDatasetThreadDialogForm, TKxCustomThreadDialogForm, &DefaultFactory<TKxDatasetThreadDialogForm>, {
+  using F = TKxDatasetThreadDialogForm;
+  Published<F>(Rec).Prop("DialogOptions", &F::Options, &F::SetDialogOptions);
+})
 
 TKxDatasetThreadDialogForm::TKxDatasetThreadDialogForm(TComponent* AOwner, Integer Dummy)
-    : TKxCustomThreadDialogForm(AOwner, Dummy) {}
+    : TKxCustomThreadDialogForm(AOwner, Dummy), FOwnOptions(new TKxThreadedDatasetDialogOptions) {
+  TKxCustomThreadDialogForm::SetDialogOptions(FOwnOptions);
+}
+
+TKxDatasetThreadDialogForm::~TKxDatasetThreadDialogForm() {
+  TKxCustomThreadDialogForm::SetDialogOptions(nullptr);
+  delete FOwnOptions;
+}
+
+void TKxDatasetThreadDialogForm::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TKxCustomThreadDialogForm::GetChildren(
+      [&](TComponent* Child) {
+        if (Child != InternalTimer()) Proc(Child);
+      },
+      Root);
+}
+
+void TKxDatasetThreadDialogForm::SetDialogOptions(TKxThreadedDatasetDialogOptions* Value) {
+  if (Value) FOwnOptions->Assign(Value);
+}
 
 TWinControl* TKxDatasetThreadDialogForm::CreateTextPanel(TWinControl* Parent, const String& Kind,
                                                          const String& Caption, TControl*& Label, TWinControl*& Text) {

@@ -147,9 +147,13 @@ class TKxDatasetThreadDialogForm : public TKxCustomThreadDialogForm {
   VCL_DECLARE_CLASS(TKxDatasetThreadDialogForm, TKxCustomThreadDialogForm)
  public:
   explicit TKxDatasetThreadDialogForm(TComponent* AOwner, Integer Dummy = 0);
-  TKxThreadedDatasetDialogOptions* Options() const {
-    return static_cast<TKxThreadedDatasetDialogOptions*>(DialogOptions());
-  }
+  ~TKxDatasetThreadDialogForm() override;
+  // The form keeps its own copy of the options: the dialog's are copied in,
+  // and a form file sets them like any other nested object.
+  TKxThreadedDatasetDialogOptions* Options() const { return FOwnOptions; }
+  void SetDialogOptions(TKxThreadedDatasetDialogOptions* Value);
+  // The refresh timer belongs to the form itself: a form file leaves it out.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
   // Builds the controls through the options' engine.
   void CreateFormControls();
   void InitializeFormContents() override;
@@ -170,6 +174,7 @@ class TKxDatasetThreadDialogForm : public TKxCustomThreadDialogForm {
                                TWinControl*& Text);
   void FillDialogData();
   TKxBaseDatasetThreadHandler* Handler() const;
+  TKxThreadedDatasetDialogOptions* FOwnOptions;
 };
 
 class TKxDatasetThreadDialog : public TKxCustomThreadDialog {

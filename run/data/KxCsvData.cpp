@@ -60,6 +60,9 @@ VCL_CLASS_EX(TKxCsvDataSet, TKxCustomCsvDataSet, &DefaultFactory<TKxCsvDataSet>,
       .Prop("AutoCalcFields", &TKxCsvDataSet::GetAutoCalcFields, &TKxCsvDataSet::SetAutoCalcFields).Default(1)
       .Prop("FieldDefs", &TKxCsvDataSet::FieldDefs, &TKxCsvDataSet::SetFieldDefs)
       .Stored(&TKxCsvDataSet::IsFieldDefsStored)
+      // How many records the linked controls ask to see: follows the links,
+      // never stored.
+      .Prop("BufferCount", &TDataSet::BufferCount, nullptr)
       .Prop("BeforeOpen", &TDataSet::BeforeOpen)
       .Prop("AfterOpen", &TDataSet::AfterOpen)
       .Prop("BeforeClose", &TDataSet::BeforeClose)

@@ -150,6 +150,9 @@ TKxDBStatusLabel::TKxDBStatusLabel(TComponent* AOwner)
   FDataLink = std::make_unique<TKxStatusDataLink>(this);
   FCaptions->SetOnChange(TNotifyEvent::Bind<&TKxDBStatusLabel::CaptionsChanged>(this));
   SetCaption(String());
+  // Sized to what it shows from the start, as it is once read from a form
+  // file.
+  UpdateData();
 }
 
 TKxDBStatusLabel::~TKxDBStatusLabel() {

@@ -4,7 +4,15 @@
 
 namespace kx {
 
-VCL_CLASS_EX(TfrmSelectColumn, TKxForm, nullptr, (void)0)
+VCL_CLASS_EX(TfrmSelectColumn, TKxForm, &DefaultFactory<TfrmSelectColumn>, {
+  Published<TfrmSelectColumn>(Rec)
+      .Redeclare("BorderIcons").Default(TBorderIcons())
+      .Redeclare("BorderStyle").Default(bsSizeToolWin)
+      .Redeclare("BorderWidth").Default(2)
+      .Redeclare("FormStyle").Default(fsStayOnTop)
+      .Redeclare("KeyPreview").Default(true)
+      .Prop("NoSelectionWarning", &TfrmSelectColumn::NoSelectionWarning);
+})
 
 TfrmSelectColumn::TfrmSelectColumn(TComponent* AOwner) : TKxForm(AOwner, 0) {
   SetName("frmSelectColumn");
@@ -49,6 +57,14 @@ TfrmSelectColumn::TfrmSelectColumn(TComponent* AOwner) : TKxForm(AOwner, 0) {
     BuildList();
   };
   OnClose = [this](TObject* S, TCloseAction& A) { FormClose(S, A); };
+}
+
+void TfrmSelectColumn::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TKxForm::GetChildren(
+      [&](TComponent* Child) {
+        if (Child != Panel1 && Child != clbList) Proc(Child);
+      },
+      Root);
 }
 
 TfrmSelectColumn::~TfrmSelectColumn() {

@@ -28,6 +28,9 @@ class TfrmSelectColumn : public TKxForm {
 
  protected:
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // The list and the button panel are made by the constructor, so a form
+  // file leaves them out: a form read from one has them already.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
  private:
   void ListClickCheck(TObject* Sender);

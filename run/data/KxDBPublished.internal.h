@@ -11,11 +11,12 @@ namespace dbctl {
 
 using namespace vcl;
 
-// A published setting that has no effect here: it reads as its default and
-// takes only that value, so form files that leave it alone load; any other
-// value raises EPropertyError naming the control's class and the setting.
-// Ordinals (booleans, numbers, enumerations, sets, characters), strings,
-// object references (nil) and events (unassigned) are handled.
+// A published setting the control keeps without acting on it: each control
+// keeps its own value (the default until set), so form files that set it
+// load and write it back. Ordinals (booleans, numbers, enumerations, sets,
+// characters; the property system checks the type's range), strings, string
+// lists (the control's own), component references (cleared when the
+// component goes) and events are handled.
 TPropInfo* PublishUnsupported(TClassRec* Rec, const char* Name, PTypeInfo Type, Int64 Default = 0);
 TPropInfo* PublishUnsupported(TClassRec* Rec, const char* Name, const String& Default);
 

@@ -615,6 +615,9 @@ VCL_CLASS_EX(TKxPropertyStoreEditorForm, TForm, &DefaultFactory<TKxPropertyStore
              Published<TEditorForm>(Rec)
                  .Redeclare("BorderIcons").Default(TBorderIcons())
                  .Redeclare("Position").Default(poScreenCenter)
+                 // The form binds these itself; only other handlers are written.
+                 .Redeclare("OnCreate").Stored(&TEditorForm::IsOnCreateStored)
+                 .Redeclare("OnDestroy").Stored(&TEditorForm::IsOnDestroyStored)
                  .Method<&TEditorForm::FormCreate>("FormCreate")
                  .Method<&TEditorForm::FormDestroy>("FormDestroy")
                  .Method<&TEditorForm::OkButtonClick>("OkButtonClick")
@@ -647,6 +650,7 @@ void TKxPropertyStoreEditorForm::CreateFormControls() {
   if (FPropertyStoreEditorControl) return;
   TKxDynControlEngine* Engine = DefaultDynControlEngine();
   TWinControl* BottomPanel = Engine->CreatePanelControl(this, this, "BottomPanel", "", alBottom);
+  FBottomPanel = BottomPanel;
   IntfCast<IKxDynControlCommon>(BottomPanel)->ControlSetTabOrder(0);
   SetPanelBorder(BottomPanel, 0);
   // Aligned to the bottom, the panel spans the form (it may not be laid
@@ -711,8 +715,26 @@ void TKxPropertyStoreEditorForm::SetPropertyStore(TComponent* Value) {
   if (FPropertyStore) FPropertyStore->FreeNotification(this);
 }
 
+bool TKxPropertyStoreEditorForm::IsOnCreateStored() const {
+  return OnCreate.AsMethod() != TNotifyEvent::Bind<&TEditorForm::FormCreate>(const_cast<TEditorForm*>(this), "FormCreate").AsMethod();
+}
+
+bool TKxPropertyStoreEditorForm::IsOnDestroyStored() const {
+  return OnDestroy.AsMethod() !=
+         TNotifyEvent::Bind<&TEditorForm::FormDestroy>(const_cast<TEditorForm*>(this), "FormDestroy").AsMethod();
+}
+
+void TKxPropertyStoreEditorForm::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TForm::GetChildren(
+      [&](TComponent* Child) {
+        if (Child != FBottomPanel && Child != FPropertyStoreEditorControl) Proc(Child);
+      },
+      Root);
+}
+
 void TKxPropertyStoreEditorForm::Notification(TComponent* AComponent, TOperation Operation) {
   TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FBottomPanel) FBottomPanel = nullptr;
   if (Operation == opRemove && AComponent == FPropertyStore) FPropertyStore = nullptr;
   if (Operation == opRemove && AComponent == FPropertyStoreEditorControl) FPropertyStoreEditorControl = nullptr;
 }

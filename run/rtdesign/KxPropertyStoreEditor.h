@@ -160,6 +160,11 @@ class TKxPropertyStoreEditorForm : public TForm {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The controls the form makes for itself are not written to a form file:
+  // a form read from one makes them again.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+  bool IsOnCreateStored() const;
+  bool IsOnDestroyStored() const;
   // Closing with OK otherwise than by the button (from the keyboard, by the
   // application) writes the value open in the inspector; one the copy
   // refuses is dropped alone, with its error shown.
@@ -170,6 +175,7 @@ class TKxPropertyStoreEditorForm : public TForm {
   void DestroyFormControls();
   TComponent* FPropertyStore = nullptr;
   TKxPropertyStoreEditorControl* FPropertyStoreEditorControl = nullptr;
+  TWinControl* FBottomPanel = nullptr;
   TButton* FOKButton = nullptr;
   TButton* FCancelButton = nullptr;
 };

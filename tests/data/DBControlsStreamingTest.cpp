@@ -1,7 +1,6 @@
 // A form holding every data-aware edit, picker, panel, label and search
 // control streams through a form file and back with each published property
-// (and event) kept; settings the platform does not carry out refuse any value
-// but their default, by name.
+// (and event) kept, those that change nothing on this platform included.
 #include <map>
 #include <set>
 
@@ -192,11 +191,9 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
     ASSERT_NE(C, nullptr) << Name;
     for (const char* P : Names) EXPECT_TRUE(IsPublishedProp(C, P)) << Name << "." << P;
   }
-  // Settings a form file can hold are kept; the refused ones are the few
-  // this platform does not carry out.
-  EXPECT_EQ(Refused["Radio1"], std::set<String>());
-  EXPECT_EQ(Refused["SearchCombo1"], (std::set<String>{"Flat", "ParentFlat"}));
-  EXPECT_EQ(Refused["Label1"], std::set<String>());
+  // Every setting a form file can hold is kept, whether or not this
+  // platform acts on it.
+  for (const auto& [Name, Names] : Refused) EXPECT_EQ(Names, std::set<String>()) << Name;
 
   TMemoryStream Bin;
   Bin.WriteComponent(F.get());

@@ -2,8 +2,12 @@
 // through a form file: each writable published property in turn gets a value
 // other than the one it has, the form is written in the binary format and in
 // the text format and read into a fresh form, and every published value of
-// the component must come back as it was. Classes of packages that land later
-// are walked the same way, without being named here.
+// the component must come back as it was. Before that, the unchanged
+// component goes through a form file (what it writes of its own accord must
+// read back as it was), and every nested value its constructor sets off the
+// declared default is set to that default and must come back so. Each form
+// class also reads the file it writes of itself. Classes of packages that
+// land later are walked the same way, without being named here.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -68,6 +72,7 @@ const std::map<String, String> Deliberate{
     {"TKxDBLookupTreeViewCombo.Height", "follows the font, as a combo box's does"},
     {"TKxOspreyDataBase.PassWord", "never written to a form file, so no password is stored in the clear"},
     {"TKxOspreyService.PassWord", "never written to a form file, so no password is stored in the clear"},
+    {"TfrmSelectColumn.Constraints", "the dialog's least size: its constructor sets it, a form file cannot make it smaller"},
     {"TKxDesignSelector", "made by a design surface for its own selection, never placed on a form"},
 };
 
@@ -91,6 +96,11 @@ bool Excepted(TClass C, const String& Prop) {
 // ---------------------------------------------------------------------------
 // Published values as text, owned objects walked into
 // ---------------------------------------------------------------------------
+// How deep owned objects are walked and changed: a collection of items that
+// own an object of their own (a view's title settings, a cell's font) lies
+// four levels below the component.
+constexpr int RoundTripDepth = 5;
+
 String GraphicText(TGraphic* G) {
   if (!G) return "nil";
   if (G->Empty()) return G->ClassName() + "(empty)";
@@ -125,7 +135,7 @@ String ValueText(TObject* O, PPropInfo P, const String& Path, std::map<String, S
           Snapshot(Coll->GetItem(I), Path + "[" + std::to_string(I) + "]", Out, Depth + 1);
         return "Count " + std::to_string(Coll->Count());
       }
-      if (Depth < 3) Snapshot(V, Path, Out, Depth + 1);
+      if (Depth < RoundTripDepth) Snapshot(V, Path, Out, Depth + 1);
       return V->ClassName();
     }
     case tkMethod: return GetMethodProp(O, P).Name;
@@ -171,14 +181,14 @@ class TChanger {
     std::map<String, String> Dummy;
     String Before;
     try {
-      Before = ValueText(O, P, P->Name, Dummy, 3);
+      Before = ValueText(O, P, P->Name, Dummy, RoundTripDepth);
       Apply(O, P, Depth);
     } catch (Exception&) {
       return false;
     }
     Dummy.clear();
     try {
-      return ValueText(O, P, P->Name, Dummy, 3) != Before || P->Kind() == tkClass;
+      return ValueText(O, P, P->Name, Dummy, RoundTripDepth) != Before || P->Kind() == tkClass;
     } catch (Exception&) {
       return false;
     }
@@ -243,7 +253,7 @@ class TChanger {
       SetObjectProp(O, P, Sibling(Want, O));
       return;
     }
-    if (!V || Depth > 2) throw EPropertyError("no object");
+    if (!V || Depth >= RoundTripDepth) throw EPropertyError("no object");
     if (auto* S = dynamic_cast<TStrings*>(V)) {
       S->SetText("Eins\nZwei \xC3\xB6");
     } else if (auto* Coll = dynamic_cast<TCollection*>(V)) {
@@ -322,6 +332,70 @@ std::vector<TClass> ComponentClasses() {
   return R;
 }
 
+// What the constructor gives the owned objects (a font's style, a collection
+// item's settings) against what their classes declare as default: a value
+// set back to that default is not written, so unless the owner writes it
+// some other way it comes back as the constructor's. Collects the paths of
+// such values (property names and [item] steps below the component).
+void NestedValuesOffTheirDefault(TObject* O, const std::vector<String>& Path, int Depth,
+                                 std::vector<std::vector<String>>& Out) {
+  for (PPropInfo P : GetPropList(O->ClassType())) {
+    if (!P->IsReadable()) continue;
+    std::vector<String> Here = Path;
+    Here.push_back(P->Name);
+    if (Depth == 0 && Excepted(O->ClassType(), P->Name)) continue;
+    if (P->Kind() != tkClass) {
+      if (Depth > 0 && P->IsWritable() && P->Default != vcl::NoDefault &&
+          (P->Kind() == tkInteger || P->Kind() == tkEnumeration || P->Kind() == tkSet || P->Kind() == tkChar ||
+           P->Kind() == tkWChar || P->Kind() == tkInt64) &&
+          IsStoredProp(O, P) && !IsDefaultPropValue(O, P))
+        Out.push_back(Here);
+      continue;
+    }
+    if (Depth >= RoundTripDepth) continue;
+    TObject* V = nullptr;
+    try {
+      V = GetObjectProp(O, P);
+    } catch (Exception&) {
+      continue;
+    }
+    if (!V || (dynamic_cast<TComponent*>(V) && !static_cast<TComponent*>(V)->ComponentStyle().Contains(csSubComponent)))
+      continue;
+    if (dynamic_cast<TStrings*>(V) || dynamic_cast<TGraphic*>(V) || dynamic_cast<TPicture*>(V)) continue;
+    if (auto* Coll = dynamic_cast<TCollection*>(V)) {
+      for (Integer I = 0; I < Coll->Count(); ++I) {
+        std::vector<String> Item = Here;
+        Item.push_back("[" + std::to_string(I) + "]");
+        NestedValuesOffTheirDefault(Coll->GetItem(I), Item, Depth + 1, Out);
+      }
+      continue;
+    }
+    NestedValuesOffTheirDefault(V, Here, Depth + 1, Out);
+  }
+}
+
+// The object that holds the last step of Path, below O; null when the path
+// leads nowhere.
+TObject* NestedHolder(TObject* O, const std::vector<String>& Path) {
+  for (size_t I = 0; O && I + 1 < Path.size(); ++I) {
+    const String& Step = Path[I];
+    if (Step[0] == '[') {
+      auto* Coll = dynamic_cast<TCollection*>(O);
+      Integer Index = std::stoi(Step.substr(1));
+      O = Coll && Index < Coll->Count() ? Coll->GetItem(Index) : nullptr;
+    } else {
+      O = GetPropInfo(O, Step) ? GetObjectProp(O, Step) : nullptr;
+    }
+  }
+  return O;
+}
+
+String JoinedPath(const std::vector<String>& Path) {
+  String R;
+  for (const String& S : Path) R += (R.empty() || S[0] == '[' ? "" : ".") + S;
+  return R;
+}
+
 struct Tally {
   std::set<String> Walked;
   int Values = 0;
@@ -353,7 +427,69 @@ void RoundTripClass(TClass C, const std::vector<TClass>& All, Tally& T) {
       if (Excepted(C, P->Name)) Skip.insert(P->Name);
     kxtest::ExpectConstructorValuesDeclared(std::vector<TComponent*>{Subject}, Skip);
   }
+  // Each nested value the constructor sets off its declared default is set
+  // to that default and must come back so.
+  {
+    std::vector<std::vector<String>> OffDefault;
+    NestedValuesOffTheirDefault(Subject, {}, 0, OffDefault);
+    for (const auto& Path : OffDefault) {
+      std::unique_ptr<TRoundTripHost> H2(CreateNewForm<TRoundTripHost>(nullptr));
+      H2->SetName("Host");
+      String Lost;
+      try {
+        TComponent* S2 = MakeSubject(C, H2.get());
+        if (auto* Ctl = dynamic_cast<TControl*>(S2)) Ctl->SetParent(H2.get());
+        TObject* O = NestedHolder(S2, Path);
+        if (!O) continue;
+        PPropInfo P = GetPropInfo(O, Path.back());
+        SetOrdProp(O, P, P->Default);
+        const Int64 Want = GetOrdProp(O, P);
+        auto Copy = formfiles::ReadBack<TRoundTripHost>(H2.get(), false);
+        TObject* Back = NestedHolder(Copy->FindComponent("Subject"), Path);
+        if (!Back) throw Exception("the object is not read back");
+        const Int64 Got = GetOrdProp(Back, Path.back());
+        if (Got != Want)
+          Lost = "set to its declared default " + std::to_string(Want) + ", read " + std::to_string(Got);
+        delete Copy->FindComponent("Subject");
+        delete S2;
+      } catch (Exception& E) {
+        Lost = "set to its declared default, then " + E.ClassName() + ": " + E.Message();
+      }
+      if (Lost.empty()) continue;
+      T.Keys.insert(C->Name + "." + Path.front() + " (default) [" + PackageOf(C) + "]");
+      T.Losses.push_back(C->Name + "." + JoinedPath(Path) + ": " + Lost);
+    }
+  }
   if (auto* Ctl = dynamic_cast<TControl*>(Subject)) Ctl->SetParent(Host.get());
+  // An unchanged component first: what it writes of its own accord (values
+  // it computes, owned objects it makes) must read back as it was.
+  {
+    const auto Fresh = Snapshot(Subject);
+    for (bool AsText : {false, true}) {
+      const char* Format = AsText ? "text" : "binary";
+      try {
+        auto Copy = formfiles::ReadBack<TRoundTripHost>(Host.get(), AsText);
+        TComponent* Back = Copy->FindComponent("Subject");
+        if (!Back) throw Exception("the component is not in the file");
+        const auto Got = Snapshot(Back);
+        delete Back;
+        for (const auto& [Key, Value] : Fresh) {
+          String Top = Key.substr(0, Key.find_first_of(".["));
+          if (Excepted(C, Top) || Excepted(C, Key)) continue;
+          auto It = Got.find(Key);
+          String Read = It == Got.end() ? String("(missing)") : It->second;
+          if (Read == Value) continue;
+          T.Keys.insert(C->Name + "." + Top + " (unchanged) [" + PackageOf(C) + "]");
+          T.Losses.push_back(C->Name + "." + Key + " unchanged: wrote '" + Value + "', read '" + Read + "' (" +
+                             Format + ")");
+        }
+      } catch (Exception& E) {
+        T.Keys.insert(C->Name + " (reading unchanged fails) [" + PackageOf(C) + "]");
+        T.Losses.push_back(C->Name + ": reading the unchanged " + String(Format) + " form fails: " + E.ClassName() +
+                           ": " + E.Message());
+      }
+    }
+  }
   TChanger Changer(Host.get(), All);
   // Each property in turn gets another value; one form file then carries
   // them all.
@@ -404,6 +540,62 @@ TEST(FormFileRoundTrip, EveryPublishedValueOfEveryComponentClassComesBack) {
     EXPECT_TRUE(T.Walked.count(Name)) << Name;
   std::cout << "form-file round trip: " << T.Walked.size() << " component classes, " << T.Values
             << " property values\n";
+}
+
+// A form class written unchanged, as the root of its own form file, reads
+// back into a fresh form of the class: the controls its constructor or its
+// OnCreate makes are not made twice.
+TEST(FormFileRoundTrip, EveryFormClassReadsItsOwnUnchangedFile) {
+  for (TClass C : ComponentClasses()) RegisterClass(C);
+  std::vector<String> Failures;
+  int Forms = 0;
+  auto Make = [](TClass C) -> TCustomForm* {
+    TObject* O = C->Factory(nullptr);
+    auto* F = dynamic_cast<TCustomForm*>(O);
+    if (!F) {
+      delete O;
+      return nullptr;
+    }
+    F->MarkCreatedNew();
+    F->AfterConstruction();
+    return F;
+  };
+  for (TClass C : ComponentClasses()) {
+    if (!C->InheritsFrom(TCustomForm::StaticClass()) || C == TRoundTripHost::StaticClass()) continue;
+    bool Skipped = false;
+    for (TClass K = C; K; K = K->Parent) Skipped = Skipped || Deliberate.count(K->Name);
+    if (Skipped) continue;
+    for (bool AsText : {false, true}) {
+      std::unique_ptr<TCustomForm> Original, Copy;
+      try {
+        Original.reset(Make(C));
+        if (!Original) break;
+        Copy.reset(Make(C));
+        TMemoryStream Bin, Text, Again;
+        Bin.WriteComponent(Original.get());
+        Bin.SetPosition(0);
+        TStream* From = &Bin;
+        if (AsText) {
+          ObjectBinaryToText(&Bin, &Text);
+          Text.SetPosition(0);
+          ObjectTextToBinary(&Text, &Again);
+          Again.SetPosition(0);
+          From = &Again;
+        }
+        From->ReadComponent(Copy.get());
+        if (Copy->ComponentCount() != Original->ComponentCount())
+          Failures.push_back(C->Name + ": " + std::to_string(Original->ComponentCount()) + " components written, " +
+                             std::to_string(Copy->ComponentCount()) + " read back");
+      } catch (Exception& E) {
+        Failures.push_back(C->Name + (AsText ? " (text)" : " (binary)") + ": " + E.ClassName() + ": " + E.Message());
+      }
+      if (!AsText) ++Forms;
+    }
+  }
+  std::ostringstream Report;
+  for (const String& L : Failures) Report << L << "\n";
+  EXPECT_TRUE(Failures.empty()) << Report.str();
+  EXPECT_GT(Forms, 3);
 }
 
 }  // namespace
