@@ -480,6 +480,12 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
                                             String(reinterpret_cast<const char*>(sqlite3_column_text(St, Col))) +
                                             "\" in row " + IntToStr(sqlite3_column_int64(St, 0)));
     };
+    // A date, time or time stamp stored as ISO text, parsed into its native value.
+    auto Stamp = [&]<class TValue>(bool (*Parse)(const char*, TValue&), const char* Why) {
+      TValue D;
+      if (T != SQLITE_TEXT || !Parse(reinterpret_cast<const char*>(sqlite3_column_text(St, Col)), D)) Bad(Why);
+      std::memcpy(V, &D, sizeof D);
+    };
     switch (S.Type) {
       case ftString: case ftFixedChar: case ftGuid: {
         const char* Txt = reinterpret_cast<const char*>(sqlite3_column_text(St, Col));
@@ -528,27 +534,9 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
         std::memcpy(V, &B, sizeof B);
         break;
       }
-      case ftDate: {
-        Integer D;
-        if (T == SQLITE_TEXT && ParseDate(reinterpret_cast<const char*>(sqlite3_column_text(St, Col)), D)) {
-          std::memcpy(V, &D, 4);
-        } else Bad("not a date:");
-        break;
-      }
-      case ftTime: {
-        Integer D;
-        if (T == SQLITE_TEXT && ParseTime(reinterpret_cast<const char*>(sqlite3_column_text(St, Col)), D)) {
-          std::memcpy(V, &D, 4);
-        } else Bad("not a time:");
-        break;
-      }
-      case ftDateTime: {
-        double D;
-        if (T == SQLITE_TEXT && ParseDateTime(reinterpret_cast<const char*>(sqlite3_column_text(St, Col)), D)) {
-          std::memcpy(V, &D, 8);
-        } else Bad("not a date and time:");
-        break;
-      }
+      case ftDate: Stamp(ParseDate, "not a date:"); break;
+      case ftTime: Stamp(ParseTime, "not a time:"); break;
+      case ftDateTime: Stamp(ParseDateTime, "not a date and time:"); break;
       case ftBytes: {
         int N = sqlite3_column_bytes(St, Col);
         const void* B = sqlite3_column_blob(St, Col);

@@ -22,7 +22,7 @@ using namespace dockserver;
 
 namespace {
 
-enum class TKind { Basic, Delphi, VC, VID, VSNet, VIDVC };
+using TKind = TDockKind;
 
 const struct TStyleCase {
   TKind Kind;
@@ -44,31 +44,7 @@ class DockFloatedLayout : public DockHosts {
   // A new main form, server and style of kind K, as a program starting
   // afresh has them: no form has been docked anywhere yet.
   void Fresh(TKind K) {
-    Pump();
-    for (auto* F : Tools) delete F;
-    Tools.clear();
-    Pump();
-    FreeAllDockableForm();
-    delete Main;
-    Main = nullptr;
-    Pump();
-    ResetInputState();
-    NewMain();
-    TKxDockBasicStyle* S = nullptr;
-    switch (K) {
-      case TKind::Basic: S = new TKxDockBasicStyle(Main); break;
-      case TKind::Delphi: S = new TKxDockDelphiStyle(Main); break;
-      case TKind::VC: S = new TKxDockVCStyle(Main); break;
-      case TKind::VID: S = new TKxDockVIDStyle(Main); break;
-      case TKind::VSNet: S = new TKxDockVSNetStyle(Main); break;
-      case TKind::VIDVC: S = new TKxDockVIDVCStyle(Main); break;
-    }
-    S->SetName("FloatStyle");
-    S->AfterConstruction();
-    Server->SetDockStyle(S);
-    Style = S;
-    Main->SetBounds(100, 100, 600, 500);
-    Pump();
+    Restart(K, "FloatStyle");
     A = Tool("A");
     B = Tool("B", 800, 400);
   }

@@ -3,8 +3,16 @@
 
 #include "DockServerFixture.h"
 #include "KxDockControlForm.hosts.h"
+#include "KxDockDelphiStyle.h"
+#include "KxDockVCStyle.h"
+#include "KxDockVIDStyle.h"
+#include "KxDockVIDVCStyle.h"
+#include "KxDockVSNetStyle.h"
 
 namespace dockserver {
+
+// The dock styles a program can start with.
+enum class TDockKind { Basic, Delphi, VC, VID, VSNet, VIDVC };
 
 class DockHosts : public DockServerClient {
  protected:
@@ -55,6 +63,36 @@ class DockHosts : public DockServerClient {
   static Integer HostCount() { return KxGlobalDockRegistry()->GetDockableFormCount(); }
   // A spot of the screen no form covers.
   static TPoint Empty() { return TPoint(300, 800); }
+  // Every tool form, host, the main form and its server go, and a new main
+  // form starts with a style of kind K named StyleName, as a program
+  // starting afresh has them: no form has been docked anywhere yet.
+  void Restart(TDockKind K, const char* StyleName) {
+    Pump();
+    for (auto* F : Tools) delete F;
+    Tools.clear();
+    Pump();
+    FreeAllDockableForm();
+    delete Main;
+    Main = nullptr;
+    Pump();
+    ResetInputState();
+    NewMain();
+    TKxDockBasicStyle* S = nullptr;
+    switch (K) {
+      case TDockKind::Basic: S = new TKxDockBasicStyle(Main); break;
+      case TDockKind::Delphi: S = new TKxDockDelphiStyle(Main); break;
+      case TDockKind::VC: S = new TKxDockVCStyle(Main); break;
+      case TDockKind::VID: S = new TKxDockVIDStyle(Main); break;
+      case TDockKind::VSNet: S = new TKxDockVSNetStyle(Main); break;
+      case TDockKind::VIDVC: S = new TKxDockVIDVCStyle(Main); break;
+    }
+    S->SetName(StyleName);
+    S->AfterConstruction();
+    Server->SetDockStyle(S);
+    Style = S;
+    Main->SetBounds(100, 100, 600, 500);
+    Pump();
+  }
 };
 
 }  // namespace dockserver

@@ -20,7 +20,7 @@ using namespace dockserver;
 
 namespace {
 
-enum class TKind { Basic, Delphi, VC, VID, VSNet, VIDVC };
+using TKind = TDockKind;
 
 const struct {
   TKind Kind;
@@ -31,31 +31,7 @@ const struct {
 class DockStyleHostLayout : public DockHosts {
  protected:
   void Fresh(TKind K) {
-    Pump();
-    for (auto* F : Tools) delete F;
-    Tools.clear();
-    Pump();
-    FreeAllDockableForm();
-    delete Main;
-    Main = nullptr;
-    Pump();
-    ResetInputState();
-    NewMain();
-    TKxDockBasicStyle* S = nullptr;
-    switch (K) {
-      case TKind::Basic: S = new TKxDockBasicStyle(Main); break;
-      case TKind::Delphi: S = new TKxDockDelphiStyle(Main); break;
-      case TKind::VC: S = new TKxDockVCStyle(Main); break;
-      case TKind::VID: S = new TKxDockVIDStyle(Main); break;
-      case TKind::VSNet: S = new TKxDockVSNetStyle(Main); break;
-      case TKind::VIDVC: S = new TKxDockVIDVCStyle(Main); break;
-    }
-    S->SetName("HostStyle");
-    S->AfterConstruction();
-    Server->SetDockStyle(S);
-    Style = S;
-    Main->SetBounds(100, 100, 600, 500);
-    Pump();
+    Restart(K, "HostStyle");
     A = Big("A", 700, 100);
     B = Big("B", 700, 420);
   }

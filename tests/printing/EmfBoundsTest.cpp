@@ -14,50 +14,16 @@
 #include "vcl/Printers.h"
 
 using namespace vcl;
+using namespace printtest;
 
 namespace {
 
-// A file of W x H pixels (a reference device of ten pixels a millimetre),
-// record by record.
-struct TBoundsEmf {
-  std::vector<uint8_t> B;
-  uint32_t Records = 0;
-  size_t Start = 0;
-  void U32(uint32_t V) {
-    for (int K = 0; K < 4; ++K) B.push_back(uint8_t(V >> (8 * K)));
-  }
-  void Begin(uint32_t Type) {
-    Start = B.size();
-    U32(Type);
-    U32(0);
-    ++Records;
-  }
-  void End() {
-    uint32_t Size = uint32_t(B.size() - Start);
-    std::memcpy(&B[Start + 4], &Size, 4);
-  }
-  void Rec(uint32_t Type, std::initializer_list<uint32_t> Values) {
-    Begin(Type);
-    for (uint32_t V : Values) U32(V);
-    End();
-  }
-  TBoundsEmf(int W, int H) {
-    Begin(1);
-    for (uint32_t V : {0u, 0u, uint32_t(W - 1), uint32_t(H - 1)}) U32(V);
-    for (uint32_t V : {0u, 0u, uint32_t(W * 10), uint32_t(H * 10)}) U32(V);
-    for (uint32_t V : {0x464D4520u, 0x10000u, 0u, 0u, 8u, 0u, 0u, 0u, 1000u, 1000u, 100u, 100u, 0u, 0u, 0u,
-                       100000u, 100000u})
-      U32(V);
-    End();
+// A file of W x H pixels (a reference device of ten pixels a millimetre)
+// with a red brush selected.
+struct TBoundsEmf : TEmfBuilder {
+  TBoundsEmf(int W, int H) : TEmfBuilder(W, H) {
     Rec(39, {1, 0, 0x0000FF, 0});  // a red brush in slot 1, selected
     Rec(37, {1});
-  }
-  std::vector<uint8_t> Finish() {
-    Rec(14, {0, 16, 20});
-    uint32_t Bytes = uint32_t(B.size());
-    std::memcpy(&B[48], &Bytes, 4);
-    std::memcpy(&B[52], &Records, 4);
-    return B;
   }
 };
 

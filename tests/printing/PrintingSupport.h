@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,5 +98,86 @@ inline std::string ReadFile(const std::string& Name) {
   std::ifstream In(Name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(In), {});
 }
+
+// Builds a file record by record: a picture of W x H pixels on a reference
+// device of ten pixels a millimetre.
+struct TEmfBuilder {
+  std::vector<uint8_t> B;
+  uint32_t Records = 0;
+  size_t Start = 0;
+
+  void U32(uint32_t V) {
+    for (int K = 0; K < 4; ++K) B.push_back(uint8_t(V >> (8 * K)));
+  }
+  void F32(float F) {
+    uint32_t U;
+    std::memcpy(&U, &F, 4);
+    U32(U);
+  }
+  void Begin(uint32_t Type) {
+    Start = B.size();
+    U32(Type);
+    U32(0);
+    ++Records;
+  }
+  void End() {
+    while (B.size() % 4) B.push_back(0);
+    uint32_t Size = uint32_t(B.size() - Start);
+    std::memcpy(&B[Start + 4], &Size, 4);
+  }
+  void Rec(uint32_t Type, std::initializer_list<uint32_t> Values) {
+    Begin(Type);
+    for (uint32_t V : Values) U32(V);
+    End();
+  }
+  TEmfBuilder(int W, int H) {
+    Begin(1);
+    for (uint32_t V : {0u, 0u, uint32_t(W - 1), uint32_t(H - 1)}) U32(V);  // bounds
+    for (uint32_t V : {0u, 0u, uint32_t(W * 10), uint32_t(H * 10)}) U32(V);  // frame, 0.01 mm
+    U32(0x464D4520);
+    U32(0x10000);
+    U32(0);  // bytes
+    U32(0);  // records
+    U32(8);  // handles
+    U32(0);  // no description
+    U32(0);
+    U32(0);  // no palette
+    for (uint32_t V : {1000u, 1000u, 100u, 100u}) U32(V);  // device pixels and millimetres
+    for (uint32_t V : {0u, 0u, 0u, 100000u, 100000u}) U32(V);
+    End();
+  }
+  // A 2x2 24-bit bitmap: red, lime over blue, yellow (stored bottom row first).
+  void Dib() {
+    for (uint32_t V : {40u, 2u, 2u}) U32(V);
+    B.push_back(1);
+    B.push_back(0);
+    B.push_back(24);
+    B.push_back(0);
+    for (int K = 0; K < 6; ++K) U32(0);
+    for (uint8_t V : {255, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}) B.push_back(V);
+  }
+  // A blit record of the stretch layout (stretch, transparent) onto Dest.
+  void Blit(uint32_t Type, vcl::TRect Dest, uint32_t RopOrKey) {
+    Begin(Type);
+    for (vcl::Integer V : {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom}) U32(uint32_t(V));
+    for (vcl::Integer V : {Dest.Left, Dest.Top, Dest.Width(), Dest.Height()}) U32(uint32_t(V));
+    U32(RopOrKey);
+    U32(0);
+    U32(0);
+    for (float F : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) F32(F);
+    U32(0);             // background colour
+    U32(0);             // DIB_RGB_COLORS
+    for (uint32_t V : {108u, 40u, 148u, 16u, 2u, 2u}) U32(V);
+    Dib();
+    End();
+  }
+  std::vector<uint8_t> Finish() {
+    Rec(14, {0, 16, 20});
+    uint32_t Bytes = uint32_t(B.size());
+    std::memcpy(&B[48], &Bytes, 4);
+    std::memcpy(&B[52], &Records, 4);
+    return B;
+  }
+};
 
 }  // namespace printtest
