@@ -2,18 +2,12 @@
 // CUPS queue, margins that differ on every side turned with the page, the
 // page setup's paper on such a printer, and dialogs answered while a
 // document is being printed.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 #include "PrintingSupport.h"
+#include "PrivateCups.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Printers.h"
 #include "win/Windows.h"
@@ -23,117 +17,14 @@ using namespace printtest;
 
 namespace {
 
-void EdgeSleep(long Millis) {
-  timespec T{0, Millis * 1000000L};
-  nanosleep(&T, nullptr);
-}
-
-void EdgeWrite(const std::string& Name, const std::string& Text) { std::ofstream(Name) << Text; }
-
-// A scheduler of the test's own with two queues whose device copies each job
-// to a file: "rvplain" (no driver) and "rvedges", A4 with margins of 10, 42,
-// 30 and 20 points (left, top, right, bottom of the portrait sheet).
-struct TEdgeCups {
-  TTempDir Dir;
-  std::string Socket, Plain, Edges, Failure;
-  pid_t Pid = -1;
-
-  bool Start() {
-    if (access("/usr/sbin/cupsd", X_OK) != 0) return Failure = "cupsd is not installed", false;
-    for (const char* Sub : {"spool", "tmp", "cache", "state", "out", "bin/backend", "bin/daemon", "ppd"})
-      std::filesystem::create_directories(Dir.Path / Sub);
-    std::filesystem::permissions(Dir.Path, std::filesystem::perms(0755));
-    Socket = Dir / "cups.sock";
-    Plain = Dir / "out/plain.pdf";
-    Edges = Dir / "out/edges.pdf";
-    std::string Backend = Dir / "bin/backend/rvfile";
-    EdgeWrite(Backend,
-                "#!/bin/sh\n"
-                "if [ $# -eq 0 ]; then echo 'file rvfile \"Unknown\" \"Edge files\"'; exit 0; fi\n"
-                "out=\"${DEVICE_URI#rvfile:}\"\n"
-                "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi || exit 1\n"
-                "mv \"$out.part\" \"$out\"\n");
-    std::filesystem::permissions(Backend, std::filesystem::perms(0700));
-    std::filesystem::create_symlink("/usr/lib/cups/daemon/cups-exec", Dir.Path / "bin/daemon/cups-exec");
-    for (const char* Sub : {"bin", "bin/backend", "bin/daemon"})
-      std::filesystem::permissions(Dir.Path / Sub, std::filesystem::perms(0755));
-    EdgeWrite(Dir / "cupsd.conf",
-                "Listen " + Socket + "\nLogLevel warn\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
-                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n");
-    const std::string Root = Dir.Path.string();
-    EdgeWrite(Dir / "cups-files.conf", "ServerRoot " + Root + "\nRequestRoot " + Root + "/spool\nTempDir " + Root +
-                                             "/tmp\nCacheDir " + Root + "/cache\nStateDir " + Root +
-                                             "/state\nServerBin " + Root + "/bin\nErrorLog " + Root + "/error_log\n");
-    EdgeWrite(Dir / "printers.conf",
-                "<DefaultPrinter rvplain>\nDeviceURI rvfile:" + Plain + "\nState Idle\nAccepting Yes\n</DefaultPrinter>\n"
-                "<Printer rvedges>\nDeviceURI rvfile:" + Edges + "\nState Idle\nAccepting Yes\n</Printer>\n");
-    EdgeWrite(Dir / "ppd/rvedges.ppd",
-                "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
-                "*LanguageEncoding: ISOLatin1\n*PCFileName: \"RVEDGES.PPD\"\n*Manufacturer: \"Rv\"\n"
-                "*Product: \"(Rv edges)\"\n*ModelName: \"Rv edges\"\n*ShortNickName: \"Rv edges\"\n"
-                "*NickName: \"Rv edges\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-                "*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n"
-                "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsFilter: \"application/pdf 0 -\"\n"
-                "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
-                "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
-                "*DefaultPageRegion: A4\n*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                "*CloseUI: *PageRegion\n"
-                "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"10 20 565 800\"\n"
-                "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n");
-    const std::string C = Dir / "cupsd.conf", S = Dir / "cups-files.conf";
-    const pid_t Parent = getpid();
-    Pid = fork();
-    if (Pid == 0) {
-      if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != Parent) _exit(126);
-      execl("/usr/sbin/cupsd", "/usr/sbin/cupsd", "-f", "-c", C.c_str(), "-s", S.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int I = 0; I < 500; ++I) {
-      int Fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un A{};
-      A.sun_family = AF_UNIX;
-      std::snprintf(A.sun_path, sizeof A.sun_path, "%s", Socket.c_str());
-      bool Ok = connect(Fd, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0;
-      close(Fd);
-      if (Ok) return true;
-      int Status;
-      if (waitpid(Pid, &Status, WNOHANG) == Pid) {
-        Pid = -1;
-        return Failure = "cupsd stopped: " + ReadFile(Dir / "error_log"), false;
-      }
-      EdgeSleep(20);
-    }
-    return Failure = "cupsd did not open its socket", false;
-  }
-  bool WaitFor(const std::string& File) {
-    for (int I = 0; I < 1000 && !std::filesystem::exists(File); ++I) EdgeSleep(20);
-    return std::filesystem::exists(File);
-  }
-  ~TEdgeCups() {
-    if (Pid > 0) {
-      kill(Pid, SIGTERM);
-      int Status;
-      for (int I = 0; I < 500 && waitpid(Pid, &Status, WNOHANG) == 0; ++I) EdgeSleep(20);
-      if (waitpid(Pid, &Status, WNOHANG) == 0) {
-        kill(Pid, SIGKILL);
-        waitpid(Pid, &Status, 0);
-      }
-    }
-    unsetenv("CUPS_SERVER");
-  }
-};
-
-class CupsEdges : public ::testing::Test {
+// A scheduler of the test's own with two queues: "rvplain" (no driver) and
+// "rvedges", A4 with margins of 10, 42, 30 and 20 points (left, top, right,
+// bottom of the portrait sheet).
+class CupsEdges : public PrivateCupsTest {
  protected:
-  TEdgeCups Cups;
-  void SetUp() override {
-    if (!Cups.Start()) {
-      if (geteuid() != 0) GTEST_SKIP() << "a private cupsd cannot run here without root: " << Cups.Failure;
-      FAIL() << Cups.Failure;
-    }
-    setenv("CUPS_SERVER", Cups.Socket.c_str(), 1);
+  const std::string Plain = Cups.Out("plain.pdf"), Edges = Cups.Out("edges.pdf");
+  std::vector<TCupsQueue> Queues() override {
+    return {{"rvplain", Plain, ""}, {"rvedges", Edges, CupsA4Ppd("Rv edges", "10 20 565 800")}};
   }
 };
 
@@ -161,8 +52,8 @@ TEST_F(CupsEdges, Latin1TitleReachesTheQueue) {
   P.BeginDoc();
   P.Canvas()->TextOut(100, 100, "Latin title");
   EXPECT_NO_THROW(P.EndDoc());
-  ASSERT_TRUE(Cups.WaitFor(Cups.Plain)) << ReadFile(Cups.Dir / "error_log");
-  EXPECT_EQ(PdfInfo(Cups.Plain, "Title"), "Caf\u00e9");
+  ASSERT_TRUE(Cups.WaitFor(Plain)) << ReadFile(Cups.Dir / "error_log");
+  EXPECT_EQ(PdfInfo(Plain, "Title"), "Caf\u00e9");
 }
 
 // Margins that differ on every side: the printable area starts at the
@@ -194,13 +85,13 @@ TEST_F(CupsEdges, UnevenMarginsTurnWithThePage) {
   const TSize Far = P.Canvas()->TextExtent("Far");
   P.Canvas()->TextOut(P.PageWidth() - Far.cx, P.PageHeight() - Far.cy, "Far");
   P.EndDoc();
-  ASSERT_TRUE(Cups.WaitFor(Cups.Edges)) << ReadFile(Cups.Dir / "error_log");
-  EXPECT_NEAR(std::stod(PdfInfo(Cups.Edges, "Page size")), 842, 1) << PdfInfo(Cups.Edges, "Page size");
+  ASSERT_TRUE(Cups.WaitFor(Edges)) << ReadFile(Cups.Dir / "error_log");
+  EXPECT_NEAR(std::stod(PdfInfo(Edges, "Page size")), 842, 1) << PdfInfo(Edges, "Page size");
   double X, Y;
-  ASSERT_TRUE(EdgeWordAt(Cups.Edges, "Corner", X, Y));
+  ASSERT_TRUE(EdgeWordAt(Edges, "Corner", X, Y));
   EXPECT_NEAR(X, 20, 1.5);
   EXPECT_NEAR(Y, 10, 3);
-  ASSERT_TRUE(EdgeWordAt(Cups.Edges, "Far", X, Y));
+  ASSERT_TRUE(EdgeWordAt(Edges, "Far", X, Y));
   const double FarW = Far.cx * 72.0 / Ppi;
   EXPECT_NEAR(X + FarW, 842 - 42, 2);
 }
