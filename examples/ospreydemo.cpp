@@ -15,7 +15,7 @@ using namespace vcl;
 using namespace kx;
 
 // The embedded engine keeps ICU's caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libicuuc.so\nleak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libicuuc.so\nleak:libfontconfig.so\nleak:libglib-2.0.so\n"; }
 
 namespace {
 

@@ -1,9 +1,13 @@
 // Text: font resolution through fontconfig, FreeType metrics in the OS's
-// terms, glyph rendering through Cairo, and the DrawText layout engine.
+// terms, fallback fonts for what the chosen font lacks, shaping through
+// HarfBuzz and display order through FriBidi, glyph rendering through Cairo,
+// and the DrawText layout engine.
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <ft2build.h>
+#include <hb.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -16,6 +20,7 @@
 #include <unordered_map>
 
 #include "Graphics.internal.h"
+#include "Graphics.shaping.h"
 #include "SysUtils.h"
 
 namespace vcl {
@@ -72,11 +77,43 @@ struct TFaceInfo {
          StrikeSize = 0;
   bool FixedPitch = false;
   Integer Family = 0x20;
+  // The font file, what it covers, and its HarfBuzz face (made when first
+  // shaped with).
+  String File;
+  Integer Index = 0;
+  FcCharSet* Charset = nullptr;
+  std::vector<bool> Covers;  // the characters below CoverLimit it holds
+  hb_face_t* Hb = nullptr;
+  // The fonts fontconfig falls back on for characters this one lacks, best
+  // first (found when first needed).
+  String Request;
+  bool Bold = false, Italic = false;
+  bool ChainReady = false;
+  std::vector<const TFaceInfo*> Chain;
+
+  static constexpr uint32_t CoverLimit = 0x2200;
+  bool Has(uint32_t C) const {
+    if (C < Covers.size()) return Covers[C];
+    return Charset && FcCharSetHasChar(Charset, C);
+  }
 };
+
+// What a face covers, read from its pattern.
+void TakeCoverage(TFaceInfo& I, FcPattern* P) {
+  FcChar8* File = nullptr;
+  int Index = 0;
+  if (FcPatternGetString(P, FC_FILE, 0, &File) == FcResultMatch && File) I.File = reinterpret_cast<const char*>(File);
+  if (FcPatternGetInteger(P, FC_INDEX, 0, &Index) == FcResultMatch) I.Index = Index;
+  FcCharSet* CS = nullptr;
+  if (FcPatternGetCharSet(P, FC_CHARSET, 0, &CS) == FcResultMatch && CS) I.Charset = FcCharSetCopy(CS);
+  I.Covers.assign(TFaceInfo::CoverLimit, false);
+  for (uint32_t C = 0; I.Charset && C < TFaceInfo::CoverLimit; ++C) I.Covers[C] = FcCharSetHasChar(I.Charset, C);
+}
 
 struct TScaledFont {
   cairo_scaled_font_t* Font = nullptr;
   const TFaceInfo* Info = nullptr;
+  Integer Ppem = 12;
   TTextMetric Metric;
   Integer UnderlineY = 1, UnderlineH = 1, StrikeY = 0, StrikeH = 1;
 };
@@ -124,6 +161,10 @@ const TFaceInfo& FaceLocked(const String& Family, bool Bold, bool Italic) {
   TFaceInfo I;
   FcPattern* M = MatchPattern(Family, Bold, Italic);
   I.Face = cairo_ft_font_face_create_for_pattern(M);
+  I.Request = Family;
+  I.Bold = Bold;
+  I.Italic = Italic;
+  TakeCoverage(I, M);
   FcChar8* File = nullptr;
   Integer Index = 0;
   FcPatternGetString(M, FC_FILE, 0, &File);
@@ -169,6 +210,95 @@ const TFaceInfo& FaceLocked(const String& Family, bool Bold, bool Italic) {
 
 Integer CeilPx(double V) { return Integer(std::ceil(V - 1e-6)); }
 
+// A face at Ppem pixels as the screen draws it.
+cairo_scaled_font_t* ScaledFace(cairo_font_face_t* Face, Integer Ppem) {
+  cairo_matrix_t FM, CTM;
+  cairo_matrix_init_scale(&FM, Ppem, Ppem);
+  cairo_matrix_init_identity(&CTM);
+  cairo_font_options_t* O = cairo_font_options_create();
+  cairo_font_options_set_antialias(O, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(O, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(O, CAIRO_HINT_METRICS_ON);
+  cairo_scaled_font_t* F = cairo_scaled_font_create(Face, &FM, &CTM, O);
+  cairo_font_options_destroy(O);
+  return F;
+}
+
+// Fallback faces by file, index and the style asked for (a bold request
+// on a regular-only file is emboldened).
+std::map<std::tuple<String, Integer, bool, bool>, TFaceInfo>& FallbackFaces() {
+  static auto* M = new std::map<std::tuple<String, Integer, bool, bool>, TFaceInfo>();
+  return *M;
+}
+
+// The fonts after I that fontconfig offers for the characters I lacks.
+const std::vector<const TFaceInfo*>& ChainLocked(TFaceInfo& I) {
+  if (I.ChainReady) return I.Chain;
+  I.ChainReady = true;
+  FcPattern* Pat = FcPatternCreate();
+  FcPatternAddString(Pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(I.Request.c_str()));
+  FcPatternAddInteger(Pat, FC_WEIGHT, I.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(Pat, FC_SLANT, I.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, Pat, FcMatchPattern);
+  FcDefaultSubstitute(Pat);
+  FcResult R;
+  // Trimmed: a font that adds nothing to those before it is left out.
+  FcFontSet* Set = FcFontSort(nullptr, Pat, FcTrue, nullptr, &R);
+  for (int K = 0; Set && K < Set->nfont; ++K) {
+    FcPattern* P = FcFontRenderPrepare(nullptr, Pat, Set->fonts[K]);
+    if (!P) continue;
+    FcChar8* File = nullptr;
+    int Index = 0;
+    FcPatternGetString(P, FC_FILE, 0, &File);
+    FcPatternGetInteger(P, FC_INDEX, 0, &Index);
+    if (!File || (I.File == reinterpret_cast<const char*>(File) && I.Index == Index)) {
+      FcPatternDestroy(P);
+      continue;
+    }
+    auto Key = std::make_tuple(String(reinterpret_cast<const char*>(File)), Integer(Index), I.Bold, I.Italic);
+    auto It = FallbackFaces().find(Key);
+    if (It == FallbackFaces().end()) {
+      TFaceInfo F;
+      F.Face = cairo_ft_font_face_create_for_pattern(P);
+      TakeCoverage(F, P);
+      It = FallbackFaces().emplace(Key, std::move(F)).first;
+    }
+    if (It->second.Charset) I.Chain.push_back(&It->second);
+    FcPatternDestroy(P);
+  }
+  if (Set) FcFontSetDestroy(Set);
+  FcPatternDestroy(Pat);
+  return I.Chain;
+}
+
+// A face's HarfBuzz font at Ppem pixels (positions in 1/64 pixel); fonts
+// are immutable, so threads shape with them at once.
+hb_font_t* HbFontLocked(const TFaceInfo& I, Integer Ppem) {
+  static auto* Fonts = new std::map<std::pair<const TFaceInfo*, Integer>, hb_font_t*>();
+  auto Key = std::make_pair(&I, Ppem);
+  if (auto It = Fonts->find(Key); It != Fonts->end()) return It->second;
+  auto& Face = const_cast<TFaceInfo&>(I);
+  if (!Face.Hb) {
+    hb_blob_t* Blob = hb_blob_create_from_file_or_fail(Face.File.c_str());
+    Face.Hb = Blob ? hb_face_create(Blob, unsigned(Face.Index)) : hb_face_get_empty();
+    if (Blob) hb_blob_destroy(Blob);
+    hb_face_make_immutable(Face.Hb);
+  }
+  hb_font_t* F = hb_font_create(Face.Hb);
+  hb_font_set_scale(F, Ppem * 64, Ppem * 64);
+  hb_font_set_ppem(F, unsigned(Ppem), unsigned(Ppem));
+  hb_font_make_immutable(F);
+  return (*Fonts)[Key] = F;
+}
+
+// A fallback face at Ppem pixels.
+cairo_scaled_font_t* FallbackScaledLocked(const TFaceInfo& I, Integer Ppem) {
+  static auto* Fonts = new std::map<std::pair<const TFaceInfo*, Integer>, cairo_scaled_font_t*>();
+  auto Key = std::make_pair(&I, Ppem);
+  if (auto It = Fonts->find(Key); It != Fonts->end()) return It->second;
+  return (*Fonts)[Key] = ScaledFace(I.Face, Ppem);
+}
+
 const TScaledFont& ScaledLocked(const TFontData& D) {
   String Family = ResolveLocked(D.Name);
   bool Bold = D.Style.Contains(fsBold), Italic = D.Style.Contains(fsItalic);
@@ -187,15 +317,8 @@ const TScaledFont& ScaledLocked(const TFontData& D) {
 
   TScaledFont S;
   S.Info = &I;
-  cairo_matrix_t FM, CTM;
-  cairo_matrix_init_scale(&FM, Ppem, Ppem);
-  cairo_matrix_init_identity(&CTM);
-  cairo_font_options_t* O = cairo_font_options_create();
-  cairo_font_options_set_antialias(O, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(O, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_hint_metrics(O, CAIRO_HINT_METRICS_ON);
-  S.Font = cairo_scaled_font_create(I.Face, &FM, &CTM, O);
-  cairo_font_options_destroy(O);
+  S.Ppem = Ppem;
+  S.Font = ScaledFace(I.Face, Ppem);
 
   double K = Ppem / I.Units;
   TTextMetric& M = S.Metric;
@@ -220,25 +343,342 @@ const TScaledFont& ScaledLocked(const TFontData& D) {
   return ScaledFonts().emplace(Key, S).first->second;
 }
 
-// Glyphs of a line laid out from x = 0 on the baseline y = 0.
-struct TGlyphRun {
-  std::vector<cairo_glyph_t> Glyphs;
-  double Advance = 0;
-  cairo_text_extents_t Ink{};
+// Glyphs of a line laid out from x = 0 on the baseline y = 0, in display
+// order, in pieces of one font each.
+struct TGlyphPiece {
+  cairo_scaled_font_t* Font = nullptr;
+  size_t First = 0, Count = 0;
 };
 
-void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
-  if (Text.empty()) return;
-  String Clean = text::SanitiseUTF8(Text);
+struct TGlyphRun {
+  std::vector<cairo_glyph_t> Glyphs;
+  // The byte offset (in the repaired text) of the character each glyph
+  // shows, or of the first of its cluster.
+  std::vector<uint32_t> Clusters;
+  std::vector<TGlyphPiece> Pieces;
+  // Of shaped runs: where each glyph's advance begins and ends, and whether
+  // it runs right to left.
+  std::vector<double> Pens, Ends;
+  std::vector<bool> Rtl;
+  double Advance = 0;
+  cairo_text_extents_t Ink{};
+  // Shaped (fallback fonts, marks, joining, right-to-left) rather than
+  // mapped character by character in the chosen font.
+  bool Shaped = false;
+};
+
+// Decodes the UTF-8 character at I (valid text); Len receives its length.
+uint32_t DecodeAt(const String& S, size_t I, size_t& Len) {
+  const unsigned char C = S[I];
+  Len = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 1;
+  if (I + Len > S.size()) Len = 1;
+  if (Len == 1) return C;
+  uint32_t CP = C & (0x7F >> Len);
+  for (size_t K = 1; K < Len; ++K) CP = (CP << 6) | (S[I + K] & 0x3F);
+  return CP;
+}
+
+// Characters the chosen font maps one to one, left to right, with no
+// shaping: Latin, Greek and Cyrillic letters without combining marks, and
+// common punctuation.
+bool PlainChar(uint32_t C) {
+  if (C < 0x300) return true;
+  if (C >= 0x370 && C < 0x483) return true;
+  if (C >= 0x48A && C < 0x530) return true;
+  if (C >= 0x1E00 && C < 0x2000) return true;
+  if (C >= 0x2010 && C < 0x2028) return true;
+  if (C >= 0x2030 && C < 0x205F) return true;
+  if (C >= 0x2070 && C < 0x20D0) return true;
+  return C >= 0x2100 && C < 0x2190;
+}
+
+hb_unicode_funcs_t* Unicode() {
+  static hb_unicode_funcs_t* U = hb_unicode_funcs_get_default();
+  return U;
+}
+
+bool IsPictographic(uint32_t C) {
+  return (C >= 0x1F000 && C < 0x1FB00) || (C >= 0x2600 && C < 0x27C0) || (C >= 0x2B00 && C < 0x2C00);
+}
+
+}  // namespace
+
+// Whether C continues the cluster Prev is in: combining marks, joiners,
+// variation selectors, emoji modifiers and joined emoji, a consonant after
+// a virama, a line feed after a carriage return.
+bool text::ExtendsCluster(uint32_t Prev, uint32_t C) {
+  if (Prev == '\r') return C == '\n';
+  if (C < 0x300) return false;
+  if (C == 0x200C || C == 0x200D) return true;
+  if ((C >= 0x1F3FB && C <= 0x1F3FF) || (C >= 0xE0020 && C <= 0xE007F)) return true;
+  const hb_unicode_general_category_t G = hb_unicode_general_category(Unicode(), C);
+  if (G == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || G == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+      G == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK)
+    return true;
+  if (Prev == 0x200D && IsPictographic(C)) return true;
+  return G == HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER && Prev >= 0x900 &&
+         hb_unicode_combining_class(Unicode(), Prev) == HB_UNICODE_COMBINING_CLASS_VIRAMA;
+}
+
+namespace {
+
+// The character before the one at I (a character start, above 0).
+uint32_t CharBefore(const String& S, size_t I) {
+  size_t P = I - 1;
+  while (P > 0 && (static_cast<unsigned char>(S[P]) & 0xC0) == 0x80) --P;
+  size_t Len;
+  return DecodeAt(S, P, Len);
+}
+
+}  // namespace
+
+bool text::IsClusterStart(const String& S, size_t I) {
+  if (I == 0 || I >= S.size()) return true;
+  if ((static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) return false;
+  size_t Len;
+  return !ExtendsCluster(CharBefore(S, I), DecodeAt(S, I, Len));
+}
+
+size_t text::NextClusterStart(const String& S, size_t I) {
+  const size_t N = S.size();
+  if (I >= N) return N;
+  do ++I;
+  while (I < N && !IsClusterStart(S, I));
+  return I;
+}
+
+size_t text::PrevClusterStart(const String& S, size_t I) {
+  if (I > S.size()) I = S.size();
+  while (I > 0) {
+    --I;
+    if (IsClusterStart(S, I)) break;
+  }
+  return I;
+}
+
+namespace {
+
+// The text as the chosen font maps it, one glyph a character.
+bool MapPlain(const TScaledFont& F, const String& Clean, TGlyphRun& Run) {
+  size_t Chars = 0;
+  for (size_t I = 0, Len; I < Clean.size(); I += Len) {
+    const uint32_t C = DecodeAt(Clean, I, Len);
+    // Control characters map as they always did, whatever the font holds.
+    const bool Control = C < 0x20 || (C >= 0x7F && C < 0xA0);
+    if (!PlainChar(C) || (!Control && !F.Info->Has(C))) return false;
+    ++Chars;
+  }
   cairo_glyph_t* Glyphs = nullptr;
   int Count = 0;
   if (cairo_scaled_font_text_to_glyphs(F.Font, 0, 0, Clean.data(), int(Clean.size()), &Glyphs, &Count, nullptr,
                                        nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
-    return;
+    return true;
   Run.Glyphs.assign(Glyphs, Glyphs + Count);
   cairo_glyph_free(Glyphs);
+  Run.Clusters.assign(size_t(Count), 0);
+  if (size_t(Count) == Chars)
+    for (size_t I = 0, K = 0, Len; I < Clean.size(); I += Len, ++K) {
+      DecodeAt(Clean, I, Len);
+      Run.Clusters[K] = uint32_t(I);
+    }
+  Run.Pieces.push_back(TGlyphPiece{F.Font, 0, size_t(Count)});
   cairo_scaled_font_glyph_extents(F.Font, Run.Glyphs.data(), Count, &Run.Ink);
   Run.Advance = Run.Ink.x_advance;
+  return true;
+}
+
+// One stretch of text in one font, script and direction.
+struct TItem {
+  size_t From = 0, To = 0;  // byte offsets
+  unsigned Level = 0;
+  hb_script_t Script = HB_SCRIPT_COMMON;
+  size_t Font = 0;  // index into the fonts used
+};
+
+struct TUsedFont {
+  const TFaceInfo* Info;
+  cairo_scaled_font_t* Font;
+  hb_font_t* Hb;
+};
+
+// Fallback fonts per run of text, HarfBuzz shaping per run, FriBidi's
+// display order of the runs.
+void ShapeFull(const TScaledFont& F, const String& Clean, TGlyphRun& Run) {
+  Run.Shaped = true;
+  std::vector<uint32_t> Chars, Offsets;
+  for (size_t I = 0, Len; I < Clean.size(); I += Len) {
+    Chars.push_back(DecodeAt(Clean, I, Len));
+    Offsets.push_back(uint32_t(I));
+  }
+  const size_t N = Chars.size();
+  Offsets.push_back(uint32_t(Clean.size()));
+
+  // Embedding levels.
+  std::vector<FriBidiLevel> Levels(N, 0);
+  {
+    std::vector<FriBidiChar> U(Chars.begin(), Chars.end());
+    std::vector<FriBidiCharType> Types(N);
+    fribidi_get_bidi_types(U.data(), FriBidiStrIndex(N), Types.data());
+    bool Any = false;
+    for (FriBidiCharType T : Types) Any |= FRIBIDI_IS_RTL(T) || FRIBIDI_IS_EXPLICIT(T) || FRIBIDI_IS_ISOLATE(T);
+    if (Any) {
+      std::vector<FriBidiBracketType> Brackets(N);
+      fribidi_get_bracket_types(U.data(), FriBidiStrIndex(N), Types.data(), Brackets.data());
+      FriBidiParType Dir = FRIBIDI_PAR_ON;
+      if (!fribidi_get_par_embedding_levels_ex(Types.data(), Brackets.data(), FriBidiStrIndex(N), &Dir,
+                                               Levels.data()))
+        std::fill(Levels.begin(), Levels.end(), 0);
+      // Spaces that end the line take the paragraph's level.
+      const FriBidiLevel Base = FRIBIDI_IS_RTL(Dir) ? 1 : 0;
+      for (size_t K = N; K > 0 && (FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(Types[K - 1]) || FRIBIDI_IS_ISOLATE(Types[K - 1]));
+           --K)
+        Levels[K - 1] = Base;
+    }
+  }
+
+  // Scripts: characters of any script take that of the text around them.
+  std::vector<hb_script_t> Scripts(N);
+  hb_script_t Last = HB_SCRIPT_INVALID;
+  for (size_t K = 0; K < N; ++K) {
+    hb_script_t S = hb_unicode_script(Unicode(), Chars[K]);
+    if (S == HB_SCRIPT_COMMON || S == HB_SCRIPT_INHERITED || S == HB_SCRIPT_UNKNOWN) S = Last;
+    Scripts[K] = Last = S;
+  }
+  hb_script_t Next = HB_SCRIPT_COMMON;
+  for (size_t K = N; K > 0; --K) {
+    if (Scripts[K - 1] == HB_SCRIPT_INVALID) Scripts[K - 1] = Next;
+    Next = Scripts[K - 1];
+  }
+
+  // Fonts: the chosen one where it has the character, else the first
+  // fallback that has it; a character that continues a cluster stays in
+  // its font.
+  std::vector<TUsedFont> Used;
+  std::vector<size_t> FontOfChar(N, 0);
+  {
+    std::lock_guard<std::mutex> G(FontLock);
+    std::map<const TFaceInfo*, size_t> Index;
+    auto Use = [&](const TFaceInfo* I) {
+      auto It = Index.find(I);
+      if (It != Index.end()) return It->second;
+      cairo_scaled_font_t* SF = I == F.Info ? F.Font : FallbackScaledLocked(*I, F.Ppem);
+      Used.push_back(TUsedFont{I, SF, HbFontLocked(*I, F.Ppem)});
+      return Index[I] = Used.size() - 1;
+    };
+    Use(F.Info);
+    const std::vector<const TFaceInfo*>* Chain = nullptr;
+    for (size_t K = 0; K < N; ++K) {
+      const uint32_t C = Chars[K];
+      if (K > 0 && text::ExtendsCluster(Chars[K - 1], C)) {
+        FontOfChar[K] = FontOfChar[K - 1];
+        continue;
+      }
+      if (F.Info->Has(C) || C < 0x20) continue;
+      if (!Chain) Chain = &ChainLocked(const_cast<TFaceInfo&>(*F.Info));
+      for (const TFaceInfo* I : *Chain)
+        if (I->Has(C)) {
+          FontOfChar[K] = Use(I);
+          break;
+        }
+    }
+  }
+
+  std::vector<TItem> Items;
+  for (size_t K = 0; K < N; ++K) {
+    const unsigned Level = unsigned(std::max<int>(0, Levels[K]));
+    if (Items.empty() || Items.back().Level != Level || Items.back().Script != Scripts[K] ||
+        Items.back().Font != FontOfChar[K])
+      Items.push_back(TItem{Offsets[K], Offsets[K], Level, Scripts[K], FontOfChar[K]});
+    Items.back().To = Offsets[K + 1];
+  }
+  // Display order: from the highest level down to the lowest odd one, each
+  // stretch at that level or above is reversed.
+  unsigned MaxLevel = 0, MinOdd = 1000;
+  for (const TItem& I : Items) {
+    MaxLevel = std::max(MaxLevel, I.Level);
+    if (I.Level % 2) MinOdd = std::min(MinOdd, I.Level);
+  }
+  for (unsigned L = MaxLevel; L >= MinOdd && L > 0; --L)
+    for (size_t K = 0; K < Items.size();) {
+      if (Items[K].Level < L) {
+        ++K;
+        continue;
+      }
+      size_t E = K;
+      while (E < Items.size() && Items[E].Level >= L) ++E;
+      std::reverse(Items.begin() + long(K), Items.begin() + long(E));
+      K = E;
+    }
+
+  struct TBuffer {
+    hb_buffer_t* B = hb_buffer_create();
+    ~TBuffer() { hb_buffer_destroy(B); }
+  };
+  thread_local TBuffer Held;
+  hb_buffer_t* Buf = Held.B;
+  double Pen = 0;
+  for (const TItem& It : Items) {
+    const TUsedFont& U = Used[It.Font];
+    hb_buffer_clear_contents(Buf);
+    hb_buffer_add_utf8(Buf, Clean.data(), int(Clean.size()), unsigned(It.From), int(It.To - It.From));
+    hb_buffer_set_direction(Buf, It.Level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(Buf, It.Script);
+    hb_buffer_set_language(Buf, hb_language_get_default());
+    hb_buffer_set_cluster_level(Buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+    hb_shape(U.Hb, Buf, nullptr, 0);
+    unsigned Count = 0;
+    const hb_glyph_info_t* Info = hb_buffer_get_glyph_infos(Buf, &Count);
+    const hb_glyph_position_t* Pos = hb_buffer_get_glyph_positions(Buf, &Count);
+    if (Run.Pieces.empty() || Run.Pieces.back().Font != U.Font)
+      Run.Pieces.push_back(TGlyphPiece{U.Font, Run.Glyphs.size(), 0});
+    for (unsigned K = 0; K < Count; ++K) {
+      // Advances as the screen font hints them, with what shaping adds
+      // (kerning, marks that take no room).
+      cairo_glyph_t G{Info[K].codepoint, 0, 0};
+      cairo_text_extents_t E;
+      cairo_scaled_font_glyph_extents(U.Font, &G, 1, &E);
+      const double Nominal = hb_font_get_glyph_h_advance(U.Hb, Info[K].codepoint) / 64.0;
+      const double Adv = E.x_advance + (Pos[K].x_advance / 64.0 - Nominal);
+      G.x = Pen + Pos[K].x_offset / 64.0;
+      G.y = -Pos[K].y_offset / 64.0;
+      Run.Pens.push_back(Pen);
+      Pen += Adv;
+      Run.Ends.push_back(Pen);
+      Run.Rtl.push_back(It.Level % 2);
+      Run.Glyphs.push_back(G);
+      Run.Clusters.push_back(Info[K].cluster);
+    }
+    Run.Pieces.back().Count = Run.Glyphs.size() - Run.Pieces.back().First;
+  }
+  // The ink of all pieces.
+  bool Inked = false;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  for (const TGlyphPiece& P : Run.Pieces) {
+    if (P.Count == 0) continue;
+    cairo_text_extents_t E;
+    cairo_scaled_font_glyph_extents(P.Font, Run.Glyphs.data() + P.First, int(P.Count), &E);
+    if (E.width <= 0 && E.height <= 0) continue;
+    if (!Inked) {
+      X1 = E.x_bearing, Y1 = E.y_bearing, X2 = E.x_bearing + E.width, Y2 = E.y_bearing + E.height;
+      Inked = true;
+    } else {
+      X1 = std::min(X1, E.x_bearing), Y1 = std::min(Y1, E.y_bearing);
+      X2 = std::max(X2, E.x_bearing + E.width), Y2 = std::max(Y2, E.y_bearing + E.height);
+    }
+  }
+  Run.Ink.x_bearing = X1;
+  Run.Ink.y_bearing = Y1;
+  Run.Ink.width = X2 - X1;
+  Run.Ink.height = Y2 - Y1;
+  Run.Ink.x_advance = Pen;
+  Run.Ink.y_advance = 0;
+  Run.Advance = Pen;
+}
+
+void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
+  if (Text.empty()) return;
+  String Clean = text::SanitiseUTF8(Text);
+  if (!MapPlain(F, Clean, Run)) ShapeFull(F, Clean, Run);
 }
 
 // A map of what was used lately, in two generations: when the young one is
@@ -503,6 +943,20 @@ THeldState& HeldStateOf(cairo_t* Cr) {
   return *H;
 }
 
+// Shows Glyphs (those of Run, perhaps moved) piece by piece, each in its
+// font; Held, when given, is the font the context has, and is kept up.
+void ShowPieces(cairo_t* Cr, const TGlyphRun& Run, const cairo_glyph_t* Glyphs,
+                cairo_scaled_font_t** Held = nullptr) {
+  for (const TGlyphPiece& P : Run.Pieces) {
+    if (P.Count == 0) continue;
+    if (!Held || *Held != P.Font) {
+      cairo_set_scaled_font(Cr, P.Font);
+      if (Held) *Held = P.Font;
+    }
+    cairo_show_glyphs(Cr, Glyphs + P.First, int(P.Count));
+  }
+}
+
 // Where the ink of a run may begin, from the top of its line (0 or less).
 Integer InkTopOf(const TScaledFont& F, const TGlyphRun& Run) {
   return std::min(0, F.Metric.tmAscent + Integer(std::floor(Run.Ink.y_bearing)));
@@ -559,10 +1013,7 @@ void RenderTurnedRun(TDeviceContext& DC, const TScaledFont& F, double Turn, Inte
     });
   Paint(DC.TextColor(), [&](cairo_t* Cr) {
     cairo_translate(Cr, 0, M.tmAscent);
-    if (!Run.Glyphs.empty()) {
-      cairo_set_scaled_font(Cr, F.Font);
-      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
-    }
+    if (!Run.Glyphs.empty()) ShowPieces(Cr, Run, Run.Glyphs.data());
     if (DC.Font().Style.Contains(fsUnderline)) cairo_rectangle(Cr, 0, F.UnderlineY, Adv, F.UnderlineH);
     if (DC.Font().Style.Contains(fsStrikeOut)) cairo_rectangle(Cr, 0, -F.StrikeY, Adv, F.StrikeH);
     cairo_fill(Cr);
@@ -597,9 +1048,8 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
       cairo_rectangle(Cr, Box.Left, Box.Top, Box.Width(), Box.Height());
       cairo_clip(Cr);
       cairo_set_source_rgb(Cr, ((Color >> 16) & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0, (Color & 0xFF) / 255.0);
-      cairo_set_scaled_font(Cr, F.Font);
       cairo_translate(Cr, X, Y + M.tmAscent);
-      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
+      ShowPieces(Cr, Run, Run.Glyphs.data());
       cairo_restore(Cr);
       cairo_surface_flush(cairo_get_target(Cr));
     }
@@ -623,10 +1073,7 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
                              (Color & 0xFF) / 255.0);
         Held.Color = Color;
       }
-      if (!Held.Valid || Held.Font != F.Font) {
-        cairo_set_scaled_font(Cr, F.Font);
-        Held.Font = F.Font;
-      }
+      if (!Held.Valid) Held.Font = nullptr;
       Held.Valid = true;
       // Placed by moving the glyphs, so the context keeps its plain matrix.
       thread_local std::vector<cairo_glyph_t> Placed;
@@ -635,15 +1082,14 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
         G.x += X;
         G.y += Y + M.tmAscent;
       }
-      cairo_show_glyphs(Cr, Placed.data(), int(Placed.size()));
+      ShowPieces(Cr, Run, Placed.data(), &Held.Font);
       cairo_surface_flush(cairo_get_target(Cr));
     }
   } else if (!Run.Glyphs.empty()) {
     thread_local TMaskCanvas Mask;
     if (cairo_t* Cr = Mask.Begin(Box.Width(), Box.Height())) {
-      cairo_set_scaled_font(Cr, F.Font);
       cairo_translate(Cr, X - Box.Left, Y + M.tmAscent - Box.Top);
-      cairo_show_glyphs(Cr, Run.Glyphs.data(), int(Run.Glyphs.size()));
+      ShowPieces(Cr, Run, Run.Glyphs.data());
       if (const uint8_t* Data = Mask.End())
         TRaster::PaintMask(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), Data, Mask.Stride(), Color);
     }
@@ -662,6 +1108,178 @@ void RenderRun(TDeviceContext& DC, const TScaledFont& F, Integer X, Integer Y, c
 }  // namespace
 
 void TRaster::SetTextShortcuts(bool On) { Shortcuts.store(On); }
+
+namespace {
+
+// A cluster as shown: its bytes, where it lies across the line, and its
+// direction.
+struct TShownCluster {
+  size_t From, To;
+  double Left, Right;
+  bool Rtl;
+};
+
+// The clusters of a line in logical order, each with its place on the line.
+std::vector<TShownCluster> ShownClusters(const TGlyphRun& Run, const String& Clean) {
+  std::vector<TShownCluster> Out;
+  const size_t N = Run.Glyphs.size();
+  if (N == 0) return Out;
+  std::map<size_t, TShownCluster> By;
+  for (size_t K = 0; K < N; ++K) {
+    const double L = Run.Shaped ? Run.Pens[K] : Run.Glyphs[K].x;
+    const double R = Run.Shaped ? Run.Ends[K] : K + 1 < N ? Run.Glyphs[K + 1].x : Run.Advance;
+    const bool Rtl = Run.Shaped && Run.Rtl[K];
+    auto [It, New] = By.try_emplace(Run.Clusters[K], TShownCluster{Run.Clusters[K], 0, L, R, Rtl});
+    if (!New) {
+      It->second.Left = std::min(It->second.Left, L);
+      It->second.Right = std::max(It->second.Right, R);
+    }
+  }
+  for (auto& [From, C] : By) Out.push_back(C);
+  for (size_t K = 0; K < Out.size(); ++K) Out[K].To = K + 1 < Out.size() ? Out[K + 1].From : Clean.size();
+  return Out;
+}
+
+// The place of byte offset O on the line: a cluster's leading edge, or a
+// share of a ligature's width by bytes.
+double PlaceOf(const std::vector<TShownCluster>& Cs, size_t O) {
+  if (Cs.empty()) return 0;
+  auto It = std::upper_bound(Cs.begin(), Cs.end(), O, [](size_t V, const TShownCluster& C) { return V < C.From; });
+  if (It == Cs.begin()) return Cs.front().Rtl ? Cs.front().Right : Cs.front().Left;
+  const TShownCluster& C = *(It - 1);
+  if (O >= C.To) return C.Rtl ? C.Left : C.Right;  // the end of the line
+  const double Share = double(O - C.From) / double(C.To - C.From) * (C.Right - C.Left);
+  return C.Rtl ? C.Right - Share : C.Left + Share;
+}
+
+const TGlyphRun& RunOf(const TFontData& D, const String& Text) {
+  const TScaledFont* F;
+  {
+    std::lock_guard<std::mutex> G(FontLock);
+    F = &ScaledLocked(D);
+  }
+  return ShapedRun(*F, Text);
+}
+
+}  // namespace
+
+bool text::IsPlain(const TFontData& D, const String& Text) { return Text.empty() || !RunOf(D, Text).Shaped; }
+
+Integer text::CaretX(const TFontData& D, const String& Line, size_t Offset) {
+  if (Line.empty()) return 0;
+  const String Clean = SanitiseUTF8(Line);
+  const TGlyphRun& Run = RunOf(D, Line);
+  return Integer(std::lround(PlaceOf(ShownClusters(Run, Clean), std::min(Offset, Clean.size()))));
+}
+
+size_t text::OffsetAtX(const TFontData& D, const String& Line, Integer X) {
+  if (Line.empty()) return 0;
+  const String Clean = SanitiseUTF8(Line);
+  const TGlyphRun& Run = RunOf(D, Line);
+  const std::vector<TShownCluster> Cs = ShownClusters(Run, Clean);
+  size_t Best = 0;
+  double BestGap = 1e300;
+  for (size_t O = 0;; O = NextClusterStart(Clean, O)) {
+    const double Gap = std::abs(PlaceOf(Cs, O) - X);
+    if (Gap < BestGap) BestGap = Gap, Best = O;
+    if (O >= Clean.size()) break;
+  }
+  return std::min(Best, Line.size());
+}
+
+size_t text::VisualNeighbour(const TFontData& D, const String& Line, size_t Offset, bool Rightwards) {
+  const String Clean = SanitiseUTF8(Line);
+  const TGlyphRun& Run = RunOf(D, Line);
+  bool AnyRtl = false;
+  for (bool R : Run.Rtl) AnyRtl |= R;
+  if (!AnyRtl) return Rightwards ? NextClusterStart(Line, Offset) : PrevClusterStart(Line, Offset);
+  const std::vector<TShownCluster> Cs = ShownClusters(Run, Clean);
+  const double Here = PlaceOf(Cs, Offset);
+  size_t Best = Offset;
+  double BestX = 0;
+  bool Found = false;
+  for (size_t O = 0;; O = NextClusterStart(Clean, O)) {
+    const double X = PlaceOf(Cs, O);
+    if (O != Offset && (Rightwards ? X > Here + 0.5 : X < Here - 0.5) &&
+        (!Found || (Rightwards ? X < BestX : X > BestX))) {
+      Best = O;
+      BestX = X;
+      Found = true;
+    }
+    if (O >= Clean.size()) break;
+  }
+  return std::min(Best, Line.size());
+}
+
+std::vector<std::pair<Integer, Integer>> text::SelectionSpans(const TFontData& D, const String& Line, size_t From,
+                                                              size_t To) {
+  std::vector<std::pair<Integer, Integer>> Out;
+  if (Line.empty() || From >= To) return Out;
+  const String Clean = SanitiseUTF8(Line);
+  const TGlyphRun& Run = RunOf(D, Line);
+  std::vector<std::pair<double, double>> Spans;
+  for (const TShownCluster& C : ShownClusters(Run, Clean)) {
+    const size_t A = std::max(From, C.From), B = std::min(To, C.To);
+    if (A >= B) continue;
+    const double P = PlaceOf({C}, A), Q = B >= C.To ? (C.Rtl ? C.Left : C.Right) : PlaceOf({C}, B);
+    Spans.emplace_back(std::min(P, Q), std::max(P, Q));
+  }
+  std::sort(Spans.begin(), Spans.end());
+  for (const auto& [L, R] : Spans) {
+    const Integer IL = Integer(std::lround(L)), IR = Integer(std::lround(R));
+    if (!Out.empty() && IL <= Out.back().second)
+      Out.back().second = std::max(Out.back().second, IR);
+    else
+      Out.emplace_back(IL, IR);
+  }
+  return Out;
+}
+
+bool text::ShapedGlyphs(const TFontData& D, const String& Text, std::vector<TFaceGlyphs>& Out, double& Advance,
+                        double& Ppem) {
+  Out.clear();
+  const TScaledFont* F;
+  {
+    std::lock_guard<std::mutex> G(FontLock);
+    F = &ScaledLocked(D);
+  }
+  const TGlyphRun& Run = ShapedRun(*F, Text);
+  Advance = Run.Advance;
+  Ppem = F->Ppem;
+  if (!Run.Shaped) return false;
+  const String Clean = SanitiseUTF8(Text);
+  std::vector<uint32_t> Starts(Run.Clusters);
+  std::sort(Starts.begin(), Starts.end());
+  Starts.erase(std::unique(Starts.begin(), Starts.end()), Starts.end());
+  auto EndOf = [&](uint32_t C) {
+    auto It = std::upper_bound(Starts.begin(), Starts.end(), C);
+    return It == Starts.end() ? uint32_t(Clean.size()) : *It;
+  };
+  std::vector<bool> Told(Starts.size(), false);
+  for (const TGlyphPiece& P : Run.Pieces) {
+    TFaceGlyphs G;
+    G.Face = cairo_scaled_font_get_font_face(P.Font);
+    G.Glyphs.assign(Run.Glyphs.begin() + long(P.First), Run.Glyphs.begin() + long(P.First + P.Count));
+    for (size_t K = P.First; K < P.First + P.Count;) {
+      const uint32_t C = Run.Clusters[K];
+      size_t E = K;
+      while (E < P.First + P.Count && Run.Clusters[E] == C) ++E;
+      // A cluster's text goes with its first glyphs; glyphs of it met
+      // again carry none.
+      const size_t Slot = size_t(std::lower_bound(Starts.begin(), Starts.end(), C) - Starts.begin());
+      int Bytes = 0;
+      if (Slot < Told.size() && !Told[Slot] && C < Clean.size()) {
+        Told[Slot] = true;
+        Bytes = int(EndOf(C) - C);
+        G.Utf8.append(Clean, C, size_t(Bytes));
+      }
+      G.Clusters.push_back(cairo_text_cluster_t{Bytes, int(E - K)});
+      K = E;
+    }
+    Out.push_back(std::move(G));
+  }
+  return true;
+}
 
 TTextMetric TDeviceContext::GetTextMetrics() const { return FontOf(*this).Metric; }
 
@@ -740,26 +1358,17 @@ void TDeviceContext::ExtTextOut(Integer X, Integer Y, Cardinal Options, const TR
 // ---------------------------------------------------------------------------
 namespace {
 
-size_t PrevCharStart(const String& S, size_t I) {
-  while (I > 0) {
-    --I;
-    if ((static_cast<unsigned char>(S[I]) & 0xC0) != 0x80) break;
-  }
-  return I;
-}
+// Lines are cut, and ellipses placed, only between clusters: a base
+// character stays with its marks, a conjunct stays whole.
+size_t PrevCharStart(const String& S, size_t I) { return text::PrevClusterStart(S, I); }
 
-// I, or the start of the character I falls into.
+// I, or the start of the cluster I falls into.
 size_t CharStartAt(const String& S, size_t I) {
-  while (I > 0 && I < S.size() && (static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) --I;
-  return I;
+  if (I == 0 || I >= S.size() || text::IsClusterStart(S, I)) return I;
+  return text::PrevClusterStart(S, I);
 }
 
-size_t NextCharStart(const String& S, size_t I) {
-  if (I >= S.size()) return S.size();
-  ++I;
-  while (I < S.size() && (static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) ++I;
-  return I;
-}
+size_t NextCharStart(const String& S, size_t I) { return text::NextClusterStart(S, I); }
 
 // The longest cut of S from From (a character boundary) up to Limit (one
 // too) for which Fits(cut) holds, taking From to fit: the cut is found by
@@ -1131,8 +1740,7 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
     if (Format & DT_HIDEPREFIX) continue;
     for (size_t U : L.Underlines) {
       if (U >= L.Text.size()) continue;
-      size_t Next = U + 1;
-      while (Next < L.Text.size() && (static_cast<unsigned char>(L.Text[Next]) & 0xC0) == 0x80) ++Next;
+      const size_t Next = NextCharStart(L.Text, U);
       Integer UX1 = X + Lay.Width(L.Text.substr(0, U)), UX2 = X + Lay.Width(L.Text.substr(0, Next));
       Integer UY = Y + F.Metric.tmAscent + F.UnderlineY;
       TRect Line(UX1, UY, UX2, UY + F.UnderlineH);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "gfx/Graphics.internal.h"
+#include "gfx/Graphics.shaping.h"
 #include "rtl/SysUtils.internal.h"
 #include "vcl/Printers.h"
 #include "win/Windows.h"
@@ -295,6 +296,7 @@ struct TCairoPlayer {
   // The glyphs of Text from X, Y (the baseline), their places scaled so
   // that the text ends Width further on.
   void ShowText(const String& Text, double X, double Y, Integer Width) {
+    if (ShowShaped(Text, X, Y, Width)) return;
     cairo_scaled_font_t* Font = cairo_get_scaled_font(Cr);
     cairo_glyph_t* Glyphs = nullptr;
     int Count = 0;
@@ -312,6 +314,32 @@ struct TCairoPlayer {
     cairo_show_glyphs(Cr, Glyphs, Count);
     cairo_glyph_free(Glyphs);
     cairo_new_path(Cr);
+  }
+
+  // Text the screen shapes (fallback fonts, joined or right-to-left
+  // scripts, marks) goes on paper in the same glyphs, faces and order: the
+  // fallback faces are embedded with the page. False for text the chosen
+  // face maps character by character.
+  bool ShowShaped(const String& Text, double X, double Y, Integer Width) {
+    std::vector<text::TFaceGlyphs> Faces;
+    double Advance = 0, ScreenPpem = 0;
+    if (!text::ShapedGlyphs(St().Font, Text, Faces, Advance, ScreenPpem)) return false;
+    const double Size = ScreenPpem > 0 ? Ppem / ScreenPpem : 1;
+    const double K = Advance > 0 && Width > 0 ? Width / Advance : Size;
+    for (const text::TFaceGlyphs& F : Faces) {
+      if (F.Glyphs.empty()) continue;
+      std::vector<cairo_glyph_t> G(F.Glyphs);
+      for (cairo_glyph_t& One : G) {
+        One.x = X + One.x * K;
+        One.y = Y + One.y * Size;
+      }
+      cairo_set_font_face(Cr, F.Face);
+      cairo_set_font_size(Cr, Ppem);
+      cairo_show_text_glyphs(Cr, F.Utf8.data(), int(F.Utf8.size()), G.data(), int(G.size()), F.Clusters.data(),
+                             int(F.Clusters.size()), cairo_text_cluster_flags_t(0));
+    }
+    cairo_new_path(Cr);
+    return true;
   }
 
   void Pixmap(const TMetafileOp& Op) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SysUtils.h"
+#include "gfx/Graphics.shaping.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 
@@ -64,6 +65,15 @@ Integer NextChar(const String& S, Integer P) {
   ++P;
   while (P < N && (Byte(S[size_t(P)]) & 0xC0) == 0x80) ++P;
   return P;
+}
+
+// Caret stops: the caret moves, Delete removes, and a click lands by whole
+// clusters (a letter with its marks, a conjunct, an emoji sequence).
+Integer PrevCluster(const String& S, Integer P) {
+  return P <= 0 ? 0 : Integer(text::PrevClusterStart(S, size_t(P)));
+}
+Integer NextCluster(const String& S, Integer P) {
+  return P >= Integer(S.size()) ? Integer(S.size()) : Integer(text::NextClusterStart(S, size_t(std::max(0, P))));
 }
 
 }  // namespace
@@ -320,7 +330,12 @@ void TCustomEdit::Paint() {
     for (Integer I = 0; I < P; I = NextChar(Text, I)) ++N;
     return N;
   };
-  Integer CaretX = C->TextWidth(Shown.substr(0, size_t(ShownOffset(CaretPos()))));
+  // Text with right-to-left runs, fallback fonts or shaping places its
+  // caret and selection where the clusters show.
+  const TFontData& Face = C->Font()->Data();
+  const bool Plain = text::IsPlain(Face, Shown);
+  Integer CaretX = Plain ? C->TextWidth(Shown.substr(0, size_t(ShownOffset(CaretPos()))))
+                         : text::CaretX(Face, Shown, size_t(ShownOffset(CaretPos())));
   if (CaretX - FScrollX > A.Width() - 2) FScrollX = CaretX - A.Width() + 2;
   if (CaretX < FScrollX) FScrollX = CaretX;
   Integer X0 = A.Left - FScrollX;
@@ -328,7 +343,14 @@ void TCustomEdit::Paint() {
   C->IntersectClipRect(A);
   C->Brush()->SetStyle(bsClear);
   C->TextOut(X0, Y, Shown);
-  if (FSelLength > 0 && (Focused() || !FHideSelection)) {
+  if (FSelLength > 0 && (Focused() || !FHideSelection) && !Plain) {
+    const Integer S = ShownOffset(FSelStart), E = ShownOffset(FSelStart + FSelLength);
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clHighlight);
+    C->Font()->SetColor(clHighlightText);
+    for (const auto& [L, R] : text::SelectionSpans(Face, Shown, size_t(S), size_t(E)))
+      C->TextRect(TRect(X0 + L, Y, X0 + R, Y + C->TextHeight("Wg")), X0, Y, Shown);
+  } else if (FSelLength > 0 && (Focused() || !FHideSelection)) {
     Integer S = ShownOffset(FSelStart), E = ShownOffset(FSelStart + FSelLength);
     Integer XS = X0 + C->TextWidth(Shown.substr(0, size_t(S)));
     String Sel = Shown.substr(size_t(S), size_t(E - S));
@@ -538,15 +560,29 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
     while (P < Integer(T.size()) && T[size_t(P)] != '\n') ++P;
     return P;
   };
+  // The arrow keys move the caret on the screen: in a right-to-left run
+  // Left goes on through the text. At the line's visual end the caret
+  // leaves it through its logical end.
+  auto Step = [&](bool Right) {
+    const Integer LS = MultiLine() ? LineStart(Caret) : 0, LE = MultiLine() ? LineEnd(Caret) : Integer(T.size());
+    const String Line = T.substr(size_t(LS), size_t(LE - LS));
+    const TFontData& Face = GetFont()->Data();
+    if (FPasswordChar || text::IsPlain(Face, Line)) return Right ? NextCluster(T, Caret) : PrevCluster(T, Caret);
+    const Integer O = LS + Integer(text::VisualNeighbour(Face, Line, size_t(Caret - LS), Right));
+    if (O != Caret) return O;
+    if (Right && Caret == LE) return NextCluster(T, Caret);
+    if (!Right && Caret == LS) return PrevCluster(T, Caret);
+    return Caret;
+  };
   switch (Key) {
     case VK_LEFT:
       if (!Sel && FSelLength > 0) MoveTo(FSelStart);
-      else MoveTo(PrevChar(T, Caret));
+      else MoveTo(Step(false));
       if (!Sel && FSelLength > 0) SetSelection(FSelStart, FSelStart);
       return;
     case VK_RIGHT:
       if (!Sel && FSelLength > 0) MoveTo(FSelStart + FSelLength);
-      else MoveTo(NextChar(T, Caret));
+      else MoveTo(Step(true));
       return;
     case VK_HOME: MoveTo(Ctrl || !MultiLine() ? 0 : LineStart(Caret)); return;
     case VK_END: MoveTo(Ctrl || !MultiLine() ? Integer(T.size()) : LineEnd(Caret)); return;
@@ -554,7 +590,7 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
       if (FReadOnly) return;
       if (Sel && FSelLength > 0) CutToClipboard();
       else if (FSelLength > 0) ClearSelection();
-      else if (Caret < Integer(T.size())) ReplaceRange(Caret, NextChar(T, Caret) - Caret, String());
+      else if (Caret < Integer(T.size())) ReplaceRange(Caret, NextCluster(T, Caret) - Caret, String());
       Key = 0;
       return;
     case VK_INSERT:
@@ -622,8 +658,10 @@ Integer TCustomEdit::PosFromPoint(Integer X, Integer Y) {
   TBitmap B(1, 1);
   B.Canvas()->SetFont(GetFont());
   Integer Target = X - A.Left + FScrollX;
+  if (!FPasswordChar && !text::IsPlain(GetFont()->Data(), T))
+    return Integer(text::OffsetAtX(GetFont()->Data(), T, Target));
   Integer Best = 0, Chars = 0;
-  for (Integer I = 0; I <= Integer(T.size()); I = NextChar(T, I)) {
+  for (Integer I = 0; I <= Integer(T.size()); I = FPasswordChar ? NextChar(T, I) : NextCluster(T, I)) {
     String Prefix = FPasswordChar ? S.substr(0, size_t(Chars)) : T.substr(0, size_t(I));
     Integer W = B.Canvas()->TextWidth(Prefix);
     if (W > Target) {
@@ -839,7 +877,17 @@ void TCustomMemo::Paint() {
     if (FAlignment == taCenter) X = A.Left + (A.Width() - C->TextWidth(S)) / 2;
     C->TextOut(X, Y, S);
     const Integer LS = std::max(SelS, Integer(Start)), LE = std::min(SelE, Integer(End));
-    if (ShowSel && LS < LE) {
+    const TFontData& Face = C->Font()->Data();
+    const bool Plain = text::IsPlain(Face, S);
+    if (ShowSel && LS < LE && !Plain) {
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(clHighlight);
+      C->Font()->SetColor(clHighlightText);
+      for (const auto& [L, R] : text::SelectionSpans(Face, S, size_t(LS) - Start, size_t(LE) - Start))
+        C->TextRect(TRect(X + L, Y, X + R, Y + LH), X, Y, S);
+      C->Font()->SetColor(GetEnabled() ? GetFont()->GetColor() : clGrayText);
+      C->Brush()->SetStyle(bsClear);
+    } else if (ShowSel && LS < LE) {
       String Sel = T.substr(size_t(LS), size_t(LE - LS));
       Integer XS = X + C->TextWidth(T.substr(Start, size_t(LS) - Start));
       C->Brush()->SetStyle(bsSolid);
@@ -850,7 +898,7 @@ void TCustomMemo::Paint() {
       C->Brush()->SetStyle(bsClear);
     }
     if (ShowCaret && Line == CP.Y) {
-      Integer CX = X + C->TextWidth(S.substr(0, size_t(CP.X)));
+      Integer CX = X + (Plain ? C->TextWidth(S.substr(0, size_t(CP.X))) : text::CaretX(Face, S, size_t(CP.X)));
       C->Pen()->SetColor(clWindowText);
       C->MoveTo(CX, Y);
       C->LineTo(CX, Y + LH);
@@ -872,10 +920,11 @@ Integer TCustomMemo::PosFromPoint(Integer X, Integer Y) {
   }
   size_t End = T.find('\n', size_t(Start));
   String S = T.substr(size_t(Start), End == String::npos ? String::npos : End - size_t(Start));
+  if (!text::IsPlain(GetFont()->Data(), S)) return Start + Integer(text::OffsetAtX(GetFont()->Data(), S, X - A.Left));
   TBitmap B(1, 1);
   B.Canvas()->SetFont(GetFont());
   Integer Best = 0;
-  for (Integer I = 0; I <= Integer(S.size()); I = NextChar(S, I)) {
+  for (Integer I = 0; I <= Integer(S.size()); I = NextCluster(S, I)) {
     if (B.Canvas()->TextWidth(S.substr(0, size_t(I))) > X - A.Left) break;
     Best = I;
     if (I == Integer(S.size())) break;

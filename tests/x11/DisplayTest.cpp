@@ -54,6 +54,11 @@ TForm* BuildTwin() {
   C->SetStyle(csDropDownList);
   C->Items()->AddStrings({"Alpha", "Beta"});
   C->SetItemIndex(1);
+  // Scripts from fallback fonts, shaped and right to left.
+  auto* L = new TLabel(F);
+  L->SetParent(F);
+  L->SetBounds(10, 110, 280, 20);
+  L->SetCaption("日本語 한국어 中文 العربية עברית हिन्दी 😀");
   return F;
 }
 
