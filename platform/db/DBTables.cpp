@@ -1,11 +1,13 @@
 // Engine errors, sessions and databases.
 #include "db/DBTables.h"
+#include "db/DBTables.internal.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "Registry.h"
 #include "SysUtils.h"
 
 namespace vcl {
@@ -175,6 +177,7 @@ TSession::TSession(TComponent* AOwner) : TComponent(AOwner) {
 
 TSession::~TSession() {
   Destroying();
+  engine::SessionGone(this);
   while (!FDatabases.empty()) {
     TDatabase* D = FDatabases.back();
     if (D->Temporary()) {
@@ -197,6 +200,36 @@ void TSession::SetActive(bool Value) {
   if (Value == FActive) return;
   if (!Value) DropConnections();
   FActive = Value;
+  if (Value && FConfigMode.Contains(cfmPersistent)) LoadConfig();
+}
+
+// The engine's configuration lives in the platform's settings (the
+// registry of the current user), under this key: "Aliases\<name>" holds
+// an alias's driver (value "TYPE") and its parameters.
+static const char* const kEngineConfigKey = "\\Software\\Kx\\Database Engine";
+
+void TSession::LoadConfig() {
+  TRegistry R(KEY_READ);
+  R.SetRootKey(HKEY_CURRENT_USER);
+  if (!R.OpenKeyReadOnly(String(kEngineConfigKey) + "\\Aliases")) return;
+  TStringList Names;
+  R.GetKeyNames(&Names);
+  R.CloseKey();
+  for (Integer I = 0; I < Names.Count(); ++I) {
+    const String& Name = Names.Strings(I);
+    if (FindAlias(Name)) continue;  // the session's own alias stands
+    if (!R.OpenKeyReadOnly(String(kEngineConfigKey) + "\\Aliases\\" + Name)) continue;
+    TStringList Values;
+    R.GetValueNames(&Values);
+    TAlias A{Name, "STANDARD", {}, true};
+    for (Integer J = 0; J < Values.Count(); ++J) {
+      const String& V = Values.Strings(J);
+      if (SameText(V, "TYPE")) A.Driver = R.ReadString(V);
+      else A.Params.push_back(V + "=" + R.ReadString(V));
+    }
+    R.CloseKey();
+    FAliases.push_back(std::move(A));
+  }
 }
 
 void TSession::SetSessionName(const String& Value) {
@@ -325,10 +358,41 @@ void TSession::GetDriverParams(const String& DriverName, TStrings* List) const {
   DatabaseError("Unknown driver: " + DriverName);
 }
 
-void TSession::SaveConfigFile() { EngineNotBuilt("Saving aliases to a configuration file"); }
+void TSession::SaveConfigFile() {
+  // The persistent aliases replace those saved before.
+  TRegistry R;
+  R.SetRootKey(HKEY_CURRENT_USER);
+  String Base = String(kEngineConfigKey) + "\\Aliases";
+  if (R.KeyExists(Base)) R.DeleteKey(Base);
+  for (const TAlias& A : FAliases) {
+    if (!A.Persistent) continue;
+    if (A.Name.find('\\') != String::npos) DatabaseError("An alias name cannot hold \"\\\": " + A.Name, this);
+    if (!R.OpenKey(Base + "\\" + A.Name, true)) DatabaseError("Cannot save alias " + A.Name, this);
+    R.WriteString("TYPE", A.Driver);
+    for (const String& P : A.Params) {
+      size_t Eq = P.find('=');
+      R.WriteString(Eq == String::npos ? P : P.substr(0, Eq), Eq == String::npos ? String() : P.substr(Eq + 1));
+    }
+    R.CloseKey();
+  }
+}
 
 void TSession::GetConfigParams(const String& Path, const String& Section, TStrings* List) {
-  EngineNotBuilt("The engine configuration file");
+  // Path and Section name a key below the engine's configuration, such as
+  // "\Aliases\Name"; its values come back as Name=Value lines.
+  String Key = Path;
+  if (!Section.empty()) Key += "\\" + Section;
+  while (!Key.empty() && Key[0] == '\\') Key.erase(0, 1);
+  TRegistry R(KEY_READ);
+  R.SetRootKey(HKEY_CURRENT_USER);
+  if (Key.empty() || !R.OpenKeyReadOnly(String(kEngineConfigKey) + "\\" + Key))
+    EngineError(EngRecordNotFound, "no configuration entry " + Path + (Section.empty() ? "" : "\\" + Section));
+  TStringList Values;
+  R.GetValueNames(&Values);
+  List->BeginUpdate();
+  List->Clear();
+  for (Integer I = 0; I < Values.Count(); ++I) List->Add(Values.Strings(I) + "=" + R.ReadString(Values.Strings(I)));
+  List->EndUpdate();
 }
 
 void TSession::AddPassword(const String& Password) {
@@ -573,6 +637,7 @@ void TDatabase::SetConnected(bool Value) {
     sqlite3_busy_timeout(Db, 2000);
     sqlite3_extended_result_codes(Db, 1);
     FDb = Db;
+    engine::ConnectionOpened(this, Db);
     if (AfterConnect) AfterConnect(this);
   } else {
     if (BeforeDisconnect) BeforeDisconnect(this);

@@ -12,6 +12,10 @@
 
 namespace vcl {
 
+// Raised by ReadColumns (while a table opens) for a text longer than its
+// field: the open starts again with the texts measured.
+struct TTextTooLong {};
+
 VCL_ENUM(TUpdateAction, uaFail, uaAbort, uaSkip, uaRetry, uaApplied)
 VCL_ENUM(TUpdateRecordTypes_, rtModified, rtInserted, rtDeleted, rtUnmodified)
 VCL_ENUM(TRecNoStatus, rnDbase, rnParadox, rnNotSupported)
@@ -489,7 +493,9 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
     switch (S.Type) {
       case ftString: case ftFixedChar: case ftGuid: {
         const char* Txt = reinterpret_cast<const char*>(sqlite3_column_text(St, Col));
-        size_t N = std::min<size_t>(size_t(sqlite3_column_bytes(St, Col)), size_t(S.Size - 1));
+        size_t Bytes = size_t(sqlite3_column_bytes(St, Col));
+        if (Bytes > size_t(S.Size - 1) && FTextWidthCheck) throw TTextTooLong();
+        size_t N = std::min<size_t>(Bytes, size_t(S.Size - 1));
         std::memcpy(V, Txt, N);
         V[N] = 0;
         break;
@@ -652,19 +658,47 @@ void TBDEDataSet::RowToBuffer(const TRow& Row, TRecordBuffer Buffer) {
   GetCalcFields(Buffer);
 }
 
+bool TBDEDataSet::HasRecordFilter() const {
+  auto* Self = const_cast<TBDEDataSet*>(this);
+  if (Filtered() && (FFilterExpr || Self->GetOnFilterRecord())) return true;
+  for (auto& F : FEngineFilters)
+    if (F->Active) return true;
+  return false;
+}
+
 bool TBDEDataSet::Accepts(TRecordBuffer Buffer) {
-  if (!Filtered() || !GetOnFilterRecord()) return true;
+  if (!HasRecordFilter()) return true;
+  TRecordBuffer SaveBuffer = FFilterBuffer;
   FFilterBuffer = Buffer;
   TDataSetState Save = SetTempState(dsFilter);
   bool Accept = true;
   try {
-    GetOnFilterRecord()(this, Accept);
+    // The engine's filters by priority, then the dataset's own.
+    for (auto& F : FEngineFilters) {
+      if (!F->Active) continue;
+      if (F->Expr) Accept = F->Expr->Matches();
+      else if (F->Callback) Accept = F->Callback(F->ClientData, Buffer, Integer(RowIdOf(Buffer))) == 1;
+      if (!FCursorOpen) DatabaseError("The dataset was closed by its filter", this);
+      if (!Accept) break;
+    }
+    if (Accept && Filtered() && FFilterExpr) Accept = FFilterExpr->Matches();
+    if (Accept && Filtered() && GetOnFilterRecord()) GetOnFilterRecord()(this, Accept);
+    // A filter that closed the dataset leaves no rows to go on with.
+    if (!FCursorOpen) DatabaseError("The dataset was closed by its filter", this);
   } catch (...) {
-    RestoreState(Save);
+    // A dataset its filter closed stays closed.
+    RestoreState(FCursorOpen ? Save : dsInactive);
+    FFilterBuffer = SaveBuffer;
     throw;
   }
   RestoreState(Save);
+  FFilterBuffer = SaveBuffer;
   return Accept;
+}
+
+void TBDEDataSet::CompileFilter(const String& Text, TFilterOptions Options) {
+  if (Text.empty()) FFilterExpr.reset();
+  else FFilterExpr = std::make_shared<TFilterExpr>(this, Text, Options);
 }
 
 TGetResult TBDEDataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
@@ -773,9 +807,92 @@ void TBDEDataSet::InternalInitRecord(TRecordBuffer Buffer) {
   BlobsOf(Buffer).assign(size_t(FBlobCount), String());
 }
 
+namespace {
+// Closes a cursor of the engine API however the step using it ends.
+struct TCursorCloser {
+  void*& Held;
+  void* H;
+  ~TCursorCloser() {
+    Held = nullptr;
+    DbiCloseCursor(H);
+  }
+};
+}  // namespace
+
+void TBDEDataSet::LoadRows() {
+  if (FAdopted && FLiveCursor) {
+    // A writable cursor stays open: its rows are read again through it.
+    auto* From = static_cast<TBDEDataSet*>(FAdopted);
+    if (!FCursorOpen) {
+      for (auto& R : From->FRows) FRows.push_back(std::make_unique<TRow>(*R));
+      return;
+    }
+    From->FRows.clear();
+    From->LoadRows();
+    for (auto& R : From->FRows) FRows.push_back(std::make_unique<TRow>(*R));
+    return;
+  }
+  if (!FAdopted) {
+    // Read again (Refresh, another dataset's change): a new cursor.
+    void* H = FFromCursor ? CreateHandle() : nullptr;
+    if (!H) DatabaseError("The dataset has no rows to read", this);
+    auto* From = static_cast<TBDEDataSet*>(H);
+    if (From->Handle() != H) EngineError(EngInvalidHandle);
+    TCursorCloser Closer{FAdopted, H};
+    FAdopted = H;
+    if (From->FDataSize != FDataSize || From->FieldDefs()->Count() != FieldDefs()->Count())
+      DatabaseError("The cursor read again has another shape", this);
+    LoadRows();
+    return;
+  }
+  // The same field definitions give the same record layout.
+  for (auto& R : static_cast<TBDEDataSet*>(FAdopted)->FRows) FRows.push_back(std::make_unique<TRow>(*R));
+}
+
 void TBDEDataSet::InternalOpen() {
+  FFromCursor = FLiveCursor = false;
+  if (void* H = CreateHandle()) {
+    auto* From = static_cast<TBDEDataSet*>(H);
+    if (From->Handle() != H) EngineError(EngInvalidHandle);
+    // A cursor that can change its rows stays open for this dataset's
+    // posts and deletes, until it closes; any other is closed at once.
+    if (From->GetCanModify()) {
+      FAdopted = H;
+      FFromCursor = FLiveCursor = true;
+      try {
+        FieldDefs()->Clear();
+        for (Integer I = 0; I < From->FieldDefs()->Count(); ++I) FieldDefs()->AddFieldDef()->Assign(From->FieldDefs()->Items(I));
+        FieldDefs()->SetUpdated(true);
+        OpenRows();
+      } catch (...) {
+        FAdopted = nullptr;
+        FLiveCursor = false;
+        DbiCloseCursor(H);
+        throw;
+      }
+      return;
+    }
+    TCursorCloser Closer{FAdopted, H};
+    FAdopted = H;
+    FFromCursor = true;
+    FieldDefs()->Clear();
+    for (Integer I = 0; I < From->FieldDefs()->Count(); ++I) {
+      TFieldDef* S = From->FieldDefs()->Items(I);
+      TFieldDef* D = FieldDefs()->AddFieldDef();
+      D->Assign(S);
+    }
+    FieldDefs()->SetUpdated(true);
+    OpenRows();
+    return;
+  }
+  OpenRows();
+}
+
+void TBDEDataSet::OpenRows() {
   if (DefaultFields()) CreateFields();
   BindFields(true);
+  FFilterExpr.reset();
+  if (Filtered()) CompileFilter(GetFilter(), FilterOptions());
   BuildLayout();
   SetBookmarkSize(8);
   FOldBuffer = AllocRecordBuffer();
@@ -797,6 +914,14 @@ void TBDEDataSet::InternalClose() {
   FCursorOpen = false;
   FStale = false;
   FCache.clear();
+  FFilterExpr.reset();
+  FEngineFilters.clear();
+  if (FLiveCursor && FAdopted) {
+    void* H = FAdopted;
+    FAdopted = nullptr;
+    FLiveCursor = false;
+    DbiCloseCursor(H);
+  }
 }
 
 void TBDEDataSet::InternalHandleException() {
@@ -836,8 +961,15 @@ void TBDEDataSet::InternalSetToRecord(TRecordBuffer Buffer) {
   if (I >= 0) FIndex = I;
 }
 
-void TBDEDataSet::WriteRow(TRecordBuffer Buffer, bool Inserting) { DatabaseError(SDataSetReadOnly, this); }
-void TBDEDataSet::RemoveRow(Int64 RowId) { DatabaseError(SDataSetReadOnly, this); }
+void TBDEDataSet::WriteRow(TRecordBuffer Buffer, bool Inserting) {
+  // The record layouts of a cursor and of the dataset made from it agree.
+  if (FLiveCursor && FAdopted) return static_cast<TBDEDataSet*>(FAdopted)->WriteRow(Buffer, Inserting);
+  DatabaseError(SDataSetReadOnly, this);
+}
+void TBDEDataSet::RemoveRow(Int64 RowId) {
+  if (FLiveCursor && FAdopted) return static_cast<TBDEDataSet*>(FAdopted)->RemoveRow(RowId);
+  DatabaseError(SDataSetReadOnly, this);
+}
 
 void TBDEDataSet::InternalPost() {
   TDataSet::InternalPost();
@@ -906,14 +1038,14 @@ void TBDEDataSet::InternalDelete() {
 
 Integer TBDEDataSet::GetRecNo() {
   if (State() != dsBrowse && State() != dsEdit) return -1;
-  if (Filtered() || IsEmpty()) return -1;
+  if (Filtered() || HasRecordFilter() || IsEmpty()) return -1;
   UpdateCursorPos();
   return FIndex - FLo + 1;
 }
 
 void TBDEDataSet::SetRecNo(Integer Value) {
   CheckBrowseMode();
-  if (Filtered()) DatabaseError("Record numbers are not available while filtered", this);
+  if (Filtered() || HasRecordFilter()) DatabaseError("Record numbers are not available while filtered", this);
   if (Value < 1 || Value > FHi - FLo) DatabaseError(SRecordNotFound, this);
   DoBeforeScroll();
   FIndex = FLo + Value - 1;
@@ -923,7 +1055,7 @@ void TBDEDataSet::SetRecNo(Integer Value) {
 
 Integer TBDEDataSet::GetRecordCount() {
   CheckActive();
-  if (!Filtered() || !GetOnFilterRecord()) return FHi - FLo;
+  if (!HasRecordFilter()) return FHi - FLo;
   TRecordBuffer B = AllocRecordBuffer();
   Integer N = 0;
   try {
@@ -950,8 +1082,10 @@ bool TBDEDataSet::GetCurrentRecord(TRecordBuffer Buffer) {
 void TBDEDataSet::SetFiltered(bool Value) {
   if (Active()) {
     CheckBrowseMode();
-    if (Value && !GetFilter().empty()) EngineNotBuilt("Filter expressions (use OnFilterRecord)");
     if (Filtered() != Value) {
+      // Bad filter text refuses the change and leaves the dataset as it was.
+      if (Value) CompileFilter(GetFilter(), FilterOptions());
+      else FFilterExpr.reset();
       TDataSet::SetFiltered(Value);
       First();
     }
@@ -961,8 +1095,25 @@ void TBDEDataSet::SetFiltered(bool Value) {
 }
 
 void TBDEDataSet::SetFilterText(const String& Value) {
-  if (Active() && Filtered() && !Value.empty()) EngineNotBuilt("Filter expressions (use OnFilterRecord)");
+  if (Active() && Filtered()) {
+    CheckBrowseMode();
+    CompileFilter(Value, FilterOptions());
+    TDataSet::SetFilterText(Value);
+    First();
+    return;
+  }
   TDataSet::SetFilterText(Value);
+}
+
+void TBDEDataSet::SetFilterOptions(TFilterOptions Value) {
+  if (Active() && Filtered()) {
+    CheckBrowseMode();
+    CompileFilter(GetFilter(), Value);
+    TDataSet::SetFilterOptions(Value);
+    First();
+    return;
+  }
+  TDataSet::SetFilterOptions(Value);
 }
 
 void TBDEDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
@@ -1341,7 +1492,7 @@ void TTable::UnlockTable(TLockType LockType) { EngineNotBuilt("Table locks"); }
 void TTable::OpenIndexFile(const String& IndexFileName) { EngineNotBuilt("Index files"); }
 void TTable::CloseIndexFile(const String& IndexFileName) { EngineNotBuilt("Index files"); }
 
-void TTable::ReadFieldDefs() {
+void TTable::ReadFieldDefs(bool MeasureTexts) {
   TDatabase* D = Db();
   String Name = StoredName();
   sqlite3_stmt* S = D->Prepare("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
@@ -1378,7 +1529,7 @@ void TTable::ReadFieldDefs() {
   }
   sqlite3_finalize(S);
   if (FieldDefs()->Count() == 0) EngineError(EngNoSuchTable, FTableName);
-  if (!Strings.empty()) {
+  if (MeasureTexts && !Strings.empty()) {
     // Text longer than the declared size (written by other programs) widens
     // the field rather than being cut.
     String Sql = "SELECT ";
@@ -1504,9 +1655,25 @@ void TTable::InternalOpen() {
   if (FTableType == ttASCII) EngineNotBuilt("Text tables");
   // SQLite locks whole files, for the length of a transaction.
   if (FExclusive) EngineNotBuilt("Exclusive use of one table");
-  ReadFieldDefs();
+  // Texts longer than their column's declared size (written by other
+  // programs) widen the field rather than being cut. They are rare, so the
+  // rows are read at the declared sizes first; meeting one, the open starts
+  // again with the longest texts measured.
+  ReadFieldDefs(false);
   ReadIndexDefs(FIndexDefs.get());
-  TBDEDataSet::InternalOpen();
+  FTextWidthCheck = true;
+  try {
+    TBDEDataSet::InternalOpen();
+    FTextWidthCheck = false;
+  } catch (TTextTooLong&) {
+    FTextWidthCheck = false;
+    TBDEDataSet::InternalClose();
+    ReadFieldDefs(true);
+    TBDEDataSet::InternalOpen();
+  } catch (...) {
+    FTextWidthCheck = false;
+    throw;
+  }
   for (TRecordBuffer& B : FKeyBuffers) B = AllocRecordBuffer();
   for (Integer& C : FKeyCounts) C = 0;
   FRangeActive = false;
@@ -1888,7 +2055,6 @@ void TTable::RenameTable(const String& NewTableName) {
 
 void TTable::AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields) {
   if (Name.empty() && !Options.Contains(ixPrimary)) DatabaseError("A secondary index needs a name", this);
-  if (Options.Contains(ixPrimary)) EngineNotBuilt("Adding a primary index to an existing table");
   TIndexDefs Tmp(this);
   TIndexDef* Def = Tmp.AddIndexDef();
   Def->SetName(Name);
@@ -1900,9 +2066,125 @@ void TTable::AddIndex(const String& Name, const String& Fields, TIndexOptions Op
   std::unique_ptr<FDatabaseHold> Hold;
   if (!WasActive) Hold = std::make_unique<FDatabaseHold>(this, D);
   if (WasActive) CheckBrowseMode();
+  if (Options.Contains(ixPrimary)) {
+    AddPrimaryIndex(D, Def);
+    return;
+  }
   D->Execute(String(Options.Contains(ixUnique) ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
              QuoteName(StoredName() + "." + Name) + " ON " + QuoteName(StoredName()) + " (" + IndexColumns(this, Def) + ")");
   ReadIndexDefs(FIndexDefs.get());
+}
+
+// SQLite cannot add a primary key to a table: the table is made again with
+// it, in one transaction, keeping its rows (and rowids, the bookmarks), its
+// secondary indexes and its triggers. Tables whose columns carry more than
+// types, NOT NULL and defaults, and tables other tables refer to, are
+// refused rather than rebuilt with less.
+void TTable::AddPrimaryIndex(TDatabase* D, TIndexDef* Def) {
+  String Stored = StoredName();
+  struct TCol {
+    String Name, Type, Default;
+    bool NotNull;
+  };
+  std::vector<TCol> Cols;
+  bool HasKey = false;
+  {
+    sqlite3_stmt* S = D->Prepare("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)");
+    sqlite3_bind_text(S, 1, Stored.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(S) == SQLITE_ROW) {
+      auto Text = [&](int C) {
+        const unsigned char* T = sqlite3_column_text(S, C);
+        return T ? String(reinterpret_cast<const char*>(T)) : String();
+      };
+      Cols.push_back({Text(0), Text(1), Text(3), sqlite3_column_int(S, 2) != 0});
+      if (sqlite3_column_type(S, 3) == SQLITE_NULL) Cols.back().Default.clear();
+      if (sqlite3_column_int(S, 4) > 0) HasKey = true;
+    }
+    sqlite3_finalize(S);
+  }
+  if (Cols.empty()) EngineError(EngNoSuchTable, FTableName);
+  if (HasKey) DatabaseError("Table " + FTableName + " already has a primary index", this);
+  for (const String& F : [&] {
+         std::vector<String> R;
+         String Rest = Def->Fields();
+         size_t P = 0;
+         while (P <= Rest.size()) {
+           size_t E = Rest.find(';', P);
+           if (E == String::npos) E = Rest.size();
+           String X = Trim(Rest.substr(P, E - P));
+           if (!X.empty()) R.push_back(X);
+           P = E + 1;
+         }
+         return R;
+       }())
+    if (std::none_of(Cols.begin(), Cols.end(), [&](const TCol& C) { return SameText(C.Name, F); }))
+      DatabaseErrorFmt(SFieldNotFound, {F}, this);
+  String CreateSql;
+  {
+    sqlite3_stmt* S = D->Prepare("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?");
+    sqlite3_bind_text(S, 1, Stored.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(S) == SQLITE_ROW && sqlite3_column_text(S, 0))
+      CreateSql = UpperCase(reinterpret_cast<const char*>(sqlite3_column_text(S, 0)));
+    sqlite3_finalize(S);
+  }
+  for (const char* Word : {"CHECK", "UNIQUE", "REFERENCES", "COLLATE", "GENERATED", "CONSTRAINT", "WITHOUT ROWID"})
+    if (CreateSql.find(Word) != String::npos)
+      EngineNotBuilt("Adding a primary index to a table whose columns carry " + String(Word));
+  {
+    sqlite3_stmt* S = D->Prepare(
+        "SELECT 1 FROM sqlite_schema m, pragma_foreign_key_list(m.name) f "
+        "WHERE m.type = 'table' AND f.\"table\" = ? COLLATE NOCASE");
+    sqlite3_bind_text(S, 1, Stored.c_str(), -1, SQLITE_TRANSIENT);
+    bool Referred = sqlite3_step(S) == SQLITE_ROW;
+    sqlite3_finalize(S);
+    if (Referred) EngineNotBuilt("Adding a primary index to a table other tables refer to");
+  }
+  std::vector<String> Keep;  // secondary indexes and triggers, made again
+  {
+    sqlite3_stmt* S = D->Prepare(
+        "SELECT sql FROM sqlite_schema WHERE type IN ('index', 'trigger') AND tbl_name = ? AND sql IS NOT NULL");
+    sqlite3_bind_text(S, 1, Stored.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(S) == SQLITE_ROW) Keep.push_back(reinterpret_cast<const char*>(sqlite3_column_text(S, 0)));
+    sqlite3_finalize(S);
+  }
+  String Temp = Stored + ".rebuilt";
+  String ColList, Decl;
+  for (const TCol& C : Cols) {
+    ColList += (ColList.empty() ? "" : ", ") + QuoteName(C.Name);
+    Decl += (Decl.empty() ? "" : ", ") + QuoteName(C.Name) + (C.Type.empty() ? "" : " " + C.Type);
+    if (C.NotNull) Decl += " NOT NULL";
+    if (!C.Default.empty()) Decl += " DEFAULT " + C.Default;  // SQLite's own text of the default
+  }
+  Finalize();
+  bool Own = !D->InTransaction();
+  if (Own) D->StartTransaction();
+  try {
+    D->Execute("CREATE TABLE " + QuoteName(Temp) + " (" + Decl + ", PRIMARY KEY (" + IndexColumns(this, Def) + "))");
+    D->Execute("INSERT INTO " + QuoteName(Temp) + " (rowid, " + ColList + ") SELECT rowid, " + ColList + " FROM " +
+               QuoteName(Stored));
+    D->Execute("DROP TABLE " + QuoteName(Stored));
+    // Views naming the table hold until the new one takes its name: the
+    // rename must not check them meanwhile.
+    D->Execute("PRAGMA legacy_alter_table = ON");
+    try {
+      D->Execute("ALTER TABLE " + QuoteName(Temp) + " RENAME TO " + QuoteName(Stored));
+    } catch (...) {
+      D->Execute("PRAGMA legacy_alter_table = OFF");
+      throw;
+    }
+    D->Execute("PRAGMA legacy_alter_table = OFF");
+    for (const String& Sql : Keep) D->Execute(Sql);
+    if (Own) D->Commit();
+  } catch (...) {
+    if (Own && D->InTransaction()) D->Rollback();
+    throw;
+  }
+  D->TableChanged(Stored, this);
+  ReadIndexDefs(FIndexDefs.get());
+  if (Active()) {
+    ResolveOrder();
+    Reload();
+  }
 }
 
 void TTable::DeleteIndex(const String& Name) {
@@ -2000,7 +2282,7 @@ bool TTable::KeySearch(bool Nearest) {
     const TRow& R = *FRows[size_t(Pos)];
     if (CompareKeys(R.Data.data(), &R.Blobs, Key + HeaderSize, &BlobsOf(Key), Count) != 0) return false;
   }
-  if (!Nearest && Filtered() && GetOnFilterRecord()) {
+  if (!Nearest && HasRecordFilter()) {
     // The first match that the filter lets through.
     TRecordBuffer Temp = AllocRecordBuffer();
     bool Ok = false;

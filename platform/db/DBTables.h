@@ -50,6 +50,7 @@ inline const String SUniDirectionalBack = "A unidirectional dataset cannot move 
 class TSession;
 class TDatabase;
 class TBDEDataSet;
+class TFilterExpr;
 class TDBDataSet;
 class TTable;
 class TQuery;
@@ -135,9 +136,9 @@ using TTraceFlags = Set<TTraceFlag>;
 enum TDatabaseEvent { dbOpen, dbClose, dbAdd, dbRemove, dbAddAlias, dbDeleteAlias, dbAddDriver, dbDeleteDriver };
 VCL_DECLARE_ENUM(TDatabaseEvent)
 
-// Aliases and drivers live in the session, for the run of the program
-// (saving them to a configuration file is not built: SaveConfigFile
-// raises). Passwords are held in memory only.
+// Aliases and drivers live in the session; SaveConfigFile keeps the
+// persistent aliases in the platform's settings (the current user's
+// registry) for later runs. Passwords are held in memory only.
 class TSession : public TComponent {
   VCL_DECLARE_CLASS(TSession, TComponent)
  public:
@@ -164,9 +165,13 @@ class TSession : public TComponent {
   void ModifyDriver(const String& Name, TStrings* List);
   void GetDriverNames(TStrings* List) const;
   void GetDriverParams(const String& DriverName, TStrings* List) const;
-  // Not built: raises EDBEngineError (12289).
+  // Saves the persistent aliases (those added while ConfigMode held
+  // cfmPersistent) into the platform's settings; a session that opens with
+  // cfmPersistent in ConfigMode reads them back.
   void SaveConfigFile();
-  // Not built: there is no engine configuration file of sections.
+  // The values of the settings key Path\Section below the engine's
+  // configuration, as Name=Value lines; raises EDBEngineError (8710) when
+  // there is no such key.
   void GetConfigParams(const String& Path, const String& Section, TStrings* List);
 
   // --- passwords (memory only) ---
@@ -452,9 +457,11 @@ class TBDEDataSet : public TDataSet {
   Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
   bool GetCurrentRecord(TRecordBuffer Buffer) override;
-  bool IsSequenced() override { return !Filtered(); }
+  bool IsSequenced() override { return !Filtered() && !HasRecordFilter(); }
+  bool GetCanModify() override { return (!FFromCursor || FLiveCursor) && TDataSet::GetCanModify(); }
   void SetFiltered(bool Value) override;
   void SetFilterText(const String& Value) override;
+  void SetFilterOptions(TFilterOptions Value) override;
   void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
 
   // Every row is read when the dataset opens: nothing is left to fetch.
@@ -527,8 +534,15 @@ class TBDEDataSet : public TDataSet {
   static constexpr Integer HeaderSize = 16;  // rowid, bookmark flag
 
   // --- what descendants supply ---
-  // Fills FRows from the engine (in any order); FieldDefs are set.
-  virtual void LoadRows() = 0;
+  // A cursor of the engine API (see BDE.h) the dataset takes its field
+  // definitions and rows from when it opens: the default (null) reads them
+  // through LoadRows. A read-only cursor is closed once its rows are taken
+  // (the dataset is then read-only); a writable one stays open, takes the
+  // dataset's posts and deletes, and is closed when the dataset closes.
+  virtual void* CreateHandle() { return nullptr; }
+  // Fills FRows from the engine (in any order); FieldDefs are set. The
+  // default takes the rows of the cursor CreateHandle gave.
+  virtual void LoadRows();
   // Writes the active buffer to the engine (insert when Inserting), and
   // sets its rowid in the buffer; raises on failure.
   virtual void WriteRow(TRecordBuffer Buffer, bool Inserting);
@@ -588,6 +602,8 @@ class TBDEDataSet : public TDataSet {
   void InternalInitFieldDefs() override {}
   void InternalInitRecord(TRecordBuffer Buffer) override;
   void InternalOpen() override;
+  // The opening steps after the field definitions are known.
+  void OpenRows();
   void InternalPost() override;
   void InternalRefresh() override { Reload(); }
   void InternalSetToRecord(TRecordBuffer Buffer) override;
@@ -626,8 +642,23 @@ class TBDEDataSet : public TDataSet {
   const TRow* FApplyNew = nullptr;
   const TRow* FApplyOld = nullptr;
   bool FApplying = false;
+  void* FAdopted = nullptr;  // the cursor CreateHandle gave (kept while open when writable)
+  bool FFromCursor = false;  // the rows came from a cursor
+  bool FLiveCursor = false;  // ... which stays open to take changes
+  bool FTextWidthCheck = false;  // a text longer than its field raises TTextTooLong
   TCachedChange* FindChange(Int64 RowId);
   void CacheChange(TUpdateKind Kind, Int64 RowId);
+
+  // The Filter text, parsed (while filtered and open), and the engine
+  // filters added to the cursor (see BDE.h).
+  std::shared_ptr<TFilterExpr> FFilterExpr;
+  struct TEngineFilter;
+  std::vector<std::shared_ptr<TEngineFilter>> FEngineFilters;
+  // True when some filter may hold records back.
+  bool HasRecordFilter() const;
+  // Parses the Filter text for the open dataset (raises on bad text).
+  void CompileFilter(const String& Text, TFilterOptions Options);
+  friend struct TEngineAccess;
 
  private:
   TDataSetUpdateObject* FUpdateObject = nullptr;
@@ -809,8 +840,10 @@ class TTable : public TDBDataSet {
   TRecordBuffer KeyBuffer(TKeyIndex Which);
 
  private:
-  void ReadFieldDefs();
+  // MeasureTexts widens string fields to the longest text stored.
+  void ReadFieldDefs(bool MeasureTexts);
   void ReadIndexDefs(TIndexDefs* Defs);
+  void AddPrimaryIndex(TDatabase* D, TIndexDef* Def);
   void CheckKeyMode();
   void PostKey();
   void StartKey(TKeyIndex Which, bool Clear);
@@ -933,13 +966,37 @@ class TServerRoutine : public TDBDataSet {
  public:
   explicit TServerRoutine(TComponent* AOwner = nullptr);
   ~TServerRoutine() override;
+  // Raise EDBEngineError 12289: there is no routine to prepare or run.
   void Prepare();
   void ExecProc();
+  void GetResults();
+  // Nothing is ever prepared: UnPrepare has nothing to undo.
+  void UnPrepare() {}
+  bool Prepared() const { return false; }
+  bool GetPrepared() const { return false; }
+  // True prepares (and raises); false unprepares.
+  void SetPrepared(bool Value) {
+    if (Value) Prepare();
+  }
+  void* StmtHandle() const { return nullptr; }
+  // SQLite describes no routine parameters.
+  bool DescriptionsAvailable() const { return false; }
+  void CopyParams(TParams* Value) { Value->Assign(FParams.get()); }
+  Integer ParamCount() const { return FParams->Count(); }
   TParams* Params() const { return FParams.get(); }
+  TParams* GetParams() const { return FParams.get(); }
+  void SetParams(TParams* Value) { FParams->AssignValues(Value); }
   TParam* ParamByName(const String& Name) { return FParams->ParamByName(Name); }
   const String& RoutineName() const { return FRoutineName; }
   void SetRoutineName(const String& Value) { FRoutineName = Value; }
+  const String& ServerRoutineName() const { return FRoutineName; }
+  const String& GetServerRoutineName() const { return FRoutineName; }
+  void SetServerRoutineName(const String& Value) { FRoutineName = Value; }
+  Integer Overload() const { return FOverload; }
+  Integer GetOverload() const { return FOverload; }
+  void SetOverload(Integer Value) { FOverload = Value; }
   TParamBindMode ParamBindMode() const { return FBindMode; }
+  TParamBindMode GetParamBindMode() const { return FBindMode; }
   void SetParamBindMode(TParamBindMode Value) { FBindMode = Value; }
 
  protected:
@@ -948,6 +1005,7 @@ class TServerRoutine : public TDBDataSet {
  private:
   std::unique_ptr<TParams> FParams;
   String FRoutineName;
+  Integer FOverload = 0;
   TParamBindMode FBindMode = pbByName;
 };
 
@@ -991,8 +1049,12 @@ class TBatchMove : public TComponent {
   void SetCommitCount(Integer Value) { FCommitCount = Value; }
   bool Transliterate() const { return FTransliterate; }
   void SetTransliterate(bool Value) { FTransliterate = Value; }
-  // Problem, key-violation and changed tables are not built: naming one
-  // makes Execute raise.
+  // Tables made anew in the destination's database, in the move's
+  // transaction, when a record first goes into them: the source records
+  // refused for a key violation (KeyViolTableName) or another problem
+  // (ProblemTableName) when the move goes on past them, and the
+  // destination records as they were before an update changed them
+  // (ChangedTableName). None of them may name the destination.
   const String& KeyViolTableName() const { return FKeyViolTableName; }
   void SetKeyViolTableName(const String& Value) { FKeyViolTableName = Value; }
   const String& ProblemTableName() const { return FProblemTableName; }
@@ -1033,6 +1095,9 @@ class TUpdateSQL : public TDataSetUpdateObject {
   TStrings* ModifySQL() const { return SQL(ukModify); }
   TStrings* InsertSQL() const { return SQL(ukInsert); }
   TStrings* DeleteSQL() const { return SQL(ukDelete); }
+  void SetModifySQL(TStrings* Value) { SetSQL(ukModify, Value); }
+  void SetInsertSQL(TStrings* Value) { SetSQL(ukInsert, Value); }
+  void SetDeleteSQL(TStrings* Value) { SetSQL(ukDelete, Value); }
   // The query that runs the statement of UpdateKind.
   TQuery* Query(TUpdateKind UpdateKind);
 

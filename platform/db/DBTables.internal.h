@@ -2,6 +2,7 @@
 // SQLite and the framework's native field formats.
 #pragma once
 
+#include "db/BDE.h"
 #include "db/DBTables.h"
 
 namespace vcl::engine {
@@ -23,4 +24,30 @@ TFieldType TypeOfDecl(const String& Decl, Integer& Size, Integer& Precision);
 // engine does not store.
 String DeclOfType(const TFieldDef* Def);
 
+// A connection of Db has opened: the progress and trace callbacks of its
+// session are hooked to it.
+void ConnectionOpened(TDatabase* Db, sqlite3* Handle);
+// Tells the general progress callback of Db's session; false when it asks
+// to stop.
+bool ReportProgress(TDatabase* Db, int Percent, const String& Message = String());
+// True when Db's session has a general progress callback.
+bool WantsProgress(TDatabase* Db);
+// A session is going: its callback registrations go with it.
+void SessionGone(TSession* S);
+
 }  // namespace vcl::engine
+
+namespace vcl {
+
+// An engine filter of a cursor.
+struct TBDEDataSet::TEngineFilter {
+  uint16_t Id = 0;
+  uint16_t Priority = 0;
+  std::uintptr_t ClientData = 0;
+  bool CanAbort = false;
+  bool Active = false;
+  pfGENFilter Callback = nullptr;
+  std::unique_ptr<TFilterExpr> Expr;
+};
+
+}  // namespace vcl

@@ -23,9 +23,37 @@ VCL_CLASS_EX(TQuery, TDBDataSet, &DefaultFactory<TQuery>, {
       .Prop("SQL", &TQuery::GetSQL, &TQuery::SetSQL)
       .Prop("Params", &TQuery::GetParams, &TQuery::SetParams);
 })
-VCL_CLASS_EX(TServerRoutine, TDBDataSet, &DefaultFactory<TServerRoutine>, (void)0)
-VCL_CLASS_EX(TBatchMove, TComponent, &DefaultFactory<TBatchMove>, (void)0)
-VCL_CLASS_EX(TUpdateSQL, TDataSetUpdateObject, &DefaultFactory<TUpdateSQL>, (void)0)
+VCL_CLASS_EX(TServerRoutine, TDBDataSet, &DefaultFactory<TServerRoutine>, {
+  Published<TServerRoutine> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TServerRoutine::GetDatabaseName, &TServerRoutine::SetDatabaseName)
+      .Prop("SessionName", &TServerRoutine::GetSessionName, &TServerRoutine::SetSessionName)
+      .Prop("ServerRoutineName", &TServerRoutine::GetServerRoutineName, &TServerRoutine::SetServerRoutineName)
+      .Prop("Overload", &TServerRoutine::GetOverload, &TServerRoutine::SetOverload).Default(0)
+      .Prop("ParamBindMode", &TServerRoutine::GetParamBindMode, &TServerRoutine::SetParamBindMode).Default(0)
+      .Prop("Params", &TServerRoutine::GetParams, &TServerRoutine::SetParams);
+})
+VCL_CLASS_EX(TBatchMove, TComponent, &DefaultFactory<TBatchMove>, {
+  Published<TBatchMove> P(Rec);
+  P.Prop("AbortOnKeyViol", &TBatchMove::AbortOnKeyViol, &TBatchMove::SetAbortOnKeyViol).Default(1)
+      .Prop("AbortOnProblem", &TBatchMove::AbortOnProblem, &TBatchMove::SetAbortOnProblem).Default(1)
+      .Prop("ChangedTableName", &TBatchMove::ChangedTableName, &TBatchMove::SetChangedTableName)
+      .Prop("CommitCount", &TBatchMove::CommitCount, &TBatchMove::SetCommitCount).Default(0)
+      .Prop("Destination", &TBatchMove::Destination, &TBatchMove::SetDestination)
+      .Prop("KeyViolTableName", &TBatchMove::KeyViolTableName, &TBatchMove::SetKeyViolTableName)
+      .Prop("Mappings", &TBatchMove::Mappings, &TBatchMove::SetMappings)
+      .Prop("Mode", &TBatchMove::Mode, &TBatchMove::SetMode).Default(0)
+      .Prop("ProblemTableName", &TBatchMove::ProblemTableName, &TBatchMove::SetProblemTableName)
+      .Prop("RecordCount", &TBatchMove::RecordCount, &TBatchMove::SetRecordCount).Default(0)
+      .Prop("Source", &TBatchMove::Source, &TBatchMove::SetSource)
+      .Prop("Transliterate", &TBatchMove::Transliterate, &TBatchMove::SetTransliterate).Default(1);
+})
+VCL_CLASS_EX(TUpdateSQL, TDataSetUpdateObject, &DefaultFactory<TUpdateSQL>, {
+  Published<TUpdateSQL> P(Rec);
+  P.Prop("ModifySQL", &TUpdateSQL::ModifySQL, &TUpdateSQL::SetModifySQL)
+      .Prop("InsertSQL", &TUpdateSQL::InsertSQL, &TUpdateSQL::SetInsertSQL)
+      .Prop("DeleteSQL", &TUpdateSQL::DeleteSQL, &TUpdateSQL::SetDeleteSQL);
+})
 VCL_CLASS_EX(TBlobStream, TMemoryStream, nullptr, (void)0)
 
 using namespace engine;
@@ -323,6 +351,7 @@ TServerRoutine::~TServerRoutine() {
 
 void TServerRoutine::Prepare() { EngineNotBuilt("Stored routines (SQLite has none)"); }
 void TServerRoutine::ExecProc() { EngineNotBuilt("Stored routines (SQLite has none)"); }
+void TServerRoutine::GetResults() { EngineNotBuilt("Stored routines (SQLite has none)"); }
 void TServerRoutine::LoadRows() { EngineNotBuilt("Stored routines (SQLite has none)"); }
 
 // ===========================================================================
@@ -357,8 +386,13 @@ void TBatchMove::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TBatchMove::Execute() {
   if (!FSource || !FDestination || FSource == FDestination) DatabaseError(SInvalidBatchMove, this);
-  if (!FKeyViolTableName.empty() || !FProblemTableName.empty() || !FChangedTableName.empty())
-    EngineNotBuilt("Problem, key-violation and changed tables of a batch move");
+  for (const String* Side : {&FKeyViolTableName, &FProblemTableName, &FChangedTableName}) {
+    if (Side->empty()) continue;
+    TTable Probe(nullptr);
+    Probe.SetTableName(*Side);
+    if (CompareText(Probe.StoredName(), FDestination->StoredName()) == 0)
+      DatabaseError(SInvalidBatchMove + ": " + *Side + " is the destination", this);
+  }
   FMovedCount = FKeyViolCount = FProblemCount = FChangedCount = 0;
   bool SourceWasActive = FSource->Active();
   FSource->Open();
@@ -391,6 +425,14 @@ void TBatchMove::Execute() {
   }
   TDatabase* D = Dest->OpenDatabase();
   bool Own = !D->InTransaction();
+  // The key-violation, problem and changed tables: made anew in the
+  // destination's database when the first record goes into them, in the
+  // move's transaction.
+  std::unique_ptr<TTable> SideTables[3];
+  auto CloseSides = [&] {
+    for (auto& T : SideTables)
+      if (T) T->Close();
+  };
   try {
     if (Own) D->StartTransaction();
     if (FMode == batCopy) {
@@ -406,6 +448,41 @@ void TBatchMove::Execute() {
     Dest->Open();
     std::vector<std::pair<TField*, TField*>> Fields;
     for (auto& P : Pairs) Fields.emplace_back(Dest->FieldByName(P.first), P.second);
+    // Writes the mapped fields of the source (or, for the changed table,
+    // the destination record as it was) into side table Which.
+    auto KeepIn = [&](int Which, bool FromSource) {
+      const String& Name = Which == 0 ? FKeyViolTableName : Which == 1 ? FProblemTableName : FChangedTableName;
+      if (Name.empty()) return;
+      std::unique_ptr<TTable>& T = SideTables[Which];
+      if (!T) {
+        T = std::make_unique<TTable>(nullptr);
+        T->SetSessionName(Dest->SessionName());
+        T->SetDatabaseName(Dest->DatabaseName());
+        T->SetTableName(Name);
+        for (auto& [To, From] : Fields) {
+          TField* F = FromSource ? From : To;
+          TFieldType Ty = F->DataType() == ftAutoInc ? ftInteger : F->DataType();
+          T->FieldDefs()->Add(To->FieldName(), Ty, ftBlobTypes.Contains(Ty) ? 0 : F->Size(), false);
+        }
+        if (T->Exists()) T->DeleteTable();
+        T->CreateTable();
+        T->Open();
+      }
+      T->Append();
+      try {
+        for (size_t I = 0; I < Fields.size(); ++I) {
+          TField* V = FromSource ? Fields[I].second : Fields[I].first;
+          TField* W = T->Fields()->Fields(Integer(I));
+          if (V->IsNull()) W->Clear();
+          else if (V->IsBlob()) W->SetAsString(V->GetAsString());
+          else W->SetAsVariant(V->GetAsVariant());
+        }
+        T->Post();
+      } catch (...) {
+        T->Cancel();
+        throw;
+      }
+    };
     // Updates and deletes find the destination's records on its primary
     // index (or the index it has chosen), from the mapped source fields.
     bool Keyed = FMode == batUpdate || FMode == batAppendUpdate || FMode == batDelete;
@@ -424,7 +501,24 @@ void TBatchMove::Execute() {
     if (FRecordCount <= 0) FSource->First();
     Integer Limit = FRecordCount > 0 ? FRecordCount : -1;
     TDisableControls Quiet(FSource);
+    // The general progress callback hears of every percent done; it may
+    // stop the move (which then leaves the destination as it was).
+    bool Report = engine::WantsProgress(D);
+    Integer Total = 1;
+    if (Report) {
+      try {
+        Total = std::max<Integer>(1, FRecordCount > 0 ? FRecordCount : FSource->RecordCount());
+      } catch (EDatabaseError&) {
+        Total = 1;  // a source that cannot count: only 0 % and 100 % are told
+      }
+    }
+    Integer Done = 0, LastPercent = -1;
     while (!FSource->Eof() && Limit != 0) {
+      Integer Percent = Integer(std::min<Int64>(100, Int64(Done++) * 100 / Total));
+      if (Report && Percent != LastPercent) {
+        LastPercent = Percent;
+        if (!engine::ReportProgress(D, Percent)) Abort();
+      }
       if (Keyed) {
         std::vector<Variant> Key;
         for (TField* F : KeySources) Key.push_back(F->GetAsVariant());
@@ -439,6 +533,7 @@ void TBatchMove::Execute() {
           continue;
         }
         if (Found) {
+          KeepIn(2, false);
           Dest->Edit();
           ++FChangedCount;
         } else {
@@ -455,12 +550,16 @@ void TBatchMove::Execute() {
         }
         Dest->Post();
         ++FMovedCount;
-      } catch (EDBEngineError& E) {
+      } catch (EDatabaseError& Err) {
+        // A record the destination refuses: a key violation, or a problem
+        // (a constraint, a missing required value, a value that does not fit).
         Dest->Cancel();
-        bool KeyViol = E.ErrorCount() > 0 && E.Errors(0)->ErrorCode() == EngKeyViolation;
+        auto* E = dynamic_cast<EDBEngineError*>(&Err);
+        bool KeyViol = E && E->ErrorCount() > 0 && E->Errors(0)->ErrorCode() == EngKeyViolation;
         if (KeyViol) ++FKeyViolCount;
         else ++FProblemCount;
         if ((KeyViol && FAbortOnKeyViol) || (!KeyViol && FAbortOnProblem)) throw;
+        KeepIn(KeyViol ? 0 : 1, true);
       } catch (...) {
         Dest->Cancel();
         throw;
@@ -468,8 +567,10 @@ void TBatchMove::Execute() {
       FSource->Next();
       if (Limit > 0) --Limit;
     }
+    CloseSides();
     if (Own) D->Commit();
   } catch (...) {
+    CloseSides();
     if (Own && D->InTransaction()) D->Rollback();
     if (Dest->Active()) Dest->Close();
     Dest->CloseDatabase(D);

@@ -385,14 +385,8 @@ TEST_F(QueryTest, MembersThisEngineLacksRaiseNotSupported) {
       [&] { T->LockTable(ltWriteLock); },
       [&] { R.ExecProc(); },
       [&] { Text.Open(); },
-      [&] { Session()->SaveConfigFile(); },
-      [&] {
-        T->SetFilter("Name = 'Ann'");
-        T->SetFiltered(true);
-      },
   };
   for (auto& Call : Calls) EXPECT_EQ(EngineCode(Call), EngNotSupported);
-  EXPECT_FALSE(T->Filtered());
 }
 
 }  // namespace engtest
