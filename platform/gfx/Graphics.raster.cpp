@@ -1077,6 +1077,25 @@ bool TDeviceContext::BitBlt(Integer X, Integer Y, Integer W, Integer H, TDeviceC
   return StretchBlt(Bounds(X, Y, W, H), Src, Bounds(SX, SY, W, H), Rop);
 }
 
+namespace {
+// Blits between monochrome and colour bitmaps convert as the OS does: into a
+// monochrome bitmap, source pixels of the source's background colour become
+// white and all others black; out of one, white becomes the destination's
+// background colour and black its text colour.
+void ConvertMonochrome(const TDeviceContext& Dest, const TDeviceContext& Src, std::vector<uint32_t>& Px) {
+  const bool ToMono = Dest.SelectedBitmap() && Dest.SelectedBitmap()->GetMonochrome();
+  const bool FromMono = Src.SelectedBitmap()->GetMonochrome();
+  if (ToMono == FromMono) return;
+  if (ToMono) {
+    const uint32_t Key = ColorToPixel(Src.BkColor()) & 0xFFFFFF;
+    for (uint32_t& P : Px) P = (P & 0xFFFFFF) == Key ? 0xFFFFFFFFu : 0xFF000000u;
+    return;
+  }
+  const uint32_t Bk = ColorToPixel(Dest.BkColor()) | 0xFF000000u, Fg = ColorToPixel(Dest.TextColor()) | 0xFF000000u;
+  for (uint32_t& P : Px) P = (P & 0xFFFFFF) == 0xFFFFFF ? Bk : Fg;
+}
+}  // namespace
+
 bool TDeviceContext::StretchBlt(const TRect& Dest, TDeviceContext* Src, const TRect& SrcRect, Cardinal Rop) {
   // Operations without a source need no source context.
   bool UsesSource = (((Rop >> 2) ^ Rop) & 0x330000) != 0;
@@ -1095,6 +1114,7 @@ bool TDeviceContext::StretchBlt(const TRect& Dest, TDeviceContext* Src, const TR
   for (Integer Y = Inside.Top; Y < Inside.Bottom; ++Y)
     for (Integer X = Inside.Left; X < Inside.Right; ++X)
       Copy[size_t(Y - N.Top) * N.Width() + (X - N.Left)] = Px.At(X, Y);
+  ConvertMonochrome(*this, *Src, Copy);
   TPixmap Part{Copy.data(), N.Width(), N.Height(), N.Width()};
   TRect Local(0, 0, N.Width(), N.Height());
   if (SP.Right < SP.Left) std::swap(Local.Left, Local.Right);

@@ -15,6 +15,19 @@ std::map<HDC, TDeviceCaps>& Registered() {
   static auto* M = new std::map<HDC, TDeviceCaps>();
   return *M;
 }
+// A memory context answers the depth of the bitmap selected into it; the
+// screen and bitmaps of the device's format are 32 bits deep.
+Integer BitmapBitsPerPixel(const TBitmap& B) {
+  switch (B.GetPixelFormat()) {
+    case pf1bit: return 1;
+    case pf4bit: return 4;
+    case pf8bit: return 8;
+    case pf15bit:
+    case pf16bit: return 16;
+    case pf24bit: return 24;
+    default: return 32;
+  }
+}
 }  // namespace
 
 void RegisterDeviceCaps(HDC DC, const TDeviceCaps& Caps) {
@@ -30,6 +43,7 @@ void UnregisterDeviceCaps(HDC DC) {
 Integer GetDeviceCaps(HDC DC, Integer Index) {
   TDeviceCaps C;
   bool Known = false;
+  Integer Bits = 32;
   {
     std::lock_guard<std::mutex> G(CapsLock);
     auto It = Registered().find(DC);
@@ -45,6 +59,7 @@ Integer GetDeviceCaps(HDC DC, Integer Index) {
     C.PixelsX = B ? B->Width() : GetSystemMetrics(SM_CXSCREEN);
     C.PixelsY = B ? B->Height() : GetSystemMetrics(SM_CYSCREEN);
     C.PhysicalWidth = C.PhysicalHeight = 0;  // displays have no sheet
+    if (B) Bits = BitmapBitsPerPixel(*B);
   }
   auto MM = [](Integer Px, Integer Ppi) { return Ppi > 0 ? Integer(Int64(Px) * 254 / (Int64(Ppi) * 10)) : 0; };
   switch (Index) {
@@ -59,7 +74,7 @@ Integer GetDeviceCaps(HDC DC, Integer Index) {
     case PHYSICALHEIGHT: return C.PhysicalHeight;
     case PHYSICALOFFSETX: return C.OffsetX;
     case PHYSICALOFFSETY: return C.OffsetY;
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return Bits;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     default: return 0;

@@ -1,0 +1,20 @@
+// Message texts of the Corvid family. Texts holding %d take the position
+// in the expression through Format.
+#pragma once
+
+#include "SysUtils.h"
+
+namespace kx {
+using namespace vcl;
+
+extern const String RsEExpressionStringIsEmpty;
+extern const String RsERightBracketsNotFound;
+extern const String RsERightBracketHavntALeftOnePosd;
+extern const String RsEDivideBy;
+extern const String RsEDuplicateSignsAtPos;
+extern const String RsEInvalidCharacterAtPosd;
+extern const String RsEOnlyOneInstanceOfTKxc3DLocalColors;
+extern const String RsEComponentTextClassMismatch;
+extern const String RsECannotTypeCharacter;
+
+}  // namespace kx
