@@ -1,6 +1,7 @@
 // The day view's appointment map against a plain interval partitioning
 // (sorted starts and a priority queue of running ends) on the same rows:
-// 500 and 5,000 appointments that overlap heavily in one column; then one
+// 100, 1,000 and 10,000 appointments that overlap heavily in one column
+// (goal: the map within 3x of the partitioning); then one
 // column of 10,000 appointments that all overlap, wide enough that each is
 // drawn, painted and hit-tested beside the partitioning of the same input
 // that fills the same rectangles.
@@ -134,7 +135,7 @@ void BM_Map(benchmark::State& St) {
   for (auto _ : St) D.Rebuild();
   St.counters["subcolumns"] = D.Columns();
 }
-BENCHMARK(BM_Map)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Map)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_Partition(benchmark::State& St) {
   auto Data = Spans(int(St.range(0)));
@@ -142,7 +143,7 @@ void BM_Partition(benchmark::State& St) {
   for (auto _ : St) C = Partition(Data);
   St.counters["subcolumns"] = C;
 }
-BENCHMARK(BM_Partition)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Partition)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Ten thousand appointments that all overlap need ten thousand sub-columns:
 // the column is 30,000 pixels wide (a bitmap side may not pass 32,767) and
@@ -270,14 +271,19 @@ BENCHMARK(BM_Paint10000)->Unit(benchmark::kMillisecond);
 struct RatioReport {
   RatioReport() {
     double Prev = 0;
-    for (int N : {500, 5000}) {
+    for (int N : {100, 1000, 10000}) {
       DayColumn D(N);
       auto Data = Spans(N);
-      const int Reps = N < 1000 ? 20 : 3;
-      double Map = Seconds([&] { D.Rebuild(); }, Reps);
-      double Part = Seconds([&] { Partition(Data); }, Reps * 10);
-      std::printf("%5d appointments: map %.2f ms (%d sub-columns), partitioning %.3f ms "
-                  "(%d columns), ratio %.0fx\n",
+      // The least of several rounds taken in turn, each long enough for the
+      // processor clock.
+      const int Reps = std::max(3, 200000 / N);
+      double Map = 1e9, Part = 1e9;
+      for (int Round = 0; Round < 5; ++Round) {
+        Map = std::min(Map, Seconds([&] { D.Rebuild(); }, Reps));
+        Part = std::min(Part, Seconds([&] { Partition(Data); }, Reps));
+      }
+      std::printf("%5d appointments: map %.3f ms (%d sub-columns), partitioning %.3f ms "
+                  "(%d columns), ratio %.2fx (goal: within 3x)\n",
                   N, Map * 1e3, D.Columns(), Part * 1e3, Partition(Data), Map / Part);
       if (Prev > 0) std::printf("map cost x%.1f for 10x the appointments\n", Map / Prev);
       Prev = Map;

@@ -24,6 +24,10 @@ struct TDragProgress {
   HWND Capture = 0;
 } GDrag;
 
+// The dragged control while its drag is being finished, cleared when a drop
+// or leave handler frees it.
+TControl* GEnding = nullptr;
+
 TDragDockObject* DockObject() { return dynamic_cast<TDragDockObject*>(GDrag.Object); }
 
 LRESULT SendDrag(TControl* Target, TDragMessage Msg, const TPoint& Pos) {
@@ -183,20 +187,34 @@ void Finish(bool Drop, const TPoint& Pos) {
     if (D.OwnsObject) delete D.Object;
     return;
   }
+  // The target's handlers may free the target or the dragged control
+  // (closing their form): the ending watches both.
+  struct TEnding {
+    TEnding(TControl* C) { GEnding = C; }
+    ~TEnding() {
+      GEnding = nullptr;
+      GDrag.Object = nullptr;
+      GDrag.Target = nullptr;
+    }
+  } Ending(D.Control);
   if (D.Active && D.Target) {
     GDrag.Object = D.Object;
+    GDrag.Target = D.Target;
     if (Drop && D.Accepted) {
       SendDrag(D.Target, dmDragDrop, Pos);
-      TargetObj = D.Target;
-      Local = D.Target->ScreenToClient(Pos);
+      if (GDrag.Target) {
+        TargetObj = D.Target;
+        Local = D.Target->ScreenToClient(Pos);
+      }
     } else {
       SendDrag(D.Target, dmDragLeave, Pos);
     }
     GDrag.Object = nullptr;
+    GDrag.Target = nullptr;
   }
   D.Object->Dropped = TargetObj != nullptr;
   D.Object->Finished(TargetObj, Local.X, Local.Y, TargetObj != nullptr);
-  D.Control->DoEndDragFor(TargetObj, Local.X, Local.Y);
+  if (GEnding) D.Control->DoEndDragFor(TargetObj, Local.X, Local.Y);
   if (D.OwnsObject) delete D.Object;
 }
 
@@ -208,6 +226,7 @@ bool GHasDragStart = false;
 TPoint GDragStart;
 
 void DragControlDestroyed(TControl* Control) {
+  if (GEnding == Control) GEnding = nullptr;
   if (GDrag.Target == Control) {
     GDrag.Target = nullptr;
     GDrag.Accepted = false;
@@ -234,12 +253,19 @@ void DragMouseMove(const TPoint& P) {
   GDrag.Object->DragPos = P;
   if (auto* D = DockObject()) return DockDragMove(D, P);
   TControl* T = FindDragTarget(P, false);
+  // A target's handler that frees the dragged control ends the drag (the
+  // control's destruction clears it): nothing is left to move.
   if (T != GDrag.Target) {
     if (GDrag.Target) SendDrag(GDrag.Target, dmDragLeave, P);
+    if (!GDrag.Control) return;
     GDrag.Target = T;
-    GDrag.Accepted = T && SendDrag(T, dmDragEnter, P) != 0;
+    const bool Accepted = T && SendDrag(T, dmDragEnter, P) != 0;
+    if (!GDrag.Control) return;
+    GDrag.Accepted = Accepted;
   } else if (T) {
-    GDrag.Accepted = SendDrag(T, dmDragMove, P) != 0;
+    const bool Accepted = SendDrag(T, dmDragMove, P) != 0;
+    if (!GDrag.Control) return;
+    GDrag.Accepted = Accepted;
   }
   GDrag.Object->DragTarget = GDrag.Target;
   SetCursor(HCURSOR(uint16_t(GDrag.Object->GetDragCursor(GDrag.Accepted, P.X, P.Y))));

@@ -1290,11 +1290,13 @@ void TKxTFDays::RefreshControl() {
 
 void TKxTFDays::ReqSchedNotification(TKxTFSched* Schedule) {
   TKxTFControl::ReqSchedNotification(Schedule);
-  for (TCollectionItem* I : *FCols) {
-    auto* C = static_cast<TKxTFDaysCol*>(I);
-    if (SameTFKey(C->GetSchedName(), Schedule->SchedName()) &&
-        std::trunc(C->GetSchedDate()) == std::trunc(Schedule->SchedDate()))
-      C->Connect();
+  // A column's title handler may free columns or this view.
+  TKxTFWatch Alive(FHint->Watches());
+  const String Name = Schedule->SchedName();
+  const TDateTime Day = std::trunc(Schedule->SchedDate());
+  for (Integer I = 0; !Alive.Gone && I < FCols->Count(); ++I) {
+    TKxTFDaysCol* C = FCols->Items(I);
+    if (SameTFKey(C->GetSchedName(), Name) && std::trunc(C->GetSchedDate()) == Day) C->Connect();
   }
 }
 

@@ -48,15 +48,15 @@ bool TKxTFDays::PtInBottomHandle(const TPoint& P, Integer Col, TKxTFAppt* Appt) 
   return FOptions.Contains(agoSizeAppt) && InRect(GetBottomGrabHandleRect(Col, Appt), P.X, P.Y);
 }
 
-void TKxTFDays::BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt) {
+bool TKxTFDays::BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt) {
   Repaint();
   FState = State;
   FDragStart = FDragCoord = Coord;
   FDragAppt = Appt;
-  if (State != agsMoveAppt || Coord.InDataCell) DrawDrag(Coord, Appt, false);
+  return State == agsMoveAppt && !Coord.InDataCell ? true : DrawDrag(Coord, Appt, false);
 }
 
-void TKxTFDays::ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
+bool TKxTFDays::ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
   bool Moves = false;
   TKxTFDaysCoord C = Coord;
   switch (FState) {
@@ -88,52 +88,64 @@ void TKxTFDays::ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
     }
     case agsNormal: break;
   }
-  if (!Moves) return;
-  TKxTFAppt* A = FDragAppt ? FDragAppt : Appt;
+  if (!Moves) return true;
+  // A freed dragged appointment is not drawn: FDragAppt was let go, and an
+  // appointment handed in may be the same one.
+  TKxTFAppt* A = FDragAppt ? FDragAppt : FState == agsSizeAppt ? nullptr : Appt;
   DrawDrag(FDragCoord, A, true);
   FDragCoord = C;
-  if (FState != agsMoveAppt || C.InDataCell) DrawDrag(FDragCoord, A, false);
+  if (FState != agsMoveAppt || C.InDataCell) return DrawDrag(FDragCoord, A, false);
+  return true;
 }
 
-void TKxTFDays::EndHeaderDrag() {
-  const TKxTFDaysCoord &S = FDragStart, &C = FDragCoord;
+bool TKxTFDays::EndHeaderDrag() {
+  const TKxTFDaysCoord S = FDragStart, C = FDragCoord;
   bool Confirm = true;
   Integer Info = 0;
+  // The handlers may free this view (and its hint with it).
+  TKxTFWatch Alive(FHint->Watches());
   switch (FState) {
     case agsSizeCol:
       Info = C.AbsX + FCols->Items(S.Col)->GetWidth() - S.AbsX;
       if (OnSizeCol) OnSizeCol(this, S.Col, Info, Confirm);
-      if (Confirm) FCols->Items(S.Col)->SetWidth(Info);
+      if (Alive.Gone) return false;
+      if (Confirm && S.Col < FCols->Count()) FCols->Items(S.Col)->SetWidth(Info);
       break;
     case agsSizeRow:
       Info = C.AbsY + FRowHeight - S.AbsY;
       if (OnSizeRow) OnSizeRow(this, 0, Info, Confirm);
+      if (Alive.Gone) return false;
       if (Confirm) SetRowHeight(Info);
       break;
     case agsSizeColHdr:
       Info = C.AbsY + FColHdrHeight - S.AbsY;
       if (OnSizeColHdr) OnSizeColHdr(this, 0, Info, Confirm);
+      if (Alive.Gone) return false;
       if (Confirm) SetColHdrHeight(Info);
       break;
     case agsSizeRowHdr:
       Info = C.AbsX + FRowHdrWidth - S.AbsX;
       if (OnSizeRowHdr) OnSizeRowHdr(this, 0, Info, Confirm);
+      if (Alive.Gone) return false;
       if (Confirm) SetRowHdrWidth(Info);
       break;
     case agsMoveCol:
       Info = C.Col;
       if (OnMoveCol) OnMoveCol(this, S.Col, Info, Confirm);
+      if (Alive.Gone) return false;
       if (Confirm) FCols->MoveCol(S.Col, Info);
       break;
-    default: return;
+    default: return true;
   }
-  if (!Confirm || !Designing()) return;
+  if (Alive.Gone) return false;
+  if (!Confirm || !Designing()) return true;
   try {
     if (TCustomForm* F = GetParentForm(this))
       if (IDesignerHook* D = F->GetDesigner()) D->Modified();
   } catch (...) {
     // a designer that fails to take the news does not undo the change
   }
+  return !Alive.Gone;
 }
 
 bool TKxTFDays::SetDragCursor(TMessage& Message) {
@@ -177,35 +189,46 @@ void TKxTFDays::CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd) {
   if (End > Appt->StartDateTime() + OneSecond / 2) NewEnd = End;
 }
 
-void TKxTFDays::EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
+bool TKxTFDays::EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt) {
+  // The hint's, the size event's and the appointment's change handlers may
+  // free this view or the appointment: each step looks again.
+  TKxTFWatch Alive(FHint->Watches());
   struct TBackToNormal {
     TKxTFDays* V;
+    TKxTFWatch& Alive;
     ~TBackToNormal() {
+      if (Alive.Gone) return;
       if (V->FState != agsMoveAppt) V->FState = agsNormal;
       V->FDragAppt = nullptr;
     }
-  } Back{this};
+  } Back{this, Alive};
   DrawDrag(FDragCoord, FDragAppt, true);
   if (FState >= agsSizeCol && FState <= agsMoveCol) {
-    ContinueDragging(Coord, Appt);
+    if (!ContinueDragging(Coord, Appt)) return false;
     DrawDrag(FDragCoord, FDragAppt, true);
-    EndHeaderDrag();
-    return;
+    return EndHeaderDrag();
   }
-  if (FState != agsSizeAppt || !FDragAppt) return;
-  ContinueDragging(Coord, Appt);
+  if (FState != agsSizeAppt || !FDragAppt) return true;
+  if (!ContinueDragging(Coord, Appt)) return false;
   DrawDrag(FDragCoord, FDragAppt, true);
   TKxTFAppt* A = FDragAppt;
   if (FHint) FHint->ReleaseHandle();
+  if (!A) return true;  // freed by the hint's handler: nothing to size
+  TKxTFWatch Kept(A->Watches());
   TDateTime NewEnd;
   CalcSizeEndTime(A, NewEnd);
   bool Confirm = true;
   if (OnSizeAppt) OnSizeAppt(this, A, NewEnd, Confirm);
-  if (!Confirm || NewEnd == A->EndDateTime()) return;
-  TKxTFScheduleManager* M = GetScheduleManager();
-  if (M) M->RefreshConnections(A);
+  if (Alive.Gone) return false;
+  if (Kept.Gone || !Confirm || NewEnd == A->EndDateTime()) return true;
+  if (TKxTFScheduleManager* M = GetScheduleManager()) M->RefreshConnections(A);
+  if (Alive.Gone) return false;
+  if (Kept.Gone) return true;
   A->SetStartEnd(A->StartDate(), A->StartTime(), std::floor(NewEnd), NewEnd - std::floor(NewEnd));
-  if (M) M->RefreshConnections(A);
+  if (Alive.Gone) return false;
+  if (Kept.Gone) return true;
+  if (TKxTFScheduleManager* M = GetScheduleManager()) M->RefreshConnections(A);
+  return !Alive.Gone;
 }
 
 void TKxTFDays::CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, bool KeepDates,
@@ -233,25 +256,32 @@ void TKxTFDays::CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, b
   }
 }
 
-void TKxTFDays::DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y) {
+bool TKxTFDays::DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y) {
   if (FHint) FHint->ReleaseHandle();
   DrawDrag(FDragCoord, FDragAppt, true);
-  if (!DragInfo || !DragInfo->Appt) return;
+  if (!DragInfo || !DragInfo->Appt) return true;
   TKxTFAppt* Appt = DragInfo->Appt;
   const TKxTFDaysCoord Coord = PtToCell(X, Y);
-  if (!Coord.InDataCell || Coord.Col < 0 || Coord.Row < 0) return;
+  if (!Coord.InDataCell || Coord.Col < 0 || Coord.Row < 0) return true;
+  // The drop event and the appointment's change handlers may free this view
+  // or the appointment.
+  TKxTFWatch Alive(FHint->Watches()), Kept(Appt->Watches());
+  const bool OwnDrag = DragInfo->SourceControl == this;
   const String SchedName = FCols->Items(Coord.Col)->GetSchedName();
   TDateTime NS, NE;
   CalcMoveStartEnd(Appt, Coord, DragInfo->Shift.Contains(ssShift), DragInfo->Shift.Contains(ssAlt),
                    NS, NE);
   const bool Share = DragInfo->Shift.Contains(ssCtrl);
   bool Confirm = true;
+  // What the drag information says is read before any handler runs: the
+  // source view may go with the appointment.
+  const String Source = DragInfo->Schedule ? DragInfo->Schedule->SchedName() : String();
+  const bool FromGlance = IsClassByName(DragInfo->SourceControl, "TKxTFCustomGlance");
   if (OnDropAppt)
     OnDropAppt(Appt, SchedName, std::floor(NS), NS - std::floor(NS), std::floor(NE),
                NE - std::floor(NE), Share, Confirm);
-  if (Confirm) {
-    const String Source = DragInfo->Schedule ? DragInfo->Schedule->SchedName() : String();
-    const bool FromGlance = IsClassByName(DragInfo->SourceControl, "TKxTFCustomGlance");
+  if (Alive.Gone) return false;
+  if (Confirm && !Kept.Gone) {
     const bool OtherSource = FromGlance || SchedName != Source;
     const bool DatesChanged = Appt->StartDate() != std::floor(NS) || Appt->EndDate() != std::floor(NE);
     Appt->BeginUpdate();
@@ -261,15 +291,18 @@ void TKxTFDays::DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y) {
       Appt->SetStartEnd(std::floor(NS), NS - std::floor(NS), std::floor(NE), NE - std::floor(NE));
       // The appointment leaves only the schedule it was dragged from, from
       // a glance as from a day view; its other schedules stay.
-      if ((DatesChanged || (OtherSource && !Share)) && !Source.empty()) Appt->RemoveSchedule(Source);
-      Appt->AddSchedule(SchedName);
+      if (!Kept.Gone && (DatesChanged || (OtherSource && !Share)) && !Source.empty())
+        Appt->RemoveSchedule(Source);
+      if (!Kept.Gone) Appt->AddSchedule(SchedName);
     } catch (...) {
-      Appt->EndUpdate();
+      if (!Kept.Gone) Appt->EndUpdate();
       throw;
     }
-    Appt->EndUpdate();
+    if (!Kept.Gone) Appt->EndUpdate();
+    if (Alive.Gone) return false;
   }
-  if (DragInfo->SourceControl != this) FState = agsNormal;
+  if (!OwnDrag) FState = agsNormal;
+  return true;
 }
 
 void TKxTFDays::DoStartDrag(TDragObject*& DragObject) {
@@ -289,7 +322,10 @@ void TKxTFDays::DoEndDrag(TObject* Target, Integer X, Integer Y) {
 }
 
 void TKxTFDays::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  // OnDragOver and the feedback's OnShowHint may free this view.
+  TKxTFWatch Alive(FHint->Watches());
   TKxTFControl::DragOver(Source, X, Y, State, Accept);
+  if (Alive.Gone) return;
   auto* View = dynamic_cast<TKxTFControl*>(Source);
   if (!View) return;
   TKxTFDaysCoord Coord = PtToCell(X, Y);
@@ -303,7 +339,7 @@ void TKxTFDays::DragOver(TObject* Source, Integer X, Integer Y, TDragState State
       BeginDragging(Coord, agsMoveAppt, Appt);
       break;
     case dsDragLeave:
-      EndDragging(Coord, Appt);
+      if (!EndDragging(Coord, Appt)) return;
       DrawDrag(FDragCoord, Appt, true);
       if (View != this) {
         FState = agsNormal;
@@ -321,7 +357,8 @@ void TKxTFDays::DragOver(TObject* Source, Integer X, Integer Y, TDragState State
 }
 
 void TKxTFDays::DragDrop(TObject* Source, Integer X, Integer Y) {
-  if (auto* View = dynamic_cast<TKxTFControl*>(Source)) DropAppt(View->DragInfo(), X, Y);
+  if (auto* View = dynamic_cast<TKxTFControl*>(Source))
+    if (!DropAppt(View->DragInfo(), X, Y)) return;  // freed by a handler
   TKxTFControl::DragDrop(Source, X, Y);
 }
 

@@ -61,6 +61,10 @@ TKxTFDaysCoord TKxTFDays::DragCoordAt(Integer X, Integer Y) {
 
 void TKxTFDays::AutoScrollTick() {
   if (FCols->Count() == 0) return;
+  // Scrolling commits an open edit, the replayed move runs OnMouseMove and
+  // the feedback OnShowHint: any of their handlers may free this view (and
+  // its hint with it) or the dragged appointment.
+  TKxTFWatch Alive(FHint->Watches());
   const Integer OldTop = FTopRow, OldLeft = FLeftCol;
   switch (FAutoScrollDir) {
     case asdUp: SetTopRow(std::max(FTopRow - 1, 0)); break;
@@ -71,11 +75,16 @@ void TKxTFDays::AutoScrollTick() {
       break;
     case asdNowhere: break;
   }
+  if (Alive.Gone) return;
   if (FAutoScrollDir == asdNowhere || (FTopRow == OldTop && FLeftCol == OldLeft)) return;
   // The remembered move runs again over the newly shown rows: it extends a
   // drag-selection or a header drag.
-  if (FState != agsMoveAppt) MouseMove(FLastShift, FLastMouse.X, FLastMouse.Y);
+  if (FState != agsMoveAppt) {
+    MouseMove(FLastShift, FLastMouse.X, FLastMouse.Y);
+    if (Alive.Gone) return;
+  }
   Repaint();
+  if (Alive.Gone) return;
   const TKxTFDaysCoord Coord = DragCoordAt(FLastMouse.X, FLastMouse.Y);
   if (FState == agsSizeAppt) {
     ContinueDragging(Coord, FDragAppt);
@@ -110,10 +119,17 @@ void TKxTFDays::OutlineRows(const String& SchedName, TDateTime NewStart, TDateTi
   }
 }
 
-void TKxTFDays::DrawDrag(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt, bool Erase) {
+bool TKxTFDays::DrawDrag(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt, bool Erase) {
   FDragOutline.clear();
   Invalidate();
-  if (Erase) return;
+  if (Erase) return true;
+  // The start-end hint runs OnShowHint, whose handler may free this view.
+  auto ShowTimes = [this](TDateTime SD, TDateTime ED, TDateTime ST, TDateTime ET, Integer X,
+                          Integer Y) {
+    TKxTFWatch Alive(FHint->Watches());
+    FHint->StartEndHint(SD, ED, ST, ET, X, Y, SD != ED);
+    return !Alive.Gone;
+  };
   switch (FState) {
     case agsSizeCol:
     case agsSizeRowHdr:
@@ -137,9 +153,9 @@ void TKxTFDays::DrawDrag(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt, bool Eras
       OutlineRows(FCols->Items(FDragStart.Col)->GetSchedName(), Appt->StartDateTime(), NewEnd,
                   false, true);
       if (FHint && FOptions.Contains(agoShowApptHints) && !FDragOutline.empty()) {
-        const TRect& L = FDragOutline.back();
-        FHint->StartEndHint(Appt->StartDate(), DatePart(NewEnd), Appt->StartTime(), TimePart(NewEnd),
-                            L.Left + 2, L.Bottom + 2, Appt->StartDate() != DatePart(NewEnd));
+        const TRect L = FDragOutline.back();
+        return ShowTimes(Appt->StartDate(), DatePart(NewEnd), Appt->StartTime(), TimePart(NewEnd),
+                         L.Left + 2, L.Bottom + 2);
       }
       break;
     }
@@ -151,14 +167,15 @@ void TKxTFDays::DrawDrag(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt, bool Eras
       CalcMoveStartEnd(Appt, C, FDragShift.Contains(ssShift), FDragShift.Contains(ssAlt), NS, NE);
       OutlineRows(FCols->Items(C.Col)->GetSchedName(), NS, NE, false, false);
       if (FHint && FOptions.Contains(agoShowApptHints) && !FDragOutline.empty()) {
-        const TRect& L = FDragOutline.back();
-        FHint->StartEndHint(DatePart(NS), DatePart(NE), TimePart(NS), TimePart(NE), L.Right + 2,
-                            L.Top + 2, DatePart(NS) != DatePart(NE));
+        const TRect L = FDragOutline.back();
+        return ShowTimes(DatePart(NS), DatePart(NE), TimePart(NS), TimePart(NE), L.Right + 2,
+                         L.Top + 2);
       }
       break;
     }
     case agsNormal: break;
   }
+  return true;
 }
 
 void TKxTFDays::PaintDragFeedback(TCanvas* C) {

@@ -524,6 +524,8 @@ class TKxTFApptMap : public TObject {
   Integer LastMapCol(Integer Row) const;
   // The lowest map column free on every row of StartRow..EndRow.
   Integer FirstFreeMapCol(Integer StartRow, Integer EndRow) const;
+  // Add with the rows worked out (raw) and the owner's row count.
+  void Place(TKxTFAppt* Appt, Integer StartRow, Integer EndRow, Integer Rows);
   // Where a placed appointment is, or nil.
   const TPlace* PlaceOf(const TKxTFAppt* Appt) const;
   TKxTFDaysCol* FCol;
@@ -578,6 +580,7 @@ class TKxTFDaysCol : public TCollectionItem {
   void Disconnect();
   bool Connected() const { return FSchedule != nullptr; }
   void RefreshMap() { FMap->Refresh(); }
+  // Runs OnUpdateColTitles, whose handler may free this column.
   void UpdateTitles();
   void CheckTemplate();
   TKxTFDaysCols* ColCollection() const;
@@ -602,6 +605,9 @@ class TKxTFDaysCol : public TCollectionItem {
  private:
   friend class TKxTFDaysPrinter;  // connects its columns itself
   std::vector<TKxTFAppt*> ListedAppts() const;
+  // After a new schedule name or date: connects, retitles and leaves the
+  // template, stopping when a title handler freed the column.
+  void Reconnected();
   std::unique_ptr<TKxTFApptMap> FMap;
   bool FDateUnset = true;
   TDateTime FSchedDate = 0;
@@ -683,14 +689,17 @@ class TKxTFDaysTemplate : public TPersistent {
   virtual void CompNamesChanged(TObject* Sender);
   virtual void CompNamesMoved(TObject* Sender, Integer CurIndex, Integer NewIndex);
   virtual void LinearDaysChanged();
-  void DoDateChangingEvent(TDateTime& NewDate);
+  // False when the handler freed the view.
+  bool DoDateChangingEvent(TDateTime& NewDate);
   void DoDateChangedEvent();
 
  private:
   bool Loading() const;
-  // Runs Fn between BeginGridUpdate and EndGridUpdate.
+  // Runs Fn between BeginGridUpdate and EndGridUpdate; false when a handler
+  // run inside (the columns' titles, the batches loaded at the end) freed
+  // the view, and this template with it.
   template <class F>
-  void InGridUpdate(F Fn);
+  bool InGridUpdate(F Fn);
   TKxTFDaysTemplates FActiveTemplate = agtNone;
   TDateTime FCompDate;
   std::unique_ptr<TKxTFCompNamesList> FCompNames;
@@ -1011,9 +1020,12 @@ class TKxTFDays : public TKxTFControl {
   // (through the framework's drag and drop).
   TKxTFDaysState State() const { return FState; }
   TKxTFDaysState CanDragWhat(const TKxTFDaysCoord& Coord);
-  void BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt);
-  void ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
-  void EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
+  // These, DropAppt and DrawDrag run handlers (OnShowHint of the start-end
+  // hint, OnSizeAppt, OnDropAppt, the header events, the appointment's change
+  // handlers) that may free this view: false when they did.
+  bool BeginDragging(const TKxTFDaysCoord& Coord, TKxTFDaysState State, TKxTFAppt* Appt);
+  bool ContinueDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
+  bool EndDragging(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt);
   // Escape during one of the view's own drags (sizing an appointment,
   // sizing or moving headers): the drag ends changing nothing. False when
   // none runs (a move runs through the framework's drag, which Escape ends).
@@ -1021,14 +1033,14 @@ class TKxTFDays : public TKxTFControl {
   void CalcSizeEndTime(TKxTFAppt* Appt, TDateTime& NewEnd);
   void CalcMoveStartEnd(TKxTFAppt* Appt, const TKxTFDaysCoord& Coord, bool KeepDates,
                         bool KeepTimes, TDateTime& NewStart, TDateTime& NewEnd);
-  void DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y);
+  bool DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y);
   void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void DragDrop(TObject* Source, Integer X, Integer Y) override;
   // The feedback of a drag: lines for header drags, the outline of the
   // appointment's new rows while sizing or moving. It is drawn over the
   // painted image (so a repaint never leaves half of it behind); Erase
   // takes it away.
-  void DrawDrag(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt, bool Erase);
+  bool DrawDrag(const TKxTFDaysCoord& Coord, TKxTFAppt* Appt, bool Erase);
   const std::vector<TRect>& DragOutline() const { return FDragOutline; }
 
   // Auto-scroll while a drag or a drag-selection goes past an edge of the
@@ -1163,7 +1175,7 @@ class TKxTFDays : public TKxTFControl {
   bool SelectAcross(Integer Against, Integer C, Integer R);
   bool SelectFound(TKxTFAppt* Appt, Integer Col);
   TDateTime BaseDate() const;
-  void EndHeaderDrag();
+  bool EndHeaderDrag();
   // The cursor over the client area says what a press would drag.
   bool SetDragCursor(TMessage& Message);
   TRect HeaderTextRect(const TRect& R) const;
@@ -1241,6 +1253,9 @@ class TKxTFDays : public TKxTFControl {
   // Counts appointments freed (and managers let go): a paint that called a
   // handler sees whether the appointment it draws is still there.
   Integer FApptsGone = 0;
+  // While an appointment's bar is drawn: the appointment's rectangle, which
+  // the bar and its time stamp stay inside.
+  const TRect* FBarWithin = nullptr;
   std::unique_ptr<TKxTFDaysHdrAttr> FHdrAttr, FSelHdrAttr, FGroupHdrAttr, FSelGroupHdrAttr;
   std::unique_ptr<TKxTFDaysFancyRowHdrAttr> FFancyRowHdrAttr, FSelFancyRowHdrAttr;
   std::unique_ptr<TKxTFSelCellAttr> FSelCellAttr;

@@ -2,6 +2,7 @@
 // spans), the selected appointment, the keyboard, the mouse and editing an
 // appointment's text in place (quick entry included).
 #include <cmath>
+#include <optional>
 
 #include "DateUtils.h"
 
@@ -272,12 +273,41 @@ std::vector<Integer> TKxTFDays::EnumSelRows() {
 }
 
 void TKxTFDays::SetSelAppt(TKxTFAppt* Appt) {
-  if (OnSelectingAppt) OnSelectingAppt(this, Appt);
+  // The handlers, and the edit the change commits, may free this view or
+  // the appointment: a freed one is not selected.
+  TKxTFWatch Alive(FHint->Watches());
+  std::optional<TKxTFWatch> Kept;
+  auto Watch = [&Kept](TKxTFAppt* A) {
+    Kept.reset();
+    if (A) Kept.emplace(A->Watches());
+  };
+  auto Still = [&Kept](TKxTFAppt*& A) {
+    if (Kept && Kept->Gone) A = nullptr;
+  };
+  Watch(Appt);
+  if (OnSelectingAppt) {
+    TKxTFAppt* Asked = Appt;
+    OnSelectingAppt(this, Appt);  // may hand back another appointment
+    if (Alive.Gone) return;
+    if (Appt == Asked)
+      Still(Appt);
+    else
+      Watch(Appt);
+  }
   if (Appt == FSelAppt) return;
   FinishEditAppt();
-  if (OnSelectAppt) OnSelectAppt(this, FSelAppt, Appt);
+  if (Alive.Gone) return;
+  Still(Appt);
+  if (OnSelectAppt) {
+    OnSelectAppt(this, FSelAppt, Appt);
+    if (Alive.Gone) return;
+    Still(Appt);
+  }
   FSelAppt = Appt;
-  if (OnSelectedAppt) OnSelectedAppt(this);
+  if (OnSelectedAppt) {
+    OnSelectedAppt(this);
+    if (Alive.Gone) return;
+  }
   Invalidate();
 }
 
@@ -295,7 +325,14 @@ void TKxTFDays::MoveFocus(TShiftState Shift) {
 }
 
 void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
-  TKxTFControl::KeyDown(Key, Shift);
+  {
+    TKxTFWatch Alive(FHint->Watches());  // OnKeyDown may free this view
+    TKxTFControl::KeyDown(Key, Shift);
+    if (Alive.Gone) {
+      Key = 0;  // taken: there is no view left to hand it on to
+      return;
+    }
+  }
   const bool Ctrl = Shift.Contains(ssCtrl), Alt = Shift.Contains(ssAlt),
              Sh = Shift.Contains(ssShift);
   const Integer Rows = RowCount(), Page = FullVisibleRows();
@@ -458,7 +495,12 @@ void TKxTFDays::SelApptCell(TKxTFAppt* Appt, Integer Col) {
 
 bool TKxTFDays::SelectFound(TKxTFAppt* Appt, Integer Col) {
   if (!Appt) return false;
-  SetSelAppt(Appt);
+  {
+    // A selection handler that frees the view or the appointment ends the move.
+    TKxTFWatch Alive(FHint->Watches()), Kept(Appt->Watches());
+    SetSelAppt(Appt);
+    if (Alive.Gone || Kept.Gone) return true;
+  }
   ApptInView(Appt, Col);
   SelApptCell(Appt, Col);
   return true;
@@ -508,7 +550,11 @@ void TKxTFDays::SelFirstApptPrevCol() {
 void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
   if (FHint) FHint->ReleaseHandle();
-  TKxTFControl::MouseDown(Button, Shift, X, Y);
+  {
+    TKxTFWatch Alive(FHint->Watches());  // OnMouseDown may free this view
+    TKxTFControl::MouseDown(Button, Shift, X, Y);
+    if (Alive.Gone) return;
+  }
   if (Shift.Contains(ssDouble)) return;
   FocusView();
   TKxTFDaysCoord Coord = PtToCell(X, Y);
@@ -527,7 +573,11 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     BeginDragging(Coord, agsSizeAppt, FSelAppt);
     return;
   }
-  SetSelAppt(Coord.Appt);
+  {
+    TKxTFWatch Alive(FHint->Watches());  // so may the selection's handlers
+    SetSelAppt(Coord.Appt);
+    if (Alive.Gone) return;
+  }
   Coord = PtToCell(X, Y);
   if (Coord.Col >= 0) SetFocusedCol(Coord.Col);
   if (Coord.Row >= 0) SetFocusedRow(Coord.Row);
@@ -548,7 +598,11 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
 
 void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
-  TKxTFControl::MouseMove(Shift, X, Y);
+  {
+    TKxTFWatch Alive(FHint->Watches());  // OnMouseMove may free this view
+    TKxTFControl::MouseMove(Shift, X, Y);
+    if (Alive.Gone) return;
+  }
   const TKxTFDaysCoord Coord = PtToCell(X, Y);
   if (FState == agsNormal && FHint) {
     // A hint shown at once runs OnShowHint, whose handler may free this view.
@@ -592,12 +646,19 @@ void TKxTFDays::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TKxTFDays::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (!GetEnabled()) return;
-  TKxTFControl::MouseUp(Button, Shift, X, Y);
+  {
+    TKxTFWatch Alive(FHint->Watches());  // OnMouseUp may free this view
+    TKxTFControl::MouseUp(Button, Shift, X, Y);
+    if (Alive.Gone) return;
+  }
   if (Button != mbLeft) return;
   KillAutoScrollTimer();
   FSelecting = false;
   if (FState == agsNormal && FHint) FHint->ReleaseHandle();
-  if (FState >= agsSizeCol && FState <= agsMoveCol) EndDragging(PtToCell(X, Y), FDragAppt);
+  if (FState >= agsSizeCol && FState <= agsMoveCol) {
+    EndDragging(PtToCell(X, Y), FDragAppt);
+    return;
+  }
   if (FState == agsSizeAppt) EndDragging(DragCoordAt(X, Y), FDragAppt);
 }
 
@@ -629,7 +690,11 @@ void TKxTFDays::GotoDate(TDateTime Date) {
   if (FTemplate->GetActiveTemplate() == agtNone) return;
   if (!DaysShowable(FTemplate.get(), Date))
     throw EKxTFDaysError("The days shown would lie outside the years 1 to 9999");
-  if (FTemplate->GetActiveTemplate() == agtLinear) FTemplate->SetLinearStartDate(Date);
+  if (FTemplate->GetActiveTemplate() == agtLinear) {
+    TKxTFWatch Alive(FHint->Watches());  // the date events may free this view
+    FTemplate->SetLinearStartDate(Date);
+    if (Alive.Gone) return;
+  }
   if (FTemplate->GetActiveTemplate() == agtComparative) FTemplate->SetCompDate(Date);
 }
 
@@ -693,10 +758,14 @@ void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
   EnsureCol(Col);
   if (!FCols->Items(Col)->Schedule() || !Appt || !FOptions.Contains(agoEditing) || !CanEdit()) return;
   bool Allow = true;
+  // OnBeginEdit, OnGetApptDrawInfo and OnFailEditor may free this view or
+  // the appointment: nothing is opened then.
+  TKxTFWatch Alive(FHint->Watches()), Kept(Appt->Watches());
   if (OnBeginEdit) OnBeginEdit(this, Appt, Allow);
-  if (!Allow) return;
+  if (Alive.Gone || Kept.Gone || !Allow) return;
   TKxTFDaysApptDrawInfo Info;
   GetApptDrawInfo(&Info, Appt, FSelApptAttr.get());
+  if (Alive.Gone || Kept.Gone) return;
   FEditor->SetFont(Info.Font.get());
   FEditor->SetColor(Info.Color);
   const Integer Inset = 2 * (Info.FrameWidth / 2);
@@ -721,7 +790,7 @@ void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
     // (it then gets a border) or refuse the edit.
     bool Fail = false;
     if (OnFailEditor) OnFailEditor(this, Col, Appt, B, Fail);
-    if (Fail) return;
+    if (Alive.Gone || Kept.Gone || Fail) return;
     Border = true;
   }
   if (RectWidth(B) <= 0 || RectHeight(B) <= 0) return;
@@ -812,8 +881,13 @@ void TKxTFDays::QuickEntry(const String& Typed) {
   }
   A->Persistent = false;
   for (Integer C = S.X; C <= E.X; ++C) FCols->Items(C)->RefreshMap();
+  // The selection's and the edit's handlers may free this view or the new
+  // appointment (which then has nothing to finish).
+  TKxTFWatch Alive(FHint->Watches()), Kept(A->Watches());
   SetSelAppt(A);
+  if (Alive.Gone || Kept.Gone) return;
   EditAppt(S.X, A);
+  if (Alive.Gone || Kept.Gone) return;
   if (FEditor->Appt != A) {
     // The editor could not open (editing refused, no room): the appointment
     // is kept as it is.

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 #include "SysUtils.h"
@@ -90,8 +91,12 @@ const TKxTFApptMap::TPlace* TKxTFApptMap::PlaceOf(const TKxTFAppt* Appt) const {
 void TKxTFApptMap::Add(TKxTFAppt* Appt) {
   Integer StartRow, EndRow;
   FCol->CalcStartEndRows(Appt, StartRow, EndRow);
+  Place(Appt, StartRow, EndRow, RowCount());
+}
+
+void TKxTFApptMap::Place(TKxTFAppt* Appt, Integer StartRow, Integer EndRow, Integer Rows) {
   StartRow = std::max(StartRow, 0);
-  EndRow = std::min(EndRow, RowCount() - 1);
+  EndRow = std::min(EndRow, Rows - 1);
   if (EndRow < StartRow) return;
   if (FRows.size() < size_t(EndRow + 1)) FRows.resize(size_t(EndRow + 1));
   // First fit: the lowest map column free on every row of the range.
@@ -155,14 +160,12 @@ void TKxTFApptMap::UpdateMapGroups() {
       GroupStart = ++R;
       continue;
     }
-    // Every appointment on the row, however many sub-columns the row uses.
+    // Every appointment on the row, however many sub-columns the row uses;
+    // its end row as placed (cut to the last row, which ends the scan as
+    // its own end would).
     Integer GroupEnd = R;
-    for (Integer H : FRows[size_t(R)].Cells) {
-      if (H == 0) continue;
-      Integer S, E;
-      FCol->CalcStartEndRows(FAppts[size_t(H - 1)], S, E);
-      GroupEnd = std::max(GroupEnd, E);
-    }
+    for (Integer H : FRows[size_t(R)].Cells)
+      if (H != 0) GroupEnd = std::max(GroupEnd, FPlaces[size_t(H - 1)].EndRow);
     if (GroupEnd >= N - 1) {
       ProcessMapGroup(GroupStart, N - 1);
       return;
@@ -177,9 +180,35 @@ void TKxTFApptMap::UpdateMapGroups() {
 }
 
 void TKxTFApptMap::Refresh() {
-  Clear();
-  if (TKxTFSched* S = FCol->Schedule()) {
-    for (Integer I = 0; I < S->ApptCount(); ++I) Add(S->GetAppt(I));
+  // The rows keep their arrays (emptied) for the new layout.
+  TKxTFDaysCols* Cols = FCol->ColCollection();
+  const Integer Rows = Cols ? Cols->GridRowCount() : 0;
+  if (FRows.size() > size_t(std::max(Rows, 0))) FRows.resize(size_t(std::max(Rows, 0)));
+  for (TRow& Row : FRows) {
+    Row.Count = Row.Group = 0;
+    Row.Cells.clear();
+    Row.Used.clear();
+  }
+  FAppts.clear();
+  FPlaces.clear();
+  FIndexed = 0;
+  FNextHandle = 0;
+  TKxTFSched* S = FCol->Schedule();
+  const Integer N = S ? S->ApptCount() : 0;
+  // The index made once, large enough for all of them.
+  size_t Slots = 16;
+  while (Slots < size_t(N) * 2 + 2) Slots *= 2;
+  FIndex.assign(Slots, {nullptr, NoHandle});
+  if (N > 0 && Cols) {
+    FAppts.reserve(size_t(N));
+    FPlaces.reserve(size_t(N));
+    const TDateTime Date = FCol->GetSchedDate();
+    for (Integer I = 0; I < N; ++I) {
+      TKxTFAppt* A = S->GetAppt(I);
+      Integer StartRow, EndRow;
+      Cols->GridStartEndRows(A, Date, StartRow, EndRow);
+      Place(A, StartRow, EndRow, Rows);
+    }
   }
   UpdateMapGroups();
 }
@@ -248,23 +277,45 @@ TKxTFDays* TKxTFDaysCol::View() const {
   return C ? C->View() : nullptr;
 }
 
+namespace {
+
+// Whether a column outlives a handler: OnUpdateColTitles is handed the
+// column and may free it, or the view with all its columns.
+struct TColWatch {
+  explicit TColWatch(TKxTFDaysCol* C) : Col(C), ID(C->GetID()), Cols(C->ColCollection()) {
+    if (TKxTFDays* V = C->View()) View.emplace(V->HintWindow()->Watches());
+  }
+  bool Gone() const { return (View && View->Gone) || (Cols && Cols->FindItemID(ID) != Col); }
+  TKxTFDaysCol* Col;
+  Integer ID;
+  TKxTFDaysCols* Cols;
+  std::optional<TKxTFWatch> View;
+};
+
+}  // namespace
+
+void TKxTFDaysCol::Reconnected() {
+  TColWatch W(this);
+  Connect();
+  if (W.Gone()) return;
+  UpdateTitles();
+  if (W.Gone()) return;
+  CheckTemplate();
+}
+
 void TKxTFDaysCol::SetSchedDate(TDateTime Value) {
   if (Value == FSchedDate) return;
   Disconnect();
   FSchedDate = Value;
   FDateUnset = false;
-  Connect();
-  UpdateTitles();
-  CheckTemplate();
+  Reconnected();
 }
 
 void TKxTFDaysCol::SetSchedName(const String& Value) {
   if (Value == FSchedName) return;
   Disconnect();
   FSchedName = Value;
-  Connect();
-  UpdateTitles();
-  CheckTemplate();
+  Reconnected();
 }
 
 void TKxTFDaysCol::SetSchedule(const String& SchedName, TDateTime SchedDate) {
@@ -272,9 +323,7 @@ void TKxTFDaysCol::SetSchedule(const String& SchedName, TDateTime SchedDate) {
   FSchedName = SchedName;
   FSchedDate = SchedDate;
   FDateUnset = false;
-  Connect();
-  UpdateTitles();
-  CheckTemplate();
+  Reconnected();
 }
 
 void TKxTFDaysCol::SetGroupTitle(const String& Value) {
@@ -309,7 +358,17 @@ void TKxTFDaysCol::Connect() {
   TKxTFDays* V = View();
   if (V && !Connected() && !V->Designing() && !FDateUnset && !FSchedName.empty() &&
       V->GetScheduleManager() && !V->Loading()) {
-    FSchedule = V->RetrieveSchedule(FSchedName, FSchedDate);
+    // Loading the schedule runs the manager's and the views' handlers, which
+    // may free this column: the schedule then goes back at once.
+    TColWatch W(this);
+    const String Name = FSchedName;
+    const TDateTime Date = FSchedDate;
+    TKxTFSched* S = V->RetrieveSchedule(Name, Date);
+    if (W.Gone()) {
+      if (S && !(W.View && W.View->Gone) && V->GetScheduleManager()) V->ReleaseColumnSchedule(Name, Date);
+      return;
+    }
+    FSchedule = S;
     FMap->Refresh();
     V->Invalidate();
   }
@@ -349,7 +408,11 @@ void TKxTFDaysCol::UpdateTitles() {
     case grResource: Group = NameText; Title = DateText; break;
     case grCustom: Group = FGroupTitle; Title = NameText + " - " + DateText; break;
   }
-  if (V->OnUpdateColTitles) V->OnUpdateColTitles(V, this, Group, Title);
+  if (V->OnUpdateColTitles) {
+    TColWatch W(this);
+    V->OnUpdateColTitles(V, this, Group, Title);
+    if (W.Gone()) return;  // the handler freed this column (or the view)
+  }
   SetGroupTitle(Group);
   SetTitle(Title);
 }
@@ -503,7 +566,16 @@ void TKxTFDaysCols::MoveCol(Integer CurIndex, Integer NewIndex) {
 }
 
 void TKxTFDaysCols::UpdateTitles() {
-  for (TCollectionItem* I : *this) static_cast<TKxTFDaysCol*>(I)->UpdateTitles();
+  // A title handler may free columns (or the view): the columns there were
+  // are looked up again one by one.
+  std::vector<Integer> IDs;
+  for (TCollectionItem* I : *this) IDs.push_back(I->GetID());
+  std::optional<TKxTFWatch> Alive;
+  if (FView) Alive.emplace(FView->HintWindow()->Watches());
+  for (Integer ID : IDs) {
+    if (Alive && Alive->Gone) return;
+    if (TCollectionItem* I = FindItemID(ID)) static_cast<TKxTFDaysCol*>(I)->UpdateTitles();
+  }
 }
 
 void TKxTFDaysCols::Update(TCollectionItem*) {
@@ -571,13 +643,21 @@ TKxTFDaysTemplate::~TKxTFDaysTemplate() {
 bool TKxTFDaysTemplate::Loading() const { return FView && FView->Loading(); }
 
 template <class F>
-void TKxTFDaysTemplate::InGridUpdate(F Fn) {
+bool TKxTFDaysTemplate::InGridUpdate(F Fn) {
   BeginGridUpdate();
-  struct TEnd {
-    TKxTFDaysTemplate* T;
-    ~TEnd() { T->EndGridUpdate(); }
-  } End{this};
-  Fn();
+  std::optional<TKxTFWatch> Alive;
+  if (FView) Alive.emplace(FView->HintWindow()->Watches());
+  {
+    struct TEnd {
+      TKxTFDaysTemplate* T;
+      std::optional<TKxTFWatch>& Alive;
+      ~TEnd() {
+        if (!(Alive && Alive->Gone)) T->EndGridUpdate();
+      }
+    } End{this, Alive};
+    Fn();
+  }
+  return !(Alive && Alive->Gone);
 }
 
 void TKxTFDaysTemplate::EndGridUpdate() {
@@ -588,20 +668,24 @@ void TKxTFDaysTemplate::EndGridUpdate() {
 void TKxTFDaysTemplate::UpdateGrid() {
   if (!FView) return;
   TKxTFDaysCols* Cols = FView->GetCols();
+  // Each new column runs handlers (loading, titles) that may free the view.
+  bool Alive = true;
   if (FActiveTemplate == agtLinear) {
-    InGridUpdate([&] {
+    Alive = InGridUpdate([&] {
       Cols->Clear();
-      for (Integer I = 0; I < FLinearDayCount; ++I)
+      TKxTFWatch W(FView->HintWindow()->Watches());
+      for (Integer I = 0; !W.Gone && I < FLinearDayCount; ++I)
         Cols->Add()->SetSchedule(FLinearName, FLinearStartDate + I);
     });
   } else if (FActiveTemplate == agtComparative) {
-    InGridUpdate([&] {
+    Alive = InGridUpdate([&] {
       Cols->Clear();
-      for (Integer I = 0; I < FCompNames->Count(); ++I)
+      TKxTFWatch W(FView->HintWindow()->Watches());
+      for (Integer I = 0; !W.Gone && I < FCompNames->Count(); ++I)
         Cols->Add()->SetSchedule(FCompNames->Get(I), FCompDate);
     });
   }
-  Cols->UpdateTitles();
+  if (Alive) Cols->UpdateTitles();
 }
 
 void TKxTFDaysTemplate::SetActiveTemplate(TKxTFDaysTemplates Value) {
@@ -610,8 +694,11 @@ void TKxTFDaysTemplate::SetActiveTemplate(TKxTFDaysTemplates Value) {
   UpdateGrid();
 }
 
-void TKxTFDaysTemplate::DoDateChangingEvent(TDateTime& NewDate) {
-  if (FView && FView->OnDateChanging) FView->OnDateChanging(FView, NewDate);
+bool TKxTFDaysTemplate::DoDateChangingEvent(TDateTime& NewDate) {
+  if (!FView || !FView->OnDateChanging) return true;
+  TKxTFWatch Alive(FView->HintWindow()->Watches());
+  FView->OnDateChanging(FView, NewDate);
+  return !Alive.Gone;
 }
 
 void TKxTFDaysTemplate::DoDateChangedEvent() {
@@ -641,29 +728,33 @@ void CheckDaysInCalendar(TDateTime First, Integer Count) {
 void TKxTFDaysTemplate::SetCompDate(TDateTime Value) {
   if (std::trunc(Value) == std::trunc(FCompDate)) return;
   CheckDaysInCalendar(Value, 1);
-  DoDateChangingEvent(Value);
+  if (!DoDateChangingEvent(Value)) return;  // the handler freed the view
   CheckDaysInCalendar(Value, 1);
   FCompDate = Value;
-  if (FActiveTemplate == agtComparative && FView)
-    InGridUpdate([&] {
-      for (TCollectionItem* I : *FView->GetCols())
-        static_cast<TKxTFDaysCol*>(I)->SetSchedDate(FCompDate);
-    });
+  if (FActiveTemplate == agtComparative && FView &&
+      !InGridUpdate([&] {
+        TKxTFDaysCols* Cols = FView->GetCols();
+        TKxTFWatch Alive(FView->HintWindow()->Watches());
+        for (Integer I = 0; !Alive.Gone && I < Cols->Count(); ++I) Cols->Items(I)->SetSchedDate(FCompDate);
+      }))
+    return;
   DoDateChangedEvent();
 }
 
 void TKxTFDaysTemplate::SetLinearStartDate(TDateTime Value) {
   if (std::trunc(Value) == std::trunc(FLinearStartDate)) return;
   CheckDaysInCalendar(Value, FLinearDayCount);
-  DoDateChangingEvent(Value);
+  if (!DoDateChangingEvent(Value)) return;  // the handler freed the view
   CheckDaysInCalendar(Value, FLinearDayCount);
   FLinearStartDate = Value;
   FLinearEndDate = FLinearDayCount + Value - 1;
-  if (FActiveTemplate == agtLinear && FView)
-    InGridUpdate([&] {
-      TKxTFDaysCols* Cols = FView->GetCols();
-      for (Integer I = 0; I < Cols->Count(); ++I) Cols->Items(I)->SetSchedDate(Value + I);
-    });
+  if (FActiveTemplate == agtLinear && FView &&
+      !InGridUpdate([&] {
+        TKxTFDaysCols* Cols = FView->GetCols();
+        TKxTFWatch Alive(FView->HintWindow()->Watches());
+        for (Integer I = 0; !Alive.Gone && I < Cols->Count(); ++I) Cols->Items(I)->SetSchedDate(Value + I);
+      }))
+    return;
   DoDateChangedEvent();
 }
 

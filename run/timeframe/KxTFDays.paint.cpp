@@ -51,6 +51,32 @@ void Line(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
   C->LineTo(X2, Y2);
 }
 
+// The part of R inside Within (all of R without a Within), filled.
+void FillInside(TCanvas* C, const TRect& R, TColor Color, const TRect* Within) {
+  if (!Within) return FillSolid(C, R, Color);
+  const TRect F(std::max(R.Left, Within->Left), std::max(R.Top, Within->Top),
+                std::min(R.Right, Within->Right), std::min(R.Bottom, Within->Bottom));
+  if (F.Right > F.Left && F.Bottom > F.Top) FillSolid(C, F, Color);
+}
+
+// Line, kept inside Within: a thin line along an axis is cut to it (a
+// line of another kind is drawn whole when it reaches inside at all).
+void LineInside(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2, const TRect* Within) {
+  if (!Within) return Line(C, X1, Y1, X2, Y2);
+  const TRect R(std::min(X1, X2 + 1), std::min(Y1, Y2 + 1), std::max(X1 + 1, X2), std::max(Y1 + 1, Y2));
+  if (R.Left >= Within->Left && R.Right <= Within->Right && R.Top >= Within->Top &&
+      R.Bottom <= Within->Bottom)
+    return Line(C, X1, Y1, X2, Y2);
+  if (R.Right <= Within->Left || R.Left >= Within->Right || R.Bottom <= Within->Top ||
+      R.Top >= Within->Bottom)
+    return;
+  TPen* P = C->Pen();
+  if ((X1 == X2) != (Y1 == Y2) && P->GetWidth() == 1 && P->GetStyle() == psSolid &&
+      P->GetMode() == pmCopy && !C->Brush()->GetBitmap())
+    return FillInside(C, R, P->GetColor(), Within);
+  Line(C, X1, Y1, X2, Y2);
+}
+
 String TimeText(const String& Format, TDateTime T) {
   return FormatDateTime(Format.empty() ? String("t") : Format, T);
 }
@@ -645,6 +671,10 @@ void TKxTFDays::DrawAppt(TCanvas* C, Integer Col, TKxTFAppt* Appt, Integer Start
                          Integer EndRow) {
   TRect R;
   if (!TryGetApptRect(Col, Appt, R) || IsRectEmpty(R)) return;
+  // Only what the data area shows is drawn.
+  const TRect Data = GetDataAreaRect();
+  if (R.Right <= Data.Left || R.Left >= Data.Right || R.Bottom <= Data.Top || R.Top >= Data.Bottom)
+    return;
   // Each appointment starts from the data area's clip, whatever the one
   // before (or a handler) left.
   const Integer Level = C->SaveState();
@@ -661,11 +691,14 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
                                Integer Col, Integer StartRow, Integer EndRow) {
   TKxTFDaysApptAttr* Attr = Appt == FSelAppt ? FSelApptAttr.get() : FApptAttr.get();
   TKxTFDaysApptDrawInfo Info;
-  GetApptDrawInfo(&Info, Appt, Attr);
+  {
+    const Integer Gone = FApptsGone;
+    GetApptDrawInfo(&Info, Appt, Attr);
+    if (FApptsGone != Gone) return;  // freed by the handler
+  }
   if (!Info.Visible) return;
   TToolsKeeper Keep(C);
   C->SetFont(Info.Font.get());
-  FillSolid(C, R, Info.Color);
   const Integer Half = Attr->GetFrameWidth() / 2;
   TRect O = R;
   InflateRect(O, -Half, -Half);
@@ -673,18 +706,42 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     ++O.Right;
     ++O.Bottom;
   }
-  if (Info.FrameWidth <= 1) {
-    // A one-pixel frame is four filled edges: the pixels of the closed line.
-    FillSolid(C, TRect(O.Left, O.Top, O.Right, O.Top + 1), Info.FrameColor);
-    FillSolid(C, TRect(O.Left, O.Bottom - 1, O.Right, O.Bottom), Info.FrameColor);
-    FillSolid(C, TRect(O.Left, O.Top, O.Left + 1, O.Bottom), Info.FrameColor);
-    FillSolid(C, TRect(O.Right - 1, O.Top, O.Right, O.Bottom), Info.FrameColor);
+  if (Attr->GetFrameWidth() == 1 && Info.FrameWidth <= 1) {
+    // A one-pixel frame round the whole rectangle: each pixel is filled
+    // once with the colour it ends with. The bar (drawn next, inside the
+    // rectangle) covers its columns from top to bottom, the left edge with
+    // them; the rest is the frame's top, bottom and right edges (and the
+    // left one without a bar) round the fill.
+    const Integer X0 =
+        FApptBar->GetVisible() ? std::clamp(R.Left + FApptBar->GetWidth() - 1, R.Left, R.Right) : R.Left;
+    auto Fill = [C](const TRect& F, TColor Color) {
+      if (!F.IsEmpty()) FillSolid(C, F, Color);
+    };
+    if (X0 < R.Right) {
+      const Integer L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
+      Fill(TRect(X0, T, Rt, T + 1), Info.FrameColor);
+      if (B - 1 > T) Fill(TRect(X0, B - 1, Rt, B), Info.FrameColor);
+      if (X0 == L) Fill(TRect(L, T + 1, L + 1, B - 1), Info.FrameColor);
+      if (Rt - 1 > L || X0 > L) Fill(TRect(Rt - 1, T + 1, Rt, B - 1), Info.FrameColor);
+      Fill(TRect(std::max(X0, L + 1), T + 1, Rt - 1, B - 1), Info.Color);
+    }
+    C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Info.Color);
   } else {
-    C->Pen()->SetColor(Info.FrameColor);
-    C->Pen()->SetWidth(Info.FrameWidth);
-    C->Polyline({TPoint(O.Left, O.Top), TPoint(O.Right - 1, O.Top), TPoint(O.Right - 1, O.Bottom - 1),
-                 TPoint(O.Left, O.Bottom - 1), TPoint(O.Left, O.Top)});
+    FillSolid(C, R, Info.Color);
+    if (Info.FrameWidth <= 1) {
+      // A one-pixel frame is four filled edges: the pixels of the closed line.
+      FillSolid(C, TRect(O.Left, O.Top, O.Right, O.Top + 1), Info.FrameColor);
+      FillSolid(C, TRect(O.Left, O.Bottom - 1, O.Right, O.Bottom), Info.FrameColor);
+      FillSolid(C, TRect(O.Left, O.Top, O.Left + 1, O.Bottom), Info.FrameColor);
+      FillSolid(C, TRect(O.Right - 1, O.Top, O.Right, O.Bottom), Info.FrameColor);
+      C->Brush()->SetColor(Info.Color);
+    } else {
+      C->Pen()->SetColor(Info.FrameColor);
+      C->Pen()->SetWidth(Info.FrameWidth);
+      C->Polyline({TPoint(O.Left, O.Top), TPoint(O.Right - 1, O.Top), TPoint(O.Right - 1, O.Bottom - 1),
+                   TPoint(O.Left, O.Bottom - 1), TPoint(O.Left, O.Top)});
+    }
   }
   TRect Inner = O;
   InflateRect(Inner, -Half, -Half);
@@ -693,6 +750,13 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     TRect Bar(Inner.Left, Inner.Top, Inner.Left + FApptBar->GetWidth() - 1, Inner.Bottom);
     Text.Left = Inner.Left + FApptBar->GetWidth();
     const Integer Gone = FApptsGone;
+    // The bar stays inside its appointment, however narrow.
+    struct TWithin {
+      const TRect*& P;
+      const TRect* Old;
+      TWithin(const TRect*& Slot, const TRect* R) : P(Slot), Old(Slot) { P = R; }
+      ~TWithin() { P = Old; }
+    } Within(FBarWithin, &R);
     DrawApptBar(C, Appt, Bar, Col, StartRow, EndRow);
     if (FApptsGone != Gone) return;  // freed by the bar's handler
   }
@@ -709,7 +773,7 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
       Text.Left += PicsWidth;
     }
   }
-  if (DrawText && GetScheduleManager()) {
+  if (DrawText && Text.Right > Text.Left && Text.Bottom > Text.Top && GetScheduleManager()) {
     String S = GetScheduleManager()->GetApptDisplayText(this, Appt);
     TTextFormat F{tfWordBreak, tfEditControl, tfNoPrefix};
     if (!FOptions.Contains(agoFormattedDesc)) {
@@ -725,7 +789,9 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
     if (FApptsGone != Gone) return;  // freed by the handler
   }
   if (Selected) {
+    const Integer Gone = FApptsGone;
     if (FOptions.Contains(agoMoveAppt)) DrawGrabHandle(C, GetTopGrabHandleRect(Col, Appt), Appt, true);
+    if (FApptsGone != Gone) return;  // freed by the handle's handler
     if (FOptions.Contains(agoSizeAppt))
       DrawGrabHandle(C, GetBottomGrabHandleRect(Col, Appt), Appt, false);
   }
@@ -734,13 +800,29 @@ void TKxTFDays::DrawApptDetail(TCanvas* C, const TRect& R, TKxTFAppt* Appt, bool
 void TKxTFDays::DrawApptBar(TCanvas* C, TKxTFAppt* Appt, const TRect& BarRect, Integer Col,
                             Integer StartRow, Integer EndRow) {
   TToolsKeeper Keep(C);
-  FillSolid(C, BarRect, Appt->GetBarColor() != clDefault ? Appt->GetBarColor() : FApptBar->GetColor());
+  const TColor BarColor = Appt->GetBarColor() != clDefault ? Appt->GetBarColor() : FApptBar->GetColor();
+  FillInside(C, BarRect, BarColor, FBarWithin);
   C->Pen()->SetWidth(1);
   C->Pen()->SetColor((Appt == FSelAppt ? FSelApptAttr.get() : FApptAttr.get())->GetFrameColor());
-  Line(C, BarRect.Right - 1, BarRect.Top, BarRect.Right - 1, BarRect.Bottom);
+  LineInside(C, BarRect.Right - 1, BarRect.Top, BarRect.Right - 1, BarRect.Bottom, FBarWithin);
   const TRect TS = CalcTimeStampRect(Appt, BarRect, Col, StartRow, EndRow);
-  if (FApptBar->GetTimeStampStyle() != tssNone) DrawTimeStamp(C, TS);
-  if (OnDrawApptBar) OnDrawApptBar(this, C, Appt, Col, BarRect, TS);
+  // A block in the bar's own colour lies on the bar's fill (left of its
+  // line): drawing it would change no pixel.
+  const TKxTFTimeStampStyle Style = FApptBar->GetTimeStampStyle();
+  if (Style != tssNone &&
+      !(Style == tssBlock && ColorToRGB(FApptBar->GetTimeStampColor()) == ColorToRGB(BarColor)))
+    DrawTimeStamp(C, TS);
+  if (OnDrawApptBar) {
+    // The handler draws where it likes.
+    const TRect* Within = FBarWithin;
+    FBarWithin = nullptr;
+    struct TBack {
+      const TRect*& P;
+      const TRect* Old;
+      ~TBack() { P = Old; }
+    } Back{FBarWithin, Within};
+    OnDrawApptBar(this, C, Appt, Col, BarRect, TS);
+  }
 }
 
 TRect TKxTFDays::CalcTimeStampRect(TKxTFAppt* Appt, const TRect& BarRect, Integer Col,
@@ -766,20 +848,21 @@ void TKxTFDays::DrawTimeStamp(TCanvas* C, const TRect& R) {
   C->Pen()->SetWidth(1);
   const Integer Mid = (R.Left + R.Right) / 2;
   const Integer VW = FApptBar->GetWidth() < 6 ? 1 : 2;
+  const TRect* W = FBarWithin;  // inside the appointment being drawn, if any
   switch (FApptBar->GetTimeStampStyle()) {
     case tssFullI: {
-      Line(C, R.Left + 1, R.Top, R.Right - 1, R.Top);
-      Line(C, R.Left + 1, R.Bottom - 1, R.Right - 1, R.Bottom - 1);
+      LineInside(C, R.Left + 1, R.Top, R.Right - 1, R.Top, W);
+      LineInside(C, R.Left + 1, R.Bottom - 1, R.Right - 1, R.Bottom - 1, W);
       const Integer X = R.Left + RectWidth(R) / 2;
-      FillSolid(C, TRect(X, R.Top + 1, X + VW, R.Bottom - 1), Color);
+      FillInside(C, TRect(X, R.Top + 1, X + VW, R.Bottom - 1), Color, W);
       break;
     }
     case tssHalfI:
-      Line(C, R.Left, R.Top, Mid, R.Top);
-      Line(C, R.Left, R.Bottom - 1, Mid, R.Bottom - 1);
-      FillSolid(C, TRect(Mid, R.Top + 1, Mid + VW, R.Bottom), Color);
+      LineInside(C, R.Left, R.Top, Mid, R.Top, W);
+      LineInside(C, R.Left, R.Bottom - 1, Mid, R.Bottom - 1, W);
+      FillInside(C, TRect(Mid, R.Top + 1, Mid + VW, R.Bottom), Color, W);
       break;
-    case tssBlock: FillSolid(C, TRect(R.Left, R.Top, Mid, R.Bottom), Color); break;
+    case tssBlock: FillInside(C, TRect(R.Left, R.Top, Mid, R.Bottom), Color, W); break;
     case tssNone: break;
   }
 }
