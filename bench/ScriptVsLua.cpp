@@ -5,7 +5,11 @@
 // of procedures with and without var parameters, unit-level scalars and
 // constants (also beside calls that change them), string building,
 // searching and indexing, a sorted string list, and small lists created in
-// a loop beside a unit-level one. Each shape is a script in scripts/ beside
+// a loop beside a unit-level one, var arguments that are array elements and
+// record fields, fields of nested records, a tokenizer (case over character
+// codes in a while loop), string editing with Copy/Pos/Insert/Delete, an
+// Int64 hash with xor/shl/shr, exceptions raised in a routine and caught in
+// a loop, and Format-built lines. Each shape is a script in scripts/ beside
 // a Lua script computing the same result, written the way a Lua programmer
 // would; both run here, in one
 // run, and the ratio of their best times is printed, with the geometric mean
@@ -176,7 +180,9 @@ int main(int argc, char** argv) {
                                 "matmul",  "dynarray", "records",  "intops",   "floats",
                                 "cases",   "loops",   "tryloop",   "calls",    "ackermann",
                                 "strings", "search",  "strindex",  "strlist",  "varparams",
-                                "globals", "proccalls", "unitcalls", "objects"};
+                                "globals", "proccalls", "unitcalls", "objects",  "varelems",
+                                "nestedrec", "tokenizer", "strbuild", "hash64",  "raises",
+                                "report"};
   constexpr double Goal = 3, MeanGoal = 2;
   int Failures = 0, Measured = 0;
   double LogSum = 0;

@@ -25,7 +25,11 @@
 // objects held by locals and unit-level names (read, called and assigned)
 // and their default index (o[i], read and assigned, see TCall::DefaultIndex),
 // constructors and other members of classes named by plain names, and
-// chains of members (o.f.g(...)). Everything else (labels with calls,
+// chains of members (o.f.g(...)), elements and fields given to var
+// parameters of script routines (see TCall::Places), fields of records
+// nested in array elements (see TFieldRef::Via), open-array arguments
+// [a, b, ...] (see TArrayArg), elements of two-dimensional arrays (see
+// TElem2) and plain names of routines as statements. Everything else (labels with calls,
 // anything a host may answer) stays a node that moves the token stream to
 // the statement or expression and runs it the token-reading way, so that
 // the host sees the same calls, in the same order, with the stream where it
@@ -193,7 +197,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // test per read instead of one per way.
     enum TRead : uint8_t { rkCall, rkSlot, rkConst, rkLocalConst } Read = rkCall;
     // What a tree with calls in it is made of.
-    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin } Kind = ekOther;
+    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin, ekArray } Kind = ekOther;
     Integer Tok = -1;  // the first token
     // What SmallOf and NumOfExpr call: the ways above by default, or a
     // function made for the node's operator and the kinds of its operands
@@ -428,6 +432,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return skOther;
     }
   };
+  // a[i, j] of a two-dimensional array a (a local or unit-level one): read
+  // in the array's own storage; an index outside or anything but such an
+  // array there leaves it to the reading path.
+  static TKxInterpreterArrayRec* Element2Of(TRun& R, Integer Slot, Word ArrayType, const TExpr& I1,
+                                            const TExpr& I2, std::array<Integer, 2>& At) {
+    TKxInterpreterVar* V = R.Slots[Slot];
+    TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, ArrayType) : nullptr;
+    if (!A || A->DimCount != 2) return nullptr;
+    const TExpr* Index[2] = {&I1, &I2};
+    for (size_t K = 0; K < 2; ++K) {
+      if (SmallOf(*Index[K], R, At[K]) != skInt) {
+        Variant X;
+        if (!Index[K]->Eval(R, X) || X.Data().VType != varInteger) return nullptr;
+        At[K] = X.Data().VInteger;
+      }
+      if (At[K] < A->LowBounds[K] || At[K] > A->HighBounds[K]) return nullptr;
+    }
+    return A;
+  }
+  struct TElem2 : TExpr {
+    Integer Slot;
+    Word ArrayType;
+    PExpr Index1, Index2;
+    bool Eval(TRun& R, Variant& Out) const override {
+      std::array<Integer, 2> At;
+      TKxInterpreterArrayRec* A = Element2Of(R, Slot, ArrayType, *Index1, *Index2, At);
+      if (!A) return false;
+      Out = KxInterpreterArrayGet(A, At.data(), 2);
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& V) const override {
+      Variant X;
+      return Eval(R, X) ? SmallOf(X, V) : skOther;
+    }
+  };
+
   // r.f and a[i].f for a record variable r or an array a of records (locals
   // or unit-level): a field its record type declares, read and written in
   // the record's own storage as the adapter does for a record member. A
@@ -441,7 +481,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // The field Name found in Desc last time, by its place in Fields.
     mutable const TKxInterpreterRecord* Desc = nullptr;
     mutable size_t At = 0;
-    const TKxInterpreterRecField* Locate(TRun& R, void*& Data) const {
+    // a[i].p.q.f: the fields of nested records on the way (p, q), outer
+    // first, each with the place it was found at last time.
+    struct TVia {
+      String Name;
+      mutable const TKxInterpreterRecord* Desc = nullptr;
+      mutable size_t At = 0;
+    };
+    std::vector<TVia> Via;
+    // The field Name of the record type D, found where it was last time.
+    static const TKxInterpreterRecField* FindIn(const TKxInterpreterRecord* D, const String& Name,
+                                                const TKxInterpreterRecord*& Seen, size_t& Place) {
+      if (D != Seen || Place >= D->Fields.size() || !SameName(D->Fields[Place].Identifier, Name)) {
+        const TKxInterpreterRecField* Fd = D->FindField(Name);
+        if (!Fd) return nullptr;
+        Seen = D;
+        Place = size_t(Fd - D->Fields.data());
+      }
+      return &D->Fields[Place];
+    }
+    // The record value the field belongs to; null when Locate would fail.
+    const Variant* Record(TRun& R) const {
       TKxInterpreterVar* V = R.Slots[Slot];
       if (!V) return nullptr;
       const Variant* Rec = &V->Value;
@@ -452,6 +512,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Rec = &A->Vars[Offset];
       }
       if (Rec->Data().VType != RecordType) return nullptr;
+      for (const TVia& W : Via) {
+        // A record held in a field is shared with it, as any copy of a
+        // record value is: its fields are the nested record's own.
+        auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
+        if (!H || !H->RecordDesc) return nullptr;
+        const TKxInterpreterRecField* Fd = FindIn(H->RecordDesc, W.Name, W.Desc, W.At);
+        if (!Fd) return nullptr;
+        const Variant* Inner = VariantAt(*Fd, H->Data);
+        if (!Inner || Inner->Data().VType != RecordType) return nullptr;
+        Rec = Inner;
+      }
+      return Rec;
+    }
+    const TKxInterpreterRecField* Locate(TRun& R, void*& Data) const {
+      const Variant* Rec = Record(R);
+      if (!Rec) return nullptr;
       auto* H = static_cast<TKxInterpreterRecHolder*>(Rec->Data().VPointer);
       if (!H || !H->RecordDesc) return nullptr;
       const TKxInterpreterRecord* D = H->RecordDesc;
@@ -1196,6 +1272,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // A call by a plain name, f(a, b), of a script routine or a host routine:
   // only in the right-hand side of an assignment, run by TCallAssign.
+  // [a, b, ...] as a whole argument of a call (an open array, Format's
+  // values): the array of the items' values, each item an expression of its
+  // own read in order, as the evaluator reads such an argument.
+  struct TArrayArg : TExpr {
+    TArrayArg() { Kind = ekArray; }
+    std::vector<PExpr> Items;
+    bool Eval(TRun& R, Variant& Out) const override {
+      std::array<Variant, MaxPureArgs> Values;
+      for (size_t I = 0; I < Items.size(); ++I) {
+        Integer V;
+        const TSmall K = SmallOf(*Items[I], R, V);
+        if (K != skOther) Values[I] = FromSmall(K, V);
+        else if (!Items[I]->Eval(R, Values[I])) return false;
+      }
+      Out = VarArrayOf(std::span<const Variant>(Values.data(), Items.size()));
+      return true;
+    }
+  };
+
   struct TCall : TExpr {
     TCall() { Kind = ekCall; }
     String Name, Key;
@@ -1236,6 +1331,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // In a chain: its last link (which reads the chain's value), else null.
     const TCall* ChainTop = nullptr;
     bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
+    bool AllPureArgs() const {
+      return std::all_of(ArgPure.begin(), ArgPure.end(), [](char P) { return P != 0; });
+    }
     // Member(), as the statement's calls were collected (see Collect): one
     // test where the calls run.
     bool IsMember = false;
@@ -1253,6 +1351,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     std::vector<String> Names;  // lone names among the arguments
     std::vector<Integer> ArgFirst;
     std::vector<char> ArgPure;  // no calls in it
+    // Arguments that are an element of an array or a field of a record (a
+    // bit each), in a call whose arguments have no calls and that is its
+    // statement's only one: a var parameter's value goes back to that
+    // place, as the evaluator writes it (see TCallAssign::MarkPlaces).
+    uint32_t Places = 0;
     bool AllPure = true;
     Integer PureCount = 0;  // arguments without calls
     // Where its target and its pure arguments' values are kept while the
@@ -2220,6 +2323,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     }
   };
 
+  // a[i, j] := e of a two-dimensional array, indexes and e without calls:
+  // stored in the array's own storage where e's value needs no conversion
+  // that could fail; anything else the token-reading way.
+  struct TElem2Assign : TStmt {
+    Integer Slot = 0;
+    Word ArrayType = 0;
+    TX Index1, Index2, Value;
+    bool TryFast(TFn& F, TRun& R) const {
+      if (!Usable(F, Index1) || !Usable(F, Index2)) return false;
+      std::array<Integer, 2> At;
+      TKxInterpreterArrayRec* A;
+      TSmall K = skOther;
+      Integer N = 0;
+      Variant X;
+      try {
+        A = Element2Of(R, Slot, ArrayType, *Index1.Fast, *Index2.Fast, At);
+      } catch (...) {
+        return false;
+      }
+      if (!A || !FastAny(F, R, Value, K, N, X)) return false;
+      if (K != skOther) X = FromSmall(K, N);
+      const Word T = X.Data().VType;
+      const Word E = A->ElemType;
+      const bool AsIs = (E == 0 || E == varVariant) ? (T <= varDate || T == varBoolean || T == varByte || T == varString)
+                                                    : T == E && (T == varInteger || T == varDouble ||
+                                                                 T == varBoolean || T == varString);
+      if (!AsIs) return false;
+      KxInterpreterArraySet(A, At.data(), 2, X);
+      F.FValue = std::move(X);
+      return true;
+    }
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+  };
+
   // r.f := e and a[i].f := e (see TFieldRef), e without calls.
   struct TFieldAssign : TStmt {
     TFieldRef Ref;
@@ -2565,7 +2706,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // evaluator's way, which writes the value back to that name (see
       // CallAfterArgs). Other arguments to var parameters are places.
       for (Integer I = 0; I < Count; ++I)
-        if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty()) return T;
+        if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() &&
+            !(C.Places & (1u << I)))
+          return T;
       T.D = D;
       return T;
     }
@@ -2830,7 +2973,25 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       TArgsBlock Temp(F);
       Sync(F, R, First);
       F.FCurrArgs = Temp.Args;
-      F.Expression1(Out);
+      if (F.FTTyp != ttLS) return F.Expression1(Out);
+      // An array of values, as the evaluator reads an argument list.
+      std::vector<Variant> Items;
+      F.NextToken();
+      if (F.FTTyp != ttRS) {
+        for (;;) {
+          Variant E;
+          F.Expression1(E);
+          Items.push_back(std::move(E));
+          if (F.FTTyp == ttCol) {
+            F.NextToken();
+            continue;
+          }
+          if (F.FTTyp == ttRS) break;
+          F.ErrorExpected("']'");
+        }
+      }
+      F.NextToken();
+      Out = VarArrayOf(std::span<const Variant>(Items.data(), Items.size()));
     }
 
     // The run-time library's own string routines (see the units'
@@ -3346,6 +3507,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
                               Word ObjTyp = 0) {
       const Integer Count = Integer(C.Args.size());
       for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
+      if (C.Places) [[unlikely]]
+        MarkPlaces(R, C, *Args);
       Args->Count = Count;
       // The block the evaluator reads this call in.
       Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
@@ -3394,6 +3557,110 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // Var arguments go back to their names with the conversion errors of
       // an assignment, which an expression's reading turns into its own.
       if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
+    }
+    // The places of C's arguments that are elements or fields, as the
+    // evaluator marks them while it reads the arguments: an element of a
+    // one-dimensional array by the array and its index, a field by the
+    // record it belongs to. Nothing has run since the arguments' values
+    // were read (the call is its statement's only one), so each stands
+    // where its value was read.
+    using TPlaces = std::vector<TKxInterpreterArgs::TVarPlace>;
+    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, TKxInterpreterArgs& Args) {
+      MarkPlaces(R, C, C.Places, Args.Places);
+    }
+    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) {
+      Out.clear();
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        if (!(Which & (1u << I))) continue;
+        TKxInterpreterArgs::TVarPlace P;
+        const TExpr& A = *C.Args[I];
+        bool Marked = false;
+        if (const auto* E = dynamic_cast<const TElem*>(&A)) {
+          size_t Offset;
+          TKxInterpreterVar* V = R.Slots[E->Slot];
+          Integer At;
+          if (TKxInterpreterArrayRec* Arr = ElementOf(R, V, E->ArrayType, *E->Index, Offset)) {
+            P.Container = V->Value;
+            P.Indexes.push_back(Variant(Integer(Offset) + Arr->LowBounds[0]));
+            Marked = true;
+          } else if (V && V->Value.Data().VType == varString && SmallOf(*E->Index, R, At) == skInt) {
+            // A character: the string goes back whole, by its name.
+            P.Identifier = SlotName(R, E->Slot);
+            P.Container = V->Value;
+            P.Indexes.push_back(Variant(At));
+            Marked = true;
+          }
+        } else if (const auto* Fd = dynamic_cast<const TField*>(&A)) {
+          if (const Variant* Rec = Fd->Ref.Record(R)) {
+            P.Identifier = Fd->Ref.Name;
+            P.Owner = *Rec;
+            P.Obj = P.Owner.Data().VPointer;
+            P.ObjTyp = P.Owner.Data().VType;
+            Marked = true;
+          }
+        }
+        // Its value was read from there a moment ago.
+        if (!Marked) KxInterpreterError(176, R.B->T[size_t(C.ArgFirst[I])].Start);
+        P.Index = Integer(I);
+        Out.push_back(std::move(P));
+      }
+    }
+    // Whether V can be stored in storage of type T as it stands, with no
+    // conversion that could fail or change it.
+    static bool StoresAsIs(const Variant& V, Word T) {
+      const Word VT = V.Data().VType;
+      if (T == 0 || T == varVariant) return PlainScalar(VT) || VT == varString;
+      return VT == T && (T == varInteger || T == varDouble || T == varBoolean || T == varString);
+    }
+    // The var parameters' values stored in place, in order, where every
+    // one goes to a lone local or a place as it stands (see StoresAsIs):
+    // what the evaluator's writing would do there. False, with nothing
+    // stored, when one needs the evaluator's writing.
+    static bool StorePlaces(TFn& F, TRun& R, const TCall& C, uint32_t Refs, Integer Count,
+                            Variant* Back, TPlaces& Places) {
+      if (F.AheadMode()) return false;
+      for (Integer I = 0; I < Count; ++I) {
+        if (!(Refs & (1u << I))) continue;
+        const TKxInterpreterArgs::TVarPlace* P = nullptr;
+        for (const auto& Q : Places)
+          if (Q.Index == I) P = &Q;
+        if (!P) {
+          const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+          const TKxInterpreterVar* V = R.Slots[L.Slot];
+          if (!V || !StoresAsIs(Back[I], V->VTyp & varTypeMask)) return false;
+        } else if (P->Indexes.empty()) {
+          auto* H = static_cast<TKxInterpreterRecHolder*>(P->Obj);
+          const TKxInterpreterRecField* Fd = H && H->RecordDesc ? H->RecordDesc->FindField(P->Identifier) : nullptr;
+          if (!Fd || !StoresAsIs(Back[I], Fd->Typ)) return false;
+        } else {
+          TKxInterpreterArrayRec* A = ArrayRec(P->Container, varArray());
+          const Integer At = P->Indexes[0].Data().VInteger;
+          // The routine may have resized the array since.
+          if (!A || A->DimCount != 1 || At < A->LowBounds[0] || At > A->HighBounds[0] ||
+              !StoresAsIs(Back[I], A->ElemType))
+            return false;
+        }
+      }
+      for (Integer I = 0; I < Count; ++I) {
+        if (!(Refs & (1u << I))) continue;
+        const TKxInterpreterArgs::TVarPlace* P = nullptr;
+        for (const auto& Q : Places)
+          if (Q.Index == I) P = &Q;
+        if (!P) {
+          R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value = std::move(Back[I]);
+        } else if (P->Indexes.empty()) {
+          auto* H = static_cast<TKxInterpreterRecHolder*>(P->Obj);
+          KxInterpreterWriteField(*H->RecordDesc->FindField(P->Identifier), H->Data, Back[I]);
+        } else {
+          const Integer At = P->Indexes[0].Data().VInteger;
+          KxInterpreterArraySet(ArrayRec(P->Container, varArray()), &At, 1, Back[I]);
+        }
+      }
+      return true;
+    }
+    static const String& SlotName(const TRun& R, Integer Slot) {
+      const size_t N = R.B->SlotNames.size();
+      return size_t(Slot) < N ? R.B->SlotNames[size_t(Slot)] : R.B->UnitNames[size_t(Slot) - N];
     }
     [[gnu::noinline]] static void CompleteCall(TFn& F, const TCall& C, Integer IdentPos,
                                                Variant& Out, TKxInterpreterArgs& Args) {
@@ -3804,7 +4071,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     static bool VarArgsReady(const TRun& R, const TCall& C, uint32_t Refs, Integer Count) {
       for (Integer I = 0; I < Count; ++I) {
         if (!(Refs & (1u << I))) continue;
-        if (!C.ArgPure[size_t(I)] || C.Args[size_t(I)]->Kind != TExpr::ekLocal) return false;
+        if (!C.ArgPure[size_t(I)]) return false;
+        // An element or a field: its place is marked before the call.
+        if (C.Places & (1u << I)) continue;
+        if (C.Args[size_t(I)]->Kind != TExpr::ekLocal) return false;
         const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
         const TKxInterpreterVar* V = R.Slots[L.Slot];
         if (!V || V->Value.Data().VType == L.RecordType) return false;
@@ -3830,9 +4100,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // for a variable of its type or an untyped one, with nothing else having
     // read the stream, is stored in the caller's slot; anything else goes
     // the evaluator's way, with its conversions and errors.
+    // Places: those of the arguments that are elements or fields (see
+    // MarkPlaces), marked before the call.
     static void WriteBack(TFn& F, TRun& R, const TCall& C, const TKxInterpreterFunctionDesc* D,
-                          uint32_t Refs, Integer Count, Variant* Back, bool Unseen, Variant& Out) {
-      if (Unseen) {
+                          uint32_t Refs, Integer Count, Variant* Back, bool Unseen, Variant& Out,
+                          TPlaces* Places = nullptr) {
+      if (Unseen && Places && !Places->empty() && StorePlaces(F, R, C, Refs, Count, Back, *Places))
+        return;
+      if (Unseen && !(Places && !Places->empty())) {
         bool Direct = true;
         for (Integer I = 0; I < Count && Direct; ++I) {
           if (!(Refs & (1u << I))) continue;
@@ -3864,6 +4139,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         A.Names[size_t(I)] = C.Names[size_t(I)];
         if (Refs & (1u << I)) A.Values[size_t(I)] = std::move(Back[I]);
       }
+      if (Places) A.Places = std::move(*Places);
+      else A.Places.clear();
       A.HasVarArgs = true;
       F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, A);
     }
@@ -3986,8 +4263,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       // after the call as the evaluator writes them.
       const uint32_t Refs = Lean ? 0 : K.Refs;
       if (!Lean && Refs && !VarArgsReady(R, C, Refs, Count)) return false;
+      // Var arguments that are elements or fields have their places marked
+      // now, before the routine can change what their indexes read.
+      TPlaces Places;
       if constexpr (!Lean)
-        if (!B->PureOff && !Hooked && RunPureGeneral(F, R, C, D, *B, Vals, Count, Out)) return true;
+        if (C.Places & Refs) [[unlikely]]
+          MarkPlaces(R, C, C.Places & Refs, Places);
+      if constexpr (!Lean)
+        if (!B->PureOff && !Hooked && !(C.Places & Refs) &&
+            RunPureGeneral(F, R, C, D, *B, Vals, Count, Out))
+          return true;
       const bool HasResult = D->ResTyp != 0;
       // Kept while it runs, as RunCompiledBody keeps it; a routine calling
       // itself already holds it.
@@ -4122,7 +4407,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           L.Restore();
           Out = F.FValue;
         }
-        if (!Lean && Refs) WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out);
+        if (!Lean && Refs)
+          WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out, Places.empty() ? nullptr : &Places);
         if (!Lean && !PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
           Sync(F, R, C.AfterTok);
           TArgsBlock Block(F);
@@ -4186,6 +4472,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case TExpr::ekCall:
           Call(F, R, static_cast<const TCall&>(E), S, Out);
           return;
+        case TExpr::ekArray: {
+          // Items with calls: each read in turn, its calls made as it is.
+          const auto& A = static_cast<const TArrayArg&>(E);
+          std::array<Variant, MaxPureArgs> Items;
+          for (size_t I = 0; I < A.Items.size(); ++I) Value(F, R, *A.Items[I], S, Items[I]);
+          Out = VarArrayOf(std::span<const Variant>(Items.data(), A.Items.size()));
+          return;
+        }
         case TExpr::ekNotEmpty: {
           const auto& N = static_cast<const TNotEmpty&>(E);
           Value(F, R, *N.Operand, S, Out);
@@ -5920,6 +6214,20 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
       size_t Q = P + 2;
       PExpr Index = Eval(Q, -1, Close, Depth + 1);
+      if (Index && Q < Close && B.T[Q].Kind == ttCol && After != ttPoint) {
+        // a[i, j]
+        size_t Q2 = Q + 1;
+        PExpr Second = Q2 < Close ? Eval(Q2, -1, Close, Depth + 1) : nullptr;
+        if (!Second || Q2 != Close) return nullptr;
+        auto E = std::make_unique<TElem2>();
+        E->Slot = Tk.Slot;
+        E->ArrayType = ArrayType;
+        E->Index1 = std::move(Index);
+        E->Index2 = std::move(Second);
+        E->Tok = Integer(P);
+        P = Close + 1;
+        return E;
+      }
       if (!Index || Q != Close) return nullptr;
       if (After == ttPoint) return Field(P, Close + 1, End, std::move(Index));
       auto E = std::make_unique<TElem>();
@@ -5944,13 +6252,27 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       Ref.RecordType = RecordType;
       Ref.Name = B.T[Dot + 1].Text;
     }
+    // a[i].p.q.f: the names p, q of nested records after the '.' at Dot,
+    // and Dot moved to the '.' before f; only after an element, whose
+    // array the reading path reads as records too.
+    void NestedFields(size_t& Dot, size_t End, bool Element, std::vector<TFieldRef::TVia>& Via) const {
+      if (!Element) return;
+      while (Dot + 3 < End && B.T[Dot + 1].Kind == ttIdentifier && B.T[Dot + 2].Kind == ttPoint &&
+             B.T[Dot + 3].Kind == ttIdentifier) {
+        Via.push_back(TFieldRef::TVia{B.T[Dot + 1].Text});
+        Dot += 2;
+      }
+    }
     PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index) {
+      std::vector<TFieldRef::TVia> Via;
+      NestedFields(Dot, End, Index != nullptr, Via);
       if (!FieldName(Dot, End)) return nullptr;
       // o.f of a local that held no record is read as a member (see MemberRead).
       if (!Index && MemberReadShape(P, End)) return nullptr;
       SawOther = SawField = true;
       auto E = std::make_unique<TField>();
       FieldRef(E->Ref, P, Dot);
+      E->Ref.Via = std::move(Via);
       E->Index = std::move(Index);
       E->Ref.Index = E->Index.get();
       E->Tok = Integer(P);
@@ -6049,7 +6371,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           else if (K == ttRB || K == ttRS) --D;
           else if (K == ttCol && D == 0) break;
         }
-        if (E == A || B.T[A].Kind == ttLS || C->Args.size() + 1 >= size_t(KxMaxArgs)) {
+        if (E == A || C->Args.size() + 1 >= size_t(KxMaxArgs)) {
           Ok = false;
           break;
         }
@@ -6057,13 +6379,13 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         SawOther = false;
         StackCount = SavedStack;
         size_t Q = A;
-        PExpr Arg = Eval(Q, -1, E, Depth + 1);
+        PExpr Arg = B.T[A].Kind == ttLS ? ArrayArg(Q, E, Depth) : Eval(Q, -1, E, Depth + 1);
         const bool Pure = Calls == CallsBefore;
         // Calls in an argument: only among operators, literals, locals and
         // groups, as in the right-hand side itself; one that does not start
         // with a name ends on the check for a value.
         if (!Arg || Q != E ||
-            (!Pure && (SawOther || (B.T[A].Kind != ttIdentifier && Arg->Kind != TExpr::ekNotEmpty)))) {
+            (!Pure && (SawOther || (B.T[A].Kind != ttIdentifier && Arg->Kind != TExpr::ekNotEmpty && Arg->Kind != TExpr::ekArray)))) {
           Ok = false;
           break;
         }
@@ -6081,6 +6403,42 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       ++Calls;
       P = Close + 1;
       return C;
+    }
+
+    // [a, b, ...] from P to the end E of a call's argument, each item an
+    // argument of its own (calls in one only where the argument's rules
+    // allow them); null for anything else.
+    PExpr ArrayArg(size_t& P, size_t E, Integer Depth) {
+      if (Closing(P) + 1 != E) return nullptr;
+      const size_t Close = E - 1;
+      auto Arr = std::make_unique<TArrayArg>();
+      Arr->Tok = Integer(P);
+      const Integer SavedStack = StackCount;
+      for (size_t A = P + 1; A < Close;) {
+        size_t End = A;
+        for (Integer D = 0; End < Close; ++End) {
+          const TTokenKind K = B.T[End].Kind;
+          if (K == ttLB || K == ttLS) ++D;
+          else if (K == ttRB || K == ttRS) --D;
+          else if (K == ttCol && D == 0) break;
+        }
+        if (End == A || End + 1 == Close || Arr->Items.size() >= MaxPureArgs) return nullptr;
+        const Integer CallsBefore = Calls;
+        StackCount = SavedStack;
+        SawOther = false;
+        size_t Q = A;
+        PExpr Item = B.T[A].Kind == ttLS ? nullptr : Eval(Q, -1, End, Depth + 1);
+        if (!Item || Q != End ||
+            (Calls != CallsBefore && (SawOther || (B.T[A].Kind != ttIdentifier &&
+                                                   Item->Kind != TExpr::ekNotEmpty))))
+          return nullptr;
+        Arr->Items.push_back(std::move(Item));
+        A = End + 1;
+      }
+      StackCount = SavedStack;
+      SawOther = false;
+      P = E;
+      return Arr;
     }
 
     // Whether the name at I is a whole argument of a call: f(.., x, ..).
@@ -6287,6 +6645,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         CA.Locals.push_back(static_cast<const TLocal*>(&E));
       } else if (E.Kind == TExpr::ekNotEmpty) {
         Collect(*static_cast<const TNotEmpty&>(E).Operand, CA, Values);
+      } else if (E.Kind == TExpr::ekArray) {
+        for (const PExpr& Item : static_cast<const TArrayArg&>(E).Items) Collect(*Item, CA, Values);
       }
     }
 
@@ -6688,11 +7048,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // nothing to assign.
     PStmt CallStatement(size_t Tok, size_t Q) {
       TX X = Expr(Tok, true);
-      if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther || SawField)
+      if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther)
         return Fallback(Tok, Q);
+      // Fields read beside calls need an order of their own; those that
+      // are arguments of a lone call are read before it, as its arguments.
+      const bool Lone = Calls == 1 && !static_cast<const TCall&>(*X.Fast).Member() &&
+                        static_cast<const TCall&>(*X.Fast).AllPureArgs();
+      if (SawField && !Lone) return Fallback(Tok, Q);
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
       if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
         return Fallback(Tok, Q);
+      if (Lone) {
+        auto& C = static_cast<TCall&>(*CA->Root);
+        for (size_t I = 0; I < C.Args.size() && I < 32; ++I)
+          if (dynamic_cast<const TElem*>(C.Args[I].get()) || dynamic_cast<const TField*>(C.Args[I].get()))
+            C.Places |= 1u << I;
+      }
       return CA;
     }
     // The statement Tok..Q that makes the call Root, with nothing to assign.
@@ -6712,6 +7083,24 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       InOrderOf(*CA, Tok, Q);
       CA->FindDirect();
       return CA;
+    }
+
+    // p as a statement, p a plain name that is no local nor unit-level
+    // name: the call of what answers p when the statement runs, without
+    // arguments, as p() is made (a name that answers no routine then sends
+    // the statement the token-reading way).
+    PStmt BareCallStatement(size_t Tok, size_t Q) {
+      const String& Name = B.T[Tok].Text;
+      if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
+          Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
+        return nullptr;
+      auto C = std::make_unique<TCall>();
+      C->Name = Name;
+      C->Key = KxFoldName(Name);
+      C->IdentTok = Integer(Tok);
+      C->AfterTok = Integer(Q);
+      C->EvalDepth = 1;
+      return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
     }
 
     // o.f as a statement, o a local (or a name the interpreter answers with
@@ -6885,6 +7274,44 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return CA;
     }
 
+    // a[i, j] := e, indexes and e without calls: null when the statement
+    // has another form, a fallback when it has this one beyond the tree.
+    PStmt Element2Assign(size_t Tok, size_t Q) {
+      if (Kind(Tok + 1) != ttLS) return nullptr;
+      const size_t Close = Closing(Tok + 1);
+      if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+      size_t Comma = Tok + 2;
+      for (Integer D = 0; Comma < Close; ++Comma) {
+        const TTokenKind K = B.T[Comma].Kind;
+        if (K == ttLB || K == ttLS) ++D;
+        else if (K == ttRB || K == ttRS) --D;
+        else if (K == ttCol && D == 0) break;
+      }
+      if (Comma >= Close) return nullptr;
+      auto S = Make<TElem2Assign>(Tok);
+      S->End = Integer(Q);
+      S->Slot = B.T[Tok].Slot;
+      S->ArrayType = ArrayType;
+      auto IndexAt = [&](size_t From, size_t To, TX& X) {
+        const bool SavedCalls = AllowCalls;
+        AllowCalls = false;
+        size_t I = From;
+        X.Fast = From < To ? Eval(I, -1, To, 0) : nullptr;
+        AllowCalls = SavedCalls;
+        if (!X.Fast || I != To) return false;
+        X.First = Integer(From);
+        X.End = Integer(To);
+        X.Cost = Integer(Close - Tok) + 2;
+        X.Seal();
+        return true;
+      };
+      if (!IndexAt(Tok + 2, Comma, S->Index1) || !IndexAt(Comma + 1, Close, S->Index2))
+        return Fallback(Tok, Q);
+      S->Value = Expr(Close + 3);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      return S;
+    }
+
     // r.f := e and a[i].f := e: null when the statement has another form,
     // a fallback when it has this one beyond what the tree covers.
     PStmt FieldAssign(size_t Tok, size_t Q) {
@@ -6904,11 +7331,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       } else if (Kind(Dot) != ttPoint) {
         return nullptr;
       }
+      std::vector<TFieldRef::TVia> Via;
+      NestedFields(Dot, Q, Index.Fast != nullptr, Via);
       if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
         return Fallback(Tok, Q);
       auto S = Make<TFieldAssign>(Tok);
       S->End = Integer(Q);
       FieldRef(S->Ref, Tok, Dot);
+      S->Ref.Via = std::move(Via);
       S->Index = std::move(Index);
       S->Ref.Index = S->Index.Fast.get();
       S->Value = Expr(Dot + 4);
@@ -6938,6 +7368,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
           Closing(Tok + 1) + 1 == Q)
         return CallStatement(Tok, Q);
+      if (Name.Slot < 0 && Q == Tok + 1 && KxEndsStatement(Kind(Q)) && !NamedObjects)
+        if (PStmt S = BareCallStatement(Tok, Q)) return S;
       if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
         return CallStatement(Tok, Q);
       if (Name.Slot >= 0 && (Name.Slot < B.VarCount || ObjectName(Tok)) && Tok + 3 == Q &&
@@ -6956,6 +7388,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return CallStatement(Tok, Q);
       if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
       if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
+      if (PStmt S = Element2Assign(Tok, Q)) return S;
       if (PStmt S = FieldAssign(Tok, Q)) return S;
       std::unique_ptr<TAssign> S;
       if (const Word Base = TypedBase(Name.Slot); Base && Kind(Tok + 1) == ttColon) {
