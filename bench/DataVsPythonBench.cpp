@@ -197,9 +197,12 @@ void CsvComparison() {
   Ratio("CSV open", Open, Py, 0.5);
   Ratio("CSV open and read every field AsString", OpenRead, Py, 0.35);
   const double MemRatio = double(Open.PeakKB) / 1024 / FileMB;
-  std::printf("%-44s %8.1f MB  (%.2fx the file; goal <= 3) %s   python csv peak %.1f MB\n",
+  std::printf("%-44s %8.1f MB  (%.2fx the file; goal <= 2) %s   python csv peak %.1f MB\n",
               "CSV peak memory with the file open", double(Open.PeakKB) / 1024, MemRatio,
-              MemRatio <= 3 ? "ok" : "MISSED", double(Py.PeakKB) / 1024);
+              MemRatio <= 2 ? "ok" : "MISSED", double(Py.PeakKB) / 1024);
+  const double ReadMemRatio = double(OpenRead.PeakKB) / 1024 / FileMB;
+  std::printf("%-44s %8.1f MB  (%.2fx the file; goal <= 2) %s\n", "CSV peak memory after reading every field",
+              double(OpenRead.PeakKB) / 1024, ReadMemRatio, ReadMemRatio <= 2 ? "ok" : "MISSED");
   std::filesystem::remove(File);
 
   // The cost of one field read at 6 and at 120 columns.
@@ -441,6 +444,18 @@ int main(int argc, char** argv) {
   if (Only.empty() || Only == "csv") CsvComparison();
   if (Only.empty() || Only == "memory") MemoryComparison();
   if (Only.empty() || Only == "locate") LocateComparison();
+  if (Only == "csvread") {  // the CSV open and full read alone, for profiling
+    const Integer Rows = argc > 2 ? Integer(std::atoi(argv[2])) : 100000;
+    const std::string File = (std::filesystem::temp_directory_path() / "kx-csvread-profile.csv").string();
+    WriteBigCsv(File, Rows);
+    size_t Sink = 0;
+    const double T0 = Clock();
+    auto Ds = OpenCsv(File);
+    const double Opened = Clock() - T0;
+    const double Read = ReadAllFields(Ds.get(), Sink);
+    std::printf("open %.3f s, read %.3f s (%zu bytes of text)\n", Opened, Read, Sink);
+    std::filesystem::remove(File);
+  }
   if (Only == "sort") {  // the library's sort alone, for profiling
     auto T = NewMemTable();
     FillMem(T.get());

@@ -55,6 +55,43 @@ String ScaledText(Int64 N, Integer Scale) {
 }
 }  // namespace
 
+namespace {
+// Default blob fields of the dataset: their text comes from the record's
+// blob as the dataset holds it, with no stream between.
+template <class TBase>
+class TOspreyBlobTextField : public TBase {
+ public:
+  using TBase::TBase;
+  String GetAsString() const override {
+    auto* D = dynamic_cast<TKxOspreyCustomDataSet*>(this->DataSet());
+    String Text;
+    if (!D || !D->BlobFieldText(const_cast<TOspreyBlobTextField*>(this), Text)) Text = TBase::GetAsString();
+    return Text;
+  }
+};
+}  // namespace
+
+class TKxOspreyMemoField : public TOspreyBlobTextField<TMemoField> {
+  VCL_DECLARE_CLASS(TKxOspreyMemoField, TMemoField)
+ public:
+  using TOspreyBlobTextField::TOspreyBlobTextField;
+};
+class TKxOspreyBlobField : public TOspreyBlobTextField<TBlobField> {
+  VCL_DECLARE_CLASS(TKxOspreyBlobField, TBlobField)
+ public:
+  using TOspreyBlobTextField::TOspreyBlobTextField;
+};
+VCL_CLASS(TKxOspreyMemoField, TMemoField)
+VCL_CLASS(TKxOspreyBlobField, TBlobField)
+
+TClass TKxOspreyCustomDataSet::GetFieldClass(TFieldType FieldType) const {
+  switch (FieldType) {
+    case ftMemo: return TKxOspreyMemoField::StaticClass();
+    case ftBlob: return TKxOspreyBlobField::StaticClass();
+    default: return TDataSet::GetFieldClass(FieldType);
+  }
+}
+
 TKxOspreyCustomDataSet::TKxOspreyCustomDataSet(TComponent* AOwner)
     : TDataSet(AOwner), FStatement(new TKxOspreyStatement(nullptr)) {
   FStatement->OnClose = TNotifyEvent([this](TObject* S) { OnStatementClose(S); });
@@ -113,7 +150,35 @@ void TKxOspreyCustomDataSet::SetActive(bool Value) {
 }
 
 void TKxOspreyCustomDataSet::OnStatementClose(TObject*) {
+  DropBlobCache();
   if (Active()) Close();
+}
+
+void TKxOspreyCustomDataSet::DropBlobCache() {
+  FBlobCache.clear();
+  FBlobCacheRow = -1;
+}
+
+const String& TKxOspreyCustomDataSet::RecordBlob(Integer Row, Word Col) {
+  if (Row != FBlobCacheRow) {
+    // Another record: its blobs are read anew, into the room the last
+    // record's took.
+    for (TBlobCacheEntry& E : FBlobCache) E.Held = false;
+    FBlobCacheRow = Row;
+  }
+  if (FBlobCache.size() <= Col) FBlobCache.resize(size_t(Col) + 1);
+  TBlobCacheEntry& E = FBlobCache[Col];
+  // The blob's identifier as well: a one-way cursor run again, or another
+  // statement behind the same record number, brings other blobs.
+  const GDS_QUAD Id = FStatement->GetFields()->GetAsQuad(Col);
+  if (E.Held && E.Id.gds_quad_high == Id.gds_quad_high && E.Id.gds_quad_low == Id.gds_quad_low) return E.Bytes;
+  E.Held = false;
+  // Read by the length the server gives: one pass, with no call past the
+  // end of the blob.
+  FStatement->ReadBlob(Col, E.Bytes);
+  E.Id = Id;
+  E.Held = true;
+  return E.Bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -192,6 +257,7 @@ void TKxOspreyCustomDataSet::InternalInitFieldDefs() {
 }
 
 void TKxOspreyCustomDataSet::InternalOpen() {
+  DropBlobCache();
   FRecordSize = 4;
   InternalInitFieldDefs();
   if (DefaultFields()) CreateFields();
@@ -206,6 +272,7 @@ void TKxOspreyCustomDataSet::InternalOpen() {
 }
 
 void TKxOspreyCustomDataSet::InternalClose() {
+  DropBlobCache();
   BindFields(false);
   if (DefaultFields()) DestroyFields();
   FCursorOpen = false;
@@ -249,6 +316,7 @@ void TKxOspreyCustomDataSet::InternalFirst() {
   // A one-way cursor keeps only the row it fetched last: once past the
   // first row it starts again by running the query again.
   if (!FStatement->GetFields()->CachedFetch() && (FCurrentRow > 0 || FEndReached)) {
+    DropBlobCache();
     FStatement->Open(false);
     FCurrentRow = -1;
     FEndReached = FFirstRow = FLastRow = false;
@@ -361,6 +429,7 @@ void TKxOspreyCustomDataSet::SetRecNo(Integer Value) {
 }
 
 void TKxOspreyCustomDataSet::InternalRefresh() {
+  DropBlobCache();
   if (!FStatement->GetFields()->CachedFetch()) {
     // A one-way cursor cannot come back to the row it stood on: it runs the
     // query again and stands on the first row. The framework's resync does
@@ -485,11 +554,38 @@ bool TKxOspreyCustomDataSet::GetFieldData(Integer FieldNo, void* Buffer) {
     }
     case uftBlob: case uftBlobId: {
       auto* S = static_cast<TStream*>(Buffer);
-      FStatement->ReadBlob(Col, S);
+      if (R->FetchBlobs()) {
+        FStatement->ReadBlob(Col, S);  // fetched with the row
+      } else {
+        const String& Bytes = RecordBlob(Row, Col);
+        S->Seek(0, soBeginning);
+        if (!Bytes.empty()) S->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+      }
       S->SetPosition(0);
       break;
     }
     default: throw EOspreyError(EOsprey_UNEXPECTEDERROR);
+  }
+  return true;
+}
+
+bool TKxOspreyCustomDataSet::BlobFieldText(TField* Field, String& Text) {
+  if (!FCursorOpen || Field->FieldKind() != fkData || FCurrentRow < 0 || GetState() != dsBrowse) return false;
+  TSQLResult* R = FStatement->GetFields();
+  const Integer FieldNo = Field->FieldNo();
+  if (FieldNo < 1 || FieldNo > Integer(R->GetFieldCount())) return false;
+  const Word Col = Word(FieldNo - 1);
+  const TOspreyFieldType T = R->GetFieldType(Col);
+  if (T != uftBlob && T != uftBlobId) return false;
+  Integer Row;
+  std::memcpy(&Row, ActiveBuffer(), 4);
+  if (R->CachedFetch() && Row >= 0 && Row < R->GetRecordCount()) R->GetRecord(Row);
+  if (R->GetIsNull(Col)) {
+    Text.clear();
+  } else if (R->FetchBlobs()) {
+    FStatement->ReadBlob(Col, Text);
+  } else {
+    Text = RecordBlob(Row, Col);
   }
   return true;
 }

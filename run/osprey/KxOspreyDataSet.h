@@ -57,6 +57,11 @@ class TKxOspreyCustomDataSet : public TDataSet {
   bool GetFieldData(TField* Field, void* Buffer) override;
   bool GetFieldData(Integer FieldNo, void* Buffer) override;
   TStream* CreateBlobStream(TField* Field, TBlobStreamMode Mode) override;
+  // The text of a blob field of the current record, read as the blob
+  // stream would give it; false when the field is not one the dataset
+  // answers this way.
+  bool BlobFieldText(TField* Field, String& Text);
+  TClass GetFieldClass(TFieldType FieldType) const override;
   bool GetCanModify() override { return false; }
   // Bookmarks are row positions: they order like the rows, and stay good
   // while the row is in the result.
@@ -96,6 +101,15 @@ class TKxOspreyCustomDataSet : public TDataSet {
  private:
   [[noreturn]] void ReadOnlyError();
   void OnStatementClose(TObject* Sender);
+  // The bytes of the blob in column Col of the record at Row, read from
+  // the server once while the dataset stays on that record.
+  const String& RecordBlob(Integer Row, Word Col);
+  void DropBlobCache();
+  struct TBlobCacheEntry {
+    bool Held = false;
+    GDS_QUAD Id;
+    String Bytes;
+  };
   TKxOspreyStatement* FStatement;
   TEndTransMode FCloseMode = etmCommit;
   bool FLastRow = false;
@@ -105,6 +119,10 @@ class TKxOspreyCustomDataSet : public TDataSet {
   bool FCursorOpen = false;
   Integer FRecordSize = 0;
   Integer FRecordBufferSize = 0;
+  // Blobs of the record FBlobCacheRow by column; a read on another record
+  // marks them all stale (their room is used again).
+  std::vector<TBlobCacheEntry> FBlobCache;
+  Integer FBlobCacheRow = -1;
 };
 
 class TKxOspreyDataSet : public TKxOspreyCustomDataSet {

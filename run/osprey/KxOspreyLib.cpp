@@ -641,9 +641,16 @@ void TOspreyLibrary::BlobMaxSegment(isc_blob_handle& BlobHandle, Cardinal& Size)
 }
 
 Cardinal TOspreyLibrary::BlobTotalLength(isc_blob_handle& BlobHandle) {
-  Cardinal Size = 0;
-  BlobSize(BlobHandle, Size);
-  return Size;
+  // Only the length is asked for: it is read before every blob read.
+  const char Items[] = {6};
+  TBlobReply R;
+  {
+    TOspreyLock G(*this);
+    CheckLoaded();
+    CheckOspreyApiCall(Call<Status(StatusPtr, isc_blob_handle*, int16_t, const char*, int16_t, char*)>(
+        ep_isc_blob_info)(StatusVector, &BlobHandle, int16_t(sizeof Items), Items, int16_t(sizeof R.Data), R.Data));
+  }
+  return Cardinal(InfoItem(R.Data, sizeof R.Data, 6));
 }
 
 void TOspreyLibrary::BlobDefaultDesc(ISC_BLOB_DESC& Desc, const String& RelationName, const String& FieldName) {
@@ -654,13 +661,20 @@ void TOspreyLibrary::BlobDefaultDesc(ISC_BLOB_DESC& Desc, const String& Relation
 }
 
 void TOspreyLibrary::BlobSaveToStream(isc_blob_handle& BlobHandle, TStream* Stream) {
-  Cardinal MaxSeg = 0;
-  BlobMaxSegment(BlobHandle, MaxSeg);
+  // Read by the blob's total length: the call past the last segment, which
+  // only reports the end, is not made (the client library unwinds an
+  // exception inside to report it).
+  const Cardinal Total = BlobTotalLength(BlobHandle);
   Stream->Seek(0, soBeginning);
-  std::vector<char> Buffer(std::max<Cardinal>(MaxSeg, 1));
-  Word Len = 0;
-  while (BlobGetSegment(BlobHandle, Len, Cardinal(Buffer.size()), Buffer.data()))
-    Stream->WriteBuffer(Buffer.data(), Len);
+  std::vector<char> Buffer(std::max<Cardinal>(std::min<Cardinal>(Total, 1u << 20), 1));
+  Cardinal Read = 0;
+  while (Read < Total) {
+    const Cardinal Want = std::min<Cardinal>(Total - Read, Cardinal(Buffer.size()));
+    const Cardinal Got = BlobReadInto(BlobHandle, Buffer.data(), Want);
+    if (Got > 0) Stream->WriteBuffer(Buffer.data(), Got);
+    Read += Got;
+    if (Got < Want) break;  // the segments ended before the reported length
+  }
   Stream->Seek(0, soBeginning);
 }
 

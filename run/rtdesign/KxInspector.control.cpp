@@ -655,16 +655,23 @@ void TKxCustomInspector::EndUpdate() {
   if (FLockCount <= 0) return;
   if (--FLockCount > 0) return;
   FLockCount = -1;
-  bool Had = !FPendingSorts.empty();
+  bool Had = !FPendingSortAt.empty();
   try {
-    while (!FPendingSorts.empty()) {
-      TKxCustomInspectorItem* I = FPendingSorts.front();
-      FPendingSorts.erase(FPendingSorts.begin());
+    // Sorting may ask for more sorts (they join the end of the list) or
+    // free items (their entries become null).
+    for (size_t K = 0; K < FPendingSorts.size(); ++K) {
+      TKxCustomInspectorItem* I = FPendingSorts[K];
+      if (!I) continue;
+      FPendingSorts[K] = nullptr;
+      FPendingSortAt.erase(I);
       I->InvalidateSort();
     }
+    FPendingSorts.clear();
+    FPendingSortAt.clear();
   } catch (...) {
     FLockCount = 0;
     FPendingSorts.clear();
+    FPendingSortAt.clear();
     InvalidateList();
     throw;
   }
@@ -693,12 +700,14 @@ void TKxCustomInspector::NotifySort(TKxCustomInspectorItem* Item) {
     Item->Sort();
     return;
   }
-  if (std::find(FPendingSorts.begin(), FPendingSorts.end(), Item) == FPendingSorts.end())
-    FPendingSorts.push_back(Item);
+  if (FPendingSortAt.emplace(Item, FPendingSorts.size()).second) FPendingSorts.push_back(Item);
 }
 
 void TKxCustomInspector::RemoveNotifySort(TKxCustomInspectorItem* Item) {
-  FPendingSorts.erase(std::remove(FPendingSorts.begin(), FPendingSorts.end(), Item), FPendingSorts.end());
+  auto It = FPendingSortAt.find(Item);
+  if (It == FPendingSortAt.end()) return;
+  FPendingSorts[It->second] = nullptr;
+  FPendingSortAt.erase(It);
 }
 
 void TKxCustomInspector::RemoveVisible(TKxCustomInspectorItem* Item) {

@@ -390,12 +390,44 @@ void TKxCustomInspectorItem::NaturalSort() {
   ApplyDisplayIndices(L);
 }
 
+namespace {
+// A row's name as the alphabetical sort compares it: an all-ASCII name
+// also in lower case, which orders as the locale-aware comparison orders
+// two such names (letters without case, then length), at the cost of a
+// plain comparison.
+struct TSortName {
+  TKxCustomInspectorItem* Item;
+  String Name;
+  String Folded;
+  bool Ascii;
+};
+
+TSortName SortNameOf(TKxCustomInspectorItem* Item) {
+  TSortName N{Item, Item->GetDisplayName(), String(), true};
+  N.Folded = N.Name;
+  for (char& C : N.Folded) {
+    if (static_cast<unsigned char>(C) >= 0x80) {
+      N.Ascii = false;
+      break;
+    }
+    if (C >= 'A' && C <= 'Z') C = char(C + 32);
+  }
+  return N;
+}
+}  // namespace
+
 void TKxCustomInspectorItem::AlphaSort() {
   TKxInspectorItemInstances L;
   BuildDisplayableList(L);
-  std::stable_sort(L.begin(), L.end(), [](TKxCustomInspectorItem* A, TKxCustomInspectorItem* B) {
-    return AnsiCompareText(A->GetDisplayName(), B->GetDisplayName()) < 0;
+  // Each name is asked for once, not once per comparison.
+  std::vector<TSortName> Names;
+  Names.reserve(L.size());
+  for (TKxCustomInspectorItem* I : L) Names.push_back(SortNameOf(I));
+  std::stable_sort(Names.begin(), Names.end(), [](const TSortName& A, const TSortName& B) {
+    if (A.Ascii && B.Ascii) return A.Folded < B.Folded;
+    return AnsiCompareText(A.Name, B.Name) < 0;
   });
+  for (size_t I = 0; I < L.size(); ++I) L[I] = Names[I].Item;
   ApplyDisplayIndices(L);
 }
 
@@ -491,9 +523,10 @@ void TKxCustomInspectorItem::SetHeight(Integer Value) {
   Integer Unit = SizingValue(FRowSizing->GetSizingFactor());
   V = FRowSizing->GetSizingFactor() != irsNoReSize && Unit > 0 ? V / Unit : 0;
   if (V == FHeightFactor) return;
+  // The new height clears the layout; it is laid out again when next
+  // asked for (at once when unlocked), not for each row of a build.
   SetHeightFactor(V);
   InvalidateItem();
-  if (FInspector) FInspector->CalcImageHeight();
 }
 
 void TKxCustomInspectorItem::SetHeightFactor(Integer Value) {

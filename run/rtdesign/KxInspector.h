@@ -555,7 +555,10 @@ class TKxCustomInspector : public TKxExCustomControl {
   bool FReadOnly = false;
   Integer FLockCount = 0;
   bool FListStale = true;
+  // Items to sort when the update lock ends, in the order they asked (a
+  // removed item leaves a null entry), and each one's place in that list.
   std::vector<TKxCustomInspectorItem*> FPendingSorts;
+  std::unordered_map<const TKxCustomInspectorItem*, size_t> FPendingSortAt;
   std::vector<TKxCustomInspectorItem*> FVisible;
   std::unordered_map<const TKxCustomInspectorItem*, Integer> FVisibleIndex;
   // FRowTops[i] is the top of row i measured from row 0; one entry more
@@ -761,7 +764,12 @@ class TKxInspectorBorlandPainter : public TKxInspectorBorlandNETBasePainter {
   TOnKxInspectorSetItemColors OnSetItemColors;
 
  private:
+  // The dotted line under a row, from Left to Right on row Y.
+  void PaintRowSeparator(Integer Left, Integer Right, Integer Y);
+
   TColor FDividerLightColor = clBtnHighlight;
+  // One row of the dots, drawn with its gaps transparent.
+  std::unique_ptr<TBitmap> FSeparatorDots;
 };
 
 class TKxInspectorDotNETPainter : public TKxInspectorBorlandNETBasePainter {

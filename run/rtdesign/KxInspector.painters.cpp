@@ -518,6 +518,23 @@ void DrawButtonImage(TCanvas* C, TKxInspectorPainter* P) {
 }
 }  // namespace
 
+void TKxInspectorBorlandPainter::PaintRowSeparator(Integer Left, Integer Right, Integer Y) {
+  const Integer Width = Right - Left;
+  if (Width <= 0) return;
+  // A grey dot on every second pixel from Left; the pixels between keep
+  // what lies under them (white is the bitmap's transparent colour).
+  // Rows share their width: the bitmap is made again only when it changes.
+  if (!FSeparatorDots || FSeparatorDots->Width() != Width) {
+    auto Dots = std::make_unique<TBitmap>();
+    Dots->SetSize(Width, 1);
+    for (Integer X = 0; X < Width; ++X) Dots->Canvas()->SetPixel(X, 0, X % 2 ? clWhite : TColor(0x808080));
+    Dots->SetTransparentColor(clWhite);
+    Dots->SetTransparent(true);
+    FSeparatorDots = std::move(Dots);
+  }
+  FCanvas->Draw(Left, Y, FSeparatorDots.get());
+}
+
 void TKxInspectorBorlandPainter::DoPaint() {
   TRect R = GetRects(iprItem);
   const Integer D = FItemRect.Left + FInspector->GetDividerAbs();
@@ -528,7 +545,7 @@ void TKxInspectorBorlandPainter::DoPaint() {
     Frame3D(FCanvas, R, TColor(0x808080), TColor(0xFFFFFF), 1);
     Frame3D(FCanvas, R, TColor(0x808080), cl3DLight, 1);
   } else {
-    for (Integer X = R.Left; X < R.Right; X += 2) FCanvas->SetPixel(X, R.Bottom, TColor(0x808080));
+    PaintRowSeparator(R.Left, R.Right, R.Bottom);
   }
   if (!FItem->IsCategory()) {
     R = GetRects(iprItem);
