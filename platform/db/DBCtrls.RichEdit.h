@@ -6,6 +6,7 @@
 #include "FlagGuard.h"
 #include "db/DB.h"
 #include "vcl/ComCtrls.RichEdit.h"
+#include "vcl/ComCtrls.RichEdit.extras.h"
 
 namespace vcl {
 
@@ -109,6 +110,7 @@ class TDBRichEditT : public Base {
     VCL_MESSAGE_HANDLER(EM_SETPARAFORMAT, EMSetFormat, TMessage)
     VCL_MESSAGE_HANDLER(WM_PASTE, WMModify, TMessage)
     VCL_MESSAGE_HANDLER(WM_CUT, WMModify, TMessage)
+    VCL_MESSAGE_HANDLER(WM_UNDO, WMUndo, TMessage)
   VCL_END_MESSAGE_MAP(Base)
 
  protected:
@@ -127,7 +129,8 @@ class TDBRichEditT : public Base {
     }
     bool Ctrl = Shift.Contains(ssCtrl), ShiftKey = Shift.Contains(ssShift);
     bool Modifies = Key == VK_BACK || Key == VK_DELETE || Key == VK_CLEAR || (Key == VK_INSERT && ShiftKey) ||
-                    (Ctrl && (Key == 'V' || Key == 'X' || Key == 'B' || Key == 'I' || Key == 'U'));
+                    (Ctrl && (Key == 'V' || Key == 'X' || Key == 'B' || Key == 'I' || Key == 'U')) ||
+                    (Ctrl && Key == 'Z' && HasUndoStep(false)) || (Ctrl && Key == 'Y' && HasUndoStep(true));
     if (Modifies && !EditCanModify()) {
       Key = 0;
       return;
@@ -206,6 +209,15 @@ class TDBRichEditT : public Base {
   void WMModify(TMessage& M) {
     if (!EditCanModify()) return;
     Base::Dispatch(M);
+  }
+  void WMUndo(TMessage& M) {
+    if (HasUndoStep(false)) WMModify(M);
+  }
+  // Whether Ctrl+Z (or Ctrl+Y) has a change to take back (or do again):
+  // edit mode is asked for only then.
+  bool HasUndoStep(bool Redo) const {
+    if (RichEditUndoLimit(this) < 0) return !Redo && TCustomEdit::CanUndo();
+    return Redo ? RichEditCanRedo(this) : RichEditCanUndo(this);
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SysUtils.h"
+#include "vcl/ComCtrls.RichEdit.extras.h"
 #include "vcl/ComCtrls.RichEdit.internal.h"
 #include "vcl/ComCtrls.internal.h"
 #include "vcl/Printers.h"
@@ -431,6 +432,22 @@ void TCustomRichEdit::ApplyEdit(Integer Start, Integer Len, Integer Inserted, In
 
 void TCustomRichEdit::CMTextChanged(TMessage& M) {
   String T = GetText();
+  auto& X = FLayout->X;
+  if (X.UndoLimit >= 0 && !X.Restoring) {
+    if (FPending || FUserEdit) {
+      // One typed character (no line break) right after the last one joins
+      // its step.
+      bool Typing = FPending && FPending->Len == 0 &&
+                    Integer(T.size()) - FPending->OldSize >= 1 && Integer(T.size()) - FPending->OldSize <= 4 &&
+                    T.find('\n', size_t(FPending->Start)) >= size_t(FPending->Start + Integer(T.size()) - FPending->OldSize);
+      TRichEditLayout::RecordUndo(*this, Typing, FPending ? FPending->Start : -1,
+                                  FPending ? Integer(T.size()) - FPending->OldSize : 0);
+    } else {
+      X.Undo.clear();
+      X.Redo.clear();
+      X.TypingEnd = -1;
+    }
+  }
   if (FPending) {
     Integer Inserted = Integer(T.size()) - (FPending->OldSize - FPending->Len);
     ApplyEdit(FPending->Start, FPending->Len, Inserted, FPending->Format, T);
@@ -535,6 +552,8 @@ TRichEditLayout& TCustomRichEdit::Layout() {
     Integer OldHeight = FLayout->TotalHeight;
     FLayout->Build(B.Canvas(), *this, A.Width(), FWordWrap);
     FLayout->Valid = true;
+    if (FLayout->X.DetectUrls) TRichEditLayout::FindLinks(FShadow, FLayout->Link);
+    else FLayout->Link.clear();
     // Containers that size the edit to its content ask for the height here.
     if (FLayout->TotalHeight != OldHeight && OnResizeRequest) {
       TRect R = GetClientRect();
@@ -675,6 +694,8 @@ void TCustomRichEdit::EMSetCharFormat(TMessage& M) {
       C = FormatIndex(X);
     }
   } else if (M.WParam & SCF_SELECTION) {
+    if (FSelLength > 0 && FLayout->X.UndoLimit >= 0 && !FLayout->X.Restoring)
+      TRichEditLayout::RecordUndo(*this, false, -1, 0);
     if (FSelLength == 0) {
       TCharFormat X = FFormats[size_t(InsertFormatAt(FSelStart))];
       ApplyCharFormat(*F, X);
@@ -714,6 +735,7 @@ void TCustomRichEdit::EMSetParaFormat(TMessage& M) {
   M.Result = 0;
   if (!F) return;
   Integer A = ParagraphOf(FSelStart), B = ParagraphOf(FSelStart + FSelLength);
+  if (FLayout->X.UndoLimit >= 0 && !FLayout->X.Restoring) TRichEditLayout::RecordUndo(*this, false, -1, 0);
   for (Integer P = A; P <= B && P < Integer(FParas.size()); ++P) ApplyParaFormat(*F, FParas[size_t(P)]);
   Relayout();
   M.Result = 1;
@@ -896,6 +918,12 @@ void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
       default: break;
     }
   }
+  if (Key != 0 && Ctrl && FLayout->X.UndoLimit >= 0 && (Key == 'Z' || Key == 'Y')) {
+    // The history of many steps replaces the edit's single one.
+    if (Key == 'Z') RichEditUndo(this);
+    else RichEditRedo(this);
+    Key = 0;
+  }
   if (Key != 0 && Ctrl && !FReadOnly) {
     auto Toggle = [&](TFontStyle S) {
       TFontStyles St = FSelAttributes->GetStyle();
@@ -924,6 +952,7 @@ void TCustomRichEdit::PaintLine(TCanvas* C, TRichEditLayout& L, const TRichEditL
                                 Integer Y, bool ShowSelection) {
   const String& T = FShadow;
   Integer SelS = FSelStart, SelE = FSelStart + FSelLength;
+  auto IsLink = [&](Integer I) { return I < Integer(L.Link.size()) && L.Link[size_t(I)]; };
   if (Line.BulletX >= 0) {
     L.Font(C, FFormats[size_t(Line.Start < Integer(FChars.size()) ? FChars[size_t(Line.Start)] : 0)]);
     C->Brush()->SetStyle(bsClear);
@@ -936,8 +965,9 @@ void TCustomRichEdit::PaintLine(TCanvas* C, TRichEditLayout& L, const TRichEditL
     bool Selected = ShowSelection && K >= SelS && K < SelE;
     Integer E = K;
     Integer W = 0;
+    bool Link = IsLink(K);
     while (E < Line.End && FChars[size_t(E)] == Fmt && (ShowSelection && E >= SelS && E < SelE) == Selected &&
-           (T[size_t(E)] == '\t') == (T[size_t(K)] == '\t')) {
+           (T[size_t(E)] == '\t') == (T[size_t(K)] == '\t') && IsLink(E) == Link) {
       W += L.Adv[size_t(E)];
       ++E;
     }
@@ -948,6 +978,12 @@ void TCustomRichEdit::PaintLine(TCanvas* C, TRichEditLayout& L, const TRichEditL
     }
     if (T[size_t(K)] != '\t') {
       L.Font(C, FFormats[size_t(Fmt)]);
+      if (Link) {
+        C->Font()->SetColor(clHotLight);
+        TFontStyles St = C->Font()->GetStyle();
+        St.Include(fsUnderline);
+        C->Font()->SetStyle(St);
+      }
       if (Selected) C->Font()->SetColor(clHighlightText);
       C->Brush()->SetStyle(bsClear);
       const auto& M = L.Metrics(C, *this, Fmt);
@@ -1218,6 +1254,208 @@ void TParaAttributes::Assign(TPersistent* Source) {
     return;
   }
   TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------------------
+// Zoom, undo history and links (vcl/ComCtrls.RichEdit.extras.h)
+// ---------------------------------------------------------------------------
+TRichEditLayout::TUndoStep TRichEditLayout::Snapshot(const TCustomRichEdit& E) {
+  TUndoStep S;
+  S.Text = E.FShadow;
+  for (Integer C : E.FChars) {
+    if (!S.Runs.empty() && S.Runs.back().second == C) ++S.Runs.back().first;
+    else S.Runs.emplace_back(1, C);
+  }
+  S.Formats = E.FFormats;
+  S.Paras = E.FParas;
+  S.SelStart = E.FSelStart;
+  S.SelLength = E.FSelLength;
+  return S;
+}
+
+namespace {
+// Drops the oldest steps beyond Limit steps or the byte budget.
+void TrimHistory(std::vector<TRichEditLayout::TUndoStep>& H, Integer Limit) {
+  if (Integer(H.size()) > Limit) H.erase(H.begin(), H.end() - Limit);
+  size_t Total = 0;
+  for (const auto& S : H) Total += S.Bytes();
+  size_t Drop = 0;
+  while (Drop + 1 < H.size() && Total > TRichEditLayout::MaxUndoBytes) Total -= H[Drop++].Bytes();
+  H.erase(H.begin(), H.begin() + Integer(Drop));
+}
+}  // namespace
+
+void TRichEditLayout::RecordUndo(TCustomRichEdit& E, bool Typing, Integer Start, Integer Inserted) {
+  auto& X = Of(E).X;
+  bool Joins = Typing && Start >= 0 && Start == X.TypingEnd && !X.Undo.empty();
+  X.TypingEnd = Typing ? Start + Inserted : -1;
+  X.Redo.clear();
+  if (Joins || X.UndoLimit == 0) return;
+  X.Undo.push_back(Snapshot(E));
+  TrimHistory(X.Undo, X.UndoLimit);
+}
+
+void TRichEditLayout::Restore(TCustomRichEdit& E, TUndoStep&& S) {
+  auto& X = Of(E).X;
+  X.Restoring = true;
+  X.TypingEnd = -1;
+  struct TDone {
+    TCustomRichEdit& E;
+    ~TDone() {
+      Of(E).X.Restoring = false;
+      E.FUserEdit = false;
+    }
+  } Done{E};
+  bool SameText = S.Text == E.GetText();
+  // The model first: the text change that follows then finds nothing to
+  // adjust, and the handlers of the change see the restored formats.
+  E.FShadow = S.Text;
+  E.FChars.clear();
+  E.FChars.reserve(S.Text.size());
+  for (const auto& [Count, Format] : S.Runs) E.FChars.insert(E.FChars.end(), size_t(Count), Format);
+  E.FFormats = std::move(S.Formats);
+  E.FParas = std::move(S.Paras);
+  E.FPendingFormat = -1;
+  E.FLayout->Reset();
+  E.FUserEdit = true;
+  E.FModified = true;
+  E.FSelStart = std::clamp<Integer>(S.SelStart, 0, Integer(S.Text.size()));
+  E.FSelLength = std::clamp<Integer>(S.SelLength, 0, Integer(S.Text.size()) - E.FSelStart);
+  if (!SameText) {
+    E.SetText(S.Text);
+  } else {
+    E.Relayout();
+    E.Change();
+  }
+  E.EnsureCaretVisible();
+  E.CheckSelectionChange();
+}
+
+void TRichEditLayout::FindLinks(const String& T, std::vector<bool>& Link) {
+  Link.assign(T.size(), false);
+  static const char* const Starts[] = {"http://", "https://", "ftp://", "file://", "mailto:", "news:", "www."};
+  auto Blank = [](char C) { return Byte(C) <= ' ' || C == '<' || C == '>' || C == '"'; };
+  size_t P = 0;
+  while (P < T.size()) {
+    // An address starts a word.
+    if (P > 0 && !Blank(T[P - 1]) && T[P - 1] != '(' && T[P - 1] != '[') {
+      ++P;
+      continue;
+    }
+    size_t Len = 0;
+    for (const char* S : Starts) {
+      size_t N = std::strlen(S);
+      if (T.size() - P > N && AnsiLowerCase(T.substr(P, N)) == S && !Blank(T[P + N])) {
+        Len = N;
+        break;
+      }
+    }
+    if (!Len) {
+      ++P;
+      continue;
+    }
+    size_t E = P + Len;
+    while (E < T.size() && !Blank(T[E])) ++E;
+    while (E > P + Len && std::strchr(".,;:!?)]'", T[E - 1])) --E;
+    for (size_t I = P; I < E; ++I) Link[I] = true;
+    P = E;
+  }
+}
+
+String TRichEditLayout::UrlAt(TCustomRichEdit& E, Integer X, Integer Y) {
+  TRichEditLayout& L = E.Layout();
+  TRect A = E.TextArea();
+  if (L.Link.empty() || !A.Contains(TPoint(X, Y))) return String();
+  Integer DocY = Y - A.Top + E.FTopY;
+  for (const TLine& Line : L.Lines) {
+    if (DocY < Line.Top || DocY >= Line.Top + Line.Height) continue;
+    // The character whose box holds X.
+    Integer Cur = A.Left + Line.Left;
+    for (Integer K = Line.Start; K < Line.End; ++K) {
+      Integer W = L.Adv[size_t(K)];
+      if (X >= Cur && X < Cur + W && L.Link[size_t(K)]) {
+        size_t S = size_t(K), End = size_t(K);
+        while (S > 0 && L.Link[S - 1]) --S;
+        while (End < L.Link.size() && L.Link[End]) ++End;
+        return E.FShadow.substr(S, End - S);
+      }
+      Cur += W;
+      if (W > 0 && X < Cur) break;
+    }
+    break;
+  }
+  return String();
+}
+
+Integer RichEditZoom(const TCustomRichEdit* E) { return TRichEditLayout::Of(*const_cast<TCustomRichEdit*>(E)).X.Zoom; }
+
+void SetRichEditZoom(TCustomRichEdit* E, Integer Percent) {
+  if (Percent < RichEditMinZoom || Percent > RichEditMaxZoom)
+    throw ERichEditError(Format("Zoom %d is out of range (%d to %d percent)", {Percent, RichEditMinZoom, RichEditMaxZoom}));
+  TRichEditLayout& L = TRichEditLayout::Of(*E);
+  if (L.X.Zoom == Percent) return;
+  L.X.Zoom = Percent;
+  L.PPI = std::max(1, MulDiv(96, Percent, 100));
+  L.Reset();
+  E->Invalidate();
+}
+
+Integer RichEditUndoLimit(const TCustomRichEdit* E) {
+  return TRichEditLayout::Of(*const_cast<TCustomRichEdit*>(E)).X.UndoLimit;
+}
+
+void SetRichEditUndoLimit(TCustomRichEdit* E, Integer Limit) {
+  if (Limit < 0) throw ERichEditError(Format("Undo limit %d is below 0", {Limit}));
+  auto& X = TRichEditLayout::Of(*E).X;
+  X.UndoLimit = Limit;
+  TrimHistory(X.Undo, Limit);
+  TrimHistory(X.Redo, Limit);
+}
+
+bool RichEditCanUndo(const TCustomRichEdit* E) {
+  return !TRichEditLayout::Of(*const_cast<TCustomRichEdit*>(E)).X.Undo.empty();
+}
+
+bool RichEditCanRedo(const TCustomRichEdit* E) {
+  return !TRichEditLayout::Of(*const_cast<TCustomRichEdit*>(E)).X.Redo.empty();
+}
+
+bool RichEditUndo(TCustomRichEdit* E) {
+  auto& X = TRichEditLayout::Of(*E).X;
+  if (X.Undo.empty() || E->GetReadOnly()) return false;
+  TRichEditLayout::TUndoStep S = std::move(X.Undo.back());
+  X.Undo.pop_back();
+  X.Redo.push_back(TRichEditLayout::Snapshot(*E));
+  TrimHistory(X.Redo, X.UndoLimit);
+  TRichEditLayout::Restore(*E, std::move(S));
+  return true;
+}
+
+bool RichEditRedo(TCustomRichEdit* E) {
+  auto& X = TRichEditLayout::Of(*E).X;
+  if (X.Redo.empty() || E->GetReadOnly()) return false;
+  TRichEditLayout::TUndoStep S = std::move(X.Redo.back());
+  X.Redo.pop_back();
+  X.Undo.push_back(TRichEditLayout::Snapshot(*E));
+  TrimHistory(X.Undo, X.UndoLimit);
+  TRichEditLayout::Restore(*E, std::move(S));
+  return true;
+}
+
+bool RichEditDetectUrls(const TCustomRichEdit* E) {
+  return TRichEditLayout::Of(*const_cast<TCustomRichEdit*>(E)).X.DetectUrls;
+}
+
+void SetRichEditDetectUrls(TCustomRichEdit* E, bool On) {
+  TRichEditLayout& L = TRichEditLayout::Of(*E);
+  if (L.X.DetectUrls == On) return;
+  L.X.DetectUrls = On;
+  L.Valid = false;
+  E->Invalidate();
+}
+
+String RichEditUrlAt(TCustomRichEdit* E, Integer X, Integer Y) {
+  return TRichEditLayout::UrlAt(*E, X, Y);
 }
 
 }  // namespace vcl

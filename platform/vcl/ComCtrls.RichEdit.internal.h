@@ -46,6 +46,39 @@ struct TRichEditLayout {
   std::vector<TLine> Lines;
   std::vector<Integer> Adv;
   Integer Width = -1, TotalHeight = 0, PPI = 96;
+  // Web addresses found in the text laid out (with URL detection on): one
+  // flag per byte.
+  std::vector<bool> Link;
+  // Settings of the library's rich edit (vcl/ComCtrls.RichEdit.extras.h),
+  // kept with the control's layout.
+  struct TUndoStep {
+    String Text;
+    // The format of each byte as runs: (count, format index).
+    std::vector<std::pair<Integer, Integer>> Runs;
+    std::vector<TCustomRichEdit::TCharFormat> Formats;
+    std::vector<TCustomRichEdit::TParaFormat> Paras;
+    Integer SelStart = 0, SelLength = 0;
+    size_t Bytes() const { return Text.size() + Runs.size() * sizeof(Runs[0]) + Paras.size() * sizeof(Paras[0]); }
+  };
+  // The history keeps at most this many bytes of snapshots (the oldest go).
+  static constexpr size_t MaxUndoBytes = 64u << 20;
+  struct TExtras {
+    Integer Zoom = 100;  // percent; the screen's text only, never printing
+    bool DetectUrls = false;
+    Integer UndoLimit = -1;  // -1: the edit's own single step
+    std::vector<TUndoStep> Undo, Redo;
+    Integer TypingEnd = -1;  // where the last typed character ended
+    bool Restoring = false;
+  } X;
+  static TRichEditLayout& Of(TCustomRichEdit& E) { return *E.FLayout; }
+  // The model as an undo step, and putting one back.
+  static TUndoStep Snapshot(const TCustomRichEdit& E);
+  static void Restore(TCustomRichEdit& E, TUndoStep&& S);
+  // Before a change the user makes: keeps the model as it is for undo.
+  static void RecordUndo(TCustomRichEdit& E, bool Typing, Integer Start, Integer Inserted);
+  static void FindLinks(const String& T, std::vector<bool>& Link);
+  // The link under a client point, or empty.
+  static String UrlAt(TCustomRichEdit& E, Integer X, Integer Y);
   const String* Text = nullptr;  // the text laid out
   bool Valid = false;
 

@@ -308,6 +308,8 @@ void TInplaceEditList::DropDown() {
   Invalidate();
 }
 
+Integer TInplaceEditList::ListItemIndex() const { return FList ? FList->ItemIndex() : -1; }
+
 void TInplaceEditList::CloseUp(bool Accept) {
   if (!FListVisible) return;
   FListVisible = false;

@@ -147,6 +147,8 @@ class TInplaceEditList : public TInplaceEdit {
   Integer DropDownRows = 7;
   TStrings* PickList() const;
   bool ListVisible() const { return FListVisible; }
+  // The item chosen in the drop-down list, or -1.
+  Integer ListItemIndex() const;
   bool Pressed() const { return FPressed; }
   void DropDown();
   void CloseUp(bool Accept) override;

@@ -151,6 +151,7 @@ struct TXWin {
   std::vector<TRect> Dirty;  // back-buffer pixels still to show
   HWND SavedFocus = 0;       // the focus when the display took the activation away
   unsigned Opacity = 255;    // as last given to the compositor
+  DWORD State = 0;           // WS_MINIMIZE and WS_MAXIMIZE as last asked of the window manager
 };
 
 class TX11Display : public TDisplayHooks {
@@ -191,6 +192,9 @@ class TX11Display : public TDisplayHooks {
   void HandleConfigure(XConfigureEvent& E, HWND Wnd, TXWin& X);
   void HandleFocusIn(HWND Wnd, TXWin& X);
   void HandleWindowState(HWND Wnd, TXWin& X);
+  // Asks the window manager to minimise, maximise or restore the window
+  // as the program's window state says.
+  void RequestWindowState(TXWin& X, DWORD State);
   void CheckFocusLeft();
   void ServeSelection(XSelectionRequestEvent& R);
   bool WaitForEvent(::Window W, int Type, XEvent& E, Integer Ms);
@@ -408,7 +412,23 @@ void TX11Display::WindowChanged(TWindow& W) {
                       reinterpret_cast<unsigned char*>(&Value), 1);
     }
   }
+  const DWORD State = X.OverrideRedirect ? 0 : W.Style & (WS_MINIMIZE | WS_MAXIMIZE);
   if (!X.MapRequested) {
+    // A window shown minimised or maximised starts so: the manager reads
+    // the initial state and _NET_WM_STATE when it maps the window.
+    XWMHints* Hints = XGetWMHints(FDpy, X.Id);
+    XWMHints Own{};
+    XWMHints& H = Hints ? *Hints : Own;
+    H.flags |= StateHint;
+    H.initial_state = (State & WS_MINIMIZE) ? IconicState : NormalState;
+    XSetWMHints(FDpy, X.Id, &H);
+    if (Hints) XFree(Hints);
+    if (State & WS_MAXIMIZE) {
+      Atom Max[2] = {FAtoms[aNET_WM_STATE_MAXIMIZED_VERT], FAtoms[aNET_WM_STATE_MAXIMIZED_HORZ]};
+      XChangeProperty(FDpy, X.Id, FAtoms[aNET_WM_STATE], XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(Max), 2);
+    }
+    X.State = State;
     XSizeHints Size{};
     Size.flags = USPosition | USSize;
     Size.x = W.Rect.Left;
@@ -419,8 +439,35 @@ void TX11Display::WindowChanged(TWindow& W) {
     X.MapRequested = true;
     XMapRaised(FDpy, X.Id);
     X.Dirty.assign(1, TRect(0, 0, W.Rect.Width(), W.Rect.Height()));
+  } else if (State != X.State) {
+    RequestWindowState(X, State);
   }
   XFlush(FDpy);
+}
+
+void TX11Display::RequestWindowState(TXWin& X, DWORD State) {
+  const DWORD Was = X.State;
+  X.State = State;
+  if ((State & WS_MAXIMIZE) != (Was & WS_MAXIMIZE)) {
+    // _NET_WM_STATE to the root window: add (1) or remove (0) both
+    // maximised states, from an application (source 1).
+    XEvent E{};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = X.Id;
+    E.xclient.message_type = FAtoms[aNET_WM_STATE];
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = (State & WS_MAXIMIZE) ? 1 : 0;
+    E.xclient.data.l[1] = long(FAtoms[aNET_WM_STATE_MAXIMIZED_VERT]);
+    E.xclient.data.l[2] = long(FAtoms[aNET_WM_STATE_MAXIMIZED_HORZ]);
+    E.xclient.data.l[3] = 1;
+    XSendEvent(FDpy, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
+  }
+  if ((State & WS_MINIMIZE) && !(Was & WS_MINIMIZE)) {
+    XIconifyWindow(FDpy, X.Id, FScreen);
+  } else if (!(State & WS_MINIMIZE) && (Was & WS_MINIMIZE)) {
+    // Mapping an iconic window restores it.
+    XMapRaised(FDpy, X.Id);
+  }
 }
 
 void TX11Display::WindowGone(HWND Wnd) {
@@ -686,6 +733,8 @@ void TX11Display::HandleWindowState(HWND Wnd, TXWin& X) {
   if (Data) XFree(Data);
   PWindow W = Find(Wnd);
   if (!W) return;
+  // What the manager shows needs no request back to it.
+  X.State = (Hidden ? WS_MINIMIZE : 0) | (MaxVert && MaxHorz ? WS_MAXIMIZE : 0);
   const DWORD Now = W->Style & (WS_MINIMIZE | WS_MAXIMIZE);
   const DWORD Shown = Hidden ? WS_MINIMIZE : (MaxVert && MaxHorz) ? WS_MAXIMIZE : 0;
   if (Now == Shown) return;

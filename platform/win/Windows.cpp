@@ -775,6 +775,9 @@ bool ShowWindow(HWND Wnd, Integer CmdShow) {
                  SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (Activate ? 0 : SWP_NOZORDER));
   }
   if (StateBefore != (W->Style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+    // The display's window manager hears of the new state too.
+    if (!W->IsChild())
+      if (TDisplayHooks* D = Display()) D->WindowChanged(*W);
     Integer Type = (W->Style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (W->Style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
     SendMessage(Wnd, WM_SIZE, WPARAM(Type), MakeLParam(Word(W->ClientWidth()), Word(W->ClientHeight())));
   }

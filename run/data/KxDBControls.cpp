@@ -77,8 +77,7 @@ void PublishEditButton(TClassRec* Rec, TKxImageKind Kind) {
       .Prop("HideSelection", &C::GetHideSelection, &C::SetHideSelection).Default(true)
       .Prop("ImageKind", &C::GetImageKind, &C::SetImageKind).Default(Kind)
       .Prop("OnButtonClick", &C::OnButtonClick);
-  PublishUnsupported(Rec, "ImageIndex", TypeInfo<Integer>(), -1);
-  PublishUnsupported(Rec, "Images", TypeInfo<TCustomImageList*>());
+  PublishButtonImages<C>(Rec, false);
 }
 
 }  // namespace
@@ -123,7 +122,7 @@ VCL_CLASS_EX(TKxDBMaskEdit, TKxCustomMaskEdit, &DefaultFactory<TKxDBMaskEdit>, {
       .Prop("PasswordChar", &TKxDBMaskEdit::GetPasswordChar, &TKxDBMaskEdit::SetPasswordChar).Default(0)
       .Prop("OnAcceptNewValue", &TKxDBMaskEdit::OnAcceptNewValue);
   PublishEditCommon<TKxDBMaskEdit>(Rec);
-  PublishFlat(Rec, true);
+  PublishFlatLook<TKxDBMaskEdit>(Rec, true);
 })
 
 TKxDBMaskEdit::TKxDBMaskEdit(TComponent* AOwner) : TFieldControl(AOwner) {
@@ -302,8 +301,8 @@ VCL_CLASS_EX(TKxDBComboEdit, TKxCustomComboEdit, &DefaultFactory<TKxDBComboEdit>
       .Prop("Glyph", &TKxDBComboEdit::GetGlyph, &TKxDBComboEdit::SetGlyph);
   PublishEditCommon<TKxDBComboEdit>(Rec);
   PublishEditButton<TKxDBComboEdit>(Rec, ikCustom);
-  PublishFlat(Rec, true);
-  PublishUnsupported(Rec, "NumGlyphs", TypeInfo<Integer>(), 1);
+  PublishFlatLook<TKxDBComboEdit>(Rec, true);
+  Published<TKxDBComboEdit>(Rec).Prop("NumGlyphs", &TKxDBComboEdit::GetNumGlyphs, &TKxDBComboEdit::SetNumGlyphs).Default(1);
 })
 
 TKxDBComboEdit::TKxDBComboEdit(TComponent* AOwner) : TFieldControl(AOwner) {
@@ -435,7 +434,8 @@ VCL_CLASS_EX(TKxDBDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDBDateEdit>, {
       .Prop("StartOfWeek", &TKxDBDateEdit::GetStartOfWeek, &TKxDBDateEdit::SetStartOfWeek).Default(Mon);
   PublishEditCommon<TKxDBDateEdit>(Rec);
   PublishEditButton<TKxDBDateEdit>(Rec, ikDefault);
-  PublishFlat(Rec, true);
+  PublishFlatLook<TKxDBDateEdit>(Rec, true);
+  Published<TKxDBDateEdit>(Rec).Prop("NumGlyphs", &TKxDBDateEdit::GetNumGlyphs, &TKxDBDateEdit::SetNumGlyphs).Default(1);
   // The date edit's MaxLength follows its date mask, and its text shows the
   // field's date: neither is stored.
   Published<TKxDBDateEdit>(Rec)
@@ -447,14 +447,30 @@ VCL_CLASS_EX(TKxDBDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDBDateEdit>, {
   static PTypeInfo CalendarStyle = NewEnumTypeInfo("TKxCalendarStyle", {"csPopup", "csDialog"});
   static PTypeInfo YearDigits = NewEnumTypeInfo("TKxYearDigits", {"dyDefault", "dyFour", "dyTwo"});
   static PTypeInfo Weekends = NewSetTypeInfo("TKxDaysOfWeek", TypeInfo<TDayOfWeekName>());
-  PublishUnsupported(Rec, "CalendarHints", TypeInfo<TStrings*>());
-  PublishUnsupported(Rec, "CalendarStyle", CalendarStyle, 0);
-  PublishUnsupported(Rec, "DialogTitle", String());
+  using E = TKxDBDateEdit;
+  // The calendar's settings the edit acts on, published with the types of
+  // the form files that hold them.
+  TPropInfo* Hints = PublishUnsupported(Rec, "CalendarHints", TypeInfo<TStrings*>());
+  Hints->GetObj = [](const TObject* O) -> TObject* { return static_cast<const E*>(O)->GetCalendarHints(); };
+  Hints->SetObj = [](TObject* O, TObject* V) {
+    auto* L = dynamic_cast<TStrings*>(V);
+    if (V && !L) throw EPropertyError("TKxDBDateEdit.CalendarHints takes a string list");
+    static_cast<E*>(O)->SetCalendarHints(L);
+  };
+  TPropInfo* Style = PublishUnsupported(Rec, "CalendarStyle", CalendarStyle, 0);
+  Style->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetCalendarStyle()); };
+  Style->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetCalendarStyle(Integer(V)); };
+  TPropInfo* Title = PublishUnsupported(Rec, "DialogTitle", String());
+  Title->GetStr = [](const TObject* O) { return static_cast<const E*>(O)->GetDialogTitle(); };
+  Title->SetStr = [](TObject* O, const String& V) { static_cast<E*>(O)->SetDialogTitle(V); };
   PublishUnsupported(Rec, "GroupIndex", TypeInfo<Integer>(), -1);
-  PublishUnsupported(Rec, "NumGlyphs", TypeInfo<Integer>(), 1);
   PublishUnsupported(Rec, "PopupColor", TypeInfoColor(), clMenu);
-  PublishUnsupported(Rec, "WeekendColor", TypeInfoColor(), clRed);
-  PublishUnsupported(Rec, "Weekends", Weekends, 1);
+  TPropInfo* WColor = PublishUnsupported(Rec, "WeekendColor", TypeInfoColor(), clRed);
+  WColor->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetWeekendColor()); };
+  WColor->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetWeekendColor(TColor(V)); };
+  TPropInfo* WDays = PublishUnsupported(Rec, "Weekends", Weekends, 1);
+  WDays->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetWeekends()); };
+  WDays->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetWeekends(Byte(V)); };
   PublishUnsupported(Rec, "YearDigits", YearDigits, 0);
 })
 

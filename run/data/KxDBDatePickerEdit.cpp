@@ -50,13 +50,11 @@ VCL_CLASS_EX(TKxDBDatePickerEdit, TKxCustomDBDatePickerEdit, &DefaultFactory<TKx
   dbctl::PublishUnsupported(Rec, "ClipboardCommands", dbctl::ClipboardCommandsTypeInfo(), dbctl::AllClipboardCommands);
   dbctl::PublishUnsupported(Rec, "DisabledColor", TypeInfoColor(), clWindow);
   dbctl::PublishUnsupported(Rec, "DisabledTextColor", TypeInfoColor(), clGrayText);
-  dbctl::PublishFlat(Rec, false);
+  dbctl::PublishFlatLook<C>(Rec, false);
   dbctl::PublishUnsupported(Rec, "GroupIndex", TypeInfo<Integer>(), -1);
   dbctl::PublishUnsupported(Rec, "HotTrack", TypeInfo<bool>(), 0);
   dbctl::PublishImeSettings(Rec, true);
-  dbctl::PublishUnsupported(Rec, "ImageIndex", TypeInfo<Integer>(), -1);
-  dbctl::PublishUnsupported(Rec, "Images", TypeInfo<TCustomImageList*>());
-  dbctl::PublishUnsupported(Rec, "NumGlyphs", TypeInfo<Integer>(), 1);
+  dbctl::PublishButtonImages<C>(Rec, true);
   for (const char* E : {"OnEnabledChanged", "OnGetValidDateString", "OnKillFocus", "OnSetFocus"})
     dbctl::PublishUnsupported(Rec, E, TypeInfo<TNotifyEvent>());
 })

@@ -30,7 +30,7 @@ VCL_CLASS_EX(TKxDBFindEdit, TKxMaskEdit, &DefaultFactory<TKxDBFindEdit>, {
       .Prop("TabStop", &TKxDBFindEdit::GetTabStop, &TKxDBFindEdit::SetTabStop).Default(true);
   Published<TKxDBFindEdit> P(Rec);
   dbctl::PublishPopupAndDock(P);
-  dbctl::PublishFlat(Rec, true);
+  dbctl::PublishFlatLook<TKxDBFindEdit>(Rec, true);
 })
 
 namespace {

@@ -101,6 +101,16 @@ class TKxDBGridInplaceEdit : public TInplaceEditList {
     TInplaceEditList::Change();
     FKxGrid->EditChanged(FKxGrid);
   }
+  // A lookup list writes the chosen record's key, not its text.
+  void CloseUp(bool Accept) override {
+    if (!ListVisible() || !FKxGrid->LookupListField()) {
+      TInplaceEditList::CloseUp(Accept);
+      return;
+    }
+    const Integer Index = ListItemIndex();
+    TInplaceEditList::CloseUp(false);
+    if (Accept && Index >= 0) FKxGrid->TakeLookupChoice(Index);
+  }
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override {
     TDataSet* DS = FKxGrid->LinkedDataSet();
     if (DS && DS->State() != dsBrowse) DS->Cancel();
@@ -115,6 +125,10 @@ class TKxDBGridInplaceEdit : public TInplaceEditList {
 TInplaceEdit* TKxDBGrid::CreateEditor() {
   auto* E = new TKxDBGridInplaceEdit(this);
   E->OnGetPickListItems = [this](Integer, Integer, TStrings* Items) {
+    if (TField* F = LookupListField()) {
+      FillLookupList(F, Items);
+      return;
+    }
     TColumn* C = SelectedColumn();
     Items->Assign(C ? C->PickList() : nullptr);
   };
@@ -289,6 +303,60 @@ bool TKxDBGrid::LookupSearch(const String& Typed) {
   }
   LDS->EnableControls();
   return true;
+}
+
+TField* TKxDBGrid::LookupListField() {
+  TColumn* C = SelectedColumn();
+  TField* F = SelectedField();
+  if (!C || !F || F->FieldKind() != fkLookup || C->GetButtonStyle() != cbsAuto || C->GetReadOnly()) return nullptr;
+  TDataSet* LDS = F->GetLookupDataSet();
+  if (!LDS || !LDS->Active() || CellReadOnly()) return nullptr;
+  std::vector<TField*> Keys;
+  LinkedDataSet()->GetFieldList(Keys, F->GetKeyFields());
+  if (Keys.empty() || !std::all_of(Keys.begin(), Keys.end(), [](TField* K) { return K->GetCanModify(); }))
+    return nullptr;
+  return F;
+}
+
+TEditStyle TKxDBGrid::GetEditStyle(Integer ACol, Integer ARow) {
+  const TEditStyle S = TKxExDBGrid::GetEditStyle(ACol, ARow);
+  if (S != esSimple || ACol != Col() || ARow != Row()) return S;
+  return LookupListField() ? esPickList : S;
+}
+
+void TKxDBGrid::FillLookupList(TField* F, TStrings* Items) {
+  TDataSet* LDS = F->GetLookupDataSet();
+  Items->BeginUpdate();
+  Items->Clear();
+  FLookupKeys.clear();
+  LDS->DisableControls();
+  try {
+    TBookmark Keep = LDS->GetBookmark();
+    for (LDS->First(); !LDS->Eof(); LDS->Next()) {
+      Items->Add(LDS->FieldByName(F->GetLookupResultField())->AsString());
+      FLookupKeys.push_back(LDS->FieldValues(F->GetLookupKeyFields()));
+    }
+    if (LDS->BookmarkValid(Keep)) LDS->GotoBookmark(Keep);
+    LDS->FreeBookmark(Keep);
+  } catch (...) {
+    LDS->EnableControls();
+    Items->EndUpdate();
+    throw;
+  }
+  LDS->EnableControls();
+  Items->EndUpdate();
+}
+
+void TKxDBGrid::TakeLookupChoice(Integer Index) {
+  TField* F = LookupListField();
+  if (!F || Index < 0 || Index >= Integer(FLookupKeys.size())) return;
+  const Variant Key = FLookupKeys[size_t(Index)];
+  DataLink()->Edit();
+  LinkedDataSet()->SetFieldValue(F->GetKeyFields(), Key);
+  if (FInplaceEdit) {
+    FInplaceEdit->SetText(F->GetDisplayText());
+    FInplaceEdit->SelectAll();
+  }
 }
 
 bool TKxDBGrid::PickListComplete(const String& Typed) {

@@ -260,6 +260,7 @@ class TKxDBGrid : public TKxExDBGrid {
   bool HighlightCell(Integer DataCol, Integer DataRow, const String& Value, TGridDrawState AState) override;
   bool CanEditShow() override;
   TInplaceEdit* CreateEditor() override;
+  TEditStyle GetEditStyle(Integer ACol, Integer ARow) override;
   void LayoutChanged() override;
   void Scroll(Integer Distance) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -316,6 +317,14 @@ class TKxDBGrid : public TKxExDBGrid {
   // Typed is one character: one byte, or the bytes of a UTF-8 sequence.
   bool LookupSearch(const String& Typed);
   bool PickListComplete(const String& Typed);
+  // The selected cell's lookup field when its editor drops down the lookup
+  // list (a writable lookup field with its dataset open), else null.
+  TField* LookupListField();
+  // Fills the lookup list with the lookup dataset's result values and keeps
+  // their keys; takes the key of a chosen item into the key fields.
+  void FillLookupList(TField* F, TStrings* Items);
+  void TakeLookupChoice(Integer Index);
+  std::vector<Variant> FLookupKeys;
   void ApplyRowHeights();
   void ClampWidths();
   void ControlWndProc(TMessage& Msg);

@@ -278,8 +278,15 @@ TGraphic* TKxDBLookupCombo::GetPicture(bool Current, bool Empty, Integer& TextMa
 
 void TKxDBLookupCombo::InvalidateText() {
   if (!HandleAllocated()) return;
-  TRect R(1, 1, ClientWidth() - FButtonWidth - 1, ClientHeight() - 1);
+  const Integer Shift = UseRightToLeftAlignment() ? FButtonWidth : 0;
+  TRect R(1 + Shift, 1, ClientWidth() - FButtonWidth - 1 + Shift, ClientHeight() - 1);
   InvalidateRect(Handle(), &R, false);
+}
+
+TRect TKxDBLookupCombo::ButtonArea() {
+  // Right-to-left: the button sits on the left.
+  if (UseRightToLeftAlignment()) return TRect(0, 0, FButtonWidth, ClientHeight());
+  return TRect(ClientWidth() - FButtonWidth, 0, ClientWidth(), ClientHeight());
 }
 
 // --- Opening and closing ---
@@ -289,6 +296,8 @@ void TKxDBLookupCombo::DropDown() {
   TKxPopupDataList* L = FDataList;
   L->SetColor(GetColor());
   L->SetFont(GetFont());
+  // The list reads the way its combo does.
+  L->SetBiDiMode(GetBiDiMode());
   L->SetItemHeight(FItemHeight);
   L->SetReadOnly(false);
   L->SetEmptyValue(FEmptyValue);
@@ -415,7 +424,7 @@ void TKxDBLookupCombo::MouseDown(TMouseButton Button, TShiftState Shift, Integer
 }
 
 void TKxDBLookupCombo::TrackButton(Integer X, Integer Y) {
-  TRect R(ClientWidth() - FButtonWidth, 0, ClientWidth(), ClientHeight());
+  TRect R = ButtonArea();
   bool Now = FTracking && PtInRect(R, TPoint(X, Y));
   if (Now == FPressed) return;
   FPressed = Now;
@@ -554,9 +563,11 @@ void TKxDBLookupCombo::Paint() {
     Pic = GetPicture(true, ValueIsEmpty(FValue), Margin);
   }
   const Integer CW = ClientWidth(), CH = ClientHeight();
+  // Right-to-left: the text area moves right by the button's width.
+  const Integer Shift = UseRightToLeftAlignment() ? FButtonWidth : 0;
   if (CW - FButtonWidth > 4) {
-    TRect R(1, 1, CW - FButtonWidth - 1, CH - 1);
-    C->FillRect(TRect(0, 0, CW - FButtonWidth, CH));
+    TRect R(1 + Shift, 1, CW - FButtonWidth - 1 + Shift, CH - 1);
+    C->FillRect(TRect(Shift, 0, CW - FButtonWidth + Shift, CH));
     if (Margin > 0) ++Margin;
     Integer TW = C->TextWidth(Text);
     Integer X = Margin;
@@ -581,7 +592,7 @@ void TKxDBLookupCombo::Paint() {
     if (Highlight) C->DrawFocusRect(R);
   }
   bool Active = FListActive && GetEnabled() && !GetReadOnly();
-  PaintLookupButton(C, TRect(CW - FButtonWidth, 0, CW, CH), FPressed, Active);
+  PaintLookupButton(C, ButtonArea(), FPressed, Active);
 }
 
 }  // namespace kx

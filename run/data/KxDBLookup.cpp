@@ -955,6 +955,8 @@ void TKxDBLookupList::DrawItemText(TCanvas* C, const TRect& Rect, bool IsEmptyRo
     Integer TW = C->TextWidth(S);
     Integer Start = 2;
     TAlignment A = IsEmptyRow ? taLeftJustify : F->Alignment();
+    // Right-to-left alignment mirrors the fields' alignment.
+    if (UseRightToLeftAlignment() && A != taCenter) A = A == taLeftJustify ? taRightJustify : taLeftJustify;
     if (A == taRightJustify) Start = W - TW - 3;
     else if (A == taCenter) Start = (W - TW) / 2;
     TRect Col(X, Rect.Top, X + W, Rect.Bottom);

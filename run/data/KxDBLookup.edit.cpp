@@ -155,7 +155,7 @@ VCL_CLASS_EX(TKxDBLookupEdit, TKxCustomComboEdit, &DefaultFactory<TKxDBLookupEdi
       .Prop("OnChange", &TKxDBLookupEdit::OnChange);
   Published<TKxDBLookupEdit> PD(Rec);
   dbctl::PublishPopupAndDock(PD);
-  dbctl::PublishFlat(Rec, false);
+  dbctl::PublishFlatLook<TKxDBLookupEdit>(Rec, false);
 })
 
 TKxDBLookupEdit::TKxDBLookupEdit(TComponent* AOwner) : TKxCustomComboEdit(AOwner) {

@@ -394,6 +394,8 @@ class TKxDBLookupCombo : public TKxLookupControl {
   void UpdateFieldText();
   void UpdateCurrentImage();
   void InvalidateText();
+  // The drop-down button: on the right, on the left with right-to-left alignment.
+  TRect ButtonArea();
   void StopTracking();
   void TrackButton(Integer X, Integer Y);
   void SetText(const String& S) { FText = S; }

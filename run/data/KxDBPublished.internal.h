@@ -42,8 +42,23 @@ void PublishPopupAndDock(Published<C>& P) {
       .Prop("OnStartDock", &C::OnStartDock);
 }
 
-// Flat (off) and, when asked, ParentFlat (on): the flat look is not drawn.
+// Flat (off) and, when asked, ParentFlat (on): the flat look is not drawn
+// (kept values, for controls without one).
 void PublishFlat(TClassRec* Rec, bool WithParentFlat);
+
+// The flat look of an edit with a button (drawn), and the button's images.
+template <class C>
+void PublishFlatLook(TClassRec* Rec, bool WithParentFlat) {
+  Published<C>(Rec).Prop("Flat", &C::GetFlat, &C::SetFlat).Default(false).Stored(&C::IsFlatStored);
+  if (WithParentFlat) Published<C>(Rec).Prop("ParentFlat", &C::GetParentFlat, &C::SetParentFlat).Default(true);
+}
+template <class C>
+void PublishButtonImages(TClassRec* Rec, bool WithNumGlyphs) {
+  Published<C>(Rec)
+      .Prop("ImageIndex", &C::GetImageIndex, &C::SetImageIndex).Default(-1)
+      .Prop("Images", &C::GetImages, &C::SetImages);
+  if (WithNumGlyphs) Published<C>(Rec).Prop("NumGlyphs", &C::GetNumGlyphs, &C::SetNumGlyphs).Default(1);
+}
 
 // The input-method settings and the OEM conversion of an edit.
 void PublishImeSettings(TClassRec* Rec, bool WithOEMConvert);

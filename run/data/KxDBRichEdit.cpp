@@ -22,6 +22,10 @@ VCL_CLASS_EX(TKxDBRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxDBRichEdit>, {
       .Prop("WantReturns", &TKxDBRichEdit::GetWantReturns, &TKxDBRichEdit::SetWantReturns).Default(true)
       .Prop("WantTabs", &TKxDBRichEdit::GetWantTabs, &TKxDBRichEdit::SetWantTabs).Default(false)
       .Prop("WordWrap", &TKxDBRichEdit::GetWordWrap, &TKxDBRichEdit::SetWordWrap).Default(true)
+      .Prop("AutoURLDetect", &TKxDBRichEdit::GetAutoURLDetect, &TKxDBRichEdit::SetAutoURLDetect).Default(true)
+      .Prop("UndoLimit", &TKxDBRichEdit::GetUndoLimit, &TKxDBRichEdit::SetUndoLimit).Default(100)
+      .Prop("Zoom", &TKxDBRichEdit::GetZoom, &TKxDBRichEdit::SetZoom).Default(100)
+      .Prop("OnURLClick", &TKxDBRichEdit::OnURLClick)
       .Prop("OnChange", &TKxDBRichEdit::OnChange)
       .Prop("OnProtectChange", &TKxDBRichEdit::OnProtectChange)
       .Prop("OnResizeRequest", &TKxDBRichEdit::OnResizeRequest)
@@ -32,7 +36,8 @@ VCL_CLASS_EX(TKxDBRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxDBRichEdit>, {
   dbctl::PublishPopupAndDock(P);
   dbctl::PublishImeSettings(Rec, false);
   // What the rich edit of the desktop this was made for adds: objects,
-  // typography, links, zoom, undo depth, the selection bar, streaming modes.
+  // typography, the selection bar, streaming modes (zoom, undo depth and
+  // links are the library rich edit's own).
   static PTypeInfo LangOptions = NewSetTypeInfo(
       "TKxRichLangOptions",
       NewEnumTypeInfo("TKxRichLangOption", {"rlAutoKeyboard", "rlAutoFont", "rlImeCancelComplete", "rlImeAlwaysSendNotify"}));
@@ -40,16 +45,14 @@ VCL_CLASS_EX(TKxDBRichEdit, TKxCustomRichEdit, &DefaultFactory<TKxDBRichEdit>, {
   static PTypeInfo StreamMode = NewSetTypeInfo(
       "TKxRichStreamModes", NewEnumTypeInfo("TKxRichStreamMode", {"smSelection", "smPlainRtf", "smNoObjects", "smUnicode"}));
   dbctl::PublishUnsupported(Rec, "AdvancedTypography", TypeInfo<bool>(), 0);
-  for (const char* B : {"AllowObjects", "AllowInPlace", "AutoAdvancedTypography", "AutoURLDetect", "AutoVerbMenu",
+  for (const char* B : {"AllowObjects", "AllowInPlace", "AutoAdvancedTypography", "AutoVerbMenu",
                         "SelectionBar", "WordSelection"})
     dbctl::PublishUnsupported(Rec, B, TypeInfo<bool>(), 1);
   dbctl::PublishUnsupported(Rec, "LangOptions", LangOptions, 2);
   dbctl::PublishUnsupported(Rec, "StreamFormat", StreamFormat, 0);
   dbctl::PublishUnsupported(Rec, "StreamMode", StreamMode, 0);
   dbctl::PublishUnsupported(Rec, "Title", String());
-  dbctl::PublishUnsupported(Rec, "UndoLimit", TypeInfo<Integer>(), 100);
-  dbctl::PublishUnsupported(Rec, "Zoom", TypeInfo<Integer>(), 100);
-  for (const char* E : {"OnProtectChangeEx", "OnSaveClipboard", "OnTextNotFound", "OnCloseFindDialog", "OnURLClick"})
+  for (const char* E : {"OnProtectChangeEx", "OnSaveClipboard", "OnTextNotFound", "OnCloseFindDialog"})
     dbctl::PublishUnsupported(Rec, E, TypeInfo<TNotifyEvent>());
 })
 

@@ -358,15 +358,20 @@ void TKxDockTabPageControl::SyncWithStyle() {
   TKxDockBasicTabServerOption* O = S ? S->TabServerOption() : nullptr;
   if (!O) return;
   SetHotTrack(O->GetHotTrack());
-  // The tabs are drawn above or below the pages only.
-  if (O->GetTabPosition() == tpTop || O->GetTabPosition() == tpBottom) SetTabPosition(O->GetTabPosition());
+  const TTabPosition P = O->GetTabPosition();
+  if (TakesSideTabs() || P == tpTop || P == tpBottom) SetTabPosition(P);
 }
 
 void TKxDockTabPageControl::AdjustClientRect(TRect& Rect) {
   TKxDockPageControl::AdjustClientRect(Rect);
-  if (GetTabPosition() == tpBottom) {
-    Rect.Top -= 1;
-    Rect.Bottom -= 2;
+  switch (GetTabPosition()) {
+    case tpTop: break;
+    case tpBottom:
+      Rect.Top -= 1;
+      Rect.Bottom -= 2;
+      break;
+    case tpLeft: Rect.Left += 2; break;
+    case tpRight: Rect.Right -= 2; break;
   }
 }
 

@@ -95,6 +95,9 @@ class TKxDockTabPageControl : public TKxDockPageControl {
 
  protected:
   void AdjustClientRect(TRect& Rect) override;
+  // Whether the tab option's left and right positions reach this control
+  // (page controls whose strip has no such tabs leave them out).
+  virtual bool TakesSideTabs() const { return true; }
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
   void ReloadDockedControl(const String& AControlName, TControl*& AControl) override;
   void DoAddDockClient(TControl* Client, const TRect& ARect) override;

@@ -280,6 +280,8 @@ class TKxDockCustomTabControl : public TKxDockCustomControl {
   Integer GetTabHeight() const { return FTabHeight; }
   virtual void SetTabHeight(Integer Value);
   TRect TabRect(Integer Index);
+  // The width of the tab column with the tabs on the left or the right.
+  Integer TabColumnWidth();
   Integer IndexOfTabAt(Integer X, Integer Y);
   TRect GetDisplayRect();
   TNotifyEvent OnChange;

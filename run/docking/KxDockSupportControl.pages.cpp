@@ -56,9 +56,8 @@ void TKxDockCustomTabControl::SetTabIndex(Integer Value) {
 }
 
 void TKxDockCustomTabControl::SetTabPosition(TTabPosition Value) {
-  // The tabs are drawn here in one row above or below the pages.
-  if (Value == tpLeft || Value == tpRight)
-    throw EInvalidOperation("Tabs on the left or the right side are not supported");
+  // The tabs are drawn in one row above or below the pages, or in one
+  // column beside them.
   if (Value != tpTop && FStyle != tsTabs) throw EInvalidOperation("Tab position incompatible with current tab style");
   if (Value == FTabPosition) return;
   FTabPosition = Value;
@@ -80,7 +79,21 @@ void TKxDockCustomTabControl::SetTabHeight(Integer Value) {
   Invalidate();
 }
 
+Integer TKxDockCustomTabControl::TabColumnWidth() {
+  Integer W = FTabHeight;
+  for (const auto& T : FTabs) W = std::max(W, Canvas()->TextWidth(T.first) + 16);
+  return W;
+}
+
 TRect TKxDockCustomTabControl::TabRect(Integer Index) {
+  if (Index < 0 || Index >= TabCount()) return TRect();
+  if (FTabPosition == tpLeft || FTabPosition == tpRight) {
+    // One tab under the other, as wide as the widest text.
+    const Integer W = TabColumnWidth();
+    const Integer Left = FTabPosition == tpLeft ? 0 : ClientWidth() - W;
+    const Integer Top = 2 + Index * FTabHeight;
+    return TRect(Left, Top, Left + W, Top + FTabHeight);
+  }
   const Integer Top = FTabPosition == tpTop ? 0 : ClientHeight() - FTabHeight;
   Integer X = 2;
   for (Integer I = 0; I < TabCount(); ++I) {
@@ -100,8 +113,12 @@ Integer TKxDockCustomTabControl::IndexOfTabAt(Integer X, Integer Y) {
 TRect TKxDockCustomTabControl::GetDisplayRect() {
   TRect R = GetClientRect();
   if (TabCount() == 0) return R;
-  if (FTabPosition == tpTop) R.Top += FTabHeight;
-  else R.Bottom -= FTabHeight;
+  switch (FTabPosition) {
+    case tpTop: R.Top += FTabHeight; break;
+    case tpBottom: R.Bottom -= FTabHeight; break;
+    case tpLeft: R.Left += TabColumnWidth(); break;
+    case tpRight: R.Right -= TabColumnWidth(); break;
+  }
   return R;
 }
 

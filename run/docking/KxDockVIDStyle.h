@@ -415,6 +415,7 @@ class TKxDockVIDTabPageControl : public TKxDockAdvTabPageControl {
   void SetTabHeight(Integer Value) override;
   void SetActivePage(TKxDockTabSheet* Page) override;
   void SyncWithStyle() override;
+  bool TakesSideTabs() const override { return false; }
   void Change() override;
   TControl* GetDockClientFromMousePos(const TPoint& MousePos) override;
 

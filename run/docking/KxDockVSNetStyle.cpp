@@ -743,7 +743,9 @@ void TKxDockVSChannel::Paint() {
       case alLeft: R.Left += 3, R.Top += 4; break;
       default: R.Left += 4, R.Top += 4; break;
     }
-    // Forms without an icon have a fully transparent image: nothing to draw.
+    // The form's icon at 16 x 16; a form without one shows nothing there.
+    if (TIcon* I = P->DockForm->Icon(); I && !I->GetEmpty())
+      C->StretchDraw(TRect(R.Left, R.Top, R.Left + 16, R.Top + 16), I);
     if (B->ActivePane == P) {
       TRect T = R;
       if (A == alTop || A == alBottom) {

@@ -7,6 +7,8 @@
 #include "KxStdCtrlsConst.h"
 #include "KxSysUtils.h"
 #include "TypInfo.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 namespace kx {
 
@@ -252,7 +254,7 @@ void TKxCustomComboEdit::DrawButton(TCanvas* C) {
   C->FillRect(B);
   TRect F = B;
   bool Down = FButtonPressed || GetPopupVisible();
-  if (FButtonFlat) {
+  if (FButtonFlat || IsFlat()) {
     if (Down) Frame3D(C, F, clBtnShadow, clBtnHighlight, 1);
   } else if (Down) {
     Frame3D(C, F, clBtnShadow, clBtnShadow, 1);
@@ -264,8 +266,17 @@ void TKxCustomComboEdit::DrawButton(TCanvas* C) {
   Integer Y = (B.Top + B.Bottom) / 2 - 1 + (Down ? 1 : 0);
   TColor Ink = GetEnabled() ? clBtnText : clGrayText;
   bool Custom = FImageKind == ikCustom;
-  if (Custom && FGlyph && !FGlyph->Empty()) {
-    C->Draw(X - FGlyph->Width() / 2, Y + 1 - FGlyph->Height() / 2, FGlyph.get());
+  if (Custom && FImages && FImageIndex >= 0 && FImageIndex < FImages->Count()) {
+    FImages->Draw(C, X - FImages->GetWidth() / 2, Y + 1 - FImages->GetHeight() / 2, FImageIndex, GetEnabled());
+  } else if (Custom && FGlyph && !FGlyph->Empty()) {
+    // One picture of NumGlyphs: up, disabled, pressed.
+    Integer N = std::clamp<Integer>(FNumGlyphs, 1, 4);
+    Integer W = std::max(1, FGlyph->Width() / N);
+    Integer Pick = !GetEnabled() && N >= 2 ? 1 : Down && N >= 3 ? 2 : 0;
+    TRect Dest(X - W / 2, Y + 1 - FGlyph->Height() / 2, 0, 0);
+    Dest.Right = Dest.Left + W;
+    Dest.Bottom = Dest.Top + FGlyph->Height();
+    C->CopyRect(Dest, FGlyph->Canvas(), TRect(Pick * W, 0, Pick * W + W, FGlyph->Height()));
   } else if (FImageKind == ikEllipsis || Custom) {
     DrawEllipsis(C, X, Y + 1, Ink);
   } else {
@@ -281,7 +292,62 @@ void TKxCustomComboEdit::Paint() {
     TKxExCustomMaskEdit::Paint();
     Canvas()->DC()->Restore(-1);
   }
+  if (IsFlat() && GetBorderStyle() != bsNone) {
+    // The sunken two-line border becomes one line in the shadow colour.
+    TRect R = GetClientRect();
+    Frame3D(Canvas(), R, clBtnShadow, clBtnShadow, 1);
+    TColor Inner = GetEnabled() ? GetColor() : clBtnFace;
+    Frame3D(Canvas(), R, Inner, Inner, 1);
+  }
   DrawButton(Canvas());
+}
+
+void TKxCustomComboEdit::SetNumGlyphs(Integer V) {
+  if (V < 1 || V > 4) throw EInvalidOperation(Format("NumGlyphs %d is out of range (1 to 4)", {V}));
+  if (V == FNumGlyphs) return;
+  FNumGlyphs = V;
+  Invalidate();
+}
+
+void TKxCustomComboEdit::SetImages(TCustomImageList* V) {
+  if (V == FImages) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = V;
+  if (FImages) FImages->FreeNotification(this);
+  Invalidate();
+}
+
+void TKxCustomComboEdit::SetImageIndex(Integer V) {
+  if (V == FImageIndex) return;
+  FImageIndex = V;
+  Invalidate();
+}
+
+void TKxCustomComboEdit::SetFlat(bool V) {
+  FParentFlat = false;
+  if (V == FFlat) return;
+  FFlat = V;
+  Invalidate();
+}
+
+void TKxCustomComboEdit::SetParentFlat(bool V) {
+  if (V == FParentFlat) return;
+  FParentFlat = V;
+  Invalidate();
+}
+
+bool TKxCustomComboEdit::IsFlat() const {
+  if (!FParentFlat) return FFlat;
+  TWinControl* P = GetParent();
+  return P && IsPublishedProp(P, "Flat") && GetOrdProp(P, "Flat") != 0;
+}
+
+void TKxCustomComboEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxExCustomMaskEdit::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImages) {
+    FImages = nullptr;
+    Invalidate();
+  }
 }
 
 TPoint TKxCustomComboEdit::PopupOrigin() {
@@ -473,9 +539,80 @@ void TKxCustomComboEdit::WMGetDlgCode(TMessage& M) {
 // TKxPopupCalendar
 // ---------------------------------------------------------------------------
 namespace {
-class TKxCalendarBody : public TMonthCalendar {
+// A month calendar that draws its weekend days in their own colour and
+// gives its arrows hints of their own.
+class TKxWeekendCalendar : public TMonthCalendar {
  public:
-  TKxCalendarBody(TKxPopupWindow* Popup) : TMonthCalendar(Popup), FPopup(Popup) { FTabStop = false; }
+  using TMonthCalendar::TMonthCalendar;
+  void SetWeekendLook(Byte Days, TColor Color) {
+    if (Days == FDays && Color == FColor) return;
+    FDays = Days;
+    FColor = Color;
+    Invalidate();
+  }
+  void SetArrowHints(const String& Previous, const String& Next) {
+    FPrevHint = Previous;
+    FNextHint = Next;
+    // The application asks for a hint only of a control that has one.
+    SetHint(Previous.empty() && Next.empty() ? String() : Previous + Next);
+    SetShowHint(!GetHint().empty());
+  }
+  void WndProc(TMessage& M) override {
+    if (M.Msg == CM_HINTSHOW && M.LParam) {
+      auto& Info = *reinterpret_cast<THintInfo*>(M.LParam);
+      TRect P = PrevButtonRect(), N = NextButtonRect();
+      const bool OnPrev = P.Contains(Info.CursorPos), OnNext = N.Contains(Info.CursorPos);
+      Info.HintStr = OnPrev ? FPrevHint : OnNext ? FNextHint : String();
+      if (OnPrev || OnNext) Info.CursorRect = OnPrev ? P : N;
+      M.Result = 0;
+      return;
+    }
+    TMonthCalendar::WndProc(M);
+  }
+
+ protected:
+  void Paint() override {
+    TMonthCalendar::Paint();
+    if (!FDays) return;
+    // Weekend days of the month shown, other than the chosen one, get their
+    // number again in the weekend colour.
+    TCanvas* C = Canvas();
+    Word Y, Mo, D;
+    DecodeDate(GetVisibleMonth(), Y, Mo, D);
+    const TDate Sel = DateOf(GetDate());
+    const TDate Now_ = DateOf(Today());
+    for (TDate Day = GetVisibleMonth(); Day < GetVisibleMonth() + 31; Day += 1) {
+      Word DY, DM, DD;
+      DecodeDate(Day, DY, DM, DD);
+      if (DM != Mo) break;
+      const Integer Dow = DayOfWeek(Day) - 1;  // 0 Sunday
+      if (!(FDays & (1 << Dow)) || Day == Sel || !InRange(Day)) continue;
+      TRect R = DayRect(Day);
+      if (R.IsEmpty()) continue;
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(clWindow);
+      C->FillRect(R);
+      C->Font()->SetColor(FColor);
+      C->Brush()->SetStyle(bsClear);
+      String Num = IntToStr(Integer(DD));
+      TRect T = R;
+      C->DC()->DrawText(Num, T, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+      if (Day == Now_ && GetShowToday()) {
+        C->Brush()->SetColor(clRed);
+        C->FrameRect(R);
+      }
+    }
+  }
+
+ private:
+  Byte FDays = 0;
+  TColor FColor = clRed;
+  String FPrevHint, FNextHint;
+};
+
+class TKxCalendarBody : public TKxWeekendCalendar {
+ public:
+  TKxCalendarBody(TKxPopupWindow* Popup) : TKxWeekendCalendar(Popup), FPopup(Popup) { FTabStop = false; }
   void PressKey(Word& Key, TShiftState Shift) { KeyDown(Key, Shift); }
 
  protected:
@@ -511,6 +648,14 @@ void TKxPopupCalendar::SetValue(const Variant& Value) {
   FCalendar->SetVisibleMonth(DateOf(D));
 }
 
+void TKxPopupCalendar::SetWeekendLook(Byte Days, TColor Color) {
+  static_cast<TKxCalendarBody*>(FCalendar)->SetWeekendLook(Days, Color);
+}
+
+void TKxPopupCalendar::SetArrowHints(const String& Previous, const String& Next) {
+  static_cast<TKxCalendarBody*>(FCalendar)->SetArrowHints(Previous, Next);
+}
+
 void TKxPopupCalendar::KeyDown(Word& Key, TShiftState Shift) {
   static_cast<TKxCalendarBody*>(FCalendar)->PressKey(Key, Shift);
 }
@@ -542,10 +687,91 @@ VCL_CLASS_EX(TKxDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDateEdit>, {
 })
 
 TKxCustomDateEdit::TKxCustomDateEdit(TComponent* AOwner)
-    : TKxCustomComboEdit(AOwner), FMinDate(NullDate), FMaxDate(NullDate) {
+    : TKxCustomComboEdit(AOwner), FMinDate(NullDate), FMaxDate(NullDate),
+      FCalendarHints(std::make_unique<TStringList>()) {
   FImageKind = ikDefault;
   SetPopup(new TKxPopupCalendar(this));
+  FCalendarHints->SetOnChange([this](TObject*) { UpdatePopup(); });
   UpdateMask();
+}
+
+void TKxCustomDateEdit::SetWeekends(Byte V) {
+  V &= 0x7F;
+  if (V == FWeekends) return;
+  FWeekends = V;
+  UpdatePopup();
+}
+
+void TKxCustomDateEdit::SetWeekendColor(TColor V) {
+  if (V == FWeekendColor) return;
+  FWeekendColor = V;
+  UpdatePopup();
+}
+
+void TKxCustomDateEdit::SetCalendarHints(TStrings* V) {
+  if (V) FCalendarHints->Assign(V);
+  else FCalendarHints->Clear();
+}
+
+void TKxCustomDateEdit::SetCalendarStyle(Integer V) {
+  if (V < 0 || V > 1) throw ERangeError(Format("Calendar style %d is out of range", {V}));
+  FCalendarStyle = V;
+}
+
+void TKxCustomDateEdit::PopupDropDown(bool DisableEdit) {
+  if (FCalendarStyle == 1) {
+    if (GetEnabled() && !GetPopupVisible()) ShowCalendarDialog();
+    return;
+  }
+  TKxCustomComboEdit::PopupDropDown(DisableEdit);
+}
+
+void TKxCustomDateEdit::ShowCalendarDialog() {
+  std::unique_ptr<TForm> Dlg(CreateNewForm<TForm>(nullptr));
+  Dlg->SetBorderStyle(bsDialog);
+  Dlg->SetText(FDialogTitle);
+  auto* Cal = new TKxWeekendCalendar(Dlg.get());
+  Cal->SetParent(Dlg.get());
+  const TSize S = Cal->PreferredSize();
+  Cal->SetBounds(8, 8, S.cx, S.cy);
+  Cal->SetFirstDayOfWeek(TCalDayOfWeek((Integer(FStartOfWeek) + 6) % 7));
+  if (FMinDate != NullDate) Cal->SetMinDate(DateOf(FMinDate));
+  if (FMaxDate != NullDate) Cal->SetMaxDate(DateOf(FMaxDate));
+  Cal->SetWeekendLook(FWeekends, FWeekendColor);
+  Cal->SetArrowHints(FCalendarHints->Count() > 0 ? FCalendarHints->Strings(0) : String(),
+                     FCalendarHints->Count() > 1 ? FCalendarHints->Strings(1) : String());
+  const TDateTime D = GetDate();
+  const TDate Start = D == NullDate ? DateOf(Date()) : DateOf(Clamp(D));
+  Cal->SetDate(Start);
+  Cal->SetVisibleMonth(Start);
+  auto* Ok = new TButton(Dlg.get());
+  Ok->SetParent(Dlg.get());
+  Ok->SetName("OKButton");
+  Ok->SetText("OK");
+  Ok->SetModalResult(mrOk);
+  Ok->SetDefault(true);
+  auto* Cancel = new TButton(Dlg.get());
+  Cancel->SetParent(Dlg.get());
+  Cancel->SetName("CancelButton");
+  Cancel->SetText("Cancel");
+  Cancel->SetModalResult(mrCancel);
+  Cancel->SetCancel(true);
+  const Integer BY = 16 + S.cy;
+  Ok->SetBounds(std::max(8, 8 + S.cx - 2 * 75 - 8), BY, 75, 25);
+  Cancel->SetBounds(std::max(8, 8 + S.cx - 75), BY, 75, 25);
+  Dlg->SetClientWidth(S.cx + 16);
+  Dlg->SetClientHeight(BY + 25 + 8);
+  Dlg->SetPosition(poScreenCenter);
+  const bool Taken = Dlg->ShowModal() == mrOk;
+  const TDate Chosen = DateOf(Cal->GetDate());
+  Dlg.reset();
+  if (CanFocus()) SetFocus();
+  if (!Taken) return;
+  Variant V = VarFromDateTime(Chosen);
+  if (!GetReadOnly() && AcceptPopup(V) && EditCanModify()) {
+    AcceptValue(V);
+    if (GetAutoSelect() && Focused()) SelectAll();
+  }
 }
 
 void FixedWidthDateFormat(const String& Source, Char Blank, String& Format, String& Mask) {
@@ -587,6 +813,10 @@ void TKxCustomDateEdit::UpdatePopup() {
     P->Calendar()->SetMaxDate(0);
     if (FMinDate != NullDate) P->Calendar()->SetMinDate(DateOf(FMinDate));
     if (FMaxDate != NullDate) P->Calendar()->SetMaxDate(DateOf(FMaxDate));
+    P->SetWeekendLook(FWeekends, FWeekendColor);
+    if (FCalendarHints)
+      P->SetArrowHints(FCalendarHints->Count() > 0 ? FCalendarHints->Strings(0) : String(),
+                       FCalendarHints->Count() > 1 ? FCalendarHints->Strings(1) : String());
   }
 }
 

@@ -105,8 +105,31 @@ class TKxCustomComboEdit : public TKxExCustomMaskEdit {
   String GetButtonHint() const { return FButtonHint; }
   void SetButtonHint(const String& V) { FButtonHint = V; }
   // The button's picture with ImageKind ikCustom (an ellipsis while empty).
+  // With NumGlyphs 2 to 4 the glyph holds that many pictures side by side:
+  // up, disabled, pressed (and a fourth the button never shows).
   TBitmap* GetGlyph() const { return FGlyph.get(); }
   void SetGlyph(TBitmap* V);
+  Integer GetNumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(Integer V);
+  // With ImageKind ikCustom, an image of Images (ImageIndex 0 or above and
+  // within the list) is the button's picture before the glyph; a disabled
+  // edit draws it greyed. A freed list is let go.
+  TCustomImageList* GetImages() const { return FImages; }
+  void SetImages(TCustomImageList* V);
+  Integer GetImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer V);
+  // The flat look: a one-line border and a flat button. With ParentFlat the
+  // edit follows its parent's published Flat (a parent without one: not
+  // flat); setting Flat turns ParentFlat off. Reading Flat tells whether
+  // the edit draws flat now.
+  bool GetFlat() const { return IsFlat(); }
+  void SetFlat(bool V);
+  bool GetParentFlat() const { return FParentFlat; }
+  void SetParentFlat(bool V);
+  // Whether the edit draws flat now (Flat, or the parent's with ParentFlat).
+  bool IsFlat() const;
+  // Flat is written only when it is the edit's own.
+  bool IsFlatStored() const { return !FParentFlat; }
   // The area the text is drawn in (client coordinates), left of the button.
   TRect EditTextArea() { return TextArea(); }
   TRect ButtonRect();
@@ -162,6 +185,7 @@ class TKxCustomComboEdit : public TKxExCustomMaskEdit {
   void WMKillFocus(TWMKillFocus& M);
   void WMGetDlgCode(TMessage& M);
   void DrawButton(TCanvas* C);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Where the popup goes: below the edit (above when it would leave the
   // work area), aligned by PopupAlign, kept inside the work area.
   TPoint PopupOrigin();
@@ -179,6 +203,11 @@ class TKxCustomComboEdit : public TKxExCustomMaskEdit {
   bool FButtonFlat = false;
   String FButtonHint;
   std::unique_ptr<TBitmap> FGlyph;
+  Integer FNumGlyphs = 1;
+  TCustomImageList* FImages = nullptr;
+  Integer FImageIndex = -1;
+  bool FFlat = false;
+  bool FParentFlat = true;
   bool FPopupEditDisabled = false;
   bool FButtonPressed = false;
   bool FTracking = false;
@@ -229,6 +258,10 @@ class TKxPopupCalendar : public TKxPopupWindow {
   TMonthCalendar* Calendar() const { return FCalendar; }
   // Rectangle of Day in the popup's client coordinates.
   TRect DayRect(TDate Day);
+  // The calendar's weekend days (bit 0 Sunday to bit 6 Saturday) and the
+  // colour of their numbers, and the hints of its arrows.
+  void SetWeekendLook(Byte Days, TColor Color);
+  void SetArrowHints(const String& Previous, const String& Next);
 
  private:
   TMonthCalendar* FCalendar = nullptr;
@@ -269,6 +302,23 @@ class TKxCustomDateEdit : public TKxCustomComboEdit {
   virtual void UpdateMask();
   // Whether the text holds no digits (the mask's blank text).
   bool IsEmptyText();
+  // Weekend days (bit 0 Sunday to bit 6 Saturday; Sunday by default), whose
+  // numbers the calendar draws in WeekendColor (clRed).
+  Byte GetWeekends() const { return FWeekends; }
+  void SetWeekends(Byte V);
+  TColor GetWeekendColor() const { return FWeekendColor; }
+  void SetWeekendColor(TColor V);
+  // The hints of the calendar's arrows: line 0 for the previous month's,
+  // line 1 for the next month's (none without a line).
+  TStrings* GetCalendarHints() const { return FCalendarHints.get(); }
+  void SetCalendarHints(TStrings* V);
+  // 0: the calendar drops down; 1: the button (and ClickKey) shows it in a
+  // modal dialog titled DialogTitle, whose OK takes the chosen day.
+  Integer GetCalendarStyle() const { return FCalendarStyle; }
+  void SetCalendarStyle(Integer V);
+  String GetDialogTitle() const { return FDialogTitle; }
+  void SetDialogTitle(const String& V) { FDialogTitle = V; }
+  void PopupDropDown(bool DisableEdit) override;
   TKxAcceptDateEvent OnAcceptDate;
 
  protected:
@@ -291,6 +341,13 @@ class TKxCustomDateEdit : public TKxCustomComboEdit {
   TDayOfWeekName FStartOfWeek = Mon;
   String FDateFormat;
   String FDateMask;
+  Byte FWeekends = 1;
+  TColor FWeekendColor = clRed;
+  std::unique_ptr<TStringList> FCalendarHints;
+  Integer FCalendarStyle = 0;
+  String FDialogTitle;
+  // Runs the dialog-style calendar.
+  void ShowCalendarDialog();
 };
 
 class TKxDateEdit : public TKxCustomDateEdit {

@@ -1,7 +1,7 @@
-// Settings of the data-aware controls that change nothing on this platform
-// (input methods, the rich edit's zoom and undo depth, the flat look, images
-// on edit buttons, the date edit's calendar) are kept per control: a form
-// file that sets them loads, and writes them back as it read them.
+// Settings of the data-aware controls set by a form file (input methods, the
+// rich edit's zoom, undo depth and links, the flat look, images on edit
+// buttons, the date edit's calendar) are kept per control: a form file that
+// sets them loads, and writes them back as it read them.
 #include "KxDBControls.h"
 #include "KxDBRichEdit.h"
 #include "PublishedValuesSupport.h"
@@ -21,9 +21,12 @@ class TKeptSettingsHost : public TForm {
  public:
   using TForm::TForm;
   void Clicked(TObject*) {}
+  void UrlClicked(TObject*, const String&, TMouseButton) {}
 };
 VCL_CLASS_EX(TKeptSettingsHost, TForm, &DefaultFactory<TKeptSettingsHost>, {
-  Published<TKeptSettingsHost>(Rec).Method<&TKeptSettingsHost::Clicked>("Clicked");
+  Published<TKeptSettingsHost>(Rec)
+      .Method<&TKeptSettingsHost::Clicked>("Clicked")
+      .Method<&TKeptSettingsHost::UrlClicked>("UrlClicked");
 })
 
 const char* const KeptSettingsForm =
@@ -39,7 +42,7 @@ const char* const KeptSettingsForm =
     "    Title = 'Notes'\n"
     "    ImeMode = imClose\n"
     "    ImeName = 'Pinyin'\n"
-    "    OnURLClick = Clicked\n"
+    "    OnURLClick = UrlClicked\n"
     "  end\n"
     "  object Rich2: TKxDBRichEdit\n"
     "  end\n"
@@ -87,7 +90,7 @@ void ExpectKeptSettings(TKeptSettingsHost* F) {
   EXPECT_EQ(GetStrProp(Rich1, "Title"), "Notes");
   EXPECT_EQ(GetEnumProp(Rich1, "ImeMode"), "imClose");
   EXPECT_EQ(GetStrProp(Rich1, "ImeName"), "Pinyin");
-  EXPECT_EQ(GetMethodProp(Rich1, "OnURLClick").Name, "Clicked");
+  EXPECT_EQ(GetMethodProp(Rich1, "OnURLClick").Name, "UrlClicked");
   // Each control keeps its own: the second rich edit has the defaults.
   EXPECT_EQ(GetOrdProp(Rich2, "Zoom"), 100);
   EXPECT_EQ(GetOrdProp(Rich2, "UndoLimit"), 100);
@@ -180,7 +183,7 @@ TEST(KeptSettingsFormFile, ValuesOutsideTheTypeAreRefusedAndTheValueStays) {
   EXPECT_THROW(SetOrdProp(D, "CalendarStyle", 7), ERangeError);
   EXPECT_EQ(GetEnumProp(D, "CalendarStyle"), "csDialog");
   auto* Other = new TKxDBRichEdit(F.get());
-  EXPECT_THROW(SetObjectProp(D, "Images", Other), EPropertyError);
+  EXPECT_THROW(SetObjectProp(D, "Images", Other), EPropertyConvertError);
   EXPECT_EQ(GetObjectProp(D, "Images"), nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace vcl;
 
@@ -157,6 +158,94 @@ TEST_F(FormAndWindowManager, FormTranslucentBeforeItsWindowExistsShowsSo) {
   ASSERT_NE(W, 0u);
   EXPECT_TRUE(PumpUntil([&] { return OpacityOf(Manager, W) == 90LL * 0x01010101; }, 3000));
   delete F;
+}
+
+// What the form asks of the manager when the program changes its state:
+// the manager's connection listens on the root window, as a manager does.
+TEST_F(FormAndWindowManager, StateSetByTheProgramIsAskedOfTheManager) {
+  XSelectInput(Manager, DefaultRootWindow(Manager), SubstructureNotifyMask);
+  XSync(Manager, False);
+  const Atom State = XInternAtom(Manager, "_NET_WM_STATE", False);
+  const Atom MaxV = XInternAtom(Manager, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom MaxH = XInternAtom(Manager, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom Change = XInternAtom(Manager, "WM_CHANGE_STATE", False);
+  // The next request of the form for its window: type and first values.
+  auto NextAsk = [&](Atom& Type, long& First, long& Second, long& Third, Integer Ms = 3000) {
+    return PumpUntil(
+        [&] {
+          while (XPending(Manager)) {
+            XEvent E;
+            XNextEvent(Manager, &E);
+            if (E.type == ClientMessage && E.xclient.window == XWin) {
+              Type = E.xclient.message_type;
+              First = E.xclient.data.l[0];
+              Second = E.xclient.data.l[1];
+              Third = E.xclient.data.l[2];
+              return true;
+            }
+          }
+          return false;
+        },
+        Ms);
+  };
+  Atom Type = 0;
+  long A = 0, B = 0, C = 0;
+  Form->SetWindowState(wsMaximized);
+  ASSERT_TRUE(NextAsk(Type, A, B, C));
+  EXPECT_EQ(Type, State);
+  EXPECT_EQ(A, 1) << "add";
+  EXPECT_EQ(Atom(B), MaxV);
+  EXPECT_EQ(Atom(C), MaxH);
+  Form->SetWindowState(wsNormal);
+  ASSERT_TRUE(NextAsk(Type, A, B, C));
+  EXPECT_EQ(Type, State);
+  EXPECT_EQ(A, 0) << "remove";
+
+  Form->SetWindowState(wsMinimized);
+  ASSERT_TRUE(NextAsk(Type, A, B, C));
+  EXPECT_EQ(Type, Change);
+  EXPECT_EQ(A, IconicState);
+  // The manager does it: the window goes and is marked hidden. The form
+  // stays minimised and asks nothing more.
+  XUnmapWindow(Manager, XWin);
+  ManagerSets({"_NET_WM_STATE_HIDDEN"});
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(Form->GetWindowState(), wsMinimized);
+  EXPECT_FALSE(NextAsk(Type, A, B, C, 400)) << "no echo of the manager's own change";
+  // Restoring maps the window again.
+  Form->SetWindowState(wsNormal);
+  EXPECT_TRUE(PumpUntil([this] {
+    XWindowAttributes W;
+    return XGetWindowAttributes(Manager, XWin, &W) && W.map_state == IsViewable;
+  }, 3000));
+  EXPECT_EQ(Form->GetWindowState(), wsNormal);
+}
+
+TEST_F(FormAndWindowManager, FormShownMinimisedOrMaximisedStartsSo) {
+  for (TWindowState S : {wsMinimized, wsMaximized}) {
+    auto* F = CreateNewForm<TForm>(nullptr);
+    F->SetBounds(60, 60, 150, 100);
+    F->SetWindowState(S);
+    F->Show();
+    const ::Window W = DisplayWindowOf(F->Handle());
+    ASSERT_NE(W, 0u);
+    XSync(Manager, False);
+    PumpUntil([] { return false; }, 200);
+    XWMHints* H = XGetWMHints(Manager, W);
+    ASSERT_NE(H, nullptr);
+    EXPECT_TRUE(H->flags & StateHint);
+    EXPECT_EQ(H->initial_state, S == wsMinimized ? IconicState : NormalState);
+    XFree(H);
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    XGetWindowProperty(Manager, W, XInternAtom(Manager, "_NET_WM_STATE", False), 0, 8, False, XA_ATOM, &Type, &Format,
+                       &Count, &After, &Data);
+    EXPECT_EQ(Count, S == wsMaximized ? 2u : 0u);
+    if (Data) XFree(Data);
+    delete F;
+  }
 }
 
 }  // namespace
