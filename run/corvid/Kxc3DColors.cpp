@@ -9,9 +9,11 @@ namespace kx {
 
 namespace {
 // Every live colour set, so a destroyed one is never made active again.
+// Never destroyed: a set owned by an object of static storage made before
+// the first set is freed after every static the family made.
 std::vector<TKxc3DLocalColors*>& LiveSets() {
-  static std::vector<TKxc3DLocalColors*> Sets;
-  return Sets;
+  static auto* Sets = new std::vector<TKxc3DLocalColors*>();
+  return *Sets;
 }
 
 Byte Shifted(Byte C, Integer By) { return Byte(std::clamp(Integer(C) + By, 0, 255)); }

@@ -172,7 +172,12 @@ void TKxcAskListBoxItemStyle::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // Type information
 // ---------------------------------------------------------------------------
-VCL_CLASS(TKxc2DAlign, TPersistent)
+VCL_CLASS_EX(TKxc2DAlign, TPersistent, &DefaultFactory<TKxc2DAlign>, {
+  using C = TKxc2DAlign;
+  Published<C>(Rec)
+      .Prop("Horizontal", &C::GetHorizontal, &C::SetHorizontal).Default(fhaLeft)
+      .Prop("Vertical", &C::GetVertical, &C::SetVertical).Default(fvaTop);
+})
 VCL_CLASS_EX(TKxcIllumination, TKxc2DAlign, &DefaultFactory<TKxcIllumination>, {
   using C = TKxcIllumination;
   Published<C>(Rec).Prop("ShadowDepth", &C::GetShadowDepth, &C::SetShadowDepth).Default(2);

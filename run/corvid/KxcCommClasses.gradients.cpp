@@ -1,4 +1,5 @@
 // The gradients: the colour pair, colour lines, gradient text and fills.
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -64,13 +65,16 @@ TColor TKxcCustomGradient::GetColorFromGradientLine(Word LineLength, Word Positi
 namespace {
 // The strip colours of gradient text: channels start at the from colour and
 // grow by their single-precision increments, truncated for each strip.
-std::vector<TColorRef> StripColors(TColorRef From, TColorRef To, Integer Extent, Integer Count) {
+// Only strips First .. First + Count - 1 are kept (index 0 is strip First).
+std::vector<TColorRef> StripColors(TColorRef From, TColorRef To, Integer Extent, Integer First, Integer Count) {
   Single Ch[3] = {Single(GetRValue(From)), Single(GetGValue(From)), Single(GetBValue(From))};
   const Single Inc[3] = {(Single(GetRValue(To)) - Ch[0]) / Single(Extent), (Single(GetGValue(To)) - Ch[1]) / Single(Extent),
                          (Single(GetBValue(To)) - Ch[2]) / Single(Extent)};
   auto Level = [](Single V) { return Byte(std::clamp(Integer(std::trunc(V)), 0, 255)); };
+  for (Integer K = 0; K < First; ++K)
+    for (int I = 0; I < 3; ++I) Ch[I] += Inc[I];
   std::vector<TColorRef> Out;
-  Out.reserve(size_t(Count));
+  Out.reserve(size_t(std::max(Count, 0)));
   for (Integer K = 0; K < Count; ++K) {
     Out.push_back(RGB(Level(Ch[0]), Level(Ch[1]), Level(Ch[2])));
     for (int I = 0; I < 3; ++I) Ch[I] += Inc[I];
@@ -92,14 +96,17 @@ void TKxcCustomGradient::TextOut(HDC DC, const String& Text, const TRect& R, Int
   // One strip a pixel: strip K covers row (column) K from R's edge, up to
   // the filled share.
   const Integer N = MulDiv(E, FPercentFilling, 100);
-  const std::vector<TColorRef> Colors = StripColors(FFromRGB, FToRGB, E, N + 1);
   const TRect Area = Columns ? TRect(R.Left, R.Top, R.Left + N + 1, R.Bottom) : TRect(R.Left, R.Top, R.Right, R.Top + N + 1);
+  // Only strips that meet the clip box are worked on: a huge R costs no more
+  // than the part of it that can be seen.
   TRect Vis;
+  if (!IntersectRect(Vis, Area, D->ClipBox())) return;
+  const Integer First = Columns ? Vis.Left - R.Left : Vis.Top - R.Top;
+  const Integer Last = Columns ? Vis.Right - 1 - R.Left : Vis.Bottom - 1 - R.Top;
+  const std::vector<TColorRef> Colors = StripColors(FFromRGB, FToRGB, E, First, Last - First + 1);
   if (D->SelectedBitmap() && !D->Recorder() && D->BkMode() == TRANSPARENT && !(D->TextAlign() & TA_UPDATECP)) {
     // The letters are drawn once as a coverage mask and painted strip by
     // strip through it: the same pixels as one clipped text call a strip.
-    // Only the part that can be seen is worked on.
-    if (!IntersectRect(Vis, Area, D->ClipBox())) return;
     const Integer VW = Vis.Width(), VH = Vis.Height();
     TBitmap Mask(VW, VH);
     TDeviceContext& M = *TDeviceContext::FromHandle(Mask.Canvas()->GetHandle());
@@ -119,7 +126,7 @@ void TKxcCustomGradient::TextOut(HDC DC, const String& Text, const TRect& R, Int
         const uint32_t A = (Cover.At(PX, PY) >> 8) & 0xFF;
         if (A == 0) continue;
         Ink = TRect(std::min(Ink.Left, PX), std::min(Ink.Top, PY), std::max(Ink.Right, PX + 1), std::max(Ink.Bottom, PY + 1));
-        const TColorRef C = Colors[size_t(Columns ? PX + Vis.Left - R.Left : PY + Vis.Top - R.Top)];
+        const TColorRef C = Colors[size_t(Columns ? PX : PY)];
         Paint[size_t(PY) * VW + PX] =
             (A << 24) | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | GetBValue(C);
       }
@@ -131,8 +138,8 @@ void TKxcCustomGradient::TextOut(HDC DC, const String& Text, const TRect& R, Int
     return;
   }
   const TColor Saved = D->TextColor();
-  for (Integer K = 0; K <= N; ++K) {
-    D->SetTextColor(TColor(Colors[size_t(K)]));
+  for (Integer K = First; K <= Last; ++K) {
+    D->SetTextColor(TColor(Colors[size_t(K - First)]));
     TRect Strip = Columns ? TRect(R.Left + K, R.Top, R.Left + K + 1, R.Bottom)
                           : TRect(R.Left, R.Top + K, R.Right, R.Top + K + 1);
     D->ExtTextOut(X, Y, ETO_CLIPPED, &Strip, Text);
@@ -178,11 +185,16 @@ void TKxcGradient::Draw(HDC DC, const TRect& R, TPenStyle PenStyle, Integer PenW
     return;
   }
   if (!FBufferedDraw) return DrawPlain(*D, R, PenStyle, PenWidth);
-  // Painted off screen at the origin, then copied to R.
-  TBitmap Mem(W, H);
+  // Painted off screen, then copied to R: only the part of R the target can
+  // show, so a huge R needs no bitmap of its size.
+  TRect Seen;
+  if (!IntersectRect(Seen, R, D->ClipBox())) return;
+  TBitmap Mem(Seen.Width(), Seen.Height());
   TDeviceContext* M = Mem.Canvas()->DC();
-  DrawPlain(*M, TRect(0, 0, W, H), PenStyle, PenWidth);
-  D->BitBlt(R.Left, R.Top, W, H, M, 0, 0, SRCCOPY);
+  TRect Local = R;
+  OffsetRect(Local, -Seen.Left, -Seen.Top);
+  DrawPlain(*M, Local, PenStyle, PenWidth);
+  D->BitBlt(Seen.Left, Seen.Top, Seen.Width(), Seen.Height(), M, 0, 0, SRCCOPY);
 }
 
 void TKxcGradient::DrawPlain(TDeviceContext& D, const TRect& R, TPenStyle PenStyle, Integer PenWidth) {
@@ -200,7 +212,10 @@ void TKxcGradient::DrawPlain(TDeviceContext& D, const TRect& R, TPenStyle PenSty
       N = std::min(FSteps, W + H);
       X0 = X1 = FOrientation == fgdLeftBias ? R.Left : R.Right;
       Y0 = Y1 = R.Top;
-      if (PenWidth == 0) PenWidth = 1;
+      // A width below one counts as one (a negative one would walk the lines
+      // away from R); past W + H every point leaves R at the first move, so
+      // a larger width changes nothing but could overflow the positions.
+      PenWidth = std::clamp(PenWidth, 1, std::max(1, W + H));
       break;
     case fgdRectangle:
       W /= 2;
@@ -216,6 +231,19 @@ void TKxcGradient::DrawPlain(TDeviceContext& D, const TRect& R, TPenStyle PenSty
   if (Lines && PenStyle == psSolid && PenWidth == 1 && D.ROP2() == R2_COPYPEN && !D.Recorder() && D.SelectedBitmap())
     return DrawBias(D, R, N, DR, DG, DB);
   const TPenData OwnPen = D.Pen();
+  // Bias lines run on to R's bottom and side edges and wide pens reach past
+  // them: the lines are clipped to R, so the fill never paints its
+  // neighbours.
+  struct TClipToR {
+    TDeviceContext& D;
+    Integer Level;
+    TClipToR(TDeviceContext& AD, const TRect& R, bool On) : D(AD), Level(On ? AD.Save() : 0) {
+      if (On) D.IntersectClipRect(R);
+    }
+    ~TClipToR() {
+      if (Level) D.Restore(Level);
+    }
+  } Clip(D, R, Lines);
   for (Integer I = 0; I < N; ++I) {
     // A single step has no second colour to run to: it takes the from colour.
     auto Step = [&](Byte From, Integer Delta) { return Byte(From + (N > 1 ? MulDiv(I, Delta, N - 1) : 0)); };
@@ -347,14 +375,17 @@ void TKxcGradient::DrawBias(TDeviceContext& D, const TRect& R, Integer N, Intege
       Last = I;
       break;
     }
-  // The step of each line, up to the last line drawn.
-  const Integer Lines = MulDiv(Last + 1, Total, N);
-  std::vector<uint32_t> LineColor(size_t(std::max(Lines, 0)));
+  // Lines Bound[I] .. Bound[I + 1] - 1 take the colour of step I; lines
+  // from Bound[Last + 1] on are not drawn.
+  std::vector<Integer> Bound(size_t(Last) + 2);
+  std::vector<uint32_t> StepPixel(size_t(Last) + 1);
+  for (Integer I = 0; I <= Last + 1; ++I) Bound[size_t(I)] = MulDiv(I, Total, N);
   for (Integer I = 0; I <= Last; ++I) {
     auto Step = [&](Byte From, Integer Delta) { return Byte(From + (N > 1 ? MulDiv(I, Delta, N - 1) : 0)); };
-    const uint32_t C = PixelOf(TColor(RGB(Step(GetRValue(FFromRGB), DR), Step(GetGValue(FFromRGB), DG), Step(GetBValue(FFromRGB), DB))));
-    for (Integer J = MulDiv(I, Total, N); J < MulDiv(I + 1, Total, N) && J < Lines; ++J) LineColor[size_t(J)] = C;
+    StepPixel[size_t(I)] =
+        PixelOf(TColor(RGB(Step(GetRValue(FFromRGB), DR), Step(GetGValue(FFromRGB), DG), Step(GetBValue(FFromRGB), DB))));
   }
+  const Integer Lines = Bound[size_t(Last) + 1];
   const bool Whole = W + H - 1 <= Lines;
   TRect V;
   if (!IntersectRect(V, R, D.ClipBox())) return;
@@ -362,11 +393,19 @@ void TKxcGradient::DrawBias(TDeviceContext& D, const TRect& R, Integer N, Intege
   const Integer VW = V.Width(), VH = V.Height();
   std::vector<uint32_t> Px(size_t(VW) * VH, 0);
   const Integer Dir = FOrientation == fgdLeftBias ? 1 : -1;
+  // The colour of every line that crosses the visible part, looked up by
+  // line: lines JMin .. JMax meet it, no more than its width plus height.
+  const Integer JMin = (Dir > 0 ? V.Left : W - V.Right) + V.Top;
+  const Integer JMax = (Dir > 0 ? V.Right - 1 : W - 1 - V.Left) + V.Bottom - 1;
+  std::vector<uint32_t> LineColor(size_t(JMax - JMin + 1), 0);
+  for (Integer I = 0; I <= Last; ++I)
+    for (Integer J = std::max(Bound[size_t(I)], JMin), E = std::min({Bound[size_t(I) + 1], JMax + 1, Lines}); J < E; ++J)
+      LineColor[size_t(J - JMin)] = StepPixel[size_t(I)];
   for (Integer Y = V.Top; Y < V.Bottom; ++Y) {
     uint32_t* Out = Px.data() + size_t(Y - V.Top) * VW;
     Integer J = (Dir > 0 ? V.Left : W - 1 - V.Left) + Y;
     for (Integer X = 0; X < VW; ++X, J += Dir)
-      if (J < Lines) Out[X] = LineColor[size_t(J)];
+      if (J < Lines) Out[X] = LineColor[size_t(J - JMin)];
   }
   TPixmap Src{Px.data(), VW, VH, VW};
   // Lines not drawn leave the target as it was.

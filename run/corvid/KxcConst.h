@@ -13,6 +13,8 @@ extern const String RsERightBracketHavntALeftOnePosd;
 extern const String RsEDivideBy;
 extern const String RsEDuplicateSignsAtPos;
 extern const String RsEInvalidCharacterAtPosd;
+extern const String RsEExpressionTooDeepAtPosd;
+extern const String RsEExpressionOutOfRangeAtPosd;
 extern const String RsEOnlyOneInstanceOfTKxc3DLocalColors;
 extern const String RsEComponentTextClassMismatch;
 extern const String RsECannotTypeCharacter;

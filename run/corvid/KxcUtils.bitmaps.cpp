@@ -105,8 +105,13 @@ void CreateBitmapExt(HDC DC, TBitmap* Source, TRect& R, Integer X, Integer Y, Tc
   TDeviceContext& WD = DCOf(*Work);
   switch (DrawState) {
     case fdsDisabled: {
-      // The dark pixels of the source, embossed on the button face.
-      auto Mask = MaskOf(*Source, clBlack);
+      // The dark pixels of the source, embossed on the button face. The mask
+      // is taken from a colour copy, so a monochrome source (whose copy to a
+      // mask would keep its bits as they are) gives its black pixels too.
+      WD.SetTextColor(clBlack);
+      WD.SetBkColor(clWhite);
+      WD.BitBlt(0, 0, W, H, &DCOf(*Source), 0, 0, SRCCOPY);
+      auto Mask = MaskOf(*Work, clBlack);
       Fill(*Work, clBtnFace);
       PaintThroughMask(*Work, *Mask, clBtnHighlight, 1, 1);
       PaintThroughMask(*Work, *Mask, clBtnShadow, 0, 0);
@@ -128,18 +133,29 @@ void CreateBitmapExt(HDC DC, TBitmap* Source, TRect& R, Integer X, Integer Y, Tc
     NW = Integer(std::trunc(W * Scale));
     NH = Integer(std::trunc(H * Scale));
   }
+  const TColor Key = DrawState == fdsDisabled ? clBtnFace : TransparentColor;
+  // Only what the target can show is built and copied: a huge R costs no
+  // more than the visible part of it.
+  const TRect Clip = Target->ClipBox();
   if (NW != W || NH != H) {
     if (NW <= 0 || NH <= 0) return;
-    auto Scaled = NewBitmap(NW, NH, false);
-    DCOf(*Scaled).StretchBlt(TRect(0, 0, NW, NH), &WD, TRect(0, 0, W, H), SRCCOPY);
-    Work = std::move(Scaled);
-    W = NW;
-    H = NH;
+    TRect Seen;
+    if (!IntersectRect(Seen, TRect(OX, OY, OX + NW, OY + NH), Clip)) return;
+    // The visible part of the stretched image: the same pixels as a part of
+    // the whole stretched copy.
+    auto Scaled = NewBitmap(Seen.Width(), Seen.Height(), false);
+    const Integer SX = OX - Seen.Left, SY = OY - Seen.Top;
+    DCOf(*Scaled).StretchBlt(TRect(SX, SY, SX + NW, SY + NH), &WD, TRect(0, 0, W, H), SRCCOPY);
+    return PutImage(*Target, Seen.Left, Seen.Top, Seen.Width(), Seen.Height(), *Scaled, 0, 0, Transparent, Key);
   }
-  const TColor Key = DrawState == fdsDisabled ? clBtnFace : TransparentColor;
   if (Wallpaper != fwoTile) return PutImage(*Target, OX, OY, W, H, *Work, 0, 0, Transparent, Key);
-  for (Integer TX = OX; TX < R.Right; TX += W)
-    for (Integer TY = OY; TY < R.Bottom; TY += H)
+  // Tiles from the first one that meets the clip box to the last one.
+  auto FirstTile = [](Integer Origin, Integer Size, Integer ClipStart) {
+    return ClipStart <= Origin ? Origin : Origin + Integer((Int64(ClipStart) - Origin) / Size * Size);
+  };
+  const Integer EndX = std::min(R.Right, Clip.Right), EndY = std::min(R.Bottom, Clip.Bottom);
+  for (Integer TX = FirstTile(OX, W, Clip.Left); TX < EndX; TX += W)
+    for (Integer TY = FirstTile(OY, H, Clip.Top); TY < EndY; TY += H)
       PutImage(*Target, TX, TY, std::min(W, R.Right - TX), std::min(H, R.Bottom - TY), *Work, 0, 0, Transparent, Key);
 }
 
@@ -200,11 +216,13 @@ void GetWindowImageFrom(TWinControl* Control, Integer X, Integer Y, bool DrawSel
   for (Integer I = 0; I < Control->ControlCount(); ++I) {
     TControl* Child = Control->Controls(I);
     auto* Win = dynamic_cast<TWinControl*>(Child);
+    // What cannot be seen is not part of the image, windowed or not.
+    if (!Child->Visible()) continue;
     if (DrawChildWindows && Win) {
       GetWindowImageFrom(Win, X + Child->Left(), Y + Child->Top(), true, true, DC);
       continue;
     }
-    if (Child->Visible()) PaintByMessage(Child, *D, DC, TPoint(X + Child->Left(), Y + Child->Top()));
+    PaintByMessage(Child, *D, DC, TPoint(X + Child->Left(), Y + Child->Top()));
   }
 }
 

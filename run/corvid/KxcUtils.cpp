@@ -24,9 +24,9 @@ void SelectFontOf(TDeviceContext& D, TFont* Font) {
   D.SetTextColor(Font->GetColor());
 }
 
-Byte ShiftChannel(Byte C, Integer By) { return Byte(std::clamp(Integer(C) + By, 0, 255)); }
+Byte ShiftChannel(Byte C, Int64 By) { return Byte(std::clamp<Int64>(Int64(C) + By, 0, 255)); }
 
-TColor ShiftColor(TColor Color, Integer By) {
+TColor ShiftColor(TColor Color, Int64 By) {
   const TColorRef C = TColorRef(ColorToRGB(Color));
   return TColor(RGB(ShiftChannel(GetRValue(C), By), ShiftChannel(GetGValue(C), By), ShiftChannel(GetBValue(C), By)));
 }
@@ -101,7 +101,20 @@ void ExtTextOutExt(HDC DC, Integer X, Integer Y, const TRect& R, const String& T
   }
   Integer S = Delineated ? 4 : 2;
   if (Style == fstNone || Style == fstShadow) S = S / 2 - 1;
-  const Integer Depth = Illumination ? Illumination->GetShadowDepth() : 2;
+  Integer Depth = Illumination ? Illumination->GetShadowDepth() : 2;
+  // Passes that start beyond what the clip rectangle and the context can
+  // show paint nothing: a depth past them is cut there, so any depth ends
+  // soon and no position overflows.
+  if (Depth > 0) {
+    TRect Vis;
+    if (!IntersectRect(Vis, R, D->ClipBox())) {
+      Depth = 0;  // the clipped effect passes cannot show at all
+    } else {
+      const TSize Ext = D->TextExtent(Text);
+      const Int64 Reach = std::max<Int64>(Int64(Vis.Right) - X + Ext.cx, Int64(Vis.Bottom) - Y + Ext.cy) + 4;
+      if (Int64(Depth) > Reach) Depth = Integer(std::max<Int64>(Reach, 0));
+    }
+  }
   if (!FaceOnly) switch (Style) {
       case fstRaised:
         Pass(HighlightColor, X, Y);
@@ -373,7 +386,7 @@ TFont* CreateRotatedFont(TFont* Font, Integer Escapement) {
 
 void CalcShadowAndHighlightColors(TColor BaseColor, TKxcCustomLabelColors* Colors) {
   if (!Colors) return;
-  if (Colors->GetAutoShadow()) Colors->SetShadow(ShiftColor(BaseColor, -Colors->GetColorShadowShift()));
+  if (Colors->GetAutoShadow()) Colors->SetShadow(ShiftColor(BaseColor, -Int64(Colors->GetColorShadowShift())));
   if (Colors->GetAutoHighlight()) Colors->SetHighlight(ShiftColor(BaseColor, Colors->GetColorHighlightShift()));
 }
 

@@ -135,8 +135,10 @@ TControl* FindControlAtPt(TWinControl* Parent, const TPoint& Point, TClass Contr
 // System and program
 // ---------------------------------------------------------------------------
 void Msg(const String& Text);
-// Types Text with key presses (shift where a character needs it). Raises
-// for a character no key types.
+// Types Text (UTF-8) into this application with key presses (shift where a
+// character needs it); characters without a key come as an input method
+// sends them. Raises, before typing anything, for text that is not UTF-8
+// and for a control character no key types.
 void TypeStringOnKeyboard(const String& Text);
 // Plays the wave resource Name; false when there is no such resource.
 bool PlayWaveResource(const String& Name);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #include "Classes.Streams.h"
 #include "Classes.Streaming.h"
@@ -50,7 +52,7 @@ class TCalcParser {
       Next();
       if (IsSign(FCh)) throw Exception(Format(RsEDuplicateSignsAtPos, {FPos - 1}));
       const Single T = Term();
-      V = Op == '+' ? V + T : V - T;
+      V = Checked(Op == '+' ? double(V) + T : double(V) - T);
     }
     return V;
   }
@@ -62,21 +64,41 @@ class TCalcParser {
       Next();
       const Single F = Factor();
       if (Op == '*') {
-        V = V * F;
+        V = Checked(double(V) * F);
       } else {
         if (F == 0) throw Exception(RsEDivideBy);
-        V = V / F;
+        V = Checked(double(V) / F);
       }
     }
     return V;
   }
 
+  // Brackets and signs nest at most this deep: deeper text is refused
+  // before the recursion can exhaust the stack.
+  static constexpr Integer MaxDepth = 256;
+  struct TDepth {
+    Integer& N;
+    explicit TDepth(Integer& ANest, Integer At) : N(ANest) {
+      if (++N > MaxDepth) throw Exception(Format(RsEExpressionTooDeepAtPosd, {At}));
+    }
+    ~TDepth() { --N; }
+  };
+
+  // A result that single precision cannot hold is a range error.
+  Single Checked(double V) const {
+    if (!std::isfinite(V) || std::fabs(V) > double(std::numeric_limits<Single>::max()))
+      throw Exception(Format(RsEExpressionOutOfRangeAtPosd, {FPos}));
+    return Single(V);
+  }
+
   Single Factor() {
     if (FCh == '-') {
+      TDepth Nest(FNest, FPos);
       Next();
       return -Factor();
     }
     if (FCh == '(') {
+      TDepth Nest(FNest, FPos);
       Next();
       const Single V = Expression();
       if (FCh != ')') throw Exception(RsERightBracketsNotFound);
@@ -107,11 +129,12 @@ class TCalcParser {
     --FPos;
     Next();
     if (FCh == '.' || FCh == ',') Invalid();
-    return Single(Fraction > 0 ? Value / std::pow(10.0, Fraction) : Value);
+    return Checked(Fraction > 0 ? Value / std::pow(10.0, Fraction) : Value);
   }
 
   const String& FText;
   Integer FPos = 0;
+  Integer FNest = 0;
   char FCh = 0;
 };
 }  // namespace
@@ -128,20 +151,35 @@ Single CalcMathString(const String& Expression) {
 namespace {
 using U32 = std::u32string;
 
+// Strict UTF-8: a broken or overlong sequence, a surrogate or a value past
+// U+10FFFF becomes one U+FFFD for its longest valid start, and decoding goes
+// on with the byte after it, so no character that follows is lost.
 U32 Decode(const String& S) {
   U32 Out;
-  for (size_t I = 0; I < S.size();) {
+  const size_t Size = S.size();
+  for (size_t I = 0; I < Size;) {
     const unsigned char C = S[I];
-    const int N = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 1;
-    if (N == 1 || I + N > S.size()) {
+    if (C < 0x80) {
       Out.push_back(C);
       ++I;
       continue;
     }
-    char32_t V = C & (0x7F >> N);
-    for (int K = 1; K < N; ++K) V = (V << 6) | (S[I + K] & 0x3F);
-    Out.push_back(V);
-    I += N;
+    Integer N = 0;
+    char32_t V = 0;
+    unsigned char Lo = 0x80, Hi = 0xBF;  // range of the second byte
+    if (C >= 0xC2 && C <= 0xDF) N = 2, V = C & 0x1F;
+    else if (C >= 0xE0 && C <= 0xEF) N = 3, V = C & 0x0F, Lo = C == 0xE0 ? 0xA0 : 0x80, Hi = C == 0xED ? 0x9F : 0xBF;
+    else if (C >= 0xF0 && C <= 0xF4) N = 4, V = C & 0x07, Lo = C == 0xF0 ? 0x90 : 0x80, Hi = C == 0xF4 ? 0x8F : 0xBF;
+    size_t K = 1;
+    bool Whole = N > 0;
+    for (; Whole && K < size_t(N); ++K) {
+      const unsigned char T = I + K < Size ? S[I + K] : 0;
+      if (T < (K == 1 ? Lo : 0x80) || T > (K == 1 ? Hi : 0xBF)) Whole = false;
+      else V = (V << 6) | (T & 0x3F);
+      if (!Whole) break;
+    }
+    Out.push_back(Whole ? V : char32_t(0xFFFD));
+    I += Whole ? size_t(N) : std::max<size_t>(K, 1);
   }
   return Out;
 }
@@ -168,8 +206,20 @@ String Encode(const U32& S) {
   return Out;
 }
 
+// One pass that builds the result, so many matches cost linear time.
 void ReplaceAll(U32& S, const U32& From, const U32& To) {
-  for (size_t P = S.find(From); P != U32::npos; P = S.find(From, P + To.size())) S.replace(P, From.size(), To);
+  size_t P = S.find(From);
+  if (P == U32::npos) return;
+  U32 Out;
+  Out.reserve(S.size());
+  size_t Done = 0;
+  for (; P != U32::npos; P = S.find(From, Done)) {
+    Out.append(S, Done, P - Done);
+    Out += To;
+    Done = P + From.size();
+  }
+  Out.append(S, Done, U32::npos);
+  S = std::move(Out);
 }
 
 struct TTranslitPair {
@@ -259,7 +309,18 @@ void StringToComponent(TComponent* Component, const String& Text) {
   bool Known = false;
   for (TClass C = Component->ClassType(); C && !Known; C = C->Parent) Known = SameText(C->Name, Named);
   if (!Known) throw EReadError(Format(RsEComponentTextClassMismatch, {Named, Component->ClassName()}));
-  // A text that fails part-way leaves the component as it was.
+  // The text is tried on a scratch instance of the class first, so a text
+  // that fails part-way leaves the component exactly as it was: also the
+  // properties it had at their defaults, and no child it did not have.
+  std::unique_ptr<TComponent> Scratch;
+  try {
+    Scratch.reset(Component->ClassType()->CreateComponent(nullptr));
+  } catch (...) {
+    Scratch.reset();  // a class that cannot be made on its own is read directly
+  }
+  if (Scratch) ReadText(Scratch.get(), Text);
+  Scratch.reset();
+  // What only the real component can refuse is undone as far as its text goes.
   const String Before = ComponentToString(Component);
   try {
     ReadText(Component, Text);
@@ -289,7 +350,13 @@ void LoadComponentFromTextFile(TComponent* Component, const String& FileName) {
 // Conversions and strings
 // ---------------------------------------------------------------------------
 namespace {
-Integer RoundEven(double V) { return Integer(std::nearbyint(V)); }
+// A pixel count that does not fit a 32-bit integer is a range error.
+Integer RoundEven(double V) {
+  const double R = std::nearbyint(V);
+  if (!(R >= double(std::numeric_limits<Integer>::min()) && R <= double(std::numeric_limits<Integer>::max())))
+    throw ERangeError("Length out of range");
+  return Integer(R);
+}
 }  // namespace
 
 Integer InchesToPixels(HDC DC, Single Value, bool Horizontal) {
@@ -317,10 +384,11 @@ String ExpandString(const String& S, Integer Length) {
 const char* StrPosExt(const char* Str1, const char* Str2, Cardinal Str1Len) {
   if (!Str1 || !Str2 || !*Str2) return nullptr;
   const size_t L2 = std::strlen(Str2);
-  if (Str1Len < L2) return nullptr;
-  // Only the first Str1Len bytes are read, so Str1 needs no terminator there;
-  // a match may end right at Str1Len.
-  for (size_t I = 0; I <= Str1Len - L2; ++I)
+  // Str1 ends at its terminator or after Str1Len bytes, whichever comes
+  // first; a match may end right at that end.
+  const size_t L1 = strnlen(Str1, Str1Len);
+  if (L1 < L2) return nullptr;
+  for (size_t I = 0; I <= L1 - L2; ++I)
     if (std::memcmp(Str1 + I, Str2, L2) == 0) return Str1 + I;
   return nullptr;
 }
@@ -364,12 +432,17 @@ TControl* FindControlAtPt(TWinControl* Parent, const TPoint& Point, TClass Contr
 void Msg(const String& Text) { MessageBox(GetForegroundWindow(), Text, String(), MB_ICONINFORMATION); }
 
 void TypeStringOnKeyboard(const String& Text) {
+  // The whole text is checked before the first key goes out, so a refused
+  // text types nothing. Characters without a key of their own come as an
+  // input method sends them.
+  if (Encode(Decode(Text)) != Text) throw Exception(Format(RsECannotTypeCharacter, {String("(not UTF-8)")}));
   for (char C : Text) {
     Integer Key = 0;
     bool Shift = false;
-    if (!CharToVirtualKey(C, Key, Shift)) throw Exception(Format(RsECannotTypeCharacter, {String(1, C)}));
-    SimulateKeyPress(Key, Shift);
+    if (Byte(C) < 0x80 && !CharToVirtualKey(C, Key, Shift))
+      throw Exception(Format(RsECannotTypeCharacter, {Format("#%d", {Integer(Byte(C))})}));
   }
+  SimulateText(Text);
 }
 
 namespace {
