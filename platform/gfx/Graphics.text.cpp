@@ -83,6 +83,9 @@ struct TFaceInfo {
   Integer Index = 0;
   FcCharSet* Charset = nullptr;
   std::vector<bool> Covers;  // the characters below CoverLimit it holds
+  // Whether it is made for Chinese or Japanese: some fonts made for Korean
+  // alone draw ideographs as their Hangul readings.
+  bool ForHan = false;
   hb_face_t* Hb = nullptr;
   // The fonts fontconfig falls back on for characters this one lacks, best
   // first (found when first needed).
@@ -106,6 +109,10 @@ void TakeCoverage(TFaceInfo& I, FcPattern* P) {
   if (FcPatternGetInteger(P, FC_INDEX, 0, &Index) == FcResultMatch) I.Index = Index;
   FcCharSet* CS = nullptr;
   if (FcPatternGetCharSet(P, FC_CHARSET, 0, &CS) == FcResultMatch && CS) I.Charset = FcCharSetCopy(CS);
+  FcLangSet* Langs = nullptr;
+  if (FcPatternGetLangSet(P, FC_LANG, 0, &Langs) == FcResultMatch && Langs)
+    for (const char* L : {"zh-cn", "zh-tw", "ja"})
+      I.ForHan |= FcLangSetHasLang(Langs, reinterpret_cast<const FcChar8*>(L)) != FcLangDifferentLang;
   I.Covers.assign(TFaceInfo::CoverLimit, false);
   for (uint32_t C = 0; I.Charset && C < TFaceInfo::CoverLimit; ++C) I.Covers[C] = FcCharSetHasChar(I.Charset, C);
 }
@@ -436,7 +443,19 @@ bool text::IsClusterStart(const String& S, size_t I) {
   if (I == 0 || I >= S.size()) return true;
   if ((static_cast<unsigned char>(S[I]) & 0xC0) == 0x80) return false;
   size_t Len;
-  return !ExtendsCluster(CharBefore(S, I), DecodeAt(S, I, Len));
+  const uint32_t Prev = CharBefore(S, I), C = DecodeAt(S, I, Len);
+  auto Regional = [](uint32_t R) { return R >= 0x1F1E6 && R <= 0x1F1FF; };
+  if (Regional(Prev) && Regional(C)) {
+    // Regional indicators show a flag two by two: I begins one after an
+    // even count of them.
+    size_t Count = 0;
+    for (size_t P = I; P > 0 && Regional(CharBefore(S, P)); ++Count) {
+      --P;
+      while (P > 0 && (static_cast<unsigned char>(S[P]) & 0xC0) == 0x80) --P;
+    }
+    return Count % 2 == 0;
+  }
+  return !ExtendsCluster(Prev, C);
 }
 
 size_t text::NextClusterStart(const String& S, size_t I) {
@@ -575,11 +594,18 @@ void ShapeFull(const TScaledFont& F, const String& Clean, TGlyphRun& Run) {
       }
       if (F.Info->Has(C) || C < 0x20) continue;
       if (!Chain) Chain = &ChainLocked(const_cast<TFaceInfo&>(*F.Info));
+      // An ideograph comes from a font made for it where one has it.
+      const TFaceInfo* Pick = nullptr;
+      const bool Han = Scripts[K] == HB_SCRIPT_HAN;
       for (const TFaceInfo* I : *Chain)
-        if (I->Has(C)) {
-          FontOfChar[K] = Use(I);
-          break;
+        if (I->Has(C) && (!Pick || I->ForHan)) {
+          if (!Pick) Pick = I;
+          if (!Han || I->ForHan) {
+            Pick = I;
+            break;
+          }
         }
+      if (Pick) FontOfChar[K] = Use(Pick);
     }
   }
 
@@ -1152,6 +1178,38 @@ double PlaceOf(const std::vector<TShownCluster>& Cs, size_t O) {
   return C.Rtl ? C.Right - Share : C.Left + Share;
 }
 
+// The length of the well-formed UTF-8 character at I that the repaired text
+// keeps, 0 for a byte it replaces.
+size_t KeptCharAt(const String& S, size_t I) {
+  const unsigned char C = S[I];
+  const size_t Len = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 0;
+  if (Len == 0 || C == 0 || I + Len > S.size()) return 0;
+  for (size_t K = 1; K < Len; ++K)
+    if ((static_cast<unsigned char>(S[I + K]) >> 6) != 2) return 0;
+  if (Len == 1) return 1;
+  uint32_t CP = C & (0x7F >> Len);
+  for (size_t K = 1; K < Len; ++K) CP = (CP << 6) | (S[I + K] & 0x3F);
+  static constexpr uint32_t Min[] = {0, 0, 0x80, 0x800, 0x10000};
+  return CP >= Min[Len] && CP <= 0x10FFFF && (CP < 0xD800 || CP > 0xDFFF) ? Len : 0;
+}
+
+// Byte offsets in a text as given and in its repaired form (each byte that
+// is not UTF-8 shows as U+FFFD, three bytes): Line's offset O in Clean, or
+// (Back) Clean's offset O in Line, the start of a repaired byte for an
+// offset inside its replacement.
+size_t RepairedOffset(const String& Line, const String& Clean, size_t O, bool Back) {
+  if (Line.size() == Clean.size()) return std::min(O, Line.size());  // nothing was repaired
+  size_t Raw = 0, Fixed = 0;
+  while (Raw < Line.size() && (Back ? Fixed < O : Raw < O)) {
+    const size_t Len = KeptCharAt(Line, Raw);
+    const size_t Shown = Len ? Len : 3;  // a replaced byte shows as three
+    if (Back && Fixed + Shown > O) break;
+    Raw += Len ? Len : 1;
+    Fixed += Shown;
+  }
+  return Back ? Raw : Fixed;
+}
+
 const TGlyphRun& RunOf(const TFontData& D, const String& Text) {
   const TScaledFont* F;
   {
@@ -1169,7 +1227,7 @@ Integer text::CaretX(const TFontData& D, const String& Line, size_t Offset) {
   if (Line.empty()) return 0;
   const String Clean = SanitiseUTF8(Line);
   const TGlyphRun& Run = RunOf(D, Line);
-  return Integer(std::lround(PlaceOf(ShownClusters(Run, Clean), std::min(Offset, Clean.size()))));
+  return Integer(std::lround(PlaceOf(ShownClusters(Run, Clean), RepairedOffset(Line, Clean, Offset, false))));
 }
 
 size_t text::OffsetAtX(const TFontData& D, const String& Line, Integer X) {
@@ -1184,7 +1242,7 @@ size_t text::OffsetAtX(const TFontData& D, const String& Line, Integer X) {
     if (Gap < BestGap) BestGap = Gap, Best = O;
     if (O >= Clean.size()) break;
   }
-  return std::min(Best, Line.size());
+  return RepairedOffset(Line, Clean, Best, true);
 }
 
 size_t text::VisualNeighbour(const TFontData& D, const String& Line, size_t Offset, bool Rightwards) {
@@ -1194,13 +1252,14 @@ size_t text::VisualNeighbour(const TFontData& D, const String& Line, size_t Offs
   for (bool R : Run.Rtl) AnyRtl |= R;
   if (!AnyRtl) return Rightwards ? NextClusterStart(Line, Offset) : PrevClusterStart(Line, Offset);
   const std::vector<TShownCluster> Cs = ShownClusters(Run, Clean);
-  const double Here = PlaceOf(Cs, Offset);
-  size_t Best = Offset;
+  const size_t From = RepairedOffset(Line, Clean, Offset, false);
+  const double Here = PlaceOf(Cs, From);
+  size_t Best = From;
   double BestX = 0;
   bool Found = false;
   for (size_t O = 0;; O = NextClusterStart(Clean, O)) {
     const double X = PlaceOf(Cs, O);
-    if (O != Offset && (Rightwards ? X > Here + 0.5 : X < Here - 0.5) &&
+    if (O != From && (Rightwards ? X > Here + 0.5 : X < Here - 0.5) &&
         (!Found || (Rightwards ? X < BestX : X > BestX))) {
       Best = O;
       BestX = X;
@@ -1208,7 +1267,7 @@ size_t text::VisualNeighbour(const TFontData& D, const String& Line, size_t Offs
     }
     if (O >= Clean.size()) break;
   }
-  return std::min(Best, Line.size());
+  return RepairedOffset(Line, Clean, Best, true);
 }
 
 std::vector<std::pair<Integer, Integer>> text::SelectionSpans(const TFontData& D, const String& Line, size_t From,
@@ -1217,6 +1276,8 @@ std::vector<std::pair<Integer, Integer>> text::SelectionSpans(const TFontData& D
   if (Line.empty() || From >= To) return Out;
   const String Clean = SanitiseUTF8(Line);
   const TGlyphRun& Run = RunOf(D, Line);
+  From = RepairedOffset(Line, Clean, From, false);
+  To = RepairedOffset(Line, Clean, To, false);
   std::vector<std::pair<double, double>> Spans;
   for (const TShownCluster& C : ShownClusters(Run, Clean)) {
     const size_t A = std::max(From, C.From), B = std::min(To, C.To);
@@ -1370,6 +1431,59 @@ size_t CharStartAt(const String& S, size_t I) {
 
 size_t NextCharStart(const String& S, size_t I) { return text::NextClusterStart(S, I); }
 
+// Chinese and Japanese text has no spaces between its words: a line may
+// break before or after an ideograph, a kana or a fullwidth form.
+bool BreaksAround(uint32_t C) {
+  return (C >= 0x2E80 && C < 0xA000 && !(C >= 0x3130 && C < 0x3190)) || (C >= 0xF900 && C < 0xFB00) ||
+         (C >= 0xFE30 && C < 0xFE50) || (C >= 0xFF00 && C < 0xFF61) || (C >= 0x20000 && C < 0x40000);
+}
+
+// Marks that never begin a line (closing brackets, stops, small kana, the
+// length mark) and brackets that never end one.
+bool NoLineStart(uint32_t C) {
+  static constexpr std::u32string_view Set =
+      U"\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\u300D\u300F\u3011\u3015\u3009\u300B\u3019\u3017"
+      U"\uFF5D\uFF3D\u30FC\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095\u3096\u30A1"
+      U"\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\u30FB\u3005\u301C\u309D\u309E"
+      U"\u30FD\u30FE)]}.,!?:;%";
+  return Set.find(char32_t(C)) != std::u32string_view::npos;
+}
+bool NoLineEnd(uint32_t C) {
+  static constexpr std::u32string_view Set = U"\uFF08\u300C\u300E\u3010\u3014\u3008\u300A\u3018\u3016\uFF5B\uFF3B([{";
+  return Set.find(char32_t(C)) != std::u32string_view::npos;
+}
+
+// Whether a line may end before byte offset P (a cluster start inside a
+// word).
+bool BreakBefore(const String& S, size_t P) {
+  if (P == 0 || P >= S.size()) return false;
+  size_t Len;
+  const uint32_t A = CharBefore(S, P), B = DecodeAt(S, P, Len);
+  return (BreaksAround(A) || BreaksAround(B)) && !NoLineStart(B) && !NoLineEnd(A);
+}
+
+// Whether the word From..To holds a place a line may break at.
+bool BreaksInside(const String& S, size_t From, size_t To) {
+  for (size_t I = From, Len; I < To; I += Len)
+    if (BreaksAround(DecodeAt(S, I, Len))) return true;
+  return false;
+}
+
+// The last place in (From, To] a line may end at, npos for none; To is
+// taken when a break may come before it (or it ends the text).
+size_t LastBreak(const String& S, size_t From, size_t To) {
+  for (size_t P = CharStartAt(S, To); P > From; P = PrevCharStart(S, P))
+    if (P >= S.size() || BreakBefore(S, P)) return P;
+  return String::npos;
+}
+
+// The first place in (From, To) a line may end at, else To.
+size_t FirstBreak(const String& S, size_t From, size_t To) {
+  for (size_t P = NextCharStart(S, From); P < To; P = NextCharStart(S, P))
+    if (BreakBefore(S, P)) return P;
+  return To;
+}
+
 // The longest cut of S from From (a character boundary) up to Limit (one
 // too) for which Fits(cut) holds, taking From to fit: the cut is found by
 // steps that double, then by halving between the last cut that fitted and
@@ -1432,14 +1546,29 @@ struct TLayout {
   Cardinal Format;
   Integer TabWidth;
 
+  // Right-to-left reading: a line holding right-to-left letters is read
+  // from the right whatever it begins with (a right-to-left mark put
+  // before it, which shows nothing). Lines without such letters show as
+  // they are.
+  String Reading(const String& S) const {
+    if (!(Format & DT_RTLREADING)) return S;
+    for (size_t I = 0, Len; I < S.size(); I += Len) {
+      const uint32_t C = DecodeAt(S, I, Len);
+      if ((C >= 0x590 && C < 0x900) || (C >= 0xFB1D && C < 0xFE00) || (C >= 0xFE70 && C < 0xFF00) ||
+          (C >= 0x10800 && C < 0x11000) || (C >= 0x1E800 && C < 0x1F000))
+        return "\xE2\x80\x8F" + S;
+    }
+    return S;
+  }
+
   // Width with tabs expanded when asked for.
   Integer Width(const String& S) const {
-    if (!(Format & DT_EXPANDTABS) || S.find('\t') == String::npos) return WidthOf(F, S);
+    if (!(Format & DT_EXPANDTABS) || S.find('\t') == String::npos) return WidthOf(F, Reading(S));
     Integer X = 0;
     size_t Start = 0;
     for (;;) {
       size_t Tab = S.find('\t', Start);
-      X += WidthOf(F, S.substr(Start, Tab == String::npos ? String::npos : Tab - Start));
+      X += WidthOf(F, Reading(S.substr(Start, Tab == String::npos ? String::npos : Tab - Start)));
       if (Tab == String::npos) return X;
       X = (X / TabWidth + 1) * TabWidth;
       Start = Tab + 1;
@@ -1503,6 +1632,7 @@ struct TLayout {
     // The end of the word scanned last: a word broken over many lines is
     // scanned once, not once a line.
     size_t WordFrom = String::npos, WordTo = 0;
+    bool WordBreaks = false;  // whether that word may break inside (ideographs)
     size_t LastPiece = 0;  // the length of the last piece of a broken word
     while (Start < N || Start == 0) {
       size_t End = Start, LastFit = String::npos;
@@ -1515,18 +1645,31 @@ struct TLayout {
           WordFrom = WordEnd;
           while (WordEnd < N && L.Text[WordEnd] != ' ') ++WordEnd;
           WordTo = WordEnd;
+          WordBreaks = BreaksInside(L.Text, WordFrom, WordTo);
         }
-        if (BreakWords && LastFit == String::npos) {
+        if ((BreakWords || WordBreaks) && LastFit == String::npos) {
           // The line's first word: measured only as far as it fits.
           const size_t Cut = LongestFit(
               L.Text, Start, WordEnd,
               [&](size_t C) { return Width(L.Text.substr(Start, C - Start)) <= MaxWidth; }, LastPiece);
           if (Cut < WordEnd) {
-            End = std::max(Cut, NextCharStart(L.Text, Start));
+            // Ideographs break between them, else where the edge cuts the
+            // word; with neither, the word overflows as little as it can.
+            const size_t B = WordBreaks ? LastBreak(L.Text, Start, Cut) : String::npos;
+            End = B != String::npos ? B
+                  : BreakWords      ? std::max(Cut, NextCharStart(L.Text, Start))
+                                    : FirstBreak(L.Text, Start, WordEnd);
             LastPiece = End - Start;
             break;
           }
-        } else if (Width(L.Text.substr(Start, WordEnd - Start)) > MaxWidth && LastFit != String::npos) {
+        } else if (LastFit != String::npos && Width(L.Text.substr(Start, WordEnd - Start)) > MaxWidth) {
+          // A word of ideographs fills the rest of the line.
+          if (WordBreaks) {
+            const size_t Cut = LongestFit(L.Text, WordFrom, WordEnd, [&](size_t C) {
+              return Width(L.Text.substr(Start, C - Start)) <= MaxWidth;
+            });
+            if (const size_t B = LastBreak(L.Text, WordFrom, Cut); B != String::npos) End = B;
+          }
           break;
         }
         LastFit = WordEnd;
@@ -1727,14 +1870,14 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
         for (;;) {
           size_t Tab = L.Text.find('\t', Start);
           String Part = L.Text.substr(Start, Tab == String::npos ? String::npos : Tab - Start);
-          ExtTextOut(X + TX, Y, TextOptions, TextRect, Part);
-          TX += WidthOf(F, Part);
+          ExtTextOut(X + TX, Y, TextOptions, TextRect, Lay.Reading(Part));
+          TX += WidthOf(F, Lay.Reading(Part));
           if (Tab == String::npos) break;
           TX = (TX / Lay.TabWidth + 1) * Lay.TabWidth;
           Start = Tab + 1;
         }
       } else {
-        ExtTextOut(X, Y, TextOptions, TextRect, L.Text);
+        ExtTextOut(X, Y, TextOptions, TextRect, Lay.Reading(L.Text));
       }
     }
     if (Format & DT_HIDEPREFIX) continue;
@@ -1742,6 +1885,16 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
       if (U >= L.Text.size()) continue;
       const size_t Next = NextCharStart(L.Text, U);
       Integer UX1 = X + Lay.Width(L.Text.substr(0, U)), UX2 = X + Lay.Width(L.Text.substr(0, Next));
+      // In shaped text (right to left, joined) the marked character lies
+      // where its cluster shows, not after the text before it.
+      if (Upright && !((Format & DT_EXPANDTABS) && L.Text.find('\t') != String::npos)) {
+        const String Shown = Lay.Reading(L.Text);
+        if (!text::IsPlain(Font(), Shown)) {
+          const size_t Shift = Shown.size() - L.Text.size();
+          const auto Spans = text::SelectionSpans(Font(), Shown, U + Shift, Next + Shift);
+          if (!Spans.empty()) UX1 = X + Spans.front().first, UX2 = X + Spans.back().second;
+        }
+      }
       Integer UY = Y + F.Metric.tmAscent + F.UnderlineY;
       TRect Line(UX1, UY, UX2, UY + F.UnderlineH);
       if (!Narrow || IntersectRect(Line, Line, Within)) FillRect(Line, Under);

@@ -76,6 +76,20 @@ Integer NextCluster(const String& S, Integer P) {
   return P >= Integer(S.size()) ? Integer(S.size()) : Integer(text::NextClusterStart(S, size_t(std::max(0, P))));
 }
 
+// Where Backspace deletes back to from P: one character, so a letter's
+// marks go one by one, but a whole emoji sequence (a modifier, a joiner,
+// a variation selector, a keycap or a flag's second letter holds it
+// together), which shows as one picture and would leave half of itself.
+Integer BackspaceFrom(const String& S, Integer P) {
+  const Integer Char = PrevChar(S, P), Cluster = PrevCluster(S, P);
+  if (Cluster >= Char) return Char;
+  const String Whole = S.substr(size_t(Cluster), size_t(P - Cluster));
+  for (const char* Glue : {"\xE2\x80\x8D", "\xEF\xB8\x8F", "\xE2\x83\xA3", "\xF0\x9F\x8F\xBB", "\xF0\x9F\x8F\xBC",
+                           "\xF0\x9F\x8F\xBD", "\xF0\x9F\x8F\xBE", "\xF0\x9F\x8F\xBF", "\xF3\xA0", "\xF0\x9F\x87"})
+    if (Whole.find(Glue) != String::npos) return Cluster;
+  return Char;
+}
+
 }  // namespace
 
 void Frame3D(TCanvas* C, TRect& R, TColor Top, TColor Bottom, Integer Width) {
@@ -623,7 +637,7 @@ void TCustomEdit::KeyPress(Char& Key) {
     if (FSelLength > 0) ClearSelection();
     else if (FSelStart > 0) {
       String T = GetText();
-      Integer P = PrevChar(T, FSelStart);
+      Integer P = BackspaceFrom(T, FSelStart);
       ReplaceRange(P, FSelStart - P, String());
     }
     return;

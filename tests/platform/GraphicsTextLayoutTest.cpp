@@ -28,7 +28,15 @@ const std::vector<TLayoutCase>& Cases() {
   return All;
 }
 
-// The lines greedy word breaking gives when each candidate is measured alone.
+// Whether the character at I is an ideograph or a kana (U+3000..U+9FFF),
+// which a line may break before or after.
+bool LayoutIdeographAt(const String& S, size_t I) {
+  const unsigned char C = S[I];
+  return C >= 0xE3 && C <= 0xE9 && I + 2 < S.size();
+}
+
+// The lines greedy word breaking gives when each candidate is measured
+// alone; words end at spaces and beside ideographs.
 std::vector<String> WrapByHand(TCanvas* C, const String& S, Integer MaxWidth) {
   std::vector<String> Lines;
   size_t Start = 0, N = S.size();
@@ -38,7 +46,15 @@ std::vector<String> WrapByHand(TCanvas* C, const String& S, Integer MaxWidth) {
     while (End < N) {
       size_t WordEnd = End;
       while (WordEnd < N && S[WordEnd] == ' ') ++WordEnd;
-      while (WordEnd < N && S[WordEnd] != ' ') ++WordEnd;
+      while (WordEnd < N && S[WordEnd] != ' ') {
+        size_t Next = WordEnd + 1;
+        while (Next < N && (static_cast<unsigned char>(S[Next]) & 0xC0) == 0x80) ++Next;
+        if (Next < N && S[Next] != ' ' && (LayoutIdeographAt(S, WordEnd) || LayoutIdeographAt(S, Next))) {
+          WordEnd = Next;
+          break;
+        }
+        WordEnd = Next;
+      }
       if (Any && C->TextWidth(S.substr(Start, WordEnd - Start)) > MaxWidth) break;
       Any = true;
       End = WordEnd;
