@@ -14,7 +14,7 @@ PACKAGES = cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchma
            zlib1g-dev libffi-dev libexpat1-dev libcairo2-dev libfreetype-dev libfontconfig-dev \
            libpng-dev libjpeg-dev libgif-dev libxlsxwriter-dev libminizip-dev python3 fonts-dejavu-core \
            fonts-liberation2 libx11-dev libxtst-dev xvfb fp-compiler \
-           libsqlite3-dev libharfbuzz-dev libfribidi-dev fonts-droid-fallback fonts-freefont-ttf fonts-alee
+           libsqlite3-dev mold libharfbuzz-dev libfribidi-dev fonts-droid-fallback fonts-freefont-ttf fonts-alee
 
 # Packages only the benchmarks need (their peers: Python 3's csv and sqlite3 modules, Lua).
 BENCH_PACKAGES = python3 lua5.4
