@@ -293,6 +293,8 @@ int main(int argc, char** argv) {
                 Big.Last);
     std::printf("  ratio paint / Cairo floor: %.2f (1,000) %.2f (1,000,000)\n", Small.Paint / Floor,
                 Big.Paint / Floor);
+    std::printf("  ratio page down / Cairo floor: %.2f (1,000) %.2f (1,000,000)\n", Small.PageDown / Floor,
+                Big.PageDown / Floor);
     std::printf("  ratio 1,000,000 / 1,000 records: paint %.2f  page down %.2f  last %.2f\n",
                 Big.Paint / Small.Paint, Big.PageDown / Small.PageDown, Big.Last / Small.Last);
   };

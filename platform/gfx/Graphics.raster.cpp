@@ -1,8 +1,12 @@
 // The device context: attributes, coordinate spaces, clipping, the state
 // stack, and the rasterisation of lines, shapes, fills and blits.
+#include <cairo.h>
+#include <pixman.h>
+
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "Graphics.internal.h"
@@ -110,6 +114,140 @@ TClipRegion ThickPolyline(const std::vector<TPoint>& P, Integer Width, bool Clos
                                   WINDING, Limit);
   }
   return R;
+}
+
+
+// Cuts the segment (X0,Y0)-(X1,Y1) to the box; false when it misses it.
+bool CutToBox(double& X0, double& Y0, double& X1, double& Y1, double L, double T, double R, double B) {
+  const double DX = X1 - X0, DY = Y1 - Y0;
+  double T0 = 0, T1 = 1;
+  auto Cut = [&](double P, double Q) {  // keeps the part where P * t <= Q
+    if (P == 0) return Q >= 0;
+    const double U = Q / P;
+    if (P < 0) {
+      if (U > T1) return false;
+      T0 = std::max(T0, U);
+    } else {
+      if (U < T0) return false;
+      T1 = std::min(T1, U);
+    }
+    return true;
+  };
+  if (!(Cut(-DX, X0 - L) && Cut(DX, R - X0) && Cut(-DY, Y0 - T) && Cut(DY, B - Y0))) return false;
+  const double AX = X0, AY = Y0;
+  if (T1 < 1) X1 = AX + T1 * DX, Y1 = AY + T1 * DY;
+  if (T0 > 0) X0 = AX + T0 * DX, Y0 = AY + T0 * DY;
+  return true;
+}
+
+// A wide pen's polyline through Cairo's stroker: round caps and joins (the
+// pens' only ones), centred on the pixel centres, each pixel whose centre
+// the stroke covers painted once. Each segment is stroked on its own with
+// round caps: where two meet, their caps make the round join exactly.
+// (Stroked as one path, overlapping or joined segments lose and gain pixel
+// centres near where their edges cross in Cairo's unsmoothed rasteriser.) A copying pen strokes the bitmap itself
+// within the clip; other mixes take the stroke's pixels as a region first.
+// False for a pen far wider than the clip (the caller builds regions, whose
+// cost is what the clip holds, where Cairo's round caps would cost what
+// the pen spans).
+bool StrokeWide(TDeviceContext& DC, const std::vector<TPoint>& P, bool Closed) {
+  const TPenData& Pen = DC.Pen();
+  TBitmap* Bmp = DC.SelectedBitmap();
+  const TClipRegion& Clip = TRaster::Clip(DC);
+  if (P.empty() || !Bmp || Bmp->Empty() || Clip.IsEmpty()) return true;
+  if (Int64(Pen.Width) > 2 * (Int64(Clip.Bounds().Width()) + Clip.Bounds().Height()) + 64) return false;
+  // A segment reaching far beyond the bitmap is cut to the bitmap (parts
+  // more than half the pen outside never show), which keeps its coordinates
+  // well inside Cairo's range. Others are stroked as they are: the pixels
+  // drawn never depend on the clip.
+  const double Reach = Pen.Width / 2.0 + 2, Far = double(1 << 22);
+  const TRect CB = Clip.Bounds();
+  const double BL = -Reach, BT = -Reach, BR = Bmp->Width() + Reach, BB = Bmp->Height() + Reach;
+  struct TSegment {
+    double X0, Y0, X1, Y1;
+  };
+  std::vector<TSegment> Segments;
+  double ML = HUGE_VAL, MT = HUGE_VAL, MR = -HUGE_VAL, MB = -HUGE_VAL;  // bounds of what is kept
+  auto Keep = [&](double X, double Y) {
+    ML = std::min(ML, X), MT = std::min(MT, Y), MR = std::max(MR, X), MB = std::max(MB, Y);
+  };
+  const size_t N = P.size(), Segs = N == 1 ? 1 : (Closed ? N : N - 1);
+  for (size_t I = 0; I < Segs; ++I) {
+    const TPoint &A = P[I], &B = P[(I + 1) % N];
+    double X0 = A.X + 0.5, Y0 = A.Y + 0.5, X1 = B.X + 0.5, Y1 = B.Y + 0.5;
+    const bool Near = std::max({std::abs(X0), std::abs(Y0), std::abs(X1), std::abs(Y1)}) < Far;
+    if (!Near && !CutToBox(X0, Y0, X1, Y1, BL, BT, BR, BB)) continue;
+    Segments.push_back({X0, Y0, X1, Y1});
+    Keep(X0, Y0);
+    Keep(X1, Y1);
+  }
+  if (Segments.empty()) return true;
+  auto Trace = [&](cairo_t* Cr) {
+    cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(Cr, Pen.Width);
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
+    // Round caps finer than Cairo's default tolerance, so that no pixel
+    // centre just inside the pen's circle is lost to the polygon.
+    cairo_set_tolerance(Cr, 0.02);
+    for (const TSegment& G : Segments) {
+      cairo_move_to(Cr, G.X0, G.Y0);
+      cairo_line_to(Cr, G.X1, G.Y1);
+      cairo_stroke(Cr);
+    }
+  };
+  if (DC.ROP2() == R2_COPYPEN) {
+    cairo_surface_t* S = Bmp->CairoSurface();
+    if (!S) return true;
+    cairo_t* Cr = cairo_create(S);
+    // The clip as Cairo's pixel-aligned rectangles.
+    if (Clip.Kind() == SIMPLEREGION) {
+      cairo_rectangle(Cr, CB.Left, CB.Top, CB.Width(), CB.Height());
+    } else {
+      Clip.ForEachRect([Cr](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+        cairo_rectangle(Cr, X1, Y1, X2 - X1, Y2 - Y1);
+      });
+    }
+    cairo_clip(Cr);
+    const uint32_t C = ColorToPixel(Pen.Color);
+    cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(Cr, ((C >> 16) & 0xFF) / 255.0, ((C >> 8) & 0xFF) / 255.0, (C & 0xFF) / 255.0);
+    Trace(Cr);
+    cairo_destroy(Cr);
+    return true;
+  }
+  // A coverage mask over the part of the clip the stroke can reach.
+  TRect Area;
+  const TRect Reached(Integer(std::floor(ML - Reach)), Integer(std::floor(MT - Reach)), Integer(std::ceil(MR + Reach)),
+                      Integer(std::ceil(MB + Reach)));
+  if (!IntersectRect(Area, Reached, CB)) return true;
+  cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, Area.Width(), Area.Height());
+  cairo_t* Cr = cairo_create(Mask);
+  cairo_translate(Cr, -Area.Left, -Area.Top);
+  Trace(Cr);
+  cairo_destroy(Cr);
+  cairo_surface_flush(Mask);
+  const unsigned char* Data = cairo_image_surface_get_data(Mask);
+  const int Stride = cairo_image_surface_get_stride(Mask);
+  std::vector<TClipRegion::Band> Bands;
+  for (Integer Y = 0; Y < Area.Height() && Data; ++Y) {
+    const unsigned char* Row = Data + size_t(Y) * size_t(Stride);
+    TClipRegion::Band Band{Area.Top + Y, Area.Top + Y + 1, {}};
+    for (Integer X = 0; X < Area.Width();) {
+      if (!Row[X]) {
+        ++X;
+        continue;
+      }
+      Integer E = X;
+      while (E < Area.Width() && Row[E]) ++E;
+      Band.Spans.emplace_back(Area.Left + X, Area.Left + E);
+      X = E;
+    }
+    if (!Band.Spans.empty()) Bands.push_back(std::move(Band));
+  }
+  cairo_surface_destroy(Mask);
+  TRaster::PaintRegion(DC, TClipRegion::FromBands(std::move(Bands)), TRaster::SolidPaint(Pen.Color, DC.ROP2()));
+  return true;
 }
 
 // Points of a cubic Bezier chain, flattened and rounded to pixels.
@@ -225,13 +363,49 @@ TRaster::TTarget TRaster::Target(TDeviceContext& DC) {
 
 namespace {
 
+// A hatch brush as its repeating 8 x 8 tile: the colour of each pixel and
+// whether it is painted at all (the gaps of a transparent background are not).
+// A row of the tile lists the columns it paints, so a sparse hatch over a
+// transparent background costs its lines, not its area.
+struct THatchTile {
+  uint32_t Color[8][8];
+  uint8_t Column[8][8];
+  uint8_t Count[8] = {};
+  explicit THatchTile(const TPaintSpec& P) {
+    for (Integer Y = 0; Y < 8; ++Y)
+      for (Integer X = 0; X < 8; ++X) {
+        uint32_t C = 0;
+        // The tile's pixel (X, Y) is the one at Origin + (X, Y).
+        if (!P.At(P.Origin.X + X, P.Origin.Y + Y, C)) continue;
+        Column[Y][Count[Y]] = uint8_t(X);
+        Color[Y][Count[Y]++] = C | 0xFF000000u;
+      }
+  }
+};
+
 // Paints the rows Y1..Y2, columns X1..X2 of the target.
-void PaintSpan(const TRaster::TTarget& T, const TPaintSpec& P, Integer Y1, Integer Y2, Integer X1, Integer X2) {
+void PaintSpan(const TRaster::TTarget& T, const TPaintSpec& P, Integer Y1, Integer Y2, Integer X1, Integer X2,
+               const THatchTile* Tile = nullptr) {
   const bool Plain = !P.Pattern && P.Hatch < 0 && !P.Checker;
+  if (Plain && P.Rop2 == R2_COPYPEN && X1 < X2 && Y1 < Y2 &&
+      pixman_fill(T.Bits, T.Width, 32, X1, Y1, X2 - X1, Y2 - Y1, P.Color | 0xFF000000u))
+    return;
   for (Integer Y = Y1; Y < Y2; ++Y) {
     uint32_t* Row = &T.At(0, Y);
     if (Plain && P.Rop2 == R2_COPYPEN) {
       std::fill(Row + X1, Row + X2, P.Color | 0xFF000000u);
+      continue;
+    }
+    if (Tile) {
+      const Integer TY = (Y - P.Origin.Y) & 7, N = Tile->Count[TY];
+      const uint32_t* C = Tile->Color[TY];
+      const uint8_t* Col = Tile->Column[TY];
+      // From the tile's start at or before X1, eight pixels a step.
+      for (Integer X0 = X1 - ((X1 - P.Origin.X) & 7); X0 < X2; X0 += 8)
+        for (Integer I = 0; I < N; ++I) {
+          const Integer X = X0 + Col[I];
+          if (X >= X1 && X < X2) Row[X] = C[I];
+        }
       continue;
     }
     for (Integer X = X1; X < X2; ++X) {
@@ -288,8 +462,18 @@ void TRaster::PaintRegion(TDeviceContext& DC, const TClipRegion& Region, const T
   if (Region.IsEmpty()) return;
   TTarget T = Target(DC);
   if (!T.Bits) return;
-  TClipRegion R = Region * DC.EffectiveClip();
-  R.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) { PaintSpan(T, P, Y1, Y2, X1, X2); });
+  // A clip rectangle around the whole region leaves it as it is.
+  const TClipRegion& Clip = DC.EffectiveClip();
+  TRect Both;
+  const bool Inside = Clip.Kind() == SIMPLEREGION && IntersectRect(Both, Clip.Bounds(), Region.Bounds()) &&
+                      Both == Region.Bounds();
+  TClipRegion Cut;
+  if (!Inside) Cut = Region * Clip;
+  const TClipRegion& R = Inside ? Region : Cut;
+  std::optional<THatchTile> Tile;
+  if (P.Hatch >= 0 && !P.Pattern && P.Rop2 == R2_COPYPEN) Tile.emplace(P);
+  const THatchTile* TP = Tile ? &*Tile : nullptr;
+  R.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) { PaintSpan(T, P, Y1, Y2, X1, X2, TP); });
 }
 
 void TRaster::PaintRect(TDeviceContext& DC, const TRect& R, const TPaintSpec& P, const TRect* Limit) {
@@ -297,7 +481,10 @@ void TRaster::PaintRect(TDeviceContext& DC, const TRect& R, const TPaintSpec& P,
   if (Area.IsEmpty() || (Limit && !IntersectRect(Area, Area, *Limit))) return;
   TTarget T = Target(DC);
   if (!T.Bits) return;
-  ForEachClipped(DC, Area, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) { PaintSpan(T, P, Y1, Y2, X1, X2); });
+  std::optional<THatchTile> Tile;
+  if (P.Hatch >= 0 && !P.Pattern && P.Rop2 == R2_COPYPEN) Tile.emplace(P);
+  const THatchTile* TP = Tile ? &*Tile : nullptr;
+  ForEachClipped(DC, Area, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) { PaintSpan(T, P, Y1, Y2, X1, X2, TP); });
 }
 
 void TRaster::PaintMask(TDeviceContext& DC, Integer X0, Integer Y0, Integer W, Integer H,
@@ -436,6 +623,7 @@ struct TShapeDrawer {
   void Polyline(const std::vector<TPoint>& P, bool Closed) {
     if (NoPen() || P.empty()) return;
     if (!Thin()) {
+      if (StrokeWide(DC, P, Closed)) return;
       // Painted as it is (no border is taken of it): the clip's bounds are enough.
       TRect L = Inflated(TRaster::Clip(DC).Bounds(), 2);
       PaintPen(ThickPolyline(P, DC.Pen().Width, Closed, &L));
@@ -731,6 +919,7 @@ void TDeviceContext::LineTo(Integer X, Integer Y) {
   TPoint A = ToPixels(From), B = ToPixels(To);
   ClipLineToPixels(ToPixels(TPoint()), From, To, A, B);
   if (!S.Thin()) {
+    if (StrokeWide(*this, {A, B}, false)) return;
     TRect L = S.Limit();
     S.PaintPen(ThickPolyline({A, B}, FState.Pen.Width, false, &L));
     return;
@@ -1162,7 +1351,23 @@ void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRe
   // copies or fills whole row spans.
   const bool Spans = Kind == TBlitKind::Rop && RopOrKey == SRCCOPY && (SW == DW || SW == 1) && (!FlipX || SW == 1) &&
                      S.Left >= 0 && S.Right <= Src.Width;
+  // The source column of each target column, worked out once (-1: beyond
+  // the source's pixels).
+  const TRect AB = Area.Bounds();
+  std::vector<Integer> ColOf(size_t(std::max<Integer>(0, AB.Width())));
+  for (Integer X = AB.Left; X < AB.Right; ++X) {
+    Integer RX = Integer((int64_t(X - D.Left) * SW) / DW);
+    if (FlipX) RX = SW - 1 - RX;
+    const Integer SXp = S.Left + RX;
+    ColOf[size_t(X - AB.Left)] = SXp >= 0 && SXp < Src.Width ? SXp : -1;
+  }
+  // A target row drawn from the same source row as the one above it is a
+  // copy of that row, unless the source is the target itself.
+  const uint32_t* TargetEnd = T.Bits + size_t(T.Width) * size_t(T.Height);
+  const bool SrcApart = Src.Bits + size_t(Src.Stride) * size_t(Src.Height) <= T.Bits || Src.Bits >= TargetEnd;
+  const bool PlainCopy = Kind == TBlitKind::Rop && RopOrKey == SRCCOPY;
   Area.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+    Integer LastRow = -1;
     for (Integer Y = Y1; Y < Y2; ++Y) {
       Integer RY = Integer((int64_t(Y - D.Top) * SH) / DH);
       if (FlipY) RY = SH - 1 - RY;
@@ -1175,11 +1380,25 @@ void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRe
                          size_t(X2 - X1) * sizeof(uint32_t));
         continue;
       }
+      const Integer* Cols = ColOf.data() + (X1 - AB.Left);
+      if (PlainCopy) {
+        uint32_t* Out = &T.At(X1, Y);
+        if (SrcApart && Y > Y1 && SYp == LastRow) {
+          std::memcpy(Out, &T.At(X1, Y - 1), size_t(X2 - X1) * sizeof(uint32_t));
+          continue;
+        }
+        LastRow = SYp;
+        if (!RowIn) {
+          std::fill(Out, Out + (X2 - X1), 0xFF000000u);
+          continue;
+        }
+        const uint32_t* In = Src.Bits + size_t(SYp) * size_t(Src.Stride);
+        for (Integer I = 0; I < X2 - X1; ++I) Out[I] = Cols[I] >= 0 ? In[Cols[I]] : 0xFF000000u;
+        continue;
+      }
       for (Integer X = X1; X < X2; ++X) {
-        Integer RX = Integer((int64_t(X - D.Left) * SW) / DW);
-        if (FlipX) RX = SW - 1 - RX;
-        Integer SXp = S.Left + RX;
-        uint32_t SPx = RowIn && SXp >= 0 && SXp < Src.Width ? Src.At(SXp, SYp) : 0xFF000000u;
+        const Integer SXp = Cols[X - X1];
+        uint32_t SPx = RowIn && SXp >= 0 ? Src.At(SXp, SYp) : 0xFF000000u;
         uint32_t& DPx = T.At(X, Y);
         switch (Kind) {
           case TBlitKind::Rop: {

@@ -1,5 +1,7 @@
 // TClipRegion: pixel sets as bands of spans, and the set operations on them.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Graphics.h"
 
@@ -20,33 +22,48 @@ bool Apply(Integer Mode, bool A, bool B) {
   }
 }
 
-// Combines two sorted span lists by sweeping their edges.
+// Combines two sorted span lists by sweeping their edges in order.
 Spans CombineSpans(const Spans& A, const Spans& B, Integer Mode) {
-  std::vector<Integer> Xs;
-  Xs.reserve((A.size() + B.size()) * 2);
-  for (const auto& S : A) Xs.insert(Xs.end(), {S.first, S.second});
-  for (const auto& S : B) Xs.insert(Xs.end(), {S.first, S.second});
-  std::sort(Xs.begin(), Xs.end());
-  Xs.erase(std::unique(Xs.begin(), Xs.end()), Xs.end());
+  constexpr Integer End = std::numeric_limits<Integer>::max();
   Spans R;
+  R.reserve(A.size() + B.size());
   size_t IA = 0, IB = 0;
-  for (size_t I = 0; I + 1 < Xs.size(); ++I) {
-    Integer X = Xs[I];
-    while (IA < A.size() && A[IA].second <= X) ++IA;
-    while (IB < B.size() && B[IB].second <= X) ++IB;
-    bool InA = IA < A.size() && A[IA].first <= X;
-    bool InB = IB < B.size() && B[IB].first <= X;
-    if (!Apply(Mode, InA, InB)) continue;
-    if (!R.empty() && R.back().second == X)
-      R.back().second = Xs[I + 1];
-    else
-      R.emplace_back(X, Xs[I + 1]);
+  bool InA = false, InB = false, In = false;
+  Integer Start = 0;
+  for (;;) {
+    const Integer XA = IA < A.size() ? (InA ? A[IA].second : A[IA].first) : End;
+    const Integer XB = IB < B.size() ? (InB ? B[IB].second : B[IB].first) : End;
+    const Integer X = std::min(XA, XB);
+    if (X == End) break;
+    if (XA == X) {
+      if (InA) ++IA;
+      InA = !InA;
+    }
+    if (XB == X) {
+      if (InB) ++IB;
+      InB = !InB;
+    }
+    const bool Now = Apply(Mode, InA, InB);
+    if (Now == In) continue;
+    In = Now;
+    if (!Now) {
+      if (Start < X) R.emplace_back(Start, X);
+    } else if (!R.empty() && R.back().second == X) {
+      Start = R.back().first;  // touches the span before: one span
+      R.pop_back();
+    } else {
+      Start = X;
+    }
   }
   return R;
 }
 
 // Sorts and merges overlapping or touching spans.
 void NormaliseSpans(Spans& S) {
+  bool Normal = true;
+  for (size_t I = 0; I < S.size() && Normal; ++I)
+    Normal = S[I].first < S[I].second && (I == 0 || S[I - 1].second < S[I].first);
+  if (Normal) return;
   std::sort(S.begin(), S.end());
   Spans R;
   for (const auto& P : S) {
@@ -146,10 +163,14 @@ TClipRegion TClipRegion::Combine(const TClipRegion& A, const TClipRegion& B, Int
     IntersectRect(R, A.FBounds, B.FBounds);
     return TClipRegion(R);
   }
-  std::vector<Integer> Ys;
-  for (const auto* Rg : {&A, &B})
-    for (const auto& Bd : Rg->FBands) Ys.insert(Ys.end(), {Bd.Top, Bd.Bottom});
-  std::sort(Ys.begin(), Ys.end());
+  // The band edges of each are in order already: merged, not sorted.
+  std::vector<Integer> EA, EB, Ys;
+  EA.reserve(A.FBands.size() * 2);
+  EB.reserve(B.FBands.size() * 2);
+  for (const auto& Bd : A.FBands) EA.insert(EA.end(), {Bd.Top, Bd.Bottom});
+  for (const auto& Bd : B.FBands) EB.insert(EB.end(), {Bd.Top, Bd.Bottom});
+  Ys.resize(EA.size() + EB.size());
+  std::merge(EA.begin(), EA.end(), EB.begin(), EB.end(), Ys.begin());
   Ys.erase(std::unique(Ys.begin(), Ys.end()), Ys.end());
   static const Spans None;
   std::vector<Band> Bands;

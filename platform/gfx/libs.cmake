@@ -1,7 +1,7 @@
 # System libraries behind the graphics layer: Cairo image surfaces, FreeType
 # fonts found through fontconfig, libpng, libjpeg(-turbo) and giflib for
-# image files.
-pkg_check_modules(GFX REQUIRED IMPORTED_TARGET cairo freetype2 fontconfig libpng libjpeg libgif)
+# image files; pixman (under Cairo) fills the canvas's solid spans.
+pkg_check_modules(GFX REQUIRED IMPORTED_TARGET cairo pixman-1 freetype2 fontconfig libpng libjpeg libgif)
 target_link_libraries(vcl PUBLIC PkgConfig::GFX)
 target_include_directories(vcl PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # Text shaping (HarfBuzz) and right-to-left ordering (FriBidi) serve the text
