@@ -27,6 +27,9 @@ struct TDragProgress {
 // The dragged control while its drag is being finished, cleared when a drop
 // or leave handler frees it.
 TControl* GEnding = nullptr;
+// The control whose drag is being started, cleared when its start handler
+// frees it.
+TControl* GStarting = nullptr;
 
 TDragDockObject* DockObject() { return dynamic_cast<TDragDockObject*>(GDrag.Object); }
 
@@ -227,6 +230,7 @@ TPoint GDragStart;
 
 void DragControlDestroyed(TControl* Control) {
   if (GEnding == Control) GEnding = nullptr;
+  if (GStarting == Control) GStarting = nullptr;
   if (GDrag.Target == Control) {
     GDrag.Target = nullptr;
     GDrag.Accepted = false;
@@ -283,10 +287,22 @@ void TControl::BeginDrag(bool Immediate, Integer Threshold) {
   if (ComponentState().Contains(csDesigning) || GDrag.Control) return;
   TDragObject* Obj = nullptr;
   const bool Docking = FDragKind == dkDock;
-  if (Docking)
-    DoStartDock(Obj);
-  else
-    DoStartDrag(Obj);
+  {
+    // A start handler may free this control (closing its form): no drag
+    // starts then.
+    TControl* const Outer = GStarting;
+    GStarting = this;
+    if (Docking)
+      DoStartDock(Obj);
+    else
+      DoStartDrag(Obj);
+    const bool Gone = GStarting != this;
+    GStarting = Outer;
+    if (Gone) {
+      detail::GHasDragStart = false;
+      return;
+    }
+  }
   GDrag.Control = this;
   GDrag.OwnsObject = Obj == nullptr;
   if (!Obj) Obj = Docking ? static_cast<TDragObject*>(new TDragDockObject(this)) : new TDragControlObject(this);

@@ -1311,12 +1311,21 @@ bool TWinControl::DoKeyUp(TWMKey& M) {
   return false;
 }
 
+// A key handler may free its own control (closing its form), whatever key
+// it leaves: the control's window then is gone, and nothing is handed on.
+// (Without a window at the start there is nothing to look at.)
+namespace {
+bool StillControlOf(HWND Wnd, const TWinControl* C) { return !Wnd || FindControl(Wnd) == C; }
+}  // namespace
+
 void TWinControl::WMKeyDown(TWMKey& M) {
-  if (!DoKeyDown(M)) DefaultHandler(reinterpret_cast<TMessage&>(M));
+  const HWND Own = FHandle;
+  if (!DoKeyDown(M) && StillControlOf(Own, this)) DefaultHandler(reinterpret_cast<TMessage&>(M));
 }
 
 void TWinControl::WMKeyUp(TWMKey& M) {
-  if (!DoKeyUp(M)) DefaultHandler(reinterpret_cast<TMessage&>(M));
+  const HWND Own = FHandle;
+  if (!DoKeyUp(M) && StillControlOf(Own, this)) DefaultHandler(reinterpret_cast<TMessage&>(M));
 }
 
 // A character of several bytes arrives one WM_CHAR per byte: the bytes are
@@ -1327,12 +1336,16 @@ void TWinControl::WMChar(TWMKey& M) {
   String Typed;
   if (!TakeTypedChar(FTypedBytes, Char(Byte(M.CharCode)), Typed)) return;
   char32_t Key = TypedCharCode(Typed);
-  if (!Key || !DoKeyPressEvent(Key)) return;
+  const HWND Own = FHandle;
+  if (!Key || !DoKeyPressEvent(Key) || !StillControlOf(Own, this)) return;
   const String Bytes = TypedCharText(Key);
   for (Char C : Bytes) {
     M.CharCode = Word(Byte(C));
     M.Result = 0;
-    if (!DoKeyPress(M)) DefaultHandler(reinterpret_cast<TMessage&>(M));
+    const bool Taken = DoKeyPress(M);
+    if (!StillControlOf(Own, this)) return;
+    if (!Taken) DefaultHandler(reinterpret_cast<TMessage&>(M));
+    if (!StillControlOf(Own, this)) return;
   }
 }
 

@@ -370,7 +370,7 @@ void TKxTFInPlaceApptEditor::KeyDown(Word& Key, TShiftState Shift) {
     auto* View = dynamic_cast<TKxTFDays*>(GetParent());
     if (!View) return;
     Key = 0;
-    View->FinishEditAppt();
+    if (!View->FinishEditApptKept()) return;  // the store's handler freed the view (and this editor)
     if (View->Showing() && View->CanFocus()) View->SetFocus();
     return;
   }
@@ -399,13 +399,15 @@ void TKxTFInPlaceApptEditor::DoExit() {
   struct TReset {
     TKxTFInPlaceApptEditor* E;
     TKxTFDays* V;
+    bool Gone = false;  // the store's handler freed the view and this editor
     ~TReset() {
+      if (Gone) return;
       E->FCancelled = false;
       if (V && V->Showing() && V->CanFocus()) V->SetFocus();
     }
   } Reset{this, View};
   if (!FCancelled) {
-    if (View) View->FinishEditAppt();
+    if (View) Reset.Gone = !View->FinishEditApptKept();
   } else if (QuickEntry && Appt) {
     TKxTFAppt* A = Appt;
     Appt = nullptr;

@@ -376,7 +376,7 @@ void TKxTFDays::Loaded() {
 }
 
 void TKxTFDays::Resize() {
-  FinishEditAppt();
+  if (!FinishEditApptKept()) return;
   AlignScrollBars();
   if (!Loading()) {
     if (GetDataHeight() < FRowHeight) FRowHeight = std::max(GetDataHeight(), 1);
@@ -442,15 +442,19 @@ void TKxTFDays::WndProc(TMessage& Message) {
 }
 
 void TKxTFDays::DoEnter() {
+  // OnEnter and the focus events may free this view.
+  TKxTFWatch Alive(FHint->Watches());
   TKxTFControl::DoEnter();
-  if (OnFocusedColChanged) OnFocusedColChanged(this);
-  if (OnFocusedRowChanged) OnFocusedRowChanged(this);
-  Invalidate();
+  if (!Alive.Gone && OnFocusedColChanged) OnFocusedColChanged(this);
+  if (!Alive.Gone && OnFocusedRowChanged) OnFocusedRowChanged(this);
+  if (!Alive.Gone) Invalidate();
 }
 
 void TKxTFDays::DoExit() {
+  TKxTFWatch Alive(FHint->Watches());  // as in DoEnter
   if (OnFocusedColChanged) OnFocusedColChanged(this);
-  if (OnFocusedRowChanged) OnFocusedRowChanged(this);
+  if (!Alive.Gone && OnFocusedRowChanged) OnFocusedRowChanged(this);
+  if (Alive.Gone) return;
   Invalidate();
   TKxTFControl::DoExit();
 }
@@ -551,7 +555,11 @@ void TKxTFDays::CalcStartEndRows(TKxTFAppt* Appt, TDateTime SchedDate, Integer& 
 }
 
 void TKxTFDays::SetGranularity(Integer Value) {
-  if (OnGranularityChanging) OnGranularityChanging(this, Value);
+  if (OnGranularityChanging) {
+    TKxTFWatch Alive(FHint->Watches());  // the handler may free this view
+    OnGranularityChanging(this, Value);
+    if (Alive.Gone) return;
+  }
   Value = std::clamp(Value, 1, 60);
   while (60 % Value != 0) --Value;
   const Integer Limit = 32767 / ((60 / Value) * 24);
@@ -711,7 +719,7 @@ void TKxTFDays::SetOptions(TKxTFDaysOptions Value) {
     // The text is written as the editor showed it (with or without its
     // line breaks); a store that refuses it leaves the options as they were.
     FOptions = Old;
-    FinishEditAppt();
+    if (!FinishEditApptKept()) return;
     FOptions = Value;
   }
   Invalidate();
@@ -1161,8 +1169,11 @@ void TKxTFDays::CheckSBParams() {
 
 void TKxTFDays::ScrollBarScroll(TObject* Sender, TScrollCode Code, Integer& ScrollPos) {
   if (Loading()) return;
-  FocusView();
-  FinishEditAppt();
+  {
+    TKxTFWatch Alive(FHint->Watches());  // the focus and edit handlers may free this view
+    FocusView();
+    if (Alive.Gone || !FinishEditApptKept()) return;
+  }
   if (Code != scLineUp && Code != scLineDown && Code != scPageUp && Code != scPageDown &&
       Code != scTrack)
     return;
@@ -1196,7 +1207,7 @@ void TKxTFDays::SetTopRow(Integer Value) {
   Value = std::min(Value, std::max(RowCount() - 1, 0));
   if (Value == FTopRow) return;
   if (Value < 0) throw EKxTFDaysError(RsERowIndexOutOfBounds);
-  FinishEditAppt();
+  if (!FinishEditApptKept()) return;
   FTopRow = Value;
   if (Loading()) return;
   FVScrollBar->SetRange(std::min(Value, FVScrollBar->GetMax()), FVScrollBar->GetMax());
@@ -1233,21 +1244,28 @@ void TKxTFDays::SetFocusedRow(Integer Value) {
   if (Value == FFocusedRow) return;
   if (Value < -1 || Value >= RowCount()) throw EKxTFDaysError(RsERowIndexOutOfBounds);
   FFocusedRow = Value;
+  // Taking the focus and the focus events run handlers that may free this
+  // view.
+  TKxTFWatch Alive(FHint->Watches());
   FocusView();
+  if (Alive.Gone) return;
   if (!FSelAppt && Value >= 0) RowInView(Value);
+  if (Alive.Gone) return;
   if (OnFocusedRowChanged) OnFocusedRowChanged(this);
-  Invalidate();
+  if (!Alive.Gone) Invalidate();
 }
 
 void TKxTFDays::SetFocusedCol(Integer Value) {
   if (Value == FFocusedCol) return;
   if (Value < -1 || Value >= FCols->Count()) throw EKxTFDaysError(RsEColumnIndexOutOfBounds);
   FFocusedCol = Value;
+  TKxTFWatch Alive(FHint->Watches());  // as in SetFocusedRow
   FocusView();
-  if (FCols->Updating()) return;
+  if (Alive.Gone || FCols->Updating()) return;
   if (Value >= 0) ColInView(Value);
+  if (Alive.Gone) return;
   if (OnFocusedColChanged) OnFocusedColChanged(this);
-  Invalidate();
+  if (!Alive.Gone) Invalidate();
 }
 
 void TKxTFDays::RowInView(Integer Row) {
@@ -1310,7 +1328,7 @@ void TKxTFDays::RelSchedNotification(TKxTFSched* Schedule) {
 
 void TKxTFDays::SetScheduleManager(TKxTFScheduleManager* Value) {
   if (Value == FScheduleManager) return;
-  FinishEditAppt();  // may raise: nothing has changed yet
+  if (!FinishEditApptKept()) return;  // may raise: nothing has changed yet
   ForgetAppts(false);
   for (TCollectionItem* I : *FCols) static_cast<TKxTFDaysCol*>(I)->Disconnect();
   TKxTFControl::SetScheduleManager(Value);

@@ -306,9 +306,12 @@ bool TKxTFDays::DropAppt(TKxTFDragInfo* DragInfo, Integer X, Integer Y) {
 }
 
 void TKxTFDays::DoStartDrag(TDragObject*& DragObject) {
+  // The edit's and OnStartDrag's handlers may free this view.
+  TKxTFWatch Alive(FHint->Watches());
   FinishEditAppt();
+  if (Alive.Gone) return;
   TKxTFControl::DoStartDrag(DragObject);
-  if (!DragInfo()) return;
+  if (Alive.Gone || !DragInfo()) return;
   DragInfo()->Appt = FSelAppt;
   const Integer Col = FPressCol >= 0 ? FPressCol : FFocusedCol;
   if (Col >= 0 && Col < FCols->Count()) DragInfo()->Schedule = FCols->Items(Col)->Schedule();

@@ -253,7 +253,7 @@ void TKxTFDays::ShowSelHint(const TKxTFDaysCoord& Coord, bool EndMoved) {
 // Double clicks
 // ---------------------------------------------------------------------------
 void TKxTFDays::DblClick() {
-  FinishEditAppt();
+  if (!FinishEditApptKept()) return;
   TKxTFControl::DblClick();
 }
 

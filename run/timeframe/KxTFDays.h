@@ -1006,6 +1006,9 @@ class TKxTFDays : public TKxTFControl {
   // texts (agoShowText) edits them.
   void EditAppt(Integer Col, TKxTFAppt* Appt);
   virtual void FinishEditAppt();
+  // FinishEditAppt, false when a handler it ran (the store's, through the
+  // appointment's post) freed this view.
+  bool FinishEditApptKept();
   // Ends an open edit without writing it, as Escape in the editor does (a
   // quick-entry appointment, never posted, is freed).
   void CancelEditAppt();

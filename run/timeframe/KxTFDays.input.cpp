@@ -336,11 +336,15 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
   const bool Ctrl = Shift.Contains(ssCtrl), Alt = Shift.Contains(ssAlt),
              Sh = Shift.Contains(ssShift);
   const Integer Rows = RowCount(), Page = FullVisibleRows();
+  // The focus events may free this view: the key then goes no further.
+  TKxTFWatch Alive(FHint->Watches());
   auto FocusRow = [&](Integer Row) {
     if (Rows > 0) SetFocusedRow(std::clamp(Row, 0, Rows - 1));
+    return !Alive.Gone;
   };
   auto FocusCol = [&](Integer Col) {
     if (FCols->Count() > 0) SetFocusedCol(std::clamp(Col, 0, FCols->Count() - 1));
+    return !Alive.Gone;
   };
   // Moves the template's date by days or months; at the ends of the years 1
   // to 9999 a key changes nothing.
@@ -371,10 +375,10 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
       } else if (!Alt) {
         if (Up) {
           SetTopRow(std::max(FTopRow - Page, 0));
-          FocusRow(std::max(FFocusedRow - Page, FTopRow));
+          if (Alive.Gone || !FocusRow(std::max(FFocusedRow - Page, FTopRow))) break;
         } else {
           SetTopRow(std::min(FTopRow + Page, Rows - Page));
-          FocusRow(std::min(FFocusedRow + Page, Rows - 1));
+          if (Alive.Gone || !FocusRow(std::min(FFocusedRow + Page, Rows - 1))) break;
         }
         MoveFocus(Shift);
       }
@@ -385,8 +389,7 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
         TimeInView(AdjustEndTime(FPrimeTime->GetEndTime()));
       } else if (!Alt && Rows > 0) {
         RowInView(Rows - 1);
-        FocusRow(Rows - 1);
-        MoveFocus(Shift);
+        if (!Alive.Gone && FocusRow(Rows - 1)) MoveFocus(Shift);
       }
       break;
     case VK_HOME:
@@ -395,8 +398,7 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
         if (Row >= 0) SetTopRow(Row);
       } else if (!Alt) {
         SetTopRow(0);
-        FocusRow(0);
-        MoveFocus(Shift);
+        if (!Alive.Gone && FocusRow(0)) MoveFocus(Shift);
       }
       break;
     case VK_LEFT:
@@ -407,8 +409,7 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
       } else if (Alt) {
         if (Left) SelFirstApptPrevCol(); else SelFirstApptNextCol();
       } else if (FCols->Count() > 0) {
-        FocusCol(Left ? std::max(FFocusedCol - 1, 0) : FFocusedCol + 1);
-        MoveFocus(Shift);
+        if (FocusCol(Left ? std::max(FFocusedCol - 1, 0) : FFocusedCol + 1)) MoveFocus(Shift);
       }
       break;
     }
@@ -420,8 +421,7 @@ void TKxTFDays::KeyDown(Word& Key, TShiftState Shift) {
       } else if (Alt) {
         if (Up) SelPrevAppt(); else SelNextAppt();
       } else {
-        FocusRow(Up ? std::max(FFocusedRow - 1, 0) : FFocusedRow + 1);
-        MoveFocus(Shift);
+        if (FocusRow(Up ? std::max(FFocusedRow - 1, 0) : FFocusedRow + 1)) MoveFocus(Shift);
       }
       break;
     }
@@ -556,7 +556,11 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     if (Alive.Gone) return;
   }
   if (Shift.Contains(ssDouble)) return;
-  FocusView();
+  {
+    TKxTFWatch Alive(FHint->Watches());  // so may OnEnter and the focus events
+    FocusView();
+    if (Alive.Gone) return;
+  }
   TKxTFDaysCoord Coord = PtToCell(X, Y);
   if (Button != mbLeft) return;
   FPressCol = Coord.Col;
@@ -579,8 +583,13 @@ void TKxTFDays::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
     if (Alive.Gone) return;
   }
   Coord = PtToCell(X, Y);
-  if (Coord.Col >= 0) SetFocusedCol(Coord.Col);
-  if (Coord.Row >= 0) SetFocusedRow(Coord.Row);
+  {
+    TKxTFWatch Alive(FHint->Watches());  // and the focus events
+    if (Coord.Col >= 0) SetFocusedCol(Coord.Col);
+    if (Alive.Gone) return;
+    if (Coord.Row >= 0) SetFocusedRow(Coord.Row);
+    if (Alive.Gone) return;
+  }
   if (Coord.Col >= 0 && Coord.Row >= 0)
     SetSelStart(TPoint(Coord.Col, Coord.Row));
   else if (Coord.Col == -1 && Coord.Row >= 0)
@@ -673,13 +682,18 @@ bool TKxTFDays::CancelDragging() {
 }
 
 bool TKxTFDays::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-  if (!TKxTFControl::DoMouseWheelDown(Shift, MousePos) && FTopRow < RowCount() - FullVisibleRows())
-    SetTopRow(FTopRow + 1);
+  TKxTFWatch Alive(FHint->Watches());  // OnMouseWheelDown may free this view
+  const bool Handled = TKxTFControl::DoMouseWheelDown(Shift, MousePos);
+  if (Alive.Gone) return true;
+  if (!Handled && FTopRow < RowCount() - FullVisibleRows()) SetTopRow(FTopRow + 1);
   return true;
 }
 
 bool TKxTFDays::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-  if (!TKxTFControl::DoMouseWheelUp(Shift, MousePos) && FTopRow > 0) SetTopRow(FTopRow - 1);
+  TKxTFWatch Alive(FHint->Watches());  // OnMouseWheelUp may free this view
+  const bool Handled = TKxTFControl::DoMouseWheelUp(Shift, MousePos);
+  if (Alive.Gone) return true;
+  if (!Handled && FTopRow > 0) SetTopRow(FTopRow - 1);
   return true;
 }
 
@@ -807,12 +821,21 @@ void TKxTFDays::EditAppt(Integer Col, TKxTFAppt* Appt) {
   FEditor->SetSelLength(0);
 }
 
+bool TKxTFDays::FinishEditApptKept() {
+  TKxTFWatch Alive(FHint->Watches());
+  FinishEditAppt();
+  return !Alive.Gone;
+}
+
 void TKxTFDays::FinishEditAppt() {
   if (!FEditor) return;
   TKxTFAppt* A = FEditor->Appt;
   bool Quick = FEditor->QuickEntry;
   FEditor->Appt = nullptr;
   FEditor->QuickEntry = false;
+  // Writing the text posts the appointment: the store's handler may free
+  // this view (closing its form), editor and all.
+  TKxTFWatch Alive(FHint->Watches());
   // The editor closes even when the store refuses the text.
   try {
     const String Text = FEditor->GetText();
@@ -830,10 +853,11 @@ void TKxTFDays::FinishEditAppt() {
       }
     }
   } catch (...) {
-    if (Quick) A->EndUpdate();
-    if (FEditor->GetVisible()) FEditor->Hide();
+    if (Quick && !Alive.Gone) A->EndUpdate();
+    if (!Alive.Gone && FEditor->GetVisible()) FEditor->Hide();
     throw;
   }
+  if (Alive.Gone) return;
   if (FEditor->GetVisible()) FEditor->Hide();
 }
 
@@ -863,7 +887,11 @@ void TKxTFDays::QuickEntry(const String& Typed) {
   if (E.Y == RowCount() - 1) EndTime -= 1.0 / 86400.0;
   String ID;
   bool Confirm = true;
-  if (OnCreateQuickEntry) OnCreateQuickEntry(this, ID, StartDate, StartTime, EndDate, EndTime, Confirm);
+  if (OnCreateQuickEntry) {
+    TKxTFWatch Alive(FHint->Watches());  // the handler may free this view
+    OnCreateQuickEntry(this, ID, StartDate, StartTime, EndDate, EndTime, Confirm);
+    if (Alive.Gone) return;
+  }
   TKxTFScheduleManager* M = GetScheduleManager();
   if (!Confirm || !M) return;
   TKxTFAppt* A = M->dbNewAppt(ID);

@@ -1,6 +1,7 @@
 // How the day view draws itself: corners, header bands, data cells and the
 // appointments, all into a scratch bitmap that is then copied at once.
 #include <cmath>
+#include <unordered_set>
 
 #include "KxTFDays.h"
 
@@ -639,6 +640,13 @@ void TKxTFDays::DrawAppts(TCanvas* C, bool DrawAll) {
       if (!S) continue;
       TKxTFAppt* Held = nullptr;
       Integer HeldStart = 0, HeldEnd = 0;
+      // The appointments to draw, taken before any handler runs: one that
+      // frees an appointment shortens the schedule's list under the walk.
+      struct TToDraw {
+        TKxTFAppt* Appt;
+        Integer StartRow, EndRow;
+      };
+      std::vector<TToDraw> ToDraw;
       for (Integer I = 0; I < S->ApptCount(); ++I) {
         TKxTFAppt* A = S->GetAppt(I);
         Integer SR, ER;
@@ -650,7 +658,23 @@ void TKxTFDays::DrawAppts(TCanvas* C, bool DrawAll) {
           HeldEnd = ER;
           continue;
         }
-        DrawAppt(C, Col, A, SR, ER);
+        ToDraw.push_back({A, SR, ER});
+      }
+      const Integer GoneBefore = FApptsGone;
+      Integer GoneSeen = GoneBefore;
+      std::unordered_set<const TKxTFAppt*> Left;
+      for (const TToDraw& D : ToDraw) {
+        TKxTFAppt* A = D.Appt;
+        if (FApptsGone != GoneBefore) {
+          // Some appointment went: only those still in the schedule are drawn.
+          if (FApptsGone != GoneSeen) {
+            GoneSeen = FApptsGone;
+            Left.clear();
+            for (Integer I = 0; I < S->ApptCount(); ++I) Left.insert(S->GetAppt(I));
+          }
+          if (!Left.count(A)) continue;
+        }
+        DrawAppt(C, Col, A, D.StartRow, D.EndRow);
         // A handler may have taken the column or its schedule away.
         if (Col >= FCols->Count() || FCols->Items(Col) != Column || Column->Schedule() != S) {
           Held = nullptr;

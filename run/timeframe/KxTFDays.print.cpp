@@ -159,15 +159,30 @@ void TKxTFDaysPrinter::SetGridStartTime(TDateTime Value) {
   if (!Loading) RebuildMaps();
 }
 
+namespace {
+
+// Runs Fn on each column there is now, looked up again by its ID before
+// each call: a handler run inside may delete columns.
+template <class F>
+void EachColByID(TKxTFDaysCols* Cols, F Fn) {
+  std::vector<Integer> IDs;
+  IDs.reserve(size_t(Cols->Count()));
+  for (Integer I = 0; I < Cols->Count(); ++I) IDs.push_back(Cols->Items(I)->GetID());
+  for (Integer ID : IDs)
+    if (TCollectionItem* I = Cols->FindItemID(ID)) Fn(static_cast<TKxTFDaysCol*>(I));
+}
+
+}  // namespace
+
 void TKxTFDaysPrinter::SetGrouping(TKxTFDaysGrouping Value) {
   SetPropertyCheck();
   FGrouping = Value;
-  for (Integer I = 0; I < FCols->Count(); ++I) UpdateColTitles(Col(I));
+  EachColByID(FCols.get(), [this](TKxTFDaysCol* C) { UpdateColTitles(C); });
 }
 
 void TKxTFDaysPrinter::SetDateFormat(const String& Value) {
   TKxTFPrinter::SetDateFormat(Value);
-  for (Integer I = 0; I < FCols->Count(); ++I) UpdateColTitles(Col(I));
+  EachColByID(FCols.get(), [this](TKxTFDaysCol* C) { UpdateColTitles(C); });
 }
 
 void TKxTFDaysPrinter::SetMeasure(TKxTFPrinterMeasure Value) {
@@ -245,21 +260,27 @@ void TKxTFDaysPrinter::UpdateColTitles(TKxTFDaysCol* C) {
     case grResource: Group = NameText; Title = DateText; break;
     case grCustom: Group = C->GetGroupTitle(); Title = NameText + " - " + DateText; break;
   }
-  if (OnUpdateColTitles) CallOut([&] { OnUpdateColTitles(this, C, Group, Title); });
+  if (OnUpdateColTitles) {
+    const Integer ID = C->GetID();
+    CallOut([&] { OnUpdateColTitles(this, C, Group, Title); });
+    if (FCols->FindItemID(ID) != C) return;  // the handler deleted the column
+  }
   C->SetGroupTitle(Group);
   C->SetTitle(Title);
 }
 
 void TKxTFDaysPrinter::ConnectCols() {
-  for (Integer I = 0; I < FCols->Count(); ++I) {
-    TKxTFDaysCol* C = Col(I);
+  EachColByID(FCols.get(), [this](TKxTFDaysCol* C) {
     if (!C->Connected() && GetScheduleManager() && !C->FDateUnset && !C->GetSchedName().empty()) {
-      // The manager may load the schedule through its own handler.
+      // The manager may load the schedule through its own handler (which
+      // may delete the column).
+      const Integer ID = C->GetID();
       TKxTFSched* S = CallOut([&] { return RetrieveSchedule(C->GetSchedName(), C->GetSchedDate()); });
+      if (FCols->FindItemID(ID) != C) return;
       C->FSchedule = S;
     }
     UpdateColTitles(C);
-  }
+  });
 }
 
 void TKxTFDaysPrinter::RebuildMaps() {

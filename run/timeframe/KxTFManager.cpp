@@ -2000,6 +2000,7 @@ void TKxTFControl::ViewParams(TCreateParams& Params, TBorderStyle Border) {
 }
 
 TKxTFControl::~TKxTFControl() {
+  TKxTFWatch::MarkAll(FWatches);
   SetScheduleManager(nullptr);
   EndDragInfo();
 }
@@ -2021,12 +2022,14 @@ void TKxTFControl::SetTimeFormat(const String& Value) {
 }
 
 void TKxTFControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  FShift = Shift;  // first: OnMouseDown may free this view
   TKxTFClientT::MouseDown(Button, Shift, X, Y);
-  FShift = Shift;
 }
 
 void TKxTFControl::DoStartDrag(TDragObject*& DragObject) {
+  TKxTFWatch Alive(FWatches);  // OnStartDrag may free this view
   TKxTFClientT::DoStartDrag(DragObject);
+  if (Alive.Gone) return;
   EndDragInfo();
   FDragInfo = new TKxTFDragInfo;
   FDragInfo->SourceControl = this;
@@ -2034,8 +2037,9 @@ void TKxTFControl::DoStartDrag(TDragObject*& DragObject) {
 }
 
 void TKxTFControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  TKxTFWatch Alive(FWatches);  // OnEndDrag may free this view
   TKxTFClientT::DoEndDrag(Target, X, Y);
-  EndDragInfo();
+  if (!Alive.Gone) EndDragInfo();
 }
 
 void TKxTFControl::WndProc(TMessage& Message) {

@@ -923,6 +923,8 @@ class TKxTFControl : public TKxTFClientT<TKxExCustomControl, TKxTFControl> {
   void EndDragInfo();
   TKxTFDragInfo* FDragInfo = nullptr;
   TShiftState FShift;
+  // Watches of the mouse and drag handlers run here, which may free the view.
+  TKxTFWatch* FWatches = nullptr;
 };
 
 class TKxTFComponent : public TKxTFClientT<TKxComponent, TKxTFComponent> {
