@@ -300,13 +300,14 @@ void TInplaceEditList::DropDown() {
   TPoint P = ClientToScreen(TPoint(0, Height()));
   FList->SetBounds(P.X, P.Y, W, H);
   FList->HandleNeeded();
-  Integer Index = FList->Items()->IndexOf(GetText());
-  FList->SetItemIndex(Index);
+  FList->SetItemIndex(ListStartIndex());
   SetWindowPos(FList->Handle(), HWND_TOPMOST, P.X, P.Y, W, H, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   FList->SetVisible(true);
   FListVisible = true;
   Invalidate();
 }
+
+Integer TInplaceEditList::ListStartIndex() { return FList->Items()->IndexOf(GetText()); }
 
 Integer TInplaceEditList::ListItemIndex() const { return FList ? FList->ItemIndex() : -1; }
 
@@ -332,7 +333,8 @@ void TInplaceEditList::EditButtonClick() {
 }
 
 void TInplaceEditList::KeyDown(Word& Key, TShiftState Shift) {
-  if (FListVisible) {
+  // Alt+Down closes an open list (below), it does not move in it.
+  if (FListVisible && !(Key == VK_DOWN && Shift.Contains(ssAlt))) {
     Integer N = FList->Count(), I = FList->ItemIndex();
     switch (Key) {
       case VK_UP: FList->SetItemIndex(std::max(0, I - 1)); Key = 0; return;

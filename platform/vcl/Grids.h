@@ -174,6 +174,9 @@ class TInplaceEditList : public TInplaceEdit {
   void DblClick() override;
   Integer PosFromPoint(Integer X, Integer Y) override;
   virtual void EditButtonClick();
+  // The item the dropped-down list starts at: the one showing the text
+  // (-1 for none).
+  virtual Integer ListStartIndex();
   void WMKillFocus(TWMKillFocus& M);
   void CMCancelMode(TMessage& M);
   TEditStyle FEditStyle = esSimple;

@@ -373,7 +373,10 @@ void TX11Display::WindowChanged(TWindow& W) {
   auto It = FWins.find(W.Handle);
   if (!W.Visible() || W.Rect.IsEmpty()) {
     if (It != FWins.end() && It->second.MapRequested) {
-      XUnmapWindow(FDpy, It->second.Id);
+      // Withdrawn, not only unmapped: a window the manager iconified is
+      // unmapped already and would stay on its task list.
+      if (It->second.OverrideRedirect) XUnmapWindow(FDpy, It->second.Id);
+      else XWithdrawWindow(FDpy, It->second.Id, FScreen);
       It->second.MapRequested = It->second.Mapped = It->second.FocusOnMap = false;
       XFlush(FDpy);
     }

@@ -463,15 +463,21 @@ VCL_CLASS_EX(TKxDBDateEdit, TKxCustomDateEdit, &DefaultFactory<TKxDBDateEdit>, {
   TPropInfo* Title = PublishUnsupported(Rec, "DialogTitle", String());
   Title->GetStr = [](const TObject* O) { return static_cast<const E*>(O)->GetDialogTitle(); };
   Title->SetStr = [](TObject* O, const String& V) { static_cast<E*>(O)->SetDialogTitle(V); };
-  PublishUnsupported(Rec, "GroupIndex", TypeInfo<Integer>(), -1);
-  PublishUnsupported(Rec, "PopupColor", TypeInfoColor(), clMenu);
+  TPropInfo* Group = PublishUnsupported(Rec, "GroupIndex", TypeInfo<Integer>(), -1);
+  Group->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetGroupIndex()); };
+  Group->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetGroupIndex(Integer(V)); };
+  TPropInfo* PColor = PublishUnsupported(Rec, "PopupColor", TypeInfoColor(), clMenu);
+  PColor->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetPopupColor()); };
+  PColor->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetPopupColor(TColor(V)); };
   TPropInfo* WColor = PublishUnsupported(Rec, "WeekendColor", TypeInfoColor(), clRed);
   WColor->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetWeekendColor()); };
   WColor->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetWeekendColor(TColor(V)); };
   TPropInfo* WDays = PublishUnsupported(Rec, "Weekends", Weekends, 1);
   WDays->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetWeekends()); };
   WDays->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetWeekends(Byte(V)); };
-  PublishUnsupported(Rec, "YearDigits", YearDigits, 0);
+  TPropInfo* Digits = PublishUnsupported(Rec, "YearDigits", YearDigits, 0);
+  Digits->GetOrd = [](const TObject* O) { return Int64(static_cast<const E*>(O)->GetYearDigits()); };
+  Digits->SetOrd = [](TObject* O, Int64 V) { static_cast<E*>(O)->SetYearDigits(Integer(V)); };
 })
 
 TKxDBDateEdit::TKxDBDateEdit(TComponent* AOwner) : TFieldControl(AOwner) {
@@ -572,7 +578,8 @@ void TKxDBDateEdit::PopupDropDown(bool DisableEdit) {
 }
 
 bool TKxDBDateEdit::AcceptPopup(Variant& Value) {
-  if (!TKxCustomDateEdit::AcceptPopup(Value)) return false;
+  TKxFreeWatch Watch(this);  // the accept handler may free the edit
+  if (!TKxCustomDateEdit::AcceptPopup(Value) || Watch.Gone()) return false;
   TDataSource* S = FDataLink->DataSource();
   return S && S->DataSet() && S->DataSet()->CanModify() && EditCanModify();
 }
@@ -601,8 +608,18 @@ void TKxDBDateEdit::KeyDown(Word& Key, TShiftState Shift) {
   TWinControl::KeyDown(Key, Shift);
   if (Key == 0) return;
   if (IsEditKeyDown(Key, Shift) && (Key != VK_DELETE || !GetReadOnly())) FDataLink->Edit();
-  TMute<TKeyEvent> Mute(OnKeyDown);
-  TKxCustomDateEdit::KeyDown(Key, Shift);
+  // The base's handlers (closing the calendar) may free the edit: the
+  // muted event is put back only on a live one.
+  TKxFreeWatch Watch(this);
+  TKeyEvent Saved = OnKeyDown;
+  OnKeyDown = nullptr;
+  try {
+    TKxCustomDateEdit::KeyDown(Key, Shift);
+  } catch (...) {
+    if (!Watch.Gone()) OnKeyDown = Saved;
+    throw;
+  }
+  if (!Watch.Gone()) OnKeyDown = Saved;
 }
 
 void TKxDBDateEdit::KeyPress(Char& Key) {

@@ -109,7 +109,12 @@ class TKxDBGridInplaceEdit : public TInplaceEditList {
     }
     const Integer Index = ListItemIndex();
     TInplaceEditList::CloseUp(false);
-    if (Accept && Index >= 0) FKxGrid->TakeLookupChoice(Index);
+    // The record's own key chosen again changes nothing.
+    if (Accept && Index >= 0 && Index != FKxGrid->LookupKeyIndex()) FKxGrid->TakeLookupChoice(Index);
+  }
+  // A lookup list starts at the record's key (texts may repeat).
+  Integer ListStartIndex() override {
+    return FKxGrid->LookupListField() ? FKxGrid->LookupKeyIndex() : TInplaceEditList::ListStartIndex();
   }
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override {
     TDataSet* DS = FKxGrid->LinkedDataSet();
@@ -347,11 +352,42 @@ void TKxDBGrid::FillLookupList(TField* F, TStrings* Items) {
   Items->EndUpdate();
 }
 
+namespace {
+// Whether two key values (one value, or an array for several key fields)
+// are the same.
+bool KxSameLookupKey(const Variant& A, const Variant& B) {
+  try {
+    if (VarIsArray(A) || VarIsArray(B)) {
+      if (!VarIsArray(A) || !VarIsArray(B)) return false;
+      const Integer Lo = VarArrayLowBound(A, 1), Hi = VarArrayHighBound(A, 1);
+      if (VarArrayLowBound(B, 1) != Lo || VarArrayHighBound(B, 1) != Hi) return false;
+      for (Integer I = Lo; I <= Hi; ++I)
+        if (!KxSameLookupKey(VarArrayGet(A, {I}), VarArrayGet(B, {I}))) return false;
+      return true;
+    }
+    if (VarIsNull(A) || VarIsNull(B)) return VarIsNull(A) && VarIsNull(B);
+    return VarSameValue(A, B);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+}  // namespace
+
+Integer TKxDBGrid::LookupKeyIndex() {
+  TField* F = LookupListField();
+  if (!F) return -1;
+  const Variant Key = LinkedDataSet()->FieldValues(F->GetKeyFields());
+  if (VarIsNull(Key) || VarIsEmpty(Key)) return -1;
+  for (size_t I = 0; I < FLookupKeys.size(); ++I)
+    if (KxSameLookupKey(FLookupKeys[I], Key)) return Integer(I);
+  return -1;
+}
+
 void TKxDBGrid::TakeLookupChoice(Integer Index) {
   TField* F = LookupListField();
   if (!F || Index < 0 || Index >= Integer(FLookupKeys.size())) return;
   const Variant Key = FLookupKeys[size_t(Index)];
-  DataLink()->Edit();
+  if (!DataLink()->Edit()) return;
   LinkedDataSet()->SetFieldValue(F->GetKeyFields(), Key);
   if (FInplaceEdit) {
     FInplaceEdit->SetText(F->GetDisplayText());

@@ -324,6 +324,8 @@ class TKxDBGrid : public TKxExDBGrid {
   // their keys; takes the key of a chosen item into the key fields.
   void FillLookupList(TField* F, TStrings* Items);
   void TakeLookupChoice(Integer Index);
+  // The list item of the record's present key, or -1.
+  Integer LookupKeyIndex();
   std::vector<Variant> FLookupKeys;
   void ApplyRowHeights();
   void ClampWidths();

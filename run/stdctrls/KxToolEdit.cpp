@@ -16,6 +16,7 @@ VCL_ENUM(TKxPopupAlign, epaRight, epaLeft)
 VCL_ENUM(TKxImageKind, ikCustom, ikDefault, ikDropDown, ikEllipsis)
 VCL_ENUM(TDayOfWeekName, Sun, Mon, Tue, Wed, Thu, Fri, Sat)
 
+
 // ---------------------------------------------------------------------------
 // TKxPopupWindow
 // ---------------------------------------------------------------------------
@@ -183,6 +184,16 @@ void TKxCustomComboEdit::SetButtonWidth(Integer V) {
   if (FButtonWidth == V) return;
   FButtonWidth = V;
   Invalidate();
+  TComponent* O = GetOwner();
+  if (FGroupIndex < 0 || !O || ComponentState().Contains(csLoading) || O->ComponentState().Contains(csLoading))
+    return;
+  for (Integer I = 0; I < O->ComponentCount(); ++I) {
+    auto* E = dynamic_cast<TKxCustomComboEdit*>(O->Components(I));
+    if (!E || E == this || E->FGroupIndex != FGroupIndex || E->FButtonWidth == V) continue;
+    if (E->ComponentState().Contains(csLoading) || E->ComponentState().Contains(csDestroying)) continue;
+    E->FButtonWidth = V;
+    E->Invalidate();
+  }
 }
 
 void TKxCustomComboEdit::SetShowButton(bool V) {
@@ -276,7 +287,14 @@ void TKxCustomComboEdit::DrawButton(TCanvas* C) {
     TRect Dest(X - W / 2, Y + 1 - FGlyph->Height() / 2, 0, 0);
     Dest.Right = Dest.Left + W;
     Dest.Bottom = Dest.Top + FGlyph->Height();
-    C->CopyRect(Dest, FGlyph->Canvas(), TRect(Pick * W, 0, Pick * W + W, FGlyph->Height()));
+    // Drawn as buttons draw glyphs: the glyph's transparent colour (its
+    // bottom-left pixel unless set) lets the button show through.
+    TBitmap Cell(W, FGlyph->Height());
+    Cell.Canvas()->CopyRect(TRect(0, 0, W, FGlyph->Height()), FGlyph->Canvas(),
+                            TRect(Pick * W, 0, Pick * W + W, FGlyph->Height()));
+    Cell.SetTransparentColor(FGlyph->GetTransparentColor());
+    Cell.SetTransparent(true);
+    C->Draw(Dest.Left, Dest.Top, &Cell);
   } else if (FImageKind == ikEllipsis || Custom) {
     DrawEllipsis(C, X, Y + 1, Ink);
   } else {
@@ -400,19 +418,31 @@ void TKxCustomComboEdit::PopupCloseUp(TObject* Sender, bool Accept) {
   (void)Sender;
   if (!GetPopupVisible() || FClosing) return;
   FClosing = true;
+  // Handlers below (accepting, the change, the hidden popup) may free the
+  // edit: nothing of it is touched once it is gone.
+  TKxFreeWatch Watch(this);
   struct TDone {
     bool& F;
-    ~TDone() { F = false; }
-  } Done{FClosing};
+    const TKxFreeWatch& W;
+    ~TDone() {
+      if (!W.Gone()) F = false;
+    }
+  } Done{FClosing, Watch};
   Variant V = GetPopupValue();
   HidePopup();
   FPopupEditDisabled = false;
   if (GetCapture() && HandleAllocated() && GetCapture() == Handle()) ReleaseCapture();
   Invalidate();
-  if (Accept && !GetReadOnly() && AcceptPopup(V) && EditCanModify()) {
-    AcceptValue(V);
-    if (GetAutoSelect() && Focused()) SelectAll();
+  if (Accept && !GetReadOnly()) {
+    const bool Take = AcceptPopup(V);
+    if (Watch.Gone()) return;
+    if (Take && EditCanModify()) {
+      AcceptValue(V);
+      if (Watch.Gone()) return;
+      if (GetAutoSelect() && Focused()) SelectAll();
+    }
   }
+  if (Watch.Gone()) return;
   if (OnPopupHidden) OnPopupHidden(this);
 }
 
@@ -486,8 +516,9 @@ void TKxCustomComboEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integ
     FButtonPressed = true;
     FTracking = true;
     Invalidate();
-    DoClick();
-    TCustomControl::MouseDown(Button, Shift, X, Y);
+    TKxFreeWatch Watch(this);
+    DoClick();  // a calendar dialog's handlers may free the edit
+    if (!Watch.Gone()) TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
   if (Button == mbLeft && !FDirectInput && FPopup) {
@@ -550,6 +581,11 @@ class TKxWeekendCalendar : public TMonthCalendar {
     FColor = Color;
     Invalidate();
   }
+  void SetPageColor(TColor Color) {
+    if (Color == FPage) return;
+    FPage = Color;
+    Invalidate();
+  }
   void SetArrowHints(const String& Previous, const String& Next) {
     FPrevHint = Previous;
     FNextHint = Next;
@@ -573,6 +609,22 @@ class TKxWeekendCalendar : public TMonthCalendar {
  protected:
   void Paint() override {
     TMonthCalendar::Paint();
+    PaintWeekends();
+    if (ColorToRGB(FPage) == ColorToRGB(clWindow)) return;
+    // The page colour takes the place of the window colour the calendar
+    // drew its page in.
+    TCanvas* C = Canvas();
+    const TRect R = GetClientRect();
+    if (R.IsEmpty()) return;
+    TBitmap Drawn;
+    Drawn.SetSize(R.Width(), R.Height());
+    Drawn.Canvas()->CopyRect(R, C, R);
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(FPage);
+    C->BrushCopy(R, &Drawn, R, clWindow);
+  }
+
+  void PaintWeekends() {
     if (!FDays) return;
     // Weekend days of the month shown, other than the chosen one, get their
     // number again in the weekend colour.
@@ -607,6 +659,7 @@ class TKxWeekendCalendar : public TMonthCalendar {
  private:
   Byte FDays = 0;
   TColor FColor = clRed;
+  TColor FPage = clWindow;
   String FPrevHint, FNextHint;
 };
 
@@ -650,6 +703,11 @@ void TKxPopupCalendar::SetValue(const Variant& Value) {
 
 void TKxPopupCalendar::SetWeekendLook(Byte Days, TColor Color) {
   static_cast<TKxCalendarBody*>(FCalendar)->SetWeekendLook(Days, Color);
+}
+
+void TKxPopupCalendar::SetPageColor(TColor Color) {
+  SetColor(Color);
+  static_cast<TKxCalendarBody*>(FCalendar)->SetPageColor(Color);
 }
 
 void TKxPopupCalendar::SetArrowHints(const String& Previous, const String& Next) {
@@ -713,6 +771,19 @@ void TKxCustomDateEdit::SetCalendarHints(TStrings* V) {
   else FCalendarHints->Clear();
 }
 
+void TKxCustomDateEdit::SetYearDigits(Integer V) {
+  if (V < 0 || V > 2) throw ERangeError(Format("Year digits %d is out of range", {V}));
+  if (V == FYearDigits) return;
+  FYearDigits = V;
+  UpdateMask();
+}
+
+void TKxCustomDateEdit::SetPopupColor(TColor V) {
+  if (V == FPopupColor) return;
+  FPopupColor = V;
+  UpdatePopup();
+}
+
 void TKxCustomDateEdit::SetCalendarStyle(Integer V) {
   if (V < 0 || V > 1) throw ERangeError(Format("Calendar style %d is out of range", {V}));
   FCalendarStyle = V;
@@ -738,6 +809,7 @@ void TKxCustomDateEdit::ShowCalendarDialog() {
   if (FMinDate != NullDate) Cal->SetMinDate(DateOf(FMinDate));
   if (FMaxDate != NullDate) Cal->SetMaxDate(DateOf(FMaxDate));
   Cal->SetWeekendLook(FWeekends, FWeekendColor);
+  Cal->SetPageColor(FPopupColor);
   Cal->SetArrowHints(FCalendarHints->Count() > 0 ? FCalendarHints->Strings(0) : String(),
                      FCalendarHints->Count() > 1 ? FCalendarHints->Strings(1) : String());
   const TDateTime D = GetDate();
@@ -762,19 +834,23 @@ void TKxCustomDateEdit::ShowCalendarDialog() {
   Dlg->SetClientWidth(S.cx + 16);
   Dlg->SetClientHeight(BY + 25 + 8);
   Dlg->SetPosition(poScreenCenter);
+  // The modal loop and the accept handler may free the edit.
+  TKxFreeWatch Watch(this);
   const bool Taken = Dlg->ShowModal() == mrOk;
   const TDate Chosen = DateOf(Cal->GetDate());
   Dlg.reset();
+  if (Watch.Gone()) return;
   if (CanFocus()) SetFocus();
-  if (!Taken) return;
+  if (!Taken || Watch.Gone()) return;
   Variant V = VarFromDateTime(Chosen);
-  if (!GetReadOnly() && AcceptPopup(V) && EditCanModify()) {
-    AcceptValue(V);
-    if (GetAutoSelect() && Focused()) SelectAll();
-  }
+  if (GetReadOnly()) return;
+  const bool Take = AcceptPopup(V);
+  if (Watch.Gone() || !Take || !EditCanModify()) return;
+  AcceptValue(V);
+  if (!Watch.Gone() && GetAutoSelect() && Focused()) SelectAll();
 }
 
-void FixedWidthDateFormat(const String& Source, Char Blank, String& Format, String& Mask) {
+void FixedWidthDateFormat(const String& Source, Char Blank, String& Format, String& Mask, Integer YearWidth) {
   Format.clear();
   String Places;
   for (size_t I = 0; I < Source.size();) {
@@ -782,7 +858,7 @@ void FixedWidthDateFormat(const String& Source, Char Blank, String& Format, Stri
     size_t J = I;
     while (J < Source.size() && std::tolower(Byte(Source[J])) == C) ++J;
     if (C == 'y' || C == 'm' || C == 'd') {
-      size_t N = C == 'y' ? 4 : 2;
+      size_t N = C == 'y' ? size_t(YearWidth == 2 ? 2 : 4) : 2;
       Format += String(N, C);
       Places += String(N, '9');
     } else {
@@ -797,7 +873,9 @@ void FixedWidthDateFormat(const String& Source, Char Blank, String& Format, Stri
   Mask = "!" + Places + ";1;" + String(1, Blank);
 }
 
-void TKxCustomDateEdit::UpdateFormat() { FixedWidthDateFormat(ShortDateFormat(), FBlanksChar, FDateFormat, FDateMask); }
+void TKxCustomDateEdit::UpdateFormat() {
+  FixedWidthDateFormat(ShortDateFormat(), FBlanksChar, FDateFormat, FDateMask, FYearDigits == 2 ? 2 : 4);
+}
 
 void TKxCustomDateEdit::SetStartOfWeek(TDayOfWeekName V) {
   if (FStartOfWeek == V) return;
@@ -814,6 +892,7 @@ void TKxCustomDateEdit::UpdatePopup() {
     if (FMinDate != NullDate) P->Calendar()->SetMinDate(DateOf(FMinDate));
     if (FMaxDate != NullDate) P->Calendar()->SetMaxDate(DateOf(FMaxDate));
     P->SetWeekendLook(FWeekends, FWeekendColor);
+    P->SetPageColor(FPopupColor);
     if (FCalendarHints)
       P->SetArrowHints(FCalendarHints->Count() > 0 ? FCalendarHints->Strings(0) : String(),
                        FCalendarHints->Count() > 1 ? FCalendarHints->Strings(1) : String());

@@ -58,6 +58,27 @@ class TKxPopupWindow : public TCustomControl {
 
 class TKxCustomComboEdit;
 
+// Tells whether a component was freed while a handler or a modal loop ran.
+class TKxFreeWatch : public TComponent {
+ public:
+  explicit TKxFreeWatch(TComponent* Target) : TComponent(nullptr), FTarget(Target) {
+    if (FTarget) FTarget->FreeNotification(this);
+  }
+  ~TKxFreeWatch() override {
+    if (FTarget) FTarget->RemoveFreeNotification(this);
+  }
+  bool Gone() const { return !FTarget; }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FTarget) FTarget = nullptr;
+  }
+
+ private:
+  TComponent* FTarget;
+};
+
 // Draws Editor the way an unfocused combo edit shows its value: Text in the
 // text area with Alignment, and the button. Returns false when the editor's
 // own painting serves (a focused editor, or left-aligned text with
@@ -81,7 +102,12 @@ class TKxCustomComboEdit : public TKxExCustomMaskEdit {
   bool GetPopupVisible() const;
   TKxPopupWindow* Popup() const { return FPopup; }
   Integer GetButtonWidth() const { return FShowButton ? FButtonWidth : 0; }
+  // Edits of one owner with the same GroupIndex (0 or above) keep one
+  // button width: a width set on one goes to the others (not while a form
+  // file loads them). Below 0 (-1, the default) is no group.
   void SetButtonWidth(Integer V);
+  Integer GetGroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(Integer V) { FGroupIndex = V; }
   bool GetShowButton() const { return FShowButton; }
   void SetShowButton(bool V);
   TShortCut GetClickKey() const { return FClickKey; }
@@ -192,6 +218,7 @@ class TKxCustomComboEdit : public TKxExCustomMaskEdit {
 
   TKxPopupWindow* FPopup = nullptr;
   Integer FButtonWidth = 21;
+  Integer FGroupIndex = -1;
   bool FShowButton = true;
   TShortCut FClickKey = 0;
   bool FAlwaysShowPopup = false;
@@ -237,10 +264,10 @@ class TKxComboEdit : public TKxCustomComboEdit {
 // The date edit
 // ---------------------------------------------------------------------------
 // Source (a date format such as the user's short one) with every part at a
-// fixed width, four-digit years, two-digit months and days, into Format;
-// into Mask the edit mask that holds such dates with Blank for empty places
-// (dates may be left blank).
-void FixedWidthDateFormat(const String& Source, Char Blank, String& Format, String& Mask);
+// fixed width, years of YearWidth digits (four or two), two-digit months and
+// days, into Format; into Mask the edit mask that holds such dates with
+// Blank for empty places (dates may be left blank).
+void FixedWidthDateFormat(const String& Source, Char Blank, String& Format, String& Mask, Integer YearWidth = 4);
 
 enum TDayOfWeekName { Sun, Mon, Tue, Wed, Thu, Fri, Sat };
 VCL_DECLARE_ENUM(TDayOfWeekName)
@@ -262,13 +289,16 @@ class TKxPopupCalendar : public TKxPopupWindow {
   // colour of their numbers, and the hints of its arrows.
   void SetWeekendLook(Byte Days, TColor Color);
   void SetArrowHints(const String& Previous, const String& Next);
+  // The colour of the calendar's page behind the days (clWindow draws it
+  // as a plain month calendar).
+  void SetPageColor(TColor Color);
 
  private:
   TMonthCalendar* FCalendar = nullptr;
 };
 
-// A date in the user's short date format (with a four-digit year) under a
-// matching mask; the calendar drops down from the button. A blank text is
+// A date in the user's short date format (with a four-digit year, or two
+// with YearDigits) under a matching mask; the calendar drops down from the button. A blank text is
 // the null date (NullDate).
 class TKxCustomDateEdit : public TKxCustomComboEdit {
   VCL_DECLARE_CLASS(TKxCustomDateEdit, TKxCustomComboEdit)
@@ -318,6 +348,15 @@ class TKxCustomDateEdit : public TKxCustomComboEdit {
   void SetCalendarStyle(Integer V);
   String GetDialogTitle() const { return FDialogTitle; }
   void SetDialogTitle(const String& V) { FDialogTitle = V; }
+  // How many digits the year shows and is typed with: 0 the default (four),
+  // 1 four, 2 two (read back by the century window). Other values raise
+  // ERangeError.
+  Integer GetYearDigits() const { return FYearDigits; }
+  void SetYearDigits(Integer V);
+  // The page colour of the calendar, dropped down or in its dialog
+  // (clMenu by default).
+  TColor GetPopupColor() const { return FPopupColor; }
+  void SetPopupColor(TColor V);
   void PopupDropDown(bool DisableEdit) override;
   TKxAcceptDateEvent OnAcceptDate;
 
@@ -346,6 +385,8 @@ class TKxCustomDateEdit : public TKxCustomComboEdit {
   std::unique_ptr<TStringList> FCalendarHints;
   Integer FCalendarStyle = 0;
   String FDialogTitle;
+  Integer FYearDigits = 0;
+  TColor FPopupColor = clMenu;
   // Runs the dialog-style calendar.
   void ShowCalendarDialog();
 };

@@ -79,6 +79,8 @@ class DBEditLookTest : public FieldFixture {
     Two.Canvas()->FillRect(TRect(0, 0, 12, 12));
     Two.Canvas()->Brush()->SetColor(clBlue);
     Two.Canvas()->FillRect(TRect(12, 0, 24, 12));
+    // The bottom-left pixel names the glyph's transparent colour.
+    Two.Canvas()->SetPixel(0, 11, clFuchsia);
     Edit("Glyphs")->SetGlyph(&Two);
     Host->Show();
     Pump();

@@ -142,6 +142,7 @@ TEST_F(ToolEditTest, ButtonHintGlyphAndDirectInput) {
   TBitmap G(6, 6);
   G.Canvas()->Brush()->SetColor(clRed);
   G.Canvas()->FillRect(TRect(0, 0, 6, 6));
+  G.Canvas()->SetPixel(0, 5, clFuchsia);  // the bottom-left pixel: the transparent colour
   E->SetImageKind(ikCustom);
   E->SetGlyph(&G);
   Focus(E);
