@@ -857,6 +857,7 @@ TKxDockConjoinHostForm* ManualConjoinDock(TWinControl* DockSite, TForm* Form1, T
 
 TKxDockTabHostForm* ManualTabDock(TWinControl* DockSite, TForm* Form1, TForm* Form2) {
   TKxDockClient* C1 = RequireTwo(DockSite, Form1, Form2, "ManualTabDock");
+  const bool Shown1 = Form1->Visible(), Shown2 = Form2->Visible();
   for (TForm* F : {Form1, Form2}) {
     F->Hide();
     if (FindDockClient(F)->GetDockState() == 1) {
@@ -865,7 +866,15 @@ TKxDockTabHostForm* ManualTabDock(TWinControl* DockSite, TForm* Form1, TForm* Fo
       F->ManualFloat(R);
     }
   }
-  TKxDockTabHostForm* Host = C1->CreateTabHostAndDockControl(Form1, Form2);
+  TKxDockTabHostForm* Host = nullptr;
+  try {
+    Host = C1->CreateTabHostAndDockControl(Form1, Form2);
+  } catch (...) {
+    // A host that cannot be made leaves the forms shown as they were.
+    if (Shown1 && !Form1->HostDockSite()) Form1->Show();
+    if (Shown2 && !Form2->HostDockSite()) Form2->Show();
+    throw;
+  }
   if (!Host) return nullptr;
   Host->Hide();
   if (DockSite) Host->ManualDock(DockSite, nullptr, alNone);

@@ -279,6 +279,19 @@ class TKxDockCustomTabControl : public TKxDockCustomControl {
   virtual void SetHotTrack(bool Value) { FHotTrack = Value; }
   Integer GetTabHeight() const { return FTabHeight; }
   virtual void SetTabHeight(Integer Value);
+  // The fixed tab width; 0 lets each tab follow its text.
+  Integer GetTabWidth() const { return FTabWidth; }
+  void SetTabWidth(Integer Value);
+  bool GetMultiLine() const { return FMultiLine; }
+  void SetMultiLine(bool Value);
+  bool GetMultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool Value) { FMultiSelect = Value; }
+  bool GetOwnerDraw() const { return FOwnerDraw; }
+  void SetOwnerDraw(bool Value);
+  bool GetRaggedRight() const { return FRaggedRight; }
+  void SetRaggedRight(bool Value);
+  bool GetScrollOpposite() const { return FScrollOpposite; }
+  void SetScrollOpposite(bool Value);
   TRect TabRect(Integer Index);
   // The width of the tab column with the tabs on the left or the right.
   Integer TabColumnWidth();
@@ -287,6 +300,7 @@ class TKxDockCustomTabControl : public TKxDockCustomControl {
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;
   TKxDockDrawTabEvent OnDrawTab;
+  TTabGetImageEvent OnGetImageIndex;
 
   virtual bool CanShowTab(Integer) { return true; }
   virtual void DrawTab(Integer TabIndex, const TRect& Rect, bool Active);
@@ -297,6 +311,9 @@ class TKxDockCustomTabControl : public TKxDockCustomControl {
   void AdjustClientRect(TRect& Rect) override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Whether button styles need the tabs on top (the system tab control's
+  // rule); a control that draws its own strip may lift it.
+  virtual bool ButtonStylesNeedTopTabs() const { return true; }
 
  private:
   std::vector<std::pair<String, TObject*>> FTabs;
@@ -305,6 +322,12 @@ class TKxDockCustomTabControl : public TKxDockCustomControl {
   TTabStyle FStyle = tsTabs;
   bool FHotTrack = false;
   Integer FTabHeight = 20;
+  Integer FTabWidth = 0;
+  bool FMultiLine = false;
+  bool FMultiSelect = false;
+  bool FOwnerDraw = false;
+  bool FRaggedRight = false;
+  bool FScrollOpposite = false;
 };
 
 using TKxDockTabSheetFactory = TKxDockTabSheet* (*)(TComponent* Owner);

@@ -58,16 +58,56 @@ void TKxDockCustomTabControl::SetTabIndex(Integer Value) {
 void TKxDockCustomTabControl::SetTabPosition(TTabPosition Value) {
   // The tabs are drawn in one row above or below the pages, or in one
   // column beside them.
-  if (Value != tpTop && FStyle != tsTabs) throw EInvalidOperation("Tab position incompatible with current tab style");
+  if (Value != tpTop && FStyle != tsTabs && ButtonStylesNeedTopTabs())
+    throw EInvalidOperation("Tab position incompatible with current tab style");
   if (Value == FTabPosition) return;
   FTabPosition = Value;
+  // A column of tabs is always several lines.
+  if (Value == tpLeft || Value == tpRight) FMultiLine = true;
   Realign();
   Invalidate();
 }
 
 void TKxDockCustomTabControl::SetStyle(TTabStyle Value) {
-  if (Value != tsTabs && FTabPosition != tpTop) throw EInvalidOperation("Tab style incompatible with current tab position");
+  if (Value != tsTabs && FTabPosition != tpTop && ButtonStylesNeedTopTabs())
+    throw EInvalidOperation("Tab style incompatible with current tab position");
   FStyle = Value;
+  Invalidate();
+}
+
+void TKxDockCustomTabControl::SetTabWidth(Integer Value) {
+  if (Value < 0) throw EInvalidOperation(Format("Property TabWidth out of range for %s", {ClassName()}));
+  if (Value == FTabWidth) return;
+  FTabWidth = Value;
+  Realign();
+  Invalidate();
+}
+
+void TKxDockCustomTabControl::SetMultiLine(bool Value) {
+  if (Value == FMultiLine) return;
+  if (!Value && (FTabPosition == tpLeft || FTabPosition == tpRight))
+    throw EListError("Tab control must be multi-line when the tabs stand on the left or the right");
+  FMultiLine = Value;
+  if (!Value) FScrollOpposite = false;
+  Invalidate();
+}
+
+void TKxDockCustomTabControl::SetOwnerDraw(bool Value) {
+  if (Value == FOwnerDraw) return;
+  FOwnerDraw = Value;
+  Invalidate();
+}
+
+void TKxDockCustomTabControl::SetRaggedRight(bool Value) {
+  if (Value == FRaggedRight) return;
+  FRaggedRight = Value;
+  Invalidate();
+}
+
+void TKxDockCustomTabControl::SetScrollOpposite(bool Value) {
+  if (Value == FScrollOpposite) return;
+  FScrollOpposite = Value;
+  if (Value) FMultiLine = true;
   Invalidate();
 }
 
@@ -97,7 +137,7 @@ TRect TKxDockCustomTabControl::TabRect(Integer Index) {
   const Integer Top = FTabPosition == tpTop ? 0 : ClientHeight() - FTabHeight;
   Integer X = 2;
   for (Integer I = 0; I < TabCount(); ++I) {
-    const Integer W = Canvas()->TextWidth(FTabs[size_t(I)].first) + 16;
+    const Integer W = FTabWidth > 0 ? FTabWidth : Canvas()->TextWidth(FTabs[size_t(I)].first) + 16;
     if (I == Index) return TRect(X, Top, X + W, Top + FTabHeight);
     X += W;
   }

@@ -413,6 +413,14 @@ class TKxDockVIDTabPageControl : public TKxDockAdvTabPageControl {
 
   void SetTabPosition(TTabPosition Value) override;
   void SetTabHeight(Integer Value) override;
+  // The strip's thickness.
+  Integer GetStripTabHeight() const { return Panel ? Panel->TabHeight : GetTabHeight(); }
+  // The tab index brings the page of that tab forward (after loading for a
+  // value read from a form file).
+  void SetPageTabIndex(Integer Value);
+  // A width above 1 gives every tab that width before the strip shares its
+  // length; 1 (the starting value) or 0 lets the tabs follow their captions.
+  void SetStripTabWidth(Integer Value);
   void SetActivePage(TKxDockTabSheet* Page) override;
   void SyncWithStyle() override;
   bool TakesSideTabs() const override { return false; }
@@ -442,8 +450,12 @@ class TKxDockVIDTabPageControl : public TKxDockAdvTabPageControl {
   void Paint() override;
   void DoRemoveDockClient(TControl* Client) override;
   bool DoUnDock(TWinControl* NewTarget, TControl* Client) override;
+  // The drawn strip shows buttons on either edge.
+  bool ButtonStylesNeedTopTabs() const override { return false; }
 
  private:
+  friend class TKxDockTabPanel;
+  Integer FLoadedTabIndex = -1;
   void HostCaption();
   // Puts the icon of a form docked here in TempImages and on its tab.
   void AddFormIcon(TControl* Form);

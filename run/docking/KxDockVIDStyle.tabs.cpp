@@ -212,6 +212,8 @@ void TKxDockTabPanel::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   const Integer Index = GetPageIndexFromMousePos(X, Y);
   if (Index < 0) return;
   if (Index != Page->GetActivePageIndex()) {
+    // OnChanging may keep the page in front; the press then does nothing.
+    if (!Page->CanChange()) return;
     auto* Old = Page->GetActiveVIDPage();
     Page->SetActivePageIndex(Index);
     if (Old) Old->SetSheetSort(Old->GetText());
@@ -311,12 +313,52 @@ void TKxDockTabPanel::Paint() {
   C->MoveTo(0, Edge);
   C->LineTo(PW, Edge);
   const Integer Active = Page->GetActivePageIndex();
-  Integer Sum = 0;
+  Integer Sum = 0, TabNo = -1;
   for (Integer I = 0; I < Page->GetCount(); ++I) {
     TKxDockVIDTabSheet* S = Page->GetPage(I);
     if (!S || !S->GetTabVisible()) continue;
+    ++TabNo;
     const Integer X = FTabLeftOffset + Sum, W = S->ShowTabWidth;
-    if (I == Active) {
+    const TRect TabR = Top ? TRect(X, FTabTopOffset, X + W, PH - FTabBottomOffset)
+                           : TRect(X, FTabBottomOffset, X + W, PH - FTabTopOffset);
+    if (Page->GetOwnerDraw() && Page->OnDrawTab) {
+      // The application draws the tab on the page control's canvas, which
+      // paints on the strip for the call.
+      C->Font()->Assign(I == Active ? FActiveFont.get() : FInactiveFont.get());
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(I == Active ? ActiveSheetColor : GetColor());
+      TCanvas* PC = Page->Canvas();
+      HDC Old = PC->HandleAllocated() ? PC->GetHandle() : nullptr;
+      PC->SetHandle(C->GetHandle());
+      PC->Font()->Assign(C->Font());
+      PC->Brush()->Assign(C->Brush());
+      struct Restore {
+        TCanvas* Canvas;
+        HDC DC;
+        ~Restore() { Canvas->SetHandle(DC); }
+      } Back{PC, Old};
+      Page->OnDrawTab(Page, TabNo, TabR, I == Active);
+      Sum += W + FTabSplitterWidth;
+      continue;
+    }
+    if (Page->GetStyle() != tsTabs) {
+      // Buttons: each tab raised, the active one pressed; flat buttons frame
+      // only the active tab.
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(I == Active ? ActiveSheetColor : GetColor());
+      C->FillRect(TabR);
+      const bool Framed = Page->GetStyle() == tsButtons || I == Active;
+      if (Framed) {
+        C->Pen()->SetColor(I == Active ? clBlack : clWhite);
+        C->MoveTo(TabR.Left, TabR.Bottom - 1);
+        C->LineTo(TabR.Left, TabR.Top);
+        C->LineTo(TabR.Right - 1, TabR.Top);
+        C->Pen()->SetColor(I == Active ? clWhite : clBlack);
+        C->LineTo(TabR.Right - 1, TabR.Bottom - 1);
+        C->LineTo(TabR.Left, TabR.Bottom - 1);
+      }
+      C->Font()->Assign(I == Active ? FActiveFont.get() : FInactiveFont.get());
+    } else if (I == Active) {
       C->Brush()->SetStyle(bsSolid);
       C->Brush()->SetColor(ActiveSheetColor);
       C->FillRect(Top ? TRect(X, FTabTopOffset, X + W, PH) : TRect(X, FTabBottomOffset, X + W, PH - FTabTopOffset));
@@ -375,7 +417,11 @@ void TKxDockVIDTabSheet::SetSheetSort(const String& CaptionText) {
   if (!P || !P->Panel) return;
   TKxDockTabPanel* Panel = P->Panel;
   TFont* F = P->ActivePage() == this ? Panel->ActiveFont() : Panel->InactiveFont();
-  const Integer W = MeasureText(F, CaptionText) + Panel->GetCaptionLeftOffset() + Panel->GetCaptionRightOffset();
+  // A fixed tab width of the page control (above 1) stands for every
+  // caption's measure.
+  const Integer W = P->GetTabWidth() > 1
+                        ? P->GetTabWidth()
+                        : MeasureText(F, CaptionText) + Panel->GetCaptionLeftOffset() + Panel->GetCaptionRightOffset();
   if (W == TabWidth) return;
   Panel->SortSheet(this, W);
 }
@@ -422,12 +468,46 @@ VCL_CLASS_EX(TKxDockVIDTabPageControl, TKxDockAdvTabPageControl, &DefaultFactory
       .NoDefault()
       .Prop("ShowTabImages", &C::GetShowTabImages, &C::SetShowTabImages)
       .NoDefault()
-      .Prop("Images", &C::GetImages, &C::SetImages);
+      .Prop("Images", &C::GetImages, &C::SetImages)
+      // The common tab-control settings.
+      .Prop("ActivePage", &C::ActivePage, &C::SetActivePage)
+      .Prop("DockSite", &C::GetDockSite, &C::SetDockSite)
+      .Default(true)
+      .Prop("HotTrack", &C::GetHotTrack, &C::SetHotTrack)
+      .Default(false)
+      .Prop("MultiLine", &C::GetMultiLine, &C::SetMultiLine)
+      .Default(true)
+      .Prop("OwnerDraw", &C::GetOwnerDraw, &C::SetOwnerDraw)
+      .Default(false)
+      .Prop("RaggedRight", &C::GetRaggedRight, &C::SetRaggedRight)
+      .Default(false)
+      .Prop("ScrollOpposite", &C::GetScrollOpposite, &C::SetScrollOpposite)
+      .Default(false)
+      .Prop("Style", &C::GetStyle, &C::SetStyle)
+      .Default(tsTabs)
+      .Prop("TabHeight", &C::GetStripTabHeight, &C::SetTabHeight)
+      .Default(22)
+      .Prop("TabIndex", &C::GetTabIndex, &C::SetPageTabIndex)
+      .Default(-1)
+      .Prop("TabPosition", &C::GetTabPosition, &C::SetTabPosition)
+      .Default(tpTop)
+      .Prop("TabWidth", &C::GetTabWidth, &C::SetStripTabWidth)
+      .Default(1)
+      .Prop("OnChange", &C::OnChange)
+      .Prop("OnChanging", &C::OnChanging)
+      .Prop("OnDrawTab", &C::OnDrawTab)
+      .Prop("OnGetImageIndex", &C::OnGetImageIndex)
+      .Prop("OnDockDrop", &C::OnDockDrop)
+      .Prop("OnDockOver", &C::OnDockOver)
+      .Prop("OnGetSiteInfo", &C::OnGetSiteInfo)
+      .Prop("OnUnDock", &C::OnUnDock);
 })
 
 TKxDockVIDTabPageControl::TKxDockVIDTabPageControl(TComponent* AOwner)
     : TKxDockAdvTabPageControl(AOwner), TabPanelClass([](TComponent* Owner) { return new TKxDockTabPanel(Owner); }) {
   TabSheetClass = &MakeVIDSheet;
+  SetTabWidth(1);
+  SetMultiLine(true);
   TKxDockAdvTabPageControl::SetTabPosition(tpTop);
   // A tab host collects its forms' icons for the tabs.
   if (Is<TKxDockTabHostForm>(AOwner)) {
@@ -455,6 +535,33 @@ void TKxDockVIDTabPageControl::AfterConstruction() {
 void TKxDockVIDTabPageControl::Loaded() {
   TKxDockAdvTabPageControl::Loaded();
   CreatePanel();
+  // A tab index read from the file: its sheets are there now.
+  if (FLoadedTabIndex >= 0) {
+    const Integer I = FLoadedTabIndex;
+    FLoadedTabIndex = -1;
+    SetPageTabIndex(I);
+  }
+}
+
+void TKxDockVIDTabPageControl::SetStripTabWidth(Integer Value) {
+  if (Value == GetTabWidth()) return;
+  SetTabWidth(Value);
+  for (Integer I = 0; I < GetCount(); ++I)
+    if (auto* S = GetPage(I)) S->SetSheetSort(S->GetText());
+  if (Panel) Panel->Invalidate();
+}
+
+void TKxDockVIDTabPageControl::SetPageTabIndex(Integer Value) {
+  if (ComponentState().Contains(csLoading)) {
+    FLoadedTabIndex = Value;
+    return;
+  }
+  if (Value < 0) {
+    SetActivePage(nullptr);
+    return;
+  }
+  if (Value >= TabCount()) TList::Error("Tab index out of bounds (%d)", Value);
+  SetActivePage(dynamic_cast<TKxDockTabSheet*>(TabObject(Value)));
 }
 
 void TKxDockVIDTabPageControl::CreatePanel() {
@@ -530,6 +637,9 @@ void TKxDockVIDTabPageControl::SetTabHeight(Integer Value) {
   TKxDockAdvTabPageControl::SetTabHeight(Value);
   if (Panel && Value != Panel->TabHeight) {
     Panel->TabHeight = Value;
+    // The strip and the pages take the new thickness at once.
+    Resize();
+    Realign();
     Panel->Invalidate();
   }
 }
@@ -635,9 +745,9 @@ void TKxDockVIDTabPageControl::SyncWithStyle() {
   SetInactiveFont(O->GetInactiveFont());
   SetInactiveSheetColor(O->GetInactiveSheetColor());
   SetShowTabImages(O->GetShowTabImages());
-  // A left or right position in the option (a form file may hold one) is
-  // left out, as the base page control does, so that loading goes on.
-  if (!SideTabs(O->GetTabPosition())) SetTabPosition(O->GetTabPosition());
+  // The strip has no side tabs: a left or right position in the option is
+  // refused with the page control's error.
+  SetTabPosition(O->GetTabPosition());
 }
 
 void TKxDockVIDTabPageControl::HostCaption() {

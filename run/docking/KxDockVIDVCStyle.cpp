@@ -46,7 +46,7 @@ VCL_CLASS_EX(TKxDockVIDVCPanel, TKxDockVIDPanel, &DefaultFactory<TKxDockVIDVCPan
 VCL_CLASS_EX(TKxDockVIDVCConjoinPanel, TKxDockVIDConjoinPanel, &DefaultFactory<TKxDockVIDVCConjoinPanel>, (void)0)
 VCL_CLASS_EX(TKxDockVIDVCTabSheet, TKxDockVIDTabSheet, &DefaultFactory<TKxDockVIDVCTabSheet>, (void)0)
 VCL_CLASS_EX(TKxDockVIDVCTabPageControl, TKxDockVIDTabPageControl, &DefaultFactory<TKxDockVIDVCTabPageControl>,
-             (void)0)
+             Published<TKxDockVIDVCTabPageControl>(Rec).Redeclare("TabPosition").Default(tpBottom))
 VCL_CLASS_EX(TKxDockVIDVCZone, TKxDockVIDZone, nullptr, (void)0)
 VCL_CLASS_EX(TKxDockVIDVCTree, TKxDockVIDTree, nullptr, (void)0)
 

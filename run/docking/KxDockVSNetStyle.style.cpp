@@ -26,7 +26,7 @@ VCL_CLASS_EX(TKxDockVSNetStyle, TKxDockVIDStyle, &DefaultFactory<TKxDockVSNetSty
 VCL_CLASS_EX(TKxDockVSNETTabSheet, TKxDockVIDTabSheet, &DefaultFactory<TKxDockVSNETTabSheet>, (void)0)
 VCL_CLASS_EX(TKxDockVSNETTabPanel, TKxDockTabPanel, &DefaultFactory<TKxDockVSNETTabPanel>, (void)0)
 VCL_CLASS_EX(TKxDockVSNETTabPageControl, TKxDockVIDTabPageControl, &DefaultFactory<TKxDockVSNETTabPageControl>,
-             (void)0)
+             Published<TKxDockVSNETTabPageControl>(Rec).Redeclare("TabHeight").Default(25))
 VCL_CLASS_EX(TKxDockVSNETTabServerOption, TKxDockVIDTabServerOption, nullptr, {
   using C = TKxDockVSNETTabServerOption;
   Published<C>(Rec)

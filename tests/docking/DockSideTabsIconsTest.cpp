@@ -51,9 +51,6 @@ TEST_F(DockSideTabs, TabsOnEitherSideStandInAColumnBesideThePagesAndTakeClicks) 
       {"TKxDockDelphiStyle", "tpRight", tpRight},
       {"TKxDockVCStyle", "tpLeft", tpLeft},
       {"TKxDockVCStyle", "tpRight", tpRight},
-      // The drawn strip of the gradient-caption style has no side tabs: the
-      // file loads and its hosts keep their own position.
-      {"TKxDockVIDStyle", "tpLeft", tpTop},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(String(C.StyleClass) + " " + C.Pos);

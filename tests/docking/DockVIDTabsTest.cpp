@@ -189,8 +189,17 @@ TEST_F(DockVIDTabMouse, TheStripFollowsTheTabOptionButNotToTheSides) {
   VID->VIDTabOption()->SetTabPosition(tpBottom);
   EXPECT_EQ(Pages->GetTabPosition(), tpBottom);
   EXPECT_EQ(Pages->Panel->Top(), Pages->Height() - Pages->Panel->Height());
-  EXPECT_NO_THROW(VID->VIDTabOption()->SetTabPosition(tpLeft));
+  // The strip has no side tabs: the page control refuses them with its
+  // error and keeps its position.
+  try {
+    VID->VIDTabOption()->SetTabPosition(tpLeft);
+    ADD_FAILURE() << "a left position is refused";
+  } catch (EKxDockError& E) {
+    EXPECT_EQ(E.Message(), RsEDockCannotSetTabPosition);
+  }
   EXPECT_EQ(Pages->GetTabPosition(), tpBottom);
+  VID->VIDTabOption()->SetTabPosition(tpTop);
+  EXPECT_EQ(Pages->GetTabPosition(), tpTop);
   VID->VIDTabOption()->SetHotTrackColor(clRed);
   EXPECT_EQ(Pages->GetHotTrackColor(), clRed);
 }
