@@ -981,7 +981,13 @@ bool InsertBefore(TWinControl* Self, TControl* C1, TControl* C2, TAlign A,
                   bool (TWinControl::*Custom)(TControl*, TControl*)) {
   switch (A) {
     case alTop: return C1->Top() < C2->Top();
-    case alBottom: return C1->Top() + C1->Height() >= C2->Top() + C2->Height();
+    case alBottom: {
+      // The lower bottom edge goes lower; on a tie (a control of no height
+      // beside one that ends where it starts) the larger Top does, so
+      // controls stack in the order their Tops were given.
+      const Integer B1 = C1->Top() + C1->Height(), B2 = C2->Top() + C2->Height();
+      return B1 != B2 ? B1 > B2 : C1->Top() >= C2->Top();
+    }
     case alLeft: return C1->Left() < C2->Left();
     case alRight: return C1->Left() + C1->Width() >= C2->Left() + C2->Width();
     case alCustom: return (Self->*Custom)(C1, C2);

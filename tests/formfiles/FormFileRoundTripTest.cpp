@@ -74,6 +74,7 @@ const std::map<String, String> Deliberate{
     {"TKxOspreyService.PassWord", "never written to a form file, so no password is stored in the clear"},
     {"TfrmSelectColumn.Constraints", "the dialog's least size: its constructor sets it, a form file cannot make it smaller"},
     {"TKxDesignSelector", "made by a design surface for its own selection, never placed on a form"},
+    {"TKxCustomPage.PageIndex", "never stored: the order of the pages in the form file gives it"},
 };
 
 String PackageOf(TClass C) {
