@@ -415,7 +415,15 @@ bool TGridDataLink::AddMapping(const String& FieldName) {
   if (FFieldMap.size() >= 256) DatabaseError(STooManyColumns);
   TDataSet* DS = GetDataSet();
   TField* F = FSparseMap ? DS->FindField(FieldName) : DS->FieldByName(FieldName);
-  FFieldMap.push_back(F ? DS->Fields()->IndexOf(F) : -1);
+  Integer Index = F ? DS->Fields()->IndexOf(F) : -1;
+  if (F && Index < 0 && F->ParentField()) {
+    // A child of an object field: kept as -2 - its place in the flat field
+    // list, so that it never matches an index of the dataset's Fields.
+    TFieldList* Flat = DS->FieldList();
+    for (Integer K = 0; K < Flat->Count(); ++K)
+      if (Flat->Fields(K) == F) Index = -2 - K;
+  }
+  FFieldMap.push_back(Index);
   return true;
 }
 
@@ -429,6 +437,10 @@ TField* TGridDataLink::Fields(Integer I) const {
   TDataSet* DS = GetDataSet();
   if (!DS || I < 0 || I >= Integer(FFieldMap.size())) return nullptr;
   Integer Index = FFieldMap[size_t(I)];
+  if (Index <= -2) {
+    TFieldList* Flat = DS->FieldList();
+    return -2 - Index < Flat->Count() ? Flat->Fields(-2 - Index) : nullptr;
+  }
   if (Index < 0 || Index >= DS->FieldCount()) return nullptr;
   return DS->Fields()->GetField(Index);
 }

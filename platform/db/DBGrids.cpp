@@ -203,7 +203,13 @@ TColumn::TColumn(TCollection* Collection)
   FFont->OnChange = TNotifyEvent::Bind<&TColumn::FontChanged>(this);
 }
 
-TColumn::~TColumn() { FFont->OnChange = nullptr; }
+TColumn::~TColumn() {
+  FFont->OnChange = nullptr;
+  // Columns opened from this one no longer have a parent.
+  if (TCollection* Owner = Collection())
+    for (TCollectionItem* I : *Owner)
+      if (auto* C = static_cast<TColumn*>(I); C != this && C->FParentColumn == this) C->FParentColumn = nullptr;
+}
 
 TCustomDBGrid* TColumn::Grid() const {
   auto* C = dynamic_cast<TDBGridColumns*>(Collection());
@@ -253,7 +259,8 @@ void TColumn::SetField(TField* V) {
   if (FField == V && FFieldResolved) return;
   FField = V;
   FFieldResolved = V != nullptr;
-  FFieldName = V ? V->GetFieldName() : String();
+  // A child of an object field is found again by its full name.
+  FFieldName = V ? V->FullName() : String();
   Changed(false);
 }
 
@@ -325,10 +332,22 @@ void TColumn::SetDropDownRows(Integer V) {
   FDropDownRows = V;
 }
 
-// Only fields with child fields (object fields) open into sub-columns;
-// this grid shows such a field as one column.
+// Only fields with child fields (object fields) open into sub-columns.
 bool TColumn::GetExpandable() const {
-  return false;
+  auto* Obj = dynamic_cast<TObjectField*>(GetField());
+  return Obj && Obj->FieldCount() > 0;
+}
+
+Integer TColumn::Depth() const {
+  Integer D = 0;
+  for (TColumn* P = FParentColumn; P; P = P->FParentColumn) ++D;
+  return D;
+}
+
+bool TColumn::ParentsExpanded() const {
+  for (TColumn* P = FParentColumn; P; P = P->FParentColumn)
+    if (!P->FExpanded) return false;
+  return true;
 }
 
 void TColumn::SetExpanded(bool V) {
@@ -749,7 +768,8 @@ void TCustomDBGrid::BuildDefaultColumns() {
       if (!F->GetVisible()) continue;
       TColumn* Found = nullptr;
       for (Integer J = Next; J < FColumns->Count() && !Found; ++J)
-        if (SameText(FColumns->Items(J)->GetFieldName(), F->GetFieldName())) Found = FColumns->Items(J);
+        if (!FColumns->Items(J)->FParentColumn && SameText(FColumns->Items(J)->GetFieldName(), F->GetFieldName()))
+          Found = FColumns->Items(J);
       if (!Found) {
         Found = static_cast<TColumn*>(FColumns->TCollection::Add());
         Found->SetIsStored(false);
@@ -758,15 +778,88 @@ void TCustomDBGrid::BuildDefaultColumns() {
       Found->SetIndex(Next++);
     }
   }
-  while (FColumns->Count() > Next) delete FColumns->Items(FColumns->Count() - 1);
+  // Top columns past Next lost their field; they go with the columns opened
+  // from them (those are placed again by SyncChildColumns).
+  auto Dropped = [&](TColumn* C) {
+    while (C->FParentColumn) C = C->FParentColumn;
+    return C->Index() >= Next;
+  };
+  std::vector<TColumn*> Gone;
+  for (TCollectionItem* I : *FColumns)
+    if (Dropped(static_cast<TColumn*>(I))) Gone.push_back(static_cast<TColumn*>(I));
+  for (auto It = Gone.rbegin(); It != Gone.rend(); ++It) delete *It;
   FColumns->EndUpdate();
   FInColumnChange = false;
+}
+
+void TCustomDBGrid::SyncChildColumns() {
+  if (!FDataLink->Active()) return;
+  bool SaveChange = FInColumnChange;
+  FInColumnChange = true;
+  FColumns->BeginUpdate();
+  // Deletes a column with every column opened from it.
+  auto DeleteTree = [this](TColumn* Root) {
+    std::vector<TColumn*> Tree{Root};
+    for (size_t K = 0; K < Tree.size(); ++K)
+      for (TCollectionItem* I : *FColumns)
+        if (static_cast<TColumn*>(I)->FParentColumn == Tree[K]) Tree.push_back(static_cast<TColumn*>(I));
+    for (auto It = Tree.rbegin(); It != Tree.rend(); ++It) delete *It;
+  };
+  try {
+    for (TCollectionItem* I : *FColumns) static_cast<TColumn*>(I)->FFieldResolved = false;
+    for (Integer I = 0; I < FColumns->Count(); ++I) {
+      TColumn* C = FColumns->Items(I);
+      std::vector<TColumn*> Mine;
+      for (TCollectionItem* It : *FColumns)
+        if (static_cast<TColumn*>(It)->FParentColumn == C) Mine.push_back(static_cast<TColumn*>(It));
+      auto* Obj = C->GetExpandable() ? static_cast<TObjectField*>(C->GetField()) : nullptr;
+      if (Obj) {
+        Integer Pos = C->Index() + 1;
+        TFields* Kids = Obj->ChildFields();
+        for (Integer K = 0; K < Kids->Count(); ++K) {
+          const String Name = Kids->GetField(K)->FullName();
+          TColumn* Kid = nullptr;
+          auto Own = std::find_if(Mine.begin(), Mine.end(), [&](TColumn* M) { return SameText(M->FFieldName, Name); });
+          if (Own != Mine.end()) {
+            Kid = *Own;
+            Mine.erase(Own);
+          }
+          // A column read back from a stored layout takes its place again.
+          for (Integer J = C->Index() + 1; !Kid && J < FColumns->Count(); ++J) {
+            TColumn* Cand = FColumns->Items(J);
+            if (!Cand->FParentColumn && SameText(Cand->FFieldName, Name)) Kid = Cand;
+          }
+          if (!Kid) {
+            // Sub-columns are made the first time the column opens.
+            if (!C->FExpanded) continue;
+            Kid = static_cast<TColumn*>(FColumns->TCollection::Add());
+            Kid->SetIsStored(C->IsStored());
+            Kid->FFieldName = Name;
+          }
+          Kid->FParentColumn = C;
+          Kid->FFieldResolved = false;
+          Kid->SetIndex(Pos++);
+        }
+      }
+      // Columns whose field left the object field (or the column no longer
+      // opens) go.
+      for (TColumn* M : Mine) DeleteTree(M);
+      I = C->Index();
+    }
+  } catch (...) {
+    FColumns->EndUpdate();
+    FInColumnChange = SaveChange;
+    throw;
+  }
+  FColumns->EndUpdate();
+  FInColumnChange = SaveChange;
 }
 
 void TCustomDBGrid::InternalLayout() {
   FInLayout = true;
   try {
     if (FColumns->GetState() == csDefault) BuildDefaultColumns();
+    SyncChildColumns();
     for (TCollectionItem* I : *FColumns) static_cast<TColumn*>(I)->FFieldResolved = false;
     FIndicatorOffset = FDBOptions.Contains(dgIndicator) ? 1 : 0;
     FTitleOffset = FDBOptions.Contains(dgTitles) ? 1 : 0;
@@ -805,7 +898,7 @@ void TCustomDBGrid::SetColumnAttributes() {
   if (FIndicatorOffset) FColWidths[0] = IndicatorWidth;
   for (Integer I = 0; I < FColumns->Count() && FIndicatorOffset + I < ColCount(); ++I) {
     TColumn* C = FColumns->Items(I);
-    FColWidths[size_t(FIndicatorOffset + I)] = C->GetVisible() ? std::max(1, C->GetWidth()) : 0;
+    FColWidths[size_t(FIndicatorOffset + I)] = C->GetVisible() && C->ParentsExpanded() ? std::max(1, C->GetWidth()) : 0;
   }
   for (Integer I = FIndicatorOffset + FColumns->Count(); I < ColCount(); ++I) FColWidths[size_t(I)] = 0;
 }
@@ -1260,6 +1353,13 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
   Integer I, P, O;
   CalcSizingState(X, Y, SizeState, I, P, O);
   TGridCoord Cell = MouseCoord(X, Y);
+  if (SizeState == gsNormal) {
+    if (TColumn* E = ExpandButtonAt(X, Y)) {
+      E->SetExpanded(!E->GetExpanded());
+      TControl::MouseDown(Button, Shift, X, Y);
+      return;
+    }
+  }
   if (SizeState != gsNormal || Cell.X < 0 || Cell.Y < FTitleOffset) {
     if (SizeState == gsNormal && Cell.X >= FIndicatorOffset && Cell.Y >= 0 && Cell.Y < FTitleOffset &&
         !FOptions.Contains(goColMoving))
@@ -1362,7 +1462,55 @@ void TCustomDBGrid::DrawTitle(const TRect& R, TColumn* Column) {
     C->Brush()->SetColor(T->GetColor());
     C->FillRect(R);
   }
-  WriteText(C, R, T->GetCaption(), T->GetAlignment());
+  TRect TextR = R;
+  if (Column->GetExpandable()) {
+    const bool RTL = UseRightToLeftAlignment();
+    TRect B = ExpandButtonRect(R, RTL);
+    if (!B.IsEmpty()) {
+      DrawExpandButton(C, B, Column, T->GetColor());
+      if (RTL) TextR.Left = B.Right;
+      else TextR.Right = B.Left;
+    }
+  }
+  WriteText(C, TextR, T->GetCaption(), T->GetAlignment());
+}
+
+TRect TCustomDBGrid::ExpandButtonRect(const TRect& TextRect, bool RightToLeft) {
+  const Integer W = GetSystemMetrics(SM_CXVSCROLL);
+  if (TextRect.Width() <= W) return TRect();
+  if (RightToLeft) return TRect(TextRect.Left, TextRect.Top, TextRect.Left + W, TextRect.Bottom);
+  return TRect(TextRect.Right - W, TextRect.Top, TextRect.Right, TextRect.Bottom);
+}
+
+// A flat scroll arrow: right when collapsed, left when expanded (mirrored
+// for right-to-left).
+void TCustomDBGrid::DrawExpandButton(TCanvas* C, const TRect& Button, TColumn* Column, TColor Back) {
+  C->Brush()->SetColor(Back);
+  C->FillRect(Button);
+  TRect In(Button.Left + 1, Button.Top + 1, Button.Right - 1, Button.Bottom - 1);
+  if (In.Width() < 3 || In.Height() < 3) return;
+  bool PointRight = !Column->GetExpanded();
+  if (UseRightToLeftAlignment()) PointRight = !PointRight;
+  const Integer H = std::max(2, std::min(In.Width(), In.Height()) / 3);
+  const Integer CX = (In.Left + In.Right) / 2, CY = (In.Top + In.Bottom) / 2;
+  const Integer Tip = PointRight ? CX + H / 2 : CX - H / 2;
+  const Integer Base = PointRight ? Tip - H : Tip + H;
+  C->Pen()->SetColor(clBtnText);
+  C->Brush()->SetColor(clBtnText);
+  C->Polygon(std::vector<TPoint>{TPoint(Base, CY - H), TPoint(Tip, CY), TPoint(Base, CY + H)});
+  C->Brush()->SetColor(Back);
+}
+
+TColumn* TCustomDBGrid::ExpandButtonAt(Integer X, Integer Y) {
+  if (!FDataLink->Active() || !FTitleOffset) return nullptr;
+  TGridCoord Cell = MouseCoord(X, Y);
+  if (Cell.Y < 0 || Cell.Y >= FTitleOffset || Cell.X < FIndicatorOffset) return nullptr;
+  Integer DC = RawToDataColumn(Cell.X);
+  if (DC >= FColumns->Count()) return nullptr;
+  TColumn* Column = FColumns->Items(DC);
+  if (!Column->GetExpandable()) return nullptr;
+  TRect B = ExpandButtonRect(CellRect(Cell.X, Cell.Y), UseRightToLeftAlignment());
+  return !B.IsEmpty() && B.Contains(TPoint(X, Y)) ? Column : nullptr;
 }
 
 void TCustomDBGrid::DrawIndicator(const TRect& R, Integer DataRow, bool Current) {

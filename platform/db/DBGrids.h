@@ -141,7 +141,14 @@ class TColumn : public TCollectionItem {
   bool GetExpandable() const;
   bool Expandable() const { return GetExpandable(); }
   bool GetExpanded() const { return FExpanded; }
+  bool Expanded() const { return FExpanded; }
   void SetExpanded(bool V);
+  // The column this one was opened from (an object field's column), or nil.
+  TColumn* ParentColumn() const { return FParentColumn; }
+  // How many parent columns lie above this one (0 for a top column).
+  Integer Depth() const;
+  // True when every parent column is expanded, so the column can be shown.
+  bool ParentsExpanded() const;
   TFont* GetFont() const;
   void SetFont(TFont* V) { GetFont()->Assign(V); }
   TFont* Font() const { return GetFont(); }
@@ -184,6 +191,7 @@ class TColumn : public TCollectionItem {
   TColor FColor = clWindow;
   Integer FDropDownRows = 7;
   bool FExpanded = true;
+  TColumn* FParentColumn = nullptr;
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TStringList> FPickList;
   bool FReadOnly = false;
@@ -372,6 +380,12 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   void BuildDefaultColumns();
   // Gives the grid's columns the widths of the TColumns (0 hides one).
   virtual void SetColumnAttributes();
+  // The expand button inside a title text rectangle (empty when too narrow).
+  static TRect ExpandButtonRect(const TRect& TextRect, bool RightToLeft);
+  // Draws the expand button of an expandable column into Button.
+  void DrawExpandButton(TCanvas* C, const TRect& Button, TColumn* Column, TColor Back);
+  // The expandable column whose title expand button is under (X, Y), or nil.
+  virtual TColumn* ExpandButtonAt(Integer X, Integer Y);
 
   // The data link's view
   void LinkActive(bool Value) override;
@@ -389,6 +403,8 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   friend class TBookmarkList;
   class TLayoutClient;
   void InternalLayout();
+  // Opens the columns of object fields into one column per child field.
+  void SyncChildColumns();
   void UpdateRowCount();
   void SyncRow();
   void ApplyGridOptions();

@@ -764,6 +764,13 @@ void TKxDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   Integer SI, SP, SO;
   CalcSizingState(X, Y, SizeState, SI, SP, SO);
   TGridCoord Cell = MouseCoord(X, Y);
+  if (SizeState == gsNormal && Button == mbLeft && !Designing) {
+    if (TColumn* E = ExpandButtonAt(X, Y)) {
+      E->SetExpanded(!E->GetExpanded());
+      if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+      return;
+    }
+  }
   if (SizeState == gsNormal && Button == mbRight && Cell.X == 0 && Cell.Y == 0 && O.Contains(dgTitles) &&
       O.Contains(dgIndicator)) {
     if (FTitleArrow && OnTitleArrowMenuEvent) OnTitleArrowMenuEvent(this);

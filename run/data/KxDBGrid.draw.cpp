@@ -458,6 +458,15 @@ void TKxDBGrid::DrawTitleCell(Integer ACol, Integer ARow, TRect ARect) {
   TRect TextR = R;
   if (Bmp) TextR.Right -= Bmp->GetWidth() + 4;
   if (DrawText) {
+    if (Column->GetExpandable()) {
+      const bool RTL = UseRightToLeftAlignment();
+      const TRect B = ExpandButtonRect(TextR, RTL);
+      if (!B.IsEmpty()) {
+        DrawExpandButton(C, B, Column, Back);
+        if (RTL) TextR.Left = B.Right;
+        else TextR.Right = B.Left;
+      }
+    }
     C->Brush()->SetColor(Back);
     const Integer TH = C->TextHeight("^g");
     Integer DY = std::max(1, (R.Height() - TH) / 2);
@@ -478,6 +487,27 @@ void TKxDBGrid::DrawTitleCell(Integer ACol, Integer ARow, TRect ARect) {
     const Integer Y = (R.Top + R.Bottom - Bmp->GetHeight()) / 2;
     if (X >= R.Left && X + Bmp->GetWidth() <= R.Right) C->Draw(X, Y, Bmp);
   }
+}
+
+// The button lies where DrawTitleCell puts it: inside the title frame, left
+// of the sort marker.
+TColumn* TKxDBGrid::ExpandButtonAt(Integer X, Integer Y) {
+  if (!DataLink()->Active() || !TitleOffset()) return nullptr;
+  TGridCoord Cell = MouseCoord(X, Y);
+  if (Cell.Y < 0 || Cell.Y >= TitleOffset()) return nullptr;
+  TColumn* Column = DataColumnAt(Cell.X);
+  if (!Column || !Column->GetExpandable()) return nullptr;
+  const TDBGridOptions O = TKxExDBGrid::GetOptions();
+  TRect R = CellRect(Cell.X, Cell.Y);
+  if (FTitleButtons || (O.Contains(dgColLines) && O.Contains(dgRowLines)))
+    R = TRect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+  TField* F = Column->Field();
+  if (F && FSortMarker != smNone && SortMarkerAssigned(F->FieldName())) {
+    TBitmap* Bmp = GridBitmap(FSortMarker == smDown ? giSortDown : giSortUp);
+    if (Bmp) R.Right -= Bmp->GetWidth() + 4;
+  }
+  const TRect B = ExpandButtonRect(R, UseRightToLeftAlignment());
+  return !B.IsEmpty() && B.Contains(TPoint(X, Y)) ? Column : nullptr;
 }
 
 void TKxDBGrid::Paint() {

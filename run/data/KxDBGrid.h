@@ -308,6 +308,7 @@ class TKxDBGrid : public TKxExDBGrid {
  private:
   friend class TKxDBGridInplaceEdit;
   void DrawTitleCell(Integer ACol, Integer ARow, TRect ARect);
+  TColumn* ExpandButtonAt(Integer X, Integer Y) override;
   void WriteCellText(TCanvas* C, TRect R, Integer DX, Integer DY, const String& Text, TAlignment Alignment,
                      bool RightToLeft, bool SingleLineEllipsis);
   void StopTracking();
