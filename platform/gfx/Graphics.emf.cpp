@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Graphics.bitmap.h"
+#include "Graphics.shaping.h"
 #include "rtl/Classes.Streaming.internal.h"
 
 namespace vcl::gfx {
@@ -189,15 +190,20 @@ class TEmfWriter {
   void Text(const TMetafileOp& Op, const TDeviceContext::TState& S) {
     const auto& I = Op.Ints;
     std::u16string W = streaming::Utf8ToUtf16(Op.Text);
-    // Advances of each UTF-16 unit, measured with the font of the state.
+    // Advances of each UTF-16 unit in the string's order, from one shaping
+    // of the line with the font of the state: the difference of the rounded
+    // ends, so they add up to the line's width. A cluster's width goes to
+    // its first character; a surrogate pair's second unit takes it.
     std::vector<Integer> Dx(W.size(), 0);
     if (!W.empty()) {
       TDeviceContext M;
       M.SelectFont(S.Font);
+      const std::vector<double> Ends = text::CharAdvanceEnds(M.Font(), Op.Text);
       Integer Prev = 0;
-      for (size_t K = 0; K < W.size(); ++K) {
-        if (K + 1 < W.size() && W[K] >= 0xD800 && W[K] < 0xDC00) continue;  // the pair's second unit takes it
-        Integer Now = M.TextExtent(streaming::Utf16ToUtf8(W.substr(0, K + 1))).cx;
+      size_t C = 0;  // the character of the repaired text
+      for (size_t K = 0; K < W.size() && C < Ends.size(); ++K, ++C) {
+        if (K + 1 < W.size() && W[K] >= 0xD800 && W[K] < 0xDC00 && W[K + 1] >= 0xDC00 && W[K + 1] < 0xE000) ++K;
+        const Integer Now = Integer(std::lround(Ends[C]));
         Dx[K] = Now - Prev;
         Prev = Now;
       }

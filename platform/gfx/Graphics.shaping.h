@@ -41,6 +41,15 @@ size_t VisualNeighbour(const TFontData& D, const String& Line, size_t Offset, bo
 std::vector<std::pair<Integer, Integer>> SelectionSpans(const TFontData& D, const String& Line, size_t From,
                                                         size_t To);
 
+// Where the advance of each character of Text ends on the line, counted
+// in the text's own order from its start: a cluster's whole width goes to
+// its first character (the others add nothing). Characters are those of
+// the repaired text (each byte that is not UTF-8 is one replacement mark).
+// Left-to-right lines read the cluster edges off the line as drawn, so the
+// rounded ends match the widths of the text's prefixes; lines with a
+// right-to-left run add each cluster's own width.
+std::vector<double> CharAdvanceEnds(const TFontData& D, const String& Text);
+
 // Glyphs of one font face, placed from the text's origin on its baseline
 // (pixels at the font's size).
 struct TFaceGlyphs {

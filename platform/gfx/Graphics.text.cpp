@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -126,6 +127,12 @@ struct TScaledFont {
 };
 
 std::mutex FontLock;
+
+// Cairo's FreeType fonts are shared by every thread that draws text, and
+// concurrent first uses of a scaled font's glyphs have been seen to crash
+// inside Cairo: glyph lookups (mapping, extents and showing) take this
+// lock. It is never held while FontLock is taken.
+std::mutex GlyphLock;
 
 std::map<String, String>& ResolvedNames() {
   static auto* M = new std::map<String, String>();
@@ -477,6 +484,70 @@ size_t text::PrevClusterStart(const String& S, size_t I) {
 
 namespace {
 
+// The glyphs and advances of the ASCII characters of a font, as cairo maps
+// them one by one, kept per thread for the few fonts used last.
+struct TAsciiGlyphs {
+  const TScaledFont* Font = nullptr;
+  unsigned long Index[128];
+  double Advance[128];
+  bool Known[128];
+  bool Usable[128];  // mapped and moving along the baseline only
+};
+
+TAsciiGlyphs& AsciiGlyphsOf(const TScaledFont& F) {
+  thread_local TAsciiGlyphs Tables[4];
+  thread_local size_t Next = 0;
+  for (TAsciiGlyphs& T : Tables)
+    if (T.Font == &F) return T;
+  TAsciiGlyphs& T = Tables[Next];
+  Next = (Next + 1) % 4;
+  T.Font = &F;
+  std::fill(std::begin(T.Known), std::end(T.Known), false);
+  return T;
+}
+
+// The text as cairo maps it, for ASCII text, from the kept glyphs: the
+// same glyphs at the same places (each at the sum of the advances before
+// it). False when a character cannot be mapped that way.
+bool MapAscii(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
+  TAsciiGlyphs& T = AsciiGlyphsOf(F);
+  std::lock_guard<std::mutex> Glyph(GlyphLock);
+  Run.Glyphs.resize(Text.size());
+  double X = 0;
+  for (size_t K = 0; K < Text.size(); ++K) {
+    const auto C = static_cast<unsigned char>(Text[K]);
+    if (!T.Known[C]) {
+      T.Known[C] = true;
+      T.Usable[C] = false;
+      const char One[2] = {char(C), 0};
+      cairo_glyph_t* G = nullptr;
+      int Count = 0;
+      if (cairo_scaled_font_text_to_glyphs(F.Font, 0, 0, One, 1, &G, &Count, nullptr, nullptr, nullptr) ==
+              CAIRO_STATUS_SUCCESS &&
+          Count == 1) {
+        cairo_text_extents_t E;
+        cairo_scaled_font_glyph_extents(F.Font, G, 1, &E);
+        T.Index[C] = G[0].index;
+        T.Advance[C] = E.x_advance;
+        T.Usable[C] = E.y_advance == 0;
+      }
+      cairo_glyph_free(G);
+    }
+    if (!T.Usable[C]) {
+      Run.Glyphs.clear();
+      return false;
+    }
+    Run.Glyphs[K] = cairo_glyph_t{T.Index[C], X, 0};
+    X += T.Advance[C];
+  }
+  Run.Clusters.resize(Text.size());
+  for (size_t K = 0; K < Text.size(); ++K) Run.Clusters[K] = uint32_t(K);
+  Run.Pieces.push_back(TGlyphPiece{F.Font, 0, Text.size()});
+  cairo_scaled_font_glyph_extents(F.Font, Run.Glyphs.data(), int(Run.Glyphs.size()), &Run.Ink);
+  Run.Advance = Run.Ink.x_advance;
+  return true;
+}
+
 // The text as the chosen font maps it, one glyph a character.
 bool MapPlain(const TScaledFont& F, const String& Clean, TGlyphRun& Run) {
   size_t Chars = 0;
@@ -489,6 +560,7 @@ bool MapPlain(const TScaledFont& F, const String& Clean, TGlyphRun& Run) {
   }
   cairo_glyph_t* Glyphs = nullptr;
   int Count = 0;
+  std::lock_guard<std::mutex> Glyph(GlyphLock);
   if (cairo_scaled_font_text_to_glyphs(F.Font, 0, 0, Clean.data(), int(Clean.size()), &Glyphs, &Count, nullptr,
                                        nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
     return true;
@@ -643,6 +715,7 @@ void ShapeFull(const TScaledFont& F, const String& Clean, TGlyphRun& Run) {
   thread_local TBuffer Held;
   hb_buffer_t* Buf = Held.B;
   double Pen = 0;
+  std::lock_guard<std::mutex> Glyph(GlyphLock);
   for (const TItem& It : Items) {
     const TUsedFont& U = Used[It.Font];
     hb_buffer_clear_contents(Buf);
@@ -703,6 +776,19 @@ void ShapeFull(const TScaledFont& F, const String& Clean, TGlyphRun& Run) {
 
 void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
   if (Text.empty()) return;
+  // Plain ASCII (no NUL) needs no repair and is shaped as it stands.
+  const bool Ascii = std::all_of(Text.begin(), Text.end(), [](char C) {
+    const auto B = static_cast<unsigned char>(C);
+    return B != 0 && B < 0x80;
+  });
+  if (Ascii) {
+    bool Held = true;  // the chosen font holds every character
+    for (char C : Text)
+      if (C >= 0x20 && C != 0x7F && !F.Info->Has(uint32_t(C))) Held = false;
+    if (Held && MapAscii(F, Text, Run)) return;
+    if (!MapPlain(F, Text, Run)) ShapeFull(F, Text, Run);
+    return;
+  }
   String Clean = text::SanitiseUTF8(Text);
   if (!MapPlain(F, Clean, Run)) ShapeFull(F, Clean, Run);
 }
@@ -714,20 +800,21 @@ void Shape(const TScaledFont& F, const String& Text, TGlyphRun& Run) {
 template <class K, class V, class Hash, class Equal = std::equal_to<K>>
 class TGenerations {
  public:
+  using TEntry = std::pair<const K, V>;
   explicit TGenerations(size_t Limit) : FLimit(Limit) {}
-  // The value kept for Probe, or a new one from MakeKey() and MakeValue().
+  // The entry kept for Probe, or a new one from MakeKey() and MakeValue().
   template <class P, class MK, class MV>
-  V& Get(const P& Probe, MK&& MakeKey, MV&& MakeValue) {
-    if (auto It = FYoung.find(Probe); It != FYoung.end()) return It->second;
+  TEntry& Get(const P& Probe, MK&& MakeKey, MV&& MakeValue) {
+    if (auto It = FYoung.find(Probe); It != FYoung.end()) return *It;
     if (FYoung.size() >= FLimit) {
       FOld = std::move(FYoung);
       FYoung.clear();
     }
     if (auto It = FOld.find(Probe); It != FOld.end()) {
       auto Node = FOld.extract(It);
-      return FYoung.insert(std::move(Node)).position->second;
+      return *FYoung.insert(std::move(Node)).position;
     }
-    return FYoung.emplace(MakeKey(), MakeValue()).first->second;
+    return *FYoung.emplace(MakeKey(), MakeValue()).first;
   }
 
  private:
@@ -745,63 +832,70 @@ class TRunCache {
   // The reference holds until the next call.
   const TGlyphRun& Get(const TScaledFont& F, const String& Text) {
     // A text is usually measured, then drawn.
-    if (FLast && FLastFont == &F && FLastText == Text) return *FLast;
+    if (FLast && FLastFont == &F && *FLastText == Text) return *FLast;
+    FLast = nullptr;  // a lookup may drop the generation it lies in
     if (Text.size() > LongText) {
       // Long texts (a memo's whole line, a pasted page) are not kept: the
       // cache stays small whatever is painted.
       FLong = TGlyphRun();
       Shape(F, Text, FLong);
+      FLongText = Text;
       FLast = &FLong;
+      FLastText = &FLongText;
     } else {
-      FLast = &Find(F, Text);
+      // Looked up by a view of the text, hashed once; the text is copied
+      // only into a new entry.
+      const TProbe Probe{&F, Text, THash::Of(&F, Text)};
+      auto& Entry = FRuns.Get(Probe, [&] { return TKey{&F, Text, Probe.Hash}; },
+                              [&] {
+                                TGlyphRun Run;
+                                Shape(F, Text, Run);
+                                return Run;
+                              });
+      FLast = &Entry.second;
+      FLastText = &Entry.first.Text;
     }
     FLastFont = &F;
-    FLastText = Text;
     return *FLast;
   }
 
  private:
-  const TGlyphRun& Find(const TScaledFont& F, const String& Text) {
-    return FRuns.Get(TProbe{&F, Text}, [&] { return TKey{&F, Text}; },
-                     [&] {
-                       TGlyphRun Run;
-                       Shape(F, Text, Run);
-                       return Run;
-                     });
-  }
-
   static constexpr size_t LongText = 512;
   struct TKey {
     const TScaledFont* Font;
     String Text;
+    size_t Hash;
   };
   struct TProbe {
     const TScaledFont* Font;
     std::string_view Text;
+    size_t Hash;
   };
   struct THash {
     using is_transparent = void;
-    size_t operator()(const TProbe& K) const {
-      return std::hash<std::string_view>()(K.Text) ^ (std::hash<const void*>()(K.Font) * 31);
+    static size_t Of(const TScaledFont* F, std::string_view Text) {
+      return std::hash<std::string_view>()(Text) ^ (std::hash<const void*>()(F) * 31);
     }
-    size_t operator()(const TKey& K) const { return (*this)(TProbe{K.Font, K.Text}); }
+    size_t operator()(const TProbe& K) const { return K.Hash; }
+    size_t operator()(const TKey& K) const { return K.Hash; }
   };
   struct TEqual {
     using is_transparent = void;
-    static TProbe P(const TKey& K) { return {K.Font, K.Text}; }
+    static TProbe P(const TKey& K) { return {K.Font, K.Text, K.Hash}; }
     static TProbe P(const TProbe& K) { return K; }
     template <class A, class B>
     bool operator()(const A& L, const B& R) const {
-      return P(L).Font == P(R).Font && P(L).Text == P(R).Text;
+      return P(L).Hash == P(R).Hash && P(L).Font == P(R).Font && P(L).Text == P(R).Text;
     }
   };
   TGenerations<TKey, TGlyphRun, THash, TEqual> FRuns{4096};
-  // The run found last (nodes stay put until a generation is dropped, and
-  // only Find drops one).
+  // The run found last and its text (nodes stay put until a generation is
+  // dropped, and only a lookup drops one).
   const TGlyphRun* FLast = nullptr;
+  const String* FLastText = nullptr;
   TGlyphRun FLong;
+  String FLongText;
   const TScaledFont* FLastFont = nullptr;
-  String FLastText;
 };
 
 const TGlyphRun& ShapedRun(const TScaledFont& F, const String& Text) {
@@ -973,6 +1067,7 @@ THeldState& HeldStateOf(cairo_t* Cr) {
 // font; Held, when given, is the font the context has, and is kept up.
 void ShowPieces(cairo_t* Cr, const TGlyphRun& Run, const cairo_glyph_t* Glyphs,
                 cairo_scaled_font_t** Held = nullptr) {
+  std::lock_guard<std::mutex> Glyph(GlyphLock);
   for (const TGlyphPiece& P : Run.Pieces) {
     if (P.Count == 0) continue;
     if (!Held || *Held != P.Font) {
@@ -1296,6 +1391,24 @@ std::vector<std::pair<Integer, Integer>> text::SelectionSpans(const TFontData& D
   return Out;
 }
 
+std::vector<double> text::CharAdvanceEnds(const TFontData& D, const String& Text) {
+  std::vector<double> Out;
+  if (Text.empty()) return Out;
+  const String Clean = SanitiseUTF8(Text);
+  const std::vector<TShownCluster> Cs = ShownClusters(RunOf(D, Text), Clean);
+  bool AnyRtl = false;
+  for (const TShownCluster& C : Cs) AnyRtl |= C.Rtl;
+  double Pen = 0;
+  size_t K = 0;
+  for (size_t I = 0, Len; I < Clean.size(); I += Len) {
+    DecodeAt(Clean, I, Len);
+    while (K + 1 < Cs.size() && Cs[K + 1].From <= I) ++K;
+    if (K < Cs.size() && Cs[K].From == I) Pen = AnyRtl ? Pen + (Cs[K].Right - Cs[K].Left) : Cs[K].Right;
+    Out.push_back(Pen);
+  }
+  return Out;
+}
+
 bool text::ShapedGlyphs(const TFontData& D, const String& Text, std::vector<TFaceGlyphs>& Out, double& Advance,
                         double& Ppem) {
   Out.clear();
@@ -1563,7 +1676,8 @@ struct TLayout {
 
   // Width with tabs expanded when asked for.
   Integer Width(const String& S) const {
-    if (!(Format & DT_EXPANDTABS) || S.find('\t') == String::npos) return WidthOf(F, Reading(S));
+    if (!(Format & DT_EXPANDTABS) || S.find('\t') == String::npos)
+      return (Format & DT_RTLREADING) ? WidthOf(F, Reading(S)) : WidthOf(F, S);
     Integer X = 0;
     size_t Start = 0;
     for (;;) {
@@ -1766,8 +1880,16 @@ class TLayoutCache {
       FLong = LayOut(Lay, Text, MaxWidth);
       return FLong;
     }
-    const TKey Key{&Lay.F, Format, MaxWidth, Text};
-    return FLayouts.Get(Key, [&] { return Key; }, [&] { return LayOut(Lay, Text, MaxWidth); });
+    // Looked up by a view of the text, hashed once; the text is copied only
+    // into a new entry.
+    size_t H = std::hash<std::string_view>()(Text);
+    for (size_t V : {size_t(std::hash<const void*>()(&Lay.F)), size_t(Format), size_t(MaxWidth)})
+      H = H * 1000003 ^ V;
+    const TProbe Probe{&Lay.F, Format, MaxWidth, Text, H};
+    return FLayouts
+        .Get(Probe, [&] { return TKey{&Lay.F, Format, MaxWidth, Text, H}; },
+             [&] { return LayOut(Lay, Text, MaxWidth); })
+        .second;
   }
 
  private:
@@ -1777,19 +1899,60 @@ class TLayoutCache {
     Cardinal Format;
     Integer Width;
     String Text;
-    bool operator==(const TKey&) const = default;
+    size_t Hash;
+  };
+  struct TProbe {
+    const TScaledFont* Font;
+    Cardinal Format;
+    Integer Width;
+    std::string_view Text;
+    size_t Hash;
   };
   struct THash {
-    size_t operator()(const TKey& K) const {
-      size_t H = std::hash<String>()(K.Text);
-      for (size_t V : {size_t(std::hash<const void*>()(K.Font)), size_t(K.Format), size_t(K.Width)})
-        H = H * 1000003 ^ V;
-      return H;
+    using is_transparent = void;
+    size_t operator()(const TProbe& K) const { return K.Hash; }
+    size_t operator()(const TKey& K) const { return K.Hash; }
+  };
+  struct TEqual {
+    using is_transparent = void;
+    static TProbe P(const TKey& K) { return {K.Font, K.Format, K.Width, K.Text, K.Hash}; }
+    static TProbe P(const TProbe& K) { return K; }
+    template <class A, class B>
+    bool operator()(const A& L, const B& R) const {
+      const TProbe X = P(L), Y = P(R);
+      return X.Hash == Y.Hash && X.Font == Y.Font && X.Format == Y.Format && X.Width == Y.Width && X.Text == Y.Text;
     }
   };
-  TGenerations<TKey, TLaidOut, THash> FLayouts{2048};
+  TGenerations<TKey, TLaidOut, THash, TEqual> FLayouts{2048};
   TLaidOut FLong;
 };
+
+// A line of ASCII text without line ends, accelerator marks or expanded
+// tabs that fits the box (when it would be broken or shortened) shows as it
+// stands: it is laid out into Out without breaking, searching or caching
+// (cell texts of grids and lists). False for any other text.
+bool OneLineAsItStands(const TScaledFont& F, Cardinal Format, const String& Text, Integer MaxWidth, TLaidOut& Out) {
+  for (char Ch : Text) {
+    const auto B = static_cast<unsigned char>(Ch);
+    if (B == 0 || B >= 0x80 || B == '\r' || B == '\n') return false;
+    if ((B == '&' && !(Format & DT_NOPREFIX)) || (B == '\t' && (Format & DT_EXPANDTABS))) return false;
+  }
+  const bool Wraps = (Format & DT_WORDBREAK) && !(Format & DT_SINGLELINE);
+  const bool Shortens =
+      !(Format & DT_CALCRECT) && (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS));
+  // Breaking drops the spaces that end a line.
+  if (Wraps && !Text.empty() && Text.back() == ' ') return false;
+  const TGlyphRun& Run = ShapedRun(F, Text);
+  const Integer W = Text.empty() ? 0 : Integer(std::lround(Run.Advance));
+  if ((Wraps || Shortens) && W > MaxWidth) return false;
+  Out.Lines.resize(1);
+  Out.Lines[0].Text = Text;
+  Out.Lines[0].Underlines.clear();
+  Out.Widths.assign(1, W);
+  Out.InkTops.assign(1, Text.empty() ? 0 : InkTopOf(F, Run));
+  Out.Shortened = false;
+  return true;
+}
 
 }  // namespace
 
@@ -1812,7 +1975,10 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
     return 0;
   }
   thread_local TLayoutCache Layouts;
-  const TLaidOut& Laid = Layouts.Get(Lay, Asked, Text, std::max(0, R.Width()));
+  thread_local TLaidOut OneLine;
+  const Integer MaxWidth = std::max(0, R.Width());
+  const TLaidOut& Laid =
+      OneLineAsItStands(F, Format, Text, MaxWidth, OneLine) ? OneLine : Layouts.Get(Lay, Asked, Text, MaxWidth);
   const std::vector<TLayoutLine>& Lines = Laid.Lines;
   bool Single = Format & DT_SINGLELINE;
   bool Calc = Format & DT_CALCRECT;
@@ -1877,7 +2043,10 @@ Integer TDeviceContext::DrawText(String& Text, TRect& R, Cardinal Format) {
           Start = Tab + 1;
         }
       } else {
-        ExtTextOut(X, Y, TextOptions, TextRect, Lay.Reading(L.Text));
+        if (Format & DT_RTLREADING)
+          ExtTextOut(X, Y, TextOptions, TextRect, Lay.Reading(L.Text));
+        else
+          ExtTextOut(X, Y, TextOptions, TextRect, L.Text);
       }
     }
     if (Format & DT_HIDEPREFIX) continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "ControlsTestSupport.h"
@@ -258,11 +259,10 @@ TEST_F(ReviewTextScriptsTest, RightToLeftReadingOrdersALineFromTheRight) {
   EXPECT_EQ(InkColumns(Shot->Canvas(), Shot->Canvas()->GetPixel(0, 29)), InkColumns(Want.Canvas(), clWhite));
 }
 
-// Saving a metafile measures each character of a text by measuring every
-// start of it anew (Graphics.emf.cpp): time grows with the square of the
-// length, and a long line of shaped text takes minutes. Not mended here (the
-// writer lies outside this work); enable once it measures in one pass.
-TEST(ReviewTextScripts, DISABLED_LongLinesSaveToAMetafileInLinearTime) {
+// Saving a metafile measured each character of a text by measuring every
+// start of it anew: time grew with the square of the length, and a long
+// line of shaped text took minutes.
+TEST(ReviewTextScripts, LongLinesSaveToAMetafileInLinearTime) {
   String Line;
   for (int I = 0; I < 3000; ++I) Line += "\xE5\xAD\x97";
   TMetafile M;
@@ -276,6 +276,65 @@ TEST(ReviewTextScripts, DISABLED_LongLinesSaveToAMetafileInLinearTime) {
   const auto T0 = std::chrono::steady_clock::now();
   M.SaveToStream(&S);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count(), 2.0);
+}
+
+// A saved text record gives each character its advance in the string's
+// order: for Latin text the steps between the widths of its starts, as
+// measured on the canvas; for joined and right-to-left text none below zero,
+// all adding up to the line's width.
+TEST(ReviewTextScripts, MetafileTextRecordsCarryEachCharactersAdvance) {
+  struct TCase {
+    String Line;
+    bool Latin;
+  } Cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e, Welt! AVA fi \xCE\xB1\xCE\xB2 \xD0\x96", true},
+      {"abc \xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA 123", false},                 // Hebrew inside Latin
+      {"\xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA abc", false},                     // a right-to-left line
+      {"\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", false},     // joined Arabic
+      {"e\xCC\x81 \xE0\xA4\xB9\xE0\xA4\xBF \xE6\x97\xA5\xE6\x9C\xAC", false},  // marks, a vowel sign, ideographs
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Line);
+    TMetafile M;
+    M.SetWidth(400);
+    M.SetHeight(100);
+    Integer Width = 0;
+    std::vector<Integer> Starts;  // widths of the Latin line's starts, a character more each
+    {
+      TMetafileCanvas C(&M, 0);
+      C.TextOut(0, 0, Case.Line);
+      Width = C.TextWidth(Case.Line);
+      if (Case.Latin)
+        for (size_t I = 1; I <= Case.Line.size(); ++I)
+          if (I == Case.Line.size() || (static_cast<unsigned char>(Case.Line[I]) & 0xC0) != 0x80)
+            Starts.push_back(C.TextWidth(Case.Line.substr(0, I)));
+    }
+    TMemoryStream S;
+    M.SaveToStream(&S);
+    const auto* D = static_cast<const uint8_t*>(S.Memory());
+    auto U32 = [&](size_t At) {
+      uint32_t V;
+      std::memcpy(&V, D + At, 4);
+      return V;
+    };
+    std::vector<int32_t> Dx;
+    for (size_t At = 0; At + 8 <= size_t(S.Size()) && U32(At + 4) >= 8; At += U32(At + 4))
+      if (U32(At) == 84) {  // EMR_EXTTEXTOUTW
+        for (uint32_t K = 0; K < U32(At + 44); ++K) Dx.push_back(int32_t(U32(At + U32(At + 72) + 4 * K)));
+        break;
+      }
+    ASSERT_FALSE(Dx.empty());
+    if (Case.Latin) {
+      ASSERT_EQ(Dx.size(), Starts.size());
+      for (size_t K = 0; K < Dx.size(); ++K) EXPECT_EQ(Dx[K], Starts[K] - (K ? Starts[K - 1] : 0)) << K;
+    }
+    Integer Sum = 0;
+    for (int32_t V : Dx) {
+      EXPECT_GE(V, 0);
+      Sum += V;
+    }
+    EXPECT_NEAR(Sum, Width, 1);
+  }
 }
 
 // Backspace takes back one character of a letter with marks (the vowel
