@@ -6,6 +6,7 @@
 #include "SysUtils.h"
 #include "gfx/ImgList.h"
 #include "vcl/ComCtrls.internal.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
@@ -1541,7 +1542,10 @@ void TCustomListView::NativeScroll(bool Horz, Integer Code, Integer Pos) {
 }
 
 void TCustomListView::Resize() {
+  // OnResize may free the view (closing its form).
+  TComponentWatch Watch(this);
   TCustomControl::Resize();
+  if (Watch.Gone()) return;
   UpdateScrollRange();
 }
 

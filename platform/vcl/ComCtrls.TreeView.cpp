@@ -7,6 +7,7 @@
 #include "SysUtils.h"
 #include "gfx/ImgList.h"
 #include "vcl/ComCtrls.internal.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
@@ -1885,7 +1886,10 @@ void TCustomTreeView::NativeScroll(Integer Code, Integer Pos) {
 }
 
 void TCustomTreeView::Resize() {
+  // OnResize may free the tree (closing its form).
+  TComponentWatch Watch(this);
   TCustomControl::Resize();
+  if (Watch.Gone()) return;
   UpdateScrollRange();
 }
 

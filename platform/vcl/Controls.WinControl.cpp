@@ -1,10 +1,12 @@
 // TWinControl: window handles, children, alignment, focus and keyboard.
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "SysUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Controls.internal.h"
 #include "vcl/Forms.h"
 
@@ -801,7 +803,11 @@ void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer
   if (!CheckNewSize(AWidth, AHeight)) return;
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   if (FHandle && !IsIconic(FHandle)) {
+    // The resize handling (OnResize here or in a child) may free this
+    // control (closing its form).
+    TComponentWatch Watch(this);
     ::vcl::SetWindowPos(FHandle, 0, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Watch.Gone()) return;
   } else {
     FLeft = ALeft;
     FTop = ATop;
@@ -851,7 +857,10 @@ void TWinControl::WMWindowPosChanged(TMessage& M) {
 
 void TWinControl::WMSize(TWMSize& M) {
   DefaultHandler(reinterpret_cast<TMessage&>(M));
+  // A child's OnResize may free this control (closing its form).
+  TComponentWatch Watch(this);
   Realign();
+  if (Watch.Gone()) return;
   if (!ComponentState().Contains(csLoading)) Resize();
 }
 
@@ -888,7 +897,12 @@ void TWinControl::AlignControl(TControl* AControl) {
   DisableAlign();
   if (FDockSite && FUseDockManager && FDockManager) FDockManager->ResetBounds(false);
   TRect R = GetClientRect();
-  AlignControls(AControl, R);
+  {
+    // An aligned control's OnResize may free this one (closing its form).
+    TComponentWatch Watch(this);
+    AlignControls(AControl, R);
+    if (Watch.Gone()) return;
+  }
   ControlState.Exclude(csAlignmentNeeded);
   --FAlignLevel;
   if (ControlState.Contains(csAlignmentNeeded)) Realign();
@@ -1019,8 +1033,11 @@ void TWinControl::DoPosition(TControl* C, TAlign A, TRect& R) {
       } else if (!C->FAnchors.Contains(akTop)) {
         NT = Integer(Int64(AR.Y) * PS.Y / OS.Y) - NH / 2;
       }
+      // The control's OnResize may free it, or this control.
+      TComponentWatch Watch(C);
       C->FAnchorMove = true;
       C->SetBounds(NL, NT, NW, NH);
+      if (Watch.Gone()) return;
       C->FAnchorMove = false;
     }
     if (A == alNone) return;
@@ -1042,8 +1059,11 @@ void TWinControl::DoPosition(TControl* C, TAlign A, TRect& R) {
       break;
     default: break;
   }
+  // The control's OnResize may free it, or this control.
+  TComponentWatch Watch(C);
   C->FAnchorMove = true;
   C->SetBounds(NL, NT, NW, NH);
+  if (Watch.Gone()) return;
   C->FAnchorMove = false;
   // Constraints may have refused the size: give the difference back.
   if (C->FWidth != NW || C->FHeight != NH) {
@@ -1082,12 +1102,28 @@ void TWinControl::DoAlign(TControl* AControl, TAlign A, TRect& R) {
     while (J < List.size() && !InsertBefore(this, C, List[J], A, &TWinControl::CustomAlignInsertBefore)) ++J;
     List.insert(List.begin() + J, C);
   }
-  for (TControl* C : List) DoPosition(C, A, R);
+  // An OnResize of one of them may free others, or this control (closing
+  // its form): the alignment stops there.
+  if (List.empty()) return;
+  std::vector<std::unique_ptr<TComponentWatch>> Watches;
+  Watches.reserve(List.size() + 1);
+  Watches.push_back(std::make_unique<TComponentWatch>(this));
+  for (TControl* C : List) Watches.push_back(std::make_unique<TComponentWatch>(C));
+  for (size_t I = 0; I < List.size(); ++I) {
+    if (Watches[0]->Gone()) return;
+    if (!Watches[I + 1]->Gone()) DoPosition(List[I], A, R);
+  }
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   AdjustClientRect(Rect);
-  for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) DoAlign(AControl, A, Rect);
+  // An aligned control's OnResize may free this one (closing its form).
+  // AControl, the control being aligned, may be the one that goes.
+  TComponentWatch Watch(this), Aligned(AControl);
+  for (TAlign A : {alTop, alBottom, alLeft, alRight, alClient, alCustom, alNone}) {
+    DoAlign(Aligned.Gone() ? nullptr : AControl, A, Rect);
+    if (Watch.Gone()) return;
+  }
   ControlsAligned();
   if (FShowing && FAutoSize) AdjustSize();
 }

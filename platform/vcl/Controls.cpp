@@ -7,6 +7,7 @@
 #include "SysUtils.h"
 #include "SysUtils.internal.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Controls.internal.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -593,7 +594,11 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   UpdateAnchorRules();
   Invalidate();
   Perform(WM_WINDOWPOSCHANGED, 0, 0);
+  // The parent's alignment may run another control's OnResize, which may
+  // free this one (closing its form).
+  TComponentWatch Watch(this);
   RequestAlign();
+  if (Watch.Gone()) return;
   if (!ComponentState().Contains(csLoading)) Resize();
 }
 
@@ -1084,28 +1089,40 @@ void DoMouseDownMsg(TControl* C, TWMMouse& M, TMouseButton Button, TShiftState E
 }
 }  // namespace
 
+// The default handling (which may move the focus), OnClick and OnDblClick
+// may free the control (closing its form): nothing goes on with it then.
 void TControl::WMLButtonDown(TWMMouse& M) {
+  TComponentWatch Watch(this);
   SendCancelMode(this);
+  if (Watch.Gone()) return;
   DefaultHandler(reinterpret_cast<TMessage&>(M));
+  if (Watch.Gone()) return;
   if (ControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (ControlStyle.Contains(csClickEvents)) ControlState.Include(csClicked);
   DoMouseDownMsg(this, M, mbLeft, {}, &TControl::MouseDown);
 }
 
 void TControl::WMLButtonDblClk(TWMMouse& M) {
+  TComponentWatch Watch(this);
   SendCancelMode(this);
+  if (Watch.Gone()) return;
   DefaultHandler(reinterpret_cast<TMessage&>(M));
+  if (Watch.Gone()) return;
   if (ControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
   if (ControlStyle.Contains(csClickEvents)) DblClick();
+  if (Watch.Gone()) return;
   DoMouseDownMsg(this, M, mbLeft, {ssDouble}, &TControl::MouseDown);
 }
 
 void TControl::WMLButtonUp(TWMMouse& M) {
+  TComponentWatch Watch(this);
   DefaultHandler(reinterpret_cast<TMessage&>(M));
+  if (Watch.Gone()) return;
   if (ControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
   if (ControlState.Contains(csClicked)) {
     ControlState.Exclude(csClicked);
     if (GetClientRect().Contains(TPoint(M.XPos, M.YPos))) Click();
+    if (Watch.Gone()) return;
   }
   DoMouseDownMsg(this, M, mbLeft, {}, &TControl::MouseUp);
 }

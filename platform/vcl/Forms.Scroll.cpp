@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "SysUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -168,9 +169,12 @@ void TScrollingWinControl::AdjustClientRect(TRect& Rect) {
 void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   // Showing or hiding a scroll bar changes the client area: align again.
   TRect Area = Rect;
+  // An aligned control's OnResize may free this control (closing its form).
+  TComponentWatch Watch(this);
   for (Integer Pass = 0; Pass < 3; ++Pass) {
     TRect R = Area;
     TWinControl::AlignControls(AControl, R);
+    if (Watch.Gone()) return;
     CalcAutoRange();
     const TRect Now = GetClientRect();
     if (Now == Area || FCalculatingRange || FUpdatingScrollBars) break;

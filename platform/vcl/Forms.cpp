@@ -7,6 +7,7 @@
 
 #include "SysUtils.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Controls.internal.h"
 #include "vcl/Menus.h"
 
@@ -428,19 +429,29 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
   CF.insert(CF.begin(), this);
   Screen->FActiveForm = dynamic_cast<TForm*>(this);
   if (Control->ControlState.Contains(csFocusing)) return false;
+  // A handler of the messages below (OnDeactivate, OnActivate, OnExit,
+  // OnEnter) may free the control, or this form (closing it): the focus
+  // change then ends there.
+  TComponentWatch FormWatch(this), ControlWatch(Control);
+  auto Stopped = [&] { return FormWatch.Gone() || ControlWatch.Gone(); };
   Control->ControlState.Include(csFocusing);
   struct TGuard {
     TWinControl* C;
-    ~TGuard() { C->ControlState.Exclude(csFocusing); }
-  } Guard{Control};
+    const TComponentWatch& W;
+    ~TGuard() {
+      if (!W.Gone()) C->ControlState.Exclude(csFocusing);
+    }
+  } Guard{Control, ControlWatch};
   if (Screen->FFocusedForm != this) {
     if (Screen->FFocusedForm) {
       HWND H = Screen->FFocusedForm->FHandle;
       Screen->FFocusedForm = nullptr;
       if (H && !SendFocusMessage(H, CM_DEACTIVATE)) return false;
+      if (Stopped()) return false;
     }
     Screen->FFocusedForm = this;
     if (!SendFocusMessage(FHandle, CM_ACTIVATE)) return false;
+    if (Stopped()) return false;
   }
   if (!FFocusedControl) FFocusedControl = this;
   if (FFocusedControl != Control) {
@@ -448,18 +459,21 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
       HWND H = FFocusedControl->FHandle;
       FFocusedControl = FFocusedControl->FParent;
       if (H && !SendFocusMessage(H, CM_EXIT)) return false;
+      if (Stopped()) return false;
     }
     while (FFocusedControl != Control) {
       TWinControl* T = Control;
       while (T->FParent != FFocusedControl) T = T->FParent;
       FFocusedControl = T;
       if (!SendFocusMessage(T->Handle(), CM_ENTER)) return false;
+      if (Stopped()) return false;
     }
     Perform(CM_FOCUSCHANGED, 0, LPARAM(Control));
+    if (Stopped()) return false;
   }
   if (OldForm != this && Screen->OnActiveFormChange) Screen->OnActiveFormChange(Screen);
   if (OldActive != Control && Screen->OnActiveControlChange) Screen->OnActiveControlChange(Screen);
-  return true;
+  return !Stopped();
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
@@ -556,10 +570,12 @@ void TCustomForm::Close() {
     FModalResult = mrCancel;
     return;
   }
-  if (!CloseQuery()) return;
+  // OnCloseQuery and OnClose may free the form themselves.
+  TComponentWatch Watch(this);
+  if (!CloseQuery() || Watch.Gone()) return;
   TCloseAction Action = caHide;
   DoClose(Action);
-  if (Action == caNone) return;
+  if (Action == caNone || Watch.Gone()) return;
   if (Application && Application->MainForm() == this)
     Application->Terminate();
   else if (Action == caHide)
@@ -572,9 +588,14 @@ void TCustomForm::Close() {
 
 void TCustomForm::CloseModal() {
   TCloseAction Action = caNone;
-  if (CloseQuery()) {
+  // OnCloseQuery and OnClose may free the form themselves.
+  TComponentWatch Watch(this);
+  const bool Can = CloseQuery();
+  if (Watch.Gone()) return;
+  if (Can) {
     Action = caHide;
     DoClose(Action);
+    if (Watch.Gone()) return;
   }
   switch (Action) {
     case caNone: FModalResult = mrNone; break;

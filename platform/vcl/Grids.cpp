@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vcl/ComponentWatch.h"
+
 namespace vcl {
 
 VCL_CLASS(EInvalidGridOperation, Exception)
@@ -465,7 +467,10 @@ void TCustomGrid::CreateWnd() {
 }
 
 void TCustomGrid::Resize() {
+  // OnResize may free the grid (closing its form).
+  TComponentWatch Watch(this);
   TCustomControl::Resize();
+  if (Watch.Gone()) return;
   UpdateScrollRange();
   if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
 }

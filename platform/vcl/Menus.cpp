@@ -4,6 +4,7 @@
 
 #include "SysUtils.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -915,8 +916,10 @@ void TPopupMenu::RunMenu(TMenuItem* Root) {
   CloseMenu();
   TMenuItem* Chosen = FChosen;
   FChosen = nullptr;
+  // OnClose may free the menu and its items (closing their form).
+  TComponentWatch Watch(Chosen);
   if (OnClose) OnClose(this);
-  if (Chosen) Chosen->Click();
+  if (Chosen && !Watch.Gone()) Chosen->Click();
 }
 
 // ---------------------------------------------------------------------------

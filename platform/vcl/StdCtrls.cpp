@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include "gfx/Graphics.shaping.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -431,10 +432,15 @@ void TCustomEdit::ReplaceRange(Integer Start, Integer Len, const String& Ins) {
   FCanUndo = true;
   T.replace(size_t(Start), size_t(Len), S);
   FUserEdit = true;
+  // OnChange may free the edit (closing its form).
+  TComponentWatch Watch(this);
   struct TDone {
     bool& F;
-    ~TDone() { F = false; }
-  } Done{FUserEdit};
+    const TComponentWatch& W;
+    ~TDone() {
+      if (!W.Gone()) F = false;
+    }
+  } Done{FUserEdit, Watch};
   FSelStart = Start + Integer(S.size());
   FSelLength = 0;
   FModified = true;
@@ -477,7 +483,12 @@ void TCustomEdit::Undo() {
   FUndoText = Old;
   FUserEdit = true;
   FModified = true;
-  SetText(T);
+  {
+    // OnChange may free the edit (closing its form).
+    TComponentWatch Watch(this);
+    SetText(T);
+    if (Watch.Gone()) return;
+  }
   FUserEdit = false;
   SetSelection(Integer(T.size()), Integer(T.size()));
 }
@@ -556,7 +567,12 @@ void TCustomEdit::WMKillFocus(TWMKillFocus& M) {
 }
 
 void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
+  {
+    // OnKeyDown may free the edit (closing its form).
+    TComponentWatch Watch(this);
+    TCustomControl::KeyDown(Key, Shift);
+    if (Watch.Gone()) return;
+  }
   if (Key == 0) return;
   String T = GetText();
   bool Sel = Shift.Contains(ssShift);
@@ -628,7 +644,12 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomEdit::KeyPress(Char& Key) {
-  TCustomControl::KeyPress(Key);
+  {
+    // OnKeyPress may free the edit (closing its form).
+    TComponentWatch Watch(this);
+    TCustomControl::KeyPress(Key);
+    if (Watch.Gone()) return;
+  }
   if (Key == 0) return;
   Byte K = Byte(Key);
   if (K == VK_BACK) {
@@ -692,7 +713,10 @@ Integer TCustomEdit::PosFromPoint(Integer X, Integer Y) {
 
 void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft) {
+    // OnEnter may free the edit (closing its form).
+    TComponentWatch Watch(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Watch.Gone()) return;
     Integer P = PosFromPoint(X, Y);
     SetSelection(Shift.Contains(ssShift) ? AnchorPos() : P, P);
   }
@@ -996,7 +1020,10 @@ void TButtonControl::Activate() { NotifyParent(BN_CLICKED); }
 
 void TButtonControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft && GetEnabled()) {
+    // OnEnter may free the button (closing its form).
+    TComponentWatch Watch(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Watch.Gone()) return;
     FPressed = FTracking = FMouseInside = true;
     Invalidate();
   }
@@ -1021,7 +1048,12 @@ void TButtonControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, 
     bool Inside = PtInRect(GetClientRect(), TPoint(X, Y));
     FPressed = false;
     Invalidate();
-    if (Inside) Activate();
+    if (Inside) {
+      // OnClick may free the button (closing its form).
+      TComponentWatch Watch(this);
+      Activate();
+      if (Watch.Gone()) return;
+    }
   }
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
@@ -1038,7 +1070,10 @@ void TButtonControl::KeyUp(Word& Key, TShiftState Shift) {
   if (Key == VK_SPACE && FPressed && !FTracking) {
     FPressed = false;
     Invalidate();
+    // OnClick may free the button (closing its form).
+    TComponentWatch Watch(this);
     Activate();
+    if (Watch.Gone()) return;
   }
   TCustomControl::KeyUp(Key, Shift);
 }
@@ -1240,9 +1275,11 @@ void TCustomCheckBox::CNCommand(TWMCommand& M) {
 
 void TCustomCheckBox::CMDialogChar(TMessage& M) {
   if (IsAccel(Word(M.WParam), GetText()) && CanFocus()) {
-    SetFocus();
-    if (Focused()) Toggle();
     M.Result = 1;
+    // OnEnter may free the box (closing its form).
+    TComponentWatch Watch(this);
+    SetFocus();
+    if (!Watch.Gone() && Focused()) Toggle();
     return;
   }
   inherited::Dispatch(M);
@@ -1343,9 +1380,11 @@ void TRadioButton::CNCommand(TWMCommand& M) {
 
 void TRadioButton::CMDialogChar(TMessage& M) {
   if (IsAccel(Word(M.WParam), GetText()) && CanFocus()) {
-    SetFocus();
-    SetChecked(true);
     M.Result = 1;
+    // OnEnter may free the button (closing its form).
+    TComponentWatch Watch(this);
+    SetFocus();
+    if (!Watch.Gone()) SetChecked(true);
     return;
   }
   inherited::Dispatch(M);
@@ -1353,8 +1392,12 @@ void TRadioButton::CMDialogChar(TMessage& M) {
 
 void TRadioButton::CMEnter(TMessage& M) {
   // Arrow keys move the check with the focus, as in a dialog's radio group.
-  if (GetKeyState(VK_UP) < 0 || GetKeyState(VK_DOWN) < 0 || GetKeyState(VK_LEFT) < 0 || GetKeyState(VK_RIGHT) < 0)
+  if (GetKeyState(VK_UP) < 0 || GetKeyState(VK_DOWN) < 0 || GetKeyState(VK_LEFT) < 0 || GetKeyState(VK_RIGHT) < 0) {
+    // OnClick may free the button (closing its form).
+    TComponentWatch Watch(this);
     SetChecked(true);
+    if (Watch.Gone()) return;
+  }
   inherited::Dispatch(M);
 }
 
@@ -1624,7 +1667,10 @@ void TCustomListBox::CreateWnd() {
 }
 
 void TCustomListBox::Resize() {
+  // OnResize may free the box (closing its form).
+  TComponentWatch Watch(this);
   TCustomControl::Resize();
+  if (Watch.Gone()) return;
   UpdateScrollBar();
 }
 
@@ -1856,7 +1902,12 @@ void TCustomListBox::UserSelect(Integer Index, TShiftState Shift) {
 }
 
 void TCustomListBox::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
+  {
+    // OnKeyDown may free the box (closing its form).
+    TComponentWatch Watch(this);
+    TCustomControl::KeyDown(Key, Shift);
+    if (Watch.Gone()) return;
+  }
   Integer N = FItems->Count();
   if (Key == 0 || N == 0) return;
   Integer Cur = std::max(FItemIndex, 0);
@@ -1884,7 +1935,12 @@ void TCustomListBox::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomListBox::KeyPress(Char& Key) {
-  TCustomControl::KeyPress(Key);
+  {
+    // OnKeyPress may free the box (closing its form).
+    TComponentWatch Watch(this);
+    TCustomControl::KeyPress(Key);
+    if (Watch.Gone()) return;
+  }
   if (Byte(Key) < 32) return;
   // Typing a letter moves to the next item starting with it.
   Integer N = FItems->Count();
@@ -1901,15 +1957,21 @@ void TCustomListBox::KeyPress(Char& Key) {
 
 void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft) {
+    // OnEnter, OnClick (of the selection) and OnDblClick may free the box
+    // (closing its form).
+    TComponentWatch Watch(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Watch.Gone()) return;
     Integer I = ItemAtPos(TPoint(X, Y), true);
     if (I >= 0) {
       UserSelect(I, Shift);
+      if (Watch.Gone()) return;
       FMouseSelecting = true;
     }
     // The box takes no click events from the base (OnClick comes from the
     // selection), so the base never tells it of a double click either.
     if (Shift.Contains(ssDouble) && !ControlStyle.Contains(csClickEvents)) DblClick();
+    if (Watch.Gone()) return;
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }
@@ -1917,7 +1979,12 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
 void TCustomListBox::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (FMouseSelecting && Shift.Contains(ssLeft) && !FMultiSelect) {
     Integer I = ItemAtPos(TPoint(X, Y), false);
-    if (I >= 0 && I < FItems->Count() && I != FItemIndex) UserSelect(I, TShiftState());
+    if (I >= 0 && I < FItems->Count() && I != FItemIndex) {
+      // OnClick of the new selection may free the box (closing its form).
+      TComponentWatch Watch(this);
+      UserSelect(I, TShiftState());
+      if (Watch.Gone()) return;
+    }
   }
   TCustomControl::MouseMove(Shift, X, Y);
 }
@@ -2018,8 +2085,10 @@ class TComboListWindow : public TPopupListWindow {
     Integer I = IndexAt(Y);
     TCustomComboBox* C = FCombo;
     if (PtInRect(GetClientRect(), TPoint(X, Y)) && I >= 0 && I < C->FItems->Count()) {
+      // OnCloseUp may free the box, and this list with it.
+      TComponentWatch Watch(C);
       C->SetDroppedDown(false);
-      C->UserSelect(I);
+      if (!Watch.Gone()) C->UserSelect(I);
     }
   }
 
@@ -2127,11 +2196,15 @@ void TCustomComboBox::UserSelect(Integer Index) {
   FItemIndex = Index;
   FSettingItem = true;
   FUserEdit = true;
+  // OnChange and OnSelect may free the box (closing its form).
+  TComponentWatch Watch(this);
   SetText(FItems->Get(Index));
+  if (Watch.Gone()) return;
   FUserEdit = false;
   FSettingItem = false;
   SelectAll();
   if (Changed) Select();
+  if (Watch.Gone()) return;
   NotifyParent(CBN_SELENDOK);
 }
 
@@ -2152,8 +2225,11 @@ TRect TCustomComboBox::DropDownRect() const { return FDropped ? FList->BoundsRec
 
 void TCustomComboBox::SetDroppedDown(bool V) {
   if (V == GetDroppedDown()) return;
+  // OnDropDown and OnCloseUp may free the box (closing its form).
+  TComponentWatch Watch(this);
   if (V) {
     DropDown();
+    if (Watch.Gone()) return;
     // The list window lives as long as the combo box: closing it from one
     // of its own handlers only hides it.
     if (!FList) FList = std::make_unique<TComboListWindow>(this);
@@ -2169,6 +2245,7 @@ void TCustomComboBox::SetDroppedDown(bool V) {
     ShowWindow(FList->Handle(), SW_HIDE);
     NotifyParent(CBN_CLOSEUP);
     CloseUp();
+    if (Watch.Gone()) return;
   }
   Invalidate();
 }
@@ -2217,9 +2294,12 @@ void TCustomComboBox::KeyDown(Word& Key, TShiftState Shift) {
   }
   if (GetDroppedDown() && (Key == VK_RETURN || Key == VK_ESCAPE)) {
     Integer H = FList->Highlight;
-    SetDroppedDown(false);
-    if (Key == VK_RETURN && H >= 0) UserSelect(H);
+    const bool Take = Key == VK_RETURN && H >= 0;
     Key = 0;
+    // OnCloseUp may free the box (closing its form).
+    TComponentWatch Watch(this);
+    SetDroppedDown(false);
+    if (Take && !Watch.Gone()) UserSelect(H);
     return;
   }
   if ((Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END || Key == VK_PRIOR || Key == VK_NEXT) &&
@@ -2269,8 +2349,12 @@ void TCustomComboBox::KeyPress(Char& Key) {
 
 void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft && (FStyle == csDropDownList || PtInRect(ButtonRect(), TPoint(X, Y)))) {
+    // OnEnter and OnDropDown / OnCloseUp may free the box (closing its form).
+    TComponentWatch Watch(this);
     if (CanFocus() && !Focused()) SetFocus();
+    if (Watch.Gone()) return;
     SetDroppedDown(!GetDroppedDown());
+    if (Watch.Gone()) return;
     TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
@@ -2354,7 +2438,10 @@ void TCustomRadioGroup::Loaded() {
 }
 
 void TCustomRadioGroup::Resize() {
+  // OnResize may free the group (closing its form).
+  TComponentWatch Watch(this);
   TCustomGroupBox::Resize();
+  if (Watch.Gone()) return;
   ArrangeButtons();
 }
 

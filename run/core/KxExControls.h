@@ -34,6 +34,7 @@
 
 #include "KxTypes.h"
 #include "TypInfo.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Controls.h"
 
 namespace kx {
@@ -309,10 +310,16 @@ class TKxExWinControlT : public TKxExGraphicControlT<Base> {
   void WndProc(TMessage& Msg) override {
     if (DispatchIsDesignMsg(this, Msg)) return;
     // Some messages free the control (a form's CM_RELEASE): only the border's
-    // own messages look at the control again afterwards.
-    const bool Border = detail::IsDotNetBorderMsg(Msg.Msg);
+    // own messages look at the control again afterwards, and only while it
+    // is there (their handlers, OnEnter or OnMouseEnter, may free it too).
+    if (!detail::IsDotNetBorderMsg(Msg.Msg)) {
+      Route(Msg);
+      return;
+    }
+    vcl::TComponentWatch Watch(this);
     Route(Msg);
-    if (Border && DotNetHighlighting) HandleDotNetHighlighting(this, Msg, this->FMouseInside, this->GetColor());
+    if (!Watch.Gone() && DotNetHighlighting)
+      HandleDotNetHighlighting(this, Msg, this->FMouseInside, this->GetColor());
   }
 
  protected:
@@ -340,10 +347,14 @@ class TKxExWinControlT : public TKxExGraphicControlT<Base> {
  private:
   void Route(TMessage& Msg) {
     switch (Msg.Msg) {
-      case WM_SIZE:
+      case WM_SIZE: {
+        // The resize handling (OnResize, aligning the children) may free
+        // the control (closing its form).
+        vcl::TComponentWatch Watch(this);
         Base::WndProc(Msg);
-        BoundsChanged();
+        if (!Watch.Gone()) BoundsChanged();
         break;
+      }
       case WM_SETFOCUS: FocusSet(HWND(Msg.WParam)); break;
       case WM_KILLFOCUS: FocusKilled(HWND(Msg.WParam)); break;
       case WM_ERASEBKGND: {

@@ -1,14 +1,10 @@
 // Focus and click handlers of the day view that free the view (closing its
-// form). The view itself stops (its DoEnter, DoExit and focus setters look
-// again after each handler), but the framework's focus change and mouse
-// message handling still touch the freed form or control afterwards:
-// TCustomForm::SetFocusedControl goes on with its fields after the
-// CM_ENTER / CM_EXIT it sent freed the form, and TControl::WMLButtonUp /
-// WMLButtonDblClk read the control's style after Click / DblClick freed it
-// (the same focus change follows when a click beside an open edit commits
-// its text and the store's post handler frees the view).
-// Those are faults of the framework's focus and mouse code; the cases stay
-// disabled until it is mended.
+// form). The view stops (its DoEnter, DoExit and focus setters look again
+// after each handler), and so do the framework's focus change
+// (TCustomForm::SetFocusedControl after the CM_ENTER / CM_EXIT it sent) and
+// mouse message handling (TControl::WMLButtonUp / WMLButtonDblClk after
+// Click / DblClick); the same focus change follows when a click beside an
+// open edit commits its text and the store's post handler frees the view.
 #include <gtest/gtest.h>
 
 #include "DaysTestSupport.h"
@@ -34,7 +30,7 @@ class ReviewDaysFocusClickFreeTest : public DaysFixture {
 
 enum TReviewFocusFree { rffEnter, rffExit, rffClick, rffDblClick, rffEditLeft };
 
-TEST_F(ReviewDaysFocusClickFreeTest, DISABLED_AFocusOrClickHandlerFreeingTheViewEndsTheInput) {
+TEST_F(ReviewDaysFocusClickFreeTest, AFocusOrClickHandlerFreeingTheViewEndsTheInput) {
   struct {
     const char* Name;
     TReviewFocusFree By;
@@ -75,13 +71,12 @@ TEST_F(ReviewDaysFocusClickFreeTest, DISABLED_AFocusOrClickHandlerFreeingTheView
         SimulateDblClick(ReviewCellAt(1, Hm(14)));
         break;
       case rffEditLeft: {
-        Store.Add("e", "Room", DayA + Hm(9), DayA + Hm(10));
-        V->GetCols()->Items(0)->RefreshMap();
-        const TRect R = V->GetApptRect(0, Find("e"));
-        SimulateClick(V->ClientToScreen(TPoint(R.Left + RectWidth(R) / 2, R.Top + 8)));
+        // Typing on an empty cell opens the edit of a new entry.
+        SimulateClick(ReviewCellAt(0, Hm(9)));
         Application->ProcessMessages();
         SimulateText("zz");
         Application->ProcessMessages();
+        ASSERT_TRUE(V->Editor()->GetVisible());
         auto Saved = M->OnPostAppt;
         M->OnPostAppt = TKxTFApptEvent([this, Saved](TObject* S, TKxTFAppt* A) {
           Saved(S, A);
