@@ -433,6 +433,21 @@ inline uint32_t BlendPixel(uint32_t Color, uint32_t D, uint32_t A) {
   return (Saturate(Alpha) << 24) | (Saturate(RB >> 16) << 16) | (Saturate(G) << 8) | Saturate(RB & 0xFFFF);
 }
 
+// A premultiplied pixel S (alpha 1..254) over D: per channel
+// S + D * (255 - alpha) / 255, the second part rounded to nearest, capped at
+// 255.
+inline uint32_t PremultipliedOver(uint32_t S, uint32_t D) {
+  const uint32_t A = S >> 24, Inv = 255 - A;
+  auto Div255 = [](uint32_t X) {
+    X += 0x00800080u;
+    return ((X + ((X >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
+  auto Saturate = [](uint32_t V) { return std::min<uint32_t>(V, 0xFF); };
+  const uint32_t AG = ((S >> 8) & 0x00FF00FFu) + Div255(((D >> 8) & 0x00FF00FFu) * Inv);
+  const uint32_t RB = (S & 0x00FF00FFu) + Div255((D & 0x00FF00FFu) * Inv);
+  return (Saturate(AG >> 16) << 24) | (Saturate(RB >> 16) << 16) | (Saturate(AG & 0xFFFF) << 8) | Saturate(RB & 0xFFFF);
+}
+
 // One row of a coverage mask over N pixels. Most of a text's box is empty:
 // it is skipped eight mask bytes at a time.
 void BlendRow(uint32_t* D, const uint8_t* M, Integer N, uint32_t Color) {
@@ -1342,6 +1357,37 @@ void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRe
   bool FlipY = (D.Bottom < D.Top) != (SrcRect.Bottom < SrcRect.Top);
   D = Normalised(D);
   TRect S = Normalised(SrcRect);
+  // An alpha blend whose pixels map one to one (and stay inside the source)
+  // blends each clipped row span straight from the source row, two channels
+  // a step; the values are those of the per-channel blend further down.
+  const bool Straight = Kind == TBlitKind::AlphaStraight;
+  if ((Straight || (Kind == TBlitKind::AlphaPremultiplied && Opacity == 255)) && !FlipX && !FlipY &&
+      D.Width() == S.Width() && D.Height() == S.Height() && S.Left >= 0 && S.Top >= 0 && S.Right <= Src.Width &&
+      S.Bottom <= Src.Height) {
+    TRaster::ForEachClipped(*this, D, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+      for (Integer Y = Y1; Y < Y2; ++Y) {
+        const uint32_t* In =
+            Src.Bits + size_t(S.Top + (Y - D.Top)) * size_t(Src.Stride) + size_t(S.Left + (X1 - D.Left));
+        uint32_t* Out = &T.At(X1, Y);
+        for (Integer I = 0, N = X2 - X1; I < N; ++I) {
+          // Blends mostly cover little: four clear pixels are passed at once.
+          while (I + 4 <= N && ((In[I] | In[I + 1] | In[I + 2] | In[I + 3]) >> 24) == 0) I += 4;
+          if (I == N) break;
+          const uint32_t SPx = In[I];
+          const uint32_t SA = SPx >> 24;
+          if (SA == 0) continue;
+          if (Straight) {
+            const uint32_t A = Opacity == 255 ? SA : (SA * Opacity + 127) / 255;
+            if (A == 0) continue;
+            Out[I] = A == 255 ? SPx | 0xFF000000u : BlendPixel(SPx & 0xFFFFFFu, Out[I], A);
+          } else {
+            Out[I] = SA == 255 ? SPx : PremultipliedOver(SPx, Out[I]);
+          }
+        }
+      }
+    });
+    return;
+  }
   TPaintSpec Pat = TRaster::BrushPaint(*this, FState.Brush, R2_COPYPEN);
   Pat.BkOpaque = true;
   uint32_t Key = ColorToPixel(TColor(RopOrKey)) & 0xFFFFFF;

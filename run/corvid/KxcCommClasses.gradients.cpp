@@ -1,6 +1,7 @@
 // The gradients: the colour pair, colour lines, gradient text and fills.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -81,6 +82,24 @@ std::vector<TColorRef> StripColors(TColorRef From, TColorRef To, Integer Extent,
   }
   return Out;
 }
+
+// The bitmap gradient text draws its letters' mask on, at least W x H. Masks
+// up to a modest size share one bitmap per thread, whose drawing context
+// keeps the font set up from one text to the next; larger ones are made in
+// Own for the one text.
+TBitmap& TextMaskBitmap(Integer W, Integer H, std::unique_ptr<TBitmap>& Own) {
+  constexpr Int64 Kept = 512 * 512;
+  if (Int64(W) * H > Kept) {
+    Own = std::make_unique<TBitmap>(W, H);
+    return *Own;
+  }
+  thread_local std::unique_ptr<TBitmap> Shared;
+  if (!Shared)
+    Shared = std::make_unique<TBitmap>(W, H);
+  else if (Shared->Width() < W || Shared->Height() < H)
+    Shared->SetSize(std::max(W, Shared->Width()), std::max(H, Shared->Height()));
+  return *Shared;
+}
 }  // namespace
 
 void TKxcCustomGradient::TextOut(HDC DC, const String& Text, const TRect& R, Integer X, Integer Y) {
@@ -105,10 +124,12 @@ void TKxcCustomGradient::TextOut(HDC DC, const String& Text, const TRect& R, Int
   const Integer Last = Columns ? Vis.Right - 1 - R.Left : Vis.Bottom - 1 - R.Top;
   const std::vector<TColorRef> Colors = StripColors(FFromRGB, FToRGB, E, First, Last - First + 1);
   if (D->SelectedBitmap() && !D->Recorder() && D->BkMode() == TRANSPARENT && !(D->TextAlign() & TA_UPDATECP)) {
-    // The letters are drawn once as a coverage mask and painted strip by
-    // strip through it: the same pixels as one clipped text call a strip.
+    // The letters are drawn once as a coverage mask and the strip colours
+    // blended through it in one blit: the same pixels as one clipped text
+    // call a strip.
     const Integer VW = Vis.Width(), VH = Vis.Height();
-    TBitmap Mask(VW, VH);
+    std::unique_ptr<TBitmap> Own;
+    TBitmap& Mask = TextMaskBitmap(VW, VH, Own);
     TDeviceContext& M = *TDeviceContext::FromHandle(Mask.Canvas()->GetHandle());
     TBrushData Black;
     Black.Color = clBlack;
@@ -118,20 +139,33 @@ void TKxcCustomGradient::TextOut(HDC DC, const String& Text, const TRect& R, Int
     M.SetBkMode(TRANSPARENT);
     M.SetTextColor(clWhite);
     M.TextOut(X - Vis.Left, Y - Vis.Top, Text);
-    TPixmap Cover = Mask.Pixels();
-    std::vector<uint32_t> Paint(size_t(VW) * VH);
+    // One pass over the mask: every pixel takes its strip's colour with the
+    // coverage as its alpha (uncovered ones are left out by the blend), and
+    // the letters' bounds are kept so only they are blended.
+    const TPixmap Cover = Mask.Pixels();
+    const size_t Size = size_t(VW) * VH;
+    std::unique_ptr<uint32_t[]> Paint(new uint32_t[Size]);
+    std::vector<uint32_t> Rgb(Colors.size());
+    for (size_t I = 0; I < Colors.size(); ++I)
+      Rgb[I] = (uint32_t(GetRValue(Colors[I])) << 16) | (uint32_t(GetGValue(Colors[I])) << 8) | GetBValue(Colors[I]);
     TRect Ink(VW, VH, 0, 0);  // what the letters cover, in the mask
-    for (Integer PY = 0; PY < VH; ++PY)
-      for (Integer PX = 0; PX < VW; ++PX) {
-        const uint32_t A = (Cover.At(PX, PY) >> 8) & 0xFF;
-        if (A == 0) continue;
-        Ink = TRect(std::min(Ink.Left, PX), std::min(Ink.Top, PY), std::max(Ink.Right, PX + 1), std::max(Ink.Bottom, PY + 1));
-        const TColorRef C = Colors[size_t(Columns ? PX : PY)];
-        Paint[size_t(PY) * VW + PX] =
-            (A << 24) | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | GetBValue(C);
+    for (Integer PY = 0; PY < VH; ++PY) {
+      const uint32_t* In = Cover.Bits + size_t(PY) * size_t(Cover.Stride);
+      uint32_t* Out = Paint.get() + size_t(PY) * VW;
+      if (Columns)
+        for (Integer PX = 0; PX < VW; ++PX) Out[PX] = ((In[PX] & 0xFF00u) << 16) | Rgb[size_t(PX)];
+      else {
+        const uint32_t RowRgb = Rgb[size_t(PY)];
+        for (Integer PX = 0; PX < VW; ++PX) Out[PX] = ((In[PX] & 0xFF00u) << 16) | RowRgb;
       }
+      Integer Lo = 0, Hi = VW;
+      while (Lo < Hi && (Out[Lo] >> 24) == 0) ++Lo;
+      if (Lo == Hi) continue;
+      while ((Out[Hi - 1] >> 24) == 0) --Hi;
+      Ink = TRect(std::min(Ink.Left, Lo), std::min(Ink.Top, PY), std::max(Ink.Right, Hi), PY + 1);
+    }
     if (Ink.Left >= Ink.Right) return;
-    TPixmap Src{Paint.data(), VW, VH, VW};
+    TPixmap Src{Paint.get(), VW, VH, VW};
     TRect Dest = Ink;
     OffsetRect(Dest, Vis.Left, Vis.Top);
     D->DrawPixmap(Dest, Src, Ink, TBlitKind::AlphaStraight, 0, 255);

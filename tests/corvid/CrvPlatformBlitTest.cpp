@@ -1,6 +1,9 @@
 // The device-context operations the family's drawing relies on: raster
 // operations, blits between monochrome and colour bitmaps, edges and the
 // depth a memory context reports.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "CrvSupport.h"
@@ -126,6 +129,61 @@ TEST(CrvPlatformBlit, ClippedTextStaysInItsRectangle) {
   D.ExtTextOut(2, 0, ETO_CLIPPED, &Clip, "WWWW");
   EXPECT_GT(40 * 5 - CountColor(*B, clWhite, Clip), 0);
   EXPECT_EQ(CountColor(*B, clWhite, TRect(0, 5, 40, 20)), 40 * 15);
+}
+
+
+// Alpha blits whose pixels map one to one: every channel is the source's
+// share plus the destination's rest, each rounded to nearest, and only the
+// clipped part of the destination changes. Gradient text relies on this.
+uint32_t CrvBlendChannel(uint32_t S, uint32_t D, uint32_t A, bool Premultiplied) {
+  const uint32_t Share = Premultiplied ? S : (S * A + 127) / 255;
+  return std::min<uint32_t>(255, Share + (D * (255 - A) + 127) / 255);
+}
+
+TEST(CrvPlatformBlit, OneToOneAlphaBlendsPerChannelWithinTheClip) {
+  const uint32_t Source[3][6] = {
+      {0x00FFFFFFu, 0x01808080u, 0x4D20C0FFu, 0x80FF0000u, 0xFE00FF00u, 0xFF0000FFu},
+      {0xFF123456u, 0x00000000u, 0x7F7F7F7Fu, 0xC0102030u, 0x10101010u, 0xA0A0A0A0u},
+      {0x33333333u, 0x66000066u, 0x99990000u, 0xCC00CC00u, 0xFFFFFFFFu, 0x05FF00FFu},
+  };
+  struct TCase {
+    const char* Name;
+    TBlitKind Kind;
+    Byte Opacity;
+  };
+  const TCase Cases[] = {{"straight", TBlitKind::AlphaStraight, 255},
+                         {"straight, faded", TBlitKind::AlphaStraight, 100},
+                         {"premultiplied", TBlitKind::AlphaPremultiplied, 255},
+                         {"premultiplied, faded", TBlitKind::AlphaPremultiplied, 100}};
+  std::vector<uint32_t> Bits(&Source[0][0], &Source[0][0] + 18);
+  const TPixmap Src{Bits.data(), 6, 3, 6};
+  const TColor Under = TColor(RGB(0x40, 0x90, 0xE0));
+  for (const TCase& C : Cases) {
+    auto B = Filled(9, 5, Under);
+    TDeviceContext& D = DCOf(*B);
+    D.ExcludeClipRect(TRect(4, 0, 5, 5));  // a column the blit must leave
+    // Source columns 1..5 of rows 1..2 land at 2..6, 2..3.
+    D.DrawPixmap(TRect(2, 2, 7, 4), Src, TRect(1, 1, 6, 3), C.Kind, 0, C.Opacity);
+    const uint32_t Was = B->Pixels().At(0, 0);
+    for (Integer Y = 0; Y < 5; ++Y)
+      for (Integer X = 0; X < 9; ++X) {
+        uint32_t Want = Was;
+        if (X >= 2 && X < 7 && Y >= 2 && Y < 4 && X != 4) {
+          const uint32_t S = Source[Y - 1][X - 1];
+          const uint32_t A = ((S >> 24) * C.Opacity + 127) / 255;
+          if (A != 0) {
+            Want = 0;
+            for (int Sh = 0; Sh < 32; Sh += 8) {
+              uint32_t SC = (S >> Sh) & 0xFF;
+              if (Sh == 24) SC = A;
+              else if (C.Kind == TBlitKind::AlphaPremultiplied) SC = (SC * C.Opacity + 127) / 255;
+              Want |= CrvBlendChannel(SC, (Was >> Sh) & 0xFF, A, Sh == 24 || C.Kind == TBlitKind::AlphaPremultiplied) << Sh;
+            }
+          }
+        }
+        EXPECT_EQ(B->Pixels().At(X, Y), Want) << C.Name << " at " << X << "," << Y;
+      }
+  }
 }
 
 }  // namespace
