@@ -4,6 +4,7 @@
 
 #include "KxNavigationPane.h"
 #include "KxQuillUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace kx {
@@ -239,7 +240,11 @@ void TKxNavPanelPage::SetParent(TWinControl* AParent) {
 void TKxNavPanelPage::DoButtonClick(TObject* Sender) {
   auto* B = dynamic_cast<TKxCustomGraphicButton*>(Sender);
   if (!B || !B->GetDown()) return;
-  if (TKxCustomNavigationPane* P = Pane()) P->SetActivePage(this);
+  if (TKxCustomNavigationPane* P = Pane()) {
+    TComponentWatch Self(this);
+    P->SetActivePage(this);
+    if (Self.Gone()) return;
+  }
   if (OnNavClick) OnNavClick(this);
 }
 
@@ -354,7 +359,9 @@ TKxCustomNavigationPane::TKxCustomNavigationPane(TComponent* AOwner)
 
 TKxCustomNavigationPane::~TKxCustomNavigationPane() {
   // Pages go first, while the icon panel and the splitter they refer to
-  // still stand.
+  // still stand; as the pane is already being freed, they leave it without
+  // a page switch and without OnChanging or OnChange.
+  Destroying();
   while (!FPages.empty()) delete FPages.back();
   FColors->OnChange = nullptr;
   FBackground->OnChange = nullptr;
@@ -558,7 +565,11 @@ void TKxCustomNavigationPane::DoDropDownMenu(TObject*, TPoint MousePos, bool& Ha
 }
 
 void TKxCustomNavigationPane::SetActivePage(TKxCustomPage* Page) {
-  TKxCustomPageList::SetActivePage(Page);
+  {
+    TComponentWatch Self(this);
+    TKxCustomPageList::SetActivePage(Page);
+    if (Self.Gone()) return;
+  }
   auto* P = dynamic_cast<TKxNavPanelPage*>(GetActivePage());
   if (!P || !P->NavPanelButton() || !P->IconButton()) return;
   P->NavPanelButton()->SetDown(true);
@@ -576,8 +587,9 @@ void TKxCustomNavigationPane::InsertPage(TKxCustomPage* Page) {
 }
 
 void TKxCustomNavigationPane::RemovePage(TKxCustomPage* Page) {
+  TComponentWatch Self(this);
   TKxCustomPageList::RemovePage(Page);
-  Invalidate();
+  if (!Self.Gone()) Invalidate();
 }
 
 TKxCustomPage* TKxCustomNavigationPane::HidePage(TKxCustomPage* Page) {

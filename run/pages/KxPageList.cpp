@@ -4,6 +4,7 @@
 
 #include "KxThemes.h"
 #include "KxZEBUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace kx {
@@ -57,7 +58,12 @@ void TKxCustomPage::CreateParams(TCreateParams& Params) {
 
 void TKxCustomPage::SetPageList(TKxCustomPageList* Value) {
   if (Value == FPageList) return;
-  if (FPageList) FPageList->RemovePage(this);
+  if (FPageList) {
+    // Off the old list's controls first: a handler run by the page switch
+    // may free that list, and with it every control it still holds.
+    SetParent(nullptr);
+    FPageList->RemovePage(this);
+  }
   FPageList = Value;
   SetParent(Value);
   if (FPageList) FPageList->InsertPage(this);
@@ -314,13 +320,24 @@ void TKxCustomPageList::InsertPage(TKxCustomPage* Page) {
 }
 
 void TKxCustomPageList::RemovePage(TKxCustomPage* Page) {
+  if (ComponentState().Contains(csDestroying)) {
+    // A list being freed lets its pages go without asking or telling.
+    Page->FPageList = nullptr;
+    if (const Integer I = IndexOfPage(Page); I >= 0) FPages.erase(FPages.begin() + I);
+    if (FActivePage == Page) FActivePage = nullptr;
+    return;
+  }
   TKxCustomPage* Next = FindNextPage(Page, true, !IsDesigning());
   if (Next == Page) Next = nullptr;
   Page->SetVisible(false);
   Page->FPageList = nullptr;
   const Integer I = IndexOfPage(Page);
   if (I >= 0) FPages.erase(FPages.begin() + I);
-  SetActivePage(Next);
+  {
+    TComponentWatch Self(this);
+    SetActivePage(Next);
+    if (Self.Gone()) return;
+  }
   if (FActivePage == Page || !FActivePage) {
     // The switch was refused (or nothing followed): the first page left
     // takes over, and it is shown so the list never shows no page while
@@ -331,7 +348,10 @@ void TKxCustomPageList::RemovePage(TKxCustomPage* Page) {
 }
 
 void TKxCustomPageList::SetActivePage(TKxCustomPage* Page) {
+  // OnChanging may free the list or the page asked about.
+  TComponentWatch Self(this), Asked(Page);
   if (!IsLoading() && !CanChange(IndexOfPage(Page))) return;
+  if (Self.Gone() || (Page && Asked.Gone())) return;
   if (FPages.empty()) {
     FActivePage = nullptr;
   }
@@ -356,6 +376,7 @@ void TKxCustomPageList::SetActivePage(TKxCustomPage* Page) {
   if (Page != FActivePage) {
     FActivePage = Page;
     if (!IsLoading()) Change();
+    if (Self.Gone()) return;
   }
   if (Form && FActivePage && Form->ActiveControl() == FActivePage) FActivePage->SelectFirst();
 }
@@ -370,6 +391,8 @@ TKxCustomPage* TKxCustomPageList::HidePage(TKxCustomPage* Page) {
   Page->SetPageList(nullptr);
   Page->FPageIndex = I;
   FHiddenPages.push_back(Page);
+  // A hidden page freed by the application leaves the hidden pages.
+  Page->FreeNotification(this);
   return Page;
 }
 
@@ -423,6 +446,12 @@ void TKxCustomPageList::Change() {
 void TKxCustomPageList::Loaded() {
   TKxExCustomControl::Loaded();
   if (!FPages.empty() && !FActivePage) SetActivePage(FPages.front());
+}
+
+void TKxCustomPageList::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxExCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && !FHiddenPages.empty())
+    FHiddenPages.erase(std::remove(FHiddenPages.begin(), FHiddenPages.end(), AComponent), FHiddenPages.end());
 }
 
 void TKxCustomPageList::Paint() {

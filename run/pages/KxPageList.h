@@ -144,6 +144,7 @@ class TKxCustomPageList : public TKxExCustomControl, public IPageList {
   virtual void RemovePage(TKxCustomPage* Page);
   virtual void Change();
   void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void Paint() override;
   void ShowControl(TControl* AControl);
   void EnabledChanged() override;
