@@ -530,10 +530,14 @@ void TWinControl::WndProc(TMessage& M) {
     default:
       if (M.Msg >= WM_MOUSEFIRST && M.Msg <= WM_MOUSELAST && M.Msg != WM_MOUSEWHEEL) {
         if (ComponentState().Contains(csDesigning)) break;
+        // A graphic child's handler (a click) may free this control.
+        TComponentWatch Self(this);
         if (IsControlMouseMsg(MsgAs<TWMMouse>(M))) {
-          if (M.Result == 0 && HandleAllocated()) M.Result = DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+          if (!Self.Gone() && M.Result == 0 && HandleAllocated())
+            M.Result = DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
           return;
         }
+        if (Self.Gone()) return;
       } else if (M.Msg >= WM_KEYFIRST && M.Msg <= WM_KEYLAST) {
         if (ComponentState().Contains(csDesigning)) {
           TCustomForm* F = GetParentForm(this);

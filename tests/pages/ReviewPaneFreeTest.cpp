@@ -39,10 +39,9 @@ TEST_F(ReviewPaneFree, FreeingThePaneRunsNoChangeHandlers) {
   EXPECT_EQ(Calls, 0);
 }
 
-// Not mended: the platform's mouse dispatch of the pane's window goes on
-// with the pane after a graphic child's click freed it (a use after free in
-// TWinControl::WndProc); the pane cannot stop its base from doing so.
-TEST_F(ReviewPaneFree, DISABLED_ChangeHandlerFreeingThePaneOnAButtonClick) {
+// The platform's mouse dispatch of the pane's window stops when a graphic
+// child's click freed the pane.
+TEST_F(ReviewPaneFree, ChangeHandlerFreeingThePaneOnAButtonClick) {
   Pane->OnChange = [this](TObject*) {
     TKxNavigationPane* Gone = Pane;
     Pane = nullptr;
@@ -166,9 +165,8 @@ TEST_F(ReviewPaneFree, StyleManagerFreedUnderItsMembers) {
   Pump();
 }
 
-// Not mended: as above, the platform's mouse dispatch touches the panel
-// after its close button's click freed it.
-TEST_F(ReviewPaneFree, DISABLED_CloseHandlerFreeingTheToolPanel) {
+// The same for the tool panel freed by its close button's click.
+TEST_F(ReviewPaneFree, CloseHandlerFreeingTheToolPanel) {
   auto* T = new TKxNavPaneToolPanel(Form.get());
   T->SetParent(Form.get());
   T->SetBounds(220, 0, 160, 60);
