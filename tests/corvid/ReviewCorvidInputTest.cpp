@@ -241,8 +241,12 @@ TEST(ReviewCorvidTranslit, LongTextsTakeLinearTime) {
   };
   for (bool ToLatin : {true, false}) {
     SCOPED_TRACE(ToLatin);
-    const double Small = Time(20000, ToLatin);
-    const double Large = Time(200000, ToLatin);
+    // The best of three runs each: a busy machine slows single runs.
+    double Small = Time(20000, ToLatin), Large = Time(200000, ToLatin);
+    for (int Run = 0; Run < 2; ++Run) {
+      Small = std::min(Small, Time(20000, ToLatin));
+      Large = std::min(Large, Time(200000, ToLatin));
+    }
     EXPECT_LT(Large, std::max(Small, 1.0) * 30) << Small << " ms, then " << Large << " ms";
   }
 }

@@ -167,8 +167,13 @@ TEST_F(InspectorEdges, ClearingManyButtonsGrowsAsBuildingDoes) {
     auto T2 = std::chrono::steady_clock::now();
     return std::pair(std::chrono::duration<double>(T1 - T0).count(), std::chrono::duration<double>(T2 - T1).count());
   };
-  auto [BuildSmall, ClearSmall] = Time(30);
-  auto [BuildLarge, ClearLarge] = Time(300);
+  // The best of two runs each: a busy machine slows single runs.
+  auto Best = [&](Integer N) {
+    auto A = Time(N), B = Time(N);
+    return std::pair(std::min(A.first, B.first), std::min(A.second, B.second));
+  };
+  auto [BuildSmall, ClearSmall] = Best(30);
+  auto [BuildLarge, ClearLarge] = Best(300);
   EXPECT_LT(ClearLarge / ClearSmall, 3 * BuildLarge / BuildSmall)
       << "build " << BuildSmall << " s to " << BuildLarge << " s, clear " << ClearSmall << " s to " << ClearLarge << " s";
 }
