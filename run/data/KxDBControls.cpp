@@ -9,6 +9,7 @@
 #include "KxDBControlsConst.h"
 #include "KxSysUtils.h"
 #include "SysUtils.h"
+#include "vcl/ComponentWatch.h"
 
 namespace kx {
 
@@ -578,7 +579,7 @@ void TKxDBDateEdit::PopupDropDown(bool DisableEdit) {
 }
 
 bool TKxDBDateEdit::AcceptPopup(Variant& Value) {
-  TKxFreeWatch Watch(this);  // the accept handler may free the edit
+  TComponentWatch Watch(this);  // the accept handler may free the edit
   if (!TKxCustomDateEdit::AcceptPopup(Value) || Watch.Gone()) return false;
   TDataSource* S = FDataLink->DataSource();
   return S && S->DataSet() && S->DataSet()->CanModify() && EditCanModify();
@@ -610,7 +611,7 @@ void TKxDBDateEdit::KeyDown(Word& Key, TShiftState Shift) {
   if (IsEditKeyDown(Key, Shift) && (Key != VK_DELETE || !GetReadOnly())) FDataLink->Edit();
   // The base's handlers (closing the calendar) may free the edit: the
   // muted event is put back only on a live one.
-  TKxFreeWatch Watch(this);
+  TComponentWatch Watch(this);
   TKeyEvent Saved = OnKeyDown;
   OnKeyDown = nullptr;
   try {

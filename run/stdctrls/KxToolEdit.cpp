@@ -7,6 +7,7 @@
 #include "KxStdCtrlsConst.h"
 #include "KxSysUtils.h"
 #include "TypInfo.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -420,10 +421,10 @@ void TKxCustomComboEdit::PopupCloseUp(TObject* Sender, bool Accept) {
   FClosing = true;
   // Handlers below (accepting, the change, the hidden popup) may free the
   // edit: nothing of it is touched once it is gone.
-  TKxFreeWatch Watch(this);
+  TComponentWatch Watch(this);
   struct TDone {
     bool& F;
-    const TKxFreeWatch& W;
+    const TComponentWatch& W;
     ~TDone() {
       if (!W.Gone()) F = false;
     }
@@ -516,7 +517,7 @@ void TKxCustomComboEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integ
     FButtonPressed = true;
     FTracking = true;
     Invalidate();
-    TKxFreeWatch Watch(this);
+    TComponentWatch Watch(this);
     DoClick();  // a calendar dialog's handlers may free the edit
     if (!Watch.Gone()) TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
@@ -835,7 +836,7 @@ void TKxCustomDateEdit::ShowCalendarDialog() {
   Dlg->SetClientHeight(BY + 25 + 8);
   Dlg->SetPosition(poScreenCenter);
   // The modal loop and the accept handler may free the edit.
-  TKxFreeWatch Watch(this);
+  TComponentWatch Watch(this);
   const bool Taken = Dlg->ShowModal() == mrOk;
   const TDate Chosen = DateOf(Cal->GetDate());
   Dlg.reset();

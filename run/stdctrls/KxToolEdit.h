@@ -58,27 +58,6 @@ class TKxPopupWindow : public TCustomControl {
 
 class TKxCustomComboEdit;
 
-// Tells whether a component was freed while a handler or a modal loop ran.
-class TKxFreeWatch : public TComponent {
- public:
-  explicit TKxFreeWatch(TComponent* Target) : TComponent(nullptr), FTarget(Target) {
-    if (FTarget) FTarget->FreeNotification(this);
-  }
-  ~TKxFreeWatch() override {
-    if (FTarget) FTarget->RemoveFreeNotification(this);
-  }
-  bool Gone() const { return !FTarget; }
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FTarget) FTarget = nullptr;
-  }
-
- private:
-  TComponent* FTarget;
-};
-
 // Draws Editor the way an unfocused combo edit shows its value: Text in the
 // text area with Alignment, and the button. Returns false when the editor's
 // own painting serves (a focused editor, or left-aligned text with
