@@ -1761,46 +1761,34 @@ void TTable::ResolveOrder() {
 
 void TTable::SetIndexName(const String& Value) {
   if (Value == FIndexName && FIndexFieldNames.empty()) return;
-  String OldName = FIndexName, OldFields = FIndexFieldNames;
-  FIndexName = Value;
-  FIndexFieldNames.clear();
-  if (Active()) {
-    CheckBrowseMode();
-    try {
-      ResolveOrder();
-    } catch (...) {
-      FIndexName = OldName;
-      FIndexFieldNames = OldFields;
-      ResolveOrder();
-      throw;
-    }
-    SortRows();
-    FRangeActive = false;
-    ApplyBounds();
-    First();
-  }
+  ChangeOrder(Value, String());
 }
 
 void TTable::SetIndexFieldNames(const String& Value) {
   if (Value == FIndexFieldNames) return;
+  ChangeOrder(String(), Value);
+}
+
+// Orders an open table by the index or the fields given; an order that
+// cannot be made leaves the old one.
+void TTable::ChangeOrder(const String& Name, const String& Fields) {
   String OldName = FIndexName, OldFields = FIndexFieldNames;
-  FIndexFieldNames = Value;
-  FIndexName.clear();
-  if (Active()) {
-    CheckBrowseMode();
-    try {
-      ResolveOrder();
-    } catch (...) {
-      FIndexName = OldName;
-      FIndexFieldNames = OldFields;
-      ResolveOrder();
-      throw;
-    }
-    SortRows();
-    FRangeActive = false;
-    ApplyBounds();
-    First();
+  FIndexName = Name;
+  FIndexFieldNames = Fields;
+  if (!Active()) return;
+  CheckBrowseMode();
+  try {
+    ResolveOrder();
+  } catch (...) {
+    FIndexName = OldName;
+    FIndexFieldNames = OldFields;
+    ResolveOrder();
+    throw;
   }
+  SortRows();
+  FRangeActive = false;
+  ApplyBounds();
+  First();
 }
 
 Integer TTable::IndexFieldCount() { return Integer(FIndexFieldList.size()); }

@@ -848,6 +848,7 @@ class TTable : public TDBDataSet {
   void PostKey();
   void StartKey(TKeyIndex Which, bool Clear);
   void ResolveOrder();
+  void ChangeOrder(const String& Name, const String& Fields);
   void MasterChanged(TObject* Sender);
   bool KeySearch(bool Nearest);
   void SetKeyValues(TKeyIndex Which, size_t Count, const std::function<void(size_t, TField*)>& Assign);
