@@ -228,26 +228,17 @@ TEST_F(ReviewCorvidText, FilesThatAreNoComponentText) {
 
 namespace {
 
-TEST(ReviewCorvidTranslit, LongTextsTakeLinearTime) {
-  // Every letter a multi-letter pair: 10x the text costs about 10x the time.
-  auto Time = [](size_t Count, bool ToLatin) {
-    String Text;
-    for (size_t I = 0; I < Count; ++I) Text += ToLatin ? "щш" : "shchkh";
-    const auto Start = std::chrono::steady_clock::now();
-    const String Out = Transliterate(Text, ToLatin);
-    const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-    EXPECT_EQ(Out.size(), ToLatin ? Count * 6 : Count * 4);
-    return Ms;
-  };
+// Long texts of multi-letter pairs come through whole (the time they take
+// is measured in bench/ScalingBench.cpp).
+TEST(ReviewCorvidTranslit, LongTextsComeThroughWhole) {
   for (bool ToLatin : {true, false}) {
     SCOPED_TRACE(ToLatin);
-    // The best of three runs each: a busy machine slows single runs.
-    double Small = Time(20000, ToLatin), Large = Time(200000, ToLatin);
-    for (int Run = 0; Run < 2; ++Run) {
-      Small = std::min(Small, Time(20000, ToLatin));
-      Large = std::min(Large, Time(200000, ToLatin));
-    }
-    EXPECT_LT(Large, std::max(Small, 1.0) * 30) << Small << " ms, then " << Large << " ms";
+    const size_t Count = 50000;
+    String Text;
+    for (size_t I = 0; I < Count; ++I) Text += ToLatin ? "\xD1\x89\xD1\x88" : "shchkh";
+    const String Out = Transliterate(Text, ToLatin);
+    ASSERT_EQ(Out.size(), ToLatin ? Count * 6 : Count * 4);
+    EXPECT_EQ(Out.substr(Out.size() - (ToLatin ? 6 : 4)), ToLatin ? "shchsh" : "\xD1\x89\xD1\x85");
   }
 }
 

@@ -261,8 +261,9 @@ TEST_F(ReviewTextScriptsTest, RightToLeftReadingOrdersALineFromTheRight) {
 
 // Saving a metafile measured each character of a text by measuring every
 // start of it anew: time grew with the square of the length, and a long
-// line of shaped text took minutes.
-TEST(ReviewTextScripts, LongLinesSaveToAMetafileInLinearTime) {
+// line of shaped text took minutes (the time is measured in
+// bench/ScalingBench.cpp). A long line saves and loads whole.
+TEST(ReviewTextScripts, LongLinesSaveToAMetafileAndLoadBack) {
   String Line;
   for (int I = 0; I < 3000; ++I) Line += "\xE5\xAD\x97";
   TMetafile M;
@@ -273,9 +274,13 @@ TEST(ReviewTextScripts, LongLinesSaveToAMetafileInLinearTime) {
     C.TextOut(0, 0, Line);
   }
   TMemoryStream S;
-  const auto T0 = std::chrono::steady_clock::now();
   M.SaveToStream(&S);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count(), 2.0);
+  EXPECT_GT(S.Size(), 3000);
+  S.SetPosition(0);
+  TMetafile Back;
+  Back.LoadFromStream(&S);
+  EXPECT_EQ(Back.GetWidth(), 400);
+  EXPECT_EQ(Back.GetHeight(), 100);
 }
 
 // A saved text record gives each character its advance in the string's

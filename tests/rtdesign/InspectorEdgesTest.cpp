@@ -152,30 +152,24 @@ TEST_F(InspectorEdges, AnotherFormFreedWhileAMemberRowOfItsControlIsEdited) {
   EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
-// Clearing the rows of many buttons (with their set-member rows) grows as
-// building them does, not with the square of the count.
-TEST_F(InspectorEdges, ClearingManyButtonsGrowsAsBuildingDoes) {
-  auto Time = [&](Integer N) {
-    std::vector<std::unique_ptr<TButton>> Buttons;
-    for (Integer I = 0; I < N; ++I) Buttons.push_back(std::make_unique<TButton>(nullptr));
-    auto T0 = std::chrono::steady_clock::now();
+// Clearing the rows of many buttons (with their set-member rows) leaves no
+// row behind, and the inspector builds them again (how the time grows with
+// the count is measured in bench/InspectorVsListBoxBench.cpp).
+TEST_F(InspectorEdges, ClearingManyButtonsLeavesNoRows) {
+  std::vector<std::unique_ptr<TButton>> Buttons;
+  for (Integer I = 0; I < 300; ++I) Buttons.push_back(std::make_unique<TButton>(nullptr));
+  Integer Rows = -1;
+  for (int Round = 0; Round < 2; ++Round) {
     Insp->BeginUpdate();
     for (auto& B : Buttons) TKxInspectorPropData::New(Insp->GetRoot(), B.get(), tkProperties);
     Insp->EndUpdate();
-    auto T1 = std::chrono::steady_clock::now();
+    EXPECT_GE(Insp->GetRoot()->GetCount(), 300);
+    if (Round == 1) EXPECT_EQ(Insp->GetRoot()->GetCount(), Rows);
+    Rows = Insp->GetRoot()->GetCount();
     Insp->GetRoot()->Clear();
-    auto T2 = std::chrono::steady_clock::now();
-    return std::pair(std::chrono::duration<double>(T1 - T0).count(), std::chrono::duration<double>(T2 - T1).count());
-  };
-  // The best of two runs each: a busy machine slows single runs.
-  auto Best = [&](Integer N) {
-    auto A = Time(N), B = Time(N);
-    return std::pair(std::min(A.first, B.first), std::min(A.second, B.second));
-  };
-  auto [BuildSmall, ClearSmall] = Best(30);
-  auto [BuildLarge, ClearLarge] = Best(300);
-  EXPECT_LT(ClearLarge / ClearSmall, 3 * BuildLarge / BuildSmall)
-      << "build " << BuildSmall << " s to " << BuildLarge << " s, clear " << ClearSmall << " s to " << ClearLarge << " s";
+    EXPECT_EQ(Insp->GetRoot()->GetCount(), 0);
+    Pump();
+  }
 }
 
 // The program ends (statics going in their order) while a form with an

@@ -1,0 +1,65 @@
+// Work that must grow linearly with its input, measured at two sizes ten
+// times apart in the same run: Cyrillic-Latin transliteration of texts made
+// of multi-letter pairs, and saving a metafile that holds one long line of
+// shaped text. Prints the processor time at each size and their ratio (goal:
+// at most 30 for ten times the input, so nothing grows with the square).
+#include <algorithm>
+#include <cstdio>
+
+#include "CpuClock.h"
+#include "Classes.h"
+#include "Graphics.h"
+#include "KxcUtils.h"
+
+using namespace kx;
+
+namespace {
+
+double Best(int Runs, const auto& Fn) {
+  double B = 1e9;
+  for (int R = 0; R < Runs; ++R) {
+    const double T0 = CpuSeconds();
+    Fn();
+    B = std::min(B, CpuSeconds() - T0);
+  }
+  return B;
+}
+
+double Transliteration(size_t Count, bool ToLatin) {
+  String Text;
+  for (size_t I = 0; I < Count; ++I) Text += ToLatin ? "\xD1\x89\xD1\x88" : "shchkh";
+  return Best(3, [&] { (void)Transliterate(Text, ToLatin); });
+}
+
+double MetafileSave(int Count) {
+  String Line;
+  for (int I = 0; I < Count; ++I) Line += "\xE5\xAD\x97";
+  TMetafile M;
+  M.SetWidth(400);
+  M.SetHeight(100);
+  {
+    TMetafileCanvas C(&M, 0);
+    C.TextOut(0, 0, Line);
+  }
+  return Best(3, [&] {
+    TMemoryStream S;
+    M.SaveToStream(&S);
+  });
+}
+
+void Row(const char* What, double Small, double Large) {
+  const double Ratio = Large / std::max(Small, 1e-6);
+  std::printf("%-40s %10.3f ms %10.3f ms %7.1f %s\n", What, Small * 1e3, Large * 1e3, Ratio,
+              Ratio <= 30 ? "ok" : "MISSED");
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%-40s %13s %13s %7s\n", "work", "1x", "10x", "ratio");
+  Row("transliterate to Latin (20,000 pairs)", Transliteration(20000, true), Transliteration(200000, true));
+  Row("transliterate to Cyrillic (20,000 pairs)", Transliteration(20000, false), Transliteration(200000, false));
+  Row("metafile save (300 ideographs)", MetafileSave(300), MetafileSave(3000));
+  std::printf("goal: ten times the input costs at most 30 times the time\n");
+  return 0;
+}
