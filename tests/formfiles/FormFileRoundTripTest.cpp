@@ -61,6 +61,7 @@ const std::map<String, String> Deliberate{
     {"TTabSheet", "lives on a page control, which sets its place and visibility"},
     {"TMenuItem", "lives in a menu and is written with it"},
     {"TField", "written by its dataset: a field alone on a form has no one to write it"},
+    {"TKxBaseValidator", "written by its validators container: a validator alone on a form has no one to write it"},
     {"TKxDockTabSheet", "lives on a dock page control, which sets its place and visibility"},
     {"TKxCsvDataSet.HeaderRow", "read-only: the header the dataset last read or made, not a setting"},
     {"TKxDateEdit.MaxLength", "follows the date mask, so it is never stored"},

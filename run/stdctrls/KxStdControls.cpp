@@ -1,0 +1,75 @@
+#include "KxStdControls.h"
+
+#include "vcl/Dialogs.h"
+
+namespace kx {
+
+namespace {
+// What the file and folder edits publish of the combo edit.
+template <class C>
+void PublishPathEdit(TClassRec* Rec) {
+  Published<C>(Rec)
+      .Prop("Alignment", &C::GetAlignment, &C::SetAlignment).Default(taLeftJustify)
+      .Prop("AutoSelect", &C::GetAutoSelect, &C::SetAutoSelect).Default(true)
+      .Prop("ButtonFlat", &C::GetButtonFlat, &C::SetButtonFlat).Default(false)
+      .Prop("ButtonHint", &C::GetButtonHint, &C::SetButtonHint)
+      .Prop("ButtonWidth", &C::GetButtonWidth, &C::SetButtonWidth).Default(21)
+      .Prop("ClickKey", &C::GetClickKey, &C::SetClickKey).Default(32808)
+      .Prop("DirectInput", &C::GetDirectInput, &C::SetDirectInput).Default(true)
+      .Prop("MaxLength", &C::GetMaxLength, &C::SetMaxLength).Default(0)
+      .Prop("ReadOnly", &C::GetReadOnly, &C::SetReadOnly).Default(false)
+      .Prop("TabStop", &C::GetTabStop, &C::SetTabStop).Default(true)
+      .Prop("OnButtonClick", &C::OnButtonClick)
+      .Prop("OnChange", &C::OnChange);
+}
+}  // namespace
+
+VCL_CLASS_EX(TKxListBox, TListBox, &DefaultFactory<TKxListBox>, { PublishExWinControl<TKxListBox>(Rec); })
+VCL_CLASS_EX(TKxMemo, TMemo, &DefaultFactory<TKxMemo>, { PublishExWinControl<TKxMemo>(Rec); })
+VCL_CLASS_EX(TKxCheckListBox, TKxExCheckListBox, &DefaultFactory<TKxCheckListBox>, (void)0)
+VCL_CLASS_EX(TKxHotKey, TKxExHotKey, &DefaultFactory<TKxHotKey>, (void)0)
+VCL_CLASS_EX(TKxListView, TKxExListView, &DefaultFactory<TKxListView>, (void)0)
+VCL_CLASS_EX(TKxTreeView, TKxExTreeView, &DefaultFactory<TKxTreeView>, (void)0)
+VCL_CLASS_EX(TKxScrollBox, TKxExScrollBox, &DefaultFactory<TKxScrollBox>, (void)0)
+
+VCL_CLASS_EX(TKxFilenameEdit, TKxCustomComboEdit, &DefaultFactory<TKxFilenameEdit>, {
+  PublishPathEdit<TKxFilenameEdit>(Rec);
+  Published<TKxFilenameEdit>(Rec)
+      .Prop("DefaultExt", &TKxFilenameEdit::GetDefaultExt, &TKxFilenameEdit::SetDefaultExt)
+      .Prop("DialogTitle", &TKxFilenameEdit::GetDialogTitle, &TKxFilenameEdit::SetDialogTitle)
+      .Prop("FileName", &TKxFilenameEdit::GetFileName, &TKxFilenameEdit::SetFileName)
+      .Prop("Filter", &TKxFilenameEdit::GetFilter, &TKxFilenameEdit::SetFilter)
+      .Prop("InitialDir", &TKxFilenameEdit::GetInitialDir, &TKxFilenameEdit::SetInitialDir)
+      .Prop("ShowButton", &TKxFilenameEdit::GetShowButton, &TKxFilenameEdit::SetShowButton).Default(true);
+})
+
+TKxFilenameEdit::TKxFilenameEdit(TComponent* AOwner) : TKxCustomComboEdit(AOwner) {}
+
+void TKxFilenameEdit::ButtonClick() {
+  TOpenDialog Dialog(nullptr);
+  Dialog.SetFilter(FFilter);
+  Dialog.SetDefaultExt(FDefaultExt);
+  Dialog.SetTitle(FDialogTitle);
+  Dialog.SetInitialDir(FInitialDir);
+  Dialog.SetFileName(GetText());
+  if (Dialog.Execute()) SetText(Dialog.GetFileName());
+  TKxCustomComboEdit::ButtonClick();
+}
+
+VCL_CLASS_EX(TKxDirectoryEdit, TKxCustomComboEdit, &DefaultFactory<TKxDirectoryEdit>, {
+  PublishPathEdit<TKxDirectoryEdit>(Rec);
+  Published<TKxDirectoryEdit>(Rec)
+      .Prop("InitialDir", &TKxDirectoryEdit::GetInitialDir, &TKxDirectoryEdit::SetInitialDir)
+      .Prop("ShowButton", &TKxDirectoryEdit::GetShowButton, &TKxDirectoryEdit::SetShowButton).Default(true)
+      .Prop("Text", &TKxDirectoryEdit::GetCaptionProp, &TKxDirectoryEdit::SetCaption);
+})
+
+TKxDirectoryEdit::TKxDirectoryEdit(TComponent* AOwner) : TKxCustomComboEdit(AOwner) {}
+
+void TKxDirectoryEdit::ButtonClick() {
+  String Dir = GetText().empty() ? FInitialDir : GetText();
+  if (SelectDirectory(Dir)) SetText(Dir);
+  TKxCustomComboEdit::ButtonClick();
+}
+
+}  // namespace kx
