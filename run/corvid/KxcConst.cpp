@@ -13,5 +13,7 @@ const String RsEExpressionOutOfRangeAtPosd = "Value out of range at position %d"
 const String RsEOnlyOneInstanceOfTKxc3DLocalColors = "Only one instance of TKxc3DLocalColors is allowed on an owner";
 const String RsEComponentTextClassMismatch = "Component text describes %s, not %s";
 const String RsECannotTypeCharacter = "No key types the character %s";
+const String RsYes = "Yes";
+const String RsNo = "No";
 
 }  // namespace kx

@@ -18,5 +18,8 @@ extern const String RsEExpressionOutOfRangeAtPosd;
 extern const String RsEOnlyOneInstanceOfTKxc3DLocalColors;
 extern const String RsEComponentTextClassMismatch;
 extern const String RsECannotTypeCharacter;
+// Captions of the answer list's buttons.
+extern const String RsYes;
+extern const String RsNo;
 
 }  // namespace kx

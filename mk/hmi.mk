@@ -1,0 +1,2 @@
+# HMI controls: the demo renders a panel of LED displays, lamps and a knob.
+DEMOS += hmidemo
