@@ -65,6 +65,7 @@ String EngineErrorMessage(Word Code) {
     case EngGeneralSQL: return "General SQL error";
     case EngTableExists: return "Table already exists";
     case EngTransactionActive: return "A transaction is already active";
+    case EngTableLocked: return "Table is locked or in exclusive use by another dataset";
     default: return String();
   }
 }
@@ -511,6 +512,7 @@ TDatabase::~TDatabase() {
     if (FInTransaction) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(FDb);
     FDb = nullptr;
+    engine::TextTablesDropped(this);
   }
   if (FSession) FSession->RemoveDatabase(this);
 }
@@ -626,7 +628,7 @@ void TDatabase::SetConnected(bool Value) {
     String Dir = ExtractFileDir(File);
     if (!Dir.empty() && !IsDirectory(Dir)) EngineError(EngNoSuchTable, "the directory " + Dir + " does not exist");
     sqlite3* Db = nullptr;
-    int Rc = sqlite3_open_v2(File.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int Rc = sqlite3_open_v2(File.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (Rc != SQLITE_OK) {
       String Msg = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc);
       if (Db) sqlite3_close_v2(Db);
@@ -648,6 +650,7 @@ void TDatabase::SetConnected(bool Value) {
     }
     sqlite3_close_v2(FDb);
     FDb = nullptr;
+    engine::TextTablesDropped(this);
     if (AfterDisconnect) AfterDisconnect(this);
   }
 }
@@ -717,6 +720,7 @@ void TDatabase::Commit() {
     if (D->Active()) D->CheckBrowseMode();
   Execute("COMMIT");
   FInTransaction = false;
+  engine::TextTablesCommitted(this);
 }
 
 void TDatabase::Rollback() {
@@ -725,8 +729,10 @@ void TDatabase::Rollback() {
     if (D->Active()) D->Cancel();
   Execute("ROLLBACK");
   FInTransaction = false;
+  engine::TextTablesDropped(this);
+  // A dataset whose table the transaction made (and took back) closes.
   for (size_t I = 0; I < FDataSets.size(); ++I)
-    if (FDataSets[I]->Active()) FDataSets[I]->Reload();
+    if (FDataSets[I]->Active()) FDataSets[I]->OtherChanged();
 }
 
 void TDatabase::TableChanged(const String& Table, TDBDataSet* Sender) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 #include "SysUtils.h"
 #include "db/DBTables.h"
@@ -570,10 +572,12 @@ void TBDEDataSet::BindSlot(sqlite3_stmt* St, int Param, TRecordBuffer Data, Inte
   const Byte* P = Data + S.Offset;
   if (S.Blob >= 0) {
     const String& B = Blobs[size_t(S.Blob)];
+    // The record's own bytes stay put until the statement has run: SQLite
+    // reads them in place instead of copying them.
     if (B.empty()) sqlite3_bind_null(St, Param);
     else if (S.Type == ftMemo || S.Type == ftFmtMemo || S.Type == ftWideMemo)
-      sqlite3_bind_text(St, Param, B.data(), int(B.size()), SQLITE_TRANSIENT);
-    else sqlite3_bind_blob(St, Param, B.data(), int(B.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(St, Param, B.data(), int(B.size()), SQLITE_STATIC);
+    else sqlite3_bind_blob(St, Param, B.data(), int(B.size()), SQLITE_STATIC);
     return;
   }
   if (!P[0]) {
@@ -584,7 +588,7 @@ void TBDEDataSet::BindSlot(sqlite3_stmt* St, int Param, TRecordBuffer Data, Inte
   switch (S.Type) {
     case ftString: case ftFixedChar: case ftGuid:
       sqlite3_bind_text(St, Param, reinterpret_cast<const char*>(V), int(strnlen(reinterpret_cast<const char*>(V), size_t(S.Size))),
-                        SQLITE_TRANSIENT);
+                        SQLITE_STATIC);
       break;
     case ftSmallint: case ftBoolean: {
       int16_t X;
@@ -638,12 +642,12 @@ void TBDEDataSet::BindSlot(sqlite3_stmt* St, int Param, TRecordBuffer Data, Inte
       break;
     }
     case ftBytes:
-      sqlite3_bind_blob(St, Param, V, S.Size, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(St, Param, V, S.Size, SQLITE_STATIC);
       break;
     case ftVarBytes: {
       uint16_t L;
       std::memcpy(&L, V, 2);
-      sqlite3_bind_blob(St, Param, V + 2, L, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(St, Param, V + 2, L, SQLITE_STATIC);
       break;
     }
     default: sqlite3_bind_null(St, Param);
@@ -1458,6 +1462,8 @@ TTable::~TTable() {
 
 String TTable::StoredName() const {
   String N = ExtractFileName(FTableName);
+  // A text table's rows live in a temporary table named after its file.
+  if (FTableType == ttASCII) return ExtractFileExt(N).empty() ? N + ".txt" : N;
   String Ext = LowerCase(ExtractFileExt(N));
   if (Ext == ".db" || Ext == ".dbf" || Ext == ".txt") N = N.substr(0, N.size() - Ext.size());
   return N;
@@ -1487,8 +1493,117 @@ void TTable::SetReadOnly(bool Value) {
   FReadOnly = Value;
 }
 
-void TTable::LockTable(TLockType LockType) { EngineNotBuilt("Table locks"); }
-void TTable::UnlockTable(TLockType LockType) { EngineNotBuilt("Table locks"); }
+// --- exclusive use and locks ------------------------------------------------
+namespace {
+// Who uses a table of a file: the tables open on it, the one open
+// exclusively, and the locks held.
+struct TTableUse {
+  std::vector<TTable*> Open;
+  TTable* Exclusive = nullptr;
+  std::vector<std::pair<TTable*, TLockType>> Locks;
+  bool Empty() const { return Open.empty() && !Exclusive && Locks.empty(); }
+};
+std::map<String, TTableUse>& TableUses() {
+  static std::map<String, TTableUse> Uses;
+  return Uses;
+}
+// Exclusive opens and locks held in the program: while there are none, a
+// change needs no look-up.
+Integer& Restrictions() {
+  static Integer Count = 0;
+  return Count;
+}
+[[noreturn]] void RaiseLocked(const String& Table, const String& Why) {
+  EngineError(EngTableLocked, Table + ": " + Why);
+}
+}  // namespace
+
+String TTable::UseKey() {
+  String File = FTableType == ttASCII ? TextPath() : Db()->FileName();
+  std::error_code Ec;
+  std::filesystem::path P = std::filesystem::weakly_canonical(std::filesystem::path(File), Ec);
+  if (!Ec) File = P.string();
+  return File + '\n' + LowerCase(StoredName());
+}
+
+void TTable::CheckNotLocked(const char* What) {
+  if (Restrictions() == 0) return;
+  String Key = FUseKey.empty() ? UseKey() : FUseKey;
+  auto It = TableUses().find(Key);
+  if (It == TableUses().end()) return;
+  const TTableUse& U = It->second;
+  if (U.Exclusive && U.Exclusive != this) RaiseLocked(FTableName, String("cannot ") + What + ": another dataset has it in exclusive use");
+  for (auto& [Holder, Type] : U.Locks)
+    if (Holder != this) RaiseLocked(FTableName, String("cannot ") + What + ": another dataset holds a lock on it");
+}
+
+void TTable::RegisterUse() {
+  String Key = UseKey();
+  TTableUse& U = TableUses()[Key];
+  try {
+    if (U.Exclusive && U.Exclusive != this) RaiseLocked(FTableName, "another dataset has it in exclusive use");
+    // Each database writes its own copy of a text file's rows: one at a time.
+    if (FTableType == ttASCII)
+      for (TTable* T : U.Open)
+        if (T != this && T->Database() != Database())
+          RaiseLocked(FTableName, "the text file is open through another database");
+    if (FExclusive) {
+      for (TTable* T : U.Open)
+        if (T != this) RaiseLocked(FTableName, "cannot open it exclusively: another dataset has it open");
+      for (auto& L : U.Locks)
+        if (L.first != this) RaiseLocked(FTableName, "cannot open it exclusively: another dataset holds a lock on it");
+    }
+  } catch (...) {
+    if (U.Empty()) TableUses().erase(Key);
+    throw;
+  }
+  U.Open.push_back(this);
+  if (FExclusive) {
+    U.Exclusive = this;
+    ++Restrictions();
+  }
+  FUseKey = Key;
+}
+
+void TTable::UnregisterUse() {
+  if (FUseKey.empty()) return;
+  auto It = TableUses().find(FUseKey);
+  FUseKey.clear();
+  if (It == TableUses().end()) return;
+  TTableUse& U = It->second;
+  std::erase(U.Open, this);
+  if (U.Exclusive == this) {
+    U.Exclusive = nullptr;
+    --Restrictions();
+  }
+  Restrictions() -= Integer(
+      std::erase_if(U.Locks, [this](const std::pair<TTable*, TLockType>& L) { return L.first == this; }));
+  if (U.Empty()) TableUses().erase(It);
+}
+
+void TTable::LockTable(TLockType LockType) {
+  CheckActive();
+  TTableUse& U = TableUses()[FUseKey];
+  for (auto& [Holder, Type] : U.Locks)
+    if (Holder != this && (LockType == ltWriteLock || Type == ltWriteLock))
+      RaiseLocked(FTableName, "cannot lock it: another dataset holds a lock on it");
+  U.Locks.emplace_back(this, LockType);
+  ++Restrictions();
+}
+
+void TTable::UnlockTable(TLockType LockType) {
+  if (FUseKey.empty()) return;
+  auto It = TableUses().find(FUseKey);
+  if (It == TableUses().end()) return;
+  auto& Locks = It->second.Locks;
+  for (auto L = Locks.begin(); L != Locks.end(); ++L)
+    if (L->first == this && L->second == LockType) {
+      Locks.erase(L);
+      --Restrictions();
+      return;
+    }
+}
+
 void TTable::OpenIndexFile(const String& IndexFileName) { EngineNotBuilt("Index files"); }
 void TTable::CloseIndexFile(const String& IndexFileName) { EngineNotBuilt("Index files"); }
 
@@ -1652,9 +1767,19 @@ void TTable::GetIndexNames(TStrings* List) {
 
 void TTable::InternalOpen() {
   if (FTableName.empty()) DatabaseError(SNoTableName, this);
-  if (FTableType == ttASCII) EngineNotBuilt("Text tables");
-  // SQLite locks whole files, for the length of a transaction.
-  if (FExclusive) EngineNotBuilt("Exclusive use of one table");
+  // Refused while another dataset has the table in exclusive use (or, to
+  // open it exclusively, has it open or locked).
+  RegisterUse();
+  try {
+    OpenTable();
+  } catch (...) {
+    UnregisterUse();
+    throw;
+  }
+}
+
+void TTable::OpenTable() {
+  if (FTableType == ttASCII) OpenText();
   // Texts longer than their column's declared size (written by other
   // programs) widen the field rather than being cut. They are rare, so the
   // rows are read at the declared sizes first; meeting one, the open starts
@@ -1694,6 +1819,8 @@ void TTable::InternalOpen() {
 }
 
 void TTable::InternalClose() {
+  UnregisterUse();
+  if (FTableType == ttASCII) CloseText();
   for (TRecordBuffer& B : FKeyBuffers) FreeRecordBuffer(B);
   FKeyBuffer = nullptr;
   FIndexFieldList.clear();
@@ -1838,7 +1965,9 @@ void TTable::LoadRows() {
 
 void TTable::WriteRow(TRecordBuffer Buffer, bool Inserting) {
   if (FReadOnly) DatabaseError(SDataSetReadOnly, this);
+  CheckNotLocked("change the table");
   TDatabase* D = Db();
+  engine::TTextSavepoint Save(D, FTableType == ttASCII);
   Integer N = FieldDefList()->Count();
   sqlite3_stmt*& S = FStatements[Inserting ? 0 : 1];
   if (!S) {
@@ -1862,6 +1991,7 @@ void TTable::WriteRow(TRecordBuffer Buffer, bool Inserting) {
   if (!Inserting) sqlite3_bind_int64(S, int(N + 1), RowIdOf(Buffer));
   int Rc = sqlite3_step(S);
   sqlite3_reset(S);
+  // The bindings point into Buffer: they go before it can change.
   sqlite3_clear_bindings(S);
   if (Rc != SQLITE_DONE) D->RaiseSQLite(Rc, FTableName);
   if (Inserting) {
@@ -1878,12 +2008,16 @@ void TTable::WriteRow(TRecordBuffer Buffer, bool Inserting) {
   } else if (sqlite3_changes(D->Handle()) == 0) {
     EngineError(EngRecordNotFound, "the record was deleted by another user");
   }
-  D->TableChanged(StoredName(), this);
+  if (FTableType == ttASCII) TextChanged();
+  Save.Release();
+  if (D->DataSetCount() > 1) D->TableChanged(StoredName(), this);
 }
 
 void TTable::RemoveRow(Int64 RowId) {
   if (FReadOnly) DatabaseError(SDataSetReadOnly, this);
+  CheckNotLocked("change the table");
   TDatabase* D = Db();
+  engine::TTextSavepoint Save(D, FTableType == ttASCII);
   sqlite3_stmt*& S = FStatements[2];
   if (!S) S = D->Prepare("DELETE FROM " + QuoteName(StoredName()) + " WHERE rowid = ?");
   sqlite3_bind_int64(S, 1, RowId);
@@ -1891,7 +2025,9 @@ void TTable::RemoveRow(Int64 RowId) {
   sqlite3_reset(S);
   if (Rc != SQLITE_DONE) D->RaiseSQLite(Rc, FTableName);
   if (sqlite3_changes(D->Handle()) == 0) EngineError(EngRecordNotFound, "the record was deleted by another user");
-  D->TableChanged(StoredName(), this);
+  if (FTableType == ttASCII) TextChanged();
+  Save.Release();
+  if (D->DataSetCount() > 1) D->TableChanged(StoredName(), this);
 }
 
 void TTable::GetOrder(std::vector<TKeyPart>& Parts) { Parts = FOrder; }
@@ -1911,6 +2047,7 @@ bool TTable::Exists() {
   if (Active()) return true;
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
+  if (FTableType == ttASCII) return TextExists();
   sqlite3_stmt* S = D->Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
   String N = StoredName();
   sqlite3_bind_text(S, 1, N.c_str(), -1, SQLITE_TRANSIENT);
@@ -1952,9 +2089,9 @@ static String IndexColumns(TTable* T, TIndexDef* Def) {
 void TTable::CreateTable() {
   CheckInactive();
   if (FTableName.empty()) DatabaseError(SNoTableName, this);
-  if (FTableType == ttASCII) EngineNotBuilt("Text tables");
   if (FieldDefs()->Count() == 0) InitFieldDefsFromFields();
   if (FieldDefs()->Count() == 0) DatabaseError("No fields defined for the table", this);
+  if (FTableType == ttASCII) return CreateText();
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
   String Name = QuoteName(StoredName());
@@ -2003,9 +2140,11 @@ void TTable::CreateTable() {
 void TTable::DeleteTable() {
   CheckInactive();
   if (FTableName.empty()) DatabaseError(SNoTableName, this);
+  if (FTableType == ttASCII) return DeleteText();
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
   if (!Exists()) EngineError(EngNoSuchTable, FTableName);
+  CheckNotLocked("delete the table");
   D->Execute("DROP TABLE " + QuoteName(StoredName()));
   D->TableChanged(StoredName(), this);
 }
@@ -2014,7 +2153,11 @@ void TTable::EmptyTable() {
   if (FTableName.empty()) DatabaseError(SNoTableName, this);
   if (Active()) {
     CheckBrowseMode();
+    CheckNotLocked("empty the table");
+    engine::TTextSavepoint Save(Db(), FTableType == ttASCII);
     Db()->Execute("DELETE FROM " + QuoteName(StoredName()));
+    if (FTableType == ttASCII) TextChanged();
+    Save.Release();
     Db()->TableChanged(StoredName(), this);
     FRows.clear();
     ApplyBounds();
@@ -2024,12 +2167,20 @@ void TTable::EmptyTable() {
   }
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
-  D->Execute("DELETE FROM " + QuoteName(StoredName()));
+  CheckNotLocked("empty the table");
+  if (FTableType == ttASCII) {
+    engine::TTextSavepoint Save(D, true);
+    EmptyText();
+    Save.Release();
+  } else {
+    D->Execute("DELETE FROM " + QuoteName(StoredName()));
+  }
   D->TableChanged(StoredName(), this);
 }
 
 void TTable::RenameTable(const String& NewTableName) {
   CheckInactive();
+  if (FTableType == ttASCII) EngineNotBuilt("Renaming text tables");
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
   String Old = StoredName();
@@ -2042,6 +2193,8 @@ void TTable::RenameTable(const String& NewTableName) {
 }
 
 void TTable::AddIndex(const String& Name, const String& Fields, TIndexOptions Options, const String& DescFields) {
+  // A text file keeps no index (one on its rows while open would vanish).
+  if (FTableType == ttASCII) EngineNotBuilt("Indexes on text tables");
   if (Name.empty() && !Options.Contains(ixPrimary)) DatabaseError("A secondary index needs a name", this);
   TIndexDefs Tmp(this);
   TIndexDef* Def = Tmp.AddIndexDef();

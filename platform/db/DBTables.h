@@ -24,6 +24,7 @@
 //   SQLite's own code and message.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,6 +73,7 @@ constexpr Word EngRecordNotFound = 8710;   // record or key not found
 constexpr Word EngTableExists = 13060;     // table already exists
 constexpr Word EngInvalidHandle = 10030;
 constexpr Word EngTransactionActive = 10758;
+constexpr Word EngTableLocked = 10243;     // the table is locked or in exclusive use
 
 // The engine's message for Code ("" when it has none).
 String EngineErrorMessage(Word Code);
@@ -514,9 +516,51 @@ class TBDEDataSet : public TDataSet {
   void* Handle() { return IsCursorOpen() ? static_cast<void*>(this) : nullptr; }
 
  protected:
+  // A row's data area: held inside the row when it is small (most are), so
+  // that reading a table costs one allocation per row.
+  class TRowData {
+   public:
+    TRowData() = default;
+    TRowData(const TRowData& Other) { assign(Other.data(), Other.data() + Other.size()); }
+    TRowData& operator=(const TRowData& Other) {
+      if (this != &Other) assign(Other.data(), Other.data() + Other.size());
+      return *this;
+    }
+    ~TRowData() { delete[] FHeap; }
+    Byte* data() { return FHeap ? FHeap : FInline; }
+    const Byte* data() const { return FHeap ? FHeap : FInline; }
+    size_t size() const { return FSize; }
+    void assign(size_t Count, Byte Value) {
+      Resize(Count);
+      if (Count) std::memset(data(), Value, Count);
+    }
+    void assign(const Byte* First, const Byte* Last) {
+      size_t Count = size_t(Last - First);
+      Resize(Count);
+      if (Count) std::memcpy(data(), First, Count);
+    }
+
+   private:
+    static constexpr size_t InlineSize = 64;
+    void Resize(size_t Count) {
+      if (Count > InlineSize && Count > FCapacity) {
+        delete[] FHeap;
+        FHeap = new Byte[Count];
+        FCapacity = Count;
+      } else if (Count <= InlineSize && FHeap) {
+        delete[] FHeap;
+        FHeap = nullptr;
+        FCapacity = 0;
+      }
+      FSize = Count;
+    }
+    Byte FInline[InlineSize];
+    Byte* FHeap = nullptr;
+    size_t FSize = 0, FCapacity = 0;
+  };
   struct TRow {
     Int64 RowId = 0;
-    std::vector<Byte> Data;
+    TRowData Data;
     std::vector<String> Blobs;
   };
   struct TSlot {
@@ -802,7 +846,13 @@ class TTable : public TDBDataSet {
 
   // --- other ---
   Integer BatchMove(TBDEDataSet* ASource, TBatchMode AMode);
-  // SQLite locks whole files inside transactions: these raise.
+  // Locks of the open table against the other datasets of this program
+  // (of any database on the same file): a read lock keeps them from
+  // changing the table and from write-locking it, a write lock keeps them
+  // from changing it and from locking it at all. A refused lock, and a
+  // change the lock refuses, raise EDBEngineError (EngTableLocked). Closing
+  // the table lets its locks go; unlocking a lock it does not hold does
+  // nothing.
   void LockTable(TLockType LockType);
   void UnlockTable(TLockType LockType);
   const String& TableName() const { return FTableName; }
@@ -811,7 +861,9 @@ class TTable : public TDBDataSet {
   TTableType TableType() const { return FTableType; }
   TTableType GetTableType() const { return FTableType; }
   void SetTableType(TTableType Value);
-  // Opening with Exclusive set raises: SQLite locks files, not tables.
+  // Opened with Exclusive set, the table is refused to every other dataset
+  // of this program (EngTableLocked) until it closes; the open is refused
+  // while another dataset has the table open or locked.
   bool Exclusive() const { return FExclusive; }
   bool GetExclusive() const { return FExclusive; }
   void SetExclusive(bool Value);
@@ -853,6 +905,28 @@ class TTable : public TDBDataSet {
   bool KeySearch(bool Nearest);
   void SetKeyValues(TKeyIndex Which, size_t Count, const std::function<void(size_t, TField*)>& Assign);
   void Finalize();
+  // The name of this table among all databases of the program (its file
+  // and table name), and the check that no other dataset's lock or
+  // exclusive use refuses a change.
+  String UseKey();
+  void CheckNotLocked(const char* What);
+  // The opening steps of InternalOpen once the table's use is registered.
+  void OpenTable();
+  // Text tables (TableType ttASCII): a data file and its schema file in the
+  // database's directory, read into a table of the connection's temporary
+  // store while open and written back when a change commits.
+  String TextPath(const char* Ext = nullptr);
+  void OpenText();
+  void CloseText();
+  void CreateText();
+  void DeleteText();
+  bool TextExists();
+  void TextChanged();
+  void EmptyText();
+  friend struct TTextAccess;
+  void RegisterUse();
+  void UnregisterUse();
+  String FUseKey;  // while open
   // Uses a database for a call made while the table is closed.
   struct FDatabaseHold {
     FDatabaseHold(TTable* T, TDatabase* D);

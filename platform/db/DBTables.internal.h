@@ -34,6 +34,25 @@ bool ReportProgress(TDatabase* Db, int Percent, const String& Message = String()
 bool WantsProgress(TDatabase* Db);
 // A session is going: its callback registrations go with it.
 void SessionGone(TSession* S);
+// The transaction of Db committed: the text tables it changed are written
+// (KeepFailed: one whose file could not be written stays pending for the
+// next commit); it rolled back (or the connection closed): their pending
+// changes go.
+void TextTablesCommitted(TDatabase* Db, bool KeepFailed = true);
+void TextTablesDropped(TDatabase* Db);
+
+// A change of a text table outside a transaction, in a savepoint: when
+// writing the file fails, the rows go back to what the file holds.
+class TTextSavepoint {
+ public:
+  TTextSavepoint(TDatabase* Db, bool On);
+  ~TTextSavepoint();
+  void Release();
+
+ private:
+  TDatabase* FDb;
+  bool FOn;
+};
 
 }  // namespace vcl::engine
 

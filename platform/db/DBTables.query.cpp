@@ -441,6 +441,7 @@ void TBatchMove::Execute() {
         Drop.SetDatabaseName(Dest->DatabaseName());
         Drop.SetSessionName(Dest->SessionName());
         Drop.SetTableName(Dest->TableName());
+        Drop.SetTableType(Dest->TableType());
         Drop.DeleteTable();
       }
       Dest->CreateTable();

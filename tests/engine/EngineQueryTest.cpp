@@ -125,6 +125,22 @@ TEST_F(QueryTest, TransactionsCommitAndRollBackTheFile) {
   Db->Close();
   EXPECT_FALSE(T->Active());
   EXPECT_EQ(Raw("SELECT count(*) FROM people"), "2");
+
+  // A table made in a rolled-back transaction goes with it: its open
+  // dataset closes, and the others read their tables again.
+  Db->Open();
+  T->Open();
+  Db->StartTransaction();
+  auto Made = NewTable("made");
+  Made->FieldDefs()->Add("X", ftInteger);
+  Made->CreateTable();
+  Made->Open();
+  T->First();
+  T->Delete();
+  EXPECT_NO_THROW(Db->Rollback());
+  EXPECT_FALSE(Made->Active());
+  EXPECT_FALSE(Made->Exists());
+  EXPECT_EQ(Names(T.get()), "Ann,Cid");
 }
 
 TEST_F(QueryTest, BlobsGoInAndOutThroughBlobStreams) {
@@ -372,19 +388,9 @@ TEST_F(QueryTest, SessionsAliasesAndTemporaryDatabases) {
 TEST_F(QueryTest, MembersThisEngineLacksRaiseNotSupported) {
   auto T = People({{1, "Ann", "Oslo"}});
   TServerRoutine R(nullptr);
-  TTable Text(nullptr);
-  Text.SetDatabaseName(Db->DatabaseName());
-  Text.SetTableName("t.txt");
-  Text.SetTableType(ttASCII);
-  TTable Excl(nullptr);
-  Excl.SetDatabaseName(Db->DatabaseName());
-  Excl.SetTableName("people");
-  Excl.SetExclusive(true);
   std::function<void()> Calls[] = {
-      [&] { Excl.Open(); },
-      [&] { T->LockTable(ltWriteLock); },
       [&] { R.ExecProc(); },
-      [&] { Text.Open(); },
+      [&] { T->OpenIndexFile("people.idx"); },
   };
   for (auto& Call : Calls) EXPECT_EQ(EngineCode(Call), EngNotSupported);
 }

@@ -1,0 +1,685 @@
+// Text tables: a data file ("name.txt") and its schema file ("name.sch", an
+// INI file) in the database's directory. While a text table is open its
+// rows live in a table of the connection's temporary store named after the
+// data file, so keys, filters, posts and batch moves work as on any table;
+// a change is written back to the data file when it commits (at once
+// outside a transaction), through a new file renamed over the old one.
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "SysUtils.h"
+#include "db/DBTables.h"
+#include "db/DBTables.internal.h"
+
+namespace vcl {
+
+// Helpers of this unit, named apart so that no unit compiled with it meets them.
+namespace texttable {
+
+struct TTextField {
+  String Name;
+  TFieldType Type = ftString;
+  Integer Width = 0, Decimals = 0, Offset = 0;
+};
+
+struct TTextSchema {
+  bool Fixed = false;
+  char Delimiter = '"';
+  char Separator = ',';
+  String CharSet = "ascii";
+  std::vector<TTextField> Fields;
+};
+
+// The schema's name of a field type, its field type back, and the width a
+// value of the type takes in a fixed-width file.
+struct TTextType {
+  const char* Name;
+  TFieldType Type;
+  Integer Width;
+};
+const TTextType TextTypes[] = {
+    {"CHAR", ftString, 0},      {"BOOL", ftBoolean, 1},     {"SHORTINT", ftSmallint, 6},
+    {"WORD", ftWord, 5},        {"LONGINT", ftInteger, 11}, {"BIGINT", ftLargeint, 20},
+    {"FLOAT", ftFloat, 24},     {"MONEY", ftCurrency, 24},  {"BCD", ftBCD, 0},
+    {"DATE", ftDate, 10},       {"TIME", ftTime, 12},       {"TIMESTAMP", ftDateTime, 23},
+};
+
+const TTextType* TextTypeOf(TFieldType T) {
+  if (T == ftFixedChar || T == ftWideString) T = ftString;
+  if (T == ftAutoInc) T = ftInteger;
+  for (const TTextType& X : TextTypes)
+    if (X.Type == T) return &X;
+  return nullptr;
+}
+
+// A pending change of a text table of a database.
+struct TTextPending {
+  TDatabase* Db = nullptr;
+  String Stored;             // the temporary table's name
+  String DataPath, SchemaPath;
+  String NewSchema;          // the schema of a table made in the transaction
+  bool Dirty = false;        // rows changed
+  bool Gone = false;         // deleted in the transaction
+};
+std::vector<TTextPending>& Pendings() {
+  static std::vector<TTextPending> P;
+  return P;
+}
+TTextPending NewPending(TDatabase* Db, const String& Stored, const String& DataPath, const String& SchemaPath) {
+  TTextPending P;
+  P.Db = Db;
+  P.Stored = Stored;
+  P.DataPath = DataPath;
+  P.SchemaPath = SchemaPath;
+  return P;
+}
+TTextPending* FindPending(TDatabase* Db, const String& Stored) {
+  for (TTextPending& P : Pendings())
+    if (P.Db == Db && SameText(P.Stored, Stored)) return &P;
+  return nullptr;
+}
+
+[[noreturn]] void BadSchema(const String& Path, const String& Why) {
+  EngineError(EngInvalidFieldValue, "schema file " + Path + ": " + Why);
+}
+
+bool ReadFile(const String& Path, String& Text) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) return false;
+  std::ostringstream S;
+  S << In.rdbuf();
+  Text = S.str();
+  return true;
+}
+
+// Writes Text to Path through a new file renamed over the old one, so that
+// a failed write leaves the old file.
+void WriteFileWhole(const String& Path, const String& Text) {
+  String Tmp = Path + ".new";
+  {
+    std::ofstream Out(Tmp, std::ios::binary | std::ios::trunc);
+    bool Made = Out.is_open();  // what stands in the way is not ours to remove
+    Out.write(Text.data(), std::streamsize(Text.size()));
+    Out.close();
+    if (!Out) {
+      if (Made) std::remove(Tmp.c_str());
+      EngineError(EngGeneralSQL, "cannot write " + Path);
+    }
+  }
+  if (std::rename(Tmp.c_str(), Path.c_str()) != 0) {
+    std::remove(Tmp.c_str());
+    EngineError(EngGeneralSQL, "cannot write " + Path);
+  }
+}
+
+std::vector<String> Lines(const String& Text) {
+  std::vector<String> R;
+  size_t P = 0;
+  while (P < Text.size()) {
+    size_t E = Text.find('\n', P);
+    if (E == String::npos) E = Text.size();
+    String L = Text.substr(P, E - P);
+    if (!L.empty() && L.back() == '\r') L.pop_back();
+    R.push_back(L);
+    P = E + 1;
+  }
+  return R;
+}
+
+TTextSchema ParseSchema(const String& Text, const String& Section, const String& Path) {
+  TTextSchema S;
+  // The values of the table's own section (or of the first one when none
+  // has the table's name).
+  std::vector<std::pair<String, String>> Values, First;
+  int Where = 0;  // 0 before any section, 1 in the first, 2 in the table's, 3 elsewhere
+  bool Found = false;
+  for (const String& Raw : Lines(Text)) {
+    String L = Trim(Raw);
+    if (L.empty() || L[0] == ';') continue;
+    if (L[0] == '[') {
+      size_t E = L.find(']');
+      String Name = L.substr(1, E == String::npos ? String::npos : E - 1);
+      bool Mine = SameText(Name, Section) && !Found;
+      Where = Mine ? 2 : Where == 0 ? 1 : 3;
+      if (Mine) Found = true;
+      continue;
+    }
+    // The value as written: a blank or a tab may be the separator.
+    size_t Eq = Raw.find('=');
+    if (Eq == String::npos) continue;
+    std::pair<String, String> KV(Trim(Raw.substr(0, Eq)), Raw.substr(Eq + 1));
+    if (Where == 2) Values.push_back(KV);
+    else if (Where == 1) First.push_back(KV);
+  }
+  if (!Found) Values = First;
+  for (auto& [Key, Value] : Values) {
+    if (SameText(Key, "Filetype") || SameText(Key, "CharSet")) Value = Trim(Value);
+    if (SameText(Key, "Filetype")) {
+      String V = UpperCase(Trim(Value));
+      if (V == "FIXED") S.Fixed = true;
+      else if (V == "VARYING") S.Fixed = false;
+      else BadSchema(Path, "Filetype must be FIXED or VARYING, not " + Value);
+    } else if (SameText(Key, "Delimiter")) {
+      if (Value.size() != 1) BadSchema(Path, "Delimiter must be one character");
+      S.Delimiter = Value[0];
+    } else if (SameText(Key, "Separator")) {
+      if (Value.size() != 1) BadSchema(Path, "Separator must be one character");
+      S.Separator = Value[0];
+    } else if (SameText(Key, "CharSet")) {
+      S.CharSet = Trim(Value);
+    } else if (Key.size() > 5 && SameText(Key.substr(0, 5), "Field")) {
+      // FieldN=Name,Type,Width,Decimals,Offset
+      std::vector<String> Parts;
+      size_t P = 0;
+      while (true) {
+        size_t C = Value.find(',', P);
+        Parts.push_back(Trim(Value.substr(P, C == String::npos ? String::npos : C - P)));
+        if (C == String::npos) break;
+        P = C + 1;
+      }
+      if (Parts.size() < 3 || Parts[0].empty()) BadSchema(Path, Key + " needs a name, a type and a width");
+      TTextField F;
+      F.Name = Parts[0];
+      const TTextType* T = nullptr;
+      for (const TTextType& X : TextTypes)
+        if (SameText(X.Name, Parts[1])) T = &X;
+      if (!T) BadSchema(Path, Key + ": unknown type " + Parts[1]);
+      F.Type = T->Type;
+      F.Width = StrToIntDef(Parts[2], -1);
+      F.Decimals = Parts.size() > 3 ? StrToIntDef(Parts[3], -1) : 0;
+      F.Offset = Parts.size() > 4 ? StrToIntDef(Parts[4], -1) : 0;
+      if (F.Width <= 0 || F.Decimals < 0 || F.Offset < 0) BadSchema(Path, Key + ": bad width, decimals or offset");
+      size_t N = size_t(StrToIntDef(Key.substr(5), 0));
+      if (N != S.Fields.size() + 1) BadSchema(Path, Key + " out of order");
+      S.Fields.push_back(F);
+    }
+  }
+  if (S.Fields.empty()) BadSchema(Path, "no fields for " + Section);
+  if (S.Delimiter == S.Separator) BadSchema(Path, "Delimiter and Separator are the same");
+  return S;
+}
+
+String SchemaText(const String& Section, const TTextSchema& S) {
+  String R = "[" + Section + "]\r\nFiletype=" + (S.Fixed ? "FIXED" : "VARYING") + "\r\nDelimiter=" + S.Delimiter +
+             "\r\nSeparator=" + S.Separator + "\r\nCharSet=" + S.CharSet + "\r\n";
+  for (size_t I = 0; I < S.Fields.size(); ++I) {
+    const TTextField& F = S.Fields[I];
+    char Buf[64];
+    std::snprintf(Buf, sizeof Buf, ",%d,%02d,%02d", int(F.Width), int(F.Decimals), int(F.Offset));
+    R += "Field" + std::to_string(I + 1) + "=" + F.Name + "," + TextTypeOf(F.Type)->Name + Buf + "\r\n";
+  }
+  return R;
+}
+
+// The field definitions of a schema, for the temporary table.
+void SchemaToDefs(const TTextSchema& S, TFieldDefs* Defs) {
+  Defs->Clear();
+  for (const TTextField& F : S.Fields) {
+    TFieldDef* D = Defs->AddFieldDef();
+    D->SetName(F.Name);
+    D->SetDataType(F.Type);
+    if (F.Type == ftString) D->SetSize(F.Width);
+    if (F.Type == ftBCD) {
+      D->SetPrecision(std::max<Integer>(1, F.Width - 2));
+      D->SetSize(F.Decimals);
+    }
+  }
+}
+
+// Splits one line of a varying file into its values (null: none).
+std::vector<std::optional<String>> SplitVarying(const String& L, const TTextSchema& S, size_t LineNo, const String& Path) {
+  std::vector<std::optional<String>> R;
+  size_t P = 0;
+  while (true) {
+    if (P < L.size() && L[P] == S.Delimiter) {
+      String V;
+      ++P;
+      bool Closed = false;
+      while (P < L.size()) {
+        if (L[P] == S.Delimiter) {
+          if (P + 1 < L.size() && L[P + 1] == S.Delimiter) {
+            V += S.Delimiter;
+            P += 2;
+            continue;
+          }
+          ++P;
+          Closed = true;
+          break;
+        }
+        V += L[P++];
+      }
+      if (!Closed) EngineError(EngInvalidFieldValue, Path + " line " + std::to_string(LineNo) + ": text not closed");
+      R.emplace_back(V);
+      if (P < L.size() && L[P] != S.Separator)
+        EngineError(EngInvalidFieldValue, Path + " line " + std::to_string(LineNo) + ": text goes on after its delimiter");
+    } else {
+      size_t E = L.find(S.Separator, P);
+      String V = Trim(L.substr(P, E == String::npos ? String::npos : E - P));
+      if (V.empty()) R.emplace_back(std::nullopt);
+      else R.emplace_back(V);
+      P = E == String::npos ? L.size() : E;
+    }
+    if (P >= L.size()) break;
+    ++P;  // the separator
+    if (P == L.size()) {
+      R.emplace_back(std::nullopt);
+      break;
+    }
+  }
+  return R;
+}
+
+bool ParseBool(const String& V, bool& B) {
+  String U = UpperCase(V);
+  if (U == "T" || U == "TRUE" || U == "Y" || U == "YES" || U == "1") B = true;
+  else if (U == "F" || U == "FALSE" || U == "N" || U == "NO" || U == "0") B = false;
+  else return false;
+  return true;
+}
+
+// Binds the text V of field F to parameter Param; false when V is not a
+// value of the field's type.
+bool BindText(sqlite3_stmt* St, int Param, const TTextField& F, const String& V) {
+  switch (F.Type) {
+    case ftString:
+      sqlite3_bind_text(St, Param, V.data(), int(V.size()), SQLITE_TRANSIENT);
+      return Integer(V.size()) <= F.Width;
+    case ftBoolean: {
+      bool B;
+      if (!ParseBool(V, B)) return false;
+      sqlite3_bind_int(St, Param, B);
+      return true;
+    }
+    case ftSmallint: case ftWord: case ftInteger: case ftLargeint: {
+      Int64 X = 0;
+      auto [End, Ec] = std::from_chars(V.data(), V.data() + V.size(), X);
+      if (Ec != std::errc() || End != V.data() + V.size()) return false;
+      if (F.Type == ftSmallint && (X < -32768 || X > 32767)) return false;
+      if (F.Type == ftWord && (X < 0 || X > 65535)) return false;
+      if (F.Type == ftInteger && (X < INT32_MIN || X > INT32_MAX)) return false;
+      sqlite3_bind_int64(St, Param, X);
+      return true;
+    }
+    case ftFloat: case ftCurrency: {
+      char* End = nullptr;
+      double X = std::strtod(V.c_str(), &End);
+      if (End != V.c_str() + V.size()) return false;
+      sqlite3_bind_double(St, Param, X);
+      return true;
+    }
+    case ftBCD: {
+      TBcd B;
+      if (!engine::TextBcd(V, B)) return false;
+      String T = engine::BcdText(B);
+      sqlite3_bind_text(St, Param, T.data(), int(T.size()), SQLITE_TRANSIENT);
+      return true;
+    }
+    case ftDate: case ftTime: case ftDateTime: {
+      Integer I;
+      double D;
+      bool Ok = F.Type == ftDate   ? engine::ParseDate(V.c_str(), I)
+                : F.Type == ftTime ? engine::ParseTime(V.c_str(), I)
+                                   : engine::ParseDateTime(V.c_str(), D);
+      if (!Ok) return false;
+      sqlite3_bind_text(St, Param, V.data(), int(V.size()), SQLITE_TRANSIENT);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+String ShortestDouble(double X) {
+  char Buf[40];
+  auto [End, Ec] = std::to_chars(Buf, Buf + sizeof Buf, X);
+  return String(Buf, End);
+}
+
+// The text of a value of the temporary table, as the data file keeps it.
+String ValueText(sqlite3_stmt* St, int Col, const TTextField& F) {
+  switch (F.Type) {
+    case ftBoolean: return sqlite3_column_int(St, Col) ? "T" : "F";
+    case ftFloat: case ftCurrency: return ShortestDouble(sqlite3_column_double(St, Col));
+    default: {
+      const unsigned char* T = sqlite3_column_text(St, Col);
+      return T ? String(reinterpret_cast<const char*>(T), size_t(sqlite3_column_bytes(St, Col))) : String();
+    }
+  }
+}
+
+// The data file's text of the rows of temporary table Stored.
+String DataText(TDatabase* Db, const String& Stored, const TTextSchema& S, const String& Path) {
+  String Sql = "SELECT ";
+  for (size_t I = 0; I < S.Fields.size(); ++I) Sql += (I ? ", " : "") + engine::QuoteName(S.Fields[I].Name);
+  Sql += " FROM temp." + engine::QuoteName(Stored) + " ORDER BY rowid";
+  sqlite3_stmt* St = Db->Prepare(Sql);
+  String Out;
+  try {
+    int Rc;
+    while ((Rc = sqlite3_step(St)) == SQLITE_ROW) {
+      String Line;
+      for (size_t I = 0; I < S.Fields.size(); ++I) {
+        const TTextField& F = S.Fields[I];
+        bool Null = sqlite3_column_type(St, int(I)) == SQLITE_NULL;
+        String V = Null ? String() : ValueText(St, int(I), F);
+        // A value the file's layout cannot keep would come back otherwise.
+        if (V.find_first_of("\r\n") != String::npos ||
+            (!S.Fixed && F.Type != ftString && V.find_first_of(String{S.Separator, S.Delimiter}) != String::npos))
+          EngineError(EngInvalidFieldValue, Path + ": " + F.Name + " \"" + V + "\" cannot be kept in this text file");
+        if (S.Fixed) {
+          if (Integer(V.size()) > F.Width)
+            EngineError(EngInvalidFieldValue, Path + ": " + F.Name + " \"" + V + "\" is wider than " + std::to_string(F.Width));
+          if (Integer(Line.size()) < F.Offset) Line.append(size_t(F.Offset) - Line.size(), ' ');
+          bool Right = F.Type != ftString && !Null;
+          String Pad(size_t(F.Width) - V.size(), ' ');
+          Line += Right ? Pad + V : V + Pad;
+        } else {
+          if (I) Line += S.Separator;
+          if (F.Type == ftString && !Null) {
+            Line += S.Delimiter;
+            for (char C : V) {
+              if (C == S.Delimiter) Line += C;
+              Line += C;
+            }
+            Line += S.Delimiter;
+          } else {
+            Line += V;
+          }
+        }
+      }
+      if (S.Fixed) {
+        while (!Line.empty() && Line.back() == ' ') Line.pop_back();
+      }
+      Out += Line + "\r\n";
+    }
+    if (Rc != SQLITE_DONE) Db->RaiseSQLite(Rc, Stored);
+  } catch (...) {
+    sqlite3_finalize(St);
+    throw;
+  }
+  sqlite3_finalize(St);
+  return Out;
+}
+
+bool TempTableExists(TDatabase* Db, const String& Stored) {
+  sqlite3_stmt* St = Db->Prepare("SELECT 1 FROM sqlite_temp_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
+  sqlite3_bind_text(St, 1, Stored.c_str(), -1, SQLITE_TRANSIENT);
+  bool R = sqlite3_step(St) == SQLITE_ROW;
+  sqlite3_finalize(St);
+  return R;
+}
+
+void MakeTempTable(TDatabase* Db, const String& Stored, const TTextSchema& S) {
+  TFieldDefs Defs(nullptr);
+  SchemaToDefs(S, &Defs);
+  String Sql = "CREATE TEMP TABLE " + engine::QuoteName(Stored) + " (";
+  for (Integer I = 0; I < Defs.Count(); ++I)
+    Sql += (I ? ", " : "") + engine::QuoteName(Defs.Items(I)->Name()) + " " + engine::DeclOfType(Defs.Items(I));
+  Db->Execute("DROP TABLE IF EXISTS temp." + engine::QuoteName(Stored));
+  Db->Execute(Sql + ")");
+}
+
+String SectionOf(const String& DataPath) { return ChangeFileExt(ExtractFileName(DataPath), ""); }
+
+// Writes what is pending for P.
+void Flush(TTextPending& P) {
+  if (P.Gone) {
+    std::remove(P.DataPath.c_str());
+    std::remove(P.SchemaPath.c_str());
+    return;
+  }
+  String SchemaSource = P.NewSchema;
+  if (SchemaSource.empty() && !ReadFile(P.SchemaPath, SchemaSource))
+    EngineError(EngNoSuchTable, "the schema file " + P.SchemaPath + " is missing");
+  TTextSchema S = ParseSchema(SchemaSource, SectionOf(P.DataPath), P.SchemaPath);
+  String Data = TempTableExists(P.Db, P.Stored) ? DataText(P.Db, P.Stored, S, P.DataPath) : String();
+  if (!P.NewSchema.empty()) WriteFileWhole(P.SchemaPath, P.NewSchema);
+  WriteFileWhole(P.DataPath, Data);
+}
+
+}  // namespace texttable
+
+// A rolled-back transaction takes the temporary tables it made with it:
+// open text tables that had theirs made in it read their files again.
+struct TTextAccess {
+  static void Restore(TDatabase* Db) {
+    if (!Db->Connected()) return;
+    for (Integer I = 0; I < Db->DataSetCount(); ++I) {
+      auto* T = dynamic_cast<TTable*>(Db->DataSets(I));
+      if (!T || !T->Active() || T->TableType() != ttASCII || texttable::TempTableExists(Db, T->StoredName())) continue;
+      try {
+        T->OpenText();
+      } catch (EDatabaseError&) {
+        // The file cannot be read now: the dataset closes when it reads again.
+      }
+    }
+  }
+};
+
+namespace engine {
+
+void TextTablesCommitted(TDatabase* Db, bool KeepFailed) {
+  auto& All = texttable::Pendings();
+  std::vector<texttable::TTextPending> Mine;
+  for (size_t I = 0; I < All.size();)
+    if (All[I].Db == Db) {
+      Mine.push_back(All[I]);
+      All.erase(All.begin() + std::ptrdiff_t(I));
+    } else {
+      ++I;
+    }
+  std::exception_ptr First;
+  for (texttable::TTextPending& P : Mine) {
+    try {
+      texttable::Flush(P);
+    } catch (...) {
+      if (!First) First = std::current_exception();
+      if (KeepFailed) All.push_back(P);
+    }
+  }
+  if (First) std::rethrow_exception(First);
+}
+
+TTextSavepoint::TTextSavepoint(TDatabase* Db, bool On) : FDb(Db), FOn(On && !Db->InTransaction()) {
+  if (FOn) FDb->Execute("SAVEPOINT kx_text_write");
+}
+
+TTextSavepoint::~TTextSavepoint() {
+  if (FOn) sqlite3_exec(FDb->Handle(), "ROLLBACK TO kx_text_write; RELEASE kx_text_write", nullptr, nullptr, nullptr);
+}
+
+void TTextSavepoint::Release() {
+  if (!FOn) return;
+  FOn = false;
+  FDb->Execute("RELEASE kx_text_write");
+}
+
+void TextTablesDropped(TDatabase* Db) {
+  std::erase_if(texttable::Pendings(), [Db](const texttable::TTextPending& P) { return P.Db == Db; });
+  TTextAccess::Restore(Db);
+}
+
+}  // namespace engine
+
+String TTable::TextPath(const char* Ext) {
+  String Name = FTableName;
+  if (ExtractFileExt(Name).empty()) Name += ".txt";
+  if (Name[0] != '/') {  // a relative name: in the database's directory
+    String Dir = ExtractFileDir(Db()->FileName());
+    if (!Dir.empty()) Name = IncludeTrailingPathDelimiter(Dir) + Name;
+  }
+  return Ext ? ChangeFileExt(Name, Ext) : Name;
+}
+
+bool TTable::TextExists() {
+  if (texttable::TTextPending* P = texttable::FindPending(Db(), StoredName())) return !P->Gone;
+  return FileExists(TextPath()) && FileExists(TextPath(".sch"));
+}
+
+void TTable::OpenText() {
+  TDatabase* D = Db();
+  String Stored = StoredName();
+  // Another open dataset of the database, or a change not yet written,
+  // holds the rows already.
+  texttable::TTextPending* Pending = texttable::FindPending(D, Stored);
+  if (Pending && Pending->DataPath != TextPath())
+    EngineError(EngTableLocked, FTableName + ": a text table of the same name in another folder is in use");
+  bool InUse = Pending != nullptr;
+  for (Integer I = 0; I < D->DataSetCount(); ++I) {
+    auto* T = dynamic_cast<TTable*>(D->DataSets(I));
+    if (!T || T == this || !T->Active() || T->TableType() != ttASCII || !SameText(T->StoredName(), Stored)) continue;
+    // The rows of one temporary table stand for one file only.
+    if (T->TextPath() != TextPath())
+      EngineError(EngTableLocked, FTableName + ": a text table of the same name in another folder is open");
+    InUse = true;
+  }
+  if (InUse && texttable::TempTableExists(D, Stored)) return;
+  String DataPath = TextPath(), SchemaPath = TextPath(".sch");
+  String SchemaSource, Data;
+  if (!texttable::ReadFile(SchemaPath, SchemaSource)) EngineError(EngNoSuchTable, FTableName + ": no schema file " + SchemaPath);
+  if (!texttable::ReadFile(DataPath, Data)) EngineError(EngNoSuchTable, FTableName + ": no data file " + DataPath);
+  texttable::TTextSchema S = texttable::ParseSchema(SchemaSource, texttable::SectionOf(DataPath), SchemaPath);
+  // The rows go in in one step: a bad line leaves no half-read table.
+  D->Execute("SAVEPOINT kx_text_open");
+  sqlite3_stmt* Ins = nullptr;
+  try {
+    texttable::MakeTempTable(D, Stored, S);
+    String Sql = "INSERT INTO temp." + engine::QuoteName(Stored) + " VALUES (";
+    for (size_t I = 0; I < S.Fields.size(); ++I) Sql += I ? ", ?" : "?";
+    Ins = D->Prepare(Sql + ")");
+    std::vector<String> All = texttable::Lines(Data);
+    for (size_t L = 0; L < All.size(); ++L) {
+      const String& Line = All[L];
+      if (Trim(Line).empty()) continue;
+      std::vector<std::optional<String>> Values;
+      if (S.Fixed) {
+        for (const texttable::TTextField& F : S.Fields) {
+          String V = size_t(F.Offset) < Line.size() ? Trim(Line.substr(size_t(F.Offset), size_t(F.Width))) : String();
+          if (V.empty()) Values.emplace_back(std::nullopt);
+          else Values.emplace_back(V);
+        }
+      } else {
+        Values = texttable::SplitVarying(Line, S, L + 1, DataPath);
+      }
+      if (Values.size() != S.Fields.size())
+        EngineError(EngInvalidFieldValue, DataPath + " line " + std::to_string(L + 1) + ": " +
+                                              std::to_string(Values.size()) + " values for " +
+                                              std::to_string(S.Fields.size()) + " fields");
+      for (size_t I = 0; I < Values.size(); ++I) {
+        if (!Values[I]) {
+          sqlite3_bind_null(Ins, int(I + 1));
+        } else if (!texttable::BindText(Ins, int(I + 1), S.Fields[I], *Values[I])) {
+          EngineError(EngInvalidFieldValue, DataPath + " line " + std::to_string(L + 1) + ": " + S.Fields[I].Name +
+                                                " cannot be \"" + *Values[I] + "\"");
+        }
+      }
+      int Rc = sqlite3_step(Ins);
+      sqlite3_reset(Ins);
+      if (Rc != SQLITE_DONE) D->RaiseSQLite(Rc, FTableName);
+    }
+    sqlite3_finalize(Ins);
+    Ins = nullptr;
+    D->Execute("RELEASE kx_text_open");
+  } catch (...) {
+    if (Ins) sqlite3_finalize(Ins);
+    sqlite3_exec(D->Handle(), "ROLLBACK TO kx_text_open; RELEASE kx_text_open", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void TTable::CloseText() {
+  TDatabase* D = FDatabase;
+  if (!D || !D->Connected()) return;
+  String Stored = StoredName();
+  if (texttable::FindPending(D, Stored)) return;
+  for (Integer I = 0; I < D->DataSetCount(); ++I) {
+    auto* T = dynamic_cast<TTable*>(D->DataSets(I));
+    if (T && T != this && T->Active() && T->TableType() == ttASCII && SameText(T->StoredName(), Stored)) return;
+  }
+  // Read afresh at the next open (another program may change the file).
+  sqlite3_exec(D->Handle(), ("DROP TABLE IF EXISTS temp." + engine::QuoteName(Stored)).c_str(), nullptr, nullptr, nullptr);
+}
+
+void TTable::TextChanged() {
+  TDatabase* D = Db();
+  String Stored = StoredName();
+  texttable::TTextPending* P = texttable::FindPending(D, Stored);
+  if (!P) {
+    texttable::Pendings().push_back(texttable::NewPending(D, Stored, TextPath(), TextPath(".sch")));
+    P = &texttable::Pendings().back();
+  }
+  P->Dirty = true;
+  // Outside a transaction the caller's savepoint takes a failed change back.
+  if (!D->InTransaction()) engine::TextTablesCommitted(D, false);
+}
+
+void TTable::EmptyText() {
+  TDatabase* D = Db();
+  if (!TextExists()) EngineError(EngNoSuchTable, FTableName);
+  // Rows another dataset holds go too; without one the file is written empty.
+  if (texttable::TempTableExists(D, StoredName())) D->Execute("DELETE FROM temp." + engine::QuoteName(StoredName()));
+  TextChanged();
+}
+
+void TTable::CreateText() {
+  if (FIndexDefs->Count() > 0) EngineNotBuilt("Indexes on text tables");
+  TDatabase* D = OpenDatabase();
+  FDatabaseHold Hold(this, D);
+  if (TextExists()) EngineError(EngTableExists, FTableName);
+  texttable::TTextSchema S;
+  Integer Offset = 0;
+  for (Integer I = 0; I < FieldDefs()->Count(); ++I) {
+    TFieldDef* Def = FieldDefs()->Items(I);
+    const texttable::TTextType* T = texttable::TextTypeOf(Def->DataType());
+    if (!T) EngineError(EngInvalidFieldType, Def->Name() + " (" + FieldTypeNames[Def->DataType()] + ") in a text table");
+    if (Def->Name().find_first_of(",\r\n[]=") != String::npos || Trim(Def->Name()) != Def->Name())
+      EngineError(EngInvalidFieldValue, "a text table cannot have a field named \"" + Def->Name() + "\"");
+    texttable::TTextField F;
+    F.Name = Def->Name();
+    F.Type = T->Type;
+    F.Width = T->Type == ftString ? std::max<Integer>(1, Def->Size())
+              : T->Type == ftBCD  ? std::max<Integer>(1, Def->Precision()) + 2
+                                  : T->Width;
+    F.Decimals = T->Type == ftBCD ? Def->Size() : 0;
+    F.Offset = Offset;
+    Offset += F.Width;
+    S.Fields.push_back(F);
+  }
+  String Section = texttable::SectionOf(TextPath());
+  String Schema = texttable::SchemaText(Section, S);
+  String Stored = StoredName();
+  std::erase_if(texttable::Pendings(), [&](const texttable::TTextPending& P) { return P.Db == D && SameText(P.Stored, Stored); });
+  texttable::TTextPending P = texttable::NewPending(D, Stored, TextPath(), TextPath(".sch"));
+  P.NewSchema = Schema;
+  P.Dirty = true;
+  if (D->InTransaction()) {
+    // Made in the transaction's temporary table; the files follow at commit.
+    texttable::MakeTempTable(D, Stored, S);
+    texttable::Pendings().push_back(P);
+  } else {
+    texttable::Flush(P);
+  }
+}
+
+void TTable::DeleteText() {
+  TDatabase* D = OpenDatabase();
+  FDatabaseHold Hold(this, D);
+  if (!TextExists()) EngineError(EngNoSuchTable, FTableName);
+  CheckNotLocked("delete the table");
+  String Stored = StoredName();
+  D->Execute("DROP TABLE IF EXISTS temp." + engine::QuoteName(Stored));
+  std::erase_if(texttable::Pendings(), [&](const texttable::TTextPending& P) { return P.Db == D && SameText(P.Stored, Stored); });
+  texttable::TTextPending P = texttable::NewPending(D, Stored, TextPath(), TextPath(".sch"));
+  P.Gone = true;
+  if (D->InTransaction()) texttable::Pendings().push_back(P);
+  else texttable::Flush(P);
+  D->TableChanged(Stored, this);
+}
+
+}  // namespace vcl
