@@ -40,7 +40,7 @@ VCL_CLASS_EX(TKxcButton, TKxExGraphicControl, &DefaultFactory<TKxcButton>, {
   using C = TKxcButton;
   PublishExGraphicControl<C>(Rec);
   Published<C>(Rec)
-      .RedeclareDefaults({{"ShowHint", 1}})
+      .RedeclareDefaults({{"ShowHint", 1}, {"ParentShowHint", 0}})
       .Prop("Glyphs", &C::GetGlyphs, &C::SetGlyphs).Stored(false)
       .Prop("DrawMode", &C::GetDrawMode, &C::SetDrawMode).Default(dmUseImageList)
       .Prop("GlyphsList", &C::GetGlyphsList, &C::SetGlyphsList).Stored(&C::IsGlyphsListStored)

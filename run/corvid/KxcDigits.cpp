@@ -12,6 +12,8 @@ const Byte DigitsSet[12] = {0x7D, 0x50, 0x37, 0x57, 0x5A, 0x4F, 0x6F, 0x51, 0x7F
 VCL_CLASS_EX(TKxcDigits, TKxExGraphicControl, &DefaultFactory<TKxcDigits>, {
   using C = TKxcDigits;
   PublishExGraphicControl<C>(Rec);
+  // The constructor paints black.
+  Published<C>(Rec).RedeclareDefaults({{"ParentColor", 0}, {"Color", clBlack}});
   Published<C>(Rec)
       .Prop("Value", &C::GetValue, &C::SetValue)
       .Prop("DigitSize", &C::GetDigitSize, &C::SetDigitSize)

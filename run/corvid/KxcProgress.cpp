@@ -13,7 +13,7 @@ VCL_CLASS_EX(TKxcProgress, TKxExGraphicControl, &DefaultFactory<TKxcProgress>, {
   PublishExGraphicControl<C>(Rec);
   Published<C>(Rec).Implements<IKxNoSubclassMarker>();
   Published<C>(Rec)
-      .RedeclareDefaults({{"Color", Int64(clBlack)}})
+      .RedeclareDefaults({{"ParentColor", 0}, {"Color", Int64(clBlack)}, {"ParentFont", 0}})
       .Prop("Percent", &C::GetPercent, &C::SetPercent).Default(0)
       .Prop("Gradient", &C::GetGradient, &C::SetGradient)
       .Prop("GradientBack", &C::GetGradientBack, &C::SetGradientBack)

@@ -147,6 +147,8 @@ VCL_CLASS_EX(TKxLED, TKxCustomLED, &DefaultFactory<TKxLED>, {
   using T = TKxLED;
   PublishExGraphicControl<T>(Rec);
   Published<T>(Rec)
+      .Redeclare("ParentColor")
+      .Default(false)
       .Redeclare("Width")
       .Default(17)
       .Redeclare("Height")

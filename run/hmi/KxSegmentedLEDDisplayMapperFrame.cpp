@@ -342,6 +342,7 @@ void TfmeKxSegmentedLEDDisplayMapper::FileClose(TObject* Sender) {
 VCL_CLASS_EX(TfmeKxSegmentedLEDDisplayMapper, TCustomControl, &DefaultFactory<TfmeKxSegmentedLEDDisplayMapper>, {
   using T = TfmeKxSegmentedLEDDisplayMapper;
   Published<T>(Rec)
+      .RedeclareDefaults({{"ParentColor", 0}, {"Color", Int64(clBlack)}})
       .Prop("Display", &T::GetDisplay, &T::SetDisplay)
       .Prop("OnDisplayChanged", &T::OnDisplayChanged)
       .Prop("OnClose", &T::OnClose)

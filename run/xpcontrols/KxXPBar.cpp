@@ -505,6 +505,7 @@ VCL_CLASS_EX(TKxXPBar, TKxXPCustomWinXPBar, &DefaultFactory<TKxXPBar>, {
   Published<B>(Rec)
       .Redeclare("Width").Default(153)
       .Redeclare("Font").Stored(&B::IsFontStored)
+      .Redeclare("ParentFont").Default(false)
       .Prop("Collapsed", &B::GetCollapsed, &B::SetCollapsed).Default(false)
       .Prop("Colors", &B::GetColors, &B::SetColors)
       .Prop("Items", &B::GetItems, &B::SetItems)

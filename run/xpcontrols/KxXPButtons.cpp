@@ -296,6 +296,7 @@ VCL_CLASS_EX(TKxXPCustomToolButton, TKxXPCustomStyleControl, nullptr, {})
 VCL_CLASS_EX(TKxXPToolButton, TKxXPCustomToolButton, &DefaultFactory<TKxXPToolButton>, {
   using B = TKxXPToolButton;
   Published<B>(Rec)
+      .Redeclare("ParentColor").Default(false)
       .Redeclare("Color").Default(Int64(clBlack))
       .Redeclare("Width").Default(15)
       .Redeclare("Height").Default(15)

@@ -22,7 +22,11 @@ VCL_ENUM(TKxXPGradientStyle, gsLeft, gsTop, gsRight, gsBottom)
 VCL_CLASS_EX(TKxXPCustomComponent, TKxComponent, nullptr, {})
 VCL_CLASS_EX(TKxXPWinControl, TKxExWinControl, nullptr,
              { Published<TKxXPWinControl>(Rec).Redeclare("Color").Default(Int64(clWindow)); })
-VCL_CLASS_EX(TKxXPCustomControl, TKxExCustomControl, nullptr, { PublishExWinControl<TKxXPCustomControl>(Rec); })
+VCL_CLASS_EX(TKxXPCustomControl, TKxExCustomControl, nullptr, {
+  PublishExWinControl<TKxXPCustomControl>(Rec);
+  // The constructor paints double-buffered.
+  Published<TKxXPCustomControl>(Rec).Redeclare("DoubleBuffered").Default(true);
+})
 VCL_CLASS_EX(TKxXPUnlimitedControl, TKxXPCustomControl, nullptr, {})
 
 // ---------------------------------------------------------------------------
