@@ -2,3 +2,7 @@
 DEMOS += brenndemo
 # The resampler benchmark compares against ImageMagick's resize.
 BENCH_PACKAGES += imagemagick
+# The XML object model reads through expat.
+PACKAGES += libexpat1-dev
+# The languages benchmark compares the XML object model against libxml2.
+BENCH_PACKAGES += libxml2-dev

@@ -8,6 +8,16 @@ const String RsEBrennZeroAmount = "must not be 0";
 const String RsEBrennNot24Bit = "the bitmaps must be 24-bit";
 const String RsEBrennNoBitmap = "no bitmap given";
 
+const String RsEXMLSyntax = "XML error: %s at line %d, column %d";
+const String RsEXMLTooDeep = "XML elements are nested deeper than %d levels";
+const String RsEXMLBadName = "\"%s\" cannot be written as an XML name";
+const String RsEXMLBadText = "The text of element \"%s\" holds characters XML cannot hold";
+const String RsEXMLDuplicateAttribute = "Attribute \"%s\" is given twice in element \"%s\"";
+const String RsEXMLEmptyPathStep = "The name path \"%s\" has an empty step";
+
+const String RsEBadTokenState = "Formula parser reached an invalid state";
+const String RsEInvalidReduction = "Formula parser applied an invalid rule";
+
 VCL_CLASS(EKxPaintFXError, EQuillException)
 
 }  // namespace kx

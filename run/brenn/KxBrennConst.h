@@ -11,6 +11,18 @@ extern const String RsEBrennZeroAmount;  // "... must not be 0"
 extern const String RsEBrennNot24Bit;    // "... must be 24-bit"
 extern const String RsEBrennNoBitmap;    // "no bitmap given"
 
+// The XML object model: %s the reader's message, %d line and column.
+extern const String RsEXMLSyntax;
+extern const String RsEXMLTooDeep;            // %d the deepest level allowed
+extern const String RsEXMLBadName;            // %s the name
+extern const String RsEXMLBadText;            // %s the element's name
+extern const String RsEXMLDuplicateAttribute; // %s the attribute, %s the element
+extern const String RsEXMLEmptyPathStep;      // %s the path
+
+// The formula parser's internal errors (states and rules it never reaches).
+extern const String RsEBadTokenState;
+extern const String RsEInvalidReduction;
+
 // Raised by the effects when an argument would make them divide by zero or
 // run outside their bitmaps; nothing has been changed when it is raised.
 VCL_DECLARE_EXCEPTION(EKxPaintFXError, EQuillException)
