@@ -63,8 +63,8 @@ class TKxCABFile : public TKxComponent {
  private:
   struct TCabinet;
   bool Extract(const String* Only, const String& DestPath);
-  bool ExtractOne(mscabd_file* F, const String& Name, const String& Rel, const String& RootReal,
-                  const String& ShownTarget, const String& ShownFolder, bool& Success);
+  bool ExtractOne(mscab_decompressor* D, mscabd_file* F, const String& Name, const String& Rel,
+                  const String& RootReal, const String& ShownTarget, const String& ShownFolder, bool& Success);
   bool JoinSet(TCabinet& Cab);
 
   String FFileName;

@@ -1,5 +1,6 @@
 #include "KxGenetic.h"
 
+#include "vcl/ComponentWatch.h"
 #include "KxCryptConst.h"
 #include "SysUtils.h"
 
@@ -18,6 +19,17 @@ VCL_CLASS_EX(TKxGenetic, TKxComponent, &DefaultFactory<TKxGenetic>, {
 
 TKxGenetic::TKxGenetic(TComponent* AOwner) : TKxComponent(AOwner) { Randomize(); }
 
+// The form writer leaves out a rate of 0, which is not the default here; it
+// is written under the property's own name and reads back through it.
+void TKxGenetic::DefineProperties(TFiler* Filer) {
+  TKxComponent::DefineProperties(Filer);
+  bool Inherited = dynamic_cast<TKxGenetic*>(Filer->Ancestor()) != nullptr;
+  Filer->DefineProperty("CrossoverProbability", nullptr, [](TWriter* W) { W->WriteFloat(0); },
+                        !Inherited && FCrossoverProbability == 0);
+  Filer->DefineProperty("MutationProbability", nullptr, [](TWriter* W) { W->WriteFloat(0); },
+                        !Inherited && FMutationProbability == 0);
+}
+
 TKxGenetic::~TKxGenetic() { KillThemAll(FPopulation); }
 
 void TKxGenetic::KillThemAll(std::vector<std::unique_ptr<TGeneticMember>>& List) { List.clear(); }
@@ -25,6 +37,7 @@ void TKxGenetic::KillThemAll(std::vector<std::unique_ptr<TGeneticMember>>& List)
 void TKxGenetic::DropPopulation() {
   KillThemAll(FPopulation);
   FGeneration = 0;
+  ++FStamp;
 }
 
 void TKxGenetic::SetMemberSize(Integer Value) {
@@ -62,18 +75,27 @@ Byte TKxGenetic::Test(Integer Index, Byte* Data) {
   return OnTestMember(this, Index, Data);
 }
 
+// A fitness handler may free the component, change Count or MemberSize
+// (which drops the population) or make a generation of its own; the run in
+// hand then ends at once and leaves what the handler did.
 void TKxGenetic::NewGeneration() {
   if (FCount <= 0 || FMemberSize <= 0) return;
+  // Refused before the population it would replace is dropped.
+  if (!OnTestMember) throw EQuillException(RsENoTest);
   DropPopulation();
+  const unsigned Stamp = FStamp;
+  TComponentWatch Watch(this);
   std::vector<std::unique_ptr<TGeneticMember>> Fresh;
   for (Integer I = 0; I < FCount; ++I) {
     auto M = std::make_unique<TGeneticMember>();
     M->Data = std::make_unique<Byte[]>(size_t(FMemberSize));
     for (Integer K = 0; K < FMemberSize; ++K) M->Data[size_t(K)] = Byte(Random(256));
     M->Fitness = Test(I, M->Data.get());
+    if (Watch.Gone() || FStamp != Stamp) return;
     Fresh.push_back(std::move(M));
   }
   FPopulation = std::move(Fresh);
+  ++FStamp;
 }
 
 // Roulette wheel: each member owns as many of the Sum slots as its fitness.
@@ -94,6 +116,8 @@ void TKxGenetic::NextGeneration() {
   if (PopulationCount() != FCount) throw EQuillException(RsENoPopulation);
   if (!OnTestMember) throw EQuillException(RsENoTest);
   ++FGeneration;
+  const unsigned Stamp = FStamp;
+  TComponentWatch Watch(this);
   Int64 Sum = 0;
   for (Integer I = 0; I < FCount; ++I) Sum += FPopulation[size_t(I)]->Fitness;
   std::vector<std::unique_ptr<TGeneticMember>> Next;
@@ -103,9 +127,11 @@ void TKxGenetic::NextGeneration() {
     auto M = std::make_unique<TGeneticMember>();
     M->Data = Generate(FPopulation[size_t(Second)]->Data.get(), FPopulation[size_t(First)]->Data.get(), FMemberSize);
     M->Fitness = Test(I, M->Data.get());
+    if (Watch.Gone() || FStamp != Stamp) return;
     Next.push_back(std::move(M));
   }
   FPopulation = std::move(Next);
+  ++FStamp;
 }
 
 std::unique_ptr<Byte[]> TKxGenetic::Generate(const Byte* Parent1, const Byte* Parent2, Integer Size) {

@@ -57,6 +57,9 @@ class TKxGenetic : public TKxComponent {
   Integer PopulationCount() const { return Integer(FPopulation.size()); }
   double GetAverage() const;
 
+ protected:
+  void DefineProperties(TFiler* Filer) override;
+
  private:
   Integer Select(Int64 Sum);
   Byte Test(Integer Index, Byte* Data);
@@ -67,6 +70,8 @@ class TKxGenetic : public TKxComponent {
   double FCrossoverProbability = 0.6;
   double FMutationProbability = 0.003;
   Integer FGeneration = 0;
+  // Changes whenever the population is dropped or replaced.
+  unsigned FStamp = 0;
   std::vector<std::unique_ptr<TGeneticMember>> FPopulation;
 };
 

@@ -16,6 +16,78 @@ namespace kx {
 
 bool ZmIsSeparator(char C) { return C == '/' || C == '\\'; }
 
+namespace {
+
+bool ZmIsUtf8(const String& S) {
+  size_t I = 0, N = S.size();
+  while (I < N) {
+    unsigned char C = static_cast<unsigned char>(S[I]);
+    size_t More;
+    uint32_t Cp;
+    if (C < 0x80) {
+      ++I;
+      continue;
+    } else if (C >= 0xC2 && C <= 0xDF) {
+      More = 1;
+      Cp = C & 0x1F;
+    } else if (C >= 0xE0 && C <= 0xEF) {
+      More = 2;
+      Cp = C & 0x0F;
+    } else if (C >= 0xF0 && C <= 0xF4) {
+      More = 3;
+      Cp = C & 0x07;
+    } else {
+      return false;
+    }
+    for (size_t K = 1; K <= More; ++K) {
+      if (I + K >= N) return false;
+      unsigned char T = static_cast<unsigned char>(S[I + K]);
+      if ((T & 0xC0) != 0x80) return false;
+      Cp = (Cp << 6) | (T & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((More == 2 && Cp < 0x800) || (More == 3 && (Cp < 0x10000 || Cp > 0x10FFFF)) ||
+        (Cp >= 0xD800 && Cp <= 0xDFFF))
+      return false;
+    I += More + 1;
+  }
+  return true;
+}
+
+void ZmPutUtf8(String& Out, uint32_t Cp) {
+  if (Cp < 0x80) {
+    Out += char(Cp);
+  } else if (Cp < 0x800) {
+    Out += char(0xC0 | (Cp >> 6));
+    Out += char(0x80 | (Cp & 0x3F));
+  } else {
+    Out += char(0xE0 | (Cp >> 12));
+    Out += char(0x80 | ((Cp >> 6) & 0x3F));
+    Out += char(0x80 | (Cp & 0x3F));
+  }
+}
+
+// Windows-1252 from 0x80 to 0x9F; the five unassigned bytes keep their
+// C1 code points.
+const uint16_t ZmCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+String ZmNameText(const String& Raw) {
+  if (ZmIsUtf8(Raw)) return Raw;
+  String Out;
+  for (unsigned char C : Raw) {
+    if (C >= 0x80 && C < 0xA0)
+      ZmPutUtf8(Out, ZmCp1252High[C - 0x80]);
+    else
+      ZmPutUtf8(Out, C);
+  }
+  return Out;
+}
+
 // The parts of a stored path; both delimiters count, since archives made on
 // Windows store backslashes. Empty parts and "." are dropped.
 std::vector<String> ZmSplit(const String& Path) {

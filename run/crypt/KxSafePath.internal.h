@@ -13,6 +13,9 @@ namespace kx {
 using namespace vcl;
 
 bool ZmIsSeparator(char C);
+// A stored name as UTF-8: kept when it is UTF-8, else read byte by byte as
+// Windows-1252, the code page older archives wrote their names in.
+String ZmNameText(const String& Raw);
 std::vector<String> ZmSplit(const String& Path);
 bool ZmIsDriveLike(const String& Part);
 // The folder parts of a stored entry; raises EKxArchiveError unless folder

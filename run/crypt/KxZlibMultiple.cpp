@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "vcl/ComponentWatch.h"
 #include "KxCryptConst.h"
 #include "KxSafePath.internal.h"
 #include "SysUtils.h"
@@ -69,6 +70,15 @@ struct ZmInflater {
   }
 };
 
+// Runs a handler of Self. A handler that frees the component ends the run
+// in hand with EAbort, so that nothing of the component is touched again.
+template <class TCall>
+void ZmFire(TComponent* Self, TCall&& Call) {
+  TComponentWatch Watch(Self);
+  Call();
+  if (Watch.Gone()) Abort();
+}
+
 String ZmAbsolute(const String& Path) {
   if (Path.empty()) return String();
   std::error_code Ec;
@@ -113,6 +123,8 @@ std::vector<THead> ZmReadHeads(TStream* S) {
     H.Size = uint32_t(Sizes[0]) | uint32_t(Sizes[1]) << 8 | uint32_t(Sizes[2]) << 16 | uint32_t(Sizes[3]) << 24;
     H.Packed = uint32_t(Sizes[4]) | uint32_t(Sizes[5]) << 8 | uint32_t(Sizes[6]) << 16 | uint32_t(Sizes[7]) << 24;
     H.DataPos = S->Position();
+    H.Folder = ZmNameText(H.Folder);
+    H.Name = ZmNameText(H.Name);
     Pos = H.DataPos + Int64(H.Packed);
     if (Pos > End) throw EKxArchiveError(Format(RsEArchiveTruncated, {H.Folder + H.Name}));
     S->Seek(Pos, soBeginning);
@@ -181,20 +193,23 @@ void TKxZlibMultiple::AddFile(const String& Name, const String& Folder, const St
   if (Total > Limit) throw EKxArchiveError(Format(RsEArchiveTooLarge, {FullFileName, IntToStr(Limit)}));
   ZmDeflater Z(FCompressionLevel);
   String Packed;
-  if (OnCompressingFile) OnCompressingFile(this, FullFileName);
+  if (OnCompressingFile) ZmFire(this, [&] { OnCompressingFile(this, FullFileName); });
   std::vector<unsigned char> Buf(ZmChunk);
   Int64 Pos = 0;
   for (;;) {
     Integer N = In.Read(Buf.data(), Integer(Buf.size()));
-    if (N <= 0) break;
-    Pos += N;
-    if (Pos > Limit) throw EKxArchiveError(Format(RsEArchiveTooLarge, {FullFileName, IntToStr(Limit)}));
-    Z.Run(Buf.data(), size_t(N), Z_NO_FLUSH, Packed);
-    DoProgress(Pos, Total);
+    if (N > 0) {
+      Pos += N;
+      if (Pos > Limit) throw EKxArchiveError(Format(RsEArchiveTooLarge, {FullFileName, IntToStr(Limit)}));
+      Z.Run(Buf.data(), size_t(N), Z_NO_FLUSH, Packed);
+      ZmFire(this, [&] { DoProgress(Pos, Total); });
+    }
+    // Also a file without data ends the run when a stop was asked for.
     if (FStopCompression.exchange(false)) Abort();
+    if (N <= 0) break;
   }
   Z.Run(nullptr, 0, Z_FINISH, Packed);
-  if (OnCompressedFile) OnCompressedFile(this, FullFileName);
+  if (OnCompressedFile) ZmFire(this, [&] { OnCompressedFile(this, FullFileName); });
   if (Int64(Packed.size()) > MaxEntrySize)
     throw EKxArchiveError(Format(RsEArchiveTooLarge, {FullFileName, IntToStr(MaxEntrySize)}));
 
@@ -262,7 +277,12 @@ void TKxZlibMultiple::CompressFiles(TStrings* Files, const String& FileName) {
 
 void TKxZlibMultiple::CompressTree(const String& Root, const String& Relative, bool Recursive, TStream* Target,
                                    const String& Skip1, const String& Skip2) {
-  for (const fs::directory_entry& E : fs::directory_iterator(fs::path(Root + Relative))) {
+  // A folder that cannot be walked fails as a file that cannot be opened.
+  String Folder = Root + Relative;
+  std::error_code Walk;
+  fs::directory_iterator It(fs::path(Folder), Walk), End;
+  for (; !Walk && It != End; It.increment(Walk)) {
+    const fs::directory_entry& E = *It;
     String Name = E.path().filename().string();
     std::error_code Ec;
     if (E.is_directory(Ec) && !E.is_symlink(Ec)) {
@@ -275,6 +295,7 @@ void TKxZlibMultiple::CompressTree(const String& Root, const String& Relative, b
     if (Abs == Skip1 || Abs == Skip2) continue;
     AddFile(Name, Relative, Full, Target);
   }
+  if (Walk) throw EFOpenError(Format("Cannot open folder \"%s\". %s", {Folder, String(Walk.message())}));
 }
 
 TMemoryStream* TKxZlibMultiple::CompressDirectory(const String& Directory, bool Recursive) {
@@ -342,7 +363,7 @@ void TKxZlibMultiple::UnpackEntry(TStream* Stream, const TEntryHead& H, const St
   struct stat St;
   if (!Overwrite && lstat(OutReal.c_str(), &St) == 0) return;
   bool WriteFile = true;
-  if (OnDecompressingFile) OnDecompressingFile(this, OutName, WriteFile);
+  if (OnDecompressingFile) ZmFire(this, [&] { OnDecompressingFile(this, OutName, WriteFile); });
   std::unique_ptr<ZmTempFile> Temp;
   if (WriteFile) Temp = std::make_unique<ZmTempFile>(ParentReal);
 
@@ -371,12 +392,12 @@ void TKxZlibMultiple::UnpackEntry(TStream* Stream, const TEntryHead& H, const St
     if (Inflated + Int64(Got) > Int64(H.Size)) Damaged();
     Inflated += Int64(Got);
     if (Temp && Got) Temp->Write(Out.data(), Got);
-    if (Got) DoProgress(Inflated, H.Size);
+    if (Got) ZmFire(this, [&] { DoProgress(Inflated, H.Size); });
     if (FStopDecompression.exchange(false)) Abort();
   }
   if (Inflated != Int64(H.Size)) Damaged();
   if (Temp) Temp->MoveTo(OutReal, ZmNewFileMode());
-  if (OnDecompressedFile) OnDecompressedFile(this, OutName, Inflated);
+  if (OnDecompressedFile) ZmFire(this, [&] { OnDecompressedFile(this, OutName, Inflated); });
 }
 
 void TKxZlibMultiple::DecompressFile(const String& FileName, const String& Directory, bool Overwrite,
@@ -393,7 +414,14 @@ void TKxZlibMultiple::ListStoredFiles(const String& FileName, TStrings* List) {
   std::vector<TEntryHead> Heads = ZmReadHeads<TEntryHead>(&In);
   List->BeginUpdate();
   try {
-    for (const TEntryHead& H : Heads) List->Add(H.Folder + H.Name);
+    // Each folder with "/" for either delimiter and a trailing one.
+    for (const TEntryHead& H : Heads) {
+      String Shown = H.Folder;
+      for (char& C : Shown)
+        if (C == '\\') C = '/';
+      if (!Shown.empty() && Shown.back() != '/') Shown += '/';
+      List->Add(Shown + H.Name);
+    }
   } catch (...) {
     List->EndUpdate();
     throw;

@@ -5,6 +5,7 @@
 #include "KxEDIModel.h"
 #include "SysUtils.h"
 #include "Variants.h"
+#include "vcl/ComponentWatch.h"
 
 namespace kx {
 
@@ -16,7 +17,7 @@ namespace {
 
 const String EdiNoLoop = "N/A";
 
-bool EdiIdChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; }
+bool EdiIdChar(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_'; }
 
 // An ID from a specification: 1 to 64 ASCII letters, digits or underscores.
 bool EdiIsIdPart(const String& S) {
@@ -51,6 +52,27 @@ void EdiCheckName(const String& What, const String& Name) {
 
 String EdiText(TDataSet* DS, const char* Field) { return DS->FieldByName(Field)->GetAsString(); }
 Integer EdiInt(TDataSet* DS, const char* Field) { return DS->FieldByName(Field)->GetAsInteger(); }
+
+// A text that does not fit its string field would be stored cut, which
+// makes another ID of it and one never found again: refused instead.
+void EdiCheckFits(TDataSet* DS, const char* Field, const String& Value) {
+  auto* F = dynamic_cast<TStringField*>(DS->FieldByName(Field));
+  if (!F || F->Size() <= 0) return;
+  size_t Length = Value.size();
+  if (dynamic_cast<TWideStringField*>(F)) {
+    Length = 0;
+    for (unsigned char C : Value) Length += (C & 0xC0) != 0x80;
+  }
+  if (Length > size_t(F->Size()))
+    throw EKxEDIError(Format("\"%s\" is longer than the %d characters field %s of %s holds",
+                             {Value, F->Size(), String(Field), DS->GetName()}));
+}
+
+// A profile dataset that must still be there: a handler may have freed it.
+TDataSet* EdiNeed(TDataSet* DS) {
+  if (!DS) throw EKxEDIError(RsENoProfileDatasets);
+  return DS;
+}
 
 }  // namespace
 
@@ -117,7 +139,10 @@ void TKxEDIDBProfiler::ClearProfile() {
 
 void TKxEDIDBProfiler::AddElement(const String& SegmentId, const String& ElementId, const String& ElementType,
                                   Integer MaximumLength) {
-  TDataSet* DS = FElementProfiles;
+  TDataSet* DS = EdiNeed(FElementProfiles);
+  EdiCheckFits(DS, "SegmentId", SegmentId);
+  EdiCheckFits(DS, "ElementId", ElementId);
+  EdiCheckFits(DS, "ElementType", ElementType);
   DS->Append();
   DS->FieldByName("SegmentId")->SetAsString(SegmentId);
   DS->FieldByName("ElementId")->SetAsString(ElementId);
@@ -129,7 +154,8 @@ void TKxEDIDBProfiler::AddElement(const String& SegmentId, const String& Element
 
 void TKxEDIDBProfiler::UpdateElement(const String&, const String&, const String& ElementType,
                                      Integer MaximumLength, Integer Count) {
-  TDataSet* DS = FElementProfiles;
+  TDataSet* DS = EdiNeed(FElementProfiles);
+  EdiCheckFits(DS, "ElementType", ElementType);
   DS->Edit();
   if (Count > EdiInt(DS, "ElementCount")) DS->FieldByName("ElementCount")->SetAsInteger(Count);
   DS->FieldByName("ElementType")->SetAsString(ElementType);
@@ -138,7 +164,10 @@ void TKxEDIDBProfiler::UpdateElement(const String&, const String&, const String&
 }
 
 void TKxEDIDBProfiler::AddSegment(const String& SegmentId, const String& OwnerLoopId, const String& ParentLoopId) {
-  TDataSet* DS = FSegmentProfiles;
+  TDataSet* DS = EdiNeed(FSegmentProfiles);
+  EdiCheckFits(DS, "SegmentId", SegmentId);
+  EdiCheckFits(DS, "OwnerLoopId", OwnerLoopId);
+  EdiCheckFits(DS, "ParentLoopId", ParentLoopId);
   DS->Append();
   DS->FieldByName("SegmentId")->SetAsString(SegmentId);
   DS->FieldByName("OwnerLoopId")->SetAsString(OwnerLoopId);
@@ -147,7 +176,9 @@ void TKxEDIDBProfiler::AddSegment(const String& SegmentId, const String& OwnerLo
 }
 
 void TKxEDIDBProfiler::AddLoop(const String& OwnerLoopId, const String& ParentLoopId) {
-  TDataSet* DS = FLoopProfiles;
+  TDataSet* DS = EdiNeed(FLoopProfiles);
+  EdiCheckFits(DS, "OwnerLoopId", OwnerLoopId);
+  EdiCheckFits(DS, "ParentLoopId", ParentLoopId);
   DS->Append();
   DS->FieldByName("OwnerLoopId")->SetAsString(OwnerLoopId);
   DS->FieldByName("ParentLoopId")->SetAsString(ParentLoopId);
@@ -155,19 +186,19 @@ void TKxEDIDBProfiler::AddLoop(const String& OwnerLoopId, const String& ParentLo
 }
 
 bool TKxEDIDBProfiler::ElementExist(const String& SegmentId, const String& ElementId) {
-  FElementProfiles->First();
+  EdiNeed(FElementProfiles)->First();
   return FElementProfiles->Locate("SegmentId;ElementId", VarArrayOf({SegmentId, ElementId}), {loCaseInsensitive});
 }
 
 bool TKxEDIDBProfiler::SegmentExist(const String& SegmentId, const String& OwnerLoopId,
                                     const String& ParentLoopId) {
-  FSegmentProfiles->First();
+  EdiNeed(FSegmentProfiles)->First();
   return FSegmentProfiles->Locate("SegmentId;OwnerLoopId;ParentLoopId",
                                   VarArrayOf({SegmentId, OwnerLoopId, ParentLoopId}), {loCaseInsensitive});
 }
 
 bool TKxEDIDBProfiler::LoopExist(const String& OwnerLoopId, const String& ParentLoopId) {
-  FLoopProfiles->First();
+  EdiNeed(FLoopProfiles)->First();
   return FLoopProfiles->Locate("OwnerLoopId;ParentLoopId", VarArrayOf({OwnerLoopId, ParentLoopId}),
                                {loCaseInsensitive});
 }
@@ -182,6 +213,20 @@ void TKxEDIDBProfiler::PrepareDataSets() {
 
 void TKxEDIDBProfiler::ProfileSegment(TObject* Segment, const String& SegmentId, const String& OwnerLoopId,
                                       const String& ParentLoopId, const std::vector<TElementVisit>& Elements) {
+  // Every text of the segment is checked to fit before the first record changes.
+  TDataSet* Loops = EdiNeed(FLoopProfiles);
+  TDataSet* Segments = EdiNeed(FSegmentProfiles);
+  TDataSet* Items = EdiNeed(FElementProfiles);
+  for (TDataSet* DS : {Loops, Segments}) {
+    EdiCheckFits(DS, "OwnerLoopId", OwnerLoopId);
+    EdiCheckFits(DS, "ParentLoopId", ParentLoopId);
+  }
+  EdiCheckFits(Segments, "SegmentId", SegmentId);
+  for (const TElementVisit& E : Elements) {
+    EdiCheckFits(Items, "SegmentId", SegmentId);
+    EdiCheckFits(Items, "ElementId", E.ElementId);
+    EdiCheckFits(Items, "ElementType", E.ElementType);
+  }
   if (!LoopExist(OwnerLoopId, ParentLoopId)) AddLoop(OwnerLoopId, ParentLoopId);
   if (!SegmentExist(SegmentId, OwnerLoopId, ParentLoopId)) AddSegment(SegmentId, OwnerLoopId, ParentLoopId);
   std::map<String, Integer> Occurrences;
@@ -195,9 +240,11 @@ void TKxEDIDBProfiler::ProfileSegment(TObject* Segment, const String& SegmentId,
   DoAfterProfiledSegment(Segment);
 }
 
+// A handler may free the profiler: the walk then ends at once.
 void TKxEDIDBSpecProfiler::BuildProfile(TEDIFileSpec* Spec) {
   PrepareDataSets();
   if (!Spec) return;
+  TComponentWatch Watch(this);
   for (const auto& Interchange : Spec->Interchanges)
     for (const auto& Group : Interchange->FunctionalGroups)
       for (const auto& Set : Group->TransactionSets) {
@@ -206,14 +253,17 @@ void TKxEDIDBSpecProfiler::BuildProfile(TEDIFileSpec* Spec) {
           for (const TEDIElementSpec& E : Seg->Elements)
             Visits.push_back({E.ElementId, E.ElementId, E.ElementType, E.MaximumLength});
           ProfileSegment(Seg.get(), Seg->SegmentId, Seg->OwnerLoopId, Seg->ParentLoopId, Visits);
+          if (Watch.Gone()) return;
         }
         DoAfterProfiledTransactionSet(Set.get());
+        if (Watch.Gone()) return;
       }
 }
 
 void TKxEDIDBSEFProfiler::BuildProfile(TEDISEFFile* Sef) {
   PrepareDataSets();
   if (!Sef) return;
+  TComponentWatch Watch(this);
   for (const auto& Set : Sef->Sets) {
     for (const auto& Seg : Set->Segments) {
       std::vector<TElementVisit> Visits;
@@ -221,8 +271,10 @@ void TKxEDIDBSEFProfiler::BuildProfile(TEDISEFFile* Sef) {
         if (auto* E = dynamic_cast<TEDISEFElement*>(Obj.get()))
           Visits.push_back({Seg->SegmentId + E->Id, E->Id, E->ElementType, E->MaximumLength});
       ProfileSegment(Seg.get(), Seg->SegmentId, Seg->OwnerLoopId, Seg->ParentLoopId, Visits);
+      if (Watch.Gone()) return;
     }
     DoAfterProfiledTransactionSet(Set.get());
+    if (Watch.Gone()) return;
   }
 }
 
@@ -303,6 +355,18 @@ void TKxEDIDBBuffer::Notification(TComponent* AComponent, TOperation Operation) 
   if (AComponent == FLoopProfiles) FLoopProfiles = nullptr;
 }
 
+// The form writer leaves out an empty text, which is not the default of
+// these three; it is written under the property's own name and reads back
+// through it.
+void TKxEDIDBBuffer::DefineProperties(TFiler* Filer) {
+  TKxComponent::DefineProperties(Filer);
+  bool Inherited = dynamic_cast<TKxEDIDBBuffer*>(Filer->Ancestor()) != nullptr;
+  auto Empty = [](TWriter* W) { W->WriteString(String()); };
+  Filer->DefineProperty("KeySuffix", nullptr, Empty, !Inherited && FKeySuffix.empty());
+  Filer->DefineProperty("LoopKeyPrefix", nullptr, Empty, !Inherited && FLoopKeyPrefix.empty());
+  Filer->DefineProperty("ElementNonKeyPrefix", nullptr, Empty, !Inherited && FElementNonKeyPrefix.empty());
+}
+
 void TKxEDIDBBuffer::DoBeforeOpenDataSets() {
   if (OnBeforeOpenDataSets) OnBeforeOpenDataSets(this);
 }
@@ -343,7 +407,10 @@ bool TKxEDIDBBuffer::DoBeforeApplyElementFilter(TDataSet* DataSet, const String&
 
 void TKxEDIDBBuffer::OpenProfileDataSets() {
   if (!FElementProfiles || !FSegmentProfiles || !FLoopProfiles) throw EKxEDIError(RsENoProfileDatasets);
+  TComponentWatch Watch(this);
   DoBeforeOpenDataSets();
+  if (Watch.Gone()) return;
+  if (!FElementProfiles || !FSegmentProfiles || !FLoopProfiles) throw EKxEDIError(RsENoProfileDatasets);
   FSegmentProfiles->Open();
   FElementProfiles->Open();
   FLoopProfiles->Open();
@@ -351,7 +418,9 @@ void TKxEDIDBBuffer::OpenProfileDataSets() {
 }
 
 void TKxEDIDBBuffer::CloseProfileDataSets() {
+  TComponentWatch Watch(this);
   DoBeforeCloseDataSets();
+  if (Watch.Gone()) return;
   for (TDataSet* DS : {FSegmentProfiles, FElementProfiles, FLoopProfiles})
     if (DS && DS->Active()) DS->Close();
   DoAfterCloseDataSets();
@@ -402,11 +471,21 @@ void TKxEDIDBBuffer::CreateFieldDefs(TKxEDIFieldDefs* FieldDefs, const String& S
   FieldDefs->Clear();
   EdiAddDef(FieldDefs, FSegmentKeyPrefix + SegmentId + FKeySuffix, "PKey", ftInteger, 1, Status);
   EdiAddDef(FieldDefs, ForeignKeyName(OwnerLoopId), "FKey", ftInteger, 1, Status);
-  TDataSet* DS = FElementProfiles;
+  TDataSet* DS = EdiNeed(FElementProfiles);
+  // A handler may free the buffer (the layout then ends at once) or the
+  // element dataset (which stops it with an error).
+  TComponentWatch Watch(this);
+  auto Survived = [&] {
+    if (Watch.Gone()) return false;
+    if (FElementProfiles != DS) throw EKxEDIError(RsENoProfileDatasets);
+    return true;
+  };
   // A filter left from the segment before must not decide what a handler
   // that filters by itself sees.
   DS->SetFiltered(false);
-  if (DoBeforeApplyElementFilter(DS, SegmentId)) {
+  bool Apply = DoBeforeApplyElementFilter(DS, SegmentId);
+  if (!Survived()) return;
+  if (Apply) {
     DS->SetFilter("SegmentId = " + QuotedStr(SegmentId));
     DS->SetFiltered(true);
   }
@@ -422,6 +501,7 @@ void TKxEDIDBBuffer::CreateFieldDefs(TKxEDIFieldDefs* FieldDefs, const String& S
     for (Integer I = 1; I <= N; ++I) {
       EdiAddDef(FieldDefs, FElementNonKeyPrefix + Id + "_" + IntToStr(I), Type, DataTypeOf(Type), Length, Status);
       DoResolveFieldDefDataType(FieldDefs->Items(FieldDefs->Count() - 1));
+      if (!Survived()) return;
     }
   }
 }
@@ -468,9 +548,13 @@ void TKxEDIDBBuffer::CheckNames() {
   }
 }
 
+// A handler that frees the buffer ends the layout at once, with nothing of
+// the buffer touched again.
 void TKxEDIDBBuffer::SyncProfilesWithBuffer() {
   TKxEDIFieldDefs Defs;
+  TComponentWatch Watch(this);
   OpenProfileDataSets();
+  if (Watch.Gone()) return;
   try {
     CheckNames();
     // The loop and segment records are read first: handlers may move or
@@ -489,27 +573,35 @@ void TKxEDIDBBuffer::SyncProfilesWithBuffer() {
     for (const auto& [Owner, Parent] : Loops) {
       if (Owner == EdiNoLoop) continue;
       String Table = FLoopKeyPrefix + Owner;
-      if (!TableExists(Table)) {
+      bool Exists = TableExists(Table);
+      if (Watch.Gone()) return;
+      if (!Exists) {
         CreateLoopFieldDefs(&Defs, Table, Parent, usInserted);
         DoCreateTable(&Defs, Table);
       } else {
         CreateLoopFieldDefs(&Defs, Table, Parent, usUnmodified);
         DoCheckForFieldChanges(&Defs, Table);
+        if (Watch.Gone()) return;
         DoAlterTable(&Defs, Table);
       }
+      if (Watch.Gone()) return;
     }
     for (const TSeg& S : Segs) {
-      if (TableExists(S.Id)) {
-        CreateFieldDefs(&Defs, S.Id, S.Owner, S.Parent, usUnmodified);
+      bool Exists = TableExists(S.Id);
+      if (Watch.Gone()) return;
+      CreateFieldDefs(&Defs, S.Id, S.Owner, S.Parent, Exists ? usUnmodified : usInserted);
+      if (Watch.Gone()) return;
+      if (Exists) {
         DoCheckForFieldChanges(&Defs, S.Id);
+        if (Watch.Gone()) return;
         DoAlterTable(&Defs, S.Id);
       } else {
-        CreateFieldDefs(&Defs, S.Id, S.Owner, S.Parent, usInserted);
         DoCreateTable(&Defs, S.Id);
       }
+      if (Watch.Gone()) return;
     }
   } catch (...) {
-    CloseProfileDataSets();
+    if (!Watch.Gone()) CloseProfileDataSets();
     throw;
   }
   CloseProfileDataSets();

@@ -194,6 +194,7 @@ class TKxEDIDBBuffer : public TKxComponent {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void DefineProperties(TFiler* Filer) override;
 
  private:
   void SetRef(TDataSet*& Field, TDataSet* Value);
