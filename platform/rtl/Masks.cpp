@@ -75,8 +75,8 @@ TMask::TMask(const String& MaskValue) {
             Hi = M[J + 2];
             J += 2;
           }
-          if (Hi < Lo) std::swap(Lo, Hi);
-          It.Ranges.emplace_back(Lo, Hi);
+          // A reversed range holds no character, as in shell patterns.
+          if (Lo <= Hi) It.Ranges.emplace_back(Lo, Hi);
           ++J;
         }
         if (!Closed) throw EMaskException(Format("'%s' is an invalid mask at (%d)", {MaskValue, Integer(I + 1)}));

@@ -22,8 +22,9 @@ VCL_CLASS_EX(TKxDotNetButton, TButton, &DefaultFactory<TKxDotNetButton>, {
 TKxDotNetButton::TKxDotNetButton(TComponent* AOwner) : TKxDotNetControlT<TButton>(AOwner) { SetColor(clWindow); }
 
 void TKxDotNetButton::InternalWindowProc(TMessage& Msg) {
+  const std::shared_ptr<bool> Alive = AliveFlag();
   TKxDotNetControlT<TButton>::InternalWindowProc(Msg);
-  if (Msg.Msg == CM_MOUSELEAVE && !ComponentState().Contains(csDestroying)) Invalidate();
+  if (*Alive && Msg.Msg == CM_MOUSELEAVE && !ComponentState().Contains(csDestroying)) Invalidate();
 }
 
 }  // namespace kx

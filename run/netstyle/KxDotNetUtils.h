@@ -5,6 +5,8 @@
 // own colour. The two colours are process-wide settings.
 #pragma once
 
+#include <memory>
+
 #include "vcl/Controls.h"
 
 namespace kx {
@@ -36,7 +38,10 @@ class TKxDotNetControlT : public Base {
     FOldWindowProc = this->WindowProc;
     this->WindowProc = TWndMethod([this](TMessage& Msg) { InternalWindowProc(Msg); });
   }
-  ~TKxDotNetControlT() override { this->WindowProc = FOldWindowProc; }
+  ~TKxDotNetControlT() override {
+    *FAlive = false;
+    this->WindowProc = FOldWindowProc;
+  }
 
   // Whether the mouse is over the control.
   bool InControl() const { return FInControl; }
@@ -45,13 +50,21 @@ class TKxDotNetControlT : public Base {
 
  protected:
   virtual void InternalWindowProc(TMessage& Msg) {
+    // The message may run a handler of the application's that frees this
+    // control: nothing of it is touched once it is gone.
+    const std::shared_ptr<bool> Alive = FAlive;
     FOldWindowProc(Msg);
-    if (this->ComponentState().Contains(csDestroying)) return;
+    if (!*Alive || this->ComponentState().Contains(csDestroying)) return;
     DotNetMessageHandler(Msg, this, this->GetColor(), FInControl);
   }
+  // False once the control's destruction began; a copy outlives it.
+  const std::shared_ptr<bool>& AliveFlag() const { return FAlive; }
 
   TWndMethod FOldWindowProc;
   bool FInControl = false;
+
+ private:
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace kx

@@ -1,5 +1,6 @@
 #include "KxStdControls.h"
 
+#include "vcl/ComponentWatch.h"
 #include "vcl/Dialogs.h"
 
 namespace kx {
@@ -52,7 +53,13 @@ void TKxFilenameEdit::ButtonClick() {
   Dialog.SetTitle(FDialogTitle);
   Dialog.SetInitialDir(FInitialDir);
   Dialog.SetFileName(GetText());
-  if (Dialog.Execute()) SetText(Dialog.GetFileName());
+  // The dialog's modal loop may free the edit; a read-only edit keeps its
+  // text, as the library's date edit does with its calendar's answer.
+  TComponentWatch Watch(this);
+  const bool Taken = Dialog.Execute();
+  if (Watch.Gone()) return;
+  if (Taken && !GetReadOnly() && EditCanModify()) SetText(Dialog.GetFileName());
+  if (Watch.Gone()) return;
   TKxCustomComboEdit::ButtonClick();
 }
 
@@ -68,7 +75,11 @@ TKxDirectoryEdit::TKxDirectoryEdit(TComponent* AOwner) : TKxCustomComboEdit(AOwn
 
 void TKxDirectoryEdit::ButtonClick() {
   String Dir = GetText().empty() ? FInitialDir : GetText();
-  if (SelectDirectory(Dir)) SetText(Dir);
+  TComponentWatch Watch(this);
+  const bool Taken = SelectDirectory(Dir);
+  if (Watch.Gone()) return;
+  if (Taken && !GetReadOnly() && EditCanModify()) SetText(Dir);
+  if (Watch.Gone()) return;
   TKxCustomComboEdit::ButtonClick();
 }
 

@@ -138,7 +138,7 @@ void TKxBaseValidator::SetControlRef(TControl*& Field, TControl* Value) {
   TControl* Old = Field;
   Field = Value;
   // Another reference of this validator may still need the old control.
-  if (Old && Old != FErrorControl && Old != FControlToValidate) Old->RemoveFreeNotification(this);
+  if (Old && !ReferencesControl(Old)) Old->RemoveFreeNotification(this);
   if (Value) Value->FreeNotification(this);
 }
 
@@ -154,7 +154,13 @@ void TKxBaseValidator::SetErrorControl(TControl* Value) { SetControlRef(FErrorCo
 
 void TKxBaseValidator::SetValid(bool Value) {
   FValid = Value;
-  if (!Value) DoValidateFailed();
+  if (Value) return;
+  if (FValidators) ++FValidators->FFailuresStored;
+  DoValidateFailed();
+}
+
+void TKxBaseValidator::CountFailure(TKxValidators* Container) {
+  if (Container) ++Container->FFailuresStored;
 }
 
 void TKxBaseValidator::DoValidateFailed() {
@@ -264,7 +270,18 @@ bool TKxCustomValidator::DoValidate() {
   return Result;
 }
 
-void TKxCustomValidator::Validate() { SetValid(DoValidate()); }
+void TKxCustomValidator::Validate() {
+  // The handler may free this validator (or the form around it): its
+  // outcome is then stored nowhere.
+  TComponentWatch Self(this);
+  TKxValidators* const Container = GetValidators();
+  TComponentWatch ContainerWatch(Container);
+  const bool Result = DoValidate();
+  if (!Self.Gone())
+    SetValid(Result);
+  else if (!Result && !ContainerWatch.Gone())
+    CountFailure(Container);  // the run still hears that it failed
+}
 
 VCL_CLASS_EX(TKxControlsCompareValidator, TKxBaseValidator, &DefaultFactory<TKxControlsCompareValidator>, {
   Published<TKxControlsCompareValidator>(Rec)
@@ -284,7 +301,7 @@ void TKxControlsCompareValidator::SetCompareToControl(TControl* Value) {
   if (Value == FCompareToControl) return;
   TControl* Old = FCompareToControl;
   FCompareToControl = Value;
-  if (Old && Old != GetErrorControl() && Old != GetControlToValidate()) Old->RemoveFreeNotification(this);
+  if (Old && !ReferencesControl(Old)) Old->RemoveFreeNotification(this);
   if (Value) Value->FreeNotification(this);
   if (ComponentState().Contains(csLoading)) return;
   IKxValidationProperty* VP = nullptr;
@@ -430,6 +447,10 @@ bool TKxValidators::Validate(const String& GroupName) {
   try {
     // The control that shows a validator's icon.
     auto IconControl = [](TKxBaseValidator* V) { return V->FErrorControl ? V->FErrorControl : V->FControlToValidate; };
+    // Whether a validator takes part in this run.
+    auto TakesPart = [&](TKxBaseValidator* V) {
+      return V->FEnabled && (V->FGroupName.empty() || AnsiSameText(V->FGroupName, GroupName));
+    };
     // Icons of controls whose validators all pass go at the end of the run;
     // so do the summary texts of passing validators that no failure repeats.
     std::vector<TControl*> ToClear;
@@ -448,9 +469,17 @@ bool TKxValidators::Validate(const String& GroupName) {
       if (std::find(FItems.begin(), FItems.end(), V) == FItems.end()) continue;
       if (!V->FEnabled) continue;
       if (!V->FGroupName.empty() && !AnsiSameText(V->FGroupName, GroupName)) continue;
+      const UInt64 FailuresBefore = FFailuresStored;
       V->Validate();
-      if (Self.Gone()) break;
-      if (std::find(FItems.begin(), FItems.end(), V) == FItems.end()) continue;
+      if (Self.Gone()) {
+        Result = false;  // the run did not finish: nothing was shown to pass
+        break;
+      }
+      if (std::find(FItems.begin(), FItems.end(), V) == FItems.end()) {
+        // Freed (or moved) by a handler: a failure it stored still counts.
+        if (FFailuresStored != FailuresBefore) Result = false;
+        continue;
+      }
       if (V->GetValid()) {
         if (!V->FErrorMessage.empty()) Passed.push_back(V->FErrorMessage);
         continue;
@@ -478,6 +507,15 @@ bool TKxValidators::Validate(const String& GroupName) {
       };
       ToClear.erase(std::remove_if(ToClear.begin(), ToClear.end(), [&](TControl* C) { return !Referenced(C); }),
                     ToClear.end());
+      // An icon that a validator of another group still stands failed for
+      // stays, as its summary text does.
+      auto StillFailed = [&](TControl* C) {
+        return std::any_of(FItems.begin(), FItems.end(), [&](TKxBaseValidator* V) {
+          return V->FEnabled && !TakesPart(V) && !V->GetValid() && !V->FErrorMessage.empty() &&
+                 V->FControlToValidate && IconControl(V) == C;
+        });
+      };
+      ToClear.erase(std::remove_if(ToClear.begin(), ToClear.end(), StillFailed), ToClear.end());
       if (IndicatorLive())
         for (TControl* C : ToClear) Indicator->IndicatorSetError(C, String());
       if (SummaryLive())

@@ -112,6 +112,13 @@ class TKxBaseValidator : public TKxComponent {
   // The value of a property of a control, as Validate reads it.
   static Variant ReadControlValue(TControl* AControl, const String& PropName, bool DatesAsDates);
   void SetControlRef(TControl*& Field, TControl* Value);
+  // Whether any control reference of this validator still holds C (a kind
+  // with references of its own adds them), so that its free notification
+  // stays while one does.
+  virtual bool ReferencesControl(TControl* C) const { return C == FErrorControl || C == FControlToValidate; }
+  // Counts a failure of a validator of Container that was freed before it
+  // could store it.
+  static void CountFailure(TKxValidators* Container);
 
  private:
   friend class TKxValidators;
@@ -206,6 +213,9 @@ class TKxControlsCompareValidator : public TKxBaseValidator {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  bool ReferencesControl(TControl* C) const override {
+    return C == FCompareToControl || TKxBaseValidator::ReferencesControl(C);
+  }
 
  private:
   TControl* FCompareToControl = nullptr;
@@ -247,7 +257,11 @@ class TKxValidators : public TKxComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  friend class TKxBaseValidator;
   std::vector<TKxBaseValidator*> FItems;
+  // Failures its validators stored so far: a run still sees a failure of a
+  // validator that its own handler then freed.
+  UInt64 FFailuresStored = 0;
   TComponent* FSummaryComponent = nullptr;
   IKxValidationSummary* FSummary = nullptr;
   TComponent* FIndicatorComponent = nullptr;

@@ -28,7 +28,7 @@ TEST(MatchesMaskTest, AgreesWithFnmatchCaseFolded) {
   ASSERT_TRUE(L.Ok());
   const char* Masks[] = {"*",      "?",        "a*",      "*.txt",    "a?c",    "[abc]x", "[!abc]x", "[a-f]*[0-9]",
                          "*a*b*c", "**",       "",        "data[0-9][0-9].csv", "x*y*z", "[]]",    "[!]]",    "[a-]",
-                         "ü*",     "?é?",      "[à-ÿ]*",  "straße",   "*Ω",     "a*a*a*a*b"};
+                         "ü*",     "?é?",      "[à-ÿ]*",  "straße",   "*Ω",     "a*a*a*a*b", "[z-a]*", "x[z-a0]"};
   const char* Texts[] = {"",       "a",        "A",      "abc",     "ABC",     "ax",     "dx",       "F9",
                          "file.TXT", "readme.txt.bak", "aXbYc", "DATA42.CSV", "data4.csv", "]", "-", "b",
                          "Über",   "xÉy",      "ñandú",  "STRASSE", "STRAßE",  "…Ω",     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaac"};
