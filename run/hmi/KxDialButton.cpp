@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "KxHMIResources.h"
 #include "KxThemes.h"
@@ -59,14 +60,16 @@ TKxCustomDialButton::~TKxCustomDialButton() { StopRepeat(); }
 // ---------------------------------------------------------------------------
 // Values
 // ---------------------------------------------------------------------------
+// Differences of positions take 64 bits: Min and Max may lie at the ends of Integer.
 TKxDialAngle TKxCustomDialButton::PosToAngle(Integer Pos) const {
   if (FMax == FMin) return FMinAngle;
-  return FMinAngle + TKxDialAngle(Int64(FMaxAngle - FMinAngle) * (Pos - FMin) / (FMax - FMin));
+  return FMinAngle + TKxDialAngle(Int64(FMaxAngle - FMinAngle) * (Int64(Pos) - FMin) / (Int64(FMax) - FMin));
 }
 
 Integer TKxCustomDialButton::AngleToPos(TKxDialAngle Angle) const {
   if (FMaxAngle == FMinAngle) return FMin;
-  return FMin + Integer(Int64(Angle - FMinAngle) * (FMax - FMin) / (FMaxAngle - FMinAngle));
+  const Int64 Pos = FMin + Int64(Angle - FMinAngle) * (Int64(FMax) - FMin) / (FMaxAngle - FMinAngle);
+  return Integer(std::clamp<Int64>(Pos, INT32_MIN, INT32_MAX));
 }
 
 void TKxCustomDialButton::SetParams(Integer Position, Integer Min, Integer Max) {
@@ -143,9 +146,19 @@ void TKxCustomDialButton::SetTicks(TTickStyle Style) {
     SetTick(FMax, tlLong);
   }
   if (Style == tsAuto) {
+    // The arc has 3600 tenths of a degree: more ticks than that only lie on
+    // each other, so a wide range takes every k-th step of Frequency.
+    constexpr Int64 MostAutoTicks = 3600;
+    const Int64 Range = Int64(FMax) - FMin;
+    Int64 Step = FFrequency;
+    if (Range / Step > MostAutoTicks) Step *= (Range / Step + MostAutoTicks - 1) / MostAutoTicks;
     bool Middle = true;
-    for (Int64 V = Int64(FMin) + FFrequency; V < FMax; V += FFrequency) {
-      SetTick(Integer(V), Middle ? tlMiddle : tlLong);
+    // The values rise and differ from Min and Max: appended without a search.
+    for (Int64 V = Int64(FMin) + Step; V < FMax; V += Step) {
+      auto T = std::make_unique<TKxDialTick>();
+      T->Value = Integer(V);
+      T->Length = Middle ? tlMiddle : tlLong;
+      FTicks.push_back(std::move(T));
       Middle = !Middle;
     }
   }
@@ -171,7 +184,9 @@ void TKxCustomDialButton::SetSmallChange(Integer Value) {
   FSmallChange = std::max(Value, 1);
 }
 
-void TKxCustomDialButton::SetLargeChange(Integer Value) { FLargeChange = std::max(Value, FSmallChange + 1); }
+void TKxCustomDialButton::SetLargeChange(Integer Value) {
+  FLargeChange = Integer(std::max<Int64>(Value, std::min<Int64>(Int64(FSmallChange) + 1, INT32_MAX)));
+}
 
 void TKxCustomDialButton::SetRepeatDelay(TKxRepeatValue Value) { FRepeatDelay = ClampRepeat(Value); }
 void TKxCustomDialButton::SetRepeatRate(TKxRepeatValue Value) { FRepeatRate = ClampRepeat(Value); }
@@ -262,22 +277,30 @@ void TKxCustomDialButton::Loaded() {
   Change();
 }
 
+namespace {
+// A step from a position, stopped at the ends of Integer (SetParams then
+// clamps it to Min..Max).
+Integer StepFrom(Integer Position, Int64 Delta) {
+  return Integer(std::clamp<Int64>(Int64(Position) + Delta, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void TKxCustomDialButton::IncPos(TShiftState Shift) {
   if (Shift.Contains(ssShift))
-    SetPosition(FPosition + FLargeChange);
+    SetPosition(StepFrom(FPosition, FLargeChange));
   else if (Shift.Contains(ssCtrl))
     SetPosition(FMax);
   else
-    SetPosition(FPosition + FSmallChange);
+    SetPosition(StepFrom(FPosition, FSmallChange));
 }
 
 void TKxCustomDialButton::DecPos(TShiftState Shift) {
   if (Shift.Contains(ssShift))
-    SetPosition(FPosition - FLargeChange);
+    SetPosition(StepFrom(FPosition, -Int64(FLargeChange)));
   else if (Shift.Contains(ssCtrl))
     SetPosition(FMin);
   else
-    SetPosition(FPosition - FSmallChange);
+    SetPosition(StepFrom(FPosition, -Int64(FSmallChange)));
 }
 
 // ---------------------------------------------------------------------------

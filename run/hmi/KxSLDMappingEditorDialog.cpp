@@ -16,7 +16,8 @@ TfrmSLDMappingEditorDialog::TfrmSLDMappingEditorDialog(TComponent* AOwner) : TKx
   Constraints()->SetMaxHeight(224);
   EditorFrame = new TfmeKxSegmentedLEDDisplayMapper(this);
   EditorFrame->SetName("EditorFrame");
-  EditorFrame->SetBounds(5, 5, 128, 135);
+  // The frame keeps its own width: wider, it would cover the caption labels at x 120.
+  EditorFrame->SetBounds(5, 5, 105, 135);
   EditorFrame->SetParent(this);
   SetMenu(EditorFrame->mnuCharMapEdit);
   const char* Captions[] = {"Digit class:", "# of segments:", "Character:", "Mapping value:", "Segments:"};

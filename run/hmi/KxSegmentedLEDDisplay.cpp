@@ -251,12 +251,16 @@ void TKxCustomSegmentedLEDDisplay::SetDigitClass(TClass Value) {
   if (!Value || Value == FDigitClass) return;
   if (!Value->InheritsFrom(TKxCustomSegmentedLEDDigit::StaticClass()))
     throw EQuillSegmentedLEDException(RsEInvalidClass);
+  // A class that cannot make digits (an abstract base) is refused, and the new
+  // digits are made before the old ones go: a failure leaves the display as it was.
+  if (!Value->Factory) throw EQuillSegmentedLEDException(RsEInvalidClass);
   Integer Count = FDigits->Count();
+  auto Digits = std::make_unique<TKxSegmentedLEDDigits>(this, Value);
+  Digits->BeginUpdate();
+  for (Integer I = 0; I < Count; ++I) Digits->Add();
   FDigitClass = Value;
-  FDigits.reset();
-  FDigits = std::make_unique<TKxSegmentedLEDDigits>(this, Value);
-  FDigits->BeginUpdate();
-  for (Integer I = 0; I < Count; ++I) FDigits->Add();
+  FDigits.swap(Digits);
+  Digits.reset();
   FDigits->EndUpdate();
   FMapper->LoadDefaultMapping();
   if (!ComponentState().Contains(csLoading)) RemapText();
@@ -328,6 +332,12 @@ void TKxCustomSegmentedLEDDisplay::SetSlant(TSlantAngle Value) {
 
 void TKxCustomSegmentedLEDDisplay::SetText(const String& Value) {
   if (Value == FText) return;
+  // A form file gives the text before the mapping stored with it: keep the
+  // text as read and map it in Loaded, with the mapping then in place.
+  if (ComponentState().Contains(csLoading)) {
+    FText = Value;
+    return;
+  }
   PrimSetText(Value);
 }
 

@@ -210,7 +210,11 @@ void TKxCustomSegmentedLEDDigit::SetVertAdjust(Integer Value) {
 
 void TKxCustomSegmentedLEDDigit::SetIndex(Integer Value) {
   TCollectionItem::SetIndex(Value);
-  if (Collection()) Display()->UpdateDigitsPositions();
+  if (!Collection()) return;
+  Display()->UpdateDigitsPositions();
+  // The text follows the digits as they now stand, or the next re-mapping
+  // would put every character back where it was.
+  Display()->UpdateText();
 }
 
 TPoint TKxCustomSegmentedLEDDigit::SlantPoint(Integer X, Integer Y) const {

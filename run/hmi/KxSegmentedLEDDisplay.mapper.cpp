@@ -172,7 +172,12 @@ void TKxSegmentedLEDCharacterMapper::HandleDecimalSeparator(const char*& P, UInt
   auto* Base = dynamic_cast<TKxBaseSegmentedLEDDigit*>(FCurrentDigit);
   if (!Base || !Base->GetUseDP()) return;
   Integer DP = Base->GetSegmentIndex("DP");
-  if (DP >= 0 && DP < 64 && UpdateStates(States, UInt64(1) << DP)) FMappedText += char(DecimalSep());
+  if (DP >= 0 && DP < 64 && UpdateStates(States, UInt64(1) << DP)) {
+    // After a character that lit nothing the separator would stand first and
+    // map as a character of its own: a blank keeps the digit's place.
+    if (FMappedText.empty()) FMappedText = " ";
+    FMappedText += char(DecimalSep());
+  }
   while (*P && Byte(*P) == DecimalSep()) ++P;
 }
 

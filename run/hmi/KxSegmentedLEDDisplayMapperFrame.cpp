@@ -1,6 +1,7 @@
 #include "KxSegmentedLEDDisplayMapperFrame.h"
 
 #include "KxHMIResources.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/ActnList.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -112,12 +113,28 @@ void TfmeKxSegmentedLEDDisplayMapper::SetDisplay(TKxCustomSegmentedLEDDisplay* V
   FDisplay = Value;
   if (FDisplay) {
     FDisplay->FreeNotification(this);
-    sldEdit->SetDigitClass(FDisplay->GetDigitClass());
-    if (sldEdit->GetDigits()->Count() == 0) sldEdit->GetDigits()->Add();
-    EditDigit()->EnableAllSegs();
+    TakeDigitClass();
     if (OnDisplayChanged) OnDisplayChanged(this);
   }
   UpdateActions();
+}
+
+void TfmeKxSegmentedLEDDisplayMapper::TakeDigitClass() {
+  sldEdit->SetDigitClass(FDisplay->GetDigitClass());
+  if (sldEdit->GetDigits()->Count() == 0) sldEdit->GetDigits()->Add();
+  EditDigit()->EnableAllSegs();
+}
+
+// The edited display's digit class changed under the editor (its mapper then
+// holds the new class's table): the edit digit takes the new class, and a
+// character edited in the old one is dropped. False when that happened.
+bool TfmeKxSegmentedLEDDisplayMapper::FollowDigitClass() {
+  if (!FDisplay || sldEdit->GetDigitClass() == FDisplay->GetDigitClass()) return true;
+  TakeDigitClass();
+  FCharModified = false;
+  if (FCharSelected && EditDigit()) EditDigit()->SetSegmentStates(GetMapper()->GetCharMapping(FCurrentChar));
+  if (OnDisplayChanged) OnDisplayChanged(this);
+  return false;
 }
 
 TKxSegmentedLEDCharacterMapper* TfmeKxSegmentedLEDDisplayMapper::GetMapper() const {
@@ -137,6 +154,7 @@ UInt64 TfmeKxSegmentedLEDDisplayMapper::AllSegments() const {
 }
 
 void TfmeKxSegmentedLEDDisplayMapper::MarkModified(UInt64 States) {
+  if (!FollowDigitClass()) return;  // States were of the old class
   if (!EditDigit()) return;
   EditDigit()->SetSegmentStates(States);
   FCharModified = true;
@@ -144,6 +162,7 @@ void TfmeKxSegmentedLEDDisplayMapper::MarkModified(UInt64 States) {
 }
 
 void TfmeKxSegmentedLEDDisplayMapper::UpdateActions() {
+  FollowDigitClass();
   const bool HasDisplay = FDisplay != nullptr;
   aiFileOpen->SetEnabled(HasDisplay);
   aiEditSelectChar->SetEnabled(HasDisplay);
@@ -185,6 +204,7 @@ void TfmeKxSegmentedLEDDisplayMapper::EditClick(TObject*) {
 // Edit actions
 // ---------------------------------------------------------------------------
 void TfmeKxSegmentedLEDDisplayMapper::EditCopy(TObject*) {
+  FollowDigitClass();
   if (EditDigit()) FBuffer = EditDigit()->GetSegmentStates();
   UpdateActions();
 }
@@ -193,11 +213,18 @@ void TfmeKxSegmentedLEDDisplayMapper::EditPaste(TObject*) {
   if (FBuffer != ~UInt64(0)) MarkModified(FBuffer);
 }
 
-void TfmeKxSegmentedLEDDisplayMapper::EditClear(TObject*) { MarkModified(0); }
+void TfmeKxSegmentedLEDDisplayMapper::EditClear(TObject*) {
+  FollowDigitClass();
+  MarkModified(0);
+}
 
-void TfmeKxSegmentedLEDDisplayMapper::EditSetAll(TObject*) { MarkModified(AllSegments()); }
+void TfmeKxSegmentedLEDDisplayMapper::EditSetAll(TObject*) {
+  FollowDigitClass();
+  MarkModified(AllSegments());
+}
 
 void TfmeKxSegmentedLEDDisplayMapper::EditInvert(TObject*) {
+  FollowDigitClass();
   if (EditDigit()) MarkModified(EditDigit()->GetSegmentStates() ^ AllSegments());
 }
 
@@ -220,16 +247,20 @@ void TfmeKxSegmentedLEDDisplayMapper::EditSelectChar(TObject*) {
       if (Ch < 0 || Ch >= TKxSegmentedLEDCharacterMapper::TableSize)
         throw ERangeError(Format("Character code %d is out of range", {Ch}));
     } else {
-      // The first character of the answer, decoded from UTF-8.
+      // The first character of the answer, decoded from UTF-8; the table
+      // holds U+0000..U+FFFF, and a broken sequence names no character.
       const auto* U = reinterpret_cast<const unsigned char*>(Answer.c_str());
-      if (U[0] < 0x80)
-        Ch = U[0];
-      else if ((U[0] & 0xE0) == 0xC0 && Answer.size() >= 2)
-        Ch = ((U[0] & 0x1F) << 6) | (U[1] & 0x3F);
-      else if ((U[0] & 0xF0) == 0xE0 && Answer.size() >= 3)
-        Ch = ((U[0] & 0x0F) << 12) | ((U[1] & 0x3F) << 6) | (U[2] & 0x3F);
-      else
-        Ch = U[0];
+      const Integer Need = U[0] < 0x80 ? 0 : U[0] >= 0xC2 && U[0] < 0xE0 ? 1 : U[0] >= 0xE0 && U[0] < 0xF0 ? 2
+                                       : U[0] >= 0xF0 && U[0] <= 0xF4 ? 3 : -1;
+      if (Need < 0 || Integer(Answer.size()) <= Need)
+        throw EConvertError("The character typed is no valid UTF-8");
+      Ch = Need == 0 ? U[0] : U[0] & (0x3F >> Need);
+      for (Integer I = 1; I <= Need; ++I) {
+        if ((U[I] & 0xC0) != 0x80) throw EConvertError("The character typed is no valid UTF-8");
+        Ch = (Ch << 6) | (U[I] & 0x3F);
+      }
+      if (Ch >= TKxSegmentedLEDCharacterMapper::TableSize)
+        throw ERangeError(Format("Character code %d is out of range", {Ch}));
     }
     break;
   }
@@ -239,6 +270,7 @@ void TfmeKxSegmentedLEDDisplayMapper::EditSelectChar(TObject*) {
 }
 
 void TfmeKxSegmentedLEDDisplayMapper::EditRevert(TObject*) {
+  FollowDigitClass();
   if (FDisplay && EditDigit()) EditDigit()->SetSegmentStates(GetMapper()->GetCharMapping(FCurrentChar));
   FCharModified = false;
   UpdateActions();
@@ -246,6 +278,10 @@ void TfmeKxSegmentedLEDDisplayMapper::EditRevert(TObject*) {
 
 void TfmeKxSegmentedLEDDisplayMapper::EditApply(TObject*) {
   if (!FDisplay || !EditDigit()) return;
+  if (!FollowDigitClass()) {
+    UpdateActions();
+    return;
+  }
   GetMapper()->SetCharMapping(FCurrentChar, EditDigit()->GetSegmentStates());
   FCharModified = false;
   FMappingModified = true;
@@ -296,7 +332,8 @@ bool TfmeKxSegmentedLEDDisplayMapper::SaveMapping() {
                      ofNoReadOnlyReturn, ofNoTestFileCreate, ofEnableSizing});
   Dialog.SetFilter(RsSegmentedLEDDisplayMappingFilessdms);
   Dialog.SetFilterIndex(1);
-  if (!Dialog.Execute()) return false;
+  // The edited display may be freed while the dialog is up.
+  if (!Dialog.Execute() || !FDisplay) return false;
   LastSaveFolder = ExtractFilePath(Dialog.GetFileName());
   LastSaveFileName = ExtractFileName(Dialog.GetFileName());
   GetMapper()->SaveToFile(Dialog.GetFileName());
@@ -314,28 +351,37 @@ void TfmeKxSegmentedLEDDisplayMapper::FileSave(TObject*) {
 }
 
 void TfmeKxSegmentedLEDDisplayMapper::FileOpen(TObject*) {
-  if (!FDisplay || !CheckCharacter() || !CheckMapping()) return;
+  // Each question may end with the edited display freed under the editor.
+  if (!FDisplay || !CheckCharacter() || !CheckMapping() || !FDisplay) return;
   TOpenDialog Dialog(Application);
   Dialog.SetInitialDir(LastOpenFolder);
   Dialog.SetOptions({ofNoChangeDir, ofPathMustExist, ofFileMustExist, ofShareAware, ofNoNetworkButton,
                      ofNoLongNames, ofEnableSizing});
   Dialog.SetFilter(RsSegmentedLEDDisplayMappingFilessdms);
   Dialog.SetFilterIndex(1);
-  if (!Dialog.Execute()) return;
+  if (!Dialog.Execute() || !FDisplay) return;
   GetMapper()->LoadFromFile(Dialog.GetFileName());
+  // Reading leaves the text to the caller: show it with the table just read.
+  FDisplay->RemapText();
   LastOpenFolder = ExtractFilePath(Dialog.GetFileName());
   EditRevert(nullptr);
 }
 
 void TfmeKxSegmentedLEDDisplayMapper::FileLoadDefault(TObject*) {
-  if (!FDisplay || !CheckCharacter() || !CheckMapping()) return;
+  if (!FDisplay || !CheckCharacter() || !CheckMapping() || !FDisplay) return;
   GetMapper()->LoadDefaultMapping();
   FDisplay->RemapText();
   EditRevert(nullptr);
 }
 
 void TfmeKxSegmentedLEDDisplayMapper::FileClose(TObject* Sender) {
-  if (OnClose) OnClose(this, Sender);
+  if (OnClose) {
+    // The handler may free the frame (its host taking it down): then there
+    // is no parent form of it left to close.
+    TComponentWatch Watch(this);
+    OnClose(this, Sender);
+    if (Watch.Gone()) return;
+  }
   if (TCustomForm* F = GetParentForm(this)) F->Close();
 }
 

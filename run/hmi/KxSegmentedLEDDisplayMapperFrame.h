@@ -59,6 +59,8 @@ class TfmeKxSegmentedLEDDisplayMapper : public TCustomControl {
  private:
   TAction* MakeAction(const char* Name, const char* Caption, TShortCut Key, void (TfmeKxSegmentedLEDDisplayMapper::*Fn)(TObject*));
   void BuildMenus();
+  void TakeDigitClass();
+  bool FollowDigitClass();
   bool CheckCharacter();
   bool CheckMapping();
   bool SaveMapping();

@@ -77,7 +77,7 @@ Integer TKxCustomGradientProgressBar::BlockSize() const {
 Integer TKxCustomGradientProgressBar::BarSize() const {
   const Integer Length = (FOrientation == pbHorizontal ? Width() : Height()) - 6;
   if (FMax <= FMin || Length <= 0) return 0;
-  return Integer(Int64(Length) * (FPosition - FMin) / (FMax - FMin));
+  return Integer(Int64(Length) * (Int64(FPosition) - FMin) / (Int64(FMax) - FMin));
 }
 
 void TKxCustomGradientProgressBar::Paint() { DrawBar(Canvas(), BarSize()); }

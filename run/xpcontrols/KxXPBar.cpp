@@ -1,6 +1,7 @@
 #include "KxXPBar.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "KxXPCoreUtils.h"
 #include "KxXPResources.h"
@@ -15,6 +16,9 @@ VCL_ENUM(TKxXPBarRollDirection, rdExpand, rdCollapse)
 VCL_ENUM(TKxXPBarRollMode, rmFixed, rmShrink)
 VCL_ENUM(TKxXPBarHitTest, htNone, htHeader, htRollButton)
 
+// The largest item height, header height and top space the bar takes.
+constexpr Integer MaxBarExtent = 32767;
+
 const String RsUntitled = "Untitled";
 const String RsUntitledFmt = "%s %d";
 const String RsHintShortcutFmt = "%s (%s)";
@@ -23,18 +27,31 @@ const String RsHintShortcutFmt = "%s (%s)";
 // The roll thread. It owns no state of the bar: every step runs in the GUI
 // thread (Synchronize), and the wait between steps is on an event that the
 // bar signals when it goes, so a bar freed mid-roll stops the thread at once.
+// A step calls into the bar, whose handlers (OnResize) may free the bar or
+// start another roll: the thread is then told to stop from inside its own
+// step, where it cannot be joined; it frees itself once the step returns.
 // ---------------------------------------------------------------------------
 class TKxXPFadeThread : public TThread {
  public:
   TKxXPFadeThread(TKxXPCustomWinXPBar* ABar, TKxXPBarRollDirection ADirection)
       : TThread(true), Direction(ADirection), FBar(ABar) {}
-  ~TKxXPFadeThread() override { Stop(); }
-  // GUI thread only: the bar is going; no step touches it any more.
-  void Stop() {
+  ~TKxXPFadeThread() override {
+    // Freeing itself on its own thread: it has ended already.
+    if (GetCurrentThreadId() != ThreadID()) Stop();
+  }
+  // GUI thread only: the bar lets go of the roll; no step touches the bar
+  // any more. True when the thread has ended and may be freed; false when
+  // it was asked from inside one of its own steps: it then frees itself.
+  bool Stop() {
     FBar = nullptr;
     Terminate();
     FWake.SetEvent();
+    if (FInStep) {
+      SetFreeOnTerminate(true);
+      return false;
+    }
     if (!Finished()) WaitFor();
+    return true;
   }
   // GUI thread only.
   TKxXPBarRollDirection Direction;
@@ -42,42 +59,84 @@ class TKxXPFadeThread : public TThread {
 
  protected:
   void Execute() override {
-    while (!Terminated()) {
-      Synchronize(TThreadMethod([this] { Step(); }));
-      if (FStepDone) break;
-      FWake.WaitFor(Cardinal(FDelay));
+    try {
+      while (!Terminated()) {
+        Synchronize(TThreadMethod([this] { Step(); }));
+        if (FStepDone && !Terminated()) {
+          // A request that came after the last step turned the roll round:
+          // it goes on instead of ending.
+          Synchronize(TThreadMethod([this] { Finish(); }));
+          if (FEnded) break;
+        }
+        if (Terminated()) break;
+        FWake.WaitFor(Cardinal(FDelay));
+      }
+    } catch (...) {
+      // A handler of the bar raised during a step: the roll ends where it
+      // is, and the bar can roll again.
+      if (!Terminated()) Synchronize(TThreadMethod([this] { Abandon(); }));
+      throw;
     }
-    if (!Terminated()) Synchronize(TThreadMethod([this] { Finish(); }));
   }
 
  private:
+  struct TInStep {
+    explicit TInStep(bool& AFlag) : Flag(AFlag) { Flag = true; }
+    ~TInStep() { Flag = false; }
+    bool& Flag;
+  };
   void Step() {
-    if (!FBar) {
-      FStepDone = true;
+    FStepDone = true;
+    if (!FBar) return;
+    TKxXPCustomWinXPBar* B = FBar;
+    B->FRolling = true;
+    const Integer Target = Direction == rdCollapse ? 0 : B->FItemHeight;
+    Integer Next = B->FRollOffset + (Direction == rdCollapse ? -B->FRollStep : B->FRollStep);
+    Next = std::clamp(Next, 0, B->FItemHeight);
+    {
+      TInStep Guard(FInStep);
+      B->DoWinXPBarSetRollOffset(Next);
+    }
+    if (!FBar) return;  // let go of by a handler of the step
+    // A handler of the step may have turned the roll round.
+    FStepDone = Next == Target && B->FRollOffset == TargetOf(B);
+    FDelay = B->FRollDelay;
+  }
+  Integer TargetOf(TKxXPCustomWinXPBar* B) const { return Direction == rdCollapse ? 0 : B->FItemHeight; }
+  void Finish() {
+    FEnded = true;
+    if (!FBar) return;
+    TKxXPCustomWinXPBar* B = FBar;
+    if (B->FRollOffset != TargetOf(B)) {
+      FEnded = false;
       return;
     }
-    FBar->FRolling = true;
-    const Integer Target = Direction == rdCollapse ? 0 : FBar->FItemHeight;
-    Integer Next = FBar->FRollOffset + (Direction == rdCollapse ? -FBar->FRollStep : FBar->FRollStep);
-    Next = std::clamp(Next, 0, FBar->FItemHeight);
-    FBar->DoWinXPBarSetRollOffset(Next);
-    FStepDone = Next == Target;
-    FDelay = FBar->FRollDelay;
+    B->FRolling = false;
+    B->FCollapsed = Direction == rdCollapse;
+    Done = true;
+    {
+      TInStep Guard(FInStep);
+      B->ResizeToMaxHeight();
+      if (FBar && B->FShowRollButton) B->DoWinXPBarInternalRedraw();
+    }
+    if (!FBar) return;
+    PostMessage(B->Handle(), WM_XPBARAFTERCOLLAPSE, B->FCollapsed ? 1 : 0, 0);
   }
-  void Finish() {
+  void Abandon() {
     if (!FBar) return;
     TKxXPCustomWinXPBar* B = FBar;
     B->FRolling = false;
-    B->FCollapsed = Direction == rdCollapse;
-    B->ResizeToMaxHeight();
-    if (B->FShowRollButton) B->DoWinXPBarInternalRedraw();
     Done = true;
-    PostMessage(B->Handle(), WM_XPBARAFTERCOLLAPSE, B->FCollapsed ? 1 : 0, 0);
+    TInStep Guard(FInStep);
+    B->ResizeToMaxHeight();
+    if (FBar) B->InternalRedraw();
   }
 
   TKxXPCustomWinXPBar* FBar;
   TSimpleEvent FWake;
+  bool FInStep = false;     // GUI thread only
   bool FStepDone = false;   // written in Step, read by the thread after Synchronize
+  bool FEnded = false;      // written in Finish, likewise
   Integer FDelay = 25;      // likewise
 };
 
@@ -141,6 +200,8 @@ void TKxXPBarItemActionLink::SetVisible(bool Value) {
 bool TKxXPBarItemActionLink::DoShowHint(String& HintStr) {
   TCustomAction* A = Custom();
   if (!A) return true;
+  // The action builds the hint first (its OnHint may change or refuse it).
+  if (!A->DoHint(HintStr)) return false;
   if (A->GetShortCut() != 0 && !HintStr.empty())
     HintStr = Format(RsHintShortcutFmt, {HintStr, ShortCutToText(A->GetShortCut())});
   return true;
@@ -575,8 +636,10 @@ TKxXPCustomWinXPBar::~TKxXPCustomWinXPBar() {
   // A roll in progress stops here and its thread is joined before any of
   // the bar goes: none of its steps can reach a freed bar.
   if (FRollThread) {
-    FRollThread->Stop();
-    FRollThread.reset();
+    if (FRollThread->Stop())
+      FRollThread.reset();
+    else
+      (void)FRollThread.release();  // freed by itself
   }
   if (FImageList) FImageList->UnRegisterChanges(FImageChangeLink.get());
   if (FRollImages) FRollImages->UnRegisterChanges(FRollChangeLink.get());
@@ -601,17 +664,20 @@ void TKxXPCustomWinXPBar::WndProc(TMessage& Message) {
 // --- geometry --------------------------------------------------------------
 void TKxXPCustomWinXPBar::ResizeToMaxHeight() {
   if (UpdateLocked) return;
-  Integer H = FTopSpace + FHeaderHeight + FVisibleItems->Count() * FRollOffset + 10;
+  // In 64 bits: sizes near the top of their range must not wrap round.
+  Int64 H = Int64(FTopSpace) + FHeaderHeight + Int64(FVisibleItems->Count()) * FRollOffset + 10;
   if ((FRolling && !FCollapsed) || (FCollapsed && !FRolling) || FVisibleItems->Count() == 0) H -= 8;
-  if (H != Height()) SetHeight(H);
+  const Integer Clamped = Integer(std::clamp<Int64>(H, 0, Int64(INT_MAX) - std::max(0, Top())));
+  if (Clamped != Height()) SetHeight(Clamped);
 }
 
 void TKxXPCustomWinXPBar::GetItemRect(Integer Index, TRect& Rect) {
   const Integer Step = FRollMode == rmShrink ? FRollOffset : FItemHeight;
   Rect.Left = 3;
   Rect.Right = Width() - 3;
-  Rect.Top = FTopSpace + FHeaderHeight + 6 + Index * Step;
-  Rect.Bottom = Rect.Top + FItemHeight;
+  const Int64 Top = Int64(FTopSpace) + FHeaderHeight + 6 + Int64(Index) * Step;
+  Rect.Top = Integer(std::clamp<Int64>(Top, INT_MIN, INT_MAX));
+  Rect.Bottom = Integer(std::clamp<Int64>(Top + FItemHeight, INT_MIN, INT_MAX));
 }
 
 Integer TKxXPCustomWinXPBar::GetItemAt(Integer X, Integer Y) {
@@ -803,7 +869,11 @@ bool TKxXPCustomWinXPBar::CollapseTarget() const {
 }
 
 void TKxXPCustomWinXPBar::ReapRollThread() {
-  if (FRollThread && FRollThread->Done) FRollThread.reset();
+  if (!FRollThread || !FRollThread->Done) return;
+  if (FRollThread->Stop())
+    FRollThread.reset();
+  else
+    (void)FRollThread.release();  // asked from inside its last step: frees itself
 }
 
 void TKxXPCustomWinXPBar::StartRoll(TKxXPBarRollDirection Direction) {
@@ -825,7 +895,12 @@ void TKxXPCustomWinXPBar::SetCollapsed(bool Value) {
     return;
   }
   if (Value == CollapseTarget()) return;
-  if (BeforeCollapsedChange) BeforeCollapsedChange(this, Value);
+  if (BeforeCollapsedChange) {
+    // The handler may free the bar; then no roll starts.
+    TComponentWatch Watch(this);
+    BeforeCollapsedChange(this, Value);
+    if (Watch.Gone()) return;
+  }
   const TKxXPBarRollDirection Direction = Value ? rdCollapse : rdExpand;
   if (RollRunning()) {
     // One roll at a time on a bar: the running one turns round.
@@ -863,8 +938,9 @@ void TKxXPCustomWinXPBar::WMAfterXPBarExpand(TMessage& Message) {
 void TKxXPCustomWinXPBar::SetRollOffset(Integer V) {
   if (V == FRollOffset) return;
   FRollOffset = V;
-  ResizeToMaxHeight();
-  InternalRedraw();
+  TComponentWatch Watch(this);
+  ResizeToMaxHeight();  // OnResize may free the bar
+  if (!Watch.Gone()) InternalRedraw();
 }
 
 void TKxXPCustomWinXPBar::SetRollImages(TCustomImageList* V) {
@@ -904,6 +980,8 @@ void TKxXPCustomWinXPBar::SetGrouped(bool V) {
 
 void TKxXPCustomWinXPBar::SetHeaderHeight(Integer V) {
   if (V == FHeaderHeight) return;
+  if (V < 0 || V > MaxBarExtent)
+    throw ERangeError("Header height " + IntToStr(V) + " is outside 0.." + IntToStr(MaxBarExtent));
   FHeaderHeight = V;
   ResizeToMaxHeight();
   InternalRedraw();
@@ -941,7 +1019,8 @@ void TKxXPCustomWinXPBar::SetIcon(TIcon* V) {
 
 void TKxXPCustomWinXPBar::SetItemHeight(Integer V) {
   if (V == FItemHeight) return;
-  if (V < 1) throw ERangeError("Item height " + IntToStr(V) + " must be positive");
+  if (V < 1 || V > MaxBarExtent)
+    throw ERangeError("Item height " + IntToStr(V) + " is outside 1.." + IntToStr(MaxBarExtent));
   FItemHeight = V;
   if (!FCollapsed) SetRollOffset(V);
   InternalRedraw();
@@ -965,6 +1044,7 @@ void TKxXPCustomWinXPBar::SetShowRollButton(bool V) {
 
 void TKxXPCustomWinXPBar::SetTopSpace(Integer V) {
   V = std::max(V, 0);
+  if (V > MaxBarExtent) throw ERangeError("Top space " + IntToStr(V) + " is above " + IntToStr(MaxBarExtent));
   if (V == FTopSpace) return;
   FTopSpace = V;
   ResizeToMaxHeight();
@@ -972,7 +1052,14 @@ void TKxXPCustomWinXPBar::SetTopSpace(Integer V) {
 }
 
 void TKxXPCustomWinXPBar::FontChange(TObject* Sender) {
-  if (Sender == GetFont()) FontChanged(Sender);
+  // The framework's font change also ends ParentFont: not while the bar
+  // sets its fonts from the parent's.
+  if (Sender == GetFont()) {
+    if (FFontLock)
+      Perform(CM_FONTCHANGED);
+    else
+      FontChanged(Sender);
+  }
   if (!FFontLock && !ComponentState().Contains(csLoading)) SetParentFont(false);
   InternalRedraw();
 }
@@ -1054,6 +1141,8 @@ void TKxXPCustomWinXPBar::HookMouseLeave() {
 }
 
 void TKxXPCustomWinXPBar::HookMouseDown() {
+  FPressedHit = FHitTest == htNone ? htNone : htHeader;
+  FPressedIndex = FHoverIndex;
   TKxXPCustomControl::HookMouseDown();
   if (FHitTest == htRollButton && HandleAllocated()) {
     TRect R = GetHitTestRect(htRollButton);
@@ -1063,8 +1152,17 @@ void TKxXPCustomWinXPBar::HookMouseDown() {
 
 // --- input -----------------------------------------------------------------
 void TKxXPCustomWinXPBar::Click() {
+  if (LeftButtonDown) {
+    // A mouse click counts only where it was pressed: the header (with its
+    // button), or the same item, or the same empty place.
+    const TKxXPBarHitTest Hit = FHitTest == htNone ? htNone : htHeader;
+    if (Hit != FPressedHit || (Hit == htNone && FHoverIndex != FPressedIndex)) return;
+  }
+  TComponentWatch Watch(this);
   if (FShowRollButton && (FHitTest == htHeader || FHitTest == htRollButton)) {
     SetCollapsed(!CollapseTarget());
+    // A header click is no item's: the bar's own click follows.
+    if (!Watch.Gone()) TKxXPCustomControl::Click();
     return;
   }
   TKxXPBarItem* Item = FVisibleItems->Items(FHoverIndex);
@@ -1072,35 +1170,45 @@ void TKxXPCustomWinXPBar::Click() {
     TKxXPCustomControl::Click();
     return;
   }
-  TComponentWatch Watch(this);
+  // Every handler below may free the item it is handed (or the bar): the
+  // item is looked up again by its id after each of them.
+  const Integer ItemID = Item->ID();
+  auto Alive = [&] {
+    Item = Watch.Gone() ? nullptr : static_cast<TKxXPBarItem*>(FItems->FindItemID(ItemID));
+    return Item != nullptr;
+  };
   bool Allow = true;
   if (OnCanChange) OnCanChange(this, Item, Allow);
   if (!Allow || Watch.Gone()) return;
-  if (Item->GetAutoCheck() && (!Item->ActionLink() || !Item->ActionLink()->IsAutoCheckLinked()))
-    Item->SetChecked(!Item->GetChecked());
-  if (Item->GetChecked())
-    DrawState.Include(dsClicked);
-  else
-    DrawState.Exclude(dsClicked);
+  if (Alive()) {
+    if (Item->GetAutoCheck() && (!Item->ActionLink() || !Item->ActionLink()->IsAutoCheckLinked()))
+      Item->SetChecked(!Item->GetChecked());
+    if (Item->GetChecked())
+      DrawState.Include(dsClicked);
+    else
+      DrawState.Exclude(dsClicked);
+  }
   bool Handled = false;
-  if (OnItemClick) {
+  if (OnItemClick && Item) {
     OnItemClick(this, Item);
     Handled = true;
     if (Watch.Gone()) return;
   }
-  // The handler may have freed the item.
-  if (FVisibleItems->Exists(Item) && Item->OnClick) {
+  if (Alive() && FVisibleItems->Exists(Item) && Item->OnClick) {
     Handled = true;
+    // A copy: the handler may free the item that holds it.
+    const TNotifyEvent Handler = Item->OnClick;
     TBasicAction* A = Item->GetAction();
-    if (A && A->GetOnExecute().AsMethod().Code != Item->OnClick.AsMethod().Code)
-      Item->OnClick(Item);
+    if (A && A->GetOnExecute().AsMethod().Code != Handler.AsMethod().Code)
+      Handler(Item);
     else if (!Designing() && Item->ActionLink())
       Item->ActionLink()->Execute(this);
     else
-      Item->OnClick(Item);
+      Handler(Item);
     if (Watch.Gone()) return;
   }
   if (CollapseTarget()) SetCollapsed(false);
+  if (Watch.Gone()) return;
   InternalRedraw();
   if (!Handled) TKxXPCustomControl::Click();
 }
@@ -1134,12 +1242,14 @@ bool TKxXPCustomWinXPBar::DialogChar(TMessage& Message) {
 }
 
 bool TKxXPCustomWinXPBar::HintShow(THintInfo& HintInfo) {
+  kx::GetHintColor(HintInfo, this, HintColor);
   String Text;
   if (TKxXPBarItem* Item = FVisibleItems->Items(FHoverIndex)) {
     GetItemRect(FHoverIndex, HintInfo.CursorRect);
     auto* A = dynamic_cast<TCustomAction*>(Item->GetAction());
     Text = A ? A->GetHint() : Item->GetHint();
-    if (Item->ActionLink()) Item->ActionLink()->DoShowHint(Text);
+    // True answers the query with "no hint".
+    if (Item->ActionLink() && !Item->ActionLink()->DoShowHint(Text)) return true;
   } else if (FVisibleItems->Count() > 0 && !FCollapsed) {
     HintInfo.CursorRect = GetHitTestRect(htHeader);
   }

@@ -363,6 +363,9 @@ class TKxXPCustomWinXPBar : public TKxXPCustomControl {
   bool FRolling = false;
   TKxXPBarHitTest FHitTest = htNone;
   Integer FHoverIndex = -1;
+  // Where the left button went down (htHeader also for the roll button).
+  TKxXPBarHitTest FPressedHit = htNone;
+  Integer FPressedIndex = -1;
   String FSavedHint = "|";
   bool FFontLock = false;
   std::unique_ptr<TBitmap> FHeaderBitmap;

@@ -15,12 +15,33 @@ VCL_ENUM(TKxXPLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 VCL_ENUM(TKxXPToolType, ttArrowLeft, ttArrowRight, ttClose, ttMaximize, ttMinimize, ttPopup, ttRestore, ttImage)
 
 // ---------------------------------------------------------------------------
+// TKxXPCustomButtonActionLink
+// ---------------------------------------------------------------------------
+VCL_CLASS_EX(TKxXPCustomButtonActionLink, TControlActionLink, nullptr, {})
+
+TKxXPCustomButtonActionLink::TKxXPCustomButtonActionLink(TObject* AClient)
+    : TControlActionLink(AClient), FButton(dynamic_cast<TKxXPCustomButton*>(AClient)) {}
+
+TKxXPCustomButtonActionLink::~TKxXPCustomButtonActionLink() {
+  if (FButton) FButton->LockedInvalidate();
+}
+
+// The button has no ImageIndex property of its own: the value is kept as
+// its action image index.
+void TKxXPCustomButtonActionLink::SetImageIndex(Integer Value) {
+  if (!FButton) return;
+  FButton->FActionImageIndex = Value;
+  FButton->LockedInvalidate();
+}
+
+// ---------------------------------------------------------------------------
 // TKxXPCustomButton
 // ---------------------------------------------------------------------------
 VCL_CLASS_EX(TKxXPCustomButton, TKxXPCustomStyleControl, nullptr, {})
 VCL_CLASS_EX(TKxXPButton, TKxXPCustomButton, &DefaultFactory<TKxXPButton>, {
   using B = TKxXPButton;
   Published<B>(Rec)
+      .Hide("OnDblClick")  // no double clicks: they come as clicks
       .Prop("Action", &B::GetAction, &B::SetAction)
       .Redeclare("TabStop").Default(true)
       .Redeclare("Width").Default(73)
@@ -56,11 +77,15 @@ TKxXPCustomButton::TKxXPCustomButton(TComponent* AOwner)
 }
 
 TKxXPCustomButton::~TKxXPCustomButton() {
+  // The link outlives this part of the button: it must not repaint it.
+  if (auto* L = dynamic_cast<TKxXPCustomButtonActionLink*>(ActionLink())) L->FButton = nullptr;
   if (FLinkedImages) FLinkedImages->UnRegisterChanges(FImageChangeLink.get());
   FGlyph->OnChange = nullptr;
 }
 
 void TKxXPCustomButton::GlyphChanged(TObject*) { LockedInvalidate(); }
+
+TControlActionLink* TKxXPCustomButton::CreateActionLink() { return new TKxXPCustomButtonActionLink(this); }
 
 bool TKxXPCustomButton::IsSpecialDrawState(bool IgnoreDefault) const {
   bool Special = DrawState.Contains(dsClicked) ? !DrawState.Contains(dsHighlight)
@@ -151,7 +176,9 @@ void TKxXPCustomButton::KeyDown(Word& Key, TShiftState Shift) {
 void TKxXPCustomButton::KeyUp(Word& Key, TShiftState Shift) {
   TComponentWatch Watch(this);
   TKxXPCustomStyleControl::KeyUp(Key, Shift);
-  if (Watch.Gone() || !DrawState.Contains(dsClicked)) return;
+  // Only a press made by the keyboard ends here; one held by the mouse
+  // ends (and clicks) when the button comes up.
+  if (Watch.Gone() || !DrawState.Contains(dsClicked) || LeftButtonDown) return;
   TPoint P;
   if (!GetCursorPos(P) || !ClientRect().Contains(ScreenToClient(P))) DrawState.Exclude(dsHighlight);
   DrawState.Exclude(dsClicked);
@@ -247,7 +274,10 @@ void TKxXPCustomButton::SetAutoGray(bool V) {
 void TKxXPCustomButton::SetDefault(bool V) {
   if (V == FDefault) return;
   FDefault = V;
-  if (TCustomForm* F = GetParentForm(this)) F->Perform(CM_FOCUSCHANGED, 0, LPARAM(F->GetActiveControl()));
+  if (TCustomForm* F = GetParentForm(this)) {
+    F->Perform(CM_FOCUSCHANGED, 0, LPARAM(F->GetActiveControl()));
+    NotifyFocusChanged(F);
+  }
   LockedInvalidate();
 }
 
@@ -296,6 +326,7 @@ VCL_CLASS_EX(TKxXPCustomToolButton, TKxXPCustomStyleControl, nullptr, {})
 VCL_CLASS_EX(TKxXPToolButton, TKxXPCustomToolButton, &DefaultFactory<TKxXPToolButton>, {
   using B = TKxXPToolButton;
   Published<B>(Rec)
+      .Hide("OnDblClick")  // no double clicks: they come as clicks
       .Redeclare("ParentColor").Default(false)
       .Redeclare("Color").Default(Int64(clBlack))
       .Redeclare("Width").Default(15)

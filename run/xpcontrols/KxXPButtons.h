@@ -7,6 +7,7 @@
 
 #include "KxXPCore.h"
 #include "gfx/ImgList.h"
+#include "vcl/ActnList.h"
 
 namespace vcl {
 class TPopupMenu;
@@ -19,6 +20,23 @@ enum TKxXPLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 VCL_DECLARE_ENUM(TKxXPLayout)
 enum TKxXPToolType { ttArrowLeft, ttArrowRight, ttClose, ttMaximize, ttMinimize, ttPopup, ttRestore, ttImage };
 VCL_DECLARE_ENUM(TKxXPToolType)
+
+class TKxXPCustomButton;
+
+// The button's action link: the action's image index always reaches the
+// button, which repaints.
+class TKxXPCustomButtonActionLink : public TControlActionLink {
+  VCL_DECLARE_CLASS(TKxXPCustomButtonActionLink, TControlActionLink)
+ public:
+  explicit TKxXPCustomButtonActionLink(TObject* AClient);
+  ~TKxXPCustomButtonActionLink() override;
+  bool IsImageIndexLinked() override { return true; }
+  void SetImageIndex(Integer Value) override;
+
+ private:
+  friend class TKxXPCustomButton;
+  TKxXPCustomButton* FButton;
+};
 
 class TKxXPCustomButton : public TKxXPCustomStyleControl {
   VCL_DECLARE_CLASS(TKxXPCustomButton, TKxXPCustomStyleControl)
@@ -55,12 +73,14 @@ class TKxXPCustomButton : public TKxXPCustomStyleControl {
   void Paint() override;
   void HookResized() override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  TControlActionLink* CreateActionLink() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyUp(Word& Key, TShiftState Shift) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void ImageListChange(TObject* Sender);
 
  private:
+  friend class TKxXPCustomButtonActionLink;
   TCustomImageList* ActionImages() const;
   void GlyphChanged(TObject*);
   bool FAutoGray = true, FCancel = false, FDefault = false;

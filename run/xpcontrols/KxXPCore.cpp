@@ -58,6 +58,19 @@ TColor TKxXPCustomControl::ParentColorValue() const {
 }
 
 namespace {
+// Posted by an XP control to itself when it gains or loses the focus: once
+// the form's active control has settled, every XP control of the form runs
+// its focus hook (the framework tells only the form of a focus change).
+constexpr UINT WM_XPFOCUSSETTLED = WM_APP + 0x3A1;
+
+void CollectXPControls(TWinControl* Parent, std::vector<TKxXPCustomControl*>& List) {
+  for (Integer I = 0; I < Parent->ControlCount(); ++I) {
+    TControl* C = Parent->Controls(I);
+    if (auto* X = dynamic_cast<TKxXPCustomControl*>(C)) List.push_back(X);
+    if (auto* W = dynamic_cast<TWinControl*>(C)) CollectXPControls(W, List);
+  }
+}
+
 bool HasHook(UINT Msg) {
   switch (Msg) {
     case CM_BORDERCHANGED: case CM_ENABLEDCHANGED: case CM_FOCUSCHANGED: case CM_MOUSEENTER:
@@ -69,7 +82,24 @@ bool HasHook(UINT Msg) {
 }
 }  // namespace
 
+void TKxXPCustomControl::NotifyFocusChanged(TWinControl* Root) {
+  if (!Root) return;
+  std::vector<TKxXPCustomControl*> List;
+  CollectXPControls(Root, List);
+  for (TKxXPCustomControl* C : List) C->HookFocusedChanged();
+}
+
 void TKxXPCustomControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_XPFOCUSSETTLED) {
+    NotifyFocusChanged(GetParentForm(this));
+    return;
+  }
+  if (Message.Msg == WM_SETFOCUS || Message.Msg == WM_KILLFOCUS) {
+    TComponentWatch Watch(this);
+    TKxExCustomControl::WndProc(Message);
+    if (!Watch.Gone() && HandleAllocated()) PostMessage(WindowHandle(), WM_XPFOCUSSETTLED, 0, 0);
+    return;
+  }
   if (Message.Msg == WM_CANCELMODE || Message.Msg == WM_CAPTURECHANGED) {
     TComponentWatch Watch(this);
     TKxExCustomControl::WndProc(Message);
@@ -263,7 +293,8 @@ TKxXPStyleManager::TKxXPStyleManager(TComponent* AOwner) : TKxXPCustomComponent(
 
 TKxXPStyleManager::~TKxXPStyleManager() {
   InvalidateControls();
-  for (TKxXPCustomControl* C : FControls) C->RemoveFreeNotification(this);
+  // The notices stay: the component's own destructor tells every control
+  // that watches the manager, so a style control drops its reference.
   FControls.clear();
 }
 
@@ -281,7 +312,9 @@ void TKxXPStyleManager::UnregisterControls(std::initializer_list<TKxXPCustomCont
     auto It = std::find(FControls.begin(), FControls.end(), C);
     if (It == FControls.end()) continue;
     FControls.erase(It);
-    C->RemoveFreeNotification(this);
+    // A style control that still refers to this manager keeps its notice.
+    auto* S = dynamic_cast<TKxXPCustomStyleControl*>(C);
+    if (!S || S->GetStyleManager() != this) C->RemoveFreeNotification(this);
   }
 }
 

@@ -66,6 +66,9 @@ class TKxXPCustomControl : public TKxExCustomControl {
   virtual void EndUpdate();
   virtual void InternalRedraw();
   virtual void LockedInvalidate();
+  // Runs the focus hook of every XP control inside Root (the parent form),
+  // as a focus change anywhere on the form concerns all of them.
+  static void NotifyFocusChanged(TWinControl* Root);
 
   bool LeftButtonDown = false;
   TKxXPDrawState DrawState{dsDefault};

@@ -189,6 +189,7 @@ VCL_CLASS_EX(TKxXPCustomCheckControl, TKxXPCustomStyleControl, nullptr, {})
 VCL_CLASS_EX(TKxXPCheckbox, TKxXPCustomCheckControl, &DefaultFactory<TKxXPCheckbox>, {
   using C = TKxXPCheckbox;
   Published<C>(Rec)
+      .Hide("OnDblClick")  // no double clicks: they come as clicks
       .Redeclare("TabStop").Default(true)
       .Redeclare("Width").Default(161)
       .Redeclare("Height").Default(17)
@@ -241,7 +242,22 @@ void TKxXPCustomCheckControl::Paint() {
 void TKxXPCustomCheckControl::KeyDown(Word& Key, TShiftState Shift) {
   TComponentWatch Watch(this);
   TKxXPCustomStyleControl::KeyDown(Key, Shift);
-  if (!Watch.Gone() && Key == VK_SPACE) SetChecked(!FChecked);
+  if (Watch.Gone() || Key != VK_SPACE) return;
+  // A held key repeats its key down: one toggle a press.
+  if (FSpaceHeld) return;
+  FSpaceHeld = true;
+  SetChecked(!FChecked);
+}
+
+void TKxXPCustomCheckControl::KeyUp(Word& Key, TShiftState Shift) {
+  if (Key == VK_SPACE) FSpaceHeld = false;
+  TKxXPCustomStyleControl::KeyUp(Key, Shift);
+}
+
+void TKxXPCustomCheckControl::HookFocusedChanged() {
+  // The key up of a press goes elsewhere once the focus has left.
+  if (!Focused()) FSpaceHeld = false;
+  TKxXPCustomStyleControl::HookFocusedChanged();
 }
 
 void TKxXPCustomCheckControl::SetBoundLines(TKxXPBoundLines V) {

@@ -90,10 +90,13 @@ class TKxXPCustomCheckControl : public TKxXPCustomStyleControl {
   void Paint() override;
   void HookResized() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void HookFocusedChanged() override;
   TKxXPBoundLines FBoundLines;
   bool FChecked = false;
   Integer FCheckSize = 13;
   Byte FSpacing = 3;
+  bool FSpaceHeld = false;  // Space is down (its repeats do not toggle)
   std::unique_ptr<TBitmap> FBgGradient, FCkGradient, FHlGradient;
 };
 
