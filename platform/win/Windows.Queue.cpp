@@ -287,7 +287,21 @@ void PostQuitMessage(Integer ExitCode) {
   Signal(Q);
 }
 
+void RunGetMessageHooks(TMsg& Msg, UINT RemoveFlags);  // Windows.Hooks.cpp
+
+namespace {
+bool PeekQueuedMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg);
+}
+
+// Every retrieved message passes the thread's WH_GETMESSAGE hooks.
 bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
+  if (!PeekQueuedMessage(Msg, Wnd, FilterMin, FilterMax, RemoveMsg)) return false;
+  RunGetMessageHooks(Msg, RemoveMsg);
+  return true;
+}
+
+namespace {
+bool PeekQueuedMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
   TQueue& Q = CurrentQueue();
   if (TDisplayHooks* D = Display()) D->Pump();
   HandleSent(Q);
@@ -360,6 +374,8 @@ bool PeekMessage(TMsg& Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT Remov
   }
   return false;
 }
+
+}  // namespace
 
 bool WaitMessage(Integer Timeout) {
   TQueue& Q = CurrentQueue();

@@ -66,6 +66,7 @@ const std::map<String, String> Deliberate{
     {"TKxCustomCipher.Encoded", "written as binary data while IsStored is set, which this walk turns off"},
     {"TKxXPBar.Collapsed", "follows the bar's group: reading Grouped collapses a grouped bar"},
     {"TKxSegmentedLEDDisplay.Height", "auto-sized: a display without digits takes 13 pixels once it is read"},
+    {"TDataModule", "a module of its own, never placed on a form"},
     {"TKxCABFile.Files", "filled from the cabinet FileName names; assigning it does nothing"},
     {"TKxBaseValidator", "written by its validators container: a validator alone on a form has no one to write it"},
     {"TKxDockTabSheet", "lives on a dock page control, which sets its place and visibility"},

@@ -1,0 +1,86 @@
+// Message hooks (see Hooks.h).
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "win/Hooks.h"
+#include "Classes.Threads.h"
+#include "win/Windows.h"
+
+namespace vcl {
+
+namespace {
+
+struct THook {
+  HHOOK Handle = 0;
+  DWORD ThreadId = 0;
+  THookFunction Proc;
+};
+using THookList = std::vector<std::shared_ptr<THook>>;
+
+std::mutex HookLock;
+THookList Hooks;  // newest first
+HHOOK NextHook = 0x7000;
+// Lets the queue skip the lock while no hook is set anywhere.
+std::atomic<int> HookCount{0};
+
+THookList ThreadHooks(DWORD ThreadId) {
+  std::lock_guard<std::mutex> G(HookLock);
+  THookList L;
+  for (auto& H : Hooks)
+    if (H->ThreadId == ThreadId) L.push_back(H);
+  return L;
+}
+
+}  // namespace
+
+HHOOK SetWindowsHookEx(Integer IdHook, THookFunction Proc, DWORD ThreadId) {
+  if (IdHook != WH_GETMESSAGE || !Proc) return 0;
+  auto H = std::make_shared<THook>();
+  H->ThreadId = ThreadId ? ThreadId : GetCurrentThreadId();
+  H->Proc = std::move(Proc);
+  std::lock_guard<std::mutex> G(HookLock);
+  H->Handle = NextHook++;
+  Hooks.insert(Hooks.begin(), H);
+  ++HookCount;
+  return H->Handle;
+}
+
+HHOOK SetWindowsHookEx(Integer IdHook, THookProc Proc, HINSTANCE, DWORD ThreadId) {
+  if (!Proc) return 0;
+  return SetWindowsHookEx(IdHook, THookFunction(Proc), ThreadId);
+}
+
+bool UnhookWindowsHookEx(HHOOK Hook) {
+  std::lock_guard<std::mutex> G(HookLock);
+  auto It = std::find_if(Hooks.begin(), Hooks.end(), [Hook](auto& H) { return H->Handle == Hook; });
+  if (It == Hooks.end()) return false;
+  Hooks.erase(It);
+  --HookCount;
+  return true;
+}
+
+LRESULT CallNextHookEx(HHOOK Hook, Integer Code, WPARAM WParam, LPARAM LParam) {
+  THookList L = ThreadHooks(GetCurrentThreadId());
+  auto It = std::find_if(L.begin(), L.end(), [Hook](auto& H) { return H->Handle == Hook; });
+  if (It == L.end() || ++It == L.end()) return 0;
+  return (*It)->Proc(Code, WParam, LParam);
+}
+
+void RunGetMessageHooks(TMsg& Msg, UINT RemoveFlags) {
+  if (HookCount.load(std::memory_order_relaxed) == 0) return;
+  THookList L = ThreadHooks(GetCurrentThreadId());
+  if (!L.empty()) L.front()->Proc(HC_ACTION, WPARAM(RemoveFlags), LPARAM(&Msg));
+}
+
+bool IsDialogMessage(HWND Dlg, TMsg& Msg) {
+  if (!Dlg || !IsWindow(Dlg) || !Msg.hwnd) return false;
+  if (Msg.hwnd != Dlg && !IsChild(Dlg, Msg.hwnd)) return false;
+  TranslateMessage(Msg);
+  DispatchMessage(Msg);
+  return true;
+}
+
+}  // namespace vcl
