@@ -1,5 +1,6 @@
 #include "TypInfo.h"
 #include "PublishedTables.h"
+#include "StartValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <strings.h>
 #include <typeindex>
+#include <unordered_map>
+#include <vector>
 
 namespace vcl {
 
@@ -528,10 +531,62 @@ void SetInterfaceProp(TObject* Instance, PPropInfo Prop, IInterface* Value) {
   Prop->SetIntf(Instance, Value);
 }
 
+namespace {
+
+struct TStartValueTable {
+  std::mutex Lock;
+  std::unordered_map<const TObject*, std::vector<std::pair<PPropInfo, Int64>>> Objects;
+  std::atomic<size_t> Count{0};
+};
+
+TStartValueTable& StartValueTable() {
+  static TStartValueTable* T = new TStartValueTable;  // outlives every object
+  return *T;
+}
+
+// The value the object started with, when its owner recorded one.
+bool StartValueOf(const TObject* Instance, PPropInfo Prop, Int64& Value) {
+  TStartValueTable& T = StartValueTable();
+  if (T.Count.load(std::memory_order_relaxed) == 0) return false;
+  std::lock_guard<std::mutex> G(T.Lock);
+  auto It = T.Objects.find(Instance);
+  if (It == T.Objects.end()) return false;
+  for (const auto& [P, V] : It->second)
+    if (P == Prop) {
+      Value = V;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void KeepStartValues(const TObject* Obj) {
+  if (!Obj) return;
+  std::vector<std::pair<PPropInfo, Int64>> Values;
+  for (PPropInfo P : GetPropList(Obj->ClassType(), tkOrdinal))
+    if (P->Default != NoDefault && P->IsReadable()) Values.emplace_back(P, GetOrdProp(Obj, P));
+  TStartValueTable& T = StartValueTable();
+  std::lock_guard<std::mutex> G(T.Lock);
+  T.Objects[Obj] = std::move(Values);
+  T.Count.store(T.Objects.size(), std::memory_order_relaxed);
+}
+
+void ForgetStartValues(const TObject* Obj) {
+  TStartValueTable& T = StartValueTable();
+  if (T.Count.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard<std::mutex> G(T.Lock);
+  T.Objects.erase(Obj);
+  T.Count.store(T.Objects.size(), std::memory_order_relaxed);
+}
+
 bool IsDefaultPropValue(const TObject* Instance, PPropInfo Prop) {
   switch (Prop->Kind()) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: case tkInt64:
+    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: case tkInt64: {
+      Int64 Start = 0;
+      if (StartValueOf(Instance, Prop, Start)) return GetOrdProp(Instance, Prop) == Start;
       return Prop->Default != NoDefault && GetOrdProp(Instance, Prop) == Prop->Default;
+    }
     case tkFloat:
       return GetFloatProp(Instance, Prop) == 0;
     case tkString: case tkLString: case tkWString: case tkUString:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vcl/ComCtrls.internal.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
@@ -935,7 +936,10 @@ void TCustomTabControl::MouseDown(TMouseButton Button, TShiftState Shift, Intege
           FItems[size_t(I)].State ^= TCIS_BUTTONPRESSED;
           Invalidate();
         } else {
+          // OnChanging or OnChange may free the control (closing its form).
+          TComponentWatch Watch(this);
           UserSelectTab(I);
+          if (Watch.Gone()) return;
         }
       }
     }

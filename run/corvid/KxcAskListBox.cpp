@@ -20,15 +20,25 @@ class TKxcAskItems : public TControlItems {
  public:
   explicit TKxcAskItems(TKxcAskListBox* Box) : FBox(Box) {}
   void Clear() override {
+    FBox->FHeights.clear();
+    FBox->FHeightsStale = false;
     TControlItems::Clear();
     FBox->FAnswers.clear();
+  }
+  void Put(Integer Index, const String& S) override {
+    if (!GetSorted() && Index >= 0 && Index < Count()) {
+      FBox->ForgetHeight(Get(Index));
+      FBox->LearnHeight(S);
+    }
+    TControlItems::Put(Index, S);
   }
   // The answers move first: the change notification of the items already
   // sees them in their new places.
   void Delete(Integer Index) override {
     Fit();
     if (Index < 0 || Index >= Count()) return TControlItems::Delete(Index);  // raises
-    const Byte Old = FBox->FAnswers[size_t(Index)];
+    const Integer Old = FBox->FAnswers[size_t(Index)];
+    FBox->ForgetHeight(Get(Index));
     FBox->FAnswers.erase(FBox->FAnswers.begin() + Index);
     try {
       TControlItems::Delete(Index);
@@ -47,7 +57,7 @@ class TKxcAskItems : public TControlItems {
     Fit();
     auto& A = FBox->FAnswers;
     if (CurIndex == NewIndex) return;
-    const Byte V = A[size_t(CurIndex)];
+    const Integer V = A[size_t(CurIndex)];
     A.erase(A.begin() + CurIndex);
     A.insert(A.begin() + NewIndex, V);
   }
@@ -59,9 +69,11 @@ class TKxcAskItems : public TControlItems {
     Fit();
     const Integer At = std::clamp<Integer>(Index, 0, Count());
     FBox->FAnswers.insert(FBox->FAnswers.begin() + At, 0);
+    FBox->LearnHeight(S);
     try {
       TControlItems::InsertItem(Index, S, AObject);
     } catch (...) {
+      FBox->ForgetHeight(S);
       FBox->FAnswers.erase(FBox->FAnswers.begin() + At);
       throw;
     }
@@ -74,7 +86,7 @@ class TKxcAskItems : public TControlItems {
   template <class F>
   void Reordered(F Sort) {
     Fit();
-    std::multimap<std::pair<String, TObject*>, Byte> Keep;
+    std::multimap<std::pair<String, TObject*>, Integer> Keep;
     for (Integer I = 0; I < Count(); ++I) Keep.emplace(std::pair{Get(I), GetObject(I)}, FBox->FAnswers[size_t(I)]);
     Sort();
     for (Integer I = 0; I < Count(); ++I) {
@@ -121,10 +133,10 @@ Integer TKxcAskListBox::GetPushedButtonInLine(Integer Line) const {
 }
 
 bool TKxcAskListBox::SetPushedButtonInLine(Integer Line, Integer Button) {
-  if (Line < 0 || Line >= Items()->Count() || Button < 0 || Button > FButtons->Count() || Button > 255) return false;
+  if (Line < 0 || Line >= Items()->Count() || Button < 0 || Button > FButtons->Count()) return false;
   FAnswers.resize(size_t(Items()->Count()), 0);
   if (FAnswers[size_t(Line)] != Button) {
-    FAnswers[size_t(Line)] = Byte(Button);
+    FAnswers[size_t(Line)] = Button;
     InvalidateButtons(Line);
     if (FOptions.Contains(aloAutoScroll) && Button != 0) SetItemIndex(Line);
   }
@@ -161,6 +173,9 @@ void TKxcAskListBox::InvalidateButtons(Integer Line) {
 // --- properties ------------------------------------------------------------
 
 void TKxcAskListBox::StyleChanged(TObject*) {
+  // The items are not measured again now, but a font change must not be
+  // mistaken for the heights measured before it.
+  FHeightsStale = true;
   FQuestionFormat = DT_WORDBREAK;
   switch (FTextAlign->GetHorizontal()) {
     case fhaCenter: FQuestionFormat |= DT_CENTER; break;
@@ -248,7 +263,7 @@ void TKxcAskListBox::SetButtons(TStrings* V) {
   if (!V || V->Count() == 0) return;
   FButtons->Assign(V);
   // Answers beyond the new buttons no longer name a button.
-  for (Byte& A : FAnswers)
+  for (Integer& A : FAnswers)
     if (A > FButtons->Count()) A = 0;
   RecalcHeights();
   Invalidate();
@@ -289,34 +304,66 @@ void TKxcAskListBox::Resize() {
 void TKxcAskListBox::ItemsChanged() {
   if (FAnswers.size() < size_t(Items()->Count())) FAnswers.resize(size_t(Items()->Count()), 0);
   TCustomListBox::ItemsChanged();
-  RecalcHeights();
+  RecalcHeights(false);
 }
 
-void TKxcAskListBox::MeasureItem(Integer Index, Integer& Height) {
+void TKxcAskListBox::MeasureItem(Integer Index, Integer& Height) { Height = MeasureText(Items()->Get(Index)); }
+
+void TKxcAskListBox::LearnHeight(const String& S) {
+  if (FHeightsStale || ComponentState().Contains(csLoading)) {
+    FHeightsStale = true;
+    return;
+  }
+  FHeights.insert(MeasureText(S));
+}
+
+void TKxcAskListBox::ForgetHeight(const String& S) {
+  if (FHeightsStale || ComponentState().Contains(csLoading)) {
+    FHeightsStale = true;
+    return;
+  }
+  // Not found: what the items are measured with changed unnoticed.
+  auto It = FHeights.find(MeasureText(S));
+  if (It == FHeights.end())
+    FHeightsStale = true;
+  else
+    FHeights.erase(It);
+}
+
+Integer TKxcAskListBox::MeasureText(const String& Text) {
   TBitmap Scratch(1, 1);
   TCanvas* C = Scratch.Canvas();
   C->SetFont(FItemStyle->GetFont());
   const bool Glyphs = FGlyphs && FGlyphs->Count() > 0;
   TRect R(Glyphs ? FGlyphs->GetWidth() + 3 : 3, 0, std::max(FTextWidth - 5, 4), 0);
-  String S = Items()->Get(Index);
+  String S = Text;
   C->DC()->DrawText(S, R, DT_CALCRECT | DT_WORDBREAK);
-  Height = std::max<Integer>(R.Height() + 6, FAskItemHeight);
+  return std::max<Integer>(R.Height() + 6, FAskItemHeight);
 }
 
-void TKxcAskListBox::RecalcHeights() {
-  if (FRecalculating || ComponentState().Contains(csLoading)) return;
+void TKxcAskListBox::RecalcHeights(bool Full) {
+  if (FRecalculating || ComponentState().Contains(csLoading)) {
+    FHeightsStale = true;
+    return;
+  }
   FRecalculating = true;
   // The framework's list holds one height for all items: the tallest
   // question sets it.
   TRect Client = GetClientRect();
   const Integer Border = GetBorderStyle() == bsSingle ? 4 : 0;
-  FTextWidth = std::max(0, Client.Width() - Border - FButtons->Count() * (FButtonWidth + 1) - 1);
-  Integer H = FAskItemHeight;
-  for (Integer I = 0; I < Items()->Count(); ++I) {
-    Integer Own = H;
-    MeasureItem(I, Own);
-    H = std::max(H, Own);
+  const Integer TextWidth = std::max(0, Client.Width() - Border - FButtons->Count() * (FButtonWidth + 1) - 1);
+  if (TextWidth != FTextWidth) Full = true;
+  FTextWidth = TextWidth;
+  if (Full || FHeightsStale) {
+    FHeights.clear();
+    for (Integer I = 0; I < Items()->Count(); ++I) {
+      Integer Own = FAskItemHeight;
+      MeasureItem(I, Own);
+      FHeights.insert(Own);
+    }
+    FHeightsStale = false;
   }
+  const Integer H = std::max<Integer>(FAskItemHeight, FHeights.empty() ? 0 : *FHeights.rbegin());
   SetItemHeight(H);
   FRecalculating = false;
   Invalidate();
@@ -335,7 +382,7 @@ void TKxcAskListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
     if (X < B.Left || X >= B.Right || Y < B.Top || Y >= B.Bottom) continue;
     // The pushed button of an item is released by a second click.
     FAnswers.resize(size_t(Items()->Count()), 0);
-    FAnswers[size_t(Line)] = FAnswers[size_t(Line)] == N ? 0 : Byte(N);
+    FAnswers[size_t(Line)] = FAnswers[size_t(Line)] == N ? 0 : N;
     FSelectedItem = Word(Line);
     Invalidate();
     if (OnButtonClicked) OnButtonClicked(this);
@@ -390,7 +437,8 @@ void TKxcAskListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) 
   C->Brush()->SetColor(GetColor());
   C->FrameRect(R);
   R.Left += 1, R.Top += 1;
-  const bool Selected = State.Contains(odSelected);
+  // Selected: the selected state alone or with the focus (not disabled).
+  const bool Selected = (State - TOwnerDrawState{odFocused}) == TOwnerDrawState{odSelected};
   TKxcAskListBoxItemStyle* St = Selected ? FItemSelStyle.get() : FItemStyle.get();
   C->Brush()->SetColor(St->GetColor());
   TRect T = R;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "KxcCommClasses.h"
@@ -96,7 +97,12 @@ class TKxcAskListBox : public TCustomListBox {
  private:
   friend class TKxcAskItems;
   void StyleChanged(TObject* Sender);
-  void RecalcHeights();
+  // Full measures every item again; else only the items that came and went
+  // since are measured (each once, as it came or went).
+  void RecalcHeights(bool Full = true);
+  Integer MeasureText(const String& S);
+  void LearnHeight(const String& S);
+  void ForgetHeight(const String& S);
   void InvalidateButtons(Integer Line);
   TBitmap* EffectiveWallpaper() const;
   void DrawWallpaper(TCanvas* C, const TRect& R);
@@ -104,7 +110,7 @@ class TKxcAskListBox : public TCustomListBox {
                       bool Caption);
 
   // One answer per item, kept in step with the items by TKxcAskItems.
-  std::vector<Byte> FAnswers;
+  std::vector<Integer> FAnswers;
   TcrvAutoTransparentColor FAutoTransparentColor = ftcLeftBottomPixel;
   mutable std::unique_ptr<TBitmap> FWallpaper;
   TImage* FWallpaperImage = nullptr;
@@ -124,6 +130,9 @@ class TKxcAskListBox : public TCustomListBox {
   Cardinal FQuestionFormat = DT_VCENTER | DT_WORDBREAK;
   std::unique_ptr<TBitmap> FGlyphBitmap;
   bool FRecalculating = false;
+  // The measured height of every item; stale when it must be measured anew.
+  std::multiset<Integer> FHeights;
+  bool FHeightsStale = true;
 };
 
 }  // namespace kx

@@ -314,3 +314,14 @@ VCL_CLASS_EX(TKxc3DGradient, TKxcCustomGradient, &DefaultFactory<TKxc3DGradient>
 })
 
 }  // namespace kx
+
+namespace kx {
+
+void TKxcCustomListBoxItemStyle::KeepStartValues() {
+  FStartValues.Keep();
+  FBevel->KeepStartValues();
+  if (auto* L = dynamic_cast<TKxcListBoxItemStyle*>(this)) L->GetGradient()->KeepStartValues();
+  if (auto* S = dynamic_cast<TKxcSpeedButtonStyle*>(this)) S->GetTextGradient()->KeepStartValues();
+}
+
+}  // namespace kx

@@ -4,6 +4,8 @@
 // it differs and then calls Changed, which fires OnChanged.
 #pragma once
 
+#include "StartValues.h"
+
 #include <memory>
 
 #include "KxcTypes.h"
@@ -19,12 +21,20 @@ bool KxcStore(T& Field, const T& V) {
 }
 
 // The notification members each root style class introduces.
-#define KXC_CHANGE_MEMBERS                      \
- public:                                        \
-  TNotifyEvent OnChanged;                       \
-  virtual void Changed() {                      \
-    if (OnChanged) OnChanged(this);             \
-  }
+#define KXC_CHANGE_MEMBERS                                                    \
+ public:                                                                      \
+  TNotifyEvent OnChanged;                                                     \
+  virtual void Changed() {                                                    \
+    if (OnChanged) OnChanged(this);                                           \
+  }                                                                           \
+  /* The values an owner starts the object with stand for its defaults in   \
+     form files (each owner of a border or gradient starts it its own way). */ \
+  void KeepStartValues() { FStartValues.Keep(); }                             \
+                                                                              \
+ private:                                                                     \
+  vcl::TStartValues FStartValues{this};                                       \
+                                                                              \
+ public:
 
 // Declares a field with a getter and a notifying setter.
 #define KXC_PROP(Type_, Name_, Init_)                          \
@@ -266,6 +276,14 @@ class TKxcCustomListBoxItemStyle : public TPersistent {
   // Also connects the parts the style owns, so a change of any part reaches
   // the same handler.
   virtual void SetOnChanged(const TNotifyEvent& V);
+  // The values an owner starts the style with (its bevel and gradient
+  // included) stand for its defaults in form files.
+  void KeepStartValues();
+
+ private:
+  vcl::TStartValues FStartValues{this};
+
+ public:
 
   KXC_PROP(TColor, Color, clBlack)
   KXC_PROP(TColor, DelineateColor, clBlack)

@@ -44,6 +44,12 @@ TKxcGroupBox::TKxcGroupBox(TComponent* AOwner)
   FColors->SetCaptionActive(clBtnShadow);
   FColors->SetText(clHighlightText);
   FColors->SetTextActive(clHighlightText);
+  // What the box starts its parts with stands for their defaults in form files.
+  FBorder->KeepStartValues();
+  FCaptionBorder->KeepStartValues();
+  FCaptionShift->KeepStartValues();
+  FGradient->KeepStartValues();
+  FColors->KeepStartValues();
   const TNotifyEvent Repaint = TNotifyEvent::Bind<&TKxcGroupBox::StyleChanged>(this);
   FBorder->OnChanged = Repaint;
   FCaptionBorder->OnChanged = Repaint;
@@ -324,6 +330,12 @@ void TKxcGroupBox::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       Bar->SetPosition(Bar->GetPosition() + FDragStartY - Y);
     }
   TCustomGroupBox::MouseMove(Shift, X, Y);
+}
+
+void TKxcGroupBox::WMMouseLost(TMessage& M) {
+  if (FDragging) Screen->SetCursor(crDefault);
+  FDragging = false;
+  inherited::Dispatch(M);
 }
 
 void TKxcGroupBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {

@@ -70,6 +70,8 @@ class TKxcGroupBox : public TCustomGroupBox {
   VCL_BEGIN_MESSAGE_MAP
     VCL_MESSAGE_HANDLER(CM_ENABLEDCHANGED, CMEnabledChanged, TMessage)
     VCL_MESSAGE_HANDLER(CM_TEXTCHANGED, CMTextChanged, TMessage)
+    VCL_MESSAGE_HANDLER(WM_CAPTURECHANGED, WMMouseLost, TMessage)
+    VCL_MESSAGE_HANDLER(WM_CANCELMODE, WMMouseLost, TMessage)
   VCL_END_MESSAGE_MAP(TCustomGroupBox)
 
  protected:
@@ -82,6 +84,8 @@ class TKxcGroupBox : public TCustomGroupBox {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void CMEnabledChanged(TMessage& M);
   void CMTextChanged(TMessage& M);
+  // A press that loses the mouse ends the drag.
+  void WMMouseLost(TMessage& M);
 
  private:
   void StyleChanged(TObject* Sender);

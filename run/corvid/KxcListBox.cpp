@@ -15,6 +15,43 @@ namespace {
 bool BoldOf(TKxcListBoxItemStyle* S) { return S->GetBevel()->GetBold(); }
 }  // namespace
 
+// The list box's items: an item is measured as it comes and as it goes, so a
+// change of the items does not measure all of them again.
+class TKxcListItems : public TControlItems {
+ public:
+  explicit TKxcListItems(TKxcListBox* Box) : FBox(Box) {}
+  void Clear() override {
+    FBox->FHeights.clear();
+    FBox->FHeightsStale = false;
+    TControlItems::Clear();
+  }
+  void Delete(Integer Index) override {
+    if (Index >= 0 && Index < Count()) FBox->ForgetHeight(Get(Index));
+    TControlItems::Delete(Index);
+  }
+  void Put(Integer Index, const String& S) override {
+    if (!GetSorted() && Index >= 0 && Index < Count()) {
+      FBox->ForgetHeight(Get(Index));
+      FBox->LearnHeight(S);
+    }
+    TControlItems::Put(Index, S);
+  }
+
+ protected:
+  void InsertItem(Integer Index, const String& S, TObject* AObject) override {
+    FBox->LearnHeight(S);
+    try {
+      TControlItems::InsertItem(Index, S, AObject);
+    } catch (...) {
+      FBox->ForgetHeight(S);
+      throw;
+    }
+  }
+
+ private:
+  TKxcListBox* FBox;
+};
+
 TKxcListBox::TKxcListBox(TComponent* AOwner)
     : TCustomListBox(AOwner),
       FGlyphsAlign(std::make_unique<TKxc2DAlign>()),
@@ -24,9 +61,13 @@ TKxcListBox::TKxcListBox(TComponent* AOwner)
       FChangeGlyphColor(std::make_unique<TKxcTwainColors>()),
       FLocalColors(std::make_unique<TKxc3DLocalColors>(nullptr)),
       FGlyphBitmap(std::make_unique<TBitmap>()) {
+  auto Items = std::make_unique<TKxcListItems>(this);
+  Items->OnItemsChange = [this]() { ItemsChanged(); };
+  FItems = std::move(Items);
   SetStyle(lbOwnerDrawVariable);
   FChangeGlyphColor->SetFromColor(clBlack);
   FChangeGlyphColor->SetToColor(clWhite);
+  FChangeGlyphColor->KeepStartValues();
   if (ComponentState().Contains(csDesigning)) {
     FItemStyle->SetColor(clBtnFace);
     FItemSelStyle->SetColor(clBtnShadow);
@@ -45,6 +86,11 @@ TKxcListBox::~TKxcListBox() = default;
 TObject* TKxcListBox::GetSelectedObject() const {
   const Integer I = ItemIndex();
   return I >= 0 && I < Items()->Count() ? Items()->GetObject(I) : nullptr;
+}
+
+Integer TKxcListBox::SelCount() const {
+  if (GetMultiSelect()) return TCustomListBox::SelCount();
+  return ItemIndex() >= 0 ? 1 : 0;
 }
 
 void TKxcListBox::StyleChanged(TObject*) {
@@ -162,10 +208,33 @@ void TKxcListBox::Resize() {
 void TKxcListBox::ItemsChanged() {
   TCustomListBox::ItemsChanged();
   if (FHotItem >= Items()->Count()) FHotItem = -1;
-  Remeasure();
+  Remeasure(false);
 }
 
-void TKxcListBox::MeasureItem(Integer Index, Integer& Height) {
+void TKxcListBox::MeasureItem(Integer Index, Integer& Height) { Height = MeasureText(Items()->Get(Index)); }
+
+void TKxcListBox::LearnHeight(const String& S) {
+  if (FHeightsStale || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+    FHeightsStale = true;
+    return;
+  }
+  FHeights.insert(MeasureText(S));
+}
+
+void TKxcListBox::ForgetHeight(const String& S) {
+  if (FHeightsStale || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+    FHeightsStale = true;
+    return;
+  }
+  // Not found: what the items are measured with changed unnoticed.
+  auto It = FHeights.find(MeasureText(S));
+  if (It == FHeights.end())
+    FHeightsStale = true;
+  else
+    FHeights.erase(It);
+}
+
+Integer TKxcListBox::MeasureText(const String& Text) {
   TBitmap Scratch(1, 1);
   TCanvas* C = Scratch.Canvas();
   C->SetFont(FItemStyle->GetFont());
@@ -174,7 +243,7 @@ void TKxcListBox::MeasureItem(Integer Index, Integer& Height) {
     if (FGlyphsAlign->GetHorizontal() == fhaLeft) R.Left = FGlyphs->GetWidth();
     if (FGlyphsAlign->GetHorizontal() == fhaRight) R.Right -= FGlyphs->GetWidth();
   }
-  String S = Items()->Get(Index);
+  String S = Text;
   C->DC()->DrawText(S, R, DT_CALCRECT | (FOptions.Contains(fboWordWrap) ? DT_WORDBREAK : 0));
   Integer H = R.Height() == 0 ? 14 : R.Height();
   if (FGlyphs) H = std::max(H, FGlyphs->GetHeight());
@@ -184,19 +253,26 @@ void TKxcListBox::MeasureItem(Integer Index, Integer& Height) {
   if (A->GetInner() != bvNone || B->GetInner() != bvNone) Extra += Per;
   if (A->GetOuter() != bvNone || B->GetOuter() != bvNone) Extra += Per;
   if (FItemStyle->GetTextStyle() != fstNone || FItemSelStyle->GetTextStyle() != fstNone) Extra += 2;
-  Height = FFixedItemHeight != 0 ? FFixedItemHeight : H + Extra;
+  return FFixedItemHeight != 0 ? FFixedItemHeight : H + Extra;
 }
 
-void TKxcListBox::Remeasure() {
-  if (FMeasuring || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
-  FMeasuring = true;
-  // The framework's list holds one height for all items: the tallest sets it.
-  Integer H = 0;
-  for (Integer I = 0; I < Items()->Count(); ++I) {
-    Integer Own = 0;
-    MeasureItem(I, Own);
-    H = std::max(H, Own);
+void TKxcListBox::Remeasure(bool Full) {
+  if (FMeasuring || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
+    FHeightsStale = true;
+    return;
   }
+  FMeasuring = true;
+  if (Full || FHeightsStale) {
+    FHeights.clear();
+    for (Integer I = 0; I < Items()->Count(); ++I) {
+      Integer Own = 0;
+      MeasureItem(I, Own);
+      FHeights.insert(Own);
+    }
+    FHeightsStale = false;
+  }
+  // The framework's list holds one height for all items: the tallest sets it.
+  const Integer H = FHeights.empty() ? 0 : *FHeights.rbegin();
   if (H > 0) SetItemHeight(H);
   FMeasuring = false;
 }
@@ -256,6 +332,19 @@ void TKxcListBox::DrawWallpaper(HDC DC, const TRect& R, Integer Index) {
     }
   }
   D->Restore(Level);
+  // Below the last item the wallpaper goes on to the bottom of the box.
+  if (FWallpaperOption == fwlGlobal && Index == Items()->Count() - 1) {
+    const TRect Inner = InnerRect();
+    const Integer Bottom = ItemRect(Index).Bottom;
+    if (Bottom < Inner.Bottom)
+      D->BitBlt(R.Left + 1, Bottom, R.Width(), Inner.Bottom - Bottom, S, R.Left + 1, Bottom, SRCCOPY);
+  }
+}
+
+TRect TKxcListBox::InnerRect() {
+  TRect R = GetClientRect();
+  if (GetBorderStyle() == bsSingle) InflateRect(R, -2, -2);
+  return R;
 }
 
 void TKxcListBox::DrawGlyph(HDC DC, TRect& R, Integer Index, bool Selected) {
@@ -288,7 +377,8 @@ void TKxcListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
   if (Items()->Count() == 0 || Index < 0 || Index >= Items()->Count()) return;
   TCanvas* C = Canvas();
   HDC DC = C->GetHandle();
-  const bool Selected = State.Contains(odSelected);
+  // Selected: the selected state alone or with the focus (not disabled).
+  const bool Selected = (State - TOwnerDrawState{odFocused}) == TOwnerDrawState{odSelected};
   TKxcListBoxItemStyle* St = Selected ? FItemSelStyle.get() : FItemStyle.get();
   const bool Filled = EffectiveWallpaper() != nullptr;
   const bool Transparent = Filled && (!Selected || FItemStyle->GetColor() == FItemSelStyle->GetColor());
@@ -335,7 +425,40 @@ void TKxcListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
   if (OnChange) {
     FOldSel = FCurSel;
     FCurSel = ItemIndex();
-    if (FOldSel != FCurSel) OnChange(this, FOldSel, FCurSel);
+    if (FOldSel != FCurSel) FPendingChanges.emplace_back(FOldSel, FCurSel);
+  }
+}
+
+void TKxcListBox::Paint() {
+  ++FPaintDepth;
+  try {
+    TCustomListBox::Paint();
+    // An empty list shows its wallpaper.
+    if (Items()->Count() == 0)
+      if (TBitmap* W = EffectiveWallpaper()) {
+        const TRect R = InnerRect();
+        TDeviceContext* D = Canvas()->DC();
+        const Integer Level = D->Save();
+        D->IntersectClipRect(R);
+        D->BitBlt(R.Left, R.Top, R.Width(), R.Height(), W->Canvas()->DC(), R.Left, R.Top, SRCCOPY);
+        D->Restore(Level);
+      }
+  } catch (...) {
+    --FPaintDepth;
+    throw;
+  }
+  --FPaintDepth;
+}
+
+void TKxcListBox::WndProc(TMessage& Message) {
+  TComponentWatch Watch(this);
+  TCustomListBox::WndProc(Message);
+  if (Watch.Gone() || FPaintDepth > 0) return;
+  while (!FPendingChanges.empty()) {
+    const auto [Old, New] = FPendingChanges.front();
+    FPendingChanges.erase(FPendingChanges.begin());
+    if (OnChange) OnChange(this, Old, New);
+    if (Watch.Gone()) return;
   }
 }
 

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "Kxc3DColors.h"
 #include "KxcCommClasses.h"
@@ -33,6 +36,8 @@ class TKxcListBox : public TCustomListBox {
 
   // The object of the selected item, nil when none is selected.
   TObject* GetSelectedObject() const;
+  // The number of selected items, also without MultiSelect.
+  Integer SelCount() const;
   Integer HotItem() const { return FHotItem; }
   // Text format flags the items are drawn with.
   Cardinal TextFormat() const { return FTextFormat; }
@@ -82,6 +87,10 @@ class TKxcListBox : public TCustomListBox {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Resize() override;
+  void Paint() override;
+  // OnChange found by the drawing fires once the painting is over, so that
+  // a handler may free the box.
+  void WndProc(TMessage& Message) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) override;
   void MeasureItem(Integer Index, Integer& Height) override;
@@ -91,11 +100,19 @@ class TKxcListBox : public TCustomListBox {
   Integer FCheckWidth = 0;
 
  private:
+  friend class TKxcListItems;
   void StyleChanged(TObject* Sender);
   void UpdateTextFormat();
-  void Remeasure();
+  // Full measures every item again; else only the items that came and went
+  // since are measured (each once, as it came or went).
+  void Remeasure(bool Full = true);
+  Integer MeasureText(const String& S);
+  void LearnHeight(const String& S);
+  void ForgetHeight(const String& S);
   void RepaintItem(Integer Index);
   TBitmap* EffectiveWallpaper() const;
+  // The client area inside the border.
+  TRect InnerRect();
   void DrawWallpaper(HDC DC, const TRect& R, Integer Index);
   void DrawGlyph(HDC DC, TRect& R, Integer Index, bool Selected);
 
@@ -116,8 +133,13 @@ class TKxcListBox : public TCustomListBox {
   std::unique_ptr<TBitmap> FGlyphBitmap;
   Integer FHotItem = -1;
   Integer FOldSel = -1, FCurSel = -1;
+  std::vector<std::pair<Integer, Integer>> FPendingChanges;
+  Integer FPaintDepth = 0;
   Cardinal FTextFormat = 0;
   bool FMeasuring = false;
+  // The measured height of every item; stale when it must be measured anew.
+  std::multiset<Integer> FHeights;
+  bool FHeightsStale = true;
 };
 
 class TKxcCheckListBox : public TKxcListBox {

@@ -121,7 +121,7 @@ VCL_CLASS_EX(TKxcTabStyle, TPersistent, &DefaultFactory<TKxcTabStyle>, {
       .Prop("BevelInner", &C::GetBevelInner, &C::SetBevelInner).Default(bvNone)
       .Prop("BevelOuter", &C::GetBevelOuter, &C::SetBevelOuter).Default(bvNone)
       .Prop("Bold", &C::GetBold, &C::SetBold).Default(0)
-      KXC_TAB_COLOR_PROP(BackgrColor, clBtnFace)
+      .Prop("BackgrColor", &C::GetBackgrColor, &C::SetBackgrColor).Type(TypeInfoColor()).Default(Integer(clBtnFace))
       .Prop("Font", &C::GetFont, &C::SetFont)
       .Prop("TextStyle", &C::GetTextStyle, &C::SetTextStyle).Default(fstNone)
       .Prop("CaptionHAlign", &C::GetCaptionHAlign, &C::SetCaptionHAlign).Default(fhaLeft)

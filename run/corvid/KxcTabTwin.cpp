@@ -64,6 +64,8 @@ TKxcTabTwin<Base>::TKxcTabTwin(TComponent* AOwner)
     FTabSelectedStyle->GetFont()->SetColor(clBtnText);
     FTabSelectedStyle->SetCaptionHAlign(fhaCenter);
   }
+  FTabStyle->KeepStartValues();
+  FTabSelectedStyle->KeepStartValues();
   FWallpaper->OnChanged = TNotifyEvent::Bind<&TKxcTabTwin::Repaint>(this);
   FWallpaper->SetOwnerComponent(this);
   FGlyphsLink->OnChange = TNotifyEvent::Bind<&TKxcTabTwin::GlyphsChanged>(this);

@@ -119,19 +119,23 @@ void TKxcCustomTreeView::UpdateFlatScrollBar() {
 
 void TKxcCustomTreeView::CNNotify(TMessage& M) {
   auto* H = reinterpret_cast<TNMHdr*>(M.LParam);
+  if (H && H->code == TVN_SELCHANGING && FBoldSelection) {
+    auto* T = reinterpret_cast<TNMTreeView*>(H);
+    const HTREEITEM Old = T->itemOld.hItem, New = T->itemNew.hItem;
+    TComponentWatch Watch(this);
+    inherited::Dispatch(M);
+    // A change that OnChanging refused leaves the bold where it is.
+    if (Watch.Gone() || M.Result != 0) return;
+    TTreeNodes* Items = GetItems();
+    SetNodeBoldState(Items->GetNode(Old), false);
+    SetNodeBoldState(Items->GetNode(New), true);
+    return;
+  }
   if (H) switch (H->code) {
       case TVN_BEGINLABELEDIT: FEditing = true; break;
       case TVN_ENDLABELEDIT:
         if (OnEndEdit) OnEndEdit(this);
         FEditing = false;
-        break;
-      case TVN_SELCHANGING:
-        if (FBoldSelection) {
-          auto* T = reinterpret_cast<TNMTreeView*>(H);
-          TTreeNodes* Items = GetItems();
-          SetNodeBoldState(Items->GetNode(T->itemOld.hItem), false);
-          SetNodeBoldState(Items->GetNode(T->itemNew.hItem), true);
-        }
         break;
       default: break;
     }
@@ -348,10 +352,13 @@ void TKxcCheckTreeView::Toggle(TTreeNode* Node) {
     SetStateIndex(P, On == 0 ? 1 : On == Count ? 2 : 3);
   }
   const Integer State = Node->GetStateIndex(), Level = Node->GetLevel();
-  std::vector<TTreeNode*> Below;
-  for (TTreeNode* N = Node->GetNext(); N && N->GetLevel() > Level; N = N->GetNext()) Below.push_back(N);
-  for (TTreeNode* N : Below) {
+  // Kept by id: a handler may delete any of them before its turn.
+  std::vector<HTREEITEM> Below;
+  for (TTreeNode* N = Node->GetNext(); N && N->GetLevel() > Level; N = N->GetNext()) Below.push_back(N->GetItemId());
+  for (HTREEITEM Id : Below) {
     if (!Alive()) return;
+    TTreeNode* N = GetItems()->GetNode(Id);
+    if (!N) continue;
     SetStateIndex(N, State);
     if (OnChangeCheck) OnChangeCheck(this, N);
   }
