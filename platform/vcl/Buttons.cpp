@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/ActnList.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -647,7 +648,10 @@ void TSpeedButton::CMEnabledChanged(TMessage& M) {
 }
 
 void TSpeedButton::CMMouseEnter(TMessage& M) {
+  // OnMouseEnter may free the button.
+  TComponentWatch Watch(this);
   inherited::Dispatch(M);
+  if (Watch.Gone()) return;
   if (!FMouseInControl && GetEnabled()) {
     FMouseInControl = true;
     if (FFlat) Invalidate();
@@ -669,7 +673,10 @@ void TSpeedButton::WMLButtonDblClk(TWMMouse& M) {
 }
 
 void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnMouseDown may free the button.
+  TComponentWatch Watch(this);
   TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   if (Button == mbLeft && GetEnabled()) {
     if (!FDown) {
       FState = bsDown;

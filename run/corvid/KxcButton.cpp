@@ -127,7 +127,10 @@ TKxcButton::TKxcButton(TComponent* AOwner)
   SetShowHint(true);
   FChangeColorOnActivate->SetFromColor(clBlack);
   FChangeColorOnPush->SetFromColor(clBlack);
+  FChangeColorOnActivate->KeepStartValues();
+  FChangeColorOnPush->KeepStartValues();
   FGlyphsIndexes->OnChanged = TNotifyEvent::Bind<&TKxcButton::IndexesChanged>(this);
+  FShiftMaskWhenPushed->OnChanged = TNotifyEvent::Bind<&TKxcButton::ShiftMaskChanged>(this);
   FOwnList = std::make_unique<TImageList>(nullptr);
   FOwnList->SetWidth(KxcDefaultButtonSize);
   FOwnList->SetHeight(KxcDefaultButtonSize);
@@ -170,6 +173,12 @@ void TKxcButton::Rebuild() {
 }
 
 void TKxcButton::IndexesChanged(TObject*) { Rebuild(); }
+
+// The cursor moves on a press by the offset the hit test uses, also when it
+// changes after the pictures were built.
+void TKxcButton::ShiftMaskChanged(TObject*) {
+  if (FDrawMode == dmUseImageList) FPushShift = TPoint(FShiftMaskWhenPushed->GetX(), FShiftMaskWhenPushed->GetY());
+}
 
 void TKxcButton::SetDrawMode(TDrawMode V) {
   if (KxcStore(FDrawMode, V)) Rebuild();
@@ -515,10 +524,11 @@ void TKxcButton::RefreshLook() {
 }
 
 void TKxcButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  vcl::TComponentWatch Watch(this);
   TKxExGraphicControl::MouseMove(Shift, X, Y);
+  if (Watch.Gone()) return;
   const bool In = IsPointInShape(TPoint(X, Y));
   if (In == FInShape) return;
-  vcl::TComponentWatch Watch(this);
   // Copies keep the handlers alive should they free the button.
   if (const TNotifyEvent E = In ? OnMouseEnter : OnMouseLeave) E(this);
   if (Watch.Gone()) return;
@@ -551,8 +561,10 @@ void TKxcButton::MouseLeave(TControl* AControl) {
 }
 
 void TKxcButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnMouseDown may free the button.
+  vcl::TComponentWatch Watch(this);
   TKxExGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !GetEnabled() || !FInShape) return;
+  if (Watch.Gone() || Button != mbLeft || !GetEnabled() || !FInShape) return;
   if (FOptions.Contains(boShiftMouseOnPush) && (FPushShift.X || FPushShift.Y)) {
     TPoint P;
     if (GetCursorPos(P)) SetCursorPos(P.X + FPushShift.X, P.Y + FPushShift.Y);
@@ -562,15 +574,16 @@ void TKxcButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, In
 }
 
 void TKxcButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  vcl::TComponentWatch Watch(this);
   TKxExGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (Button != mbLeft) return;
-  const bool Clicked = FPressed && FInShape;
+  if (Watch.Gone() || Button != mbLeft) return;
+  // A button disabled while it was held down does not act.
+  const bool Clicked = FPressed && FInShape && GetEnabled();
   if (FPressed && FInShape && FOptions.Contains(boShiftMouseOnPush) && (FPushShift.X || FPushShift.Y)) {
     TPoint P;
     if (GetCursorPos(P)) SetCursorPos(P.X - FPushShift.X, P.Y - FPushShift.Y);
   }
   FPressed = false;
-  vcl::TComponentWatch Watch(this);
   if (const TNotifyEvent E = OnClick; Clicked && E) E(this);
   if (!Watch.Gone()) RefreshLook();
 }

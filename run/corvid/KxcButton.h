@@ -152,6 +152,7 @@ class TKxcButton : public TKxExGraphicControl {
  private:
   void Rebuild();
   void IndexesChanged(TObject* Sender);
+  void ShiftMaskChanged(TObject* Sender);
   void GeneratePictures();
   void ApplicateGlyph(TBitmap* Target, TcrvBtnState State, TcrvDrawState DrawState, Integer Offset);
   void DrawPicture(TBitmap* Target, TBitmap* Picture, Integer X, Integer Y, TcrvDrawState DrawState);

@@ -252,8 +252,11 @@ void TKxcCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TKxcCheckBox::HookFocus(bool Focused) {
   if (Focused) {
-    MouseEnter(nullptr);
-    FControlFocused = true;
+    // OnMouseEnter may free the box. A box already active (the pointer
+    // over it gave the control the focus) does not enter a second time.
+    vcl::TComponentWatch Watch(this);
+    if (!FActive) MouseEnter(nullptr);
+    if (!Watch.Gone()) FControlFocused = true;
   } else {
     FControlFocused = false;
     MouseLeave(nullptr);
@@ -282,7 +285,12 @@ void TKxcCheckBox::MouseEnter(TControl* AControl) {
   if (ComponentState().Contains(csDesigning) || !GetEnabled() || FOptions.Contains(fcoIgnoreMouse) ||
       FControlFocused)
     return;
+  // The coupled control's focus handlers may free the box. Active is set
+  // before, so the focus arriving there is no second enter.
+  vcl::TComponentWatch Watch(this);
+  FActive = true;
   if (FFocusControlMethod == fcmOnMouseEnter) FocusCoupled();
+  if (Watch.Gone()) return;
   FGlyphRedrawNeeded = true;
   FActive = true;
   UpdateActiveLook();
@@ -302,15 +310,28 @@ void TKxcCheckBox::MouseLeave(TControl* AControl) {
 void TKxcCheckBox::WndProc(TMessage& Msg) {
   const bool Button = Msg.Msg == WM_LBUTTONDOWN || Msg.Msg == WM_LBUTTONUP || Msg.Msg == WM_LBUTTONDBLCLK;
   if (!Button || ComponentState().Contains(csDesigning)) return TKxExGraphicControl::WndProc(Msg);
-  if (!GetEnabled() || FOptions.Contains(fcoIgnoreMouse)) return;
+  if (!GetEnabled() || FOptions.Contains(fcoIgnoreMouse)) {
+    // A press begun before the box stopped listening still ends here: the
+    // mouse is let go, or the box would keep every later click of the form.
+    if (Msg.Msg == WM_LBUTTONUP) {
+      ControlState.Exclude(csLButtonDown);
+      ControlState.Exclude(csClicked);
+      if (GetMouseCapture()) SetMouseCapture(false);
+    }
+    return;
+  }
   if (Msg.Msg == WM_LBUTTONUP) {
+    // Enabling and focusing the coupled control runs its handlers, which may
+    // free the box: the mouse is let go first, or a box freed there would
+    // leave its form holding the capture.
+    if (GetMouseCapture()) SetMouseCapture(false);
+    vcl::TComponentWatch Watch(this);
     const TPoint P(SmallInt(Msg.LParamLo()), SmallInt(Msg.LParamHi()));
     if (PtInRect(ClientRect(), P)) SetChecked(!FChecked);
-    if (FFocusControl) {
-      if (FOptions.Contains(fcoEnabledFocusControlWhileChecked)) FFocusControl->SetEnabled(FChecked);
-      if (FFocusControlMethod == fcmOnMouseUp) FocusCoupled();
-    }
-    return TKxExGraphicControl::WndProc(Msg);
+    if (FFocusControl && FOptions.Contains(fcoEnabledFocusControlWhileChecked)) FFocusControl->SetEnabled(FChecked);
+    if (!Watch.Gone() && FFocusControlMethod == fcmOnMouseUp) FocusCoupled();
+    if (!Watch.Gone()) TKxExGraphicControl::WndProc(Msg);
+    return;
   }
   // The press handlers may free the box.
   vcl::TComponentWatch Watch(this);
@@ -384,7 +405,9 @@ void TKxcCheckBox::Paint() {
   ExtTextOutExt(B->GetHandle(), X, Y, Client, Text, Style, FOptions.Contains(fcoDelineatedText), FFaceOnly,
                 TextColor, Delineate, FColors->GetHighlight(), FColors->GetShadow(), FIllumination.get(), Grad, F);
   if (!FFaceOnly) {
-    if (Full) {
+    // The buffer was filled afresh above, so the extra picture is drawn on
+    // every full paint; fast drawing saves only the parent's image.
+    {
       if (FGlyph && !FGlyph->GetEmpty()) {
         // The colour change works on a copy: the stored picture stays as given.
         TBitmap Extra;

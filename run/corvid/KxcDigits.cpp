@@ -1,6 +1,8 @@
 // The segment digit display.
 #include "KxcDigits.h"
 
+#include <algorithm>
+
 #include "KxcUtils.h"
 
 namespace kx {
@@ -42,6 +44,7 @@ TKxcDigits::TKxcDigits(TComponent* AOwner)
       FGradient(std::make_unique<TKxcGradient>()) {
   FDigitSize->SetX(10);
   FDigitSize->SetY(21);
+  FDigitSize->KeepStartValues();
   const TNotifyEvent OnStyle = TNotifyEvent::Bind<&TKxcDigits::StyleChanged>(this);
   FDigitSize->OnChanged = OnStyle;
   FBevel->OnChanged = OnStyle;
@@ -104,9 +107,19 @@ void TKxcDigits::SetSpecialSymbol(TKxcSpecialSymbol V) {
   Changed(true);
 }
 
+namespace {
+// Zeros appended for DigitCount stop at as many cells as Positions can ask
+// for: cells beyond any screen are not worth a text of a billion characters.
+constexpr Integer KxcDigitsMaxCells = 65535;
+// Screen coordinates kept within what the canvas takes; everything a cell
+// draws lies far inside this range whenever any of it is visible.
+Integer KxcDigitsCoord(Int64 V) { return Integer(std::clamp<Int64>(V, -0x1000000, 0x1000000)); }
+}  // namespace
+
 String TKxcDigits::DisplayText() const {
   String S = FloatToStr(FValue);
-  if (FDigitCount != -1 && Integer(S.size()) < FDigitCount) S += String(size_t(FDigitCount) - S.size(), '0');
+  const Integer Count = std::min(FDigitCount, KxcDigitsMaxCells);
+  if (FDigitCount != -1 && Integer(S.size()) < Count) S += String(size_t(Count) - S.size(), '0');
   if (FPositions != 0 && S.size() < FPositions) S = String(size_t(FPositions) - S.size(), ' ') + S;
   return S;
 }
@@ -137,17 +150,19 @@ void TKxcDigits::PaintTo(TCanvas* C) {
     R.Bottom += 1;
   }
   const String Text = DisplayText();
-  const Integer DX = FDigitSize->GetX(), DY = FDigitSize->GetY(), Sp = FInterspace;
+  // Positions in 64 bits: cell sizes and counts may add up beyond Integer.
+  const Int64 DX = FDigitSize->GetX(), DY = FDigitSize->GetY(), Sp = FInterspace;
   const Integer Len = Integer(Text.size());
-  Integer Total = 0;
+  Int64 Total = 0;
   for (char Ch : Text) Total += (Ch == ',' || Ch == '.') ? Sp : DX + Sp;
   Total += Sp;
   if (FInsertSpecialSymbolAt > 0 && FInsertSpecialSymbolAt <= Len)
     Total += FSpecialSymbol == ssyColon ? 3 * Sp : DX + Sp;
-  Integer X = FAlignment == taLeftJustify ? Sp
-              : FAlignment == taCenter    ? (RectW(R) - Total) / 2 + Sp
-                                          : RectW(R) - Total + Sp;
-  const Integer Y = (Height() - DY) / 2;
+  const Int64 RW = RectW(R);
+  Int64 X = FAlignment == taLeftJustify ? Sp
+            : FAlignment == taCenter    ? (RW - Total) / 2 + Sp
+                                        : RW - Total + Sp;
+  const Int64 Y = (Int64(Height()) - DY) / 2;
   const auto Comma = Text.find(',');
   if (Comma != String::npos && Integer(Comma) != FLastDot) FFill = true;
   if (FFill && !FTransparent && !FGradient->GetActive()) {
@@ -159,20 +174,21 @@ void TKxcDigits::PaintTo(TCanvas* C) {
   C->Pen()->SetStyle(FPenStyle);
   C->Pen()->SetWidth(FPenWidth);
   const bool DrawPassive = !FGradient->GetActive();
-  const Integer PW = FPenWidth;
-  auto Line = [C](Integer X1, Integer Y1, Integer X2, Integer Y2, TColor Col) {
+  const Int64 PW = FPenWidth;
+  auto Line = [C](Int64 X1, Int64 Y1, Int64 X2, Int64 Y2, TColor Col) {
     C->Pen()->SetColor(Col);
-    C->MoveTo(X1, Y1);
-    C->LineTo(X2, Y2);
+    C->MoveTo(KxcDigitsCoord(X1), KxcDigitsCoord(Y1));
+    C->LineTo(KxcDigitsCoord(X2), KxcDigitsCoord(Y2));
   };
+  auto Dot = [C](Int64 PX, Int64 PY, TColor Col) { C->SetPixel(KxcDigitsCoord(PX), KxcDigitsCoord(PY), Col); };
   for (Integer I = 0; I < Len; ++I) {
     const char Ch = Text[size_t(I)];
     if (I + 1 == FInsertSpecialSymbolAt) {
       switch (FSpecialSymbol) {
         case ssyColon:
           X += Sp;
-          C->SetPixel(X, Y + DY / 3, FActiveColor);
-          C->SetPixel(X, Y + DY - DY / 3, FActiveColor);
+          Dot(X, Y + DY / 3, FActiveColor);
+          Dot(X, Y + DY - DY / 3, FActiveColor);
           X += 2 * Sp;
           break;
         case ssySlash:
@@ -186,8 +202,8 @@ void TKxcDigits::PaintTo(TCanvas* C) {
         case ssyNone: break;
       }
     }
-    const Integer L = X, T = Y, Rt = X + DX, B = Y + DY;
-    const Integer M = (DY - PW) / 2 + T, e = PW == 1 ? 1 : 0;
+    const Int64 L = X, T = Y, Rt = X + DX, B = Y + DY;
+    const Int64 M = (DY - PW) / 2 + T, e = PW == 1 ? 1 : 0;
     Integer Class;
     if (Ch == ' ')
       Class = 10;
@@ -200,13 +216,13 @@ void TKxcDigits::PaintTo(TCanvas* C) {
     if (Width() < X) continue;
     if (Class == 11) {
       FLastDot = I;
-      C->SetPixel(X, B, FActiveColor);
+      Dot(X, B, FActiveColor);
       X += Sp;
       continue;
     }
     const Byte Lit = DigitsSet[Class];
-    const Integer G = FGap;
-    auto Seg = [&](Integer Bit, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    const Int64 G = FGap;
+    auto Seg = [&](Integer Bit, Int64 X1, Int64 Y1, Int64 X2, Int64 Y2) {
       const bool On = (Lit >> Bit) & 1;
       if (On)
         Line(X1, Y1, X2, Y2, FActiveColor);

@@ -54,6 +54,9 @@ TKxcFlyingText::TKxcFlyingText(TComponent* AOwner)
   FGradient->SetFromColor(clWhite);
   FGradient3D->SetFromColor(clBlack);
   FGradient3D->SetToColor(clGray);
+  // What the control starts its gradients with stands for their defaults in form files.
+  FGradient->KeepStartValues();
+  FGradient3D->KeepStartValues();
   FResultFont->SetName("Times");
   FResultFont->SetStyle(TFontStyles{fsBold});
   FResultFont->SetSize(90);
@@ -345,6 +348,12 @@ void TKxcFlyingText::Paint() {
     P.Top = std::min(P.Top, D.Top);
     P.Right = std::max(P.Right, D.Right);
     P.Bottom = std::max(P.Bottom, D.Bottom);
+    // Only the part on the control is recomposed: a large StepShift takes the
+    // text far off it, and a work bitmap of the whole way would not be made.
+    P.Left = std::clamp(P.Left, 0, Width());
+    P.Top = std::clamp(P.Top, 0, Height());
+    P.Right = std::clamp(P.Right, P.Left, Width());
+    P.Bottom = std::clamp(P.Bottom, P.Top, Height());
     FWork->SetSize(std::max(1, P.Width()), std::max(1, P.Height()));
     if (FDirection == fsdRecessing) {
       FTextBuffer->Canvas()->Brush()->SetColor(clBlack);
@@ -371,8 +380,12 @@ void TKxcFlyingText::Paint() {
     C->Draw(0, 0, FWork.get());
   }
   FOldShift = FShift;
-  FShift.X += FStepShift->GetX();
-  FShift.Y += FStepShift->GetY();
+  // The drift stops growing far beyond any screen, so it never overflows.
+  auto Drift = [](Integer A, Integer B) {
+    return Integer(std::clamp<Int64>(Int64(A) + B, -0x1FFFFFFF, 0x1FFFFFFF));
+  };
+  FShift.X = Drift(FShift.X, FStepShift->GetX());
+  FShift.Y = Drift(FShift.Y, FStepShift->GetY());
   if (ComponentState().Contains(csDesigning)) {
     C->Pen()->SetColor(clBlack);
     C->Pen()->SetStyle(psDash);

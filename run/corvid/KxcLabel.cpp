@@ -172,8 +172,11 @@ void TKxcCustomLabel::Notification(TComponent* AComponent, TOperation Operation)
 
 void TKxcCustomLabel::HookFocus(bool Focused) {
   if (Focused) {
-    MouseEnter(nullptr);
-    FControlFocused = true;
+    // OnMouseEnter may free the label. A label already active (the pointer
+    // over it gave the control the focus) does not enter a second time.
+    vcl::TComponentWatch Watch(this);
+    if (!FActive) MouseEnter(nullptr);
+    if (!Watch.Gone()) FControlFocused = true;
   } else {
     FControlFocused = false;
     MouseLeave(nullptr);
@@ -288,17 +291,32 @@ void TKxcLabel::SetOptions(TcrvLabelOptions V) {
   Invalidate();
 }
 
+namespace {
+// The image's picture when it is a bitmap with pixels; the picture itself is
+// not touched (asking it for a bitmap would replace an icon by an empty one).
+TBitmap* KxcImageBitmap(TImage* I) {
+  if (!I) return nullptr;
+  auto* B = dynamic_cast<TBitmap*>(I->GetPicture()->GetGraphic());
+  return B && !B->GetEmpty() ? B : nullptr;
+}
+TBitmap* KxcOwnBitmap(const std::unique_ptr<TBitmap>& B) { return B && !B->GetEmpty() ? B.get() : nullptr; }
+}  // namespace
+
 void TKxcLabel::ChooseBitmaps() {
-  auto ImageBitmap = [](TImage* I) -> TBitmap* {
-    if (!I) return nullptr;
-    TBitmap* B = I->GetPicture()->Bitmap();
-    return B && !B->GetEmpty() ? B : nullptr;
-  };
-  auto Own = [](const std::unique_ptr<TBitmap>& B) -> TBitmap* {
-    return B && !B->GetEmpty() ? B.get() : nullptr;
-  };
-  FTextureInUse = Own(FTexture) ? Own(FTexture) : ImageBitmap(FTextureImage);
-  FBackgroundInUse = Own(FBackground) ? Own(FBackground) : ImageBitmap(FBackgroundImage);
+  FTextureImageFirst = false;
+  FBackgroundImageFirst = false;
+}
+
+TBitmap* TKxcLabel::TextureInUse() const {
+  TBitmap* Own = KxcOwnBitmap(FTexture);
+  TBitmap* Image = KxcImageBitmap(FTextureImage);
+  return FTextureImageFirst ? (Image ? Image : Own) : (Own ? Own : Image);
+}
+
+TBitmap* TKxcLabel::BackgroundInUse() const {
+  TBitmap* Own = KxcOwnBitmap(FBackground);
+  TBitmap* Image = KxcImageBitmap(FBackgroundImage);
+  return FBackgroundImageFirst ? (Image ? Image : Own) : (Own ? Own : Image);
 }
 
 TBitmap* TKxcLabel::GetTexture() const { return KxcMadeBitmap(FTexture); }
@@ -306,13 +324,13 @@ TBitmap* TKxcLabel::GetBackground() const { return KxcMadeBitmap(FBackground); }
 
 void TKxcLabel::SetTexture(TBitmap* V) {
   KxcCopyBitmap(FTexture, V);
-  ChooseBitmaps();
+  FTextureImageFirst = false;
   Invalidate();
 }
 
 void TKxcLabel::SetBackground(TBitmap* V) {
   KxcCopyBitmap(FBackground, V);
-  ChooseBitmaps();
+  FBackgroundImageFirst = false;
   Invalidate();
 }
 
@@ -322,8 +340,7 @@ void TKxcLabel::SetTextureImage(TImage* V) {
   FTextureImage = V;
   if (V) V->FreeNotification(this);
   // The image's picture is preferred once it is chosen.
-  auto* B = V ? V->GetPicture()->Bitmap() : nullptr;
-  FTextureInUse = B && !B->GetEmpty() ? B : (FTexture && !FTexture->GetEmpty() ? FTexture.get() : nullptr);
+  FTextureImageFirst = true;
   Invalidate();
 }
 
@@ -332,9 +349,7 @@ void TKxcLabel::SetBackgroundImage(TImage* V) {
   if (FBackgroundImage) FBackgroundImage->RemoveFreeNotification(this);
   FBackgroundImage = V;
   if (V) V->FreeNotification(this);
-  auto* B = V ? V->GetPicture()->Bitmap() : nullptr;
-  FBackgroundInUse =
-      B && !B->GetEmpty() ? B : (FBackground && !FBackground->GetEmpty() ? FBackground.get() : nullptr);
+  FBackgroundImageFirst = true;
   Invalidate();
 }
 
@@ -351,14 +366,8 @@ void TKxcLabel::Loaded() {
 void TKxcLabel::Notification(TComponent* AComponent, TOperation Operation) {
   TKxcCustomLabel::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (AComponent == FTextureImage) {
-    FTextureImage = nullptr;
-    ChooseBitmaps();
-  }
-  if (AComponent == FBackgroundImage) {
-    FBackgroundImage = nullptr;
-    ChooseBitmaps();
-  }
+  if (AComponent == FTextureImage) FTextureImage = nullptr;
+  if (AComponent == FBackgroundImage) FBackgroundImage = nullptr;
 }
 
 void TKxcLabel::FontChanged() {
@@ -407,7 +416,9 @@ void TKxcLabel::Paint() {
   if (Text.empty()) return;
   const bool Designing = ComponentState().Contains(csDesigning);
   const bool Buffered = FOptions.Contains(floTransparentFont) || (FOptions.Contains(floBufferedDraw) && !Designing);
-  if (Buffered || FBackgroundInUse || !FFirstPaintDone) FFaceOnly = false;
+  TBitmap* const Texture = TextureInUse();
+  TBitmap* const BackPicture = BackgroundInUse();
+  if (Buffered || BackPicture || !FFirstPaintDone) FFaceOnly = false;
   FFirstPaintDone = true;
   TCanvas* Target = Buffered ? FBuffer->Canvas() : Canvas();
   Target->SetFont(FRotatedFont.get());
@@ -433,8 +444,11 @@ void TKxcLabel::Paint() {
   const Integer w0 = cx + Integer(cx * 0.01) + 2, h0 = cy + 2;
   Integer w = w0, h = h0;
   if (Style == fstShadow || Style == fstVolumetric) {
-    w += FIllumination->GetShadowDepth();
-    h += FIllumination->GetShadowDepth();
+    // However deep the shadow, the box and the origins below stay within
+    // Integer (a bitmap that large is refused by the canvas anyway).
+    const Integer Depth = std::min(FIllumination->GetShadowDepth(), Integer(0x1FFFFFFF));
+    w += Depth;
+    h += Depth;
   }
   if (FOptions.Contains(floDelineatedText)) {
     w += 2;
@@ -479,9 +493,9 @@ void TKxcLabel::Paint() {
       Target->FillRect(Client);
       Target->Brush()->SetStyle(bsClear);
     }
-    if (FBackgroundInUse) {
-      for (Integer TY = 0; TY < H; TY += std::max(1, FBackgroundInUse->GetHeight()))
-        for (Integer TX = 0; TX < W; TX += std::max(1, FBackgroundInUse->GetWidth())) Target->Draw(TX, TY, FBackgroundInUse);
+    if (BackPicture) {
+      for (Integer TY = 0; TY < H; TY += std::max(1, BackPicture->GetHeight()))
+        for (Integer TX = 0; TX < W; TX += std::max(1, BackPicture->GetWidth())) Target->Draw(TX, TY, BackPicture);
     } else if (Buffered && (FTransparent || FOptions.Contains(floTransparentFont)) && GetParent()) {
       Target->Brush()->SetStyle(bsSolid);
       Target->Brush()->SetColor(GetParent()->GetColor());
@@ -494,7 +508,7 @@ void TKxcLabel::Paint() {
   TKxcCustomGradient* Grad = FGradient.get();
   if ((FActive && FColors->GetTextActive() != FColors->GetText()) || !GetEnabled()) Grad = nullptr;
 
-  const bool UseMask = FTextureInUse || FOptions.Contains(floTransparentFont);
+  const bool UseMask = Texture || FOptions.Contains(floTransparentFont);
   if (UseMask) {
     KxcMadeBitmap(FMask)->SetSize(W, H);
     TCanvas* M = FMask->Canvas();
@@ -522,15 +536,15 @@ void TKxcLabel::Paint() {
       M->CopyRect(Client, Target, Client);
       M->SetCopyMode(cmSrcCopy);
     } else {
-      const Integer TW = std::max(1, FTextureInUse->GetWidth()), TH = std::max(1, FTextureInUse->GetHeight());
+      const Integer TW = std::max(1, Texture->GetWidth()), TH = std::max(1, Texture->GetHeight());
       M->SetCopyMode(cmSrcAnd);
       for (Integer TY = 0; TY < H; TY += TH)
         for (Integer TX = 0; TX < W; TX += TW)
-          M->CopyRect(TRect(TX, TY, TX + TW, TY + TH), FTextureInUse->Canvas(), TRect(0, 0, TW, TH));
+          M->CopyRect(TRect(TX, TY, TX + TW, TY + TH), Texture->Canvas(), TRect(0, 0, TW, TH));
       M->SetCopyMode(cmSrcCopy);
     }
   }
-  if (FTextureInUse) TextColor = clBlack;
+  if (Texture) TextColor = clBlack;
   ExtTextOutExt(Target->GetHandle(), X, Y, Client, Text, Style, FOptions.Contains(floDelineatedText), FFaceOnly,
                 TextColor, Delineate, FColors->GetHighlight(), FColors->GetShadow(), FIllumination.get(), Grad,
                 FRotatedFont.get());

@@ -168,8 +168,13 @@ class TKxcLabel : public TKxcCustomLabel {
   mutable std::unique_ptr<TBitmap> FTexture, FBackground;
   TImage* FTextureImage = nullptr;
   TImage* FBackgroundImage = nullptr;
-  TBitmap* FTextureInUse = nullptr;
-  TBitmap* FBackgroundInUse = nullptr;
+  // Whether the image component's picture comes before the own copy; the
+  // bitmap in use is looked up at each paint, as the image's picture may
+  // have been replaced since.
+  bool FTextureImageFirst = false;
+  bool FBackgroundImageFirst = false;
+  TBitmap* TextureInUse() const;
+  TBitmap* BackgroundInUse() const;
   TAlignment FAlignment = taLeftJustify;
   std::unique_ptr<TFont> FRotatedFont;
   std::unique_ptr<TBitmap> FBuffer, FMask;

@@ -86,6 +86,11 @@ void TKxcProgress::SetPercent(Integer V) {
   FGradient->SetPercentFilling(V);
 }
 
+void TKxcProgress::SetGradient(TKxcGradient* V) {
+  FGradient->Assign(V);
+  if (FPercent > 0 && FGradient->GetPercentFilling() != FPercent) FGradient->SetPercentFilling(FPercent);
+}
+
 void TKxcProgress::SetBevelInner(TBevelCut V) {
   FBevelInner = V;
   Invalidate();
@@ -141,10 +146,13 @@ void TKxcProgress::Paint() {
   }
   const bool Transparent = FOptions.Contains(fpoTransparent);
   const TColor ParentColor = GetParent() ? GetParent()->GetColor() : clBtnFace;
-  if (Transparent && FBackgroundStale) {
+  // A parent that changed its colour since makes the copy stale too: the
+  // buffer is drawn transparent in the parent's colour of now.
+  if (Transparent && (FBackgroundStale || FBackgroundFill != ParentColor)) {
     FBackground->Canvas()->Brush()->SetColor(ParentColor);
     FBackground->Canvas()->FillRect(TRect(0, 0, W, H));
     FBackgroundStale = false;
+    FBackgroundFill = ParentColor;
   }
   TCanvas* B = FBuffer->Canvas();
   B->CopyRect(TRect(0, 0, W, H), FBackground->Canvas(), TRect(0, 0, W, H));
@@ -158,11 +166,12 @@ void TKxcProgress::Paint() {
     if (!Transparent && FInterspace > 0) {
       B->Brush()->SetStyle(bsSolid);
       B->Brush()->SetColor(FColors->GetBackground());
-      const Integer Pitch = std::max(1, FStep + FInterspace);
-      const Integer Count = W / Pitch + 2 - R.Left;
-      Integer X = R.Left;
-      for (Integer I = 0; I < Count && X < R.Right; ++I, X += Pitch)
-        B->FillRect(TRect(X, R.Top, std::min(X + FInterspace, R.Right), R.Bottom));
+      // In 64 bits: Step and Interspace may be as large as Integer goes.
+      const Int64 Pitch = std::max<Int64>(1, Int64(FStep) + FInterspace);
+      const Int64 Count = W / Pitch + 2 - R.Left;
+      Int64 X = R.Left;
+      for (Int64 I = 0; I < Count && X < R.Right; ++I, X += Pitch)
+        B->FillRect(TRect(Integer(X), R.Top, Integer(std::min<Int64>(X + FInterspace, R.Right)), R.Bottom));
     }
   }
   const String Text = CaptionText();

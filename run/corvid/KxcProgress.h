@@ -28,7 +28,8 @@ class TKxcProgress : public TKxExGraphicControl, public IKxNoSubclassMarker {
   // Values outside 0..100 are ignored.
   void SetPercent(Integer V);
   TKxcGradient* GetGradient() const { return FGradient.get(); }
-  void SetGradient(TKxcGradient* V) { FGradient->Assign(V); }
+  // The filled share keeps following Percent.
+  void SetGradient(TKxcGradient* V);
   TKxcGradient* GetGradientBack() const { return FGradientBack.get(); }
   void SetGradientBack(TKxcGradient* V) { FGradientBack->Assign(V); }
   TKxcSimleLabelColors* GetColors() const { return FColors.get(); }
@@ -75,6 +76,8 @@ class TKxcProgress : public TKxExGraphicControl, public IKxNoSubclassMarker {
   TcrvProgressOptions FOptions;
   std::unique_ptr<TBitmap> FBuffer, FBackground;
   bool FBackgroundStale = true;
+  // The parent's colour the background copy was filled with.
+  TColor FBackgroundFill = clNone;
 };
 
 }  // namespace kx

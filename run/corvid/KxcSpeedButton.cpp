@@ -81,17 +81,22 @@ void TKxcSpeedButton::SetCaptionLabel(TControl* V) {
 
 void TKxcSpeedButton::SetEnabled(bool V) {
   TSpeedButton::SetEnabled(V);
-  if (FControl) FControl->SetEnabled(V);
+  // Passed on only as a change: buttons that are each other's Control (or
+  // their own) would otherwise pass it round for ever.
+  if (FControl && FControl->GetEnabled() != V) FControl->SetEnabled(V);
 }
 
 void TKxcSpeedButton::CMMouseEnter(TMessage& M) {
+  // OnMouseEnter and OnMouseLeave may free the button.
+  vcl::TComponentWatch Watch(this);
   inherited::Dispatch(M);
-  DoMouseEnter();
+  if (!Watch.Gone()) DoMouseEnter();
 }
 
 void TKxcSpeedButton::CMMouseLeave(TMessage& M) {
+  vcl::TComponentWatch Watch(this);
   inherited::Dispatch(M);
-  DoMouseLeave();
+  if (!Watch.Gone()) DoMouseLeave();
 }
 
 void TKxcSpeedButton::DoMouseEnter() {
@@ -107,7 +112,9 @@ void TKxcSpeedButton::DoMouseLeave() {
 }
 
 void TKxcSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  vcl::TComponentWatch Watch(this);
   TSpeedButton::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   FPressed = true;
   Invalidate();
 }
@@ -184,6 +191,10 @@ TKxcExtSpeedButton::TKxcExtSpeedButton(TComponent* AOwner)
   FStyle->GetBevel()->SetInner(bvRaised);
   FStyleActive->GetBevel()->SetInner(bvRaised);
   FStylePushed->GetBevel()->SetInner(bvLowered);
+  // What the button starts its styles with stands for their defaults in form files.
+  FStyle->KeepStartValues();
+  FStyleActive->KeepStartValues();
+  FStylePushed->KeepStartValues();
   const TNotifyEvent OnStyle = TNotifyEvent::Bind<&TKxcExtSpeedButton::StyleChanged>(this);
   FStyle->SetOnChanged(OnStyle);
   FStyleActive->SetOnChanged(OnStyle);
