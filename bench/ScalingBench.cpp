@@ -1,15 +1,20 @@
 // Work that must grow linearly with its input, measured at two sizes ten
 // times apart in the same run: Cyrillic-Latin transliteration of texts made
-// of multi-letter pairs, and saving a metafile that holds one long line of
-// shaped text. Prints the processor time at each size and their ratio (goal:
+// of multi-letter pairs, saving a metafile that holds one long line of
+// shaped text, and rows added one at a time to a text table. Prints the processor time at each size and their ratio (goal:
 // at most 30 for ten times the input, so nothing grows with the square).
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 
 #include "CpuClock.h"
 #include "Classes.h"
 #include "Graphics.h"
 #include "KxcUtils.h"
+#include "db/DBTables.h"
 
 using namespace kx;
 
@@ -47,6 +52,37 @@ double MetafileSave(int Count) {
   });
 }
 
+double TextTableAppends(int Count) {
+  char Tmpl[] = "/tmp/kx-scaling-XXXXXX";
+  if (!mkdtemp(Tmpl)) return 0;
+  const String Dir = Tmpl;
+  double Took = 0;
+  {
+    auto Db = std::make_unique<TDatabase>(nullptr);
+    Db->SetDatabaseName("ScalingBench");
+    Db->SetDirectory(Dir);
+    Db->Open();
+    auto T = std::make_unique<TTable>(nullptr);
+    T->SetDatabaseName("ScalingBench");
+    T->SetTableName("rows.txt");
+    T->SetTableType(ttASCII);
+    T->FieldDefs()->Add("Id", ftInteger);
+    T->FieldDefs()->Add("Name", ftString, 30);
+    T->CreateTable();
+    T->Open();
+    const double T0 = CpuSeconds();
+    for (int I = 1; I <= Count; ++I) {
+      T->Append();
+      T->FieldByName("Id")->SetAsInteger(I);
+      T->FieldByName("Name")->SetAsString("person number " + std::to_string(I));
+      T->Post();
+    }
+    Took = CpuSeconds() - T0;
+  }
+  std::filesystem::remove_all(Dir);
+  return Took;
+}
+
 void Row(const char* What, double Small, double Large) {
   const double Ratio = Large / std::max(Small, 1e-6);
   std::printf("%-40s %10.3f ms %10.3f ms %7.1f %s\n", What, Small * 1e3, Large * 1e3, Ratio,
@@ -60,6 +96,7 @@ int main() {
   Row("transliterate to Latin (20,000 pairs)", Transliteration(20000, true), Transliteration(200000, true));
   Row("transliterate to Cyrillic (20,000 pairs)", Transliteration(20000, false), Transliteration(200000, false));
   Row("metafile save (300 ideographs)", MetafileSave(300), MetafileSave(3000));
+  Row("text table rows added one by one (300)", TextTableAppends(300), TextTableAppends(3000));
   std::printf("goal: ten times the input costs at most 30 times the time\n");
   return 0;
 }

@@ -349,6 +349,8 @@ DBIResult DbiRegenIndexes(hDBICur Cursor) {
   auto* T = dynamic_cast<TTable*>(D);
   if (!D) return Fail(DBIERR_INVALIDHNDL);
   if (!T) return Fail(DBIERR_NOTSUPPORTED, "Rebuilding indexes needs a table cursor");
+  // A text table keeps no index: there is nothing to rebuild.
+  if (T->TableType() == ttASCII) return DBIERR_NONE;
   return Guard([&] {
     T->Database()->Execute("REINDEX " + engine::QuoteName(T->StoredName()));
     return DBIERR_NONE;
@@ -361,6 +363,7 @@ DBIResult DbiPackTable(hDBIDb Db, hDBICur Cursor, const String& TableName, const
   if (Cursor) {
     auto* T = dynamic_cast<TTable*>(CursorOf(Cursor));
     if (!T) return Fail(DBIERR_INVALIDHNDL);
+    if (T->TableType() == ttASCII) return Fail(DBIERR_NOTSUPPORTED, "A text table is not packed: " + T->TableName());
     Database = T->Database();
     Table = T->StoredName();
   } else {

@@ -447,6 +447,9 @@ TDatabase* TSession::OpenDatabase(const String& DatabaseName) {
 void TSession::CloseDatabase(TDatabase* Database) {
   // A database being freed closes its datasets, which land here.
   if (!Database || Database->ComponentState().Contains(csDestroying)) return;
+  // Datasets closing while the database tells them of a change: it is let
+  // go when the telling is over.
+  if (Database->FTelling) return;
   if (Database->Temporary() && Database->DataSetCount() == 0) {
     if (!Database->KeepConnection()) delete Database;
     return;
@@ -718,7 +721,15 @@ void TDatabase::Commit() {
   if (!FInTransaction) DatabaseError("No transaction is active", this);
   for (TDBDataSet* D : FDataSets)
     if (D->Active()) D->CheckBrowseMode();
-  Execute("COMMIT");
+  // Text files that cannot be written refuse the commit: the transaction
+  // stays open, to be committed again or rolled back.
+  engine::TextTablesPrepare(this);
+  try {
+    Execute("COMMIT");
+  } catch (...) {
+    engine::TextTablesUnprepared(this);
+    throw;
+  }
   FInTransaction = false;
   engine::TextTablesCommitted(this);
 }
@@ -731,16 +742,32 @@ void TDatabase::Rollback() {
   FInTransaction = false;
   engine::TextTablesDropped(this);
   // A dataset whose table the transaction made (and took back) closes.
-  for (size_t I = 0; I < FDataSets.size(); ++I)
-    if (FDataSets[I]->Active()) FDataSets[I]->OtherChanged();
+  bool HadDataSets = !FDataSets.empty();
+  TellDataSets(String(), nullptr);
+  // When that closed the last dataset, the database goes as a close would
+  // have let it (a temporary one is freed: nothing may follow).
+  if (FSession && HadDataSets && FDataSets.empty()) FSession->CloseDatabase(this);
 }
 
 void TDatabase::TableChanged(const String& Table, TDBDataSet* Sender) {
   if (Table.empty()) return;
-  for (size_t I = 0; I < FDataSets.size(); ++I) {
-    TDBDataSet* D = FDataSets[I];
-    if (D != Sender && D->Active() && SameText(D->ChangedTableName(), Table)) D->OtherChanged();
+  TellDataSets(Table, Sender);
+}
+
+void TDatabase::TellDataSets(const String& Table, TDBDataSet* Sender) {
+  const std::vector<TDBDataSet*> Sets = FDataSets;
+  ++FTelling;
+  try {
+    for (TDBDataSet* D : Sets) {
+      if (D == Sender || std::find(FDataSets.begin(), FDataSets.end(), D) == FDataSets.end() || !D->Active()) continue;
+      if (!Table.empty() && !SameText(D->ChangedTableName(), Table)) continue;
+      D->OtherChanged();
+    }
+  } catch (...) {
+    --FTelling;
+    throw;
   }
+  --FTelling;
 }
 
 }  // namespace vcl

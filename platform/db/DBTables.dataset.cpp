@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "SysUtils.h"
 #include "db/DBTables.h"
@@ -1509,9 +1511,15 @@ std::map<String, TTableUse>& TableUses() {
 }
 // Exclusive opens and locks held in the program: while there are none, a
 // change needs no look-up.
-Integer& Restrictions() {
-  static Integer Count = 0;
+std::atomic<Integer>& Restrictions() {
+  static std::atomic<Integer> Count = 0;
   return Count;
+}
+// The uses are shared by the databases of every thread (a query thread
+// opens datasets of its own database).
+std::recursive_mutex& UsesMutex() {
+  static std::recursive_mutex M;
+  return M;
 }
 [[noreturn]] void RaiseLocked(const String& Table, const String& Why) {
   EngineError(EngTableLocked, Table + ": " + Why);
@@ -1529,6 +1537,7 @@ String TTable::UseKey() {
 void TTable::CheckNotLocked(const char* What) {
   if (Restrictions() == 0) return;
   String Key = FUseKey.empty() ? UseKey() : FUseKey;
+  std::lock_guard<std::recursive_mutex> Guard(UsesMutex());
   auto It = TableUses().find(Key);
   if (It == TableUses().end()) return;
   const TTableUse& U = It->second;
@@ -1537,8 +1546,21 @@ void TTable::CheckNotLocked(const char* What) {
     if (Holder != this) RaiseLocked(FTableName, String("cannot ") + What + ": another dataset holds a lock on it");
 }
 
+void TTable::CheckNoOtherUse(const char* What, bool AnyOpen) {
+  CheckNotLocked(What);
+  String Key = FUseKey.empty() ? UseKey() : FUseKey;
+  std::lock_guard<std::recursive_mutex> Guard(UsesMutex());
+  auto It = TableUses().find(Key);
+  if (It == TableUses().end()) return;
+  for (TTable* T : It->second.Open)
+    if (T != this && (AnyOpen || T->Database() != Database()))
+      RaiseLocked(FTableName, String("cannot ") + What +
+                                  (AnyOpen ? ": another dataset has it open" : ": it is open through another database"));
+}
+
 void TTable::RegisterUse() {
   String Key = UseKey();
+  std::lock_guard<std::recursive_mutex> Guard(UsesMutex());
   TTableUse& U = TableUses()[Key];
   try {
     if (U.Exclusive && U.Exclusive != this) RaiseLocked(FTableName, "another dataset has it in exclusive use");
@@ -1567,6 +1589,7 @@ void TTable::RegisterUse() {
 
 void TTable::UnregisterUse() {
   if (FUseKey.empty()) return;
+  std::lock_guard<std::recursive_mutex> Guard(UsesMutex());
   auto It = TableUses().find(FUseKey);
   FUseKey.clear();
   if (It == TableUses().end()) return;
@@ -1583,6 +1606,7 @@ void TTable::UnregisterUse() {
 
 void TTable::LockTable(TLockType LockType) {
   CheckActive();
+  std::lock_guard<std::recursive_mutex> Guard(UsesMutex());
   TTableUse& U = TableUses()[FUseKey];
   for (auto& [Holder, Type] : U.Locks)
     if (Holder != this && (LockType == ltWriteLock || Type == ltWriteLock))
@@ -1593,6 +1617,7 @@ void TTable::LockTable(TLockType LockType) {
 
 void TTable::UnlockTable(TLockType LockType) {
   if (FUseKey.empty()) return;
+  std::lock_guard<std::recursive_mutex> Guard(UsesMutex());
   auto It = TableUses().find(FUseKey);
   if (It == TableUses().end()) return;
   auto& Locks = It->second.Locks;
@@ -2008,7 +2033,7 @@ void TTable::WriteRow(TRecordBuffer Buffer, bool Inserting) {
   } else if (sqlite3_changes(D->Handle()) == 0) {
     EngineError(EngRecordNotFound, "the record was deleted by another user");
   }
-  if (FTableType == ttASCII) TextChanged();
+  if (FTableType == ttASCII) TextChanged(RowIdOf(Buffer), Inserting);
   Save.Release();
   if (D->DataSetCount() > 1) D->TableChanged(StoredName(), this);
 }
@@ -2167,7 +2192,9 @@ void TTable::EmptyTable() {
   }
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
-  CheckNotLocked("empty the table");
+  // Another database's copy of a text file's rows would write them back.
+  if (FTableType == ttASCII) CheckNoOtherUse("empty the table", false);
+  else CheckNotLocked("empty the table");
   if (FTableType == ttASCII) {
     engine::TTextSavepoint Save(D, true);
     EmptyText();
@@ -2183,6 +2210,8 @@ void TTable::RenameTable(const String& NewTableName) {
   if (FTableType == ttASCII) EngineNotBuilt("Renaming text tables");
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
+  // The datasets open on it would be left on a name that is gone.
+  CheckNoOtherUse("rename the table", true);
   String Old = StoredName();
   String Save = FTableName;
   FTableName = NewTableName;
@@ -2207,6 +2236,7 @@ void TTable::AddIndex(const String& Name, const String& Fields, TIndexOptions Op
   std::unique_ptr<FDatabaseHold> Hold;
   if (!WasActive) Hold = std::make_unique<FDatabaseHold>(this, D);
   if (WasActive) CheckBrowseMode();
+  CheckNotLocked("add an index");
   if (Options.Contains(ixPrimary)) {
     AddPrimaryIndex(D, Def);
     return;
@@ -2334,6 +2364,7 @@ void TTable::DeleteIndex(const String& Name) {
   std::unique_ptr<FDatabaseHold> Hold;
   if (!WasActive) Hold = std::make_unique<FDatabaseHold>(this, D);
   if (WasActive && SameText(Name, FIndexName)) DatabaseError("Cannot delete the index in use", this);
+  CheckNotLocked("delete an index");
   sqlite3_stmt* S = D->Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?");
   String Stored = StoredName() + "." + Name;
   sqlite3_bind_text(S, 1, Stored.c_str(), -1, SQLITE_TRANSIENT);

@@ -398,8 +398,15 @@ class TDatabase : public TComponent {
  private:
   friend class TDBDataSet;
   friend class TQuery;
+  friend class TSession;
   void AddDataSet(TDBDataSet* D);
   void RemoveDataSet(TDBDataSet* D);
+  // Tells the open datasets (but Sender) of Table, or of every table when
+  // Table is empty, that it changed. A dataset that closes on it leaves the
+  // list; the database stays (even a temporary one losing its last
+  // dataset) until the telling is over.
+  void TellDataSets(const String& Table, TDBDataSet* Sender);
+  Integer FTelling = 0;
 
   sqlite3* FDb = nullptr;
   std::unique_ptr<TStringList> FParams;
@@ -910,6 +917,9 @@ class TTable : public TDBDataSet {
   // exclusive use refuses a change.
   String UseKey();
   void CheckNotLocked(const char* What);
+  // CheckNotLocked, and no other dataset has the table open (AnyOpen), or
+  // open through another database.
+  void CheckNoOtherUse(const char* What, bool AnyOpen);
   // The opening steps of InternalOpen once the table's use is registered.
   void OpenTable();
   // Text tables (TableType ttASCII): a data file and its schema file in the
@@ -921,7 +931,9 @@ class TTable : public TDBDataSet {
   void CreateText();
   void DeleteText();
   bool TextExists();
-  void TextChanged();
+  // Row: the rowid of the row added (Appended) or changed (0: another
+  // change).
+  void TextChanged(Int64 Row = 0, bool Appended = false);
   void EmptyText();
   friend struct TTextAccess;
   void RegisterUse();

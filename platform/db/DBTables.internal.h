@@ -39,10 +39,17 @@ void SessionGone(TSession* S);
 // next commit); it rolled back (or the connection closed): their pending
 // changes go.
 void TextTablesCommitted(TDatabase* Db, bool KeepFailed = true);
+// Before the commit: the new files of Db's changed text tables are
+// written beside the old ones (a failure raises and leaves none, so the
+// transaction can stay open); TextTablesCommitted then puts them in
+// place. Unprepared: the commit failed, the new files go.
+void TextTablesPrepare(TDatabase* Db);
+void TextTablesUnprepared(TDatabase* Db);
 void TextTablesDropped(TDatabase* Db);
 
-// A change of a text table outside a transaction, in a savepoint: when
-// writing the file fails, the rows go back to what the file holds.
+// A change of a text table, in a savepoint: when writing the file fails
+// (outside a transaction), or the file could not keep a value (inside
+// one), the rows go back to what they were.
 class TTextSavepoint {
  public:
   TTextSavepoint(TDatabase* Db, bool On);

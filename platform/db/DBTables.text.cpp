@@ -6,11 +6,14 @@
 // outside a transaction), through a new file renamed over the old one.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -67,7 +70,16 @@ struct TTextPending {
   String NewSchema;          // the schema of a table made in the transaction
   bool Dirty = false;        // rows changed
   bool Gone = false;         // deleted in the transaction
+  bool Ready = false;        // its new files are written, for a commit to put in place
+  String Text;               // the new data file's text, while Ready
 };
+// The text tables' state is shared by the databases of every thread.
+std::recursive_mutex& TextMutex() {
+  static std::recursive_mutex M;
+  return M;
+}
+using TTextGuard = std::lock_guard<std::recursive_mutex>;
+
 std::vector<TTextPending>& Pendings() {
   static std::vector<TTextPending> P;
   return P;
@@ -90,33 +102,109 @@ TTextPending* FindPending(TDatabase* Db, const String& Stored) {
   EngineError(EngInvalidFieldValue, "schema file " + Path + ": " + Why);
 }
 
+bool ValidUtf8(const String& T) {
+  size_t I = 0, N = T.size();
+  while (I < N) {
+    unsigned char C = static_cast<unsigned char>(T[I]);
+    size_t More = C < 0x80 ? 0 : (C & 0xE0) == 0xC0 ? 1 : (C & 0xF0) == 0xE0 ? 2 : (C & 0xF8) == 0xF0 ? 3 : 9;
+    if (More == 9 || C > 0xF4 || (More == 1 && C < 0xC2) || (More && I + More >= N)) return false;
+    for (size_t K = 1; K <= More; ++K)
+      if ((static_cast<unsigned char>(T[I + K]) & 0xC0) != 0x80) return false;
+    if (More == 2) {
+      unsigned char D = static_cast<unsigned char>(T[I + 1]);
+      if ((C == 0xE0 && D < 0xA0) || (C == 0xED && D > 0x9F)) return false;  // overlong, surrogates
+    }
+    if (More == 3) {
+      unsigned char D = static_cast<unsigned char>(T[I + 1]);
+      if ((C == 0xF0 && D < 0x90) || (C == 0xF4 && D > 0x8F)) return false;  // overlong, beyond U+10FFFF
+    }
+    I += More + 1;
+  }
+  return true;
+}
+
+// Widths and offsets count characters (UTF-8 sequences), not bytes.
+size_t CharCount(const String& T) {
+  size_t N = 0;
+  for (char C : T)
+    if ((static_cast<unsigned char>(C) & 0xC0) != 0x80) ++N;
+  return N;
+}
+// The byte position of character From of T (T.size() past its end).
+size_t BytePos(const String& T, size_t From) {
+  size_t I = 0;
+  for (; I < T.size(); ++I)
+    if ((static_cast<unsigned char>(T[I]) & 0xC0) != 0x80 && From-- == 0) return I;
+  return I;
+}
+String CharSub(const String& T, size_t From, size_t Count) {
+  size_t B = BytePos(T, From);
+  if (B >= T.size()) return String();
+  size_t E = B + BytePos(T.substr(B), Count);
+  return T.substr(B, E - B);
+}
+
+// Text of a file that is not UTF-8 is taken as Windows-1252 (what other
+// programs of the ANSI character sets write) and made UTF-8.
+String FromAnsi(const String& T) {
+  static const uint16_t High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  String R;
+  R.reserve(T.size() + T.size() / 8);
+  for (char Ch : T) {
+    unsigned char C = static_cast<unsigned char>(Ch);
+    uint32_t U = C >= 0x80 && C < 0xA0 ? High[C - 0x80] : C;
+    if (U < 0x80) {
+      R += char(U);
+    } else if (U < 0x800) {
+      R += char(0xC0 | (U >> 6));
+      R += char(0x80 | (U & 0x3F));
+    } else {
+      R += char(0xE0 | (U >> 12));
+      R += char(0x80 | ((U >> 6) & 0x3F));
+      R += char(0x80 | (U & 0x3F));
+    }
+  }
+  return R;
+}
+
+// The text of a file as UTF-8 (a byte-order mark dropped).
 bool ReadFile(const String& Path, String& Text) {
   std::ifstream In(Path, std::ios::binary);
   if (!In) return false;
   std::ostringstream S;
   S << In.rdbuf();
   Text = S.str();
+  if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0) Text.erase(0, 3);
+  if (!ValidUtf8(Text)) Text = FromAnsi(Text);
   return true;
 }
 
 // Writes Text to Path through a new file renamed over the old one, so that
 // a failed write leaves the old file.
-void WriteFileWhole(const String& Path, const String& Text) {
+// The two steps: the new file, then the rename.
+void WriteNew(const String& Path, const String& Text) {
   String Tmp = Path + ".new";
-  {
-    std::ofstream Out(Tmp, std::ios::binary | std::ios::trunc);
-    bool Made = Out.is_open();  // what stands in the way is not ours to remove
-    Out.write(Text.data(), std::streamsize(Text.size()));
-    Out.close();
-    if (!Out) {
-      if (Made) std::remove(Tmp.c_str());
-      EngineError(EngGeneralSQL, "cannot write " + Path);
-    }
+  std::ofstream Out(Tmp, std::ios::binary | std::ios::trunc);
+  bool Made = Out.is_open();  // what stands in the way is not ours to remove
+  Out.write(Text.data(), std::streamsize(Text.size()));
+  Out.close();
+  if (!Out) {
+    if (Made) std::remove(Tmp.c_str());
+    EngineError(EngGeneralSQL, "cannot write " + Path);
   }
+}
+void PutNew(const String& Path) {
+  String Tmp = Path + ".new";
   if (std::rename(Tmp.c_str(), Path.c_str()) != 0) {
     std::remove(Tmp.c_str());
     EngineError(EngGeneralSQL, "cannot write " + Path);
   }
+}
+void WriteFileWhole(const String& Path, const String& Text) {
+  WriteNew(Path, Text);
+  PutNew(Path);
 }
 
 std::vector<String> Lines(const String& Text) {
@@ -238,6 +326,10 @@ std::vector<std::optional<String>> SplitVarying(const String& L, const TTextSche
   std::vector<std::optional<String>> R;
   size_t P = 0;
   while (true) {
+    // Blanks around a delimited text (as in "1, 'Ann'") are not part of it.
+    size_t Q = P;
+    while (Q < L.size() && (L[Q] == ' ' || L[Q] == '\t') && L[Q] != S.Separator) ++Q;
+    if (Q < L.size() && L[Q] == S.Delimiter) P = Q;
     if (P < L.size() && L[P] == S.Delimiter) {
       String V;
       ++P;
@@ -257,6 +349,7 @@ std::vector<std::optional<String>> SplitVarying(const String& L, const TTextSche
       }
       if (!Closed) EngineError(EngInvalidFieldValue, Path + " line " + std::to_string(LineNo) + ": text not closed");
       R.emplace_back(V);
+      while (P < L.size() && (L[P] == ' ' || L[P] == '\t') && L[P] != S.Separator) ++P;
       if (P < L.size() && L[P] != S.Separator)
         EngineError(EngInvalidFieldValue, Path + " line " + std::to_string(LineNo) + ": text goes on after its delimiter");
     } else {
@@ -290,7 +383,7 @@ bool BindText(sqlite3_stmt* St, int Param, const TTextField& F, const String& V)
   switch (F.Type) {
     case ftString:
       sqlite3_bind_text(St, Param, V.data(), int(V.size()), SQLITE_TRANSIENT);
-      return Integer(V.size()) <= F.Width;
+      return Integer(CharCount(V)) <= F.Width;
     case ftBoolean: {
       bool B;
       if (!ParseBool(V, B)) return false;
@@ -353,12 +446,14 @@ String ValueText(sqlite3_stmt* St, int Col, const TTextField& F) {
   }
 }
 
-// The data file's text of the rows of temporary table Stored.
-String DataText(TDatabase* Db, const String& Stored, const TTextSchema& S, const String& Path) {
+// The data file's text of the rows of temporary table Stored (of row
+// OnlyRow alone when it is not 0).
+String DataText(TDatabase* Db, const String& Stored, const TTextSchema& S, const String& Path, Int64 OnlyRow = 0) {
   String Sql = "SELECT ";
   for (size_t I = 0; I < S.Fields.size(); ++I) Sql += (I ? ", " : "") + engine::QuoteName(S.Fields[I].Name);
-  Sql += " FROM temp." + engine::QuoteName(Stored) + " ORDER BY rowid";
+  Sql += " FROM temp." + engine::QuoteName(Stored) + (OnlyRow ? " WHERE rowid = ?" : " ORDER BY rowid");
   sqlite3_stmt* St = Db->Prepare(Sql);
+  if (OnlyRow) sqlite3_bind_int64(St, 1, OnlyRow);
   String Out;
   try {
     int Rc;
@@ -373,11 +468,13 @@ String DataText(TDatabase* Db, const String& Stored, const TTextSchema& S, const
             (!S.Fixed && F.Type != ftString && V.find_first_of(String{S.Separator, S.Delimiter}) != String::npos))
           EngineError(EngInvalidFieldValue, Path + ": " + F.Name + " \"" + V + "\" cannot be kept in this text file");
         if (S.Fixed) {
-          if (Integer(V.size()) > F.Width)
+          size_t Chars = CharCount(V);
+          if (Integer(Chars) > F.Width)
             EngineError(EngInvalidFieldValue, Path + ": " + F.Name + " \"" + V + "\" is wider than " + std::to_string(F.Width));
-          if (Integer(Line.size()) < F.Offset) Line.append(size_t(F.Offset) - Line.size(), ' ');
+          size_t LineChars = CharCount(Line);
+          if (Integer(LineChars) < F.Offset) Line.append(size_t(F.Offset) - LineChars, ' ');
           bool Right = F.Type != ftString && !Null;
-          String Pad(size_t(F.Width) - V.size(), ' ');
+          String Pad(size_t(F.Width) - Chars, ' ');
           Line += Right ? Pad + V : V + Pad;
         } else {
           if (I) Line += S.Separator;
@@ -427,9 +524,49 @@ void MakeTempTable(TDatabase* Db, const String& Stored, const TTextSchema& S) {
 
 String SectionOf(const String& DataPath) { return ChangeFileExt(ExtractFileName(DataPath), ""); }
 
-// Writes what is pending for P.
+// The text each data file got at its last whole write through this
+// program, while its rows stay open: a row added behind all others is
+// written as that text and its line, without reading every row again.
+std::map<String, String>& WrittenTexts() {
+  static std::map<String, String> W;
+  return W;
+}
+
+// Writes row Row, just added behind every other row of Stored, as the
+// file's last line (through a new file, as every write). False when the
+// file must be written from all rows: no text of it is kept, another
+// program changed its size, or the row is not the last.
+bool AppendRow(TDatabase* Db, const String& Stored, const String& DataPath, const String& SchemaPath, Int64 Row) {
+  auto It = WrittenTexts().find(DataPath);
+  if (It == WrittenTexts().end()) return false;
+  std::error_code Ec;
+  std::uintmax_t Size = std::filesystem::file_size(DataPath, Ec);
+  if (Ec || Size != It->second.size()) return false;
+  sqlite3_stmt* Max = Db->Prepare("SELECT max(rowid) FROM temp." + engine::QuoteName(Stored));
+  bool IsLast = sqlite3_step(Max) == SQLITE_ROW && sqlite3_column_int64(Max, 0) == Row;
+  sqlite3_finalize(Max);
+  if (!IsLast) return false;
+  String SchemaSource;
+  if (!ReadFile(SchemaPath, SchemaSource)) EngineError(EngNoSuchTable, "the schema file " + SchemaPath + " is missing");
+  TTextSchema S = ParseSchema(SchemaSource, SectionOf(DataPath), SchemaPath);
+  String Text = It->second + DataText(Db, Stored, S, DataPath, Row);
+  WriteFileWhole(DataPath, Text);
+  It->second = std::move(Text);
+  return true;
+}
+
+// Writes what is pending for P (puts its new files in place when Ready).
 void Flush(TTextPending& P) {
+  if (P.Ready) {
+    P.Ready = false;
+    WrittenTexts().erase(P.DataPath);
+    if (!P.NewSchema.empty()) PutNew(P.SchemaPath);
+    PutNew(P.DataPath);
+    if (TempTableExists(P.Db, P.Stored)) WrittenTexts()[P.DataPath] = std::move(P.Text);
+    return;
+  }
   if (P.Gone) {
+    WrittenTexts().erase(P.DataPath);
     std::remove(P.DataPath.c_str());
     std::remove(P.SchemaPath.c_str());
     return;
@@ -440,7 +577,9 @@ void Flush(TTextPending& P) {
   TTextSchema S = ParseSchema(SchemaSource, SectionOf(P.DataPath), P.SchemaPath);
   String Data = TempTableExists(P.Db, P.Stored) ? DataText(P.Db, P.Stored, S, P.DataPath) : String();
   if (!P.NewSchema.empty()) WriteFileWhole(P.SchemaPath, P.NewSchema);
+  WrittenTexts().erase(P.DataPath);
   WriteFileWhole(P.DataPath, Data);
+  if (TempTableExists(P.Db, P.Stored)) WrittenTexts()[P.DataPath] = std::move(Data);
 }
 
 }  // namespace texttable
@@ -464,7 +603,45 @@ struct TTextAccess {
 
 namespace engine {
 
+void TextTablesUnprepared(TDatabase* Db) {
+  texttable::TTextGuard Guard(texttable::TextMutex());
+  for (texttable::TTextPending& P : texttable::Pendings())
+    if (P.Db == Db && P.Ready) {
+      P.Ready = false;
+      P.Text.clear();
+      if (!P.NewSchema.empty()) std::remove((P.SchemaPath + ".new").c_str());
+      std::remove((P.DataPath + ".new").c_str());
+    }
+}
+
+void TextTablesPrepare(TDatabase* Db) {
+  texttable::TTextGuard Guard(texttable::TextMutex());
+  try {
+    for (texttable::TTextPending& P : texttable::Pendings()) {
+      if (P.Db != Db || P.Gone) continue;
+      String SchemaSource = P.NewSchema;
+      if (SchemaSource.empty() && !texttable::ReadFile(P.SchemaPath, SchemaSource))
+        EngineError(EngNoSuchTable, "the schema file " + P.SchemaPath + " is missing");
+      texttable::TTextSchema S = texttable::ParseSchema(SchemaSource, texttable::SectionOf(P.DataPath), P.SchemaPath);
+      String Data = texttable::TempTableExists(Db, P.Stored) ? texttable::DataText(Db, P.Stored, S, P.DataPath) : String();
+      if (!P.NewSchema.empty()) texttable::WriteNew(P.SchemaPath, P.NewSchema);
+      try {
+        texttable::WriteNew(P.DataPath, Data);
+      } catch (...) {
+        if (!P.NewSchema.empty()) std::remove((P.SchemaPath + ".new").c_str());
+        throw;
+      }
+      P.Ready = true;
+      P.Text = std::move(Data);
+    }
+  } catch (...) {
+    TextTablesUnprepared(Db);
+    throw;
+  }
+}
+
 void TextTablesCommitted(TDatabase* Db, bool KeepFailed) {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   auto& All = texttable::Pendings();
   std::vector<texttable::TTextPending> Mine;
   for (size_t I = 0; I < All.size();)
@@ -480,13 +657,15 @@ void TextTablesCommitted(TDatabase* Db, bool KeepFailed) {
       texttable::Flush(P);
     } catch (...) {
       if (!First) First = std::current_exception();
+      P.Ready = false;
+      P.Text.clear();
       if (KeepFailed) All.push_back(P);
     }
   }
   if (First) std::rethrow_exception(First);
 }
 
-TTextSavepoint::TTextSavepoint(TDatabase* Db, bool On) : FDb(Db), FOn(On && !Db->InTransaction()) {
+TTextSavepoint::TTextSavepoint(TDatabase* Db, bool On) : FDb(Db), FOn(On) {
   if (FOn) FDb->Execute("SAVEPOINT kx_text_write");
 }
 
@@ -501,6 +680,7 @@ void TTextSavepoint::Release() {
 }
 
 void TextTablesDropped(TDatabase* Db) {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   std::erase_if(texttable::Pendings(), [Db](const texttable::TTextPending& P) { return P.Db == Db; });
   TTextAccess::Restore(Db);
 }
@@ -518,11 +698,13 @@ String TTable::TextPath(const char* Ext) {
 }
 
 bool TTable::TextExists() {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   if (texttable::TTextPending* P = texttable::FindPending(Db(), StoredName())) return !P->Gone;
   return FileExists(TextPath()) && FileExists(TextPath(".sch"));
 }
 
 void TTable::OpenText() {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   TDatabase* D = Db();
   String Stored = StoredName();
   // Another open dataset of the database, or a change not yet written,
@@ -544,6 +726,7 @@ void TTable::OpenText() {
   String SchemaSource, Data;
   if (!texttable::ReadFile(SchemaPath, SchemaSource)) EngineError(EngNoSuchTable, FTableName + ": no schema file " + SchemaPath);
   if (!texttable::ReadFile(DataPath, Data)) EngineError(EngNoSuchTable, FTableName + ": no data file " + DataPath);
+  texttable::WrittenTexts().erase(DataPath);
   texttable::TTextSchema S = texttable::ParseSchema(SchemaSource, texttable::SectionOf(DataPath), SchemaPath);
   // The rows go in in one step: a bad line leaves no half-read table.
   D->Execute("SAVEPOINT kx_text_open");
@@ -559,11 +742,16 @@ void TTable::OpenText() {
       if (Trim(Line).empty()) continue;
       std::vector<std::optional<String>> Values;
       if (S.Fixed) {
+        size_t End = 0;
         for (const texttable::TTextField& F : S.Fields) {
-          String V = size_t(F.Offset) < Line.size() ? Trim(Line.substr(size_t(F.Offset), size_t(F.Width))) : String();
+          String V = Trim(texttable::CharSub(Line, size_t(F.Offset), size_t(F.Width)));
           if (V.empty()) Values.emplace_back(std::nullopt);
           else Values.emplace_back(V);
+          End = std::max(End, size_t(F.Offset + F.Width));
         }
+        // Text behind the last field would be lost at the next write.
+        if (!Trim(texttable::CharSub(Line, End, Line.size())).empty())
+          EngineError(EngInvalidFieldValue, DataPath + " line " + std::to_string(L + 1) + ": text behind the last field");
       } else {
         Values = texttable::SplitVarying(Line, S, L + 1, DataPath);
       }
@@ -594,6 +782,7 @@ void TTable::OpenText() {
 }
 
 void TTable::CloseText() {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   TDatabase* D = FDatabase;
   if (!D || !D->Connected()) return;
   String Stored = StoredName();
@@ -603,13 +792,27 @@ void TTable::CloseText() {
     if (T && T != this && T->Active() && T->TableType() == ttASCII && SameText(T->StoredName(), Stored)) return;
   }
   // Read afresh at the next open (another program may change the file).
+  texttable::WrittenTexts().erase(TextPath());
   sqlite3_exec(D->Handle(), ("DROP TABLE IF EXISTS temp." + engine::QuoteName(Stored)).c_str(), nullptr, nullptr, nullptr);
 }
 
-void TTable::TextChanged() {
+void TTable::TextChanged(Int64 Row, bool Appended) {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   TDatabase* D = Db();
   String Stored = StoredName();
   texttable::TTextPending* P = texttable::FindPending(D, Stored);
+  if (Row && D->InTransaction()) {
+    // A value the file cannot keep is refused now (the caller's savepoint
+    // takes the row back), not when the commit comes to write it.
+    String SchemaSource = P ? P->NewSchema : String();
+    if (SchemaSource.empty() && !texttable::ReadFile(TextPath(".sch"), SchemaSource))
+      EngineError(EngNoSuchTable, FTableName + ": no schema file " + TextPath(".sch"));
+    String DataPath = TextPath();
+    texttable::DataText(D, Stored, texttable::ParseSchema(SchemaSource, texttable::SectionOf(DataPath), TextPath(".sch")),
+                        DataPath, Row);
+  }
+  if (Appended && !P && !D->InTransaction() && texttable::AppendRow(D, Stored, TextPath(), TextPath(".sch"), Row))
+    return;
   if (!P) {
     texttable::Pendings().push_back(texttable::NewPending(D, Stored, TextPath(), TextPath(".sch")));
     P = &texttable::Pendings().back();
@@ -620,6 +823,7 @@ void TTable::TextChanged() {
 }
 
 void TTable::EmptyText() {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   TDatabase* D = Db();
   if (!TextExists()) EngineError(EngNoSuchTable, FTableName);
   // Rows another dataset holds go too; without one the file is written empty.
@@ -628,6 +832,7 @@ void TTable::EmptyText() {
 }
 
 void TTable::CreateText() {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   if (FIndexDefs->Count() > 0) EngineNotBuilt("Indexes on text tables");
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
@@ -637,7 +842,9 @@ void TTable::CreateText() {
   for (Integer I = 0; I < FieldDefs()->Count(); ++I) {
     TFieldDef* Def = FieldDefs()->Items(I);
     const texttable::TTextType* T = texttable::TextTypeOf(Def->DataType());
-    if (!T) EngineError(EngInvalidFieldType, Def->Name() + " (" + FieldTypeNames[Def->DataType()] + ") in a text table");
+    // (An auto-increment field would stay empty: a text file counts nothing.)
+    if (!T || Def->DataType() == ftAutoInc)
+      EngineError(EngInvalidFieldType, Def->Name() + " (" + FieldTypeNames[Def->DataType()] + ") in a text table");
     if (Def->Name().find_first_of(",\r\n[]=") != String::npos || Trim(Def->Name()) != Def->Name())
       EngineError(EngInvalidFieldValue, "a text table cannot have a field named \"" + Def->Name() + "\"");
     texttable::TTextField F;
@@ -668,10 +875,12 @@ void TTable::CreateText() {
 }
 
 void TTable::DeleteText() {
+  texttable::TTextGuard Guard(texttable::TextMutex());
   TDatabase* D = OpenDatabase();
   FDatabaseHold Hold(this, D);
   if (!TextExists()) EngineError(EngNoSuchTable, FTableName);
-  CheckNotLocked("delete the table");
+  // Another database's copy of the rows would write the file back.
+  CheckNoOtherUse("delete the table", false);
   String Stored = StoredName();
   D->Execute("DROP TABLE IF EXISTS temp." + engine::QuoteName(Stored));
   std::erase_if(texttable::Pendings(), [&](const texttable::TTextPending& P) { return P.Db == D && SameText(P.Stored, Stored); });
