@@ -130,22 +130,9 @@ int Run(const String& Folder, bool OnDisplay) {
   Form->Show();
   Application->ProcessMessages();
   std::printf("styled tabs and pages, a check tree, an answer list, a check list and an accordion of two group boxes\n");
-  if (OnDisplay) {
-    demo::RunUntilClosed(Form);
-    delete Form;
-    return 0;
-  }
-  SaveControlToPNG(Form, Folder + "corvid3demo.png");
-  delete Form;
-  return 0;
+  return demo::ShowOrSave(Form, OnDisplay, Folder, "corvid3demo.png");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bool Failed;
-  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
-  if (Failed) return 1;
-  const String Folder = !OnDisplay && argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-  return Run(Folder, OnDisplay);
-}
+int main(int argc, char** argv) { return demo::Main(argc, argv, Run); }

@@ -49,22 +49,9 @@ int Run(const String& Folder, bool OnDisplay) {
   Form->Show();
   Application->ProcessMessages();
   std::printf("four navigation panes, one a theme, each with four pages (two as icons)\n");
-  if (OnDisplay) {
-    demo::RunUntilClosed(Form);
-    delete Form;
-    return 0;
-  }
-  SaveControlToPNG(Form, Folder + "pagesdemo.png");
-  delete Form;
-  return 0;
+  return demo::ShowOrSave(Form, OnDisplay, Folder, "pagesdemo.png");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bool Failed;
-  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
-  if (Failed) return 1;
-  const String Folder = !OnDisplay && argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-  return Run(Folder, OnDisplay);
-}
+int main(int argc, char** argv) { return demo::Main(argc, argv, Run); }

@@ -109,10 +109,4 @@ int Run(const String& Folder, bool OnDisplay) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  bool Failed;
-  const bool OnDisplay = demo::WantsDisplay(argc, argv, Failed);
-  if (Failed) return 1;
-  const String Folder = !OnDisplay && argc > 1 ? IncludeTrailingPathDelimiter(String(argv[1])) : String();
-  return Run(Folder, OnDisplay);
-}
+int main(int argc, char** argv) { return demo::Main(argc, argv, Run); }

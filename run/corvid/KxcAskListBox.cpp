@@ -16,21 +16,12 @@ VCL_SET(TcrvAskLBOptions, TcrvAskLBOption)
 
 // The list box's items: every change of their order takes the answers
 // along, so an answer stays with its question.
-class TKxcAskItems : public TControlItems {
+class TKxcAskItems : public TKxcMeasuredItems<TKxcAskListBox> {
  public:
-  explicit TKxcAskItems(TKxcAskListBox* Box) : FBox(Box) {}
+  explicit TKxcAskItems(TKxcAskListBox* Box) : TKxcMeasuredItems(Box) {}
   void Clear() override {
-    FBox->FHeights.clear();
-    FBox->FHeightsStale = false;
-    TControlItems::Clear();
+    TKxcMeasuredItems::Clear();
     FBox->FAnswers.clear();
-  }
-  void Put(Integer Index, const String& S) override {
-    if (!GetSorted() && Index >= 0 && Index < Count()) {
-      FBox->ForgetHeight(Get(Index));
-      FBox->LearnHeight(S);
-    }
-    TControlItems::Put(Index, S);
   }
   // The answers move first: the change notification of the items already
   // sees them in their new places.
@@ -38,10 +29,10 @@ class TKxcAskItems : public TControlItems {
     Fit();
     if (Index < 0 || Index >= Count()) return TControlItems::Delete(Index);  // raises
     const Integer Old = FBox->FAnswers[size_t(Index)];
-    FBox->ForgetHeight(Get(Index));
     FBox->FAnswers.erase(FBox->FAnswers.begin() + Index);
     try {
-      TControlItems::Delete(Index);
+      // Forgets the item's height.
+      TKxcMeasuredItems::Delete(Index);
     } catch (...) {
       FBox->FAnswers.insert(FBox->FAnswers.begin() + Index, Old);
       throw;
@@ -69,11 +60,10 @@ class TKxcAskItems : public TControlItems {
     Fit();
     const Integer At = std::clamp<Integer>(Index, 0, Count());
     FBox->FAnswers.insert(FBox->FAnswers.begin() + At, 0);
-    FBox->LearnHeight(S);
     try {
-      TControlItems::InsertItem(Index, S, AObject);
+      // Learns the item's height, and forgets it again when the insert fails.
+      TKxcMeasuredItems::InsertItem(Index, S, AObject);
     } catch (...) {
-      FBox->ForgetHeight(S);
       FBox->FAnswers.erase(FBox->FAnswers.begin() + At);
       throw;
     }
@@ -95,7 +85,6 @@ class TKxcAskItems : public TControlItems {
       if (It != Keep.end()) Keep.erase(It);
     }
   }
-  TKxcAskListBox* FBox;
 };
 
 TKxcAskListBox::TKxcAskListBox(TComponent* AOwner)
@@ -175,7 +164,7 @@ void TKxcAskListBox::InvalidateButtons(Integer Line) {
 void TKxcAskListBox::StyleChanged(TObject*) {
   // The items are not measured again now, but a font change must not be
   // mistaken for the heights measured before it.
-  FHeightsStale = true;
+  FHeights.Stale = true;
   FQuestionFormat = DT_WORDBREAK;
   switch (FTextAlign->GetHorizontal()) {
     case fhaCenter: FQuestionFormat |= DT_CENTER; break;
@@ -310,24 +299,11 @@ void TKxcAskListBox::ItemsChanged() {
 void TKxcAskListBox::MeasureItem(Integer Index, Integer& Height) { Height = MeasureText(Items()->Get(Index)); }
 
 void TKxcAskListBox::LearnHeight(const String& S) {
-  if (FHeightsStale || ComponentState().Contains(csLoading)) {
-    FHeightsStale = true;
-    return;
-  }
-  FHeights.insert(MeasureText(S));
+  FHeights.Learn(ComponentState().Contains(csLoading), [&] { return MeasureText(S); });
 }
 
 void TKxcAskListBox::ForgetHeight(const String& S) {
-  if (FHeightsStale || ComponentState().Contains(csLoading)) {
-    FHeightsStale = true;
-    return;
-  }
-  // Not found: what the items are measured with changed unnoticed.
-  auto It = FHeights.find(MeasureText(S));
-  if (It == FHeights.end())
-    FHeightsStale = true;
-  else
-    FHeights.erase(It);
+  FHeights.Forget(ComponentState().Contains(csLoading), [&] { return MeasureText(S); });
 }
 
 Integer TKxcAskListBox::MeasureText(const String& Text) {
@@ -343,7 +319,7 @@ Integer TKxcAskListBox::MeasureText(const String& Text) {
 
 void TKxcAskListBox::RecalcHeights(bool Full) {
   if (FRecalculating || ComponentState().Contains(csLoading)) {
-    FHeightsStale = true;
+    FHeights.Stale = true;
     return;
   }
   FRecalculating = true;
@@ -354,16 +330,14 @@ void TKxcAskListBox::RecalcHeights(bool Full) {
   const Integer TextWidth = std::max(0, Client.Width() - Border - FButtons->Count() * (FButtonWidth + 1) - 1);
   if (TextWidth != FTextWidth) Full = true;
   FTextWidth = TextWidth;
-  if (Full || FHeightsStale) {
-    FHeights.clear();
-    for (Integer I = 0; I < Items()->Count(); ++I) {
+  if (Full || FHeights.Stale) {
+    FHeights.MeasureAll(Items()->Count(), [this](Integer I) {
       Integer Own = FAskItemHeight;
       MeasureItem(I, Own);
-      FHeights.insert(Own);
-    }
-    FHeightsStale = false;
+      return Own;
+    });
   }
-  const Integer H = std::max<Integer>(FAskItemHeight, FHeights.empty() ? 0 : *FHeights.rbegin());
+  const Integer H = std::max<Integer>(FAskItemHeight, FHeights.Tallest());
   SetItemHeight(H);
   FRecalculating = false;
   Invalidate();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KxcCommClasses.h"
+#include "KxcMeasuredItems.h"
 #include "gfx/ImgList.h"
 #include "vcl/StdCtrls.h"
 
@@ -96,6 +97,7 @@ class TKxcAskListBox : public TCustomListBox {
 
  private:
   friend class TKxcAskItems;
+  friend class TKxcMeasuredItems<TKxcAskListBox>;
   void StyleChanged(TObject* Sender);
   // Full measures every item again; else only the items that came and went
   // since are measured (each once, as it came or went).
@@ -130,9 +132,7 @@ class TKxcAskListBox : public TCustomListBox {
   Cardinal FQuestionFormat = DT_VCENTER | DT_WORDBREAK;
   std::unique_ptr<TBitmap> FGlyphBitmap;
   bool FRecalculating = false;
-  // The measured height of every item; stale when it must be measured anew.
-  std::multiset<Integer> FHeights;
-  bool FHeightsStale = true;
+  TKxcItemHeights FHeights;
 };
 
 }  // namespace kx

@@ -55,7 +55,7 @@ TKxcCheckBox::TKxcCheckBox(TComponent* AOwner)
   FIllumination->OnChanged = OnColors;
   FTextStyles->OnChanged = OnColors;
   FColors->OnChanged = OnColors;
-  FHook.OnFocus = [this](bool Focused) { HookFocus(Focused); };
+  FCoupling.Hook.OnFocus = [this](bool Focused) { HookFocus(Focused); };
   SetGlyphKind(fgkDefault);
 }
 
@@ -127,25 +127,20 @@ void TKxcCheckBox::SetCheckedItemInGroup(Integer TagNo) {
 // ---------------------------------------------------------------------------
 // Glyphs and looks
 // ---------------------------------------------------------------------------
-TBitmap* TKxcCheckBox::GetGlyphOn() const { return KxcMadeBitmap(FGlyphOn); }
-TBitmap* TKxcCheckBox::GetGlyphOff() const { return KxcMadeBitmap(FGlyphOff); }
-TBitmap* TKxcCheckBox::GetGlyphDisabled() const { return KxcMadeBitmap(FGlyphDisabled); }
 TBitmap* TKxcCheckBox::GetGlyph() const { return KxcMadeBitmap(FGlyph); }
 
 void TKxcCheckBox::SetGlyphOn(TBitmap* V) {
-  KxcCopyBitmap(FGlyphOn, V);
-  FGlyphKind = fgkCustom;
+  FGlyphs.SetOn(V);
   Invalidate();
 }
 
 void TKxcCheckBox::SetGlyphOff(TBitmap* V) {
-  KxcCopyBitmap(FGlyphOff, V);
-  FGlyphKind = fgkCustom;
+  FGlyphs.SetOff(V);
   Invalidate();
 }
 
 void TKxcCheckBox::SetGlyphDisabled(TBitmap* V) {
-  KxcCopyBitmap(FGlyphDisabled, V);
+  FGlyphs.SetDisabled(V);
   Invalidate();
 }
 
@@ -156,14 +151,7 @@ void TKxcCheckBox::SetGlyph(TBitmap* V) {
 }
 
 void TKxcCheckBox::SetGlyphKind(TcrvGlyphKind V) {
-  FGlyphKind = V;
-  if (V == fgkCustom && ComponentState().Contains(csReading)) {
-    KxcCopyBitmap(FGlyphOn, nullptr);
-    KxcCopyBitmap(FGlyphOff, nullptr);
-    KxcCopyBitmap(FGlyphDisabled, nullptr);
-  } else if (V == fgkDefault) {
-    KxcLoadCheckGlyphs(FGlyphOn, FGlyphOff, FGlyphDisabled);
-  }
+  FGlyphs.SetKind(V, ComponentState().Contains(csReading));
   FGlyphRedrawNeeded = true;
   Invalidate();
 }
@@ -180,9 +168,9 @@ void TKxcCheckBox::SetOptions(TcrvCheckBoxOptions V) {
   if (FOptions == V) return;
   FOptions = V;
   if (V.Contains(fcoActiveWhileControlFocused)) {
-    if (FFocusControl) FHook.Install(FFocusControl);
+    if (FCoupling.Control) FCoupling.Hook.Install(FCoupling.Control);
   } else {
-    FHook.Remove();
+    FCoupling.Hook.Remove();
   }
   CalcShadowAndHighlightColors(GetParent() ? GetParent()->GetColor() : clBtnFace, FColors.get());
   Invalidate();
@@ -230,42 +218,17 @@ void TKxcCheckBox::FontChanged() {
 // Focus coupling
 // ---------------------------------------------------------------------------
 void TKxcCheckBox::SetFocusControl(TWinControl* V) {
-  if (FFocusControl == V) return;
-  FHook.Remove();
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-  FFocusControl = V;
-  FControlFocused = false;
-  if (V) {
-    V->FreeNotification(this);
-    if (FOptions.Contains(fcoActiveWhileControlFocused)) FHook.Install(V);
-  }
+  FCoupling.Set(this, V, FOptions.Contains(fcoActiveWhileControlFocused));
 }
 
 void TKxcCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
   TKxExGraphicControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FFocusControl) {
-    FHook.Forget();
-    FFocusControl = nullptr;
-    FControlFocused = false;
-  }
+  FCoupling.Removed(AComponent, Operation);
 }
 
-void TKxcCheckBox::HookFocus(bool Focused) {
-  if (Focused) {
-    // OnMouseEnter may free the box. A box already active (the pointer
-    // over it gave the control the focus) does not enter a second time.
-    vcl::TComponentWatch Watch(this);
-    if (!FActive) MouseEnter(nullptr);
-    if (!Watch.Gone()) FControlFocused = true;
-  } else {
-    FControlFocused = false;
-    MouseLeave(nullptr);
-  }
-}
+void TKxcCheckBox::HookFocus(bool Focused) { KxcCoupledFocus(this, Focused); }
 
-void TKxcCheckBox::FocusCoupled() {
-  if (FFocusControl && FFocusControl->CanFocus() && !FFocusControl->Focused()) FFocusControl->SetFocus();
-}
+void TKxcCheckBox::FocusCoupled() { FCoupling.Focus(); }
 
 // ---------------------------------------------------------------------------
 // Mouse
@@ -283,7 +246,7 @@ void TKxcCheckBox::UpdateActiveLook() {
 
 void TKxcCheckBox::MouseEnter(TControl* AControl) {
   if (ComponentState().Contains(csDesigning) || !GetEnabled() || FOptions.Contains(fcoIgnoreMouse) ||
-      FControlFocused)
+      FCoupling.Focused)
     return;
   // The coupled control's focus handlers may free the box. Active is set
   // before, so the focus arriving there is no second enter.
@@ -299,7 +262,7 @@ void TKxcCheckBox::MouseEnter(TControl* AControl) {
 
 void TKxcCheckBox::MouseLeave(TControl* AControl) {
   if (ComponentState().Contains(csDesigning) || !GetEnabled() || FOptions.Contains(fcoIgnoreMouse) ||
-      FControlFocused)
+      FCoupling.Focused)
     return;
   FGlyphRedrawNeeded = true;
   FActive = false;
@@ -328,7 +291,7 @@ void TKxcCheckBox::WndProc(TMessage& Msg) {
     vcl::TComponentWatch Watch(this);
     const TPoint P(SmallInt(Msg.LParamLo()), SmallInt(Msg.LParamHi()));
     if (PtInRect(ClientRect(), P)) SetChecked(!FChecked);
-    if (FFocusControl && FOptions.Contains(fcoEnabledFocusControlWhileChecked)) FFocusControl->SetEnabled(FChecked);
+    if (FCoupling.Control && FOptions.Contains(fcoEnabledFocusControlWhileChecked)) FCoupling.Control->SetEnabled(FChecked);
     if (!Watch.Gone() && FFocusControlMethod == fcmOnMouseUp) FocusCoupled();
     if (!Watch.Gone()) TKxExGraphicControl::WndProc(Msg);
     return;
@@ -352,8 +315,8 @@ void TKxcCheckBox::Paint() {
     F->SetStyle(S);
   }
   TBitmap* Check = nullptr;
-  if (!GetEnabled() && FGlyphDisabled && !FGlyphDisabled->GetEmpty())
-    Check = FGlyphDisabled.get();
+  if (!GetEnabled() && FGlyphs.Disabled && !FGlyphs.Disabled->GetEmpty())
+    Check = FGlyphs.Disabled.get();
   else
     Check = FChecked ? GetGlyphOn() : GetGlyphOff();
 
@@ -385,7 +348,7 @@ void TKxcCheckBox::Paint() {
   const Integer W = Width(), H = Height();
   const Integer Y = std::max(0, (H - Ext.cy) / 2);
   Integer G = 0;
-  for (TBitmap* Gl : {FGlyphOn.get(), FGlyphOff.get(), FGlyphDisabled.get(), FGlyph.get()})
+  for (TBitmap* Gl : {FGlyphs.On.get(), FGlyphs.Off.get(), FGlyphs.Disabled.get(), FGlyph.get()})
     if (Gl) G = std::max(G, Gl->GetWidth());
   if (FBuffer->GetWidth() != W || FBuffer->GetHeight() != H) FBuffer->SetSize(W, H);
   const bool Designing = ComponentState().Contains(csDesigning);

@@ -19,13 +19,13 @@ class TKxcCheckBox : public TKxExGraphicControl {
   void SetChecked(bool V);
   TAlignment GetAlignment() const { return FAlignment; }
   void SetAlignment(TAlignment V);
-  TcrvGlyphKind GetGlyphKind() const { return FGlyphKind; }
+  TcrvGlyphKind GetGlyphKind() const { return FGlyphs.Kind; }
   void SetGlyphKind(TcrvGlyphKind V);
-  TBitmap* GetGlyphOn() const;
+  TBitmap* GetGlyphOn() const { return FGlyphs.GetOn(); }
   void SetGlyphOn(TBitmap* V);
-  TBitmap* GetGlyphOff() const;
+  TBitmap* GetGlyphOff() const { return FGlyphs.GetOff(); }
   void SetGlyphOff(TBitmap* V);
-  TBitmap* GetGlyphDisabled() const;
+  TBitmap* GetGlyphDisabled() const { return FGlyphs.GetDisabled(); }
   void SetGlyphDisabled(TBitmap* V);
   TBitmap* GetGlyph() const;
   void SetGlyph(TBitmap* V);
@@ -49,12 +49,12 @@ class TKxcCheckBox : public TKxExGraphicControl {
   void SetDisabledMaskColor(TColor V);
   Integer GetInterspace() const { return FInterspace; }
   void SetInterspace(Integer V);
-  TWinControl* GetFocusControl() const { return FFocusControl; }
+  TWinControl* GetFocusControl() const { return FCoupling.Control; }
   void SetFocusControl(TWinControl* V);
   TFocusControlMethod GetFocusControlMethod() const { return FFocusControlMethod; }
   void SetFocusControlMethod(TFocusControlMethod V) { FFocusControlMethod = V; }
   TNotifyEvent AfterPaint;
-  bool IsCustomGlyphs() const { return FGlyphKind == fgkCustom; }
+  bool IsCustomGlyphs() const { return FGlyphs.Kind == fgkCustom; }
   bool IsGlyphStored() const { return FGlyph && !FGlyph->GetEmpty(); }
 
   // The checked box of this box's group: itself when checked, none for
@@ -75,6 +75,8 @@ class TKxcCheckBox : public TKxExGraphicControl {
   void FontChanged() override;
   void WndProc(TMessage& Msg) override;
   KXC_FIRE_MOUSE_ENTER_DECL
+  template <class Self>
+  friend void KxcCoupledFocus(Self* S, bool Focused);
 
  private:
   void FaceChanged(TObject* Sender);
@@ -87,8 +89,8 @@ class TKxcCheckBox : public TKxExGraphicControl {
 
   bool FChecked = false;
   TAlignment FAlignment = taRightJustify;
-  TcrvGlyphKind FGlyphKind = fgkDefault;
-  mutable std::unique_ptr<TBitmap> FGlyphOn, FGlyphOff, FGlyphDisabled, FGlyph;
+  TKxcCheckGlyphs FGlyphs;
+  mutable std::unique_ptr<TBitmap> FGlyph;
   Integer FGroupIndex = 0;
   std::unique_ptr<TKxcPointClass> FGlyphShift;
   bool FTransparent = false;
@@ -99,13 +101,12 @@ class TKxcCheckBox : public TKxExGraphicControl {
   std::unique_ptr<TKxcIllumination> FIllumination;
   TColor FDisabledMaskColor = 0;
   Integer FInterspace = 0;
-  TWinControl* FFocusControl = nullptr;
   TFocusControlMethod FFocusControlMethod = fcmOnMouseDown;
   std::unique_ptr<TBitmap> FBuffer;
-  bool FActive = false, FControlFocused = false, FFaceOnly = false, FGlyphRedrawNeeded = true,
+  bool FActive = false, FFaceOnly = false, FGlyphRedrawNeeded = true,
        FPainting = false, FToggled = false;
   Integer FPaintCount = 0;
-  TKxcFocusHook FHook;
+  TKxcFocusCoupling FCoupling;
 };
 
 }  // namespace kx

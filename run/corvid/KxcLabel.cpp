@@ -124,36 +124,53 @@ void TKxcFocusHook::Remove() {
 }
 
 // ---------------------------------------------------------------------------
+// Focus coupling
+// ---------------------------------------------------------------------------
+void TKxcFocusCoupling::Set(TComponent* Owner, TWinControl* V, bool Hooked) {
+  if (Control == V) return;
+  Hook.Remove();
+  if (Control) Control->RemoveFreeNotification(Owner);
+  Control = V;
+  Focused = false;
+  if (V) {
+    V->FreeNotification(Owner);
+    if (Hooked) Hook.Install(V);
+  }
+}
+
+void TKxcFocusCoupling::Removed(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent == Control) {
+    Hook.Forget();
+    Control = nullptr;
+    Focused = false;
+  }
+}
+
+void TKxcFocusCoupling::Focus() const {
+  if (Control && Control->CanFocus() && !Control->Focused()) Control->SetFocus();
+}
+
+// ---------------------------------------------------------------------------
 // TKxcCustomLabel
 // ---------------------------------------------------------------------------
 TKxcCustomLabel::TKxcCustomLabel(TComponent* AOwner) : TKxExGraphicControl(AOwner) {
   ControlStyle += TControlStyle{csOpaque, csReplicatable};
   SetAutoSize(true);
-  FHook.OnFocus = [this](bool Focused) { HookFocus(Focused); };
-  FHook.OnDestroy = [this] { FRehookNeeded = true; };
+  FCoupling.Hook.OnFocus = [this](bool Focused) { HookFocus(Focused); };
+  FCoupling.Hook.OnDestroy = [this] { FRehookNeeded = true; };
 }
 
 TKxcCustomLabel::~TKxcCustomLabel() { SetFocusControl(nullptr); }
 
-void TKxcCustomLabel::SetFocusControl(TWinControl* V) {
-  if (FFocusControl == V) return;
-  FHook.Remove();
-  if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
-  FFocusControl = V;
-  FControlFocused = false;
-  if (V) {
-    V->FreeNotification(this);
-    if (FHookEnabled) FHook.Install(V);
-  }
-}
+void TKxcCustomLabel::SetFocusControl(TWinControl* V) { FCoupling.Set(this, V, FHookEnabled); }
 
 void TKxcCustomLabel::SetHookEnabled(bool V) {
   if (FHookEnabled == V) return;
   FHookEnabled = V;
   if (!V)
-    FHook.Remove();
-  else if (FFocusControl)
-    FHook.Install(FFocusControl);
+    FCoupling.Hook.Remove();
+  else if (FCoupling.Control)
+    FCoupling.Hook.Install(FCoupling.Control);
 }
 
 void TKxcCustomLabel::SetTransparent(bool V) {
@@ -163,29 +180,14 @@ void TKxcCustomLabel::SetTransparent(bool V) {
 
 void TKxcCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
   TKxExGraphicControl::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FFocusControl) {
-    FHook.Forget();
-    FFocusControl = nullptr;
-    FControlFocused = false;
-  }
+  FCoupling.Removed(AComponent, Operation);
 }
 
-void TKxcCustomLabel::HookFocus(bool Focused) {
-  if (Focused) {
-    // OnMouseEnter may free the label. A label already active (the pointer
-    // over it gave the control the focus) does not enter a second time.
-    vcl::TComponentWatch Watch(this);
-    if (!FActive) MouseEnter(nullptr);
-    if (!Watch.Gone()) FControlFocused = true;
-  } else {
-    FControlFocused = false;
-    MouseLeave(nullptr);
-  }
-}
+void TKxcCustomLabel::HookFocus(bool Focused) { KxcCoupledFocus(this, Focused); }
 
 void TKxcCustomLabel::Paint() {
-  if (FRehookNeeded && FHookEnabled && FFocusControl) {
-    FHook.Install(FFocusControl);
+  if (FRehookNeeded && FHookEnabled && FCoupling.Control) {
+    FCoupling.Hook.Install(FCoupling.Control);
     FRehookNeeded = false;
   }
 }
@@ -195,9 +197,7 @@ void TKxcCustomLabel::TextChanged() {
   Invalidate();
 }
 
-void TKxcCustomLabel::FocusCoupled() {
-  if (FFocusControl && FFocusControl->CanFocus() && !FFocusControl->Focused()) FFocusControl->SetFocus();
-}
+void TKxcCustomLabel::FocusCoupled() { FCoupling.Focus(); }
 
 // Each handler may free the label: it is looked at again only while it is there.
 void TKxcCustomLabel::MouseEnter(TControl* AControl) {
@@ -394,7 +394,7 @@ void TKxcLabel::UpdateActiveLook() {
 
 void TKxcLabel::MouseEnter(TControl* AControl) {
   if (ComponentState().Contains(csDesigning) || !GetEnabled() || FOptions.Contains(floIgnoreMouse) ||
-      FControlFocused)
+      FCoupling.Focused)
     return;
   FActive = true;
   UpdateActiveLook();
@@ -403,7 +403,7 @@ void TKxcLabel::MouseEnter(TControl* AControl) {
 
 void TKxcLabel::MouseLeave(TControl* AControl) {
   if (ComponentState().Contains(csDesigning) || !GetEnabled() || FOptions.Contains(floIgnoreMouse) ||
-      FControlFocused)
+      FCoupling.Focused)
     return;
   FActive = false;
   UpdateActiveLook();
@@ -568,36 +568,53 @@ TKxcGlyphLabel::TKxcGlyphLabel(TComponent* AOwner) : TKxcLabel(AOwner) {
 TKxcGlyphLabel::~TKxcGlyphLabel() = default;
 
 void TKxcGlyphLabel::SetGlyphKind(TcrvGlyphKind V) {
-  FGlyphKind = V;
-  if (V == fgkCustom && ComponentState().Contains(csReading)) {
-    KxcCopyBitmap(FGlyphOn, nullptr);
-    KxcCopyBitmap(FGlyphOff, nullptr);
-    KxcCopyBitmap(FGlyphDisabled, nullptr);
-  } else if (V == fgkDefault) {
-    KxcLoadCheckGlyphs(FGlyphOn, FGlyphOff, FGlyphDisabled);
-  }
+  FGlyphs.SetKind(V, ComponentState().Contains(csReading));
   Invalidate();
 }
 
-TBitmap* TKxcGlyphLabel::GetGlyphOn() const { return KxcMadeBitmap(FGlyphOn); }
-TBitmap* TKxcGlyphLabel::GetGlyphOff() const { return KxcMadeBitmap(FGlyphOff); }
-TBitmap* TKxcGlyphLabel::GetGlyphDisabled() const { return KxcMadeBitmap(FGlyphDisabled); }
-
 void TKxcGlyphLabel::SetGlyphOn(TBitmap* V) {
-  KxcCopyBitmap(FGlyphOn, V);
-  FGlyphKind = fgkCustom;
+  FGlyphs.SetOn(V);
   Invalidate();
 }
 
 void TKxcGlyphLabel::SetGlyphOff(TBitmap* V) {
-  KxcCopyBitmap(FGlyphOff, V);
-  FGlyphKind = fgkCustom;
+  FGlyphs.SetOff(V);
   Invalidate();
 }
 
 void TKxcGlyphLabel::SetGlyphDisabled(TBitmap* V) {
-  KxcCopyBitmap(FGlyphDisabled, V);
+  FGlyphs.SetDisabled(V);
   Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// TKxcCheckGlyphs
+// ---------------------------------------------------------------------------
+TBitmap* TKxcCheckGlyphs::GetOn() const { return KxcMadeBitmap(On); }
+TBitmap* TKxcCheckGlyphs::GetOff() const { return KxcMadeBitmap(Off); }
+TBitmap* TKxcCheckGlyphs::GetDisabled() const { return KxcMadeBitmap(Disabled); }
+
+void TKxcCheckGlyphs::SetOn(TBitmap* V) {
+  KxcCopyBitmap(On, V);
+  Kind = fgkCustom;
+}
+
+void TKxcCheckGlyphs::SetOff(TBitmap* V) {
+  KxcCopyBitmap(Off, V);
+  Kind = fgkCustom;
+}
+
+void TKxcCheckGlyphs::SetDisabled(TBitmap* V) { KxcCopyBitmap(Disabled, V); }
+
+void TKxcCheckGlyphs::SetKind(TcrvGlyphKind V, bool Reading) {
+  Kind = V;
+  if (V == fgkCustom && Reading) {
+    KxcCopyBitmap(On, nullptr);
+    KxcCopyBitmap(Off, nullptr);
+    KxcCopyBitmap(Disabled, nullptr);
+  } else if (V == fgkDefault) {
+    KxcLoadCheckGlyphs(On, Off, Disabled);
+  }
 }
 
 }  // namespace kx

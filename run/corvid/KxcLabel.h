@@ -7,6 +7,7 @@
 
 #include "KxExControls.h"
 #include "KxcCommClasses.h"
+#include "vcl/ComponentWatch.h"
 
 namespace vcl {
 class TImage;
@@ -59,6 +60,37 @@ class TKxcFocusHook {
   friend void KxcFireMouseEnter(Self* S, TControl* AControl);                       \
   void BaseMouseEnter(TControl* AControl) { TKxExGraphicControl::MouseEnter(AControl); }
 
+// A control's link with the input control it focuses: the control, kept
+// through its free notification, the hook on that control's focus, and
+// whether that control has the focus now.
+struct TKxcFocusCoupling {
+  TWinControl* Control = nullptr;
+  bool Focused = false;
+  TKxcFocusHook Hook;
+  // Couples V in place of the control (none uncouples); Hooked puts the
+  // hook on V.
+  void Set(TComponent* Owner, TWinControl* V, bool Hooked);
+  // From the owner's Notification: lets go of the control being freed.
+  void Removed(TComponent* AComponent, TOperation Operation);
+  // Gives the control the focus when it can take it and has it not.
+  void Focus() const;
+};
+
+// The coupled control's focus arriving makes S enter as if the pointer
+// came (unless S is active already: the pointer over it gave the focus),
+// its leaving makes S leave. The enter handlers may free S.
+template <class Self>
+void KxcCoupledFocus(Self* S, bool Focused) {
+  if (Focused) {
+    vcl::TComponentWatch Watch(S);
+    if (!S->IsActive()) S->MouseEnter(nullptr);
+    if (!Watch.Gone()) S->FCoupling.Focused = true;
+  } else {
+    S->FCoupling.Focused = false;
+    S->MouseLeave(nullptr);
+  }
+}
+
 template <class Self>
 void KxcFireMouseEnter(Self* S, TControl* AControl) {
   const TNotifyEvent E = S->OnMouseEnter;
@@ -74,7 +106,7 @@ class TKxcCustomLabel : public TKxExGraphicControl {
   explicit TKxcCustomLabel(TComponent* AOwner);
   ~TKxcCustomLabel() override;
 
-  TWinControl* GetFocusControl() const { return FFocusControl; }
+  TWinControl* GetFocusControl() const { return FCoupling.Control; }
   void SetFocusControl(TWinControl* V);
   TFocusControlMethod GetFocusControlMethod() const { return FFocusControlMethod; }
   void SetFocusControlMethod(TFocusControlMethod V) { FFocusControlMethod = V; }
@@ -82,7 +114,7 @@ class TKxcCustomLabel : public TKxExGraphicControl {
   void SetTransparent(bool V);
   // The mouse is over the label, or the coupled control has the focus.
   bool IsActive() const { return FActive; }
-  bool ControlFocused() const { return FControlFocused; }
+  bool ControlFocused() const { return FCoupling.Focused; }
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -96,16 +128,16 @@ class TKxcCustomLabel : public TKxExGraphicControl {
   void FocusCoupled();
   virtual void HookFocus(bool Focused);
   KXC_FIRE_MOUSE_ENTER_DECL
+  template <class Self>
+  friend void KxcCoupledFocus(Self* S, bool Focused);
 
  protected:
-  TWinControl* FFocusControl = nullptr;
   TFocusControlMethod FFocusControlMethod = fcmOnMouseDown;
   bool FTransparent = true;
   bool FHookEnabled = true;
   bool FActive = false;
-  bool FControlFocused = false;
   bool FRehookNeeded = false;
-  TKxcFocusHook FHook;
+  TKxcFocusCoupling FCoupling;
 };
 
 class TKxcLabel : public TKxcCustomLabel {
@@ -182,24 +214,41 @@ class TKxcLabel : public TKxcCustomLabel {
   bool FFirstPaintDone = false;
 };
 
+// A control's three check glyphs and their kind: the package's own or
+// custom ones.
+struct TKxcCheckGlyphs {
+  TcrvGlyphKind Kind = fgkDefault;
+  mutable std::unique_ptr<TBitmap> On, Off, Disabled;
+  // The glyph, made empty when missing.
+  TBitmap* GetOn() const;
+  TBitmap* GetOff() const;
+  TBitmap* GetDisabled() const;
+  // A copy of V; a new on or off glyph makes the glyphs custom ones.
+  void SetOn(TBitmap* V);
+  void SetOff(TBitmap* V);
+  void SetDisabled(TBitmap* V);
+  // Custom glyphs being read start empty; the default kind loads the
+  // package's glyphs.
+  void SetKind(TcrvGlyphKind V, bool Reading);
+};
+
 class TKxcGlyphLabel : public TKxcLabel {
   VCL_DECLARE_CLASS(TKxcGlyphLabel, TKxcLabel)
  public:
   explicit TKxcGlyphLabel(TComponent* AOwner);
   ~TKxcGlyphLabel() override;
-  TcrvGlyphKind GetGlyphKind() const { return FGlyphKind; }
+  TcrvGlyphKind GetGlyphKind() const { return FGlyphs.Kind; }
   void SetGlyphKind(TcrvGlyphKind V);
-  TBitmap* GetGlyphOn() const;
+  TBitmap* GetGlyphOn() const { return FGlyphs.GetOn(); }
   void SetGlyphOn(TBitmap* V);
-  TBitmap* GetGlyphOff() const;
+  TBitmap* GetGlyphOff() const { return FGlyphs.GetOff(); }
   void SetGlyphOff(TBitmap* V);
-  TBitmap* GetGlyphDisabled() const;
+  TBitmap* GetGlyphDisabled() const { return FGlyphs.GetDisabled(); }
   void SetGlyphDisabled(TBitmap* V);
-  bool IsCustomGlyphs() const { return FGlyphKind == fgkCustom; }
+  bool IsCustomGlyphs() const { return FGlyphs.Kind == fgkCustom; }
 
  private:
-  TcrvGlyphKind FGlyphKind = fgkDefault;
-  mutable std::unique_ptr<TBitmap> FGlyphOn, FGlyphOff, FGlyphDisabled;
+  TKxcCheckGlyphs FGlyphs;
 };
 
 // Loads the package's three check glyphs into the bitmaps (made when

@@ -15,43 +15,6 @@ namespace {
 bool BoldOf(TKxcListBoxItemStyle* S) { return S->GetBevel()->GetBold(); }
 }  // namespace
 
-// The list box's items: an item is measured as it comes and as it goes, so a
-// change of the items does not measure all of them again.
-class TKxcListItems : public TControlItems {
- public:
-  explicit TKxcListItems(TKxcListBox* Box) : FBox(Box) {}
-  void Clear() override {
-    FBox->FHeights.clear();
-    FBox->FHeightsStale = false;
-    TControlItems::Clear();
-  }
-  void Delete(Integer Index) override {
-    if (Index >= 0 && Index < Count()) FBox->ForgetHeight(Get(Index));
-    TControlItems::Delete(Index);
-  }
-  void Put(Integer Index, const String& S) override {
-    if (!GetSorted() && Index >= 0 && Index < Count()) {
-      FBox->ForgetHeight(Get(Index));
-      FBox->LearnHeight(S);
-    }
-    TControlItems::Put(Index, S);
-  }
-
- protected:
-  void InsertItem(Integer Index, const String& S, TObject* AObject) override {
-    FBox->LearnHeight(S);
-    try {
-      TControlItems::InsertItem(Index, S, AObject);
-    } catch (...) {
-      FBox->ForgetHeight(S);
-      throw;
-    }
-  }
-
- private:
-  TKxcListBox* FBox;
-};
-
 TKxcListBox::TKxcListBox(TComponent* AOwner)
     : TCustomListBox(AOwner),
       FGlyphsAlign(std::make_unique<TKxc2DAlign>()),
@@ -61,7 +24,7 @@ TKxcListBox::TKxcListBox(TComponent* AOwner)
       FChangeGlyphColor(std::make_unique<TKxcTwainColors>()),
       FLocalColors(std::make_unique<TKxc3DLocalColors>(nullptr)),
       FGlyphBitmap(std::make_unique<TBitmap>()) {
-  auto Items = std::make_unique<TKxcListItems>(this);
+  auto Items = std::make_unique<TKxcMeasuredItems<TKxcListBox>>(this);
   Items->OnItemsChange = [this]() { ItemsChanged(); };
   FItems = std::move(Items);
   SetStyle(lbOwnerDrawVariable);
@@ -213,25 +176,16 @@ void TKxcListBox::ItemsChanged() {
 
 void TKxcListBox::MeasureItem(Integer Index, Integer& Height) { Height = MeasureText(Items()->Get(Index)); }
 
+bool TKxcListBox::HeightsDeferred() const {
+  return ComponentState().Contains(csLoading) || ComponentState().Contains(csReading);
+}
+
 void TKxcListBox::LearnHeight(const String& S) {
-  if (FHeightsStale || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
-    FHeightsStale = true;
-    return;
-  }
-  FHeights.insert(MeasureText(S));
+  FHeights.Learn(HeightsDeferred(), [&] { return MeasureText(S); });
 }
 
 void TKxcListBox::ForgetHeight(const String& S) {
-  if (FHeightsStale || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
-    FHeightsStale = true;
-    return;
-  }
-  // Not found: what the items are measured with changed unnoticed.
-  auto It = FHeights.find(MeasureText(S));
-  if (It == FHeights.end())
-    FHeightsStale = true;
-  else
-    FHeights.erase(It);
+  FHeights.Forget(HeightsDeferred(), [&] { return MeasureText(S); });
 }
 
 Integer TKxcListBox::MeasureText(const String& Text) {
@@ -258,21 +212,19 @@ Integer TKxcListBox::MeasureText(const String& Text) {
 
 void TKxcListBox::Remeasure(bool Full) {
   if (FMeasuring || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) {
-    FHeightsStale = true;
+    FHeights.Stale = true;
     return;
   }
   FMeasuring = true;
-  if (Full || FHeightsStale) {
-    FHeights.clear();
-    for (Integer I = 0; I < Items()->Count(); ++I) {
+  if (Full || FHeights.Stale) {
+    FHeights.MeasureAll(Items()->Count(), [this](Integer I) {
       Integer Own = 0;
       MeasureItem(I, Own);
-      FHeights.insert(Own);
-    }
-    FHeightsStale = false;
+      return Own;
+    });
   }
   // The framework's list holds one height for all items: the tallest sets it.
-  const Integer H = FHeights.empty() ? 0 : *FHeights.rbegin();
+  const Integer H = FHeights.Tallest();
   if (H > 0) SetItemHeight(H);
   FMeasuring = false;
 }

@@ -12,6 +12,7 @@
 
 #include "Kxc3DColors.h"
 #include "KxcCommClasses.h"
+#include "KxcMeasuredItems.h"
 #include "gfx/ImgList.h"
 #include "vcl/StdCtrls.h"
 
@@ -100,13 +101,15 @@ class TKxcListBox : public TCustomListBox {
   Integer FCheckWidth = 0;
 
  private:
-  friend class TKxcListItems;
+  friend class TKxcMeasuredItems<TKxcListBox>;
   void StyleChanged(TObject* Sender);
   void UpdateTextFormat();
   // Full measures every item again; else only the items that came and went
   // since are measured (each once, as it came or went).
   void Remeasure(bool Full = true);
   Integer MeasureText(const String& S);
+  // While the box is being read, heights wait for the full measure after.
+  bool HeightsDeferred() const;
   void LearnHeight(const String& S);
   void ForgetHeight(const String& S);
   void RepaintItem(Integer Index);
@@ -137,9 +140,7 @@ class TKxcListBox : public TCustomListBox {
   Integer FPaintDepth = 0;
   Cardinal FTextFormat = 0;
   bool FMeasuring = false;
-  // The measured height of every item; stale when it must be measured anew.
-  std::multiset<Integer> FHeights;
-  bool FHeightsStale = true;
+  TKxcItemHeights FHeights;
 };
 
 class TKxcCheckListBox : public TKxcListBox {

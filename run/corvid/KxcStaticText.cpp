@@ -237,7 +237,7 @@ void TKxcStaticTextLabel::SetAutoSize(bool V) {
 }
 
 void TKxcStaticTextLabel::MouseEnter(TControl* AControl) {
-  if (FOptions.Contains(ftoIgnoreMouse) || FControlFocused) return;
+  if (FOptions.Contains(ftoIgnoreMouse) || FCoupling.Focused) return;
   if (!ComponentState().Contains(csDesigning)) {
     FActive = true;
     if (GetParent()) Repaint();
@@ -246,7 +246,7 @@ void TKxcStaticTextLabel::MouseEnter(TControl* AControl) {
 }
 
 void TKxcStaticTextLabel::MouseLeave(TControl* AControl) {
-  if (FOptions.Contains(ftoIgnoreMouse) || FControlFocused) return;
+  if (FOptions.Contains(ftoIgnoreMouse) || FCoupling.Focused) return;
   if (!ComponentState().Contains(csDesigning)) {
     FActive = false;
     if (FOptions.Contains(ftoUnderlinedActive))
