@@ -723,6 +723,9 @@ Currency StrToCurrDef(const String& S, Currency Default) {
 // ---------------------------------------------------------------------------
 namespace {
 
+// The widest field (width or precision) Format builds.
+constexpr Integer kMaxFormatField = 1 << 20;
+
 struct TFormatter {
   const String& Fmt;
   const TVarRec* Args;
@@ -851,13 +854,17 @@ struct TFormatter {
       ReadNum(Width);
       if (Width < -1) {
         Left = true;
-        Width = -Width;
+        Width = Width == std::numeric_limits<Integer>::min() ? MaxInt : -Width;
       }
       if (I < N && Fmt[I] == '.') {
         ++I;
         if (!ReadNum(Prec)) Prec = 0;
         if (Prec < 0) Prec = -1;
       }
+      // A field this wide would take gigabytes and minutes to build.
+      if (Width > kMaxFormatField || Prec > kMaxFormatField)
+        throw EConvertError(Format("Format '%s': a width or precision of %d is past the limit of %d",
+                                   {Fmt, std::max(Width, Prec), kMaxFormatField}));
       if (I >= N) Invalid();
       char T = Fmt[I++];
       if (T >= 'A' && T <= 'Z') T = char(T + 32);

@@ -1225,7 +1225,10 @@ void TCustomTreeView::Edit(const TTVItem& Item) {
   TTreeNode* Node = GetItems()->GetNode(Item.hItem);
   if (Item.pszText) {
     String S = Item.pszText;
+    // OnEdited may free the tree (closing its form): the text then goes nowhere.
+    TComponentWatch Watch(this);
     if (OnEdited) OnEdited(this, Node, S);
+    if (Watch.Gone()) return;
     if (Node && GetItems()->GetNode(Item.hItem) == Node) Node->SetText(S);
   } else if (OnCancelEdit) {
     OnCancelEdit(this, Node);
@@ -1255,18 +1258,23 @@ bool TCustomTreeView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage S
 
 bool TCustomTreeView::CustomDraw(const TRect& ARect, TCustomDrawStage Stage) {
   bool R = true;
+  // A drawing handler may free the tree (closing its form): drawing then stops.
+  TComponentWatch Watch(this);
   if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, R);
+  if (Watch.Gone()) return false;
   if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, R);
-  return R;
+  return R && !Watch.Gone();
 }
 
 bool TCustomTreeView::CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
                                      bool& PaintImages) {
   bool R = true;
   PaintImages = true;
+  TComponentWatch Watch(this);
   if (Stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, Node, State, R);
+  if (Watch.Gone()) return false;
   if (OnAdvancedCustomDrawItem) OnAdvancedCustomDrawItem(this, Node, State, Stage, PaintImages, R);
-  return R;
+  return R && !Watch.Gone();
 }
 
 void TCustomTreeView::DoChangeNow(TTreeNode* Node) {
@@ -1398,7 +1406,12 @@ void TCustomTreeView::CNNotify(TMessage& M) {
                    A->GetStyle() == B->GetStyle() && A->GetColor() == B->GetColor();
           };
           bool PaintImages = true;
+          TComponentWatch Watch(this);
           bool Default = CustomDrawItem(Node, State, cdPrePaint, PaintImages);
+          if (Watch.Gone()) {
+            M.Result = CDRF_SKIPDEFAULT;
+            break;
+          }
           if (!PaintImages) M.Result |= TVCDRF_NOIMAGES;
           if (!Default) {
             M.Result |= CDRF_SKIPDEFAULT;
@@ -1659,14 +1672,19 @@ void TCustomTreeView::NativeEndEdit(bool Cancel) {
   DI.item.mask |= TVIF_TEXT;
   DI.item.pszText = Cancel ? nullptr : Text.data();
   DI.item.cchTextMax = Integer(Text.size());
+  // OnEdited or OnCancelEdit may free the tree (closing its form), and its
+  // editor with it: the edit then ends there.
+  TComponentWatch Watch(this);
   try {
     if (!FDestroying) Notify(DI.hdr);
   } catch (...) {
+    if (Watch.Gone()) throw;
     FEditNode = nullptr;
     FEditor->SetVisible(false);
     FInEndEdit = false;
     throw;
   }
+  if (Watch.Gone()) return;
   FEditNode = nullptr;
   // The editor is kept for the next edit: hiding it is safe even from inside
   // its own key handling.
@@ -1995,7 +2013,9 @@ void TCustomTreeView::PaintRow(TTreeNode* Node, Integer Row, bool NotifyItem, bo
     CD.clrText = TColorRef(TextColor);
     CD.clrTextBk = TColorRef(TextBk);
     CD.iLevel = Node->GetLevel();
+    TComponentWatch Watch(this);
     LRESULT R = Notify(CD.nmcd.hdr);
+    if (Watch.Gone()) return;
     if (GetItems()->GetNode(Node->FItemId) != Node) return;
     if (R & CDRF_SKIPDEFAULT) return;
     if (R & TVCDRF_NOIMAGES) PaintImages = false;
@@ -2044,7 +2064,9 @@ void TCustomTreeView::PaintRow(TTreeNode* Node, Integer Row, bool NotifyItem, bo
       DI.item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
       DI.item.iImage = Node->FImageIndex;
       DI.item.iSelectedImage = Node->FSelectedIndex;
+      TComponentWatch Watch(this);
       Notify(DI.hdr);
+      if (Watch.Gone()) return;
       if (GetItems()->GetNode(Node->FItemId) != Node) return;
       Integer Img = IsSel ? DI.item.iSelectedImage : DI.item.iImage;
       if (Img >= 0) {
@@ -2097,8 +2119,11 @@ void TCustomTreeView::Paint() {
   CD.nmcd.hdc = C->GetHandle();
   CD.nmcd.rc = R;
   C->SetFont(GetFont());
+  // The drawing handlers may free the tree (closing its form): painting then
+  // stops where it is.
+  TComponentWatch Watch(this);
   LRESULT Pre = Notify(CD.nmcd.hdr);
-  if (Pre & CDRF_SKIPDEFAULT) return;
+  if (Watch.Gone() || (Pre & CDRF_SKIPDEFAULT)) return;
   bool NotifyItems = (Pre & CDRF_NOTIFYITEMDRAW) != 0;
   bool NotifyPost = (Pre & CDRF_NOTIFYPOSTPAINT) != 0;
   const std::vector<TTreeNode*> Rows = GetItems()->Rows();
@@ -2108,6 +2133,7 @@ void TCustomTreeView::Paint() {
     TTreeNode* N = Rows[size_t(Row)];
     if (GetItems()->GetNode(N->FItemId) != N) break;
     PaintRow(N, Row, NotifyItems, false);
+    if (Watch.Gone()) return;
   }
   if (NotifyPost) {
     CD.nmcd.dwDrawStage = CDDS_POSTPAINT;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SysUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Controls.internal.h"
 #include "vcl/Forms.h"
 
@@ -126,24 +127,36 @@ void TWinControl::WMPaint(TWMPaint& M) {
     return;
   }
   TPaintStruct PS;
-  HDC DC = BeginPaint(FHandle, PS);
+  const HWND Wnd = FHandle;
+  HDC DC = BeginPaint(Wnd, PS);
   TRect C = GetClientRect();
   TBitmap Mem(std::max(1, C.Right), std::max(1, C.Bottom));
   HDC MemDC = Mem.Canvas()->GetHandle();
+  // A paint handler may free this control (closing its form): the context
+  // is still given back, and nothing more is drawn.
+  TComponentWatch Watch(this);
   Perform(WM_ERASEBKGND, WPARAM(MemDC), LPARAM(MemDC));
-  M.DC = MemDC;
-  WMPaint(M);
-  M.DC = nullptr;
-  TDeviceContext* D = TDeviceContext::FromHandle(DC);
-  TDeviceContext* S = TDeviceContext::FromHandle(MemDC);
-  if (D && S) D->BitBlt(0, 0, C.Right, C.Bottom, S, 0, 0, SRCCOPY);
-  EndPaint(FHandle, PS);
+  if (!Watch.Gone()) {
+    M.DC = MemDC;
+    WMPaint(M);
+    M.DC = nullptr;
+  }
+  if (!Watch.Gone()) {
+    TDeviceContext* D = TDeviceContext::FromHandle(DC);
+    TDeviceContext* S = TDeviceContext::FromHandle(MemDC);
+    if (D && S) D->BitBlt(0, 0, C.Right, C.Bottom, S, 0, 0, SRCCOPY);
+  }
+  EndPaint(Wnd, PS);
 }
 
 void TWinControl::PaintHandler(TWMPaint& M) {
   HDC DC = M.DC;
+  const HWND Wnd = FHandle;
   TPaintStruct PS;
-  if (!DC) DC = BeginPaint(FHandle, PS);
+  if (!DC) DC = BeginPaint(Wnd, PS);
+  // A paint handler may free this control (closing its form): the context
+  // taken here is still given back, and nothing more is painted.
+  TComponentWatch Watch(this);
   TDeviceContext* D = TDeviceContext::FromHandle(DC);
   if (D) {
     if (FControls.empty()) {
@@ -159,12 +172,12 @@ void TWinControl::PaintHandler(TWMPaint& M) {
         }
       }
       if (Clip != NULLREGION) PaintWindow(DC);
-      D->Restore(Level);
+      if (!Watch.Gone()) D->Restore(Level);
     }
-    PaintControls(DC, nullptr);
-    if (FDockSite && FUseDockManager && FDockManager) FDockManager->PaintSite(DC);
+    if (!Watch.Gone()) PaintControls(DC, nullptr);
+    if (!Watch.Gone() && FDockSite && FUseDockManager && FDockManager) FDockManager->PaintSite(DC);
   }
-  if (!M.DC) EndPaint(FHandle, PS);
+  if (!M.DC) EndPaint(Wnd, PS);
 }
 
 void TWinControl::PaintWindow(HDC DC) {
@@ -183,7 +196,12 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     I = It == FControls.end() ? 0 : size_t(It - FControls.begin());
   }
   std::vector<TControl*> List(FControls.begin() + Integer(I), FControls.end());
+  // A control's paint handler may free it, a control painted after it, or
+  // this control (closing the form): only the controls still here paint.
+  TComponentWatch Watch(this);
+  auto StillHere = [this](TControl* C) { return std::find(FControls.begin(), FControls.end(), C) != FControls.end(); };
   for (TControl* C : List) {
+    if (!StillHere(C)) continue;
     bool Shown = C->FVisible || (C->ComponentState().Contains(csDesigning) && !C->ControlStyle.Contains(csNoDesignVisible));
     if (!Shown || !RectVisible(*D, C->BoundsRect())) continue;
     if (ControlState.Contains(csPaintCopy)) C->ControlState.Include(csPaintCopy);
@@ -191,8 +209,9 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     D->SetWindowOrg(D->WindowOrg() - TPoint(C->FLeft, C->FTop));
     D->IntersectClipRect(TRect(0, 0, C->FWidth, C->FHeight));
     C->Perform(WM_PAINT, WPARAM(DC));
+    if (Watch.Gone()) return;  // the window's contexts went with it
     D->Restore(Level);
-    C->ControlState.Exclude(csPaintCopy);
+    if (StillHere(C)) C->ControlState.Exclude(csPaintCopy);
   }
   for (TWinControl* W : FWinControls) {
     if (!(W->FCtl3D && W->ControlStyle.Contains(csFramed) && W->FVisible)) continue;
@@ -260,13 +279,18 @@ void TGraphicControl::WMPaint(TWMPaint& M) {
   if (!M.DC || ComponentState().Contains(csDestroying)) return;
   FCanvas->Lock();
   FCanvas->SetHandle(M.DC);
+  // Paint may call a handler that frees this control, and its canvas.
+  TComponentWatch Watch(this);
   try {
     Paint();
   } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    if (!Watch.Gone()) {
+      FCanvas->SetHandle(nullptr);
+      FCanvas->Unlock();
+    }
     throw;
   }
+  if (Watch.Gone()) return;
   FCanvas->SetHandle(nullptr);
   FCanvas->Unlock();
 }
@@ -295,21 +319,27 @@ void TCustomControl::DestroyWnd() {
 void TCustomControl::PaintWindow(HDC DC) {
   FCanvas->Lock();
   FCanvas->SetHandle(DC);
+  // Paint may call a handler that frees this control, and its canvas.
+  TComponentWatch Watch(this);
   try {
     Paint();
   } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    if (!Watch.Gone()) {
+      FCanvas->SetHandle(nullptr);
+      FCanvas->Unlock();
+    }
     throw;
   }
+  if (Watch.Gone()) return;
   FCanvas->SetHandle(nullptr);
   FCanvas->Unlock();
 }
 
 void TCustomControl::WMPaint(TWMPaint& M) {
   ControlState.Include(csCustomPaint);
+  TComponentWatch Watch(this);
   TWinControl::Dispatch(reinterpret_cast<TMessage&>(M));
-  ControlState.Exclude(csCustomPaint);
+  if (!Watch.Gone()) ControlState.Exclude(csCustomPaint);
 }
 
 // ---------------------------------------------------------------------------

@@ -294,6 +294,13 @@ void TWinControl::InsertControl(TControl* AControl) {
 void TWinControl::RemoveControl(TControl* AControl) {
   if (!AControl) throw EInvalidOperation("No control to remove from " + ClassName());
   if (AControl->FHostDockSite == this && !AControl->ControlState.Contains(csDocking)) DockClientGone(AControl);
+  // A graphic control's capture sits on this window: a control that leaves
+  // (freed or moved) gives it back, or this window would keep every mouse
+  // message and hand none to its controls.
+  if (detail::GCaptureControl == AControl) {
+    detail::GCaptureControl = nullptr;
+    if (FHandle && GetCapture() == FHandle) ReleaseCapture();
+  }
   Perform(CM_CONTROLCHANGE, WPARAM(AControl), 0);
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     W->RemoveFocus(true);

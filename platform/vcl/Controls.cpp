@@ -1168,7 +1168,9 @@ void TControl::WMCancelMode(TMessage& M) {
     SetMouseCapture(false);
     if (ControlState.Contains(csLButtonDown)) Perform(WM_LBUTTONUP, 0, LPARAM(0xFFFFFFFF));
   } else {
+    // A press that was cancelled is no longer a click when it is released.
     ControlState.Exclude(csLButtonDown);
+    ControlState.Exclude(csClicked);
   }
 }
 

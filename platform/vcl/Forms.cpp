@@ -96,7 +96,14 @@ TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   if (FMenu && FMenu->GetWindowHandle() == FHandle) FMenu->SetWindowHandle(0);
   FMenuDropDown.reset();
-  if (FHandle) DestroyHandle();
+  if (FHandle) {
+    DestroyHandle();
+    // Destroying the window destroys the windows it owns (a pop-up form
+    // owned by this one): the activation that then falls back on this window
+    // may name this form and its focused control to the screen again, and
+    // the controls go next.
+    if (Screen) Screen->RemoveForm(this);
+  }
   FCanvas.reset();
 }
 

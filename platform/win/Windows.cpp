@@ -869,7 +869,9 @@ HWND SetFocus(HWND Wnd) {
   }
   if (Old && IsWindow(Old)) {
     SendMessage(Old, WM_KILLFOCUS, WPARAM(Wnd));
-    if (GFocus != Old) return Old;  // the handler moved the focus itself
+    // The handler moved the focus itself; a handler that destroyed the window
+    // losing the focus (which leaves the focus nowhere) did not.
+    if (GFocus != Old && (GFocus || IsWindow(Old))) return Old;
   }
   if (!IsWindow(Wnd)) return Old;
   GFocus = Wnd;

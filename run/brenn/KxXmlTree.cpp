@@ -1,5 +1,12 @@
 #include "KxXmlTree.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "KxBrennConst.h"
@@ -20,17 +27,17 @@ VCL_CLASS(TKxXMLNode, TObject)
 
 namespace xmltree {
 
-void AppendEscaped(String& Out, const String& S, bool InAttribute) {
+void AppendEscaped(String& Out, std::string_view S, bool InAttribute) {
   // Runs without a character to escape are copied whole.
   const char* Special = InAttribute ? "&<>\r\"\n\t" : "&<>\r";
   size_t From = 0;
   for (;;) {
     size_t At = S.find_first_of(Special, From);
-    if (At == String::npos) {
-      Out.append(S, From, String::npos);
+    if (At == std::string_view::npos) {
+      Out.append(S.substr(From));
       return;
     }
-    Out.append(S, From, At - From);
+    Out.append(S.substr(From, At - From));
     switch (S[At]) {
       case '&': Out += "&amp;"; break;
       case '<': Out += "&lt;"; break;
@@ -116,14 +123,19 @@ String Unescape(std::string_view S) {
 
 bool IsXmlName(const String& S) {
   if (S.empty()) return false;
+  bool Wide = false;
   for (size_t I = 0; I < S.size(); ++I) {
     unsigned char C = static_cast<unsigned char>(S[I]);
-    if (C >= 0x80) continue;  // letters of other scripts; IsXmlText checks the encoding
+    if (C >= 0x80) {  // letters of other scripts; IsXmlText checks the encoding
+      Wide = true;
+      continue;
+    }
     bool Letter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_' || C == ':';
     bool Other = (C >= '0' && C <= '9') || C == '-' || C == '.';
     if (!Letter && (I == 0 || !Other)) return false;
   }
-  return IsXmlText(S);
+  // Which characters beyond ASCII make a name is the reader's to say.
+  return IsXmlText(S) && (!Wide || ReaderTakesName(S));
 }
 
 bool IsXmlText(const String& S) {
@@ -157,10 +169,20 @@ void WriteStartTag(String& Out, const TKxXMLNode* N, Integer Level) {
   AppendIndent(Out, Level);
   Out += '<';
   Out += N->Name;
-  for (Integer I = 0; I < N->Attributes.Count(); ++I) {
+  const Integer Count = N->Attributes.Count();
+  // A few attributes are compared pairwise, many through a set of names.
+  constexpr Integer FewAttributes = 16;
+  std::unordered_set<std::string_view> Seen;
+  if (Count > FewAttributes) Seen.reserve(size_t(Count));
+  for (Integer I = 0; I < Count; ++I) {
     TKxXMLAttribute* A = N->Attribute(I);
-    for (Integer K = 0; K < I; ++K)
-      if (N->Attribute(K)->Name == A->Name) throw EKxXMLError(Format(RsEXMLDuplicateAttribute, {A->Name, N->Name}));
+    bool Twice = false;
+    if (Count > FewAttributes) {
+      Twice = !Seen.insert(A->Name).second;
+    } else {
+      for (Integer K = 0; K < I && !Twice; ++K) Twice = N->Attribute(K)->Name == A->Name;
+    }
+    if (Twice) throw EKxXMLError(Format(RsEXMLDuplicateAttribute, {A->Name, N->Name}));
     Out += A->Document();
   }
 }
@@ -213,6 +235,140 @@ String TKxXMLAttribute::Document() const {
 // ---------------------------------------------------------------------------
 // Nodes
 // ---------------------------------------------------------------------------
+namespace {
+
+// Slabs of node blocks, each aligned to its own size so that a block finds
+// its slab by masking its address. Slabs with free blocks are chained; a
+// slab whose last node goes is given back (one spare is kept). One lock
+// serves every thread: a node may be freed by another thread than the one
+// that made it. Under the address sanitizer nodes come from the heap, so
+// that it keeps watching them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool NodeSlabs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool NodeSlabs = false;
+#else
+constexpr bool NodeSlabs = true;
+#endif
+#else
+constexpr bool NodeSlabs = true;
+#endif
+
+constexpr size_t SlabBytes = size_t(1) << 16;
+
+struct TNodeSlab {
+  struct TFree {
+    TFree* Next;
+  };
+  TFree* Free;      // blocks given back
+  char* Fresh;      // blocks never handed out yet
+  size_t Live;      // blocks handed out
+  TNodeSlab* Prev;  // in the chain of slabs with room
+  TNodeSlab* Next;
+  bool Chained;
+};
+
+constexpr size_t SlabHead = (sizeof(TNodeSlab) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                            alignof(std::max_align_t);
+constexpr size_t BlockBytes = (sizeof(TKxXMLNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                              alignof(std::max_align_t);
+
+struct TNodeSlabs {
+  std::atomic<bool> Busy{false};
+  TNodeSlab* Room = nullptr;   // slabs with a free or fresh block
+  TNodeSlab* Spare = nullptr;  // an empty slab kept back
+
+  void Lock() {
+    while (Busy.exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+  }
+  void Unlock() { Busy.store(false, std::memory_order_release); }
+
+  void Chain(TNodeSlab* S) {
+    S->Prev = nullptr;
+    S->Next = Room;
+    if (Room) Room->Prev = S;
+    Room = S;
+    S->Chained = true;
+  }
+  void Unchain(TNodeSlab* S) {
+    if (S->Prev) S->Prev->Next = S->Next; else Room = S->Next;
+    if (S->Next) S->Next->Prev = S->Prev;
+    S->Chained = false;
+  }
+  static bool Full(const TNodeSlab* S) {
+    return !S->Free && S->Fresh + BlockBytes > reinterpret_cast<const char*>(S) + SlabBytes;
+  }
+
+  void* Take() {
+    Lock();
+    TNodeSlab* S = Room;
+    if (!S) {
+      S = Spare;
+      Spare = nullptr;
+      if (!S) {
+        S = static_cast<TNodeSlab*>(std::aligned_alloc(SlabBytes, SlabBytes));
+        if (!S) {
+          Unlock();
+          throw std::bad_alloc();
+        }
+      }
+      S->Free = nullptr;
+      S->Fresh = reinterpret_cast<char*>(S) + SlabHead;
+      S->Live = 0;
+      Chain(S);
+    }
+    void* P;
+    if (S->Free) {
+      P = S->Free;
+      S->Free = S->Free->Next;
+    } else {
+      P = S->Fresh;
+      S->Fresh += BlockBytes;
+    }
+    ++S->Live;
+    if (Full(S)) Unchain(S);
+    Unlock();
+    return P;
+  }
+
+  void Give(void* P) {
+    auto* S = reinterpret_cast<TNodeSlab*>(reinterpret_cast<uintptr_t>(P) & ~uintptr_t(SlabBytes - 1));
+    Lock();
+    auto* B = static_cast<TNodeSlab::TFree*>(P);
+    B->Next = S->Free;
+    S->Free = B;
+    if (!S->Chained) Chain(S);
+    TNodeSlab* Drop = nullptr;
+    if (--S->Live == 0) {
+      Unchain(S);
+      if (Spare) Drop = S; else Spare = S;
+    }
+    Unlock();
+    std::free(Drop);
+  }
+};
+
+// Never destroyed: nodes of documents that outlive every other static still
+// come back to it.
+TNodeSlabs& NodeSlabPool() {
+  static TNodeSlabs* Pool = new TNodeSlabs;
+  return *Pool;
+}
+
+}  // namespace
+
+void* TKxXMLNode::operator new(size_t Size) {
+  if (!NodeSlabs || Size != sizeof(TKxXMLNode)) return ::operator new(Size);
+  return NodeSlabPool().Take();
+}
+
+void TKxXMLNode::operator delete(void* P, size_t Size) noexcept {
+  if (!P) return;
+  if (!NodeSlabs || Size != sizeof(TKxXMLNode)) return ::operator delete(P);
+  NodeSlabPool().Give(P);
+}
+
 TKxXMLNode::TKxXMLNode(const String& AName, const Variant& AValue, TKxXMLNode* AParentNode)
     : Name(AName), Value(AValue), ParentNode(AParentNode) {}
 

@@ -81,6 +81,10 @@ class TKxXMLNode : public TObject {
   ~TKxXMLNode() override;
   TKxXMLNode(const TKxXMLNode&) = delete;
   TKxXMLNode& operator=(const TKxXMLNode&) = delete;
+  // Nodes come from slabs of their own: a document of a million nodes is
+  // made and freed without a trip through the general heap for each one.
+  static void* operator new(size_t Size);
+  static void operator delete(void* P, size_t Size) noexcept;
 
   TKxXMLNode* Node(Integer I) const { return static_cast<TKxXMLNode*>(Nodes[I]); }
   TKxXMLAttribute* Attribute(Integer I) const { return static_cast<TKxXMLAttribute*>(Attributes[I]); }

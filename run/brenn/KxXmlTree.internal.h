@@ -11,7 +11,7 @@ namespace kx::xmltree {
 // Escapes & < > (and in attribute values " and the white-space characters
 // that attribute value normalisation would turn into blanks); CR always,
 // so a tag line stays one line.
-void AppendEscaped(String& Out, const String& S, bool InAttribute);
+void AppendEscaped(String& Out, std::string_view S, bool InAttribute);
 // Decodes the five named references and character references; anything
 // else that starts with & is kept as it stands.
 String Unescape(std::string_view S);
@@ -23,6 +23,9 @@ TKxXMLNode* AddNodeFromTag(TKxXMLNode* Parent, std::string_view Text, const Vari
 // UTF-8, no control characters but tab, line feed and carriage return).
 bool IsXmlName(const String& S);
 bool IsXmlText(const String& S);
+// Whether the reader takes S (valid UTF-8, ASCII characters as in a name)
+// as an element or attribute name.
+bool ReaderTakesName(const String& S);
 
 inline void AppendIndent(String& Out, Integer Level) {
   if (Level > 0) Out.append(size_t(Level) * 2, ' ');

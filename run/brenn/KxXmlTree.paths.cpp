@@ -1,5 +1,6 @@
 // Name paths and selection patterns of the XML object model.
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "KxBrennConst.h"
@@ -197,15 +198,18 @@ void TKxXMLFilter::Initialize(const String& Text) {
   size_t Open = Text.find('[');
   Name = Text.substr(0, Open);
   if (Open == String::npos) return;
-  String Left = Text.substr(Open);
+  // The remainder is a view that moves along the text, not a copy.
+  std::string_view Left(Text);
+  Left.remove_prefix(Open);
   while (!Left.empty()) {
-    Left = Trim(Left);
+    while (!Left.empty() && static_cast<unsigned char>(Left.front()) <= ' ') Left.remove_prefix(1);
+    while (!Left.empty() && static_cast<unsigned char>(Left.back()) <= ' ') Left.remove_suffix(1);
     size_t From = Left.find('[');
-    if (From == String::npos) break;
+    if (From == std::string_view::npos) break;
     size_t To = Left.find(']', From + 1);
-    if (To == String::npos) break;
-    String C = Left.substr(From + 1, To - From - 1);
-    Left.erase(0, To + 1);
+    if (To == std::string_view::npos) break;
+    String C(Left.substr(From + 1, To - From - 1));
+    Left.remove_prefix(To + 1);
     if (C.empty()) break;
     auto Atom = std::make_unique<TKxXMLFilterAtom>();
     Atom->AttributeFilter = C[0] == '@';
@@ -216,9 +220,13 @@ void TKxXMLFilter::Initialize(const String& Text) {
 }
 
 bool TKxXMLNode::MatchFilter(const TKxXMLFilter* Filter) const {
-  // An empty name or "*" stands for any element.
-  bool AnyName = Filter->Name == "*" || (Filter->Name.empty() && Filter->Conditions.Count() > 0);
-  if (!AnyName && Name != Filter->Name) return false;
+  // An empty name or "*" stands for any element. Blanks between the name
+  // and its first condition are no part of the name.
+  std::string_view Want = Filter->Name;
+  if (Filter->Conditions.Count() > 0)
+    while (!Want.empty() && static_cast<unsigned char>(Want.back()) <= ' ') Want.remove_suffix(1);
+  bool AnyName = Want == "*" || (Want.empty() && Filter->Conditions.Count() > 0);
+  if (!AnyName && std::string_view(Name) != Want) return false;
   for (Integer I = 0; I < Filter->Conditions.Count(); ++I)
     if (!Holds(this, Filter->Condition(I))) return false;
   return true;
@@ -227,33 +235,32 @@ bool TKxXMLNode::MatchFilter(const TKxXMLFilter* Filter) const {
 void TKxXMLNode::SelectNodes(const String& Pattern, TList* List) {
   // Each level of the search is a frame of an explicit stack rather than a
   // call, so a deep search in a deep tree cannot exhaust the machine stack;
-  // the nodes are found in the order a recursive search finds them.
+  // the nodes are found in the order a recursive search finds them. A frame
+  // holds where its part of the pattern starts rather than a copy of it.
+  constexpr size_t None = String::npos;
   struct TFrame {
     TKxXMLNode* N;
-    bool Deep = false, HasRest = false;
-    String Left, Rest;  // the pattern after a leading "//", and what follows the step
+    bool Deep;
+    size_t From;  // the pattern of this level, after a leading "//"
+    size_t Rest;  // what follows the step, or None
     std::unique_ptr<TKxXMLFilter> Filter;
-    Integer Next = 0;
+    Integer Next;
   };
   std::vector<TFrame> Stack;
-  auto Enter = [&Stack](TKxXMLNode* N, const String& Pat) {
+  // Deep: a search below a node that did not match, with the same pattern.
+  auto Enter = [&](TKxXMLNode* N, size_t From, bool Deep) {
     if (!N->HasChildNodes()) return;
-    TFrame F;
-    F.N = N;
-    F.Left = Pat;
-    F.Deep = F.Left.compare(0, 2, "//") == 0;
-    if (F.Deep) F.Left.erase(0, 2);
-    String Step = F.Left;
-    size_t Slash = F.Left.find('/');
-    F.HasRest = Slash != String::npos;
-    if (F.HasRest) {
-      Step = F.Left.substr(0, Slash);
-      F.Rest = F.Left.substr(Slash + 1 < F.Left.size() && F.Left[Slash + 1] == '/' ? Slash : Slash + 1);
+    if (!Deep && Pattern.compare(From, 2, "//") == 0) {
+      Deep = true;
+      From += 2;
     }
-    F.Filter = std::make_unique<TKxXMLFilter>(Step);
-    Stack.push_back(std::move(F));
+    size_t Slash = Pattern.find('/', From);
+    size_t Rest = None;
+    if (Slash != None) Rest = Slash + 1 < Pattern.size() && Pattern[Slash + 1] == '/' ? Slash : Slash + 1;
+    auto Filter = std::make_unique<TKxXMLFilter>(Pattern.substr(From, Slash == None ? None : Slash - From));
+    Stack.push_back({N, Deep, From, Rest, std::move(Filter), 0});
   };
-  Enter(this, Pattern);
+  Enter(this, 0, false);
   while (!Stack.empty()) {
     TFrame& F = Stack.back();
     if (F.Next >= F.N->Nodes.Count()) {
@@ -262,25 +269,45 @@ void TKxXMLNode::SelectNodes(const String& Pattern, TList* List) {
     }
     TKxXMLNode* C = F.N->Node(F.Next++);
     if (C->MatchFilter(F.Filter.get())) {
-      if (F.HasRest)
-        Enter(C, F.Rest);
+      if (F.Rest != None)
+        Enter(C, F.Rest, false);
       else
         List->Add(C);
     } else if (F.Deep) {
-      Enter(C, "//" + F.Left);
+      Enter(C, F.From, true);
     }
   }
 }
 
 TKxXMLNode* TKxXMLNode::SelectSingleNode(const String& Pattern) {
-  if (!HasChildNodes()) return nullptr;
-  size_t Slash = Pattern.find('/');
-  TKxXMLFilter Filter(Pattern.substr(0, Slash));
-  for (Integer I = 0; I < Nodes.Count(); ++I) {
-    TKxXMLNode* C = Node(I);
-    if (!C->MatchFilter(&Filter)) continue;
-    if (Slash == String::npos) return C;
-    if (TKxXMLNode* R = C->SelectSingleNode(Pattern.substr(Slash + 1))) return R;
+  // The first match in depth-first order, found with an explicit stack of
+  // levels (a node, its step's filter, the next child to try) rather than a
+  // call per step, and with offsets into the pattern rather than copies.
+  constexpr size_t None = String::npos;
+  struct TLevel {
+    TKxXMLNode* N;
+    size_t Rest;  // where the rest of the pattern starts, or None
+    std::unique_ptr<TKxXMLFilter> Filter;
+    Integer Next;
+  };
+  std::vector<TLevel> Stack;
+  auto Enter = [&](TKxXMLNode* N, size_t From) {
+    if (!N->HasChildNodes()) return;
+    size_t Slash = Pattern.find('/', From);
+    auto Filter = std::make_unique<TKxXMLFilter>(Pattern.substr(From, Slash == None ? None : Slash - From));
+    Stack.push_back({N, Slash == None ? None : Slash + 1, std::move(Filter), 0});
+  };
+  Enter(this, 0);
+  while (!Stack.empty()) {
+    TLevel& L = Stack.back();
+    if (L.Next >= L.N->Nodes.Count()) {
+      Stack.pop_back();
+      continue;
+    }
+    TKxXMLNode* C = L.N->Node(L.Next++);
+    if (!C->MatchFilter(L.Filter.get())) continue;
+    if (L.Rest == None) return C;
+    Enter(C, L.Rest);
   }
   return nullptr;
 }

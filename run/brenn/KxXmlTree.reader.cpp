@@ -2,8 +2,11 @@
 // tree, and the document's loading and saving.
 #include <expat.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "KxBrennConst.h"
@@ -31,12 +34,39 @@ struct TParserFree {
 };
 using TParser = std::unique_ptr<std::remove_pointer_t<XML_Parser>, TParserFree>;
 
+// The single-byte code pages beyond expat's own that Windows programs
+// declare: windows-1252 and ISO-8859-15, each Latin-1 but for a few bytes.
+int XMLCALL SingleByteEncoding(void*, const XML_Char* Name, XML_Encoding* Info) {
+  static const int Windows1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  static const struct {
+    int Byte, Cp;
+  } Latin9[] = {{0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+                {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
+  const String N = UpperCase(String(Name));
+  const bool Windows = N == "WINDOWS-1252" || N == "CP1252" || N == "X-CP1252";
+  const bool Nine = N == "ISO-8859-15" || N == "ISO_8859-15" || N == "LATIN-9" || N == "LATIN9";
+  if (!Windows && !Nine) return XML_STATUS_ERROR;
+  for (int B = 0; B < 256; ++B) Info->map[B] = B;
+  if (Windows)
+    for (int B = 0; B < 32; ++B) Info->map[0x80 + B] = Windows1252[B];
+  else
+    for (const auto& L : Latin9) Info->map[L.Byte] = L.Cp;
+  Info->data = nullptr;
+  Info->convert = nullptr;
+  Info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
 // Without an encoding of our own, expat follows the document's declaration
 // and takes UTF-8 when there is none; text converted from UTF-16 is read as
 // UTF-8 whatever it declares.
 TParser NewParser(bool Utf8) {
   TParser P(XML_ParserCreate(Utf8 ? "UTF-8" : nullptr));
   if (!P) throw EOutOfMemory("XML parser");
+  XML_SetUnknownEncodingHandler(P.get(), &SingleByteEncoding, nullptr);
   return P;
 }
 
@@ -136,14 +166,27 @@ class TTagLineReader {
 
   void FlushText() {
     if (FTextRun.empty()) return;
-    for (char& C : FTextRun)
-      if (C == '\n' || C == '\r' || C == '\t') C = ' ';
-    String T = Trim(FTextRun);
-    FTextRun.clear();
-    if (T.empty()) return;
+    // A carriage-return line-feed pair (left by a reference to the carriage
+    // return) is one blank, like every other line break and tab.
+    size_t Kept = 0;
+    for (size_t I = 0; I < FTextRun.size(); ++I) {
+      char C = FTextRun[I];
+      if (C == '\r' && I + 1 < FTextRun.size() && FTextRun[I + 1] == '\n') continue;
+      FTextRun[Kept++] = C == '\n' || C == '\r' || C == '\t' ? ' ' : C;
+    }
+    FTextRun.resize(Kept);
+    // Trimmed where it lies.
+    size_t From = 0, To = FTextRun.size();
+    while (From < To && static_cast<unsigned char>(FTextRun[From]) <= ' ') ++From;
+    while (To > From && static_cast<unsigned char>(FTextRun[To - 1]) <= ' ') --To;
+    if (From == To) {
+      FTextRun.clear();
+      return;
+    }
     FAfterCData = false;
     FLine = "TX:";
-    AppendEscaped(FLine, T, false);
+    AppendEscaped(FLine, std::string_view(FTextRun).substr(From, To - From), false);
+    FTextRun.clear();
     Emit();
   }
 
@@ -310,10 +353,14 @@ String ReadAll(TStream* Stream) {
 TKxXMLNode* ApplyTagLine(TKxXMLNode* Root, Integer& Elements, TKxXMLNode* Current, std::string_view Line) {
   if (Line.size() < 3 || Line[2] != ':') return Current;
   std::string_view X = Line.substr(3);
-  auto AddText = [&](const String& T, TKxXMLValueType Type) {
-    String Old = VarToStr(Current->Value);
-    Current->Value = Old.empty() ? T : Old + " " + T;
-    if (Old.empty() || Type == xvtCDATA) Current->ValueType = Type;
+  auto AddText = [&](String&& T, TKxXMLValueType Type) {
+    const String* Held = VarStrPtr(Current->Value);
+    const bool First = Held ? Held->empty() : VarToStr(Current->Value).empty();
+    if (First)
+      Current->Value = std::move(T);
+    else
+      Current->Value = VarToStr(Current->Value) + " " + T;
+    if (First || Type == xvtCDATA) Current->ValueType = Type;
   };
   switch (Line[0] << 8 | Line[1]) {
     case 'O' << 8 | 'T':
@@ -336,6 +383,29 @@ TKxXMLNode* ApplyTagLine(TKxXMLNode* Root, Integer& Elements, TKxXMLNode* Curren
 }
 
 }  // namespace
+
+bool xmltree::ReaderTakesName(const String& S) {
+  // Names met once are usually met again, node after node: the answers are
+  // kept, up to a bound, in a cache that is never destroyed (documents may
+  // still be written while statics go).
+  struct TKnown {
+    std::mutex Lock;
+    std::unordered_map<String, bool> Names;
+  };
+  static TKnown* Known = new TKnown;
+  {
+    std::lock_guard<std::mutex> G(Known->Lock);
+    auto It = Known->Names.find(S);
+    if (It != Known->Names.end()) return It->second;
+  }
+  TParser P = NewParser(true);
+  const String Doc = "<" + S + "/>";
+  bool Ok = Feed(P.get(), Doc.data(), Doc.size(), true) == XML_STATUS_OK;
+  std::lock_guard<std::mutex> G(Known->Lock);
+  if (Known->Names.size() >= 4096) Known->Names.clear();
+  Known->Names.emplace(S, Ok);
+  return Ok;
+}
 
 void PreProcessXML(TStrings* Lines) {
   String Text;
@@ -388,6 +458,14 @@ void TKxXMLTree::LoadText(const String& AText) {
   Integer Elements = 0;
   FLines->BeginUpdate();
   FLines->Clear();
+  // Room for the tag lines at once rather than growing by moving them all
+  // again and again: a tag or a text between tags for each "<" at most
+  // (more only where entities hold markup).
+  size_t Marks = 0;
+  const char* const End = AText.data() + AText.size();
+  for (const char* P = AText.data(); (P = static_cast<const char*>(std::memchr(P, '<', size_t(End - P)))); ++P)
+    ++Marks;
+  if (Marks < size_t(MaxListSize) / 2) FLines->SetCapacity(Integer(2 * Marks + 1));
   try {
     ReadTagLines(AText, [&](const String& L) {
       FLines->Add(L);
@@ -395,6 +473,7 @@ void TKxXMLTree::LoadText(const String& AText) {
     });
   } catch (...) {
     FLines->Assign(&Before);
+    FLines->SetCapacity(FLines->Count());
     FLines->EndUpdate();
     throw;
   }
