@@ -186,6 +186,8 @@ void TKxZlibMultiple::AddFile(const String& Name, const String& Folder, const St
     if (C == '\\')
       throw EKxArchiveError(Format("\"%s\" holds a backslash, which archives read as a folder delimiter",
                                    {Stored + Name}));
+  // An entry the unpacker would refuse ("..", an absolute folder) is not made.
+  (void)ZmSafeFolder(Stored, Name);
 
   TFileStream In(FullFileName, fmOpenRead | (FIgnoreExclusive ? fmShareDenyNone : fmShareDenyWrite));
   Int64 Total = In.Size();

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "KxCryptConst.h"
 #include "KxZlibMultiple.h"
 #include "SysUtils.h"
 
@@ -31,6 +32,25 @@ TEST(ReviewArchiveFolders, AFolderThatCannotBeWalkedRaisesAFileError) {
     std::ifstream In(Dir / "old.kxz");
     EXPECT_EQ(String(std::istreambuf_iterator<char>(In), {}), "old");
   }
+  fs::remove_all(Dir);
+}
+
+// Packing stores no folder that unpacking would refuse.
+TEST(ReviewArchiveFolders, EntriesLeadingOutOfTheTargetAreNotMade) {
+  char Tmpl[] = "/tmp/kx-review-folders-XXXXXX";
+  ASSERT_NE(mkdtemp(Tmpl), nullptr);
+  fs::path Dir = Tmpl;
+  std::ofstream(Dir / "a.txt") << "data";
+  TKxZlibMultiple Z(nullptr);
+  for (const char* Folder : {"../", "sub/../../", "/etc/"}) {
+    SCOPED_TRACE(Folder);
+    TMemoryStream S;
+    EXPECT_THROW(Z.AddFile("a.txt", Folder, (Dir / "a.txt").string(), &S), EKxArchiveError);
+    EXPECT_EQ(S.Size(), 0);
+  }
+  TMemoryStream Good;
+  Z.AddFile("a.txt", "sub/", (Dir / "a.txt").string(), &Good);
+  EXPECT_GT(Good.Size(), 0);
   fs::remove_all(Dir);
 }
 
