@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include "DynLibs.h"
 #include "Registry.h"
@@ -259,7 +261,10 @@ HRESULT TComObjectFactory::CreateInstance(IInterface* UnkOuter, const TGUID& IID
   TComObject* O = nullptr;
   try {
     O = CreateComObject();
-  } catch (Exception&) {
+  } catch (std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    // No error of any kind crosses the interface.
     return E_UNEXPECTED;
   }
   O->AddRef();
@@ -305,6 +310,13 @@ HRESULT ComServerUpdateRegistry(bool Register, const void* Module, std::vector<S
       F->UpdateRegistry(Register);
     } catch (Exception& E) {
       if (Errors) Errors->push_back(F->ComClassName() + ": " + E.Message());
+      Result = SELFREG_E_CLASS;
+    } catch (std::exception& E) {
+      // Nothing but a result leaves the library's entry point.
+      if (Errors) Errors->push_back(F->ComClassName() + ": " + E.what());
+      Result = SELFREG_E_CLASS;
+    } catch (...) {
+      if (Errors) Errors->push_back(F->ComClassName() + ": unknown error");
       Result = SELFREG_E_CLASS;
     }
   }

@@ -17,8 +17,12 @@ struct THook {
   HHOOK Handle = 0;
   DWORD ThreadId = 0;
   THookFunction Proc;
+  std::atomic<bool> Removed{false};
 };
 using THookList = std::vector<std::shared_ptr<THook>>;
+// The chains this thread is running now, innermost last: a hook removed
+// while it runs still passes its message on along the chain it was in.
+thread_local std::vector<const THookList*> RunningChains;
 
 std::mutex HookLock;
 THookList Hooks;  // newest first
@@ -57,12 +61,24 @@ bool UnhookWindowsHookEx(HHOOK Hook) {
   std::lock_guard<std::mutex> G(HookLock);
   auto It = std::find_if(Hooks.begin(), Hooks.end(), [Hook](auto& H) { return H->Handle == Hook; });
   if (It == Hooks.end()) return false;
+  (*It)->Removed = true;
   Hooks.erase(It);
   --HookCount;
   return true;
 }
 
 LRESULT CallNextHookEx(HHOOK Hook, Integer Code, WPARAM WParam, LPARAM LParam) {
+  for (auto C = RunningChains.rbegin(); C != RunningChains.rend(); ++C) {
+    const THookList& Chain = **C;
+    auto It = std::find_if(Chain.begin(), Chain.end(), [Hook](auto& H) { return H->Handle == Hook; });
+    if (It == Chain.end()) continue;
+    // The next hook of that chain that is still set.
+    for (++It; It != Chain.end(); ++It) {
+      std::shared_ptr<THook> Next = *It;
+      if (!Next->Removed) return Next->Proc(Code, WParam, LParam);
+    }
+    return 0;
+  }
   THookList L = ThreadHooks(GetCurrentThreadId());
   auto It = std::find_if(L.begin(), L.end(), [Hook](auto& H) { return H->Handle == Hook; });
   if (It == L.end() || ++It == L.end()) return 0;
@@ -71,8 +87,13 @@ LRESULT CallNextHookEx(HHOOK Hook, Integer Code, WPARAM WParam, LPARAM LParam) {
 
 void RunGetMessageHooks(TMsg& Msg, UINT RemoveFlags) {
   if (HookCount.load(std::memory_order_relaxed) == 0) return;
-  THookList L = ThreadHooks(GetCurrentThreadId());
-  if (!L.empty()) L.front()->Proc(HC_ACTION, WPARAM(RemoveFlags), LPARAM(&Msg));
+  const THookList L = ThreadHooks(GetCurrentThreadId());
+  if (L.empty()) return;
+  struct TRunning {
+    explicit TRunning(const THookList* Chain) { RunningChains.push_back(Chain); }
+    ~TRunning() { RunningChains.pop_back(); }
+  } Running(&L);
+  L.front()->Proc(HC_ACTION, WPARAM(RemoveFlags), LPARAM(&Msg));
 }
 
 bool IsDialogMessage(HWND Dlg, TMsg& Msg) {

@@ -39,6 +39,16 @@ TMenuEntry* FindEntry(TMenuTable& T, HMENU Menu, UINT Item, bool ByPosition) {
   return nullptr;
 }
 
+// Whether Menu is Within or lies below it. Under the table's lock.
+bool MenuBelow(TMenuTable& T, HMENU Within, HMENU Menu) {
+  if (Within == Menu) return true;
+  auto It = T.Menus.find(Within);
+  if (It == T.Menus.end()) return false;
+  for (auto& X : It->second)
+    if (X.Sub && MenuBelow(T, X.Sub, Menu)) return true;
+  return false;
+}
+
 void DestroyLocked(TMenuTable& T, HMENU Menu) {
   auto It = T.Menus.find(Menu);
   if (It == T.Menus.end()) return;
@@ -93,6 +103,8 @@ bool InsertMenuItem(HMENU Menu, UINT Item, bool ByPosition, const TMenuItemInfo&
   if (Info.fMask & MIIM_ID) N.ID = Info.wID;
   if (Info.fMask & MIIM_SUBMENU) {
     if (Info.hSubMenu && !T.Menus.count(Info.hSubMenu)) return false;
+    // A menu is never put below itself.
+    if (Info.hSubMenu && MenuBelow(T, Info.hSubMenu, Menu)) return false;
     N.Sub = Info.hSubMenu;
   }
   if ((Info.fMask & MIIM_STRING) || ((Info.fMask & MIIM_TYPE) && !(Info.fType & MFT_SEPARATOR))) N.Text = Info.dwTypeData;

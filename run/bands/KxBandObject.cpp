@@ -52,6 +52,7 @@ TwCustomBandObject::TwCustomBandObject(TComObjectFactory* Factory)
     : TComObject(Factory), FFormWatch(new TKxBandFormWatch(this)) {}
 
 TwCustomBandObject::~TwCustomBandObject() {
+  *FAlive = false;
   ReleaseSite();
   RemoveHook();
   try {
@@ -121,8 +122,13 @@ HRESULT TwCustomBandObject::ShowDW(bool Show) {
 
 HRESULT TwCustomBandObject::CloseDW(DWORD) {
   if (FBandForm) {
+    // A failure while hiding does not keep the form: it goes in any case,
+    // since it calls back into this object.
     try {
       ShowDW(false);
+    } catch (...) {
+    }
+    try {
       FreeBandForm();
     } catch (...) {
     }
@@ -153,7 +159,7 @@ HRESULT TwCustomBandObject::SetSite(IInterface* Site) {
     if (Failed(R)) return E_FAIL;
     try {
       FBandForm = CreateBandForm(ParentWnd);
-    } catch (Exception&) {
+    } catch (...) {
       FBandForm = nullptr;
       return E_FAIL;
     }
@@ -196,7 +202,14 @@ HRESULT TwCustomBandObject::GetClassID(TCLSID& ClassID) {
 
 HRESULT TwCustomBandObject::UIActivateIO(bool Activate, const TMsg*) {
   FHasFocus = Activate;
-  if (Activate && FBandForm) FBandForm->SetFocus();
+  // A hidden or disabled form cannot take the focus; nothing raises out of
+  // the interface.
+  if (Activate && FBandForm && FBandForm->Visible() && FBandForm->GetEnabled()) {
+    try {
+      FBandForm->SetFocus();
+    } catch (Exception&) {
+    }
+  }
   return S_OK;
 }
 
@@ -238,18 +251,24 @@ void TwCustomBandObject::FocusChange(bool HasFocus) {
 LRESULT TwCustomBandObject::MsgHookProc(Integer Code, WPARAM WParam, LPARAM LParam) {
   const HHOOK Hook = FHook;
   if (Code == HC_ACTION && FBandForm && LParam && !FInHook) {
+    // What the hook processes may free the band: only locals are used
+    // once that may have happened.
+    const std::shared_ptr<bool> Alive = FAlive;
     FInHook = true;
     try {
       TMsg& M = *reinterpret_cast<TMsg*>(LParam);
-      if ((M.message == WM_KEYDOWN || M.message == WM_KEYUP) && M.wParam == VK_BACK) {
+      // Only a message that leaves the queue is handled: one a host only
+      // looks at comes again when it is taken.
+      const bool Taken = (WParam & PM_REMOVE) != 0;
+      if (Taken && (M.message == WM_KEYDOWN || M.message == WM_KEYUP) && M.wParam == VK_BACK) {
         if (IsDialogMessage(FBandForm->Handle(), M)) M.message = WM_NULL;
-      } else if (M.message == WM_MOUSEMOVE && (WParam & PM_REMOVE)) {
+      } else if (Taken && M.message == WM_MOUSEMOVE) {
         TMsg Next;
         if (!Application->ProcessMessage(Next)) Application->Idle(Next);
       }
     } catch (...) {
     }
-    FInHook = false;
+    if (*Alive) FInHook = false;
   }
   return CallNextHookEx(Hook, Code, WParam, LParam);
 }
@@ -270,12 +289,14 @@ void CollectCommands(TMenuItem* Parent, std::vector<TMenuItem*>& Out) {
 }
 
 // Inserts the visible items below Parent into Menu from position Pos on;
-// Counted numbers the commands.
-void InsertItems(HMENU Menu, TMenuItem* Parent, UINT Pos, UINT CmdFirst, UINT& Counted,
+// Counted numbers the commands. Identifiers stay within CmdFirst..CmdLast,
+// the shell's range for this menu: what does not fit is left out.
+void InsertItems(HMENU Menu, TMenuItem* Parent, UINT Pos, UINT CmdFirst, UINT CmdLast, UINT& Counted,
                  std::vector<TMenuItem*>& Commands) {
   for (Integer I = 0; I < Parent->Count(); ++I) {
     TMenuItem* Item = Parent->Items(I);
     if (!Item->Visible()) continue;
+    if (CmdLast < CmdFirst || Counted > CmdLast - CmdFirst) return;
     TMenuItemInfo Info;
     Info.fMask = MIIM_STATE | MIIM_ID | MIIM_TYPE;
     if (Item->Checked()) Info.fState |= MFS_CHECKED;
@@ -292,11 +313,12 @@ void InsertItems(HMENU Menu, TMenuItem* Parent, UINT Pos, UINT CmdFirst, UINT& C
     if (Item->Count() > 0) {
       Info.fMask |= MIIM_SUBMENU;
       Info.hSubMenu = CreatePopupMenu();
-      InsertItems(Info.hSubMenu, Item, 0, CmdFirst, Counted, Commands);
+      InsertItems(Info.hSubMenu, Item, 0, CmdFirst, CmdLast, Counted, Commands);
     }
     ++Counted;
     Commands.push_back(Item);
-    InsertMenuItem(Menu, Pos++, true, Info);
+    // A sub-menu that found no place goes again.
+    if (!InsertMenuItem(Menu, Pos++, true, Info) && Info.hSubMenu) DestroyMenu(Info.hSubMenu);
   }
 }
 
@@ -309,12 +331,14 @@ TMenuItem* TwContextMenuBandObject::ItemByOffset(UINT Offset) const {
   return Offset < Items.size() ? Items[Offset] : nullptr;
 }
 
-HRESULT TwContextMenuBandObject::QueryContextMenu(HMENU Menu, UINT IndexMenu, UINT CmdFirst, UINT, UINT Flags) {
+HRESULT TwContextMenuBandObject::QueryContextMenu(HMENU Menu, UINT IndexMenu, UINT CmdFirst, UINT CmdLast, UINT Flags) {
   FCommands.clear();
   if (Flags & CMF_DEFAULTONLY) return MakeResult(0);
   if (!FBandForm || !FBandForm->GetBandContextMenu()) return MakeResult(1);
+  // The shell's menu is gone: nothing can be put in.
+  if (!IsMenu(Menu)) return E_INVALIDARG;
   UINT Counted = 0;
-  InsertItems(Menu, FBandForm->GetBandContextMenu()->Items(), IndexMenu, CmdFirst, Counted, FCommands);
+  InsertItems(Menu, FBandForm->GetBandContextMenu()->Items(), IndexMenu, CmdFirst, CmdLast, Counted, FCommands);
   return MakeResult(Word(Counted));
 }
 

@@ -11,6 +11,8 @@
 // shell (see docs/bands.md).
 #pragma once
 
+#include <memory>
+
 #include "KxBandForms.h"
 #include "win/Hooks.h"
 #include "win/MenuHandles.h"
@@ -99,6 +101,8 @@ class TwCustomBandObject : public TComObject,
   bool FHasFocus = false;
   HHOOK FHook = 0;
   bool FInHook = false;
+  // False once the object is destroyed: its hook may free it.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   friend class TKxBandFormWatch;
 };
 

@@ -1,7 +1,10 @@
 // The plug-in object and its commands (see KxPlugin.h).
 #include "KxPlugin.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <vector>
 
 #include "KxPluginConst.h"
 #include "SysUtils.h"
@@ -50,6 +53,27 @@ String TKxPluginCommand::GetDisplayName() const { return FName.empty() ? TCollec
 // ---------------------------------------------------------------------------
 // TKxPluginCommands
 // ---------------------------------------------------------------------------
+namespace {
+
+// N when Name is "Command" and N as "%d" writes it (letter case ignored),
+// else 0.
+Integer DefaultCommandNumber(const String& Name) {
+  static const char Prefix[] = "command";
+  const size_t P = sizeof Prefix - 1;
+  if (Name.size() <= P || Name.size() > P + 10) return 0;
+  for (size_t I = 0; I < P; ++I)
+    if (std::tolower(static_cast<unsigned char>(Name[I])) != Prefix[I]) return 0;
+  if (Name[P] == '0') return 0;
+  Int64 N = 0;
+  for (size_t I = P; I < Name.size(); ++I) {
+    if (Name[I] < '0' || Name[I] > '9') return 0;
+    N = N * 10 + (Name[I] - '0');
+  }
+  return N > INT_MAX ? 0 : Integer(N);
+}
+
+}  // namespace
+
 VCL_CLASS_EX(TKxPluginCommands, TCollection, nullptr, (void)0)
 
 TKxPluginCommands::TKxPluginCommands(TKxPlugIn* APlugin)
@@ -62,16 +86,18 @@ void TKxPluginCommands::Notify(TCollectionItem* Item, TCollectionNotification Ac
   if (Action != cnAdded) return;
   auto* Cmd = static_cast<TKxPluginCommand*>(Item);
   if (!Cmd->GetName().empty()) return;
-  for (Integer N = 1;; ++N) {
-    const String Candidate = Format("Command%d", {TVarRec(N)});
-    bool Taken = false;
-    for (Integer I = Count() - 1; I >= 0 && !Taken; --I)
-      if (GetItem(I) != Item && SameText(Items(I)->GetName(), Candidate)) Taken = true;
-    if (!Taken || N == INT_MAX) {
-      Cmd->SetName(Candidate);
-      return;
-    }
+  // The numbers the other commands bear, read from their names in one pass:
+  // the smallest free one is at most the number of other commands plus one.
+  const size_t Others = size_t(Count() - 1);
+  std::vector<bool> Taken(Others + 2, false);
+  for (Integer I = Count() - 1; I >= 0; --I) {
+    if (GetItem(I) == Item) continue;
+    const Integer N = DefaultCommandNumber(Items(I)->GetName());
+    if (N > 0 && size_t(N) < Taken.size()) Taken[size_t(N)] = true;
   }
+  size_t N = 1;
+  while (N < Taken.size() && Taken[N]) ++N;
+  Cmd->SetName(Format("Command%d", {TVarRec(Integer(std::min<size_t>(N, size_t(INT_MAX))))}));
 }
 
 // ---------------------------------------------------------------------------

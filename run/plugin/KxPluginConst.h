@@ -12,5 +12,7 @@ extern const String RsERegisterPluginNotFound;
 extern const String RsERegisterPluginFailed;
 extern const String RsENoPluginAllowRule;
 extern const String RsERelativePluginFolder;
+extern const String RsEPluginOutsideFolder;
+extern const String RsEPluginLoadedAlready;
 
 }  // namespace kx

@@ -83,12 +83,49 @@ std::unique_ptr<Exception> DetachError(Exception& E, const String& LibraryFile) 
   return std::make_unique<EKxPlugInError>(E.ClassName() + ": " + E.Message());
 }
 
+// The error being handled as the framework's exception: itself, or one of
+// the manager's carrying its text when it is of another kind. Only inside a
+// catch block; Holder keeps a made one.
+Exception& CurrentError(std::unique_ptr<Exception>& Holder) {
+  try {
+    throw;
+  } catch (Exception& E) {
+    return E;
+  } catch (std::exception& E) {
+    Holder = std::make_unique<EKxPlugInError>(E.what());
+  } catch (...) {
+    Holder = std::make_unique<EKxPlugInError>("Unknown error");
+  }
+  return *Holder;
+}
+
+// Whether the file FileName, its links followed, lies inside Folder.
+bool InsideFolder(const String& FileName, const String& Folder) {
+  char* Dir = realpath(Folder.c_str(), nullptr);
+  char* File = realpath(FileName.c_str(), nullptr);
+  // A file that is not there is left to the loader to report.
+  bool Inside = !File;
+  if (Dir && File) {
+    const String D = IncludeTrailingPathDelimiter(Dir);
+    Inside = String(File).compare(0, D.size(), D) == 0;
+  }
+  free(Dir);
+  free(File);
+  return Inside;
+}
+
 }  // namespace
 
 TKxPluginManager::TKxPluginManager(TComponent* AOwner) : TKxComponent(AOwner), FAllowedFiles(new TStringList) {}
 
 TKxPluginManager::~TKxPluginManager() {
-  while (!FPluginInfos.empty()) UnloadPlugin(0);
+  // Nothing escapes a destructor: every plug-in goes, whatever fails.
+  while (!FPluginInfos.empty()) {
+    try {
+      UnloadPlugin(0);
+    } catch (...) {
+    }
+  }
   delete FAllowedFiles;
 }
 
@@ -169,7 +206,7 @@ void TKxPluginManager::LoadPlugins() {
     const String Path = Folder + Name;
     try {
       if (!IsAllowed(Path)) continue;
-      LoadPlugin(Path, FPluginKind);
+      LoadPluginFile(Path, FPluginKind, true);
     } catch (Exception& E) {
       if (FShowLoadPluginErrors && Application) Application->ShowException(&E);
     }
@@ -178,12 +215,22 @@ void TKxPluginManager::LoadPlugins() {
 
 void TKxPluginManager::LoadPlugin(const String& AFileName, TPluginKind PlgKind) {
   // A relative name is the plug-in folder's, never the current directory's.
-  const String FileName = !AFileName.empty() && AFileName[0] == '/' ? AFileName : EffectiveFolder() + AFileName;
+  const bool Relative = AFileName.empty() || AFileName[0] != '/';
+  LoadPluginFile(Relative ? EffectiveFolder() + AFileName : AFileName, PlgKind, Relative);
+}
+
+void TKxPluginManager::LoadPluginFile(const String& FileName, TPluginKind PlgKind, bool InFolder) {
   if (!DoBeforeLoad(FileName)) return;
   HMODULE Lib = 0;
   TKxPlugIn* PlugIn = nullptr;
   bool Recorded = false;
+  bool Gone = false;
+  std::unique_ptr<Exception> Own;
+  std::exception_ptr Pending;
   try {
+    // A file of the folder that leads out of it (a link, "..") is not loaded.
+    if (InFolder && !InsideFolder(FileName, EffectiveFolder()))
+      throw EKxLoadPluginError(Format(RsEPluginOutsideFolder, {TVarRec(FileName)}));
     if (PlgKind != plgCustom) Lib = LoadLibrary(FileName);
     if (!Lib) throw EKxLoadPluginError(Format(RsEPluginPackageNotFound, {TVarRec(FileName)}));
     auto Register = reinterpret_cast<TPluginRegister>(GetProcAddress(Lib, RegisterPluginName));
@@ -198,6 +245,12 @@ void TKxPluginManager::LoadPlugin(const String& AFileName, TPluginKind PlgKind) 
       throw EKxCantRegisterPlugInError(Failed);
     }
     if (!PlugIn) throw EKxCantRegisterPlugInError(Failed);
+    if (IndexOfPlugin(PlugIn) >= 0) {
+      // The library handed out an object that is loaded already: it stays
+      // with its entry, this load of the library is undone.
+      PlugIn = nullptr;
+      throw EKxCantRegisterPlugInError(Failed + ": " + RsEPluginLoadedAlready);
+    }
     if (PlugIn->GetInstanceCount() > 0) {
       Integer Same = 0;
       for (TPluginInfo* P : FPluginInfos)
@@ -212,10 +265,12 @@ void TKxPluginManager::LoadPlugin(const String& AFileName, TPluginKind PlgKind) 
         return;
       }
     }
-    if (AddCustomPlugin(PlugIn, FileName)) {
-      Recorded = true;
-      FPluginInfos.back()->PluginKind = PlgKind;
-      FPluginInfos.back()->Handle = Lib;
+    if (AddPlugin(PlugIn, FileName, PlgKind, Lib, Gone)) Recorded = true;
+    if (Gone) {
+      // A handler unloaded it while it was announced: it and its library are gone.
+      PlugIn = nullptr;
+      Lib = 0;
+      return;
     }
     const bool Allow = DoAfterLoad(FileName, NativeUInt(Lib));
     if (Recorded) {
@@ -233,14 +288,31 @@ void TKxPluginManager::LoadPlugin(const String& AFileName, TPluginKind PlgKind) 
       Lib = 0;
       UnloadLibrary(PlgKind, L);
     }
-  } catch (Exception& E) {
-    std::unique_ptr<Exception> Detached = DetachError(E, FileName);
+  } catch (...) {
+    // Only what outlives the library is kept: an error whose class lives in
+    // it is carried on by its text and freed here, before the library goes.
+    std::unique_ptr<Exception> Made;
+    Exception& E = CurrentError(Made);
+    Own = Made ? std::move(Made) : DetachError(E, FileName);
+    if (!Own) Pending = std::current_exception();
+  }
+  if (!Own && !Pending) return;
+  {
+    if (Gone) {
+      PlugIn = nullptr;
+      Lib = 0;
+    }
     if (Recorded && PlugIn) {
+      // Recorded, the plug-in and its library are the list's: unloaded from
+      // there, or already gone when a handler unloaded them.
       Integer I = IndexOfPlugin(PlugIn);
+      Lib = 0;
+      PlugIn = nullptr;
       if (I >= 0) {
-        UnloadPlugin(I);
-        Lib = 0;
-        PlugIn = nullptr;
+        try {
+          UnloadPlugin(I);
+        } catch (...) {
+        }
       }
     }
     try {
@@ -248,50 +320,92 @@ void TKxPluginManager::LoadPlugin(const String& AFileName, TPluginKind PlgKind) 
     } catch (...) {
     }
     if (Lib) UnloadLibrary(PlgKind, Lib);
-    Exception& Err = Detached ? *Detached : E;
     if (!ComponentState().Contains(csDesigning) && OnPlugInError) {
-      OnPlugInError(this, Err);
+      if (Own) {
+        OnPlugInError(this, *Own);
+        return;
+      }
+      try {
+        std::rethrow_exception(Pending);
+      } catch (Exception& Err) {
+        OnPlugInError(this, Err);
+      }
       return;
     }
-    if (Detached) throw EKxPlugInError(Detached->Message());
-    throw;
+    if (Own) throw EKxPlugInError(Own->Message());
+    std::rethrow_exception(Pending);
   }
 }
 
 bool TKxPluginManager::AddCustomPlugin(TKxPlugIn* PlugIn, const String& FileName) {
+  bool Gone = false;
+  return AddPlugin(PlugIn, FileName, plgCustom, 0, Gone);
+}
+
+bool TKxPluginManager::AddPlugin(TKxPlugIn* PlugIn, const String& FileName, TPluginKind Kind, HMODULE Handle,
+                                 bool& Gone) {
   bool Result = false;
   bool Appended = false;
+  Gone = false;
+  TPluginInfo* Entry = nullptr;
+  // Whether the entry is still listed: a handler may have unloaded it.
+  auto Listed = [&] {
+    Gone = std::find(FPluginInfos.begin(), FPluginInfos.end(), Entry) == FPluginInfos.end();
+    return !Gone;
+  };
+  // Recorded already: owned once, initialised and announced once.
+  if (IndexOfPlugin(PlugIn) >= 0) return true;
   try {
     Result = PlugIn->Initialize(this, Application, FileName.empty() ? String("CustomPlugin") : FileName);
     if (!Result) return false;
-    auto* Info = new TPluginInfo;
-    Info->PlugIn = PlugIn;
-    FPluginInfos.push_back(Info);
+    Entry = new TPluginInfo;
+    Entry->PlugIn = PlugIn;
+    Entry->PluginKind = Kind;
+    Entry->Handle = Handle;
+    FPluginInfos.push_back(Entry);
     Appended = true;
+    struct TAnnouncing {
+      TKxPluginManager* M;
+      explicit TAnnouncing(TKxPluginManager* AM) : M(AM) { ++M->FAnnouncing; }
+      ~TAnnouncing() {
+        if (--M->FAnnouncing > 0) return;
+        std::vector<std::pair<TPluginKind, HMODULE>> Pending;
+        Pending.swap(M->FPendingUnloads);
+        for (auto& [Kind, Handle] : Pending) M->UnloadLibrary(Kind, Handle);
+      }
+    } Announcing(this);
     try {
       if (OnBeforeNewCommand) OnBeforeNewCommand(this, PlugIn);
-      if (OnNewCommand) {
+      if (OnNewCommand && Listed()) {
         TKxPluginCommands* Cmds = PlugIn->GetCommands();
         for (Integer I = 0; I < Cmds->Count(); ++I) {
           TKxPluginCommand* C = Cmds->Items(I);
           OnNewCommand(this, C->GetCaption(), C->GetHint(), C->GetData(), C->GetShortCut(), C->GetBitmap(),
                        C->OnExecute);
+          if (!Listed()) break;
         }
       }
     } catch (...) {
-      if (OnAfterNewCommand) OnAfterNewCommand(this, PlugIn);
+      if (Listed() && OnAfterNewCommand) OnAfterNewCommand(this, PlugIn);
       throw;
     }
+    if (!Listed()) return true;
     if (OnAfterNewCommand) OnAfterNewCommand(this, PlugIn);
-  } catch (Exception& E) {
+  } catch (...) {
+    std::unique_ptr<Exception> Made;
+    Exception& Caught = CurrentError(Made);
+    // An error of a class from the plug-in's library is handed on as the
+    // manager's own: the library may go before the host is done with it.
+    if (!Made && Kind != plgCustom) Made = DetachError(Caught, FileName);
+    Exception& E = Made ? *Made : Caught;
     // A plug-in whose announcement failed is not kept half-announced: the
     // host withdraws what it was told, the entry goes again and the object
-    // is back with the caller.
-    if (Appended) {
+    // is back with the caller (unless a handler unloaded it meanwhile).
+    if (Appended && Listed()) {
       if (OnBeforeUnload) {
         try {
           OnBeforeUnload(this, PlugIn);
-        } catch (Exception&) {
+        } catch (...) {
         }
       }
       Integer I = IndexOfPlugin(PlugIn);
@@ -304,6 +418,7 @@ bool TKxPluginManager::AddCustomPlugin(TKxPlugIn* PlugIn, const String& FileName
       OnPlugInError(this, E);
       return false;
     }
+    if (Made) throw EKxPlugInError(Made->Message());
     throw;
   }
   return Result;
@@ -340,6 +455,10 @@ void TKxPluginManager::UnloadPlugin(Integer Index) {
 }
 
 void TKxPluginManager::UnloadLibrary(TPluginKind Kind, HMODULE LibHandle) {
+  if (FAnnouncing > 0 && LibHandle && Kind != plgCustom) {
+    FPendingUnloads.emplace_back(Kind, LibHandle);
+    return;
+  }
   switch (Kind) {
     case plgDLL:
     case plgPackage:

@@ -111,12 +111,20 @@ class TKxPluginManager : public TKxComponent {
 
  private:
   Integer IndexOfPlugin(const TKxPlugIn* PlugIn) const;
+  // AddCustomPlugin's work with the entry's kind and library set from the
+  // start; Gone tells that a handler unloaded the plug-in meanwhile.
+  bool AddPlugin(TKxPlugIn* PlugIn, const String& FileName, TPluginKind Kind, HMODULE Handle, bool& Gone);
+  void LoadPluginFile(const String& FileName, TPluginKind PlgKind, bool InFolder);
   String FExtension = "dll";
   String FPluginFolder;
   TPluginKind FPluginKind = plgDLL;
   std::vector<TPluginInfo*> FPluginInfos;
   bool FShowLoadPluginErrors = false;
   TStringList* FAllowedFiles;
+  // While commands are announced, libraries unloaded by a handler wait
+  // until the announcement ends: its copies of the handlers are theirs.
+  Integer FAnnouncing = 0;
+  std::vector<std::pair<TPluginKind, HMODULE>> FPendingUnloads;
 };
 
 }  // namespace kx

@@ -5,7 +5,7 @@
 target_link_libraries(test-${fam} PRIVATE kx-plugin)
 set_target_properties(test-${fam} PROPERTIES ENABLE_EXPORTS ON)
 set(KX_TEST_PLUGIN_DIR ${CMAKE_BINARY_DIR}/test-plugins)
-foreach(plug alpha beta broken noentry)
+foreach(plug alpha beta broken noentry refusing single)
   add_library(kxtestplug-${plug} MODULE ${CMAKE_SOURCE_DIR}/tests/plugin/plugins/${plug}.cc)
   target_link_libraries(kxtestplug-${plug} PRIVATE kx-plugin)
   target_compile_options(kxtestplug-${plug} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
