@@ -342,6 +342,10 @@ void TKxSegmentedLEDCharacterMapper::SaveToStream(TStream* Stream) {
   if (Width > 7)
     throw EQuillSegmentedLEDException(Format("A digit class of %d segments cannot be stored", {MaxSegments()}));
   TSegCharMapHeader H{};
+  // A cut ID would make a file that no display of the class reads back.
+  if (ID.size() > sizeof H.ID)
+    throw EQuillSegmentedLEDException(Format("The mapping ID \"%s\" is longer than the %d characters a mapping file holds",
+                                             {ID, Integer(sizeof H.ID)}));
   std::memcpy(H.ID, ID.data(), std::min(ID.size(), sizeof H.ID));
   H.Flags[0] = Byte(Width | (MapToSeparators() ? FlagSeparators : 0));
   std::vector<UInt64> Table(FTable.begin(), FTable.begin() + 256);

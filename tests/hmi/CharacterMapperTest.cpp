@@ -16,6 +16,15 @@ class TMapperTestWideDigit : public TKx7SegmentedLEDDigit {
 };
 VCL_CLASS_EX(TMapperTestWideDigit, TKx7SegmentedLEDDigit, &DefaultFactory<TMapperTestWideDigit>, {})
 
+// A digit class of one's own whose mapping ID is longer than a file holds.
+class TMapperTestLongIdDigit : public TKx7SegmentedLEDDigit {
+  VCL_DECLARE_CLASS(TMapperTestLongIdDigit, TKx7SegmentedLEDDigit)
+ public:
+  using TKx7SegmentedLEDDigit::TKx7SegmentedLEDDigit;
+  String MapperFileID() const override { return "TEST_LONG_MAPPING_ID"; }
+};
+VCL_CLASS_EX(TMapperTestLongIdDigit, TKx7SegmentedLEDDigit, &DefaultFactory<TMapperTestLongIdDigit>, {})
+
 namespace {
 
 using MapperTest = HmiFormFixture;
@@ -209,6 +218,22 @@ TEST_F(MapperTest, AClassTooWideForTheFileIsRefusedAndTheOldFileKept) {
   EXPECT_EQ(ReadBytes(Path), Old);
   std::remove(Path.c_str());
   UnregisterSegmentedLEDDigitClass(TMapperTestWideDigit::StaticClass());
+}
+
+// A file with the ID cut short could never be read back by the class.
+TEST_F(MapperTest, AnIdLongerThanTheFileHoldsIsRefusedAndTheOldFileKept) {
+  TKxSegmentedLEDDisplay* D = MakeDisplay(1);
+  const String Path = GetTempDirectory() + "hmi-mapping-longid.sdm";
+  D->Mapper()->SaveToFile(Path);
+  const String Old = ReadBytes(Path);
+  RegisterSegmentedLEDDigitClass(TMapperTestLongIdDigit::StaticClass());
+  D->SetDigitClassName("TMapperTestLongIdDigit");
+  D->Mapper()->SetCharMapping('x', 1);
+  EXPECT_THROW(D->Mapper()->SaveToFile(Path), EQuillSegmentedLEDException);
+  EXPECT_EQ(ReadBytes(Path), Old);
+  std::remove(Path.c_str());
+  D->SetDigitClassName("TKx7SegmentedLEDDigit");
+  UnregisterSegmentedLEDDigitClass(TMapperTestLongIdDigit::StaticClass());
 }
 
 TEST_F(MapperTest, AnIdInLowerCaseIsAccepted) {
