@@ -1,5 +1,7 @@
 #include "Masks.h"
 
+#include "SysUtils.internal.h"
+
 namespace vcl {
 
 VCL_CLASS(EMaskException, Exception)
@@ -13,22 +15,10 @@ std::u32string MaskCodePoints(const String& S) {
   std::u32string R;
   R.reserve(S.size());
   for (size_t I = 0; I < S.size();) {
-    const unsigned char B = static_cast<unsigned char>(S[I]);
-    size_t Len = B < 0x80 ? 1 : (B >> 5) == 6 ? 2 : (B >> 4) == 14 ? 3 : (B >> 3) == 30 ? 4 : 0;
-    char32_t Cp = Len == 1 ? B : Len == 2 ? (B & 0x1F) : Len == 3 ? (B & 0x0F) : (B & 0x07);
-    bool Ok = Len > 0 && I + Len <= S.size();
-    for (size_t K = 1; Ok && K < Len; ++K) {
-      const unsigned char C = static_cast<unsigned char>(S[I + K]);
-      if ((C & 0xC0) != 0x80) Ok = false;
-      Cp = (Cp << 6) | (C & 0x3F);
-    }
-    if (!Ok) {
-      R.push_back(B);
-      ++I;
-      continue;
-    }
+    char32_t Cp;
+    bool Valid;
+    I += detail::DecodeUtf8(S.data(), S.size(), I, Cp, Valid);
     R.push_back(Cp);
-    I += Len;
   }
   return R;
 }

@@ -2,6 +2,7 @@
 // Float formatting and Format live in SysUtils.format.cpp, dates in
 // SysUtils.dates.cpp, files in SysUtils.files.cpp.
 #include "SysUtils.h"
+#include "Utf8.h"
 
 #include <chrono>
 #include <mutex>
@@ -23,6 +24,7 @@
 
 #include "SysConst.h"
 #include "SysUtils.internal.h"
+#include "Utf8.h"
 
 namespace vcl {
 
@@ -1006,5 +1008,11 @@ String LoadStr(Integer Ident) {
   auto It = R.Texts.find(Ident);
   return It == R.Texts.end() ? String() : It->second;
 }
+
+}  // namespace vcl
+
+namespace vcl {
+
+void AppendUtf8Char(String& Out, char32_t Cp) { detail::AppendUtf8(Out, Cp); }
 
 }  // namespace vcl

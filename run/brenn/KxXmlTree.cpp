@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KxBrennConst.h"
+#include "Utf8.h"
 #include "KxXmlTree.internal.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
@@ -53,23 +54,6 @@ void AppendEscaped(String& Out, std::string_view S, bool InAttribute) {
 
 namespace {
 
-void AppendUtf8(String& Out, uint32_t Cp) {
-  if (Cp < 0x80) {
-    Out += char(Cp);
-  } else if (Cp < 0x800) {
-    Out += char(0xC0 | (Cp >> 6));
-    Out += char(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    Out += char(0xE0 | (Cp >> 12));
-    Out += char(0x80 | ((Cp >> 6) & 0x3F));
-    Out += char(0x80 | (Cp & 0x3F));
-  } else {
-    Out += char(0xF0 | (Cp >> 18));
-    Out += char(0x80 | ((Cp >> 12) & 0x3F));
-    Out += char(0x80 | ((Cp >> 6) & 0x3F));
-    Out += char(0x80 | (Cp & 0x3F));
-  }
-}
 
 // The reference starting at S[I] ('&'); its length, or 0 when it is none
 // this reader decodes.
@@ -99,7 +83,7 @@ size_t DecodeReference(std::string_view S, size_t I, String& Out) {
     if (Cp > 0x10FFFF) return 0;
   }
   if (Cp == 0 || (Cp >= 0xD800 && Cp <= 0xDFFF)) return 0;
-  AppendUtf8(Out, Cp);
+  AppendUtf8Char(Out, Cp);
   return End - I + 1;
 }
 

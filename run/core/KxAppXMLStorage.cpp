@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "SysUtils.h"
+#include "Utf8.h"
 #include "TypInfo.h"
 
 namespace kx {
@@ -84,23 +85,6 @@ bool EscapeAt(const String& S, size_t I, unsigned& Code) {
   return true;
 }
 
-void AppendUtf8(String& R, unsigned Cp) {
-  if (Cp < 0x80) {
-    R += char(Cp);
-  } else if (Cp < 0x800) {
-    R += char(0xC0 | (Cp >> 6));
-    R += char(0x80 | (Cp & 0x3F));
-  } else if (Cp < 0x10000) {
-    R += char(0xE0 | (Cp >> 12));
-    R += char(0x80 | ((Cp >> 6) & 0x3F));
-    R += char(0x80 | (Cp & 0x3F));
-  } else {
-    R += char(0xF0 | (Cp >> 18));
-    R += char(0x80 | ((Cp >> 12) & 0x3F));
-    R += char(0x80 | ((Cp >> 6) & 0x3F));
-    R += char(0x80 | (Cp & 0x3F));
-  }
-}
 
 String EncodeName(const String& Name, const String& BlankReplacement) {
   String R;
@@ -132,7 +116,7 @@ String DecodeName(const String& Name) {
   for (size_t I = 0; I < Name.size(); ++I) {
     unsigned Code;
     if (EscapeAt(Name, I, Code) && Code != unsigned(Byte(KxAppStoragePathDelimiter))) {
-      AppendUtf8(R, Code);
+      AppendUtf8Char(R, Code);
       I += 6;
     } else {
       R += Name[I];
@@ -274,7 +258,7 @@ class TReader {
         Cp = Cp * (Hex ? 16 : 10) + unsigned(D);
       }
       if (Cp == 0 || Cp > 0x10FFFF) Fail("bad character reference");
-      AppendUtf8(Out, unsigned(Cp));
+      AppendUtf8Char(Out, unsigned(Cp));
     } else {
       Fail("unknown entity &" + R + ";");
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "IniFiles.internal.h"
+#include "Utf8.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
 
@@ -46,23 +47,6 @@ Int64 ReadInt(const String& S, Int64 Default) {
   return TryStrToInt64(Trim(S), N) ? N : Default;
 }
 
-void AppendUtf8(String& Out, uint32_t C) {
-  if (C < 0x80) {
-    Out += char(C);
-  } else if (C < 0x800) {
-    Out += char(0xC0 | (C >> 6));
-    Out += char(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += char(0xE0 | (C >> 12));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
-  } else {
-    Out += char(0xF0 | (C >> 18));
-    Out += char(0x80 | ((C >> 12) & 0x3F));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 sequence at S[I]; returns its length, 0 when invalid.
 size_t DecodeUtf8(const String& S, size_t I, uint32_t& C) {
@@ -169,7 +153,7 @@ String DecodeName(const String& Name) {
         }
       }
       if (RefAllowed(C))
-        AppendUtf8(Out, C);
+        AppendUtf8Char(Out, C);
       else
         Out += HexCode(C);
     } else {
@@ -236,7 +220,7 @@ size_t DecodeReference(const String& S, size_t I, String& Out, Integer Line) {
     }
     if (!Ok || !RefAllowed(uint32_t(C)))
       RaiseAt(Line, Format("invalid character reference \"&%s;\"", {Ref}));
-    AppendUtf8(Out, uint32_t(C));
+    AppendUtf8Char(Out, uint32_t(C));
   } else {
     RaiseAt(Line, Format("unknown entity \"&%s;\"", {Ref}));
   }
@@ -521,7 +505,7 @@ class TKxSimpleXMLParser {
         } else if (SameText(Value, "ISO-8859-1") || SameText(Value, "latin1")) {
           // Held as UTF-8 from here on.
           String Out = S.substr(0, P);
-          for (size_t I = P; I < S.size(); ++I) AppendUtf8(Out, static_cast<unsigned char>(S[I]));
+          for (size_t I = P; I < S.size(); ++I) AppendUtf8Char(Out, static_cast<unsigned char>(S[I]));
           Converted = std::move(Out);
           SwapText();
         } else {

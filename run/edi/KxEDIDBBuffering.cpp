@@ -19,7 +19,7 @@ const String EdiNoLoop = "N/A";
 
 bool EdiIdChar(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_'; }
 
-// An ID from a specification: 1 to 64 ASCII letters, digits or underscores.
+// An ID from a guide: 1 to 64 ASCII letters, digits or underscores.
 bool EdiIsIdPart(const String& S) {
   if (S.empty() || S.size() > 64) return false;
   for (char C : S)

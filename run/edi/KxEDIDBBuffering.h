@@ -1,4 +1,4 @@
-// Profiles EDI specifications into three datasets (loops, segments with
+// Profiles EDI implementation guides into three datasets (loops, segments with
 // their loops, elements with type, greatest length and greatest number of
 // occurrences within one segment) and derives from those datasets the field
 // layouts of one table per loop and one per segment.

@@ -1,5 +1,5 @@
-// The EDI specification models the profilers walk: an ANSI X12
-// specification (interchanges, functional groups, transaction sets, their
+// The EDI implementation guide models the profilers walk: an ANSI X12
+// implementation guide (interchanges, functional groups, transaction sets, their
 // segments and elements) and a SEF file (sets, each with its segments in
 // document order, each segment with its data objects). Both are plain
 // in-memory models that an application fills from its own reader.
@@ -14,7 +14,7 @@ namespace kx {
 using namespace vcl;
 
 // ---------------------------------------------------------------------------
-// ANSI X12 specification
+// ANSI X12 implementation guide
 // ---------------------------------------------------------------------------
 struct TEDIElementSpec {
   String ElementId;

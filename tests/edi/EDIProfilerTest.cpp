@@ -1,4 +1,4 @@
-// Profiling EDI specifications into three engine tables, and the table
+// Profiling EDI implementation guides into three engine tables, and the table
 // layouts the buffer derives from them, with IDs from outside data checked
 // before any table event runs.
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ class EDIProfilerTest : public ::testing::Test {
   std::unique_ptr<TTable> Elements, Segments, Loops;
 };
 
-TEST_F(EDIProfilerTest, ProfilesASpecificationIntoTheDatasets) {
+TEST_F(EDIProfilerTest, ProfilesAGuideIntoTheDatasets) {
   TKxEDIDBSpecProfiler P(nullptr);
   Attach(&P);
   std::vector<String> Events;
