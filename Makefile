@@ -48,8 +48,14 @@ deps:
 fuzz-deps: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 
+# `make test` compiles each library and test family in a few large batches: the
+# inline code of the headers is then compiled once per batch, which on a machine
+# with few cores nearly halves the build. Development folders configured by hand
+# keep the small batches, which rebuild faster after a change.
+UNITY_ARGS ?= -DKX_UNITY_LIB_BATCH=32 -DKX_UNITY_GROUPS=4
+
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_TESTS=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_BUILD_TESTS=ON $(UNITY_ARGS)
 
 test: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

@@ -227,7 +227,7 @@ TComponent* FindNestedComponent(TComponent* Root, const String& NamePath) {
     size_t Dot = NamePath.find('.', Start);
     String Name = NamePath.substr(Start, Dot == String::npos ? String::npos : Dot - Start);
     TComponent* Found = Current->FindComponent(Name);
-    if (!Found && SameName(Name, "Owner")) Found = Current;
+    if (!Found && SameIdent(Name, "Owner")) Found = Current;
     if (!Found) return nullptr;
     Current = Found;
     if (Dot == String::npos) break;
@@ -342,7 +342,7 @@ void RemoveFixupReferences(TComponent* Root, const String& RootName) {
   T.Items.erase(std::remove_if(T.Items.begin(), T.Items.end(),
                                [&](const TGlobalFixup& F) {
                                  bool Hit = (!Root || F.InstanceRoot == Root) &&
-                                            (RootName.empty() || SameName(F.RootName, RootName));
+                                            (RootName.empty() || SameIdent(F.RootName, RootName));
                                  if (Hit) {
                                    Touched.push_back(F.Instance);
                                    Touched.push_back(F.InstanceRoot);
@@ -370,7 +370,7 @@ std::vector<String> GetFixupReferenceNames(TComponent* Root) {
   std::vector<String> Names;
   for (auto& F : T.Items)
     if (F.InstanceRoot == Root &&
-        std::none_of(Names.begin(), Names.end(), [&](const String& N) { return SameName(N, F.RootName); }))
+        std::none_of(Names.begin(), Names.end(), [&](const String& N) { return SameIdent(N, F.RootName); }))
       Names.push_back(F.RootName);
   return Names;
 }
@@ -380,7 +380,7 @@ std::vector<String> GetFixupReferenceNames(TComponent* Root) {
 // ---------------------------------------------------------------------------
 bool IdentToInt(const String& Ident, Integer& Int, const TIdentMapEntry* Map, size_t Count) {
   for (size_t I = 0; I < Count; ++I)
-    if (SameName(Ident, Map[I].Name)) {
+    if (SameIdent(Ident, Map[I].Name)) {
       Int = Map[I].Value;
       return true;
     }

@@ -7,7 +7,7 @@
 
 namespace vcl::streaming {
 
-inline bool SameName(const String& A, const String& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }
+inline bool SameIdent(const String& A, const String& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }
 
 inline bool IsAscii(const String& S) {
   for (unsigned char C : S)

@@ -369,13 +369,13 @@ void TReader::SkipComponent(bool SkipHeader) {
 // Defined properties
 // ---------------------------------------------------------------------------
 void TReader::DefineProperty(const String& Name, TReaderProc ReadData, TWriterProc, bool) {
-  if (!ReadData || FPropName.empty() || !SameName(Name, FPropName)) return;
+  if (!ReadData || FPropName.empty() || !SameIdent(Name, FPropName)) return;
   FPropName.clear();
   ReadData(this);
 }
 
 void TReader::DefineBinaryProperty(const String& Name, TStreamProc ReadData, TStreamProc, bool) {
-  if (!ReadData || FPropName.empty() || !SameName(Name, FPropName)) return;
+  if (!ReadData || FPropName.empty() || !SameIdent(Name, FPropName)) return;
   if (ReadValue() != vaBinary) InvalidPropertyValue();
   String Data = ReadRaw(ReadUInt32());
   TMemoryStream Stream;
@@ -432,7 +432,7 @@ void TReader::ReadPropertyPath(TPersistent* AInstance, const String& Path) {
         ReadPropValue(Instance, P);
         return;
       }
-      if (auto* S = dynamic_cast<TStrings*>(Instance); S && SameName(FPropName, "Strings")) {
+      if (auto* S = dynamic_cast<TStrings*>(Instance); S && SameIdent(FPropName, "Strings")) {
         FPropName.clear();
         ReadStringsData(S);
       } else {
@@ -599,7 +599,7 @@ TComponent* TReader::ResolveReference(TComponent* Root, const String& Name) {
   if (TComponent* R = FindNestedComponent(Root, Name)) return R;
   // A path may start with the root's own name ("Form1.Button1").
   size_t Dot = Name.find('.');
-  if (!SameName(Name.substr(0, Dot), Root->Name())) return nullptr;
+  if (!SameIdent(Name.substr(0, Dot), Root->Name())) return nullptr;
   return Dot == String::npos ? Root : FindNestedComponent(Root, Name.substr(Dot + 1));
 }
 

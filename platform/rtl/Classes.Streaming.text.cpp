@@ -82,7 +82,7 @@ void TParser::CheckTokenSymbol(const String& S) {
   if (!TokenSymbolIs(S)) Error(S + " expected");
 }
 
-bool TParser::TokenSymbolIs(const String& S) const { return FToken == toSymbol && SameName(FTokenText, S); }
+bool TParser::TokenSymbolIs(const String& S) const { return FToken == toSymbol && SameIdent(FTokenText, S); }
 
 Int64 TParser::SourcePos() const { return FOrigin + Int64(FTokenStart); }
 Int64 TParser::TokenInt() const { return FToken == toFloat ? Int64(FTokenFloat) : FTokenInt; }
@@ -297,7 +297,7 @@ TStreamOriginalFormat TestStreamFormat(TStream* Stream) {
   while (I < N && Byte(Buf[I]) <= ' ' && Buf[I] != 0) ++I;
   String Word;
   while (I < N && IsIdentChar(Byte(Buf[I]))) Word += Buf[I++];
-  if (SameName(Word, "object") || SameName(Word, "inherited") || SameName(Word, "inline"))
+  if (SameIdent(Word, "object") || SameIdent(Word, "inherited") || SameIdent(Word, "inline"))
     return Bom ? sofUTF8Text : sofText;
   return sofUnknown;
 }
@@ -502,7 +502,7 @@ class TBinaryToText {
   // Property names that the text reader would take for the end of the list.
   static const String& PropertyName(const String& S) {
     for (const char* Word : {"object", "inherited", "inline", "end"})
-      if (SameName(S, Word)) throw EReadError("Invalid stream format: a property is named \"" + S + "\"");
+      if (SameIdent(S, Word)) throw EReadError("Invalid stream format: a property is named \"" + S + "\"");
     return TextName(S, "a property name");
   }
 
@@ -584,7 +584,7 @@ class TBinaryToText {
       case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull: {
         String Ident = FReader.ReadIdent();
         // INF and NAN read back as numbers.
-        if (SameName(Ident, "INF") || SameName(Ident, "NAN") || !IsTextName(Ident) || Ident.size() > 255)
+        if (SameIdent(Ident, "INF") || SameIdent(Ident, "NAN") || !IsTextName(Ident) || Ident.size() > 255)
           throw EReadError("Invalid stream format: the identifier value \"" + Ident + "\" cannot be written as text");
         FOut += Sep + Ident;
         break;
@@ -845,13 +845,13 @@ class TTextToBinary {
       }
       case toSymbol: {
         String Ident = FParser.TokenComponentIdent();
-        if (SameName(Ident, "INF") || SameName(Ident, "NAN")) {
-          FWriter.WriteFloat(SameName(Ident, "INF") ? HUGE_VALL : std::nanl(""));
+        if (SameIdent(Ident, "INF") || SameIdent(Ident, "NAN")) {
+          FWriter.WriteFloat(SameIdent(Ident, "INF") ? HUGE_VALL : std::nanl(""));
         } else {
           if (Ident.size() > 255) FParser.Error("Name too long");
           // Null is written as the byte that ends a list, so a list cannot
           // hold it: the rest of the stream would be misread.
-          if (FListDepth > 0 && SameName(Ident, "Null")) FParser.Error("Null cannot stand in a list");
+          if (FListDepth > 0 && SameIdent(Ident, "Null")) FParser.Error("Null cannot stand in a list");
           FWriter.WriteIdent(Ident);
         }
         break;

@@ -191,10 +191,10 @@ void TWriter::WriteWideString(const WideString& Value) {
 }
 
 void TWriter::WriteIdent(const String& Ident) {
-  if (SameName(Ident, "False")) WriteValue(vaFalse);
-  else if (SameName(Ident, "True")) WriteValue(vaTrue);
-  else if (SameName(Ident, "nil")) WriteValue(vaNil);
-  else if (SameName(Ident, "Null")) WriteValue(vaNull);
+  if (SameIdent(Ident, "False")) WriteValue(vaFalse);
+  else if (SameIdent(Ident, "True")) WriteValue(vaTrue);
+  else if (SameIdent(Ident, "nil")) WriteValue(vaNil);
+  else if (SameIdent(Ident, "Null")) WriteValue(vaNull);
   else {
     WriteValue(vaIdent);
     WriteStr(Ident);
@@ -392,7 +392,7 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo P) {
       String Name = MethodRefName(M);
       if (AncValid) {
         TMethod A = GetMethodProp(Anc, P);
-        if (M.Assigned() == A.Assigned() && SameName(Name, MethodRefName(A))) return;
+        if (M.Assigned() == A.Assigned() && SameIdent(Name, MethodRefName(A))) return;
       } else if (!M.Assigned()) {
         return;
       }
@@ -418,7 +418,7 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo P) {
         auto* AncComp = dynamic_cast<TComponent*>(AncObj);
         if (AncValid) {
           if (!Comp && !AncComp) return;
-          if (Comp && AncComp && SameName(Comp->Name(), AncComp->Name())) return;
+          if (Comp && AncComp && SameIdent(Comp->Name(), AncComp->Name())) return;
         } else if (!Comp) {
           return;
         }
@@ -589,7 +589,7 @@ void TWriter::WriteComponent(TComponent* Component) {
   if (FAncestorList) {
     FAncestor = nullptr;
     for (TComponent* A : *FAncestorList)
-      if (SameName(A->Name(), Component->Name())) {
+      if (SameIdent(A->Name(), Component->Name())) {
         FAncestor = A;
         break;
       }

@@ -538,7 +538,7 @@ struct TExitFlush {
   }
 } ExitFlush;
 
-std::atomic<HKEY> NextHandle{1};
+std::atomic<HKEY> NextKeyHandle{1};
 
 TRegDataType DataTypeOf(Cardinal Type) {
   switch (Type) {
@@ -636,7 +636,7 @@ bool TRegistry::Open(const String& Key, bool CanCreate, Cardinal Access) {
     }
   }
   CloseKey();
-  FCurrentKey = NextHandle.fetch_add(1);
+  FCurrentKey = NextKeyHandle.fetch_add(1);
   FCurrentPath = Path;
   FCurrentAccess = Access;
   return true;

@@ -15,7 +15,7 @@
 namespace vcl {
 
 namespace {
-bool SameName(const String& A, const String& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }
+bool SameTypeName(const String& A, const String& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }
 
 // Type records live as long as the process; the pool keeps them reachable.
 TTypeInfo* NewInfo(TTypeKind Kind, const String& Name) {
@@ -223,6 +223,14 @@ void RegisterEventType(const String& Name, const std::type_info& Signature) {
   auto& E = Events();
   std::lock_guard<std::mutex> G(E.Lock);
   SeedEventTypes(E);
+  // A property published before its event type was registered (static
+  // initialisation order across units) holds the unnamed record: name that
+  // record, so every holder sees the event type's name.
+  auto It = E.BySignature.find(std::type_index(Signature));
+  if (It != E.BySignature.end() && It->second->Name == "TMethod") {
+    const_cast<TTypeInfo*>(It->second)->Name = Name;
+    return;
+  }
   E.BySignature[std::type_index(Signature)] = NewMethodTypeInfo(Name, Signature);
 }
 
@@ -273,7 +281,7 @@ TPropInfo* AddPublishedProp(TClass C, std::unique_ptr<TPropInfo> Info) {
   PublishedTablesChanged();
   Info->Owner = C;
   for (auto& P : R->Props)
-    if (SameName(P->Name, Info->Name)) {
+    if (SameTypeName(P->Name, Info->Name)) {
       Info->NameIndex = P->NameIndex;
       P = std::move(Info);
       return P.get();
@@ -286,7 +294,7 @@ TPropInfo* AddPublishedProp(TClass C, std::unique_ptr<TPropInfo> Info) {
 bool RemovePublishedProp(TClass C, const String& Name) {
   TClassRec* R = MutableClassRec(C);
   auto It = std::find_if(R->Props.begin(), R->Props.end(),
-                         [&](auto& P) { return SameName(P->Name, Name); });
+                         [&](auto& P) { return SameTypeName(P->Name, Name); });
   if (It == R->Props.end()) return false;
   PublishedTablesChanged();
   R->Props.erase(It);
@@ -295,7 +303,7 @@ bool RemovePublishedProp(TClass C, const String& Name) {
 
 TPropInfo* OwnPublishedProp(TClassRec* C, const String& Name) {
   for (auto& P : C->Props)
-    if (SameName(P->Name, Name)) return P.get();
+    if (SameTypeName(P->Name, Name)) return P.get();
   return nullptr;
 }
 
@@ -617,7 +625,7 @@ Integer GetEnumValue(PTypeInfo TypeInfo, const String& Name) {
   if (!TypeInfo) return -1;
   if (TypeInfo->Kind == tkEnumeration) {
     for (size_t I = 0; I < TypeInfo->EnumNames.size(); ++I)
-      if (SameName(TypeInfo->EnumNames[I], Name)) return Integer(TypeInfo->MinValue + Int64(I));
+      if (SameTypeName(TypeInfo->EnumNames[I], Name)) return Integer(TypeInfo->MinValue + Int64(I));
     return -1;
   }
   if (TypeInfo->Kind == tkInteger || TypeInfo->Kind == tkInt64) {

@@ -20,15 +20,15 @@ struct UnitRec {
   bool Initializing = false;
 };
 
-struct UnitTable {
+struct TUnitTable {
   std::recursive_mutex Lock;
   std::map<String, UnitRec, CaseLess> Units;
   std::vector<String> Order;  // initialised units, oldest first
   std::map<String, std::vector<String>, CaseLess> Packages;
 };
 
-UnitTable& Table() {
-  static UnitTable* T = new UnitTable;
+TUnitTable& UnitsTable() {
+  static TUnitTable* T = new TUnitTable;
   return *T;
 }
 
@@ -46,7 +46,7 @@ std::vector<String> SplitUses(const String& Uses) {
   return R;
 }
 
-UnitRec& Find(UnitTable& T, const String& Name) {
+UnitRec& FindUnitRec(TUnitTable& T, const String& Name) {
   auto It = T.Units.find(Name);
   if (It == T.Units.end()) throw EPackageError("Unit " + Name + " is not registered");
   return It->second;
@@ -54,7 +54,7 @@ UnitRec& Find(UnitTable& T, const String& Name) {
 }  // namespace
 
 void RegisterUnit(const String& Name, const String& Uses, TUnitProc Init, TUnitProc Final) {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
   UnitRec& U = T.Units[Name];
   U.Name = Name;
@@ -64,9 +64,9 @@ void RegisterUnit(const String& Name, const String& Uses, TUnitProc Init, TUnitP
 }
 
 void InitializeUnit(const String& Name) {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
-  UnitRec& U = Find(T, Name);
+  UnitRec& U = FindUnitRec(T, Name);
   if (U.UseCount > 0) {
     ++U.UseCount;
     return;
@@ -89,9 +89,9 @@ void InitializeUnit(const String& Name) {
 }
 
 void FinalizeUnit(const String& Name) {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
-  UnitRec& U = Find(T, Name);
+  UnitRec& U = FindUnitRec(T, Name);
   if (U.UseCount == 0) return;
   if (--U.UseCount > 0) return;
   T.Order.erase(std::remove(T.Order.begin(), T.Order.end(), U.Name), T.Order.end());
@@ -100,7 +100,7 @@ void FinalizeUnit(const String& Name) {
 }
 
 void InitializePackage(const String& PackageName, const std::vector<String>& Units) {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
   if (T.Packages.count(PackageName)) throw EPackageError("Package " + PackageName + " is already loaded");
   std::vector<String> Started;
@@ -117,7 +117,7 @@ void InitializePackage(const String& PackageName, const std::vector<String>& Uni
 }
 
 void FinalizePackage(const String& PackageName) {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
   auto It = T.Packages.find(PackageName);
   if (It == T.Packages.end()) return;
@@ -127,28 +127,28 @@ void FinalizePackage(const String& PackageName) {
 }
 
 void InitializeUnits() {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
   std::vector<String> Names;
   for (auto& [Name, U] : T.Units)
     if (U.UseCount == 0) Names.push_back(Name);
   for (const String& N : Names)
-    if (Find(T, N).UseCount == 0) InitializeUnit(N);
+    if (FindUnitRec(T, N).UseCount == 0) InitializeUnit(N);
 }
 
 void FinalizeUnits() {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
   T.Packages.clear();
   while (!T.Order.empty()) {
-    UnitRec& U = Find(T, T.Order.back());
+    UnitRec& U = FindUnitRec(T, T.Order.back());
     U.UseCount = 1;
     FinalizeUnit(U.Name);
   }
 }
 
 Integer UnitUseCount(const String& Name) {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
   auto It = T.Units.find(Name);
   return It == T.Units.end() ? 0 : It->second.UseCount;
@@ -157,7 +157,7 @@ Integer UnitUseCount(const String& Name) {
 bool UnitInitialized(const String& Name) { return UnitUseCount(Name) > 0; }
 
 std::vector<String> InitializationOrder() {
-  UnitTable& T = Table();
+  TUnitTable& T = UnitsTable();
   std::lock_guard<std::recursive_mutex> G(T.Lock);
   return T.Order;
 }

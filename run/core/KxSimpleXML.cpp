@@ -137,7 +137,7 @@ String EncodeName(const String& Name) {
   return Out;
 }
 
-String DecodeName(const String& Name) {
+String DecodeXmlName(const String& Name) {
   if (Name.find("_x") == String::npos) return Name;
   String Out;
   size_t I = 0;
@@ -590,7 +590,7 @@ class TKxSimpleXMLParser {
     if (Depth > MaxDepth) Fail(Format("elements nest deeper than %d levels", {MaxDepth}));
     Advance(1);
     String RawName = ReadName();
-    E->SetName(DecodeName(RawName));
+    E->SetName(DecodeXmlName(RawName));
     for (;;) {
       bool HadSpace = P < S.size() && IsSpace(S[P]);
       SkipSpace();
@@ -604,7 +604,7 @@ class TKxSimpleXMLParser {
         break;
       }
       if (!HadSpace) Fail("white space expected between attributes");
-      String AttrName = DecodeName(ReadName());
+      String AttrName = DecodeXmlName(ReadName());
       SkipSpace();
       Expect("=");
       SkipSpace();

@@ -28,12 +28,12 @@ namespace {
 
 // Only this unit's finalisation matters: whatever factory a package left in
 // the hook must not be called once the data package is gone.
-void InitUnit() {}
-void FinalUnit() { CreateLocateObject = nullptr; }
+void InitDBUtilsUnit() {}
+void FinalDBUtilsUnit() { CreateLocateObject = nullptr; }
 
 }  // namespace
 
-VCL_UNIT(KxDBUtils, "", InitUnit, FinalUnit)
+VCL_UNIT(KxDBUtils, "", InitDBUtilsUnit, FinalDBUtilsUnit)
 
 namespace {
 
@@ -50,7 +50,7 @@ bool ReturnToBookmark(TDataSet* DataSet, const TBookmark& Bookmark) {
   }
 }
 
-bool NoValue(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
+bool IsNoValue(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
 
 bool FieldMatches(TField* Field, const Variant& Key, TLocateOptions Options) {
   if (Field->DataType() == ftString) {
@@ -61,7 +61,7 @@ bool FieldMatches(TField* Field, const Variant& Key, TLocateOptions Options) {
     return Options.Contains(loCaseInsensitive) ? AnsiCompareText(S, K) == 0 : AnsiCompareStr(S, K) == 0;
   }
   const Variant V = Field->Value();
-  if (NoValue(V) || NoValue(Key)) return NoValue(V) && NoValue(Key);
+  if (IsNoValue(V) || IsNoValue(Key)) return IsNoValue(V) && IsNoValue(Key);
   try {
     return V == Key;
   } catch (const EVariantError&) {
@@ -484,7 +484,7 @@ String SQLFieldName(const String& FieldName) {
   return AnsiQuotedStr(FieldName, '"');
 }
 
-bool IsDigit(Char C) { return C >= '0' && C <= '9'; }
+bool IsDecimalDigit(Char C) { return C >= '0' && C <= '9'; }
 
 // An SQL numeric literal: [sign] digits [. digits] [e [sign] digits].
 bool IsSQLNumber(const String& S) {
@@ -492,17 +492,17 @@ bool IsSQLNumber(const String& S) {
   const size_t L = S.size();
   if (I < L && (S[I] == '+' || S[I] == '-')) ++I;
   size_t Digits = 0;
-  while (I < L && IsDigit(S[I])) ++I, ++Digits;
+  while (I < L && IsDecimalDigit(S[I])) ++I, ++Digits;
   if (I < L && S[I] == '.') {
     ++I;
-    while (I < L && IsDigit(S[I])) ++I, ++Digits;
+    while (I < L && IsDecimalDigit(S[I])) ++I, ++Digits;
   }
   if (Digits == 0) return false;
   if (I < L && (S[I] == 'e' || S[I] == 'E')) {
     ++I;
     if (I < L && (S[I] == '+' || S[I] == '-')) ++I;
     const size_t Start = I;
-    while (I < L && IsDigit(S[I])) ++I;
+    while (I < L && IsDecimalDigit(S[I])) ++I;
     if (I == Start) return false;
   }
   return I == L;

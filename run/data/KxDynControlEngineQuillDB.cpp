@@ -69,11 +69,11 @@ TKxDynControlEngineQuillDB*& UnitEngine() {
   static TKxDynControlEngineQuillDB* E = nullptr;
   return E;
 }
-void InitUnit() {
+void InitQuillDBUnit() {
   UnitEngine() = new TKxDynControlEngineQuillDB;
   SetDefaultDynControlEngineDB(UnitEngine());
 }
-void FinalUnit() {
+void FinalQuillDBUnit() {
   ClearDefaultDynControlEngineDB(UnitEngine());
   delete UnitEngine();
   UnitEngine() = nullptr;
@@ -84,6 +84,6 @@ TKxDynControlEngineQuillDB* DynControlEngineQuillDB() { return UnitEngine(); }
 
 // Starts after the engine over the platform's controls, so this one is the
 // default data-control engine.
-VCL_UNIT(KxDynControlEngineQuillDB, "KxDynControlEngineVCLDB", InitUnit, FinalUnit)
+VCL_UNIT(KxDynControlEngineQuillDB, "KxDynControlEngineVCLDB", InitQuillDBUnit, FinalQuillDBUnit)
 
 }  // namespace kx

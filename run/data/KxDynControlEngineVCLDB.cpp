@@ -156,17 +156,17 @@ TKxDynControlEngineVCLDB*& UnitEngine() {
 TKxDynControlEngineVCLDB* DynControlEngineVCLDB() { return UnitEngine(); }
 
 namespace {
-void InitUnit() {
+void InitVCLDBUnit() {
   UnitEngine() = new TKxDynControlEngineVCLDB;
   SetDefaultDynControlEngineDB(UnitEngine());
 }
-void FinalUnit() {
+void FinalVCLDBUnit() {
   ClearDefaultDynControlEngineDB(UnitEngine());
   delete UnitEngine();
   UnitEngine() = nullptr;
 }
 }  // namespace
 
-VCL_UNIT(KxDynControlEngineVCLDB, "KxDynControlEngine", InitUnit, FinalUnit)
+VCL_UNIT(KxDynControlEngineVCLDB, "KxDynControlEngine", InitVCLDBUnit, FinalVCLDBUnit)
 
 }  // namespace kx

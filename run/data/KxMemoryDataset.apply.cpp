@@ -104,10 +104,10 @@ String WideToUtf8(const void* P) {
   return Utf16ToUtf8(W);
 }
 
-bool NoValue(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
+bool HoldsNoValue(const Variant& V) { return VarIsNull(V) || VarIsEmpty(V); }
 
 bool SameValue(const Variant& A, const Variant& B) {
-  if (NoValue(A) || NoValue(B)) return NoValue(A) && NoValue(B);
+  if (HoldsNoValue(A) || HoldsNoValue(B)) return HoldsNoValue(A) && HoldsNoValue(B);
   try {
     return A == B;
   } catch (const EVariantError&) {

@@ -6,7 +6,7 @@ namespace kx {
 
 namespace {
 template <class T>
-T* Make(TComponent* Owner) {
+T* MakeDelphiPart(TComponent* Owner) {
   return new T(Owner);
 }
 

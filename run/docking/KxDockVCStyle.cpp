@@ -30,7 +30,7 @@ TKxDockTabPageControl* MakeTabs(TComponent* Owner) {
 }
 
 template <class T>
-TKxDockBasicServerOption* MakeOption(TKxDockObservableStyle* Style) {
+TKxDockBasicServerOption* MakeVCOption(TKxDockObservableStyle* Style) {
   return new T(Style);
 }
 
@@ -100,8 +100,8 @@ TKxDockVCStyle::TKxDockVCStyle(TComponent* AOwner) : TKxDockAdvStyle(AOwner) {
   TabDockClass = &MakeTabs;
   DockPanelTreeClass = ConjoinPanelTreeClass = &KxMakeTree<TKxDockVCTree>;
   DockPanelZoneClass = ConjoinPanelZoneClass = &KxMakeZone<TKxDockVCZone>;
-  ConjoinServerOptionClass = &MakeOption<TKxDockVCConjoinServerOption>;
-  TabServerOptionClass = &MakeOption<TKxDockVCTabServerOption>;
+  ConjoinServerOptionClass = &MakeVCOption<TKxDockVCConjoinServerOption>;
+  TabServerOptionClass = &MakeVCOption<TKxDockVCTabServerOption>;
 }
 
 void TKxDockVCStyle::SetDockBaseControl(bool IsCreate, TKxDockBaseControl* Control) {

@@ -27,7 +27,7 @@ TObject* NewInterpreterForm(TObject* Arg) {
   return new TKxInterpreterForm(FactoryArgAsComponent(Arg));
 }
 
-const bool EventTypesRegistered = [] {
+const bool FmEventTypesRegistered = [] {
   RegisterEventType("TKxInterpreterGetDfmFileName", TKxInterpreterGetDfmFileName::Signature());
   RegisterEventType("TKxInterpreterCreateDfmStream", TKxInterpreterCreateDfmStream::Signature());
   RegisterEventType("TKxInterpreterFreeDfmStream", TKxInterpreterFreeDfmStream::Signature());
@@ -101,7 +101,7 @@ struct TObjGuard {
 VCL_CLASS_EX(TKxInterpreterForm, TKxForm, &NewInterpreterForm, (void)0)
 VCL_CLASS_EX(TKxInterpreterReader, TReader, nullptr, (void)0)
 VCL_CLASS_EX(TKxInterpreterFm, TKxInterpreterProgram, &DefaultFactory<TKxInterpreterFm>, {
-  (void)EventTypesRegistered;
+  (void)FmEventTypesRegistered;
   Published<TKxInterpreterFm>(Rec)
       .Prop("OnGetDfmFileName", &TKxInterpreterFm::GetOnGetDfmFileName,
             &TKxInterpreterFm::SetOnGetDfmFileName)

@@ -18,9 +18,9 @@ VCL_CLASS_EX(TKxInspectorPropData, TKxCustomInspectorData, nullptr, (void)0)
 VCL_CLASS_EX(TKxInspectorSetMemberData, TKxCustomInspectorData, nullptr, (void)0)
 
 namespace {
-bool OfKind(PTypeInfo T, TTypeKinds Kinds) { return T && Kinds.Contains(T->Kind); }
+bool IsKindOf(PTypeInfo T, TTypeKinds Kinds) { return T && Kinds.Contains(T->Kind); }
 
-const TTypeKinds OrdinalKinds{tkInteger, tkChar, tkEnumeration, tkSet, tkWChar};
+const TTypeKinds DataOrdinalKinds{tkInteger, tkChar, tkEnumeration, tkSet, tkWChar};
 const TTypeKinds WritableOrdinalKinds{tkInteger, tkChar, tkEnumeration, tkWChar};
 
 // Widens a raw ordinal by the type's width and signedness.
@@ -388,7 +388,7 @@ bool TKxInspectorVarData::IsAssigned() {
 
 Extended TKxInspectorVarData::GetAsFloat() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
+  if (!IsKindOf(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
   switch (GetTypeInfo()->FloatType) {
     case ftSingle: return *static_cast<float*>(FAddress);
     case ftDouble: return *static_cast<double*>(FAddress);
@@ -401,7 +401,7 @@ Extended TKxInspectorVarData::GetAsFloat() {
 
 void TKxInspectorVarData::SetAsFloat(Extended Value) {
   CheckWriteAccess();
-  if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
+  if (!IsKindOf(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
   switch (GetTypeInfo()->FloatType) {
     case ftSingle: *static_cast<float*>(FAddress) = float(Value); break;
     case ftDouble: *static_cast<double*>(FAddress) = double(Value); break;
@@ -419,13 +419,13 @@ void TKxInspectorVarData::SetAsFloat(Extended Value) {
 
 Int64 TKxInspectorVarData::GetAsInt64() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
+  if (!IsKindOf(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
   return *static_cast<Int64*>(FAddress);
 }
 
 void TKxInspectorVarData::SetAsInt64(Int64 Value) {
   CheckWriteAccess();
-  if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
+  if (!IsKindOf(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
   CheckOrdinalRange(GetTypeInfo(), Value);
   *static_cast<Int64*>(FAddress) = Value;
   Changed();
@@ -433,13 +433,13 @@ void TKxInspectorVarData::SetAsInt64(Int64 Value) {
 
 TMethod TKxInspectorVarData::GetAsMethod() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
+  if (!IsKindOf(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
   return *static_cast<TMethod*>(FAddress);
 }
 
 void TKxInspectorVarData::SetAsMethod(const TMethod& Value) {
   CheckWriteAccess();
-  if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
+  if (!IsKindOf(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
   *static_cast<TMethod*>(FAddress) = Value;
   Changed();
 }
@@ -448,7 +448,7 @@ Int64 TKxInspectorVarData::GetAsOrdinal() {
   CheckReadAccess();
   PTypeInfo T = GetTypeInfo();
   if (T->Kind == tkClass) return Int64(reinterpret_cast<intptr_t>(*static_cast<TObject**>(FAddress)));
-  if (!OfKind(T, OrdinalKinds)) NoAccessAs("Ordinal");
+  if (!IsKindOf(T, DataOrdinalKinds)) NoAccessAs("Ordinal");
   Int64 Raw = 0;
   std::memcpy(&Raw, FAddress, size_t(OrdinalSize(T)));
   return Widen(T, Raw);
@@ -460,7 +460,7 @@ void TKxInspectorVarData::SetAsOrdinal(Int64 Value) {
   if (T->Kind == tkClass) {
     *static_cast<TObject**>(FAddress) = reinterpret_cast<TObject*>(intptr_t(Value));
   } else {
-    if (!OfKind(T, WritableOrdinalKinds)) NoAccessAs("Ordinal");
+    if (!IsKindOf(T, WritableOrdinalKinds)) NoAccessAs("Ordinal");
     CheckOrdinalRange(T, Value);
     std::memcpy(FAddress, &Value, size_t(OrdinalSize(T)));  // little-endian: the low bytes
   }
@@ -470,7 +470,7 @@ void TKxInspectorVarData::SetAsOrdinal(Int64 Value) {
 String TKxInspectorVarData::GetAsString() {
   CheckReadAccess();
   PTypeInfo T = GetTypeInfo();
-  if (!OfKind(T, tkStrings)) NoAccessAs("string");
+  if (!IsKindOf(T, tkStrings)) NoAccessAs("string");
   switch (T->Kind) {
     case tkString: {
       auto* P = static_cast<const unsigned char*>(FAddress);
@@ -485,7 +485,7 @@ String TKxInspectorVarData::GetAsString() {
 void TKxInspectorVarData::SetAsString(const String& Value) {
   CheckWriteAccess();
   PTypeInfo T = GetTypeInfo();
-  if (!OfKind(T, tkStrings)) NoAccessAs("string");
+  if (!IsKindOf(T, tkStrings)) NoAccessAs("string");
   switch (T->Kind) {
     case tkString: {
       CheckShortStringLength(T, Value);
@@ -502,13 +502,13 @@ void TKxInspectorVarData::SetAsString(const String& Value) {
 
 Variant TKxInspectorVarData::GetAsVariant() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
+  if (!IsKindOf(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
   return *static_cast<Variant*>(FAddress);
 }
 
 void TKxInspectorVarData::SetAsVariant(const Variant& Value) {
   CheckWriteAccess();
-  if (!OfKind(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
+  if (!IsKindOf(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
   *static_cast<Variant*>(FAddress) = Value;
   Changed();
 }
@@ -524,13 +524,13 @@ size_t SetVariableBytes(PTypeInfo T) {
 
 void TKxInspectorVarData::GetAsSet(void* Buffer) {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
+  if (!IsKindOf(GetTypeInfo(), {tkSet})) NoAccessAs("set");
   std::memcpy(Buffer, FAddress, SetVariableBytes(GetTypeInfo()));
 }
 
 void TKxInspectorVarData::SetAsSet(const void* Buffer) {
   CheckWriteAccess();
-  if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
+  if (!IsKindOf(GetTypeInfo(), {tkSet})) NoAccessAs("set");
   std::memcpy(FAddress, Buffer, SetVariableBytes(GetTypeInfo()));
   Changed();
 }
@@ -665,12 +665,12 @@ bool TKxInspectorPropData::IsReadOnlyProperty() { return IsInitialized() && !FPr
 void TKxInspectorPropData::BeginWrite(TTypeKinds Kinds, const char* TypeWord) {
   CheckWriteAccess();
   if (!FProp->IsWritable()) Abort();
-  if (!OfKind(GetTypeInfo(), Kinds)) NoAccessAs(TypeWord);
+  if (!IsKindOf(GetTypeInfo(), Kinds)) NoAccessAs(TypeWord);
 }
 
 Extended TKxInspectorPropData::GetAsFloat() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
+  if (!IsKindOf(GetTypeInfo(), {tkFloat})) NoAccessAs("Float");
   return GetFloatProp(FInstance, FProp);
 }
 
@@ -683,7 +683,7 @@ void TKxInspectorPropData::SetAsFloat(Extended Value) {
 
 Int64 TKxInspectorPropData::GetAsInt64() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
+  if (!IsKindOf(GetTypeInfo(), {tkInt64})) NoAccessAs("Int64");
   return GetInt64Prop(FInstance, FProp);
 }
 
@@ -696,7 +696,7 @@ void TKxInspectorPropData::SetAsInt64(Int64 Value) {
 
 TMethod TKxInspectorPropData::GetAsMethod() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
+  if (!IsKindOf(GetTypeInfo(), {tkMethod})) NoAccessAs("TMethod");
   return GetMethodProp(FInstance, FProp);
 }
 
@@ -710,13 +710,13 @@ Int64 TKxInspectorPropData::GetAsOrdinal() {
   CheckReadAccess();
   PTypeInfo T = GetTypeInfo();
   if (T->Kind == tkClass) return Int64(reinterpret_cast<intptr_t>(GetObjectProp(FInstance, FProp)));
-  if (!OfKind(T, OrdinalKinds)) NoAccessAs("Ordinal");
+  if (!IsKindOf(T, DataOrdinalKinds)) NoAccessAs("Ordinal");
   Int64 V = GetOrdProp(FInstance, FProp);
   return T->Kind == tkSet ? V : Widen(T, V);
 }
 
 void TKxInspectorPropData::SetAsOrdinal(Int64 Value) {
-  BeginWrite(OrdinalKinds + TTypeKinds{tkClass}, "Ordinal");
+  BeginWrite(DataOrdinalKinds + TTypeKinds{tkClass}, "Ordinal");
   PTypeInfo T = GetTypeInfo();
   if (T->Kind == tkClass)
     SetObjectProp(FInstance, FProp, reinterpret_cast<TObject*>(intptr_t(Value)));
@@ -731,7 +731,7 @@ void TKxInspectorPropData::SetAsOrdinal(Int64 Value) {
 
 String TKxInspectorPropData::GetAsString() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), tkStrings)) NoAccessAs("string");
+  if (!IsKindOf(GetTypeInfo(), tkStrings)) NoAccessAs("string");
   return GetStrProp(FInstance, FProp);
 }
 
@@ -744,7 +744,7 @@ void TKxInspectorPropData::SetAsString(const String& Value) {
 
 Variant TKxInspectorPropData::GetAsVariant() {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
+  if (!IsKindOf(GetTypeInfo(), {tkVariant})) NoAccessAs("variant");
   return GetVariantProp(FInstance, FProp);
 }
 
@@ -761,7 +761,7 @@ size_t PublishedSetBytes(PTypeInfo T) { return size_t(std::clamp(SetTypeByteCoun
 
 void TKxInspectorPropData::GetAsSet(void* Buffer) {
   CheckReadAccess();
-  if (!OfKind(GetTypeInfo(), {tkSet})) NoAccessAs("set");
+  if (!IsKindOf(GetTypeInfo(), {tkSet})) NoAccessAs("set");
   Int64 V = GetOrdProp(FInstance, FProp);
   // The ordinal counts from member 0; the buffer from the first byte's member.
   uint64_t Bits = uint64_t(V) >> SetTypeFirstOrdinal(GetTypeInfo());

@@ -17,7 +17,7 @@ VCL_CLASS_EX(TKxInspectorListBox, TKxPopupListBox, nullptr, (void)0)
 
 namespace {
 const TShiftState NoShift;
-const TShiftState CtrlOnly{ssCtrl};
+const TShiftState EditCtrlOnly{ssCtrl};
 const TShiftState ShiftOnly{ssShift};
 
 bool IsKeyMessage(UINT M) { return M == WM_KEYDOWN || M == WM_CHAR || M == WM_SYSKEYDOWN; }
@@ -514,7 +514,7 @@ void TKxCustomInspectorItem::EditKeyDown(TObject*, Word& Key, TShiftState Shift)
       Undo();
       Key = VK_RIGHT;
     }
-  } else if (Shift == CtrlOnly) {
+  } else if (Shift == EditCtrlOnly) {
     bool Handled = true;
     if (Key == VK_RETURN && HasFlag(iifValueList))
       SelectValue(1);
@@ -899,7 +899,7 @@ void TKxCustomInspector::KeyDown(Word& Key, TShiftState Shift) {
     }
   } else if (Shift == ShiftOnly && Key == VK_TAB) {
     if (FWantTabs) NextColumnOrRow(false);
-  } else if (Shift == CtrlOnly && (Key == VK_RETURN || Key == VK_LEFT || Key == VK_RIGHT)) {
+  } else if (Shift == EditCtrlOnly && (Key == VK_RETURN || Key == VK_LEFT || Key == VK_RIGHT)) {
     TKxCustomInspectorItem* S = GetSelected();
     if (Key == VK_RETURN && S)
       ExpandSelected(!(S->HasViewableItems() && !S->GetExpanded()) ? false : true);

@@ -14,7 +14,7 @@
 namespace kx {
 
 namespace {
-const String RsInvalidPropValue = "%s is not a valid value";
+const String RsItemInvalidValue = "%s is not a valid value";
 constexpr Integer SetBytes = 32;
 
 String Quoted(const String& S) {
@@ -26,8 +26,8 @@ String Quoted(const String& S) {
   return R + "'";
 }
 
-[[noreturn]] void InvalidValue(const String& Text) {
-  throw EKxInspectorItem(Format(RsInvalidPropValue, {Quoted(Text)}));
+[[noreturn]] void RaiseInvalidItemValue(const String& Text) {
+  throw EKxInspectorItem(Format(RsItemInvalidValue, {Quoted(Text)}));
 }
 
 PTypeInfo TypeOf(const TKxCustomInspectorItem* Item) {
@@ -137,7 +137,7 @@ void StrToSetBuffer(PTypeInfo SetType, const String& Text, void* Buffer, Integer
     Pos = Comma == String::npos ? S.size() + 1 : Comma + 1;
     if (Name.empty()) {
       if (Comma == String::npos && Pos > S.size()) break;
-      InvalidValue(Text);
+      RaiseInvalidItemValue(Text);
     }
     Int64 Ord = -1;
     if (Comp && Comp->Kind == tkEnumeration) {
@@ -145,7 +145,7 @@ void StrToSetBuffer(PTypeInfo SetType, const String& Text, void* Buffer, Integer
     } else if (Int64 N; TryStrToInt64(Name, N)) {
       Ord = N;
     }
-    if (!Comp || Ord < Comp->MinValue || Ord > Comp->MaxValue || Ord - First >= 8 * Bytes) InvalidValue(Text);
+    if (!Comp || Ord < Comp->MinValue || Ord > Comp->MaxValue || Ord - First >= 8 * Bytes) RaiseInvalidItemValue(Text);
     Int64 Bit = Ord - First;
     B[Bit / 8] |= static_cast<unsigned char>(1u << (Bit % 8));
   }
@@ -263,7 +263,7 @@ void TKxInspectorEnumItem::SetDisplayValue(const String& Value) {
     Int64 N;
     if (!T || !TryStrToInt64(Value, N) || N < T->MinValue || N > T->MaxValue ||
         Trim(EnumNameOrNumber(T, N)).empty())
-      InvalidValue(Value);
+      RaiseInvalidItemValue(Value);
     V = Integer(N);
   }
   GetData()->SetAsOrdinal(V);

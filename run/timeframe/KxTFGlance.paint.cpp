@@ -30,7 +30,7 @@ class TCanvasKeeper {
   TFont FFont;
 };
 
-void Line(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+void GlanceLine(TCanvas* C, Integer X1, Integer Y1, Integer X2, Integer Y2) {
   C->MoveTo(X1, Y1);
   C->LineTo(X2, Y2);
 }
@@ -65,11 +65,11 @@ void TKxTFCustomGlance::Draw3DFrame(TCanvas* ACanvas, const TRect& R, TColor TLC
                                     TColor BRColor) {
   const TColor Keep = ACanvas->Pen()->GetColor();
   ACanvas->Pen()->SetColor(TLColor);
-  Line(ACanvas, R.Left, R.Top, R.Right, R.Top);
-  Line(ACanvas, R.Left, R.Top, R.Left, R.Bottom);
+  GlanceLine(ACanvas, R.Left, R.Top, R.Right, R.Top);
+  GlanceLine(ACanvas, R.Left, R.Top, R.Left, R.Bottom);
   ACanvas->Pen()->SetColor(BRColor);
-  Line(ACanvas, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
-  Line(ACanvas, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
+  GlanceLine(ACanvas, R.Right - 1, R.Top, R.Right - 1, R.Bottom);
+  GlanceLine(ACanvas, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1);
   ACanvas->Pen()->SetColor(Keep);
 }
 
@@ -81,7 +81,7 @@ void TKxTFCustomGlance::DrawStripFrame(TCanvas* ACanvas, const TRect& R, TKxTFFr
       ACanvas->Pen()->SetColor(Frame->GetColor());
       ACanvas->Pen()->SetWidth(1);
       for (Integer I = 0; I < Frame->GetWidth(); ++I)
-        Line(ACanvas, R.Left, R.Bottom - 1 - I, R.Right, R.Bottom - 1 - I);
+        GlanceLine(ACanvas, R.Left, R.Bottom - 1 - I, R.Right, R.Bottom - 1 - I);
       break;
     case fsNone: break;
   }
@@ -108,7 +108,7 @@ void TKxTFCustomGlance::DrawDWStrip(TCanvas* ACanvas, TKxTFGlanceTitle* Attr, In
         // Each name boxed: the left edge only in the first column.
         ACanvas->Pen()->SetColor(F->GetColor());
         ACanvas->Pen()->SetWidth(F->GetWidth());
-        if (Col == 0) Line(ACanvas, R.Left, R.Top, R.Left, R.Bottom);
+        if (Col == 0) GlanceLine(ACanvas, R.Left, R.Top, R.Left, R.Bottom);
         ACanvas->Polyline({TPoint(R.Right - 1, R.Top), TPoint(R.Right - 1, R.Bottom - 1),
                            TPoint(R.Left - 1, R.Bottom - 1)});
         break;
@@ -117,7 +117,7 @@ void TKxTFCustomGlance::DrawDWStrip(TCanvas* ACanvas, TKxTFGlanceTitle* Attr, In
         ACanvas->Pen()->SetColor(F->GetColor());
         ACanvas->Pen()->SetWidth(1);
         for (Integer I = 0; I < F->GetWidth(); ++I)
-          Line(ACanvas, R.Left, R.Bottom - 1 - I, R.Right, R.Bottom - 1 - I);
+          GlanceLine(ACanvas, R.Left, R.Bottom - 1 - I, R.Right, R.Bottom - 1 - I);
         break;
     }
     const String Name = NameOf(D);
@@ -290,9 +290,9 @@ void TKxTFCustomGlance::DrawCellFrame(TCanvas* ACanvas, const TRect& R, TKxTFGla
       ACanvas->Pen()->SetColor(F->GetColor());
       ACanvas->Pen()->SetWidth(1);
       for (Integer I = 0; I < F->GetWidth(); ++I) {
-        Line(ACanvas, R.Left, R.Bottom - 1 - I, R.Right, R.Bottom - 1 - I);
-        Line(ACanvas, R.Right - 1 - I, R.Top, R.Right - 1 - I, R.Bottom);
-        if (Cell && Cell->GetColIndex() == 0) Line(ACanvas, R.Left + I, R.Top, R.Left + I, R.Bottom);
+        GlanceLine(ACanvas, R.Left, R.Bottom - 1 - I, R.Right, R.Bottom - 1 - I);
+        GlanceLine(ACanvas, R.Right - 1 - I, R.Top, R.Right - 1 - I, R.Bottom);
+        if (Cell && Cell->GetColIndex() == 0) GlanceLine(ACanvas, R.Left + I, R.Top, R.Left + I, R.Bottom);
       }
       break;
     case fsNone: break;
@@ -309,12 +309,12 @@ void TKxTFCustomGlance::DrawCellTitleFrame(TCanvas* ACanvas, const TRect& R,
     case fsFlat:
       ACanvas->Pen()->SetColor(F->GetColor());
       for (Integer I = 0; I < F->GetWidth(); ++I) switch (T->GetAlign()) {
-          case alBottom: Line(ACanvas, R.Left + 4, R.Top + I, R.Right - 4, R.Top + I); break;
-          case alLeft: Line(ACanvas, R.Right - 1 - I, R.Top, R.Right - 1 - I, R.Bottom); break;
-          case alRight: Line(ACanvas, R.Left + I, R.Top, R.Left + I, R.Bottom); break;
+          case alBottom: GlanceLine(ACanvas, R.Left + 4, R.Top + I, R.Right - 4, R.Top + I); break;
+          case alLeft: GlanceLine(ACanvas, R.Right - 1 - I, R.Top, R.Right - 1 - I, R.Bottom); break;
+          case alRight: GlanceLine(ACanvas, R.Left + I, R.Top, R.Left + I, R.Bottom); break;
           default:
             if (Attr->GetDrawBottomLine())
-              Line(ACanvas, R.Left + FGapSize, R.Bottom - 1 - I, R.Right - FGapSize,
+              GlanceLine(ACanvas, R.Left + FGapSize, R.Bottom - 1 - I, R.Right - FGapSize,
                    R.Bottom - 1 - I);
             break;
         }

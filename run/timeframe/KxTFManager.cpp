@@ -125,8 +125,8 @@ VCL_CLASS_EX(TKxTFScheduleManager, TComponent, &DefaultFactory<TKxTFScheduleMana
 
 namespace {
 
-constexpr double OneSecond = 1.0 / 86400.0;
-constexpr double OneMinute = 1.0 / 1440.0;
+constexpr double ManagerSecond = 1.0 / 86400.0;
+constexpr double ManagerMinute = 1.0 / 1440.0;
 
 Int64 DayOf(TDateTime D) { return Int64(std::trunc(D)); }
 // The time of day, also of a date before 1899-12-30 (whose fraction is negative).
@@ -410,7 +410,7 @@ TKxTFAppt::TKxTFAppt(TKxTFScheduleManager* Manager, const String& AID)
   TDateTime N = FManager->ApptCreationTime();
   FStartDate = FEndDate = std::trunc(N);
   FStartTime = TimeOf(N);
-  FEndTime = FStartTime + OneMinute;
+  FEndTime = FStartTime + ManagerMinute;
   // Made in the day's last minute: the end belongs to the next day.
   if (FEndTime >= 1.0) {
     FEndDate += 1;
@@ -526,7 +526,7 @@ void TKxTFAppt::SetStartEnd(TDateTime NewStartDate, TDateTime NewStartTime,
   // An end at midnight is the last moment (23:59:59) of the day it closes:
   // the day before the end date when the appointment began earlier, else
   // the start day itself, so it reaches into no day where it takes no time.
-  if (std::abs(TimeOf(NewEndTime)) <= 0.999 * OneSecond) {
+  if (std::abs(TimeOf(NewEndTime)) <= 0.999 * ManagerSecond) {
     if (DayOf(NewEndDate) > DayOf(NewStartDate)) NewEndDate -= 1;
     NewEndTime = 86399.0 / 86400.0;
   }
@@ -896,7 +896,7 @@ TKxTFAppt* TKxTFSched::GetLastAppt() const {
 void TKxTFSched::DaySpan(const TKxTFAppt* A, double& S, double& E) const {
   const Int64 Day = DayOf(FSchedDate);
   S = A->FStartDay < Day ? 0.0 : A->FStartOfDay;
-  E = (A->FEndDay > Day ? 1.0 : A->FEndOfDay) - OneSecond;
+  E = (A->FEndDay > Day ? 1.0 : A->FEndOfDay) - ManagerSecond;
 }
 
 namespace {
@@ -909,8 +909,8 @@ bool TKxTFSched::TimeIsFree(const TKxTFTimeRange& Range) const {
 
 TDynApptArray TKxTFSched::EnumConflicts(const TKxTFTimeRange& Range) const {
   TDynApptArray R;
-  double RS = TimeOf(Range.StartTime), RE = TimeOf(Range.EndTime) - OneSecond;
-  if (RE < RS - OneSecond / 2) RE += 1.0;  // a range that ends at midnight
+  double RS = TimeOf(Range.StartTime), RE = TimeOf(Range.EndTime) - ManagerSecond;
+  if (RE < RS - ManagerSecond / 2) RE += 1.0;  // a range that ends at midnight
   for (Integer I = 0; I < FAppts.Count(); ++I) {
     double S, E;
     DaySpan(FAppts.Object(I), S, E);

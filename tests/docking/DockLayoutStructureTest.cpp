@@ -155,6 +155,7 @@ TEST_F(DockLayoutStructure, AHostWhosePanelIsFreedIsSafeToSave) {
     FreeAllDockableForm();
     EXPECT_EQ(HostCount(), 0);
   }
+  SetDockPageControlHotTrack(false);  // the setting every new page control starts from
   std::remove(File.c_str());
 }
 

@@ -2095,9 +2095,9 @@ TEST_F(CompiledBodies, MemberAssignments) {
       // The object is read before the right side, which points the local
       // at another one.
       {"the local changed by the right side",
-       "unit A;\nfunction Swap(var e: Exception; f: Exception): String;\nbegin\n  e := f;\n  Result := 's';\nend;\n"
+       "unit A;\nfunction Repoint(var e: Exception; f: Exception): String;\nbegin\n  e := f;\n  Result := 's';\nend;\n"
        "function main: String;\nvar e, f, k: Exception;\nbegin\n  e := Exception.Create('a');\n"
-       "  f := Exception.Create('b');\n  k := e;\n  e.Message := Swap(e, f);\n"
+       "  f := Exception.Create('b');\n  k := e;\n  e.Message := Repoint(e, f);\n"
        "  Result := k.Message + e.Message + f.Message;\n  k.Free;\n  f.Free;\nend;\nend.",
        "= sbb", -1},
       {"a lone local on the right",

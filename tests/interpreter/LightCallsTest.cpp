@@ -19,7 +19,7 @@ struct TLightCase {
   bool AllCompiled;  // no statement read from the tokens in the compiled runs
 };
 
-const TLightCase Cases[] = {
+const TLightCase LightCases[] = {
     {"var parameters written back in order, locals in the callee",
      "unit T;\n"
      "procedure Exchange(var a, b: Integer);\nvar t: Integer;\nbegin\n  t := a;\n  a := b;\n  b := t;\nend;\n"
@@ -269,6 +269,6 @@ TEST_P(LightCalls, CompiledAgreesWithTheTokenReader) {
   ExpectCompiledAgrees(Read, C.Source, C.Want, C.AllCompiled ? 0 : -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LightCalls, ::testing::ValuesIn(Cases), CaseIndexName<TLightCase>);
+INSTANTIATE_TEST_SUITE_P(Shapes, LightCalls, ::testing::ValuesIn(LightCases), CaseIndexName<TLightCase>);
 
 }  // namespace

@@ -20,7 +20,7 @@ struct TMemberCase {
   int MaxTokenRead;  // statements read from the tokens in a compiled run; -1: any
 };
 
-const TMemberCase Cases[] = {
+const TMemberCase MemberCases[] = {
     {"members as statements, in sums, conditions and arguments",
      "var L: TStringList; i, t: Integer; s: string;\nbegin\n"
      "  L := TStringList.Create;\n"
@@ -90,7 +90,7 @@ TEST_P(MemberCalls, CompiledAgreesWithTheTokenReader) {
   ExpectCompiledAgrees(Read, Program(C.Body), C.Want, C.MaxTokenRead);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, MemberCalls, ::testing::ValuesIn(Cases), CaseIndexName<TMemberCase>);
+INSTANTIATE_TEST_SUITE_P(Shapes, MemberCalls, ::testing::ValuesIn(MemberCases), CaseIndexName<TMemberCase>);
 
 // Errors raised by a member's host code (arguments it does not take), by an
 // object gone from the local before the call (in an earlier pass, or by a

@@ -17,7 +17,7 @@ using namespace kxtest;
 
 namespace {
 
-void RegisterListClasses() {
+void RegisterObjectListClasses() {
   RegisterTestBindings();
   static bool Done = [] {
     KxInterpreter_Classes::RegisterKxInterpreterAdapter(GlobalKxInterpreterAdapter());
@@ -28,7 +28,7 @@ void RegisterListClasses() {
 
 // A unit with the unit-level list GL (and GC, a component) and the routines
 // Routines before main, whose var section and body are Body.
-String Unit(const char* Body, const char* Routines = "") {
+String ObjectsUnit(const char* Body, const char* Routines = "") {
   return String("unit T;\nvar GL: TStringList; GC: TComponent; GN: Integer; GV: Variant;\n") + Routines +
          "function main: string;\n" + Body + "\nend.";
 }
@@ -41,7 +41,7 @@ struct TObjectCase {
   int MaxTokenRead;  // per compiled run; -1: any
 };
 
-const TObjectCase Cases[] = {
+const TObjectCase ObjectCases[] = {
     {"constructors of locals, with and without arguments, and their members",
      "var L: TStringList; O: TList; M: TStringStream; i, t: Integer;\nbegin\n"
      "  for i := 1 to 20 do begin\n"
@@ -174,18 +174,18 @@ String ExpectSameCounted(const String& Source) {
 
 class ObjectsCompiled : public ::testing::TestWithParam<TObjectCase> {
  protected:
-  void SetUp() override { RegisterListClasses(); }
+  void SetUp() override { RegisterObjectListClasses(); }
 };
 
 TEST_P(ObjectsCompiled, AgreesWithTheTokenReader) {
   const TObjectCase& C = GetParam();
   TTokenRead Read;
-  ExpectCompiledAgrees(Read, Unit(C.Body, C.Routines), C.Want, C.MaxTokenRead);
+  ExpectCompiledAgrees(Read, ObjectsUnit(C.Body, C.Routines), C.Want, C.MaxTokenRead);
   // With the statement hook counting: the same count and outcome.
-  ExpectSameCounted(Unit(C.Body, C.Routines));
+  ExpectSameCounted(ObjectsUnit(C.Body, C.Routines));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ObjectsCompiled, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Forms, ObjectsCompiled, ::testing::ValuesIn(ObjectCases),
                          [](const ::testing::TestParamInfo<TObjectCase>& I) {
                            return "Case" + std::to_string(I.index);
                          });
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ObjectsCompiled, ::testing::ValuesIn(Cases),
 // and before the statement by the member of an earlier pass. The freed
 // object is refused (error 112) at the same place, after the same count.
 TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
-  RegisterListClasses();
+  RegisterObjectListClasses();
   const char* const Drop =
       "function Drop(X: TStringList): Integer;\nbegin\n  X.Free;\n  Result := 1;\nend;\n"
       "function FreeOwner(X: TComponent): Integer;\nbegin\n  X.RemoveComponent(X.Components[0]);\n  X.Free;\n  Result := 1;\nend;\n";
@@ -215,7 +215,7 @@ TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
       "  D.InsertComponent(C);\n  C.Owner.Tag := FreeOwner(D);\nend;",
   };
   for (const char* Body : Bodies) {
-    const String Out = ExpectSameCounted(Unit(Body, Drop));
+    const String Out = ExpectSameCounted(ObjectsUnit(Body, Drop));
     EXPECT_EQ(Out.substr(0, 9), "error 112") << Body << "\n" << Out;
   }
 }
@@ -224,7 +224,7 @@ TEST(ObjectsFreedUnderAStatement, AreRefusedAtTheSamePlace) {
 // plain member, an indexed one, the last link of a chain): the member is
 // never asked of the freed object; error 112 at the same place instead.
 TEST(ObjectsFreedUnderAStatement, ByTheirMembersArgumentsAreRefused) {
-  RegisterListClasses();
+  RegisterObjectListClasses();
   const char* const Kill =
       "function Kill(X: Integer): Integer;\nbegin\n  GL.Free;\n  Result := X;\nend;\n"
       "function KillOwner(X: Integer): Integer;\nbegin\n  GC.Owner.Free;\n  Result := X;\nend;\n";
@@ -240,7 +240,7 @@ TEST(ObjectsFreedUnderAStatement, ByTheirMembersArgumentsAreRefused) {
       "  s := GC.Owner.FindComponent(IntToStr(KillOwner(0))).Name;\nend;",
   };
   for (const char* Body : Bodies) {
-    const String Out = ExpectSameCounted(Unit(Body, Kill));
+    const String Out = ExpectSameCounted(ObjectsUnit(Body, Kill));
     EXPECT_EQ(Out.substr(0, 9), "error 112") << Body << "\n" << Out;
   }
 }
@@ -248,7 +248,7 @@ TEST(ObjectsFreedUnderAStatement, ByTheirMembersArgumentsAreRefused) {
 // A constructor whose host code raises: the same exception class, message
 // and position, handled or not.
 TEST(ObjectsConstructors, ThatRaiseRaiseAsTheTokenReaderDoes) {
-  RegisterListClasses();
+  RegisterObjectListClasses();
   const char* const Bodies[] = {
       "var S: TFileStream;\nbegin\n  S := TFileStream.Create('/nonexistent/kx/file', 0);\n  Result := 'opened';\nend;",
       "var S: TFileStream; i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n"
@@ -258,7 +258,7 @@ TEST(ObjectsConstructors, ThatRaiseRaiseAsTheTokenReaderDoes) {
       "var L: TStringList;\nbegin\n  L := TStringList.Create(1);\n  Result := 'made';\nend;",
   };
   for (const char* Body : Bodies) {
-    const String Out = ExpectSameCounted(Unit(Body));
+    const String Out = ExpectSameCounted(ObjectsUnit(Body));
     EXPECT_EQ(Out.find("opened"), String::npos) << Out;
     EXPECT_EQ(Out.find("made"), String::npos) << Out;
   }
@@ -267,8 +267,8 @@ TEST(ObjectsConstructors, ThatRaiseRaiseAsTheTokenReaderDoes) {
 // The forms this compiles, alone in a body: no statement read from the
 // tokens, in the first compiled run or later ones.
 TEST(ObjectsConstructors, AndUnitLevelMembersReadNoTokens) {
-  RegisterListClasses();
-  const String Source = Unit(
+  RegisterObjectListClasses();
+  const String Source = ObjectsUnit(
       "var L: TStringList; O: TList; i, n: Integer;\nbegin\n  GL := TStringList.Create;\n"
       "  for i := 1 to 10 do begin\n    L := TStringList.Create;\n    O := TList.Create;\n"
       "    L.Add('a');\n    n := n + L.Count + GL.Count;\n    GL.Add(IntToStr(L.IndexOf('a')));\n"
@@ -290,12 +290,12 @@ TEST(ObjectsConstructors, AndUnitLevelMembersReadNoTokens) {
 // raises the unknown name as the token reader does, and later runs of the
 // same compiled body make the object and read the member without tokens.
 TEST(ObjectsConstructors, OfAClassRegisteredLaterAreFollowed) {
-  RegisterListClasses();
+  RegisterObjectListClasses();
   // Names of their own for each run of the test: the shared adapter keeps
   // what it registers.
   static int Runs = 0;
   const String N = IntToStr(++Runs), Class = "TLateList" + N, Member = "LateCount" + N;
-  const String Source = Unit(
+  const String Source = ObjectsUnit(
       ("var L: TStringList; i: Integer;\nbegin\n  for i := 1 to 3 do begin\n"
        "    L := " + Class + ".Create;\n    L.Add('x');\n    Result := Result + IntToStr(L." + Member + ");\n"
        "    L.Free;\n  end;\nend;").c_str());
@@ -323,8 +323,8 @@ TEST(ObjectsConstructors, OfAClassRegisteredLaterAreFollowed) {
 // what it gives come in the same order either way, and a name it answers
 // that no class has is read its way.
 TEST(ObjectsConstructors, NamesAHostAnswersAreAskedInTheSameOrder) {
-  RegisterListClasses();
-  const String Source = Unit(
+  RegisterObjectListClasses();
+  const String Source = ObjectsUnit(
       "var L: TStringList; i: Integer;\nbegin\n  for i := 1 to 3 do begin\n"
       "    L := TStringList.Create;\n    Hosted.Add(IntToStr(i));\n    L.Add(IntToStr(Hosted.Count));\n"
       "    Result := Result + L.Text;\n    L.Free;\n  end;\nend;");
@@ -351,10 +351,10 @@ TEST(ObjectsConstructors, NamesAHostAnswersAreAskedInTheSameOrder) {
 
 // The program whose statement hook the host routine HookOnForObjects
 // switches on from inside a statement, and the hook it switches on.
-TKxInterpreterProgram* HookTarget = nullptr;
+TKxInterpreterProgram* ObjectsHookTarget = nullptr;
 TNotifyEvent HookToSet;
 void HostHookOn(Variant& V, TKxInterpreterArgs& Args) {
-  if (HookTarget) HookTarget->SetOnStatement(HookToSet);
+  if (ObjectsHookTarget) ObjectsHookTarget->SetOnStatement(HookToSet);
   V = Args.Values[0];
 }
 
@@ -363,7 +363,7 @@ void HostHookOn(Variant& V, TKxInterpreterArgs& Args) {
 // chain's right side, an indexed member's index and value): from there on
 // the hook sees the same statements at the same places either way.
 TEST(ObjectsConstructors, StatementHookSwitchedOnMidStatement) {
-  RegisterListClasses();
+  RegisterObjectListClasses();
   static bool Added = [] {
     GlobalKxInterpreterAdapter()->AddFunction("Test", "HookOnForObjects", HostHookOn, 1, {varInteger}, varInteger);
     return true;
@@ -383,19 +383,19 @@ TEST(ObjectsConstructors, StatementHookSwitchedOnMidStatement) {
   };
   for (const char* Body : Bodies) {
     SCOPED_TRACE(Body);
-    const String Source = Unit(Body);
+    const String Source = ObjectsUnit(Body);
     auto Trace = [&](TKxInterpreterProgram& P) {
       String Seen;
       auto& E = static_cast<TKxInterpreterExpression&>(P);
       HookToSet = TNotifyEvent([&](TObject*) { Seen += IntToStr(E.PosBeg()) + ","; });
-      HookTarget = &P;
+      ObjectsHookTarget = &P;
       String Out;
       for (int Run = 1; Run <= 2; ++Run) {
         P.SetOnStatement(TNotifyEvent());
         Out += OutcomeOf(P, Source) + " | " + Seen + "\n";
         Seen = String();
       }
-      HookTarget = nullptr;
+      ObjectsHookTarget = nullptr;
       P.SetOnStatement(TNotifyEvent());
       return Out;
     };
@@ -411,8 +411,8 @@ TEST(ObjectsConstructors, StatementHookSwitchedOnMidStatement) {
 // unit-level members, chains and indexed members: each gets the token
 // reader's outcome on every run.
 TEST(ObjectsConstructors, TwoProgramsOnTwoThreads) {
-  RegisterListClasses();
-  const String Source = Unit(
+  RegisterObjectListClasses();
+  const String Source = ObjectsUnit(
       "var L: TStringList; C: TComponent; i, n: Integer;\nbegin\n  GL := TStringList.Create;\n"
       "  GC := TComponent.Create(nil);\n"
       "  for i := 1 to 30 do begin\n    L := TStringList.Create;\n    C := TComponent.Create(GC);\n"
@@ -452,7 +452,7 @@ void HostRegisterLateMember(Variant& V, TKxInterpreterArgs& Args) {
 // objects and at the end of chains, and a member registered by a host
 // routine earlier in the same statement.
 TEST(ObjectsCompiledMembers, ReadOnlyWriteOnlyAndRegisteredMidStatement) {
-  RegisterListClasses();
+  RegisterObjectListClasses();
   static bool Added = [] {
     TKxInterpreterAdapter* A = GlobalKxInterpreterAdapter();
     A->AddGet(TComponent::StaticClass(), "ReadOnlyProbe", [](Variant& V, TKxInterpreterArgs&) { V = 11; }, 0, {}, varInteger);
@@ -471,14 +471,14 @@ TEST(ObjectsCompiledMembers, ReadOnlyWriteOnlyAndRegisteredMidStatement) {
       "var C: TComponent; n: Integer;\nbegin\n  C := TComponent.Create(nil);\n  GC := TComponent.Create(C);\n"
       "  n := GC.Owner.WriteOnlyProbe;\nend;",
   };
-  for (const char* Body : Bodies) ExpectSameCounted(Unit(Body));
+  for (const char* Body : Bodies) ExpectSameCounted(ObjectsUnit(Body));
   // Each pass registers a member its statement then reads; the member of
   // the second pass is read in the first pass too, before it exists. Each
   // program gets names no run registered before.
   auto Late = [](TKxInterpreterProgram& P) {
     GLateBase += 10;
     const String Now = "MidRunTag" + IntToStr(GLateBase + 1), Later = "MidRunTag" + IntToStr(GLateBase + 2);
-    const String Source = Unit(
+    const String Source = ObjectsUnit(
         ("var C: TComponent; i, n: Integer;\nbegin\n  C := TComponent.Create(nil);\n  C.Tag := 2;\n"
          "  GC := TComponent.Create(C);\n  for i := 1 to 2 do\n    try\n"
          "      n := n + RegisterLateMember(i) + GC.Owner." + Later + " * 100 + GC.Owner." + Now + ";\n"

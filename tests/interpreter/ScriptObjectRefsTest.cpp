@@ -28,7 +28,7 @@ class TRefsScript : public TKxInterpreterProgram {
     FSharedAdapter = A;
   }
 };
-String Outcome(const String& Source) {
+String RefOutcome(const String& Source) {
   TRefsScript P;
   return OutcomeOf(P, Source);
 }
@@ -131,17 +131,17 @@ TEST(ScriptObjectRefs, NumbersAndAddressesOfNoObjectAreRefused) {
   };
   for (const char* Body : Refused) {
     String Src = String(Body).rfind("var ", 0) == 0 ? String(Body) : "begin " + String(Body) + "; end";
-    EXPECT_NE(Outcome(Src).find("EInvalidCast"), String::npos) << Body << ": " << Outcome(Src);
+    EXPECT_NE(RefOutcome(Src).find("EInvalidCast"), String::npos) << Body << ": " << RefOutcome(Src);
   }
-  EXPECT_EQ(Outcome("var I: Integer; begin I := 0; Result := TObject(I) = nil; end"), "True");
-  EXPECT_EQ(Outcome("var L: TList; begin L := TList.Create; L.Add(nil); Result := TObject(L[0]) = nil; end"),
+  EXPECT_EQ(RefOutcome("var I: Integer; begin I := 0; Result := TObject(I) = nil; end"), "True");
+  EXPECT_EQ(RefOutcome("var L: TList; begin L := TList.Create; L.Add(nil); Result := TObject(L[0]) = nil; end"),
             "True");
   // One object has one number, and distinct objects distinct numbers.
-  EXPECT_EQ(Outcome("var A, B: TObject; begin A := TComponent.Create(nil); B := TComponent.Create(nil); "
+  EXPECT_EQ(RefOutcome("var A, B: TObject; begin A := TComponent.Create(nil); B := TComponent.Create(nil); "
                           "Result := (Integer(A) = Integer(A)) and (Integer(A) <> Integer(B)); end"),
             "True");
   // Every way of turning an object into an integer gives that number, never its address.
-  EXPECT_EQ(Outcome("var A: TObject; N: Integer; begin A := TComponent.Create(nil); N := Integer(A); "
+  EXPECT_EQ(RefOutcome("var A: TObject; N: Integer; begin A := TComponent.Create(nil); N := Integer(A); "
                     "Result := (Ord(A) = N) and (IntToStr(A) = IntToStr(N)) and "
                     "(VarAsType(A, varInt64) = N) and (TObject(VarAsType(A, varInteger)) = A) and "
                     "(VarAsType(A, varDouble) = N) and (VarAsType(A, varCurrency) = N); end"),
@@ -150,7 +150,7 @@ TEST(ScriptObjectRefs, NumbersAndAddressesOfNoObjectAreRefused) {
   for (const char* Body : {"Result := VarAsType(TButton, varDouble)",
                            "Result := VarAsType(AllocMem(16), varDouble)"}) {
     const String Src = "begin " + String(Body) + "; end";
-    EXPECT_NE(Outcome(Src).find("Type mismatch"), String::npos) << Body << ": " << Outcome(Src);
+    EXPECT_NE(RefOutcome(Src).find("Type mismatch"), String::npos) << Body << ": " << RefOutcome(Src);
   }
 }
 
@@ -166,12 +166,12 @@ TEST(ScriptObjectRefs, CompareMemReadsOnlyBlocksFromAllocMem) {
       "CompareMem(L.ClassInfo, AllocMem(8), 8)",
   };
   for (const char* Call : Refused) {
-    String Out = Outcome(String("var L: TList; begin L := TList.Create; L.Add(nil); Result := ") + Call + "; end");
+    String Out = RefOutcome(String("var L: TList; begin L := TList.Create; L.Add(nil); Result := ") + Call + "; end");
     EXPECT_NE(Out.find("EInvalidOperation"), String::npos) << Call << ": " << Out;
   }
-  EXPECT_EQ(Outcome("var P: Pointer; begin P := AllocMem(8); Result := CompareMem(P, AllocMem(8), 8); end"), "True");
-  EXPECT_EQ(Outcome("begin Result := CompareMem(nil, AllocMem(4), 4); end"), "False");
-  EXPECT_EQ(Outcome("begin Result := CompareMem(TComponent.Create(nil), nil, 0); end"), "True");
+  EXPECT_EQ(RefOutcome("var P: Pointer; begin P := AllocMem(8); Result := CompareMem(P, AllocMem(8), 8); end"), "True");
+  EXPECT_EQ(RefOutcome("begin Result := CompareMem(nil, AllocMem(4), 4); end"), "False");
+  EXPECT_EQ(RefOutcome("begin Result := CompareMem(TComponent.Create(nil), nil, 0); end"), "True");
 }
 
 // An object the host placed in a list is reachable once the host has handed

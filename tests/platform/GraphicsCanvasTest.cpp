@@ -360,6 +360,9 @@ TEST(Canvas, ControlCanvasTakesItsContextFromTheHooks) {
   static int Released = 0;
   TBitmap B(6, 6);
   Target = &B;
+  // The control framework installs its own hooks: give them back afterwards.
+  auto OldGet = TControlCanvas::GetControlDCHook;
+  auto OldRelease = TControlCanvas::ReleaseControlDCHook;
   TControlCanvas::GetControlDCHook = [](TObject*) -> HDC {
     Given = std::make_unique<TDeviceContext>();
     Given->SelectBitmap(Target);
@@ -379,8 +382,8 @@ TEST(Canvas, ControlCanvasTakesItsContextFromTheHooks) {
     EXPECT_EQ(B.Canvas()->Pixels[2][2], clRed);
   }
   EXPECT_EQ(Released, 1);
-  TControlCanvas::GetControlDCHook = nullptr;
-  TControlCanvas::ReleaseControlDCHook = nullptr;
+  TControlCanvas::GetControlDCHook = OldGet;
+  TControlCanvas::ReleaseControlDCHook = OldRelease;
 }
 
 TEST(Canvas, HugeShapesAreClippedCheaply) {

@@ -21,19 +21,19 @@ struct TStep {
   std::function<void(TBitmap&, TCanvas*)> Do;
 };
 
-void Word(TCanvas* C, Integer X, Integer Y, const String& S = "Held gjpq \xC7\xBA") { C->TextOut(X, Y, S); }
+void HeldWord(TCanvas* C, Integer X, Integer Y, const String& S = "Held gjpq \xC7\xBA") { C->TextOut(X, Y, S); }
 
 const String Tall = "\xC7\xBA\xC3\x85\xC5\xBD \xF0\x9F\x98\x80 fjord";  // marks above the line box, an emoji
 const String Mixed = "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D e\xCC\x81\xCC\x82 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A";
 
 std::vector<TStep> Steps() {
   return {
-      {"first text", [](TBitmap&, TCanvas* C) { Word(C, 4, 4); }},
+      {"first text", [](TBitmap&, TCanvas* C) { HeldWord(C, 4, 4); }},
       {"rectangle fill", [](TBitmap&, TCanvas* C) {
          C->Brush()->SetColor(TColor(0x3060C0));
          C->FillRect(TRect(10, 10, 60, 30));
        }},
-      {"text over the fill", [](TBitmap&, TCanvas* C) { Word(C, 12, 12); }},
+      {"text over the fill", [](TBitmap&, TCanvas* C) { HeldWord(C, 12, 12); }},
       {"line and polygon", [](TBitmap&, TCanvas* C) {
          C->Pen()->SetColor(clRed);
          C->Pen()->SetWidth(3);
@@ -47,19 +47,19 @@ std::vector<TStep> Steps() {
          C->Font()->SetSize(13);
          C->Font()->SetStyle({fsItalic, fsBold});
          C->Brush()->SetStyle(bsClear);
-         Word(C, 60, 40, "Italic overhang ff");
+         HeldWord(C, 60, 40, "Italic overhang ff");
        }},
       {"clip rectangle, tall marks cut", [](TBitmap&, TCanvas* C) {
          C->SaveState();
          C->IntersectClipRect(TRect(20, 64, 120, 78));
-         Word(C, 18, 60, Tall);
+         HeldWord(C, 18, 60, Tall);
          C->RestoreState();
        }},
-      {"same text after the clip is gone", [](TBitmap&, TCanvas* C) { Word(C, 18, 80, Tall); }},
+      {"same text after the clip is gone", [](TBitmap&, TCanvas* C) { HeldWord(C, 18, 80, Tall); }},
       {"clip region of two rectangles", [](TBitmap&, TCanvas* C) {
          TClipRegion R = TClipRegion(TRect(0, 90, 50, 120)) + TClipRegion(TRect(70, 95, 160, 120));
          C->SelectClipRegion(&R);
-         Word(C, 10, 96, "Two parts of a clip");
+         HeldWord(C, 10, 96, "Two parts of a clip");
          C->SelectClipRegion(nullptr);
        }},
       {"text rect with its own box", [](TBitmap&, TCanvas* C) {
@@ -72,10 +72,10 @@ std::vector<TStep> Steps() {
          String S = "Wrapped words run out of their box below";
          C->TextRect(R, S, {tfWordBreak, tfEndEllipsis});
        }},
-      {"text out after a formatted text", [](TBitmap&, TCanvas* C) { Word(C, 40, 100, Mixed); }},
+      {"text out after a formatted text", [](TBitmap&, TCanvas* C) { HeldWord(C, 40, 100, Mixed); }},
       {"viewport origin moved", [](TBitmap&, TCanvas* C) {
          C->SetWindowOrg(TPoint(-7, -3));
-         Word(C, 40, 100, Mixed);
+         HeldWord(C, 40, 100, Mixed);
          C->SetWindowOrg(TPoint(0, 0));
        }},
       {"picture drawn", [](TBitmap&, TCanvas* C) {
@@ -84,7 +84,7 @@ std::vector<TStep> Steps() {
          P.Canvas()->FillRect(TRect(0, 0, 20, 12));
          P.Canvas()->TextOut(0, 0, "pic");
          C->Draw(130, 100, &P);
-         Word(C, 126, 98, "on");
+         HeldWord(C, 126, 98, "on");
        }},
       {"another context on the same bitmap", [](TBitmap& B, TCanvas* C) {
          TDeviceContext Other;
@@ -94,24 +94,24 @@ std::vector<TStep> Steps() {
          Other.SetBkMode(TRANSPARENT);
          Other.TextOut(30, 30, "other context");
          Other.SelectBitmap(nullptr);
-         Word(C, 30, 44, "canvas again");
+         HeldWord(C, 30, 44, "canvas again");
        }},
       {"turned font", [](TBitmap&, TCanvas* C) {
          C->Font()->SetOrientation(900);
-         Word(C, 150, 110, "up");
+         HeldWord(C, 150, 110, "up");
          C->Font()->SetOrientation(0);
-         Word(C, 100, 110, "flat");
+         HeldWord(C, 100, 110, "flat");
        }},
       {"pixel format changed", [](TBitmap& B, TCanvas* C) {
          B.SetPixelFormat(pf24bit);
-         Word(C, 5, 70, "after format");
+         HeldWord(C, 5, 70, "after format");
          B.SetPixelFormat(pf32bit);
        }},
       {"bitmap resized", [](TBitmap& B, TCanvas* C) {
          B.SetSize(W - 20, H);
-         Word(C, 100, 30, "shrunk");
+         HeldWord(C, 100, 30, "shrunk");
          B.SetSize(W, H);
-         Word(C, 120, 50, "grown");
+         HeldWord(C, 120, 50, "grown");
        }},
   };
 }

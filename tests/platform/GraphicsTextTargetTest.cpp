@@ -137,7 +137,7 @@ TEST(TextTarget, ExtTextOutRectangleOptions) {
   const uint32_t White = 0xFFFFFFFFu, Bk = 0xFFFFC000u;  // BkColor as a pixel
   for (Integer Mode : {TRANSPARENT, OPAQUE})
     for (Cardinal Options : {ETO_OPAQUE, ETO_CLIPPED, ETO_OPAQUE | ETO_CLIPPED}) {
-      SCOPED_TRACE(testing::Message() << "mode " << Mode << " options " << Options);
+      SCOPED_TRACE(::testing::Message() << "mode " << Mode << " options " << Options);
       TTargetPaper P;
       P.DC.SetBkMode(Mode);
       P.DC.ExcludeClipRect(TRect(0, 0, 2, 2));  // a region clip

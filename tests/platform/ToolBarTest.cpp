@@ -47,7 +47,7 @@ class ToolBarTest : public ControlsFixture {
   TToolBar* Bar = nullptr;
 };
 
-TColor PixelOf(TBitmap* B, Integer X, Integer Y) { return ColorToRGB(B->Canvas()->GetPixel(X, Y)); }
+TColor ToolBarPixelOf(TBitmap* B, Integer X, Integer Y) { return ColorToRGB(B->Canvas()->GetPixel(X, Y)); }
 
 TEST_F(ToolBarTest, ButtonsGoLeftToRightInRowsBelowTheTopEdge) {
   F->Show();  // the bar arranges its buttons again when it is resized
@@ -95,28 +95,28 @@ TEST_F(ToolBarTest, PaintsEdgesFramesImagesAndDividers) {
   Pump();
   auto Img = RenderControl(Bar);
   // The top edge: lowered outside, raised inside.
-  EXPECT_EQ(PixelOf(Img.get(), 100, 0), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(PixelOf(Img.get(), 100, 1), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(ToolBarPixelOf(Img.get(), 100, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ToolBarPixelOf(Img.get(), 100, 1), ColorToRGB(clBtnHighlight));
   auto Btn = RenderControl(A);
   // A raised frame and the image in the middle.
-  EXPECT_EQ(PixelOf(Btn.get(), 0, 5), ColorToRGB(clBtnHighlight));
-  EXPECT_EQ(PixelOf(Btn.get(), 22, 5), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(PixelOf(Btn.get(), 11, 11), ColorToRGB(clBlue));
-  EXPECT_EQ(PixelOf(Btn.get(), 2, 2), ColorToRGB(clBtnFace));
+  EXPECT_EQ(ToolBarPixelOf(Btn.get(), 0, 5), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(ToolBarPixelOf(Btn.get(), 22, 5), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ToolBarPixelOf(Btn.get(), 11, 11), ColorToRGB(clBlue));
+  EXPECT_EQ(ToolBarPixelOf(Btn.get(), 2, 2), ColorToRGB(clBtnFace));
   // The divider's groove in its middle.
   auto Div = RenderControl(D);
-  EXPECT_EQ(PixelOf(Div.get(), 3, 10), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(PixelOf(Div.get(), 4, 10), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(ToolBarPixelOf(Div.get(), 3, 10), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ToolBarPixelOf(Div.get(), 4, 10), ColorToRGB(clBtnHighlight));
   // Down: the frame sinks and the image moves by a pixel.
   C->SetDown(true);
   auto Down = RenderControl(C);
-  EXPECT_EQ(PixelOf(Down.get(), 0, 5), ColorToRGB(clBtnShadow));
-  EXPECT_EQ(PixelOf(Down.get(), 3, 3), ColorToRGB(clBtnFace));
-  EXPECT_EQ(PixelOf(Down.get(), 19, 19), ColorToRGB(clRed));
+  EXPECT_EQ(ToolBarPixelOf(Down.get(), 0, 5), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ToolBarPixelOf(Down.get(), 3, 3), ColorToRGB(clBtnFace));
+  EXPECT_EQ(ToolBarPixelOf(Down.get(), 19, 19), ColorToRGB(clRed));
   // A flat bar frames only buttons that are down.
   Bar->SetFlat(true);
-  EXPECT_EQ(PixelOf(RenderControl(A).get(), 0, 5), ColorToRGB(clBtnFace));
-  EXPECT_EQ(PixelOf(RenderControl(C).get(), 0, 5), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(ToolBarPixelOf(RenderControl(A).get(), 0, 5), ColorToRGB(clBtnFace));
+  EXPECT_EQ(ToolBarPixelOf(RenderControl(C).get(), 0, 5), ColorToRGB(clBtnShadow));
 }
 
 TEST_F(ToolBarTest, CheckGroupsKeepOneButtonDownAndClicksReachOnClick) {
