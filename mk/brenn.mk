@@ -6,3 +6,5 @@ BENCH_PACKAGES += imagemagick
 PACKAGES += libexpat1-dev
 # The languages benchmark compares the XML object model against libxml2.
 BENCH_PACKAGES += libxml2-dev
+# The script language's benchmark runs Lua 5.4 embedded beside the scripts.
+PACKAGES += liblua5.4-dev

@@ -1232,4 +1232,63 @@ DBIResult DbiGetFilterInfo(hDBICur Cursor, hDBIFilter Filter, uint16_t FilterId,
   return DBIERR_NONE;
 }
 
+// ---------------------------------------------------------------------------
+// Clone cursors
+// ---------------------------------------------------------------------------
+namespace {
+// A read-only copy of another cursor's rows, taken when it opens.
+class TEngineCloneSet : public TBDEDataSet {
+ public:
+  using TBDEDataSet::TBDEDataSet;
+  TBDEDataSet* From = nullptr;  // only while opening
+  bool GetCanModify() override { return false; }
+
+ protected:
+  void LoadRows() override {
+    if (!From) return;
+    for (auto& R : A::Rows(From)) A::Rows(this).push_back(std::make_unique<TBDEDataSet::TRow>(*R));
+  }
+  void WriteRow(TRecordBuffer, bool) override { DatabaseError(SDataSetReadOnly, this); }
+  void RemoveRow(Int64) override { DatabaseError(SDataSetReadOnly, this); }
+};
+}  // namespace
+
+DBIResult DbiCloneCursor(hDBICur Cursor, bool ReadOnly, bool UniDirectional, hDBICur& Clone) {
+  Clone = nullptr;
+  TBDEDataSet* D = CursorOf(Cursor);
+  if (!D) return Fail(DBIERR_INVALIDHNDL);
+  (void)ReadOnly;  // a copy takes no changes, whatever is asked: edits raise SDataSetReadOnly
+  return Guard([&] {
+    auto C = std::make_unique<TEngineCloneSet>(nullptr);
+    for (Integer I = 0; I < D->FieldDefs()->Count(); ++I) C->FieldDefs()->AddFieldDef()->Assign(D->FieldDefs()->Items(I));
+    C->From = D;
+    C->Open();
+    C->From = nullptr;
+    if (A::DataSize(C.get()) != A::DataSize(D))
+      return Fail(DBIERR_NOTSUPPORTED, "The cursor's record layout cannot be cloned");
+    (void)UniDirectional;  // the copy moves both ways
+    C->First();
+    Clone = C->Handle();
+    GResultCursors.push_back(C.release());
+    return DBIERR_NONE;
+  });
+}
+
+DBIResult DbiSetToCursor(hDBICur Dest, hDBICur Source) {
+  TBDEDataSet* D = CursorOf(Dest);
+  TBDEDataSet* S = CursorOf(Source);
+  if (!D || !S) return Fail(DBIERR_INVALIDHNDL);
+  return Guard([&] {
+    if (S->Bof() && S->Eof()) return Fail(DBIERR_RECNOTFOUND, "The source cursor stands on no record");
+    A::UpdateCursorPos(S);
+    Integer I = A::Index(S);
+    auto& Rows = A::Rows(S);
+    if (I < 0 || size_t(I) >= Rows.size()) return Fail(DBIERR_RECNOTFOUND, "The source cursor stands on no record");
+    Integer J = A::RowIndexOf(D, Rows[size_t(I)]->RowId);
+    if (J < 0) return Fail(DBIERR_RECNOTFOUND, "The record is not among the cursor's rows");
+    A::Index(D) = J;
+    return DBIERR_NONE;
+  });
+}
+
 }  // namespace vcl

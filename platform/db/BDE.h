@@ -227,6 +227,16 @@ struct CRTblDesc {
 DBIResult DbiDoRestructure(hDBIDb Db, const CRTblDesc& Desc, bool Save);
 // Clears the range of a TTable cursor.
 DBIResult DbiResetRange(hDBICur Cursor);
+// A second cursor over a copy of the rows of Cursor as they stand (ranges
+// and filters of the source do not pass on); the clone's bookmarks are the
+// source's. The copy takes no changes whatever ReadOnly says: a dataset on
+// it is read-only. Closed with DbiCloseCursor; a
+// dataset whose CreateHandle gives it takes its fields and rows.
+DBIResult DbiCloneCursor(hDBICur Cursor, bool ReadOnly, bool UniDirectional, hDBICur& Clone);
+// Moves Dest to the record Source stands on (found by its bookmark);
+// DBIERR_RECNOTFOUND when Dest does not hold it. Dest is then told by the
+// caller (Resync), as after any cursor move.
+DBIResult DbiSetToCursor(hDBICur Dest, hDBICur Source);
 
 // --- properties by number ---
 // Integer-valued properties; dbQUOTECHAR answers the character's code.

@@ -1,11 +1,13 @@
 #include "Classes.Component.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <strings.h>
 
 #include "Classes.Streaming.h"
+#include "ComponentHooks.h"
 
 namespace vcl {
 
@@ -249,9 +251,20 @@ void TComponent::RemoveFreeNotifications() {
   }
 }
 
+namespace {
+std::atomic<TComponentDestroyingHook> GDestroyingHook{nullptr};
+}  // namespace
+
+TComponentDestroyingHook SetComponentDestroyingHook(TComponentDestroyingHook Hook) {
+  return GDestroyingHook.exchange(Hook);
+}
+
+TComponentDestroyingHook GetComponentDestroyingHook() { return GDestroyingHook.load(); }
+
 void TComponent::Destroying() {
   if (FComponentState.Contains(csDestroying)) return;
   FComponentState.Include(csDestroying);
+  if (TComponentDestroyingHook Hook = GDestroyingHook.load(std::memory_order_acquire)) Hook(this);
   for (TComponent* C : FComponents) C->Destroying();
 }
 

@@ -372,6 +372,9 @@ void TReader::DefineProperty(const String& Name, TReaderProc ReadData, TWriterPr
   if (!ReadData || FPropName.empty() || !SameIdent(Name, FPropName)) return;
   FPropName.clear();
   ReadData(this);
+  // Data that reads properties of its own (a collection) leaves the name of
+  // its last one behind: this property was read all the same.
+  FPropName.clear();
 }
 
 void TReader::DefineBinaryProperty(const String& Name, TStreamProc ReadData, TStreamProc, bool) {

@@ -434,15 +434,26 @@ bool CheckSynchronize(Integer Timeout) {
   // Reset before taking the queue: a call handed over after the take sets
   // the event again.
   SyncEvent().ResetEvent();
-  std::deque<std::shared_ptr<TSyncRec>> Batch;
+  // The calls waiting now are taken one at a time, each off the queue only
+  // when it runs: a call that waits in its turn (a handler stopping another
+  // thread) runs CheckSynchronize again, which must still find the calls
+  // behind it, or the threads that handed them over wait for ever.
+  size_t Waiting;
   {
     std::lock_guard<std::mutex> G(SyncLock());
-    Batch.swap(SyncQueue());
+    Waiting = SyncQueue().size();
   }
-  if (Batch.empty()) return false;
-  while (!Batch.empty()) {
-    std::shared_ptr<TSyncRec> Rec = Batch.front();
-    Batch.pop_front();
+  if (Waiting == 0) return false;
+  for (; Waiting > 0; --Waiting) {
+    std::shared_ptr<TSyncRec> Rec;
+    {
+      std::lock_guard<std::mutex> G(SyncLock());
+      if (SyncQueue().empty()) break;
+      Rec = SyncQueue().front();
+      SyncQueue().pop_front();
+      // A wait inside this call must wake for the calls still queued.
+      if (!SyncQueue().empty()) SyncEvent().SetEvent();
+    }
     if (Rec->Synchronous) {
       try {
         Rec->Method();
@@ -452,22 +463,28 @@ bool CheckSynchronize(Integer Timeout) {
       // The waiting thread keeps the record (and the exception in it) alive;
       // let go of it first so that it is released where it is used.
       std::lock_guard<std::mutex> G(SyncLock());
-      TSyncRec* Waiting = Rec.get();
+      TSyncRec* W = Rec.get();
       Rec.reset();
-      Waiting->Done = true;
+      W->Done = true;
       SyncDone().notify_all();
       continue;
     }
     try {
       Rec->Method();
     } catch (...) {
+      bool More;
       {
         std::lock_guard<std::mutex> G(SyncLock());
-        SyncQueue().insert(SyncQueue().begin(), Batch.begin(), Batch.end());
+        More = !SyncQueue().empty();
       }
-      if (!Batch.empty()) SyncEvent().SetEvent();
+      if (More) SyncEvent().SetEvent();
       throw;
     }
+  }
+  // Calls handed over meanwhile, or left by the count: the next wait wakes.
+  {
+    std::lock_guard<std::mutex> G(SyncLock());
+    if (!SyncQueue().empty()) SyncEvent().SetEvent();
   }
   return true;
 }

@@ -35,4 +35,16 @@ constexpr UINT BF_MIDDLE = 0x0800, BF_SOFT = 0x1000, BF_ADJUST = 0x2000, BF_FLAT
 // an unknown DC.
 bool DrawEdge(HDC DC, TRect& R, UINT Edge, UINT Flags);
 
+// DrawFrameControl: the OS's frame controls, of which the scroll-bar arrow
+// buttons are drawn here (DFC_SCROLL with one of the DFCS_SCROLL* kinds): a
+// button-face square with a raised edge (a flat button-shadow frame with
+// DFCS_FLAT, a sunken edge with DFCS_PUSHED) and a black arrow (grey with
+// DFCS_INACTIVE). Other kinds draw nothing and answer false, as does an
+// unknown DC.
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFCS_SCROLLUP = 0x0000, DFCS_SCROLLDOWN = 0x0001, DFCS_SCROLLLEFT = 0x0002,
+               DFCS_SCROLLRIGHT = 0x0003;
+constexpr UINT DFCS_INACTIVE = 0x0100, DFCS_PUSHED = 0x0200, DFCS_FLAT = 0x4000;
+bool DrawFrameControl(HDC DC, const TRect& R, UINT Kind, UINT State);
+
 }  // namespace vcl
