@@ -1,5 +1,7 @@
 # Brenn graphics: the demo runs one picture through a row of effects.
 DEMOS += brenndemo
+# The paint control demo draws a picture with the paint tools.
+DEMOS += brenn2demo
 # The resampler benchmark compares against ImageMagick's resize.
 BENCH_PACKAGES += imagemagick
 # The XML object model reads through expat.

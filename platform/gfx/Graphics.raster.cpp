@@ -664,10 +664,12 @@ struct TShapeDrawer {
       TClipRegion Shape = MakeRegion(PR);
       TClipRegion Edge = Border(Shape);
       PaintBrush(Shape - Edge);
-      if (Trace && !DashPattern(DC.Pen().Style).empty())
-        Polyline(Trace(PR), true);
-      else
+      // An empty figure has no outline, in a styled pen as in a solid one.
+      if (Trace && !DashPattern(DC.Pen().Style).empty()) {
+        if (!PR.IsEmpty()) Polyline(Trace(PR), true);
+      } else {
         PaintPen(Edge);
+      }
       return;
     }
     TRect Outer = DC.Pen().Style == psInsideFrame ? PR : Inflated(PR, (W - 1) / 2);

@@ -42,8 +42,25 @@ TRect RectInRoot(const TWindow& W, bool Client) {
 
 // What of the window (client area or whole window) is visible, in root
 // back-buffer pixels.
+// A window's region in root back-buffer pixels.
+TClipRegion ShapeInRoot(const TWindow& W) {
+  TClipRegion S = *W.Shape;
+  TPoint O = OffsetInRoot(W);
+  S.Offset(O.X, O.Y);
+  return S;
+}
+
+// What a window covers of its root's back buffer: its rectangle, or its
+// region where it has one.
+TClipRegion CoverInRoot(const TWindow& W) {
+  TClipRegion R(RectInRoot(W, false));
+  if (W.Shape) R = R * ShapeInRoot(W);
+  return R;
+}
+
 TClipRegion VisibleRegion(const TWindow& W, bool Client, bool ClipChildren = true) {
   TClipRegion R(RectInRoot(W, Client));
+  if (W.Shape) R = R * ShapeInRoot(W);
   // Ancestors clip to their client areas; siblings above us hide us.
   const TWindow* Cur = &W;
   PWindow Hold;
@@ -51,10 +68,11 @@ TClipRegion VisibleRegion(const TWindow& W, bool Client, bool ClipChildren = tru
     PWindow P = Find(Cur->Parent);
     if (!P) break;
     R = R * TClipRegion(RectInRoot(*P, true));
+    if (P->Shape) R = R * ShapeInRoot(*P);
     for (HWND S : P->Children) {
       if (S == Cur->Handle) break;
       PWindow SW = Find(S);
-      if (SW && SW->Visible()) R = R - TClipRegion(RectInRoot(*SW, false));
+      if (SW && SW->Visible()) R = R - CoverInRoot(*SW);
     }
     Hold = P;
     Cur = P.get();
@@ -62,7 +80,7 @@ TClipRegion VisibleRegion(const TWindow& W, bool Client, bool ClipChildren = tru
   if (!ClipChildren) return R;
   for (HWND C : W.Children) {
     PWindow CW = Find(C);
-    if (CW && CW->Visible()) R = R - TClipRegion(RectInRoot(*CW, false));
+    if (CW && CW->Visible()) R = R - CoverInRoot(*CW);
   }
   return R;
 }

@@ -15,7 +15,7 @@ Integer HitTest(TWindow& W, TPoint Screen) {
   TPoint O = WindowOrigin(W);
   TPoint P = Screen - O;
   TRect R(0, 0, W.Rect.Width(), W.Rect.Height());
-  if (!R.Contains(P)) return HTNOWHERE;
+  if (!R.Contains(P) || !W.InShape(P)) return HTNOWHERE;
   TRect C = W.ClientRectInWindow();
   if (C.Contains(P)) return HTCLIENT;
   const DWORD S = W.Style;

@@ -29,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -152,6 +153,7 @@ struct TXWin {
   HWND SavedFocus = 0;       // the focus when the display took the activation away
   unsigned Opacity = 255;    // as last given to the compositor
   DWORD State = 0;           // WS_MINIMIZE and WS_MAXIMIZE as last asked of the window manager
+  UInt64 ShapeVersion = 0;   // of the window region last given to the Shape extension
 };
 
 class TX11Display : public TDisplayHooks {
@@ -399,6 +401,28 @@ void TX11Display::WindowChanged(TWindow& W) {
                     reinterpret_cast<const unsigned char*>(W.Text.data()), int(W.Text.size()));
     std::string L1 = Utf8ToLatin1(W.Text);
     XStoreName(FDpy, X.Id, L1.c_str());
+  }
+  // The window region shapes the X window (bounding and input shape alike).
+  if (W.ShapeVersion != X.ShapeVersion) {
+    X.ShapeVersion = W.ShapeVersion;
+    int EventBase = 0, ErrorBase = 0;
+    if (XShapeQueryExtension(FDpy, &EventBase, &ErrorBase)) {
+      if (!W.Shape) {
+        XShapeCombineMask(FDpy, X.Id, ShapeBounding, 0, 0, None, ShapeSet);
+      } else {
+        std::vector<XRectangle> Rects;
+        W.Shape->ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+          XRectangle R;
+          R.x = short(std::clamp<Integer>(X1, -32768, 32767));
+          R.y = short(std::clamp<Integer>(Y1, -32768, 32767));
+          R.width = (unsigned short)std::clamp<Integer>(X2 - X1, 0, 65535);
+          R.height = (unsigned short)std::clamp<Integer>(Y2 - Y1, 0, 65535);
+          Rects.push_back(R);
+        });
+        XShapeCombineRectangles(FDpy, X.Id, ShapeBounding, 0, 0, Rects.empty() ? nullptr : Rects.data(),
+                                int(Rects.size()), ShapeSet, YXBanded);
+      }
+    }
   }
   // A layered window's opacity goes to the compositing manager; an opaque
   // window carries no opacity at all.

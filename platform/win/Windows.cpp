@@ -598,6 +598,7 @@ HWND ChildAt(const TWindow& W, const TPoint& Screen) {
     if (!C || !C->Visible()) continue;
     TPoint O = WindowOrigin(*C);
     if (!Bounds(O.X, O.Y, C->Rect.Width(), C->Rect.Height()).Contains(Screen)) continue;
+    if (!C->InShape(Screen - O)) continue;
     if (C->Style & WS_DISABLED) return W.Handle;
     return ChildAt(*C, Screen);
   }
@@ -614,6 +615,8 @@ HWND WindowFromPoint(const TPoint& Point) {
     // A transparent window lets the mouse through to what lies below.
     if (W->ExStyle & WS_EX_TRANSPARENT) continue;
     if (!W->Rect.Contains(Point)) continue;
+    // Outside its window region a window lets the mouse through.
+    if (!W->InShape(Point - W->Rect.TopLeft())) continue;
     return ChildAt(*W, Point);
   }
   return 0;
@@ -625,7 +628,7 @@ HWND ChildWindowFromPoint(HWND Parent, const TPoint& ClientPoint) {
   if (!TRect(0, 0, W->ClientWidth(), W->ClientHeight()).Contains(ClientPoint)) return 0;
   for (HWND H : GetChildWindows(Parent)) {
     PWindow C = Find(H);
-    if (C && C->Rect.Contains(ClientPoint)) return H;
+    if (C && C->Rect.Contains(ClientPoint) && C->InShape(ClientPoint - C->Rect.TopLeft())) return H;
   }
   return Parent;
 }

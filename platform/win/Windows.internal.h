@@ -40,6 +40,12 @@ struct TWindow {
   std::map<String, NativeUInt> Props;
   bool Destroying = false;
   bool Tracking = false;  // TrackMouseEvent(TME_LEAVE)
+  // The window region (SetWindowRgn), window coordinates; null for the
+  // whole rectangle. ShapeVersion counts its changes for the display.
+  std::shared_ptr<const TClipRegion> Shape;
+  UInt64 ShapeVersion = 0;
+  // Whether a point in window coordinates lies in the window's region.
+  bool InShape(const TPoint& P) const { return !Shape || Shape->Contains(P); }
 
   bool IsChild() const { return (Style & WS_CHILD) != 0; }
   bool Visible() const { return (Style & WS_VISIBLE) != 0; }

@@ -11,6 +11,16 @@ extern const String RsEBrennZeroAmount;  // "... must not be 0"
 extern const String RsEBrennNot24Bit;    // "... must be 24-bit"
 extern const String RsEBrennNoBitmap;    // "no bitmap given"
 
+// The paint image control and its tool windows.
+extern const String RsEBrennDrawRange;   // %s property, %d value, %d lowest allowed
+extern const String RsImageMustBeSquare;
+extern const String RsSumOfRadiTolarge;
+extern const String RsBothRadiMustBeGr;  // %d the smallest radius
+extern const String RsPainterQuickBackdrops;
+extern const String RsEnterName;
+extern const String RsNoItemSelected;
+extern const String RsErrorInPresets;
+
 // The XML object model: %s the reader's message, %d line and column.
 extern const String RsEXMLSyntax;
 extern const String RsEXMLTooDeep;            // %d the deepest level allowed
