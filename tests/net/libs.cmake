@@ -1,0 +1,1 @@
+target_link_libraries(test-${fam} PRIVATE kx-net)
