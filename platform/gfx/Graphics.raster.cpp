@@ -672,6 +672,8 @@ struct TShapeDrawer {
       }
       return;
     }
+    // Nor in a wide pen: a rubber band started where it ends leaves no dot.
+    if (PR.IsEmpty()) return;
     TRect Outer = DC.Pen().Style == psInsideFrame ? PR : Inflated(PR, (W - 1) / 2);
     TClipRegion O = MakeRegion(Outer), I = MakeRegion(Inflated(Outer, -W));
     PaintBrush(I);

@@ -321,14 +321,38 @@ bool TProcess::Signal(Integer Sig) {
   return ::kill(FPid, Sig) == 0;
 }
 
+bool TProcess::EndedUnreaped() {
+  std::lock_guard<std::mutex> L(FLock);
+  if (FReaped || FPid <= 0) return true;
+  siginfo_t Info{};
+  int R;
+  do R = ::waitid(P_PID, id_t(FPid), &Info, WEXITED | WNOHANG | WNOWAIT);
+  while (R < 0 && errno == EINTR);
+  return R < 0 || Info.si_pid == FPid;
+}
+
 bool TProcess::Terminate(Integer GraceMs) {
   if (!Started() || Reap(false)) return false;
   if (GraceMs < 0) GraceMs = TerminateGraceMs;
   Signal(SIGTERM);
-  if (!Wait(GraceMs)) {
-    Signal(SIGKILL);
-    Wait(-1);
+  // The process is waited for without reaping it: while it is not reaped,
+  // its number (and its group's) cannot go to another process.
+  auto Start = TProcClock::now();
+  int StepMs = 1;
+  while (!EndedUnreaped()) {
+    int Left = ProcRemaining(Start, GraceMs);
+    if (Left == 0) break;
+    if (FPidFd >= 0) {
+      ProcPollOne(FPidFd, POLLIN, Left);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(StepMs, Left)));
+      StepMs = std::min(StepMs * 2, 20);
+    }
   }
+  // Whatever still runs then, the process itself or what it started in its
+  // group (a shell's child that ignores SIGTERM), ends now.
+  Signal(SIGKILL);
+  Wait(-1);
   return true;
 }
 

@@ -81,8 +81,9 @@ class TProcess {
   // false when it has already ended.
   bool Signal(Integer Signal);
   // SIGTERM, then SIGKILL when the process still runs after GraceMs
-  // (negative: TerminateGraceMs); waits for its end. True when the process
-  // had to be ended, false when it had already ended.
+  // (negative: TerminateGraceMs), and to what else is left in its group
+  // once it has ended; waits for its end. True when the process had to be
+  // ended, false when it had already ended.
   bool Terminate(Integer GraceMs = -1);
   // Lets the process run on its own: the pipes close, this object forgets
   // it (its destructor no longer ends it) and a helper thread reaps it when
@@ -139,6 +140,8 @@ class TProcess {
 
  private:
   bool Reap(bool Block);
+  // Whether the process has ended, without reaping it.
+  bool EndedUnreaped();
   Integer ReadPipe(int& Fd, void* Buffer, Integer Count, Integer TimeoutMs);
   void CloseAll();
 

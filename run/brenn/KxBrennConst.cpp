@@ -9,6 +9,7 @@ const String RsEBrennNot24Bit = "the bitmaps must be 24-bit";
 const String RsEBrennNoBitmap = "no bitmap given";
 
 const String RsEBrennDrawRange = "%s cannot be %d: it takes %d or more";
+const String RsEBrennDrawMax = "%s cannot be %d: it takes at most %d";
 const String RsImageMustBeSquare = "The picture must be square";
 const String RsSumOfRadiTolarge = "The sum of both radii is too large for the picture";
 const String RsBothRadiMustBeGr = "Both radii must be at least %d pixels";

@@ -13,6 +13,7 @@ extern const String RsEBrennNoBitmap;    // "no bitmap given"
 
 // The paint image control and its tool windows.
 extern const String RsEBrennDrawRange;   // %s property, %d value, %d lowest allowed
+extern const String RsEBrennDrawMax;     // %s property, %d value, %d highest allowed
 extern const String RsImageMustBeSquare;
 extern const String RsSumOfRadiTolarge;
 extern const String RsBothRadiMustBeGr;  // %d the smallest radius

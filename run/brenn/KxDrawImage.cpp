@@ -1,5 +1,6 @@
 #include "KxDrawImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -67,6 +68,9 @@ const char* const ShapeNames[] = {
 }  // namespace
 
 TKxDrawImage::TKxDrawImage(TComponent* AOwner) : TImage(AOwner) {
+  // A stroke pressed on the picture ends where the button is released, on
+  // the picture or off it.
+  ControlStyle.Include(csCaptureMouse);
   SetWidth(256);
   SetHeight(256);
   FClip = new TBitmap();
@@ -122,6 +126,8 @@ void TKxDrawImage::SetBlocks(Integer V) {
 }
 void TKxDrawImage::SetSpirals(Integer V) {
   if (V < 0) throw EKxPaintFXError(Format(RsEBrennDrawRange, {"Spirals", V, 0}));
+  // The spiral counts its 36 steps a turn in an Integer.
+  if (V > MaxInt / 36) throw EKxPaintFXError(Format(RsEBrennDrawMax, {"Spirals", V, MaxInt / 36}));
   FSpirals = V;
 }
 
@@ -147,6 +153,14 @@ void TKxDrawImage::ResetPicture() {
 }
 
 void TKxDrawImage::Loaded() { TImage::Loaded(); }
+
+void TKxDrawImage::Notification(TComponent* AComponent, TOperation Operation) {
+  TImage::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FEffectsForm) FEffectsForm = nullptr;
+  if (AComponent == FPreviewForm) FPreviewForm = nullptr;
+  if (AComponent == FQBForm) FQBForm = nullptr;
+}
 
 void TKxDrawImage::Repaint24() { Invalidate(); }
 
@@ -253,6 +267,7 @@ void TKxDrawImage::ColorPicked(TColor AColor) {
 }
 
 void TKxDrawImage::Effects() {
+  if (!FEffectsForm) return;
   TScrollBar* CX = FEffectsForm->CXBar;
   TScrollBar* CY = FEffectsForm->CYBar;
   CX->SetMax(FEffectsForm->GetWidth());
@@ -263,11 +278,13 @@ void TKxDrawImage::Effects() {
 }
 
 void TKxDrawImage::Backgrounds() {
+  if (!FQBForm) return;
   FQBForm->Show();
   FQBForm->BringToFront();
 }
 
 void TKxDrawImage::Preview(TBitmap* ABitmap) {
+  if (!FPreviewForm) return;
   FPreviewForm->Show();
   FPreviewForm->PreviewImage->Picture()->Bitmap()->Assign(ABitmap);
   FPreviewForm->PreviewImage->Invalidate();
@@ -431,10 +448,15 @@ bool TKxDrawImage::ClipToolRelease(Integer X, Integer Y, TShiftState Shift) {
     return true;
   }
   if (FShape == "paintpick") {
+    // Off the picture there is no colour to pick: the tool waits for a
+    // release on it. The mix takes its two samples from the picture.
+    TBitmap* Pic = Picture()->Bitmap();
+    if (X < 0 || Y < 0 || X >= Pic->GetWidth() || Y >= Pic->GetHeight()) return true;
     if (!Shift.Contains(ssAlt))
       C->Brush()->SetColor(C->GetPixel(X, Y));
     else
-      C->Brush()->SetColor(MixColors(C->GetPixel(X - 5, Y), C->GetPixel(X + 5, Y)));
+      C->Brush()->SetColor(MixColors(C->GetPixel(std::max(X - 5, 0), Y),
+                                     C->GetPixel(std::min(X + 5, Pic->GetWidth() - 1), Y)));
     FShape = String();
     FPicked = true;
     return true;

@@ -275,8 +275,9 @@ bool TKxDrawImage::FigureMove(Integer X, Integer Y, TShiftState Shift) {
   }
   if (FShape == "sline") {
     if (S.SnapDirection == "none") S.SnapDirection = std::abs(X - O.X) < std::abs(Y - O.Y) ? "v" : "h";
+    // One after the other: a jump far across both ways turns back to "h".
     if (S.SnapDirection == "h" && std::abs(Y - L.Y) > S.SnapThreshold) S.SnapDirection = "v";
-    else if (S.SnapDirection == "v" && std::abs(X - L.X) > S.SnapThreshold) S.SnapDirection = "h";
+    if (S.SnapDirection == "v" && std::abs(X - L.X) > S.SnapThreshold) S.SnapDirection = "h";
     if (S.SnapDirection == "h") C->LineTo(X, L.Y);
     else C->LineTo(L.X, Y);
     return true;

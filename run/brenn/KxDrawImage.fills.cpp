@@ -81,8 +81,10 @@ void SmoothPnt(TBitmap* B, Integer X, Integer Y) {
 }
 
 void Sphere(TBitmap* B, Integer XC, Integer A, Integer YC, Integer Bb, const TRgb3& C1, const TRgb3& C2, bool Smooth) {
-  const Integer A2 = 2 * A * A, B2 = 2 * Bb * Bb;
-  Integer X = 0, Y = Bb, F = 1, T = A2 * Bb - 1, D = T / 2;
+  // 64 bits: the terms pass 32 bits from semi-axes of about 1300 on.
+  const Int64 A2 = 2 * Int64(A) * A, B2 = 2 * Int64(Bb) * Bb;
+  Integer X = 0, Y = Bb;
+  Int64 F = 1, T = A2 * Bb - 1, D = T / 2;
   while (Y >= 0) {
     HorGradientLine(B, XC - X, XC + X, YC + Y, C1, C2, Smooth);
     HorGradientLine(B, XC - X, XC + X, YC - Y, C1, C2, Smooth);

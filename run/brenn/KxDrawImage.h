@@ -114,6 +114,8 @@ class TKxDrawImage : public TImage {
 
  protected:
   void Loaded() override;
+  // A tool window the host frees is let go of.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -121,7 +121,9 @@ namespace {
 String Near(const String& S) {
   constexpr size_t Max = 80;
   if (S.size() <= Max) return S;
-  return S.substr(0, Max) + "...";
+  size_t Cut = Max;  // not inside a character: continuation bytes are 10xxxxxx
+  while (Cut > 0 && (static_cast<unsigned char>(S[Cut]) & 0xC0) == 0x80) --Cut;
+  return S.substr(0, Cut) + "...";
 }
 
 const std::unordered_map<String, TToken>& NamedWords() {
@@ -150,6 +152,16 @@ Double ToFloat(const Variant& V) { return V.AsDouble(); }
 Double CheckDomain(Double R) {
   if (std::isnan(R)) throw EInvalidOp(SInvalidOp);
   return R;
+}
+
+// As the variant arithmetic does: finite operands whose result is not
+// finite raise the processor's error (a zero base with a negative exponent
+// divides by zero).
+Double CheckFinite(Double R, Double Base, Double Exponent) {
+  if (std::isfinite(R) || !std::isfinite(Base) || !std::isfinite(Exponent)) return R;
+  if (std::isnan(R)) throw EInvalidOp(SInvalidOp);
+  if (Base == 0) throw EZeroDivide(SZeroDivide);
+  throw EOverflow(SOverflow);
 }
 
 // Texts are UTF-8: characters are counted, so that a cut never falls
@@ -260,7 +272,10 @@ String TKxForthScript::ExpandIncludes(String Text, Int64 Deadline) {
       String Value;
       if (!OnInclude) Fail(RsEOnIncludeHandlerNotAssignedCanNotHa, {Near(Text.substr(At))});
       std::shared_ptr<bool> Alive = FAlive;
-      OnInclude(this, FileName, Value, Handled, ErrorStr);
+      // A copy keeps the handler alive while it runs, also when it frees
+      // the component or takes itself off the event.
+      const TOnInclude Handler = OnInclude;
+      Handler(this, FileName, Value, Handled, ErrorStr);
       if (!*Alive) Fail(RsEScriptFreedByHandler);
       if (!Handled) Fail(ErrorStr);
       Text = Value + Text.substr(End + 1);
@@ -333,7 +348,7 @@ void TKxForthScript::AddToken(const String& Token, const String& Rest) {
   if (Token.size() > 1 && Token.back() == '=' && First != '"') {
     String Name = Token.substr(0, Token.size() - 1);
     AddAtom(dfoSub, Name);
-    FSubs.emplace(UpperCase(Name), Index + 1);  // a second definition keeps the first entry
+    FSubs.emplace(AnsiUpperCase(Name), Index + 1);  // a second definition keeps the first entry
     return;
   }
   if (Token.size() > 1) {
@@ -370,7 +385,7 @@ void TKxForthScript::AddToken(const String& Token, const String& Rest) {
     AddAtom(dfoDate, Token, VarFromDateTime(Dt));
     return;
   }
-  auto Sub = FSubs.find(UpperCase(Token));
+  auto Sub = FSubs.find(AnsiUpperCase(Token));
   if (Sub == FSubs.end()) Fail(RsEUndefinedWordsNears, {Token, Near(Rest)});
   AddAtom(dfoCall, Token, Sub->second);
 }
@@ -391,14 +406,16 @@ void TKxForthScript::Tokenise(const String& Text) {
       End = I;
       while (End < N && !Blank(Text[End])) ++End;
     }
-    String Rest = End < N ? Text.substr(End + 1, 100) : String();
+    size_t From = End;  // the rest starts after the blanks that follow the token
+    while (From < N && Blank(Text[From])) ++From;
+    String Rest = Text.substr(From, 100);
     AddToken(Text.substr(I, End - I), Rest);
     I = End;
   }
 }
 
 Integer TKxForthScript::SlotOf(std::vector<String>& Names, TSlotMap& Map, const String& Name) {
-  auto [It, Added] = Map.emplace(UpperCase(Name), Integer(Names.size()));
+  auto [It, Added] = Map.emplace(AnsiUpperCase(Name), Integer(Names.size()));
   if (Added) Names.push_back(Name);
   return It->second;
 }
@@ -413,6 +430,11 @@ void TKxForthScript::Link() {
   FXmlSlots.clear();
   const Integer Count = Integer(FAtoms.size());
   FCode.reserve(size_t(Count));
+  // For each atom, the index after the next ";" that follows it (Count when
+  // none does): where a subroutine start continues.
+  std::vector<Integer> AfterEnd(size_t(Count) + 1, Count);
+  for (Integer J = Count - 1; J > 0; --J)
+    AfterEnd[size_t(J - 1)] = FAtoms[size_t(J)]->Kind == dfoEndSub ? J + 1 : AfterEnd[size_t(J)];
   for (Integer I = 0; I < Count; ++I) {
     const TAtom* A = FAtoms[size_t(I)].get();
     TStep S{uint8_t(A->Kind), 0, 0, 0, A};
@@ -424,15 +446,7 @@ void TKxForthScript::Link() {
         // An if left open jumps to the end.
         S.Arg = VarIsOrdinal(A->Value) ? A->Value.AsInteger() : Count;
         break;
-      case dfoSub: {
-        S.Arg = Count;
-        for (Integer J = I + 1; J < Count; ++J)
-          if (FAtoms[size_t(J)]->Kind == dfoEndSub) {
-            S.Arg = J + 1;
-            break;
-          }
-        break;
-      }
+      case dfoSub: S.Arg = AfterEnd[size_t(I)]; break;
       case dfoInteger: S.Arg = A->Value.AsInteger(); break;
       case dfoIntVar:
         S.Arg = SlotOf(FVarNames, FVarSlots, A->Symbol);
@@ -604,7 +618,8 @@ void TKxForthScript::Run() {
   const Int64 Deadline = Int64(GetTickCount64()) + Int64(FScriptTimeOut) * 1000;
   // Only a jump back or a call can make a run long: the clock is read at
   // every so many of them, not at every step (a step costs a few
-  // nanoseconds, a clock read more than that).
+  // nanoseconds, a clock read more than that); and after every word that
+  // may itself take long (host words, tables, documents, variable files).
   constexpr Integer ClockEvery = 256;
   Integer Budget = ClockEvery;
   // Threaded dispatch: every word ends with its own jump to the next one,
@@ -619,6 +634,8 @@ void TKxForthScript::Run() {
   Jump[dfoCall] = &&L_dfoCall;
   Jump[dfoDate] = &&L_dfoDate;
   Jump[dfoDrop] = &&L_dfoDrop;
+  Jump[dfoDSO] = &&L_slow;
+  Jump[dfoXML] = &&L_slow;
   Jump[dfoDup] = &&L_dfoDup;
   Jump[dfoElse] = &&L_dfoElse;
   Jump[dfoEndIf] = &&L_dfoEndIf;
@@ -946,6 +963,18 @@ void TKxForthScript::Run() {
         KX_SYNC();
         ProcIntVar(*Sx);
         KX_LOAD();
+        if (Sx->Method == mLoad || Sx->Method == mSave) {
+          Budget = 1;  // a file word may take long
+          KX_TICK();
+        }
+        KX_NEXT;
+      L_slow:
+        // Tables and documents: a word may scan a large table or document.
+        KX_SYNC();
+        DoWord(*Sx);
+        KX_LOAD();
+        Budget = 1;
+        KX_TICK();
         KX_NEXT;
       L_default:
         KX_SYNC();
@@ -980,7 +1009,8 @@ void TKxForthScript::DoWord(const TStep& S) {
     case dfoPower: {
       Variant A = VPop();
       Variant& B = Top();
-      B = Variant(Double(Power(ToFloat(B), ToFloat(A))));
+      const Double Base = ToFloat(B), Exponent = ToFloat(A);
+      B = Variant(CheckFinite(Double(Power(Base, Exponent)), Base, Exponent));
       break;
     }
     case dfoNegate: {
@@ -991,7 +1021,7 @@ void TKxForthScript::DoWord(const TStep& S) {
     case dfoAbs: Top() = Variant(std::fabs(ToFloat(Top()))); break;
     case dfoSqr: {
       Double X = ToFloat(Top());
-      Top() = Variant(X * X);
+      Top() = Variant(CheckFinite(X * X, X, 2));
       break;
     }
     case dfoSqrt: Top() = Variant(CheckDomain(std::sqrt(ToFloat(Top())))); break;

@@ -59,6 +59,19 @@ class TKxVekDSO : public TStringList {
   // Adds a record for a key it does not know. A field name or key the
   // record format cannot hold, or a value with a double quote, is refused.
   void SetValue(const String& Key, const String& Field, const String& Value);
+
+ protected:
+  // Every change of the lines drops the key index.
+  void Changed() override;
+
+ private:
+  // The record index of Key, or -1 for a key the table lacks.
+  Integer RecordIndex(const String& Key) const;
+  // The first record of each upper-cased key, built at the first lookup
+  // after a change, so that a lookup does not walk every record.
+  mutable std::unordered_map<String, Integer> FKeys;
+  mutable bool FKeysValid = false;
+  bool FKeepKeys = false;  // a change that SetValue puts into the index itself
 };
 
 using TOnInclude = TEvent<void(TObject* Sender, String IncludeFile, String& Value, bool& Handled, String& ErrorStr)>;
@@ -99,7 +112,11 @@ class TKxForthScript : public TKxComponent {
 
   // The compiled program.
   Integer AtomCount() const { return Integer(FAtoms.size()); }
-  const TAtom* Atom(Integer Index) const { return FAtoms[size_t(Index)].get(); }
+  // An index outside 0 .. AtomCount() - 1 raises the list index error.
+  const TAtom* Atom(Integer Index) const {
+    if (Index < 0 || Index >= AtomCount()) TList::Error(SListIndexError, Index);
+    return FAtoms[size_t(Index)].get();
+  }
   // The folder of the keyed-table files, without a trailing delimiter.
   const String& DSOBase() const { return FDSOBase; }
   void SetDSOBase(const String& Value) { FDSOBase = Value; }

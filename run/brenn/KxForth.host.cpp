@@ -73,7 +73,20 @@ bool FindField(const String& R, const String& Name, size_t& Start, size_t& Stop)
     while (P < N && R[P] == ' ') ++P;
     if (P >= N) return false;
     size_t Eq = R.find('=', P);
-    if (Eq == String::npos || Eq + 1 >= N || R[Eq + 1] != '"') return false;
+    if (Eq == String::npos) return false;
+    // A piece that is no name="value" (a file written elsewhere may hold
+    // one) is stepped over up to the next blank: the fields after it stay
+    // readable and writable.
+    size_t Space = R.find(' ', P);
+    if (Space < Eq) {
+      P = Space;
+      continue;
+    }
+    if (Eq + 1 >= N || R[Eq + 1] != '"') {
+      P = R.find(' ', Eq);
+      if (P == String::npos) return false;
+      continue;
+    }
     size_t Close = R.find('"', Eq + 2);
     if (SameText(R.substr(P, Eq - P), Name)) {
       Start = Eq + 2;
@@ -90,26 +103,31 @@ bool FindField(const String& R, const String& Name, size_t& Start, size_t& Stop)
 // ---------------------------------------------------------------------------
 // Keyed tables
 // ---------------------------------------------------------------------------
-namespace {
-
-// The record index of Key in List, or -1 for a key the list lacks.
-Integer RecordIndex(const TStrings* List, const String& Key) {
-  Integer I;
-  if (TryStrToInt(Key, I)) {
-    if (I < 0 || I >= List->Count()) Fail(RsEDSOIndexOutOfRanged, {I});
-    return I;
-  }
-  for (Integer J = 0; J < List->Count(); ++J) {
-    const String E = List->Strings(J);
-    if (SameText(E.substr(0, E.find('=')), Key)) return J;
-  }
-  return -1;
+void TKxVekDSO::Changed() {
+  if (!FKeepKeys) FKeysValid = false;
+  TStringList::Changed();
 }
 
-}  // namespace
+Integer TKxVekDSO::RecordIndex(const String& Key) const {
+  Integer I;
+  if (TryStrToInt(Key, I)) {
+    if (I < 0 || I >= Count()) Fail(RsEDSOIndexOutOfRanged, {I});
+    return I;
+  }
+  if (!FKeysValid) {
+    FKeys.clear();
+    for (Integer J = 0; J < Count(); ++J) {
+      const String E = Strings(J);
+      FKeys.emplace(UpperCase(E.substr(0, E.find('='))), J);  // the first of a key stays
+    }
+    FKeysValid = true;
+  }
+  auto It = FKeys.find(UpperCase(Key));
+  return It == FKeys.end() ? -1 : It->second;
+}
 
 String TKxVekDSO::GetValue(const String& Key, const String& Field) const {
-  Integer I = RecordIndex(this, Key);
+  Integer I = RecordIndex(Key);
   if (I < 0) Fail(RsEDSOUnknownKeys, {Key});
   const String E = Strings(I);
   size_t Eq = E.find('=');
@@ -129,10 +147,18 @@ void TKxVekDSO::SetValue(const String& Key, const String& Field, const String& V
   if (Value.find('"') != String::npos) Fail(RsEDSOBadValues, {Value});
   String V = StringReplace(Value, "\r\n", "~~", {rfReplaceAll});
   V = StringReplace(StringReplace(V, "\r", "~~", {rfReplaceAll}), "\n", "~~", {rfReplaceAll});
-  Integer I = RecordIndex(this, Key);
+  Integer I = RecordIndex(Key);
+  // The new record and the rewritten one keep their keys: the index is
+  // brought up to date here instead of being built again.
+  struct TKeep {
+    TKxVekDSO* T;
+    explicit TKeep(TKxVekDSO* Table) : T(Table) { T->FKeepKeys = T->FKeysValid && !T->Sorted(); }
+    ~TKeep() { T->FKeepKeys = false; }
+  } Keep(this);
   if (I < 0) {
     if (Key.find_first_of("=\r\n") != String::npos) Fail(RsEDSOBadKeys, {Key});
     I = Add(Key + "=");
+    if (FKeepKeys) FKeys.emplace(UpperCase(Key), I);
   }
   const String E = Strings(I);
   size_t Eq = E.find('=');
@@ -174,7 +200,9 @@ void TKxForthScript::ProcDSO(const TStep& S) {
       break;
     }
     case mLoad: T->LoadFromFile(File); break;
-    case mSave: T->SaveToFile(File); break;
+    // The text the string list writes, put in place of the old file only
+    // once it is whole: a failed save keeps the old table.
+    case mSave: SaveString(File, T->Text()); break;
     case mClear: T->Clear(); break;
     case mCount: VPush(Variant(T->Count())); break;
     default: Fail(RsEUnrecognizedDataSourceMethodss, {S.Atom->Symbol, MethodOf(S.Atom)});
@@ -266,7 +294,8 @@ void TKxForthScript::ProcExtVar(const TStep& S) {
       Variant Value = Top();
       String ErrorStr = Format(RsECanNotAssignVariables, {Name});
       if (!OnSetVariable) return;
-      OnSetVariable(this, Name, Value, Handled, ErrorStr);
+      const TOnSetVariable Handler = OnSetVariable;  // alive while it runs (see ExpandIncludes)
+      Handler(this, Name, Value, Handled, ErrorStr);
       CheckAlive(Alive);
       if (!Handled) Fail(ErrorStr);
       return;
@@ -274,7 +303,7 @@ void TKxForthScript::ProcExtVar(const TStep& S) {
     case mGet: {
       Variant Value;
       String ErrorStr = Format(RsEVariablesNotDefined, {Name});
-      if (OnGetVariable) OnGetVariable(this, Name, Value, Handled, ErrorStr);
+      if (const TOnGetVariable Handler = OnGetVariable) Handler(this, Name, Value, Handled, ErrorStr);
       CheckAlive(Alive);
       if (!Handled) Fail(ErrorStr);
       VPush(Value);
@@ -293,7 +322,8 @@ void TKxForthScript::ProcSystem(const TStep& S) {
       Variant Value = Top();
       String ErrorStr = Format(RsECanNotAssignSystems, {Name});
       if (!OnSetSystem) return;
-      OnSetSystem(this, Name, Value, Handled, ErrorStr);
+      const TOnSetSystem Handler = OnSetSystem;
+      Handler(this, Name, Value, Handled, ErrorStr);
       CheckAlive(Alive);
       if (!Handled) Fail(ErrorStr);
       return;
@@ -302,7 +332,7 @@ void TKxForthScript::ProcSystem(const TStep& S) {
       String Prompt = VarToStr(VPop());
       Variant Value;
       String ErrorStr = Format(RsESystemsNotDefined, {Name});
-      if (OnGetSystem) OnGetSystem(this, Name, Prompt, Value, Handled, ErrorStr);
+      if (const TOnGetSystem Handler = OnGetSystem) Handler(this, Name, Prompt, Value, Handled, ErrorStr);
       CheckAlive(Alive);
       if (!Handled) Fail(ErrorStr);
       VPush(Value);
@@ -317,7 +347,9 @@ void TKxForthScript::ProcSystem(const TStep& S) {
 // ---------------------------------------------------------------------------
 TKxXMLTree* TKxForthScript::Xml(const TStep& S) {
   auto& D = FXmls[size_t(S.Arg)];
-  if (!D) D = std::make_unique<TKxXMLTree>(FXmlNames[size_t(S.Arg)], Variant(String()));
+  // The root bears the name as the word that first uses the document in
+  // this run spells it.
+  if (!D) D = std::make_unique<TKxXMLTree>(S.Atom->Symbol, Variant(String()));
   return D.get();
 }
 
@@ -383,7 +415,11 @@ void TKxForthScript::ProcXML(const TStep& S) {
     case mSave: {
       String File = WithProgramFolder(VarToStr(VPop()));
       try {
-        D->SaveToFile(File);
+        // What SaveToFile writes, put in place of the old file only once it
+        // is whole: a failed save keeps the old document.
+        TMemoryStream Text;
+        D->SaveToStream(&Text);
+        SaveString(File, String(static_cast<const char*>(Text.Memory()), size_t(Text.Size())));
       } catch (Exception& E) {
         Fail(Format(RsECanNotSaveToFiles, {File}) + ": " + E.Message());
       }

@@ -135,6 +135,11 @@ TPainterEffectsForm::TPainterEffectsForm(TComponent* AOwner) : TKxForm(AOwner, 0
     if (!E.Child) Group = N;
   }
   ETree->OnClick = [this](TObject* S) { ETreeClick(S); };
+  // A selection made with the keys (or from code) sets up its effect as a
+  // click does; a click's own selection is left to the click that follows.
+  ETree->OnChange = [this](TObject* S, TTreeNode*) {
+    if (GetKeyState(VK_LBUTTON) >= 0) ETreeClick(S);
+  };
   EBar = Part<TScrollBar>(this, EffectsPanel, "EBar", 152, 7, 16, 176);
   EBar->SetKind(sbVertical);
   ExtraBar = Part<TScrollBar>(this, EffectsPanel, "ExtraBar", 13, 247, 118, 12);
@@ -228,7 +233,7 @@ void TQuickPreviewForm::BtnUseClick(TObject*) {
 // The effects, run by the control on a copy of its picture
 // ---------------------------------------------------------------------------
 void TKxDrawImage::RunEffect(Integer Index) {
-  if (Index < 0 || Index >= KxEffectCount) return;
+  if (Index < 0 || Index >= KxEffectCount || !FEffectsForm) return;
   TPainterEffectsForm* F = FEffectsForm;
   const Integer E = F->EBar->GetPosition(), X = F->ExtraBar->GetPosition();
   const Integer CX = F->CXBar->GetPosition(), CY = F->CYBar->GetPosition();

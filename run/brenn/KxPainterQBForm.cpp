@@ -1,6 +1,7 @@
 #include "KxPainterQBForm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -32,8 +33,11 @@ const char* const QBFormulaNames[QBFormulaCount] = {
 namespace {
 
 using Q = const TPainterQBForm&;
+// Products keep the low 32 bits, as 32-bit arithmetic that wraps would: only
+// the low eight bits reach the picture.
+Integer Wrap32(Int64 V) { return Integer(uint32_t(uint64_t(V))); }
 const TQBFormula Formulas[QBFormulaCount] = {
-    [](Q f, Integer y, Integer x) { return (y * x) % f.Factor; },
+    [](Q f, Integer y, Integer x) { return Wrap32(Int64(y) * x) % f.Factor; },
     [](Q f, Integer y, Integer x) { return (y + x) % f.Factor; },
     [](Q f, Integer y, Integer x) { return (x - y) % f.Factor; },
     [](Q f, Integer y, Integer x) { return (y ^ x) % f.Factor; },
@@ -44,10 +48,10 @@ const TQBFormula Formulas[QBFormulaCount] = {
     [](Q f, Integer y, Integer) { return y ^ f.Factor; },
     [](Q f, Integer, Integer x) { return x % f.Factor; },
     [](Q f, Integer y, Integer) { return y % f.Factor; },
-    [](Q f, Integer y, Integer x) { return (y * x) ^ f.Factor; },
+    [](Q f, Integer y, Integer x) { return Wrap32(Int64(y) * x) ^ f.Factor; },
     [](Q f, Integer y, Integer x) { return (y + x) ^ f.Factor; },
     [](Q f, Integer y, Integer x) { return (x - y) ^ f.Factor; },
-    [](Q f, Integer y, Integer x) { return (y * x) & f.Factor; },
+    [](Q f, Integer y, Integer x) { return Wrap32(Int64(y) * x) & f.Factor; },
     [](Q f, Integer y, Integer x) { return (y + x) & f.Factor; },
     [](Q f, Integer y, Integer x) { return (x - y) & f.Factor; },
     [](Q, Integer y, Integer) { return y; },
@@ -71,8 +75,8 @@ const TQBFormula Formulas[QBFormulaCount] = {
     [](Q f, Integer y, Integer x) { return x ^ f.Factor ^ y; },
     [](Q f, Integer y, Integer x) { return (x ^ (y % f.Factor)) ^ (y % f.Factor); },
     [](Q, Integer y, Integer x) { return (x - y) ^ (x + y); },
-    [](Q, Integer y, Integer x) { return (x - y) * (x + y); },
-    [](Q, Integer y, Integer x) { return y * x * (x + y); },
+    [](Q, Integer y, Integer x) { return Wrap32(Int64(x - y) * (x + y)); },
+    [](Q, Integer y, Integer x) { return Wrap32(Int64(y) * x * (x + y)); },
     [](Q f, Integer y, Integer x) { return (x - f.Factor) ^ (y + f.Factor); }};
 
 TScrollBar* VBar(TComponent* Owner, TWinControl* Parent, const char* Name, Integer L, Integer T, Integer Min,
@@ -147,6 +151,9 @@ TPainterQBForm::TPainterQBForm(TComponent* AOwner) : TKxForm(AOwner, 0) {
   qbpresets->SetSorted(true);
   qbpresets->SetPopupMenu(presetspop);
   qbpresets->OnClick = [this](TObject* S) { qbpresetsClick(S); };
+  // The box reports an item the user picks (with the mouse from its list or
+  // with the keys) by OnSelect, not by OnClick.
+  qbpresets->OnSelect = [this](TObject* S) { qbpresetsClick(S); };
   qbpresets->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
     const String Item = qbpresets->Items()->Get(Index);
     qbpresets->Canvas()->TextOut(Rect.Left, Rect.Top, Item.substr(0, Item.find('=')));
@@ -224,12 +231,39 @@ void TPainterQBForm::LoadPresets() {
   }
 }
 
+// Written beside the file and put in its place once complete: a write that
+// fails leaves the old file and says so.
 void TPainterQBForm::SavePresets() {
   const String Dir = ExtractFilePath(QBFile);
   if (!Dir.empty()) ForceDirectories(Dir);
-  std::ofstream Out(QBFile, std::ios::binary | std::ios::trunc);
-  if (!Out) throw EInOutError("Cannot write " + QBFile);
-  for (Integer I = 0; I < qbpresets->Items()->Count(); ++I) Out << qbpresets->Items()->Get(I) << "\r\n";
+  const String Tmp = QBFile + ".tmp";
+  bool Ok;
+  {
+    std::ofstream Out(Tmp, std::ios::binary | std::ios::trunc);
+    Ok = bool(Out);
+    for (Integer I = 0; Ok && I < qbpresets->Items()->Count(); ++I) Out << qbpresets->Items()->Get(I) << "\r\n";
+    Out.close();
+    Ok = Ok && !Out.fail();
+  }
+  if (!Ok || std::rename(Tmp.c_str(), QBFile.c_str()) != 0) {
+    std::remove(Tmp.c_str());
+    throw EInOutError("Cannot write " + QBFile);
+  }
+}
+
+template <class F>
+void TPainterQBForm::ChangePresets(F Change) {
+  std::unique_ptr<TStringList> Old(new TStringList());
+  Old->Assign(qbpresets->Items());
+  const Integer OldIndex = qbpresets->GetItemIndex();
+  Change();
+  try {
+    SavePresets();
+  } catch (...) {
+    qbpresets->Items()->Assign(Old.get());
+    qbpresets->SetItemIndex(OldIndex);
+    throw;
+  }
 }
 
 void TPainterQBForm::FormShow(TObject*) { SetLabels(); }
@@ -324,15 +358,13 @@ void TPainterQBForm::AddBackdrop1Click(TObject*) {
     ShowMessage(RsErrorInPresets);
     return;
   }
-  qbpresets->Items()->Add(QuickBackToStr(Name));
-  SavePresets();
+  ChangePresets([&] { qbpresets->Items()->Add(QuickBackToStr(Name)); });
 }
 
 void TPainterQBForm::DeleteBackdrop1Click(TObject*) {
   const Integer I = qbpresets->GetItemIndex();
   if (I < 0) return;
-  qbpresets->Items()->Delete(I);
-  SavePresets();
+  ChangePresets([&] { qbpresets->Items()->Delete(I); });
 }
 
 void TPainterQBForm::UpdateBackdrop1Click(TObject*) {
@@ -348,9 +380,10 @@ void TPainterQBForm::UpdateBackdrop1Click(TObject*) {
     ShowMessage(RsErrorInPresets);
     return;
   }
-  qbpresets->Items()->Delete(I);
-  qbpresets->Items()->Add(QuickBackToStr(Name));
-  SavePresets();
+  ChangePresets([&] {
+    qbpresets->Items()->Delete(I);
+    qbpresets->Items()->Add(QuickBackToStr(Name));
+  });
 }
 
 }  // namespace kx

@@ -72,6 +72,10 @@ class TPainterQBForm : public TKxForm {
  private:
   TKxDrawImage* FDrawImage = nullptr;
   bool FApplying = false;
+  // Changes the list and rewrites the file; a file that cannot be written
+  // gives the list back as it was and raises.
+  template <class F>
+  void ChangePresets(F Change);
 };
 
 // The settings folder of the running application: $XDG_CONFIG_HOME (or

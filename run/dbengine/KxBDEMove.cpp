@@ -126,8 +126,9 @@ void TKxTableShift::CreateTmpTable() {
   FTmp->FieldDefs()->Clear();
   FTmp->FieldDefs()->Add("Table", ftInteger, 0, true);
   FTmp->FieldDefs()->Add("Field", ftInteger, 0, true);
-  FTmp->FieldDefs()->Add("OldValue", ftInteger, 0, true);
-  FTmp->FieldDefs()->Add("NewValue", ftInteger, 0, true);
+  // Key values are 64-bit: a key past 32 bits is recorded as it is.
+  FTmp->FieldDefs()->Add("OldValue", ftLargeint, 0, true);
+  FTmp->FieldDefs()->Add("NewValue", ftLargeint, 0, true);
   FTmp->CreateTable();
 }
 
@@ -214,7 +215,7 @@ void TKxTableShift::MoveRecord(Integer Pos) {
     for (Integer I = 0; I < FSrc->FieldCount(); ++I) {
       TField* From = FSrc->Fields()->Fields(I);
       if (TField* To = FDst->FindField(Map(FSrc->TableName(), From->FieldName()))) CopyField(From, To);
-      if (FKeyFlag[size_t(I)]) FOldKey[size_t(I)] = From->GetAsInteger();
+      if (FKeyFlag[size_t(I)]) FOldKey[size_t(I)] = From->GetAsLargeInt();
     }
     TMoveAction Action = maMove;
     bool Refers = false;
@@ -222,14 +223,20 @@ void TKxTableShift::MoveRecord(Integer Pos) {
       if (R.DetailTablePos == Pos && R.DetailFieldPos >= 0) Refers = true;
     if (Refers && !TranslateReferences(Pos)) Action = maIgnore;
     if (Action == maMove && OnMoveRecord) OnMoveRecord(this, FDst, Action);
-    if (Action == maMove || Action == maMap) RecordKeys(Pos);
+    // A record the destination refuses leaves no key behind: its details
+    // would otherwise hang on whichever record holds that number.
+    const std::vector<Variant> Keys = Action == maMove || Action == maMap ? NewKeys() : std::vector<Variant>();
+    if (Action == maMap) RecordKeys(Pos, Keys);
     if (Action == maMove) {
+      bool Posted = false;
       try {
         FDst->Post();
+        Posted = true;
       } catch (const EAbort&) {
         FDst->Cancel();
         ++FProblemCount;
       }
+      if (Posted) RecordKeys(Pos, Keys);
     } else {
       FDst->Cancel();
     }
@@ -273,15 +280,24 @@ bool TKxTableShift::TranslateReferences(Integer Pos) {
   return true;
 }
 
-void TKxTableShift::RecordKeys(Integer Pos) {
-  for (const TFieldRef& R : FRefs) {
+std::vector<Variant> TKxTableShift::NewKeys() const {
+  std::vector<Variant> Keys(FRefs.size());
+  for (size_t I = 0; I < FRefs.size(); ++I)
+    if (FRefs[I].DestKeyPos >= 0 && FRefs[I].DestKeyPos < FDst->FieldCount())
+      Keys[I] = FDst->Fields()->Fields(FRefs[I].DestKeyPos)->GetAsVariant();
+  return Keys;
+}
+
+void TKxTableShift::RecordKeys(Integer Pos, const std::vector<Variant>& Keys) {
+  for (size_t I = 0; I < FRefs.size(); ++I) {
+    const TFieldRef& R = FRefs[I];
     if (!R.First || R.MasterTablePos != Pos || R.MasterFieldPos < 0 || R.DestKeyPos < 0) continue;
     try {
       FTmp->Append();
       FTmp->FieldByName("Table")->SetAsInteger(Pos + 1);
       FTmp->FieldByName("Field")->SetAsInteger(R.MasterFieldPos + 1);
-      FTmp->FieldByName("OldValue")->SetAsInteger(FOldKey[size_t(R.MasterFieldPos)]);
-      FTmp->FieldByName("NewValue")->SetAsVariant(FDst->Fields()->Fields(R.DestKeyPos)->GetAsVariant());
+      FTmp->FieldByName("OldValue")->SetAsLargeInt(FOldKey[size_t(R.MasterFieldPos)]);
+      FTmp->FieldByName("NewValue")->SetAsVariant(Keys[I]);
       FTmp->Post();
     } catch (const Exception&) {
       // Records referring to this key will be counted as problems; the

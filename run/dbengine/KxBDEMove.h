@@ -84,7 +84,10 @@ class TKxTableShift : public TKxComponent {
   void MoveRecord(Integer Pos);
   void CopyField(TField* From, TField* To);
   bool TranslateReferences(Integer Pos);
-  void RecordKeys(Integer Pos);
+  // The new keys of the current destination record, one per compiled
+  // reference (taken before the post), then recorded once it is posted.
+  std::vector<Variant> NewKeys() const;
+  void RecordKeys(Integer Pos, const std::vector<Variant>& Keys);
 
   String FSource, FDestination, FTempTable = "_TnTMP1_";
   std::unique_ptr<TStringList> FTables, FReferences, FMappings;
@@ -97,7 +100,7 @@ class TKxTableShift : public TKxComponent {
   // Per table: key flags and old keys of the source fields, referring
   // flags of the destination fields.
   std::vector<bool> FKeyFlag, FRefFlag;
-  std::vector<Integer> FOldKey;
+  std::vector<Int64> FOldKey;  // keys may be 64-bit
 };
 
 }  // namespace kx

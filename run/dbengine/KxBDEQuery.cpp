@@ -149,6 +149,9 @@ void TKxQuery::SetMacroChar(Char Value) {
   if (Value == FMacroChar) return;
   FMacroChar = Value;
   RecreateMacros();
+  // References of the old marker are plain text now: the next use expands
+  // the pattern again, also when no macro is left.
+  FMarkerChanged = true;
 }
 
 TParam* TKxQuery::MacroByName(const String& Value) { return Macros()->ParamByName(Value); }
@@ -218,8 +221,9 @@ void TKxQuery::Expand(TStrings* Lines) {
 }
 
 void TKxQuery::ExpandMacros() {
-  if (!FPatternChanged && !FStreamPattern && FMacros->Count() == 0) return;
+  if (!FPatternChanged && !FStreamPattern && !FMarkerChanged && FMacros->Count() == 0) return;
   if (FStreamPattern) Macros();
+  FMarkerChanged = false;
   TStringList Lines;
   Expand(&Lines);
   if (Lines.Text() == TQuery::SQL()->Text()) return;  // unchanged: the prepared statement stays

@@ -96,6 +96,7 @@ class TKxQuery : public TQuery {
   Char FMacroChar = '%';
   mutable bool FStreamPattern = false;
   bool FPatternChanged = false;
+  bool FMarkerChanged = false;  // the next expansion runs even without macros
   bool FExpanding = false;
 };
 

@@ -144,6 +144,24 @@ void TKxSQLScript::CheckExecQuery(Integer LineNo, Integer StatementNo) {
   }
 }
 
+namespace {
+// The first ';' of Line that is not inside a quoted text ('...' or "...").
+size_t SemicolonOutsideQuotes(const String& Line) {
+  char Quote = 0;
+  for (size_t I = 0; I < Line.size(); ++I) {
+    char C = Line[I];
+    if (Quote) {
+      if (C == Quote) Quote = 0;
+    } else if (C == '\'' || C == '"') {
+      Quote = C;
+    } else if (C == ';') {
+      return I;
+    }
+  }
+  return String::npos;
+}
+}  // namespace
+
 void TKxSQLScript::ExecuteScript(Integer StatementNo) {
   TDatabase* Db = GetDatabase();
   if (!Db) _DBError(SDatabaseClosed);
@@ -165,14 +183,20 @@ void TKxSQLScript::ExecuteScript(Integer StatementNo) {
       Target->BeginUpdate();
       try {
         Target->Clear();
-        if (!Carry.empty()) {
-          Target->Add(Carry);
-          Carry.clear();
-        }
-        while (Line < FSQL->Count()) {
-          String S = Trim(FSQL->Strings(Line));
-          ++Line;
-          size_t Semi = FSemicolonTerm ? S.find(';') : String::npos;
+        // Text after a semicolon goes on like a line of its own, so that
+        // "a; b; c" gives three statements.
+        for (;;) {
+          String S;
+          if (!Carry.empty()) {
+            S = Carry;
+            Carry.clear();
+          } else if (Line < FSQL->Count()) {
+            S = Trim(FSQL->Strings(Line));
+            ++Line;
+          } else {
+            break;
+          }
+          size_t Semi = FSemicolonTerm ? SemicolonOutsideQuotes(S) : String::npos;
           if (Semi != String::npos) {
             Carry = Trim(S.substr(Semi + 1));
             String Before = S.substr(0, Semi);

@@ -3,6 +3,7 @@
 #include "KxBdeUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -201,7 +202,10 @@ bool LoginToDatabase(TDatabase* Database, const TLoginEvent& OnLogin) {
     } catch (const EDBEngineError& E) {
       Stop = MessageDlg(E.Message() + ". " + RsRetryLogin, mtConfirmation, {mbYes, mbNo}, 0) != mrYes;
     } catch (const EDatabaseError& E) {
+      // A cancelled login ends the attempts: going on would show the login
+      // again and again to a user who has said no.
       MessageDlg(E.Message(), mtError, {mbOK}, 0);
+      Stop = true;
     }
   } while (!Stop);
   return Database->Connected();
@@ -594,7 +598,9 @@ void ConvertStringToLogicType(void* Locale, Integer FldLogicType, Word FldSize, 
     Own.assign(std::max<size_t>(FldSize, 16), 0);
     Buf = Own.data();
   }
-  auto Store = [&](const void* P, size_t N) { std::memcpy(Buf, P, N); };
+  auto Store = [&](const void* P, size_t N) {
+    if (N) std::memcpy(Buf, P, N);  // an empty text has no bytes to copy
+  };
   auto Zero = [&](size_t N) { std::memset(Buf, 0, N); };
   switch (FldLogicType) {
     case fldZSTRING: {
@@ -614,9 +620,15 @@ void ConvertStringToLogicType(void* Locale, Integer FldLogicType, Word FldSize, 
     }
     case fldINT16: case fldINT32: case fldUINT16: case fldINT64: {
       if (Value.empty()) return Zero(FldSize ? FldSize : 4);
-      Integer V = 0;
-      if (!TryStrToInt(Value, V)) DatabaseErrorFmt(SInvalidIntegerValue, {Value, FldName});
-      Int64 Wide = V;
+      // A value is one of the field's type, in its range: 64-bit fields
+      // take 64-bit values, and nothing is cut to fit a narrower one.
+      Int64 Wide = 0;
+      Int64 Low = INT32_MIN, High = INT32_MAX;
+      if (FldLogicType == fldINT16) Low = INT16_MIN, High = INT16_MAX;
+      else if (FldLogicType == fldUINT16) Low = 0, High = UINT16_MAX;
+      else if (FldLogicType == fldINT64) Low = INT64_MIN, High = INT64_MAX;
+      if (!TryStrToInt64(Value, Wide) || Wide < Low || Wide > High)
+        DatabaseErrorFmt(SInvalidIntegerValue, {Value, FldName});
       return Store(&Wide, std::min<size_t>(FldSize ? FldSize : 4, 8));
     }
     case fldFLOAT: {

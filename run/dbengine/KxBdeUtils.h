@@ -192,9 +192,11 @@ class TKxCloneDataset : public TBDEDataSet {
 
  protected:
   void* CreateHandle() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   void* FSourceHandle = nullptr;
+  TComponent* FSource = nullptr;  // the dataset whose cursor FSourceHandle is
   bool FReadOnly = false;
 };
 
@@ -211,9 +213,11 @@ class TKxCloneDbDataset : public TDBDataSet {
 
  protected:
   void* CreateHandle() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   void* FSourceHandle = nullptr;
+  TComponent* FSource = nullptr;  // the dataset whose cursor FSourceHandle is
   bool FReadOnly = false;
 };
 

@@ -34,6 +34,14 @@ struct TLocateHook {
   }
 } GLocateHook;
 
+// A cursor handle is its open dataset: the clone hears when that goes, and
+// forgets the handle then (its copy of the rows stays readable).
+void WatchSource(TComponent* Self, TComponent*& Watched, void* Handle) {
+  if (Watched) Watched->RemoveFreeNotification(Self);
+  Watched = Handle ? static_cast<TBDEDataSet*>(Handle) : nullptr;
+  if (Watched) Watched->FreeNotification(Self);
+}
+
 bool IsStringField(TField* F) {
   TFieldType T = F->DataType();
   return T == ftString || T == ftWideString || T == ftFixedChar || T == ftFixedWideChar;
@@ -46,7 +54,9 @@ template <class MatchFn>
 bool SearchOnIndex(TTable* Table, const String& FieldName, const String& Value, bool Exact, MatchFn&& Matches) {
   Table->SetKey();
   Table->FieldByName(FieldName)->SetAsString(Value);
-  if (Exact) return Table->GotoKey();
+  // The key takes the value cut to the field's size: a record found is the
+  // one searched for only when it matches the whole value.
+  if (Exact) return Table->GotoKey() && Matches(Table->FieldByName(FieldName));
   Table->GotoNearest();
   return !Table->Eof() && Matches(Table->FieldByName(FieldName));
 }
@@ -91,7 +101,9 @@ bool TKxDBLocate::LocateKey() {
   if (!T) return false;
   T->CheckBrowseMode();
   const String Name = FSearchField->FieldName();
-  auto Match = [this](TField* F) { return MatchesLookup(F); };
+  // Texts are compared with the lookup value; other values were found by
+  // their key, which holds them whole.
+  auto Match = [this](TField* F) { return !IsStringField(F) || MatchesLookup(F); };
   if (SameText(T->IndexFieldNames(), Name)) return SearchOnIndex(T, Name, FSearchValue, FExactMatch, Match);
   std::unique_ptr<TKxCloneTable> Clone;
   try {
@@ -106,9 +118,23 @@ bool TKxDBLocate::LocateKey() {
     return LocateFull();
   }
   if (!SearchOnIndex(Clone.get(), Name, FSearchValue, FExactMatch, Match)) return false;
-  Check(DbiSetToCursor(T->Handle(), Clone->Handle()));
-  T->Resync({rmExact, rmCenter});
-  return true;
+  // The clone holds every row of the table: of the matching ones the first
+  // that the table shows (within its range, through its filter) is the one
+  // found.
+  TField* Key = Clone->FieldByName(Name);
+  const Variant Found = Key->GetAsVariant();
+  auto Same = [&] { return IsStringField(Key) ? MatchesLookup(Key) : Key->GetAsVariant() == Found; };
+  for (; !Clone->Eof() && Same(); Clone->Next()) {
+    if (DbiSetToCursor(T->Handle(), Clone->Handle()) != DBIERR_NONE) continue;  // outside the range
+    try {
+      T->Resync({rmExact, rmCenter});
+      return true;
+    } catch (const EDatabaseError&) {
+      // Hidden by the table's filter.
+    }
+  }
+  T->CursorPosChanged();
+  return false;
 }
 
 bool TKxDBLocate::LocateFilter() {
@@ -217,8 +243,17 @@ TKxCloneDataset::~TKxCloneDataset() {
 void TKxCloneDataset::SetSourceHandle(void* Value) {
   if (Value == FSourceHandle) return;
   Close();
+  WatchSource(this, FSource, Value);
   FSourceHandle = Value;
   if (Value) Open();
+}
+
+void TKxCloneDataset::Notification(TComponent* AComponent, TOperation Operation) {
+  TBDEDataSet::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FSource) {
+    FSource = nullptr;
+    FSourceHandle = nullptr;
+  }
 }
 
 void TKxCloneDataset::SetReadOnly(bool Value) {
@@ -241,8 +276,17 @@ TKxCloneDbDataset::~TKxCloneDbDataset() {
 void TKxCloneDbDataset::SetSourceHandle(void* Value) {
   if (Value == FSourceHandle) return;
   Close();
+  WatchSource(this, FSource, Value);
   FSourceHandle = Value;
   if (Value) Open();
+}
+
+void TKxCloneDbDataset::Notification(TComponent* AComponent, TOperation Operation) {
+  TDBDataSet::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FSource) {
+    FSource = nullptr;
+    FSourceHandle = nullptr;
+  }
 }
 
 void TKxCloneDbDataset::SetReadOnly(bool Value) {

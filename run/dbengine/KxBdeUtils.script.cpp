@@ -83,6 +83,20 @@ void ExecuteSQLScript(TDatabase* Base, const String& Script, TCommit Commit, con
   Query->SetDatabaseName(Base->DatabaseName());
   Query->SetParamCheck(false);
   Integer StartPos = 1;
+  // The line of a position, counted as GetXYByPos counts it, going on from
+  // the position asked before (positions only grow): a long script is
+  // read once, not once a statement.
+  Integer CountedTo = 0, LineAt = 0;
+  auto LineOf = [&](Integer P) -> Integer {
+    if (P < 0 || P > Integer(Script.size())) return -1;
+    if (P < CountedTo) CountedTo = LineAt = 0;
+    for (Integer I = CountedTo + 1; I <= P; ++I) {
+      char C = Script[size_t(I - 1)];
+      if (C == '\r' || (C == '\n' && (I == 1 || Script[size_t(I - 2)] != '\r'))) ++LineAt;
+    }
+    CountedTo = P;
+    return LineAt;
+  };
   try {
     size_t Pos = 0;
     char Term = ';';
@@ -106,10 +120,8 @@ void ExecuteSQLScript(TDatabase* Base, const String& Script, TCommit Commit, con
       if (OnProgress) {
         Integer Blanks = 0;
         while (size_t(Blanks) < Statement.size() && IsSpace(Statement[size_t(Blanks)])) ++Blanks;
-        Integer X = 0, Y = 0;
-        GetXYByPos(Script, StartPos + Blanks, X, Y);
         bool Cancel = false;
-        OnProgress(UserData, Cancel, Y);
+        OnProgress(UserData, Cancel, LineOf(StartPos + Blanks));
         if (Cancel) Abort();
       }
       Query->SQL()->SetText(Statement);

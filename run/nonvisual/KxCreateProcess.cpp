@@ -355,6 +355,8 @@ TKxBaseReader::~TKxBaseReader() = default;
 TKxReader::~TKxReader() = default;
 
 void TKxReader::Start(int ReadFd) {
+  ++FRun;
+  FPendingError = nullptr;
   FNewLine = true;
   FCurrentLine.clear();
   FCursor = 0;
@@ -382,8 +384,18 @@ bool TKxReader::ReportLine(bool Ended) {
   }
   if (TKxCPSReadEvent Handler = OnRead) {
     std::shared_ptr<bool> Alive = FOwner->FAlive;
-    Handler(FOwner, String(FCurrentLine), FNewLine);
-    if (!*Alive) return false;
+    Cardinal Run = FRun;
+    try {
+      Handler(FOwner, String(FCurrentLine), FNewLine);
+    } catch (...) {
+      if (!*Alive) return false;
+      // The line is over all the same (the next one must not be glued to
+      // it); the error is raised once the whole block is parsed.
+      KeepError();
+    }
+    // Freed, or the run stopped (maybe the next started): the rest is not
+    // this reader's any more.
+    if (!*Alive || FRun != Run) return false;
   }
   if (Ended) {
     FCurrentLine.clear();
@@ -393,11 +405,25 @@ bool TKxReader::ReportLine(bool Ended) {
   return true;
 }
 
+void TKxReader::KeepError() {
+  if (!FPendingError) FPendingError = std::current_exception();
+}
+
+void TKxReader::RaisePending() {
+  if (std::exception_ptr E = std::exchange(FPendingError, nullptr)) std::rethrow_exception(E);
+}
+
 void TKxReader::ParseBlock(const String& Block) {
   if (TKxCPSRawReadEvent Handler = OnRawRead) {
     std::shared_ptr<bool> Alive = FOwner->FAlive;
-    Handler(FOwner, Block);
-    if (!*Alive) return;
+    Cardinal Run = FRun;
+    try {
+      Handler(FOwner, Block);
+    } catch (...) {
+      if (!*Alive) return;
+      KeepError();  // the block's lines still come
+    }
+    if (!*Alive || FRun != Run) return;
   }
   String B = Block;
   size_t RunStart = 0;
@@ -426,15 +452,15 @@ void TKxReader::ParseBlock(const String& Block) {
     RunStart = I + 1;
   }
   WriteRun(B.data() + RunStart, Integer(B.size() - RunStart));
-  ReportLine(false);
+  if (ReportLine(false)) RaisePending();
 }
 
 void TKxReader::FlushLine() {
-  if (!FCurrentLine.empty()) ReportLine(false);
+  if (!FCurrentLine.empty() && ReportLine(false)) RaisePending();
 }
 
 void TKxReader::ThreadTerminated(TObject* Sender) {
-  if (FOwner->FDestroying || !FThread) return;
+  if (FOwner->FDestroying || FOwner->FStopping || !FThread) return;
   std::shared_ptr<bool> Alive = FOwner->FAlive;
   FDelivering = true;
   try {
@@ -492,6 +518,7 @@ TKxCreateProcess::~TKxCreateProcess() {
     if (FProcess->Running()) FProcess->Detach();
     FProcess.reset();
   }
+  if (FRunningFd >= 0) ::close(FRunningFd);
   if (FHandle) DeallocateHWndEx(FHandle);
 }
 
@@ -528,7 +555,7 @@ void TKxCreateProcess::CheckReady() {
 }
 
 void TKxCreateProcess::CheckRunning() {
-  if (FState == psReady || !FProcess) throw EQuillException(RsEProcessNotRunning);
+  if (FState == psReady) throw EQuillException(RsEProcessNotRunning);
 }
 
 void TKxCreateProcess::CheckNotWaiting() {
@@ -539,6 +566,10 @@ void TKxCreateProcess::GotoReadyState() {
   CheckNotWaiting();
   FState = psReady;
   FPendingThreads = 0;
+  if (FRunningFd >= 0) {
+    ::close(FRunningFd);
+    FRunningFd = -1;
+  }
   if (FProcess) {
     // A process started without waiting is forgotten, not ended.
     if (FProcess->Running()) FProcess->Detach();
@@ -621,11 +652,18 @@ void TKxCreateProcess::Run() {
     StartWaiter(new TKxWaitForProcessThread(FProcess.get()));
   } else {
     GotoRunningState();
+    // Left to itself: a helper reaps it when it ends, so it never stays a
+    // zombie; a descriptor of it is kept to end it by ID, which cannot hit
+    // a later process that got the same number.
+    int Fd = FProcess->ProcessHandle();
+    FRunningFd = Fd >= 0 ? ::fcntl(Fd, F_DUPFD_CLOEXEC, 0) : -1;
+    FProcess->Detach();
+    FProcess.reset();
   }
 }
 
 void TKxCreateProcess::WaitThreadTerminated(TObject* Sender) {
-  if (FDestroying || !FWaitThread) return;
+  if (FDestroying || FStopping || !FWaitThread) return;
   FExitCode = FWaitThread->ExitCode;
   FFinished.push_back(std::move(FWaitThread));
   PostThreadEnded();
@@ -655,31 +693,44 @@ void TKxCreateProcess::WndProc(TMessage& Message) {
 
 void TKxCreateProcess::TerminateWaitThread() {
   if (FState != psWaiting) return;
-  // Threads stopped here report nothing: their end handlers are taken
-  // away first, and a block still on its way finds its thread terminated.
-  auto Stop = [](TThread* T) {
-    if (!T) return;
+  // Threads stopped here report nothing: every thread of the run loses its
+  // end handler and is told to stop before any of them is waited for (a
+  // wait runs the calls threads have handed to the GUI, and a block or an
+  // end notice of this run found there must do nothing).
+  std::vector<TThread*> Waited;
+  auto Tell = [](TThread* T) {
     T->SetOnTerminate(nullptr);
     T->Terminate();
-    T->WaitFor();
   };
-  Stop(FWaitThread.get());
-  FWaitThread.reset();
+  if (FWaitThread) {
+    Tell(FWaitThread.get());
+    Waited.push_back(FWaitThread.get());
+  }
   for (TKxReader* R : {FOutputReader.get(), FErrorReader.get()}) {
+    ++R->FRun;  // a block being parsed now belongs to a stopped run
     if (!R->FThread) continue;
+    Tell(R->FThread.get());
     if (R->FDelivering) {
       // A handler of this reader's block stops the run: its thread waits
       // for that very call, so it is left to end and free itself.
       TThread* T = R->FThread.release();
-      T->SetOnTerminate(nullptr);
       T->SetFreeOnTerminate(true);
-      T->Terminate();
       R->FDelivering = false;
     } else {
-      Stop(R->FThread.get());
-      R->FThread.reset();
+      Waited.push_back(R->FThread.get());
     }
   }
+  FStopping = true;
+  try {
+    for (TThread* T : Waited) T->WaitFor();
+  } catch (...) {
+    FStopping = false;
+    throw;
+  }
+  FStopping = false;
+  FWaitThread.reset();
+  FOutputReader->FThread.reset();
+  FErrorReader->FThread.reset();
   FFinished.clear();
   FPendingThreads = 0;
   ++FRunSerial;  // end notices already posted are for a run that is over
@@ -692,7 +743,12 @@ bool TKxCreateProcess::Terminate() {
   CheckRunning();
   // Through the process object: its ID cannot have gone to another
   // process while it is not reaped.
-  return FProcess->Signal(SIGKILL);
+  if (FProcess) return FProcess->Signal(SIGKILL);
+  // A process left to itself: false once it has ended (and been reaped).
+  if (FRunningFd < 0 || ::syscall(SYS_pidfd_send_signal, FRunningFd, 0, nullptr, 0) != 0) return false;
+  // Alive, so its process group (which bears its number) is its own.
+  if (::kill(-pid_t(FProcessID), SIGKILL) == 0) return true;
+  return ::syscall(SYS_pidfd_send_signal, FRunningFd, SIGKILL, nullptr, 0) == 0;
 }
 
 bool TKxCreateProcess::CloseApplication(bool PostQuit) {
@@ -780,8 +836,9 @@ TKxProcessPriority TKxProcessEntry::GetPriority() const {
 
 void TKxProcessEntry::SetPriority(TKxProcessPriority Value) {
   static const int Nice[] = {19, 0, -10, -20};
-  if (::setpriority(PRIO_PROCESS, id_t(FProcessID), Nice[Value]) != 0) {
-    int Code = errno;
+  // The system call reads ID 0 as the caller: no process has that ID.
+  if (FProcessID == 0 || ::setpriority(PRIO_PROCESS, id_t(FProcessID), Nice[Value]) != 0) {
+    int Code = FProcessID == 0 ? ESRCH : errno;
     EOSError E(Format(RsEProcessPriority, {PriorityText(Value), String(std::strerror(Code))}));
     E.ErrorCode = Cardinal(Code);
     throw E;

@@ -12,6 +12,7 @@
 // the component's hidden window; OnTerminate comes once, after all of them.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -129,6 +130,11 @@ class TKxReader : public TKxBaseReader {
   bool ReportLine(bool Ended);
   void WriteRun(const char* P, Integer K);
   void ThreadTerminated(TObject* Sender);
+  // An error a handler raised mid-block, raised again once the block is done.
+  void KeepError();
+  void RaisePending();
+  std::exception_ptr FPendingError;
+  Cardinal FRun = 0;  // counts the runs this reader served or saw stopped
 
   std::unique_ptr<TKxReadThread> FThread;
   String FCurrentLine;
@@ -246,12 +252,14 @@ class TKxCreateProcess : public TKxComponent {
   Cardinal FRunSerial = 0;
   TKxStartupRecord FLastStartup;
   std::unique_ptr<TProcess> FProcess;
+  int FRunningFd = -1;  // psRunning: a descriptor of the process left to itself
   std::unique_ptr<TKxWaitForProcessThread> FWaitThread;
   std::vector<std::unique_ptr<TThread>> FFinished;  // ended, freed on the next turn
   std::unique_ptr<TKxReader> FOutputReader;
   std::unique_ptr<TKxReader> FErrorReader;
   HWND FHandle = 0;
   bool FDestroying = false;
+  bool FStopping = false;  // while TerminateWaitThread waits for the run's threads
   // False once the launcher is gone: work in progress checks it after
   // every handler it calls.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

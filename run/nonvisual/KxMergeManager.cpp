@@ -10,6 +10,10 @@ namespace kx {
 
 void MergeForm(TWinControl* Frame, TCustomForm* Form, TAlign Align, bool Show) {
   if (!Frame || !Form) return;
+  // A form that is the frame or holds it cannot go into it: refused
+  // before anything of the form changes.
+  for (TWinControl* W = Frame; W; W = W->Parent())
+    if (static_cast<TControl*>(W) == Form) throw EInvalidOperation("A form cannot be merged into a frame it holds");
   Form->SetBorderStyle(bsNone);
   Form->SetParent(Frame);
   Form->SetAlign(Align);
@@ -141,6 +145,7 @@ void TKxMergeManager::SetMergeFrame(TWinControl* Value) {
   FMergeFrame = Value;
   if (Value) Value->FreeNotification(this);
   FHistory->ResetHistory();
+  FActive = nullptr;
 }
 
 TCustomForm* TKxMergeManager::GetActiveForm() const {
@@ -191,6 +196,8 @@ bool TKxMergeManager::Activate(TCustomForm* Form, TCustomForm* Old) {
     default: break;
   }
   FHistoryCommand = fhcAdd;
+  FActive = Form;
+  WatchForm(Form);
   std::shared_ptr<bool> Alive = FAlive;
   DoReorder(Old);
   if (*Alive) DoChange();
@@ -264,9 +271,25 @@ void TKxMergeManager::Notification(TComponent* AComponent, TOperation Operation)
   if (AComponent == FMergeFrame) {
     FMergeFrame = nullptr;
     FHistory->ResetHistory();
+    FActive = nullptr;
   }
   FWatched.erase(std::remove(FWatched.begin(), FWatched.end(), AComponent), FWatched.end());
-  if (FHistory->RemoveItem(AComponent) && !ComponentState().Contains(csDestroying)) DoChange();
+  bool WasActive = AComponent && AComponent == FActive;
+  if (WasActive) FActive = nullptr;
+  bool Removed = FHistory->RemoveItem(AComponent);
+  if (ComponentState().Contains(csDestroying)) return;
+  if (WasActive && FMergeFrame && !FMergeFrame->ComponentState().Contains(csDestroying)) {
+    // The active form went: the history's current form (or else the one
+    // now in front) becomes the active one, menu and all.
+    TCustomForm* Next = FHistory->Current() >= 0 ? FHistory->GetForm(FHistory->Current()) : nullptr;
+    if (!Next || Next->Parent() != FMergeFrame) Next = GetActiveForm();
+    if (Next && static_cast<TComponent*>(Next) != AComponent) {
+      FHistoryCommand = fhcNone;
+      Activate(Next, nullptr);
+      return;
+    }
+  }
+  if (Removed) DoChange();
 }
 
 }  // namespace kx

@@ -96,6 +96,7 @@ class TKxMergeManager : public TKxComponent {
   std::unique_ptr<TKxFormHistory> FHistory;
   TFormHistoryCommand FHistoryCommand = fhcAdd;
   std::vector<TCustomForm*> FWatched;
+  TCustomForm* FActive = nullptr;  // the form last activated (watched)
   // False once the manager is freed (a handler may free it).
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -34,6 +34,16 @@ bool TrEnumValue(PPropInfo P, const String& Text, Int64& Value) {
   return true;
 }
 
+// An integer property from a file's text: a value beyond the property's
+// type is refused (a range error), never set wrapped.
+void TrSetInteger(TObject* Obj, PPropInfo P, const String& Text) {
+  Int64 V = StrToInt64(Text);
+  PTypeInfo T = P->PropType;
+  if (T && T->MinValue < T->MaxValue && (V < T->MinValue || V > T->MaxValue))
+    throw ERangeError(Format("%s: %s is out of range", {P->Name, Text}));
+  SetOrdProp(Obj, P, V);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -325,7 +335,7 @@ void TKxTranslator::ApplyAttributes(TObject* Obj, TKxSimpleXMLElem* Elem) {
           if (P->Name == "ShortCut")
             SetOrdProp(Obj, P, Int64(TextToShortCut(V) & 0xFFFF));
           else
-            SetOrdProp(Obj, P, StrToInt64(V));
+            TrSetInteger(Obj, P, V);
           break;
         case tkEnumeration: {
           Int64 Value;
@@ -357,7 +367,7 @@ void TKxTranslator::ApplyNested(TObject* Obj, TKxSimpleXMLElem* Elem) {
       if (!P || !P->IsWritable() || InSkipList(Cls, P->Name) || !Allowed(P->Name)) continue;
       const String& V = Child->GetValue();
       switch (P->Kind()) {
-        case tkInteger: SetOrdProp(Obj, P, StrToInt64(V)); break;
+        case tkInteger: TrSetInteger(Obj, P, V); break;
         case tkEnumeration: {
           Int64 Value;
           if (TrEnumValue(P, V, Value)) SetOrdProp(Obj, P, Value);
@@ -368,7 +378,7 @@ void TKxTranslator::ApplyNested(TObject* Obj, TKxSimpleXMLElem* Elem) {
         case tkUString: SetStrProp(Obj, P, TrLineBreaks(V)); break;
         case tkSet: SetSetProp(Obj, P, V); break;
         case tkClass:
-          if (TObject* Sub = GetObjectProp(Obj, P)) {
+          if (TObject* Sub = GetObjectProp(Obj, P); Sub && !IsObject(Sub->ClassType(), "TComponent")) {
             ApplyAttributes(Sub, Child);
             ApplyNested(Sub, Child);
           }
@@ -473,7 +483,9 @@ void TKxTranslator::TranslateComponent(TComponent* AComponent, TKxSimpleXMLElem*
       PPropInfo P = GetPropInfo(AComponent, Name);
       if (!P || P->Kind() != tkClass || !P->IsWritable() || InSkipList(Cls, P->Name) || !Allowed(P->Name)) continue;
       TObject* V = GetObjectProp(AComponent, P);
-      if (!V) continue;
+      // A reference to another component is not the component's own text
+      // (the writer leaves it out): a file does not reach through it.
+      if (!V || IsObject(V->ClassType(), "TComponent")) continue;
       if (IsObject(V->ClassType(), "TStrings"))
         ApplyStrings(V, Child);
       else if (IsObject(V->ClassType(), "TTreeNodes"))
@@ -491,21 +503,30 @@ void TKxTranslator::TranslateComponent(TComponent* AComponent, TKxSimpleXMLElem*
   }
 }
 
+void TKxTranslator::TranslateApplication() {
+  TKxSimpleXMLElem* Root = FXML->GetRoot();
+  TranslateComponent(Application, Root);
+  // The file written for the application holds it one level down, in the
+  // element named after its title.
+  if (Application && !Application->Title.empty() && SameText(Root->GetName(), "Translation"))
+    if (TKxSimpleXMLElem* E = Root->GetItems()->ItemNamed(Application->Title)) TranslateComponent(Application, E);
+}
+
 bool TKxTranslator::Translate(const String& FileName) {
   if (!Load([&] { FXML->LoadFromFile(FileName); })) return false;
-  TranslateComponent(Application, FXML->GetRoot());
+  TranslateApplication();
   return true;
 }
 
 bool TKxTranslator::Translate(TStream* Stream) {
   if (!Load([&] { FXML->LoadFromStream(Stream); })) return false;
-  TranslateComponent(Application, FXML->GetRoot());
+  TranslateApplication();
   return true;
 }
 
 bool TKxTranslator::TranslateString(const String& S) {
   if (!Load([&] { FXML->LoadFromString(S); })) return false;
-  TranslateComponent(Application, FXML->GetRoot());
+  TranslateApplication();
   return true;
 }
 

@@ -110,6 +110,7 @@ class TKxTranslator : public TKxComponent {
   void ApplyListItems(TObject* Items, TKxSimpleXMLElem* Elem);
   bool Allowed(const String& PropName) const;
   bool Load(const std::function<void()>& Loader);
+  void TranslateApplication();
   bool Fail(const String& Why);
 
   std::unique_ptr<TKxSimpleXML> FXML;

@@ -55,6 +55,11 @@ VCL_CLASS(TRoundTripHost, TForm)
 
 // Deliberate exceptions, by property name or Class.Property, each with its
 // reason.
+// Text properties that take only meaningful values, with a value each.
+const std::map<String, String> SampleTexts{
+    {"TKxForthScript.Script", "\"Wert \xC3\xA4\" 2 3 + drop"},
+};
+
 const std::map<String, String> Deliberate{
     {"Name", "the component's identity: the test finds the copy by it"},
     {"THintWindow", "made by the application for its hints, never placed on a form"},
@@ -79,6 +84,9 @@ const std::map<String, String> Deliberate{
     {"TKxcButton.GlyphsIndexes", "kept within the glyph list's images, which platform image lists do not store"},
     {"TKxCABFile.Files", "filled from the cabinet FileName names; assigning it does nothing"},
     {"TKxBaseValidator", "written by its validators container: a validator alone on a form has no one to write it"},
+    {"TKxPageProxy", "written by its page manager: a proxy alone on a form has no one to write it"},
+    {"TKxQuery.Macros", "rebuilt from the query text when the form is read, values kept by macro name: nameless items have no name to keep"},
+    {"TKxQuery.Params", "rebuilt from the expanded query text when the form is read, values kept by parameter name: nameless items have no name to keep"},
     {"TKxDockTabSheet", "lives on a dock page control, which sets its place and visibility"},
     {"TKxWizardRouteMapControl", "lives on a wizard: placing a route map on anything else raises"},
     {"TKxWizard.Width", "aligned to its parent's client area, which gives its size"},
@@ -255,7 +263,13 @@ class TChanger {
       case tkString:
       case tkLString:
       case tkWString:
-      case tkUString: SetStrProp(O, P, "Wert \xC3\xA4 " + P->Name); break;
+      case tkUString: {
+        // A text property whose value must mean something (a script compiled
+        // when set) gets a sample of its own; the others a made-up text.
+        auto Sample = SampleTexts.find(O->ClassName() + "." + P->Name);
+        SetStrProp(O, P, Sample != SampleTexts.end() ? Sample->second : "Wert \xC3\xA4 " + P->Name);
+        break;
+      }
       case tkVariant: SetVariantProp(O, P, Variant(String("Wert"))); break;
       case tkMethod: {
         String Name = "Do" + O->ClassName() + P->Name;

@@ -124,7 +124,7 @@ TEST_F(MergeManagerTest, FreedFormsLeaveTheHistoryAndUnmergeTheirMenus) {
   Children[1].reset();  // frees B
   EXPECT_EQ(HistoryForms(), (std::vector<TCustomForm*>{A, C}));
   EXPECT_GT(Changes, Before);
-  EXPECT_EQ(TopCaptions(), (std::vector<String>{"File"}));
+  EXPECT_EQ(TopCaptions(), (std::vector<String>{"File", "C menu"})) << "the form now in front has its menu merged";
   EXPECT_EQ(Manager->GetActiveForm(), C);
   ASSERT_TRUE(Manager->GoBack());
   EXPECT_EQ(Manager->GetActiveForm(), A);
