@@ -1409,8 +1409,11 @@ void TDBDataSet::OpenCursor(bool InfoQuery) {
     TBDEDataSet::OpenCursor(InfoQuery);
   } catch (...) {
     TDatabase* D = FDatabase;
-    D->RemoveDataSet(this);
     FDatabase = nullptr;
+    // A prepared query stays registered with its database until unprepared,
+    // as after a close: the database then tells it when it goes.
+    if (KeepsDatabase()) throw;
+    D->RemoveDataSet(this);
     CloseDatabase(D);
     throw;
   }

@@ -29,9 +29,11 @@ struct TUtilWindows {
   std::set<String> Classes;
 };
 
+// Lives as long as the process: windows of objects freed at exit (a static
+// owner's components) still come back here.
 TUtilWindows& UtilWindows() {
-  static TUtilWindows W;
-  return W;
+  static TUtilWindows* W = new TUtilWindows;
+  return *W;
 }
 
 LRESULT UtilWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {

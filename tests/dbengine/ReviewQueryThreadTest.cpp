@@ -245,14 +245,12 @@ TEST_F(ReviewThreadTest, FreeingTheDatabaseStopsTheRun) {
   T.reset();
 }
 
-// Outside this package: a prepared query whose open fails while it reads
-// (here an integer overflow) is taken off its database's list though it
-// stays prepared on it, so after the database is freed, freeing the query
-// touches the freed database (heap-use-after-free in TQuery::UnPrepare,
-// from TDBDataSet::OpenCursor's failure path ignoring KeepsDatabase). The
-// same happens when the query thread's run is stopped by freeing the
-// database. Disabled: the fault lies in platform/db/DBTables.dataset.cpp.
-TEST_F(ReviewThreadTest, DISABLED_PreparedQueryWhoseOpenFailedOutlivesItsDatabase) {
+// A prepared query whose open fails while it reads (here an integer
+// overflow) stays on its database's list as long as it is prepared, so the
+// database freed first lets it go and freeing the query then touches
+// nothing freed. The query thread meets this when its run is stopped by
+// freeing the database.
+TEST_F(ReviewThreadTest, PreparedQueryWhoseOpenFailedOutlivesItsDatabase) {
   auto* Base = new TDatabase(nullptr);
   Base->SetDatabaseName("ReviewPreparedBase");
   Base->SetDirectory(Dir);

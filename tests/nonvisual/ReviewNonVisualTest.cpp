@@ -576,14 +576,10 @@ TEST(ReviewCreateProcessExit, TheProgramEndsWithARunAlive) {
   EXPECT_EXIT(RvEndWithRunAlive(Application), ::testing::ExitedWithCode(0), "");
 }
 
-// Fault outside this family, left for its owners: the launcher's hidden
-// window comes from kx-core's AllocateHWndEx, whose registry of window
-// methods is a function-local static made on first use. A launcher owned
-// by a static made before that first use is freed after the registry has
-// gone, and its DeallocateHWndEx reads the freed map (ASan:
-// heap-use-after-free in DeallocateHWndEx). Enable once the registry
-// outlives its users.
-TEST(ReviewCreateProcessExit, DISABLED_ALauncherOfAStaticOwnerEndsCleanlyAtExit) {
+// The launcher's hidden window comes from the foundation's AllocateHWndEx:
+// a launcher owned by a static made before the first such window is freed
+// at exit after every later static, and still finds the window registry.
+TEST(ReviewCreateProcessExit, ALauncherOfAStaticOwnerEndsCleanlyAtExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
