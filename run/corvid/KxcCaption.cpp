@@ -32,6 +32,8 @@ VCL_CLASS_EX(TKxcCaption, TKxComponent, &DefaultFactory<TKxcCaption>, {
 })
 
 namespace {
+constexpr UINT CaptionRehookMessage = WM_USER + 0x4B1;
+
 bool CaptionLoading(const TComponent* C) {
   return C->ComponentState().Contains(csLoading) || C->ComponentState().Contains(csReading);
 }
@@ -130,7 +132,21 @@ TKxcCaption::TKxcCaption(TComponent* AOwner)
   SetParentWindowHook();
 }
 
-TKxcCaption::~TKxcCaption() { FreeParentWindowHook(); }
+TKxcCaption::~TKxcCaption() {
+  FreeParentWindowHook();
+  if (FRehookWnd) DeallocateHWnd(FRehookWnd);
+}
+
+void TKxcCaption::RehookProc(TMessage& M) {
+  if (M.Msg != CaptionRehookMessage) {
+    M.Result = DefWindowProc(FRehookWnd, M.Msg, M.WParam, M.LParam);
+    return;
+  }
+  // A window destroyed for good (not made again) is not brought back.
+  if (!FForm || FStub || !FForm->HandleAllocated() || FForm->ComponentState().Contains(csDestroying)) return;
+  SetParentWindowHook();
+  PaintCaption(false);
+}
 
 void TKxcCaption::SetParentWindowHook() {
   if (!FForm) return;
@@ -175,8 +191,16 @@ void TKxcCaption::ParentWindowHookProc(TMessage& M) {
     case WM_DESTROY: {
       WNDPROC Prev = FPrevProc;
       HWND H = FHookedWnd;
+      // The form lives on (its window is made again for a new border style
+      // or new border icons): the new window is hooked once it exists.
+      const bool Recreating = FForm && !FForm->ComponentState().Contains(csDestroying) &&
+                              !ComponentState().Contains(csDestroying);
       FreeParentWindowHook();
       M.Result = CallWindowProc(Prev, H, M.Msg, M.WParam, M.LParam);
+      if (Recreating) {
+        if (!FRehookWnd) FRehookWnd = AllocateHWnd(TWndMethod::Bind<&TKxcCaption::RehookProc>(this));
+        PostMessage(FRehookWnd, CaptionRehookMessage, 0, 0);
+      }
       return;
     }
     case WM_SIZE: case WM_WININICHANGE: case WM_MOUSEACTIVATE: case WM_NCPAINT: case WM_NCACTIVATE:
@@ -200,10 +224,25 @@ void TKxcCaption::ParentWindowHookProc(TMessage& M) {
       CallPrevious(M);
       PaintCaption(true);
       return;
+    case WM_LBUTTONDOWN: {
+      // Only a press that starts on the own close button can close the form.
+      TPoint C;
+      GetCursorPos(C);
+      FClosePressed = !FCloseRect.IsEmpty() && FCloseRect.Contains(TPoint(C.X - WR.Left, C.Y - WR.Top));
+      CallPrevious(M);
+      return;
+    }
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      FClosePressed = false;
+      CallPrevious(M);
+      return;
     case WM_LBUTTONUP: {
       HWND H = FHookedWnd;
+      const bool Pressed = FClosePressed;
+      FClosePressed = false;
       CallPrevious(M);
-      if (!IsWindow(H)) return;
+      if (!IsWindow(H) || !Pressed) return;
       TPoint C;
       GetCursorPos(C);
       GetWindowRect(H, WR);
@@ -278,11 +317,12 @@ void TKxcCaption::PaintCaption(bool OuterOnly) {
     D->FillRect(R, B);
   }
   R.Left += 2;
-  if (FEffTexture && !FEffTexture->Empty() && FEffTexture->Width() > 0 && FEffTexture->Height() > 0 && D) {
-    TDeviceContext* T = TDeviceContext::FromHandle(FEffTexture->Canvas()->GetHandle());
-    for (Integer Y = R.Top; Y < R.Bottom; Y += FEffTexture->Height())
-      for (Integer X = R.Left - 2; X < R.Right; X += FEffTexture->Width())
-        D->BitBlt(X, Y, std::min(FEffTexture->Width(), R.Right - X), std::min(FEffTexture->Height(), R.Bottom - Y),
+  TBitmap* Tex = EffectiveTexture();
+  if (Tex && !Tex->Empty() && Tex->Width() > 0 && Tex->Height() > 0 && D) {
+    TDeviceContext* T = TDeviceContext::FromHandle(Tex->Canvas()->GetHandle());
+    for (Integer Y = R.Top; Y < R.Bottom; Y += Tex->Height())
+      for (Integer X = R.Left - 2; X < R.Right; X += Tex->Width())
+        D->BitBlt(X, Y, std::min(Tex->Width(), R.Right - X), std::min(Tex->Height(), R.Bottom - Y),
                   T, 0, 0, SRCCOPY);
   }
   FCloseRect = TRect();
@@ -315,14 +355,14 @@ void TKxcCaption::Changed() {
 
 void TKxcCaption::Loaded() {
   TKxComponent::Loaded();
-  if (FTexture && !FTexture->Empty()) FEffTexture = FTexture.get();
+  if (FTexture && !FTexture->Empty()) FEffSource = tsOwn;
 }
 
 void TKxcCaption::Notification(TComponent* AComponent, TOperation Operation) {
   TKxComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FImage) {
     FImage = nullptr;
-    FEffTexture = FTexture && !FTexture->Empty() ? FTexture.get() : nullptr;
+    FEffSource = FTexture && !FTexture->Empty() ? tsOwn : tsNone;
     return;
   }
   if (Operation != opInsert || AComponent == this || !dynamic_cast<TKxcCaption*>(AComponent)) return;
@@ -353,6 +393,15 @@ void TKxcCaption::SetFont(TFont* V) {
   FFont->Assign(V);
   Changed();
 }
+TBitmap* TKxcCaption::EffectiveTexture() const {
+  // The image's picture is looked up each time: it may have been given a
+  // new bitmap since (the old one is gone then).
+  if (FEffSource == tsImage && FImage)
+    if (auto* B = dynamic_cast<TBitmap*>(FImage->GetPicture()->GetGraphic())) return B;
+  if (FEffSource == tsOwn) return FTexture.get();
+  return nullptr;
+}
+
 TBitmap* TKxcCaption::GetTexture() const {
   if (!FTexture) FTexture = std::make_unique<TBitmap>();
   return FTexture.get();
@@ -362,9 +411,9 @@ void TKxcCaption::SetTexture(TBitmap* V) {
   if (V) N->Assign(V);
   FTexture = std::move(N);
   if (V)
-    FEffTexture = FTexture.get();
+    FEffSource = tsOwn;
   else
-    FEffTexture = FImage ? dynamic_cast<TBitmap*>(FImage->GetPicture()->GetGraphic()) : nullptr;
+    FEffSource = FImage ? tsImage : tsNone;
   Changed();
 }
 void TKxcCaption::SetImage(TImage* V) {
@@ -372,9 +421,9 @@ void TKxcCaption::SetImage(TImage* V) {
   if (V) V->FreeNotification(this);
   TBitmap* B = V ? dynamic_cast<TBitmap*>(V->GetPicture()->GetGraphic()) : nullptr;
   if (B && !B->Empty())
-    FEffTexture = B;
+    FEffSource = tsImage;
   else
-    FEffTexture = FTexture && !FTexture->Empty() ? FTexture.get() : nullptr;
+    FEffSource = FTexture && !FTexture->Empty() ? tsOwn : tsNone;
   Changed();
 }
 void TKxcCaption::SetTextureTransparent(bool V) {
@@ -384,7 +433,7 @@ void TKxcCaption::SetTextureTransparent(bool V) {
 }
 void TKxcCaption::SetAutoTransparentColor(TcrvAutoTransparentColor V) {
   FAutoTransparentColor = V;
-  if (FEffTexture) FTransparentColor = kx::GetTransparentColor(FEffTexture, V);
+  if (TBitmap* T = EffectiveTexture()) FTransparentColor = kx::GetTransparentColor(T, V);
   Changed();
 }
 void TKxcCaption::SetTransparentColor(TColor V) {

@@ -69,6 +69,9 @@ class TKxcCaption : public TKxComponent {
 
  private:
   void ParentWindowHookProc(TMessage& M);
+  // Hooks the form's new window after the old one was destroyed while the
+  // form lives on.
+  void RehookProc(TMessage& M);
   LRESULT CallPrevious(TMessage& M);
   void PaintCaption(bool OuterOnly);
   void StyleChanged(TObject* Sender);
@@ -83,7 +86,9 @@ class TKxcCaption : public TKxComponent {
   std::unique_ptr<TFont> FFont;
   mutable std::unique_ptr<TBitmap> FTexture;
   std::unique_ptr<TBitmap> FCloseBitmap;
-  TBitmap* FEffTexture = nullptr;
+  // Where the effective texture comes from (not owned when the image's).
+  enum TTextureSource { tsNone, tsOwn, tsImage } FEffSource = tsNone;
+  TBitmap* EffectiveTexture() const;
   TImage* FImage = nullptr;
   bool FExcludeButtons = true, FExcludeIcon = false, FTextureTransparent = false;
   TColor FCaptionColor = clBtnFace, FTransparentColor = 0;
@@ -92,6 +97,8 @@ class TKxcCaption : public TKxComponent {
   Integer FCaptionHeight = 0, FFrameW = 0, FFrameH = 0, FSmallIconW = 0, FSmallIconH = 0, FIconW = 0, FIconH = 0;
   Integer FFormWidth = 0;
   TRect FCloseRect;
+  bool FClosePressed = false;
+  HWND FRehookWnd = 0;
 };
 
 }  // namespace kx

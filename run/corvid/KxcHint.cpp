@@ -1,6 +1,9 @@
 // Styled hints.
 #include "KxcHint.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Classes.h"
 #include "KxcUtils.h"
 
@@ -10,6 +13,14 @@ const String RsEOnlyOneInstanceOfTKxcHint = "Only one instance of TKxcHint is al
 
 namespace {
 TKxcHint* GHintSource = nullptr;
+
+// The hint components installed at run time, oldest first; the last one is
+// the style source and holds the application's hint handlers. Each keeps
+// the handlers that were in place before it was installed.
+std::vector<TKxcHint*>& HintInstalled() {
+  static auto* V = new std::vector<TKxcHint*>;
+  return *V;
+}
 
 // The built-in help glyph: a question mark in a blue disc.
 void HintRegisterGlyph() {
@@ -171,8 +182,10 @@ VCL_CLASS_EX(TKxcHint, TKxComponent, &DefaultFactory<TKxcHint>, {
   using C = TKxcHint;
   Published<C>(Rec)
       .Prop("Active", &C::GetActive, &C::SetActive).Default(0)
-      // Installing sets it (at run time, where form files are read).
-      .Prop("ShowHint", &C::GetShowHint, &C::SetShowHint).Default(1)
+      // False in the designer, where nothing is installed, is not written:
+      // read at run time the installation's True stands. A False chosen at
+      // run time is written and read back.
+      .Prop("ShowHint", &C::GetShowHint, &C::SetShowHint).Stored(&C::IsShowHintStored)
       .Prop("Glyph", &C::GetGlyph, &C::SetGlyph).Stored(&C::IsGlyphStored)
       .Prop("Style", &C::GetStyle, &C::SetStyle)
       .Prop("Spacing", &C::GetSpacing, &C::SetSpacing).Default(0)
@@ -208,29 +221,45 @@ TKxcHint::TKxcHint(TComponent* AOwner)
 
 TKxcHint::~TKxcHint() {
   delete FOwnWindow;
-  if (GHintSource == this) {
-    GHintSource = FPrevCurrent;
-    if (!GHintSource) Application->HintWindowClass = THintWindow::StaticClass();
-  }
+  Uninstall();
   // The application's hint window stops taking its style from us.
   if (auto* W = dynamic_cast<TKxcHintWindow*>(Application->HintWindow()); W && W->FHint == this)
     W->FHint = GHintSource;
-  if (FSaved) {
-    Application->OnHint = FOldOnHint;
-    Application->OnShowHint = FOldOnShowHint;
+}
+
+void TKxcHint::Uninstall() {
+  auto& L = HintInstalled();
+  auto It = std::find(L.begin(), L.end(), this);
+  if (It == L.end()) return;
+  if (It + 1 != L.end()) {
+    // One installed later took our handlers for its own saved pair: it
+    // gets the pair we found, and stays in charge.
+    (*(It + 1))->FOldOnHint = FOldOnHint;
+    (*(It + 1))->FOldOnShowHint = FOldOnShowHint;
+    L.erase(It);
+    return;
   }
+  L.erase(It);
+  Application->OnHint = FOldOnHint;
+  Application->OnShowHint = FOldOnShowHint;
+  GHintSource = L.empty() ? nullptr : L.back();
+  if (!GHintSource) Application->HintWindowClass = THintWindow::StaticClass();
 }
 
 void TKxcHint::InitHint() {
-  if (!FSaved) {
+  auto& L = HintInstalled();
+  if (L.empty() || L.back() != this) {
+    // Installed again while another one is on top: it leaves its place in
+    // the chain first, then goes on top.
+    if (std::find(L.begin(), L.end(), this) != L.end()) Uninstall();
     FOldOnHint = Application->OnHint;
     FOldOnShowHint = Application->OnShowHint;
     FSaved = true;
+    L.push_back(this);
   }
   Application->OnHint = TNotifyEvent::Bind<&TKxcHint::NewHint>(this);
   Application->OnShowHint = TShowHintEvent::Bind<&TKxcHint::NewShowHint>(this);
   Application->HintWindowClass = TKxcHintWindow::StaticClass();
-  if (GHintSource != this) FPrevCurrent = GHintSource;
   GHintSource = this;
   FShowHint = true;
 }
@@ -269,6 +298,11 @@ bool HintSameBitmap(TBitmap* A, TBitmap* B) {
   return true;
 }
 }  // namespace
+
+bool TKxcHint::IsShowHintStored() const {
+  auto& L = HintInstalled();
+  return FShowHint || std::find(L.begin(), L.end(), this) != L.end();
+}
 
 bool TKxcHint::IsGlyphStored() const {
   if (FGlyph->Empty()) return false;

@@ -54,6 +54,8 @@ class TKxcHint : public TKxComponent {
   // The built-in help glyph, which a new component starts with, is not
   // written to form files.
   bool IsGlyphStored() const;
+  // Written when True or once installed (never the designer's False).
+  bool IsShowHintStored() const;
   TKxcHintStyle* GetStyle() const { return FStyle.get(); }
   void SetStyle(TKxcHintStyle* V) { FStyle->Assign(V); }
   Integer GetSpacing() const { return FSpacing; }
@@ -82,6 +84,8 @@ class TKxcHint : public TKxComponent {
  private:
   friend class TKxcHintWindow;
   void InitHint();
+  // Leaves the chain of installed components, mending it round the gap.
+  void Uninstall();
   void NewHint(TObject* Sender);
   void NewShowHint(String& HintStr, bool& CanShow, THintInfo& HintInfo);
 
@@ -97,7 +101,6 @@ class TKxcHint : public TKxComponent {
   TControl* FHintControl = nullptr;
   TKxcHintWindow* FOwnWindow = nullptr;
   TKxcHintWindow* FLastWindow = nullptr;
-  TKxcHint* FPrevCurrent = nullptr;
 };
 
 }  // namespace kx

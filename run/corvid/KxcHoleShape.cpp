@@ -188,17 +188,25 @@ HRGN TKxcHoleShape::HoleRegion() {
   }
   // Into the owner window's coordinates: the client area's place in the
   // window (its frame and caption), less the one pixel the shapes start at.
-  Integer DX = -1, DY = -1;
-  if (TWinControl* O = OwnerWindow(); O && O->HandleAllocated()) {
-    TRect WR;
-    vcl::GetWindowRect(O->Handle(), WR);
-    TPoint P(0, 0);
-    vcl::ClientToScreen(O->Handle(), P);
-    DX = P.X - WR.Left - 1;
-    DY = P.Y - WR.Top - 1;
-  }
-  OffsetRgn(Rgn, DX + Left(), DY + Top());
+  const TPoint D = OwnerClientOffset();
+  OffsetRgn(Rgn, D.X - 1 + Left(), D.Y - 1 + Top());
   return Rgn;
+}
+
+TPoint TKxcHoleShape::OwnerClientOffset() const {
+  TWinControl* O = OwnerWindow();
+  if (!O || !O->HandleAllocated()) return TPoint(0, 0);
+  TRect WR;
+  vcl::GetWindowRect(O->Handle(), WR);
+  TPoint P(0, 0);
+  vcl::ClientToScreen(O->Handle(), P);
+  return TPoint(P.X - WR.Left, P.Y - WR.Top);
+}
+
+bool TKxcHoleShape::OwnerWindowChanged() const {
+  TWinControl* O = OwnerWindow();
+  if (!O || !O->HandleAllocated()) return false;
+  return O->Handle() != FLastWnd || OwnerClientOffset() != FLastOffset;
 }
 
 void TKxcHoleShape::UpdateRGN() {
@@ -227,10 +235,18 @@ void TKxcHoleShape::UpdateRGN() {
   SetWindowRgn(H, Rgn, true);
   FNeedRecalc = false;
   FLastBounds = BoundsRect();
+  // The window and client offset the region was made for: a window made
+  // again (a new border style) or a frame of another size needs it again.
+  const TPoint Offset = OwnerClientOffset();
+  for (Integer I = 0; I < O->ComponentCount(); ++I)
+    if (auto* S = dynamic_cast<TKxcHoleShape*>(O->Components(I))) {
+      S->FLastWnd = H;
+      S->FLastOffset = Offset;
+    }
 }
 
 void TKxcHoleShape::Paint() {
-  if (FNeedRecalc || BoundsRect() != FLastBounds) UpdateRGN();
+  if (FNeedRecalc || BoundsRect() != FLastBounds || (TakesPart() && OwnerWindowChanged())) UpdateRGN();
   TCanvas* C = Canvas();
   if (!FShapeBitmap->Empty() && FShapeBitmap->Width() > 0) {
     C->StretchDraw(TRect(-1, -1, Width() - 1, Height() - 1), FShapeBitmap.get());

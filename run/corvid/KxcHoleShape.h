@@ -68,6 +68,9 @@ class TKxcHoleShape : public TKxExGraphicControl {
   bool TakesPart() const;
   TWinControl* OwnerWindow() const;
   TRect ShapeRect() const;
+  // Where the owner's client area starts in its window.
+  TPoint OwnerClientOffset() const;
+  bool OwnerWindowChanged() const;
 
   std::unique_ptr<TKxcPointClass> FRectEllipse;
   std::unique_ptr<TBitmap> FShapeBitmap;
@@ -79,6 +82,8 @@ class TKxcHoleShape : public TKxExGraphicControl {
   bool FEnabledAllInDesignTime = false;
   bool FNeedRecalc = true;
   TRect FLastBounds;
+  HWND FLastWnd = 0;
+  TPoint FLastOffset;
 };
 
 }  // namespace kx

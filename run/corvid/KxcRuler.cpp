@@ -296,6 +296,9 @@ TKxcHelpPanel::~TKxcHelpPanel() = default;
 void TKxcHelpPanel::SetExpanded(bool V) {
   const bool Changed = V != FExpanded;
   FExpanded = V;
+  // Read from a form file: the stored heights of the panel and its form
+  // already are those of this state (Loaded sets up the rich text).
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
   if (V) {
     if (Changed || FCreating) SetHeight(FExpandedHeight);
   } else {

@@ -5,6 +5,7 @@
 
 #include "KxSysUtils.h"
 #include "KxcUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
 namespace kx {
@@ -218,6 +219,9 @@ void TKxcShadow::TakeHandlersOff(TControl* C) {
 
 void TKxcShadow::SetControl(TControl* V) {
   if (V == this) throw EInvalidOperation("A shadow cannot host itself");
+  // Nor a control it lies on: that would be moved into its own child.
+  if (auto* W = dynamic_cast<TWinControl*>(V); W && W->ContainsControl(this))
+    throw EInvalidOperation("A shadow cannot host a control it lies on");
   if (V == FControl) return;
   if (FControl) {
     TakeHandlersOff(FControl);
@@ -237,7 +241,12 @@ void TKxcShadow::SetControl(TControl* V) {
 }
 
 void TKxcShadow::ControlEnter(TObject*) {
-  if (OnControlEnter) OnControlEnter(this);
+  if (OnControlEnter) {
+    // The handler may free the shadow.
+    TComponentWatch Watch(this);
+    OnControlEnter(this);
+    if (Watch.Gone()) return;
+  }
   if (!FControl) return;
   FControl->GetFont()->SetColor(FStyleActive->GetTextColor());
   FControl->SetColor(FStyleActive->GetBackgroundColor());
@@ -245,7 +254,11 @@ void TKxcShadow::ControlEnter(TObject*) {
 }
 
 void TKxcShadow::ControlExit(TObject*) {
-  if (OnControlExit) OnControlExit(this);
+  if (OnControlExit) {
+    TComponentWatch Watch(this);
+    OnControlExit(this);
+    if (Watch.Gone()) return;
+  }
   if (!FControl) return;
   FControl->GetFont()->SetColor(FStyle->GetTextColor());
   FControl->SetColor(FStyle->GetBackgroundColor());

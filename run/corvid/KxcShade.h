@@ -48,7 +48,8 @@ class TKxcShadow : public TKxExGraphicControl {
   ~TKxcShadow() override;
 
   TControl* GetControl() const { return FControl; }
-  // The shadow itself is refused (EInvalidOperation).
+  // The shadow itself, and a control the shadow lies on, are refused
+  // (EInvalidOperation).
   void SetControl(TControl* V);
   TKxcTextBoxStyle* GetStyle() const { return FStyle.get(); }
   void SetStyle(TKxcTextBoxStyle* V) { FStyle->Assign(V); }

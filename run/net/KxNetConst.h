@@ -12,6 +12,7 @@ extern const String RsEGrabberNotStopped;
 extern const String RsENoGrabberForUrl;           // %s: the URL
 extern const String RsEAtLeastOneGrabberRunning;
 extern const String RsFileNotFoundFmt;            // %s: the path
+extern const String RsELocalFileNotAllowedFmt;    // %s: the path
 extern const String RsEHttpStatusFmt;             // %s: the status line's code and reason
 extern const String RsETransferFailedFmt;         // %s: what the transfer layer said
 extern const String RsEServerSaidFmt;             // %s, %s: the failure, the server's last reply

@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
 #include "KxNetConst.h"
 #include "KxUrlGrabbers.internal.h"
 #include "SysUtils.h"
@@ -41,7 +46,8 @@ void PublishProxy(Published<C>& P) {
       .Prop("ProxyAddresses", &C::GetProxyAddresses, &C::SetProxyAddresses)
       .Prop("ProxyIgnoreList", &C::GetProxyIgnoreList, &C::SetProxyIgnoreList)
       .Prop("ProxyUserName", &C::GetProxyUserName, &C::SetProxyUserName)
-      .Prop("ProxyPassword", &C::GetProxyPassword, &C::SetProxyPassword);
+      .Prop("ProxyPassword", &C::GetProxyPassword, &C::SetProxyPassword)
+      .Stored(false);
 }
 
 template <class C>
@@ -49,6 +55,7 @@ void PublishHttp(Published<C>& P) {
   P.Prop("Referer", &C::GetReferer, &C::SetReferer)
       .Prop("UserName", &C::GetUserName, &C::SetUserName)
       .Prop("Password", &C::GetPassword, &C::SetPassword)
+      .Stored(false)
       .Prop("FileName", &C::GetFileName, &C::SetFileName)
       .Prop("OutputMode", &C::GetOutputMode, &C::SetOutputMode)
       .Default(omFile)
@@ -67,6 +74,7 @@ void PublishHttpDefaults(Published<C>& P, Int64 PortDefault) {
       .Prop("Agent", &C::GetAgent, &C::SetAgent)
       .Prop("UserName", &C::GetUserName, &C::SetUserName)
       .Prop("Password", &C::GetPassword, &C::SetPassword)
+      .Stored(false)
       .Prop("Port", &C::GetPort, &C::SetPort)
       .Default(PortDefault);
   PublishProxy(P);
@@ -84,7 +92,8 @@ VCL_CLASS_EX(TKxFtpUrlGrabberDefaultProperties, TKxProxyingUrlGrabberDefaultProp
   Published<C> P(Rec);
   P.Prop("Agent", &C::GetAgent, &C::SetAgent)
       .Prop("UserName", &C::GetUserName, &C::SetUserName)
-      .Prop("Password", &C::GetPassword, &C::SetPassword);
+      .Prop("Password", &C::GetPassword, &C::SetPassword)
+      .Stored(false);
   PublishProxy(P);
   P.Prop("Port", &C::GetPort, &C::SetPort)
       .Default(21)
@@ -135,6 +144,7 @@ VCL_CLASS_EX(TKxFtpUrlGrabber, TKxProxyingUrlGrabber, &DefaultFactory<TKxFtpUrlG
       .Default(hmBinary)
       .Prop("UserName", &C::GetUserName, &C::SetUserName)
       .Prop("Password", &C::GetPassword, &C::SetPassword)
+      .Stored(false)
       .Prop("FileName", &C::GetFileName, &C::SetFileName)
       .Prop("OutputMode", &C::GetOutputMode, &C::SetOutputMode)
       .Default(omFile)
@@ -151,6 +161,7 @@ VCL_CLASS_EX(TKxLocalFileUrlGrabber, TKxCustomUrlGrabber, &DefaultFactory<TKxLoc
       .Default(true)
       .Prop("UserName", &C::GetUserName, &C::SetUserName)
       .Prop("Password", &C::GetPassword, &C::SetPassword)
+      .Stored(false)
       .Prop("FileName", &C::GetFileName, &C::SetFileName)
       .Prop("OutputMode", &C::GetOutputMode, &C::SetOutputMode)
       .Default(omFile)
@@ -174,6 +185,12 @@ void TKxProxyingUrlGrabberDefaultProperties::Assign(TPersistent* Source) {
     FProxyUserName = S->FProxyUserName;
     FProxyPassword = S->FProxyPassword;
   }
+}
+
+void TKxProxyingUrlGrabberDefaultProperties::AssignKeepingSecrets(TPersistent* Source) {
+  String ProxyPassword = FProxyPassword;
+  TKxCustomUrlGrabberDefaultProperties::AssignKeepingSecrets(Source);
+  FProxyPassword = ProxyPassword;
 }
 
 TKxFtpUrlGrabberDefaultProperties::TKxFtpUrlGrabberDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner)
@@ -242,9 +259,13 @@ TKxProxyingUrlGrabber::TKxProxyingUrlGrabber(TComponent* AOwner, TKxCustomUrlGra
 }
 
 void TKxProxyingUrlGrabber::DoStatus() {
+  // OnStatusChange may free this grabber: nothing of it is touched after.
+  Integer Code = GetLastStatus();
+  std::shared_ptr<const bool> Alive = AliveFlag();
   TKxCustomUrlGrabber::DoStatus();
+  if (!*Alive) return;
   TNotifyEvent E;
-  switch (GetLastStatus()) {
+  switch (Code) {
     case KX_STATUS_RESOLVING_NAME: E = OnResolvingName; break;
     case KX_STATUS_NAME_RESOLVED: E = OnNameResolved; break;
     case KX_STATUS_CONNECTING_TO_SERVER: E = OnConnectingToServer; break;
@@ -324,7 +345,79 @@ TKxLocalFileUrlGrabber::TKxLocalFileUrlGrabber(TComponent* AOwner, const String&
 
 bool TKxLocalFileUrlGrabber::CanGrab(const String& Url) {
   if (Url.empty()) return false;
-  return LowerPrefixIs(Url, "file://") || Url[0] == '/' || FileExists(Url);
+  if (!(LowerPrefixIs(Url, "file://") || Url[0] == '/' || FileExists(Url))) return false;
+  String Path;
+  ParseUrl(Url, Path);
+  return IsAllowed(Path);
+}
+
+namespace {
+
+std::mutex LocalPolicyLock;
+bool LocalAnyFile = false;          // under LocalPolicyLock
+std::vector<String> LocalFolders;   // absolute, under LocalPolicyLock
+
+// Path with every symbolic link and "." or ".." resolved; a file that does
+// not exist (yet) is resolved through its folder. Empty when neither is.
+String ResolvedPath(const String& Path) {
+  if (Path.empty()) return String();
+  if (char* R = ::realpath(Path.c_str(), nullptr)) {
+    String S(R);
+    ::free(R);
+    return S;
+  }
+  size_t Slash = Path.find_last_of('/');
+  String Dir = Slash == String::npos ? String(".") : (Slash == 0 ? String("/") : Path.substr(0, Slash));
+  String Name = Slash == String::npos ? Path : Path.substr(Slash + 1);
+  if (Name.empty() || Name == "." || Name == "..") return String();
+  char* R = ::realpath(Dir.c_str(), nullptr);
+  if (!R) return String();
+  String S(R);
+  ::free(R);
+  return (S == "/" ? S : S + "/") + Name;
+}
+
+}  // namespace
+
+void TKxLocalFileUrlGrabber::AllowFolder(const String& Folder) {
+  if (Folder.empty()) return;
+  String F = ExpandFileName(Folder);
+  std::lock_guard<std::mutex> Lock(LocalPolicyLock);
+  if (std::find(LocalFolders.begin(), LocalFolders.end(), F) == LocalFolders.end()) LocalFolders.push_back(F);
+}
+
+void TKxLocalFileUrlGrabber::ClearAllowedFolders() {
+  std::lock_guard<std::mutex> Lock(LocalPolicyLock);
+  LocalFolders.clear();
+}
+
+void TKxLocalFileUrlGrabber::SetAllowAnyFile(bool Value) {
+  std::lock_guard<std::mutex> Lock(LocalPolicyLock);
+  LocalAnyFile = Value;
+}
+
+bool TKxLocalFileUrlGrabber::GetAllowAnyFile() {
+  std::lock_guard<std::mutex> Lock(LocalPolicyLock);
+  return LocalAnyFile;
+}
+
+bool TKxLocalFileUrlGrabber::IsAllowed(const String& Path) {
+  std::vector<String> Folders;
+  {
+    std::lock_guard<std::mutex> Lock(LocalPolicyLock);
+    if (LocalAnyFile) return true;
+    Folders = LocalFolders;
+  }
+  String File = ResolvedPath(Path);
+  if (File.empty()) return false;
+  for (const String& F : Folders) {
+    String Dir = ResolvedPath(F);
+    if (Dir.empty()) continue;
+    if (Dir == "/" || File == Dir || (File.size() > Dir.size() && File.compare(0, Dir.size(), Dir) == 0 &&
+                                      File[Dir.size()] == '/'))
+      return true;
+  }
+  return false;
 }
 
 TKxCustomUrlGrabberDefaultProperties* TKxLocalFileUrlGrabber::CreateDefaultProperties(
@@ -359,8 +452,17 @@ class TKxLocalFileUrlGrabberThread : public TKxCustomUrlGrabberThread {
   void Grab() override {
     String Source;
     TKxLocalFileUrlGrabber::ParseUrl(FUrl, Source);
+    // Also a grabber made for a URL no class took (the list grabber's
+    // default class) reads only what the application allows.
+    if (!TKxLocalFileUrlGrabber::IsAllowed(Source)) {
+      Error(Format(RsELocalFileNotAllowedFmt, {Source}));
+      return;
+    }
+    // Opened by the name that was checked, links resolved.
+    String Resolved = ResolvedPath(Source);
     struct stat Info {};
-    if (Source.empty() || ::stat(Source.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
+    // Only regular files: a device or a pipe could block or never end.
+    if (Resolved.empty() || ::stat(Resolved.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) {
       Error(Format(RsFileNotFoundFmt, {Source}));
       return;
     }
@@ -368,7 +470,7 @@ class TKxLocalFileUrlGrabberThread : public TKxCustomUrlGrabberThread {
     ErrorText.clear();
     SetGrabberStatus(gsConnecting);
     TStream* S = CreateStream();
-    TFileStream In(Source, fmOpenRead | fmShareDenyNone);
+    TFileStream In(Resolved, fmOpenRead | fmShareDenyNone);
     Int64 Size = In.Size();
     SetSize(Size);
     SetBytesRead(0);
@@ -390,7 +492,8 @@ class TKxLocalFileUrlGrabberThread : public TKxCustomUrlGrabberThread {
     // leaves whatever file is named FileName as it was.
     if (!GoingOn()) return;
     Ended();
-    if (FPreserve && FileExists(FFileName)) ::chmod(FFileName.c_str(), Mode);
+    // A stream grab writes no file: it leaves any file named FileName alone.
+    if (FPreserve && GetOutputMode() == omFile && FileExists(FFileName)) ::chmod(FFileName.c_str(), Mode);
   }
 
  private:

@@ -39,6 +39,7 @@ class TKxProxyingUrlGrabberDefaultProperties : public TKxCustomUrlGrabberDefault
  public:
   explicit TKxProxyingUrlGrabberDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner);
   void Assign(TPersistent* Source) override;
+  void AssignKeepingSecrets(TPersistent* Source) override;
 
   const String& GetProxyAddresses() const { return FProxyAddresses; }
   void SetProxyAddresses(const String& Value) { FProxyAddresses = Value; }
@@ -136,7 +137,10 @@ class TKxProxyingUrlGrabber : public TKxCustomUrlGrabber {
   const String& GetProxyUserName() const { return FProxyUserName; }
   void SetProxyUserName(const String& Value) { FProxyUserName = Value; }
   const String& GetProxyPassword() const { return FProxyPassword; }
-  void SetProxyPassword(const String& Value) { FProxyPassword = Value; }
+  // Like Password: set at run time only, never stored, dropped when read.
+  void SetProxyPassword(const String& Value) {
+    if (!ComponentState().Contains(csReading)) FProxyPassword = Value;
+  }
 
  protected:
   TKxProxyingUrlGrabber(TComponent* AOwner, TKxCustomUrlGrabberDefaultProperties* DefaultProperties);
@@ -237,8 +241,20 @@ class TKxLocalFileUrlGrabber : public TKxCustomUrlGrabber {
   TKxLocalFileUrlGrabber(TComponent* AOwner, const String& AUrl,
                          TKxCustomUrlGrabberDefaultProperties* DefaultProperties);
 
-  // "file://" URLs, absolute paths and names of existing files.
+  // "file://" URLs, absolute paths and names of existing files, of the
+  // files the application allows (see AllowFolder).
   static bool CanGrab(const String& Url);
+
+  // Which local files the local-file grabbers read. By default none, so a
+  // URL list from elsewhere cannot read the machine's files: the
+  // application names the folders it allows (a file below one of them,
+  // symbolic links resolved, may be read), or allows every file.
+  static void AllowFolder(const String& Folder);
+  static void ClearAllowedFolders();
+  static void SetAllowAnyFile(bool Value);
+  static bool GetAllowAnyFile();
+  // Whether the file Path may be read now.
+  static bool IsAllowed(const String& Path);
   static String GetSupportedProtocolMarker() { return "file://"; }
   static String GetSupportedURLName() { return "LocalFile"; }
   static TKxCustomUrlGrabberDefaultProperties* CreateDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner);

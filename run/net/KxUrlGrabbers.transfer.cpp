@@ -341,7 +341,8 @@ void TKxCurlGrabberThread::Grab() {
     if (!FSet.Referer.empty()) curl_easy_setopt(E, CURLOPT_REFERER, FSet.Referer.c_str());
     curl_easy_setopt(E, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(E, CURLOPT_MAXREDIRS, 20L);
-    curl_easy_setopt(E, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // An HTTPS grab never leaves TLS (and its checks) through a redirect.
+    curl_easy_setopt(E, CURLOPT_REDIR_PROTOCOLS_STR, FSet.Https ? "https" : "http,https");
     H.Headers = curl_slist_append(H.Headers, "Pragma: no-cache");
     H.Headers = curl_slist_append(H.Headers, "Cache-Control: no-cache");
     curl_easy_setopt(E, CURLOPT_HTTPHEADER, H.Headers);

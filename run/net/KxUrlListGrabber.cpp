@@ -83,6 +83,18 @@ bool StartsWithText(const String& S, const String& Prefix) {
   return !Prefix.empty() && S.size() >= Prefix.size() && SameText(S.substr(0, Prefix.size()), Prefix);
 }
 
+// Url with any "user:password@" before its host left out, for messages.
+String WithoutCredentials(const String& Url) {
+  size_t Scheme = Url.find("://");
+  size_t Start = Scheme == String::npos ? 0 : Scheme + 3;
+  size_t End = Url.find('/', Start);
+  size_t At = Url.rfind('@', End == String::npos ? String::npos : End);
+  if (At == String::npos || At < Start || (End != String::npos && At > End)) return Url;
+  String S = Url;
+  S.erase(Start, At + 1 - Start);
+  return S;
+}
+
 // Runs a copy of an event, so a handler that frees the event's owner does
 // not run on freed memory.
 template <class E, class... A>
@@ -122,6 +134,7 @@ TKxCustomUrlGrabber::~TKxCustomUrlGrabber() {
                           &OnRequestComplete, &OnRequestSent, &OnSendingRequest, &OnStatusChange})
     *E = nullptr;
   ReleaseThread(true);
+  *FAlive = false;
 }
 
 void TKxCustomUrlGrabber::TakeDefaults(TKxCustomUrlGrabberDefaultProperties* D) {
@@ -238,10 +251,12 @@ void TKxCustomUrlGrabber::ReleaseThread(bool Destroying) {
     // waits for that handler, so it cannot be waited for here. It is cut
     // loose and ends on its own, touching nothing of this grabber.
     FThread = nullptr;
+    // From the closing notice itself, the grab has closed already.
+    bool Closing = T->FClosing.load();
     T->Orphan(true);
     FWorkerCallDepth = 0;
     SetStatus(gsStopped);
-    if (!Destroying) DoClosed();
+    if (!Destroying && !Closing) DoClosed();
     return;
   }
   T->Terminate();
@@ -367,6 +382,7 @@ void TKxCustomUrlGrabberThread::Execute() {
   DropTemporary();
   if (FOrphaned.load()) return;
   FGrabber->SetStatus(gsStopped);
+  FClosing.store(true);
   try {
     Closed();
   } catch (...) {
@@ -467,6 +483,12 @@ void TKxCustomUrlGrabberDefaultProperties::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
+void TKxCustomUrlGrabberDefaultProperties::AssignKeepingSecrets(TPersistent* Source) {
+  String Password = FPassword;
+  Assign(Source);
+  FPassword = Password;
+}
+
 TKxUrlGrabberDefaultPropertiesList::TKxUrlGrabberDefaultPropertiesList(TKxUrlListGrabber*) {
   KxUrlGrabberClassList()->Populate(this);
 }
@@ -527,8 +549,10 @@ void TKxUrlGrabberDefaultPropertiesList::Read(TReader* Reader) {
   for (Integer I = 0; I < Items.Count(); ++I) {
     auto* Item = static_cast<TDFMPropertiesCollectionItem*>(Items.Items(I));
     if (!Item->GetValue()) continue;
+    // Passwords are set at run time only: one an older form file stored is
+    // read and dropped, and the password set now stays.
     if (TKxCustomUrlGrabberDefaultProperties* Target = GetItemsNamed(Item->GetUrlType()))
-      Target->Assign(Item->GetValue());
+      Target->AssignKeepingSecrets(Item->GetValue());
   }
 }
 
@@ -627,6 +651,7 @@ TKxUrlListGrabber::~TKxUrlListGrabber() {
   // Closing notices of the grabbers stopped here change no list and start
   // nothing.
   FDestroying = true;
+  *FAlive = false;
   FURLs->SetOnChanging(TNotifyEvent());
   std::vector<TKxCustomUrlGrabber*> Running;
   Running.swap(FGrabbers);
@@ -645,6 +670,7 @@ void TKxUrlListGrabber::FreeFinished() {
 void TKxUrlListGrabber::Notification(TComponent* AComponent, TOperation Operation) {
   TKxComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
+  if (AComponent == FCreating) FCreating = nullptr;
   for (auto* L : {&FGrabbers, &FFinished}) {
     auto It = std::find(L->begin(), L->end(), AComponent);
     if (It != L->end()) L->erase(It);
@@ -684,14 +710,19 @@ void TKxUrlListGrabber::Start() {
   Integer Count = FURLs->Count();
   Integer N = FMaxSimultaneousGrabbers == 0 || FMaxSimultaneousGrabbers > Count ? Count : FMaxSimultaneousGrabbers;
   FNextIndex = 0;
-  for (Integer I = 0; I < N; ++I) StartNextGrabber();
+  // A handler may free this list grabber on the way.
+  std::shared_ptr<const bool> Alive = FAlive;
+  for (Integer I = 0; I < N && *Alive; ++I) StartNextGrabber();
 }
 
 void TKxUrlListGrabber::Stop() {
   FNextIndex = FURLs->Count();
   std::vector<TKxCustomUrlGrabber*> Running = FGrabbers;
+  std::shared_ptr<const bool> Alive = FAlive;
   for (TKxCustomUrlGrabber* G : Running) {
-    // A handler may have freed some of them meanwhile.
+    // A closing handler may have freed some of them meanwhile, or this
+    // list grabber.
+    if (!*Alive) return;
     if (std::find(FGrabbers.begin(), FGrabbers.end(), G) != FGrabbers.end()) G->Stop();
   }
 }
@@ -701,27 +732,43 @@ void TKxUrlListGrabber::Cleanup() { FreeFinished(); }
 TKxCustomUrlGrabber* TKxUrlListGrabber::GetGrabberForUrl(const String& Url) {
   TKxCustomUrlGrabber* G = KxUrlGrabberClassList()->CreateFor(this, Url, FDefaultProperties.get());
   if (!G) {
-    if (FDefaultGrabberIndex < 0) throw ENoGrabberForUrl(Format(RsENoGrabberForUrl, {Url}));
+    if (FDefaultGrabberIndex < 0) throw ENoGrabberForUrl(Format(RsENoGrabberForUrl, {WithoutCredentials(Url)}));
     TKxUrlGrabberClass C = KxUrlGrabberClassList()->GetItem(FDefaultGrabberIndex);
     TKxCustomUrlGrabberDefaultProperties* D =
         FDefaultGrabberIndex < FDefaultProperties->Count() ? FDefaultProperties->GetItems(FDefaultGrabberIndex) : nullptr;
     G = C->CreateFrom(this, Url, D);
   }
+  // A handler may free the grabber (it is then left out) or this list
+  // grabber (the caller checks FAlive).
+  FCreating = G;
+  std::shared_ptr<const bool> Alive = FAlive;
   DoGrabberCreated(G);
+  if (!*Alive) return nullptr;
+  G = FCreating;
+  FCreating = nullptr;
   return G;
 }
 
 void TKxUrlListGrabber::StartNextGrabber() {
-  TKxCustomUrlGrabber* G = GetGrabberForUrl(FURLs->Strings(FNextIndex));
-  ++FNextIndex;
-  SetGrabberEvents(G);
-  FGrabbers.push_back(G);
-  DoGrabberAdded(G, Integer(FGrabbers.size()) - 1);
-  // A handler of OnGrabberAdded may have freed it.
-  if (std::find(FGrabbers.begin(), FGrabbers.end(), G) != FGrabbers.end()) G->Start();
+  std::shared_ptr<const bool> Alive = FAlive;
+  while (FNextIndex < FURLs->Count()) {
+    TKxCustomUrlGrabber* G = GetGrabberForUrl(FURLs->Strings(FNextIndex));
+    if (!*Alive) return;
+    ++FNextIndex;
+    // Freed by a handler of OnGrabberCreated: the next URL takes its place.
+    if (!G) continue;
+    SetGrabberEvents(G);
+    FGrabbers.push_back(G);
+    DoGrabberAdded(G, Integer(FGrabbers.size()) - 1);
+    if (!*Alive) return;
+    // A handler of OnGrabberAdded may have freed it.
+    if (std::find(FGrabbers.begin(), FGrabbers.end(), G) != FGrabbers.end()) G->Start();
+    return;
+  }
 }
 
 void TKxUrlListGrabber::StartNextReporting() {
+  std::shared_ptr<const bool> Alive = FAlive;
   while (!FDestroying && FNextIndex < FURLs->Count()) {
     Integer Index = FNextIndex;
     try {
@@ -731,6 +778,7 @@ void TKxUrlListGrabber::StartNextReporting() {
       // One URL no class takes does not hold up the ones after it.
       if (FNextIndex == Index) ++FNextIndex;
       Fire(OnError, this, static_cast<TKxCustomUrlGrabber*>(nullptr), E.Message());
+      if (!*Alive) return;
     }
   }
 }
@@ -750,7 +798,9 @@ void TKxUrlListGrabber::GrabberConnectionClosed(TObject* Sender) {
   It = std::find(FGrabbers.begin(), FGrabbers.end(), G);
   if (It != FGrabbers.end()) FGrabbers.erase(It);
   FFinished.push_back(G);
+  std::shared_ptr<const bool> Alive = FAlive;
   StartNextReporting();
+  if (!*Alive) return;
   Fire(OnConnectionClosed, this, G);
 }
 

@@ -138,7 +138,11 @@ class TKxCustomUrlGrabber : public TKxComponent {
   const String& GetUserName() const { return FUserName; }
   void SetUserName(const String& Value) { FUserName = Value; }
   const String& GetPassword() const { return FPassword; }
-  void SetPassword(const String& Value) { FPassword = Value; }
+  // Set at run time only: never stored, and one a form file still holds is
+  // read and dropped.
+  void SetPassword(const String& Value) {
+    if (!ComponentState().Contains(csReading)) FPassword = Value;
+  }
   const String& GetFileName() const { return FFileName; }
   void SetFileName(const String& Value) { FFileName = Value; }
   TKxOutputMode GetOutputMode() const { return FOutputMode; }
@@ -166,6 +170,9 @@ class TKxCustomUrlGrabber : public TKxComponent {
 
  protected:
   virtual TKxCustomUrlGrabberThread* CreateGrabberThread() = 0;
+  // False once this grabber is destroyed: a caller that raised an event
+  // checks it before touching the grabber again.
+  std::shared_ptr<const bool> AliveFlag() const { return FAlive; }
 
  private:
   friend class TKxCustomUrlGrabberThread;
@@ -237,6 +244,8 @@ class TKxCustomUrlGrabberThread : public TThread {
  private:
   TKxCustomUrlGrabber* FGrabber;
   std::atomic<bool> FOrphaned{false};
+  // Set once the worker is about to raise the closing notice.
+  std::atomic<bool> FClosing{false};
   // In the main thread, from DoEnded: the temporary file becomes FileName.
   void CommitFile();
   void DropTemporary();
@@ -267,6 +276,8 @@ class TKxCustomUrlGrabberDefaultProperties : public TPersistent {
   ~TKxCustomUrlGrabberDefaultProperties() override;
   virtual String GetSupportedURLName() const = 0;
   void Assign(TPersistent* Source) override;
+  // Assign, keeping the passwords this object has (what a form file read).
+  virtual void AssignKeepingSecrets(TPersistent* Source);
   TKxUrlGrabberDefPropEdTrick* GetEditorTrick() const { return FEditorTrick.get(); }
 
   const String& GetAgent() const { return FAgent; }
@@ -428,6 +439,10 @@ class TKxUrlListGrabber : public TKxComponent {
   Cardinal FCleanupThreshold = 10;
   Integer FMaxSimultaneousGrabbers = 0;
   bool FDestroying = false;
+  // False once this list grabber is destroyed (checked after handlers).
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  // The grabber OnGrabberCreated is handed; null when a handler freed it.
+  TKxCustomUrlGrabber* FCreating = nullptr;
 };
 
 }  // namespace kx

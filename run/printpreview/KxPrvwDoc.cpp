@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "FlagGuard.h"
 #include "KxThemes.h"
@@ -256,8 +257,15 @@ void TKxPreviewPageOptions::SetDrawMargins(bool V) {
   FDrawMargins = V;
   Changed();
 }
+namespace {
+// Spacings and shadows beyond any screen are read as this many pixels, so
+// that the layout's sums stay within Integer.
+constexpr Cardinal MaxPreviewSpacing = 1u << 16;
+}  // namespace
+
 Cardinal TKxPreviewPageOptions::GetHorzSpacing() const {
-  return std::max<Cardinal>(FHorzSpacing, Cardinal(std::abs(FShadow->GetOffset())));
+  return std::min(MaxPreviewSpacing,
+                  std::max<Cardinal>(FHorzSpacing, Cardinal(std::abs(Int64(FShadow->GetOffset())))));
 }
 void TKxPreviewPageOptions::SetHorzSpacing(Cardinal V) {
   if (V == FHorzSpacing) return;
@@ -265,7 +273,8 @@ void TKxPreviewPageOptions::SetHorzSpacing(Cardinal V) {
   Changed();
 }
 Cardinal TKxPreviewPageOptions::GetVertSpacing() const {
-  return std::max<Cardinal>(FVertSpacing, Cardinal(std::abs(FShadow->GetOffset())));
+  return std::min(MaxPreviewSpacing,
+                  std::max<Cardinal>(FVertSpacing, Cardinal(std::abs(Int64(FShadow->GetOffset())))));
 }
 void TKxPreviewPageOptions::SetVertSpacing(Cardinal V) {
   if (V == FVertSpacing) return;
@@ -374,6 +383,7 @@ TKxCustomPreviewControl::TKxCustomPreviewControl(TComponent* AOwner)
 
 TKxCustomPreviewControl::~TKxCustomPreviewControl() {
   FDestroying = true;
+  if (FOrphanSlot && !FPages.empty()) *FOrphanSlot = std::move(FPages.back());
   if (FHintTimer) HideSharedHint();
   FOptions->OnChange = nullptr;
   FOptions->OnScaleModeChange = nullptr;
@@ -383,18 +393,21 @@ TKxCustomPreviewControl::~TKxCustomPreviewControl() {
 }
 
 void TKxCustomPreviewControl::OptionsChanged(TObject*) {
+  TComponentWatch Alive(this);  // OnChange may free the control
   Change();
-  if (OnOptionsChange) OnOptionsChange(this);
+  if (!Alive.Gone() && OnOptionsChange) OnOptionsChange(this);
 }
 
 void TKxCustomPreviewControl::ScaleModeChanged(TObject*) {
+  TComponentWatch Alive(this);  // OnChange may free the control
   Change();
-  if (OnScaleModeChange) OnScaleModeChange(this);
+  if (!Alive.Gone() && OnScaleModeChange) OnScaleModeChange(this);
 }
 
 void TKxCustomPreviewControl::DeviceInfoChanged(TObject*) {
+  TComponentWatch Alive(this);  // OnChange may free the control
   Change();
-  if (OnDeviceInfoChange) OnDeviceInfoChange(this);
+  if (!Alive.Gone() && OnDeviceInfoChange) OnDeviceInfoChange(this);
 }
 
 void TKxCustomPreviewControl::CreateParams(TCreateParams& Params) {
@@ -448,15 +461,32 @@ void TKxCustomPreviewControl::SetSelectedPage(Integer V) {
 TMetafile* TKxCustomPreviewControl::Add() {
   if (FAdding) throw EInvalidOperation("Pages cannot be added while a page is being added");
   TMetafile* Last = nullptr;
-  TFlagGuard Adding(FAdding);
-  while (true) {
-    auto M = std::make_unique<TMetafile>();
-    M->SetWidth(Integer(FDeviceInfo->GetPhysicalWidth()));
-    M->SetHeight(Integer(FDeviceInfo->GetPhysicalHeight()));
-    Last = M.get();
-    FPages.push_back(std::move(M));
-    if (!DoAddPage(Last, GetPageCount() - 1)) break;
+  // A handler may free the control (closing its form) while it draws: the
+  // page it draws on is then handed here and freed after the drawing.
+  std::unique_ptr<TMetafile> Orphan;
+  TComponentWatch Alive(this);
+  FAdding = true;
+  FOrphanSlot = &Orphan;
+  try {
+    while (true) {
+      auto M = std::make_unique<TMetafile>();
+      M->SetWidth(Integer(FDeviceInfo->GetPhysicalWidth()));
+      M->SetHeight(Integer(FDeviceInfo->GetPhysicalHeight()));
+      Last = M.get();
+      FPages.push_back(std::move(M));
+      const bool More = DoAddPage(Last, GetPageCount() - 1);
+      if (Alive.Gone()) return nullptr;
+      if (!More) break;
+    }
+  } catch (...) {
+    if (!Alive.Gone()) {
+      FAdding = false;
+      FOrphanSlot = nullptr;
+    }
+    throw;
   }
+  FAdding = false;
+  FOrphanSlot = nullptr;
   Change();
   return Last;
 }
@@ -548,7 +578,11 @@ void TKxCustomPreviewControl::Change() {
   UpdateScale();
   UpdateSizes();
   CalcScrollRange();
-  if (OnChange) OnChange(this);
+  if (OnChange) {
+    TComponentWatch Alive(this);  // the handler may free the control
+    OnChange(this);
+    if (Alive.Gone()) return;
+  }
   if (HandleAllocated()) Repaint();
 }
 
@@ -557,6 +591,16 @@ void TKxCustomPreviewControl::UpdateSizes() {
   const Integer Sx = ScreenDpiX(), Sy = ScreenDpiY();
   const Integer Lx = std::max<Integer>(1, Integer(D->GetLogPixelsX()));
   const Integer Ly = std::max<Integer>(1, Integer(D->GetLogPixelsY()));
+  {
+    // A scale beyond what the grid of all pages can measure in pixels is
+    // brought down to the largest that can (and reads back so).
+    const Int64 Room = Int64(std::numeric_limits<Integer>::max() / 2) / std::max(1, GetPageCount());
+    const Int64 BW = std::max(1, MulDiv(Integer(D->GetPhysicalWidth()), Sx, Lx));
+    const Int64 BH = std::max(1, MulDiv(Integer(D->GetPhysicalHeight()), Sy, Ly));
+    const Int64 HS = Int64(FOptions->GetHorzSpacing()), VS = Int64(FOptions->GetVertSpacing());
+    const Int64 Most = std::max<Int64>(1, std::min((Room - HS) * 100 / BW, (Room - VS) * 100 / BH));
+    if (Int64(FOptions->FScale) > Most) FOptions->FScale = Cardinal(Most);
+  }
   const Integer Scale = Integer(FOptions->GetScale());
   auto X = [&](Cardinal V) { return MulDiv(MulDiv(Integer(V), Sx, Lx), Scale, 100); };
   auto Y = [&](Cardinal V) { return MulDiv(MulDiv(Integer(V), Sy, Ly), Scale, 100); };
@@ -703,8 +747,9 @@ void TKxCustomPreviewControl::SetTopRow(Integer V) {
 
 void TKxCustomPreviewControl::BoundsChanged() {
   const Integer Row = GetTopRow();
+  TComponentWatch Alive(this);  // OnChange may free the control
   Change();
-  if (IsPageMode()) SetTopRow(Row);
+  if (!Alive.Gone() && IsPageMode()) SetTopRow(Row);
 }
 
 void TKxCustomPreviewControl::GetDlgCode(TDlgCodes& Code) {
@@ -724,7 +769,8 @@ void TKxCustomPreviewControl::Paint() {
 }
 
 void TKxCustomPreviewControl::DrawShadow(TCanvas* C, TRect& APageRect) {
-  const Integer Off = FOptions->GetShadow()->GetOffset();
+  const Integer Off = std::clamp(FOptions->GetShadow()->GetOffset(), -Integer(MaxPreviewSpacing),
+                                 Integer(MaxPreviewSpacing));
   if (Off == 0) return;
   TRect S = APageRect;
   OffsetRect(S, Off, Off);
@@ -911,15 +957,16 @@ bool TKxCustomPreviewControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta
 void TKxCustomPreviewControl::ScrollHint(Integer Pos) {
   if (!OnScrollHint) return;
   String Hint;
+  TComponentWatch Alive(this);  // the handler may free the control
   OnScrollHint(this, Pos, Hint);
-  if (Hint.empty() || !HandleAllocated()) return;
+  if (Alive.Gone() || Hint.empty() || !HandleAllocated()) return;
   THintWindow* W = ScrollHintWindow();
   if (!W->GetVisible()) W->SetColor(Application ? Application->HintColor : clInfoBk);
   TCanvas* C = W->Canvas();
   C->SetFont(W->GetFont());
   const TSize Ext = C->TextExtent(Hint);
   const TPoint Cursor = ScreenToClient(vcl::Mouse->GetCursorPos());
-  const TPoint TopLeft = ClientToScreen(TPoint(ClientWidth() - Ext.cx - 12, Cursor.Y - 4 - (Ext.cy + 4)));
+  const TPoint TopLeft = ClientToScreen(TPoint(ClientWidth() - Ext.cx - 12, Cursor.Y - 4));
   W->ActivateHint(Bounds(TopLeft.X, TopLeft.Y, Ext.cx + 6, Ext.cy + 4), Hint);
 }
 
@@ -950,21 +997,18 @@ void TKxCustomPreviewControl::PrintRange(IKxPrinter* APrinter, Integer StartPage
   if (EndPage < 0 || EndPage >= N) EndPage = N - 1;
   Copies = std::max(1, Copies);
   const Integer Step = EndPage < StartPage ? -1 : 1;
-  std::vector<Integer> Sheets;
-  if (Collate) {
-    for (Integer C = 0; C < Copies; ++C)
-      for (Integer P = StartPage;; P += Step) {
-        Sheets.push_back(P);
-        if (P == EndPage) break;
-      }
-  } else {
-    for (Integer P = StartPage;; P += Step) {
-      for (Integer C = 0; C < Copies; ++C) Sheets.push_back(P);
-      if (P == EndPage) break;
-    }
-  }
+  const Int64 Count = Int64(std::abs(EndPage - StartPage)) + 1;
+  // Sheets are worked out one by one (a copy count may be huge).
+  auto SheetPage = [&](Int64 Sheet) {
+    const Int64 Offset = Collate ? Sheet % Count : Sheet / Copies;
+    return Integer(StartPage + Step * Offset);
+  };
   bool First = true;
-  for (Integer P : Sheets) {
+  // The printer's events may free this control (closing its form): the
+  // document then ends with the sheets printed so far.
+  TComponentWatch Alive(this);
+  for (Int64 Sheet = 0; Sheet < Count * Copies; ++Sheet) {
+    const Integer P = SheetPage(Sheet);
     if (APrinter->GetAborted()) {
       if (APrinter->GetPrinting()) APrinter->EndDoc();
       return;
@@ -974,6 +1018,7 @@ void TKxCustomPreviewControl::PrintRange(IKxPrinter* APrinter, Integer StartPage
     else
       APrinter->NewPage();
     First = false;
+    if (Alive.Gone()) break;
     if (P >= GetPageCount()) continue;  // a handler took pages away
     HDC DC = APrinter->GetHandle();
     const Integer OX = GetDeviceCaps(DC, PHYSICALOFFSETX), OY = GetDeviceCaps(DC, PHYSICALOFFSETY);

@@ -307,6 +307,9 @@ class TKxCustomPreviewControl : public TKxExCustomControl {
   std::unique_ptr<TKxPreviewSelection> FSelection;
   bool FDestroying = false;
   bool FAdding = false;  // a page is being drawn
+  // While a page is drawn: where the destructor leaves that page when a
+  // handler frees the control, so the drawing can finish on it.
+  std::unique_ptr<TMetafile>* FOrphanSlot = nullptr;
   UINT_PTR FHintTimer = 0;
 };
 

@@ -130,7 +130,12 @@ void CopyBitmapTo(TCanvas* C, const TRect& R, TBitmap* B) { C->StretchDraw(R, B)
 // ---------------------------------------------------------------------------
 TKxCustomPreviewRenderer::TKxCustomPreviewRenderer(TComponent* AOwner) : TKxComponent(AOwner) {}
 
-TKxCustomPreviewRenderer::~TKxCustomPreviewRenderer() { SetPrintPreview(nullptr); }
+TKxCustomPreviewRenderer::~TKxCustomPreviewRenderer() {
+  // Freed by a handler while it renders: the preview gets its own handler
+  // back rather than one bound to a freed renderer.
+  if (FRendering && FPrintPreview) FPrintPreview->OnAddPage = FOldAddPage;
+  SetPrintPreview(nullptr);
+}
 
 void TKxCustomPreviewRenderer::SetPrintPreview(TKxCustomPreviewControl* V) { Watch(FPrintPreview, V); }
 
@@ -147,14 +152,20 @@ bool TKxCustomPreviewRenderer::CreatePreview(bool Append) {
   P->OnAddPage = TKxDrawPageEvent::Bind<&TKxCustomPreviewRenderer::InternalAddPage>(this);
   // The handler goes back even when a page fails, and even when the
   // preview is freed under the rendering (it then has no handler to keep).
-  TComponentWatch Alive(P);
+  // The renderer itself may be freed by the application's handler.
+  TComponentWatch Alive(P), Self(this);
+  FRendering = true;
   try {
     P->Add();
   } catch (...) {
+    if (Self.Gone()) throw;
+    FRendering = false;
     if (!Alive.Gone()) P->OnAddPage = FOldAddPage;
     FOldAddPage = nullptr;
     throw;
   }
+  if (Self.Gone()) return true;
+  FRendering = false;
   if (!Alive.Gone()) P->OnAddPage = FOldAddPage;
   FOldAddPage = nullptr;
   return true;
@@ -272,6 +283,28 @@ bool TKxPreviewRenderStrings::CreatePreview(bool Append) {
   return TKxCustomPreviewRenderer::CreatePreview(Append);
 }
 
+namespace {
+bool StringsBlank(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
+
+// The first word of a line (a run without blanks, of more than one
+// character) wider than Width.
+bool OverlongWord(TCanvas* Canvas, const String& Line, Integer Width, size_t& Start, size_t& Len) {
+  size_t I = 0;
+  while (I < Line.size()) {
+    while (I < Line.size() && StringsBlank(Line[I])) ++I;
+    size_t J = I;
+    while (J < Line.size() && !StringsBlank(Line[J])) ++J;
+    if (J > I + 1 && Canvas->TextWidth(Line.substr(I, J - I)) > Width) {
+      Start = I;
+      Len = J - I;
+      return true;
+    }
+    I = J;
+  }
+  return false;
+}
+}  // namespace
+
 void TKxPreviewRenderStrings::DoAddPage(TObject*, Integer, TCanvas* Canvas, TRect, TRect PrintRect,
                                         bool& NeedMorePages) {
   NeedMorePages = false;
@@ -283,14 +316,21 @@ void TKxPreviewRenderStrings::DoAddPage(TObject*, Integer, TCanvas* Canvas, TRec
   const Integer Flags = DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK;
   bool FirstOnPage = true;
   for (Integer I = FCurrentRow; I < FStrings->Count(); ++I) {
+    // An empty line is measured and drawn as a blank, so that it keeps its
+    // line on the page.
     String Line = FStrings->Get(I);
+    if (Line.empty()) Line = " ";
     Box.Right = PrintRect.Right;
     TRect M = Box;
     kx::DrawText(Canvas, Line, -1, M, Flags | DT_CALCRECT);
-    // A word longer than the line is cut in its middle until it fits.
-    Integer Guard = 0;
-    while (M.Width() > PrintRect.Width() && Line.size() > 1 && Guard++ < 64) {
-      Line.insert(Line.size() / 2, "\n");
+    // A word longer than the line is cut in its middle, and each piece
+    // again, until every piece fits (cuts fall between characters).
+    size_t Start = 0, Len = 0;
+    while (M.Width() > PrintRect.Width() && OverlongWord(Canvas, Line, PrintRect.Width(), Start, Len)) {
+      size_t Cut = Start + Len / 2;
+      while (Cut > Start && (static_cast<unsigned char>(Line[Cut]) & 0xC0) == 0x80) --Cut;
+      if (Cut == Start) break;
+      Line.insert(Cut, "\n");
       M = Box;
       kx::DrawText(Canvas, Line, -1, M, Flags | DT_CALCRECT);
     }

@@ -58,6 +58,7 @@ class TKxCustomPreviewRenderer : public TKxComponent {
                        bool& NeedMorePages);
   TKxCustomPreviewControl* FPrintPreview = nullptr;
   TKxDrawPageEvent FOldAddPage;
+  bool FRendering = false;  // the preview's OnAddPage is this renderer's
 };
 
 class TKxPreviewRenderRichEdit : public TKxCustomPreviewRenderer {

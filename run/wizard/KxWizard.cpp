@@ -353,6 +353,16 @@ void TKxWizardPageTitle::DoChange() {
   if (FHeader && FHeader->Page()) FHeader->Page()->Invalidate();
 }
 
+void TKxWizardPageTitle::DefineProperties(TFiler* Filer) {
+  TKxWizardGraphicObject::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "EmptyText",
+      [this](TReader* R) {
+        if (R->ReadBoolean()) SetText(String());
+      },
+      [](TWriter* W) { W->WriteBoolean(true); }, FText.empty() && !FStartText.empty());
+}
+
 void TKxWizardPageTitle::PaintTo(TCanvas* C, TRect& H) {
   if (!FVisible || !FHeader || !FHeader->Page()) return;
   C->SetFont(FFont.get());
@@ -409,6 +419,8 @@ TKxWizardPageHeader::TKxWizardPageHeader()
   FTitle->FSettingParentFont = FSubtitle->FSettingParentFont = false;
   FTitle->FStartValues.Keep();
   FSubtitle->FStartValues.Keep();
+  FTitle->FStartText = FTitle->FText;
+  FSubtitle->FStartText = FSubtitle->FText;
 }
 
 TKxWizardPageHeader::~TKxWizardPageHeader() = default;
@@ -634,6 +646,9 @@ void TKxWizardCustomPage::SetWizard(TKxWizard* AWizard) {
     return;
   }
   if (FWizard) FWizard->RemovePage(this);
+  // Active in the old wizard, the page is not in the new one: shown pages
+  // are the active ones only.
+  SetVisible(false);
   SetParent(AWizard);
   if (AWizard) AWizard->InsertPage(this);
 }
@@ -774,7 +789,7 @@ TKxWizardWelcomePage::TKxWizardWelcomePage(TComponent* AOwner)
     : TKxWizardCustomPage(AOwner), FWaterMark(std::make_unique<TKxWizardWaterMark>()) {
   FWaterMark->FPage = this;
   SetColor(clWindow);
-  FHeader->GetTitle()->FText = RsWelcome;
+  FHeader->GetTitle()->FText = FHeader->GetTitle()->FStartText = RsWelcome;
 }
 
 TKxWizardWelcomePage::~TKxWizardWelcomePage() = default;
@@ -945,6 +960,16 @@ void TKxWizardNavigateButton::Assign(TPersistent* Source) {
   SetWidth(S->GetWidth());
 }
 
+void TKxWizardNavigateButton::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "EmptyCaption",
+      [this](TReader* R) {
+        if (R->ReadBoolean()) SetCaption(String());
+      },
+      [](TWriter* W) { W->WriteBoolean(true); }, FControl && GetCaption().empty() && !FStartCaption.empty());
+}
+
 TBitmap* TKxWizardNavigateButton::GetGlyph() const { return FControl ? FControl->GetGlyph() : nullptr; }
 void TKxWizardNavigateButton::SetGlyph(TBitmap* V) {
   if (FControl) FControl->SetGlyph(V);
@@ -1032,6 +1057,7 @@ void TKxWizard::CreateNavigateButtons() {
     FNavigateButtons[size_t(K)] = std::make_unique<TKxWizardNavigateButton>();
     FNavigateButtons[size_t(K)]->SetControl(B);
     FNavigateButtons[size_t(K)]->FStartValues.Keep();
+    FNavigateButtons[size_t(K)]->FStartCaption = B->GetCaptionProp();
   }
 }
 
@@ -1180,7 +1206,12 @@ bool TKxWizard::IsForward(const TKxWizardCustomPage* FromPage, const TKxWizardCu
 namespace {
 void RunSelect(TKxWizard* W, TKxWizardCustomPage* Target, const TKxWizardSelectPageEvent& Ev) {
   if (!Target) return;
-  if (!W->Designing() && Ev) Ev(W, W->GetActivePage(), Target);
+  if (!W->Designing() && Ev) {
+    // The handler may free the wizard (closing its form).
+    TComponentWatch Watch(W);
+    Ev(W, W->GetActivePage(), Target);
+    if (Watch.Gone()) return;
+  }
   if (Target) W->SetActivePage(Target);
 }
 }  // namespace
@@ -1233,20 +1264,29 @@ void TKxWizard::ChangeActivePage(TKxWizardCustomPage* Page) {
   TCustomForm* Form = GetParentForm(this);
   if (Old && Form && Form->ActiveControl() && Old->ContainsControl(Form->ActiveControl()) && Old->CanFocus())
     Form->SetActiveControl(Old);
+  // The exit and enter handlers may free the target page: the change then
+  // ends without a page.
+  std::unique_ptr<TComponentWatch> Target(Page ? new TComponentWatch(Page) : nullptr);
+  auto TargetGone = [&] { return Target && Target->Gone(); };
   if (Old) {
     TComponentWatch OldWatch(Old);
     Old->ExitPage(Page);
     if (Watch.Gone()) return;
     if (!OldWatch.Gone()) Old->SetVisible(false);
     else Old = nullptr;
+    if (TargetGone()) Page = nullptr;
   }
   if (Page && !Page->GetEnabled() && !Designing()) {
     const Integer From = Old ? Old->GetPageIndex() : -1;
     Page = FindNextPage(From, IsForward(Old, Page) ? 1 : -1, true);
+    Target.reset(Page ? new TComponentWatch(Page) : nullptr);
   }
   if (Page) {
     Page->Enter(Old);
     if (Watch.Gone()) return;
+    if (TargetGone()) Page = nullptr;
+  }
+  if (Page) {
     Page->BringToFront();
     Page->SetVisible(true);
     if (Form) {

@@ -102,9 +102,13 @@ class TKxWizardPageTitle : public TKxWizardGraphicObject {
   friend class TKxWizardPageHeader;
   friend class TKxWizardWelcomePage;
   void DoChange() override;
+  void DefineProperties(TFiler* Filer) override;
   void FontChanged(TObject* Sender);
   TKxWizardPageHeader* FHeader = nullptr;
   String FText;
+  // The text the title starts with: a form file writes no empty string, so
+  // an emptied text is written as a flag of its own.
+  String FStartText;
   TAnchors FAnchors{akLeft, akTop};
   Integer FAnchorPlacement = 4;
   Integer FIndent = 0;
@@ -401,9 +405,15 @@ class TKxWizardNavigateButton : public TPersistent {
   Integer GetWidth() const;
   void SetWidth(Integer V);
 
+ protected:
+  void DefineProperties(TFiler* Filer) override;
+
  private:
   friend class TKxWizard;
   TKxWizardButtonControl* FControl = nullptr;
+  // The caption the button starts with: a form file writes no empty
+  // string, so an emptied caption is written as a flag of its own.
+  String FStartCaption;
   // The values the wizard's button of this kind starts with (a cancel
   // button's modal result) are what a form file leaves out.
   TStartValues FStartValues{this};

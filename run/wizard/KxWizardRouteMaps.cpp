@@ -404,6 +404,10 @@ TKxWizardRouteMapSteps::TKxWizardRouteMapSteps(TComponent* AOwner)
   GetFont()->SetColor(clWhite);
 }
 
+TKxWizardRouteMapSteps::~TKxWizardRouteMapSteps() {
+  if (FHandShown && Screen && Screen->GetCursor() == crHandPoint) Screen->SetCursor(crDefault);
+}
+
 void TKxWizardRouteMapSteps::SetIndent(Integer V) {
   if (V == FIndent) return;
   FIndent = V;
@@ -440,6 +444,21 @@ void TKxWizardRouteMapSteps::SetShowNavigation(bool V) {
   FShowNavigation = V;
   Invalidate();
 }
+void TKxWizardRouteMapSteps::DefineProperties(TFiler* Filer) {
+  TKxWizardRouteMapControl::DefineProperties(Filer);
+  auto Empty = [&](const char* Name, void (TKxWizardRouteMapSteps::*Set)(const String&), const String& V) {
+    Filer->DefineProperty(
+        Name,
+        [this, Set](TReader* R) {
+          if (R->ReadBoolean()) (this->*Set)(String());
+        },
+        [](TWriter* W) { W->WriteBoolean(true); }, V.empty());
+  };
+  Empty("EmptyPreviousStepText", &TKxWizardRouteMapSteps::SetPreviousStepText, FPreviousStepText);
+  Empty("EmptyActiveStepFormat", &TKxWizardRouteMapSteps::SetActiveStepFormat, FActiveStepFormat);
+  Empty("EmptyNextStepText", &TKxWizardRouteMapSteps::SetNextStepText, FNextStepText);
+}
+
 bool TKxWizardRouteMapSteps::IsPreviousStepTextStored() const { return FPreviousStepText != RsBackTo; }
 bool TKxWizardRouteMapSteps::IsActiveStepFormatStored() const { return FActiveStepFormat != RsActiveStepFormat; }
 bool TKxWizardRouteMapSteps::IsNextStepTextStored() const { return FNextStepText != RsNextStep; }
@@ -513,8 +532,14 @@ void TKxWizardRouteMapSteps::Paint() {
   Integer N = 0, M = 0;
   DetectPageCount(N, M);
   TRect R = GetActiveStepRect();
-  const Integer Drawn =
-      kx::DrawText(C, Format(FActiveStepFormat, {N, M}), -1, R, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  // A format the two numbers do not fit (typed in part, say) shows as it is.
+  String Step;
+  try {
+    Step = Format(FActiveStepFormat, {N, M});
+  } catch (const EConvertError&) {
+    Step = FActiveStepFormat;
+  }
+  const Integer Drawn = kx::DrawText(C, Step, -1, R, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
   OffsetRect(R, 0, Drawn);
   TKxWizardCustomPage* Active = FWizard ? FWizard->GetActivePage() : nullptr;
   C->Font()->SetStyle(C->Font()->GetStyle() - TFontStyles{fsBold});
@@ -553,7 +578,8 @@ void TKxWizardRouteMapSteps::Paint() {
 void TKxWizardRouteMapSteps::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TKxWizardRouteMapControl::MouseMove(Shift, X, Y);
   if (!FShowNavigators || Designing() || !Screen) return;
-  Screen->SetCursor(PageAtPos(TPoint(X, Y)) ? crHandPoint : crDefault);
+  FHandShown = PageAtPos(TPoint(X, Y)) != nullptr;
+  Screen->SetCursor(FHandShown ? crHandPoint : crDefault);
 }
 
 void TKxWizardRouteMapSteps::WndProc(TMessage& Message) {
@@ -727,6 +753,16 @@ void TKxWizardRouteMapList::DrawPageItem(TCanvas* C, TRect R, Integer PageIndex,
     throw;
   }
   C->Unlock();
+}
+
+void TKxWizardRouteMapList::WndProc(TMessage& Message) {
+  TKxWizardRouteMapControl::WndProc(Message);
+  if (Message.Msg != CM_MOUSELEAVE) return;
+  if (FCursorChanged) {
+    SetCursor(FNormalCursor);
+    FCursorChanged = false;
+  }
+  if (FHotTrack) Invalidate();
 }
 
 void TKxWizardRouteMapList::MouseMove(TShiftState Shift, Integer X, Integer Y) {

@@ -119,6 +119,8 @@ class TKxWizardRouteMapSteps : public TKxWizardRouteMapControl {
   VCL_DECLARE_CLASS(TKxWizardRouteMapSteps, TKxWizardRouteMapControl)
  public:
   explicit TKxWizardRouteMapSteps(TComponent* AOwner);
+  // A hand this map gave the application's cursor goes with the map.
+  ~TKxWizardRouteMapSteps() override;
   Integer GetIndent() const { return FIndent; }
   void SetIndent(Integer V);
   String GetPreviousStepText() const { return FPreviousStepText; }
@@ -134,6 +136,8 @@ class TKxWizardRouteMapSteps : public TKxWizardRouteMapControl {
   bool GetShowNavigation() const { return FShowNavigation; }
   void SetShowNavigation(bool V);
   bool IsPreviousStepTextStored() const;
+  // Emptied texts are written as flags: a form file writes no empty string.
+  void DefineProperties(TFiler* Filer) override;
   bool IsActiveStepFormatStored() const;
   bool IsNextStepTextStored() const;
   TKxWizardCustomPage* PageAtPos(TPoint Pt) override;
@@ -154,6 +158,7 @@ class TKxWizardRouteMapSteps : public TKxWizardRouteMapControl {
   TKxWizardCustomPage* NextPage() const;
   Integer FIndent = 5;
   String FPreviousStepText, FActiveStepFormat, FNextStepText;
+  bool FHandShown = false;  // this map set the screen cursor to the hand
   bool FShowDivider = true, FShowNavigators = true, FShowNavigation = true;
 };
 
@@ -211,6 +216,9 @@ class TKxWizardRouteMapList : public TKxWizardRouteMapControl {
   void Paint() override;
   virtual void DrawPageItem(TCanvas* ACanvas, TRect ARect, Integer PageIndex, TPoint MousePos);
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  // Leaving the map ends the hot tracking: the cursor goes back, the item
+  // is drawn plain again.
+  void WndProc(TMessage& Message) override;
   void FontChanged(TObject* Sender) override;
   void Loaded() override;
   template <class T>

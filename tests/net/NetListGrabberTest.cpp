@@ -53,6 +53,8 @@ TEST(GrabberRegistry, TheFirstClassThatTakesAUrlWins) {
   EXPECT_EQ(R->GetItem(1)->GetSupportedURLName(), "HTTP");
   EXPECT_EQ(R->GetItem(2)->GetSupportedURLName(), "Secure HTTP");
   EXPECT_EQ(R->GetItem(3)->GetSupportedURLName(), "LocalFile");
+  // Local files as the application allows every one of them.
+  TKxLocalFileUrlGrabber::SetAllowAnyFile(true);
   struct Case {
     const char* Url;
     TClass Class;
@@ -69,6 +71,7 @@ TEST(GrabberRegistry, TheFirstClassThatTakesAUrlWins) {
     std::unique_ptr<TKxCustomUrlGrabber> G(R->CreateFor(nullptr, C.Url, nullptr));
     EXPECT_EQ(G ? G->ClassType() : nullptr, C.Class);
   }
+  TKxLocalFileUrlGrabber::SetAllowAnyFile(false);
 }
 
 TEST(GrabberDefaults, AGrabberTakesItsClassDefaultsAndTheUrlWins) {
@@ -160,6 +163,7 @@ class ListGrab : public testing::Test {
   void SetUp() override {
     Dir = nettest::ScratchDir() + "/list";
     mkdir(Dir.c_str(), 0755);
+    TKxLocalFileUrlGrabber::AllowFolder(Dir);
     for (int I = 0; I < 12; ++I) nettest::WriteFile(Src(I), "file " + std::to_string(I));
     L = std::make_unique<TKxUrlListGrabber>(nullptr);
     L->GetDefaultGrabbersProperties()->GetItemsNamed("LocalFile")->SetOutputMode(omStream);

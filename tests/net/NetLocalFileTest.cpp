@@ -17,6 +17,8 @@ std::string LocalDir() {
   static std::string D = [] {
     std::string P = nettest::ScratchDir() + "/local";
     mkdir(P.c_str(), 0755);
+    // Local files are read only where the application allows it.
+    TKxLocalFileUrlGrabber::AllowFolder(P);
     return P;
   }();
   return D;

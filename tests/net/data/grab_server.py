@@ -13,6 +13,7 @@ HTTP paths:
   /slow                 a few bytes, then nothing until the client goes
   /nolength/SIZE        SIZE bytes without a Content-Length
   /echo                 the request's headers as the body
+  /away?URL             a redirect to URL (any server, any scheme)
 """
 import os
 import socket
@@ -43,6 +44,12 @@ def serve_http(root, cert=None, key=None):
         def do_GET(self):
             parts = [p for p in self.path.split("/") if p]
             try:
+                if self.path.startswith("/away?"):
+                    self.send_response(302)
+                    self.send_header("Location", self.path[len("/away?"):])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
                 if parts[:1] == ["files"] and len(parts) == 2:
                     path = os.path.join(root, os.path.basename(parts[1]))
                     size = os.path.getsize(path)
