@@ -199,6 +199,7 @@ Integer TKxcDBGrid::TitleHeight() {
                          : FCaptionTextAlignment == taCenter     ? DT_CENTER
                                                                   : DT_LEFT;
   Integer H = 0;
+  bool Shown = false;
   for (Integer I = 0; I < Columns()->Count(); ++I) {
     TColumn* Col = Columns()->Items(I);
     if (!Col->Visible()) continue;
@@ -209,6 +210,16 @@ Integer TKxcDBGrid::TitleHeight() {
     TRect R(0, 0, std::max<Integer>(W, 1), 0);
     C->DC()->DrawText(S, R, Align | DT_WORDBREAK | DT_CALCRECT);
     H = std::max(H, R.Height() + 2);
+    Shown = true;
+  }
+  if (!Shown) {
+    // No column to show (no data source, a closed dataset): the empty
+    // title is one line of the title font high.
+    C->Font()->Assign(GetTitleFont());
+    String S = " ";
+    TRect R(0, 0, std::max<Integer>(GetClientWidth(), 1), 0);
+    C->DC()->DrawText(S, R, Align | DT_WORDBREAK | DT_CALCRECT);
+    H = R.Height() + 2;
   }
   return std::max<Integer>(H, 1);
 }
@@ -225,38 +236,61 @@ void TKxcDBGrid::Paint() {
 
 void TKxcDBGrid::Resize() {
   TDBGrid::Resize();
-  FitColumns();
+  if (GetClientWidth() != FFittedWidth || ColumnShape() != FFittedShape) FitColumns();
 }
 
 void TKxcDBGrid::UpdateSize() { FitColumns(); }
 
 void TKxcDBGrid::LayoutChanged() {
   TDBGrid::LayoutChanged();
-  if (!FFitting) FitColumns();
+  if (!FFitting && ColumnShape() != FFittedShape) FitColumns();
+}
+
+String TKxcDBGrid::ColumnShape() const {
+  String S;
+  TDBGridColumns* Cols = Columns();
+  for (Integer I = 0; I < Cols->Count(); ++I) {
+    TColumn* C = Cols->Items(I);
+    S += C->FieldName();
+    S += C->Visible() ? "+;" : "-;";
+  }
+  return S;
 }
 
 void TKxcDBGrid::FitColumns() {
   if (FFitting || !FAutoColumnSize || ComponentState().Contains(csLoading) || Width() == 0) return;
   FFitting = true;
+  FFittedShape = ColumnShape();
+  FFittedWidth = GetClientWidth();
   try {
     TDBGridColumns* Cols = Columns();
     const Integer N = Cols->Count();
     const Integer First = std::clamp<Integer>(FFixedWidthCols, 0, N);
-    Integer Den = 0;
-    for (Integer I = First; I < N; ++I) Den += Cols->Items(I)->Width() + 1;
-    Integer Num = GetClientWidth() - (GetOptions().Contains(dgIndicator) ? 12 : 2) - N;
+    // Hidden columns take no room: they are neither counted nor sized (and
+    // keep their widths for when they show again).
+    auto Shown = [&](Integer I) { return Cols->Items(I)->Visible(); };
+    Integer Den = 0, Fitted = 0, Count = 0;
+    for (Integer I = 0; I < N; ++I) Count += Shown(I);
+    for (Integer I = First; I < N; ++I)
+      if (Shown(I)) {
+        Den += Cols->Items(I)->Width() + 1;
+        ++Fitted;
+      }
+    Integer Num = GetClientWidth() - (GetOptions().Contains(dgIndicator) ? 12 : 2) - Count;
     if (GetScrollBars() == ssVertical || GetScrollBars() == ssBoth) Num -= GetSystemMetrics(SM_CXHSCROLL) + 2;
-    for (Integer I = 0; I < First; ++I) Num -= Cols->Items(I)->Width();
+    for (Integer I = 0; I < First; ++I)
+      if (Shown(I)) Num -= Cols->Items(I)->Width();
     // The columns share the room in proportion to their widths (each with
     // its grid line), rounded so that they fill it exactly: fitting again
     // at the same size changes nothing. A client too narrow for one pixel a
     // column leaves the widths alone.
-    if (Den > 0 && Num >= 2 * (N - First)) {
+    if (Den > 0 && Num >= 2 * Fitted) {
       BeginLayout();
       try {
         Int64 Cum = 0;
         Integer PrevEnd = 0;
         for (Integer I = First; I < N; ++I) {
+          if (!Shown(I)) continue;
           TColumn* Col = Cols->Items(I);
           Cum += Col->Width() + 1;
           const Integer End = Integer((Cum * Num + Den / 2) / Den);

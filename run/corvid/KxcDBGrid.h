@@ -55,7 +55,8 @@ class TKxcDBGrid : public TDBGrid {
   // The title row takes CaptionHeight, or with a negative one the height of
   // the tallest wrapped caption.
   void Paint() override;
-  // New columns (a dataset opened, columns added) are fitted too.
+  // New, removed, shown or hidden columns (a dataset opened, columns added)
+  // are fitted too; a width change alone is not.
   void LayoutChanged() override;
 
  private:
@@ -76,6 +77,14 @@ class TKxcDBGrid : public TDBGrid {
   std::unique_ptr<TChangeLink> FChangeLink;
   std::unique_ptr<TBitmap> FGlyphBitmap;
   bool FFitting = false;
+  // The columns (fields and visibility) the last fit was made for: a layout
+  // change re-fits only when they differ, so widths set by the user (a
+  // dragged title edge, a grid header) stay.
+  String ColumnShape() const;
+  String FFittedShape;
+  // The client width of the last fit: a size message that leaves it (a
+  // scroll bar shown or hidden below) does not fit again.
+  Integer FFittedWidth = -1;
 };
 
 }  // namespace kx

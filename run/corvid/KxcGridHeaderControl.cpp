@@ -85,7 +85,9 @@ void TKxcGridHeaderControl::ResizeColumns() {
           FGrid->SetColWidths(I, std::max<Integer>(W, 0));
         }
       }
-      Cur += Span;
+      // A span reaching past the last column ends the walk (and a huge one
+      // does not overflow the column count).
+      Cur = Span >= ColCount - Cur ? ColCount : Cur + Span;
     }
     if (FGrid->GetBorderStyle() != bsNone && Start < ColCount) {
       FGrid->SetColWidths(Start, std::max<Integer>(FGrid->ColWidths(Start) - 3, 0));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "KxcUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "win/Windows.h"
 
 namespace kx {
@@ -177,6 +178,13 @@ void TKxcInspectorGrid::ItemsUpdated(TObject*) { Rebuild(); }
 
 void TKxcInspectorGrid::Rebuild() {
   if (FRebuilding || ComponentState().Contains(csDestroying)) return;
+  // The rows are laid out afresh: an open memo would go on editing a row
+  // that may now stand for another item (or show a text undone meanwhile).
+  // Its text is in the item already.
+  if (TMemo* M = Editor(); M && M->GetVisible()) {
+    if (M->Focused() && CanFocus()) SetFocus();
+    M->SetVisible(false);
+  }
   FRebuilding = true;
   ++FRebuilds;
   const bool Third = ColCount() > 2;
@@ -335,6 +343,21 @@ void TKxcInspectorGrid::KeyPress(Char& Key) {
     }
     const Integer Current = Row();
     const Integer Sub = It->SubRow();
+    // A key with nothing to expand or collapse is typed like any other
+    // (a value may start with a sign).
+    bool Acts = false;
+    if (K == '*') {
+      for (TCollectionItem* CI : *FItems)
+        if (auto* I = static_cast<TKxcGridItem*>(CI); !I->GetExpanded() && I->GetValues()->Count() >= 2) Acts = true;
+    } else if (K == '+') {
+      Acts = It->GetValues()->Count() >= 2 && !It->GetExpanded();
+    } else {
+      Acts = It->GetExpanded() && Sub == 0;
+    }
+    if (!Acts) {
+      TKxcStringGrid::KeyPress(Key);
+      return;
+    }
     Key = 0;
     if (K == '*') {
       FItems->BeginUpdate();
@@ -369,7 +392,10 @@ String TKxcInspectorGrid::GetEditMask(Integer ACol, Integer ARow) {
 }
 
 void TKxcInspectorGrid::SetEditText(Integer ACol, Integer ARow, const String& Value) {
+  // OnSetEditText may free the grid.
+  TComponentWatch Watch(this);
   TKxcStringGrid::SetEditText(ACol, ARow, Value);
+  if (Watch.Gone()) return;
   TKxcGridItem* It = RowToItem(ARow);
   if (!It) return;
   const Integer Sub = It->SubRow();
@@ -378,6 +404,14 @@ void TKxcInspectorGrid::SetEditText(Integer ACol, Integer ARow, const String& Va
     const Integer Own = ItemToRow(It);
     SetCells(1, Own, It->GetValue());
     InvalidateRow(Own);
+  } else if (It->GetExpanded() && It->GetValues()->Count() > 0) {
+    // The own row edited the first value (multi-values not shown): the
+    // first value row shows it too.
+    const Integer First = ItemToRow(It) + 1;
+    if (First < RowCount()) {
+      SetCells(1, First, It->GetValues()->Get(0));
+      InvalidateRow(First);
+    }
   }
   InvalidateRow(ARow);
 }

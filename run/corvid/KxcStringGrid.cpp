@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "KxcUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "win/Windows.h"
@@ -335,9 +336,14 @@ void TKxcStringGrid::StoreMemoText() {
 }
 
 void TKxcStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnMouseDown, and the edit handlers the stored text reaches, may free
+  // the grid.
+  TComponentWatch Watch(this);
   TStringGrid::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   if (!GetOptions().Contains(goEditing) || ComponentState().Contains(csDesigning) || Button != mbLeft) return;
   StoreMemoText();
+  if (Watch.Gone()) return;
   Integer ACol = -1, ARow = -1;
   MouseToCell(X, Y, ACol, ARow);
   if (ACol < 0 || ARow < 0) return;
@@ -365,8 +371,12 @@ void TKxcStringGrid::ShowEditorAtCell(Integer ACol, Integer ARow) {
 void TKxcStringGrid::MemoChange(TObject*) {
   if (!FMemo || !IsDataCell(FEditCol, FEditRow)) return;
   FTimer->SetEnabled(false);
+  TComponentWatch Watch(this);
   StoreEditedText(FEditCol, FEditRow, FMemo->GetText());
-  if (FExtOptions.Contains(fsgCellHeightAutoSize) && FEditRow != 0) {
+  if (Watch.Gone()) return;
+  // Any data row grows, the first one too where no caption row stands above
+  // it (a row too low for its text would paint none of it).
+  if (FExtOptions.Contains(fsgCellHeightAutoSize) && FEditRow >= FixedRows()) {
     TCanvas* C = Canvas();
     C->Font()->Assign(GetFont());
     Integer H = GetDefaultRowHeight();
@@ -384,6 +394,39 @@ void TKxcStringGrid::MemoChange(TObject*) {
 
 void TKxcStringGrid::TimerTick(TObject* Sender) { MemoChange(Sender); }
 
+void TKxcStringGrid::PlaceMemo() {
+  if (!FMemo || !FMemo->GetVisible()) return;
+  const TRect R = IsDataCell(FEditCol, FEditRow) ? CellRect(FEditCol, FEditRow) : TRect();
+  if (R.Width() > 0 && R.Height() > 0) {
+    if (!(FMemo->BoundsRect() == R)) FMemo->SetBoundsRect(R);
+    return;
+  }
+  // Scrolled out of view, or gone with a column or row: its text is in the
+  // cell already; the grid takes the focus (which hides the memo).
+  if (FMemo->Focused() && CanFocus()) SetFocus();
+  FMemo->SetVisible(false);
+}
+
+void TKxcStringGrid::SizeChanged(Integer OldColCount, Integer OldRowCount) {
+  TStringGrid::SizeChanged(OldColCount, OldRowCount);
+  PlaceMemo();
+}
+
+void TKxcStringGrid::TopLeftChanged() {
+  TStringGrid::TopLeftChanged();
+  PlaceMemo();
+}
+
+void TKxcStringGrid::ColWidthsChanged() {
+  TStringGrid::ColWidthsChanged();
+  PlaceMemo();
+}
+
+void TKxcStringGrid::RowHeightsChanged() {
+  TStringGrid::RowHeightsChanged();
+  PlaceMemo();
+}
+
 void TKxcStringGrid::MemoExit(TObject*) {
   if (!FMemo) return;
   FTimer->SetEnabled(false);
@@ -396,11 +439,22 @@ void TKxcStringGrid::MemoExit(TObject*) {
 void TKxcStringGrid::CMChildKey(TMessage& M) {
   const Integer Key = Integer(M.WParam);
   if (Key == VK_TAB && FMemo && FMemo->GetVisible() && FExtOptions.Contains(fsgTabThroughCells)) {
-    StoreMemoText();
-    Integer C = FEditCol, R = FEditRow;
-    GetNextCell(C, R);
-    ShowEditorAtCell(C, R);
     M.Result = 1;
+    TComponentWatch Watch(this);
+    StoreMemoText();
+    if (Watch.Gone()) return;
+    // The next cell the memo may open on (the one before with Shift): cells
+    // it may not edit are passed over (a walk round every data cell ends
+    // where it started).
+    const bool Back = GetKeyState(VK_SHIFT) < 0;
+    Integer C = FEditCol, R = FEditRow;
+    const Integer Cells = std::max(0, ColCount() - FixedCols()) * std::max(0, RowCount() - FixedRows());
+    for (Integer I = 0; I < Cells; ++I) {
+      if (Back) GetPriorCell(C, R);
+      else GetNextCell(C, R);
+      if (IsDataCell(C, R) && CanEditCell(C, R)) break;
+    }
+    ShowEditorAtCell(C, R);
     return;
   }
   inherited::Dispatch(M);
@@ -476,7 +530,8 @@ VCL_CLASS_EX(TKxcStringGrid, TStringGrid, &DefaultFactory<TKxcStringGrid>, {
       .Redeclare("Options")
       .Default(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goEditing})
       .Redeclare("DefaultDrawing")
-      .Default(false) KXC_STRINGGRID_PROPS;
+      .Default(false)
+      .Stored(&C::IsDefaultDrawingStored) KXC_STRINGGRID_PROPS;
 })
 
 }  // namespace kx

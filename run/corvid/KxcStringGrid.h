@@ -100,6 +100,10 @@ class TKxcStringGrid : public TStringGrid {
   TFont* GetEditorFont() const { return FEditorFont.get(); }
   void SetEditorFont(TFont* V) { FEditorFont->Assign(V); }
 
+  // Default drawing stays on in design mode only: a form file written
+  // there does not carry it into a running program.
+  bool IsDefaultDrawingStored() const { return !ComponentState().Contains(csDesigning); }
+
   TcrvOnGetCellStyleEvent OnGetCellStyle;
   TcrvOnGetCellGradientParamsEvent OnGetCellGradientParams;
 
@@ -118,6 +122,12 @@ class TKxcStringGrid : public TStringGrid {
   void KeyPress(Char& Key) override;
   void Resize() override;
   void Paint() override;
+  // The open memo follows its cell when the grid scrolls or a column or
+  // row is sized, and closes when the cell scrolls out of view or goes.
+  void SizeChanged(Integer OldColCount, Integer OldRowCount) override;
+  void TopLeftChanged() override;
+  void ColWidthsChanged() override;
+  void RowHeightsChanged() override;
   virtual void GetCellStyle(TObject* Sender, Integer& ACol, Integer& ARow, TcrvGridCellStyle& Style);
   virtual void GetCellGradientParams(TObject* Sender, Integer ACol, Integer ARow, TRect& CellRect,
                                      TKxcGradient*& Gradient);
@@ -143,6 +153,7 @@ class TKxcStringGrid : public TStringGrid {
   void MemoExit(TObject* Sender);
   void TimerTick(TObject* Sender);
   void DrawWallpaper(HDC DC, const TRect& R, Integer ARow);
+  void PlaceMemo();
 
   TAlignment FCaptionTextAlignment = taCenter;
   std::unique_ptr<TFont> FCaptionFont;

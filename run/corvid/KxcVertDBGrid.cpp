@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "vcl/ComponentWatch.h"
 #include "win/Windows.h"
 
 namespace kx {
@@ -38,11 +39,15 @@ bool IsIntegerType(TFieldType T) {
 }
 
 // Counts the grid's own work on the dataset, so its data events do not
-// refill the rows under the edit.
+// refill the rows under the edit. The dataset's handlers (before and after
+// edit or post) may free the grid: the count is then left alone.
 struct TInternalScope {
+  TComponentWatch Watch;
   Integer& N;
-  explicit TInternalScope(Integer& AN) : N(AN) { ++N; }
-  ~TInternalScope() { --N; }
+  TInternalScope(TComponent* Grid, Integer& AN) : Watch(Grid), N(AN) { ++N; }
+  ~TInternalScope() {
+    if (!Watch.Gone()) --N;
+  }
 };
 }  // namespace
 
@@ -52,6 +57,9 @@ TKxcCustomVertDBSGrid::TKxcCustomVertDBSGrid(TComponent* AOwner)
   // Every row is a field: only column 0 (the captions) is fixed.
   SetFixedRows(0);
   SetRowCount(1);
+  // The captions name the fields, down column 0 (along the first row they
+  // would write over the first field's value).
+  SetVertCaptions(true);
 }
 
 TKxcCustomVertDBSGrid::~TKxcCustomVertDBSGrid() {
@@ -81,12 +89,25 @@ void TKxcCustomVertDBSGrid::Notification(TComponent* AComponent, TOperation Oper
 
 TDataSet* TKxcCustomVertDBSGrid::GetDataSet() const { return FLink->DataSource() ? FLink->DataSet() : nullptr; }
 
+// The rows are about to stand for other fields: an edit typed for a row
+// goes into the field it was typed for first.
+bool TKxcCustomVertDBSGrid::SettleEdit() {
+  if (FEditRow < 0) return true;
+  TComponentWatch Watch(this);
+  SaveEditTextToDB();
+  if (Watch.Gone()) return false;
+  HideMemo();
+  return true;
+}
+
 void TKxcCustomVertDBSGrid::SetShowFromFieldNo(Word V) {
+  if (!SettleEdit()) return;
   FShowFromFieldNo = V;
   FillGridWithData();
 }
 
 void TKxcCustomVertDBSGrid::SetNumFieldsToShow(Word V) {
+  if (!SettleEdit()) return;
   FNumFieldsToShow = V;
   FillGridWithData();
 }
@@ -111,6 +132,7 @@ void TKxcCustomVertDBSGrid::LinkChanged() {
   // not carried over.
   FEditRow = -1;
   FEditText.clear();
+  FOwnChanges = false;
   HideMemo();
   FillGridWithData();
 }
@@ -178,8 +200,11 @@ bool TKxcCustomVertDBSGrid::PendingDiffers() const {
 void TKxcCustomVertDBSGrid::StartEdit() {
   TDataSet* DS = GetDataSet();
   if (!DS || DS->State() == dsEdit || DS->State() == dsInsert) return;
-  TInternalScope Scope(FInternal);
-  FLink->Edit();
+  if (FLink->ReadOnly()) return;
+  TInternalScope Scope(this, FInternal);
+  // As the data link edits, through the data source (whose AfterEdit may
+  // free the grid and its link).
+  if (TDataSource* S = FLink->DataSource()) S->Edit();
 }
 
 bool TKxcCustomVertDBSGrid::CanEditCell(Integer ACol, Integer ARow) {
@@ -188,8 +213,13 @@ bool TKxcCustomVertDBSGrid::CanEditCell(Integer ACol, Integer ARow) {
   TDataSet* DS = GetDataSet();
   if (!F || !DS || !DS->CanModify() || FLink->ReadOnly()) return false;
   if (F->FieldKind() != fkData || F->GetReadOnly() || !F->CanModify()) return false;
+  // A data source that does not edit by itself leaves a browsed record
+  // alone, as every data-aware control does.
+  if (!GetDataSource()->GetAutoEdit() && DS->State() != dsEdit && DS->State() != dsInsert) return false;
   return true;
 }
+
+bool TKxcCustomVertDBSGrid::CanEditModify() { return CanEditCell(Col(), Row()); }
 
 void TKxcCustomVertDBSGrid::SetEditText(Integer ACol, Integer ARow, const String& Value) {
   if (FSkip) {
@@ -198,32 +228,44 @@ void TKxcCustomVertDBSGrid::SetEditText(Integer ACol, Integer ARow, const String
     return;
   }
   if (ACol != 1 || !FieldOfRow(ARow)) return;
+  TComponentWatch Watch(this);
   if (FEditRow >= 0 && FEditRow != ARow && PendingDiffers()) SaveEditTextToDB();
+  if (Watch.Gone()) return;
   FEditText = Value;
   FEditRow = ARow;
   if (PendingDiffers()) StartEdit();
+  if (Watch.Gone()) return;
   TKxcStringGrid::SetEditText(ACol, ARow, Value);
 }
 
 void TKxcCustomVertDBSGrid::LinkUpdateData() {
   // The record is being written: the pending text goes into its field.
   if (FEditRow < 0 || !PendingDiffers()) return;
-  TInternalScope Scope(FInternal);
+  TInternalScope Scope(this, FInternal);
   SetDataToField(FieldOfRow(FEditRow), FEditText);
 }
 
 void TKxcCustomVertDBSGrid::SaveEditTextToDB() {
   TDataSet* DS = GetDataSet();
   if (FEditRow < 0 || !DS) return;
+  TComponentWatch Watch(this);
   if (PendingDiffers()) {
     StartEdit();
-    TInternalScope Scope(FInternal);
+    if (Watch.Gone()) return;
+    TInternalScope Scope(this, FInternal);
+    const bool Others = DS->Modified() && !FOwnChanges;
     SetDataToField(FieldOfRow(FEditRow), FEditText);
+    if (Watch.Gone()) return;
+    // Until posted, the record's changes are the grid's own unless another
+    // control had changed it before: Esc may then cancel them.
+    FOwnChanges = !Others;
     DS->Post();
   } else if (DS->State() == dsEdit || DS->State() == dsInsert) {
-    TInternalScope Scope(FInternal);
+    TInternalScope Scope(this, FInternal);
     DS->Post();
   }
+  if (Watch.Gone()) return;
+  FOwnChanges = false;
   FEditRow = -1;
   FEditText.clear();
   FillGridWithData();
@@ -235,30 +277,48 @@ void TKxcCustomVertDBSGrid::UndoEditText() {
   FEditRow = -1;
   FEditText.clear();
   TDataSet* DS = GetDataSet();
-  if (DS && (DS->State() == dsEdit || DS->State() == dsInsert) && !DS->Modified()) {
-    TInternalScope Scope(FInternal);
-    DS->Cancel();
+  // An edit that changed nothing else is cancelled; so is one whose only
+  // changes are the grid's own, written for a post that was refused.
+  const bool Own = FOwnChanges;
+  FOwnChanges = false;
+  if (DS && (DS->State() == dsEdit || DS->State() == dsInsert) && (!DS->Modified() || Own)) {
+    TComponentWatch Watch(this);
+    {
+      TInternalScope Scope(this, FInternal);
+      DS->Cancel();
+    }
+    if (Watch.Gone()) return;
   }
   if (TField* F = FieldOfRow(R)) SetCells(1, R, DS->IsEmpty() && DS->State() != dsInsert ? String() : GetDataFromField(F));
 }
 
 bool TKxcCustomVertDBSGrid::SelectCell(Integer ACol, Integer ARow) {
   // Moving to another row writes the edit of the row left.
-  if (FEditRow >= 0 && ARow != FEditRow && PendingDiffers()) SaveEditTextToDB();
+  if (FEditRow >= 0 && ARow != FEditRow && PendingDiffers()) {
+    TComponentWatch Watch(this);
+    SaveEditTextToDB();
+    if (Watch.Gone()) return false;
+  }
   return TKxcStringGrid::SelectCell(ACol, ARow);
 }
 
 void TKxcCustomVertDBSGrid::CMChildKeyVert(TMessage& M) {
   const Integer Key = Integer(M.WParam);
   if (Key == VK_RETURN && Editor() && Editor()->GetVisible()) {
+    M.Result = 1;
+    TComponentWatch Watch(this);
     SaveEditTextToDB();
+    if (Watch.Gone()) return;
     HideMemo();
     M.Result = 1;
     return;
   }
   if (Key == VK_ESCAPE && Editor() && Editor()->GetVisible()) {
     const Integer R = FEditRow;
+    M.Result = 1;
+    TComponentWatch Watch(this);
     UndoEditText();
+    if (Watch.Gone()) return;
     HideMemo();
     if (R >= 0) InvalidateRow(R);
     M.Result = 1;
@@ -269,10 +329,12 @@ void TKxcCustomVertDBSGrid::CMChildKeyVert(TMessage& M) {
 
 void TKxcCustomVertDBSGrid::KeyDown(Word& Key, TShiftState Shift) {
   switch (Key) {
-    case VK_RETURN:
+    case VK_RETURN: {
+      TComponentWatch Watch(this);
       SaveEditTextToDB();
-      TKxcStringGrid::KeyDown(Key, Shift);
+      if (!Watch.Gone()) TKxcStringGrid::KeyDown(Key, Shift);
       return;
+    }
     case VK_ESCAPE:
       if (InplaceEditor() && InplaceEditor()->Visible()) {
         FSkip = true;
@@ -293,10 +355,30 @@ void TKxcCustomVertDBSGrid::KeyDown(Word& Key, TShiftState Shift) {
   }
 }
 
+void TKxcCustomVertDBSGrid::KeyPress(Char& Key) {
+  if (Key == '\r') {
+    TComponentWatch Watch(this);
+    SaveEditTextToDB();
+    if (Watch.Gone()) return;
+  } else if (Key == '\x1b' && InplaceEditor() && InplaceEditor()->Visible()) {
+    // The text the closing editor hands back is dropped: the cell shows the
+    // field's again.
+    FSkip = true;
+    TComponentWatch Watch(this);
+    UndoEditText();
+    if (Watch.Gone()) return;
+    TKxcStringGrid::KeyPress(Key);
+    FSkip = false;
+    return;
+  }
+  TKxcStringGrid::KeyPress(Key);
+}
+
 void TKxcCustomVertDBSGrid::DoExit() {
   TDataSet* DS = GetDataSet();
+  TComponentWatch Watch(this);
   if (DS && (FEditRow >= 0 || DS->State() == dsEdit || DS->State() == dsInsert)) SaveEditTextToDB();
-  TKxcStringGrid::DoExit();
+  if (!Watch.Gone()) TKxcStringGrid::DoExit();
 }
 
 VCL_CLASS_EX(TKxcCustomVertDBSGrid, TKxcStringGrid, nullptr, (void)0)

@@ -47,9 +47,14 @@ class TKxcCustomVertDBSGrid : public TKxcStringGrid {
  protected:
   void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // The framework's in-place editor hands Enter and Esc to the grid as
+  // characters: they save and undo as the keys do.
+  void KeyPress(Char& Key) override;
   void DoExit() override;
   bool SelectCell(Integer ACol, Integer ARow) override;
   bool CanEditCell(Integer ACol, Integer ARow) override;
+  // The framework's in-place editor modifies what the memo may edit.
+  bool CanEditModify() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CMChildKeyVert(TMessage& M);
 
@@ -64,6 +69,8 @@ class TKxcCustomVertDBSGrid : public TKxcStringGrid {
   void LinkChanged();
   void LinkUpdateData();
   void HideMemo();
+  // Saves a pending edit; false when a handler freed the grid meanwhile.
+  bool SettleEdit();
   // Whether the pending text differs from the field's.
   bool PendingDiffers() const;
   // Puts the dataset into edit state for the pending edit.
@@ -75,6 +82,8 @@ class TKxcCustomVertDBSGrid : public TKxcStringGrid {
   Integer FEditRow = -1;
   String FEditText;
   Word FNumFieldsToShow = 100;
+  // The record's unposted changes are all the grid's (a refused post).
+  bool FOwnChanges = false;
   // Set while the grid itself edits, writes or posts the record.
   Integer FInternal = 0;
 };
