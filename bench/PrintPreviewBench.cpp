@@ -1,7 +1,9 @@
 // The print preview: rendering a strings report of 10x and 100x the size
 // into the preview and clearing it again, against a floor that writes the
 // same lines straight onto metafile pages in the same run; and painting a
-// grid of 50 pages, against stretching the same metafiles onto a bitmap.
+// grid of 50 pages, against stretching the same metafiles onto a bitmap;
+// and a pair of rich texts of 800 and 8000 lines rendered into the preview,
+// whose times grow with the text (about 10x), not with its square.
 // Prints the times and the ratios to the floors.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 
 #include "CpuClock.h"
 #include "KxPrvwRender.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 
 using namespace kx;
@@ -56,6 +59,39 @@ struct Report {
   TKxPreviewRenderStrings Renderer;
 };
 
+// A rich edit of Lines paragraphs rendered into a preview, page by page.
+struct RichReport {
+  explicit RichReport(Integer Lines) : Form(CreateNewForm<TForm>(nullptr)), Renderer(nullptr) {
+    Form->SetBounds(0, 0, 800, 600);
+    Preview = new TKxPreviewControl(Form.get());
+    Preview->SetParent(Form.get());
+    Preview->SetAlign(alClient);
+    Edit = new TRichEdit(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(0, 0, 200, 100);
+    Form->Show();
+    String Text;
+    for (Integer I = 0; I < Lines; ++I) Text += "Line " + IntToStr(I) + " of the rich report\r\n";
+    Edit->GetLines()->SetTextStr(Text);
+    Renderer.SetPrintPreview(Preview);
+    Renderer.SetRichEdit(Edit);
+  }
+  void Render() {
+    Renderer.CreatePreview(false);
+    Preview->Clear();
+  }
+  std::unique_ptr<TForm> Form;
+  TKxPreviewControl* Preview = nullptr;
+  TRichEdit* Edit = nullptr;
+  TKxPreviewRenderRichEdit Renderer;
+};
+
+void BM_RenderRichEdit(benchmark::State& St) {
+  RichReport R(Integer(St.range(0)));
+  for (auto _ : St) R.Render();
+}
+BENCHMARK(BM_RenderRichEdit)->Arg(800)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 void BM_RenderStrings(benchmark::State& St) {
   Report R(Integer(St.range(0)));
   for (auto _ : St) R.Render();
@@ -76,6 +112,18 @@ struct RatioReport {
                   "ratio %.2fx\n",
                   Lines, Pages, Render * 1e3, Floor * 1e3, Render / Floor);
     }
+    double RichTimes[2] = {};
+    Integer RichPages[2] = {};
+    for (Integer K = 0; K < 2; ++K) {
+      RichReport R(K == 0 ? 800 : 8000);
+      R.Renderer.CreatePreview(false);
+      RichPages[K] = R.Preview->GetPageCount();
+      R.Preview->Clear();
+      RichTimes[K] = Seconds([&] { R.Render(); }, K == 0 ? 3 : 1);
+    }
+    std::printf("rich edit of 800 lines (%d pages) %.1f ms, of 8000 lines (%d pages) %.1f ms; ratio %.1fx for 10x "
+                "the text\n",
+                RichPages[0], RichTimes[0] * 1e3, RichPages[1], RichTimes[1] * 1e3, RichTimes[1] / RichTimes[0]);
     Report R(3000);
     R.Renderer.CreatePreview(false);
     R.Preview->GetOptions()->SetScaleMode(smAutoScale);

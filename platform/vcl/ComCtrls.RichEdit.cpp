@@ -169,14 +169,20 @@ Integer TRichEditLayout::Advance(TCanvas* C, const TCustomRichEdit& E, Integer F
 }
 
 void TRichEditLayout::Build(TCanvas* C, const TCustomRichEdit& E, Integer AWidth, bool Wrap) {
+  BuildFrom(C, E, AWidth, Wrap, 0, 0, nullptr);
+}
+
+void TRichEditLayout::BuildFrom(TCanvas* C, const TCustomRichEdit& E, Integer AWidth, bool Wrap, size_t Start,
+                                Integer Para, const std::function<bool(const TLine&)>& Enough) {
   const String& T = E.FShadow;
   Text = &T;
   Lines.clear();
   Adv.assign(T.size(), 0);
   Width = AWidth;
   auto Px = [&](Integer Twips) { return MulDiv(Twips, PPI, 1440); };
-  Integer Y = 0, Para = 0;
-  size_t P = 0;
+  Integer Y = 0;
+  size_t P = std::min(Start, T.size());
+  bool Done = false;
   for (;;) {
     size_t End = T.find('\n', P);
     if (End == String::npos) End = T.size();
@@ -238,8 +244,9 @@ void TRichEditLayout::Build(TCanvas* C, const TCustomRichEdit& E, Integer AWidth
       Y += L.Height;
       LineStart = Q;
       FirstLine = false;
-    } while (LineStart < End);
-    if (End >= T.size()) break;
+      if (Enough && Enough(L)) Done = true;
+    } while (LineStart < End && !Done);
+    if (Done || End >= T.size()) break;
     P = End + 1;
     ++Para;
   }
@@ -788,10 +795,31 @@ void TCustomRichEdit::EMFormatRange(TMessage& M) {
   TBitmap Measure(1, 1);
   HDC Target = F->hdc ? F->hdc : Measure.Canvas()->GetHandle();
   C.SetHandle(Target);
-  L.Build(&C, *this, R.Width(), true);
   Integer Size = Integer(FShadow.size());
   Integer From = std::clamp<Integer>(F->chrg.cpMin, 0, Size);
   Integer To = F->chrg.cpMax < 0 ? Size : std::clamp<Integer>(F->chrg.cpMax, From, Size);
+  // Only the range's page is laid out: from the start of the paragraph
+  // holding From (line breaks are those of the whole text) until a line
+  // past the page's height, or one at To. The page starts at the first
+  // line ending at or after From, or at the one after it (below), so the
+  // height counts from the second of these.
+  size_t ParaStart = From > 0 ? FShadow.rfind('\n', size_t(From - 1)) : String::npos;
+  ParaStart = ParaStart == String::npos ? 0 : ParaStart + 1;
+  Integer Para = 0;
+  const char* P = FShadow.data();
+  const char* const ParaPtr = P + ParaStart;
+  while ((P = static_cast<const char*>(std::memchr(P, '\n', size_t(ParaPtr - P))))) {
+    ++Para;
+    ++P;
+  }
+  const Integer Room = R.Height();
+  Integer Seen = 0, Top = 0;
+  L.BuildFrom(&C, *this, R.Width(), true, ParaStart, Para, [&](const TRichEditLayoutLine& Line) {
+    if (Line.Start >= To) return true;
+    if (Line.End < From) return false;
+    if (++Seen == 2) Top = Line.Top;
+    return Seen >= 2 && Line.Top + Line.Height - Top > Room;
+  });
   size_t First = 0;
   while (First < L.Lines.size() && L.Lines[First].End < From) ++First;
   // Skip a line the previous page ended exactly on.

@@ -83,6 +83,11 @@ struct TRichEditLayout {
   bool Valid = false;
 
   void Build(TCanvas* C, const TCustomRichEdit& E, Integer AWidth, bool Wrap);
+  // Lines from the paragraph that starts at byte Start (paragraph index
+  // Para) on, with tops from 0, until Enough says so after a line (or the
+  // text ends). Advances are kept for the bytes laid out only.
+  void BuildFrom(TCanvas* C, const TCustomRichEdit& E, Integer AWidth, bool Wrap, size_t Start, Integer Para,
+                 const std::function<bool(const TLine&)>& Enough);
   void Reset() {
     FMetrics.clear();
     FWidths.clear();

@@ -753,7 +753,9 @@ void TKxCustomPreviewControl::BoundsChanged() {
 }
 
 void TKxCustomPreviewControl::GetDlgCode(TDlgCodes& Code) {
+  // The arrows scroll (KeyDown), so the form does not move the focus with them.
   Code.Include(dgcAllKeys);
+  Code.Include(dgcArrows);
   Code.Exclude(dgcNative);
 }
 
@@ -939,6 +941,34 @@ void TKxCustomPreviewControl::WMVScroll(TWMScroll& M) {
     default: return;
   }
   DoScroll(SB_VERT, Pos);
+}
+
+void TKxCustomPreviewControl::KeyDown(Word& Key, TShiftState Shift) {
+  TComponentWatch Watch(this);  // OnKeyDown and the scroll handlers may free the control
+  TKxExCustomControl::KeyDown(Key, Shift);
+  if (Watch.Gone() || Key == 0 || Shift.Contains(ssAlt)) return;
+  auto Send = [this](UINT Msg, Integer Code) { Perform(Msg, WPARAM(Code), 0); };
+  switch (Key) {
+    case VK_UP: Send(WM_VSCROLL, SB_LINEUP); break;
+    case VK_DOWN: Send(WM_VSCROLL, SB_LINEDOWN); break;
+    case VK_LEFT: Send(WM_HSCROLL, SB_LINELEFT); break;
+    case VK_RIGHT: Send(WM_HSCROLL, SB_LINERIGHT); break;
+    case VK_HOME: Send(WM_VSCROLL, SB_TOP); break;
+    case VK_END: Send(WM_VSCROLL, SB_BOTTOM); break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // A screenful: the rows shown in page modes, else the client height.
+      const Integer Screen = IsPageMode()
+                                 ? (Integer(FOptions->GetVertSpacing()) + FPageHeight) * std::max(1, FVisibleRows)
+                                 : ClientHeight();
+      const Integer Step = std::max(1, Screen);
+      DoScroll(SB_VERT, Key == VK_PRIOR ? FScrollPos.Y - Step : FScrollPos.Y + Step);
+      break;
+    }
+    default: return;
+  }
+  Key = 0;
+  if (!Watch.Gone()) HideScrollHint();
 }
 
 bool TKxCustomPreviewControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {

@@ -267,6 +267,8 @@ class TKxCustomPreviewControl : public TKxExCustomControl {
   void GetDlgCode(TDlgCodes& Code) override;
   bool DoEraseBackground(TCanvas* Canvas, LPARAM Param) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Arrows, PageUp/PageDown and Home/End scroll (docs/printpreview.md).
+  void KeyDown(Word& Key, TShiftState Shift) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   void CreateWnd() override;
   virtual bool DoAddPage(TMetafile* AMetafile, Integer PageIndex);

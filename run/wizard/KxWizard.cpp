@@ -1462,6 +1462,13 @@ void TKxWizardButtonControl::WndProc(TMessage& Message) {
     Message.Result = GetEnabled() ? 1 : 0;
     return;
   }
+  // A collapsed button bar hides the buttons (height 0): Enter, Escape and
+  // Alt shortcuts leave them alone.
+  if ((Message.Msg == CM_DIALOGKEY || Message.Msg == CM_DIALOGCHAR) && FWizard && FWizard->Parent() &&
+      FWizard->GetButtonBarHeight() <= 25) {
+    Message.Result = 0;
+    return;
+  }
   TBitBtn::WndProc(Message);
 }
 

@@ -39,7 +39,7 @@ VCL_CLASS_EX(TKxWizardRouteMapNodes, TKxWizardRouteMapControl, &DefaultFactory<T
   using C = TKxWizardRouteMapNodes;
   PublishMap<C>(Rec);
   Published<C>(Rec)
-      .Redeclare("Align").Default(alLeft)
+      .Prop("Align", &C::GetAlign, &C::SetAlign).Default(alLeft)
       .Redeclare("Color").Default(Int64(clBackground))
       .Redeclare("Width").Default(145)
       .Redeclare("Height").Default(200)
@@ -55,7 +55,7 @@ VCL_CLASS_EX(TKxWizardRouteMapSteps, TKxWizardRouteMapControl, &DefaultFactory<T
   using C = TKxWizardRouteMapSteps;
   PublishMap<C>(Rec);
   Published<C>(Rec)
-      .Redeclare("Align").Default(alLeft)
+      .Prop("Align", &C::GetAlign, &C::SetAlign).Default(alLeft)
       .Redeclare("Color").Default(Int64(clBackground))
       .Redeclare("Width").Default(145)
       .Redeclare("Height").Default(200)
@@ -76,7 +76,7 @@ VCL_CLASS_EX(TKxWizardRouteMapList, TKxWizardRouteMapControl, &DefaultFactory<TK
   using C = TKxWizardRouteMapList;
   PublishMap<C>(Rec);
   Published<C>(Rec)
-      .Redeclare("Align").Default(alLeft)
+      .Prop("Align", &C::GetAlign, &C::SetAlign).Default(alLeft)
       .Redeclare("Color").Default(Int64(0xC08000))
       .Redeclare("Width").Default(145)
       .Redeclare("Height").Default(200)
@@ -123,6 +123,12 @@ TKxWizardRouteMapControl::TKxWizardRouteMapControl(TComponent* AOwner)
   SetAlign(alLeft);
 }
 
+void TKxWizardRouteMapControl::SetAlign(TKxWizardAlign V) {
+  if (V != alTop && V != alBottom && V != alLeft && V != alRight)
+    throw EKxWizardError("A route map goes on the top, bottom, left or right side");
+  TCustomControl::SetAlign(V);
+}
+
 TKxWizardRouteMapControl::~TKxWizardRouteMapControl() {
   Detach();
   FImage->OnChange = nullptr;
@@ -145,7 +151,12 @@ void TKxWizardRouteMapControl::SetParent(TWinControl* AParent) {
     if (!W) throw EKxWizardError(RsEInvalidParentControl);
   }
   TCustomControl::SetParent(W);
-  if (!W) return;
+  if (!W) {
+    // Taken off its wizard: the wizard no longer has this map.
+    Detach();
+    Invalidate();
+    return;
+  }
   if (FWizard != W) {
     Detach();
     if (W->FRouteMap && W->FRouteMap != this) W->FRouteMap->Detach();

@@ -28,6 +28,9 @@ class TKxWizardRouteMapControl : public TCustomControl {
   // else raises EKxWizardError.
   void SetParent(TWinControl* AParent) override;
   TKxWizard* Wizard() const { return FWizard; }
+  // One of the four sides; any other alignment raises EKxWizardError and
+  // keeps the old one.
+  void SetAlign(TKxWizardAlign V);
   Integer ActiveIndex() const { return FActiveIndex; }
   TKxWizardCustomPage* GetPage(Integer Index) const;
   Integer GetPageCount() const { return Integer(FPages.size()); }

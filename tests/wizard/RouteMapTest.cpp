@@ -160,7 +160,7 @@ TEST_F(RouteMapFixture, StepMapCountsEnabledStepsAndHonoursTheButtons) {
 
 TEST_F(RouteMapFixture, ListMapLeavesOwnerDrawnItemsToTheHandlerAndStopsAboveTheBottom) {
   auto* Map = AddMap<TKxWizardRouteMapList>();
-  Map->SetAlign(alNone);
+  Map->SetAlign(alTop);
   // Room for the offsets and three items of 25 whose bottoms stay 2 pixels
   // above the client's bottom, not for a fourth.
   Map->SetBounds(0, 0, 145, 8 + 3 * 25 + 3);
