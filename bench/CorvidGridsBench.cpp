@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "CpuClock.h"
+#include "GridBenchData.h"
 #include "KxMemoryDataset.h"
 #include "KxcDBGrid.h"
 #include "KxcStringGrid.h"
@@ -23,12 +24,7 @@ namespace {
 
 constexpr Integer ScreenW = 1920, ScreenH = 1080, Cols = 12, RowH = 22;
 
-TForm* GridsScreenForm() {
-  auto* Form = CreateNewForm<TForm>(nullptr);
-  Form->SetBorderStyle(bsNone);
-  Form->SetBounds(0, 0, ScreenW, ScreenH);
-  return Form;
-}
+TForm* GridsScreenForm() { return gridbench::BorderlessForm(ScreenW, ScreenH); }
 
 void Beside(benchmark::State& State, const std::function<void()>& Ours, const std::function<void()>& Plain) {
   auto Reps = [](const std::function<void()>& F) {
@@ -80,25 +76,6 @@ void StringGridFrame(benchmark::State& State) {
   delete PlainForm;
 }
 
-std::unique_ptr<TKxMemoryData> GridsData(Integer Records) {
-  auto T = std::make_unique<TKxMemoryData>(nullptr);
-  T->FieldDefs()->Add("ID", ftInteger);
-  for (Integer I = 1; I <= 5; ++I) T->FieldDefs()->Add("Text" + IntToStr(I), ftString, 20);
-  for (Integer I = 1; I <= 6; ++I) T->FieldDefs()->Add("Num" + IntToStr(I), ftFloat);
-  T->Open();
-  TDisableControls Off(T.get());
-  std::vector<TField*> F;
-  for (Integer I = 0; I < Cols; ++I) F.push_back(T->Fields()->GetField(I));
-  for (Integer R = 0; R < Records; ++R) {
-    T->Append();
-    F[0]->SetAsInteger(R + 1);
-    for (Integer I = 1; I <= 5; ++I) F[size_t(I)]->SetAsString("row " + IntToStr(R) + " text " + IntToStr(I));
-    for (Integer I = 6; I < Cols; ++I) F[size_t(I)]->SetAsFloat(R * 1.25 + I);
-    T->Post();
-  }
-  T->First();
-  return T;
-}
 
 template <class TGrid>
 TGrid* DataGridOn(TForm* Form, TDataSource* Source) {
@@ -112,7 +89,7 @@ TGrid* DataGridOn(TForm* Form, TDataSource* Source) {
 }
 
 void DataGridFrame(benchmark::State& State) {
-  auto Data = GridsData(Integer(State.range(0)));
+  auto Data = gridbench::GridData(Integer(State.range(0)));
   TDataSource Source(nullptr);
   Source.SetDataSet(Data.get());
   TForm* Form = GridsScreenForm();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KxDBGrid.h"
+#include "GridBenchData.h"
 #include "KxMemoryDataset.h"
 #include "db/DBGrids.h"
 #include "vcl/ComCtrls.ListView.h"
@@ -47,33 +48,9 @@ double MsPerFrame(int N, const std::function<void()>& Frame) {
   return Ms[size_t(N / 2)];
 }
 
-std::unique_ptr<TKxMemoryData> MakeData(Integer Records) {
-  auto T = std::make_unique<TKxMemoryData>(nullptr);
-  T->FieldDefs()->Add("ID", ftInteger);
-  for (Integer I = 1; I <= 5; ++I) T->FieldDefs()->Add("Text" + IntToStr(I), ftString, 20);
-  for (Integer I = 1; I <= 6; ++I) T->FieldDefs()->Add("Num" + IntToStr(I), ftFloat);
-  T->Open();
-  TDisableControls Off(T.get());
-  std::vector<TField*> F;
-  for (Integer I = 0; I < Cols; ++I) F.push_back(T->Fields()->GetField(I));
-  for (Integer R = 0; R < Records; ++R) {
-    T->Append();
-    F[0]->SetAsInteger(R + 1);
-    for (Integer I = 1; I <= 5; ++I) F[size_t(I)]->SetAsString("row " + IntToStr(R) + " text " + IntToStr(I));
-    for (Integer I = 6; I < Cols; ++I) F[size_t(I)]->SetAsFloat(R * 1.25 + I);
-    T->Post();
-  }
-  T->First();
-  return T;
-}
 
 // A borderless form the size of the screen, and a control filling it.
-TForm* ScreenForm() {
-  auto* Form = CreateNewForm<TForm>(nullptr);
-  Form->SetBorderStyle(bsNone);
-  Form->SetBounds(0, 0, ScreenW, ScreenH);
-  return Form;
-}
+TForm* ScreenForm() { return gridbench::BorderlessForm(ScreenW, ScreenH); }
 template <class T>
 T* FullScreen(T* Control, TForm* Form) {
   Control->SetParent(Form);
@@ -87,7 +64,7 @@ struct TGridRun {
 
 template <class TGrid>
 TGridRun RunGrid(Integer Records) {
-  auto Data = MakeData(Records);
+  auto Data = gridbench::GridData(Records);
   TDataSource Source(nullptr);
   Source.SetDataSet(Data.get());
   TForm* Form = ScreenForm();

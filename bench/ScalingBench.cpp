@@ -1,7 +1,9 @@
 // Work that must grow linearly with its input, measured at two sizes ten
 // times apart in the same run: Cyrillic-Latin transliteration of texts made
 // of multi-letter pairs, saving a metafile that holds one long line of
-// shaped text, and rows added one at a time to a text table. Prints the processor time at each size and their ratio (goal:
+// shaped text, rows added one at a time to a text table, a postfix script
+// made of include directives, and a console line without a line feed that
+// arrives in 1024-byte blocks. Prints the processor time at each size and their ratio (goal:
 // at most 30 for ten times the input, so nothing grows with the square).
 #include <stdlib.h>
 
@@ -13,6 +15,8 @@
 #include "CpuClock.h"
 #include "Classes.h"
 #include "Graphics.h"
+#include "KxCreateProcess.h"
+#include "KxForth.h"
 #include "KxcUtils.h"
 #include "db/DBTables.h"
 
@@ -83,6 +87,32 @@ double TextTableAppends(int Count) {
   return Took;
 }
 
+double ScriptIncludes(int Count) {
+  String Script = "0";
+  for (int I = 0; I < Count; ++I) Script += " $$f" + std::to_string(I) + ";";
+  return Best(3, [&] {
+    TKxForthScript F(nullptr);
+    F.OnInclude = [](TObject*, String, String& Value, bool& Handled, String&) {
+      Value = "1 +";
+      Handled = true;
+    };
+    F.SetScript(Script);
+  });
+}
+
+double ConsoleLineBlocks(size_t Bytes) {
+  const String Block(1024, 'x');
+  return Best(3, [&] {
+    std::unique_ptr<TKxCreateProcess> P(new TKxCreateProcess(nullptr));
+    P->SetConsoleOptions({coRedirect});  // ConsoleOutput keeps the line too
+    TKxReader R(P.get());
+    size_t Seen = 0;
+    R.OnRead = TKxCPSReadEvent([&](TObject*, const String& S, bool) { Seen = S.size(); });
+    for (size_t Done = 0; Done < Bytes; Done += Block.size()) R.ParseBlock(Block);
+    (void)Seen;
+  });
+}
+
 void Row(const char* What, double Small, double Large) {
   const double Ratio = Large / std::max(Small, 1e-6);
   std::printf("%-40s %10.3f ms %10.3f ms %7.1f %s\n", What, Small * 1e3, Large * 1e3, Ratio,
@@ -97,6 +127,8 @@ int main() {
   Row("transliterate to Cyrillic (20,000 pairs)", Transliteration(20000, false), Transliteration(200000, false));
   Row("metafile save (300 ideographs)", MetafileSave(300), MetafileSave(3000));
   Row("text table rows added one by one (300)", TextTableAppends(300), TextTableAppends(3000));
+  Row("script include directives (500)", ScriptIncludes(500), ScriptIncludes(5000));
+  Row("console line in 1 KB blocks (200 KB)", ConsoleLineBlocks(200 << 10), ConsoleLineBlocks(2 << 20));
   std::printf("goal: ten times the input costs at most 30 times the time\n");
   return 0;
 }

@@ -2194,6 +2194,9 @@ class TParam : public TCollectionItem {
   String GetDisplayName() const override;
   TParams* ParamsOwner() const;
 
+ protected:
+  void DefineProperties(TFiler* Filer) override;
+
  private:
   void SetTypedValue(TFieldType Type, const Variant& Value);
   TParamType FParamType = ptUnknown;

@@ -32,6 +32,22 @@ TParam::TParam(TParams* AParams, TParamType AParamType) : TCollectionItem(AParam
 
 TParams* TParam::ParamsOwner() const { return dynamic_cast<TParams*>(Collection()); }
 
+// The published DataType leaves out its default ftUnknown, but a value read
+// back into an untyped parameter gives it the value's type. So an untyped
+// parameter that holds a value also writes "DataType = ftUnknown" after its
+// Value: reading it (through the published property) takes the type back.
+void TParam::DefineProperties(TFiler* Filer) {
+  TCollectionItem::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "DataType",
+      [this](TReader* R) {
+        const Integer T = GetEnumValue(TypeInfo<TFieldType>(), R->ReadIdent());
+        if (T >= 0) SetDataType(TFieldType(T));
+      },
+      [](TWriter* W) { W->WriteIdent(GetEnumName(TypeInfo<TFieldType>(), ftUnknown)); },
+      FDataType == ftUnknown && !VarIsClear(FData) && !VarIsNull(FData));
+}
+
 String TParam::GetDisplayName() const { return FName.empty() ? TCollectionItem::GetDisplayName() : FName; }
 
 void TParam::Assign(TPersistent* Source) {

@@ -1,6 +1,7 @@
 #include "db/DBGrids.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "FlagGuard.h"
 
@@ -908,9 +909,10 @@ void TCustomDBGrid::UpdateRowCount() {
   TRect CR = GetClientRect();
   Integer Avail = CR.Height() - FixedHeight();
   Integer Line = FOptions.Contains(goHorzLine) || FOptions.Contains(goFixedHorzLine) ? FGridLineWidth : 0;
-  Integer Rows = std::max(1, Avail / std::max(1, FDefaultRowHeight + Line));
+  const std::int64_t Pitch = std::max<std::int64_t>(1, std::int64_t(FDefaultRowHeight) + Line);
+  Integer Rows = Integer(std::max<std::int64_t>(1, Avail / Pitch));
   // A row partly shown at the bottom still shows a record.
-  if (Avail > Rows * (FDefaultRowHeight + Line)) ++Rows;
+  if (Avail > Rows * Pitch) ++Rows;
   if (FDataLink->Active()) FDataLink->SetBufferCount(Rows);
   Integer Count = FDataLink->Active() ? std::max(1, FDataLink->RecordCount()) : 1;
   Integer NewRows = FTitleOffset + Count;
@@ -937,6 +939,8 @@ void TCustomDBGrid::SyncRow() {
 // --- Scroll bar ------------------------------------------------------------
 
 void TCustomDBGrid::UpdateScrollRange() {
+  // Mid-layout the counts and sizes are half set: the layout's end decides.
+  if (FInLayout) return;
   TCustomGrid::UpdateScrollRange();
   UpdateScrollPos();
 }
@@ -945,15 +949,21 @@ void TCustomDBGrid::UpdateScrollPos() {
   if (!HandleAllocated()) return;
   if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
     SetScrollPos(WindowHandle(), SB_HORZ, FTopLeft.X - FFixedCols, true);
-  if (FScrollBars != ssVertical && FScrollBars != ssBoth) return;
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) UpdateVertScrollBar();
+}
+
+// The vertical bar follows the records, not the grid's rows: it shows only
+// while there are records out of view, so the same data keeps the same bar
+// however often the grid is updated.
+void TCustomDBGrid::UpdateVertScrollBar() {
   TDataSet* DS = FDataLink->DataSet();
   TScrollInfo SI;
   SI.fMask = SIF_ALL;
   SI.nMin = 0;
   bool Show = false;
   if (FDataLink->Active() && DS && DS->IsSequenced()) {
-    Integer N = std::max(1, DS->RecordCount());
-    SI.nMax = N - 1;
+    Integer N = DS->RecordCount();
+    SI.nMax = std::max(0, N - 1);
     SI.nPage = UINT(std::max(1, FDataLink->BufferCount()));
     SI.nPos = std::max(0, DS->RecNo() - 1);
     Show = N > FDataLink->RecordCount() || FDataLink->RecordCount() > VisibleRowCount();
@@ -962,7 +972,7 @@ void TCustomDBGrid::UpdateScrollPos() {
     SI.nMax = 4;
     SI.nPage = 0;
     SI.nPos = DS->Bof() ? 0 : DS->Eof() ? 4 : 2;
-    Show = true;
+    Show = !(DS->Bof() && DS->Eof());  // empty: nothing to scroll
   }
   SetScrollInfo(WindowHandle(), SB_VERT, SI, true);
   ShowScrollBar(WindowHandle(), SB_VERT, Show);

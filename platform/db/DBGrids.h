@@ -356,6 +356,7 @@ class TCustomDBGrid : public TCustomGrid, protected TGridDataLinkClient {
   void TopLeftChanged() override;
   void UpdateScrollRange() override;
   void UpdateScrollPos() override;
+  void UpdateVertScrollBar() override;
   void ScrollVert(Integer Code, Integer Pos) override;
   void DoSelectionChanged() override;
 

@@ -350,6 +350,9 @@ class TStringList : public TStrings {
 
   String Get(Integer Index) const override;
   void Put(Integer Index, const String& S) override;
+  // Changes line Index in place, with the notifications of Put: for a small
+  // change to a long line, which then is not copied whole.
+  void EditString(Integer Index, const std::function<void(String& S)>& Edit);
   TObject* GetObject(Integer Index) const override;
   // With OwnsObjects, the object replaced is freed.
   void PutObject(Integer Index, TObject* AObject) override;

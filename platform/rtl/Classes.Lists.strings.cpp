@@ -539,6 +539,14 @@ void TStringList::Put(Integer Index, const String& S) {
   Changed();
 }
 
+void TStringList::EditString(Integer Index, const std::function<void(String& S)>& Edit) {
+  if (FSorted) Error(SSortedListError, 0);
+  CheckIndex(Index);
+  Changing();
+  Edit(FList[size_t(Index)].FString);
+  Changed();
+}
+
 TObject* TStringList::GetObject(Integer Index) const {
   CheckIndex(Index);
   return FList[size_t(Index)].FObject;

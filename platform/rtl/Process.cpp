@@ -68,6 +68,33 @@ bool ProcIsExecutableFile(const String& Path) {
   return ::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) && ::access(Path.c_str(), X_OK) == 0;
 }
 
+// SIGPIPE blocked in this thread from construction to Restore, so a write
+// to a reader that has gone fails with EPIPE instead of ending the program.
+// Restore(Error) takes back the SIGPIPE a failed write left pending (not one
+// that was pending before) and puts the thread's mask back.
+class TProcSigPipeBlock {
+ public:
+  TProcSigPipeBlock() {
+    sigemptyset(&FPipe);
+    sigaddset(&FPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &FPipe, &FOld);
+    sigset_t Pending;
+    sigpending(&Pending);
+    FWasPending = sigismember(&Pending, SIGPIPE);
+  }
+  void Restore(int Error) {
+    if (Error == EPIPE && !FWasPending) {
+      timespec Zero{0, 0};
+      ::sigtimedwait(&FPipe, nullptr, &Zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+
+ private:
+  sigset_t FPipe, FOld;
+  bool FWasPending;
+};
+
 }  // namespace
 
 TProcess::TProcess() = default;
@@ -381,13 +408,7 @@ void TProcess::Write(const void* Data, Integer Count) {
   // A reader that has gone would raise SIGPIPE; it is blocked in this
   // thread for the write and a pending one taken back, so the caller gets
   // EPIPE instead of losing the program.
-  sigset_t Pipe, Old;
-  sigemptyset(&Pipe);
-  sigaddset(&Pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &Pipe, &Old);
-  sigset_t Pending;
-  sigpending(&Pending);
-  bool WasPending = sigismember(&Pending, SIGPIPE);
+  TProcSigPipeBlock Block;
   const char* P = static_cast<const char*>(Data);
   int Error = 0;
   while (Count > 0) {
@@ -405,11 +426,7 @@ void TProcess::Write(const void* Data, Integer Count) {
     Error = N < 0 ? errno : EIO;
     break;
   }
-  if (Error == EPIPE && !WasPending) {
-    timespec Zero{0, 0};
-    ::sigtimedwait(&Pipe, nullptr, &Zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+  Block.Restore(Error);
   if (Error) ProcRaiseError(Error, "cannot write to the process");
 }
 
@@ -444,24 +461,28 @@ Integer TProcess::ReadError(void* Buffer, Integer Count, Integer TimeoutMs) {
   return ReadPipe(FError, Buffer, Count, TimeoutMs);
 }
 
-bool TProcess::ReadOutput(String& Text, Integer TimeoutMs) {
+namespace {
+// Appends to Text what Read (a pipe's reader: buffer, count, timeout) has:
+// the first block waited for up to TimeoutMs, the rest as far as it is
+// there. False when reading failed.
+template <class FRead>
+bool AppendPipeText(String& Text, Integer TimeoutMs, FRead&& Read) {
   char Buf[4096];
-  Integer N = ReadPipe(FOutput, Buf, sizeof Buf, TimeoutMs);
+  Integer N = Read(Buf, Integer(sizeof Buf), TimeoutMs);
   while (N > 0) {
     Text.append(Buf, size_t(N));
-    N = ReadPipe(FOutput, Buf, sizeof Buf, 0);
+    N = Read(Buf, Integer(sizeof Buf), 0);
   }
   return N >= 0;
 }
+}  // namespace
+
+bool TProcess::ReadOutput(String& Text, Integer TimeoutMs) {
+  return AppendPipeText(Text, TimeoutMs, [this](void* B, Integer C, Integer T) { return ReadPipe(FOutput, B, C, T); });
+}
 
 bool TProcess::ReadError(String& Text, Integer TimeoutMs) {
-  char Buf[4096];
-  Integer N = ReadPipe(FError, Buf, sizeof Buf, TimeoutMs);
-  while (N > 0) {
-    Text.append(Buf, size_t(N));
-    N = ReadPipe(FError, Buf, sizeof Buf, 0);
-  }
-  return N >= 0;
+  return AppendPipeText(Text, TimeoutMs, [this](void* B, Integer C, Integer T) { return ReadPipe(FError, B, C, T); });
 }
 
 bool TProcess::ReadAll(String& Output, String& Error, Integer TimeoutMs) {
@@ -513,20 +534,10 @@ Integer TProcess::Run(const std::vector<String>& Arguments, const String& Input,
     int R = ::poll(Fds, N, Left);
     if (R < 0 && errno != EINTR) ProcRaiseError(errno, "cannot wait for the process");
     if (P.FInput >= 0) {
-      sigset_t Pipe, Old;
-      sigemptyset(&Pipe);
-      sigaddset(&Pipe, SIGPIPE);
-      pthread_sigmask(SIG_BLOCK, &Pipe, &Old);
-      sigset_t Pending;
-      sigpending(&Pending);
-      bool WasPending = sigismember(&Pending, SIGPIPE);
+      TProcSigPipeBlock Block;
       ssize_t W = ::write(P.FInput, Input.data() + Written, Input.size() - Written);
       int Code = W < 0 ? errno : 0;
-      if (Code == EPIPE && !WasPending) {
-        timespec Zero{0, 0};
-        ::sigtimedwait(&Pipe, nullptr, &Zero);
-      }
-      pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+      Block.Restore(Code);
       if (W > 0) Written += size_t(W);
       // The child closing its input early is its own business: it just
       // gets no more of it.

@@ -987,7 +987,23 @@ void TControl::Repaint() {
 }
 
 void TControl::SetZOrder(bool TopMost) {
-  if (!FParent) return;
+  if (!FParent) {
+    // A top-level window goes to the front (of the windows that are not
+    // topmost, unless it is one) or to the back of the window order; one
+    // already there is left alone.
+    auto* W = dynamic_cast<TWinControl*>(this);
+    if (!W || !W->FHandle) return;
+    const HWND H = W->FHandle;
+    const std::vector<HWND> Tops = GetTopLevelWindows();
+    auto Topmost = [](HWND T) { return (GetWindowLongPtr(T, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    auto It = std::find(Tops.begin(), Tops.end(), H);
+    if (It == Tops.end()) return;
+    const bool There = TopMost ? std::all_of(Tops.begin(), It, [&](HWND T) { return Topmost(T) && !Topmost(H); })
+                               : It + 1 == Tops.end();
+    if (!There)
+      SetWindowPos(H, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return;
+  }
   if (auto* W = dynamic_cast<TWinControl*>(this)) {
     // A windowed child moves among its windowed siblings, and its window
     // among theirs, so that what is in front is drawn and hit in front.

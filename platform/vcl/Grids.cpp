@@ -1,6 +1,8 @@
 #include "vcl/Grids.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "vcl/ComponentWatch.h"
 
@@ -27,6 +29,13 @@ const TGridOptions DefaultGridOptions{goFixedVertLine, goFixedHorzLine, goVertLi
 constexpr Integer SizingZone = 3;
 
 [[noreturn]] void GridError(const String& Msg) { throw EInvalidGridOperation(Msg); }
+
+// A sum of positions and sizes, held at the integer's range: a row or column
+// may be as large as an integer goes, and what lies past it is out of view.
+Integer AddSize(Integer A, Integer B) {
+  return Integer(std::clamp<std::int64_t>(std::int64_t(A) + B, std::numeric_limits<Integer>::min(),
+                                          std::numeric_limits<Integer>::max()));
+}
 
 // Where index I ends up when the item at From moves to To.
 Integer MovedIndex(Integer I, Integer From, Integer To) {
@@ -481,25 +490,25 @@ Integer TCustomGrid::ExtentOfCol(Integer I) const {
   Integer W = FColWidths[size_t(I)];
   if (W <= 0) return 0;
   bool Lines = FOptions.Contains(goVertLine) || FOptions.Contains(goFixedVertLine);
-  return W + (Lines ? FGridLineWidth : 0);
+  return AddSize(W, Lines ? FGridLineWidth : 0);
 }
 
 Integer TCustomGrid::ExtentOfRow(Integer I) const {
   Integer H = FRowHeights[size_t(I)];
   if (H <= 0) return 0;
   bool Lines = FOptions.Contains(goHorzLine) || FOptions.Contains(goFixedHorzLine);
-  return H + (Lines ? FGridLineWidth : 0);
+  return AddSize(H, Lines ? FGridLineWidth : 0);
 }
 
 Integer TCustomGrid::FixedWidth() const {
   Integer W = 0;
-  for (Integer I = 0; I < FFixedCols; ++I) W += ExtentOfCol(I);
+  for (Integer I = 0; I < FFixedCols; ++I) W = AddSize(W, ExtentOfCol(I));
   return W;
 }
 
 Integer TCustomGrid::FixedHeight() const {
   Integer H = 0;
-  for (Integer I = 0; I < FFixedRows; ++I) H += ExtentOfRow(I);
+  for (Integer I = 0; I < FFixedRows; ++I) H = AddSize(H, ExtentOfRow(I));
   return H;
 }
 
@@ -511,20 +520,20 @@ TRect TCustomGrid::CellRect(Integer ACol, Integer ARow) {
   TRect CR = GetClientRect();
   Integer X = 0;
   if (ACol < FFixedCols) {
-    for (Integer I = 0; I < ACol; ++I) X += ExtentOfCol(I);
+    for (Integer I = 0; I < ACol; ++I) X = AddSize(X, ExtentOfCol(I));
   } else {
     X = FixedWidth();
-    for (Integer I = FTopLeft.X; I < ACol && X < CR.Right; ++I) X += ExtentOfCol(I);
+    for (Integer I = FTopLeft.X; I < ACol && X < CR.Right; ++I) X = AddSize(X, ExtentOfCol(I));
   }
   Integer Y = 0;
   if (ARow < FFixedRows) {
-    for (Integer I = 0; I < ARow; ++I) Y += ExtentOfRow(I);
+    for (Integer I = 0; I < ARow; ++I) Y = AddSize(Y, ExtentOfRow(I));
   } else {
     Y = FixedHeight();
-    for (Integer I = FTopLeft.Y; I < ARow && Y < CR.Bottom; ++I) Y += ExtentOfRow(I);
+    for (Integer I = FTopLeft.Y; I < ARow && Y < CR.Bottom; ++I) Y = AddSize(Y, ExtentOfRow(I));
   }
   if (X >= CR.Right || Y >= CR.Bottom) return TRect();
-  return TRect(X, Y, X + FColWidths[size_t(ACol)], Y + FRowHeights[size_t(ARow)]);
+  return TRect(X, Y, AddSize(X, FColWidths[size_t(ACol)]), AddSize(Y, FRowHeights[size_t(ARow)]));
 }
 
 TGridCoord TCustomGrid::MouseCoord(Integer X, Integer Y) {
@@ -533,11 +542,11 @@ TGridCoord TCustomGrid::MouseCoord(Integer X, Integer Y) {
     if (P < 0) return -1;
     Integer Pos = 0;
     for (Integer I = 0; I < Fixed; ++I) {
-      Pos += Extent(I);
+      Pos = AddSize(Pos, Extent(I));
       if (P < Pos) return I;
     }
     for (Integer I = First; I < Count; ++I) {
-      Pos += Extent(I);
+      Pos = AddSize(Pos, Extent(I));
       if (P < Pos) return I;
     }
     return -1;
@@ -561,7 +570,7 @@ Integer TCustomGrid::VisibleColCount() {
   Integer N = 0, Used = 0;
   for (Integer I = FTopLeft.X; I < ColCount(); ++I) {
     Integer E = ExtentOfCol(I);
-    if (Used + E > Avail) break;
+    if (AddSize(Used, E) > Avail) break;
     Used += E;
     if (E > 0) ++N;
   }
@@ -574,7 +583,7 @@ Integer TCustomGrid::VisibleRowCount() {
   Integer N = 0, Used = 0;
   for (Integer I = FTopLeft.Y; I < RowCount(); ++I) {
     Integer E = ExtentOfRow(I);
-    if (Used + E > Avail) break;
+    if (AddSize(Used, E) > Avail) break;
     Used += E;
     if (E > 0) ++N;
   }
@@ -594,8 +603,8 @@ void TCustomGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integ
     auto Check = [&](Integer I) {
       Integer E = Extent(I);
       if (E == 0) return false;
-      Pos += E;
-      if (std::abs(P - Pos) <= SizingZone) {
+      Pos = AddSize(Pos, E);
+      if (std::abs(std::int64_t(P) - Pos) <= SizingZone) {
         Index = I;
         SizingPos = Pos;
         SizingOfs = P - Pos;
@@ -839,7 +848,7 @@ void TCustomGrid::MoveTopLeft(Integer ALeft, Integer ATop) {
   auto MaxStart = [](Integer Count, Integer Fixed, Integer Avail, auto Extent) {
     Integer Used = 0, I = Count - 1;
     for (; I >= Fixed; --I) {
-      Used += Extent(I);
+      Used = AddSize(Used, Extent(I));
       if (Used > Avail) break;
     }
     return std::max(Fixed, std::min(Count - 1, I + 1));
@@ -873,7 +882,7 @@ void TCustomGrid::ClampInView(Integer ACol, Integer ARow) {
     } else {
       Integer Avail = CR.Width() - FixedWidth(), Used = 0, I = ACol;
       for (; I >= FFixedCols; --I) {
-        Used += ExtentOfCol(I);
+        Used = AddSize(Used, ExtentOfCol(I));
         if (Used > Avail) break;
       }
       NewLeft = std::max(NewLeft, std::min(ACol, I + 1));
@@ -885,7 +894,7 @@ void TCustomGrid::ClampInView(Integer ACol, Integer ARow) {
     } else {
       Integer Avail = CR.Height() - FixedHeight(), Used = 0, I = ARow;
       for (; I >= FFixedRows; --I) {
-        Used += ExtentOfRow(I);
+        Used = AddSize(Used, ExtentOfRow(I));
         if (Used > Avail) break;
       }
       NewTop = std::max(NewTop, std::min(ARow, I + 1));
@@ -965,17 +974,7 @@ void TCustomGrid::UpdateScrollRange() {
   ++FUpdatingScroll;
   // Showing one bar narrows the view, which may call for the other.
   for (Integer Pass = 0; Pass < 2; ++Pass) {
-    if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
-      Integer Scrolled = RowCount() - FFixedRows;
-      TScrollInfo SI;
-      SI.fMask = SIF_ALL;
-      SI.nMin = 0;
-      SI.nMax = std::max(0, Scrolled - 1);
-      SI.nPage = UINT(VisibleRowCount());
-      SI.nPos = FTopLeft.Y - FFixedRows;
-      SetScrollInfo(WindowHandle(), SB_VERT, SI, true);
-      ShowScrollBar(WindowHandle(), SB_VERT, Scrolled > VisibleRowCount() || FTopLeft.Y > FFixedRows);
-    }
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth) UpdateVertScrollBar();
     if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
       Integer Scrolled = ColCount() - FFixedCols;
       TScrollInfo SI;
@@ -991,6 +990,18 @@ void TCustomGrid::UpdateScrollRange() {
   --FUpdatingScroll;
   // A view that grew may leave the top-left past its last useful place.
   MoveTopLeft(FTopLeft.X, FTopLeft.Y);
+}
+
+void TCustomGrid::UpdateVertScrollBar() {
+  Integer Scrolled = RowCount() - FFixedRows;
+  TScrollInfo SI;
+  SI.fMask = SIF_ALL;
+  SI.nMin = 0;
+  SI.nMax = std::max(0, Scrolled - 1);
+  SI.nPage = UINT(VisibleRowCount());
+  SI.nPos = FTopLeft.Y - FFixedRows;
+  SetScrollInfo(WindowHandle(), SB_VERT, SI, true);
+  ShowScrollBar(WindowHandle(), SB_VERT, Scrolled > VisibleRowCount() || FTopLeft.Y > FFixedRows);
 }
 
 void TCustomGrid::UpdateScrollPos() {
@@ -1354,12 +1365,12 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
       // The boundary follows the mouse: the column's new width is what
       // lies between its left edge and the mouse.
       Integer Delta = (X - FSizingOfs) - FSizingPos;
-      SetColWidths(FSizingIndex, std::max(1, FColWidths[size_t(FSizingIndex)] + Delta));
+      SetColWidths(FSizingIndex, std::max(1, AddSize(FColWidths[size_t(FSizingIndex)], Delta)));
       break;
     }
     case gsRowSizing: {
       Integer Delta = (Y - FSizingOfs) - FSizingPos;
-      SetRowHeights(FSizingIndex, std::max(1, FRowHeights[size_t(FSizingIndex)] + Delta));
+      SetRowHeights(FSizingIndex, std::max(1, AddSize(FRowHeights[size_t(FSizingIndex)], Delta)));
       break;
     }
     case gsColMoving:
@@ -1455,7 +1466,7 @@ void TCustomGrid::Paint() {
     auto Add = [&](Integer I) {
       Integer E = Extent(I);
       if (E > 0) S.push_back({I, Pos, SizeOf(I)});
-      Pos += E;
+      Pos = AddSize(Pos, E);
     };
     for (Integer I = 0; I < Fixed && Pos < Limit; ++I) Add(I);
     for (Integer I = First; I < Count && Pos < Limit; ++I) Add(I);
@@ -1473,7 +1484,7 @@ void TCustomGrid::Paint() {
   const bool EditorShown = FInplaceEdit && FInplaceEdit->Visible();
   for (const TSpan& RS : Rows) {
     for (const TSpan& CS : Cols) {
-      TRect R(CS.Pos, RS.Pos, CS.Pos + CS.Size, RS.Pos + RS.Size);
+      TRect R(CS.Pos, RS.Pos, AddSize(CS.Pos, CS.Size), AddSize(RS.Pos, RS.Size));
       TGridDrawState State;
       bool Fixed = CS.Index < FFixedCols || RS.Index < FFixedRows;
       bool IsCurrent = CS.Index == FCurrent.X && RS.Index == FCurrent.Y;
@@ -1502,7 +1513,7 @@ void TCustomGrid::Paint() {
       Integer L = FixedWidth();
       C->Brush()->SetColor(GetColor());
       C->Font()->SetColor(clWindowText);
-      C->DrawFocusRect(TRect(L, RS.Pos, Right - (Cols.back().Index >= FFixedCols ? FGridLineWidth : 0), RS.Pos + RS.Size));
+      C->DrawFocusRect(TRect(L, RS.Pos, Right - (Cols.back().Index >= FFixedCols ? FGridLineWidth : 0), AddSize(RS.Pos, RS.Size)));
     }
   }
   // Grid lines: one stroke per boundary, in the colour of the part it crosses.
@@ -1518,30 +1529,30 @@ void TCustomGrid::Paint() {
     const bool HLines = FOptions.Contains(goHorzLine) || FOptions.Contains(goFixedHorzLine);
     if (VLines) {
       for (const TSpan& CS : Cols) {
-        Integer X = CS.Pos + CS.Size;
+        Integer X = AddSize(CS.Pos, CS.Size);
         bool FixedCol = CS.Index < FFixedCols;
         if (FixedCol) {
-          Line(TRect(X, 0, X + FGridLineWidth, Bottom),
+          Line(TRect(X, 0, AddSize(X, FGridLineWidth), Bottom),
                FOptions.Contains(goFixedVertLine) ? FixedLine : FFixedColor);
         } else {
-          Line(TRect(X, 0, X + FGridLineWidth, std::min(FH, Bottom)),
+          Line(TRect(X, 0, AddSize(X, FGridLineWidth), std::min(FH, Bottom)),
                FOptions.Contains(goFixedVertLine) ? FixedLine : FFixedColor);
           if (Bottom > FH)
-            Line(TRect(X, FH, X + FGridLineWidth, Bottom), FOptions.Contains(goVertLine) ? NormalLine : GetColor());
+            Line(TRect(X, FH, AddSize(X, FGridLineWidth), Bottom), FOptions.Contains(goVertLine) ? NormalLine : GetColor());
         }
       }
     }
     if (HLines) {
       for (const TSpan& RS : Rows) {
-        Integer Y = RS.Pos + RS.Size;
+        Integer Y = AddSize(RS.Pos, RS.Size);
         bool FixedRow = RS.Index < FFixedRows;
         if (FixedRow) {
-          Line(TRect(0, Y, Right, Y + FGridLineWidth), FOptions.Contains(goFixedHorzLine) ? FixedLine : FFixedColor);
+          Line(TRect(0, Y, Right, AddSize(Y, FGridLineWidth)), FOptions.Contains(goFixedHorzLine) ? FixedLine : FFixedColor);
         } else {
-          Line(TRect(0, Y, std::min(FW, Right), Y + FGridLineWidth),
+          Line(TRect(0, Y, std::min(FW, Right), AddSize(Y, FGridLineWidth)),
                FOptions.Contains(goFixedHorzLine) ? FixedLine : FFixedColor);
           if (Right > FW)
-            Line(TRect(FW, Y, Right, Y + FGridLineWidth), FOptions.Contains(goHorzLine) ? NormalLine : GetColor());
+            Line(TRect(FW, Y, Right, AddSize(Y, FGridLineWidth)), FOptions.Contains(goHorzLine) ? NormalLine : GetColor());
         }
       }
     }

@@ -348,6 +348,8 @@ class TCustomGrid : public TCustomControl {
   void ClampInView(Integer ACol, Integer ARow);
   virtual void UpdateScrollRange();
   virtual void UpdateScrollPos();
+  // Sets the vertical bar's range and visibility, within UpdateScrollRange.
+  virtual void UpdateVertScrollBar();
   void UpdateEdit();
   void UpdateText();
   void HideEdit();

@@ -336,6 +336,7 @@ constexpr Integer SC_PREVWINDOW = 0xF050;
 constexpr Integer SC_CLOSE = 0xF060;
 constexpr Integer SC_KEYMENU = 0xF100;
 constexpr Integer SC_RESTORE = 0xF120;
+constexpr Integer SC_CONTEXTHELP = 0xF180;
 constexpr Integer SC_DRAGMOVE = 0xF012;
 
 // Scroll bars: bar ids and WM_HSCROLL / WM_VSCROLL codes

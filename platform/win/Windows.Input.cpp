@@ -306,6 +306,10 @@ void SimulateMouseDown(const TPoint& Screen, TSimButton Button) {
     GLastClick = {Target, Button, Now, Screen, true};
   }
   UINT Msg = Down + (Dbl ? 2 : 0);
+  if (Button == TSimButton::Left) {
+    const bool OnButton = Hit == HTMINBUTTON || Hit == HTMAXBUTTON || Hit == HTHELP;
+    CaptionPress() = OnButton ? TCaptionPress{Target, Hit} : TCaptionPress();
+  }
   if (Hit == HTCLIENT)
     PostInput(Target, Msg, MouseKeys(), ClientLParam(Target, Screen));
   else if (Hit != HTNOWHERE && Hit != HTERROR)
@@ -317,6 +321,16 @@ void SimulateMouseUp(const TPoint& Screen, TSimButton Button) {
   Integer Hit = HTNOWHERE;
   HWND Target = MouseTarget(Screen, Hit);
   SetKey(ButtonVK(Button), false);
+  // A caption button held down takes the release: over the same button of
+  // the same window it comes as WM_NCLBUTTONUP; anywhere else the press is
+  // dropped and the release goes to no one.
+  TCaptionPress& Press = CaptionPress();
+  if (Press.Wnd && Button == TSimButton::Left && !(IsWindow(Press.Wnd) && Target == Press.Wnd && Hit == Press.Hit)) {
+    const HWND Held = Press.Wnd;
+    Press = TCaptionPress();
+    if (IsWindow(Held)) RedrawWindow(Held, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+    return;
+  }
   if (!Target) return;
   UINT Msg = ButtonDownMsg(Button) + 1;
   if (Hit == HTCLIENT)
@@ -394,6 +408,7 @@ void ResetInputState() {
   std::fill(std::begin(GAsyncKeys), std::end(GAsyncKeys), Byte(0));
   std::fill(std::begin(CurrentQueue().KeyState), std::end(CurrentQueue().KeyState), Byte(0));
   GLastClick.Valid = false;
+  CaptionPress() = TCaptionPress();
   for (HWND T : GTracked) {
     PWindow W = Find(T);
     if (W) W->Tracking = false;

@@ -189,7 +189,103 @@ void DrawScrollBar(TDeviceContext& DC, const TRect& R, const TScrollInfo& S, boo
   Button(DC, T);
 }
 
+// A caption button: its face, sunken while held down, and its glyph (0 close,
+// 1 minimize, 2 maximize, 3 restore, 4 help), grey when the button is off.
+void CaptionButton(TDeviceContext& DC, const TRect& R, Integer Glyph, bool Down, bool Off) {
+  if (R.IsEmpty()) return;
+  Fill(DC, R, clBtnFace);
+  if (Down) {
+    Frame(DC, R, cl3DDkShadow, clBtnHighlight);
+    TRect I = R;
+    InflateRect(I, -1, -1);
+    Frame(DC, I, clBtnShadow, cl3DLight);
+  } else {
+    RaisedEdge(DC, R);
+  }
+  TPoint M = CenterPoint(R);
+  if (Down) M = M + TPoint(1, 1);
+  const TColor C = Off ? clGrayText : clBtnText;
+  switch (Glyph) {
+    case 0:
+      for (Integer I = -3; I <= 3; ++I) {
+        Fill(DC, TRect(M.X + I - 1, M.Y + I, M.X + I + 1, M.Y + I + 1), C);
+        Fill(DC, TRect(M.X - I - 1, M.Y + I, M.X - I + 1, M.Y + I + 1), C);
+      }
+      break;
+    case 1: Fill(DC, TRect(M.X - 4, M.Y + 2, M.X + 2, M.Y + 4), C); break;
+    case 2:
+      Fill(DC, TRect(M.X - 5, M.Y - 5, M.X + 4, M.Y - 3), C);
+      Frame(DC, TRect(M.X - 5, M.Y - 5, M.X + 4, M.Y + 4), C, C);
+      break;
+    case 3:
+      Fill(DC, TRect(M.X - 2, M.Y - 5, M.X + 4, M.Y - 3), C);
+      Frame(DC, TRect(M.X - 2, M.Y - 5, M.X + 4, M.Y + 1), C, C);
+      Fill(DC, TRect(M.X - 5, M.Y - 2, M.X + 1, M.Y + 4), clBtnFace);
+      Fill(DC, TRect(M.X - 5, M.Y - 2, M.X + 1, M.Y), C);
+      Frame(DC, TRect(M.X - 5, M.Y - 2, M.X + 1, M.Y + 4), C, C);
+      break;
+    default:  // a question mark
+      Fill(DC, TRect(M.X - 2, M.Y - 5, M.X + 2, M.Y - 4), C);
+      Fill(DC, TRect(M.X - 3, M.Y - 4, M.X - 1, M.Y - 2), C);
+      Fill(DC, TRect(M.X + 1, M.Y - 4, M.X + 3, M.Y - 1), C);
+      Fill(DC, TRect(M.X - 1, M.Y - 1, M.X + 2, M.Y), C);
+      Fill(DC, TRect(M.X - 1, M.Y, M.X + 1, M.Y + 1), C);
+      Fill(DC, TRect(M.X - 1, M.Y + 2, M.X + 1, M.Y + 4), C);
+      break;
+  }
+}
+
+// The window's system-menu icon: windows here carry no icon of their own, so
+// every one shows the same small picture of a window.
+void DefaultIcon(TDeviceContext& DC, const TRect& R) {
+  TRect B(R.Left + 1, R.Top + 2, R.Right - 1, R.Bottom - 2);
+  Fill(DC, B, clWindow);
+  Frame(DC, B, clWindowFrame, clWindowFrame);
+  Fill(DC, TRect(B.Left, B.Top, B.Right, B.Top + 3), clActiveCaption);
+}
+
 }  // namespace
+
+bool GetCaptionParts(const TWindow& W, TCaptionParts& P) {
+  P = TCaptionParts();
+  const DWORD S = W.Style, X = W.ExStyle;
+  if ((S & WS_CAPTION) != WS_CAPTION) return false;
+  const bool Tool = X & WS_EX_TOOLWINDOW;
+  const Integer CH = GetSystemMetrics(Tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+  TRect F = NonClientInsets(S & ~(WS_VSCROLL | WS_HSCROLL), X & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+  F.Top -= CH;
+  P.Caption = TRect(F.Left, F.Top, W.Rect.Width() - F.Right, F.Top + CH);
+  P.TextLeft = P.Caption.Left + 4;
+  P.TextRight = P.Caption.Right;
+  if (!(S & WS_SYSMENU)) return true;
+  // Buttons: the close button 2 pixels in from the right end, the maximize
+  // and minimize buttons side by side left of it, or else the help button.
+  const Integer BW = Tool ? GetSystemMetrics(SM_CXSMSIZE) : GetSystemMetrics(SM_CXSIZE) - 2;
+  const Integer BH = (Tool ? GetSystemMetrics(SM_CYSMSIZE) : GetSystemMetrics(SM_CYSIZE)) - 4;
+  const Integer Top = P.Caption.Top + 2;
+  Integer Right = P.Caption.Right - 2;
+  P.Close = TRect(Right - BW, Top, Right, Top + BH);
+  Right = P.Close.Left - 2;
+  if (!Tool && (S & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+    P.HasMinMax = true;
+    P.Max = TRect(Right - BW, Top, Right, Top + BH);
+    P.Min = TRect(P.Max.Left - BW, Top, P.Max.Left, Top + BH);
+    Right = P.Min.Left - 2;
+  } else if (!Tool && (X & WS_EX_CONTEXTHELP)) {
+    P.Help = TRect(Right - BW, Top, Right, Top + BH);
+    Right = P.Help.Left - 2;
+  }
+  P.TextRight = Right;
+  // The system-menu icon at the left end (not on tool windows and dialog frames).
+  if (!Tool && !(X & WS_EX_DLGMODALFRAME)) {
+    const Integer IW = GetSystemMetrics(SM_CXSMICON), IH = GetSystemMetrics(SM_CYSMICON);
+    const Integer IT = P.Caption.Top + std::max(0, (CH - 1 - IH) / 2);
+    P.Icon = TRect(P.Caption.Left + 2, IT, P.Caption.Left + 2 + IW, IT + IH);
+    P.SysMenu = TRect(P.Caption.Left, P.Caption.Top, P.Caption.Left + GetSystemMetrics(SM_CXSIZE), P.Caption.Bottom);
+    P.TextLeft = P.Icon.Right + 2;
+  }
+  return true;
+}
 
 void CreateBackBuffer(TWindow& W) {
   Integer Wd = W.Rect.Width(), Ht = W.Rect.Height();
@@ -294,16 +390,19 @@ void DrawNonClient(HWND Wnd, HDC Handle) {
     Fill(DC, TRect(R.Left, Cap.Bottom, R.Right, Cap.Bottom + 1), clBtnFace);
     TRect TextR = Cap;
     TextR.Left += 4;
-    if (S & WS_SYSMENU) {
-      Integer BH = Cap.Height() - 4, BW = BH + 2;
-      TRect Close(Cap.Right - 2 - BW, Cap.Top + 2, Cap.Right - 2, Cap.Top + 2 + BH);
-      Button(DC, Close);
-      TPoint M = CenterPoint(Close);
-      for (Integer I = -3; I <= 3; ++I) {
-        Fill(DC, TRect(M.X + I - 1, M.Y + I, M.X + I + 1, M.Y + I + 1), clBtnText);
-        Fill(DC, TRect(M.X - I - 1, M.Y + I, M.X - I + 1, M.Y + I + 1), clBtnText);
+    TCaptionParts Parts;
+    if (GetCaptionParts(*W, Parts)) {
+      const TCaptionPress& Press = CaptionPress();
+      auto Pressed = [&](Integer Hit) { return Press.Wnd == Wnd && Press.Hit == Hit; };
+      if (!Parts.Icon.IsEmpty()) DefaultIcon(DC, Parts.Icon);
+      CaptionButton(DC, Parts.Close, 0, Pressed(HTCLOSE), false);
+      if (Parts.HasMinMax) {
+        CaptionButton(DC, Parts.Max, (S & WS_MAXIMIZE) ? 3 : 2, Pressed(HTMAXBUTTON), !(S & WS_MAXIMIZEBOX));
+        CaptionButton(DC, Parts.Min, (S & WS_MINIMIZE) ? 3 : 1, Pressed(HTMINBUTTON), !(S & WS_MINIMIZEBOX));
       }
-      TextR.Right = Close.Left - 2;
+      if (!Parts.Help.IsEmpty()) CaptionButton(DC, Parts.Help, 4, Pressed(HTHELP), false);
+      TextR.Left = Parts.TextLeft;
+      TextR.Right = Parts.TextRight;
     }
     TFontData F;
     F.Name = "Tahoma";

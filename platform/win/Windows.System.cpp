@@ -32,19 +32,17 @@ Integer HitTest(TWindow& W, TPoint Screen) {
     if (T) return HTTOP;
     if (B) return HTBOTTOM;
   }
-  TRect Frame = NonClientInsets(S & ~(WS_VSCROLL | WS_HSCROLL), W.ExStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-  if ((S & WS_CAPTION) == WS_CAPTION)
-    Frame.Top -= GetSystemMetrics((W.ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-  if ((S & WS_CAPTION) == WS_CAPTION) {
-    Integer CH = GetSystemMetrics((W.ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
-    TRect Cap(Frame.Left, Frame.Top, R.Right - Frame.Right, Frame.Top + CH);
-    if (Cap.Contains(P)) {
-      if (S & WS_SYSMENU) {
-        Integer BH = CH - 5;
-        if (P.X >= Cap.Right - 4 - BH) return HTCLOSE;
-      }
-      return HTCAPTION;
-    }
+  TCaptionParts Parts;
+  if (GetCaptionParts(W, Parts) && Parts.Caption.Contains(P)) {
+    // A button answers over the caption's whole height; the close button
+    // reaches to the caption's right end.
+    auto Over = [&](const TRect& B) { return !B.IsEmpty() && P.X >= B.Left && P.X < B.Right; };
+    if (!Parts.Close.IsEmpty() && P.X >= Parts.Close.Left) return HTCLOSE;
+    if (Over(Parts.Max)) return HTMAXBUTTON;
+    if (Over(Parts.Min)) return HTMINBUTTON;
+    if (Over(Parts.Help)) return HTHELP;
+    if (Over(Parts.SysMenu)) return HTSYSMENU;
+    return HTCAPTION;
   }
   if (S & WS_VSCROLL) {
     Integer X0 = (W.ExStyle & WS_EX_LEFTSCROLLBAR) ? C.Left - GetSystemMetrics(SM_CXVSCROLL) : C.Right;
@@ -114,6 +112,13 @@ void Print(HWND Wnd, HDC DC, Integer Flags) {
 }
 
 }  // namespace
+
+namespace win {
+TCaptionPress& CaptionPress() {
+  static TCaptionPress P;
+  return P;
+}
+}  // namespace win
 
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   PWindow W = Find(Wnd);
@@ -237,9 +242,37 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
       if (WParam == WPARAM(HTCLOSE)) SendMessage(Wnd, WM_SYSCOMMAND, SC_CLOSE, LParam);
+      // The press holds while the mouse button is down (the input simulation
+      // notes it as it happens; this covers messages sent directly).
+      if ((WParam == WPARAM(HTMINBUTTON) || WParam == WPARAM(HTMAXBUTTON) || WParam == WPARAM(HTHELP)) &&
+          GetAsyncKeyState(VK_LBUTTON) < 0) {
+        CaptionPress() = {Wnd, Integer(WParam)};
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+      }
+      if (WParam == WPARAM(HTSYSMENU) && Msg == WM_NCLBUTTONDBLCLK) SendMessage(Wnd, WM_SYSCOMMAND, SC_CLOSE, LParam);
       if (WParam == WPARAM(HTVSCROLL) || WParam == WPARAM(HTHSCROLL)) ScrollBarClick(*W, WParam == WPARAM(HTVSCROLL), LParamToPoint(LParam));
       return 0;
+    case WM_NCLBUTTONUP: {
+      // A caption button acts when the press began on it too.
+      TCaptionPress& Press = CaptionPress();
+      if (Press.Wnd != Wnd) return 0;
+      const Integer Held = Press.Hit;
+      Press = TCaptionPress();
+      RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+      if (WParam != WPARAM(Held)) return 0;
+      if (Held == HTMINBUTTON && (W->Style & WS_MINIMIZEBOX))
+        SendMessage(Wnd, WM_SYSCOMMAND, (W->Style & WS_MINIMIZE) ? SC_RESTORE : SC_MINIMIZE, LParam);
+      else if (Held == HTMAXBUTTON && (W->Style & WS_MAXIMIZEBOX))
+        SendMessage(Wnd, WM_SYSCOMMAND, (W->Style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, LParam);
+      else if (Held == HTHELP)
+        SendMessage(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, LParam);
+      return 0;
+    }
     case WM_CANCELMODE:
+      if (CaptionPress().Wnd == Wnd) {
+        CaptionPress() = TCaptionPress();
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+      }
       if (GetCapture() == Wnd) ReleaseCapture();
       return 0;
     case WM_SETREDRAW: {

@@ -135,6 +135,7 @@ void ForgetWindow(HWND Wnd) {
   if (GFocus == Wnd) GFocus = 0;
   if (GActive == Wnd) GActive = 0;
   if (GCapture == Wnd) GCapture = 0;
+  if (CaptionPress().Wnd == Wnd) CaptionPress() = TCaptionPress();
 }
 
 namespace {
@@ -699,7 +700,8 @@ bool SetWindowPos(HWND Wnd, HWND InsertAfter, Integer X, Integer Y, Integer CX, 
     std::lock_guard<std::recursive_mutex> G(TableLock());
     if (!W->IsChild()) {
       if (WP.hwndInsertAfter == HWND_TOPMOST) W->ExStyle |= WS_EX_TOPMOST;
-      if (WP.hwndInsertAfter == HWND_NOTOPMOST) W->ExStyle &= ~WS_EX_TOPMOST;
+      // Put at the bottom, a topmost window stops being one.
+      if (WP.hwndInsertAfter == HWND_NOTOPMOST || WP.hwndInsertAfter == HWND_BOTTOM) W->ExStyle &= ~WS_EX_TOPMOST;
     }
     PlaceInSiblings(*W, WP.hwndInsertAfter);
   }

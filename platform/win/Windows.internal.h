@@ -145,6 +145,22 @@ void SetCursorPosInternal(const TPoint& P);
 void InvalidateInternal(TWindow& W, const TRect* ClientRect, bool Erase);
 void InvalidateExposed(HWND Parent, const TRect& RectInParentClient);
 void DrawNonClient(HWND Wnd, HDC DC);
+// The caption of a headless window and its parts, window coordinates; a part
+// the window's styles do not ask for is empty. HasMinMax: the minimize and
+// maximize buttons are drawn (one of them may be disabled).
+struct TCaptionParts {
+  TRect Caption, SysMenu, Icon, Help, Min, Max, Close;
+  Integer TextLeft = 0, TextRight = 0;
+  bool HasMinMax = false;
+};
+bool GetCaptionParts(const TWindow& W, TCaptionParts& P);
+// A caption button held down (WM_NCLBUTTONDOWN on it): it acts when the
+// button comes up over the same part of the same window.
+struct TCaptionPress {
+  HWND Wnd = 0;
+  Integer Hit = 0;
+};
+TCaptionPress& CaptionPress();
 bool HasUpdate(const TWindow& W);
 HWND FindWindowToPaint(DWORD ThreadId, HWND Filter);
 void ReleaseWindowDCs(HWND Wnd);

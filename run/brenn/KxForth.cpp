@@ -3,7 +3,9 @@
 // host and the shell are in KxForth.host.cpp.
 #include "KxForth.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 #include "KxForth.internal.h"
@@ -240,24 +242,39 @@ Integer TKxForthScript::RPop() {
 // Directives are expanded in one pass: the text before a directive holds
 // none, so it moves to Out once; a fetched file's text goes in front of what
 // is left and is read next. Expanding at the first directive of the whole
-// text each time, as this does, gives the same text.
+// text each time, as this does, gives the same text. What is left is kept
+// last character first, so that putting a file's text in front of it and
+// taking a piece off its front cost the length of that text or piece only;
+// names already included are found by their caseless form.
 String TKxForthScript::ExpandIncludes(String Text, Int64 Deadline) {
+  String& Rest = Text;  // Rest[I] is character Rest.size() - 1 - I of what is left
+  std::reverse(Rest.begin(), Rest.end());
+  // What is left from the character kept at Rest[At] on.
+  auto From = [&Rest](size_t At) { return String(std::make_reverse_iterator(Rest.begin() + At + 1), Rest.rend()); };
+  std::unordered_multimap<String, String> Included;  // caseless form -> name
   String Out;
-  size_t P = 0;  // Text[0, P) has been dealt with
   for (;;) {
     if (Int64(GetTickCount64()) > Deadline) Fail(RsEParserTimedOutAfterdSecondsYouMayHa, {FScriptTimeOut});
-    size_t At = Text.find("$$", P);
-    if (At == String::npos) {
-      Out.append(Text, P, String::npos);
+    // The directive's "$$" is kept at Rest[J + 1] and Rest[J], its ";" at Rest[K].
+    const size_t J = Rest.rfind("$$");
+    if (J == String::npos) {
+      Out.append(Rest.rbegin(), Rest.rend());
       return Out;
     }
-    size_t End = Text.find(';', At);
-    if (End == String::npos) Fail(RsEUnterminatedIncludeNears, {Near(Text.substr(At))});
-    String FileName = Text.substr(At + 2, End - At - 2) + ".vek";
+    const size_t K = J == 0 ? String::npos : Rest.rfind(';', J - 1);
+    if (K == String::npos) Fail(RsEUnterminatedIncludeNears, {Near(From(J + 1))});
+    String FileName =
+        String(std::make_reverse_iterator(Rest.begin() + J), std::make_reverse_iterator(Rest.begin() + K + 1)) +
+        ".vek";
     if (FileName.find(' ') != String::npos) Fail(RsEIllegalSpaceCharacterInTheIncludeFi, {FileName});
-    Out.append(Text, P, At - P);
-    if (FIncludes.IndexOf(FileName) >= 0) {
-      P = End + 1;
+    Out.append(Rest.rbegin(), std::make_reverse_iterator(Rest.begin() + J + 2));
+    // Names the caseless comparison holds equal have the same folded form.
+    const String Folded = AnsiLowerCase(AnsiUpperCase(FileName));
+    bool Known = false;
+    for (auto [It, End] = Included.equal_range(Folded); It != End && !Known; ++It)
+      Known = AnsiCompareText(It->second, FileName) == 0;
+    if (Known) {
+      Rest.resize(K);
     } else {
       // The handler reads the file from folders of its choosing: a name that
       // climbs out of them (an absolute path, a ".." step) never reaches it.
@@ -270,7 +287,7 @@ String TKxForthScript::ExpandIncludes(String Text, Int64 Deadline) {
       String ErrorStr = Format(RsECanNotFindIncludeFiles, {FileName});
       bool Handled = false;
       String Value;
-      if (!OnInclude) Fail(RsEOnIncludeHandlerNotAssignedCanNotHa, {Near(Text.substr(At))});
+      if (!OnInclude) Fail(RsEOnIncludeHandlerNotAssignedCanNotHa, {Near(From(J + 1))});
       std::shared_ptr<bool> Alive = FAlive;
       // A copy keeps the handler alive while it runs, also when it frees
       // the component or takes itself off the event.
@@ -278,15 +295,15 @@ String TKxForthScript::ExpandIncludes(String Text, Int64 Deadline) {
       Handler(this, FileName, Value, Handled, ErrorStr);
       if (!*Alive) Fail(RsEScriptFreedByHandler);
       if (!Handled) Fail(ErrorStr);
-      Text = Value + Text.substr(End + 1);
-      P = 0;
+      Rest.resize(K);
+      Rest.append(Value.rbegin(), Value.rend());
       FIncludes.Add(FileName);
+      Included.emplace(Folded, FileName);
     }
     // A "$" left before the directive and one after it make a new "$$".
-    if (!Out.empty() && Out.back() == '$' && P < Text.size() && Text[P] == '$') {
+    if (!Out.empty() && Out.back() == '$' && !Rest.empty() && Rest.back() == '$') {
       Out.pop_back();
-      if (P > 0) Text[--P] = '$';
-      else Text.insert(0, 1, '$');
+      Rest.push_back('$');
     }
   }
 }

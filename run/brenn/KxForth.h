@@ -163,6 +163,9 @@ class TKxForthScript : public TKxComponent {
   void ProcIntVar(const TStep& S);
   void ProcExtVar(const TStep& S);
   void ProcSystem(const TStep& S);
+  // Offers the top of the stack to Event as Name's new value: without a
+  // handler nothing happens, one that leaves it unhandled fails with ErrorStr.
+  void OfferValue(const TOnSetVariable& Event, const String& Name, String ErrorStr);
   void ProcDSO(const TStep& S);
   void ProcXML(const TStep& S);
   void ProcIn();

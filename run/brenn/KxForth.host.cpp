@@ -285,21 +285,23 @@ void TKxForthScript::ProcIntVar(const TStep& S) {
 // ---------------------------------------------------------------------------
 // External variables and system values
 // ---------------------------------------------------------------------------
+void TKxForthScript::OfferValue(const TOnSetVariable& Event, const String& Name, String ErrorStr) {
+  std::shared_ptr<bool> Alive = FAlive;
+  bool Handled = false;
+  Variant Value = Top();
+  if (!Event) return;
+  const TOnSetVariable Handler = Event;  // alive while it runs (see ExpandIncludes)
+  Handler(this, Name, Value, Handled, ErrorStr);
+  CheckAlive(Alive);
+  if (!Handled) Fail(ErrorStr);
+}
+
 void TKxForthScript::ProcExtVar(const TStep& S) {
   const String Name = S.Atom->Symbol;
   std::shared_ptr<bool> Alive = FAlive;
   bool Handled = false;
   switch (S.Method) {
-    case mSet: {
-      Variant Value = Top();
-      String ErrorStr = Format(RsECanNotAssignVariables, {Name});
-      if (!OnSetVariable) return;
-      const TOnSetVariable Handler = OnSetVariable;  // alive while it runs (see ExpandIncludes)
-      Handler(this, Name, Value, Handled, ErrorStr);
-      CheckAlive(Alive);
-      if (!Handled) Fail(ErrorStr);
-      return;
-    }
+    case mSet: OfferValue(OnSetVariable, Name, Format(RsECanNotAssignVariables, {Name})); return;
     case mGet: {
       Variant Value;
       String ErrorStr = Format(RsEVariablesNotDefined, {Name});
@@ -318,16 +320,7 @@ void TKxForthScript::ProcSystem(const TStep& S) {
   std::shared_ptr<bool> Alive = FAlive;
   bool Handled = false;
   switch (S.Method) {
-    case mSet: {
-      Variant Value = Top();
-      String ErrorStr = Format(RsECanNotAssignSystems, {Name});
-      if (!OnSetSystem) return;
-      const TOnSetSystem Handler = OnSetSystem;
-      Handler(this, Name, Value, Handled, ErrorStr);
-      CheckAlive(Alive);
-      if (!Handled) Fail(ErrorStr);
-      return;
-    }
+    case mSet: OfferValue(OnSetSystem, Name, Format(RsECanNotAssignSystems, {Name})); return;
     case mGet: {
       String Prompt = VarToStr(VPop());
       Variant Value;

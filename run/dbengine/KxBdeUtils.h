@@ -179,47 +179,44 @@ bool DataSetFindValue(TBDEDataSet* DataSet, const String& Value, const String& F
 bool DataSetFindLike(TBDEDataSet* DataSet, const String& Value, const String& FieldName);
 
 // Datasets over a copy of another dataset's cursor (its rows as they stand,
-// bookmarks included). ReadOnly may change only while closed.
-class TKxCloneDataset : public TBDEDataSet {
+// bookmarks included). ReadOnly may change only while closed. Base is the
+// dataset class the clone is one of.
+template <class Base>
+class TKxCloneCursorDataset : public Base {
+ public:
+  explicit TKxCloneCursorDataset(TComponent* AOwner) : Base(AOwner) {}
+  void* SourceHandle() const { return FSourceHandle; }
+  void SetSourceHandle(void* Value);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool Value);
+
+ protected:
+  void* CreateHandle() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void* FSourceHandle = nullptr;
+  TComponent* FSource = nullptr;  // the dataset whose cursor FSourceHandle is
+  bool FReadOnly = false;
+};
+
+class TKxCloneDataset : public TKxCloneCursorDataset<TBDEDataSet> {
   VCL_DECLARE_CLASS(TKxCloneDataset, TBDEDataSet)
  public:
-  explicit TKxCloneDataset(TComponent* AOwner = nullptr) : TBDEDataSet(AOwner) {}
+  explicit TKxCloneDataset(TComponent* AOwner = nullptr) : TKxCloneCursorDataset(AOwner) {}
   ~TKxCloneDataset() override;
-  void* SourceHandle() const { return FSourceHandle; }
-  void SetSourceHandle(void* Value);
-  bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool Value);
-
- protected:
-  void* CreateHandle() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  void* FSourceHandle = nullptr;
-  TComponent* FSource = nullptr;  // the dataset whose cursor FSourceHandle is
-  bool FReadOnly = false;
 };
 
-class TKxCloneDbDataset : public TDBDataSet {
+class TKxCloneDbDataset : public TKxCloneCursorDataset<TDBDataSet> {
   VCL_DECLARE_CLASS(TKxCloneDbDataset, TDBDataSet)
  public:
-  explicit TKxCloneDbDataset(TComponent* AOwner = nullptr) : TDBDataSet(AOwner) {}
+  explicit TKxCloneDbDataset(TComponent* AOwner = nullptr) : TKxCloneCursorDataset(AOwner) {}
   ~TKxCloneDbDataset() override;
   void InitFromDataSet(TDBDataSet* Source, bool Reset);
-  void* SourceHandle() const { return FSourceHandle; }
-  void SetSourceHandle(void* Value);
-  bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool Value);
-
- protected:
-  void* CreateHandle() override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  void* FSourceHandle = nullptr;
-  TComponent* FSource = nullptr;  // the dataset whose cursor FSourceHandle is
-  bool FReadOnly = false;
 };
+
+extern template class TKxCloneCursorDataset<TBDEDataSet>;
+extern template class TKxCloneCursorDataset<TDBDataSet>;
 
 // A second table object on the source's table and database: the engine
 // writes every change to the file at once, so it reads the rows the source

@@ -235,37 +235,44 @@ bool DataSetFindLike(TBDEDataSet* DataSet, const String& Value, const String& Fi
 // ===========================================================================
 // Clone datasets
 // ===========================================================================
-TKxCloneDataset::~TKxCloneDataset() {
-  Destroying();
-  Close();
-}
-
-void TKxCloneDataset::SetSourceHandle(void* Value) {
+template <class Base>
+void TKxCloneCursorDataset<Base>::SetSourceHandle(void* Value) {
   if (Value == FSourceHandle) return;
-  Close();
+  this->Close();
   WatchSource(this, FSource, Value);
   FSourceHandle = Value;
-  if (Value) Open();
+  if (Value) this->Open();
 }
 
-void TKxCloneDataset::Notification(TComponent* AComponent, TOperation Operation) {
-  TBDEDataSet::Notification(AComponent, Operation);
+template <class Base>
+void TKxCloneCursorDataset<Base>::Notification(TComponent* AComponent, TOperation Operation) {
+  Base::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FSource) {
     FSource = nullptr;
     FSourceHandle = nullptr;
   }
 }
 
-void TKxCloneDataset::SetReadOnly(bool Value) {
-  CheckInactive();
+template <class Base>
+void TKxCloneCursorDataset<Base>::SetReadOnly(bool Value) {
+  this->CheckInactive();
   FReadOnly = Value;
 }
 
-void* TKxCloneDataset::CreateHandle() {
+template <class Base>
+void* TKxCloneCursorDataset<Base>::CreateHandle() {
   if (!FSourceHandle) DatabaseError("The clone has no source cursor", this);
   hDBICur C = nullptr;
   Check(DbiCloneCursor(FSourceHandle, FReadOnly, false, C));
   return C;
+}
+
+template class TKxCloneCursorDataset<TBDEDataSet>;
+template class TKxCloneCursorDataset<TDBDataSet>;
+
+TKxCloneDataset::~TKxCloneDataset() {
+  Destroying();
+  Close();
 }
 
 TKxCloneDbDataset::~TKxCloneDbDataset() {
@@ -273,36 +280,8 @@ TKxCloneDbDataset::~TKxCloneDbDataset() {
   Close();
 }
 
-void TKxCloneDbDataset::SetSourceHandle(void* Value) {
-  if (Value == FSourceHandle) return;
-  Close();
-  WatchSource(this, FSource, Value);
-  FSourceHandle = Value;
-  if (Value) Open();
-}
-
-void TKxCloneDbDataset::Notification(TComponent* AComponent, TOperation Operation) {
-  TDBDataSet::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FSource) {
-    FSource = nullptr;
-    FSourceHandle = nullptr;
-  }
-}
-
-void TKxCloneDbDataset::SetReadOnly(bool Value) {
-  CheckInactive();
-  FReadOnly = Value;
-}
-
-void* TKxCloneDbDataset::CreateHandle() {
-  if (!FSourceHandle) DatabaseError("The clone has no source cursor", this);
-  hDBICur C = nullptr;
-  Check(DbiCloneCursor(FSourceHandle, FReadOnly, false, C));
-  return C;
-}
-
 void TKxCloneDbDataset::InitFromDataSet(TDBDataSet* Source, bool Reset) {
-  if (Source->Handle() != FSourceHandle || !Active()) {
+  if (Source->Handle() != SourceHandle() || !Active()) {
     SetSourceHandle(nullptr);
     SetSessionName(Source->SessionName());
     SetDatabaseName(Source->DatabaseName());

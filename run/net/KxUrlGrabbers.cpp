@@ -19,27 +19,6 @@ VCL_ENUM(TKxFtpDownloadMode, hmBinary, hmAscii)
 namespace {
 
 template <class C>
-void PublishGrabberEvents(Published<C>& P) {
-  P.Prop("OnDoneFile", &C::OnDoneFile)
-      .Prop("OnDoneStream", &C::OnDoneStream)
-      .Prop("OnError", &C::OnError)
-      .Prop("OnProgress", &C::OnProgress)
-      .Prop("OnResolvingName", &C::OnResolvingName)
-      .Prop("OnNameResolved", &C::OnNameResolved)
-      .Prop("OnConnectingToServer", &C::OnConnectingToServer)
-      .Prop("OnConnectedToServer", &C::OnConnectedToServer)
-      .Prop("OnSendingRequest", &C::OnSendingRequest)
-      .Prop("OnRequestSent", &C::OnRequestSent)
-      .Prop("OnRequestComplete", &C::OnRequestComplete)
-      .Prop("OnReceivingResponse", &C::OnReceivingResponse)
-      .Prop("OnResponseReceived", &C::OnResponseReceived)
-      .Prop("OnClosingConnection", &C::OnClosingConnection)
-      .Prop("OnConnectionClosed", &C::OnConnectionClosed)
-      .Prop("OnRedirect", &C::OnRedirect)
-      .Prop("OnStatusChange", &C::OnStatusChange);
-}
-
-template <class C>
 void PublishProxy(Published<C>& P) {
   P.Prop("ProxyMode", &C::GetProxyMode, &C::SetProxyMode)
       .Default(pmSysConfig)
@@ -50,21 +29,33 @@ void PublishProxy(Published<C>& P) {
       .Stored(false);
 }
 
+// What every grabber publishes of its transfer, in the order it is stored.
 template <class C>
-void PublishHttp(Published<C>& P) {
-  P.Prop("Referer", &C::GetReferer, &C::SetReferer)
-      .Prop("UserName", &C::GetUserName, &C::SetUserName)
+void PublishTransfer(Published<C>& P) {
+  P.Prop("UserName", &C::GetUserName, &C::SetUserName)
       .Prop("Password", &C::GetPassword, &C::SetPassword)
       .Stored(false)
       .Prop("FileName", &C::GetFileName, &C::SetFileName)
       .Prop("OutputMode", &C::GetOutputMode, &C::SetOutputMode)
       .Default(omFile)
       .Prop("Agent", &C::GetAgent, &C::SetAgent)
-      .Prop("Url", &C::GetUrl, &C::SetUrl)
-      // The grabber starts at 0 (the scheme's own port), so 0 is what a form
-      // leaves out: a stored 80 or 443 then comes back as stored.
-      .Prop("Port", &C::GetPort, &C::SetPort)
-      .Default(0);
+      .Prop("Url", &C::GetUrl, &C::SetUrl);
+}
+
+template <class C>
+void PublishCertificate(Published<C>& P) {
+  P.Prop("VerifyCertificate", &C::GetVerifyCertificate, &C::SetVerifyCertificate)
+      .Default(true)
+      .Prop("CertificateAuthorityFile", &C::GetCertificateAuthorityFile, &C::SetCertificateAuthorityFile);
+}
+
+template <class C>
+void PublishHttp(Published<C>& P) {
+  P.Prop("Referer", &C::GetReferer, &C::SetReferer);
+  PublishTransfer(P);
+  // The grabber starts at 0 (the scheme's own port), so 0 is what a form
+  // leaves out: a stored 80 or 443 then comes back as stored.
+  P.Prop("Port", &C::GetPort, &C::SetPort).Default(0);
   PublishProxy(P);
 }
 
@@ -109,12 +100,9 @@ VCL_CLASS_EX(TKxHttpUrlGrabberDefaultProperties, TKxProxyingUrlGrabberDefaultPro
 })
 VCL_CLASS_EX(TKxHttpsUrlGrabberDefaultProperties, TKxHttpUrlGrabberDefaultProperties, nullptr, {
   using C = TKxHttpsUrlGrabberDefaultProperties;
-  Published<C>(Rec)
-      .Redeclare("Port")
-      .Default(443)
-      .Prop("VerifyCertificate", &C::GetVerifyCertificate, &C::SetVerifyCertificate)
-      .Default(true)
-      .Prop("CertificateAuthorityFile", &C::GetCertificateAuthorityFile, &C::SetCertificateAuthorityFile);
+  Published<C> P(Rec);
+  P.Redeclare("Port").Default(443);
+  PublishCertificate(P);
 })
 VCL_CLASS_EX(TKxLocalFileUrlGrabberProperties, TKxCustomUrlGrabberDefaultProperties, nullptr, {
   using C = TKxLocalFileUrlGrabberProperties;
@@ -130,10 +118,8 @@ VCL_CLASS_EX(TKxHttpUrlGrabber, TKxProxyingUrlGrabber, &DefaultFactory<TKxHttpUr
 })
 VCL_CLASS_EX(TKxHttpsUrlGrabber, TKxHttpUrlGrabber, &DefaultFactory<TKxHttpsUrlGrabber>, {
   using C = TKxHttpsUrlGrabber;
-  Published<C>(Rec)
-      .Prop("VerifyCertificate", &C::GetVerifyCertificate, &C::SetVerifyCertificate)
-      .Default(true)
-      .Prop("CertificateAuthorityFile", &C::GetCertificateAuthorityFile, &C::SetCertificateAuthorityFile);
+  Published<C> P(Rec);
+  PublishCertificate(P);
 })
 VCL_CLASS_EX(TKxFtpUrlGrabber, TKxProxyingUrlGrabber, &DefaultFactory<TKxFtpUrlGrabber>, {
   using C = TKxFtpUrlGrabber;
@@ -141,15 +127,8 @@ VCL_CLASS_EX(TKxFtpUrlGrabber, TKxProxyingUrlGrabber, &DefaultFactory<TKxFtpUrlG
   P.Prop("Passive", &C::GetPassive, &C::SetPassive)
       .Default(true)
       .Prop("Mode", &C::GetMode, &C::SetMode)
-      .Default(hmBinary)
-      .Prop("UserName", &C::GetUserName, &C::SetUserName)
-      .Prop("Password", &C::GetPassword, &C::SetPassword)
-      .Stored(false)
-      .Prop("FileName", &C::GetFileName, &C::SetFileName)
-      .Prop("OutputMode", &C::GetOutputMode, &C::SetOutputMode)
-      .Default(omFile)
-      .Prop("Agent", &C::GetAgent, &C::SetAgent)
-      .Prop("Url", &C::GetUrl, &C::SetUrl);
+      .Default(hmBinary);
+  PublishTransfer(P);
   PublishProxy(P);
   P.Prop("Port", &C::GetPort, &C::SetPort).Default(21);
   PublishGrabberEvents(P);
@@ -157,16 +136,8 @@ VCL_CLASS_EX(TKxFtpUrlGrabber, TKxProxyingUrlGrabber, &DefaultFactory<TKxFtpUrlG
 VCL_CLASS_EX(TKxLocalFileUrlGrabber, TKxCustomUrlGrabber, &DefaultFactory<TKxLocalFileUrlGrabber>, {
   using C = TKxLocalFileUrlGrabber;
   Published<C> P(Rec);
-  P.Prop("PreserveAttributes", &C::GetPreserveAttributes, &C::SetPreserveAttributes)
-      .Default(true)
-      .Prop("UserName", &C::GetUserName, &C::SetUserName)
-      .Prop("Password", &C::GetPassword, &C::SetPassword)
-      .Stored(false)
-      .Prop("FileName", &C::GetFileName, &C::SetFileName)
-      .Prop("OutputMode", &C::GetOutputMode, &C::SetOutputMode)
-      .Default(omFile)
-      .Prop("Agent", &C::GetAgent, &C::SetAgent)
-      .Prop("Url", &C::GetUrl, &C::SetUrl);
+  P.Prop("PreserveAttributes", &C::GetPreserveAttributes, &C::SetPreserveAttributes).Default(true);
+  PublishTransfer(P);
   PublishGrabberEvents(P);
 })
 
@@ -174,17 +145,12 @@ VCL_CLASS_EX(TKxLocalFileUrlGrabber, TKxCustomUrlGrabber, &DefaultFactory<TKxLoc
 // Default settings
 // ---------------------------------------------------------------------------
 TKxProxyingUrlGrabberDefaultProperties::TKxProxyingUrlGrabberDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner)
-    : TKxCustomUrlGrabberDefaultProperties(AOwner), FProxyAddresses("proxyserver"), FProxyIgnoreList("<local>") {}
+    : TKxCustomUrlGrabberDefaultProperties(AOwner) {}
 
 void TKxProxyingUrlGrabberDefaultProperties::Assign(TPersistent* Source) {
   TKxCustomUrlGrabberDefaultProperties::Assign(Source);
-  if (auto* S = dynamic_cast<TKxProxyingUrlGrabberDefaultProperties*>(Source)) {
-    FProxyAddresses = S->FProxyAddresses;
-    FProxyMode = S->FProxyMode;
-    FProxyIgnoreList = S->FProxyIgnoreList;
-    FProxyUserName = S->FProxyUserName;
-    FProxyPassword = S->FProxyPassword;
-  }
+  if (auto* S = dynamic_cast<TKxProxyingUrlGrabberDefaultProperties*>(Source))
+    TKxProxySettings::operator=(*S);
 }
 
 void TKxProxyingUrlGrabberDefaultProperties::AssignKeepingSecrets(TPersistent* Source) {
@@ -225,10 +191,7 @@ String TKxHttpsUrlGrabberDefaultProperties::GetSupportedURLName() const {
 }
 void TKxHttpsUrlGrabberDefaultProperties::Assign(TPersistent* Source) {
   TKxHttpUrlGrabberDefaultProperties::Assign(Source);
-  if (auto* S = dynamic_cast<TKxHttpsUrlGrabberDefaultProperties*>(Source)) {
-    FVerifyCertificate = S->FVerifyCertificate;
-    FCertificateAuthorityFile = S->FCertificateAuthorityFile;
-  }
+  if (auto* S = dynamic_cast<TKxHttpsUrlGrabberDefaultProperties*>(Source)) TKxCertificateSettings::operator=(*S);
 }
 
 TKxLocalFileUrlGrabberProperties::TKxLocalFileUrlGrabberProperties(TKxUrlGrabberDefaultPropertiesList* AOwner)
@@ -244,19 +207,11 @@ void TKxLocalFileUrlGrabberProperties::Assign(TPersistent* Source) {
 // ---------------------------------------------------------------------------
 // Network grabbers
 // ---------------------------------------------------------------------------
-TKxProxyingUrlGrabber::TKxProxyingUrlGrabber(TComponent* AOwner)
-    : TKxCustomUrlGrabber(AOwner), FProxyAddresses("proxyserver"), FProxyIgnoreList("<local>") {}
+TKxProxyingUrlGrabber::TKxProxyingUrlGrabber(TComponent* AOwner) : TKxCustomUrlGrabber(AOwner) {}
 
 TKxProxyingUrlGrabber::TKxProxyingUrlGrabber(TComponent* AOwner, TKxCustomUrlGrabberDefaultProperties* D)
-    : TKxCustomUrlGrabber(AOwner, String(), D) {
-  if (auto* P = dynamic_cast<TKxProxyingUrlGrabberDefaultProperties*>(D)) {
-    FProxyMode = P->GetProxyMode();
-    FProxyAddresses = P->GetProxyAddresses();
-    FProxyIgnoreList = P->GetProxyIgnoreList();
-    FProxyUserName = P->GetProxyUserName();
-    FProxyPassword = P->GetProxyPassword();
-  }
-}
+    : TKxCustomUrlGrabber(AOwner, String(), D),
+      TKxProxySettings(dynamic_cast<TKxProxyingUrlGrabberDefaultProperties*>(D)) {}
 
 void TKxProxyingUrlGrabber::DoStatus() {
   // OnStatusChange may free this grabber: nothing of it is touched after.
@@ -302,11 +257,7 @@ TKxUrlGrabberClass TKxHttpUrlGrabber::GetGrabberClass() const { return MakeUrlGr
 String TKxHttpUrlGrabber::GetHttpStatus() const { return FHttpStatus; }
 
 TKxHttpsUrlGrabber::TKxHttpsUrlGrabber(TComponent* AOwner, const String& AUrl, TKxCustomUrlGrabberDefaultProperties* D)
-    : TKxHttpUrlGrabber(AOwner, D) {
-  if (auto* H = dynamic_cast<TKxHttpsUrlGrabberDefaultProperties*>(D)) {
-    FVerifyCertificate = H->GetVerifyCertificate();
-    FCertificateAuthorityFile = H->GetCertificateAuthorityFile();
-  }
+    : TKxHttpUrlGrabber(AOwner, D), TKxCertificateSettings(dynamic_cast<TKxHttpsUrlGrabberDefaultProperties*>(D)) {
   SetUrl(AUrl);
 }
 

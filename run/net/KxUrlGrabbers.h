@@ -32,15 +32,10 @@ enum : Integer {
 };
 
 // ---------------------------------------------------------------------------
-// Default settings of the network grabbers
+// Settings a network grabber and its default settings share
 // ---------------------------------------------------------------------------
-class TKxProxyingUrlGrabberDefaultProperties : public TKxCustomUrlGrabberDefaultProperties {
-  VCL_DECLARE_CLASS(TKxProxyingUrlGrabberDefaultProperties, TKxCustomUrlGrabberDefaultProperties)
+class TKxProxySettings {
  public:
-  explicit TKxProxyingUrlGrabberDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner);
-  void Assign(TPersistent* Source) override;
-  void AssignKeepingSecrets(TPersistent* Source) override;
-
   const String& GetProxyAddresses() const { return FProxyAddresses; }
   void SetProxyAddresses(const String& Value) { FProxyAddresses = Value; }
   TKxProxyMode GetProxyMode() const { return FProxyMode; }
@@ -52,11 +47,56 @@ class TKxProxyingUrlGrabberDefaultProperties : public TKxCustomUrlGrabberDefault
   const String& GetProxyPassword() const { return FProxyPassword; }
   void SetProxyPassword(const String& Value) { FProxyPassword = Value; }
 
- private:
+ protected:
+  // The system's proxy, through "proxyserver", local addresses left out.
+  TKxProxySettings() : FProxyAddresses("proxyserver"), FProxyIgnoreList("<local>") {}
+  // A copy of Source's settings; without one, no address and no ignore list.
+  explicit TKxProxySettings(const TKxProxySettings* Source) {
+    if (Source) *this = *Source;
+  }
+  TKxProxySettings(const TKxProxySettings&) = default;
+  TKxProxySettings& operator=(const TKxProxySettings&) = default;
+  ~TKxProxySettings() = default;
+
   String FProxyAddresses;
   TKxProxyMode FProxyMode = pmSysConfig;
   String FProxyIgnoreList;
   String FProxyUserName, FProxyPassword;
+};
+
+// The server's certificate and host name are checked unless this is turned
+// off; CertificateAuthorityFile names extra trusted authorities (PEM), empty
+// for the system's.
+class TKxCertificateSettings {
+ public:
+  bool GetVerifyCertificate() const { return FVerifyCertificate; }
+  void SetVerifyCertificate(bool Value) { FVerifyCertificate = Value; }
+  const String& GetCertificateAuthorityFile() const { return FCertificateAuthorityFile; }
+  void SetCertificateAuthorityFile(const String& Value) { FCertificateAuthorityFile = Value; }
+
+ protected:
+  // A copy of Source's settings, or the defaults without one.
+  explicit TKxCertificateSettings(const TKxCertificateSettings* Source = nullptr) {
+    if (Source) *this = *Source;
+  }
+  TKxCertificateSettings(const TKxCertificateSettings&) = default;
+  TKxCertificateSettings& operator=(const TKxCertificateSettings&) = default;
+  ~TKxCertificateSettings() = default;
+
+ private:
+  bool FVerifyCertificate = true;
+  String FCertificateAuthorityFile;
+};
+
+// ---------------------------------------------------------------------------
+// Default settings of the network grabbers
+// ---------------------------------------------------------------------------
+class TKxProxyingUrlGrabberDefaultProperties : public TKxCustomUrlGrabberDefaultProperties, public TKxProxySettings {
+  VCL_DECLARE_CLASS(TKxProxyingUrlGrabberDefaultProperties, TKxCustomUrlGrabberDefaultProperties)
+ public:
+  explicit TKxProxyingUrlGrabberDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner);
+  void Assign(TPersistent* Source) override;
+  void AssignKeepingSecrets(TPersistent* Source) override;
 };
 
 class TKxFtpUrlGrabberDefaultProperties : public TKxProxyingUrlGrabberDefaultProperties {
@@ -88,20 +128,12 @@ class TKxHttpUrlGrabberDefaultProperties : public TKxProxyingUrlGrabberDefaultPr
   String FReferer;
 };
 
-class TKxHttpsUrlGrabberDefaultProperties : public TKxHttpUrlGrabberDefaultProperties {
+class TKxHttpsUrlGrabberDefaultProperties : public TKxHttpUrlGrabberDefaultProperties, public TKxCertificateSettings {
   VCL_DECLARE_CLASS(TKxHttpsUrlGrabberDefaultProperties, TKxHttpUrlGrabberDefaultProperties)
  public:
   explicit TKxHttpsUrlGrabberDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner);
   String GetSupportedURLName() const override;
   void Assign(TPersistent* Source) override;
-  bool GetVerifyCertificate() const { return FVerifyCertificate; }
-  void SetVerifyCertificate(bool Value) { FVerifyCertificate = Value; }
-  const String& GetCertificateAuthorityFile() const { return FCertificateAuthorityFile; }
-  void SetCertificateAuthorityFile(const String& Value) { FCertificateAuthorityFile = Value; }
-
- private:
-  bool FVerifyCertificate = true;
-  String FCertificateAuthorityFile;
 };
 
 class TKxLocalFileUrlGrabberProperties : public TKxCustomUrlGrabberDefaultProperties {
@@ -120,7 +152,7 @@ class TKxLocalFileUrlGrabberProperties : public TKxCustomUrlGrabberDefaultProper
 // ---------------------------------------------------------------------------
 // Network grabbers
 // ---------------------------------------------------------------------------
-class TKxProxyingUrlGrabber : public TKxCustomUrlGrabber {
+class TKxProxyingUrlGrabber : public TKxCustomUrlGrabber, public TKxProxySettings {
   VCL_DECLARE_CLASS(TKxProxyingUrlGrabber, TKxCustomUrlGrabber)
  public:
   explicit TKxProxyingUrlGrabber(TComponent* AOwner);
@@ -128,28 +160,13 @@ class TKxProxyingUrlGrabber : public TKxCustomUrlGrabber {
   // Raises the event of the worker's last status code after OnStatusChange.
   void DoStatus() override;
 
-  const String& GetProxyAddresses() const { return FProxyAddresses; }
-  void SetProxyAddresses(const String& Value) { FProxyAddresses = Value; }
-  TKxProxyMode GetProxyMode() const { return FProxyMode; }
-  void SetProxyMode(TKxProxyMode Value) { FProxyMode = Value; }
-  const String& GetProxyIgnoreList() const { return FProxyIgnoreList; }
-  void SetProxyIgnoreList(const String& Value) { FProxyIgnoreList = Value; }
-  const String& GetProxyUserName() const { return FProxyUserName; }
-  void SetProxyUserName(const String& Value) { FProxyUserName = Value; }
-  const String& GetProxyPassword() const { return FProxyPassword; }
   // Like Password: set at run time only, never stored, dropped when read.
   void SetProxyPassword(const String& Value) {
-    if (!ComponentState().Contains(csReading)) FProxyPassword = Value;
+    if (!ComponentState().Contains(csReading)) TKxProxySettings::SetProxyPassword(Value);
   }
 
  protected:
   TKxProxyingUrlGrabber(TComponent* AOwner, TKxCustomUrlGrabberDefaultProperties* DefaultProperties);
-
- private:
-  String FProxyAddresses;
-  TKxProxyMode FProxyMode = pmSysConfig;
-  String FProxyIgnoreList;
-  String FProxyUserName, FProxyPassword;
 };
 
 class TKxHttpUrlGrabber : public TKxProxyingUrlGrabber {
@@ -181,7 +198,7 @@ class TKxHttpUrlGrabber : public TKxProxyingUrlGrabber {
   String FHttpStatus;  // written in the main thread only
 };
 
-class TKxHttpsUrlGrabber : public TKxHttpUrlGrabber {
+class TKxHttpsUrlGrabber : public TKxHttpUrlGrabber, public TKxCertificateSettings {
   VCL_DECLARE_CLASS(TKxHttpsUrlGrabber, TKxHttpUrlGrabber)
  public:
   explicit TKxHttpsUrlGrabber(TComponent* AOwner) : TKxHttpUrlGrabber(AOwner) {}
@@ -192,18 +209,6 @@ class TKxHttpsUrlGrabber : public TKxHttpUrlGrabber {
   static String GetSupportedURLName() { return "Secure HTTP"; }
   static TKxCustomUrlGrabberDefaultProperties* CreateDefaultProperties(TKxUrlGrabberDefaultPropertiesList* AOwner);
   TKxUrlGrabberClass GetGrabberClass() const override;
-
-  // The server's certificate and host name are checked unless this is
-  // turned off; CertificateAuthorityFile names extra trusted authorities
-  // (PEM), empty for the system's.
-  bool GetVerifyCertificate() const { return FVerifyCertificate; }
-  void SetVerifyCertificate(bool Value) { FVerifyCertificate = Value; }
-  const String& GetCertificateAuthorityFile() const { return FCertificateAuthorityFile; }
-  void SetCertificateAuthorityFile(const String& Value) { FCertificateAuthorityFile = Value; }
-
- private:
-  bool FVerifyCertificate = true;
-  String FCertificateAuthorityFile;
 };
 
 class TKxFtpUrlGrabber : public TKxProxyingUrlGrabber {

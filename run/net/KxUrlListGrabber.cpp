@@ -9,6 +9,7 @@
 
 #include "Classes.Streaming.h"
 #include "KxNetConst.h"
+#include "KxUrlGrabbers.internal.h"
 #include "SysUtils.h"
 
 namespace kx {
@@ -44,34 +45,17 @@ VCL_CLASS_EX(TDFMPropertiesCollection, TCollection, nullptr, (void)0)
 VCL_CLASS_EX(TKxUrlGrabberClassList, TObject, nullptr, (void)0)
 VCL_CLASS_EX(TKxUrlListGrabber, TKxComponent, &DefaultFactory<TKxUrlListGrabber>, {
   using C = TKxUrlListGrabber;
-  Published<C>(Rec)
-      .Prop("DefaultGrabberIndex", &C::GetDefaultGrabberIndex, &C::SetDefaultGrabberIndex)
+  Published<C> P(Rec);
+  P.Prop("DefaultGrabberIndex", &C::GetDefaultGrabberIndex, &C::SetDefaultGrabberIndex)
       .Default(-1)
       .Prop("CleanupThreshold", &C::GetCleanupThreshold, &C::SetCleanupThreshold)
       .Default(10)
       .Prop("MaxSimultaneousGrabbers", &C::GetMaxSimultaneousGrabbers, &C::SetMaxSimultaneousGrabbers)
       .Default(0)
       .Prop("URLs", &C::GetURLs, &C::SetURLs)
-      .Prop("DefaultGrabbersProperties", &C::GetDefaultGrabbersProperties, nullptr)
-      .Prop("OnDoneFile", &C::OnDoneFile)
-      .Prop("OnDoneStream", &C::OnDoneStream)
-      .Prop("OnError", &C::OnError)
-      .Prop("OnProgress", &C::OnProgress)
-      .Prop("OnResolvingName", &C::OnResolvingName)
-      .Prop("OnNameResolved", &C::OnNameResolved)
-      .Prop("OnConnectingToServer", &C::OnConnectingToServer)
-      .Prop("OnConnectedToServer", &C::OnConnectedToServer)
-      .Prop("OnSendingRequest", &C::OnSendingRequest)
-      .Prop("OnRequestSent", &C::OnRequestSent)
-      .Prop("OnRequestComplete", &C::OnRequestComplete)
-      .Prop("OnReceivingResponse", &C::OnReceivingResponse)
-      .Prop("OnResponseReceived", &C::OnResponseReceived)
-      .Prop("OnClosingConnection", &C::OnClosingConnection)
-      .Prop("OnConnectionClosed", &C::OnConnectionClosed)
-      .Prop("OnRedirect", &C::OnRedirect)
-      .Prop("OnStatusChange", &C::OnStatusChange)
-      .Prop("OnGrabberCreated", &C::OnGrabberCreated)
-      .Prop("OnGrabberAdded", &C::OnGrabberAdded);
+      .Prop("DefaultGrabbersProperties", &C::GetDefaultGrabbersProperties, nullptr);
+  PublishGrabberEvents(P);
+  P.Prop("OnGrabberCreated", &C::OnGrabberCreated).Prop("OnGrabberAdded", &C::OnGrabberAdded);
 })
 
 namespace {

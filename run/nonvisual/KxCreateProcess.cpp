@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -352,13 +353,14 @@ VCL_CLASS_EX(TKxReader, TKxBaseReader, nullptr, {})
 
 TKxBaseReader::TKxBaseReader(TKxCreateProcess* AOwner) : FOwner(AOwner), FConsoleOutput(new TStringList) {}
 TKxBaseReader::~TKxBaseReader() = default;
+TKxReader::TKxReader(TKxCreateProcess* AOwner) : TKxBaseReader(AOwner) {}
 TKxReader::~TKxReader() = default;
 
 void TKxReader::Start(int ReadFd) {
   ++FRun;
   FPendingError = nullptr;
   FNewLine = true;
-  FCurrentLine.clear();
+  ClearLine();
   FCursor = 0;
   FOwner->GetHandle();
   FThread.reset(new TKxReadThread(this, ReadFd));
@@ -367,26 +369,62 @@ void TKxReader::Start(int ReadFd) {
   FThread->Start();
 }
 
+String& TKxReader::Line() {
+  if (FLine.use_count() > 1) FLine = std::make_shared<String>(*FLine);
+  return *FLine;
+}
+
+void TKxReader::ClearLine() {
+  if (FLine.use_count() > 1) FLine = std::make_shared<String>();
+  else FLine->clear();
+  FChangedFrom = SIZE_MAX;
+  FChangedTo = 0;
+  FShownData = nullptr;
+}
+
 void TKxReader::WriteRun(const char* P, Integer K) {
   if (K <= 0) return;
-  if (Integer(FCurrentLine.size()) < FCursor + K) FCurrentLine.resize(size_t(FCursor + K), ' ');
-  FCurrentLine.replace(size_t(FCursor), size_t(K), P, size_t(K));
+  String& L = Line();
+  FChangedFrom = std::min({FChangedFrom, size_t(FCursor), L.size()});
+  if (Integer(L.size()) < FCursor + K) L.resize(size_t(FCursor + K), ' ');
+  L.replace(size_t(FCursor), size_t(K), P, size_t(K));
   FCursor += K;
+  FChangedTo = std::max(FChangedTo, size_t(FCursor));
 }
 
 bool TKxReader::ReportLine(bool Ended) {
   if (!FOwner->GetConsoleOptions().Contains(coOwnerData)) {
     TStringList* Out = FConsoleOutput.get();
-    if (FNewLine || Out->Count() == 0)
-      Out->Add(FCurrentLine);
-    else
-      Out->Put(Out->Count() - 1, FCurrentLine);
+    const String& L = *FLine;
+    if (FNewLine || Out->Count() == 0) {
+      Out->Add(L);
+      FShownData = nullptr;
+    } else {
+      // Only what changed is copied, unless the last line is no longer the
+      // copy this reader keeps up to date.
+      Out->EditString(Out->Count() - 1, [&](String& Shown) {
+        if (Shown.data() == FShownData && Shown.size() == FShownSize && Shown.size() <= L.size()) {
+          Shown.resize(L.size());
+          if (FChangedFrom < FChangedTo)
+            Shown.replace(FChangedFrom, FChangedTo - FChangedFrom, L, FChangedFrom, FChangedTo - FChangedFrom);
+        } else {
+          Shown = L;
+        }
+        FShownData = Shown.data();
+        FShownSize = Shown.size();
+      });
+    }
+    FChangedFrom = SIZE_MAX;
+    FChangedTo = 0;
   }
   if (TKxCPSReadEvent Handler = OnRead) {
     std::shared_ptr<bool> Alive = FOwner->FAlive;
     Cardinal Run = FRun;
+    // Kept alive and unchanged for the handler, also when it frees the
+    // launcher or feeds the reader more.
+    const std::shared_ptr<String> Shared = FLine;
     try {
-      Handler(FOwner, String(FCurrentLine), FNewLine);
+      Handler(FOwner, *Shared, FNewLine);
     } catch (...) {
       if (!*Alive) return false;
       // The line is over all the same (the next one must not be glued to
@@ -398,7 +436,7 @@ bool TKxReader::ReportLine(bool Ended) {
     if (!*Alive || FRun != Run) return false;
   }
   if (Ended) {
-    FCurrentLine.clear();
+    ClearLine();
     FCursor = 0;
   }
   FNewLine = Ended;
@@ -456,7 +494,7 @@ void TKxReader::ParseBlock(const String& Block) {
 }
 
 void TKxReader::FlushLine() {
-  if (!FCurrentLine.empty() && ReportLine(false)) RaisePending();
+  if (!FLine->empty() && ReportLine(false)) RaisePending();
 }
 
 void TKxReader::ThreadTerminated(TObject* Sender) {

@@ -12,6 +12,7 @@
 // the component's hidden window; OnTerminate comes once, after all of them.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -113,13 +114,13 @@ class TKxBaseReader : public TObject {
 class TKxReader : public TKxBaseReader {
   VCL_DECLARE_CLASS(TKxReader, TKxBaseReader)
  public:
-  using TKxBaseReader::TKxBaseReader;
+  explicit TKxReader(TKxCreateProcess* AOwner);
   ~TKxReader() override;
   // Parses one block as the console would show it (GUI thread).
   void ParseBlock(const String& Block);
   // Reports what is left of an unfinished line (at the thread's end).
   void FlushLine();
-  const String& CurrentLine() const { return FCurrentLine; }
+  const String& CurrentLine() const { return *FLine; }
   Integer Cursor() const { return FCursor; }
 
  private:
@@ -129,6 +130,9 @@ class TKxReader : public TKxBaseReader {
   // False once a handler freed the launcher.
   bool ReportLine(bool Ended);
   void WriteRun(const char* P, Integer K);
+  // The line to change: a copy when a read handler still holds it.
+  String& Line();
+  void ClearLine();
   void ThreadTerminated(TObject* Sender);
   // An error a handler raised mid-block, raised again once the block is done.
   void KeepError();
@@ -137,7 +141,14 @@ class TKxReader : public TKxBaseReader {
   Cardinal FRun = 0;  // counts the runs this reader served or saw stopped
 
   std::unique_ptr<TKxReadThread> FThread;
-  String FCurrentLine;
+  // The current line, shared with a read handler while it runs.
+  std::shared_ptr<String> FLine = std::make_shared<String>();
+  // Where the line changed since its copy in ConsoleOutput was brought up
+  // to date ([FChangedFrom, FChangedTo)), and that copy's buffer and size
+  // then (no buffer: bring it up to date whole).
+  size_t FChangedFrom = SIZE_MAX, FChangedTo = 0;
+  const char* FShownData = nullptr;
+  size_t FShownSize = 0;
   Integer FCursor = 0;
   bool FNewLine = true;
   // Set while the GUI thread runs this reader's work for its thread: the

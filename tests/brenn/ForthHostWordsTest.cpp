@@ -50,6 +50,19 @@ String ForthHostError(TKxForthScript& F, const String& Script) {
   return E;
 }
 
+// Runs the Script of each of Cases on F: each runs without an error and
+// leaves its Result.
+template <class TCase, size_t N>
+void ForthHostExpectResults(TKxForthScript& F, const TCase (&Cases)[N]) {
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Script);
+    String E;
+    Variant R = ForthHostRun(F, C.Script, &E);
+    EXPECT_EQ(E, "");
+    EXPECT_TRUE(VarSameValue(R, C.Result)) << VarToStr(R);
+  }
+}
+
 String ForthQuoted(const String& S) { return "\"" + S + "\""; }
 
 TEST(ForthVariablesTest, InternalVariables) {
@@ -70,13 +83,7 @@ TEST(ForthVariablesTest, InternalVariables) {
       {"\"a[1]b[9]c\" :x.set :x.[1+] drop :x.get", "a[1]b[10]"},
       {"\"ab\" :x.set \"cd\" :x.+ :x.get", "abcd"},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Script);
-    String E;
-    Variant R = ForthHostRun(F, C.Script, &E);
-    EXPECT_EQ(E, "");
-    EXPECT_TRUE(VarSameValue(R, C.Result)) << VarToStr(R);
-  }
+  ForthHostExpectResults(F, Cases);
   // 1-?0 leaves false below the true.
   ForthHostRun(F, "2 :x.set :x.1-?0 :x.1-?0");
   EXPECT_FALSE(F.PopValue().AsBoolean());
@@ -190,13 +197,7 @@ TEST(ForthTablesTest, RecordsByKeyAndIndex) {
       {"\"x\" \"f\" \"k\" _t.set \"g\" \"k\" _t.get", ""},
       {"\"x\" \"f\" \"k\" _t.set \"y\" \"f\" \"j\" _t.set _t.Count _t.Clear _t.Count +", 2},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Script);
-    String E;
-    Variant R = ForthHostRun(F, C.Script, &E);
-    EXPECT_EQ(E, "");
-    EXPECT_TRUE(VarSameValue(R, C.Result)) << VarToStr(R);
-  }
+  ForthHostExpectResults(F, Cases);
   // Tables by name: another table does not know the key.
   EXPECT_EQ(ForthHostError(F, "\"x\" \"f\" \"k\" _t.set \"f\" \"k\" _u.get"), Format(RsEDSOUnknownKeys, {"k"}));
   // Methods are compared with regard to case; an unknown one is an error.
@@ -272,13 +273,7 @@ TEST(ForthXmlTest, DocumentWords) {
       {"\"v\" \"a/b\" ?D.set \"a/b\" ?d.get", "v"},  // documents by name, without regard to case
       {"\"v\" \"a/b\" ?d.set \"a/b\" ?e.get", ""},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Script);
-    String E;
-    Variant R = ForthHostRun(F, C.Script, &E);
-    EXPECT_EQ(E, "");
-    EXPECT_TRUE(VarSameValue(R, C.Result)) << VarToStr(R);
-  }
+  ForthHostExpectResults(F, Cases);
   // Count leaves the child name when the path names no node.
   ForthHostRun(F, "\"b\" \"zz\" ?d.Count");
   EXPECT_EQ(F.PopValue().AsString(), "b");
@@ -313,13 +308,7 @@ TEST(ForthXmlTest, SelectionWalksTheSelectedNodes) {
       {Books + "\"books/book\" ?d.select drop ?d.selectfirst drop ?d.selectnext drop \"id\" ?d.@selectget", "2"},
       {Books + "\"books/book[@id = '9']\" ?d.select ?d.selectfirst or ?d.selectnext or", false},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Script);
-    String E;
-    Variant R = ForthHostRun(F, C.Script, &E);
-    EXPECT_EQ(E, "");
-    EXPECT_TRUE(VarSameValue(R, C.Result)) << VarToStr(R);
-  }
+  ForthHostExpectResults(F, Cases);
   EXPECT_TRUE(VarIsNull(ForthHostRun(F, Books + "\"books/book\" ?d.select ?d.selectfirst \"no\" ?d.@selectget")));
   EXPECT_EQ(ForthHostError(F, "?d.selectget"), RsEXMLSelectionIsEmpty);
   EXPECT_EQ(ForthHostError(F, "\"x\" ?d.@selectget"), RsEXMLSelectionIsEmpty);

@@ -23,6 +23,12 @@ TRect RvDecorWindowRect(TForm* F) {
   return R;
 }
 
+// Shot becomes what F's window (W, its window rectangle) shows, frame included.
+void RvDecorShoot(TForm* F, const TRect& W, TBitmap& Shot) {
+  Shot.SetSize(W.Width(), W.Height());
+  CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+}
+
 struct ReviewCaption : TCtlFormTest {
   TKxcCaption* C = nullptr;
   TPoint CloseCentre;
@@ -222,8 +228,7 @@ TEST_F(TCtlFormTest, ReviewChildMovedWhileItsParentPaintsLeavesNoTrace) {
   EXPECT_EQ(Child->Left(), 120);
   TRect W = RvDecorWindowRect(F);
   TBitmap Shot;
-  Shot.SetSize(W.Width(), W.Height());
-  CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+  RvDecorShoot(F, W, Shot);
   auto At = [&](Integer X, Integer Y) {
     TPoint S = F->ClientToScreen(TPoint(X, Y));
     return Shot.Canvas()->GetPixel(S.X - W.Left, S.Y - W.Top);
@@ -234,8 +239,7 @@ TEST_F(TCtlFormTest, ReviewChildMovedWhileItsParentPaintsLeavesNoTrace) {
   Target = 30;
   F->Repaint();
   Pump();
-  Shot.SetSize(W.Width(), W.Height());
-  CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+  RvDecorShoot(F, W, Shot);
   EXPECT_EQ(At(170, 40), Rgb(clLime));
   EXPECT_EQ(At(40, 40), Rgb(clRed));
   // In a panel, as the parent that paints.
@@ -250,8 +254,7 @@ TEST_F(TCtlFormTest, ReviewChildMovedWhileItsParentPaintsLeavesNoTrace) {
   Mover->Invalidate();
   Pump();
   EXPECT_EQ(Child->Left(), 150);
-  Shot.SetSize(W.Width(), W.Height());
-  CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+  RvDecorShoot(F, W, Shot);
   EXPECT_EQ(At(40, 140), Rgb(clBlue));
   EXPECT_EQ(At(170, 140), Rgb(clRed));
   // And in the form's image.
@@ -279,8 +282,7 @@ TEST_F(TCtlFormTest, ReviewShadowEditShrunkAtPaintLeavesNoStaleEdit) {
   ASSERT_LT(Now.Width(), Was.Width());
   TRect W = RvDecorWindowRect(F);
   TBitmap Shot;
-  Shot.SetSize(W.Width(), W.Height());
-  CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+  RvDecorShoot(F, W, Shot);
   TPoint P = F->ClientToScreen(TPoint(Was.Right - 3, Was.Bottom - 3));
   EXPECT_NE(Shot.Canvas()->GetPixel(P.X - W.Left, P.Y - W.Top), Rgb(clRed));
 }
@@ -363,8 +365,7 @@ TEST_F(ReviewCaption, PainterSurvivesTheFormWindowBeingRecreated) {
   Pump();
   TRect W = RvDecorWindowRect(F);
   TBitmap Shot;
-  Shot.SetSize(W.Width(), W.Height());
-  CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+  RvDecorShoot(F, W, Shot);
   EXPECT_GT(crvtest::CountColor(Shot, clYellow, TRect(0, 0, Shot.Width(), 20)), 100);
   const TRect Close = C->CloseButtonRect();
   ASSERT_FALSE(Close.IsEmpty());
@@ -695,8 +696,7 @@ TEST_F(TCtlFormTest, ReviewShapedChildrenAmongTheirSiblings) {
   TRect W = RvDecorWindowRect(F);
   TBitmap Shot;
   auto Take = [&] {
-    Shot.SetSize(W.Width(), W.Height());
-    CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+    RvDecorShoot(F, W, Shot);
   };
   auto At = [&](Integer X, Integer Y) {
     TPoint S = F->ClientToScreen(TPoint(X, Y));
@@ -860,8 +860,7 @@ TEST_F(ReviewCaption, TextureFollowsANewPictureOfItsImage) {
   Pump();
   TRect W = RvDecorWindowRect(F);
   TBitmap Shot;
-  Shot.SetSize(W.Width(), W.Height());
-  CaptureWindow(F->Handle(), Shot.Canvas()->GetHandle());
+  RvDecorShoot(F, W, Shot);
   EXPECT_GT(crvtest::CountColor(Shot, clFuchsia, TRect(0, 0, Shot.Width(), 24)), 100);
   EXPECT_EQ(crvtest::CountColor(Shot, clRed, TRect(0, 0, Shot.Width(), 24)), 0);
 }

@@ -27,6 +27,13 @@ class ReviewMoveTest : public DbEngineTest {
     To.reset();
     DbEngineTest::TearDown();
   }
+  // Shift moves Tables (one a line) from Db to To, with References.
+  void Aim(TKxTableShift& Shift, const char* Tables, const char* References) {
+    Shift.SetSource(Db->DatabaseName());
+    Shift.SetDestination(To->DatabaseName());
+    Shift.Tables()->SetText(Tables);
+    Shift.References()->SetText(References);
+  }
   std::unique_ptr<TDatabase> To;
 };
 
@@ -34,10 +41,7 @@ class ReviewMoveTest : public DbEngineTest {
 // there: its orders must not be hung on the customer that holds that number.
 TEST_F(ReviewMoveTest, RefusedMasterRecordsLeaveNoKeyBehind) {
   TKxTableShift Shift(nullptr);
-  Shift.SetSource(Db->DatabaseName());
-  Shift.SetDestination(To->DatabaseName());
-  Shift.Tables()->SetText("CUST\nORD\n");
-  Shift.References()->SetText("ORD.CustNo = CUST.CustNo\n");
+  Aim(Shift, "CUST\nORD\n", "ORD.CustNo = CUST.CustNo\n");
   Shift.OnMoveRecord = TMoveEvent([](TKxTableShift*, TTable* T, TMoveAction&) {
     if (!T->FindField("Name")) return;
     // Ann and Bob both get number 100: Bob's post fails.
@@ -64,10 +68,7 @@ TEST_F(ReviewMoveTest, WideKeysKeepTheirReferences) {
   Db->Execute("INSERT INTO CUST VALUES (5000000000, 'Wide'), (705032704, 'Narrow')");
   Db->Execute("INSERT INTO ORD VALUES (10, 5000000000, 'tea'), (11, 705032704, 'jam')");
   TKxTableShift Shift(nullptr);
-  Shift.SetSource(Db->DatabaseName());
-  Shift.SetDestination(To->DatabaseName());
-  Shift.Tables()->SetText("CUST\nORD\n");
-  Shift.References()->SetText("ORD.CustNo = CUST.CustNo\n");
+  Aim(Shift, "CUST\nORD\n", "ORD.CustNo = CUST.CustNo\n");
   Shift.OnMoveRecord = TMoveEvent([](TKxTableShift*, TTable* T, TMoveAction&) {
     if (T->FindField("Name")) T->FieldByName("CustNo")->SetAsInteger(T->FieldByName("Name")->GetAsString() == "Wide" ? 1 : 2);
   });
@@ -86,10 +87,7 @@ TEST_F(ReviewMoveTest, SelfAndMissingReferences) {
   Db->Execute("INSERT INTO EMP VALUES (1, NULL, 'Top'), (2, 1, 'Mid'), (3, 2, 'Low'), (4, 9, 'Lost')");
   To->Execute("CREATE TABLE EMP (EmpNo INT NOT NULL PRIMARY KEY, Boss INT, Name VARCHAR(20))");
   TKxTableShift Shift(nullptr);
-  Shift.SetSource(Db->DatabaseName());
-  Shift.SetDestination(To->DatabaseName());
-  Shift.Tables()->SetText("EMP\n");
-  Shift.References()->SetText("EMP.Boss = EMP.EmpNo\n");
+  Aim(Shift, "EMP\n", "EMP.Boss = EMP.EmpNo\n");
   Shift.OnMoveRecord = TMoveEvent([](TKxTableShift*, TTable* T, TMoveAction&) {
     T->FieldByName("EmpNo")->SetAsInteger(T->FieldByName("EmpNo")->GetAsInteger() + 100);
   });

@@ -98,13 +98,9 @@ TEST(ReviewMacroText, FormFileKeepsMacroValuesAndScriptParams) {
   }
 }
 
-// Outside this package: a parameter of type ftUnknown that holds a value
-// does not come back from a form file as it was. TParam does not write the
-// default DataType ftUnknown but writes Value, and reading Value makes the
-// parameter a string one; so a macro switched off (ftUnknown) is expanded
-// again after the form is read. Disabled: the fault lies in
-// platform/db/DB.params.cpp (TParam's stored DataType).
-TEST(ReviewMacroText, DISABLED_SwitchedOffMacroStaysOffInTheFormFile) {
+// A macro switched off (ftUnknown) keeps its value "0=0"; reading that value
+// back must not make it a string macro that is expanded again.
+TEST(ReviewMacroText, SwitchedOffMacroStaysOffInTheFormFile) {
   RegisterClasses({TKxQuery::StaticClass()});
   std::unique_ptr<TForm> F(CreateNewForm<TForm>(nullptr));
   auto* Off = new TKxQuery(F.get());

@@ -5,72 +5,25 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 
+#include "../support/TempDatabase.h"
 #include "db/DBTables.h"
 
 namespace engtest {
 using namespace vcl;
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public testsupport::TempDatabaseTest {
  protected:
-  void SetUp() override {
-    char Tmpl[] = "/tmp/kx-engine-XXXXXX";
-    ASSERT_NE(mkdtemp(Tmpl), nullptr);
-    Dir = Tmpl;
-    Db = std::make_unique<TDatabase>(nullptr);
-    Db->SetDatabaseName("EngTest" + std::to_string(++Counter()));
-    Db->SetDirectory(Dir);
-    Db->Open();
-  }
-  void TearDown() override {
-    Db.reset();
-    std::filesystem::remove_all(Dir);
-  }
-  static int& Counter() {
-    static int N = 0;
-    return N;
-  }
-
-  std::unique_ptr<TTable> NewTable(const String& Name) {
-    auto T = std::make_unique<TTable>(nullptr);
-    T->SetDatabaseName(Db->DatabaseName());
-    T->SetTableName(Name);
-    return T;
-  }
+  EngineTest() : TempDatabaseTest("engine", "EngTest") {}
 
   // A table "people" (Id primary, Name, Town) filled with Rows.
-  std::unique_ptr<TTable> People(std::initializer_list<std::tuple<int, const char*, const char*>> Rows) {
-    auto T = NewTable("people");
-    T->FieldDefs()->Add("Id", ftInteger, 0, true);
-    T->FieldDefs()->Add("Name", ftString, 20);
-    T->FieldDefs()->Add("Town", ftString, 20);
-    T->IndexDefs()->Add("", "Id", {ixPrimary, ixUnique});
-    T->IndexDefs()->Add("ByName", "Name", {ixCaseInsensitive});
-    T->IndexDefs()->Add("ByTownDesc", "Town;Name", {ixDescending});
-    T->CreateTable();
-    T->Open();
-    for (auto& [Id, Name, Town] : Rows) {
-      T->Append();
-      T->FieldByName("Id")->SetAsInteger(Id);
-      T->FieldByName("Name")->SetAsString(Name);
-      if (Town) T->FieldByName("Town")->SetAsString(Town);
-      T->Post();
-    }
-    return T;
+  std::unique_ptr<TTable> People(PeopleRows Rows) {
+    return PeopleIndexedBy("ByTownDesc", "Town;Name", {ixDescending}, Rows);
   }
 
   // The Name values of T from the first record on, joined with ",".
-  static String Names(TDataSet* T, const char* Field = "Name") {
-    String R;
-    T->First();
-    while (!T->Eof()) {
-      R += (R.empty() ? "" : ",") + T->FieldByName(Field)->GetAsString();
-      T->Next();
-    }
-    return R;
-  }
+  static String Names(TDataSet* T, const char* Field = "Name") { return Column(T, Field); }
 
   // A value read straight from the file through a second connection.
   String Raw(const String& Sql) {
@@ -89,21 +42,6 @@ class EngineTest : public ::testing::Test {
     return R;
   }
 
-  // Runs F and gives the engine error it raised (code 0 when none).
-  template <class F>
-  static Word EngineCode(F&& Fn, String* Message = nullptr, Integer* Native = nullptr) {
-    try {
-      Fn();
-    } catch (EDBEngineError& E) {
-      if (Message) *Message = E.Message();
-      if (Native) *Native = E.ErrorCount() > 1 ? E.Errors(1)->NativeError() : 0;
-      return E.ErrorCount() ? E.Errors(0)->ErrorCode() : Word(1);
-    }
-    return 0;
-  }
-
-  String Dir;
-  std::unique_ptr<TDatabase> Db;
 };
 
 }  // namespace engtest

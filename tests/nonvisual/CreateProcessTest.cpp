@@ -13,23 +13,16 @@
 
 #include "FormSupport.h"
 #include "KxCreateProcess.h"
+#include "NonVisualTestSupport.h"
 #include "vcl/Forms.h"
 
 using namespace kx;
 
 namespace {
 
-// Runs the message loop (synchronized calls and posted notices) until Done
-// or a generous limit; the limit only stops a fault from hanging the suite.
-bool CpsPumpUntil(const std::function<bool()>& Done) {
-  auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > Until) return false;
-    CheckSynchronize(5);
-    testsupport::Pump();
-  }
-  return true;
-}
+using nonvisualtest::ConsoleProcess;
+using nonvisualtest::ProcState;
+using nonvisualtest::PumpUntilSynced;
 
 struct TCpsRecorder {
   struct TRead {
@@ -54,30 +47,16 @@ struct TCpsRecorder {
   }
 };
 
-std::unique_ptr<TKxCreateProcess> CpsConsole(const String& CommandLine, TKxConsoleOptions Options = {coRedirect}) {
-  std::unique_ptr<TKxCreateProcess> P(new TKxCreateProcess(nullptr));
-  P->SetCommandLine(CommandLine);
-  P->SetConsoleOptions(Options);
-  return P;
-}
-
 bool CpsAlive(pid_t Pid) {
   // A zombie (an orphan nobody reaps here) counts as ended.
-  char Path[64];
-  snprintf(Path, sizeof Path, "/proc/%d/stat", int(Pid));
-  FILE* F = fopen(Path, "r");
-  if (!F) return false;
-  char Buf[512] = {};
-  size_t N = fread(Buf, 1, sizeof Buf - 1, F);
-  fclose(F);
-  const char* Paren = strrchr(Buf, ')');
-  return N && Paren && Paren[2] != 'Z' && Paren[2] != 'X';
+  const char State = ProcState(Pid);
+  return State && State != 'Z' && State != 'X';
 }
 
 }  // namespace
 
 TEST(CreateProcessConsole, CatEchoesInputLineByLineAndReportsTheEndOnce) {
-  auto P = CpsConsole("cat");
+  auto P = ConsoleProcess("cat");
   TCpsRecorder R;
   R.Attach(P.get());
   P->Run();
@@ -85,12 +64,12 @@ TEST(CreateProcessConsole, CatEchoesInputLineByLineAndReportsTheEndOnce) {
   EXPECT_THROW(P->Run(), EQuillException);
   // A line that arrives in two blocks: reported as it grows.
   ASSERT_TRUE(P->Write("abc"));
-  ASSERT_TRUE(CpsPumpUntil([&] { return !R.Reads.empty(); }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return !R.Reads.empty(); }));
   ASSERT_TRUE(P->WriteLn("def"));
-  ASSERT_TRUE(CpsPumpUntil([&] { return R.Reads.size() >= 3; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return R.Reads.size() >= 3; }));
   P->CloseWrite();
   EXPECT_FALSE(P->Write("late")) << "after CloseWrite";
-  ASSERT_TRUE(CpsPumpUntil([&] { return R.Terminations > 0; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return R.Terminations > 0; }));
   ASSERT_EQ(R.Reads.size(), 3u);
   EXPECT_EQ(R.Reads[0].S, "abc");
   EXPECT_TRUE(R.Reads[0].NewLine);
@@ -119,11 +98,11 @@ TEST(CreateProcessConsole, BlocksAreCutIntoLinesAsAConsoleShowsThem) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Format);
-    auto P = CpsConsole(String("printf \"") + C.Format + "\"", {coRedirect});
+    auto P = ConsoleProcess(String("printf \"") + C.Format + "\"", {coRedirect});
     TCpsRecorder R;
     R.Attach(P.get());
     P->Run();
-    ASSERT_TRUE(CpsPumpUntil([&] { return R.Terminations > 0; }));
+    ASSERT_TRUE(PumpUntilSynced([&] { return R.Terminations > 0; }));
     std::vector<String> Got;
     for (Integer I = 0; I < P->GetConsoleOutput()->Count(); ++I) Got.push_back(P->GetConsoleOutput()->Strings(I));
     EXPECT_EQ(Got, C.Lines);
@@ -134,22 +113,22 @@ TEST(CreateProcessConsole, BlocksAreCutIntoLinesAsAConsoleShowsThem) {
 }
 
 TEST(CreateProcessConsole, SeparateErrorHasItsOwnReaderAndTheExitCodeComesThrough) {
-  auto P = CpsConsole("sh -c \"echo out; echo err >&2; exit 3\"", {coRedirect, coSeparateError, coOwnerData});
+  auto P = ConsoleProcess("sh -c \"echo out; echo err >&2; exit 3\"", {coRedirect, coSeparateError, coOwnerData});
   TCpsRecorder R;
   R.Attach(P.get());
   P->Run();
-  ASSERT_TRUE(CpsPumpUntil([&] { return R.Terminations > 0; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return R.Terminations > 0; }));
   ASSERT_FALSE(R.Reads.empty());
   EXPECT_EQ(R.Reads[0].S, "out");
   ASSERT_FALSE(R.ErrorReads.empty());
   EXPECT_EQ(R.ErrorReads[0].S, "err");
   EXPECT_EQ(R.ExitCode, 3u);
 
-  auto Mixed = CpsConsole("sh -c \"echo out; echo err >&2\"", {coRedirect});
+  auto Mixed = ConsoleProcess("sh -c \"echo out; echo err >&2\"", {coRedirect});
   TCpsRecorder M;
   M.Attach(Mixed.get());
   Mixed->Run();
-  ASSERT_TRUE(CpsPumpUntil([&] { return M.Terminations > 0; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return M.Terminations > 0; }));
   EXPECT_TRUE(M.ErrorReads.empty());
   EXPECT_EQ(Mixed->GetConsoleOutput()->Text(), "out\nerr\n\n");
   EXPECT_EQ(P->GetConsoleOutput()->Count(), 0) << "coOwnerData keeps no lines";
@@ -157,7 +136,7 @@ TEST(CreateProcessConsole, SeparateErrorHasItsOwnReaderAndTheExitCodeComesThroug
 
 TEST(CreateProcessConsole, InputBufferTakesWhatFitsAndNoMore) {
   // A child that reads nothing until told: the queue fills, nothing blocks.
-  auto P = CpsConsole("sh -c \"read x; cat >/dev/null\"");
+  auto P = ConsoleProcess("sh -c \"read x; cat >/dev/null\"");
   TCpsRecorder R;
   R.Attach(P.get());
   EXPECT_FALSE(P->Write("x")) << "no console yet";
@@ -166,17 +145,17 @@ TEST(CreateProcessConsole, InputBufferTakesWhatFitsAndNoMore) {
   EXPECT_TRUE(P->Write(String(1024, 'a')));
   EXPECT_TRUE(P->Write(""));
   P->CloseWrite();
-  ASSERT_TRUE(CpsPumpUntil([&] { return R.Terminations > 0; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return R.Terminations > 0; }));
   EXPECT_EQ(R.ExitCode, 0u) << "the queued input reached the child before its input closed";
 }
 
 TEST(CreateProcessEnd, AProcessThatDoesNotExitIsEndedAndReported) {
-  auto P = CpsConsole("sleep 30");
+  auto P = ConsoleProcess("sleep 30");
   TCpsRecorder R;
   R.Attach(P.get());
   P->Run();
   EXPECT_TRUE(P->Terminate());
-  ASSERT_TRUE(CpsPumpUntil([&] { return R.Terminations > 0; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return R.Terminations > 0; }));
   EXPECT_EQ(R.ExitCode, 128u + SIGKILL);
   EXPECT_THROW(P->Terminate(), EQuillException) << "nothing runs any more";
 }
@@ -188,7 +167,7 @@ TEST(CreateProcessEnd, PlainModesWaitOrForget) {
   Waiting.SetCommandLine("sh -c \"exit 5\"");
   Waiting.Run();
   EXPECT_EQ(Waiting.GetState(), psWaiting);
-  ASSERT_TRUE(CpsPumpUntil([&] { return R.Terminations > 0; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return R.Terminations > 0; }));
   EXPECT_EQ(R.ExitCode, 5u);
 
   TKxCreateProcess Forget(nullptr);
@@ -204,7 +183,7 @@ TEST(CreateProcessEnd, PlainModesWaitOrForget) {
 }
 
 TEST(CreateProcessEnd, StopWaitingLeavesTheProcessRunningAndReportsNothing) {
-  auto P = CpsConsole("sleep 30");
+  auto P = ConsoleProcess("sleep 30");
   TCpsRecorder R;
   R.Attach(P.get());
   P->Run();
@@ -220,11 +199,11 @@ TEST(CreateProcessEnd, StopWaitingLeavesTheProcessRunningAndReportsNothing) {
 TEST(CreateProcessFree, FreeingTheLauncherMidRunEndsItsThreads) {
   // Output keeps coming while the launcher goes: every thread must stop and
   // nothing may call into the freed launcher afterwards.
-  auto P = CpsConsole("yes", {coRedirect, coSeparateError});
+  auto P = ConsoleProcess("yes", {coRedirect, coSeparateError});
   TCpsRecorder R;
   R.Attach(P.get());
   P->Run();
-  ASSERT_TRUE(CpsPumpUntil([&] { return R.Reads.size() > 10; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return R.Reads.size() > 10; }));
   P.reset();
   for (int I = 0; I < 20; ++I) CheckSynchronize(1), testsupport::Pump();
   EXPECT_EQ(R.Terminations, 0);
@@ -233,26 +212,26 @@ TEST(CreateProcessFree, FreeingTheLauncherMidRunEndsItsThreads) {
 TEST(CreateProcessFree, HandlersThatFreeTheLauncher) {
   {
     // Freed from a read handler, in the middle of a block with more lines.
-    TKxCreateProcess* P = CpsConsole("printf \"a\\nb\\nc\\n\"").release();
+    TKxCreateProcess* P = ConsoleProcess("printf \"a\\nb\\nc\\n\"").release();
     Integer Reads = 0;
     P->SetOnRead(TKxCPSReadEvent([&](TObject* Sender, const String&, bool) {
       ++Reads;
       delete static_cast<TKxCreateProcess*>(Sender);
     }));
     P->Run();
-    ASSERT_TRUE(CpsPumpUntil([&] { return Reads > 0; }));
+    ASSERT_TRUE(PumpUntilSynced([&] { return Reads > 0; }));
     for (int I = 0; I < 20; ++I) CheckSynchronize(1), testsupport::Pump();
     EXPECT_EQ(Reads, 1);
   }
   {
-    TKxCreateProcess* P = CpsConsole("true").release();
+    TKxCreateProcess* P = ConsoleProcess("true").release();
     bool Ended = false;
     P->OnTerminate = TKxCPSTerminateEvent([&](TObject* Sender, Cardinal) {
       Ended = true;
       delete static_cast<TKxCreateProcess*>(Sender);
     });
     P->Run();
-    ASSERT_TRUE(CpsPumpUntil([&] { return Ended; }));
+    ASSERT_TRUE(PumpUntilSynced([&] { return Ended; }));
   }
 }
 
@@ -313,7 +292,7 @@ TEST(CreateProcessEntries, ByIDWhatTheSystemAllows) {
 }
 
 TEST(CreateProcessConsole, AChildThatStopsReadingNeverBlocksWrite) {
-  auto P = CpsConsole("sleep 30");
+  auto P = ConsoleProcess("sleep 30");
   P->Run();
   String Block(1024, 'a');
   // The pipe fills, then the queue: Write says no instead of waiting.
@@ -344,7 +323,7 @@ long CpsWritten(Cardinal Pid) {
 }
 
 TEST(CreateProcessConsole, OutputBeyondTheOldBacklogLimitArrivesWhole) {
-  auto P = CpsConsole("sh -c \"i=0; while [ $i -lt 3000 ]; do echo 0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789; i=$((i+1)); done\"");
+  auto P = ConsoleProcess("sh -c \"i=0; while [ $i -lt 3000 ]; do echo 0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789; i=$((i+1)); done\"");
   size_t Bytes = 0;
   bool Ended = false, Stalled = false;
   P->SetOnRawRead(TKxCPSRawReadEvent([&](TObject* Sender, const String& S) {
@@ -365,7 +344,7 @@ TEST(CreateProcessConsole, OutputBeyondTheOldBacklogLimitArrivesWhole) {
   }));
   P->OnTerminate = TKxCPSTerminateEvent([&](TObject*, Cardinal) { Ended = true; });
   P->Run();
-  ASSERT_TRUE(CpsPumpUntil([&] { return Ended; }));
+  ASSERT_TRUE(PumpUntilSynced([&] { return Ended; }));
   EXPECT_TRUE(Stalled);
   EXPECT_EQ(Bytes, 3000u * 101u) << "nothing dropped, however far the GUI falls behind";
 }
@@ -379,7 +358,7 @@ TEST(CreateProcessEnd, AnExitStatusTakenElsewhereIsNotReportedAsSuccess) {
   R.Attach(&P);
   P.SetCommandLine("true");
   P.Run();
-  bool Ended = CpsPumpUntil([&] { return R.Terminations > 0; });
+  bool Ended = PumpUntilSynced([&] { return R.Terminations > 0; });
   sigaction(SIGCHLD, &Old, nullptr);
   ASSERT_TRUE(Ended);
   EXPECT_EQ(R.ExitCode, 0xFFFFFFFFu);

@@ -5,6 +5,7 @@
 #include "Classes.h"
 #include "FormSupport.h"
 #include "KxMergeManager.h"
+#include "NonVisualTestSupport.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -13,61 +14,29 @@ using namespace kx;
 
 namespace {
 
-class MergeManagerTest : public ::testing::Test {
+class MergeManagerTest : public nonvisualtest::MergeHostTest {
  protected:
-  void SetUp() override {
-    Host.reset(CreateNewForm<TForm>(nullptr));
-    Host->SetBounds(0, 0, 500, 400);
-    HostMenu = new TMainMenu(Host.get());
-    AddItem(HostMenu, "File", 0);
-    Host->SetMenu(HostMenu);
-    Frame = new TPanel(Host.get());
-    Frame->SetParent(Host.get());
-    Frame->SetAlign(alClient);
-    Manager = new TKxMergeManager(Host.get());
-    Manager->SetMergeFrame(Frame);
+  void BeforeShow() override {
     Manager->OnReorder = TFormReorderEvent([this](TObject*, TCustomForm* A, TCustomForm* D) {
       Activated = A;
       Deactivated = D;
     });
     Manager->OnChange = TNotifyEvent([this](TObject*) { ++Changes; });
-    Host->Show();
   }
   void TearDown() override {
     Children.clear();
-    Host.reset();
-  }
-  static void AddItem(TMainMenu* Menu, const String& Caption, Byte Group) {
-    auto* I = new TMenuItem(Menu);
-    I->SetCaption(Caption);
-    I->SetGroupIndex(Group);
-    Menu->Items()->Add(I);
+    MergeHostTest::TearDown();
   }
   // A child form with a menu of its own (group 1) to merge.
   TForm* Child(const String& Name) {
-    Children.emplace_back(CreateNewForm<TForm>(nullptr));
-    TForm* F = Children.back().get();
-    F->SetName(Name);
-    auto* M = new TMainMenu(F);
-    M->SetAutoMerge(true);
-    AddItem(M, Name + " menu", 1);
-    F->SetMenu(M);
-    return F;
-  }
-  std::vector<String> TopCaptions() const {
-    std::vector<String> R;
-    for (TMenuItem* I : HostMenu->VisibleTopItems()) R.push_back(I->GetCaption());
-    return R;
+    Children.emplace_back(NewMenuForm(Name, Name + " menu"));
+    return Children.back().get();
   }
   std::vector<TCustomForm*> HistoryForms() const {
     std::vector<TCustomForm*> R;
     for (Integer I = 0; I < Manager->History()->Count(); ++I) R.push_back(Manager->History()->GetForm(I));
     return R;
   }
-  std::unique_ptr<TForm> Host;
-  TMainMenu* HostMenu = nullptr;
-  TPanel* Frame = nullptr;
-  TKxMergeManager* Manager = nullptr;
   std::vector<std::unique_ptr<TForm>> Children;
   TCustomForm* Activated = nullptr;
   TCustomForm* Deactivated = nullptr;

@@ -14,6 +14,7 @@
 #include "FormSupport.h"
 #include "KxCreateProcess.h"
 #include "KxMergeManager.h"
+#include "NonVisualTestSupport.h"
 #include "KxPageManager.h"
 #include "KxSimpleXML.h"
 #include "KxTranslator.h"
@@ -27,35 +28,10 @@ using namespace kx;
 
 namespace {
 
-bool RvPumpUntil(const std::function<bool()>& Done) {
-  auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > Until) return false;
-    CheckSynchronize(5);
-    testsupport::Pump();
-  }
-  return true;
-}
+using nonvisualtest::ConsoleProcess;
+using nonvisualtest::ProcState;
+using nonvisualtest::PumpUntilSynced;
 
-std::unique_ptr<TKxCreateProcess> RvConsole(const String& CommandLine, TKxConsoleOptions Options = {coRedirect}) {
-  std::unique_ptr<TKxCreateProcess> P(new TKxCreateProcess(nullptr));
-  P->SetCommandLine(CommandLine);
-  P->SetConsoleOptions(Options);
-  return P;
-}
-
-// The state letter of a process in /proc ('Z' for a zombie), 0 when gone.
-char RvProcState(pid_t Pid) {
-  char Path[64];
-  snprintf(Path, sizeof Path, "/proc/%d/stat", int(Pid));
-  FILE* F = fopen(Path, "r");
-  if (!F) return 0;
-  char Buf[512] = {};
-  size_t N = fread(Buf, 1, sizeof Buf - 1, F);
-  fclose(F);
-  const char* Paren = strrchr(Buf, ')');
-  return N && Paren ? Paren[2] : 0;
-}
 
 }  // namespace
 
@@ -67,7 +43,7 @@ TEST(ReviewCreateProcess, StoppingRunsNoHandlerOfTheRunItStops) {
   // may run inside StopWaiting or the destructor.
   for (bool Free : {false, true}) {
     SCOPED_TRACE(Free ? "freed" : "stopped");
-    auto P = RvConsole("sh -c \"while :; do echo 0123456789; done\"", {coRedirect, coSeparateError});
+    auto P = ConsoleProcess("sh -c \"while :; do echo 0123456789; done\"", {coRedirect, coSeparateError});
     Integer Reads = 0, ReadsWhileStopping = 0;
     bool Stopping = false;
     P->SetOnRead(TKxCPSReadEvent([&](TObject*, const String&, bool) {
@@ -76,7 +52,7 @@ TEST(ReviewCreateProcess, StoppingRunsNoHandlerOfTheRunItStops) {
     }));
     P->Run();
     pid_t Pid = pid_t(P->ProcessID());
-    ASSERT_TRUE(RvPumpUntil([&] { return Reads > 0; }));
+    ASSERT_TRUE(PumpUntilSynced([&] { return Reads > 0; }));
     usleep(50000);  // the reader has its next block ready and waits for the GUI
     Stopping = true;
     if (Free)
@@ -101,13 +77,13 @@ TEST(ReviewCreateProcess, AProcessLeftToItselfLeavesNoZombie) {
   EXPECT_EQ(P.GetState(), psRunning);
   pid_t Pid = pid_t(P.ProcessID());
   auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (RvProcState(Pid) != 0 && RvProcState(Pid) != 'Z' && std::chrono::steady_clock::now() < Until) usleep(2000);
-  for (int I = 0; I < 50 && RvProcState(Pid) == 'Z'; ++I) {
+  while (ProcState(Pid) != 0 && ProcState(Pid) != 'Z' && std::chrono::steady_clock::now() < Until) usleep(2000);
+  for (int I = 0; I < 50 && ProcState(Pid) == 'Z'; ++I) {
     CheckSynchronize(1);
     testsupport::Pump();
     usleep(2000);
   }
-  EXPECT_NE(RvProcState(Pid), 'Z');
+  EXPECT_NE(ProcState(Pid), 'Z');
   // Ending it by ID still works while it runs, and raises nothing once it
   // is gone.
   TKxCreateProcess Long(nullptr);
@@ -117,8 +93,8 @@ TEST(ReviewCreateProcess, AProcessLeftToItselfLeavesNoZombie) {
   pid_t LongPid = pid_t(Long.ProcessID());
   EXPECT_TRUE(Long.Terminate());
   Until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (RvProcState(LongPid) != 0 && std::chrono::steady_clock::now() < Until) usleep(2000);
-  EXPECT_EQ(RvProcState(LongPid), 0) << "ended and reaped";
+  while (ProcState(LongPid) != 0 && std::chrono::steady_clock::now() < Until) usleep(2000);
+  EXPECT_EQ(ProcState(LongPid), 0) << "ended and reaped";
   EXPECT_FALSE(Long.Terminate()) << "nothing left to end";
 }
 
@@ -223,39 +199,15 @@ TEST_F(ReviewTranslatorTest, AFileReachesNoComponentThroughAReference) {
 
 namespace {
 
-class ReviewMergeTest : public ::testing::Test {
+class ReviewMergeTest : public nonvisualtest::MergeHostTest {
  protected:
-  void SetUp() override {
-    Host.reset(CreateNewForm<TForm>(nullptr));
-    Host->SetBounds(0, 0, 500, 400);
-    HostMenu = new TMainMenu(Host.get());
-    AddItem(HostMenu, "File", 0);
-    Host->SetMenu(HostMenu);
-    Frame = new TPanel(Host.get());
-    Frame->SetParent(Host.get());
-    Frame->SetAlign(alClient);
-    Manager = new TKxMergeManager(Host.get());
-    Manager->SetMergeFrame(Frame);
-    Host->Show();
-  }
   void TearDown() override {
     for (TForm* F : Children)
       if (F) delete F;
-    Host.reset();
-  }
-  static void AddItem(TMainMenu* Menu, const String& Caption, Byte Group) {
-    auto* I = new TMenuItem(Menu);
-    I->SetCaption(Caption);
-    I->SetGroupIndex(Group);
-    Menu->Items()->Add(I);
+    MergeHostTest::TearDown();
   }
   TForm* Child(const String& Name) {
-    TForm* F = CreateNewForm<TForm>(nullptr);
-    F->SetName(Name);
-    auto* M = new TMainMenu(F);
-    M->SetAutoMerge(true);
-    AddItem(M, Name, 1);
-    F->SetMenu(M);
+    TForm* F = NewMenuForm(Name, Name);
     Children.push_back(F);
     return F;
   }
@@ -263,15 +215,6 @@ class ReviewMergeTest : public ::testing::Test {
     std::replace(Children.begin(), Children.end(), F, static_cast<TForm*>(nullptr));
     delete F;
   }
-  std::vector<String> TopCaptions() const {
-    std::vector<String> R;
-    for (TMenuItem* I : HostMenu->VisibleTopItems()) R.push_back(I->GetCaption());
-    return R;
-  }
-  std::unique_ptr<TForm> Host;
-  TMainMenu* HostMenu = nullptr;
-  TPanel* Frame = nullptr;
-  TKxMergeManager* Manager = nullptr;
   std::vector<TForm*> Children;
 };
 
@@ -431,7 +374,7 @@ TEST(ReviewCreateProcess, AHandlerThatRaisesLosesNoOutput) {
   } Cases[] = {{"OnRead raises", false}, {"OnRawRead raises", true}};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    auto P = RvConsole("sh -c \"printf 'one\\ntwo\\nthree\\n'; sleep 0.1; echo four\"", {coRedirect});
+    auto P = ConsoleProcess("sh -c \"printf 'one\\ntwo\\nthree\\n'; sleep 0.1; echo four\"", {coRedirect});
     std::vector<String> Lines;
     Integer Handled = 0, Ends = 0, Raw = 0;
     Application->OnException = TExceptionEvent([&](TObject* Sender, Exception*) {
@@ -448,7 +391,7 @@ TEST(ReviewCreateProcess, AHandlerThatRaisesLosesNoOutput) {
     }));
     P->OnTerminate = TKxCPSTerminateEvent([&](TObject*, Cardinal) { ++Ends; });
     P->Run();
-    bool Ended = RvPumpUntil([&] { return Ends > 0; });
+    bool Ended = PumpUntilSynced([&] { return Ends > 0; });
     Application->OnException = nullptr;
     ASSERT_TRUE(Ended);
     EXPECT_EQ(Lines, (std::vector<String>{"one", "two", "three", "four"}));
@@ -515,7 +458,7 @@ TEST(ReviewCreateProcess, AHandlerThatStopsTheRunHearsNoMoreOfIt) {
   // nor mixed into the next run's lines.
   for (bool Restart : {false, true}) {
     SCOPED_TRACE(Restart ? "stop and run again" : "stop");
-    auto P = RvConsole("printf \"a\\nb\\nc\\n\"", {coRedirect});
+    auto P = ConsoleProcess("printf \"a\\nb\\nc\\n\"", {coRedirect});
     std::vector<String> Lines;
     bool Stopped = false;
     Integer Ends = 0;
@@ -533,7 +476,7 @@ TEST(ReviewCreateProcess, AHandlerThatStopsTheRunHearsNoMoreOfIt) {
     }));
     P->OnTerminate = TKxCPSTerminateEvent([&](TObject*, Cardinal) { ++Ends; });
     P->Run();
-    ASSERT_TRUE(RvPumpUntil([&] { return Stopped && (!Restart || Ends > 0); }));
+    ASSERT_TRUE(PumpUntilSynced([&] { return Stopped && (!Restart || Ends > 0); }));
     for (int I = 0; I < 20; ++I) CheckSynchronize(1), testsupport::Pump();
     EXPECT_EQ(Lines, Restart ? (std::vector<String>{"a", "x"}) : (std::vector<String>{"a"}));
     EXPECT_EQ(Ends, Restart ? 1 : 0);

@@ -296,7 +296,8 @@ TEST_F(FormsTest, FormLoadsFromItsResourceAlignsAndRendersToPNG) {
   for (TPoint P : {TPoint(X0 + 200, Y0 + 5), TPoint(X0 + 10, Y0 + 10), TPoint(X0 + 5, Y0 + 100),
                    TPoint(X0 + 85, Y0 + 45), TPoint(X0 + 150, Y0 + 100), TPoint(X0 + 250, Y0 + 180)})
     EXPECT_EQ(Shot.Canvas()->GetPixel(P.X, P.Y), C->GetPixel(P.X, P.Y)) << P.X << "," << P.Y;
-  EXPECT_EQ(Shot.Canvas()->GetPixel(100, 10), ColorToRGB(clActiveCaption));  // now the active window
+  // now the active window (a point of the bar clear of the title, which starts after the icon)
+  EXPECT_EQ(Shot.Canvas()->GetPixel(200, 10), ColorToRGB(clActiveCaption));
   // Hiding a panel realigns the others and repaints what changed.
   auto* Side = dynamic_cast<TControl*>(F->FindComponent("Side"));
   Side->SetVisible(false);

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "Process.h"
+#include "ProcessRunning.h"
 #include "win/ShellAPI.h"
 
 using namespace vcl;
@@ -21,18 +22,6 @@ String ProcessTestDrain(TProcess& P) {
   String Out, Err;
   EXPECT_TRUE(P.ReadAll(Out, Err, 10000));
   return Out + Err;
-}
-
-// Whether the process runs: gone or a zombie (reparented orphans may wait
-// for a reaper that never comes in a container) counts as ended.
-bool ProcessTestAlive(const String& Pid) {
-  FILE* F = ::fopen(("/proc/" + Pid + "/stat").c_str(), "r");
-  if (!F) return false;
-  char Buf[512] = {};
-  size_t N = ::fread(Buf, 1, sizeof Buf - 1, F);
-  ::fclose(F);
-  const char* Paren = ::strrchr(Buf, ')');
-  return N && Paren && Paren[1] == ' ' && Paren[2] != 'Z' && Paren[2] != 'X';
 }
 
 }  // namespace
@@ -185,11 +174,11 @@ TEST(ProcessEnd, DestroyingARunningProcessEndsItsWholeGroup) {
     ASSERT_NE(Blank, String::npos) << Got;
     Shell = Got.substr(0, Blank);
     Child = Got.substr(Blank + 1, Got.size() - Blank - 2);
-    ASSERT_TRUE(ProcessTestAlive(Child));
+    ASSERT_TRUE(ProcessIsRunning(Child));
   }
-  EXPECT_FALSE(ProcessTestAlive(Shell));
-  for (int I = 0; I < 200 && ProcessTestAlive(Child); ++I) ::usleep(5000);
-  EXPECT_FALSE(ProcessTestAlive(Child)) << "the shell's child outlived the launcher";
+  EXPECT_FALSE(ProcessIsRunning(Shell));
+  for (int I = 0; I < 200 && ProcessIsRunning(Child); ++I) ::usleep(5000);
+  EXPECT_FALSE(ProcessIsRunning(Child)) << "the shell's child outlived the launcher";
 }
 
 TEST(ProcessRun, CollectsOutputOfLargeInputAndEndsWhatOverrunsItsTime) {

@@ -7,23 +7,9 @@
 #include <cstring>
 
 #include "Process.h"
+#include "ProcessRunning.h"
 
 using namespace vcl;
-
-namespace {
-
-// Whether the process runs (a zombie or a gone process does not).
-bool RvGroupMemberRunning(const String& Pid) {
-  FILE* F = ::fopen(("/proc/" + Pid + "/stat").c_str(), "r");
-  if (!F) return false;
-  char Buf[512] = {};
-  size_t N = ::fread(Buf, 1, sizeof Buf - 1, F);
-  ::fclose(F);
-  const char* Paren = ::strrchr(Buf, ')');
-  return N && Paren && Paren[1] == ' ' && Paren[2] != 'Z' && Paren[2] != 'X';
-}
-
-}  // namespace
 
 TEST(ReviewProcessEnd, AGroupMemberThatIgnoresTermEndsWithTheLeader) {
   // The shell ends at SIGTERM at once; a child of it that ignores SIGTERM
@@ -42,14 +28,14 @@ TEST(ReviewProcessEnd, AGroupMemberThatIgnoresTermEndsWithTheLeader) {
       }
       ASSERT_NE(Got.find('\n'), String::npos);
       Child = Got.substr(0, Got.find('\n'));
-      ASSERT_TRUE(RvGroupMemberRunning(Child));
+      ASSERT_TRUE(ProcessIsRunning(Child));
       if (!ByDestructor) {
         EXPECT_TRUE(P.Terminate());
         EXPECT_EQ(P.ExitSignal(), SIGTERM) << "the shell itself ended at the polite request";
       }
     }
-    for (int I = 0; I < 200 && RvGroupMemberRunning(Child); ++I) ::usleep(5000);
-    EXPECT_FALSE(RvGroupMemberRunning(Child));
+    for (int I = 0; I < 200 && ProcessIsRunning(Child); ++I) ::usleep(5000);
+    EXPECT_FALSE(ProcessIsRunning(Child));
     ::kill(pid_t(std::stoi(Child)), SIGKILL);
   }
 }

@@ -7,28 +7,12 @@
 #include "Classes.h"
 #include "FormSupport.h"
 #include "KxWizardRouteMaps.h"
+#include "WizardTestSupport.h"
 #include "vcl/Forms.h"
 
 using namespace kx;
 
 namespace {
-
-std::unique_ptr<TForm> ReviewReadBack(TForm* Form, bool AsText) {
-  vcl::TMemoryStream Bin, Text, Again;
-  Bin.WriteComponent(Form);
-  Bin.SetPosition(0);
-  vcl::TStream* From = &Bin;
-  if (AsText) {
-    ObjectBinaryToText(&Bin, &Text);
-    Text.SetPosition(0);
-    ObjectTextToBinary(&Text, &Again);
-    Again.SetPosition(0);
-    From = &Again;
-  }
-  std::unique_ptr<TForm> Copy(CreateNewForm<TForm>(nullptr));
-  From->ReadComponent(Copy.get());
-  return Copy;
-}
 
 TEST(ReviewRouteMapFormFile, MapsAndTheWizardKeepTheirValues) {
   RegisterClasses({TKxWizard::StaticClass(), TKxWizardInteriorPage::StaticClass(),
@@ -101,7 +85,7 @@ TEST(ReviewRouteMapFormFile, MapsAndTheWizardKeepTheirValues) {
     M->SetParent(W);
     C.Change(M);
     for (bool AsText : {false, true}) {
-      auto Copy = ReviewReadBack(Form.get(), AsText);
+      auto Copy = wizardtest::ReadBackForm(Form.get(), AsText);
       auto* W2 = static_cast<TKxWizard*>(Copy->FindComponent("Wizard1"));
       auto* M2 = dynamic_cast<TKxWizardRouteMapControl*>(Copy->FindComponent("Map1"));
       ASSERT_NE(W2, nullptr);
@@ -134,7 +118,7 @@ TEST(ReviewRouteMapFormFile, NavigateButtonSettingsComeBack) {
   W->GetNavigateButton(bkStart)->SetCaption("");
   W->GetNavigateButton(bkBack)->SetLayout(blGlyphRight);
   for (bool AsText : {false, true}) {
-    auto Copy = ReviewReadBack(Form.get(), AsText);
+    auto Copy = wizardtest::ReadBackForm(Form.get(), AsText);
     auto* W2 = static_cast<TKxWizard*>(Copy->FindComponent("Wizard1"));
     ASSERT_NE(W2, nullptr);
     SCOPED_TRACE(AsText ? "text" : "binary");
@@ -176,7 +160,7 @@ TEST(ReviewRouteMapFormFile, EmptiedTextsStayEmpty) {
   Steps->SetPreviousStepText("");
   for (bool AsText : {false, true}) {
     SCOPED_TRACE(AsText ? "text" : "binary");
-    auto Copy = ReviewReadBack(Form.get(), AsText);
+    auto Copy = wizardtest::ReadBackForm(Form.get(), AsText);
     auto* Welcome2 = static_cast<TKxWizardCustomPage*>(Copy->FindComponent("Welcome"));
     auto* Inner2 = static_cast<TKxWizardCustomPage*>(Copy->FindComponent("Inner"));
     auto* Steps2 = static_cast<TKxWizardRouteMapSteps*>(Copy->FindComponent("Steps"));

@@ -6,6 +6,7 @@
 
 #include "FormSupport.h"
 #include "KxWizardRouteMaps.h"
+#include "WizardTestSupport.h"
 #include "vcl/Forms.h"
 
 using namespace kx;
@@ -19,9 +20,7 @@ namespace {
 TEST(ReviewRouteMapPointer, LeavingTheListMapEndsHotTracking) {
   ResetInputState();
   std::unique_ptr<TForm> Form(CreateNewForm<TForm>(nullptr));
-  Form->SetBounds(0, 0, 520, 380);
-  auto* W = new TKxWizard(Form.get());
-  W->SetParent(Form.get());
+  TKxWizard* W = wizardtest::NewWizardOn(Form.get());
   for (Integer I = 0; I < 3; ++I) {
     auto* P = new TKxWizardInteriorPage(Form.get());
     P->SetCaption("Page " + IntToStr(I + 1));
@@ -53,9 +52,7 @@ namespace {
 TEST(ReviewRouteMapPointer, StepMapFreedUnderThePointerResetsTheHand) {
   ResetInputState();
   std::unique_ptr<TForm> Form(CreateNewForm<TForm>(nullptr));
-  Form->SetBounds(0, 0, 520, 380);
-  auto* W = new TKxWizard(Form.get());
-  W->SetParent(Form.get());
+  TKxWizard* W = wizardtest::NewWizardOn(Form.get());
   for (Integer I = 0; I < 3; ++I) (new TKxWizardInteriorPage(Form.get()))->SetWizard(W);
   auto* Map = new TKxWizardRouteMapSteps(Form.get());
   Map->SetParent(W);
@@ -79,9 +76,7 @@ namespace {
 // A step format the two numbers do not fit still paints the map.
 TEST(ReviewRouteMapPointer, StepFormatsThatDoNotFitTheNumbersStillPaint) {
   std::unique_ptr<TForm> Form(CreateNewForm<TForm>(nullptr));
-  Form->SetBounds(0, 0, 520, 380);
-  auto* W = new TKxWizard(Form.get());
-  W->SetParent(Form.get());
+  TKxWizard* W = wizardtest::NewWizardOn(Form.get());
   for (Integer I = 0; I < 3; ++I) (new TKxWizardInteriorPage(Form.get()))->SetWizard(W);
   auto* Map = new TKxWizardRouteMapSteps(Form.get());
   Map->SetParent(W);

@@ -8,6 +8,7 @@
 
 #include "FormSupport.h"
 #include "KxWizard.h"
+#include "WizardTestSupport.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -16,33 +17,12 @@ using testsupport::Pump;
 
 namespace {
 
-class ReviewHandlersFixture : public ::testing::Test {
+class ReviewHandlersFixture : public wizardtest::WizardFormTest {
  protected:
-  void SetUp() override {
-    ResetInputState();
-    Form.reset(CreateNewForm<TForm>(nullptr));
-    Form->SetBounds(0, 0, 520, 380);
-    Wizard = new TKxWizard(Form.get());
-    Wizard->SetParent(Form.get());
-    for (const char* Name : {"One", "Two", "Three"}) {
-      auto* P = new TKxWizardInteriorPage(Form.get());
-      P->SetName(Name);
-      P->SetCaption(Name);
-      P->SetWizard(Wizard);
-      Pages.push_back(P);
-    }
-    Form->Show();
-    Wizard->SetActivePage(Pages[0]);
-    Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    ResetInputState();
+  void AddPages() override {
+    for (const char* Name : {"One", "Two", "Three"}) AddPage(Name, Name);
   }
   Integer Active() const { return Wizard->GetActivePageIndex(); }
-  std::unique_ptr<TForm> Form;
-  TKxWizard* Wizard = nullptr;
-  std::vector<TKxWizardCustomPage*> Pages;
 };
 
 // Alt shortcuts of the button captions: hidden and disabled buttons do

@@ -7,6 +7,7 @@
 
 #include "FormSupport.h"
 #include "KxWizardRouteMaps.h"
+#include "WizardTestSupport.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
@@ -16,28 +17,11 @@ using testsupport::Pump;
 
 namespace {
 
-class RouteMapFixture : public ::testing::Test {
+class RouteMapFixture : public wizardtest::WizardFormTest {
  protected:
-  void SetUp() override {
-    ResetInputState();
-    Form.reset(CreateNewForm<TForm>(nullptr));
-    Form->SetBounds(0, 0, 560, 380);
-    Wizard = new TKxWizard(Form.get());
-    Wizard->SetParent(Form.get());
-    for (Integer I = 0; I < 5; ++I) {
-      auto* P = new TKxWizardInteriorPage(Form.get());
-      P->SetCaption("Page " + IntToStr(I + 1));
-      P->SetTitle("Title " + IntToStr(I + 1));
-      P->SetWizard(Wizard);
-      Pages.push_back(P);
-    }
-    Form->Show();
-    Wizard->SetActivePage(Pages[0]);
-    Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    ResetInputState();
+  RouteMapFixture() : WizardFormTest(560) {}
+  void AddPages() override {
+    for (Integer I = 0; I < 5; ++I) AddPage(nullptr, "Page " + IntToStr(I + 1), "Title " + IntToStr(I + 1));
   }
   template <class T>
   T* AddMap() {
@@ -57,9 +41,6 @@ class RouteMapFixture : public ::testing::Test {
     SimulateClick(At(C, X, Y));
     Pump();
   }
-  std::unique_ptr<TForm> Form;
-  TKxWizard* Wizard = nullptr;
-  std::vector<TKxWizardCustomPage*> Pages;
 };
 
 TEST_F(RouteMapFixture, PlacingFollowsTheWizardAndRefusesOtherParents) {

@@ -10,6 +10,7 @@
 #include "Classes.h"
 #include "FormSupport.h"
 #include "KxWizard.h"
+#include "WizardTestSupport.h"
 #include "gfx/ImgList.h"
 #include "vcl/Forms.h"
 
@@ -19,30 +20,14 @@ using testsupport::Pump;
 
 namespace {
 
-class WizardFixture : public ::testing::Test {
+class WizardFixture : public wizardtest::WizardFormTest {
  protected:
-  void SetUp() override {
-    ResetInputState();
-    Form.reset(CreateNewForm<TForm>(nullptr));
-    Form->SetBounds(0, 0, 520, 380);
-    Wizard = new TKxWizard(Form.get());
-    Wizard->SetParent(Form.get());
+  void AddPages() override {
     for (const char* Name : {"One", "Two", "Three", "Four"}) {
-      auto* P = new TKxWizardInteriorPage(Form.get());
-      P->SetName(Name);
-      P->SetCaption(Name);
-      P->SetWizard(Wizard);
+      TKxWizardInteriorPage* P = AddPage(Name, Name);
       P->OnEnterPage = [this, Name](TObject*, TKxWizardCustomPage*) { Log.push_back(std::string("enter ") + Name); };
       P->OnExitPage = [this, Name](TObject*, TKxWizardCustomPage*) { Log.push_back(std::string("exit ") + Name); };
-      Pages.push_back(P);
     }
-    Form->Show();
-    Wizard->SetActivePage(Pages[0]);
-    Pump();
-  }
-  void TearDown() override {
-    Form.reset();
-    ResetInputState();
   }
   void Click(TKxWizardButtonKind Kind) {
     TControl* B = Wizard->ButtonControl(Kind);
@@ -52,9 +37,6 @@ class WizardFixture : public ::testing::Test {
     Pump();
   }
   Integer Active() const { return Wizard->GetActivePageIndex(); }
-  std::unique_ptr<TForm> Form;
-  TKxWizard* Wizard = nullptr;
-  std::vector<TKxWizardCustomPage*> Pages;
   std::vector<std::string> Log;
 };
 
@@ -255,19 +237,7 @@ TEST(WizardFormFile, PagesComeBackInOrderWithTheirSettings) {
   Inner->SetPageIndex(0);
   W->SetActivePage(Welcome);
   for (bool AsText : {false, true}) {
-    vcl::TMemoryStream Bin, Text, Again;
-    Bin.WriteComponent(Form.get());
-    Bin.SetPosition(0);
-    vcl::TStream* From = &Bin;
-    if (AsText) {
-      ObjectBinaryToText(&Bin, &Text);
-      Text.SetPosition(0);
-      ObjectTextToBinary(&Text, &Again);
-      Again.SetPosition(0);
-      From = &Again;
-    }
-    std::unique_ptr<TForm> Copy(CreateNewForm<TForm>(nullptr));
-    From->ReadComponent(Copy.get());
+    std::unique_ptr<TForm> Copy = wizardtest::ReadBackForm(Form.get(), AsText);
     auto* W2 = static_cast<TKxWizard*>(Copy->FindComponent("Wizard1"));
     ASSERT_NE(W2, nullptr);
     ASSERT_EQ(W2->GetPageCount(), 2);

@@ -8,8 +8,7 @@
 #include "vcl/Forms.h"
 
 // Xlib comes after the platform headers (its macros clash with their names).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ScreenPixel.h"
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
@@ -17,15 +16,6 @@ using namespace vcl;
 using namespace kx;
 
 namespace {
-
-// The screen's colour at a point, read over a connection of the test's own.
-uint32_t HoleScreenPixel(Display* D, const TPoint& P) {
-  XImage* Img = XGetImage(D, DefaultRootWindow(D), P.X, P.Y, 1, 1, AllPlanes, ZPixmap);
-  if (!Img) return 0xFFFFFFFF;
-  const uint32_t V = uint32_t(XGetPixel(Img, 0, 0) & 0xFFFFFF);
-  XDestroyImage(Img);
-  return V;
-}
 
 TEST(CorvidHoleDisplay, TheScreenShowsTheWindowBehindThroughTheHole) {
   ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
@@ -55,8 +45,8 @@ TEST(CorvidHoleDisplay, TheScreenShowsTheWindowBehindThroughTheHole) {
   XRectangle* Rects = XShapeGetRectangles(D, ::Window(DisplayWindowOf(F->Handle())), ShapeBounding, &Count, &Ordering);
   EXPECT_GT(Count, 1);
   if (Rects) XFree(Rects);
-  EXPECT_TRUE(PumpUntil([&] { return HoleScreenPixel(D, InHole) == 0x00FF00 && HoleScreenPixel(D, Solid) == 0xFF0000; }))
-      << std::hex << HoleScreenPixel(D, InHole) << " " << HoleScreenPixel(D, Solid);
+  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(D, InHole) == 0x00FF00 && RootScreenPixel(D, Solid) == 0xFF0000; }))
+      << std::hex << RootScreenPixel(D, InHole) << " " << RootScreenPixel(D, Solid);
 
   // A click in the hole lands on the window behind.
   Integer BackClicks = 0, FrontClicks = 0;
@@ -77,8 +67,8 @@ TEST(CorvidHoleDisplay, TheScreenShowsTheWindowBehindThroughTheHole) {
   Rects = XShapeGetRectangles(D, ::Window(DisplayWindowOf(F->Handle())), ShapeBounding, &Count, &Ordering);
   EXPECT_EQ(Count, 1);
   if (Rects) XFree(Rects);
-  EXPECT_TRUE(PumpUntil([&] { return HoleScreenPixel(D, InHole) == 0xFF0000; }))
-      << std::hex << HoleScreenPixel(D, InHole);
+  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(D, InHole) == 0xFF0000; }))
+      << std::hex << RootScreenPixel(D, InHole);
   delete F;
   delete Back;
   Application->ProcessMessages();

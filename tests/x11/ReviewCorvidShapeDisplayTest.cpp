@@ -8,21 +8,12 @@
 #include "vcl/Forms.h"
 
 // Xlib comes after the platform headers (its macros clash with their names).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ScreenPixel.h"
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
-
-uint32_t RvShapeScreenPixel(Display* D, const TPoint& P) {
-  XImage* Img = XGetImage(D, DefaultRootWindow(D), P.X, P.Y, 1, 1, AllPlanes, ZPixmap);
-  if (!Img) return 0xFFFFFFFF;
-  const uint32_t V = uint32_t(XGetPixel(Img, 0, 0) & 0xFFFFFF);
-  XDestroyImage(Img);
-  return V;
-}
 
 TEST(ReviewCorvidShapeDisplay, AHoleFollowsTheShownFormThroughMovesAndANewWindow) {
   ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
@@ -39,7 +30,7 @@ TEST(ReviewCorvidShapeDisplay, AHoleFollowsTheShownFormThroughMovesAndANewWindow
   ASSERT_TRUE(PumpUntil([&] { return DisplayWindowOf(F->Handle()) != 0 && DisplayWindowOf(Back->Handle()) != 0; }));
   SetForegroundWindow(F->Handle());
   auto Shows = [&](const TPoint& Client, uint32_t Colour) {
-    return PumpUntil([&] { return RvShapeScreenPixel(D, F->ClientToScreen(Client)) == Colour; }, 5000);
+    return PumpUntil([&] { return RootScreenPixel(D, F->ClientToScreen(Client)) == Colour; }, 5000);
   };
   ASSERT_TRUE(Shows(TPoint(80, 70), 0xFF0000));
   // Cut while shown.
