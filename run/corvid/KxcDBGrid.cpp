@@ -269,14 +269,16 @@ void TKxcDBGrid::FitColumns() {
     // Hidden columns take no room: they are neither counted nor sized (and
     // keep their widths for when they show again).
     auto Shown = [&](Integer I) { return Cols->Items(I)->Visible(); };
-    Integer Den = 0, Fitted = 0, Count = 0;
+    // Widths near the integer limit add up in 64 bits.
+    Int64 Den = 0, Num = 0;
+    Integer Fitted = 0, Count = 0;
     for (Integer I = 0; I < N; ++I) Count += Shown(I);
     for (Integer I = First; I < N; ++I)
       if (Shown(I)) {
-        Den += Cols->Items(I)->Width() + 1;
+        Den += Int64(Cols->Items(I)->Width()) + 1;
         ++Fitted;
       }
-    Integer Num = GetClientWidth() - (GetOptions().Contains(dgIndicator) ? 12 : 2) - Count;
+    Num = Int64(GetClientWidth()) - (GetOptions().Contains(dgIndicator) ? 12 : 2) - Count;
     if (GetScrollBars() == ssVertical || GetScrollBars() == ssBoth) Num -= GetSystemMetrics(SM_CXHSCROLL) + 2;
     for (Integer I = 0; I < First; ++I)
       if (Shown(I)) Num -= Cols->Items(I)->Width();
@@ -287,14 +289,14 @@ void TKxcDBGrid::FitColumns() {
     if (Den > 0 && Num >= 2 * Fitted) {
       BeginLayout();
       try {
-        Int64 Cum = 0;
-        Integer PrevEnd = 0;
+        Int64 Cum = 0, PrevEnd = 0;
         for (Integer I = First; I < N; ++I) {
           if (!Shown(I)) continue;
           TColumn* Col = Cols->Items(I);
-          Cum += Col->Width() + 1;
-          const Integer End = Integer((Cum * Num + Den / 2) / Den);
-          Col->SetWidth(std::max<Integer>(End - PrevEnd - 1, 1));
+          Cum += Int64(Col->Width()) + 1;
+          // Cum <= Den: the share stays within Num (the product may not fit 64 bits).
+          const Int64 End = Int64((static_cast<__int128>(Cum) * Num + Den / 2) / Den);
+          Col->SetWidth(Integer(std::max<Int64>(End - PrevEnd - 1, 1)));
           PrevEnd = End;
         }
       } catch (...) {

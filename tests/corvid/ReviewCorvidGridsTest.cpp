@@ -658,3 +658,32 @@ TEST_F(ReviewCorvidGridsForm, AnAutomaticTitleRowKeepsALineWithoutColumns) {
   Paint();
   EXPECT_GT(G->RowHeights(0), 10) << "no data source";
 }
+
+namespace {
+
+// Columns near the integer limit wide are fitted to the client without
+// overflowing the sums (UBSan would stop the run), and share it out.
+TEST_F(ReviewCorvidGridsForm, HugeColumnsAreFittedWithoutOverflow) {
+  auto* D = new TKxMemoryData(F);
+  D->FieldDefs()->Add("Name", ftString, 20);
+  D->FieldDefs()->Add("Qty", ftInteger);
+  D->FieldDefs()->Add("Note", ftString, 40);
+  D->Open();
+  auto* S = new TDataSource(F);
+  S->SetDataSet(D);
+  auto* G = Add<TKxcDBGrid>(10, 10, 360, 150);
+  G->SetDataSource(S);
+  Pump();
+  for (Integer I = 0; I < G->Columns()->Count(); ++I) G->Columns()->Items(I)->SetWidth(2147483000);
+  G->SetWidth(400);
+  Pump();
+  Integer Used = 0;
+  for (Integer I = 0; I < G->Columns()->Count(); ++I) {
+    EXPECT_GE(G->Columns()->Items(I)->Width(), 1);
+    EXPECT_LT(G->Columns()->Items(I)->Width(), 400);
+    Used += G->Columns()->Items(I)->Width() + 1;
+  }
+  EXPECT_LE(Used, G->GetClientWidth());
+}
+
+}  // namespace
