@@ -15,27 +15,41 @@ using namespace drawimage;
 
 namespace drawimage {
 
-void HorGradientLine(TBitmap* B, Integer X1, Integer X2, Integer Y, const TRgb3& C1, const TRgb3& C2, bool Smooth) {
-  if (Y < 0 || Y >= B->GetHeight()) return;
-  if (X1 > X2) std::swap(X1, X2);
-  float SR = 0, SG = 0, SB = 0;
-  if (X1 != X2) {
-    SR = float(C2.R - C1.R) / float(X2 - X1);
-    SG = float(C2.G - C1.G) / float(X2 - X1);
-    SB = float(C2.B - C1.B) / float(X2 - X1);
+namespace {
+// The colour of a gradient line, one step per pixel from C1 towards C2 over
+// Span pixels; each step is taken before its pixel is written.
+struct TGradientStep {
+  float R, G, Bl, SR = 0, SG = 0, SB = 0;
+  TGradientStep(const TRgb3& C1, const TRgb3& C2, Integer Span) : R(float(C1.R)), G(float(C1.G)), Bl(float(C1.B)) {
+    if (Span != 0) {
+      SR = float(C2.R - C1.R) / float(Span);
+      SG = float(C2.G - C1.G) / float(Span);
+      SB = float(C2.B - C1.B) / float(Span);
+    }
   }
-  float R = float(C1.R), G = float(C1.G), Bl = float(C1.B);
-  Byte* Row = Row24(B, Y);
-  const Integer W = B->GetWidth();
-  for (Integer X = X1; X <= X2; ++X) {
+  void Step() {
     R += SR;
     G += SG;
     Bl += SB;
-    if (X >= 0 && X < W) {
-      Row[3 * X] = Byte(std::clamp<Integer>(RoundEven(Bl), 0, 255));
-      Row[3 * X + 1] = Byte(std::clamp<Integer>(RoundEven(G), 0, 255));
-      Row[3 * X + 2] = Byte(std::clamp<Integer>(RoundEven(R), 0, 255));
-    }
+  }
+  // Writes the colour into a 24-bit pixel (blue, green, red).
+  void Put(Byte* Px) const {
+    Px[0] = Byte(std::clamp<Integer>(RoundEven(Bl), 0, 255));
+    Px[1] = Byte(std::clamp<Integer>(RoundEven(G), 0, 255));
+    Px[2] = Byte(std::clamp<Integer>(RoundEven(R), 0, 255));
+  }
+};
+}  // namespace
+
+void HorGradientLine(TBitmap* B, Integer X1, Integer X2, Integer Y, const TRgb3& C1, const TRgb3& C2, bool Smooth) {
+  if (Y < 0 || Y >= B->GetHeight()) return;
+  if (X1 > X2) std::swap(X1, X2);
+  TGradientStep C(C1, C2, X2 - X1);
+  Byte* Row = Row24(B, Y);
+  const Integer W = B->GetWidth();
+  for (Integer X = X1; X <= X2; ++X) {
+    C.Step();
+    if (X >= 0 && X < W) C.Put(Row + 3 * X);
   }
   if (Smooth) {
     SmoothPnt(B, X1 - 1, Y);
@@ -46,24 +60,11 @@ void HorGradientLine(TBitmap* B, Integer X1, Integer X2, Integer Y, const TRgb3&
 void VerGradientLine(TBitmap* B, Integer Y1, Integer Y2, Integer X, const TRgb3& C1, const TRgb3& C2, bool Smooth) {
   if (X < 0 || X >= B->GetWidth()) return;
   if (Y1 > Y2) std::swap(Y1, Y2);
-  float SR = 0, SG = 0, SB = 0;
-  if (Y1 != Y2) {
-    SR = float(C2.R - C1.R) / float(Y2 - Y1);
-    SG = float(C2.G - C1.G) / float(Y2 - Y1);
-    SB = float(C2.B - C1.B) / float(Y2 - Y1);
-  }
-  float R = float(C1.R), G = float(C1.G), Bl = float(C1.B);
+  TGradientStep C(C1, C2, Y2 - Y1);
   const Integer H = B->GetHeight();
   for (Integer Y = Y1; Y <= Y2; ++Y) {
-    R += SR;
-    G += SG;
-    Bl += SB;
-    if (Y >= 0 && Y < H) {
-      Byte* Row = Row24(B, Y);
-      Row[3 * X] = Byte(std::clamp<Integer>(RoundEven(Bl), 0, 255));
-      Row[3 * X + 1] = Byte(std::clamp<Integer>(RoundEven(G), 0, 255));
-      Row[3 * X + 2] = Byte(std::clamp<Integer>(RoundEven(R), 0, 255));
-    }
+    C.Step();
+    if (Y >= 0 && Y < H) C.Put(Row24(B, Y) + 3 * X);
   }
   if (Smooth) {
     SmoothPnt(B, X, Y1 - 1);
