@@ -3,6 +3,7 @@
 // SysUtils.dates.cpp, files in SysUtils.files.cpp.
 #include "SysUtils.h"
 #include "Utf8.h"
+#include "AssertHook.h"
 
 #include <chrono>
 #include <mutex>
@@ -945,9 +946,13 @@ Extended Random() { return Extended(NextRand()) / 4294967296.0L; }
 
 void Beep() {}
 
+TAssertErrorProc AssertErrorProc = nullptr;
+
 void Assert(bool Condition, const String& Message, const char* File, Integer Line) {
   if (Condition) return;
   String Msg = Message.empty() ? SAssertionFailed : Message;
+  if (TAssertErrorProc Hook = AssertErrorProc)
+    Hook(Msg, File ? String(File) : String(), Line, __builtin_return_address(0));
   if (File) Msg = Format(SAssertError, {Msg, File, Line});
   throw EAssertionFailed(Msg);
 }

@@ -77,6 +77,9 @@ Integer GetDeviceCaps(HDC DC, Integer Index) {
     case BITSPIXEL: return Bits;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
+    // VREFRESH (116): the vertical refresh rate of a display, in hertz; the
+    // platform's screen reports the common 60.
+    case 116: return C.Technology == DT_RASDISPLAY ? 60 : 0;
     default: return 0;
   }
 }

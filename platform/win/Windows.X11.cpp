@@ -21,6 +21,7 @@
 
 #include "SysUtils.internal.h"
 #include "win/Windows.internal.h"
+#include "win/ScreenCapture.h"
 
 // Xlib defines macros (None, Bool, Status, KeyPress, ...) that clash with
 // platform names: it comes after every platform header.
@@ -178,6 +179,8 @@ class TX11Display : public TDisplayHooks {
     auto It = FWins.find(Wnd);
     return It == FWins.end() ? 0 : It->second.Id;
   }
+  // The root window's pixels (server side, with every program's windows).
+  bool CaptureRoot(TBitmap& Target);
 
  private:
   enum TAtom {
@@ -521,6 +524,22 @@ void TX11Display::Damaged(HWND Root, const TRect& R) {
     for (const TRect& Q : D) UnionRect(U, U, Q);
     D.assign(1, U);
   }
+}
+
+bool TX11Display::CaptureRoot(TBitmap& Target) {
+  Flush();
+  XWindowAttributes A;
+  if (!XGetWindowAttributes(FDpy, FRoot, &A) || A.width <= 0 || A.height <= 0) return false;
+  XImage* Img = XGetImage(FDpy, FRoot, 0, 0, unsigned(A.width), unsigned(A.height), AllPlanes, ZPixmap);
+  if (!Img) return false;
+  Target.SetPixelFormat(pf24bit);
+  Target.SetSize(A.width, A.height);
+  uint32_t* Px = Target.BeginWrite();
+  for (int Y = 0; Px && Y < A.height; ++Y)
+    for (int X = 0; X < A.width; ++X)
+      Px[size_t(Y) * size_t(A.width) + size_t(X)] = 0xFF000000u | uint32_t(XGetPixel(Img, X, Y) & 0xFFFFFF);
+  XDestroyImage(Img);
+  return Px != nullptr;
 }
 
 void TX11Display::Activated(HWND Wnd) {
@@ -1184,6 +1203,13 @@ void StopDisplay() {
 }
 
 bool DisplayActive() { return AnyDisplay() != nullptr; }
+
+namespace win {
+bool CaptureDisplayRoot(TBitmap& Target) {
+  auto* D = static_cast<TX11Display*>(Display());
+  return D && D->CaptureRoot(Target);
+}
+}  // namespace win
 
 unsigned long DisplayWindowOf(HWND Wnd) {
   auto* D = static_cast<TX11Display*>(Display());
