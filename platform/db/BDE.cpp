@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -413,8 +414,40 @@ DBIResult DbiResetRange(hDBICur Cursor) {
 // ---------------------------------------------------------------------------
 // Properties
 // ---------------------------------------------------------------------------
+namespace {
+struct TEngineStatement {
+  TDatabase* Db = nullptr;
+  std::unique_ptr<TQuery> Query;
+  bool Prepared = false;
+  DBIQryLang Lang = qrylangSQL;
+  Int64 Liveness = 0, AuxTables = 1, Constrained = 0, Blanks = 0;
+  Int64 RowsAffected = -1;
+};
+std::vector<TEngineStatement*> GStatements;  // live statements
+// Result cursors handed out by the statement calls (closed by
+// DbiCloseCursor).
+std::vector<TBDEDataSet*> GResultCursors;
+
+bool IsStatement(hDBIStmt S) {
+  return std::find(GStatements.begin(), GStatements.end(), static_cast<TEngineStatement*>(S)) != GStatements.end();
+}
+TEngineStatement* StatementOf(hDBIObj Object) {
+  return IsStatement(Object) ? static_cast<TEngineStatement*>(Object) : nullptr;
+}
+}  // namespace
+
 DBIResult DbiGetProp(hDBIObj Object, uint32_t Prop, Int64& Value) {
   if (!Object) return Fail(DBIERR_INVALIDHNDL);
+  if (TEngineStatement* S = StatementOf(Object)) {
+    switch (Prop) {
+      case stmtROWCOUNT: Value = S->RowsAffected; return DBIERR_NONE;
+      case stmtLIVENESS: Value = S->Liveness; return DBIERR_NONE;
+      case stmtAUXTBLS: Value = S->AuxTables; return DBIERR_NONE;
+      case stmtCONSTRAINED: Value = S->Constrained; return DBIERR_NONE;
+      case stmtBLANKS: Value = S->Blanks; return DBIERR_NONE;
+      default: return Fail(DBIERR_NOTSUPPORTED, "Property " + IntToHex(unsigned(Prop), 8) + " is not supported by this engine");
+    }
+  }
   switch (Prop) {
     case curSOFTDELETEON:
       if (!CursorOf(Object)) return Fail(DBIERR_INVALIDHNDL);
@@ -434,6 +467,15 @@ DBIResult DbiGetProp(hDBIObj Object, uint32_t Prop, Int64& Value) {
 
 DBIResult DbiSetProp(hDBIObj Object, uint32_t Prop, Int64 Value) {
   if (!Object) return Fail(DBIERR_INVALIDHNDL);
+  if (TEngineStatement* S = StatementOf(Object)) {
+    switch (Prop) {
+      case stmtLIVENESS: S->Liveness = Value; return DBIERR_NONE;
+      case stmtAUXTBLS: S->AuxTables = Value; return DBIERR_NONE;
+      case stmtCONSTRAINED: S->Constrained = Value; return DBIERR_NONE;
+      case stmtBLANKS: S->Blanks = Value; return DBIERR_NONE;
+      default: return Fail(DBIERR_NOTSUPPORTED, "Property " + IntToHex(unsigned(Prop), 8) + " cannot be set on a statement");
+    }
+  }
   if (Prop == curSOFTDELETEON) {
     if (!CursorOf(Object)) return Fail(DBIERR_INVALIDHNDL);
     // Nothing is soft-deleted: hiding deleted records is what happens anyway.
@@ -498,19 +540,6 @@ DBIResult DbiGetDirectory(hDBIDb Db, String& Directory) {
 // the query itself, open.
 // ---------------------------------------------------------------------------
 namespace {
-struct TEngineStatement {
-  TDatabase* Db = nullptr;
-  std::unique_ptr<TQuery> Query;
-  bool Prepared = false;
-};
-std::vector<TEngineStatement*> GStatements;  // live statements
-// Result cursors handed out by the statement calls (closed by
-// DbiCloseCursor).
-std::vector<TBDEDataSet*> GResultCursors;
-
-bool IsStatement(hDBIStmt S) {
-  return std::find(GStatements.begin(), GStatements.end(), static_cast<TEngineStatement*>(S)) != GStatements.end();
-}
 
 DBIResult RunQuery(TDatabase* Db, TQuery* Q, hDBICur* Cursor) {
   // A statement with result columns opens; any other runs.
@@ -551,7 +580,10 @@ DBIResult DbiQExecDirect(hDBIDb Db, const String& Sql, hDBICur* Cursor) {
   });
 }
 
-DBIResult DbiQAlloc(hDBIDb Db, hDBIStmt& Stmt) {
+DBIResult DbiQAlloc(hDBIDb Db, hDBIStmt& Stmt) { return DbiQAlloc(Db, qrylangSQL, Stmt); }
+
+DBIResult DbiQAlloc(hDBIDb Db, DBIQryLang Lang, hDBIStmt& Stmt) {
+  if (Lang != qrylangSQL && Lang != qrylangQBE) return Fail(DBIERR_INVALIDPARAM, "Unknown query language");
   TDatabase* D = DatabaseOf(Db);
   if (!D) return Fail(DBIERR_INVALIDHNDL);
   auto* S = new TEngineStatement;
@@ -560,6 +592,7 @@ DBIResult DbiQAlloc(hDBIDb Db, hDBIStmt& Stmt) {
   S->Query->SetSessionName(D->SessionName());
   S->Query->SetDatabaseName(D->DatabaseName());
   S->Query->SetParamCheck(false);
+  S->Lang = Lang;
   GStatements.push_back(S);
   Stmt = S;
   return DBIERR_NONE;
@@ -571,7 +604,8 @@ DBIResult DbiQPrepare(hDBIStmt Stmt, const String& Sql) {
   if (!LiveDatabase(S->Db) || !S->Db->Connected()) return Fail(DBIERR_INVALIDHNDL, "The statement's database is gone");
   return Guard([&] {
     S->Query->Close();
-    S->Query->SQL()->SetText(Sql);
+    S->Prepared = false;
+    S->Query->SQL()->SetText(S->Lang == qrylangQBE ? QBEToSQL(Sql) : Sql);
     S->Query->Prepare();
     S->Prepared = true;
     return DBIERR_NONE;
@@ -586,7 +620,10 @@ DBIResult DbiQExec(hDBIStmt Stmt, hDBICur* Cursor) {
   if (Cursor) *Cursor = nullptr;
   return Guard([&] {
     S->Query->Close();
-    return RunQuery(S->Db, S->Query.get(), Cursor);
+    S->RowsAffected = -1;
+    DBIResult R = RunQuery(S->Db, S->Query.get(), Cursor);
+    if (!Cursor || !*Cursor) S->RowsAffected = S->Query->RowsAffected();
+    return R;
   });
 }
 
@@ -850,33 +887,71 @@ DBIResult DbiOpenFileList(hDBIDb Db, const String& Mask, hDBICur& Cursor) {
 }
 
 DBIResult DbiOpenRepositoryList(hDBICur& Cursor) {
-  Cursor = nullptr;
-  return Fail(DBIERR_NOTSUPPORTED, "SQLite has no data repositories");
+  // SQLite keeps no data repositories: the list is empty.
+  return RowSetList({{"NAME", 64}, {"DESCRIPTION", 128}, {"DBNAME", 64}, {"TBLNAME", 260}},
+                    [](TEngineRowSet&) {}, Cursor);
 }
 
-DBIResult DbiOpenSPList(hDBIDb, bool, bool, const String&, hDBICur& Cursor) {
+DBIResult DbiOpenSPList(hDBIDb Db, bool, bool, const String&, hDBICur& Cursor) {
   Cursor = nullptr;
-  return Fail(DBIERR_NOTSUPPORTED, "SQLite has no stored routines to list");
+  if (!DatabaseOf(Db)) return Fail(DBIERR_INVALIDHNDL);
+  // SQLite has no stored routines: the list is empty.
+  return RowSetList({{"NAME", 64}, {"OWNER", 64}, {"TYPE", 16}}, [](TEngineRowSet&) {}, Cursor);
 }
-DBIResult DbiOpenFunctionList(hDBIDb, Integer, hDBICur& Cursor) {
-  Cursor = nullptr;
-  return Fail(DBIERR_NOTSUPPORTED, "Listing server functions is not supported by this engine");
+
+DBIResult DbiOpenFunctionList(hDBIDb Db, Integer, hDBICur& Cursor) {
+  // The SQL functions the connection knows, one row per name.
+  return OpenList(Db,
+                  "SELECT DISTINCT CAST(name AS VARCHAR(64)) AS NAME, "
+                  "CAST(CASE type WHEN 'a' THEN 'AGGREGATE' WHEN 'w' THEN 'WINDOW' ELSE 'SCALAR' END AS VARCHAR(16)) "
+                  "AS TYPE FROM pragma_function_list ORDER BY name",
+                  {}, Cursor);
 }
+
 DBIResult DbiOpenUserList(hDBICur& Cursor) {
-  Cursor = nullptr;
-  return Fail(DBIERR_NOTSUPPORTED, "SQLite files have no users to list");
+  // SQLite files have no user accounts; the one user of the engine is the
+  // program, under the name it runs as.
+  TSession* S = CurrentEngineSession();
+  const char* User = std::getenv("USER");
+  return RowSetList({{"USERNAME", 64}, {"NETSESSION", 24}, {"PRIVATEDIR", 260}},
+                    [&](TEngineRowSet& R) {
+                      R.Add({User && *User ? String(User) : String("unknown"), IntToStr(Int64(S->Handle())),
+                             S->PrivateDir()});
+                    },
+                    Cursor);
 }
-DBIResult DbiOpenSecurityList(hDBIDb, const String&, const String&, hDBICur& Cursor) {
+
+DBIResult DbiOpenSecurityList(hDBIDb Db, const String& TableName, const String&, hDBICur& Cursor) {
   Cursor = nullptr;
-  return Fail(DBIERR_NOTSUPPORTED, "SQLite tables have no security entries");
+  if (DBIResult R = CheckTable(Db, StoredTableName(TableName))) return R;
+  // SQLite tables carry no passwords or rights: the list is empty.
+  return RowSetList({{"NUM", 0}, {"PRIVTABLE", 16}, {"FAMRIGHTS", 16}, {"PASSWORD", 32}}, [](TEngineRowSet&) {},
+                    Cursor);
 }
-DBIResult DbiOpenVchkList(hDBIDb, const String&, const String&, hDBICur& Cursor) {
+
+DBIResult DbiOpenVchkList(hDBIDb Db, const String& TableName, const String&, hDBICur& Cursor) {
   Cursor = nullptr;
-  return Fail(DBIERR_NOTSUPPORTED, "Listing validity checks is not supported by this engine");
+  String T = StoredTableName(TableName);
+  if (DBIResult R = CheckTable(Db, T)) return R;
+  // The checks SQLite keeps per field: required and default values.
+  return OpenList(Db,
+                  "SELECT CAST(cid + 1 AS INT) AS FLDNUM, CAST(name AS VARCHAR(260)) AS NAME, "
+                  "CAST(\"notnull\" AS BOOLEAN) AS REQUIRED, CAST(dflt_value IS NOT NULL AS BOOLEAN) AS HASDEFVAL, "
+                  "CAST(dflt_value AS VARCHAR(255)) AS DEFVAL "
+                  "FROM pragma_table_info(:tbl) WHERE \"notnull\" OR dflt_value IS NOT NULL ORDER BY cid",
+                  {{"tbl", T}}, Cursor);
 }
-DBIResult DbiOpenFamilyList(hDBIDb, const String&, const String&, hDBICur& Cursor) {
+
+DBIResult DbiOpenFamilyList(hDBIDb Db, const String& TableName, const String&, hDBICur& Cursor) {
   Cursor = nullptr;
-  return Fail(DBIERR_NOTSUPPORTED, "SQLite tables have no family files");
+  String T = StoredTableName(TableName);
+  if (DBIResult R = CheckTable(Db, T)) return R;
+  // A table's family: the table and the indexes and triggers stored with it.
+  return OpenList(Db,
+                  "SELECT CAST(name AS VARCHAR(260)) AS NAME, CAST(upper(type) AS VARCHAR(16)) AS TYPE "
+                  "FROM sqlite_master WHERE tbl_name = :tbl AND type IN ('table', 'view', 'index', 'trigger') "
+                  "ORDER BY type <> 'table' AND type <> 'view', name",
+                  {{"tbl", T}}, Cursor);
 }
 
 // ---------------------------------------------------------------------------

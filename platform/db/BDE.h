@@ -105,6 +105,7 @@ constexpr DBIResult DBIERR_INVALIDFLDTYPE = EngInvalidFieldType;
 constexpr DBIResult DBIERR_WRONGDRVTYPE = 15876;
 constexpr DBIResult DBIERR_NOSUCHTABLE = EngNoSuchTable;
 constexpr DBIResult DBIERR_GENERALSQL = EngGeneralSQL;
+constexpr DBIResult DBIERR_QBESYNTAX = 11777;  // a QBE text the engine does not take
 
 // Properties by number.
 constexpr uint32_t curSOFTDELETEON = 0x00050009;     // show soft-deleted records
@@ -255,6 +256,26 @@ DBIResult DbiGetDirectory(hDBIDb Db, String& Directory);
 // is null. Cursor may be null for statements without results.
 DBIResult DbiQExecDirect(hDBIDb Db, const String& Sql, hDBICur* Cursor);
 DBIResult DbiQAlloc(hDBIDb Db, hDBIStmt& Stmt);
+// A statement of a query language: SQL, or QBE texts, which DbiQPrepare
+// translates with QBEToSQL. Statements take the properties stmtLIVENESS,
+// stmtAUXTBLS, stmtCONSTRAINED and stmtBLANKS (kept; answers are read-only
+// and no auxiliary tables are made) and answer stmtROWCOUNT, the rows the
+// last run changed.
+enum DBIQryLang : uint16_t { qrylangQBE = 1, qrylangSQL = 2 };
+DBIResult DbiQAlloc(hDBIDb Db, DBIQryLang Lang, hDBIStmt& Stmt);
+// The SQL of a QBE text: "Query", optional "ANSWER:" lines, table
+// skeletons ("Table | Field | ... |" and rows below it, one skeleton per
+// block of lines), "EndQuery". A cell holds a check mark (Check: shown,
+// without duplicates, sorted; CheckPlus: with duplicates; CheckDescending:
+// sorted down), then conditions: "," joins with AND, OR within a
+// condition; a value with an operator (= <> < > <= >=, NOT, LIKE), BLANK
+// and NOT BLANK; numbers; bare texts, where ".." and "@" are wildcards;
+// texts in double quotes, taken literally (\" and \\ inside); example
+// elements (_name) join skeletons and compare fields.
+// Rows of one skeleton are alternatives; a row marked Delete deletes.
+// Anything else (CALC, aggregates, CheckGroup, INSERT, CHANGETO, SET,
+// several rows over several tables) raises EDBEngineError DBIERR_QBESYNTAX.
+String QBEToSQL(const String& Qbe);
 DBIResult DbiQPrepare(hDBIStmt Stmt, const String& Sql);
 DBIResult DbiQExec(hDBIStmt Stmt, hDBICur* Cursor);
 DBIResult DbiQFree(hDBIStmt& Stmt);
@@ -288,16 +309,23 @@ DBIResult DbiOpenLdList(hDBICur& Cursor);
 // The files of the database's directory matching Mask (* ? [set]):
 // FILENAME (without extension), EXTENSION (without the dot), SIZE.
 DBIResult DbiOpenFileList(hDBIDb Db, const String& Mask, hDBICur& Cursor);
+// Lists of what SQLite has none of are empty: data repositories (NAME,
+// DESCRIPTION, DBNAME, TBLNAME), stored routines (NAME, OWNER, TYPE) and
+// security entries of a table (NUM, PRIVTABLE, FAMRIGHTS, PASSWORD).
 DBIResult DbiOpenRepositoryList(hDBICur& Cursor);
-// SQLite has no stored routines, functions to list, users, security
-// entries, validity checks apart from the table's text, table families or
-// repositories:
-// these answer DBIERR_NOTSUPPORTED.
 DBIResult DbiOpenSPList(hDBIDb Db, bool Extended, bool System, const String& Mask, hDBICur& Cursor);
+// The SQL functions of the connection: NAME, TYPE (SCALAR, AGGREGATE,
+// WINDOW).
 DBIResult DbiOpenFunctionList(hDBIDb Db, Integer Options, hDBICur& Cursor);
+// The one user of the engine, the program: USERNAME (the name it runs
+// as), NETSESSION (the session's handle), PRIVATEDIR.
 DBIResult DbiOpenUserList(hDBICur& Cursor);
 DBIResult DbiOpenSecurityList(hDBIDb Db, const String& TableName, const String& DriverType, hDBICur& Cursor);
+// The fields of a table with a check SQLite keeps: FLDNUM, NAME, REQUIRED,
+// HASDEFVAL, DEFVAL.
 DBIResult DbiOpenVchkList(hDBIDb Db, const String& TableName, const String& DriverType, hDBICur& Cursor);
+// The objects stored with a table: NAME, TYPE (TABLE, VIEW, INDEX,
+// TRIGGER), the table first.
 DBIResult DbiOpenFamilyList(hDBIDb Db, const String& TableName, const String& DriverType, hDBICur& Cursor);
 
 // --- field descriptors and in-memory tables ---

@@ -15,4 +15,7 @@ const String RsEBadTerm = "Bad term";
 const String RsEQueryThreadMode = "The dataset %s cannot run in this mode";
 const String RsEScriptErrorAtLine = "Error at line %d";
 
+const String RsECaptureFilter = "This operation is not allowed while the filter captures values";
+const String RsENotCaptureFilter = "The filter is not capturing values";
+
 }  // namespace kx

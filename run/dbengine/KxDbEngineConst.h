@@ -17,5 +17,7 @@ extern const String RsETempTableExists;
 extern const String RsEBadTerm;
 extern const String RsEQueryThreadMode;
 extern const String RsEScriptErrorAtLine;
+extern const String RsECaptureFilter;
+extern const String RsENotCaptureFilter;
 
 }  // namespace kx

@@ -384,10 +384,17 @@ TEST_F(FilterTest, CatalogueListsAreReadOnlyDatasetsOverEngineCursors) {
   L.Mask = "nope";
   EXPECT_EQ(EngineCode([&] { L.Open(); }), EngNoSuchTable);
   EXPECT_FALSE(L.Active());
-  // What SQLite does not have is said so.
+  // What SQLite has none of is an empty list; its one user is the program.
   hDBICur C = nullptr;
-  EXPECT_EQ(DbiOpenSPList(Db->Handle(), false, false, "", C), DBIERR_NOTSUPPORTED);
-  EXPECT_EQ(DbiOpenUserList(C), DBIERR_NOTSUPPORTED);
+  uint32_t N = 99;
+  ASSERT_EQ(DbiOpenSPList(Db->Handle(), false, false, "", C), DBIERR_NONE);
+  EXPECT_EQ(DbiGetRecordCount(C, N), DBIERR_NONE);
+  EXPECT_EQ(N, 0u);
+  DbiCloseCursor(C);
+  ASSERT_EQ(DbiOpenUserList(C), DBIERR_NONE);
+  EXPECT_EQ(DbiGetRecordCount(C, N), DBIERR_NONE);
+  EXPECT_EQ(N, 1u);
+  DbiCloseCursor(C);
   EXPECT_EQ(C, nullptr);
 }
 
@@ -667,7 +674,11 @@ TEST_F(FilterTest, SessionListsAndFileListsAreDatasetsToo) {
   EXPECT_TRUE(L.Locate("FILENAME", "tables", {}));
   L.Close();
   hDBICur C = nullptr;
-  EXPECT_EQ(DbiOpenRepositoryList(C), DBIERR_NOTSUPPORTED);
+  ASSERT_EQ(DbiOpenRepositoryList(C), DBIERR_NONE);  // SQLite keeps none: empty
+  uint32_t N = 99;
+  EXPECT_EQ(DbiGetRecordCount(C, N), DBIERR_NONE);
+  EXPECT_EQ(N, 0u);
+  DbiCloseCursor(C);
 }
 }  // namespace engtest
 
