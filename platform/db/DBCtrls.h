@@ -658,6 +658,9 @@ class TDBLookupListBox : public TDBLookupControl {
   explicit TDBLookupListBox(TComponent* AOwner);
   Integer GetRowCount() const { return FRowCount; }
   void SetRowCount(Integer Value);
+  // bsNone leaves the sunken frame out; the rows stay where they are.
+  TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
   Integer GetTopRow() const { return FTopRow; }
   Integer ItemHeight();
   // The row at a client point, or -1.
@@ -674,6 +677,7 @@ class TDBLookupListBox : public TDBLookupControl {
   void MakeVisible(Integer Row);
   Integer FRowCount = 7;
   Integer FTopRow = 0;
+  TBorderStyle FBorderStyle = bsSingle;
 };
 
 class TPopupDataList;
@@ -691,6 +695,13 @@ class TDBLookupComboBox : public TDBLookupControl {
   bool ListVisible() const { return FListVisible; }
   Integer GetDropDownRows() const { return FDropDownRows; }
   void SetDropDownRows(Integer Value) { FDropDownRows = std::max(1, Value); }
+  // Where the open list stands against the box: its left edges, its right
+  // edges or its middles in line.
+  TAlignment GetDropDownAlign() const { return FDropDownAlign; }
+  void SetDropDownAlign(TAlignment Value) { FDropDownAlign = Value; }
+  // The open list's width; 0 (or less) takes the box's width.
+  Integer GetDropDownWidth() const { return FDropDownWidth; }
+  void SetDropDownWidth(Integer Value) { FDropDownWidth = Value; }
   // The row highlighted in the open list.
   Integer HighlightedRow() const;
   // The screen rectangle of the open list.
@@ -717,6 +728,8 @@ class TDBLookupComboBox : public TDBLookupControl {
   std::unique_ptr<TPopupDataList> FList;
   bool FListVisible = false;
   Integer FDropDownRows = 7;
+  TAlignment FDropDownAlign = taLeftJustify;
+  Integer FDropDownWidth = 0;
 };
 
 }  // namespace vcl

@@ -300,7 +300,9 @@ VCL_CLASS_EX(TDBLookupListBox, TDBLookupControl, &DefaultFactory<TDBLookupListBo
       .Prop("ListFieldIndex", &TDBLookupListBox::GetListFieldIndex, &TDBLookupListBox::SetListFieldIndex).Default(0)
       .Prop("ListSource", &TDBLookupListBox::GetListSource, &TDBLookupListBox::SetListSource)
       .Prop("ReadOnly", &TDBLookupListBox::GetReadOnly, &TDBLookupListBox::SetReadOnly).Default(false)
-      .Prop("RowCount", &TDBLookupListBox::GetRowCount, &TDBLookupListBox::SetRowCount).Default(7);
+      .Prop("RowCount", &TDBLookupListBox::GetRowCount, &TDBLookupListBox::SetRowCount).Default(7)
+      .Prop("BorderStyle", &TDBLookupListBox::GetBorderStyle, &TDBLookupListBox::SetBorderStyle)
+      .Default(bsSingle);
 })
 
 TDBLookupListBox::TDBLookupListBox(TComponent* AOwner) : TDBLookupControl(AOwner) {
@@ -311,6 +313,12 @@ Integer TDBLookupListBox::ItemHeight() {
   TBitmap B(1, 1);
   B.Canvas()->SetFont(GetFont());
   return B.Canvas()->TextHeight("Wg") + 2;
+}
+
+void TDBLookupListBox::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  Invalidate();
 }
 
 void TDBLookupListBox::SetRowCount(Integer Value) {
@@ -355,7 +363,8 @@ void TDBLookupListBox::Paint() {
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(GetColor());
   C->FillRect(R);
-  SunkenFrame(C, R);
+  if (FBorderStyle == bsSingle) SunkenFrame(C, R);
+  else InflateRect(R, -2, -2);
   C->IntersectClipRect(R);
   C->SetFont(GetFont());
   Integer H = ItemHeight();
@@ -463,7 +472,11 @@ VCL_CLASS_EX(TDBLookupComboBox, TDBLookupControl, &DefaultFactory<TDBLookupCombo
   Published<TDBLookupComboBox>(Rec)
       .Prop("DataField", &TDBLookupComboBox::GetDataField, &TDBLookupComboBox::SetDataField)
       .Prop("DataSource", &TDBLookupComboBox::GetDataSource, &TDBLookupComboBox::SetDataSource)
+      .Prop("DropDownAlign", &TDBLookupComboBox::GetDropDownAlign, &TDBLookupComboBox::SetDropDownAlign)
+      .Default(taLeftJustify)
       .Prop("DropDownRows", &TDBLookupComboBox::GetDropDownRows, &TDBLookupComboBox::SetDropDownRows).Default(7)
+      .Prop("DropDownWidth", &TDBLookupComboBox::GetDropDownWidth, &TDBLookupComboBox::SetDropDownWidth)
+      .Default(0)
       .Prop("KeyField", &TDBLookupComboBox::GetKeyField, &TDBLookupComboBox::SetKeyField)
       .Prop("ListField", &TDBLookupComboBox::GetListField, &TDBLookupComboBox::SetListField)
       .Prop("ListFieldIndex", &TDBLookupComboBox::GetListFieldIndex, &TDBLookupComboBox::SetListFieldIndex)
@@ -488,9 +501,12 @@ void TDBLookupComboBox::DropDown() {
   FList->Highlight = -1;
   FList->MoveHighlight(std::max(0, KeyRow()));
   Integer H = FList->Rows() * FList->ItemHeight() + 2;
+  Integer W = FDropDownWidth > 0 ? FDropDownWidth : Width();
   TPoint P = ClientToScreen(TPoint(0, Height()));
-  FList->SetBounds(P.X, P.Y, Width(), H);
-  SetWindowPos(FList->Handle(), HWND_TOPMOST, P.X, P.Y, Width(), H, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  if (FDropDownAlign == taRightJustify) P.X += Width() - W;
+  else if (FDropDownAlign == taCenter) P.X += (Width() - W) / 2;
+  FList->SetBounds(P.X, P.Y, W, H);
+  SetWindowPos(FList->Handle(), HWND_TOPMOST, P.X, P.Y, W, H, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   FListVisible = true;
   Invalidate();
 }

@@ -143,6 +143,23 @@ struct Conv<Cardinal> {
   static Cardinal From(const Variant& V) { return Narrow<Cardinal>(V); }
   static Variant To(Cardinal X) { return Integer(X); }
 };
+// Floating-point values (a date-time read goes through DateV instead, for
+// its own Variant kind), money and Variants passed through as they are.
+template <>
+struct Conv<Double> {
+  static Double From(const Variant& V) { return V.AsDouble(); }
+  static Variant To(Double X) { return X; }
+};
+template <>
+struct Conv<Currency> {
+  static Currency From(const Variant& V) { return V.AsCurrency(); }
+  static Variant To(Currency X) { return X; }
+};
+template <>
+struct Conv<Variant> {
+  static const Variant& From(const Variant& V) { return V; }
+  static const Variant& To(const Variant& X) { return X; }
+};
 template <>
 struct Conv<TPoint> {
   static TPoint From(const Variant& V) { return ToPoint(V); }

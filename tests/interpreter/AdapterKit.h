@@ -13,7 +13,7 @@
 namespace kxtest {
 using namespace kx;
 
-enum TRegKind { rkClass, rkGet, rkSet, rkIGet, rkISet, rkFunction, rkConst, rkHandler, rkKinds };
+enum TRegKind { rkClass, rkGet, rkSet, rkIGet, rkISet, rkFunction, rkConst, rkHandler, rkIDGet, rkIDSet, rkKinds };
 
 class TCountingAdapter : public TKxInterpreterAdapter {
  public:
@@ -52,6 +52,15 @@ class TCountingAdapter : public TKxInterpreterAdapter {
   void AddConstEx(const String& U, const String& N, const Variant& V, void* D) override {
     ++Counts[rkConst];
     TKxInterpreterAdapter::AddConstEx(U, N, V, D);
+  }
+  void AddIDGetEx(TClass C, TKxInterpreterGetProc F, Integer PC, const Word* PT, Integer TC, Word R,
+                  void* D) override {
+    ++Counts[rkIDGet];
+    TKxInterpreterAdapter::AddIDGetEx(C, F, PC, PT, TC, R, D);
+  }
+  void AddIDSetEx(TClass C, TKxInterpreterSetProc F, Integer PC, const Word* PT, Integer TC, void* D) override {
+    ++Counts[rkIDSet];
+    TKxInterpreterAdapter::AddIDSetEx(C, F, PC, PT, TC, D);
   }
   void AddHandlerEx(const String& U, const String& N, TKxInterpreterEventClass EC,
                     TKxInterpreterEventCode Code, void* D) override {

@@ -5,3 +5,4 @@ set_target_properties(kx-interpreter-testlib PROPERTIES LINKER_LANGUAGE C)
 add_dependencies(test-${fam} kx-interpreter-testlib)
 target_compile_definitions(test-${fam} PRIVATE
   KX_INTERPRETER_TESTLIB="$<TARGET_FILE:kx-interpreter-testlib>")
+target_link_libraries(test-${fam} PRIVATE kx-data)
