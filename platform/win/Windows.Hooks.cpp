@@ -15,6 +15,7 @@ namespace {
 
 struct THook {
   HHOOK Handle = 0;
+  Integer Kind = WH_GETMESSAGE;
   DWORD ThreadId = 0;
   THookFunction Proc;
   std::atomic<bool> Removed{false};
@@ -30,19 +31,42 @@ HHOOK NextHook = 0x7000;
 // Lets the queue skip the lock while no hook is set anywhere.
 std::atomic<int> HookCount{0};
 
-THookList ThreadHooks(DWORD ThreadId) {
+THookList ThreadHooks(DWORD ThreadId, Integer Kind = WH_GETMESSAGE) {
   std::lock_guard<std::mutex> G(HookLock);
   THookList L;
   for (auto& H : Hooks)
-    if (H->ThreadId == ThreadId) L.push_back(H);
+    if (H->ThreadId == ThreadId && H->Kind == Kind) L.push_back(H);
   return L;
+}
+
+bool IsMouseMessage(UINT Msg) {
+  return (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) || (Msg >= WM_NCMOUSEMOVE && Msg <= WM_NCMBUTTONDBLCLK);
+}
+
+struct TRunningChain {
+  explicit TRunningChain(const THookList* Chain) { RunningChains.push_back(Chain); }
+  ~TRunningChain() { RunningChains.pop_back(); }
+};
+
+// The thread's mouse hooks on a mouse message leaving the queue; false when
+// one of them discarded it.
+bool RunMouseHooks(const TMsg& Msg) {
+  const THookList L = ThreadHooks(GetCurrentThreadId(), WH_MOUSE);
+  if (L.empty()) return true;
+  MOUSEHOOKSTRUCT Info;
+  Info.pt = Msg.pt;
+  Info.hwnd = Msg.hwnd;
+  Info.wHitTestCode = Msg.message >= WM_NCMOUSEMOVE && Msg.message <= WM_NCMBUTTONDBLCLK ? UINT(Msg.wParam) : HTCLIENT;
+  TRunningChain Running(&L);
+  return L.front()->Proc(HC_ACTION, WPARAM(Msg.message), LPARAM(&Info)) == 0;
 }
 
 }  // namespace
 
 HHOOK SetWindowsHookEx(Integer IdHook, THookFunction Proc, DWORD ThreadId) {
-  if (IdHook != WH_GETMESSAGE || !Proc) return 0;
+  if ((IdHook != WH_GETMESSAGE && IdHook != WH_MOUSE) || !Proc) return 0;
   auto H = std::make_shared<THook>();
+  H->Kind = IdHook;
   H->ThreadId = ThreadId ? ThreadId : GetCurrentThreadId();
   H->Proc = std::move(Proc);
   std::lock_guard<std::mutex> G(HookLock);
@@ -79,20 +103,23 @@ LRESULT CallNextHookEx(HHOOK Hook, Integer Code, WPARAM WParam, LPARAM LParam) {
     }
     return 0;
   }
-  THookList L = ThreadHooks(GetCurrentThreadId());
-  auto It = std::find_if(L.begin(), L.end(), [Hook](auto& H) { return H->Handle == Hook; });
-  if (It == L.end() || ++It == L.end()) return 0;
+  THookList All = ThreadHooks(GetCurrentThreadId());
+  THookList Mouse = ThreadHooks(GetCurrentThreadId(), WH_MOUSE);
+  All.insert(All.end(), Mouse.begin(), Mouse.end());
+  auto It = std::find_if(All.begin(), All.end(), [Hook](auto& H) { return H->Handle == Hook; });
+  if (It == All.end()) return 0;
+  const Integer Kind = (*It)->Kind;
+  while (++It != All.end() && (*It)->Kind != Kind) {}
+  if (It == All.end()) return 0;
   return (*It)->Proc(Code, WParam, LParam);
 }
 
 void RunGetMessageHooks(TMsg& Msg, UINT RemoveFlags) {
   if (HookCount.load(std::memory_order_relaxed) == 0) return;
+  if ((RemoveFlags & PM_REMOVE) && IsMouseMessage(Msg.message) && !RunMouseHooks(Msg)) Msg.message = WM_NULL;
   const THookList L = ThreadHooks(GetCurrentThreadId());
   if (L.empty()) return;
-  struct TRunning {
-    explicit TRunning(const THookList* Chain) { RunningChains.push_back(Chain); }
-    ~TRunning() { RunningChains.pop_back(); }
-  } Running(&L);
+  TRunningChain Running(&L);
   L.front()->Proc(HC_ACTION, WPARAM(RemoveFlags), LPARAM(&Msg));
 }
 

@@ -20,5 +20,27 @@ extern const String RsHigh;
 extern const String RsRealTime;
 extern const String RsEMergeFrameIsForm;
 extern const String RsETranslatorBadFile;
+extern const String RsECannotHookTwice;
+extern const String RsEHookAllThreads;
+extern const String RsEMaxNumberOfIDsExceededd;
+extern const String RsEMaxStackSizeExceededd;
+extern const String RsEProfilerUnbalancedExit;
+extern const String RsDefCaption;
+extern const String RsTotalElapsedTimedms;
+extern const String RsDefHeader;
+extern const String RsProfilerCredit;
+extern const String RsTextFormatsasctxtinfdocAllFiles;
+extern const String RsEPatchDoesNotFit;
+extern const String RsEPatchBadList;
+extern const String RsEOwnerForm;
+extern const String RsENoHelpEngine;
+extern const String RsNoName;
+extern const String RsENoItemFoundWithName;
+extern const String RsTrue;
+extern const String RsFalse;
+extern const String RsELogLineBreak;
+extern const String RsEEggNoForm;
+extern const String SInvalidPropertyValue;
+extern const String RsEEmbeddedDataDamaged;
 
 }  // namespace kx
