@@ -131,7 +131,8 @@ std::mutex FontLock;
 // Cairo's FreeType fonts are shared by every thread that draws text, and
 // concurrent first uses of a scaled font's glyphs have been seen to crash
 // inside Cairo: glyph lookups (mapping, extents and showing) take this
-// lock. It is never held while FontLock is taken.
+// lock, as does making a scaled font (under FontLock). It is never held
+// while FontLock is taken.
 std::mutex GlyphLock;
 
 std::map<String, String>& ResolvedNames() {
@@ -233,7 +234,13 @@ cairo_scaled_font_t* ScaledFace(cairo_font_face_t* Face, Integer Ppem) {
   cairo_font_options_set_antialias(O, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(O, CAIRO_HINT_STYLE_SLIGHT);
   cairo_font_options_set_hint_metrics(O, CAIRO_HINT_METRICS_ON);
-  cairo_scaled_font_t* F = cairo_scaled_font_create(Face, &FM, &CTM, O);
+  cairo_scaled_font_t* F;
+  {
+    // Making a scaled font resolves the face and sets its size in
+    // FreeType, which glyph lookups on other threads use at the same time.
+    std::lock_guard<std::mutex> Glyph(GlyphLock);
+    F = cairo_scaled_font_create(Face, &FM, &CTM, O);
+  }
   cairo_font_options_destroy(O);
   return F;
 }
