@@ -16,4 +16,15 @@ const String RsECannotTypeCharacter = "No key types the character %s";
 const String RsYes = "Yes";
 const String RsNo = "No";
 
+// Reports, exports and the XML serializer.
+const String RsErrorReadingComponent = "Error reading a report box";
+const String RsErrorText = "Error";
+const String RsOLELinkedObjectNotFound = "The linked picture was not found";
+const String RsEDataSetIsUnassigned = "The dataset is not assigned";
+const String RsEExcelNotAvailable = "No spreadsheet application is available";
+const String RsENoExportFileName = "No file name is given for the export";
+const String RsOpenXMLTagNotFound = "The opening tag <%s> was not found";
+const String RsCloseXMLTagNotFound = "The closing tag </%s> was not found";
+const String RsUnknownProperty = "%s names no published property";
+
 }  // namespace kx

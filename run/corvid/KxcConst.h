@@ -22,4 +22,15 @@ extern const String RsECannotTypeCharacter;
 extern const String RsYes;
 extern const String RsNo;
 
+// Reports, exports and the XML serializer.
+extern const String RsErrorReadingComponent;
+extern const String RsErrorText;
+extern const String RsOLELinkedObjectNotFound;
+extern const String RsEDataSetIsUnassigned;
+extern const String RsEExcelNotAvailable;
+extern const String RsENoExportFileName;
+extern const String RsOpenXMLTagNotFound;
+extern const String RsCloseXMLTagNotFound;
+extern const String RsUnknownProperty;
+
 }  // namespace kx
