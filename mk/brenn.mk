@@ -2,6 +2,8 @@
 DEMOS += brenndemo
 # The paint control demo draws a picture with the paint tools.
 DEMOS += brenn2demo
+# The drawn controls demo shows the buttons, markup, track bar and note.
+DEMOS += brenn3demo
 # The resampler benchmark compares against ImageMagick's resize.
 BENCH_PACKAGES += imagemagick
 # The XML object model reads through expat.

@@ -1,6 +1,7 @@
 // Keyboard and mouse state, and the input simulation tests drive.
 #include <cstdlib>
 
+#include "win/Desktop.h"
 #include "win/Windows.internal.h"
 
 namespace vcl {
@@ -77,6 +78,15 @@ void PostLeaves(HWND Under) {
     PostMessage(T, WM_MOUSELEAVE);
   }
   GTracked = Keep;
+}
+
+UINT HeldModifiers() {
+  UINT M = 0;
+  if (GAsyncKeys[VK_MENU] & 0x80) M |= MOD_ALT;
+  if (GAsyncKeys[VK_CONTROL] & 0x80) M |= MOD_CONTROL;
+  if (GAsyncKeys[VK_SHIFT] & 0x80) M |= MOD_SHIFT;
+  if ((GAsyncKeys[VK_LWIN] | GAsyncKeys[VK_RWIN]) & 0x80) M |= MOD_WIN;
+  return M;
 }
 
 void SetKey(Integer VK, bool Down) {
@@ -268,6 +278,8 @@ bool CharToVirtualKey(Char C, Integer& VirtKey, bool& Shift) {
 // ---------------------------------------------------------------------------
 void SimulateMouseMove(const TPoint& Screen) {
   GCursor = Screen;
+  if (CaptionMoveMouse(Screen)) return;
+  if (MoveSizeMouseMove(Screen)) return;  // the move or size loop follows the pointer
   PostLeaves(WindowFromPoint(Screen));
   Integer Hit = HTNOWHERE;
   HWND Target = MouseTarget(Screen, Hit);
@@ -321,6 +333,8 @@ void SimulateMouseUp(const TPoint& Screen, TSimButton Button) {
   Integer Hit = HTNOWHERE;
   HWND Target = MouseTarget(Screen, Hit);
   SetKey(ButtonVK(Button), false);
+  if (Button == TSimButton::Left && CaptionMoveRelease()) return;
+  if (Button == TSimButton::Left && MoveSizeMouseUp()) return;  // the loop takes the release
   // A caption button held down takes the release: over the same button of
   // the same window it comes as WM_NCLBUTTONUP; anywhere else the press is
   // dropped and the release goes to no one.
@@ -361,6 +375,7 @@ void SimulateMouseWheel(const TPoint& Screen, Integer Delta) {
 void SimulateKeyDown(Integer VirtKey) {
   const bool Prev = GAsyncKeys[VirtKey & 0xFF] & 0x80;
   SetKey(VirtKey, true);
+  if (HotKeyPressed(HeldModifiers(), UINT(VirtKey))) return;
   const bool Alt = GAsyncKeys[VK_MENU] & 0x80;
   LPARAM L = 1 | (LPARAM(VirtKey & 0xFF) << 16) | (Alt ? AltMask : 0) | (Prev ? (LPARAM(1) << 30) : 0);
   PostKeyboardInput(WM_KEYDOWN, WPARAM(VirtKey), L);
@@ -409,6 +424,8 @@ void ResetInputState() {
   std::fill(std::begin(CurrentQueue().KeyState), std::end(CurrentQueue().KeyState), Byte(0));
   GLastClick.Valid = false;
   CaptionPress() = TCaptionPress();
+  MoveSizeMouseUp();
+  CaptionMoveRelease();
   for (HWND T : GTracked) {
     PWindow W = Find(T);
     if (W) W->Tracking = false;

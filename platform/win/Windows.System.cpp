@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "win/Desktop.h"
 #include "win/Windows.internal.h"
 
 namespace vcl {
@@ -233,6 +234,15 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         case SC_MINIMIZE: ShowWindow(Wnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(Wnd, SW_SHOWMAXIMIZED); break;
         case SC_RESTORE: ShowWindow(Wnd, SW_RESTORE); break;
+        // The low bits: HTCAPTION for a move; for a size 1 .. 8, the edge
+        // or corner as HTLEFT .. HTBOTTOMRIGHT less 9.
+        case SC_MOVE:
+          if (GetAsyncKeyState(VK_LBUTTON) < 0) BeginMoveSize(Wnd, HTCAPTION);
+          break;
+        case SC_SIZE:
+          if (GetAsyncKeyState(VK_LBUTTON) < 0 && (WParam & 0xF) >= 1 && (WParam & 0xF) <= 8)
+            BeginMoveSize(Wnd, Integer(WParam & 0xF) + HTLEFT - 1);
+          break;
         default: break;
       }
       return 0;
@@ -242,6 +252,12 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
       if (WParam == WPARAM(HTCLOSE)) SendMessage(Wnd, WM_SYSCOMMAND, SC_CLOSE, LParam);
+      if (WParam == WPARAM(HTCAPTION) && Msg == WM_NCLBUTTONDOWN && GetAsyncKeyState(VK_LBUTTON) < 0 &&
+          !(W->Style & (WS_MAXIMIZE | WS_MINIMIZE)))
+        StartCaptionMove(Wnd);
+      // A press on a sizing border sizes the window.
+      if (Msg == WM_NCLBUTTONDOWN && WParam >= WPARAM(HTLEFT) && WParam <= WPARAM(HTBOTTOMRIGHT))
+        SendMessage(Wnd, WM_SYSCOMMAND, WPARAM(SC_SIZE | (Integer(WParam) - HTLEFT + 1)), LParam);
       // The press holds while the mouse button is down (the input simulation
       // notes it as it happens; this covers messages sent directly).
       if ((WParam == WPARAM(HTMINBUTTON) || WParam == WPARAM(HTMAXBUTTON) || WParam == WPARAM(HTHELP)) &&

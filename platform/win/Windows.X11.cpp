@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "SysUtils.internal.h"
+#include "win/Desktop.h"
 #include "win/Windows.internal.h"
 #include "win/ScreenCapture.h"
 
@@ -30,6 +31,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -175,6 +177,11 @@ class TX11Display : public TDisplayHooks {
   bool ReadClipboardText(std::string& Text) override;
   bool ReadClipboardFormat(const String& Name, std::string& Data) override;
 
+  // False when another client holds the combination.
+  bool GrabHotKey(UINT Modifiers, UINT VirtKey, bool Grab);
+  // The monitors RandR reported at the start (primary first).
+  std::vector<TMonitorArea> Monitors;
+
   ::Window WindowOf(HWND Wnd) const {
     auto It = FWins.find(Wnd);
     return It == FWins.end() ? 0 : It->second.Id;
@@ -190,6 +197,7 @@ class TX11Display : public TDisplayHooks {
     aINCR, aNET_WM_PID, aNET_WM_STATE, aNET_WM_STATE_HIDDEN, aNET_WM_STATE_MAXIMIZED_VERT,
     aNET_WM_STATE_MAXIMIZED_HORZ, aNET_WM_WINDOW_OPACITY, aIMAGE_PNG, aCount
   };
+  void ReadMonitors();
   void Create(TWindow& W, TXWin& X);
   void Handle(XEvent& E);
   void HandleKey(XKeyEvent& E, HWND Wnd, TXWin& X);
@@ -291,6 +299,7 @@ void TX11Display::Start() {
     }
     XFree(Data);
   }
+  ReadMonitors();
   Data = nullptr;
   if (XGetWindowProperty(FDpy, FRoot, FAtoms[aNET_SUPPORTED], 0, 4096, False, XA_ATOM, &Type, &Format, &N, &After,
                          &Data) == Success && Data) {
@@ -667,6 +676,17 @@ void TX11Display::Handle(XEvent& E) {
     }
     return;
   }
+  if (E.type == KeyPress && E.xkey.window == FRoot) {
+    // A hot key grabbed on the root window.
+    const KeySym Base = XkbKeycodeToKeysym(FDpy, KeyCode(E.xkey.keycode), 0, 0);
+    UINT Mods = 0;
+    if (E.xkey.state & ControlMask) Mods |= MOD_CONTROL;
+    if (E.xkey.state & ShiftMask) Mods |= MOD_SHIFT;
+    if (E.xkey.state & Mod1Mask) Mods |= MOD_ALT;
+    if (E.xkey.state & Mod4Mask) Mods |= MOD_WIN;
+    HotKeyPressed(Mods, UINT(VirtualKeyOf(Base, Base)));
+    return;
+  }
   HWND Wnd = HwndOf(E.xany.window);
   if (!Wnd) return;
   TXWin& X = FWins[Wnd];
@@ -877,6 +897,77 @@ bool TX11Display::StartWindowManagerDrag(HWND Wnd, const XButtonEvent& E) {
   M.xclient.data.l[4] = 1;
   XSendEvent(FDpy, FRoot, False, SubstructureNotifyMask | SubstructureRedirectMask, &M);
   XFlush(FDpy);
+  return true;
+}
+
+namespace {
+bool GGrabRefused = false;
+int NoteGrabRefused(::Display*, XErrorEvent* E) {
+  if (E->error_code == BadAccess) GGrabRefused = true;
+  return 0;
+}
+
+KeySym KeysymOfVirtualKey(UINT VK) {
+  if (VK >= 'A' && VK <= 'Z') return XK_a + (VK - 'A');
+  if (VK >= '0' && VK <= '9') return XK_0 + (VK - '0');
+  if (VK >= UINT(VK_F1) && VK <= UINT(VK_F1) + 23) return XK_F1 + (VK - UINT(VK_F1));
+  if (VK >= UINT(VK_NUMPAD0) && VK <= UINT(VK_NUMPAD0) + 9) return XK_KP_0 + (VK - UINT(VK_NUMPAD0));
+  for (const auto& M : KeyMap)
+    if (UINT(M.VK) == VK) return M.Sym;
+  return 0;
+}
+}  // namespace
+
+void TX11Display::ReadMonitors() {
+  Monitors.clear();
+  int Ev = 0, Err = 0, Major = 0, Minor = 0;
+  if (!XRRQueryExtension(FDpy, &Ev, &Err) || !XRRQueryVersion(FDpy, &Major, &Minor) ||
+      Major * 100 + Minor < 105)
+    return;
+  int N = 0;
+  XRRMonitorInfo* M = XRRGetMonitors(FDpy, FRoot, True, &N);
+  if (!M) return;
+  for (int I = 0; I < N; ++I) {
+    TMonitorArea A;
+    A.Bounds = Bounds(M[I].x, M[I].y, M[I].width, M[I].height);
+    // The desktop's work area (panels and docks left out) on this monitor.
+    if (!IntersectRect(A.WorkArea, A.Bounds, WorkBounds)) A.WorkArea = A.Bounds;
+    if (M[I].primary)
+      Monitors.insert(Monitors.begin(), A);
+    else
+      Monitors.push_back(A);
+  }
+  XRRFreeMonitors(M);
+}
+
+bool TX11Display::GrabHotKey(UINT Modifiers, UINT VirtKey, bool Grab) {
+  const KeySym Sym = KeysymOfVirtualKey(VirtKey);
+  const KeyCode Code = Sym ? XKeysymToKeycode(FDpy, Sym) : 0;
+  if (!Code) return !Grab;
+  unsigned Mask = 0;
+  if (Modifiers & MOD_CONTROL) Mask |= ControlMask;
+  if (Modifiers & MOD_SHIFT) Mask |= ShiftMask;
+  if (Modifiers & MOD_ALT) Mask |= Mod1Mask;
+  if (Modifiers & MOD_WIN) Mask |= Mod4Mask;
+  // Caps Lock and Num Lock must not keep the key from working.
+  const unsigned Locks[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+  if (!Grab) {
+    for (unsigned L : Locks) XUngrabKey(FDpy, Code, Mask | L, FRoot);
+    XFlush(FDpy);
+    return true;
+  }
+  XSync(FDpy, False);
+  GGrabRefused = false;
+  XSetErrorHandler(&NoteGrabRefused);
+  for (unsigned L : Locks) XGrabKey(FDpy, Code, Mask | L, FRoot, False, GrabModeAsync, GrabModeAsync);
+  XSync(FDpy, False);
+  XSetErrorHandler(&IgnoreXError);
+  if (GGrabRefused) {
+    // Some of the lock variants may have been granted: give them back.
+    for (unsigned L : Locks) XUngrabKey(FDpy, Code, Mask | L, FRoot);
+    XSync(FDpy, False);
+    return false;
+  }
   return true;
 }
 
@@ -1203,6 +1294,20 @@ void StopDisplay() {
 }
 
 bool DisplayActive() { return AnyDisplay() != nullptr; }
+
+namespace win {
+bool DisplayMonitorAreas(std::vector<TMonitorArea>& Monitors) {
+  auto* D = static_cast<TX11Display*>(AnyDisplay());
+  if (!D || D->Monitors.empty()) return false;
+  Monitors = D->Monitors;
+  return true;
+}
+
+bool DisplayGrabHotKey(UINT Modifiers, UINT VirtKey, bool Grab) {
+  auto* D = static_cast<TX11Display*>(Display());
+  return D ? D->GrabHotKey(Modifiers, VirtKey, Grab) : true;
+}
+}  // namespace win
 
 namespace win {
 bool CaptureDisplayRoot(TBitmap& Target) {

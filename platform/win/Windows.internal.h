@@ -161,6 +161,15 @@ struct TCaptionPress {
   Integer Hit = 0;
 };
 TCaptionPress& CaptionPress();
+// The system's move and size loop (WM_SYSCOMMAND SC_MOVE / SC_SIZE, a
+// press on a sizing border). While it runs the pointer's moves
+// move or size the window (Hit: HTCAPTION, or HTLEFT .. HTBOTTOMRIGHT for the
+// edge or corner that follows) and the release of the left button ends it;
+// the loop takes those moves and the release, as the system's modal loop
+// does. Each answers true when a loop runs and took the input.
+void BeginMoveSize(HWND Wnd, Integer Hit);
+bool MoveSizeMouseMove(const TPoint& Screen);
+bool MoveSizeMouseUp();
 bool HasUpdate(const TWindow& W);
 HWND FindWindowToPaint(DWORD ThreadId, HWND Filter);
 void ReleaseWindowDCs(HWND Wnd);

@@ -17,6 +17,7 @@ const String RsPainterQuickBackdrops = "Painter quick backdrops";
 const String RsEnterName = "Name of the backdrop:";
 const String RsNoItemSelected = "No backdrop is selected";
 const String RsErrorInPresets = "The backdrop preset is not valid";
+const String RsEditStickerCaption = "Edit the note";
 
 const String RsEXMLSyntax = "XML error: %s at line %d, column %d";
 const String RsEXMLTooDeep = "XML elements are nested deeper than %d levels";

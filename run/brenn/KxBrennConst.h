@@ -21,6 +21,8 @@ extern const String RsPainterQuickBackdrops;
 extern const String RsEnterName;
 extern const String RsNoItemSelected;
 extern const String RsErrorInPresets;
+// The sticky note.
+extern const String RsEditStickerCaption;
 
 // The XML object model: %s the reader's message, %d line and column.
 extern const String RsEXMLSyntax;

@@ -67,6 +67,7 @@ const std::map<String, String> Deliberate{
     {"TMenuItem", "lives in a menu and is written with it"},
     {"TField", "written by its dataset: a field alone on a form has no one to write it"},
     {"TKxCustomCipher.Key", "a secret: written only when StoreKey is set"},
+    {"TKxApplicationHotKey.Active", "a system-wide registration: the original still holds the combination, so the copy's stays off"},
     {"TKxCustomCipher.Decoded", "follows from Encoded and Key, so it is never stored"},
     {"TKxCustomCipher.Encoded", "written as binary data while IsStored is set, which this walk turns off"},
     {"TKxXPBar.Collapsed", "follows the bar's group: reading Grouped collapses a grouped bar"},

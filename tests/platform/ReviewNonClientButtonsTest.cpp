@@ -183,6 +183,8 @@ TEST_F(TNcFixture, ClicksOnCaptionButtonsChangeTheWindowState) {
     SimulateMouseUp(G.Up);
     Pump();
     EXPECT_EQ(F->GetWindowState(), wsNormal) << G.Down.X << " to " << G.Up.X;
+    // A press on the caption moves the window with the pointer: put it back.
+    SetWindowPos(H, 0, L.W.Left, L.W.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   // Off the button and back before the release still counts.
   AdvanceTickCount(2000);

@@ -1,0 +1,45 @@
+// Settings and events of the application object beside its core members:
+// what the application shows at start, whether it follows regional and
+// metric changes, its bidirectional setup and the help, minimise and restore
+// events. The application object has no task-bar button to minimise here:
+// code that minimises or restores the application's windows reports it with
+// ApplicationMinimized / ApplicationRestored, and help requests go through
+// InvokeApplicationHelp.
+#pragma once
+
+#include <memory>
+
+#include "vcl/Controls.h"
+
+namespace vcl {
+
+using THelpEvent = TEvent<bool(Word Command, NativeInt Data, bool& CallHelp)>;
+
+struct TApplicationExtras {
+  bool ShowMainForm = true;
+  bool UpdateFormatSettings = true;
+  bool UpdateMetricSettings = true;
+  bool HintShortCuts = true;
+  TBiDiMode BiDiMode = bdLeftToRight;
+  String BiDiKeyboard;
+  String NonBiDiKeyboard;
+  THelpEvent OnHelp;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+  // The application's icon (made on first use).
+  TIcon* Icon();
+
+ private:
+  std::shared_ptr<TIcon> FIcon;
+};
+
+// One per process.
+TApplicationExtras& ApplicationExtras();
+
+// Fire OnMinimize / OnRestore with the application as sender.
+void ApplicationMinimized();
+void ApplicationRestored();
+// Asks OnHelp; answers its result (false without a handler).
+bool InvokeApplicationHelp(Word Command, NativeInt Data, bool& CallHelp);
+
+}  // namespace vcl

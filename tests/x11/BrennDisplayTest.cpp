@@ -1,0 +1,113 @@
+// The Brenn drawn controls under the real pointer on an X server (Xvfb): a
+// shaped button shows and takes clicks only inside its outline, and the
+// sticky note's frame sizes and moves the note through its grips.
+#include <gtest/gtest.h>
+
+#include "DisplayPump.h"
+#include "KxShapedButton.h"
+#include "KxSticker.h"
+#include "vcl/Forms.h"
+
+// Xlib comes after the platform headers (its macros clash with their names).
+#include "ScreenPixel.h"
+#include <X11/extensions/XTest.h>
+
+using namespace vcl;
+using namespace kx;
+
+namespace {
+
+struct BrennDisplay : ::testing::Test {
+  Display* D = nullptr;
+  TForm* F = nullptr;
+  void SetUp() override {
+    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
+    D = XOpenDisplay(nullptr);
+    ASSERT_NE(D, nullptr);
+    F = CreateNewForm<TForm>(nullptr);
+    F->SetBounds(60, 60, 320, 240);
+    F->SetColor(clWhite);
+  }
+  void TearDown() override {
+    delete F;
+    Application->ProcessMessages();
+    if (D) XCloseDisplay(D);
+    StopDisplay();
+  }
+  void Show() {
+    F->Show();
+    ASSERT_TRUE(PumpUntil([&] { return DisplayWindowOf(F->Handle()) != 0; }));
+    SetForegroundWindow(F->Handle());
+    PumpUntil([] { return false; }, 200);
+  }
+  void MoveTo(const TPoint& P) {
+    XTestFakeMotionEvent(D, DefaultScreen(D), P.X, P.Y, 0);
+    XFlush(D);
+    PumpUntil([] { return false; }, 60);
+  }
+  void Button(bool Down) {
+    XTestFakeButtonEvent(D, 1, Down ? True : False, 0);
+    XFlush(D);
+    PumpUntil([] { return false; }, 60);
+  }
+};
+
+TEST_F(BrennDisplay, AShapedButtonShowsAndTakesClicksOnlyInsideItsOutline) {
+  auto* B = new TKxShapedButton(F);
+  B->SetParent(F);
+  B->SetBounds(40, 40, 65, 65);
+  B->SetColor(clYellow);
+  Integer ButtonClicks = 0, FormClicks = 0;
+  B->OnClick = TNotifyEvent([&](TObject*) { ++ButtonClicks; });
+  F->OnClick = TNotifyEvent([&](TObject*) { ++FormClicks; });
+  Show();
+  const TPoint Inside = B->ClientToScreen(TPoint(32, 45)), Outside = B->ClientToScreen(TPoint(4, 4));
+  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(D, Inside) == 0xFFFF00 && RootScreenPixel(D, Outside) == 0xFFFFFF; },
+                        5000))
+      << std::hex << RootScreenPixel(D, Inside) << " " << RootScreenPixel(D, Outside);
+  MoveTo(Outside);
+  Button(true);
+  Button(false);
+  EXPECT_TRUE(PumpUntil([&] { return FormClicks > 0; }, 5000));
+  EXPECT_EQ(ButtonClicks, 0);
+  MoveTo(Inside);
+  Button(true);
+  Button(false);
+  EXPECT_TRUE(PumpUntil([&] { return ButtonClicks > 0; }, 5000));
+  EXPECT_EQ(FormClicks, 1);
+}
+
+TEST_F(BrennDisplay, TheNotesFrameSizesAndMovesItUnderThePointer) {
+  auto* S = new TKxSticker(F);
+  S->SetParent(F);
+  S->SetBounds(100, 100, 65, 65);
+  Show();
+  MoveTo(S->ClientToScreen(TPoint(5, 5)));
+  Button(true);
+  Button(false);
+  TKxStickSizer* Z = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (Integer I = 0; I < F->ControlCount(); ++I)
+      if (auto* X = dynamic_cast<TKxStickSizer*>(F->Controls(I))) Z = X;
+    return Z != nullptr;
+  }, 5000));
+  // The bottom-right grip 10 pixels outward.
+  const TPoint Grip = Z->ClientToScreen(TPoint(66, 66));
+  MoveTo(Grip);
+  Button(true);
+  MoveTo(TPoint(Grip.X + 5, Grip.Y + 5));
+  MoveTo(TPoint(Grip.X + 10, Grip.Y + 10));
+  Button(false);
+  EXPECT_TRUE(PumpUntil([&] { return S->Width() == 75 && S->Height() == 75; }, 5000))
+      << S->Width() << " x " << S->Height();
+  // Inside the frame: a move.
+  const TPoint Mid = Z->ClientToScreen(TPoint(30, 30));
+  MoveTo(Mid);
+  Button(true);
+  MoveTo(TPoint(Mid.X + 20, Mid.Y + 10));
+  Button(false);
+  EXPECT_TRUE(PumpUntil([&] { return S->Left() == 120 && S->Top() == 110; }, 5000)) << S->Left() << ", " << S->Top();
+  EXPECT_EQ(S->Width(), 75);
+}
+
+}  // namespace
