@@ -3,7 +3,8 @@
 // On an X display the root window is read back from the server, so other
 // programs' windows are in it as the user sees them. Headless, the screen is
 // composed from the program's own shown top-level windows (their painted
-// back buffers, bottom-most first) over the desktop colour. The bitmap takes
+// back buffers, bottom-most first, each cut to its window region) over the
+// desktop colour. The bitmap takes
 // the size of the screen (GetSystemMetrics(SM_CXSCREEN/SM_CYSCREEN)).
 #pragma once
 

@@ -24,7 +24,16 @@ bool CaptureScreen(TBitmap& Target) {
   for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
     win::PWindow Wnd = win::FindLocal(*It);
     if (!Wnd || !Wnd->Visible() || !Wnd->BackBuffer || Wnd->BackBuffer->Empty()) continue;
-    C->Draw(Wnd->Rect.Left, Wnd->Rect.Top, Wnd->BackBuffer.get());
+    if (!Wnd->Shape) {
+      C->Draw(Wnd->Rect.Left, Wnd->Rect.Top, Wnd->BackBuffer.get());
+      continue;
+    }
+    // A window with a region shows only the pixels of its region.
+    for (const TRect& R : Wnd->Shape->Rects()) {
+      const TRect Dest(R.Left + Wnd->Rect.Left, R.Top + Wnd->Rect.Top, R.Right + Wnd->Rect.Left,
+                       R.Bottom + Wnd->Rect.Top);
+      C->CopyRect(Dest, Wnd->BackBuffer->Canvas(), R);
+    }
   }
   return true;
 }

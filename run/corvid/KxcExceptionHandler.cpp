@@ -1,6 +1,7 @@
 // The exception logger.
 #include "KxcExceptionHandler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -112,6 +113,7 @@ VCL_CLASS_EX(TKxcExceptionHandler, TKxComponent, &DefaultFactory<TKxcExceptionHa
 TKxcExceptionHandler::TKxcExceptionHandler(TComponent* AOwner) : TKxComponent(AOwner), ProgramFileName(ParamStr(0)) {}
 
 TKxcExceptionHandler::~TKxcExceptionHandler() {
+  *FAlive = false;
   Uninstall();
   if (Application && Application->OnException == TExceptionEvent::Bind<&TKxcExceptionHandler::OnException>(this))
     Application->OnException = nullptr;
@@ -236,7 +238,9 @@ String TKxcExceptionHandler::LogHeader() const {
 
 void TKxcExceptionHandler::OnException(TObject*, Exception* E) {
   if (!E || dynamic_cast<EKxcHandlerException*>(E)) return;
+  const std::shared_ptr<bool> Alive = FAlive;
   Process(E->Message(), "", "", E, HandlerFingerprint(E));
+  if (!*Alive) return;
   if (!FOptions.Contains(fehSupressExceptions) && Application)
     Application->MessageBox(E->Message(), "Something has occured - " + Application->Title, MB_ICONERROR);
 }
@@ -261,13 +265,17 @@ void TKxcExceptionHandler::Process(const String& ExceptionMessage, const String&
   // An error of the logger itself must not log again.
   if (FInProcess) return;
   FInProcess = true;
+  const std::shared_ptr<bool> Alive = FAlive;
   struct TDone {
     bool& Flag;
-    ~TDone() { Flag = false; }
-  } Done{FInProcess};
+    const std::shared_ptr<bool>& Alive;
+    ~TDone() {
+      if (*Alive) Flag = false;
+    }
+  } Done{FInProcess, Alive};
 
   const String Path = LogFilePath();
-  const bool ToFile = FOptions.Contains(fehFileLogging) && !Trim(Path).empty();
+  const bool ToFile = FOptions.Contains(fehFileLogging) && !Trim(FLogFileName).empty();
   String Entry = HandlerCrLf;
   if (!ToFile || !FileExists(Path)) Entry += LogHeader();
   if (E) {
@@ -289,6 +297,7 @@ void TKxcExceptionHandler::Process(const String& ExceptionMessage, const String&
   } catch (Exception& X) {
     ShowMessage(nullptr, String("An error occured while saving the log") + HandlerCrLf + HandlerCrLf + X.Message());
   }
+  if (!*Alive) return;
   try {
     if (ToFile) {
       // The log holds user and computer names: readable by the user only.
@@ -313,6 +322,7 @@ void TKxcExceptionHandler::Process(const String& ExceptionMessage, const String&
   } catch (Exception& X) {
     ShowMessage(nullptr, String("An error occured while saving the log") + HandlerCrLf + HandlerCrLf + X.Message());
   }
+  if (!*Alive) return;
   if (FOptions.Contains(feScreenShots)) {
     try {
       TakeScreenShot(ID, Addr);
@@ -332,7 +342,15 @@ void TKxcExceptionHandler::TakeScreenShot(const String& ID, const void* Addr) {
   String Clean;
   for (char C : ID)
     if (C != '{' && C != '}' && C != '/' && C != '\\' && Byte(C) >= ' ') Clean += C;
-  if (Clean.size() > 120) Clean.resize(120);
+  // Short enough for a file name with the rest of the name around it, cut
+  // between two letters.
+  const size_t Around = ChangeFileExt(ExtractFileName(ProgramFileName), "").size() + 1 + 22 + 4;
+  const size_t Limit = std::min<size_t>(120, Around < 255 ? 255 - Around : 0);
+  if (Clean.size() > Limit) {
+    size_t Cut = Limit;
+    while (Cut > 0 && (Byte(Clean[Cut]) & 0xC0) == 0x80) --Cut;
+    Clean.resize(Cut);
+  }
   Word Y, Mo, D, H, Mi, S, Ms;
   const TDateTime T = Now();
   DecodeDate(T, Y, Mo, D);
@@ -356,26 +374,30 @@ void TKxcExceptionHandler::Log_(Exception* E, const String& Msg) {
 }
 
 void TKxcExceptionHandler::Raise_(const String& Msg) {
+  const std::shared_ptr<bool> Alive = FAlive;
   Log_(Msg);
-  if (!Msg.empty()) ShowMessage(nullptr, Msg);
+  if (*Alive && !Msg.empty()) ShowMessage(nullptr, Msg);
   throw EKxcHandlerException("");
 }
 
 void TKxcExceptionHandler::Raise_(Exception* E) {
+  const std::shared_ptr<bool> Alive = FAlive;
   Log_(E);
-  if (E && !E->Message().empty()) ShowMessage(E, E->Message());
+  if (*Alive && E && !E->Message().empty()) ShowMessage(E, E->Message());
   throw EKxcHandlerException("");
 }
 
 void TKxcExceptionHandler::Raise_(Exception* E, const String& Msg) {
+  const std::shared_ptr<bool> Alive = FAlive;
   Log_(E, Msg);
-  if (E && !E->Message().empty()) ShowMessage(E, E->Message() + HandlerCrLf + HandlerCrLf + Msg);
+  if (*Alive && E && !E->Message().empty()) ShowMessage(E, E->Message() + HandlerCrLf + HandlerCrLf + Msg);
   throw EKxcHandlerException("");
 }
 
 void TKxcExceptionHandler::Raise_(Exception* E, const String& Msg, const String& ID) {
+  const std::shared_ptr<bool> Alive = FAlive;
   ProcessMessage(E ? E->Message() : String(), Msg, ID);
-  ShowMessage(E, Msg);
+  if (*Alive) ShowMessage(E, Msg);
   throw EKxcHandlerException("");
 }
 

@@ -93,6 +93,9 @@ class TKxcExceptionHandler : public TKxComponent {
   String FLastScreenShot;
   bool FInstalled = false;
   bool FInProcess = false;
+  // Cleared by the destructor: a box shown while logging may run code
+  // that frees the logger, which then stops where it is.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace kx

@@ -125,10 +125,13 @@ bool TKxcLanguageLoader::Ignored(const String& Path) const { return !Path.empty(
 
 String TKxcLanguageLoader::TranslateString(const String& S) const {
   const String T = FOptions.Contains(lofTrimSpaces) ? Trim(S) : S;
+  // An empty text is no source text, and a line not translated yet (an
+  // empty translation) blanks nothing.
+  if (T.empty()) return T;
   String Key = T;
   if (FReverseMode)
     if (auto R = FReverse.find(T); R != FReverse.end()) Key = R->second;
-  if (auto D = FDictionary.find(Key); D != FDictionary.end()) return D->second;
+  if (auto D = FDictionary.find(Key); D != FDictionary.end() && !D->second.empty()) return D->second;
   return T;
 }
 
@@ -263,7 +266,7 @@ void TKxcLanguageLoader::ChangeTranslation(TComponent* Component, bool LoadStrin
   if (FDictionaryFileName.empty() || PreviousFileName.empty()) return;
   FReverse.clear();
   for (const auto& [Source, Translation] : ReadSection(PreviousFileName, ActiveFormSection()))
-    FReverse.emplace(Translation, Source);
+    if (!Translation.empty()) FReverse.emplace(Translation, Source);
   FReverseMode = true;
   try {
     LoadLanguage(Component, FDictionaryFileName);

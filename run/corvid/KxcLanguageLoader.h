@@ -74,7 +74,8 @@ class TKxcLanguageLoader : public TKxComponent {
   void SaveAllStrings(TComponent* Component, const String& FileName);
 
   // The translation of a text by the loaded dictionary (with the reverse
-  // map while switching languages); the (trimmed) text without one.
+  // map while switching languages); the (trimmed) text without one. An
+  // empty text and an empty translation translate nothing.
   String TranslateString(const String& S) const;
 
  protected:

@@ -1,6 +1,8 @@
 // Logic flows.
 #include "KxcLogics.h"
 
+#include <map>
+
 #include "SysUtils.h"
 
 namespace kx {
@@ -47,8 +49,7 @@ void TKxcLogicVariant::Assign(TPersistent* Source) {
 VCL_CLASS_EX(TKxcLogicElement, TCollectionItem, &DefaultFactory<TKxcLogicElement>, {
   using C = TKxcLogicElement;
   Published<C>(Rec)
-      .Prop("ID", &C::GetID, nullptr)
-      .Stored(false)
+      .Prop("ID", &C::GetID, &C::SetStreamedID)
       .Prop("NextElementID", &C::GetNextElementID, &C::SetNextElementID)
       .Default(-1)
       .Prop("NextFalseElementID", &C::GetNextFalseElementID, &C::SetNextFalseElementID)
@@ -136,16 +137,52 @@ TKxcLogics::TKxcLogics(TPersistent* AOwner, TClass ItemClass)
       FSpare(std::make_unique<TKxcLogicVariants>(nullptr)) {}
 
 TKxcLogics::~TKxcLogics() {
+  *FAlive = false;
   CurrentElement = nullptr;
   Clear();
 }
 
 void TKxcLogics::Assign(TPersistent* Source) {
   TOwnedCollection::Assign(Source);
+  // The copies have new IDs: their links follow them, item by item.
+  if (auto* SC = dynamic_cast<TCollection*>(Source); SC && SC->Count() == Count()) {
+    std::map<Integer, Integer> NewID;
+    for (Integer I = 0; I < Count(); ++I) NewID[SC->Items(I)->ID()] = Items(I)->ID();
+    // A link to no element stays as it was.
+    auto Map = [&NewID](Integer Old) {
+      auto It = NewID.find(Old);
+      return It == NewID.end() ? Old : It->second;
+    };
+    for (Integer I = 0; I < Count(); ++I) {
+      TKxcLogicElement* E = Items(I);
+      if (E->GetNextElementID() >= 0) E->SetNextElementID(Map(E->GetNextElementID()));
+      if (E->GetNextFalseElementID() >= 0) E->SetNextFalseElementID(Map(E->GetNextFalseElementID()));
+    }
+  }
   if (auto* S = dynamic_cast<TKxcLogics*>(Source)) {
     FDictionary->Assign(S->FDictionary.get());
     FIgnoreSpaces = S->FIgnoreSpaces;
     OnTraceMessage = S->OnTraceMessage;
+  }
+}
+
+void TKxcLogics::ResolveStreamedIDs() {
+  std::map<Integer, Integer> NewID;
+  for (TCollectionItem* I : *this) {
+    auto* E = static_cast<TKxcLogicElement*>(I);
+    if (E->StreamedID() >= 0) NewID[E->StreamedID()] = E->ID();
+  }
+  if (NewID.empty()) return;
+  // A link to no element stays as it was.
+  auto Map = [&NewID](Integer Old) {
+    auto It = NewID.find(Old);
+    return It == NewID.end() ? Old : It->second;
+  };
+  for (TCollectionItem* I : *this) {
+    auto* E = static_cast<TKxcLogicElement*>(I);
+    if (E->GetNextElementID() >= 0) E->SetNextElementID(Map(E->GetNextElementID()));
+    if (E->GetNextFalseElementID() >= 0) E->SetNextFalseElementID(Map(E->GetNextFalseElementID()));
+    E->SetStreamedID(-1);
   }
 }
 
@@ -157,6 +194,15 @@ void TKxcLogics::Notify(TCollectionItem* Item, TCollectionNotification Action) {
 namespace {
 // S with every Pattern (any letter case) replaced by Value.
 String LogicsReplace(const String& S, const String& Pattern, const String& Value) {
+  // The length the text would reach, counted before it is built.
+  if (Value.size() > Pattern.size()) {
+    const String Low = LowerCase(S), LowPattern = LowerCase(Pattern);
+    size_t Count = 0;
+    for (size_t P = Low.find(LowPattern); P != String::npos; P = Low.find(LowPattern, P + LowPattern.size())) ++Count;
+    if (Count > 0 && S.size() + Count * (Value.size() - Pattern.size()) > size_t(TKxcLogics::MaxResultLength))
+      throw EKxcLogicsError("The logic flow's text would grow beyond " + IntToStr(TKxcLogics::MaxResultLength) +
+                            " characters");
+  }
   return StringReplace(S, Pattern, Value, TReplaceFlags{rfReplaceAll, rfIgnoreCase});
 }
 }  // namespace
@@ -218,6 +264,7 @@ bool TKxcLogics::GetItemResult(TKxcLogicElement* Element, TKxcLogicVariant*& Cho
     Chosen = V;
     if ((Outcome && !V->TrueResult.empty()) || (!Outcome && !V->FalseResult.empty())) break;
   }
+  FChosenText = Chosen ? (Outcome ? Chosen->TrueResult : Chosen->FalseResult) : String();
   if (OnTraceMessage) {
     const String Step = Outcome ? Element->GetTrueResult() : Element->GetFalseResult();
     const String Parsed = ParseExpression(Step);
@@ -234,12 +281,15 @@ void TKxcLogics::AnalyzeStep() {
   if (!E) return;
   E->SetVisited(true);
   TKxcLogicVariant* V = nullptr;
+  const std::shared_ptr<bool> Alive = FAlive;
   const bool Outcome = GetItemResult(E, V);
   // The trace handler may have changed the flow: go on only with an
-  // element that is still ours.
-  if (CurrentElement != E) return;
-  const String Add = V ? (Outcome ? V->TrueResult : V->FalseResult) : String();
-  ResultText += ParseExpression(Add);
+  // element that is still ours (the chosen text was taken before it ran).
+  if (!*Alive || CurrentElement != E) return;
+  const String Add = ParseExpression(FChosenText);
+  if (ResultText.size() + Add.size() > size_t(MaxResultLength))
+    throw EKxcLogicsError("The logic flow's result would grow beyond " + IntToStr(MaxResultLength) + " characters");
+  ResultText += Add;
   CurrentElement = Outcome ? E->NextElement() : E->NextFalseElement();
 }
 
@@ -247,7 +297,11 @@ void TKxcLogics::Analyze() {
   for (TCollectionItem* I : *this) static_cast<TKxcLogicElement*>(I)->SetVisited(false);
   ResultText.clear();
   StartAnalyze();
-  for (Integer N = 0; N < MaxAnalyzeSteps && CurrentElement; ++N) AnalyzeStep();
+  const std::shared_ptr<bool> Alive = FAlive;
+  for (Integer N = 0; N < MaxAnalyzeSteps && CurrentElement; ++N) {
+    AnalyzeStep();
+    if (!*Alive) return;
+  }
   if (CurrentElement)
     throw EKxcLogicsError("The logic flow did not end within " + IntToStr(MaxAnalyzeSteps) + " steps (stopped at \"" +
                           CurrentElement->GetCaption() + "\")");
@@ -323,6 +377,7 @@ void TKxcLogicProducer::SetLogics(TKxcLogics* Value) {
 
 void TKxcLogicProducer::Loaded() {
   TKxComponent::Loaded();
+  FLogics->ResolveStreamedIDs();
   for (TCollectionItem* I : *FLogics) static_cast<TKxcLogicElement*>(I)->Loaded();
 }
 

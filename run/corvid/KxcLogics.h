@@ -91,6 +91,12 @@ class TKxcLogicElement : public TCollectionItem {
   TKxcLogicVariants* GetLogicVariants() const { return FLogicVariants.get(); }
   void SetLogicVariants(TKxcLogicVariants* V) { FLogicVariants->Assign(V); }
 
+  // The ID the element had when its flow was written to a form file; the
+  // reader sets it and the producer's Loaded turns the links read in that
+  // numbering into the IDs the elements have now (-1: none was read).
+  Integer StreamedID() const { return FStreamedID; }
+  void SetStreamedID(Integer V) { FStreamedID = V; }
+
   // Whether the last analysis passed this element.
   bool Visited() const { return FVisited; }
   void SetVisited(bool V) { FVisited = V; }
@@ -108,6 +114,7 @@ class TKxcLogicElement : public TCollectionItem {
   String FValue, FTrueResult, FFalseResult;
   std::unique_ptr<TKxcLogicVariants> FLogicVariants;
   bool FVisited = false;
+  Integer FStreamedID = -1;
 };
 
 using TOnTraceMessage = TEvent<void(TKxcLogics* Sender, bool AStepResult, const String& StepResult,
@@ -142,9 +149,16 @@ class TKxcLogics : public TOwnedCollection {
   // (a loop) raises EKxcLogicsError; ResultText keeps what it reached.
   void Analyze();
   static constexpr Integer MaxAnalyzeSteps = 1000;
+  // The longest text a substitution or a run may build (a result that
+  // quotes itself in a loop doubles at every step); past it both raise
+  // EKxcLogicsError.
+  static constexpr Integer MaxResultLength = 4 * 1024 * 1024;
   String ParseExpression(const String& S) const;
   // The outcome of Element's rule; Chosen becomes the deciding variant.
   bool GetItemResult(TKxcLogicElement* Element, TKxcLogicVariant*& Chosen);
+  // Links read from a form file name the elements by the IDs they had when
+  // written (StreamedID); they become the elements' present IDs.
+  void ResolveStreamedIDs();
 
  protected:
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
@@ -154,6 +168,12 @@ class TKxcLogics : public TOwnedCollection {
   bool FIgnoreSpaces = false;
   // Stands in for the variant of an element that has none.
   std::unique_ptr<TKxcLogicVariants> FSpare;
+  // The result text of the variant GetItemResult chose, taken before the
+  // trace handler runs (which may change or free the variants).
+  String FChosenText;
+  // Cleared by the destructor, so a step learns that a trace handler freed
+  // the flow.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 class TKxcCommentArea : public TCollectionItem {

@@ -78,9 +78,15 @@ bool SlotInUse(const String& Path) {
 String KxcUserRuntimeFolder(const String& Sub) {
   String Base;
   if (const char* X = std::getenv("XDG_RUNTIME_DIR"); X && *X) {
-    Base = X;
-    SlotCheckPrivate(Base);
-  } else {
+    // One that is not ours and private (another user's after su, one open
+    // to others, a missing one) is passed over.
+    try {
+      SlotCheckPrivate(X);
+      Base = X;
+    } catch (EKxcMailSlotError&) {
+    }
+  }
+  if (Base.empty()) {
     Base = "/tmp/kx-runtime-" + IntToStr(Integer(::geteuid()));
     SlotMakePrivate(Base);
   }
@@ -147,6 +153,11 @@ void TKxcMailSlotServer::Open() {
     throw Exception(RsETKxcMailSlotServerErrorCreatingChan + ": " + SysErrorMessage(errno));
   FHandle = S.Release();
   FPath = Path;
+  struct stat St;
+  if (::lstat(Path.c_str(), &St) == 0) {
+    FFileDev = UInt64(St.st_dev);
+    FFileIno = UInt64(St.st_ino);
+  }
   FTimer->SetEnabled(true);
 }
 
@@ -155,8 +166,13 @@ void TKxcMailSlotServer::Close() {
   if (FHandle < 0) return;
   ::close(FHandle);
   FHandle = -1;
-  ::unlink(FPath.c_str());
+  // Another server that raced us for the slot may have put its own socket
+  // there: that one stays.
+  struct stat St;
+  if (::lstat(FPath.c_str(), &St) == 0 && UInt64(St.st_dev) == FFileDev && UInt64(St.st_ino) == FFileIno)
+    ::unlink(FPath.c_str());
   FPath.clear();
+  FFileDev = FFileIno = 0;
 }
 
 void TKxcMailSlotServer::TimerTick(TObject*) { CheckMessages(); }

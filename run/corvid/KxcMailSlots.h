@@ -1,7 +1,7 @@
 // Mail slots: short text messages between programs of this computer.
 //
 // A slot is a Unix datagram socket in the user's runtime folder
-// ($XDG_RUNTIME_DIR/kx-mailslots, mode 0700; without XDG_RUNTIME_DIR a
+// ($XDG_RUNTIME_DIR/kx-mailslots, mode 0700; without a usable XDG_RUNTIME_DIR a
 // private folder under /tmp owned by the user), one message per datagram:
 // the text's bytes and one NUL. The server polls its slot with a timer and
 // hands each message to OnNewMessage; the client writes one message per
@@ -25,9 +25,10 @@ VCL_DECLARE_EXCEPTION(EKxcMailSlotError, Exception)
 
 using TOnNewMessage = TEvent<void(TObject* Sender, const String& MessageText)>;
 
-// The folder Sub of the user's private runtime folder (both made when
-// missing, refused when not the user's own or open to others); raises
-// EKxcMailSlotError.
+// The folder Sub of the user's private runtime folder: $XDG_RUNTIME_DIR
+// when that is the user's own and open to nobody else, else
+// /tmp/kx-runtime-<uid> (made when missing, refused when not the user's own
+// or open to others); raises EKxcMailSlotError.
 String KxcUserRuntimeFolder(const String& Sub);
 // The socket path of a local slot; raises EKxcMailSlotError for a name that
 // is empty, holds a path separator, is "." or "..", or is too long.
@@ -70,6 +71,9 @@ class TKxcMailSlotServer : public TKxComponent {
   String FPath;
   TTimer* FTimer = nullptr;
   int FHandle = -1;
+  // The socket file this server bound (device and inode): Close removes
+  // the file only while it is still that one.
+  UInt64 FFileDev = 0, FFileIno = 0;
   // Cleared by the destructor, so a poll learns that a handler freed us.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
