@@ -1,10 +1,11 @@
 // Settings and events of the application object beside its core members:
 // what the application shows at start, whether it follows regional and
 // metric changes, its bidirectional setup and the help, minimise and restore
-// events. The application object has no task-bar button to minimise here:
-// code that minimises or restores the application's windows reports it with
-// ApplicationMinimized / ApplicationRestored, and help requests go through
-// InvokeApplicationHelp.
+// events. Application->Minimize and Restore minimise and bring back the
+// application's shown top-level forms (there is no task-bar button) and fire
+// OnMinimize / OnRestore through ApplicationMinimized / ApplicationRestored;
+// Application->HelpContext asks OnHelp through InvokeApplicationHelp and then
+// the help engine (win/Help.h).
 #pragma once
 
 #include <memory>

@@ -155,16 +155,29 @@ void TCustomForm::Paint() {
   if (OnPaint) OnPaint(this);
 }
 
+void TCustomForm::WMPaint(TWMPaint& M) {
+  const bool Had = ControlState.Contains(csCustomPaint);
+  ControlState.Include(csCustomPaint);
+  TComponentWatch Watch(this);
+  TScrollingWinControl::Dispatch(reinterpret_cast<TMessage&>(M));
+  if (!Watch.Gone() && !Had) ControlState.Exclude(csCustomPaint);
+}
+
 void TCustomForm::PaintWindow(HDC DC) {
   FCanvas->Lock();
   FCanvas->SetHandle(DC);
+  // OnPaint may free the form (and its canvas).
+  TComponentWatch Watch(this);
   try {
     Paint();
   } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    if (!Watch.Gone()) {
+      FCanvas->SetHandle(nullptr);
+      FCanvas->Unlock();
+    }
     throw;
   }
+  if (Watch.Gone()) return;
   FCanvas->SetHandle(nullptr);
   FCanvas->Unlock();
 }

@@ -327,6 +327,7 @@ class TCustomForm : public TScrollingWinControl {
     VCL_MESSAGE_HANDLER(WM_NCHITTEST, WMNCHitTest, TMessage)
     VCL_MESSAGE_HANDLER(WM_NCPAINT, WMNCPaint, TMessage)
     VCL_MESSAGE_HANDLER(WM_NCLBUTTONDOWN, WMNCLButtonDown, TMessage)
+    VCL_MESSAGE_HANDLER(WM_PAINT, WMPaint, TWMPaint)
   VCL_END_MESSAGE_MAP(TScrollingWinControl)
 
  protected:
@@ -365,6 +366,8 @@ class TCustomForm : public TScrollingWinControl {
   void WMNCCalcSize(TMessage& M);
   void WMNCHitTest(TMessage& M);
   void WMNCPaint(TMessage& M);
+  // A form paints itself (OnPaint) also when it holds no controls.
+  void WMPaint(TWMPaint& M);
   void WMNCLButtonDown(TMessage& M);
   void CreateWnd() override;
   void DestroyWnd() override;
@@ -572,9 +575,15 @@ class TApplication : public TComponent {
   void HandleException(TObject* Sender);
   void ShowException(Exception* E);
   Integer MessageBox(const String& Text, const String& Caption, UINT Flags = MB_OK);
-  bool HelpContext(Integer Context) { return false; }
-  void Minimize() {}
-  void Restore() {}
+  // Asks the help event (OnHelp of the application extras); when it leaves
+  // CallHelp set, hands the context to the help engine for HelpFile.
+  // Answers whether help was given.
+  bool HelpContext(Integer Context);
+  // Minimises the application's shown top-level forms and fires OnMinimize;
+  // Restore brings back the forms it minimised and fires OnRestore. Each
+  // acts once until the other one runs.
+  void Minimize();
+  void Restore();
   void BringToFront();
   bool Active() const { return FActive; }
   void ModalStarted();

@@ -871,14 +871,20 @@ void TPopupMenu::RunMenu(TMenuItem* Root) {
   if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE);
   FChosen = nullptr;
   FOpen = true;
+  // The chosen item's click runs before the guard ends and may free the
+  // menu (closing the form that owns it): the guard then leaves it alone.
   struct TGuard {
     TPopupMenu* M;
+    TComponentWatch Watch;
+    explicit TGuard(TPopupMenu* AMenu) : M(AMenu), Watch(AMenu) {}
     ~TGuard() {
-      M->FOpen = false;
-      M->CloseLevelsFrom(0);
+      if (!Watch.Gone()) {
+        M->FOpen = false;
+        M->CloseLevelsFrom(0);
+      }
       ReleaseCapture();
     }
-  } Guard{this};
+  } Guard(this);
   OpenLevel(Root, FPopupPoint);
   SetCapture(FLevels.front()->Handle());
   if (TPopupMenuHook Hook = MenuHook()) Hook(this);

@@ -64,6 +64,9 @@ namespace win {
 // Called by the key input: posts WM_HOTKEY and answers true when the
 // combination is registered.
 bool HotKeyPressed(UINT Modifiers, UINT VirtKey);
+// Called when a window is destroyed: its registrations end (and their grabs
+// on the X display are released) at once.
+void ForgetHotKeysOf(HWND Wnd);
 // The monitors of the X11 display; false when headless or when RandR gives none.
 bool DisplayMonitorAreas(std::vector<TMonitorArea>& Monitors);
 // The display's part of a hot key: grab (or release) the combination on the

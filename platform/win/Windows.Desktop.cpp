@@ -136,6 +136,18 @@ bool HotKeyPressed(UINT Modifiers, UINT VirtKey) {
   return false;
 }
 
+void ForgetHotKeysOf(HWND Wnd) {
+  auto& Keys = HotKeys();
+  for (auto It = Keys.begin(); It != Keys.end();) {
+    if (It->Wnd != Wnd) {
+      ++It;
+      continue;
+    }
+    DisplayGrabHotKey(It->Modifiers, It->VirtKey, false);
+    It = Keys.erase(It);
+  }
+}
+
 void StartCaptionMove(HWND Wnd) {
   TCaptionMove& M = CaptionMove();
   if (M.Wnd || Display()) return;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "gfx/Regions.h"
 #include "win/Desktop.h"
 #include "win/Windows.internal.h"
 
@@ -147,6 +148,18 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       if (TDeviceContext* D = TDeviceContext::FromHandle(DC)) {
         TRect C = W->ClientRectInWindow();
         D->ExcludeClipRect(C);
+        // A region handle (screen coordinates) limits the frame painted;
+        // 1 or none paints the whole frame.
+        if (WParam > 1) {
+          if (const TClipRegion* Update = RegionOfHandle(HRGN(WParam))) {
+            TRect WR;
+            GetWindowRect(Wnd, WR);
+            TClipRegion Part = *Update;
+            const TPoint O = D->LogicalToDevice(TPoint(0, 0));
+            Part.Offset(O.X - WR.Left, O.Y - WR.Top);
+            D->IntersectClipRegion(Part);
+          }
+        }
         DrawNonClient(Wnd, DC);
       }
       ReleaseDC(Wnd, DC);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Classes.Threads.h"
+#include "win/Desktop.h"
 #include "win/Windows.internal.h"
 
 namespace vcl {
@@ -339,6 +340,7 @@ bool DestroyWindow(HWND Wnd) {
     SendMessage(W->Parent, WM_PARENTNOTIFY, MakeWParam(Word(WM_DESTROY), Word(W->Id)), LPARAM(Wnd));
   SendDestroy(Wnd);
   SendNcDestroyAndRemove(Wnd);
+  win::ForgetHotKeysOf(Wnd);
   return true;
 }
 

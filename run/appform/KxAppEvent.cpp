@@ -35,6 +35,22 @@ class TKxAppEventList {
 
   std::vector<TKxAppEvents*> FList;
   bool FHooked = false;
+  // A handler may free the last instance while the dispatcher runs: the
+  // handlers are given back only once the outermost dispatch is over, so the
+  // running dispatch still reaches the saved handler and is not destroyed
+  // under itself.
+  Integer FDepth = 0;
+  bool FClearPending = false;
+  struct TDispatchScope {
+    explicit TDispatchScope(TKxAppEventList* L) : List(L) { ++List->FDepth; }
+    ~TDispatchScope() {
+      if (--List->FDepth == 0 && List->FClearPending) {
+        List->FClearPending = false;
+        List->ClearEvents();
+      }
+    }
+    TKxAppEventList* List;
+  };
 
   // What the application and screen had, and what was put in their place.
   struct TSaved {
@@ -67,6 +83,7 @@ void TKxAppEventList::AddEvents(TKxAppEvents* E) {
   if (Listed(E)) return;
   FList.push_back(E);
   if (!E->Running()) return;
+  FClearPending = false;
   if (!FHooked) Hook();
 }
 
@@ -74,7 +91,11 @@ void TKxAppEventList::RemoveEvents(TKxAppEvents* E) {
   FList.erase(std::remove(FList.begin(), FList.end(), E), FList.end());
   if (!E->Running()) return;
   const bool AnyRunning = std::any_of(FList.begin(), FList.end(), [](TKxAppEvents* I) { return I->Running(); });
-  if (!AnyRunning) ClearEvents();
+  if (AnyRunning) return;
+  if (FDepth > 0)
+    FClearPending = true;
+  else
+    ClearEvents();
 }
 
 void TKxAppEventList::Hook() {
@@ -102,6 +123,7 @@ void TKxAppEventList::Hook() {
   // One pattern for the notifications.
   auto Notify = [this](TNotifyEvent TKxAppEvents::*Own, TNotifyEvent TSaved::*Saved) {
     return TNotifyEvent([this, Own, Saved](TObject* Sender) {
+      const TDispatchScope Scope(this);
       if (Chain([&](TKxAppEvents* E) {
             if (E->*Own) (E->*Own)(Sender);
           }) && FSaved.*Saved)
@@ -117,6 +139,7 @@ void TKxAppEventList::Hook() {
   FOurs.ActiveFormChange = Notify(&TKxAppEvents::OnActiveFormChange, &TSaved::ActiveFormChange);
 
   FOurs.Exception = TExceptionEvent([this](TObject* Sender, Exception* Ex) {
+    const TDispatchScope Scope(this);
     bool Called = false;
     const bool Through = Chain([&](TKxAppEvents* E) {
       if (!E->OnException) return;
@@ -130,12 +153,14 @@ void TKxAppEventList::Hook() {
     if (!Called && Application) Application->ShowException(Ex);
   });
   FOurs.Idle = TIdleEvent([this](TObject* Sender, bool& Done) {
+    const TDispatchScope Scope(this);
     if (Chain([&](TKxAppEvents* E) {
           if (E->OnIdle) E->OnIdle(Sender, Done);
         }) && FSaved.Idle)
       FSaved.Idle(Sender, Done);
   });
   FOurs.Help = THelpEvent([this](Word Command, NativeInt Data, bool& CallHelp) {
+    const TDispatchScope Scope(this);
     bool Result = false;
     if (Chain([&](TKxAppEvents* E) {
           if (E->OnHelp) Result = E->OnHelp(Command, Data, CallHelp);
@@ -144,6 +169,7 @@ void TKxAppEventList::Hook() {
     return Result;
   });
   FOurs.Message = TMessageEvent([this](TMsg& Msg, bool& Handled) {
+    const TDispatchScope Scope(this);
     if (Chain([&](TKxAppEvents* E) {
           if (E->OnMessage) E->OnMessage(Msg, Handled);
         },
@@ -151,6 +177,7 @@ void TKxAppEventList::Hook() {
       FSaved.Message(Msg, Handled);
   });
   FOurs.ShowHint = TShowHintEvent([this](String& HintStr, bool& CanShow, THintInfo& Info) {
+    const TDispatchScope Scope(this);
     if (Chain([&](TKxAppEvents* E) {
           if (E->OnShowHint) E->OnShowHint(HintStr, CanShow, Info);
         }) && FSaved.ShowHint)
@@ -158,6 +185,7 @@ void TKxAppEventList::Hook() {
   });
   auto Action = [this](TActionEvent TKxAppEvents::*Own, TActionEvent TSaved::*Saved) {
     return TActionEvent([this, Own, Saved](TBasicAction* Act, bool& Handled) {
+      const TDispatchScope Scope(this);
       if (Chain([&](TKxAppEvents* E) {
             if (E->*Own) (E->*Own)(Act, Handled);
           },
@@ -168,6 +196,7 @@ void TKxAppEventList::Hook() {
   FOurs.ActionExecute = Action(&TKxAppEvents::OnActionExecute, &TSaved::ActionExecute);
   FOurs.ActionUpdate = Action(&TKxAppEvents::OnActionUpdate, &TSaved::ActionUpdate);
   FOurs.ShortCut = TShortCutEvent([this](TWMKey& Msg, bool& Handled) {
+    const TDispatchScope Scope(this);
     if (Chain([&](TKxAppEvents* E) {
           if (E->OnShortCut) E->OnShortCut(Msg, Handled);
         },
@@ -235,13 +264,16 @@ bool AppEventsHooked() { return TKxAppEventList::Instance().Hooked(); }
 // ---------------------------------------------------------------------------
 TKxAppEvents::TKxAppEvents(TComponent* AOwner) : TKxComponent(AOwner) {
   if (Running() && Application) {
-    Application->HookMainWindow([this](TMessage& M) { return MessageHook(M); }, this);
+    // The application runs a copy of its hook list: a handler may free an
+    // instance whose hook is still in that copy.
+    Application->HookMainWindow([this, Alive = FAlive](TMessage& M) { return *Alive && MessageHook(M); }, this);
     FHooked = true;
   }
   TKxAppEventList::Instance().AddEvents(this);
 }
 
 TKxAppEvents::~TKxAppEvents() {
+  *FAlive = false;
   if (FHooked && Application) Application->UnhookMainWindow(this);
   TKxAppEventList::Instance().RemoveEvents(this);
 }

@@ -90,6 +90,7 @@ class TKxAppEvents : public TKxComponent {
   bool Running() const { return !ComponentState().Contains(csDesigning); }
   bool FChained = true;
   bool FCancelDispatch = false;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TColor FHintColor = clInfoBk;
   Integer FHintPause = 500;
   bool FShowHint = true;

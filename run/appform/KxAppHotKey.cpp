@@ -1,6 +1,7 @@
 #include "KxAppHotKey.h"
 
 #include "KxWndProcHook.h"
+#include "vcl/ComponentWatch.h"
 #include "win/Desktop.h"
 
 namespace kx {
@@ -42,14 +43,21 @@ void TKxApplicationHotKey::SetActive(bool Value) {
   if (Value) {
     if (!FHooked) {
       FId = GHotKeyCounter++;
-      if (!DoRegisterHotKey()) {
+      // The failure handler may free this component.
+      TComponentWatch Watch(this);
+      const bool Registered = DoRegisterHotKey();
+      if (Watch.Gone()) return;
+      if (!Registered) {
         FWnd = 0;
         return;
       }
       FHookedOn = OwnerControl();
       RegisterWndProcHook(FHookedOn, this,
                           [this](TMessage& M) {
-                            if (M.Msg == WM_HOTKEY && Integer(M.WParam) == FId && FHooked) DoHotKey();
+                            if (M.Msg == WM_HOTKEY && Integer(M.WParam) == FId && FHooked)
+                              DoHotKey();
+                            else if (M.Msg == WM_CREATE && FHooked)
+                              OwnerWindowRecreated();
                             return false;
                           },
                           hoAfterMsg);
@@ -59,6 +67,21 @@ void TKxApplicationHotKey::SetActive(bool Value) {
     Unregister();
   }
   FActive = Value;
+}
+
+// A registration ends with its window: when the owner makes its window
+// anew, the combination is registered again for the new one; should that
+// fail (another program took it meanwhile), the component turns inactive.
+void TKxApplicationHotKey::OwnerWindowRecreated() {
+  TWinControl* Owner = FHookedOn;
+  if (!Owner || !Owner->HandleAllocated() || Owner->Handle() == FWnd) return;
+  FWnd = Owner->Handle();
+  Word VK = 0;
+  TShiftState Shift;
+  ShortCutToKey(FHotKey, VK, Shift);
+  if (VK && RegisterHotKey(FWnd, FId, HotKeyModifiers(Shift, FWindowsKey), VK)) return;
+  Unregister();
+  FActive = false;
 }
 
 void TKxApplicationHotKey::Unregister() {
@@ -84,8 +107,9 @@ bool TKxApplicationHotKey::DoRegisterHotKey() {
     }
     if (!OnHotKeyRegisterFailed) return false;
     const TShortCut Before = Key;
+    TComponentWatch Watch(this);
     OnHotKeyRegisterFailed(this, Key);
-    if (Key == Before) return false;
+    if (Watch.Gone() || Key == Before) return false;
   }
   return false;
 }

@@ -32,6 +32,7 @@ class TKxApplicationHotKey : public TKxComponent {
   virtual bool DoRegisterHotKey();
 
  private:
+  void OwnerWindowRecreated();
   void Unregister();
   TWinControl* OwnerControl() const;
   bool FActive = false;

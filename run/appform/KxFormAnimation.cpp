@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/Regions.h"
+#include "vcl/ComponentWatch.h"
 
 namespace kx {
 
@@ -21,6 +22,7 @@ void StepPause() {
 TKxFormAnimation::TKxFormAnimation(TComponent* AOwner) : TKxComponent(AOwner) {
   auto* C = dynamic_cast<TControl*>(AOwner);
   FForm = C ? GetParentForm(C) : nullptr;
+  if (FForm && FForm != AOwner) FForm->FreeNotification(this);
 }
 
 TKxFormAnimation::~TKxFormAnimation() { DeleteRegions(); }
@@ -109,20 +111,55 @@ void TKxFormAnimation::Show(HRGN& Rgn) {
   StepPause();
 }
 
+void TKxFormAnimation::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
+}
+
+// A handler run by a step (a paint, the form shown or hidden) may free the
+// form, and this component with it, or only this component: the effect
+// stops there. Answers false when it had to stop.
+bool TKxFormAnimation::Play(bool Backwards) {
+  TCustomForm* const F = FForm;
+  TComponentWatch Self(this), Form(F);
+  auto Stopped = [&] {
+    if (Form.Gone()) {
+      if (!Self.Gone()) DeleteRegions();
+      return true;
+    }
+    if (Self.Gone()) {
+      // The form keeps its whole window.
+      SetWindowRgn(F->Handle(), 0, true);
+      return true;
+    }
+    return false;
+  };
+  if (Backwards) {
+    F->Hide();
+    if (Stopped()) return false;
+    HRGN Empty = CreateRectRgn(0, 0, 0, 0);
+    if (!SetWindowRgn(F->Handle(), Empty, false)) DeleteRgn(Empty);
+  }
+  F->Show();
+  if (Stopped()) return false;
+  const size_t N = FRegions.size();
+  for (size_t I = 0; I < N; ++I) {
+    Show(FRegions[Backwards ? N - 1 - I : I]);
+    if (Stopped()) return false;
+  }
+  return true;
+}
+
 void TKxFormAnimation::AnimateDisappear() {
-  FForm->Show();
-  for (HRGN& R : FRegions) Show(R);
+  if (!Play(false)) return;
   FForm->Hide();
+  if (!FForm) return;
   SetWindowRgn(FForm->Handle(), 0, true);
   DeleteRegions();
 }
 
 void TKxFormAnimation::AnimateAppear() {
-  FForm->Hide();
-  HRGN Empty = CreateRectRgn(0, 0, 0, 0);
-  if (!SetWindowRgn(FForm->Handle(), Empty, false)) DeleteRgn(Empty);
-  FForm->Show();
-  for (auto It = FRegions.rbegin(); It != FRegions.rend(); ++It) Show(*It);
+  if (!Play(true)) return;
   SetWindowRgn(FForm->Handle(), 0, true);
   DeleteRegions();
 }

@@ -38,6 +38,7 @@ class TKxFormAnimation : public TKxComponent {
   TCustomForm* Form() const { return FForm; }
 
  protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void AnimateAppear();
   void AnimateDisappear();
   void DeleteRegions();
@@ -54,6 +55,7 @@ class TKxFormAnimation : public TKxComponent {
   // False once the array is full (max(width, height) regions).
   bool Add(HRGN Rgn);
   void Show(HRGN& Rgn);
+  bool Play(bool Backwards);
   TCustomForm* FForm = nullptr;
   std::vector<HRGN> FRegions;
   size_t FCapacity = 0;

@@ -1,5 +1,6 @@
 #include "KxFormMagnet.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "KxWndProcHook.h"
@@ -18,6 +19,13 @@ void SetTop(TRect& R, Integer Y) { OffsetRect(R, 0, Y - R.Top); }
 void SetBottom(TRect& R, Integer Y) { OffsetRect(R, 0, Y - R.Bottom); }
 
 bool Between(Integer Low, Integer V, Integer High) { return Low < V && V < High; }
+
+// Base moved by Delta (an Area may be any Cardinal): the result stays a
+// coordinate with room for the form's size, never a wrapped value.
+Integer Past(Integer Base, Int64 Delta) {
+  constexpr Int64 Limit = 0x3FFFFFFF;
+  return Integer(std::clamp<Int64>(Int64(Base) + Delta, -Limit, Limit));
+}
 
 }  // namespace
 
@@ -73,8 +81,8 @@ void TKxFormMagnet::MagnetScreen(const TRect& Old, TRect& New, const TRect& S) {
     const Integer DL = New.Left - S.Left, DR = S.Right - New.Right;
     if (Free(eLeft)) {
       if (In(DL, 2) || std::abs(DL) == 1) SetLeft(New, S.Left), Touch(eLeft);
-      else if (In(std::abs(DL), 2)) SetLeft(New, S.Left - Integer(A)), Touch(eLeft);
-      else if (In(DR, 2)) SetRight(New, S.Right - Integer(A)), Touch(eRight);
+      else if (In(std::abs(DL), 2)) SetLeft(New, Past(S.Left, -A)), Touch(eLeft);
+      else if (In(DR, 2)) SetRight(New, Past(S.Right, -A)), Touch(eRight);
       else if (In(std::abs(DR), 1)) SetRight(New, S.Right), Touch(eRight);
     } else if (Near(DL)) {
       SetLeft(New, S.Left), Touch(eLeft);
@@ -85,9 +93,9 @@ void TKxFormMagnet::MagnetScreen(const TRect& Old, TRect& New, const TRect& S) {
     const Integer DR = S.Right - New.Right, DL = S.Left - New.Left;
     if (Free(eRight)) {
       if (In(DR, 2) || std::abs(DR) == 1) SetRight(New, S.Right), Touch(eRight);
-      else if (In(std::abs(DR), 2)) SetRight(New, S.Right + Integer(A)), Touch(eRight);
+      else if (In(std::abs(DR), 2)) SetRight(New, Past(S.Right, A)), Touch(eRight);
       else if (In(DL, 2)) SetLeft(New, S.Left), Touch(eLeft);
-      else if (In(std::abs(DL), 1)) SetLeft(New, S.Left + Integer(A)), Touch(eLeft);
+      else if (In(std::abs(DL), 1)) SetLeft(New, Past(S.Left, A)), Touch(eLeft);
     } else if (Near(DR)) {
       SetRight(New, S.Right), Touch(eRight);
     } else if (Near(DL)) {
@@ -99,8 +107,8 @@ void TKxFormMagnet::MagnetScreen(const TRect& Old, TRect& New, const TRect& S) {
     const Integer DT = New.Top - S.Top, DB = S.Bottom - New.Bottom;
     if (Free(eTop)) {
       if (In(DT, 2) || std::abs(DT) == 1) SetTop(New, S.Top), Touch(eTop);
-      else if (In(std::abs(DT), 2)) SetTop(New, S.Top - Integer(A)), Touch(eTop);
-      else if (In(DB, 2)) SetBottom(New, S.Bottom - Integer(A)), Touch(eBottom);
+      else if (In(std::abs(DT), 2)) SetTop(New, Past(S.Top, -A)), Touch(eTop);
+      else if (In(DB, 2)) SetBottom(New, Past(S.Bottom, -A)), Touch(eBottom);
       else if (In(std::abs(DB), 1)) SetBottom(New, S.Bottom), Touch(eBottom);
     } else if (Near(DT)) {
       SetTop(New, S.Top), Touch(eTop);
@@ -110,14 +118,14 @@ void TKxFormMagnet::MagnetScreen(const TRect& Old, TRect& New, const TRect& S) {
   } else if (New.Top > Old.Top) {
     const Integer DT = New.Top - S.Top, DB = S.Bottom - New.Bottom;
     if (Free(eBottom)) {
-      if (In(DT, 2)) SetTop(New, S.Top + Integer(A)), Touch(eTop);
+      if (In(DT, 2)) SetTop(New, Past(S.Top, A)), Touch(eTop);
       else if (Near(DT)) SetTop(New, S.Top), Touch(eTop);
       else if (In(DB, 2)) SetBottom(New, S.Bottom), Touch(eBottom);
-      else if (In(std::abs(DB), 1)) SetBottom(New, S.Bottom + Integer(A)), Touch(eBottom);
+      else if (In(std::abs(DB), 1)) SetBottom(New, Past(S.Bottom, A)), Touch(eBottom);
     } else if (Near(DT)) {
       SetTop(New, S.Top), Touch(eTop);
     } else if (Near(DB)) {
-      SetBottom(New, S.Bottom + Integer(A)), Touch(eBottom);
+      SetBottom(New, Past(S.Bottom, A)), Touch(eBottom);
     }
   }
 }
@@ -126,7 +134,6 @@ void TKxFormMagnet::MagnetToMain(const TRect& Old, TRect& New, const TRect& M) {
   const Int64 A = FArea;
   auto In = [A](Integer D, Integer Low) { return D >= Low && D <= A && D <= 255; };
   auto Near = [A](Integer D) { return Int64(std::abs(D)) < A; };
-  const Integer Ai = Integer(std::min<Int64>(A, 0x7FFFFFFF));
 
   // Vertical rules while the form overlaps the main form horizontally.
   if (Between(M.Left, New.Left, M.Right) || Between(New.Left, M.Left, New.Right)) {
@@ -134,9 +141,9 @@ void TKxFormMagnet::MagnetToMain(const TRect& Old, TRect& New, const TRect& M) {
     if (New.Top < Old.Top) {
       if (Free(eTop)) {
         if (In(D, 2)) SetTop(New, M.Bottom), Touch(eTop);
-        else if (In(-D, 2)) SetTop(New, M.Bottom - Ai), Touch(eTop);
+        else if (In(-D, 2)) SetTop(New, Past(M.Bottom, -A)), Touch(eTop);
         else if (In(E, 2)) SetBottom(New, M.Top), Touch(eTop);
-        else if (In(-E, 2)) SetBottom(New, M.Top - Ai), Touch(eTop);
+        else if (In(-E, 2)) SetBottom(New, Past(M.Top, -A)), Touch(eTop);
       } else if (Near(D)) {
         SetTop(New, M.Bottom), Touch(eTop);
       } else if (Near(E)) {
@@ -144,10 +151,10 @@ void TKxFormMagnet::MagnetToMain(const TRect& Old, TRect& New, const TRect& M) {
       }
     } else if (New.Top > Old.Top) {
       if (Free(eTop)) {
-        if (In(D, 2)) SetTop(New, M.Bottom + Ai), Touch(eTop);
+        if (In(D, 2)) SetTop(New, Past(M.Bottom, A)), Touch(eTop);
         else if (In(-D, 2)) SetTop(New, M.Bottom), Touch(eTop);
         else if (In(E, 1)) SetBottom(New, M.Top), Touch(eTop);
-        else if (In(std::abs(E), 2)) SetBottom(New, M.Top + Ai), Touch(eTop);
+        else if (In(std::abs(E), 2)) SetBottom(New, Past(M.Top, A)), Touch(eTop);
       } else if (Near(D)) {
         SetTop(New, M.Bottom), Touch(eTop);
       } else if (Near(E)) {
@@ -162,9 +169,9 @@ void TKxFormMagnet::MagnetToMain(const TRect& Old, TRect& New, const TRect& M) {
       const Integer D = New.Left - M.Right, E = New.Right - M.Left;
       if (Free(eRight)) {
         if (In(D, 2)) SetLeft(New, M.Right), Touch(eRight);
-        else if (In(std::abs(D), 2)) SetLeft(New, M.Right - Ai), Touch(eRight);
+        else if (In(std::abs(D), 2)) SetLeft(New, Past(M.Right, -A)), Touch(eRight);
         else if (In(E, 2)) SetRight(New, M.Left), Touch(eRight);
-        else if (In(std::abs(E), 2)) SetRight(New, M.Left - Ai), Touch(eRight);
+        else if (In(std::abs(E), 2)) SetRight(New, Past(M.Left, -A)), Touch(eRight);
       } else if (Near(D)) {
         SetLeft(New, M.Right), Touch(eRight);
       } else if (Near(E)) {
@@ -174,9 +181,9 @@ void TKxFormMagnet::MagnetToMain(const TRect& Old, TRect& New, const TRect& M) {
       const Integer D = M.Left - New.Right, E = M.Right - New.Left;
       if (Free(eRight)) {
         if (In(D, 2)) SetRight(New, M.Left), Touch(eRight);
-        else if (In(std::abs(D), 2)) SetRight(New, M.Left + Ai), Touch(eRight);
+        else if (In(std::abs(D), 2)) SetRight(New, Past(M.Left, A)), Touch(eRight);
         else if (In(E, 2)) SetLeft(New, M.Right), Touch(eRight);
-        else if (In(std::abs(E), 2)) SetLeft(New, M.Right + Ai), Touch(eRight);
+        else if (In(std::abs(E), 2)) SetLeft(New, Past(M.Right, A)), Touch(eRight);
       } else if (Near(D)) {
         SetRight(New, M.Left), Touch(eRight);
       } else if (Near(E)) {

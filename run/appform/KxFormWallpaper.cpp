@@ -46,12 +46,21 @@ void TKxFormWallpaper::Paint() {
   TBitmap Buffer;
   Buffer.SetSize(W, H);
   TCanvas* B = Buffer.Canvas();
-  const Integer Columns = (std::abs(FOffset - PW) + W) / PW;
+  // The tiles repeat every picture width (height): a shift is taken within
+  // one period, which draws the same and keeps the loops short whatever the
+  // offset (a large negative one).
+  auto InPeriod = [](Int64 Shift, Integer Size) {
+    Int64 D = Shift % Size;
+    if (D > 0) D -= Size;
+    return Integer(D);
+  };
+  const Integer RowShift = InPeriod(Int64(FOffset) - PW, PW), ColumnShift = InPeriod(Int64(FOffset) - PH, PH);
+  const Integer Columns = (std::abs(RowShift) + W) / PW;
   for (Integer I = 0; I <= Columns; ++I) {
-    const Integer ShiftY = FOffsetMode == omColumns && (I & 1) ? FOffset - PH : 0;
+    const Integer ShiftY = FOffsetMode == omColumns && (I & 1) ? ColumnShift : 0;
     const Integer Rows = (std::abs(ShiftY) + H) / PH;
     for (Integer J = 0; J <= Rows; ++J) {
-      const Integer ShiftX = FOffsetMode == omRows && (J & 1) ? FOffset - PW : 0;
+      const Integer ShiftX = FOffsetMode == omRows && (J & 1) ? RowShift : 0;
       B->Draw(ShiftX + I * PW, ShiftY + J * PH, G);
     }
   }

@@ -425,6 +425,8 @@ bool TKxGradientCaption::HookBefore(TMessage& M) {
     case WM_NCRBUTTONDOWN:
       if (FPopupMenu && FPopupMenu->GetAutoPopup()) {
         FPendingRightClick = true;
+        // The release may come anywhere: the form takes the mouse until then.
+        SetCapture(F->Handle());
         M.Result = 0;
         return true;
       }
@@ -432,12 +434,36 @@ bool TKxGradientCaption::HookBefore(TMessage& M) {
     case WM_NCRBUTTONUP:
       if (FPendingRightClick) {
         FPendingRightClick = false;
+        if (GetCapture() == F->Handle()) ReleaseCapture();
         if (ShowMenu(M)) {
           M.Result = 0;
           return true;
         }
       }
       break;
+    case WM_RBUTTONUP:
+      // Released while the form holds the mouse: a click on the frame only
+      // when the release is on the frame too.
+      if (FPendingRightClick) {
+        FPendingRightClick = false;
+        if (GetCapture() == F->Handle()) ReleaseCapture();
+        TPoint P(SmallInt(Word(M.LParam & 0xFFFF)), SmallInt(Word((M.LParam >> 16) & 0xFFFF)));
+        P = F->ClientToScreen(P);
+        const LPARAM At = MakeLParam(Word(P.X), Word(P.Y));
+        const LRESULT Hit = SendMessage(F->Handle(), WM_NCHITTEST, 0, At);
+        if (Hit != HTCLIENT && Hit != HTNOWHERE && Hit != HTERROR) {
+          TMessage Up = M;
+          Up.LParam = At;
+          if (ShowMenu(Up)) {
+            M.Result = 0;
+            return true;
+          }
+        }
+      }
+      break;
+    case WM_RBUTTONDOWN:
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE: FPendingRightClick = false; break;
     default: break;
   }
   return false;
