@@ -301,6 +301,38 @@ class TSheetWorkbook : public TAutoObject {
   }
 };
 
+// Cell texts are outside data: a byte sequence that is not UTF-8 becomes
+// U+FFFD, since the workbook's XML parts must be UTF-8 to open at all.
+String SheetUtf8(const String& S) {
+  String R;
+  R.reserve(S.size());
+  const size_t N = S.size();
+  for (size_t I = 0; I < N;) {
+    const Byte B0 = Byte(S[I]);
+    if (B0 < 0x80) {
+      R += char(B0);
+      ++I;
+      continue;
+    }
+    const size_t Len = B0 >= 0xC2 && B0 <= 0xDF ? 2 : B0 >= 0xE0 && B0 <= 0xEF ? 3 : B0 >= 0xF0 && B0 <= 0xF4 ? 4 : 0;
+    bool Ok = Len > 0 && I + Len <= N;
+    for (size_t K = 1; Ok && K < Len; ++K) Ok = (Byte(S[I + K]) & 0xC0) == 0x80;
+    if (Ok) {
+      const Byte B1 = Byte(S[I + 1]);
+      Ok = !(B0 == 0xE0 && B1 < 0xA0) && !(B0 == 0xED && B1 >= 0xA0) && !(B0 == 0xF0 && B1 < 0x90) &&
+           !(B0 == 0xF4 && B1 >= 0x90);
+    }
+    if (Ok) {
+      R.append(S, I, Len);
+      I += Len;
+    } else {
+      R += "\xEF\xBF\xBD";
+      ++I;
+    }
+  }
+  return R;
+}
+
 bool SheetNumber(const String& S, Double& V) {
   if (S.empty() || S.size() > 40) return false;
   char* End = nullptr;
@@ -324,7 +356,7 @@ void TSheetWorkbook::SaveAs(const String& FileName) {
     if (F.Bold) format_set_bold(Fm);
     if (F.Italic) format_set_italic(Fm);
     format_set_font_size(Fm, F.Size);
-    format_set_font_name(Fm, F.Name.c_str());
+    format_set_font_name(Fm, SheetUtf8(F.Name).c_str());
     // The sheet's colours are 0x00BBGGRR, the file's 0xRRGGBB.
     const Integer C = F.Color;
     format_set_font_color(Fm, lxw_color_t(((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF)));
@@ -350,7 +382,7 @@ void TSheetWorkbook::SaveAs(const String& FileName) {
       lxw_error E = LXW_NO_ERROR;
       if (Cell.Value.empty()) E = worksheet_write_blank(W, R, C, Fm);
       else if (!Text && SheetNumber(Cell.Value, Number)) E = worksheet_write_number(W, R, C, Number, Fm);
-      else E = worksheet_write_string(W, R, C, Cell.Value.c_str(), Fm);
+      else E = worksheet_write_string(W, R, C, SheetUtf8(Cell.Value).c_str(), Fm);
       if (E != LXW_NO_ERROR && Error == LXW_NO_ERROR) Error = E;
     }
   }

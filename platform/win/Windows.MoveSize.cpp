@@ -55,11 +55,16 @@ bool MoveSizeMouseMove(const TPoint& Screen) {
     const bool Right = L.Hit == HTRIGHT || L.Hit == HTTOPRIGHT || L.Hit == HTBOTTOMRIGHT;
     const bool Top = L.Hit == HTTOP || L.Hit == HTTOPLEFT || L.Hit == HTTOPRIGHT;
     const bool Bottom = L.Hit == HTBOTTOM || L.Hit == HTBOTTOMLEFT || L.Hit == HTBOTTOMRIGHT;
-    // An edge stops at the opposite one: the window never turns inside out.
-    if (Left) R.Left = std::min(R.Left + DX, R.Right);
-    if (Right) R.Right = std::max(R.Right + DX, R.Left);
-    if (Top) R.Top = std::min(R.Top + DY, R.Bottom);
-    if (Bottom) R.Bottom = std::max(R.Bottom + DY, R.Top);
+    // The window may ask for a least size (WM_GETMINMAXINFO, as the
+    // system's loop asks); an edge stops there, or at the opposite one: the
+    // window never turns inside out.
+    TMinMaxInfo MM{};
+    SendMessage(L.Wnd, WM_GETMINMAXINFO, 0, LPARAM(&MM));
+    const Integer MinW = std::max<Integer>(0, MM.ptMinTrackSize.X), MinH = std::max<Integer>(0, MM.ptMinTrackSize.Y);
+    if (Left) R.Left = std::min(R.Left + DX, R.Right - MinW);
+    if (Right) R.Right = std::max(R.Right + DX, R.Left + MinW);
+    if (Top) R.Top = std::min(R.Top + DY, R.Bottom - MinH);
+    if (Bottom) R.Bottom = std::max(R.Bottom + DY, R.Top + MinH);
   }
   SetWindowPos(L.Wnd, 0, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   return true;

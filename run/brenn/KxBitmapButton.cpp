@@ -202,9 +202,10 @@ void TKxBitmapButton::Click() {
 }
 
 void TKxBitmapButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  const bool Was = FPushed;
+  // A press on the see-through part latches nothing, nor one taken back
+  // by releasing outside the button (it makes no click either).
+  const bool Was = FPushed && GetClientRect().Contains(TPoint(X, Y));
   FPushed = false;
-  // A press on the see-through part latches nothing.
   FDown = FLatching && Was ? !FDown : (FLatching && FDown);
   Repaint();
   TKxExGraphicControl::MouseUp(Button, Shift, X, Y);

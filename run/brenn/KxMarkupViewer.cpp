@@ -120,10 +120,11 @@ void TKxMarkupViewer::RenderHTML() {
   const Integer Last = E.Count() - 1;
   Integer Y = FMarginTop, LineStart = 0, LineEnd = 0;
   bool BreakTaken = false;
+  Integer Unplaced = -1;  // a run at the line's end that placed nothing on it
   do {
     Integer Room = LineRight, LineHeight = 0, LineAscent = 0, I = LineStart;
     bool EndedByBreak = false, AnyPlaced = false;
-    Integer Unplaced = -1;  // a run at the line's end that placed nothing on it
+    Unplaced = -1;
     for (;;) {
       TKxHTMLElement* R = E.Item(I);
       if (R->BreakLine) {
@@ -169,7 +170,8 @@ void TKxMarkupViewer::RenderHTML() {
     }
     Y += LineHeight;
     LineStart = EndedByBreak ? LineEnd + 1 : LineEnd;
-  } while (LineEnd < Last || !E.Item(LineEnd)->EolText.empty());
+    // A run left for the next line still waits there, the last one too.
+  } while (LineEnd < Last || Unplaced == LineEnd || !E.Item(LineEnd)->EolText.empty());
   FDocumentHeight = Y;
 }
 

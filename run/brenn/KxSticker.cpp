@@ -1,6 +1,7 @@
 // The sticky note and its sizing frame.
 #include "KxSticker.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "KxBrennConst.h"
@@ -9,6 +10,7 @@
 #include "TypInfo.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/StdCtrls.h"
 
 namespace kx {
@@ -79,17 +81,20 @@ void TKxSticker::Paint() {
 }
 
 void TKxSticker::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TComponentWatch Watch(this);  // OnMouseDown may free the note
   TKxExGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || X < 0 || X >= 20 || Y < 0) return;
+  if (Watch.Gone() || Button != mbLeft || X < 0 || X >= 20 || Y < 0) return;
   const Integer T = Height() / 3;
   if (Y < T) {
     if (TWinControl* P = GetParent()) new TKxStickSizer(P, this);
   } else if (Y < 2 * T) {
-    SetText(CaptionDialog(GetText()));
+    const String S = CaptionDialog(GetText());
+    if (!Watch.Gone()) SetText(S);
   } else if (Y < ClientHeight()) {
-    std::unique_ptr<TColorDialog> D(new TColorDialog(this));
+    // Not owned by the note: the note may go while the dialog is up.
+    std::unique_ptr<TColorDialog> D(new TColorDialog(nullptr));
     D->SetColor(FStickColor);
-    if (D->Execute()) SetStickColor(D->GetColor());
+    if (D->Execute() && !Watch.Gone()) SetStickColor(D->GetColor());
   }
 }
 
@@ -104,7 +109,8 @@ void TKxSticker::MouseLeave(TControl* AControl) {
 }
 
 String TKxSticker::CaptionDialog(const String& Caption) {
-  std::unique_ptr<TKxForm> F(CreateNewForm<TKxForm>(this));
+  // Not owned by the note: the note may go while the editor is up.
+  std::unique_ptr<TKxForm> F(CreateNewForm<TKxForm>(nullptr));
   F->SetBounds(0, 0, 350, 200);
   F->SetBorderStyle(bsDialog);
   F->SetCaption(RsEditStickerCaption);
@@ -198,13 +204,50 @@ void TKxStickSizer::FollowSizer() {
 
 void TKxStickSizer::WMMove(TMessage& M) {
   inherited::Dispatch(M);
+  KeepInReach();
   if (!FControl) return;
   FControl->Invalidate();
   FollowSizer();
 }
 
+void TKxStickSizer::WMEnterSizeMove(TMessage& M) {
+  inherited::Dispatch(M);
+  FDragging = true;
+  FLast = BoundsRect();
+}
+
+void TKxStickSizer::WMExitSizeMove(TMessage& M) {
+  inherited::Dispatch(M);
+  FDragging = false;
+}
+
+void TKxStickSizer::KeepInReach() {
+  TWinControl* P = GetParent();
+  if (!FDragging || FKeeping || !P) return;
+  // The note lies 2 pixels inside the frame; its strip starts at its left
+  // edge and its top zone at its top. Past the parent's right and bottom
+  // edges the parent can scroll to it; past the left and top it could not.
+  const TRect C = P->GetClientRect();
+  const Integer MinL = C.Left - 2, MinT = C.Top - 2;
+  TRect R = BoundsRect();
+  if (R.Width() == FLast.Width() && R.Height() == FLast.Height()) {
+    // Moved: the whole frame stops at the edge.
+    OffsetRect(R, std::max(R.Left, MinL) - R.Left, std::max(R.Top, MinT) - R.Top);
+  } else {
+    // Sized: the edge pulled past the parent stops there.
+    R.Left = std::max(R.Left, MinL);
+    R.Top = std::max(R.Top, MinT);
+  }
+  if (R != BoundsRect()) {
+    FKeeping = true;
+    SetBounds(R.Left, R.Top, R.Width(), R.Height());
+    FKeeping = false;
+  }
+}
+
 void TKxStickSizer::BoundsChanged() {
   TKxExCustomControl::BoundsChanged();
+  KeepInReach();
   FollowSizer();
   ComputeHandles();
   Invalidate();
@@ -216,5 +259,12 @@ void TKxStickSizer::SizerControlExit(TObject*) {
 }
 
 void TKxStickSizer::CMRelease(TMessage&) { delete this; }
+
+void TKxStickSizer::WMGetMinMaxInfo(TMessage& M) {
+  inherited::Dispatch(M);
+  auto* Info = reinterpret_cast<PMinMaxInfo>(M.LParam);
+  if (!Info) return;
+  Info->ptMinTrackSize = TPoint(MinNoteWidth + 4, MinNoteHeight + 4);
+}
 
 }  // namespace kx

@@ -40,6 +40,9 @@ class TKxStickSizer : public TKxExCustomControl {
   VCL_DECLARE_CLASS(TKxStickSizer, TKxExCustomControl)
  public:
   TKxStickSizer(TComponent* AOwner, TControl* AControl);
+  // The least note the frame's grips size to: the width of the zones, and
+  // a height that keeps each of the three zones 5 pixels tall.
+  static constexpr Integer MinNoteWidth = 20, MinNoteHeight = 15;
   TControl* Control() const { return FControl; }
   // Handle 1 to 8 (client coordinates).
   TRect HandleRect(Integer Index) const { return FHandles[size_t(Index - 1)]; }
@@ -49,6 +52,9 @@ class TKxStickSizer : public TKxExCustomControl {
     VCL_MESSAGE_HANDLER(WM_LBUTTONDOWN, WMLButtonDown, TMessage)
     VCL_MESSAGE_HANDLER(WM_MOVE, WMMove, TMessage)
     VCL_MESSAGE_HANDLER(CM_RELEASE, CMRelease, TMessage)
+    VCL_MESSAGE_HANDLER(WM_GETMINMAXINFO, WMGetMinMaxInfo, TMessage)
+    VCL_MESSAGE_HANDLER(WM_ENTERSIZEMOVE, WMEnterSizeMove, TMessage)
+    VCL_MESSAGE_HANDLER(WM_EXITSIZEMOVE, WMExitSizeMove, TMessage)
   VCL_END_MESSAGE_MAP(TKxExCustomControl)
 
  protected:
@@ -61,13 +67,23 @@ class TKxStickSizer : public TKxExCustomControl {
   void WMLButtonDown(TMessage& M);
   void WMMove(TMessage& M);
   void CMRelease(TMessage& M);
+  // Sizing stops where the note keeps its three zones within reach.
+  void WMGetMinMaxInfo(TMessage& M);
+  // While the user drags the frame, the note's left and top edges stay
+  // inside the parent: a note moved or sized past the parent's left or top
+  // edge can still be framed, edited and coloured.
+  void WMEnterSizeMove(TMessage& M);
+  void WMExitSizeMove(TMessage& M);
 
  private:
   void SizerControlExit(TObject* Sender);
   void ComputeHandles();
   void FollowSizer();
+  void KeepInReach();
   TControl* FControl;
   std::array<TRect, 8> FHandles;
+  bool FDragging = false, FKeeping = false;
+  TRect FLast;  // the frame's bounds when the drag began
 };
 
 }  // namespace kx

@@ -2,6 +2,7 @@
 // dragging and the off-screen paint.
 #include "KxTracker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "TypInfo.h"
@@ -52,7 +53,25 @@ TKxTracker::TKxTracker(TComponent* AOwner) : TKxExCustomControl(AOwner), FBackBi
 
 TKxTracker::~TKxTracker() { FBackBitmap->OnChange = nullptr; }
 
+namespace {
+bool TrackerLoading(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
+}  // namespace
+
+void TKxTracker::Loaded() {
+  TKxExCustomControl::Loaded();
+  if (FMinimum >= FMaximum) {  // a damaged file: the default range
+    FMinimum = 0;
+    FMaximum = 100;
+  }
+  FValue = std::clamp(FValue, FMinimum, FMaximum);
+  UpdatePosition();
+}
+
 void TKxTracker::SetMinimum(Integer V) {
+  if (TrackerLoading(this)) {
+    FMinimum = V;
+    return;
+  }
   if (V == FMinimum || V >= FMaximum) return;
   FMinimum = V;
   if (FValue < FMinimum) FValue = FMinimum;
@@ -60,6 +79,10 @@ void TKxTracker::SetMinimum(Integer V) {
 }
 
 void TKxTracker::SetMaximum(Integer V) {
+  if (TrackerLoading(this)) {
+    FMaximum = V;
+    return;
+  }
   if (V == FMaximum || V <= FMinimum) return;
   FMaximum = V;
   if (FValue > FMaximum) FValue = FMaximum;
@@ -67,6 +90,10 @@ void TKxTracker::SetMaximum(Integer V) {
 }
 
 void TKxTracker::SetValue(Integer V) {
+  if (TrackerLoading(this)) {
+    FValue = V;
+    return;
+  }
   if (V == FValue || V < FMinimum || V > FMaximum) return;
   FValue = V;
   UpdatePosition();
@@ -155,8 +182,11 @@ void TKxTracker::UpdateValue() {
 }
 
 void TKxTracker::UpdatePosition() {
+  // In floating point: the range may span more than the integer type holds.
+  // While a form file is read the ends may meet for a moment.
+  const double Span = double(FMaximum) - FMinimum;
   FThumbPosition =
-      FThumbMin + TrackerRound(double(FValue - FMinimum) / (double(FMaximum) - FMinimum) * (FThumbMax - FThumbMin));
+      FThumbMin + (Span > 0 ? TrackerRound((double(FValue) - FMinimum) / Span * (FThumbMax - FThumbMin)) : 0);
   SetThumbRect();
   Invalidate();
 }
@@ -230,7 +260,7 @@ void TKxTracker::Paint() {
   }
   TColor Track = FTrackColor;
   if (FTrackPositionColored) {
-    const double F = double(FValue - FMinimum) / (double(FMaximum) - FMinimum);
+    const double F = (double(FValue) - FMinimum) / (double(FMaximum) - FMinimum);
     const Cardinal RGB = Cardinal(ColorToRGB(FTrackColor));
     const Cardinal R = Cardinal((RGB & 0xFF) * F), G = Cardinal(((RGB >> 8) & 0xFF) * F),
                    B = Cardinal(((RGB >> 16) & 0xFF) * F);

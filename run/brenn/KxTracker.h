@@ -74,6 +74,9 @@ class TKxTracker : public TKxExCustomControl {
   Integer ThumbMax() const { return FThumbMax; }
 
  protected:
+  // A form file gives Minimum, Maximum and Value one by one: they are
+  // taken as stored and checked together here.
+  void Loaded() override;
   void Paint() override;
   void BoundsChanged() override;
   bool DoEraseBackground(TCanvas* Canvas, LPARAM Param) override;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "KxcUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Printers.h"
 
 namespace kx {
@@ -186,6 +187,8 @@ struct TKxcPrintCrossTable::TRun {
   TCanvas* C;
   bool Printing;
   TDataSet* D;
+  const TComponentWatch* Watch;
+  const TComponentWatch* SelfWatch;
   String SavedFilter;
   TField *ColField = nullptr, *RowField = nullptr, *ValueField = nullptr;
   Integer CW = 0, RH = 0, CCW = 0, CRH = 0, IL = 0, IT = 0, IR = 0, IB = 0;
@@ -194,6 +197,18 @@ struct TKxcPrintCrossTable::TRun {
   TFont Work;
 
   bool Has(TPCTOption O) const { return T.FOptions.Contains(O); }
+
+  // After every event: a handler may have freed, closed or reopened the
+  // dataset; the run stops with an error rather than use it, and takes the
+  // fields again (a reopened dataset has new ones).
+  void Live() {
+    if (SelfWatch->Gone()) throw Exception("The cross table was freed while it printed");
+    if (Watch->Gone()) throw Exception("The cross table's dataset was freed while it was printed");
+    if (!D->Active()) throw Exception("The cross table's dataset was closed while it was printed");
+    ColField = D->FieldByName(T.FColumnFieldName);
+    RowField = D->FieldByName(T.FRowFieldName);
+    ValueField = D->FieldByName(T.FValueFieldName);
+  }
 
   // The page's origin and caption strips.
   struct TPage {
@@ -256,7 +271,10 @@ struct TKxcPrintCrossTable::TRun {
     TFont* Font = &Work;
     Word Flags = Word(DT_CENTER | DT_WORDBREAK);
     bool CanPrint = true;
-    if (T.OnPrintTableElement) T.OnPrintTableElement(&T, Text, ColNo, RowNo, E, Font, Color, Flags, CanPrint);
+    if (T.OnPrintTableElement) {
+      T.OnPrintTableElement(&T, Text, ColNo, RowNo, E, Font, Color, Flags, CanPrint);
+      Live();
+    }
     if (!CanPrint) return;
     if (E == teCell) {
       Color = T.FColors->GetCells();
@@ -293,7 +311,10 @@ struct TKxcPrintCrossTable::TRun {
     TFont* Font = C->Font();
     TColor Color = clWhite;
     bool CanPrint = true;
-    if (T.OnPrintTableElement) T.OnPrintTableElement(&T, Text, -1, -1, teTitle, Font, Color, Flags, CanPrint);
+    if (T.OnPrintTableElement) {
+      T.OnPrintTableElement(&T, Text, -1, -1, teTitle, Font, Color, Flags, CanPrint);
+      Live();
+    }
     if (!CanPrint) return;
     if (Font && Font != C->Font()) C->Font()->Assign(Font);
     C->Brush()->SetStyle(bsClear);
@@ -375,7 +396,10 @@ struct TKxcPrintCrossTable::TRun {
         const String Text = ValueField->AsString();
         char& Seen = Drawn[size_t(K) * size_t(P.NRows) + size_t(R)];
         bool Use = !Seen;
-        if (!Use && T.OnDuplicateCellValue) T.OnDuplicateCellValue(&T, Cardinal(Col), Cardinal(Row), Text, Use);
+        if (!Use && T.OnDuplicateCellValue) {
+          T.OnDuplicateCellValue(&T, Cardinal(Col), Cardinal(Row), Text, Use);
+          Live();
+        }
         if (Use) {
           Seen = 1;
           Element(Text, Col, Row, teCell, CellRect(P, K, R));
@@ -386,9 +410,11 @@ struct TKxcPrintCrossTable::TRun {
             ColRes[size_t(Col)] += Single(X);
             RowRes[size_t(Row)] += Single(X);
           }
-          if (T.OnCalcResult)
+          if (T.OnCalcResult) {
             T.OnCalcResult(&T, Cardinal(Col), Cardinal(Row), Text, ColIRes[size_t(K)], RowIRes[size_t(R)],
                            ColRes[size_t(Col)], RowRes[size_t(Row)]);
+            Live();
+          }
         }
       }
       D->Next();
@@ -430,7 +456,10 @@ struct TKxcPrintCrossTable::TRun {
     T.FColPages = Pages(Cols.Count(), T.FColsFirst, T.FColsNext);
     T.FRowPages = Pages(Rows.Count(), T.FRowsFirst, T.FRowsNext);
     bool CanPrint = true;
-    if (T.OnPrintQuery) T.OnPrintQuery(&T, Cardinal(T.FColPages), Cardinal(T.FRowPages), CanPrint);
+    if (T.OnPrintQuery) {
+      T.OnPrintQuery(&T, Cardinal(T.FColPages), Cardinal(T.FRowPages), CanPrint);
+      if (CanPrint) Live();
+    }
     if (!CanPrint) {
       if (Printing) Printer()->Abort();
       return;
@@ -441,7 +470,10 @@ struct TKxcPrintCrossTable::TRun {
     for (Integer J = 0; J < T.FRowPages; ++J) {
       for (Integer I = 0; I < T.FColPages; ++I) {
         TcrvPrintingStatus Status = fpsContinue;
-        if (T.OnPrintNewPage) T.OnPrintNewPage(&T, Cardinal(I), Cardinal(J), Status);
+        if (T.OnPrintNewPage) {
+          T.OnPrintNewPage(&T, Cardinal(I), Cardinal(J), Status);
+          if (Status == fpsContinue) Live();
+        }
         if (Status == fpsAbort) {
           if (Printing) Printer()->Abort();
           return;
@@ -465,8 +497,10 @@ void TKxcPrintCrossTable::Run(TCanvas* Canvas, bool Printing) {
   const String SavedFilter = D->Filter();
   const bool SavedFiltered = D->Filtered();
   D->SetFiltered(false);
-  TRun R{*this, Canvas, Printing, D, SavedFilter, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
+  TComponentWatch Watch(D), SelfWatch(this);
+  TRun R{*this, Canvas, Printing, D, &Watch, &SelfWatch, SavedFilter, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
   auto Restore = [&] {
+    if (Watch.Gone()) return;  // freed by a handler
     D->SetFiltered(false);
     D->SetFilter(SavedFilter);
     D->SetFiltered(SavedFiltered);

@@ -7,6 +7,8 @@
 #include "KxSysUtils.h"
 #include "KxcConst.h"
 #include "KxcUtils.h"
+#include "KxcXMLSerializer.h"
+#include "vcl/ComponentWatch.h"
 #include "win/OleAuto.h"
 
 namespace kx {
@@ -145,10 +147,12 @@ void TKxcCommonExport::Execute() {
 }
 
 String TKxcCommonExport::GetFieldValue(TField* Field) {
+  // The type is taken first: the handler may free the dataset (the caller
+  // then stops).
+  const TFieldType T = Field->DataType();
   String V = FOptions.Contains(jeoOutputFormattedStrings) ? Field->DisplayText() : Field->AsString();
   if (OnExportField) OnExportField(this, Field, V);
   if (FTransliterateRusToEng) V = Transliterate(V, true);
-  const TFieldType T = Field->DataType();
   if ((T == ftString || T == ftMemo || T == ftFmtMemo) && FMaxFieldSize > 0 && Integer(V.size()) > FMaxFieldSize) {
     // Cut at a character boundary of the UTF-8 text.
     size_t Cut = 0;
@@ -182,6 +186,15 @@ std::vector<TField*> TKxcCommonExport::OutputFields() const {
   }
   return R;
 }
+
+namespace {
+
+// Raises when a handler freed the dataset being exported.
+void ExportCheckSource(const TComponentWatch& W) {
+  if (W.Gone()) throw EKxcExportException("The dataset was freed during the export");
+}
+
+}  // namespace
 
 bool TKxcCommonExport::DeleteFileByRename(const String& FileName) {
   if (!FileExists(FileName)) return true;
@@ -256,6 +269,7 @@ void TKxcExportExcel::Execute() {
     OleCall(Sheet, "SetBackgroundPicture", {FBackgroundPicture});
 
   TDataSet* D = GetDataSet();
+  const TComponentWatch Watch(D);
   const std::vector<TField*> Fields = OutputFields();
   const Integer CaptionRow = FHeader->Count() + FSubHeader->Count() + 1;
   if (GetCaptions() != fecNone) {
@@ -263,6 +277,7 @@ void TKxcExportExcel::Execute() {
       TField* F = Fields[I];
       String Caption = GetCaptions() == fecDisplayLabels ? F->DisplayName() : F->FieldName();
       if (OnGetCaption) OnGetCaption(this, F, Caption);
+      ExportCheckSource(Watch);
       const Integer Col = Integer(I) + 1;
       ExportPutCell(Sheet, CaptionRow, Col, Caption);
       const Variant Font = OleGet(OleGet(Sheet, "Cells", {CaptionRow, Col}), "Font");
@@ -276,14 +291,18 @@ void TKxcExportExcel::Execute() {
   while (!D->Eof()) {
     bool Allow = true;
     if (OnExportRecord) OnExportRecord(this, D, Allow);
+    ExportCheckSource(Watch);
     if (Allow) {
       for (size_t I = 0; I < Fields.size(); ++I) {
         if (IsUnexportedFieldType(Fields[I]->DataType())) continue;
         if (FForceTextFormat) OlePut(OleGet(Sheet, "Cells"), "NumberFormat", String("@"));
-        ExportPutCell(Sheet, Row, Integer(I) + 1, GetFieldValue(Fields[I]));
+        const String V = GetFieldValue(Fields[I]);
+        ExportCheckSource(Watch);
+        ExportPutCell(Sheet, Row, Integer(I) + 1, V);
       }
     }
     DoProgress(0, Count, Row, "");
+    ExportCheckSource(Watch);
     ++Row;
     D->Next();
   }
@@ -353,13 +372,17 @@ void ExportDataSetToExcel(TDataSet* DataSet, const TOnExportProgress& OnProgress
   }
   const Integer Count = DataSet->RecordCount();
   Integer Row = 9, No = 0;
+  const TComponentWatch Watch(DataSet);
   DataSet->First();
   while (!DataSet->Eof()) {
     for (size_t I = 0; I < Fields.size(); ++I) ExportPutCell(Sheet, Row, Integer(I) + 2, Fields[I]->AsString());
     ++Row;
     ++No;
     DataSet->Next();
-    if (OnProgress && Count > 0) OnProgress(Integer(std::nearbyint(No * 100.0 / Count)));
+    if (OnProgress && Count > 0) {
+      OnProgress(Integer(std::nearbyint(No * 100.0 / Count)));
+      ExportCheckSource(Watch);
+    }
   }
 }
 
@@ -374,11 +397,14 @@ void TKxcExportXML::Execute() {
   Xml.GetRoot()->SetName("Database");
   Xml.SetIndentString("  ");
   TKxSimpleXMLElem* Table = Xml.GetRoot()->GetItems()->Add("Header")->GetItems()->Add("Table");
+  const TComponentWatch Watch(D);
   D->Open();
   for (Integer I = 0; I < D->FieldCount(); ++I) {
     TField* F = D->Fields()->Fields(I);
     TKxSimpleXMLElem* E = Table->GetItems()->Add("Field");
-    E->GetProperties()->Add("Name", FieldCaption(F));
+    const String Caption = FieldCaption(F);
+    ExportCheckSource(Watch);
+    E->GetProperties()->Add("Name", KxcXmlText(Caption));
     E->GetProperties()->Add("Size", F->Size());
     E->GetProperties()->Add("DataType", String(FieldTypeNames[F->DataType()]));
     E->GetProperties()->Add("Blob", String(F->IsBlob() ? "True" : "False"));
@@ -394,16 +420,23 @@ void TKxcExportXML::Execute() {
     R->GetProperties()->Add("Nr", No);
     bool Allow = true;
     if (OnExportRecord) OnExportRecord(this, D, Allow);
+    ExportCheckSource(Watch);
     if (Allow) {
       for (Integer I = 0; I < D->FieldCount(); ++I) {
         TField* F = D->Fields()->Fields(I);
         if (IsUnexportedFieldType(F->DataType())) continue;
         String V = F->AsString();
         if (OnExportField) OnExportField(this, F, V);
-        R->GetItems()->Add("RecordField", V)->GetProperties()->Add("Name", FieldCaption(F));
+        ExportCheckSource(Watch);
+        // Field values are outside text: repaired so the document stays
+        // well formed.
+        const String Caption = FieldCaption(F);
+        ExportCheckSource(Watch);
+        R->GetItems()->Add("RecordField", KxcXmlText(V))->GetProperties()->Add("Name", KxcXmlText(Caption));
       }
     }
     DoProgress(0, Count, No, "");
+    ExportCheckSource(Watch);
     D->Next();
   }
   DoProgress(0, Count, Count, "");
@@ -421,8 +454,14 @@ void TKxcExportDataset::Execute() {
   TDataSet* Dest = nullptr;
   if (OnCreateDest) OnCreateDest(this, Dest);
   if (!Dest) return;
-  std::unique_ptr<TDataSet> Owned(Dest);
   TDataSet* D = GetDataSet();
+  // Copying a dataset into itself never ends; the source is not the
+  // export's to free.
+  if (Dest == D) throw EKxcExportException("The destination dataset of the export is its source");
+  std::unique_ptr<TDataSet> Owned(Dest);
+  // A handler may free either dataset (and set its variable to nil).
+  TComponentWatch DestWatch(Dest), SourceWatch(D);
+  auto CheckSource = [&] { ExportCheckSource(SourceWatch); };
   try {
     Dest->Close();
     if (!D->DefaultFields()) {
@@ -439,26 +478,41 @@ void TKxcExportDataset::Execute() {
     while (!D->Eof()) {
       bool Allow = true;
       if (OnExportRecord) OnExportRecord(this, D, Allow);
+      CheckSource();
       if (Allow) {
         Dest->Append();
         for (Integer I = 0; I < D->FieldCount(); ++I) {
           TField* F = D->Fields()->Fields(I);
           TField* To = Dest->Fields()->Fields(I);
-          if (F->DataType() == ftString || F->DataType() == ftMemo)
-            To->SetValue(Variant(GetFieldValue(F)));
-          else
+          if (F->DataType() == ftString || F->DataType() == ftMemo) {
+            const String V = GetFieldValue(F);
+            CheckSource();
+            To->SetValue(Variant(V));
+          } else {
             To->SetValue(F->Value());
+          }
         }
         Dest->Post();
       }
       DoProgress(0, Count, Index, "");
+      CheckSource();
       ++Index;
       D->Next();
     }
     DoProgress(0, Count, Count, "");
     if (OnSaveDest) OnSaveDest(this, Dest);
+    if (DestWatch.Gone() || Dest != Owned.get()) {
+      // The handler freed the destination or took it over.
+      (void)Owned.release();
+      return;
+    }
     Dest->Close();
   } catch (...) {
+    if (DestWatch.Gone()) {
+      (void)Owned.release();
+      throw;
+    }
+    Dest = Owned.get();
     try {
       if (Dest->State() == dsInsert || Dest->State() == dsEdit) Dest->Cancel();
       Dest->Close();
@@ -503,6 +557,7 @@ void TKxcExportHTML::Execute() {
   if (GetSaveToFileName().empty()) throw EKxcExportException(RsENoExportFileName);
   TKxcCommonExport::Execute();
   TDataSet* D = GetDataSet();
+  const TComponentWatch Watch(D);
   String H = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
   if (FStyles->Count()) {
     H += "<style>\n";
@@ -523,7 +578,11 @@ void TKxcExportHTML::Execute() {
   H += "<table>\n";
   if (GetCaptions() != fecNone) {
     H += "<tr>";
-    for (TField* F : Fields) H += "<th>" + ExportHtmlText(FieldCaption(F)) + "</th>";
+    for (TField* F : Fields) {
+      const String Caption = FieldCaption(F);
+      ExportCheckSource(Watch);
+      H += "<th>" + ExportHtmlText(Caption) + "</th>";
+    }
     H += "</tr>\n";
   }
   const Integer Count = D->RecordCount();
@@ -532,13 +591,21 @@ void TKxcExportHTML::Execute() {
   while (!D->Eof()) {
     bool Allow = true;
     if (OnExportRecord) OnExportRecord(this, D, Allow);
+    ExportCheckSource(Watch);
     if (Allow) {
       H += "<tr>";
-      for (TField* F : Fields)
-        H += "<td>" + (IsUnexportedFieldType(F->DataType()) ? String() : ExportHtmlText(GetFieldValue(F))) + "</td>";
+      for (TField* F : Fields) {
+        String V;
+        if (!IsUnexportedFieldType(F->DataType())) {
+          V = GetFieldValue(F);
+          ExportCheckSource(Watch);
+        }
+        H += "<td>" + ExportHtmlText(V) + "</td>";
+      }
       H += "</tr>\n";
     }
     DoProgress(0, Count, ++No, "");
+    ExportCheckSource(Watch);
     D->Next();
   }
   H += "</table>\n";

@@ -2,9 +2,11 @@
 #include "KxcReport.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "KxcConst.h"
 #include "KxcUtils.h"
+#include "vcl/ComponentWatch.h"
 #include "vcl/Printers.h"
 
 namespace kx {
@@ -209,7 +211,7 @@ void TKxcReportItem::PaintTo(TCanvas* C) {
     C->Pen()->SetWidth(1);
     C->Brush()->SetStyle(bsClear);
     C->Rectangle(Box);
-  } else if (!FSubstitutedText.empty()) {
+  } else if (FSubstituted) {
     Text = FSubstitutedText;
   }
   const Integer X = Box.Left, Y = Box.Top, P = FPenWidth;
@@ -265,6 +267,9 @@ void TKxcReportItem::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     SetCursor(crDefault);
     return;
   }
+  // A press that lost the mouse (capture taken away, the button released
+  // where the box never heard of it) sizes no more.
+  if (FSizing && !Shift.Contains(ssLeft)) FSizing = false;
   if (FSizing) {
     Integer L = Left(), T = Top(), W = Width(), H = Height();
     auto MoveLeft = [&] { W += FPress.X - X; L += X - FPress.X; };
@@ -298,7 +303,8 @@ void TKxcReportItem::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   }
   static const TCursor Cursors[9] = {crDefault, crSizeNWSE, crSizeNS, crSizeNESW, crSizeNESW,
                                      crSizeNS,  crSizeNWSE, crSizeWE, crSizeWE};
-  for (Integer I = 1; I <= 8; ++I) {
+  // Handles are there only while they are drawn, on a selected box.
+  for (Integer I = 1; FSelected && I <= 8; ++I) {
     if (HandleRect(I).Contains(TPoint(X, Y))) {
       SetCursor(Cursors[I]);
       FHandle = I;
@@ -407,17 +413,33 @@ void TKxcReport::FreeItems() {
 
 void TKxcReport::ClearReport() { FreeItems(); }
 
-TKxcReportItem* TKxcReport::AddComponent() {
+TKxcReportItem* TKxcReport::NewBox() {
   auto* It = new TKxcReportItem(FOwnerOfItems);
   It->SetReport(this);
   It->FreeNotification(this);
   FItems.push_back(It);
+  return It;
+}
+
+TKxcReportItem* TKxcReport::AddComponent() {
+  TKxcReportItem* It = NewBox();
   SetUnicalName(It);
   if (FParent) It->SetParent(FParent);
   return It;
 }
 
 void TKxcReport::SetUnicalName(TKxcReportItem* Item) {
+  if (FNamesInUse) {
+    for (Integer N = FFreeFloor;; ++N) {
+      String Name = "Component" + IntToStr(N);
+      if (!FNamesInUse->count(Name)) {
+        Item->SetCompName(Name);
+        FNamesInUse->insert(std::move(Name));
+        FFreeFloor = N + 1;
+        return;
+      }
+    }
+  }
   std::vector<const TKxcReportItem*> Boxes;
   if (FOwnerOfItems) {
     for (Integer I = 0; I < FOwnerOfItems->ComponentCount(); ++I)
@@ -425,11 +447,14 @@ void TKxcReport::SetUnicalName(TKxcReportItem* Item) {
   } else {
     Boxes.assign(FItems.begin(), FItems.end());
   }
+  // The names in use are gathered once: a report of many boxes builds in
+  // time proportional to its size, not to its cube.
+  std::unordered_set<String> Taken;
+  for (const TKxcReportItem* B : Boxes)
+    if (B != Item) Taken.insert(B->GetCompName());
   for (Integer N = 1;; ++N) {
-    const String Name = "Component" + IntToStr(N);
-    bool Taken = false;
-    for (const TKxcReportItem* B : Boxes) Taken = Taken || (B != Item && B->GetCompName() == Name);
-    if (!Taken) {
+    String Name = "Component" + IntToStr(N);
+    if (!Taken.count(Name)) {
       Item->SetCompName(Name);
       return;
     }
@@ -523,7 +548,7 @@ void TKxcReport::Analyse(TKxcReportItem* Item) {
     Out += Text.substr(Copied);
     Item->SetSubstitutedText(Out);
   } else {
-    Item->SetSubstitutedText(String());
+    Item->ClearSubstitutedText();
   }
 }
 
@@ -570,12 +595,16 @@ String ReportReadString(TParser& P) {
   return S;
 }
 
-Integer ReportReadInt(TParser& P) {
+// A number outside the property's range is an error, never a wrapped value.
+Integer ReportReadInt(TParser& P, Int64 Min = INT32_MIN, Int64 Max = INT32_MAX) {
   if (P.Token() != toInteger) P.Error("Integer expected");
   const Int64 V = P.TokenInt();
+  if (V < Min || V > Max) P.Error("Number out of range: " + IntToStr(V));
   P.NextToken();
   return Integer(V);
 }
+
+Word ReportReadWord(TParser& P) { return Word(ReportReadInt(P, 0, UINT16_MAX)); }
 
 // Skips the rest of an object block (the current token is after its class).
 void ReportSkipBlock(TParser& P) {
@@ -621,18 +650,18 @@ void ReportReadBox(TParser& P, TKxcReportItem* It) {
     else if (Is("BkColor")) It->SetBkColor(ReportReadInt(P));
     else if (Is("BvColor")) It->SetBvColor(ReportReadInt(P));
     else if (Is("Transparent")) It->SetTransparent(ReportReadInt(P));
-    else if (Is("Alignment")) It->SetAlignment(Word(ReportReadInt(P)));
-    else if (Is("SideLeft")) It->SetSideLeft(Word(ReportReadInt(P)));
-    else if (Is("SideTop")) It->SetSideTop(Word(ReportReadInt(P)));
-    else if (Is("SideRight")) It->SetSideRight(Word(ReportReadInt(P)));
-    else if (Is("SideBottom")) It->SetSideBottom(Word(ReportReadInt(P)));
+    else if (Is("Alignment")) It->SetAlignment(ReportReadWord(P));
+    else if (Is("SideLeft")) It->SetSideLeft(ReportReadWord(P));
+    else if (Is("SideTop")) It->SetSideTop(ReportReadWord(P));
+    else if (Is("SideRight")) It->SetSideRight(ReportReadWord(P));
+    else if (Is("SideBottom")) It->SetSideBottom(ReportReadWord(P));
     else if (Is("PenStyle")) It->SetPenStyle(ReportReadInt(P));
-    else if (Is("PenWidth")) It->SetPenWidth(Word(ReportReadInt(P)));
+    else if (Is("PenWidth")) It->SetPenWidth(ReportReadWord(P));
     else if (Is("FSize")) It->SetFSize(ReportReadInt(P));
     else if (Is("FColor")) It->SetFColor(ReportReadInt(P));
     else if (Is("FStyle")) It->SetFStyle(ReportReadInt(P));
-    else if (Is("OLESizeMode")) It->SetOLESizeMode(Word(ReportReadInt(P)));
-    else if (Is("Fixed")) It->SetFixed(Word(ReportReadInt(P)));
+    else if (Is("OLESizeMode")) It->SetOLESizeMode(ReportReadWord(P));
+    else if (Is("Fixed")) It->SetFixed(ReportReadWord(P));
     else ReportSkipValue(P);
   }
   if (P.Token() != toEOF) P.NextToken();
@@ -650,6 +679,23 @@ void TKxcReport::ReadBoxes() {
     Application->MessageBox(RsErrorReadingComponent, RsErrorText, MB_ICONERROR);
     return;
   }
+  // The names in use, gathered once for the whole text.
+  std::unordered_set<String> InUse;
+  if (FOwnerOfItems) {
+    for (Integer I = 0; I < FOwnerOfItems->ComponentCount(); ++I)
+      if (auto* B = dynamic_cast<TKxcReportItem*>(FOwnerOfItems->Components(I))) InUse.insert(B->GetCompName());
+  } else {
+    for (const TKxcReportItem* B : FItems) InUse.insert(B->GetCompName());
+  }
+  struct TNaming {
+    TKxcReport& R;
+    ~TNaming() {
+      R.FNamesInUse = nullptr;
+      R.FFreeFloor = 1;
+    }
+  } Naming{*this};
+  FNamesInUse = &InUse;
+  FFreeFloor = 1;
   while (P->Token() != toEOF) {
     try {
       if (!(P->Token() == toSymbol && P->TokenSymbolIs("object"))) {
@@ -662,15 +708,12 @@ void TKxcReport::ReadBoxes() {
       P->NextToken();
       // Only nameless box blocks are boxes.
       if (P->Token() == ':' || !SameText(First, "TKxcReportItem")) continue;
-      TKxcReportItem* It = AddComponent();
-      const String Generated = It->GetCompName();
-      It->SetCompName(String());
+      TKxcReportItem* It = NewBox();
+      if (FParent) It->SetParent(FParent);
       ReportReadBox(*P, It);
       It->SetContainOLE(!It->GetOLELinkToFile().empty());
-      if (It->GetCompName().empty()) {
-        It->SetCompName(Generated);
-        SetUnicalName(It);
-      }
+      if (It->GetCompName().empty()) SetUnicalName(It);
+      else InUse.insert(It->GetCompName());
       Analyse(It);
     } catch (const Exception&) {
       Application->MessageBox(RsErrorReadingComponent, RsErrorText, MB_ICONERROR);
@@ -729,7 +772,12 @@ void TKxcReport::PaintTo(TCanvas* Canvas) {
 }
 
 void TKxcReport::Print() {
-  if (BeforePrint) BeforePrint(this);
+  if (BeforePrint) {
+    // The handler may free the report.
+    const TComponentWatch Watch(this);
+    BeforePrint(this);
+    if (Watch.Gone()) return;
+  }
   std::vector<TKxcReportItem*> Saved;
   Saved.swap(FItems);
   TWinControl* SavedParent = FParent;

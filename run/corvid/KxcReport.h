@@ -4,6 +4,8 @@
 // printing.
 #pragma once
 
+#include <unordered_set>
+
 #include <memory>
 #include <vector>
 
@@ -65,7 +67,17 @@ class TKxcReportItem : public TKxExGraphicControl {
 
   // The text with the report's parameter values in place (empty: none).
   const String& GetSubstitutedText() const { return FSubstitutedText; }
-  void SetSubstitutedText(const String& V) { FSubstitutedText = V; }
+  // The text with its parameters' values (which may be empty); cleared,
+  // the box shows its raw text.
+  void SetSubstitutedText(const String& V) {
+    FSubstitutedText = V;
+    FSubstituted = true;
+  }
+  void ClearSubstitutedText() {
+    FSubstitutedText.clear();
+    FSubstituted = false;
+  }
+  bool HasSubstitutedText() const { return FSubstituted; }
   bool GetSelected() const { return FSelected; }
   void SetSelected(bool V);
   TKxcReport* GetReport() const { return FReport; }
@@ -105,7 +117,7 @@ class TKxcReportItem : public TKxExGraphicControl {
   String FText, FCompName, FSubstitutedText, FOLELinkToFile;
   bool FContainOLE = false;
   Word FOLESizeMode = 2, FFixed = 0;
-  bool FSelected = false, FSizing = false;
+  bool FSelected = false, FSizing = false, FSubstituted = false;
   Integer FHandle = 0;
   TPoint FPress;
   std::unique_ptr<TBitmap> FPicture;
@@ -177,6 +189,12 @@ class TKxcReport : public TKxComponent {
  private:
   void Analyse(TKxcReportItem* Item);
   void ReadBoxes();
+  // A box of the report without a name yet.
+  TKxcReportItem* NewBox();
+  // While boxes are read: the names in use and the smallest number that
+  // may still be free, so naming many boxes takes linear time.
+  std::unordered_set<String>* FNamesInUse = nullptr;
+  Integer FFreeFloor = 1;
   void FreeItems();
   void SetParentControl(TWinControl* P);
 

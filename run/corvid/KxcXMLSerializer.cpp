@@ -2,10 +2,15 @@
 #include "KxcXMLSerializer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "KxcConst.h"
+#include "KxcLanguageLoader.h"
 #include "TypInfo.h"
 
 namespace kx {
@@ -64,16 +69,56 @@ bool XmlSkippedKind(TTypeKind K) {
          K == tkUnknown;
 }
 
+// An object that is a part of Owner: anything persistent but a component,
+// or a sub-component Owner owns. Other components are references.
+bool XmlIsPart(TObject* Owner, TObject* Sub) {
+  if (!Sub || !Sub->InheritsFrom(TPersistent::StaticClass())) return false;
+  auto* C = dynamic_cast<TComponent*>(Sub);
+  return !C || (C->ComponentStyle().Contains(csSubComponent) && C->Owner() == Owner);
+}
+
+// The usual text of the number, or one of 17 digits when that would not
+// read back as the same value (of a Single property, as the same Single).
+String XmlFloatText(Extended V, bool IsSingle) {
+  String T = FloatToStr(V);
+  if (!std::isfinite(double(V))) return T;
+  String Back = T;
+  const char Sep = char(DecimalSeparator());
+  for (char& C : Back)
+    if (C == Sep) C = '.';
+  const double Read = std::strtod(Back.c_str(), nullptr);
+  if (IsSingle ? float(Read) == float(V) : Read == double(V)) return T;
+  char Buf[40];
+  std::snprintf(Buf, sizeof Buf, "%.17g", double(V));
+  T = Buf;
+  for (char& C : T)
+    if (C == '.') C = Sep;
+  return T;
+}
+
 String XmlValueText(TObject* Obj, PPropInfo P) {
   switch (P->Kind()) {
     case tkInteger: return IntToStr(GetOrdProp(Obj, P));
     case tkChar: case tkWChar: {
-      const Int64 C = GetOrdProp(Obj, P);
-      return C ? String(1, char(C)) : String();
+      // The character as UTF-8 (a Char holds a Latin-1 code).
+      const Int64 C = GetOrdProp(Obj, P) & (P->Kind() == tkChar ? 0xFF : 0xFFFF);
+      if (C == 0) return String();
+      String R;
+      if (C < 0x80) {
+        R += char(C);
+      } else if (C < 0x800) {
+        R += char(0xC0 | (C >> 6));
+        R += char(0x80 | (C & 0x3F));
+      } else {
+        R += char(0xE0 | (C >> 12));
+        R += char(0x80 | ((C >> 6) & 0x3F));
+        R += char(0x80 | (C & 0x3F));
+      }
+      return R;
     }
     case tkEnumeration: return GetEnumProp(Obj, P);
     case tkSet: return GetSetProp(Obj, P, false);
-    case tkFloat: return FloatToStr(GetFloatProp(Obj, P));
+    case tkFloat: return XmlFloatText(GetFloatProp(Obj, P), P->PropType && P->PropType->FloatType == ftSingle);
     case tkVariant: return VarToStr(GetVariantProp(Obj, P));
     default: return GetStrProp(Obj, P);
   }
@@ -82,7 +127,47 @@ String XmlValueText(TObject* Obj, PPropInfo P) {
 // Every '&' and quote is written as an entity so the document stays well
 // formed; '<' and '>' only when asked (a value runs up to its own close tag,
 // so they read back either way).
-String XmlEscape(const String& S, bool Angles) {
+}  // namespace
+
+String KxcXmlText(const String& S) {
+  static const char Replacement[] = "\xEF\xBF\xBD";
+  String R;
+  R.reserve(S.size());
+  const size_t N = S.size();
+  for (size_t I = 0; I < N;) {
+    const Byte B0 = Byte(S[I]);
+    if (B0 < 0x80) {
+      if (B0 < 0x20 && B0 != '\t' && B0 != '\n' && B0 != '\r') R += Replacement;
+      else R += char(B0);
+      ++I;
+      continue;
+    }
+    const size_t Len = B0 >= 0xC2 && B0 <= 0xDF ? 2 : B0 >= 0xE0 && B0 <= 0xEF ? 3 : B0 >= 0xF0 && B0 <= 0xF4 ? 4 : 0;
+    bool Ok = Len > 0 && I + Len <= N;
+    for (size_t K = 1; Ok && K < Len; ++K) Ok = (Byte(S[I + K]) & 0xC0) == 0x80;
+    if (Ok) {
+      const Byte B1 = Byte(S[I + 1]);
+      if (B0 == 0xE0 && B1 < 0xA0) Ok = false;                 // overlong
+      if (B0 == 0xED && B1 >= 0xA0) Ok = false;                // surrogate
+      if (B0 == 0xF0 && B1 < 0x90) Ok = false;                 // overlong
+      if (B0 == 0xF4 && B1 >= 0x90) Ok = false;                // beyond U+10FFFF
+      if (B0 == 0xEF && B1 == 0xBF && Len == 3 && Byte(S[I + 2]) >= 0xBE) Ok = false;  // U+FFFE, U+FFFF
+    }
+    if (Ok) {
+      R.append(S, I, Len);
+      I += Len;
+    } else {
+      R += Replacement;
+      ++I;
+    }
+  }
+  return R;
+}
+
+namespace {
+
+String XmlEscape(const String& Raw, bool Angles) {
+  const String S = KxcXmlText(Raw);
   String R;
   R.reserve(S.size());
   for (char C : S) {
@@ -131,6 +216,7 @@ struct TKxcXMLSerializer::TWriter {
   TKxcXMLSerializer& S;
   String Out;
   String Tab, Line;
+  std::vector<TObject*> Path;  // the objects being written, outermost first
 
   void Indent(Integer Level) {
     Out += Line;
@@ -163,7 +249,12 @@ struct TKxcXMLSerializer::TWriter {
         Close(P->Name);
       } else if (K == tkClass) {
         TObject* Sub = GetObjectProp(Obj, P);
-        if (!Sub || !Sub->InheritsFrom(TPersistent::StaticClass())) continue;
+        if (!XmlIsPart(Obj, Sub) || std::find(Path.begin(), Path.end(), Sub) != Path.end()) continue;
+        Path.push_back(Sub);
+        struct TPop {
+          std::vector<TObject*>& P;
+          ~TPop() { P.pop_back(); }
+        } Pop{Path};
         if (auto* L = dynamic_cast<TStrings*>(Sub)) {
           Open(P->Name, Level);
           Out += XmlEscape(L->GetCommaText(), S.FReplaceReservedSymbols);
@@ -200,7 +291,7 @@ struct TKxcXMLSerializer::TWriter {
 
 void TKxcXMLSerializer::Serialize(TObject* Obj, TStream* Stream) {
   if (!Obj || !Stream) throw EKxcXMLSerializerException("Serialize needs an object and a stream");
-  TWriter W{*this, {}, FGenerateFormattedXML ? "\t" : "", FGenerateFormattedXML ? "\r\n" : ""};
+  TWriter W{*this, {}, FGenerateFormattedXML ? "\t" : "", FGenerateFormattedXML ? "\r\n" : "", {Obj}};
   String Header;
   if (OnGetXMLHeader) OnGetXMLHeader(this, Header);
   W.Out = Header;
@@ -223,14 +314,43 @@ struct TKxcXMLSerializer::TReader {
 
   // Finds the element N from Pos before Limit; gives the content range and
   // the position after its close tag. False when the open tag is missing.
-  bool Element(const String& N, size_t Pos, size_t Limit, size_t& From, size_t& To, size_t& After) {
+  // A simple value (Nested false) runs up to its own close tag, whatever it
+  // holds; an object's element steps over elements of the same name inside.
+  bool Element(const String& N, size_t Pos, size_t Limit, size_t& From, size_t& To, size_t& After,
+               bool Nested = true) {
     const String O = OpenTag(N);
     const size_t At = B.find(O, Pos);
     if (At == String::npos || At >= Limit) return false;
     From = At + O.size();
     const String C = CloseTag(N);
-    const size_t End = B.find(C, From);
-    Check(End != String::npos && End + C.size() <= Limit, Format(RsCloseXMLTagNotFound, {N}), ekCloseTag);
+    // The matching close tag: elements of the same name inside (a part
+    // whose own part has the property's name) are stepped over.
+    // Each part of the text is searched once, so a run of open tags takes
+    // linear time.
+    size_t End = From, Close = String::npos;
+    for (Integer Depth = 0;;) {
+      if (Close == String::npos) {
+        Close = B.find(C, End);
+        if (Close == String::npos || Close + C.size() > Limit) {
+          End = String::npos;
+          break;
+        }
+      }
+      const size_t Inner = Nested ? std::string_view(B).substr(End, Close - End).find(O) : std::string_view::npos;
+      if (Inner != std::string_view::npos) {
+        ++Depth;
+        End = End + Inner + O.size();
+        continue;
+      }
+      if (Depth == 0) {
+        End = Close;
+        break;
+      }
+      --Depth;
+      End = Close + C.size();
+      Close = String::npos;
+    }
+    Check(End != String::npos, Format(RsCloseXMLTagNotFound, {N}), ekCloseTag);
     To = End;
     After = End + C.size();
     return true;
@@ -242,11 +362,29 @@ struct TKxcXMLSerializer::TReader {
   }
 
   void SetSimple(TObject* Obj, PPropInfo P, const String& Raw) {
-    if (!P->IsWritable()) return;
+    if (!P->IsWritable() || !S.MaySet(Obj, P)) return;
     const String V = XmlUnescape(Raw);
     switch (P->Kind()) {
-      case tkInteger: SetOrdProp(Obj, P, StrToInt64(Trim(V))); break;
-      case tkChar: case tkWChar: SetOrdProp(Obj, P, V.empty() ? 0 : Byte(V[0])); break;
+      case tkInteger: {
+        const Int64 N = StrToInt64(Trim(V));
+        const PTypeInfo T = P->PropType;
+        if (T && T->MinValue < T->MaxValue && (N < T->MinValue || N > T->MaxValue))
+          throw ERangeError(Format("The value %s of %s lies outside its range", {Trim(V), P->Name}));
+        SetOrdProp(Obj, P, N);
+        break;
+      }
+      case tkChar: case tkWChar: {
+        // The first character of the UTF-8 text.
+        Int64 C = V.empty() ? 0 : Byte(V[0]);
+        if (C >= 0xC0 && C < 0xE0 && V.size() >= 2) C = ((C & 0x1F) << 6) | (Byte(V[1]) & 0x3F);
+        else if (C >= 0xE0 && C < 0xF0 && V.size() >= 3)
+          C = ((C & 0x0F) << 12) | ((Byte(V[1]) & 0x3F) << 6) | (Byte(V[2]) & 0x3F);
+        const PTypeInfo T = P->PropType;
+        if (T && T->MinValue < T->MaxValue && C > T->MaxValue)
+          throw ERangeError(Format("The character of %s lies outside its range", {P->Name}));
+        SetOrdProp(Obj, P, C);
+        break;
+      }
       case tkEnumeration: SetEnumProp(Obj, P, Trim(V)); break;
       case tkSet: SetSetProp(Obj, P, "[" + V + "]"); break;
       case tkFloat: {
@@ -310,21 +448,33 @@ struct TKxcXMLSerializer::TReader {
         // property named after the item class with "s", or else the one
         // whose items are of that class.
         TCollection* Coll = nullptr;
-        if (PPropInfo PS = GetPropInfo(Obj, Name + "s"); PS && PS->Kind() == tkClass)
+        PPropInfo CollProp = nullptr;
+        if (PPropInfo PS = GetPropInfo(Obj, Name + "s"); PS && PS->Kind() == tkClass) {
           Coll = dynamic_cast<TCollection*>(GetObjectProp(Obj, PS));
+          CollProp = PS;
+        }
         if (!Coll)
           for (PPropInfo PC : GetPropList(Obj->ClassType(), TTypeKinds{tkClass}))
             if (auto* C = dynamic_cast<TCollection*>(GetObjectProp(Obj, PC)); C && C->GetItemClass()->Name == Name) {
               Coll = C;
+              CollProp = PC;
               break;
             }
+        if (Coll && !S.MaySet(Obj, CollProp)) {
+          // A guarded collection: its items are stepped over.
+          size_t IFrom, ITo, IAfter;
+          while (Element(Name, SkipBlanks(Pos, To), To, IFrom, ITo, IAfter) &&
+                 B.compare(SkipBlanks(Pos, To), Name.size() + 2, OpenTag(Name)) == 0)
+            Pos = IAfter;
+          continue;
+        }
         if (Coll) {
           Pos = Items(Coll, Pos, To);
           continue;
         }
       }
       size_t VFrom, VTo, After;
-      Element(Name, Pos, To, VFrom, VTo, After);
+      Element(Name, Pos, To, VFrom, VTo, After, !(P && XmlSimpleKind(P->Kind())));
       if (!P) {
         Check(S.FIgnoreUnknownTags, Format(RsUnknownProperty, {Name}), ekUnknownProperty);
         Pos = After;
@@ -334,6 +484,12 @@ struct TKxcXMLSerializer::TReader {
         SetSimple(Obj, P, B.substr(VFrom, VTo - VFrom));
       } else if (P->Kind() == tkClass) {
         TObject* Sub = GetObjectProp(Obj, P);
+        // References to other components are not followed; guarded lists
+        // (SQL text, file lists) only where the host allows them.
+        if (!XmlIsPart(Obj, Sub) || !S.MaySet(Obj, P)) {
+          Pos = After;
+          continue;
+        }
         if (auto* L = dynamic_cast<TStrings*>(Sub))
           L->SetCommaText(XmlUnescape(B.substr(VFrom, VTo - VFrom)));
         else if (auto* Coll = dynamic_cast<TCollection*>(Sub)) {
@@ -352,6 +508,17 @@ struct TKxcXMLSerializer::TReader {
     }
   }
 };
+
+bool TKxcXMLSerializer::MaySet(TObject* Obj, PPropInfo P) const {
+  if (!TKxcLanguageLoader::IsGuardedProperty(P->Name)) return true;
+  for (Integer I = 0; I < FAllowed->Count(); ++I) {
+    const String& A = FAllowed->Strings(I);
+    if (A == P->Name) return true;
+    for (TClass C = Obj ? Obj->ClassType() : nullptr; C; C = C->Parent)
+      if (A == C->Name + "." + P->Name) return true;
+  }
+  return false;
+}
 
 void TKxcXMLSerializer::DeSerialize(TObject* Obj, TStream* Stream) {
   if (!Obj || !Stream) throw EKxcXMLSerializerException("DeSerialize needs an object and a stream");
@@ -386,6 +553,7 @@ struct TXmlDtdWriter {
   };
   std::vector<String> Order;
   std::map<String, TModel> Models;
+  std::vector<TObject*> Path;  // the objects being declared, outermost first
 
   void Declare(const String& Name, bool Text, const std::vector<String>& Children) {
     auto [It, Added] = Models.try_emplace(Name);
@@ -410,7 +578,12 @@ struct TXmlDtdWriter {
         Join(P->Name);
       } else if (K == tkClass) {
         TObject* Sub = GetObjectProp(Obj, P);
-        if (!Sub || !Sub->InheritsFrom(TPersistent::StaticClass())) continue;
+        if (!XmlIsPart(Obj, Sub) || std::find(Path.begin(), Path.end(), Sub) != Path.end()) continue;
+        Path.push_back(Sub);
+        struct TPop {
+          std::vector<TObject*>& P;
+          ~TPop() { P.pop_back(); }
+        } Pop{Path};
         if (dynamic_cast<TStrings*>(Sub)) {
           Declare(P->Name, true, {});
           Join(P->Name);
@@ -466,7 +639,7 @@ struct TXmlDtdWriter {
 
 void TKxcXMLSerializer::GenerateDTD(TObject* Obj, TStream* Stream) {
   if (!Obj || !Stream) throw EKxcXMLSerializerException("GenerateDTD needs an object and a stream");
-  TXmlDtdWriter W{FWrapCollections, {}, {}};
+  TXmlDtdWriter W{FWrapCollections, {}, {}, {Obj}};
   W.Declare(Obj->ClassName(), false, W.Parts(Obj));
   const String Out = W.Text();
   Stream->WriteBuffer(Out.data(), Int64(Out.size()));

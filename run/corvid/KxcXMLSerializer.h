@@ -6,6 +6,8 @@
 // elements named after the item class. Tags carry no attributes.
 #pragma once
 
+#include <memory>
+
 #include "Classes.h"
 #include "KxComponentBase.h"
 
@@ -28,6 +30,10 @@ VCL_DECLARE_EXCEPTION(EKxcXMLUnknownPropertyException, XMLSerializerException)
 using TOnGetXMLHeader = TEvent<void(TObject* Sender, String& Value)>;
 // Sees the whole text before it is read; may change it in place.
 using TBeforeParsingEvent = TEvent<void(TObject* Sender, String& Buffer)>;
+
+// Text an XML document can hold: a byte sequence that is not UTF-8 and a
+// control character XML does not allow each become U+FFFD.
+String KxcXmlText(const String& S);
 
 class TKxcXMLSerializer : public TKxComponent {
   VCL_DECLARE_CLASS(TKxcXMLSerializer, TKxComponent)
@@ -57,6 +63,15 @@ class TKxcXMLSerializer : public TKxComponent {
   bool GetWrapCollections() const { return FWrapCollections; }
   void SetWrapCollections(bool V) { FWrapCollections = V; }
 
+  // XML is outside input. Reading sets the properties of Obj and of the
+  // persistent objects it holds, never those of other components it
+  // references (only sub-components it owns are parts of it); references are
+  // neither written nor declared. Properties that name files, folders,
+  // databases, SQL text, connections or commands (the language loader's
+  // guarded names) are read only when the host lists them here, by name
+  // ("SQL") or class and name ("TQuery.SQL"), as for the language loader.
+  TStringList* AllowedProperties() const { return FAllowed.get(); }
+
   TOnGetXMLHeader OnGetXMLHeader;
   TBeforeParsingEvent BeforeParsing;
 
@@ -70,6 +85,8 @@ class TKxcXMLSerializer : public TKxComponent {
   bool FStrongConformity = true;
   bool FIgnoreUnknownTags = false;
   bool FWrapCollections = true;
+  std::unique_ptr<TStringList> FAllowed = std::make_unique<TStringList>();
+  bool MaySet(TObject* Obj, PPropInfo P) const;
 };
 
 }  // namespace kx

@@ -17,7 +17,7 @@ String FormHtmlBox(TControl* C, Integer Left, Integer Width) {
 
 String FormHtmlFont(TFont* F) {
   return ";font-Size:" + IntToStr(F->GetSize()) + ";color:#" + RgbToHtml(F->GetColor()) + ";font-weight:" +
-         (F->GetStyle().Contains(fsBold) ? "bold;" : "normal;") + "font-family:" + StringToHtml(F->GetName());
+         (F->GetStyle().Contains(fsBold) ? "bold;" : "normal;") + "font-family:" + KxHtmlFontFamily(F->GetName());
 }
 
 String FormHtmlQuoted(const String& S) { return "\"" + StringToHtml(S) + "\""; }

@@ -36,6 +36,22 @@ Integer FindCharFrom(char C, const String& S, Integer Start) {
   return P == String::npos ? 0 : Integer(P) + 1;
 }
 
+// The next end tag, '>' or line feed at or after a position: the positions
+// asked for only grow, so each is searched for once per stretch of text, not
+// again for every match.
+struct TNextFound {
+  Integer At = 0;
+  bool None = false;
+  template <class F>
+  Integer Get(Integer From, F Find) {
+    if (None) return 0;
+    if (At >= From) return At;
+    At = Find(From);
+    None = At == 0;
+    return At;
+  }
+};
+
 }  // namespace
 
 TTagInfoList::~TTagInfoList() { Clear(); }
@@ -63,11 +79,13 @@ TKxHTMLParser::TKxHTMLParser(TComponent* AOwner)
       FTagList(new TTagInfoList) {}
 
 TKxHTMLParser::~TKxHTMLParser() {
+  *FAlive = false;
   ClearRules();
   delete FTagList;
 }
 
 void TKxHTMLParser::ClearRules() {
+  ++FRun;
   for (Integer I = 0; I < FKeys->Count(); ++I) delete FKeys->GetObject(I);
   FKeys->Clear();
 }
@@ -129,6 +147,7 @@ Integer TKxHTMLParser::AddCondition(const String& Keyword, const String& StartTa
 
 void TKxHTMLParser::RemoveCondition(Integer Index) {
   TObject* O = FKeys->GetObject(Index);
+  ++FRun;
   FKeys->Delete(Index);
   delete O;
 }
@@ -154,6 +173,7 @@ void TKxHTMLParser::GetCondition(Integer Index, String& Keyword, String& StartTa
 
 void TKxHTMLParser::SetTagList(TTagInfoList* List) {
   if (List == FTagList) return;
+  ++FRun;
   delete FTagList;
   FTagList = List ? List : new TTagInfoList;
 }
@@ -203,8 +223,11 @@ void TKxHTMLParser::AnalyseString(const String& Text) {
       // The rules that read are used.
     }
   }
+  const unsigned Run = ++FRun;
+  const std::shared_ptr<bool> Alive = FAlive;
   FTagList->Clear();
   const Integer Len = Integer(Text.size());
+  TNextFound GtAfterTag;
   std::vector<bool> Closed(size_t(FKeys->Count()), false);
   for (Integer R = 0; R < FKeys->Count(); ++R) {
     auto* Info = static_cast<TKxParserInfo*>(FKeys->GetObject(R));
@@ -215,16 +238,17 @@ void TKxHTMLParser::AnalyseString(const String& Text) {
     }
     if (Search.empty()) continue;
     const Integer Step = std::max<Integer>(1, Integer(Info->StartTag.size()));
+    TNextFound EndAt, GtAt, LfAt;
     Integer P = FindTagFrom(Search, Text, 1);
     while (P > 0) {
       TTagInfo T;
       T.BeginPos = P;
       T.ConditionIndex = R;
-      Integer E = FindTagFrom(Info->EndTag, Text, P);
+      Integer E = EndAt.Get(P, [&](Integer From) { return FindTagFrom(Info->EndTag, Text, From); });
       T.EndPos = E + Integer(Info->EndTag.size());
       Integer S;
       if (Closed[size_t(R)]) {
-        Integer Gt = FindCharFrom('>', Text, P);
+        Integer Gt = GtAt.Get(P, [&](Integer From) { return FindCharFrom('>', Text, From); });
         S = Gt > 0 ? Gt + 1 : Len + 1;
       } else {
         S = P + Integer(Info->StartTag.size());
@@ -234,7 +258,7 @@ void TKxHTMLParser::AnalyseString(const String& Text) {
         case 1: T.TextBeginPos = 1; T.TextEndPos = P; break;
         case 2: T.TextBeginPos = S; T.TextEndPos = Len + 1; break;
         case 3: {
-          Integer Lf = FindCharFrom('\n', Text, P);
+          Integer Lf = LfAt.Get(P, [&](Integer From) { return FindCharFrom('\n', Text, From); });
           T.TextBeginPos = P;
           T.TextEndPos = Lf > 0 ? Lf : P;
           break;
@@ -258,17 +282,21 @@ void TKxHTMLParser::AnalyseString(const String& Text) {
     String Results;
     Integer From = std::max<Integer>(1, T.TextBeginPos), To = std::min<Integer>(Len + 1, T.TextEndPos);
     if (To > From) Results = Text.substr(size_t(From - 1), size_t(To - From));
+    // The start tag's text, when a '>' closes it: a tag left open has none
+    // (else every open tag of a page would copy the page's whole rest).
     String TagText;
-    if (Closed[size_t(T.ConditionIndex)]) {
-      Integer Gt = FindCharFrom('>', Text, T.BeginPos);
-      Integer End = Gt > 0 ? Gt : Len + 1;
-      TagText = Text.substr(size_t(T.BeginPos - 1), size_t(End - T.BeginPos));
+    if (OnKeyFoundEx && Closed[size_t(T.ConditionIndex)]) {
+      Integer Gt = GtAfterTag.Get(T.BeginPos, [&](Integer From) { return FindCharFrom('>', Text, From); });
+      if (Gt > 0) TagText = Text.substr(size_t(T.BeginPos - 1), size_t(Gt - T.BeginPos));
     }
     String Key = FKeys->Strings(T.ConditionIndex);
     if (OnKeyFound) OnKeyFound(this, Key, Results, Text);
+    // Freed, or analysing something else now: these matches are over.
+    if (!*Alive || FRun != Run) return;
     if (OnKeyFoundEx) {
       ExtractAttributes(TagText.empty() ? Results : TagText, &Attributes);
       OnKeyFoundEx(this, Key, Results, Text, T, &Attributes);
+      if (!*Alive || FRun != Run) return;
     }
     if (I >= FTagList->Count()) break;
   }

@@ -12,6 +12,8 @@
 // attributes ("<td class=x>"); the text then starts behind the tag's ">".
 #pragma once
 
+#include <memory>
+
 #include "Classes.h"
 #include "KxComponent.h"
 
@@ -89,6 +91,10 @@ class TKxHTMLParser : public TKxComponent {
   std::unique_ptr<TStringList> FKeys;  // objects: owned TKxParserInfo
   String FFileName;
   TTagInfoList* FTagList;
+  // Lets a running analysis see that a handler freed the component or
+  // replaced what the analysis walks (a new analysis, the match list, rules).
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  unsigned FRun = 0;
 };
 
 }  // namespace kx

@@ -130,8 +130,21 @@ bool IsAscii(const String& S) {
   return std::all_of(S.begin(), S.end(), [](char C) { return uint8_t(C) < 0x80; });
 }
 
-// A header text: as it stands when plain ASCII, else an encoded word.
-String HeaderText(const String& S) { return IsAscii(S) ? S : "=?UTF-8?B?" + Base64(S, false) + "?="; }
+// A header text: as it stands when plain ASCII and short enough for one
+// line, else encoded words of at most 45 bytes each (cut where a character
+// starts), one a line: a header line may not pass 998 characters.
+String HeaderText(const String& S) {
+  if (IsAscii(S) && S.size() <= 900) return S;
+  String R;
+  for (size_t I = 0; I < S.size();) {
+    size_t N = std::min<size_t>(45, S.size() - I);
+    while (N > 1 && I + N < S.size() && (uint8_t(S[I + N]) & 0xC0) == 0x80) --N;
+    if (!R.empty()) R += "\r\n ";
+    R += "=?UTF-8?B?" + Base64(S.substr(I, N), false) + "?=";
+    I += N;
+  }
+  return R;
+}
 
 String Mailbox(const String& Name, const String& Address) {
   if (Name.empty() || Name == Address) return "<" + Address + ">";
@@ -604,11 +617,16 @@ String TKxMail::ComposeMessage() const {
   M += "Content-Type: multipart/mixed; boundary=\"" + Boundary + "\"\r\n\r\n";
   M += "--" + Boundary + "\r\n" + TextPart;
   for (const auto& [Name, Bytes] : Files) {
-    String N = IsAscii(Name) ? Name : HeaderText(Name);
+    // Encoded words hold no quotation mark or backslash, and their line
+    // breaks fold the header.
     String Q;
-    for (char C : N) {
-      if (C == '"' || C == '\\') Q += '\\';
-      Q += (C == '\r' || C == '\n') ? '_' : C;
+    if (IsAscii(Name)) {
+      for (char C : Name) {
+        if (C == '"' || C == '\\') Q += '\\';
+        Q += (C == '\r' || C == '\n') ? '_' : C;
+      }
+    } else {
+      Q = HeaderText(Name);
     }
     M += "--" + Boundary + "\r\nContent-Type: application/octet-stream; name=\"" + Q +
          "\"\r\nContent-Disposition: attachment; filename=\"" + Q +

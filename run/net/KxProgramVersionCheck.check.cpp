@@ -110,6 +110,7 @@ TKxProgramVersionCheck::TKxProgramVersionCheck(TComponent* AOwner)
 }
 
 TKxProgramVersionCheck::~TKxProgramVersionCheck() {
+  *FAlive = false;
   // A download still running ends before what it uses goes; its end is
   // not reported any more.
   if (FThread) FThread->OnFinish = nullptr;
@@ -124,6 +125,16 @@ TKxProgramVersionCheck::~TKxProgramVersionCheck() {
   FThread = nullptr;
   delete FThreadDialog;
   delete FHistory;
+}
+
+void TKxProgramVersionCheck::DefineProperties(TFiler* Filer) {
+  TKxCustomPropertyStore::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "LocalVersionInfoFileNameEmpty",
+      [this](TReader* R) {
+        if (R->ReadBoolean()) FLocalVersionInfoFileName.clear();
+      },
+      [](TWriter* W) { W->WriteBoolean(true); }, FLocalVersionInfoFileName.empty());
 }
 
 void TKxProgramVersionCheck::Notification(TComponent* AComponent, TOperation Operation) {
@@ -215,6 +226,11 @@ bool TKxProgramVersionCheck::LoadRemoteVersionHistoryFromFile(TkxProgramVersionH
     S->SetFileName(AFileName);
     // A file without a list of versions is no version list.
     if (!S->ValueStored("Program Version Count")) return false;
+    // Every counted record must be there: a count beyond the records would
+    // make that many empty ones.
+    const Integer Count = S->ReadInteger("Program Version Count", 0);
+    for (Integer I = 0; I < Count; ++I)
+      if (!S->PathExists("Program Version " + IntToStr(I))) return false;
     Fresh->SetAppStorage(S.get());
     Fresh->LoadProperties();
     Fresh->SetAppStorage(nullptr);
@@ -313,10 +329,13 @@ void TKxProgramVersionCheck::Execute() {
   FLastCheck = Now();
   CheckLocalDirectory();
   TkxProgramVersionHistoryFileFormat Fmt = FFileOptions->GetFileFormat();
+  // The locations' handlers and the dialogs may free the check.
+  const std::shared_ptr<bool> Alive = FAlive;
   String File = LoadRemoteVersionInfoFile(FLocalDirectory, FLocalVersionInfoFileName);
-  if (!LoadRemoteVersionHistoryFromFile(Fmt, File)) return;
+  if (!*Alive || !LoadRemoteVersionHistoryFromFile(Fmt, File)) return;
   StoreProperties();
   File = LoadRemoteVersionInfoFile(FLocalDirectory, FLocalVersionInfoFileName);
+  if (!*Alive) return;
   try {
     StoreRemoteVersionHistoryToFile(Fmt, File);
   } catch (Exception&) {
@@ -324,7 +343,9 @@ void TKxProgramVersionCheck::Execute() {
   }
   if (!IsRemoteProgramVersionNewer()) return;
   TKxProgramReleaseType T = prtProduction;
-  FOperation = GetRemoteVersionOperation(T);
+  TKxRemoteVersionOperation Operation = GetRemoteVersionOperation(T);
+  if (!*Alive) return;
+  FOperation = Operation;
   if (FOperation == rvoIgnore) return;
   FSelected = FHistory->GetCurrentProgramVersion(T);
   DownloadInstallerFromRemote();
@@ -362,6 +383,8 @@ TKxRemoteVersionOperation TKxProgramVersionCheck::GetRemoteVersionOperation(TKxP
   F->SetCaption(Format(RsPVCDialogCaption, {CurrentApplicationName()}));
   F->SetClientWidth(460);
   auto* Label = MakeControl<TLabel>(F.get(), F.get(), "NewVersionLabel", 10, 10, 350, 45);
+  // The text wraps within the label's 350, not within the first word.
+  Label->SetAutoSize(false);
   Label->SetWordWrap(true);
   Label->SetCaption(Format(RsPVCNewVersionAvailable, {GetAllowedRemoteProgramVersionReleaseType(), CurrentApplicationName()}));
   auto* Box = MakeControl<TGroupBox>(F.get(), F.get(), "GroupBox", 10, 60, 350, 10);
@@ -434,13 +457,16 @@ void TKxProgramVersionCheck::DownloadInstallerFromRemote() {
   if (!FSelected || !FThread || !FThread->Terminated()) return;
   FDownloadedFile.clear();
   FInstallerPid = 0;
+  FDownloadVersion = std::make_unique<TKxProgramVersionInfo>(nullptr);
+  FDownloadVersion->Assign(FSelected);
   FThread->OnExecute = TKxNotifyParamsEvent([this](TObject* S, void* P) { DownloadThreadOnExecute(S, P); });
   FThread->OnFinish = TNotifyEvent([this](TObject* S) { DownloadThreadOnFinishAll(S); });
   FThread->ExecuteWithDialog(this);
 }
 
 void TKxProgramVersionCheck::DownloadThreadOnExecute(TObject*, void*) {
-  String Installer = LoadRemoteInstallerFile(FLocalDirectory, FLocalInstallerFileName, FThread, FSelected);
+  TKxProgramVersionInfo* V = FDownloadVersion.get();
+  String Installer = LoadRemoteInstallerFile(FLocalDirectory, FLocalInstallerFileName, FThread, V);
   if (Installer.empty() || !FileExists(Installer)) {
     FDownloadedFile.clear();
     return;
@@ -450,7 +476,7 @@ void TKxProgramVersionCheck::DownloadThreadOnExecute(TObject*, void*) {
   TKxCustomProgramVersionLocation* L = GetSelectedLocation();
   String Error = L ? L->GetDownloadError() : String();
   if (L) {
-    L->LoadInstallerFileFromRemote(FSelected->GetProgramLocationPath(), FSelected->GetProgramLocationFileName() + ".sig",
+    L->LoadInstallerFileFromRemote(V->GetProgramLocationPath(), V->GetProgramLocationFileName() + ".sig",
                                    FLocalDirectory, LocalName + ".sig", FThread);
     // A missing signature shows when installing, not as a failed download.
     L->SetDownloadError(Error);
@@ -466,7 +492,8 @@ void TKxProgramVersionCheck::DownloadThreadOnFinishAll(TObject*) {
     MessageDlg(RsPVCFileDownloadNotSuccessful, mtError, {mbOK}, 0);
   } else if (FOperation == rvoCopy) {
     MessageDlg(Format(RsPVCDownloadSuccessfulInstallManually, {FDownloadedFile}), mtInformation, {mbOK}, 0);
-  } else if (MessageDlg(RsPVCDownloadSuccessfullInstallNow, mtWarning, mbYesNo, 0) == mrYes) {
+  } else if (const std::shared_ptr<bool> Alive = FAlive;
+             MessageDlg(RsPVCDownloadSuccessfullInstallNow, mtWarning, mbYesNo, 0) == mrYes && *Alive) {
     if (StartInstaller()) {
       if (Application->MainForm() && Application->MainForm()->HandleAllocated())
         PostMessage(Application->MainForm()->Handle(), WM_CLOSE);
@@ -501,12 +528,12 @@ bool TKxProgramVersionCheck::VerifyFileSignature(const String& FileName, const S
 }
 
 bool TKxProgramVersionCheck::StartInstaller() {
-  if (FDownloadedFile.empty() || !FSelected) return false;
+  if (FDownloadedFile.empty() || !FDownloadVersion) return false;
   if (!VerifyFileSignature(FDownloadedFile, FDownloadedFile + ".sig", FSignaturePublicKey)) return false;
   // The verified file becomes runnable for its owner only.
   if (chmod(FDownloadedFile.c_str(), 0700) != 0) return false;
   std::vector<String> Args{FDownloadedFile};
-  for (const String& W : SplitParameters(FSelected->GetLocalInstallerParams())) Args.push_back(W);
+  for (const String& W : SplitParameters(FDownloadVersion->GetLocalInstallerParams())) Args.push_back(W);
   try {
     TProcess P(Args);
     P.Start();

@@ -89,6 +89,12 @@ const TCurlStart& CurlStart() {
   return S;
 }
 
+// The download thread whose transfer runs in this thread (nil outside
+// LoadFileFromRemote): a transfer ends when that thread is asked to stop.
+thread_local TKxThread* TransferThread = nullptr;
+
+bool TransferStopped() { return TransferThread && TransferThread->Terminating(); }
+
 }  // namespace
 
 Integer CompareVersions(const String& A, const String& B) {
@@ -442,6 +448,8 @@ TKxCustomProgramVersionLocation::TKxCustomProgramVersionLocation(TComponent* AOw
   GetIgnoreProperties()->AddDelete("Password", false);
 }
 
+TKxCustomProgramVersionLocation::~TKxCustomProgramVersionLocation() { *FAlive = false; }
+
 String TKxCustomProgramVersionLocation::GetDownloadError() const {
   std::lock_guard<std::mutex> L(FTextLock);
   return FDownloadError;
@@ -464,14 +472,20 @@ String TKxCustomProgramVersionLocation::LoadFileFromRemote(const String& ARemote
                                                            TKxThread* AThread) {
   SetDownloadStatus(RsPVCDownloading);
   SetDownloadError(String());
+  struct TTransferThread {
+    TKxThread* Old = TransferThread;
+    explicit TTransferThread(TKxThread* T) { TransferThread = T; }
+    ~TTransferThread() { TransferThread = Old; }
+  } InThread(AThread);
   String Target = ALocalFileName.empty() ? ARemoteFileName : ALocalFileName;
   // A name that would leave the local folder is refused.
   if (Target.empty() || Target.find('/') != String::npos || Target == "." || Target == "..") return String();
   String Temp = Target + RsPVTempFileNameExtension;
   String TempFull = JoinPath(ALocalPath, Temp);
   if (IsFile(TempFull)) DeleteFile(TempFull);
+  const std::shared_ptr<bool> Alive = AliveFlag();
   String Fetched = LoadFileFromRemoteInt(ARemotePath, ARemoteFileName, ALocalPath, Temp, AThread);
-  if (!IsFile(Fetched)) return String();
+  if (!*Alive || !IsFile(Fetched)) return String();
   String TargetFull = JoinPath(ALocalPath, Target);
   if (Fetched == TargetFull) return TargetFull;
   if (!FileExists(TargetFull) || DeleteFile(TargetFull)) return RenameFile(Fetched, TargetFull) ? TargetFull : String();
@@ -495,15 +509,18 @@ TKxCustomProgramVersionFileBasedLocation::~TKxCustomProgramVersionFileBasedLocat
 String TKxCustomProgramVersionFileBasedLocation::LoadVersionInfoFromRemote(const String& ALocalDirectory,
                                                                            const String& ALocalVersionInfoFileName,
                                                                            TKxThread* AThread) {
+  const std::shared_ptr<bool> Alive = AliveFlag();
   for (Integer I = 0; I < FVersionInfoLocationPathList->Count(); ++I) {
     String Folder = FVersionInfoLocationPathList->Strings(I);
     String R = LoadFileFromRemote(Folder, FVersionInfoFileName, ALocalDirectory, ALocalVersionInfoFileName, AThread);
+    if (!*Alive) return String();
     if (!R.empty()) {
       FValidLocationPath = Folder;
       return R;
     }
   }
   String R = LoadFileFromRemote(String(), FVersionInfoFileName, ALocalDirectory, ALocalVersionInfoFileName, AThread);
+  if (!*Alive) return String();
   if (!R.empty()) FValidLocationPath.clear();
   return R;
 }
@@ -513,7 +530,9 @@ String TKxCustomProgramVersionFileBasedLocation::LoadInstallerFileFromRemote(con
                                                                              const String& ALocalPath,
                                                                              const String& ALocalFileName,
                                                                              TKxThread* AThread) {
+  const std::shared_ptr<bool> Alive = AliveFlag();
   String R = LoadFileFromRemote(ARemotePath, ARemoteFileName, ALocalPath, ALocalFileName, AThread);
+  if (!*Alive) return String();
   if (R.empty()) R = LoadFileFromRemote(FValidLocationPath + ARemotePath, ARemoteFileName, ALocalPath, ALocalFileName, AThread);
   return R;
 }
@@ -601,7 +620,12 @@ String TKxCustomProgramVersionInternetLocation::DownloadUrl(const String& ARemot
       curl_easy_setopt(E, CURLOPT_PROXYPASSWORD, FProxySettings->GetPassword().c_str());
     }
   }
-  CURLcode Rc = curl_easy_perform(E);
+  // Cancelled, or its check going: the transfer stops at once.
+  curl_easy_setopt(E, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(E, CURLOPT_XFERINFOFUNCTION, +[](void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return TransferStopped() ? 1 : 0;
+  });
+  CURLcode Rc = TransferStopped() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(E);
   curl_easy_cleanup(E);
   bool Closed = fclose(Out) == 0;
   if (Rc != CURLE_OK || !Closed) {

@@ -178,6 +178,7 @@ class TKxCustomProgramVersionLocation : public TKxCustomPropertyStore {
   VCL_DECLARE_CLASS(TKxCustomProgramVersionLocation, TKxCustomPropertyStore)
  public:
   explicit TKxCustomProgramVersionLocation(TComponent* AOwner);
+  ~TKxCustomProgramVersionLocation() override;
 
   String GetDownloadError() const;
   virtual void SetDownloadError(const String& AError);
@@ -200,7 +201,13 @@ class TKxCustomProgramVersionLocation : public TKxCustomPropertyStore {
     return String();
   }
 
+ protected:
+  // False once the location is freed: a caller of an event handler that may
+  // free it looks here before going on.
+  std::shared_ptr<bool> AliveFlag() const { return FAlive; }
+
  private:
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   // Written by the download thread, read by the GUI thread.
   mutable std::mutex FTextLock;
   String FDownloadError;
@@ -450,6 +457,9 @@ class TKxProgramVersionCheck : public TKxCustomPropertyStore {
   String GetDownloadError() const;
   // Set when the installer was started (its process id).
   Integer InstallerProcessID() const { return FInstallerPid; }
+  // An emptied LocalVersionInfoFileName is stored as such (an empty text
+  // alone is not written, and would load as the default name).
+  void DefineProperties(TFiler* Filer) override;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -486,11 +496,16 @@ class TKxProgramVersionCheck : public TKxCustomPropertyStore {
   TKxThreadSimpleDialog* FThreadDialog = nullptr;
   TKxRemoteVersionOperation FOperation = rvoIgnore;
   TKxProgramVersionInfo* FSelected = nullptr;
+  // What the download works on: a copy of the selected record, which the
+  // GUI thread may free meanwhile (by reading another list).
+  std::unique_ptr<TKxProgramVersionInfo> FDownloadVersion;
   String FDownloadedFile;
   String FSignaturePublicKey;
   String FAppName, FAppVersion;
   bool FAppInfoSet = false;
   Integer FInstallerPid = 0;
+  // False once the check is freed (by a handler or a dialog's loop).
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace kx

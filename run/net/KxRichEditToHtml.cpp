@@ -74,6 +74,16 @@ TKxRichEditToHtml::TKxRichEditToHtml(TComponent* AOwner)
 
 TKxRichEditToHtml::~TKxRichEditToHtml() = default;
 
+void TKxRichEditToHtml::DefineProperties(TFiler* Filer) {
+  TKxComponent::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "HeaderEmpty", [this](TReader* R) { if (R->ReadBoolean()) FHeader->Clear(); },
+      [](TWriter* W) { W->WriteBoolean(true); }, FHeader->Count() == 0);
+  Filer->DefineProperty(
+      "FooterEmpty", [this](TReader* R) { if (R->ReadBoolean()) FFooter->Clear(); },
+      [](TWriter* W) { W->WriteBoolean(true); }, FFooter->Count() == 0);
+}
+
 String TKxRichEditToHtml::AttToHtml(TFontInfo* Info) {
   FEndSection = "</SPAN>";
   FColor->SetRGBColor(Info->Color);
@@ -81,7 +91,7 @@ String TKxRichEditToHtml::AttToHtml(TFontInfo* Info) {
   if (Size == 0) Size = 8;
   String R = "<SPAN style=\"" +
              Format("color: #%s; font-size: %dpt; font-family: %s;", {FColor->GetHTMLColor(), Size,
-                                                                      StringToHtml(Info->Name)}) +
+                                                                      KxHtmlFontFamily(Info->Name)}) +
              "\">";
   struct {
     TFontStyle S;

@@ -57,6 +57,9 @@ class TKxRichEditToHtml : public TKxComponent {
  public:
   explicit TKxRichEditToHtml(TComponent* AOwner);
   ~TKxRichEditToHtml() override;
+  // A header or footer emptied on purpose is stored as such (an empty list
+  // alone is not written, and would load as the default lines).
+  void DefineProperties(TFiler* Filer) override;
 
   void ConvertToHtml(TRichEdit* Edit, const String& FileName);
   void ConvertToHtml(TKxRichEdit* Edit, const String& FileName);

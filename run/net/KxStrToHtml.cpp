@@ -70,6 +70,8 @@ size_t KxHtmlCharAt(const String& S, size_t I, char32_t& Cp) {
   return N;
 }
 
+String KxHtmlFontFamily(const String& Name) { return StringToHtml(Name.substr(0, Name.find_first_of(";{}\r\n"))); }
+
 String CharToHtml(WideChar Ch) {
   if (const char* E = EntityOf(char32_t(Ch))) return E;
   String R;

@@ -23,6 +23,10 @@ String CharToHtml(WideChar Ch);
 // its bytes (1 for a byte that starts no valid character, which is then
 // taken as the Latin-1 character of that byte).
 size_t KxHtmlCharAt(const String& S, size_t I, char32_t& Cp);
+// A font name as the value of a style's font-family: cut at the first
+// character that would end the value or the style (";", "{", "}", a line
+// break), then with its special characters as entities.
+String KxHtmlFontFamily(const String& Name);
 
 class TKxStrToHtml : public TKxComponent {
   VCL_DECLARE_CLASS(TKxStrToHtml, TKxComponent)

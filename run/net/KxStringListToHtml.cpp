@@ -16,12 +16,40 @@ VCL_CLASS_EX(TKxStringListToHtml, TKxComponent, &DefaultFactory<TKxStringListToH
       .Default(true);
 })
 
+namespace {
+// The source lines: every change empties the page, whatever handler the
+// application gives the list's OnChange.
+class TKxStringListToHtmlLines : public TStringList {
+ public:
+  explicit TKxStringListToHtmlLines(TStringList* Page) : FPage(Page) {}
+
+ protected:
+  void Changed() override {
+    FPage->Clear();
+    TStringList::Changed();
+  }
+
+ private:
+  TStringList* FPage;
+};
+}  // namespace
+
 TKxStringListToHtml::TKxStringListToHtml(TComponent* AOwner)
-    : TKxComponent(AOwner), FStrings(std::make_unique<TStringList>()), FHTML(std::make_unique<TStringList>()) {
-  FStrings->SetOnChange(TNotifyEvent([this](TObject*) { FHTML->Clear(); }));
+    : TKxComponent(AOwner), FHTML(std::make_unique<TStringList>()) {
+  FStrings = std::make_unique<TKxStringListToHtmlLines>(FHTML.get());
 }
 
-TKxStringListToHtml::~TKxStringListToHtml() { FStrings->SetOnChange(nullptr); }
+TKxStringListToHtml::~TKxStringListToHtml() { FStrings.reset(); }
+
+void TKxStringListToHtml::DefineProperties(TFiler* Filer) {
+  TKxComponent::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "HTMLLineBreakEmpty", [this](TReader* R) { if (R->ReadBoolean()) SetHTMLLineBreak(String()); },
+      [](TWriter* W) { W->WriteBoolean(true); }, FHTMLLineBreak.empty());
+  Filer->DefineProperty(
+      "HTMLTitleEmpty", [this](TReader* R) { if (R->ReadBoolean()) SetHTMLTitle(String()); },
+      [](TWriter* W) { W->WriteBoolean(true); }, FHTMLTitle.empty());
+}
 
 // The cache follows every setting the page depends on.
 void TKxStringListToHtml::SetHTMLLineBreak(const String& Value) {

@@ -12,6 +12,9 @@ class TKxStringListToHtml : public TKxComponent {
  public:
   explicit TKxStringListToHtml(TComponent* AOwner);
   ~TKxStringListToHtml() override;
+  // A line break or title emptied on purpose is stored as such (an empty
+  // text alone is not written, and would load as the default).
+  void DefineProperties(TFiler* Filer) override;
 
   // Does nothing without a source; the page always has its frame.
   void ConvertToHTML(TStrings* Source, const String& FileName);
