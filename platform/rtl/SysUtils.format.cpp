@@ -11,8 +11,12 @@
 #include "SysConst.h"
 #include "SysUtils.h"
 #include "SysUtils.internal.h"
+#include "SysUtils.typinfo.h"
 
 namespace vcl {
+
+VCL_ENUM(TFloatFormat, ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)
+
 
 using detail::TFloatRec;
 

@@ -1,5 +1,6 @@
 #include "KxAlarms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "SysUtils.h"
@@ -156,10 +157,18 @@ void TKxAlarms::CheckAlarms() {
     if (I >= FAlarms->Count()) continue;  // a handler deleted alarms
     TKxAlarmItem* Item = FAlarms->GetItems(I);
     if (Item->GetTime() > Current) continue;
+    const Integer ID = Item->ID();
     DoAlarm(Item, Current);
     if (!*Alive) return;
-    // The handler may have deleted the alarm, or others.
-    if (I >= FAlarms->Count() || FAlarms->GetItems(I) != Item) continue;
+    // The handler may have deleted the alarm, or others before it (which
+    // moves it down): it is looked up again by its ID, and the walk goes on
+    // below its new place.
+    Item = static_cast<TKxAlarmItem*>(FAlarms->FindItemID(ID));
+    if (!Item) {
+      I = std::min(I, FAlarms->Count());
+      continue;
+    }
+    I = Item->GetIndex();
     if (Item->GetKind() == tkOneShot)
       Delete(I);
     else

@@ -6,10 +6,6 @@
 #include "KxSysUtils.h"
 #include "Math.h"
 
-namespace vcl {
-VCL_ENUM(TFloatFormat, ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency)
-}
-
 namespace kx {
 
 VCL_ENUM(TDataType, dtString, dtInteger, dtFloat, dtDateTime, dtDate, dtTime, dtBoolean)
@@ -164,9 +160,23 @@ TDateTime TKxConverter::GetDateTime() const {
   return StrToDateTime(S);
 }
 
+namespace {
+
+// Whether V rounds (halves to even) to a value of Integer.
+bool FitsInteger(long double V) {
+  if (!std::isfinite(V)) return false;
+  const long double R = std::nearbyint(V);
+  return R >= -2147483648.0L && R <= 2147483647.0L;
+}
+
+}  // namespace
+
 void TKxConverter::CheckDataType() {
   switch (FDataType) {
     case dtInteger:
+      // A number beyond Integer cannot be read as one: refused like letters.
+      if (!FitsInteger(StrToFloat(FText))) throw EConvertError(Format("'%s' is not a valid integer value", {FText}));
+      break;
     case dtFloat: StrToFloat(FText); break;
     case dtDateTime:
     case dtDate:
@@ -226,8 +236,11 @@ Double TKxConverter::GetAsFloat() {
 }
 
 Integer TKxConverter::GetAsInteger() {
-  // Halves go to the even neighbour.
-  return Integer(std::nearbyint(GetAsFloat()));
+  // Halves go to the even neighbour; a value beyond Integer is a range
+  // error, never a wrapped one.
+  const Double V = GetAsFloat();
+  if (!FitsInteger(V)) throw ERangeError(Format("%s is out of the integer range", {FloatToStr(V)}));
+  return Integer(std::nearbyint(V));
 }
 
 bool TKxConverter::GetAsBoolean() {

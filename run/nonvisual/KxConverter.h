@@ -8,11 +8,7 @@
 #include <memory>
 
 #include "KxComponentBase.h"
-#include "SysUtils.h"
-
-namespace vcl {
-VCL_DECLARE_ENUM(TFloatFormat)
-}
+#include "SysUtils.typinfo.h"
 
 namespace kx {
 using namespace vcl;

@@ -128,11 +128,14 @@ TStream* TKxDataEmbedded::GetStream() const {
 }
 
 void TKxDataEmbedded::SetStream(TStream* Stream) {
-  FStream->Clear();
+  // Read before the data is emptied: the stream may be the data's own
+  // (GetStream handed back).
+  TMemoryStream Rest;
   if (Stream) {
-    const Int64 Rest = Stream->Size() - Stream->Position();
-    if (Rest > 0) FStream->CopyFrom(Stream, Rest);
+    const Int64 Count = Stream->Size() - Stream->Position();
+    if (Count > 0) Rest.CopyFrom(Stream, Count);
   }
+  FStream->LoadFromStream(&Rest);
   FStream->SetPosition(0);
   Change();
 }

@@ -11,7 +11,10 @@ VCL_CLASS_EX(TKxEnterAsTab, TKxExGraphicControl, &DefaultFactory<TKxEnterAsTab>,
       .Prop("EnterAsTab", &E::GetEnterAsTab, &E::SetEnterAsTab).Default(1)
       .Prop("AllowDefault", &E::GetAllowDefault, &E::SetAllowDefault).Default(1)
       .Prop("OnHandleEnter", &E::OnHandleEnter)
-      .RedeclareDefaults({{"Width", 28}, {"Height", 28}, {"Visible", 0}});
+      .RedeclareDefaults({{"Width", 28}, {"Height", 28}})
+      .Redeclare("Visible")
+      .Default(0)
+      .Stored(&E::IsVisibleStored);
 })
 
 TKxEnterAsTab::TKxEnterAsTab(TComponent* AOwner) : TKxExGraphicControl(AOwner) {

@@ -22,6 +22,9 @@ class TKxEnterAsTab : public TKxExGraphicControl {
 
   bool GetEnterAsTab() const { return FEnterAsTab; }
   void SetEnterAsTab(bool Value) { FEnterAsTab = Value; }
+  // Visible is not written by the designer (where the picture shows), so a
+  // form it wrote loads the component invisible at run time.
+  bool IsVisibleStored() const { return !ComponentState().Contains(csDesigning); }
   bool GetAllowDefault() const { return FAllowDefault; }
   void SetAllowDefault(bool Value) { FAllowDefault = Value; }
 

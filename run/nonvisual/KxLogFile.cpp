@@ -1,5 +1,7 @@
 #include "KxLogFile.h"
 
+#include <algorithm>
+
 #include "KxLogForm.h"
 #include "KxNonVisualConst.h"
 #include "SysUtils.h"
@@ -39,6 +41,12 @@ struct TAutoSaveOff {
   bool Saved;
 };
 
+// The length of a record's line, without building it.
+UInt64 LineLength(const TKxLogRecord* R) {
+  return 1 + R->Time.size() + 1 + R->Title.size() + UInt64(std::count(R->Title.begin(), R->Title.end(), '>')) + 1 +
+         R->Description.size() + 2;
+}
+
 }  // namespace
 
 String TKxLogRecord::GetOutputString() const { return "[" + Time + "]" + DoubleGreater(Title) + ">" + Description + "\r\n"; }
@@ -67,7 +75,11 @@ void TKxLogFile::Add(const String& Time, const String& Title, const String& Desc
   if (!FActive) return;
   for (const String* S : {&Time, &Title, &Description})
     if (S->find_first_of("\r\n") != String::npos) throw EQuillException(RsELogLineBreak);
+  // The first "]" of a line ends the time: a time holding one would read
+  // back cut, its rest moved into the title.
+  if (Time.find(']') != String::npos) throw EQuillException(RsELogTimeBracket);
   FList->Add(new TKxLogRecord(Time, Title, Description));
+  FTotal += LineLength(FList->GetItem(FList->Count() - 1));
   if (FSizeLimit != 0)
     EnsureSize();  // saves too
   else
@@ -78,11 +90,14 @@ void TKxLogFile::Add(const String& Title, const String& Description) { Add(DateT
 
 void TKxLogFile::Clear() {
   FList->Clear();
+  FTotal = 0;
   DoAutoSave();
 }
 
 void TKxLogFile::Delete(Integer Index) {
+  const UInt64 Length = LineLength(FList->GetItem(Index));
   FList->Delete(Index);
+  FTotal -= std::min(FTotal, Length);
   DoAutoSave();
 }
 
@@ -102,6 +117,7 @@ void TKxLogFile::LoadFromStream(TStream* Stream) {
   {
     TAutoSaveOff Off(FAutoSave);
     FList->Clear();
+    FTotal = 0;
   }
   std::unique_ptr<TStringList> Lines(new TStringList);
   Lines->LoadFromStream(Stream);
@@ -128,6 +144,7 @@ void TKxLogFile::LoadFromStream(TStream* Stream) {
       Title += Rest[P++];
     }
     FList->Add(new TKxLogRecord(Time, Title, Description));
+    FTotal += LineLength(FList->GetItem(FList->Count() - 1));
   }
 }
 
@@ -138,17 +155,18 @@ void TKxLogFile::LoadFromFile(const String& FileName) {
 
 void TKxLogFile::EnsureSize() {
   if (FSizeLimit == 0) return;
-  {
+  if (FTotal >= FSizeLimit) {
     TAutoSaveOff Off(FAutoSave);
-    Cardinal Sum = 0;
+    UInt64 Sum = 0;
     Integer I = FList->Count() - 1;
     for (; I >= 0; --I) {
-      Sum += Cardinal(FList->GetItem(I)->GetOutputString().size());
+      Sum += LineLength(FList->GetItem(I));
       if (Sum >= FSizeLimit) break;
     }
     // Records 0 .. I - 1 are older than those that reach the limit.
     if (I > 0)
       for (Integer K = 0; K < I; ++K) FList->Delete(0);
+    FTotal = Sum;  // the kept records (all of them when the walk ran out)
   }
   DoAutoSave();
 }

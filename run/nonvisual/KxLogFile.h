@@ -5,7 +5,8 @@
 // and shows the records in a viewer (KxLogForm).
 //
 // A record cannot hold a line break (it would read back as a forged second
-// record): Add raises EQuillException for one.
+// record), nor a time a "]" (it would read back cut): Add raises
+// EQuillException for either.
 #pragma once
 
 #include <memory>
@@ -76,6 +77,10 @@ class TKxLogFile : public TKxComponent {
   bool FActive = true;
   bool FAutoSave = false;
   Cardinal FSizeLimit = 0;
+  // The length of all records' lines as last counted: while it stays below
+  // SizeLimit, EnsureSize has nothing to trim and walks no records (a
+  // record changed through GetElement is counted again at the next trim).
+  UInt64 FTotal = 0;
 };
 
 }  // namespace kx

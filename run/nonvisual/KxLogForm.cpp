@@ -4,11 +4,43 @@
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
+#include "gfx/ImgList.h"
 #include "vcl/Printers.h"
 
 namespace kx {
 
 VCL_CLASS_EX(TFoLog, TKxForm, nullptr, {})
+
+namespace {
+
+// A 16 x 16 picture on a magenta (transparent) ground: a disk for Save
+// (Index 0) and a printer for Print (1).
+void AddToolPicture(TImageList* List, int Index) {
+  std::unique_ptr<TBitmap> B(new TBitmap);
+  B->SetSize(16, 16);
+  TCanvas* C = B->Canvas();
+  C->Brush()->SetColor(clFuchsia);
+  C->FillRect(TRect(0, 0, 16, 16));
+  C->Pen()->SetColor(clBlack);
+  if (Index == 0) {
+    C->Brush()->SetColor(clNavy);
+    C->Rectangle(1, 1, 15, 15);
+    C->Brush()->SetColor(clWhite);
+    C->Rectangle(4, 2, 12, 8);   // the label
+    C->Brush()->SetColor(clSilver);
+    C->Rectangle(5, 10, 11, 15);  // the shutter
+  } else {
+    C->Brush()->SetColor(clWhite);
+    C->Rectangle(4, 1, 12, 7);    // the paper
+    C->Brush()->SetColor(clSilver);
+    C->Rectangle(1, 6, 15, 12);   // the body
+    C->Brush()->SetColor(clWhite);
+    C->Rectangle(4, 10, 12, 15);  // the sheet coming out
+  }
+  List->AddMasked(B.get(), clFuchsia);
+}
+
+}  // namespace
 
 TFoLog::TFoLog(TComponent* AOwner) : TKxForm(AOwner, 0) {
   SetClientWidth(413);
@@ -33,12 +65,20 @@ TFoLog::TFoLog(TComponent* AOwner) : TKxForm(AOwner, 0) {
   Print->SetImageIndex(1);
   Print->SetOnExecute(TNotifyEvent::Bind<&TFoLog::PrintExecute>(this));
 
+  Images = new TImageList(this);
+  Images->SetWidth(16);
+  Images->SetHeight(16);
+  AddToolPicture(Images, 0);
+  AddToolPicture(Images, 1);
+  ActionList->SetImages(Images);
+
   ToolBar = new TToolBar(this);
   ToolBar->SetParent(this);
+  ToolBar->SetImages(Images);
   ToolBar->SetFlat(true);
   ToolBar->SetShowHint(true);
   ToolBar->SetButtonWidth(24);
-  for (TAction* A : {Print, Save}) {
+  for (TAction* A : {Save, Print}) {
     auto* B = new TToolButton(this);
     B->SetParent(ToolBar);
     B->SetAction(A);

@@ -11,6 +11,7 @@ class TToolButton;
 class TActionList;
 class TAction;
 class TSaveDialog;
+class TImageList;
 }  // namespace vcl
 
 namespace kx {
@@ -25,6 +26,8 @@ class TFoLog : public TKxForm {
   void PrintExecute(TObject* Sender);
 
   TToolBar* ToolBar = nullptr;
+  // The buttons' pictures (a disk and a printer), drawn in code.
+  TImageList* Images = nullptr;
   TActionList* ActionList = nullptr;
   TAction* Save = nullptr;
   TAction* Print = nullptr;

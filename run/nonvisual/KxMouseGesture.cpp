@@ -159,7 +159,9 @@ bool TKxMouseGesture::DoMouseGestureCustomInterpretation(const String& AGesture)
 VCL_CLASS_EX(TKxMouseGestureHook, TKxComponent, &DefaultFactory<TKxMouseGestureHook>, {
   using H = TKxMouseGestureHook;
   Published<H>(Rec)
-      .Prop("Active", &H::GetActive, &H::SetActive).Default(1)
+      .Prop("Active", &H::GetActive, &H::SetActive)
+      .NoDefault()
+      .Stored(&H::IsActiveStored)
       .Prop("ActivationMode", &H::GetActivationMode, &H::SetActivationMode).Default(amAppStart)
       .Prop("MouseButton", &H::GetMouseButton, &H::SetMouseButton).Default(mbRight)
       .Prop("OnMouseGestureCustomInterpretation", &H::GetMouseGestureCustomInterpretation,
@@ -175,6 +177,9 @@ UINT GButtonDown = WM_RBUTTONDOWN;
 UINT GButtonUp = WM_RBUTTONUP;
 
 LRESULT KxMouseGestureHook(Integer Code, WPARAM WParam, LPARAM LParam) {
+  // A gesture handler may free the hook component, which unhooks: the
+  // message still goes on to the hooks after this one.
+  const HHOOK Self = GHook;
   if (Code >= 0 && GHookActive && GRecogniser) {
     const TPoint Pt = reinterpret_cast<const MOUSEHOOKSTRUCT*>(LParam)->pt;
     const UINT Msg = UINT(WParam);
@@ -184,16 +189,18 @@ LRESULT KxMouseGestureHook(Integer Code, WPARAM WParam, LPARAM LParam) {
     if (Msg == GButtonDown || Msg == GButtonDown + 2) GRecogniser->StartMouseGesture(Pt.X, Pt.Y);
     else if (Msg == GButtonUp) GRecogniser->EndMouseGesture();
   }
-  return CallNextHookEx(GHook, Code, WParam, LParam);
+  return CallNextHookEx(Self, Code, WParam, LParam);
 }
 }  // namespace
 
 TKxMouseGestureHook::TKxMouseGestureHook(TComponent* AOwner) : TKxComponent(AOwner) {
   CreateForThreadOrSystem(Cardinal(MainThreadID));
+  FActiveStreamed = false;  // what construction sets was not read
 }
 
 TKxMouseGestureHook::TKxMouseGestureHook(TComponent* AOwner, Cardinal ThreadID) : TKxComponent(AOwner) {
   CreateForThreadOrSystem(ThreadID);
+  FActiveStreamed = false;
 }
 
 void TKxMouseGestureHook::CreateForThreadOrSystem(Cardinal ThreadID) {
@@ -243,7 +250,16 @@ TKxMouseGestureHook::~TKxMouseGestureHook() {
 
 TKxMouseGesture* TKxMouseGestureHook::GetMouseGesture() { return GRecogniser; }
 
+void TKxMouseGestureHook::Loaded() {
+  TKxComponent::Loaded();
+  // A form the designer wrote holds no Active (it is always false there):
+  // at run time the component follows its ActivationMode then.
+  if (!ComponentState().Contains(csDesigning) && !FActiveStreamed) SetActive(FActivationMode == amAppStart);
+  FActiveStreamed = false;
+}
+
 void TKxMouseGestureHook::SetActive(bool Value) {
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) FActiveStreamed = true;
   FActive = ComponentState().Contains(csDesigning) ? false : Value;
   if (FOwnsRecogniser) GHookActive = FActive;
 }

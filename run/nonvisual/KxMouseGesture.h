@@ -108,6 +108,9 @@ class TKxMouseGestureHook : public TKxComponent {
 
   bool GetActive() const { return FActive; }
   void SetActive(bool Value);
+  // Written at run time only: the designer's is always false, and a form it
+  // wrote loads the component active when ActivationMode is amAppStart.
+  bool IsActiveStored() const { return !ComponentState().Contains(csDesigning); }
   TKxActivationMode GetActivationMode() const { return FActivationMode; }
   void SetActivationMode(TKxActivationMode Value) { FActivationMode = Value; }
   TMouseButton GetMouseButton() const { return FMouseButton; }
@@ -119,6 +122,7 @@ class TKxMouseGestureHook : public TKxComponent {
 
  protected:
   void CreateForThreadOrSystem(Cardinal ThreadID);
+  void Loaded() override;
   virtual bool DoMouseGestureCustomInterpretation(const String& AGesture);
 
  private:
@@ -129,6 +133,7 @@ class TKxMouseGestureHook : public TKxComponent {
   HHOOK FCurrentHook = 0;
   bool FHookInstalled = false;
   bool FOwnsRecogniser = false;
+  bool FActiveStreamed = false;  // Active read from the form being loaded
 };
 
 }  // namespace kx

@@ -36,6 +36,7 @@ const String RsENoItemFoundWithName = "No item named \"%s\" was found";
 const String RsTrue = "True";
 const String RsFalse = "False";
 const String RsELogLineBreak = "A log record cannot hold a line break";
+const String RsELogTimeBracket = "A log record's time cannot hold \"]\": it ends the time in the log file";
 const String RsEEggNoForm = "The key sequence component must sit on a form";
 const String SInvalidPropertyValue = "Invalid property value";
 const String RsEEmbeddedDataDamaged = "The embedded data is damaged: it counts %d bytes but holds %d";

@@ -39,6 +39,7 @@ extern const String RsENoItemFoundWithName;
 extern const String RsTrue;
 extern const String RsFalse;
 extern const String RsELogLineBreak;
+extern const String RsELogTimeBracket;
 extern const String RsEEggNoForm;
 extern const String SInvalidPropertyValue;
 extern const String RsEEmbeddedDataDamaged;

@@ -1,9 +1,11 @@
 #include "KxPatchFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "KxNonVisualConst.h"
 #include "SysUtils.h"
@@ -36,6 +38,34 @@ bool ParseCheckLine(const String& Line, Cardinal& Start, Cardinal& Result) {
   Start = A;
   Result = B;
   return true;
+}
+
+// A stored byte at L[At]: the byte itself, or a byte above 127 written as
+// the two UTF-8 bytes of its Latin-1 character, which is how such a byte
+// comes back from a form file (whose strings are UTF-8) and how
+// MakeDifferences writes it. Len is the number of bytes it takes.
+Byte StoredByte(const String& L, size_t At, size_t& Len) {
+  const Byte B = Byte(L[At]);
+  if ((B == 0xC2 || B == 0xC3) && At + 1 < L.size() && (Byte(L[At + 1]) & 0xC0) == 0x80) {
+    Len = 2;
+    return Byte(((B & 0x1F) << 6) | (Byte(L[At + 1]) & 0x3F));
+  }
+  Len = 1;
+  return B;
+}
+
+// A byte as list text: plain up to 127, above it the UTF-8 of its Latin-1
+// character, so the list is valid UTF-8 and survives a form file.
+String ByteText(Byte B) {
+  if (B < 0x80) return String(1, Char(B));
+  return String{Char(0xC0 | (B >> 6)), Char(0x80 | (B & 0x3F))};
+}
+
+// A line that holds just one stored byte (an append entry).
+bool IsOneStoredByte(const String& L) {
+  if (L.size() == 1) return true;
+  size_t Len = 0;
+  return L.size() == 2 && (StoredByte(L, 0, Len), Len == 2);
 }
 
 }  // namespace
@@ -93,11 +123,13 @@ bool TKxPatchFile::Patch(const String& Password) {
         return Refuse(Format("entry %d reaches past the end of the file", {I}));
       Out.insert(Out.end(), Src.begin() + Pos, Src.begin() + Pos + size_t(N - 1));
       Pos += size_t(N);
-      Out.push_back(Decrypt(Byte(L[Bar + 1])));
-    } else if (L.size() == 1) {
+      size_t Len = 0;
+      Out.push_back(Decrypt(StoredByte(L, Bar + 1, Len)));
+    } else if (IsOneStoredByte(L)) {
       if (Out.size() < Src.size()) Out.insert(Out.end(), Src.begin() + Out.size(), Src.end());
       Pos = Src.size();
-      Out.push_back(Decrypt(Byte(L[0])));
+      size_t Len = 0;
+      Out.push_back(Decrypt(StoredByte(L, 0, Len)));
     } else if (L.size() > 3 && L.find('%') == 3) {
       const Int64 N = StrToInt(L.substr(4));
       if (N < Int64(Pos) || N > Int64(Src.size()))
@@ -112,12 +144,23 @@ bool TKxPatchFile::Patch(const String& Password) {
 
   // Written beside the destination and renamed over it, so the destination
   // is either the old file or the whole result.
-  const String Dest = FChangeInFile ? FStartFile : FEndFile;
+  String Dest = FChangeInFile ? FStartFile : FEndFile;
   if (Dest.empty()) return Refuse("there is no file to write the result to");
+  // Through a symbolic link the file it names is replaced, not the link.
+  if (char* Real = realpath(Dest.c_str(), nullptr)) {
+    Dest = Real;
+    free(Real);
+  }
   const String Temp = Dest + ".kxpatch-" + IntToStr(Integer(getpid()));
   try {
-    TFileStream F(Temp, fmCreate);
-    if (!Out.empty()) F.WriteBuffer(Out.data(), Integer(Out.size()));
+    {
+      TFileStream F(Temp, fmCreate);
+      if (!Out.empty()) F.WriteBuffer(Out.data(), Integer(Out.size()));
+    }
+    // The result keeps the permissions of the file it replaces (or of the
+    // start file), so a patched program still runs.
+    struct stat St {};
+    if (stat(Dest.c_str(), &St) == 0 || stat(FStartFile.c_str(), &St) == 0) chmod(Temp.c_str(), St.st_mode & 07777);
   } catch (...) {
     DeleteFile(Temp);
     throw;
@@ -147,9 +190,9 @@ void TKxPatchFile::MakeDifferences(const String& OldFile, const String& NewFile,
   const std::vector<Byte> A = ReadWholeFile(OldFile), B = ReadWholeFile(NewFile);
   Integer Key = -1;
   auto Encode = [&](Byte C) {
-    if (Password.empty()) return Char(C);
+    if (Password.empty()) return ByteText(C);
     if (++Key >= Integer(Password.size())) Key = 0;
-    return Char(Byte(C ^ Byte(Password[size_t(Key)])));
+    return ByteText(Byte(C ^ Byte(Password[size_t(Key)])));
   };
   TStringsUpdate U(List);
   List->Clear();
@@ -164,11 +207,11 @@ void TKxPatchFile::MakeDifferences(const String& OldFile, const String& NewFile,
   size_t Pos = 0;
   for (size_t I = 0; I < Common; ++I) {
     if (A[I] == B[I]) continue;
-    List->Add(IntToStr(Int64(I - Pos + 1)) + "|" + String(1, Encode(B[I])));
+    List->Add(IntToStr(Int64(I - Pos + 1)) + "|" + Encode(B[I]));
     Pos = I + 1;
   }
   if (B.size() > A.size()) {
-    for (size_t I = A.size(); I < B.size(); ++I) List->Add(String(1, Encode(B[I])));
+    for (size_t I = A.size(); I < B.size(); ++I) List->Add(Encode(B[I]));
   } else if (Pos < B.size()) {
     List->Add("CPY%" + IntToStr(Int64(B.size())));
   }

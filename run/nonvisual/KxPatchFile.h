@@ -6,7 +6,9 @@
 // of the start file, line 3 the size of the result, then one entry a line:
 // "N|c" copies N - 1 bytes, skips one and writes c; a line of one character
 // c copies the rest of the start file and writes c; "xxx%N" copies the
-// start file up to offset N. The check line ("CRC32 <start> <result>", eight
+// start file up to offset N. A stored byte above 127 is written as the
+// UTF-8 of its Latin-1 character (two bytes), so the list stays valid UTF-8
+// through a form file; a single raw byte reads as well. The check line ("CRC32 <start> <result>", eight
 // hexadecimal digits each) lets Patch refuse a wrong start file or a wrong
 // password; MakeDifferences writes it.
 //

@@ -135,27 +135,34 @@ void TKxPrint::PrintLines(TStrings* Value, Measure M, Draw D) {
   if (auto Handler = OnBeginPrint) Handler(this);
   TPrinter* P = Printer();
   P->BeginDoc();
+  // An event handler may call Abort: the job is gone then, and the lines
+  // after it are neither measured nor drawn.
+  auto Aborted = [P] { return !P->Printing(); };
   try {
     Integer Y = 0, Page = 1;
     const Integer Count = Value->Count();
     for (Integer I = 0; I < Count; ++I) {
       if (auto Handler = OnProgress) Handler(this, I + 1, Count);
+      if (Aborted()) break;
       const String Line = Value->Strings(I);
       const Integer H = M(P->Canvas(), I, Line);
+      if (Aborted()) break;
       if (Y + H > P->PageHeight()) {
         Y = 0;
         P->NewPage();
         ++Page;
         if (auto Handler = OnNextPage) Handler(this, Page);
+        if (Aborted()) break;
       }
       D(P->Canvas(), TRect(0, Y, P->PageWidth(), Y + H), I, Line);
+      if (Aborted()) break;
       Y += H;
     }
   } catch (...) {
     if (P->Printing()) P->Abort();
     throw;
   }
-  P->EndDoc();
+  if (!Aborted()) P->EndDoc();
   if (auto Handler = OnFinishedPrint) Handler(this);
 }
 
@@ -194,6 +201,10 @@ void TKxPrint::PrintImage(TBitmap* Value, TKxBitmapStyle Style) {
   if (auto Handler = OnFinishedPrint) Handler(this);
 }
 
-void TKxPrint::Abort() { Printer()->Abort(); }
+void TKxPrint::Abort() {
+  // Also called after the job ended (a cancel button pressed late): nothing
+  // is left to abort then.
+  if (Printer()->Printing()) Printer()->Abort();
+}
 
 }  // namespace kx

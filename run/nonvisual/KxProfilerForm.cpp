@@ -45,7 +45,12 @@ void TKxProfiler::SetSorted(bool Value) {
   Initialize();
 }
 
-void TKxProfiler::SetEnabled(bool Value) { FEnabled = Value; }
+void TKxProfiler::SetEnabled(bool Value) {
+  // Sections entered before a pause are not waited for: their exits come
+  // to an empty stack and are passed over.
+  if (Value && !FEnabled) FStackSize = 0;
+  FEnabled = Value;
+}
 
 void TKxProfiler::Initialize() {
   FEnabled = false;
@@ -101,7 +106,10 @@ void TKxProfiler::EnterID(Integer ID) {
 
 void TKxProfiler::ExitID(Integer ID) {
   if (!FEnabled || ID < 0 || ID > FLastProc) return;
-  if (FStackSize == 0 || FStack[size_t(FStackSize - 1)].ID != ID)
+  // A section entered before profiling was switched on has nothing to
+  // close: the application must not fail for it.
+  if (FStackSize == 0) return;
+  if (FStack[size_t(FStackSize - 1)].ID != ID)
     throw EQuillException(
         Format(RsEProfilerUnbalancedExit, {ID, FStackSize == 0 ? -1 : FStack[size_t(FStackSize - 1)].ID}));
   const Cardinal Now = GetTickCount();
@@ -158,7 +166,10 @@ Integer ProfCompare(LPARAM A, LPARAM B, LPARAM Column) {
     const Integer K = Integer(Column) - 1;
     const String S1 = K < I1->SubItems()->Count() ? I1->SubItems()->Strings(K) : String();
     const String S2 = K < I2->SubItems()->Count() ? I2->SubItems()->Strings(K) : String();
-    R = Integer(std::lround(ProfNumber(S1) * 1000 - ProfNumber(S2) * 1000));
+    // Only the sign of the rounded difference counts: the difference itself
+    // of runs longer than about 35 minutes does not fit an Integer.
+    const double D = std::round(ProfNumber(S1) * 1000 - ProfNumber(S2) * 1000);
+    R = D > 0 ? 1 : D < 0 ? -1 : 0;
   }
   return GSortDescending ? -R : R;
 }

@@ -44,7 +44,8 @@ class TKxProfiler : public TKxComponent {
   void Stop();
   // An ID outside the numbered sections is ignored. Leaving a section that
   // is not the innermost one entered raises EQuillException and changes
-  // nothing, so the totals stay right.
+  // nothing, so the totals stay right; leaving one with nothing entered (it
+  // was entered before Enabled was switched on) does nothing.
   void EnterID(Integer ID);
   void ExitID(Integer ID);
   // By a section's name (its line in Names, empty lines not counted); an

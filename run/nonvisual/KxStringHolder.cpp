@@ -1,6 +1,7 @@
 #include "KxStringHolder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "KxNonVisualConst.h"
 #include "KxSysUtils.h"
@@ -178,12 +179,20 @@ String TKxMacros::ParseString(const String& Value, bool DoCreate, Char SpecialCh
   }
   if (DoCreate) {
     Found.AssignValues(this);
+    // A macro whose name stays in the text keeps its text handler too, so
+    // changing the lines does not silently undo what the application set.
+    std::vector<TMacroTextEvent> Handlers;
+    for (Integer I = 0; I < Found.Count(); ++I) {
+      const TKxMacro* Old = FindMacro(Found.GetItem(I)->GetName());
+      Handlers.push_back(Old ? Old->OnGetText : TMacroTextEvent());
+    }
     TCollectionUpdate U(this);
     Clear();
     for (Integer I = 0; I < Found.Count(); ++I) {
       TKxMacro* M = Add();
       M->SetName(Found.GetItem(I)->GetName());
       M->SetAsVariant(Found.GetItem(I)->GetAsVariant());
+      M->OnGetText = Handlers[size_t(I)];
     }
   }
   return Result;
@@ -292,19 +301,28 @@ String TKxStrHolder::ExpandMacros() {
     TKxMacro* Macro = FMacros->GetItem(M);
     if (VarIsEmpty(Macro->GetAsVariant())) continue;
     const String Ref = String(1, FMacroChar) + Macro->GetName();
-    size_t From = 0;
+    // Built up in one pass: the quotes before an occurrence (the inserted
+    // texts' included) are counted on from the last one, not again from
+    // the start of the text.
+    auto QuotesIn = [](const String& S, size_t From, size_t To) {
+      return size_t(std::count_if(S.begin() + From, S.begin() + To, [](Char C) { return IsQuote(C); }));
+    };
+    String Out;
+    size_t Pos = 0, Quotes = 0;
     for (;;) {
-      const size_t P = Result.find(Ref, From);
+      const size_t P = Result.find(Ref, Pos);
       if (P == String::npos) break;
       const size_t After = P + Ref.size();
       const bool Ends = After >= Result.size() || IsMacroDelimiter(Result[After]);
-      const size_t Quotes =
-          size_t(std::count_if(Result.begin(), Result.begin() + P, [](Char C) { return IsQuote(C); }));
+      Quotes += QuotesIn(Result, Pos, P);
       if (!Ends || Quotes % 2 != 0) break;
       const String Text = Macro->GetText();
-      Result.replace(P, Ref.size(), Text);
-      From = P + Text.size();
+      Out.append(Result, Pos, P - Pos);
+      Out += Text;
+      Quotes += QuotesIn(Text, 0, Text.size());
+      Pos = After;
     }
+    if (Pos > 0) Result = Out + Result.substr(Pos);
   }
   return Result;
 }

@@ -49,9 +49,12 @@ bool TKxWinHelp::Call(UINT Command, UINT_PTR Data) { return WinHelp(HelpWindow()
 
 bool TKxWinHelp::ShowContents() { return Call(HELP_CONTENTS, 0); }
 bool TKxWinHelp::ShowIndex() { return Call(HELP_CONTENTS, 0); }
-bool TKxWinHelp::ShowHelp(TControl* Control) { return Call(HELP_CONTEXT, UINT_PTR(Control->GetHelpContext())); }
+// No control asks for the help context 0.
+bool TKxWinHelp::ShowHelp(TControl* Control) {
+  return Call(HELP_CONTEXT, UINT_PTR(Control ? Control->GetHelpContext() : 0));
+}
 bool TKxWinHelp::ShowContextualHelp(TControl* Control) {
-  return Call(HELP_CONTEXTPOPUP, UINT_PTR(Control->GetHelpContext()));
+  return Call(HELP_CONTEXTPOPUP, UINT_PTR(Control ? Control->GetHelpContext() : 0));
 }
 bool TKxWinHelp::ShowHelpOnHelp() { return Call(HELP_HELPONHELP, 0); }
 bool TKxWinHelp::ShowKeyword(const String& Keyword) { return Call(HELP_KEY, UINT_PTR(Keyword.c_str())); }

@@ -99,8 +99,11 @@ TEST_F(AlarmsTest, AHandlerMayDeleteTheAlarmOrFreeTheComponent) {
     A->Delete(0);
   };
   Clock->Advance(1500);
-  EXPECT_EQ(Shots.size(), 2u);
-  EXPECT_EQ(A->GetAlarms()->Count(), 0);
+  // "b" fires first (the walk goes from the last) and deletes "a" before
+  // its turn: "b" fires once and moves on.
+  EXPECT_EQ(Shots.size(), 1u);
+  ASSERT_EQ(A->GetAlarms()->Count(), 1);
+  EXPECT_EQ(A->GetAlarms()->GetItems(0)->GetName(), "b");
 
   A->Add("c", Now() + 1.0 / 86400, tkEachSecond);
   A->OnAlarm = [this](TObject*, const TKxAlarmItem*, TDateTime) { A.reset(); };

@@ -75,7 +75,10 @@ TEST_F(ProfilerTest, LeavingAnotherSectionThanTheInnermostRaisesAndKeepsTheTotal
   P->ExitID(0);
   EXPECT_EQ(P->Entry(1).TimeSpent, 10);
   EXPECT_EQ(P->Entry(0).TimeSpent, 0);
-  EXPECT_THROW(P->ExitID(0), EQuillException) << "nothing entered";
+  // Nothing entered (the section may have begun before profiling was
+  // switched on): passed over, the totals unchanged.
+  EXPECT_NO_THROW(P->ExitID(0));
+  EXPECT_EQ(P->Entry(0).TimeSpent, 0);
   // IDs outside the sections and a disabled profiler are ignored.
   P->EnterID(7);
   P->SetEnabled(false);
