@@ -162,8 +162,10 @@ struct DRVType {
 };
 
 // An engine filter's callback: 1 lets the record through, 0 holds it
-// back, -2 asks the engine to stop (the record is held back). While it
-// runs, the dataset's fields read the record being filtered.
+// back, -2 asks the engine to stop: the cursor operation then raises EAbort
+// when the filter was added abortable (the record is only held back
+// otherwise). While it runs, the dataset's fields read the record being
+// filtered.
 using pfGENFilter = Integer (*)(std::uintptr_t ClientData, TRecordBuffer RecBuf, Integer PhyRecNum);
 constexpr Integer ABORT_FILTER = -2;
 

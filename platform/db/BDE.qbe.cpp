@@ -59,6 +59,18 @@ std::vector<String> QbeSplitOutside(const String& Text, const String& Sep, bool 
   return Parts;
 }
 
+// A table or field name of a skeleton line: one in double quotes loses
+// them, \" and \\ inside standing for a quote and a backslash.
+String QbeName(const String& Cell) {
+  if (Cell.size() < 2 || Cell.front() != '"' || Cell.back() != '"') return Cell;
+  String R;
+  for (size_t I = 1; I + 1 < Cell.size(); ++I) {
+    if (Cell[I] == '\\' && I + 2 < Cell.size()) ++I;
+    R += Cell[I];
+  }
+  return R;
+}
+
 bool QbeStartsWord(const String& Text, const char* Word, String& Rest) {
   size_t N = std::strlen(Word);
   if (Text.size() < N || !SameText(Text.substr(0, N), Word)) return false;
@@ -111,7 +123,9 @@ class TQbeTranslator {
   // The SQL condition of one cell of a column, "" for none; sets Check.
   String Cell(const String& Cell, const String& Column, Integer& Check, size_t Row, size_t Skel);
   String Atom(const String& Atom, const String& Column, size_t Row, size_t Skel);
-  String Value(const String& V, bool& Pattern);
+  // The SQL literal of V; Pattern tells that it is a LIKE pattern (with
+  // its ESCAPE clause), which it always is when ForLike.
+  String Value(const String& V, bool& Pattern, bool ForLike = false);
   std::vector<TQbeSkeleton> FSkeletons;
   struct TElement {
     String Column;
@@ -160,13 +174,12 @@ void TQbeTranslator::Parse(const String& Text) {
     TQbeSkeleton S;
     std::vector<String> Head = QbeSplitCells(L);
     if (Head.size() < 2 || Head[0].empty()) QbeError("a table skeleton begins with the table's name");
-    S.Table = Head[0];
+    S.Table = QbeName(Head[0]);
     if (size_t Dot = S.Table.rfind('.'); Dot != String::npos && Dot > 0) S.Table.erase(Dot);
     if (!Head.back().empty()) QbeError("a skeleton line ends with \"|\"");
     Head.pop_back();
     for (size_t J = 1; J < Head.size(); ++J) {
-      String F = Head[J];
-      if (F.size() >= 2 && F.front() == '"' && F.back() == '"') F = F.substr(1, F.size() - 2);
+      String F = QbeName(Head[J]);
       if (F.empty()) QbeError("a field of " + S.Table + " has no name");
       S.Fields.push_back(F);
     }
@@ -192,8 +205,13 @@ void TQbeTranslator::Parse(const String& Text) {
   if (FSkeletons.empty()) QbeError("the query has no table skeleton");
 }
 
-String TQbeTranslator::Value(const String& V, bool& Pattern) {
-  Pattern = false;
+String TQbeTranslator::Value(const String& V, bool& Pattern, bool ForLike) {
+  Pattern = ForLike;
+  // In a LIKE pattern only the language's wildcards match many or one
+  // character: SQL's own wildcards and the escape character stand for
+  // themselves.
+  auto LikeChar = [](Char C) { return C == '%' || C == '_' || C == '\\' ? String(1, '\\') + C : String(1, C); };
+  auto LikeText = [](const String& P) { return QbeSqlText(P) + " ESCAPE '\\'"; };
   String Text = V;
   bool Quoted = Text.size() >= 2 && Text.front() == '"' && Text.back() == '"';
   if (Quoted) {
@@ -205,16 +223,27 @@ String TQbeTranslator::Value(const String& V, bool& Pattern) {
       else if (V[I] == '"') QbeError("misplaced quote in " + V);
       Lit += V[I];
     }
-    return QbeSqlText(Lit);
+    if (!ForLike) return QbeSqlText(Lit);
+    String P;
+    for (Char C : Lit) P += LikeChar(C);
+    return LikeText(P);
   } else {
     if (Text.find('"') != String::npos) QbeError("misplaced quote in \"" + V + "\"");
-    if (QbeIsNumber(Text) && Text.find("..") == String::npos) return Text;
+    // A number SQL would write back in another form ("007", "1.50", "+3")
+    // is given as text, so that a text field compares it as written and a
+    // number field by its value; a plain whole number stands as it is.
+    if (!ForLike && QbeIsNumber(Text) && Text.find("..") == String::npos) {
+      size_t Digits = Text[0] == '-' ? 1 : 0;
+      bool Plain = Text.size() > Digits && Text.find_first_not_of("0123456789", Digits) == String::npos &&
+                   (Text[Digits] != '0' || Text.size() == Digits + 1) && Text.size() - Digits <= 18;
+      return Plain ? Text : QbeSqlText(Text);
+    }
     // A bare text holding a word of the language this engine does not take
     // (CALC, COUNT, ...) is refused rather than read as a text.
     for (const String& W : QbeSplitOutside(Text, " ", false))
       if (QbeUnsupported(W)) QbeError("\"" + W + "\" is not taken by this engine");
   }
-  if (Text.find("..") != String::npos || Text.find('@') != String::npos) {
+  if (ForLike || Text.find("..") != String::npos || Text.find('@') != String::npos) {
     Pattern = true;
     String P;
     for (size_t I = 0; I < Text.size(); ++I) {
@@ -224,10 +253,10 @@ String TQbeTranslator::Value(const String& V, bool& Pattern) {
       } else if (Text[I] == '@') {
         P += '_';
       } else {
-        P += Text[I];
+        P += LikeChar(Text[I]);
       }
     }
-    Text = P;
+    return LikeText(P);
   }
   return QbeSqlText(Text);
 }
@@ -245,7 +274,7 @@ String TQbeTranslator::Atom(const String& A, const String& Column, size_t Row, s
   if (QbeStartsWord(A, "LIKE", Rest)) {
     if (Rest.empty()) QbeError("LIKE needs a value");
     bool Pattern;
-    return Column + " LIKE " + Value(Rest, Pattern);
+    return Column + " LIKE " + Value(Rest, Pattern, true);
   }
   static const char* const Ops[] = {">=", "<=", "<>", ">", "<", "="};
   String Op;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "SysUtils.h"
+#include "db/BDE.h"
 #include "db/DBTables.h"
 #include "db/DBTables.internal.h"
 
@@ -683,7 +684,13 @@ bool TBDEDataSet::Accepts(TRecordBuffer Buffer) {
     for (auto& F : FEngineFilters) {
       if (!F->Active) continue;
       if (F->Expr) Accept = F->Expr->Matches();
-      else if (F->Callback) Accept = F->Callback(F->ClientData, Buffer, Integer(RowIdOf(Buffer))) == 1;
+      else if (F->Callback) {
+        Integer Answer = F->Callback(F->ClientData, Buffer, Integer(RowIdOf(Buffer)));
+        // -2 from a filter added as abortable stops the operation; the
+        // callback has told the user why.
+        if (Answer == -2 && F->CanAbort) Abort();
+        Accept = Answer == 1;
+      }
       if (!FCursorOpen) DatabaseError("The dataset was closed by its filter", this);
       if (!Accept) break;
     }
@@ -1362,6 +1369,12 @@ TDBDataSet::~TDBDataSet() {
   if (FDatabase) FDatabase->RemoveDataSet(this);
 }
 
+void TDBDataSet::LeaveDatabase(TDatabase* Database) {
+  if (!Database) return;
+  Database->RemoveDataSet(this);
+  CloseDatabase(Database);
+}
+
 void TDBDataSet::SetDatabaseName(const String& Value) {
   if (Value == FDatabaseName) return;
   CheckInactive();
@@ -1394,7 +1407,8 @@ void TDBDataSet::CloseDatabase(TDatabase* Database) {
 
 bool TDBDataSet::CheckOpen(Integer Status) {
   if (Status == 0) return true;
-  throw EDBEngineError(Word(Status));
+  // With the engine's own message of the failed call (a table's name, say).
+  DbiError(DBIResult(Status));
 }
 
 TDatabase* TDBDataSet::Db() {

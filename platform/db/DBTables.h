@@ -760,6 +760,9 @@ class TDBDataSet : public TBDEDataSet {
   // True while the dataset needs its database though closed (a prepared
   // query).
   virtual bool KeepsDatabase() const { return false; }
+  // Takes the dataset off the list of Database, which kept it while it was
+  // closed (KeepsDatabase), and releases the database.
+  void LeaveDatabase(TDatabase* Database);
 
  private:
   friend class TTable;

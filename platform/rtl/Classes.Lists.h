@@ -13,6 +13,7 @@
 //   that raises leaves the list as it was.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -299,13 +300,28 @@ class TStrings : public TPersistent {
 // Ends an update when it goes out of scope.
 class TStringsUpdate {
  public:
-  explicit TStringsUpdate(TStrings* List) : FList(List) { FList->BeginUpdate(); }
-  ~TStringsUpdate() { FList->EndUpdate(); }
+  explicit TStringsUpdate(TStrings* List) : FList(List), FUnwinding(std::uncaught_exceptions()) {
+    FList->BeginUpdate();
+  }
+  // An exception from the change handler that EndUpdate runs reaches the
+  // caller, as from a change outside the bracket; while another exception
+  // is already on its way it is dropped.
+  ~TStringsUpdate() noexcept(false) {
+    if (std::uncaught_exceptions() <= FUnwinding) {
+      FList->EndUpdate();
+      return;
+    }
+    try {
+      FList->EndUpdate();
+    } catch (...) {
+    }
+  }
   TStringsUpdate(const TStringsUpdate&) = delete;
   TStringsUpdate& operator=(const TStringsUpdate&) = delete;
 
  private:
   TStrings* FList;
+  int FUnwinding;
 };
 
 // ---------------------------------------------------------------------------

@@ -111,7 +111,9 @@ hDBIFilter TKxDBFilter::CreateFuncFilter() {
   if (!D || !D->Active()) _DBError(SDataSetClosed);
   Word P = FExprHandle && FPriority != 65535 ? Word(FPriority + 1) : FPriority;
   hDBIFilter H = nullptr;
-  Check(DbiAddFilter(D->Handle(), std::uintptr_t(this), P, false, String(), FOptions, &TKxDBFilter::RecordFilter, H));
+  // Abortable, so that the abort code of a failing handler stops the
+  // engine rather than holding back one record after another.
+  Check(DbiAddFilter(D->Handle(), std::uintptr_t(this), P, true, String(), FOptions, &TKxDBFilter::RecordFilter, H));
   FCursor = D->Handle();
   return H;
 }
@@ -247,6 +249,16 @@ void TKxDBFilter::SetActive(bool Value) {
       DoActivate();
     } catch (...) {
       FActivating = false;
+      // A failed activation (a handler that stopped the engine, say) leaves
+      // no filter applied behind an inactive component.
+      if (!FActive) {
+        DeactivateFilters();
+        D->CursorPosChanged();
+        try {
+          D->First();
+        } catch (...) {
+        }
+      }
       throw;
     }
     FActivating = false;
@@ -294,6 +306,12 @@ void TKxDBFilter::DropFilters() {
 }
 
 void TKxDBFilter::ActiveChanged() {
+  // Capture mode ends when its dataset closes or leaves the data source
+  // (ReleaseCapture runs this step again afterwards).
+  if (FCaptured && (!DataSetOpen() || DataSet() != FCaptureSet)) {
+    ReleaseCapture();
+    return;
+  }
   if (FIgnoreLinkEvents || ComponentState().Contains(csLoading)) return;
   bool Was = FActive;
   DropFilters();
@@ -331,6 +349,10 @@ void TKxDBFilter::SetDataSource(TDataSource* Value) {
 void TKxDBFilter::Notification(TComponent* AComponent, TOperation Operation) {
   TKxComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
+  if (Operation == opRemove && AComponent == FCaptureSet) {
+    FCaptureSet = nullptr;
+    ReleaseCapture();
+  }
 }
 
 void TKxDBFilter::Update() {
@@ -407,6 +429,8 @@ void TKxDBFilter::SetCapture() {
   D->BeforeInsert = TDataSetNotifyEvent::Bind<&TKxDBFilter::CaptureRefused>(this);
   D->BeforeEdit = TDataSetNotifyEvent::Bind<&TKxDBFilter::CaptureRefused>(this);
   FCaptured = true;
+  FCaptureSet = D;
+  D->FreeNotification(this);
   D->DataEvent(deUpdateState, 0);
   D->DataEvent(deDataSetChange, 0);
   if (OnSetCapture) OnSetCapture(this);
@@ -446,21 +470,29 @@ void TKxDBFilter::ReadCaptureControls() {
 }
 
 void TKxDBFilter::ReleaseCapture() {
-  TDataSet* D = DataSet();
-  if (!D || !FCaptured) return;
-  TCaptureAccess::Bof(D) = FSavedBOF;
-  TCaptureAccess::Eof(D) = FSavedEOF;
-  TCaptureAccess::SetStateOf(D, FSavedState);
-  D->BeforePost = FSavedBeforePost;
-  D->BeforeCancel = FSavedBeforeCancel;
-  D->BeforeInsert = FSavedBeforeInsert;
-  D->BeforeEdit = FSavedBeforeEdit;
+  if (!FCaptured) return;
+  // The captured dataset gets its handlers back also when it closed, or
+  // left the data source, meanwhile; one that was freed needs nothing.
+  TDataSet* D = FCaptureSet;
+  FCaptureSet = nullptr;
   FCaptured = false;
   FIgnoreLinkEvents = false;
-  D->CursorPosChanged();
-  D->Resync(TResyncMode());
-  D->DataEvent(deUpdateState, 0);
-  D->DataEvent(deDataSetChange, 0);
+  if (D) {
+    D->RemoveFreeNotification(this);
+    D->BeforePost = FSavedBeforePost;
+    D->BeforeCancel = FSavedBeforeCancel;
+    D->BeforeInsert = FSavedBeforeInsert;
+    D->BeforeEdit = FSavedBeforeEdit;
+    if (D->Active() && D->State() == dsEdit) {
+      TCaptureAccess::Bof(D) = FSavedBOF;
+      TCaptureAccess::Eof(D) = FSavedEOF;
+      TCaptureAccess::SetStateOf(D, FSavedState);
+      D->CursorPosChanged();
+      D->Resync(TResyncMode());
+      D->DataEvent(deUpdateState, 0);
+      D->DataEvent(deDataSetChange, 0);
+    }
+  }
   if (OnReleaseCapture) OnReleaseCapture(this);
   ActiveChanged();
 }

@@ -119,7 +119,8 @@ class TKxDBFilter : public TKxComponent {
   bool FActivating = false;
   bool FIgnoreLinkEvents = false;
   bool FCaptured = false;
-  // The dataset as it was before capture mode.
+  // The dataset in capture mode (told when it goes) and how it was before.
+  TDataSet* FCaptureSet = nullptr;
   bool FSavedBOF = false, FSavedEOF = false;
   TDataSetState FSavedState = dsInactive;
   TDataSetNotifyEvent FSavedBeforePost, FSavedBeforeCancel, FSavedBeforeInsert, FSavedBeforeEdit;

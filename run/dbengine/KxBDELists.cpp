@@ -14,23 +14,29 @@ VCL_ENUM(TTabItemType, dtFields, dtIndices, dtValChecks, dtRefInt, dtSecurity, d
 
 VCL_CLASS_EX(TKxCustomBDEItems, TBDEDataSet, nullptr, (void)0)
 VCL_CLASS_EX(TKxBDEItems, TKxCustomBDEItems, &DefaultFactory<TKxBDEItems>, {
-  Published<TKxBDEItems>(Rec)
-      .Prop("ItemType", &TKxBDEItems::GetItemType, &TKxBDEItems::SetItemType)
+  Published<TKxBDEItems> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("ItemType", &TKxBDEItems::GetItemType, &TKxBDEItems::SetItemType)
       .Default(Integer(bdDatabases))
       .Prop("SessionName", &TKxBDEItems::GetSessionName, &TKxBDEItems::SetSessionName);
 })
 VCL_CLASS_EX(TKxDatabaseList, TKxCustomBDEItems, &DefaultFactory<TKxDatabaseList>, {
-  Published<TKxDatabaseList>(Rec).Prop("SessionName", &TKxDatabaseList::GetSessionName,
-                                       &TKxDatabaseList::SetSessionName);
+  Published<TKxDatabaseList> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("SessionName", &TKxDatabaseList::GetSessionName, &TKxDatabaseList::SetSessionName);
 })
 VCL_CLASS_EX(TKxLangDrivList, TKxCustomBDEItems, &DefaultFactory<TKxLangDrivList>, {
-  Published<TKxLangDrivList>(Rec).Prop("SessionName", &TKxLangDrivList::GetSessionName,
-                                       &TKxLangDrivList::SetSessionName);
+  Published<TKxLangDrivList> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("SessionName", &TKxLangDrivList::GetSessionName, &TKxLangDrivList::SetSessionName);
 })
 VCL_CLASS_EX(TKxDBListDataSet, TDBDataSet, nullptr, (void)0)
 VCL_CLASS_EX(TKxCustomDatabaseItems, TKxDBListDataSet, nullptr, (void)0)
 VCL_CLASS_EX(TKxDatabaseItems, TKxCustomDatabaseItems, &DefaultFactory<TKxDatabaseItems>, {
-  Published<TKxDatabaseItems>(Rec)
+  Published<TKxDatabaseItems> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxDatabaseItems::GetDatabaseName, &TKxDatabaseItems::SetDatabaseName)
+      .Prop("SessionName", &TKxDatabaseItems::GetSessionName, &TKxDatabaseItems::SetSessionName)
       .Prop("ItemType", &TKxDatabaseItems::GetItemType, &TKxDatabaseItems::SetItemType)
       .Default(Integer(dtTables))
       .Prop("ExtendedInfo", &TKxDatabaseItems::GetExtendedInfo, &TKxDatabaseItems::SetExtendedInfo)
@@ -40,7 +46,10 @@ VCL_CLASS_EX(TKxDatabaseItems, TKxCustomDatabaseItems, &DefaultFactory<TKxDataba
       .Default(0);
 })
 VCL_CLASS_EX(TKxTableList, TKxCustomDatabaseItems, &DefaultFactory<TKxTableList>, {
-  Published<TKxTableList>(Rec)
+  Published<TKxTableList> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxTableList::GetDatabaseName, &TKxTableList::SetDatabaseName)
+      .Prop("SessionName", &TKxTableList::GetSessionName, &TKxTableList::SetSessionName)
       .Prop("ExtendedInfo", &TKxTableList::GetExtendedInfo, &TKxTableList::SetExtendedInfo)
       .Default(0)
       .Prop("FileMask", &TKxTableList::GetFileMask, &TKxTableList::SetFileMask)
@@ -48,7 +57,10 @@ VCL_CLASS_EX(TKxTableList, TKxCustomDatabaseItems, &DefaultFactory<TKxTableList>
       .Default(0);
 })
 VCL_CLASS_EX(TKxServerRoutineList, TKxCustomDatabaseItems, &DefaultFactory<TKxServerRoutineList>, {
-  Published<TKxServerRoutineList>(Rec)
+  Published<TKxServerRoutineList> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxServerRoutineList::GetDatabaseName, &TKxServerRoutineList::SetDatabaseName)
+      .Prop("SessionName", &TKxServerRoutineList::GetSessionName, &TKxServerRoutineList::SetSessionName)
       .Prop("ExtendedInfo", &TKxServerRoutineList::GetExtendedInfo, &TKxServerRoutineList::SetExtendedInfo)
       .Default(0)
       .Prop("SystemItems", &TKxServerRoutineList::GetSystemItems, &TKxServerRoutineList::SetSystemItems)
@@ -56,7 +68,10 @@ VCL_CLASS_EX(TKxServerRoutineList, TKxCustomDatabaseItems, &DefaultFactory<TKxSe
 })
 VCL_CLASS_EX(TKxCustomTableItems, TKxDBListDataSet, nullptr, (void)0)
 VCL_CLASS_EX(TKxTableItems, TKxCustomTableItems, &DefaultFactory<TKxTableItems>, {
-  Published<TKxTableItems>(Rec)
+  Published<TKxTableItems> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxTableItems::GetDatabaseName, &TKxTableItems::SetDatabaseName)
+      .Prop("SessionName", &TKxTableItems::GetSessionName, &TKxTableItems::SetSessionName)
       .Prop("ItemType", &TKxTableItems::GetItemType, &TKxTableItems::SetItemType)
       .Default(Integer(dtFields))
       .Prop("PhysTypes", &TKxTableItems::GetPhysTypes, &TKxTableItems::SetPhysTypes)
@@ -64,10 +79,16 @@ VCL_CLASS_EX(TKxTableItems, TKxCustomTableItems, &DefaultFactory<TKxTableItems>,
       .Prop("TableName", &TKxTableItems::GetTableName, &TKxTableItems::SetTableName);
 })
 VCL_CLASS_EX(TKxFieldList, TKxCustomTableItems, &DefaultFactory<TKxFieldList>, {
-  Published<TKxFieldList>(Rec).Prop("TableName", &TKxFieldList::GetTableName, &TKxFieldList::SetTableName);
+  Published<TKxFieldList> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxFieldList::GetDatabaseName, &TKxFieldList::SetDatabaseName)
+      .Prop("SessionName", &TKxFieldList::GetSessionName, &TKxFieldList::SetSessionName).Prop("TableName", &TKxFieldList::GetTableName, &TKxFieldList::SetTableName);
 })
 VCL_CLASS_EX(TKxIndexList, TKxCustomTableItems, &DefaultFactory<TKxIndexList>, {
-  Published<TKxIndexList>(Rec).Prop("TableName", &TKxIndexList::GetTableName, &TKxIndexList::SetTableName);
+  Published<TKxIndexList> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxIndexList::GetDatabaseName, &TKxIndexList::SetDatabaseName)
+      .Prop("SessionName", &TKxIndexList::GetSessionName, &TKxIndexList::SetSessionName).Prop("TableName", &TKxIndexList::GetTableName, &TKxIndexList::SetTableName);
 })
 
 // ===========================================================================
@@ -325,7 +346,9 @@ void* TKxCustomTableItems::CreateHandle() {
   if (FTableName.empty()) DatabaseError(SNoTableName, this);
   hDBICur C = nullptr;
   hDBIDb Db = DBHandle();
-  {
+  // Each call again as long as CheckOpen asks for a retry (after a
+  // password was given); its failures are raised by CheckOpen.
+  for (;;) {
     DBIResult R = DBIERR_NONE;
     switch (FItemType) {
       case dtFields: R = DbiOpenFieldList(Db, FTableName, String(), FPhysTypes, C); break;
@@ -335,8 +358,7 @@ void* TKxCustomTableItems::CreateHandle() {
       case dtSecurity: R = DbiOpenSecurityList(Db, FTableName, String(), C); break;
       case dtFamily: R = DbiOpenFamilyList(Db, FTableName, String(), C); break;
     }
-    // SQLite tables have no passwords: nothing asks for a retry.
-    Check(R);
+    if (CheckOpen(R)) break;
   }
   return C;
 }

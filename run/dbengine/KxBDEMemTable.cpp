@@ -12,7 +12,10 @@
 namespace kx {
 
 VCL_CLASS_EX(TKxBDEMemoryTable, TDBDataSet, &DefaultFactory<TKxBDEMemoryTable>, {
-  Published<TKxBDEMemoryTable>(Rec)
+  Published<TKxBDEMemoryTable> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxBDEMemoryTable::GetDatabaseName, &TKxBDEMemoryTable::SetDatabaseName)
+      .Prop("SessionName", &TKxBDEMemoryTable::GetSessionName, &TKxBDEMemoryTable::SetSessionName)
       .Prop("EnableDelete", &TKxBDEMemoryTable::GetEnableDelete, &TKxBDEMemoryTable::SetEnableDelete)
       .Default(1)
       .Prop("TableName", &TKxBDEMemoryTable::GetTableName, &TKxBDEMemoryTable::SetTableName);
@@ -111,7 +114,7 @@ void* TKxBDEMemoryTable::CreateHandle() {
     if (D.iSubType == fldstAUTOINC) D.iSubType = 0;
     TFieldType T = Def->DataType();
     if (T == ftString || T == ftFixedChar) D.iUnits1 = int16_t(Def->Size());
-    if (T == ftBCD) {
+    if (T == ftBCD || T == ftFMTBcd) {  // both keep their precision and scale
       D.iUnits1 = int16_t(Def->Precision() >= 1 && Def->Precision() <= 32 ? Def->Precision() : 32);
       D.iUnits2 = int16_t(Def->Size());
     }

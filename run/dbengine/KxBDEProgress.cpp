@@ -75,6 +75,7 @@ TKxDBCallback::TKxDBCallback(TObject* AOwner, CBType Type, uint16_t BufferSize, 
 }
 
 TKxDBCallback::~TKxDBCallback() {
+  FAlive->store(false);
   if (!FInstalled) return;
   std::uintptr_t Data = 0;
   uint16_t Len = 0;
@@ -106,13 +107,14 @@ CBRType TKxDBCallback::Entry(CBType CallType, std::uintptr_t Data, void* CBInfo)
 
 CBRType TKxDBCallback::Invoke(CBType CallType, void* CBInfo) {
   CBRType Result = cbrUSEDEF;
-  // The event may free this object (its component freed by a handler):
-  // what follows it is taken first.
-  pfDBICallBack OldFunc = FChainMode == dcChain ? FOldFunc : nullptr;
-  std::uintptr_t OldData = FOldData;
+  // The event may free this object (its component freed by a handler), or
+  // the one it chains to, whose leaving rewires this one's chain: what to
+  // call next is read after the event, from a live object only.
+  auto Alive = FAlive;
   if (CallType == FCBType) {
     try {
-      Result = FEvent(CBInfo);
+      TKxDBCallbackEvent Event = FEvent;
+      Result = Event(CBInfo);
     } catch (...) {
       if (ProgressInMainThread()) {
         Application->HandleException(this);
@@ -133,7 +135,8 @@ CBRType TKxDBCallback::Invoke(CBType CallType, void* CBInfo) {
       Result = cbrUSEDEF;
     }
   }
-  if (OldFunc) return OldFunc(CallType, OldData, CBInfo);
+  if (!Alive->load()) return Result;
+  if (FChainMode == dcChain && FOldFunc) return FOldFunc(CallType, FOldData, CBInfo);
   return Result;
 }
 
@@ -367,7 +370,9 @@ void TKxDBProgress::SetPercent(Integer Value) {
   if (auto* Bar = dynamic_cast<TProgressBar*>(FGauge)) {
     Bar->SetMax(100);
     Bar->SetPosition(Value);
-  } else if (FGauge) {
+  } else if (FGauge && IsPublishedProp(FGauge, "Max") && IsPublishedProp(FGauge, "Position")) {
+    // A control without a range shows nothing, rather than raising at
+    // every report of the engine.
     SetOrdProp(FGauge, "Max", 100);
     SetOrdProp(FGauge, "Position", Value);
   }

@@ -57,6 +57,9 @@ class TKxDBCallback : public TObject {
   std::uintptr_t FOldData = 0;
   void* FOldBuf = nullptr;
   uint16_t FOldBufLen = 0;
+  // False once destroyed: an event that freed this object (or the one it
+  // chains to) is told apart after it returns.
+  std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
 };
 
 using TOnTraceEvent = TEvent<void(TObject* Sender, TTraceFlag Flag, const String& Msg)>;

@@ -11,7 +11,10 @@ namespace kx {
 
 VCL_ENUM(TUpdateMode, upWhereAll, upWhereChanged, upWhereKeyOnly)
 VCL_CLASS_EX(TKxQBEQuery, TDBDataSet, &DefaultFactory<TKxQBEQuery>, {
-  Published<TKxQBEQuery>(Rec)
+  Published<TKxQBEQuery> P(Rec);
+  PublishDataSetMembers(P);
+  P.Prop("DatabaseName", &TKxQBEQuery::GetDatabaseName, &TKxQBEQuery::SetDatabaseName)
+      .Prop("SessionName", &TKxQBEQuery::GetSessionName, &TKxQBEQuery::SetSessionName)
       .Prop("AutoRefresh", &TKxQBEQuery::GetAutoRefresh, &TKxQBEQuery::SetAutoRefresh)
       .Default(0)
       .Prop("AuxiliaryTables", &TKxQBEQuery::GetAuxiliaryTables, &TKxQBEQuery::SetAuxiliaryTables)
@@ -142,7 +145,33 @@ void TKxQBEQuery::DatabaseGone() {
   FreeStatement();
   FPrepared = false;
   FPrepDb = nullptr;
+  FKeptDb = nullptr;
   TDBDataSet::DatabaseGone();
+}
+
+// A prepared query stays on its database's list when it closes or fails
+// to open; unpreparing takes it off again (ReleaseKeptDatabase).
+void TKxQBEQuery::OpenCursor(bool InfoQuery) {
+  try {
+    TDBDataSet::OpenCursor(InfoQuery);
+  } catch (...) {
+    if (FPrepared && !FKeptDb)
+      if (TSession* S = DBSession()) FKeptDb = S->FindDatabase(DatabaseName());
+    throw;
+  }
+}
+
+void TKxQBEQuery::CloseCursor() {
+  TDatabase* D = Database();
+  TDBDataSet::CloseCursor();
+  if (D && FPrepared && !Database()) FKeptDb = D;
+}
+
+void TKxQBEQuery::ReleaseKeptDatabase() {
+  if (!FKeptDb) return;
+  TDatabase* D = FKeptDb;
+  FKeptDb = nullptr;
+  LeaveDatabase(D);
 }
 
 void TKxQBEQuery::Prepare() {
@@ -161,6 +190,7 @@ void TKxQBEQuery::Prepare() {
 
 void TKxQBEQuery::UnPrepare() {
   SetPrepared(false);
+  ReleaseKeptDatabase();
   if (FPrepDb) {
     TDatabase* D = FPrepDb;
     FPrepDb = nullptr;
@@ -244,9 +274,13 @@ void TKxQBEQuery::ReplaceParams(TStrings* Lines) const {
         size_t At = Line.find(Ref);
         if (At == String::npos) break;
         size_t End = At + Ref.size();
+        // Quotes before it, a backslash inside quotes taking the character
+        // after it (as a written value's \\ and \" do).
         Integer Quotes = 0;
-        for (size_t K = 0; K < At; ++K)
-          if (Line[K] == '"' && (K == 0 || Line[K - 1] != '\\')) ++Quotes;
+        for (size_t K = 0; K < At; ++K) {
+          if (Quotes % 2 != 0 && Line[K] == '\\') ++K;
+          else if (Line[K] == '"') ++Quotes;
+        }
         if (!(End == Line.size() || NameDelimiter(Line[End])) || Quotes % 2 != 0) break;
         if (P->DataType() == ftUnknown)
           DatabaseError("The parameter " + P->Name() + " has no value", const_cast<TKxQBEQuery*>(this));

@@ -91,6 +91,8 @@ class TKxQBEQuery : public TDBDataSet {
   void* CreateHandle() override;
   void Loaded() override;
   bool KeepsDatabase() const override { return FPrepared; }
+  void OpenCursor(bool InfoQuery) override;
+  void CloseCursor() override;
   void DatabaseGone() override;
   void Disconnect();
 
@@ -99,12 +101,14 @@ class TKxQBEQuery : public TDBDataSet {
   void CreateParams(TParams* List, String& Text);
   void SetPrepared(bool Value);
   void FreeStatement();
+  void ReleaseKeptDatabase();
   void ReplaceParams(TStrings* Lines) const;
 
   std::unique_ptr<TStringList> FQBE;
   std::unique_ptr<TParams> FParams;
   hDBIStmt FStmt = nullptr;
   TDatabase* FPrepDb = nullptr;  // held while prepared
+  TDatabase* FKeptDb = nullptr;  // still holds this closed, prepared query
   String FText;                  // the text as last scanned
   Integer FRowsAffected = -1;
   TUpdateMode FUpdateMode = upWhereAll;

@@ -123,8 +123,10 @@ TEST_F(DbEngineFilter, AFailingHandlerIsShownAndStopsTheEngine) {
     return true;
   });
   F->Activate();
-  EXPECT_EQ(Column(Tbl.get(), "Id"), "1,2,4,5,6");
-  ASSERT_FALSE(Errors.Seen.empty());
+  // The scan that meets the failing record stops there (a silent abort:
+  // the error was shown once).
+  EXPECT_THROW(Column(Tbl.get(), "Id"), EAbort);
+  ASSERT_EQ(Errors.Seen.size(), 1u);
   EXPECT_EQ(Errors.Seen.front(), "bad record");
 }
 

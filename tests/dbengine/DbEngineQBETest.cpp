@@ -70,7 +70,7 @@ TEST(DbEngineQBEText, TranslatesTheExampleForms) {
        "(T1.\"Town\" IS NOT NULL)"},
       {"people | Id | Name |\n | CheckDescending >2 OR <=1 | A.. |",
        "SELECT DISTINCT T1.\"Id\" AS \"Id\" FROM \"people\" AS T1 WHERE (T1.\"Id\" > 2 OR T1.\"Id\" <= 1) AND "
-       "(T1.\"Name\" LIKE 'A%') ORDER BY T1.\"Id\" DESC"},
+       "(T1.\"Name\" LIKE 'A%' ESCAPE '\\') ORDER BY T1.\"Id\" DESC"},
       {"people | Name | Town |\n | Check | \"A..\" |",
        "SELECT DISTINCT T1.\"Name\" AS \"Name\" FROM \"people\" AS T1 WHERE (T1.\"Town\" = 'A..') "
        "ORDER BY T1.\"Name\""},

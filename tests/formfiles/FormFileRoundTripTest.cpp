@@ -121,6 +121,7 @@ const std::map<String, String> Deliberate{
     {"TfrmSelectColumn.Constraints", "the dialog's least size: its constructor sets it, a form file cannot make it smaller"},
     {"TKxDesignSelector", "made by a design surface for its own selection, never placed on a form"},
     {"TKxCustomPage.PageIndex", "never stored: the order of the pages in the form file gives it"},
+    {"TKxCustomBDEItems.FieldDefs", "a session list opens without a database: one read back active takes the engine's fields"},
 };
 
 String PackageOf(TClass C) {
