@@ -53,7 +53,11 @@ double ScriptSeconds(TKxMemoryData& D, const char* Source, Int64& Result) {
     if (SameText(Id, "HostData")) V = O2V(&D), Done = true;
   });
   String Text = Source;
-  for (size_t At; (At = Text.find("1000000")) != String::npos;) Text.replace(At, 7, std::to_string(Reads));
+  // Searched on after each replacement, so that a count of 1000000 (the
+  // default) does not find itself again.
+  const String Count = std::to_string(Reads);
+  for (size_t At = 0; (At = Text.find("1000000", At)) != String::npos; At += Count.size())
+    Text.replace(At, 7, Count);
   P.SetSource(Text);
   double S = Seconds([&] { P.Run(); }, 2);
   Result = P.Value().AsInt64();

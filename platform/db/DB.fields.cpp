@@ -83,6 +83,9 @@ VCL_CLASS_EX(TField, TComponent, &DefaultFactory<TField>, {
 TField::TField(TComponent* AOwner) : TComponent(AOwner), FValidChars(AllChars()) {}
 
 TField::~TField() {
+  // Out of the field list first: closing the dataset below frees the fields
+  // that list still holds, which must not include this one.
+  if (FFields) FFields->Remove(this);
   if (FDataSet && !FDataSet->ComponentState().Contains(csDestroying)) {
     try {
       FDataSet->Close();
@@ -1326,7 +1329,12 @@ TDateTime TDateTimeField::GetAsDateTime() const {
   return GetValue(D) ? D : 0;
 }
 
-void TDateTimeField::SetAsDateTime(TDateTime Value) { SetData(&Value, false); }
+void TDateTimeField::SetAsDateTime(TDateTime Value) {
+  // A moment the calendar does not hold (NaN included) is refused rather
+  // than stored as another one.
+  if (!(Value >= MinDateTime && Value < std::floor(MaxDateTime) + 1)) RangeError(Value, MinDateTime, MaxDateTime);
+  SetData(&Value, false);
+}
 Double TDateTimeField::GetAsFloat() const { return GetAsDateTime(); }
 void TDateTimeField::SetAsFloat(Double Value) { SetAsDateTime(Value); }
 

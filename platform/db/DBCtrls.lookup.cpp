@@ -2,6 +2,7 @@
 #include "db/DBCtrls.internal.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "vcl/Forms.h"
 
@@ -322,7 +323,8 @@ void TDBLookupListBox::SetBorderStyle(TBorderStyle Value) {
 }
 
 void TDBLookupListBox::SetRowCount(Integer Value) {
-  Value = std::max(1, Value);
+  // At least one row, and no more than a height in pixels can hold.
+  Value = std::clamp(Value, 1, std::max(1, (std::numeric_limits<Integer>::max() - 4) / std::max(1, ItemHeight())));
   if (FRowCount == Value) return;
   FRowCount = Value;
   SetHeight(FRowCount * ItemHeight() + 4);

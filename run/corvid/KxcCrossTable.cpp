@@ -190,6 +190,7 @@ struct TKxcPrintCrossTable::TRun {
   const TComponentWatch* Watch;
   const TComponentWatch* SelfWatch;
   String SavedFilter;
+  bool SavedFiltered;
   TField *ColField = nullptr, *RowField = nullptr, *ValueField = nullptr;
   Integer CW = 0, RH = 0, CCW = 0, CRH = 0, IL = 0, IT = 0, IR = 0, IB = 0;
   TCrossValues Cols, Rows;
@@ -257,6 +258,9 @@ struct TKxcPrintCrossTable::TRun {
     return TRect(X, Y, X + (K < 0 ? P.CaptW : CW), Y + (R < 0 ? P.CaptH : RH));
   }
 
+  // ColNo and RowNo are the numbers the element event gets: from 1, on the
+  // page for captions (1 on the axis a caption lacks), of the whole table
+  // for cells and results.
   void Element(String Text, Integer ColNo, Integer RowNo, TPCTableElement E, const TRect& R) {
     TFont* Base = E == teCell       ? T.FFonts->GetCells()
                   : E == teColCapt  ? T.FFonts->GetColCaptions()
@@ -269,7 +273,9 @@ struct TKxcPrintCrossTable::TRun {
                                                       : T.FColors->GetIntermediateResults();
     Work.Assign(Base);
     TFont* Font = &Work;
-    Word Flags = Word(DT_CENTER | DT_WORDBREAK);
+    const bool Caption = E == teColCapt || E == teRowCapt;
+    const Word Offered = Word(Caption ? DT_WORDBREAK | DT_CENTER | DT_VCENTER : DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    Word Flags = Offered;
     bool CanPrint = true;
     if (T.OnPrintTableElement) {
       T.OnPrintTableElement(&T, Text, ColNo, RowNo, E, Font, Color, Flags, CanPrint);
@@ -278,8 +284,11 @@ struct TKxcPrintCrossTable::TRun {
     if (!CanPrint) return;
     if (E == teCell) {
       Color = T.FColors->GetCells();
-      Flags = Word(DT_CENTER | DT_WORDBREAK);
+      Flags = Offered;
     }
+    // The text is centred vertically by the shift below; the flag would
+    // move a single line down a second time.
+    Flags = Word(Flags & ~DT_VCENTER);
     C->Font()->Assign(Font ? Font : &Work);
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color);
@@ -355,38 +364,41 @@ struct TKxcPrintCrossTable::TRun {
     }
     if (P.CaptH > 0)
       for (Integer K = 0; K < P.NCols; ++K)
-        Element(Cols.Items[size_t(P.FirstCol + K)], P.FirstCol + K, -1, teColCapt, CellRect(P, K, -1));
+        Element(Cols.Items[size_t(P.FirstCol + K)], K + 1, 1, teColCapt, CellRect(P, K, -1));
     if (P.CaptW > 0)
       for (Integer R = 0; R < P.NRows; ++R)
-        Element(Rows.Items[size_t(P.FirstRow + R)], -1, P.FirstRow + R, teRowCapt, CellRect(P, -1, R));
+        Element(Rows.Items[size_t(P.FirstRow + R)], 1, R + 1, teRowCapt, CellRect(P, -1, R));
     Cells(P);
+    // Results are numbered by the table column and row they are drawn in.
+    const Integer Col1 = P.FirstCol + 1, Row1 = P.FirstRow + 1;
     Integer ResCol = P.NCols, ResRow = P.NRows;
     if (Has(fcoIntermediateColResults)) {
       for (Integer K = 0; K < P.NCols; ++K)
-        Element(FloatToStr(ColIRes[size_t(K)]), P.FirstCol + K, -1, teColIRes, CellRect(P, K, P.NRows));
+        Element(FloatToStr(ColIRes[size_t(K)]), Col1 + K, Row1 + P.NRows, teColIRes, CellRect(P, K, P.NRows));
       ++ResRow;
     }
     if (Has(fcoIntermediateRowResults)) {
       for (Integer R = 0; R < P.NRows; ++R)
-        Element(FloatToStr(RowIRes[size_t(R)]), -1, P.FirstRow + R, teRowIRes, CellRect(P, P.NCols, R));
+        Element(FloatToStr(RowIRes[size_t(R)]), Col1 + P.NCols, Row1 + R, teRowIRes, CellRect(P, P.NCols, R));
       ++ResCol;
     }
     if (Has(fcoColResults) && P.J == T.FRowPages - 1)
       for (Integer K = 0; K < P.NCols; ++K)
-        Element(FloatToStr(ColRes[size_t(P.FirstCol + K)]), P.FirstCol + K, -1, teColRes, CellRect(P, K, ResRow));
+        Element(FloatToStr(ColRes[size_t(P.FirstCol + K)]), Col1 + K, Row1 + ResRow, teColRes, CellRect(P, K, ResRow));
     if (Has(fcoRowResults) && P.I == T.FColPages - 1)
       for (Integer R = 0; R < P.NRows; ++R)
-        Element(FloatToStr(RowRes[size_t(P.FirstRow + R)]), -1, P.FirstRow + R, teRowRes, CellRect(P, ResCol, R));
+        Element(FloatToStr(RowRes[size_t(P.FirstRow + R)]), Col1 + ResCol, Row1 + R, teRowRes, CellRect(P, ResCol, R));
   }
 
   // One pass over the records for the page: the records of the page's
-  // columns and rows, under the dataset's own filter text. No filter text
-  // is ever made from the data.
+  // columns and rows, filtered as the dataset itself was (its own filter
+  // text only when its Filtered was on). No filter text is ever made from
+  // the data.
   void Cells(const TPage& P) {
     if (P.NCols <= 0 || P.NRows <= 0) return;
     std::vector<char> Drawn(size_t(P.NCols) * size_t(P.NRows));
     D->SetFilter(SavedFilter);
-    D->SetFiltered(!Trim(SavedFilter).empty());
+    D->SetFiltered(SavedFiltered);
     D->First();
     while (!D->Eof()) {
       const Integer Col = Cols.IndexOf(ColField->AsString());
@@ -402,18 +414,18 @@ struct TKxcPrintCrossTable::TRun {
         }
         if (Use) {
           Seen = 1;
-          Element(Text, Col, Row, teCell, CellRect(P, K, R));
+          Element(Text, Col + 1, Row + 1, teCell, CellRect(P, K, R));
+          // A handler of its own takes the results over: nothing is added.
           Extended X = 0;
-          if (TryStrToFloat(Text, X)) {
-            ColIRes[size_t(K)] += Single(X);
-            RowIRes[size_t(R)] += Single(X);
-            ColRes[size_t(Col)] += Single(X);
-            RowRes[size_t(Row)] += Single(X);
-          }
           if (T.OnCalcResult) {
             T.OnCalcResult(&T, Cardinal(Col), Cardinal(Row), Text, ColIRes[size_t(K)], RowIRes[size_t(R)],
                            ColRes[size_t(Col)], RowRes[size_t(Row)]);
             Live();
+          } else if (TryStrToFloat(Text, X)) {
+            ColIRes[size_t(K)] += Single(X);
+            RowIRes[size_t(R)] += Single(X);
+            ColRes[size_t(Col)] += Single(X);
+            RowRes[size_t(Row)] += Single(X);
           }
         }
       }
@@ -435,12 +447,15 @@ struct TKxcPrintCrossTable::TRun {
     ColField = D->FieldByName(T.FColumnFieldName);
     RowField = D->FieldByName(T.FRowFieldName);
     ValueField = D->FieldByName(T.FValueFieldName);
+    // The captions come from the records the cells are found among.
+    D->SetFiltered(SavedFiltered);
     D->First();
     while (!D->Eof()) {
       Cols.Items.push_back(ColField->AsString());
       Rows.Items.push_back(RowField->AsString());
       D->Next();
     }
+    D->SetFiltered(false);
     Cols.Finish();
     Rows.Finish();
     ColRes.assign(size_t(Cols.Count()), 0.0f);
@@ -498,7 +513,7 @@ void TKxcPrintCrossTable::Run(TCanvas* Canvas, bool Printing) {
   const bool SavedFiltered = D->Filtered();
   D->SetFiltered(false);
   TComponentWatch Watch(D), SelfWatch(this);
-  TRun R{*this, Canvas, Printing, D, &Watch, &SelfWatch, SavedFilter, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
+  TRun R{*this, Canvas, Printing, D, &Watch, &SelfWatch, SavedFilter, SavedFiltered, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
   auto Restore = [&] {
     if (Watch.Gone()) return;  // freed by a handler
     D->SetFiltered(false);

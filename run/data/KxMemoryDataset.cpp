@@ -10,6 +10,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "db/BDE.h"
 #include "KxDBUtils.h"
 #include "KxData.internal.h"
 #include "SysUtils.h"
@@ -722,6 +723,7 @@ void TKxMemoryData::InternalOpen() {
   BindFields(true);
   InitBufferPointers(true);
   FRecordPos = -1;
+  CompileFilter(GetFilter(), GetFilterOptions(), Filtered());
 }
 
 void TKxMemoryData::DoAfterOpen() {
@@ -741,6 +743,7 @@ void TKxMemoryData::DoAfterOpen() {
 }
 
 void TKxMemoryData::InternalClose() {
+  FFilterExpr.reset();
   ClearRecords();
   FAutoInc = 1;
   BindFields(false);
@@ -924,14 +927,22 @@ bool TKxMemoryData::GetActiveRecBuf(TRecordBuffer& RecBuf) {
 // ===========================================================================
 // Navigation and bookmarks
 // ===========================================================================
+bool TKxMemoryData::Filtering() const { return Filtered() && (FFilterExpr || GetOnFilterRecord()); }
+
+void TKxMemoryData::CompileFilter(const String& Text, TFilterOptions Options, bool On) {
+  if (On && !Text.empty()) FFilterExpr = std::make_shared<TFilterExpr>(this, Text, Options);
+  else FFilterExpr.reset();
+}
+
 bool TKxMemoryData::RecordFilter() {
-  if (!GetOnFilterRecord()) return true;
+  if (!FFilterExpr && !GetOnFilterRecord()) return true;
   if (FRecordPos < 0 || FRecordPos >= RecordsStored()) return false;
   bool Accept = true;
   const TDataSetState Saved = SetTempState(dsFilter);
   try {
     LoadRecord(FStore->Order[FRecordPos], TempBuffer());
-    GetOnFilterRecord()(this, Accept);
+    if (FFilterExpr) Accept = FFilterExpr->Matches();
+    if (Accept && GetOnFilterRecord()) GetOnFilterRecord()(this, Accept);
   } catch (const Exception&) {
     InternalHandleException();
   }
@@ -941,7 +952,7 @@ bool TKxMemoryData::RecordFilter() {
 
 TGetResult TKxMemoryData::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
   const Integer Count = RecordsStored();
-  const bool Filtering = Filtered() && GetOnFilterRecord();
+  const bool Filtering = this->Filtering();
   TGetResult Result = grOK;
   switch (GetMode) {
     case gmCurrent:
@@ -1042,7 +1053,7 @@ void TKxMemoryData::InternalGotoBookmark(const void* Bookmark) {
   if (Index < 0) return;
   const Integer Saved = FRecordPos;
   FRecordPos = Index;
-  if (Filtered() && GetOnFilterRecord() && !RecordFilter()) FRecordPos = Saved;
+  if (Filtering() && !RecordFilter()) FRecordPos = Saved;
 }
 
 void TKxMemoryData::InternalSetToRecord(TRecordBuffer Buffer) { InternalGotoBookmark(Buffer + FBookmarkOfs); }
@@ -1169,7 +1180,30 @@ void TKxMemoryData::SetFiltered(bool Value) {
     return;
   }
   CheckBrowseMode();
+  CompileFilter(GetFilter(), GetFilterOptions(), Value);
   if (Filtered() != Value) TDataSet::SetFiltered(Value);
+  First();
+}
+
+void TKxMemoryData::SetFilterText(const String& Value) {
+  if (!GetActive() || !Filtered()) {
+    TDataSet::SetFilterText(Value);
+    return;
+  }
+  CheckBrowseMode();
+  CompileFilter(Value, GetFilterOptions(), true);
+  TDataSet::SetFilterText(Value);
+  First();
+}
+
+void TKxMemoryData::SetFilterOptions(TFilterOptions Value) {
+  if (!GetActive() || !Filtered()) {
+    TDataSet::SetFilterOptions(Value);
+    return;
+  }
+  CheckBrowseMode();
+  CompileFilter(GetFilter(), Value, true);
+  TDataSet::SetFilterOptions(Value);
   First();
 }
 
@@ -1296,7 +1330,7 @@ void TKxMemoryData::InternalDelete() {
   DeleteRecordAt(FRecordPos);
   if (FRecordPos >= RecordsStored()) {
     --FRecordPos;
-    if (Filtered() && GetOnFilterRecord())
+    if (Filtering())
       while (FRecordPos >= 0 && !RecordFilter()) --FRecordPos;
   }
   if (RecordsStored() == 0) {

@@ -23,6 +23,10 @@
 #include "db/DB.h"
 #include "KxDataConst.h"
 
+namespace vcl {
+class TFilterExpr;
+}
+
 namespace kx {
 using namespace vcl;
 
@@ -153,6 +157,11 @@ class TKxMemoryData : public TDataSet {
   bool IsSequenced() override { return !Filtered(); }
   void SetFiltered(bool Value) override;
   void SetOnFilterRecord(const TFilterRecordEvent& Value) override;
+  // The Filter text (the expressions of the engine's filters) applies while
+  // Filtered, together with OnFilterRecord; text that does not parse is
+  // refused before anything changes.
+  void SetFilterText(const String& Value) override;
+  void SetFilterOptions(TFilterOptions Value) override;
 
   // --- Properties ---
   Integer GetCapacity() const;
@@ -263,6 +272,11 @@ class TKxMemoryData : public TDataSet {
   friend class TKxMemBlobStream;
 
   bool RecordFilter();
+  // Filtered, by a Filter text or OnFilterRecord.
+  bool Filtering() const;
+  // The parsed Filter text for the open dataset when On (none otherwise).
+  void CompileFilter(const String& Text, TFilterOptions Options, bool On);
+  std::shared_ptr<vcl::TFilterExpr> FFilterExpr;
   bool RecordMatchesLookup(const std::vector<TField*>& Fields, const Variant& KeyValues);
   Integer ApplyTheChanges();
   bool WriteToSource(TDataSet* Source, bool Insert);

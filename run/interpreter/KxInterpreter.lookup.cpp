@@ -2,10 +2,12 @@
 // interfaces, plain names, published properties and direct method calls.
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterRanges.internal.h"
+#include "PublishedTables.h"
 #include "SysConst.h"
 #include "SysUtils.h"
 
@@ -573,11 +575,44 @@ bool TKxInterpreterAdapter::SetElement(TKxInterpreterExpression* Expression, Var
 // ---------------------------------------------------------------------------
 // Published properties
 // ---------------------------------------------------------------------------
+namespace {
+// The published property of a class by name (nil for none), as the search
+// through the class's tables and its ancestors' gives it; answers are kept
+// per thread while the tables stand still (class records live for the
+// process, and any change to a table moves the tables' version on).
+struct TKxPropKey {
+  TClass Class;
+  String Name;  // ASCII lower case, as the search compares
+  bool operator==(const TKxPropKey& K) const { return Class == K.Class && Name == K.Name; }
+};
+struct TKxPropKeyHash {
+  size_t operator()(const TKxPropKey& K) const {
+    return std::hash<String>()(K.Name) ^ (std::hash<const void*>()(K.Class) * 31);
+  }
+};
+PPropInfo PublishedPropOf(const TObject* O, const String& Name) {
+  thread_local std::unordered_map<TKxPropKey, PPropInfo, TKxPropKeyHash> Found;
+  thread_local uint64_t Version = ~uint64_t(0);
+  if (Version != PublishedTablesVersion()) {
+    Found.clear();
+    Version = PublishedTablesVersion();
+  }
+  TKxPropKey Key{O->ClassType(), Name};
+  for (char& C : Key.Name)
+    if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+  auto It = Found.find(Key);
+  if (It != Found.end()) return It->second;
+  PPropInfo P = GetPropInfo(O, Name);
+  Found.emplace(std::move(Key), P);
+  return P;
+}
+}  // namespace
+
 bool TKxInterpreterAdapter::GetValueRTTI(const String& Identifier, Variant& Value,
                                          TKxInterpreterArgs& Args) {
   if (Args.ObjTyp != varObject() || !Args.Obj) return false;
   auto* O = static_cast<TObject*>(Args.Obj);
-  PPropInfo P = GetPropInfo(O, Identifier);
+  PPropInfo P = PublishedPropOf(O, Identifier);
   return P && P->IsReadable() && ReadPublished(O, P, Value);
 }
 
@@ -621,7 +656,7 @@ bool TKxInterpreterAdapter::SetValueRTTI(const String& Identifier, const Variant
                                          TKxInterpreterArgs& Args) {
   if (Args.ObjTyp != varObject() || !Args.Obj) return false;
   auto* O = static_cast<TObject*>(Args.Obj);
-  PPropInfo P = GetPropInfo(O, Identifier);
+  PPropInfo P = PublishedPropOf(O, Identifier);
   if (!P) return false;
   switch (P->Kind()) {
     case tkInteger:

@@ -64,6 +64,8 @@ namespace {
 // methods running on this thread, innermost last, as checked values: one
 // freed meanwhile is skipped, never read.
 thread_local std::vector<Variant> GEventSenders;
+// What TKeepAlive holds on this thread, as checked values.
+thread_local std::vector<Variant> GKeptAlive;
 
 // Whether Sender is C, or C owns it or holds it as a (grand)parent.
 bool Encloses(const TComponent* C, TObject* Sender) {
@@ -165,6 +167,12 @@ Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initia
   return Owner->CallFunctionEx(Instance, Unit, Function, &Args, {Null()});
 }
 
+TKeepAlive::TKeepAlive(std::initializer_list<TComponent*> Kept) {
+  for (TComponent* C : Kept)
+    if (C) GKeptAlive.push_back(O2V(C)), ++FCount;
+}
+TKeepAlive::~TKeepAlive() { GKeptAlive.resize(GKeptAlive.size() - FCount); }
+
 void GetSelTextBuf(Variant& V, TKxInterpreterArgs& A) {
   TCustomEdit* E = Self<TCustomEdit>(A);
   String Buffer = Arg<String>(A, 0);
@@ -197,6 +205,14 @@ bool KxFreeAfterEvent(TObject* O) {
   if (auto* I = dynamic_cast<TListItem*>(O)) return I->GetDeleting();
   auto* C = dynamic_cast<TComponent*>(O);
   if (!C) return false;
+  if (!dynamic_cast<TCustomForm*>(C))
+    for (const Variant& V : adapt::GKeptAlive) {
+      if (!KxObjectLive(V.Data())) continue;
+      auto* Kept = static_cast<TComponent*>(V.Data().VPointer);
+      if (adapt::Encloses(C, Kept) || adapt::Encloses(Kept, C))
+        throw EInvalidOperation("Cannot free " + C->ClassName() + " inside an event of " + Kept->ClassName() +
+                                " that goes on using it; free it after the event");
+    }
   bool Busy = false, ControlBusy = dynamic_cast<TControl*>(C) != nullptr;
   for (const Variant& V : adapt::GEventSenders) {
     if (V.Data().VType != varObject() || !V.Data().VPointer || !KxObjectLive(V.Data()) ||

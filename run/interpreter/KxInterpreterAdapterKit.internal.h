@@ -206,6 +206,14 @@ template <class T>
 Plain<T> Arg(TKxInterpreterArgs& A, int I) {
   return From<T>(A.Values[size_t(I)]);
 }
+// An object argument that the framework method reads through: nil is
+// refused as well, naming the member and the class it needs.
+template <class T>
+T* NeedArg(TKxInterpreterArgs& A, int I) {
+  T* O = ToObj<T>(A.Values[size_t(I)]);
+  if (!O) throw EInvalidOperation(A.Identifier + " needs a " + T::StaticClass()->Name + ", not nil");
+  return O;
+}
 
 // ---------------------------------------------------------------------------
 // Binding routines made from framework members
@@ -323,6 +331,22 @@ THandleTable& Handles();
 // may unbind or rebind its own event, which frees E: nothing of E is used
 // once the function runs.
 Variant CallScript(TKxInterpreterEvent* E, TKxInterpreterArgs& Args, std::initializer_list<Variant> Params);
+
+// While it lives, a script that frees one of Kept (or what owns one of
+// them, or what one of them owns) gets EInvalidOperation instead: the
+// framework code that fired the event goes on working on them once the
+// script function returns (a dataset in its own data events, a field in
+// its notifications). Null entries are skipped.
+class TKeepAlive {
+ public:
+  explicit TKeepAlive(std::initializer_list<TComponent*> Kept);
+  ~TKeepAlive();
+  TKeepAlive(const TKeepAlive&) = delete;
+  TKeepAlive& operator=(const TKeepAlive&) = delete;
+
+ private:
+  size_t FCount = 0;
+};
 
 // ---------------------------------------------------------------------------
 // Character buffers

@@ -8,34 +8,44 @@
 
 namespace kx {
 
+// The dataset (and the field) an event serves are not freed by its script
+// function: the framework goes on with them after it.
 void TKxInterpreterDbEvent::HandleFieldNotify(TField* Sender) {
+  adapt::TKeepAlive Kept{Sender, Sender ? Sender->DataSet() : nullptr};
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(Sender)});
 }
 void TKxInterpreterDbEvent::HandleFieldGetText(TField* Sender, String& Text, bool DisplayText) {
+  adapt::TKeepAlive Kept{Sender, Sender ? Sender->DataSet() : nullptr};
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(Sender), Text, DisplayText});
   Text = Args.Values[1].AsString();
 }
 void TKxInterpreterDbEvent::HandleFieldSetText(TField* Sender, const String& Text) {
+  adapt::TKeepAlive Kept{Sender, Sender ? Sender->DataSet() : nullptr};
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(Sender), Text});
 }
 void TKxInterpreterDbEvent::HandleDataChange(TObject* Sender, TField* Field) {
+  auto* Source = dynamic_cast<TDataSource*>(Sender);
+  adapt::TKeepAlive Kept{Field, Field ? Field->DataSet() : nullptr, Source ? Source->DataSet() : nullptr};
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(Sender), O2V(Field)});
 }
 void TKxInterpreterDbEvent::HandleDataSetNotify(TDataSet* DataSet) {
+  adapt::TKeepAlive Kept{DataSet};
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(DataSet)});
 }
 void TKxInterpreterDbEvent::HandleDataSetError(TDataSet* DataSet, EDatabaseError* E, TDataAction& Action) {
+  adapt::TKeepAlive Kept{DataSet};
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(DataSet), O2V(E), Byte(Action)});
   // An ordinal outside the actions is refused rather than handed on.
   Action = adapt::ToEnum<TDataAction>(Args.Values[2]);
 }
 void TKxInterpreterDbEvent::HandleFilterRecord(TDataSet* DataSet, bool& Accept) {
+  adapt::TKeepAlive Kept{DataSet};
   TKxInterpreterArgs Args;
   adapt::CallScript(this, Args, {O2V(DataSet), Accept});
   Accept = Args.Values[1].AsBoolean();
@@ -71,6 +81,19 @@ namespace {
 
 String BytesToStr(const TBookmark& B) { return String(B.begin(), B.end()); }
 TBookmark StrToBytes(const String& S) { return TBookmark(S.begin(), S.end()); }
+
+// A bookmark handed to a dataset, which reads its own bookmark size from
+// it: one of another size (a string of the script's, another dataset's
+// bookmark) is refused.
+bool FitsDataSet(TDataSet* D, const TBookmark& B) {
+  return B.empty() || D->BookmarkSize() <= 0 || Integer(B.size()) == D->BookmarkSize();
+}
+TBookmark SizedBookmark(TDataSet* D, TBookmark B) {
+  if (!FitsDataSet(D, B))
+    throw EInvalidOperation("A bookmark of " + IntToStr(Integer(B.size())) + " bytes is no bookmark of " +
+                            D->ClassName() + ", whose bookmarks have " + IntToStr(D->BookmarkSize()));
+  return B;
+}
 
 // A writable copy of a script string, refused when shorter than Need bytes.
 std::vector<char> Room(TKxInterpreterArgs& A, int I, size_t Need, const char* What) {
@@ -174,17 +197,29 @@ void RegisterDataSets(TUnitReg& R) {
   R.Get("InsertRecord", KX_GET(WithOpenArray(A, &TDataSet::InsertRecord)), 1);
   R.Get("SetFields", KX_GET(WithOpenArray(A, &TDataSet::SetFields)), 1);
 
-  R.Get("BookmarkValid", KX_GET(V = Self<TDataSet>(A)->BookmarkValid(VarToBookmark(A.Values[0]))), 1);
-  R.Get("CompareBookmarks", KX_GET(V = Self<TDataSet>(A)->CompareBookmarks(VarToBookmark(A.Values[0]),
-                                                                          VarToBookmark(A.Values[1]))),
+  R.Get("BookmarkValid", KX_GET({
+          TDataSet* D = Self<TDataSet>(A);
+          TBookmark B = VarToBookmark(A.Values[0]);
+          V = FitsDataSet(D, B) && D->BookmarkValid(B);
+        }),
+        1);
+  R.Get("CompareBookmarks", KX_GET({
+          TDataSet* D = Self<TDataSet>(A);
+          V = D->CompareBookmarks(SizedBookmark(D, VarToBookmark(A.Values[0])),
+                                  SizedBookmark(D, VarToBookmark(A.Values[1])));
+        }),
         2);
-  R.Get("CreateBlobStream", KX_GET(V = O2V(Self<TDataSet>(A)->CreateBlobStream(Arg<TField*>(A, 0),
+  R.Get("CreateBlobStream", KX_GET(V = O2V(Self<TDataSet>(A)->CreateBlobStream(NeedArg<TField>(A, 0),
                                                                                Arg<TBlobStreamMode>(A, 1)))),
         2);
   R.Get("FieldByName", KX_GET(V = O2V(Self<TDataSet>(A)->FieldByName(Arg<String>(A, 0)))), 1);
   R.Get("FindField", KX_GET(V = O2V(Self<TDataSet>(A)->FindField(Arg<String>(A, 0)))), 1);
   R.Get("FreeBookmark", KX_GET(Self<TDataSet>(A); FreeBookmarkVar(A.Values[0])), 1);
-  R.Get("GotoBookmark", KX_GET(Self<TDataSet>(A)->GotoBookmark(VarToBookmark(A.Values[0]))), 1);
+  R.Get("GotoBookmark", KX_GET({
+          TDataSet* D = Self<TDataSet>(A);
+          D->GotoBookmark(SizedBookmark(D, VarToBookmark(A.Values[0])));
+        }),
+        1);
   R.Get("GetBookmark", KX_GET(V = BookmarkToVar(Self<TDataSet>(A)->GetBookmark())));
   R.Get("GetCurrentRecord", KX_GET({
           TDataSet* D = Self<TDataSet>(A);
@@ -192,8 +227,8 @@ void RegisterDataSets(TUnitReg& R) {
           V = D->GetCurrentRecord(reinterpret_cast<TRecordBuffer>(Buffer.data()));
         }),
         1);
-  R.Get("GetFieldList", KX_GET(Self<TDataSet>(A)->GetFieldList(Arg<TList*>(A, 0), Arg<String>(A, 1))), 2);
-  R.Get("GetFieldNames", KX_GET(Self<TDataSet>(A)->GetFieldNames(Arg<TStrings*>(A, 0))), 1);
+  R.Get("GetFieldList", KX_GET(Self<TDataSet>(A)->GetFieldList(NeedArg<TList>(A, 0), Arg<String>(A, 1))), 2);
+  R.Get("GetFieldNames", KX_GET(Self<TDataSet>(A)->GetFieldNames(NeedArg<TStrings>(A, 0))), 1);
   R.Method<&TDataSet::IsLinkedTo>("IsLinkedTo");
   R.Get("Locate", KX_GET(V = Self<TDataSet>(A)->Locate(Arg<String>(A, 0), A.Values[1],
                                                       SetArg<TLocateOption>(A.Values[2], 2))),
@@ -219,7 +254,10 @@ void RegisterDataSets(TUnitReg& R) {
   R.Prop<&TDataSet::GetAutoCalcFields, &TDataSet::SetAutoCalcFields>("AutoCalcFields");
   R.Prop<&TDataSet::GetFiltered, &TDataSet::SetFiltered>("Filtered");
   R.Get("Bookmark", KX_GET(V = BytesToStr(Self<TDataSet>(A)->GetBookmark())));
-  R.Set("Bookmark", KX_SET(Self<TDataSet>(A)->GotoBookmark(StrToBytes(V.AsString()))));
+  R.Set("Bookmark", KX_SET({
+          TDataSet* D = Self<TDataSet>(A);
+          D->GotoBookmark(SizedBookmark(D, StrToBytes(V.AsString())));
+        }));
   R.Prop<&TDataSet::FieldDefs, &TDataSet::SetFieldDefs>("FieldDefs");
   R.Prop<&TDataSet::GetFilter, &TDataSet::SetFilter>("Filter");
   R.Get("FilterOptions", KX_GET(V = S2V(Integer(uint32_t(Self<TDataSet>(A)->GetFilterOptions().ToInt())))));

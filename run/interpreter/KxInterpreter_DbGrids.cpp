@@ -13,6 +13,7 @@ class TKxScriptBookmarkList : public TComponent {
  public:
   explicit TKxScriptBookmarkList(TCustomDBGrid* Grid) : TComponent(Grid), FGrid(Grid) {}
   TBookmarkList& List() const { return *FGrid->SelectedRows(); }
+  TCustomDBGrid* Grid() const { return FGrid; }
 
  private:
   TCustomDBGrid* FGrid;
@@ -25,8 +26,15 @@ using namespace adapt;
 namespace {
 
 TBookmarkList& Marks(TKxInterpreterArgs& A) { return Self<TKxScriptBookmarkList>(A)->List(); }
+// A bookmark string for the grid's dataset, which reads its own bookmark
+// size from what it compares: one of another size is refused.
 TBookmark Mark(TKxInterpreterArgs& A, int I) {
   String S = Arg<String>(A, I);
+  TCustomDBGrid* G = Self<TKxScriptBookmarkList>(A)->Grid();
+  TDataSet* D = G->DataSource() ? G->DataSource()->DataSet() : nullptr;
+  if (D && !S.empty() && D->BookmarkSize() > 0 && Integer(S.size()) != D->BookmarkSize())
+    throw EInvalidOperation("A bookmark of " + IntToStr(Integer(S.size())) + " bytes is no bookmark of " +
+                            D->ClassName() + ", whose bookmarks have " + IntToStr(D->BookmarkSize()));
   return TBookmark(S.begin(), S.end());
 }
 
@@ -52,7 +60,7 @@ void MarkItem(Variant& V, TKxInterpreterArgs& A) {
 
 void RegisterColumns(TUnitReg& R) {
   R.Class<TColumnTitle>();
-  R.Get("Create", KX_GET(V = O2V(new TColumnTitle(Arg<TColumn*>(A, 0)))), 1);
+  R.Get("Create", KX_GET(V = O2V(new TColumnTitle(NeedArg<TColumn>(A, 0)))), 1);
   R.Get("Assign", &Assign<TColumnTitle>, 1);
   R.Method<&TColumnTitle::RestoreDefaults>("RestoreDefaults");
   R.Method<&TColumnTitle::DefaultAlignment>("DefaultAlignment");
@@ -117,7 +125,7 @@ void RegisterColumns(TUnitReg& R) {
 
 void RegisterBookmarks(TUnitReg& R) {
   R.Class(TKxScriptBookmarkList::StaticClass(), "TBookmarkList");
-  R.Get("Create", KX_GET(V = O2V(new TKxScriptBookmarkList(Arg<TCustomDBGrid*>(A, 0)))), 1);
+  R.Get("Create", KX_GET(V = O2V(new TKxScriptBookmarkList(NeedArg<TCustomDBGrid>(A, 0)))), 1);
   R.Get("Clear", KX_GET(Marks(A).Clear()));
   R.Get("Delete", KX_GET(Marks(A).Delete()));
   R.Get("Find", KX_GET({
@@ -145,7 +153,7 @@ void RegisterGrid(TUnitReg& R) {
         3);
   R.Get("DefaultDrawColumnCell",
         KX_GET(Self<TCustomDBGrid>(A)->DefaultDrawColumnCell(Arg<TRect>(A, 0), Arg<Integer>(A, 1),
-                                                              Arg<TColumn*>(A, 2), DrawState(A.Values[3]))),
+                                                              NeedArg<TColumn>(A, 2), DrawState(A.Values[3]))),
         4);
   R.Method<&TCustomDBGrid::ValidFieldIndex>("ValidFieldIndex");
   R.ReadOnly<&TCustomDBGrid::FieldCount>("FieldCount");
