@@ -1,5 +1,6 @@
 #include "KxFormTransparent.h"
 
+#include "KxWndProcHook.h"
 #include "gfx/Regions.h"
 
 namespace kx {
@@ -7,9 +8,27 @@ namespace kx {
 TKxTransparentForm::TKxTransparentForm(TComponent* AOwner) : TKxComponent(AOwner), FMask(std::make_unique<TBitmap>()) {
   auto* C = dynamic_cast<TControl*>(AOwner);
   FForm = C ? GetParentForm(C) : nullptr;
+  // Shape and title bar belong to a window: a form that makes its window
+  // anew (a new border style, say) gets them again while the shape is on.
+  // The form may go first (the owner is a control moved off it).
+  if (FForm) FForm->FreeNotification(this);
+  if (FForm)
+    RegisterWndProcHook(FForm, this,
+                        [this](TMessage& M) {
+                          if (M.Msg == WM_CREATE) FormWindowRecreated();
+                          return false;
+                        },
+                        hoAfterMsg);
+}
+
+void TKxTransparentForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TKxComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
 }
 
 TKxTransparentForm::~TKxTransparentForm() {
+  if (FForm) FForm->RemoveFreeNotification(this);
+  if (FForm) UnRegisterWndProcHook(FForm, this, hoAfterMsg);
   if (FForm && !FForm->ComponentState().Contains(csDestroying) && FForm->HandleAllocated()) {
     RestoreCaption();
     SetWindowRgn(FForm->Handle(), 0, true);
@@ -56,6 +75,14 @@ void TKxTransparentForm::RestoreCaption() {
   SetWindowLong(Wnd, GWL_STYLE, LONG_PTR(Style | FRemovedStyle));
   FRemovedStyle = 0;
   SetWindowPos(Wnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TKxTransparentForm::FormWindowRecreated() {
+  if (!FActive || Loading() || !FForm->HandleAllocated()) return;
+  // What was taken from the old window does not belong to the new one.
+  FRemovedStyle = 0;
+  RemoveCaption();
+  UpdateRegion();
 }
 
 void TKxTransparentForm::SetActive(bool Value) {

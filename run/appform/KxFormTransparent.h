@@ -29,6 +29,7 @@ class TKxTransparentForm : public TKxComponent {
 
  protected:
   void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   bool Loading() const { return ComponentState().Contains(csLoading); }
@@ -36,6 +37,7 @@ class TKxTransparentForm : public TKxComponent {
   void SizeToMask();
   void RemoveCaption();
   void RestoreCaption();
+  void FormWindowRecreated();
   TCustomForm* FForm = nullptr;
   std::unique_ptr<TBitmap> FMask;
   bool FActive = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "TypInfo.h"
+#include "vcl/ComponentWatch.h"
 
 namespace kx {
 
@@ -205,6 +206,11 @@ void TKxTracker::DoChangedValue(Integer NewValue) {
 }
 
 void TKxTracker::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // Inherited handling first, so OnMouseDown sees every press; its handler
+  // may free the bar.
+  TComponentWatch Watch(this);
+  TKxExCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone()) return;
   if (Button != mbLeft || !PtInRect(FHitRect, TPoint(X, Y))) return;
   FDragging = true;
   FThumbPosition = FOrientation == ktbHorizontal ? X : Y;

@@ -683,6 +683,11 @@ void TKxMail::SendMail(bool ShowDialog) {
   curl_easy_setopt(E, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(E, CURLOPT_ERRORBUFFER, ErrorText);
   curl_easy_setopt(E, CURLOPT_CONNECTTIMEOUT, 30L);
+  // A server silent for StallTimeout seconds, waited on for an answer or
+  // while the message goes out (less than a byte a second), ends the send.
+  curl_easy_setopt(E, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(FStallTimeout));
+  curl_easy_setopt(E, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(E, CURLOPT_LOW_SPEED_TIME, long(FStallTimeout));
   curl_easy_setopt(E, CURLOPT_READDATA, &Reader);
   curl_easy_setopt(E, CURLOPT_READFUNCTION, +[](char* Buf, size_t S, size_t N, void* P) -> size_t {
     auto* R = static_cast<TReader*>(P);
@@ -702,7 +707,9 @@ void TKxMail::SendMail(bool ShowDialog) {
   curl_easy_cleanup(E);
   if (Rc == CURLE_OK) return;
   Cardinal Code = Rc == CURLE_LOGIN_DENIED ? KX_MAIL_E_LOGIN_FAILURE : KX_MAIL_E_FAILURE;
-  ErrorCheck(Code, Format(RsMailFailedFmt, {String(*ErrorText ? ErrorText : curl_easy_strerror(Rc))}));
+  String Why = Rc == CURLE_OPERATION_TIMEDOUT ? Format(RsMailStalledFmt, {FStallTimeout})
+                                              : String(*ErrorText ? ErrorText : curl_easy_strerror(Rc));
+  ErrorCheck(Code, Format(RsMailFailedFmt, {Why}));
 }
 
 std::vector<std::pair<String, String>> TKxMail::MailFiles(bool UnreadOnly) const {

@@ -171,6 +171,11 @@ class TKxMail : public TKxComponent {
   // folder of the system's temporary folder.
   const String& GetAttachmentFolder() const { return FAttachmentFolder; }
   void SetAttachmentFolder(const String& Value) { FAttachmentFolder = Value; }
+  // Seconds SendMail waits without any progress of the exchange with the
+  // server (a server that accepts and then stops answering) before it fails;
+  // 30 by default, values below 1 count as 1.
+  Integer GetStallTimeout() const { return FStallTimeout; }
+  void SetStallTimeout(Integer Value) { FStallTimeout = Value < 1 ? 1 : Value; }
 
   const TKxMailReadedData& ReadedMail() const { return FReadedMail; }
   const String& GetSeedMessageID() const { return FSeedMessageID; }
@@ -210,6 +215,7 @@ class TKxMail : public TKxComponent {
   TKxMailReadedData FReadedMail;
   String FSeedMessageID;
   bool FSession = false;
+  Integer FStallTimeout = 30;
   std::vector<std::pair<TCustomForm*, bool>> FTaskWindows;
   TCustomForm* FActiveForm = nullptr;
 };

@@ -486,7 +486,11 @@ void TKxProgramVersionCheck::DownloadThreadOnExecute(TObject*, void*) {
 
 void TKxProgramVersionCheck::DownloadThreadOnFinishAll(TObject*) {
   String Error = GetDownloadError();
-  if (!Error.empty()) {
+  // Cancelled by the user: said so plainly, not as a failed transfer, and
+  // nothing is installed.
+  if (FThread && FThread->Terminating()) {
+    MessageDlg(RsPVCDownloadCancelled, mtInformation, {mbOK}, 0);
+  } else if (!Error.empty()) {
     MessageDlg(Error, mtError, {mbOK}, 0);
   } else if (FDownloadedFile.empty()) {
     MessageDlg(RsPVCFileDownloadNotSuccessful, mtError, {mbOK}, 0);
