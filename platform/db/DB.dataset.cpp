@@ -1169,6 +1169,8 @@ TBookmark TDataSet::GetBookmark() {
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
   if (Bookmark.empty()) return;
+  // A shorter one would be read past its end by the dataset.
+  if (FBookmarkSize > 0 && Bookmark.size() < size_t(FBookmarkSize)) DatabaseError(SRecordNotFound, this);
   CheckBrowseMode();
   DoBeforeScroll();
   try {

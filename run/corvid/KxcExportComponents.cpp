@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "IniFiles.internal.h"
 #include "KxSimpleXML.h"
 #include "KxSysUtils.h"
 #include "KxcConst.h"
@@ -611,8 +612,9 @@ void TKxcExportHTML::Execute() {
   H += "</table>\n";
   for (Integer I = 0; I < FFooter->Count(); ++I) H += FFooter->Strings(I) + "\n";
   H += "</body>\n</html>\n";
-  TFileStream Out(GetSaveToFileName(), fmCreate);
-  Out.WriteBuffer(H.data(), Int64(H.size()));
+  // The old file is replaced only by a complete new one.
+  if (int Err = vcl::detail::WriteFileAtomically(GetSaveToFileName(), H, 0666))
+    throw EKxcExportException(Format("Cannot write \"%s\": %s", {GetSaveToFileName(), SysErrorMessage(Err)}));
 }
 
 }  // namespace kx

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "IniFiles.internal.h"
 #include "KxcConst.h"
 #include "KxcUtils.h"
 #include "vcl/ComponentWatch.h"
@@ -487,8 +488,13 @@ void TKxcReport::Save() {
 
 void TKxcReport::SaveToFile(const String& FileName) {
   if (!FParent) throw Exception("The report has no parent control to save");
-  TFileStream F(FileName, fmCreate);
-  F.WriteComponent(FParent);
+  // Written whole into memory first; the file is replaced only then, so a
+  // failure keeps the old one.
+  TMemoryStream M;
+  M.WriteComponent(FParent);
+  const String Data(static_cast<const char*>(M.Memory()), size_t(M.Size()));
+  if (int Err = vcl::detail::WriteFileAtomically(FileName, Data, 0666))
+    throw EFCreateError(Format("Cannot write \"%s\": %s", {FileName, SysErrorMessage(Err)}));
 }
 
 void TKxcReport::LoadFromFile(const String& FileName) {

@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "db/BDE.h"
+#include "db/DBConsts.h"
 #include "KxDBUtils.h"
 #include "KxData.internal.h"
 #include "SysUtils.h"
@@ -1045,18 +1046,26 @@ Integer TKxMemoryData::CompareBookmarks(const TBookmark& Bookmark1, const TBookm
   return A < B ? -1 : (A > B ? 1 : 0);
 }
 
-void TKxMemoryData::InternalGotoBookmark(const void* Bookmark) {
+bool TKxMemoryData::SeekBookmark(const void* Bookmark) {
   Integer Id;
   std::memcpy(&Id, Bookmark, sizeof Id);
-  if (Id == NoID || Id > FLastID) return;
+  if (Id == NoID || Id > FLastID) return false;
   const Integer Index = PositionOfSlot(SlotOfID(Id));
-  if (Index < 0) return;
+  if (Index < 0) return false;
   const Integer Saved = FRecordPos;
   FRecordPos = Index;
   if (Filtering() && !RecordFilter()) FRecordPos = Saved;
+  return true;
 }
 
-void TKxMemoryData::InternalSetToRecord(TRecordBuffer Buffer) { InternalGotoBookmark(Buffer + FBookmarkOfs); }
+// A bookmark that names no record (never handed out, or of a deleted record)
+// raises before the cursor moves, so the resync cannot land elsewhere.
+void TKxMemoryData::InternalGotoBookmark(const void* Bookmark) {
+  if (!SeekBookmark(Bookmark)) DatabaseError(SRecordNotFound, this);
+}
+
+// An inserted record's buffer has no ID yet: the cursor stays.
+void TKxMemoryData::InternalSetToRecord(TRecordBuffer Buffer) { SeekBookmark(Buffer + FBookmarkOfs); }
 
 bool TKxMemoryData::GetCurrentRecord(TRecordBuffer Buffer) {
   if (IsEmpty() || GetBookmarkFlag(ActiveBuffer()) != bfCurrent) return false;

@@ -297,6 +297,8 @@ class TKxMemoryData : public TDataSet {
   void ReleaseHandle(TKxMemoryRecord* Rec);
   TKxMemoryRecord* HandleOf(std::uint32_t Slot) const;
   Integer PositionOfSlot(std::uint32_t Slot) const;
+  // Moves the cursor to the record a bookmark names; false when it names none.
+  bool SeekBookmark(const void* Bookmark);
   void LoadRecord(std::uint32_t Slot, TRecordBuffer Buffer);
   void StoreRecord(std::uint32_t Slot, TRecordBuffer Buffer);
   void StoreExtras(std::uint32_t Slot, TRecordBuffer Buffer);

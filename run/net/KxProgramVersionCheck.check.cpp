@@ -2,8 +2,12 @@
 // the signature check and the start of the installer.
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
 #include "KxComponent.h"
@@ -507,11 +511,10 @@ void TKxProgramVersionCheck::DownloadThreadOnFinishAll(TObject*) {
   }
 }
 
-bool TKxProgramVersionCheck::VerifyFileSignature(const String& FileName, const String& SignatureFile,
-                                                 const String& PublicKeyPem) {
-  if (PublicKeyPem.empty()) return false;
-  std::string Data, Sig;
-  if (!ReadBytes(FileName, Data) || !ReadBytes(SignatureFile, Sig) || Sig.empty()) return false;
+namespace {
+
+bool VerifySignedBytes(const std::string& Data, const std::string& Sig, const String& PublicKeyPem) {
+  if (PublicKeyPem.empty() || Sig.empty()) return false;
   BIO* Bio = BIO_new_mem_buf(PublicKeyPem.data(), int(PublicKeyPem.size()));
   if (!Bio) return false;
   EVP_PKEY* Key = PEM_read_bio_PUBKEY(Bio, nullptr, nullptr, nullptr);
@@ -531,12 +534,60 @@ bool TKxProgramVersionCheck::VerifyFileSignature(const String& FileName, const S
   return Ok;
 }
 
+// Writes Data as Name into a new folder only this process's user can
+// enter (mode 0700, under the runtime folder or else the temporary one);
+// empty on failure. Whoever can write the download folder cannot reach it.
+String PrivateInstallerCopy(const String& Name, const std::string& Data) {
+  std::vector<String> Bases;
+  for (const char* Var : {"XDG_RUNTIME_DIR", "TMPDIR"})
+    if (const char* V = std::getenv(Var); V && *V) Bases.push_back(V);
+  Bases.push_back("/tmp");
+  for (const String& Base : Bases) {
+    std::string Templ = Base + "/kx-installer-XXXXXX";
+    if (!::mkdtemp(Templ.data())) continue;
+    const String File = Templ + "/" + Name;
+    const int Fd = ::open(File.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700);
+    if (Fd < 0) {
+      ::rmdir(Templ.c_str());
+      continue;
+    }
+    bool Ok = ::fchmod(Fd, 0700) == 0;
+    for (size_t Done = 0; Ok && Done < Data.size();) {
+      const ssize_t N = ::write(Fd, Data.data() + Done, Data.size() - Done);
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0) Ok = false;
+      else Done += size_t(N);
+    }
+    if (::close(Fd) != 0) Ok = false;
+    if (Ok) return File;
+    ::unlink(File.c_str());
+    ::rmdir(Templ.c_str());
+  }
+  return String();
+}
+
+}  // namespace
+
+bool TKxProgramVersionCheck::VerifyFileSignature(const String& FileName, const String& SignatureFile,
+                                                 const String& PublicKeyPem) {
+  if (PublicKeyPem.empty()) return false;
+  std::string Data, Sig;
+  if (!ReadBytes(FileName, Data) || !ReadBytes(SignatureFile, Sig)) return false;
+  return VerifySignedBytes(Data, Sig, PublicKeyPem);
+}
+
 bool TKxProgramVersionCheck::StartInstaller() {
   if (FDownloadedFile.empty() || !FDownloadVersion) return false;
-  if (!VerifyFileSignature(FDownloadedFile, FDownloadedFile + ".sig", FSignaturePublicKey)) return false;
-  // The verified file becomes runnable for its owner only.
-  if (chmod(FDownloadedFile.c_str(), 0700) != 0) return false;
-  std::vector<String> Args{FDownloadedFile};
+  // The bytes are read once: those verified are the ones started, from a
+  // private copy, so a swap of the file in the download folder after the
+  // check changes nothing.
+  std::string Data, Sig;
+  if (FSignaturePublicKey.empty() || !ReadBytes(FDownloadedFile, Data) ||
+      !ReadBytes(FDownloadedFile + ".sig", Sig) || !VerifySignedBytes(Data, Sig, FSignaturePublicKey))
+    return false;
+  const String Copy = PrivateInstallerCopy(ExtractFileName(FDownloadedFile), Data);
+  if (Copy.empty()) return false;
+  std::vector<String> Args{Copy};
   for (const String& W : SplitParameters(FDownloadVersion->GetLocalInstallerParams())) Args.push_back(W);
   try {
     TProcess P(Args);

@@ -31,9 +31,17 @@ void TKxAlarmItem::Assign(TPersistent* Source) {
     FName = S->FName;
     FTime = S->FTime;
     FKind = S->FKind;
+    FDay = S->FDay;
     return;
   }
   TCollectionItem::Assign(Source);
+}
+
+void TKxAlarmItem::SetTime(TDateTime Value) {
+  FTime = Value;
+  Word Y, M, D;
+  DecodeDate(Value, Y, M, D);
+  FDay = D;
 }
 
 TKxAlarmItems::TKxAlarmItems(TPersistent* AOwner) : TOwnedCollection(AOwner, TKxAlarmItem::StaticClass()) {}
@@ -53,9 +61,23 @@ namespace {
 
 constexpr double MsPerDay = 86400000.0;
 
+// Time moved by a number of calendar months, on the alarm's own Day, or on
+// the month's last day when the month is too short for it.
+TDateTime AlarmMonthStep(TDateTime Time, Integer Months, Word Day) {
+  const TDateTime Next = IncMonth(Time, Months);
+  Word Y, M, D;
+  DecodeDate(Next, Y, M, D);
+  if (D == 0 || Day == 0) return Next;  // a time outside the calendar
+  const Word Last = MonthDays[IsLeapYear(Y)][M];
+  TTimeStamp S = DateTimeToTimeStamp(Next);
+  S.Date += Integer(std::min(Day, Last)) - Integer(D);
+  return TimeStampToDateTime(S);
+}
+
 // The first time of the alarm's series (Time, Time + one period, ...) that
-// lies after Now, at least one period on.
-TDateTime NextAlarmTime(TDateTime Time, TKxTriggerKind Kind, TDateTime Now) {
+// lies after Now, at least one period on; Day is the day of the month a
+// monthly or yearly series keeps.
+TDateTime NextAlarmTime(TDateTime Time, TKxTriggerKind Kind, TDateTime Now, Word Day) {
   double PeriodMs = 0;
   switch (Kind) {
     case tkEachSecond: PeriodMs = 1000; break;
@@ -64,12 +86,13 @@ TDateTime NextAlarmTime(TDateTime Time, TKxTriggerKind Kind, TDateTime Now) {
     case tkEachDay: PeriodMs = MsPerDay; break;
     case tkEachMonth:
     case tkEachYear: {
-      // Calendar steps (IncMonth): 31 January goes to the end of February,
-      // and a yearly alarm keeps its date whatever year the check falls in.
+      // Calendar steps: 31 January goes to the end of February and then to
+      // 31 March; a yearly alarm keeps its date whatever year the check
+      // falls in, and 29 February comes back in every leap year.
       const Integer Months = Kind == tkEachMonth ? 1 : 12;
       Integer K = 1;
-      TDateTime Next = IncMonth(Time, Months);
-      while (Next <= Now) Next = IncMonth(Time, ++K * Months);
+      TDateTime Next = AlarmMonthStep(Time, Months, Day);
+      while (Next <= Now) Next = AlarmMonthStep(Time, ++K * Months, Day);
       return Next;
     }
     default: return Time;
@@ -172,7 +195,7 @@ void TKxAlarms::CheckAlarms() {
     if (Item->GetKind() == tkOneShot)
       Delete(I);
     else
-      Item->SetTime(NextAlarmTime(Item->GetTime(), Item->GetKind(), Current));
+      Item->FTime = NextAlarmTime(Item->FTime, Item->FKind, Current, Item->FDay);  // keeps FDay
   }
 }
 

@@ -27,14 +27,19 @@ class TKxAlarmItem : public TCollectionItem {
   const String& GetName() const { return FName; }
   void SetName(const String& Value) { FName = Value; }
   TDateTime GetTime() const { return FTime; }
-  void SetTime(TDateTime Value) { FTime = Value; }
+  // Also the day of the month a monthly or yearly alarm keeps.
+  void SetTime(TDateTime Value);
   TKxTriggerKind GetKind() const { return FKind; }
   void SetKind(TKxTriggerKind Value) { FKind = Value; }
 
  private:
+  friend class TKxAlarms;
   String FName;
   TDateTime FTime = 0;
   TKxTriggerKind FKind = tkOneShot;
+  // The day of the month the alarm was set for: a step into a shorter month
+  // takes that month's last day, and the next step comes back to this one.
+  Word FDay = 30;
 };
 
 class TKxAlarmItems : public TOwnedCollection {
