@@ -254,13 +254,14 @@ String TKxForthScript::ExpandIncludes(String Text, Int64 Deadline) {
   std::unordered_multimap<String, String> Included;  // caseless form -> name
   String Out;
   for (;;) {
-    if (Int64(GetTickCount64()) > Deadline) Fail(RsEParserTimedOutAfterdSecondsYouMayHa, {FScriptTimeOut});
     // The directive's "$$" is kept at Rest[J + 1] and Rest[J], its ";" at Rest[K].
     const size_t J = Rest.rfind("$$");
     if (J == String::npos) {
       Out.append(Rest.rbegin(), Rest.rend());
       return Out;
     }
+    // Only expanding includes can take the parser long (circular ones).
+    if (Int64(GetTickCount64()) > Deadline) Fail(RsEParserTimedOutAfterdSecondsYouMayHa, {FScriptTimeOut});
     const size_t K = J == 0 ? String::npos : Rest.rfind(';', J - 1);
     if (K == String::npos) Fail(RsEUnterminatedIncludeNears, {Near(From(J + 1))});
     String FileName =
