@@ -108,7 +108,9 @@ TEST_F(ShapedButtonTest, EveryShapeTakesClicksInsideAndLetsThemThroughOutside) {
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(FormPresses, 1);  // the form under the button took it
     // Painting stops at the outline too: the form shows there.
-    if (C.Shape != kxSRing) EXPECT_EQ(PixelOf(B, C.Inside.X, C.Inside.Y), TColor(clYellow));
+    if (C.Shape != kxSRing) {
+      EXPECT_EQ(PixelOf(B, C.Inside.X, C.Inside.Y), TColor(clYellow));
+    }
     EXPECT_EQ(PixelOf(B, C.Outside.X, C.Outside.Y), TColor(clWhite));
   }
 }

@@ -512,7 +512,9 @@ TEST(ReviewCorvidExport, FailuresAreReportedAndKeepTheOldFile) {
   fs::permissions(Dir.Path / "ro", fs::perms::owner_all);
   String Old;
   RevRun("cat '" + (Dir / "ro/old.xlsx") + "'", &Old);
-  if (!Root) EXPECT_EQ(Old, "old");
+  if (!Root) {
+    EXPECT_EQ(Old, "old");
+  }
   // Names that are folders.
   fs::create_directories(Dir.Path / "ro.xlsx");
   X.SetSaveToFileName(Dir / "ro.xlsx");

@@ -63,8 +63,9 @@ void ExpectConstructorValuesDeclared(const std::vector<T*>& All, const std::set<
   using namespace vcl;
   for (T* C : All)
     for (PPropInfo P : GetPropList(C->ClassType(), tkOrdinal))
-      if (P->Default != vcl::NoDefault && !Skip.count(P->Name))
+      if (P->Default != vcl::NoDefault && !Skip.count(P->Name)) {
         EXPECT_TRUE(!IsStoredProp(C, P) || IsDefaultPropValue(C, P)) << C->GetName() << "." << P->Name;
+      }
 }
 
 }  // namespace kxtest

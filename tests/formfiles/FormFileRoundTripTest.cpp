@@ -9,8 +9,10 @@
 // class also reads the file it writes of itself. Classes of packages that
 // land later are walked the same way, without being named here.
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -579,7 +581,27 @@ void RoundTripClass(TClass C, const std::vector<TClass>& All, Tally& T) {
   delete Subject;
 }
 
+// Runs the walk in a folder of its own: components that save themselves when
+// freed (a log with AutoSave on) write to the sample file names set on them.
+struct TWalkFolder {
+  std::filesystem::path Old = std::filesystem::current_path();
+  std::filesystem::path Dir;
+  TWalkFolder() {
+    std::string Templ = (std::filesystem::temp_directory_path() / "kx-formwalk-XXXXXX").string();
+    if (::mkdtemp(Templ.data())) {
+      Dir = Templ;
+      std::filesystem::current_path(Dir);
+    }
+  }
+  ~TWalkFolder() {
+    std::error_code E;
+    std::filesystem::current_path(Old, E);
+    if (!Dir.empty()) std::filesystem::remove_all(Dir, E);
+  }
+};
+
 TEST(FormFileRoundTrip, EveryPublishedValueOfEveryComponentClassComesBack) {
+  TWalkFolder Folder;
   const std::vector<TClass> All = ComponentClasses();
   for (TClass C : All) RegisterClass(C);
   RegisterClass(TRoundTripHost::StaticClass());

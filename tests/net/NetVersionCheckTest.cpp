@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "../platform/FormTextSupport.h"
 #include "../support/FormSupport.h"
@@ -280,6 +282,17 @@ class VersionCheckRun : public ::testing::Test {
 };
 
 TEST_F(VersionCheckRun, NewerSignedReleaseIsDownloadedVerifiedAndStarted) {
+  // The private copy the installer runs from stays behind for it: keep it
+  // in this run's scratch folder.
+  const char* OldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string KeptRuntime = OldRuntime ? OldRuntime : "";
+  const String Runtime = VcDir("runtime");
+  setenv("XDG_RUNTIME_DIR", Runtime.c_str(), 1);
+  struct TRestoreRuntime {
+    bool Had;
+    std::string Value;
+    ~TRestoreRuntime() { Had ? setenv("XDG_RUNTIME_DIR", Value.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR"); }
+  } RestoreRuntime{OldRuntime != nullptr, KeptRuntime};
   Publish({{"1.0", prtProduction}, {"1.2", prtProduction}});
   SignInstaller(SigningKeys().KeyFile);
   AnswerChoice(2);
