@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <fnmatch.h>
 
 #include "SysUtils.h"
@@ -1102,7 +1104,16 @@ struct TCallbackReg {
   void* Buf;
   pfDBICallBack Fn;
 };
+// Queries running in other threads read the registrations while the main
+// thread changes them: every look and change holds the lock, and a handler
+// runs on a copy of its registration with the lock let go (a handler that
+// waits for the main thread, or registers, must not find it held).
+std::mutex GCallbacksLock;
 std::vector<TCallbackReg> GCallbacks;
+
+bool AnyTracing() {
+  return std::any_of(GCallbacks.begin(), GCallbacks.end(), [](const TCallbackReg& R) { return R.Type == cbTRACE; });
+}
 
 bool KnownSession(TSession* S) {
   TSessionList* L = Sessions();
@@ -1111,23 +1122,24 @@ bool KnownSession(TSession* S) {
   return false;
 }
 
-const TCallbackReg* FindCallback(TSession* S, CBType Type) {
+std::optional<TCallbackReg> FindCallback(TSession* S, CBType Type) {
+  std::lock_guard<std::mutex> Hold(GCallbacksLock);
   for (const TCallbackReg& R : GCallbacks)
-    if (R.Session == S && R.Type == Type && R.Fn) return &R;
-  return nullptr;
+    if (R.Session == S && R.Type == Type && R.Fn) return R;
+  return std::nullopt;
 }
 
-// The callback registration of Db's session for Type (null for none).
-const TCallbackReg* CallbackOf(TDatabase* Db, CBType Type) {
-  if (GCallbacks.empty() || !Db) return nullptr;
+// The callback registration of Db's session for Type (none for none).
+std::optional<TCallbackReg> CallbackOf(TDatabase* Db, CBType Type) {
+  if (!Db) return std::nullopt;
   TSession* S = Db->Session();
-  return S ? FindCallback(S, Type) : nullptr;
+  return S ? FindCallback(S, Type) : std::nullopt;
 }
 
 // SQLite's progress handler: every so many virtual machine steps.
 int QueryProgress(void* Data) {
   auto* Db = static_cast<TDatabase*>(Data);
-  const TCallbackReg* R = CallbackOf(Db, cbQRYPROGRESS);
+  const std::optional<TCallbackReg> R = CallbackOf(Db, cbQRYPROGRESS);
   if (!R) return 0;
   static thread_local uint32_t Steps = 0;
   CBQRYPROGRESSDesc Info;
@@ -1138,7 +1150,7 @@ int QueryProgress(void* Data) {
 int TraceStatement(unsigned Kind, void* Data, void* Stmt, void*) {
   if (Kind != SQLITE_TRACE_STMT) return 0;
   auto* Db = static_cast<TDatabase*>(Data);
-  const TCallbackReg* R = CallbackOf(Db, cbTRACE);
+  const std::optional<TCallbackReg> R = CallbackOf(Db, cbTRACE);
   if (!R) return 0;
   TSession* S = Db->Session();
   if (!Db->TraceFlags().Contains(tfQExecute) && !(S && S->TraceFlags().Contains(tfQExecute))) return 0;
@@ -1155,19 +1167,24 @@ namespace engine {
 void ConnectionOpened(TDatabase* Db, sqlite3* Handle) {
   sqlite3_progress_handler(Handle, 20000, &QueryProgress, Db);
   // Tracing costs a call per statement: hooked only while someone listens.
-  bool Tracing = std::any_of(GCallbacks.begin(), GCallbacks.end(), [](const TCallbackReg& R) { return R.Type == cbTRACE; });
+  bool Tracing;
+  {
+    std::lock_guard<std::mutex> Hold(GCallbacksLock);
+    Tracing = AnyTracing();
+  }
   if (Tracing) sqlite3_trace_v2(Handle, SQLITE_TRACE_STMT, &TraceStatement, Db);
 }
 
 void SessionGone(TSession* S) {
+  std::lock_guard<std::mutex> Hold(GCallbacksLock);
   GCallbacks.erase(std::remove_if(GCallbacks.begin(), GCallbacks.end(), [&](const TCallbackReg& R) { return R.Session == S; }),
                    GCallbacks.end());
 }
 
-bool WantsProgress(TDatabase* Db) { return CallbackOf(Db, cbGENPROGRESS) != nullptr; }
+bool WantsProgress(TDatabase* Db) { return CallbackOf(Db, cbGENPROGRESS).has_value(); }
 
 bool ReportProgress(TDatabase* Db, int Percent, const String& Message) {
-  const TCallbackReg* R = CallbackOf(Db, cbGENPROGRESS);
+  const std::optional<TCallbackReg> R = CallbackOf(Db, cbGENPROGRESS);
   if (!R) return true;
   CBPROGRESSDesc Info;
   Info.iPercentDone = int16_t(Message.empty() ? Percent : -1);
@@ -1182,15 +1199,19 @@ DBIResult DbiRegisterCallBack(hDBICur Cursor, CBType Type, std::uintptr_t Client
   if (Type != cbQRYPROGRESS && Type != cbGENPROGRESS && Type != cbTRACE)
     return Fail(DBIERR_NOTSUPPORTED, "Callback type " + IntToStr(Integer(Type)) + " is not supported by this engine");
   TSession* S = CurrentEngineSession();
-  // Registrations of sessions that are gone are dropped on the way.
-  GCallbacks.erase(std::remove_if(GCallbacks.begin(), GCallbacks.end(),
-                                  [&](const TCallbackReg& R) {
-                                    return (R.Session == S && R.Type == Type) || !KnownSession(R.Session);
-                                  }),
-                   GCallbacks.end());
-  if (Callback) GCallbacks.push_back({S, Type, ClientData, BufLen, Buf, Callback});
+  bool Tracing;
+  {
+    std::lock_guard<std::mutex> Hold(GCallbacksLock);
+    // Registrations of sessions that are gone are dropped on the way.
+    GCallbacks.erase(std::remove_if(GCallbacks.begin(), GCallbacks.end(),
+                                    [&](const TCallbackReg& R) {
+                                      return (R.Session == S && R.Type == Type) || !KnownSession(R.Session);
+                                    }),
+                     GCallbacks.end());
+    if (Callback) GCallbacks.push_back({S, Type, ClientData, BufLen, Buf, Callback});
+    Tracing = AnyTracing();
+  }
   if (Type == cbTRACE) {
-    bool Tracing = std::any_of(GCallbacks.begin(), GCallbacks.end(), [](const TCallbackReg& R) { return R.Type == cbTRACE; });
     TSessionList* L = Sessions();
     for (Integer I = 0; I < L->Count(); ++I)
       for (Integer J = 0; J < L->Sessions(I)->DatabaseCount(); ++J) {
@@ -1205,7 +1226,7 @@ DBIResult DbiRegisterCallBack(hDBICur Cursor, CBType Type, std::uintptr_t Client
 DBIResult DbiGetCallBack(hDBICur Cursor, CBType Type, std::uintptr_t& ClientData, uint16_t& BufLen, void*& Buf,
                          pfDBICallBack& Callback) {
   if (Cursor && !CursorOf(Cursor)) return Fail(DBIERR_INVALIDHNDL);
-  const TCallbackReg* R = FindCallback(CurrentEngineSession(), Type);
+  const std::optional<TCallbackReg> R = FindCallback(CurrentEngineSession(), Type);
   if (!R) {
     // None registered: a null function.
     ClientData = 0, BufLen = 0, Buf = nullptr, Callback = nullptr;
