@@ -9,12 +9,16 @@
 // record fields, fields of nested records, a tokenizer (case over character
 // codes in a while loop), string editing with Copy/Pos/Insert/Delete, an
 // Int64 hash with xor/shl/shr, exceptions raised in a routine and caught in
-// a loop, and Format-built lines. Each shape is a script in scripts/ beside
+// a loop, Format-built lines, var arguments that are fields of records nested
+// in array elements, calls beside array elements and record fields in one
+// expression, and exceptions raised in a try part and taken by one of
+// several 'on' clauses. Each shape is a script in scripts/ beside
 // a Lua script computing the same result, written the way a Lua programmer
 // would; both run here, in one
 // run, and the ratio of their best times is printed, with the geometric mean
-// of the ratios and how many statements went through the token-reading
-// statement interpreter instead of a compiled body.
+// of the ratios, how many statements went through the token-reading
+// statement interpreter instead of a compiled body, and what compiled bodies
+// left to it, by kind.
 //
 // Lua runs in one lua5.4 process per shape, which answers turn after turn.
 // The script and Lua take Turns short turns each, one after the other, so
@@ -175,15 +179,15 @@ int main(int argc, char** argv) {
       std::printf("script and lua5.4 both on processor %d\n", Cpu);
   }
   RegisterKxInterpreterAdapters(GlobalKxInterpreterAdapter());
-  // Every shape's goal is 3 times Lua's time; the geometric mean's is 2.
+  // Every shape's goal is 3 times Lua's time; the geometric mean's is 1.5.
   const char* const Shapes[] = {"loop",    "sieve",   "gsieve",    "sort",     "bubble",
                                 "matmul",  "dynarray", "records",  "intops",   "floats",
                                 "cases",   "loops",   "tryloop",   "calls",    "ackermann",
                                 "strings", "search",  "strindex",  "strlist",  "varparams",
                                 "globals", "proccalls", "unitcalls", "objects",  "varelems",
                                 "nestedrec", "tokenizer", "strbuild", "hash64",  "raises",
-                                "report"};
-  constexpr double Goal = 3, MeanGoal = 2;
+                                "report", "varnested", "callmix", "onclauses"};
+  constexpr double Goal = 3, MeanGoal = 1.5;
   int Failures = 0, Measured = 0;
   double LogSum = 0;
   const std::uint64_t TokenReadBefore = KxTokenReadStatements();
@@ -242,5 +246,8 @@ int main(int argc, char** argv) {
   }
   std::printf("statements run by the token reader: %llu\n",
               static_cast<unsigned long long>(KxTokenReadStatements() - TokenReadBefore));
+  // What compiled bodies left to the token reader, by kind, over all runs.
+  const String Kinds = KxTokenReadKinds();
+  if (!Kinds.empty()) std::printf("left to the token reader, by kind:\n%s", Kinds.c_str());
   return Failures ? 1 : 0;
 }

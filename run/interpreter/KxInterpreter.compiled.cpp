@@ -18,9 +18,10 @@
 // operand alone; before any call has run, such a name still sends the
 // statement the token-reading way. case statements (labels of names and
 // expressions are worked out as their arms are reached), fields of typed
-// records and the try and finally parts of try statements are nodes too,
+// records, the try and finally parts of try statements and except parts
+// (plain ones and those of 'on' clauses, see TTry::HandleOn) are nodes too,
 // and so are raise statements (their exception object is a designator the
-// evaluator reads), Ord, Chr and Length of arguments without calls while
+// evaluator reads; raise alone is a node of its own, see TReraise), Ord, Chr and Length of arguments without calls while
 // their names mean the library's routines (see TBuiltin), members of
 // objects held by locals and unit-level names (read, called and assigned)
 // and their default index (o[i], read and assigned, see TCall::DefaultIndex),
@@ -54,11 +55,16 @@
 // the nesting depth and calls the statement hook as the statement
 // interpreter does, and the depth the skipping of unexecuted branches would
 // reach is checked so that its error comes at the same point.
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <new>
 #include <typeinfo>
 #include <utility>
@@ -107,8 +113,47 @@ const String& TextOf(const Variant& V) {
 // What a tree expression's Small gives: an Integer or a Boolean payload, or
 // "ask Eval".
 enum TSmall { skOther, skInt, skBool };
-[[noreturn]] void Fail() { throw TCompileFailed(); }
+// Why the last compile of this thread failed, for the tally below.
+thread_local const char* FailWhy = "";
+[[noreturn]] void Fail(const char* Why = "unsupported form") {
+  FailWhy = Why;
+  throw TCompileFailed();
+}
+
+// What compiled code handed to the token reader, by what it could not run
+// itself. Only the slow paths count, so a lock costs nothing that matters.
+struct TTokenReadTally {
+  std::mutex Lock;
+  std::map<String, std::uint64_t> Counts;
+};
+TTokenReadTally& TokenReadTally() {
+  // Never freed: statements may still run while static objects go.
+  static auto* Tally = new TTokenReadTally;
+  return *Tally;
+}
+// The node class's own name, without its enclosing classes.
+String NodeName(const std::type_info& Type) {
+  int Status = 0;
+  char* Full = abi::__cxa_demangle(Type.name(), nullptr, nullptr, &Status);
+  String Name = Full && Status == 0 ? Full : Type.name();
+  std::free(Full);
+  const size_t Colons = Name.rfind("::");
+  return Colons == String::npos ? Name : Name.substr(Colons + 2);
+}
+[[gnu::cold, gnu::noinline]] void NoteTokenRead(const char* Kind) {
+  TTokenReadTally& T = TokenReadTally();
+  std::lock_guard<std::mutex> Hold(T.Lock);
+  ++T.Counts[Kind];
+}
 }  // namespace
+
+String KxTokenReadKinds() {
+  TTokenReadTally& T = TokenReadTally();
+  std::lock_guard<std::mutex> Hold(T.Lock);
+  String Out;
+  for (const auto& [Kind, Count] : T.Counts) Out += Kind + " " + std::to_string(Count) + "\n";
+  return Out;
+}
 
 // Internal to this file: its members bind here, not through the library's exports.
 struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
@@ -124,6 +169,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   struct TBody;
   struct TAhead;
+  struct TCaught;
   struct TRun {
     const TBody* B;
     TFrame* Frame;
@@ -146,7 +192,26 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     TAhead* Ahead = nullptr;
     // The interpreter running the body, for nodes that look names up.
     TFn* Fn = nullptr;
+    // The exception variables of the 'on' clauses running now, innermost
+    // first (see TTry::RunOn).
+    const TCaught* Caught = nullptr;
   };
+  // An 'on Name: Class do' clause's variable while its statement runs: a
+  // local of the frame that no slot names, read by its name.
+  struct TCaught {
+    const String& Name;
+    TObject* Object;
+    const TCaught* Outer;
+  };
+  // The object a plain name that no slot names means now: an exception
+  // variable of a running 'on' clause (unless names are answered ahead,
+  // which come before it), else what the interpreter answers ahead.
+  static TObject* NamedNow(TFn& F, const TRun& R, const String& Name) {
+    if (R.Caught && !R.Ahead) [[unlikely]]
+      for (const TCaught* C = R.Caught; C; C = C->Outer)
+        if (Cmp(C->Name, Name)) return C->Object;
+    return F.ObjectAhead(Name);
+  }
   // An interpreter answering some plain names ahead of the locals or the
   // unit-level names (see TFn::NameAhead) has those names read the
   // evaluator's way in one run: their slots stay empty, and so do their
@@ -358,7 +423,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   struct TNamedObject : TExpr {
     String Name;
     bool Eval(TRun& R, Variant& Out) const override {
-      TObject* O = R.Fn->ObjectAhead(Name);
+      TObject* O = NamedNow(*R.Fn, R, Name);
       if (!O) return false;
       Out = O2V(O);
       return true;
@@ -1520,6 +1585,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const uint64_t Serial = KxInterpreterNewSerial();
     std::vector<TTok> T;
     bool Failed = false;
+    const char* FailWhy = "";
     Integer VarCount = 0;
     Integer ParamCount = 0;
     bool HasDesc = false;
@@ -1790,12 +1856,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   [[gnu::cold, gnu::noinline]] static void SkipTooDeep(TFn& F, const TRun& R, Integer Tok) {
     // An exception on its way out skips nothing.
     if (F.FRaising) return;
+    NoteTokenRead("skip too deep");
     Sync(F, R, Tok);
     F.SkipStatement();
   }
 
   // The whole statement the token-reading way (nesting and hook done).
   [[gnu::noinline]] static void RunOld(TFn& F, TRun& R, const TStmt& S) {
+    const auto* Fb = dynamic_cast<const TFallback*>(&S);
+    if (Fb) NoteTokenRead(Fb->Why);
+    else NoteTokenRead(("given up: " + NodeName(typeid(S))).c_str());
     Sync(F, R, S.Tok);
     F.DispatchStatement();
     R.Lazy = -1;
@@ -1858,6 +1928,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
   // Expression2 of X, the token-reading way; the stream ends on X.End.
   static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
+    NoteTokenRead("expression given up");
     Sync(F, R, X.First);
     F.Expression2(Type, Out);
     R.Lazy = -1;
@@ -1918,6 +1989,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   };
 
   struct TFallback : TStmt {
+    const char* Why = "";
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
@@ -1942,6 +2014,19 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (!Pending) return F.InterpretRaise();
       F.FPendingRaise = F.RaiseObject();
       F.FRaising = F.FExit = true;
+    }
+  };
+
+  // raise alone: interpreter error 4 at the raise, which the handler running
+  // it (see TFn::RunHandler) turns into the exception it handles, raised
+  // again; outside a handler it reaches the host as that error.
+  struct TReraise : TStmt {
+    void Exec(TFn& F, TRun& R) const override {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      Sync(F, R, End);
+      R.Lazy = -1;
+      KxInterpreterError(4, R.B->T[size_t(Tok)].Start);
     }
   };
 
@@ -3090,7 +3175,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluator would call a member of, or the object its name means now;
     // null otherwise.
     static TObject* ObjectIn(TFn& F, const TRun& R, const TCall& C) {
-      if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
+      if (C.ObjSlot < 0) return NamedNow(F, R, C.ObjName);
       const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
       if (!V || V->Value.Data().VType != varObject()) return nullptr;
       void* O = V->Value.Data().VPointer;
@@ -3103,7 +3188,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // evaluator raises at the member's name.
     static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C) {
       // A name no longer answered with an object is read the evaluator's way.
-      if (C.ObjSlot < 0) return F.ObjectAhead(C.ObjName);
+      if (C.ObjSlot < 0) return NamedNow(F, R, C.ObjName);
       // A unit-level name: calls earlier in the statement may have changed
       // what it means.
       if (C.ObjSlot >= R.B->VarCount) [[unlikely]]
@@ -4836,7 +4921,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // no live object, or the name means none.
     bool TargetObject(TFn& F, const TRun& R, Variant& Owner) const {
       if (ObjSlot < 0) {
-        TObject* O = F.ObjectAhead(ObjName);
+        TObject* O = NamedNow(F, R, ObjName);
         if (!O) return false;
         Owner = O2V(O);
         return true;
@@ -5503,6 +5588,22 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // An except part without 'on' clauses, compiled.
     bool HasHandler = false;
     TItems Handler;
+    // An except part of 'on [Name:] Class do statement' clauses and an
+    // optional else part, compiled: the classes are looked up when an
+    // exception reaches them, in order, as the statement interpreter looks
+    // them up. A clause whose statement names its exception variable runs
+    // that statement the token-reading way (the variable is no slot).
+    struct TOn {
+      String VarName, ClassName;
+      Integer ClassTok = 0;
+      Integer StmtTok = 0;
+      PStmt Stmt;
+      bool NamesVar = false;
+    };
+    std::vector<TOn> Ons;
+    bool HasOn = false;
+    bool HasOnElse = false;
+    TItems OnElse;
     void Exec(TFn& F, TRun& R) const override {
       TDepth D(F, R, Tok);
       Hook(F, R, Tok);
@@ -5520,6 +5621,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return TakePending(F, R);
       if (Failure && HasHandler) [[unlikely]]
         return Handle(F, R, Failure, *Caught);
+      if (Failure && HasOn) [[unlikely]]
+        return HandleOn(F, R, Failure, *Caught);
       if (Failure || F.AnyFlag()) [[unlikely]]
         return Finish(F, R, Failure);
       if (!HasFinally) return;
@@ -5548,6 +5651,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       std::unique_ptr<Exception> E = std::move(F.FPendingRaise);
       F.FRaising = F.FExit = false;
       if (HasHandler) return Handle(F, R, std::exception_ptr(), *E);
+      // The object itself is the exception the clauses handle, as a
+      // handler of its own takes it (see Handle); it is thrown only when
+      // no clause takes it.
+      if (HasOn) return HandleOn(F, R, std::exception_ptr(), *E);
       std::exception_ptr Failure;
       try {
         E->Raise();
@@ -5557,7 +5664,114 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       E.reset();
       Finish(F, R, Failure);
     }
+    // The class an 'on' clause names, looked up as the statement
+    // interpreter looks it up, with its errors.
+    static TClass OnClass(TFn& F, TRun& R, const TOn& O) {
+      // The statement interpreter asks with the stream on the clause's
+      // statement.
+      Sync(F, R, O.StmtTok);
+      const Integer Pos = R.B->T[size_t(O.ClassTok)].Start;
+      Variant C;
+      TKxInterpreterArgs* Args = F.AcquireArgs();
+      bool Found;
+      try {
+        Found = F.GetValue(O.ClassName, C, *Args);
+      } catch (...) {
+        F.ReleaseArgs(Args);
+        R.Lazy = -1;
+        Rebind(F, R);
+        throw;
+      }
+      F.ReleaseArgs(Args);
+      R.Lazy = -1;
+      Rebind(F, R);
+      if (!Found) KxInterpreterErrorN(104, Pos, O.ClassName);
+      if (C.Data().VType != varClass()) KxInterpreterError(106, Pos);
+      return static_cast<TClass>(C.Data().VPointer);
+    }
+    // The statements the statement interpreter skips after the clause
+    // that ran (or all of them when none did): skipping them must fail
+    // where skipping would.
+    void SkipOns(TFn& F, const TRun& R, size_t From) const {
+      for (size_t I = From; I < Ons.size(); ++I)
+        if (Ons[I].Stmt) SkipCheck(F, R, Ons[I].StmtTok, Ons[I].Stmt->SkipDepth);
+    }
+    // The clauses for E, in flight as Failure (or, raised in the try part
+    // without unwinding, not thrown yet: Failure empty).
+    [[gnu::noinline]] void HandleOn(TFn& F, TRun& R, const std::exception_ptr& Failure,
+                                    Exception& E) const {
+      {
+        for (size_t I = 0; I < Ons.size(); ++I) {
+          const TOn& O = Ons[I];
+          const TClass Class = OnClass(F, R, O);
+          if (!Class || !E.InheritsFrom(Class)) {
+            if (O.Stmt) SkipCheck(F, R, O.StmtTok, O.Stmt->SkipDepth);
+            continue;
+          }
+          RunOn(F, R, O, E, Failure);
+          if (F.AnyFlag()) return;
+          SkipOns(F, R, I + 1);
+          if (HasOnElse)
+            for (const TStmt* S : OnElse.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+          R.Lazy = End;
+          return;
+        }
+        if (HasOnElse) {
+          F.RunHandler(E, Failure, [&] { RunItems(F, R, OnElse); });
+          if (!F.AnyFlag()) R.Lazy = End;
+          return;
+        }
+        Sync(F, R, End);
+        R.Lazy = -1;
+        if (Failure) std::rethrow_exception(Failure);
+        E.Raise();
+      }
+    }
+    // The clause O's statement for the exception E, its variable (when it
+    // names one) a local of the frame meanwhile, as the statement
+    // interpreter declares it.
+    static void RunOn(TFn& F, TRun& R, const TOn& O, Exception& E, const std::exception_ptr& Failure) {
+      TKxInterpreterVar* Var =
+          O.VarName.empty() ? nullptr
+                            : R.Frame->Vars.PushVar(F.FCurUnitName, O.VarName, varObject(), O2V(&E));
+      TFrame* const Frame = R.Frame;
+      struct TDrop {
+        TRun& R;
+        TFrame* Frame;
+        TKxInterpreterVar* Var;
+        ~TDrop() {
+          if (!Var) return;
+          Frame->Vars.RemoveVar(Var);
+          // A slot bound again while the variable stood may name it.
+          Refind(R);
+        }
+      } Drop{R, Frame, Var};
+      const TCaught Caught{O.VarName, &E, R.Caught};
+      struct TUnbind {
+        TRun& R;
+        const TCaught* Was;
+        ~TUnbind() { R.Caught = Was; }
+      } Unbind{R, R.Caught};
+      if (Var) R.Caught = &Caught;
+      F.RunHandler(E, Failure, [&] {
+        if (O.Stmt && !O.NamesVar) return O.Stmt->Exec(F, R);
+        NoteTokenRead("try: on clause naming its exception variable");
+        Sync(F, R, O.StmtTok);
+        F.InterpretStatement();
+        R.Lazy = -1;
+        Rebind(F, R);
+      });
+      if (!Var) return;
+      // What the grown frame hid is bound again.
+      Frame->Vars.RemoveVar(Var);
+      Drop.Var = nullptr;
+      Refind(R);
+      Rebind(F, R);
+    }
     [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const {
+      NoteTokenRead(Failure ? (HasFinally ? "try: finally part after a raise"
+                                          : "try: on handlers after a raise")
+                            : "try: left by a flag");
       Sync(F, R, Tok);
       F.SkipTryTo(F.GetCurPos());
       R.Lazy = -1;
@@ -5583,7 +5797,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     String LoneName;
     TX Value;
     TObject* Object(TFn& F, const TRun& R) const {
-      if (ObjSlot < 0) return F.ObjectAhead(ObjName);
+      if (ObjSlot < 0) return NamedNow(F, R, ObjName);
       const TKxInterpreterVar* V = R.Slots[ObjSlot];
       if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data())) return nullptr;
       void* O = V->Value.Data().VPointer;
@@ -5984,6 +6198,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     // Whether the interpreter may answer a plain name that is no local
     // with an object of its own (see TFn::ObjectAhead).
     bool NamedObjects = false;
+    // The exception variables of the 'on' clauses whose statements are
+    // being compiled: plain names read as the objects they hold.
+    std::vector<String> HandlerVars{};
+    bool ObjNamed(size_t P) const {
+      if (NamedObjects) return true;
+      for (const String& N : HandlerVars)
+        if (Cmp(N, B.T[P].Text)) return true;
+      return false;
+    }
     // Whether nil as an argument is a node (see TNil).
     bool NilNodes = false;
     // While a case label is compiled.
@@ -6164,8 +6387,8 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           ++P;
           return std::make_unique<TNil>();
         }
-        if (Next == ttPoint && NamedObjects && AllowCalls) return NamedMember(P, End, Depth);
-        if (NamedObjects && Next != ttPoint && Next != ttLB && Next != ttLS &&
+        if (Next == ttPoint && ObjNamed(P) && AllowCalls) return NamedMember(P, End, Depth);
+        if (ObjNamed(P) && Next != ttPoint && Next != ttLB && Next != ttLS &&
             !(Next == ttColon && !(InLabel && P + 1 == End)))
           return NamedObject(P);
         if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
@@ -6657,8 +6880,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       return S;
     }
 
-    PStmt Fallback(size_t Tok, size_t End) {
+    PStmt Fallback(size_t Tok, size_t End, const char* Why) {
       auto S = Make<TFallback>(Tok);
+      S->Why = Why;
       S->End = Integer(End);
       return S;
     }
@@ -6678,7 +6902,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         } else if (K == Close || K == OrClose) {
           return Out;
         } else {
-          Fail();
+          Fail("a token that starts no statement");
         }
       }
     }
@@ -6695,7 +6919,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
 
     PStmt Statement(size_t& P) {
       // Deeply nested text stays token-read, which guards its own depth.
-      if (++Nesting > MaxStatementNesting) Fail();
+      if (++Nesting > MaxStatementNesting) Fail("statements nested too deep");
       struct TLeave {
         Integer& N;
         ~TLeave() { --N; }
@@ -6779,7 +7003,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           S->End = Integer(P);
           // A unit-level loop variable is bound again after host code like
           // every unit-level slot, and read from its slot on every pass.
-          if (S->Slot < 0) return Fallback(Tok, P);
+          if (S->Slot < 0) return Fallback(Tok, P, "for: unit-level counter");
           return S;
         }
         case ttCase:
@@ -6792,11 +7016,21 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             else if (K == ttEnd && --Depth == 0) break;
             else if (K == ttEmpty) Fail();
           }
-          return Fallback(Tok, ++P);
+          return Fallback(Tok, ++P, "case or try: beyond the tree");
         }
         case ttRaise: {
           ++P;
-          if (Kind(P) != ttIdentifier) return Fallback(Tok, P);
+          switch (Kind(P)) {
+            case ttSemicolon: case ttBegin: case ttEnd: case ttElse: case ttFinally:
+            case ttExcept: case ttEmpty: {
+              auto S = Make<TReraise>(Tok);
+              S->End = Integer(P);
+              return S;
+            }
+            default:
+              break;
+          }
+          if (Kind(P) != ttIdentifier) return Fallback(Tok, P, "raise: no exception object");
           P = VocabEnd(P);
           auto S = Make<TRaise>(Tok);
           S->Pending = InTryPart;
@@ -6806,7 +7040,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         case ttIdentifier:
           return Identifier(P);
         default:
-          Fail();
+          Fail("a token that starts no statement");
       }
     }
 
@@ -6868,7 +7102,18 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (S->HasFinally) {
           S->Final.All = Items(P, ttEnd);
           S->Final.Index();
-        } else if (Kind(P) != ttOn) {
+        } else if (Kind(P) == ttOn) {
+          const size_t Start = P;
+          try {
+            OnClauses(P, *S);
+            S->HasOn = true;
+          } catch (TCompileFailed&) {
+            P = Start;
+            S->Ons.clear();
+            S->OnElse = TItems();
+            S->HasOnElse = false;
+          }
+        } else {
           const size_t Start = P;
           try {
             S->Handler.All = Items(P, ttEnd);
@@ -6878,7 +7123,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
             P = Start;
           }
         }
-        if (!S->HasFinally && !S->HasHandler) {
+        if (!S->HasFinally && !S->HasHandler && !S->HasOn) {
           // The handlers are the statement interpreter's.
           for (Integer Depth = 1;; ++P) {
             const TTokenKind K = Kind(P);
@@ -6892,6 +7137,52 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         P = Tok;
         return nullptr;
       }
+    }
+
+    // on [Name:] Class do statement; ... [else statements] up to the try
+    // statement's 'end' at P, which is left there.
+    void OnClauses(size_t& P, TTry& S) {
+      while (Kind(P) == ttOn) {
+        TTry::TOn O;
+        if (Kind(++P) != ttIdentifier) Fail("on clause: no class name");
+        O.ClassName = B.T[P].Text;
+        O.ClassTok = Integer(P);
+        if (Kind(++P) == ttColon) {
+          O.VarName = O.ClassName;
+          if (Kind(++P) != ttIdentifier) Fail("on clause: no class name");
+          O.ClassName = B.T[P].Text;
+          O.ClassTok = Integer(P);
+          ++P;
+        }
+        if (Kind(P) != ttDo) Fail("on clause: no do");
+        O.StmtTok = Integer(++P);
+        // The statement reads the variable by name where no slot has the
+        // name; one a slot has (a local or unit-level name the variable
+        // hides) stays token-read.
+        const size_t At = P;
+        if (!O.VarName.empty()) HandlerVars.push_back(O.VarName);
+        struct TPop {
+          std::vector<String>& L;
+          bool Pushed;
+          ~TPop() {
+            if (Pushed) L.pop_back();
+          }
+        } Pop{HandlerVars, !O.VarName.empty()};
+        O.Stmt = Statement(P);
+        if (!O.VarName.empty())
+          for (size_t I = At; I < P; ++I)
+            if (B.T[I].Kind == ttIdentifier && B.T[I].Slot >= 0 && Cmp(B.T[I].Text, O.VarName))
+              O.NamesVar = true;
+        if (Kind(P) == ttSemicolon) ++P;
+        S.Ons.push_back(std::move(O));
+      }
+      if (Kind(P) == ttElse) {
+        ++P;
+        S.OnElse.All = Items(P, ttEnd);
+        S.OnElse.Index();
+        S.HasOnElse = true;
+      }
+      if (Kind(P) != ttEnd) Fail("on clause: statements after the clauses");
     }
 
     // A label: an Integer literal, negated or not.
@@ -7049,15 +7340,15 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     PStmt CallStatement(size_t Tok, size_t Q) {
       TX X = Expr(Tok, true);
       if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther)
-        return Fallback(Tok, Q);
+        return Fallback(Tok, Q, "call statement: other form");
       // Fields read beside calls need an order of their own; those that
       // are arguments of a lone call are read before it, as its arguments.
       const bool Lone = Calls == 1 && !static_cast<const TCall&>(*X.Fast).Member() &&
                         static_cast<const TCall&>(*X.Fast).AllPureArgs();
-      if (SawField && !Lone) return Fallback(Tok, Q);
+      if (SawField && !Lone) return Fallback(Tok, Q, "call statement: fields beside calls");
       auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
       if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
-        return Fallback(Tok, Q);
+        return Fallback(Tok, Q, "call statement: too many calls");
       if (Lone) {
         auto& C = static_cast<TCall&>(*CA->Root);
         for (size_t I = 0; I < C.Args.size() && I < 32; ++I)
@@ -7129,7 +7420,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return nullptr;
       const Integer Slot = B.T[Tok].Slot;
       const bool Local = ObjectName(Tok);
-      if (!Local && !(Slot < 0 && NamedObjects)) return nullptr;
+      if (!Local && !(Slot < 0 && ObjNamed(Tok))) return nullptr;
       auto S = Make<TMemberAssign>(Tok);
       if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) S->LoneName = B.T[Tok + 5].Text;
       S->End = Integer(Q);
@@ -7140,9 +7431,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
       // A right side with calls (see CallAssignOf).
       TX V = Expr(Tok + 5, true);
-      if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q);
+      if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q, "member assignment: right side");
       auto CA = CallAssignOf(Tok, Q, S->Name, V);
-      if (!CA) return Fallback(Tok, Q);
+      if (!CA) return Fallback(Tok, Q, "member assignment: right side with calls");
       CA->Slot = -1;
       CA->MemberTarget = true;
       CA->ObjSlot = S->ObjSlot;
@@ -7189,16 +7480,16 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           !KxEndsStatement(Kind(Q)))
         return nullptr;
       const Integer Slot = B.T[Tok].Slot;
-      if (!ObjectName(Tok) && !(Slot < 0 && NamedObjects)) return nullptr;
+      if (!ObjectName(Tok) && !(Slot < 0 && ObjNamed(Tok))) return nullptr;
       const size_t Close = Closing(Tok + 3);
       if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
       std::vector<PExpr> Indexes;
       std::vector<String> Names;
-      if (!TargetIndexes(Tok + 4, Close, Indexes, Names)) return Fallback(Tok, Q);
+      if (!TargetIndexes(Tok + 4, Close, Indexes, Names)) return Fallback(Tok, Q, "indexed member assignment: indexes");
       TX V = Expr(Close + 3, true);
-      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "indexed member assignment: right side");
       auto CA = CallAssignOf(Tok, Q, B.T[Tok + 2].Text, V);
-      if (!CA) return Fallback(Tok, Q);
+      if (!CA) return Fallback(Tok, Q, "indexed member assignment: right side with calls");
       CA->Slot = -1;
       CA->MemberTarget = true;
       CA->ObjSlot = Slot >= 0 ? Slot : -1;
@@ -7218,11 +7509,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
       std::vector<PExpr> Indexes;
       std::vector<String> Names;
-      if (!TargetIndexes(Tok + 2, Close, Indexes, Names)) return Fallback(Tok, Q);
+      if (!TargetIndexes(Tok + 2, Close, Indexes, Names)) return Fallback(Tok, Q, "default index assignment: indexes");
       TX V = Expr(Close + 3, true);
-      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "default index assignment: right side");
       auto CA = CallAssignOf(Tok, Q, B.T[Tok].Text, V);
-      if (!CA) return Fallback(Tok, Q);
+      if (!CA) return Fallback(Tok, Q, "default index assignment: right side with calls");
       CA->Slot = -1;
       CA->MemberTarget = CA->DefaultTarget = true;
       CA->ObjSlot = B.T[Tok].Slot;
@@ -7254,7 +7545,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         C->EvalDepth = 1;
         if (!E) {
           if (Slot >= 0) C->ObjSlot = Slot;
-          else if (NamedObjects) C->ObjName = B.T[Tok].Text;
+          else if (ObjNamed(Tok)) C->ObjName = B.T[Tok].Text;
           else C->ClassName = B.T[Tok].Text;
         } else {
           C->Base = std::move(E);
@@ -7265,9 +7556,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Top->Base)
         for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
       TX V = Expr(Last + 3, true);
-      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q);
+      if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
       auto CA = CallAssignOf(Tok, Q, B.T[Last].Text, V, std::move(E));
-      if (!CA) return Fallback(Tok, Q);
+      if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
       CA->Slot = -1;
       CA->MemberTarget = true;
       CA->TargetTok = Integer(Last);
@@ -7306,9 +7597,9 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return true;
       };
       if (!IndexAt(Tok + 2, Comma, S->Index1) || !IndexAt(Comma + 1, Close, S->Index2))
-        return Fallback(Tok, Q);
+        return Fallback(Tok, Q, "2-d element assignment: indexes");
       S->Value = Expr(Close + 3);
-      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "2-d element assignment: right side");
       return S;
     }
 
@@ -7322,7 +7613,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         if (Kind(Close + 1) != ttPoint) return nullptr;
         size_t I = Tok + 2;
         Index.Fast = Eval(I, -1, Close, 0);
-        if (!Index.Fast || I != Close) return Fallback(Tok, Q);
+        if (!Index.Fast || I != Close) return Fallback(Tok, Q, "field assignment: index");
         Index.First = Integer(Tok + 2);
         Index.End = Integer(Close);
         Index.Cost = Integer(Close - Tok) + 2;
@@ -7334,7 +7625,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       std::vector<TFieldRef::TVia> Via;
       NestedFields(Dot, Q, Index.Fast != nullptr, Via);
       if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
-        return Fallback(Tok, Q);
+        return Fallback(Tok, Q, "field assignment: other form");
       auto S = Make<TFieldAssign>(Tok);
       S->End = Integer(Q);
       FieldRef(S->Ref, Tok, Dot);
@@ -7342,7 +7633,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       S->Index = std::move(Index);
       S->Ref.Index = S->Index.Fast.get();
       S->Value = Expr(Dot + 4);
-      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "field assignment: right side");
       return S;
     }
 
@@ -7368,7 +7659,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
           Closing(Tok + 1) + 1 == Q)
         return CallStatement(Tok, Q);
-      if (Name.Slot < 0 && Q == Tok + 1 && KxEndsStatement(Kind(Q)) && !NamedObjects)
+      if (Name.Slot < 0 && Q == Tok + 1 && KxEndsStatement(Kind(Q)) && !ObjNamed(Tok))
         if (PStmt S = BareCallStatement(Tok, Q)) return S;
       if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
         return CallStatement(Tok, Q);
@@ -7376,7 +7667,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
         return MemberStatement(Tok, Q);
       // The same on the object a plain name means (see NamedMember).
-      if (Name.Slot < 0 && NamedObjects && Kind(Tok + 1) == ttPoint &&
+      if (Name.Slot < 0 && ObjNamed(Tok) && Kind(Tok + 1) == ttPoint &&
           Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q))) {
         if (Tok + 3 == Q) return MemberStatement(Tok, Q);
         if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
@@ -7386,7 +7677,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
           (Name.Slot < 0 || ObjectName(Tok)))
         return CallStatement(Tok, Q);
-      if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q);
+      if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q, "statement: name that is no variable");
       if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
       if (PStmt S = Element2Assign(Tok, Q)) return S;
       if (PStmt S = FieldAssign(Tok, Q)) return S;
@@ -7409,10 +7700,10 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         Rhs = Tok + 3;
       } else if (Kind(Tok + 1) == ttLS) {
         size_t Close = Closing(Tok + 1);
-        if (Kind(Close + 1) != ttColon) return Fallback(Tok, Q);
+        if (Kind(Close + 1) != ttColon) return Fallback(Tok, Q, "element assignment: other form");
         size_t I = Tok + 2;
         PExpr Index = Eval(I, -1, Close, 0);
-        if (!Index || I != Close) return Fallback(Tok, Q);
+        if (!Index || I != Close) return Fallback(Tok, Q, "element assignment: index");
         S->Index.Fast = std::move(Index);
         S->Index.First = Integer(Tok + 2);
         S->Index.End = Integer(Close);
@@ -7420,14 +7711,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         S->Index.Seal();
         Rhs = Close + 3;
       } else {
-        return Fallback(Tok, Q);
+        return Fallback(Tok, Q, "assignment: other target");
       }
       const bool Plain = !S->Index.Fast;
       S->Value = Expr(Rhs, Plain);
       // An element whose right side calls: the calls run as a plain
       // target's do, after the index.
       if (!Plain && (!S->Value.Fast || size_t(S->Value.End) != Q)) S->Value = Expr(Rhs, true);
-      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q);
+      if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "assignment: right side");
       if (Calls == 0) {
         MarkAheadReads(*S->Value.Fast);
         if (Plain) {
@@ -7440,7 +7731,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         return S;
       }
       auto CA = CallAssignOf(Tok, Q, Name.Text, S->Value);
-      if (!CA) return Fallback(Tok, Q);
+      if (!CA) return Fallback(Tok, Q, "assignment: right side with calls");
       CA->Slot = Name.Slot;
       CA->UnitTarget = Name.Slot >= B.VarCount;
       if (Plain) {
@@ -7580,6 +7871,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
       F.Restore(Saved);
       F.FBacked = false;
       B->Failed = true;
+      B->FailWhy = "its text beyond reach";
       return B;
     }
     try {
@@ -7597,6 +7889,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     } catch (TCompileFailed&) {
       B->Root = TItems();
       B->Failed = true;
+      B->FailWhy = FailWhy;
     }
     return B;
   }
@@ -7721,16 +8014,28 @@ bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc
   // What the reader did since compiled code last ran is unknown to it.
   ++FStreamUses;
   if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame ||
-      !(LocalsFirst() || AheadMode()))
+      !(LocalsFirst() || AheadMode())) {
+    NoteTokenRead(FParsed                          ? "body: parsed source"
+                  : FBacked                        ? "body: token stream backed"
+                  : FTTyp != ttBegin               ? "body: no begin"
+                  : !Frame || Frame != FFrame      ? "body: other frame"
+                                                   : "body: names looked up before locals");
     return false;
+  }
   std::shared_ptr<void>* Slot = CompiledBodySlot(FTokenStart);
   if (!Slot) return false;
   if (!*Slot) *Slot = TCompiled::Compile(*this, ParamCount, FunDesc != nullptr);
   // Kept while it runs: a nested call may drop the source's caches.
   std::shared_ptr<TCompiled::TBody> B = std::static_pointer_cast<TCompiled::TBody>(*Slot);
-  if (B->Failed || B->VarCount != Frame->Vars.Count() || B->ParamCount != ParamCount ||
-      B->HasDesc != (FunDesc != nullptr))
+  if (B->Failed) {
+    NoteTokenRead((String("body not compiled: ") + B->FailWhy).c_str());
     return false;
+  }
+  if (B->VarCount != Frame->Vars.Count() || B->ParamCount != ParamCount ||
+      B->HasDesc != (FunDesc != nullptr)) {
+    NoteTokenRead("body: frame unlike the compiled one");
+    return false;
+  }
 
   const size_t N = B->SlotNames.size();
   const size_t All = N + B->UnitNames.size();

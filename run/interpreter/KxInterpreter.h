@@ -244,6 +244,10 @@ Integer KxInterpreterTypeSize(Word Typ);
 // How many statements the token-reading statement interpreter has run in this
 // process, in every interpreter (compiled bodies run none of theirs there).
 std::uint64_t KxTokenReadStatements();
+// What compiled routine bodies left to the token reader in this process, by
+// what they could not run themselves: a line "<kind> <count>" per kind,
+// sorted by kind; empty while everything ran compiled.
+String KxTokenReadKinds();
 // The exception whose script handler (except part) runs innermost on this
 // thread, or null; what ExceptObject gives.
 Exception* KxHandledException();

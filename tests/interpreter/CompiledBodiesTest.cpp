@@ -604,6 +604,210 @@ TEST_F(CompiledBodies, UnknownTargetFailsAtItsNameAfterCalls) {
   }
 }
 
+// except parts of 'on' clauses run from the tree: the classes looked up when
+// an exception reaches them, the clause's variable read by its name, an else
+// part, clauses that do not match, and the errors of class names that name
+// nothing or no class, as the token reader runs them.
+TEST_F(CompiledBodies, OnClausesAgreeWithReadingTheTokens) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;  // the start of the outcome
+    bool AllCompiled;    // no statement read from the tokens
+  };
+  const TCase Cases[] = {
+      {"the first clause whose class matches, its variable read", R"(
+        var i, n: Integer; s: String;
+        begin
+          n := 0; s := '';
+          for i := 1 to 6 do
+            try
+              if i mod 3 = 0 then raise EDivByZero.Create('z');
+              if i mod 3 = 1 then s := s + HostFail('c' + IntToStr(i));
+              n := n + 1;
+            except
+              on D: EDivByZero do n := n + 100;
+              on E: EConvertError do s := s + E.Message + E.ClassName;
+              on Exception do n := -1;
+            end;
+          Result := IntToStr(n) + s;
+        end)",
+       "= 202c1EConvertErrorc4EConvertError", true},
+      {"no clause matches: the exception goes on to the outer try", R"(
+        var n: Integer;
+        begin
+          n := 0;
+          try
+            try
+              n := Length(HostFail('x'));
+            except
+              on EDivByZero do n := 1;
+            end;
+            n := 5;
+          except
+            on E: Exception do n := n + 20 + Length(E.Message);
+          end;
+          Result := n;
+        end)",
+       "= 21", true},
+      {"no clause matches and nothing else catches", R"(
+        var n: Integer;
+        begin
+          n := 0;
+          try
+            n := 10 div n;
+          except
+            on E: EConvertError do n := 1;
+          end;
+          Result := n;
+        end)",
+       "EDivByZero", false},
+      {"the else part", R"(
+        var i, n: Integer;
+        begin
+          n := 0;
+          for i := 1 to 4 do
+            try
+              if i > 2 then n := n + Length(HostFail('q')) else raise EDivByZero.Create('z');
+            except
+              on EConvertError do n := n + 1;
+            else
+              n := n + 100; n := n + 1000;
+            end;
+          Result := n;
+        end)",
+       "= 2202", true},
+      {"a raise in the try part taken by a clause", R"(
+        var s: String;
+        begin
+          try
+            s := 'a';
+            raise EConvertError.Create('made');
+            s := 'b';
+          except
+            on X: EDivByZero do s := 'wrong';
+            on X: EConvertError do s := s + X.Message;
+          end;
+          Result := s;
+        end)",
+       "= amade", true},
+      {"raise alone in a clause raises the exception again", R"(
+        var s: String;
+        begin
+          s := '';
+          try
+            try
+              s := HostFail('inner');
+            except
+              on E: EConvertError do begin s := 'seen '; raise; end;
+            end;
+          except
+            on E: Exception do s := s + E.Message;
+          end;
+          Result := s;
+        end)",
+       "= seen inner", true},
+      {"raise alone outside any handler", "var n: Integer;\nbegin\n  n := 1;\n  if n > 0 then raise;\n  Result := n;\nend",
+       "error 4", false},
+      {"break and exit in clauses", R"(
+        unit A;
+        function F(k: Integer): Integer;
+        var i: Integer;
+        begin
+          Result := 0;
+          for i := 1 to 10 do
+            try
+              if i = k then raise EDivByZero.Create('z');
+              Result := Result + 10 div (k - i);
+            except
+              on E: EDivByZero do if k > 5 then exit else break;
+            end;
+          Result := Result + 1000;
+        end;
+        function main: Integer;
+        begin
+          Result := F(3) * 100000 + F(7);
+        end;
+        end.)",
+       "= 101500023", true},
+      {"clauses inside a clause read both variables", R"(
+        var s: String;
+        begin
+          try
+            s := HostFail('outer');
+          except
+            on A: Exception do
+              try
+                s := HostFail('inner');
+              except
+                on B: EConvertError do s := A.Message + '/' + B.Message;
+              end;
+          end;
+          Result := s;
+        end)",
+       "= outer/inner", true},
+      {"a variable hiding a local of its name", R"(
+        var E: Integer; s: String;
+        begin
+          E := 5;
+          try
+            s := HostFail('hid');
+          except
+            on E: EConvertError do s := E.Message;
+          end;
+          Result := s + IntToStr(E);
+        end)",
+       "= hid5", false},
+      {"a class name that names nothing", "var n: Integer;\nbegin\n  n := 0;\n  try\n    n := 1 div n;\n"
+       "  except\n    on ENowhere do n := 2;\n  end;\n  Result := n;\nend",
+       "error 104", false},
+      {"a class name that names no class", "var n: Integer;\nbegin\n  n := 0;\n  try\n    n := 1 div n;\n"
+       "  except\n    on n do n := 2;\n  end;\n  Result := n;\nend",
+       "error 106", false},
+  };
+  for (const TCase& C : Cases) {
+    String Got = ExpectSame(C.Name, C.Source);
+    EXPECT_EQ(Got.substr(0, strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+    if (!C.AllCompiled) continue;
+    TKxInterpreterProgram P(nullptr);
+    P.SetSource(C.Source);
+    RunOnce(P);
+    const std::uint64_t Before = KxTokenReadStatements();
+    RunOnce(P);
+    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name;
+  }
+}
+
+// What compiled code leaves to the token reader is told by kind: a statement
+// form the tree has no node for counts each time it runs.
+TEST_F(CompiledBodies, TokenReadKindsNameWhatRanTheTokenReadingWay) {
+  auto CountOf = [](const String& Kind) -> std::uint64_t {
+    const String All = KxTokenReadKinds();
+    const size_t At = All.find(Kind + " ");
+    if (At == String::npos) return 0;
+    return std::stoull(All.substr(At + Kind.size() + 1));
+  };
+  const char* Source = R"(
+    unit A;
+    function Twice(k: Integer): Integer;
+    begin
+      Result := k * 2;
+    end;
+    function main: Integer;
+    var a: array [0..3] of Integer; i, n: Integer;
+    begin
+      n := 0;
+      for i := 0 to 3 do a[i] := i;
+      for i := 0 to 2 do n := n + a[i] * Twice(i);
+      Result := n;
+    end;
+    end.)";
+  const std::uint64_t Before = CountOf("assignment: right side with calls");
+  TKxInterpreterProgram P(nullptr);
+  EXPECT_EQ(OutcomeOf(P, Source), "10");
+  EXPECT_EQ(CountOf("assignment: right side with calls") - Before, 3u);
+}
+
 TEST_F(CompiledBodies, SourcesAndModesKeepWorking) {
   // A changed source drops the compiled body: same layout, other operators.
   TKxInterpreterProgram P(nullptr);
