@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
   String Dir = Tmpl;
   std::filesystem::create_directory(Dir + "/sqlite");
   std::filesystem::create_directory(Dir + "/engine");
-  TTimes S = RunSQLite(Dir + "/sqlite/bench.sqlite");
+  // A second argument "engine" runs the engine's side alone (for profiling).
+  const bool EngineOnly = argc > 2 && String(argv[2]) == "engine";
+  TTimes S = EngineOnly ? TTimes{1, 1, 1, 1} : RunSQLite(Dir + "/sqlite/bench.sqlite");
   TTimes E = RunEngine(Dir + "/engine");
   std::filesystem::remove_all(Dir);
   std::printf("%d records, %d key lookups (CPU seconds)\n", Records, Lookups);

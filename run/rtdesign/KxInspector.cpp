@@ -229,14 +229,19 @@ Integer TKxCustomInspectorItem::IndexOf(const TKxCustomInspectorData* Data) cons
 
 void TKxCustomInspectorItem::Clear() {
   if (FInspector) FInspector->BeginUpdate();
+  // The data objects that go leave the register's tables together.
+  TKxInspDataReg* Reg = GetCount() > 0 ? DataRegister() : nullptr;
+  if (Reg) Reg->BeginTeardown();
   try {
     // From the last child up; freeing one may take others with it (the
     // members of a set go with the set's data).
     while (GetCount() > 0) Delete(GetCount() - 1);
   } catch (...) {
+    if (Reg) Reg->EndTeardown();
     if (FInspector) FInspector->EndUpdate();
     throw;
   }
+  if (Reg) Reg->EndTeardown();
   if (FInspector) FInspector->EndUpdate();
 }
 

@@ -107,18 +107,22 @@ class TInstanceWatch : public TComponent {
     if (!C) return;
     if (On) {
       if (!FWatch) FWatch = new TInstanceWatch;
-      FWatch->FData.emplace(C, Data);
-      C->FreeNotification(FWatch);
+      auto& List = FWatch->FData[C];
+      if (List.empty()) C->FreeNotification(FWatch);
+      List.push_back(Data);
       return;
     }
     if (!FWatch) return;
-    auto Range = FWatch->FData.equal_range(C);
-    for (auto It = Range.first; It != Range.second; ++It)
-      if (It->second == Data) {
-        FWatch->FData.erase(It);
-        break;
-      }
-    if (FWatch->FData.count(C) == 0) FWatch->RemoveFreeNotification(C);
+    auto Found = FWatch->FData.find(C);
+    if (Found == FWatch->FData.end()) return;
+    // Rows go newest first: search from the end.
+    auto& List = Found->second;
+    auto It = std::find(List.rbegin(), List.rend(), Data);
+    if (It != List.rend()) List.erase(std::next(It).base());
+    if (List.empty()) {
+      FWatch->FData.erase(Found);
+      FWatch->RemoveFreeNotification(C);
+    }
     if (FWatch->FData.empty()) {
       delete FWatch;
       FWatch = nullptr;
@@ -129,10 +133,10 @@ class TInstanceWatch : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
-    std::vector<TKxInspectorPropData*> Gone;
-    auto Range = FData.equal_range(AComponent);
-    for (auto It = Range.first; It != Range.second; ++It) Gone.push_back(It->second);
-    FData.erase(AComponent);
+    auto Found = FData.find(AComponent);
+    if (Found == FData.end()) return;
+    std::vector<TKxInspectorPropData*> Gone = std::move(Found->second);
+    FData.erase(Found);
     for (TKxInspectorPropData* D : Gone) D->InstanceFreed();
     if (FData.empty() && FWatch == this) {
       FWatch = nullptr;
@@ -142,7 +146,8 @@ class TInstanceWatch : public TComponent {
   }
 
  private:
-  std::unordered_multimap<TComponent*, TKxInspectorPropData*> FData;
+  // The data objects showing each component, in the order they came.
+  std::unordered_map<TComponent*, std::vector<TKxInspectorPropData*>> FData;
   static TInstanceWatch* FWatch;
   static std::unique_ptr<TInstanceWatch> FPendingDelete;
 };
@@ -358,7 +363,7 @@ TKxInspectorVarData::TKxInspectorVarData(const String& AName, PTypeInfo ATypeInf
 
 TKxCustomInspectorItem* TKxInspectorVarData::New(TKxCustomInspectorItem* AParent, const String& AName,
                                                  PTypeInfo ATypeInfo, void* AAddress) {
-  return RegisterInstance(new TKxInspectorVarData(AName, ATypeInfo, AAddress))->NewItem(AParent);
+  return NewItemOrDrop(RegisterInstance(new TKxInspectorVarData(AName, ATypeInfo, AAddress)), AParent);
 }
 
 void TKxInspectorVarData::SetAddress(void* Value) {
@@ -586,7 +591,7 @@ TKxCustomInspectorItem* TKxInspectorPropData::New(TKxCustomInspectorItem* AParen
   TKxCustomInspectorData* D = RegisterInstance(new TKxInspectorPropData(AProp->Name, AInstance, AProp));
   if (auto* Map = dynamic_cast<TKxInspectorTypeInfoMapperRegItem*>(TypeInfoMapRegister()->FindMatch(D)))
     D->SetTypeInfo(Map->GetNewTypeInfo());
-  return D->NewItem(AParent);
+  return NewItemOrDrop(D, AParent);
 }
 
 TKxCustomInspectorItem* TKxInspectorPropData::New(TKxCustomInspectorItem* AParent, TObject* AInstance,
@@ -797,7 +802,7 @@ TKxCustomInspectorItem* TKxInspectorSetMemberData::New(TKxCustomInspectorItem* A
   Int64 Offset = (Ordinal / 8 - Min / 8) * 8 + Ordinal % 8;
   if (Offset < 0 || Offset >= 8 * SetBufferBytes) OutOfRange(Min, Min / 8 * 8 + 8 * SetBufferBytes - 1);
   String Name = Comp && Comp->Kind == tkEnumeration ? GetEnumName(Comp, Ordinal) : IntToStr(Ordinal);
-  return RegisterInstance(new TKxInspectorSetMemberData(Name, Integer(Offset), ASetData))->NewItem(AParent);
+  return NewItemOrDrop(RegisterInstance(new TKxInspectorSetMemberData(Name, Integer(Offset), ASetData)), AParent);
 }
 
 bool TKxInspectorSetMemberData::IsEqualReference(TKxCustomInspectorData* Ref) {

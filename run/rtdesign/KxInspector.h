@@ -259,7 +259,11 @@ class TKxCustomInspectorItem : public TPersistent {
   String GetEditorText() const;
   // Expires when the item goes; editing code holds it across calls that run
   // handlers, which may free the row (a new object inspected, say).
-  std::weak_ptr<void> GetLife() const { return FLife; }
+  std::weak_ptr<void> GetLife() const {
+    // Made on first use: most rows never hand theirs out.
+    if (!FLife && !FDestroying) FLife = std::make_shared<char>();
+    return FLife;
+  }
   virtual TCustomEdit* GetEditCtrl() const { return FEditCtrl; }
   TKxInspectorListBox* GetListBox() const { return FListBox; }
   bool GetDroppedDown() const { return FDroppedDown; }
@@ -321,7 +325,7 @@ class TKxCustomInspectorItem : public TPersistent {
   String FLastEditValue;
   std::unique_ptr<TKxEditListBoxAutoComplete> FAutoComplete;
   String FKeptBytes;  // the first bytes of a character kept from the editor
-  std::shared_ptr<char> FLife = std::make_shared<char>();
+  mutable std::shared_ptr<char> FLife;
 };
 
 // A header row that groups items; never editable.
@@ -887,6 +891,7 @@ class TKxCustomInspectorData : public TPersistent {
   size_t FRegKey = 0;
   uint64_t FRegSeq = 0;
   const TKxCustomInspectorData* FRegSubject = nullptr;  // filed under as a listener of one object
+  bool FRegListenedTo = false;  // a listener of this object alone was filed
 };
 
 // The typed accessors a concrete data class provides.
@@ -1131,21 +1136,69 @@ class TKxInspectorRegister : public TPersistent {
 // ---------------------------------------------------------------------------
 // Unit services
 // ---------------------------------------------------------------------------
+// Data objects by the hash of their reference, several under one hash
+// allowed: an open-addressed table, so emptying it frees one block.
+class TKxInspKeyTable {
+ public:
+  void Insert(size_t Key, TKxCustomInspectorData* Data);
+  // Takes out the entry of Data under Key (if filed there).
+  void Erase(size_t Key, const TKxCustomInspectorData* Data);
+  template <class F>
+  void ForEach(size_t Key, F&& Fn) const {
+    if (FSlots.empty()) return;
+    for (size_t I = Home(Key);; I = (I + 1) & (FSlots.size() - 1)) {
+      const TSlot& S = FSlots[I];
+      if (S.State == Empty) return;
+      if (S.State == Full && S.Key == Key) Fn(S.Data);
+    }
+  }
+  // Takes out every entry whose object is in Gone (compared, never used).
+  template <class TSet>
+  void EraseObjects(const TSet& Gone) {
+    for (TSlot& S : FSlots)
+      if (S.State == Full && Gone.count(S.Data)) {
+        S.State = Deleted;
+        --FCount;
+      }
+  }
+  void Clear();
+
+ private:
+  enum : unsigned char { Empty, Full, Deleted };
+  struct TSlot {
+    size_t Key = 0;
+    TKxCustomInspectorData* Data = nullptr;
+    unsigned char State = Empty;
+  };
+  size_t Home(size_t Key) const { return size_t((uint64_t(Key) * 0x9E3779B97F4A7C15ull) >> 20) & (FSlots.size() - 1); }
+  void Grow();
+  std::vector<TSlot> FSlots;  // a power of two long
+  size_t FCount = 0, FUsed = 0;  // full slots; full and deleted ones
+};
+
 // Shares one data object among all items that show the same value.
 class TKxInspDataReg : public TPersistent {
   VCL_DECLARE_CLASS(TKxInspDataReg, TPersistent)
  public:
   TKxInspDataReg() = default;
   ~TKxInspDataReg() override;
-  Integer GetCount() const { return Integer(FByOrder.size()); }
+  Integer GetCount() const { return FOrderCount - Integer(FGone.size()); }
   TKxCustomInspectorData* GetItems(Integer I) const;
   TKxCustomInspectorData* Add(TKxCustomInspectorData* Data);
   void Clear();
   Integer Locate(TKxCustomInspectorData* Data) const;
   void Remove(TKxCustomInspectorData* Data);
+  // A teardown of many rows at once (nestable): while it runs, the objects
+  // that go are not taken out of the lookup tables one by one; the tables
+  // drop them together when the teardown ends (or before anything looks
+  // something up or files a new object). Listeners are still told.
+  void BeginTeardown();
+  void EndTeardown();
 
  private:
   friend class TKxCustomInspectorData;
+  // Takes the objects gone during a teardown out of the tables.
+  void DropGone();
   TKxCustomInspectorData* Find(TKxCustomInspectorData* Data) const;
   // Takes Data out and tells the listening objects it left.
   void Unfile(TKxCustomInspectorData* Data);
@@ -1153,15 +1206,23 @@ class TKxInspDataReg : public TPersistent {
   void Rekey(TKxCustomInspectorData* Data);
   void UnfileKey(TKxCustomInspectorData* Data);
   void File(TKxCustomInspectorData* Data);
-  // Registration order (oldest first), keyed by a running number.
-  std::map<uint64_t, TKxCustomInspectorData*> FByOrder;
-  std::unordered_multimap<size_t, TKxCustomInspectorData*> FByKey;
+  // Registration order (oldest first) by running number; an object taken
+  // out leaves a hole (null) until the holes are packed.
+  std::vector<std::pair<uint64_t, TKxCustomInspectorData*>> FByOrder;
+  Integer FOrderCount = 0;  // filled places of FByOrder
+  void PackOrder();
+  void UnfileOrder(TKxCustomInspectorData* Data);
+  TKxInspKeyTable FByKey;
   // Listeners of every removal, and those told of one object's only (by the
   // object they listen to), each keyed by its running number.
   std::map<uint64_t, TKxCustomInspectorData*> FListeners;
   std::unordered_map<const TKxCustomInspectorData*, std::map<uint64_t, TKxCustomInspectorData*>> FSubjectListeners;
   uint64_t FNextSeq = 1;
   bool FClearing = false;
+  Integer FTeardown = 0;
+  // Gone during the teardown, still in FByOrder and FByKey (never looked at
+  // through these pointers: the objects are freed).
+  std::vector<const TKxCustomInspectorData*> FGone;
 };
 TKxInspDataReg* DataRegister();
 

@@ -1,6 +1,7 @@
 // Services of the inspector unit: the data register, the canvas-state stack,
 // type information by name, the live-inspector list and the unit's globals.
 #include <algorithm>
+#include <unordered_set>
 
 #include "KxInspector.h"
 #include "KxInspector.internal.h"
@@ -17,17 +18,65 @@ VCL_CLASS(TKxInspDataReg, TPersistent)
 // ---------------------------------------------------------------------------
 // Data register
 // ---------------------------------------------------------------------------
+void TKxInspKeyTable::Grow() {
+  std::vector<TSlot> Old;
+  Old.swap(FSlots);
+  size_t Size = 16;
+  while (Size < 4 * (FCount + 1)) Size *= 2;
+  FSlots.resize(Size);
+  FUsed = 0;
+  FCount = 0;
+  for (const TSlot& S : Old)
+    if (S.State == Full) Insert(S.Key, S.Data);
+}
+
+void TKxInspKeyTable::Insert(size_t Key, TKxCustomInspectorData* Data) {
+  // At most half the slots in use (deleted ones count), so probes stay short.
+  if (2 * (FUsed + 1) > FSlots.size()) Grow();
+  for (size_t I = Home(Key);; I = (I + 1) & (FSlots.size() - 1)) {
+    TSlot& S = FSlots[I];
+    if (S.State == Full) continue;
+    if (S.State == Empty) ++FUsed;
+    S = TSlot{Key, Data, Full};
+    ++FCount;
+    return;
+  }
+}
+
+void TKxInspKeyTable::Erase(size_t Key, const TKxCustomInspectorData* Data) {
+  if (FSlots.empty()) return;
+  for (size_t I = Home(Key);; I = (I + 1) & (FSlots.size() - 1)) {
+    TSlot& S = FSlots[I];
+    if (S.State == Empty) return;
+    if (S.State == Full && S.Key == Key && S.Data == Data) {
+      S.State = Deleted;
+      --FCount;
+      return;
+    }
+  }
+}
+
+void TKxInspKeyTable::Clear() {
+  std::vector<TSlot>().swap(FSlots);
+  FCount = FUsed = 0;
+}
+
 TKxInspDataReg::~TKxInspDataReg() { Clear(); }
 
 void TKxInspDataReg::File(TKxCustomInspectorData* Data) {
+  // A new object may take the address of one gone: the tables forget the
+  // gone ones first.
+  DropGone();
   Data->FRegSeq = FNextSeq++;
   Data->FRegKey = Data->ReferenceKey();
-  FByOrder.emplace(Data->FRegSeq, Data);
-  FByKey.emplace(Data->FRegKey, Data);
+  FByOrder.emplace_back(Data->FRegSeq, Data);
+  ++FOrderCount;
+  FByKey.Insert(Data->FRegKey, Data);
   Data->FRegSubject = nullptr;
   if (Data->ListensForRemovals()) {
     if (const TKxCustomInspectorData* S = Data->RemovalSubject()) {
       Data->FRegSubject = S;
+      const_cast<TKxCustomInspectorData*>(S)->FRegListenedTo = true;
       FSubjectListeners[S].emplace(Data->FRegSeq, Data);
     } else {
       FListeners.emplace(Data->FRegSeq, Data);
@@ -37,27 +86,45 @@ void TKxInspDataReg::File(TKxCustomInspectorData* Data) {
 }
 
 TKxCustomInspectorData* TKxInspDataReg::Find(TKxCustomInspectorData* Data) const {
+  const_cast<TKxInspDataReg*>(this)->DropGone();
   TKxCustomInspectorData* Best = nullptr;
-  auto Consider = [&](size_t Key) {
-    auto Range = FByKey.equal_range(Key);
-    for (auto It = Range.first; It != Range.second; ++It) {
-      TKxCustomInspectorData* E = It->second;
-      if ((E == Data || Data->IsEqualReference(E)) && (!Best || E->FRegSeq > Best->FRegSeq)) Best = E;
-    }
-  };
-  Consider(Data->ReferenceKey());
+  FByKey.ForEach(Data->ReferenceKey(), [&](TKxCustomInspectorData* E) {
+    if ((E == Data || Data->IsEqualReference(E)) && (!Best || E->FRegSeq > Best->FRegSeq)) Best = E;
+  });
   return Best;
 }
 
 Integer TKxInspDataReg::Locate(TKxCustomInspectorData* Data) const {
   TKxCustomInspectorData* E = Find(Data);
   if (!E) return -1;
-  return Integer(std::distance(FByOrder.begin(), FByOrder.find(E->FRegSeq)));
+  const_cast<TKxInspDataReg*>(this)->PackOrder();
+  auto It = std::lower_bound(FByOrder.begin(), FByOrder.end(), E->FRegSeq,
+                             [](const auto& P, uint64_t Seq) { return P.first < Seq; });
+  return Integer(It - FByOrder.begin());
+}
+
+void TKxInspDataReg::PackOrder() {
+  if (FOrderCount == Integer(FByOrder.size())) return;
+  std::erase_if(FByOrder, [](const auto& P) { return P.second == nullptr; });
+}
+
+void TKxInspDataReg::UnfileOrder(TKxCustomInspectorData* Data) {
+  auto It = std::lower_bound(FByOrder.begin(), FByOrder.end(), Data->FRegSeq,
+                             [](const auto& P, uint64_t Seq) { return P.first < Seq; });
+  if (It == FByOrder.end() || It->first != Data->FRegSeq || It->second != Data) return;
+  It->second = nullptr;
+  --FOrderCount;
+  // Objects mostly go newest first: the holes at the end go at once, the
+  // others when they outnumber the objects.
+  while (!FByOrder.empty() && !FByOrder.back().second) FByOrder.pop_back();
+  if (Integer(FByOrder.size()) > 2 * FOrderCount + 16) PackOrder();
 }
 
 TKxCustomInspectorData* TKxInspDataReg::GetItems(Integer I) const {
+  const_cast<TKxInspDataReg*>(this)->DropGone();
   if (I < 0 || I >= GetCount()) TList::Error(SListIndexError, I);
-  return std::next(FByOrder.begin(), I)->second;
+  const_cast<TKxInspDataReg*>(this)->PackOrder();
+  return FByOrder[size_t(I)].second;
 }
 
 TKxCustomInspectorData* TKxInspDataReg::Add(TKxCustomInspectorData* Data) {
@@ -78,23 +145,27 @@ void TKxInspDataReg::Remove(TKxCustomInspectorData* Data) {
 }
 
 void TKxInspDataReg::UnfileKey(TKxCustomInspectorData* Data) {
-  auto Range = FByKey.equal_range(Data->FRegKey);
-  for (auto It = Range.first; It != Range.second; ++It)
-    if (It->second == Data) {
-      FByKey.erase(It);
-      break;
-    }
+  FByKey.Erase(Data->FRegKey, Data);
 }
 
 void TKxInspDataReg::Rekey(TKxCustomInspectorData* Data) {
+  DropGone();
   UnfileKey(Data);
   Data->FRegKey = Data->ReferenceKey();
-  FByKey.emplace(Data->FRegKey, Data);
+  FByKey.Insert(Data->FRegKey, Data);
 }
 
 void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
   if (!Data->FRegistered) return;
-  FByOrder.erase(Data->FRegSeq);
+  // Listeners of every removal are rare: with one about, the tables stay
+  // exact at each step.
+  if (FTeardown > 0 && !FClearing && FListeners.empty()) {
+    FGone.push_back(Data);
+  } else {
+    DropGone();
+    UnfileOrder(Data);
+    UnfileKey(Data);
+  }
   FListeners.erase(Data->FRegSeq);
   if (Data->FRegSubject) {
     auto Own = FSubjectListeners.find(Data->FRegSubject);
@@ -104,10 +175,9 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
     }
     Data->FRegSubject = nullptr;
   }
-  UnfileKey(Data);
   Data->FRegistered = false;
-  if (FClearing) {
-    FSubjectListeners.erase(Data);
+  if (FClearing || (!Data->FRegListenedTo && FListeners.empty())) {
+    if (Data->FRegListenedTo) FSubjectListeners.erase(Data);
     return;
   }
   // Newest first, the listeners of every removal and those of this object
@@ -141,14 +211,39 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
   FSubjectListeners.erase(Data);
 }
 
+void TKxInspDataReg::BeginTeardown() { ++FTeardown; }
+
+void TKxInspDataReg::EndTeardown() {
+  if (FTeardown > 0 && --FTeardown == 0) DropGone();
+}
+
+void TKxInspDataReg::DropGone() {
+  if (FGone.empty()) return;
+  if (Integer(FGone.size()) == FOrderCount) {
+    // Everything filed went: the tables are emptied whole.
+    FByOrder.clear();
+    FByKey.Clear();
+  } else {
+    std::unordered_set<const TKxCustomInspectorData*> Gone(FGone.begin(), FGone.end());
+    for (auto& P : FByOrder)
+      if (P.second && Gone.count(P.second)) P.second = nullptr;
+    std::erase_if(FByOrder, [](const auto& P) { return P.second == nullptr; });
+    FByKey.EraseObjects(Gone);
+  }
+  FOrderCount = Integer(FByOrder.size());
+  FGone.clear();
+}
+
 void TKxInspDataReg::Clear() {
+  DropGone();
   struct Guard {
     bool& Flag;
     ~Guard() { Flag = false; }
   } G{FClearing};
   FClearing = true;
-  while (!FByOrder.empty()) {
-    TKxCustomInspectorData* D = std::prev(FByOrder.end())->second;
+  while (FOrderCount > 0) {
+    PackOrder();
+    TKxCustomInspectorData* D = FByOrder.back().second;
     delete D;  // unfiles itself
   }
 }
