@@ -18,7 +18,16 @@ VCL_ENUM(TTraceFlag, tfQPrepare, tfQExecute, tfError, tfStmt, tfConnect, tfTrans
 VCL_ENUM(TDatabaseEvent, dbOpen, dbClose, dbAdd, dbRemove, dbAddAlias, dbDeleteAlias, dbAddDriver, dbDeleteDriver)
 VCL_ENUM(TTransIsolation, tiDirtyRead, tiReadCommitted, tiRepeatableRead)
 
-VCL_CLASS_EX(TDBError, TObject, nullptr, (void)0)
+// The entry's values, read-only, for code that reaches objects through
+// their published properties (scripts).
+VCL_CLASS_EX(TDBError, TObject, nullptr, {
+  Published<TDBError>(Rec)
+      .Prop("Category", &TDBError::Category, nullptr)
+      .Prop("ErrorCode", &TDBError::ErrorCode, nullptr)
+      .Prop("SubCode", &TDBError::SubCode, nullptr)
+      .Prop("NativeError", &TDBError::NativeError, nullptr)
+      .Prop("Message", &TDBError::Message, nullptr);
+})
 VCL_CLASS(EDBEngineError, EDatabaseError)
 VCL_CLASS(ENoResultSet, EDatabaseError)
 VCL_CLASS_EX(TSessionList, TObject, nullptr, (void)0)
@@ -624,7 +633,14 @@ void TDatabase::SetConnected(bool Value) {
       TStringList Login;
       Login.Assign(FParams.get());
       OnLogin(this, &Login);
+      // What the handler filled in serves this connection; the password it
+      // typed is not kept in Params, which form files and settings store.
+      const Integer At = FParams->IndexOfName("PASSWORD");
+      const String Kept = At >= 0 ? FParams->Get(At) : String();
       FParams->Assign(&Login);
+      const Integer Typed = FParams->IndexOfName("PASSWORD");
+      if (Typed >= 0 && At >= 0) FParams->Put(Typed, Kept);
+      else if (Typed >= 0) FParams->Delete(Typed);
     }
     String File = FileName();
     if (File.empty()) DatabaseError("The database has no directory or file", this);

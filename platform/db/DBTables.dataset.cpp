@@ -918,6 +918,7 @@ void TBDEDataSet::OpenRows() {
 }
 
 void TBDEDataSet::InternalClose() {
+  engine::BlobStreamsRelease(this);
   if (FOldBuffer) FreeRecordBuffer(FOldBuffer);
   FRows.clear();
   FLo = FHi = 0;

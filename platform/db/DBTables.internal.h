@@ -47,6 +47,14 @@ void TextTablesPrepare(TDatabase* Db);
 void TextTablesUnprepared(TDatabase* Db);
 void TextTablesDropped(TDatabase* Db);
 
+// Blob streams over a dataset's record buffer (the address of the stream's
+// buffer pointer): a dataset that closes lets them go, clearing that
+// pointer, so a stream freed or written afterwards touches nothing of the
+// dataset, its fields or its freed buffers.
+void BlobStreamOpened(TBDEDataSet* DataSet, TRecordBuffer* Buffer);
+void BlobStreamClosed(TRecordBuffer* Buffer);
+void BlobStreamsRelease(TBDEDataSet* DataSet);
+
 // A change of a text table, in a savepoint: when writing the file fails
 // (outside a transaction), or the file could not keep a value (inside
 // one), the rows go back to what they were.

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "SysUtils.h"
 #include "db/DBTables.h"
@@ -638,6 +641,34 @@ void TUpdateSQL::Apply(TUpdateKind UpdateKind) {
 // ===========================================================================
 // TBlobStream
 // ===========================================================================
+namespace engine {
+namespace {
+std::mutex GBlobStreamsLock;
+std::vector<std::pair<TBDEDataSet*, TRecordBuffer*>> GBlobStreams;
+}  // namespace
+
+void BlobStreamOpened(TBDEDataSet* DataSet, TRecordBuffer* Buffer) {
+  std::lock_guard<std::mutex> Hold(GBlobStreamsLock);
+  GBlobStreams.emplace_back(DataSet, Buffer);
+}
+
+void BlobStreamClosed(TRecordBuffer* Buffer) {
+  std::lock_guard<std::mutex> Hold(GBlobStreamsLock);
+  auto It = std::find_if(GBlobStreams.begin(), GBlobStreams.end(), [Buffer](const auto& E) { return E.second == Buffer; });
+  if (It != GBlobStreams.end()) GBlobStreams.erase(It);
+}
+
+void BlobStreamsRelease(TBDEDataSet* DataSet) {
+  std::lock_guard<std::mutex> Hold(GBlobStreamsLock);
+  auto Keep = std::remove_if(GBlobStreams.begin(), GBlobStreams.end(), [DataSet](const auto& E) {
+    if (E.first != DataSet) return false;
+    *E.second = nullptr;
+    return true;
+  });
+  GBlobStreams.erase(Keep, GBlobStreams.end());
+}
+}  // namespace engine
+
 TBlobStream::TBlobStream(TBlobField* Field, TBlobStreamMode Mode)
     : FDataSet(dynamic_cast<TBDEDataSet*>(Field->DataSet())), FField(Field), FMode(Mode) {
   if (!FDataSet) DatabaseError("The field belongs to no engine dataset");
@@ -650,13 +681,15 @@ TBlobStream::TBlobStream(TBlobField* Field, TBlobStreamMode Mode)
   const String& Value = FDataSet->BlobsOf(FBuffer)[size_t(FDataSet->SlotOf(Field).Blob)];
   if (Mode == bmWrite) {
     FModified = true;
-    return;
+  } else {
+    if (!Value.empty()) TMemoryStream::Write(Value.data(), Integer(Value.size()));
+    Seek(0, soBeginning);
   }
-  if (!Value.empty()) TMemoryStream::Write(Value.data(), Integer(Value.size()));
-  Seek(0, soBeginning);
+  engine::BlobStreamOpened(FDataSet, &FBuffer);
 }
 
 TBlobStream::~TBlobStream() {
+  engine::BlobStreamClosed(&FBuffer);
   if (!FModified || !FBuffer || FField->FieldNo() <= 0) return;
   FDataSet->BlobsOf(FBuffer)[size_t(FDataSet->SlotOf(FField).Blob)].assign(static_cast<const char*>(Memory()),
                                                                          size_t(Size()));

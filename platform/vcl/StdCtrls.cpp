@@ -418,12 +418,20 @@ void TCustomEdit::ReplaceRange(Integer Start, Integer Len, const String& Ins) {
   String S = CaseOf(Ins, FCharCase);
   if (!MultiLine()) S.erase(std::remove_if(S.begin(), S.end(), [](char c) { return c == '\r' || c == '\n'; }), S.end());
   if (FMaxLength > 0) {
-    Integer Room = FMaxLength - (Integer(T.size()) - Len);
-    if (Room < Integer(S.size())) {
-      // Cut at a character boundary.
-      Integer K = std::max(0, Room);
-      while (K > 0 && K < Integer(S.size()) && (Byte(S[size_t(K)]) & 0xC0) == 0x80) --K;
-      S.resize(size_t(K));
+    // MaxLength counts characters, as the user sees them, not UTF-8 bytes.
+    auto Chars = [](const char* P, size_t N) {
+      Integer C = 0;
+      for (size_t I = 0; I < N; ++I) C += (Byte(P[I]) & 0xC0) != 0x80;
+      return C;
+    };
+    const Integer Kept = Chars(T.data(), T.size()) - Chars(T.data() + Start, size_t(Len));
+    const Integer Room = std::max(0, FMaxLength - Kept);
+    if (Room < Chars(S.data(), S.size())) {
+      // Cut after Room characters.
+      size_t K = 0;
+      for (Integer C = 0; K < S.size(); ++K)
+        if ((Byte(S[K]) & 0xC0) != 0x80 && C++ == Room) break;
+      S.resize(K);
       MessageBeep(0);
     }
   }
@@ -2690,6 +2698,9 @@ VCL_CLASS_EX(TImage, TGraphicControl, &DefaultFactory<TImage>, {
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
   ControlStyle.Include(csReplicatable);
+  // A click on the picture fires OnClick (and a double click OnDblClick).
+  ControlStyle.Include(csClickEvents);
+  ControlStyle.Include(csDoubleClicks);
   SetBounds(0, 0, 105, 105);
   FPicture->OnChange = TNotifyEvent::Bind<&TImage::PictureChanged>(this);
 }

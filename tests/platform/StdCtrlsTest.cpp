@@ -65,6 +65,19 @@ TEST_F(StdCtrlsTest, EditTypingSelectionClipboardAndLimits) {
   SimulateText("abc");
   Pump();
   EXPECT_EQ(E->GetText(), "lahel");
+  // It counts characters, not UTF-8 bytes.
+  E->SetText("");
+  E->SetMaxLength(3);
+  SimulateText("äöüß");
+  Pump();
+  EXPECT_EQ(E->GetText(), "äöü");
+  E->SetSelStart(2);  // "ö" selected (positions count bytes)
+  E->SetSelLength(2);
+  SimulateText("日本語");
+  Pump();
+  EXPECT_EQ(E->GetText(), "ä日ü");
+  E->SetText("lahel");
+  E->SetMaxLength(5);
   E->SetReadOnly(true);
   SimulateText("z");
   Pump();
