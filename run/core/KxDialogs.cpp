@@ -1,5 +1,7 @@
 #include "KxDialogs.h"
 
+#include "vcl/Forms.h"
+
 namespace kx {
 
 VCL_CLASS(EKxDialogError, EQuillException)
@@ -7,6 +9,11 @@ VCL_CLASS(EKxDialogError, EQuillException)
 VCL_CLASS_EX(TKxCommonDialog, TKxComponent, nullptr, {
   Published<TKxCommonDialog>(Rec).Prop("OnShow", &TKxCommonDialog::OnShow).Prop("OnClose", &TKxCommonDialog::OnClose);
 })
+
+Integer MessageBox(const String& Msg, const String& Caption, UINT Flags) {
+  if (!Application) return IDCANCEL;
+  return Application->MessageBox(Msg, Caption.empty() ? Application->Title : Caption, Flags);
+}
 
 bool TKxCommonDialog::Execute() {
   DoShow();

@@ -38,6 +38,10 @@ Integer KxMessageDlg(const String& Caption, const String& Msg, TMsgDlgType DlgTy
                      Integer HelpCtx = 0, Integer DefaultButton = 0, Integer CancelButton = -1,
                      TKxCustomDynControlEngine* DynControlEngine = nullptr);
 
+// The application's message box with the platform's MB_ flags; an empty
+// caption shows the application's title. Answers the button (IDOK...).
+Integer MessageBox(const String& Msg, const String& Caption, UINT Flags);
+
 VCL_DECLARE_EXCEPTION(EKxDialogError, EQuillException)
 
 // The base of the library's non-visual dialog components: Execute shows the

@@ -881,6 +881,7 @@ class TKxCustomInspectorData : public TPersistent {
 
  private:
   friend class TKxInspDataReg;
+  friend TKxCustomInspectorItem* NewItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent);
   PTypeInfo FTypeInfo = nullptr;
   TKxInspectorItemInstances FItems;
   String FName;

@@ -66,7 +66,14 @@ class TKxCustomInspectorData::TKeepAlive {
 // has none) would stay alone in the register, so it goes at once.
 inline TKxCustomInspectorItem* NewItemOrDrop(TKxCustomInspectorData* Data, TKxCustomInspectorItem* AParent) {
   TKxCustomInspectorItem* Item = Data->NewItem(AParent);
-  if (!Item && Data->GetItemCount() == 0) delete Data;
+  if (!Item && Data->GetItemCount() == 0) {
+    // A handler of the object's own notification made the rows again: the
+    // object goes when the notification ends.
+    if (Data->FBusy > 0)
+      Data->FFreePending = true;
+    else
+      delete Data;
+  }
   return Item;
 }
 
