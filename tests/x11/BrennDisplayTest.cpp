@@ -1,12 +1,16 @@
 // The Brenn drawn controls under the real pointer on an X server (Xvfb): a
 // shaped button shows and takes clicks only inside its outline, and the
-// sticky note's frame sizes and moves the note through its grips.
+// sticky note's frame sizes and moves the note through its grips; a click on
+// a Stop button ends a running SAL program.
 #include <gtest/gtest.h>
 
 #include "DisplayPump.h"
+#include "KxSAL.h"
+#include "KxSALCore.h"
 #include "KxShapedButton.h"
 #include "KxSticker.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 // Xlib comes after the platform headers (its macros clash with their names).
 #include "ScreenPixel.h"
@@ -111,3 +115,40 @@ TEST_F(BrennDisplay, TheNotesFrameSizesAndMovesItUnderThePointer) {
 }
 
 }  // namespace
+
+// A SAL program that loops without end stops when the real pointer clicks a
+// button calling Stop: the run hands the message loop a turn every 250 ms.
+TEST_F(BrennDisplay, AStopButtonClickedWhileASALProgramRunsEndsIt) {
+  auto* Sal = new TKxSAL(F);
+  auto* Core = new TKxSALCore(F);
+  Core->AddProcedures(Sal);
+  auto* B = new TButton(F);
+  B->SetParent(F);
+  B->SetBounds(40, 40, 90, 28);
+  B->SetCaption("Stop");
+  B->OnClick = TNotifyEvent([Sal](TObject*) { Sal->Stop(); });
+  Show();
+  MoveTo(B->ClientToScreen(TPoint(20, 12)));
+  const Cardinal Start = GetTickCount();
+  bool Clicked = false, Late = false;
+  Sal->AddProcedure("tick", TKxSALProc([&] {
+                      if (!Clicked) {
+                        Clicked = true;
+                        XTestFakeButtonEvent(D, 1, True, 0);
+                        XTestFakeButtonEvent(D, 1, False, 0);
+                        XFlush(D);
+                      }
+                      if (!Late && GetTickCount() - Start > 10000) {
+                        Late = true;
+                        Sal->Stop();
+                      }
+                    }));
+  Sal->SetScript("repeat tick false until");
+  try {
+    Sal->Execute();
+    ADD_FAILURE() << "the run went on";
+  } catch (EQuillException& E) {
+    EXPECT_EQ(E.Message(), RsEProgramStopped);
+  }
+  EXPECT_FALSE(Late) << "the click never reached the button during the run";
+}
