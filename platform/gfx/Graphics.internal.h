@@ -133,6 +133,12 @@ struct TRaster {
       }
     }
   }
+  // DrawPixmap onto the selected bitmap and into the recording, with the
+  // colour that source pixels beyond Src's own read as.
+  static void DrawPixmapPixels(TDeviceContext& DC, const TRect& Dest, const TPixmap& Src, const TRect& SrcRect,
+                               TBlitKind Kind, Cardinal RopOrKey, Byte Opacity, uint32_t Outside);
+  static void RecordPixmap(TDeviceContext& DC, const TRect& Dest, const TPixmap& Src, const TRect& SrcRect,
+                           TBlitKind Kind, Cardinal RopOrKey, Byte Opacity, uint32_t Outside);
   static void Record(TDeviceContext& DC, TMetafileOp&& Op) { DC.Record(std::move(Op)); }
   static Integer& StylePos(TDeviceContext& DC) { return DC.FStylePos; }
 };

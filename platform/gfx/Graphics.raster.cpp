@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -1302,6 +1303,66 @@ void ConvertMonochrome(const TDeviceContext& Dest, const TDeviceContext& Src, st
   const uint32_t Bk = ColorToPixel(Dest.BkColor()) | 0xFF000000u, Fg = ColorToPixel(Dest.TextColor()) | 0xFF000000u;
   for (uint32_t& P : Px) P = (P & 0xFFFFFF) == 0xFFFFFF ? Bk : Fg;
 }
+// How a blit maps destination pixels to source pixels along one axis: the
+// destination's pixels [D0, D0 + DW) onto the source's [0, SW) (counted
+// from the source rectangle's low side), mirrored when Flip.
+struct TBlitAxis {
+  Int64 D0 = 0, DW = 1, SW = 1;
+  bool Flip = false;
+  static TBlitAxis Of(Integer DA, Integer DB, Integer SA, Integer SB) {
+    TBlitAxis A;
+    A.D0 = std::min(DA, DB);
+    A.DW = DB < DA ? Int64(DA) - DB : Int64(DB) - DA;
+    A.SW = SB < SA ? Int64(SA) - SB : Int64(SB) - SA;
+    A.Flip = (DB < DA) != (SB < SA);
+    return A;
+  }
+  // The source pixel, before mirroring, of destination pixel X.
+  Int64 Unmirrored(Int64 X) const { return Int64((__int128(X - D0) * SW) / DW); }
+  Int64 Local(Int64 X) const { return Flip ? SW - 1 - Unmirrored(X) : Unmirrored(X); }
+  // The source range [Lo, Hi) that destination pixels [V0, V1) read.
+  void Read(Int64 V0, Int64 V1, Int64& Lo, Int64& Hi) const {
+    Int64 A = Local(V0), B = Local(V1 - 1);
+    Lo = std::min(A, B);
+    Hi = std::max(A, B) + 1;
+  }
+  // The first destination pixel whose unmirrored source pixel is at least R.
+  Int64 FirstReading(Int64 R) const { return D0 + Int64((__int128(R) * DW + SW - 1) / SW); }
+};
+
+// A part of a recorded blit along one axis: destination [P0, P1) drawn from
+// source [L0, L1) (counted as TBlitAxis does).
+struct TBlitPiece {
+  Int64 P0 = 0, P1 = 0, L0 = 0, L1 = 0;
+};
+
+// The part of a recorded blit that reads the source pixels [In0, In1). It
+// starts and ends where the stretch repeats itself, so that its own mapping
+// is the blit's one; a piece that would read far more than [In0, In1) that
+// way takes [In0, In1) alone, at the price of a slightly different rounding.
+TBlitPiece PieceReading(const TBlitAxis& A, Int64 In0, Int64 In1) {
+  // Unmirrored source range.
+  Int64 R0 = A.Flip ? A.SW - In1 : In0, R1 = A.Flip ? A.SW - In0 : In1;
+  const Int64 G = std::gcd(A.SW, A.DW), SP = A.SW / G, DP = A.DW / G;
+  const Int64 M0 = R0 / SP, M1 = (R1 + SP - 1) / SP;
+  TBlitPiece P;
+  if ((M1 - M0) * SP <= 2 * (R1 - R0) + 64) {
+    P.P0 = A.D0 + M0 * DP;
+    P.P1 = A.D0 + M1 * DP;
+    R0 = M0 * SP;
+    R1 = M1 * SP;
+  } else {
+    P.P0 = A.FirstReading(R0);
+    P.P1 = A.FirstReading(R1);
+  }
+  P.L0 = A.Flip ? A.SW - R1 : R0;
+  P.L1 = A.Flip ? A.SW - R0 : R1;
+  return P;
+}
+
+TRect RectOf(const TBlitPiece& X, const TBlitPiece& Y) {
+  return TRect(Integer(X.P0), Integer(Y.P0), Integer(X.P1), Integer(Y.P1));
+}
 }  // namespace
 
 bool TDeviceContext::StretchBlt(const TRect& Dest, TDeviceContext* Src, const TRect& SrcRect, Cardinal Rop) {
@@ -1314,61 +1375,131 @@ bool TDeviceContext::StretchBlt(const TRect& Dest, TDeviceContext* Src, const TR
   if (!Src || !Src->FBitmap || Src->FBitmap->Empty()) return false;
   TRect SP = Src->ToPixels(SrcRect);
   TPixmap Px = Src->FBitmap->Pixels();
-  // Copy the source part first when it may overlap the destination.
-  std::vector<uint32_t> Copy;
-  TRect N = Normalised(SP), Inside;
-  IntersectRect(Inside, N, TRect(0, 0, Px.Width, Px.Height));
-  Copy.assign(size_t(N.Width()) * N.Height(), 0xFF000000u);
-  for (Integer Y = Inside.Top; Y < Inside.Bottom; ++Y)
-    for (Integer X = Inside.Left; X < Inside.Right; ++X)
-      Copy[size_t(Y - N.Top) * N.Width() + (X - N.Left)] = Px.At(X, Y);
-  ConvertMonochrome(*this, *Src, Copy);
-  TPixmap Part{Copy.data(), N.Width(), N.Height(), N.Width()};
+  TRect N = Normalised(SP);
   TRect Local(0, 0, N.Width(), N.Height());
   if (SP.Right < SP.Left) std::swap(Local.Left, Local.Right);
   if (SP.Bottom < SP.Top) std::swap(Local.Top, Local.Bottom);
-  DrawPixmap(Dest, Part, Local, TBlitKind::Rop, Rop);
+  if (Dest.Left == Dest.Right || Dest.Top == Dest.Bottom || N.IsEmpty()) return true;
+  // Only the source pixels that can reach a pixel the blit may change are
+  // copied (first, as the source may overlap the destination), and of them
+  // only those inside the source bitmap: the others read as black.
+  TRect Want = N;
+  if (!FRecorder) {
+    const TRect D = ToPixels(Dest);
+    TRect Seen;
+    if (!IntersectRect(Seen, Normalised(D), EffectiveClip().Bounds())) return true;
+    const TBlitAxis AX = TBlitAxis::Of(D.Left, D.Right, Local.Left, Local.Right);
+    const TBlitAxis AY = TBlitAxis::Of(D.Top, D.Bottom, Local.Top, Local.Bottom);
+    Int64 X0, X1, Y0, Y1;
+    AX.Read(Seen.Left, Seen.Right, X0, X1);
+    AY.Read(Seen.Top, Seen.Bottom, Y0, Y1);
+    Want = TRect(Integer(N.Left + X0), Integer(N.Top + Y0), Integer(N.Left + X1), Integer(N.Top + Y1));
+  }
+  TRect In;
+  if (!IntersectRect(In, Want, TRect(0, 0, Px.Width, Px.Height))) In = TRect(Want.Left, Want.Top, Want.Left, Want.Top);
+  std::vector<uint32_t> Copy(size_t(In.Width()) * size_t(In.Height()));
+  for (Integer Y = In.Top; Y < In.Bottom; ++Y)
+    for (Integer X = In.Left; X < In.Right; ++X) Copy[size_t(Y - In.Top) * In.Width() + (X - In.Left)] = Px.At(X, Y);
+  // What the pixels beyond the bitmap read as, converted as the others are.
+  std::vector<uint32_t> Beyond{0xFF000000u};
+  ConvertMonochrome(*this, *Src, Copy);
+  ConvertMonochrome(*this, *Src, Beyond);
+  TPixmap Part{Copy.data(), In.Width(), In.Height(), In.Width()};
+  OffsetRect(Local, N.Left - In.Left, N.Top - In.Top);
+  if (FRecorder)
+    TRaster::RecordPixmap(*this, Dest, Part, Local, TBlitKind::Rop, Rop, 255, Beyond[0]);
+  else
+    TRaster::DrawPixmapPixels(*this, Dest, Part, Local, TBlitKind::Rop, Rop, 255, Beyond[0]);
   return true;
 }
 
 void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRect& SrcRect, TBlitKind Kind,
                                 Cardinal RopOrKey, Byte Opacity) {
-  if (Dest.Width() == 0 || Dest.Height() == 0 || SrcRect.Width() == 0 || SrcRect.Height() == 0) return;
-  if (FRecorder) {
-    TRect N = Normalised(SrcRect), In;
-    IntersectRect(In, N, TRect(0, 0, Src.Width, Src.Height));
-    auto Pixels = std::make_shared<std::vector<uint32_t>>(size_t(N.Width()) * N.Height(), 0xFF000000u);
-    for (Integer Y = In.Top; Y < In.Bottom; ++Y)
-      for (Integer X = In.Left; X < In.Right; ++X)
-        (*Pixels)[size_t(Y - N.Top) * N.Width() + (X - N.Left)] = Src.At(X, Y);
-    TRect D = LogicalToDevice(Dest);
-    if (SrcRect.Right < SrcRect.Left) std::swap(D.Left, D.Right);
-    if (SrcRect.Bottom < SrcRect.Top) std::swap(D.Top, D.Bottom);
+  if (FRecorder)
+    TRaster::RecordPixmap(*this, Dest, Src, SrcRect, Kind, RopOrKey, Opacity, 0xFF000000u);
+  else
+    TRaster::DrawPixmapPixels(*this, Dest, Src, SrcRect, Kind, RopOrKey, Opacity, 0xFF000000u);
+}
+
+void TRaster::RecordPixmap(TDeviceContext& DC, const TRect& Dest, const TPixmap& Src, const TRect& SrcRect,
+                           TBlitKind Kind, Cardinal RopOrKey, Byte Opacity, uint32_t Outside) {
+  if (Dest.Left == Dest.Right || Dest.Top == Dest.Bottom || SrcRect.Left == SrcRect.Right ||
+      SrcRect.Top == SrcRect.Bottom)
+    return;
+  // Recorded unmirrored: the destination mirrors when the source would.
+  TRect D = DC.LogicalToDevice(Dest);
+  if (SrcRect.Right < SrcRect.Left) std::swap(D.Left, D.Right);
+  if (SrcRect.Bottom < SrcRect.Top) std::swap(D.Top, D.Bottom);
+  Extend(*DC.FRecorder, D, 0);
+  // Played back, the destination is held to the range devices keep to.
+  auto Held = [](Integer V) { return std::clamp<Integer>(V, -(1 << 28), 1 << 28); };
+  D = TRect(Held(D.Left), Held(D.Top), Held(D.Right), Held(D.Bottom));
+  if (D.Left == D.Right || D.Top == D.Bottom) return;
+  const Integer SX = std::min(SrcRect.Left, SrcRect.Right), SY = std::min(SrcRect.Top, SrcRect.Bottom);
+  // The recording is played back onto the whole block of pixels it keeps.
+  TBlitAxis MX = TBlitAxis::Of(D.Left, D.Right, 0, 1), MY = TBlitAxis::Of(D.Top, D.Bottom, 0, 1);
+  MX.SW = SrcRect.Right < SrcRect.Left ? Int64(SrcRect.Left) - SrcRect.Right : Int64(SrcRect.Right) - SrcRect.Left;
+  MY.SW = SrcRect.Bottom < SrcRect.Top ? Int64(SrcRect.Top) - SrcRect.Bottom : Int64(SrcRect.Bottom) - SrcRect.Top;
+  auto Add = [&](const TRect& R, std::shared_ptr<std::vector<uint32_t>> Pixels, Integer W, Integer H) {
     TMetafileOp Op{moDrawPixmap};
-    PushRect(Op.Ints, D);
+    PushRect(Op.Ints, R);
     Op.Ints.insert(Op.Ints.end(), {Integer(Kind), Integer(RopOrKey), Integer(Opacity)});
-    Op.PixWidth = N.Width();
-    Op.PixHeight = N.Height();
+    Op.PixWidth = W;
+    Op.PixHeight = H;
     Op.Pixels = std::move(Pixels);
-    Extend(*FRecorder, D, 0);
-    Record(std::move(Op));
+    DC.Record(std::move(Op));
+  };
+  // The source pixels inside Src, counted from the source rectangle's side.
+  const Int64 IX0 = std::max<Int64>(0, -Int64(SX)), IX1 = std::min<Int64>(MX.SW, Int64(Src.Width) - SX);
+  const Int64 IY0 = std::max<Int64>(0, -Int64(SY)), IY1 = std::min<Int64>(MY.SW, Int64(Src.Height) - SY);
+  const TRect Whole = Normalised(D);
+  auto Filler = std::make_shared<std::vector<uint32_t>>(1, Outside);
+  if (IX0 >= IX1 || IY0 >= IY1) {
+    Add(Whole, Filler, 1, 1);
     return;
   }
-  TRaster::TTarget T = TRaster::Target(*this);
+  // The part that reads Src, with the part of the source around it that the
+  // same stretch needs; the rest of the destination reads beyond Src alone
+  // and is drawn from a single pixel.
+  const TBlitPiece PX = PieceReading(MX, IX0, IX1), PY = PieceReading(MY, IY0, IY1);
+  const Integer PW = Integer(PX.L1 - PX.L0), PH = Integer(PY.L1 - PY.L0);
+  auto Pixels = std::make_shared<std::vector<uint32_t>>(size_t(PW) * size_t(PH), Outside);
+  for (Int64 Y = std::max(PY.L0, IY0); Y < std::min(PY.L1, IY1); ++Y)
+    for (Int64 X = std::max(PX.L0, IX0); X < std::min(PX.L1, IX1); ++X)
+      (*Pixels)[size_t(Y - PY.L0) * size_t(PW) + size_t(X - PX.L0)] = Src.At(Integer(SX + X), Integer(SY + Y));
+  TRect Mid = RectOf(PX, PY);
+  if (D.Right < D.Left) std::swap(Mid.Left, Mid.Right);
+  if (D.Bottom < D.Top) std::swap(Mid.Top, Mid.Bottom);
+  Add(Mid, std::move(Pixels), PW, PH);
+  const TRect M = RectOf(PX, PY);
+  for (const TRect& R : {TRect(Whole.Left, Whole.Top, Whole.Right, M.Top),
+                         TRect(Whole.Left, M.Bottom, Whole.Right, Whole.Bottom),
+                         TRect(Whole.Left, M.Top, M.Left, M.Bottom), TRect(M.Right, M.Top, Whole.Right, M.Bottom)})
+    if (R.Left < R.Right && R.Top < R.Bottom) Add(R, Filler, 1, 1);
+}
+
+void TRaster::DrawPixmapPixels(TDeviceContext& DC, const TRect& Dest, const TPixmap& Src, const TRect& SrcRect,
+                               TBlitKind Kind, Cardinal RopOrKey, Byte Opacity, uint32_t Outside) {
+  if (Dest.Left == Dest.Right || Dest.Top == Dest.Bottom || SrcRect.Left == SrcRect.Right ||
+      SrcRect.Top == SrcRect.Bottom)
+    return;
+  TRaster::TTarget T = TRaster::Target(DC);
   if (!T.Bits) return;
-  TRect D = ToPixels(Dest);
+  TRect D = DC.ToPixels(Dest);
   bool FlipX = (D.Right < D.Left) != (SrcRect.Right < SrcRect.Left);
   bool FlipY = (D.Bottom < D.Top) != (SrcRect.Bottom < SrcRect.Top);
   D = Normalised(D);
   TRect S = Normalised(SrcRect);
+  const Int64 DW = Int64(D.Right) - D.Left, DH = Int64(D.Bottom) - D.Top;
+  const Int64 SW = Int64(S.Right) - S.Left, SH = Int64(S.Bottom) - S.Top;
   // An alpha blend whose pixels map one to one (and stay inside the source)
   // blends each clipped row span straight from the source row, two channels
   // a step; the values are those of the per-channel blend further down.
   const bool Straight = Kind == TBlitKind::AlphaStraight;
   if ((Straight || (Kind == TBlitKind::AlphaPremultiplied && Opacity == 255)) && !FlipX && !FlipY &&
-      D.Width() == S.Width() && D.Height() == S.Height() && S.Left >= 0 && S.Top >= 0 && S.Right <= Src.Width &&
+      DW == SW && DH == SH && S.Left >= 0 && S.Top >= 0 && S.Right <= Src.Width &&
       S.Bottom <= Src.Height) {
-    TRaster::ForEachClipped(*this, D, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+    TRaster::ForEachClipped(DC, D, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
       for (Integer Y = Y1; Y < Y2; ++Y) {
         const uint32_t* In =
             Src.Bits + size_t(S.Top + (Y - D.Top)) * size_t(Src.Stride) + size_t(S.Left + (X1 - D.Left));
@@ -1392,25 +1523,24 @@ void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRe
     });
     return;
   }
-  TPaintSpec Pat = TRaster::BrushPaint(*this, FState.Brush, R2_COPYPEN);
+  TPaintSpec Pat = TRaster::BrushPaint(DC, DC.FState.Brush, R2_COPYPEN);
   Pat.BkOpaque = true;
   uint32_t Key = ColorToPixel(TColor(RopOrKey)) & 0xFFFFFF;
-  Integer DW = D.Width(), DH = D.Height(), SW = S.Width(), SH = S.Height();
-  TClipRegion Area = TClipRegion(D) * EffectiveClip();
-  // A plain copy whose columns map one to one (or all to one source column)
-  // copies or fills whole row spans.
-  const bool Spans = Kind == TBlitKind::Rop && RopOrKey == SRCCOPY && (SW == DW || SW == 1) && (!FlipX || SW == 1) &&
-                     S.Left >= 0 && S.Right <= Src.Width;
+  TClipRegion Area = TClipRegion(D) * DC.EffectiveClip();
   // The source column of each target column, worked out once (-1: beyond
   // the source's pixels).
   const TRect AB = Area.Bounds();
   std::vector<Integer> ColOf(size_t(std::max<Integer>(0, AB.Width())));
   for (Integer X = AB.Left; X < AB.Right; ++X) {
-    Integer RX = Integer((int64_t(X - D.Left) * SW) / DW);
+    Int64 RX = (Int64(X - D.Left) * SW) / DW;
     if (FlipX) RX = SW - 1 - RX;
-    const Integer SXp = S.Left + RX;
-    ColOf[size_t(X - AB.Left)] = SXp >= 0 && SXp < Src.Width ? SXp : -1;
+    const Int64 SXp = S.Left + RX;
+    ColOf[size_t(X - AB.Left)] = SXp >= 0 && SXp < Src.Width ? Integer(SXp) : -1;
   }
+  // A plain copy whose columns map one to one (or all to one source column)
+  // copies or fills whole row spans, when all the columns it reads are there.
+  const bool Spans = Kind == TBlitKind::Rop && RopOrKey == SRCCOPY && (SW == DW || SW == 1) && (!FlipX || SW == 1) &&
+                     !ColOf.empty() && ColOf.front() >= 0 && ColOf.back() >= 0;
   // A target row drawn from the same source row as the one above it is a
   // copy of that row, unless the source is the target itself.
   const uint32_t* TargetEnd = T.Bits + size_t(T.Width) * size_t(T.Height);
@@ -1419,18 +1549,19 @@ void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRe
   Area.ForEachRect([&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
     Integer LastRow = -1;
     for (Integer Y = Y1; Y < Y2; ++Y) {
-      Integer RY = Integer((int64_t(Y - D.Top) * SH) / DH);
+      Int64 RY = (Int64(Y - D.Top) * SH) / DH;
       if (FlipY) RY = SH - 1 - RY;
-      Integer SYp = S.Top + RY;
-      bool RowIn = SYp >= 0 && SYp < Src.Height;
+      const bool RowIn = S.Top + RY >= 0 && S.Top + RY < Src.Height;
+      const Integer SYp = RowIn ? Integer(S.Top + RY) : -1;
+      const Integer* Cols = ColOf.data() + (X1 - AB.Left);
       if (Spans && RowIn) {
         uint32_t* Out = &T.At(X1, Y);
-        if (SW == 1) std::fill(Out, Out + (X2 - X1), Src.At(S.Left, SYp));
-        else std::memcpy(Out, Src.Bits + size_t(SYp) * size_t(Src.Stride) + size_t(S.Left + (X1 - D.Left)),
+        if (SW == 1) std::fill(Out, Out + (X2 - X1), Src.At(Cols[0], SYp));
+        else std::memcpy(Out, Src.Bits + size_t(SYp) * size_t(Src.Stride) + size_t(Cols[0]),
                          size_t(X2 - X1) * sizeof(uint32_t));
+        LastRow = SYp;
         continue;
       }
-      const Integer* Cols = ColOf.data() + (X1 - AB.Left);
       if (PlainCopy) {
         uint32_t* Out = &T.At(X1, Y);
         if (SrcApart && Y > Y1 && SYp == LastRow) {
@@ -1439,16 +1570,16 @@ void TDeviceContext::DrawPixmap(const TRect& Dest, const TPixmap& Src, const TRe
         }
         LastRow = SYp;
         if (!RowIn) {
-          std::fill(Out, Out + (X2 - X1), 0xFF000000u);
+          std::fill(Out, Out + (X2 - X1), Outside);
           continue;
         }
         const uint32_t* In = Src.Bits + size_t(SYp) * size_t(Src.Stride);
-        for (Integer I = 0; I < X2 - X1; ++I) Out[I] = Cols[I] >= 0 ? In[Cols[I]] : 0xFF000000u;
+        for (Integer I = 0; I < X2 - X1; ++I) Out[I] = Cols[I] >= 0 ? In[Cols[I]] : Outside;
         continue;
       }
       for (Integer X = X1; X < X2; ++X) {
         const Integer SXp = Cols[X - X1];
-        uint32_t SPx = RowIn && SXp >= 0 ? Src.At(SXp, SYp) : 0xFF000000u;
+        uint32_t SPx = RowIn && SXp >= 0 ? Src.At(SXp, SYp) : Outside;
         uint32_t& DPx = T.At(X, Y);
         switch (Kind) {
           case TBlitKind::Rop: {

@@ -97,13 +97,19 @@ void TInplaceEdit::BoundsChanged() {}
 
 void TInplaceEdit::UpdateContents() {
   if (!FGrid) return;
+  // The grid's handlers may free the grid, and this editor with it.
+  TComponentWatch Watch(this);
   FUpdating = true;
   try {
-    SetEditMask(FGrid->GetEditMask(FGrid->FCurrent.X, FGrid->FCurrent.Y));
-    SetEditText(FGrid->GetEditText(FGrid->FCurrent.X, FGrid->FCurrent.Y));
+    const String Mask = FGrid->GetEditMask(FGrid->FCurrent.X, FGrid->FCurrent.Y);
+    if (Watch.Gone()) return;
+    SetEditMask(Mask);
+    const String Text = FGrid->GetEditText(FGrid->FCurrent.X, FGrid->FCurrent.Y);
+    if (Watch.Gone()) return;
+    SetEditText(Text);
     SetMaxLength(FGrid->GetEditLimit());
   } catch (...) {
-    FUpdating = false;
+    if (!Watch.Gone()) FUpdating = false;
     throw;
   }
   FUpdating = false;
@@ -175,11 +181,14 @@ void TInplaceEdit::KeyPress(Char& Key) {
       // The grid acts on these: its OnKeyPress sees them first, as typed in
       // the grid.
       char32_t K = char32_t(Byte(Key));
-      if (FGrid->OnKeyPress) FGrid->OnKeyPress(FGrid, K);
+      TCustomGrid* G = FGrid;
+      // The handler may free the grid, and this editor with it.
+      TComponentWatch Watch(G);
+      if (G->OnKeyPress) G->OnKeyPress(G, K);
       Key = 0;
-      if (K && K < 0x80) {
+      if (!Watch.Gone() && K && K < 0x80) {
         Char C = Char(K);
-        FGrid->KeyPress(C);
+        G->KeyPress(C);
       }
       return;
     }
@@ -333,9 +342,13 @@ void TInplaceEditList::CloseUp(bool Accept) {
   Invalidate();
   if (!Accept || Index < 0 || Picked == GetText()) return;
   if (!EditCanModify()) return;
+  // OnSetEditText may free the grid, and this editor with it.
+  TComponentWatch Watch(this);
   SetText(Picked);
+  if (Watch.Gone()) return;
   SetModified(true);
   if (FGrid) FGrid->UpdateText();
+  if (Watch.Gone()) return;
   SelectAll();
 }
 
@@ -410,9 +423,13 @@ void TInplaceEditList::DblClick() {
     Integer N = FList->Count();
     if (N > 0 && EditCanModify()) {
       Integer I = FList->Items()->IndexOf(GetText());
+      // OnSetEditText may free the grid, and this editor with it.
+      TComponentWatch Watch(this);
       SetText(FList->Items()->Get((I + 1) % N));
+      if (Watch.Gone()) return;
       SetModified(true);
       FGrid->UpdateText();
+      if (Watch.Gone()) return;
       SelectAll();
       return;
     }
@@ -481,6 +498,7 @@ void TCustomGrid::Resize() {
   TCustomControl::Resize();
   if (Watch.Gone()) return;
   UpdateScrollRange();
+  if (Watch.Gone()) return;
   if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
 }
 
@@ -729,13 +747,19 @@ void TCustomGrid::SetRowHeights(Integer Index, Integer V) {
 }
 
 void TCustomGrid::ColWidthsChanged() {
+  // A top-left pulled back to fill the view tells OnTopLeftChanged, which
+  // may free the grid.
+  TComponentWatch Watch(this);
   UpdateScrollRange();
+  if (Watch.Gone()) return;
   Invalidate();
   if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
 }
 
 void TCustomGrid::RowHeightsChanged() {
+  TComponentWatch Watch(this);
   UpdateScrollRange();
+  if (Watch.Gone()) return;
   Invalidate();
   if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
 }
@@ -828,8 +852,9 @@ void TCustomGrid::SetSelection(const TGridRect& V) {
     S.Right = S.Left;
     S.Bottom = S.Top;
   }
+  TComponentWatch Watch(this);
   MoveCurrent(S.Left, S.Top, true, true);
-  if (FCurrent.X != S.Left || FCurrent.Y != S.Top) return;
+  if (Watch.Gone() || FCurrent.X != S.Left || FCurrent.Y != S.Top) return;
   FCurrent = TGridCoord{S.Right, S.Bottom};
   FAnchor = TGridCoord{S.Left, S.Top};
   Invalidate();
@@ -911,22 +936,29 @@ bool TCustomGrid::SelectCell(Integer ACol, Integer ARow) {
 
 void TCustomGrid::MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool Show) {
   if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) GridError(SIndexOutOfRange);
-  if (!SelectCell(ACol, ARow)) return;
+  // OnSelectCell, OnTopLeftChanged and the editor's handlers may free the
+  // grid (closing its form): nothing goes on with it then.
+  TComponentWatch Watch(this);
+  if (!SelectCell(ACol, ARow) || Watch.Gone()) return;
   bool Moved = ACol != FCurrent.X || ARow != FCurrent.Y;
   if (Moved && !FOptions.Contains(goAlwaysShowEditor)) HideEditor();
+  if (Watch.Gone()) return;
   FCurrent = TGridCoord{ACol, ARow};
   if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;
   if (Show) ClampInView(ACol, ARow);
+  if (Watch.Gone()) return;
   Invalidate();
   if (Moved) {
     DoSelectionChanged();
+    if (Watch.Gone()) return;
     if (FOptions.Contains(goAlwaysShowEditor)) UpdateEdit();
   }
 }
 
 void TCustomGrid::FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) {
+  TComponentWatch Watch(this);
   MoveCurrent(ACol, ARow, MoveAnchor, true);
-  Click();
+  if (!Watch.Gone()) Click();
 }
 
 void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
@@ -939,7 +971,10 @@ void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
   FColWidths.insert(FColWidths.begin() + ToIndex, W);
   FCurrent.X = MovedIndex(FCurrent.X, FromIndex, ToIndex);
   FAnchor.X = MovedIndex(FAnchor.X, FromIndex, ToIndex);
+  // OnColumnMoved may free the grid (closing its form).
+  TComponentWatch Watch(this);
   ColumnMoved(FromIndex, ToIndex);
+  if (Watch.Gone()) return;
   Invalidate();
   if (FEditorMode) UpdateEdit();
 }
@@ -954,7 +989,10 @@ void TCustomGrid::MoveRow(Integer FromIndex, Integer ToIndex) {
   FRowHeights.insert(FRowHeights.begin() + ToIndex, H);
   FCurrent.Y = MovedIndex(FCurrent.Y, FromIndex, ToIndex);
   FAnchor.Y = MovedIndex(FAnchor.Y, FromIndex, ToIndex);
+  // OnRowMoved may free the grid (closing its form).
+  TComponentWatch Watch(this);
   RowMoved(FromIndex, ToIndex);
+  if (Watch.Gone()) return;
   Invalidate();
   if (FEditorMode) UpdateEdit();
 }
@@ -1043,14 +1081,16 @@ void TCustomGrid::WMVScroll(TWMScroll& M) { ScrollVert(M.ScrollCode, M.Pos); }
 
 // The wheel moves the current row, one row a notch.
 bool TCustomGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
-  if (TCustomControl::DoMouseWheelDown(Shift, MousePos)) return true;
+  TComponentWatch Watch(this);
+  if (TCustomControl::DoMouseWheelDown(Shift, MousePos) || Watch.Gone()) return true;
   Word Key = VK_DOWN;
   GridKeyDown(Key, TShiftState());
   return true;
 }
 
 bool TCustomGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
-  if (TCustomControl::DoMouseWheelUp(Shift, MousePos)) return true;
+  TComponentWatch Watch(this);
+  if (TCustomControl::DoMouseWheelUp(Shift, MousePos) || Watch.Gone()) return true;
   Word Key = VK_UP;
   GridKeyDown(Key, TShiftState());
   return true;
@@ -1086,7 +1126,9 @@ void TCustomGrid::SetEditText(Integer ACol, Integer ARow, const String& Value) {
 
 void TCustomGrid::ShowEditor() {
   FEditorMode = true;
+  TComponentWatch Watch(this);
   UpdateEdit();
+  if (Watch.Gone()) return;
   if (!FInplaceEdit || !FInplaceEdit->Visible()) FEditorMode = FOptions.Contains(goAlwaysShowEditor) && FEditorMode;
 }
 
@@ -1116,7 +1158,10 @@ void TCustomGrid::UpdateEdit() {
   FCanEditModify = true;
   if (NewCell) {
     FInplaceEdit->SetFont(GetFont());
+    // OnGetEditMask / OnGetEditText may free the grid (closing its form).
+    TComponentWatch Watch(this);
     FInplaceEdit->UpdateContents();
+    if (Watch.Gone()) return;
     FInplaceEdit->SetColor(GetColor());
     FInplaceEdit->Move(R);
     FInplaceEdit->SelectAll();
@@ -1179,12 +1224,16 @@ void TCustomGrid::WMGetDlgCode(TMessage& M) {
 }
 
 void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
+  // OnKeyDown may free the grid (closing its form).
+  TComponentWatch Watch(this);
   TCustomControl::KeyDown(Key, Shift);
-  if (Key != 0) GridKeyDown(Key, Shift);
+  if (Key != 0 && !Watch.Gone()) GridKeyDown(Key, Shift);
 }
 
 void TCustomGrid::GridKeyDown(Word& Key, TShiftState Shift) {
   if (!CanGridAcceptKey(Key, Shift)) return;
+  // Scrolling tells OnTopLeftChanged, which may free the grid.
+  TComponentWatch Watch(this);
   const bool Ctrl = Shift.Contains(ssCtrl);
   const bool RowSelect = FOptions.Contains(goRowSelect);
   Integer NewCol = FCurrent.X, NewRow = FCurrent.Y;
@@ -1252,6 +1301,7 @@ void TCustomGrid::GridKeyDown(Word& Key, TShiftState Shift) {
       return;
   }
   Key = 0;
+  if (Watch.Gone()) return;
   NewCol = std::clamp(NewCol, std::min(FFixedCols, LastCol), LastCol);
   NewRow = std::clamp(NewRow, std::min(FFixedRows, LastRow), LastRow);
   bool Extend = Shift.Contains(ssShift) && FOptions.Contains(goRangeSelect);
@@ -1275,7 +1325,13 @@ void TCustomGrid::KeyPress(Char& Key) {
       FInplaceEdit->FUpdating = true;
       FInplaceEdit->SetEditText(FInplaceEdit->FOriginal);
       FInplaceEdit->FUpdating = false;
+      // OnSetEditText may free the grid (closing its form).
+      TComponentWatch Watch(this);
       UpdateText();
+      if (Watch.Gone()) {
+        Key = 0;
+        return;
+      }
       FInplaceEdit->SetModified(false);
       if (!FOptions.Contains(goAlwaysShowEditor)) HideEditor();
       else FInplaceEdit->SelectAll();
@@ -1290,7 +1346,12 @@ void TCustomGrid::KeyPress(Char& Key) {
     return;
   }
   if (Byte(Key) < 32 || FEditorMode || !CanEditAcceptKey(Key)) return;
+  TComponentWatch Watch(this);
   ShowEditor();
+  if (Watch.Gone()) {
+    Key = 0;
+    return;
+  }
   if (FInplaceEdit && FInplaceEdit->Visible()) {
     SendMessage(FInplaceEdit->Handle(), WM_CHAR, WPARAM(Byte(Key)), 0);
     Key = 0;
@@ -1304,7 +1365,11 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
     TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
+  // OnEnter, OnSelectCell, OnClick and the editor's handlers may free the
+  // grid (closing its form): nothing goes on with it then.
+  TComponentWatch Watch(this);
   if (CanFocus() && !Focused()) SetFocus();
+  if (Watch.Gone()) return;
   TGridState State;
   CalcSizingState(X, Y, State, FSizingIndex, FSizingPos, FSizingOfs);
   if (State != gsNormal) {
@@ -1327,8 +1392,9 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
         ShowEditor();
       } else {
         FocusCell(Cell.X, Cell.Y, !Extend);
-        if (FOptions.Contains(goRangeSelect)) FGridState = gsSelecting;
+        if (!Watch.Gone() && FOptions.Contains(goRangeSelect)) FGridState = gsSelecting;
       }
+      if (Watch.Gone()) return;
     }
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
@@ -1338,7 +1404,12 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   switch (FGridState) {
     case gsSelecting: {
       TGridCoord Cell = MouseCoord(X, Y);
-      if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows && !(Cell == FCurrent)) MoveCurrent(Cell.X, Cell.Y, false, true);
+      if (Cell.X >= FFixedCols && Cell.Y >= FFixedRows && !(Cell == FCurrent)) {
+        // OnSelectCell may free the grid (closing its form).
+        TComponentWatch Watch(this);
+        MoveCurrent(Cell.X, Cell.Y, false, true);
+        if (Watch.Gone()) return;
+      }
       break;
     }
     case gsColMoving: {
@@ -1358,6 +1429,9 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnTopLeftChanged, OnColumnMoved, OnRowMoved and the editor's handlers
+  // may free the grid (closing its form).
+  TComponentWatch Watch(this);
   TGridState State = FGridState;
   FGridState = gsNormal;
   switch (State) {
@@ -1382,12 +1456,17 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
     default:
       break;
   }
+  if (Watch.Gone()) return;
   if (State == gsColSizing || State == gsRowSizing) UpdateEdit();
+  if (Watch.Gone()) return;
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TCustomGrid::DblClick() {
+  // OnDblClick may free the grid (closing its form).
+  TComponentWatch Watch(this);
   TCustomControl::DblClick();
+  if (Watch.Gone()) return;
   TPoint P = ScreenToClient(Mouse->GetCursorPos());
   TGridCoord Cell = MouseCoord(P.X, P.Y);
   if (Cell == FCurrent && FOptions.Contains(goEditing) && !FEditorMode) ShowEditor();
@@ -1400,8 +1479,12 @@ void TCustomGrid::CMCancelMode(TMessage& M) {
 }
 
 void TCustomGrid::WMFocus(TMessage& M) {
+  // The focus handlers and the editor's (shown on focus) may free the grid.
+  TComponentWatch Watch(this);
   inherited::Dispatch(M);
+  if (Watch.Gone()) return;
   if (M.Msg == WM_SETFOCUS && FOptions.Contains(goAlwaysShowEditor)) ShowEditor();
+  if (Watch.Gone()) return;
   InvalidateCell(FCurrent.X, FCurrent.Y);
   if (FOptions.Contains(goRowSelect)) Invalidate();
 }
@@ -1482,6 +1565,8 @@ void TCustomGrid::Paint() {
   const bool HasFocus = Focused() || (FInplaceEdit && FInplaceEdit->Visible() && FInplaceEdit->Focused());
   const bool RowSelect = FOptions.Contains(goRowSelect);
   const bool EditorShown = FInplaceEdit && FInplaceEdit->Visible();
+  // OnDrawCell may free the grid (closing its form): nothing more is drawn.
+  TComponentWatch Watch(this);
   for (const TSpan& RS : Rows) {
     for (const TSpan& CS : Cols) {
       TRect R(CS.Pos, RS.Pos, AddSize(CS.Pos, CS.Size), AddSize(RS.Pos, RS.Size));
@@ -1500,6 +1585,7 @@ void TCustomGrid::Paint() {
       if (EditorShown && CS.Index == FInplaceCol && RS.Index == FInplaceRow) continue;
       C->SetFont(GetFont());
       PaintCell(CS.Index, RS.Index, R, State);
+      if (Watch.Gone()) return;
       if (FDefaultDrawing && Fixed && GetCtl3D() &&
           (FOptions.Contains(goFixedVertLine) || FOptions.Contains(goFixedHorzLine)))
         Paint3DFixed(R);

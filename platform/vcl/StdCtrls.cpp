@@ -885,6 +885,148 @@ Integer TCustomMemo::LineHeight() {
   return B.Canvas()->TextHeight("Wg");
 }
 
+namespace {
+
+bool IsMemoBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the caret stands at byte Offset of a row drawn from x = 0.
+Integer RowCaretX(TCanvas* C, const String& S, Integer Offset) {
+  const TFontData& Face = C->Font()->Data();
+  return text::IsPlain(Face, S) ? C->TextWidth(S.substr(0, size_t(Offset))) : text::CaretX(Face, S, size_t(Offset));
+}
+
+// Breaks the line T[LS, LE) into rows no wider than Width, passing each
+// row's bytes to Add: after the last blank that fits (the blanks at the
+// break hang past the row's end, so the next row starts with a word), else
+// within the word after the last cluster that fits, and at least one
+// cluster a row. Widths are measured by galloping, so a row costs a few
+// measurements of its own length.
+template <class TAdd>
+void WrapLine(TCanvas* C, const String& T, Integer LS, Integer LE, Integer Width, TAdd&& Add) {
+  std::vector<Integer> B;  // the cluster boundaries of the line
+  for (Integer P = LS; P < LE; P = std::min(LE, NextCluster(T, P))) B.push_back(P);
+  B.push_back(LE);
+  const size_t Last = B.size() - 1;
+  auto Fits = [&](size_t From, size_t To) {
+    return C->TextWidth(T.substr(size_t(B[From]), size_t(B[To] - B[From]))) <= Width;
+  };
+  auto BlankAt = [&](size_t K) { return K < Last && B[K + 1] == B[K] + 1 && IsMemoBlank(T[size_t(B[K])]); };
+  size_t I = 0;
+  do {
+    size_t Good = I, Bad = Last + 1;
+    for (size_t Step = 1;; Step *= 2) {
+      const size_t J = std::min(Last, Good + Step);
+      if (!Fits(I, J)) {
+        Bad = J;
+        break;
+      }
+      Good = J;
+      if (J == Last) break;
+    }
+    while (Bad - Good > 1) {
+      const size_t M = Good + (Bad - Good) / 2;
+      (Fits(I, M) ? Good : Bad) = M;
+    }
+    if (Good == Last) {
+      Add(B[I], LE);
+      return;
+    }
+    if (Good == I) ++Good;
+    if (BlankAt(Good)) {
+      while (BlankAt(Good)) ++Good;
+    } else {
+      size_t K = Good;
+      while (K > I && !BlankAt(K - 1)) --K;
+      if (K > I) Good = K;
+    }
+    Add(B[I], B[Good]);
+    I = Good;
+  } while (I < Last);
+}
+
+}  // namespace
+
+bool TCustomMemo::Wraps() const { return FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth; }
+
+const std::vector<TCustomMemo::TDisplayRow>& TCustomMemo::DisplayRows() {
+  const String T = GetText();
+  const bool Wrap = Wraps();
+  const Integer Width = Wrap ? std::max(0, TextArea().Width()) : -1;
+  const TFontData& Face = GetFont()->Data();
+  if (Width == FRowsWidth && T == FRowsText && (!Wrap || Face == FRowsFont)) return FRows;
+  FRows.clear();
+  std::unique_ptr<TBitmap> Measure;
+  if (Wrap) {
+    Measure = std::make_unique<TBitmap>(1, 1);
+    Measure->Canvas()->SetFont(GetFont());
+  }
+  for (size_t Start = 0;;) {
+    const size_t Break = T.find('\n', Start);
+    const Integer End = Integer(Break == String::npos ? T.size() : Break);
+    if (Wrap && End > Integer(Start))
+      WrapLine(Measure->Canvas(), T, Integer(Start), End, Width,
+               [&](Integer S, Integer E) { FRows.push_back({S, E}); });
+    else
+      FRows.push_back({Integer(Start), End});
+    if (Break == String::npos) break;
+    Start = Break + 1;
+  }
+  FRowsText = T;
+  FRowsWidth = Width;
+  FRowsFont = Face;
+  return FRows;
+}
+
+bool TCustomMemo::SoftRowEnd(size_t Row) const {
+  return Row + 1 < FRows.size() && FRows[Row + 1].Start == FRows[Row].End;
+}
+
+size_t TCustomMemo::RowOfCaret(Integer Caret) {
+  const auto& R = DisplayRows();
+  auto It = std::upper_bound(R.begin(), R.end(), Caret,
+                             [](Integer P, const TDisplayRow& Row) { return P < Row.Start; });
+  size_t Row = It == R.begin() ? 0 : size_t(It - R.begin()) - 1;
+  if (Caret == FRowEndCaret && Row > 0 && R[Row].Start == Caret && SoftRowEnd(Row - 1)) --Row;
+  return Row;
+}
+
+// Alignment places the row's text; the blanks a soft break hangs do not count.
+Integer TCustomMemo::RowLeft(TCanvas* C, size_t Row, const String& S) {
+  const TRect A = TextArea();
+  if (FAlignment == taLeftJustify) return A.Left;
+  size_t N = S.size();
+  if (SoftRowEnd(Row))
+    while (N > 0 && IsMemoBlank(S[N - 1])) --N;
+  const Integer W = C->TextWidth(N == S.size() ? S : S.substr(0, N));
+  return FAlignment == taRightJustify ? A.Right - W : A.Left + (A.Width() - W) / 2;
+}
+
+Integer TCustomMemo::OffsetAtRowX(size_t Row, Integer X) {
+  const auto& R = DisplayRows();
+  const String S = FRowsText.substr(size_t(R[Row].Start), size_t(R[Row].End - R[Row].Start));
+  TBitmap B(1, 1);
+  B.Canvas()->SetFont(GetFont());
+  const Integer Target = X - RowLeft(B.Canvas(), Row, S);
+  Integer Best = 0;
+  size_t Words = S.size();  // the row without the blanks a soft break hangs
+  if (SoftRowEnd(Row))
+    while (Words > 0 && IsMemoBlank(S[Words - 1])) --Words;
+  if (Words < S.size() && Target >= B.Canvas()->TextWidth(S.substr(0, Words))) {
+    Best = Integer(S.size());
+  } else if (!text::IsPlain(GetFont()->Data(), S)) {
+    Best = Integer(text::OffsetAtX(GetFont()->Data(), S, Target));
+  } else {
+    for (Integer I = 0; I <= Integer(S.size()); I = NextCluster(S, I)) {
+      if (B.Canvas()->TextWidth(S.substr(0, size_t(I))) > Target) break;
+      Best = I;
+      if (I == Integer(S.size())) break;
+    }
+  }
+  // Past the end of a row WordWrap broke, the caret stays on that row.
+  FRowEndCaret = Best >= Integer(S.size()) && SoftRowEnd(Row) ? R[Row].End : -1;
+  return R[Row].Start + Best;
+}
+
 void TCustomMemo::Paint() {
   TCanvas* C = Canvas();
   TRect R = GetClientRect();
@@ -895,32 +1037,27 @@ void TCustomMemo::Paint() {
   C->SetFont(GetFont());
   if (!GetEnabled()) C->Font()->SetColor(clGrayText);
   C->IntersectClipRect(A);
-  String T = GetText();
+  const auto& Rows = DisplayRows();
+  const String T = FRowsText;  // the text the rows were made for
   Integer LH = C->TextHeight("Wg");
-  const TPoint CP = ColumnAndLine(T, TCustomEdit::CaretPos());  // from the text in hand
-  Integer Rows = std::max(1, A.Height() / LH);
-  if (CP.Y < FTopLine) FTopLine = CP.Y;
-  if (CP.Y >= FTopLine + Rows) FTopLine = CP.Y - Rows + 1;
+  const Integer Caret = TCustomEdit::CaretPos();
+  if (Caret != FRowEndCaret) FRowEndCaret = -1;
+  const Integer CaretRow = Integer(RowOfCaret(Caret));
+  Integer Shown = std::max(1, A.Height() / LH);
+  if (CaretRow < FTopLine) FTopLine = CaretRow;
+  if (CaretRow >= FTopLine + Shown) FTopLine = CaretRow - Shown + 1;
+  // Fewer rows after a rewrap (or new text) scroll back so the area stays full.
+  if (Wraps()) FTopLine = std::min(FTopLine, std::max(0, Integer(Rows.size()) - Shown));
   const Integer SelS = FSelStart, SelE = FSelStart + FSelLength;
   const bool ShowSel = FSelLength > 0 && (Focused() || !FHideSelection);
   const bool ShowCaret = Focused();
-  // The lines above the area are passed over a line break at a time; only
-  // the lines the area shows are measured and drawn.
-  size_t Start = 0;
-  Integer Line = 0;
-  for (; Line < FTopLine; ++Line) {
-    const size_t N = T.find('\n', Start);
-    if (N == String::npos) return;  // the text ends above the area
-    Start = N + 1;
-  }
+  // Only the rows the area shows are measured and drawn.
   C->Brush()->SetStyle(bsClear);
-  for (Integer Y = A.Top; Y < A.Bottom; Y += LH, ++Line) {
-    const size_t Break = T.find('\n', Start);
-    const size_t End = Break == String::npos ? T.size() : Break;
+  Integer Row = FTopLine;
+  for (Integer Y = A.Top; Y < A.Bottom && Row < Integer(Rows.size()); Y += LH, ++Row) {
+    const size_t Start = size_t(Rows[size_t(Row)].Start), End = size_t(Rows[size_t(Row)].End);
     const String S = T.substr(Start, End - Start);
-    Integer X = A.Left;
-    if (FAlignment == taRightJustify) X = A.Right - C->TextWidth(S);
-    if (FAlignment == taCenter) X = A.Left + (A.Width() - C->TextWidth(S)) / 2;
+    const Integer X = RowLeft(C, size_t(Row), S);
     C->TextOut(X, Y, S);
     const Integer LS = std::max(SelS, Integer(Start)), LE = std::min(SelE, Integer(End));
     const TFontData& Face = C->Font()->Data();
@@ -943,43 +1080,49 @@ void TCustomMemo::Paint() {
       C->Font()->SetColor(GetEnabled() ? GetFont()->GetColor() : clGrayText);
       C->Brush()->SetStyle(bsClear);
     }
-    if (ShowCaret && Line == CP.Y) {
-      Integer CX = X + (Plain ? C->TextWidth(S.substr(0, size_t(CP.X))) : text::CaretX(Face, S, size_t(CP.X)));
+    if (ShowCaret && Row == CaretRow) {
+      Integer CX = X + RowCaretX(C, S, Caret - Integer(Start));
+      // After the blanks a soft break hangs, the caret waits at the edge.
+      if (Wraps()) CX = std::min(CX, A.Right - 1);
       C->Pen()->SetColor(clWindowText);
       C->MoveTo(CX, Y);
       C->LineTo(CX, Y + LH);
     }
-    if (Break == String::npos) break;
-    Start = Break + 1;
   }
 }
 
 Integer TCustomMemo::PosFromPoint(Integer X, Integer Y) {
   TRect A = TextArea();
-  String T = GetText();
-  Integer Line = std::max(0, (Y - A.Top) / LineHeight() + FTopLine);
-  Integer Start = 0;
-  for (Integer L = 0; L < Line; ++L) {
-    size_t N = T.find('\n', size_t(Start));
-    if (N == String::npos) return Integer(T.size());
-    Start = Integer(N) + 1;
+  const auto& Rows = DisplayRows();
+  Integer Row = std::max(0, (Y - A.Top) / LineHeight() + FTopLine);
+  if (Row >= Integer(Rows.size())) {
+    FRowEndCaret = -1;
+    return Integer(FRowsText.size());
   }
-  size_t End = T.find('\n', size_t(Start));
-  String S = T.substr(size_t(Start), End == String::npos ? String::npos : End - size_t(Start));
-  if (!text::IsPlain(GetFont()->Data(), S)) return Start + Integer(text::OffsetAtX(GetFont()->Data(), S, X - A.Left));
-  TBitmap B(1, 1);
-  B.Canvas()->SetFont(GetFont());
-  Integer Best = 0;
-  for (Integer I = 0; I <= Integer(S.size()); I = NextCluster(S, I)) {
-    if (B.Canvas()->TextWidth(S.substr(0, size_t(I))) > X - A.Left) break;
-    Best = I;
-    if (I == Integer(S.size())) break;
-  }
-  return Start + Best;
+  return OffsetAtRowX(size_t(Row), X);
 }
 
 void TCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
-  if (Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT) {
+  const bool Vertical = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT;
+  if (Vertical && Wraps()) {
+    // Up and down go by display rows, to the place under the caret.
+    const Integer Caret = TCustomEdit::CaretPos();
+    const size_t Row = RowOfCaret(Caret);
+    const auto& R = DisplayRows();
+    const String S = FRowsText.substr(size_t(R[Row].Start), size_t(R[Row].End - R[Row].Start));
+    TBitmap B(1, 1);
+    B.Canvas()->SetFont(GetFont());
+    const Integer X = RowLeft(B.Canvas(), Row, S) + RowCaretX(B.Canvas(), S, Caret - R[Row].Start);
+    const Integer Steps = (Key == VK_PRIOR || Key == VK_NEXT) ? std::max(1, TextArea().Height() / LineHeight()) : 1;
+    const Integer Last = Integer(R.size()) - 1;
+    const Integer Target = (Key == VK_UP || Key == VK_PRIOR) ? std::max(0, Integer(Row) - Steps)
+                                                              : std::min(Last, Integer(Row) + Steps);
+    const Integer NewPos = Target == Integer(Row) ? Caret : OffsetAtRowX(size_t(Target), X);
+    SetSelection(Shift.Contains(ssShift) ? AnchorPos() : NewPos, NewPos);
+    Key = 0;
+    return;
+  }
+  if (Vertical) {
     String T = GetText();
     Integer Caret = TCustomEdit::CaretPos();
     Integer LS = Caret;
@@ -1005,6 +1148,25 @@ void TCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  if ((Key == VK_HOME || Key == VK_END) && !Shift.Contains(ssCtrl) && Wraps()) {
+    {
+      // OnKeyDown may free the memo (closing its form).
+      TComponentWatch Watch(this);
+      TCustomControl::KeyDown(Key, Shift);
+      if (Watch.Gone()) return;
+    }
+    if (Key == 0) return;
+    // Home and End go to the ends of the display row.
+    const size_t Row = RowOfCaret(TCustomEdit::CaretPos());
+    const auto& R = DisplayRows();
+    const Integer P = Key == VK_HOME ? R[Row].Start : R[Row].End;
+    const Integer Anchor = AnchorPos();
+    FRowEndCaret = Key == VK_END && SoftRowEnd(Row) ? P : -1;
+    SetSelection(Shift.Contains(ssShift) ? Anchor : P, P);
+    Key = 0;
+    return;
+  }
+  if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) FRowEndCaret = -1;
   TCustomEdit::KeyDown(Key, Shift);
 }
 

@@ -285,7 +285,28 @@ class TCustomMemo : public TCustomEdit {
   bool FWordWrap = true;
   bool FWantReturns = true;
   bool FWantTabs = false;
-  Integer FTopLine = 0;
+  Integer FTopLine = 0;  // the first display row shown
+
+ private:
+  // A display row: bytes [Start, End) of the text, without its line break.
+  // A line is one row, or several where WordWrap breaks it.
+  struct TDisplayRow {
+    Integer Start, End;
+  };
+  bool Wraps() const;
+  // The rows, made again only when the text, the width or the font changed.
+  const std::vector<TDisplayRow>& DisplayRows();
+  bool SoftRowEnd(size_t Row) const;  // the row ends where WordWrap broke its line
+  size_t RowOfCaret(Integer Caret);
+  Integer RowLeft(TCanvas* C, size_t Row, const String& S);
+  Integer OffsetAtRowX(size_t Row, Integer X);
+  std::vector<TDisplayRow> FRows;
+  String FRowsText;
+  TFontData FRowsFont;
+  Integer FRowsWidth = -2;
+  // The caret offset that shows at the end of the row WordWrap broke there
+  // rather than at the start of the next (after End or a click past a row's end).
+  Integer FRowEndCaret = -1;
 };
 
 class TMemo : public TCustomMemo {
