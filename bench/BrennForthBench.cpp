@@ -5,7 +5,10 @@
 //   calls: recursive Fibonacci of 27, a word call per step.
 // Columns: ours_s and peer_s (processor seconds, best of seven alternating
 // turns, on the one processor the run started on) and ratio (ours / peer;
-// goal: within 3x). KX_BRENN_BENCH_DIV divides the loop sizes.
+// goal: within 3x). Then growth against a tenth of the size (goal: about
+// 10, linear): 20,000 keyed records set in a table, and a script of 50,000
+// subroutine starts without their ";" compiled. KX_BRENN_BENCH_DIV divides
+// the loop sizes.
 #include <benchmark/benchmark.h>
 
 #include <lauxlib.h>
@@ -103,5 +106,48 @@ void Calls(benchmark::State& S) {
   Compare(S, "calls", Forth, Lua);
 }
 BENCHMARK(Calls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// N records set by key in a table, then a second field of each under the
+// key in capitals.
+double KeyedRecordsSeconds(Integer N) {
+  return Seconds(
+      [&] {
+        TKxVekDSO T;
+        for (Integer I = 0; I < N; ++I) T.SetValue("k" + IntToStr(I), "n", IntToStr(I));
+        for (Integer I = 0; I < N; ++I) T.SetValue("K" + IntToStr(I), "m", "x");
+        benchmark::DoNotOptimize(T.Count());
+      },
+      1);
+}
+
+// A script of N subroutine starts with one ";" at the end compiled.
+double OpenSubroutinesSeconds(Integer N) {
+  String Src;
+  for (Integer I = 0; I < N; ++I) Src += "a" + IntToStr(I) + "= ";
+  Src += "; 7";
+  return Seconds(
+      [&] {
+        TKxForthScript F(nullptr);
+        F.SetScript(Src);
+      },
+      1);
+}
+
+void Growth(benchmark::State& S) {
+  struct {
+    const char* Name;
+    Integer Size;
+    double (*Run)(Integer);
+  } Cases[] = {{"keyed records set", 20000, KeyedRecordsSeconds},
+               {"open subroutines compiled", 50000, OpenSubroutinesSeconds}};
+  for (auto _ : S)
+    for (const auto& C : Cases) {
+      const Integer N = C.Size / Div();
+      const double Small = C.Run(N / 10), Large = C.Run(N);
+      std::printf("growth, %s: %d %.3f s, %d %.3f s, ratio %.1f (goal: about 10, linear)\n", C.Name, int(N / 10),
+                  Small, int(N), Large, Large / Small);
+    }
+}
+BENCHMARK(Growth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,11 @@
 //             read back, against libxml2 reading and writing the same text
 //             (goal: within 2x);
 //   formulas: 1,000,000 formulas of 10 operators each through the parser,
-//             against the same formulas compiled into a C++ loop.
+//             against the same formulas compiled into a C++ loop;
+//   growth:   the object model at a tenth of the size against the full
+//             size (goal: about 10, linear): a node of 100,000 attributes
+//             written, a step of 100,000 conditions parsed and a pattern of
+//             100,000 steps selected in a tree as deep.
 // Columns: ours_s and peer_s (processor seconds) and ratio (ours / peer).
 // KX_BRENN_BENCH_DIV divides the sizes (for a quick look in a debug build).
 #include <benchmark/benchmark.h>
@@ -134,5 +138,48 @@ void FormulasVsCompiled(benchmark::State& S) {
               Ours / Peer, SumOurs, SumPeer);
 }
 BENCHMARK(FormulasVsCompiled)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A node of N attributes written out.
+double AttributesWrittenSeconds(Integer N) {
+  TKxXMLTree T;
+  TKxXMLNode* Node = T.AddNode("n", String());
+  for (Integer I = 0; I < N; ++I) Node->AddAttribute("a" + IntToStr(I), I);
+  return Seconds([&] { benchmark::DoNotOptimize(T.GetText()); }, 1);
+}
+
+// A step of N conditions parsed.
+double ConditionsParsedSeconds(Integer N) {
+  String Step = "a";
+  for (Integer I = 0; I < N; ++I) Step += I % 2 ? "[@k] " : "[@j $ne$ x]";
+  return Seconds([&] { TKxXMLFilter F(Step); benchmark::DoNotOptimize(F.Conditions.Count()); }, 1);
+}
+
+// A pattern of N steps selected in a tree N deep.
+double DeepSelectionSeconds(Integer N) {
+  TKxXMLTree T;
+  TKxXMLNode* Node = &T;
+  for (Integer I = 0; I < N; ++I) Node = Node->AddNode(I % 2 ? "b" : "a", String());
+  String Pattern;
+  for (Integer I = 0; I < N; ++I) Pattern += I % 2 ? "b/" : "a/";
+  Pattern.pop_back();
+  return Seconds([&] { benchmark::DoNotOptimize(T.SelectSingleNode(Pattern)); }, 1);
+}
+
+void XmlGrowth(benchmark::State& S) {
+  const Integer N = 100000 / Div();
+  struct {
+    const char* Name;
+    double (*Run)(Integer);
+  } Cases[] = {{"attributes written", AttributesWrittenSeconds},
+               {"step conditions parsed", ConditionsParsedSeconds},
+               {"deep pattern selected", DeepSelectionSeconds}};
+  for (auto _ : S)
+    for (const auto& C : Cases) {
+      const double Small = C.Run(N / 10), Large = C.Run(N);
+      std::printf("xml growth, %s: %d %.3f s, %d %.3f s, ratio %.1f (goal: about 10, linear)\n", C.Name,
+                  int(N / 10), Small, int(N), Large, Large / Small);
+    }
+}
+BENCHMARK(XmlGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,10 @@
 // gradient text calls, each beside Cairo's linear gradient doing the same
 // on an image surface in the same run (for the text, the gradient painted
 // through the text as a mask). Prints both costs, in processor time, and
-// their ratio.
+// their ratio. Then each direction's fill of a rectangle a thousand million
+// pixels wide and high into a 16x16 bitmap, beside Cairo filling those
+// 16x16 pixels: only the visible part is worked on, so each fill costs
+// fractions of a millisecond, not time for the whole area.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -80,6 +83,30 @@ void Fill(benchmark::State& State) {
   State.SetLabel(GetEnumName(TypeInfo<TcrvGradientDir>(), Dir));
 }
 BENCHMARK(Fill)->DenseRange(fgdHorizontal, fgdVertConvergent)->Iterations(1);
+
+void HugeFill(benchmark::State& State) {
+  const auto Dir = TcrvGradientDir(State.range(0));
+  constexpr Integer Side = 16, Huge = 1000000000;
+  TBitmap B(Side, Side);
+  HDC DC = B.Canvas()->GetHandle();
+  TKxcGradient G;
+  G.SetActive(true);
+  G.SetFromColor(clGray);
+  G.SetToColor(clNavy);
+  G.SetOrientation(Dir);
+  TCairoPeer P(Side, Side);
+  cairo_pattern_t* Pat = Linear(0, 0, 0, Side);
+  Beside(
+      State, [&] { G.Draw(DC, TRect(0, 0, Huge, Huge), psSolid, 1); },
+      [&] {
+        cairo_set_source(P.Cr, Pat);
+        cairo_rectangle(P.Cr, 0, 0, Side, Side);
+        cairo_fill(P.Cr);
+      });
+  cairo_pattern_destroy(Pat);
+  State.SetLabel(GetEnumName(TypeInfo<TcrvGradientDir>(), Dir));
+}
+BENCHMARK(HugeFill)->DenseRange(fgdHorizontal, fgdVertConvergent)->Iterations(1);
 
 void Text(benchmark::State& State) {
   const char* Line = "Gradient caption 0123";

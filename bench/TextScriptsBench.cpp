@@ -5,7 +5,8 @@
 // fonts, shaping and right-to-left order (Cairo's own text calls draw them
 // in one font, as boxes: a floor, not a peer in kind). Then one unbroken
 // Devanagari word of 2,000 and of 20,000 characters measured and broken
-// into lines: the cost must grow with the length, no faster.
+// into lines, and a run of as many ideographs broken into lines ten wide:
+// the cost must grow with the length, no faster.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -129,6 +130,24 @@ double LongWordSeconds(Integer N) {
       3);
 }
 
+// A run of N ideographs broken into lines ten ideographs wide, with and
+// without edit-control breaking.
+double IdeographRunSeconds(Integer N, Cardinal Extra) {
+  String Run;
+  for (Integer I = 0; I < N; ++I) Run += "\xE5\xAD\x97";
+  TBitmap B(10, 10);
+  TCanvas* C = B.Canvas();
+  const Integer Width = 10 * C->TextWidth("\xE5\xAD\x97");
+  return Seconds(
+      [&] {
+        String T = Run;
+        TRect R(0, 0, Width, 0);
+        C->DC()->DrawText(T, R, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | Extra);
+        benchmark::DoNotOptimize(R);
+      },
+      3);
+}
+
 struct TScriptsReport {
   TScriptsReport() {
     const int Reps = 10;
@@ -148,6 +167,12 @@ struct TScriptsReport {
     std::printf("one Devanagari word measured and broken: 2,000 characters %.2f ms, 20,000 %.2f ms; "
                 "ratio %.2f (goal: about 10, linear)\n",
                 Short * 1e3, Long * 1e3, Long / Short);
+    for (Cardinal Extra : {Cardinal(0), Cardinal(DT_EDITCONTROL)}) {
+      const double Few = IdeographRunSeconds(2000, Extra), Many = IdeographRunSeconds(20000, Extra);
+      std::printf("a run of ideographs broken into lines%s: 2,000 %.2f ms, 20,000 %.2f ms; ratio %.2f "
+                  "(goal: about 10, linear)\n",
+                  Extra ? " (edit control)" : "", Few * 1e3, Many * 1e3, Many / Few);
+    }
   }
 } ScriptsReport;
 

@@ -129,7 +129,8 @@ TEST(ReviewXmlSelectionTest, PatternsWithManyStepsInADeepTree) {
   EXPECT_EQ(T.SelectSingleNode("a/b/a/x"), nullptr);
 }
 
-// Parsing a step reads its conditions one after the other.
+// Parsing a step reads its conditions one after the other (the cost of
+// this and of the tests around it: bench/BrennLanguagesBench.cpp).
 TEST(ReviewXmlSelectionTest, AStepWithManyConditionsParsesEveryOne) {
   const Integer Count = 100000;
   String Step = "a";

@@ -154,7 +154,8 @@ TEST(ReviewForthTimeLimitTest, SlowWordsInALoopMeetTheLimit) {
 }
 
 
-// Keyed tables of many records: the first record of a key is the one found.
+// Keyed tables of many records: the first record of a key is the one found
+// (the cost against fewer records: bench/BrennForthBench.cpp).
 TEST(ReviewForthTablesTest, ManyRecordsByKey) {
   TKxVekDSO T;
   const Integer Count = 20000;
@@ -182,7 +183,8 @@ TEST(ReviewForthTablesTest, ManyRecordsByKey) {
   EXPECT_EQ(T.GetValue("new", "n"), "3");
 }
 
-// Subroutine starts with no ";" after them: each one's skip is found.
+// Subroutine starts with no ";" after them: each one's skip is found (the
+// cost against fewer: bench/BrennForthBench.cpp).
 TEST(ReviewForthCompileTest, ManyOpenSubroutinesCompile) {
   String S;
   const Integer Count = 50000;

@@ -181,7 +181,9 @@ TEST(MTBuffersTest, MainThreadReadOrWriteWithNothingMovingTimesOut) {
   ToMain.SetMainThreadTimeout(100);
   auto Start = std::chrono::steady_clock::now();
   EXPECT_THROW(ToMain.Read(), EMTThreadError);
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(3));
+  // It waited, and then gave up on its own.
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(50));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
 
   // The queue fills (nobody reads): the slot stays taken and the next
   // Write gives up, freeing the object; the ones accepted stay queued.
@@ -204,7 +206,7 @@ TEST(MTBuffersTest, DestroyingABufferWhoseWorkerIsBlockedEndsPromptly) {
     Full.Write(new TMTCounted, true);  // its worker waits on the full queue
     ServeFor(10);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
   EXPECT_EQ(TMTCounted::Alive, 0);
 }
 

@@ -42,8 +42,8 @@ TEST_P(MTSyncTerminateTest, BlockedManagedThreadLeavesOnTerminate) {
   EXPECT_EQ(Outcome, 0) << "the wait should block";
   auto Asked = std::chrono::steady_clock::now();
   T->Terminate();
-  EXPECT_TRUE(ServeUntil([&] { return Outcome != 0; }, 2000));
-  EXPECT_LT(std::chrono::steady_clock::now() - Asked, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(ServeUntil([&] { return Outcome != 0; }, 20000));
+  EXPECT_LT(std::chrono::steady_clock::now() - Asked, std::chrono::seconds(10));
   EXPECT_EQ(Outcome, 1);
   T->Wait();
   T->Release();

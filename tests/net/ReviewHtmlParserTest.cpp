@@ -1,9 +1,7 @@
 // The rule-based HTML parser driven the hostile way: handlers that analyse
-// again or free the parser, and pages large enough to show a search that
-// starts over for every match.
+// again or free the parser, and pages of many start tags that never close.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 #include "../platform/FormTextSupport.h"
@@ -50,9 +48,10 @@ TEST(ReviewHtmlParserHandlers, AHandlerMayFreeTheParser) {
   EXPECT_EQ(Calls, 1) << "no event after the parser is gone";
 }
 
-TEST(ReviewHtmlParserCost, MatchesWithoutAnEndTagOrClosingBracketStayLinear) {
-  // Many start tags and no end tag, for a plain and a closed start tag.
-  auto Time = [](const String& StartTag, Integer N) {
+TEST(ReviewHtmlParserCost, MatchesWithoutAnEndTagOrClosingBracketAreAllFound) {
+  // Many start tags and no end tag, for a plain and a closed start tag (the
+  // cost against a smaller page: bench/HtmlParserBench.cpp).
+  auto Run = [](const String& StartTag, Integer N) {
     String Page;
     Page.reserve(size_t(N) * 4);
     for (Integer I = 0; I < N; ++I) Page += "<td ";
@@ -62,16 +61,13 @@ TEST(ReviewHtmlParserCost, MatchesWithoutAnEndTagOrClosingBracketStayLinear) {
     Integer Matches = 0;
     P.OnKeyFoundEx = TKxKeyFoundExEvent(
         [&](TObject*, const String&, const String&, const String&, const TTagInfo&, TStrings*) { ++Matches; });
-    auto T0 = std::chrono::steady_clock::now();
     P.AnalyseString(Page);
     EXPECT_EQ(Matches, 2 * N);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
   };
   for (const char* Tag : {"<td", "<td>"}) {
     SCOPED_TRACE(Tag);
-    double Small = Time(Tag, 2000), Large = Time(Tag, 40000);
-    // Twenty times the page: far below the four hundred times a rescan costs.
-    EXPECT_LT(Large, std::max(0.05, Small) * 60) << Small << " s / " << Large << " s";
+    Run(Tag, 2000);
+    Run(Tag, 40000);
   }
 }
 

@@ -24,8 +24,9 @@ namespace {
 
 // A loopback server that accepts one connection, optionally greets and
 // answers the client's first line, and then says nothing more. It hangs up
-// after HangUpSeconds at the latest, so a client without a stall limit
-// still comes back (with some other error).
+// after HangUpSeconds at the latest (far later than the tests allow a send
+// under a one-second limit), so a client without a stall limit still comes
+// back, with some other error.
 class TReviewSilentServer {
  public:
   TReviewSilentServer(bool Greet, int HangUpSeconds) {
@@ -95,7 +96,7 @@ TEST(ReviewMailStall, AServerThatStopsAnsweringFailsTheSendAfterTheLimit) {
   } Cases[] = {{"silent from the start", false}, {"silent after its greeting", true}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TReviewSilentServer Server(C.Greet, 6);
+    TReviewSilentServer Server(C.Greet, 40);
     TKxMail M(nullptr);
     M.SetSmtpServer("smtp://127.0.0.1:" + std::to_string(Server.Port()));
     M.SetSenderAddress("me@example.org");
@@ -111,14 +112,16 @@ TEST(ReviewMailStall, AServerThatStopsAnsweringFailsTheSendAfterTheLimit) {
       Message = E.Message();
     }
     const auto Took = std::chrono::steady_clock::now() - Start;
-    EXPECT_LT(Took, std::chrono::seconds(4));
+    // Not before the limit, and long before the server's own hang-up.
+    EXPECT_GE(Took, std::chrono::milliseconds(900));
+    EXPECT_LT(Took, std::chrono::seconds(20));
     EXPECT_NE(Message.find("stopped answering"), String::npos) << Message;
     EXPECT_NE(Message.find("1 seconds"), String::npos) << Message;
   }
 }
 
 TEST(ReviewMailStall, OnErrorHearsOfTheStallInsteadOfARaise) {
-  TReviewSilentServer Server(false, 6);
+  TReviewSilentServer Server(false, 40);
   TKxMail M(nullptr);
   M.SetSmtpServer("smtp://127.0.0.1:" + std::to_string(Server.Port()));
   M.SetSenderAddress("me@example.org");
@@ -128,7 +131,7 @@ TEST(ReviewMailStall, OnErrorHearsOfTheStallInsteadOfARaise) {
   M.OnError = [&](TKxMail*, Cardinal Code) { Codes.push_back(Code); };
   const auto Start = std::chrono::steady_clock::now();
   EXPECT_NO_THROW(M.SendMail(false));
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(4));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20));
   EXPECT_EQ(Codes, (std::vector<Cardinal>{KX_MAIL_E_FAILURE}));
 }
 

@@ -9,7 +9,6 @@
 // gesture hook freed by its own handler.
 #include <sys/stat.h>
 
-#include <chrono>
 
 #include "KxAlarms.h"
 #include "KxConverter.h"
@@ -281,21 +280,19 @@ TEST(ReviewStrHolder, MacroTextHandlersOutliveAChangeOfTheLines) {
   EXPECT_FALSE(H.MacroByName("table")->OnGetText) << "no handler comes back with a new macro";
 }
 
-TEST(ReviewStrHolder, ExpansionOfManyReferencesTakesLinearTime) {
+// The cost of this and of many log records: bench/NonVisualGrowthBench.cpp.
+TEST(ReviewStrHolder, ExpansionOfManyReferences) {
   TKxStrHolder H(nullptr);
   {
     TStringsUpdate U(H.GetStrings());
     for (int I = 0; I < 20000; ++I) H.GetStrings()->Add("where 'a' = %M and \"b\" = %M");
   }
   H.MacroByName("M")->SetAsVariant(Variant("'x'"));
-  const auto T0 = std::chrono::steady_clock::now();
   const String S = H.ExpandMacros();
-  const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - T0).count();
   const String Line = "where 'a' = 'x' and \"b\" = 'x'\r\n";
   EXPECT_EQ(S.size(), 20000 * Line.size());
   EXPECT_EQ(S.substr(S.size() - 2 * Line.size()), Line + Line);
   EXPECT_EQ(S.find("%M"), String::npos);
-  EXPECT_LT(Ms, 3000) << "40000 references, about 1.4 MB of text";
 }
 
 // ---------------------------------------------------------------------------
@@ -318,14 +315,11 @@ TEST(ReviewLogFile, ATimeThatCannotBeReadBackIsRefused) {
   EXPECT_EQ(R.GetElement(1)->Description, "Be>schreibung \xE2\x82\xAC");
 }
 
-TEST(ReviewLogFile, AddingUnderALargeLimitTakesLinearTime) {
+TEST(ReviewLogFile, AddingUnderALargeLimit) {
   TKxLogFile L(nullptr);
   L.SetSizeLimit(0xFFFFFFFFu);
-  const auto T0 = std::chrono::steady_clock::now();
   for (int I = 0; I < 20000; ++I) L.Add("20.12.2026 10:00", "title>" + IntToStr(I), "description");
-  const auto Ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - T0).count();
   EXPECT_EQ(L.Count(), 20000);
-  EXPECT_LT(Ms, 3000) << "20000 records added";
   // Lowered, the limit still keeps the newest records that reach it,
   // counted exactly (">" doubled in the title).
   const Integer Line = Integer(L.GetElement(19999)->GetOutputString().size());

@@ -3,7 +3,6 @@
 // that are not UTF-8 under the caret, Backspace over emoji, threads.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -89,7 +88,8 @@ TEST(ReviewTextScripts, IdeographsBreakBetweenCharactersButNotBeforeAStop) {
   EXPECT_TRUE(std::equal(A.Bits, A.Bits + 200 * 80, B.Bits));
 
   // Among Latin words, and a 20,000-character run, with and without
-  // edit-control breaking: every line fits, so the run takes many lines.
+  // edit-control breaking: every line fits, so the run takes many lines
+  // (the cost against a shorter run: bench/TextScriptsBench.cpp).
   for (Cardinal Extra : {Cardinal(0), Cardinal(DT_EDITCONTROL)}) {
     String Mixed = "Tokyo 東京都千代田区丸の内一丁目";
     TRect M(0, 0, W, 0);
@@ -99,9 +99,7 @@ TEST(ReviewTextScripts, IdeographsBreakBetweenCharactersButNotBeforeAStop) {
     String Long;
     for (int I = 0; I < 20000; ++I) Long += "字";
     TRect L(0, 0, 10 * C->TextWidth("字"), 0);
-    const auto T0 = std::chrono::steady_clock::now();
     C->DC()->DrawText(Long, L, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX | Extra);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count(), 3.0);
     EXPECT_EQ(L.Height(), 2000 * LH);
   }
 }
