@@ -282,6 +282,7 @@ TParam* TParams::CreateParam(TFieldType FldType, const String& ParamName, TParam
 }
 
 void TParams::AssignValues(TParams* Value) {
+  if (!Value) AssignError(nullptr);  // no list to take values from
   for (Integer I = 0; I < Value->Count(); ++I)
     if (TParam* P = FindParam(Value->GetItem(I)->Name())) P->Assign(Value->GetItem(I));
 }

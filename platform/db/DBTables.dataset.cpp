@@ -1028,9 +1028,13 @@ void TBDEDataSet::InternalPost() {
   FIndex = Pos;
   // Changes another dataset made meanwhile are read now.
   if (FStale && FCache.empty()) ReloadRows();
+  // The edit is over: its blob streams still open write nothing any more.
+  engine::BlobStreamsRelease(this);
 }
 
 void TBDEDataSet::InternalCancel() {
+  // Blob streams of the edit end with it: freed later, they write nothing.
+  engine::BlobStreamsRelease(this);
   if (FStale && FCache.empty()) ReloadRows();
 }
 

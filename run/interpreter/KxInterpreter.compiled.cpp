@@ -197,10 +197,11 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
     const TCaught* Caught = nullptr;
   };
   // An 'on Name: Class do' clause's variable while its statement runs: a
-  // local of the frame that no slot names, read by its name.
+  // local of the frame that no slot names, read by its name (its value now:
+  // a statement the token-reading way may have assigned it).
   struct TCaught {
     const String& Name;
-    TObject* Object;
+    const TKxInterpreterVar* Var;
     const TCaught* Outer;
   };
   // The object a plain name that no slot names means now: an exception
@@ -209,7 +210,12 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
   static TObject* NamedNow(TFn& F, const TRun& R, const String& Name) {
     if (R.Caught && !R.Ahead) [[unlikely]]
       for (const TCaught* C = R.Caught; C; C = C->Outer)
-        if (Cmp(C->Name, Name)) return C->Object;
+        if (Cmp(C->Name, Name)) {
+          // No longer a live object: the evaluator's way reads it.
+          const TVarData& D = C->Var->Value.Data();
+          if (D.VType != varObject() || !D.VPointer || !KxObjectLive(D)) return nullptr;
+          return static_cast<TObject*>(D.VPointer);
+        }
     return F.ObjectAhead(Name);
   }
   // An interpreter answering some plain names ahead of the locals or the
@@ -5746,7 +5752,7 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
           Refind(R);
         }
       } Drop{R, Frame, Var};
-      const TCaught Caught{O.VarName, &E, R.Caught};
+      const TCaught Caught{O.VarName, Var, R.Caught};
       struct TUnbind {
         TRun& R;
         const TCaught* Was;
@@ -7170,9 +7176,14 @@ struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
         } Pop{HandlerVars, !O.VarName.empty()};
         O.Stmt = Statement(P);
         if (!O.VarName.empty())
-          for (size_t I = At; I < P; ++I)
-            if (B.T[I].Kind == ttIdentifier && B.T[I].Slot >= 0 && Cmp(B.T[I].Text, O.VarName))
-              O.NamesVar = true;
+          for (size_t I = At; I < P; ++I) {
+            if (B.T[I].Kind != ttIdentifier || !Cmp(B.T[I].Text, O.VarName)) continue;
+            if (B.T[I].Slot >= 0) O.NamesVar = true;
+            // Called or indexed, the name still means the variable (which
+            // hides a routine of its name): only the token reader reads it so.
+            const bool Member = I > 0 && B.T[I - 1].Kind == ttPoint;
+            if (!Member && (Kind(I + 1) == ttLB || Kind(I + 1) == ttLS)) O.NamesVar = true;
+          }
         if (Kind(P) == ttSemicolon) ++P;
         S.Ons.push_back(std::move(O));
       }

@@ -166,6 +166,10 @@ void KxForgetObject(TObject* O);
 // running event of its own or of a control it holds raises EInvalidOperation.
 // True as well for a tree node or list item whose deletion already runs.
 bool KxFreeAfterEvent(TObject* O);
+// The object value of O, an object that Owner (its class name) keeps and
+// frees, such as a component's published sub-object: KxFreeAfterEvent
+// refuses a script's Free of it with error 113 as long as it lives.
+Variant KxHeldObject(TObject* O, const String& Owner);
 // While it lives, the object value Used counts as busy for KxFreeAfterEvent
 // on this thread: the sender of a running event handler, the instance of a
 // running script method.
@@ -251,6 +255,9 @@ String KxTokenReadKinds();
 // The exception whose script handler (except part) runs innermost on this
 // thread, or null; what ExceptObject gives.
 Exception* KxHandledException();
+// Whether O is the exception of a script handler running on this thread,
+// the innermost or one around it.
+bool KxExceptionHandled(const TObject* O);
 // Told by the script constructors of exception classes: the object made
 // last, which a raise statement that made it may take over.
 void KxNoteCreatedException(Exception* E);

@@ -641,9 +641,13 @@ bool TKxInterpreterAdapter::ReadPublished(TObject* O, PPropInfo P, Variant& Valu
     case tkSet:
       Value = S2V(Integer(GetOrdProp(O, P)));
       return true;
-    case tkClass:
-      Value = O2V(GetObjectProp(O, P));
+    case tkClass: {
+      // A published object that is no component is a part of O (its setter
+      // copies into it): O frees it, scripts may not.
+      TObject* R = GetObjectProp(O, P);
+      Value = R && !dynamic_cast<TComponent*>(R) ? KxHeldObject(R, O->ClassName()) : O2V(R);
       return true;
+    }
     case tkInterface:
       Value = Variant(GetInterfaceProp(O, P));
       return true;

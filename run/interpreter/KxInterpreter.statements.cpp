@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "KxInterpreter.h"
 #include "KxInterpreterEval.internal.h"
@@ -651,9 +652,14 @@ namespace {
 // or for an exception that was never thrown (see TRaise).
 thread_local Exception* HandledNow = nullptr;
 thread_local Exception* CreatedLast = nullptr;
+// The exceptions of every script handler running on this thread, innermost last.
+thread_local std::vector<const Exception*> HandledAll;
 }  // namespace
 
 Exception* KxHandledException() { return HandledNow; }
+bool KxExceptionHandled(const TObject* O) {
+  return O && std::find(HandledAll.begin(), HandledAll.end(), O) != HandledAll.end();
+}
 void KxNoteCreatedException(Exception* E) { CreatedLast = E; }
 
 void TKxInterpreterExpression::NoteFreed(TObject* O) {
@@ -677,11 +683,13 @@ void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception
 void TKxInterpreterFunction::RunHandler(const Exception& E, const std::exception_ptr& Current,
                                         const std::function<void()>& Body) {
   FHandled.emplace_back(const_cast<Exception*>(&E), Current);
+  HandledAll.push_back(&E);
   struct TPop {
     std::vector<std::pair<TObject*, std::exception_ptr>>& L;
     Exception* Outer;
     ~TPop() {
       L.pop_back();
+      HandledAll.pop_back();
       HandledNow = Outer;
     }
   } Pop{FHandled, HandledNow};

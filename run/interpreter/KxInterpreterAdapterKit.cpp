@@ -1,6 +1,7 @@
 #include "KxInterpreterAdapterKit.internal.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl/ComCtrls.h"
@@ -54,6 +55,63 @@ size_t THandleTable::Count() const {
   std::lock_guard<std::mutex> G(FLock);
   return FItems.size();
 }
+namespace {
+// The objects Held marked, by the slot and generation of their object
+// value: a freed object's key names nothing again.
+struct THeldObjects {
+  std::mutex Lock;
+  std::unordered_map<uint64_t, String> Owners;
+  size_t PruneAt = 256;
+};
+THeldObjects& HeldObjects() {
+  static THeldObjects* T = new THeldObjects;  // lives to the end of the process
+  return *T;
+}
+uint64_t HeldKey(const TVarData& D) {
+  return uint64_t(D.Reserved2) | uint64_t(D.Reserved3) << 16 | uint64_t(D.Reserved1) << 32;
+}
+bool HeldKeyLive(uint64_t K) {
+  TVarData D{};
+  D.VType = varObject();
+  D.Reserved1 = Word(K >> 32);
+  D.Reserved2 = Word(K);
+  D.Reserved3 = Word(K >> 16);
+  return KxObjectSlotLive(D);
+}
+}  // namespace
+
+Variant Held(TObject* O, const String& Owner) {
+  Variant V = O2V(O);
+  const TVarData& D = V.Data();
+  if (!O || !(D.Reserved2 | D.Reserved3)) return V;
+  THeldObjects& T = HeldObjects();
+  std::lock_guard<std::mutex> G(T.Lock);
+  if (T.Owners.size() >= T.PruneAt) {
+    // Keys of objects freed since are dropped before the table grows.
+    for (auto It = T.Owners.begin(); It != T.Owners.end();)
+      It = HeldKeyLive(It->first) ? std::next(It) : T.Owners.erase(It);
+    T.PruneAt = std::max<size_t>(256, T.Owners.size() * 2);
+  }
+  T.Owners.try_emplace(HeldKey(D), Owner);
+  return V;
+}
+
+String HeldBy(TObject* O) {
+  if (!O) return String();
+  // The exception a handler runs for goes when the handler ends.
+  if (O == KxHandledException() || KxExceptionHandled(O)) return "exception handler";
+  if (O->FreeWatch()) {
+    Variant V = O2V(O);
+    THeldObjects& T = HeldObjects();
+    std::lock_guard<std::mutex> G(T.Lock);
+    auto It = T.Owners.find(HeldKey(V.Data()));
+    if (It != T.Owners.end()) return It->second;
+  }
+  if (auto* C = dynamic_cast<TComponent*>(O))
+    if (C->Owner() && C->ComponentStyle().Contains(csSubComponent)) return C->Owner()->ClassName();
+  return String();
+}
+
 THandleTable& Handles() {
   static THandleTable* T = new THandleTable;  // lives to the end of the process
   return *T;
@@ -194,7 +252,11 @@ TKxObjectInUse::~TKxObjectInUse() {
   if (!adapt::HeldReleases().Empty()) adapt::HeldReleases().PostDue();
 }
 
+Variant KxHeldObject(TObject* O, const String& Owner) { return adapt::Held(O, Owner); }
+
 bool KxFreeAfterEvent(TObject* O) {
+  // What belongs to another object is freed with it, never by a script.
+  if (String Owner = adapt::HeldBy(O); !Owner.empty()) KxInterpreterErrorN2(113, -1, O->ClassName(), Owner);
   // A node or item whose deletion runs already (a script's Free in its own
   // deletion event) is left to finish it; a node above one being deleted
   // is refused, as its deletion would reach that one again.

@@ -24,6 +24,7 @@
 #include "KxInterpreter_Windows.h"
 #include "SysConst.h"
 #include "TypInfo.h"
+#include "gfx/Graphics.h"
 #include "gfx/Types.h"
 
 namespace vcl {
@@ -234,11 +235,26 @@ struct Member<T C::*> {
   using Result = T;
 };
 
-// A property read through its getter.
+Variant Held(TObject* O, const String& Owner);
+// Kinds of object a property getter only ever hands out as a part of the
+// object it reads from (its canvas, font, pen, brush, picture, graphic,
+// string list or collection), never one the script made.
+template <class T>
+constexpr bool IsPartResult = false;
+template <class T>
+constexpr bool IsPartResult<T*> =
+    std::is_base_of_v<TCanvas, T> || std::is_base_of_v<TGraphicsObject, T> || std::is_base_of_v<TPicture, T> ||
+    std::is_base_of_v<TGraphic, T> || std::is_base_of_v<TStrings, T> || std::is_base_of_v<TCollection, T>;
+// A property read through its getter; a part of the object comes back
+// Held, so that scripts do not free it.
 template <auto Getter>
 void Read(Variant& V, TKxInterpreterArgs& A) {
   using M = Member<decltype(Getter)>;
-  V = To((Self<typename M::Class>(A)->*Getter)());
+  auto* O = Self<typename M::Class>(A);
+  if constexpr (IsPartResult<Plain<typename M::Result>>)
+    V = Held((O->*Getter)(), O->ClassName());
+  else
+    V = To((O->*Getter)());
 }
 // A property write through its setter, so its side effects happen.
 template <auto Setter>
@@ -283,6 +299,17 @@ template <auto Method>
 constexpr Integer ArgCount() {
   return Integer(std::tuple_size_v<typename Member<decltype(Method)>::Params>);
 }
+// An object that belongs to another and dies with it (a sub-object its
+// parent made, an entry of a list or of an exception, a session or database
+// the engine keeps) as the object value scripts get: scripts use it, but
+// their Free of it is refused with error 113 naming Owner. The mark lasts
+// as long as the object; a later object at the same address is not marked.
+Variant Held(TObject* O, const String& Owner);
+// What O belongs to when scripts may not free it: the owner Held named,
+// the owner of a component its owner made as a part of itself, or the
+// exception handler running for O; empty when scripts may free it.
+String HeldBy(TObject* O);
+
 // A constructor without owner, or with the owner argument.
 template <class T>
 void New(Variant& V, TKxInterpreterArgs&) {

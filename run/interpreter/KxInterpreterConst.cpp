@@ -31,6 +31,7 @@ const String RsEInterpreter109 = "Record, object, class or interface expected";
 const String RsEInterpreter110 = "Missing operator or semicolon";
 const String RsEInterpreter111 = "Identifier '%s' redeclared";
 const String RsEInterpreter112 = "Object of class '%s' was freed";
+const String RsEInterpreter113 = "Object of class '%s' belongs to its %s, which frees it; a script cannot";
 const String RsEInterpreter171 = "Array index out of bounds";
 const String RsEInterpreter172 = "Too many array indexes";
 const String RsEInterpreter173 = "Not enough array indexes";
@@ -84,7 +85,7 @@ const TKxInterpreterErrorsDescr KxInterpreterErrors[KxInterpreterErrorCount] = {
     {58, &RsEInterpreter58},   {101, &RsEInterpreter101}, {103, &RsEInterpreter103},
     {104, &RsEInterpreter104}, {105, &RsEInterpreter105}, {106, &RsEInterpreter106},
     {107, &RsEInterpreter107}, {108, &RsEInterpreter108}, {109, &RsEInterpreter109},
-    {110, &RsEInterpreter110}, {111, &RsEInterpreter111}, {112, &RsEInterpreter112}, {171, &RsEInterpreter171},
+    {110, &RsEInterpreter110}, {111, &RsEInterpreter111}, {112, &RsEInterpreter112}, {113, &RsEInterpreter113}, {171, &RsEInterpreter171},
     {172, &RsEInterpreter172}, {173, &RsEInterpreter173}, {174, &RsEInterpreter174},
     {175, &RsEInterpreter175}, {176, &RsEInterpreter176}, {181, &RsEInterpreter181},
     {182, &RsEInterpreter182}, {183, &RsEInterpreter183}, {184, &RsEInterpreter184},

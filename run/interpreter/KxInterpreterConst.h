@@ -13,7 +13,7 @@ extern const String RsEInterpreter0, RsEInterpreter1, RsEInterpreter2, RsEInterp
     RsEInterpreter31, RsEInterpreter52, RsEInterpreter53, RsEInterpreter55, RsEInterpreter56,
     RsEInterpreter57, RsEInterpreter58, RsEInterpreter101, RsEInterpreter103, RsEInterpreter104,
     RsEInterpreter105, RsEInterpreter106, RsEInterpreter107, RsEInterpreter108,
-    RsEInterpreter109, RsEInterpreter110, RsEInterpreter111, RsEInterpreter112,
+    RsEInterpreter109, RsEInterpreter110, RsEInterpreter111, RsEInterpreter112, RsEInterpreter113,
     RsEInterpreter171,
     RsEInterpreter172, RsEInterpreter173, RsEInterpreter174, RsEInterpreter175,
     RsEInterpreter176, RsEInterpreter181, RsEInterpreter182, RsEInterpreter183,
@@ -44,7 +44,7 @@ struct TKxInterpreterErrorsDescr {
   const String* Description;
 };
 
-constexpr int KxInterpreterErrorCount = 55;
+constexpr int KxInterpreterErrorCount = 56;
 // In ascending code order.
 extern const TKxInterpreterErrorsDescr KxInterpreterErrors[KxInterpreterErrorCount];
 

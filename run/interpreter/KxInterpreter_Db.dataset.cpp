@@ -135,7 +135,27 @@ void FieldValueSet(const Variant& V, TKxInterpreterArgs& A) {
   Self<TDataSet>(A)->SetFieldValue(Arg<String>(A, 0), V);
 }
 
+// The dataset's own record buffers, reached from outside its class.
+struct TRecordBufferAccess : TDataSet {
+  static constexpr auto Alloc = &TRecordBufferAccess::AllocRecordBuffer;
+  static constexpr auto Release = &TRecordBufferAccess::FreeRecordBuffer;
+};
+
 }  // namespace
+
+bool CurrentRecordOf(TDataSet* D, TKxInterpreterArgs& A, int I) {
+  std::vector<char> Room = KxInterpreter_Db::Room(A, I, D->RecordSize(), "Record");
+  TRecordBuffer Buffer = (D->*TRecordBufferAccess::Alloc)();
+  // A dataset that keeps no buffers of its own reads into the room a
+  // record takes.
+  if (!Buffer) return D->GetCurrentRecord(reinterpret_cast<TRecordBuffer>(Room.data()));
+  struct TRelease {
+    TDataSet* D;
+    TRecordBuffer& B;
+    ~TRelease() { (D->*TRecordBufferAccess::Release)(B); }
+  } Release{D, Buffer};
+  return D->GetCurrentRecord(Buffer);
+}
 
 void RegisterLinks(TUnitReg& R) {
   R.Class<TDataLink>();
@@ -221,12 +241,7 @@ void RegisterDataSets(TUnitReg& R) {
         }),
         1);
   R.Get("GetBookmark", KX_GET(V = BookmarkToVar(Self<TDataSet>(A)->GetBookmark())));
-  R.Get("GetCurrentRecord", KX_GET({
-          TDataSet* D = Self<TDataSet>(A);
-          std::vector<char> Buffer = Room(A, 0, D->RecordSize(), "Record");
-          V = D->GetCurrentRecord(reinterpret_cast<TRecordBuffer>(Buffer.data()));
-        }),
-        1);
+  R.Get("GetCurrentRecord", KX_GET(V = CurrentRecordOf(Self<TDataSet>(A), A, 0)), 1);
   R.Get("GetFieldList", KX_GET(Self<TDataSet>(A)->GetFieldList(NeedArg<TList>(A, 0), Arg<String>(A, 1))), 2);
   R.Get("GetFieldNames", KX_GET(Self<TDataSet>(A)->GetFieldNames(NeedArg<TStrings>(A, 0))), 1);
   R.Method<&TDataSet::IsLinkedTo>("IsLinkedTo");

@@ -22,6 +22,13 @@ Variant BookmarkToVar(const TBookmark& B);
 TBookmark VarToBookmark(const Variant& V);
 void FreeBookmarkVar(const Variant& V);
 
+// GetCurrentRecord for a script: the dataset copies its current record
+// into a record buffer of its own making (an engine dataset's buffer holds
+// more than RecordSize bytes, among them the address of its blob list), and
+// only the answer goes back. A script string shorter than the record is
+// refused, as the framework member demands that much room.
+bool CurrentRecordOf(TDataSet* D, TKxInterpreterArgs& A, int I);
+
 void RegisterDataSets(adapt::TUnitReg& R);
 void RegisterLinks(adapt::TUnitReg& R);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "Registry.h"
 #include "TypInfo.h"
 
 namespace engtest {
@@ -79,7 +80,15 @@ TEST_F(BatchTablesTest, SavedAliasesComeBackInANewSession) {
       setenv(N, V.c_str(), 1);
     }
     ~TEnvKeep() { Old ? (void)setenv(Name, Old->c_str(), 1) : (void)unsetenv(Name); }
-  } Memory("KX_REGISTRY_MEMORY", "1"), Config("XDG_CONFIG_HOME", Dir);
+  } Config("XDG_CONFIG_HOME", Dir);
+  // The store is chosen now, before the sessions below use it: a variable
+  // read only when the process first touched the settings, or a settings
+  // file an earlier test loaded, would send the aliases to the user's file.
+  struct TMemoryStore {
+    bool Was = RegistryUsesMemoryStore();
+    TMemoryStore() { RegistryUseMemoryStore(true); }
+    ~TMemoryStore() { RegistryUseMemoryStore(Was); }
+  } Memory;
   TSession A(nullptr);
   A.SetSessionName("CfgA");
   A.Open();

@@ -122,4 +122,20 @@ TEST(CorePublished, FileStoragesPublishReadOnlyAndFlushOnDestroy) {
   CheckTable({{"TKxAppIniFileStorage", Storage}, {"TKxAppXMLFileStorage", Storage}});
 }
 
+TEST(CorePublished, CodeEditorsPublishTheirSettings) {
+  const std::vector<std::pair<const char*, Int64>> Editor{
+      {"AboutQuill", Never}, {"Lines", Any}, {"Templates", Any}, {"ReadOnly", 0}, {"InsertMode", 1},
+      {"AutoIndent", 1}, {"TabSize", 4}, {"GutterWidth", 30}, {"GutterColor", clBtnFace},
+      {"RightMargin", 80}, {"RightMarginVisible", 1}, {"RightMarginColor", clSilver},
+      {"SelForeColor", clHighlightText}, {"SelBackColor", clHighlight}, {"ScrollBars", 3},
+      {"BorderStyle", 1}, {"TabStop", 1}, {"ParentColor", 0}, {"ParentFont", 0}, {"Cursor", crIBeam},
+      {"Font", Any}, {"Color", Any}, {"Align", 0}, {"OnChange", Any}, {"OnSelectionChange", Any},
+      {"OnCompletion", Any}, {"OnCommand", Any}, {"OnKeyDown", Any}};
+  std::vector<std::pair<const char*, Int64>> Highlighting = Editor;
+  Highlighting.insert(Highlighting.end(), {{"SyntaxHighlighting", 1}, {"KeywordColor", clNavy},
+                                           {"CommentColor", clGreen}, {"StringColor", clMaroon},
+                                           {"NumberColor", clBlue}});
+  CheckTable({{"TKxEditor", Editor}, {"TKxHLEditor", Highlighting}});
+}
+
 }  // namespace
