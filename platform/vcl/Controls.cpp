@@ -1076,7 +1076,13 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 
 bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   bool Handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+  if (OnMouseWheel) {
+    // The handler may free the control: the wheel then counts as handled,
+    // so neither this control nor its parents go on with it.
+    TComponentWatch Watch(this);
+    OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    if (Watch.Gone()) return true;
+  }
   if (!Handled) Handled = WheelDelta < 0 ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
   return Handled;
 }
