@@ -322,6 +322,30 @@ void TKxSimElement::BeginMove(Integer X, Integer Y) {
   AnchorConnectors();
 }
 
+void TKxSimElement::PressOrMove(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // OnMouseDown may free the element.
+  TComponentWatch Watch(this);
+  TKxSimElement::MouseDown(Button, Shift, X, Y);
+  if (Watch.Gone() || Button != mbLeft) return;
+  if (InCentre(X, Y)) {
+    FPressing = true;
+    Invalidate();
+  } else {
+    BeginMove(X, Y);
+  }
+}
+
+bool TKxSimElement::EndPressOrMove(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, bool& WasPressing) {
+  // OnMouseUp may free the element.
+  TComponentWatch Watch(this);
+  TKxSimElement::MouseUp(Button, Shift, X, Y);
+  if (Watch.Gone() || Button != mbLeft) return false;
+  WasPressing = FPressing;
+  FPressing = false;
+  EndMove();
+  return true;
+}
+
 void TKxSimElement::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TComponentWatch Watch(this);  // OnMouseMove may free the control
   TGraphicControl::MouseMove(Shift, X, Y);
@@ -462,32 +486,17 @@ void TKxLogic::Paint() {
 }
 
 void TKxLogic::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  // OnMouseDown may free the control.
-  TComponentWatch Watch(this);
-  TKxSimElement::MouseDown(Button, Shift, X, Y);
-  if (Watch.Gone() || Button != mbLeft) return;
-  if (TRect(15, 15, Width() - 15, Height() - 15).Contains(TPoint(X, Y))) {
-    FPressing = true;
-    Invalidate();
-  } else {
-    BeginMove(X, Y);
-  }
+  PressOrMove(Button, Shift, X, Y);
 }
 
 void TKxLogic::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  // OnMouseUp may free the control.
-  TComponentWatch Watch(this);
-  TKxSimElement::MouseUp(Button, Shift, X, Y);
-  if (Watch.Gone() || Button != mbLeft) return;
-  const bool WasPressing = FPressing;
-  FPressing = false;
-  EndMove();
+  bool WasPressing = false;
+  if (!EndPressOrMove(Button, Shift, X, Y, WasPressing)) return;
   if (WasPressing) {
     Invalidate();
     // A press taken back off the centre (or lost with the capture) leaves
     // the function as it is.
-    if (TRect(15, 15, Width() - 15, Height() - 15).Contains(TPoint(X, Y)))
-      SetLogicFunc(TKxLogicFunc((FLogicFunc + 1) % 3));
+    if (InCentre(X, Y)) SetLogicFunc(TKxLogicFunc((FLogicFunc + 1) % 3));
   }
   TKxSimLogicBox::RemoveIfBinned(this);
 }
@@ -578,28 +587,14 @@ void TKxSimButton::Paint() {
 }
 
 void TKxSimButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  // OnMouseDown may free the control.
-  TComponentWatch Watch(this);
-  TKxSimElement::MouseDown(Button, Shift, X, Y);
-  if (Watch.Gone() || Button != mbLeft) return;
-  if (TRect(15, 15, Width() - 15, Height() - 15).Contains(TPoint(X, Y))) {
-    FPressing = true;
-    Invalidate();
-  } else {
-    BeginMove(X, Y);
-  }
+  PressOrMove(Button, Shift, X, Y);
 }
 
 void TKxSimButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  // OnMouseUp may free the control.
-  TComponentWatch Watch(this);
-  TKxSimElement::MouseUp(Button, Shift, X, Y);
-  if (Watch.Gone() || Button != mbLeft) return;
-  const bool WasPressing = FPressing;
-  FPressing = false;
-  EndMove();
+  bool WasPressing = false;
+  if (!EndPressOrMove(Button, Shift, X, Y, WasPressing)) return;
   Invalidate();
-  if (WasPressing && TRect(15, 15, Width() - 15, Height() - 15).Contains(TPoint(X, Y)))
+  if (WasPressing && InCentre(X, Y))
     SetDown(!FDown);
   else
     TKxSimLogicBox::RemoveIfBinned(this);

@@ -93,6 +93,16 @@ class TKxSimElement : public TGraphicControl {
   // Moves the element while the left button is held in a move.
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void EndMove() { FMoving = false; }
+  // The centre square of an element that takes presses (its border moves
+  // the element).
+  bool InCentre(Integer X, Integer Y) const { return TRect(15, 15, Width() - 15, Height() - 15).Contains(TPoint(X, Y)); }
+  // The mouse handling of the pressable elements: a left press on the
+  // centre starts a press, one on the border a move. EndPressOrMove ends
+  // both; it answers false when OnMouseUp freed the element or the button
+  // was not the left one, else whether a press was going on.
+  void PressOrMove(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool EndPressOrMove(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, bool& WasPressing);
+  bool FPressing = false;
   // Whether the element carries wires widened on all four sides.
   virtual bool AnchorsVertically() const { return false; }
   // The one-pixel raised frame on a silver face every element is drawn on.
@@ -239,7 +249,6 @@ class TKxLogic : public TKxSimElement {
   bool FInput[3] = {false, false, false};
   bool FOutput[3] = {false, false, false};
   TKxLogicFunc FLogicFunc = jlfAND;
-  bool FPressing = false;
 };
 
 // The fan-out element: one input on the right, copied to its three
@@ -291,7 +300,6 @@ class TKxSimButton : public TKxSimElement {
 
  private:
   bool FDown = false;
-  bool FPressing = false;
 };
 
 // The light: lit while the wire into it carries true.
