@@ -112,45 +112,40 @@ void TKxHashStrings::AddString(const String& S, const TKxSALProc& AAction, const
   Put(Capacity(), W);
 }
 
-void TKxHashItems::AddString(const String& S, const TKxSALProc& AAction, const TKxSALProc& AParser) {
-  const Integer I = FHash(S);
+namespace {
+// Files a word in slot I of a level: alone in an empty slot, into the next
+// level's list a slot holds, or, where a slot holds one word, into a new
+// list of the next level (made by MakeNext) taking both.
+template <class TNext, class FMakeNext>
+void FileWordAt(TKxBaseStringHashList& Level, Integer I, const String& S, const TKxSALProc& AAction,
+                const TKxSALProc& AParser, FMakeNext MakeNext) {
   if (I < 1) return;
-  SetCapacity(I);
-  TKxHashNode* Old = Get(I);
+  Level.SetCapacity(I);
+  TKxHashNode* Old = Level.Get(I);
   if (!Old) {
-    Put(I, new TKxHashWord(S, AAction, AParser));
-  } else if (auto* L = dynamic_cast<TKxHashStrings*>(Old)) {
+    Level.Put(I, new TKxHashWord(S, AAction, AParser));
+  } else if (auto* L = dynamic_cast<TNext*>(Old)) {
     L->AddString(S, AAction, AParser);
   } else {
     auto* W = static_cast<TKxHashWord*>(Old);
-    auto* L2 = new TKxHashStrings();
+    TNext* L2 = MakeNext();
     L2->AddString(W->Name, W->Action, W->Parser);
     L2->AddString(S, AAction, AParser);
-    Put(I, L2);
+    Level.Put(I, L2);
     delete W;
   }
+}
+}  // namespace
+
+void TKxHashItems::AddString(const String& S, const TKxSALProc& AAction, const TKxSALProc& AParser) {
+  FileWordAt<TKxHashStrings>(*this, FHash(S), S, AAction, AParser, [] { return new TKxHashStrings(); });
 }
 
 TKxSALHashList::TKxSALHashList(TKxStringHash APrimary, TKxStringHash ASecondary, TKxStringCompare ACompare)
     : TKxBaseStringHashList(APrimary), FSecondary(ASecondary), FCompare(ACompare) {}
 
 void TKxSALHashList::AddString(const String& S, const TKxSALProc& AAction, const TKxSALProc& AParser) {
-  const Integer I = FHash(S);
-  if (I < 1) return;
-  SetCapacity(I);
-  TKxHashNode* Old = Get(I);
-  if (!Old) {
-    Put(I, new TKxHashWord(S, AAction, AParser));
-  } else if (auto* L = dynamic_cast<TKxHashItems*>(Old)) {
-    L->AddString(S, AAction, AParser);
-  } else {
-    auto* W = static_cast<TKxHashWord*>(Old);
-    auto* L2 = new TKxHashItems(FSecondary);
-    L2->AddString(W->Name, W->Action, W->Parser);
-    L2->AddString(S, AAction, AParser);
-    Put(I, L2);
-    delete W;
-  }
+  FileWordAt<TKxHashItems>(*this, FHash(S), S, AAction, AParser, [this] { return new TKxHashItems(FSecondary); });
 }
 
 bool TKxSALHashList::Hash(const String& S, TKxSALProc& AAction, TKxSALProc& AParser) const {
