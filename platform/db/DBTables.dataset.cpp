@@ -1339,6 +1339,16 @@ TStream* TBDEDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
   return new TBlobStream(static_cast<TBlobField*>(Field), Mode);
 }
 
+bool TBDEDataSet::LocateWith(const std::function<bool()>& Search) {
+  DoBeforeScroll();
+  bool Found = Search();
+  if (Found) {
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+  }
+  return Found;
+}
+
 void TBDEDataSet::ReloadRows() {
   Int64 Cur = 0;
   bool HasCur = !IsEmpty() && ActiveBuffer() && GetBookmarkFlag(ActiveBuffer()) == bfCurrent;

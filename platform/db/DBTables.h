@@ -616,6 +616,10 @@ class TBDEDataSet : public TDataSet {
   // As Reload, without moving the record buffers.
   void ReloadRows();
   void ApplyBounds();
+  // A Locate of a descendant: Search moves to the record sought (true when
+  // found); the scroll events and, when found, the change notice go round
+  // it as round any move.
+  bool LocateWith(const std::function<bool()>& Search);
   // Compares the first Count key parts of data areas A and B.
   Integer CompareKeys(const Byte* A, const std::vector<String>* ABlobs, const Byte* B,
                       const std::vector<String>* BBlobs, Integer Count) const;

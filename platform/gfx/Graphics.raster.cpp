@@ -1523,6 +1523,22 @@ void TRaster::DrawPixmapPixels(TDeviceContext& DC, const TRect& Dest, const TPix
     });
     return;
   }
+  // A transparent copy whose pixels map one to one (and stay inside the
+  // source) walks each clipped row span straight from the source row.
+  if (Kind == TBlitKind::Transparent && !FlipX && !FlipY && DW == SW && DH == SH && S.Left >= 0 && S.Top >= 0 &&
+      S.Right <= Src.Width && S.Bottom <= Src.Height) {
+    const uint32_t Key1 = ColorToPixel(TColor(RopOrKey)) & 0xFFFFFF;
+    TRaster::ForEachClipped(DC, D, [&](Integer Y1, Integer Y2, Integer X1, Integer X2) {
+      for (Integer Y = Y1; Y < Y2; ++Y) {
+        const uint32_t* In =
+            Src.Bits + size_t(S.Top + (Y - D.Top)) * size_t(Src.Stride) + size_t(S.Left + (X1 - D.Left));
+        uint32_t* Out = &T.At(X1, Y);
+        for (Integer I = 0, N = X2 - X1; I < N; ++I)
+          if ((In[I] & 0xFFFFFF) != Key1) Out[I] = In[I] | 0xFF000000u;
+      }
+    });
+    return;
+  }
   TPaintSpec Pat = TRaster::BrushPaint(DC, DC.FState.Brush, R2_COPYPEN);
   Pat.BkOpaque = true;
   uint32_t Key = ColorToPixel(TColor(RopOrKey)) & 0xFFFFFF;

@@ -188,13 +188,7 @@ Integer TKxCustomBDEItems::GetRecordCount() {
 }
 
 bool TKxCustomBDEItems::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
-  DoBeforeScroll();
-  bool Found = DataSetLocateThrough(this, KeyFields, KeyValues, Options);
-  if (Found) {
-    DataEvent(deDataSetChange, 0);
-    DoAfterScroll();
-  }
-  return Found;
+  return LocateWith([&] { return DataSetLocateThrough(this, KeyFields, KeyValues, Options); });
 }
 
 void* TKxCustomBDEItems::CreateHandle() {
@@ -222,13 +216,7 @@ Integer TKxDBListDataSet::GetRecordCount() {
 }
 
 bool TKxDBListDataSet::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
-  DoBeforeScroll();
-  bool Found = DataSetLocateThrough(this, KeyFields, KeyValues, Options);
-  if (Found) {
-    DataEvent(deDataSetChange, 0);
-    DoAfterScroll();
-  }
-  return Found;
+  return LocateWith([&] { return DataSetLocateThrough(this, KeyFields, KeyValues, Options); });
 }
 
 void TKxDBListDataSet::Reopen(bool ReopenIt, const std::function<void()>& Change, bool OpenAgain) {

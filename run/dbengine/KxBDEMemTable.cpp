@@ -237,13 +237,7 @@ void TKxBDEMemoryTable::InternalDelete() {
 }
 
 bool TKxBDEMemoryTable::Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options) {
-  DoBeforeScroll();
-  bool Found = DataSetLocateThrough(this, KeyFields, KeyValues, Options);
-  if (Found) {
-    DataEvent(deDataSetChange, 0);
-    DoAfterScroll();
-  }
-  return Found;
+  return LocateWith([&] { return DataSetLocateThrough(this, KeyFields, KeyValues, Options); });
 }
 
 Variant TKxBDEMemoryTable::Lookup(const String& KeyFields, const Variant& KeyValues, const String& ResultFields) {

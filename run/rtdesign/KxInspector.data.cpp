@@ -102,8 +102,7 @@ void CheckPropOwner(TObject* Instance, PPropInfo Prop) {
 class TInstanceWatch : public TComponent {
  public:
   TInstanceWatch() : TComponent(nullptr) {}
-  static void Follow(TObject* Instance, TKxInspectorPropData* Data, bool On) {
-    auto* C = dynamic_cast<TComponent*>(Instance);
+  static void Follow(TComponent* C, TKxInspectorPropData* Data, bool On) {
     if (!C) return;
     if (On) {
       if (!FWatch) FWatch = new TInstanceWatch;
@@ -553,9 +552,10 @@ TKxInspectorPropData::~TKxInspectorPropData() { Follow(FInstance, false); }
 void TKxInspectorPropData::Follow(TObject* Instance, bool On) {
   // Decided while the instance is alive: once freed it cannot be asked.
   if (On) FFollowed = dynamic_cast<TComponent*>(Instance) != nullptr;
-  // Any other object may be gone by now: it must not be asked again.
+  // Any other object may be gone by now: it must not be asked again. A
+  // followed one is a component, known without asking its type again.
   if (!FFollowed) return;
-  TInstanceWatch::Follow(Instance, this, On);
+  TInstanceWatch::Follow(static_cast<TComponent*>(Instance), this, On);
 }
 
 void TKxInspectorPropData::InstanceFreed() {

@@ -1097,6 +1097,12 @@ void TKxCustomInspector::FreeDisposed() {
 }
 
 void TKxCustomInspector::WndProc(TMessage& M) {
+  if (M.Msg == WM_ERASEBKGND) {
+    // Paint covers the whole client area, with or without a painter: an
+    // erase first would only fill it twice.
+    M.Result = 1;
+    return;
+  }
   if (M.Msg == CM_KXINSPDISPOSE) {
     FreeDisposed();
     return;

@@ -160,6 +160,11 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
   // Listeners of every removal are rare: with one about, the tables stay
   // exact at each step.
   if (FTeardown > 0 && !FClearing && FListeners.empty()) {
+    // The list grows once to what it can reach at most: growing it step by
+    // step amid the frees would make the allocator sort through what they
+    // left at every step.
+    if (FGone.size() == FGone.capacity())
+      FGone.reserve(FGone.empty() ? size_t(64) : std::max(2 * FGone.size(), size_t(FOrderCount)));
     FGone.push_back(Data);
   } else {
     DropGone();
@@ -214,7 +219,10 @@ void TKxInspDataReg::Unfile(TKxCustomInspectorData* Data) {
 void TKxInspDataReg::BeginTeardown() { ++FTeardown; }
 
 void TKxInspDataReg::EndTeardown() {
-  if (FTeardown > 0 && --FTeardown == 0) DropGone();
+  if (FTeardown > 0 && --FTeardown == 0) {
+    DropGone();
+    if (FGone.capacity() > 4096) std::vector<const TKxCustomInspectorData*>().swap(FGone);
+  }
 }
 
 void TKxInspDataReg::DropGone() {
