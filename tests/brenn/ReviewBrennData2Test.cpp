@@ -335,7 +335,9 @@ TEST_F(ReviewVekOutline, ALongChainOfFormulasBelowIsWorkedOut) {
     T->Recalculate();
     EXPECT_EQ(Dump(), String(C.After));
     ASSERT_EQ(ShownDialogs().size(), C.Failed ? 1u : 0u);
-    if (C.Failed) EXPECT_EQ(ShownDialogs()[0].Text, Format(RsRecalculateErr, {String(C.Failed)}));
+    if (C.Failed) {
+      EXPECT_EQ(ShownDialogs()[0].Text, Format(RsRecalculateErr, {String(C.Failed)}));
+    }
   }
 }
 

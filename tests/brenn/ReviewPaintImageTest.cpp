@@ -162,7 +162,9 @@ TEST(ReviewPaintImageFigures, EmptyFiguresLeaveNoDotInAWidePen) {
     D.Drag(Tool, {{50, 120}, {100, 160}, {150, 200}});
     for (Integer Y = 117; Y <= 123; ++Y)
       for (Integer X = 47; X <= 53; ++X)
-        if (X < 49 || Y < 119) EXPECT_EQ(D.Px(X, Y), clWhite) << X << "," << Y;
+        if (X < 49 || Y < 119) {
+          EXPECT_EQ(D.Px(X, Y), clWhite) << X << "," << Y;
+        }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "KxSALMath.h"
 #include "KxTurtle.h"
 #include "SysUtils.h"
+#include "TurtleTestSupport.h"
 #include "TypInfo.h"
 #include "gfx/Graphics.h"
 #include "vcl/Dialogs.h"
@@ -24,23 +25,8 @@ using namespace kx;
 namespace {
 
 // A turtle on a white 100 x 100 bitmap.
-struct TurtleRevRig {
-  TBitmap Bmp{100, 100};
-  TKxTurtle T{nullptr};
-  Integer Line = -1, Column = -1;
-  TurtleRevRig() {
-    Bmp.SetPixelFormat(pf24bit);
-    Bmp.Canvas()->Brush()->SetColor(clWhite);
-    Bmp.Canvas()->FillRect(TRect(0, 0, 100, 100));
-    T.SetCanvas(Bmp.Canvas());
-  }
-  String Run(const std::vector<String>& Lines) {
-    TStringList L;
-    for (const String& S : Lines) L.Add(S);
-    return T.Interpret(Line, Column, &L);
-  }
-  String Run(const String& Program) { return Run(std::vector<String>{Program}); }
-  Integer At(Integer X, Integer Y) { return Integer(ColorToRGB(Bmp.Canvas()->GetPixel(X, Y))); }
+struct TurtleRevRig : brenntest::TTurtleOnBitmap {
+  TurtleRevRig() : TTurtleOnBitmap(100) {}
 };
 
 String TurtleRevIns(const String& F, const char* Name) { return Format(F, {String(Name)}); }

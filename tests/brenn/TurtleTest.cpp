@@ -9,6 +9,7 @@
 
 #include "KxTurtle.h"
 #include "SysUtils.h"
+#include "TurtleTestSupport.h"
 #include "gfx/Graphics.h"
 
 using namespace kx;
@@ -16,23 +17,8 @@ using namespace kx;
 namespace {
 
 // A turtle drawing on a white 200 x 200 bitmap.
-struct TurtleRig {
-  TBitmap Bmp{200, 200};
-  TKxTurtle T{nullptr};
-  Integer Line = -1, Column = -1;
-  TurtleRig() {
-    Bmp.SetPixelFormat(pf24bit);
-    Bmp.Canvas()->Brush()->SetColor(clWhite);
-    Bmp.Canvas()->FillRect(TRect(0, 0, 200, 200));
-    T.SetCanvas(Bmp.Canvas());
-  }
-  String Run(const std::vector<String>& Lines) {
-    TStringList L;
-    for (const String& S : Lines) L.Add(S);
-    return T.Interpret(Line, Column, &L);
-  }
-  String Run(const String& Program) { return Run(std::vector<String>{Program}); }
-  TColor At(Integer X, Integer Y) { return ColorToRGB(Bmp.Canvas()->GetPixel(X, Y)); }
+struct TurtleRig : brenntest::TTurtleOnBitmap {
+  TurtleRig() : TTurtleOnBitmap(200) {}
   // The number stack from the bottom, emptied.
   std::vector<Integer> Numbers() {
     std::vector<Integer> V(size_t(T.NumberCount()));

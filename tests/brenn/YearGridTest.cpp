@@ -145,7 +145,9 @@ TEST_F(YearGridTest, MonthsLieUnderTheirWeekdays) {
     EXPECT_EQ(G->StartDay(C.Month), C.StartSlot);
     EXPECT_EQ(G->DaysInMonth(C.Month), C.Days);
     EXPECT_EQ(G->Data(C.StartSlot, C.Month).DisplayText, "1");
-    if (C.StartSlot > 1) EXPECT_EQ(G->Data(C.StartSlot - 1, C.Month).DisplayText, "");
+    if (C.StartSlot > 1) {
+      EXPECT_EQ(G->Data(C.StartSlot - 1, C.Month).DisplayText, "");
+    }
   }
   G->SetFirstDayOfWeek(wdMonday);
   G->SetYear(2024);

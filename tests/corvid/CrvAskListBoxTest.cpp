@@ -97,11 +97,17 @@ TEST_F(TAskFormFixture, AnswersStayWithTheirQuestions) {
     ClickButton(3, 2);
     C.Change(Ask->Items());
     Pump();
-    if (Ask->Items()->IndexOf("Q0") >= 0) EXPECT_EQ(AnswerOf("Q0"), 1);
+    if (Ask->Items()->IndexOf("Q0") >= 0) {
+      EXPECT_EQ(AnswerOf("Q0"), 1);
+    }
     EXPECT_EQ(AnswerOf("Q1"), 2);
-    if (Ask->Items()->IndexOf("Q2") >= 0) EXPECT_EQ(AnswerOf("Q2"), 0);
+    if (Ask->Items()->IndexOf("Q2") >= 0) {
+      EXPECT_EQ(AnswerOf("Q2"), 0);
+    }
     EXPECT_EQ(AnswerOf("Q3"), 2);
-    if (Ask->Items()->IndexOf("New") >= 0) EXPECT_EQ(AnswerOf("New"), 0);
+    if (Ask->Items()->IndexOf("New") >= 0) {
+      EXPECT_EQ(AnswerOf("New"), 0);
+    }
     // A click after the change answers the question under the mouse.
     const Integer Q2 = Ask->Items()->IndexOf("Q2");
     if (Q2 >= 0) {

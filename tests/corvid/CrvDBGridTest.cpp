@@ -262,7 +262,9 @@ TEST(HGridHeader, ColumnsFollowTheSections) {
     for (Integer I = 0; I < G->ColCount(); ++I) Got.push_back(G->ColWidths(I));
     EXPECT_EQ(Got, C.Expected) << "case with " << C.Sections.size() << " sections";
     EXPECT_GE(H->GetJoinColumns()->Count(), Integer(C.Sections.size()));
-    if (C.Join.empty()) EXPECT_EQ(H->GetJoinColumns()->Get(0), "1");
+    if (C.Join.empty()) {
+      EXPECT_EQ(H->GetJoinColumns()->Get(0), "1");
+    }
   }
 }
 

@@ -100,7 +100,9 @@ TEST_F(CrvProgress, FilledShareAndSegmentGaps) {
   EXPECT_GT(Red, 60);
   EXPECT_GT(Blue, 60);
   for (Integer X = 4; X + 4 < 190; ++X)
-    if (R[size_t(X)] == Rgb(clBlack)) EXPECT_EQ(R[size_t(X + 4)], Rgb(clBlack)) << X;
+    if (R[size_t(X)] == Rgb(clBlack)) {
+      EXPECT_EQ(R[size_t(X + 4)], Rgb(clBlack)) << X;
+    }
   EXPECT_TRUE(Reddish(R[20]) || Reddish(R[21]));
   EXPECT_TRUE(Bluish(R[180]) || Bluish(R[181]));
 }

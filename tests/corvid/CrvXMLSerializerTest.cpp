@@ -291,9 +291,15 @@ TEST(CrvXMLSerializer, MalformedInputRaisesAndStopsAtTheEnclosingElement) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Xml);
-    if (C.Open) EXPECT_THROW(CrvXmlRead(S, &T, C.Xml), EKxcXMLOpenTagNotFoundException);
-    if (C.Close) EXPECT_THROW(CrvXmlRead(S, &T, C.Xml), EKxcXMLCloseTagNotFoundException);
-    if (C.Unknown) EXPECT_THROW(CrvXmlRead(S, &T, C.Xml), EKxcXMLUnknownPropertyException);
+    if (C.Open) {
+      EXPECT_THROW(CrvXmlRead(S, &T, C.Xml), EKxcXMLOpenTagNotFoundException);
+    }
+    if (C.Close) {
+      EXPECT_THROW(CrvXmlRead(S, &T, C.Xml), EKxcXMLCloseTagNotFoundException);
+    }
+    if (C.Unknown) {
+      EXPECT_THROW(CrvXmlRead(S, &T, C.Xml), EKxcXMLUnknownPropertyException);
+    }
   }
   try {
     CrvXmlRead(S, &T, "<TCrvXmlTree><Colour>1</Colour></TCrvXmlTree>");

@@ -215,7 +215,9 @@ TEST(ConstructorDefaultsTest, ValuesSetBackToTheFrameworkDefaultsSurviveFormFile
       ASSERT_NE(Now, nullptr) << Was->GetName();
       std::map<String, String> Before = kxtest::PublishedValuesDeep(Was), After = kxtest::PublishedValuesDeep(Now);
       for (const auto& [Prop, Value] : Before)
-        if (!NotOurs.count(Prop) && !Follows(Was, Prop)) EXPECT_EQ(After[Prop], Value) << Was->GetName() << "." << Prop;
+        if (!NotOurs.count(Prop) && !Follows(Was, Prop)) {
+          EXPECT_EQ(After[Prop], Value) << Was->GetName() << "." << Prop;
+        }
     }
 }
 

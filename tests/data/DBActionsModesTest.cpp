@@ -79,7 +79,9 @@ TEST_F(DBActionsModesTest, AnEmptyDatasetAllowsOnlyWhatNeedsNoRecord) {
   for (TKxDatabaseBaseAction* A : Actions) {
     const bool Needed = dynamic_cast<TKxDatabaseInsertAction*>(A) || dynamic_cast<TKxDatabaseRefreshAction*>(A) ||
                         dynamic_cast<TKxDatabaseCloseAction*>(A) || dynamic_cast<TKxDatabaseSingleRecordWindowAction*>(A);
-    if (!Needed) EXPECT_FALSE(A->GetEnabled()) << A->ClassName();
+    if (!Needed) {
+      EXPECT_FALSE(A->GetEnabled()) << A->ClassName();
+    }
   }
   EXPECT_EQ(Table->State(), dsBrowse);
 }
@@ -99,7 +101,9 @@ TEST_F(DBActionsModesTest, AReadOnlyDatasetDisablesEveryChange) {
     const bool Changes = dynamic_cast<TKxDatabaseInsertAction*>(A) || dynamic_cast<TKxDatabaseEditAction*>(A) ||
                          dynamic_cast<TKxDatabaseDeleteAction*>(A) || dynamic_cast<TKxDatabaseCopyAction*>(A) ||
                          dynamic_cast<TKxDatabaseModifyAllAction*>(A);
-    if (Changes) EXPECT_FALSE(A->GetEnabled()) << A->ClassName();
+    if (Changes) {
+      EXPECT_FALSE(A->GetEnabled()) << A->ClassName();
+    }
   }
   Source->SetDataSet(Table.get());
 }

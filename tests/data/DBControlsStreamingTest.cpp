@@ -205,8 +205,9 @@ TEST(DBControlsStreamingTest, EveryPublishedPropertySurvivesAFormFile) {
     ASSERT_NE(Now, nullptr) << Was->GetName();
     std::map<String, String> Before = kxtest::PublishedValues(Was), After = kxtest::PublishedValues(Now);
     for (const auto& [Prop, Value] : Before)
-      if (!(Was->GetName() == "DateEdit1" && Prop == "MaxLength"))  // follows the date mask, never stored
+      if (!(Was->GetName() == "DateEdit1" && Prop == "MaxLength")) {  // follows the date mask, never stored
         EXPECT_EQ(After[Prop], Value) << Was->GetName() << "." << Prop;
+      }
   }
 }
 

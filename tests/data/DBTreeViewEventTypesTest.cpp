@@ -37,7 +37,9 @@ TEST(DBTreeViewEvents, ArePublishedUnderTheirOwnTypeNames) {
   for (TClass C : {TKxDBTreeView::StaticClass(), TKxDBLookupTreeView::StaticClass(),
                    TKxDBLookupTreeViewCombo::StaticClass()})
     for (PPropInfo P : C->AllProps())
-      if (P->PropType && P->PropType->Kind == tkMethod) EXPECT_NE(P->PropType->Name, "TMethod") << C->Name << "." << P->Name;
+      if (P->PropType && P->PropType->Kind == tkMethod) {
+        EXPECT_NE(P->PropType->Name, "TMethod") << C->Name << "." << P->Name;
+      }
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(DBUtilsLocate, FullScanComparesTextsWithAndWithoutCase) {
   TKxMemoryData M(nullptr);
   OpenWithCalculatedText(M, "Shown", [](TDataSet* D) { return D->FieldByName("Name")->AsString(); });
   Integer Id = 0;
-  for (const String& N : {"Zeta", "\xC3\xA9lan", "\xC3\x89lan", "Alpha", "alphabet", "Kx"}) M.AppendRecord({++Id, N});
+  for (const char* N : {"Zeta", "\xC3\xA9lan", "\xC3\x89lan", "Alpha", "alphabet", "Kx"}) M.AppendRecord({++Id, String(N)});
   const struct {
     String Key;
     bool Exact, Case;

@@ -83,13 +83,17 @@ TEST_F(KxDBGridLookupListTest, ReadOnlyColumnsAndKeysGetNoList) {
   ShowFocused();
   DS->FieldByName("CITY")->SetReadOnly(true);
   TInplaceEditList* E = OpenEditor(Look);
-  if (E) EXPECT_NE(E->GetEditStyle(), esPickList);
+  if (E) {
+    EXPECT_NE(E->GetEditStyle(), esPickList);
+  }
   DS->FieldByName("CITY")->SetReadOnly(false);
   // A closed lookup dataset gives no list either.
   G->HideEditor();
   Branches->Close();
   E = OpenEditor(Look);
-  if (E) EXPECT_NE(E->GetEditStyle(), esPickList);
+  if (E) {
+    EXPECT_NE(E->GetEditStyle(), esPickList);
+  }
 }
 
 }  // namespace

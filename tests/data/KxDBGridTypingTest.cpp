@@ -113,7 +113,9 @@ TEST_F(KxDBGridTypingTest, SpaceTogglesAStringCheckBoxTheWayItShows) {
     SimulateText(" ");
     Pump();
     EXPECT_EQ(Flag->AsString(), C.After);
-    if (!C.ReadOnly) EXPECT_NE(G->GetImageIndex(Flag) == TKxDBGrid::giChecked, WasChecked);
+    if (!C.ReadOnly) {
+      EXPECT_NE(G->GetImageIndex(Flag) == TKxDBGrid::giChecked, WasChecked);
+    }
     Flag->SetReadOnly(false);
   }
 }

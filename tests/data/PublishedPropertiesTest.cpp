@@ -533,7 +533,9 @@ TEST(PublishedPropertiesTest, EveryListedPropertyIsPublishedWithItsDefault) {
         if (!P || !E.Default || !tkOrdinal.Contains(P->Kind())) continue;
         Int64 V = OrdinalOf(P->PropType, E.Default);
         EXPECT_EQ(P->Default, V) << "declared default of " << T.Class->Name << "." << E.Name;
-        if (X) EXPECT_EQ(GetOrdProp(X, P), V) << "value of a fresh " << T.Class->Name << "." << E.Name;
+        if (X) {
+          EXPECT_EQ(GetOrdProp(X, P), V) << "value of a fresh " << T.Class->Name << "." << E.Name;
+        }
       }
     }
 }

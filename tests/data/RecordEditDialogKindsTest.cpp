@@ -176,7 +176,9 @@ TEST_P(RecordEditDialogKindsTest, FloatDateMemoAreTypedAndPostedBesideALookupAnd
   });
   EXPECT_EQ(D.ShowDialog(), mrOk);
   EXPECT_DOUBLE_EQ(Orders.FieldByName("Price")->AsFloat(), 7.25);
-  if (!GetParam()) EXPECT_EQ(Orders.FieldByName("Due")->AsDateTime(), NewDue);
+  if (!GetParam()) {
+    EXPECT_EQ(Orders.FieldByName("Due")->AsDateTime(), NewDue);
+  }
   EXPECT_EQ(Orders.FieldByName("Notes")->AsString().substr(0, 10), "first line");
   EXPECT_EQ(Orders.FieldByName("CustCity")->AsString(), "Oslo");
 }

@@ -114,11 +114,15 @@ TEST_F(ReviewGridLookupListTest, AnEmptyLookupDatasetOrAReadOnlyGridChangesNothi
   Offices->AppendRecord({"Oslo", "North"});
   G->SetReadOnly(true);
   E = OpenEditor();
-  if (E && E->Visible()) EXPECT_NE(E->GetEditStyle(), esPickList);
+  if (E && E->Visible()) {
+    EXPECT_NE(E->GetEditStyle(), esPickList);
+  }
   SimulateKeyPress(VK_F4);
   SimulateKeyPress(VK_F4);
   Pump();
-  if (E) EXPECT_FALSE(E->ListVisible());
+  if (E) {
+    EXPECT_FALSE(E->ListVisible());
+  }
   EXPECT_EQ(DS->FieldByName("CITY")->AsString(), "Lyon");
   EXPECT_EQ(DS->State(), dsBrowse);
 }

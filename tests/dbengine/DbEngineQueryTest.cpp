@@ -60,7 +60,9 @@ TEST(DbEngineMacroScan, NamesFoundAndTextRewritten) {
       EXPECT_EQ(List.Items(0)->GetAsString(), "0=0");
       EXPECT_EQ(List.Items(0)->DataType(), ftString);
     }
-    if (!C.Macro && List.Count()) EXPECT_EQ(List.Items(0)->DataType(), ftUnknown);
+    if (!C.Macro && List.Count()) {
+      EXPECT_EQ(List.Items(0)->DataType(), ftUnknown);
+    }
   }
 }
 

@@ -98,7 +98,9 @@ class DockUserPaths : public DockHosts {
     else DragOnto(C, B, 40, -9);
     TKxDockTabHostForm* H = TabHostOf(B);
     EXPECT_NE(H, nullptr);
-    if (H) EXPECT_EQ(H->GetActiveDockForm(), C);
+    if (H) {
+      EXPECT_EQ(H->GetActiveDockForm(), C);
+    }
     return H;
   }
   // A docked in the left panel, B onto A's lower part, C onto B's title
@@ -112,7 +114,9 @@ class DockUserPaths : public DockHosts {
     DragOnto(C, B, 40, -9);
     TKxDockTabHostForm* H = TabHostOf(B);
     EXPECT_NE(H, nullptr);
-    if (H) EXPECT_EQ(H->HostDockSite(), Left());
+    if (H) {
+      EXPECT_EQ(H->HostDockSite(), Left());
+    }
     return H;
   }
   // The tab host shows F in front: its page, a selected tab and its caption.
@@ -213,7 +217,9 @@ TEST_F(DockUserPaths, ACaptionButtonLetGoOutsideTheSiteStaysUp) {
     EXPECT_FALSE(Z->CloseBtnDown);
     EXPECT_FALSE(Z->MouseDown);
     EXPECT_EQ(T->CloseBtnZone(), nullptr);
-    if (VC) EXPECT_FALSE(VC->ExpandBtnDown);
+    if (VC) {
+      EXPECT_FALSE(VC->ExpandBtnDown);
+    }
     if (VS) {
       EXPECT_FALSE(VS->AutoHideBtnDown);
       EXPECT_EQ(VS->AutoHideBtnState, bsNormal);
@@ -230,8 +236,12 @@ TEST_F(DockUserPaths, ACaptionButtonLetGoOutsideTheSiteStaysUp) {
     Pump();
     EXPECT_FALSE(Z->CloseBtnDown);
     EXPECT_FALSE(Z->MouseDown);
-    if (VC) EXPECT_FALSE(VC->ExpandBtnDown);
-    if (VS) EXPECT_FALSE(VS->AutoHideBtnDown);
+    if (VC) {
+      EXPECT_FALSE(VC->ExpandBtnDown);
+    }
+    if (VS) {
+      EXPECT_FALSE(VS->AutoHideBtnDown);
+    }
     SimulateMouseUp(At);
     Pump();
     ReleaseCapture();
@@ -240,7 +250,9 @@ TEST_F(DockUserPaths, ACaptionButtonLetGoOutsideTheSiteStaysUp) {
     EXPECT_TRUE(A->GetVisible());
     // The next click on the button works as ever.
     ClickAt(Left(), CloseSpot(T, B, C.Button));
-    if (C.Button == 0) EXPECT_FALSE(B->GetVisible());
+    if (C.Button == 0) {
+      EXPECT_FALSE(B->GetVisible());
+    }
   }
 }
 

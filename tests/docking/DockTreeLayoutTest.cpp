@@ -63,7 +63,9 @@ TEST_F(DockTreeLayout, DockingBuildsTheZoneShapeAndPlacesEveryForm) {
       EXPECT_EQ(F->Parent(), Panel);
     }
     for (TForm* F : {A, B, C})
-      if (F->HostDockSite()) ASSERT_TRUE(F->ManualDock(nullptr));
+      if (F->HostDockSite()) {
+        ASSERT_TRUE(F->ManualDock(nullptr));
+      }
     EXPECT_EQ(Panel->DockClientCount(), 0);
   }
 }

@@ -571,7 +571,9 @@ TEST_F(DockVCStyle, TheDropGoesWhereTheDraggedRectangleLiesMostly) {
     TAlign Align = alNone;
     EXPECT_EQ(LeftTree()->GetDockEdge(S, TPoint(), Align, C.Dragged), C.On);
     EXPECT_EQ(Align, C.Align);
-    if (C.On) EXPECT_EQ(LeftTree()->GetDropDockSize(), C.R.Height());
+    if (C.On) {
+      EXPECT_EQ(LeftTree()->GetDropDockSize(), C.R.Height());
+    }
   }
 }
 

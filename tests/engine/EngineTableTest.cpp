@@ -54,7 +54,9 @@ TEST_F(TableTest, EveryFieldTypeSurvivesTheFileAndReadsBackWithItsDefinition) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     EXPECT_EQ(T->FieldByName(C.Name)->DataType(), C.Type);
-    if (C.Size && C.Type != ftBCD) EXPECT_EQ(T->FieldByName(C.Name)->Size(), C.Size);
+    if (C.Size && C.Type != ftBCD) {
+      EXPECT_EQ(T->FieldByName(C.Name)->Size(), C.Size);
+    }
   }
   T->First();
   EXPECT_EQ(T->FieldByName("Id")->GetAsInteger(), 1);

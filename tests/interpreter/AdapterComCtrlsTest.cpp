@@ -67,7 +67,9 @@ TEST(AdapterComCtrls, EventsArePublishedUnderTheirOwnTypeNames) {
                    TProgressBar::StaticClass(), TRichEdit::StaticClass(), TUpDown::StaticClass(),
                    THotKey::StaticClass(), TListView::StaticClass(), TAnimate::StaticClass()})
     for (PPropInfo P : C->AllProps()) {
-      if (P->PropType && P->PropType->Kind == tkMethod) EXPECT_NE(P->PropType->Name, "TMethod") << C->Name << "." << P->Name;
+      if (P->PropType && P->PropType->Kind == tkMethod) {
+        EXPECT_NE(P->PropType->Name, "TMethod") << C->Name << "." << P->Name;
+      }
     }
 }
 

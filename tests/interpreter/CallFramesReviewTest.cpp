@@ -54,7 +54,9 @@ void Agrees(const TProbe& P) {
   for (int Run = 1; Run <= 3; ++Run) {
     const uint64_t Before = KxTokenReadStatements();
     EXPECT_EQ(OutcomeOf(Compiled, P.Source), Want) << "run " << Run << "\n" << P.Source;
-    if (P.MaxRead >= 0) EXPECT_LE(KxTokenReadStatements() - Before, uint64_t(P.MaxRead)) << P.Source;
+    if (P.MaxRead >= 0) {
+      EXPECT_LE(KxTokenReadStatements() - Before, uint64_t(P.MaxRead)) << P.Source;
+    }
   }
   ReenterTarget = nullptr;
 }

@@ -89,8 +89,9 @@ void ExpectFormAgrees(const char* Name, const TSteps& Steps, int MaxTokenRead) {
     TFormPtr CF(Compiled.MakeForm(ProbeUnit));
     const std::uint64_t Before = KxTokenReadStatements();
     EXPECT_EQ(Outcome(CF.get(), [&] { return Steps(Compiled, CF.get()); }), Want) << "run " << Run;
-    if (MaxTokenRead >= 0)
+    if (MaxTokenRead >= 0) {
       EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(MaxTokenRead)) << "run " << Run;
+    }
   }
 }
 

@@ -112,13 +112,16 @@ inline int CountStatementsOnceStarted(TKxInterpreterProgram& H, const String& So
 inline String ExpectCompiledAgrees(TKxInterpreterProgram& Read, const String& Source,
                                    const char* Want, int MaxTokenRead) {
   const String Outcome = OutcomeOf(Read, Source);
-  if (*Want) EXPECT_EQ(Outcome, Want);
+  if (*Want) {
+    EXPECT_EQ(Outcome, Want);
+  }
   TKxInterpreterProgram Compiled(nullptr);
   for (int Run = 1; Run <= 2; ++Run) {
     const std::uint64_t Before = KxTokenReadStatements();
     EXPECT_EQ(OutcomeOf(Compiled, Source), Outcome) << "run " << Run;
-    if (MaxTokenRead >= 0)
+    if (MaxTokenRead >= 0) {
       EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(MaxTokenRead)) << "run " << Run;
+    }
   }
   return Outcome;
 }

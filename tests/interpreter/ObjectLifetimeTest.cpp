@@ -364,7 +364,9 @@ TEST(ScriptObjectLifetime, FormDestroyHandlerFreesOrReadsTheForm) {
     } catch (const Exception&) {
     }
     Application->ProcessMessages();
-    if (String(Body).find("Log") != String::npos) EXPECT_EQ(P.CallFunction("GetLog", nullptr, {}).AsString(), "BF");
+    if (String(Body).find("Log") != String::npos) {
+      EXPECT_EQ(P.CallFunction("GetLog", nullptr, {}).AsString(), "BF");
+    }
   }
 }
 

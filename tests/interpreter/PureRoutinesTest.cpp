@@ -679,7 +679,9 @@ TEST(PureRoutinesKept, NameEventSet) {
     // Each run after the first starts from the trees the one before kept.
     TKxInterpreterProgram Compiled(nullptr);
     for (int Run = 1; Run <= 2; ++Run) {
-      if (C.Set) EXPECT_EQ(PureAskedNames(Compiled, C.Source, false), "20 asked ") << "run " << Run;
+      if (C.Set) {
+        EXPECT_EQ(PureAskedNames(Compiled, C.Source, false), "20 asked ") << "run " << Run;
+      }
       EXPECT_EQ(PureAskedNames(Compiled, C.Source, C.Set), Want) << "run " << Run;
     }
   }

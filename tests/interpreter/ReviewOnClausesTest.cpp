@@ -865,10 +865,12 @@ TEST_F(ReviewOnClauses, GeneratedBodiesAgree) {
     const String Want = OutcomeOf(Read, Source);
     EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << "seed " << Seed << "\n" << Source;
     EXPECT_EQ(OutcomeOf(Compiled, Source), Want) << "seed " << Seed << " again";
-    if (Seed % 5 == 0)
-      for (bool Names : {false, true})
+    if (Seed % 5 == 0) {
+      for (bool Names : {false, true}) {
         EXPECT_EQ(ReviewOnRun(Compiled, Source, Names), ReviewOnRun(Read, Source, Names))
             << "seed " << Seed << (Names ? " with names" : "") << "\n" << Source;
+      }
+    }
   }
 }
 

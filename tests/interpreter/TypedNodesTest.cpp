@@ -56,7 +56,9 @@ void AgreeOnEach(const char* Vars, const TCase (&Cases)[N]) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Body);
     const String Outcome = Agree(UnitOf(Vars, C.Body), C.MayRead);
-    if (*C.Want) EXPECT_EQ(Outcome, C.Want);
+    if (*C.Want) {
+      EXPECT_EQ(Outcome, C.Want);
+    }
   }
 }
 

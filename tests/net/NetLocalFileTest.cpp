@@ -137,7 +137,9 @@ TEST(LocalFileGrab, PermissionBitsFollowTheSourceOnlyWhenAskedAndFinished) {
     ASSERT_TRUE(L.Run(&G));
     EXPECT_EQ(L.Done, C.Stop ? 0 : 1) << L.Error;
     EXPECT_EQ(ModeOf(Out), C.Expected);
-    if (!C.Stop) EXPECT_EQ(nettest::ReadFile(Out), nettest::Pattern(300000));
+    if (!C.Stop) {
+      EXPECT_EQ(nettest::ReadFile(Out), nettest::Pattern(300000));
+    }
     chmod(Out.c_str(), 0644);
   }
 }

@@ -45,7 +45,9 @@ TEST_F(SecureGrab, TheServerIsCheckedUnlessTheApplicationSaysOtherwise) {
     ASSERT_TRUE(L.Run(&G));
     EXPECT_EQ(L.Done, C.Succeeds ? 1 : 0) << L.Error;
     EXPECT_EQ(L.Errors, C.Succeeds ? 0 : 1);
-    if (C.Succeeds) EXPECT_EQ(L.Data, nettest::Pattern(50000));
+    if (C.Succeeds) {
+      EXPECT_EQ(L.Data, nettest::Pattern(50000));
+    }
     EXPECT_EQ(L.Closed, 1);
   }
 }

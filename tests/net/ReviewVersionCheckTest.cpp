@@ -119,7 +119,9 @@ TEST(ReviewChoiceDialog, EnterTakesTheOfferAndEscapeCancels) {
     });
     TKxProgramReleaseType T = prtAlpha;
     EXPECT_EQ(C.GetRemoteVersionOperation(T), K.Result);
-    if (K.Result != rvoIgnore) EXPECT_EQ(T, prtBeta);
+    if (K.Result != rvoIgnore) {
+      EXPECT_EQ(T, prtBeta);
+    }
   }
   Application->SetModalHook(nullptr);
 }

@@ -108,7 +108,9 @@ TEST(CreateProcessConsole, BlocksAreCutIntoLinesAsAConsoleShowsThem) {
     EXPECT_EQ(Got, C.Lines);
     String RawAll;
     for (const String& S : R.Raw) RawAll += S;
-    if (String(C.Format) == "a\\000b\\007") EXPECT_EQ(RawAll, String("a\0b\a", 4)) << "raw bytes unchanged";
+    if (String(C.Format) == "a\\000b\\007") {
+      EXPECT_EQ(RawAll, String("a\0b\a", 4)) << "raw bytes unchanged";
+    }
   }
 }
 

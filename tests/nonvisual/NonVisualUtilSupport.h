@@ -15,6 +15,7 @@
 #include "FormSupport.h"
 #include "SysUtils.h"
 #include "vcl/Forms.h"
+#include "vcl/Printers.h"
 
 namespace nvutiltest {
 
@@ -106,5 +107,25 @@ inline String NvReadFile(const String& Name) {
   S << F.rdbuf();
   return S.str();
 }
+
+// The global printer replaced by the PDF file printer (an A4 sheet at 72
+// pixels per inch) for the life of a test.
+class NvPdfPrinter {
+ public:
+  explicit NvPdfPrinter(const String& Pdf) {
+    auto* P = new TPrinter();
+    TDeviceMode Mode;
+    Mode.PaperName = "A4";
+    Mode.Resolution = 72;
+    P->SetPrinter("PDF file", "", Pdf, Mode);
+    FOld = SetPrinter(P);
+  }
+  ~NvPdfPrinter() { delete SetPrinter(FOld); }
+  NvPdfPrinter(const NvPdfPrinter&) = delete;
+  NvPdfPrinter& operator=(const NvPdfPrinter&) = delete;
+
+ private:
+  TPrinter* FOld;
+};
 
 }  // namespace nvutiltest

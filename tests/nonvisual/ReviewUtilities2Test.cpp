@@ -35,23 +35,6 @@ using namespace nvutiltest;
 
 namespace {
 
-// The global printer replaced by a PDF file printer for one test.
-class Ru2PdfPrinter {
- public:
-  explicit Ru2PdfPrinter(const String& Pdf) {
-    auto* P = new TPrinter();
-    TDeviceMode Mode;
-    Mode.PaperName = "A4";
-    Mode.Resolution = 72;
-    P->SetPrinter("PDF file", "", Pdf, Mode);
-    FOld = SetPrinter(P);
-  }
-  ~Ru2PdfPrinter() { delete SetPrinter(FOld); }
-
- private:
-  TPrinter* FOld;
-};
-
 TDateTime Ru2At(Word Y, Word M, Word D, Word H = 0, Word N = 0) { return EncodeDate(Y, M, D) + EncodeTime(H, N, 0, 0); }
 
 }  // namespace
@@ -209,7 +192,7 @@ TEST(ReviewDataEmbedded, ItsOwnStreamHandedBackKeepsTheData) {
 // ---------------------------------------------------------------------------
 TEST(ReviewPrint, AbortFromAnEventEndsThePrintQuietly) {
   NvTempDir Dir;
-  Ru2PdfPrinter Pdf(Dir.Path("out.pdf"));
+  NvPdfPrinter Pdf(Dir.Path("out.pdf"));
   TKxPrint P(nullptr);
   std::unique_ptr<TStringList> Lines(new TStringList);
   for (int I = 0; I < 200; ++I) Lines->Add("line " + IntToStr(I));

@@ -16,27 +16,6 @@
 using namespace kx;
 using namespace nvutiltest;
 
-namespace {
-
-// The global printer replaced by the PDF file printer for a test.
-class NvPdfPrinter {
- public:
-  explicit NvPdfPrinter(const String& Pdf) {
-    auto* P = new TPrinter();
-    TDeviceMode Mode;
-    Mode.PaperName = "A4";
-    Mode.Resolution = 72;
-    P->SetPrinter("PDF file", "", Pdf, Mode);
-    FOld = SetPrinter(P);
-  }
-  ~NvPdfPrinter() { delete SetPrinter(FOld); }
-
- private:
-  TPrinter* FOld;
-};
-
-}  // namespace
-
 TEST(KxPrint, LinesBreakIntoPagesWithProgressAndPageEvents) {
   NvTempDir Dir;
   NvPdfPrinter Pdf(Dir.Path("out.pdf"));

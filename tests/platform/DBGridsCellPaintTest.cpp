@@ -79,7 +79,9 @@ TEST_F(DBGridsCellPaintTest, ADescendantTakesOverTheDataCellsWhole) {
     const TPoint P = Inside(G->CellRect(2, 1));
     EXPECT_EQ(B->Canvas()->GetPixel(P.X, P.Y), clWhite);
     const TPoint T = Inside(G->CellRect(2, 0));
-    if (Default) EXPECT_EQ(B->Canvas()->GetPixel(T.X, T.Y), ColorToRGB(G->GetFixedColor()));
+    if (Default) {
+      EXPECT_EQ(B->Canvas()->GetPixel(T.X, T.Y), ColorToRGB(G->GetFixedColor()));
+    }
   }
 }
 

@@ -92,7 +92,9 @@ TEST(TextBoxCut, CutLinesShowWhatReachesIntoTheBox) {
             Shown += In && Cut[I] != Paper[I];
           }
         EXPECT_EQ(Wrong, 0);
-        if (Bottom >= 20) EXPECT_GT(Shown, 0);
+        if (Bottom >= 20) {
+          EXPECT_GT(Shown, 0);
+        }
       }
     }
 }

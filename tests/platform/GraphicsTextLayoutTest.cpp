@@ -86,9 +86,12 @@ void ExpectLongestThatFits(TCanvas* C, const String& Line, const String& Shorten
   ASSERT_EQ(Shortened.substr(Shortened.size() - 3), "...") << Where;
   const String Kept = Shortened.substr(0, Shortened.size() - 3);
   ASSERT_EQ(Line.compare(0, Kept.size(), Kept), 0) << Where;
-  if (!Kept.empty()) EXPECT_LE(C->TextWidth(Shortened), MaxWidth) << Where;
-  if (Kept.size() < Line.size())
+  if (!Kept.empty()) {
+    EXPECT_LE(C->TextWidth(Shortened), MaxWidth) << Where;
+  }
+  if (Kept.size() < Line.size()) {
     EXPECT_GT(C->TextWidth(Line.substr(0, NextCharStart(Line, Kept.size())) + "..."), MaxWidth) << Where;
+  }
 }
 
 struct TLayoutPaper {

@@ -107,7 +107,9 @@ TEST(DrawTextLongWords, AnEllipsisOfAVeryLongLineKeepsTheLongestStartThatFits) {
       ASSERT_EQ(S.substr(S.size() - 3), "...") << Where;
       const String Kept = S.substr(0, S.size() - 3);
       ASSERT_EQ(Text.compare(0, Kept.size(), Kept), 0) << Where;
-      if (!Kept.empty()) EXPECT_LE(P.C->TextWidth(S), W) << Where;
+      if (!Kept.empty()) {
+        EXPECT_LE(P.C->TextWidth(S), W) << Where;
+      }
       // One more character (a word ellipsis: one more word) would not fit.
       size_t More = LongWordNextChar(Text, Kept.size());
       if (Kind == DT_WORD_ELLIPSIS) {

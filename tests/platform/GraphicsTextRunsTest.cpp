@@ -105,7 +105,9 @@ TEST(TextRuns, ClippedTextStaysInItsRectangleAndLeavesTheClip) {
       bool Ink = (P.At(X, Y) & 0xFFFFFF) != 0xFFFFFF;
       bool InCell = X >= Cell.Left && X < Cell.Right && Y >= Cell.Top && Y < Cell.Bottom;
       bool InHole = X >= 30 && X < 34;
-      if (Ink) EXPECT_TRUE(InCell && !InHole) << X << "," << Y;
+      if (Ink) {
+        EXPECT_TRUE(InCell && !InHole) << X << "," << Y;
+      }
       Inside |= Ink;
     }
   EXPECT_TRUE(Inside);

@@ -325,7 +325,9 @@ TEST(TextScripts, OddTextsMeasureDrawBreakAndShorten) {
       S = Text;
       R = TRect(0, 0, W, ScriptH);
       P.C->DC()->DrawText(S, R, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
-      if (P.C->TextWidth(Text) > W) EXPECT_EQ(S.substr(S.size() - 3), "...");
+      if (P.C->TextWidth(Text) > W) {
+        EXPECT_EQ(S.substr(S.size() - 3), "...");
+      }
     }
   }
 }

@@ -125,7 +125,9 @@ TEST(TextTarget, AlignedTextsLandWhereTheirTopLeftSays) {
       if (K.Align & TA_UPDATECP) P.DC.MoveTo(K.At.X, K.At.Y);
       P.DC.TextOut(K.Align & TA_UPDATECP ? 0 : K.At.X, K.Align & TA_UPDATECP ? 0 : K.At.Y, Text);
       EXPECT_EQ(P.Shot(), Want);
-      if (K.Align & TA_UPDATECP) EXPECT_EQ(P.DC.CurrentPos(), TPoint(20 + W, 6));
+      if (K.Align & TA_UPDATECP) {
+        EXPECT_EQ(P.DC.CurrentPos(), TPoint(20 + W, 6));
+      }
     }
   }
 }
@@ -152,7 +154,9 @@ TEST(TextTarget, ExtTextOutRectangleOptions) {
           const bool In = X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
           if (In) {
             InsideInk |= C != White && C != Bk;
-            if (Options & ETO_OPAQUE) EXPECT_NE(C, White) << X << "," << Y;
+            if (Options & ETO_OPAQUE) {
+              EXPECT_NE(C, White) << X << "," << Y;
+            }
           } else {
             OutsideInk |= C != White;
           }

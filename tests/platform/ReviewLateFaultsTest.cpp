@@ -256,7 +256,9 @@ TEST_F(ReviewLateFaultsTest, APaintHandlerMayFreeItsControlOrForm) {
       EXPECT_TRUE(Fired);
       if (!FormWatch.Gone()) {
         EXPECT_EQ(PaintedWatch.Gone(), C.Frees == rlfFreesItself);
-        if (C.Frees == rlfFreesItself) EXPECT_TRUE(LaterPainted) << "the rest of the form still paints";
+        if (C.Frees == rlfFreesItself) {
+          EXPECT_TRUE(LaterPainted) << "the rest of the form still paints";
+        }
         // The form still paints and takes input.
         F->Invalidate();
         Pump();

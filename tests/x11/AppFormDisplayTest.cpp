@@ -9,26 +9,20 @@
 #include "win/Desktop.h"
 #include "vcl/Forms.h"
 #include "DisplayPump.h"
+#include "XTestPeer.h"
 
-// Xlib after the platform headers: its macros clash with platform names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
-#include <X11/keysym.h>
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-class AppFormDisplayTest : public ::testing::Test {
+class AppFormDisplayTest : public XTestPeerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    Peer = XOpenDisplay(nullptr);
-    ASSERT_NE(Peer, nullptr);
-    int Ev, Err, Maj, Min;
-    ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     Form = CreateNewForm<TForm>(nullptr);
     Form->SetCaption("Hot key");
     Form->SetBounds(40, 40, 240, 160);
@@ -37,8 +31,7 @@ class AppFormDisplayTest : public ::testing::Test {
   }
   void TearDown() override {
     delete Form;
-    if (Peer) XCloseDisplay(Peer);
-    StopDisplay();
+    XTestPeerTest::TearDown();
   }
   void Key(KeySym Sym, bool Down) {
     XTestFakeKeyEvent(Peer, XKeysymToKeycode(Peer, Sym), Down ? True : False, 0);
@@ -59,7 +52,6 @@ class AppFormDisplayTest : public ::testing::Test {
     H->OnHotKey = TNotifyEvent([this](TObject*) { ++Presses; });
     return H;
   }
-  ::Display* Peer = nullptr;
   TForm* Form = nullptr;
   int Presses = 0;
 };

@@ -12,22 +12,20 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+#include "XTestPeer.h"
 // Xlib comes after the platform headers (its macros clash with their names).
 #include "ScreenPixel.h"
-#include <X11/extensions/XTest.h>
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-struct BrennDisplay : ::testing::Test {
-  Display* D = nullptr;
+struct BrennDisplay : XTestPeerTest {
   TForm* F = nullptr;
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    D = XOpenDisplay(nullptr);
-    ASSERT_NE(D, nullptr);
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     F = CreateNewForm<TForm>(nullptr);
     F->SetBounds(60, 60, 320, 240);
     F->SetColor(clWhite);
@@ -35,8 +33,7 @@ struct BrennDisplay : ::testing::Test {
   void TearDown() override {
     delete F;
     Application->ProcessMessages();
-    if (D) XCloseDisplay(D);
-    StopDisplay();
+    XTestPeerTest::TearDown();
   }
   void Show() {
     F->Show();
@@ -45,13 +42,13 @@ struct BrennDisplay : ::testing::Test {
     PumpUntil([] { return false; }, 200);
   }
   void MoveTo(const TPoint& P) {
-    XTestFakeMotionEvent(D, DefaultScreen(D), P.X, P.Y, 0);
-    XFlush(D);
+    XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
+    XFlush(Peer);
     PumpUntil([] { return false; }, 60);
   }
   void Button(bool Down) {
-    XTestFakeButtonEvent(D, 1, Down ? True : False, 0);
-    XFlush(D);
+    XTestFakeButtonEvent(Peer, 1, Down ? True : False, 0);
+    XFlush(Peer);
     PumpUntil([] { return false; }, 60);
   }
 };
@@ -66,9 +63,9 @@ TEST_F(BrennDisplay, AShapedButtonShowsAndTakesClicksOnlyInsideItsOutline) {
   F->OnClick = TNotifyEvent([&](TObject*) { ++FormClicks; });
   Show();
   const TPoint Inside = B->ClientToScreen(TPoint(32, 45)), Outside = B->ClientToScreen(TPoint(4, 4));
-  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(D, Inside) == 0xFFFF00 && RootScreenPixel(D, Outside) == 0xFFFFFF; },
+  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(Peer, Inside) == 0xFFFF00 && RootScreenPixel(Peer, Outside) == 0xFFFFFF; },
                         5000))
-      << std::hex << RootScreenPixel(D, Inside) << " " << RootScreenPixel(D, Outside);
+      << std::hex << RootScreenPixel(Peer, Inside) << " " << RootScreenPixel(Peer, Outside);
   MoveTo(Outside);
   Button(true);
   Button(false);
@@ -134,9 +131,9 @@ TEST_F(BrennDisplay, AStopButtonClickedWhileASALProgramRunsEndsIt) {
   Sal->AddProcedure("tick", TKxSALProc([&] {
                       if (!Clicked) {
                         Clicked = true;
-                        XTestFakeButtonEvent(D, 1, True, 0);
-                        XTestFakeButtonEvent(D, 1, False, 0);
-                        XFlush(D);
+                        XTestFakeButtonEvent(Peer, 1, True, 0);
+                        XTestFakeButtonEvent(Peer, 1, False, 0);
+                        XFlush(Peer);
                       }
                       if (!Late && GetTickCount() - Start > 10000) {
                         Late = true;

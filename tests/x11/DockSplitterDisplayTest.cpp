@@ -8,25 +8,18 @@
 #include "vcl/Forms.h"
 #include "vcl/ExtCtrls.h"
 #include "DisplayPump.h"
-
-// Xlib after the platform headers: its macros clash with platform names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "XTestPeer.h"
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-class DockSplitterDisplayTest : public ::testing::Test {
+class DockSplitterDisplayTest : public XTestPeerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    Peer = XOpenDisplay(nullptr);
-    ASSERT_NE(Peer, nullptr);
-    int Ev, Err, Maj, Min;
-    ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     Host = CreateNewForm<TForm>(nullptr);
     Host->SetCaption("Host");
     Host->SetBounds(40, 40, 520, 360);
@@ -39,40 +32,13 @@ class DockSplitterDisplayTest : public ::testing::Test {
     }
     for (TForm* F : Forms) delete F;
     delete Host;
-    if (Peer) XCloseDisplay(Peer);
-    StopDisplay();
-  }
-  void Settle() {
-    XSync(Peer, False);
-    for (int I = 0; I < 5; ++I) {
-      Application->ProcessMessages();
-      WaitMessage(20);
-    }
-  }
-  void MoveTo(const TPoint& P) {
-    XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
-    XFlush(Peer);
-    Settle();
-  }
-  void Button(bool Down) {
-    XTestFakeButtonEvent(Peer, 1, Down ? True : False, 0);
-    XFlush(Peer);
-    Settle();
-  }
-  bool Mapped(TForm* F) {
-    XWindowAttributes A;
-    return XGetWindowAttributes(Peer, DisplayWindowOf(F->Handle()), &A) && A.map_state == IsViewable;
+    XTestPeerTest::TearDown();
   }
   // What the display shows at a screen point inside the host form, as RGB.
   TColor OnScreen(const TPoint& P) {
     TRect HR;
     GetWindowRect(Host->Handle(), HR);
-    XImage* Img = XGetImage(Peer, DisplayWindowOf(Host->Handle()), P.X - HR.Left, P.Y - HR.Top, 1, 1, AllPlanes,
-                            ZPixmap);
-    if (!Img) return TColor(-1);
-    const Cardinal V = Cardinal(XGetPixel(Img, 0, 0) & 0xFFFFFF);
-    XDestroyImage(Img);
-    return TColor(((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF));
+    return OnDisplay(Host, P.X - HR.Left, P.Y - HR.Top);
   }
   // Waits until the display shows Colour at P.
   bool Shows(const TPoint& P, TColor Colour) {
@@ -94,7 +60,6 @@ class DockSplitterDisplayTest : public ::testing::Test {
     return F;
   }
 
-  Display* Peer = nullptr;
   TForm* Host = nullptr;
   std::vector<TForm*> Forms;
 };

@@ -10,11 +10,7 @@
 #include "KxDockVSNetStyle.h"
 #include "vcl/Forms.h"
 #include "DisplayPump.h"
-
-// Xlib after the platform headers: its macros clash with platform names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "XTestPeer.h"
 
 using namespace vcl;
 using namespace kx;
@@ -34,14 +30,11 @@ class TToolForm : public TForm {
   }
 };
 
-class DockingDisplayTest : public ::testing::Test {
+class DockingDisplayTest : public XTestPeerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    Peer = XOpenDisplay(nullptr);
-    ASSERT_NE(Peer, nullptr);
-    int Ev, Err, Maj, Min;
-    ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     SavedManager = KxGlobalDockManager;
     KxGlobalDockManager = new TKxDockManager;
   }
@@ -50,27 +43,8 @@ class DockingDisplayTest : public ::testing::Test {
     delete Host;
     delete KxGlobalDockManager;
     KxGlobalDockManager = SavedManager;
-    if (Peer) XCloseDisplay(Peer);
-    StopDisplay();
+    XTestPeerTest::TearDown();
   }
-  void Settle() {
-    XSync(Peer, False);
-    for (int I = 0; I < 5; ++I) {
-      Application->ProcessMessages();
-      WaitMessage(20);
-    }
-  }
-  void MoveTo(const TPoint& P) {
-    XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
-    XFlush(Peer);
-    Settle();
-  }
-  bool Mapped(TForm* F) {
-    XWindowAttributes A;
-    return XGetWindowAttributes(Peer, DisplayWindowOf(F->Handle()), &A) && A.map_state == IsViewable;
-  }
-
-  Display* Peer = nullptr;
   TForm* Host = nullptr;
   kx::TKxDockManager* SavedManager = nullptr;
   TForm* Tool = nullptr;
@@ -183,12 +157,7 @@ TEST_F(DockingDisplayTest, AnAutoHiddenFormSlidesOutUnderTheRestingPointerAndBac
     TRect HR;
     GetWindowRect(Host->Handle(), HR);
     const TPoint P = Host->ClientToScreen(ClientPoint);
-    XImage* Img = XGetImage(Peer, DisplayWindowOf(Host->Handle()), P.X - HR.Left, P.Y - HR.Top, 1, 1, AllPlanes,
-                            ZPixmap);
-    if (!Img) return TColor(-1);
-    const Cardinal V = Cardinal(XGetPixel(Img, 0, 0) & 0xFFFFFF);
-    XDestroyImage(Img);
-    return TColor(((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF));
+    return OnDisplay(Host, P.X - HR.Left, P.Y - HR.Top);
   };
   const TPoint Inside(Channel->Width() + PaneWidth / 2, Host->ClientHeight() / 2);
   EXPECT_EQ(Screen(Inside), ColorToRGB(clWindow)) << "nothing covers the main form yet";

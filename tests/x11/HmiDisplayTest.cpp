@@ -8,24 +8,18 @@
 #include "KxSegmentedLEDDisplay.h"
 #include "vcl/Forms.h"
 #include "DisplayPump.h"
-
-// Xlib after the platform headers: its macros clash with platform names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "XTestPeer.h"
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-class HmiDisplayTest : public ::testing::Test {
+class HmiDisplayTest : public XTestPeerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    Peer = XOpenDisplay(nullptr);
-    ASSERT_NE(Peer, nullptr);
-    int Ev, Err, Maj, Min;
-    ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     Form = CreateNewForm<TForm>(nullptr);
     Form->SetCaption("Knob");
     Form->SetBounds(60, 60, 260, 200);
@@ -39,18 +33,13 @@ class HmiDisplayTest : public ::testing::Test {
     for (int I = 0; I < 3; ++I) Led->GetDigits()->Add();
     Knob->OnChange = [this](TObject*) { Led->SetText(IntToStr(Knob->GetPosition())); };
     Form->Show();
-    ASSERT_TRUE(PumpUntil([&] { return Mapped(); })) << "the form was never mapped";
+    ASSERT_TRUE(PumpUntil([&] { return Mapped(Form); })) << "the form was never mapped";
     Form->Repaint();
     PumpUntil([] { return false; }, 200);
   }
   void TearDown() override {
     delete Form;
-    if (Peer) XCloseDisplay(Peer);
-    StopDisplay();
-  }
-  bool Mapped() {
-    XWindowAttributes A;
-    return XGetWindowAttributes(Peer, DisplayWindowOf(Form->Handle()), &A) && A.map_state == IsViewable;
+    XTestPeerTest::TearDown();
   }
   void MoveTo(const TPoint& P) {
     XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
@@ -67,7 +56,6 @@ class HmiDisplayTest : public ::testing::Test {
     return Knob->ClientToScreen(
         TPoint(C.X - Integer(std::lround(std::sin(Rad) * R)), C.Y + Integer(std::lround(std::cos(Rad) * R))));
   }
-  Display* Peer = nullptr;
   TForm* Form = nullptr;
   TKxDialButton* Knob = nullptr;
   TKxSegmentedLEDDisplay* Led = nullptr;

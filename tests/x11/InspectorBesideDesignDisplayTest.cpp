@@ -8,25 +8,18 @@
 #include "KxInspector.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
-
-// Xlib after the platform headers: its macros clash with platform names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "XTestPeer.h"
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-class InspectorBesideDesign : public ::testing::Test {
+class InspectorBesideDesign : public XTestPeerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    Peer = XOpenDisplay(nullptr);
-    ASSERT_NE(Peer, nullptr);
-    int Ev, Err, Maj, Min;
-    ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     Form = CreateNewForm<TForm>(nullptr);
     Form->SetBounds(40, 40, 760, 440);
     Design = new TKxDesignPanel(Form);
@@ -52,16 +45,9 @@ class InspectorBesideDesign : public ::testing::Test {
   void TearDown() override {
     delete Form;
     Settle();
-    if (Peer) XCloseDisplay(Peer);
-    StopDisplay();
+    XTestPeerTest::TearDown();
   }
-  void Settle() {
-    if (Peer) XSync(Peer, False);
-    for (int I = 0; I < 10; ++I) {
-      Application->ProcessMessages();
-      WaitMessage(20);
-    }
-  }
+  void Settle() { XTestPeerTest::Settle(10); }
   void ClickAt(TPoint Screen) {
     XTestFakeMotionEvent(Peer, DefaultScreen(Peer), Screen.X, Screen.Y, 0);
     XTestFakeButtonEvent(Peer, 1, True, 0);
@@ -69,14 +55,7 @@ class InspectorBesideDesign : public ::testing::Test {
     XFlush(Peer);
     Settle();
   }
-  void Chord(std::initializer_list<KeySym> Syms) {
-    for (KeySym S : Syms) XTestFakeKeyEvent(Peer, XKeysymToKeycode(Peer, S), True, 0);
-    for (auto It = std::rbegin(Syms); It != std::rend(Syms); ++It)
-      XTestFakeKeyEvent(Peer, XKeysymToKeycode(Peer, *It), False, 0);
-    XFlush(Peer);
-    Settle();
-  }
-  Display* Peer = nullptr;
+  void Chord(std::initializer_list<KeySym> Syms) { XTestPeerTest::Chord(Syms, 10); }
   TForm* Form = nullptr;
   TKxDesignPanel* Design = nullptr;
   TButton* Designed = nullptr;

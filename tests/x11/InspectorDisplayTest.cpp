@@ -4,25 +4,18 @@
 
 #include "KxInspector.h"
 #include "vcl/Forms.h"
-
-// Xlib after the platform headers: its macros clash with platform names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "XTestPeer.h"
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-class InspectorDisplay : public ::testing::Test {
+class InspectorDisplay : public XTestPeerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    Peer = XOpenDisplay(nullptr);
-    ASSERT_NE(Peer, nullptr);
-    int Ev, Err, Maj, Min;
-    ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     Form = CreateNewForm<TForm>(nullptr);
     Form->SetBounds(60, 50, 360, 260);
     Insp = new TKxInspector(Form);
@@ -39,16 +32,9 @@ class InspectorDisplay : public ::testing::Test {
   void TearDown() override {
     delete Form;
     Settle();
-    if (Peer) XCloseDisplay(Peer);
-    StopDisplay();
+    XTestPeerTest::TearDown();
   }
-  void Settle() {
-    if (Peer) XSync(Peer, False);
-    for (int I = 0; I < 10; ++I) {
-      Application->ProcessMessages();
-      WaitMessage(20);
-    }
-  }
+  void Settle() { XTestPeerTest::Settle(10); }
   void Click(TPoint Client) {
     const TPoint P = Insp->ClientToScreen(Client);
     XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
@@ -58,14 +44,7 @@ class InspectorDisplay : public ::testing::Test {
     Settle();
   }
   // Every key down before any goes up, as fast hands type.
-  void Chord(std::initializer_list<KeySym> Syms) {
-    for (KeySym S : Syms) XTestFakeKeyEvent(Peer, XKeysymToKeycode(Peer, S), True, 0);
-    for (auto It = std::rbegin(Syms); It != std::rend(Syms); ++It)
-      XTestFakeKeyEvent(Peer, XKeysymToKeycode(Peer, *It), False, 0);
-    XFlush(Peer);
-    Settle();
-  }
-  Display* Peer = nullptr;
+  void Chord(std::initializer_list<KeySym> Syms) { XTestPeerTest::Chord(Syms, 10); }
   TForm* Form = nullptr;
   TKxInspector* Insp = nullptr;
   Integer Values[3] = {1, 2, 3};

@@ -6,45 +6,25 @@
 #include "DisplayPump.h"
 #include "KxDotNetControls.h"
 #include "vcl/Forms.h"
-
-// Xlib after the platform headers: its macros clash with platform names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "XTestPeer.h"
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-class NetStyleDisplayTest : public ::testing::Test {
+class NetStyleDisplayTest : public XTestPeerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    Peer = XOpenDisplay(nullptr);
-    ASSERT_NE(Peer, nullptr);
-    int Ev, Err, Maj, Min;
-    ASSERT_TRUE(XTestQueryExtension(Peer, &Ev, &Err, &Maj, &Min)) << "the X server has no XTest";
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     SetDotNetFrameColors(clRed, clBlue);
   }
   void TearDown() override {
     delete Form;
     Application->ProcessMessages();
     SetDotNetFrameColors(TColor(0x733800), clGray);
-    if (Peer) XCloseDisplay(Peer);
-    StopDisplay();
-  }
-  void Settle() {
-    XSync(Peer, False);
-    for (int I = 0; I < 5; ++I) {
-      Application->ProcessMessages();
-      WaitMessage(20);
-    }
-  }
-  void MoveTo(const TPoint& P) {
-    XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
-    XFlush(Peer);
-    Settle();
+    XTestPeerTest::TearDown();
   }
   // What the X window shows at a point of the control's window.
   TColor Shown(TWinControl* C, Integer X, Integer Y) {
@@ -52,14 +32,8 @@ class NetStyleDisplayTest : public ::testing::Test {
     TRect FR, CR;
     GetWindowRect(Form->Handle(), FR);
     GetWindowRect(C->Handle(), CR);
-    XImage* Img = XGetImage(Peer, DisplayWindowOf(Form->Handle()), CR.Left - FR.Left + X, CR.Top - FR.Top + Y, 1, 1,
-                            AllPlanes, ZPixmap);
-    if (!Img) return TColor(-1);
-    const Cardinal V = Cardinal(XGetPixel(Img, 0, 0) & 0xFFFFFF);
-    XDestroyImage(Img);
-    return TColor(((V & 0xFF) << 16) | (V & 0xFF00) | ((V >> 16) & 0xFF));
+    return OnDisplay(Form, CR.Left - FR.Left + X, CR.Top - FR.Top + Y);
   }
-  Display* Peer = nullptr;
   TForm* Form = nullptr;
 };
 

@@ -7,22 +7,20 @@
 #include "KxSimLogic.h"
 #include "vcl/Forms.h"
 
+#include "XTestPeer.h"
 // Xlib comes after the platform headers (its macros clash with their names).
 #include "ScreenPixel.h"
-#include <X11/extensions/XTest.h>
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-struct SimLogicDisplay : ::testing::Test {
-  Display* D = nullptr;
+struct SimLogicDisplay : XTestPeerTest {
   TForm* F = nullptr;
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    D = XOpenDisplay(nullptr);
-    ASSERT_NE(D, nullptr);
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     F = CreateNewForm<TForm>(nullptr);
     F->SetBounds(60, 60, 360, 260);
     F->SetColor(clWhite);
@@ -30,8 +28,7 @@ struct SimLogicDisplay : ::testing::Test {
   void TearDown() override {
     delete F;
     Application->ProcessMessages();
-    if (D) XCloseDisplay(D);
-    StopDisplay();
+    XTestPeerTest::TearDown();
   }
   template <class T>
   T* Put(Integer X, Integer Y) {
@@ -41,13 +38,13 @@ struct SimLogicDisplay : ::testing::Test {
     return C;
   }
   void MoveTo(const TPoint& P) {
-    XTestFakeMotionEvent(D, DefaultScreen(D), P.X, P.Y, 0);
-    XFlush(D);
+    XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
+    XFlush(Peer);
     PumpUntil([] { return false; }, 60);
   }
   void Button(bool Down) {
-    XTestFakeButtonEvent(D, 1, Down ? True : False, 0);
-    XFlush(D);
+    XTestFakeButtonEvent(Peer, 1, Down ? True : False, 0);
+    XFlush(Peer);
     PumpUntil([] { return false; }, 60);
   }
 };
@@ -67,8 +64,8 @@ TEST_F(SimLogicDisplay, AClickLightsTheWiredLightAndADraggedEndPutsItOut) {
   MoveTo(Btn->ClientToScreen(TPoint(32, 32)));
   Button(true);
   Button(false);
-  EXPECT_TRUE(PumpUntil([&] { return Light->GetLit() && RootScreenPixel(D, LightCentre) == 0x00FF00; }, 5000))
-      << std::hex << RootScreenPixel(D, LightCentre);
+  EXPECT_TRUE(PumpUntil([&] { return Light->GetLit() && RootScreenPixel(Peer, LightCentre) == 0x00FF00; }, 5000))
+      << std::hex << RootScreenPixel(Peer, LightCentre);
   // The destination end (the green square) 40 pixels down.
   const TPoint End = W->ClientToScreen(TPoint(W->Width() - 4, W->Height() - 4));
   MoveTo(End);
@@ -76,8 +73,8 @@ TEST_F(SimLogicDisplay, AClickLightsTheWiredLightAndADraggedEndPutsItOut) {
   MoveTo(TPoint(End.X, End.Y + 20));
   MoveTo(TPoint(End.X, End.Y + 40));
   Button(false);
-  EXPECT_TRUE(PumpUntil([&] { return !Light->GetLit() && RootScreenPixel(D, LightCentre) == 0x008000; }, 5000))
-      << std::hex << RootScreenPixel(D, LightCentre);
+  EXPECT_TRUE(PumpUntil([&] { return !Light->GetLit() && RootScreenPixel(Peer, LightCentre) == 0x008000; }, 5000))
+      << std::hex << RootScreenPixel(Peer, LightCentre);
   EXPECT_EQ(W->DestinationPoint().Y, 92 + 40);
 }
 

@@ -9,23 +9,21 @@
 #include "SysUtils.h"
 #include "vcl/Forms.h"
 
+#include "XTestPeer.h"
 // Xlib comes after the platform headers (its macros clash with their names).
 #include "ScreenPixel.h"
-#include <X11/extensions/XTest.h>
 
 using namespace vcl;
 using namespace kx;
 
 namespace {
 
-struct YearGridDisplay : ::testing::Test {
-  Display* D = nullptr;
+struct YearGridDisplay : XTestPeerTest {
   TForm* F = nullptr;
   TKxYearGrid* G = nullptr;
   void SetUp() override {
-    ASSERT_TRUE(StartDisplay(TDisplayMode::X11)) << "no X display";
-    D = XOpenDisplay(nullptr);
-    ASSERT_NE(D, nullptr);
+    XTestPeerTest::SetUp();
+    if (HasFatalFailure()) return;
     F = CreateNewForm<TForm>(nullptr);
     F->SetBounds(20, 20, 900, 360);
     G = new TKxYearGrid(F);
@@ -43,8 +41,7 @@ struct YearGridDisplay : ::testing::Test {
     Application->SetModalHook(nullptr);
     delete F;
     Application->ProcessMessages();
-    if (D) XCloseDisplay(D);
-    StopDisplay();
+    XTestPeerTest::TearDown();
   }
   TPoint DayOnScreen(Word M, Word Day) {
     Integer C = 0, R = 0;
@@ -53,13 +50,13 @@ struct YearGridDisplay : ::testing::Test {
     return G->ClientToScreen(TPoint(Rc.Left + 2, Rc.Bottom - 3));
   }
   void Press(const TPoint& P, Integer Times) {
-    XTestFakeMotionEvent(D, DefaultScreen(D), P.X, P.Y, 0);
-    XFlush(D);
+    XTestFakeMotionEvent(Peer, DefaultScreen(Peer), P.X, P.Y, 0);
+    XFlush(Peer);
     PumpUntil([] { return false; }, 60);
     for (Integer I = 0; I < Times; ++I) {
-      XTestFakeButtonEvent(D, 1, True, 0);
-      XTestFakeButtonEvent(D, 1, False, 0);
-      XFlush(D);
+      XTestFakeButtonEvent(Peer, 1, True, 0);
+      XTestFakeButtonEvent(Peer, 1, False, 0);
+      XFlush(Peer);
       PumpUntil([] { return false; }, 30);
     }
   }
@@ -67,8 +64,8 @@ struct YearGridDisplay : ::testing::Test {
 
 TEST_F(YearGridDisplay, TheRealPointerPicksADayAndItsNoteColoursIt) {
   const TPoint Today = DayOnScreen(3, 12);
-  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(D, Today) == 0xFF0000; }, 5000))
-      << std::hex << RootScreenPixel(D, Today);
+  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(Peer, Today) == 0xFF0000; }, 5000))
+      << std::hex << RootScreenPixel(Peer, Today);
   const TPoint Day = DayOnScreen(5, 7);
   Press(Day, 1);
   Integer C = 0, R = 0;
@@ -90,8 +87,8 @@ TEST_F(YearGridDisplay, TheRealPointerPicksADayAndItsNoteColoursIt) {
   EXPECT_EQ(S, "Board meeting");
   // The note's colour ($00FDFACE is blue FD, green FA, red CE).
   const TPoint Corner = DayOnScreen(5, 7);
-  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(D, Corner) == 0xCEFAFD; }, 5000))
-      << std::hex << RootScreenPixel(D, Corner);
+  EXPECT_TRUE(PumpUntil([&] { return RootScreenPixel(Peer, Corner) == 0xCEFAFD; }, 5000))
+      << std::hex << RootScreenPixel(Peer, Corner);
 }
 
 }  // namespace

@@ -21,15 +21,6 @@ class ReviewXPBarTest : public XPFormFixture {
     for (const char* C : Captions) B->GetItems()->Add()->SetCaption(C);
     return B;
   }
-  static void SettleRoll(TKxXPBar* B) {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (B->RollRunning() && std::chrono::steady_clock::now() < Deadline) {
-      CheckSynchronize(5);
-      Pump();
-    }
-    Pump();
-    ASSERT_FALSE(B->RollRunning());
-  }
   void ClickItem(TKxXPBar* B, Integer Index) {
     TRect R;
     B->GetItemRect(Index, R);
@@ -72,7 +63,7 @@ TEST_F(ReviewXPBarTest, ABarWithoutAWindowRollsToItsEnd) {
   B->SetRollDelay(1);
   B->GetItems()->Add()->SetCaption("A");
   B->SetCollapsed(true);
-  SettleRoll(B.get());
+  XPRollToEnd(B.get());
   EXPECT_TRUE(B->GetCollapsed());
   EXPECT_EQ(B->Height(), 5 + 28 + 2);
 }
@@ -82,7 +73,7 @@ TEST_F(ReviewXPBarTest, AHeaderClickAlsoFiresTheBarsClick) {
   Integer Clicks = 0;
   B->OnClick = [&](TObject*) { ++Clicks; };
   ClickAt(B, 40, B->GetTopSpace() + 10);
-  SettleRoll(B);
+  XPRollToEnd(B);
   EXPECT_TRUE(B->GetCollapsed());
   EXPECT_EQ(Clicks, 1);
 }
@@ -228,10 +219,10 @@ TEST_F(ReviewXPBarTest, ARaisingStepHandlerDoesNotLeaveTheRollStuck) {
     }
   };
   B->SetCollapsed(true);
-  SettleRoll(B);
+  XPRollToEnd(B);
   EXPECT_FALSE(B->Rolling());
   B->SetCollapsed(true);
-  SettleRoll(B);
+  XPRollToEnd(B);
   EXPECT_TRUE(B->GetCollapsed());
   EXPECT_EQ(B->Height(), 5 + 28 + 2);
 }
@@ -294,7 +285,7 @@ TEST_F(ReviewXPBarTest, ARequestInTheLastStepTurnsTheRollRound) {
     }
   };
   B->SetCollapsed(true);
-  SettleRoll(B);
+  XPRollToEnd(B);
   EXPECT_TRUE(Asked);
   EXPECT_FALSE(B->GetCollapsed());
   EXPECT_EQ(B->GetRollOffset(), 20);

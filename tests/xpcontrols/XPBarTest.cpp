@@ -19,16 +19,6 @@ class XPBarTest : public XPFormFixture {
     for (const char* C : Captions) B->GetItems()->Add()->SetCaption(C);
     return B;
   }
-  // Pumps until the bar's roll has ended and its end message arrived.
-  static void RollToEnd(TKxXPBar* B) {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (B->RollRunning() && std::chrono::steady_clock::now() < Deadline) {
-      CheckSynchronize(5);
-      Pump();
-    }
-    Pump();
-    ASSERT_FALSE(B->RollRunning());
-  }
   void ClickHeader(TKxXPBar* B) { ClickAt(B, 40, B->GetTopSpace() + 10); }
 };
 
@@ -65,12 +55,12 @@ TEST_F(XPBarTest, HeaderClickCollapsesAndExpandsThroughTheRoll) {
   EXPECT_TRUE(B->RollRunning());
   EXPECT_FALSE(B->GetCollapsed());  // switches only at the end
   B->SetRollDelay(1);
-  RollToEnd(B);
+  XPRollToEnd(B);
   EXPECT_TRUE(B->GetCollapsed());
   EXPECT_EQ(B->GetRollOffset(), 0);
   EXPECT_EQ(B->Height(), 5 + 28 + 2);
   ClickHeader(B);
-  RollToEnd(B);
+  XPRollToEnd(B);
   EXPECT_FALSE(B->GetCollapsed());
   EXPECT_EQ(B->GetRollOffset(), 20);
   EXPECT_EQ(B->Height(), 5 + 28 + 40 + 10);
@@ -80,11 +70,11 @@ TEST_F(XPBarTest, HeaderClickCollapsesAndExpandsThroughTheRoll) {
 TEST_F(XPBarTest, ExpandingTakesSevenStepsOfThree) {
   TKxXPBar* B = MakeBar({"A"});
   B->SetCollapsed(true);
-  RollToEnd(B);
+  XPRollToEnd(B);
   std::vector<Integer> Heights;
   B->OnResize = [&](TObject*) { Heights.push_back(B->GetRollOffset()); };
   B->SetCollapsed(false);
-  RollToEnd(B);
+  XPRollToEnd(B);
   std::vector<Integer> Offsets;
   for (Integer H : Heights)
     if (Offsets.empty() || Offsets.back() != H) Offsets.push_back(H);
@@ -105,7 +95,7 @@ TEST_F(XPBarTest, ARequestDuringARollTurnsItRoundInsteadOfStartingAnother) {
   ClickHeader(B);
   EXPECT_FALSE(B->CollapseTarget());
   B->SetRollDelay(1);
-  RollToEnd(B);
+  XPRollToEnd(B);
   for (Integer I = 0; I < 20; ++I) {
     CheckSynchronize(5);
     Pump();
@@ -159,7 +149,7 @@ TEST_F(XPBarTest, ANarrowBarHasNoRollButtonButItsHeaderStillToggles) {
   EXPECT_GT(White(Wide), 4);
   EXPECT_LE(White(Narrow), 1);
   ClickHeader(Narrow);
-  RollToEnd(Narrow);
+  XPRollToEnd(Narrow);
   EXPECT_TRUE(Narrow->GetCollapsed());
 }
 
@@ -170,16 +160,16 @@ TEST_F(XPBarTest, GroupedBarsKeepOneOpen) {
   B->SetTop(150);
   Loose->SetTop(300);
   A->SetGrouped(true);
-  RollToEnd(A);
+  XPRollToEnd(A);
   EXPECT_TRUE(A->GetCollapsed());  // switching Grouped on closes an open bar
   B->SetGrouped(true);
-  RollToEnd(B);
+  XPRollToEnd(B);
   A->SetCollapsed(false);
-  RollToEnd(A);
+  XPRollToEnd(A);
   EXPECT_FALSE(A->GetCollapsed());
   B->SetCollapsed(false);
-  RollToEnd(B);
-  RollToEnd(A);
+  XPRollToEnd(B);
+  XPRollToEnd(A);
   EXPECT_FALSE(B->GetCollapsed());
   EXPECT_TRUE(A->GetCollapsed());
   EXPECT_FALSE(Loose->GetCollapsed());
@@ -279,7 +269,7 @@ TEST_F(XPBarTest, FormFileRoundTripKeepsItemsAndSettings) {
   B->GetItems()->Items(1)->SetImageIndex(3);
   B->SetRollDelay(1);
   B->SetCollapsed(true);
-  RollToEnd(B);
+  XPRollToEnd(B);
   TMemoryStream Bin, Text, Again;
   Bin.WriteComponent(Form.get());
   Bin.SetPosition(0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "FormSupport.h"
@@ -53,5 +54,17 @@ class XPFormFixture : public ::testing::Test {
   }
   std::unique_ptr<TForm> Form;
 };
+
+// Pumps until a bar's roll has ended and its end message arrived.
+template <class TBar>
+void XPRollToEnd(TBar* B) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (B->RollRunning() && std::chrono::steady_clock::now() < Deadline) {
+    CheckSynchronize(5);
+    Pump();
+  }
+  Pump();
+  ASSERT_FALSE(B->RollRunning());
+}
 
 }  // namespace xptest
