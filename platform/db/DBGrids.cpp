@@ -5,6 +5,7 @@
 
 #include "FlagGuard.h"
 
+#include "vcl/ComponentWatch.h"
 #include "vcl/Dialogs.h"
 
 namespace vcl {
@@ -196,12 +197,29 @@ VCL_CLASS_EX(TColumn, TCollectionItem, &DefaultFactory<TColumn>, {
       .Stored(&TColumn::IsWidthStored);
 })
 
+// The collection hears of the column (and the grid lays out, reading its
+// width, title and font) only once the column's own members exist: the base
+// joins it unannounced, as for a column the class record makes, and the
+// announcement follows here (a no-op when it was not pending). A column made
+// by hand on a set of default columns makes them go, as Add does; otherwise
+// the grid's next layout would drop the new column with them.
 TColumn::TColumn(TCollection* Collection)
-    : TCollectionItem(Collection),
+    : TCollectionItem(Collection ? FactoryArgAsCollection(Collection) : nullptr),
       FFont(std::make_unique<TFont>()),
       FPickList(std::make_unique<TStringList>()),
       FTitle(std::make_unique<TColumnTitle>(this)) {
   FFont->OnChange = TNotifyEvent::Bind<&TColumn::FontChanged>(this);
+  auto* Cols = dynamic_cast<TDBGridColumns*>(GetCollection());
+  if (!Cols || (Cols->Grid() && Cols->Grid()->FInColumnChange)) {
+    TCollectionItem::AfterConstruction();
+    return;
+  }
+  TCollectionUpdate Batch(Cols);
+  std::vector<TColumn*> Defaults;
+  for (TCollectionItem* I : *Cols)
+    if (I != this && !static_cast<TColumn*>(I)->IsStored()) Defaults.push_back(static_cast<TColumn*>(I));
+  for (auto It = Defaults.rbegin(); It != Defaults.rend(); ++It) delete *It;
+  TCollectionItem::AfterConstruction();
 }
 
 TColumn::~TColumn() {
@@ -1012,7 +1030,10 @@ void TCustomDBGrid::ScrollVert(Integer Code, Integer Pos) {
 
 void TCustomDBGrid::LinkActive(bool Value) {
   if (!Value) {
+    // The editor's OnExit may free the grid (closing its form).
+    TComponentWatch Watch(this);
     HideEditor();
+    if (Watch.Gone()) return;
     FBookmarks.LinkActive(false);
   }
   LayoutChanged();
@@ -1048,8 +1069,11 @@ void TCustomDBGrid::Scroll(Integer Distance) {
   UpdateRowCount();
   SyncRow();
   if (Distance != 0 || OldRow != FCurrent.Y) {
+    // The editor's handlers may free the grid (closing its form).
+    TComponentWatch Watch(this);
     if (!FDBOptions.Contains(dgAlwaysShowEditor)) HideEditor();
     else InvalidateEditor();
+    if (Watch.Gone()) return;
     Invalidate();
   }
   UpdateScrollPos();
@@ -1107,7 +1131,10 @@ bool TCustomDBGrid::SelectCell(Integer ACol, Integer ARow) {
 
 void TCustomDBGrid::DoSelectionChanged() {
   if (FCurrent.X != FLastCol) {
+    // OnColExit may free the grid (closing its form).
+    TComponentWatch Watch(this);
     if (FLastCol >= 0) ColExit();
+    if (Watch.Gone()) return;
     FLastCol = FCurrent.X;
     ColEnter();
   }
@@ -1236,8 +1263,10 @@ void TCustomDBGrid::MoveRecord(Integer Distance, TShiftState Shift) {
     // Extending: every record passed on the way joins the selection.
     FBookmarks.SetCurrentRowSelected(true);
     Integer Step = Distance > 0 ? 1 : -1;
+    // AfterScroll may free the grid (closing its form).
+    TComponentWatch Watch(this);
     for (Integer N = std::abs(Distance); N > 0; --N) {
-      if (DS->MoveBy(Step) == 0) break;
+      if (DS->MoveBy(Step) == 0 || Watch.Gone()) break;
       FBookmarks.SetCurrentRowSelected(true);
     }
     return;
@@ -1260,7 +1289,12 @@ void TCustomDBGrid::DeleteRecords() {
 
 void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
   TDataSet* DS = FDataLink->DataSet();
-  TCustomControl::KeyDown(Key, Shift);
+  {
+    // OnKeyDown may free the grid (closing its form).
+    TComponentWatch Watch(this);
+    TCustomControl::KeyDown(Key, Shift);
+    if (Watch.Gone()) return;
+  }
   if (Key == 0) return;
   if (!FDataLink->Active() || !DS) {
     GridKeyDown(Key, Shift);
@@ -1303,11 +1337,15 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
       if (!Ctrl) return;
       DeleteRecords();
       break;
-    case VK_ESCAPE:
+    case VK_ESCAPE: {
+      // The dataset's cancel events may free the grid (closing its form).
+      TComponentWatch Watch(this);
       FDataLink->Reset();
       if (dsEditModes.Contains(DS->State())) DS->Cancel();
+      if (Watch.Gone()) break;
       if (!FDBOptions.Contains(dgAlwaysShowEditor)) HideEditor();
       break;
+    }
     case VK_TAB: {
       if (!FOptions.Contains(goTabs) || Shift.Contains(ssAlt)) return;
       bool Back = Shift.Contains(ssShift);
@@ -1337,11 +1375,16 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
 void TCustomDBGrid::KeyPress(Char& Key) {
   TDataSet* DS = FDataLink->DataSet();
   if (Key == '\x1b' && DS && FDataLink->Active()) {
+    // Restoring the cell, hiding the editor and cancelling the record run
+    // handlers that may free the grid (closing its form).
+    TComponentWatch Watch(this);
     TCustomGrid::KeyPress(Key);
+    Key = 0;
+    if (Watch.Gone()) return;
     FDataLink->Reset();
     if (dsEditModes.Contains(DS->State())) DS->Cancel();
+    if (Watch.Gone()) return;
     if (!FDBOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-    Key = 0;
     return;
   }
   if (Key == '\r' && FInplaceEdit && FInplaceEdit->Visible() && FDataLink->IsModified()) {
@@ -1363,31 +1406,44 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
   Integer I, P, O;
   CalcSizingState(X, Y, SizeState, I, P, O);
   TGridCoord Cell = MouseCoord(X, Y);
+  // OnEnter, the editor's, the dataset's, the column click handlers may
+  // free the grid (closing its form): nothing goes on with it then.
+  TComponentWatch Watch(this);
   if (SizeState == gsNormal) {
     if (TColumn* E = ExpandButtonAt(X, Y)) {
       E->SetExpanded(!E->GetExpanded());
+      if (Watch.Gone()) return;
       TControl::MouseDown(Button, Shift, X, Y);
       return;
     }
   }
   if (SizeState != gsNormal || Cell.X < 0 || Cell.Y < FTitleOffset) {
     if (SizeState == gsNormal && Cell.X >= FIndicatorOffset && Cell.Y >= 0 && Cell.Y < FTitleOffset &&
-        !FOptions.Contains(goColMoving))
+        !FOptions.Contains(goColMoving)) {
       TitleClick(FColumns->Items(RawToDataColumn(Cell.X)));
+      if (Watch.Gone()) return;
+    }
     TCustomGrid::MouseDown(Button, Shift, X, Y);
     return;
   }
   if (CanFocus() && !Focused()) SetFocus();
+  if (Watch.Gone()) return;
+  // The editor kept the focus (its mask refused the text): the press ends.
+  const bool Always = FDBOptions.Contains(dgAlwaysShowEditor);
+  if (!Always && FInplaceEdit && FInplaceEdit->Visible() && FInplaceEdit->Focused()) return;
   Integer Target = Cell.Y - FTitleOffset;
   if (Target >= FDataLink->RecordCount()) return;
   Integer Distance = Target - FDataLink->ActiveRecord();
   bool Multi = FDBOptions.Contains(dgMultiSelect);
   if (Multi && Shift.Contains(ssShift)) {
     MoveRecord(Distance, Shift);
+    if (Watch.Gone()) return;
   } else {
     if (Distance != 0) {
-      if (!FDBOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+      if (!Always) HideEditor();
+      if (Watch.Gone() || (!Always && FInplaceEdit && FInplaceEdit->Visible())) return;
       DS->MoveBy(Distance);
+      if (Watch.Gone()) return;
     }
     if (Multi) {
       if (Shift.Contains(ssCtrl)) {
@@ -1406,7 +1462,9 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
     } else if (Cell.X != FCurrent.X) {
       MoveCurrent(Cell.X, FCurrent.Y, true, true);
     }
+    if (Watch.Gone()) return;
     CellClick(FColumns->Items(RawToDataColumn(Cell.X)));
+    if (Watch.Gone()) return;
   }
   TControl::MouseDown(Button, Shift, X, Y);
 }

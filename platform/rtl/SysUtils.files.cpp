@@ -198,8 +198,16 @@ bool CopyFile(const String& Src, const String& Dst, bool FailIfExists) {
     errno = EEXIST;
     return false;  // copying a file onto itself
   }
-  int Flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (FailIfExists ? O_EXCL : 0);
+  // A symbolic link at Dst is replaced by the copy, never written through
+  // (nor its missing target made): the last name is opened without
+  // following it, and a link found there is removed and the name made anew.
+  int Flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | (FailIfExists ? O_EXCL : 0);
   int Out = open(Dst.c_str(), Flags, SrcSt.st_mode & 07777);
+  if (Out < 0 && errno == ELOOP && !FailIfExists) {
+    struct stat LinkSt;
+    if (lstat(Dst.c_str(), &LinkSt) == 0 && S_ISLNK(LinkSt.st_mode) && unlink(Dst.c_str()) == 0)
+      Out = open(Dst.c_str(), Flags | O_EXCL, SrcSt.st_mode & 07777);
+  }
   if (Out < 0) {
     close(In);
     return false;

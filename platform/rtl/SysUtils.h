@@ -503,6 +503,7 @@ bool DeleteFile(const String& FileName);
 // Fails when NewName exists (like the framework), instead of replacing it.
 bool RenameFile(const String& OldName, const String& NewName);
 // Copies contents and permission bits; false when FailIfExists and Dst exists.
+// A symbolic link at Dst is replaced by the copy, its target left alone.
 bool CopyFile(const String& Src, const String& Dst, bool FailIfExists);
 String GetCurrentDir();
 bool SetCurrentDir(const String& Dir);

@@ -70,9 +70,19 @@ void TInplaceEdit::Deselect() { SetSelection(Integer(GetEditText().size()), Inte
 
 void TInplaceEdit::Hide() {
   if (!FShown) return;
+  TCustomGrid* G = FGrid;
+  if (G && HandleAllocated() && Focused() && G->CanFocus()) {
+    // Taking the focus back runs this editor's OnExit (and the form's
+    // focus handlers), which may free the grid, its form or this editor.
+    // The exit check of a mask that refuses the text takes the focus back
+    // (the editor still counts as shown) and tells the user: the editor
+    // then stays, with its text to mend.
+    TComponentWatch Watch(this), GridWatch(G);
+    G->SetFocus();
+    if (Watch.Gone() || GridWatch.Gone()) return;
+    if (!FShown || Focused()) return;
+  }
   FShown = false;
-  bool HadFocus = HandleAllocated() && Focused();
-  if (HadFocus && FGrid->CanFocus()) FGrid->SetFocus();
   SetVisible(false);
   if (FGrid) FGrid->InvalidateCell(FGrid->FInplaceCol, FGrid->FInplaceRow);
 }
@@ -480,6 +490,14 @@ TCustomGrid::~TCustomGrid() {
   if (FHandle) DestroyHandle();
 }
 
+void TCustomGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent && AComponent == FInplaceEdit) {
+    FInplaceEdit = nullptr;
+    FInplaceCol = FInplaceRow = -1;
+  }
+}
+
 void TCustomGrid::CreateParams(TCreateParams& P) {
   TCustomControl::CreateParams(P);
   if (FBorderStyle == bsSingle) P.ExStyle |= WS_EX_CLIENTEDGE;
@@ -652,7 +670,10 @@ void TCustomGrid::CalcSizingState(Integer X, Integer Y, TGridState& State, Integ
 void TCustomGrid::ChangeSize(Integer NewColCount, Integer NewRowCount) {
   Integer OldCols = ColCount(), OldRows = RowCount();
   if (NewColCount == OldCols && NewRowCount == OldRows) return;
+  // Hiding a focused editor runs its OnExit, which may free the grid.
+  TComponentWatch Watch(this);
   HideEdit();
+  if (Watch.Gone()) return;
   FColWidths.resize(size_t(NewColCount), FDefaultColWidth);
   FRowHeights.resize(size_t(NewRowCount), FDefaultRowHeight);
   auto ClampCoord = [this](TGridCoord& C) {
@@ -690,7 +711,9 @@ void TCustomGrid::SetFixedCols(Integer V) {
   FCurrent.X = std::max(FCurrent.X, V);
   FAnchor = FCurrent;
   FTopLeft.X = std::max(FTopLeft.X, V);
+  TComponentWatch Watch(this);
   HideEdit();
+  if (Watch.Gone()) return;
   UpdateScrollRange();
   Invalidate();
 }
@@ -703,7 +726,9 @@ void TCustomGrid::SetFixedRows(Integer V) {
   FCurrent.Y = std::max(FCurrent.Y, V);
   FAnchor = FCurrent;
   FTopLeft.Y = std::max(FTopLeft.Y, V);
+  TComponentWatch Watch(this);
   HideEdit();
+  if (Watch.Gone()) return;
   UpdateScrollRange();
   Invalidate();
 }
@@ -775,8 +800,10 @@ void TCustomGrid::SetOptions(TGridOptions V) {
   if (FOptions == V) return;
   if (V.Contains(goRowSelect)) V.Exclude(goAlwaysShowEditor);
   FOptions = V;
-  if (!V.Contains(goEditing)) HideEditor();
-  if (V.Contains(goRowSelect)) HideEditor();
+  // Hiding a focused editor runs its OnExit, which may free the grid.
+  TComponentWatch Watch(this);
+  if (!V.Contains(goEditing) || V.Contains(goRowSelect)) HideEditor();
+  if (Watch.Gone()) return;
   if (!V.Contains(goRangeSelect)) FAnchor = FCurrent;
   if (V.Contains(goAlwaysShowEditor)) SetEditorMode(true);
   UpdateScrollRange();
@@ -889,7 +916,13 @@ void TCustomGrid::MoveTopLeft(Integer ALeft, Integer ATop) {
   FTopLeft = TGridCoord{ALeft, ATop};
   UpdateScrollPos();
   Invalidate();
-  if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
+  if (FInplaceEdit && FInplaceEdit->Visible()) {
+    // An editor scrolled out of view hides, running its OnExit, which may
+    // free the grid.
+    TComponentWatch Watch(this);
+    UpdateEdit();
+    if (Watch.Gone()) return;
+  }
   TopLeftChanged();
 }
 
@@ -941,8 +974,12 @@ void TCustomGrid::MoveCurrent(Integer ACol, Integer ARow, bool MoveAnchor, bool 
   TComponentWatch Watch(this);
   if (!SelectCell(ACol, ARow) || Watch.Gone()) return;
   bool Moved = ACol != FCurrent.X || ARow != FCurrent.Y;
-  if (Moved && !FOptions.Contains(goAlwaysShowEditor)) HideEditor();
-  if (Watch.Gone()) return;
+  if (Moved && !FOptions.Contains(goAlwaysShowEditor)) {
+    HideEditor();
+    if (Watch.Gone()) return;
+    // An editor whose text was refused stays on its cell.
+    if (FInplaceEdit && FInplaceEdit->Visible()) return;
+  }
   FCurrent = TGridCoord{ACol, ARow};
   if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;
   if (Show) ClampInView(ACol, ARow);
@@ -965,14 +1002,16 @@ void TCustomGrid::MoveColumn(Integer FromIndex, Integer ToIndex) {
   if (FromIndex < 0 || FromIndex >= ColCount() || ToIndex < 0 || ToIndex >= ColCount())
     GridError(SIndexOutOfRange);
   if (FromIndex == ToIndex) return;
+  // Hiding a focused editor runs its OnExit; OnColumnMoved too may free the
+  // grid (closing its form).
+  TComponentWatch Watch(this);
   HideEdit();
+  if (Watch.Gone()) return;
   Integer W = FColWidths[size_t(FromIndex)];
   FColWidths.erase(FColWidths.begin() + FromIndex);
   FColWidths.insert(FColWidths.begin() + ToIndex, W);
   FCurrent.X = MovedIndex(FCurrent.X, FromIndex, ToIndex);
   FAnchor.X = MovedIndex(FAnchor.X, FromIndex, ToIndex);
-  // OnColumnMoved may free the grid (closing its form).
-  TComponentWatch Watch(this);
   ColumnMoved(FromIndex, ToIndex);
   if (Watch.Gone()) return;
   Invalidate();
@@ -983,14 +1022,16 @@ void TCustomGrid::MoveRow(Integer FromIndex, Integer ToIndex) {
   if (FromIndex < 0 || FromIndex >= RowCount() || ToIndex < 0 || ToIndex >= RowCount())
     GridError(SIndexOutOfRange);
   if (FromIndex == ToIndex) return;
+  // Hiding a focused editor runs its OnExit; OnRowMoved too may free the
+  // grid (closing its form).
+  TComponentWatch Watch(this);
   HideEdit();
+  if (Watch.Gone()) return;
   Integer H = FRowHeights[size_t(FromIndex)];
   FRowHeights.erase(FRowHeights.begin() + FromIndex);
   FRowHeights.insert(FRowHeights.begin() + ToIndex, H);
   FCurrent.Y = MovedIndex(FCurrent.Y, FromIndex, ToIndex);
   FAnchor.Y = MovedIndex(FAnchor.Y, FromIndex, ToIndex);
-  // OnRowMoved may free the grid (closing its form).
-  TComponentWatch Watch(this);
   RowMoved(FromIndex, ToIndex);
   if (Watch.Gone()) return;
   Invalidate();
@@ -1145,6 +1186,8 @@ void TCustomGrid::UpdateEdit() {
   if (!FInplaceEdit) {
     FInplaceEdit = CreateEditor();
     FInplaceEdit->FGrid = this;
+    // An editor owned elsewhere still tells the grid when it is freed.
+    if (FInplaceEdit->Owner() != this) FInplaceEdit->FreeNotification(this);
     FInplaceEdit->SetParent(this);
   }
   TRect R = CellRect(FCurrent.X, FCurrent.Y);
@@ -1158,10 +1201,11 @@ void TCustomGrid::UpdateEdit() {
   FCanEditModify = true;
   if (NewCell) {
     FInplaceEdit->SetFont(GetFont());
-    // OnGetEditMask / OnGetEditText may free the grid (closing its form).
+    // OnGetEditMask / OnGetEditText may free the grid (closing its form),
+    // or the editor alone.
     TComponentWatch Watch(this);
     FInplaceEdit->UpdateContents();
-    if (Watch.Gone()) return;
+    if (Watch.Gone() || !FInplaceEdit) return;
     FInplaceEdit->SetColor(GetColor());
     FInplaceEdit->Move(R);
     FInplaceEdit->SelectAll();
@@ -1181,7 +1225,15 @@ void TCustomGrid::HideEdit() {
     FInplaceCol = FInplaceRow = -1;
     return;
   }
+  // Hiding a focused editor runs its OnExit, which may free the grid.
+  TComponentWatch Watch(this);
   FInplaceEdit->Hide();
+  if (Watch.Gone()) return;
+  if (FInplaceEdit && FInplaceEdit->Visible()) {
+    // The editor kept the focus (its text refused): it stays in editor mode.
+    FEditorMode = true;
+    return;
+  }
   FInplaceCol = FInplaceRow = -1;
   Invalidate();
 }
@@ -1325,10 +1377,10 @@ void TCustomGrid::KeyPress(Char& Key) {
       FInplaceEdit->FUpdating = true;
       FInplaceEdit->SetEditText(FInplaceEdit->FOriginal);
       FInplaceEdit->FUpdating = false;
-      // OnSetEditText may free the grid (closing its form).
+      // OnSetEditText may free the grid (closing its form), or the editor.
       TComponentWatch Watch(this);
       UpdateText();
-      if (Watch.Gone()) {
+      if (Watch.Gone() || !FInplaceEdit) {
         Key = 0;
         return;
       }
@@ -1370,11 +1422,16 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
   TComponentWatch Watch(this);
   if (CanFocus() && !Focused()) SetFocus();
   if (Watch.Gone()) return;
+  // The editor kept the focus (its text refused): the press ends there.
+  if (!FOptions.Contains(goAlwaysShowEditor) && FInplaceEdit && FInplaceEdit->Visible() &&
+      FInplaceEdit->Focused())
+    return;
   TGridState State;
   CalcSizingState(X, Y, State, FSizingIndex, FSizingPos, FSizingOfs);
   if (State != gsNormal) {
     FGridState = State;
     HideEdit();
+    if (Watch.Gone()) return;
     TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }

@@ -299,6 +299,8 @@ class TCustomGrid : public TCustomControl {
  protected:
   friend class TInplaceEdit;
   friend class TInplaceEditList;
+  // Lets go of an in-place editor a handler freed.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void Resize() override;

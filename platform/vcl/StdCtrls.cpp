@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include "gfx/Graphics.shaping.h"
 #include "vcl/ActnList.h"
+#include "vcl/ComCtrls.RichEdit.h"
 #include "vcl/ComponentWatch.h"
 #include "vcl/Forms.h"
 
@@ -581,6 +582,10 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     if (Watch.Gone()) return;
   }
+  EditKeyDown(Key, Shift);
+}
+
+void TCustomEdit::EditKeyDown(Word& Key, TShiftState Shift) {
   if (Key == 0) return;
   String T = GetText();
   bool Sel = Shift.Contains(ssShift);
@@ -856,8 +861,32 @@ void TCustomMemo::SetAlignment(TAlignment V) {
 void TCustomMemo::SetScrollBars(TScrollStyle V) {
   if (FScrollBars == V) return;
   FScrollBars = V;
+  FScrollX = 0;
+  RecreateWnd();
   Invalidate();
 }
+
+void TCustomMemo::CreateParams(TCreateParams& P) {
+  TCustomEdit::CreateParams(P);
+  // The rich edit lays out and scrolls its text itself, without bars.
+  if (dynamic_cast<TCustomRichEdit*>(this)) return;
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) P.Style |= WS_VSCROLL;
+  if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) P.Style |= WS_HSCROLL;
+  // The sunken edge goes around the bars too: the window draws it.
+  if (FScrollBars != ssNone && FBorderStyle != bsNone) P.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+bool TCustomMemo::WindowEdge() {
+  return HandleAllocated() && (GetWindowLong(WindowHandle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+}
+
+TRect TCustomMemo::TextArea() {
+  if (!WindowEdge()) return TCustomEdit::TextArea();
+  TRect R = GetClientRect();
+  InflateRect(R, -1, -1);
+  return R;
+}
+
 void TCustomMemo::SetWordWrap(bool V) {
   if (FWordWrap == V) return;
   FWordWrap = V;
@@ -974,6 +1003,8 @@ const std::vector<TCustomMemo::TDisplayRow>& TCustomMemo::DisplayRows() {
   FRowsText = T;
   FRowsWidth = Width;
   FRowsFont = Face;
+  FRowsMaxWidth = -1;
+  FFollowedCaret = -1;
   return FRows;
 }
 
@@ -1032,7 +1063,7 @@ void TCustomMemo::Paint() {
   TRect R = GetClientRect();
   C->Brush()->SetColor(GetEnabled() ? GetColor() : clBtnFace);
   C->FillRect(R);
-  if (FBorderStyle != bsNone) SunkenBorder(C, R);
+  if (FBorderStyle != bsNone && !WindowEdge()) SunkenBorder(C, R);
   TRect A = TextArea();
   C->SetFont(GetFont());
   if (!GetEnabled()) C->Font()->SetColor(clGrayText);
@@ -1044,10 +1075,36 @@ void TCustomMemo::Paint() {
   if (Caret != FRowEndCaret) FRowEndCaret = -1;
   const Integer CaretRow = Integer(RowOfCaret(Caret));
   Integer Shown = std::max(1, A.Height() / LH);
-  if (CaretRow < FTopLine) FTopLine = CaretRow;
-  if (CaretRow >= FTopLine + Shown) FTopLine = CaretRow - Shown + 1;
+  // The view follows the caret when it moved (or the rows were made again);
+  // otherwise it stays where the scroll bars put it.
+  const bool Follow = Caret != FFollowedCaret;
+  FFollowedCaret = Caret;
+  if (Follow) {
+    if (CaretRow < FTopLine) FTopLine = CaretRow;
+    if (CaretRow >= FTopLine + Shown) FTopLine = CaretRow - Shown + 1;
+  }
   // Fewer rows after a rewrap (or new text) scroll back so the area stays full.
-  if (Wraps()) FTopLine = std::min(FTopLine, std::max(0, Integer(Rows.size()) - Shown));
+  FTopLine = std::clamp(FTopLine, 0, std::max(0, Integer(Rows.size()) - Shown));
+  const bool HorzBar = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+  if (Wraps()) {
+    FScrollX = 0;
+  } else {
+    // Unwrapped rows scroll sideways: to the caret, and by the scroll bar.
+    if (Follow) {
+      const TDisplayRow& CR = Rows[size_t(CaretRow)];
+      const String S = T.substr(size_t(CR.Start), size_t(CR.End - CR.Start));
+      const Integer CX = RowLeft(C, size_t(CaretRow), S) - A.Left + RowCaretX(C, S, Caret - CR.Start);
+      if (CX - FScrollX > A.Width() - 2) FScrollX = CX - A.Width() + 2;
+      if (CX < FScrollX) FScrollX = CX;
+    }
+    if (HorzBar) FScrollX = std::min(FScrollX, std::max(0, RowsWidth() + 2 - A.Width()));
+    FScrollX = std::max(0, FScrollX);
+  }
+  if (HandleAllocated()) {
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth)
+      SyncScrollBar(SB_VERT, Integer(Rows.size()) - 1, Shown, FTopLine);
+    if (HorzBar) SyncScrollBar(SB_HORZ, RowsWidth() + 1, std::max(1, A.Width()), FScrollX);
+  }
   const Integer SelS = FSelStart, SelE = FSelStart + FSelLength;
   const bool ShowSel = FSelLength > 0 && (Focused() || !FHideSelection);
   const bool ShowCaret = Focused();
@@ -1057,7 +1114,7 @@ void TCustomMemo::Paint() {
   for (Integer Y = A.Top; Y < A.Bottom && Row < Integer(Rows.size()); Y += LH, ++Row) {
     const size_t Start = size_t(Rows[size_t(Row)].Start), End = size_t(Rows[size_t(Row)].End);
     const String S = T.substr(Start, End - Start);
-    const Integer X = RowLeft(C, size_t(Row), S);
+    const Integer X = RowLeft(C, size_t(Row), S) - FScrollX;
     C->TextOut(X, Y, S);
     const Integer LS = std::max(SelS, Integer(Start)), LE = std::min(SelE, Integer(End));
     const TFontData& Face = C->Font()->Data();
@@ -1099,10 +1156,171 @@ Integer TCustomMemo::PosFromPoint(Integer X, Integer Y) {
     FRowEndCaret = -1;
     return Integer(FRowsText.size());
   }
-  return OffsetAtRowX(size_t(Row), X);
+  return OffsetAtRowX(size_t(Row), X + FScrollX);
+}
+
+Integer TCustomMemo::RowsWidth() {
+  const auto& Rows = DisplayRows();
+  const TFontData& Face = GetFont()->Data();
+  // Unwrapped rows are kept across a change of font: measure them again.
+  if (FRowsMaxWidth >= 0 && Face == FRowsFont) return FRowsMaxWidth;
+  FRowsFont = Face;
+  // The rows wholly inside the text the last measure shared with this one
+  // (the same bytes up to and with the line break before or after them)
+  // keep their widths: before the change at the same index, after it at the
+  // same distance from the end.
+  const String& T = FRowsText;
+  std::vector<Integer> Old;
+  Old.swap(FRowWidths);
+  const bool Reuse = !Wraps() && Face == FWidthsFont && !Old.empty();
+  size_t Pre = 0, Suf = 0;
+  if (Reuse) {
+    const String& P = FWidthsText;
+    const size_t N = std::min(P.size(), T.size());
+    while (Pre < N && P[Pre] == T[Pre]) ++Pre;
+    while (Suf < N - Pre && P[P.size() - 1 - Suf] == T[T.size() - 1 - Suf]) ++Suf;
+  }
+  std::unique_ptr<TBitmap> B;
+  FRowWidths.resize(Rows.size());
+  Integer W = 0;
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    const TDisplayRow& R = Rows[I];
+    Integer RW = -1;
+    if (Reuse && size_t(R.End) < Pre && I < Old.size()) RW = Old[I];
+    else if (Reuse && size_t(R.Start) > T.size() - Suf && Rows.size() - I <= Old.size())
+      RW = Old[Old.size() - (Rows.size() - I)];
+    if (RW < 0) {
+      if (!B) {
+        B = std::make_unique<TBitmap>(1, 1);
+        B->Canvas()->SetFont(GetFont());
+      }
+      RW = B->Canvas()->TextWidth(T.substr(size_t(R.Start), size_t(R.End - R.Start)));
+    }
+    FRowWidths[I] = RW;
+    W = std::max(W, RW);
+  }
+  FWidthsText = T;
+  FWidthsFont = Face;
+  FRowsMaxWidth = W;
+  return W;
+}
+
+// Shows the view on a scroll bar, which stays shown (disabled while all
+// fits), as a memo's bars do. A changed bar is drawn again without drawing
+// the text again.
+void TCustomMemo::SyncScrollBar(Integer Bar, Integer Max, Integer Page, Integer Pos) {
+  TScrollInfo Old;
+  Old.fMask = SIF_ALL;
+  GetScrollInfo(WindowHandle(), Bar, Old);
+  TScrollInfo SI;
+  SI.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+  SI.nMin = 0;
+  SI.nMax = std::max(0, Max);
+  SI.nPage = UINT(std::max(1, Page));
+  SI.nPos = Pos;
+  const TRect Nothing;
+  const UINT ShownPage = std::min<UINT>(SI.nPage, UINT(SI.nMax + 1));
+  if (Old.nMin == SI.nMin && Old.nMax == SI.nMax && Old.nPage == ShownPage && Old.nPos == Pos) return;
+  SetScrollInfo(WindowHandle(), Bar, SI, false);
+  RedrawWindow(WindowHandle(), &Nothing, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+}
+
+// The thumb's place for SB_THUMBTRACK/SB_THUMBPOSITION: the message holds
+// only its low 16 bits; the bar's track position holds it all.
+static Integer MemoThumbPos(HWND Wnd, Integer Bar, SmallInt MsgPos) {
+  TScrollInfo SI;
+  SI.fMask = SIF_TRACKPOS;
+  if (Wnd && GetScrollInfo(Wnd, Bar, SI) && Word(SI.nTrackPos) == Word(MsgPos)) return SI.nTrackPos;
+  return Integer(Word(MsgPos));
+}
+
+void TCustomMemo::WMVScroll(TWMScroll& M) {
+  const Integer Rows = Integer(DisplayRows().size());
+  const Integer Page = std::max(1, TextArea().Height() / std::max(1, LineHeight()));
+  Integer Top = FTopLine;
+  switch (M.ScrollCode) {
+    case SB_LINEUP: --Top; break;
+    case SB_LINEDOWN: ++Top; break;
+    case SB_PAGEUP: Top -= Page; break;
+    case SB_PAGEDOWN: Top += Page; break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: Top = MemoThumbPos(WindowHandle(), SB_VERT, M.Pos); break;
+    case SB_TOP: Top = 0; break;
+    case SB_BOTTOM: Top = Rows; break;
+    default: return;
+  }
+  Top = std::clamp(Top, 0, std::max(0, Rows - Page));
+  if (Top == FTopLine) return;
+  FTopLine = Top;
+  Invalidate();
+}
+
+bool TCustomMemo::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  // OnMouseWheelDown may free the memo (closing its form).
+  TComponentWatch Watch(this);
+  if (TCustomEdit::DoMouseWheelDown(Shift, MousePos) || Watch.Gone()) return true;
+  return WheelRows(3);
+}
+
+bool TCustomMemo::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  TComponentWatch Watch(this);
+  if (TCustomEdit::DoMouseWheelUp(Shift, MousePos) || Watch.Gone()) return true;
+  return WheelRows(-3);
+}
+
+// Scrolls the view by rows; false (the wheel goes on to the parent) when
+// all the rows fit.
+bool TCustomMemo::WheelRows(Integer By) {
+  const Integer Rows = Integer(DisplayRows().size());
+  const Integer Page = std::max(1, TextArea().Height() / std::max(1, LineHeight()));
+  if (Rows <= Page) return false;
+  const Integer Top = std::clamp(FTopLine + By, 0, Rows - Page);
+  if (Top != FTopLine) {
+    FTopLine = Top;
+    Invalidate();
+  }
+  return true;
+}
+
+void TCustomMemo::WMHScroll(TWMScroll& M) {
+  if (Wraps()) return;
+  const Integer Width = std::max(1, TextArea().Width());
+  const Integer Line = std::max(1, LineHeight());  // a step of about a character
+  Integer X = FScrollX;
+  switch (M.ScrollCode) {
+    case SB_LINELEFT: X -= Line; break;
+    case SB_LINERIGHT: X += Line; break;
+    case SB_PAGELEFT: X -= Width; break;
+    case SB_PAGERIGHT: X += Width; break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: X = MemoThumbPos(WindowHandle(), SB_HORZ, M.Pos); break;
+    case SB_LEFT: X = 0; break;
+    case SB_RIGHT: X = RowsWidth(); break;
+    default: return;
+  }
+  X = std::clamp(X, 0, std::max(0, RowsWidth() + 2 - Width));
+  if (X == FScrollX) return;
+  FScrollX = X;
+  Invalidate();
 }
 
 void TCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
+  {
+    // Every key reaches OnKeyDown first; it may take the key (Key = 0) or
+    // free the memo (closing its form).
+    TComponentWatch Watch(this);
+    TCustomControl::KeyDown(Key, Shift);
+    if (Watch.Gone()) return;
+  }
+  if (Key == 0) return;
+  const bool Vertical = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT;
+  if (Vertical || ((Key == VK_HOME || Key == VK_END) && !Shift.Contains(ssCtrl) && Wraps())) {
+    MemoKeyDown(Key, Shift);
+    return;
+  }
+  if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) FRowEndCaret = -1;
+  EditKeyDown(Key, Shift);
+}
+
+void TCustomMemo::MemoKeyDown(Word& Key, TShiftState Shift) {
   const bool Vertical = Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT;
   if (Vertical && Wraps()) {
     // Up and down go by display rows, to the place under the caret.
@@ -1148,14 +1366,7 @@ void TCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  if ((Key == VK_HOME || Key == VK_END) && !Shift.Contains(ssCtrl) && Wraps()) {
-    {
-      // OnKeyDown may free the memo (closing its form).
-      TComponentWatch Watch(this);
-      TCustomControl::KeyDown(Key, Shift);
-      if (Watch.Gone()) return;
-    }
-    if (Key == 0) return;
+  {
     // Home and End go to the ends of the display row.
     const size_t Row = RowOfCaret(TCustomEdit::CaretPos());
     const auto& R = DisplayRows();
@@ -1164,10 +1375,7 @@ void TCustomMemo::KeyDown(Word& Key, TShiftState Shift) {
     FRowEndCaret = Key == VK_END && SoftRowEnd(Row) ? P : -1;
     SetSelection(Shift.Contains(ssShift) ? Anchor : P, P);
     Key = 0;
-    return;
   }
-  if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) FRowEndCaret = -1;
-  TCustomEdit::KeyDown(Key, Shift);
 }
 
 // ---------------------------------------------------------------------------

@@ -195,6 +195,8 @@ class TCustomEdit : public TCustomControl {
   void CMFontChanged(TMessage& M);
   void Paint() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // What a key does in the edit once OnKeyDown has seen it.
+  void EditKeyDown(Word& Key, TShiftState Shift);
   void KeyPress(Char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -271,9 +273,22 @@ class TCustomMemo : public TCustomEdit {
   // Line and column (bytes) of the caret.
   TPoint CaretPos();
 
+  VCL_BEGIN_MESSAGE_MAP
+    VCL_MESSAGE_HANDLER(WM_VSCROLL, WMVScroll, TWMScroll)
+    VCL_MESSAGE_HANDLER(WM_HSCROLL, WMHScroll, TWMScroll)
+  VCL_END_MESSAGE_MAP(TCustomEdit)
+
  protected:
+  void CreateParams(TCreateParams& Params) override;
   void Paint() override;
+  // Inside the window's sunken edge when that edge encloses the bars.
+  TRect TextArea() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void WMVScroll(TWMScroll& M);
+  void WMHScroll(TWMScroll& M);
+  // The wheel scrolls the rows (three a notch), leaving the caret.
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   bool MultiLine() const override { return true; }
   bool WantReturns() const override { return FWantReturns; }
   bool WantTabs() const override { return FWantTabs; }
@@ -300,10 +315,27 @@ class TCustomMemo : public TCustomEdit {
   size_t RowOfCaret(Integer Caret);
   Integer RowLeft(TCanvas* C, size_t Row, const String& S);
   Integer OffsetAtRowX(size_t Row, Integer X);
+  // Moves the memo's own key (Key is one of them) once OnKeyDown saw it.
+  void MemoKeyDown(Word& Key, TShiftState Shift);
+  // The width of the widest row, for the horizontal scroll bar.
+  Integer RowsWidth();
+  void SyncScrollBar(Integer Bar, Integer Max, Integer Page, Integer Pos);
+  bool WheelRows(Integer By);
+  // Whether the window draws the sunken edge (around the bars), not Paint.
+  bool WindowEdge();
   std::vector<TDisplayRow> FRows;
   String FRowsText;
   TFontData FRowsFont;
   Integer FRowsWidth = -2;
+  Integer FRowsMaxWidth = -1;  // RowsWidth() of the rows made; -1 not measured yet
+  // Each unwrapped row's width as last measured, for the text and the font
+  // it was measured in: an edit measures again only the rows it changed.
+  std::vector<Integer> FRowWidths;
+  String FWidthsText;
+  TFontData FWidthsFont;
+  // The caret the view last followed (-1 after the rows were made again):
+  // the scroll bars may take the view away from the caret until it moves.
+  Integer FFollowedCaret = -1;
   // The caret offset that shows at the end of the row WordWrap broke there
   // rather than at the start of the next (after End or a click past a row's end).
   Integer FRowEndCaret = -1;

@@ -279,6 +279,7 @@ bool CharToVirtualKey(Char C, Integer& VirtKey, bool& Shift) {
 void SimulateMouseMove(const TPoint& Screen) {
   GCursor = Screen;
   if (CaptionMoveMouse(Screen)) return;
+  if (ThumbDragMouse(Screen)) return;  // a held thumb follows the pointer
   if (MoveSizeMouseMove(Screen)) return;  // the move or size loop follows the pointer
   PostLeaves(WindowFromPoint(Screen));
   Integer Hit = HTNOWHERE;
@@ -334,6 +335,7 @@ void SimulateMouseUp(const TPoint& Screen, TSimButton Button) {
   HWND Target = MouseTarget(Screen, Hit);
   SetKey(ButtonVK(Button), false);
   if (Button == TSimButton::Left && CaptionMoveRelease()) return;
+  if (Button == TSimButton::Left && ThumbDragRelease()) return;
   if (Button == TSimButton::Left && MoveSizeMouseUp()) return;  // the loop takes the release
   // A caption button held down takes the release: over the same button of
   // the same window it comes as WM_NCLBUTTONUP; anywhere else the press is
@@ -426,6 +428,7 @@ void ResetInputState() {
   CaptionPress() = TCaptionPress();
   MoveSizeMouseUp();
   CaptionMoveRelease();
+  ThumbDragCancel();
   for (HWND T : GTracked) {
     PWindow W = Find(T);
     if (W) W->Tracking = false;

@@ -57,30 +57,65 @@ Integer HitTest(TWindow& W, TPoint Screen) {
   return HTBORDER;
 }
 
-// A click on a window's scroll bar: the arrows scroll a line, the track a
-// page, the thumb jumps there (WM_xSCROLL with the code, then SB_ENDSCROLL).
-void ScrollBarClick(TWindow& W, bool Vert, TPoint Screen) {
+// Where the parts of a window's scroll bar lie, along the bar, and where a
+// screen point falls on it.
+struct TBarGeometry {
+  Integer At = 0, Len = 0, Btn = 0, Track = 0, Thumb = 0, Span = 0, ThumbAt = 0;
+};
+
+TBarGeometry BarGeometry(const TWindow& W, bool Vert, TPoint Screen) {
+  TBarGeometry G;
   TPoint P = Screen - WindowOrigin(W);
   TRect C = W.ClientRectInWindow();
+  const TScrollInfo& S = W.Scroll[Vert ? SB_VERT : SB_HORZ];
+  Integer Start = Vert ? C.Top : C.Left;
+  G.Len = Vert ? C.Height() : C.Width();
+  G.At = (Vert ? P.Y : P.X) - Start;
+  G.Btn = std::min(GetSystemMetrics(Vert ? SM_CYVSCROLL : SM_CXHSCROLL), G.Len / 2);
+  G.Track = G.Len - 2 * G.Btn;
+  Integer Range = S.nMax - S.nMin + 1;
+  G.Thumb = S.nPage && Range > 0 ? std::max(8, Integer(Int64(G.Track) * S.nPage / Range)) : G.Btn;
+  G.Thumb = std::min(G.Thumb, std::max(G.Track, 0));
+  G.Span = Range - std::max<Integer>(Integer(S.nPage), 1);
+  G.ThumbAt = G.Btn + (G.Span > 0 ? Integer(Int64(G.Track - G.Thumb) * (S.nPos - S.nMin) / G.Span) : 0);
+  return G;
+}
+
+struct TThumbDrag {
+  HWND Wnd = 0;
+  bool Vert = false;
+  Integer Grab = 0;  // the pointer's distance from the thumb's start
+};
+
+TThumbDrag& ThumbDrag() {
+  static TThumbDrag D;
+  return D;
+}
+
+// A click on a window's scroll bar: the arrows scroll a line, the track a
+// page (WM_xSCROLL with the code, then SB_ENDSCROLL). A press held on the
+// thumb begins a drag (headless); a press already let go there puts the
+// thumb where it is.
+void ScrollBarClick(TWindow& W, bool Vert, TPoint Screen) {
   const Integer Bar = Vert ? SB_VERT : SB_HORZ;
   if (W.ScrollDisabled[Bar]) return;
-  const TScrollInfo& S = W.Scroll[Bar];
-  Integer Start = Vert ? C.Top : C.Left, Len = Vert ? C.Height() : C.Width(), At = (Vert ? P.Y : P.X) - Start;
-  Integer Btn = std::min(GetSystemMetrics(Vert ? SM_CYVSCROLL : SM_CXHSCROLL), Len / 2);
-  Integer Track = Len - 2 * Btn, Range = S.nMax - S.nMin + 1;
-  Integer Thumb = S.nPage && Range > 0 ? std::max(8, Integer(Int64(Track) * S.nPage / Range)) : Btn;
-  Thumb = std::min(Thumb, std::max(Track, 0));
-  Integer Span = Range - std::max<Integer>(Integer(S.nPage), 1);
-  Integer ThumbAt = Btn + (Span > 0 ? Integer(Int64(Track - Thumb) * (S.nPos - S.nMin) / Span) : 0);
+  TScrollInfo& S = W.Scroll[Bar];
+  const TBarGeometry G = BarGeometry(W, Vert, Screen);
   Integer Code;
   Integer Pos = 0;
-  if (At < Btn) Code = SB_LINEUP;
-  else if (At >= Len - Btn) Code = SB_LINEDOWN;
-  else if (At < ThumbAt) Code = SB_PAGEUP;
-  else if (At >= ThumbAt + Thumb) Code = SB_PAGEDOWN;
+  if (G.At < G.Btn) Code = SB_LINEUP;
+  else if (G.At >= G.Len - G.Btn) Code = SB_LINEDOWN;
+  else if (G.At < G.ThumbAt) Code = SB_PAGEUP;
+  else if (G.At >= G.ThumbAt + G.Thumb) Code = SB_PAGEDOWN;
   else {
     Code = SB_THUMBPOSITION;
     Pos = S.nPos;
+    // Headless: the input simulation feeds the drag its moves and release.
+    if (GetAsyncKeyState(VK_LBUTTON) < 0 && !ThumbDrag().Wnd && !Display()) {
+      ThumbDrag() = {W.Handle, Vert, G.At - G.ThumbAt};
+      S.nTrackPos = S.nPos;
+      return;
+    }
   }
   const UINT Msg = Vert ? WM_VSCROLL : WM_HSCROLL;
   SendMessage(W.Handle, Msg, MakeWParam(Word(Code), Word(Pos)), 0);
@@ -120,6 +155,41 @@ TCaptionPress& CaptionPress() {
   static TCaptionPress P;
   return P;
 }
+
+bool ThumbDragMouse(const TPoint& Screen) {
+  TThumbDrag& D = ThumbDrag();
+  if (!D.Wnd) return false;
+  PWindow W = Find(D.Wnd);
+  if (!W) {
+    D = TThumbDrag();
+    return false;
+  }
+  TScrollInfo& S = W->Scroll[D.Vert ? SB_VERT : SB_HORZ];
+  const TBarGeometry G = BarGeometry(*W, D.Vert, Screen);
+  const Integer Room = G.Track - G.Thumb;
+  const Integer Off = std::clamp(G.At - D.Grab - G.Btn, 0, std::max(Room, 0));
+  const Integer Pos = S.nMin + (Room > 0 && G.Span > 0 ? Integer(Int64(Off) * G.Span / Room) : 0);
+  if (Pos == S.nTrackPos) return true;
+  S.nTrackPos = Pos;
+  SendMessage(D.Wnd, D.Vert ? WM_VSCROLL : WM_HSCROLL, MakeWParam(Word(SB_THUMBTRACK), Word(Pos)), 0);
+  return true;
+}
+
+bool ThumbDragRelease() {
+  TThumbDrag D = ThumbDrag();
+  if (!D.Wnd) return false;
+  ThumbDrag() = TThumbDrag();
+  PWindow W = Find(D.Wnd);
+  if (!W) return true;
+  const Integer Pos = W->Scroll[D.Vert ? SB_VERT : SB_HORZ].nTrackPos;
+  const UINT Msg = D.Vert ? WM_VSCROLL : WM_HSCROLL;
+  // The window may go while it hears of the position.
+  SendMessage(D.Wnd, Msg, MakeWParam(Word(SB_THUMBPOSITION), Word(Pos)), 0);
+  if (IsWindow(D.Wnd)) SendMessage(D.Wnd, Msg, SB_ENDSCROLL, 0);
+  return true;
+}
+
+void ThumbDragCancel() { ThumbDrag() = TThumbDrag(); }
 }  // namespace win
 
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {

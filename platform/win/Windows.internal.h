@@ -161,6 +161,13 @@ struct TCaptionPress {
   Integer Hit = 0;
 };
 TCaptionPress& CaptionPress();
+// A scroll bar's thumb held down by the left button: the pointer's moves
+// drag it (WM_xSCROLL SB_THUMBTRACK, at the position under the pointer) and
+// the release puts it there (SB_THUMBPOSITION, then SB_ENDSCROLL). Each
+// answers true when a drag runs and took the input.
+bool ThumbDragMouse(const TPoint& Screen);
+bool ThumbDragRelease();
+void ThumbDragCancel();
 // The system's move and size loop (WM_SYSCOMMAND SC_MOVE / SC_SIZE, a
 // press on a sizing border). While it runs the pointer's moves
 // move or size the window (Hit: HTCAPTION, or HTLEFT .. HTBOTTOMRIGHT for the

@@ -35,13 +35,21 @@ enum TGfhWay {
   gfhGrowGrid,         // the grid made taller (as its form is), scrolled fully down
   gfhPaint,            // the grid repainted
   gfhClickAlwaysShown, // a click on another cell from another control, the editor always shown
+  gfhEditorTab,        // Tab in the open editor (goTabs)
+  gfhEditorPageDown,   // Page Down in the open editor
+  gfhEditorClickCell,  // a click on another cell while the editor is open
+  gfhEditorSetRow,     // the code moves to another row while the editor is open
+  gfhEditorSetCols,    // the code changes the column count while the editor is open
+  gfhEditorSetFixed,   // the code changes the fixed column count while the editor is open
+  gfhEditorNoEditing,  // the code turns goEditing off while the editor is open
 };
 
 // The handler that frees.
 enum TGfhEvent {
   gfhOnSelectCell, gfhOnClick, gfhOnDblClick, gfhOnTopLeftChanged, gfhOnColumnMoved, gfhOnRowMoved,
   gfhOnSetEditText, gfhOnGetEditText, gfhOnGetEditMask, gfhOnDrawCell, gfhOnKeyDown, gfhOnKeyPress, gfhOnEnter,
-  gfhOnMouseWheelDown
+  gfhOnMouseWheelDown,
+  gfhOnEditorExit,     // the editor's OnExit: hiding the editor moves the focus to the grid
 };
 
 struct TGfhCase {
@@ -50,6 +58,23 @@ struct TGfhCase {
   TGfhWay Way;
   bool FreesForm;
 };
+
+// After the input that freed the grid (or its form): input reaches nothing
+// of a freed form, and the control left on a form that stays takes it.
+void GfhExpectTheFormGoesOn(bool FormGone, TForm* F, TEdit* Other) {
+  if (FormGone) {
+    SimulateKeyPress(VK_DOWN);
+    SimulateText("z");
+    Pump();
+    return;
+  }
+  Other->SetFocus();
+  Pump();
+  SimulateText("z");
+  Pump();
+  EXPECT_EQ(Other->GetText(), "z");
+  delete F;
+}
 
 class GridFreedByHandlerTest : public ControlsFixture, public ::testing::WithParamInterface<TGfhCase> {};
 
@@ -85,7 +110,11 @@ TEST_P(GridFreedByHandlerTest, TheGridStopsAndTheFormGoesOn) {
   if (C.Way == gfhShortenRow || C.Way == gfhGrowGrid) G->SetTopRow(19);
   if (C.Event != gfhOnEnter) G->SetFocus();
   Pump();
-  const bool Editor = C.Way == gfhEditorDown || C.Way == gfhEditorEnter || C.Way == gfhEditorEscape;
+  const bool Editor = C.Way == gfhEditorDown || C.Way == gfhEditorEnter || C.Way == gfhEditorEscape ||
+                      C.Way == gfhEditorTab || C.Way == gfhEditorPageDown || C.Way == gfhEditorClickCell ||
+                      C.Way == gfhEditorSetRow || C.Way == gfhEditorSetCols || C.Way == gfhEditorSetFixed ||
+                      C.Way == gfhEditorNoEditing;
+  if (C.Way == gfhEditorTab) G->SetOptions(G->Options() + TGridOptions{goTabs});
   if (C.Way == gfhClickAlwaysShown) {
     G->SetOptions(G->Options() + TGridOptions{goAlwaysShowEditor});
     Other->SetFocus();
@@ -110,6 +139,10 @@ TEST_P(GridFreedByHandlerTest, TheGridStopsAndTheFormGoesOn) {
     case gfhOnKeyPress: G->OnKeyPress = [&](TObject*, char32_t&) { Free(); }; break;
     case gfhOnEnter: G->OnEnter = [&](TObject*) { Free(); }; break;
     case gfhOnMouseWheelDown: G->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool&) { Free(); }; break;
+    case gfhOnEditorExit:
+      ASSERT_TRUE(G->InplaceEditor() && G->InplaceEditor()->Focused());
+      G->InplaceEditor()->OnExit = [&](TObject*) { Free(); };
+      break;
   }
   const Integer Bottom = G->TopRow() + G->VisibleRowCount() - 1;
   switch (C.Way) {
@@ -170,25 +203,19 @@ TEST_P(GridFreedByHandlerTest, TheGridStopsAndTheFormGoesOn) {
     case gfhPaint: G->Invalidate(); break;
     case gfhClickAlwaysShown: SimulateClick(CellPoint(G, 2, 3)); break;
     case gfhGrowGrid: G->SetBounds(0, 0, 400, 230); break;
+    case gfhEditorTab: SimulateKeyPress(VK_TAB); break;
+    case gfhEditorPageDown: SimulateKeyPress(VK_NEXT); break;
+    case gfhEditorClickCell: SimulateClick(CellPoint(G, 2, 3)); break;
+    case gfhEditorSetRow: G->SetRow(5); break;
+    case gfhEditorSetCols: G->SetColCount(4); break;
+    case gfhEditorSetFixed: G->SetFixedCols(0); break;
+    case gfhEditorNoEditing: G->SetOptions(G->Options() - TGridOptions{goEditing}); break;
   }
   Pump();
   ASSERT_TRUE(Fired);
   EXPECT_TRUE(GridWatch.Gone());
   EXPECT_EQ(FormWatch.Gone(), C.FreesForm);
-  if (FormWatch.Gone()) {
-    // Input after the form went reaches nothing of it.
-    SimulateKeyPress(VK_DOWN);
-    SimulateText("z");
-    Pump();
-    return;
-  }
-  // The control left on the form takes what follows.
-  Other->SetFocus();
-  Pump();
-  SimulateText("z");
-  Pump();
-  EXPECT_EQ(Other->GetText(), "z");
-  delete F;
+  GfhExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
 }
 
 const TGfhCase GfhCases[] = {
@@ -223,6 +250,23 @@ const TGfhCase GfhCases[] = {
     {"KeyPressThroughEditor", gfhOnKeyPress, gfhEditorEnter, false},
     {"EnterByClick", gfhOnEnter, gfhClickCell, false},
     {"MouseWheelDown", gfhOnMouseWheelDown, gfhWheel, false},
+    {"EditorExitByEscape", gfhOnEditorExit, gfhEditorEscape, false},
+    {"EditorExitByEscapeFreesForm", gfhOnEditorExit, gfhEditorEscape, true},
+    {"EditorExitByEnter", gfhOnEditorExit, gfhEditorEnter, false},
+    {"EditorExitByEnterFreesForm", gfhOnEditorExit, gfhEditorEnter, true},
+    {"EditorExitByKeyDown", gfhOnEditorExit, gfhEditorDown, false},
+    {"EditorExitByKeyDownFreesForm", gfhOnEditorExit, gfhEditorDown, true},
+    {"EditorExitByPageDown", gfhOnEditorExit, gfhEditorPageDown, false},
+    {"EditorExitByTab", gfhOnEditorExit, gfhEditorTab, false},
+    {"EditorExitByTabFreesForm", gfhOnEditorExit, gfhEditorTab, true},
+    {"EditorExitByClickOnCell", gfhOnEditorExit, gfhEditorClickCell, false},
+    {"EditorExitByClickOnCellFreesForm", gfhOnEditorExit, gfhEditorClickCell, true},
+    {"EditorExitBySettingRow", gfhOnEditorExit, gfhEditorSetRow, false},
+    {"EditorExitBySettingRowFreesForm", gfhOnEditorExit, gfhEditorSetRow, true},
+    {"EditorExitBySettingColCount", gfhOnEditorExit, gfhEditorSetCols, false},
+    {"EditorExitBySettingFixedCols", gfhOnEditorExit, gfhEditorSetFixed, false},
+    {"EditorExitByTurningEditingOff", gfhOnEditorExit, gfhEditorNoEditing, false},
+    {"EditorExitByTurningEditingOffFreesForm", gfhOnEditorExit, gfhEditorNoEditing, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Handlers, GridFreedByHandlerTest, ::testing::ValuesIn(GfhCases),
@@ -242,10 +286,53 @@ class TGfhPickGrid : public TDrawGrid {
     };
     return E;
   }
-  TEditStyle GetEditStyle(Integer, Integer) override { return esPickList; }
+  TEditStyle GetEditStyle(Integer, Integer) override { return Style; }
+
+ public:
+  TEditStyle Style = esPickList;
 };
 
-class GridPickFreedByHandlerTest : public ControlsFixture {};
+// A form with a pick grid, its editor open and focused, and an edit that
+// takes the input once the grid is gone; a handler the test sets frees the
+// grid or the form.
+class GridPickFreedByHandlerTest : public ControlsFixture {
+ protected:
+  TGfhPickGrid* Open(TEditStyle Style) {
+    F = CreateNewForm<TForm>(nullptr);
+    F->SetBounds(50, 50, 420, 300);
+    Other = new TEdit(F);
+    Other->SetParent(F);
+    Other->SetBounds(10, 240, 120, 24);
+    auto* G = new TGfhPickGrid(F);
+    G->Style = Style;
+    G->SetParent(F);
+    G->SetBounds(0, 0, 300, 150);
+    G->SetOptions(G->Options() + TGridOptions{goEditing});
+    F->Show();
+    G->SetFocus();
+    Pump();
+    Key(VK_F2);
+    return G;
+  }
+  void Free(TGfhPickGrid* G, bool FreesForm) {
+    if (Fired) return;
+    Fired = true;
+    if (FreesForm) delete F;
+    else delete G;
+  }
+  // After the input: the grid (or the form) is gone, and what is left of
+  // the form takes the next input.
+  void ExpectTheFormGoesOn(const TComponentWatch& FormWatch, const TComponentWatch& GridWatch, bool FreesForm) {
+    ASSERT_TRUE(Fired);
+    Fired = false;
+    EXPECT_TRUE(GridWatch.Gone());
+    ASSERT_EQ(FormWatch.Gone(), FreesForm);
+    GfhExpectTheFormGoesOn(FormWatch.Gone(), F, Other);
+  }
+  TForm* F = nullptr;
+  TEdit* Other = nullptr;
+  bool Fired = false;
+};
 
 // An entry taken from the list (picked, or stepped to by a double click)
 // goes to OnSetEditText, which may free the grid or its form.
@@ -261,29 +348,11 @@ TEST_F(GridPickFreedByHandlerTest, TakingAListEntryWhoseHandlerFreesTheGridEndsT
   };
   for (auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TForm* F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(50, 50, 420, 300);
-    auto* Other = new TEdit(F);
-    Other->SetParent(F);
-    Other->SetBounds(10, 240, 120, 24);
-    auto* G = new TGfhPickGrid(F);
-    G->SetParent(F);
-    G->SetBounds(0, 0, 300, 150);
-    G->SetOptions(G->Options() + TGridOptions{goEditing});
-    F->Show();
-    G->SetFocus();
-    Pump();
-    Key(VK_F2);
+    TGfhPickGrid* G = Open(esPickList);
     TInplaceEdit* E = G->InplaceEditor();
     ASSERT_TRUE(E && E->Visible());
     TComponentWatch FormWatch(F), GridWatch(G);
-    bool Fired = false;
-    G->OnSetEditText = [&](TObject*, Integer, Integer, const String&) {
-      if (Fired) return;
-      Fired = true;
-      if (C.FreesForm) delete F;
-      else delete G;
-    };
+    G->OnSetEditText = [&](TObject*, Integer, Integer, const String&) { Free(G, C.FreesForm); };
     if (C.DblClick) {
       SimulateDblClick(At(E, 5, E->Height() / 2));
     } else {
@@ -292,20 +361,37 @@ TEST_F(GridPickFreedByHandlerTest, TakingAListEntryWhoseHandlerFreesTheGridEndsT
       SimulateKeyPress(VK_RETURN);
     }
     Pump();
-    ASSERT_TRUE(Fired);
-    EXPECT_TRUE(GridWatch.Gone());
-    ASSERT_EQ(FormWatch.Gone(), C.FreesForm);
-    if (FormWatch.Gone()) {
-      SimulateKeyPress(VK_DOWN);
-      Pump();
-      continue;
-    }
-    Other->SetFocus();
+    ExpectTheFormGoesOn(FormWatch, GridWatch, C.FreesForm);
+  }
+}
+
+// Closing a pick-list or ellipsis editor that has the focus hands the focus
+// back to the grid, which runs the editor's OnExit: a handler that frees
+// the grid or its form ends the input there.
+TEST_F(GridPickFreedByHandlerTest, ClosingAnEditorWhoseOnExitFreesTheGridEndsTheInput) {
+  struct {
+    const char* Name;
+    TEditStyle Style;
+    Integer VK;
+    bool FreesForm;
+  } Cases[] = {
+      {"Escape on a pick list", esPickList, VK_ESCAPE, false},
+      {"Enter on a pick list, freeing the form", esPickList, VK_RETURN, true},
+      {"Down on a pick list", esPickList, VK_DOWN, false},
+      {"Escape on an ellipsis editor, freeing the form", esEllipsis, VK_ESCAPE, true},
+      {"Enter on an ellipsis editor", esEllipsis, VK_RETURN, false},
+      {"Down on an ellipsis editor", esEllipsis, VK_DOWN, false},
+  };
+  for (auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TGfhPickGrid* G = Open(C.Style);
+    TInplaceEdit* E = G->InplaceEditor();
+    ASSERT_TRUE(E && E->Visible() && E->Focused());
+    TComponentWatch FormWatch(F), GridWatch(G);
+    E->OnExit = [&](TObject*) { Free(G, C.FreesForm); };
+    SimulateKeyPress(C.VK);
     Pump();
-    SimulateText("z");
-    Pump();
-    EXPECT_EQ(Other->GetText(), "z");
-    delete F;
+    ExpectTheFormGoesOn(FormWatch, GridWatch, C.FreesForm);
   }
 }
 

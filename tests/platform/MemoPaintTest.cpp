@@ -1,37 +1,19 @@
 // What a memo paints: the lines of its view (scrolled to the caret), in their
 // alignment, with the selection highlighted.
-#include "ControlsTestSupport.h"
-#include "vcl/StdCtrls.h"
+#include "MemoTestSupport.h"
 
 using namespace vcl;
 using namespace ctltest;
 
 namespace {
 
-class TOpenMemo : public TMemo {
- public:
-  using TMemo::TMemo;
-  using TMemo::TextArea;
-};
-
-class MemoPaintTest : public ControlsFixture {
+class MemoPaintTest : public MemoFixture {
  protected:
   void SetUp() override {
-    ControlsFixture::SetUp();
-    F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(100, 100, 400, 300);
-    M = new TOpenMemo(F);
-    M->SetParent(F);
-    M->SetBounds(0, 0, 160, 200);
-    M->SetColor(clWhite);
+    MemoFixture::SetUp();
+    MakeMemo(TRect(100, 100, 500, 400), TRect(0, 0, 160, 200));
     M->HandleNeeded();
-    TBitmap Probe(1, 1);
-    Probe.Canvas()->SetFont(M->GetFont());
-    LineH = Probe.Canvas()->TextHeight("Wg");
-  }
-  void TearDown() override {
-    delete F;
-    ControlsFixture::TearDown();
+    LineH = RowHeightOf(M);
   }
   // Line I of the text: "WWW" on every third line, else empty; Starts gets
   // where each line begins.
@@ -72,8 +54,6 @@ class MemoPaintTest : public ControlsFixture {
     }
     return R;
   }
-  TForm* F = nullptr;
-  TOpenMemo* M = nullptr;
   Integer LineH = 0;
   std::vector<Integer> Starts;
 };

@@ -1,39 +1,20 @@
 // A memo with WordWrap shows each line broken into display rows that fit its
 // width; the caret, clicks, drags and the arrow keys go by those rows, while
 // Lines and the text stay as typed.
-#include "ControlsTestSupport.h"
-#include "vcl/StdCtrls.h"
+#include "MemoTestSupport.h"
 
 using namespace vcl;
 using namespace ctltest;
 
 namespace {
 
-class TWrapMemo : public TMemo {
- public:
-  using TMemo::TMemo;
-  using TMemo::TextArea;
-};
-
-class MemoWordWrapTest : public ControlsFixture {
+class MemoWordWrapTest : public MemoFixture {
  protected:
   void SetUp() override {
-    ControlsFixture::SetUp();
-    F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(100, 100, 500, 300);
-    M = new TWrapMemo(F);
-    M->SetParent(F);
-    M->SetColor(clWhite);
-    TBitmap Probe(1, 1);
-    Probe.Canvas()->SetFont(M->GetFont());
-    LineH = Probe.Canvas()->TextHeight("Wg");
-    F->Show();
-    M->SetFocus();
-    Pump();
-  }
-  void TearDown() override {
-    delete F;
-    ControlsFixture::TearDown();
+    MemoFixture::SetUp();
+    MakeMemo(TRect(100, 100, 600, 400), TRect(0, 0, 185, 89));
+    LineH = RowHeightOf(M);
+    ShowFocused();
   }
   Integer Width(const String& S) {
     TBitmap Probe(1, 1);
@@ -55,12 +36,16 @@ class MemoWordWrapTest : public ControlsFixture {
     TBitmap B(M->GetWidth(), M->GetHeight());
     M->PaintTo(B.Canvas(), 0, 0);
     const TRect A = M->TextArea();
+    // The client area's place in the painted window (inside a window edge).
+    TRect W;
+    GetWindowRect(M->Handle(), W);
+    const TPoint O = M->ClientToScreen(TPoint(0, 0)) - W.TopLeft();
     std::vector<TInk> R;
     for (Integer Y = A.Top; Y + LineH <= A.Bottom; Y += LineH) {
       TInk Ink;
       for (Integer YY = Y; YY < Y + LineH; ++YY)
         for (Integer X = A.Left; X < A.Right; ++X)
-          if (B.Canvas()->GetPixel(X, YY) != clWhite) {
+          if (B.Canvas()->GetPixel(X + O.X, YY + O.Y) != clWhite) {
             Ink.Left = Ink.Left < 0 ? X : std::min(Ink.Left, X);
             Ink.Right = std::max(Ink.Right, X);
           }
@@ -77,8 +62,6 @@ class MemoWordWrapTest : public ControlsFixture {
     SimulateKeyPress(Key, Shift);
     Pump();
   }
-  TForm* F = nullptr;
-  TWrapMemo* M = nullptr;
   Integer LineH = 0;
 };
 
@@ -222,6 +205,8 @@ TEST_F(MemoWordWrapTest, SwitchingWrapOffOrAddingHorizontalScrollingShowsWholeLi
   for (TScrollStyle S : {ssHorizontal, ssBoth}) {
     SCOPED_TRACE(int(S));
     M->SetScrollBars(S);
+    // The same text area beside the scroll bars.
+    SizeArea(Width("aaaa bbbb cc") - 1);
     ExpectOneRow();
   }
   M->SetScrollBars(ssVertical);

@@ -3,30 +3,16 @@
 // one page tall enough for the whole text.
 #include <gtest/gtest.h>
 
-
-#include "ControlsTestSupport.h"
-#include "vcl/ComCtrls.h"
+#include "RichEditTestSupport.h"
 
 using namespace vcl;
 using namespace ctltest;
 
 namespace {
 
-class ReviewRichEditRangeTest : public ControlsFixture {
+class ReviewRichEditRangeTest : public RichEditFixture {
  protected:
   static constexpr Integer Width = 240;
-  void SetUp() override {
-    ControlsFixture::SetUp();
-    F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(100, 100, 400, 300);
-    E = new TRichEdit(F);
-    E->SetParent(F);
-    E->SetBounds(10, 10, 300, 200);
-  }
-  void TearDown() override {
-    delete F;
-    ControlsFixture::TearDown();
-  }
   // Formats [From, end) onto Page, Height pixels high at 96 pixels per inch.
   Integer Format(TBitmap& Page, Integer Height, Integer From) {
     Page.Canvas()->GetBrush()->SetColor(clWhite);
@@ -54,14 +40,6 @@ class ReviewRichEditRangeTest : public ControlsFixture {
         if (A.Canvas()->GetPixel(X, AY + Y) != B.Canvas()->GetPixel(X, BY + Y)) return false;
     return true;
   }
-  void Select(const String& S) {
-    Integer P = E->FindText(S, 0, -1, TSearchTypes{stMatchCase});
-    ASSERT_GE(P, 0) << S;
-    E->SetSelStart(P);
-    E->SetSelLength(Integer(S.size()));
-  }
-  TForm* F = nullptr;
-  TRichEdit* E = nullptr;
 };
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ControlsTestSupport.h"
-#include "vcl/ComCtrls.h"
+#include "RichEditTestSupport.h"
 
 using namespace vcl;
 using namespace ctltest;
@@ -15,31 +14,12 @@ namespace {
 
 String DataFile(const String& Name) { return String(KX_TEST_DATA) + "/" + Name; }
 
-class RichEditTest : public ControlsFixture {
+class RichEditTest : public RichEditFixture {
  protected:
-  void SetUp() override {
-    ControlsFixture::SetUp();
-    F = CreateNewForm<TForm>(nullptr);
-    F->SetBounds(100, 100, 400, 300);
-    E = new TRichEdit(F);
-    E->SetParent(F);
-    E->SetBounds(10, 10, 300, 200);
-  }
-  void TearDown() override {
-    delete F;
-    ControlsFixture::TearDown();
-  }
   void Focus() {
     F->Show();
     E->SetFocus();
     Pump();
-  }
-  // Selects the first occurrence of S.
-  void Select(const String& S) {
-    Integer P = E->FindText(S, 0, -1, TSearchTypes{stMatchCase});
-    ASSERT_GE(P, 0) << S;
-    E->SetSelStart(P);
-    E->SetSelLength(Integer(S.size()));
   }
   String Rtf() {
     TStringStream S;
@@ -51,8 +31,6 @@ class RichEditTest : public ControlsFixture {
     Target->Lines()->LoadFromStream(&S);
   }
   TPoint ScreenOf(Integer X, Integer Y) { return E->ClientToScreen(TPoint(X, Y)); }
-  TForm* F = nullptr;
-  TRichEdit* E = nullptr;
 };
 
 }  // namespace
