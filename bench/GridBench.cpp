@@ -4,7 +4,9 @@
 // platform grid and the library's grid. In the same run a plain Cairo
 // program draws the same cells, lines and texts with the same font straight
 // onto an image surface: the floor. Prints each cost per frame and the
-// ratios (grid / floor, and 1,000,000 / 1,000 records). Then two text-heavy
+// ratios (grid / floor, and 1,000,000 / 1,000 records); the paint and page
+// down frames are also timed in turn with floor frames, and the median ratio
+// of those pairs printed, which a shared machine blurs less. Then two text-heavy
 // controls scrolled a page per frame: a list view of 1,000 items and a memo
 // of 10,000 lines, each against a Cairo floor drawing the same lines.
 #include <cairo.h>
@@ -48,6 +50,43 @@ double MsPerFrame(int N, const std::function<void()>& Frame) {
   return Ms[size_t(N / 2)];
 }
 
+double Median(std::vector<double> V) {
+  std::nth_element(V.begin(), V.begin() + V.size() / 2, V.end());
+  return V[V.size() / 2];
+}
+
+// A frame and a floor frame taken in turn, N times: the medians of each, and
+// the median of the ratios of neighbouring pairs, which a machine that gets
+// busier or quieter during the run moves far less than times taken apart.
+struct TPaired {
+  double Ms = 0, FloorMs = 0, Ratio = 0;
+};
+TPaired PairedMsPerFrame(int N, const std::function<void()>& Frame, const std::function<void()>& Floor) {
+  Frame();
+  Floor();
+  std::vector<double> Ms, FloorMs, Ratios;
+  auto Time = [](const std::function<void()>& F) {
+    auto T0 = std::chrono::steady_clock::now();
+    F();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+  };
+  for (int I = 0; I < N; ++I) {
+    // The order alternates, so that neither side always follows the other.
+    double A, B;
+    if (I % 2) {
+      A = Time(Frame);
+      B = Time(Floor);
+    } else {
+      B = Time(Floor);
+      A = Time(Frame);
+    }
+    Ms.push_back(A);
+    FloorMs.push_back(B);
+    Ratios.push_back(A / B);
+  }
+  return {Median(Ms), Median(FloorMs), Median(Ratios)};
+}
+
 
 // A borderless form the size of the screen, and a control filling it.
 TForm* ScreenForm() { return gridbench::BorderlessForm(ScreenW, ScreenH); }
@@ -60,10 +99,12 @@ T* FullScreen(T* Control, TForm* Form) {
 
 struct TGridRun {
   double Paint = 0, PageDown = 0, Last = 0;
+  // Each beside the Cairo floor timed in turn with it.
+  TPaired PaintPaired, PageDownPaired;
 };
 
 template <class TGrid>
-TGridRun RunGrid(Integer Records) {
+TGridRun RunGrid(Integer Records, const std::function<void()>& FloorFrame) {
   auto Data = gridbench::GridData(Records);
   TDataSource Source(nullptr);
   Source.SetDataSet(Data.get());
@@ -80,12 +121,17 @@ TGridRun RunGrid(Integer Records) {
   G->HandleNeeded();
   auto Frame = [&] { G->PaintTo(Target.Canvas(), 0, 0); };
   TGridRun Run;
-  Run.Paint = MsPerFrame(Frames, Frame);
+  Run.PaintPaired = PairedMsPerFrame(Frames, Frame, FloorFrame);
+  Run.Paint = Run.PaintPaired.Ms;
   Integer Page = G->VisibleRowCount();
-  Run.PageDown = MsPerFrame(Frames, [&] {
-    if (Data->MoveBy(Page) < Page) Data->First();
-    Frame();
-  });
+  Run.PageDownPaired = PairedMsPerFrame(
+      Frames,
+      [&] {
+        if (Data->MoveBy(Page) < Page) Data->First();
+        Frame();
+      },
+      FloorFrame);
+  Run.PageDown = Run.PageDownPaired.Ms;
   Run.Last = MsPerFrame(Frames / 4, [&] {
     Data->First();
     Data->Last();
@@ -99,26 +145,45 @@ TGridRun RunGrid(Integer Records) {
 }
 
 // The floor: the same picture drawn with Cairo alone.
-double RunCairoFloor() {
-  cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ScreenW, ScreenH);
-  cairo_t* Cr = cairo_create(S);
+class TCairoFloor {
+ public:
+  TCairoFloor();
+  ~TCairoFloor();
+  void Frame();
+  cairo_surface_t* S;
+  cairo_t* Cr;
+  std::vector<std::vector<std::string>> Text;
+};
+
+TCairoFloor::TCairoFloor() {
+  S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ScreenW, ScreenH);
+  Cr = cairo_create(S);
   cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
   cairo_select_font_face(Cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(Cr, 11);
-  const Integer W = ScreenW / Cols;
   const Integer Rows = ScreenH / (RowH + 1);
-  std::vector<std::vector<std::string>> Text(static_cast<size_t>(Rows), std::vector<std::string>(static_cast<size_t>(Cols)));
+  Text.assign(static_cast<size_t>(Rows), std::vector<std::string>(static_cast<size_t>(Cols)));
   for (Integer R = 0; R < Rows; ++R)
     for (Integer C = 0; C < Cols; ++C)
       Text[size_t(R)][size_t(C)] = C == 0 ? std::to_string(R + 1)
                                    : C <= 5 ? "row " + std::to_string(R) + " text " + std::to_string(C)
                                             : std::to_string(R * 1.25 + C);
-  auto Fill = [Cr](double X, double Y, double Wd, double Ht, double Gray) {
+}
+
+TCairoFloor::~TCairoFloor() {
+  cairo_destroy(Cr);
+  cairo_surface_destroy(S);
+}
+
+void TCairoFloor::Frame() {
+  const Integer W = ScreenW / Cols;
+  const Integer Rows = ScreenH / (RowH + 1);
+  auto Fill = [this](double X, double Y, double Wd, double Ht, double Gray) {
     cairo_set_source_rgb(Cr, Gray, Gray, Gray);
     cairo_rectangle(Cr, X, Y, Wd, Ht);
     cairo_fill(Cr);
   };
-  auto Frame = [&] {
+  {
     Fill(0, 0, ScreenW, ScreenH, 1.0);
     for (Integer R = 0; R < Rows; ++R)
       for (Integer C = 0; C < Cols; ++C) {
@@ -135,11 +200,12 @@ double RunCairoFloor() {
     for (Integer C = 1; C <= Cols; ++C) Fill(C * W - 1, 0, 1, ScreenH, 0.75);
     for (Integer R = 1; R <= Rows; ++R) Fill(0, R * (RowH + 1) - 1, ScreenW, 1, 0.75);
     cairo_surface_flush(S);
-  };
-  double Ms = MsPerFrame(Frames, Frame);
-  if (const char* Png = std::getenv("KX_GRIDBENCH_FLOOR_PNG")) cairo_surface_write_to_png(S, Png);
-  cairo_destroy(Cr);
-  cairo_surface_destroy(S);
+  }
+}
+
+double RunCairoFloor(TCairoFloor& Floor) {
+  double Ms = MsPerFrame(Frames, [&] { Floor.Frame(); });
+  if (const char* Png = std::getenv("KX_GRIDBENCH_FLOOR_PNG")) cairo_surface_write_to_png(Floor.S, Png);
   return Ms;
 }
 
@@ -260,8 +326,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("Data grid, %dx%d, %d columns, rows of %d px\n", ScreenW, ScreenH, Cols, RowH);
-  double Floor = RunCairoFloor();
+  TCairoFloor CairoFloor;
+  double Floor = RunCairoFloor(CairoFloor);
   std::printf("plain Cairo floor: %.3f ms/frame\n", Floor);
+  auto FloorFrame = [&CairoFloor] { CairoFloor.Frame(); };
   auto Report = [Floor](const char* Name, TGridRun Small, TGridRun Big) {
     std::printf("%s\n", Name);
     std::printf("  1,000 records:     paint %.3f  page down %.3f  last %.3f ms/frame\n", Small.Paint, Small.PageDown,
@@ -272,16 +340,22 @@ int main(int argc, char** argv) {
                 Big.Paint / Floor);
     std::printf("  ratio page down / Cairo floor: %.2f (1,000) %.2f (1,000,000)\n", Small.PageDown / Floor,
                 Big.PageDown / Floor);
+    // The floor timed in turn with the frames: what a load that changes
+    // during the run leaves of the ratios above.
+    std::printf("  paired with the floor (floor %.3f / %.3f ms): paint %.2f (1,000) %.2f (1,000,000)  "
+                "page down %.2f (1,000) %.2f (1,000,000)\n",
+                Big.PaintPaired.FloorMs, Big.PageDownPaired.FloorMs, Small.PaintPaired.Ratio, Big.PaintPaired.Ratio,
+                Small.PageDownPaired.Ratio, Big.PageDownPaired.Ratio);
     std::printf("  ratio 1,000,000 / 1,000 records: paint %.2f  page down %.2f  last %.2f\n",
                 Big.Paint / Small.Paint, Big.PageDown / Small.PageDown, Big.Last / Small.Last);
   };
   {
-    TGridRun Small = RunGrid<TDBGrid>(1000);
-    Report("TDBGrid", Small, RunGrid<TDBGrid>(1000000));
+    TGridRun Small = RunGrid<TDBGrid>(1000, FloorFrame);
+    Report("TDBGrid", Small, RunGrid<TDBGrid>(1000000, FloorFrame));
   }
   {
-    TGridRun Small = RunGrid<TKxDBGrid>(1000);
-    Report("TKxDBGrid", Small, RunGrid<TKxDBGrid>(1000000));
+    TGridRun Small = RunGrid<TKxDBGrid>(1000, FloorFrame);
+    Report("TKxDBGrid", Small, RunGrid<TKxDBGrid>(1000000, FloorFrame));
   }
   if (Part == "grids") return 0;
   RunListView();

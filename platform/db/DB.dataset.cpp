@@ -809,7 +809,20 @@ void TDataSet::Insert() {
 
 void TDataSet::Append() {
   BeginInsertAppend();
-  TBookmark OldCurrent = GetBookmark();
+  // The record to go back to should the append fail; short bookmarks (the
+  // usual) are kept on the stack, as appending in a loop is common.
+  Byte SmallMark[16];
+  TBookmark LargeMark;
+  const Byte* OldMark = nullptr;
+  if (BookmarkAvailable()) {
+    if (size_t(FBookmarkSize) <= sizeof SmallMark) {
+      GetBookmarkData(ActiveBuffer(), SmallMark);
+      OldMark = SmallMark;
+    } else {
+      LargeMark = GetBookmark();
+      OldMark = LargeMark.data();
+    }
+  }
   ClearBuffers();
   TRecordBuffer Buffer = FBuffers[0];
   try {
@@ -823,8 +836,8 @@ void TDataSet::Append() {
     // back to the record that was current
     ClearBuffers();
     try {
-      if (!OldCurrent.empty()) {
-        InternalGotoBookmark(OldCurrent.data());
+      if (OldMark) {
+        InternalGotoBookmark(OldMark);
         Resync({rmExact, rmCenter});
       } else {
         InternalFirst();

@@ -568,9 +568,24 @@ String TStringField::GetAsString() const {
 }
 
 void TStringField::SetAsString(const String& Value) {
-  String Buf = dbi::Utf8Truncate(Value, size_t(FSize));
-  Buf.resize(size_t(FSize) + 1, '\0');
-  SetData(Buf.data());
+  // The value cut at a character boundary within Size bytes, zero-filled;
+  // fields of common sizes are filled on the stack.
+  size_t Max = size_t(FSize);
+  size_t N = Value.size();
+  if (N > Max) {
+    N = Max;
+    while (N > 0 && (static_cast<unsigned char>(Value[N]) & 0xC0) == 0x80) --N;
+  }
+  char Small[256];
+  String Large;
+  char* Buf = Small;
+  if (Max + 1 > sizeof Small) {
+    Large.assign(Max + 1, '\0');
+    Buf = Large.data();
+  }
+  std::memcpy(Buf, Value.data(), N);
+  std::memset(Buf + N, 0, Max + 1 - N);
+  SetData(Buf);
 }
 
 Variant TStringField::GetAsVariant() const {

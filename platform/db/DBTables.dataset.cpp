@@ -17,10 +17,6 @@
 
 namespace vcl {
 
-// Raised by ReadColumns (while a table opens) for a text longer than its
-// field: the open starts again with the texts measured.
-struct TTextTooLong {};
-
 VCL_ENUM(TUpdateAction, uaFail, uaAbort, uaSkip, uaRetry, uaApplied)
 VCL_ENUM(TUpdateRecordTypes_, rtModified, rtInserted, rtDeleted, rtUnmodified)
 VCL_ENUM(TRecNoStatus, rnDbase, rnParadox, rnNotSupported)
@@ -485,9 +481,11 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
     P[0] = 1;
     Byte* V = P + 1;
     auto Bad = [&](const char* What) {
+      // At a query's declared types: read again with the values measured.
+      if (FValueTypeCheck) throw TTextTooLong();
       EngineError(EngInvalidFieldValue, FieldDefList()->FieldDefs(Integer(I))->Name() + ": " + What + " \"" +
                                             String(reinterpret_cast<const char*>(sqlite3_column_text(St, Col))) +
-                                            "\" in row " + IntToStr(sqlite3_column_int64(St, 0)));
+                                            "\" in row " + IntToStr(Row.RowId));
     };
     // A date, time or time stamp stored as ISO text, parsed into its native value.
     auto Stamp = [&]<class TValue>(bool (*Parse)(const char*, TValue&), const char* Why) {
@@ -500,6 +498,9 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
         const char* Txt = reinterpret_cast<const char*>(sqlite3_column_text(St, Col));
         size_t Bytes = size_t(sqlite3_column_bytes(St, Col));
         if (Bytes > size_t(S.Size - 1) && FTextWidthCheck) throw TTextTooLong();
+        // A number's text may need up to 24 characters.
+        if (FValueTypeCheck && S.Type != ftGuid && T != SQLITE_TEXT && T != SQLITE_BLOB && S.Size - 1 < 24)
+          throw TTextTooLong();
         size_t N = std::min<size_t>(Bytes, size_t(S.Size - 1));
         std::memcpy(V, Txt, N);
         V[N] = 0;
@@ -507,6 +508,7 @@ void TBDEDataSet::ReadColumns(sqlite3_stmt* St, int First, TRow& Row) {
       }
       case ftSmallint: case ftBoolean: {
         Int64 X = sqlite3_column_int64(St, Col);
+        if (S.Type == ftBoolean && T == SQLITE_TEXT && FValueTypeCheck) throw TTextTooLong();
         if (S.Type == ftBoolean) X = X != 0;
         else if (X < -32768 || X > 32767 || T != SQLITE_INTEGER) Bad("not a small integer:");
         int16_t Y = int16_t(X);
@@ -2044,12 +2046,13 @@ void TTable::WriteRow(TRecordBuffer Buffer, bool Inserting) {
     S = D->Prepare(Sql);
   }
   const std::vector<String>& Blobs = BlobsOf(Buffer);
+  // Every parameter is bound again before each step, so the bindings that
+  // point into Buffer are never read once the step is over: they are left
+  // in place rather than cleared.
   for (Integer I = 0; I < N; ++I) BindSlot(S, int(I + 1), Buffer, I, Blobs);
   if (!Inserting) sqlite3_bind_int64(S, int(N + 1), RowIdOf(Buffer));
   int Rc = sqlite3_step(S);
   sqlite3_reset(S);
-  // The bindings point into Buffer: they go before it can change.
-  sqlite3_clear_bindings(S);
   if (Rc != SQLITE_DONE) D->RaiseSQLite(Rc, FTableName);
   if (Inserting) {
     Int64 Id = sqlite3_last_insert_rowid(D->Handle());

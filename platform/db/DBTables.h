@@ -701,6 +701,11 @@ class TBDEDataSet : public TDataSet {
   bool FFromCursor = false;  // the rows came from a cursor
   bool FLiveCursor = false;  // ... which stays open to take changes
   bool FTextWidthCheck = false;  // a text longer than its field raises TTextTooLong
+  // A value its field's declared type does not keep (a number in a text
+  // field shorter than a number's text, text in a number or Boolean field)
+  // raises TTextTooLong too: a query's open reads its rows once at the
+  // declared types and starts again with the values measured on meeting one.
+  bool FValueTypeCheck = false;
   TCachedChange* FindChange(Int64 RowId);
   void CacheChange(TUpdateKind Kind, Int64 RowId);
 

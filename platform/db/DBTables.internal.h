@@ -73,6 +73,11 @@ class TTextSavepoint {
 
 namespace vcl {
 
+// Raised by ReadColumns (while a table or query opens) for a text longer
+// than its field, or a value its field's type does not keep: the open starts
+// again with the values measured.
+struct TTextTooLong {};
+
 // An engine filter of a cursor.
 struct TBDEDataSet::TEngineFilter {
   uint16_t Id = 0;

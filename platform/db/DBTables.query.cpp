@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -204,15 +205,86 @@ void TQuery::InternalOpen() {
   if (sqlite3_column_count(FStmt) == 0) throw ENoResultSet(SNoResultSet);
   if (!sqlite3_stmt_readonly(FStmt)) DatabaseError("A statement that changes data runs with ExecSQL", this);
   BindParams(FStmt);
-  // First pass: the types and widths of the columns.
   int Cols = sqlite3_column_count(FStmt);
   std::vector<TFieldType> Types(size_t(Cols), ftUnknown);
   std::vector<Integer> Sizes(size_t(Cols), 0), Precisions(size_t(Cols), 0), Longest(size_t(Cols), 0);
   std::vector<int> Seen(size_t(Cols), 0);  // bit 1 integer, 2 real, 4 text, 8 blob
+  bool AllDeclared = true;
   for (int C = 0; C < Cols; ++C) {
     const char* Decl = sqlite3_column_decltype(FStmt, C);
     if (Decl) Types[size_t(C)] = TypeOfDecl(Decl, Sizes[size_t(C)], Precisions[size_t(C)]);
+    if (Types[size_t(C)] == ftUnknown) AllDeclared = false;
   }
+  // The field definitions from the declared types, widened (and changed)
+  // by the values seen.
+  auto MakeDefs = [&] {
+    FieldDefs()->Clear();
+    for (int C = 0; C < Cols; ++C) {
+      TFieldType T = Types[size_t(C)];
+      Integer Size = Sizes[size_t(C)];
+      int Mask = Seen[size_t(C)];
+      if (T == ftUnknown) {
+        if (Mask & 8) T = ftBlob;
+        else if (Mask & 4) T = ftString;
+        else if (Mask & 2) T = ftFloat;
+        else if (Mask & 1) T = ftLargeint;
+        else T = ftString;
+      }
+      // A declared type that the values do not keep to falls back to text.
+      if ((Mask & 4) && (T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat ||
+                         T == ftCurrency || T == ftBoolean))
+        T = ftString;
+      if ((Mask & 2) && (T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint)) T = ftFloat;
+      if (T == ftString || T == ftFixedChar) {
+        // Numbers shown as text take at most 24 characters.
+        Integer Need = std::max<Integer>(Longest[size_t(C)], (Mask & 3) ? 24 : 1);
+        Size = std::max(Size, Need);
+        if (Size > dsMaxStringSize) {
+          T = ftMemo;
+          Size = 0;
+        }
+      }
+      String Name = sqlite3_column_name(FStmt, C);
+      String Unique = Name;
+      for (Integer K = 1; FieldDefs()->IndexOf(Unique) >= 0; ++K) Unique = Name + "_" + IntToStr(K);
+      TFieldDef* Def = FieldDefs()->AddFieldDef();
+      Def->SetName(Unique);
+      Def->SetDataType(T);
+      if (T == ftBCD) {
+        Def->SetPrecision(Size);
+        Def->SetSize(Precisions[size_t(C)]);
+      } else if (Size > 0 && T != ftGuid && T != ftMemo) {
+        Def->SetSize(Size);
+      }
+    }
+  };
+  // Columns that all have declared types (columns of tables) are read once,
+  // at those types; meeting a value they do not keep, the open starts again
+  // with the values measured first. Persistent fields are matched against
+  // the final types, so they always have them measured.
+  if (AllDeclared && DefaultFields()) {
+    MakeDefs();
+    FTextWidthCheck = FValueTypeCheck = true;
+    try {
+      TDBDataSet::InternalOpen();
+      FTextWidthCheck = FValueTypeCheck = false;
+      return;
+    } catch (TTextTooLong&) {
+      FTextWidthCheck = FValueTypeCheck = false;
+      TBDEDataSet::InternalClose();
+      BindParams(FStmt);
+    } catch (EDatabaseError&) {
+      // What depends on the field types (a filter) may hold only at the
+      // types measured: they decide, and an error that is real comes again.
+      FTextWidthCheck = FValueTypeCheck = false;
+      TBDEDataSet::InternalClose();
+      BindParams(FStmt);
+    } catch (...) {
+      FTextWidthCheck = FValueTypeCheck = false;
+      throw;
+    }
+  }
+  // The types and widths of the columns from their values.
   int Rc;
   while ((Rc = sqlite3_step(FStmt)) == SQLITE_ROW) {
     for (int C = 0; C < Cols; ++C) {
@@ -223,45 +295,7 @@ void TQuery::InternalOpen() {
     }
   }
   if (Rc != SQLITE_DONE) D->RaiseSQLite(Rc);
-  FieldDefs()->Clear();
-  for (int C = 0; C < Cols; ++C) {
-    TFieldType T = Types[size_t(C)];
-    Integer Size = Sizes[size_t(C)];
-    int Mask = Seen[size_t(C)];
-    if (T == ftUnknown) {
-      if (Mask & 8) T = ftBlob;
-      else if (Mask & 4) T = ftString;
-      else if (Mask & 2) T = ftFloat;
-      else if (Mask & 1) T = ftLargeint;
-      else T = ftString;
-    }
-    // A declared type that the values do not keep to falls back to text.
-    if ((Mask & 4) && (T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint || T == ftFloat ||
-                       T == ftCurrency || T == ftBoolean))
-      T = ftString;
-    if ((Mask & 2) && (T == ftInteger || T == ftSmallint || T == ftWord || T == ftLargeint)) T = ftFloat;
-    if (T == ftString || T == ftFixedChar) {
-      // Numbers shown as text take at most 24 characters.
-      Integer Need = std::max<Integer>(Longest[size_t(C)], (Mask & 3) ? 24 : 1);
-      Size = std::max(Size, Need);
-      if (Size > dsMaxStringSize) {
-        T = ftMemo;
-        Size = 0;
-      }
-    }
-    String Name = sqlite3_column_name(FStmt, C);
-    String Unique = Name;
-    for (Integer K = 1; FieldDefs()->IndexOf(Unique) >= 0; ++K) Unique = Name + "_" + IntToStr(K);
-    TFieldDef* Def = FieldDefs()->AddFieldDef();
-    Def->SetName(Unique);
-    Def->SetDataType(T);
-    if (T == ftBCD) {
-      Def->SetPrecision(Size);
-      Def->SetSize(Precisions[size_t(C)]);
-    } else if (Size > 0 && T != ftGuid && T != ftMemo) {
-      Def->SetSize(Size);
-    }
-  }
+  MakeDefs();
   TDBDataSet::InternalOpen();
 }
 
@@ -645,20 +679,27 @@ namespace engine {
 namespace {
 std::mutex GBlobStreamsLock;
 std::vector<std::pair<TBDEDataSet*, TRecordBuffer*>> GBlobStreams;
+// The size of GBlobStreams, read without the lock: a dataset's own streams
+// are opened by the thread that uses it, so none can be missed, and the
+// posts and cancels of a program with no streams open skip the lock.
+std::atomic<size_t> GBlobStreamCount{0};
 }  // namespace
 
 void BlobStreamOpened(TBDEDataSet* DataSet, TRecordBuffer* Buffer) {
   std::lock_guard<std::mutex> Hold(GBlobStreamsLock);
   GBlobStreams.emplace_back(DataSet, Buffer);
+  GBlobStreamCount.store(GBlobStreams.size(), std::memory_order_release);
 }
 
 void BlobStreamClosed(TRecordBuffer* Buffer) {
   std::lock_guard<std::mutex> Hold(GBlobStreamsLock);
   auto It = std::find_if(GBlobStreams.begin(), GBlobStreams.end(), [Buffer](const auto& E) { return E.second == Buffer; });
   if (It != GBlobStreams.end()) GBlobStreams.erase(It);
+  GBlobStreamCount.store(GBlobStreams.size(), std::memory_order_release);
 }
 
 void BlobStreamsRelease(TBDEDataSet* DataSet) {
+  if (GBlobStreamCount.load(std::memory_order_acquire) == 0) return;
   std::lock_guard<std::mutex> Hold(GBlobStreamsLock);
   auto Keep = std::remove_if(GBlobStreams.begin(), GBlobStreams.end(), [DataSet](const auto& E) {
     if (E.first != DataSet) return false;
@@ -666,6 +707,7 @@ void BlobStreamsRelease(TBDEDataSet* DataSet) {
     return true;
   });
   GBlobStreams.erase(Keep, GBlobStreams.end());
+  GBlobStreamCount.store(GBlobStreams.size(), std::memory_order_release);
 }
 }  // namespace engine
 

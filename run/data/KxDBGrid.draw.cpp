@@ -294,8 +294,19 @@ void TKxDBGrid::WriteCellText(TCanvas* C, TRect R, Integer DX, Integer DY, const
   if (T.Right <= T.Left || Text.empty()) return;
   TBrushStyle Saved = C->Brush()->GetStyle();
   C->Brush()->SetStyle(bsClear);
-  String S = Text;
-  DrawTextIn(C, S, T, Flags);
+  if (!RightToLeft && !SingleLineEllipsis && !FWordWrap && Text.find_first_of("\t\r\n") == String::npos) {
+    // One line as it stands (most cells): drawn where the formatter would
+    // put it and clipped to the same box, without laying it out first.
+    Integer X = T.Left;
+    if (Alignment != taLeftJustify) {
+      const Integer W = C->TextWidth(Text);
+      X = Alignment == taRightJustify ? T.Right - W : T.Left + (T.Width() - W) / 2;
+    }
+    C->TextRect(T, X, T.Top, Text);
+  } else {
+    String S = Text;
+    DrawTextIn(C, S, T, Flags);
+  }
   C->Brush()->SetStyle(Saved);
 }
 

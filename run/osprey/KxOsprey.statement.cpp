@@ -126,7 +126,8 @@ void TKxOspreyStatement::Notification(TComponent* AComponent, TOperation Operati
 
 TKxOspreyDataBase* TKxOspreyStatement::FindDataBase() const {
   if (FDataBase) return FDataBase;
-  if (FTransaction && FTransaction->GetDataBase()) return FTransaction->GetDataBase();
+  // Asked once: each question takes the transaction's lock.
+  if (TKxOspreyDataBase* D = FTransaction ? FTransaction->GetDataBase() : nullptr) return D;
   throw Exception(EOsprey_DATABASENOTDEF);
 }
 

@@ -106,4 +106,58 @@ TEST_F(KxDBGridCellPaintTest, DefaultDrawingSetByACellEventStays) {
   EXPECT_FALSE(G->GetDefaultDrawing());
 }
 
+// A text cell shows its text where the canvas's text formatter puts it in
+// the cell's margins, whatever its alignment, and a text the formatter lays
+// out (a tab, a line break) the way the formatter lays it out.
+TEST_F(KxDBGridCellPaintTest, TextCellsShowTheTextWhereTheFormatterPutsIt) {
+  struct TCase {
+    const char* Text;
+    TAlignment Alignment;
+  };
+  const TCase Cases[] = {
+      {"Oslo", taLeftJustify},       {"Oslo", taRightJustify},    {"Oslo", taCenter},
+      {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", taLeftJustify},        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", taRightJustify},
+      {"a\tb", taLeftJustify},        {"top\nbottom", taCenter},
+  };
+  Open(3);
+  G->SetDefaultRowHeight(34);  // room for a second line
+  const Integer Col = ColOf("CITY");
+  TColumn* Column = G->Columns()->Items(Col - G->IndicatorOffset());
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(String(Case.Text) + " / alignment " + IntToStr(Integer(Case.Alignment)));
+    DS->First();
+    DS->Next();
+    DS->Edit();
+    DS->FieldByName("CITY")->SetAsString(Case.Text);
+    DS->Post();
+    DS->First();
+    Column->SetAlignment(Case.Alignment);
+    TBitmap Target(600, 300);
+    G->PaintTo(Target.Canvas(), 0, 0);
+    const TRect R = G->CellRect(Col, 2);
+    // The same text through the formatter, on the cell's own background.
+    TBitmap Want(600, 300);
+    TCanvas* W = Want.Canvas();
+    W->Brush()->SetColor(Target.Canvas()->GetPixel(R.Right - 1, R.Bottom - 1));
+    W->FillRect(R);
+    W->SetFont(Column->Font());
+    W->Brush()->SetStyle(bsClear);
+    TRect T(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom);
+    String Text = Case.Text;
+    TTextFormat Format{tfExpandTabs, tfNoPrefix};
+    if (Case.Alignment == taRightJustify) Format.Include(tfRight);
+    if (Case.Alignment == taCenter) Format.Include(tfCenter);
+    W->TextRect(T, Text, Format);
+    Integer Ink = 0, Differ = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X) {
+        const TColor Got = Target.Canvas()->GetPixel(X, Y);
+        if (Got != W->GetPixel(X, Y)) ++Differ;
+        if (Got != W->GetPixel(R.Right - 1, R.Bottom - 1)) ++Ink;
+      }
+    EXPECT_GT(Ink, 10) << "the text shows";
+    EXPECT_EQ(Differ, 0);
+  }
+}
+
 }  // namespace
