@@ -867,8 +867,11 @@ void TKxInterpreterExpression::InternalGetValue(void* Obj, Word ObjTyp, Variant&
     }
     InternalGetValue(Owner.Data().VPointer, T, Result, T == varObject() ? &Owner.Data() : nullptr);
     // Stopped before ':=' with this object as the target: the assignment
-    // checks that the right side did not free it.
-    if (T == varObject() && FCurrArgs->Obj == Owner.Data().VPointer && FCurrArgs->ObjTyp == T)
+    // checks that the right side did not free it. A record target is kept
+    // alive the same way: the right side may drop the array element or
+    // variable that held it.
+    if ((T == varObject() || T == varRecord()) && FCurrArgs->Obj == Owner.Data().VPointer &&
+        FCurrArgs->ObjTyp == T)
       FCurrArgs->TargetValue = Owner;
     // A variable whose object the script just freed forgets it.
     if (Target && FFreedObject == Target && PlainName) {

@@ -8,7 +8,7 @@
 // expression's tokens are kept once it has been evaluated, so later passes
 // walk them without reading the source (KxInterpreter.fast.cpp). Routine
 // bodies run by the library's own classes are compiled on their first run
-// into a tree of nodes that later runs walk (KxInterpreter.compiled.cpp).
+// into a tree of nodes that later runs walk (KxInterpreterCompiled.internal.h).
 #pragma once
 
 #include <functional>
@@ -944,6 +944,22 @@ class TKxInterpreterAdapter : public TObject {
   TKxInterpreterIdentifierList* SrcUnits() { return FSrcUnits; }
   TKxInterpreterIdentifierList* Records() { return FRecords; }
 
+  // How many entries of each kind the adapter holds, for a host that checks
+  // what a set of units registered. Event types are the AddHandler entries.
+  struct TEntryCounts {
+    Integer Classes, Getters, Setters, IndexedGetters, IndexedSetters, DefaultGetters,
+        DefaultSetters, Functions, Consts, EventTypes, Records, RecordGetters, RecordSetters,
+        ExtUnits, ExtFunctions;
+    bool operator==(const TEntryCounts&) const = default;
+  };
+  TEntryCounts EntryCounts() const {
+    return {FClasses->Count(),        FGetters->Count(),        FSetters->Count(),
+            FIndexedGetters->Count(), FIndexedSetters->Count(), FDefaultGetters->Count(),
+            FDefaultSetters->Count(), FFunctions->Count(),      FConsts->Count(),
+            FEventHandlers->Count(),  FRecords->Count(),        FRecGetters->Count(),
+            FRecSetters->Count(),     FExtUnits->Count(),       FExtFunctions->Count()};
+  }
+
  protected:
   TKxInterpreterExpression* FOwner;
   TKxInterpreterIdentifierList* FSrcUnits;
@@ -1376,7 +1392,7 @@ class TKxInterpreterFunction : public TKxInterpreterExpression {
   void Restore(const TTokenMark& M);
 
   // Runs the body at the current 'begin' in its compiled form; false, with
-  // nothing done, when it has none (see KxInterpreter.compiled.cpp).
+  // nothing done, when it has none (see KxInterpreter.frames.cpp).
   bool RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame, Integer ParamCount);
   // Whether DoOnStatement would tell anybody.
   virtual bool StatementHooked() const { return false; }

@@ -134,7 +134,13 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   // TCollectionItem
   Adapter->AddClass(U, TCollectionItem::StaticClass(), "TCollectionItem");
   KX_G(TCollectionItem, "Create", 1, V = O2V(new TCollectionItem(Obj<TCollection>(A, 0))), 0);
-  KX_G(TCollectionItem, "Collection", 0, V = O2V(Self<TCollectionItem>(A)->Collection()));
+  // A collection with an owner (a grid's columns, a dataset's definitions)
+  // is the owner's: reached from one of its items, scripts may not free it.
+  KX_G(TCollectionItem, "Collection", 0, {
+    TCollection* C = Self<TCollectionItem>(A)->Collection();
+    TPersistent* Owner = C ? C->GetOwner() : nullptr;
+    V = Owner ? adapt::Held(C, Owner->ClassName()) : O2V(C);
+  });
   KX_S(TCollectionItem, "Collection", Self<TCollectionItem>(A)->SetCollection(Obj<TCollection>(V)));
   KX_G(TCollectionItem, "ID", 0, V = Self<TCollectionItem>(A)->ID());
   KX_G(TCollectionItem, "Index", 0, V = Self<TCollectionItem>(A)->Index());

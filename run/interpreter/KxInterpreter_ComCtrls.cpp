@@ -266,7 +266,8 @@ void StatusBars(TUnitReg& R) {
   R.Get("Add", KX_GET(V = To(Self<TStatusPanels>(A)->Add())));
   Indexed<TStatusPanels, TStatusPanel, &TStatusPanels::Items, &TStatusPanels::SetItem>(R, "Items");
   Creator<TStatusBar>(R);
-  R.Get("Canvas", KX_GET(V = To(Self<TStatusBar>(A)->Canvas())));
+  // The bar's own canvas: scripts draw on it, never free it.
+  R.Get("Canvas", KX_GET(V = Held(Self<TStatusBar>(A)->Canvas(), "TStatusBar")));
 }
 
 void Headers(TUnitReg& R) {
@@ -280,7 +281,7 @@ void Headers(TUnitReg& R) {
   R.Get("Add", KX_GET(V = To(Self<THeaderSections>(A)->Add())));
   Indexed<THeaderSections, THeaderSection, &THeaderSections::Items, &THeaderSections::SetItem>(R, "Items");
   Creator<THeaderControl>(R);
-  R.Get("Canvas", KX_GET(V = To(Self<THeaderControl>(A)->Canvas())));
+  R.Get("Canvas", KX_GET(V = Held(Self<THeaderControl>(A)->Canvas(), "THeaderControl")));
 }
 
 // Members of nodes, items and views that take or give a node's or item's
@@ -328,7 +329,8 @@ void TreeNodes(TUnitReg& R) {
   R.ReadOnly<&TTreeNode::GetPrev>("GetPrev");
   R.ReadOnly<&TTreeNode::GetPrevSibling>("GetPrevSibling");
   R.ReadOnly<&TTreeNode::GetPrevVisible>("GetPrevVisible");
-  R.ReadOnly<&TTreeNode::Owner>("Owner");
+  // The node list of the view, reached from a node: the view's to free.
+  R.Get("Owner", KX_GET(V = Held(Self<TTreeNode>(A)->Owner(), "TTreeView")));
   R.ReadOnly<&TTreeNode::GetParent>("Parent");
   R.ReadOnly<&TTreeNode::GetTreeView>("TreeView");
   R.Prop<&TTreeNode::GetCut, &TTreeNode::SetCut>("Cut");
@@ -486,7 +488,7 @@ void ListItems(TUnitReg& R) {
   R.Get("Handle", KX_GET(V = Integer(Self<TListItem>(A)->GetHandle())));
   R.ReadOnly<&TListItem::GetIndex>("Index");
   R.ReadOnly<&TListItem::GetListView>("ListView");
-  R.ReadOnly<&TListItem::Owner>("Owner");
+  R.Get("Owner", KX_GET(V = Held(Self<TListItem>(A)->Owner(), "TListView")));
   R.ReadOnly<&TListItem::GetPosition>("GetPosition");
   R.Prop<&TListItem::GetCaption, &TListItem::SetCaption>("Caption");
   R.Prop<&TListItem::GetChecked, &TListItem::SetChecked>("Checked");

@@ -107,7 +107,8 @@ void RegisterDBDataSet(TUnitReg& R) {
   R.Class<TDBDataSet>();
   R.Method<&TDBDataSet::CheckOpen>("CheckOpen");
   R.Get("CloseDatabase", KX_GET(Self<TDBDataSet>(A)->CloseDatabase(NeedArg<TDatabase>(A, 0))), 1);
-  R.Method<&TDBDataSet::OpenDatabase>("OpenDatabase");
+  // A database the session made for the dataset is the session's to free.
+  R.Get("OpenDatabase", KX_GET(V = DatabaseValue(Self<TDBDataSet>(A)->OpenDatabase())));
   R.Get("Database", KX_GET(V = DatabaseValue(Self<TDBDataSet>(A)->Database())));
   R.Get("DBHandle", KX_GET({
           TDBDataSet* D = Self<TDBDataSet>(A);

@@ -66,7 +66,8 @@ void RegisterColumns(TUnitReg& R) {
   R.Method<&TColumnTitle::DefaultAlignment>("DefaultAlignment");
   R.Method<&TColumnTitle::DefaultCaption>("DefaultCaption");
   R.Method<&TColumnTitle::DefaultColor>("DefaultColor");
-  R.Method<&TColumnTitle::DefaultFont>("DefaultFont");
+  // The grid's or the column's font: scripts read it, never free it.
+  R.Get("DefaultFont", KX_GET(V = Held(Self<TColumnTitle>(A)->DefaultFont(), "TColumnTitle")));
   R.Prop<&TColumnTitle::GetAlignment, &TColumnTitle::SetAlignment>("Alignment");
   R.Prop<&TColumnTitle::GetCaption, &TColumnTitle::SetCaption>("Caption");
   R.Prop<&TColumnTitle::GetColor, &TColumnTitle::SetColor>("Color");
@@ -81,7 +82,7 @@ void RegisterColumns(TUnitReg& R) {
   R.Get("DefaultImeMode", KX_GET(NoIme("TColumn.DefaultImeMode")));
   R.Method<&TColumn::DefaultColor>("DefaultColor");
   R.Method<&TColumn::DefaultWidth>("DefaultWidth");
-  R.Method<&TColumn::DefaultFont>("DefaultFont");
+  R.Get("DefaultFont", KX_GET(V = Held(Self<TColumn>(A)->DefaultFont(), "TColumn")));
   R.Get("DefaultImeName", KX_GET(NoIme("TColumn.DefaultImeName")));
   R.Method<&TColumn::DefaultReadOnly>("DefaultReadOnly");
   R.ReadOnly<&TColumn::Grid>("Grid");

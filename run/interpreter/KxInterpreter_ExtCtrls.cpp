@@ -35,7 +35,8 @@ void ImageCanvas(Variant& V, TKxInterpreterArgs& A) {
     Empty.SetSize(I->Width(), I->Height());
     P->SetGraphic(&Empty);
   }
-  V = O2V(P->Bitmap()->Canvas());
+  // The canvas of the picture's bitmap: the image frees it, scripts may not.
+  V = Held(P->Bitmap()->Canvas(), "TImage");
 }
 
 // A string list's line by index, read and written in place.

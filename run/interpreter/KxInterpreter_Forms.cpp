@@ -180,8 +180,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.ReadOnly<&TScreen::ActiveControl>("ActiveControl");
   R.ReadOnly<&TScreen::ActiveCustomForm>("ActiveCustomForm");
   R.ReadOnly<&TScreen::ActiveForm>("ActiveForm");
-  R.Get("Fonts", KX_GET((void)Self<TScreen>(A); V = O2V(FontList())));
-  R.Get("Imes", KX_GET((void)Self<TScreen>(A); V = O2V(ImeList())));
+  // The process's lists, kept for every screen: scripts may not free them.
+  R.Get("Fonts", KX_GET((void)Self<TScreen>(A); V = Held(FontList(), "TScreen")));
+  R.Get("Imes", KX_GET((void)Self<TScreen>(A); V = Held(ImeList(), "TScreen")));
   R.ReadOnly<&TScreen::CustomFormCount>("CustomFormCount");
   R.Get("DataModuleCount", KX_GET((void)Self<TScreen>(A); V = TDataModule::Count()));
   R.ReadOnly<&TScreen::FormCount>("FormCount");
@@ -256,8 +257,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.Method<&TApplication::ShowException>("ShowException");
   R.Method<&TApplication::Terminate>("Terminate");
 
-  R.Function("Application", KX_GET(V = O2V(vcl::Application)), 0);
-  R.Function("Screen", KX_GET(V = O2V(vcl::Screen)), 0);
+  // The program's own objects, which the Forms unit frees at its end.
+  R.Function("Application", KX_GET(V = Held(vcl::Application, "Forms unit")), 0);
+  R.Function("Screen", KX_GET(V = Held(vcl::Screen, "Forms unit")), 0);
   R.Function("GetParentForm", KX_GET(V = O2V(GetParentForm(Arg<TControl*>(A, 0)))), 1);
   R.Function("ValidParentForm", KX_GET(V = O2V(ValidParentForm(Arg<TControl*>(A, 0)))), 1);
   R.Function("DisableTaskWindows", KX_NOPE("DisableTaskWindows", "task windows are not disabled from scripts here"), 1);

@@ -54,8 +54,9 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
 
   R.Class<TStringGrid>();
   R.Get("Create", &NewOwned<TStringGrid>, 1);
-  R.Get("Cols", KX_GET(V = O2V(Self<TStringGrid>(A)->Cols(Arg<Integer>(A, 0)))), 1);
-  R.Get("Rows", KX_GET(V = O2V(Self<TStringGrid>(A)->Rows(Arg<Integer>(A, 0)))), 1);
+  // The grid keeps one list per column and row: scripts use it, never free it.
+  R.Get("Cols", KX_GET(V = Held(Self<TStringGrid>(A)->Cols(Arg<Integer>(A, 0)), "TStringGrid")), 1);
+  R.Get("Rows", KX_GET(V = Held(Self<TStringGrid>(A)->Rows(Arg<Integer>(A, 0)), "TStringGrid")), 1);
   R.Set("Cols", KX_SET(Self<TStringGrid>(A)->SetCols(Arg<Integer>(A, 0), From<TStrings*>(V))), 1, {varNull});
   R.Set("Rows", KX_SET(Self<TStringGrid>(A)->SetRows(Arg<Integer>(A, 0), From<TStrings*>(V))), 1, {varNull});
 

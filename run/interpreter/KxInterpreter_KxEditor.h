@@ -1,8 +1,7 @@
 // Script bindings of the library's code editor: the key table, the editor's
 // exception class, the editor base with its caret, selection, scrolling,
 // clipboard, undo-group and bookmark members, and the command numbers as
-// constants. Registered by a host that wants them (not by the package's
-// adapter set).
+// constants. Part of the package's adapter set (KxInterpreter_all.h).
 #pragma once
 
 #include "KxInterpreter.h"

@@ -9,6 +9,12 @@ using namespace adapt;
 namespace {
 
 const String NoMenuHandles = "there are no menu handles on this platform";
+// A menu item as scripts get it: the root item of a menu is the menu's, so
+// a script's Free of it is refused; other items are the script's to free.
+Variant MenuItemValue(TMenuItem* Item) {
+  TMenu* Menu = Item && !Item->Parent() ? Item->GetParentMenu() : nullptr;
+  return Menu && Menu->Items() == Item ? Held(Item, "TMenu") : O2V(Item);
+}
 // ShortCutToKey(ShortCut, var Key, var Shift).
 void ShortCutToKey(Variant&, TKxInterpreterArgs& A) {
   Word Key = 0;
@@ -39,7 +45,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   R.ReadOnly<&TMenuItem::Command>("Command");
   R.Get("Handle", KX_NOPE("TMenuItem.Handle", NoMenuHandles));
   R.ReadOnly<&TMenuItem::Count>("Count");
-  R.ReadOnly<&TMenuItem::Parent>("Parent");
+  R.Get("Parent", KX_GET(V = MenuItemValue(Self<TMenuItem>(A)->Parent())));
   R.Prop<&TMenuItem::GetCaption, &TMenuItem::SetCaption>("Caption");
   R.Prop<&TMenuItem::GetHint, &TMenuItem::SetHint>("Hint");
   R.Prop<&TMenuItem::GetChecked, &TMenuItem::SetChecked>("Checked");
@@ -62,7 +68,7 @@ void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
 
   R.Class<TMenu>();
   R.Get("Handle", KX_NOPE("TMenu.Handle", NoMenuHandles));
-  R.ReadOnly<&TMenu::Items>("Items");
+  R.Get("Items", KX_GET(V = MenuItemValue(Self<TMenu>(A)->Items())));
   R.Get("WindowHandle", KX_NOPE("TMenu.WindowHandle", NoMenuHandles));
   R.Set("WindowHandle", KX_NOPE_SET("TMenu.WindowHandle", NoMenuHandles));
   R.Get("DispatchCommand", KX_GET(V = Self<TMenu>(A)->DispatchCommand(Arg<Word>(A, 0))), 1);

@@ -64,7 +64,14 @@ const void* ScriptBytes(const Variant& V, size_t N) {
   return P;
 }
 
-TKxScriptSearchRec* ScriptRec(const Variant& V) { return static_cast<TKxScriptSearchRec*>(V2R(V)); }
+// The search record behind V: a record of any other type (a TRect, a
+// TPoint) is refused with error 109 before anything reads or writes it.
+TKxScriptSearchRec* ScriptRec(const Variant& V) {
+  void* Data = V2R(V);
+  const auto* H = static_cast<const TKxInterpreterRecHolder*>(V.Data().VPointer);
+  if (!SameText(H->TypeName, "TSearchRec") || !Data) KxInterpreterErrorN(109, -1, H->TypeName);
+  return static_cast<TKxScriptSearchRec*>(Data);
+}
 
 void Publish(const TSearchRec& F, TKxScriptSearchRec& S) {
   S.Time = F.Time;
@@ -277,6 +284,8 @@ bool DirectStringCall(TKxInterpreterGetProc Fn, const Variant* Args, Integer Cou
         Body_;                                                                   \
       },                                                                         \
       Count_, {__VA_ARGS__}, 0)
+
+const void* ScriptBlockBytes(const Variant& V, size_t N) { return ScriptBytes(V, N); }
 
 void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter) {
   TClass E = Exception::StaticClass();

@@ -24,6 +24,9 @@ Variant SearchRec2Var(const TSearchRec& SearchRec);
 void Var2SearchRec(const Variant& Value, TSearchRec& SearchRec);
 
 void RegisterKxInterpreterAdapter(TKxInterpreterAdapter* Adapter);
+// The first N bytes at the script pointer V, which must lie in a block that
+// the scripts' AllocMem made; EInvalidOperation for any other address.
+const void* ScriptBlockBytes(const Variant& V, size_t N);
 // IntToStr as registered here, worked out straight from an Integer argument;
 // false for any other routine or argument (see the System unit's
 // DirectStringCall).

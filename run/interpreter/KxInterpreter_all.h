@@ -1,13 +1,17 @@
-// Start-up of the script bindings: the framework units' adapters entered into
-// the global adapter once, when the package starts.
+// Start-up of the script bindings: when the package starts (the unit
+// KxInterpreter_all), every standard adapter unit is entered into the global
+// adapter once, so every interpreter of the process reaches them.
 #pragma once
 
 #include "KxInterpreter.h"
 
 namespace kx {
-// Registers the System, SysUtils, Classes, Windows, Graphics, Controls, StdCtrls, Buttons,
-// ComCtrls, Forms, Dialogs and Menus adapters, in that order,
-// and the script-form routines last.
-// The Types, Contnrs and interpreter-error adapters are left to the host.
+// Registers the twenty standard adapter units into Adapter, in this order:
+// System, SysUtils, Classes, Windows, Graphics, Controls, Buttons, StdCtrls,
+// ComCtrls, ExtCtrls, Forms, Dialogs, Menus, Grids, Db, DBTables, DbCtrls,
+// DbGrids, the code editor (KxEditor) and the script-form routines. The
+// unit's start-up does the same into the global adapter. The Types, Contnrs,
+// interpreter-error and utility-routine (KxUtils) adapters are left to the
+// host. A unit that raises stops the sequence; the units before it stay.
 void RegisterKxInterpreterAdapters(TKxInterpreterAdapter* Adapter);
 }  // namespace kx

@@ -398,8 +398,8 @@ TEST(AdapterOptional, ContnrsTypesAndInterpreterErrors) {
             "182:");
 }
 
-// The package's start-up registers System, SysUtils, Classes and Windows, in that order,
-// and the script-form routines last.
+// The package's start-up registers the twenty units in a fixed order: the run-time
+// library, the framework, the data units, the code editor and the script-form routines.
 class TRecordingAdapter : public TKxInterpreterAdapter {
  public:
   TRecordingAdapter() : TKxInterpreterAdapter(nullptr) {}
@@ -429,7 +429,8 @@ TEST(AdapterStartUp, RegistersTheFrameworkUnitsInOrder) {
   RegisterKxInterpreterAdapters(&A);
   EXPECT_EQ(A.Units,
             (std::vector<String>{"System", "SysUtils", "Classes", "Windows", "Graphics", "Controls",
-                                 "IH_Controls", "StdCtrls", "Buttons", "ComCtrls", "Forms", "Dialogs", "Menus", "ExtCtrls",
+                                 "IH_Controls", "Buttons", "StdCtrls", "ComCtrls", "ExtCtrls", "Forms", "Dialogs",
+                                 "Menus", "Grids", "Db", "DbTables", "DbCtrls", "DbGrids", "KxEditor",
                                  "KxInterpreterFm"}));
 }
 

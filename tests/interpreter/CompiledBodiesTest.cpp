@@ -798,7 +798,7 @@ TEST_F(CompiledBodies, TokenReadKindsNameWhatRanTheTokenReadingWay) {
     begin
       n := 0;
       for i := 0 to 3 do a[i] := i;
-      for i := 0 to 2 do n := n + a[i] * Twice(i);
+      for i := 0 to 2 do n := n - -a[i] * Twice(i);
       Result := n;
     end;
     end.)";
@@ -2341,5 +2341,77 @@ TEST_F(CompiledBodies, MemberAssignments) {
     const std::uint64_t Before = KxTokenReadStatements();
     RunOnce(P);
     EXPECT_LE(KxTokenReadStatements() - Before, std::uint64_t(C.MaxTokenRead)) << C.Name;
+  }
+}
+
+// Elements and fields beside calls in one expression are read where they
+// stand: after the calls before them, before the calls after them, so that
+// what a call changes is seen by the operands after it and an error comes
+// after the calls before it, at the operand's own position.
+TEST_F(CompiledBodies, ElementsAndFieldsBesideCallsReadInOrder) {
+  struct TCase {
+    const char* Name;
+    const char* Source;
+    const char* Result;
+    bool Compiled;  // whether the second run reads no statement the token way
+  };
+  const char* Decls =
+      "unit A;\ntype\n  TP = record X, Y: Integer; end;\ntype\n  TB = record P: TP; W: Integer; end;\n"
+      "var\n  G: array [0..3] of Integer;\n  Items: array [0..3] of TB;\n  Log: Integer;\n"
+      "function Sq(n: Integer): Integer;\nbegin\n  Result := n * n;\nend;\n"
+      "function Note(k: Integer): Integer;\nbegin\n  Log := Log * 10 + k;\n  Result := k;\nend;\n"
+      "function SetG(k, v: Integer): Integer;\nbegin\n  G[k] := v;\n  Result := 100;\nend;\n"
+      "function SetW(k, v: Integer): Integer;\nbegin\n  Items[k].W := v;\n  Items[k].P.X := v + 1;\n"
+      "  Result := 100;\nend;\n";
+  const TCase Cases[] = {
+      {"a unit-level element before and after the call that sets it",
+       "function main: Integer;\nvar t: Integer;\nbegin\n  G[0] := 2;\n"
+       "  t := G[0] * 10 + SetG(0, 5) + G[0];\n  Result := t;\nend;\nend.",
+       "= 125", true},
+      {"fields of unit-level records, flat and nested, around the call that sets them",
+       "function main: Integer;\nvar t: Integer;\nbegin\n  Items[1].W := 3;\n  Items[1].P.X := 4;\n"
+       "  t := Items[1].W * 1000 + Items[1].P.X * 10000 + SetW(1, 7) + Items[1].W + Items[1].P.X * 10;\n"
+       "  Result := t;\nend;\nend.",
+       "= 43187", true},
+      {"local elements and fields beside calls",
+       "function main: Integer;\nvar a: array [0..3] of Integer; r: TP; i, t: Integer;\nbegin\n"
+       "  a[1] := 3;\n  r.X := 4;\n  t := 0;\n  for i := 1 to 3 do\n"
+       "    t := t + Sq(a[1]) + a[i] * r.X + Sq(r.X) - a[1];\n  Result := t;\nend;\nend.",
+       "= 78", true},
+      {"a condition with an element and a nested field beside calls",
+       "function main: Integer;\nvar i, t: Integer;\nbegin\n  t := 0;\n"
+       "  for i := 0 to 3 do begin\n    G[i] := i * 3;\n    Items[i].P.Y := 4;\n  end;\n"
+       "  for i := 0 to 3 do\n    if Sq(i) + G[i] > Items[i].P.Y + Sq(1) then t := t + 1;\n"
+       "  Result := t;\nend;\nend.",
+       "= 2", true},
+      {"an element out of bounds after one call and before another",
+       "function main: Integer;\nvar i, t: Integer;\nbegin\n  Log := 0;\n  i := 7;\n"
+       "  t := Note(1) + G[i] + Note(2);\n  Result := t;\nend;\nend.",
+       "error", false},
+      {"the same error caught: only the call before it ran",
+       "function main: Integer;\nvar i, t: Integer;\nbegin\n  Log := 0;\n  i := 7;\n  try\n"
+       "    t := Note(1) + G[i] + Note(2);\n  except\n    t := -Log;\n  end;\n  Result := t;\nend;\nend.",
+       "= -1", false},
+      {"fields as arguments of calls before and after the call that sets them",
+       "function main: Integer;\nvar t: Integer;\nbegin\n  Items[1].W := 3;\n"
+       "  t := Sq(Items[1].W) * 100 + SetW(1, 5) + Sq(Items[1].W) + Sq(Items[1].P.X) * 1000;\n"
+       "  Result := t;\nend;\nend.",
+       "= 37025", true},
+      {"a field of an element whose index is an element",
+       "function main: Integer;\nvar a: array [0..1] of Integer; t: Integer;\nbegin\n  Log := 0;\n"
+       "  a[0] := 1;\n  t := Note(1) + Items[a[0]].W + Note(2);\n  Result := t * 10 + Log;\nend;\nend.",
+       "= 42", true},
+  };
+  for (const TCase& C : Cases) {
+    const String Source = String(Decls) + C.Source;
+    const String Got = ExpectSame(C.Name, Source);
+    EXPECT_EQ(Got.substr(0, std::strlen(C.Result)), C.Result) << C.Name << ": " << Got;
+    if (!C.Compiled) continue;
+    TKxInterpreterProgram P(nullptr);
+    P.SetSource(Source);
+    RunOnce(P);
+    const std::uint64_t Before = KxTokenReadStatements();
+    RunOnce(P);
+    EXPECT_EQ(KxTokenReadStatements() - Before, 0u) << C.Name;
   }
 }

@@ -1411,3 +1411,27 @@ TEST(InterpreterSemantics, UnitVariablesResolveInTheirOwnUnitFirst) {
         "function GetN2: Integer; begin Result := n; end; end.";
   });
 }
+
+TEST(InterpreterSemantics, ElementsAndFieldsBesideCalls) {
+  const String Decls =
+      "unit U;\ntype TP = record X, W: Integer; end;\n"
+      "var G: array [0..3] of Integer; Items: array [0..3] of TP; Log: Integer;\n"
+      "function Note(k: Integer): Integer; begin Log := Log * 10 + k; Result := k; end;\n"
+      "function SetG(k, v: Integer): Integer; begin G[k] := v; Items[k].W := v; Result := 100; end;\n";
+  const std::vector<std::pair<const char*, const char*>> Scripts = {
+      {"function main: Integer; begin G[0] := 2; Result := G[0] * 10 + SetG(0, 5) + G[0]; end; end.", "i:125"},
+      {"function main: Integer; begin Items[1].W := 3; Result := Items[1].W * 10 + SetG(1, 4) + Note(Items[1].W); end; end.",
+       "i:134"},
+      {"function main: Integer; var i: Integer; begin Log := 0; i := 7; Result := Note(1) + G[i] + Note(2); end; end.",
+       "err 171 @381 L6 name= unit=U"},
+      {"function main: Integer; var i: Integer; begin Log := 0; i := 7;\n"
+       "try Result := Note(1) + G[i] + Note(2); except Result := -Log; end; end; end.",
+       "i:-1"},
+  };
+  std::vector<TSemCase> Cases;
+  std::vector<String> Sources;
+  Sources.reserve(Scripts.size());
+  for (const auto& [Script, Want] : Scripts) Sources.push_back(Decls + Script);
+  for (size_t I = 0; I < Scripts.size(); ++I) Cases.push_back({Scripts[I].first, Sources[I].c_str(), Scripts[I].second});
+  RunCases(Cases);
+}

@@ -1,0 +1,741 @@
+#include "KxZEBUtils.paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <openssl/evp.h>
+
+#include "KxStrUtil.h"
+#include "KxZEBUtils.h"
+#include "Utf8.h"
+#include "Masks.h"
+#include "gfx/Graphics.h"
+#include "vcl/Dialogs.h"
+#include "win/Windows.h"
+
+namespace kx {
+
+VCL_CLASS(EKxUnsafePath, EQuillException)
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Path checks of the destructive routines
+// ---------------------------------------------------------------------------
+
+String ZpWithoutTrailingSlashes(String S) {
+  while (S.size() > 1 && S.back() == '/') S.pop_back();
+  return S;
+}
+
+// Whether Inner is Outer or lies inside it (both absolute, no trailing '/').
+bool ZpPathHolds(const String& Outer, const String& Inner) {
+  if (Outer == "/") return true;
+  return Inner == Outer || (Inner.size() > Outer.size() && Inner.compare(0, Outer.size(), Outer) == 0 &&
+                            Inner[Outer.size()] == '/');
+}
+
+// The path with symbolic links of its folders resolved, its last name kept
+// as written (the entry itself is never followed).
+String ZpRealParentForm(const String& Full) {
+  if (Full == "/") return Full;
+  const size_t Slash = Full.rfind('/');
+  const String Parent = Slash == 0 ? String("/") : Full.substr(0, Slash);
+  const String Name = Full.substr(Slash + 1);
+  char Buf[PATH_MAX];
+  if (!realpath(Parent.c_str(), Buf)) return Full;
+  String R = Buf;
+  return R == "/" ? "/" + Name : R + "/" + Name;
+}
+
+String ZpRealOr(const String& Path) {
+  char Buf[PATH_MAX];
+  return realpath(Path.c_str(), Buf) ? ZpWithoutTrailingSlashes(Buf) : ZpWithoutTrailingSlashes(Path);
+}
+
+[[noreturn]] void ZpRefuse(const char* Routine, const String& Path, const char* Why) {
+  throw EKxUnsafePath(String(Routine) + " refuses \"" + Path + "\": " + Why + "; nothing was changed");
+}
+
+}  // namespace
+
+String CheckDeletablePath(const String& RoutineName, const String& Path) {
+  const char* Routine = RoutineName.c_str();
+  if (Trim(Path).empty()) ZpRefuse(Routine, Path, "the path is empty");
+  // ".." may not climb out of the folder where the first one leads.
+  Integer Depth = 0, Anchor = -1;
+  bool SeenUp = false;
+  size_t I = 0;
+  while (I <= Path.size()) {
+    size_t J = Path.find('/', I);
+    if (J == String::npos) J = Path.size();
+    const String Seg = Path.substr(I, J - I);
+    I = J + 1;
+    if (Seg.empty() || Seg == ".") continue;
+    if (Seg == "..") {
+      --Depth;
+      if (!SeenUp) {
+        SeenUp = true;
+        Anchor = Depth;
+        if (Anchor < 0) ZpRefuse(Routine, Path, "its \"..\" climbs out of the folder it starts from");
+      } else if (Depth < Anchor) {
+        ZpRefuse(Routine, Path, "its \"..\" segments climb out of the folder they start from");
+      }
+    } else {
+      ++Depth;
+    }
+  }
+  if (SeenUp && Depth <= Anchor) ZpRefuse(Routine, Path, "its \"..\" segments name a folder above where it points");
+  const String Full = ZpWithoutTrailingSlashes(ExpandFileName(Path));
+  const String Real = ZpRealParentForm(Full);
+  for (const String& P : {Full, Real}) {
+    if (P.empty() || P == "/") ZpRefuse(Routine, Path, "it is the root folder");
+    std::vector<String> Homes{GetEnvironmentVariable("HOME")};
+    if (const passwd* Pw = getpwuid(getuid())) Homes.push_back(Pw->pw_dir ? Pw->pw_dir : "");
+    for (const String& H : Homes) {
+      if (H.empty()) continue;
+      for (const String& Form : {ZpWithoutTrailingSlashes(ExpandFileName(H)), ZpRealOr(H)})
+        if (ZpPathHolds(P, Form)) ZpRefuse(Routine, Path, "it is the home folder or holds it");
+    }
+    const String Cwd = ZpWithoutTrailingSlashes(GetCurrentDir());
+    for (const String& Form : {Cwd, ZpRealOr(Cwd)})
+      if (ZpPathHolds(P, Form)) ZpRefuse(Routine, Path, "it is the working folder or holds it");
+  }
+  return Full;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Walking folders without following links
+// ---------------------------------------------------------------------------
+
+struct ZpTFd {
+  int Fd = -1;
+  explicit ZpTFd(int F) : Fd(F) {}
+  ~ZpTFd() {
+    if (Fd >= 0) close(Fd);
+  }
+  ZpTFd(const ZpTFd&) = delete;
+  ZpTFd& operator=(const ZpTFd&) = delete;
+};
+
+// The names in the folder open as Fd ("." and ".." left out).
+bool ZpFolderNames(int Fd, std::vector<String>& Names) {
+  int Dup = dup(Fd);
+  if (Dup < 0) return false;
+  DIR* D = fdopendir(Dup);
+  if (!D) {
+    close(Dup);
+    return false;
+  }
+  rewinddir(D);
+  while (dirent* E = readdir(D)) {
+    const String N = E->d_name;
+    if (N != "." && N != "..") Names.push_back(N);
+  }
+  closedir(D);
+  return true;
+}
+
+// Removes everything in the folder open as Fd; false when something stayed.
+bool ZpRemoveContentsAt(int Fd) {
+  std::vector<String> Names;
+  if (!ZpFolderNames(Fd, Names)) return false;
+  bool Ok = true;
+  for (const String& N : Names) {
+    struct stat St;
+    if (fstatat(Fd, N.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
+      Ok = false;
+      continue;
+    }
+    if (S_ISDIR(St.st_mode)) {
+      ZpTFd Child(openat(Fd, N.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (Child.Fd < 0 || !ZpRemoveContentsAt(Child.Fd)) Ok = false;
+      if (unlinkat(Fd, N.c_str(), AT_REMOVEDIR) != 0) Ok = false;
+    } else if (unlinkat(Fd, N.c_str(), 0) != 0) {
+      Ok = false;
+    }
+  }
+  return Ok;
+}
+
+int ZpOpenFolderNoFollow(const String& Path) {
+  return open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool ZpCopyTree(const String& Src, const String& Dst) {
+  struct stat St;
+  if (lstat(Dst.c_str(), &St) == 0) {
+    if (!S_ISDIR(St.st_mode)) return false;  // a file or link where the folder goes
+  } else if (mkdir(Dst.c_str(), 0777) != 0) {
+    return false;
+  }
+  ZpTFd In(ZpOpenFolderNoFollow(Src));
+  std::vector<String> Names;
+  if (In.Fd < 0 || !ZpFolderNames(In.Fd, Names)) return false;
+  bool Ok = true;
+  for (const String& N : Names) {
+    const String From = Src + "/" + N, To = Dst + "/" + N;
+    if (lstat(From.c_str(), &St) != 0) {
+      Ok = false;
+      continue;
+    }
+    struct stat Old;
+    const bool Exists = lstat(To.c_str(), &Old) == 0;
+    if (S_ISDIR(St.st_mode)) {
+      if (!ZpCopyTree(From, To)) Ok = false;
+      continue;
+    }
+    // A link or file already in the way is replaced, never written through.
+    if (Exists && !S_ISDIR(Old.st_mode) && (S_ISLNK(St.st_mode) || S_ISLNK(Old.st_mode)))
+      unlink(To.c_str());
+    if (S_ISLNK(St.st_mode)) {
+      char Buf[PATH_MAX];
+      ssize_t L = readlink(From.c_str(), Buf, sizeof Buf - 1);
+      if (L < 0 || symlink(String(Buf, size_t(L)).c_str(), To.c_str()) != 0) Ok = false;
+    } else if (S_ISREG(St.st_mode)) {
+      if (!CopyFile(From, To, false)) Ok = false;
+    }
+  }
+  return Ok;
+}
+
+std::vector<String> ZpSplitMasks(const String& Masks) {
+  std::vector<String> Out;
+  size_t I = 0;
+  while (I <= Masks.size()) {
+    size_t J = Masks.find(';', I);
+    if (J == String::npos) J = Masks.size();
+    String M = Trim(Masks.substr(I, J - I));
+    if (!M.empty()) Out.push_back(M);
+    I = J + 1;
+  }
+  return Out;
+}
+
+// Code points of S; a byte that starts no character stands for itself.
+std::u32string ZpPathCodePoints(const String& S) {
+  std::u32string Out;
+  for (size_t I = 0; I < S.size();) {
+    const char32_t Cp = FirstCodePoint(S.substr(I, 4));
+    Out.push_back(Cp);
+    String Enc;
+    AppendUtf8Char(Enc, Cp);
+    I += (Cp >= 0x80 && S.compare(I, Enc.size(), Enc) == 0) ? Enc.size() : 1;
+  }
+  return Out;
+}
+
+// '*', '?' and [set] over code points, case kept.
+bool ZpMatchExact(const std::u32string& M, size_t Mi, const std::u32string& N, size_t Ni) {
+  while (Mi < M.size()) {
+    const char32_t C = M[Mi];
+    if (C == U'*') {
+      while (Mi < M.size() && M[Mi] == U'*') ++Mi;
+      if (Mi == M.size()) return true;
+      for (size_t K = Ni; K <= N.size(); ++K)
+        if (ZpMatchExact(M, Mi, N, K)) return true;
+      return false;
+    }
+    if (Ni >= N.size()) return false;
+    if (C == U'?') {
+      ++Mi, ++Ni;
+      continue;
+    }
+    if (C == U'[') {
+      size_t K = Mi + 1;
+      bool Negated = false;
+      if (K < M.size() && M[K] == U'!') Negated = true, ++K;
+      bool In = false, First = true;
+      for (; K < M.size() && (First || M[K] != U']'); First = false) {
+        char32_t Lo = M[K], Hi = Lo;
+        if (K + 2 < M.size() && M[K + 1] == U'-' && M[K + 2] != U']') Hi = M[K + 2], K += 2;
+        if (N[Ni] >= Lo && N[Ni] <= Hi) In = true;
+        ++K;
+      }
+      if (K >= M.size()) throw EMaskException("The mask has a set that is never closed");
+      if (In == Negated) return false;
+      Mi = K + 1, ++Ni;
+      continue;
+    }
+    if (C != N[Ni]) return false;
+    ++Mi, ++Ni;
+  }
+  return Ni == N.size();
+}
+
+// ---------------------------------------------------------------------------
+// Reading whole files
+// ---------------------------------------------------------------------------
+
+bool ZpReadWholeFile(const String& Name, std::string& Data) {
+  std::ifstream F(Name, std::ios::binary);
+  if (!F) return false;
+  Data.assign(std::istreambuf_iterator<char>(F), std::istreambuf_iterator<char>());
+  return !F.bad();
+}
+
+// ---------------------------------------------------------------------------
+// A one-way hash for the computer id
+// ---------------------------------------------------------------------------
+
+std::array<uint8_t, 32> ZpSha256(const std::string& Message) {
+  std::array<uint8_t, 32> Out{};
+  unsigned int Len = 0;
+  if (EVP_Digest(Message.data(), Message.size(), Out.data(), &Len, EVP_sha256(), nullptr) != 1 || Len != Out.size())
+    throw EQuillException("GetComputerID: the SHA-256 digest failed");
+  return Out;
+}
+
+String ZpDottedExt(const String& Ext) {
+  if (Ext.empty() || Ext[0] == '.') return Ext;
+  return "." + Ext;
+}
+
+String ZpMakeTempFile(const String& FileName, const String& Ext) {
+  String Base = ExtractFileName(FileName);
+  if (Base.empty()) Base = "tmp";
+  String Stem = ChangeFileExt(Base, "");
+  if (Stem.empty()) Stem = Base;
+  const String Dir = GetTempDir();
+  for (Integer N = 1; N < 100000; ++N) {
+    const String Name = Dir + Stem + "~" + IntToStr(N) + Ext;
+    int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (Fd >= 0) {
+      close(Fd);
+      return Name;
+    }
+    if (errno != EEXIST) throw EInOutError("Cannot make a temporary file \"" + Name + "\": " + SysErrorMessage(errno));
+  }
+  throw EInOutError("No free temporary file name for \"" + Base + "\" in " + Dir);
+}
+
+// "." and ".." of S worked out without looking at the disk.
+String ZpLexicalNormal(const String& S) {
+  const bool Absolute = !S.empty() && S[0] == '/';
+  std::vector<String> Segs;
+  size_t I = 0;
+  while (I <= S.size()) {
+    size_t J = S.find('/', I);
+    if (J == String::npos) J = S.size();
+    const String Seg = S.substr(I, J - I);
+    I = J + 1;
+    if (Seg.empty() || Seg == ".") continue;
+    if (Seg == "..") {
+      if (!Segs.empty() && Segs.back() != "..")
+        Segs.pop_back();
+      else if (!Absolute)
+        Segs.push_back(Seg);
+      continue;
+    }
+    Segs.push_back(Seg);
+  }
+  String Out = Absolute ? "/" : "";
+  for (size_t K = 0; K < Segs.size(); ++K) Out += (K ? "/" : "") + Segs[K];
+  if (Out.empty()) Out = Absolute ? "/" : ".";
+  return Out;
+}
+
+bool ZpIsSwitchParam(const String& P) { return P.size() > 1 && P[0] == '-'; }
+
+// The name and value of a switch parameter.
+void ZpSplitSwitch(const String& P, String& Name, String& Value) {
+  size_t B = P.find_first_not_of('-');
+  if (B == String::npos) B = P.size();
+  const size_t E = P.find_first_of("=:", B);
+  Name = P.substr(B, E == String::npos ? String::npos : E - B);
+  Value = E == String::npos ? String() : P.substr(E + 1);
+}
+
+String ZpSwitchWanted(const String& SwitchName) {
+  size_t B = SwitchName.find_first_not_of('-');
+  return B == String::npos ? String() : SwitchName.substr(B);
+}
+
+std::vector<String> ZpProgramParams() {
+  std::vector<String> P;
+  for (Integer I = 1; I <= ParamCount(); ++I) P.push_back(ParamStr(I));
+  return P;
+}
+
+bool ZpIsBadNameChar(char32_t C) {
+  return C < 0x20 || (C >= 0x7F && C <= 0x9F) || C == U'/' || C == U'\\' || C == U':' || C == U'*' || C == U'?' || C == U'"' ||
+         C == U'<' || C == U'>' || C == U'|';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+String GetTempDir() { return IncludeTrailingPathDelimiter(GetTempDirectory()); }
+String GenTempFileName(const String& FileName) {
+  const String Base = ExtractFileName(FileName), Ext = ExtractFileExt(Base);
+  return ZpMakeTempFile(FileName, Ext == Base ? String() : Ext);  // ".profile" is a name, not an extension
+}
+String GenTempFileNameExt(const String& FileName, const String& Extension) {
+  // An extension with a '/' would place the file outside the temporary folder.
+  if (Extension.find('/') != String::npos)
+    throw EInOutError("GenTempFileNameExt: the extension \"" + Extension + "\" holds a '/'");
+  return ZpMakeTempFile(FileName, ZpDottedExt(Extension));
+}
+
+bool ClearDir(const String& Directory) {
+  const String Full = CheckDeletablePath("ClearDir", Directory);
+  struct stat St;
+  if (lstat(Full.c_str(), &St) != 0) return false;
+  if (S_ISLNK(St.st_mode)) ZpRefuse("ClearDir", Directory, "it is a symbolic link, and clearing it would reach into its target");
+  if (!S_ISDIR(St.st_mode)) return false;
+  ZpTFd Fd(ZpOpenFolderNoFollow(Full));
+  return Fd.Fd >= 0 && ZpRemoveContentsAt(Fd.Fd);
+}
+
+bool DeleteDir(const String& Directory) {
+  const String Full = CheckDeletablePath("DeleteDir", Directory);
+  struct stat St;
+  if (lstat(Full.c_str(), &St) != 0) return false;
+  if (S_ISLNK(St.st_mode)) return unlink(Full.c_str()) == 0;
+  if (!S_ISDIR(St.st_mode)) return false;
+  bool Ok;
+  {
+    ZpTFd Fd(ZpOpenFolderNoFollow(Full));
+    Ok = Fd.Fd >= 0 && ZpRemoveContentsAt(Fd.Fd);
+  }
+  return rmdir(Full.c_str()) == 0 && Ok;
+}
+
+void DeleteFiles(const String& Folder, const String& Masks) {
+  const String Full = CheckDeletablePath("DeleteFiles", Folder);
+  struct stat St;
+  const bool Found = lstat(Full.c_str(), &St) == 0;
+  if (!Found || !S_ISDIR(St.st_mode)) {
+    if (Found && S_ISLNK(St.st_mode)) ZpRefuse("DeleteFiles", Folder, "it is a symbolic link, not a folder of its own");
+    throw EInOutError("DeleteFiles: there is no folder \"" + Folder + "\"");
+  }
+  ZpTFd Fd(ZpOpenFolderNoFollow(Full));
+  std::vector<String> Names;
+  if (Fd.Fd < 0 || !ZpFolderNames(Fd.Fd, Names)) throw EInOutError("DeleteFiles cannot read the folder \"" + Folder + "\"");
+  for (const String& N : Names) {
+    if (fstatat(Fd.Fd, N.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(St.st_mode)) continue;
+    if (!FileEquMasks(N, Masks, false)) continue;
+    if (unlinkat(Fd.Fd, N.c_str(), 0) != 0)
+      throw EInOutError("DeleteFiles cannot delete \"" + Full + "/" + N + "\": " + SysErrorMessage(errno));
+  }
+}
+
+bool CopyDir(const String& SourceDirectory, const String& DestinationDirectory) {
+  if (Trim(SourceDirectory).empty()) ZpRefuse("CopyDir", SourceDirectory, "the source path is empty");
+  const String Dst = CheckDeletablePath("CopyDir", DestinationDirectory);
+  const String Src = ZpWithoutTrailingSlashes(ExpandFileName(SourceDirectory));
+  if (!DirectoryExists(Src)) return false;
+  // Where the destination really is: its deepest existing folder resolved.
+  String Known = Dst, Rest;
+  while (Known != "/" && !DirectoryExists(Known)) {
+    const size_t Slash = Known.rfind('/');
+    Rest = Known.substr(Slash) + Rest;
+    Known = Slash == 0 ? String("/") : Known.substr(0, Slash);
+  }
+  const String RealDst = ZpWithoutTrailingSlashes(ZpRealOr(Known) + Rest);
+  if (ZpPathHolds(ZpRealOr(Src), RealDst) || ZpPathHolds(Src, Dst))
+    ZpRefuse("CopyDir", DestinationDirectory, "it is the source folder or lies inside it");
+  if (!ForceDirectories(ExtractFileDir(Dst))) return false;
+  return ZpCopyTree(ZpRealOr(Src), Dst);
+}
+
+bool DeleteReadOnlyFile(const String& FileName) {
+  const String Full = CheckDeletablePath("DeleteReadOnlyFile", FileName);
+  struct stat St;
+  if (lstat(Full.c_str(), &St) != 0 || S_ISDIR(St.st_mode)) return false;
+  if (!S_ISLNK(St.st_mode)) chmod(Full.c_str(), (St.st_mode & 07777) | S_IWUSR);
+  return unlink(Full.c_str()) == 0;
+}
+
+bool FileEquMask(const String& FileName, const String& Mask, bool CaseSensitive) {
+  const String Name = Mask.find('/') == String::npos ? ExtractFileName(FileName) : FileName;
+  const String M = Mask == "*.*" ? String("*") : Mask;
+  if (!CaseSensitive) return MatchesMask(Name, M);
+  return ZpMatchExact(ZpPathCodePoints(M), 0, ZpPathCodePoints(Name), 0);
+}
+
+bool FileEquMasks(const String& FileName, const String& Masks, bool CaseSensitive) {
+  for (const String& M : ZpSplitMasks(Masks))
+    if (FileEquMask(FileName, M, CaseSensitive)) return true;
+  return false;
+}
+
+bool LZFileExpand(const String& SourceFile, const String& DestFile) {
+  struct stat S, D;
+  if (stat(SourceFile.c_str(), &S) != 0 || !S_ISREG(S.st_mode)) return false;
+  if (ExpandFileName(SourceFile) == ExpandFileName(DestFile) ||
+      (stat(DestFile.c_str(), &D) == 0 && D.st_dev == S.st_dev && D.st_ino == S.st_ino))
+    throw EInOutError("LZFileExpand cannot write \"" + DestFile + "\": it is the source file");
+  std::string In, Out;
+  if (!ZpReadWholeFile(SourceFile, In)) return false;
+  static const char Magic[8] = {'S', 'Z', 'D', 'D', char(0x88), char(0xF0), char(0x27), char(0x33)};
+  static const char KwajMagic[8] = {'K', 'W', 'A', 'J', char(0x88), char(0xF0), char(0x27), char(0xD1)};
+  if (In.size() >= 8 && std::equal(KwajMagic, KwajMagic + 8, In.begin()))
+    throw EInOutError("LZFileExpand cannot expand \"" + SourceFile + "\": its KWAJ format is not supported");
+  if (In.size() >= 14 && std::equal(Magic, Magic + 8, In.begin())) {
+    try {
+      Out = LZExpandData(In);  // the expander the compressed resources use
+    } catch (const Exception&) {
+      return false;  // cut short, or a compression mode the format lacks
+    }
+  } else {
+    Out.swap(In);
+  }
+  // A name of its own next to DestFile, made new (never a link followed).
+  String Temp;
+  int Fd = -1;
+  for (Integer N = 1; Fd < 0 && N < 1000; ++N) {
+    Temp = DestFile + ".kx-expand~" + IntToStr(N);
+    Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd < 0 && errno != EEXIST) return false;
+  }
+  if (Fd < 0) return false;
+  bool Written = true;
+  for (size_t Done = 0; Written && Done < Out.size();) {
+    const ssize_t W = write(Fd, Out.data() + Done, Out.size() - Done);
+    if (W < 0 && errno == EINTR) continue;
+    if (W <= 0) Written = false;
+    else Done += size_t(W);
+  }
+  if (close(Fd) != 0) Written = false;
+  if (!Written) {
+    unlink(Temp.c_str());
+    return false;
+  }
+  if (rename(Temp.c_str(), DestFile.c_str()) != 0) {
+    unlink(Temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool FileGetInfo(const String& FileName, TSearchRec& SearchRec) {
+  const String Name = ZpWithoutTrailingSlashes(FileName);
+  struct stat St;
+  if (Name.empty() || lstat(Name.c_str(), &St) != 0) return false;
+  TDateTime Stamp = 0;
+  FileAge(Name, Stamp, false);
+  SearchRec.Name = ExtractFileName(Name);
+  SearchRec.Size = S_ISDIR(St.st_mode) ? 0 : Int64(St.st_size);
+  SearchRec.Attr = FileGetAttr(Name, false);
+  SearchRec.TimeStamp = Stamp;
+  SearchRec.Time = DateTimeToFileDate(Stamp);
+  return true;
+}
+
+bool HasSubFolder(const String& Directory) {
+  ZpTFd Fd(open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::vector<String> Names;
+  if (Fd.Fd < 0 || !ZpFolderNames(Fd.Fd, Names)) return false;
+  for (const String& N : Names) {
+    struct stat St;
+    if (fstatat(Fd.Fd, N.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode)) return true;
+  }
+  return false;
+}
+
+bool IsEmptyFolder(const String& Directory) {
+  ZpTFd Fd(open(Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::vector<String> Names;
+  return Fd.Fd >= 0 && ZpFolderNames(Fd.Fd, Names) && Names.empty();
+}
+
+String AddSlash(const String& Directory) {
+  return Directory.empty() ? Directory : IncludeTrailingPathDelimiter(Directory);
+}
+
+String AddPath(const String& FileName, const String& Path) {
+  if (Path.empty() || (!FileName.empty() && FileName[0] == '/')) return FileName;
+  if (FileName.empty()) return Path;
+  return ZpLexicalNormal(Path + "/" + FileName);
+}
+
+String AddPaths(const String& PathList, const String& BaseDirectory) {
+  String Out;
+  for (const String& P : ZpSplitMasks(PathList)) Out += (Out.empty() ? "" : ";") + AddPath(P, BaseDirectory);
+  return Out;
+}
+
+String ParentPath(const String& Path) {
+  const String P = ZpWithoutTrailingSlashes(Path);
+  if (P.empty() || P == "/") return String();
+  const size_t Slash = P.rfind('/');
+  if (Slash == String::npos) return String();
+  return Slash == 0 ? String("/") : ZpWithoutTrailingSlashes(P.substr(0, Slash));
+}
+
+bool BrowseForFolderNative(HWND, const String& Title, String& Folder) {
+  TDialogRequest R;
+  R.Kind = TDialogKind::Directory;
+  R.Title = Title.empty() ? String("Select Directory") : Title;
+  R.Text = Folder;
+  R.InitialDir = Folder;
+  const TDialogAnswer A = RunDialog(R);
+  if (!A.Accepted) return false;
+  Folder = A.Text;
+  return true;
+}
+
+bool HasParam(const String& Param, const std::vector<String>& Params) {
+  return std::find(Params.begin(), Params.end(), Param) != Params.end();
+}
+
+bool HasSwitch(const String& SwitchName, const std::vector<String>& Params) {
+  const String Want = ZpSwitchWanted(SwitchName);
+  for (const String& P : Params) {
+    if (!ZpIsSwitchParam(P)) continue;
+    String Name, Value;
+    ZpSplitSwitch(P, Name, Value);
+    if (!Want.empty() && Name == Want) return true;
+  }
+  return false;
+}
+
+String Switch(const String& SwitchName, const std::vector<String>& Params) {
+  const String Want = ZpSwitchWanted(SwitchName);
+  for (const String& P : Params) {
+    if (!ZpIsSwitchParam(P)) continue;
+    String Name, Value;
+    ZpSplitSwitch(P, Name, Value);
+    if (!Want.empty() && Name == Want) return Value;
+  }
+  return String();
+}
+
+String GetParameter(const std::vector<String>& Params) {
+  for (const String& P : Params)
+    if (!ZpIsSwitchParam(P)) return P;
+  return String();
+}
+
+bool HasParam(const String& Param) { return HasParam(Param, ZpProgramParams()); }
+bool HasSwitch(const String& SwitchName) { return HasSwitch(SwitchName, ZpProgramParams()); }
+String Switch(const String& SwitchName) { return Switch(SwitchName, ZpProgramParams()); }
+String GetParameter() { return GetParameter(ZpProgramParams()); }
+String ExePath() { return ExtractFilePath(ParamStr(0)); }
+
+bool IsTTFontSelected(HDC DC) {
+  TDeviceContext* C = TDeviceContext::FromHandle(DC);
+  if (!C) throw EInvalidOperation("IsTTFontSelected: the handle is no device context");
+  constexpr Byte TrueTypeFlag = 4;
+  return (C->GetTextMetrics().tmPitchAndFamily & TrueTypeFlag) != 0;
+}
+
+TRect TrueInflateRect(const TRect& R, Integer Amount) {
+  const auto Edge = [Amount](Integer A, Integer B, Integer& Lo, Integer& Hi) {
+    const Int64 L = std::min(A, B), H = std::max(A, B);
+    Int64 NL = L - Amount, NH = H + Amount;
+    if (NL > NH) NL = NH = (L + H) / 2;
+    Lo = Integer(std::clamp<Int64>(NL, INT32_MIN, INT32_MAX));
+    Hi = Integer(std::clamp<Int64>(NH, INT32_MIN, INT32_MAX));
+  };
+  TRect Out;
+  Edge(R.Left, R.Right, Out.Left, Out.Right);
+  Edge(R.Top, R.Bottom, Out.Top, Out.Bottom);
+  return Out;
+}
+
+void SetWindowTop(HWND Wnd, bool Top) {
+  if (!IsWindow(Wnd)) throw EInvalidOperation("SetWindowTop: the handle is no window");
+  if (!SetWindowPos(Wnd, Top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+    throw EInvalidOperation("SetWindowTop: the window could not be reordered");
+}
+
+bool KeyPressed(Integer VirtualKey) { return GetAsyncKeyState(VirtualKey) < 0; }
+
+void SwapInt(Integer& A, Integer& B) { std::swap(A, B); }
+
+Integer IntPower(Integer Base, Integer Exponent) {
+  if (Base == 1) return 1;
+  if (Base == -1) return (Exponent % 2) ? -1 : 1;
+  if (Base == 0) {
+    if (Exponent < 0) throw EDivByZero("IntPower: 0 to a negative power");
+    return Exponent == 0 ? 1 : 0;
+  }
+  if (Exponent < 0) return 0;
+  Int64 R = 1;
+  for (Integer K = 0; K < Exponent; ++K) {
+    R *= Base;
+    if (R > INT32_MAX || R < INT32_MIN) throw EIntOverflow("IntPower: the result does not fit an Integer");
+  }
+  return Integer(R);
+}
+
+TObject* ChangeTopException(TObject*) {
+  throw EInvalidOperation(
+      "ChangeTopException: the exception being handled cannot be exchanged here; raise the new exception instead");
+}
+
+String MakeValidFileName(const String& FileName, char32_t Replacement) {
+  if (Replacement && ZpIsBadNameChar(Replacement))
+    throw EConvertError("MakeValidFileName: the replacement is itself a character file names cannot hold");
+  String Out;
+  for (size_t I = 0; I < FileName.size();) {
+    // A byte that starts no well-formed character is a bad one too (it would
+    // otherwise come out as another character than the name held).
+    const char32_t Cp = FirstCodePoint(FileName.substr(I, 4));
+    String Enc;
+    AppendUtf8Char(Enc, Cp);
+    const bool Whole = static_cast<unsigned char>(FileName[I]) < 0x80 || FileName.compare(I, Enc.size(), Enc) == 0;
+    const char32_t C = Whole ? Cp : char32_t(0);
+    I += Whole ? Enc.size() : 1;
+    if (!ZpIsBadNameChar(C))
+      AppendUtf8Char(Out, C);
+    else if (Replacement)
+      AppendUtf8Char(Out, Replacement);
+  }
+  return Out;
+}
+
+Variant Var2Type(const Variant& Value, Integer VarType) {
+  if (VarIsEmpty(Value) || VarIsNull(Value)) {
+    const TVarType T = TVarType(VarType);
+    if (T == varString || T == varUString || T == varOleStr) return VarAsType(Variant(String()), T);
+    if (T == varEmpty || T == varNull) return VarAsType(Value, T);
+    return VarAsType(Variant(Integer(0)), T);
+  }
+  return VarAsType(Value, TVarType(VarType));
+}
+
+Integer VarToInt(const Variant& Value) {
+  if (VarIsEmpty(Value) || VarIsNull(Value)) return 0;
+  if (Value.Data().VType == varString || Value.Data().VType == varUString || Value.Data().VType == varOleStr)
+    return StrToInt(Trim(Value.AsString()));
+  return Value.AsInteger();
+}
+
+String GetLongFileName(const String& FileName) { return FileName.empty() ? FileName : ExpandFileName(FileName); }
+
+String FileNewExt(const String& FileName, const String& NewExt) { return ChangeFileExt(FileName, ZpDottedExt(NewExt)); }
+
+String GetComputerID() {
+  String Id;
+  for (const char* Name : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    std::string Data;
+    if (ZpReadWholeFile(Name, Data)) Id = Trim(Data);
+    if (!Id.empty()) break;
+  }
+  if (Id.empty()) throw EQuillException("GetComputerID: this system has no machine id (/etc/machine-id)");
+  const auto H = ZpSha256("kx-computer-id\n" + Id);
+  static const char Hex[] = "0123456789ABCDEF";
+  String Out;
+  for (size_t K = 0; K < 16; ++K) Out += String(1, Hex[H[K] >> 4]) + Hex[H[K] & 15];
+  return Out;
+}
+
+}  // namespace kx

@@ -1,0 +1,1140 @@
+// Calls from compiled bodies: call nodes, right-hand sides with calls,
+// arguments, member calls, var places, direct and pure calls.
+#include "KxInterpreterCompiled.internal.h"
+
+namespace kx {
+
+// The value goes to t[At] as the statement interpreter ends an
+// assignment to the designator it read.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreElement(TFn& F, TRun& R, Integer At, Variant& X) const -> void {
+  F.FValue = std::move(X);
+  Sync(F, R, End);
+  F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  {
+    TArgsBlock Block(F);
+    TKxInterpreterArgs& A = *Block.Args;
+    A.Obj = nullptr;
+    A.ObjTyp = 0;
+    A.Indexed = true;
+    A.Count = 1;
+    A.Names[0] = IndexName;
+    A.Values[0] = At;
+    F.StoreAssigned(Target, &A);
+  }
+  R.Lazy = -1;
+  Rebind(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FindAppend() -> void {
+  const TExpr* E = Root.get();
+  while (E->Kind == TExpr::ekBinary) {
+    const auto& Bin = static_cast<const TBinary&>(*E);
+    if (Bin.Op != ttPlus) return;
+    if (Bin.Left->Kind == TExpr::ekLocal && static_cast<const TLocal&>(*Bin.Left).Slot == Slot) {
+      AppendAt = &Bin;
+      return;
+    }
+    if (Bin.Right->Kind != TExpr::ekLit ||
+        static_cast<const TLit&>(*Bin.Right).Value.Data().VType != varString)
+      return;
+    E = Bin.Left.get();
+  }
+}
+
+// L was read from the target and still is its value, a string that the
+// assignment will store as it stands: the target drops it, and so does
+// the last value, which the assignment sets anew.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ReleaseTarget(TFn& F, TRun& R, const Variant& L, const Variant& Rv) const -> void {
+  if (UnitTarget) UnitsAgain(F, R);
+  TKxInterpreterVar* V = R.Slots[Slot];
+  if (!V || L.Data().VType != varString || V->Value.Data().VType != varString ||
+      V->Value.Data().VString != L.Data().VString || !IsText(Rv))
+    return;
+  const Word Base = V->VTyp & varTypeMask;
+  if (Base != 0 && Base != varVariant && Base != varString) return;
+  VarClear(V->Value);
+  if (F.FValue.Data().VType == varString && F.FValue.Data().VString == L.Data().VString)
+    VarClear(F.FValue);
+}
+
+// What GetValue would call for the name, when that is a host routine
+// or, nobody before answering, a script routine taking its arguments by
+// value; nothing when anything else could happen.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::Resolve(TFn& F, const TPrepared& P, const TCall& C) -> TTarget {
+  TTarget T;
+  // A member is asked of its object when the call runs.
+  if (C.IsMember || F.FAdapter != P.A || F.FSharedAdapter != P.S) return T;
+  // So is a name the interpreter answers ahead (see AskedByName).
+  if (F.AheadMode() && F.NameAhead(C.Name, false)) return T;
+  TCall::TAnswer& W = C.Answer;
+  const uint64_t Epoch = KxInterpreterLookupEpoch();
+  const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
+  if ((W.D || W.M) && AnsweredUnder(W, F, P, Epoch, VarsA, VarsS)) {
+    // A script routine is reached only when the name event says nothing.
+    if (W.D && F.FOnGetValue) return T;
+    T.D = W.D;
+    T.M = W.M;
+    T.MA = W.MA;
+    return T;
+  }
+  T = Answer(F, P, C);
+  if (T.D || T.M) {
+    AnswerUnder(W, F, P, Epoch, VarsA, VarsS);
+    W.D = T.D;
+    W.M = T.M;
+    W.MA = T.MA;
+  }
+  return T;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::Answer(TFn& F, const TPrepared& P, const TCall& C) -> TTarget {
+  TTarget T;
+  const Integer Count = Integer(C.Args.size());
+  for (TKxInterpreterAdapter* X : {P.A, P.S}) {
+    if (X == P.S && P.S == P.A) break;
+    if (TKxInterpreterMethod* M = X->PlainFunction(C.Key)) {
+      // Var parameters given lone names (SetLength(a, n)) are written
+      // back to those names after the call, the evaluator's way; other
+      // arguments to them are places only the evaluator records.
+      for (Integer I = 0; I < Count && I < KxMaxArgs; ++I)
+        if ((M->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty()) return T;
+      T.M = M;
+      T.MA = X;
+      return T;
+    }
+    if (!X->PlainNameFree(C.Name, C.Key, Count)) return T;
+  }
+  if (F.FOnGetValue) return T;
+  TKxInterpreterFunctionDesc* D = P.A->FindFunDesc(F.FCurUnitName, C.Name, String());
+  if (!D || D->ParamCount != Count) return T;
+  // A var parameter given a lone local's name: the routine runs the
+  // evaluator's way, which writes the value back to that name (see
+  // CallAfterArgs). Other arguments to var parameters are places.
+  for (Integer I = 0; I < Count; ++I)
+    if ((D->ParamTypes[size_t(I)] & varByRef) && C.Names[size_t(I)].empty() &&
+        !(C.Places & (1u << I)))
+      return T;
+  T.D = D;
+  return T;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::KeepResolved(const TFn& F, const TPrepared& P, uint64_t Epoch, uint64_t VarsA, uint64_t VarsS) const -> void {
+  TResolved& M = Resolved;
+  M.Valid = false;
+  // The targets must have been found from the same state throughout.
+  if (Epoch != KxInterpreterLookupEpoch() || VarsA != P.A->SrcVars()->Changes() ||
+      VarsS != P.S->SrcVars()->Changes())
+    return;
+  AnswerUnder(M.Under, F, P, Epoch, VarsA, VarsS);
+  M.Targets = P.Targets;
+  M.Valid = true;
+  M.QuietSerial = F.FSerial;
+  M.QuietUses = F.FStreamUses;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::Apply(TFn& F, TRun& R, const TBinary& E, const Variant& L, const Variant& Rv, Variant& Out) -> void {
+  try {
+    if (L.Data().VType == varInteger && Rv.Data().VType == varInteger &&
+        KxIntegerOperator(E.Op, L.Data().VInteger, Rv.Data().VInteger, Out))
+      return;
+    Out = KxApplyOperator(E.Op, L, Rv);
+  } catch (EVariantError&) {
+    Sync(F, R, E.After);
+    KxInterpreterError(53, F.PosBeg());
+  } catch (...) {
+    Sync(F, R, E.After);
+    throw;
+  }
+}
+
+// An argument read from the source, as the argument list reader does.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::TokenArg(TFn& F, TRun& R, const TCall& C, Integer First, Variant& Out) -> void {
+  TAtCall At(F, C);
+  TArgsBlock Temp(F);
+  Sync(F, R, First);
+  F.FCurrArgs = Temp.Args;
+  if (F.FTTyp != ttLS) return F.Expression1(Out);
+  // An array of values, as the evaluator reads an argument list.
+  std::vector<Variant> Items;
+  F.NextToken();
+  if (F.FTTyp != ttRS) {
+    for (;;) {
+      Variant E;
+      F.Expression1(E);
+      Items.push_back(std::move(E));
+      if (F.FTTyp == ttCol) {
+        F.NextToken();
+        continue;
+      }
+      if (F.FTTyp == ttRS) break;
+      F.ErrorExpected("']'");
+    }
+  }
+  F.NextToken();
+  Out = VarArrayOf(std::span<const Variant>(Items.data(), Items.size()));
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::OwnBorrowed(const TCall& C, TPrepared& P) -> void {
+  for (Integer I = C.ValueBase; I < C.ValueBase + C.PureCount; ++I) {
+    if (!(P.Borrowed & (1u << I))) continue;
+    P.Borrowed &= ~(1u << I);
+    Variant& V = P.Values[size_t(I)];
+    Variant Shared;
+    Shared.Data() = V.Data();
+    V.Data() = TVarData();
+    V = Shared;
+    Shared.Data() = TVarData();
+  }
+}
+
+// The class the plain name of constructor call C means now, as the
+// evaluator reads the name: no local of that name (none had it when the
+// body was compiled, and the frame has not grown), then the first
+// adapter with a class of that name, nothing before it answering the
+// name; null for anything else (read the evaluator's way).
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ClassIn(TFn& F, const TRun& R, const TCall& C) -> TClass {
+  TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+  if (!A || !S || R.Frame->Vars.Count() != R.B->VarCount) return nullptr;
+  if (F.AheadMode() && F.NameAhead(C.ClassName, false)) return nullptr;
+  TCall::TClassAnswer& W = C.ClassFound;
+  const uint64_t Epoch = KxInterpreterLookupEpoch();
+  const uint64_t VarsA = A->SrcVars()->Changes(), VarsS = S->SrcVars()->Changes();
+  if (W.Valid && W.A == A && W.S == S && W.Epoch == Epoch && W.VarsA == VarsA && W.VarsS == VarsS)
+    return W.Class;
+  TClass Found = nullptr;
+  // Only the library's own adapters are known to answer names this way.
+  if (typeid(*A) == typeid(TKxInterpreterAdapter) && typeid(*S) == typeid(TKxInterpreterAdapter)) {
+    const String Key = KxFoldName(C.ClassName);
+    for (TKxInterpreterAdapter* X : {A, S}) {
+      if (X == S && S == A) break;
+      if ((Found = X->PlainClass(Key))) break;
+      if (!X->PlainNameFree(C.ClassName, Key, 0)) break;
+    }
+  }
+  W = TCall::TClassAnswer{true, Found, A, S, Epoch, VarsA, VarsS};
+  return Found;
+}
+
+// The object of member call C, read before its arguments as the
+// evaluator reads the designator; null when the local now holds a
+// class, a record or an interface, or is gone, whose member the
+// evaluator reads its own way. Anything else there is the error the
+// evaluator raises at the member's name.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ObjectOf(TFn& F, TRun& R, const TCall& C) -> TObject* {
+  // A name no longer answered with an object is read the evaluator's way.
+  if (C.ObjSlot < 0) return NamedNow(F, R, C.ObjName);
+  // A unit-level name: calls earlier in the statement may have changed
+  // what it means.
+  if (C.ObjSlot >= R.B->VarCount) [[unlikely]]
+    CheckUnits(F, R);
+  const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+  if (TObject* O = ObjectIn(F, R, C)) {
+    if (!KxObjectLive(V->Value.Data())) [[unlikely]] {
+      Sync(F, R, C.IdentTok);
+      KxObjectSlotFreed(V->Value.Data());
+    }
+    return O;
+  }
+  const Word T = V ? V->Value.Data().VType : varEmpty;
+  if (!V || T == varClass() || T == varRecord() || T == varDispatch || T == varUnknown)
+    return nullptr;
+  Sync(F, R, C.IdentTok);
+  KxInterpreterError(109, F.PosBeg());
+}
+
+// The call with its arguments in a block, as the evaluator makes it.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
+  const Integer Count = Integer(C.Args.size());
+  if (C.IsMember) [[unlikely]]
+    return MemberCall(F, R, C, S, Out);
+  if (Count > MaxFastParams) return CallInBlock(F, R, C, S, Out);
+  // The arguments, in order, worked out before anything answers the
+  // name: a routine the light or direct way needs no block.
+  TValueRoom Room;
+  Variant* const Vals = Room.Make(Count);
+  ReadArgs(F, R, C, S, Vals);
+  CallWithValues(F, R, C, S, Vals, Out);
+}
+
+// The call of C with its Count arguments' values at Vals (taken from
+// there), as CallWithBlock makes it once they are read.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::CallWithValues(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals, Variant& Out) -> void {
+  const Integer Count = Integer(C.Args.size());
+  // Straight after the checks nothing can have changed; later, look again.
+  TTarget T;
+  if (!S.Reading) {
+    T = Answered(F, C, S);
+    // As in Call: without code reading the stream since the statement
+    // began (the arguments' calls ran compiled), the hook stands as it was.
+    if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
+                        F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
+      ++S.CallsDone;
+      if (C.Callee.Refs) S.Reading = true;
+      return;
+    }
+    if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
+      ++S.CallsDone;
+      return;
+    }
+  }
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  for (Integer I = 0; I < Count; ++I) Args->Values[size_t(I)] = std::move(Vals[I]);
+  CallAfterArgs(F, R, C, S, T, Args, Out);
+}
+
+// ReadArgs for an InOrder call: an argument with unit-level names that
+// the statement interpreter reads after an earlier call ran is read
+// now, with the unit-level slots bound as a lookup finds the names now
+// (a routine called may have changed the variables or taken them away);
+// one the tree cannot give is read the evaluator's way. The slots are
+// bound again before the call too, as var arguments go back through
+// them.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ReadArgsInOrder(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals) -> void {
+  OwnValues(C, S);
+  Integer Pure = 0;
+  for (size_t I = 0; I < C.Args.size(); ++I) {
+    Variant& V = Vals[I];
+    const TExpr& A = *C.Args[I];
+    if (!C.ArgPure[I]) {
+      if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
+      else Value(F, R, A, S, V);
+      continue;
+    }
+    const Integer At = C.ValueBase + Pure++;
+    if (S.Reading) {
+      TokenArg(F, R, C, C.ArgFirst[I], V);
+      continue;
+    }
+    if (!S.CA.Late[size_t(At)]) {
+      V = std::move(S.P.Values[size_t(At)]);
+      continue;
+    }
+    CheckUnits(F, R);
+    bool Done = false;
+    try {
+      Done = PureValue(R, A, V);
+    } catch (...) {
+    }
+    if (!Done) TokenArg(F, R, C, C.ArgFirst[I], V);
+  }
+  CheckUnits(F, R);
+}
+
+// o.f(...): the object, then the arguments in order, then the member
+// asked of the object's adapters, as the evaluator reads it.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
+  if (C.DefaultIndex) [[unlikely]]
+    return DefaultElement(F, R, C, S, Out);
+  if (!C.ClassName.empty()) [[unlikely]]
+    return ClassCall(F, R, C, S, Out);
+  if (C.Base) [[unlikely]]
+    return ChainCall(F, R, C, S, Out);
+  TObject* const Obj = ObjectOf(F, R, C);
+  if (C.Indexed && Obj) [[unlikely]]
+    return IndexedMember(F, R, C, S, Obj, Out);
+  if (!Obj) {
+    // The whole designator, o.f(...), the evaluator's way; what it ran
+    // may have changed any local.
+    return WholeDesignator(F, R, C, S, Out);
+  }
+  if (C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out)) return;
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  if (C.AllPure) ReadArgs(F, R, C, S, Args->Values.data());
+  else ReadMemberArgs(F, R, C, S, Args->Values.data(), Obj);
+  if (!KnownMember(F, R, C, S, Obj, Args, Out)) CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
+  // A local whose object the member freed forgets it.
+  if (F.FFreedObject == Obj && C.ObjSlot >= 0) {
+    TKxInterpreterVar* V = C.ObjSlot < R.B->VarCount
+                               ? R.Slots[C.ObjSlot]
+                               : F.FindScriptVar(R.B->UnitNames[size_t(C.ObjSlot - R.B->VarCount)]);
+    if (V && V->Value.Data().VType == varObject() && V->Value.Data().VPointer == Obj)
+      V->Value = Null();
+  }
+}
+
+// The arguments of a member of the live object Obj, read after it: a
+// call among them that freed the object ends the read with error 112,
+// as the evaluator ends it.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ReadMemberArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Values, TObject* Obj) -> void {
+  // The object's slot and generation, from the name that holds it (as
+  // ObjectOf found it) or else the object itself.
+  TVarData Held;
+  if (C.ObjSlot >= 0 && R.Slots[C.ObjSlot]) Held = R.Slots[C.ObjSlot]->Value.Data();
+  else Held = O2V(Obj).Data();
+  ReadArgs(F, R, C, S, Values);
+  if (!KxObjectLive(Held)) [[unlikely]] {
+    Sync(F, R, C.AfterTok);
+    KxObjectSlotFreed(Held);
+  }
+}
+
+// o.f.g(...): the value of o.f, checked as the evaluator checks a value
+// before a '.', then the arguments and the member asked of that value.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ChainCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
+  // The value the member belongs to stays while the member is read.
+  Variant Owner;
+  Call(F, R, static_cast<const TCall&>(*C.Base), S, Owner);
+  if (S.ChainRead) [[unlikely]] {
+    Out = std::move(Owner);
+    if (C.ChainTop == &C) S.ChainRead = false;
+    return;
+  }
+  const TVarData& D = Owner.Data();
+  const Word T = D.VType;
+  void* const P = D.VPointer;
+  if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+        T == varUnknown) ||
+      (T == varObject() && KxIsClassAsObject(P))) {
+    Sync(F, R, C.IdentTok);
+    KxInterpreterError(109, F.PosBeg());
+  }
+  if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
+    Sync(F, R, C.IdentTok);
+    KxObjectSlotFreed(D);
+  }
+  auto* const Obj = static_cast<TObject*>(P);
+  if (T == varObject() && Obj && C.Args.empty() && KnownMember(F, R, C, S, Obj, nullptr, Out))
+    return;
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  ReadArgs(F, R, C, S, Args->Values.data());
+  if (T == varObject() && !C.AllPure && !KxObjectLive(D)) [[unlikely]] {
+    Sync(F, R, C.AfterTok);
+    KxObjectSlotFreed(D);
+  }
+  if (T == varObject() && Obj && KnownMember(F, R, C, S, Obj, Args, Out)) return;
+  CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj, T);
+}
+
+// o.f[i] on the object o holds: the index read, the member asked with
+// it, and, when the answer was not the element itself, its element.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::IndexedMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj, Variant& Out) -> void {
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  if (C.AllPure) ReadArgs(F, R, C, S, Args->Values.data());
+  else ReadMemberArgs(F, R, C, S, Args->Values.data(), Obj);
+  Args->Indexed = true;
+  Args->IndexHandled = false;
+  CallAfterArgs(F, R, C, S, TTarget(), Args, Out, Obj);
+  if (Args->IndexHandled) return;
+  Variant Element;
+  if (!F.GetElement(Out, Element, *Args)) KxInterpreterError(176, R.B->T[size_t(C.IdentTok)].Start);
+  Out = std::move(Element);
+}
+
+// o[i] on what the local or unit-level name o holds: the indexes read,
+// then the name's value as the evaluator reads it after them, and its
+// element asked with them (an object's default indexed property; error
+// 176 for a class without one). A name that holds no live object when
+// the designator is reached (a call earlier in the statement changed it
+// or freed its object) is read whole the evaluator's way.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::DefaultElement(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
+  if (C.ObjSlot >= R.B->VarCount) CheckUnits(F, R);
+  const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+  if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data()) ||
+      KxIsClassAsObject(V->Value.Data().VPointer))
+    return WholeDesignator(F, R, C, S, Out);
+  // Indexes worked out before the statement's calls run nothing on
+  // their way; others (calls, or read from the tokens) may.
+  const bool Quiet = C.AllPure && !S.Reading;
+  const TVarData Before = V->Value.Data();
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  ReadArgs(F, R, C, S, Args->Values.data());
+  ++S.CallsDone;
+  const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
+  Sync(F, R, C.AfterTok);
+  TAtCall At(F, C);
+  Args->Count = Integer(C.Args.size());
+  for (size_t I = 0; I < C.Args.size(); ++I) Args->Names[I] = C.Names[I];
+  Args->Obj = nullptr;
+  Args->ObjTyp = 0;
+  Args->Indexed = true;
+  Args->IndexHandled = false;
+  Args->HasVarArgs = false;
+  Args->ResultForced = !C.InArgs && !C.InCondition;
+  Args->ResultUsed = C.InCondition ? C.UsedAfter : true;
+  F.FCurrArgs = Args;
+  Variant Held;
+  V = R.Slots[C.ObjSlot];
+  if (Out.Data().VType != varEmpty) VarClear(Out);
+  try {
+    if (Quiet && V && V->Value.Data().VType == Before.VType &&
+        V->Value.Data().VPointer == Before.VPointer) {
+      // Nothing ran since the name was read.
+      Held = V->Value;
+    } else if (!F.GetValue(C.Name, Held, *Args)) {
+      // Otherwise the name is read as the evaluator reads it after the indexes.
+      KxInterpreterErrorN(104, IdentPos, C.Name);
+    }
+    if (ReadNeedsCompletion(Held, *Args)) F.CompleteRead(IdentPos, Held, *Args);
+    if (!F.GetElement(Held, Out, *Args)) KxInterpreterError(176, IdentPos);
+  } catch (EVariantError&) {
+    KxInterpreterError(53, F.PosBeg());
+  }
+}
+
+// C.f(...) on the class a plain name means: the class, then the
+// arguments in order, then the member asked of the class's adapter
+// entries, as the evaluator reads it.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ClassCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
+  const TClass K = ClassIn(F, R, C);
+  if (!K) {
+    return WholeDesignator(F, R, C, S, Out);
+  }
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  ReadArgs(F, R, C, S, Args->Values.data());
+  void* const Cls = const_cast<TClassRec*>(K);
+  if (!KnownClassMember(F, R, C, S, K, Args, Out))
+    CallAfterArgs(F, R, C, S, TTarget(), Args, Out, static_cast<TObject*>(Cls), varClass());
+}
+
+// The getter M called on Obj (an object or a class) with Args, as
+// GetValue calls it; the stream already stands after the member.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::CallGetter(TFn& F, const TCall& C, TKxInterpreterMethod* M, void* Obj, Word ObjTyp, TKxInterpreterArgs* Args, Variant& Out) -> void {
+  Args->Count = Integer(C.Args.size());
+  Args->Identifier = C.Name;
+  Args->Obj = Obj;
+  Args->ObjTyp = ObjTyp;
+  Args->Types = M->ParamTypes;
+  Args->HasVarArgs = false;
+  Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+  Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+  F.FCurrArgs = Args;
+  F.FFreedObject = nullptr;
+  M->Func(Out, *Args);
+}
+
+// The getter entry that answered C.f(...) for that class before, called
+// as GetValue calls it; false, with nothing run, when the site knows none.
+[[gnu::noinline, gnu::cold]] auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K, TKxInterpreterArgs* Args, Variant& Out) -> bool {
+  TKxMemberSite& W = C.Site;
+  if (!PlainOwner(F, W)) return false;
+  const Integer Count = Integer(C.Args.size());
+  if (W.Find(F.FAdapter, F.FSharedAdapter, K, C.Name, Count, true) != TKxMemberSite::mkGetter)
+    return false;
+  ++S.CallsDone;
+  Sync(F, R, C.AfterTok);
+  TAtCall At(F, C);
+  if (Out.Data().VType != varEmpty) VarClear(Out);
+  try {
+    CallGetter(F, C, W.Getter, const_cast<TClassRec*>(K), varClass(), Args, Out);
+  } catch (Exception& E) {
+    MemberFailed(F, C, E);
+  }
+  if (ReadNeedsCompletion(Out, *Args)) F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+  return true;
+}
+
+// o.f(...) of an object whose class met the call site before: the
+// published property or the adapter entry that answered then, read or
+// called as GetValue would call it, without looking the name up. Args
+// holds the arguments (null: none, and a published property alone is
+// read here). False, with nothing run, when the site knows no answer.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj, TKxInterpreterArgs* Args, Variant& Out) -> bool {
+  TKxMemberSite& W = C.Site;
+  if (!PlainOwner(F, W)) return false;
+  const Integer Count = Integer(C.Args.size());
+  const TKxMemberSite::TKind K = W.Find(F.FAdapter, F.FSharedAdapter, Obj->ClassType(), C.Name, Count);
+  if (K == TKxMemberSite::mkNone || (K == TKxMemberSite::mkGetter && !Args)) return false;
+  ++S.CallsDone;
+  // The stream stands after the member while host code runs, as for any call.
+  Sync(F, R, C.AfterTok);
+  TAtCall At(F, C);
+  if (Out.Data().VType != varEmpty) VarClear(Out);
+  try {
+    if (K == TKxMemberSite::mkPublished)
+      TKxInterpreterAdapter::ReadPublished(Obj, W.Prop, Out);
+    else
+      CallGetter(F, C, W.Getter, Obj, varObject(), Args, Out);
+  } catch (Exception& E) {
+    MemberFailed(F, C, E);
+  }
+  if (Args && ReadNeedsCompletion(Out, *Args))
+    F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Args);
+  return true;
+}
+
+// The call with more arguments than the light ways take.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out) -> void {
+  TArgsBlock Block(F);
+  TKxInterpreterArgs* const Args = Block.Args;
+  ReadArgs(F, R, C, S, Args->Values.data());
+  TTarget T;
+  if (!S.Reading) T = Answered(F, C, S);
+  if (T.D && FastCall(F, R, C, T.D, Args->Values.data(), Integer(C.Args.size()), Out,
+                      F.StatementHooked())) {
+    ++S.CallsDone;
+    if (C.Callee.Refs) S.Reading = true;
+    return;
+  }
+  CallAfterArgs(F, R, C, S, T, Args, Out);
+}
+
+// The call of T (nothing: the name is asked for) with its arguments in
+// Args, the evaluator's way.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T, TKxInterpreterArgs* Args, Variant& Out, TObject* Obj, Word ObjTyp) -> void {
+  const Integer Count = Integer(C.Args.size());
+  for (Integer I = 0; I < Count; ++I) Args->Names[size_t(I)] = C.Names[size_t(I)];
+  if (C.Places) [[unlikely]]
+    MarkPlaces(R, C, *Args);
+  Args->Count = Count;
+  // The block the evaluator reads this call in.
+  Args->ResultForced = !C.InArgs && !C.Statement && !C.InCondition;
+  Args->ResultUsed = C.InCondition ? C.UsedAfter : !C.Statement;
+  ++S.CallsDone;
+  const Integer IdentPos = R.B->T[size_t(C.IdentTok)].Start;
+  // The stream stands after the call's ')' while the routine runs.
+  Sync(F, R, C.AfterTok);
+  TAtCall At(F, C);
+  try {
+    F.FCurrArgs = Args;
+    if (Out.Data().VType != varEmpty) VarClear(Out);
+    if (T.D) {
+      // The routine's name, for the errors CheckArgs raises.
+      Args->Identifier = C.Name;
+      S.P.A->CheckArgs(*Args, T.D->ParamCount, T.D->ParamTypes);
+      S.P.U->ExecFunction(T.D);
+      Out = F.FValue;
+    } else if (T.M) {
+      try {
+        Args->Identifier = C.Name;
+        T.MA->CheckAction(&F, *Args, T.M->Data);
+        T.MA->CheckArgs(*Args, T.M->ParamCount, T.M->ParamTypes);
+        if (T.M->Func) T.M->Func(Out, *Args);
+      } catch (Exception& E) {
+        F.UpdateExceptionPos(E, String());
+        throw;
+      }
+    } else {
+      if (Obj || ObjTyp) {
+        Args->Obj = Obj;
+        Args->ObjTyp = ObjTyp ? ObjTyp : varObject();
+        F.FFreedObject = nullptr;
+      }
+      if (!F.GetValue(C.Name, Out, *Args)) KxInterpreterErrorN(104, IdentPos, C.Name);
+    }
+    if (Args->HasVarArgs) S.Reading = true;
+    // A component named like a local since: values read before are stale.
+    if (R.Ahead && ApplyAhead(F, R)) S.Reading = true;
+  } catch (EVariantError&) {
+    // A call statement lets it through, as the statement does (see
+    // FastCallBody).
+    if (C.Statement) throw;
+    KxInterpreterError(53, F.PosBeg());
+  }
+  // Var arguments go back to their names with the conversion errors of
+  // an assignment, which an expression's reading turns into its own.
+  if (ReadNeedsCompletion(Out, *Args)) CompleteCall(F, C, IdentPos, Out, *Args);
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::MarkPlaces(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out) -> void {
+  Out.clear();
+  for (size_t I = 0; I < C.Args.size(); ++I) {
+    if (!(Which & (1u << I))) continue;
+    TKxInterpreterArgs::TVarPlace P;
+    const TExpr& A = *C.Args[I];
+    bool Marked = false;
+    if (const auto* E = dynamic_cast<const TElem*>(&A)) {
+      size_t Offset;
+      TKxInterpreterVar* V = R.Slots[E->Slot];
+      Integer At;
+      if (TKxInterpreterArrayRec* Arr = ElementOf(R, V, E->ArrayType, *E->Index, Offset)) {
+        P.Container = V->Value;
+        P.Indexes.push_back(Variant(Integer(Offset) + Arr->LowBounds[0]));
+        Marked = true;
+      } else if (V && V->Value.Data().VType == varString && SmallOf(*E->Index, R, At) == skInt) {
+        // A character: the string goes back whole, by its name.
+        P.Identifier = SlotName(R, E->Slot);
+        P.Container = V->Value;
+        P.Indexes.push_back(Variant(At));
+        Marked = true;
+      }
+    } else if (const auto* Fd = dynamic_cast<const TField*>(&A)) {
+      if (const Variant* Rec = Fd->Ref.Record(R)) {
+        P.Identifier = Fd->Ref.Name;
+        P.Owner = *Rec;
+        P.Obj = P.Owner.Data().VPointer;
+        P.ObjTyp = P.Owner.Data().VType;
+        Marked = true;
+      }
+    }
+    // Its value was read from there a moment ago.
+    if (!Marked) KxInterpreterError(176, R.B->T[size_t(C.ArgFirst[I])].Start);
+    P.Index = Integer(I);
+    Out.push_back(std::move(P));
+  }
+}
+
+// The var parameters' values stored in place, in order, where every
+// one goes to a lone local or a place as it stands (see StoresAsIs):
+// what the evaluator's writing would do there. False, with nothing
+// stored, when one needs the evaluator's writing.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::StorePlaces(TFn& F, TRun& R, const TCall& C, uint32_t Refs, Integer Count, Variant* Back, TPlaces& Places) -> bool {
+  if (F.AheadMode()) return false;
+  for (Integer I = 0; I < Count; ++I) {
+    if (!(Refs & (1u << I))) continue;
+    const TKxInterpreterArgs::TVarPlace* P = nullptr;
+    for (const auto& Q : Places)
+      if (Q.Index == I) P = &Q;
+    if (!P) {
+      const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+      const TKxInterpreterVar* V = R.Slots[L.Slot];
+      if (!V || !StoresAsIs(Back[I], V->VTyp & varTypeMask)) return false;
+    } else if (P->Indexes.empty()) {
+      auto* H = static_cast<TKxInterpreterRecHolder*>(P->Obj);
+      const TKxInterpreterRecField* Fd = H && H->RecordDesc ? H->RecordDesc->FindField(P->Identifier) : nullptr;
+      if (!Fd || !StoresAsIs(Back[I], Fd->Typ)) return false;
+    } else {
+      TKxInterpreterArrayRec* A = ArrayRec(P->Container, varArray());
+      const Integer At = P->Indexes[0].Data().VInteger;
+      // The routine may have resized the array since.
+      if (!A || A->DimCount != 1 || At < A->LowBounds[0] || At > A->HighBounds[0] ||
+          !StoresAsIs(Back[I], A->ElemType))
+        return false;
+    }
+  }
+  for (Integer I = 0; I < Count; ++I) {
+    if (!(Refs & (1u << I))) continue;
+    const TKxInterpreterArgs::TVarPlace* P = nullptr;
+    for (const auto& Q : Places)
+      if (Q.Index == I) P = &Q;
+    if (!P) {
+      R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value = std::move(Back[I]);
+    } else if (P->Indexes.empty()) {
+      auto* H = static_cast<TKxInterpreterRecHolder*>(P->Obj);
+      KxInterpreterWriteField(*H->RecordDesc->FindField(P->Identifier), H->Data, Back[I]);
+    } else {
+      const Integer At = P->Indexes[0].Data().VInteger;
+      KxInterpreterArraySet(ArrayRec(P->Container, varArray()), &At, 1, Back[I]);
+    }
+  }
+  return true;
+}
+
+// The parameters and Result as InFunction declares them.
+// (A frame still bound to D takes BindClean.)
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TCallAssign::Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr, Variant* Vals, const TBody& B) -> void {
+  static const String ResultName = "Result";
+  const Integer Count = D->ParamCount;
+  const bool HasResult = D->ResTyp != 0;
+  TKxInterpreterVarList& Vars = Fr->Vars;
+  if (Vars.Count() != B.VarCount) {
+    Vars.Clear();
+    for (Integer I = 0; I < Count; ++I) {
+      const Word T = D->ParamTypes[size_t(I)];
+      Vars.AddVar(F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T,
+                  KxInterpreterParamValue(T, Vals[I]), nullptr);
+    }
+    if (HasResult) {
+      Variant R;
+      InitResult(D, K, R);
+      Vars.AddVar(F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp, R, D->ResDataType);
+    }
+    for (Integer I = Count + HasResult; I < B.VarCount; ++I) {
+      const TBody::TDecl& L = B.Decls[size_t(I)];
+      Vars.AddVar(F.FCurUnitName, B.SlotNames[size_t(I)], L.Typ, L.VTyp, L.Init, nullptr);
+    }
+    return;
+  }
+  TKxInterpreterVar* const* Items = Vars.Items();
+  for (Integer I = 0; I < Count; ++I) {
+    const Word T = D->ParamTypes[size_t(I)];
+    TKxInterpreterVar* V = Items[I];
+    SetVar(V, F.FCurUnitName, D->ParamNames[size_t(I)], D->ParamTypeNames[size_t(I)], T);
+    Variant& A = Vals[I];
+    if (A.Data().VType == T) V->Value = std::move(A);
+    else V->Value = KxInterpreterParamValue(T, A);
+  }
+  for (Integer I = Count + HasResult; I < B.VarCount; ++I) {
+    const TBody::TDecl& L = B.Decls[size_t(I)];
+    TKxInterpreterVar* V = Items[I];
+    SetVar(V, F.FCurUnitName, B.SlotNames[size_t(I)], L.Typ, L.VTyp);
+    V->Value = L.Init;
+  }
+  if (!HasResult) return;
+  TKxInterpreterVar* V = Items[Count];
+  SetVar(V, F.FCurUnitName, ResultName, D->ResTypName, D->ResTyp);
+  InitResult(D, K, V->Value);
+}
+
+// The value of a condition, read as Expression2 reads it; false, with
+// nothing run, when the checks send it the token-reading way.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::ValueOf(TFn& F, TRun& R, Variant& X) const -> bool {
+  TPreparedLease Lease(*this);
+  TPrepared& P = *Lease.P;
+  if (!Prepare(F, R, P)) {
+    ++Bails;
+    return false;
+  }
+  TRunState S{P, *this};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  const bool Allow = F.FAllowAssignment;
+  F.FAllowAssignment = false;
+  try {
+    ValueHere(F, R, *Root, S, X);
+  } catch (...) {
+    F.FAllowAssignment = Allow;
+    throw;
+  }
+  F.FAllowAssignment = Allow;
+  if (NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  // A routine may have left a flag set: the stream would stand here.
+  R.Lazy = End;
+  if (F.FStreamUses != S.Uses) Rebind(F, R);
+  else CheckUnits(F, R);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FindDirect() -> void {
+  if (Members || Index.Fast || MemberTarget || OrderedCalls) return;
+  if (Root->Kind == TExpr::ekBinary) return FindPair();
+  if (Root->Kind != TExpr::ekCall) return;
+  const auto& C = static_cast<const TCall&>(*Root);
+  if (C.Member() || C.Args.size() > 3) return;
+  const TCall* Inner = nullptr;
+  Integer At = -1;
+  for (size_t I = 0; I < C.Args.size(); ++I) {
+    if (C.ArgPure[I]) continue;
+    if (C.Args[I]->Kind != TExpr::ekCall || Inner) return;
+    Inner = static_cast<const TCall*>(C.Args[I].get());
+    At = Integer(I);
+  }
+  if (Calls.size() != (Inner ? 2u : 1u)) return;
+  if (Inner && (Inner->Member() || !Inner->AllPure || Inner->Args.size() > 3)) return;
+  DirectOuter = &C;
+  DirectInner = Inner;
+  DirectInnerAt = At;
+  // One copy per count of arguments, its loops unrolled.
+  static constexpr TRunDirect Runs[4][4] = {
+      {&TCallAssign::RunDirect<0, 0>, &TCallAssign::RunDirect<0, 1>,
+       &TCallAssign::RunDirect<0, 2>, &TCallAssign::RunDirect<0, 3>},
+      {&TCallAssign::RunDirect<1, 0>, &TCallAssign::RunDirect<1, 1>,
+       &TCallAssign::RunDirect<1, 2>, &TCallAssign::RunDirect<1, 3>},
+      {&TCallAssign::RunDirect<2, 0>, &TCallAssign::RunDirect<2, 1>,
+       &TCallAssign::RunDirect<2, 2>, &TCallAssign::RunDirect<2, 3>},
+      {&TCallAssign::RunDirect<3, 0>, &TCallAssign::RunDirect<3, 1>,
+       &TCallAssign::RunDirect<3, 2>, &TCallAssign::RunDirect<3, 3>}};
+  DirectRun = Runs[C.Args.size()][Inner ? Inner->Args.size() : 0];
+}
+
+// x := f(...) op g(...), both taking at most two arguments without
+// calls: f is DirectInner, g DirectOuter (see RunPair).
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FindPair() -> void {
+  const auto& Bin = static_cast<const TBinary&>(*Root);
+  if (Bin.Left->Kind != TExpr::ekCall || Bin.Right->Kind != TExpr::ekCall || Calls.size() != 2)
+    return;
+  const auto& L = static_cast<const TCall&>(*Bin.Left);
+  const auto& G = static_cast<const TCall&>(*Bin.Right);
+  for (const TCall* C : {&L, &G})
+    if (C->Member() || !C->AllPure || C->Args.size() > 2) return;
+  DirectInner = &L;
+  DirectOuter = &G;
+  static constexpr TRunDirect Runs[3][3] = {
+      {&TCallAssign::RunPair<0, 0>, &TCallAssign::RunPair<0, 1>, &TCallAssign::RunPair<0, 2>},
+      {&TCallAssign::RunPair<1, 0>, &TCallAssign::RunPair<1, 1>, &TCallAssign::RunPair<1, 2>},
+      {&TCallAssign::RunPair<2, 0>, &TCallAssign::RunPair<2, 1>, &TCallAssign::RunPair<2, 2>}};
+  DirectRun = Runs[L.Args.size()][G.Args.size()];
+}
+
+// Call C of a direct shape after the first one ran, the way
+// CallWithBlock goes on from its arguments' values.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::DirectRest(TFn& F, TRun& R, const TCall& C, Variant* Vals, Variant& X, uint64_t Uses, uint64_t Epoch) const -> void {
+  TPreparedLease Lease(*this);
+  TPrepared& P = *Lease.P;
+  P.A = F.FAdapter;
+  P.S = F.FSharedAdapter;
+  P.U = F.FAsUnit;
+  P.Found = Resolved.Targets.data();
+  TRunState S{P, *this};
+  S.Uses = Uses;
+  S.Epoch = Epoch;
+  S.CallsDone = 1;
+  CallWithValues(F, R, C, S, Vals, X);
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (DirectRun && (this->*DirectRun)(F, R)) return;
+  TPreparedLease Lease(*this);
+  TPrepared& P = *Lease.P;
+  if (!Prepare(F, R, P)) {
+    ++Bails;
+    RunOld(F, R, *this);
+    return;
+  }
+  Integer At = 0;
+  if (Index.Fast && !ElementAt(F, R, At)) {
+    ++Bails;
+    RunOld(F, R, *this);
+    return;
+  }
+  if (MemberTarget) [[unlikely]]
+    return ExecMember(F, R, P);
+  TRunState S{P, *this};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  Variant X;
+  ValueHere(F, R, *Root, S, X);
+  if (NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  if (Index.Fast) {
+    // Without code reading the stream nothing but the calls' own
+    // compiled code ran: a string's character is stored in place.
+    if (UnitTarget) UnitsAgain(F, R);
+    if (F.FStreamUses == S.Uses && StoreCharHere(F, R, At, X)) {
+      R.Lazy = End;
+      CheckUnits(F, R);
+      return;
+    }
+    StoreElement(F, R, At, X);
+    return;
+  }
+  Store(F, R, X, S.Uses);
+}
+
+// The rest of Exec for a member target: the object (or the chain that
+// gives it, and the indexes) read before the right side as the
+// evaluator reads the designator, then the value stored in the member.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::ExecMember(TFn& F, TRun& R, TPrepared& P) const -> void {
+  Variant Owner;
+  if (!TargetBase && !DefaultTarget && !TargetObject(F, R, Owner)) {
+    ++Bails;
+    RunOld(F, R, *this);
+    return;
+  }
+  std::array<Variant, MaxTargetIndexes> Indexes;
+  for (size_t I = 0; I < TargetIndex.size(); ++I)
+    if (!IndexValue(R, *TargetIndex[I], Indexes[I])) {
+      ++Bails;
+      RunOld(F, R, *this);
+      return;
+    }
+  TRunState S{P, *this};
+  S.Uses = F.FStreamUses;
+  S.Epoch = KxInterpreterLookupEpoch();
+  if (TargetBase) TargetOwner(F, R, S, Owner);
+  Variant X;
+  Value(F, R, *Root, S, X);
+  if (NotEmpty && X.Data().VType == varEmpty) {
+    Sync(F, R, End);
+    F.ErrorExpected(RsEInterpreter301);
+  }
+  StoreMember(F, R, Owner, X, Indexes.data());
+}
+
+// The object value of a member target now; false when the local holds
+// no live object, or the name means none.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::TargetObject(TFn& F, const TRun& R, Variant& Owner) const -> bool {
+  if (ObjSlot < 0) {
+    TObject* O = NamedNow(F, R, ObjName);
+    if (!O) return false;
+    Owner = O2V(O);
+    return true;
+  }
+  const TKxInterpreterVar* V = R.Slots[ObjSlot];
+  if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data())) return false;
+  void* O = V->Value.Data().VPointer;
+  if (!O || KxIsClassAsObject(O)) return false;
+  Owner = V->Value;
+  return true;
+}
+
+// The value of the chain owning a chained target, checked as the
+// evaluator checks a value before a '.'. The chain's first link is the
+// statement's first call, so it finds its object as Prepare did.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::TargetOwner(TFn& F, TRun& R, TRunState& S, Variant& Owner) const -> void {
+  Call(F, R, static_cast<const TCall&>(*TargetBase), S, Owner);
+  const TVarData& D = Owner.Data();
+  const Word T = D.VType;
+  if (!(T == varObject() || T == varClass() || T == varRecord() || T == varDispatch ||
+        T == varUnknown) ||
+      (T == varObject() && KxIsClassAsObject(D.VPointer))) {
+    Sync(F, R, TargetTok);
+    KxInterpreterError(109, F.PosBeg());
+  }
+  if (T == varObject() && !KxObjectLive(D)) [[unlikely]] {
+    Sync(F, R, TargetTok);
+    KxObjectSlotFreed(D);
+  }
+}
+
+// X stored in the member of Owner as the statement interpreter ends an
+// assignment to the designator it read (an object the right side freed
+// takes no value).
+auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X, Variant* Indexes) const -> void {
+  F.FValue = std::move(X);
+  Sync(F, R, End);
+  F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  {
+    TArgsBlock Block(F);
+    TKxInterpreterArgs& A = *Block.Args;
+    A.Obj = Owner.Data().VPointer;
+    A.ObjTyp = varObject();
+    if (DefaultTarget) [[unlikely]] {
+      A.Obj = nullptr;
+      A.ObjTyp = 0;
+    } else if (TargetBase) [[unlikely]] {
+      A.ObjTyp = Owner.Data().VType;
+      if (A.ObjTyp == varDispatch || A.ObjTyp == varUnknown) {
+        if (A.Obj) A.TargetValue = Variant(static_cast<IInterface*>(A.Obj));
+      } else if (A.ObjTyp == varObject()) {
+        A.TargetValue = Owner;
+      }
+    } else {
+      A.TargetValue = Owner;
+    }
+    A.Indexed = false;
+    A.Count = 0;
+    if (!TargetIndex.empty()) [[unlikely]] {
+      A.Indexed = true;
+      A.Count = Integer(TargetIndex.size());
+      for (size_t I = 0; I < TargetIndex.size(); ++I) {
+        A.Values[I] = std::move(Indexes[I]);
+        A.Names[I] = TargetIndexNames[I];
+      }
+    }
+    F.StoreAssigned(Target, &A);
+  }
+  R.Lazy = -1;
+  Rebind(F, R);
+}
+
+// The rest of Store: the assignment the statement interpreter's way.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TCallAssign::StoreRead(TFn& F, TRun& R, Variant& X) const -> void {
+  F.FValue = std::move(X);
+  Sync(F, R, End);
+  {
+    TArgsBlock Block(F);
+    if (!F.SetValue(Target, F.FValue, *Block.Args))
+      KxInterpreterErrorN(104, R.B->T[size_t(Tok)].Start, Target);
+  }
+  R.Lazy = -1;
+  Rebind(F, R);
+}
+
+const TKxPureRoutine* TKxInterpreterFunction::TCompiled::TCallAssign::PureFor(
+    TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D, const TBody& B, TKxPureDepth& At) {
+  // Answers the calls' names may not rest on, and names looked up other
+  // than locals first.
+  if (F.FOnGetValue || !F.LocalsFirst()) return nullptr;
+  if (!B.Pure) B.Pure = std::make_unique<TPure>();
+  TPure& P = *B.Pure;
+  if (!(P.Made && P.D == D && P.QuietUses == F.FStreamUses && P.Serial == F.FSerial &&
+        P.Epoch == KxInterpreterLookupEpoch())) {
+    if ((P.D != D || !PureStands(F, P)) && !MakePure(F, D, B, P)) return nullptr;
+    if (!PureLive(P)) {
+      B.PureOff = true;
+      return nullptr;
+    }
+    P.QuietUses = F.FStreamUses;
+  }
+  // Where the compiled call would run the body: inside the call's own
+  // depths (see TAtCall), one saved state up (see TLightFrame).
+  At = TKxPureDepth{F.FValueTop + C.StackDepth, F.FNesting + C.EvalDepth + 1, F.FStateTop + 1};
+  const TKxPureRoutine* R = P.Routines[0].get();
+  return KxPureRoomAt(*R, At) ? R : nullptr;
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::PureRan(TFn& F,
+                                                             TKxInterpreterFunctionDesc* D,
+                                                             const TBody& B,
+                                                             const TKxPureRoutine& R,
+                                                             Integer* Frame,
+                                                             const TKxPureDepth& At,
+                                                             Variant& Out) {
+  if (!KxPureRun(R, Frame, At)) {
+    if (++B.Pure->Stops >= MaxPureStops) B.PureOff = true;
+    return false;
+  }
+  // As the compiled call leaves the interpreter: no exit pending, the
+  // routine's result (nothing for a procedure) the last value.
+  F.FExit = false;
+  TVarData V;
+  if (R.ResultSlot >= 0) PutNumber(V, Word(D->ResTyp), Frame[R.ResultSlot]);
+  // Plain numbers hold nothing to free: set bit for bit.
+  if ((F.FValue.Data().VType | Out.Data().VType) <= varDate) {
+    F.FValue.Data() = V;
+    Out.Data() = V;
+  } else {
+    VarClear(F.FValue);
+    F.FValue.Data() = V;
+    Out = F.FValue;
+  }
+  return true;
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPure(TFn& F, const TCall& C,
+                                                             TKxInterpreterFunctionDesc* D,
+                                                             const TBody& B, const Variant* Vals,
+                                                             Integer Count, Variant& Out) {
+  TKxPureDepth At;
+  const TKxPureRoutine* R = PureFor(F, C, D, B, At);
+  if (!R) return false;
+  Integer Frame[KxPureMaxSlots];
+  for (Integer I = 0; I < Count; ++I) Frame[I] = TPureMaker::NumberOf(Vals[I]);
+  return PureRan(F, D, B, *R, Frame, At, Out);
+}
+
+bool TKxInterpreterFunction::TCompiled::TCallAssign::RunPureGeneral(TFn& F, TRun& Caller,
+                                                                 const TCall& C,
+                                                                 TKxInterpreterFunctionDesc* D,
+                                                                 const TBody& B,
+                                                                 const Variant* Vals,
+                                                                 Integer Count, Variant& Out) {
+  // Each value of its parameter's own type, as a frame would bind it bit
+  // for bit.
+  for (Integer I = 0; I < Count; ++I)
+    if (Vals[I].Data().VType != Word(D->ParamTypes[size_t(I)] & ~varByRef)) return false;
+  TKxPureDepth At;
+  const TKxPureRoutine* R = PureFor(F, C, D, B, At);
+  if (!R) return false;
+  Integer Frame[KxPureMaxSlots];
+  for (Integer I = 0; I < Count; ++I) Frame[I] = TPureMaker::NumberOf(Vals[I]);
+  if (!PureRan(F, D, B, *R, Frame, At, Out)) return false;
+  // The var parameters' values go back to the arguments' names as the
+  // compiled call writes them (see WriteBack): in order, in place where
+  // each name's variable takes a number of that type as it is.
+  const uint32_t Refs = C.Callee.Refs;
+  bool Direct = true;
+  for (Integer I = 0; I < Count && Direct; ++I) {
+    if (!(Refs & (1u << I))) continue;
+    const TKxInterpreterVar* V = Caller.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot];
+    const Word Base = V ? V->VTyp & varTypeMask : 0;
+    Direct = V && PlainScalar(V->Value.Data().VType) &&
+             (Base == 0 || Base == varVariant || Base == Word(D->ParamTypes[size_t(I)] & ~varByRef));
+  }
+  if (Direct) {
+    for (Integer I = 0; I < Count; ++I)
+      if (Refs & (1u << I))
+        PutNumber(Caller.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value.Data(),
+                  Word(D->ParamTypes[size_t(I)] & ~varByRef), Frame[I]);
+    return true;
+  }
+  TValueRoom Back;
+  Variant* const Values = Back.Make(Count);
+  for (Integer I = 0; I < Count; ++I)
+    if (Refs & (1u << I)) PutNumber(Values[I].Data(), Word(D->ParamTypes[size_t(I)] & ~varByRef), Frame[I]);
+  // Inside the call's depths, as the compiled call writes them, with its
+  // conversion errors as an expression's reading gives them.
+  TAtCall Depth(F, C);
+  try {
+    WriteBack(F, Caller, C, D, Refs, Count, Values, true, Out);
+  } catch (EVariantError&) {
+    if (C.Statement) throw;
+    KxInterpreterError(53, F.PosBeg());
+  }
+  return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,1757 @@
+// The compiler: reads a routine body's tokens once into the tree of nodes,
+// and the pure (numbers only) form of bodies that only compute.
+#include "KxInterpreterCompiled.internal.h"
+
+namespace kx {
+
+String KxTokenReadKinds() {
+  TTokenReadTally& T = TokenReadTally();
+  std::lock_guard<std::mutex> Hold(T.Lock);
+  String Out;
+  for (const auto& [Kind, Count] : T.Counts) Out += Kind + " " + std::to_string(Count) + "\n";
+  return Out;
+}
+
+// The body D's light call would run from here; null when there is none.
+auto TKxInterpreterFunction::TCompiled::TPureMaker::BodyOf(TKxInterpreterFunctionDesc* D) -> const TBody* {
+  if (D == EntryD) return &EntryB;
+  for (const auto& O : P.Others)
+    if (O->D == D) return O->B;
+  auto O = std::make_unique<TPure::TOther>();
+  O->D = D;
+  const TBody* B = TCallAssign::Ready(F, O->K, D);
+  if (!B || O->K.ReadyD != D || !O->K.Lean) {
+    // A routine whose body the light call could run once compiled.
+    Later = Later || (!B && O->K.BeginPos >= 0 && TCallAssign::TypesFit(D) &&
+                      (!O->K.BodySlot || !*O->K.BodySlot));
+    return nullptr;
+  }
+  O->B = B;
+  O->Serial = B->Serial;
+  P.Others.push_back(std::move(O));
+  return B;
+}
+
+auto TKxInterpreterFunction::TCompiled::TPureMaker::Routine(TKxInterpreterFunctionDesc* D, const TBody& B) -> TKxPureRoutine* {
+  for (const auto& M : Made)
+    if (M.first == D) return M.second;
+  const Integer Count = D->ParamCount;
+  const Integer Vars = Count + (D->ResTyp ? 1 : 0);
+  if (P.Routines.size() >= MaxRoutines || B.Failed || !B.HasDesc || !B.EndsAtSemicolon ||
+      B.ParamCount != Count ||
+      Count > TCallAssign::MaxFastParams || B.VarCount < Vars ||
+      B.VarCount > KxPureMaxSlots || Integer(B.Decls.size()) != B.VarCount ||
+      !B.UnitNames.empty() || B.BuiltinsUsed)
+    return nullptr;
+  TAt Here{&B, std::vector<char>(size_t(B.VarCount)), nullptr};
+  auto R = std::make_unique<TKxPureRoutine>();
+  R->ParamCount = Count;
+  R->SlotCount = B.VarCount;
+  // Parameters by value or by var (the var ones are given back after
+  // the call, see RunPureGeneral).
+  for (Integer I = 0; I < Count; ++I)
+    if (!KindOf(D->ParamTypes[size_t(I)] & ~varByRef, Here.Bools[size_t(I)])) return nullptr;
+  if (D->ResTyp) {
+    // Result starts as the light call sets it, the locals as declared.
+    R->ResultSlot = Count;
+    if (!KindOf(D->ResTyp, Here.Bools[size_t(Count)])) return nullptr;
+    Variant First;
+    TCall::TCallee K;
+    TCallAssign::InitResult(D, K, First);
+    if (First.Data().VType != D->ResTyp) return nullptr;
+    R->Init.push_back(NumberOf(First));
+  }
+  for (Integer I = Vars; I < B.VarCount; ++I) {
+    const TBody::TDecl& L = B.Decls[size_t(I)];
+    if (!KindOf(L.VTyp, Here.Bools[size_t(I)]) || L.Init.Data().VType != L.VTyp) return nullptr;
+    R->Init.push_back(NumberOf(L.Init));
+  }
+  Here.R = R.get();
+  P.Routines.push_back(std::move(R));
+  Made.emplace_back(D, Here.R);
+  TAt* const Outer = At;
+  At = &Here;
+  auto Body = std::make_unique<TKxPureStmt>();
+  bool Ok = true;
+  for (const TStmt* S : B.Root.Stmts) {
+    auto X = Stmt(*S, 1);
+    if (!X) {
+      Ok = false;
+      break;
+    }
+    Body->Items.push_back(std::move(X));
+  }
+  At = Outer;
+  if (!Ok) return nullptr;
+  Here.R->Body = Body->Items.size() == 1 ? std::move(Body->Items[0]) : std::move(Body);
+  return Here.R;
+}
+
+// S at the nesting depth Nest above its routine's start, while it runs.
+auto TKxInterpreterFunction::TCompiled::TPureMaker::Stmt(const TStmt& S, Integer Nest) -> std::unique_ptr<TKxPureStmt> {
+  Room(Nest, S.SkipDepth);
+  auto N = std::make_unique<TKxPureStmt>();
+  if (dynamic_cast<const TEmpty*>(&S)) return N;
+  if (const auto* Bl = dynamic_cast<const TBlock*>(&S)) {
+    for (const TStmt* I : Bl->Items.Stmts) {
+      auto X = Stmt(*I, Nest + 1);
+      if (!X) return nullptr;
+      N->Items.push_back(std::move(X));
+    }
+    return N;
+  }
+  if (const auto* I = dynamic_cast<const TIf*>(&S)) {
+    const TX& X = I->Cond;
+    if (!X.Live || !X.Quick || X.Calls) return nullptr;
+    P.Live.push_back(&X.Live);
+    Room(Nest, X.Cost + std::max(I->Then->SkipDepth, I->Else ? I->Else->SkipDepth : 0));
+    bool Bool = false;
+    N->Kind = TKxPureStmt::kIf;
+    N->Value = Expr(*X.Quick, false, Nest, Bool);
+    if (!N->Value || !Bool || !(N->Then = Stmt(*I->Then, Nest + 1))) return nullptr;
+    if (I->Else && !(N->Else = Stmt(*I->Else, Nest + 1))) return nullptr;
+    return N;
+  }
+  if (const auto* CA = dynamic_cast<const TCallAssign*>(&S)) {
+    if (CA->Statement || CA->MemberTarget || CA->TargetBase || !CA->TargetIndex.empty() ||
+        CA->Members || CA->InOrder || CA->UnitTarget || CA->OrderedCalls || CA->Index.Fast ||
+        !CA->Root || CA->Bails >= MaxBails)
+      return nullptr;
+    P.Bails.push_back(&CA->Bails);
+    Room(Nest, CA->Cost);
+    return Assign(*N, CA->Slot, *CA->Root, true, Nest);
+  }
+  if (const auto* A = dynamic_cast<const TAssign*>(&S)) {
+    const TX& X = A->Value;
+    if (dynamic_cast<const TElemAssign*>(A) || A->Index.Fast || !X.Live || !X.Quick || X.Calls)
+      return nullptr;
+    P.Live.push_back(&X.Live);
+    Room(Nest, X.Cost);
+    return Assign(*N, A->Slot, *X.Quick, false, Nest);
+  }
+  return nullptr;
+}
+
+// E, of an Integer (Bool false) or a Boolean; calls only where Calls.
+auto TKxInterpreterFunction::TCompiled::TPureMaker::Expr(const TExpr& E, bool Calls, Integer Nest, bool& Bool) -> std::unique_ptr<TKxPureExpr> {
+  const TExpr& X = Looked(E);
+  auto N = std::make_unique<TKxPureExpr>();
+  if (const auto* L = dynamic_cast<const TLit*>(&X)) {
+    char B = 0;
+    if (!KindOf(L->Value.Data().VType, B)) return nullptr;
+    Bool = B;
+    N->Value = NumberOf(L->Value);
+    return N;
+  }
+  if (const auto* L = dynamic_cast<const TLocal*>(&X)) {
+    if (L->Slot < 0 || L->Slot >= At->B->VarCount) return nullptr;
+    Bool = At->Bools[size_t(L->Slot)];
+    N->Kind = TKxPureExpr::kSlot;
+    N->Slot = L->Slot;
+    return N;
+  }
+  if (const auto* U = dynamic_cast<const TUnary*>(&X)) {
+    N->Left = Expr(*U->Operand, Calls, Nest, Bool);
+    if (!N->Left) return nullptr;
+    if (Bool ? U->Op != ttNot : U->Op != ttNot && U->Op != ttMinus && U->Op != ttPlus)
+      return nullptr;
+    N->Kind = TKxPureExpr::kUnary;
+    N->Op = U->Op;
+    N->Logical = Bool;
+    return N;
+  }
+  if (const auto* Bin = dynamic_cast<const TBinary*>(&X)) {
+    bool LB = false, RB = false;
+    N->Left = Expr(*Bin->Left, Calls, Nest, LB);
+    if (!N->Left) return nullptr;
+    N->Right = Expr(*Bin->Right, Calls, Nest, RB);
+    if (!N->Right || LB != RB) return nullptr;
+    switch (Bin->Op) {
+      case ttPlus: case ttMinus: case ttMul: case ttIntDiv: case ttMod: case ttShl:
+      case ttShr:
+        if (LB) return nullptr;
+        Bool = false;
+        break;
+      case ttEqu: case ttNotEqu: case ttLess: case ttGreater: case ttEquLess: case ttEquGreater:
+        if (LB) return nullptr;
+        Bool = true;
+        break;
+      case ttAnd: case ttOr: case ttXor:
+        Bool = LB;
+        break;
+      default:
+        return nullptr;
+    }
+    N->Op = Bin->Op;
+    N->Logical = LB;
+    N->Kind = TKxPureExpr::kBinary;
+    if (!LB && N->Left->Kind == TKxPureExpr::kSlot && N->Right->Kind == TKxPureExpr::kConst) {
+      N->Kind = TKxPureExpr::kSlotConst;
+      N->Slot = N->Left->Slot;
+      N->Value = N->Right->Value;
+      N->Left.reset();
+      N->Right.reset();
+    } else if (!LB && N->Right->Kind == TKxPureExpr::kConst) {
+      N->Kind = TKxPureExpr::kExprConst;
+      N->Value = N->Right->Value;
+      N->Right.reset();
+    }
+    return N;
+  }
+  if (const auto* C = dynamic_cast<const TCall*>(&X)) {
+    if (!Calls || C->IsMember || C->Member() ||
+        C->Args.size() > size_t(TCallAssign::MaxFastParams))
+      return nullptr;
+    const TCallAssign::TTarget T = TCallAssign::Answer(F, Prep, *C);
+    TKxInterpreterFunctionDesc* const D = T.D;
+    // A function taking its arguments by value.
+    if (!D || T.M || D->ParamCount != Integer(C->Args.size()) || !D->ResTyp ||
+        TCallAssign::VarParams(D))
+      return nullptr;
+    const TBody* B = BodyOf(D);
+    if (!B) return nullptr;
+    N->Callee = Routine(D, *B);
+    if (!N->Callee) return nullptr;
+    for (size_t I = 0; I < C->Args.size(); ++I) {
+      bool AB = false;
+      auto A = Expr(*C->Args[I], true, Nest, AB);
+      if (!A || AB != (D->ParamTypes[I] == varBoolean)) return nullptr;
+      N->Args.push_back(std::move(A));
+    }
+    N->Kind = TKxPureExpr::kCall;
+    // The compiled call steps the value stack and nesting depth by the
+    // call's own entries from the statement's (see TAtCall); one level
+    // of nesting more is room to spare.
+    N->StackStep = C->StackDepth;
+    N->NestStep = Nest + C->EvalDepth + 1;
+    Bool = D->ResTyp == varBoolean;
+    return N;
+  }
+  return nullptr;
+}
+
+// Whether everything P rests on stands (see TPure).
+auto TKxInterpreterFunction::TCompiled::PureStands(TFn& F, TPure& P) -> bool {
+  if (!P.Made || F.FAdapter != P.A || F.FSharedAdapter != P.S || F.FSerial != P.Serial ||
+      F.FCurUnitSerial != P.Unit || KxInterpreterLookupEpoch() != P.Epoch ||
+      F.CompiledBodyScope() != P.Scope || F.FAdapter->SrcVars()->Changes() != P.VarsA ||
+      F.FSharedAdapter->SrcVars()->Changes() != P.VarsS)
+    return false;
+  // A body the light call finds in the current source is alive: its
+  // serial tells it from another body made where a freed one stood.
+  for (const auto& O : P.Others)
+    if (TCallAssign::ReadyNow(F, O->K, O->D) != O->B || O->B->Serial != O->Serial) return false;
+  return true;
+}
+
+// Makes P for D's body B now; false when it cannot be made (PureOff set
+// when it never can).
+auto TKxInterpreterFunction::TCompiled::MakePure(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B, TPure& P) -> bool {
+  const Integer Tries = P.Tries, Stops = P.Stops;
+  P = TPure();
+  P.Tries = Tries;
+  P.Stops = Stops;
+  if (!F.FAdapter || !F.FSharedAdapter) return false;
+  P.D = D;
+  P.A = F.FAdapter;
+  P.S = F.FSharedAdapter;
+  P.Serial = F.FSerial;
+  P.Unit = F.FCurUnitSerial;
+  P.Epoch = KxInterpreterLookupEpoch();
+  P.Scope = F.CompiledBodyScope();
+  P.VarsA = F.FAdapter->SrcVars()->Changes();
+  P.VarsS = F.FSharedAdapter->SrcVars()->Changes();
+  TPureMaker M(F, P, D, B);
+  if (M.Routine(D, B) && P.Scope) {
+    for (const auto& R : P.Routines) KxPureSeal(*R);
+    P.Made = true;
+    return true;
+  }
+  // A routine called whose body is not compiled yet may have one by the
+  // next call; a few such tries, then the body runs compiled for good.
+  if (!M.Later || ++P.Tries >= MaxPureTries) B.PureOff = true;
+  P.Routines.clear();
+  return false;
+}
+
+// Where skipping an expression or designator starting at P stops.
+auto TKxInterpreterFunction::TCompiled::TCompiler::VocabEnd(size_t P) const -> size_t {
+  Integer Depth = 0;
+  for (;;) {
+    TTokenKind T = Kind(P);
+    if (T == ttLB || T == ttLS) {
+      ++Depth;
+    } else if (T == ttRB || T == ttRS) {
+      if (Depth == 0) return P;
+      --Depth;
+    } else if (!KxInExpressionVocabulary(T)) {
+      if (Depth == 0) return P;
+      Fail();
+    }
+    ++P;
+  }
+}
+
+// Where the token-reading evaluation could stop before the end that
+// skipping finds, the tree could not tell where the stream stands.
+auto TKxInterpreterFunction::TCompiled::TCompiler::CheckStops(size_t First, size_t End) const -> void {
+  Integer Depth = 0;
+  for (size_t P = First; P < End; ++P) {
+    TTokenKind T = B.T[P].Kind;
+    if (T == ttLB || T == ttLS) {
+      ++Depth;
+    } else if (T == ttRB || T == ttRS) {
+      --Depth;
+    } else if (Depth == 0 && T == ttCol) {
+      Fail();
+    } else if (Depth == 0 && T == ttPoint) {
+      if (P == First) Fail();
+      size_t Q = P - 1;
+      if (B.T[Q].Kind == ttRB || B.T[Q].Kind == ttRS) {
+        // Back to the opening bracket: it must follow a name.
+        Integer D = 0;
+        for (;;) {
+          TTokenKind K = B.T[Q].Kind;
+          if (K == ttRB || K == ttRS) ++D;
+          else if ((K == ttLB || K == ttLS) && --D == 0) break;
+          if (Q == First) Fail();
+          --Q;
+        }
+        if (Q == First) Fail();
+        --Q;
+      }
+      if (B.T[Q].Kind != ttIdentifier) Fail();
+    }
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::Expr(size_t P, bool WithCalls) -> TX {
+  TX X;
+  X.First = Integer(P);
+  size_t End = VocabEnd(P);
+  X.End = Integer(End);
+  X.Cost = Integer(End - P) + 2;
+  size_t Q = P;
+  AllowCalls = WithCalls;
+  Calls = 0;
+  InArgs = 0;
+  SawOther = false;
+  SawField = false;
+  ArgFields = false;
+  StackCount = 0;
+  PExpr Fast = Eval(Q, -1, End, 0);
+  AllowCalls = false;
+  if (Fast && Q == End) X.Fast = std::move(Fast);
+  else CheckStops(P, End);
+  X.Seal();
+  return X;
+}
+
+// Mirrors the evaluator's precedence procedure; null for anything the
+// tree does not cover.
+auto TKxInterpreterFunction::TCompiled::TCompiler::Eval(size_t& P, TTokenKind OpTyp, size_t End, Integer Depth) -> PExpr {
+  if (Depth > MaxTreeDepth) return nullptr;
+  PExpr Result;
+  bool Pushed = false;
+  if (OpTyp != -1) ++P;
+  if (P > End) return nullptr;
+  const bool StartsWithIdentifier = B.T[P].Kind == ttIdentifier;
+  for (;;) {
+    if (P > End) return nullptr;
+    const TTokenKind T = B.T[P].Kind;
+    const TTokenKind Prev = P > 0 ? B.T[P - 1].Kind : ttEmpty;
+    if (IsOperand(T)) {
+      if (P >= End) return nullptr;
+      Result = Operand(P, End, Depth);
+      if (!Result || P > End) return nullptr;
+      if (IsOperand(B.T[P].Kind)) return nullptr;
+      if (Prior(B.T[P].Kind) < Prior(OpTyp)) return Result;
+    } else if (T == ttNot || ((T == ttPlus || T == ttMinus) && !IsOperand(Prev) &&
+                              Prev != ttRB && Prev != ttRS)) {
+      if (P >= End) return nullptr;
+      SawOther = true;
+      auto U = std::make_unique<TUnary>();
+      U->Op = T;
+      U->Operand = Eval(P, ttNot, End, Depth + 1);
+      if (!U->Operand) return nullptr;
+      SpecializeUnary(*U);
+      Result = std::move(U);
+    } else if (KxIsBinaryOperator(T)) {
+      if (Prior(OpTyp) >= Prior(T)) return Result;
+      if (!Pushed || P >= End) return nullptr;
+      auto Bin = NewBinary(T);
+      Bin->Op = T;
+      Bin->Left = std::move(Result);
+      --StackCount;  // the left operand is taken off the value stack
+      Bin->Right = Eval(P, T, End, Depth + 1);
+      if (!Bin->Right) return nullptr;
+      Bin->After = Integer(P);
+      ByteOperands(*Bin);
+      Result = Specialize(WithLocalConst(std::move(Bin)));
+    } else if (T == ttLB) {
+      // The group's operators and calls are nodes like any others: the
+      // depth it adds is in theirs.
+      if (P >= End) return nullptr;
+      Result = Eval(P, ttLB, End, Depth + 1);
+      if (!Result || P >= End || B.T[P].Kind != ttRB) return nullptr;
+      ++P;
+    } else {
+      // A set constructor or the end of the expression.
+      if (T == ttLS || !Result) return nullptr;
+      if (StartsWithIdentifier) return Result;
+      // With calls in it, the check is made after them (see ValueHere).
+      auto N = std::make_unique<TNotEmpty>();
+      N->Operand = std::move(Result);
+      N->At = Integer(P);
+      return N;
+    }
+    Pushed = true;
+    ++StackCount;
+  }
+}
+
+// The element or field that Make reads. Outside the arguments of calls,
+// and with no call in its indexes, it stands beside calls as a local does:
+// the statement's calls are made in order and it is read where it stands
+// (see TCallAssign::ValueHere), its own node or, when that cannot give it,
+// the evaluator reading the designator at its first token, which then
+// gives the value or the error there as reading the statement would.
+template <class TMake>
+auto TKxInterpreterFunction::TCompiled::TCompiler::InOrder(TMake&& Make) -> PExpr {
+  const bool SavedOther = SawOther, SavedField = SawField;
+  const Integer CallsBefore = Calls;
+  PExpr E = Make();
+  if (E && InArgs == 0 && Calls == CallsBefore) {
+    SawOther = SavedOther;
+    SawField = SavedField;
+  }
+  return E;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::Operand(size_t& P, size_t End, Integer Depth) -> PExpr {
+  const TTok& Tk = B.T[P];
+  if (Tk.Kind != ttIdentifier) {
+    auto L = std::make_unique<TLit>();
+    L->Value = Tk.Value;
+    L->ConstKind = SmallOf(L->Value, L->ConstValue);
+    if (L->ConstKind != skOther) L->Read = TExpr::rkConst;
+    L->NumKind = NumOf(L->Value, L->NumValue);
+    L->SmallFn = &ConstSmall;
+    L->NumFn = &ConstNum;
+    ++P;
+    return L;
+  }
+  if (P + 1 > End) return nullptr;
+  const TTokenKind Next = B.T[P + 1].Kind;
+  if (Tk.Slot < 0) {
+    if (Next == ttLB)
+      if (PExpr E = Builtin(P, End, Depth)) return E;
+    if (NilNodes && InArgs > 0 && LoneArgument(P) && Cmp(Tk.Text, "nil")) {
+      ++P;
+      return std::make_unique<TNil>();
+    }
+    if (Next == ttPoint && ObjNamed(P) && AllowCalls) return NamedMember(P, End, Depth);
+    if (ObjNamed(P) && Next != ttPoint && Next != ttLB && Next != ttLS &&
+        !(Next == ttColon && !(InLabel && P + 1 == End)))
+      return NamedObject(P);
+    if (Next == ttPoint && AllowCalls) return ClassMember(P, End, Depth);
+    return AllowCalls && Next == ttLB ? Call(P, End, Depth) : nullptr;
+  }
+  if (Next == ttPoint && MemberCallAt(P, End)) return MemberCall(P, End, Depth);
+  // o.f[i] of an object a local or unit-level name holds.
+  if (Next == ttPoint && AllowCalls && ObjectName(P) && P + 3 < End &&
+      B.T[P + 2].Kind == ttIdentifier && B.T[P + 3].Kind == ttLS) {
+    PExpr E = MemberCall(P, End, Depth);
+    if (E) static_cast<TCall&>(*E).Indexed = true;
+    return E;
+  }
+  if (Next == ttPoint && AllowCalls && MemberReadAt(P, End)) return MemberRead(P, Depth, End);
+  // o[i] of an object a local or unit-level name holds; another form
+  // (o[i].f, o[i][j]) is left to the element's node.
+  if (Next == ttLS && AllowCalls && DefaultIndexed(P)) {
+    size_t Q = P;
+    if (PExpr E = Call(Q, End, Depth)) {
+      auto& C = static_cast<TCall&>(*E);
+      C.ObjSlot = Tk.Slot;
+      C.Indexed = C.DefaultIndex = true;
+      P = Q;
+      return E;
+    }
+  }
+  if (Next == ttPoint) return InOrder([&] { return Field(P, P + 1, End, nullptr); });
+  // (A case label's ':' ends it.)
+  if (Next == ttLB || (Next == ttColon && !(InLabel && P + 1 == End))) return nullptr;
+  if (Next != ttLS) {
+    auto L = std::make_unique<TLocal>();
+    L->Slot = Tk.Slot;
+    L->DirectSlot = Tk.Slot;
+    L->Read = TExpr::rkSlot;
+    L->SmallFn = &SlotSmall;
+    L->NumFn = &SlotNum;
+    L->RecordType = RecordType;
+    L->Tok = Integer(P);
+    ++P;
+    return L;
+  }
+  return InOrder([&] { return Element(P, End, Depth); });
+}
+
+// a[i], a[i, j] and a[i].f for a local or unit-level array a (see
+// Operand).
+auto TKxInterpreterFunction::TCompiled::TCompiler::Element(size_t& P, size_t End, Integer Depth) -> PExpr {
+  const TTok& Tk = B.T[P];
+  SawOther = true;
+  size_t Close = Closing(P + 1);
+  if (Close >= End) return nullptr;
+  const TTokenKind After = B.T[Close + 1].Kind;
+  if (After == ttLS || After == ttLB || After == ttColon) return nullptr;
+  size_t Q = P + 2;
+  PExpr Index = Eval(Q, -1, Close, Depth + 1);
+  if (Index && Q < Close && B.T[Q].Kind == ttCol && After != ttPoint) {
+    // a[i, j]
+    size_t Q2 = Q + 1;
+    PExpr Second = Q2 < Close ? Eval(Q2, -1, Close, Depth + 1) : nullptr;
+    if (!Second || Q2 != Close) return nullptr;
+    auto E = std::make_unique<TElem2>();
+    E->Slot = Tk.Slot;
+    E->ArrayType = ArrayType;
+    E->Index1 = std::move(Index);
+    E->Index2 = std::move(Second);
+    E->Tok = Integer(P);
+    P = Close + 1;
+    return E;
+  }
+  if (!Index || Q != Close) return nullptr;
+  if (After == ttPoint) return Field(P, Close + 1, End, std::move(Index));
+  auto E = std::make_unique<TElem>();
+  E->Slot = Tk.Slot;
+  E->ArrayType = ArrayType;
+  E->Index = std::move(Index);
+  E->Tok = Integer(P);
+  SpecializeElem(*E);
+  P = Close + 1;
+  return E;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::Field(size_t& P, size_t Dot, size_t End, PExpr Index) -> PExpr {
+  std::vector<TFieldRef::TVia> Via;
+  NestedFields(Dot, End, Index != nullptr, Via);
+  if (!FieldName(Dot, End)) return nullptr;
+  // o.f of a local that held no record is read as a member (see MemberRead).
+  if (!Index && MemberReadShape(P, End)) return nullptr;
+  SawOther = true;
+  (InArgs > 0 ? ArgFields : SawField) = true;
+  auto E = std::make_unique<TField>();
+  FieldRef(E->Ref, P, Dot);
+  E->Ref.Via = std::move(Via);
+  E->Index = std::move(Index);
+  E->Ref.Index = E->Index.get();
+  E->Tok = Integer(P);
+  P = Dot + 2;
+  return E;
+}
+
+// Ord(x), Chr(x) or Length(x) with x without calls (see TBuiltin);
+// null for any other name or form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::Builtin(size_t& P, size_t End, Integer Depth) -> PExpr {
+  size_t I = 0;
+  while (I < BuiltinCount && !Cmp(B.T[P].Text, BuiltinNames[I])) ++I;
+  if (I == BuiltinCount || !(LiveBuiltins & (1u << I))) return nullptr;
+  const size_t Close = Closing(P + 1);
+  if (Close >= End || Close == P + 2) return nullptr;
+  const TTokenKind After = B.T[Close + 1].Kind;
+  if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+  // An object's element in the argument (Length(L[i])) is a call: where
+  // calls may stand, the routine is called as any other.
+  if (AllowCalls)
+    for (size_t I = P + 2; I < Close; ++I)
+      if (B.T[I].Kind == ttIdentifier && DefaultIndexed(I)) return nullptr;
+  // The argument is an expression of its own; an element in it is read
+  // by the node, which the reading path reads as a whole when needed.
+  const bool SavedCalls = AllowCalls, SavedOther = SawOther;
+  const Integer SavedStack = StackCount;
+  AllowCalls = false;
+  size_t Q = P + 2;
+  PExpr Arg = Eval(Q, -1, Close, Depth + 1);
+  AllowCalls = SavedCalls;
+  SawOther = SavedOther;
+  StackCount = SavedStack;
+  if (!Arg || Q != Close) return nullptr;
+  // An empty value is refused by the node as it is by the routine.
+  if (Arg->Kind == TExpr::ekNotEmpty) {
+    PExpr Inner = std::move(static_cast<TNotEmpty&>(*Arg).Operand);
+    Arg = std::move(Inner);
+  }
+  auto E = std::make_unique<TBuiltin>();
+  E->Which = BuiltinRoutines[I];
+  E->Bit = uint8_t(1u << I);
+  E->ElemArg = dynamic_cast<const TElem*>(Arg.get());
+  E->Arg = std::move(Arg);
+  if (E->Which != TDirect::Chr && E->Arg->Read == TExpr::rkSlot && E->Arg->DirectSlot >= 0)
+    E->SmallFn = &TBuiltin::LocalSmall;
+  E->Tok = Integer(P);
+  B.BuiltinsUsed |= E->Bit;
+  P = Close + 1;
+  return E;
+}
+
+// Operands of Op that are Ord nodes may give an Ord of a character as
+// an Integer (see TBuiltin::ByteAsInteger).
+auto TKxInterpreterFunction::TCompiled::TCompiler::ByteOperands(TBinary& Bin) -> void {
+  switch (Bin.Op) {
+    case ttPlus: case ttMinus: case ttMul: case ttEqu: case ttNotEqu: case ttLess:
+    case ttGreater: case ttEquLess: case ttEquGreater:
+      break;
+    default:
+      return;
+  }
+  for (TExpr* E : {Bin.Left.get(), Bin.Right.get()})
+    if (E->Kind == TExpr::ekBuiltin && static_cast<TBuiltin*>(E)->Which == TDirect::Ord)
+      static_cast<TBuiltin*>(E)->ByteAsInteger = true;
+}
+
+// f(a, b) by a name that is no local: a routine that, when the
+// statement runs, turns out to be what answers the name.
+auto TKxInterpreterFunction::TCompiled::TCompiler::Call(size_t& P, size_t End, Integer Depth) -> PExpr {
+  const String& Name = B.T[P].Text;
+  if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
+      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
+    return nullptr;
+  size_t Close = Closing(P + 1);
+  if (Close >= End) return nullptr;
+  const TTokenKind After = B.T[Close + 1].Kind;
+  if (After == ttLS || After == ttLB || After == ttPoint || After == ttColon) return nullptr;
+  auto C = std::make_unique<TCall>();
+  C->Name = Name;
+  C->Key = KxFoldName(Name);
+  C->IdentTok = Integer(P);
+  C->AfterTok = Integer(Close + 1);
+  C->EvalDepth = Depth + 1;
+  C->StackDepth = StackCount;
+  C->InArgs = InArgs > 0;
+  // Each argument is an expression of its own, read while this call's
+  // evaluator level and value-stack entries stay.
+  const bool SavedOther = SawOther;
+  const Integer SavedStack = StackCount;
+  ++InArgs;
+  bool Ok = true;
+  for (size_t A = P + 2; Ok && A < Close;) {
+    size_t E = A;
+    for (Integer D = 0; E < Close; ++E) {
+      TTokenKind K = B.T[E].Kind;
+      if (K == ttLB || K == ttLS) ++D;
+      else if (K == ttRB || K == ttRS) --D;
+      else if (K == ttCol && D == 0) break;
+    }
+    if (E == A || C->Args.size() + 1 >= size_t(KxMaxArgs)) {
+      Ok = false;
+      break;
+    }
+    const Integer CallsBefore = Calls;
+    SawOther = false;
+    StackCount = SavedStack;
+    size_t Q = A;
+    PExpr Arg = B.T[A].Kind == ttLS ? ArrayArg(Q, E, Depth) : Eval(Q, -1, E, Depth + 1);
+    const bool Pure = Calls == CallsBefore;
+    // Calls in an argument: only among operators, literals, locals and
+    // groups, as in the right-hand side itself; one that does not start
+    // with a name ends on the check for a value.
+    if (!Arg || Q != E ||
+        (!Pure && (SawOther || (B.T[A].Kind != ttIdentifier && Arg->Kind != TExpr::ekNotEmpty && Arg->Kind != TExpr::ekArray)))) {
+      Ok = false;
+      break;
+    }
+    C->Names.push_back(E == A + 1 && B.T[A].Kind == ttIdentifier ? B.T[A].Text : String());
+    C->ArgFirst.push_back(Integer(A));
+    C->ArgPure.push_back(Pure ? 1 : 0);
+    C->Args.push_back(std::move(Arg));
+    A = E + 1;
+    if (E + 1 == Close) Ok = false;  // a trailing ','
+  }
+  --InArgs;
+  SawOther = SavedOther;
+  StackCount = SavedStack;
+  if (!Ok) return nullptr;
+  ++Calls;
+  P = Close + 1;
+  return C;
+}
+
+// [a, b, ...] from P to the end E of a call's argument, each item an
+// argument of its own (calls in one only where the argument's rules
+// allow them); null for anything else.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ArrayArg(size_t& P, size_t E, Integer Depth) -> PExpr {
+  if (Closing(P) + 1 != E) return nullptr;
+  const size_t Close = E - 1;
+  auto Arr = std::make_unique<TArrayArg>();
+  Arr->Tok = Integer(P);
+  const Integer SavedStack = StackCount;
+  for (size_t A = P + 1; A < Close;) {
+    size_t End = A;
+    for (Integer D = 0; End < Close; ++End) {
+      const TTokenKind K = B.T[End].Kind;
+      if (K == ttLB || K == ttLS) ++D;
+      else if (K == ttRB || K == ttRS) --D;
+      else if (K == ttCol && D == 0) break;
+    }
+    if (End == A || End + 1 == Close || Arr->Items.size() >= MaxPureArgs) return nullptr;
+    const Integer CallsBefore = Calls;
+    StackCount = SavedStack;
+    SawOther = false;
+    size_t Q = A;
+    PExpr Item = B.T[A].Kind == ttLS ? nullptr : Eval(Q, -1, End, Depth + 1);
+    if (!Item || Q != End ||
+        (Calls != CallsBefore && (SawOther || (B.T[A].Kind != ttIdentifier &&
+                                               Item->Kind != TExpr::ekNotEmpty))))
+      return nullptr;
+    Arr->Items.push_back(std::move(Item));
+    A = End + 1;
+  }
+  StackCount = SavedStack;
+  SawOther = false;
+  P = E;
+  return Arr;
+}
+
+// The links after the member E ending at P (o.f.g, o.f.g(...)): each a
+// member of the value the one before gives. Null for a link the tree
+// has no node for (an index, a call not at the end).
+auto TKxInterpreterFunction::TCompiled::TCompiler::Chain(PExpr E, size_t& P, size_t End, Integer Depth) -> PExpr {
+  while (P + 1 < End && B.T[P].Kind == ttPoint && B.T[P + 1].Kind == ttIdentifier) {
+    const auto& Prev = static_cast<const TCall&>(*E);
+    if (!Prev.Args.empty() || B.T[P - 1].Kind == ttRB) return nullptr;
+    PExpr N;
+    size_t Q = P + 1;
+    if (Q + 1 < End && B.T[Q + 1].Kind == ttLB) {
+      N = Call(Q, End, Depth);
+      if (!N) return nullptr;
+    } else {
+      const TTokenKind After = Q + 1 < End ? B.T[Q + 1].Kind : ttEmpty;
+      if (After == ttLS || After == ttColon) return nullptr;
+      auto C = std::make_unique<TCall>();
+      C->Name = B.T[Q].Text;
+      C->Key = KxFoldName(C->Name);
+      C->IdentTok = Integer(Q);
+      C->AfterTok = Integer(Q + 1);
+      C->EvalDepth = Depth + 1;
+      C->StackDepth = StackCount;
+      C->InArgs = InArgs > 0;
+      ++Calls;
+      ++Q;
+      N = std::move(C);
+    }
+    static_cast<TCall&>(*N).Base = std::move(E);
+    E = std::move(N);
+    P = Q;
+  }
+  auto* Top = static_cast<TCall*>(E.get());
+  if (Top->Base)
+    for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
+  return E;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::MemberLink(size_t& P, Integer Depth) -> PExpr {
+  auto C = std::make_unique<TCall>();
+  C->Name = B.T[P + 2].Text;
+  C->Key = KxFoldName(C->Name);
+  C->IdentTok = Integer(P + 2);
+  C->AfterTok = Integer(P + 3);
+  C->EvalDepth = Depth + 1;
+  C->StackDepth = StackCount;
+  C->InArgs = InArgs > 0;
+  C->ObjSlot = B.T[P].Slot;
+  ++Calls;
+  P += 3;
+  return C;
+}
+
+// The calls in the order they run (arguments first) and the locals.
+auto TKxInterpreterFunction::TCompiled::TCompiler::Collect(const TExpr& E, TCallAssign& CA, Integer& Values) -> void {
+  if (E.Kind == TExpr::ekBinary) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Collect(*Bin.Left, CA, Values);
+    Collect(*Bin.Right, CA, Values);
+  } else if (E.Kind == TExpr::ekCall) {
+    auto& C = const_cast<TCall&>(static_cast<const TCall&>(E));
+    // The earlier link of a chain runs first; its value is used, and
+    // the block it is read in is the statement's, as for the whole chain.
+    if (C.Base) {
+      auto& L = static_cast<TCall&>(*C.Base);
+      if (C.Statement || C.InCondition) L.InCondition = L.UsedAfter = true;
+      Collect(L, CA, Values);
+    }
+    for (size_t I = 0; I < C.Args.size(); ++I)
+      if (!C.ArgPure[I]) Collect(*C.Args[I], CA, Values);
+    C.Index = Integer(CA.Calls.size());
+    C.IsMember = C.Member();
+    if (C.IsMember) CA.Members = true;
+    C.ValueBase = Values;
+    C.AllPure = std::all_of(C.ArgPure.begin(), C.ArgPure.end(), [](char P) { return P != 0; });
+    for (size_t I = 0; I < C.Args.size(); ++I)
+      if (C.ArgPure[I]) {
+        const TExpr* A = C.Args[I].get();
+        CA.PureArgs.push_back(A);
+        CA.Borrowable.push_back(C.Index == 0 && (A->Kind == TExpr::ekLit || A->Kind == TExpr::ekLocal));
+        ++Values;
+        ++C.PureCount;
+      }
+    CA.Calls.push_back(&C);
+  } else if (E.Kind == TExpr::ekLocal) {
+    CA.Locals.push_back(static_cast<const TLocal*>(&E));
+  } else if (E.Kind == TExpr::ekNotEmpty) {
+    Collect(*static_cast<const TNotEmpty&>(E).Operand, CA, Values);
+  } else if (E.Kind == TExpr::ekArray) {
+    for (const PExpr& Item : static_cast<const TArrayArg&>(E).Items) Collect(*Item, CA, Values);
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::Statement(size_t& P) -> PStmt {
+  // Deeply nested text stays token-read, which guards its own depth.
+  if (++Nesting > MaxStatementNesting) Fail("statements nested too deep");
+  struct TLeave {
+    Integer& N;
+    ~TLeave() { --N; }
+  } Leave{Nesting};
+  const size_t Tok = P;
+  switch (Kind(P)) {
+    case ttSemicolon:
+    case ttEnd:
+    case ttElse: {
+      auto S = Make<TEmpty>(Tok);
+      S->End = Integer(P);
+      return S;
+    }
+    case ttBegin: {
+      auto S = Make<TBlock>(Tok);
+      ++P;
+      S->Items.All = Items(P, ttEnd);
+      S->Items.Index();
+      S->End = Integer(++P);
+      return S;
+    }
+    case ttBreak:
+    case ttContinue:
+    case ttExit: {
+      auto S = Make<TFlag>(Tok);
+      S->Kind = B.T[P].Kind;
+      S->End = Integer(++P);
+      return S;
+    }
+    case ttIf: {
+      auto S = Make<TIf>(Tok);
+      S->Cond = Guard(P, ttThen);
+      S->Then = Statement(P);
+      if (Kind(P) == ttElse) {
+        ++P;
+        S->Else = Statement(P);
+      }
+      S->SkipDepth = 1 + std::max(S->Then->SkipDepth, S->Else ? S->Else->SkipDepth : 0);
+      S->Seal();
+      S->End = Integer(P);
+      return WithCompare(std::move(S));
+    }
+    case ttWhile: {
+      auto S = Make<TWhile>(Tok);
+      S->Cond = Guard(P, ttDo);
+      S->Body = Statement(P);
+      S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
+      S->SkipDepth = 1 + S->Body->SkipDepth;
+      S->End = Integer(P);
+      return S;
+    }
+    case ttRepeat: {
+      auto S = Make<TRepeat>(Tok);
+      S->BodyTok = Integer(++P);
+      S->Items = Items(P, ttUntil);
+      S->Index();
+      S->Cond = Condition(++P);
+      P = size_t(S->Cond.End);
+      S->End = Integer(P);
+      return S;
+    }
+    case ttFor: {
+      auto S = Make<TFor>(Tok);
+      ++P;
+      if (Kind(P) != ttIdentifier) Fail();
+      S->VarTok = Integer(P);
+      S->Slot = B.T[P].Slot;
+      if (Kind(++P) != ttColon || Kind(++P) != ttEqu) Fail();
+      S->From = Expr(++P);
+      P = size_t(S->From.End);
+      if (Kind(P) != ttTo && Kind(P) != ttDownTo) Fail();
+      S->ToTok = Integer(P);
+      S->To = Expr(++P);
+      P = size_t(S->To.End);
+      if (Kind(P) != ttDo) Fail();
+      S->DoTok = Integer(P);
+      S->BodyTok = Integer(++P);
+      S->Body = Statement(P);
+      S->BodyBlock = dynamic_cast<const TBlock*>(S->Body.get());
+      S->SkipDepth = 1 + S->Body->SkipDepth;
+      S->End = Integer(P);
+      // A unit-level loop variable is bound again after host code like
+      // every unit-level slot, and read from its slot on every pass.
+      if (S->Slot < 0) return Fallback(Tok, P, "for: unit-level counter");
+      return S;
+    }
+    case ttCase:
+    case ttTry: {
+      if (PStmt S = Kind(P) == ttCase ? CaseOf(P) : TryOf(P)) return S;
+      Integer Depth = 1;
+      for (;;) {
+        TTokenKind K = Kind(++P);
+        if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+        else if (K == ttEnd && --Depth == 0) break;
+        else if (K == ttEmpty) Fail();
+      }
+      return Fallback(Tok, ++P, "case or try: beyond the tree");
+    }
+    case ttRaise: {
+      ++P;
+      switch (Kind(P)) {
+        case ttSemicolon: case ttBegin: case ttEnd: case ttElse: case ttFinally:
+        case ttExcept: case ttEmpty: {
+          auto S = Make<TReraise>(Tok);
+          S->End = Integer(P);
+          return S;
+        }
+        default:
+          break;
+      }
+      if (Kind(P) != ttIdentifier) return Fallback(Tok, P, "raise: no exception object");
+      P = VocabEnd(P);
+      auto S = Make<TRaise>(Tok);
+      S->Pending = InTryPart;
+      S->End = Integer(P);
+      return S;
+    }
+    case ttIdentifier:
+      return Identifier(P);
+    default:
+      Fail("a token that starts no statement");
+  }
+}
+
+// A condition: a tree without calls, or one with calls run as a
+// right-hand side is.
+auto TKxInterpreterFunction::TCompiled::TCompiler::Condition(size_t P) -> TX {
+  TX X = Expr(P);
+  if (X.Fast) return X;
+  TX Y = Expr(P, true);
+  if (!Y.Fast || Y.End != X.End || Calls == 0 || SawOther || SawField) return X;
+  auto CA = std::make_shared<TCallAssign>();
+  CA->Tok = X.First;
+  CA->End = X.End;
+  CA->Slot = -1;
+  CA->ArrayType = ArrayType;
+  CA->RecordType = RecordType;
+  CA->Cost = Y.Cost;
+  CA->Root = std::move(Y.Fast);
+  if (CA->Root->Kind == TExpr::ekNotEmpty) {
+    PExpr Inner = std::move(static_cast<TNotEmpty&>(*CA->Root).Operand);
+    CA->Root = std::move(Inner);
+    CA->NotEmpty = true;
+  }
+  Integer Values = 0;
+  Collect(*CA->Root, *CA, Values);
+  if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return X;
+  CA->ValueCount = Values;
+  InOrderOf(*CA, size_t(X.First), size_t(X.End));
+  for (const TCall* C : CA->Calls) {
+    auto& M = const_cast<TCall&>(*C);
+    const TTokenKind After = B.T[size_t(C->AfterTok)].Kind;
+    M.InCondition = true;
+    M.UsedAfter = (After >= ttNot && After <= ttEquLess) || After == ttRB || After == ttCol ||
+                  After == ttPoint;
+  }
+  X.Calls = std::move(CA);
+  return X;
+}
+
+// The try statement at P; null, with P where it was, when a part of it
+// stays token-read.
+auto TKxInterpreterFunction::TCompiled::TCompiler::TryOf(size_t& P) -> PStmt {
+  const size_t Tok = P;
+  try {
+    auto S = Make<TTry>(Tok);
+    ++P;
+    const bool Outer = InTryPart;
+    struct TRestore {
+      bool& Flag;
+      bool Was;
+      ~TRestore() { Flag = Was; }
+    } Restore{InTryPart, Outer};
+    InTryPart = true;
+    S->Body.All = Items(P, ttExcept, ttFinally);
+    S->Body.Index();
+    InTryPart = false;
+    S->HasFinally = Kind(P) == ttFinally;
+    ++P;
+    if (S->HasFinally) {
+      S->Final.All = Items(P, ttEnd);
+      S->Final.Index();
+    } else if (Kind(P) == ttOn) {
+      const size_t Start = P;
+      try {
+        OnClauses(P, *S);
+        S->HasOn = true;
+      } catch (TCompileFailed&) {
+        P = Start;
+        S->Ons.clear();
+        S->OnElse = TItems();
+        S->HasOnElse = false;
+      }
+    } else {
+      const size_t Start = P;
+      try {
+        S->Handler.All = Items(P, ttEnd);
+        S->Handler.Index();
+        S->HasHandler = true;
+      } catch (TCompileFailed&) {
+        P = Start;
+      }
+    }
+    if (!S->HasFinally && !S->HasHandler && !S->HasOn) {
+      // The handlers are the statement interpreter's.
+      for (Integer Depth = 1;; ++P) {
+        const TTokenKind K = Kind(P);
+        if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+        else if (K == ttEnd && --Depth == 0) break;
+      }
+    }
+    S->End = Integer(++P);
+    return S;
+  } catch (TCompileFailed&) {
+    P = Tok;
+    return nullptr;
+  }
+}
+
+// on [Name:] Class do statement; ... [else statements] up to the try
+// statement's 'end' at P, which is left there.
+auto TKxInterpreterFunction::TCompiled::TCompiler::OnClauses(size_t& P, TTry& S) -> void {
+  while (Kind(P) == ttOn) {
+    TTry::TOn O;
+    if (Kind(++P) != ttIdentifier) Fail("on clause: no class name");
+    O.ClassName = B.T[P].Text;
+    O.ClassTok = Integer(P);
+    if (Kind(++P) == ttColon) {
+      O.VarName = O.ClassName;
+      if (Kind(++P) != ttIdentifier) Fail("on clause: no class name");
+      O.ClassName = B.T[P].Text;
+      O.ClassTok = Integer(P);
+      ++P;
+    }
+    if (Kind(P) != ttDo) Fail("on clause: no do");
+    O.StmtTok = Integer(++P);
+    // The statement reads the variable by name where no slot has the
+    // name; one a slot has (a local or unit-level name the variable
+    // hides) stays token-read.
+    const size_t At = P;
+    if (!O.VarName.empty()) HandlerVars.push_back(O.VarName);
+    struct TPop {
+      std::vector<String>& L;
+      bool Pushed;
+      ~TPop() {
+        if (Pushed) L.pop_back();
+      }
+    } Pop{HandlerVars, !O.VarName.empty()};
+    O.Stmt = Statement(P);
+    if (!O.VarName.empty())
+      for (size_t I = At; I < P; ++I) {
+        if (B.T[I].Kind != ttIdentifier || !Cmp(B.T[I].Text, O.VarName)) continue;
+        if (B.T[I].Slot >= 0) O.NamesVar = true;
+        // Called or indexed, the name still means the variable (which
+        // hides a routine of its name): only the token reader reads it so.
+        const bool Member = I > 0 && B.T[I - 1].Kind == ttPoint;
+        if (!Member && (Kind(I + 1) == ttLB || Kind(I + 1) == ttLS)) O.NamesVar = true;
+      }
+    if (Kind(P) == ttSemicolon) ++P;
+    S.Ons.push_back(std::move(O));
+  }
+  if (Kind(P) == ttElse) {
+    ++P;
+    S.OnElse.All = Items(P, ttEnd);
+    S.OnElse.Index();
+    S.HasOnElse = true;
+  }
+  if (Kind(P) != ttEnd) Fail("on clause: statements after the clauses");
+}
+
+// A label as the statement interpreter reads it: an expression starting
+// with a name, a number or '-', up to '..', ',' or ':', here without
+// calls; P goes to its end.
+auto TKxInterpreterFunction::TCompiled::TCompiler::LabelExpr(size_t& P) -> TX {
+  const TTokenKind First = Kind(P);
+  if (First != ttIdentifier && First != ttInteger && First != ttMinus) Fail();
+  size_t E = P;
+  for (Integer D = 0;; ++E) {
+    const TTokenKind K = Kind(E);
+    if (D == 0 && (K == ttDoublePoint || K == ttCol || K == ttColon)) break;
+    if (K == ttLB || K == ttLS) ++D;
+    else if (K == ttRB || K == ttRS) --D;
+    else if (!KxInExpressionVocabulary(K)) Fail();
+    if (D < 0) Fail();
+  }
+  TX X;
+  size_t Q = P;
+  AllowCalls = false;
+  struct TInLabel {
+    bool& Flag;
+    ~TInLabel() { Flag = false; }
+  } Leave{InLabel = true};
+  X.Fast = Eval(Q, -1, E, 0);
+  if (!X.Fast || Q != E) Fail();
+  X.First = Integer(P);
+  X.End = Integer(E);
+  X.Cost = Integer(E - P) + 2;
+  X.Seal();
+  P = E;
+  return X;
+}
+
+// The case statement at P; null, with P where it was, when anything in
+// it stays token-read.
+auto TKxInterpreterFunction::TCompiled::TCompiler::CaseOf(size_t& P) -> PStmt {
+  const size_t Tok = P;
+  try {
+    auto S = Make<TCase>(Tok);
+    S->Selector = Expr(++P);
+    P = size_t(S->Selector.End);
+    if (Kind(P) != ttOf) Fail();
+    ++P;
+    for (;;) {
+      const TTokenKind K = Kind(P);
+      if (K == ttEnd) {
+        ++P;
+        break;
+      }
+      if (K == ttElse) {
+        S->HasElse = true;
+        S->ElseTok = Integer(P);
+        ++P;
+        S->Else.All = Items(P, ttEnd);
+        S->Else.Index();
+        ++P;
+        break;
+      }
+      TCase::TArm A;
+      const size_t ArmAt = P;
+      try {
+        for (;;) {
+          const Integer Low = Label(P);
+          Integer High = Low;
+          if (Kind(P) == ttDoublePoint) High = Label(++P);
+          A.Ranges.emplace_back(Low, High);
+          if (Kind(P) == ttCol) {
+            ++P;
+            continue;
+          }
+          if (Kind(P) != ttColon) Fail();
+          ++P;
+          break;
+        }
+      } catch (TCompileFailed&) {
+        // Other labels: expressions worked out as the statement runs.
+        P = ArmAt;
+        A.Ranges.clear();
+        S->HasLabels = true;
+        for (;;) {
+          TCase::TLabel L;
+          L.Low = LabelExpr(P);
+          if (Kind(P) == ttDoublePoint) {
+            L.High = LabelExpr(++P);
+            L.Range = true;
+          }
+          A.Labels.push_back(std::move(L));
+          if (Kind(P) == ttCol) {
+            ++P;
+            continue;
+          }
+          if (Kind(P) != ttColon) Fail();
+          ++P;
+          break;
+        }
+      }
+      A.S = Statement(P);
+      if (Kind(P) == ttSemicolon) ++P;
+      S->Arms.push_back(std::move(A));
+    }
+    S->End = Integer(P);
+    return S;
+  } catch (TCompileFailed&) {
+    P = Tok;
+    return nullptr;
+  }
+}
+
+// Where unit-level names stand in the statement Tok..Q with calls, CA
+// reads them in order (see TCallAssign::InOrder): a call run after
+// another with such names in its arguments is InOrder, and those of
+// its arguments that come after the first call's ')' are read when
+// they are reached.
+auto TKxInterpreterFunction::TCompiled::TCompiler::InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const -> void {
+  for (size_t I = Tok; I < Q; ++I)
+    if (B.T[I].Slot >= B.VarCount) CA.InOrder = true;
+  // A field in an argument may be one an earlier call changed (a var
+  // parameter of a record, a nested routine): read when reached too.
+  if (ArgFields) CA.InOrder = true;
+  if (!CA.InOrder || CA.Calls.empty()) return;
+  const Integer FirstDone = CA.Calls[0]->AfterTok;
+  CA.Late.assign(CA.PureArgs.size(), 0);
+  for (const TCall* C : CA.Calls) {
+    auto& M = const_cast<TCall&>(*C);
+    Integer Pure = 0;
+    for (size_t I = 0; I < M.Args.size(); ++I) {
+      if (!M.ArgPure[I]) continue;
+      const Integer At = M.ValueBase + Pure++;
+      const Integer From = M.ArgFirst[I];
+      const Integer To = I + 1 < M.Args.size() ? M.ArgFirst[I + 1] : M.AfterTok;
+      bool Unit = false;
+      for (Integer K = From; K < To; ++K)
+        if (B.T[size_t(K)].Slot >= B.VarCount || (ArgFields && B.T[size_t(K)].Kind == ttPoint))
+          Unit = true;
+      if (!Unit || M.Index == 0) continue;
+      M.InOrder = CA.OrderedCalls = true;
+      // Its arguments are read in ReadArgs, not all before the call.
+      M.AllPure = false;
+      if (From >= FirstDone) CA.Late[size_t(At)] = 1;
+    }
+  }
+}
+
+// f(...) as a statement: the call as a right-hand side makes it, with
+// nothing to assign.
+auto TKxInterpreterFunction::TCompiled::TCompiler::CallStatement(size_t Tok, size_t Q) -> PStmt {
+  TX X = Expr(Tok, true);
+  if (!X.Fast || size_t(X.End) != Q || X.Fast->Kind != TExpr::ekCall || SawOther)
+    return Fallback(Tok, Q, "call statement: other form");
+  // Fields read beside calls need an order of their own; those that
+  // are arguments of a lone call are read before it, as its arguments.
+  const bool Lone = Calls == 1 && !static_cast<const TCall&>(*X.Fast).Member() &&
+                    static_cast<const TCall&>(*X.Fast).AllPureArgs();
+  if ((SawField || ArgFields) && !Lone) return Fallback(Tok, Q, "call statement: fields beside calls");
+  auto CA = StatementOfCall(Tok, Q, X.Cost, std::move(X.Fast));
+  if (CA->Calls.size() > MaxCalls || size_t(CA->ValueCount) > MaxPureArgs)
+    return Fallback(Tok, Q, "call statement: too many calls");
+  if (Lone) {
+    auto& C = static_cast<TCall&>(*CA->Root);
+    for (size_t I = 0; I < C.Args.size() && I < 32; ++I)
+      if (dynamic_cast<const TElem*>(C.Args[I].get()) || dynamic_cast<const TField*>(C.Args[I].get()))
+        C.Places |= 1u << I;
+  }
+  return CA;
+}
+
+// The statement Tok..Q that makes the call Root, with nothing to assign.
+auto TKxInterpreterFunction::TCompiled::TCompiler::StatementOfCall(size_t Tok, size_t Q, Integer Cost, PExpr Root) -> std::unique_ptr<TCallAssign> {
+  auto CA = Make<TCallAssign>(Tok);
+  CA->End = Integer(Q);
+  CA->Statement = true;
+  CA->Slot = -1;
+  CA->ArrayType = ArrayType;
+  CA->RecordType = RecordType;
+  CA->Cost = Cost;
+  CA->Root = std::move(Root);
+  static_cast<TCall&>(*CA->Root).Statement = true;
+  Integer Values = 0;
+  Collect(*CA->Root, *CA, Values);
+  CA->ValueCount = Values;
+  InOrderOf(*CA, Tok, Q);
+  CA->FindDirect();
+  return CA;
+}
+
+// p as a statement, p a plain name that is no local nor unit-level
+// name: the call of what answers p when the statement runs, without
+// arguments, as p() is made (a name that answers no routine then sends
+// the statement the token-reading way).
+auto TKxInterpreterFunction::TCompiled::TCompiler::BareCallStatement(size_t Tok, size_t Q) -> PStmt {
+  const String& Name = B.T[Tok].Text;
+  if (Cmp(Name, "nil") || Cmp(Name, "Null") || Cmp(Name, "CreateOleObject") ||
+      Cmp(Name, "GetActiveOleObject") || Cmp(Name, "GetOleObject") || TypeName2VarTyp(Name))
+    return nullptr;
+  auto C = std::make_unique<TCall>();
+  C->Name = Name;
+  C->Key = KxFoldName(Name);
+  C->IdentTok = Integer(Tok);
+  C->AfterTok = Integer(Q);
+  C->EvalDepth = 1;
+  return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
+}
+
+// o.f as a statement, o a local (or a name the interpreter answers with
+// an object): the member f of the object o holds when the statement
+// runs, read (or called) as f() would be.
+auto TKxInterpreterFunction::TCompiled::TCompiler::MemberStatement(size_t Tok, size_t Q) -> PStmt {
+  auto C = std::make_unique<TCall>();
+  C->Name = B.T[Tok + 2].Text;
+  C->Key = KxFoldName(C->Name);
+  C->IdentTok = Integer(Tok + 2);
+  C->AfterTok = Integer(Q);
+  C->EvalDepth = 1;
+  C->ObjSlot = B.T[Tok].Slot;
+  if (C->ObjSlot < 0) C->ObjName = B.T[Tok].Text;
+  return StatementOfCall(Tok, Q, Integer(Q - Tok) + 2, std::move(C));
+}
+
+// o.f := e for a local o that held no record when the body was compiled,
+// or a name o the interpreter may answer with an object; null when the
+// statement has another form. A right side with calls stays token-read.
+auto TKxInterpreterFunction::TCompiled::TCompiler::MemberAssign(size_t Tok, size_t Q) -> PStmt {
+  if (PStmt S = ChainAssign(Tok, Q)) return S;
+  if (PStmt S = IndexedMemberAssign(Tok, Q)) return S;
+  if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttColon ||
+      Kind(Tok + 4) != ttEqu || !KxEndsStatement(Kind(Q)))
+    return nullptr;
+  const Integer Slot = B.T[Tok].Slot;
+  const bool Local = ObjectName(Tok);
+  if (!Local && !(Slot < 0 && ObjNamed(Tok))) return nullptr;
+  auto S = Make<TMemberAssign>(Tok);
+  if (Q == Tok + 6 && Kind(Tok + 5) == ttIdentifier) S->LoneName = B.T[Tok + 5].Text;
+  S->End = Integer(Q);
+  S->ObjSlot = Local ? Slot : -1;
+  if (!Local) S->ObjName = B.T[Tok].Text;
+  S->Name = B.T[Tok + 2].Text;
+  S->Value = Expr(Tok + 5);
+  if (S->Value.Fast && size_t(S->Value.End) == Q) return S;
+  // A right side with calls (see CallAssignOf).
+  TX V = Expr(Tok + 5, true);
+  if (!V.Fast || size_t(V.End) != Q || Calls == 0) return Fallback(Tok, Q, "member assignment: right side");
+  auto CA = CallAssignOf(Tok, Q, S->Name, V);
+  if (!CA) return Fallback(Tok, Q, "member assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = true;
+  CA->ObjSlot = S->ObjSlot;
+  CA->ObjName = S->ObjName;
+  return CA;
+}
+
+// The indexes of a target from First to the ']' at Close, each a tree
+// without calls, and the lone names among them as the designator reader
+// records them; false for anything else.
+auto TKxInterpreterFunction::TCompiled::TCompiler::TargetIndexes(size_t First, size_t Close, std::vector<PExpr>& Indexes, std::vector<String>& Names) -> bool {
+  const bool SavedCalls = AllowCalls;
+  AllowCalls = false;
+  bool Ok = Close > First;
+  for (size_t A = First; Ok && A < Close;) {
+    size_t E = A;
+    for (Integer D = 0; E < Close; ++E) {
+      const TTokenKind K = B.T[E].Kind;
+      if (K == ttLB || K == ttLS) ++D;
+      else if (K == ttRB || K == ttRS) --D;
+      else if (K == ttCol && D == 0) break;
+    }
+    size_t I = A;
+    PExpr X = E > A && B.T[A].Kind != ttLS ? Eval(I, -1, E, 0) : nullptr;
+    if (!X || I != E || Indexes.size() >= TCallAssign::MaxTargetIndexes || E + 1 == Close) {
+      Ok = false;
+      break;
+    }
+    Names.push_back(E == A + 1 && B.T[A].Kind == ttIdentifier ? B.T[A].Text : String());
+    Indexes.push_back(std::move(X));
+    A = E + 1;
+  }
+  AllowCalls = SavedCalls;
+  return Ok;
+}
+
+// o.f[i, ...] := e for a local or unit-level o holding an object (or a
+// name the interpreter answers with one), indexes without calls: the
+// indexes read after o and before e, and e stored in the member with
+// them as the statement interpreter stores it; null for another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::IndexedMemberAssign(size_t Tok, size_t Q) -> PStmt {
+  if (Kind(Tok + 1) != ttPoint || Kind(Tok + 2) != ttIdentifier || Kind(Tok + 3) != ttLS ||
+      !KxEndsStatement(Kind(Q)))
+    return nullptr;
+  const Integer Slot = B.T[Tok].Slot;
+  if (!ObjectName(Tok) && !(Slot < 0 && ObjNamed(Tok))) return nullptr;
+  const size_t Close = Closing(Tok + 3);
+  if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+  std::vector<PExpr> Indexes;
+  std::vector<String> Names;
+  if (!TargetIndexes(Tok + 4, Close, Indexes, Names)) return Fallback(Tok, Q, "indexed member assignment: indexes");
+  TX V = Expr(Close + 3, true);
+  if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "indexed member assignment: right side");
+  auto CA = CallAssignOf(Tok, Q, B.T[Tok + 2].Text, V);
+  if (!CA) return Fallback(Tok, Q, "indexed member assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = true;
+  CA->ObjSlot = Slot >= 0 ? Slot : -1;
+  if (Slot < 0) CA->ObjName = B.T[Tok].Text;
+  CA->TargetIndex = std::move(Indexes);
+  CA->TargetIndexNames = std::move(Names);
+  return CA;
+}
+
+// o[i, ...] := e for a local or unit-level o declared of a class,
+// indexes without calls: the indexes read before e, and e stored as
+// the element of what o means then, as the statement interpreter
+// stores it; null for another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::DefaultIndexAssign(size_t Tok, size_t Q) -> PStmt {
+  if (!DefaultIndexed(Tok) || !KxEndsStatement(Kind(Q))) return nullptr;
+  const size_t Close = Closing(Tok + 1);
+  if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+  std::vector<PExpr> Indexes;
+  std::vector<String> Names;
+  if (!TargetIndexes(Tok + 2, Close, Indexes, Names)) return Fallback(Tok, Q, "default index assignment: indexes");
+  TX V = Expr(Close + 3, true);
+  if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "default index assignment: right side");
+  auto CA = CallAssignOf(Tok, Q, B.T[Tok].Text, V);
+  if (!CA) return Fallback(Tok, Q, "default index assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = CA->DefaultTarget = true;
+  CA->ObjSlot = B.T[Tok].Slot;
+  CA->TargetIndex = std::move(Indexes);
+  CA->TargetIndexNames = std::move(Names);
+  return CA;
+}
+
+// o.f.g := e (plain names between the dots): the member g of the value
+// the chain o.f gives, read before e as the evaluator reads the
+// designator; null when the statement has another form.
+auto TKxInterpreterFunction::TCompiled::TCompiler::ChainAssign(size_t Tok, size_t Q) -> PStmt {
+  if (Kind(Tok + 1) != ttPoint || !KxEndsStatement(Kind(Q))) return nullptr;
+  const Integer Slot = B.T[Tok].Slot;
+  if (Slot >= 0 && !ObjectName(Tok)) return nullptr;
+  size_t P = Tok + 1;
+  while (Kind(P) == ttPoint && Kind(P + 1) == ttIdentifier && Kind(P + 2) == ttPoint) P += 2;
+  if (P == Tok + 1 || Kind(P + 1) != ttIdentifier || Kind(P + 2) != ttColon ||
+      Kind(P + 3) != ttEqu)
+    return nullptr;
+  const size_t Last = P + 1;
+  PExpr E;
+  for (size_t L = Tok + 1; L < P; L += 2) {
+    auto C = std::make_unique<TCall>();
+    C->Name = B.T[L + 1].Text;
+    C->Key = KxFoldName(C->Name);
+    C->IdentTok = Integer(L + 1);
+    C->AfterTok = Integer(L + 2);
+    C->EvalDepth = 1;
+    if (!E) {
+      if (Slot >= 0) C->ObjSlot = Slot;
+      else if (ObjNamed(Tok)) C->ObjName = B.T[Tok].Text;
+      else C->ClassName = B.T[Tok].Text;
+    } else {
+      C->Base = std::move(E);
+    }
+    E = std::move(C);
+  }
+  auto* Top = static_cast<TCall*>(E.get());
+  if (Top->Base)
+    for (TCall* L = Top; L; L = static_cast<TCall*>(L->Base.get())) L->ChainTop = Top;
+  TX V = Expr(Last + 3, true);
+  if (!V.Fast || size_t(V.End) != Q) return Fallback(Tok, Q, "chain assignment: right side");
+  auto CA = CallAssignOf(Tok, Q, B.T[Last].Text, V, std::move(E));
+  if (!CA) return Fallback(Tok, Q, "chain assignment: right side with calls");
+  CA->Slot = -1;
+  CA->MemberTarget = true;
+  CA->TargetTok = Integer(Last);
+  return CA;
+}
+
+// a[i, j] := e, indexes and e without calls: null when the statement
+// has another form, a fallback when it has this one beyond the tree.
+auto TKxInterpreterFunction::TCompiled::TCompiler::Element2Assign(size_t Tok, size_t Q) -> PStmt {
+  if (Kind(Tok + 1) != ttLS) return nullptr;
+  const size_t Close = Closing(Tok + 1);
+  if (Kind(Close + 1) != ttColon || Kind(Close + 2) != ttEqu) return nullptr;
+  size_t Comma = Tok + 2;
+  for (Integer D = 0; Comma < Close; ++Comma) {
+    const TTokenKind K = B.T[Comma].Kind;
+    if (K == ttLB || K == ttLS) ++D;
+    else if (K == ttRB || K == ttRS) --D;
+    else if (K == ttCol && D == 0) break;
+  }
+  if (Comma >= Close) return nullptr;
+  auto S = Make<TElem2Assign>(Tok);
+  S->End = Integer(Q);
+  S->Slot = B.T[Tok].Slot;
+  S->ArrayType = ArrayType;
+  auto IndexAt = [&](size_t From, size_t To, TX& X) {
+    const bool SavedCalls = AllowCalls;
+    AllowCalls = false;
+    size_t I = From;
+    X.Fast = From < To ? Eval(I, -1, To, 0) : nullptr;
+    AllowCalls = SavedCalls;
+    if (!X.Fast || I != To) return false;
+    X.First = Integer(From);
+    X.End = Integer(To);
+    X.Cost = Integer(Close - Tok) + 2;
+    X.Seal();
+    return true;
+  };
+  if (!IndexAt(Tok + 2, Comma, S->Index1) || !IndexAt(Comma + 1, Close, S->Index2))
+    return Fallback(Tok, Q, "2-d element assignment: indexes");
+  S->Value = Expr(Close + 3);
+  if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "2-d element assignment: right side");
+  return S;
+}
+
+// r.f := e and a[i].f := e: null when the statement has another form,
+// a fallback when it has this one beyond what the tree covers.
+auto TKxInterpreterFunction::TCompiled::TCompiler::FieldAssign(size_t Tok, size_t Q) -> PStmt {
+  size_t Dot = Tok + 1;
+  TX Index;
+  if (Kind(Dot) == ttLS) {
+    const size_t Close = Closing(Dot);
+    if (Kind(Close + 1) != ttPoint) return nullptr;
+    size_t I = Tok + 2;
+    Index.Fast = Eval(I, -1, Close, 0);
+    if (!Index.Fast || I != Close) return Fallback(Tok, Q, "field assignment: index");
+    Index.First = Integer(Tok + 2);
+    Index.End = Integer(Close);
+    Index.Cost = Integer(Close - Tok) + 2;
+    Index.Seal();
+    Dot = Close + 1;
+  } else if (Kind(Dot) != ttPoint) {
+    return nullptr;
+  }
+  std::vector<TFieldRef::TVia> Via;
+  NestedFields(Dot, Q, Index.Fast != nullptr, Via);
+  if (Kind(Dot + 1) != ttIdentifier || Kind(Dot + 2) != ttColon || Kind(Dot + 3) != ttEqu)
+    return Fallback(Tok, Q, "field assignment: other form");
+  auto S = Make<TFieldAssign>(Tok);
+  S->End = Integer(Q);
+  FieldRef(S->Ref, Tok, Dot);
+  S->Ref.Via = std::move(Via);
+  S->Index = std::move(Index);
+  S->Ref.Index = S->Index.Fast.get();
+  S->Value = Expr(Dot + 4);
+  if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "field assignment: right side");
+  return S;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCompiler::Identifier(size_t& P) -> PStmt {
+  const size_t Tok = P;
+  size_t Q = VocabEnd(P);
+  if (Kind(Q) == ttColon) {
+    if (Kind(++Q) != ttEqu) Fail();
+    Q = VocabEnd(Q + 1);
+  }
+  P = Q;
+  const TTok& Name = B.T[Tok];
+  if (Name.Slot < 0 && Kind(Tok + 1) == ttLB && KxEndsStatement(Kind(Q)) &&
+      Closing(Tok + 1) + 1 == Q)
+    return CallStatement(Tok, Q);
+  if (Name.Slot < 0 && Q == Tok + 1 && KxEndsStatement(Kind(Q)) && !ObjNamed(Tok))
+    if (PStmt S = BareCallStatement(Tok, Q)) return S;
+  if (MemberCallShape(Tok, Q) && KxEndsStatement(Kind(Q)) && Closing(Tok + 3) + 1 == Q)
+    return CallStatement(Tok, Q);
+  if (Name.Slot >= 0 && (Name.Slot < B.VarCount || ObjectName(Tok)) && Tok + 3 == Q &&
+      Kind(Tok + 1) == ttPoint && Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q)))
+    return MemberStatement(Tok, Q);
+  // The same on the object a plain name means (see NamedMember).
+  if (Name.Slot < 0 && ObjNamed(Tok) && Kind(Tok + 1) == ttPoint &&
+      Kind(Tok + 2) == ttIdentifier && KxEndsStatement(Kind(Q))) {
+    if (Tok + 3 == Q) return MemberStatement(Tok, Q);
+    if (Kind(Tok + 3) == ttLB && Closing(Tok + 3) + 1 == Q) return CallStatement(Tok, Q);
+  }
+  if (PStmt S = MemberAssign(Tok, Q)) return S;
+  // o.f.g; and o.f.g(...); run as the call they end on.
+  if (Kind(Tok + 1) == ttPoint && KxEndsStatement(Kind(Q)) && ChainNext(Tok + 1, Q) &&
+      (Name.Slot < 0 || ObjectName(Tok)))
+    return CallStatement(Tok, Q);
+  if (Name.Slot < 0 || !KxEndsStatement(Kind(Q))) return Fallback(Tok, Q, "statement: name that is no variable");
+  if (PStmt S = DefaultIndexAssign(Tok, Q)) return S;
+  if (PStmt S = Element2Assign(Tok, Q)) return S;
+  if (PStmt S = FieldAssign(Tok, Q)) return S;
+  std::unique_ptr<TAssign> S;
+  if (const Word Base = TypedBase(Name.Slot); Base && Kind(Tok + 1) == ttColon) {
+    auto T = Make<TTypedAssign>(Tok);
+    T->Base = Base;
+    S = std::move(T);
+  } else if (Kind(Tok + 1) == ttLS) {
+    S = Make<TElemAssign>(Tok);
+  } else {
+    S = Make<TAssign>(Tok);
+  }
+  S->End = Integer(Q);
+  S->Slot = Name.Slot;
+  S->ArrayType = ArrayType;
+  S->RecordType = RecordType;
+  size_t Rhs;
+  if (Kind(Tok + 1) == ttColon) {
+    Rhs = Tok + 3;
+  } else if (Kind(Tok + 1) == ttLS) {
+    size_t Close = Closing(Tok + 1);
+    if (Kind(Close + 1) != ttColon) return Fallback(Tok, Q, "element assignment: other form");
+    size_t I = Tok + 2;
+    PExpr Index = Eval(I, -1, Close, 0);
+    if (!Index || I != Close) return Fallback(Tok, Q, "element assignment: index");
+    S->Index.Fast = std::move(Index);
+    S->Index.First = Integer(Tok + 2);
+    S->Index.End = Integer(Close);
+    S->Index.Cost = Integer(Close - Tok) + 2;
+    S->Index.Seal();
+    Rhs = Close + 3;
+  } else {
+    return Fallback(Tok, Q, "assignment: other target");
+  }
+  const bool Plain = !S->Index.Fast;
+  S->Value = Expr(Rhs, Plain);
+  // An element whose right side calls: the calls run as a plain
+  // target's do, after the index.
+  if (!Plain && (!S->Value.Fast || size_t(S->Value.End) != Q)) S->Value = Expr(Rhs, true);
+  if (!S->Value.Fast || size_t(S->Value.End) != Q) return Fallback(Tok, Q, "assignment: right side");
+  if (Calls == 0) {
+    MarkAheadReads(*S->Value.Fast);
+    if (Plain) {
+      S->FindAppend();
+      S->CharFrom = dynamic_cast<const TElem*>(S->Value.Fast.get());
+    } else if (const auto* Chr = dynamic_cast<const TBuiltin*>(S->Value.Fast.get());
+               Chr && Chr->Which == TDirect::Chr) {
+      S->ChrFrom = Chr;
+    }
+    return S;
+  }
+  auto CA = CallAssignOf(Tok, Q, Name.Text, S->Value);
+  if (!CA) return Fallback(Tok, Q, "assignment: right side with calls");
+  CA->Slot = Name.Slot;
+  CA->UnitTarget = Name.Slot >= B.VarCount;
+  if (Plain) {
+    CA->FindAppend();
+    CA->FindDirect();
+    return CA;
+  }
+  if (Kind(Tok + 2) == ttIdentifier && size_t(S->Index.End) == Tok + 3)
+    CA->IndexName = B.T[Tok + 2].Text;
+  CA->Index = std::move(S->Index);
+  return CA;
+}
+
+// The statement Tok..Q assigning the right side V, which calls, to
+// Target; null when V has more than operators, literals, locals and
+// calls in it (the evaluator's checks on the way then need another
+// place), or more calls or values than a statement keeps.
+auto TKxInterpreterFunction::TCompiled::TCompiler::CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V, PExpr TargetBase) -> std::unique_ptr<TCallAssign> {
+  if (SawOther || SawField) return nullptr;
+  auto CA = Make<TCallAssign>(Tok);
+  CA->End = Integer(Q);
+  CA->ArrayType = ArrayType;
+  CA->RecordType = RecordType;
+  CA->Target = Target;
+  CA->Cost = V.Cost;
+  CA->Root = std::move(V.Fast);
+  if (auto* N = dynamic_cast<TNotEmpty*>(CA->Root.get())) {
+    PExpr Inner = std::move(N->Operand);
+    CA->Root = std::move(Inner);
+    CA->NotEmpty = true;
+  }
+  Integer Values = 0;
+  // A chained target's owner is read first.
+  if (TargetBase) {
+    Collect(*TargetBase, *CA, Values);
+    CA->TargetBase = std::move(TargetBase);
+  }
+  Collect(*CA->Root, *CA, Values);
+  if (CA->Calls.size() > MaxCalls || size_t(Values) > MaxPureArgs) return nullptr;
+  CA->ValueCount = Values;
+  InOrderOf(*CA, Tok, Q);
+  return CA;
+}
+
+// Reads the body's tokens from the stream standing on its 'begin', and
+// compiles them; the stream is left as it was.
+// Plain names (not members, not called) that mean a unit-level variable
+// now get slots after the locals; each run binds them afresh.
+auto TKxInterpreterFunction::TCompiled::BindUnitNames(TFn& F, TBody& B) -> void {
+  TKxInterpreterAdapter* A = F.FAdapter;
+  if (!A || typeid(*A) != typeid(TKxInterpreterAdapter)) return;
+  for (size_t I = 0; I < B.T.size(); ++I) {
+    TTok& Tk = B.T[I];
+    if (Tk.Kind != ttIdentifier || Tk.Slot >= 0) continue;
+    if ((I > 0 && B.T[I - 1].Kind == ttPoint) ||
+        (I + 1 < B.T.size() && B.T[I + 1].Kind == ttLB))
+      continue;
+    if (!A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName) &&
+        !(F.FAheadMode > 0 && F.AheadVar(Tk.Text)))
+      continue;
+    size_t K = 0;
+    while (K < B.UnitNames.size() && !Cmp(B.UnitNames[K], Tk.Text)) ++K;
+    if (K == B.UnitNames.size()) {
+      B.UnitNames.push_back(Tk.Text);
+      const TKxInterpreterVar* V = A->PlainUnitVar(Tk.Text, KxFoldName(Tk.Text), F.FCurUnitName);
+      B.UnitRecords.push_back(!V || V->Value.Data().VType == varRecord() ||
+                              (V->VTyp & varTypeMask) == varRecord());
+      B.UnitObjects.push_back(V && ClassTyped(F, V->Typ, V->VTyp));
+    }
+    Tk.Slot = Integer(B.SlotNames.size() + K);
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::Compile(TFn& F, Integer ParamCount, bool HasDesc) -> std::shared_ptr<TBody> {
+  auto B = std::make_shared<TBody>();
+  B->ParamCount = ParamCount;
+  B->HasDesc = HasDesc;
+  TKxInterpreterVarList& Vars = F.FFrame->Vars;
+  B->VarCount = Vars.Count();
+  for (Integer I = B->VarCount - 1; I >= 0; --I) {
+    const TKxInterpreterVar* V = Vars[I];
+    B->SlotNames.push_back(V->Identifier);
+    const Word T = V->Value.Data().VType;
+    // Declared with a type name (constants have none) of a simple type.
+    const bool Simple = !V->Typ.empty() && V->VTyp && !(V->VTyp & varByRef) &&
+                        KxInterpreterIsSimpleType(V->VTyp) &&
+                        T == V->VTyp &&
+                        (T <= varDate || T == varBoolean || T == varByte || T == varString);
+    B->Decls.push_back(TBody::TDecl{V->Typ, V->VTyp, V->Value, Simple});
+    B->SlotObjects.push_back(ClassTyped(F, V->Typ, V->VTyp));
+  }
+  TTokenMark Saved = F.Mark();
+  try {
+    auto Add = [&] {
+      TTok Tk{F.FTTyp, F.FTokenStart, F.FTokenStr, Variant(), -1};
+      if (KxIsOperandToken(Tk.Kind) && Tk.Kind != ttIdentifier) Tk.Value = F.FToken;
+      if (Tk.Kind == ttIdentifier) {
+        // The newest declaration of the name wins, as lookups find it.
+        for (size_t I = B->SlotNames.size(); I-- > 0;)
+          if (Cmp(B->SlotNames[I], Tk.Text)) {
+            Tk.Slot = Integer(I);
+            break;
+          }
+      }
+      B->T.push_back(std::move(Tk));
+    };
+    Add();
+    Integer Depth = 1;
+    while (Depth > 0) {
+      F.NextToken();
+      Add();
+      TTokenKind K = F.FTTyp;
+      if (K == ttBegin || K == ttTry || K == ttCase) ++Depth;
+      else if (K == ttEnd) --Depth;
+      else if (K == ttEmpty || B->T.size() > MaxBodyTokens) Fail();
+    }
+    F.NextToken();
+    Add();
+    F.Restore(Saved);
+    BindUnitNames(F, *B);
+  } catch (...) {
+    F.Restore(Saved);
+    F.FBacked = false;
+    B->Failed = true;
+    B->FailWhy = "its text beyond reach";
+    return B;
+  }
+  try {
+    TCompiler C{*B};
+    C.NamedObjects = F.AheadMode();
+    C.NilNodes = !C.NamedObjects;
+    C.LiveBuiltins = BuiltinMask(F, uint8_t((1u << BuiltinCount) - 1));
+    size_t P = 1;
+    B->Root.All = C.Items(P, ttEnd);
+    B->Root.Index();
+    B->EndIdx = Integer(P + 1);
+    if (size_t(B->EndIdx) >= B->T.size()) Fail();
+    B->EndsAtSemicolon = B->T[size_t(B->EndIdx)].Kind == ttSemicolon;
+    B->UnitWork = !B->UnitNames.empty() || B->BuiltinsUsed;
+  } catch (TCompileFailed&) {
+    B->Root = TItems();
+    B->Failed = true;
+    B->FailWhy = FailWhy;
+  }
+  return B;
+}
+
+}  // namespace kx

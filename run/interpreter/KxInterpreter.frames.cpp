@@ -1,0 +1,397 @@
+// Frames and exceptions of compiled bodies: the light call of a compiled
+// routine in a kept frame, raise, try..except and try..finally, and the entry
+// from the interpreter into a compiled body.
+#include "KxInterpreterCompiled.internal.h"
+
+namespace kx {
+
+auto TKxInterpreterFunction::TCompiled::TRaise::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  Sync(F, R, Tok);
+  R.Lazy = -1;
+  if (!Pending) return F.InterpretRaise();
+  F.FPendingRaise = F.RaiseObject();
+  F.FRaising = F.FExit = true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TReraise::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  Sync(F, R, End);
+  R.Lazy = -1;
+  KxInterpreterError(4, R.B->T[size_t(Tok)].Start);
+}
+
+// The position of the 'begin' after the routine's header and its var
+// sections, or -1; the stream is left as it was.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::FindBegin(TFn& F, const TKxInterpreterFunctionDesc* D) -> Integer {
+  const TTokenMark M = F.Mark();
+  const bool Backed = F.FBacked;
+  Integer Pos = -1;
+  try {
+    F.JumpTo(D->BodyStart, ttSemicolon);
+    F.NextToken();
+    // var sections only: names, types and array bounds up to 'begin'.
+    if (F.FTTyp == ttVar)
+      for (Integer N = 0; N < 4096 && F.FTTyp != ttBegin; ++N) {
+        const TTokenKind K = F.FTTyp;
+        if (K == ttEmpty || K == ttConst || K == ttEnd || K == ttProcedure || K == ttFunction)
+          break;
+        F.NextToken();
+      }
+    if (F.FTTyp == ttBegin) Pos = F.FTokenStart;
+  } catch (...) {
+    Pos = -1;
+  }
+  F.Restore(M);
+  F.FBacked = Backed;
+  return Pos;
+}
+
+auto TKxInterpreterFunction::TCompiled::TCallAssign::InitResult(const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, Variant& V) -> void {
+  IKxInterpreterDataType* DT = D->ResDataType.get();
+  if (!DT) {
+    V = Null();
+    return;
+  }
+  if (K.InitType == DT || typeid(*DT) == typeid(TKxInterpreterSimpleDataType)) {
+    const Word VT = static_cast<TKxInterpreterSimpleDataType*>(DT)->FVarType;
+    if (K.InitType != DT || K.InitVarType != VT) {
+      K.InitType = nullptr;
+      K.InitValue = Variant();
+      DT->Init(K.InitValue);
+      K.InitType = DT;
+      K.InitVarType = VT;
+    }
+    V = K.InitValue;
+    return;
+  }
+  DT->Init(V);
+}
+
+// Rare once a call site has run: kept out of the callers' way.
+[[gnu::cold]] auto TKxInterpreterFunction::TCompiled::TCallAssign::Ready(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D) -> TBody* {
+  const uint64_t Epoch = KxInterpreterLookupEpoch();
+  const uint64_t Scope = F.CompiledBodyScope();
+  K.ReadyD = nullptr;
+  const Integer Count = D->ParamCount;
+  if (!TypesFit(D) || !F.LocalsFirst()) return nullptr;
+  if (!D->UnitName.empty() && D->UnitName != F.FCurUnitName && !Cmp(D->UnitName, F.FCurUnitName))
+    return nullptr;
+  if (K.D != D || K.BodyStart != D->BodyStart) {
+    K.D = D;
+    K.BodyStart = D->BodyStart;
+    K.BeginPos = FindBegin(F, D);
+  }
+  if (K.BeginPos < 0) return nullptr;
+  std::shared_ptr<void>* Slot = BodySlotOf(F, K);
+  if (!Slot || !*Slot) return nullptr;
+  auto* B = static_cast<TBody*>(Slot->get());
+  const Integer NVars = Count + (D->ResTyp ? 1 : 0);
+  if (B->Failed || B->ParamCount != Count || !B->HasDesc || B->VarCount < NVars ||
+      B->VarCount > NVars + MaxLightLocals || Integer(B->SlotNames.size()) != B->VarCount ||
+      Integer(B->Decls.size()) != B->VarCount || B->UnitNames.size() > MaxLightUnitNames)
+    return nullptr;
+  for (Integer I = NVars; I < B->VarCount; ++I)
+    if (!B->Decls[size_t(I)].Simple) return nullptr;
+  K.Refs = VarParams(D);
+  K.PlainSlots = PlainSlots(D, *B);
+  K.Lean = K.PlainSlots && !K.Refs;
+  if (!Scope || K.BodySlot != Slot) return B;
+  K.ReadyD = D;
+  K.ReadyEpoch = Epoch;
+  K.ReadyUnit = F.FCurUnitSerial;
+  K.ReadyScope = Scope;
+  K.ReadyBodyStart = D->BodyStart;
+  K.ReadyBody = B;
+  K.QuietSerial = F.FSerial;
+  K.QuietUses = F.FStreamUses;
+  return B;
+}
+
+// Whether each var parameter's argument is a lone name the caller holds
+// as a slot, standing for a variable now.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::VarArgsReady(const TRun& R, const TCall& C, uint32_t Refs, Integer Count) -> bool {
+  for (Integer I = 0; I < Count; ++I) {
+    if (!(Refs & (1u << I))) continue;
+    if (!C.ArgPure[size_t(I)]) return false;
+    // An element or a field: its place is marked before the call.
+    if (C.Places & (1u << I)) continue;
+    if (C.Args[size_t(I)]->Kind != TExpr::ekLocal) return false;
+    const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+    const TKxInterpreterVar* V = R.Slots[L.Slot];
+    if (!V || V->Value.Data().VType == L.RecordType) return false;
+  }
+  return true;
+}
+
+// The var parameters' values go to the names given for them, in order,
+// as an assignment to each name would store them. A number or string
+// for a variable of its type or an untyped one, with nothing else having
+// read the stream, is stored in the caller's slot; anything else goes
+// the evaluator's way, with its conversions and errors.
+// Places: those of the arguments that are elements or fields (see
+// MarkPlaces), marked before the call.
+auto TKxInterpreterFunction::TCompiled::TCallAssign::WriteBack(TFn& F, TRun& R, const TCall& C, const TKxInterpreterFunctionDesc* D, uint32_t Refs, Integer Count, Variant* Back, bool Unseen, Variant& Out, TPlaces* Places) -> void {
+  if (Unseen && Places && !Places->empty() && StorePlaces(F, R, C, Refs, Count, Back, *Places))
+    return;
+  if (Unseen && !(Places && !Places->empty())) {
+    bool Direct = true;
+    for (Integer I = 0; I < Count && Direct; ++I) {
+      if (!(Refs & (1u << I))) continue;
+      const auto& L = static_cast<const TLocal&>(*C.Args[size_t(I)]);
+      const TKxInterpreterVar* V = R.Slots[L.Slot];
+      const Word T = Back[I].Data().VType;
+      const Word Base = V ? V->VTyp & varTypeMask : 0;
+      Direct = V && (PlainScalar(T) || T == varString) &&
+               (Base == 0 || Base == varVariant || Base == T);
+    }
+    if (Direct) {
+      for (Integer I = 0; I < Count; ++I)
+        if (Refs & (1u << I))
+          R.Slots[static_cast<const TLocal&>(*C.Args[size_t(I)]).Slot]->Value = std::move(Back[I]);
+      return;
+    }
+  }
+  Sync(F, R, C.AfterTok);
+  TAtCall At(F, C);
+  TArgsBlock Block(F);
+  TKxInterpreterArgs& A = *Block.Args;
+  F.FCurrArgs = &A;
+  A.Obj = nullptr;
+  A.ObjTyp = 0;
+  A.Count = Count;
+  A.Identifier = C.Name;
+  A.Types = D->ParamTypes;
+  for (Integer I = 0; I < Count; ++I) {
+    A.Names[size_t(I)] = C.Names[size_t(I)];
+    if (Refs & (1u << I)) A.Values[size_t(I)] = std::move(Back[I]);
+  }
+  if (Places) A.Places = std::move(*Places);
+  else A.Places.clear();
+  A.HasVarArgs = true;
+  F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, A);
+}
+
+auto TKxInterpreterFunction::TCompiled::TTry::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  std::exception_ptr Failure;
+  // The exception in flight; Failure keeps it alive.
+  Exception* Caught = nullptr;
+  try {
+    RunItems(F, R, Body);
+  } catch (Exception& E) {
+    Failure = std::current_exception();
+    Caught = &E;
+    DropPending(F);
+  }
+  if (F.FRaising) [[unlikely]]
+    return TakePending(F, R);
+  if (Failure && HasHandler) [[unlikely]]
+    return Handle(F, R, Failure, *Caught);
+  if (Failure && HasOn) [[unlikely]]
+    return HandleOn(F, R, Failure, *Caught);
+  if (Failure || F.AnyFlag()) [[unlikely]]
+    return Finish(F, R, Failure);
+  if (!HasFinally) return;
+  // As under the statement interpreter's flags guard: no flag is set
+  // here, and one the finally part sets stays; an error clears them.
+  try {
+    RunItems(F, R, Final);
+  } catch (...) {
+    F.FBreak = F.FContinue = F.FExit = false;
+    throw;
+  }
+}
+
+// The try part raised without unwinding (see TRaise): a handler of its
+// own runs with the object itself as the exception handled; otherwise
+// the exception is thrown here and goes the way a thrown one goes.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::TakePending(TFn& F, TRun& R) const -> void {
+  std::unique_ptr<Exception> E = std::move(F.FPendingRaise);
+  F.FRaising = F.FExit = false;
+  if (HasHandler) return Handle(F, R, std::exception_ptr(), *E);
+  // The object itself is the exception the clauses handle, as a
+  // handler of its own takes it (see Handle); it is thrown only when
+  // no clause takes it.
+  if (HasOn) return HandleOn(F, R, std::exception_ptr(), *E);
+  std::exception_ptr Failure;
+  try {
+    E->Raise();
+  } catch (Exception&) {
+    Failure = std::current_exception();
+  }
+  E.reset();
+  Finish(F, R, Failure);
+}
+
+// The class an 'on' clause names, looked up as the statement
+// interpreter looks it up, with its errors.
+auto TKxInterpreterFunction::TCompiled::TTry::OnClass(TFn& F, TRun& R, const TOn& O) -> TClass {
+  // The statement interpreter asks with the stream on the clause's
+  // statement.
+  Sync(F, R, O.StmtTok);
+  const Integer Pos = R.B->T[size_t(O.ClassTok)].Start;
+  Variant C;
+  TKxInterpreterArgs* Args = F.AcquireArgs();
+  bool Found;
+  try {
+    Found = F.GetValue(O.ClassName, C, *Args);
+  } catch (...) {
+    F.ReleaseArgs(Args);
+    R.Lazy = -1;
+    Rebind(F, R);
+    throw;
+  }
+  F.ReleaseArgs(Args);
+  R.Lazy = -1;
+  Rebind(F, R);
+  if (!Found) KxInterpreterErrorN(104, Pos, O.ClassName);
+  if (C.Data().VType != varClass()) KxInterpreterError(106, Pos);
+  return static_cast<TClass>(C.Data().VPointer);
+}
+
+// The clauses for E, in flight as Failure (or, raised in the try part
+// without unwinding, not thrown yet: Failure empty).
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::HandleOn(TFn& F, TRun& R, const std::exception_ptr& Failure, Exception& E) const -> void {
+  {
+    for (size_t I = 0; I < Ons.size(); ++I) {
+      const TOn& O = Ons[I];
+      const TClass Class = OnClass(F, R, O);
+      if (!Class || !E.InheritsFrom(Class)) {
+        if (O.Stmt) SkipCheck(F, R, O.StmtTok, O.Stmt->SkipDepth);
+        continue;
+      }
+      RunOn(F, R, O, E, Failure);
+      if (F.AnyFlag()) return;
+      SkipOns(F, R, I + 1);
+      if (HasOnElse)
+        for (const TStmt* S : OnElse.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+      R.Lazy = End;
+      return;
+    }
+    if (HasOnElse) {
+      F.RunHandler(E, Failure, [&] { RunItems(F, R, OnElse); });
+      if (!F.AnyFlag()) R.Lazy = End;
+      return;
+    }
+    Sync(F, R, End);
+    R.Lazy = -1;
+    if (Failure) std::rethrow_exception(Failure);
+    E.Raise();
+  }
+}
+
+// The clause O's statement for the exception E, its variable (when it
+// names one) a local of the frame meanwhile, as the statement
+// interpreter declares it.
+auto TKxInterpreterFunction::TCompiled::TTry::RunOn(TFn& F, TRun& R, const TOn& O, Exception& E, const std::exception_ptr& Failure) -> void {
+  TKxInterpreterVar* Var =
+      O.VarName.empty() ? nullptr
+                        : R.Frame->Vars.PushVar(F.FCurUnitName, O.VarName, varObject(), O2V(&E));
+  TFrame* const Frame = R.Frame;
+  struct TDrop {
+    TRun& R;
+    TFrame* Frame;
+    TKxInterpreterVar* Var;
+    ~TDrop() {
+      if (!Var) return;
+      Frame->Vars.RemoveVar(Var);
+      // A slot bound again while the variable stood may name it.
+      Refind(R);
+    }
+  } Drop{R, Frame, Var};
+  const TCaught Caught{O.VarName, Var, R.Caught};
+  struct TUnbind {
+    TRun& R;
+    const TCaught* Was;
+    ~TUnbind() { R.Caught = Was; }
+  } Unbind{R, R.Caught};
+  if (Var) R.Caught = &Caught;
+  F.RunHandler(E, Failure, [&] {
+    if (O.Stmt && !O.NamesVar) return O.Stmt->Exec(F, R);
+    NoteTokenRead("try: on clause naming its exception variable");
+    Sync(F, R, O.StmtTok);
+    F.InterpretStatement();
+    R.Lazy = -1;
+    Rebind(F, R);
+  });
+  if (!Var) return;
+  // What the grown frame hid is bound again.
+  Frame->Vars.RemoveVar(Var);
+  Drop.Var = nullptr;
+  Refind(R);
+  Rebind(F, R);
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TTry::Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const -> void {
+  NoteTokenRead(Failure ? (HasFinally ? "try: finally part after a raise"
+                                      : "try: on handlers after a raise")
+                        : "try: left by a flag");
+  Sync(F, R, Tok);
+  F.SkipTryTo(F.GetCurPos());
+  R.Lazy = -1;
+  if (Failure) F.HandleTryFailure(Failure);
+  else F.FinishTry();
+  Rebind(F, R);
+  if (!F.AnyFlag()) CheckAt(F, R, End);
+}
+
+bool TKxInterpreterFunction::RunCompiledBody(TKxInterpreterFunctionDesc* FunDesc, TFrame* Frame,
+                                             Integer ParamCount) {
+  // What the reader did since compiled code last ran is unknown to it.
+  ++FStreamUses;
+  if (FParsed || FBacked || FTTyp != ttBegin || !Frame || Frame != FFrame ||
+      !(LocalsFirst() || AheadMode())) {
+    NoteTokenRead(FParsed                          ? "body: parsed source"
+                  : FBacked                        ? "body: token stream backed"
+                  : FTTyp != ttBegin               ? "body: no begin"
+                  : !Frame || Frame != FFrame      ? "body: other frame"
+                                                   : "body: names looked up before locals");
+    return false;
+  }
+  std::shared_ptr<void>* Slot = CompiledBodySlot(FTokenStart);
+  if (!Slot) return false;
+  if (!*Slot) *Slot = TCompiled::Compile(*this, ParamCount, FunDesc != nullptr);
+  // Kept while it runs: a nested call may drop the source's caches.
+  std::shared_ptr<TCompiled::TBody> B = std::static_pointer_cast<TCompiled::TBody>(*Slot);
+  if (B->Failed) {
+    NoteTokenRead((String("body not compiled: ") + B->FailWhy).c_str());
+    return false;
+  }
+  if (B->VarCount != Frame->Vars.Count() || B->ParamCount != ParamCount ||
+      B->HasDesc != (FunDesc != nullptr)) {
+    NoteTokenRead("body: frame unlike the compiled one");
+    return false;
+  }
+
+  const size_t N = B->SlotNames.size();
+  const size_t All = N + B->UnitNames.size();
+  TKxInterpreterVar* Inline[16];
+  std::vector<TKxInterpreterVar*> Heap;
+  TKxInterpreterVar** Slots = Inline;
+  if (All > 16) {
+    Heap.resize(All);
+    Slots = Heap.data();
+  }
+  for (size_t I = 0; I < N; ++I) Slots[I] = Frame->Vars[Integer(N - 1 - I)];
+  // Flags set by the caller (a routine called from a loop's condition) end
+  // the body at once, the stream past 'begin'.
+  TCompiled::TRun R{B.get(), Frame, Slots, 1, StatementHooked()};
+  R.Fn = this;
+  TCompiled::TAhead Ahead;
+  if (FAheadMode > 0) R.Ahead = &Ahead;
+  TCompiled::CheckUnits(*this, R);
+  TCompiled::RunItems(*this, R, B->Root);
+  // Leave the stream where reading the body would have left it.
+  if (AnyFlag()) {
+    if (R.Lazy >= 0) TCompiled::Sync(*this, R, R.Lazy);
+  } else {
+    TCompiled::Sync(*this, R, B->EndIdx);
+  }
+  return true;
+}
+
+}  // namespace kx

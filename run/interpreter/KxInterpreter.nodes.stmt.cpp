@@ -1,0 +1,760 @@
+// Statement nodes of compiled bodies and what runs them: binding of
+// unit-level names, depth and hook checks, the hand-over to the token reader,
+// assignments, if, while, repeat, case, for and member assignments.
+#include "KxInterpreterCompiled.internal.h"
+
+namespace kx {
+
+// -------------------------------------------------------------------------
+// Running
+// -------------------------------------------------------------------------
+// Puts the token stream on token I as reading the source would have.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::Sync(TFn& F, const TRun& R, Integer I) -> void {
+  ++F.FStreamUses;
+  // A routine called the light way gets its block when first read (and
+  // has it back whenever a step with a block of its own ended).
+  if (!F.FCurrArgs) {
+    if (!F.FLightArgs) F.FLightArgs = F.AcquireArgs();
+    F.FCurrArgs = F.FLightArgs;
+  }
+  const TTok& Tk = R.B->T[size_t(I)];
+  F.FParser.SetPos(Tk.Start);
+  F.FBacked = false;
+  F.ParseToken();
+  F.FPrevTTyp = I > 0 ? R.B->T[size_t(I - 1)].Kind : ttEmpty;
+}
+
+// Empties the slots of the names the interpreter answers ahead now; true
+// when those names are not the ones they were (values read before may
+// then be the wrong ones).
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::ApplyAhead(TFn& F, TRun& R) -> bool {
+  TAhead& H = *R.Ahead;
+  const uint64_t Version = F.NamesAheadVersion(), Epoch = KxInterpreterLookupEpoch();
+  bool Moved = false;
+  if (!H.Known || H.Instance != F.FCurInstance || H.Version != Version || H.Epoch != Epoch) {
+    std::vector<Integer> Found;
+    std::vector<std::pair<Integer, TKxInterpreterVar*>> Vars;
+    const size_t N = R.B->SlotNames.size();
+    // A frame that grew may hide the interpreter's variable behind a local.
+    const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+    for (size_t I = 0; I < N; ++I)
+      if (F.NameAhead(R.B->SlotNames[I], true)) Found.push_back(Integer(I));
+    for (size_t I = 0; I < R.B->UnitNames.size(); ++I) {
+      const String& Name = R.B->UnitNames[I];
+      if (!F.NameAhead(Name, false)) continue;
+      if (TKxInterpreterVar* V = FrameKept ? F.AheadVar(Name) : nullptr)
+        Vars.emplace_back(Integer(N + I), V);
+      else
+        Found.push_back(Integer(N + I));
+    }
+    uint8_t Builtins = 0xFF;
+    for (size_t I = 0; I < BuiltinCount; ++I)
+      if ((R.B->BuiltinsUsed & (1u << I)) && F.NameAhead(BuiltinNames[I], false))
+        Builtins = uint8_t(Builtins & ~(1u << I));
+    Moved = H.Known && (Found != H.Slots || Vars != H.Vars || Builtins != H.Builtins);
+    const bool Restore = H.Known && (!H.Slots.empty() || !H.Vars.empty());
+    H.Known = true;
+    H.Instance = F.FCurInstance;
+    H.Version = Version;
+    H.Epoch = Epoch;
+    H.Slots = std::move(Found);
+    H.Vars = std::move(Vars);
+    H.Builtins = Builtins;
+    // Names no longer answered ahead get their variables back.
+    if (Restore) {
+      Refind(R);
+      R.UnitBound = false;
+      if (!R.B->UnitNames.empty()) BindUnits(F, R);
+    }
+    if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+  }
+  for (Integer I : H.Slots) R.Slots[I] = nullptr;
+  const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+  for (const auto& [I, V] : H.Vars) R.Slots[I] = FrameKept ? V : nullptr;
+  return Moved;
+}
+
+// Which built-in names mean the run-time library's routine now: as the
+// evaluator looks a called name up, the frame's variables first (none of
+// them had the name when the body was compiled, and a frame that grew
+// may have one now), then each adapter's own routines, before anything
+// else it could answer the name with.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::BindBuiltins(TFn& F, TRun& R) -> void {
+  TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+  R.Builtins = 0;
+  if (!A || !S || R.Frame->Vars.Count() != R.B->VarCount) return;
+  const uint64_t Epoch = KxInterpreterLookupEpoch();
+  const uint64_t VarsA = A->SrcVars()->Changes(), VarsS = S->SrcVars()->Changes();
+  TBody::TBuiltinBinding& Last = R.B->LastBuiltins;
+  if (Last.Valid && Last.A == A && Last.S == S && Last.Epoch == Epoch && Last.VarsA == VarsA &&
+      Last.VarsS == VarsS) {
+    R.Builtins = Last.Mask;
+    if (R.Ahead) R.Builtins &= R.Ahead->Builtins;
+    return;
+  }
+  const uint8_t Mask = BuiltinMask(F, R.B->BuiltinsUsed);
+  Last = TBody::TBuiltinBinding{true, A, S, Epoch, VarsA, VarsS, Mask};
+  R.Builtins = Mask;
+  if (R.Ahead) R.Builtins &= R.Ahead->Builtins;
+}
+
+// Of the built-ins in Want, those whose names mean the library's routine
+// in F's adapters.
+auto TKxInterpreterFunction::TCompiled::BuiltinMask(TFn& F, uint8_t Want) -> uint8_t {
+  TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+  // Only the library's own adapters are known to answer names this way.
+  if (!A || !S || typeid(*A) != typeid(TKxInterpreterAdapter) ||
+      typeid(*S) != typeid(TKxInterpreterAdapter))
+    return 0;
+  uint8_t Mask = 0;
+  for (size_t I = 0; I < BuiltinCount; ++I)
+    if ((Want & (1u << I)) && MeansBuiltin(A, S, I)) Mask |= uint8_t(1u << I);
+  return Mask;
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::BindUnits(TFn& F, TRun& R) -> void {
+  TKxInterpreterAdapter* A = F.FAdapter;
+  const uint64_t Epoch = KxInterpreterLookupEpoch();
+  const bool FrameKept = R.Frame->Vars.Count() == R.B->VarCount;
+  if (R.UnitBound && FrameKept && R.UnitAdapter == A && R.UnitEpoch == Epoch &&
+      R.UnitSerial == F.FCurUnitSerial && A && R.UnitVars == A->SrcVars()->Changes())
+    return;
+  R.UnitBound = true;
+  R.UnitAdapter = A;
+  R.UnitEpoch = Epoch;
+  R.UnitVars = A ? A->SrcVars()->Changes() : 0;
+  R.UnitSerial = F.FCurUnitSerial;
+  TKxInterpreterVar** U = R.Slots + R.B->SlotNames.size();
+  const size_t N = R.B->UnitNames.size();
+  // Bound so before (a routine called again and again), nothing changed.
+  TBody::TUnitBinding& Last = R.B->LastUnits;
+  if (FrameKept && Last.Valid && Last.Adapter == A && Last.Epoch == Epoch &&
+      Last.Vars == R.UnitVars && Last.Serial == R.UnitSerial) {
+    std::copy(Last.Found.begin(), Last.Found.end(), U);
+    return;
+  }
+  // Only the library's own adapter is known to answer plain names this
+  // way; a frame that grew may hide a unit variable behind a local.
+  const bool Plain = A && FrameKept && typeid(*A) == typeid(TKxInterpreterAdapter);
+  for (size_t I = 0; I < N; ++I) {
+    const String& Name = R.B->UnitNames[I];
+    U[I] = Plain ? A->PlainUnitVar(Name, KxFoldName(Name), F.FCurUnitName) : nullptr;
+  }
+  Last.Valid = FrameKept;
+  Last.Adapter = A;
+  Last.Epoch = Epoch;
+  Last.Vars = R.UnitVars;
+  Last.Serial = R.UnitSerial;
+  Last.Found.assign(U, U + N);
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::SlowCondition(TFn& F, TRun& R, const TX& X, TTokenKind Term, const char* Expected) -> bool {
+  TSmall K = skOther;
+  Integer N = 0;
+  Variant V;
+  if (FastAny(F, R, X, K, N, V)) {
+    if (K == skBool) return N != 0;
+    if (K == skOther && V.Data().VType == varBoolean) return V.Data().VBoolean;
+  }
+  if (X.Calls && X.Calls->ValueOf(F, R, V)) {
+    if (V.Data().VType == varBoolean) return V.Data().VBoolean;
+    Sync(F, R, X.End);
+    KxInterpreterError(105, R.B->T[size_t(X.First)].Start);
+  }
+  SlowValue(F, R, X, varBoolean, V);
+  if (Term != ttEmpty && F.FTTyp != Term) F.ErrorExpected(Expected);
+  CheckAt(F, R, X.End);
+  return V.Data().VBoolean;
+}
+
+auto TKxInterpreterFunction::TCompiled::TEmpty::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+}
+
+auto TKxInterpreterFunction::TCompiled::TFlag::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (Kind == ttBreak) F.FBreak = true;
+  else if (Kind == ttContinue) F.FContinue = true;
+  else F.FExit = true;
+  R.Lazy = Tok;
+}
+
+auto TKxInterpreterFunction::TCompiled::TFallback::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  RunOld(F, R, *this);
+}
+
+auto TKxInterpreterFunction::TCompiled::RunItems(TFn& F, TRun& R, const TItems& L, size_t From) -> void {
+  if (!R.Hooked) {
+    size_t K = From == 0 ? 0 : size_t(std::lower_bound(L.At.begin(), L.At.end(), From) - L.At.begin());
+    // The tree stays as it is while it runs.
+    const TStmt* const* Stmts = L.Stmts.data();
+    const size_t N = L.Stmts.size();
+    for (; K < N; ++K) {
+      if (F.AnyFlag()) return;
+      Stmts[K]->Exec(F, R);
+      // A statement set the hook: every item after it counts again.
+      if (R.Hooked) return RunItems(F, R, L, L.At[K] + 1);
+    }
+    return;
+  }
+  for (size_t I = From; I < L.All.size(); ++I) {
+    if (F.AnyFlag()) return;
+    const TItem& It = L.All[I];
+    if (It.S) It.S->Exec(F, R);
+    else Hook(F, R, It.Tok);
+  }
+}
+
+// s[i] := e on a string variable: the first character of e's text (#0
+// for none) replaces the i-th, in place when nothing else holds the
+// text. Outside the text the reading path raises the range error.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TAssign::StoreChar(TFn& F, TRun& R, TKxInterpreterVar* V) const -> bool {
+  const Word Base = V->VTyp & varTypeMask;
+  if (Base != 0 && Base != varVariant && Base != varString) return false;
+  Integer At, N;
+  TSmall K;
+  Variant X;
+  if (QuickSmall(F, R, Index, At) != skInt) return false;
+  // s[i] := Chr(n): the character straight from n; the last value is
+  // the string Chr gives.
+  if (ChrFrom && Usable(F, Value) && ChrFrom->ChrCode(R, N)) {
+    const Char C = Char(Byte(N & 0xFF));
+    if (!PutChar(V, At, C)) return false;
+    ShareValue(F.FValue, KxInterpreter_System::OneCharString(C));
+    return true;
+  }
+  if (!FastAny(F, R, Value, K, N, X)) return false;
+  if (K != skOther) X = FromSmall(K, N);
+  const Word T = X.Data().VType;
+  if (T == RecordType || T == ArrayType) return false;
+  auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
+  if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
+  char C;
+  if (T == varString) {
+    // A string's first character, without a copy of its text.
+    const String& Text = TextOf(X);
+    C = Text.empty() ? '\0' : Text[0];
+  } else {
+    String Text;
+    try {
+      Text = VarToStr(X);
+    } catch (...) {
+      return false;
+    }
+    C = Text.empty() ? '\0' : Text[0];
+  }
+  PutChar(V, At, C);
+  F.FValue = std::move(X);
+  return true;
+}
+
+  // the value when it is Chr(n)
+// The At-th character of the string V holds becomes C, in place when
+// nothing else holds the text; false outside the text.
+auto TKxInterpreterFunction::TCompiled::TAssign::PutChar(TKxInterpreterVar* V, Integer At, char C) -> bool {
+  auto* Block = static_cast<vcl::detail::TVarStrBlock*>(V->Value.Data().VString);
+  if (!Block || At < 1 || size_t(At) > Block->Text.size()) return false;
+  if (Block->RefCount.load(std::memory_order_acquire) == 1) {
+    Block->Text[size_t(At - 1)] = C;
+  } else {
+    String S = Block->Text;
+    S[size_t(At - 1)] = C;
+    V->Value = S;
+  }
+  return true;
+}
+
+// The same through Variants.
+auto TKxInterpreterFunction::TCompiled::TAssign::StoreElement(TFn& F, TRun& R, TKxInterpreterArrayRec* A) const -> bool {
+  TSmall KI, K;
+  Integer At, N;
+  Variant I, X;
+  if (!FastAny(F, R, Index, KI, At, I)) return false;
+  if (KI != skInt) {
+    if (KI != skOther || I.Data().VType != varInteger) return false;
+    At = I.Data().VInteger;
+  }
+  if (At < A->LowBounds[0] || At > A->HighBounds[0]) return false;
+  if (!FastAny(F, R, Value, K, N, X)) return false;
+  if (K != skOther) X = FromSmall(K, N);
+  Word T = X.Data().VType;
+  if (T == RecordType || T == ArrayType) return false;
+  try {
+    KxInterpreterArraySet(A, &At, 1, X);
+  } catch (...) {
+    return false;
+  }
+  F.FValue = std::move(X);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAssign::AppendInPlace(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const -> bool {
+  if (V->Value.Data().VType != varString ||
+      (Base != 0 && Base != varVariant && Base != varString) || !Usable(F, Value))
+    return false;
+  Variant Rv;
+  if (!AppendRight->Eval(R, Rv)) return false;
+  if (!IsText(Rv)) return false;
+  Variant X = std::move(V->Value);
+  if (F.FValue.Data().VType == varString && F.FValue.Data().VString == X.Data().VString)
+    VarClear(F.FValue);
+  X += Rv;
+  V->Value = X;
+  F.FValue = std::move(X);
+  return true;
+}
+
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TAssign::StoreLocal(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const -> bool {
+  if (AppendRight && AppendInPlace(F, R, V, Base)) return true;
+  TSmall K;
+  Integer N;
+  Variant X;
+  if (!FastAny(F, R, Value, K, N, X)) return false;
+  if (K != skOther) X = FromSmall(K, N);
+  Word T = X.Data().VType;
+  if (T == RecordType || T == ArrayType) return false;
+  try {
+    if (Base == 0 || Base == varVariant || Base == T) V->Value = X;
+    else V->Value = KxInterpreterVarAsType(X, Base);
+  } catch (...) {
+    return false;
+  }
+  F.FValue = std::move(X);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!TryFast(F, R)) RunOld(F, R, *this);
+}
+
+  // x's declared type: varInteger, varBoolean or varDouble
+auto TKxInterpreterFunction::TCompiled::TTypedAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!(Base == varDouble ? StoreNum(F, R) : StoreSmall(F, R))) General(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::TTypedAssign::StoreSmall(TFn& F, TRun& R) const -> bool {
+  TKxInterpreterVar* V = Target(F, R, Base);
+  if (!V) return false;
+  Integer N;
+  TSmall K;
+  try {
+    K = SmallOf(*Value.Quick, R, N);
+  } catch (...) {
+    return false;
+  }
+  TVarData& D = V->Value.Data();
+  if (K == skInt && Base == varInteger) D.VInteger = N;
+  else if (K == skBool && Base == varBoolean) D.VBoolean = N != 0;
+  else return false;
+  Put(F.FValue, K, N);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TElemAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!StoreSmall(F, R)) General(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::TElemAssign::StoreSmall(TFn& F, TRun& R) const -> bool {
+  TKxInterpreterVar* V = R.Slots[Slot];
+  TKxInterpreterArrayRec* A = V ? ArrayRec(V->Value, ArrayType) : nullptr;
+  if (!A || A->DimCount != 1 || !Usable(F, Index) || !Usable(F, Value)) return false;
+  Integer At, N;
+  TSmall K;
+  try {
+    if (SmallOf(*Index.Quick, R, At) != skInt || At < A->LowBounds[0] || At > A->HighBounds[0])
+      return false;
+    K = SmallOf(*Value.Quick, R, N);
+  } catch (...) {
+    return false;
+  }
+  const size_t Offset = size_t(At - A->LowBounds[0]);
+  if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer)))
+    std::memcpy(A->Raw.data() + Offset * sizeof(Integer), &N, sizeof(Integer));
+  else if (K != skOther && Offset < A->Vars.size() &&
+           (A->ElemType == 0 || A->ElemType == varVariant ||
+            A->ElemType == (K == skInt ? varInteger : varBoolean)))
+    Put(A->Vars[Offset], K, N);
+  else
+    return false;
+  Put(F.FValue, K, N);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TElem2Assign::TryFast(TFn& F, TRun& R) const -> bool {
+  if (!Usable(F, Index1) || !Usable(F, Index2)) return false;
+  std::array<Integer, 2> At;
+  TKxInterpreterArrayRec* A;
+  TSmall K = skOther;
+  Integer N = 0;
+  Variant X;
+  try {
+    A = Element2Of(R, Slot, ArrayType, *Index1.Fast, *Index2.Fast, At);
+  } catch (...) {
+    return false;
+  }
+  if (!A || !FastAny(F, R, Value, K, N, X)) return false;
+  if (K != skOther) X = FromSmall(K, N);
+  const Word T = X.Data().VType;
+  const Word E = A->ElemType;
+  const bool AsIs = (E == 0 || E == varVariant) ? (T <= varDate || T == varBoolean || T == varByte || T == varString)
+                                                : T == E && (T == varInteger || T == varDouble ||
+                                                             T == varBoolean || T == varString);
+  if (!AsIs) return false;
+  KxInterpreterArraySet(A, At.data(), 2, X);
+  F.FValue = std::move(X);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TElem2Assign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!TryFast(F, R)) RunOld(F, R, *this);
+}
+
+auto TKxInterpreterFunction::TCompiled::TFieldAssign::TryFast(TFn& F, TRun& R) const -> bool {
+  if (Index.Fast && !Usable(F, Index)) return false;
+  TSmall K;
+  Integer N;
+  Variant X;
+  void* Data;
+  const TKxInterpreterRecField* Fd;
+  try {
+    Fd = Ref.Locate(R, Data);
+  } catch (...) {
+    return false;
+  }
+  if (!Fd || !FastAny(F, R, Value, K, N, X)) return false;
+  char* P = static_cast<char*>(Data) + Fd->Offset;
+  if (Variant* Field = TFieldRef::VariantAt(*Fd, Data)) {
+    if (K != skOther) {
+      Put(*Field, K, N);
+      Put(F.FValue, K, N);
+      return true;
+    }
+    // Records and arrays are copied the reading path's way.
+    const Word T = X.Data().VType;
+    if (T == Ref.RecordType || T == Ref.ArrayType) return false;
+    *Field = X;
+  } else if (Fd->Typ == varInteger && K == skInt) {
+    std::memcpy(P, &N, sizeof(Integer));
+  } else if (Fd->Typ == varBoolean && K == skBool) {
+    const Integer B = N != 0;
+    std::memcpy(P, &B, sizeof(Integer));
+  } else if (Fd->Typ == varDouble && K == skOther && X.Data().VType == varDouble) {
+    std::memcpy(P, &X.Data().VDouble, sizeof(Double));
+  } else {
+    return false;
+  }
+  if (K != skOther) Put(F.FValue, K, N);
+  else F.FValue = std::move(X);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TFieldAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!TryFast(F, R)) RunOld(F, R, *this);
+}
+
+auto TKxInterpreterFunction::TCompiled::TIf::Exec(TFn& F, TRun& R) const -> void {
+  if (F.FNesting < Roomy && !R.Hooked) [[likely]] {
+    struct TLevel {
+      Integer& N;
+      ~TLevel() { --N; }
+    } Level{++F.FNesting};
+    // Skipping either branch stays within the limit here.
+    if (Condition(F, R, Cond, ttThen, "'then'")) Then->Exec(F, R);
+    else if (Else) Else->Exec(F, R);
+    return;
+  }
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (Condition(F, R, Cond, ttThen, "'then'")) {
+    Then->Exec(F, R);
+    if (F.AnyFlag()) return;
+    if (Else) SkipCheck(F, R, Else->Tok, Else->SkipDepth);
+  } else {
+    SkipCheck(F, R, Then->Tok, Then->SkipDepth);
+    if (Else) Else->Exec(F, R);
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TIfLocalConst::Exec(TFn& F, TRun& R) const -> void {
+  if (F.FNesting < ChainTight && !R.Hooked && F.FValueTop < ChainStack) [[likely]] {
+    // Each link's level, left as each link's own call leaves it.
+    struct TLevels {
+      Integer& N;
+      Integer K = 0;
+      ~TLevels() { N -= K; }
+    } Level{F.FNesting};
+    const TIfLocalConst* I = this;
+    for (;;) {
+      const TKxInterpreterVar* V = R.Slots[I->Slot];
+      if (!V || V->Value.Data().VType != varInteger) [[unlikely]] {
+        I->TIf::Exec(F, R);
+        return;
+      }
+      ++F.FNesting;
+      ++Level.K;
+      if (I->Holds(V->Value.Data().VInteger)) {
+        I->Then->Exec(F, R);
+        return;
+      }
+      if (!I->Next) break;
+      I = I->Next;
+    }
+    if (I->Else) I->Else->Exec(F, R);
+    return;
+  }
+  One(F, R);
+}
+
+// This if alone, as TIfCompare runs it.
+[[gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TIfLocalConst::One(TFn& F, TRun& R) const -> void {
+  const TKxInterpreterVar* V = R.Slots[Slot];
+  if (F.FNesting < Tight && !R.Hooked && F.FValueTop < Cond.StackLimit && V &&
+      V->Value.Data().VType == varInteger) [[likely]] {
+    struct TLevel {
+      Integer& N;
+      ~TLevel() { --N; }
+    } Level{++F.FNesting};
+    if (Holds(V->Value.Data().VInteger)) Then->Exec(F, R);
+    else if (Else) Else->Exec(F, R);
+    return;
+  }
+  TIf::Exec(F, R);
+}
+
+// S, or the same if as a TIfLocalConst or a TIfCompare when its condition
+// has that form.
+auto TKxInterpreterFunction::TCompiled::WithCompare(std::unique_ptr<TIf> S) -> PStmt {
+  const TExpr* Q = S->Cond.Quick;
+  if (!S->Cond.Live || !Q || Q->Kind != TExpr::ekBinary) return S;
+  PStmt N;
+  switch (static_cast<const TBinary*>(Q)->Op) {
+    case ttEqu: N = IfLocalConstAs<ttEqu>(S); break;
+    case ttNotEqu: N = IfLocalConstAs<ttNotEqu>(S); break;
+    case ttLess: N = IfLocalConstAs<ttLess>(S); break;
+    case ttGreater: N = IfLocalConstAs<ttGreater>(S); break;
+    case ttEquLess: N = IfLocalConstAs<ttEquLess>(S); break;
+    case ttEquGreater: N = IfLocalConstAs<ttEquGreater>(S); break;
+    default: break;
+  }
+  if (N) return N;
+  switch (static_cast<const TBinary*>(Q)->Op) {
+    case ttEqu: N = IfCompareOp<ttEqu>(S); break;
+    case ttNotEqu: N = IfCompareOp<ttNotEqu>(S); break;
+    case ttLess: N = IfCompareOp<ttLess>(S); break;
+    case ttGreater: N = IfCompareOp<ttGreater>(S); break;
+    case ttEquLess: N = IfCompareOp<ttEquLess>(S); break;
+    case ttEquGreater: N = IfCompareOp<ttEquGreater>(S); break;
+    default: break;
+  }
+  if (N) return N;
+  return S;
+}
+
+  // Body when it is a begin..end
+auto TKxInterpreterFunction::TCompiled::TWhile::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  {
+    TStateEntry State(F, R, Tok);
+    for (;;) {
+      if (!Condition(F, R, Cond, ttDo, "'do'")) break;
+      F.FBreak = F.FContinue = false;
+      if (BodyBlock) BodyBlock->Run(F, R);
+      else Body->Exec(F, R);
+      if (F.FBreak || F.FExit) break;
+      // A continue is spent: routines the condition calls run their bodies.
+      F.FContinue = false;
+    }
+  }
+  SkipCheck(F, R, Tok, SkipDepth);
+  F.FBreak = F.FContinue = false;
+  R.Lazy = End;
+}
+
+// One pass over the statements with nobody counting them: 1 when break
+// or exit ended the loop, 0 when the pass ended (by continue too), and
+// -1 - I when a statement set the hook, the items from I on still to run.
+auto TKxInterpreterFunction::TCompiled::TRepeat::QuietPass(TFn& F, TRun& R) const -> long {
+  const TStmt* const* S = Stmts.data();
+  const size_t N = Stmts.size();
+  for (size_t K = 0; K < N; ++K) {
+    F.FBreak = F.FContinue = false;
+    S[K]->Exec(F, R);
+    if (F.FBreak || F.FExit) {
+      F.FBreak = F.FContinue = false;
+      R.Lazy = End;
+      return 1;
+    }
+    if (F.FContinue) {
+      F.FContinue = false;
+      SkipBody(F, R);
+      return 0;
+    }
+    if (R.Hooked) return -1 - long(At[K] + 1);
+  }
+  return 0;
+}
+
+auto TKxInterpreterFunction::TCompiled::TRepeat::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  for (;;) {
+    bool Continued = false;
+    size_t From = 0;
+    if (!R.Hooked) {
+      const long Pass = QuietPass(F, R);
+      if (Pass == 1) return;
+      if (Pass == 0) From = Items.size();
+      else From = size_t(-1 - Pass);
+    }
+    for (size_t It = From; It < Items.size(); ++It) {
+      const TItem& I = Items[It];
+      if (!I.S) {
+        Hook(F, R, I.Tok);
+        continue;
+      }
+      F.FBreak = F.FContinue = false;
+      I.S->Exec(F, R);
+      if (F.FBreak || F.FExit) {
+        F.FBreak = F.FContinue = false;
+        R.Lazy = End;
+        return;
+      }
+      if (F.FContinue) {
+        F.FContinue = false;
+        SkipBody(F, R);
+        Continued = true;
+        break;
+      }
+    }
+    (void)Continued;
+    if (Condition(F, R, Cond, ttEmpty, nullptr)) {
+      F.FBreak = F.FContinue = false;
+      R.Lazy = End;
+      return;
+    }
+  }
+}
+
+auto TKxInterpreterFunction::TCompiled::TCase::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  const Integer Sel = Select(F, R);
+  if (HasLabels) return ExecLabels(F, R, Sel);
+  RunArms<false>(F, R, Sel);
+}
+
+  // Body when it is a begin..end
+auto TKxInterpreterFunction::TCompiled::TFor::Bound(TFn& F, TRun& R, const TX& X, bool Last) const -> Integer {
+  Integer N;
+  if (FastInteger(F, R, X, N)) return N;
+  Variant V;
+  SlowValue(F, R, X, varInteger, V);
+  if (Last) {
+    if (F.FTTyp != ttDo) F.ErrorExpected("'do'");
+  } else if (F.FTTyp != ttTo && F.FTTyp != ttDownTo) {
+    F.ErrorExpected("'to" + RsEXOrX + "downto'");
+  }
+  CheckAt(F, R, X.End);
+  return V.AsInteger();
+}
+
+auto TKxInterpreterFunction::TCompiled::TFor::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  TKxInterpreterVar* V = R.Slots[Slot];
+  Word Base = V ? Word(V->VTyp & varTypeMask) : Word(varEmpty);
+  if (!V || !(Base == varInteger || Base == 0 || Base == varVariant)) {
+    RunOld(F, R, *this);
+    return;
+  }
+  const bool Down = R.B->T[size_t(ToTok)].Kind == ttDownTo;
+  const Int64 First = Bound(F, R, From, false);
+  const Int64 Last = Bound(F, R, To, true);
+  for (Int64 I = First; Down ? I >= Last : I <= Last; Down ? --I : ++I) {
+    V = R.Slots[Slot];
+    if (V) Put(V->Value, skInt, Integer(I));
+    else SetByName(F, R, Integer(I));
+    F.FBreak = F.FContinue = false;
+    if (BodyBlock) BodyBlock->Run(F, R);
+    else Body->Exec(F, R);
+    if (F.FBreak || F.FExit) break;
+  }
+  SkipCheck(F, R, BodyTok, Body->SkipDepth);
+  F.FBreak = F.FContinue = false;
+  R.Lazy = End;
+}
+
+// The counter's name no longer means the variable of its slot (a host
+// took a unit-level one away or gave its name to something else): the
+// value goes where the statement interpreter sends it, by the name.
+[[gnu::cold, gnu::noinline]] auto TKxInterpreterFunction::TCompiled::TFor::SetByName(TFn& F, TRun& R, Integer I) const -> void {
+  const String& Name = R.B->T[size_t(VarTok)].Text;
+  Sync(F, R, VarTok);
+  const Integer At = F.PosBeg();
+  TKxInterpreterArgs* Args = F.AcquireArgs();
+  bool Done;
+  try {
+    Args->Clear();
+    Done = F.SetValue(Name, Variant(I), *Args);
+  } catch (...) {
+    F.ReleaseArgs(Args);
+    throw;
+  }
+  F.ReleaseArgs(Args);
+  if (!Done) KxInterpreterErrorN(104, At, Name);
+  R.Lazy = -1;
+  Rebind(F, R);
+}
+
+auto TKxInterpreterFunction::TCompiled::TMemberAssign::TryFast(TFn& F, TRun& R) const -> bool {
+  TObject* const Obj = Object(F, R);
+  TSmall K;
+  Integer N;
+  Variant X;
+  if (!Obj || !FastAny(F, R, Value, K, N, X)) return false;
+  if (!LoneName.empty() && F.GetAdapter()->FindFunDesc(F.FCurUnitName, LoneName, String()))
+    return false;
+  if (K != skOther) X = FromSmall(K, N);
+  // Numbers, Booleans and strings; anything else (records and arrays
+  // are copied) the reading path's way.
+  const Word T = X.Data().VType;
+  if (!(T <= varDate || T == varBoolean || T == varByte || T == varString)) return false;
+  F.FValue = std::move(X);
+  Sync(F, R, End);
+  F.FTargetPos = R.B->T[size_t(Tok)].Start;
+  {
+    TCallAssign::TArgsBlock Block(F);
+    TKxInterpreterArgs& A = *Block.Args;
+    A.Obj = Obj;
+    A.ObjTyp = varObject();
+    A.Indexed = false;
+    A.Count = 0;
+    F.StoreAssigned(Name, &A);
+  }
+  R.Lazy = -1;
+  Rebind(F, R);
+  return true;
+}
+
+auto TKxInterpreterFunction::TCompiled::TMemberAssign::Exec(TFn& F, TRun& R) const -> void {
+  TDepth D(F, R, Tok);
+  Hook(F, R, Tok);
+  if (!TryFast(F, R)) RunOld(F, R, *this);
+}
+
+}  // namespace kx

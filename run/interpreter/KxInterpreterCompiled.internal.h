@@ -1,0 +1,3882 @@
+// The compiled form of routine bodies: its statement and expression nodes,
+// the compiler that makes them and the run state they share. Included only by
+// the files that make up compiled code (KxInterpreter.compile.cpp,
+// KxInterpreter.nodes.expr.cpp, KxInterpreter.nodes.stmt.cpp,
+// KxInterpreter.calls.cpp, KxInterpreter.frames.cpp).
+//
+// Compiled routine bodies. The first time a body runs, its tokens are read
+// once into a tree of statement and expression nodes: names of the frame's
+// locals become slots, jumps become links between nodes. Later runs walk the
+// tree instead of the source. The tree is kept with the source's scan cache,
+// so a changed source (or unit text) is compiled afresh.
+//
+// The tree covers what loops spend their time on: assignments to locals and
+// to elements of local arrays, if, while, repeat, for, begin..end, break,
+// continue and exit, expressions of literals, locals and elements of local
+// arrays, and assignments whose right-hand side calls script or host
+// routines by plain names. Plain names of unit-level variables are slots
+// too, bound on each run to the variable a lookup finds and bound again
+// after anything that may have run host code (see BindUnits). Beside calls
+// they are read in order, where the statement interpreter reads them: those
+// after a call once it ran, bound again first (see
+// TCallAssign::ReadArgsInOrder), where a name that means something else
+// then (its slot left empty) is read the evaluator's way, that argument or
+// operand alone; before any call has run, such a name still sends the
+// statement the token-reading way. case statements (labels of names and
+// expressions are worked out as their arms are reached), fields of typed
+// records, the try and finally parts of try statements and except parts
+// (plain ones and those of 'on' clauses, see TTry::HandleOn) are nodes too,
+// and so are raise statements (their exception object is a designator the
+// evaluator reads; raise alone is a node of its own, see TReraise), Ord, Chr and Length of arguments without calls while
+// their names mean the library's routines (see TBuiltin), members of
+// objects held by locals and unit-level names (read, called and assigned)
+// and their default index (o[i], read and assigned, see TCall::DefaultIndex),
+// constructors and other members of classes named by plain names, and
+// chains of members (o.f.g(...)), elements and fields given to var
+// parameters of script routines (see TCall::Places), fields of records
+// nested in array elements (see TFieldRef::Via), open-array arguments
+// [a, b, ...] (see TArrayArg), elements of two-dimensional arrays (see
+// TElem2) and plain names of routines as statements. Everything else (labels with calls,
+// anything a host may answer) stays a node that moves the token stream to
+// the statement or expression and runs it the token-reading way, so that
+// the host sees the same calls, in the same order, with the stream where it
+// has always been.
+//
+// Expressions without calls are pure: they read locals and apply the same
+// operators as the token-reading evaluator. When one cannot give its value
+// (an unusual type, an operator that fails, the nesting or value-stack limit
+// in reach), it is evaluated again the token-reading way, which then
+// produces the value or the error with its position, exactly as before.
+// Calls are made only after everything that could send the statement another
+// way has been checked (see TCallAssign).
+//
+// A script routine of the same unit called that way, whose body is compiled
+// too, runs without saving and re-reading the caller's place in the source,
+// in a frame kept from an earlier call (see TCallAssign::FastCall): functions
+// and procedures, with value parameters and var parameters given lone names
+// (written back after the call as the evaluator writes them), and locals of
+// simple types declared afresh from what the first run declared.
+//
+// Statement counting is kept: every node that stands for a statement bumps
+// the nesting depth and calls the statement hook as the statement
+// interpreter does, and the depth the skipping of unexecuted branches would
+// reach is checked so that its error comes at the same point.
+#pragma once
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <typeinfo>
+#include <utility>
+
+#include "KxInterpreter.h"
+#include "KxInterpreterEval.internal.h"
+#include "KxInterpreterMembers.internal.h"
+#include "KxInterpreterPure.internal.h"
+#include "KxInterpreter_SysUtils.h"
+#include "KxInterpreter_System.h"
+#include "SysUtils.h"
+#include "Variants.internal.h"
+
+namespace kx {
+
+namespace compiled_internal {
+// Bodies beyond this many tokens stay token-read.
+constexpr size_t MaxBodyTokens = 200000;
+// Statements nest no deeper than this in the tree.
+constexpr Integer MaxStatementNesting = 100;
+// Expressions nest no deeper than this in the tree.
+constexpr Integer MaxTreeDepth = 64;
+// A right-hand side with more calls, or more arguments without calls in
+// them, stays token-read.
+constexpr size_t MaxCalls = 8;
+constexpr size_t MaxPureArgs = 16;
+// After this many evaluations that had to be redone the token-reading way, a
+// node stops trying.
+constexpr Integer MaxBails = 16;
+
+struct TCompileFailed {};
+
+// The array of an interpreter array value; null for anything else.
+inline TKxInterpreterArrayRec* ArrayRec(const Variant& V, Word ArrayType) {
+  if (V.Data().VType != ArrayType) return nullptr;
+  return static_cast<TKxInterpreterArrayRec*>(V.Data().VPointer);
+}
+
+// The text of a varString without a copy.
+inline const String EmptyText;
+inline const String& TextOf(const Variant& V) {
+  const auto* Block = static_cast<const vcl::detail::TVarStrBlock*>(V.Data().VString);
+  return Block ? Block->Text : EmptyText;
+}
+
+// What a tree expression's Small gives: an Integer or a Boolean payload, or
+// "ask Eval".
+enum TSmall { skOther, skInt, skBool };
+// Why the last compile of this thread failed, for the tally below.
+inline thread_local const char* FailWhy = "";
+[[noreturn]] inline void Fail(const char* Why = "unsupported form") {
+  FailWhy = Why;
+  throw TCompileFailed();
+}
+
+// What compiled code handed to the token reader, by what it could not run
+// itself. Only the slow paths count, so a lock costs nothing that matters.
+struct TTokenReadTally {
+  std::mutex Lock;
+  std::map<String, std::uint64_t> Counts;
+};
+inline TTokenReadTally& TokenReadTally() {
+  // Never freed: statements may still run while static objects go.
+  static auto* Tally = new TTokenReadTally;
+  return *Tally;
+}
+// The node class's own name, without its enclosing classes.
+inline String NodeName(const std::type_info& Type) {
+  int Status = 0;
+  char* Full = abi::__cxa_demangle(Type.name(), nullptr, nullptr, &Status);
+  String Name = Full && Status == 0 ? Full : Type.name();
+  std::free(Full);
+  const size_t Colons = Name.rfind("::");
+  return Colons == String::npos ? Name : Name.substr(Colons + 2);
+}
+[[gnu::cold, gnu::noinline]] inline void NoteTokenRead(const char* Kind) {
+  TTokenReadTally& T = TokenReadTally();
+  std::lock_guard<std::mutex> Hold(T.Lock);
+  ++T.Counts[Kind];
+}
+}  // namespace compiled_internal
+using namespace compiled_internal;
+
+struct __attribute__((visibility("hidden"))) TKxInterpreterFunction::TCompiled {
+  using TFn = TKxInterpreterFunction;
+
+  struct TTok {
+    TTokenKind Kind;
+    Integer Start;
+    String Text;
+    Variant Value;
+    Integer Slot = -1;  // identifiers naming a local: its declaration index
+  };
+
+  struct TBody;
+  struct TAhead;
+  struct TCaught;
+  struct TRun {
+    const TBody* B;
+    TFrame* Frame;
+    TKxInterpreterVar** Slots;
+    // Where the token stream would stand after a flag ended execution
+    // early; -1 when it already stands there.
+    Integer Lazy;
+    // Whether the statement hook is set; only host code can change that.
+    bool Hooked;
+    // What the unit-level slots (after the locals) were bound under: while
+    // the adapter, its registrations, its variables, the current unit and
+    // the frame stay, each name means the same variable.
+    bool UnitBound = false;
+    TKxInterpreterAdapter* UnitAdapter = nullptr;
+    uint64_t UnitEpoch = 0, UnitVars = 0, UnitSerial = 0;
+    // The built-in routines (a bit each, see TBuiltin) whose names mean the
+    // run-time library's own routine now; bound with the unit-level slots.
+    uint8_t Builtins = 0;
+    // Set while a descendant answers names ahead (see TAhead).
+    TAhead* Ahead = nullptr;
+    // The interpreter running the body, for nodes that look names up.
+    TFn* Fn = nullptr;
+    // The exception variables of the 'on' clauses running now, innermost
+    // first (see TTry::RunOn).
+    const TCaught* Caught = nullptr;
+  };
+  // An 'on Name: Class do' clause's variable while its statement runs: a
+  // local of the frame that no slot names, read by its name (its value now:
+  // a statement the token-reading way may have assigned it).
+  struct TCaught {
+    const String& Name;
+    const TKxInterpreterVar* Var;
+    const TCaught* Outer;
+  };
+  static TObject* NamedNow(TFn& F, const TRun& R, const String& Name);
+  // An interpreter answering some plain names ahead of the locals or the
+  // unit-level names (see TFn::NameAhead) has those names read the
+  // evaluator's way in one run: their slots stay empty, and so do their
+  // built-ins. What the names are is found again whenever the interpreter's
+  // version, the lookup epoch or the running instance moved on.
+  struct TAhead {
+    bool Known = false;
+    const void* Instance = nullptr;
+    uint64_t Version = 0, Epoch = 0;
+    std::vector<Integer> Slots;
+    // Unit-level slots of names the interpreter answers with a variable of
+    // its own (see TFn::AheadVar).
+    std::vector<std::pair<Integer, TKxInterpreterVar*>> Vars;
+    uint8_t Builtins = 0xFF;
+  };
+
+  // -------------------------------------------------------------------------
+  // Expressions
+  // -------------------------------------------------------------------------
+  struct TExpr {
+    virtual ~TExpr() = default;
+    // False when the value cannot be given here; nothing has changed then.
+    virtual bool Eval(TRun& R, Variant& Out) const = 0;
+    // The value when it is an Integer or a Boolean, without a Variant;
+    // skOther when Eval has to tell.
+    virtual TSmall Small(TRun& R, Integer& V) const { return skOther; }
+    virtual int Num(TRun& R, Double& D) const;
+    // Locals and Integer or Boolean literals are read here without a call.
+    Integer DirectSlot = -1;
+    TSmall ConstKind = skOther;
+    // A numeric literal's Num: its kind (1 or 2) and value; 0 for others.
+    int NumKind = 0;
+    Double NumValue = 0;
+    Integer ConstValue = 0;
+    // A local and an Integer literal under an Integer operator (see
+    // TLocalConst) are worked out here without a call too.
+    Integer OpSlot = -1;
+    Integer OpConst = 0;
+    TTokenKind OpKind = ttEmpty;
+    // Which of those ways SmallOf takes, set with the fields it reads: one
+    // test per read instead of one per way.
+    enum TRead : uint8_t { rkCall, rkSlot, rkConst, rkLocalConst } Read = rkCall;
+    // What a tree with calls in it is made of.
+    enum TKind { ekOther, ekLit, ekLocal, ekBinary, ekCall, ekNotEmpty, ekBuiltin, ekArray } Kind = ekOther;
+    Integer Tok = -1;  // the first token
+    // What SmallOf and NumOfExpr call: the ways above by default, or a
+    // function made for the node's operator and the kinds of its operands
+    // once the tree is built (see Specialize), one indirect call per node.
+    using TSmallFn = TSmall (*)(const TExpr&, TRun&, Integer&);
+    using TNumFn = int (*)(const TExpr&, TRun&, Double&);
+    // (GenericSmall and GenericNum are those ways.)
+    TSmallFn SmallFn = &GenericSmall;
+    TNumFn NumFn = &GenericNum;
+  };
+
+  [[gnu::always_inline]] static inline TSmall SmallOf(const Variant& X, Integer& V) {
+    if (X.Data().VType == varInteger) {
+      V = X.Data().VInteger;
+      return skInt;
+    }
+    if (X.Data().VType == varBoolean) {
+      V = X.Data().VBoolean ? 1 : 0;
+      return skBool;
+    }
+    return skOther;
+  }
+  [[gnu::always_inline]] static inline TSmall SmallOf(const TExpr& E, TRun& R, Integer& V) {
+    return E.SmallFn(E, R, V);
+  }
+  static TSmall GenericSmall(const TExpr& E, TRun& R, Integer& V);
+  static int NumOf(const Variant& X, Double& D);
+  // E's Num, with locals and literals read here without a call.
+  [[gnu::always_inline]] static inline int NumOfExpr(const TExpr& E, TRun& R, Double& D) {
+    return E.NumFn(E, R, D);
+  }
+  static int GenericNum(const TExpr& E, TRun& R, Double& D);
+  static Variant FromSmall(TSmall K, Integer V) {
+    return K == skInt ? Variant(V) : Variant(V != 0);
+  }
+  using PExpr = std::unique_ptr<TExpr>;
+
+  struct TLit : TExpr {
+    TLit() { Kind = ekLit; }
+    Variant Value;
+    bool Eval(TRun&, Variant& Out) const override;
+    TSmall Small(TRun&, Integer& V) const override { return SmallOf(Value, V); }
+    int Num(TRun&, Double& D) const override { return NumOf(Value, D); }
+  };
+  // nil as a whole argument of a call: the nil pointer, while no class
+  // named nil is registered (classes come before it) and no local can have
+  // taken the name (the frame has not grown); otherwise the evaluator's way.
+  struct TNil : TExpr {
+    // The adapters and lookup epoch it was last found so under.
+    mutable const void *A = nullptr, *S = nullptr;
+    mutable uint64_t Epoch = 0;
+    bool Eval(TRun& R, Variant& Out) const override;
+    static bool MeansNil(const TFn& F) {
+      TKxInterpreterAdapter *A = F.FAdapter, *S = F.FSharedAdapter;
+      return A && S && typeid(*A) == typeid(TKxInterpreterAdapter) &&
+             typeid(*S) == typeid(TKxInterpreterAdapter) && !A->PlainClass(KxFoldName("nil")) &&
+             !S->PlainClass(KxFoldName("nil"));
+    }
+  };
+  struct TLocal : TExpr {
+    TLocal() { Kind = ekLocal; }
+    Integer Slot;
+    Word RecordType;
+    // Read where nothing runs before it in its statement (a right side
+    // without calls): an empty slot may then be read as the object the
+    // interpreter answers the name with (see AheadObject).
+    bool AheadRead = false;
+    bool Eval(TRun& R, Variant& Out) const override;
+    TSmall Small(TRun& R, Integer& Out) const override;
+    int Num(TRun& R, Double& D) const override;
+  };
+  // The name of a slot that is empty while the interpreter answers names
+  // ahead: when it answers it with an object now (Self or a component,
+  // which come before the locals and any other name), that object is what
+  // reading the name gives; anything else is read the evaluator's way.
+  [[gnu::cold, gnu::noinline]] static bool AheadObject(TRun& R, Integer Slot, Variant& Out) {
+    const size_t N = R.B->SlotNames.size();
+    const String& Name = size_t(Slot) < N ? R.B->SlotNames[size_t(Slot)] : R.B->UnitNames[size_t(Slot) - N];
+    TObject* O = R.Fn->ObjectAhead(Name);
+    if (!O) return false;
+    Out = O2V(O);
+    return true;
+  }
+  // The local of an empty slot while the interpreter answers names ahead:
+  // a name read as Self or a component is still assigned as the local, as
+  // the evaluator finds it. Null for a unit-level slot or a local gone.
+  [[gnu::cold, gnu::noinline]] static TKxInterpreterVar* AheadLocal(TRun& R, Integer Slot) {
+    if (!R.Ahead || Slot >= R.B->VarCount) return nullptr;
+    return R.Frame->Vars.FindVar(String(), R.B->SlotNames[size_t(Slot)]);
+  }
+  // A plain name that is no local nor unit-level name, read where the
+  // interpreter answers it ahead of the locals with an object (Self, a
+  // form's component; see TFn::ObjectAhead): that object, looked up when
+  // read. Anything else the name may mean is read the evaluator's way.
+  struct TNamedObject : TExpr {
+    String Name;
+    bool Eval(TRun& R, Variant& Out) const override;
+  };
+  static TKxInterpreterArrayRec* ElementOf(TRun& R, TKxInterpreterVar* V, Word ArrayType,
+                                           const TExpr& Index, size_t& Offset);
+  struct TElem : TExpr {
+    Integer Slot;
+    Word ArrayType;
+    PExpr Index;
+    const TExpr* IndexQ = nullptr;  // Index, or what its check for a value checks
+    // The array and the element's offset; null when the tree cannot read it.
+    TKxInterpreterArrayRec* Locate(TRun& R, size_t& Offset) const {
+      return ElementOf(R, R.Slots[Slot], ArrayType, *Index, Offset);
+    }
+    bool Eval(TRun& R, Variant& Out) const override;
+    // s[i] of a string: its i-th character as a string of its own. Outside
+    // the text the reading path raises the range error.
+    bool CharOf(TRun& R, const Variant& S, Variant& Out) const {
+      Integer At;
+      if (SmallOf(*Index, R, At) != skInt) return false;
+      const String& Text = TextOf(S);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      Out = KxInterpreter_System::OneCharString(Text[size_t(At - 1)]);
+      return true;
+    }
+    // The code of s[i] for a string s; false when CharOf would not give it.
+    bool CharCode(TRun& R, Integer& Code) const {
+      const TKxInterpreterVar* V = R.Slots[Slot];
+      Integer At;
+      if (!V || V->Value.Data().VType != varString || SmallOf(*Index, R, At) != skInt) return false;
+      const String& Text = TextOf(V->Value);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      Code = Byte(Text[size_t(At - 1)]);
+      return true;
+    }
+    TSmall Small(TRun& R, Integer& V) const override;
+  };
+  static TKxInterpreterArrayRec* Element2Of(TRun& R, Integer Slot, Word ArrayType, const TExpr& I1,
+                                            const TExpr& I2, std::array<Integer, 2>& At);
+  struct TElem2 : TExpr {
+    Integer Slot;
+    Word ArrayType;
+    PExpr Index1, Index2;
+    bool Eval(TRun& R, Variant& Out) const override;
+    TSmall Small(TRun& R, Integer& V) const override;
+  };
+
+  // r.f and a[i].f for a record variable r or an array a of records (locals
+  // or unit-level): a field its record type declares, read and written in
+  // the record's own storage as the adapter does for a record member. A
+  // record without its type, a name no field has, an element out of bounds
+  // or anything but a record there leaves it to the reading path.
+  struct TFieldRef {
+    Integer Slot = -1;
+    Word ArrayType = 0, RecordType = 0;
+    const TExpr* Index = nullptr;  // null for r.f
+    String Name;
+    // The field Name found in Desc last time, by its place in Fields.
+    mutable const TKxInterpreterRecord* Desc = nullptr;
+    mutable size_t At = 0;
+    // a[i].p.q.f: the fields of nested records on the way (p, q), outer
+    // first, each with the place it was found at last time.
+    struct TVia {
+      String Name;
+      mutable const TKxInterpreterRecord* Desc = nullptr;
+      mutable size_t At = 0;
+    };
+    std::vector<TVia> Via;
+    // The field Name of the record type D, found where it was last time.
+    static const TKxInterpreterRecField* FindIn(const TKxInterpreterRecord* D, const String& Name,
+                                                const TKxInterpreterRecord*& Seen, size_t& Place) {
+      if (D != Seen || Place >= D->Fields.size() || !SameName(D->Fields[Place].Identifier, Name)) {
+        const TKxInterpreterRecField* Fd = D->FindField(Name);
+        if (!Fd) return nullptr;
+        Seen = D;
+        Place = size_t(Fd - D->Fields.data());
+      }
+      return &D->Fields[Place];
+    }
+    const Variant* Record(TRun& R) const;
+    const TKxInterpreterRecField* Locate(TRun& R, void*& Data) const;
+    static bool SameName(const String& A, const String& B);
+    // Where a field held as a Variant stands; null for a typed field.
+    static Variant* VariantAt(const TKxInterpreterRecField& Fd, void* Data) {
+      if (Fd.Typ != 0 && Fd.Typ != varVariant) return nullptr;
+      return reinterpret_cast<Variant*>(static_cast<char*>(Data) + Fd.Offset);
+    }
+  };
+  struct TField : TExpr {
+    TFieldRef Ref;
+    PExpr Index;
+    TField() {
+      SmallFn = [](const TExpr& E, TRun& R, Integer& V) {
+        return static_cast<const TField&>(E).SmallHere(R, V);
+      };
+    }
+    bool Eval(TRun& R, Variant& Out) const override;
+    TSmall Small(TRun& R, Integer& V) const override { return SmallHere(R, V); }
+    TSmall SmallHere(TRun& R, Integer& V) const;
+    int Num(TRun& R, Double& D) const override;
+  };
+  // Ord(x), Chr(x) and Length(x) with an argument without calls, while the
+  // name means the run-time library's routine (R.Builtins, bound as the
+  // unit-level slots are): worked out here, with the results the routine
+  // gives for an Integer or a string (see DirectStringCall). Anything else,
+  // or a name that means something else now, leaves it to the reading path.
+  using TDirect = KxInterpreter_System::TDirectRoutine;
+  static constexpr const char* BuiltinNames[] = {"Ord", "Chr", "Length"};
+  static constexpr TDirect BuiltinRoutines[] = {TDirect::Ord, TDirect::Chr, TDirect::Length};
+  static constexpr size_t BuiltinCount = 3;
+  // Dest = Src where Dest holds nothing to free and Src is a string: its
+  // text is shared without the Variant assignment's dispatch.
+  [[gnu::always_inline]] static inline void ShareValue(Variant& Dest, const Variant& Src) {
+    TVarData& D = Dest.Data();
+    const TVarData& S = Src.Data();
+    if (D.VType <= varDate && S.VType == varString) {
+      if (S.VString)
+        static_cast<vcl::detail::TVarStrBlock*>(S.VString)->RefCount.fetch_add(1, std::memory_order_relaxed);
+      D = S;
+      return;
+    }
+    Dest = Src;
+  }
+
+  struct TBuiltin : TExpr {
+    TBuiltin() { Kind = ekBuiltin; }
+    TDirect Which = TDirect::None;
+    uint8_t Bit = 0;
+    PExpr Arg;
+    const TElem* ElemArg = nullptr;  // Arg when it is s[i]
+    // Ord of a character gives a Byte; under +, -, * and the comparisons
+    // the Variant operators take it as the Integer of the same value.
+    bool ByteAsInteger = false;
+    // The argument's value: in place for a local, else in Tmp; null when
+    // the tree cannot give it.
+    const Variant* ArgValue(TRun& R, Variant& Tmp) const {
+      if (Arg->DirectSlot >= 0) {
+        const TKxInterpreterVar* V = R.Slots[Arg->DirectSlot];
+        return V ? &V->Value : nullptr;
+      }
+      return Arg->Eval(R, Tmp) ? &Tmp : nullptr;
+    }
+    bool Code(TRun& R, Integer& V, bool& IsByte) const;
+    bool CodeOf(const Variant& X, Integer& V, bool& IsByte) const;
+    bool Eval(TRun& R, Variant& Out) const override;
+    bool EvalHere(TRun& R, Variant& Out) const;
+    TSmall Small(TRun& R, Integer& V) const override;
+    static TSmall LocalSmall(const TExpr& E, TRun& R, Integer& V);
+    // The code Chr(x) takes its character from; false when Eval has to tell.
+    bool ChrCode(TRun& R, Integer& V) const {
+      return Which == TDirect::Chr && (R.Builtins & Bit) && SmallOf(*Arg, R, V) == skInt;
+    }
+  };
+  struct TUnary : TExpr {
+    TTokenKind Op;
+    PExpr Operand;
+    const TExpr* OperandQ = nullptr;
+    bool Eval(TRun& R, Variant& Out) const override;
+    TSmall Small(TRun& R, Integer& V) const override;
+    // The operator Op on A, of the kind K.
+    [[gnu::always_inline]] static inline TSmall Apply(TTokenKind Op, TSmall K, Integer A, Integer& V) {
+      if (K == skInt) {
+        if (Op == ttNot) V = ~A;
+        else if (Op == ttMinus && A != std::numeric_limits<Integer>::min()) V = -A;
+        else if (Op == ttPlus) V = A;
+        else return skOther;
+        return skInt;
+      }
+      if (K == skBool && Op == ttNot) {
+        V = !A;
+        return skBool;
+      }
+      return skOther;
+    }
+    int Num(TRun& R, Double& D) const override;
+  };
+  struct TBinary : TExpr {
+    TBinary() { Kind = ekBinary; }
+    TTokenKind Op;
+    PExpr Left, Right;
+    // Left and Right, or what their checks for a value check (see Specialize).
+    const TExpr* LeftQ = nullptr;
+    const TExpr* RightQ = nullptr;
+    // The token the evaluator stands on when it applies the operator.
+    Integer After = 0;
+    int Num(TRun& R, Double& D) const override;
+    // A Op B for +, -, * or /, in Doubles: 2, or 0 when it would not end finite.
+    [[gnu::always_inline]] static inline int Arith(TTokenKind Op, Double A, Double B, Double& D) {
+      Double X;
+      switch (Op) {
+        case ttPlus: X = A + B; break;
+        case ttMinus: X = A - B; break;
+        case ttMul: X = A * B; break;
+        default:
+          if (B == 0) return 0;
+          X = A / B;
+      }
+      if (!std::isfinite(X)) return 0;
+      D = X;
+      return 2;
+    }
+    bool Eval(TRun& R, Variant& Out) const override;
+    // The Integer and Boolean cases of KxApplyOperator, for the operator Op.
+    template <TTokenKind K>
+    TSmall SmallFor(TRun& R, Integer& V) const {
+      Integer A, B;
+      const TSmall KA = SmallOf(*Left, R, A);
+      if (KA == skOther) return skOther;
+      const TSmall KB = SmallOf(*Right, R, B);
+      return Pair<K>(KA, A, KB, B, V);
+    }
+    // The operator K on A and B, of the kinds KA and KB (KA not skOther).
+    template <TTokenKind K>
+    [[gnu::always_inline]] static inline TSmall Pair(TSmall KA, Integer A, TSmall KB, Integer B,
+                                                     Integer& V) {
+      if (KA != KB) return skOther;
+      if (KA == skBool) {
+        switch (K) {
+          case ttAnd: V = A && B; return skBool;
+          case ttOr: V = A || B; return skBool;
+          case ttXor: V = (A != 0) != (B != 0); return skBool;
+          default: return skOther;
+        }
+      }
+      return IntOp<K>(A, B, V);
+    }
+    // The Integer cases of KxApplyOperator, for the operator K.
+    template <TTokenKind K>
+    [[gnu::always_inline]] static inline TSmall IntOp(Int64 X, Int64 Y, Integer& V) {
+      Int64 N;
+      switch (K) {
+        case ttPlus: N = X + Y; break;
+        case ttMinus: N = X - Y; break;
+        case ttMul: N = X * Y; break;
+        case ttIntDiv: if (Y == 0) return skOther; N = X / Y; break;
+        case ttMod: if (Y == 0) return skOther; N = X % Y; break;
+        case ttEqu: V = X == Y; return skBool;
+        case ttNotEqu: V = X != Y; return skBool;
+        case ttLess: V = X < Y; return skBool;
+        case ttGreater: V = X > Y; return skBool;
+        case ttEquLess: V = X <= Y; return skBool;
+        case ttEquGreater: V = X >= Y; return skBool;
+        // Bitwise on 32 bits; shifts take the count modulo 32.
+        case ttAnd: V = Integer(X & Y); return skInt;
+        case ttOr: V = Integer(X | Y); return skInt;
+        case ttXor: V = Integer(X ^ Y); return skInt;
+        case ttShl: V = Integer(uint32_t(X) << (Y & 31)); return skInt;
+        case ttShr: V = Integer(uint32_t(X) >> (Y & 31)); return skInt;
+        default: return skOther;
+      }
+      if (N < INT32_MIN || N > INT32_MAX) return skOther;
+      V = Integer(N);
+      return skInt;
+    }
+  };
+  // One of the three string types.
+  static bool IsText(const Variant& V) {
+    const Word T = V.Data().VType;
+    return T == varString || T == varUString || T == varOleStr;
+  }
+  // String + string as the Variant operator makes it (the left string's
+  // type, its text followed by the right's), appending to the left operand
+  // in place when nothing else holds its text: a chain of concatenations
+  // then builds one string instead of a new one per operator.
+  static bool Concat(TTokenKind Op, Variant& L, const Variant& Rv, Variant& Out) {
+    if (Op != ttPlus || L.Data().VType != varString) return false;
+    if (!IsText(Rv)) return false;
+    L += Rv;
+    Out = std::move(L);
+    return true;
+  }
+
+  static bool DoubleOp(TTokenKind Op, const Variant& L, const Variant& Rv, Variant& Out);
+  static bool ByteOp(TTokenKind Op, const Variant& L, const Variant& Rv, Variant& Out);
+  static bool OrdinalOp(TTokenKind Op, const Variant& L, const Variant& Rv, Variant& Out);
+  // Integers and Int64s without Variants (see OrdinalOp): the kind of the
+  // value, 1 for an Integer, 2 for an Int64, or 0 when the Variant
+  // operators have to tell, having read nothing that a second read changes.
+  static int OrdinalPair(TTokenKind Op, int KA, Int64 A, int KB, Int64 B, Int64& V);
+  static int OrdinalOf(const TExpr& E, TRun& R, Int64& V);
+  static bool QuickOp(TTokenKind Op, Variant& L, const Variant& Rv, Variant& Out) {
+    return Concat(Op, L, Rv, Out) || DoubleOp(Op, L, Rv, Out) || ByteOp(Op, L, Rv, Out) ||
+           OrdinalOp(Op, L, Rv, Out);
+  }
+
+  // One class per operator keeps the operator's dispatch in the virtual call.
+  template <TTokenKind K>
+  struct TBinaryOp final : TBinary {
+    TSmall Small(TRun& R, Integer& V) const override { return SmallFor<K>(R, V); }
+  };
+  static std::unique_ptr<TBinary> NewBinary(TTokenKind Op);
+
+  // A local and an Integer literal under an Integer operator, i < n, i + 1:
+  // SmallOf works it out from OpSlot, OpConst and OpKind without a call.
+  struct TLocalConst final : TBinary {
+    TSmall Small(TRun& R, Integer& V) const override { return LocalConstSmall(*this, R, V); }
+  };
+  static bool IntOperator(TTokenKind Op) {
+    switch (Op) {
+      case ttPlus: case ttMinus: case ttMul: case ttIntDiv: case ttMod: case ttEqu:
+      case ttNotEqu: case ttLess: case ttGreater: case ttEquLess: case ttEquGreater:
+      case ttAnd: case ttOr: case ttXor: case ttShl: case ttShr:
+        return true;
+      default:
+        return false;
+    }
+  }
+  static std::unique_ptr<TBinary> WithLocalConst(std::unique_ptr<TBinary> Bin);
+  [[gnu::always_inline]] static inline TSmall LocalConstSmall(const TExpr& E, TRun& R,
+                                                             Integer& V) {
+    const TKxInterpreterVar* Var = R.Slots[E.OpSlot];
+    if (!Var || Var->Value.Data().VType != varInteger) return skOther;
+    const Int64 X = Var->Value.Data().VInteger, Y = E.OpConst;
+    switch (E.OpKind) {
+      case ttPlus: return TBinary::IntOp<ttPlus>(X, Y, V);
+      case ttMinus: return TBinary::IntOp<ttMinus>(X, Y, V);
+      case ttMul: return TBinary::IntOp<ttMul>(X, Y, V);
+      case ttIntDiv: return TBinary::IntOp<ttIntDiv>(X, Y, V);
+      case ttMod: return TBinary::IntOp<ttMod>(X, Y, V);
+      case ttEqu: return TBinary::IntOp<ttEqu>(X, Y, V);
+      case ttNotEqu: return TBinary::IntOp<ttNotEqu>(X, Y, V);
+      case ttLess: return TBinary::IntOp<ttLess>(X, Y, V);
+      case ttGreater: return TBinary::IntOp<ttGreater>(X, Y, V);
+      case ttEquLess: return TBinary::IntOp<ttEquLess>(X, Y, V);
+      case ttEquGreater: return TBinary::IntOp<ttEquGreater>(X, Y, V);
+      case ttAnd: return TBinary::IntOp<ttAnd>(X, Y, V);
+      case ttOr: return TBinary::IntOp<ttOr>(X, Y, V);
+      case ttXor: return TBinary::IntOp<ttXor>(X, Y, V);
+      case ttShl: return TBinary::IntOp<ttShl>(X, Y, V);
+      case ttShr: return TBinary::IntOp<ttShr>(X, Y, V);
+      default: return skOther;
+    }
+  }
+
+  // Operator nodes made for their operator and the way each operand is
+  // read: a local's value or a literal in place, anything else through its
+  // own function. Integers, Booleans and numbers are never empty, so an
+  // operand's check for a value (a group) is looked through.
+  enum TOperandWay : uint8_t { owSlot, owConst, owAny };
+  static TOperandWay WayOf(const TExpr& E) {
+    if (E.Read == TExpr::rkSlot && E.DirectSlot >= 0) return owSlot;
+    if (E.Kind == TExpr::ekLit) return owConst;
+    return owAny;
+  }
+  static TSmall SlotSmall(const TExpr& E, TRun& R, Integer& V) {
+    const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+    return Var ? SmallOf(Var->Value, V) : skOther;
+  }
+  static int SlotNum(const TExpr& E, TRun& R, Double& D) {
+    const TKxInterpreterVar* Var = R.Slots[E.DirectSlot];
+    return Var ? NumOf(Var->Value, D) : 0;
+  }
+  static TSmall ConstSmall(const TExpr& E, TRun&, Integer& V) {
+    V = E.ConstValue;
+    return E.ConstKind;
+  }
+  static int ConstNum(const TExpr& E, TRun&, Double& D) {
+    D = E.NumValue;
+    return E.NumKind;
+  }
+  template <TOperandWay W>
+  [[gnu::always_inline]] static inline TSmall OperandSmall(const TExpr& E, TRun& R, Integer& V) {
+    if constexpr (W == owSlot) return SlotSmall(E, R, V);
+    else if constexpr (W == owConst) return ConstSmall(E, R, V);
+    else return E.SmallFn(E, R, V);
+  }
+  template <TOperandWay W>
+  [[gnu::always_inline]] static inline int OperandNum(const TExpr& E, TRun& R, Double& D) {
+    if constexpr (W == owSlot) return SlotNum(E, R, D);
+    else if constexpr (W == owConst) return ConstNum(E, R, D);
+    else return E.NumFn(E, R, D);
+  }
+  static constexpr bool Comparison(TTokenKind K) {
+    return K == ttEqu || K == ttNotEqu || K == ttLess || K == ttGreater || K == ttEquLess ||
+           K == ttEquGreater;
+  }
+  // Two Doubles compared as the Variant operators compare them (unordered
+  // operands as the platform's do: only <> holds); skOther for anything else.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::noinline]] static TSmall DoubleCompare(const TBinary& Bin, TRun& R, Integer& V) {
+    Double A, B;
+    if (OperandNum<L>(*Bin.LeftQ, R, A) != 2 || OperandNum<W>(*Bin.RightQ, R, B) != 2) return skOther;
+    switch (K) {
+      case ttEqu: V = A == B; break;
+      case ttNotEqu: V = A != B; break;
+      case ttLess: V = A < B; break;
+      case ttGreater: V = A > B; break;
+      case ttEquLess: V = A <= B; break;
+      default: V = A >= B;
+    }
+    return skBool;
+  }
+  // TBinary::SmallFor for the operator K, its operands read the ways L and W.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static TSmall BinarySmall(const TExpr& E, TRun& R, Integer& V) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Integer A, B;
+    const TSmall KA = OperandSmall<L>(*Bin.LeftQ, R, A);
+    if (KA == skOther) [[unlikely]] {
+      if constexpr (Comparison(K)) return DoubleCompare<K, L, W>(Bin, R, V);
+      return skOther;
+    }
+    const TSmall KB = OperandSmall<W>(*Bin.RightQ, R, B);
+    return TBinary::Pair<K>(KA, A, KB, B, V);
+  }
+  // TBinary::Num for the arithmetic operator K, its operands read the ways
+  // L and W: two Integers give what Small gives, anything with a Double in
+  // it Double arithmetic that has to end finite.
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static int BinaryNum(const TExpr& E, TRun& R, Double& D) {
+    const auto& Bin = static_cast<const TBinary&>(E);
+    Double A, B;
+    const int KA = OperandNum<L>(*Bin.LeftQ, R, A);
+    if (!KA) return 0;
+    const int KB = OperandNum<W>(*Bin.RightQ, R, B);
+    if (!KB) return 0;
+    if (K != ttDiv && KA == 1 && KB == 1) {
+      // Both are Integers, exactly.
+      Integer N;
+      if (TBinary::IntOp<K>(Int64(A), Int64(B), N) != skInt) return 0;
+      D = N;
+      return 1;
+    }
+    return TBinary::Arith(K, A, B, D);
+  }
+  template <TTokenKind K, TOperandWay L>
+  static void SpecializeRight(TBinary& Bin, TOperandWay W) {
+    constexpr bool Arith = K == ttPlus || K == ttMinus || K == ttMul || K == ttDiv;
+    switch (W) {
+      case owSlot:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owSlot>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owSlot>;
+        break;
+      case owConst:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owConst>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owConst>;
+        break;
+      default:
+        if constexpr (K != ttDiv) Bin.SmallFn = &BinarySmall<K, L, owAny>;
+        if constexpr (Arith) Bin.NumFn = &BinaryNum<K, L, owAny>;
+    }
+  }
+  template <TTokenKind K>
+  static void SpecializeOp(TBinary& Bin) {
+    const TOperandWay W = WayOf(*Bin.RightQ);
+    switch (WayOf(*Bin.LeftQ)) {
+      case owSlot: return SpecializeRight<K, owSlot>(Bin, W);
+      case owConst: return SpecializeRight<K, owConst>(Bin, W);
+      default: return SpecializeRight<K, owAny>(Bin, W);
+    }
+  }
+  static std::unique_ptr<TBinary> Specialize(std::unique_ptr<TBinary> Bin);
+
+  // TElem::Small for an index read the way W: an element of a
+  // one-dimensional array within its bounds; anything else the way Small
+  // reads it.
+  template <TOperandWay W>
+  static TSmall ElemSmall(const TExpr& E, TRun& R, Integer& V) {
+    const auto& El = static_cast<const TElem&>(E);
+    const TKxInterpreterVar* Var = R.Slots[El.Slot];
+    TKxInterpreterArrayRec* A = Var ? ArrayRec(Var->Value, El.ArrayType) : nullptr;
+    Integer At;
+    if (!A || A->DimCount != 1 || OperandSmall<W>(*El.IndexQ, R, At) != skInt) return El.Small(R, V);
+    if (At < A->LowBounds[0] || At > A->HighBounds[0]) return skOther;
+    const size_t Offset = size_t(At - A->LowBounds[0]);
+    if (A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+      std::memcpy(&V, A->Raw.data() + Offset * sizeof(Integer), sizeof(Integer));
+      return skInt;
+    }
+    if (Offset < A->Vars.size()) return SmallOf(A->Vars[Offset], V);
+    return skOther;
+  }
+  // TUnary::Small for the operator Op, its operand read the way W.
+  template <TTokenKind Op, TOperandWay W>
+  static TSmall UnarySmall(const TExpr& E, TRun& R, Integer& V) {
+    Integer A;
+    const TSmall K = OperandSmall<W>(*static_cast<const TUnary&>(E).OperandQ, R, A);
+    return TUnary::Apply(Op, K, A, V);
+  }
+  template <TTokenKind Op>
+  static void SpecializeUnaryOp(TUnary& U) {
+    switch (WayOf(*U.OperandQ)) {
+      case owSlot: U.SmallFn = &UnarySmall<Op, owSlot>; break;
+      case owConst: U.SmallFn = &UnarySmall<Op, owConst>; break;
+      default: U.SmallFn = &UnarySmall<Op, owAny>;
+    }
+  }
+  static void SpecializeUnary(TUnary& U) {
+    U.OperandQ = &Looked(*U.Operand);
+    if (U.Op == ttNot) SpecializeUnaryOp<ttNot>(U);
+    else if (U.Op == ttMinus) SpecializeUnaryOp<ttMinus>(U);
+    else if (U.Op == ttPlus) SpecializeUnaryOp<ttPlus>(U);
+  }
+  static void SpecializeElem(TElem& E) {
+    E.IndexQ = &Looked(*E.Index);
+    switch (WayOf(*E.IndexQ)) {
+      case owSlot: E.SmallFn = &ElemSmall<owSlot>; break;
+      case owConst: E.SmallFn = &ElemSmall<owConst>; break;
+      default: E.SmallFn = &ElemSmall<owAny>;
+    }
+  }
+
+  // The evaluator ends an expression that does not start with a name only
+  // on a value: an empty one there is an error.
+  struct TNotEmpty : TExpr {
+    TNotEmpty() {
+      Kind = ekNotEmpty;
+      SmallFn = [](const TExpr& E, TRun& R, Integer& V) {
+        return SmallOf(*static_cast<const TNotEmpty&>(E).Operand, R, V);
+      };
+      NumFn = [](const TExpr& E, TRun& R, Double& D) {
+        return NumOfExpr(*static_cast<const TNotEmpty&>(E).Operand, R, D);
+      };
+    }
+    PExpr Operand;
+    Integer At = 0;  // the token the evaluator checks the value on
+    bool Eval(TRun& R, Variant& Out) const override {
+      return Operand->Eval(R, Out) && Out.Data().VType != varEmpty;
+    }
+    TSmall Small(TRun& R, Integer& V) const override { return Operand->Small(R, V); }
+  };
+  static const TExpr& Looked(const TExpr& E) {
+    return E.Kind == TExpr::ekNotEmpty ? Looked(*static_cast<const TNotEmpty&>(E).Operand) : E;
+  }
+
+  // A call by a plain name, f(a, b), of a script routine or a host routine:
+  // only in the right-hand side of an assignment, run by TCallAssign.
+  // [a, b, ...] as a whole argument of a call (an open array, Format's
+  // values): the array of the items' values, each item an expression of its
+  // own read in order, as the evaluator reads such an argument.
+  struct TArrayArg : TExpr {
+    TArrayArg() { Kind = ekArray; }
+    std::vector<PExpr> Items;
+    bool Eval(TRun& R, Variant& Out) const override;
+  };
+
+  struct TCall : TExpr {
+    TCall() { Kind = ekCall; }
+    String Name, Key;
+    Integer IdentTok = 0, AfterTok = 0;
+    // The evaluator's nesting depth and value-stack entries at the call,
+    // counted from the statement.
+    Integer EvalDepth = 0, StackDepth = 0;
+    // Made while the arguments of another call are read.
+    bool InArgs = false;
+    // The call a procedure-call statement makes: its result is not used.
+    bool Statement = false;
+    // Made in a condition, whose reading forces no result: whether the
+    // result is used follows from the token after the call.
+    bool InCondition = false, UsedAfter = false;
+    // Runs after another call of its statement and has unit-level names in
+    // its arguments: those read after that call are read in their place,
+    // and the unit-level slots are bound again before it runs (see
+    // TCallAssign::ReadArgsInOrder).
+    bool InOrder = false;
+    // o.f(...) on the object a local holds: the local's slot, or -1.
+    Integer ObjSlot = -1;
+    // Or on the object a plain name that is no local means, when the
+    // interpreter answers that name ahead with an object (see
+    // TFn::ObjectAhead): the name, else empty.
+    String ObjName;
+    // Or C.f(...) on the class a plain name C means when the call runs
+    // (a constructor, TStringList.Create): the name, else empty.
+    String ClassName;
+    // Or o.f.g: the member read (or called) on the value of the member
+    // Base gives, the earlier link of the chain.
+    std::unique_ptr<TExpr> Base;
+    // o.f[i]: the member read with its index, as the evaluator reads it.
+    bool Indexed = false;
+    // o[i] (Indexed too): the element of the object o holds, asked of the
+    // adapters as the evaluator asks it (a default indexed property); Name
+    // is o's own (see TCallAssign::DefaultElement).
+    bool DefaultIndex = false;
+    // In a chain: its last link (which reads the chain's value), else null.
+    const TCall* ChainTop = nullptr;
+    bool Member() const { return ObjSlot >= 0 || !ObjName.empty() || !ClassName.empty() || Base; }
+    bool AllPureArgs() const {
+      return std::all_of(ArgPure.begin(), ArgPure.end(), [](char P) { return P != 0; });
+    }
+    // Member(), as the statement's calls were collected (see Collect): one
+    // test where the calls run.
+    bool IsMember = false;
+    // What answered o.f for the class of the object met there last.
+    mutable TKxMemberSite Site;
+    // What ClassName meant last (null: no class), and what that rests on.
+    struct TClassAnswer {
+      bool Valid = false;
+      TClass Class = nullptr;
+      TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+    };
+    mutable TClassAnswer ClassFound;
+    std::vector<PExpr> Args;
+    std::vector<String> Names;  // lone names among the arguments
+    std::vector<Integer> ArgFirst;
+    std::vector<char> ArgPure;  // no calls in it
+    // Arguments that are an element of an array or a field of a record (a
+    // bit each), in a call whose arguments have no calls and that is its
+    // statement's only one: a var parameter's value goes back to that
+    // place, as the evaluator writes it (see TCallAssign::MarkPlaces).
+    uint32_t Places = 0;
+    bool AllPure = true;
+    Integer PureCount = 0;  // arguments without calls
+    // Where its target and its pure arguments' values are kept while the
+    // statement runs.
+    Integer Index = 0, ValueBase = 0;
+    // What answered the name last time, and what that answer rests on.
+    struct TAnswer {
+      TKxInterpreterAdapter *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+      uint64_t Unit = 0;  // FCurUnitSerial
+      TKxInterpreterFunctionDesc* D = nullptr;
+      TKxInterpreterMethod* M = nullptr;
+      TKxInterpreterAdapter* MA = nullptr;
+    };
+    mutable TAnswer Answer;
+    // Where the body of the script routine last called begins: -1 when it
+    // does not start with 'begin' (see TCallAssign::FastCall).
+    struct TCallee {
+      TKxInterpreterFunctionDesc* D = nullptr;
+      Integer BodyStart = -1, BeginPos = -1;
+      // The first value of Result of a plain simple type, as its data type
+      // gives it.
+      IKxInterpreterDataType* InitType = nullptr;
+      Word InitVarType = 0;
+      Variant InitValue;
+      // Where the compiled body at BeginPos was found, under the scan cache
+      // numbered BodyScope: a changed source is another cache, another number.
+      uint64_t BodyScope = 0;
+      Integer BodyAt = -1;
+      std::shared_ptr<void>* BodySlot = nullptr;
+      // The compiled body the light call of ReadyD last ran, with what that
+      // answer rests on: the lookup epoch, the current unit, the scan cache
+      // and the routine's place in the source (see TCallAssign::Ready).
+      const TKxInterpreterFunctionDesc* ReadyD = nullptr;
+      uint64_t ReadyEpoch = 0, ReadyUnit = 0, ReadyScope = 0;
+      Integer ReadyBodyStart = -1;
+      TBody* ReadyBody = nullptr;
+      // The var parameters of the routine the body was found for (a bit each).
+      uint32_t Refs = 0;
+      // Every variable of the frame (parameters, Result, locals) is declared
+      // a plain number, Boolean or Byte: compiled code stores nothing else
+      // in such a variable (anything else goes the token-reading way), so a
+      // frame that got only such arguments holds nothing to free after the
+      // call (see FastCall).
+      bool PlainSlots = false;
+      // PlainSlots and no var parameters: a frame still bound to D takes
+      // arguments of its parameters' own types bit for bit (see FastCallBody).
+      bool Lean = false;
+      // The interpreter and its stream uses when that answer was last
+      // checked: while only compiled code has run since, the unit, the
+      // source and its bodies are as they were (see FStreamUses).
+      uint64_t QuietSerial = 0, QuietUses = 0;
+    };
+    mutable TCallee Callee;
+    bool Eval(TRun&, Variant&) const override { return false; }
+  };
+
+  struct TCallAssign;
+  // An expression as it stands in the source, with its tree when it has one.
+  struct TX {
+    PExpr Fast;
+    // A condition with calls in it: the tree runs as a right-hand side does.
+    std::shared_ptr<const TCallAssign> Calls;
+    Integer First = 0, End = 0;
+    // Bound of the nesting depth and value-stack entries the token-reading
+    // evaluation could take.
+    Integer Cost = 0;
+    mutable Integer Bails = 0;
+    // What Usable asks, worked out once: whether the tree is there and not
+    // given up, and how deep nesting and the value stack may stand for it.
+    mutable bool Live = false;
+    Integer NestLimit = 0, StackLimit = 0;
+    // What gives the value as an Integer, Boolean or number: the tree, or
+    // the operand of its check for a value (such values are never empty),
+    // a virtual call less.
+    const TExpr* Quick = nullptr;
+    // Once Fast and Cost are set.
+    void Seal() {
+      Quick = Fast && Fast->Kind == TExpr::ekNotEmpty
+                  ? static_cast<const TNotEmpty&>(*Fast).Operand.get()
+                  : Fast.get();
+      Live = Fast && Bails < MaxBails;
+      NestLimit = KxMaxNesting - Cost;
+      StackLimit = KxStackSize - 1 - Cost;
+    }
+  };
+
+  // -------------------------------------------------------------------------
+  // Statements
+  // -------------------------------------------------------------------------
+  struct TStmt {
+    Integer Tok = 0;  // first token
+    Integer End = 0;  // the token after the statement
+    // How deeply skipping this statement nests.
+    Integer SkipDepth = 1;
+    virtual ~TStmt() = default;
+    virtual void Exec(TFn& F, TRun& R) const = 0;
+  };
+  using PStmt = std::unique_ptr<TStmt>;
+
+  struct TItem {
+    PStmt S;       // null for a ';' between statements
+    Integer Tok;   // the ';'
+  };
+  // The items of a begin..end, and its statements alone: without the
+  // statement hook a ';' does nothing.
+  struct TItems {
+    std::vector<TItem> All;
+    std::vector<const TStmt*> Stmts;
+    std::vector<size_t> At;  // each statement's place in All
+    const TStmt* Single = nullptr;  // the statement when there is one alone
+    void Index() {
+      for (size_t I = 0; I < All.size(); ++I)
+        if (All[I].S) {
+          Stmts.push_back(All[I].S.get());
+          At.push_back(I);
+        }
+      Single = Stmts.size() == 1 ? Stmts[0] : nullptr;
+    }
+  };
+
+  // A body that only computes, as a tree of routines on frames of plain
+  // numbers (see KxInterpreterPure.internal.h), and what that tree rests on:
+  // while the adapters, their registrations and variables, the lookup epoch,
+  // the current unit, the source's bodies and the interpreter stand as they
+  // did when it was made, every call in it answers as it did then, and each
+  // routine it calls has the body it was made from. The statements it
+  // stands for must not have been given up either: those run the
+  // token-reading way, whose depths are others.
+  struct TBody;
+  struct TPure {
+    std::vector<std::unique_ptr<TKxPureRoutine>> Routines;  // the body's own first
+    const TKxInterpreterFunctionDesc* D = nullptr;
+    bool Made = false;
+    const void *A = nullptr, *S = nullptr;
+    uint64_t Epoch = 0, VarsA = 0, VarsS = 0, Unit = 0, Scope = 0, Serial = 0;
+    // The other routines called, with their bodies as the light call finds them.
+    struct TOther {
+      TKxInterpreterFunctionDesc* D = nullptr;
+      TCall::TCallee K;
+      const TBody* B = nullptr;
+      uint64_t Serial = 0;
+    };
+    std::vector<std::unique_ptr<TOther>> Others;
+    // The give-up counts and flags of the statements and expressions it
+    // stands for, in every body it covers.
+    std::vector<const Integer*> Bails;
+    std::vector<const bool*> Live;
+    // Attempts that found a called routine without its body yet, and runs
+    // that had to stop.
+    Integer Tries = 0, Stops = 0;
+    // The stream uses when all of it was last found standing: while only
+    // compiled code has run since, only the lookup epoch can have moved
+    // (see FStreamUses), and a statement given up sends the stream back to
+    // the reader.
+    uint64_t QuietUses = 0;
+  };
+
+  struct TBody {
+    // Never the same for two bodies, freed or not: what a kept frame was
+    // last bound for (see TCallAssign::FastCallBody).
+    const uint64_t Serial = KxInterpreterNewSerial();
+    std::vector<TTok> T;
+    bool Failed = false;
+    const char* FailWhy = "";
+    Integer VarCount = 0;
+    Integer ParamCount = 0;
+    bool HasDesc = false;
+    std::vector<String> SlotNames;
+    // Each variable as the declarations made it before the body first ran:
+    // locals of a simple type start the same on every call, so a light
+    // call declares them from here (see TCallAssign::Ready).
+    struct TDecl {
+      String Typ;
+      Word VTyp = 0;
+      Variant Init;
+      bool Simple = false;
+    };
+    std::vector<TDecl> Decls;
+    // Unit-level variables named in the body; their slots follow the
+    // locals'. Null while a name does not mean its unit variable.
+    std::vector<String> UnitNames;
+    // Whether each held a record when the body was compiled: its o.f is a
+    // field, else an object's member (see TCompiler::MemberReadShape).
+    std::vector<char> UnitRecords;
+    // Whether each was declared of a class (see TCompiler::DefaultIndexed),
+    // as each local was.
+    std::vector<char> UnitObjects, SlotObjects;
+    // The variables they were last bound to, and what that rests on (as a
+    // run's own binding, see BindUnits).
+    struct TUnitBinding {
+      bool Valid = false;
+      TKxInterpreterAdapter* Adapter = nullptr;
+      uint64_t Epoch = 0, Vars = 0, Serial = 0;
+      std::vector<TKxInterpreterVar*> Found;
+    };
+    mutable TUnitBinding LastUnits;
+    // The built-in routines the body has nodes for (a bit each), and what
+    // their names meant when last looked up (see BindBuiltins).
+    uint8_t BuiltinsUsed = 0;
+    // Unit-level names or built-ins in the body: whether CheckUnits has
+    // anything to bind (set once the body is compiled).
+    bool UnitWork = false;
+    struct TBuiltinBinding {
+      bool Valid = false;
+      const void *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0, VarsA = 0, VarsS = 0;
+      uint8_t Mask = 0;
+    };
+    mutable TBuiltinBinding LastBuiltins;
+    TItems Root;
+    Integer EndIdx = 0;
+    // Whether the token after the body's 'end' is the ';' a routine's body
+    // must end with (the light call's closing check, decided once).
+    bool EndsAtSemicolon = false;
+    // The body as a routine that only computes, once made; PureOff once it
+    // turned out not to be one, or to stop too often.
+    mutable std::unique_ptr<TPure> Pure;
+    mutable bool PureOff = false;
+  };
+
+  [[gnu::noinline]] static void Sync(TFn& F, const TRun& R, Integer I);
+
+  // A token-reading step that should have ended on token I did not.
+  static void CheckAt(TFn& F, const TRun& R, Integer I) {
+    if (F.FTokenStart != R.B->T[size_t(I)].Start) KxInterpreterError(2, F.PosBeg());
+  }
+
+  // After the token-reading way ran: the host may have touched the locals.
+  [[gnu::always_inline]] static inline void Rebind(TFn& F, TRun& R) {
+    R.Hooked = F.StatementHooked();
+    if (R.Frame->Vars.Count() != R.B->VarCount) Refind(R);
+    CheckUnits(F, R);
+  }
+  // After anything that may have run host code: the unit-level slots still
+  // name what a lookup would find, or are bound again.
+  [[gnu::always_inline]] static inline void CheckUnits(TFn& F, TRun& R) {
+    if (R.B->UnitWork) {
+      if (!R.B->UnitNames.empty()) BindUnits(F, R);
+      if (R.B->BuiltinsUsed) BindBuiltins(F, R);
+    }
+    if (R.Ahead) [[unlikely]]
+      ApplyAhead(F, R);
+  }
+  // CheckUnits out of the way of hot code, for statements that read
+  // unit-level names after a call (see TCallAssign::InOrder).
+  [[gnu::cold, gnu::noinline]] static void UnitsAgain(TFn& F, TRun& R) { CheckUnits(F, R); }
+  [[gnu::noinline]] static bool ApplyAhead(TFn& F, TRun& R);
+  [[gnu::noinline]] static void BindBuiltins(TFn& F, TRun& R);
+  static uint8_t BuiltinMask(TFn& F, uint8_t Want);
+  static bool MeansBuiltin(TKxInterpreterAdapter* A, TKxInterpreterAdapter* S, size_t I) {
+    const String Name = BuiltinNames[I], Key = KxFoldName(Name);
+    for (TKxInterpreterAdapter* X : {A, S}) {
+      if (X == S && S == A) break;
+      if (TKxInterpreterMethod* M = X->PlainFunction(Key))
+        return M->ParamCount == 1 && KxInterpreter_System::DirectRoutineOf(M->Func) == BuiltinRoutines[I];
+      if (!X->PlainNameFree(Name, Key, 1)) return false;
+    }
+    return false;
+  }
+  [[gnu::noinline]] static void BindUnits(TFn& F, TRun& R);
+  static void Refind(TRun& R) {
+    for (size_t I = 0; I < R.B->SlotNames.size(); ++I)
+      R.Slots[I] = R.Frame->Vars.FindVar(String(), R.B->SlotNames[I]);
+  }
+
+  // The statement interpreter's nesting guard.
+  struct TDepth {
+    TFn& F;
+    TDepth(TFn& AF, const TRun& R, Integer Tok) : F(AF) {
+      if (F.FNesting >= KxMaxNesting) [[unlikely]]
+        TooDeep(F, R, Tok);
+      ++F.FNesting;
+    }
+    ~TDepth() { --F.FNesting; }
+  };
+  [[gnu::cold, gnu::noinline]] static void TooDeep(TFn& F, const TRun& R, Integer Tok) {
+    Sync(F, R, Tok);
+    F.NestingTooDeep();
+  }
+  [[gnu::always_inline]] static inline void Hook(TFn& F, TRun& R, Integer Tok) {
+    if (R.Hooked) [[unlikely]]
+      HookNow(F, R, Tok);
+  }
+  [[gnu::noinline]] static void HookNow(TFn& F, TRun& R, Integer Tok) {
+    Sync(F, R, Tok);
+    F.DoOnStatement();
+    R.Hooked = F.StatementHooked();
+    CheckUnits(F, R);
+  }
+
+  // Skipping the statement at Tok nests SkipDepth deep: where that would
+  // fail, skip it the token-reading way so the error comes as it did.
+  [[gnu::always_inline]] static inline void SkipCheck(TFn& F, const TRun& R, Integer Tok,
+                                                      Integer SkipDepth) {
+    if (F.FNesting + SkipDepth > KxMaxNesting) [[unlikely]]
+      SkipTooDeep(F, R, Tok);
+  }
+  [[gnu::cold, gnu::noinline]] static void SkipTooDeep(TFn& F, const TRun& R, Integer Tok) {
+    // An exception on its way out skips nothing.
+    if (F.FRaising) return;
+    NoteTokenRead("skip too deep");
+    Sync(F, R, Tok);
+    F.SkipStatement();
+  }
+
+  // The whole statement the token-reading way (nesting and hook done).
+  [[gnu::noinline]] static void RunOld(TFn& F, TRun& R, const TStmt& S) {
+    const auto* Fb = dynamic_cast<const TFallback*>(&S);
+    if (Fb) NoteTokenRead(Fb->Why);
+    else NoteTokenRead(("given up: " + NodeName(typeid(S))).c_str());
+    Sync(F, R, S.Tok);
+    F.DispatchStatement();
+    R.Lazy = -1;
+    Rebind(F, R);
+    if (!F.AnyFlag()) CheckAt(F, R, S.End);
+  }
+
+  [[gnu::always_inline]] static inline bool Usable(const TFn& F, const TX& X) {
+    // Whether the tree is there and not given up, and nesting and the value
+    // stack leave room for X's cost (the bounds TX::Seal worked out).
+    return X.Live && F.FNesting <= X.NestLimit && F.FValueTop < X.StackLimit;
+  }
+
+  // The value of X as an Integer or Boolean payload, else in Out; false
+  // when the tree cannot give it.
+  [[gnu::always_inline]] static inline bool FastAny(TFn& F, TRun& R, const TX& X, TSmall& K, Integer& V, Variant& Out) {
+    if (!Usable(F, X)) return false;
+    try {
+      K = SmallOf(*X.Quick, R, V);
+      if (K != skOther) return true;
+      if (X.Fast->Eval(R, Out)) return true;
+    } catch (...) {
+    }
+    if (++X.Bails >= MaxBails) X.Live = false;
+    return false;
+  }
+
+  // Stores an Integer or Boolean payload in place where the variant already
+  // holds one.
+  [[gnu::always_inline]] static inline void Put(Variant& Dest, TSmall K, Integer V) {
+    TVarData& D = Dest.Data();
+    if (K == skInt && D.VType == varInteger) {
+      D.VInteger = V;
+    } else if (K == skBool && D.VType == varBoolean) {
+      D.VBoolean = V != 0;
+    } else if (D.VType <= varDate || D.VType == varString) {
+      // Holding nothing to free, the variant is written over; a string (the
+      // last value after s := ..., c := s[i]) lets go of its text first.
+      void* const Text = D.VType == varString ? D.VString : nullptr;
+      D = TVarData();
+      if (K == skInt) D.VType = varInteger, D.VInteger = V;
+      else D.VType = varBoolean, D.VBoolean = V != 0;
+      if (Text) vcl::detail::ReleaseStrBlock(Text);
+    } else {
+      Dest = FromSmall(K, V);
+    }
+  }
+
+  // X's value when the tree gives an Integer; false, with nothing done,
+  // otherwise.
+  static bool FastInteger(TFn& F, TRun& R, const TX& X, Integer& N) {
+    TSmall K = skOther;
+    Variant V;
+    if (!FastAny(F, R, X, K, N, V)) return false;
+    if (K == skInt) return true;
+    if (K != skOther || V.Data().VType != varInteger) return false;
+    N = V.Data().VInteger;
+    return true;
+  }
+
+  // Expression2 of X, the token-reading way; the stream ends on X.End.
+  static void SlowValue(TFn& F, TRun& R, const TX& X, Word Type, Variant& Out) {
+    NoteTokenRead("expression given up");
+    Sync(F, R, X.First);
+    F.Expression2(Type, Out);
+    R.Lazy = -1;
+    Rebind(F, R);
+  }
+
+  [[gnu::always_inline]] static inline bool Condition(TFn& F, TRun& R, const TX& X,
+                                                      TTokenKind Term, const char* Expected) {
+    if (Usable(F, X)) {
+      Integer N;
+      TSmall K;
+      try {
+        K = SmallOf(*X.Quick, R, N);
+      } catch (...) {
+        K = skOther;
+      }
+      if (K == skBool) return N != 0;
+    }
+    return SlowCondition(F, R, X, Term, Expected);
+  }
+  [[gnu::noinline]] static bool SlowCondition(TFn& F, TRun& R, const TX& X, TTokenKind Term,
+                                             const char* Expected);
+
+  struct TEmpty : TStmt {
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  struct TFlag : TStmt {
+    TTokenKind Kind;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  struct TFallback : TStmt {
+    const char* Why = "";
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // raise e: a node of its own; the exception object is a designator the
+  // evaluator reads (a constructor or a variable), after which the statement
+  // always leaves by an exception, so nothing here has to follow the stream.
+  // In the try part of a compiled try statement of this body (Pending), a
+  // new exception object travels out to that statement as an exit does:
+  // every statement between ends the way it ends for exit, which is the way
+  // it ends for an exception, and the try statement takes it over.
+  struct TRaise : TStmt {
+    bool Pending = false;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // raise alone: interpreter error 4 at the raise, which the handler running
+  // it (see TFn::RunHandler) turns into the exception it handles, raised
+  // again; outside a handler it reaches the host as that error.
+  struct TReraise : TStmt {
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  static void RunItems(TFn& F, TRun& R, const TItems& L, size_t From = 0);
+
+  // A body's statements; one alone, with nobody counting statements and no
+  // flag set (a call starts with none), needs no loop.
+  [[gnu::always_inline]] static inline void RunRoot(TFn& F, TRun& R, const TItems& L) {
+    if (R.Hooked || !L.Single || F.AnyFlag()) return RunItems(F, R, L);
+    L.Single->Exec(F, R);
+    // The statement set the hook: every item after it counts.
+    if (R.Hooked) RunItems(F, R, L, L.At[0] + 1);
+  }
+
+  struct TBlock : TStmt {
+    TItems Items;
+    void Exec(TFn& F, TRun& R) const override { Run(F, R); }
+    // Exec without the virtual call, for loops whose body is a block.
+    [[gnu::always_inline]] inline void Run(TFn& F, TRun& R) const {
+      TDepth D(F, R, Tok);
+      Hook(F, R, Tok);
+      // A flag a called routine left set ends the block before its first
+      // statement, with the stream past 'begin'.
+      R.Lazy = Tok + 1;
+      RunItems(F, R, Items);
+    }
+  };
+
+  // x := e and a[i] := e for locals x and a.
+  struct TAssign : TStmt {
+    Integer Slot;
+    TX Index;  // with Index.Fast for an element
+    TX Value;
+    Word ArrayType, RecordType;
+    // The value of X when it is an Integer or a Boolean; skOther, with
+    // nothing done, when the Variant way has to tell.
+    [[gnu::always_inline]] static inline TSmall QuickSmall(const TFn& F, TRun& R, const TX& X,
+                                                           Integer& N) {
+      if (!Usable(F, X)) return skOther;
+      try {
+        return SmallOf(*X.Quick, R, N);
+      } catch (...) {
+        return skOther;
+      }
+    }
+
+    [[gnu::always_inline]] inline bool TryFast(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V) [[unlikely]] {
+        if (Index.Fast || !(V = AheadLocal(R, Slot))) return false;
+      }
+      if (Index.Fast) return TryElement(F, R, V);
+      Integer N = 0;
+      // What the frame's SetValue does with a value of another type.
+      const Word Base = V->VTyp & varTypeMask;
+      if (V->Value.Data().VType == varDouble && StoreDouble(F, R, V, Base)) return true;
+      if (CharFrom && CopyChar(F, R, V, Base)) return true;
+      const TSmall K = QuickSmall(F, R, Value, N);
+      if (K != skOther && (Base == 0 || Base == varVariant || Base == (K == skInt ? varInteger : varBoolean))) {
+        Put(V->Value, K, N);
+        Put(F.FValue, K, N);
+        return true;
+      }
+      return StoreLocal(F, R, V, Base);
+    }
+    // x := e for x holding a Double and e giving one: Double arithmetic
+    // without Variants (Eval gives the same value, through a Variant), the
+    // value stored in place. False, with nothing done, for anything else.
+    [[gnu::always_inline]] inline bool StoreDouble(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if ((Base != 0 && Base != varVariant && Base != varDouble) || !Usable(F, Value)) return false;
+      Double X;
+      try {
+        if (NumOfExpr(*Value.Quick, R, X) != 2) return false;
+      } catch (...) {
+        return false;
+      }
+      V->Value.Data().VDouble = X;
+      TVarData& Last = F.FValue.Data();
+      if (Last.VType <= varDate) {
+        // Holding nothing to free, the last value is written over.
+        Last = TVarData();
+        Last.VType = varDouble;
+        Last.VDouble = X;
+      } else {
+        F.FValue = X;
+      }
+      return true;
+    }
+
+    // c := s[i] for a string s: the character goes into c's own text of
+    // one character when nothing else holds it, in place of c sharing the
+    // kept one-character string, which costs two reference counts more on
+    // every pass. False, with nothing done, where StoreLocal has to tell.
+    const TElem* CharFrom = nullptr;
+    [[gnu::always_inline]] inline bool CopyChar(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const {
+      if ((Base != 0 && Base != varVariant && Base != varString) || !Usable(F, Value)) return false;
+      const TKxInterpreterVar* Src = R.Slots[CharFrom->Slot];
+      if (!Src || Src->Value.Data().VType != varString) return false;
+      Integer At;
+      try {
+        if (SmallOf(*CharFrom->Index, R, At) != skInt) return false;
+      } catch (...) {
+        return false;
+      }
+      const String& Text = TextOf(Src->Value);
+      if (At < 1 || At > Integer(Text.size())) return false;
+      const Char C = Text[size_t(At - 1)];
+      TVarData& D = V->Value.Data();
+      auto* Block = D.VType == varString ? static_cast<vcl::detail::TVarStrBlock*>(D.VString) : nullptr;
+      if (Block && Block->Text.size() == 1 && Block->RefCount.load(std::memory_order_acquire) == 1)
+        Block->Text[0] = C;
+      else
+        V->Value = String(1, C);
+      ShareValue(F.FValue, V->Value);
+      return true;
+    }
+
+    // a[i] := e.
+    [[gnu::always_inline]] inline bool TryElement(TFn& F, TRun& R, TKxInterpreterVar* V) const {
+      Integer N = 0;
+      TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType);
+      if (!A) return V->Value.Data().VType == varString && StoreChar(F, R, V);
+      if (A->DimCount != 1) return false;
+      Integer At;
+      if (QuickSmall(F, R, Index, At) == skInt && At >= A->LowBounds[0] &&
+          At <= A->HighBounds[0]) {
+        const TSmall K = QuickSmall(F, R, Value, N);
+        const size_t Offset = size_t(At - A->LowBounds[0]);
+        if (K == skInt && A->ElemType == varInteger && A->ElemSize == Integer(sizeof(Integer))) {
+          std::memcpy(A->Raw.data() + Offset * sizeof(Integer), &N, sizeof(Integer));
+          Put(F.FValue, K, N);
+          return true;
+        }
+        if (K != skOther && Offset < A->Vars.size() &&
+            (A->ElemType == 0 || A->ElemType == varVariant ||
+             A->ElemType == (K == skInt ? varInteger : varBoolean))) {
+          Put(A->Vars[Offset], K, N);
+          Put(F.FValue, K, N);
+          return true;
+        }
+      }
+      return StoreElement(F, R, A);
+    }
+
+    [[gnu::noinline]] bool StoreChar(TFn& F, TRun& R, TKxInterpreterVar* V) const;
+    const TBuiltin* ChrFrom = nullptr;
+    static bool PutChar(TKxInterpreterVar* V, Integer At, char C);
+
+    bool StoreElement(TFn& F, TRun& R, TKxInterpreterArrayRec* A) const;
+    // s := s + x for a string local s and a literal or local x: appended
+    // to s's own text when nothing else holds it (see TCallAssign).
+    const TExpr* AppendRight = nullptr;
+    bool AppendInPlace(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const;
+    void FindAppend() {
+      const auto* Bin = dynamic_cast<const TBinary*>(Value.Fast.get());
+      if (!Bin || Bin->Op != ttPlus || Bin->Left->Kind != TExpr::ekLocal ||
+          static_cast<const TLocal&>(*Bin->Left).Slot != Slot)
+        return;
+      if (Bin->Right->Kind == TExpr::ekLit || Bin->Right->Kind == TExpr::ekLocal)
+        AppendRight = Bin->Right.get();
+    }
+
+    [[gnu::noinline]] bool StoreLocal(TFn& F, TRun& R, TKxInterpreterVar* V, Word Base) const;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // x := e for a local x declared Integer, Boolean or Double, e without
+  // calls: a value of x's own type is stored in place by a node whose
+  // running is no more than that; anything else goes TAssign's ways.
+  struct TTypedAssign final : TAssign {
+    Word Base = varInteger;
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::noinline]] void General(TFn& F, TRun& R) const {
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+    // The variable when it holds a value of its declared type and the
+    // value may be worked out here.
+    [[gnu::always_inline]] inline TKxInterpreterVar* Target(const TFn& F, TRun& R, Word VType) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || V->Value.Data().VType != VType || (V->VTyp & varTypeMask) != Base ||
+          !Usable(F, Value))
+        return nullptr;
+      return V;
+    }
+    bool StoreSmall(TFn& F, TRun& R) const;
+    bool StoreNum(TFn& F, TRun& R) const {
+      TKxInterpreterVar* V = Target(F, R, varDouble);
+      return V && StoreDouble(F, R, V, Base);
+    }
+  };
+
+  // a[i] := e for a local a, e without calls: an Integer or a Boolean
+  // stored in an array of its type (or of Variants) by a node whose running
+  // is no more than that; anything else goes TAssign's ways.
+  struct TElemAssign final : TAssign {
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::noinline]] void General(TFn& F, TRun& R) const {
+      if (!TryFast(F, R)) RunOld(F, R, *this);
+    }
+    bool StoreSmall(TFn& F, TRun& R) const;
+  };
+
+  // a[i, j] := e of a two-dimensional array, indexes and e without calls:
+  // stored in the array's own storage where e's value needs no conversion
+  // that could fail; anything else the token-reading way.
+  struct TElem2Assign : TStmt {
+    Integer Slot = 0;
+    Word ArrayType = 0;
+    TX Index1, Index2, Value;
+    bool TryFast(TFn& F, TRun& R) const;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // r.f := e and a[i].f := e (see TFieldRef), e without calls.
+  struct TFieldAssign : TStmt {
+    TFieldRef Ref;
+    TX Index;  // with Index.Fast for an element
+    TX Value;
+    bool TryFast(TFn& F, TRun& R) const;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // x := e where e calls script routines by plain names. Everything that
+  // could make the statement go another way is checked before the first
+  // call: nobody else answers the names, the routines take the arguments
+  // given by value, and every argument has its value. Otherwise the
+  // statement runs the token-reading way from its start. After a call has
+  // run, what follows is done as the evaluator does it, errors included.
+  // x := e where e calls routines by plain names. Everything that could
+  // make the statement go another way is checked before the first call:
+  // what answers each name, and the value of every argument without calls
+  // in it. Otherwise the statement runs the token-reading way from its
+  // start. Once a call has run, each later one is looked up again, and what
+  // follows is done as the evaluator does it, errors included.
+  struct TCallAssign : TStmt {
+    Integer Slot = 0;
+    Word ArrayType = 0, RecordType = 0;
+    String Target;
+    // A procedure-call statement f(...): no target, the call's value is
+    // the last value.
+    bool Statement = false;
+    // o.f := e: the member Target of the object the local at ObjSlot holds
+    // (or the name ObjName means, see TFn::ObjectAhead), read before e.
+    bool MemberTarget = false;
+    Integer ObjSlot = -1;
+    String ObjName;
+    // o.f.g := e: the chain o.f whose value owns the member Target, read
+    // before e; TargetTok is the member's name.
+    PExpr TargetBase;
+    Integer TargetTok = 0;
+    // o.f[i] := e: the indexes (without calls) and the lone names among
+    // them, read after o and before e.
+    static constexpr size_t MaxTargetIndexes = 4;
+    std::vector<PExpr> TargetIndex;
+    std::vector<String> TargetIndexNames;
+    // o[i] := e (MemberTarget, with the indexes above): the element of what
+    // the name Target means once e is worked out, stored by the name as the
+    // statement interpreter stores it (see StoreMember).
+    bool DefaultTarget = false;
+    PExpr Root;
+    // The evaluator ends this right-hand side only on a value.
+    bool NotEmpty = false;
+    std::vector<const TCall*> Calls;  // in the order they run
+    std::vector<const TLocal*> Locals;
+    // Some call is a member's, o.f(...).
+    bool Members = false;
+    // Unit-level names stand in the statement: a routine called may change
+    // or take away the variables they mean, so after a call they are bound
+    // again before they are read, and are read where the statement
+    // interpreter reads them. UnitTarget: the target itself is one.
+    // OrderedCalls: some call is InOrder.
+    bool InOrder = false, UnitTarget = false, OrderedCalls = false;
+    // t[i] := e: the index, a tree without calls, read before them.
+    TX Index;
+    // The index's name when it is a lone name, as the designator reader
+    // records it.
+    String IndexName;
+    // The index of t[i] when reading the designator t[i] would succeed:
+    // t a local string holding character i or a local one-dimensional array
+    // holding element i. Otherwise the statement is read token by token,
+    // nothing having run yet.
+    bool ElementAt(TFn& F, TRun& R, Integer& At) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || TAssign::QuickSmall(F, R, Index, At) != skInt) return false;
+      if (TKxInterpreterArrayRec* A = ArrayRec(V->Value, ArrayType))
+        return A->DimCount == 1 && At >= A->LowBounds[0] && At <= A->HighBounds[0];
+      const TVarData& D = V->Value.Data();
+      if (D.VType != varString) return false;
+      auto* Block = static_cast<vcl::detail::TVarStrBlock*>(D.VString);
+      return Block && At >= 1 && size_t(At) <= Block->Text.size();
+    }
+
+    // s[At] := X for a string local s and a string X, as TAssign::StoreChar
+    // stores it; false, with nothing done, for anything else.
+    bool StoreCharHere(TFn& F, TRun& R, Integer At, Variant& X) const {
+      TKxInterpreterVar* V = R.Slots[Slot];
+      if (!V || V->Value.Data().VType != varString || X.Data().VType != varString) return false;
+      const Word Base = V->VTyp & varTypeMask;
+      if (Base != 0 && Base != varVariant && Base != varString) return false;
+      const String& Text = TextOf(X);
+      if (!TAssign::PutChar(V, At, Text.empty() ? '\0' : Text[0])) return false;
+      F.FValue = std::move(X);
+      return true;
+    }
+
+    void StoreElement(TFn& F, TRun& R, Integer At, Variant& X) const;
+    Integer Cost = 0;
+    mutable Integer Bails = 0;
+
+    struct TTarget {
+      TKxInterpreterFunctionDesc* D = nullptr;
+      TKxInterpreterMethod* M = nullptr;
+      TKxInterpreterAdapter* MA = nullptr;
+    };
+    struct TPrepared {
+      TKxInterpreterUnit* U = nullptr;
+      TKxInterpreterAdapter* A = nullptr;
+      TKxInterpreterAdapter* S = nullptr;
+      std::array<TTarget, MaxCalls> Targets;
+      // The targets the calls resolved to: Targets, or those found last
+      // time while they stand (see Prepare).
+      const TTarget* Found = nullptr;
+      std::array<Variant, MaxPureArgs> Values;  // the pure arguments
+      // Values that are the very data of a local or a literal, not a copy
+      // of their own (see Prepare): one bit per value.
+      uint32_t Borrowed = 0;
+      TPrepared* NextSpare = nullptr;
+    };
+
+    // s := s + x ... : the concatenation whose left operand is the target
+    // itself, when everything after it up to the assignment only appends
+    // string literals, so nothing can fail, call out or look at the target
+    // before the result is stored. There the target lets go of its text,
+    // and the text, no longer shared, is appended to in place instead of
+    // being copied into a new string on every pass of a loop.
+    const TBinary* AppendAt = nullptr;
+    void FindAppend();
+    void ReleaseTarget(TFn& F, TRun& R, const Variant& L, const Variant& Rv) const;
+
+    // Prepared states are kept for reuse: clearing a fresh one on every run
+    // costs more than the statement's own work. One is taken per running
+    // statement (a call may run the same statement again), and its
+    // argument values are dropped when it is given back, as they were when
+    // it went out of scope.
+    Integer ValueCount = 0;
+    // The arguments without calls, in the order of their values, and
+    // whether each is a local or literal argument of the first call.
+    std::vector<const TExpr*> PureArgs;
+    std::vector<char> Borrowable;
+    // Whether each has unit-level names and is read after a call has run:
+    // its value is worked out then again (see ReadArgsInOrder).
+    std::vector<char> Late;
+    mutable TPrepared* Spare = nullptr;
+    mutable Integer SpareCount = 0;
+    ~TCallAssign() override {
+      while (Spare) delete std::exchange(Spare, Spare->NextSpare);
+    }
+    struct TPreparedLease {
+      const TCallAssign& CA;
+      TPrepared* P;
+      explicit TPreparedLease(const TCallAssign& ACA) : CA(ACA) {
+        if (CA.Spare) {
+          P = CA.Spare;
+          CA.Spare = P->NextSpare;
+          --CA.SpareCount;
+        } else {
+          P = new TPrepared;
+        }
+      }
+      // Numbers handed on to a call stay behind in their slot (moving a
+      // plain value copies it); they hold nothing to free and the next
+      // statement overwrites them, so only other values are cleared, and
+      // borrowed ones are just forgotten.
+      ~TPreparedLease() {
+        const uint32_t Borrowed = P->Borrowed;
+        Word Types = 0;
+        // Values past ValueCount are never written: they stand empty.
+        if (CA.ValueCount <= 4)
+          for (size_t I = 0; I < 4; ++I) Types |= P->Values[I].Data().VType;
+        else
+          for (Integer I = 0; I < CA.ValueCount; ++I) Types |= P->Values[size_t(I)].Data().VType;
+        if (Borrowed || Types > varDate)
+          for (Integer I = 0; I < CA.ValueCount; ++I) {
+            Variant& V = P->Values[size_t(I)];
+            if (Borrowed & (1u << I)) V.Data() = TVarData();
+            else if (!PlainScalar(V.Data().VType)) VarClear(V);
+          }
+        P->Borrowed = 0;
+        // As many as the statement's deepest recursion in a while.
+        if (CA.SpareCount >= 64) {
+          delete P;
+          return;
+        }
+        P->NextSpare = CA.Spare;
+        CA.Spare = P;
+        ++CA.SpareCount;
+      }
+    };
+
+    // Whether an answer was found with the adapters, registrations and
+    // unit that stand now; and recording those with it.
+    static bool AnsweredUnder(const TCall::TAnswer& W, const TFn& F, const TPrepared& P,
+                              uint64_t Epoch, uint64_t VarsA, uint64_t VarsS) {
+      return W.A == P.A && W.S == P.S && W.Epoch == Epoch && W.VarsA == VarsA &&
+             W.VarsS == VarsS && W.Unit == F.FCurUnitSerial;
+    }
+    static void AnswerUnder(TCall::TAnswer& W, const TFn& F, const TPrepared& P, uint64_t Epoch,
+                            uint64_t VarsA, uint64_t VarsS) {
+      W.A = P.A;
+      W.S = P.S;
+      W.Epoch = Epoch;
+      W.VarsA = VarsA;
+      W.VarsS = VarsS;
+      W.Unit = F.FCurUnitSerial;
+    }
+
+    static TTarget Resolve(TFn& F, const TPrepared& P, const TCall& C);
+
+    static TTarget Answer(TFn& F, const TPrepared& P, const TCall& C);
+
+    // Whether call C, without a target, is asked of the interpreter by name
+    // (see CallAfterArgs), as the evaluator asks it: for a name the
+    // interpreter answers ahead, and without an argument the evaluator
+    // would record as a place for a var parameter (lone names go back
+    // to their names).
+    static bool AskedByName(TFn& F, const TCall& C) {
+      if (!F.AheadMode() || !F.NameAhead(C.Name, false)) return false;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        const TExpr::TKind K = C.Args[I]->Kind;
+        if (C.Names[I].empty() && K != TExpr::ekLit && K != TExpr::ekBinary &&
+            K != TExpr::ekCall && K != TExpr::ekNotEmpty && K != TExpr::ekBuiltin)
+          return false;
+      }
+      return true;
+    }
+
+    // An argument without calls; Integers and Booleans without Variant arithmetic.
+    [[gnu::always_inline]] static inline bool PureValue(TRun& R, const TExpr& E, Variant& Out) {
+      Integer V;
+      const TSmall K = SmallOf(E, R, V);
+      if (K == skOther) return E.Eval(R, Out);
+      Put(Out, K, V);
+      return true;
+    }
+
+    // Whether both adapters are of the library's own class. Comparing types
+    // across libraries compares their names, so the answer is kept while
+    // the same adapters stand and no registry list has changed (freeing an
+    // adapter frees its lists).
+    struct TPlainCheck {
+      const void *A = nullptr, *S = nullptr;
+      uint64_t Epoch = 0;
+    };
+    mutable TPlainCheck Plain;
+    bool PlainAdapters(const TPrepared& P) const {
+      const uint64_t Epoch = KxInterpreterLookupEpoch();
+      if (Plain.A == P.A && Plain.S == P.S && Plain.Epoch == Epoch) return true;
+      if (typeid(*P.A) != typeid(TKxInterpreterAdapter) ||
+          typeid(*P.S) != typeid(TKxInterpreterAdapter))
+        return false;
+      Plain = TPlainCheck{P.A, P.S, Epoch};
+      return true;
+    }
+
+    // The targets every call of the statement resolved to last time, and
+    // what each answer rested on then (as Resolve and PlainAdapters key
+    // theirs): while all of it stands, each would give the same answer.
+    struct TResolved {
+      bool Valid = false;
+      TCall::TAnswer Under;
+      std::array<TTarget, MaxCalls> Targets;
+      // The interpreter that found them (its FSerial), and its stream uses
+      // when they were last found to stand: while only compiled code has
+      // run since, nothing they rest on but the lookup epoch can have
+      // changed (see FStreamUses).
+      uint64_t QuietSerial = 0, QuietUses = 0;
+    };
+    mutable TResolved Resolved;
+    [[gnu::always_inline]] inline bool ResolvedQuiet(const TFn& F) const {
+      return Resolved.QuietUses == F.FStreamUses && Resolved.QuietSerial == F.FSerial &&
+             Resolved.Valid && Resolved.Under.Epoch == KxInterpreterLookupEpoch();
+    }
+    bool ResolvedStandsNow(const TFn& F, const TPrepared& P) const {
+      // Names answered ahead depend on more than the answers rest on.
+      if (!(Resolved.Valid && Resolved.QuietSerial == F.FSerial && !F.FOnGetValue && F.FAheadMode <= 0 &&
+            AnsweredUnder(Resolved.Under, F, P, KxInterpreterLookupEpoch(),
+                          P.A->SrcVars()->Changes(), P.S->SrcVars()->Changes())))
+        return false;
+      Resolved.QuietUses = F.FStreamUses;
+      return true;
+    }
+    void KeepResolved(const TFn& F, const TPrepared& P, uint64_t Epoch, uint64_t VarsA,
+                      uint64_t VarsS) const;
+
+    // Value I of the arguments without calls, into P.Values; false when it
+    // cannot be read so.
+    [[gnu::always_inline]] inline bool PrepareValue(TRun& R, TPrepared& P, Integer I) const {
+      const TExpr& E = *PureArgs[size_t(I)];
+      Variant& Out = P.Values[size_t(I)];
+      if (!Borrowable[size_t(I)]) return PureValue(R, E, Out);
+      // An argument of the first call that is a local or a literal is
+      // read in place: nothing runs between here and that call, so it
+      // still holds the same value then. The call takes a copy of its
+      // own where it keeps the value (see OwnValues).
+      const Variant* Src;
+      if (E.Kind == TExpr::ekLit) {
+        Src = &static_cast<const TLit&>(E).Value;
+      } else {
+        const auto& L = static_cast<const TLocal&>(E);
+        TKxInterpreterVar* V = R.Slots[L.Slot];
+        if (!V || V->Value.Data().VType == L.RecordType) return false;
+        Src = &V->Value;
+      }
+      if (PlainScalar(Src->Data().VType)) {
+        Out = *Src;
+      } else {
+        Out.Data() = Src->Data();
+        P.Borrowed |= 1u << I;
+      }
+      return true;
+    }
+    // The values of a statement with InOrder calls: those read after an
+    // earlier call are worked out only then (see ReadArgsInOrder); read now
+    // they could fail where the call would have made them good.
+    [[gnu::noinline]] bool OrderedValues(TRun& R, TPrepared& P) const {
+      for (Integer I = 0; I < ValueCount; ++I)
+        if (!Late[size_t(I)] && !PrepareValue(R, P, I)) return false;
+      return true;
+    }
+
+    [[gnu::always_inline]] inline bool Prepare(TFn& F, TRun& R, TPrepared& P) const {
+      if (Bails >= MaxBails) return false;
+      if (F.FNesting + Cost > KxMaxNesting || F.FValueTop + Cost >= KxStackSize - 1) return false;
+      P.A = F.FAdapter;
+      P.S = F.FSharedAdapter;
+      // Found standing with the same adapters and unit interpreter, none of
+      // them null, in this stretch of compiled code: they are still so.
+      const bool Quiet = ResolvedQuiet(F);
+      if (Quiet) {
+        P.U = F.FAsUnit;
+        if (Slot >= 0 && !R.Slots[Slot]) return false;
+      } else {
+        // The interpreter as a unit; an object's class does not change.
+        if (!F.FAsUnitKnown) {
+          F.FAsUnit = dynamic_cast<TKxInterpreterUnit*>(&F);
+          F.FAsUnitKnown = true;
+        }
+        P.U = F.FAsUnit;
+        if (!P.U || !P.A || !P.S || (Slot >= 0 && !R.Slots[Slot])) return false;
+      }
+      for (const TLocal* L : Locals) {
+        TKxInterpreterVar* V = R.Slots[L->Slot];
+        if (!V || V->Value.Data().VType == L->RecordType) return false;
+      }
+      if (Members && !ObjectsReady(F, R)) [[unlikely]]
+        return false;
+      try {
+        if (Quiet || ResolvedStandsNow(F, P)) {
+          // The adapters were found plain with the targets, and still stand
+          // (or nothing but compiled code ran since they were found so).
+          // The kept targets are replaced only when something they rest on
+          // changed, which the calls see (stream uses or the lookup epoch
+          // moved on, see Answered) before they would look at them again.
+          P.Found = Resolved.Targets.data();
+        } else {
+          P.Found = P.Targets.data();
+          // Adapters of other classes may answer names their own way.
+          if (!PlainAdapters(P)) return false;
+          const uint64_t Epoch = KxInterpreterLookupEpoch();
+          const uint64_t VarsA = P.A->SrcVars()->Changes(), VarsS = P.S->SrcVars()->Changes();
+          for (const TCall* C : Calls) {
+            TTarget T = Resolve(F, P, *C);
+            if (!T.D && !T.M && !C->IsMember && !AskedByName(F, *C)) return false;
+            P.Targets[size_t(C->Index)] = T;
+          }
+          KeepResolved(F, P, Epoch, VarsA, VarsS);
+        }
+        if (OrderedCalls) [[unlikely]] {
+          if (!OrderedValues(R, P)) return false;
+        } else {
+          for (Integer I = 0; I < ValueCount; ++I)
+            if (!PrepareValue(R, P, I)) return false;
+        }
+      } catch (...) {
+        return false;
+      }
+      return true;
+    }
+
+    struct TRunState {
+      TRunState(const TPrepared& AP, const TCallAssign& ACA) : P(AP), CA(ACA) {}
+      const TPrepared& P;
+      const TCallAssign& CA;
+      Integer CallsDone = 0;
+      // A var argument was written back: values worked out before may be
+      // stale, so arguments and names are read the evaluator's way.
+      bool Reading = false;
+      // The first link of a chain read the whole chain the evaluator's way:
+      // the links after it pass its value on (see ChainCall).
+      bool ChainRead = false;
+      // The stream uses when the checks were made: while no code reading
+      // the stream has run since (no host code either), nothing can answer
+      // the names differently, unless another interpreter registered names.
+      uint64_t Uses = 0, Epoch = 0;
+      // A target looked up again (see Answered).
+      TTarget Fresh;
+    };
+
+    // What answers C's name now: the target found by the checks while
+    // nothing can have changed since, else looked up again (kept in S).
+    [[gnu::always_inline]] static inline const TTarget& Answered(TFn& F, const TCall& C,
+                                                                 TRunState& S) {
+      if (S.CallsDone == 0 || (F.FStreamUses == S.Uses && KxInterpreterLookupEpoch() == S.Epoch))
+        return S.P.Found[size_t(C.Index)];
+      S.Fresh = Resolve(F, S.P, C);
+      return S.Fresh;
+    }
+
+    static void Apply(TFn& F, TRun& R, const TBinary& E, const Variant& L, const Variant& Rv,
+                      Variant& Out);
+
+    // The evaluator's depth and value-stack entries around a step of call C.
+    struct TAtCall {
+      TFn& F;
+      TStackPtr Top;
+      Integer Depth;
+      TAtCall(TFn& AF, const TCall& C) : F(AF), Top(AF.FValueTop), Depth(C.EvalDepth) {
+        F.FValueTop += C.StackDepth;
+        F.FNesting += C.EvalDepth;
+      }
+      ~TAtCall() {
+        F.FValueTop = Top;
+        F.FNesting -= Depth;
+      }
+    };
+
+    // An argument block for a step, taken from the pool and given back,
+    // with the interpreter's current block put back, however the step ends.
+    struct TArgsBlock {
+      TFn& F;
+      TKxInterpreterArgs* Saved;
+      TKxInterpreterArgs* Args;
+      explicit TArgsBlock(TFn& AF) : F(AF), Saved(AF.FCurrArgs), Args(AF.AcquireArgs()) {}
+      ~TArgsBlock() {
+        F.FCurrArgs = Saved;
+        F.ReleaseArgs(Args);
+      }
+    };
+
+    static void TokenArg(TFn& F, TRun& R, const TCall& C, Integer First, Variant& Out);
+
+    // The run-time library's own string routines (see the units'
+    // DirectStringCall), called by the plain adapters with values needing
+    // no conversion: the result is worked out in place. Nothing outside
+    // sees such a call (no host code runs, the adapters' action check does
+    // nothing), so the stream is left where it is; whatever reads it next
+    // places it first.
+    static bool DirectHostCall(TFn& F, const TRun& R, const TTarget& T, const Variant* Vals,
+                               Integer Count, Variant& Out) {
+      if (!T.M->Func || T.M->ParamCount != Count || F.FOnGetValue || R.Hooked) return false;
+      return KxInterpreter_System::DirectStringCall(T.M->Func, Vals, Count, Out) ||
+             KxInterpreter_SysUtils::DirectStringCall(T.M->Func, Vals, Count, Out);
+    }
+
+    // The values of C's pure arguments that are borrowed get copies of
+    // their own, for a call that keeps them.
+    [[gnu::always_inline]] static inline void OwnValues(const TCall& C, const TRunState& S) {
+      if (!S.P.Borrowed) return;
+      OwnBorrowed(C, const_cast<TPrepared&>(S.P));
+    }
+    static void OwnBorrowed(const TCall& C, TPrepared& P);
+    [[gnu::always_inline]] static inline void Call(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                   Variant& Out) {
+      const Integer Count = Integer(C.Args.size());
+      // Arguments worked out before the first call need no block: with
+      // nothing to run before the call, what answers the name is known now.
+      if (!S.Reading && Count <= MaxFastParams && C.AllPure) {
+        const TTarget& T = Answered(F, C, S);
+        // Each pure value serves this call alone.
+        Variant* Vals = const_cast<Variant*>(S.P.Values.data()) + C.ValueBase;
+        if (T.M && !T.D && DirectHostCall(F, R, T, Vals, Count, Out)) {
+          ++S.CallsDone;
+          return;
+        }
+        OwnValues(C, S);
+        // Without code reading the stream since the statement began, the
+        // hook is as the statement found it.
+        if (T.D && FastCall(F, R, C, T.D, Vals, Count, Out,
+                            F.FStreamUses == S.Uses ? R.Hooked : F.StatementHooked())) {
+          ++S.CallsDone;
+          // Values worked out before may be stale, as after any var argument.
+          if (C.Callee.Refs) S.Reading = true;
+          return;
+        }
+      }
+      CallWithBlock(F, R, C, S, Out);
+    }
+    // Whether the locals (or names) of the member calls mean objects now.
+    [[gnu::noinline]] bool ObjectsReady(TFn& F, const TRun& R) const {
+      for (const TCall* C : Calls)
+        if (C->IsMember && !C->Base && !(C->ClassName.empty() ? ObjectIn(F, R, *C) != nullptr
+                                                              : ClassIn(F, R, *C) != nullptr))
+          return false;
+      return true;
+    }
+    [[gnu::noinline]] static TClass ClassIn(TFn& F, const TRun& R, const TCall& C);
+    // The object the local of member call C holds, when it holds one the
+    // evaluator would call a member of, or the object its name means now;
+    // null otherwise.
+    static TObject* ObjectIn(TFn& F, const TRun& R, const TCall& C) {
+      if (C.ObjSlot < 0) return NamedNow(F, R, C.ObjName);
+      const TKxInterpreterVar* V = R.Slots[C.ObjSlot];
+      if (!V || V->Value.Data().VType != varObject()) return nullptr;
+      void* O = V->Value.Data().VPointer;
+      return KxIsClassAsObject(O) ? nullptr : static_cast<TObject*>(O);
+    }
+    static TObject* ObjectOf(TFn& F, TRun& R, const TCall& C);
+
+    static void CallWithBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out);
+    static void CallWithValues(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant* Vals,
+                               Variant& Out);
+    // The arguments of C into Vals, in order, as the evaluator reads them.
+    [[gnu::always_inline]] static inline void ReadArgs(TFn& F, TRun& R, const TCall& C,
+                                                       TRunState& S, Variant* Vals) {
+      if (C.InOrder) [[unlikely]]
+        return ReadArgsInOrder(F, R, C, S, Vals);
+      OwnValues(C, S);
+      Integer Pure = 0;
+      for (size_t I = 0; I < C.Args.size(); ++I) {
+        Variant& V = Vals[I];
+        // A call as the argument, the common case, without a level more.
+        if (!C.ArgPure[I]) {
+          const TExpr& A = *C.Args[I];
+          if (A.Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(A), S, V);
+          else Value(F, R, A, S, V);
+        }
+        else if (S.Reading) TokenArg(F, R, C, C.ArgFirst[I], V);
+        else V = std::move(S.P.Values[size_t(C.ValueBase + Pure)]);  // each is read once
+        if (C.ArgPure[I]) ++Pure;
+      }
+    }
+    [[gnu::noinline]] static void ReadArgsInOrder(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                  Variant* Vals);
+    static void MemberCall(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out);
+    [[gnu::noinline]] static void ReadMemberArgs(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                 Variant* Values, TObject* Obj);
+    // The designator C begins, o.f(...) or a whole chain o.f.g(...), the
+    // evaluator's way; what it ran may have changed any local.
+    [[gnu::noinline]] static void WholeDesignator(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                  Variant& Out) {
+      const TCall& Top = C.ChainTop ? *C.ChainTop : C;
+      TAtCall At(F, Top);
+      ReadOperand(F, R, C.DefaultIndex ? C.IdentTok : C.IdentTok - 2, Out,
+                  !Top.InArgs && !Top.Statement && !Top.InCondition);
+      ++S.CallsDone;
+      S.Reading = true;
+      if (C.ChainTop) S.ChainRead = true;
+    }
+    [[gnu::noinline]] static void ChainCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                            Variant& Out);
+    [[gnu::noinline]] static void IndexedMember(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                TObject* Obj, Variant& Out);
+    [[gnu::noinline]] static void DefaultElement(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                                 Variant& Out);
+    [[gnu::noinline]] static void ClassCall(TFn& F, TRun& R, const TCall& C, TRunState& S,
+                                            Variant& Out);
+    // Whether members at the site W may be answered from what it kept:
+    // interpreters of other classes may answer members before the adapters.
+    static bool PlainOwner(TFn& F, TKxMemberSite& W) {
+      if (W.Owner != F.FSerial) {
+        W.Owner = F.FSerial;
+        W.OwnerPlain = typeid(F) == typeid(TKxInterpreterProgram) || typeid(F) == typeid(TKxInterpreterUnit);
+      }
+      return W.OwnerPlain;
+    }
+    static void CallGetter(TFn& F, const TCall& C, TKxInterpreterMethod* M, void* Obj, Word ObjTyp,
+                           TKxInterpreterArgs* Args, Variant& Out);
+    // A host error out of a member: its place, and error 53 for a
+    // conversion error inside an expression, as the evaluator gives them.
+    [[noreturn]] static void MemberFailed(TFn& F, const TCall& C, Exception& E) {
+      F.UpdateExceptionPos(E, String());
+      if (!C.Statement && dynamic_cast<EVariantError*>(&E)) KxInterpreterError(53, F.PosBeg());
+      throw;
+    }
+    [[gnu::noinline, gnu::cold]] static bool KnownClassMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TClass K,
+                                 TKxInterpreterArgs* Args, Variant& Out);
+    static bool KnownMember(TFn& F, TRun& R, const TCall& C, TRunState& S, TObject* Obj,
+                            TKxInterpreterArgs* Args, Variant& Out);
+    static void CallInBlock(TFn& F, TRun& R, const TCall& C, TRunState& S, Variant& Out);
+    static void CallAfterArgs(TFn& F, TRun& R, const TCall& C, TRunState& S, const TTarget& T,
+                              TKxInterpreterArgs* Args, Variant& Out, TObject* Obj = nullptr,
+                              Word ObjTyp = 0);
+    // The places of C's arguments that are elements or fields, as the
+    // evaluator marks them while it reads the arguments: an element of a
+    // one-dimensional array by the array and its index, a field by the
+    // record it belongs to. Nothing has run since the arguments' values
+    // were read (the call is its statement's only one), so each stands
+    // where its value was read.
+    using TPlaces = std::vector<TKxInterpreterArgs::TVarPlace>;
+    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, TKxInterpreterArgs& Args) {
+      MarkPlaces(R, C, C.Places, Args.Places);
+    }
+    [[gnu::noinline]] static void MarkPlaces(TRun& R, const TCall& C, uint32_t Which, TPlaces& Out);
+    // Whether V can be stored in storage of type T as it stands, with no
+    // conversion that could fail or change it.
+    static bool StoresAsIs(const Variant& V, Word T) {
+      const Word VT = V.Data().VType;
+      if (T == 0 || T == varVariant) return PlainScalar(VT) || VT == varString;
+      return VT == T && (T == varInteger || T == varDouble || T == varBoolean || T == varString);
+    }
+    static bool StorePlaces(TFn& F, TRun& R, const TCall& C, uint32_t Refs, Integer Count,
+                            Variant* Back, TPlaces& Places);
+    static const String& SlotName(const TRun& R, Integer Slot) {
+      const size_t N = R.B->SlotNames.size();
+      return size_t(Slot) < N ? R.B->SlotNames[size_t(Slot)] : R.B->UnitNames[size_t(Slot) - N];
+    }
+    [[gnu::noinline]] static void CompleteCall(TFn& F, const TCall& C, Integer IdentPos,
+                                               Variant& Out, TKxInterpreterArgs& Args) {
+      try {
+        F.CompleteRead(IdentPos, Out, Args);
+      } catch (EVariantError&) {
+        if (C.Statement) throw;
+        KxInterpreterError(53, F.PosBeg());
+      }
+    }
+
+    // -----------------------------------------------------------------------
+    // Script routines called from compiled code
+    // -----------------------------------------------------------------------
+    // A routine of this unit taking simple values (by value, or by var from
+    // lone names), giving a simple Result or none, declaring only locals of
+    // simple types before its compiled body, runs without the token
+    // stream: the caller's reading state is not saved (nothing between here
+    // and the caller's next use of the stream reads it: compiled code places
+    // the stream before every use), the frame comes from the pool with its
+    // variables, and the arguments go straight into them. What the call
+    // leaves visible is what ExecFunction and InFunction leave: the same
+    // frames on the stack, the same variables, the same saved-state depth,
+    // and on an error the same positions, with the caller's stream put back.
+    static constexpr Integer MaxFastParams = 8;
+    // Unit-level names a routine called that way may use.
+    static constexpr size_t MaxLightUnitNames = 8;
+    // Locals (of simple types) it may declare.
+    static constexpr Integer MaxLightLocals = 16;
+
+    // varEmpty .. varDate, varBoolean and varByte; the common numbers are
+    // told by one comparison.
+    [[gnu::always_inline]] static constexpr bool PlainScalar(Word T) {
+      return T <= varDate || __builtin_expect(T == varBoolean || T == varByte, 0);
+    }
+
+    static Integer FindBegin(TFn& F, const TKxInterpreterFunctionDesc* D);
+
+    // A frame leaves the stack: its values go as a deleted frame's would.
+    // BoundTo: the routine whose parameters and Result it still holds,
+    // seen by nobody, or null.
+    static void GiveFrame(TFn& F, TFrame* Fr, const TKxInterpreterFunctionDesc* BoundTo) {
+      TKxInterpreterVarList& Vars = Fr->Vars;
+      for (Integer I = 0; I < Vars.Count(); ++I) {
+        Variant& V = Vars[I]->Value;
+        if (!PlainScalar(V.Data().VType)) VarClear(V);
+      }
+      PoolFrame(F, Fr, BoundTo);
+    }
+    [[gnu::always_inline]] static inline void PoolFrame(TFn& F, TFrame* Fr,
+                                                        const TKxInterpreterFunctionDesc* BoundTo,
+                                                        uint64_t BoundBody = 0) {
+      Fr->Prev = nullptr;
+      if (F.FFramePoolCount >= 256) {
+        delete Fr;
+        return;
+      }
+      Fr->BoundTo = BoundTo;
+      Fr->BoundBody = BoundBody;
+      Fr->BoundUnit = F.FCurUnitSerial;
+      Fr->NextPooled = F.FFramePool;
+      F.FFramePool = Fr;
+      ++F.FFramePoolCount;
+    }
+
+    // A frame from the pool: one of the newest few still bound to D when
+    // there is one (routines called in turn each find their own), else a
+    // new one while the pool is small, else the oldest of those few: taking
+    // the newest would take the frame of the routine called just before,
+    // and two routines called in turn would take each other's for good.
+    [[gnu::always_inline]] static inline TFrame* TakeFrame(TFn& F, const TKxInterpreterFunctionDesc* D) {
+      constexpr int Near = 4;
+      TFrame** At = &F.FFramePool;
+      TFrame** Oldest = At;
+      for (int I = 0; I < Near && *At && (*At)->BoundTo != D; ++I) {
+        Oldest = At;
+        At = &(*At)->NextPooled;
+      }
+      if (!*At || (*At)->BoundTo != D) {
+        // A few frames are kept bound to the routines called last.
+        if (F.FFramePoolCount < Near) return NewFrame();
+        At = Oldest;
+      }
+      TFrame* Fr = *At;
+      *At = Fr->NextPooled;
+      --F.FFramePoolCount;
+      return Fr;
+    }
+
+    // A frame for a light call, with room for every slot such a call has.
+    static TFrame* NewFrame() {
+      auto* Fr = new TFrame;
+      Fr->Slots.resize(size_t(MaxFastParams + 1 + MaxLightLocals) + MaxLightUnitNames);
+      return Fr;
+    }
+
+    static void SetVar(TKxInterpreterVar* V, const String& Unit, const String& Name,
+                       const String& Typ, Word VTyp) {
+      if (V->UnitName != Unit) V->UnitName = Unit;
+      if (V->Identifier != Name) V->Identifier = Name;
+      if (V->Typ != Typ) V->Typ = Typ;
+      V->VTyp = VTyp;
+    }
+
+    static void InitResult(const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, Variant& V);
+
+    [[gnu::cold]] static void Bind(TFn& F, const TKxInterpreterFunctionDesc* D, TCall::TCallee& K, TFrame* Fr,
+                     Variant* Vals, const TBody& B);
+
+    // Simple parameters taken by value or by var, at most MaxFastParams of
+    // them, and a simple Result or none (a procedure).
+    static bool TypesFit(const TKxInterpreterFunctionDesc* D) {
+      bool Fit = D->ParamCount <= MaxFastParams &&
+                 (!D->ResTyp || KxInterpreterIsSimpleType(D->ResTyp));
+      for (Integer I = 0; Fit && I < D->ParamCount; ++I)
+        Fit = KxInterpreterIsSimpleType(Word(D->ParamTypes[size_t(I)] & ~varByRef));
+      return Fit;
+    }
+    // Whether every variable of D's frame is declared a type PlainScalar
+    // values are of (untyped ones may hold anything).
+    static bool PlainSlots(const TKxInterpreterFunctionDesc* D, const TBody& B) {
+      auto Plain = [](Word T) { T &= varTypeMask; return T > varNull && PlainScalar(T); };
+      if (D->ResTyp && !Plain(Word(D->ResTyp))) return false;
+      for (Integer I = 0; I < D->ParamCount; ++I)
+        if (!Plain(Word(D->ParamTypes[size_t(I)]))) return false;
+      for (Integer I = D->ParamCount + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I)
+        if (!Plain(B.Decls[size_t(I)].VTyp)) return false;
+      return true;
+    }
+    // One bit per var parameter of D.
+    static uint32_t VarParams(const TKxInterpreterFunctionDesc* D) {
+      uint32_t Refs = 0;
+      for (Integer I = 0; I < D->ParamCount; ++I)
+        if (D->ParamTypes[size_t(I)] & varByRef) Refs |= 1u << I;
+      return Refs;
+    }
+
+    // The slot of the body at K.BeginPos in the current source, as last
+    // found while the same scan cache stands.
+    static std::shared_ptr<void>* BodySlotOf(TFn& F, TCall::TCallee& K) {
+      const uint64_t Scope = F.CompiledBodyScope();
+      if (Scope && K.BodyScope == Scope && K.BodyAt == K.BeginPos) return K.BodySlot;
+      std::shared_ptr<void>* Slot = F.CompiledBodySlot(K.BeginPos);
+      K.BodyScope = Slot ? Scope : 0;
+      K.BodyAt = K.BeginPos;
+      K.BodySlot = Slot;
+      return Slot;
+    }
+
+    // The compiled body of D when D can take the light call from here, or
+    // null. Checking that takes a lookup in the source and the scan cache,
+    // so the answer is kept while everything it rests on stands.
+    [[gnu::always_inline]] static inline TBody* ReadyNow(TFn& F, TCall::TCallee& K,
+                                                         TKxInterpreterFunctionDesc* D) {
+      if (K.ReadyD == D && K.QuietUses == F.FStreamUses && K.QuietSerial == F.FSerial &&
+          K.ReadyEpoch == KxInterpreterLookupEpoch())
+        return K.ReadyBody;
+      return ReadyAgain(F, K, D);
+    }
+    static TBody* ReadyAgain(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D) {
+      if (K.ReadyD == D && K.ReadyEpoch == KxInterpreterLookupEpoch() &&
+          K.ReadyUnit == F.FCurUnitSerial && K.ReadyScope == F.CompiledBodyScope() &&
+          K.ReadyBodyStart == D->BodyStart && K.BodySlot->get() == K.ReadyBody) {
+        K.QuietSerial = F.FSerial;
+        K.QuietUses = F.FStreamUses;
+        return K.ReadyBody;
+      }
+      return Ready(F, K, D);
+    }
+    [[gnu::cold]] static TBody* Ready(TFn& F, TCall::TCallee& K, TKxInterpreterFunctionDesc* D);
+
+
+    // The parameters and Result of a frame still bound to D as the last call
+    // of D left it (see FastCall): only the values change. Items are the
+    // frame's variables in declaration order: the parameters, then Result
+    // (a function's), then the locals. Count: D's parameters.
+    // Lean: the values are of the parameters' own types, all of them plain,
+    // and so is every variable of the frame (see TCallee::Lean).
+    template <bool Lean = false>
+    [[gnu::always_inline]] static inline void BindClean(const TKxInterpreterFunctionDesc* D,
+                                                        TCall::TCallee& K,
+                                                        TKxInterpreterVar* const* Items,
+                                                        Variant* Vals, const Integer Count,
+                                                        const TBody& B) {
+      // Locals start as declared. (The frame's slots are its variables
+      // still, as the last call bound them.)
+      for (Integer I = Count + (D->ResTyp ? 1 : 0); I < B.VarCount; ++I)
+        Items[I]->Value = B.Decls[size_t(I)].Init;
+      for (Integer I = 0; I < Count; ++I) {
+        if constexpr (Lean) {
+          Items[I]->Value.Data() = Vals[I].Data();
+          continue;
+        }
+        const Word T = D->ParamTypes[size_t(I)];
+        Variant& A = Vals[I];
+        Variant& V = Items[I]->Value;
+        // A var parameter takes the argument as it is (see KxInterpreterParamValue).
+        const Word AT = A.Data().VType;
+        if (AT != T && !(T & varByRef)) V = KxInterpreterParamValue(T, A);
+        else if ((AT | V.Data().VType) <= varDate || (PlainScalar(AT) && PlainScalar(V.Data().VType)))
+          V.Data() = A.Data();
+        else V = std::move(A);
+      }
+      if (!D->ResTyp) return;
+      Variant& Res = Items[Count]->Value;
+      IKxInterpreterDataType* DT = D->ResDataType.get();
+      if (DT && K.InitType == DT &&
+          K.InitVarType == static_cast<TKxInterpreterSimpleDataType*>(DT)->FVarType)
+        Res = K.InitValue;
+      else
+        InitResult(D, K, Res);
+    }
+
+    // The frame of a light call leaves the stack (see FastCall).
+    struct TLightFrame {
+      TFn& F;
+      TFrame* Frame;
+      TKxInterpreterArgs* Caller;
+      TKxInterpreterArgs* OuterLight;
+      TStackPtr Top;
+      bool SavedAllow;
+      // The routine's own block, if code reading the stream took one, goes
+      // back; only such code lets anybody else at the frame: unseen, it is
+      // kept as it is for the next call.
+      [[gnu::always_inline]] inline void Leave(const TKxInterpreterFunctionDesc* D, bool Unseen,
+                                               TKxInterpreterVar* const* Slots, Integer NSlots,
+                                               uint64_t Body = 0) {
+        // (Still the caller's when the call failed before it began.)
+        if (F.FLightArgs && F.FLightArgs != OuterLight) F.ReleaseArgs(F.FLightArgs);
+        F.FLightArgs = OuterLight;
+        F.FCurrArgs = Caller;
+        F.FFunStack.pop_back();
+        F.FFrame = Frame->Prev;
+        if (Unseen) {
+          // Its variables are the slots: what a deleted frame would free goes
+          // (numbers up to varDate, the common case, hold nothing).
+          Word Types = 0;
+          for (Integer I = 0; I < NSlots; ++I) Types |= Slots[I]->Value.Data().VType;
+          if (Types > varDate)
+            for (Integer I = 0; I < NSlots; ++I) {
+              Variant& V = Slots[I]->Value;
+              if (!PlainScalar(V.Data().VType)) VarClear(V);
+            }
+          PoolFrame(F, Frame, D, Body);
+        } else {
+          GiveFrame(F, Frame, nullptr);
+        }
+        F.FExit = false;
+      }
+      // The caller's saved-state depth and assignment mode come back.
+      [[gnu::always_inline]] inline void Restore() {
+        while (F.FStateTop > Top) F.RemoveState();
+        F.FStateTop = Top - 1;
+        F.FAllowAssignment = SavedAllow;
+      }
+      // Restore after a call that only compiled code saw: its loops have
+      // given back their saved-state entries, none stands above the call's.
+      [[gnu::always_inline]] inline void RestoreQuiet() {
+        F.FStateTop = Top - 1;
+        F.FAllowAssignment = SavedAllow;
+      }
+    };
+
+    // Room for up to MaxFastParams values, made only as far as they are
+    // needed: clearing all of it on every call would cost.
+    struct TValueRoom {
+      alignas(Variant) unsigned char Raw[sizeof(Variant) * MaxFastParams];
+      Integer N = 0;
+      Variant* At() { return reinterpret_cast<Variant*>(Raw); }
+      Variant* Make(Integer Count) {
+        // Counted in a local: the stores into Raw may alias N.
+        Integer I = N;
+        for (; I < Count; ++I) new (Raw + sizeof(Variant) * size_t(I)) Variant();
+        if (I > N) N = I;
+        return At();
+      }
+      [[gnu::always_inline]] inline ~TValueRoom() {
+        for (Integer I = 0; I < N; ++I) At()[I].~Variant();
+      }
+    };
+    static bool VarArgsReady(const TRun& R, const TCall& C, uint32_t Refs, Integer Count);
+    // The values of the var parameters as the routine leaves them (the
+    // argument itself where the frame no longer has the parameter), taken
+    // before the frame goes. Slots: the frame's variables when nobody else
+    // saw them.
+    static void KeepVarParams(const TKxInterpreterFunctionDesc* D, TFrame* Frame,
+                              TKxInterpreterVar* const* Slots, uint32_t Refs, Integer Count,
+                              const Variant* Vals, Variant* Back) {
+      for (Integer I = 0; I < Count; ++I) {
+        if (!(Refs & (1u << I))) continue;
+        const TKxInterpreterVar* V =
+            Slots ? Slots[I] : Frame->Vars.FindVar(String(), D->ParamNames[size_t(I)]);
+        Back[I] = V ? V->Value : Vals[I];
+      }
+    }
+    static void WriteBack(TFn& F, TRun& R, const TCall& C, const TKxInterpreterFunctionDesc* D,
+                          uint32_t Refs, Integer Count, Variant* Back, bool Unseen, Variant& Out,
+                          TPlaces* Places = nullptr);
+
+    // The call of D with the NVals values at Vals (taken from there); false,
+    // with nothing done, when it has to go the ExecFunction way.
+    // Hooked: whether the statement hook is set now.
+    // Routines of one to three parameters, the common ones, get a copy of
+    // their own in which the loops over the parameters are unrolled.
+    [[gnu::always_inline]] static inline bool FastCall(TFn& F, TRun& R, const TCall& C,
+                                                       TKxInterpreterFunctionDesc* D, Variant* Vals,
+                                                       Integer NVals, Variant& Out, bool Hooked) {
+      switch (NVals) {
+        case 1: return FastCallOf<1>(F, R, C, D, Vals, Out, Hooked);
+        case 2: return FastCallOf<2>(F, R, C, D, Vals, Out, Hooked);
+        case 3: return FastCallOf<3>(F, R, C, D, Vals, Out, Hooked);
+        default: return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
+      }
+    }
+    // FastCall of a count the caller knows.
+    template <size_t N>
+    [[gnu::always_inline]] static inline bool FastCallN(TFn& F, TRun& R, const TCall& C,
+                                                        TKxInterpreterFunctionDesc* D, Variant* Vals,
+                                                        Variant& Out, bool Hooked) {
+      if constexpr (N >= 1 && N <= 3) return FastCallOf<Integer(N)>(F, R, C, D, Vals, Out, Hooked);
+      else return FastCallAny(F, R, C, D, Vals, Integer(N), Out, Hooked);
+    }
+    // The call of D, whose body B only computes, on frames of plain numbers
+    // (see TPure); false, with nothing done, when it has to go the compiled
+    // way.
+    [[gnu::noinline]] static bool RunPure(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
+                                          const TBody& B, const Variant* Vals, Integer Count,
+                                          Variant& Out);
+    // The same for the general light call: values of their parameters'
+    // own types, and var parameters given lone names of the caller's (see
+    // VarArgsReady), their values written back as after a compiled call.
+    [[gnu::noinline]] static bool RunPureGeneral(TFn& F, TRun& Caller, const TCall& C,
+                                              TKxInterpreterFunctionDesc* D, const TBody& B,
+                                              const Variant* Vals, Integer Count, Variant& Out);
+    // The tree of B for this call, and the depths it starts at; null when
+    // the call goes the compiled way.
+    static const TKxPureRoutine* PureFor(TFn& F, const TCall& C, TKxInterpreterFunctionDesc* D,
+                                         const TBody& B, TKxPureDepth& At);
+    // An Integer or Boolean (type T) of value N into D, which holds nothing to free.
+    static void PutNumber(TVarData& D, Word T, Integer N) {
+      D = TVarData();
+      D.VType = T;
+      if (T == varBoolean) D.VBoolean = N != 0;
+      else D.VInteger = N;
+    }
+    // Runs R on Frame; true with Out and the interpreter as the compiled
+    // call leaves them.
+    static bool PureRan(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B,
+                        const TKxPureRoutine& R, Integer* Frame, const TKxPureDepth& At,
+                        Variant& Out);
+    // The lean call first (see FastCallBody), which hands anything else on
+    // to GeneralOf.
+    template <Integer N>
+    [[gnu::hot]] static bool FastCallOf(TFn& F, TRun& R, const TCall& C,
+                                        TKxInterpreterFunctionDesc* D, Variant* Vals, Variant& Out,
+                                        bool Hooked) {
+      return FastCallBody<N, true>(F, R, C, D, Vals, N, Out, Hooked);
+    }
+    template <Integer N>
+    [[gnu::noinline]] static bool GeneralOf(TFn& F, TRun& R, const TCall& C,
+                                            TKxInterpreterFunctionDesc* D, Variant* Vals,
+                                            Variant& Out, bool Hooked) {
+      return FastCallBody<N>(F, R, C, D, Vals, N, Out, Hooked);
+    }
+    static bool FastCallAny(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
+                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
+      return FastCallBody<0>(F, R, C, D, Vals, NVals, Out, Hooked);
+    }
+    // The general light call of N values (0: NVals tells).
+    template <Integer N>
+    static bool GeneralCall(TFn& F, TRun& R, const TCall& C, TKxInterpreterFunctionDesc* D,
+                            Variant* Vals, Integer NVals, Variant& Out, bool Hooked) {
+      if constexpr (N >= 1 && N <= 3) return GeneralOf<N>(F, R, C, D, Vals, Out, Hooked);
+      else return FastCallAny(F, R, C, D, Vals, NVals, Out, Hooked);
+    }
+    // N: the number of values, or 0 when NVals tells it.
+    // Lean: made in place where the caller runs, for routines whose frame
+    // holds plain values only (see TCallee::Lean); anything else is handed
+    // to the general call before anything is done.
+    template <Integer N, bool Lean = false>
+    [[gnu::always_inline]] static inline bool FastCallBody(TFn& F, TRun& R, const TCall& C,
+                                                           TKxInterpreterFunctionDesc* D,
+                                                           Variant* Vals, Integer NVals,
+                                                           Variant& Out, bool Hooked) {
+      const Integer Count = N ? N : NVals;
+      TCall::TCallee& K = C.Callee;
+      // A routine last found not to fit goes the general way at once.
+      if constexpr (Lean)
+        if (!K.Lean || K.ReadyD != D) return GeneralCall<N>(F, R, C, D, Vals, NVals, Out, Hooked);
+      if (F.FParsed || F.FBreak || F.FContinue || F.FStateTop >= KxStackSize - 1 ||
+          D->ParamCount != Count)
+        return false;
+      Word Types = 0;
+      if constexpr (!Lean) {
+        for (Integer I = 0; I < Count; ++I) Types |= Vals[I].Data().VType;
+        if (Types > varDate)
+          for (Integer I = 0; I < Count; ++I) {
+            const Word A = Vals[I].Data().VType;
+            if (!PlainScalar(A) && (A == varArray() || A == varRecord())) return false;
+          }
+      }
+      TBody* const B = ReadyNow(F, K, D);
+      if (!B) return false;
+      if constexpr (Lean) {
+        // Each value of its parameter's own type (plain, as every variable
+        // of the frame is): bound bit for bit, nothing to free afterwards.
+        bool Fit = K.Lean;
+        for (Integer I = 0; I < Count; ++I)
+          Fit &= Vals[I].Data().VType == Word(D->ParamTypes[size_t(I)]);
+        if (!Fit) return GeneralCall<N>(F, R, C, D, Vals, NVals, Out, Hooked);
+        // A body that only computes runs on frames of plain numbers.
+        if (!B->PureOff && !Hooked && RunPure(F, C, D, *B, Vals, Count, Out)) return true;
+      }
+      // Var parameters are given lone locals (see Answer), written back
+      // after the call as the evaluator writes them.
+      const uint32_t Refs = Lean ? 0 : K.Refs;
+      if (!Lean && Refs && !VarArgsReady(R, C, Refs, Count)) return false;
+      // Var arguments that are elements or fields have their places marked
+      // now, before the routine can change what their indexes read.
+      TPlaces Places;
+      if constexpr (!Lean)
+        if (C.Places & Refs) [[unlikely]]
+          MarkPlaces(R, C, C.Places & Refs, Places);
+      if constexpr (!Lean)
+        if (!B->PureOff && !Hooked && !(C.Places & Refs) &&
+            RunPureGeneral(F, R, C, D, *B, Vals, Count, Out))
+          return true;
+      const bool HasResult = D->ResTyp != 0;
+      // Kept while it runs, as RunCompiledBody keeps it; a routine calling
+      // itself already holds it.
+      std::shared_ptr<TBody> Keep;
+      if (B != R.B) Keep = std::static_pointer_cast<TBody>(*K.BodySlot);
+
+      TAtCall At(F, C);
+      // ExecFunction's saved state of the caller, kept as a depth only.
+      TLightFrame L{F, nullptr, F.FCurrArgs, F.FLightArgs, ++F.FStateTop, F.FAllowAssignment};
+      F.FAllowAssignment = true;
+      bool Clean = false;
+      if (TFrame* const Head = F.FFramePool; Head && Head->BoundTo == D) {
+        // The newest kept frame is D's (a routine calling itself leaves
+        // its frame there): taken without a search.
+        F.FFramePool = Head->NextPooled;
+        --F.FFramePoolCount;
+        L.Frame = Head;
+        // Bound for this very body, its variables are the body's (a
+        // routine of a new source may have the old one's place in memory).
+        Clean = Head->BoundUnit == F.FCurUnitSerial && Head->BoundBody == B->Serial;
+      } else if (!Head) {
+        L.Frame = NewFrame();
+      } else {
+        // Clean when it still holds D's variables as the last call of D
+        // left them, seen by nobody since.
+        L.Frame = TakeFrame(F, D);
+        Clean = L.Frame->BoundTo == D && L.Frame->BoundUnit == F.FCurUnitSerial &&
+                L.Frame->BoundBody == B->Serial;
+      }
+      TFrame* const Frame = L.Frame;
+      Frame->Prev = F.FFrame;
+      F.FFunStack.push_back(Frame);
+      F.FFrame = Frame;
+      // A number or Boolean owns nothing: clearing it is resetting it.
+      if (PlainScalar(F.FValue.Data().VType)) F.FValue.Data() = TVarData();
+      else KxInterpreterVarFree(F.FValue);
+      TKxInterpreterVar** const Slots = Frame->Slots.data();
+      TRun CR{B, Frame, Slots, 1, false};
+      // Nodes that look names up (nil as an argument, say) ask the
+      // interpreter: without it they would send their statement the
+      // token-reading way on every light call.
+      CR.Fn = &F;
+      bool Started = false;
+      uint64_t Uses = 0;
+      try {
+        try {
+          // Bound, the frame holds the body's variables: they become the slots.
+          if (Clean) {
+            BindClean<Lean>(D, K, Frame->Vars.Items(), Vals, Count, *B);
+          } else {
+            Bind(F, D, K, Frame, Vals, *B);
+            TKxInterpreterVar* const* Items = Frame->Vars.Items();
+            for (Integer I = 0; I < B->VarCount; ++I) Slots[I] = Items[I];
+          }
+          Uses = F.FStreamUses;
+          F.FLightArgs = nullptr;
+          F.FCurrArgs = nullptr;
+          F.FExit = false;
+          CR.Hooked = Hooked;
+          CheckUnits(F, CR);
+          Started = true;
+          // No flag is set as a call starts (see RunRoot).
+          if (const TStmt* const One = B->Root.Single; One && !CR.Hooked) {
+            One->Exec(F, CR);
+            if (CR.Hooked) RunItems(F, CR, B->Root, B->Root.At[0] + 1);
+          } else {
+            RunItems(F, CR, B->Root);
+          }
+          // Where reading the body would have left the stream, and its check.
+          if (F.AnyFlag()) {
+            if (CR.Lazy >= 0) Sync(F, CR, CR.Lazy);
+            if (!F.FExit && F.FTTyp != ttSemicolon) F.ErrorExpected("';'");
+          } else if (!B->EndsAtSemicolon) {
+            Sync(F, CR, B->EndIdx);
+            F.ErrorExpected("';'");
+          }
+        } catch (Exception& E) {
+          // InFunction stands on the 'begin' while it declares.
+          if (!Started) Sync(F, CR, 0);
+          F.UpdateExceptionPos(E, D->UnitName);
+          L.Leave(D, false, nullptr, 0);
+          F.UpdateExceptionPos(E, D->UnitName);
+          L.Restore();
+          Sync(F, R, C.AfterTok);
+          throw;
+        } catch (...) {
+          L.Leave(D, false, nullptr, 0);
+          L.Restore();
+          Sync(F, R, C.AfterTok);
+          throw;
+        }
+        // The newest variable named exactly so is the one the lookup finds.
+        // Bound just so and seen by nobody, the frame's newest is Result,
+        // and the slots are still its variables.
+        // What the var parameters hold goes back to the arguments' names.
+        // (A lean call has no var parameters.)
+        struct TNoRoom {
+          Variant* Make(Integer) { return nullptr; }
+          Variant* At() { return nullptr; }
+        };
+        std::conditional_t<Lean, TNoRoom, TValueRoom> Back;
+        const bool Unseen = F.FStreamUses == Uses;
+        if (!Lean && Refs)
+          KeepVarParams(D, Frame, Unseen ? Slots : nullptr, Refs, Count, Vals, Back.Make(Count));
+        if (Unseen) {
+          // Nobody else holds the frame: Result leaves it without a copy.
+          // (Numbers up to varDate are copied bit for bit, to the caller's
+          // value too: such variants own nothing, and the frame's Result is
+          // set afresh by the next call.) Out is nothing the frame's leaving
+          // touches.
+          if (Lean && HasResult &&
+              (Slots[Count]->Value.Data().VType | F.FValue.Data().VType | Out.Data().VType) <= varDate) {
+            F.FValue.Data() = Slots[Count]->Value.Data();
+            Out.Data() = F.FValue.Data();
+          } else {
+            if (HasResult) F.FValue = std::move(Slots[Count]->Value);
+            Out = F.FValue;
+          }
+          // Given only plain values, a frame of plain variables that nobody
+          // else saw holds nothing to free.
+          L.Leave(D, true, Slots, Lean || (K.PlainSlots && Types <= varDate) ? 0 : B->VarCount,
+                  B->Serial);
+          L.RestoreQuiet();
+        } else {
+          static const String ResultName = "Result";
+          if (HasResult) {
+            TKxInterpreterVar* V = Frame->Vars.Count() ? Frame->Vars[0] : nullptr;
+            if (!V || V->Identifier != ResultName) V = Frame->Vars.FindVar(String(), ResultName);
+            if (V) F.FValue = V->Value;
+          }
+          L.Leave(D, false, nullptr, 0);
+          L.Restore();
+          Out = F.FValue;
+        }
+        if (!Lean && Refs)
+          WriteBack(F, R, C, D, Refs, Count, Back.At(), Unseen, Out, Places.empty() ? nullptr : &Places);
+        if (!Lean && !PlainScalar(Out.Data().VType) && Out.Data().VType == varRecord()) {
+          Sync(F, R, C.AfterTok);
+          TArgsBlock Block(F);
+          if (ReadNeedsCompletion(Out, *Block.Args))
+            F.CompleteRead(R.B->T[size_t(C.IdentTok)].Start, Out, *Block.Args);
+        }
+      } catch (EVariantError&) {
+        // Only an expression's reading turns a conversion error into its
+        // own; a call statement lets it through as the statement does.
+        if (C.Statement) throw;
+        KxInterpreterError(53, F.PosBeg());
+      }
+      return true;
+    }
+
+    // The operand at Tok read by the evaluator, in a block like the one it
+    // reads a right-hand side in.
+    static void ReadOperand(TFn& F, TRun& R, Integer Tok, Variant& Out, bool Forced = true) {
+      TArgsBlock Block(F);
+      Block.Args->ResultForced = Forced;
+      try {
+        Sync(F, R, Tok);
+        F.FCurrArgs = Block.Args;
+        F.InternalGetValue(nullptr, 0, Out);
+        F.FBacked = false;
+      } catch (EVariantError&) {
+        KxInterpreterError(53, F.PosBeg());
+      }
+    }
+
+    static void Value(TFn& F, TRun& R, const TExpr& E, TRunState& S, Variant& Out) {
+      ValueHere(F, R, E, S, Out);
+    }
+    // Value's work, made in place for the top of a right-hand side.
+    [[gnu::always_inline]] static inline void ValueHere(TFn& F, TRun& R, const TExpr& E,
+                                                        TRunState& S, Variant& Out) {
+      switch (E.Kind) {
+        case TExpr::ekBinary: {
+          const auto& Bin = static_cast<const TBinary&>(E);
+          Variant L, Rv;
+          // Calls are the common operands here: made without a level more.
+          if (Bin.Left->Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(*Bin.Left), S, L);
+          else Value(F, R, *Bin.Left, S, L);
+          // A literal on the right is read where it stands: nothing changes it.
+          const Variant* RvAt = &Rv;
+          if (Bin.Right->Kind == TExpr::ekCall) Call(F, R, static_cast<const TCall&>(*Bin.Right), S, Rv);
+          else if (Bin.Right->Kind == TExpr::ekLit) RvAt = &static_cast<const TLit&>(*Bin.Right).Value;
+          else Value(F, R, *Bin.Right, S, Rv);
+          const Variant& RV = *RvAt;
+          // Two Integers, as Integer routines give them, go where Apply
+          // sends them first; the string and Double cases never take them
+          // (an Integer '/' is left to those).
+          if (L.Data().VType == varInteger && RV.Data().VType == varInteger &&
+              KxIntegerOperator(Bin.Op, L.Data().VInteger, RV.Data().VInteger, Out))
+            return;
+          if (&Bin == S.CA.AppendAt && !S.Reading) S.CA.ReleaseTarget(F, R, L, RV);
+          if (QuickOp(Bin.Op, L, RV, Out)) return;
+          Apply(F, R, Bin, L, RV, Out);
+          return;
+        }
+        case TExpr::ekCall:
+          Call(F, R, static_cast<const TCall&>(E), S, Out);
+          return;
+        case TExpr::ekArray: {
+          // Items with calls: each read in turn, its calls made as it is.
+          const auto& A = static_cast<const TArrayArg&>(E);
+          std::array<Variant, MaxPureArgs> Items;
+          for (size_t I = 0; I < A.Items.size(); ++I) Value(F, R, *A.Items[I], S, Items[I]);
+          Out = VarArrayOf(std::span<const Variant>(Items.data(), A.Items.size()));
+          return;
+        }
+        case TExpr::ekNotEmpty: {
+          const auto& N = static_cast<const TNotEmpty&>(E);
+          Value(F, R, *N.Operand, S, Out);
+          if (Out.Data().VType == varEmpty) {
+            Sync(F, R, N.At);
+            F.ErrorExpected(RsEInterpreter301);
+          }
+          return;
+        }
+        default: {
+          // Literals, and locals Prepare found readable; one a var argument
+          // changed since is read the evaluator's way. Integers and
+          // Booleans come without Variant arithmetic (a call inside gives
+          // no such value, so Eval tells there). A call may have changed
+          // what the built-ins' names mean.
+          if (S.CallsDone && R.B->BuiltinsUsed) BindBuiltins(F, R);
+          // A unit-level name read after a call: bound as a lookup finds it now.
+          if (S.CallsDone && S.CA.InOrder) [[unlikely]]
+            UnitsAgain(F, R);
+          Integer N;
+          const TSmall K = SmallOf(E, R, N);
+          if (K != skOther) {
+            Put(Out, K, N);
+            return;
+          }
+          if (E.Eval(R, Out)) return;
+          ReadOperand(F, R, E.Tok, Out);
+          // An element or field read that way may have run host code.
+          Rebind(F, R);
+          return;
+        }
+      }
+    }
+
+    bool ValueOf(TFn& F, TRun& R, Variant& X) const;
+
+    // x := f(...) or the statement f(...) where each argument of f is free
+    // of calls but for at most one call g(...) whose arguments are: the
+    // script routines that answered the names last time are called
+    // straight, without a prepared state, while nothing those answers rest
+    // on can have changed (see RunDirect).
+    const TCall* DirectOuter = nullptr;
+    const TCall* DirectInner = nullptr;
+    Integer DirectInnerAt = -1;
+    void FindDirect();
+    using TRunDirect = bool (TCallAssign::*)(TFn&, TRun&) const;
+    TRunDirect DirectRun = nullptr;
+    void FindPair();
+    // D answers C's name, and C's light call was last found ready for D.
+    // Var parameters (written back after the call, see FastCallBody) only
+    // where Last: no value worked out before the call is read after it.
+    static bool Standing(const TCall& C, const TKxInterpreterFunctionDesc* D, bool Last) {
+      return D && C.Callee.ReadyD == D && (Last || !C.Callee.Refs);
+    }
+    // The values of C's arguments without calls, as Prepare works them out.
+    // Vals stand empty: an Integer or Boolean is written in place. Every
+    // argument but the one at Skip (-1: none) is free of calls.
+    template <size_t NArgs>
+    [[gnu::always_inline]] static inline bool PureValues(TRun& R, const TCall& C, Variant* Vals,
+                                                         Integer Skip = -1) {
+      try {
+        for (size_t I = 0; I < NArgs; ++I) {
+          if (Integer(I) == Skip) continue;
+          const TExpr& E = *C.Args[I];
+          Integer N;
+          const TSmall K = SmallOf(E, R, N);
+          TVarData& D = Vals[I].Data();
+          if (K == skInt) D.VType = varInteger, D.VInteger = N;
+          else if (K == skBool) D.VType = varBoolean, D.VBoolean = N != 0;
+          else if (!E.Eval(R, Vals[I])) return false;
+        }
+      } catch (...) {
+        return false;
+      }
+      return true;
+    }
+    // The statement of a direct shape (see FindDirect) while the targets
+    // found last time stand as Prepare would find them; false, with nothing
+    // run, when it has to go the general way. Between the calls only what
+    // Answered looks at is looked at again.
+    // NO, NI: the outer call's arguments and the inner call's (0 without
+    // an inner call too: DirectInner tells).
+    // Whether Prepare would find everything as it found it last time.
+    [[gnu::always_inline]] inline bool DirectReady(TFn& F, TRun& R) const {
+      return Bails < MaxBails && F.FNesting + Cost <= KxMaxNesting &&
+             F.FValueTop + Cost < KxStackSize - 1 && ResolvedQuiet(F) &&
+             (Slot < 0 || R.Slots[Slot]);
+    }
+    // The argument values of a direct statement's call, made empty one by
+    // one: an array of Variants is cleared by a block fill, which costs
+    // more than the few stores it takes.
+    template <size_t N>
+    struct TArgValues {
+      static constexpr size_t Count = N ? N : 1;
+      alignas(Variant) unsigned char Raw[sizeof(Variant) * Count];
+      TArgValues() { Make(std::make_index_sequence<Count>()); }
+      template <size_t... I>
+      [[gnu::always_inline]] inline void Make(std::index_sequence<I...>) {
+        (new (Raw + sizeof(Variant) * I) Variant(), ...);
+      }
+      // Numbers up to varDate, the common arguments, hold nothing to free:
+      // one test for all of them, in place.
+      [[gnu::always_inline]] inline ~TArgValues() {
+        Word Types = 0;
+        for (size_t I = 0; I < Count; ++I) Types |= At()[I].Data().VType;
+        if (Types > varDate) Free();
+      }
+      [[gnu::noinline]] void Free() {
+        for (size_t I = 0; I < Count; ++I) At()[I].~Variant();
+      }
+      TArgValues(const TArgValues&) = delete;
+      TArgValues& operator=(const TArgValues&) = delete;
+      Variant* At() { return std::launder(reinterpret_cast<Variant*>(Raw)); }
+      Variant& operator[](size_t I) { return At()[I]; }
+      operator Variant*() { return At(); }
+    };
+    template <size_t NO, size_t NI>
+    bool RunDirect(TFn& F, TRun& R) const {
+      if (!DirectReady(F, R)) return false;
+      const TTarget* const Found = Resolved.Targets.data();
+      const TCall& C = *DirectOuter;
+      const TCall* const In = DirectInner;
+      if (!Standing(C, Found[size_t(C.Index)].D, true)) return false;
+      TKxInterpreterFunctionDesc* const DIn = In ? Found[size_t(In->Index)].D : nullptr;
+      if (In && !Standing(*In, DIn, false)) return false;
+      TArgValues<NO> Vals;
+      TArgValues<NI> InVals;
+      // In the order Prepare reads them: the inner call's first.
+      if ((In && !PureValues<NI>(R, *In, InVals)) || !PureValues<NO>(R, C, Vals, DirectInnerAt))
+        return false;
+      const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      Variant X;
+      if (In) {
+        if (!FastCallN<NI>(F, R, *In, DIn, InVals, Vals[DirectInnerAt], R.Hooked))
+          return false;
+        // A call has run: what answers the outer name is asked as Answered asks.
+        const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
+        TKxInterpreterFunctionDesc* const D = Quiet ? Found[size_t(C.Index)].D : nullptr;
+        if (!D || !FastCallN<NO>(F, R, C, D, Vals, X, R.Hooked))
+          DirectRest(F, R, C, Vals, X, Uses, Epoch);
+      } else if (!FastCallN<NO>(F, R, C, Found[size_t(C.Index)].D, Vals, X, R.Hooked)) {
+        return false;
+      }
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, Uses);
+      return true;
+    }
+    // The pair's calls, then their operator, as ValueHere makes them.
+    template <size_t NL, size_t NG>
+    bool RunPair(TFn& F, TRun& R) const {
+      if (!DirectReady(F, R)) return false;
+      const TTarget* const Found = Resolved.Targets.data();
+      const TCall& L = *DirectInner;
+      const TCall& G = *DirectOuter;
+      TKxInterpreterFunctionDesc* const DL = Found[size_t(L.Index)].D;
+      if (!Standing(L, DL, false) || !Standing(G, Found[size_t(G.Index)].D, true)) return false;
+      TArgValues<NL> LVals;
+      TArgValues<NG> GVals;
+      if (!PureValues<NL>(R, L, LVals) || !PureValues<NG>(R, G, GVals)) return false;
+      const uint64_t Uses = F.FStreamUses, Epoch = KxInterpreterLookupEpoch();
+      Variant A, B, X;
+      if (!FastCallN<NL>(F, R, L, DL, LVals, A, R.Hooked)) return false;
+      const bool Quiet = F.FStreamUses == Uses && KxInterpreterLookupEpoch() == Epoch;
+      TKxInterpreterFunctionDesc* const DG = Quiet ? Found[size_t(G.Index)].D : nullptr;
+      if (!DG || !FastCallN<NG>(F, R, G, DG, GVals, B, R.Hooked))
+        DirectRest(F, R, G, GVals, B, Uses, Epoch);
+      const auto& Bin = static_cast<const TBinary&>(*Root);
+      if (!(A.Data().VType == varInteger && B.Data().VType == varInteger &&
+            KxIntegerOperator(Bin.Op, A.Data().VInteger, B.Data().VInteger, X)) &&
+          !QuickOp(Bin.Op, A, B, X))
+        Apply(F, R, Bin, A, B, X);
+      if (NotEmpty && X.Data().VType == varEmpty) {
+        Sync(F, R, End);
+        F.ErrorExpected(RsEInterpreter301);
+      }
+      Store(F, R, X, Uses);
+      return true;
+    }
+    [[gnu::noinline]] void DirectRest(TFn& F, TRun& R, const TCall& C, Variant* Vals, Variant& X,
+                                      uint64_t Uses, uint64_t Epoch) const;
+
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::noinline]] void ExecMember(TFn& F, TRun& R, TPrepared& P) const;
+    // An index of a member target, read as a pure argument is.
+    [[gnu::noinline]] static bool IndexValue(TRun& R, const TExpr& E, Variant& Out) {
+      try {
+        return PureValue(R, E, Out);
+      } catch (...) {
+        return false;
+      }
+    }
+    bool TargetObject(TFn& F, const TRun& R, Variant& Owner) const;
+    [[gnu::noinline]] void TargetOwner(TFn& F, TRun& R, TRunState& S, Variant& Owner) const;
+    void StoreMember(TFn& F, TRun& R, const Variant& Owner, Variant& X,
+                     Variant* Indexes = nullptr) const;
+    // The value X of the right-hand side (or of the call statement) stored
+    // as the statement interpreter ends the statement; Uses: the stream
+    // uses when the statement's calls began.
+    [[gnu::always_inline]] inline void Store(TFn& F, TRun& R, Variant& X, uint64_t Uses) const {
+      if (Statement) {
+        F.FValue = std::move(X);
+        R.Lazy = End;
+        if (F.FStreamUses != Uses) Rebind(F, R);
+        else CheckUnits(F, R);
+        return;
+      }
+      // The assignment itself as the statement interpreter makes it; where
+      // it cannot fail, straight into the variable (a unit-level one as a
+      // lookup finds its name after the calls).
+      const bool Moved = F.FStreamUses != Uses;
+      if (Slot >= R.B->VarCount) [[unlikely]]
+        UnitsAgain(F, R);
+      TKxInterpreterVar* V = R.Slots[Slot];
+      const Word T = X.Data().VType;
+      if (V && T != ArrayType && T != RecordType) {
+        const Word Base = V->VTyp & varTypeMask;
+        if (Base == 0 || Base == varVariant || Base == T) {
+          V->Value = X;
+          F.FValue = std::move(X);
+          // A routine may have left a flag set: the stream would stand here.
+          R.Lazy = End;
+          // Without code reading the stream nobody could touch the hook or
+          // the frame.
+          if (Moved) Rebind(F, R);
+          else CheckUnits(F, R);
+          return;
+        }
+      }
+      StoreRead(F, R, X);
+    }
+    [[gnu::noinline]] void StoreRead(TFn& F, TRun& R, Variant& X) const;
+  };
+
+  struct TIf : TStmt {
+    TX Cond;
+    PStmt Then, Else;
+    // Below this nesting depth neither the guard nor skipping either branch
+    // can reach the limit: with the hook off, one comparison stands for
+    // all of them.
+    Integer Roomy = 0;
+    void Seal() {
+      Roomy = std::min({KxMaxNesting, KxMaxNesting - Then->SkipDepth,
+                        Else ? KxMaxNesting - Else->SkipDepth : KxMaxNesting});
+    }
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // An if comparing two operands that are each a local or a literal
+  // (m = 0, i < n): the comparison's own function is called in place,
+  // without the indirect call and the checks a general condition takes.
+  // Anything but a Boolean from it (a local holding another kind) goes
+  // TIf's way, which works the condition out afresh.
+  // (Comparisons with an operand worked out by a node of its own are left
+  // to the general way: more of these functions in this file made the
+  // compiler stop inlining parts of the call path.)
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  [[gnu::flatten]] static bool CompareTest(const TExpr& E, TRun& R, Integer& V) {
+    return BinarySmall<K, L, W>(E, R, V) == skBool;
+  }
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  struct TIfCompare final : TIf {
+    // Roomy bounded by the nesting the condition's tree may run at.
+    Integer Tight = 0;
+    bool Test(TRun& R, Integer& V) const { return CompareTest<K, L, W>(*Cond.Quick, R, V); }
+    void Exec(TFn& F, TRun& R) const override {
+      Integer V;
+      if (F.FNesting < Tight && !R.Hooked && F.FValueTop < Cond.StackLimit && Test(R, V))
+          [[likely]] {
+        struct TLevel {
+          Integer& N;
+          ~TLevel() { --N; }
+        } Level{++F.FNesting};
+        if (V) Then->Exec(F, R);
+        else if (Else) Else->Exec(F, R);
+        return;
+      }
+      TIf::Exec(F, R);
+    }
+  };
+  template <TTokenKind K, TOperandWay L, TOperandWay W>
+  static PStmt IfCompareAs(std::unique_ptr<TIf>& S) {
+    if (S->Cond.Quick->SmallFn != &BinarySmall<K, L, W>) return nullptr;
+    auto N = std::make_unique<TIfCompare<K, L, W>>();
+    N->Tok = S->Tok;
+    N->End = S->End;
+    N->SkipDepth = S->SkipDepth;
+    N->Cond = std::move(S->Cond);
+    N->Then = std::move(S->Then);
+    N->Else = std::move(S->Else);
+    N->Roomy = S->Roomy;
+    // The condition runs one level deeper than the if.
+    N->Tight = std::min(N->Roomy, N->Cond.NestLimit);
+    return N;
+  }
+  template <TTokenKind K>
+  static PStmt IfCompareOp(std::unique_ptr<TIf>& S) {
+    if (PStmt N = IfCompareAs<K, owSlot, owSlot>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owSlot, owConst>(S)) return N;
+    if (PStmt N = IfCompareAs<K, owConst, owSlot>(S)) return N;
+    return nullptr;
+  }
+  // An if comparing a local with an Integer literal (m = 0, 0 < n), read
+  // in place. An else-if chain of such ifs (if m = 0 then .. else if n = 0
+  // then ..) is walked in one call: with the hook off and nesting and the
+  // value stack low enough for every link, each link only reads its local,
+  // compares and steps the nesting depth as its own call would have.
+  // Anything else (the hook on, a local holding another kind, the limits
+  // near) goes the way each if takes alone.
+  struct TIfLocalConst final : TIf {
+    Integer Slot = 0;
+    // The condition holds when the local's value lies in [Lo, Lo + Span],
+    // or outside it when Outside: every comparison with a literal is one
+    // such range.
+    Int64 Lo = 0;
+    uint64_t Span = 0;
+    bool Outside = false;
+    // As TIfCompare's.
+    Integer Tight = 0;
+    // The next link: Else when it is an if of this kind.
+    const TIfLocalConst* Next = nullptr;
+    // Bounds of the nesting depth and value stack at this link under which
+    // the whole chain from here can be walked the quick way.
+    Integer ChainTight = 0, ChainStack = 0;
+    [[gnu::always_inline]] bool Holds(Integer X) const {
+      return (uint64_t(Int64(X) - Lo) <= Span) != Outside;
+    }
+    // Which outcomes of comparing the local with C make the condition
+    // hold (bit 0 less, bit 1 equal, bit 2 greater) as a range.
+    void SetRange(unsigned Mask, Integer C) {
+      const Int64 Min = INT32_MIN, Max = INT32_MAX;
+      Outside = Mask == 5 || Mask == 1 || Mask == 4;  // <>, <, >
+      if (Mask == 2 || Mask == 5) Lo = C, Span = 0;                          // =, <>
+      else if (Mask == 6 || Mask == 1) Lo = C, Span = uint64_t(Max - C);   // >=, <
+      else Lo = Min, Span = uint64_t(C - Min);                              // <=, >
+    }
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::noinline]] void One(TFn& F, TRun& R) const;
+  };
+  static unsigned CompareMask(TTokenKind K) {
+    switch (K) {
+      case ttEqu: return 2;
+      case ttNotEqu: return 5;
+      case ttLess: return 1;
+      case ttGreater: return 4;
+      case ttEquLess: return 3;
+      default: return 6;  // ttEquGreater
+    }
+  }
+  template <TTokenKind K>
+  static PStmt IfLocalConstAs(std::unique_ptr<TIf>& S) {
+    const TExpr* Q = S->Cond.Quick;
+    const auto& Bin = static_cast<const TBinary&>(*Q);
+    const bool LocalLeft = Q->SmallFn == &BinarySmall<K, owSlot, owConst>;
+    if (!LocalLeft && Q->SmallFn != &BinarySmall<K, owConst, owSlot>) return nullptr;
+    const TExpr& Local = LocalLeft ? *Bin.LeftQ : *Bin.RightQ;
+    const TExpr& Lit = LocalLeft ? *Bin.RightQ : *Bin.LeftQ;
+    if (Lit.ConstKind != skInt) return nullptr;
+    auto N = std::make_unique<TIfLocalConst>();
+    N->Tok = S->Tok;
+    N->End = S->End;
+    N->SkipDepth = S->SkipDepth;
+    N->Slot = Local.DirectSlot;
+    const unsigned M = CompareMask(K);
+    // Literal first: the same outcome seen from the local's side.
+    N->SetRange(LocalLeft ? M : ((M & 1) << 2) | (M & 2) | ((M >> 2) & 1), Lit.ConstValue);
+    N->Cond = std::move(S->Cond);
+    N->Then = std::move(S->Then);
+    N->Else = std::move(S->Else);
+    N->Roomy = S->Roomy;
+    N->Tight = std::min(N->Roomy, N->Cond.NestLimit);
+    N->ChainTight = N->Tight;
+    N->ChainStack = N->Cond.StackLimit;
+    if (const auto* E = dynamic_cast<const TIfLocalConst*>(N->Else.get())) {
+      // The next link runs one level deeper.
+      N->Next = E;
+      N->ChainTight = std::min(N->ChainTight, E->ChainTight - 1);
+      N->ChainStack = std::min(N->ChainStack, E->ChainStack);
+    }
+    return N;
+  }
+  static PStmt WithCompare(std::unique_ptr<TIf> S);
+
+  // The loop's entry on the saved-state stack, as the statement interpreter
+  // keeps one while a while loop runs.
+  struct TStateEntry {
+    TFn& F;
+    TStackPtr Top;
+    TStateEntry(TFn& AF, const TRun& R, Integer Tok) : F(AF) {
+      if (F.FStateTop >= KxStackSize - 1) {
+        Sync(F, R, Tok);
+        F.PushState();
+      }
+      Top = ++F.FStateTop;
+    }
+    ~TStateEntry() {
+      while (F.FStateTop >= Top) F.RemoveState();
+    }
+  };
+
+  struct TWhile : TStmt {
+    TX Cond;
+    PStmt Body;
+    const TBlock* BodyBlock = nullptr;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  struct TRepeat : TStmt {
+    std::vector<TItem> Items;
+    // The statements alone, with their places in Items: without the
+    // statement hook a ';' does nothing.
+    std::vector<const TStmt*> Stmts;
+    std::vector<size_t> At;
+    Integer BodyTok = 0;
+    Integer MaxItemSkip = 0;
+    TX Cond;
+    void Index() {
+      for (size_t I = 0; I < Items.size(); ++I)
+        if (Items[I].S) {
+          Stmts.push_back(Items[I].S.get());
+          At.push_back(I);
+          MaxItemSkip = std::max(MaxItemSkip, Items[I].S->SkipDepth);
+        }
+    }
+    long QuietPass(TFn& F, TRun& R) const;
+    void Exec(TFn& F, TRun& R) const override;
+    // Continue passes over the body's statements to the loop's own until.
+    void SkipBody(TFn& F, TRun& R) const {
+      if (F.FNesting + MaxItemSkip <= KxMaxNesting) return;
+      Sync(F, R, BodyTok);
+      while (F.FTTyp != ttUntil) {
+        if (F.FTTyp == ttEmpty) F.ErrorExpected("'until'");
+        if (F.FTTyp == ttSemicolon) F.NextToken();
+        else if (StatementStarts(F.FTTyp)) F.SkipStatement();
+        else F.ErrorExpected("'until'");
+      }
+    }
+  };
+
+  // case e of labels: statement; ... else statements end, with labels of
+  // Integer literals and ranges of them, as the statement interpreter runs
+  // it: the arms' labels are compared in turn until one hits; the arms
+  // after it and the else part are skipped.
+  struct TCase : TStmt {
+    TX Selector;
+    // A label that is more than an Integer literal (a named constant, an
+    // expression of them): worked out each time its arm is reached, as the
+    // statement interpreter reads it, Low and High in turn.
+    struct TLabel {
+      TX Low, High;
+      bool Range = false;
+    };
+    struct TArm {
+      std::vector<std::pair<Integer, Integer>> Ranges;
+      std::vector<TLabel> Labels;  // in place of Ranges
+      PStmt S;
+    };
+    std::vector<TArm> Arms;
+    bool HasElse = false;
+    Integer ElseTok = 0;
+    TItems Else;
+    Integer Select(TFn& F, TRun& R) const {
+      Integer N;
+      if (FastInteger(F, R, Selector, N)) return N;
+      Variant V;
+      SlowValue(F, R, Selector, varInteger, V);
+      if (F.FTTyp != ttOf) F.ErrorExpected("'of'");
+      CheckAt(F, R, Selector.End);
+      return V.Data().VInteger;
+    }
+    // Some arm has labels worked out as it is reached (an arm has either
+    // those or Integer ranges alone).
+    bool HasLabels = false;
+    // The arms from the selector on: each arm's labels compared in turn until
+    // one hits, the others skipped; the else part when none hit.
+    template <bool WithLabels>
+    void RunArms(TFn& F, TRun& R, Integer Sel) const {
+      bool Matched = false;
+      for (const TArm& A : Arms) {
+        bool Hit = false;
+        if (!Matched) {
+          for (const auto& [Low, High] : A.Ranges)
+            if (Sel >= Low && Sel <= High) Hit = true;
+          if constexpr (WithLabels)
+            if (!A.Labels.empty()) Hit = LabelsHit(F, R, A, Sel);
+        }
+        if (!Hit) {
+          SkipCheck(F, R, A.S->Tok, A.S->SkipDepth);
+          continue;
+        }
+        Matched = true;
+        A.S->Exec(F, R);
+        if (F.AnyFlag()) return;
+      }
+      if (!HasElse) return;
+      if (Matched) {
+        for (const TStmt* S : Else.Stmts) SkipCheck(F, R, S->Tok, S->SkipDepth);
+        return;
+      }
+      // A flag set before the else part ends it with the stream past 'else'.
+      R.Lazy = ElseTok + 1;
+      RunItems(F, R, Else);
+    }
+    [[gnu::noinline]] void ExecLabels(TFn& F, TRun& R, Integer Sel) const { RunArms<true>(F, R, Sel); }
+    // Every label of the arm, in order, as the statement interpreter
+    // reads them before it knows whether one matched.
+    static bool LabelsHit(TFn& F, TRun& R, const TArm& A, Integer Sel) {
+      bool Hit = false;
+      for (const TLabel& L : A.Labels) {
+        const Integer Low = LabelValue(F, R, L.Low);
+        const Integer High = L.Range ? LabelValue(F, R, L.High) : Low;
+        if (Sel >= Low && Sel <= High) Hit = true;
+      }
+      return Hit;
+    }
+    static Integer LabelValue(TFn& F, TRun& R, const TX& X) {
+      Integer N;
+      if (FastInteger(F, R, X, N)) return N;
+      Variant V;
+      SlowValue(F, R, X, varInteger, V);
+      CheckAt(F, R, X.End);
+      return V.Data().VInteger;
+    }
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  struct TFor : TStmt {
+    Integer Slot;
+    Integer VarTok, ToTok, DoTok, BodyTok;
+    TX From, To;
+    PStmt Body;
+    const TBlock* BodyBlock = nullptr;
+    Integer Bound(TFn& F, TRun& R, const TX& X, bool Last) const;
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::cold, gnu::noinline]] void SetByName(TFn& F, TRun& R, Integer I) const;
+  };
+
+  // try ... finally ... end and try ... except ... end: the try part and
+  // the finally part are nodes. Once the try part raised or a flag ended
+  // it, the statement interpreter takes over where it would stand then,
+  // skipping the try part again and running the finally part or the
+  // handlers, so that skipping, handlers, 'on' clauses and re-raising stay
+  // its own.
+  struct TTry : TStmt {
+    TItems Body;
+    bool HasFinally = false;
+    TItems Final;
+    // An except part without 'on' clauses, compiled.
+    bool HasHandler = false;
+    TItems Handler;
+    // An except part of 'on [Name:] Class do statement' clauses and an
+    // optional else part, compiled: the classes are looked up when an
+    // exception reaches them, in order, as the statement interpreter looks
+    // them up. A clause whose statement names its exception variable runs
+    // that statement the token-reading way (the variable is no slot).
+    struct TOn {
+      String VarName, ClassName;
+      Integer ClassTok = 0;
+      Integer StmtTok = 0;
+      PStmt Stmt;
+      bool NamesVar = false;
+    };
+    std::vector<TOn> Ons;
+    bool HasOn = false;
+    bool HasOnElse = false;
+    TItems OnElse;
+    void Exec(TFn& F, TRun& R) const override;
+    [[gnu::noinline]] void Handle(TFn& F, TRun& R, const std::exception_ptr& Failure,
+                                  Exception& E) const {
+      F.RunHandler(E, Failure, [&] { RunItems(F, R, Handler); });
+      if (!F.AnyFlag()) R.Lazy = End;
+    }
+    static void DropPending(TFn& F) {
+      F.FPendingRaise.reset();
+      F.FRaising = false;
+    }
+    [[gnu::noinline]] void TakePending(TFn& F, TRun& R) const;
+    static TClass OnClass(TFn& F, TRun& R, const TOn& O);
+    // The statements the statement interpreter skips after the clause
+    // that ran (or all of them when none did): skipping them must fail
+    // where skipping would.
+    void SkipOns(TFn& F, const TRun& R, size_t From) const {
+      for (size_t I = From; I < Ons.size(); ++I)
+        if (Ons[I].Stmt) SkipCheck(F, R, Ons[I].StmtTok, Ons[I].Stmt->SkipDepth);
+    }
+    [[gnu::noinline]] void HandleOn(TFn& F, TRun& R, const std::exception_ptr& Failure,
+                                    Exception& E) const;
+    static void RunOn(TFn& F, TRun& R, const TOn& O, Exception& E, const std::exception_ptr& Failure);
+    [[gnu::noinline]] void Finish(TFn& F, TRun& R, const std::exception_ptr& Failure) const;
+  };
+
+  // o.f := e for a local o holding an object, or a plain name o the
+  // interpreter answers with an object (see TFn::ObjectAhead), and e
+  // without calls: the value of e is stored as the statement interpreter
+  // stores it in the member f of the object o means, the member asked of
+  // the object by name. Anything else in o, or an e the tree cannot give,
+  // runs the token-reading way from the statement's start (neither reading
+  // o nor working out e runs anything).
+  struct TMemberAssign : TStmt {
+    Integer ObjSlot = -1;
+    String ObjName, Name;
+    // The right side when it is a lone name: one that names a routine of
+    // the unit binds an event the token-reading way.
+    String LoneName;
+    TX Value;
+    TObject* Object(TFn& F, const TRun& R) const {
+      if (ObjSlot < 0) return NamedNow(F, R, ObjName);
+      const TKxInterpreterVar* V = R.Slots[ObjSlot];
+      if (!V || V->Value.Data().VType != varObject() || !KxObjectLive(V->Value.Data())) return nullptr;
+      void* O = V->Value.Data().VPointer;
+      return !O || KxIsClassAsObject(O) ? nullptr : static_cast<TObject*>(O);
+    }
+    bool TryFast(TFn& F, TRun& R) const;
+    void Exec(TFn& F, TRun& R) const override;
+  };
+
+  // -------------------------------------------------------------------------
+  // Bodies that only compute
+  // -------------------------------------------------------------------------
+  // Makes the routines of a TPure from compiled bodies: each call answered
+  // as TCallAssign::Answer answers it now, each routine called with the body
+  // its light call would run. Anything outside Integers and Booleans, any
+  // statement but an if, a block, an empty statement or an assignment to a
+  // local, any call of something else, and the routine is not made.
+  struct TPureMaker {
+    static constexpr size_t MaxRoutines = 16;
+    TFn& F;
+    TPure& P;
+    const TKxInterpreterFunctionDesc* EntryD;
+    const TBody& EntryB;
+    TCallAssign::TPrepared Prep;
+    std::vector<std::pair<const TKxInterpreterFunctionDesc*, TKxPureRoutine*>> Made;
+    // A routine called has no compiled body yet: it may have one later.
+    bool Later = false;
+    // The routine being made: its body and which of its slots are Booleans.
+    struct TAt {
+      const TBody* B;
+      std::vector<char> Bools;
+      TKxPureRoutine* R;
+    };
+    TAt* At = nullptr;
+
+    TPureMaker(TFn& AF, TPure& AP, const TKxInterpreterFunctionDesc* D, const TBody& B)
+        : F(AF), P(AP), EntryD(D), EntryB(B) {
+      Prep.A = F.FAdapter;
+      Prep.S = F.FSharedAdapter;
+    }
+    // Whether T is Integer or Boolean, and which.
+    static bool KindOf(Integer T, char& Bool) {
+      if (T != varInteger && T != varBoolean) return false;
+      Bool = T == varBoolean;
+      return true;
+    }
+    static Integer NumberOf(const Variant& V) {
+      return V.Data().VType == varBoolean ? (V.Data().VBoolean ? 1 : 0) : V.Data().VInteger;
+    }
+    // Room the compiled body needs above where its frame starts (see
+    // TKxPureRoutine): a statement's nesting and its cost.
+    void Room(Integer Nest, Integer Cost) {
+      At->R->StackRoom = std::max(At->R->StackRoom, Cost + 1);
+      At->R->NestRoom = std::max(At->R->NestRoom, Nest + Cost + 2);
+    }
+
+    const TBody* BodyOf(TKxInterpreterFunctionDesc* D);
+
+    TKxPureRoutine* Routine(TKxInterpreterFunctionDesc* D, const TBody& B);
+
+    std::unique_ptr<TKxPureStmt> Stmt(const TStmt& S, Integer Nest);
+    std::unique_ptr<TKxPureStmt> Assign(TKxPureStmt& N, Integer Slot, const TExpr& E, bool Calls,
+                                        Integer Nest) {
+      if (Slot < 0 || Slot >= At->B->VarCount) return nullptr;
+      bool Bool = false;
+      N.Kind = TKxPureStmt::kAssign;
+      N.Slot = Slot;
+      N.Value = Expr(E, Calls, Nest, Bool);
+      if (!N.Value || Bool != bool(At->Bools[size_t(Slot)])) return nullptr;
+      return std::make_unique<TKxPureStmt>(std::move(N));
+    }
+
+    std::unique_ptr<TKxPureExpr> Expr(const TExpr& E, bool Calls, Integer Nest, bool& Bool);
+  };
+
+  static bool PureStands(TFn& F, TPure& P);
+  // Whether every statement P stands for is still compiled code's.
+  static bool PureLive(const TPure& P) {
+    for (const Integer* B : P.Bails)
+      if (*B >= MaxBails) return false;
+    for (const bool* L : P.Live)
+      if (!*L) return false;
+    return true;
+  }
+  static bool MakePure(TFn& F, TKxInterpreterFunctionDesc* D, const TBody& B, TPure& P);
+  static constexpr Integer MaxPureTries = 16;
+  // Runs that had to stop (the limits near, a result no Integer) before
+  // the body runs compiled for good.
+  static constexpr Integer MaxPureStops = 4;
+
+  // -------------------------------------------------------------------------
+  // Compiling
+  // -------------------------------------------------------------------------
+  struct TCompiler {
+    TBody& B;
+    Word ArrayType = varArray(), RecordType = varRecord();
+    Integer Nesting = 0;
+    // Whether the statement compiled is in the try part of a compiled try
+    // statement, nearer than any finally or except part.
+    bool InTryPart = false;
+    // While an expression is compiled: whether script calls may stand in
+    // it, how many do, whether anything but operators, literals, locals and
+    // calls does, and the evaluator's value-stack entries so far.
+    bool AllowCalls = false;
+    Integer Calls = 0;
+    Integer InArgs = 0;
+    bool SawOther = false;
+    // Whether a name read as an object (see TNamedObject), or a record
+    // field outside arguments that is not read in order (see
+    // TCompiler::InOrder), stands in it: those stay out of statements with
+    // calls.
+    bool SawField = false;
+    // Whether a record field stands in an argument of a call: the statement
+    // reads those arguments in order (see InOrderOf).
+    bool ArgFields = false;
+    Integer StackCount = 0;
+    // The built-ins whose names meant the library's routines when the body
+    // was compiled: calls of others stay calls.
+    uint8_t LiveBuiltins = 0;
+    // Whether the interpreter may answer a plain name that is no local
+    // with an object of its own (see TFn::ObjectAhead).
+    bool NamedObjects = false;
+    // The exception variables of the 'on' clauses whose statements are
+    // being compiled: plain names read as the objects they hold.
+    std::vector<String> HandlerVars{};
+    bool ObjNamed(size_t P) const {
+      if (NamedObjects) return true;
+      for (const String& N : HandlerVars)
+        if (Cmp(N, B.T[P].Text)) return true;
+      return false;
+    }
+    // Whether nil as an argument is a node (see TNil).
+    bool NilNodes = false;
+    // While a case label is compiled.
+    bool InLabel = false;
+
+    TTokenKind Kind(size_t I) const {
+      if (I >= B.T.size()) Fail();
+      return B.T[I].Kind;
+    }
+
+    size_t VocabEnd(size_t P) const;
+
+    // The matching closing bracket of the one at P.
+    size_t Closing(size_t P) const {
+      Integer Depth = 0;
+      for (;; ++P) {
+        TTokenKind T = Kind(P);
+        if (T == ttLB || T == ttLS) ++Depth;
+        else if ((T == ttRB || T == ttRS) && --Depth == 0) return P;
+        else if (!KxInExpressionVocabulary(T)) Fail();
+      }
+    }
+
+    void CheckStops(size_t First, size_t End) const;
+
+    TX Expr(size_t P, bool WithCalls = false);
+
+    static bool IsOperand(TTokenKind T) { return KxIsOperandToken(T); }
+
+    PExpr Eval(size_t& P, TTokenKind OpTyp, size_t End, Integer Depth);
+
+    PExpr Operand(size_t& P, size_t End, Integer Depth);
+    PExpr Element(size_t& P, size_t End, Integer Depth);
+    template <class TMake>
+    PExpr InOrder(TMake&& Make);
+
+    // The member after the '.' at Dot of the variable at P (an element of
+    // it when Index is given), when it is a plain name: a record field.
+    bool FieldName(size_t Dot, size_t End) const {
+      if (Dot + 1 >= End || B.T[Dot + 1].Kind != ttIdentifier) return false;
+      const TTokenKind After = B.T[Dot + 2].Kind;
+      return After != ttLS && After != ttLB && After != ttPoint && After != ttColon;
+    }
+    void FieldRef(TFieldRef& Ref, size_t P, size_t Dot) const {
+      Ref.Slot = B.T[P].Slot;
+      Ref.ArrayType = ArrayType;
+      Ref.RecordType = RecordType;
+      Ref.Name = B.T[Dot + 1].Text;
+    }
+    // a[i].p.q.f: the names p, q of nested records after the '.' at Dot,
+    // and Dot moved to the '.' before f; only after an element, whose
+    // array the reading path reads as records too.
+    void NestedFields(size_t& Dot, size_t End, bool Element, std::vector<TFieldRef::TVia>& Via) const {
+      if (!Element) return;
+      while (Dot + 3 < End && B.T[Dot + 1].Kind == ttIdentifier && B.T[Dot + 2].Kind == ttPoint &&
+             B.T[Dot + 3].Kind == ttIdentifier) {
+        Via.push_back(TFieldRef::TVia{B.T[Dot + 1].Text});
+        Dot += 2;
+      }
+    }
+    PExpr Field(size_t& P, size_t Dot, size_t End, PExpr Index);
+
+    PExpr Builtin(size_t& P, size_t End, Integer Depth);
+    static void ByteOperands(TBinary& Bin);
+
+    PExpr Call(size_t& P, size_t End, Integer Depth);
+
+    PExpr ArrayArg(size_t& P, size_t E, Integer Depth);
+
+    // Whether the name at I is a whole argument of a call: f(.., x, ..).
+    bool LoneArgument(size_t I) const {
+      if (I == 0 || I + 1 >= B.T.size()) return false;
+      const TTokenKind Before = B.T[I - 1].Kind, After = B.T[I + 1].Kind;
+      return (Before == ttLB || Before == ttCol) && (After == ttRB || After == ttCol);
+    }
+    // Whether the name at P is a local or a unit-level name that held no
+    // record when the body was compiled: o.f there is an object's member.
+    bool ObjectName(size_t P) const {
+      const Integer Slot = B.T[P].Slot;
+      if (Slot < 0) return false;
+      if (Slot < B.VarCount)
+        return size_t(Slot) < B.Decls.size() && B.Decls[size_t(Slot)].Init.Data().VType != RecordType;
+      const size_t U = size_t(Slot - B.VarCount);
+      return U < B.UnitRecords.size() && !B.UnitRecords[U];
+    }
+    // o[...] at P for a local or unit-level name o declared of a class:
+    // the element of the object it holds (see TCall::DefaultIndex). Others
+    // (arrays, strings, Variants) are indexed by the tree itself.
+    bool DefaultIndexed(size_t P) const {
+      const Integer Slot = B.T[P].Slot;
+      if (!ObjectName(P) || P + 1 >= B.T.size() || B.T[P + 1].Kind != ttLS) return false;
+      if (Slot < B.VarCount) return size_t(Slot) < B.SlotObjects.size() && B.SlotObjects[size_t(Slot)];
+      const size_t U = size_t(Slot - B.VarCount);
+      return U < B.UnitObjects.size() && B.UnitObjects[U];
+    }
+    // o.f(...) at P for a local o, or a unit-level name o holding no record.
+    bool MemberCallShape(size_t P, size_t End) const {
+      return B.T[P].Slot >= 0 && (B.T[P].Slot < B.VarCount || ObjectName(P)) && P + 3 < End &&
+             B.T[P + 1].Kind == ttPoint && B.T[P + 2].Kind == ttIdentifier &&
+             B.T[P + 3].Kind == ttLB;
+    }
+    // ... where calls may stand.
+    bool MemberCallAt(size_t P, size_t End) const { return AllowCalls && MemberCallShape(P, End); }
+    // o.f at P, no argument list, for a local or unit-level o that held no
+    // record when the body was compiled: an object's member.
+    bool MemberReadShape(size_t P, size_t End) const {
+      return ObjectName(P) && (FieldName(P + 1, End) || ChainNext(P + 1, End));
+    }
+    // o.f.g...: the member after the '.' at Dot is a plain name with
+    // another '.' after it.
+    bool ChainNext(size_t Dot, size_t End) const {
+      return Dot + 3 < End && B.T[Dot + 1].Kind == ttIdentifier && B.T[Dot + 2].Kind == ttPoint &&
+             B.T[Dot + 3].Kind == ttIdentifier;
+    }
+    PExpr Chain(PExpr E, size_t& P, size_t End, Integer Depth);
+    bool MemberReadAt(size_t P, size_t End) const { return AllowCalls && MemberReadShape(P, End); }
+    // The member f of the object o holds when the statement runs, read as
+    // f() would be (see TCallAssign::MemberCall); a record there is read
+    // the evaluator's way.
+    PExpr MemberRead(size_t& P, Integer Depth, size_t End) {
+      PExpr E = MemberLink(P, Depth);
+      return Chain(std::move(E), P, End, Depth);
+    }
+    PExpr MemberLink(size_t& P, Integer Depth);
+    // A call of the member f of the object o holds when the statement runs
+    // (see TCallAssign::MemberCall).
+    PExpr MemberCall(size_t& P, size_t End, Integer Depth) {
+      size_t Q = P + 2;
+      PExpr E = Call(Q, End, Depth);
+      if (!E) return nullptr;
+      static_cast<TCall&>(*E).ObjSlot = B.T[P].Slot;
+      P = Q;
+      return E;
+    }
+
+    // o.f or o.f(...) at P for a plain name o that is no local: the member
+    // of the object the interpreter answers o with when the statement runs
+    // (a form's component), else the designator the evaluator's way.
+    PExpr NamedMember(size_t& P, size_t End, Integer Depth) {
+      if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
+      const String Name = B.T[P].Text;
+      PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
+                : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
+                                                                 : nullptr;
+      if (E) FirstLink(*E).ObjName = Name;
+      return E;
+    }
+
+    // The locals of a right side without calls, read where nothing ran
+    // before them in the statement (see TLocal::AheadRead).
+    static void MarkAheadReads(TExpr& E) {
+      if (auto* L = dynamic_cast<TLocal*>(&E)) L->AheadRead = true;
+      else if (auto* Bin = dynamic_cast<TBinary*>(&E)) MarkAheadReads(*Bin->Left), MarkAheadReads(*Bin->Right);
+      else if (auto* U = dynamic_cast<TUnary*>(&E)) MarkAheadReads(*U->Operand);
+      else if (auto* N = dynamic_cast<TNotEmpty*>(&E)) MarkAheadReads(*N->Operand);
+    }
+
+    // A plain name the interpreter may answer with an object (see
+    // TNamedObject); kept out of statements with calls, whose order of
+    // reads it does not follow.
+    PExpr NamedObject(size_t& P) {
+      SawOther = SawField = true;
+      auto E = std::make_unique<TNamedObject>();
+      E->Name = B.T[P].Text;
+      E->Tok = Integer(P);
+      ++P;
+      return E;
+    }
+
+    // The call of the member right after the object's name: E itself, or
+    // the first link of the chain E ends.
+    static TCall& FirstLink(TExpr& E) {
+      auto* L = static_cast<TCall*>(&E);
+      while (L->Base) L = static_cast<TCall*>(L->Base.get());
+      return *L;
+    }
+
+    // C.f or C.f(...) at P for a plain name C that is no local nor
+    // unit-level name: the member of the class C means when the statement
+    // runs (a constructor), else the designator the evaluator's way.
+    PExpr ClassMember(size_t& P, size_t End, Integer Depth) {
+      if (P + 2 >= End || B.T[P + 2].Kind != ttIdentifier) return nullptr;
+      const String Name = B.T[P].Text;
+      PExpr E = B.T[P + 3].Kind == ttLB ? MemberCall(P, End, Depth)
+                : FieldName(P + 1, End) || ChainNext(P + 1, End) ? MemberRead(P, Depth, End)
+                                                                 : nullptr;
+      if (E) FirstLink(*E).ClassName = Name;
+      return E;
+    }
+
+    static void Collect(const TExpr& E, TCallAssign& CA, Integer& Values);
+
+    template <class T>
+    std::unique_ptr<T> Make(size_t Tok) {
+      auto S = std::make_unique<T>();
+      S->Tok = Integer(Tok);
+      return S;
+    }
+
+    PStmt Fallback(size_t Tok, size_t End, const char* Why) {
+      auto S = Make<TFallback>(Tok);
+      S->Why = Why;
+      S->End = Integer(End);
+      return S;
+    }
+
+    // Items up to the closing token (end or until) at P, which is left there.
+    std::vector<TItem> Items(size_t& P, TTokenKind Close, TTokenKind OrClose = ttEmpty) {
+      if (OrClose == ttEmpty) OrClose = Close;
+      std::vector<TItem> Out;
+      for (;;) {
+        TTokenKind K = Kind(P);
+        if (StatementStarts(K)) {
+          PStmt S = Statement(P);
+          Out.push_back(TItem{std::move(S), 0});
+        } else if (K == ttSemicolon) {
+          Out.push_back(TItem{nullptr, Integer(P)});
+          ++P;
+        } else if (K == Close || K == OrClose) {
+          return Out;
+        } else {
+          Fail("a token that starts no statement");
+        }
+      }
+    }
+
+    // The condition after the keyword at P and the keyword that ends it
+    // (then, do); P goes past that.
+    TX Guard(size_t& P, TTokenKind Keyword) {
+      TX X = Condition(++P);
+      P = size_t(X.End);
+      if (Kind(P) != Keyword) Fail();
+      ++P;
+      return X;
+    }
+
+    PStmt Statement(size_t& P);
+
+    TX Condition(size_t P);
+
+    PStmt TryOf(size_t& P);
+
+    void OnClauses(size_t& P, TTry& S);
+
+    // A label: an Integer literal, negated or not.
+    Integer Label(size_t& P) const {
+      const bool Negated = Kind(P) == ttMinus;
+      if (Negated) ++P;
+      const TTok& Tk = B.T[P];
+      if (Kind(P) != ttInteger || Tk.Value.Data().VType != varInteger) Fail();
+      ++P;
+      const Integer V = Tk.Value.Data().VInteger;
+      if (Negated && V == std::numeric_limits<Integer>::min()) Fail();
+      return Negated ? -V : V;
+    }
+
+    TX LabelExpr(size_t& P);
+
+    PStmt CaseOf(size_t& P);
+
+    void InOrderOf(TCallAssign& CA, size_t Tok, size_t Q) const;
+
+    PStmt CallStatement(size_t Tok, size_t Q);
+    std::unique_ptr<TCallAssign> StatementOfCall(size_t Tok, size_t Q, Integer Cost, PExpr Root);
+
+    PStmt BareCallStatement(size_t Tok, size_t Q);
+
+    PStmt MemberStatement(size_t Tok, size_t Q);
+
+    PStmt MemberAssign(size_t Tok, size_t Q);
+
+    bool TargetIndexes(size_t First, size_t Close, std::vector<PExpr>& Indexes,
+                       std::vector<String>& Names);
+
+    PStmt IndexedMemberAssign(size_t Tok, size_t Q);
+
+    PStmt DefaultIndexAssign(size_t Tok, size_t Q);
+
+    PStmt ChainAssign(size_t Tok, size_t Q);
+
+    PStmt Element2Assign(size_t Tok, size_t Q);
+
+    PStmt FieldAssign(size_t Tok, size_t Q);
+
+    // The declared type of the local in Slot when it is Integer, Boolean or
+    // Double (see TTypedAssign); 0 for anything else.
+    Word TypedBase(Integer Slot) const {
+      if (Slot < 0 || Slot >= B.VarCount || size_t(Slot) >= B.Decls.size()) return 0;
+      const Word T = B.Decls[size_t(Slot)].VTyp;
+      if (T & varByRef) return 0;
+      const Word Base = T & varTypeMask;
+      return Base == varInteger || Base == varBoolean || Base == varDouble ? Base : 0;
+    }
+
+    PStmt Identifier(size_t& P);
+    std::unique_ptr<TCallAssign> CallAssignOf(size_t Tok, size_t Q, const String& Target, TX& V,
+                                              PExpr TargetBase = nullptr);
+  };
+
+  // Whether a variable declared of the type named Typ (VTyp as the
+  // declaration parsed it) is of a class: TObject itself, or a type name
+  // the declaration gave no type of its own that names a class the adapters
+  // know. (Other names the declaration leaves untyped, WideString or Int64
+  // say, hold strings and numbers.) A parameter passed by reference is not.
+  static bool ClassTyped(TFn& F, const String& Typ, Word VTyp) {
+    if (VTyp == varObject()) return true;
+    if (VTyp != 0 || Typ.empty()) return false;
+    const String Key = KxFoldName(Typ);
+    for (TKxInterpreterAdapter* A : {F.FAdapter, F.FSharedAdapter})
+      if (A && A->PlainClass(Key)) return true;
+    return false;
+  }
+
+  static void BindUnitNames(TFn& F, TBody& B);
+
+  static std::shared_ptr<TBody> Compile(TFn& F, Integer ParamCount, bool HasDesc);
+};
+
+}  // namespace kx
